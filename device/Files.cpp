@@ -88,10 +88,18 @@ uint64_t fileSizeOfHandle(int fd) {
 int64_t seekFile(int fd, CFilesTypes::ESeekPositionType origin, int64_t distance) {
     int whence;
     switch (origin) {
-        case CFilesTypes::Begin: whence = SEEK_SET; break;
-        case CFilesTypes::Current: whence = SEEK_CUR; break;
-        case CFilesTypes::End: whence = SEEK_END; break;
-        default: errno = EINVAL; return -1;
+        case CFilesTypes::Begin:
+            whence = SEEK_SET;
+            break;
+        case CFilesTypes::Current:
+            whence = SEEK_CUR;
+            break;
+        case CFilesTypes::End:
+            whence = SEEK_END;
+            break;
+        default:
+            errno = EINVAL;
+            return -1;
     }
     off_t position = lseek(fd, static_cast<off_t>(distance), whence);
     return position < 0 ? -1 : static_cast<int64_t>(position);

@@ -24,7 +24,9 @@ bool fileExists(const std::string& path);
 // True when the resolved path exists and is a directory.
 bool isDirectory(const std::string& path);
 // The same query under the name the file manager uses.
-inline bool directoryExists(const std::string& path) { return isDirectory(path); }
+inline bool directoryExists(const std::string& path) {
+    return isDirectory(path);
+}
 
 // Size of the file at the resolved path; 0 when the size cannot be read.
 // Throws CFileException when the file cannot be opened.

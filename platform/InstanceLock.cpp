@@ -11,7 +11,9 @@ namespace platform {
 
 InstanceLock::InstanceLock(const std::string& applicationName) : mPath(lockFilePath(applicationName)) {}
 
-InstanceLock::~InstanceLock() { release(); }
+InstanceLock::~InstanceLock() {
+    release();
+}
 
 std::string InstanceLock::lockFilePath(const std::string& applicationName) {
     std::string name;

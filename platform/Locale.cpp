@@ -12,8 +12,8 @@ struct LocaleRow {
 };
 
 constexpr LocaleRow kLocales[] = {
-    {"ja_JP", kLocaleJapanese},      {"en_US", kLocaleEnglishUS},          {"en_CA", kLocaleEnglishCanada},
-    {"zh_CN", kLocaleChinesePRC},    {"zh_HK", kLocaleChineseHongKong},    {"zh_TW", kLocaleChineseTaiwan},
+    {"ja_JP", kLocaleJapanese},   {"en_US", kLocaleEnglishUS},       {"en_CA", kLocaleEnglishCanada},
+    {"zh_CN", kLocaleChinesePRC}, {"zh_HK", kLocaleChineseHongKong}, {"zh_TW", kLocaleChineseTaiwan},
     {"ko_KR", kLocaleKorean},
 };
 

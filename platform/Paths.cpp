@@ -58,6 +58,8 @@ std::string getDocumentsFolder() {
     return home == "/" ? "/Documents" : home + "/Documents";
 }
 
-std::string getCommonDocumentsFolder() { return getDocumentsFolder(); }
+std::string getCommonDocumentsFolder() {
+    return getDocumentsFolder();
+}
 
 }  // namespace platform

@@ -26,9 +26,9 @@ TEST(MessageBox, DialogsNeedADisplayAndNoOptOut) {
         bool available;
     };
     const Case cases[] = {
-        {nullptr, ":0", nullptr, true},      {nullptr, nullptr, "wayland-0", true},
-        {nullptr, nullptr, nullptr, false},  {nullptr, "", "", false},
-        {"1", ":0", "wayland-0", false},     {"", ":0", nullptr, false},  // set, even empty, turns them off
+        {nullptr, ":0", nullptr, true},     {nullptr, nullptr, "wayland-0", true},
+        {nullptr, nullptr, nullptr, false}, {nullptr, "", "", false},
+        {"1", ":0", "wayland-0", false},    {"", ":0", nullptr, false},  // set, even empty, turns them off
     };
     for (const Case& c : cases) {
         ScopedEnv noDialogs("YOHA_NO_DIALOGS", c.noDialogs), display("DISPLAY", c.display),
@@ -38,7 +38,8 @@ TEST(MessageBox, DialogsNeedADisplayAndNoOptOut) {
 }
 
 TEST(MessageBox, WithoutADisplayItReturnsAtOnceEvenWhenDialogsAreAllowed) {
-    ScopedEnv noDialogs("YOHA_NO_DIALOGS", nullptr), display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv noDialogs("YOHA_NO_DIALOGS", nullptr), display("DISPLAY", nullptr),
+        wayland("WAYLAND_DISPLAY", nullptr);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::showMessageBox("Caption", "Text"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Caption: Text\n");

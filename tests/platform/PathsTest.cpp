@@ -38,7 +38,8 @@ TEST(Paths, DocumentsFolder) {
     for (const Case& c : cases) {
         ScopedEnv documents("XDG_DOCUMENTS_DIR", c.documentsDir);
         ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(platform::getDocumentsFolder(), c.expected) << (c.documentsDir ? c.documentsDir : "(unset)");
+        EXPECT_EQ(platform::getDocumentsFolder(), c.expected)
+            << (c.documentsDir ? c.documentsDir : "(unset)");
         EXPECT_EQ(platform::getCommonDocumentsFolder(), c.expected);
     }
 }

@@ -16,7 +16,8 @@ TEST(SystemInfo, ProcessorCountIsAtLeastOne) {
 
 TEST(SystemInfo, MemoryStatusIsInBytes) {
     platform::MemoryStatus status = platform::getMemoryStatus();
-    uint64_t physical = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    uint64_t physical =
+        static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     // Both come from the same kernel figure, in different units.
     EXPECT_NEAR(static_cast<double>(status.totalPhysical), static_cast<double>(physical), physical * 0.01);
     EXPECT_GT(status.availablePhysical, 0u);
