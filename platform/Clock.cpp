@@ -1,8 +1,8 @@
 #include "platform/Clock.h"
 
+#include <sched.h>
 #include <cerrno>
 #include <ctime>
-#include <sched.h>
 
 namespace platform {
 
@@ -12,7 +12,9 @@ int64_t getCounter() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-int64_t getCounterFrequency() { return 1000000000LL; }
+int64_t getCounterFrequency() {
+    return 1000000000LL;
+}
 
 void sleepMs(uint32_t milliseconds) {
     if (milliseconds == 0) {

@@ -4,9 +4,13 @@
 
 namespace platform {
 
-Thread::Thread(std::function<void()> body) { start(std::move(body)); }
+Thread::Thread(std::function<void()> body) {
+    start(std::move(body));
+}
 
-Thread::~Thread() { join(); }
+Thread::~Thread() {
+    join();
+}
 
 Thread& Thread::operator=(Thread&& other) noexcept {
     if (this != &other) {

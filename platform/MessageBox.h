@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+namespace platform {
+
+enum class MessageBoxKind { Information, Warning, Error };
+
+// Shows a modal message with an OK button and waits until it is closed. Without a display,
+// or while the environment variable YOHA_NO_DIALOGS is set, and whenever the dialog cannot
+// be shown, "<caption>: <text>" goes to standard error instead and the call returns at once.
+// Returns true when a dialog was shown.
+bool showMessageBox(const std::string& caption, const std::string& text,
+                    MessageBoxKind kind = MessageBoxKind::Information);
+
+// True when showMessageBox would try a dialog (a display exists and dialogs are not turned off).
+bool dialogsAvailable();
+
+}  // namespace platform
