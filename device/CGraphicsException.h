@@ -15,8 +15,7 @@ public:
     const char* what() const noexcept override { return mMessage.c_str(); }
     int32_t getCode() const { return mCode; }
 
-    // The system's text for a result code followed by "\n", or empty when it has none. Only
-    // codes that are errno values have one here.
+    // The text for a result code followed by "\n", or empty when there is none.
     static std::string systemText(int32_t code);
 
 private:

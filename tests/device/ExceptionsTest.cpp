@@ -22,9 +22,12 @@ TEST(CGraphicsException, MessageIsTextLineBreakAndSystemText) {
         {"Zero.", 0, "Zero.\n"},
         {"Large.", 100000, "Large.\n"},
         {"", -1, "\n"},
-        // Error numbers have a text, with its own line break.
-        {"Open failed.", ENOENT, "Open failed.\nNo such file or directory\n"},
-        {"Out of memory.", ENOMEM, "Out of memory.\nCannot allocate memory\n"},
+        {"Unknown format texture.", 13, "Unknown format texture.\n"},
+        // GPU error values have a text, with its own line break.
+        {"glBufferData is failed.", 0x0505,
+         "glBufferData is failed.\nThere is not enough memory left to execute the command.\n"},
+        {"glCheckFramebufferStatus is failed.", 0x0506,
+         "glCheckFramebufferStatus is failed.\nThe framebuffer object is not complete.\n"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
