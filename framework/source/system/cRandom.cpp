@@ -9,7 +9,9 @@ namespace Vx {
 namespace {
 
 // The Knuth multiplier that spreads one word over the next.
-uint32_t spread(uint32_t v, uint32_t add) { return 1812433253u * (v ^ (v >> 30)) + add; }
+uint32_t spread(uint32_t v, uint32_t add) {
+    return 1812433253u * (v ^ (v >> 30)) + add;
+}
 
 }  // namespace
 
@@ -102,13 +104,17 @@ cRandom::cRandom(uint32_t type) {
 
 cRandom::cRandom(std::unique_ptr<iRandom> generator) : mpRandom(generator.release()) {}
 
-cRandom::~cRandom() { delete mpRandom; }
+cRandom::~cRandom() {
+    delete mpRandom;
+}
 
 void cRandom::setSeed(uint32_t seed) {
     if (mpRandom) mpRandom->setSeed(seed);
 }
 
-uint64_t cRandom::next() { return mpRandom ? mpRandom->next() : 0; }
+uint64_t cRandom::next() {
+    return mpRandom ? mpRandom->next() : 0;
+}
 
 int32_t cRandom::range(int32_t a, int32_t b) {
     // r is at most 65534 and the divisor is 65536, so the offset stays below the span.

@@ -37,7 +37,9 @@ public:
     uint32_t getDrawCount(uint32_t index);
 
 private:
-    struct Entry {
+    // Each entry on cache lines of its own: neighbouring entries are locked by
+    // different threads at the same moment.
+    struct alignas(64) Entry {
         Entry() : mRandom(cRandom::TYPE_XOROSHIRO128) {}
         cRandom mRandom;
         platform::RecursiveMutex mMutex;
@@ -46,7 +48,7 @@ private:
     Entry& takeEntry();
 
     std::vector<std::unique_ptr<Entry>> mEntries;
-    std::atomic<uint32_t> mCounter{0};
+    alignas(64) std::atomic<uint32_t> mCounter{0};
 };
 
 // [a, b] from the global pool; any thread may call them.

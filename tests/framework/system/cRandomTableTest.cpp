@@ -67,7 +67,8 @@ TEST(cRandomTable, FullByteDeckIsAPermutation) {
     deck.setup(256);
     const std::vector<int> first = contents(deck, 256);
     EXPECT_TRUE(isPermutation(first));
-    EXPECT_EQ(std::vector<int>(first.begin(), first.begin() + 6), (std::vector<int>{121, 139, 37, 129, 123, 98}));
+    EXPECT_EQ(std::vector<int>(first.begin(), first.begin() + 6),
+              (std::vector<int>{121, 139, 37, 129, 123, 98}));
     // The source runs on, so a new setup deals another order.
     deck.setup(256);
     EXPECT_TRUE(isPermutation(contents(deck, 256)));

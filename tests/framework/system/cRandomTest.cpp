@@ -32,7 +32,10 @@ TEST(cRandom, FirstOutputsForKnownSeeds) {
         {cRandom::TYPE_LCGS48, 0x12345678, {0x5c2a01fa, 0x07e8dd5c, 0x01486976, 0x12838a8d}, 0x12345678},
         // Right shift 7: the textbook 13/17/5 triple gives other values.
         {cRandom::TYPE_XORSHIFT32, 1, {0x00042861, 0x04411651, 0xfe02279d, 0xcb08f6d2}, 1},
-        {cRandom::TYPE_XORSHIFT32, 2463534242u, {0x3b4d6e5b, 0x62cb4aa7, 0x7a9a2bb2, 0xcde5dfc5}, 2463534242u},
+        {cRandom::TYPE_XORSHIFT32,
+         2463534242u,
+         {0x3b4d6e5b, 0x62cb4aa7, 0x7a9a2bb2, 0xcde5dfc5},
+         2463534242u},
         {cRandom::TYPE_XORSHIFT128, 0, {0x714ac568, 0x714ac348, 0x215630b7, 0x0661e71f}, 0x714acb41},
         {cRandom::TYPE_XORSHIFT128, 42, {0x70fc95f6, 0xb91a860a, 0xe619f86b, 0x84a4e1b5}, 0x2dc9e2c7},
         {cRandom::TYPE_XOROSHIRO128,
@@ -182,14 +185,14 @@ TEST(cRandom, RangeScalesTheRawValue) {
         {32767, 0, 1, 0},
         {32768, 0, 1, 1},
         {65534, 0, 1, 1},
-        {65535, 0, 1, 0},               // the modulus is 65535, not 65536
+        {65535, 0, 1, 0},  // the modulus is 65535, not 65536
         {65535 + 32768, 0, 1, 1},
-        {0x100000000ull + 5, 0, 65535, 6},   // modulo taken on all 64 bits: 2^32 is 1 modulo 65535
+        {0x100000000ull + 5, 0, 65535, 6},  // modulo taken on all 64 bits: 2^32 is 1 modulo 65535
         {0xFFFFFFFFFFFFFFFFull, 0, 99, 0},
-        {65534, 0, 99, 99},             // trunc(65534 × 100 / 65536)
-        {655, 0, 99, 0},                // trunc(65500 / 65536)
+        {65534, 0, 99, 99},  // trunc(65534 × 100 / 65536)
+        {655, 0, 99, 0},     // trunc(65500 / 65536)
         {656, 0, 99, 1},
-        {65534, -10, 10, 10},           // never past b
+        {65534, -10, 10, 10},  // never past b
         {32768, -10, 10, 0},
         {0, kMin, kMax, kMin},
         {1, kMin, kMax, kMin + 65536},
@@ -197,7 +200,8 @@ TEST(cRandom, RangeScalesTheRawValue) {
         {12345, 1000000, 1000000 + 65535, 1000000 + 12345},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rangeOf(c.raw, c.a, c.b), c.expected) << "raw " << c.raw << " in [" << c.a << ", " << c.b << "]";
+        EXPECT_EQ(rangeOf(c.raw, c.a, c.b), c.expected)
+            << "raw " << c.raw << " in [" << c.a << ", " << c.b << "]";
     }
 }
 
@@ -205,7 +209,8 @@ TEST(cRandom, FullRangeStepsBy65536) {
     cRandom random(cRandom::TYPE_XOROSHIRO128);
     random.setSeed(3);
     for (int i = 0; i < 1000; ++i) {
-        const int64_t v = random.range(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        const int64_t v =
+            random.range(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
         ASSERT_EQ((v - std::numeric_limits<int32_t>::min()) % 65536, 0) << v;
     }
 }
