@@ -63,13 +63,14 @@ cRandom& fallbackRandom() {
     thread_local cRandom tRandom(cRandom::TYPE_XOROSHIRO128);
     thread_local bool tSeeded = false;
     if (!tSeeded) {
-        // The thread's own address keeps threads started in the same tick apart.
+        // Each thread's generator has its own address, which keeps threads started in the same tick apart.
         const uint64_t mix = static_cast<uint64_t>(platform::getCounter()) ^
                              static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&tRandom));
         tRandom.setSeed(static_cast<uint32_t>(mix ^ (mix >> 32)));
         tSeeded = true;
     }
-    if (!sWarned.exchange(true, std::memory_order_relaxed)) {
+    // Read first, so that steady fallback draws do not all write one shared line.
+    if (!sWarned.load(std::memory_order_relaxed) && !sWarned.exchange(true, std::memory_order_relaxed)) {
         VX_WARNING("random drawn without a random pool; using a per-thread generator");
     }
     return tRandom;
