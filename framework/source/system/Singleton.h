@@ -36,16 +36,19 @@ private:
 template <class T>
 class GlobalInstance {
 public:
-    static T* get() { return sInstance; }
+    static T* get() { return static_cast<T*>(sInstance); }
 
 protected:
-    GlobalInstance() { sInstance = static_cast<T*>(this); }
+    // The base pointer is kept, not a T*: while this base is being constructed or
+    // destroyed the object is not a T yet (or any more), and a downcast then is
+    // undefined behaviour. get() casts once the object is whole.
+    GlobalInstance() { sInstance = this; }
     ~GlobalInstance() {
-        if (sInstance == static_cast<T*>(this)) sInstance = nullptr;
+        if (sInstance == this) sInstance = nullptr;
     }
 
 private:
-    static inline T* sInstance = nullptr;
+    static inline GlobalInstance* sInstance = nullptr;
 };
 
 }  // namespace Vx
