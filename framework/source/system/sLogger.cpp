@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/debugPrint.h"
 #include "platform/LocalTime.h"
 #include "system/APP_SETUP_T.h"
 
@@ -12,10 +13,8 @@ namespace Vx {
 
 namespace {
 
-// debug output: what the logger cannot put in its file goes here.
-void debugPrint(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-}
+// What the logger cannot put in its file goes to the debug output.
+void debugPrint(const char* text) { Zarnik::debugPrint("%s", text); }
 
 constexpr const char* kConsoleTitle = "ログ出力";
 

@@ -146,16 +146,17 @@ TEST(sLogger, EmptyNameWritesNothing) {
 TEST(sLogger, UnwritableFileFallsBackToDebugOutput) {
     TempDir dir(true);
     testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     {
         Vx::sLogger logger("missing/App");
         EXPECT_TRUE(logger.isOpen());
         logger.log("still on %s", "stdout");
     }
     const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(maskLogTimes(out), "[LOG #000](<time>) still on stdout\n");  // no banner
-    EXPECT_EQ(err, "ログファイルが作成できませんでした\nログファイルが開けません\n");
+    // No banner; the debug output (standard output here) tells why the file is missing.
+    EXPECT_EQ(maskLogTimes(out),
+              "ログファイルが作成できませんでした\n"
+              "[LOG #000](<time>) still on stdout\n"
+              "ログファイルが開けません\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
