@@ -36,16 +36,18 @@ private:
 template <class T>
 class GlobalInstance {
 public:
-    static T* get() { return sInstance; }
+    static T* get() { return static_cast<T*>(sInstance); }
 
 protected:
-    GlobalInstance() { sInstance = static_cast<T*>(this); }
+    // The base pointer is stored and cast on use: while this constructor runs, the
+    // object is not a T yet, and casting it to one then is undefined.
+    GlobalInstance() { sInstance = this; }
     ~GlobalInstance() {
-        if (sInstance == static_cast<T*>(this)) sInstance = nullptr;
+        if (sInstance == this) sInstance = nullptr;
     }
 
 private:
-    static inline T* sInstance = nullptr;
+    static inline GlobalInstance* sInstance = nullptr;
 };
 
 }  // namespace Vx
