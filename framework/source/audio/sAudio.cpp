@@ -11,7 +11,9 @@ bool isExcluded(const cAudioChannel& channel, uint32_t exclusionMask) {
 
 }  // namespace
 
-sAudio::sAudio() { mChannels.reserve(128); }
+sAudio::sAudio() {
+    mChannels.reserve(128);
+}
 
 void sAudio::setBgmVolume(float volume) {
     cScopedLock lock(this);

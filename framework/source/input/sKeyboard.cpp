@@ -7,7 +7,9 @@ cKey* sKeyboard::findKey(int32_t code) {
     return it == mKeys.end() ? nullptr : &it->second;
 }
 
-cKey& sKeyboard::getOrCreateKey(int32_t code) { return mKeys[code]; }
+cKey& sKeyboard::getOrCreateKey(int32_t code) {
+    return mKeys[code];
+}
 
 bool sKeyboard::isHeld(int32_t code) {
     const cKey* key = findKey(code);

@@ -7,7 +7,8 @@ namespace Vx {
 
 void Task::kill() {
     uint8_t state = mState.load(std::memory_order_relaxed);
-    while (state < STATE_DYING && !mState.compare_exchange_weak(state, STATE_DYING, std::memory_order_relaxed)) {
+    while (state < STATE_DYING &&
+           !mState.compare_exchange_weak(state, STATE_DYING, std::memory_order_relaxed)) {
     }
 }
 

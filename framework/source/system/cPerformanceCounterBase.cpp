@@ -9,7 +9,9 @@ void cPerformanceCounterBase::begin() {
     mStartTick = platform::getCounter();
 }
 
-void cPerformanceCounterBase::markStart() { mStartTick = platform::getCounter(); }
+void cPerformanceCounterBase::markStart() {
+    mStartTick = platform::getCounter();
+}
 
 void cPerformanceCounterBase::stop(uint16_t callCount) {
     const int64_t elapsed = platform::getCounter() - mStartTick;
@@ -38,6 +40,8 @@ cScopedPerformance::cScopedPerformance(cPerformanceCounterBase& counter, uint16_
     mCounter.markStart();
 }
 
-cScopedPerformance::~cScopedPerformance() { mCounter.stop(mCallCount); }
+cScopedPerformance::~cScopedPerformance() {
+    mCounter.stop(mCallCount);
+}
 
 }  // namespace Vx

@@ -36,8 +36,8 @@ bool iProcess::isResetRequested() {
         sPad* pad = sPad::get();
         if (pad) {
             bool all = true;
-            for (uint32_t button : {sPad::kLeftShoulder, sPad::kLeftTrigger, sPad::kRightShoulder,
-                                    sPad::kRightTrigger}) {
+            for (uint32_t button :
+                 {sPad::kLeftShoulder, sPad::kLeftTrigger, sPad::kRightShoulder, sPad::kRightTrigger}) {
                 all = all && pad->isPressed(sPad::KIND_HELD, button) != 0;
             }
             if (all) return true;

@@ -12,13 +12,13 @@ namespace Vx {
 class sPause : public GlobalInstance<sPause> {
 public:
     enum Flag : uint32_t {
-        FLAG_KEY = 0x1,             // the pause key toggles pause and frame stepping works
-        FLAG_PAD = 0x2,             // the pad's system key pauses
+        FLAG_KEY = 0x1,  // the pause key toggles pause and frame stepping works
+        FLAG_PAD = 0x2,  // the pad's system key pauses
         FLAG_PAUSED = 0x4,
-        FLAG_PAUSE_REQUEST = 0x8,   // one frame
-        FLAG_RESUME_REQUEST = 0x10, // one frame
-        FLAG_STEP = 0x20,           // this frame runs although paused
-        FLAG_BY_KEY = 0x40,         // paused by the pause key
+        FLAG_PAUSE_REQUEST = 0x8,    // one frame
+        FLAG_RESUME_REQUEST = 0x10,  // one frame
+        FLAG_STEP = 0x20,            // this frame runs although paused
+        FLAG_BY_KEY = 0x40,          // paused by the pause key
     };
     static constexpr int32_t kFadeFrames = 15;
 

@@ -6,7 +6,9 @@
 
 namespace Vx {
 
-sProcess::sProcess() { mProcesses.reserve(16); }
+sProcess::sProcess() {
+    mProcesses.reserve(16);
+}
 
 sProcess::~sProcess() {
     while (!mProcesses.empty()) {

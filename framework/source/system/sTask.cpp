@@ -10,8 +10,12 @@ namespace Vx {
 
 namespace {
 
-void callUpdateA(void* object) { static_cast<Task*>(object)->updateA(); }
-void callUpdateC(void* object) { static_cast<Task*>(object)->updateC(); }
+void callUpdateA(void* object) {
+    static_cast<Task*>(object)->updateA();
+}
+void callUpdateC(void* object) {
+    static_cast<Task*>(object)->updateC();
+}
 
 }  // namespace
 
@@ -131,7 +135,9 @@ void sTask::applyMoves() {
     if (mPendingMoves.empty()) mPendingMoves.swap(moves);
 }
 
-bool sTask::isHeld(const Task* task) const { return task->mbSuspended || (task->mbPausable && mbPause); }
+bool sTask::isHeld(const Task* task) const {
+    return task->mbSuspended || (task->mbPausable && mbPause);
+}
 
 void sTask::startOnMainThread(Task* task) {
     // A task reaching phase B or C new has missed phase A: it catches up here.

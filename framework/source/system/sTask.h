@@ -156,8 +156,8 @@ private:
     bool mbPause = false;
     bool mbSingleTask = false;
     bool mbTiming = false;
-    bool mbInBatch = false;   // the main thread is running a batch
-    uint8_t mWalkList = 0;    // list whose jobs are being queued, for a full-array run
+    bool mbInBatch = false;  // the main thread is running a batch
+    uint8_t mWalkList = 0;   // list whose jobs are being queued, for a full-array run
     bool mbWalking = false;
 };
 

@@ -33,10 +33,10 @@ public:
 class PauseInput : public ::testing::Test {
 protected:
     enum Input : uint32_t {
-        PAUSE_KEY = 1,      // pressed this frame
-        SYSTEM_KEY = 2,     // the pad's system key pressed this frame
-        SHIFT = 4,          // held
-        START = 8,          // held on the pad
+        PAUSE_KEY = 1,   // pressed this frame
+        SYSTEM_KEY = 2,  // the pad's system key pressed this frame
+        SHIFT = 4,       // held
+        START = 8,       // held on the pad
         SPACE_REPEAT = 16,
         RSTICK_REPEAT = 32,
     };
@@ -93,7 +93,8 @@ TEST_F(PauseInput, UpdateRules) {
         {"system key acts as the pause key", K, SYSTEM_KEY, true, NO_MENU, K | S | BK, 1, 0},
         {"inactive window ignores the pause key", K, PAUSE_KEY, false, NO_MENU, K, 0, 0},
         {"debug menu with input ignores the pause key", K, PAUSE_KEY, true, MENU_HAS_INPUT, K, 0, 0},
-        {"debug menu without focus lets it through", K, PAUSE_KEY, true, MENU_FOCUS_RELEASED, K | S | BK, 1, 0},
+        {"debug menu without focus lets it through", K, PAUSE_KEY, true, MENU_FOCUS_RELEASED, K | S | BK, 1,
+         0},
         {"pause key needs key handling", 0, PAUSE_KEY, true, NO_MENU, 0, 0, 0},
         {"Space repeat steps one frame", K | S, SPACE_REPEAT, true, NO_MENU, K | S | ST, 0, 0},
         {"right stick repeat steps one frame", K | S, RSTICK_REPEAT, true, NO_MENU, K | S | ST, 0, 0},
@@ -107,7 +108,8 @@ TEST_F(PauseInput, UpdateRules) {
          NO_MENU, K | D | S, 1, 0},
         {"pad pause with key handling: START and system key pause the game", K | D, SYSTEM_KEY | START, true,
          NO_MENU, K | D | S, 1, 0},
-        {"pad pause: debug menu with input ignores the system key", D, SYSTEM_KEY, true, MENU_HAS_INPUT, D, 0, 0},
+        {"pad pause: debug menu with input ignores the system key", D, SYSTEM_KEY, true, MENU_HAS_INPUT, D, 0,
+         0},
         {"pause request honoured with pad pause", D | PR, 0, true, NO_MENU, D | S, 1, 0},
         {"pause request ignored without pad pause", PR, 0, true, NO_MENU, 0, 0, 0},
         {"both requests: pause then resume", D | PR | RR, 0, true, NO_MENU, D, 1, 1},

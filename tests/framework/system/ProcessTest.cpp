@@ -244,7 +244,8 @@ TEST_F(ProcessTest, DrawingFollowsTheStates) {
     mLog.clear();
     mProcess->draw();
     mProcess->drawLate();
-    EXPECT_EQ(mLog, (Strings{"A:draw", "C:drawActive", "C:draw", "A:drawLate", "C:drawLateActive", "C:drawLate"}));
+    EXPECT_EQ(mLog,
+              (Strings{"A:draw", "C:drawActive", "C:draw", "A:drawLate", "C:drawLateActive", "C:drawLate"}));
 }
 
 TEST_F(ProcessTest, RunningProcessGivesTheTimeScale) {
@@ -271,7 +272,7 @@ TEST(ProcessReset, ResetRequestCases) {
         SHIFT = 8,
         ALT = 16,
         CTRL = 32,
-        CHORD = 64,        // left shoulder, left trigger, right shoulder, right trigger
+        CHORD = 64,  // left shoulder, left trigger, right shoulder, right trigger
         CHORD_BUT_ONE = 128,
     };
     struct Case {

@@ -126,7 +126,8 @@ TEST(TaskJobs, NoJobOfTheNextListStartsBeforeEveryJobOfThisListHasEnded) {
     Vx::sTask scheduler(4);
     for (int l = 0; l < BarrierTask::kLists; ++l) {
         shared.mSize[l] = 10 + 7 * l;
-        for (int i = 0; i < shared.mSize[l]; ++i) scheduler.add(new BarrierTask(shared, l), static_cast<uint8_t>(l));
+        for (int i = 0; i < shared.mSize[l]; ++i)
+            scheduler.add(new BarrierTask(shared, l), static_cast<uint8_t>(l));
     }
     for (int frame = 0; frame < 10; ++frame) {
         // Phase A, then phase C: each is a separate walk over the lists.
@@ -210,7 +211,8 @@ TEST(TaskJobs, BatchLargerThanTheJobArrayFromPhaseBRunsEveryJobOnce) {
 class NestingTask : public Vx::Task {
 public:
     void updateA() override {
-        Vx::sTask::get()->addJob(this, [](void* self) { static_cast<NestingTask*>(self)->mNested.fetch_add(1); });
+        Vx::sTask::get()->addJob(this,
+                                 [](void* self) { static_cast<NestingTask*>(self)->mNested.fetch_add(1); });
     }
     std::atomic<int> mNested{0};
 };
@@ -227,9 +229,8 @@ TEST(TaskJobs, JobQueuedFromAJobRunsAtOnce) {
 
     // From another thread the same holds.
     std::atomic<int> ran{0};
-    std::thread other([&] {
-        scheduler.addJob(&ran, [](void* r) { static_cast<std::atomic<int>*>(r)->fetch_add(1); });
-    });
+    std::thread other(
+        [&] { scheduler.addJob(&ran, [](void* r) { static_cast<std::atomic<int>*>(r)->fetch_add(1); }); });
     other.join();
     EXPECT_EQ(ran.load(), 1);
     EXPECT_EQ(scheduler.getJobCount(), 0u);

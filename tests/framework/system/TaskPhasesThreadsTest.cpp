@@ -20,6 +20,10 @@ struct Mode {
     bool mbSingleTask;
 };
 
+void PrintTo(const Mode& mode, std::ostream* os) {
+    *os << mode.mName;
+}
+
 class TaskPhases : public ::testing::TestWithParam<Mode> {
 protected:
     TaskPhases() : mTask(GetParam().mProcessors) { mTask.setSingleTask(GetParam().mbSingleTask); }
@@ -71,7 +75,8 @@ TEST_P(TaskPhases, TaskAddedDuringPhaseBStartsBeforeItsPhaseCJob) {
 
     Strings log = frame();
     ASSERT_EQ(log.size(), 8u);
-    EXPECT_EQ(Strings(log.begin(), log.begin() + 6), (Strings{"P:start", "P:A", "P:B", "N:start", "N:A", "N:B"}));
+    EXPECT_EQ(Strings(log.begin(), log.begin() + 6),
+              (Strings{"P:start", "P:A", "P:B", "N:start", "N:A", "N:B"}));
     Strings jobs(log.begin() + 6, log.end());
     std::sort(jobs.begin(), jobs.end());
     EXPECT_EQ(jobs, (Strings{"N:C", "P:C"}));
