@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/threadEntry.h"
+#include "platform/Clock.h"
 #include "platform/SystemInfo.h"
 #include "system/sLogger.h"
 
@@ -35,6 +36,59 @@ void cJobWork::run() const {
     }
 }
 
+namespace {
+
+// How long a waiter watches its flag before it sleeps on the event.
+constexpr int64_t kSpinNanoseconds = 50000;
+
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Watches the flag for a short while; true when it came up meanwhile.
+bool spinFor(const std::atomic<bool>& flag) {
+    const int64_t end = platform::getCounter() + kSpinNanoseconds;
+    for (uint32_t i = 1;; ++i) {
+        if (flag.load(std::memory_order_acquire)) return true;
+        cpuRelax();
+        if ((i & 63) == 0) {
+            if (platform::getCounter() >= end) return false;
+            std::this_thread::yield();
+        }
+    }
+}
+
+}  // namespace
+
+void cJobThread::signalStart() {
+    mbDone.store(false, std::memory_order_relaxed);
+    mDoneEvent.reset();
+    mbStart.store(true, std::memory_order_release);
+    mStartEvent.set();
+}
+
+void cJobThread::signalDone() {
+    mbDone.store(true, std::memory_order_release);
+    mDoneEvent.set();
+}
+
+void cJobThread::waitStart() {
+    // An event left set by a signal the spin already took only wakes the loop once more.
+    if (!spinFor(mbStart)) {
+        while (!mbStart.load(std::memory_order_acquire)) mStartEvent.wait();
+    }
+    mbStart.store(false, std::memory_order_relaxed);
+}
+
+void cJobThread::waitDone() {
+    if (spinFor(mbDone)) return;
+    while (!mbDone.load(std::memory_order_acquire)) mDoneEvent.wait();
+}
+
 sTask::sTask(uint32_t processorCount)
     : mMainThreadId(std::this_thread::get_id()), mJobs(std::make_unique<std::array<cJobWork, kJobCount>>()) {
     // A machine that reports no processor still has the one running this code.
@@ -49,6 +103,9 @@ sTask::sTask(uint32_t processorCount)
         raw->mThread = Zarnik::startThread([this, raw] { threadMain(raw); });
         mJobThreads.push_back(std::move(thread));
     }
+    // Each thread signals done once as it begins. Taken here, that first signal
+    // cannot be mistaken later for the end of a batch the thread has not run.
+    for (auto& thread : mJobThreads) thread->waitDone();
     VX_LOG("Job Thread Count %d", static_cast<int>(mProcessorCount));
 }
 
@@ -56,8 +113,7 @@ sTask::~sTask() {
     mMainJobThread.reset();
     for (auto& thread : mJobThreads) {
         thread->mbQuit.store(true);
-        thread->mDoneEvent.reset();
-        thread->mStartEvent.set();
+        thread->signalStart();
         thread->mThread.join();
     }
     mJobThreads.clear();
@@ -332,12 +388,9 @@ void sTask::runJobs(bool serial) {
         workerLoop();
     } else {
         const size_t woken = std::min<size_t>(mJobThreads.size(), mJobCount - 1);
-        for (size_t i = 0; i < woken; ++i) {
-            mJobThreads[i]->mDoneEvent.reset();
-            mJobThreads[i]->mStartEvent.set();
-        }
+        for (size_t i = 0; i < woken; ++i) mJobThreads[i]->signalStart();
         workerLoop();
-        for (size_t i = 0; i < woken; ++i) mJobThreads[i]->mDoneEvent.wait();
+        for (size_t i = 0; i < woken; ++i) mJobThreads[i]->waitDone();
     }
     mJobCount = 0;
     mbInBatch = false;
@@ -355,9 +408,9 @@ void sTask::workerLoop() {
 
 void sTask::threadMain(cJobThread* thread) {
     for (;;) {
-        thread->mDoneEvent.set();
+        thread->signalDone();
         if (thread->mbQuit.load()) break;
-        thread->mStartEvent.wait();
+        thread->waitStart();
         workerLoop();
     }
 }

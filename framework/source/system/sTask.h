@@ -39,12 +39,26 @@ public:
 
 // A job thread: it signals done, sleeps on its start event and then takes jobs
 // from the shared array until none is left.
+//
+// The flags beside the events carry the actual start and done signals; the events
+// only put the waiting side to sleep. A waiter first watches its flag for a few tens
+// of microseconds, because the batches of consecutive lists follow each other closely
+// and waking a sleeping thread costs more than that; then it sleeps on the event.
 class cJobThread : public Object {
 public:
+    void signalStart();
+    void signalDone();
+    // Returns once the start signal came, consuming it.
+    void waitStart();
+    // Returns once the done signal came.
+    void waitDone();
+
     platform::Thread mThread;
     platform::Event mStartEvent{platform::Event::Reset::Auto};
     platform::Event mDoneEvent{platform::Event::Reset::Auto};
     std::atomic<bool> mbQuit{false};
+    std::atomic<bool> mbStart{false};
+    std::atomic<bool> mbDone{false};
 };
 
 // Per-list settings and timing.
