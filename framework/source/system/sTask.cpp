@@ -18,26 +18,6 @@ void callUpdateC(void* object) {
     static_cast<Task*>(object)->updateC();
 }
 
-}  // namespace
-
-void cJobWork::run() const {
-    switch (mArgCount) {
-        case 0:
-            if (mpFunc0) mpFunc0(mpObject);
-            break;
-        case 1:
-            if (mpFunc1) mpFunc1(mpObject, mArg0);
-            break;
-        case 2:
-            if (mpFunc2) mpFunc2(mpObject, mArg0, mArg1);
-            break;
-        default:
-            break;
-    }
-}
-
-namespace {
-
 // How long a waiter watches its flag before it sleeps on the event.
 constexpr int64_t kSpinNanoseconds = 50000;
 
@@ -63,6 +43,22 @@ bool spinFor(const std::atomic<bool>& flag) {
 }
 
 }  // namespace
+
+void cJobWork::run() const {
+    switch (mArgCount) {
+        case 0:
+            if (mpFunc0) mpFunc0(mpObject);
+            break;
+        case 1:
+            if (mpFunc1) mpFunc1(mpObject, mArg0);
+            break;
+        case 2:
+            if (mpFunc2) mpFunc2(mpObject, mArg0, mArg1);
+            break;
+        default:
+            break;
+    }
+}
 
 void cJobThread::signalStart() {
     mbDone.store(false, std::memory_order_relaxed);
