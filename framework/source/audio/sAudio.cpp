@@ -1,0 +1,36 @@
+#include "audio/sAudio.h"
+
+namespace Vx {
+
+namespace {
+
+bool isExcluded(const cAudioChannel& channel, uint32_t exclusionMask) {
+    if (channel.mCategory >= cAudioChannel::CATEGORY_ENV) return false;
+    return (exclusionMask >> channel.mCategory) & 1u;
+}
+
+}  // namespace
+
+sAudio::sAudio() {
+    mChannels.reserve(128);
+}
+
+void sAudio::setBgmVolume(float volume) {
+    cScopedLock lock(this);
+    for (cAudioChannel* channel : mChannels) {
+        if (channel->isLiveChannel() && channel->mCategory == cAudioChannel::CATEGORY_BGM) {
+            channel->setVolume(volume, 15);
+        }
+    }
+}
+
+void sAudio::resumeAll(int32_t frames, uint32_t exclusionMask) {
+    cScopedLock lock(this);
+    for (cAudioChannel* channel : mChannels) {
+        if (channel->mChannelState <= cAudioChannel::CH_PAUSED && !isExcluded(*channel, exclusionMask)) {
+            channel->resume(frames);
+        }
+    }
+}
+
+}  // namespace Vx

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "audio/cAudioChannel.h"
+#include "system/Singleton.h"
+
+namespace Vx {
+
+// The sound engine. So far: the channel list and the operations pausing and
+// resuming use. Its lock guards the channel list against jobs that play sounds.
+class sAudio : public Singleton, public GlobalInstance<sAudio> {
+public:
+    sAudio();
+    ~sAudio() override = default;
+
+    // Every live BGM channel fades to the volume over 15 frames.
+    void setBgmVolume(float volume);
+    // Every channel in state 2 or below whose category is not excluded resumes with a
+    // fade-in over the frames. Mask bits: 0 BGM, 1 SE, 2 VOICE; ENV is never excluded.
+    void resumeAll(int32_t frames, uint32_t exclusionMask);
+
+    // The channels in play order; not owned (the task scheduler deletes channels).
+    std::vector<cAudioChannel*>& getChannels() { return mChannels; }
+
+private:
+    std::vector<cAudioChannel*> mChannels;
+};
+
+}  // namespace Vx

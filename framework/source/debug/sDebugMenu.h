@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+
+#include "debug/cDebugMenuRoot.h"
+#include "system/Singleton.h"
+
+namespace Vx {
+
+// The debug-menu manager. So far: the current tree and the focus-released switch,
+// which together decide whether the menus have the input.
+class sDebugMenu : public GlobalInstance<sDebugMenu> {
+public:
+    sDebugMenu() = default;
+    virtual ~sDebugMenu() = default;
+    sDebugMenu(const sDebugMenu&) = delete;
+    sDebugMenu& operator=(const sDebugMenu&) = delete;
+
+    cDebugMenuRoot* getCurrentTree() const { return mpCurrentTree; }
+    void setCurrentTree(cDebugMenuRoot* tree) { mpCurrentTree = tree; }
+    bool isFocusReleased() const { return mFocusReleased != 0; }
+    void setFocusReleased(bool released) { mFocusReleased = released ? 1 : 0; }
+
+    // A tree is current and the developer has not handed the focus back to the game.
+    bool isInputTaken() const { return mpCurrentTree != nullptr && mFocusReleased == 0; }
+    // The same question asked by code that may run without a manager.
+    static bool isInputTakenNow() {
+        const sDebugMenu* menu = get();
+        return menu != nullptr && menu->isInputTaken();
+    }
+
+private:
+    uint8_t mFocusReleased = 0;
+    cDebugMenuRoot* mpCurrentTree = nullptr;
+};
+
+}  // namespace Vx
