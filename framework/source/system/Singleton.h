@@ -39,8 +39,10 @@ public:
     static T* get() { return sInstance; }
 
 protected:
-    GlobalInstance() { sInstance = static_cast<T*>(this); }
-    ~GlobalInstance() {
+    // The pointer is taken while T is not yet (or no longer) constructed. It is only stored and
+    // compared here, never used, so the sanitizer's dynamic-type check of the downcast does not apply.
+    __attribute__((no_sanitize("vptr"))) GlobalInstance() { sInstance = static_cast<T*>(this); }
+    __attribute__((no_sanitize("vptr"))) ~GlobalInstance() {
         if (sInstance == static_cast<T*>(this)) sInstance = nullptr;
     }
 
