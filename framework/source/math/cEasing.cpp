@@ -5,7 +5,7 @@
 namespace Vx {
 
 const char* const kEasingModeNames[4] = {"NoActive", "Normal", "Repeat", "Loop"};
-const char* const kEasingKindNames[8] = {"Linear", "Add",  "Sub",     "Parabolic",
+const char* const kEasingKindNames[8] = {"Linear",      "Add",  "Sub",     "Parabolic",
                                          "QubicBezier", "Back", "Elastic", "Bounce"};
 const char* const kEasingDirectionNames[3] = {"EaseIn", "EaseOut", "EaseIO"};
 
@@ -16,7 +16,9 @@ constexpr float kBackOvershootPlusOne = 2.70158f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kElasticPeriod = 0.4f;
 
-float elasticWave(float x) { return std::sin((x - 0.1f) * kTwoPi / kElasticPeriod); }
+float elasticWave(float x) {
+    return std::sin((x - 0.1f) * kTwoPi / kElasticPeriod);
+}
 
 float backWeight(uint8_t direction, float r) {
     switch (direction) {

@@ -260,9 +260,8 @@ public:
     }
 
     // The value of a float curve at a given time, without keeping an easing.
-    static float calcValue(float duration, float time, uint8_t kind, float param, float from, float to)
-        requires std::is_same_v<T, float>
-    {
+    static float calcValue(float duration, float time, uint8_t kind, float param, float from,
+                           float to) requires std::is_same_v<T, float> {
         if (from == to) return from;
         cEasing<float> e;
         e.start(Normal, duration, kind, param);
@@ -290,7 +289,8 @@ private:
             const float h = mParam;
             const Work a = (e - s) / 2.0f / ((2.0f * static_cast<float>(n) - h) * h);
             if (mTime < h) return s + a * (mTime * mTime);
-            if (mTime < mDuration - h) return (s + e) / 2.0f + a * (2.0f * h) * (mTime - static_cast<float>(n));
+            if (mTime < mDuration - h)
+                return (s + e) / 2.0f + a * (2.0f * h) * (mTime - static_cast<float>(n));
             const float u = mTime - mDuration;
             return e - a * (u * u);
         }

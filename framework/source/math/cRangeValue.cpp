@@ -53,8 +53,8 @@ std::vector<int64_t> parseSigned(std::string_view text) {
 
 // TODO(StringUtil): swap for the shared base-0 integer parser of system/StringUtil.h.
 std::vector<uint64_t> parseUnsigned(std::string_view text) {
-    return parsePieces<uint64_t>(text,
-                                 [](const char* s, char** end) { return uint64_t{std::strtoull(s, end, 0)}; });
+    return parsePieces<uint64_t>(
+        text, [](const char* s, char** end) { return uint64_t{std::strtoull(s, end, 0)}; });
 }
 
 // TODO(StringUtil): swap for Vx::floatToString of system/StringUtil.h.

@@ -64,7 +64,8 @@ private:
     static bool take(const std::vector<N>& numbers, T* out, int n) {
         if (numbers.empty()) return false;
         for (int i = 0; i < n; ++i) {
-            const size_t k = static_cast<size_t>(i) < numbers.size() ? static_cast<size_t>(i) : numbers.size() - 1;
+            const size_t k =
+                static_cast<size_t>(i) < numbers.size() ? static_cast<size_t>(i) : numbers.size() - 1;
             out[i] = static_cast<T>(numbers[k]);
         }
         return true;
@@ -72,7 +73,8 @@ private:
 };
 
 // Traits for a plain struct of float fields, named in component order:
-//   template <> struct RangeTraits<Vec3> : ComponentRangeTraits<Vec3, ",  ", &Vec3::x, &Vec3::y, &Vec3::z> {};
+//   template <> struct RangeTraits<Vec3> : ComponentRangeTraits<Vec3, ",  ", &Vec3::x, &Vec3::y, &Vec3::z>
+//   {};
 template <class T, const char* Separator, float T::*... Members>
 struct ComponentRangeTraits {
     using Access = FloatMembers<T, Members...>;

@@ -20,16 +20,22 @@ sTimer::Clock sTimer::systemClock() {
 
 sTimer::sTimer() : sTimer(systemClock()) {}
 
-sTimer::sTimer(Clock clock) : mClock(std::move(clock)) { mSpeed.setValue(1.0f); }
+sTimer::sTimer(Clock clock) : mClock(std::move(clock)) {
+    mSpeed.setValue(1.0f);
+}
 
 // TODO(device): swap for Zarnik::ticksToSeconds once the device layer has it.
 double sTimer::ticksToSeconds(int64_t ticks) const {
     return static_cast<double>(ticks) / static_cast<double>(mClock.frequency());
 }
 
-int32_t sTimer::pacingFps() const { return mFpsLimit > 0 ? mFpsLimit : kDefaultFps; }
+int32_t sTimer::pacingFps() const {
+    return mFpsLimit > 0 ? mFpsLimit : kDefaultFps;
+}
 
-bool sTimer::hasPresented() const { return mFrameWorkTime >= std::numeric_limits<double>::min(); }
+bool sTimer::hasPresented() const {
+    return mFrameWorkTime >= std::numeric_limits<double>::min();
+}
 
 float sTimer::getRawDelta() {
     if (mRawDeltaCache > 0.0f) return mRawDeltaCache;

@@ -122,7 +122,12 @@ TEST(cEasing, PlayModesOverSeveralUpdates) {
         {"normal", iEasing::Normal, 10.0f, 4.0f, {0.0f, 0.4f, 1.0f, 1.0f}, {true, true, false, false}},
         {"normal of no duration", iEasing::Normal, 0.0f, 1.0f, {1.0f}, {false}},
         // Times 0, 4, 8, then 12 becomes 2: the remainder carries over.
-        {"repeat", iEasing::Repeat, 10.0f, 4.0f, {0.0f, 0.4f, 0.8f, 0.2f, 0.6f}, {true, true, true, true, true}},
+        {"repeat",
+         iEasing::Repeat,
+         10.0f,
+         4.0f,
+         {0.0f, 0.4f, 0.8f, 0.2f, 0.6f},
+         {true, true, true, true, true}},
         // Start and end swap and the clock restarts at 0 (the remainder is dropped).
         {"loop", iEasing::Loop, 10.0f, 4.0f, {0.0f, 0.4f, 0.8f, 1.0f, 0.6f}, {true, true, true, true, true}},
     };
@@ -155,8 +160,8 @@ TEST(cEasing, StartStoresParamOrDirection) {
         float param;
         uint8_t direction;
     } cases[] = {
-        {iEasing::Elastic, -0.5f, iEasing::EaseIn},   {iEasing::Elastic, 0.000001f, iEasing::EaseIO},
-        {iEasing::Back, 1e-5f, iEasing::EaseOut},     {iEasing::Bounce, -1e-5f, iEasing::EaseIn},
+        {iEasing::Elastic, -0.5f, iEasing::EaseIn}, {iEasing::Elastic, 0.000001f, iEasing::EaseIO},
+        {iEasing::Back, 1e-5f, iEasing::EaseOut},   {iEasing::Bounce, -1e-5f, iEasing::EaseIn},
         {iEasing::Bounce, 0.0f, iEasing::EaseIO},
     };
     for (const auto& c : cases) {
@@ -180,7 +185,8 @@ TEST(cEasing, ParabolicRampIsClampedOnUpdate) {
         float param;
         float ramp;
     } cases[] = {
-        {10.0f, 0.0f, 5.0f}, {1.0f, 0.0f, 1.0f}, {10.0f, 3.0f, 3.0f}, {10.0f, 7.0f, 5.0f}, {10.0f, -2.0f, 5.0f},
+        {10.0f, 0.0f, 5.0f}, {1.0f, 0.0f, 1.0f},   {10.0f, 3.0f, 3.0f},
+        {10.0f, 7.0f, 5.0f}, {10.0f, -2.0f, 5.0f},
     };
     for (const auto& c : cases) {
         cEasing<float> e;
@@ -232,8 +238,11 @@ TEST(cEasing, ComponentsFollowTheFloatCurve) {
     struct {
         uint8_t kind;
         float param;
-    } kinds[] = {{iEasing::Back, 1.0f},       {iEasing::Elastic, 0.0f}, {iEasing::Parabolic, 3.0f},
-                 {iEasing::QubicBezier, 0.2f}, {iEasing::Add, 1.5f}};
+    } kinds[] = {{iEasing::Back, 1.0f},
+                 {iEasing::Elastic, 0.0f},
+                 {iEasing::Parabolic, 3.0f},
+                 {iEasing::QubicBezier, 0.2f},
+                 {iEasing::Add, 1.5f}};
     for (const auto& k : kinds) {
         cEasing<TestVec> v;
         cEasing<float> x;
@@ -312,7 +321,8 @@ TEST(cEasing, Scale) {
 
     // R, G and B saturate at 255; alpha stays.
     cEasing<TestColor> c;
-    c.play(iEasing::Normal, 10.0f, iEasing::Linear, 0.0f, TestColor{0x80FF4010u}, TestColor{0x10808080u}, false);
+    c.play(iEasing::Normal, 10.0f, iEasing::Linear, 0.0f, TestColor{0x80FF4010u}, TestColor{0x10808080u},
+           false);
     c.scale(2.0f);
     EXPECT_EQ(c.mCurrent.argb, 0x80FF8020u);
     EXPECT_EQ(c.mStart.argb, 0x80FF8020u);

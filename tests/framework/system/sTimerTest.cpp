@@ -178,9 +178,12 @@ TEST(sTimer, NextDeadlineIsOneLimitPeriodAfterTheWait) {
         int16_t limit;
         int64_t period;
     } cases[] = {
-        {30, 33'333'333}, {60, 16'666'666}, {144, 6'944'444},
+        {30, 33'333'333},
+        {60, 16'666'666},
+        {144, 6'944'444},
         // A limit of 0 or less would divide by zero or go backwards: it counts as 60.
-        {0, 16'666'666}, {-5, 16'666'666},
+        {0, 16'666'666},
+        {-5, 16'666'666},
     };
     for (const auto& c : cases) {
         FakeClock fake;
