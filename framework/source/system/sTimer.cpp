@@ -38,7 +38,8 @@ bool sTimer::hasPresented() const {
 }
 
 float sTimer::getRawDelta() {
-    if (mRawDeltaCache > 0.0f) return mRawDeltaCache;
+    // A cached 0 counts as cached too, so that job threads asking during a frame only ever read.
+    if (mRawDeltaCache >= 0.0f) return mRawDeltaCache;
     if (mWaitMode == 0 || !hasPresented()) return 1.0f / static_cast<float>(mBaseFps);
     float raw = static_cast<float>(ticksToSeconds(mDeadline - mPrevDeadline));
     if (raw > kMaxRawDelta) raw = kMaxRawDelta;
@@ -49,7 +50,7 @@ float sTimer::getRawDelta() {
 float sTimer::getDeltaTime() {
     if (!hasPresented()) return 1.0f;
     if (mFixedDelta >= 0.0f) return mFixedDelta;
-    if (mDeltaCache > 0.0f) return mDeltaCache;
+    if (mDeltaCache >= 0.0f) return mDeltaCache;
     const float x = getRawDelta() / (1.0f / static_cast<float>(mBaseFps)) * mSpeed.mCurrent;
     // Four decimals, so that frames of nearly equal length give equal deltas.
     mDeltaCache = static_cast<float>(static_cast<int>(x * 10000.0f + 0.5f)) * 0.0001f;
