@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system/StringUtil.h"
 #include "system/sLogger.h"
 
 namespace Vx::rangeText {
+
+using Vx::floatToString;
+using Vx::parseIntBase0;
 
 namespace {
 
@@ -27,7 +31,7 @@ std::vector<N> parsePieces(std::string_view text, Convert convert) {
         const char* begin = piece.c_str();
         while (*begin != '\0' && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
         if (*begin == '\0') continue;
-        char* end = nullptr;
+        const char* end = nullptr;
         const N value = convert(begin, &end);
         if (end == begin) {
             VX_WARNING("cRangeValue: \"%s\" is not a number in \"%.*s\"", piece.c_str(),
@@ -42,36 +46,25 @@ std::vector<N> parsePieces(std::string_view text, Convert convert) {
 }  // namespace
 
 std::vector<float> parseFloats(std::string_view text) {
-    return parsePieces<float>(text, [](const char* s, char** end) { return std::strtof(s, end); });
+    return parsePieces<float>(text, [](const char* s, const char** end) {
+        char* stop = nullptr;
+        const float value = std::strtof(s, &stop);
+        *end = stop;
+        return value;
+    });
 }
 
-// TODO(StringUtil): swap for the shared base-0 integer parser of system/StringUtil.h.
 std::vector<int64_t> parseSigned(std::string_view text) {
-    return parsePieces<int64_t>(text,
-                                [](const char* s, char** end) { return int64_t{std::strtoll(s, end, 0)}; });
+    return parsePieces<int64_t>(text, [](const char* s, const char** end) { return parseIntBase0<int64_t>(s, end); });
 }
 
-// TODO(StringUtil): swap for the shared base-0 integer parser of system/StringUtil.h.
 std::vector<uint64_t> parseUnsigned(std::string_view text) {
-    return parsePieces<uint64_t>(
-        text, [](const char* s, char** end) { return uint64_t{std::strtoull(s, end, 0)}; });
+    return parsePieces<uint64_t>(text,
+                                 [](const char* s, const char** end) { return parseIntBase0<uint64_t>(s, end); });
 }
 
-// TODO(StringUtil): swap for Vx::floatToString of system/StringUtil.h.
-std::string floatText(float value) {
-    // Large enough for any float printed with four decimals.
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.4f", static_cast<double>(value));
-    int decimals = 0;
-    if (const char* dot = std::strchr(buffer, '.')) {
-        int last = static_cast<int>(std::strlen(buffer)) - 1;
-        while (last > 0 && buffer[last] == '0') --last;
-        const int count = last - static_cast<int>(dot - buffer);
-        decimals = count > 0 ? count : 0;
-    }
-    std::snprintf(buffer, sizeof(buffer), "%0.*f", decimals, static_cast<double>(value));
-    return buffer;
-}
+// Kept out of the header so users of ranges do not pull in the text utilities.
+std::string floatText(float value) { return floatToString(value); }
 
 void reportEmpty(std::string_view text) {
     VX_WARNING("cRangeValue: no number in \"%.*s\"; range left unchanged", static_cast<int>(text.size()),

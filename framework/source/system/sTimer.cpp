@@ -24,7 +24,7 @@ sTimer::sTimer(Clock clock) : mClock(std::move(clock)) {
     mSpeed.setValue(1.0f);
 }
 
-// TODO(device): swap for Zarnik::ticksToSeconds once the device layer has it.
+// Converts with the timer's own clock, so an injected clock keeps its own frequency.
 double sTimer::ticksToSeconds(int64_t ticks) const {
     return static_cast<double>(ticks) / static_cast<double>(mClock.frequency());
 }
