@@ -3,9 +3,15 @@
 #include <algorithm>
 
 #include "platform/Clock.h"
+#include "platform/LocalTime.h"
+#include "platform/SystemInfo.h"
+#include "system/sTask.h"
 #include "system/sLogger.h"
 
 namespace Vx {
+
+cRandomPool::cRandomPool()
+    : cRandomPool(sTask::get() ? sTask::get()->getProcessorCount() : platform::getProcessorCount()) {}
 
 cRandomPool::cRandomPool(uint32_t processorCount)
     : cRandomPool(processorCount, makeBaseSeed(platform::getLocalTime())) {}

@@ -19,6 +19,8 @@ public:
     static constexpr uint32_t kMaxEntries = 255;
 
     // One entry per processor (kept within 1..kMaxEntries), seeded from the local time.
+    // One entry per processor of the task scheduler (of the machine when none exists).
+    cRandomPool();
     explicit cRandomPool(uint32_t processorCount);
     // The same with a given base seed: entry i is seeded with baseSeed × (i + 1).
     cRandomPool(uint32_t processorCount, uint32_t baseSeed);
