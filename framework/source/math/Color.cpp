@@ -18,13 +18,13 @@ uint32_t channelFromFloat(float v) {
 }  // namespace
 
 ColorF Color::toColorF() const {
-    return {static_cast<float>(r()) / 255.0f, static_cast<float>(g()) / 255.0f, static_cast<float>(b()) / 255.0f,
-            static_cast<float>(a()) / 255.0f};
+    return {static_cast<float>(r()) / 255.0f, static_cast<float>(g()) / 255.0f,
+            static_cast<float>(b()) / 255.0f, static_cast<float>(a()) / 255.0f};
 }
 
 Color Color::fromColorF(const ColorF& c) {
-    return Color((channelFromFloat(c.a) << 24) | (channelFromFloat(c.r) << 16) | (channelFromFloat(c.g) << 8) |
-                 channelFromFloat(c.b));
+    return Color((channelFromFloat(c.a) << 24) | (channelFromFloat(c.r) << 16) |
+                 (channelFromFloat(c.g) << 8) | channelFromFloat(c.b));
 }
 
 void lerpColor(const uint8_t* from, uint8_t* out, const uint8_t* to, float t) {

@@ -54,7 +54,9 @@ struct ColorF {
     constexpr ColorF& operator*=(float k) { return *this = *this * k; }
     constexpr bool operator==(const ColorF& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
-constexpr ColorF operator*(float k, const ColorF& c) { return c * k; }
+constexpr ColorF operator*(float k, const ColorF& c) {
+    return c * k;
+}
 
 static_assert(std::endian::native == std::endian::little, "Color's byte order assumes a little-endian host");
 static_assert(sizeof(Color) == 4 && sizeof(ColorF) == 16);

@@ -36,7 +36,9 @@ Matrix diagonal(float x, float y, float z) {
     return {{x, 0.0f, 0.0f, 0.0f}, {0.0f, y, 0.0f, 0.0f}, {0.0f, 0.0f, z, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
-Vec4 direction(const Vec3& v) { return {v.x, v.y, v.z, 0.0f}; }
+Vec4 direction(const Vec3& v) {
+    return {v.x, v.y, v.z, 0.0f};
+}
 
 }  // namespace
 
@@ -46,14 +48,22 @@ Matrix Matrix::multiply(const Matrix& a, const Matrix& b) {
 
 Vec3 Matrix::getAxis(AxisCode code) const {
     switch (code) {
-        case AxisX: return {r0.x, r0.y, r0.z};
-        case AxisY: return {r1.x, r1.y, r1.z};
-        case AxisZ: return {r2.x, r2.y, r2.z};
-        case AxisTranslation: return {r3.x, r3.y, r3.z};
-        case AxisNegX: return {-r0.x, -r0.y, -r0.z};
-        case AxisNegY: return {-r1.x, -r1.y, -r1.z};
-        case AxisNegZ: return {-r2.x, -r2.y, -r2.z};
-        default: return {0.0f, 0.0f, 0.0f};
+        case AxisX:
+            return {r0.x, r0.y, r0.z};
+        case AxisY:
+            return {r1.x, r1.y, r1.z};
+        case AxisZ:
+            return {r2.x, r2.y, r2.z};
+        case AxisTranslation:
+            return {r3.x, r3.y, r3.z};
+        case AxisNegX:
+            return {-r0.x, -r0.y, -r0.z};
+        case AxisNegY:
+            return {-r1.x, -r1.y, -r1.z};
+        case AxisNegZ:
+            return {-r2.x, -r2.y, -r2.z};
+        default:
+            return {0.0f, 0.0f, 0.0f};
     }
 }
 
@@ -97,9 +107,13 @@ void Matrix::rotatePitchYaw(const Vec3& anglesDeg) {
     *this = withTranslation(multiply(fromEulerDegrees(anglesDeg), *this), r3);
 }
 
-void Matrix::scaleAxes(const Vec3& s) { multiply(diagonal(s.x, s.y, s.z)); }
+void Matrix::scaleAxes(const Vec3& s) {
+    multiply(diagonal(s.x, s.y, s.z));
+}
 
-void Matrix::scale(float s) { multiply(diagonal(s, s, s)); }
+void Matrix::scale(float s) {
+    multiply(diagonal(s, s, s));
+}
 
 Matrix Matrix::fromDirection(AxisCode code, const Vec3& dir) {
     const Vec3 n = Vec3::normalize(dir);
@@ -108,10 +122,14 @@ Matrix Matrix::fromDirection(AxisCode code, const Vec3& dir) {
     const Vec3 other = Vec3::normalize(Vec3::cross(side, dir));
     const Vec4 w{0.0f, 0.0f, 0.0f, 1.0f};
     switch (code) {
-        case AxisX: return {direction(dir), direction(other), direction(side), w};
-        case AxisY: return {direction(side), direction(dir), direction(other), w};
-        case AxisZ: return {direction(other), direction(side), direction(dir), w};
-        default: return identity;
+        case AxisX:
+            return {direction(dir), direction(other), direction(side), w};
+        case AxisY:
+            return {direction(side), direction(dir), direction(other), w};
+        case AxisZ:
+            return {direction(other), direction(side), direction(dir), w};
+        default:
+            return identity;
     }
 }
 

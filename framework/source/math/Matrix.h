@@ -85,7 +85,9 @@ static_assert(std::is_trivially_copyable_v<Matrix> && std::is_standard_layout_v<
 // General 4 x 4 inverse by cofactors. det, when given, receives the determinant in all four
 // lanes. A singular matrix is not detected: the result holds infinities or NaN.
 Matrix inverseMatrix(Vec4* det, const Matrix& m);
-inline Matrix inverseMatrix(const Matrix& m) { return inverseMatrix(nullptr, m); }
+inline Matrix inverseMatrix(const Matrix& m) {
+    return inverseMatrix(nullptr, m);
+}
 
 // Left-handed off-centre orthographic projection with depth 0..1.
 Matrix makeOrthoMatrix(float left, float right, float bottom, float top, float nearZ, float farZ);

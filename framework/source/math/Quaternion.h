@@ -38,7 +38,9 @@ struct Quaternion {
     // within 0.99999 of each other.
     static Quaternion slerp(const Quaternion& q0, const Quaternion& q1, float t);
 
-    constexpr bool operator==(const Quaternion& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+    constexpr bool operator==(const Quaternion& o) const {
+        return x == o.x && y == o.y && z == o.z && w == o.w;
+    }
 };
 
 static_assert(sizeof(Quaternion) == 16);

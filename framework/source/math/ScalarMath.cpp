@@ -18,7 +18,8 @@ float sinPolynomial(float y, float y2) {
 
 // Even degree-10 minimax cosine on [-pi/2, pi/2].
 float cosPolynomial(float y2) {
-    return ((((-2.6051615e-07f * y2 + 2.4760495e-05f) * y2 - 0.0013888378f) * y2 + 0.041666638f) * y2 - 0.5f) *
+    return ((((-2.6051615e-07f * y2 + 2.4760495e-05f) * y2 - 0.0013888378f) * y2 + 0.041666638f) * y2 -
+            0.5f) *
                y2 +
            1.0f;
 }
@@ -78,7 +79,9 @@ float fastSinRadians(float angle) {
     return sinPolynomial(y, y * y);
 }
 
-float fastCosVector(float angle) { return lane::cos(angle); }
+float fastCosVector(float angle) {
+    return lane::cos(angle);
+}
 
 float wrapAngle(float angle) {
     const float b = angle + kPi;
@@ -92,7 +95,9 @@ float acosClamped(float x) {
     return std::acos(x);
 }
 
-float maxFloat(float a, float b) { return b > a ? b : a; }
+float maxFloat(float a, float b) {
+    return b > a ? b : a;
+}
 
 int32_t findIndex(const int32_t& value, const int32_t* array, int32_t n) {
     if (!array) return -1;

@@ -25,18 +25,33 @@ float dot4(const Vec4& a, const Vec4& b) {
 
 AxisCode Vec3::addToAxis(AxisCode code, float v) {
     switch (code) {
-        case AxisX: x += v; break;
-        case AxisY: y += v; break;
-        case AxisZ: z += v; break;
-        case AxisNegX: x -= v; break;
-        case AxisNegY: y -= v; break;
-        case AxisNegZ: z -= v; break;
-        default: break;
+        case AxisX:
+            x += v;
+            break;
+        case AxisY:
+            y += v;
+            break;
+        case AxisZ:
+            z += v;
+            break;
+        case AxisNegX:
+            x -= v;
+            break;
+        case AxisNegY:
+            y -= v;
+            break;
+        case AxisNegZ:
+            z -= v;
+            break;
+        default:
+            break;
     }
     return code;
 }
 
-float Vec3::length(const Vec3& a) { return std::sqrt(lengthSq(a)); }
+float Vec3::length(const Vec3& a) {
+    return std::sqrt(lengthSq(a));
+}
 
 Vec3 Vec3::normalize(const Vec3& a) {
     const float lengthSquared = lengthSq(a);
@@ -67,10 +82,14 @@ Vec3 Vec3::fromAngles(uint8_t upAxis, float polarDeg, float azimuthDeg) {
     const float sinB = std::sin(b);
     const float cosB = std::cos(b);
     switch (upAxis) {
-        case 0: return {cosA, sinB * sinA, -(cosB * sinA)};
-        case 1: return {-(cosB * sinA), cosA, sinB * sinA};
-        case 2: return {sinB * sinA, -(cosB * sinA), cosA};
-        default: return {0.0f, 0.0f, 0.0f};
+        case 0:
+            return {cosA, sinB * sinA, -(cosB * sinA)};
+        case 1:
+            return {-(cosB * sinA), cosA, sinB * sinA};
+        case 2:
+            return {sinB * sinA, -(cosB * sinA), cosA};
+        default:
+            return {0.0f, 0.0f, 0.0f};
     }
 }
 
@@ -114,7 +133,8 @@ Vec3 catmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, 
     const float w2 = (-3.0f * t3 + 4.0f * t2 + t) * 0.5f;
     const float w3 = (t3 - t2) * 0.5f;
     // Summed in pairs, (p0 + p1) + (p2 + p3).
-    return {(p0.x * w0 + p1.x * w1) + (p2.x * w2 + p3.x * w3), (p0.y * w0 + p1.y * w1) + (p2.y * w2 + p3.y * w3),
+    return {(p0.x * w0 + p1.x * w1) + (p2.x * w2 + p3.x * w3),
+            (p0.y * w0 + p1.y * w1) + (p2.y * w2 + p3.y * w3),
             (p0.z * w0 + p1.z * w1) + (p2.z * w2 + p3.z * w3)};
 }
 

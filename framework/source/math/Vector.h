@@ -37,7 +37,9 @@ struct Vec2 {
     constexpr Vec2& operator*=(float k) { return *this = *this * k; }
     constexpr bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
 };
-constexpr Vec2 operator*(float k, const Vec2& v) { return v * k; }
+constexpr Vec2 operator*(float k, const Vec2& v) {
+    return v * k;
+}
 
 // The four-lane register form every three-component operation widens to.
 struct Vec4 {
@@ -59,7 +61,9 @@ struct Vec4 {
     constexpr Vec4 operator/(float k) const { return {x / k, y / k, z / k, w / k}; }
     constexpr bool operator==(const Vec4& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
 };
-constexpr Vec4 operator*(float k, const Vec4& v) { return v * k; }
+constexpr Vec4 operator*(float k, const Vec4& v) {
+    return v * k;
+}
 
 struct Vec3 {
     float x = 0.0f;
@@ -99,7 +103,9 @@ struct Vec3 {
     static constexpr float lengthSq(const Vec3& a) { return dot(a, a); }
     static float distance(const Vec3& a, const Vec3& b) { return length(subtract(a, b)); }
     static constexpr bool isNearlyZero(const Vec3& a) { return lengthSq(a) < kNearlyZero; }
-    static constexpr bool equals(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    static constexpr bool equals(const Vec3& a, const Vec3& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
 
     // Unit vector; the zero vector stays zero and an infinite squared length gives NaN in
     // every component.
@@ -126,7 +132,9 @@ struct Vec3 {
     constexpr Vec3& operator*=(float k) { return *this = *this * k; }
     constexpr bool operator==(const Vec3& o) const { return equals(*this, o); }
 };
-constexpr Vec3 operator*(float k, const Vec3& v) { return v * k; }
+constexpr Vec3 operator*(float k, const Vec3& v) {
+    return v * k;
+}
 
 static_assert(sizeof(Vec2) == 8 && sizeof(Vec3) == 12 && sizeof(Vec4) == 16);
 static_assert(std::is_trivially_copyable_v<Vec2> && std::is_standard_layout_v<Vec2>);
