@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "framework/math/MathExpect.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
-#include "tests/framework/math/MathExpect.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "framework/math/MathExpect.h"
 #include "math/Matrix.h"
 #include "math/Vector.h"
-#include "tests/framework/math/MathExpect.h"
 
 namespace {
 
