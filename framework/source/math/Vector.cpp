@@ -1,5 +1,10 @@
 #include "math/Vector.h"
 
+#include <cstdint>
+
+#include "system/StringUtil.h"
+#include "system/cRandomPool.h"
+
 #include <cmath>
 #include <limits>
 
@@ -145,6 +150,17 @@ Vec3 intersectLinePlane(const Vec4& plane, const Vec3& p1, const Vec3& p2) {
     const float t = dot4(plane, Vec4{p1.x, p1.y, p1.z, 1.0f}) / denominator;
     const Vec3 d = Vec3::subtract(p2, p1);
     return {d.x * t + p1.x, d.y * t + p1.y, d.z * t + p1.z};
+}
+
+Vec3 randomDirection() {
+    const uint32_t a = static_cast<uint32_t>(randomInt(INT32_MIN, INT32_MAX));
+    const uint32_t b = static_cast<uint32_t>(randomInt(INT32_MIN, INT32_MAX));
+    // fastSin takes a phase of 2^32 per turn; a quarter turn ahead gives the cosine.
+    const float sinA = fastSin(a);
+    const float cosA = fastSin(a + 0x3FFFFFFFu);
+    const float sinB = fastSin(b);
+    const float cosB = fastSin(b + 0x3FFFFFFFu);
+    return Vec3{cosA, sinB * sinA, -cosB * sinA};
 }
 
 }  // namespace Vx

@@ -150,6 +150,8 @@ Vec3 offsetToLine(const Vec3& origin, const Vec3& dir, const Vec3& p);
 
 // Unit vector from eye to target; +Y when the two points (nearly) coincide.
 Vec3 getDirection(const Vec3& eye, const Vec3& target);
+// A unit direction drawn from the random pool.
+Vec3 randomDirection();
 
 // Catmull-Rom point through p1 (t = 0) and p2 (t = 1).
 Vec3 catmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float t);

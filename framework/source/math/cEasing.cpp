@@ -130,5 +130,9 @@ void iEasing::clampRamp() {
 }
 
 template class cEasing<float>;
+template class cEasing<Vec2>;
+template class cEasing<Vec3>;
+template class cEasing<Color>;
+template class cEasing<ColorF>;
 
 }  // namespace Vx

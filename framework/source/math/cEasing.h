@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <type_traits>
 #include <utility>
+#include "math/Color.h"
+#include "math/Vector.h"
 
 #include "math/FloatMembers.h"
 
@@ -328,6 +330,20 @@ private:
     }
 };
 
+template <>
+struct EasingTraits<Vec2> : ComponentEasingTraits<Vec2, &Vec2::x, &Vec2::y> {};
+template <>
+struct EasingTraits<Vec3> : ComponentEasingTraits<Vec3, &Vec3::x, &Vec3::y, &Vec3::z> {};
+template <>
+struct EasingTraits<ColorF> : ComponentEasingTraits<ColorF, &ColorF::r, &ColorF::g, &ColorF::b, &ColorF::a> {
+};
+template <>
+struct EasingTraits<Color> : PackedColorEasingTraits<Color> {};
+
 extern template class cEasing<float>;
+extern template class cEasing<Vec2>;
+extern template class cEasing<Vec3>;
+extern template class cEasing<Color>;
+extern template class cEasing<ColorF>;
 
 }  // namespace Vx

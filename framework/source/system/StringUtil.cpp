@@ -1,5 +1,7 @@
 #include "system/StringUtil.h"
 
+#include "math/ScalarMath.h"
+
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -11,14 +13,6 @@
 namespace Vx {
 
 namespace {
-
-// Replace with Vx::wrapAngle of the maths module once it exists: same definition.
-float wrapAngle(float a) {
-    constexpr float kPi = 3.1415927f;
-    constexpr float kTwoPi = 6.2831855f;
-    const float b = a + kPi;
-    return b >= 0.0f ? std::fmod(b, kTwoPi) - kPi : kPi - std::fmod(-b, kTwoPi);
-}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';

@@ -7,6 +7,7 @@
 #include "framework/math/MathExpect.h"
 #include "math/Matrix.h"
 #include "math/Vector.h"
+#include "system/cRandomPool.h"
 
 namespace {
 
@@ -232,3 +233,15 @@ TEST(VectorHelpers, IntersectLinePlane) {
 }
 
 }  // namespace
+
+TEST(VectorRandom, RandomDirectionIsAUnitVectorCoveringBothSides) {
+    Vx::cRandomPool pool(1, 12345u);
+    int negativeX = 0, positiveX = 0;
+    for (int i = 0; i < 200; ++i) {
+        const Vx::Vec3 d = Vx::randomDirection();
+        EXPECT_NEAR(Vx::Vec3::length(d), 1.0f, 1e-3f);
+        (d.x < 0.0f ? negativeX : positiveX)++;
+    }
+    EXPECT_GT(negativeX, 20);
+    EXPECT_GT(positiveX, 20);
+}
