@@ -1,7 +1,8 @@
-#include "system/sLogger.h"
+#include "sMain.h"
 
 int main() {
-    Vx::sLogger logger("Yoha");
-    logger.log("Yoha");
+    sMain* app = new sMain();
+    if (app->init(sMain::kAppName)) app->run();
+    delete app;
     return 0;
 }

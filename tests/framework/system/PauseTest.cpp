@@ -20,6 +20,7 @@ using P = Vx::sPause;
 
 class TestMain : public Vx::sMain {
 public:
+    void run() override {}
     bool isActive() override { return mbActive; }
     bool mbActive = true;
 };
