@@ -7,19 +7,6 @@
 
 namespace Vx {
 
-namespace {
-
-// Four-component dot product summed as (x + z) + (y + w).
-float dot4(const Quaternion& a, const Quaternion& b) {
-    const float px = a.x * b.x;
-    const float py = a.y * b.y;
-    const float pz = a.z * b.z;
-    const float pw = a.w * b.w;
-    return (px + pz) + (py + pw);
-}
-
-}  // namespace
-
 Quaternion Quaternion::fromAxisAngle(const Vec3& axis, float angle) {
     const Vec3 n = Vec3::normalize(axis);
     float s = 0.0f;

@@ -60,4 +60,15 @@ float atan2(float y, float x);
 
 }  // namespace lane
 
+// Four-component dot product of any x, y, z, w record, summed as (x + z) + (y + w): the
+// order the plane and quaternion routines add in, kept so their results match bit for bit.
+template <class V>
+float dot4(const V& a, const V& b) {
+    const float px = a.x * b.x;
+    const float py = a.y * b.y;
+    const float pz = a.z * b.z;
+    const float pw = a.w * b.w;
+    return (px + pz) + (py + pw);
+}
+
 }  // namespace Vx

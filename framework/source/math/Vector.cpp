@@ -17,14 +17,6 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// Four-component dot product summed as (x + z) + (y + w), the order the plane routines use.
-float dot4(const Vec4& a, const Vec4& b) {
-    const float px = a.x * b.x;
-    const float py = a.y * b.y;
-    const float pz = a.z * b.z;
-    const float pw = a.w * b.w;
-    return (px + pz) + (py + pw);
-}
 
 }  // namespace
 
