@@ -40,17 +40,32 @@ std::string jsonEscape(std::string_view text) {
     escaped.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '"': escaped += "\\\""; break;
-            case '\\': escaped += "\\\\"; break;
-            case '\b': escaped += "\\b"; break;
-            case '\f': escaped += "\\f"; break;
-            case '\n': escaped += "\\n"; break;
-            case '\r': escaped += "\\r"; break;
-            case '\t': escaped += "\\t"; break;
+            case '"':
+                escaped += "\\\"";
+                break;
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\b':
+                escaped += "\\b";
+                break;
+            case '\f':
+                escaped += "\\f";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char code[8];
-                    std::snprintf(code, sizeof(code), "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                    std::snprintf(code, sizeof(code), "\\u%04x",
+                                  static_cast<unsigned>(static_cast<unsigned char>(c)));
                     escaped += code;
                 } else {
                     escaped += c;
@@ -108,7 +123,8 @@ void jsonWriteString(std::string& out, const char* name, const std::string& valu
     memberLine(out, name, jsonEscape(value), depth, separator);
 }
 
-void jsonWriteString(std::string& out, const char* name, const char* value, uint8_t depth, const char* separator) {
+void jsonWriteString(std::string& out, const char* name, const char* value, uint8_t depth,
+                     const char* separator) {
     memberLine(out, name, jsonEscape(value ? value : ""), depth, separator);
 }
 
@@ -140,11 +156,13 @@ void jsonWriteFloat(std::string& out, const char* name, float value, uint8_t dep
     memberLine(out, name, floatToString(value), depth, separator);
 }
 
-void jsonWriteVec2(std::string& out, const char* name, const Vec2& value, uint8_t depth, const char* separator) {
+void jsonWriteVec2(std::string& out, const char* name, const Vec2& value, uint8_t depth,
+                   const char* separator) {
     memberLine(out, name, floatToString(value.x) + "," + floatToString(value.y), depth, separator);
 }
 
-void jsonWriteVec3(std::string& out, const char* name, const Vec3& value, uint8_t depth, const char* separator) {
+void jsonWriteVec3(std::string& out, const char* name, const Vec3& value, uint8_t depth,
+                   const char* separator) {
     memberLine(out, name, vec3ToString(value.x, value.y, value.z), depth, separator);
 }
 
@@ -153,7 +171,8 @@ void jsonWriteColor(std::string& out, const char* name, const ColorF& value, uin
     memberLine(out, name, colorToString(value.r, value.g, value.b, value.a), depth, separator);
 }
 
-void jsonWriteColor(std::string& out, const char* name, const Vec4& value, uint8_t depth, const char* separator) {
+void jsonWriteColor(std::string& out, const char* name, const Vec4& value, uint8_t depth,
+                    const char* separator) {
     memberLine(out, name, colorToString(value.x, value.y, value.z, value.w), depth, separator);
 }
 

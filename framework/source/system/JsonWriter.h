@@ -66,7 +66,8 @@ void jsonWriteEndMember(std::string& out, uint8_t depth);
 // passed: they are used only where another member follows.
 void jsonWriteString(std::string& out, const char* name, const std::string& value, uint8_t depth,
                      const char* separator);
-void jsonWriteString(std::string& out, const char* name, const char* value, uint8_t depth, const char* separator);
+void jsonWriteString(std::string& out, const char* name, const char* value, uint8_t depth,
+                     const char* separator);
 void jsonWriteU8(std::string& out, const char* name, uint8_t value, uint8_t depth, const char* separator);
 void jsonWriteS8(std::string& out, const char* name, int8_t value, uint8_t depth,
                  const char* alwaysComma = ",");
@@ -78,11 +79,14 @@ void jsonWriteS32(std::string& out, const char* name, int32_t value, uint8_t dep
 void jsonWriteU32(std::string& out, const char* name, uint32_t value, uint8_t depth, const char* separator);
 // The fewest decimals, 0 to 4, that show the value: 2 -> "2", 0.1 -> "0.1".
 void jsonWriteFloat(std::string& out, const char* name, float value, uint8_t depth, const char* separator);
-void jsonWriteVec2(std::string& out, const char* name, const Vec2& value, uint8_t depth, const char* separator);
-void jsonWriteVec3(std::string& out, const char* name, const Vec3& value, uint8_t depth, const char* separator);
+void jsonWriteVec2(std::string& out, const char* name, const Vec2& value, uint8_t depth,
+                   const char* separator);
+void jsonWriteVec3(std::string& out, const char* name, const Vec3& value, uint8_t depth,
+                   const char* separator);
 void jsonWriteColor(std::string& out, const char* name, const ColorF& value, uint8_t depth,
                     const char* separator);
-void jsonWriteColor(std::string& out, const char* name, const Vec4& value, uint8_t depth, const char* separator);
+void jsonWriteColor(std::string& out, const char* name, const Vec4& value, uint8_t depth,
+                    const char* separator);
 // "0x" and lower-case hexadecimal without leading zeros.
 void jsonWriteHash(std::string& out, const char* name, uint32_t value, uint8_t depth,
                    const char* alwaysComma = ",");

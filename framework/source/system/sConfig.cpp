@@ -218,7 +218,8 @@ void sConfig::read(const picojson::object& settings) {
 
 void sConfig::bringLevelsIntoRange() {
     if (mShadow >= kShadowLevelCount) {
-        report("sConfig: shadow quality %u is past the last level; %u is used", mShadow, kShadowLevelCount - 1);
+        report("sConfig: shadow quality %u is past the last level; %u is used", mShadow,
+               kShadowLevelCount - 1);
         mShadow = kShadowLevelCount - 1;
     }
     if (mBloom >= kBloomLevelCount) {

@@ -111,7 +111,7 @@ TEST(JsonGetters, FloatsStringsAndTheTextFormOfNumbers) {
         const char* asString;
     };
     const Case cases[] = {
-        {"\"1.5\"", 1.5, "1.5"},   {"1.5", 1.5, "1.5"},    {"\"-0.25\"", -0.25, "-0.25"},
+        {"\"1.5\"", 1.5, "1.5"},     {"1.5", 1.5, "1.5"},     {"\"-0.25\"", -0.25, "-0.25"},
         {"\"2.5xy\"", 2.5, "2.5xy"}, {"\"abc\"", 0.0, "abc"}, {"12", 12.0, "12"},
         {"\"1e-3\"", 0.001, "1e-3"}, {"true", 0.0, "true"},   {"[1]", 0.0, "array"},
     };
@@ -206,10 +206,10 @@ TEST(JsonGetters, VectorsFillTheComponentsTheListHas) {
     const Case cases[] = {
         {"1,2", {1, 2, 9}},
         {"1, 2, 3", {1, 2, 3}},
-        {"1,2,3,4", {1, 2, 3}},              // element 3 is skipped
-        {"1,2,3,4,5", {-5, 2, 3}},           // elements 4 to 6 store the vector negated
+        {"1,2,3,4", {1, 2, 3}},     // element 3 is skipped
+        {"1,2,3,4,5", {-5, 2, 3}},  // elements 4 to 6 store the vector negated
         {"1,2,3,4,5,6,7", {-5, -6, -7}},
-        {"1,2,3,4,5,6,7,8", {-5, -6, -7}},   // more is ignored
+        {"1,2,3,4,5,6,7,8", {-5, -6, -7}},  // more is ignored
         {"", {9, 9, 9}},
         {"0x10", {16, 9, 9}},
     };

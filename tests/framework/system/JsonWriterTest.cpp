@@ -25,7 +25,8 @@ TEST(JsonWriter, EachWriterAppendsExactlyItsLine) {
         {"tenth", [](std::string& o) { Vx::jsonWriteFloat(o, "f", 0.1f, 1, ","); }, "\t\"f\"\t: \"0.1\",\n"},
         {"rounded float", [](std::string& o) { Vx::jsonWriteFloat(o, "f", 0.12345f, 0, ""); },
          "\"f\"\t: \"0.1235\"\n"},
-        {"string", [](std::string& o) { Vx::jsonWriteString(o, "mPath", std::string("Model/a.zkmdl"), 2, ""); },
+        {"string",
+         [](std::string& o) { Vx::jsonWriteString(o, "mPath", std::string("Model/a.zkmdl"), 2, ""); },
          "\t\t\"mPath\"\t: \"Model/a.zkmdl\"\n"},
         {"text", [](std::string& o) { Vx::jsonWriteString(o, "Language", "En", 3, ","); },
          "\t\t\t\"Language\"\t: \"En\",\n"},
@@ -37,18 +38,21 @@ TEST(JsonWriter, EachWriterAppendsExactlyItsLine) {
         {"u16", [](std::string& o) { Vx::jsonWriteU16(o, "u", 65535, 0, ","); }, "\"u\"\t: \"65535\",\n"},
         {"s32 always comma", [](std::string& o) { Vx::jsonWriteS32(o, "i", INT32_MIN, 0); },
          "\"i\"\t: \"-2147483648\",\n"},
-        {"u32", [](std::string& o) { Vx::jsonWriteU32(o, "u", 4294967295u, 0, ""); }, "\"u\"\t: \"4294967295\"\n"},
+        {"u32", [](std::string& o) { Vx::jsonWriteU32(o, "u", 4294967295u, 0, ""); },
+         "\"u\"\t: \"4294967295\"\n"},
         {"vec2", [](std::string& o) { Vx::jsonWriteVec2(o, "v", Vx::Vec2(1, 0.5f), 0, ","); },
          "\"v\"\t: \"1,0.5\",\n"},
         {"vec3", [](std::string& o) { Vx::jsonWriteVec3(o, "v", Vx::Vec3(1, 2.25f, -3), 0, ""); },
          "\"v\"\t: \"1,2.25,-3\"\n"},
         {"colour", [](std::string& o) { Vx::jsonWriteColor(o, "c", Vx::ColorF(1, 0.5f, 0, 1), 0, ","); },
          "\"c\"\t: \"1,0.5,0,1\",\n"},
-        {"vec4 as colour", [](std::string& o) { Vx::jsonWriteColor(o, "c", Vx::Vec4(0, 0, 0, 0.25f), 0, ""); },
+        {"vec4 as colour",
+         [](std::string& o) { Vx::jsonWriteColor(o, "c", Vx::Vec4(0, 0, 0, 0.25f), 0, ""); },
          "\"c\"\t: \"0,0,0,0.25\"\n"},
         {"hash: lower case, no leading zeros, always comma",
          [](std::string& o) { Vx::jsonWriteHash(o, "h", 0x00ABCDEFu, 0, ""); }, "\"h\"\t: \"0xabcdef\",\n"},
-        {"hex with separator", [](std::string& o) { Vx::jsonWriteHex(o, "x", 0, 0, ""); }, "\"x\"\t: \"0x0\"\n"},
+        {"hex with separator", [](std::string& o) { Vx::jsonWriteHex(o, "x", 0, 0, ""); },
+         "\"x\"\t: \"0x0\"\n"},
         {"effect reference: first, third, byte",
          [](std::string& o) { Vx::jsonWriteDateTime(o, "r", 4000000000u, 7, 3, 0, ""); },
          "\"r\"\t: \"4000000000,3,7\",\n"},
@@ -56,7 +60,8 @@ TEST(JsonWriter, EachWriterAppendsExactlyItsLine) {
         {"quote, backslash and control characters are escaped",
          [](std::string& o) { Vx::jsonWriteString(o, "a\"b", "C:\\x\"y\n\t\x01", 0, ""); },
          "\"a\\\"b\"\t: \"C:\\\\x\\\"y\\n\\t\\u0001\"\n"},
-        {"UTF-8 passes unchanged", [](std::string& o) { Vx::jsonWriteString(o, "n", "コントローラー", 0, ""); },
+        {"UTF-8 passes unchanged",
+         [](std::string& o) { Vx::jsonWriteString(o, "n", "コントローラー", 0, ""); },
          "\"n\"\t: \"コントローラー\"\n"},
     };
     for (const LineCase& c : cases) {
@@ -167,7 +172,8 @@ TEST(JsonWriter, WrittenDocumentsReadBackThroughTheGetters) {
     ASSERT_TRUE(Vx::jsonGetString(name, items[0].get<picojson::object>(), "mName"));
     EXPECT_EQ(name, "Sword \"Kiri\"");
 
-    const picojson::object& date = Vx::jsonGetArray(*Vx::jsonFind(doc, "SpecDate"))[0].get<picojson::object>();
+    const picojson::object& date =
+        Vx::jsonGetArray(*Vx::jsonFind(doc, "SpecDate"))[0].get<picojson::object>();
     Vx::Vec3 pos;
     Vx::ColorF color;
     uint32_t time = 0;

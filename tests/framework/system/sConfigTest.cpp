@@ -110,8 +110,8 @@ TEST(sConfig, DefaultsComeFromTheDesktopAndTheLocale) {
         uint8_t expectedMode;
     };
     const Case cases[] = {
-        {1920, 1080, 1920, 1080, 2}, {1366, 768, 1600, 900, 2},  {5120, 2880, 1280, 720, 0},
-        {640, 360, 640, 360, 2},     {800, 3000, 960, 540, 2},   {3840, 2160, 3840, 2160, 2},
+        {1920, 1080, 1920, 1080, 2}, {1366, 768, 1600, 900, 2}, {5120, 2880, 1280, 720, 0},
+        {640, 360, 640, 360, 2},     {800, 3000, 960, 540, 2},  {3840, 2160, 3840, 2160, 2},
         {0, 0, 1280, 720, 0},  // no screen could be queried
     };
     for (const Case& c : cases) {
@@ -125,8 +125,9 @@ TEST(sConfig, DefaultsComeFromTheDesktopAndTheLocale) {
         uint32_t locale;
         uint8_t language, voice;
     } locales[] = {
-        {platform::kLocaleJapanese, 0, 0},   {platform::kLocaleEnglishUS, 1, 1}, {platform::kLocaleChinesePRC, 3, 0},
-        {platform::kLocaleChineseTaiwan, 2, 0}, {platform::kLocaleKorean, 4, 0}, {0, 1, 1},
+        {platform::kLocaleJapanese, 0, 0},   {platform::kLocaleEnglishUS, 1, 1},
+        {platform::kLocaleChinesePRC, 3, 0}, {platform::kLocaleChineseTaiwan, 2, 0},
+        {platform::kLocaleKorean, 4, 0},     {0, 1, 1},
     };
     for (const auto& l : locales) {
         auto config = makeConfig(1920, 1080, l.locale);
@@ -159,9 +160,10 @@ TEST(sConfig, AWrittenFileReadsBackIntoAFreshConfiguration) {
 
 TEST(sConfig, AnOldStyleFileIsReadAndRewrittenInTheNewForm) {
     auto config = makeConfig(1920, 1080, platform::kLocaleJapanese);
-    ASSERT_TRUE(readText(*config, settingsFile("\"mLanguage\":\"3\", \"mVoiceLanguage\":\"0\", \"mShadow\":\"0x3\","
-                                               "\"mResolutionW\":\"1280\", \"mResolutionH\":720, \"mbVsync\":\"1\","
-                                               "\"mSoundVolBgm\":\"40\", \"mbDoF\":\"0\", \"mUnknownKey\":\"1\"")));
+    ASSERT_TRUE(
+        readText(*config, settingsFile("\"mLanguage\":\"3\", \"mVoiceLanguage\":\"0\", \"mShadow\":\"0x3\","
+                                       "\"mResolutionW\":\"1280\", \"mResolutionH\":720, \"mbVsync\":\"1\","
+                                       "\"mSoundVolBgm\":\"40\", \"mbDoF\":\"0\", \"mUnknownKey\":\"1\"")));
     EXPECT_EQ(config->mLanguage, 4);  // the old numbering had Korean at 3
     EXPECT_EQ(config->mShadow, 3);
     EXPECT_EQ(config->mResolutionW, 1280);
@@ -196,7 +198,8 @@ TEST(sConfig, LanguageNamesAndTheirFallbacks) {
         auto config = makeConfig(1920, 1080, c.locale);
         ASSERT_TRUE(readText(*config, settingsFile(c.members))) << c.members;
         EXPECT_EQ(config->mLanguage, c.expected) << c.members;
-        EXPECT_EQ(Vx::sConfig::getLanguageName(config->getTableLanguage()), std::string(c.written)) << c.members;
+        EXPECT_EQ(Vx::sConfig::getLanguageName(config->getTableLanguage()), std::string(c.written))
+            << c.members;
         EXPECT_NE(config->makeFileText().find(std::string("\"Language\"\t: \"") + c.written + "\","),
                   std::string::npos)
             << c.members;
@@ -247,8 +250,9 @@ TEST(sConfig, AnEmptySettingsObjectChangesNothingButMarksTheFileRead) {
 TEST(sConfig, SettingsOfTheWrongTypeOrOutOfRangeAreReportedAndRepaired) {
     LogCapture log;
     auto config = makeConfig();
-    ASSERT_TRUE(readText(*config, settingsFile("\"mShadow\":[1], \"mAA\":{\"a\":1}, \"Language\":[\"Jp\"],"
-                                               "\"mbVsync\":\"1\", \"mBloom\":\"7\", \"mResolutionW\":[640]")));
+    ASSERT_TRUE(
+        readText(*config, settingsFile("\"mShadow\":[1], \"mAA\":{\"a\":1}, \"Language\":[\"Jp\"],"
+                                       "\"mbVsync\":\"1\", \"mBloom\":\"7\", \"mResolutionW\":[640]")));
     EXPECT_EQ(config->mShadow, 2);
     EXPECT_EQ(config->mAA, 1);
     EXPECT_EQ(config->mLanguage, 1);
@@ -346,7 +350,8 @@ TEST(sConfig, SettersActOnlyOnAChange) {
     EXPECT_EQ(Vx::sConfig::getShadowMapSize(config->mShadow), 4096u);
     config->setBloom(9);
     EXPECT_EQ(config->mBloom, 3);
-    EXPECT_NE(log.text().find("setShadowQuality: level 12 is past the last level; 4 is used"), std::string::npos);
+    EXPECT_NE(log.text().find("setShadowQuality: level 12 is past the last level; 4 is used"),
+              std::string::npos);
 }
 
 TEST(sConfig, PlatformLanguageAndTheVoiceCallback) {
