@@ -33,4 +33,13 @@ void sAudio::resumeAll(int32_t frames, uint32_t exclusionMask) {
     }
 }
 
+int32_t sAudio::getUserVolume(uint32_t index) const {
+    return index < kUserVolumeCount ? mUserVolume[index] : 0;
+}
+
+void sAudio::setUserVolume(uint32_t index, int32_t volume) {
+    if (index >= kUserVolumeCount) return;
+    mUserVolume[index] = volume < 0 ? 0 : (volume > mUserVolumeMax ? mUserVolumeMax : volume);
+}
+
 }  // namespace Vx

@@ -23,8 +23,19 @@ public:
     // The channels in play order; not owned (the task scheduler deletes channels).
     std::vector<cAudioChannel*>& getChannels() { return mChannels; }
 
+    // The user's volumes in percent, by category: 0 BGM, 1 SE, 2 voice, 3 master.
+    enum UserVolume : uint32_t { USER_VOLUME_BGM, USER_VOLUME_SE, USER_VOLUME_VOICE, USER_VOLUME_MASTER };
+    static constexpr uint32_t kUserVolumeCount = 4;
+    // 0 for an index past the record.
+    int32_t getUserVolume(uint32_t index) const;
+    // Limited to 0 .. the common maximum.
+    void setUserVolume(uint32_t index, int32_t volume);
+    int32_t getUserVolumeMax() const { return mUserVolumeMax; }
+
 private:
     std::vector<cAudioChannel*> mChannels;
+    int32_t mUserVolume[kUserVolumeCount] = {100, 100, 100, 100};
+    int32_t mUserVolumeMax = 100;
 };
 
 }  // namespace Vx

@@ -25,6 +25,12 @@ public:
     bool isActive() override { return mbActive; }
     void setActive(bool active) { mbActive = active; }
 
+    // The configuration's resolution and window-mode setters call these two in this order
+    // after storing the new value: the first lets the game prepare for the mode change,
+    // the second places the window for the configured mode.
+    virtual void onWindowModeChanging(uint8_t /*mode*/) {}
+    virtual void applyWindowMode() {}
+
     // The text language of a locale identifier: 0 Japanese, 1 English, 2 Traditional
     // Chinese, 3 Simplified Chinese, 4 Korean (5, Spanish, is never chosen by locale).
     static uint8_t getLanguageOfLocale(uint32_t localeId);
