@@ -236,12 +236,11 @@ int64_t wndProc(SDL_Window* window, uint32_t message, uint64_t wParam, int64_t l
     DEVICE_STATE_T& state = deviceState();
     try {
         switch (message) {
-            case WINDOW_MESSAGE_DESTROY: {
-                SDL_Event quit{};
-                quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
+            case WINDOW_MESSAGE_DESTROY:
+                // The quit the pump would take from the queue: the window system's queue
+                // hands out events pushed now only after this pump, so set it here.
+                setQuitFlag();
                 break;
-            }
             case WINDOW_MESSAGE_SIZE:
                 handleSize(static_cast<int32_t>(lParam & 0xFFFF), static_cast<int32_t>((lParam >> 16) & 0xFFFF));
                 break;
