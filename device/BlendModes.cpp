@@ -49,28 +49,45 @@ const BLEND_MODE_T* CBlendModeTable::defaultModes() {
 
 uint32_t translateBlendFactor(int32_t factor) {
     switch (factor) {
-        case BLEND_ZERO: return GL_ZERO;
-        case BLEND_ONE: return GL_ONE;
-        case BLEND_SRC_COLOR: return GL_SRC_COLOR;
-        case BLEND_INV_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
-        case BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
-        case BLEND_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-        case BLEND_DEST_COLOR: return GL_DST_COLOR;
-        case BLEND_INV_DEST_COLOR: return GL_ONE_MINUS_DST_COLOR;
-        case BLEND_DEST_ALPHA: return GL_DST_ALPHA;
-        case BLEND_INV_DEST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
-        default: return GL_ONE;
+        case BLEND_ZERO:
+            return GL_ZERO;
+        case BLEND_ONE:
+            return GL_ONE;
+        case BLEND_SRC_COLOR:
+            return GL_SRC_COLOR;
+        case BLEND_INV_SRC_COLOR:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BLEND_SRC_ALPHA:
+            return GL_SRC_ALPHA;
+        case BLEND_INV_SRC_ALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case BLEND_DEST_COLOR:
+            return GL_DST_COLOR;
+        case BLEND_INV_DEST_COLOR:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BLEND_DEST_ALPHA:
+            return GL_DST_ALPHA;
+        case BLEND_INV_DEST_ALPHA:
+            return GL_ONE_MINUS_DST_ALPHA;
+        default:
+            return GL_ONE;
     }
 }
 
 uint32_t translateBlendOp(int32_t op) {
     switch (op) {
-        case BLEND_OP_ADD: return GL_FUNC_ADD;
-        case BLEND_OP_SUBTRACT: return GL_FUNC_SUBTRACT;
-        case BLEND_OP_REV_SUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-        case BLEND_OP_MIN: return GL_MIN;
-        case BLEND_OP_MAX: return GL_MAX;
-        default: return GL_FUNC_ADD;
+        case BLEND_OP_ADD:
+            return GL_FUNC_ADD;
+        case BLEND_OP_SUBTRACT:
+            return GL_FUNC_SUBTRACT;
+        case BLEND_OP_REV_SUBTRACT:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case BLEND_OP_MIN:
+            return GL_MIN;
+        case BLEND_OP_MAX:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
     }
 }
 

@@ -116,7 +116,8 @@ std::vector<std::string> builtinPixelSources(int32_t number) {
     const int32_t texture = number == 0 ? 0 : number == 2 ? 2 : 1;
     for (int32_t variant = 0; variant < 6; ++variant) {
         sources.push_back(withDefines(kColorPixel, "#define TEXTURE " + std::to_string(texture) +
-                                                       "\n#define VARIANT " + std::to_string(variant) + "\n"));
+                                                       "\n#define VARIANT " + std::to_string(variant) +
+                                                       "\n"));
     }
     return sources;
 }

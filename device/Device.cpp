@@ -53,7 +53,8 @@ void restoreQuitSignals() {
 }
 
 // Three vertices (x, y, u, v) that cover the viewport with coordinates 0-1 across it.
-constexpr float kFullScreenTriangle[12] = {-1.0f, 1.0f, 0.0f, 0.0f, 3.0f, 1.0f, 2.0f, 0.0f, -1.0f, -3.0f, 0.0f, 2.0f};
+constexpr float kFullScreenTriangle[12] = {-1.0f, 1.0f, 0.0f,  0.0f,  3.0f, 1.0f,
+                                           2.0f,  0.0f, -1.0f, -3.0f, 0.0f, 2.0f};
 // Missing normals and coordinates read zero, a missing colour opaque white.
 constexpr float kAttributeDefaults[8] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
@@ -83,12 +84,19 @@ uint32_t windowFlagsFor(const INITIALIZE_PARAM_T& param) {
     if (param.windowMode == 1) flags |= SDL_WINDOW_BORDERLESS;
     if (param.windowMode == 0 && param.resizable) flags |= SDL_WINDOW_RESIZABLE;
     switch (param.showCommand) {
-        case 0: flags |= SDL_WINDOW_HIDDEN; break;
+        case 0:
+            flags |= SDL_WINDOW_HIDDEN;
+            break;
         case 2:
         case 6:
-        case 7: flags |= SDL_WINDOW_MINIMIZED; break;
-        case 3: flags |= SDL_WINDOW_MAXIMIZED; break;
-        default: break;
+        case 7:
+            flags |= SDL_WINDOW_MINIMIZED;
+            break;
+        case 3:
+            flags |= SDL_WINDOW_MAXIMIZED;
+            break;
+        default:
+            break;
     }
     return flags;
 }
@@ -102,7 +110,8 @@ SDL_Window* createMainWindow(const INITIALIZE_PARAM_T& param) {
                       static_cast<int32_t>(param.height), param.centered, rect);
     const int32_t width = param.windowMode == 1 ? rect[2] - rect[0] : static_cast<int32_t>(param.width);
     const int32_t height = param.windowMode == 1 ? rect[3] - rect[1] : static_cast<int32_t>(param.height);
-    SDL_Window* window = SDL_CreateWindow(param.title.c_str(), rect[0], rect[1], width, height, windowFlagsFor(param));
+    SDL_Window* window =
+        SDL_CreateWindow(param.title.c_str(), rect[0], rect[1], width, height, windowFlagsFor(param));
     if (window && param.icon) SDL_SetWindowIcon(window, param.icon);
     return window;
 }
@@ -124,13 +133,15 @@ void createGpuObjects(const INITIALIZE_PARAM_T& param) {
     gState.backBuffer->setDepthTarget(createDepthTarget(static_cast<int32_t>(gState.backBufferWidth),
                                                         static_cast<int32_t>(gState.backBufferHeight)));
 
-    for (const BLEND_MODE_T& mode : gState.blendModes.modes()) gState.blendStates.push_back(translateBlendMode(mode));
+    for (const BLEND_MODE_T& mode : gState.blendModes.modes())
+        gState.blendStates.push_back(translateBlendMode(mode));
 
     const uint32_t sizes[3][2] = {{param.vertexRingBlockSize, param.vertexRingInitialSize},
                                   {param.indexRingBlockSize, param.indexRingInitialSize},
                                   {param.streamOutRingBlockSize, param.streamOutRingInitialSize}};
     for (int32_t kind = 0; kind < 3; ++kind) {
-        if (sizes[kind][0] != 0) gState.rings[kind] = std::make_unique<CTransientRing>(kind, sizes[kind][0], sizes[kind][1]);
+        if (sizes[kind][0] != 0)
+            gState.rings[kind] = std::make_unique<CTransientRing>(kind, sizes[kind][0], sizes[kind][1]);
     }
 
     gState.fullScreenTriangle = createImmutableBuffer(0, kFullScreenTriangle, sizeof(kFullScreenTriangle));
@@ -154,7 +165,8 @@ void present(uint32_t syncInterval) {
     }
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(gState.window, &drawableWidth, &drawableHeight);
-    glNamedFramebufferTexture(gState.readFramebuffer, GL_COLOR_ATTACHMENT0, gState.backBuffer->getData()->getTexture(), 0);
+    glNamedFramebufferTexture(gState.readFramebuffer, GL_COLOR_ATTACHMENT0,
+                              gState.backBuffer->getData()->getTexture(), 0);
     glNamedFramebufferReadBuffer(gState.readFramebuffer, GL_COLOR_ATTACHMENT0);
     // The back buffer holds its top row first; the window's first row is its bottom. The
     // bytes go over unconverted, so an sRGB back buffer shows as it would on its own.
@@ -164,8 +176,8 @@ void present(uint32_t syncInterval) {
     const GLint width = static_cast<GLint>(gState.backBufferWidth);
     const GLint height = static_cast<GLint>(gState.backBufferHeight);
     const bool sameSize = width == drawableWidth && height == drawableHeight;
-    glBlitNamedFramebuffer(gState.readFramebuffer, 0, 0, 0, width, height, 0, drawableHeight, drawableWidth, 0,
-                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    glBlitNamedFramebuffer(gState.readFramebuffer, 0, 0, 0, width, height, 0, drawableHeight, drawableWidth,
+                           0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     if (gState.srgb) glEnable(GL_FRAMEBUFFER_SRGB);
     SDL_GL_SwapWindow(gState.window);
 }
@@ -256,7 +268,8 @@ bool initialize(const INITIALIZE_PARAM_T& param) {
         }
     }
     gState.context = SDL_GL_CreateContext(gState.window);
-    if (!gState.context) return failStart("No OpenGL 4.5 core context: install Mesa (libgl1-mesa-dri, libegl-mesa0)");
+    if (!gState.context)
+        return failStart("No OpenGL 4.5 core context: install Mesa (libgl1-mesa-dri, libegl-mesa0)");
     if (SDL_GL_MakeCurrent(gState.window, gState.context) != 0 || epoxy_gl_version() < 45) {
         return failStart("No OpenGL 4.5 core context: install Mesa (libgl1-mesa-dri, libegl-mesa0)");
     }
@@ -324,7 +337,8 @@ double frameBegin() {
         if (ring) ring->reset();
     }
     clearContextState();
-    setRenderTarget(gState.backBuffer.get(), gState.backBuffer ? gState.backBuffer->getDepthTarget().get() : nullptr);
+    setRenderTarget(gState.backBuffer.get(),
+                    gState.backBuffer ? gState.backBuffer->getDepthTarget().get() : nullptr);
     resetRenderStates();
     if (gState.attributeDefaults) bindVertexBufferRaw(4, gState.attributeDefaults->getBuffer(), 0, 0);
     return gState.statistics.begin(platform::getCounter());
@@ -397,7 +411,8 @@ CTransientRing* getTransientRing(int32_t kind) {
     return kind >= 0 && kind < 3 ? gState.rings[kind].get() : nullptr;
 }
 const std::shared_ptr<CShader>& getBuiltinShader(int32_t number) {
-    return number >= 0 && number < DEVICE_STATE_T::kBuiltinShaderCount ? gState.builtinShaders[number] : kNoShader;
+    return number >= 0 && number < DEVICE_STATE_T::kBuiltinShaderCount ? gState.builtinShaders[number]
+                                                                       : kNoShader;
 }
 const std::shared_ptr<CConstantBuffer>& getBuiltinConstantBuffer(int32_t number) {
     return number >= 0 && number < 2 ? gState.builtinBuffers[number] : kNoBuffer;

@@ -30,13 +30,14 @@ struct INITIALIZE_PARAM_T {
     uint32_t width = 1280;             // back-buffer size and windowed client size
     uint32_t height = 720;
     bool tripleBuffering = false;  // the window system chooses its buffer count
-    SDL_Window* window = nullptr;  // render into this window (made with SDL_WINDOW_OPENGL) instead of a new one
-    int32_t showCommand = 1;       // 0 hidden, 2/6/7 minimised, 3 maximised, else shown
+    SDL_Window* window =
+        nullptr;              // render into this window (made with SDL_WINDOW_OPENGL) instead of a new one
+    int32_t showCommand = 1;  // 0 hidden, 2/6/7 minimised, 3 maximised, else shown
     bool resizable = false;
     bool centered = false;
     const int32_t* featureLevels = nullptr;  // kept for the caller's records; the context is always 4.5 core
     uint32_t featureLevelCount = 0;
-    int32_t windowMode = 0;  // 0 windowed, 1 borderless over the screen, 2 full screen
+    int32_t windowMode = 0;     // 0 windowed, 1 borderless over the screen, 2 full screen
     bool allowAltEnter = true;  // no system switch exists here; kept for the caller's records
     bool srgb = false;
     bool gpuSkinning = false;

@@ -14,11 +14,16 @@ constexpr int32_t kScissorMax = 16384;
 
 GLenum topologyMode(int32_t topology) {
     switch (topology) {
-        case TOPOLOGY_POINT_LIST: return GL_POINTS;
-        case TOPOLOGY_LINE_LIST: return GL_LINES;
-        case TOPOLOGY_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
-        case TOPOLOGY_LINE_STRIP: return GL_LINE_STRIP;
-        default: return GL_TRIANGLES;
+        case TOPOLOGY_POINT_LIST:
+            return GL_POINTS;
+        case TOPOLOGY_LINE_LIST:
+            return GL_LINES;
+        case TOPOLOGY_TRIANGLE_STRIP:
+            return GL_TRIANGLE_STRIP;
+        case TOPOLOGY_LINE_STRIP:
+            return GL_LINE_STRIP;
+        default:
+            return GL_TRIANGLES;
     }
 }
 
@@ -41,7 +46,8 @@ bool prepareDraw() {
     if (array == 0) return false;
     for (uint32_t slot = 0; slot < CURRENT_STATE_T::kVertexSlots; ++slot) {
         const VERTEX_BINDING_T& binding = current.vertexBuffers[slot];
-        glVertexArrayVertexBuffer(array, slot, binding.buffer, binding.offset, static_cast<GLsizei>(binding.stride));
+        glVertexArrayVertexBuffer(array, slot, binding.buffer, binding.offset,
+                                  static_cast<GLsizei>(binding.stride));
     }
     glVertexArrayElementBuffer(array, current.indexBuffer.buffer);
     glBindVertexArray(array);
@@ -59,7 +65,8 @@ void setRenderTargetRaw(CRenderTarget* color, CDepthTarget* depth) {
     glNamedFramebufferDrawBuffer(framebuffer, color ? GL_COLOR_ATTACHMENT0 : GL_NONE);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     const CTextureData* sized = color ? color->getData() : depth ? depth->getData() : nullptr;
-    if (sized) setViewport(static_cast<uint32_t>(sized->getWidth()), static_cast<uint32_t>(sized->getHeight()));
+    if (sized)
+        setViewport(static_cast<uint32_t>(sized->getWidth()), static_cast<uint32_t>(sized->getHeight()));
 }
 
 void setRenderTarget(CRenderTarget* color, CDepthTarget* depth) {
@@ -90,7 +97,8 @@ void clearDepthTarget(float depth, uint8_t stencil) {
     resetRenderStates();
 }
 
-void bindVertexBuffers(const CBufferBase* const* buffers, uint32_t count, int32_t format, const uint32_t* offsets) {
+void bindVertexBuffers(const CBufferBase* const* buffers, uint32_t count, int32_t format,
+                       const uint32_t* offsets) {
     for (uint32_t slot = 0; slot < count && slot < CURRENT_STATE_T::kVertexSlots - 1; ++slot) {
         bindVertexBufferRaw(slot, buffers[slot] ? buffers[slot]->getBuffer() : 0, offsets ? offsets[slot] : 0,
                             getVertexStride(format, slot));

@@ -22,7 +22,8 @@ void clearDepthTarget(float depth = 1.0f, uint8_t stencil = 0);
 
 // Binds count buffers at slots 0 onward with the format's strides and the offsets; the
 // format becomes current.
-void bindVertexBuffers(const CBufferBase* const* buffers, uint32_t count, int32_t format, const uint32_t* offsets);
+void bindVertexBuffers(const CBufferBase* const* buffers, uint32_t count, int32_t format,
+                       const uint32_t* offsets);
 // Binds an index buffer of 16-bit (or 32-bit) indices at a byte offset.
 void bindIndexBuffer(const CBufferBase* buffer, uint32_t offset, bool is32Bit = false);
 

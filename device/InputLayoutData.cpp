@@ -35,7 +35,7 @@ uint32_t CInputLayoutData::getStride(uint32_t format, uint32_t slot) const {
 }
 
 const char* CInputLayoutData::semanticName(int32_t semantic) {
-    static const char* const kNames[SEMANTIC_COUNT] = {"POSITION", "NORMAL", "TANGENT", "BINORMAL",
+    static const char* const kNames[SEMANTIC_COUNT] = {"POSITION", "NORMAL",   "TANGENT", "BINORMAL",
                                                        "COLOR",    "TEXCOORD", "PSIZE"};
     return semantic >= 0 && semantic < SEMANTIC_COUNT ? kNames[semantic] : "";
 }

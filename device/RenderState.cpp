@@ -18,7 +18,10 @@ constexpr int32_t kScissorMax = 16384;
 }  // namespace
 
 CStencilState::CStencilState()
-    : mEntries{{false, false, GL_ALWAYS}, {true, false, GL_LEQUAL}, {true, true, GL_ALWAYS}, {true, true, GL_LEQUAL}} {}
+    : mEntries{{false, false, GL_ALWAYS},
+               {true, false, GL_LEQUAL},
+               {true, true, GL_ALWAYS},
+               {true, true, GL_LEQUAL}} {}
 
 const CStencilState::ENTRY_T& CStencilState::get(int32_t entry) const {
     return mEntries[entry >= 0 && entry < kCount ? entry : 0];

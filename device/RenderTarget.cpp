@@ -157,8 +157,8 @@ CDepthTarget::~CDepthTarget() {
     if (current.depthTarget == this) current.depthTarget = nullptr;
 }
 
-std::shared_ptr<CRenderTarget> createRenderTarget(int32_t width, int32_t height, int32_t family, int32_t filter,
-                                                  int32_t addressU, int32_t addressV) {
+std::shared_ptr<CRenderTarget> createRenderTarget(int32_t width, int32_t height, int32_t family,
+                                                  int32_t filter, int32_t addressU, int32_t addressV) {
     auto data = std::make_shared<CRenderTargetData>(width, height, family, isSrgb() ? 2 : 1);
     return std::make_shared<CRenderTarget>(std::move(data), 0, filter, addressU, addressV);
 }

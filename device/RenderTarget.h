@@ -124,8 +124,8 @@ private:
 
 // A target of its own data: data variant (sRGB when the back buffer is), all slices,
 // address W clamp, border colour 0.
-std::shared_ptr<CRenderTarget> createRenderTarget(int32_t width, int32_t height, int32_t family, int32_t filter,
-                                                  int32_t addressU, int32_t addressV);
+std::shared_ptr<CRenderTarget> createRenderTarget(int32_t width, int32_t height, int32_t family,
+                                                  int32_t filter, int32_t addressU, int32_t addressV);
 // Array size 1, linear filter, clamped.
 std::shared_ptr<CDepthTarget> createDepthTarget(int32_t width, int32_t height);
 

@@ -13,9 +13,12 @@ namespace {
 
 GLenum addressMode(int32_t mode) {
     switch (mode) {
-        case 0: return GL_REPEAT;
-        case 2: return GL_CLAMP_TO_BORDER;
-        default: return GL_CLAMP_TO_EDGE;
+        case 0:
+            return GL_REPEAT;
+        case 2:
+            return GL_CLAMP_TO_BORDER;
+        default:
+            return GL_CLAMP_TO_EDGE;
     }
 }
 
@@ -43,8 +46,9 @@ uint32_t createSampler(int32_t filter, int32_t addressU, int32_t addressV, int32
         const bool minLinear = (base & 4) != 0;
         const bool magLinear = (base & 2) != 0;
         const bool mipLinear = (base & 1) != 0;
-        const GLenum minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                                           : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+        const GLenum minFilter = minLinear
+                                     ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                     : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
     }

@@ -21,11 +21,16 @@ struct ELEMENT_GL_T {
 
 ELEMENT_GL_T elementFormat(int32_t format) {
     switch (format) {
-        case ELEMENT_FLOAT1: return {1, GL_FLOAT, GL_FALSE};
-        case ELEMENT_FLOAT2: return {2, GL_FLOAT, GL_FALSE};
-        case ELEMENT_FLOAT3: return {3, GL_FLOAT, GL_FALSE};
-        case ELEMENT_UBYTE4_UNORM: return {4, GL_UNSIGNED_BYTE, GL_TRUE};
-        default: return {4, GL_FLOAT, GL_FALSE};
+        case ELEMENT_FLOAT1:
+            return {1, GL_FLOAT, GL_FALSE};
+        case ELEMENT_FLOAT2:
+            return {2, GL_FLOAT, GL_FALSE};
+        case ELEMENT_FLOAT3:
+            return {3, GL_FLOAT, GL_FALSE};
+        case ELEMENT_UBYTE4_UNORM:
+            return {4, GL_UNSIGNED_BYTE, GL_TRUE};
+        default:
+            return {4, GL_FLOAT, GL_FALSE};
     }
 }
 
@@ -42,7 +47,8 @@ CInputLayout::CInputLayout(const CInputLayoutData& formats)
     for (uint32_t format = 0; format < mArrays.size(); ++format) {
         const GLuint array = mArrays[format];
         for (const INPUT_ELEMENT_T& element : formats.getElements(format)) {
-            const int32_t location = CInputLayoutData::attributeLocation(element.semantic, element.semanticIndex);
+            const int32_t location =
+                CInputLayoutData::attributeLocation(element.semantic, element.semanticIndex);
             if (location < 0) continue;
             const ELEMENT_GL_T gl = elementFormat(element.format);
             glEnableVertexArrayAttrib(array, static_cast<GLuint>(location));
@@ -67,7 +73,8 @@ CInputLayout::~CInputLayout() {
 }
 
 uint32_t CInputLayout::get(int32_t format) const {
-    return format >= 0 && static_cast<size_t>(format) < mArrays.size() ? mArrays[static_cast<size_t>(format)] : 0;
+    return format >= 0 && static_cast<size_t>(format) < mArrays.size() ? mArrays[static_cast<size_t>(format)]
+                                                                       : 0;
 }
 
 uint32_t createProgram(uint32_t stage, const std::string& source, const char* failureText) {
@@ -99,7 +106,8 @@ void deleteProgram(uint32_t program) {
 
 CVertexShaderData::CVertexShaderData(const std::string& vertexSource, const std::string& geometrySource)
     : mSource(vertexSource) {
-    mVertexProgram = createProgram(GL_VERTEX_SHADER, vertexSource, "ID3D11Device::CreateVertexShader is failed.");
+    mVertexProgram =
+        createProgram(GL_VERTEX_SHADER, vertexSource, "ID3D11Device::CreateVertexShader is failed.");
     if (!geometrySource.empty()) {
         try {
             mGeometryProgram = createProgram(GL_GEOMETRY_SHADER, geometrySource,
@@ -160,7 +168,8 @@ void CShader::apply(int32_t blendMode, uint32_t writeMask) const {
     getCurrentState().inputLayout = mVertex->getInputLayout().get();
 }
 
-std::shared_ptr<CShader> createShaderFromGlsl(const std::string& vertexSource, const std::string& geometrySource,
+std::shared_ptr<CShader> createShaderFromGlsl(const std::string& vertexSource,
+                                              const std::string& geometrySource,
                                               const std::vector<std::string>& pixelSources,
                                               const CInputLayoutData* formats) {
     auto vertexData = std::make_shared<CVertexShaderData>(vertexSource, geometrySource);
@@ -171,8 +180,9 @@ std::shared_ptr<CShader> createShaderFromGlsl(const std::string& vertexSource, c
         layout = std::make_shared<CInputLayout>(formats ? *formats : getVertexFormatData());
     }
     auto pixelData = std::make_shared<CPixelShaderData>(pixelSources);
-    return std::make_shared<CShader>(std::make_shared<CVertexShader>(std::move(vertexData), std::move(layout)),
-                                     std::make_shared<CPixelShader>(std::move(pixelData)));
+    return std::make_shared<CShader>(
+        std::make_shared<CVertexShader>(std::move(vertexData), std::move(layout)),
+        std::make_shared<CPixelShader>(std::move(pixelData)));
 }
 
 }  // namespace Zarnik

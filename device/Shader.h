@@ -112,7 +112,8 @@ private:
 // "ID3D11Device::CreateVertexShader is failed.", "...CreateGeometryShader..." or
 // "...CreatePixelShader..." when a program does not compile; the compiler's log goes to
 // debugPrint.
-std::shared_ptr<CShader> createShaderFromGlsl(const std::string& vertexSource, const std::string& geometrySource,
+std::shared_ptr<CShader> createShaderFromGlsl(const std::string& vertexSource,
+                                              const std::string& geometrySource,
                                               const std::vector<std::string>& pixelSources,
                                               const CInputLayoutData* formats = nullptr);
 

@@ -49,7 +49,8 @@ CSubdivisionBuffer::ALLOCATION_T CSubdivisionBuffer::allocate(CTransientRing& ri
         access |= GL_MAP_UNSYNCHRONIZED_BIT;
     }
     clearGlErrors();
-    void* pointer = byteCount == 0 ? nullptr : glMapNamedBufferRange(block->mBuffer, room.offset, byteCount, access);
+    void* pointer =
+        byteCount == 0 ? nullptr : glMapNamedBufferRange(block->mBuffer, room.offset, byteCount, access);
     if (byteCount != 0 && pointer == nullptr) throwGl(kMapFailed, glGetError());
     block->mMapped = pointer != nullptr;
     return {pointer, block, room.offset};

@@ -17,7 +17,8 @@ constexpr int64_t kRightHandFlag = int64_t(1) << 24;
 constexpr int64_t kRepeatFlag = int64_t(1) << 30;
 
 int64_t packPoint(int32_t x, int32_t y) {
-    return static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFF) | ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
+    return static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFF) |
+                                ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
 }
 
 uint64_t heldButtons(uint32_t sdlButtons) {
@@ -84,10 +85,17 @@ void translateKey(const SDL_KeyboardEvent& key, bool down, std::vector<WINDOW_ME
 void translateButton(const SDL_MouseButtonEvent& button, bool down, std::vector<WINDOW_MESSAGE_T>& out) {
     uint32_t base;
     switch (button.button) {
-        case SDL_BUTTON_LEFT: base = WINDOW_MESSAGE_LBUTTONDOWN; break;
-        case SDL_BUTTON_RIGHT: base = WINDOW_MESSAGE_RBUTTONDOWN; break;
-        case SDL_BUTTON_MIDDLE: base = WINDOW_MESSAGE_MBUTTONDOWN; break;
-        default: return;
+        case SDL_BUTTON_LEFT:
+            base = WINDOW_MESSAGE_LBUTTONDOWN;
+            break;
+        case SDL_BUTTON_RIGHT:
+            base = WINDOW_MESSAGE_RBUTTONDOWN;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            base = WINDOW_MESSAGE_MBUTTONDOWN;
+            break;
+        default:
+            return;
     }
     // The second press of a double click is reported as the double click itself.
     const uint32_t message = !down ? base + 1 : button.clicks == 2 ? base + 2 : base;
@@ -140,7 +148,8 @@ void handleSize(int32_t width, int32_t height) {
     if (!state.backBuffer) return;
     // A borderless window keeps the back-buffer size it was given.
     if (state.windowMode == 1 && !isExclusiveFullscreen(state.window)) return;
-    if (static_cast<uint32_t>(width) == state.backBufferWidth && static_cast<uint32_t>(height) == state.backBufferHeight) {
+    if (static_cast<uint32_t>(width) == state.backBufferWidth &&
+        static_cast<uint32_t>(height) == state.backBufferHeight) {
         return;
     }
     state.backBufferWidth = static_cast<uint32_t>(width);
@@ -155,58 +164,102 @@ uint32_t virtualKeyOf(int32_t keycode) {
     if (keycode >= '0' && keycode <= '9') return static_cast<uint32_t>(keycode);
     if (keycode >= SDLK_F1 && keycode <= SDLK_F12) return static_cast<uint32_t>(112 + (keycode - SDLK_F1));
     switch (keycode) {
-        case SDLK_BACKSPACE: return 8;
-        case SDLK_TAB: return 9;
+        case SDLK_BACKSPACE:
+            return 8;
+        case SDLK_TAB:
+            return 9;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return 13;
+        case SDLK_KP_ENTER:
+            return 13;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return 16;
+        case SDLK_RSHIFT:
+            return 16;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return 17;
+        case SDLK_RCTRL:
+            return 17;
         case SDLK_LALT:
-        case SDLK_RALT: return 18;
-        case SDLK_PAUSE: return 19;
-        case SDLK_ESCAPE: return 27;
-        case SDLK_SPACE: return 32;
-        case SDLK_PAGEUP: return 33;
-        case SDLK_PAGEDOWN: return 34;
-        case SDLK_END: return 35;
-        case SDLK_HOME: return 36;
-        case SDLK_LEFT: return 37;
-        case SDLK_UP: return 38;
-        case SDLK_RIGHT: return 39;
-        case SDLK_DOWN: return 40;
-        case SDLK_PRINTSCREEN: return 44;
-        case SDLK_INSERT: return 45;
-        case SDLK_DELETE: return 46;
-        default: return 0;
+        case SDLK_RALT:
+            return 18;
+        case SDLK_PAUSE:
+            return 19;
+        case SDLK_ESCAPE:
+            return 27;
+        case SDLK_SPACE:
+            return 32;
+        case SDLK_PAGEUP:
+            return 33;
+        case SDLK_PAGEDOWN:
+            return 34;
+        case SDLK_END:
+            return 35;
+        case SDLK_HOME:
+            return 36;
+        case SDLK_LEFT:
+            return 37;
+        case SDLK_UP:
+            return 38;
+        case SDLK_RIGHT:
+            return 39;
+        case SDLK_DOWN:
+            return 40;
+        case SDLK_PRINTSCREEN:
+            return 44;
+        case SDLK_INSERT:
+            return 45;
+        case SDLK_DELETE:
+            return 46;
+        default:
+            return 0;
     }
 }
 
-void translateEvent(const SDL_Event& event, std::vector<WINDOW_MESSAGE_T>& out, std::vector<std::string>& dropFiles) {
+void translateEvent(const SDL_Event& event, std::vector<WINDOW_MESSAGE_T>& out,
+                    std::vector<std::string>& dropFiles) {
     switch (event.type) {
-        case SDL_QUIT: out.push_back({WINDOW_MESSAGE_QUIT, 0, 0}); break;
+        case SDL_QUIT:
+            out.push_back({WINDOW_MESSAGE_QUIT, 0, 0});
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: out.push_back({WINDOW_MESSAGE_CLOSE, 0, 0}); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    out.push_back({WINDOW_MESSAGE_SIZE, 0, packPoint(event.window.data1, event.window.data2)});
+                case SDL_WINDOWEVENT_CLOSE:
+                    out.push_back({WINDOW_MESSAGE_CLOSE, 0, 0});
                     break;
-                case SDL_WINDOWEVENT_EXPOSED: out.push_back({WINDOW_MESSAGE_PAINT, 0, 0}); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({WINDOW_MESSAGE_ACTIVATE, 1, 0}); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({WINDOW_MESSAGE_ACTIVATE, 0, 0}); break;
-                default: break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    out.push_back(
+                        {WINDOW_MESSAGE_SIZE, 0, packPoint(event.window.data1, event.window.data2)});
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    out.push_back({WINDOW_MESSAGE_PAINT, 0, 0});
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    out.push_back({WINDOW_MESSAGE_ACTIVATE, 1, 0});
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    out.push_back({WINDOW_MESSAGE_ACTIVATE, 0, 0});
+                    break;
+                default:
+                    break;
             }
             break;
-        case SDL_KEYDOWN: translateKey(event.key, true, out); break;
-        case SDL_KEYUP: translateKey(event.key, false, out); break;
-        case SDL_TEXTINPUT: appendCharacters(event.text.text, out); break;
+        case SDL_KEYDOWN:
+            translateKey(event.key, true, out);
+            break;
+        case SDL_KEYUP:
+            translateKey(event.key, false, out);
+            break;
+        case SDL_TEXTINPUT:
+            appendCharacters(event.text.text, out);
+            break;
         case SDL_MOUSEMOTION:
             out.push_back({WINDOW_MESSAGE_MOUSEMOVE, heldButtons(event.motion.state),
                            packPoint(event.motion.x, event.motion.y)});
             break;
-        case SDL_MOUSEBUTTONDOWN: translateButton(event.button, true, out); break;
-        case SDL_MOUSEBUTTONUP: translateButton(event.button, false, out); break;
+        case SDL_MOUSEBUTTONDOWN:
+            translateButton(event.button, true, out);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            translateButton(event.button, false, out);
+            break;
         case SDL_MOUSEWHEEL: {
             int x = 0, y = 0;
             const uint32_t buttons = SDL_GetMouseState(&x, &y);
@@ -217,18 +270,26 @@ void translateEvent(const SDL_Event& event, std::vector<WINDOW_MESSAGE_T>& out, 
                            packPoint(x, y)});
             break;
         }
-        case SDL_JOYDEVICEADDED: out.push_back({WINDOW_MESSAGE_DEVICECHANGE, DEVICE_ARRIVAL, 0}); break;
-        case SDL_JOYDEVICEREMOVED: out.push_back({WINDOW_MESSAGE_DEVICECHANGE, DEVICE_REMOVE_COMPLETE, 0}); break;
-        case SDL_DROPBEGIN: dropFiles.clear(); break;
+        case SDL_JOYDEVICEADDED:
+            out.push_back({WINDOW_MESSAGE_DEVICECHANGE, DEVICE_ARRIVAL, 0});
+            break;
+        case SDL_JOYDEVICEREMOVED:
+            out.push_back({WINDOW_MESSAGE_DEVICECHANGE, DEVICE_REMOVE_COMPLETE, 0});
+            break;
+        case SDL_DROPBEGIN:
+            dropFiles.clear();
+            break;
         case SDL_DROPFILE:
             if (event.drop.file) dropFiles.emplace_back(event.drop.file);
             break;
         case SDL_DROPCOMPLETE:
             if (!dropFiles.empty()) {
-                out.push_back({WINDOW_MESSAGE_DROPFILES, 0, static_cast<int64_t>(reinterpret_cast<intptr_t>(&dropFiles))});
+                out.push_back({WINDOW_MESSAGE_DROPFILES, 0,
+                               static_cast<int64_t>(reinterpret_cast<intptr_t>(&dropFiles))});
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -242,9 +303,11 @@ int64_t wndProc(SDL_Window* window, uint32_t message, uint64_t wParam, int64_t l
                 setQuitFlag();
                 break;
             case WINDOW_MESSAGE_SIZE:
-                handleSize(static_cast<int32_t>(lParam & 0xFFFF), static_cast<int32_t>((lParam >> 16) & 0xFFFF));
+                handleSize(static_cast<int32_t>(lParam & 0xFFFF),
+                           static_cast<int32_t>((lParam >> 16) & 0xFFFF));
                 break;
-            default: break;
+            default:
+                break;
         }
         for (const WindowMessageHook& hook : windowMessageHooks) {
             if (hook && hook(window, message, wParam, lParam)) return 0;
@@ -303,7 +366,8 @@ void pumpMessages() {
     }
 }
 
-void computeWindowRect(int32_t mode, int32_t clientWidth, int32_t clientHeight, bool centered, int32_t rect[4]) {
+void computeWindowRect(int32_t mode, int32_t clientWidth, int32_t clientHeight, bool centered,
+                       int32_t rect[4]) {
     SDL_DisplayMode desktop{};
     int32_t screenWidth = clientWidth, screenHeight = clientHeight;
     if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {

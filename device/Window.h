@@ -66,7 +66,8 @@ struct WINDOW_MESSAGE_T {
     int64_t lParam = 0;
 };
 
-using WindowMessageHook = std::function<bool(SDL_Window* window, uint32_t message, uint64_t wParam, int64_t lParam)>;
+using WindowMessageHook =
+    std::function<bool(SDL_Window* window, uint32_t message, uint64_t wParam, int64_t lParam)>;
 // Offered every message in order after the layer's own handling; the first that returns
 // true ends the offering. Main thread only; emptied by shutdown.
 extern std::vector<WindowMessageHook> windowMessageHooks;
@@ -95,6 +96,7 @@ bool setFullscreenState(int32_t mode, int32_t width, int32_t height, const int32
 
 // The window's outer position for a client size: 32 pixels from the screen's corner, or
 // centred (at least 32 from the corner). Mode 1 is the whole screen.
-void computeWindowRect(int32_t mode, int32_t clientWidth, int32_t clientHeight, bool centered, int32_t rect[4]);
+void computeWindowRect(int32_t mode, int32_t clientWidth, int32_t clientHeight, bool centered,
+                       int32_t rect[4]);
 
 }  // namespace Zarnik

@@ -33,8 +33,10 @@ TEST(BlendModes, TableHoldsBuiltinModesThenDefaultsOrTheCallersModes) {
 }
 
 TEST(BlendModes, FactorsAndOperationsTranslateToTheGpuValues) {
-    const uint32_t factors[10] = {GL_ZERO,      GL_ONE,           GL_SRC_COLOR,       GL_ONE_MINUS_SRC_COLOR,
-                                  GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
+    const uint32_t factors[10] = {GL_ZERO,      GL_ONE,
+                                  GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
+                                  GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                  GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
                                   GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
     for (int32_t f = 0; f < 10; ++f) EXPECT_EQ(Zarnik::translateBlendFactor(f), factors[f]) << f;
     EXPECT_EQ(Zarnik::translateBlendFactor(10), static_cast<uint32_t>(GL_ONE));

@@ -116,36 +116,60 @@ std::array<float, 4> expectedBlend(const Zarnik::BLEND_MODE_T& mode, const float
     const float a = s[3];
     for (int i = 0; i < 3; ++i) {
         switch (mode.psVariant) {
-            case 2: src[i] = s[i] * a; break;
-            case 3: src[i] = (s[i] - 1) * a + 1; break;
-            case 4: src[i] = (s[i] - 0.5f) * a + 0.5f; break;
-            case 5: src[i] = s[i] * a; break;
-            default: break;
+            case 2:
+                src[i] = s[i] * a;
+                break;
+            case 3:
+                src[i] = (s[i] - 1) * a + 1;
+                break;
+            case 4:
+                src[i] = (s[i] - 0.5f) * a + 0.5f;
+                break;
+            case 5:
+                src[i] = s[i] * a;
+                break;
+            default:
+                break;
         }
     }
     if (!mode.isEnabled()) return src;
     auto factor = [&](int32_t f, int channel) -> float {
         switch (f) {
-            case Zarnik::BLEND_ZERO: return 0;
-            case Zarnik::BLEND_ONE: return 1;
-            case Zarnik::BLEND_SRC_COLOR: return src[channel];
-            case Zarnik::BLEND_INV_SRC_COLOR: return 1 - src[channel];
-            case Zarnik::BLEND_SRC_ALPHA: return src[3];
-            case Zarnik::BLEND_INV_SRC_ALPHA: return 1 - src[3];
-            case Zarnik::BLEND_DEST_COLOR: return d[channel];
-            case Zarnik::BLEND_INV_DEST_COLOR: return 1 - d[channel];
-            case Zarnik::BLEND_DEST_ALPHA: return d[3];
-            case Zarnik::BLEND_INV_DEST_ALPHA: return 1 - d[3];
+            case Zarnik::BLEND_ZERO:
+                return 0;
+            case Zarnik::BLEND_ONE:
+                return 1;
+            case Zarnik::BLEND_SRC_COLOR:
+                return src[channel];
+            case Zarnik::BLEND_INV_SRC_COLOR:
+                return 1 - src[channel];
+            case Zarnik::BLEND_SRC_ALPHA:
+                return src[3];
+            case Zarnik::BLEND_INV_SRC_ALPHA:
+                return 1 - src[3];
+            case Zarnik::BLEND_DEST_COLOR:
+                return d[channel];
+            case Zarnik::BLEND_INV_DEST_COLOR:
+                return 1 - d[channel];
+            case Zarnik::BLEND_DEST_ALPHA:
+                return d[3];
+            case Zarnik::BLEND_INV_DEST_ALPHA:
+                return 1 - d[3];
         }
         return 0;
     };
     auto combine = [](int32_t op, float x, float y, float sv, float dv) {
         switch (op) {
-            case Zarnik::BLEND_OP_SUBTRACT: return x - y;
-            case Zarnik::BLEND_OP_REV_SUBTRACT: return y - x;
-            case Zarnik::BLEND_OP_MIN: return std::min(sv, dv);
-            case Zarnik::BLEND_OP_MAX: return std::max(sv, dv);
-            default: return x + y;
+            case Zarnik::BLEND_OP_SUBTRACT:
+                return x - y;
+            case Zarnik::BLEND_OP_REV_SUBTRACT:
+                return y - x;
+            case Zarnik::BLEND_OP_MIN:
+                return std::min(sv, dv);
+            case Zarnik::BLEND_OP_MAX:
+                return std::max(sv, dv);
+            default:
+                return x + y;
         }
     };
     std::array<float, 4> out{};
@@ -154,7 +178,8 @@ std::array<float, 4> expectedBlend(const Zarnik::BLEND_MODE_T& mode, const float
         const int32_t fs = alpha ? mode.alphaSrc : mode.colorSrc;
         const int32_t fd = alpha ? mode.alphaDest : mode.colorDest;
         const int32_t op = alpha ? mode.alphaOp : mode.colorOp;
-        out[c] = std::clamp(combine(op, src[c] * factor(fs, c), d[c] * factor(fd, c), src[c], d[c]), 0.0f, 1.0f);
+        out[c] =
+            std::clamp(combine(op, src[c] * factor(fs, c), d[c] * factor(fd, c), src[c], d[c]), 0.0f, 1.0f);
     }
     return out;
 }
@@ -201,8 +226,8 @@ TEST_F(DrawGpu, DepthEntriesTestAndWriteAsTheirTableSays) {
     const float blue[4] = {0, 0, 1, 1};
     struct Case {
         int32_t entry;
-        bool farVisible;    // far quad drawn after a near quad with this entry
-        bool nearWritten;   // the near quad's depth was kept
+        bool farVisible;   // far quad drawn after a near quad with this entry
+        bool nearWritten;  // the near quad's depth was kept
     };
     // Near quad drawn with the entry at depth 0.3, then a far quad at 0.7 with entry 1
     // (test, no write) shows whether the near one wrote its depth.
@@ -356,7 +381,8 @@ TEST_F(DrawGpu, ShaderThatDoesNotCompileThrowsWithTheCreationText) {
         Zarnik::createShaderFromGlsl("#version 450 core\nvoid main() { nonsense; }\n", "", {});
         FAIL() << "no exception";
     } catch (const Zarnik::CGraphicsException& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("ID3D11Device::CreateVertexShader is failed.\n", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("ID3D11Device::CreateVertexShader is failed.\n", 0), 0u)
+            << e.what();
     }
 }
 

@@ -3,8 +3,8 @@
 // AddressSanitizer's leak check off, as Mesa keeps allocations until the process ends.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "device/Device.h"

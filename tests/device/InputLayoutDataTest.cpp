@@ -10,8 +10,8 @@ using Zarnik::CInputLayoutData;
 TEST(InputLayoutData, StandardFormatsHaveTheirSlotStrides) {
     // Slot 0 and slot 1 strides of formats 0-31.
     const uint32_t kStrides[32][2] = {
-        {12, 0}, {8, 0},  {24, 0}, {48, 0}, {16, 0}, {12, 0}, {28, 0}, {52, 0}, {20, 0}, {16, 0}, {32, 0},
-        {56, 0}, {24, 0}, {20, 0}, {36, 0}, {60, 0}, {0, 12}, {16, 0}, {0, 24}, {0, 48}, {4, 12}, {20, 0},
+        {12, 0}, {8, 0},  {24, 0}, {48, 0}, {16, 0}, {12, 0}, {28, 0},  {52, 0}, {20, 0},  {16, 0}, {32, 0},
+        {56, 0}, {24, 0}, {20, 0}, {36, 0}, {60, 0}, {0, 12}, {16, 0},  {0, 24}, {0, 48},  {4, 12}, {20, 0},
         {4, 24}, {4, 48}, {8, 12}, {24, 0}, {8, 24}, {8, 48}, {12, 12}, {28, 0}, {12, 24}, {12, 48}};
     const CInputLayoutData& data = CInputLayoutData::standard();
     ASSERT_EQ(data.getFormatCount(), 32u);
@@ -64,8 +64,8 @@ TEST(InputLayoutData, CustomRecordsAppendOffsetsAndSkipBadElements) {
     const Zarnik::INPUT_ELEMENT_RECORD_T records[] = {
         {Zarnik::SEMANTIC_POSITION, 0, Zarnik::ELEMENT_FLOAT3, 0, -1},
         {Zarnik::SEMANTIC_TEXCOORD, 1, Zarnik::ELEMENT_FLOAT2, 0, -1},
-        {99, 0, Zarnik::ELEMENT_FLOAT2, 0, -1},                    // unknown semantic
-        {Zarnik::SEMANTIC_COLOR, 0, 7, 0, -1},                     // unknown format
+        {99, 0, Zarnik::ELEMENT_FLOAT2, 0, -1},                      // unknown semantic
+        {Zarnik::SEMANTIC_COLOR, 0, 7, 0, -1},                       // unknown format
         {Zarnik::SEMANTIC_NORMAL, 0, Zarnik::ELEMENT_FLOAT3, 2, 8},  // explicit offset in slot 2
         {-1, 0, 0, 0, 0},
         {Zarnik::SEMANTIC_PSIZE, 0, Zarnik::ELEMENT_FLOAT1, 0, -1},

@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "GpuFixture.h"
-#include "support/ScopedEnv.h"
 #include "device/FrameStatistics.h"
 #include "device/Window.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
