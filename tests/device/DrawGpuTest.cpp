@@ -387,3 +387,23 @@ TEST_F(DrawGpu, ShaderThatDoesNotCompileThrowsWithTheCreationText) {
 }
 
 }  // namespace
+
+namespace {
+
+class SrgbGpu : public yoha::test::GpuFixture {
+protected:
+    void adjust(Zarnik::INITIALIZE_PARAM_T& param) override { param.srgb = true; }
+};
+
+TEST_F(SrgbGpu, BackBufferStoresEncodedValues) {
+    EXPECT_TRUE(Zarnik::isSrgb());
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    Zarnik::clearRenderTarget(grey);
+    // Linear 0.5 is stored as about 188 in sRGB.
+    EXPECT_TRUE(yoha::test::near(backBufferPixel(4, 4), yoha::test::Rgba{188, 188, 188, 255}))
+        << backBufferPixel(4, 4);
+    Zarnik::frameEnd(0);
+    Zarnik::frameBegin();
+}
+
+}  // namespace
