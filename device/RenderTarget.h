@@ -1,0 +1,132 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Zarnik {
+
+// What every texture that shaders read has in common: the format variant (1 linear,
+// 2 sRGB, 3 typeless), the size, the GPU formats of the three variants (0 where there is
+// none) and the GPU texture.
+class CTextureData {
+public:
+    CTextureData() = default;
+    virtual ~CTextureData();
+    CTextureData(const CTextureData&) = delete;
+    CTextureData& operator=(const CTextureData&) = delete;
+
+    int32_t getVariant() const { return mVariant; }
+    int32_t getWidth() const { return mWidth; }
+    int32_t getHeight() const { return mHeight; }
+    uint32_t getTexture() const { return mTexture; }
+    // The GPU format of a variant (0 means the data's own); falls back to the linear one.
+    uint32_t getFormat(int32_t variant) const;
+
+protected:
+    void releaseTexture();
+
+    int32_t mVariant = 1;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    uint32_t mFormats[3] = {};
+    uint32_t mTexture = 0;
+};
+
+// A colour texture that can be drawn into. Families: 0 and 1 RGBA8 (with an sRGB variant),
+// 2 RGBA16F, 3 RGBA32F, 4 R8, 5 RG8, 6 R32F.
+class CRenderTargetData : public CTextureData {
+public:
+    // Throws CGraphicsException "ID3D11Device::CreateTexture2D is failed." when the GPU
+    // refuses the texture. An unknown family is taken as family 0.
+    CRenderTargetData(int32_t width, int32_t height, int32_t family, int32_t variant);
+
+    int32_t getFamily() const { return mFamily; }
+    // A new texture of the new size; every target on this data stays valid.
+    void resize(int32_t width, int32_t height);
+
+private:
+    void createTexture();
+
+    int32_t mFamily;
+};
+
+// Depth (24 bits) and stencil (8 bits), readable by shaders as depth.
+class CDepthTargetData : public CTextureData {
+public:
+    CDepthTargetData(int32_t width, int32_t height, uint32_t arraySize = 1);
+
+    uint32_t getArraySize() const { return mArraySize; }
+    void resize(int32_t width, int32_t height);
+
+private:
+    void createTexture();
+
+    uint32_t mArraySize;
+};
+
+// The part every view has: a readable texture with its sampler.
+class CViewBase {
+public:
+    CViewBase(CTextureData* data, int32_t variant, int32_t slice, int32_t filter, int32_t addressU,
+              int32_t addressV, int32_t addressW, int32_t border);
+    virtual ~CViewBase();
+    CViewBase(const CViewBase&) = delete;
+    CViewBase& operator=(const CViewBase&) = delete;
+
+    CTextureData* getData() const { return mData; }
+    int32_t getVariant() const { return mVariant; }
+    int32_t getSlice() const { return mSlice; }
+    uint32_t getSampler() const { return mSampler; }
+
+    // Binds the texture and sampler to a pixel-shader slot (texture unit = slot).
+    void bindPs(uint32_t slot) const;
+    void bindVsGs(uint32_t slot) const { bindPs(slot); }
+
+protected:
+    CTextureData* mData;
+    int32_t mVariant;
+    int32_t mSlice;
+    uint32_t mSampler = 0;
+};
+
+class CDepthTarget;
+
+class CRenderTarget : public CViewBase {
+public:
+    CRenderTarget(std::shared_ptr<CRenderTargetData> data, int32_t variant, int32_t filter, int32_t addressU,
+                  int32_t addressV);
+    ~CRenderTarget() override;
+
+    const std::shared_ptr<CRenderTargetData>& getRenderTargetData() const { return mDataShared; }
+    const std::shared_ptr<CDepthTarget>& getDepthTarget() const { return mDepthTarget; }
+    void setDepthTarget(std::shared_ptr<CDepthTarget> depth) { mDepthTarget = std::move(depth); }
+
+    // The texture as RGBA8 rows, top row first (4 bytes a pixel). False when the target is
+    // not an RGBA8 target or the GPU refuses.
+    bool readPixels(std::vector<uint8_t>& rgba) const;
+
+private:
+    std::shared_ptr<CRenderTargetData> mDataShared;
+    std::shared_ptr<CDepthTarget> mDepthTarget;
+};
+
+class CDepthTarget : public CViewBase {
+public:
+    CDepthTarget(std::shared_ptr<CDepthTargetData> data, int32_t slice, int32_t filter, int32_t addressU,
+                 int32_t addressV, int32_t border);
+    ~CDepthTarget() override;
+
+    const std::shared_ptr<CDepthTargetData>& getDepthTargetData() const { return mDataShared; }
+
+private:
+    std::shared_ptr<CDepthTargetData> mDataShared;
+};
+
+// A target of its own data: data variant (sRGB when the back buffer is), all slices,
+// address W clamp, border colour 0.
+std::shared_ptr<CRenderTarget> createRenderTarget(int32_t width, int32_t height, int32_t family,
+                                                  int32_t filter, int32_t addressU, int32_t addressV);
+// Array size 1, linear filter, clamped.
+std::shared_ptr<CDepthTarget> createDepthTarget(int32_t width, int32_t height);
+
+}  // namespace Zarnik
