@@ -520,6 +520,13 @@ void sFile::addOutstandingRead() {
 }
 
 void sFile::finishOutstandingRead() {
+    // Between the count reaching 0 and the batch starting, the manager is not idle yet:
+    // a process must not begin before the after-load jobs it relies on.
+    mFinishing.fetch_add(1);
+    struct Done {
+        std::atomic<int32_t>& mCounter;
+        ~Done() { mCounter.fetch_sub(1); }
+    } done{mFinishing};
     uint32_t count;
     uint32_t generation;
     {
@@ -548,7 +555,9 @@ uint32_t sFile::getReadGeneration() const {
 }
 
 bool sFile::isIdle() const {
-    return getOutstandingReads() == 0 && !mpFinalize->isRunning();
+    // In this order: a count of 0 means a finishing loader has announced itself, and one
+    // that is no longer finishing has already started the batch.
+    return getOutstandingReads() == 0 && mFinishing.load() == 0 && !mpFinalize->isRunning();
 }
 
 void sFile::waitIdle() {

@@ -128,6 +128,7 @@ private:
     uint32_t mOutstandingReads = 0;
     uint32_t mReadGeneration = 0;
     mutable platform::RecursiveMutex mCountLock;  // guards the two counters together
+    std::atomic<int32_t> mFinishing{0};           // loaders between finishing a read and the trigger
     std::vector<cDearchiveThread*> mDearchive;
     std::atomic<uint32_t> mNextWorker{0};
     std::vector<iFileReadCb*> mCallbacks;  // under the entries lock
