@@ -131,7 +131,8 @@ bool cFileContents::createBuffer() {
     releaseBuffer();
     if (mbArchive) {
         const size_t capacity = roundToGranule(mSize);
-        void* block = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* block = mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (block != MAP_FAILED) {
             mpBuffer = static_cast<uint8_t*>(block);
             mBufferCapacity = capacity;

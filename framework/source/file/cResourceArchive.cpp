@@ -36,7 +36,8 @@ public:
     bool allocate(size_t size) {
         reset();
         const size_t capacity = cFileContents::roundToGranule(size);
-        void* block = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* block = mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (block == MAP_FAILED) return false;
         mpData = static_cast<uint8_t*>(block);
         mCapacity = capacity;
