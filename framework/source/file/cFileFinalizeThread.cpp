@@ -1,6 +1,7 @@
 #include "file/cFileFinalizeThread.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "device/threadEntry.h"
@@ -19,8 +20,9 @@ cFileFinalizeThread::~cFileFinalizeThread() {
 
 void cFileFinalizeThread::addJob(uint8_t priority, std::function<void()> work) {
     // Never wait for the done event while holding the lock: the thread needs the lock
-    // to take its batch and signal it.
-    mDone.wait();
+    // to take its batch and signal it. A job adding a job must not wait at all, since
+    // only its own thread can take the pending batch.
+    if (std::this_thread::get_id() != mThreadId.load()) mDone.wait();
     platform::ScopedLock lock(mLock);
     mJobs.push_back(JOB_T{priority, std::move(work)});
 }
@@ -40,6 +42,7 @@ size_t cFileFinalizeThread::getJobCount() const {
 }
 
 void cFileFinalizeThread::run() {
+    mThreadId.store(std::this_thread::get_id());
     if (mQuit.load()) return;
     for (;;) {
         mStart.wait();

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/Event.h"
@@ -50,6 +51,7 @@ private:
     std::atomic<int32_t> mRunning{0};
     bool mbTriggered = false;  // under mLock
     std::vector<JOB_T> mJobs;  // under mLock
+    std::atomic<std::thread::id> mThreadId{};
     platform::Thread mThread;  // last: starts once everything above exists
 };
 

@@ -109,6 +109,19 @@ TEST_F(sFileThreadsTest, JobAddedDuringABatchRunsWhenTriggered) {
     EXPECT_EQ(finalize->getJobCount(), 1u);
     mFile->waitIdle();
     EXPECT_EQ(ran.load(), 112);
+
+    // A trigger before the job adds its own (a loader finishing meanwhile) must not
+    // leave the job waiting for a batch only its own thread can take.
+    mFile->addJob(0, [&] {
+        mFile->addJob(0, [&] { ran.fetch_add(1000); });
+        ran.fetch_add(1);
+    });
+    mFile->addJob(1, [&] {
+        finalize->trigger();
+        mFile->addJob(0, [&] { ran.fetch_add(1000); });
+    });
+    mFile->waitIdle();
+    EXPECT_EQ(ran.load(), 2113);
 }
 
 TEST_F(sFileThreadsTest, ReadsRequestedFromJobsAndThreadsAreCounted) {
