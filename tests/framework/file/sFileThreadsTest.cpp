@@ -71,10 +71,14 @@ TEST_F(sFileThreadsTest, JobsRunByPriorityOnceTheLastReadIsBuilt) {
     const std::vector<Vx::cPath> depend = {"J/d1.bin", "J/d2.bin"};
     Vx::sFile::READ_PARAM_T param;
     param.mpDepend = &depend;
+    // One read held open while the others are requested, or a fast loader could bring
+    // the count to 0 (and rightly start the jobs) between two requests.
+    mFile->addOutstandingRead();
     mFile->read("J/a.bin", param);
     mFile->read("J/b.bin");
     mFile->read("J/c.bin");
-    waitUntilIdle();  // the last loader starts the batch, not waitIdle
+    mFile->finishOutstandingRead();
+    waitUntilIdle();  // the last read out starts the batch, not waitIdle
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(order, (std::vector<std::string>{"heroine", "model", "scene"}));
 }
