@@ -8,11 +8,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "file/cResourceArchive.h"
+
 namespace yoha::tools {
 
-// Every byte of a scrambled member is XORed with this value. It must equal
-// Vx::cResourceArchive::kScrambleByte, or scrambled archives will not load.
-inline constexpr uint8_t kArchiveScrambleByte = 0xA5;
+// Every byte of a scrambled member is XORed with the reader's own value.
+inline constexpr uint8_t kArchiveScrambleByte = Vx::cResourceArchive::kScrambleByte;
 
 // The archive layout, shared by the writer, the damage helpers and the tests.
 inline constexpr char kArchiveMagic[4] = {'K', 'V', 'R', '0'};

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/ArchiveList.h"
 #include "archive/ArchivePack.h"
 #include "archive/AtomicFile.h"
 #include "archive/cArchiveWriter.h"
@@ -66,12 +67,7 @@ int pack(const std::vector<std::string_view>& args) {
 
 int list(const std::vector<std::string_view>& args) {
     if (args.size() != 1) return usageError("list takes one archive");
-    // ---- list: merge point ----
-    // The reader's side prints the directory. Once archive/ArchiveList.h is in this tree
-    // (and yoha-arc links yoha_arc_list in tools/archive/CMakeLists.txt), the two lines
-    // below become:  return listArchive(std::string(args[0]).c_str());
-    std::fputs("list: not available in this build\n", stderr);
-    return kExitFailed;
+    return listArchive(std::string(args[0]).c_str());
 }
 
 }  // namespace

@@ -1,38 +1,166 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "file/cFileContents.h"
+#include "file/cPath.h"
 #include "platform/RecursiveMutex.h"
 #include "system/Singleton.h"
 
 namespace Vx {
 
-// The file manager. So far it holds only the bookkeeping that tells whether loading
-// is still going on: the outstanding asynchronous reads with their generation, and
-// whether the after-load jobs are running. Processes wait on isIdle before they begin.
+class cDearchiveThread;
+class cFileFinalizeThread;
+class cFileLoadThread;
+class iFileReadCb;
+
+// The file manager: one entry per requested file, handed out by handle and counted by
+// reference. Files load on the caller's thread or on the loader threads, become
+// resources through the file-kind callbacks, and archives register their members as
+// ordinary entries. Processes wait on isIdle before they begin.
+//
+// Callers keep handles, not entry pointers, across frames; every successful read is
+// balanced by one release.
 class sFile : public Singleton, public GlobalInstance<sFile> {
 public:
-    sFile() = default;
-    ~sFile() override = default;
+    struct READ_PARAM_T {
+        uint8_t mSync = 0;   // 1: read and build before returning; 0: queue on a loader
+        uint32_t mKind = 0;  // 0: the kind of the extension; otherwise asked of the callbacks
+        // Files requested once this one is built, with its sync value.
+        const std::vector<cPath>* mpDepend = nullptr;
+    };
 
-    // True when no read is outstanding and no after-load batch is running.
+    // Loader and dearchive threads: the processor count of the task scheduler (1 when
+    // there is none), clamped to 1..8.
+    sFile();
+    explicit sFile(uint32_t processorCount);
+    ~sFile() override;
+
+    // The handle of the path's entry (new or existing), or -1. An existing entry is
+    // returned as it is: its options and loading are not touched.
+    int32_t read(const cPath& path, const READ_PARAM_T& param);
+    int32_t read(const cPath& path) { return read(path, READ_PARAM_T{}); }
+
+    // Entries in at least the given state; no reference is taken. find hashes the text
+    // exactly as passed, so it only finds normalised paths.
+    cFileContents* find(const std::string& path, uint8_t minState = cFileContents::STATE_COMPLETE) const;
+    cFileContents* findByPathHash(uint32_t hash, uint8_t minState = cFileContents::STATE_COMPLETE) const;
+    cFileContents* findByHandle(int32_t handle, uint8_t minState = cFileContents::STATE_COMPLETE) const;
+    // Handle of the path's entry in any state, or -1.
+    int32_t getHandle(const cPath& path) const;
+    bool isRegistered(const std::string& path) const;
+    bool isRegistered(const char* path) const { return isRegistered(std::string(path ? path : "")); }
+
+    // Drops one reference. True when the entry went (or no entry has the handle),
+    // false while references remain.
+    bool release(int32_t handle);
+    bool releaseByPath(const std::string& path);
+
+    // Re-reads the file synchronously when it changed on disk; the same handle when not.
+    int32_t reload(const std::string& path);
+
+    // Writes a whole file under the data root (see makeFullPath), through a temporary
+    // file in the same folder that replaces the old one only when every byte is on disk.
+    // Creates one missing folder level.
+    bool write(const std::string& path, const void* data, uint32_t size);
+
+    // Appends a file-kind callback; the manager owns it from then on.
+    void addReadCallback(iFileReadCb* callback);
+
+    // No read outstanding and no after-load batch running.
     bool isIdle() const;
+    // Blocks until every read and after-load job is done.
+    void waitIdle();
+    // Queues an after-load job (see cFileFinalizeThread's priorities).
+    void addJob(uint8_t priority, std::function<void()> work);
 
-    // An asynchronous request was queued: one more outstanding read, a new generation.
+    // The loaders' bookkeeping: a queued request adds a read and a new generation; a
+    // loader that has read and built (or given up on) an entry finishes it, and the last
+    // one out starts the after-load jobs unless a request came in meanwhile.
     void addOutstandingRead();
-    // A loader has read and built an entry (or given up on it).
     void finishOutstandingRead();
-    // The after-load batch starts (true) or has run its last job (false).
-    void setFinalizeRunning(bool running) { mFinalizeRunning.store(running ? 1 : 0); }
-
     uint32_t getOutstandingReads() const;
     uint32_t getReadGeneration() const;
 
+    // --- used by the worker threads and the archive reader ---
+    struct REGIST_T {
+        cFileContents* mpEntry = nullptr;
+        bool mbNew = false;
+    };
+    // Finds the entry of the hash and takes one more reference, or creates it.
+    REGIST_T registerEntry(const cPath& path, uint32_t hash, uint8_t sync, uint64_t size,
+                           uint32_t kindOverride = 0, const std::vector<cPath>* depend = nullptr);
+    // Removes the entry from the registry without deleting it.
+    void unregisterEntry(cFileContents* entry);
+    // Opens, reads and builds; on failure the entry is unregistered and the caller deletes it.
+    bool readEntry(cFileContents* entry);
+    // Runs the first callback that accepts the entry's kind, marks it complete and
+    // requests its dependents. An entry whose last reference went meanwhile is deleted here.
+    void buildResource(cFileContents* entry);
+    // The dearchive worker for the next archive member (workers are used in turn).
+    cDearchiveThread* nextDearchiveThread();
+
+    bool isShuttingDown() const { return mbShuttingDown.load() != 0; }
+    uint32_t getThreadCount() const { return static_cast<uint32_t>(mLoaders.size()); }
+    cFileFinalizeThread* getFinalizeThread() const { return mpFinalize; }
+    size_t getEntryCount() const;
+    std::vector<uint32_t> getArchiveHandles() const;
+    // The loaders' front entries, for the loading display.
+    std::vector<const cFileContents*> getLoadingEntries() const;
+
+    static uint32_t clampThreadCount(uint32_t processorCount);
+
 private:
+    cFileContents* findLocked(uint32_t hash) const;
+    void removeLocked(cFileContents* entry);
+    const iFileReadCb* findCallback(uint32_t kind) const;
+    // The last reference of an entry went (entries lock held): the entry to delete once
+    // the lock is left, or null when the thread loading it will delete it.
+    cFileContents* dropLocked(cFileContents* entry);
+
+    std::atomic<int32_t> mHandleCounter{0};
+    std::vector<cFileContents*> mEntries;  // under the entries lock (the singleton mutex)
+    std::vector<cFileLoadThread*> mLoaders;
+    std::atomic<uint32_t> mNextLoader{0};
     uint32_t mOutstandingReads = 0;
     uint32_t mReadGeneration = 0;
     mutable platform::RecursiveMutex mCountLock;  // guards the two counters together
-    std::atomic<int32_t> mFinalizeRunning{0};
+    std::atomic<int32_t> mFinishing{0};           // loaders between finishing a read and the trigger
+    std::vector<cDearchiveThread*> mDearchive;
+    std::atomic<uint32_t> mNextWorker{0};
+    std::vector<iFileReadCb*> mCallbacks;  // under the entries lock
+    cFileFinalizeThread* mpFinalize = nullptr;
+    platform::RecursiveMutex mIdleLock;
+    std::atomic<uint8_t> mbShuttingDown{0};
+    // The on-screen loading and archive overlays wait for the renderer; their switches
+    // are kept so the debug menu can drive them.
+    uint8_t mbLoadingDisp = 0;
+    float mLoadingDispTime = 0.0f;
+    uint8_t mbArchiveListDisp = 0;
+    int32_t mArchiveListTop = 0xFFFF;
+    std::vector<uint32_t> mArchiveHandles;  // under the entries lock
 };
+
+// The folder every data path is relative to; start-up sets "dataWin". Set it before
+// the first file is read.
+void setDataRoot(const std::string& root);
+const std::string& getDataRoot();
+
+// Resolves a data-relative path: "/name" is the working folder's file (leading slashes
+// never reach the file system as an absolute path), "X:..." is used as it stands, and
+// anything else is "<data root>/<path>".
+std::string makeFullPath(const std::string& path);
+std::string makeFullPath(const char* path);
+
+// A path under the data root spelt with other letter cases than on disk: the existing
+// file whose components match ignoring ASCII case. False outside the data root or when
+// no such file exists.
+bool findDataFileNoCase(const std::string& fullPath, std::string& found);
+// Opens a file at a full path for reading (a descriptor, or -1), through the
+// case-insensitive match when the exact name is missing; opened receives the path used.
+int openDataFile(const std::string& fullPath, std::string* opened = nullptr);
 
 }  // namespace Vx

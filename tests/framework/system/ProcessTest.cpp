@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file/sFile.h"
@@ -98,10 +101,17 @@ TEST_F(ProcessTest, StateMachineCases) {
          {{"A:loading"}, {"A:loading"}, {"A:begin", "A:update", "A:always"}}},
         {"running after-load jobs keep a process loading",
          [](ProcessTest& t) {
-             t.mFile.setFinalizeRunning(true);
+             // The last read out starts the batch; its job holds it open.
+             std::atomic<bool> done{false};
+             t.mFile.addJob(0, [&done] {
+                 while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             });
+             t.mFile.addOutstandingRead();
+             t.mFile.finishOutstandingRead();
              t.push("A");
              std::vector<Strings> logs{t.step()};
-             t.mFile.setFinalizeRunning(false);
+             done.store(true);
+             t.mFile.waitIdle();
              logs.push_back(t.step());
              return logs;
          },

@@ -147,7 +147,7 @@ TEST_F(YohaArc, ExitCodes) {
         {"pack " + data + " " + out + " extra", 2, "yoha-arc: pack takes"},
         {"pack " + data + " " + out + " --fast", 2, "yoha-arc: unknown option --fast\nusage:"},
         {"list", 2, "yoha-arc: list takes one archive\nusage:"},
-        {"list " + out, 1, "list: not available in this build\n"},
+        {"list " + out, 1, "yoha-arc: "},
         {"pack " + quoted(mDir / "missing") + " " + out, 1, "yoha-arc: "},
         {"pack " + quoted(mDir / "data/ok.txt") + " " + out, 1, "yoha-arc: "},
         {"pack " + data + " " + quoted(mDir / "no/such/folder/out.arc"), 1, "yoha-arc: cannot write "},

@@ -78,8 +78,6 @@ TEST(cArchiveWriter, ScrambleXorsEveryDataByteAndLeavesTheDirectory) {
         ASSERT_EQ(static_cast<uint8_t>(scrambled[i]), static_cast<uint8_t>(plain[i]) ^ kArchiveScrambleByte)
             << i;
     }
-    // The value is shared with the reader; changing it breaks every scrambled archive.
-    EXPECT_EQ(kArchiveScrambleByte, 0xA5);
 }
 
 TEST(cArchiveWriter, Lz4DataAreaIsOneBlockOfTheExactUnpackedSize) {

@@ -1,0 +1,24 @@
+#include "file/cResourceJson.h"
+
+#include "file/cFileContents.h"
+#include "system/sLogger.h"
+
+namespace Vx {
+
+cResourceJson::cResourceJson(const cFileContents* entry, const char* text, size_t size) : mpEntry(entry) {
+    // picojson counts lines from 1 and reports "syntax error at line %d near: " with the
+    // rest of the offending line, leaving out control characters.
+    std::string error;
+    if (text) {
+        picojson::parse(mRoot, text, text + size, &error);
+    } else {
+        error = "syntax error at line 1 near: ";
+    }
+    if (!error.empty()) {
+        const char* path = entry ? entry->getPath().getFullPath().c_str() : "";
+        // The on-screen copy of this report waits for the debug print.
+        VX_ERROR("%s", ("Json Parse Error : " + std::string(path) + ", " + error).c_str());
+    }
+}
+
+}  // namespace Vx

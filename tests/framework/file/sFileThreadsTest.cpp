@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileTestSupport.h"
+#include "file/cFileFinalizeThread.h"
+
+namespace {
+
+using yoha::test::contains;
+using yoha::test::FileFixture;
+
+class sFileThreadsTest : public FileFixture {
+protected:
+    sFileThreadsTest() : FileFixture(4) {}
+
+    void waitUntilIdle() {
+        while (!mFile->isIdle()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+TEST_F(sFileThreadsTest, ManyReadsAcrossTheLoadersEndIdle) {
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i)
+        writeData("Many/f" + std::to_string(i) + ".bin", std::string(1 + i * 7, 'a' + i % 26));
+    std::vector<int32_t> handles;
+    for (int i = 0; i < kFiles; ++i) handles.push_back(mFile->read("Many/f" + std::to_string(i) + ".bin"));
+    const int32_t missing = mFile->read("Many/missing.bin");
+    EXPECT_NE(missing, -1);
+    EXPECT_EQ(mFile->read("Many/f3.bin"), handles[3]);  // a repeated request is the same entry at once
+    mFile->waitIdle();
+
+    EXPECT_TRUE(mFile->isIdle());
+    EXPECT_EQ(mFile->getOutstandingReads(), 0u);
+    for (int i = 0; i < kFiles; ++i) {
+        EXPECT_EQ(bytesOf(handles[i]), std::string(1 + i * 7, 'a' + i % 26)) << i;
+    }
+    // The failed one left no entry; its handle finds nothing and releases as gone.
+    EXPECT_EQ(mFile->findByHandle(missing, 0), nullptr);
+    EXPECT_TRUE(mFile->release(missing));
+    EXPECT_TRUE(contains(log(), "cFileContents::open: File Open Error [Many/missing.bin]"));
+    EXPECT_TRUE(contains(log(), "File Load Thread Count 4"));
+}
+
+TEST_F(sFileThreadsTest, JobsRunByPriorityOnceTheLastReadIsBuilt) {
+    for (const char* name : {"a", "b", "c", "d1", "d2"}) writeData(std::string("J/") + name + ".bin", name);
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto job = [&](const std::string& name) {
+        return [&, name] {
+            bool ready = mFile->getOutstandingReads() == 0;
+            for (const char* path : {"J/a.bin", "J/b.bin", "J/c.bin", "J/d1.bin", "J/d2.bin"}) {
+                ready = ready && mFile->find(path) != nullptr;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            order.push_back(name + (ready ? "" : " too early"));
+        };
+    };
+    mFile->addJob(2, job("scene"));
+    mFile->addJob(1, job("model"));
+    mFile->addJob(Vx::cFileFinalizeThread::PRIORITY_YORUNE_HUNT, job("heroine"));
+    // Jobs queued with nothing loading wait for the next load to end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(order.empty());
+
+    const std::vector<Vx::cPath> depend = {"J/d1.bin", "J/d2.bin"};
+    Vx::sFile::READ_PARAM_T param;
+    param.mpDepend = &depend;
+    // One read held open while the others are requested, or a fast loader could bring
+    // the count to 0 (and rightly start the jobs) between two requests.
+    mFile->addOutstandingRead();
+    mFile->read("J/a.bin", param);
+    mFile->read("J/b.bin");
+    mFile->read("J/c.bin");
+    mFile->finishOutstandingRead();
+    waitUntilIdle();  // the last read out starts the batch, not waitIdle
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(order, (std::vector<std::string>{"heroine", "model", "scene"}));
+}
+
+TEST_F(sFileThreadsTest, NoJobsMeansIdleAtOnce) {
+    writeData("x.bin", "x");
+    mFile->read("x.bin");
+    waitUntilIdle();
+    EXPECT_FALSE(mFile->getFinalizeThread()->isRunning());
+    EXPECT_NE(mFile->find("x.bin"), nullptr);
+}
+
+TEST_F(sFileThreadsTest, JobAddedDuringABatchRunsWhenTriggered) {
+    std::atomic<int> ran{0};
+    Vx::cFileFinalizeThread* finalize = mFile->getFinalizeThread();
+    // With a trigger during the batch, the new job runs in the same wake-up.
+    mFile->addJob(0, [&] {
+        mFile->addJob(0, [&] { ran.fetch_add(10); });
+        finalize->trigger();
+        ran.fetch_add(1);
+    });
+    mFile->waitIdle();
+    EXPECT_EQ(ran.load(), 11);
+
+    // Without one, it waits for the next.
+    mFile->addJob(0, [&] {
+        mFile->addJob(0, [&] { ran.fetch_add(100); });
+        ran.fetch_add(1);
+    });
+    mFile->waitIdle();
+    EXPECT_EQ(ran.load(), 12);
+    EXPECT_EQ(finalize->getJobCount(), 1u);
+    mFile->waitIdle();
+    EXPECT_EQ(ran.load(), 112);
+
+    // A trigger before the job adds its own (a loader finishing meanwhile) must not
+    // leave the job waiting for a batch only its own thread can take.
+    mFile->addJob(0, [&] {
+        mFile->addJob(0, [&] { ran.fetch_add(1000); });
+        ran.fetch_add(1);
+    });
+    mFile->addJob(1, [&] {
+        finalize->trigger();
+        mFile->addJob(0, [&] { ran.fetch_add(1000); });
+    });
+    mFile->waitIdle();
+    EXPECT_EQ(ran.load(), 2113);
+}
+
+TEST_F(sFileThreadsTest, ReadsRequestedFromJobsAndThreadsAreCounted) {
+    for (int i = 0; i < 40; ++i) writeData("T/" + std::to_string(i) + ".bin", std::to_string(i));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = t; i < 40; i += 4) mFile->read("T/" + std::to_string(i) + ".bin");
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::atomic<bool> lateRead{false};
+    mFile->addJob(1, [&] { lateRead = mFile->read("T/0.bin") != -1; });
+    mFile->waitIdle();
+    EXPECT_TRUE(lateRead.load());
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(bytesOf(mFile->getHandle("T/" + std::to_string(i) + ".bin")), std::to_string(i));
+}
+
+TEST_F(sFileThreadsTest, ReleasedWhileLoadingGoesOnceBuilt) {
+    for (int i = 0; i < 60; ++i)
+        writeData("R/" + std::to_string(i) + ".json", "{\"v\":[" + std::to_string(i) + "]}");
+    for (int i = 0; i < 60; ++i) {
+        const int32_t handle = mFile->read("R/" + std::to_string(i) + ".json");
+        EXPECT_TRUE(mFile->release(handle));
+    }
+    mFile->waitIdle();
+    EXPECT_EQ(mFile->getEntryCount(), 0u);
+}
+
+TEST_F(sFileThreadsTest, DestroyingTheManagerDiscardsQueuedReads) {
+    for (int i = 0; i < 200; ++i) writeData("Q/" + std::to_string(i) + ".bin", std::string(2000, 'q'));
+    for (int i = 0; i < 200; ++i) mFile->read("Q/" + std::to_string(i) + ".bin");
+    mFile.reset();  // no leak, no wait for all 200
+    EXPECT_EQ(Vx::sFile::get(), nullptr);
+}
+
+}  // namespace
