@@ -1,12 +1,34 @@
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include "math/Vector.h"
+#include "system/Task.h"
 
 namespace Vx {
 
-// The script task. Only the indexed name key lives here so far; the interpreter
-// itself grows in this class.
-class tScript {
+class tScript;
+
+// A command-group handler: executes the instruction at ip for the thread whose record
+// is given, then leaves ip behind the instruction, at a jump target, or null to end the
+// thread's run.
+using ScriptCommandGroup = void (*)(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+
+// A task that runs one compiled script image: cooperative threads stepped once a frame,
+// a message handler, a termination handler and child scripts. What an instruction does
+// is left to the command groups registered in the global table.
+//
+// Memory: one block holding the register records (28 64-bit registers each; record 0
+// is the control record, records 1..n the threads), the shared area, the per-thread
+// local areas and one 32-bit flag word per record.
+//
+// The image is not copied: whoever sets a script up keeps the bytes alive until the
+// script has terminated.
+class tScript : public Task {
 public:
     // An object found by name and position, e.g. the second child widget "Window".
     struct ENTRY_T {
@@ -14,8 +36,247 @@ public:
         uint32_t mKey = 0;
     };
 
+    static constexpr uint32_t kRegisterCount = 28;
+    static constexpr uint32_t kRecordBytes = kRegisterCount * 8;
+    static constexpr uint32_t kSharedRegisterBase = 28;
+    static constexpr uint32_t kLastRegister = 46;
+    static constexpr uint32_t kHeaderBytes = 16;
+    // A header asking for more memory than this is taken for a broken file.
+    static constexpr uint64_t kMaxMemoryBytes = 64ull << 20;
+
+    // Registers of a thread's record.
+    enum ThreadRegister : uint32_t {
+        REG_WAIT = 0,
+        REG_ROUTINE = 1,
+        REG_LOOP = 2,
+        REG_FLAG = 3,
+        REG_RESUME = 4,
+        REG_STACK = 5,
+        REG_RESULT = 6,
+        REG_FLAG_WORD = 8,
+    };
+    // Registers of record 0, by their index in the record (the script names them +28).
+    enum SharedRegister : uint32_t {
+        SREG_STATE = 1,
+        SREG_REASON = 2,
+        SREG_HANDLER_FLAGS = 3,
+        SREG_HANDLER = 4,
+        SREG_MESSAGE_ID = 5,
+        SREG_MESSAGE_PARAM = 6,
+        SREG_MESSAGE = 7,
+        SREG_RECORDS = 8,
+        SREG_SHARED = 9,
+        SREG_LOCALS = 10,
+        SREG_IMAGE = 11,
+    };
+    // Phases held in bits 16 and up of the state word.
+    enum Phase : uint32_t {
+        PHASE_THREAD = 0,
+        PHASE_HANDLER_FLAGS = 1,
+        PHASE_ROUTINE = 2,
+        PHASE_MESSAGE = 3,
+        PHASE_TERMINATE = 4,
+    };
+    enum Reason : uint32_t { REASON_NONE = 0, REASON_MESSAGE = 1, REASON_TERMINATE = 2 };
+    enum HandlerFlag : uint32_t { HANDLER_MESSAGE = 1, HANDLER_TERMINATE = 2 };
+    // Bit 0 of a thread's flag word: its wait counter is a double in delta units.
+    static constexpr uint32_t kFlagFractionalWait = 1;
+    // A fractional wait below this has run out.
+    static constexpr double kWaitEpsilon = 1e-5;
+
+    // endSlot: a 64-bit slot (typically the creator's pointer to this task) cleared when
+    // the script terminates; may be null.
+    explicit tScript(void* endSlot = nullptr, tScript* parent = nullptr);
+    ~tScript() override;
+
     // Fills entry with the object and the key hashString(name) + index (mod 2^32).
     static void addEntry(ENTRY_T* entry, void* object, const std::string& name, uint8_t index);
+
+    // Lays out the memory for the header at image + offset. A header that does not fit
+    // the image is refused with a log line: the script then has no code and kills itself
+    // on its first update. Returns whether the script is set up.
+    bool setup(const uint8_t* image, size_t imageSize, uint32_t offset, const std::string& name);
+
+    void updateA() override;
+    void kill() override;
+    float getDeltaTime() override;
+    void receiveMessage(const TASK_MESSAGE_T& message) override;
+
+    // Ends the script: unlinks it from its parent, kills its children, runs the
+    // termination handler when flagged and frees the memory. A second call does nothing.
+    // Called from another thread while the script runs, it is finished by that run.
+    void terminate();
+
+    // --- The command-group table, filled once at start-up and only read afterwards.
+    static void addCommandGroup(ScriptCommandGroup handler);
+    static size_t getCommandGroupCount();
+    static ScriptCommandGroup getCommandGroup(uint8_t group);
+
+    // --- Registers. Numbers 0-27 name the record's own registers, 28-46 registers 0-18
+    // of record 0. Any other number is logged and reads 0; writes to it are dropped.
+    uint64_t readRegister(const uint64_t* record, uint32_t number);
+    void writeRegister(uint64_t* record, uint32_t number, uint64_t value);
+    // For an instruction no handler knows: logged while developing, silent otherwise.
+    void errorCommand();
+    // What a handler does with a command it does not know: report it and end the thread's
+    // run for this frame (its resume address stays on the instruction).
+    void undefinedCommand(const uint8_t*& ip);
+
+    // --- Operand readers. A descriptor names a register, a memory cell addressed through
+    // registers, or an immediate word. Addresses outside the script's memory and image
+    // are refused with a log line: the operand then reads 0 and its address is a scratch
+    // cell whose writes go nowhere.
+    uint64_t getOperand(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip, bool advance);
+    int64_t getOperandSized(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip,
+                            bool advance);
+    double getFloatRegister(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip,
+                            bool advance);
+
+    int64_t getRegister(uint64_t* record, const uint8_t*& ip);
+    uint64_t getRegisterU(uint64_t* record, const uint8_t*& ip);
+    double getFloatOperand(uint64_t* record, const uint8_t*& ip);
+    uint64_t getOperandAt(uint64_t* record, const uint8_t*& ip, uint64_t& address);
+    uint64_t getOperandAtV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA, uint64_t& addressB);
+    int64_t getOperandV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA);
+    uint64_t getOperandUV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA);
+    double getFloatOperandV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA);
+    void getRegisterRef(uint64_t* record, const uint8_t*& ip, int64_t& a, int64_t& b);
+    void getRegisterRefU(uint64_t* record, const uint8_t*& ip, uint64_t& a, uint64_t& b);
+    void getPointerOperand(uint64_t* record, const uint8_t*& ip, double& a, double& b);
+    void getPointerOperand2(uint64_t* record, const uint8_t*& ip, int64_t& a, double& b);
+    // Three doubles at an address; refused addresses give zeros / store nothing.
+    Vec3 getVec3Operand(uint64_t address);
+    void setVec3Operand(uint64_t address, const Vec3& value);
+
+    // Stores through an operand's address: 64 bits into a register or the script's
+    // memory. The image and addresses outside the script are refused with a log line.
+    bool storeOperand(uint64_t address, uint64_t value);
+    bool storeFloatOperand(uint64_t address, double value);
+    bool isWritable(uint64_t address, size_t bytes) const;
+
+    // --- Checked access for handlers.
+    // The image base (register 39) plus offset, when that lands on a whole instruction
+    // word inside the image; otherwise logged and null.
+    const uint8_t* getJumpTarget(const uint64_t* record, int64_t offset);
+    // A code address given as a 64-bit value, checked the same way.
+    const uint8_t* checkCodeAddress(uint64_t address, const char* what);
+    // Image base + offset as a data address; null (logged) when it is outside the image.
+    const uint8_t* getDataPointer(int64_t offset, size_t bytes = 4);
+    // Whether [address, address + bytes) lies in the image.
+    bool isInImage(uint64_t address, size_t bytes) const;
+    // The inline word at ip + 4 × index; 0 and a fault when it lies outside the image.
+    uint32_t readInlineWord(const uint8_t* ip, uint32_t index);
+    // Pushes / pops a 64-bit value on the thread's call stack (register 5), kept inside
+    // the thread's local area. Refusals are logged.
+    bool pushStack(uint64_t* record, uint64_t value);
+    bool popStack(uint64_t* record, uint64_t& value);
+    // The record of thread k (1..thread count), or null (logged) for another number.
+    uint64_t* getThreadRecord(int64_t k);
+    // The number of the thread whose record this is, 0 when it is none.
+    uint32_t getThreadNumber(const uint64_t* record) const;
+    // The initial stack pointer (top of the local area) of thread k.
+    uint64_t getStackTop(uint32_t k) const;
+    uint32_t* getFlagWord(uint32_t k) const;
+
+    // A zero-terminated text at address, inside the image or the script's memory; null
+    // (logged) when it is elsewhere or runs past their end.
+    const char* getText(uint64_t address);
+    // The message whose handler is running, or null outside a message handler.
+    const TASK_MESSAGE_T* getCurrentMessage() const { return mpCurrentMessage; }
+
+    // The delta waits count down by this frame: the fixed delta when one is set,
+    // otherwise the delta the scheduler gave the task for this frame.
+    double getStepDelta() const;
+
+    // --- State.
+    bool isSetUp() const { return mpImage != nullptr; }
+    const std::string& getName() const { return mName; }
+    const uint8_t* getImage() const { return mpImage; }
+    size_t getImageSize() const { return mImageSize; }
+    uint64_t* getRecords() const { return mpRecords; }
+    uint64_t* getRecord(uint32_t index) const { return mpRecords + size_t{index} * kRegisterCount; }
+    uint32_t getRecordCount() const { return mRecordCount; }
+    uint32_t getThreadCount() const { return mRecordCount > 0 ? mRecordCount - 1u : 0u; }
+    uint32_t getMemorySize() const { return mMemorySize; }
+    uint16_t getSharedSize() const { return mSharedSize; }
+    uint16_t getLocalSize() const { return mLocalSize; }
+    uint8_t* getVariablesStart() const { return mpVariablesStart; }
+    uint8_t* getLocalsStart() const { return mpLocalsStart; }
+    uint8_t* getVariablesEnd() const { return mpVariablesEnd; }
+    uint8_t* getMemoryEnd() const { return mpMemoryEnd; }
+    uint64_t getState() const { return mpRecords ? mpRecords[SREG_STATE] : 0; }
+    uint32_t getPhase() const { return static_cast<uint32_t>(getState() >> 16); }
+    tScript* getParent() const;
+    std::vector<tScript*> getChildren() const;
+    void addChild(tScript* child);
+    float getFixedDelta() const { return mFixedDelta; }
+    void setFixedDelta(float delta) { mFixedDelta = delta; }
+    // Set by readers and checks when an instruction touched something outside the script;
+    // the interpreter then ends the thread's run for this frame.
+    bool hasFault() const { return mbFault; }
+    void setFault() { mbFault = true; }
+
+    // While a handler hands control to other tasks (sending a message), the script's run
+    // lock is released so that a task answering on another thread cannot wait on it.
+    class cUnlockedCall {
+    public:
+        explicit cUnlockedCall(tScript* script);
+        ~cUnlockedCall();
+        cUnlockedCall(const cUnlockedCall&) = delete;
+        cUnlockedCall& operator=(const cUnlockedCall&) = delete;
+
+    private:
+        tScript* mpScript;
+        uint32_t mCount;
+    };
+
+protected:
+    // Runs code from ip until a handler leaves the pointer null. In a thread step the
+    // pointer is stored into the thread's register 4 after each instruction.
+    void run(uint64_t* record, const uint8_t* ip, bool threadStep);
+    // Frees the memory after the handler; the caller holds the run lock.
+    void finishTerminate();
+
+private:
+    struct cRunScope;
+    uint64_t decode(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip, bool advance,
+                    bool& immediate, bool& wide);
+    uint32_t fetchWord(const uint8_t* at);
+    uint8_t peekDescriptor(const uint8_t* at, uint32_t byte) const;
+    uint64_t refuse(uint64_t& address, const char* what, uint64_t at);
+    void lockRun();
+    void unlockRun();
+    void afterRun();
+
+    float mFixedDelta;
+    uint32_t mMemorySize = 0;
+    uint16_t mRecordCount = 0;
+    uint16_t mSharedSize = 0;
+    uint16_t mLocalSize = 0;
+    const uint8_t* mpImage = nullptr;
+    size_t mImageSize = 0;
+    uint64_t* mpRecords = nullptr;
+    uint8_t* mpVariablesEnd = nullptr;
+    uint8_t* mpVariablesStart = nullptr;
+    uint8_t* mpLocalsStart = nullptr;
+    uint8_t* mpMemoryEnd = nullptr;
+    std::string mName;
+    tScript* mpParent = nullptr;
+    void* mpEndSlot = nullptr;
+    std::vector<tScript*> mChildren;
+
+    // Where refused operands point: reads give 0, writes are lost.
+    uint64_t mSink = 0;
+    const TASK_MESSAGE_T* mpCurrentMessage = nullptr;
+    bool mbFault = false;
+    bool mbTerminated = false;
+
+    // Held by the script's update and message runs, and by its termination, so that a
+    // script killed from another thread is never freed under a running handler.
+    std::recursive_mutex mRunLock;
+    uint32_t mLockCount = 0;  // levels of mRunLock held, under the lock
+    uint32_t mRunDepth = 0;   // runs in progress, under the lock
+    std::atomic<bool> mbTerminatePending{false};
 };
 
 }  // namespace Vx
