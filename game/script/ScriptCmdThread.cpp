@@ -68,7 +68,7 @@ void startThread(tScript* script, uint64_t* record, const uint8_t*& ip, int64_t 
     thread[tScript::REG_RESUME] = target;
     thread[tScript::REG_WAIT] = 0;
     const uint32_t phase = script->getPhase();
-    const uint32_t running = static_cast<uint32_t>(script->getState() & 0xFFFF);
+    const uint32_t running = static_cast<uint32_t>(script->getStateWord() & 0xFFFF);
     if (phase == tScript::PHASE_THREAD) {
         thread[tScript::REG_STACK] = script->getStackTop(static_cast<uint32_t>(k));
         if (thread == record) ip = code;

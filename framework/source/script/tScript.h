@@ -204,8 +204,9 @@ public:
     uint8_t* getLocalsStart() const { return mpLocalsStart; }
     uint8_t* getVariablesEnd() const { return mpVariablesEnd; }
     uint8_t* getMemoryEnd() const { return mpMemoryEnd; }
-    uint64_t getState() const { return mpRecords ? mpRecords[SREG_STATE] : 0; }
-    uint32_t getPhase() const { return static_cast<uint32_t>(getState() >> 16); }
+    // The state word (shared register 29): running thread in bits 0-15, phase above.
+    uint64_t getStateWord() const { return mpRecords ? mpRecords[SREG_STATE] : 0; }
+    uint32_t getPhase() const { return static_cast<uint32_t>(getStateWord() >> 16); }
     tScript* getParent() const;
     std::vector<tScript*> getChildren() const;
     void addChild(tScript* child);
