@@ -191,13 +191,12 @@ void tScript::run(uint64_t* record, const uint8_t* ip, bool threadStep) {
 }
 
 void tScript::updateA() {
+    cRunScope scope(this);
     if (!mpRecords) {
-        // Never set up, or its header was refused: nothing can run.
+        // Never set up, or its header was refused: nothing can run. (Ends with the scope.)
         kill();
         return;
     }
-    cRunScope scope(this);
-    if (!mpRecords) return;
     uint64_t* control = getRecord(0);
     if (control[SREG_HANDLER_FLAGS] != 0) {
         control[SREG_REASON] = REASON_NONE;
@@ -281,7 +280,6 @@ float tScript::getDeltaTime() {
 }
 
 void tScript::receiveMessage(const TASK_MESSAGE_T& message) {
-    if (!mpRecords) return;
     cRunScope scope(this);
     if (!mpRecords) return;
     uint64_t* control = getRecord(0);
@@ -373,12 +371,15 @@ void tScript::addChild(tScript* child) {
     mChildren.push_back(child);
 }
 
-tScript::cUnlockedCall::cUnlockedCall(tScript* script) : mpScript(script), mCount(script->mLockCount) {
+tScript::cUnlockedCall::cUnlockedCall(tScript* script)
+    : mpScript(script), mCount(script->mLockCount), mbFault(script->mbFault) {
     for (uint32_t i = 0; i < mCount; ++i) mpScript->unlockRun();
 }
 
 tScript::cUnlockedCall::~cUnlockedCall() {
     for (uint32_t i = 0; i < mCount; ++i) mpScript->lockRun();
+    // A message handler may have run meanwhile; the suspended instruction keeps its own state.
+    mpScript->mbFault = mbFault;
 }
 
 // --- Command groups and registers ---------------------------------------------------

@@ -229,6 +229,7 @@ public:
     private:
         tScript* mpScript;
         uint32_t mCount;
+        bool mbFault;
     };
 
 protected:
