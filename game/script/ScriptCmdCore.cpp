@@ -27,9 +27,7 @@ Vx::Task* findTask(tScript* script, uint64_t handle) {
     if (handle == 0) return nullptr;
     const auto* wanted = reinterpret_cast<const Vx::Task*>(static_cast<uintptr_t>(handle));
     if (wanted == script) return script;
-    for (tScript* child : script->getChildren()) {
-        if (child == wanted) return child;
-    }
+    if (script->hasChild(wanted)) return const_cast<Vx::Task*>(wanted);
     if (Vx::sTask* tasks = Vx::sTask::get()) {
         for (uint8_t l = 0; l < Vx::sTask::kListCount; ++l) {
             for (Vx::Task* task : tasks->getList(l)) {
@@ -116,7 +114,8 @@ void switchTable(tScript* script, uint64_t* record, const uint8_t*& ip, int64_t 
         ip = nullptr;
         return;
     }
-    const int32_t entry = i >= 0 && i < n ? static_cast<int32_t>(scriptArg_getInt(table, 1 + uint32_t(i))) : 0;
+    const int32_t entry =
+        i >= 0 && i < n ? static_cast<int32_t>(scriptArg_getInt(table, 1 + uint32_t(i))) : 0;
     if (entry == 0) {
         ip = behind;
     } else if (call) {
@@ -247,9 +246,9 @@ void scriptCmd_jump(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
                 ip = nullptr;
                 return;
             }
-            const int32_t entry = n > 0 ? static_cast<int32_t>(
-                                              scriptArg_getInt(table, 1 + uint32_t(Vx::randomInt(0, n - 1))))
-                                        : 0;
+            const int32_t entry =
+                n > 0 ? static_cast<int32_t>(scriptArg_getInt(table, 1 + uint32_t(Vx::randomInt(0, n - 1))))
+                      : 0;
             if (entry == 0) {
                 ip = behind;
             } else {
@@ -270,9 +269,14 @@ void scriptCmd_jump(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
                 ip = behind;
                 return;
             }
-            std::vector<int32_t> weights(static_cast<size_t>(n));
-            for (int32_t k = 0; k < n; ++k) weights[k] = static_cast<int32_t>(scriptArg_getInt(table, 2 + 2 * k));
-            const int32_t pick = scriptCmd_pickWeighted(weights.data(), n, Vx::randomInt(1, 100));
+            // The same walk as scriptCmd_pickWeighted, read in place from the pairs.
+            int32_t r = Vx::randomInt(1, 100);
+            int32_t pick = 0;
+            r -= static_cast<int32_t>(scriptArg_getInt(table, 2));
+            while (r > 0 && pick + 1 < n) {
+                ++pick;
+                r -= static_cast<int32_t>(scriptArg_getInt(table, 2 + 2 * uint32_t(pick)));
+            }
             jumpTo(script, record, ip, static_cast<int32_t>(scriptArg_getInt(table, 1 + 2 * pick)));
             return;
         }
@@ -296,7 +300,8 @@ void startChild(tScript* script, uint64_t* record, const uint8_t*& ip) {
     if (!child->setup(script->getImage(), script->getImageSize(), offset, "GENERATE") || !tasks ||
         list >= Vx::sTask::kListCount) {
         if (child->isSetUp()) {
-            VX_ERROR("tScriptCmd: child script of %s cannot be queued (list %u)", script->getName().c_str(), list);
+            VX_ERROR("tScriptCmd: child script of %s cannot be queued (list %u)", script->getName().c_str(),
+                     list);
         }
         delete child;
         return;
@@ -321,7 +326,8 @@ void sendMessage(tScript* script, uint64_t* record, const uint8_t*& ip, uint32_t
         message.mTargetId = static_cast<int32_t>(a);
         message.mKind = static_cast<int32_t>(b);
     }
-    for (uint32_t i = 0; i < params; ++i) message.mParams[i] = static_cast<uint32_t>(script->getRegister(record, ip));
+    for (uint32_t i = 0; i < params; ++i)
+        message.mParams[i] = static_cast<uint32_t>(script->getRegister(record, ip));
     if (script->hasFault()) return;
     if (targeted) {
         Vx::Task* task = findTask(script, handle);

@@ -31,13 +31,13 @@ TEST(VxsAssembler, HeaderLayout) {
     const auto result = assembleVxs(".script 3 0x1234 0x5678\n 2.0 @start\nstart: 0.1\n");
     ASSERT_TRUE(result.ok()) << result.errorText();
     const std::vector<uint8_t> expected = {
-        3,    0,    0,    0,     // thread count
-        0x34, 0x12, 0,    0,     // shared area, 2 unread bytes
-        0x78, 0x56, 0,    0,     // local area, then 6 unread bytes
-        0,    0,    0,    0,     //
-        2,    0,    0,    0,     // 2.0
-        24,   0,    0,    0,     // @start
-        0,    1,    0,    0,     // 0.1
+        3,    0,    0, 0,  // thread count
+        0x34, 0x12, 0, 0,  // shared area, 2 unread bytes
+        0x78, 0x56, 0, 0,  // local area, then 6 unread bytes
+        0,    0,    0, 0,  //
+        2,    0,    0, 0,  // 2.0
+        24,   0,    0, 0,  // @start
+        0,    1,    0, 0,  // 0.1
     };
     EXPECT_EQ(result.mImage, expected);
     EXPECT_EQ(result.label("start"), 24u);
@@ -95,8 +95,8 @@ b:  .float 1.5, -2
 c: d: .word @c, @d
 )");
     // Eight characters take a whole zero word behind them.
-    EXPECT_EQ(w, (std::vector<uint32_t>{1, 0xFFFFFFFF, 16, 16, 0x3FC00000, 0xC0000000, 0x743B6968, 0x65726568, 0,
-                                        36, 36}));
+    EXPECT_EQ(w, (std::vector<uint32_t>{1, 0xFFFFFFFF, 16, 16, 0x3FC00000, 0xC0000000, 0x743B6968, 0x65726568,
+                                        0, 36, 36}));
 }
 
 TEST(VxsAssembler, ErrorsNameTheirLines) {
@@ -141,7 +141,9 @@ TEST(VxsAssembler, CommandWritesTheImage) {
     EXPECT_EQ(bytes[17], 1);
 
     const auto bad = dir.write("b.txt", "2.0 @nowhere\n");
-    EXPECT_NE(std::system((exe + " asm " + bad.string() + " " + (dir / "b.vxs").string() + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(
+        std::system((exe + " asm " + bad.string() + " " + (dir / "b.vxs").string() + " 2>/dev/null").c_str()),
+        0);
     EXPECT_FALSE(std::filesystem::exists(dir / "b.vxs"));
     EXPECT_NE(std::system((exe + " 2>/dev/null").c_str()), 0);
 }

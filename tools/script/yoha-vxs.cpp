@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(text.str());
     if (!result.ok()) {
-        for (const auto& e : result.mErrors) std::cerr << argv[2] << ":" << e.mLine << ": " << e.mMessage << "\n";
+        for (const auto& e : result.mErrors)
+            std::cerr << argv[2] << ":" << e.mLine << ": " << e.mMessage << "\n";
         return 1;
     }
     if (!writeFile(argv[3], result.mImage)) {

@@ -84,11 +84,12 @@ bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, con
     const uint16_t shared = loadU16(header + 4);
     const uint16_t local = loadU16(header + 8);
     // The record count is held in 16 bits: more threads would wrap it.
-    const uint64_t memoryUnits = uint64_t{local} * threads + (uint64_t{threads} + 1) * (kRecordBytes / 4) + shared;
+    const uint64_t memoryUnits =
+        uint64_t{local} * threads + (uint64_t{threads} + 1) * (kRecordBytes / 4) + shared;
     const uint64_t bytes = memoryUnits * 4 + (uint64_t{threads} + 1) * 4;
     if (threads > 0xFFFEu || bytes > kMaxMemoryBytes) {
-        VX_ERROR("tScript::setup: header counts do not fit (%s, threads %u, shared %u, local %u)", name.c_str(),
-                 threads, shared, local);
+        VX_ERROR("tScript::setup: header counts do not fit (%s, threads %u, shared %u, local %u)",
+                 name.c_str(), threads, shared, local);
         return false;
     }
 
@@ -107,6 +108,10 @@ bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, con
     mpMemoryEnd = mpVariablesEnd + size_t{mRecordCount} * 4;
     mpImage = image;
     mImageSize = imageSize;
+    mImageBase = addressOf(image);
+    mImageWordLimit = imageSize - 4;
+    mBlockBase = addressOf(block);
+    mBlockCellLimit = static_cast<uint64_t>(mpMemoryEnd - block) - 8;
 
     for (uint32_t i = 1; i < mRecordCount; ++i) {
         uint64_t* record = getRecord(i);
@@ -348,6 +353,8 @@ void tScript::finishTerminate() {
     }
     mpImage = nullptr;
     mImageSize = 0;
+    mImageBase = mBlockBase = UINT64_MAX;
+    mImageWordLimit = mBlockCellLimit = 0;
     mpVariablesStart = mpLocalsStart = mpVariablesEnd = mpMemoryEnd = nullptr;
     // Cleared even for a script that was never set up, so its owner never keeps a
     // pointer to a task that is about to be deleted.
@@ -362,6 +369,11 @@ tScript* tScript::getParent() const {
 std::vector<tScript*> tScript::getChildren() const {
     std::lock_guard<std::mutex> family(familyMutex());
     return mChildren;
+}
+
+bool tScript::hasChild(const Task* task) const {
+    std::lock_guard<std::mutex> family(familyMutex());
+    return std::find(mChildren.begin(), mChildren.end(), task) != mChildren.end();
 }
 
 void tScript::addChild(tScript* child) {
@@ -395,13 +407,6 @@ size_t tScript::getCommandGroupCount() {
 ScriptCommandGroup tScript::getCommandGroup(uint8_t group) {
     const auto& groups = commandGroups();
     return group < groups.size() ? groups[group] : nullptr;
-}
-
-uint64_t tScript::readRegister(const uint64_t* record, uint32_t number) {
-    if (number < kSharedRegisterBase) return record[number];
-    if (number <= kLastRegister) return mpRecords[number - kSharedRegisterBase];
-    VX_ERROR("tScript::getRegister: error nCmd:%d\n", static_cast<int>(number));
-    return 0;
 }
 
 void tScript::writeRegister(uint64_t* record, uint32_t number, uint64_t value) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -114,7 +115,11 @@ public:
 
     // --- Registers. Numbers 0-27 name the record's own registers, 28-46 registers 0-18
     // of record 0. Any other number is logged and reads 0; writes to it are dropped.
-    uint64_t readRegister(const uint64_t* record, uint32_t number);
+    uint64_t readRegister(const uint64_t* record, uint32_t number) {
+        if (number < kSharedRegisterBase) return record[number];
+        if (number <= kLastRegister) return mpRecords[number - kSharedRegisterBase];
+        return badRegister(number);
+    }
     void writeRegister(uint64_t* record, uint32_t number, uint64_t value);
     // For an instruction no handler knows: logged while developing, silent otherwise.
     void errorCommand();
@@ -152,7 +157,6 @@ public:
     // memory. The image and addresses outside the script are refused with a log line.
     bool storeOperand(uint64_t address, uint64_t value);
     bool storeFloatOperand(uint64_t address, double value);
-    bool isWritable(uint64_t address, size_t bytes) const;
 
     // --- Checked access for handlers.
     // The image base (register 39) plus offset, when that lands on a whole instruction
@@ -163,7 +167,9 @@ public:
     // Image base + offset as a data address; null (logged) when it is outside the image.
     const uint8_t* getDataPointer(int64_t offset, size_t bytes = 4);
     // Whether [address, address + bytes) lies in the image.
-    bool isInImage(uint64_t address, size_t bytes) const;
+    bool isInImage(uint64_t address, size_t bytes) const {
+        return inRange(address, bytes, mpImage, mpImage + mImageSize);
+    }
     // The inline word at ip + 4 × index; 0 and a fault when it lies outside the image.
     uint32_t readInlineWord(const uint8_t* ip, uint32_t index);
     // Pushes / pops a 64-bit value on the thread's call stack (register 5), kept inside
@@ -209,6 +215,8 @@ public:
     uint32_t getPhase() const { return static_cast<uint32_t>(getStateWord() >> 16); }
     tScript* getParent() const;
     std::vector<tScript*> getChildren() const;
+    // Whether task is one of this script's children (no copy of the list is made).
+    bool hasChild(const Task* task) const;
     void addChild(tScript* child);
     float getFixedDelta() const { return mFixedDelta; }
     void setFixedDelta(float delta) { mFixedDelta = delta; }
@@ -241,10 +249,31 @@ protected:
 
 private:
     struct cRunScope;
+    enum class CellWidth { Refused, Wide, Narrow };
+
     uint64_t decode(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip, bool advance,
                     bool& immediate, bool& wide);
-    uint32_t fetchWord(const uint8_t* at);
-    uint8_t peekDescriptor(const uint8_t* at, uint32_t byte) const;
+    CellWidth cellWidth(uint64_t address, size_t narrowBytes) const;
+    static bool inRange(uint64_t address, size_t bytes, const void* begin, const void* end);
+    // The slow halves of the checks: they log and give what a refused access gives.
+    uint64_t badRegister(uint32_t number);
+    void badWord(const uint8_t* at);
+    bool storeRefused(uint64_t address, uint64_t value);
+    const uint8_t* codeRefused(uint64_t address, const char* what);
+    // One subtraction and one comparison: whether a whole word at address lies in the image.
+    bool isWordInImage(uint64_t address) const { return address - mImageBase <= mImageWordLimit; }
+    uint32_t fetchWord(const uint8_t* at) {
+        if (!isWordInImage(reinterpret_cast<uintptr_t>(at))) {
+            badWord(at);
+            return 0;
+        }
+        uint32_t v;
+        std::memcpy(&v, at, sizeof(v));
+        return v;
+    }
+    uint8_t peekDescriptor(const uint8_t* at, uint32_t byte) const {
+        return isWordInImage(reinterpret_cast<uintptr_t>(at)) ? at[byte] : 0;
+    }
     uint64_t refuse(uint64_t& address, const char* what, uint64_t at);
     void lockRun();
     void unlockRun();
@@ -257,6 +286,13 @@ private:
     uint16_t mLocalSize = 0;
     const uint8_t* mpImage = nullptr;
     size_t mImageSize = 0;
+    // The image and the memory block as numbers, with the last offsets at which a word / a
+    // 64-bit cell still fits. While the script is not set up only the address 2^64 - 1
+    // would pass, which no pointer is.
+    uint64_t mImageBase = UINT64_MAX;
+    uint64_t mImageWordLimit = 0;
+    uint64_t mBlockBase = UINT64_MAX;
+    uint64_t mBlockCellLimit = 0;
     uint64_t* mpRecords = nullptr;
     uint8_t* mpVariablesEnd = nullptr;
     uint8_t* mpVariablesStart = nullptr;
@@ -280,5 +316,247 @@ private:
     uint32_t mRunDepth = 0;   // runs in progress, under the lock
     std::atomic<bool> mbTerminatePending{false};
 };
+
+// --- The operand readers' hot paths, inline so that handlers decode without calls. ---
+
+inline bool tScript::inRange(uint64_t address, size_t bytes, const void* begin, const void* end) {
+    const uint64_t b = reinterpret_cast<uintptr_t>(begin);
+    const uint64_t e = reinterpret_cast<uintptr_t>(end);
+    return begin != nullptr && address >= b && address <= e && bytes <= e - address;
+}
+
+// Decodes the operand whose descriptor is desc, at the instruction word or continuation
+// word ip: leaves the next descriptor in desc and moves ip as the encoding says. Register
+// and immediate values come back directly (wide / immediate set); for memory forms only
+// the address is found and the caller reads it with the width its address calls for.
+inline uint64_t tScript::decode(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip,
+                                bool advance, bool& immediate, bool& wide) {
+    const uint8_t d = desc;
+    const uint8_t* p = ip;
+    immediate = false;
+    wide = true;
+    if (d & 0xC0) {
+        const uint32_t ext = fetchWord(p + 4);
+        uint64_t target = readRegister(record, d & 0x3Fu);
+        if (d & 0x40) {
+            target += static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
+        } else {
+            target += readRegister(record, ext & 0xFFFFu);
+            target += static_cast<uint64_t>(int64_t{static_cast<int16_t>(ext >> 16)});
+        }
+        ip = p + 8;
+        desc = peekDescriptor(ip, 0);
+        if (mbFault) return refuse(address, "operand", 0);
+        address = target;
+        wide = false;  // decided by the caller from the address
+        return 0;
+    }
+    if (d <= kLastRegister) {
+        if (!isWordInImage(reinterpret_cast<uintptr_t>(p))) {
+            badWord(p);
+            return refuse(address, "operand", reinterpret_cast<uintptr_t>(p));
+        }
+        uint64_t* cell = d < kSharedRegisterBase ? &record[d] : &mpRecords[d - kSharedRegisterBase];
+        address = reinterpret_cast<uintptr_t>(cell);
+        desc = p[3];
+        if (advance) ip = p + 4;
+        return *cell;
+    }
+    const uint32_t word = fetchWord(p + 4);
+    immediate = true;
+    address = reinterpret_cast<uintptr_t>(p + 4);
+    ip = p + 8;
+    desc = peekDescriptor(ip, 0);
+    if (mbFault) return refuse(address, "operand", 0);
+    return word;
+}
+
+// Cells inside the variables are 64 bits; elsewhere in the script's block or image they
+// are read narrow. Anything else is refused.
+inline tScript::CellWidth tScript::cellWidth(uint64_t address, size_t narrowBytes) const {
+    const uint64_t vs = reinterpret_cast<uintptr_t>(mpVariablesStart);
+    const uint64_t ve = reinterpret_cast<uintptr_t>(mpVariablesEnd);
+    if (address >= vs && address < ve) return ve - address >= 8 ? CellWidth::Wide : CellWidth::Refused;
+    if (inRange(address, narrowBytes, mpRecords, mpMemoryEnd) || isInImage(address, narrowBytes)) {
+        return CellWidth::Narrow;
+    }
+    return CellWidth::Refused;
+}
+
+inline uint64_t tScript::getOperand(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip,
+                                    bool advance) {
+    bool immediate, wide;
+    const uint64_t value = decode(record, desc, address, ip, advance, immediate, wide);
+    if (wide || immediate) return value;
+    switch (cellWidth(address, 4)) {
+        case CellWidth::Wide: {
+            uint64_t v;
+            std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 8);
+            return v;
+        }
+        case CellWidth::Narrow: {
+            uint32_t v;
+            std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 4);
+            return v;
+        }
+        case CellWidth::Refused:
+            break;
+    }
+    return refuse(address, "operand address", address);
+}
+
+inline int64_t tScript::getOperandSized(uint64_t* record, uint8_t& desc, uint64_t& address,
+                                        const uint8_t*& ip, bool advance) {
+    bool immediate, wide;
+    const uint64_t value = decode(record, desc, address, ip, advance, immediate, wide);
+    if (immediate) return int64_t{static_cast<int32_t>(static_cast<uint32_t>(value))};
+    if (wide) return static_cast<int64_t>(value);
+    switch (cellWidth(address, 4)) {
+        case CellWidth::Wide: {
+            int64_t v;
+            std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 8);
+            return v;
+        }
+        case CellWidth::Narrow: {
+            int32_t v;
+            std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 4);
+            return v;
+        }
+        case CellWidth::Refused:
+            break;
+    }
+    return static_cast<int64_t>(refuse(address, "operand address", address));
+}
+
+inline double tScript::getFloatRegister(uint64_t* record, uint8_t& desc, uint64_t& address,
+                                        const uint8_t*& ip, bool advance) {
+    bool immediate, wide;
+    const uint64_t value = decode(record, desc, address, ip, advance, immediate, wide);
+    if (immediate) {
+        float f;
+        const uint32_t bits = static_cast<uint32_t>(value);
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    double d;
+    if (wide) {
+        std::memcpy(&d, &value, 8);
+        return d;
+    }
+    switch (cellWidth(address, 8)) {
+        case CellWidth::Wide:
+            std::memcpy(&d, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 8);
+            return d;
+        case CellWidth::Narrow:
+            // Outside the variables a double is kept only to single precision.
+            std::memcpy(&d, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 8);
+            return static_cast<float>(d);
+        case CellWidth::Refused:
+            break;
+    }
+    refuse(address, "operand address", address);
+    return 0.0;
+}
+
+inline int64_t tScript::getRegister(uint64_t* record, const uint8_t*& ip) {
+    uint8_t desc = peekDescriptor(ip, 3);
+    uint64_t address;
+    return getOperandSized(record, desc, address, ip, true);
+}
+
+inline uint64_t tScript::getRegisterU(uint64_t* record, const uint8_t*& ip) {
+    uint8_t desc = peekDescriptor(ip, 3);
+    uint64_t address;
+    return getOperand(record, desc, address, ip, true);
+}
+
+inline double tScript::getFloatOperand(uint64_t* record, const uint8_t*& ip) {
+    uint8_t desc = peekDescriptor(ip, 3);
+    uint64_t address;
+    return getFloatRegister(record, desc, address, ip, true);
+}
+
+inline uint64_t tScript::getOperandAt(uint64_t* record, const uint8_t*& ip, uint64_t& address) {
+    uint8_t desc = peekDescriptor(ip, 3);
+    return getOperand(record, desc, address, ip, true);
+}
+
+inline uint64_t tScript::getOperandAtV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA,
+                                       uint64_t& addressB) {
+    uint8_t desc = peekDescriptor(ip, 2);
+    getOperand(record, desc, addressA, ip, false);
+    return getOperand(record, desc, addressB, ip, true);
+}
+
+inline int64_t tScript::getOperandV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA) {
+    uint8_t desc = peekDescriptor(ip, 2);
+    uint64_t addressB;
+    getOperand(record, desc, addressA, ip, false);
+    return getOperandSized(record, desc, addressB, ip, true);
+}
+
+inline uint64_t tScript::getOperandUV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA) {
+    uint8_t desc = peekDescriptor(ip, 2);
+    uint64_t addressB;
+    getOperand(record, desc, addressA, ip, false);
+    return getOperand(record, desc, addressB, ip, true);
+}
+
+inline double tScript::getFloatOperandV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA) {
+    uint8_t desc = peekDescriptor(ip, 2);
+    uint64_t addressB;
+    getOperand(record, desc, addressA, ip, false);
+    return getFloatRegister(record, desc, addressB, ip, true);
+}
+
+inline void tScript::getRegisterRef(uint64_t* record, const uint8_t*& ip, int64_t& a, int64_t& b) {
+    uint8_t desc = peekDescriptor(ip, 2);
+    uint64_t address;
+    a = getOperandSized(record, desc, address, ip, false);
+    b = getOperandSized(record, desc, address, ip, true);
+}
+
+inline void tScript::getRegisterRefU(uint64_t* record, const uint8_t*& ip, uint64_t& a, uint64_t& b) {
+    uint8_t desc = peekDescriptor(ip, 2);
+    uint64_t address;
+    a = getOperand(record, desc, address, ip, false);
+    b = getOperand(record, desc, address, ip, true);
+}
+
+inline void tScript::getPointerOperand(uint64_t* record, const uint8_t*& ip, double& a, double& b) {
+    uint8_t desc = peekDescriptor(ip, 2);
+    uint64_t address;
+    a = getFloatRegister(record, desc, address, ip, false);
+    b = getFloatRegister(record, desc, address, ip, true);
+}
+
+inline void tScript::getPointerOperand2(uint64_t* record, const uint8_t*& ip, int64_t& a, double& b) {
+    uint8_t desc = peekDescriptor(ip, 2);
+    uint64_t address;
+    a = getOperandSized(record, desc, address, ip, false);
+    b = getFloatRegister(record, desc, address, ip, true);
+}
+
+inline bool tScript::storeOperand(uint64_t address, uint64_t value) {
+    if (address - mBlockBase > mBlockCellLimit) return storeRefused(address, value);
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), &value, sizeof(value));
+    return true;
+}
+
+inline const uint8_t* tScript::checkCodeAddress(uint64_t address, const char* what) {
+    if (isWordInImage(address) && (address - reinterpret_cast<uintptr_t>(mpImage)) % 4 == 0) {
+        return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
+    }
+    return codeRefused(address, what);
+}
+
+inline const uint8_t* tScript::getJumpTarget(const uint64_t* record, int64_t offset) {
+    (void)record;
+    return checkCodeAddress(mpRecords[SREG_IMAGE] + static_cast<uint64_t>(offset), "jump target");
+}
+
+inline uint32_t tScript::readInlineWord(const uint8_t* ip, uint32_t index) {
+    return fetchWord(ip + size_t{index} * 4);
+}
 
 }  // namespace Vx

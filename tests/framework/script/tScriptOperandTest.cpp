@@ -106,8 +106,8 @@ TEST_F(ScriptOperandTest, DescriptorFormsAsATable) {
              s.getRecord(0)[2] = 0xAAAABBBBFFFFFFF0ull;
          },
          signedOne, -16, 8},
-        {"memory in the image: 32 bits", "mem", [this](tScript&, uint64_t* r) { r[1] = addr(at("imm")) - 12; },
-         unsignedOne, 0xFFFFFFFELL, 8},
+        {"memory in the image: 32 bits", "mem",
+         [this](tScript&, uint64_t* r) { r[1] = addr(at("imm")) - 12; }, unsignedOne, 0xFFFFFFFELL, 8},
         {"indexed: R(5) + R(2) - 8", "indexed",
          [](tScript&, uint64_t* r) {
              r[2] = 0;

@@ -69,21 +69,24 @@ text: .string "printed"
 TEST_F(ScriptCmdTest, ConditionalJumpsCallsAndReturnsAsATable) {
     // For each flag value: taken (1) or not (0) for conditions = 0, != 0, > 0, >= 0, < 0, <= 0, < 0, >= 0.
     const int64_t flags[3] = {-1, 0, 5};
-    const int taken[8][3] = {{0, 1, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {1, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 1}};
+    const int taken[8][3] = {{0, 1, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 1},
+                             {1, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 1}};
     for (int c = 0; c < 8; ++c) {
         for (int f = 0; f < 3; ++f) {
             const std::string flag = "#" + std::to_string(flags[f]);
             const std::string jump = "2." + std::to_string(c + 1);
             const std::string call = "2." + std::to_string(c + 11);
             const std::string ret = "2." + std::to_string(c + 20);
-            const std::string text = ".script 1 0 8\n 63.0 r3, " + flag + "\n " + jump + " @yes\n 63.1 b2=0\n" +
-                                     " 63.0 r6, #0\n " + call + " @sub\n 63.1 b2=3\n 2.10 @sub2\n 63.1 b2=5\n 0.0\n" +
-                                     "yes: 63.1 b2=1\n 0.0\nsub: 63.1 b2=2\n 2.19\n" + "sub2: 63.0 r3, " + flag +
-                                     "\n " + ret + "\n 63.1 b2=4\n 2.19\n";
+            const std::string text = ".script 1 0 8\n 63.0 r3, " + flag + "\n " + jump +
+                                     " @yes\n 63.1 b2=0\n" + " 63.0 r6, #0\n " + call +
+                                     " @sub\n 63.1 b2=3\n 2.10 @sub2\n 63.1 b2=5\n 0.0\n" +
+                                     "yes: 63.1 b2=1\n 0.0\nsub: 63.1 b2=2\n 2.19\n" + "sub2: 63.0 r3, " +
+                                     flag + "\n " + ret + "\n 63.1 b2=4\n 2.19\n";
             yoha::test::scriptTrace().clear();
             tScriptCmd* s = make(text);
             s->updateA();
-            const std::string label = "condition " + std::to_string(c + 1) + " flag " + std::to_string(flags[f]);
+            const std::string label =
+                "condition " + std::to_string(c + 1) + " flag " + std::to_string(flags[f]);
             if (taken[c][f]) {
                 EXPECT_EQ(trace(), std::vector<std::string>{"1:0"}) << label;
                 continue;

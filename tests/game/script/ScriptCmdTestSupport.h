@@ -45,7 +45,8 @@ inline constexpr uint8_t kProbeGroup = 63;
 // The game's table with the probe behind it, filled once per test program.
 inline void registerScriptCommands() {
     tScriptCmd::registerCommands();
-    if (Vx::tScript::getCommandGroupCount() == tScriptCmd::kGroupCount) Vx::tScript::addCommandGroup(probeGroup);
+    if (Vx::tScript::getCommandGroupCount() == tScriptCmd::kGroupCount)
+        Vx::tScript::addCommandGroup(probeGroup);
 }
 
 class ScriptCmdTest : public ::testing::Test {

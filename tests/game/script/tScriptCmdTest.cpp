@@ -69,7 +69,8 @@ TEST(ScriptArgs, SkipStringStepsWholeWords) {
         std::string text;
         size_t words;
     };
-    for (const Case& c : std::vector<Case>{{"", 1}, {"abc", 1}, {"abcd", 2}, {"abcdefg", 2}, {"abcdefgh", 3}}) {
+    for (const Case& c :
+         std::vector<Case>{{"", 1}, {"abc", 1}, {"abcd", 2}, {"abcdefg", 2}, {"abcdefgh", 3}}) {
         std::vector<uint8_t> bytes(c.text.begin(), c.text.end());
         bytes.push_back(0);
         while (bytes.size() % 4) bytes.push_back(0);
