@@ -1,13 +1,445 @@
 #include "script/tScript.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "system/APP_SETUP_T.h"
 #include "system/Hash.h"
+#include "system/sLogger.h"
 
 namespace Vx {
+
+namespace {
+
+// The command-group table. Written on the main thread before any script runs.
+std::vector<ScriptCommandGroup>& commandGroups() {
+    static std::vector<ScriptCommandGroup> groups;
+    return groups;
+}
+
+// Guards every parent and children link. Never held while another lock is taken.
+std::mutex& familyMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+uint32_t loadU32(const uint8_t* at) {
+    uint32_t v;
+    std::memcpy(&v, at, sizeof(v));
+    return v;
+}
+
+uint16_t loadU16(const uint8_t* at) {
+    uint16_t v;
+    std::memcpy(&v, at, sizeof(v));
+    return v;
+}
+
+int32_t loadI32(const void* at) {
+    int32_t v;
+    std::memcpy(&v, at, sizeof(v));
+    return v;
+}
+
+uint64_t addressOf(const void* p) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+}  // namespace
+
+tScript::tScript(void* endSlot, tScript* parent)
+    : mFixedDelta(std::numeric_limits<float>::quiet_NaN()), mpParent(parent), mpEndSlot(endSlot) {}
+
+tScript::~tScript() {
+    std::lock_guard<std::recursive_mutex> lock(mRunLock);
+    ++mLockCount;
+    finishTerminate();
+    --mLockCount;
+}
 
 void tScript::addEntry(ENTRY_T* entry, void* object, const std::string& name, uint8_t index) {
     if (!entry) return;
     entry->mpObject = object;
     entry->mKey = hashString(name) + index;
+}
+
+// --- Set-up -----------------------------------------------------------------------
+
+bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, const std::string& name) {
+    mName = name;
+    if (mpRecords) {
+        VX_ERROR("tScript::setup: %s is already set up", name.c_str());
+        return false;
+    }
+    // The header and at least one instruction word must lie inside the image.
+    if (!image || offset % 4 != 0 || uint64_t{offset} + kHeaderBytes + 4 > imageSize) {
+        VX_ERROR("tScript::setup: header outside the image (%s, offset %u, size %zu)", name.c_str(), offset,
+                 imageSize);
+        return false;
+    }
+    const uint8_t* header = image + offset;
+    const uint32_t threads = loadU32(header);
+    const uint16_t shared = loadU16(header + 4);
+    const uint16_t local = loadU16(header + 8);
+    // The record count is held in 16 bits: more threads would wrap it.
+    const uint64_t memoryUnits =
+        uint64_t{local} * threads + (uint64_t{threads} + 1) * (kRecordBytes / 4) + shared;
+    const uint64_t bytes = memoryUnits * 4 + (uint64_t{threads} + 1) * 4;
+    if (threads > 0xFFFEu || bytes > kMaxMemoryBytes) {
+        VX_ERROR("tScript::setup: header counts do not fit (%s, threads %u, shared %u, local %u)",
+                 name.c_str(), threads, shared, local);
+        return false;
+    }
+
+    mRecordCount = static_cast<uint16_t>(threads + 1);
+    mSharedSize = shared;
+    mLocalSize = local;
+    mMemorySize = static_cast<uint32_t>(memoryUnits);
+
+    // Zeroed as a whole: records, shared area, local areas and flag words.
+    const size_t words = static_cast<size_t>((bytes + 7) / 8);
+    mpRecords = new uint64_t[words]();
+    uint8_t* block = reinterpret_cast<uint8_t*>(mpRecords);
+    mpVariablesStart = block + size_t{mRecordCount} * kRecordBytes;
+    mpLocalsStart = mpVariablesStart + size_t{shared} * 4;
+    mpVariablesEnd = mpLocalsStart + size_t{threads} * local * 4;
+    mpMemoryEnd = mpVariablesEnd + size_t{mRecordCount} * 4;
+    mpImage = image;
+    mImageSize = imageSize;
+    mImageBase = addressOf(image);
+    mImageWordLimit = imageSize - 4;
+    mBlockBase = addressOf(block);
+    mBlockCellLimit = static_cast<uint64_t>(mpMemoryEnd - block) - 8;
+
+    for (uint32_t i = 1; i < mRecordCount; ++i) {
+        uint64_t* record = getRecord(i);
+        record[REG_STACK] = getStackTop(i);
+        record[REG_FLAG_WORD] = addressOf(getFlagWord(i));
+    }
+    uint64_t* control = getRecord(0);
+    control[SREG_RECORDS] = addressOf(mpRecords);
+    control[SREG_SHARED] = addressOf(mpVariablesStart);
+    control[SREG_LOCALS] = addressOf(mpLocalsStart);
+    control[SREG_IMAGE] = addressOf(mpImage);
+    if (mRecordCount > 1) getRecord(1)[REG_RESUME] = addressOf(header + kHeaderBytes);
+    return true;
+}
+
+uint64_t tScript::getStackTop(uint32_t k) const {
+    return addressOf(mpLocalsStart + size_t{mRecordCount - k} * mLocalSize * 4);
+}
+
+uint32_t* tScript::getFlagWord(uint32_t k) const {
+    return reinterpret_cast<uint32_t*>(mpVariablesEnd) + k;
+}
+
+// --- Interpreter step ---------------------------------------------------------------
+
+void tScript::lockRun() {
+    mRunLock.lock();
+    ++mLockCount;
+}
+
+void tScript::unlockRun() {
+    --mLockCount;
+    mRunLock.unlock();
+}
+
+void tScript::afterRun() {
+    // A terminate from another thread that found the script running left this flag.
+    if (mbTerminatePending.load()) terminate();
+}
+
+struct tScript::cRunScope {
+    explicit cRunScope(tScript* script) : mpScript(script) {
+        mpScript->lockRun();
+        ++mpScript->mRunDepth;
+    }
+    ~cRunScope() {
+        --mpScript->mRunDepth;
+        if (mpScript->mRunDepth == 0 && mpScript->mbTerminatePending.exchange(false)) {
+            mpScript->finishTerminate();
+        }
+        mpScript->unlockRun();
+        mpScript->afterRun();
+    }
+    tScript* mpScript;
+};
+
+void tScript::run(uint64_t* record, const uint8_t* ip, bool threadStep) {
+    const std::vector<ScriptCommandGroup>& groups = commandGroups();
+    const uint8_t* const imageEnd = mpImage + mImageSize;
+    mbFault = false;
+    while (ip) {
+        // Jumps and readers are checked, so only running off the end gets here.
+        if (ip < mpImage || ip + 4 > imageEnd) {
+            VX_ERROR("tScript::run: instruction outside the image (%s)", mName.c_str());
+            return;
+        }
+        const uint8_t group = ip[0];
+        const ScriptCommandGroup handler = group < groups.size() ? groups[group] : nullptr;
+        if (!handler) {
+            // Dispatching it again would never end: the run stops here for this frame.
+            errorCommand();
+            return;
+        }
+        handler(this, record, ip, group);
+        if (mbFault) {
+            mbFault = false;
+            return;
+        }
+        if (!mpRecords) return;  // the handler terminated the script
+        if (ip && threadStep) record[REG_RESUME] = addressOf(ip);
+    }
+}
+
+void tScript::updateA() {
+    cRunScope scope(this);
+    if (!mpRecords) {
+        // Never set up, or its header was refused: nothing can run. (Ends with the scope.)
+        kill();
+        return;
+    }
+    uint64_t* control = getRecord(0);
+    if (control[SREG_HANDLER_FLAGS] != 0) {
+        control[SREG_REASON] = REASON_NONE;
+        control[SREG_STATE] = 0x10001;
+    }
+    const uint32_t count = mRecordCount;
+    if (count > 1) {
+        uint64_t* first = getRecord(1);
+        if (first[REG_ROUTINE] != 0) {
+            control[SREG_STATE] = 0x20001;
+            const uint8_t* routine = checkCodeAddress(first[REG_ROUTINE], "routine");
+            if (!routine) first[REG_ROUTINE] = 0;
+            run(first, routine, false);
+        }
+    }
+    const double delta = getStepDelta();
+    bool active = false;
+    for (uint32_t i = 1; i < count && mpRecords; ++i) {
+        uint64_t* record = getRecord(i);
+        if (record[REG_RESUME] != 0) {
+            bool runNow;
+            uint32_t* flags = getFlagWord(i);
+            if (*flags & kFlagFractionalWait) {
+                double w;
+                std::memcpy(&w, &record[REG_WAIT], sizeof(w));
+                runNow = true;
+                if (w >= kWaitEpsilon) {
+                    w -= delta;
+                    if (w < kWaitEpsilon) {
+                        w = 0.0;
+                    } else {
+                        runNow = false;
+                    }
+                    std::memcpy(&record[REG_WAIT], &w, sizeof(w));
+                }
+            } else {
+                int64_t c = static_cast<int64_t>(record[REG_WAIT]);
+                runNow = true;
+                if (c > 0) {
+                    --c;
+                    record[REG_WAIT] = static_cast<uint64_t>(c);
+                    runNow = c <= 0;
+                }
+            }
+            active = true;
+            if (runNow) {
+                control[SREG_STATE] = i;
+                const uint8_t* resume = checkCodeAddress(record[REG_RESUME], "resume point");
+                // A thread whose resume point lies outside the image has nowhere to go.
+                if (!resume) record[REG_RESUME] = 0;
+                run(record, resume, true);
+                if (!mpRecords) return;
+                if (record[REG_RESUME] == 0) active = false;
+            }
+        }
+        if (i > 1 && record[REG_ROUTINE] != 0) {
+            control[SREG_STATE] = 0x20000u + i;
+            const uint8_t* routine = checkCodeAddress(record[REG_ROUTINE], "routine");
+            if (!routine) record[REG_ROUTINE] = 0;
+            run(record, routine, false);
+            if (!mpRecords) return;
+        }
+        // The thread may have been restarted by its own routine.
+        if (record[REG_RESUME] != 0) active = true;
+    }
+    if (!active && mpRecords) kill();
+}
+
+double tScript::getStepDelta() const {
+    return std::isnan(mFixedDelta) ? double{getFrameDelta()} : double{mFixedDelta};
+}
+
+void tScript::kill() {
+    Task::kill();
+    terminate();
+}
+
+float tScript::getDeltaTime() {
+    if (!std::isnan(mFixedDelta)) return mFixedDelta;
+    return Task::getDeltaTime();
+}
+
+void tScript::receiveMessage(const TASK_MESSAGE_T& message) {
+    cRunScope scope(this);
+    if (!mpRecords) return;
+    uint64_t* control = getRecord(0);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&message);
+    control[SREG_MESSAGE_ID] = static_cast<uint64_t>(int64_t{loadI32(bytes)});
+    control[SREG_MESSAGE_PARAM] = static_cast<uint64_t>(int64_t{loadI32(bytes + 4)});
+    control[SREG_MESSAGE] = addressOf(&message);
+    control[SREG_REASON] = REASON_NONE;
+    if ((control[SREG_HANDLER_FLAGS] & HANDLER_MESSAGE) == 0) return;
+    control[SREG_REASON] = REASON_MESSAGE;
+    if (control[SREG_HANDLER] == 0 || mRecordCount < 2) return;
+    const uint64_t saved = control[SREG_STATE];
+    const TASK_MESSAGE_T* previous = mpCurrentMessage;
+    control[SREG_STATE] = 0x30001;
+    mpCurrentMessage = &message;
+    run(getRecord(1), checkCodeAddress(control[SREG_HANDLER], "message handler"), false);
+    mpCurrentMessage = previous;
+    if (mpRecords) getRecord(0)[SREG_STATE] = saved;
+}
+
+// --- Termination ---------------------------------------------------------------------
+
+void tScript::terminate() {
+    // Flag first, then try: when the lock is held elsewhere, its holder sees the flag
+    // once it lets go (cRunScope, afterRun) and finishes the job on its own thread.
+    mbTerminatePending.store(true);
+    std::unique_lock<std::recursive_mutex> lock(mRunLock, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    ++mLockCount;
+    // Inside one of this script's own runs the memory is still in use: the run ends first.
+    if (mRunDepth == 0 && mbTerminatePending.exchange(false)) finishTerminate();
+    --mLockCount;
+}
+
+void tScript::finishTerminate() {
+    if (mbTerminated) return;
+    mbTerminated = true;
+
+    std::vector<tScript*> children;
+    {
+        std::lock_guard<std::mutex> family(familyMutex());
+        if (mpParent) {
+            auto& siblings = mpParent->mChildren;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+            mpParent = nullptr;
+        }
+        children.swap(mChildren);
+        for (tScript* child : children) child->mpParent = nullptr;
+    }
+    for (tScript* child : children) child->kill();
+
+    if (mpRecords) {
+        uint64_t* control = getRecord(0);
+        control[SREG_REASON] = REASON_NONE;
+        if ((control[SREG_HANDLER_FLAGS] & HANDLER_TERMINATE) != 0) {
+            control[SREG_REASON] = REASON_TERMINATE;
+            control[SREG_STATE] = 0x40001;
+            if (control[SREG_HANDLER] != 0 && mRecordCount > 1) {
+                ++mRunDepth;
+                run(getRecord(1), checkCodeAddress(control[SREG_HANDLER], "termination handler"), false);
+                --mRunDepth;
+            }
+        }
+        delete[] mpRecords;
+        mpRecords = nullptr;
+    }
+    mpImage = nullptr;
+    mImageSize = 0;
+    mImageBase = mBlockBase = UINT64_MAX;
+    mImageWordLimit = mBlockCellLimit = 0;
+    mpVariablesStart = mpLocalsStart = mpVariablesEnd = mpMemoryEnd = nullptr;
+    // Cleared even for a script that was never set up, so its owner never keeps a
+    // pointer to a task that is about to be deleted.
+    if (mpEndSlot) std::memset(mpEndSlot, 0, sizeof(uint64_t));
+}
+
+tScript* tScript::getParent() const {
+    std::lock_guard<std::mutex> family(familyMutex());
+    return mpParent;
+}
+
+std::vector<tScript*> tScript::getChildren() const {
+    std::lock_guard<std::mutex> family(familyMutex());
+    return mChildren;
+}
+
+bool tScript::hasChild(const Task* task) const {
+    std::lock_guard<std::mutex> family(familyMutex());
+    return std::find(mChildren.begin(), mChildren.end(), task) != mChildren.end();
+}
+
+void tScript::addChild(tScript* child) {
+    if (!child) return;
+    std::lock_guard<std::mutex> family(familyMutex());
+    child->mpParent = this;
+    mChildren.push_back(child);
+}
+
+tScript::cUnlockedCall::cUnlockedCall(tScript* script)
+    : mpScript(script), mCount(script->mLockCount), mbFault(script->mbFault) {
+    for (uint32_t i = 0; i < mCount; ++i) mpScript->unlockRun();
+}
+
+tScript::cUnlockedCall::~cUnlockedCall() {
+    for (uint32_t i = 0; i < mCount; ++i) mpScript->lockRun();
+    // A message handler may have run meanwhile; the suspended instruction keeps its own state.
+    mpScript->mbFault = mbFault;
+}
+
+// --- Command groups and registers ---------------------------------------------------
+
+void tScript::addCommandGroup(ScriptCommandGroup handler) {
+    commandGroups().push_back(handler);
+}
+
+size_t tScript::getCommandGroupCount() {
+    return commandGroups().size();
+}
+
+ScriptCommandGroup tScript::getCommandGroup(uint8_t group) {
+    const auto& groups = commandGroups();
+    return group < groups.size() ? groups[group] : nullptr;
+}
+
+void tScript::writeRegister(uint64_t* record, uint32_t number, uint64_t value) {
+    if (number < kSharedRegisterBase) {
+        record[number] = value;
+    } else if (number <= kLastRegister) {
+        mpRecords[number - kSharedRegisterBase] = value;
+    } else {
+        VX_ERROR("tScript::getRegister: error nCmd:%d\n", static_cast<int>(number));
+    }
+}
+
+void tScript::errorCommand() {
+    if (gAppSetup.mbDevelop) VX_ERROR("tScript::errorCommand: %s", mName.c_str());
+}
+
+void tScript::undefinedCommand(const uint8_t*& ip) {
+    errorCommand();
+    ip = nullptr;
+}
+
+uint32_t tScript::getThreadNumber(const uint64_t* record) const {
+    if (!mpRecords || record < mpRecords) return 0;
+    const size_t index = static_cast<size_t>(record - mpRecords) / kRegisterCount;
+    return index < mRecordCount ? static_cast<uint32_t>(index) : 0;
+}
+
+uint64_t* tScript::getThreadRecord(int64_t k) {
+    if (!mpRecords || k < 1 || k >= mRecordCount) {
+        VX_ERROR("tScript: thread %lld does not exist (%s)", static_cast<long long>(k), mName.c_str());
+        return nullptr;
+    }
+    return getRecord(static_cast<uint32_t>(k));
 }
 
 }  // namespace Vx

@@ -1,0 +1,152 @@
+// Operand decoding and the checked accesses of tScript: every address an instruction
+// names is tested against the script's memory block and its image before it is used.
+#include <cstring>
+
+#include "script/tScript.h"
+#include "system/sLogger.h"
+
+namespace Vx {
+
+namespace {
+
+uint64_t load64(uint64_t address) {
+    uint64_t v;
+    std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), sizeof(v));
+    return v;
+}
+
+double bitsToDouble(uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof(d));
+    return d;
+}
+
+uint64_t addressOf(const void* p) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+}  // namespace
+
+void tScript::badWord(const uint8_t* at) {
+    (void)at;
+    if (!mbFault) VX_ERROR("tScript: instruction runs past the image (%s)", mName.c_str());
+    mbFault = true;
+}
+
+uint64_t tScript::badRegister(uint32_t number) {
+    VX_ERROR("tScript::getRegister: error nCmd:%d\n", static_cast<int>(number));
+    return 0;
+}
+
+bool tScript::storeRefused(uint64_t address, uint64_t value) {
+    // The scratch cell of refused operands takes writes that go nowhere.
+    if (address == addressOf(&mSink)) {
+        mSink = value;
+        return true;
+    }
+    VX_ERROR("tScript: write to 0x%llx outside the script's memory refused (%s)",
+             static_cast<unsigned long long>(address), mName.c_str());
+    return false;
+}
+
+const uint8_t* tScript::codeRefused(uint64_t address, const char* what) {
+    VX_ERROR("tScript: %s 0x%llx outside the image refused (%s)", what,
+             static_cast<unsigned long long>(address), mName.c_str());
+    mbFault = true;
+    return nullptr;
+}
+
+uint64_t tScript::refuse(uint64_t& address, const char* what, uint64_t at) {
+    VX_ERROR("tScript: %s 0x%llx outside the script refused (%s)", what, static_cast<unsigned long long>(at),
+             mName.c_str());
+    mSink = 0;
+    address = addressOf(&mSink);
+    return 0;
+}
+
+// --- Stores and vectors -----------------------------------------------------------------
+
+bool tScript::storeFloatOperand(uint64_t address, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return storeOperand(address, bits);
+}
+
+Vec3 tScript::getVec3Operand(uint64_t address) {
+    if (!inRange(address, 24, mpRecords, mpMemoryEnd) && !isInImage(address, 24)) {
+        VX_ERROR("tScript: vector at 0x%llx outside the script refused (%s)",
+                 static_cast<unsigned long long>(address), mName.c_str());
+        return {};
+    }
+    return {static_cast<float>(bitsToDouble(load64(address))),
+            static_cast<float>(bitsToDouble(load64(address + 8))),
+            static_cast<float>(bitsToDouble(load64(address + 16)))};
+}
+
+void tScript::setVec3Operand(uint64_t address, const Vec3& value) {
+    if (!inRange(address, 24, mpRecords, mpMemoryEnd)) {
+        VX_ERROR("tScript: vector write to 0x%llx outside the script's memory refused (%s)",
+                 static_cast<unsigned long long>(address), mName.c_str());
+        return;
+    }
+    const double parts[3] = {value.x, value.y, value.z};
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), parts, sizeof(parts));
+}
+
+// --- Code, data and stack -----------------------------------------------------------------
+
+const uint8_t* tScript::getDataPointer(int64_t offset, size_t bytes) {
+    const uint64_t address = mpRecords[SREG_IMAGE] + static_cast<uint64_t>(offset);
+    if (isInImage(address, bytes)) return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
+    VX_ERROR("tScript: data 0x%llx outside the image refused (%s)", static_cast<unsigned long long>(address),
+             mName.c_str());
+    return nullptr;
+}
+
+const char* tScript::getText(uint64_t address) {
+    const uint8_t* end = nullptr;
+    if (isInImage(address, 1)) {
+        end = mpImage + mImageSize;
+    } else if (inRange(address, 1, mpRecords, mpMemoryEnd)) {
+        end = mpMemoryEnd;
+    }
+    if (end) {
+        const auto* text = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
+        if (std::memchr(text, 0, static_cast<size_t>(end - text))) return reinterpret_cast<const char*>(text);
+    }
+    VX_ERROR("tScript: text at 0x%llx outside the script refused (%s)",
+             static_cast<unsigned long long>(address), mName.c_str());
+    return nullptr;
+}
+
+bool tScript::pushStack(uint64_t* record, uint64_t value) {
+    const uint32_t k = getThreadNumber(record);
+    const uint64_t top = k > 0 ? getStackTop(k) : 0;
+    const uint64_t bottom = top - uint64_t{mLocalSize} * 4;
+    const uint64_t sp = record[REG_STACK];
+    if (k == 0 || sp < bottom + 8 || sp > top) {
+        VX_ERROR("tScript: call stack overflow refused (%s, thread %u)", mName.c_str(), k);
+        mbFault = true;
+        return false;
+    }
+    record[REG_STACK] = sp - 8;
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(sp - 8)), &value, sizeof(value));
+    return true;
+}
+
+bool tScript::popStack(uint64_t* record, uint64_t& value) {
+    const uint32_t k = getThreadNumber(record);
+    const uint64_t top = k > 0 ? getStackTop(k) : 0;
+    const uint64_t bottom = top - uint64_t{mLocalSize} * 4;
+    const uint64_t sp = record[REG_STACK];
+    if (k == 0 || sp < bottom || sp + 8 > top) {
+        VX_ERROR("tScript: return with an empty call stack refused (%s, thread %u)", mName.c_str(), k);
+        mbFault = true;
+        return false;
+    }
+    value = load64(sp);
+    record[REG_STACK] = sp + 8;
+    return true;
+}
+
+}  // namespace Vx

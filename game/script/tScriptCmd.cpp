@@ -1,0 +1,87 @@
+#include "script/tScriptCmd.h"
+
+#include <cstring>
+
+#include "hud/tScriptCmdHud.h"
+#include "script/ScriptCmdGroups.h"
+#include "system/StringUtil.h"
+
+tScriptCmd::tScriptCmd(const uint8_t* image, size_t size, const std::string& name, void* ownerSlot)
+    : Vx::tScript(ownerSlot) {
+    // A script that was not loaded stays without code and ends at its first step.
+    if (image) setup(image, size, 0, name);
+}
+
+tScriptCmd::tScriptCmd(std::vector<uint8_t> image, const std::string& name, void* ownerSlot)
+    : Vx::tScript(ownerSlot), mOwnedImage(std::move(image)) {
+    if (!mOwnedImage.empty()) setup(mOwnedImage.data(), mOwnedImage.size(), 0, name);
+}
+
+tScriptCmd::~tScriptCmd() {
+    // The values go first, in the order they were made; the interpreter part then
+    // terminates the script while the owned image still exists.
+    for (auto& value : mVirtualValues) value.reset();
+    mVirtualValues.clear();
+    terminate();
+}
+
+void tScriptCmd::registerCommands() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    for (size_t group = 0; group < kGameGroupCount; ++group) {
+        Vx::tScript::addCommandGroup(scriptCmd_getGameGroup(static_cast<uint8_t>(group)));
+    }
+    tScriptCmdHud::registerCommands();
+}
+
+iVirtualValue* tScriptCmd::createVirtualValue(uint32_t type) {
+    for (auto& value : mVirtualValues) {
+        if (value && value->getType() == type) return value.get();
+    }
+    std::unique_ptr<iVirtualValue> value = iVirtualValue::create(type);
+    if (!value) return nullptr;
+    mVirtualValues.push_back(std::move(value));
+    return mVirtualValues.back().get();
+}
+
+const uint8_t* scriptArg_getPointer(const uint8_t* base, uint32_t i) {
+    return base + size_t{i} * 4;
+}
+
+uint32_t scriptArg_getInt(const uint8_t* base, uint32_t i) {
+    uint32_t v;
+    std::memcpy(&v, base + size_t{i} * 4, sizeof(v));
+    return v;
+}
+
+Vx::Vec3 scriptArg_getVec3(const uint8_t* base, uint32_t i) {
+    float f[3];
+    std::memcpy(f, base + size_t{i} * 4, sizeof(f));
+    return {f[0], f[1], f[2]};
+}
+
+const uint8_t* scriptArg_skipString(const uint8_t* ip, const uint8_t* end) {
+    while (ip && ip + 4 <= end) {
+        const bool last = ip[0] == 0 || ip[1] == 0 || ip[2] == 0 || ip[3] == 0;
+        ip += 4;
+        if (last) return ip;
+    }
+    return nullptr;
+}
+
+std::string joinUIntArray(const uint32_t* values, uint32_t n) {
+    std::string text;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i > 0) text += ' ';
+        text += std::to_string(values[i]);
+    }
+    return text;
+}
+
+void splitUIntArray(uint32_t* values, uint32_t n, const std::string& text) {
+    const std::vector<std::string> pieces = Vx::splitString(text, ' ');
+    for (size_t i = 0; i < n && i < pieces.size(); ++i) {
+        values[i] = static_cast<uint32_t>(Vx::parseIntBase0<int64_t>(pieces[i]));
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "math/Vector.h"
+#include "script/iVirtualValue.h"
+#include "script/tScript.h"
+
+// The game's script task: a script image run by the interpreter with the game's command
+// table, plus the virtual values its commands hand out.
+//
+// Scripts are loaded before their task is made. Loading one by path goes through the
+// file manager: the task is built from the ready entry's raw bytes (it has no resource),
+// which the entry keeps alive; the constructors below take those bytes.
+class tScriptCmd : public Vx::tScript {
+public:
+    static constexpr size_t kGroupCount = 63;
+    static constexpr size_t kGameGroupCount = 58;
+
+    // Runs the bytes [image, image + size), kept alive by the caller, from offset 0 under
+    // name. ownerSlot: the owner's pointer to this task (or any 64-bit slot), cleared when
+    // the script terminates; may be null. A null image leaves the task without code.
+    tScriptCmd(const uint8_t* image, size_t size, const std::string& name, void* ownerSlot);
+    // The same with bytes the task keeps for itself.
+    tScriptCmd(std::vector<uint8_t> image, const std::string& name, void* ownerSlot);
+    ~tScriptCmd() override;
+
+    // Fills the command table once: groups 0-57 of the game, then the HUD groups 58-62.
+    // Main thread, before any script runs; later calls do nothing.
+    static void registerCommands();
+
+    // The task's value of the type, made on first request; null for an unknown type.
+    iVirtualValue* createVirtualValue(uint32_t type);
+    const std::vector<std::unique_ptr<iVirtualValue>>& getVirtualValues() const { return mVirtualValues; }
+
+private:
+    std::vector<uint8_t> mOwnedImage;
+    std::vector<std::unique_ptr<iVirtualValue>> mVirtualValues;
+};
+
+// Inline argument words behind an instruction. The caller has checked that the words lie
+// inside the image (Vx::tScript::isInImage).
+const uint8_t* scriptArg_getPointer(const uint8_t* base, uint32_t i);
+uint32_t scriptArg_getInt(const uint8_t* base, uint32_t i);
+Vx::Vec3 scriptArg_getVec3(const uint8_t* base, uint32_t i);
+// Skips an inline string: its bytes, a zero byte, padding to whole words. Returns the word
+// behind it, or null when no zero byte comes before end.
+const uint8_t* scriptArg_skipString(const uint8_t* ip, const uint8_t* end);
+
+// The values in decimal separated by single spaces.
+std::string joinUIntArray(const uint32_t* values, uint32_t n);
+// Reads space-separated numbers (base from their prefix) into values[0..n); entries
+// beyond the last number keep their values.
+void splitUIntArray(uint32_t* values, uint32_t n, const std::string& text);
