@@ -347,6 +347,12 @@ const SCRIPT_MESSAGE_T* currentMessage(tScript* script) {
         VX_ERROR("tScriptCmd: no message is being handled (%s)", script->getName().c_str());
         return nullptr;
     }
+    // Another subsystem's smaller record has no script parameters to read.
+    if (message->mSize < sizeof(SCRIPT_MESSAGE_T)) {
+        VX_ERROR("tScriptCmd: the message being handled carries no script parameters (%s)",
+                 script->getName().c_str());
+        return nullptr;
+    }
     return static_cast<const SCRIPT_MESSAGE_T*>(message);
 }
 

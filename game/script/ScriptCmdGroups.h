@@ -26,7 +26,7 @@ int32_t scriptCmd_pickWeighted(const int32_t* weights, int32_t n, int32_t r);
 // The message record of group 3: target id, kind and up to four 32-bit parameters.
 struct SCRIPT_MESSAGE_T : Vx::TASK_MESSAGE_T {
     static constexpr uint32_t kMaxParams = 4;
-    int32_t mKind = 0;
     uint32_t mParams[kMaxParams] = {};
+
+    SCRIPT_MESSAGE_T() { mSize = sizeof(SCRIPT_MESSAGE_T); }
 };
-static_assert(sizeof(SCRIPT_MESSAGE_T) == 24);

@@ -37,12 +37,6 @@ uint16_t loadU16(const uint8_t* at) {
     return v;
 }
 
-int32_t loadI32(const void* at) {
-    int32_t v;
-    std::memcpy(&v, at, sizeof(v));
-    return v;
-}
-
 uint64_t addressOf(const void* p) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
 }
@@ -288,9 +282,8 @@ void tScript::receiveMessage(const TASK_MESSAGE_T& message) {
     cRunScope scope(this);
     if (!mpRecords) return;
     uint64_t* control = getRecord(0);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&message);
-    control[SREG_MESSAGE_ID] = static_cast<uint64_t>(int64_t{loadI32(bytes)});
-    control[SREG_MESSAGE_PARAM] = static_cast<uint64_t>(int64_t{loadI32(bytes + 4)});
+    control[SREG_MESSAGE_ID] = static_cast<uint64_t>(int64_t{message.mTargetId});
+    control[SREG_MESSAGE_PARAM] = static_cast<uint64_t>(int64_t{message.mKind});
     control[SREG_MESSAGE] = addressOf(&message);
     control[SREG_REASON] = REASON_NONE;
     if ((control[SREG_HANDLER_FLAGS] & HANDLER_MESSAGE) == 0) return;

@@ -8,8 +8,13 @@ namespace Vx {
 
 // The head of every message sent to tasks. Senders derive their own records from
 // it; what follows the target id is agreed between sender and receiver.
+// A message to tasks. Senders derive their own records from it; every record carries
+// its kind and its own size, so a receiver can tell what it was given and never reads
+// past the end of a smaller record.
 struct TASK_MESSAGE_T {
     int32_t mTargetId = -1;  // negative: every task of the addressed lists
+    int32_t mKind = 0;       // agreed between sender and receiver
+    uint32_t mSize = sizeof(TASK_MESSAGE_T);
 };
 
 // One unit of per-frame work, kept and stepped by sTask. The scheduler owns a task

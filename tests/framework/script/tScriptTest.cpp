@@ -315,10 +315,9 @@ msg: 0.4 b2=5
 )");
     s->getRecord(0)[4] = code("msg");
     s->updateA();
-    struct Message : Vx::TASK_MESSAGE_T {
-        int32_t mParam = -9;
-    } message;
+    Vx::TASK_MESSAGE_T message;
     message.mTargetId = -3;
+    message.mKind = -9;
     s->receiveMessage(message);
     const uint64_t* control = s->getRecord(0);
     EXPECT_EQ(static_cast<int64_t>(control[5]), -3);

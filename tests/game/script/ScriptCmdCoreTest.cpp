@@ -327,6 +327,27 @@ msg: 3.8 $0
     EXPECT_EQ(control[6], 7u);
 }
 
+TEST_F(ScriptCmdTest, AnotherSubsystemsMessageHasNoParametersToRead) {
+    tScriptCmd* s = make(R"(
+.script 1 0 4
+    0.0
+msg: 3.8 $0
+    63.0 r40, r6
+    0.0
+)");
+    s->getRecord(0)[3] = 1;
+    s->getRecord(0)[4] = code(s, "msg");
+    s->updateA();
+    // A plain task message is smaller than a script message: its parameters do not exist.
+    Vx::TASK_MESSAGE_T message;
+    message.mKind = 4;
+    LogCapture log;
+    s->receiveMessage(message);
+    EXPECT_TRUE(log.contains("carries no script parameters"));
+    EXPECT_EQ(s->getRecord(0)[12], 0u);
+    EXPECT_EQ(s->getRecord(0)[6], 4u);  // the kind still reaches its register
+}
+
 TEST_F(ScriptCmdTest, TaskFieldsAndKills) {
     Vx::sTask tasks(1);
     tasks.setTimeScale(0.5f);
