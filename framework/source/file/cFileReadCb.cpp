@@ -5,6 +5,7 @@
 #include "file/cFileContents.h"
 #include "file/cResourceArchive.h"
 #include "file/cResourceAudio.h"
+#include "file/cResourceCsv.h"
 #include "file/cResourceJson.h"
 #include "file/sFile.h"
 #include "system/sLogger.h"
@@ -50,6 +51,14 @@ void cFileReadCbAudio::build(cFileContents& entry) const {
 void cFileReadCbJson::build(cFileContents& entry) const {
     entry.setResource(new cResourceJson(&entry, reinterpret_cast<const char*>(entry.getBuffer()),
                                         static_cast<size_t>(entry.getSize())));
+    entry.releaseBuffer();
+}
+
+void cFileReadCbCsv::build(cFileContents& entry) const {
+    // Tables are far below 4 GiB; a larger file is read as far as 32 bits reach.
+    const uint64_t size = std::min<uint64_t>(entry.getSize(), UINT32_MAX);
+    entry.setResource(new cResourceCsv(reinterpret_cast<const char*>(entry.getBuffer()),
+                                       static_cast<uint32_t>(size), entry.getPath()));
     entry.releaseBuffer();
 }
 

@@ -12,7 +12,7 @@ class sFile;
 // game appends its own after them, so it can never take over an engine kind).
 //
 // Callbacks whose resources belong to subsystems not built yet (textures, models,
-// animations, fonts, CSV tables, collision grids, grass) already claim their kinds:
+// animations, fonts, collision grids, grass) already claim their kinds:
 // they release the bytes and leave the entry complete with no resource.
 
 // A callback for one kind whose builder is not there yet.
@@ -73,10 +73,12 @@ public:
     void build(cFileContents& entry) const override;
 };
 
-class cFileReadCbCsv : public cFileReadCbPlaceholder {
+// Plain CSV tables. The game's table callbacks derive from it and take their own kinds.
+class cFileReadCbCsv : public iFileReadCb {
 public:
     static constexpr uint32_t kKind = hashStringConst("csv");
-    cFileReadCbCsv() : cFileReadCbPlaceholder(kKind) {}
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(cFileContents& entry) const override;
 };
 
 class cFileReadCbCollisionGrid : public cFileReadCbPlaceholder {

@@ -12,6 +12,7 @@
 #include "FileTestSupport.h"
 #include "file/cFileReadCb.h"
 #include "file/cResourceAudio.h"
+#include "file/cResourceCsv.h"
 #include "file/cResourceJson.h"
 #include "file/iFileReadCb.h"
 #include "system/Hash.h"
@@ -93,8 +94,8 @@ TEST_F(sFileTest, KindsChooseTheCallback) {
     const Vx::cFileContents* entry = mFile->findByHandle(csv);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->getKind(), Vx::cFileReadCbCsv::kKind);  // lowered before hashing
-    EXPECT_EQ(entry->getBuffer(), nullptr);                  // taken by the (not yet building) CSV callback
-    EXPECT_EQ(entry->getResource(), nullptr);
+    EXPECT_EQ(entry->getBuffer(), nullptr);
+    EXPECT_NE(entry->getResource<Vx::cResourceCsv>(), nullptr);
     EXPECT_EQ(entry->getState(), Vx::cFileContents::STATE_COMPLETE);
 
     const int32_t json = mFile->read("Param/data.json", sync());
