@@ -1,0 +1,65 @@
+#include "farming/cSpecTanbo.h"
+
+#include "file/cJsonUtil.h"
+#include "file/sFile.h"
+#include "state/cSpecEvent.h"
+#include "state/sSpec.h"
+#include "system/JsonGetters.h"
+#include "system/sLogger.h"
+
+std::vector<cSpecTanbo::LEVEL_T> cSpecTanbo::sLevelTable;
+
+void cSpecTanbo::setupLevelTable() {
+    static constexpr const char* kPath = "Param/Game/XpTable.json";
+    uint32_t handle = Vx::cJsonUtil::kNoHandle;
+    Vx::cResourceJson* json = nullptr;
+    Vx::getJsonFile(kPath, &handle, &json);
+    if (!json) {
+        VX_ERROR("cSpecTanbo::setupLevelTable: Resource Not Found %s", kPath);
+        return;
+    }
+    sLevelTable.clear();
+    const picojson::value& root = json->getRoot();
+    const picojson::value* list =
+        root.is<picojson::object>() ? Vx::jsonFind(root.get<picojson::object>(), "LevelData") : nullptr;
+    if (!list || !list->is<picojson::array>()) {
+        VX_ERROR("cSpecTanbo::setupLevelTable: LevelData is not an array (%s)", kPath);
+    } else {
+        for (const picojson::value& element : list->get<picojson::array>()) {
+            if (!element.is<picojson::object>()) {
+                VX_ERROR("cSpecTanbo::setupLevelTable: LevelData holds a value that is not an object");
+                continue;
+            }
+            const picojson::object& object = element.get<picojson::object>();
+            LEVEL_T level;
+            int32_t parameter = 0;
+            Vx::jsonGetS32(parameter, object, "mParameter");
+            level.mParameter = static_cast<uint16_t>(parameter);
+            Vx::jsonGetFloat(level.mEnemyAttack, object, "mEnemyAttack");
+            Vx::jsonGetFloat(level.mNutorient, object, "mNutorient");
+            sLevelTable.push_back(level);
+        }
+    }
+    if (sLevelTable.empty()) VX_ERROR("cSpecTanbo::setupLevelTable: No level rows in %s", kPath);
+    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get()) Vx::sFile::get()->release(static_cast<int32_t>(handle));
+}
+
+void cSpecTanbo::setHarvestCount(uint16_t count) {
+    mHarvestCount = count;
+    if (count == 0) return;
+    sSpec* spec = sSpec::get();
+    if (!spec) return;
+    cSpecEvent* event = spec->getEvent();
+    if (!event->getFlagByName("FreePlay")) event->setFlagByName("201_InasakuComplete", true);
+}
+
+uint8_t cSpecTanbo::getStateFlags() const {
+    uint8_t flags = 0;
+    const sSpec* spec = sSpec::get();
+    const bool freePlay = spec && spec->getEvent()->getFlagByName("FreePlay");
+    if (!freePlay) {
+        if (mHarvestCount == 0) flags |= 0x07;
+        if (mHarvestCount == 1) flags |= 0x04;
+    }
+    return flags;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// The paddy part of the game state. The rice year's simulation joins it; here it keeps
+// the harvest count, its size and the level table shared by every paddy.
+class cSpecTanbo {
+public:
+    struct LEVEL_T {
+        uint16_t mParameter = 0;
+        float mEnemyAttack = 0.0f;
+        float mNutorient = 0.0f;
+    };
+
+    cSpecTanbo() = default;
+    virtual ~cSpecTanbo() = default;
+    cSpecTanbo(const cSpecTanbo&) = delete;
+    cSpecTanbo& operator=(const cSpecTanbo&) = delete;
+
+    // Reads the rows of "LevelData" of "Param/Game/XpTable.json" (the table is
+    // replaced, never appended to).
+    static void setupLevelTable();
+    static const std::vector<LEVEL_T>& getLevelTable() { return sLevelTable; }
+
+    void update() {}
+    // A non-zero count also sets "201_InasakuComplete", unless "FreePlay" is set.
+    void setHarvestCount(uint16_t count);
+    // Bit 0: the paddy is in its first year (outside free play).
+    uint8_t getStateFlags() const;
+
+    float mIneLevel = 0.0f;
+    float mNeedNutorient = 0.0f;
+    uint16_t mHarvestCount = 0;
+    uint16_t mTanboCountBase = 1;
+    uint16_t mNaeSourceCount = 50;
+
+private:
+    static std::vector<LEVEL_T> sLevelTable;
+};

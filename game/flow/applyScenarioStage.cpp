@@ -1,0 +1,5 @@
+#include "flow/applyScenarioStage.h"
+
+void applyScenarioStage(uint8_t stage) {
+    (void)stage;
+}

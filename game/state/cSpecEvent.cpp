@@ -1,0 +1,451 @@
+#include "state/cSpecEvent.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "file/cJsonUtil.h"
+#include "file/cResourceCsv.h"
+#include "file/sFile.h"
+#include "state/cSpecDate.h"
+#include "state/iSpecWorld.h"
+#include "state/sSpec.h"
+#include "system/Hash.h"
+#include "system/JsonGetters.h"
+#include "system/StringUtil.h"
+#include "system/sLogger.h"
+#include "village/cSpecNpc.h"
+
+const char* const cSpecEvent::kQuestCategoryNames[kQuestCategoryCount] = {
+    "Main", "Yohamon", "Dudavi", "Duvad", "Dud", "Diveriv", "Zuro", "Other"};
+
+namespace {
+
+constexpr const char* kEventFlagPath = "Param/Game/EventFlag.csv";
+constexpr const char* kChapterPath = "Param/Game/ChapterInfo.csv";
+constexpr const char* kEventOncePath = "Param/Game/EventOnce.json";
+
+// The game state's lock when a game state exists (tests may run the event state
+// alone).
+class StateLock {
+public:
+    StateLock() {
+        if (const sSpec* spec = sSpec::get()) mLock.emplace(*spec);
+    }
+
+private:
+    std::optional<Vx::cScopedLock> mLock;
+};
+
+bool isEventFlagFix() {
+    const sSpec* spec = sSpec::get();
+    return spec && spec->testFlags(sSpec::FLAG_EVENT_FLAG_FIX);
+}
+
+const Vx::cResourceCsv* findTable(const char* path) {
+    const Vx::sFile* file = Vx::sFile::get();
+    const Vx::cFileContents* entry = file ? file->find(path) : nullptr;
+    return entry ? entry->getResource<Vx::cResourceCsv>() : nullptr;
+}
+
+// A value of any flag type stored into the flag's own type.
+template <class T>
+void storeValue(iEventFlag& flag, T value) {
+    switch (flag.getType()) {
+        case iEventFlag::TYPE_BOOL:
+            static_cast<cEventFlag<bool>&>(flag).mValue = value != T{} ? 1 : 0;
+            break;
+        case iEventFlag::TYPE_INT:
+            static_cast<cEventFlag<int>&>(flag).mValue = static_cast<int32_t>(value);
+            break;
+        case iEventFlag::TYPE_FLOAT:
+            static_cast<cEventFlag<float>&>(flag).mValue = static_cast<float>(value);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+cSpecEvent::cSpecEvent() = default;
+
+cSpecEvent::~cSpecEvent() = default;
+
+void cSpecEvent::setup() {
+    if (const Vx::cResourceCsv* table = findTable(kEventFlagPath)) {
+        setupEventFlags(*table);
+    } else {
+        VX_ERROR("cSpecEvent::setup: Resource Not Found %s", kEventFlagPath);
+    }
+    if (const Vx::cResourceCsv* table = findTable(kChapterPath)) {
+        setupChapters(*table);
+    } else {
+        VX_ERROR("cSpecEvent::setup: Resource Not Found %s", kChapterPath);
+    }
+    setupEventOnce();
+    resetWMLandmarks();
+    mLandmarkFlags.insert(Vx::hashString("298_Sub_Diveriv_Inu"));
+    updateNaturalResource();
+    mEngawaDemoDeck.setup(0);
+}
+
+void cSpecEvent::update() {
+    {
+        StateLock lock;
+        mCurrentMessages = std::move(mPendingMessages);
+        mPendingMessages.clear();
+    }
+    if (sSpec::getWorld().hasGameProcess()) updateQuests();
+    completeEventFlagRequests();
+}
+
+void cSpecEvent::updateQuests() {
+    // No quest is active until quests can be started.
+}
+
+void cSpecEvent::updateDayChange() {
+    expireMiningRecords();
+    expireEnemyGeneratorBreaks();
+    updateNaturalResource();
+}
+
+void cSpecEvent::expireMiningRecords() {
+    // The records keep their places until item entries tell how soon a source returns.
+}
+
+void cSpecEvent::expireEnemyGeneratorBreaks() {
+    const sSpec* spec = sSpec::get();
+    if (!spec) return;
+    const double now = spec->getDate()->getGameHours();
+    std::erase_if(mEnemyGeneratorBreaks,
+                  [now](const ENEMY_GENERATOR_BREAK_T& record) { return now - record.mTime >= 288.0; });
+}
+
+void cSpecEvent::updateNaturalResource() {
+    // Natural resources spawn from their table once it is loaded; there is none yet.
+}
+
+void cSpecEvent::addMiningRecord(const MINING_RECORD_T& record) {
+    StateLock lock;
+    mMiningRecords.push_back(record);
+}
+
+// --- event flags ---
+
+uint16_t cSpecEvent::getGroupNumber(const std::string& name) {
+    size_t digits = 0;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits]))) ++digits;
+    if (digits == 0) return kNoGroup;
+    return Vx::parseIntBase0<uint16_t>(name.substr(0, digits));
+}
+
+void cSpecEvent::setupEventFlags(const Vx::cResourceCsv& table) {
+    for (const Vx::cResourceCsv::ROW_T& row : table.getRows()) {
+        const std::string& name = row.getCell(0);
+        const std::string& type = row.getCell(1);
+        if (name.empty() || name == Vx::cResourceCsv::kEmptyCell) {
+            VX_ERROR("cSpecEvent::setup: Event Flag without a name (row %d)", row.mIndex);
+            continue;
+        }
+        const uint32_t hash = Vx::hashString(name);
+        if (mEventFlags.count(hash)) {
+            VX_ERROR("cSpecEvent::setup: Event Flag defined twice %s", name.c_str());
+            continue;
+        }
+        const std::string& scenarioCell = row.getCell(4);
+        const uint16_t scenario =
+            scenarioCell.rfind('-', 0) == 0 ? kNoScenario : Vx::parseIntBase0<uint16_t>(scenarioCell);
+        std::unique_ptr<iEventFlag> flag;
+        if (type == "bool") {
+            flag = std::make_unique<cEventFlag<bool>>(name, scenario, Vx::parseIntBase0<int32_t>(row.getCell(2)) != 0,
+                                                      Vx::parseIntBase0<int32_t>(row.getCell(3)) != 0);
+        } else if (type == "s32") {
+            flag = std::make_unique<cEventFlag<int>>(name, scenario, Vx::parseIntBase0<int32_t>(row.getCell(2)),
+                                                     Vx::parseIntBase0<int32_t>(row.getCell(3)));
+        } else if (type == "f32") {
+            flag = std::make_unique<cEventFlag<float>>(name, scenario, std::strtof(row.getCell(2).c_str(), nullptr),
+                                                       std::strtof(row.getCell(3).c_str(), nullptr));
+        } else {
+            VX_ERROR("cSpecEvent::setup: Event Flag Type Unknown %s", name.c_str());
+            continue;
+        }
+        iEventFlag* stored = flag.get();
+        mEventFlags.emplace(hash, std::move(flag));
+        const uint16_t number = getGroupNumber(name);
+        auto group = std::find_if(mFlagGroups.begin(), mFlagGroups.end(),
+                                  [number](const FLAG_GROUP_T& g) { return g.mNumber == number; });
+        if (group == mFlagGroups.end()) {
+            mFlagGroups.push_back(FLAG_GROUP_T{number, {}});
+            group = mFlagGroups.end() - 1;
+        }
+        group->mFlags.push_back(stored);
+    }
+    std::stable_sort(mFlagGroups.begin(), mFlagGroups.end(),
+                     [](const FLAG_GROUP_T& a, const FLAG_GROUP_T& b) { return a.mNumber < b.mNumber; });
+}
+
+iEventFlag* cSpecEvent::findEventFlag(uint32_t hash) const {
+    const auto it = mEventFlags.find(hash);
+    return it != mEventFlags.end() ? it->second.get() : nullptr;
+}
+
+iEventFlag* cSpecEvent::findEventFlagByName(const std::string& name) const {
+    return findEventFlag(Vx::hashString(name));
+}
+
+bool cSpecEvent::getFlag(uint32_t hash) const {
+    const iEventFlag* flag = findEventFlag(hash);
+    return flag && flag->isTrue();
+}
+
+bool cSpecEvent::getFlagByName(const std::string& name) const {
+    return getFlag(Vx::hashString(name));
+}
+
+int32_t cSpecEvent::getIntByName(const std::string& name) const {
+    const iEventFlag* flag = findEventFlagByName(name);
+    if (!flag) return 0;
+    switch (flag->getType()) {
+        case iEventFlag::TYPE_BOOL:
+            return static_cast<const cEventFlag<bool>*>(flag)->mValue;
+        case iEventFlag::TYPE_INT:
+            return static_cast<const cEventFlag<int>*>(flag)->mValue;
+        default:
+            return static_cast<int32_t>(static_cast<const cEventFlag<float>*>(flag)->mValue);
+    }
+}
+
+float cSpecEvent::getFloatByName(const std::string& name) const {
+    const iEventFlag* flag = findEventFlagByName(name);
+    if (!flag) return 0.0f;
+    switch (flag->getType()) {
+        case iEventFlag::TYPE_BOOL:
+            return static_cast<const cEventFlag<bool>*>(flag)->mValue;
+        case iEventFlag::TYPE_INT:
+            return static_cast<float>(static_cast<const cEventFlag<int>*>(flag)->mValue);
+        default:
+            return static_cast<const cEventFlag<float>*>(flag)->mValue;
+    }
+}
+
+void cSpecEvent::setFlag(uint32_t hash, bool value) {
+    iEventFlag* flag = findEventFlag(hash);
+    if (!flag) return;
+    StateLock lock;
+    if (!isEventFlagFix()) storeValue(*flag, value ? 1 : 0);
+    onEventFlagChanged(*flag, hash);
+}
+
+void cSpecEvent::setFlagByName(const std::string& name, bool value) {
+    setFlag(Vx::hashString(name), value);
+}
+
+void cSpecEvent::setIntByName(const std::string& name, int32_t value) {
+    const uint32_t hash = Vx::hashString(name);
+    iEventFlag* flag = findEventFlag(hash);
+    if (!flag) return;
+    StateLock lock;
+    if (!isEventFlagFix()) storeValue(*flag, value);
+    onEventFlagChanged(*flag, hash);
+}
+
+void cSpecEvent::setFloatByName(const std::string& name, float value) {
+    const uint32_t hash = Vx::hashString(name);
+    iEventFlag* flag = findEventFlag(hash);
+    if (!flag) return;
+    StateLock lock;
+    if (!isEventFlagFix()) storeValue(*flag, value);
+    onEventFlagChanged(*flag, hash);
+}
+
+void cSpecEvent::onEventFlagChanged(iEventFlag& flag, uint32_t hash) {
+    if (hash == 0) hash = Vx::hashString(flag.getName());
+    if (cSpecNpc::sWatchedVariables.count(hash)) {
+        if (sSpec* spec = sSpec::get()) spec->getNpc()->updateSchedules();
+    }
+    if (flag.isTargetReached() && mLandmarkFlags.count(hash)) sendTravelMessage(true, true);
+    sSpec::getWorld().onStageEventFlag(flag, hash);
+}
+
+void cSpecEvent::registEventFlagRequest(const std::string& name, uint8_t type) {
+    StateLock lock;
+    const uint32_t hash = Vx::hashString(name);
+    if (!findEventFlag(hash)) {
+        VX_LOG("cSpecEvent::registEventFlagRequest: Var not found");
+        return;
+    }
+    mFlagRequests.push_back(EVENTFLAG_REQUEST_T{hash, type});
+}
+
+std::vector<cSpecEvent::EVENTFLAG_REQUEST_T> cSpecEvent::getEventFlagRequests() const {
+    StateLock lock;
+    return mFlagRequests;
+}
+
+void cSpecEvent::completeEventFlagRequests() {
+    const sSpec* spec = sSpec::get();
+    if (!spec || !(spec->getDate()->mFlags & cSpecDate::FLAG_NEW_DAY)) return;
+    // Taken out under the lock; the notifications then run without holding up the
+    // job threads that register new requests.
+    std::vector<EVENTFLAG_REQUEST_T> due;
+    {
+        StateLock lock;
+        for (const EVENTFLAG_REQUEST_T& request : mFlagRequests) {
+            if (request.mType == 0) due.push_back(request);
+        }
+        std::erase_if(mFlagRequests, [](const EVENTFLAG_REQUEST_T& r) { return r.mType == 0; });
+    }
+    for (const EVENTFLAG_REQUEST_T& request : due) {
+        iEventFlag* flag = findEventFlag(request.mHash);
+        if (!flag) {
+            VX_LOG("cSpecEvent::EVENTFLAG_REQUEST_T::complete: Var not found");
+            continue;
+        }
+        StateLock lock;
+        if (!isEventFlagFix()) {
+            if (flag->getType() == iEventFlag::TYPE_BOOL) static_cast<cEventFlag<bool>*>(flag)->mValue = 1;
+            if (flag->getType() == iEventFlag::TYPE_INT) static_cast<cEventFlag<int>*>(flag)->mValue = 1;
+        }
+        onEventFlagChanged(*flag, 0);
+    }
+}
+
+// --- chapters and one-time events ---
+
+void cSpecEvent::setupChapters(const Vx::cResourceCsv& table) {
+    const auto hashOrZero = [](const std::string& cell) { return cell.rfind('-', 0) == 0 ? 0u : Vx::hashString(cell); };
+    for (const Vx::cResourceCsv::ROW_T& row : table.getRows()) {
+        CHAPTER_T chapter;
+        chapter.mName = row.getCell(0);
+        chapter.mNumber = Vx::parseIntBase0<int16_t>(row.getCell(1));
+        chapter.mStageHash = hashOrZero(row.getCell(2));
+        chapter.mAreaHash = hashOrZero(row.getCell(3));
+        chapter.mFlagHash = hashOrZero(row.getCell(4));
+        mChapters.push_back(std::move(chapter));
+    }
+}
+
+void cSpecEvent::setupEventOnce() {
+    uint32_t handle = Vx::cJsonUtil::kNoHandle;
+    Vx::cResourceJson* json = nullptr;
+    Vx::getJsonFile(kEventOncePath, &handle, &json);
+    if (!json) {
+        VX_ERROR("cSpecEvent::setup: Resource Not Found %s", kEventOncePath);
+        return;
+    }
+    const picojson::value& root = json->getRoot();
+    const picojson::value* list =
+        root.is<picojson::object>() ? Vx::jsonFind(root.get<picojson::object>(), "-") : nullptr;
+    if (!list || !list->is<picojson::array>()) {
+        VX_ERROR("cSpecEvent::setup: \"-\" is not an array (%s)", kEventOncePath);
+    } else {
+        const iSpecWorld& world = sSpec::getWorld();
+        for (const picojson::value& element : list->get<picojson::array>()) {
+            if (!element.is<picojson::object>()) {
+                VX_ERROR("cSpecEvent::setup: %s holds a value that is not an object", kEventOncePath);
+                continue;
+            }
+            for (const auto& [stage, value] : element.get<picojson::object>()) {
+                if (stage == "_e") continue;
+                const uint32_t stageHash = Vx::hashString(stage);
+                const std::string text = value.is<std::string>() ? value.get<std::string>() : value.to_str();
+                for (const std::string& piece : Vx::splitString(text, ',')) {
+                    if (!world.isKnownStage(stageHash)) {
+                        VX_LOG("cSpecEvent::setup: Invalid Bg Name (%s)\n", stage.c_str());
+                        continue;
+                    }
+                    mOnces[Vx::parseIntBase0<uint32_t>(piece)] = ONCE_T{0, stageHash};
+                }
+            }
+        }
+    }
+    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get()) Vx::sFile::get()->release(static_cast<int32_t>(handle));
+}
+
+uint8_t cSpecEvent::getOnce(uint32_t id) const {
+    const auto it = mOnces.find(id);
+    return it != mOnces.end() ? it->second.mValue : 0;
+}
+
+void cSpecEvent::setOnce(uint32_t id, uint8_t value) {
+    const auto it = mOnces.find(id);
+    if (it != mOnces.end()) it->second.mValue = value;
+}
+
+uint8_t cSpecEvent::getChapter() const {
+    static const char* const kChapterFlags[8] = {"101_Do_Main_Cove_First", "201_Moku_Begin",  "205_Dinner",
+                                                 "305_Kappa_TanboHelp",    "406_HomeTalk",    "507_DenaoshiDango",
+                                                 "607_UraOnamazu_Win",     "801_MatsuriReady"};
+    for (int32_t chapter = 8; chapter >= 1; --chapter) {
+        if (getFlagByName(kChapterFlags[chapter - 1])) return static_cast<uint8_t>(chapter);
+    }
+    return 0;
+}
+
+// --- event messages ---
+
+void cSpecEvent::addEventMessage(const cEventMessage& message) {
+    StateLock lock;
+    for (const std::unique_ptr<cEventMessage>& pending : mPendingMessages) {
+        if (pending->isEqual(message)) {
+            if (pending->mCount < 255) ++pending->mCount;
+            return;
+        }
+    }
+    auto copy = std::make_unique<cEventMessage>(message);
+    copy->mCount = 1;
+    mPendingMessages.push_back(std::move(copy));
+}
+
+size_t cSpecEvent::getPendingEventMessageCount() const {
+    StateLock lock;
+    return mPendingMessages.size();
+}
+
+// --- world map, arrivals and travels ---
+
+void cSpecEvent::resetWMLandmarks() {
+    // Every landmark of the world-map table goes back to its closed state.
+    for (auto& [code, state] : mWMLandmarks) state = 0;
+}
+
+void cSpecEvent::resetArrives() {
+    for (auto& [stage, arrived] : mArrives) arrived = 0;
+}
+
+uint8_t cSpecEvent::isArrived(uint32_t stageHash) const {
+    const auto it = mArrives.find(stageHash);
+    return it != mArrives.end() ? it->second : 0;
+}
+
+void cSpecEvent::setArrived(uint32_t stageHash, uint8_t value) {
+    const auto it = mArrives.find(stageHash);
+    if (it != mArrives.end()) it->second = value;
+}
+
+void cSpecEvent::applyScenarioToWorldMap(int16_t scenario) {
+    (void)scenario;
+    updateTravelProgress(false);
+}
+
+void cSpecEvent::sendTravelMessage(bool announce, bool sound) {
+    (void)announce;
+    (void)sound;
+}
+
+void cSpecEvent::updateTravelProgress(bool announce) {
+    sendTravelMessage(announce, false);
+}
+
+// --- quests ---
+
+bool cSpecEvent::isDailyQuestAvailable() const {
+    const sSpec* spec = sSpec::get();
+    if (!spec) return false;
+    if (spec->testFlags(sSpec::FLAG_DAILY_EVENT_NO_CHECK)) return true;
+    const float latest = mDailyBegin > mDailyComplete ? mDailyBegin : mDailyComplete;
+    GAMEDATE_T date;
+    date.fromHours(latest);
+    return date.getDayIndex() < spec->getDate()->getDayIndex();
+}

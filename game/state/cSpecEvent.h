@@ -1,0 +1,152 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "state/iEventFlag.h"
+#include "system/cRandomTable.h"
+#include "village/cEventMessage.h"
+
+namespace Vx {
+class cResourceCsv;
+}
+class cResourceCsvQuest;
+
+// How far the story has come: the event flags with their groups and deferred
+// requests, the chapters, one-time events, arrivals and world-map landmarks, the event
+// messages of quests, enemy generator breaks, mining records and the veranda deck.
+// It has no lock of its own: the lists that job threads append to (pending event
+// messages, flag requests, mining records) and every flag write are guarded by the
+// game state's lock.
+class cSpecEvent {
+public:
+    static constexpr uint16_t kNoGroup = 0xFFFF;
+    static constexpr uint16_t kNoScenario = 0xFFFF;
+    static constexpr uint8_t kQuestCategoryCount = 8;
+    static const char* const kQuestCategoryNames[kQuestCategoryCount];
+
+    struct EVENTFLAG_REQUEST_T {
+        uint32_t mHash = 0;
+        uint8_t mType = 0;
+        bool operator==(const EVENTFLAG_REQUEST_T&) const = default;
+    };
+    struct FLAG_GROUP_T {
+        uint16_t mNumber = kNoGroup;
+        std::vector<iEventFlag*> mFlags;  // in table order; owned by the lookup
+    };
+    struct CHAPTER_T {
+        std::string mName;
+        int16_t mNumber = 0;
+        uint32_t mStageHash = 0;
+        uint32_t mAreaHash = 0;
+        uint32_t mFlagHash = 0;
+    };
+    struct ONCE_T {
+        uint8_t mValue = 0;
+        uint32_t mStageHash = 0;  // the stage the event belongs to
+    };
+    struct ENEMY_GENERATOR_BREAK_T {
+        uint32_t mStageHash = 0;
+        uint16_t mObjectId = 0;
+        uint8_t mSubId = 0;
+        float mTime = 0.0f;  // game time in hours
+    };
+    struct MINING_RECORD_T {
+        uint32_t mDay = 0;
+        uint8_t mCategory = 0;
+        uint32_t mItemHash = 0;
+        uint32_t mStageHash = 0;
+        uint8_t mIndex = 0;
+    };
+
+    cSpecEvent();
+    virtual ~cSpecEvent();
+    cSpecEvent(const cSpecEvent&) = delete;
+    cSpecEvent& operator=(const cSpecEvent&) = delete;
+
+    void setup();
+    void update();
+    // The day-change steps: expired records removed, natural resources renewed.
+    void updateDayChange();
+
+    // --- event flags ---
+    // Builds the flags from a table (the rows of "Param/Game/EventFlag.csv").
+    void setupEventFlags(const Vx::cResourceCsv& table);
+    iEventFlag* findEventFlag(uint32_t hash) const;
+    iEventFlag* findEventFlagByName(const std::string& name) const;
+    // The flag as a condition (false when missing).
+    bool getFlag(uint32_t hash) const;
+    bool getFlagByName(const std::string& name) const;
+    int32_t getIntByName(const std::string& name) const;
+    float getFloatByName(const std::string& name) const;
+    void setFlag(uint32_t hash, bool value);
+    void setFlagByName(const std::string& name, bool value);
+    void setIntByName(const std::string& name, int32_t value);
+    void setFloatByName(const std::string& name, float value);
+    void onEventFlagChanged(iEventFlag& flag, uint32_t hash);
+    void registEventFlagRequest(const std::string& name, uint8_t type);
+    // Type-0 requests completed, in the frame the calendar begins a new day.
+    void completeEventFlagRequests();
+    const std::vector<FLAG_GROUP_T>& getFlagGroups() const { return mFlagGroups; }
+    size_t getFlagCount() const { return mEventFlags.size(); }
+    std::vector<EVENTFLAG_REQUEST_T> getEventFlagRequests() const;
+    // The group of a flag name: the number its leading digits spell, or kNoGroup.
+    static uint16_t getGroupNumber(const std::string& name);
+
+    // --- chapters and one-time events ---
+    void setupChapters(const Vx::cResourceCsv& table);
+    void setupEventOnce();
+    uint8_t getOnce(uint32_t id) const;
+    void setOnce(uint32_t id, uint8_t value);
+    uint8_t getChapter() const;
+
+    // --- event messages ---
+    void addEventMessage(const cEventMessage& message);
+    const std::vector<std::unique_ptr<cEventMessage>>& getCurrentEventMessages() const { return mCurrentMessages; }
+    size_t getPendingEventMessageCount() const;
+
+    // --- world map, arrivals and travels ---
+    void resetWMLandmarks();
+    void resetArrives();
+    uint8_t isArrived(uint32_t stageHash) const;
+    void setArrived(uint32_t stageHash, uint8_t value);
+    void applyScenarioToWorldMap(int16_t scenario);
+    void sendTravelMessage(bool announce, bool sound);
+    void updateTravelProgress(bool announce);
+
+    // --- natural resources, mining and enemy generators ---
+    void updateNaturalResource();
+    void addMiningRecord(const MINING_RECORD_T& record);
+
+    // --- quests ---
+    bool isDailyQuestAvailable() const;
+
+    int16_t mLastScenario = -1;
+    std::unordered_map<uint32_t, ONCE_T> mOnces;
+    std::vector<CHAPTER_T> mChapters;
+    std::unordered_map<uint32_t, uint8_t> mArrives;
+    std::unordered_map<uint32_t, uint8_t> mWMLandmarks;
+    std::unordered_set<uint32_t> mLandmarkFlags;
+    uint32_t mWorldMapCursor = 0;
+    float mDailyBegin = 0.0f;
+    float mDailyComplete = 0.0f;
+    cResourceCsvQuest* mQuestTables[kQuestCategoryCount] = {};
+    uint16_t mTravelPoints = 0;
+    std::vector<ENEMY_GENERATOR_BREAK_T> mEnemyGeneratorBreaks;
+    std::vector<MINING_RECORD_T> mMiningRecords;  // under the game state's lock
+    Vx::cRandomTable<unsigned char> mEngawaDemoDeck;
+
+private:
+    void updateQuests();
+    void expireMiningRecords();
+    void expireEnemyGeneratorBreaks();
+
+    std::unordered_map<uint32_t, std::unique_ptr<iEventFlag>> mEventFlags;
+    std::vector<FLAG_GROUP_T> mFlagGroups;
+    std::vector<std::unique_ptr<cEventMessage>> mCurrentMessages;
+    std::vector<std::unique_ptr<cEventMessage>> mPendingMessages;  // under the game state's lock
+    std::vector<EVENTFLAG_REQUEST_T> mFlagRequests;                // under the game state's lock
+};

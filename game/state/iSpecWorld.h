@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "math/cRangeValue.h"
+
+class iEventFlag;
+
+// What the game state asks of the world around it: the in-game and action processes,
+// the current stage, the renderer's fade, the HUD and the achievement statistics. The
+// game flow installs its own answers once those subsystems run (sSpec::setWorld); until
+// then, and in a title-less run, the defaults stand: no process, no stage, nothing
+// shown. Every call comes from the main thread.
+class iSpecWorld {
+public:
+    virtual ~iSpecWorld() = default;
+
+    // --- the in-game process ---
+    virtual bool hasGameProcess() const { return false; }
+    // The scaled frame delta of the in-game process's game clock, in base frames.
+    virtual float getGameDeltaTime() const { return 1.0f; }
+    // Its view-mode byte is 0 (side view).
+    virtual bool isSideView() const { return false; }
+    virtual bool suppressesSystemMessages() const { return false; }
+    virtual void addSystemMessage(const std::string& text) { (void)text; }
+
+    // --- the action process ---
+    virtual bool hasActionProcess() const { return false; }
+    // A system event runs, or its two lowest event bits are exactly 1: an event scene
+    // holds the clock.
+    virtual bool isClockHeldByEvent() const { return false; }
+    virtual float getActionTimeScale() const { return 1.0f; }
+
+    // --- the current stage ---
+    virtual bool hasStage() const { return false; }
+    virtual bool isStageTimeDisabled() const { return false; }
+    virtual bool isStageAlwaysNight() const { return false; }
+    // On an always-night stage: the first day-light source whose state test answers
+    // false exists and shines (|light amount| >= 1e-5).
+    virtual bool hasStageDayLight() const { return false; }
+    // The stage's wind direction range in degrees, or null.
+    virtual const Vx::cRangeValue<float>* getStageWindDirection() const { return nullptr; }
+    virtual float getStageWindStrength() const { return 0.0f; }
+    // Whether the stage database knows a stage name hash (no database: every name).
+    virtual bool isKnownStage(uint32_t stageHash) const {
+        (void)stageHash;
+        return true;
+    }
+    // The event-flag hook of the first live stage task.
+    virtual void onStageEventFlag(iEventFlag& flag, uint32_t hash) {
+        (void)flag;
+        (void)hash;
+    }
+
+    // --- renderer, HUD, player, achievements ---
+    virtual bool isColorFadeShowing() const { return false; }
+    // The morning weather report: message kind 3 to the running "WeatherReport.vxs"
+    // HUD script, or the script started.
+    virtual void showWeatherReport() {}
+    // The player character's daily byte is cleared at a new day.
+    virtual void clearPlayerDailyByte() {}
+    // An achievement statistic offered a value (clamped, never lowered unless it may
+    // go down).
+    virtual void offerStatistic(const char* name, int32_t value) {
+        (void)name;
+        (void)value;
+    }
+};

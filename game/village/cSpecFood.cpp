@@ -1,0 +1,5 @@
+#include "village/cSpecFood.h"
+
+void setupDinnerData() {}
+
+void setupFoodBuffDopingValues() {}

@@ -1,0 +1,62 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <unordered_set>
+
+class cResourceCsvNpcSchedule;
+
+// One villager of the home village.
+class cSpecNpcPeople {
+public:
+    cSpecNpcPeople() = default;
+    explicit cSpecNpcPeople(uint8_t index);
+    virtual ~cSpecNpcPeople() = default;
+
+    uint8_t mIndex = 0;
+    const cResourceCsvNpcSchedule* mpSchedule = nullptr;
+    uint8_t mSchedulePlaceSeed = 0;  // 0 to 99, drawn anew each day
+    uint32_t mNpcF = 0;
+    uint8_t mScriptCounter = 0;
+};
+
+// One pet of the home village.
+class cSpecNpcPet {
+public:
+    cSpecNpcPet() = default;
+    explicit cSpecNpcPet(uint8_t index)
+        : mIndex(index), mGroup(index < 5 ? 0 : 1) {}
+    virtual ~cSpecNpcPet() = default;
+
+    uint8_t mIndex = 0;
+    uint8_t mGroup = 0;
+    uint8_t mAvailable = 0;
+    uint8_t mDeploySeed = 0;  // 0 to 255, drawn anew each day
+};
+
+// The villagers and pets part of the game state.
+class cSpecNpc {
+public:
+    static constexpr uint8_t kPeopleCount = 9;
+    static constexpr uint8_t kPetCount = 10;
+    static const char* const kPeopleNames[kPeopleCount];
+
+    // The hashes of the event flags that schedule rows test: a change of one of them
+    // recomputes the schedules.
+    static inline std::unordered_set<uint32_t> sWatchedVariables;
+
+    cSpecNpc();
+    virtual ~cSpecNpc() = default;
+    cSpecNpc(const cSpecNpc&) = delete;
+    cSpecNpc& operator=(const cSpecNpc&) = delete;
+
+    // Recomputes every villager's current schedule row.
+    void updateSchedules() { ++mScheduleUpdateCount; }
+    void update() {}
+
+    cSpecNpcPeople mPeoples[kPeopleCount];
+    cSpecNpcPet mPets[kPetCount];
+    uint8_t mAigamoFlag = 0;
+    std::atomic<uint8_t> mDucksOut{0};
+    // How often the schedules were recomputed (a debugging aid).
+    uint32_t mScheduleUpdateCount = 0;
+};
