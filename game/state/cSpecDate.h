@@ -149,6 +149,9 @@ public:
     // above all.
     uint8_t getTemperatureCategory() const;
     void pray(uint8_t kind);
+    // The weather a roll r in [0, 1) gives with these chances: rain (snow below 5
+    // degrees) under the rain chance, then cloud, else sun.
+    static uint8_t pickWeather(float r, float rain, float cloud, float temperature);
     void setWindStrength(float strength);
     float getWindStrength() const { return mWindVector.length(); }
     void updateWind(float frameDelta);

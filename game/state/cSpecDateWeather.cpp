@@ -182,13 +182,14 @@ void cSpecDate::rollClimate(CLIMATE_T& climate, const GAMEDATE_T& a, const GAMED
 
     if (mFlags & FLAG_WEATHER_ROLL) {
         const WEATHER_REPORT_T::PERCENTS_T chances = applyPrayer(mWeatherReport.mPercents[0], a.getDayIndex());
-        const float r = Vx::randomFloat(0.0f, 0.99999f);
-        if (r < chances.mRain) {
-            climate.mWeather = temperature < 5.0f ? WEATHER_SNOW : WEATHER_RAIN;
-        } else {
-            climate.mWeather = r < chances.mRain + chances.mCloud ? WEATHER_CLOUD : WEATHER_SUN;
-        }
+        climate.mWeather =
+            pickWeather(Vx::randomFloat(0.0f, 0.99999f), chances.mRain, chances.mCloud, temperature);
     }
+}
+
+uint8_t cSpecDate::pickWeather(float r, float rain, float cloud, float temperature) {
+    if (r < rain) return temperature < 5.0f ? WEATHER_SNOW : WEATHER_RAIN;
+    return r < rain + cloud ? WEATHER_CLOUD : WEATHER_SUN;
 }
 
 void cSpecDate::updateClimates(int32_t phase, bool first, const GAMEDATE_T& yesterday, const GAMEDATE_T& today,
