@@ -15,7 +15,7 @@ void cSpecTanbo::setupLevelTable() {
     Vx::cResourceJson* json = nullptr;
     Vx::getJsonFile(kPath, &handle, &json);
     if (!json) {
-        VX_ERROR("cSpecTanbo::setupLevelTable: Resource Not Found %s", kPath);
+        VX_WARNING("cSpecTanbo::setupLevelTable: Resource Not Found %s", kPath);
         return;
     }
     sLevelTable.clear();
@@ -23,11 +23,11 @@ void cSpecTanbo::setupLevelTable() {
     const picojson::value* list =
         root.is<picojson::object>() ? Vx::jsonFind(root.get<picojson::object>(), "LevelData") : nullptr;
     if (!list || !list->is<picojson::array>()) {
-        VX_ERROR("cSpecTanbo::setupLevelTable: LevelData is not an array (%s)", kPath);
+        VX_WARNING("cSpecTanbo::setupLevelTable: LevelData is not an array (%s)", kPath);
     } else {
         for (const picojson::value& element : list->get<picojson::array>()) {
             if (!element.is<picojson::object>()) {
-                VX_ERROR("cSpecTanbo::setupLevelTable: LevelData holds a value that is not an object");
+                VX_WARNING("cSpecTanbo::setupLevelTable: LevelData holds a value that is not an object");
                 continue;
             }
             const picojson::object& object = element.get<picojson::object>();
@@ -40,7 +40,7 @@ void cSpecTanbo::setupLevelTable() {
             sLevelTable.push_back(level);
         }
     }
-    if (sLevelTable.empty()) VX_ERROR("cSpecTanbo::setupLevelTable: No level rows in %s", kPath);
+    if (sLevelTable.empty()) VX_WARNING("cSpecTanbo::setupLevelTable: No level rows in %s", kPath);
     if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get()) Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 

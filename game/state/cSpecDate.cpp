@@ -240,13 +240,13 @@ void cSpecDate::loadScenarioLimits() {
     const picojson::value* list = root.is<picojson::object>() ? Vx::jsonFind(root.get<picojson::object>(), "-")
                                                               : nullptr;
     if (!list || !list->is<picojson::array>()) {
-        VX_ERROR("cSpecDate::loadScenarioLimits: \"-\" is not an array (%s)", kPath);
+        VX_WARNING("cSpecDate::loadScenarioLimits: \"-\" is not an array (%s)", kPath);
     } else {
         size_t index = 0;
         for (const picojson::value& element : list->get<picojson::array>()) {
             const size_t row = index++;
             if (!element.is<picojson::object>()) {
-                VX_ERROR("cSpecDate::loadScenarioLimits: Row %zu is not an object", row);
+                VX_WARNING("cSpecDate::loadScenarioLimits: Row %zu is not an object", row);
                 continue;
             }
             const picojson::object& object = element.get<picojson::object>();
@@ -255,12 +255,12 @@ void cSpecDate::loadScenarioLimits() {
             float hour = 0.0f;
             if (!Vx::jsonGetString(flag, object, "EventFlag") || !Vx::jsonGetString(dateText, object, "Date") ||
                 !Vx::jsonGetFloat(hour, object, "Hour")) {
-                VX_ERROR("cSpecDate::loadScenarioLimits: Row %zu lacks EventFlag, Date or Hour", row);
+                VX_WARNING("cSpecDate::loadScenarioLimits: Row %zu lacks EventFlag, Date or Hour", row);
                 continue;
             }
             const std::vector<std::string> parts = Vx::splitString(dateText, '/');
             if (parts.size() != 3) {
-                VX_ERROR("cSpecDate::loadScenarioLimits: Bad Date %s", dateText.c_str());
+                VX_WARNING("cSpecDate::loadScenarioLimits: Bad Date %s", dateText.c_str());
                 continue;
             }
             const int32_t year = Vx::parseIntBase0<int32_t>(parts[0]);

@@ -142,11 +142,11 @@ void cSpecDate::loadTimeRanges() {
     const picojson::value* list =
         root.is<picojson::object>() ? Vx::jsonFind(root.get<picojson::object>(), "World_TimeRange") : nullptr;
     if (!list || !list->is<picojson::array>()) {
-        VX_ERROR("cSpecDate::loadTimeRanges: World_TimeRange is not an array (%s)", kPath);
+        VX_WARNING("cSpecDate::loadTimeRanges: World_TimeRange is not an array (%s)", kPath);
     } else {
         for (const picojson::value& element : list->get<picojson::array>()) {
             if (!element.is<picojson::object>()) {
-                VX_ERROR("cSpecDate::loadTimeRanges: World_TimeRange holds a value that is not an object");
+                VX_WARNING("cSpecDate::loadTimeRanges: World_TimeRange holds a value that is not an object");
                 continue;
             }
             const picojson::object& object = element.get<picojson::object>();
@@ -155,7 +155,7 @@ void cSpecDate::loadTimeRanges() {
                 if (!Vx::jsonGetString(text, object, kTimeRangeKeys[i])) continue;
                 const size_t comma = text.find(',');
                 if (comma == std::string::npos) {
-                    VX_ERROR("cSpecDate::loadTimeRanges: %s needs two angles (%s)", kTimeRangeKeys[i], text.c_str());
+                    VX_WARNING("cSpecDate::loadTimeRanges: %s needs two angles (%s)", kTimeRangeKeys[i], text.c_str());
                     continue;
                 }
                 sTimeRanges[i].mMin = std::strtof(text.substr(0, comma).c_str(), nullptr);

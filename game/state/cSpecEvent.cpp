@@ -76,12 +76,12 @@ void cSpecEvent::setup() {
     if (const Vx::cResourceCsv* table = findTable(kEventFlagPath)) {
         setupEventFlags(*table);
     } else {
-        VX_ERROR("cSpecEvent::setup: Resource Not Found %s", kEventFlagPath);
+        VX_WARNING("cSpecEvent::setup: Resource Not Found %s", kEventFlagPath);
     }
     if (const Vx::cResourceCsv* table = findTable(kChapterPath)) {
         setupChapters(*table);
     } else {
-        VX_ERROR("cSpecEvent::setup: Resource Not Found %s", kChapterPath);
+        VX_WARNING("cSpecEvent::setup: Resource Not Found %s", kChapterPath);
     }
     setupEventOnce();
     resetWMLandmarks();
@@ -145,12 +145,12 @@ void cSpecEvent::setupEventFlags(const Vx::cResourceCsv& table) {
         const std::string& name = row.getCell(0);
         const std::string& type = row.getCell(1);
         if (name.empty() || name == Vx::cResourceCsv::kEmptyCell) {
-            VX_ERROR("cSpecEvent::setup: Event Flag without a name (row %d)", row.mIndex);
+            VX_WARNING("cSpecEvent::setup: Event Flag without a name (row %d)", row.mIndex);
             continue;
         }
         const uint32_t hash = Vx::hashString(name);
         if (mEventFlags.count(hash)) {
-            VX_ERROR("cSpecEvent::setup: Event Flag defined twice %s", name.c_str());
+            VX_WARNING("cSpecEvent::setup: Event Flag defined twice %s", name.c_str());
             continue;
         }
         const std::string& scenarioCell = row.getCell(4);
@@ -331,19 +331,19 @@ void cSpecEvent::setupEventOnce() {
     Vx::cResourceJson* json = nullptr;
     Vx::getJsonFile(kEventOncePath, &handle, &json);
     if (!json) {
-        VX_ERROR("cSpecEvent::setup: Resource Not Found %s", kEventOncePath);
+        VX_WARNING("cSpecEvent::setup: Resource Not Found %s", kEventOncePath);
         return;
     }
     const picojson::value& root = json->getRoot();
     const picojson::value* list =
         root.is<picojson::object>() ? Vx::jsonFind(root.get<picojson::object>(), "-") : nullptr;
     if (!list || !list->is<picojson::array>()) {
-        VX_ERROR("cSpecEvent::setup: \"-\" is not an array (%s)", kEventOncePath);
+        VX_WARNING("cSpecEvent::setup: \"-\" is not an array (%s)", kEventOncePath);
     } else {
         const iSpecWorld& world = sSpec::getWorld();
         for (const picojson::value& element : list->get<picojson::array>()) {
             if (!element.is<picojson::object>()) {
-                VX_ERROR("cSpecEvent::setup: %s holds a value that is not an object", kEventOncePath);
+                VX_WARNING("cSpecEvent::setup: %s holds a value that is not an object", kEventOncePath);
                 continue;
             }
             for (const auto& [stage, value] : element.get<picojson::object>()) {
