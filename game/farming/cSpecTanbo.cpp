@@ -41,7 +41,8 @@ void cSpecTanbo::setupLevelTable() {
         }
     }
     if (sLevelTable.empty()) VX_WARNING("cSpecTanbo::setupLevelTable: No level rows in %s", kPath);
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get()) Vx::sFile::get()->release(static_cast<int32_t>(handle));
+    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
+        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
 void cSpecTanbo::setHarvestCount(uint16_t count) {

@@ -81,7 +81,8 @@ void GAMEDATE_T::normalize() {
     }
     int32_t season = mMonth;
     season += (day >= 0 ? day / kDaysPerSeason : -((-day + kDaysPerSeason - 1) / kDaysPerSeason));
-    day -= (day >= 0 ? day / kDaysPerSeason : -((-day + kDaysPerSeason - 1) / kDaysPerSeason)) * kDaysPerSeason;
+    day -=
+        (day >= 0 ? day / kDaysPerSeason : -((-day + kDaysPerSeason - 1) / kDaysPerSeason)) * kDaysPerSeason;
     const int32_t yearStep =
         season >= 0 ? season / kSeasonsPerYear : -((-season + kSeasonsPerYear - 1) / kSeasonsPerYear);
     season -= yearStep * kSeasonsPerYear;

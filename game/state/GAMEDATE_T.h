@@ -12,8 +12,8 @@ struct GAMEDATE_T {
     static constexpr float kHoursPerYear = 288.0f;
 
     uint16_t mYear = 0;
-    int8_t mMonth = 0;  // season: 0 spring, 1 summer, 2 autumn, 3 winter
-    int8_t mDay = 0;    // day of the season, 0 to 2
+    int8_t mMonth = 0;   // season: 0 spring, 1 summer, 2 autumn, 3 winter
+    int8_t mDay = 0;     // day of the season, 0 to 2
     float mTime = 0.0f;  // hour of the day, 0 <= t < 24
 
     // The year is clamped to 9999 first; then the fields are brought into range.

@@ -10,8 +10,8 @@
 #include "state/cSpecEvent.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
-#include "system/JsonGetters.h"
 #include "system/Hash.h"
+#include "system/JsonGetters.h"
 #include "system/StringUtil.h"
 #include "system/cRandomPool.h"
 #include "system/sLogger.h"
@@ -237,8 +237,8 @@ void cSpecDate::loadScenarioLimits() {
         return;
     }
     const picojson::value& root = json->getRoot();
-    const picojson::value* list = root.is<picojson::object>() ? Vx::jsonFind(root.get<picojson::object>(), "-")
-                                                              : nullptr;
+    const picojson::value* list =
+        root.is<picojson::object>() ? Vx::jsonFind(root.get<picojson::object>(), "-") : nullptr;
     if (!list || !list->is<picojson::array>()) {
         VX_WARNING("cSpecDate::loadScenarioLimits: \"-\" is not an array (%s)", kPath);
     } else {
@@ -253,8 +253,8 @@ void cSpecDate::loadScenarioLimits() {
             std::string flag;
             std::string dateText;
             float hour = 0.0f;
-            if (!Vx::jsonGetString(flag, object, "EventFlag") || !Vx::jsonGetString(dateText, object, "Date") ||
-                !Vx::jsonGetFloat(hour, object, "Hour")) {
+            if (!Vx::jsonGetString(flag, object, "EventFlag") ||
+                !Vx::jsonGetString(dateText, object, "Date") || !Vx::jsonGetFloat(hour, object, "Hour")) {
                 VX_WARNING("cSpecDate::loadScenarioLimits: Row %zu lacks EventFlag, Date or Hour", row);
                 continue;
             }
@@ -275,7 +275,8 @@ void cSpecDate::loadScenarioLimits() {
             mScenarioLimits.push_back(limit);
         }
     }
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get()) Vx::sFile::get()->release(static_cast<int32_t>(handle));
+    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
+        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
 float cSpecDate::getSunriseHour(int32_t dayOffset) const {
@@ -321,7 +322,8 @@ void cSpecDate::addHours(float hours) {
 void cSpecDate::goToDate(int8_t season, int8_t day, float hour) {
     GAMEDATE_T target;
     target.set(mDate.mYear, season, day, hour);
-    if (target.getGameHours() < getGameHours()) target.set(static_cast<uint16_t>(mDate.mYear + 1), season, day, hour);
+    if (target.getGameHours() < getGameHours())
+        target.set(static_cast<uint16_t>(mDate.mYear + 1), season, day, hour);
     const double diff = target.getGameHours() - getGameHours();
     if (diff >= 1e-5) jumpBy(static_cast<float>(diff));
 }

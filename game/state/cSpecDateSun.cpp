@@ -155,7 +155,8 @@ void cSpecDate::loadTimeRanges() {
                 if (!Vx::jsonGetString(text, object, kTimeRangeKeys[i])) continue;
                 const size_t comma = text.find(',');
                 if (comma == std::string::npos) {
-                    VX_WARNING("cSpecDate::loadTimeRanges: %s needs two angles (%s)", kTimeRangeKeys[i], text.c_str());
+                    VX_WARNING("cSpecDate::loadTimeRanges: %s needs two angles (%s)", kTimeRangeKeys[i],
+                               text.c_str());
                     continue;
                 }
                 sTimeRanges[i].mMin = std::strtof(text.substr(0, comma).c_str(), nullptr);
@@ -163,5 +164,6 @@ void cSpecDate::loadTimeRanges() {
             }
         }
     }
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get()) Vx::sFile::get()->release(static_cast<int32_t>(handle));
+    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
+        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }

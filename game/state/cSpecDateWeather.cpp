@@ -12,8 +12,8 @@
 #include "system/sTimer.h"
 
 const float cSpecDate::kDayTemperature[12][2] = {
-    {4.9f, 17.3f},  {10.5f, 22.5f}, {15.8f, 25.7f}, {20.0f, 29.1f}, {21.3f, 31.0f}, {16.9f, 25.6f},
-    {9.7f, 19.2f},  {7.0f, 14.0f},  {6.0f, 10.0f},  {-1.6f, 3.0f},  {-4.1f, 2.0f},  {-3.8f, 4.0f},
+    {4.9f, 17.3f}, {10.5f, 22.5f}, {15.8f, 25.7f}, {20.0f, 29.1f}, {21.3f, 31.0f}, {16.9f, 25.6f},
+    {9.7f, 19.2f}, {7.0f, 14.0f},  {6.0f, 10.0f},  {-1.6f, 3.0f},  {-4.1f, 2.0f},  {-3.8f, 4.0f},
 };
 const uint8_t cSpecDate::kRainTable[kRainfallCount][12] = {
     {10, 20, 90, 66, 25, 25, 33, 10, 20, 33, 66, 66},
@@ -92,7 +92,8 @@ void cSpecDate::advanceTendencies() {
 void cSpecDate::updateWeatherReport() {
     const int32_t today = getDayIndex();
     const int32_t reported = static_cast<int32_t>(mWeatherReport.mYear) * 12 +
-                             static_cast<int32_t>(mWeatherReport.mMonth) * 3 + static_cast<int32_t>(mWeatherReport.mDay);
+                             static_cast<int32_t>(mWeatherReport.mMonth) * 3 +
+                             static_cast<int32_t>(mWeatherReport.mDay);
     const int32_t d = today - reported;
     if (d == 0) return;
 
@@ -133,7 +134,8 @@ Vx::cRangeValue<float> cSpecDate::getDayTemperatureRange(const GAMEDATE_T& date)
     return range;
 }
 
-WEATHER_REPORT_T::PERCENTS_T cSpecDate::applyPrayer(WEATHER_REPORT_T::PERCENTS_T chances, int32_t dayIndex) const {
+WEATHER_REPORT_T::PERCENTS_T cSpecDate::applyPrayer(WEATHER_REPORT_T::PERCENTS_T chances,
+                                                    int32_t dayIndex) const {
     const int32_t e = dayIndex - mPrayTotalDay;
     if (mPray == 0 || mPray >= kPrayCount || e < 1 || e > 3) return chances;
     const float c = kPrayRain[mPray] * kPrayDayFactor[e - 1];
@@ -181,7 +183,8 @@ void cSpecDate::rollClimate(CLIMATE_T& climate, const GAMEDATE_T& a, const GAMED
     climate.mTemperature = temperature;
 
     if (mFlags & FLAG_WEATHER_ROLL) {
-        const WEATHER_REPORT_T::PERCENTS_T chances = applyPrayer(mWeatherReport.mPercents[0], a.getDayIndex());
+        const WEATHER_REPORT_T::PERCENTS_T chances =
+            applyPrayer(mWeatherReport.mPercents[0], a.getDayIndex());
         climate.mWeather =
             pickWeather(Vx::randomFloat(0.0f, 0.99999f), chances.mRain, chances.mCloud, temperature);
     }
@@ -192,8 +195,8 @@ uint8_t cSpecDate::pickWeather(float r, float rain, float cloud, float temperatu
     return r < rain + cloud ? WEATHER_CLOUD : WEATHER_SUN;
 }
 
-void cSpecDate::updateClimates(int32_t phase, bool first, const GAMEDATE_T& yesterday, const GAMEDATE_T& today,
-                               const GAMEDATE_T& tomorrow) {
+void cSpecDate::updateClimates(int32_t phase, bool first, const GAMEDATE_T& yesterday,
+                               const GAMEDATE_T& today, const GAMEDATE_T& tomorrow) {
     if (first) {
         if (phase == 0) {
             rollClimate(mClimates[0], yesterday, today, 3);

@@ -158,13 +158,16 @@ void cSpecEvent::setupEventFlags(const Vx::cResourceCsv& table) {
             scenarioCell.rfind('-', 0) == 0 ? kNoScenario : Vx::parseIntBase0<uint16_t>(scenarioCell);
         std::unique_ptr<iEventFlag> flag;
         if (type == "bool") {
-            flag = std::make_unique<cEventFlag<bool>>(name, scenario, Vx::parseIntBase0<int32_t>(row.getCell(2)) != 0,
+            flag = std::make_unique<cEventFlag<bool>>(name, scenario,
+                                                      Vx::parseIntBase0<int32_t>(row.getCell(2)) != 0,
                                                       Vx::parseIntBase0<int32_t>(row.getCell(3)) != 0);
         } else if (type == "s32") {
-            flag = std::make_unique<cEventFlag<int>>(name, scenario, Vx::parseIntBase0<int32_t>(row.getCell(2)),
-                                                     Vx::parseIntBase0<int32_t>(row.getCell(3)));
+            flag =
+                std::make_unique<cEventFlag<int>>(name, scenario, Vx::parseIntBase0<int32_t>(row.getCell(2)),
+                                                  Vx::parseIntBase0<int32_t>(row.getCell(3)));
         } else if (type == "f32") {
-            flag = std::make_unique<cEventFlag<float>>(name, scenario, std::strtof(row.getCell(2).c_str(), nullptr),
+            flag = std::make_unique<cEventFlag<float>>(name, scenario,
+                                                       std::strtof(row.getCell(2).c_str(), nullptr),
                                                        std::strtof(row.getCell(3).c_str(), nullptr));
         } else {
             VX_ERROR("cSpecEvent::setup: Event Flag Type Unknown %s", name.c_str());
@@ -314,7 +317,9 @@ void cSpecEvent::completeEventFlagRequests() {
 // --- chapters and one-time events ---
 
 void cSpecEvent::setupChapters(const Vx::cResourceCsv& table) {
-    const auto hashOrZero = [](const std::string& cell) { return cell.rfind('-', 0) == 0 ? 0u : Vx::hashString(cell); };
+    const auto hashOrZero = [](const std::string& cell) {
+        return cell.rfind('-', 0) == 0 ? 0u : Vx::hashString(cell);
+    };
     for (const Vx::cResourceCsv::ROW_T& row : table.getRows()) {
         CHAPTER_T chapter;
         chapter.mName = row.getCell(0);
@@ -360,7 +365,8 @@ void cSpecEvent::setupEventOnce() {
             }
         }
     }
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get()) Vx::sFile::get()->release(static_cast<int32_t>(handle));
+    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
+        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
 uint8_t cSpecEvent::getOnce(uint32_t id) const {
@@ -374,9 +380,9 @@ void cSpecEvent::setOnce(uint32_t id, uint8_t value) {
 }
 
 uint8_t cSpecEvent::getChapter() const {
-    static const char* const kChapterFlags[8] = {"101_Do_Main_Cove_First", "201_Moku_Begin",  "205_Dinner",
-                                                 "305_Kappa_TanboHelp",    "406_HomeTalk",    "507_DenaoshiDango",
-                                                 "607_UraOnamazu_Win",     "801_MatsuriReady"};
+    static const char* const kChapterFlags[8] = {
+        "101_Do_Main_Cove_First", "201_Moku_Begin",    "205_Dinner",         "305_Kappa_TanboHelp",
+        "406_HomeTalk",           "507_DenaoshiDango", "607_UraOnamazu_Win", "801_MatsuriReady"};
     for (int32_t chapter = 8; chapter >= 1; --chapter) {
         if (getFlagByName(kChapterFlags[chapter - 1])) return static_cast<uint8_t>(chapter);
     }

@@ -105,7 +105,9 @@ public:
 
     // --- event messages ---
     void addEventMessage(const cEventMessage& message);
-    const std::vector<std::unique_ptr<cEventMessage>>& getCurrentEventMessages() const { return mCurrentMessages; }
+    const std::vector<std::unique_ptr<cEventMessage>>& getCurrentEventMessages() const {
+        return mCurrentMessages;
+    }
     size_t getPendingEventMessageCount() const;
 
     // --- world map, arrivals and travels ---

@@ -105,7 +105,8 @@ void sSpec::update() {
     mpDate->mFlags &= ~cSpecDate::FLAG_EVENT_BITS;
     mpDate->mFrameAdvance = 0.0;
 
-    const float delta = world.hasGameProcess() ? world.getGameDeltaTime() : (timer ? timer->getDeltaTime() : 1.0f);
+    const float delta =
+        world.hasGameProcess() ? world.getGameDeltaTime() : (timer ? timer->getDeltaTime() : 1.0f);
 
     const uint32_t dateFlags = mpDate->mFlags;
     const bool running = !(dateFlags & (cSpecDate::FLAG_STOP | cSpecDate::FLAG_STOP2)) &&

@@ -88,7 +88,8 @@ void cResourceCsvNpcSchedule::initialize() {
         const size_t n = stages.size();
         if (positions.size() != n || rotations.size() != n || anims.size() != n || percents.size() != n) {
             VX_WARNING(
-                "cResourceCsvNpcSchedule::DATA_NEW_T::analyze: Place count error. BgName:%d, Position:%d, Rotate:%d, "
+                "cResourceCsvNpcSchedule::DATA_NEW_T::analyze: Place count error. BgName:%d, Position:%d, "
+                "Rotate:%d, "
                 "AnmNo:%d, Percent:%d",
                 static_cast<int>(n), static_cast<int>(positions.size()), static_cast<int>(rotations.size()),
                 static_cast<int>(anims.size()), static_cast<int>(percents.size()));

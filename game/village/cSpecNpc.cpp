@@ -2,8 +2,8 @@
 
 #include "system/cRandomPool.h"
 
-const char* const cSpecNpc::kPeopleNames[kPeopleCount] = {"Yohamon", "Dudavi",   "Duvad", "Dud",     "Diveriv",
-                                                          "Zuro",    "Diduvizo", "Dorad", "Zerozedo"};
+const char* const cSpecNpc::kPeopleNames[kPeopleCount] = {
+    "Yohamon", "Dudavi", "Duvad", "Dud", "Diveriv", "Zuro", "Diduvizo", "Dorad", "Zerozedo"};
 
 cSpecNpcPeople::cSpecNpcPeople(uint8_t index)
     : mIndex(index), mSchedulePlaceSeed(static_cast<uint8_t>(Vx::randomInt(0, 99))) {}

@@ -23,8 +23,7 @@ public:
 class cSpecNpcPet {
 public:
     cSpecNpcPet() = default;
-    explicit cSpecNpcPet(uint8_t index)
-        : mIndex(index), mGroup(index < 5 ? 0 : 1) {}
+    explicit cSpecNpcPet(uint8_t index) : mIndex(index), mGroup(index < 5 ? 0 : 1) {}
     virtual ~cSpecNpcPet() = default;
 
     uint8_t mIndex = 0;

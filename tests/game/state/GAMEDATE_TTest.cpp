@@ -54,21 +54,44 @@ TEST(GAMEDATE_T, Arithmetic) {
         Date mWant;
     };
     const Case cases[] = {
-        {"a day after the last day of 9999", {9999, 3, 2, 7.0f}, [](GAMEDATE_T& d) { d.addDays(1); },
+        {"a day after the last day of 9999",
+         {9999, 3, 2, 7.0f},
+         [](GAMEDATE_T& d) { d.addDays(1); },
          {9999, 0, 0, 7.0f}},
-        {"yesterday of the first day", {3, 0, 0, 7.0f}, [](GAMEDATE_T& d) { d.addDays(-1); }, {2, 3, 2, 7.0f}},
-        {"a thousand days back", {200, 1, 1, 7.0f}, [](GAMEDATE_T& d) { d.addDays(-1000); }, {117, 0, 0, 7.0f}},
-        {"days past year 0 saturate", {0, 0, 1, 7.0f}, [](GAMEDATE_T& d) { d.addDays(-100); }, {0, 3, 0, 7.0f}},
-        {"hours into the next year", {1, 3, 2, 23.0f}, [](GAMEDATE_T& d) { d.addHours(2.0f); }, {2, 0, 0, 1.0f}},
-        {"hours back into the last year", {2, 0, 0, 1.0f}, [](GAMEDATE_T& d) { d.addHours(-2.0f); }, {1, 3, 2, 23.0f}},
+        {"yesterday of the first day",
+         {3, 0, 0, 7.0f},
+         [](GAMEDATE_T& d) { d.addDays(-1); },
+         {2, 3, 2, 7.0f}},
+        {"a thousand days back",
+         {200, 1, 1, 7.0f},
+         [](GAMEDATE_T& d) { d.addDays(-1000); },
+         {117, 0, 0, 7.0f}},
+        {"days past year 0 saturate",
+         {0, 0, 1, 7.0f},
+         [](GAMEDATE_T& d) { d.addDays(-100); },
+         {0, 3, 0, 7.0f}},
+        {"hours into the next year",
+         {1, 3, 2, 23.0f},
+         [](GAMEDATE_T& d) { d.addHours(2.0f); },
+         {2, 0, 0, 1.0f}},
+        {"hours back into the last year",
+         {2, 0, 0, 1.0f},
+         [](GAMEDATE_T& d) { d.addHours(-2.0f); },
+         {1, 3, 2, 23.0f}},
         {"a year back", {4, 2, 1, 12.0f}, [](GAMEDATE_T& d) { d.addYears(-1.0f); }, {3, 2, 1, 12.0f}},
         {"300 hours", {0, 0, 0, 0.0f}, [](GAMEDATE_T& d) { d.fromHours(300.0f); }, {1, 0, 0, 12.0f}},
-        {"game time of a late winter hour", {0, 0, 0, 0.0f}, [](GAMEDATE_T& d) { d.fromHours(287.5f); },
+        {"game time of a late winter hour",
+         {0, 0, 0, 0.0f},
+         [](GAMEDATE_T& d) { d.fromHours(287.5f); },
          {0, 3, 2, 23.5f}},
-        {"a NaN leaves the date", {1, 0, 0, 7.0f},
-         [](GAMEDATE_T& d) { d.addHours(std::numeric_limits<float>::quiet_NaN()); }, {1, 0, 0, 7.0f}},
-        {"an infinite time is ignored", {1, 0, 0, 7.0f},
-         [](GAMEDATE_T& d) { d.addHours(std::numeric_limits<float>::infinity()); }, {1, 0, 0, 7.0f}},
+        {"a NaN leaves the date",
+         {1, 0, 0, 7.0f},
+         [](GAMEDATE_T& d) { d.addHours(std::numeric_limits<float>::quiet_NaN()); },
+         {1, 0, 0, 7.0f}},
+        {"an infinite time is ignored",
+         {1, 0, 0, 7.0f},
+         [](GAMEDATE_T& d) { d.addHours(std::numeric_limits<float>::infinity()); },
+         {1, 0, 0, 7.0f}},
     };
     for (const Case& c : cases) {
         GAMEDATE_T date = make(c.mStart);
@@ -89,11 +112,11 @@ TEST(GAMEDATE_T, BaseTemperatureFollowsTheHourAndWrapsIntoTheNextDay) {
         float mWant;
     };
     const Case cases[] = {
-        {{1, 0, 0, 0.0f}, 4.9f},                              // spring day 0 at midnight
-        {{1, 0, 0, 6.0f}, 4.9f + (17.3f - 4.9f) * 0.5f},      // half way to noon
-        {{1, 0, 0, 12.0f}, 17.3f},                            // noon
-        {{1, 0, 0, 18.0f}, 17.3f + (10.5f - 17.3f) * 0.5f},   // towards the next day's 0 o'clock
-        {{1, 3, 2, 18.0f}, 4.0f + (4.9f - 4.0f) * 0.5f},      // the last winter day leads into spring
+        {{1, 0, 0, 0.0f}, 4.9f},                             // spring day 0 at midnight
+        {{1, 0, 0, 6.0f}, 4.9f + (17.3f - 4.9f) * 0.5f},     // half way to noon
+        {{1, 0, 0, 12.0f}, 17.3f},                           // noon
+        {{1, 0, 0, 18.0f}, 17.3f + (10.5f - 17.3f) * 0.5f},  // towards the next day's 0 o'clock
+        {{1, 3, 2, 18.0f}, 4.0f + (4.9f - 4.0f) * 0.5f},     // the last winter day leads into spring
     };
     for (const Case& c : cases) EXPECT_NEAR(make(c.mDate).getTemperature(), c.mWant, 1e-4f);
 }

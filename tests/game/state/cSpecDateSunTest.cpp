@@ -25,7 +25,8 @@ Dir modelSun(int season, int day, double hour, double rotationDeg = 0.0) {
     const double b = day / 3.0 * 0.25 + season * 0.25 + hour / 24.0 / 12.0;
     const double lambda = 2.0 * pi * b;
     const double theta = 2.0 * pi * (a - 0.5) + lambda;
-    const double x = std::cos(lambda), y = std::sin(lambda) * std::cos(eps), z = std::sin(lambda) * std::sin(eps);
+    const double x = std::cos(lambda), y = std::sin(lambda) * std::cos(eps),
+                 z = std::sin(lambda) * std::sin(eps);
     const double xh = x * std::cos(theta) + y * std::sin(theta);
     const double yh = x * std::sin(theta) - y * std::cos(theta);
     Dir d{-yh, std::sin(phi) * z + std::cos(phi) * xh, std::cos(phi) * z - std::sin(phi) * xh};
@@ -57,13 +58,14 @@ TEST_F(cSpecDateSunTest, SunFollowsTheModelThroughTheYear) {
         int mSeason, mDay;
         float mHour;
     };
-    const Case cases[] = {{0, 0, 0.0f}, {0, 0, 6.0f}, {0, 0, 12.0f}, {0, 1, 15.5f}, {1, 0, 12.0f},
+    const Case cases[] = {{0, 0, 0.0f}, {0, 0, 6.0f},  {0, 0, 12.0f}, {0, 1, 15.5f}, {1, 0, 12.0f},
                           {1, 2, 4.0f}, {2, 1, 18.0f}, {3, 0, 12.0f}, {3, 2, 23.9f}};
     for (const Case& c : cases) {
         mDate->mDate.set(1, static_cast<int8_t>(c.mSeason), static_cast<int8_t>(c.mDay), c.mHour);
         mDate->updateSun();
         const Dir want = modelSun(c.mSeason, c.mDay, c.mHour);
-        const std::string name = std::to_string(c.mSeason) + "/" + std::to_string(c.mDay) + " " + std::to_string(c.mHour);
+        const std::string name =
+            std::to_string(c.mSeason) + "/" + std::to_string(c.mDay) + " " + std::to_string(c.mHour);
         EXPECT_NEAR(mDate->mSunDirection.x, want.x, 2e-5) << name;
         EXPECT_NEAR(mDate->mSunDirection.y, want.y, 2e-5) << name;
         EXPECT_NEAR(mDate->mSunDirection.z, want.z, 2e-5) << name;
@@ -104,10 +106,11 @@ TEST_F(cSpecDateSunTest, SkyRotationTurnsTheSkyButNotTheSunAngle) {
 }
 
 TEST_F(cSpecDateSunTest, TimeRangesFromTheTableAndTheirKinds) {
-    writeData("Param/Game/Other.json",
-              R"({"World_TimeRange":[{"Dawn":"-20,-10","Sunrise":"-5,0","Morning":"10,20","Afternoon":"90,100",)"
-              R"("SunsetY":"150,160","SunsetR":"175,180","Dusk":"185,190","Night":"1,2"},)"
-              R"({"Night":"200,210","Dusk":"oops"}]})");
+    writeData(
+        "Param/Game/Other.json",
+        R"({"World_TimeRange":[{"Dawn":"-20,-10","Sunrise":"-5,0","Morning":"10,20","Afternoon":"90,100",)"
+        R"("SunsetY":"150,160","SunsetR":"175,180","Dusk":"185,190","Night":"1,2"},)"
+        R"({"Night":"200,210","Dusk":"oops"}]})");
     cSpecDate::loadTimeRanges();
     EXPECT_FLOAT_EQ(cSpecDate::sTimeRanges[7].mMin, 200.0f) << "a later object overwrites";
     EXPECT_FLOAT_EQ(cSpecDate::sTimeRanges[6].mMax, 190.0f) << "a bad value changes nothing";
@@ -120,8 +123,12 @@ TEST_F(cSpecDateSunTest, TimeRangesFromTheTableAndTheirKinds) {
         int mKind;
     };
     const Case cases[] = {
-        {4.0f, 1, 2, 0.4f, 0},       {5.0f, 1, 2, 0.5f, 1},      {50.0f, 2, 3, 30.0f / 70.0f, 1},
-        {165.0f, 4, 5, 1.0f / 3.0f, 3}, {171.0f, 4, 5, 11.0f / 15.0f, 4}, {300.0f, 7, 0, 90.0f / 130.0f, 0},
+        {4.0f, 1, 2, 0.4f, 0},
+        {5.0f, 1, 2, 0.5f, 1},
+        {50.0f, 2, 3, 30.0f / 70.0f, 1},
+        {165.0f, 4, 5, 1.0f / 3.0f, 3},
+        {171.0f, 4, 5, 11.0f / 15.0f, 4},
+        {300.0f, 7, 0, 90.0f / 130.0f, 0},
     };
     for (const Case& c : cases) {
         mDate->mSunAngle = c.mAngle;

@@ -22,7 +22,9 @@ protected:
         mDate = makeSpec().getDate();
         mDate->mFlags &= ~cSpecDate::FLAG_STOP;
     }
-    void at(uint16_t year, int8_t season, int8_t day, float hour) { mDate->mDate.set(year, season, day, hour); }
+    void at(uint16_t year, int8_t season, int8_t day, float hour) {
+        mDate->mDate.set(year, season, day, hour);
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) mSpec->update();
     }
@@ -71,7 +73,8 @@ TEST_F(cSpecDateTest, WhenTheClockRuns) {
         {"running", 0, false, false, false, false, true},
         {"stopped", cSpecDate::FLAG_STOP, false, false, false, false, false},
         {"second stop bit", cSpecDate::FLAG_STOP2, false, false, false, false, false},
-        {"a jump runs a stopped clock", cSpecDate::FLAG_STOP | cSpecDate::FLAG_JUMP, false, false, false, false, true},
+        {"a jump runs a stopped clock", cSpecDate::FLAG_STOP | cSpecDate::FLAG_JUMP, false, false, false,
+         false, true},
         {"an event scene holds it", 0, true, true, false, false, false},
         {"an event flag without the action process", 0, false, true, false, false, true},
         {"a time-disabled stage", 0, false, false, true, true, false},
@@ -167,9 +170,11 @@ TEST_F(cSpecDateTest, SkipsEndOnTheirTargetOrAtTheLimit) {
     for (const Case& c : cases) {
         at(1, 1, 0, c.mStartHour);
         mDate->mFlags = cSpecDate::FLAG_STOP;  // a skip runs the stopped clock
-        mDate->mLimitTime = c.mLimitAhead < 0.0f ? -1.0f : static_cast<float>(mDate->getGameHours()) + c.mLimitAhead;
+        mDate->mLimitTime =
+            c.mLimitAhead < 0.0f ? -1.0f : static_cast<float>(mDate->getGameHours()) + c.mLimitAhead;
         const double start = mDate->getGameHours();
-        mDate->skipTimeTo(c.mTargetHour, 60.0f, c.mDays, Vx::iEasing::Linear, std::numeric_limits<float>::quiet_NaN());
+        mDate->skipTimeTo(c.mTargetHour, 60.0f, c.mDays, Vx::iEasing::Linear,
+                          std::numeric_limits<float>::quiet_NaN());
         EXPECT_TRUE(mDate->isSkipping()) << c.mName;
         EXPECT_FLOAT_EQ(mDate->mSkip.mParam, 30.0f) << c.mName << ": NaN with a long duration";
         for (int i = 0; i < 70 && mDate->isSkipping(); ++i) frames(1);
@@ -194,12 +199,13 @@ TEST_F(cSpecDateTest, ALimitInThePastPullsTheClockBack) {
 TEST_F(cSpecDateTest, ScenarioLimitsFollowTheFlagsInFileOrder) {
     resident("Param/Game/EventFlag.csv",
              flagTable({"101_A,bool,0,1,-", "102_B,bool,0,1,-", "FreePlay,bool,0,1,-"}));
-    writeData("Param/Game/ScenarioLimitTime.json",
-              R"({"-":[{"EventFlag":"101_A","Date":"1/Summer/2","Hour":"6.5"},)"
-              R"({"EventFlag":"102_B","Date":"2/Spring/0","Hour":"12"},)"
-              R"({"EventFlag":"103_C","Date":"2/Autumn/1","Hour":"0"},)"
-              R"({"EventFlag":"104_D","Date":"2/Nowhere/1","Hour":"0"},)"
-              R"(7,{"EventFlag":"105_E","Date":"2-1","Hour":"0"},{"EventFlag":"106_F","Date":"1/Spring/0"}]})");
+    writeData(
+        "Param/Game/ScenarioLimitTime.json",
+        R"({"-":[{"EventFlag":"101_A","Date":"1/Summer/2","Hour":"6.5"},)"
+        R"({"EventFlag":"102_B","Date":"2/Spring/0","Hour":"12"},)"
+        R"({"EventFlag":"103_C","Date":"2/Autumn/1","Hour":"0"},)"
+        R"({"EventFlag":"104_D","Date":"2/Nowhere/1","Hour":"0"},)"
+        R"(7,{"EventFlag":"105_E","Date":"2-1","Hour":"0"},{"EventFlag":"106_F","Date":"1/Spring/0"}]})");
     mSpec->setup();
     ASSERT_EQ(mDate->mScenarioLimits.size(), 4u);
     const float a = (2 + 12 + 3) * 24.0f + 6.5f;

@@ -28,9 +28,12 @@ TEST_F(cSpecDateWeatherTest, RollPicksRainSnowCloudAndSun) {
         uint8_t mWant;
     };
     const Case cases[] = {
-        {0.1f, 0.5f, 0.2f, 4.9f, cSpecDate::WEATHER_SNOW}, {0.1f, 0.5f, 0.2f, 5.0f, cSpecDate::WEATHER_RAIN},
-        {0.5f, 0.5f, 0.2f, 20.0f, cSpecDate::WEATHER_CLOUD}, {0.7f, 0.5f, 0.2f, 20.0f, cSpecDate::WEATHER_SUN},
-        {0.0f, 0.0f, 0.0f, 20.0f, cSpecDate::WEATHER_SUN},  {0.99999f, 1.0f, 0.0f, 20.0f, cSpecDate::WEATHER_RAIN},
+        {0.1f, 0.5f, 0.2f, 4.9f, cSpecDate::WEATHER_SNOW},
+        {0.1f, 0.5f, 0.2f, 5.0f, cSpecDate::WEATHER_RAIN},
+        {0.5f, 0.5f, 0.2f, 20.0f, cSpecDate::WEATHER_CLOUD},
+        {0.7f, 0.5f, 0.2f, 20.0f, cSpecDate::WEATHER_SUN},
+        {0.0f, 0.0f, 0.0f, 20.0f, cSpecDate::WEATHER_SUN},
+        {0.99999f, 1.0f, 0.0f, 20.0f, cSpecDate::WEATHER_RAIN},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cSpecDate::pickWeather(c.mR, c.mRain, c.mCloud, c.mTemperature), c.mWant)
@@ -52,8 +55,8 @@ TEST_F(cSpecDateWeatherTest, PrayerShiftsTemperatureAndChancesForThreeDays) {
     const Case cases[] = {
         {40, 0.0f, {0.5f, 0.3f}, {0.5f, 0.3f}},        // the prayer day itself
         {41, 6.0f, {0.6f, 0.5f}, {0.15f, 0.05f}},      // 0.45 off each
-        {41, 6.0f, {0.3f, 0.7f}, {0.0f, 0.1f}},         // rain's deficit taken from cloud
-        {41, 6.0f, {0.7f, 0.3f}, {0.1f, 0.0f}},         // cloud's deficit taken from rain
+        {41, 6.0f, {0.3f, 0.7f}, {0.0f, 0.1f}},        // rain's deficit taken from cloud
+        {41, 6.0f, {0.7f, 0.3f}, {0.1f, 0.0f}},        // cloud's deficit taken from rain
         {41, 6.0f, {0.2f, 0.3f}, {0.0f, 0.0f}},        // both gone
         {42, 3.0f, {0.5f, 0.3f}, {0.275f, 0.075f}},    // 0.225 off each
         {43, 1.5f, {0.5f, 0.3f}, {0.3875f, 0.1875f}},  // 0.1125 off each
@@ -192,7 +195,7 @@ TEST_F(cSpecDateWeatherTest, ForcedAndKeptWeatherAtAPhaseChange) {
                                            cSpecDate::FLAG_KEEP_WEATHER_DEBUG)) |
                         c.mFlags;
         mDate->mClimates[1].mWeather = c.mPrevious;  // becomes the previous phase's weather
-        hour += 24.0f;  // the same phase of the next day
+        hour += 24.0f;                               // the same phase of the next day
         mDate->setHour(hour);
         mSpec->update();
         EXPECT_EQ(mDate->mClimates[1].mWeather, c.mWant) << c.mName;

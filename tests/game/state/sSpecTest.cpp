@@ -96,7 +96,7 @@ TEST_F(sSpecTest, ScenarioNumbersMapToHarvestsPetsAndStages) {
         uint8_t mStage;
     };
     const Case cases[] = {
-        {0, 0, 0},   {200, 0, 0},  {201, 0, 1},  {202, 1, 1},   {303, 4, 3},   {503, 8, 7},
+        {0, 0, 0},   {200, 0, 0},  {201, 0, 1},  {202, 1, 1},   {303, 4, 3},     {503, 8, 7},
         {504, 9, 8}, {898, 9, 12}, {899, 9, 13}, {9999, 9, 13}, {0xFFFF, 9, 13},
     };
     for (const Case& c : cases) {
@@ -111,7 +111,8 @@ TEST_F(sSpecTest, ScenarioNumbersMapToHarvestsPetsAndStages) {
 }
 
 TEST_F(sSpecTest, ApplyScenarioMovesThePartsAlong) {
-    resident("Param/Game/EventFlag.csv", flagTable({"201_InasakuComplete,bool,0,1,-", "FreePlay,bool,0,1,-"}));
+    resident("Param/Game/EventFlag.csv",
+             flagTable({"201_InasakuComplete,bool,0,1,-", "FreePlay,bool,0,1,-"}));
     sSpec& spec = makeSpec();
     spec.setup();
     cSpecTanbo* tanbo = spec.getTanbo();

@@ -15,7 +15,8 @@ class sSpecThreadsTest : public SpecFixture {};
 // Job threads change the flags word, event flags, flag requests and event messages at
 // once; nothing they write is lost.
 TEST_F(sSpecThreadsTest, JobThreadsWriteTheStateUnderItsLock) {
-    resident("Param/Game/EventFlag.csv", flagTable({"100_A,s32,0,1,-", "100_B,bool,0,1,-", "100_C,f32,0,1,-"}));
+    resident("Param/Game/EventFlag.csv",
+             flagTable({"100_A,s32,0,1,-", "100_B,bool,0,1,-", "100_C,f32,0,1,-"}));
     sSpec& spec = makeSpec();
     spec.setup();
     cSpecEvent* event = spec.getEvent();
