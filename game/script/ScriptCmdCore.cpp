@@ -167,9 +167,19 @@ void scriptCmd_system(tScript* script, uint64_t* record, const uint8_t*& ip, uin
 
 namespace {
 
-// Everything of group 2 but the plain jumps, kept out of their way.
-[[gnu::noinline]] void jumpOther(tScript* script, uint64_t* record, const uint8_t*& ip, uint32_t command) {
+// Group 2 with every check and log line.
+[[gnu::noinline]] void jumpChecked(tScript* script, uint64_t* record, const uint8_t*& ip, uint32_t command) {
     const int64_t f = static_cast<int64_t>(record[tScript::REG_FLAG]);
+    if (command <= 8) {
+        const int32_t offset = static_cast<int32_t>(script->readInlineWord(ip, 1));
+        if (script->hasFault()) return;
+        if (testFlag(command, f)) {
+            jumpTo(script, record, ip, offset);
+        } else {
+            ip += 8;
+        }
+        return;
+    }
     if (command == 9) {
         const int32_t offset = static_cast<int32_t>(script->readInlineWord(ip, 1));
         if (script->hasFault()) return;
@@ -269,17 +279,22 @@ namespace {
 }  // namespace
 
 void scriptCmd_jump(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t) {
+    // The conditional jumps first, without a check that could fail: whatever would be refused
+    // goes the checked way, which leaves nothing behind to call back for.
     const uint8_t* p = ip;
     const uint32_t command = p[1];
-    if (command > 8) {
-        jumpOther(script, record, ip, command);
-        return;
+    uint32_t offset;
+    if (command <= 8 && script->quickInlineWord(p, 1, offset)) {
+        if (!testFlag(command, static_cast<int64_t>(record[tScript::REG_FLAG]))) {
+            ip = p + 8;
+            return;
+        }
+        if (const uint8_t* target = script->quickJumpTarget(static_cast<int32_t>(offset))) {
+            ip = target;
+            return;
+        }
     }
-    const int32_t offset = static_cast<int32_t>(script->readInlineWord(p, 1));
-    if (script->hasFault()) return;
-    ip = testFlag(command, static_cast<int64_t>(record[tScript::REG_FLAG]))
-             ? script->getJumpTarget(record, offset)
-             : p + 8;
+    jumpChecked(script, record, ip, command);
 }
 
 namespace {

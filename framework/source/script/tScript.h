@@ -172,6 +172,20 @@ public:
     }
     // The inline word at ip + 4 × index; 0 and a fault when it lies outside the image.
     uint32_t readInlineWord(const uint8_t* ip, uint32_t index);
+    // Fast paths for handlers, with no log and no fault: false / null wherever the checked
+    // call above (readInlineWord, getJumpTarget) would refuse or a fault is already raised,
+    // so that the handler then takes the checked way.
+    bool quickInlineWord(const uint8_t* ip, uint32_t index, uint32_t& word) const {
+        const uint8_t* at = ip + size_t{index} * 4;
+        if (mbFault || !isWordInImage(reinterpret_cast<uintptr_t>(at))) return false;
+        std::memcpy(&word, at, sizeof(word));
+        return true;
+    }
+    const uint8_t* quickJumpTarget(int64_t offset) const {
+        const uint64_t address = mpRecords[SREG_IMAGE] + static_cast<uint64_t>(offset);
+        if (!isWordInImage(address) || ((address - mImageBase) & 3u) != 0) return nullptr;
+        return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
+    }
     // Pushes / pops a 64-bit value on the thread's call stack (register 5), kept inside
     // the thread's local area. Refusals are logged.
     bool pushStack(uint64_t* record, uint64_t value);
