@@ -348,12 +348,12 @@ private:
     uint64_t mImageWordLimit = 0;
     uint64_t mBlockBase = UINT64_MAX;
     uint64_t mBlockCellLimit = 0;
-    // The variables as the number of places at which a whole 64-bit cell starts (0 while
-    // there is none): address - mVariablesBase < mVariablesCellCount for a wide cell.
     // The places in the image at which 8 / 16 bytes still fit (0 while there is no image):
     // address - mImageBase < span for a window of whole words the fast path may read.
     uint64_t mImageSpan8 = 0;
     uint64_t mImageSpan16 = 0;
+    // The variables as the number of places at which a whole 64-bit cell starts (0 while
+    // there is none): address - mVariablesBase < mVariablesCellCount for a wide cell.
     uint64_t mVariablesBase = 0;
     uint64_t mVariablesCellCount = 0;
     uint64_t* mpRecords = nullptr;
