@@ -57,27 +57,15 @@ void printInlineString(tScript* script, const uint8_t*& ip) {
 
 // --- Group 2 ---------------------------------------------------------------------
 
+// Conditions 0-8 on the flag register: always, == 0, != 0, > 0, >= 0, < 0, <= 0, < 0, >= 0.
+// Three bits per condition, one for each sign of the flag (negative, zero, positive).
+constexpr uint32_t kConditionMasks =
+    07 | 02 << 3 | 05 << 6 | 04 << 9 | 06 << 12 | 01 << 15 | 03 << 18 | 01 << 21 | 06 << 24;
+
 bool testFlag(uint32_t condition, int64_t f) {
-    switch (condition) {
-        case 0:
-            return true;
-        case 1:
-            return f == 0;
-        case 2:
-            return f != 0;
-        case 3:
-            return f > 0;
-        case 4:
-        case 8:
-            return f >= 0;
-        case 5:
-        case 7:
-            return f < 0;
-        case 6:
-            return f <= 0;
-        default:
-            return false;
-    }
+    if (condition > 8) return false;
+    const uint32_t sign = uint32_t{f > 0} + uint32_t{f >= 0};
+    return (kConditionMasks >> (condition * 3 + sign)) & 1u;
 }
 
 void jumpTo(tScript* script, uint64_t* record, const uint8_t*& ip, int32_t offset) {
@@ -177,8 +165,10 @@ void scriptCmd_system(tScript* script, uint64_t* record, const uint8_t*& ip, uin
     }
 }
 
-void scriptCmd_jump(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t) {
-    const uint32_t command = ip[1];
+namespace {
+
+// Group 2 with every check and log line.
+[[gnu::noinline]] void jumpChecked(tScript* script, uint64_t* record, const uint8_t*& ip, uint32_t command) {
     const int64_t f = static_cast<int64_t>(record[tScript::REG_FLAG]);
     if (command <= 8) {
         const int32_t offset = static_cast<int32_t>(script->readInlineWord(ip, 1));
@@ -284,6 +274,27 @@ void scriptCmd_jump(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             script->undefinedCommand(ip);
             return;
     }
+}
+
+}  // namespace
+
+void scriptCmd_jump(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t) {
+    // The conditional jumps first, without a check that could fail: whatever would be refused
+    // goes the checked way, which leaves nothing behind to call back for.
+    const uint8_t* p = ip;
+    const uint32_t command = p[1];
+    uint32_t offset;
+    if (command <= 8 && script->quickInlineWord(p, 1, offset)) {
+        if (!testFlag(command, static_cast<int64_t>(record[tScript::REG_FLAG]))) {
+            ip = p + 8;
+            return;
+        }
+        if (const uint8_t* target = script->quickJumpTarget(static_cast<int32_t>(offset))) {
+            ip = target;
+            return;
+        }
+    }
+    jumpChecked(script, record, ip, command);
 }
 
 namespace {

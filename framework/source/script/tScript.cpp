@@ -1,6 +1,7 @@
 #include "script/tScript.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,26 @@ std::vector<ScriptCommandGroup>& commandGroups() {
     static std::vector<ScriptCommandGroup> groups;
     return groups;
 }
+
+// A group number with no handler: dispatching it again would never end, so the run stops
+// here for this frame with the thread still on the instruction.
+void unknownGroup(tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
+    script->errorCommand();
+    ip = nullptr;
+}
+
+// What the interpreter dispatches through: one slot for every value of the group byte, so
+// that no group number needs a range or null test. Mirrors commandGroups().
+constexpr size_t kDispatchSlots = 256;
+using DispatchTable = std::array<ScriptCommandGroup, kDispatchSlots>;
+
+constexpr DispatchTable emptyDispatch() {
+    DispatchTable table{};
+    for (ScriptCommandGroup& slot : table) slot = unknownGroup;
+    return table;
+}
+
+constinit DispatchTable gDispatch = emptyDispatch();
 
 // Guards every parent and children link. Never held while another lock is taken.
 std::mutex& familyMutex() {
@@ -104,8 +125,13 @@ bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, con
     mImageSize = imageSize;
     mImageBase = addressOf(image);
     mImageWordLimit = imageSize - 4;
+    mImageSpan8 = imageSize >= 8 ? imageSize - 7 : 0;
+    mImageSpan16 = imageSize >= 16 ? imageSize - 15 : 0;
     mBlockBase = addressOf(block);
     mBlockCellLimit = static_cast<uint64_t>(mpMemoryEnd - block) - 8;
+    const uint64_t variablesBytes = static_cast<uint64_t>(mpVariablesEnd - mpVariablesStart);
+    mVariablesBase = addressOf(mpVariablesStart);
+    mVariablesCellCount = variablesBytes >= 8 ? variablesBytes - 7 : 0;
 
     for (uint32_t i = 1; i < mRecordCount; ++i) {
         uint64_t* record = getRecord(i);
@@ -163,29 +189,30 @@ struct tScript::cRunScope {
 };
 
 void tScript::run(uint64_t* record, const uint8_t* ip, bool threadStep) {
-    const std::vector<ScriptCommandGroup>& groups = commandGroups();
-    const uint8_t* const imageEnd = mpImage + mImageSize;
     mbFault = false;
+    if (threadStep) {
+        runLoop<true>(record, ip);
+    } else {
+        runLoop<false>(record, ip);
+    }
+}
+
+template <bool kThreadStep>
+void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
     while (ip) {
         // Jumps and readers are checked, so only running off the end gets here.
-        if (ip < mpImage || ip + 4 > imageEnd) {
+        if (!isWordInImage(addressOf(ip))) {
             VX_ERROR("tScript::run: instruction outside the image (%s)", mName.c_str());
             return;
         }
         const uint8_t group = ip[0];
-        const ScriptCommandGroup handler = group < groups.size() ? groups[group] : nullptr;
-        if (!handler) {
-            // Dispatching it again would never end: the run stops here for this frame.
-            errorCommand();
-            return;
-        }
-        handler(this, record, ip, group);
+        gDispatch[group](this, record, ip, group);
         if (mbFault) {
             mbFault = false;
             return;
         }
         if (!mpRecords) return;  // the handler terminated the script
-        if (ip && threadStep) record[REG_RESUME] = addressOf(ip);
+        if (kThreadStep && ip) record[REG_RESUME] = addressOf(ip);
     }
 }
 
@@ -348,6 +375,8 @@ void tScript::finishTerminate() {
     mImageSize = 0;
     mImageBase = mBlockBase = UINT64_MAX;
     mImageWordLimit = mBlockCellLimit = 0;
+    mVariablesBase = mVariablesCellCount = 0;
+    mImageSpan8 = mImageSpan16 = 0;
     mpVariablesStart = mpLocalsStart = mpVariablesEnd = mpMemoryEnd = nullptr;
     // Cleared even for a script that was never set up, so its owner never keeps a
     // pointer to a task that is about to be deleted.
@@ -390,7 +419,9 @@ tScript::cUnlockedCall::~cUnlockedCall() {
 // --- Command groups and registers ---------------------------------------------------
 
 void tScript::addCommandGroup(ScriptCommandGroup handler) {
-    commandGroups().push_back(handler);
+    std::vector<ScriptCommandGroup>& groups = commandGroups();
+    if (groups.size() < kDispatchSlots) gDispatch[groups.size()] = handler ? handler : unknownGroup;
+    groups.push_back(handler);
 }
 
 size_t tScript::getCommandGroupCount() {

@@ -172,6 +172,20 @@ public:
     }
     // The inline word at ip + 4 × index; 0 and a fault when it lies outside the image.
     uint32_t readInlineWord(const uint8_t* ip, uint32_t index);
+    // Fast paths for handlers, with no log and no fault: false / null wherever the checked
+    // call above (readInlineWord, getJumpTarget) would refuse or a fault is already raised,
+    // so that the handler then takes the checked way.
+    bool quickInlineWord(const uint8_t* ip, uint32_t index, uint32_t& word) const {
+        const uint8_t* at = ip + size_t{index} * 4;
+        if (mbFault || !isWordInImage(reinterpret_cast<uintptr_t>(at))) return false;
+        std::memcpy(&word, at, sizeof(word));
+        return true;
+    }
+    const uint8_t* quickJumpTarget(int64_t offset) const {
+        const uint64_t address = mpRecords[SREG_IMAGE] + static_cast<uint64_t>(offset);
+        if (!isWordInImage(address) || ((address - mImageBase) & 3u) != 0) return nullptr;
+        return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
+    }
     // Pushes / pops a 64-bit value on the thread's call stack (register 5), kept inside
     // the thread's local area. Refusals are logged.
     bool pushStack(uint64_t* record, uint64_t value);
@@ -250,16 +264,57 @@ protected:
 private:
     struct cRunScope;
     enum class CellWidth { Refused, Wide, Narrow };
+    // How a reader takes a value: integers zero- or sign-extended, or a double.
+    enum class ReadAs : uint8_t { Unsigned, Signed, Float };
 
+    template <bool kThreadStep>
+    void runLoop(uint64_t* record, const uint8_t* ip);
+
+    // The readers' fast path (see below the class): true with the operand decoded, or false
+    // having changed nothing.
+    bool quickStart(const uint8_t* ip, uint64_t span) const;
+    template <ReadAs kAs, bool kNextInImage>
+    bool quickOperand(const uint64_t* record, uint8_t& desc, const uint8_t*& ip, bool advance,
+                      uint64_t& value, uint64_t& address) const;
+    // What the checked path decoded: values as bits, addresses, where the pointer ends.
+    struct OperandRead {
+        uint64_t mValue;
+        uint64_t mAddress;
+        const uint8_t* mpIp;
+        uint8_t mDesc;
+    };
+    struct PairRead {
+        uint64_t mValueA;
+        uint64_t mAddressA;
+        uint64_t mValueB;
+        uint64_t mAddressB;
+        const uint8_t* mpIp;
+    };
+    template <ReadAs kAs>
+    uint64_t readGeneral(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip,
+                         bool advance);
+    template <ReadAs kAs>
+    uint64_t readOne(uint64_t* record, const uint8_t*& ip, uint64_t& address);
+    template <ReadAs kAsA, ReadAs kAsB>
+    PairRead readTwo(uint64_t* record, const uint8_t*& ip);
+    static double asDouble(uint64_t bits);
+    // The checked path: every form, every check, with its log lines.
+    uint64_t operandBits(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip, bool advance,
+                         ReadAs as);
+    [[gnu::cold, gnu::noinline]] OperandRead operandChecked(uint64_t* record, uint8_t desc, const uint8_t* ip,
+                                                            bool advance, ReadAs as);
+    [[gnu::cold, gnu::noinline]] OperandRead oneChecked(uint64_t* record, const uint8_t* ip, ReadAs as);
+    [[gnu::cold, gnu::noinline]] PairRead twoChecked(uint64_t* record, const uint8_t* ip, ReadAs asA,
+                                                     ReadAs asB);
     uint64_t decode(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip, bool advance,
                     bool& immediate, bool& wide);
     CellWidth cellWidth(uint64_t address, size_t narrowBytes) const;
     static bool inRange(uint64_t address, size_t bytes, const void* begin, const void* end);
     // The slow halves of the checks: they log and give what a refused access gives.
-    uint64_t badRegister(uint32_t number);
-    void badWord(const uint8_t* at);
-    bool storeRefused(uint64_t address, uint64_t value);
-    const uint8_t* codeRefused(uint64_t address, const char* what);
+    [[gnu::cold, gnu::noinline]] uint64_t badRegister(uint32_t number);
+    [[gnu::cold, gnu::noinline]] void badWord(const uint8_t* at);
+    [[gnu::cold, gnu::noinline]] bool storeRefused(uint64_t address, uint64_t value);
+    [[gnu::cold, gnu::noinline]] const uint8_t* codeRefused(uint64_t address, const char* what);
     // One subtraction and one comparison: whether a whole word at address lies in the image.
     bool isWordInImage(uint64_t address) const { return address - mImageBase <= mImageWordLimit; }
     uint32_t fetchWord(const uint8_t* at) {
@@ -274,7 +329,7 @@ private:
     uint8_t peekDescriptor(const uint8_t* at, uint32_t byte) const {
         return isWordInImage(reinterpret_cast<uintptr_t>(at)) ? at[byte] : 0;
     }
-    uint64_t refuse(uint64_t& address, const char* what, uint64_t at);
+    [[gnu::cold, gnu::noinline]] uint64_t refuse(uint64_t& address, const char* what, uint64_t at);
     void lockRun();
     void unlockRun();
     void afterRun();
@@ -293,6 +348,14 @@ private:
     uint64_t mImageWordLimit = 0;
     uint64_t mBlockBase = UINT64_MAX;
     uint64_t mBlockCellLimit = 0;
+    // The places in the image at which 8 / 16 bytes still fit (0 while there is no image):
+    // address - mImageBase < span for a window of whole words the fast path may read.
+    uint64_t mImageSpan8 = 0;
+    uint64_t mImageSpan16 = 0;
+    // The variables as the number of places at which a whole 64-bit cell starts (0 while
+    // there is none): address - mVariablesBase < mVariablesCellCount for a wide cell.
+    uint64_t mVariablesBase = 0;
+    uint64_t mVariablesCellCount = 0;
     uint64_t* mpRecords = nullptr;
     uint8_t* mpVariablesEnd = nullptr;
     uint8_t* mpVariablesStart = nullptr;
@@ -318,6 +381,12 @@ private:
 };
 
 // --- The operand readers' hot paths, inline so that handlers decode without calls. ---
+//
+// Each reader first tries the forms a script uses all the time (registers, immediates and
+// 64-bit cells of the variables, every word inside the image) without touching anything but
+// locals. Whatever that does not cover (a word past the image, a bad register number, a cell
+// outside the variables, a fault already raised) makes it give up having changed nothing,
+// and the reader is done again by the checked path, which logs and refuses as it must.
 
 inline bool tScript::inRange(uint64_t address, size_t bytes, const void* begin, const void* end) {
     const uint64_t b = reinterpret_cast<uintptr_t>(begin);
@@ -325,216 +394,207 @@ inline bool tScript::inRange(uint64_t address, size_t bytes, const void* begin, 
     return begin != nullptr && address >= b && address <= e && bytes <= e - address;
 }
 
-// Decodes the operand whose descriptor is desc, at the instruction word or continuation
-// word ip: leaves the next descriptor in desc and moves ip as the encoding says. Register
-// and immediate values come back directly (wide / immediate set); for memory forms only
-// the address is found and the caller reads it with the width its address calls for.
-inline uint64_t tScript::decode(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip,
-                                bool advance, bool& immediate, bool& wide) {
+inline bool tScript::quickStart(const uint8_t* ip, uint64_t span) const {
+    return !mbFault && reinterpret_cast<uintptr_t>(ip) - mImageBase < span;
+}
+
+// The words at ip and ip + 4 are known to lie in the image (quickStart); so is the one at
+// ip + 8 when kNextInImage.
+template <tScript::ReadAs kAs, bool kNextInImage>
+inline bool tScript::quickOperand(const uint64_t* record, uint8_t& desc, const uint8_t*& ip, bool advance,
+                                  uint64_t& value, uint64_t& address) const {
     const uint8_t d = desc;
     const uint8_t* p = ip;
-    immediate = false;
-    wide = true;
-    if (d & 0xC0) {
-        const uint32_t ext = fetchWord(p + 4);
-        uint64_t target = readRegister(record, d & 0x3Fu);
-        if (d & 0x40) {
-            target += static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
-        } else {
-            target += readRegister(record, ext & 0xFFFFu);
-            target += static_cast<uint64_t>(int64_t{static_cast<int16_t>(ext >> 16)});
-        }
-        ip = p + 8;
-        desc = peekDescriptor(ip, 0);
-        if (mbFault) return refuse(address, "operand", 0);
-        address = target;
-        wide = false;  // decided by the caller from the address
-        return 0;
-    }
     if (d <= kLastRegister) {
-        if (!isWordInImage(reinterpret_cast<uintptr_t>(p))) {
-            badWord(p);
-            return refuse(address, "operand", reinterpret_cast<uintptr_t>(p));
-        }
-        uint64_t* cell = d < kSharedRegisterBase ? &record[d] : &mpRecords[d - kSharedRegisterBase];
+        const uint64_t* cell = d < kSharedRegisterBase ? &record[d] : &mpRecords[d - kSharedRegisterBase];
+        value = *cell;
         address = reinterpret_cast<uintptr_t>(cell);
         desc = p[3];
         if (advance) ip = p + 4;
-        return *cell;
+        return true;
     }
-    const uint32_t word = fetchWord(p + 4);
-    immediate = true;
-    address = reinterpret_cast<uintptr_t>(p + 4);
-    ip = p + 8;
-    desc = peekDescriptor(ip, 0);
-    if (mbFault) return refuse(address, "operand", 0);
-    return word;
+    uint32_t ext;
+    std::memcpy(&ext, p + 4, sizeof(ext));
+    if (d < 0x40) {
+        if constexpr (kAs == ReadAs::Unsigned) {
+            value = ext;
+        } else if constexpr (kAs == ReadAs::Signed) {
+            value = static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
+        } else {
+            float f;
+            std::memcpy(&f, &ext, sizeof(f));
+            const double wide = f;
+            std::memcpy(&value, &wide, sizeof(value));
+        }
+        address = reinterpret_cast<uintptr_t>(p + 4);
+    } else {
+        const uint32_t base = d & 0x3Fu;
+        if (base > kLastRegister) return false;
+        uint64_t target = base < kSharedRegisterBase ? record[base] : mpRecords[base - kSharedRegisterBase];
+        if (d & 0x40) {
+            target += static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
+        } else {
+            const uint32_t index = ext & 0xFFFFu;
+            if (index > kLastRegister) return false;
+            target += index < kSharedRegisterBase ? record[index] : mpRecords[index - kSharedRegisterBase];
+            target += static_cast<uint64_t>(int64_t{static_cast<int16_t>(ext >> 16)});
+        }
+        if (target - mVariablesBase >= mVariablesCellCount) return false;
+        std::memcpy(&value, reinterpret_cast<const void*>(static_cast<uintptr_t>(target)), sizeof(value));
+        address = target;
+    }
+    p += 8;
+    ip = p;
+    if constexpr (kNextInImage) {
+        desc = p[0];
+    } else {
+        desc = isWordInImage(reinterpret_cast<uintptr_t>(p)) ? p[0] : 0;
+    }
+    return true;
 }
 
-// Cells inside the variables are 64 bits; elsewhere in the script's block or image they
-// are read narrow. Anything else is refused.
-inline tScript::CellWidth tScript::cellWidth(uint64_t address, size_t narrowBytes) const {
-    const uint64_t vs = reinterpret_cast<uintptr_t>(mpVariablesStart);
-    const uint64_t ve = reinterpret_cast<uintptr_t>(mpVariablesEnd);
-    if (address >= vs && address < ve) return ve - address >= 8 ? CellWidth::Wide : CellWidth::Refused;
-    if (inRange(address, narrowBytes, mpRecords, mpMemoryEnd) || isInImage(address, narrowBytes)) {
-        return CellWidth::Narrow;
+inline double tScript::asDouble(uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof(d));
+    return d;
+}
+
+// The instruction pointer is read once, kept in a register and written back once: the slow
+// path returns what it decoded by value instead of writing through the caller's references.
+template <tScript::ReadAs kAs>
+inline uint64_t tScript::readGeneral(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip,
+                                     bool advance) {
+    uint8_t d = desc;
+    const uint8_t* p = ip;
+    uint64_t value, at;
+    if (!quickStart(p, mImageSpan8) || !quickOperand<kAs, false>(record, d, p, advance, value, at)) {
+        const OperandRead r = operandChecked(record, desc, ip, advance, kAs);
+        d = r.mDesc;
+        p = r.mpIp;
+        value = r.mValue;
+        at = r.mAddress;
     }
-    return CellWidth::Refused;
+    desc = d;
+    ip = p;
+    address = at;
+    return value;
 }
 
 inline uint64_t tScript::getOperand(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip,
                                     bool advance) {
-    bool immediate, wide;
-    const uint64_t value = decode(record, desc, address, ip, advance, immediate, wide);
-    if (wide || immediate) return value;
-    switch (cellWidth(address, 4)) {
-        case CellWidth::Wide: {
-            uint64_t v;
-            std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 8);
-            return v;
-        }
-        case CellWidth::Narrow: {
-            uint32_t v;
-            std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 4);
-            return v;
-        }
-        case CellWidth::Refused:
-            break;
-    }
-    return refuse(address, "operand address", address);
+    return readGeneral<ReadAs::Unsigned>(record, desc, address, ip, advance);
 }
 
 inline int64_t tScript::getOperandSized(uint64_t* record, uint8_t& desc, uint64_t& address,
                                         const uint8_t*& ip, bool advance) {
-    bool immediate, wide;
-    const uint64_t value = decode(record, desc, address, ip, advance, immediate, wide);
-    if (immediate) return int64_t{static_cast<int32_t>(static_cast<uint32_t>(value))};
-    if (wide) return static_cast<int64_t>(value);
-    switch (cellWidth(address, 4)) {
-        case CellWidth::Wide: {
-            int64_t v;
-            std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 8);
-            return v;
-        }
-        case CellWidth::Narrow: {
-            int32_t v;
-            std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 4);
-            return v;
-        }
-        case CellWidth::Refused:
-            break;
-    }
-    return static_cast<int64_t>(refuse(address, "operand address", address));
+    return static_cast<int64_t>(readGeneral<ReadAs::Signed>(record, desc, address, ip, advance));
 }
 
 inline double tScript::getFloatRegister(uint64_t* record, uint8_t& desc, uint64_t& address,
                                         const uint8_t*& ip, bool advance) {
-    bool immediate, wide;
-    const uint64_t value = decode(record, desc, address, ip, advance, immediate, wide);
-    if (immediate) {
-        float f;
-        const uint32_t bits = static_cast<uint32_t>(value);
-        std::memcpy(&f, &bits, 4);
-        return f;
+    return asDouble(readGeneral<ReadAs::Float>(record, desc, address, ip, advance));
+}
+
+// One operand, its descriptor in byte 3; the pointer ends behind it.
+template <tScript::ReadAs kAs>
+inline uint64_t tScript::readOne(uint64_t* record, const uint8_t*& ip, uint64_t& address) {
+    const uint8_t* p = ip;
+    uint64_t value, at;
+    uint8_t d = 0;
+    if (!quickStart(p, mImageSpan8) || (d = p[3], !quickOperand<kAs, false>(record, d, p, true, value, at))) {
+        const OperandRead r = oneChecked(record, ip, kAs);
+        p = r.mpIp;
+        value = r.mValue;
+        at = r.mAddress;
     }
-    double d;
-    if (wide) {
-        std::memcpy(&d, &value, 8);
-        return d;
+    ip = p;
+    address = at;
+    return value;
+}
+
+// Two operands, the first descriptor in byte 2; the pointer ends behind both.
+template <tScript::ReadAs kAsA, tScript::ReadAs kAsB>
+inline tScript::PairRead tScript::readTwo(uint64_t* record, const uint8_t*& ip) {
+    const uint8_t* p = ip;
+    uint8_t d = 0;
+    PairRead r;
+    if (!quickStart(p, mImageSpan16) ||
+        (d = p[2], !quickOperand<kAsA, true>(record, d, p, false, r.mValueA, r.mAddressA)) ||
+        !quickOperand<kAsB, false>(record, d, p, true, r.mValueB, r.mAddressB)) {
+        r = twoChecked(record, ip, kAsA, kAsB);
+        p = r.mpIp;
     }
-    switch (cellWidth(address, 8)) {
-        case CellWidth::Wide:
-            std::memcpy(&d, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 8);
-            return d;
-        case CellWidth::Narrow:
-            // Outside the variables a double is kept only to single precision.
-            std::memcpy(&d, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), 8);
-            return static_cast<float>(d);
-        case CellWidth::Refused:
-            break;
-    }
-    refuse(address, "operand address", address);
-    return 0.0;
+    ip = p;
+    return r;
 }
 
 inline int64_t tScript::getRegister(uint64_t* record, const uint8_t*& ip) {
-    uint8_t desc = peekDescriptor(ip, 3);
     uint64_t address;
-    return getOperandSized(record, desc, address, ip, true);
+    return static_cast<int64_t>(readOne<ReadAs::Signed>(record, ip, address));
 }
 
 inline uint64_t tScript::getRegisterU(uint64_t* record, const uint8_t*& ip) {
-    uint8_t desc = peekDescriptor(ip, 3);
     uint64_t address;
-    return getOperand(record, desc, address, ip, true);
+    return readOne<ReadAs::Unsigned>(record, ip, address);
 }
 
 inline double tScript::getFloatOperand(uint64_t* record, const uint8_t*& ip) {
-    uint8_t desc = peekDescriptor(ip, 3);
     uint64_t address;
-    return getFloatRegister(record, desc, address, ip, true);
+    return asDouble(readOne<ReadAs::Float>(record, ip, address));
 }
 
 inline uint64_t tScript::getOperandAt(uint64_t* record, const uint8_t*& ip, uint64_t& address) {
-    uint8_t desc = peekDescriptor(ip, 3);
-    return getOperand(record, desc, address, ip, true);
+    return readOne<ReadAs::Unsigned>(record, ip, address);
 }
 
 inline uint64_t tScript::getOperandAtV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA,
                                        uint64_t& addressB) {
-    uint8_t desc = peekDescriptor(ip, 2);
-    getOperand(record, desc, addressA, ip, false);
-    return getOperand(record, desc, addressB, ip, true);
+    const PairRead r = readTwo<ReadAs::Unsigned, ReadAs::Unsigned>(record, ip);
+    addressA = r.mAddressA;
+    addressB = r.mAddressB;
+    return r.mValueB;
 }
 
 inline int64_t tScript::getOperandV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA) {
-    uint8_t desc = peekDescriptor(ip, 2);
-    uint64_t addressB;
-    getOperand(record, desc, addressA, ip, false);
-    return getOperandSized(record, desc, addressB, ip, true);
+    const PairRead r = readTwo<ReadAs::Unsigned, ReadAs::Signed>(record, ip);
+    addressA = r.mAddressA;
+    return static_cast<int64_t>(r.mValueB);
 }
 
 inline uint64_t tScript::getOperandUV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA) {
-    uint8_t desc = peekDescriptor(ip, 2);
-    uint64_t addressB;
-    getOperand(record, desc, addressA, ip, false);
-    return getOperand(record, desc, addressB, ip, true);
+    const PairRead r = readTwo<ReadAs::Unsigned, ReadAs::Unsigned>(record, ip);
+    addressA = r.mAddressA;
+    return r.mValueB;
 }
 
 inline double tScript::getFloatOperandV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA) {
-    uint8_t desc = peekDescriptor(ip, 2);
-    uint64_t addressB;
-    getOperand(record, desc, addressA, ip, false);
-    return getFloatRegister(record, desc, addressB, ip, true);
+    const PairRead r = readTwo<ReadAs::Unsigned, ReadAs::Float>(record, ip);
+    addressA = r.mAddressA;
+    return asDouble(r.mValueB);
 }
 
 inline void tScript::getRegisterRef(uint64_t* record, const uint8_t*& ip, int64_t& a, int64_t& b) {
-    uint8_t desc = peekDescriptor(ip, 2);
-    uint64_t address;
-    a = getOperandSized(record, desc, address, ip, false);
-    b = getOperandSized(record, desc, address, ip, true);
+    const PairRead r = readTwo<ReadAs::Signed, ReadAs::Signed>(record, ip);
+    a = static_cast<int64_t>(r.mValueA);
+    b = static_cast<int64_t>(r.mValueB);
 }
 
 inline void tScript::getRegisterRefU(uint64_t* record, const uint8_t*& ip, uint64_t& a, uint64_t& b) {
-    uint8_t desc = peekDescriptor(ip, 2);
-    uint64_t address;
-    a = getOperand(record, desc, address, ip, false);
-    b = getOperand(record, desc, address, ip, true);
+    const PairRead r = readTwo<ReadAs::Unsigned, ReadAs::Unsigned>(record, ip);
+    a = r.mValueA;
+    b = r.mValueB;
 }
 
 inline void tScript::getPointerOperand(uint64_t* record, const uint8_t*& ip, double& a, double& b) {
-    uint8_t desc = peekDescriptor(ip, 2);
-    uint64_t address;
-    a = getFloatRegister(record, desc, address, ip, false);
-    b = getFloatRegister(record, desc, address, ip, true);
+    const PairRead r = readTwo<ReadAs::Float, ReadAs::Float>(record, ip);
+    a = asDouble(r.mValueA);
+    b = asDouble(r.mValueB);
 }
 
 inline void tScript::getPointerOperand2(uint64_t* record, const uint8_t*& ip, int64_t& a, double& b) {
-    uint8_t desc = peekDescriptor(ip, 2);
-    uint64_t address;
-    a = getOperandSized(record, desc, address, ip, false);
-    b = getFloatRegister(record, desc, address, ip, true);
+    const PairRead r = readTwo<ReadAs::Signed, ReadAs::Float>(record, ip);
+    a = static_cast<int64_t>(r.mValueA);
+    b = asDouble(r.mValueB);
 }
 
 inline bool tScript::storeOperand(uint64_t address, uint64_t value) {

@@ -21,6 +21,12 @@ double bitsToDouble(uint64_t bits) {
     return d;
 }
 
+uint64_t doubleToBits(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof(bits));
+    return bits;
+}
+
 uint64_t addressOf(const void* p) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
 }
@@ -62,6 +68,126 @@ uint64_t tScript::refuse(uint64_t& address, const char* what, uint64_t at) {
     mSink = 0;
     address = addressOf(&mSink);
     return 0;
+}
+
+// --- The checked path of the readers -------------------------------------------------
+
+// Decodes the operand whose descriptor is desc, at the instruction word or continuation
+// word ip: leaves the next descriptor in desc and moves ip as the encoding says. Register
+// and immediate values come back directly (wide / immediate set); for memory forms only
+// the address is found and the caller reads it with the width its address calls for.
+uint64_t tScript::decode(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip, bool advance,
+                         bool& immediate, bool& wide) {
+    const uint8_t d = desc;
+    const uint8_t* p = ip;
+    immediate = false;
+    wide = true;
+    if (d & 0xC0) {
+        const uint32_t ext = fetchWord(p + 4);
+        uint64_t target = readRegister(record, d & 0x3Fu);
+        if (d & 0x40) {
+            target += static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
+        } else {
+            target += readRegister(record, ext & 0xFFFFu);
+            target += static_cast<uint64_t>(int64_t{static_cast<int16_t>(ext >> 16)});
+        }
+        ip = p + 8;
+        desc = peekDescriptor(ip, 0);
+        if (mbFault) return refuse(address, "operand", 0);
+        address = target;
+        wide = false;  // decided by the caller from the address
+        return 0;
+    }
+    if (d <= kLastRegister) {
+        if (!isWordInImage(addressOf(p))) {
+            badWord(p);
+            return refuse(address, "operand", addressOf(p));
+        }
+        uint64_t* cell = d < kSharedRegisterBase ? &record[d] : &mpRecords[d - kSharedRegisterBase];
+        address = addressOf(cell);
+        desc = p[3];
+        if (advance) ip = p + 4;
+        return *cell;
+    }
+    const uint32_t word = fetchWord(p + 4);
+    immediate = true;
+    address = addressOf(p + 4);
+    ip = p + 8;
+    desc = peekDescriptor(ip, 0);
+    if (mbFault) return refuse(address, "operand", 0);
+    return word;
+}
+
+// Cells inside the variables are 64 bits; elsewhere in the script's block or image they
+// are read narrow. Anything else is refused.
+tScript::CellWidth tScript::cellWidth(uint64_t address, size_t narrowBytes) const {
+    const uint64_t vs = addressOf(mpVariablesStart);
+    const uint64_t ve = addressOf(mpVariablesEnd);
+    if (address >= vs && address < ve) return ve - address >= 8 ? CellWidth::Wide : CellWidth::Refused;
+    if (inRange(address, narrowBytes, mpRecords, mpMemoryEnd) || isInImage(address, narrowBytes)) {
+        return CellWidth::Narrow;
+    }
+    return CellWidth::Refused;
+}
+
+uint64_t tScript::operandBits(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip,
+                              bool advance, ReadAs as) {
+    bool immediate, wide;
+    const uint64_t value = decode(record, desc, address, ip, advance, immediate, wide);
+    if (immediate) {
+        const uint32_t word = static_cast<uint32_t>(value);
+        switch (as) {
+            case ReadAs::Unsigned:
+                return word;
+            case ReadAs::Signed:
+                return static_cast<uint64_t>(int64_t{static_cast<int32_t>(word)});
+            case ReadAs::Float: {
+                float f;
+                std::memcpy(&f, &word, sizeof(f));
+                return doubleToBits(f);
+            }
+        }
+    }
+    if (wide) return value;
+    // Floats are doubles wherever they lie, so a float cell must hold 8 bytes.
+    const CellWidth width = cellWidth(address, as == ReadAs::Float ? 8 : 4);
+    if (width == CellWidth::Wide) return load64(address);
+    if (width == CellWidth::Narrow) {
+        uint32_t word;
+        std::memcpy(&word, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), sizeof(word));
+        switch (as) {
+            case ReadAs::Unsigned:
+                return word;
+            case ReadAs::Signed:
+                return static_cast<uint64_t>(int64_t{static_cast<int32_t>(word)});
+            case ReadAs::Float:
+                // Outside the variables a double is kept only to single precision.
+                return doubleToBits(static_cast<float>(bitsToDouble(load64(address))));
+        }
+    }
+    return refuse(address, "operand address", address);
+}
+
+tScript::OperandRead tScript::operandChecked(uint64_t* record, uint8_t desc, const uint8_t* ip, bool advance,
+                                             ReadAs as) {
+    OperandRead r{};
+    r.mValue = operandBits(record, desc, r.mAddress, ip, advance, as);
+    r.mpIp = ip;
+    r.mDesc = desc;
+    return r;
+}
+
+tScript::OperandRead tScript::oneChecked(uint64_t* record, const uint8_t* ip, ReadAs as) {
+    return operandChecked(record, peekDescriptor(ip, 3), ip, true, as);
+}
+
+tScript::PairRead tScript::twoChecked(uint64_t* record, const uint8_t* ip, ReadAs asA, ReadAs asB) {
+    PairRead r{};
+    uint8_t desc = peekDescriptor(ip, 2);
+    r.mValueA = operandBits(record, desc, r.mAddressA, ip, false, asA);
+    r.mValueB = operandBits(record, desc, r.mAddressB, ip, true, asB);
+    r.mpIp = ip;
+    return r;
 }
 
 // --- Stores and vectors -----------------------------------------------------------------

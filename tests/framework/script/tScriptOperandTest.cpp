@@ -239,6 +239,123 @@ TEST_F(ScriptOperandTest, AddressesAndStoresStayInsideTheScript) {
     EXPECT_EQ(mScript.getRecord(0)[18], 5u);
 }
 
+TEST_F(ScriptOperandTest, CellsAtTheEdgesOfTheVariables) {
+    struct Case {
+        const char* name;
+        uint64_t cell;
+        uint64_t expected;  // read unsigned
+        bool refused;
+    };
+    const uint64_t vs = shared();
+    const uint64_t ve = addr(mScript.getVariablesEnd());
+    put64(vs, 0x1111111122222222ull);
+    put64(ve - 8, 0x3333333344444444ull);
+    mScript.getRecord(2)[27] = 0x5555555566666666ull;  // the last register before the variables
+    const std::vector<Case> cases = {
+        {"the first cell: 64 bits", vs, 0x1111111122222222ull, false},
+        {"the last whole cell: 64 bits", ve - 8, 0x3333333344444444ull, false},
+        {"a cell across the end", ve - 4, 0, true},
+        {"the record below: 32 bits", vs - 8, 0x66666666ull, false},
+        {"the flag words behind: 32 bits", ve, 0, false},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const uint8_t* ip = at("mem");
+        mRecord[1] = c.cell - 16;
+        uint64_t address = 0;
+        EXPECT_EQ(mScript.getOperandAt(mRecord, ip, address), c.expected) << c.name;
+        if (c.refused) {
+            EXPECT_NE(address, c.cell) << c.name;  // the scratch cell
+        } else {
+            EXPECT_EQ(address, c.cell) << c.name;
+        }
+        EXPECT_EQ(ip - at("mem"), 8) << c.name;
+        EXPECT_EQ(log.contains("outside the script refused"), c.refused) << c.name;
+    }
+}
+
+TEST_F(ScriptOperandTest, BadIndexRegisterCountsAsZero) {
+    // [r5+r2-8] with the index register number patched to 50.
+    const size_t word = mLabels.at("indexed") + 4;
+    mImage[word] = 50;
+    mImage[word + 1] = 0;
+    put64(mRecord[5] - 8, 777);
+    LogCapture log;
+    const uint8_t* ip = at("indexed");
+    EXPECT_EQ(mScript.getRegister(mRecord, ip), 777);
+    EXPECT_EQ(ip - at("indexed"), 8);
+    EXPECT_TRUE(log.contains("tScript::getRegister: error nCmd:50"));
+}
+
+TEST_F(ScriptOperandTest, AfterAFaultOnlyRegistersAreRead) {
+    mRecord[7] = 70;
+    mScript.setFault();
+    LogCapture log;
+    const uint8_t* ip = at("regs");
+    int64_t a = 0, b = 0;
+    mScript.getRegisterRef(mRecord, ip, a, b);
+    EXPECT_EQ(b, 70);
+    EXPECT_EQ(ip - at("regs"), 4);
+
+    ip = at("imm");
+    EXPECT_EQ(mScript.getRegister(mRecord, ip), 0);
+    EXPECT_EQ(ip - at("imm"), 8);
+    mRecord[1] = shared();
+    put64(shared() + 16, 5);
+    ip = at("mem");
+    EXPECT_EQ(mScript.getRegister(mRecord, ip), 0);
+    EXPECT_EQ(log.count("outside the script refused"), 2u);
+}
+
+// Instructions at the very end of an image, whole and cut short by a word.
+TEST(ScriptOperandEdges, InstructionsAtTheEndOfTheImage) {
+    struct Case {
+        const char* name;
+        const char* code;
+        size_t cut;  // bytes taken off the end of the image
+        std::function<int64_t(tScript&, uint64_t*, const uint8_t*&)> read;
+        int64_t expected;
+        ptrdiff_t advance;
+        bool fault;
+    };
+    auto pair = [](tScript& s, uint64_t* r, const uint8_t*& ip) {
+        int64_t a, b;
+        s.getRegisterRef(r, ip, a, b);
+        return a * 100 + b;
+    };
+    auto one = [](tScript& s, uint64_t* r, const uint8_t*& ip) { return s.getRegister(r, ip); };
+    auto general = [](tScript& s, uint64_t* r, const uint8_t*& ip) {
+        uint8_t desc = ip[3];
+        uint64_t address;
+        return s.getOperandSized(r, desc, address, ip, true);
+    };
+    const std::vector<Case> cases = {
+        {"two registers in the last word", "0.0 r3, r7", 0, pair, 307, 4, false},
+        {"an immediate in the last two words", "0.0 #-7", 0, one, -7, 8, false},
+        {"the same through the general reader", "0.0 #-7", 0, general, -7, 8, false},
+        {"a register and an immediate in the last words", "0.0 r3, #9", 0, pair, 309, 8, false},
+        {"an immediate without its word", "0.0 #-7", 4, one, 0, 8, true},
+        {"a second operand without its word", "0.0 r3, #9", 4, pair, 300, 8, true},
+        {"a memory operand without its offset", "0.0 [r37+8]", 4, one, 0, 8, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> image =
+            yoha::test::assembleScript(std::string(".script 1 4 8\n") + c.code + "\n");
+        image.resize(image.size() - c.cut);
+        tScript script;
+        ASSERT_TRUE(script.setup(image.data(), image.size(), 0, "edge.vxs")) << c.name;
+        uint64_t* record = script.getRecord(1);
+        record[3] = 3;
+        record[7] = 7;
+        LogCapture log;
+        const uint8_t* ip = image.data() + 16;
+        EXPECT_EQ(c.read(script, record, ip), c.expected) << c.name;
+        EXPECT_EQ(ip - (image.data() + 16), c.advance) << c.name;
+        EXPECT_EQ(script.hasFault(), c.fault) << c.name;
+        EXPECT_EQ(log.contains("instruction runs past the image"), c.fault) << c.name;
+    }
+}
+
 TEST_F(ScriptOperandTest, VectorsAreThreeDoubles) {
     const uint64_t cell = shared();
     mScript.setVec3Operand(cell, Vx::Vec3(1.5f, -2.0f, 0.25f));

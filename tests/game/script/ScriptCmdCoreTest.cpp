@@ -432,6 +432,9 @@ TEST_F(ScriptCmdTest, RefusalsOfTheCommandSet) {
         {"text outside the script", "0.5 #16\n", "text at 0x"},
         {"a message read outside a handler", "3.8 $0\n 0.0\n", "no message is being handled"},
         {"child header past the image", "3.1 #0, $4096\n 63.2 b2=1\n 0.0\n", "header outside the image"},
+        {"jump target outside the image", "2.0 $4000\n", "jump target"},
+        {"jump target inside a word", "2.0 $18\n", "jump target"},
+        {"conditional jump whose offset is past the image", ".word 0x202\n", "runs past the image"},
     };
     for (const Case& c : cases) {
         LogCapture log;
