@@ -98,12 +98,15 @@ bool sSaveWindows::readRaw(std::string& fullPath, std::vector<uint8_t>& bytes, R
     if (!isPlainName(record.mFileName) || !Zarnik::fileExists(fullPath)) return false;
 
     // A file that is there but cannot be opened or read ends the read with its own status.
-    const int fd = ::open(Zarnik::resolvePath(fullPath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Without O_NONBLOCK a pipe under a save's name would hold the save thread forever.
+    const int fd = ::open(Zarnik::resolvePath(fullPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    const bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (fd >= 0) ::close(fd);
+    if (!regular) {
         record.mStatus = STATUS_OPEN;
         return false;
     }
-    ::close(fd);
     try {
         Zarnik::readFile(fullPath, bytes);
     } catch (const std::exception&) {
@@ -155,7 +158,7 @@ bool sSaveWindows::findInternal(FINDINFO_T& record) {
         // Left by a save that was cut short; the file it was to replace is still there.
         if (isAtomicWriteTemp(name)) continue;
         struct stat info {};
-        if (::fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 || S_ISDIR(info.st_mode)) continue;
+        if (::fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
         const cPath normalised(name);
         if (normalised.getFileName().empty()) continue;
         if (!record.mFilter.empty() && normalised.getFileName().find(record.mFilter) == std::string::npos) continue;
@@ -165,7 +168,7 @@ bool sSaveWindows::findInternal(FINDINFO_T& record) {
 
     TIME_STAMP_T newest{};
     for (const std::string& candidate : candidates) {
-        const int fd = ::open(Zarnik::resolvePath(candidate).c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(Zarnik::resolvePath(candidate).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         struct stat info {};
         if (fd < 0 || ::fstat(fd, &info) != 0) {
             if (fd >= 0) ::close(fd);
