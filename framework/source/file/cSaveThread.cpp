@@ -16,6 +16,10 @@ namespace Vx {
 cSaveThread::cSaveThread(sSave& owner) : mOwner(owner) {}
 
 cSaveThread::~cSaveThread() {
+    stop();
+}
+
+void cSaveThread::stop() {
     {
         std::lock_guard<std::mutex> lock(mSleepMutex);
         mbQuit.store(true);

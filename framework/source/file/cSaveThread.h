@@ -46,6 +46,9 @@ public:
 
     // False when the thread could not be created.
     bool start();
+    // Ends the thread after the request it is executing (a due time is cut short); queued
+    // requests stay unexecuted. Waits for the thread.
+    void stop();
     // Appends the request and wakes the thread; the queue owns it from then on.
     void push(std::unique_ptr<iSaveThreadData> request);
 

@@ -36,6 +36,8 @@ sSave::~sSave() {
 }
 
 void sSave::stopSaveThread() {
+    // The thread is joined before the pointer goes: a running request still reaches it.
+    if (mpThread) mpThread->stop();
     mpThread.reset();
 }
 
