@@ -88,7 +88,8 @@ bool isAtomicWriteTemp(std::string_view name) {
     if (mark == std::string_view::npos) return false;
     std::string_view rest = name.substr(mark + kTempMark.size());
     const size_t underscore = rest.find('_');
-    if (underscore == 0 || underscore == std::string_view::npos || underscore + 1 == rest.size()) return false;
+    if (underscore == 0 || underscore == std::string_view::npos || underscore + 1 == rest.size())
+        return false;
     for (size_t i = 0; i < rest.size(); ++i) {
         if (i == underscore) continue;
         if (rest[i] < '0' || rest[i] > '9') return false;

@@ -117,8 +117,8 @@ cSaveThreadDataWrite::cSaveThreadDataWrite(sSave& save, const std::shared_ptr<sS
             const double ms = (static_cast<double>(mWork.mDueTime) - timer->mTotalTime) / fps * 1000.0;
             if (ms > 1.0) {
                 mbDeadline = true;
-                mDeadline = std::chrono::steady_clock::now() +
-                            std::chrono::milliseconds(static_cast<int64_t>(ms));
+                mDeadline =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int64_t>(ms));
             }
         }
     }

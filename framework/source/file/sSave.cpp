@@ -101,8 +101,9 @@ bool sSave::write(WRITEINFO_T& record) {
         if (record.mSize <= static_cast<uint32_t>(LZ4_MAX_INPUT_SIZE)) {
             const int size = static_cast<int>(record.mSize);
             packed.resize(static_cast<size_t>(LZ4_compressBound(size)));
-            result = LZ4_compress_default(reinterpret_cast<const char*>(body), reinterpret_cast<char*>(packed.data()),
-                                          size, static_cast<int>(packed.size()));
+            result = LZ4_compress_default(reinterpret_cast<const char*>(body),
+                                          reinterpret_cast<char*>(packed.data()), size,
+                                          static_cast<int>(packed.size()));
         }
         if (result <= 0) {
             VX_WARNING("sSave::write: \"%s\" Compress Error", name);
@@ -144,7 +145,8 @@ uint8_t sSave::readFile(READINFO_T& record, const std::string& folder) {
     // A back-end that finds the file but cannot read it puts its own status in.
     record.mStatus = STATUS_NO_FILE;
     if (!readRaw(path, bytes, record, folder) || bytes.empty()) {
-        if (record.mStatus == STATUS_SUCCESS || record.mStatus == STATUS_NOT_DONE) record.mStatus = STATUS_NO_FILE;
+        if (record.mStatus == STATUS_SUCCESS || record.mStatus == STATUS_NOT_DONE)
+            record.mStatus = STATUS_NO_FILE;
         return record.mStatus;
     }
     const char* name = path.c_str();
@@ -174,7 +176,8 @@ uint8_t sSave::readFile(READINFO_T& record, const std::string& folder) {
     if (header.mFlags & HEAD_CHECKSUM) {
         const uint32_t sum = calcChecksum(body, stored);
         if (sum != header.mChecksum) {
-            Zarnik::debugPrint("sSave::readFile: \"%s\" Checksum Error (%u, %u)", name, header.mChecksum, sum);
+            Zarnik::debugPrint("sSave::readFile: \"%s\" Checksum Error (%u, %u)", name, header.mChecksum,
+                               sum);
             return record.mStatus = STATUS_INVALID_CHECKSUM;
         }
     }
@@ -214,7 +217,8 @@ void sSave::delete_(DELETEINFO_T& record) {
     record.mStatus = STATUS_SUCCESS;
     remove(record);
     if (record.mStatus != STATUS_SUCCESS) {
-        VX_WARNING("sSave::delete_: \"%s\" Failed (%s)", record.mFileName.c_str(), getStatusName(record.mStatus));
+        VX_WARNING("sSave::delete_: \"%s\" Failed (%s)", record.mFileName.c_str(),
+                   getStatusName(record.mStatus));
     }
 }
 
@@ -238,8 +242,9 @@ bool sSave::isIdle() {
 
 const char* sSave::getStatusName(uint8_t status) {
     static const char* const kNames[] = {
-        "Success", "NoFile", "InvalidSize",     "NoSpace", "Open",    "Read",     "Write",      "Delete",
-        "InvalidHead", "InvalidVersion", "InvalidChecksum", "Mount", "Unmount", "Compress", "Decompress",
+        "Success",    "NoFile",      "InvalidSize",    "NoSpace",         "Open",  "Read",    "Write",
+        "Delete",     "InvalidHead", "InvalidVersion", "InvalidChecksum", "Mount", "Unmount", "Compress",
+        "Decompress",
     };
     if (status < sizeof(kNames) / sizeof(kNames[0])) return kNames[status];
     if (status == STATUS_NOT_DONE) return "NotDone";

@@ -112,7 +112,9 @@ public:
         const HEADER_T* getHeader() const {
             return mData.size() >= kHeaderSize ? reinterpret_cast<const HEADER_T*>(mData.data()) : nullptr;
         }
-        const uint8_t* getBody() const { return mData.size() >= kHeaderSize ? mData.data() + kHeaderSize : nullptr; }
+        const uint8_t* getBody() const {
+            return mData.size() >= kHeaderSize ? mData.data() + kHeaderSize : nullptr;
+        }
         size_t getBodySize() const { return mData.size() >= kHeaderSize ? mData.size() - kHeaderSize : 0; }
     };
 
@@ -162,7 +164,9 @@ public:
     bool isIdle();
 
     // Null when the thread could not be started.
-    cSaveThread* getSaveThread() const { return mpThread.get(); }
+    cSaveThread* getSaveThread() const {
+        return mpThread.get();
+    }
 
     static const char* getStatusName(uint8_t status);
     // XOR of the little-endian 32-bit words; 1 to 3 trailing bytes are not covered.

@@ -161,7 +161,8 @@ bool sSaveWindows::findInternal(FINDINFO_T& record) {
         if (::fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
         const cPath normalised(name);
         if (normalised.getFileName().empty()) continue;
-        if (!record.mFilter.empty() && normalised.getFileName().find(record.mFilter) == std::string::npos) continue;
+        if (!record.mFilter.empty() && normalised.getFileName().find(record.mFilter) == std::string::npos)
+            continue;
         candidates.push_back(folder + normalised.getFullPath());
     }
     ::closedir(dir);

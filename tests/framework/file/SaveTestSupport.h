@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "file/sFile.h"
 #include "file/sSave.h"
 #include "file/sSaveWindows.h"
-#include "file/sFile.h"
 #include "support/TempDir.h"
 #include "system/sLogger.h"
 
@@ -30,14 +30,16 @@ protected:
     void mark() { mMark = log().size(); }
     std::string logSinceMark() const { return log().substr(mMark); }
 
-    std::filesystem::path savePath(const std::string& name) const { return mDir / "dataWin" / "Savedata" / name; }
+    std::filesystem::path savePath(const std::string& name) const {
+        return mDir / "dataWin" / "Savedata" / name;
+    }
     std::string saveBytes(const std::string& name) const { return TempDir::read(savePath(name)); }
 
     // The record points at a copy of the body that lives as long as the fixture.
     std::shared_ptr<Vx::sSave::WRITEINFO_T> writeInfo(const std::string& name, const std::string& body,
-                                                              uint8_t flags = Vx::sSave::WRITE_COMPRESS,
-                                                              const std::string& id = "yohagame",
-                                                              uint32_t version = 18) {
+                                                      uint8_t flags = Vx::sSave::WRITE_COMPRESS,
+                                                      const std::string& id = "yohagame",
+                                                      uint32_t version = 18) {
         auto record = std::make_shared<Vx::sSave::WRITEINFO_T>();
         const std::string& kept = mBodies.emplace_back(body);
         record->mpData = kept.data();
@@ -48,8 +50,9 @@ protected:
         record->mFlags = flags;
         return record;
     }
-    static std::shared_ptr<Vx::sSave::READINFO_T> readInfo(const std::string& name, const std::string& id = "yohagame",
-                                                            uint32_t version = 18) {
+    static std::shared_ptr<Vx::sSave::READINFO_T> readInfo(const std::string& name,
+                                                           const std::string& id = "yohagame",
+                                                           uint32_t version = 18) {
         auto record = std::make_shared<Vx::sSave::READINFO_T>();
         record->mVersion = version;
         record->mFileName = name;

@@ -30,9 +30,11 @@ class sSaveKillTest : public yoha::test::SaveFixture {};
 // the previous save whole and readable.
 TEST_F(sSaveKillTest, KilledMidSaveLeavesThePreviousFile) {
     std::string oldBody;
-    for (int i = 0; i < 1000; ++i) oldBody += "\t\t\"mOld" + std::to_string(i) + "\"\t: \"" + std::to_string(i) + "\",\n";
+    for (int i = 0; i < 1000; ++i)
+        oldBody += "\t\t\"mOld" + std::to_string(i) + "\"\t: \"" + std::to_string(i) + "\",\n";
     std::string newBody;
-    for (int i = 0; i < 40000; ++i) newBody += "\t\t\"mNew" + std::to_string(i) + "\"\t: \"" + std::to_string(i * 31) + "\",\n";
+    for (int i = 0; i < 40000; ++i)
+        newBody += "\t\t\"mNew" + std::to_string(i) + "\"\t: \"" + std::to_string(i * 31) + "\",\n";
     {
         Vx::sSaveWindows save;
         ASSERT_TRUE(save.write(*writeInfo("game00", oldBody)));

@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "file/AtomicWrite.h"
 #include "SaveTestSupport.h"
+#include "file/AtomicWrite.h"
 #include "file/sSaveWindows.h"
 
 namespace {
@@ -154,7 +154,8 @@ TEST_F(sSaveTest, DamagedFilesGiveTheirStatus) {
     const std::vector<Case> cases = {
         {"missing", [] { return std::string("<missing>"); }, sSave::STATUS_NO_FILE, ""},
         {"empty", [] { return std::string(); }, sSave::STATUS_NO_FILE, ""},
-        {"shorter than the header", [&] { return good.substr(0, 40); }, sSave::STATUS_INVALID_SIZE, "File Size Error"},
+        {"shorter than the header", [&] { return good.substr(0, 40); }, sSave::STATUS_INVALID_SIZE,
+         "File Size Error"},
         {"header only, body lost", [&] { return good.substr(0, 64); }, sSave::STATUS_INVALID_CHECKSUM,
          "Checksum Error"},
         {"wrong identifier",
@@ -295,7 +296,8 @@ TEST_F(sSaveTest, StorageFolderAndFailedWrites) {
     EXPECT_EQ(big->mStatus, sSave::STATUS_WRITE);
     EXPECT_EQ(saveBytes("game07"), old);
     size_t count = 0;
-    for (const auto& item : fs::directory_iterator(mDir / "dataWin/Savedata")) count += item.is_regular_file();
+    for (const auto& item : fs::directory_iterator(mDir / "dataWin/Savedata"))
+        count += item.is_regular_file();
     EXPECT_EQ(count, 1u);
 
     // Names that would leave the save folder are refused.
@@ -346,8 +348,8 @@ protected:
     void writeAt(const std::string& name, int secondsAfter, int milliseconds = 0) {
         ASSERT_TRUE(mSave->write(*writeInfo(name, "body " + name)));
         const auto base = fs::file_time_type::clock::now() - std::chrono::hours(24);
-        fs::last_write_time(savePath(name),
-                            base + std::chrono::seconds(secondsAfter) + std::chrono::milliseconds(milliseconds));
+        fs::last_write_time(savePath(name), base + std::chrono::seconds(secondsAfter) +
+                                                std::chrono::milliseconds(milliseconds));
     }
     sSave::FINDINFO_T find(const std::string& filter) {
         sSave::FINDINFO_T record;
@@ -411,11 +413,13 @@ TEST_F(sSaveTest, JsonExportAndImport) {
     read = "stale";
     EXPECT_FALSE(Vx::sSaveWindows::readImportJson("game01", read));  // missing: a message, no exception
     EXPECT_EQ(read, "");
-    EXPECT_TRUE(has(logSinceMark(), "sSaveWindows::readImportJson: File not found. dataWin/Savedata/game01.json"));
+    EXPECT_TRUE(
+        has(logSinceMark(), "sSaveWindows::readImportJson: File not found. dataWin/Savedata/game01.json"));
 
     mDir.write("dataWin/Savedata/game02.json", "{\n\t\"Common\":[{\n\t\t\"mCharacterName\" \"A\"\n}");
     EXPECT_FALSE(Vx::sSaveWindows::readImportJson("game02", read));
-    EXPECT_TRUE(has(logSinceMark(), "sSaveWindows::readImportJson: Json parse error : syntax error at line 3"));
+    EXPECT_TRUE(
+        has(logSinceMark(), "sSaveWindows::readImportJson: Json parse error : syntax error at line 3"));
     mDir.write("dataWin/Savedata/game03.json", "[1,2]");
     EXPECT_FALSE(Vx::sSaveWindows::readImportJson("game03", read));
     EXPECT_TRUE(has(logSinceMark(), "not an object"));

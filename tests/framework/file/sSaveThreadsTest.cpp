@@ -106,7 +106,9 @@ protected:
         }
         return true;
     }
-    void push(std::unique_ptr<Vx::iSaveThreadData> request) { mSave->getSaveThread()->push(std::move(request)); }
+    void push(std::unique_ptr<Vx::iSaveThreadData> request) {
+        mSave->getSaveThread()->push(std::move(request));
+    }
     void write(const std::shared_ptr<sSave::WRITEINFO_T>& record) {
         push(std::make_unique<Vx::cSaveThreadDataWrite>(*mSave, record));
     }
@@ -147,9 +149,9 @@ TEST_F(sSaveThreadsTest, EveryKindOfRequest) {
     EXPECT_EQ(find->mFoundName, "dataWin/Savedata/game01");
     EXPECT_EQ(del->mStatus, sSave::STATUS_SUCCESS);
     EXPECT_FALSE(fs::exists(savePath("game01")));
-    EXPECT_EQ(mSave->journal(), (std::vector<std::string>{"write game01 {\"slot\":1}", "write system {\"sys\":5}",
-                                                          "read game01 game02 system", "find game",
-                                                          "delete game01"}));
+    EXPECT_EQ(mSave->journal(),
+              (std::vector<std::string>{"write game01 {\"slot\":1}", "write system {\"sys\":5}",
+                                        "read game01 game02 system", "find game", "delete game01"}));
 }
 
 TEST_F(sSaveThreadsTest, QueuedRequestsRunInOrderOneAtATime) {
@@ -175,8 +177,8 @@ TEST_F(sSaveThreadsTest, QueuedRequestsRunInOrderOneAtATime) {
     mSave->open();
     ASSERT_TRUE(waitIdle());
 
-    EXPECT_EQ(mSave->journal(), (std::vector<std::string>{"write game00 one", "write game00 two", "read game00",
-                                                          "delete game00", "read game00"}));
+    EXPECT_EQ(mSave->journal(), (std::vector<std::string>{"write game00 one", "write game00 two",
+                                                          "read game00", "delete game00", "read game00"}));
     EXPECT_EQ(bodyOf(*afterWrite), "two");
     EXPECT_EQ(del->mStatus, sSave::STATUS_SUCCESS);
     EXPECT_EQ(afterDelete->mStatus, sSave::STATUS_NO_FILE);
@@ -214,7 +216,7 @@ TEST_F(sSaveThreadsTest, RecordsMayChangeOrGoWhileTheirRequestsArePending) {
     readTable["game05"] = readInfo("game05");
     read({readTable["game04"], readTable["game05"]});
     ASSERT_TRUE(mSave->waitEntered(2));  // the set-up write, then the read
-    readTable.clear();  // a reset: the pending read's records are gone
+    readTable.clear();                   // a reset: the pending read's records are gone
     readTable["game04"] = readInfo("game04");
 
     std::string text = "first save of slot six";
@@ -241,7 +243,8 @@ TEST_F(sSaveThreadsTest, RecordsMayChangeOrGoWhileTheirRequestsArePending) {
     mSave->open();
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(mSave->journal(),
-              (std::vector<std::string>{"write game04 old four", "read game04 game05", "write game06 first save of slot six",
+              (std::vector<std::string>{"write game04 old four", "read game04 game05",
+                                        "write game06 first save of slot six",
                                         "write game06 the second save, longer than the first one",
                                         "write game07 written without a record"}));
     EXPECT_EQ(slot->mStatus, sSave::STATUS_SUCCESS);
