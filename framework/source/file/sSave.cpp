@@ -93,27 +93,6 @@ bool sSave::write(WRITEINFO_T& record) {
         return false;
     }
 
-    const auto* body = static_cast<const uint8_t*>(record.mpData);
-    size_t stored = record.mSize;
-    std::vector<uint8_t> packed;
-    if (record.mFlags & WRITE_COMPRESS) {
-        int result = 0;
-        if (record.mSize <= static_cast<uint32_t>(LZ4_MAX_INPUT_SIZE)) {
-            const int size = static_cast<int>(record.mSize);
-            packed.resize(static_cast<size_t>(LZ4_compressBound(size)));
-            result = LZ4_compress_default(reinterpret_cast<const char*>(body),
-                                          reinterpret_cast<char*>(packed.data()), size,
-                                          static_cast<int>(packed.size()));
-        }
-        if (result <= 0) {
-            VX_WARNING("sSave::write: \"%s\" Compress Error", name);
-            record.mStatus = STATUS_COMPRESS;
-            return false;
-        }
-        body = packed.data();
-        stored = static_cast<size_t>(result);
-    }
-
     // The identifier keeps its terminator inside its field, so a reader comparing through
     // the terminator never runs into the checksum.
     if (record.mIdentifier.size() > kMaxIdentifier) {
@@ -122,8 +101,29 @@ bool sSave::write(WRITEINFO_T& record) {
         return false;
     }
 
-    std::vector<uint8_t> file(kHeaderSize + stored, 0);
-    if (stored > 0) std::memcpy(file.data() + kHeaderSize, body, stored);
+    // The body is packed straight behind the header's room: the file is built in one buffer.
+    std::vector<uint8_t> file;
+    size_t stored = record.mSize;
+    if (record.mFlags & WRITE_COMPRESS) {
+        int result = 0;
+        if (record.mSize <= static_cast<uint32_t>(LZ4_MAX_INPUT_SIZE)) {
+            const int size = static_cast<int>(record.mSize);
+            const int bound = LZ4_compressBound(size);
+            file.resize(kHeaderSize + static_cast<size_t>(bound));
+            result = LZ4_compress_default(static_cast<const char*>(record.mpData),
+                                          reinterpret_cast<char*>(file.data() + kHeaderSize), size, bound);
+        }
+        if (result <= 0) {
+            VX_WARNING("sSave::write: \"%s\" Compress Error", name);
+            record.mStatus = STATUS_COMPRESS;
+            return false;
+        }
+        stored = static_cast<size_t>(result);
+        file.resize(kHeaderSize + stored);
+    } else {
+        file.resize(kHeaderSize + stored);
+        if (stored > 0) std::memcpy(file.data() + kHeaderSize, record.mpData, stored);
+    }
 
     HEADER_T header{};
     std::memcpy(header.mIdentifier, record.mIdentifier.data(), record.mIdentifier.size());
