@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "device/Files.h"
+#include "file/AtomicWrite.h"
 #include "file/cDearchiveThread.h"
 #include "file/cFileFinalizeThread.h"
 #include "file/cFileLoadThread.h"
@@ -36,18 +37,6 @@ void sleepOneMs() {
 uint32_t schedulerProcessorCount() {
     const sTask* task = sTask::get();
     return task ? task->getProcessorCount() : 1;
-}
-
-// Writes every byte, retrying after interruptions and partial writes.
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -460,46 +449,29 @@ bool sFile::write(const std::string& path, const void* data, uint32_t size) {
         return false;
     }
     if (!full.getFolder().empty()) {
-        cScopedLock lock(*this);
         std::string folder = full.getFolder();
         folder.pop_back();
-        const std::string resolved = Zarnik::resolvePath(folder);
-        if (!Zarnik::isDirectory(folder) && mkdir(resolved.c_str(), 0777) != 0 && errno != EEXIST) {
+        const auto makeFolder = [&folder] {
+            const std::string resolved = Zarnik::resolvePath(folder);
+            return Zarnik::isDirectory(folder) || mkdir(resolved.c_str(), 0777) == 0 || errno == EEXIST;
+        };
+        // The save thread writes before the manager exists and after it has gone.
+        bool made = false;
+        if (const sFile* self = get()) {
+            cScopedLock lock(*self);
+            made = makeFolder();
+        } else {
+            made = makeFolder();
+        }
+        if (!made) {
             VX_WARNING("sFile::write: Directory Make Failed. %s", folder.c_str());
             return false;
         }
     }
 
-    // The old file stays whole until the new one is complete on disk.
-    const std::string target = Zarnik::resolvePath(full.getFullPath());
-    static std::atomic<uint32_t> sTempCounter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(sTempCounter.fetch_add(1));
-        do {
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        VX_WARNING("sFile::write: File Open Failed. %s", full.getFullPath().c_str());
-        return false;
-    }
-    const bool written = writeAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || rename(temp.c_str(), target.c_str()) != 0) {
+    if (!writeFileAtomic(Zarnik::resolvePath(full.getFullPath()), data, size)) {
         VX_WARNING("sFile::write: Write Failed. %s", full.getFullPath().c_str());
-        unlink(temp.c_str());
         return false;
-    }
-    // The rename itself is made durable too, as far as the folder allows.
-    const std::string folder =
-        full.getFolder().empty() ? std::string(".") : Zarnik::resolvePath(full.getFolder());
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        ::close(dir);
     }
     return true;
 }

@@ -63,9 +63,10 @@ public:
     int32_t reload(const std::string& path);
 
     // Writes a whole file under the data root (see makeFullPath), through a temporary
-    // file in the same folder that replaces the old one only when every byte is on disk.
-    // Creates one missing folder level.
-    bool write(const std::string& path, const void* data, uint32_t size);
+    // file in the same folder that replaces the old one only when every byte is on disk
+    // (writeFileAtomic). Creates one missing folder level. Needs no instance: the save
+    // thread writes while the manager does not exist yet or any more.
+    static bool write(const std::string& path, const void* data, uint32_t size);
 
     // Appends a file-kind callback; the manager owns it from then on.
     void addReadCallback(iFileReadCb* callback);
