@@ -99,9 +99,9 @@ void sMain::drawPerformance() {
                                   mFrameTimeAverage, static_cast<double>(mLoadAverage));
     line += formatString("  Memory %0.2f/%0.2f[MB]", static_cast<double>(mWorkingSetSize) * kMegabyte,
                        static_cast<double>(mTotalPhysicalMemory) * kMegabyte);
-    if (const sTexture* texture = sTexture::get()) {
-        line += formatString("  Texture %0.2f[MB]", static_cast<double>(texture->getTotalBytes()) * kMegabyte);
-    }
+    const sTexture* texture = sTexture::get();
+    const uint64_t textureBytes = texture ? texture->getTotalBytes() : 0;
+    line += formatString("  Texture %0.2f[MB]", static_cast<double>(textureBytes) * kMegabyte);
     if (const sAudio* audio = sAudio::get(); audio && audio->hasDecoder()) {
         line += formatString("  SoundDecode %0.2f[MB]", static_cast<double>(audio->getDecoderBytes()) * kMegabyte);
     }

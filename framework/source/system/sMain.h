@@ -43,7 +43,7 @@ public:
     void updatePerformanceHistory();
 
     // A resolution to hand to the configuration at the next status update; a pair with a 0
-    // is dropped there.
+    // waits until both values are set.
     void setPendingResolution(uint16_t width, uint16_t height) {
         mPendingResolutionW = width;
         mPendingResolutionH = height;
