@@ -174,9 +174,8 @@ bool sMain::init(const char* appName) {
     timer->mWaitMode = config->mWaitMode;
     uint8_t list = 0;
     for (const char* name : kTaskListNames) task->getTotInfo(list++).mName = name;
-    Vx::sGraphics::get()->mScreen =
-        Vx::sGraphics::SCREEN_T{720, static_cast<int32_t>(config->mResolutionW),
-                                static_cast<int32_t>(config->mResolutionH)};
+    Vx::sGraphics::get()->mScreen = Vx::sGraphics::SCREEN_T{720, static_cast<int32_t>(config->mResolutionW),
+                                                            static_cast<int32_t>(config->mResolutionH)};
     Vx::sPrim::get()->setLayerTable(kPrimLayerTable);
     if (Vx::gAppSetup.mbDevelop && !renderer->getDebugMenu()) {
         renderer->setDebugMenu(std::make_unique<Vx::cDebugMenuRoot>());
@@ -306,10 +305,11 @@ void sMain::updateFrame() {
     if (Vx::gAppSetup.mbDevelop) {
         speed = mDebugTimeScale;
         if (!Vx::sDebugMenu::isInputTakenNow()) {
-            const bool keys =
-                Vx::sKeyboard::heldNow(Vx::sKeyboard::KEY_RCTRL) && Vx::sKeyboard::heldNow(Vx::sKeyboard::KEY_END);
+            const bool keys = Vx::sKeyboard::heldNow(Vx::sKeyboard::KEY_RCTRL) &&
+                              Vx::sKeyboard::heldNow(Vx::sKeyboard::KEY_END);
             Vx::sPad* pad = Vx::sPad::get();
-            const bool trigger = pad != nullptr && pad->isPressed(Vx::sPad::KIND_HELD, Vx::sPad::kLeftTrigger) != 0;
+            const bool trigger =
+                pad != nullptr && pad->isPressed(Vx::sPad::KIND_HELD, Vx::sPad::kLeftTrigger) != 0;
             if (keys || trigger) speed *= 4.0f;
         }
     }
@@ -392,8 +392,8 @@ void sMain::drawFrame() {
             const Vx::sGraphics* graphics = Vx::sGraphics::get();
             const int32_t h = graphics ? graphics->getVirtualHeight() : 720;
             char text[32];
-            const int length =
-                std::snprintf(text, sizeof(text), "%dfps", static_cast<int32_t>(Zarnik::getFramesPerSecond()));
+            const int length = std::snprintf(text, sizeof(text), "%dfps",
+                                             static_cast<int32_t>(Zarnik::getFramesPerSecond()));
             const int32_t w = static_cast<int32_t>(static_cast<float>(h) * 1.7777778f);
             print->pushLocate(static_cast<float>(w - (length + 2) * 8), static_cast<float>(h - 32));
             print->print("%s", text);

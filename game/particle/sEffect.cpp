@@ -53,8 +53,8 @@ void sEffect::queueCapture() {
     if (mCaptureRequest != 0) {
         if (Vx::sRenderer* renderer = Vx::sRenderer::get()) {
             const Vx::sCamera* camera = Vx::sCamera::get();
-            renderer->addCapture(kCapturePriority, camera ? camera->getCameraMask() : 1u, &sEffect::captureCallback,
-                                 this);
+            renderer->addCapture(kCapturePriority, camera ? camera->getCameraMask() : 1u,
+                                 &sEffect::captureCallback, this);
         }
     }
     mCaptureRequest = 0;

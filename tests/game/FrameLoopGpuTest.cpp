@@ -49,7 +49,8 @@ TEST_F(FrameLoopGpu, AnInactiveWindowSkipsTheUpdateBlockButDrawsAndPaces) {
         bool bgExec;
         bool updates;
     };
-    const Case cases[] = {{true, false, true}, {true, true, true}, {false, true, true}, {false, false, false}};
+    const Case cases[] = {
+        {true, false, true}, {true, true, true}, {false, true, true}, {false, false, false}};
     Vx::sTimer* timer = Vx::sTimer::get();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "active " << c.active << " bgExec " << c.bgExec);
@@ -76,8 +77,9 @@ TEST_F(FrameLoopGpu, TheFrameSpeedIsClampedToFourOnlyWithARunningProcess) {
         float speed;
     };
     const Case cases[] = {
-        {false, 1.0f, 10.0f, true, 4.0f},  {false, 1.0f, 0.5f, true, 0.5f},  {false, 1.0f, 10.0f, false, 1.0f},
-        {true, 10.0f, 1.0f, true, 4.0f},   {true, 10.0f, 1.0f, false, 10.0f}, {true, 0.5f, 3.0f, true, 1.5f},
+        {false, 1.0f, 10.0f, true, 4.0f},  {false, 1.0f, 0.5f, true, 0.5f},
+        {false, 1.0f, 10.0f, false, 1.0f}, {true, 10.0f, 1.0f, true, 4.0f},
+        {true, 10.0f, 1.0f, false, 10.0f}, {true, 0.5f, 3.0f, true, 1.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "develop " << c.develop << " debug " << c.debugScale << " process "
@@ -102,12 +104,9 @@ TEST_F(FrameLoopGpu, PacingSleepsWholeMillisecondsSpinsTheRestAndMeasuresFromThe
         bool sleeps;
     };
     const Case cases[] = {
-        {"short frame", 5 * kMs, 60, 1, false, true},
-        {"overrun", 30 * kMs, 60, 1, false, false},
-        {"wait mode 2", 5 * kMs, 60, 2, false, false},
-        {"vertical sync", 5 * kMs, 60, 1, true, false},
-        {"limit 30", 5 * kMs, 30, 1, false, true},
-        {"limit 0 paces at 60", 5 * kMs, 0, 1, false, true},
+        {"short frame", 5 * kMs, 60, 1, false, true},  {"overrun", 30 * kMs, 60, 1, false, false},
+        {"wait mode 2", 5 * kMs, 60, 2, false, false}, {"vertical sync", 5 * kMs, 60, 1, true, false},
+        {"limit 30", 5 * kMs, 30, 1, false, true},     {"limit 0 paces at 60", 5 * kMs, 0, 1, false, true},
     };
     Vx::sTimer* timer = Vx::sTimer::get();
     for (const Case& c : cases) {
@@ -169,7 +168,8 @@ TEST_F(PacingGpu, AccuracyAtSixty) {
     std::sort(periods.begin(), periods.end());
     const double median = periods[kFrames / 2];
     const double p99 = periods[kFrames * 99 / 100];
-    std::printf("pacing at 60: median %.3f ms, 99th percentile %.3f ms over %d frames\n", median, p99, kFrames);
+    std::printf("pacing at 60: median %.3f ms, 99th percentile %.3f ms over %d frames\n", median, p99,
+                kFrames);
     EXPECT_EQ(periods.size(), static_cast<size_t>(kFrames));
 }
 

@@ -62,7 +62,8 @@ TEST_F(MainProgram, StartsLogsItsBannerBesideItselfAndExits) {
     EXPECT_EQ(standardError(), "");
     // The configuration is written at shutdown beside the program, and nothing is left in the
     // folder it was started from but what the test wrote.
-    EXPECT_NE(TempDir::read(mBinDir / "YohaConfig.json").find("\"uVersion\"\t: \"0x10004\""), std::string::npos);
+    EXPECT_NE(TempDir::read(mBinDir / "YohaConfig.json").find("\"uVersion\"\t: \"0x10004\""),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(mRuntimeDir / "Yoha.log"));
     EXPECT_FALSE(std::filesystem::exists(mRuntimeDir / "YohaConfig.json"));
 }
@@ -70,7 +71,8 @@ TEST_F(MainProgram, StartsLogsItsBannerBesideItselfAndExits) {
 TEST_F(MainProgram, WithoutADisplaySaysSoInOneLineAndExitsOne) {
     ASSERT_EQ(start("en_US.UTF-8", "SDL_VIDEODRIVER=x11 DISPLAY= WAYLAND_DISPLAY="), 1);
     const std::string out = standardOutput();
-    EXPECT_NE(out.find("No display: set SDL_VIDEODRIVER=offscreen to run headless"), std::string::npos) << out;
+    EXPECT_NE(out.find("No display: set SDL_VIDEODRIVER=offscreen to run headless"), std::string::npos)
+        << out;
     EXPECT_EQ(standardError(), "");
     // Nothing was started that would log or write the configuration.
     EXPECT_FALSE(std::filesystem::exists(mBinDir / "Yoha.log"));
@@ -102,7 +104,8 @@ TEST_F(MainProgram, TerminationSignalsEndTheLoopAndTheShutdownRuns) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_NE(TempDir::read(mBinDir / "YohaConfig.json").find("\"mFpsLimit\"\t: \"60\""), std::string::npos);
+        EXPECT_NE(TempDir::read(mBinDir / "YohaConfig.json").find("\"mFpsLimit\"\t: \"60\""),
+                  std::string::npos);
     }
 }
 

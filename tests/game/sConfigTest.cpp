@@ -46,10 +46,12 @@ TEST(GameConfig, ReadsItsKeysKeepsOnlyTheStoredFlagsAndWritesThemBack) {
     EXPECT_EQ(config.mSoundVolSe, 7);
 
     std::string text = config.makeFileText();
-    EXPECT_EQ(text.rfind("{\n\t\"-\":[\n\t\t{\n\t\t\t\"uVersion\"\t: \"0x10004\",\n\t\t\t\"uUniqueId\"\t: \"210918\",\n"
-                         "\t\t\t\"Flag\"\t: \"TemperatureF,\",\n\t\t\t\"mFpsLimit\"\t: \"30\",\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(
+            "{\n\t\"-\":[\n\t\t{\n\t\t\t\"uVersion\"\t: \"0x10004\",\n\t\t\t\"uUniqueId\"\t: \"210918\",\n"
+            "\t\t\t\"Flag\"\t: \"TemperatureF,\",\n\t\t\t\"mFpsLimit\"\t: \"30\",\n",
+            0),
+        0u)
         << text;
     sConfig again;
     ASSERT_TRUE(readText(again, text));

@@ -95,15 +95,17 @@ void sMain::drawPerformance() {
 
     sPrint* print = sPrint::get();
     if (!print) return;
-    std::string line = formatString("%dfps %6.3fms %5.1f%%", static_cast<int32_t>(Zarnik::getFramesPerSecond()),
-                                  mFrameTimeAverage, static_cast<double>(mLoadAverage));
+    std::string line =
+        formatString("%dfps %6.3fms %5.1f%%", static_cast<int32_t>(Zarnik::getFramesPerSecond()),
+                     mFrameTimeAverage, static_cast<double>(mLoadAverage));
     line += formatString("  Memory %0.2f/%0.2f[MB]", static_cast<double>(mWorkingSetSize) * kMegabyte,
-                       static_cast<double>(mTotalPhysicalMemory) * kMegabyte);
+                         static_cast<double>(mTotalPhysicalMemory) * kMegabyte);
     const sTexture* texture = sTexture::get();
     const uint64_t textureBytes = texture ? texture->getTotalBytes() : 0;
     line += formatString("  Texture %0.2f[MB]", static_cast<double>(textureBytes) * kMegabyte);
     if (const sAudio* audio = sAudio::get(); audio && audio->hasDecoder()) {
-        line += formatString("  SoundDecode %0.2f[MB]", static_cast<double>(audio->getDecoderBytes()) * kMegabyte);
+        line += formatString("  SoundDecode %0.2f[MB]",
+                             static_cast<double>(audio->getDecoderBytes()) * kMegabyte);
     }
     print->pushLocate(x, y);
     print->print("%s\n", line.c_str());
@@ -117,7 +119,7 @@ void sMain::drawPerformance() {
     }
     if (timed == 0) return;
     print->pushLocate(x, static_cast<float>(static_cast<int32_t>(static_cast<float>(h) - 32.0f -
-                                                                  static_cast<float>((timed + 2) * 16))));
+                                                                 static_cast<float>((timed + 2) * 16))));
     print->print("[TASK]         A     B     C   DRAW  TOTAL\n");
     for (uint8_t list = 0; list < sTask::kListCount; ++list) {
         const cTotInfo& info = task->getTotInfo(list);

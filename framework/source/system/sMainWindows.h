@@ -44,7 +44,9 @@ public:
     virtual void onWindowModeChanging(uint8_t /*mode*/) {}
     virtual void applyWindowMode();
     // The final answer of the window-message hook for a message it does not take itself.
-    virtual bool handleMessage(uint32_t /*message*/, uint64_t /*wParam*/, int64_t /*lParam*/) { return false; }
+    virtual bool handleMessage(uint32_t /*message*/, uint64_t /*wParam*/, int64_t /*lParam*/) {
+        return false;
+    }
 
     // The window-message hook: true when the message was handled here.
     bool messageHook(SDL_Window* window, uint32_t message, uint64_t wParam, int64_t lParam);

@@ -14,9 +14,9 @@ TEST(sRenderer, PresentIntervalFollowsTheRefreshRateAndNeverDividesByZero) {
         uint32_t interval;
     };
     const Case cases[] = {
-        {false, 60, 60, 0}, {true, 60, 60, 1}, {true, 144, 60, 2}, {true, 120, 30, 4},
-        {true, 60, 120, 1},  // at least one refresh
-        {true, 60, 0, 1},    // a limit of 0 paces at 60
+        {false, 60, 60, 0}, {true, 60, 60, 1},  {true, 144, 60, 2},
+        {true, 120, 30, 4}, {true, 60, 120, 1},  // at least one refresh
+        {true, 60, 0, 1},                        // a limit of 0 paces at 60
         {true, 0, 60, 1},
     };
     for (const Case& c : cases) {

@@ -52,7 +52,8 @@ TEST(sMain, PerformanceHistoryShiftsNewestFirstAndAveragesEight) {
         app.updatePerformanceHistory();
     }
     // Frames 9 down to 2 remain; frame 1 dropped out.
-    for (uint32_t i = 0; i < Vx::sMain::kHistoryCount; ++i) EXPECT_DOUBLE_EQ(app.getFrameTimeHistory()[i], 9.0 - i);
+    for (uint32_t i = 0; i < Vx::sMain::kHistoryCount; ++i)
+        EXPECT_DOUBLE_EQ(app.getFrameTimeHistory()[i], 9.0 - i);
     EXPECT_DOUBLE_EQ(app.getFrameTimeAverage(), 5.5);
 }
 
