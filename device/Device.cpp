@@ -308,7 +308,11 @@ bool initialize(const INITIALIZE_PARAM_T& param) {
 }
 
 void shutdown() {
-    if (!gState.initialized && !gState.videoStarted) return;
+    if (!gState.initialized && !gState.videoStarted) {
+        // Hooks may have been added for a start that never happened.
+        windowMessageHooks.clear();
+        return;
+    }
     if (hasGpuContext()) {
         if (gState.pipeline) glBindProgramPipeline(0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -467,10 +467,9 @@ void sMain::shutdown() {
     destroy<Vx::sTimer>();
     destroy<Vx::sLogger>();
 
-    if (Zarnik::isInitialized()) {
-        Zarnik::shutdown();
-        VX_RECORD_LIFE("Zarnik", false);
-    }
+    const bool deviceStarted = Zarnik::isInitialized();
+    Zarnik::shutdown();
+    if (deviceStarted) VX_RECORD_LIFE("Zarnik", false);
 
     destroy<Vx::sConfig>();
     destroy<Vx::sSave>();

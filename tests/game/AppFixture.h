@@ -95,7 +95,7 @@ class AppFixture : public ::testing::Test {
 protected:
     static constexpr const char* kSmallConfig =
         "{\"-\":[{\"uVersion\":\"0x10004\",\"mResolutionW\":\"320\",\"mResolutionH\":\"180\","
-        "\"mWindowMode\":\"0\"}]}";
+        "\"mWindowMode\":\"0\",\"Language\":\"En\"}]}";
 
     void TearDown() override { mApp.reset(); }
 

@@ -8,6 +8,7 @@
 
 #include "AppFixture.h"
 #include "device/Device.h"
+#include "device/Window.h"
 #include "flow/sRootProcess.h"
 #include "system/sConfig.h"
 #include "system/sProcess.h"
@@ -187,6 +188,8 @@ TEST_F(ApplicationGpu, WithoutADisplayStartUpStopsAndOnlyWhatExistsIsShutDown) {
     EXPECT_EQ(life.filtered(true), made);
     EXPECT_EQ(life.filtered(false), deleted);
 #endif
+    // The window-message hook went with the device layer's shutdown.
+    EXPECT_TRUE(Zarnik::windowMessageHooks.empty());
     // The file manager never existed, so the configuration is left as it was.
     EXPECT_EQ(TempDir::read(mDir / "YohaConfig.json"), kSmallConfig);
     EXPECT_FALSE(std::filesystem::exists(mDir / "Yoha.log"));
@@ -227,6 +230,22 @@ TEST_F(ApplicationGpu, ExitAfterFramesStopsTheLoop) {
     mApp->run();
     EXPECT_EQ(mApp->getFramesRun(), 3u);
     EXPECT_TRUE(mApp->isLoopRunning());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ApplicationGpu, ActivationMessagesReachTheApplicationThroughItsHook) {
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(mApp->isActive());
+    Zarnik::wndProc(Zarnik::getWindowHandle(), Zarnik::WINDOW_MESSAGE_ACTIVATE, 0, 0);
+    EXPECT_FALSE(mApp->isActive());
+    Zarnik::wndProc(Zarnik::getWindowHandle(), Zarnik::WINDOW_MESSAGE_ACTIVATE, 1, 0);
+    EXPECT_TRUE(mApp->isActive());
+    // The title of the configured language is on the window.
+    EXPECT_EQ(mApp->getTitle(), "Yoha");
+    EXPECT_FALSE(mApp->isExitConfirmation());
 }
 
 }  // namespace
