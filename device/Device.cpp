@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 
 #include "device/BuiltinShaders.h"
 #include "device/DeviceState.h"
@@ -70,6 +71,12 @@ void closeVideo() {
     gState.ownWindow = false;
     if (gState.videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     gState.videoStarted = false;
+}
+
+// The video driver was named by the user (SDL_VIDEODRIVER) or by the program's own hint.
+bool isVideoDriverRequested() {
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return driver != nullptr && driver[0] != '\0';
 }
 
 bool failStart(const char* what) {
@@ -248,6 +255,12 @@ bool initialize(const INITIALIZE_PARAM_T& param) {
         return failStart("No display: set SDL_VIDEODRIVER=offscreen to run headless");
     }
     gState.videoStarted = true;
+    // SDL falls back to its offscreen driver when no display answers. A program that opens
+    // no visible window unasked would look hung, so headless runs must ask for it.
+    if (!isVideoDriverRequested() && std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0) {
+        SDL_SetError("no X11 or Wayland display answered");
+        return failStart("No display: set SDL_VIDEODRIVER=offscreen to run headless");
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -295,7 +308,11 @@ bool initialize(const INITIALIZE_PARAM_T& param) {
 }
 
 void shutdown() {
-    if (!gState.initialized && !gState.videoStarted) return;
+    if (!gState.initialized && !gState.videoStarted) {
+        // Hooks may have been added for a start that never happened.
+        windowMessageHooks.clear();
+        return;
+    }
     if (hasGpuContext()) {
         if (gState.pipeline) glBindProgramPipeline(0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

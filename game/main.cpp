@@ -1,8 +1,16 @@
+#include <cstdlib>
+
 #include "sMain.h"
 
 int main() {
-    sMain* app = new sMain();
+    sMain::OPTIONS_T options;
+    // Runs that must end by themselves (tests, measurements) stop after this many frames.
+    if (const char* frames = std::getenv("YOHA_EXIT_AFTER_FRAMES")) {
+        options.mExitAfterFrames = std::strtoull(frames, nullptr, 10);
+    }
+    sMain* app = new sMain(std::move(options));
     if (app->init(sMain::kAppName)) app->run();
+    const int status = app->getExitStatus();
     delete app;
-    return 0;
+    return status;
 }

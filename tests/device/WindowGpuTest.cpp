@@ -172,8 +172,12 @@ TEST_F(StartGpu, WithoutADisplayStartFailsCleanlyAndCanBeRetried) {
     Zarnik::INITIALIZE_PARAM_T param;
     param.width = 32;
     param.height = 32;
-    for (const char* driver : {"dummy", "no-such-driver"}) {
-        SCOPED_TRACE(driver);
+    // No driver named and no display to talk to: SDL would fall back to its offscreen
+    // driver by itself, and a window nobody can see must be asked for.
+    yoha::test::ScopedEnv noX11("DISPLAY", nullptr);
+    yoha::test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    for (const char* driver : {"dummy", "no-such-driver", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(driver ? driver : "(none)");
         yoha::test::ScopedEnv env("SDL_VIDEODRIVER", driver);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(Zarnik::initialize(param));

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/InstanceLock.h"
 #include "support/ScopedEnv.h"
@@ -15,7 +19,10 @@ using yoha::test::ScopedEnv;
 using yoha::test::TempDir;
 
 // The program in a folder of its own (it writes its log beside itself), with the lock
-// files in a private runtime folder so no other test or real instance interferes.
+// files in a private runtime folder so no other test or real instance interferes. It opens
+// its window on SDL's offscreen driver (set by the test main) and, unless a test says
+// otherwise, ends by itself after a few frames. Leak checking is off for it, as for every
+// program that holds a GPU context: Mesa keeps allocations of its own until exit.
 class MainProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,12 +32,13 @@ protected:
 
     // Starts the program from another working folder with the given locale and returns
     // its exit status; standard error goes to err.txt in the runtime folder.
-    int start(const std::string& lang) {
-        const std::string command = "cd '" + mRuntimeDir.path().string() + "' && LANG='" + lang + "' '" +
-                                    mProgram.string() + "' >out.txt 2>err.txt";
+    int start(const std::string& lang, const std::string& environment = "YOHA_EXIT_AFTER_FRAMES=3") {
+        const std::string command = "cd '" + mRuntimeDir.path().string() + "' && LANG='" + lang + "' " +
+                                    environment + " '" + mProgram.string() + "' >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    std::string standardOutput() const { return TempDir::read(mRuntimeDir / "out.txt"); }
     std::string standardError() const { return TempDir::read(mRuntimeDir / "err.txt"); }
     std::string log() const { return TempDir::read(mBinDir / "Yoha.log"); }
 
@@ -40,6 +48,7 @@ protected:
     ScopedEnv mLcAll{"LC_ALL", nullptr};
     ScopedEnv mLcMessages{"LC_MESSAGES", nullptr};
     ScopedEnv mNoDialogs{"YOHA_NO_DIALOGS", "1"};
+    ScopedEnv mNoLeakCheck{"ASAN_OPTIONS", "detect_leaks=0"};
     std::filesystem::path mProgram;
 };
 
@@ -51,8 +60,53 @@ TEST_F(MainProgram, StartsLogsItsBannerBesideItselfAndExits) {
         << text;
     EXPECT_NE(text.find("\tApplication Start\n"), std::string::npos) << text;
     EXPECT_EQ(standardError(), "");
-    // Nothing is left in the folder it was started from but what the test wrote.
+    // The configuration is written at shutdown beside the program, and nothing is left in the
+    // folder it was started from but what the test wrote.
+    EXPECT_NE(TempDir::read(mBinDir / "YohaConfig.json").find("\"uVersion\"\t: \"0x10004\""),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(mRuntimeDir / "Yoha.log"));
+    EXPECT_FALSE(std::filesystem::exists(mRuntimeDir / "YohaConfig.json"));
+}
+
+TEST_F(MainProgram, WithoutADisplaySaysSoInOneLineAndExitsOne) {
+    ASSERT_EQ(start("en_US.UTF-8", "SDL_VIDEODRIVER=x11 DISPLAY= WAYLAND_DISPLAY="), 1);
+    const std::string out = standardOutput();
+    EXPECT_NE(out.find("No display: set SDL_VIDEODRIVER=offscreen to run headless"), std::string::npos)
+        << out;
+    EXPECT_EQ(standardError(), "");
+    // Nothing was started that would log or write the configuration.
+    EXPECT_FALSE(std::filesystem::exists(mBinDir / "Yoha.log"));
+    EXPECT_FALSE(std::filesystem::exists(mBinDir / "YohaConfig.json"));
+}
+
+TEST_F(MainProgram, TerminationSignalsEndTheLoopAndTheShutdownRuns) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(mBinDir / "Yoha.log");
+        std::filesystem::remove(mBinDir / "YohaConfig.json");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (chdir(mRuntimeDir.path().c_str()) != 0) _exit(126);
+            if (!freopen("/dev/null", "w", stdout)) _exit(126);
+            execl(mProgram.c_str(), mProgram.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Signals before the window exists would end the program the default way; the banner
+        // comes after it.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (log().find("\tApplication Start\n") == std::string::npos &&
+               std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(TempDir::read(mBinDir / "YohaConfig.json").find("\"mFpsLimit\"\t: \"60\""),
+                  std::string::npos);
+    }
 }
 
 TEST_F(MainProgram, SecondInstanceShowsTheLocaleMessageAndExitsZero) {

@@ -32,10 +32,29 @@ public:
     void setUserVolume(uint32_t index, int32_t volume);
     int32_t getUserVolumeMax() const { return mUserVolumeMax; }
 
+    // Once a frame in the update block.
+    virtual void update() {}
+
+    // Per category, a multiplier of every channel's volume (1.0 by default).
+    void setCategoryCount(uint32_t count) { mCategoryVolume.assign(count, 1.0f); }
+    uint32_t getCategoryCount() const { return static_cast<uint32_t>(mCategoryVolume.size()); }
+    // Ignored for a category past the count.
+    void setCategoryVolume(uint32_t category, float volume) {
+        if (category < mCategoryVolume.size()) mCategoryVolume[category] = volume;
+    }
+    float getCategoryVolume(uint32_t category) const {
+        return category < mCategoryVolume.size() ? mCategoryVolume[category] : 1.0f;
+    }
+
+    // The streaming decoder's buffer bytes; there is no decoder yet.
+    bool hasDecoder() const { return false; }
+    uint64_t getDecoderBytes() const { return 0; }
+
 private:
     std::vector<cAudioChannel*> mChannels;
     int32_t mUserVolume[kUserVolumeCount] = {100, 100, 100, 100};
     int32_t mUserVolumeMax = 100;
+    std::vector<float> mCategoryVolume;
 };
 
 }  // namespace Vx

@@ -15,6 +15,15 @@ public:
     sDebugMenu(const sDebugMenu&) = delete;
     sDebugMenu& operator=(const sDebugMenu&) = delete;
 
+    // Once a frame before the HUD update: the input-capture flag is cleared. Choosing the
+    // current tree and updating the trees come with the menu pages.
+    void updateTrees() { mbInputCaptured = false; }
+    // Once a frame after the update block: the menus' draw and input step.
+    virtual void update() {}
+    // Set while a menu took this frame's input.
+    bool isInputCaptured() const { return mbInputCaptured; }
+    void setInputCaptured(bool captured) { mbInputCaptured = captured; }
+
     cDebugMenuRoot* getCurrentTree() const { return mpCurrentTree; }
     void setCurrentTree(cDebugMenuRoot* tree) { mpCurrentTree = tree; }
     bool isFocusReleased() const { return mFocusReleased != 0; }
@@ -30,6 +39,7 @@ public:
 
 private:
     uint8_t mFocusReleased = 0;
+    bool mbInputCaptured = false;
     cDebugMenuRoot* mpCurrentTree = nullptr;
 };
 

@@ -8,6 +8,7 @@
 
 #include "device/debugPrint.h"
 #include "file/cSaveThread.h"
+#include "platform/Clock.h"
 #include "system/sLogger.h"
 
 namespace Vx {
@@ -238,6 +239,10 @@ bool sSave::isIdle() {
     const bool idle = mpThread->isEmpty();
     mpThread->deliver();
     return idle;
+}
+
+void sSave::waitQueueEmpty() {
+    while (!isIdle()) platform::sleepMs(1);
 }
 
 const char* sSave::getStatusName(uint8_t status) {

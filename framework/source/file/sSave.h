@@ -162,6 +162,8 @@ public:
     // No request queued or executing (or no save thread). Results of finished requests are
     // handed to their records here, so call it from the thread that owns the records.
     bool isIdle();
+    // Returns once every queued request has run, polling every millisecond (shutdown).
+    void waitQueueEmpty();
 
     // Null when the thread could not be started.
     cSaveThread* getSaveThread() const {

@@ -57,6 +57,10 @@ public:
     sKeyboard(const sKeyboard&) = delete;
     sKeyboard& operator=(const sKeyboard&) = delete;
 
+    // Once a frame, first of the input managers. The key states are set by their owner
+    // until the window messages feed them.
+    virtual void update() {}
+
     // The key's entry, or null when the key has not been touched lately.
     cKey* findKey(int32_t code);
     // The key's entry, made when missing.

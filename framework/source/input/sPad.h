@@ -31,6 +31,10 @@ public:
     sPad() = default;
     ~sPad() override = default;
 
+    // Once a frame after the keyboard and mouse. The pads and words are filled by their owner
+    // until the pad devices are read.
+    virtual void update() {}
+
     // The active pad's word of the kind masked with the logical mask, translated to
     // the pad's model; 0 without an active pad or on the keyboard pad.
     uint32_t isPressed(uint8_t kind, uint32_t mask);

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/RecursiveMutex.h"
+#include "system/LifeRecord.h"
 #include "system/Object.h"
 
 namespace Vx {
@@ -42,9 +43,13 @@ protected:
     // The base pointer is kept, not a T*: while this base is being constructed or
     // destroyed the object is not a T yet (or any more), and a downcast then is
     // undefined behaviour. get() casts once the object is whole.
-    GlobalInstance() { sInstance = this; }
+    GlobalInstance() {
+        sInstance = this;
+        VX_RECORD_LIFE(typeid(T), true);
+    }
     ~GlobalInstance() {
         if (sInstance == this) sInstance = nullptr;
+        VX_RECORD_LIFE(typeid(T), false);
     }
 
 private:

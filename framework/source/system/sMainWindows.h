@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "system/sMain.h"
+
+struct SDL_Window;
 
 namespace platform {
 class InstanceLock;
@@ -11,25 +14,50 @@ class InstanceLock;
 namespace Vx {
 
 // The desktop application: it makes the executable's folder the working folder, so
-// every relative file name of the program resolves there, and refuses a second
-// instance of the program.
+// every relative file name of the program resolves there, refuses a second instance of
+// the program, places the window for the configured window mode and follows its
+// activation.
 class sMainWindows : public sMain {
 public:
-    sMainWindows();
+    // workingFolder empty: the executable's folder. Tests run the application in a folder
+    // of their own.
+    explicit sMainWindows(const std::string& workingFolder = std::string());
     ~sMainWindows() override;
 
     // The single-instance check. When another instance holds the application's lock,
     // the message of the user's locale is shown, the running flag is cleared and the
-    // result is false.
+    // result is false. Otherwise the window-message hook joins the device layer's hooks.
     bool init(const char* appName) override;
+    // Once the device layer is up: the window placed for the configured mode.
+    void initWindow() override;
+    int32_t getDisplayWidth() override { return mDesktopWidth; }
+    int32_t getDisplayHeight() override { return mDesktopHeight; }
     bool isActive() override { return mbActive; }
     void setActive(bool active) { mbActive = active; }
+    // Places the window once more when a switch out of full screen asked for it.
+    void updateWindow() override;
 
     // The configuration's resolution and window-mode setters call these two in this order
     // after storing the new value: the first lets the game prepare for the mode change,
-    // the second places the window for the configured mode.
+    // the second places the window for the configured mode (0 windowed, 1 full screen,
+    // 2 borderless full screen).
     virtual void onWindowModeChanging(uint8_t /*mode*/) {}
-    virtual void applyWindowMode() {}
+    virtual void applyWindowMode();
+    // The final answer of the window-message hook for a message it does not take itself.
+    virtual bool handleMessage(uint32_t /*message*/, uint64_t /*wParam*/, int64_t /*lParam*/) {
+        return false;
+    }
+
+    // The window-message hook: true when the message was handled here.
+    bool messageHook(SDL_Window* window, uint32_t message, uint64_t wParam, int64_t lParam);
+
+    // Stores the title and shows it on the window when one exists.
+    void setTitle(const std::string& title);
+    const std::string& getTitle() const { return mTitle; }
+    void setExitConfirmation(bool confirm) { mbExitConfirmation = confirm; }
+    bool isExitConfirmation() const { return mbExitConfirmation; }
+    uint64_t getReapplyFrame() const { return mReapplyFrame; }
+    uint8_t getLastWindowMode() const { return mLastWindowMode; }
 
     // The text language of a locale identifier: 0 Japanese, 1 English, 2 Traditional
     // Chinese, 3 Simplified Chinese, 4 Korean (5, Spanish, is never chosen by locale).
@@ -38,8 +66,15 @@ public:
     static const char* getMultipleInstanceMessage(uint8_t language);
 
 private:
+    int32_t mDesktopWidth = 0;
+    int32_t mDesktopHeight = 0;
     std::unique_ptr<platform::InstanceLock> mInstanceLock;
+    std::string mTitle;
     bool mbActive = true;
+    uint8_t mLastWindowMode = 0xFF;
+    uint64_t mReapplyFrame = 0;
+    bool mbHookDisable = false;
+    bool mbExitConfirmation = true;
 };
 
 }  // namespace Vx

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+
+#include "system/Singleton.h"
+
+namespace Vx {
+
+// The camera registry. So far: the default viewport, the current camera and the copy of
+// the mouse state that the free camera reads.
+class sCamera : public Singleton, public GlobalInstance<sCamera> {
+public:
+    // Position, wheel and buttons of the mouse manager, copied once a frame.
+    static constexpr uint32_t kMouseStateBytes = 20;
+
+    // A 0 in the size takes the device layer's client size.
+    sCamera(int32_t renderWidth, int32_t renderHeight);
+    ~sCamera() override = default;
+
+    // Once a frame after the mouse copy: the free camera's step.
+    virtual void update() {}
+
+    void setMouseState(const void* state);
+    const uint8_t* getMouseState() const { return mMouseState; }
+    uint32_t getCurrent() const { return mCurrent; }
+    uint32_t getCameraMask() const { return 1u << mCurrent; }
+    int32_t getViewportWidth() const { return mViewportWidth; }
+    int32_t getViewportHeight() const { return mViewportHeight; }
+
+    uint8_t mFreeCameraType = 0;
+
+private:
+    uint32_t mCurrent = 0;
+    int32_t mViewportWidth;
+    int32_t mViewportHeight;
+    uint8_t mMouseState[kMouseStateBytes] = {};
+};
+
+}  // namespace Vx

@@ -1,0 +1,75 @@
+#include "graphics/sRenderer.h"
+
+#include "debug/cDebugMenuRoot.h"
+#include "device/Device.h"
+#include "device/Draw.h"
+#include "file/sFile.h"
+#include "graphics/sPrim.h"
+#include "graphics/sPrint.h"
+#include "system/sConfig.h"
+#include "system/sTimer.h"
+
+namespace Vx {
+
+sRenderer::sRenderer() = default;
+
+sRenderer::~sRenderer() = default;
+
+sRenderer::FILTER_T* sRenderer::findFilter(uint32_t nameHash) {
+    for (FILTER_T& filter : mFilters) {
+        if (filter.mNameHash == nameHash) return &filter;
+    }
+    return nullptr;
+}
+
+sRenderer::FILTER_T& sRenderer::addFilter(uint32_t nameHash) {
+    mFilters.push_back(FILTER_T{});
+    mFilters.back().mNameHash = nameHash;
+    return mFilters.back();
+}
+
+void sRenderer::addCapture(uint32_t priority, uint32_t cameraMask, DrawCallback callback, void* object) {
+    cScopedLock lock(this);
+    mCaptureList.push_back(DRAW_ENTRY_T{priority, cameraMask, callback, object});
+}
+
+void sRenderer::setDebugMenu(std::unique_ptr<cDebugMenuRoot> tree) {
+    mpDebugMenu = std::move(tree);
+}
+
+void sRenderer::render() {
+    if (Zarnik::isInitialized()) Zarnik::clearRenderTarget(mClearColor);
+    // Drawing the debug text and shapes, and the capture entries, comes with the draw lists;
+    // until then each frame's queue is dropped here so it never grows.
+    if (sPrint* print = sPrint::get()) print->takeLines();
+    if (sPrim* prim = sPrim::get()) prim->takeRects();
+    {
+        cScopedLock lock(this);
+        mCaptureList.clear();
+    }
+    present();
+}
+
+uint32_t sRenderer::getPresentInterval(bool vsync, int32_t refreshRate, int32_t fpsLimit) {
+    if (!vsync) return 0;
+    const int32_t limit = fpsLimit > 0 ? fpsLimit : 60;
+    const int32_t interval = refreshRate / limit;
+    return interval > 1 ? static_cast<uint32_t>(interval) : 1u;
+}
+
+void sRenderer::present() {
+    const sConfig* config = sConfig::get();
+    const sFile* file = sFile::get();
+    // While files still load the frame must not wait for the display.
+    const bool vsync = config != nullptr && config->mbVsync && (file == nullptr || file->isIdle());
+    sTimer* timer = sTimer::get();
+    if (timer) timer->present(vsync);
+    const uint32_t interval =
+        getPresentInterval(vsync, config ? config->mRefreshRate : 60, timer ? timer->mFpsLimit : 60);
+    if (Zarnik::isInitialized()) {
+        Zarnik::frameEnd(interval);
+        Zarnik::frameBegin();
+    }
+}
+
+}  // namespace Vx

@@ -1,0 +1,3 @@
+#include "flow/sRootProcess.h"
+
+sRootProcess::sRootProcess() : Vx::iProcess("sRootProcess") {}

@@ -1,0 +1,13 @@
+#pragma once
+#include "system/Singleton.h"
+#include "system/iProcess.h"
+
+// The first process: it stays until the game ends, and the frame loop ends with it. So far
+// it only runs; the common resources and the title come with the game flow.
+class sRootProcess : public Vx::iProcess, public Vx::GlobalInstance<sRootProcess> {
+public:
+    sRootProcess();
+    ~sRootProcess() override = default;
+
+    void create() override {}
+};

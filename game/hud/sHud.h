@@ -1,0 +1,43 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "system/Singleton.h"
+
+namespace Vx {
+class Task;
+}
+
+// A group of the game's HUD screens; it reports when it is done.
+class iHudGroup {
+public:
+    virtual ~iHudGroup() = default;
+    virtual bool isFinished() const = 0;
+};
+
+// The game's HUD manager. So far: its task list, its group list and the priority sort the
+// frame loop runs.
+class sHud : public Vx::Singleton, public Vx::GlobalInstance<sHud> {
+public:
+    sHud() = default;
+    ~sHud() override = default;
+
+    // Tasks that are dying or dead leave the list; no lock is taken.
+    void dropEndedTasks();
+    // Finished groups are deleted and leave the list.
+    void dropFinishedGroups();
+    // The draw priorities of the HUD widgets are sorted, when a sorter is set.
+    void sortPriorities();
+
+    void addTask(Vx::Task* task);
+    void addGroup(std::unique_ptr<iHudGroup> group);
+    size_t getTaskCount() const { return mTasks.size(); }
+    size_t getGroupCount() const { return mGroups.size(); }
+    void setPrioritySorter(std::function<void()> sorter) { mPrioritySorter = std::move(sorter); }
+
+private:
+    std::vector<Vx::Task*> mTasks;
+    std::vector<std::unique_ptr<iHudGroup>> mGroups;
+    std::function<void()> mPrioritySorter;
+};

@@ -1,0 +1,66 @@
+#include "particle/sEffect.h"
+
+#include <algorithm>
+
+#include "graphics/sCamera.h"
+#include "graphics/sRenderer.h"
+#include "system/Task.h"
+
+namespace {
+
+constexpr uint32_t kCapturePriority = 0x102F;
+
+}  // namespace
+
+sEffect::sEffect() {
+    // The first fade darkens from nothing; the others scale from full.
+    mFilterFades[0].setValue(0.0f);
+    for (uint32_t i = 1; i < kFilterFadeCount; ++i) mFilterFades[i].setValue(1.0f);
+}
+
+void sEffect::addTask(Vx::Task* task) {
+    Vx::cScopedLock lock(this);
+    if (task) mTasks.push_back(task);
+}
+
+size_t sEffect::getTaskCount() const {
+    Vx::cScopedLock lock(this);
+    return mTasks.size();
+}
+
+void sEffect::dropEndedTasks() {
+    Vx::cScopedLock lock(this);
+    std::erase_if(mTasks, [](const Vx::Task* task) { return task->getState() >= Vx::Task::STATE_DYING; });
+}
+
+void sEffect::updateFilterFades(float dt) {
+    for (Vx::cEasing<float>& fade : mFilterFades) fade.update(dt);
+}
+
+void sEffect::applyScreenFilter(bool requestLocked) {
+    Vx::sRenderer* renderer = Vx::sRenderer::get();
+    if (Vx::sRenderer::FILTER_T* filter = renderer ? renderer->findFilter(mFilterNameHash) : nullptr) {
+        float first = mFilterFades[0].mCurrent;
+        if (mFilterRequest < 0.99999f && !requestLocked) first = std::min(first, mFilterRequest);
+        filter->mParam[0] = first;
+        for (uint32_t i = 1; i < kFilterFadeCount; ++i) filter->mParam[i] = mFilterFades[i].mCurrent;
+        filter->mbEnable = mFilterFades[0].mCurrent >= 0.00001f || mFilterFades[1].mCurrent < 0.99999f;
+    }
+    mFilterRequest = 1.0f;
+}
+
+void sEffect::queueCapture() {
+    if (mCaptureRequest != 0) {
+        if (Vx::sRenderer* renderer = Vx::sRenderer::get()) {
+            const Vx::sCamera* camera = Vx::sCamera::get();
+            renderer->addCapture(kCapturePriority, camera ? camera->getCameraMask() : 1u,
+                                 &sEffect::captureCallback, this);
+        }
+    }
+    mCaptureRequest = 0;
+    for (CAPTURE_T& capture : mCaptures) capture.mbFrame = false;
+}
+
+void sEffect::captureCallback(void* /*object*/) {
+    // The screen copy is drawn here once the effects draw.
+}

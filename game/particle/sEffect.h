@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "math/cEasing.h"
+#include "system/Singleton.h"
+
+namespace Vx {
+class Task;
+}
+
+// The game's effect manager. So far: its effect tasks, the screen-filter fades and the
+// screen-capture request as the frame loop drives them.
+class sEffect : public Vx::Singleton, public Vx::GlobalInstance<sEffect> {
+public:
+    static constexpr uint32_t kFilterFadeCount = 4;
+
+    struct CAPTURE_T {
+        bool mbFrame = false;  // set for the frame it is drawn in
+    };
+
+    sEffect();
+    ~sEffect() override = default;
+
+    // Under the manager's lock: tasks that are dying or dead leave the list (the task
+    // manager deletes them).
+    void dropEndedTasks();
+    void addTask(Vx::Task* task);
+    size_t getTaskCount() const;
+
+    // The four screen-filter fades advance by dt.
+    void updateFilterFades(float dt);
+    // Drives the renderer's screen filter of the filter name from the fades; requestLocked
+    // keeps the per-frame request out. The request is reset either way.
+    void applyScreenFilter(bool requestLocked);
+    // Adds the capture entry to the renderer when a capture is requested, then clears the
+    // request and the capture records' per-frame flags.
+    void queueCapture();
+
+    // The renderer calls it to capture the screen with the manager.
+    static void captureCallback(void* object);
+
+    Vx::cEasing<float> mFilterFades[kFilterFadeCount];
+    // The name hash of the renderer's filter that the fades drive; 0 until the effects make it.
+    uint32_t mFilterNameHash = 0;
+    float mFilterRequest = 1.0f;  // below 0.99999 it caps the first fade for one frame
+    uint8_t mCaptureRequest = 0;
+    CAPTURE_T mCaptures[2];
+
+private:
+    std::vector<Vx::Task*> mTasks;
+};

@@ -1,0 +1,17 @@
+#include "sound/sAudio.h"
+
+#include "audio/sAudio.h"
+
+sAudio::sAudio() {
+    for (FADE_T& fade : mFades) fade.mValue.setValue(1.0f);
+}
+
+void sAudio::updateFades(float dt) {
+    Vx::sAudio* audio = Vx::sAudio::get();
+    for (uint32_t i = 0; i < kFadeCount; ++i) {
+        FADE_T& fade = mFades[i];
+        if (!fade.mbActive) continue;
+        fade.mValue.update(dt);
+        if (audio) audio->setCategoryVolume(i, fade.mValue.mCurrent);
+    }
+}

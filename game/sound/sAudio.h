@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+#include "math/cEasing.h"
+#include "system/Singleton.h"
+
+// The game's audio front end. So far: the four category fades whose values become the
+// framework audio's category volumes every frame.
+class sAudio : public Vx::Singleton, public Vx::GlobalInstance<sAudio> {
+public:
+    static constexpr uint32_t kFadeCount = 4;
+
+    struct FADE_T {
+        bool mbActive = false;
+        Vx::cEasing<float> mValue;
+    };
+
+    sAudio();
+    ~sAudio() override = default;
+
+    // Every active fade advances by dt and its value becomes the framework audio's volume of
+    // category i.
+    void updateFades(float dt);
+    FADE_T& getFade(uint32_t index) { return mFades[index]; }
+
+private:
+    FADE_T mFades[kFadeCount];
+};
