@@ -1,5 +1,7 @@
 #include "sMain.h"
 
+#include "village/cResourceCsvNpcSchedule.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -188,7 +190,9 @@ bool sMain::init(const char* appName) {
     audio->setUserVolume(Vx::sAudio::USER_VOLUME_BGM, config->mSoundVolBgm);
     audio->setUserVolume(Vx::sAudio::USER_VOLUME_SE, config->mSoundVolSe);
     audio->setUserVolume(Vx::sAudio::USER_VOLUME_VOICE, config->mSoundVolVoice);
-    // The game's file-kind callbacks join the file manager here with the tables they read.
+    // The game's file-kind callbacks join the file manager here, after the framework's and in
+    // their fixed order, as their tables are built; the villager schedules are the seventh.
+    file->addReadCallback(new cFileReadCbCsvNpcSchedule());
     hud->setSettings(kHudSetting8, kHudSetting16);
 
     Vx::sFile::READ_PARAM_T systemArchive;
