@@ -1,24 +1,116 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "file/sSaveWindows.h"
 
-// The game's save manager: what the game saves, under which names, and when. So far it
-// reads the configuration file at start-up; the system file and the game slots come with
-// the save blocks.
+class cGameData;
+
+// The game's save manager: what the game saves, under which names and versions, and when.
+// Game slots (numbered from 0, file "gameNN") hold the nine blocks of cGameData; the
+// system file ("system") holds cSystemData. Request records are kept in tables keyed by
+// file name so that callers can ask later how a read, write or delete ended; the save
+// layer hands results to them when it is polled (update, or isIdle).
 class sSave : public Vx::sSaveWindows {
 public:
+    static constexpr uint32_t kGameVersion = 18;
+    static constexpr uint32_t kSystemVersion = 5;
+    static constexpr const char* kGameIdentifier = "yohagame";
+    static constexpr const char* kSystemIdentifier = "yohasystem";
+    static constexpr const char* kSystemKey = "system";
+    static constexpr uint8_t kNoSlot = 255;
+
+    // getReadInfo kinds.
+    enum : uint8_t { INFO_SYSTEM = 0, INFO_CONFIG = 1, INFO_GAME = 2 };
+
     sSave();
-    ~sSave() override = default;
+    ~sSave() override;
 
     // The game's save manager, or null.
     static sSave* get();
+    // "game" and the slot in two digits.
+    static std::string getSlotKey(uint8_t slot);
 
-    // Registers the system file and queues its read.
+    // Registers the system file and reads it on the calling thread.
     void readSystemData();
     // Reads "YohaConfig.json" from the working folder into the configuration when the file
-    // exists; a configuration that was not read takes the platform's game language.
+    // exists; a configuration that was not read takes the platform's game language. Then
+    // reports how the system file's read ended.
     void loadConfigAndSystemData();
-    // Queues the system file for writing after the delay in frames.
-    void saveSystemData(bool show, uint32_t delayFrames);
-    // Once a frame: due requests are queued and the saving indicator is driven.
-    void update() {}
+
+    // The record of the last read of the system file, a slot, or null ("config" is never
+    // registered).
+    READINFO_T* getReadInfo(uint8_t kind, uint8_t slot);
+    // Registers the slots (255 is skipped) and queues one read of all of them. A reset
+    // drops every read record first; a read still pending for a dropped record delivers
+    // nowhere.
+    void readGameSlots(const std::vector<uint8_t>& slots, bool reset);
+    // The slot's parsed blocks when its last read succeeded, else null. Parsed once per
+    // read; a damaged body gives default blocks and an error line.
+    cGameData* getGameData(uint8_t slot);
+    // Applies the slot's blocks and makes it the last slot; false when it has no data.
+    bool loadGame(uint8_t slot);
+
+    // The slot and the system file; the first save of slot 0 in a run also writes the
+    // configuration file.
+    void saveGame(uint8_t slot, bool show, float delayFrames);
+    // Captures the game state into the slot's record and queues its write after the delay
+    // in frames (none when 0).
+    void saveGameSlot(uint8_t slot, bool show, float delayFrames);
+    void saveSystemData(bool show, float delayFrames);
+    // Queues a write of the record (the request keeps its own copy of the bytes) and sets
+    // the written flag, even when there is no save thread.
+    virtual void requestWrite(const std::shared_ptr<WRITEINFO_T>& record);
+    void setSaveTitles(WRITEINFO_T& record) const;
+
+    // Writes the slot's parsed blocks as "Savedata/gameNN.json"; false when the slot has
+    // no data or the file could not be written.
+    bool exportJson(uint8_t slot);
+    // Queues the slot's JSON file as the slot's body. The file is checked first: a missing
+    // or empty file or one that is not a JSON object queues nothing (false, with a log line
+    // for the first and last) and the slot stays as it was.
+    bool importJson(uint8_t slot);
+
+    // Queues the delete of the slot's file.
+    void deleteGameSlot(uint8_t slot);
+    // Queues the search for the newest slot; getNewestSlot answers once it has run.
+    void findNewestSlot();
+    // The newest slot found, or 255 when the search is pending or found nothing.
+    uint8_t getNewestSlot() const;
+
+    WRITEINFO_T* getWriteInfo(uint8_t slot);
+    WRITEINFO_T* getSystemWriteInfo();
+    DELETEINFO_T* getDeleteInfo(uint8_t slot);
+    const FINDINFO_T& getFindInfo() const { return *mFindInfo; }
+
+    uint8_t getLastSlot() const { return mLastSlot; }
+    // Whether a write was requested since the flag was last cleared (the saving indicator).
+    bool isWritten() const { return mbWritten != 0; }
+    void clearWritten() { mbWritten = 0; }
+    // Frames the saving indicator has been wanted for; 0 while no pending request asks for
+    // it.
+    float getIndicatorTimer() const { return mIndicatorTimer; }
+    bool isIndicatorWanted() const;
+
+    // Once a frame: finished requests hand their results to the records and the saving
+    // indicator's state follows the queue.
+    void update() override;
+
+private:
+    std::shared_ptr<WRITEINFO_T>& writeRecord(const std::string& key);
+
+    std::unordered_map<std::string, std::shared_ptr<READINFO_T>> mReadInfos;
+    std::unordered_map<uint8_t, std::unique_ptr<cGameData>> mGameDatas;
+    std::unordered_map<std::string, std::shared_ptr<WRITEINFO_T>> mWriteInfos;
+    std::unordered_map<std::string, std::shared_ptr<DELETEINFO_T>> mDeleteInfos;
+    std::shared_ptr<FINDINFO_T> mFindInfo;
+    uint8_t mLastSlot = kNoSlot;
+    uint32_t mIndicatorGroup = 0;
+    float mIndicatorTimer = 0.0f;
+    uint8_t mbWritten = 0;
+    // The configuration file was written by a save in this run.
+    bool mbConfigWritten = false;
 };

@@ -1,0 +1,68 @@
+#include "farming/cBackupSpecTanbo.h"
+
+#include "system/JsonGetters.h"
+#include "system/JsonWriter.h"
+#include "system/sLogger.h"
+#include "farming/cSpecTanbo.h"
+#include "state/sSpec.h"
+
+cBackupSpecTanbo::cBackupSpecTanbo() {
+    const cSpecTanbo spec;
+    captureFrom(spec);
+}
+
+void cBackupSpecTanbo::captureFrom(const cSpecTanbo& spec) {
+    mIneLevel = spec.mIneLevel;
+    mNeedNutorient = spec.mNeedNutorient;
+    mHarvestCount = spec.mHarvestCount;
+    mTanboCountBase = spec.mTanboCountBase;
+    mNaeSourceCount = spec.mNaeSourceCount;
+}
+
+void cBackupSpecTanbo::applyTo(cSpecTanbo& spec) const {
+    spec.mIneLevel = mIneLevel;
+    spec.mNeedNutorient = mNeedNutorient;
+    spec.mHarvestCount = mHarvestCount;
+    spec.mTanboCountBase = mTanboCountBase;
+    spec.mNaeSourceCount = mNaeSourceCount;
+}
+
+void cBackupSpecTanbo::capture() {
+    sSpec* spec = sSpec::get();
+    if (!spec || !spec->getTanbo()) {
+        VX_WARNING("cBackupSpecTanbo::capture: Spec not found");
+        return;
+    }
+    Vx::cScopedLock lock(*spec);
+    captureFrom(*spec->getTanbo());
+}
+
+void cBackupSpecTanbo::apply() {
+    sSpec* spec = sSpec::get();
+    if (!spec || !spec->getTanbo()) {
+        VX_WARNING("cBackupSpecTanbo::apply: Spec not found");
+        return;
+    }
+    Vx::cScopedLock lock(*spec);
+    applyTo(*spec->getTanbo());
+}
+
+void cBackupSpecTanbo::writeJson(std::string& text, uint8_t indent) {
+    Vx::cJsonWriteScope scope(text, kName, indent);
+    const uint8_t depth = indent + 1;
+    Vx::jsonWriteFloat(text, "mIneLevel", mIneLevel, depth, ",");
+    Vx::jsonWriteFloat(text, "mNeedNutorient", mNeedNutorient, depth, ",");
+    Vx::jsonWriteU16(text, "mHarvestCount", mHarvestCount, depth, ",");
+    Vx::jsonWriteU16(text, "mTanboCountBase", mTanboCountBase, depth, ",");
+    Vx::jsonWriteU16(text, "mNaeSourceCount", mNaeSourceCount, depth, "");
+}
+
+void cBackupSpecTanbo::readJson(const picojson::object& root) {
+    const picojson::object* object = findObject(root, kName);
+    if (!object) return;
+    Vx::jsonGetFloat(mIneLevel, *object, "mIneLevel");
+    Vx::jsonGetFloat(mNeedNutorient, *object, "mNeedNutorient");
+    getU16(mHarvestCount, *object, "mHarvestCount");
+    getU16(mTanboCountBase, *object, "mTanboCountBase");
+    getU16(mNaeSourceCount, *object, "mNaeSourceCount");
+}

@@ -1,0 +1,52 @@
+#include "state/cBackupSpecCharacter.h"
+
+#include "system/JsonGetters.h"
+#include "system/JsonWriter.h"
+#include "system/sLogger.h"
+#include "state/cSpecCharacter.h"
+#include "state/sSpec.h"
+
+cBackupSpecCharacter::cBackupSpecCharacter() {
+    const cSpecCharacter spec;
+    captureFrom(spec);
+}
+
+void cBackupSpecCharacter::captureFrom(const cSpecCharacter& spec) {
+    mFlags = spec.mFlags;
+}
+
+void cBackupSpecCharacter::applyTo(cSpecCharacter& spec) const {
+    spec.mFlags = mFlags;
+}
+
+void cBackupSpecCharacter::capture() {
+    sSpec* spec = sSpec::get();
+    if (!spec || !spec->getCharacter()) {
+        VX_WARNING("cBackupSpecCharacter::capture: Spec not found");
+        return;
+    }
+    Vx::cScopedLock lock(*spec);
+    captureFrom(*spec->getCharacter());
+}
+
+void cBackupSpecCharacter::apply() {
+    sSpec* spec = sSpec::get();
+    if (!spec || !spec->getCharacter()) {
+        VX_WARNING("cBackupSpecCharacter::apply: Spec not found");
+        return;
+    }
+    Vx::cScopedLock lock(*spec);
+    applyTo(*spec->getCharacter());
+}
+
+void cBackupSpecCharacter::writeJson(std::string& text, uint8_t indent) {
+    Vx::cJsonWriteScope scope(text, kName, indent);
+    const uint8_t depth = indent + 1;
+    Vx::jsonWriteU8(text, "mFlags", mFlags, depth, "");
+}
+
+void cBackupSpecCharacter::readJson(const picojson::object& root) {
+    const picojson::object* object = findObject(root, kName);
+    if (!object) return;
+    getU8(mFlags, *object, "mFlags");
+}

@@ -1,0 +1,72 @@
+#include "state/cBackupSpecDate.h"
+
+#include "system/JsonGetters.h"
+#include "system/JsonWriter.h"
+#include "system/sLogger.h"
+#include "state/cSpecDate.h"
+#include "state/sSpec.h"
+
+cBackupSpecDate::cBackupSpecDate() {
+    const cSpecDate spec;
+    captureFrom(spec);
+}
+
+void cBackupSpecDate::captureFrom(const cSpecDate& spec) {
+    mYear = spec.mDate.mYear;
+    mMonth = spec.mDate.mMonth;
+    mDay = spec.mDate.mDay;
+    mTime = spec.mDate.mTime;
+    mDayLength = spec.mDayLength;
+    mPray = spec.mPray;
+}
+
+void cBackupSpecDate::applyTo(cSpecDate& spec) const {
+    spec.mDate.mYear = mYear;
+    spec.mDate.mMonth = mMonth;
+    spec.mDate.mDay = mDay;
+    spec.mDate.mTime = mTime;
+    spec.mDayLength = mDayLength;
+    spec.mPray = mPray;
+}
+
+void cBackupSpecDate::capture() {
+    sSpec* spec = sSpec::get();
+    if (!spec || !spec->getDate()) {
+        VX_WARNING("cBackupSpecDate::capture: Spec not found");
+        return;
+    }
+    Vx::cScopedLock lock(*spec);
+    captureFrom(*spec->getDate());
+}
+
+void cBackupSpecDate::apply() {
+    sSpec* spec = sSpec::get();
+    if (!spec || !spec->getDate()) {
+        VX_WARNING("cBackupSpecDate::apply: Spec not found");
+        return;
+    }
+    Vx::cScopedLock lock(*spec);
+    applyTo(*spec->getDate());
+}
+
+void cBackupSpecDate::writeJson(std::string& text, uint8_t indent) {
+    Vx::cJsonWriteScope scope(text, kName, indent);
+    const uint8_t depth = indent + 1;
+    Vx::jsonWriteU16(text, "mYear", mYear, depth, ",");
+    Vx::jsonWriteString(text, "mMonth", std::to_string(mMonth), depth, ",");
+    Vx::jsonWriteString(text, "mDay", std::to_string(mDay), depth, ",");
+    Vx::jsonWriteFloat(text, "mTime", mTime, depth, ",");
+    Vx::jsonWriteFloat(text, "mDayLength", mDayLength, depth, ",");
+    Vx::jsonWriteU8(text, "mPray", mPray, depth, "");
+}
+
+void cBackupSpecDate::readJson(const picojson::object& root) {
+    const picojson::object* object = findObject(root, kName);
+    if (!object) return;
+    getU16(mYear, *object, "mYear");
+    Vx::jsonGetS8(mMonth, *object, "mMonth");
+    Vx::jsonGetS8(mDay, *object, "mDay");
+    Vx::jsonGetFloat(mTime, *object, "mTime");
+    Vx::jsonGetFloat(mDayLength, *object, "mDayLength");
+    getU8(mPray, *object, "mPray");
+}

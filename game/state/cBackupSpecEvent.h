@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "state/iBackupData.h"
+
+class cSpecEvent;
+
+// The save block "SpecEvent": the values of cSpecEvent that a save keeps.
+class cBackupSpecEvent : public iBackupData {
+public:
+    static constexpr const char* kName = "SpecEvent";
+
+    void capture() override;
+    void apply() override;
+    void writeJson(std::string& text, uint8_t indent) override;
+    void readJson(const picojson::object& root) override;
+
+    // Copies between the block and a state part; capture and apply use the game state's.
+    void captureFrom(const cSpecEvent& spec);
+    void applyTo(cSpecEvent& spec) const;
+
+    // The fields start as the state part's own defaults.
+    cBackupSpecEvent();
+
+    int16_t mLastScenario = {};
+    uint32_t mWorldMapCursor = {};
+    uint16_t mTravelPoints = {};
+    float mDailyBegin = {};
+    float mDailyComplete = {};
+};

@@ -1,0 +1,64 @@
+#include "village/cBackupSpecFood.h"
+
+#include "system/JsonGetters.h"
+#include "system/JsonWriter.h"
+#include "system/sLogger.h"
+#include "village/cSpecFood.h"
+#include "state/sSpec.h"
+
+cBackupSpecFood::cBackupSpecFood() {
+    const cSpecFood spec;
+    captureFrom(spec);
+}
+
+void cBackupSpecFood::captureFrom(const cSpecFood& spec) {
+    mFlags = spec.mFlags;
+    mHungry = spec.mHungry;
+    mbHungryPause = spec.mbHungryPause;
+    mLastDinnerHour = spec.mLastDinnerHour;
+}
+
+void cBackupSpecFood::applyTo(cSpecFood& spec) const {
+    spec.mFlags = mFlags;
+    spec.mHungry = mHungry;
+    spec.mbHungryPause = mbHungryPause;
+    spec.mLastDinnerHour = mLastDinnerHour;
+}
+
+void cBackupSpecFood::capture() {
+    sSpec* spec = sSpec::get();
+    if (!spec || !spec->getFood()) {
+        VX_WARNING("cBackupSpecFood::capture: Spec not found");
+        return;
+    }
+    Vx::cScopedLock lock(*spec);
+    captureFrom(*spec->getFood());
+}
+
+void cBackupSpecFood::apply() {
+    sSpec* spec = sSpec::get();
+    if (!spec || !spec->getFood()) {
+        VX_WARNING("cBackupSpecFood::apply: Spec not found");
+        return;
+    }
+    Vx::cScopedLock lock(*spec);
+    applyTo(*spec->getFood());
+}
+
+void cBackupSpecFood::writeJson(std::string& text, uint8_t indent) {
+    Vx::cJsonWriteScope scope(text, kName, indent);
+    const uint8_t depth = indent + 1;
+    Vx::jsonWriteU32(text, "mFlags", mFlags, depth, ",");
+    Vx::jsonWriteFloat(text, "mHungry", mHungry, depth, ",");
+    Vx::jsonWriteU8(text, "mbHungryPause", mbHungryPause, depth, ",");
+    Vx::jsonWriteFloat(text, "mLastDinnerHour", mLastDinnerHour, depth, "");
+}
+
+void cBackupSpecFood::readJson(const picojson::object& root) {
+    const picojson::object* object = findObject(root, kName);
+    if (!object) return;
+    Vx::jsonGetU32(mFlags, *object, "mFlags");
+    Vx::jsonGetFloat(mHungry, *object, "mHungry");
+    getU8(mbHungryPause, *object, "mbHungryPause");
+    Vx::jsonGetFloat(mLastDinnerHour, *object, "mLastDinnerHour");
+}
