@@ -1,0 +1,49 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "SpecTestSupport.h"
+#include "sConfig.h"
+#include "state/sSave.h"
+
+namespace yoha::test {
+
+// The game state fixture with a configuration and the game's save manager; "Savedata"
+// lies under the data root of the temporary working folder.
+class SaveFixture : public SpecFixture {
+protected:
+    void SetUp() override {
+        SpecFixture::SetUp();
+        std::filesystem::create_directories(mDir / "dataWin" / "Savedata");
+        mConfig = std::make_unique<sConfig>();
+        mSave = std::make_unique<sSave>();
+    }
+    void TearDown() override {
+        mSave.reset();
+        mConfig.reset();
+        SpecFixture::TearDown();
+    }
+
+    // Polls the save layer (which hands results to the records) until its queue is empty.
+    void drain() {
+        for (int i = 0; i < 10000 && !mSave->isIdle(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(mSave->isIdle());
+    }
+    std::filesystem::path savePath(const std::string& name) const { return mDir / "dataWin" / "Savedata" / name; }
+    bool saveExists(const std::string& name) const { return std::filesystem::exists(savePath(name)); }
+
+    // A fresh manager, as after a restart of the program.
+    void restartSave() {
+        mSave.reset();
+        mSave = std::make_unique<sSave>();
+    }
+
+    std::unique_ptr<sConfig> mConfig;
+    std::unique_ptr<sSave> mSave;
+};
+
+}  // namespace yoha::test
