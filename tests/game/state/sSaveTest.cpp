@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SaveTestSupport.h"
+#include "farming/cSpecTanbo.h"
+#include "farming/cBackupSpecTanbo.h"
+#include "state/cBackupSpecPlayData.h"
+#include "state/cGameData.h"
+#include "state/cSpecCharacter.h"
+#include "state/cSpecDate.h"
+#include "state/cSpecEvent.h"
+#include "state/cSpecPlayData.h"
+#include "village/cSpecFood.h"
+#include "village/cSpecNpc.h"
+
+namespace yoha::test {
+namespace {
+
+class SaveTest : public SaveFixture {
+protected:
+    // A fresh game state (the old one is gone first: there is one global instance).
+    sSpec& freshSpec() {
+        mSpec.reset();
+        return makeSpec();
+    }
+};
+
+// Each row changes one field of the live state away from its default, and checks it once
+// the state has been saved, read back and applied to a fresh state.
+struct FIELD_T {
+    const char* block;
+    const char* key;
+    std::function<void(sSpec&)> set;
+    std::function<bool(const sSpec&)> check;
+};
+
+const std::vector<FIELD_T>& fieldTable() {
+    static const std::vector<FIELD_T> table = {
+        {"SpecDate", "mYear", [](sSpec& s) { s.getDate()->mDate.mYear = 3; },
+         [](const sSpec& s) { return s.getDate()->mDate.mYear == 3; }},
+        {"SpecDate", "mMonth", [](sSpec& s) { s.getDate()->mDate.mMonth = 2; },
+         [](const sSpec& s) { return s.getDate()->mDate.mMonth == 2; }},
+        {"SpecDate", "mDay", [](sSpec& s) { s.getDate()->mDate.mDay = 1; },
+         [](const sSpec& s) { return s.getDate()->mDate.mDay == 1; }},
+        {"SpecDate", "mTime", [](sSpec& s) { s.getDate()->mDate.mTime = 13.25f; },
+         [](const sSpec& s) { return s.getDate()->mDate.mTime == 13.25f; }},
+        {"SpecDate", "mDayLength", [](sSpec& s) { s.getDate()->mDayLength = 7.5f; },
+         [](const sSpec& s) { return s.getDate()->mDayLength == 7.5f; }},
+        {"SpecFood", "mFlags", [](sSpec& s) { s.getFood()->mFlags = 0x80000001u; },
+         [](const sSpec& s) { return s.getFood()->mFlags == 0x80000001u; }},
+        {"SpecFood", "mHungry", [](sSpec& s) { s.getFood()->mHungry = 0.125f; },
+         [](const sSpec& s) { return s.getFood()->mHungry == 0.125f; }},
+        {"SpecFood", "mLastDinnerHour", [](sSpec& s) { s.getFood()->mLastDinnerHour = 19.5f; },
+         [](const sSpec& s) { return s.getFood()->mLastDinnerHour == 19.5f; }},
+        {"SpecCharacter", "mFlags", [](sSpec& s) { s.getCharacter()->mFlags = 5; },
+         [](const sSpec& s) { return s.getCharacter()->mFlags == 5; }},
+        {"SpecEvent", "mLastScenario", [](sSpec& s) { s.getEvent()->mLastScenario = 120; },
+         [](const sSpec& s) { return s.getEvent()->mLastScenario == 120; }},
+        {"SpecEvent", "mWorldMapCursor", [](sSpec& s) { s.getEvent()->mWorldMapCursor = 0xDEADBEEFu; },
+         [](const sSpec& s) { return s.getEvent()->mWorldMapCursor == 0xDEADBEEFu; }},
+        {"SpecEvent", "mTravelPoints", [](sSpec& s) { s.getEvent()->mTravelPoints = 65535; },
+         [](const sSpec& s) { return s.getEvent()->mTravelPoints == 65535; }},
+        {"SpecTanbo", "mIneLevel", [](sSpec& s) { s.getTanbo()->mIneLevel = 2.75f; },
+         [](const sSpec& s) { return s.getTanbo()->mIneLevel == 2.75f; }},
+        {"SpecTanbo", "mHarvestCount", [](sSpec& s) { s.getTanbo()->mHarvestCount = 12; },
+         [](const sSpec& s) { return s.getTanbo()->mHarvestCount == 12; }},
+        {"SpecTanbo", "mNaeSourceCount", [](sSpec& s) { s.getTanbo()->mNaeSourceCount = 0; },
+         [](const sSpec& s) { return s.getTanbo()->mNaeSourceCount == 0; }},
+        {"SpecPlayData", "mBattleDiffic", [](sSpec& s) { s.getPlayData()->mBattleDiffic = 2; },
+         [](const sSpec& s) { return s.getPlayData()->mBattleDiffic == 2; }},
+        {"SpecPlayData", "mPlayTimeSec", [](sSpec& s) { s.getPlayData()->mPlayTimeSec = 4000000000u; },
+         [](const sSpec& s) { return s.getPlayData()->mPlayTimeSec == 4000000000u; }},
+        {"SpecPlayData", "mTradeMoney", [](sSpec& s) { s.getPlayData()->mTradeMoney = 123456; },
+         [](const sSpec& s) { return s.getPlayData()->mTradeMoney == 123456; }},
+        {"SpecPlayData", "mPray", [](sSpec& s) { s.getPlayData()->mPray = 0x81; },
+         [](const sSpec& s) { return s.getPlayData()->mPray == 0x81; }},
+        {"SpecNpc", "mAigamoFlag", [](sSpec& s) { s.getNpc()->mAigamoFlag = 3; },
+         [](const sSpec& s) { return s.getNpc()->mAigamoFlag == 3; }},
+    };
+    return table;
+}
+
+TEST_F(SaveTest, GameStateComesBackBlockByBlock) {
+    sSpec& spec = makeSpec();
+    for (const FIELD_T& field : fieldTable()) {
+        ASSERT_FALSE(field.check(spec)) << field.block << "." << field.key << " starts changed";
+        field.set(spec);
+    }
+    mSave->saveGame(1, false, 0.0f);
+    drain();
+    ASSERT_TRUE(saveExists("game01"));
+    EXPECT_EQ(mSave->getWriteInfo(1)->mStatus, Vx::sSave::STATUS_SUCCESS);
+    EXPECT_EQ(mSave->getLastSlot(), 1);
+
+    restartSave();
+    mSave->readGameSlots({1}, true);
+    drain();
+    cGameData* data = mSave->getGameData(1);
+    ASSERT_NE(data, nullptr);
+    const std::string body = data->toJson();
+    for (const FIELD_T& field : fieldTable()) {
+        const size_t block = body.find(std::string("\"") + field.block + "\":[{");
+        const size_t key = body.find(std::string("\"") + field.key + "\"\t: ", block);
+        EXPECT_TRUE(block != std::string::npos && key < body.find("}]", block))
+            << field.block << "." << field.key << " not in its block";
+    }
+
+    sSpec& fresh = freshSpec();
+    EXPECT_TRUE(mSave->loadGame(1));
+    EXPECT_EQ(mSave->getLastSlot(), 1);
+    for (const FIELD_T& field : fieldTable()) {
+        EXPECT_TRUE(field.check(fresh)) << field.block << "." << field.key;
+    }
+    EXPECT_FALSE(mSave->loadGame(2));
+}
+
+TEST_F(SaveTest, AutosaveWaitsForItsDueTimeAndWritesTheConfigurationOnce) {
+    makeSpec();
+    const std::filesystem::path config = mDir / "YohaConfig.json";
+    mTimer->mTotalTime = 100.0f;
+    mSave->saveGame(0, true, 30.0f);
+    for (Vx::sSave::WRITEINFO_T* record : {mSave->getWriteInfo(0), mSave->getSystemWriteInfo()}) {
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->mDueTime, 130.0f);
+        EXPECT_EQ(record->mFlags, Vx::sSave::WRITE_COMPRESS | Vx::sSave::WRITE_INDICATOR);
+        EXPECT_EQ(record->mpData, nullptr);  // the request holds the only copy of the bytes
+    }
+    EXPECT_EQ(mSave->getWriteInfo(0)->mFileName, "game00");
+    EXPECT_EQ(mSave->getWriteInfo(0)->mVersion, 18u);
+    EXPECT_EQ(mSave->getSystemWriteInfo()->mVersion, 5u);
+    EXPECT_TRUE(mSave->isWritten());
+    EXPECT_TRUE(mSave->isIndicatorWanted());
+    EXPECT_FALSE(saveExists("game00")) << "written before its due time";
+    EXPECT_TRUE(std::filesystem::exists(config));
+    mSave->update();
+    EXPECT_GT(mSave->getIndicatorTimer(), 0.0f);
+    drain();
+    EXPECT_TRUE(saveExists("game00"));
+    EXPECT_TRUE(saveExists("system"));
+    mSave->update();
+    EXPECT_FALSE(mSave->isIndicatorWanted());
+    EXPECT_EQ(mSave->getIndicatorTimer(), 0.0f);
+
+    std::filesystem::remove(config);
+    mSave->clearWritten();
+    mSave->saveGame(0, true, 0.0f);
+    mSave->saveGame(3, false, 0.0f);
+    Vx::sSave::WRITEINFO_T* slot3 = mSave->getWriteInfo(3);
+    ASSERT_NE(slot3, nullptr);
+    EXPECT_TRUE(std::isnan(slot3->mDueTime));
+    EXPECT_TRUE(std::isnan(mSave->getSystemWriteInfo()->mDueTime));
+    EXPECT_EQ(slot3->mFlags, Vx::sSave::WRITE_COMPRESS);
+    EXPECT_EQ(mSave->getSystemWriteInfo()->mFlags, Vx::sSave::WRITE_COMPRESS);
+    EXPECT_TRUE(mSave->isWritten());
+    drain();
+    EXPECT_TRUE(saveExists("game03"));
+    EXPECT_FALSE(std::filesystem::exists(config)) << "the configuration is written once a run";
+    EXPECT_EQ(mSave->getLastSlot(), 3);
+}
+
+TEST_F(SaveTest, SystemFileIsReadAtStartAndItsAbsenceMeansFirstBoot) {
+    mSave->saveSystemData(false, 0.0f);
+    drain();
+    ASSERT_TRUE(saveExists("system"));
+    EXPECT_EQ(mSave->getLastSlot(), sSave::kNoSlot);
+
+    restartSave();
+    mSave->readSystemData();
+    ASSERT_NE(mSave->getReadInfo(sSave::INFO_SYSTEM, 0), nullptr);
+    EXPECT_EQ(mSave->getReadInfo(sSave::INFO_SYSTEM, 0)->mStatus, Vx::sSave::STATUS_SUCCESS);
+    EXPECT_EQ(mSave->getReadInfo(sSave::INFO_CONFIG, 0), nullptr);
+    mSave->loadConfigAndSystemData();
+    EXPECT_FALSE(mConfig->mbFirstBoot);
+
+    std::filesystem::remove(savePath("system"));
+    restartSave();
+    mSave->readSystemData();
+    EXPECT_EQ(mSave->getReadInfo(sSave::INFO_SYSTEM, 0)->mStatus, Vx::sSave::STATUS_NO_FILE);
+    mSave->loadConfigAndSystemData();
+    EXPECT_TRUE(mConfig->mbFirstBoot);
+}
+
+TEST_F(SaveTest, SlotReadsRegisterTheirKeysAndParseOncePerRead) {
+    makeSpec();
+    mSpec->getTanbo()->mHarvestCount = 4;
+    mSave->saveGame(1, false, 0.0f);
+    drain();
+    // A slot written by another version of the game.
+    mSave->readSystemData();
+    {
+        Vx::sSave::WRITEINFO_T old;
+        const std::string body = "{}";
+        old.mpData = body.data();
+        old.mSize = 2;
+        old.mVersion = 17;
+        old.mFileName = "game02";
+        old.mIdentifier = "yohagame";
+        old.mFlags = Vx::sSave::WRITE_COMPRESS;
+        ASSERT_TRUE(mSave->write(old));
+    }
+
+    mSave->readGameSlots({0, 1, 2, 255}, true);
+    drain();
+    EXPECT_EQ(mSave->getReadInfo(sSave::INFO_SYSTEM, 0), nullptr) << "a reset drops every record";
+    EXPECT_EQ(mSave->getReadInfo(sSave::INFO_GAME, 255), nullptr);
+    ASSERT_NE(mSave->getReadInfo(sSave::INFO_GAME, 0), nullptr);
+    EXPECT_EQ(mSave->getReadInfo(sSave::INFO_GAME, 0)->mStatus, Vx::sSave::STATUS_NO_FILE);
+    EXPECT_EQ(mSave->getReadInfo(sSave::INFO_GAME, 2)->mStatus, Vx::sSave::STATUS_INVALID_VERSION);
+    EXPECT_EQ(mSave->getGameData(0), nullptr);
+    EXPECT_EQ(mSave->getGameData(2), nullptr);
+
+    cGameData* first = mSave->getGameData(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(mSave->getGameData(1), first);
+    EXPECT_EQ(first->getTanbo().mHarvestCount, 4);
+
+    mSpec->getTanbo()->mHarvestCount = 9;
+    mSave->saveGameSlot(1, false, 0.0f);
+    drain();
+    mSave->readGameSlots({1}, false);
+    EXPECT_EQ(mSave->getReadInfo(sSave::INFO_GAME, 2)->mStatus, Vx::sSave::STATUS_INVALID_VERSION);
+    drain();
+    ASSERT_NE(mSave->getGameData(1), nullptr);
+    EXPECT_EQ(mSave->getGameData(1)->getTanbo().mHarvestCount, 9);
+
+    // Reading again while a read of the same records is pending never writes into freed
+    // records; the newest read decides.
+    mSave->readGameSlots({1}, true);
+    mSave->readGameSlots({1}, true);
+    drain();
+    ASSERT_NE(mSave->getGameData(1), nullptr);
+    EXPECT_EQ(mSave->getGameData(1)->getTanbo().mHarvestCount, 9);
+}
+
+TEST_F(SaveTest, DeleteAndFindNewestSlot) {
+    makeSpec();
+    mSave->saveGameSlot(4, false, 0.0f);
+    drain();
+    mSave->saveGameSlot(7, false, 0.0f);
+    drain();
+    std::filesystem::last_write_time(savePath("game04"), std::filesystem::file_time_type::clock::now() -
+                                                             std::chrono::hours(1));
+    mSave->findNewestSlot();
+    EXPECT_EQ(mSave->getNewestSlot(), sSave::kNoSlot);
+    drain();
+    EXPECT_EQ(mSave->getNewestSlot(), 7);
+
+    mSave->deleteGameSlot(7);
+    drain();
+    ASSERT_NE(mSave->getDeleteInfo(7), nullptr);
+    EXPECT_EQ(mSave->getDeleteInfo(7)->mStatus, Vx::sSave::STATUS_SUCCESS);
+    EXPECT_FALSE(saveExists("game07"));
+    mSave->findNewestSlot();
+    drain();
+    EXPECT_EQ(mSave->getNewestSlot(), 4);
+}
+
+TEST_F(SaveTest, ExportAndImportOfSlots) {
+    makeSpec();
+    mSpec->getPlayData()->mTradeMoney = 777;
+    mSave->saveGameSlot(1, false, 0.0f);
+    mSpec->getPlayData()->mTradeMoney = 5;
+    mSave->saveGameSlot(4, false, 0.0f);
+    drain();
+    EXPECT_FALSE(mSave->exportJson(1)) << "a slot that was not read has nothing to export";
+
+    mSave->readGameSlots({1}, true);
+    drain();
+    ASSERT_TRUE(mSave->exportJson(1));
+    const std::string exported = TempDir::read(savePath("game01.json"));
+    EXPECT_EQ(exported, mSave->getGameData(1)->toJson());
+
+    mDir.write("dataWin/Savedata/game02.json", exported);
+    mSave->clearWritten();
+    EXPECT_TRUE(mSave->importJson(2));
+    EXPECT_TRUE(mSave->isWritten());
+    EXPECT_EQ(mSave->getWriteInfo(2)->mFlags & 6, 6);
+    drain();
+
+    // Invalid JSON and a missing file queue nothing; slot 4 keeps its save.
+    mDir.write("dataWin/Savedata/game04.json", "{\"SpecDate\":[{\"mYear\":\"3\"}");
+    mark();
+    EXPECT_FALSE(mSave->importJson(4));
+    EXPECT_FALSE(mSave->importJson(5));
+    EXPECT_EQ(mSave->getWriteInfo(5), nullptr);
+    EXPECT_FALSE(saveExists("game05"));
+    EXPECT_FALSE(logSinceMark().empty());
+
+    mSave->readGameSlots({2, 4}, true);
+    drain();
+    ASSERT_NE(mSave->getGameData(2), nullptr);
+    EXPECT_EQ(mSave->getGameData(2)->getPlayData().mTradeMoney, 777u);
+    EXPECT_EQ(mSave->getGameData(2)->toJson(), exported);
+    ASSERT_NE(mSave->getGameData(4), nullptr);
+    EXPECT_EQ(mSave->getGameData(4)->getPlayData().mTradeMoney, 5u);
+}
+
+}  // namespace
+}  // namespace yoha::test
