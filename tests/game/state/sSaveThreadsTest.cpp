@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SaveTestSupport.h"
+#include "GameSaveTestSupport.h"
 #include "farming/cSpecTanbo.h"
 #include "farming/cBackupSpecTanbo.h"
 #include "state/cBackupSpecPlayData.h"
@@ -20,7 +20,7 @@
 namespace yoha::test {
 namespace {
 
-class SaveTest : public SaveFixture {
+class GameSaveTest : public GameSaveFixture {
 protected:
     // A fresh game state (the old one is gone first: there is one global instance).
     sSpec& freshSpec() {
@@ -84,7 +84,7 @@ const std::vector<FIELD_T>& fieldTable() {
     return table;
 }
 
-TEST_F(SaveTest, GameStateComesBackBlockByBlock) {
+TEST_F(GameSaveTest, GameStateComesBackBlockByBlock) {
     sSpec& spec = makeSpec();
     for (const FIELD_T& field : fieldTable()) {
         ASSERT_FALSE(field.check(spec)) << field.block << "." << field.key << " starts changed";
@@ -118,7 +118,7 @@ TEST_F(SaveTest, GameStateComesBackBlockByBlock) {
     EXPECT_FALSE(mSave->loadGame(2));
 }
 
-TEST_F(SaveTest, AutosaveWaitsForItsDueTimeAndWritesTheConfigurationOnce) {
+TEST_F(GameSaveTest, AutosaveWaitsForItsDueTimeAndWritesTheConfigurationOnce) {
     makeSpec();
     const std::filesystem::path config = mDir / "YohaConfig.json";
     mTimer->mTotalTime = 100.0f;
@@ -162,7 +162,7 @@ TEST_F(SaveTest, AutosaveWaitsForItsDueTimeAndWritesTheConfigurationOnce) {
     EXPECT_EQ(mSave->getLastSlot(), 3);
 }
 
-TEST_F(SaveTest, SystemFileIsReadAtStartAndItsAbsenceMeansFirstBoot) {
+TEST_F(GameSaveTest, SystemFileIsReadAtStartAndItsAbsenceMeansFirstBoot) {
     mSave->saveSystemData(false, 0.0f);
     drain();
     ASSERT_TRUE(saveExists("system"));
@@ -184,7 +184,7 @@ TEST_F(SaveTest, SystemFileIsReadAtStartAndItsAbsenceMeansFirstBoot) {
     EXPECT_TRUE(mConfig->mbFirstBoot);
 }
 
-TEST_F(SaveTest, SlotReadsRegisterTheirKeysAndParseOncePerRead) {
+TEST_F(GameSaveTest, SlotReadsRegisterTheirKeysAndParseOncePerRead) {
     makeSpec();
     mSpec->getTanbo()->mHarvestCount = 4;
     mSave->saveGame(1, false, 0.0f);
@@ -236,7 +236,7 @@ TEST_F(SaveTest, SlotReadsRegisterTheirKeysAndParseOncePerRead) {
     EXPECT_EQ(mSave->getGameData(1)->getTanbo().mHarvestCount, 9);
 }
 
-TEST_F(SaveTest, DeleteAndFindNewestSlot) {
+TEST_F(GameSaveTest, DeleteAndFindNewestSlot) {
     makeSpec();
     mSave->saveGameSlot(4, false, 0.0f);
     drain();
@@ -259,7 +259,7 @@ TEST_F(SaveTest, DeleteAndFindNewestSlot) {
     EXPECT_EQ(mSave->getNewestSlot(), 4);
 }
 
-TEST_F(SaveTest, ExportAndImportOfSlots) {
+TEST_F(GameSaveTest, ExportAndImportOfSlots) {
     makeSpec();
     mSpec->getPlayData()->mTradeMoney = 777;
     mSave->saveGameSlot(1, false, 0.0f);

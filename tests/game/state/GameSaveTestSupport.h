@@ -12,7 +12,7 @@ namespace yoha::test {
 
 // The game state fixture with a configuration and the game's save manager; "Savedata"
 // lies under the data root of the temporary working folder.
-class SaveFixture : public SpecFixture {
+class GameSaveFixture : public SpecFixture {
 protected:
     void SetUp() override {
         SpecFixture::SetUp();
