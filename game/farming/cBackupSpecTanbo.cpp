@@ -1,10 +1,10 @@
 #include "farming/cBackupSpecTanbo.h"
 
+#include "farming/cSpecTanbo.h"
+#include "state/sSpec.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
-#include "farming/cSpecTanbo.h"
-#include "state/sSpec.h"
 
 cBackupSpecTanbo::cBackupSpecTanbo() {
     const cSpecTanbo spec;

@@ -1,10 +1,10 @@
 #include "items/cBackupSpecDatabase.h"
 
+#include "items/cSpecDb.h"
+#include "state/sSpec.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
-#include "items/cSpecDb.h"
-#include "state/sSpec.h"
 
 void cBackupSpecDatabase::captureFrom(const cSpecDb& spec) {
     (void)spec;

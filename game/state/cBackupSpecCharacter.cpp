@@ -1,10 +1,10 @@
 #include "state/cBackupSpecCharacter.h"
 
+#include "state/cSpecCharacter.h"
+#include "state/sSpec.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
-#include "state/cSpecCharacter.h"
-#include "state/sSpec.h"
 
 cBackupSpecCharacter::cBackupSpecCharacter() {
     const cSpecCharacter spec;

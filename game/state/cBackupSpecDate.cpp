@@ -1,15 +1,10 @@
 #include "state/cBackupSpecDate.h"
 
+#include "state/cSpecDate.h"
+#include "state/sSpec.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
-#include "state/cSpecDate.h"
-#include "state/sSpec.h"
-
-cBackupSpecDate::cBackupSpecDate() {
-    const cSpecDate spec;
-    captureFrom(spec);
-}
 
 void cBackupSpecDate::captureFrom(const cSpecDate& spec) {
     mYear = spec.mDate.mYear;

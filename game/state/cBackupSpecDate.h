@@ -20,13 +20,12 @@ public:
     void captureFrom(const cSpecDate& spec);
     void applyTo(cSpecDate& spec) const;
 
-    // The fields start as the state part's own defaults.
-    cBackupSpecDate();
-
-    uint16_t mYear = {};
-    int8_t mMonth = {};
-    int8_t mDay = {};
-    float mTime = {};
-    float mDayLength = {};
-    uint8_t mPray = {};
+    // The state part's defaults; the part itself is not built for them, as building it
+    // draws random numbers.
+    uint16_t mYear = 1;
+    int8_t mMonth = 0;
+    int8_t mDay = 0;
+    float mTime = 7.0f;
+    float mDayLength = 5.0f;
+    uint8_t mPray = 0;
 };

@@ -1,15 +1,10 @@
 #include "state/cBackupSpecEvent.h"
 
+#include "state/cSpecEvent.h"
+#include "state/sSpec.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
-#include "state/cSpecEvent.h"
-#include "state/sSpec.h"
-
-cBackupSpecEvent::cBackupSpecEvent() {
-    const cSpecEvent spec;
-    captureFrom(spec);
-}
 
 void cBackupSpecEvent::captureFrom(const cSpecEvent& spec) {
     mLastScenario = spec.mLastScenario;

@@ -20,12 +20,11 @@ public:
     void captureFrom(const cSpecEvent& spec);
     void applyTo(cSpecEvent& spec) const;
 
-    // The fields start as the state part's own defaults.
-    cBackupSpecEvent();
-
-    int16_t mLastScenario = {};
-    uint32_t mWorldMapCursor = {};
-    uint16_t mTravelPoints = {};
-    float mDailyBegin = {};
-    float mDailyComplete = {};
+    // The state part's defaults; the part itself is not built for them, as building it
+    // draws random numbers.
+    int16_t mLastScenario = -1;
+    uint32_t mWorldMapCursor = 0;
+    uint16_t mTravelPoints = 0;
+    float mDailyBegin = 0.0f;
+    float mDailyComplete = 0.0f;
 };

@@ -1,10 +1,10 @@
 #include "state/cBackupSpecPlayData.h"
 
+#include "state/cSpecPlayData.h"
+#include "state/sSpec.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
-#include "state/cSpecPlayData.h"
-#include "state/sSpec.h"
 
 cBackupSpecPlayData::cBackupSpecPlayData() {
     const cSpecPlayData spec;

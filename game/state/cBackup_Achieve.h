@@ -4,8 +4,8 @@
 
 #include "state/iBackupData.h"
 
-// The system file's block "Achieve": the achievements already unlocked (applied once the common resources are loaded).
-// Nothing of it is kept yet; it writes an empty member so that the file has its layout.
+// The system file's block "Achieve": the achievements already unlocked (applied once the common resources are
+// loaded). Nothing of it is kept yet; it writes an empty member so that the file has its layout.
 class cBackup_Achieve : public iBackupData {
 public:
     static constexpr const char* kName = "Achieve";

@@ -42,15 +42,33 @@ void cGameData::apply() {
     for (const auto& block : mBlocks) block->apply();
 }
 
-cBackupSpecDate& cGameData::getDate() const { return static_cast<cBackupSpecDate&>(*mBlocks[0]); }
-cBackupSpecDatabase& cGameData::getDatabase() const { return static_cast<cBackupSpecDatabase&>(*mBlocks[1]); }
-cBackupSpecFood& cGameData::getFood() const { return static_cast<cBackupSpecFood&>(*mBlocks[2]); }
-cBackupSpecCharacter& cGameData::getCharacter() const { return static_cast<cBackupSpecCharacter&>(*mBlocks[3]); }
-cBackupSpecEvent& cGameData::getEvent() const { return static_cast<cBackupSpecEvent&>(*mBlocks[4]); }
-cBackupSpecTanbo& cGameData::getTanbo() const { return static_cast<cBackupSpecTanbo&>(*mBlocks[5]); }
-cBackupSpecPlayData& cGameData::getPlayData() const { return static_cast<cBackupSpecPlayData&>(*mBlocks[6]); }
-cBackupSpecNpc& cGameData::getNpc() const { return static_cast<cBackupSpecNpc&>(*mBlocks[7]); }
-cGameData::cBackupData& cGameData::getCommon() const { return static_cast<cBackupData&>(*mBlocks[8]); }
+cBackupSpecDate& cGameData::getDate() const {
+    return static_cast<cBackupSpecDate&>(*mBlocks[0]);
+}
+cBackupSpecDatabase& cGameData::getDatabase() const {
+    return static_cast<cBackupSpecDatabase&>(*mBlocks[1]);
+}
+cBackupSpecFood& cGameData::getFood() const {
+    return static_cast<cBackupSpecFood&>(*mBlocks[2]);
+}
+cBackupSpecCharacter& cGameData::getCharacter() const {
+    return static_cast<cBackupSpecCharacter&>(*mBlocks[3]);
+}
+cBackupSpecEvent& cGameData::getEvent() const {
+    return static_cast<cBackupSpecEvent&>(*mBlocks[4]);
+}
+cBackupSpecTanbo& cGameData::getTanbo() const {
+    return static_cast<cBackupSpecTanbo&>(*mBlocks[5]);
+}
+cBackupSpecPlayData& cGameData::getPlayData() const {
+    return static_cast<cBackupSpecPlayData&>(*mBlocks[6]);
+}
+cBackupSpecNpc& cGameData::getNpc() const {
+    return static_cast<cBackupSpecNpc&>(*mBlocks[7]);
+}
+cGameData::cBackupData& cGameData::getCommon() const {
+    return static_cast<cBackupData&>(*mBlocks[8]);
+}
 
 void cGameData::cBackupData::capture() {
     const iSpecWorld& world = sSpec::getWorld();

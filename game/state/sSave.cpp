@@ -92,9 +92,15 @@ void sSave::loadConfigAndSystemData() {
 Vx::sSave::READINFO_T* sSave::getReadInfo(uint8_t kind, uint8_t slot) {
     std::string key;
     switch (kind) {
-        case INFO_SYSTEM: key = kSystemKey; break;
-        case INFO_CONFIG: key = "config"; break;
-        default: key = getSlotKey(slot); break;
+        case INFO_SYSTEM:
+            key = kSystemKey;
+            break;
+        case INFO_CONFIG:
+            key = "config";
+            break;
+        default:
+            key = getSlotKey(slot);
+            break;
     }
     const auto it = mReadInfos.find(key);
     return it == mReadInfos.end() ? nullptr : it->second.get();
@@ -170,24 +176,7 @@ void sSave::saveGameSlot(uint8_t slot, bool show, float delayFrames) {
         data.capture();
         text = data.toJson();
     }
-    const std::string key = getSlotKey(slot);
-    std::shared_ptr<WRITEINFO_T>& record = writeRecord(key);
-    record->mpData = text.data();
-    record->mSize = static_cast<uint32_t>(text.size());
-    record->mVersion = kGameVersion;
-    record->mFileName = key;
-    record->mIdentifier = kGameIdentifier;
-    setSaveTitles(*record);
-    record->mDueTime = dueTime(delayFrames);
-    record->mFlags |= WRITE_COMPRESS;
-    if (show) {
-        record->mFlags |= WRITE_INDICATOR;
-    } else {
-        record->mFlags &= static_cast<uint8_t>(~WRITE_INDICATOR);
-    }
-    requestWrite(record);
-    // The request holds its own copy; the record must not point at the text about to go.
-    record->mpData = nullptr;
+    queueBody(getSlotKey(slot), text, kGameVersion, kGameIdentifier, show, delayFrames);
 }
 
 void sSave::saveSystemData(bool show, float delayFrames) {
@@ -197,12 +186,17 @@ void sSave::saveSystemData(bool show, float delayFrames) {
         data.capture();
         text = data.toJson();
     }
-    std::shared_ptr<WRITEINFO_T>& record = writeRecord(kSystemKey);
+    queueBody(kSystemKey, text, kSystemVersion, kSystemIdentifier, show, delayFrames);
+}
+
+void sSave::queueBody(const std::string& key, const std::string& text, uint32_t version,
+                      const char* identifier, bool show, float delayFrames) {
+    std::shared_ptr<WRITEINFO_T>& record = writeRecord(key);
     record->mpData = text.data();
     record->mSize = static_cast<uint32_t>(text.size());
-    record->mVersion = kSystemVersion;
-    record->mFileName = kSystemKey;
-    record->mIdentifier = kSystemIdentifier;
+    record->mVersion = version;
+    record->mFileName = key;
+    record->mIdentifier = identifier;
     setSaveTitles(*record);
     record->mDueTime = dueTime(delayFrames);
     record->mFlags |= WRITE_COMPRESS;
@@ -212,6 +206,7 @@ void sSave::saveSystemData(bool show, float delayFrames) {
         record->mFlags &= static_cast<uint8_t>(~WRITE_INDICATOR);
     }
     requestWrite(record);
+    // The request holds its own copy; the record must not point at text about to go.
     record->mpData = nullptr;
 }
 

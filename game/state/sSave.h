@@ -101,6 +101,9 @@ public:
 
 private:
     std::shared_ptr<WRITEINFO_T>& writeRecord(const std::string& key);
+    // Fills the key's write record for the body and queues it.
+    void queueBody(const std::string& key, const std::string& text, uint32_t version, const char* identifier,
+                   bool show, float delayFrames);
 
     std::unordered_map<std::string, std::shared_ptr<READINFO_T>> mReadInfos;
     std::unordered_map<uint8_t, std::unique_ptr<cGameData>> mGameDatas;

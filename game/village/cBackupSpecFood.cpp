@@ -1,10 +1,10 @@
 #include "village/cBackupSpecFood.h"
 
+#include "state/sSpec.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
 #include "village/cSpecFood.h"
-#include "state/sSpec.h"
 
 cBackupSpecFood::cBackupSpecFood() {
     const cSpecFood spec;

@@ -1,15 +1,10 @@
 #include "village/cBackupSpecNpc.h"
 
+#include "state/sSpec.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
 #include "village/cSpecNpc.h"
-#include "state/sSpec.h"
-
-cBackupSpecNpc::cBackupSpecNpc() {
-    const cSpecNpc spec;
-    captureFrom(spec);
-}
 
 void cBackupSpecNpc::captureFrom(const cSpecNpc& spec) {
     mAigamoFlag = spec.mAigamoFlag;

@@ -20,8 +20,7 @@ public:
     void captureFrom(const cSpecNpc& spec);
     void applyTo(cSpecNpc& spec) const;
 
-    // The fields start as the state part's own defaults.
-    cBackupSpecNpc();
-
-    uint8_t mAigamoFlag = {};
+    // The villagers' defaults; the state part itself is not built for them, as its
+    // constructor draws the day's random seeds.
+    uint8_t mAigamoFlag = 0;
 };

@@ -33,7 +33,9 @@ protected:
         }
         ASSERT_TRUE(mSave->isIdle());
     }
-    std::filesystem::path savePath(const std::string& name) const { return mDir / "dataWin" / "Savedata" / name; }
+    std::filesystem::path savePath(const std::string& name) const {
+        return mDir / "dataWin" / "Savedata" / name;
+    }
     bool saveExists(const std::string& name) const { return std::filesystem::exists(savePath(name)); }
 
     // A fresh manager, as after a restart of the program.

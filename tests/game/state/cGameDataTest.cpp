@@ -31,9 +31,9 @@ TEST_F(GameDataTest, BodyHasTheEnvelopeAndTheBlocksInSlotOrder) {
     const std::string body = cGameData().toJson();
     EXPECT_EQ(body.substr(0, 2), "{\n");
     EXPECT_EQ(body.substr(body.size() - 9), "\t\"_f\":0\n}");
-    const std::vector<std::string> expected = {"SpecDate", "SpecDatabase", "SpecFood", "SpecCharacter",
-                                               "SpecEvent", "SpecTanbo", "SpecPlayData", "SpecNpc",
-                                               "Common", "_f"};
+    const std::vector<std::string> expected = {
+        "SpecDate",  "SpecDatabase", "SpecFood", "SpecCharacter", "SpecEvent",
+        "SpecTanbo", "SpecPlayData", "SpecNpc",  "Common",        "_f"};
     EXPECT_EQ(memberLines(body), expected);
     // Every block ends with the line "\t}],".
     size_t closes = 0;
@@ -106,8 +106,10 @@ TEST_F(GameDataTest, DamagedBodiesAreReportedAndKeepDefaults) {
     const std::vector<CASE_T> cases = {
         {"syntax error", "!{\"SpecNpc\":[{\"mAigamoFlag\":\"5\"}],\n\"SpecTanbo\":[{", false,
          "cGameData: Json parse error : syntax error at line 2"},
-        {"root is an array", "![{\"SpecNpc\":[{\"mAigamoFlag\":\"5\"}]}]", false, "cGameData: Json parse error"},
-        {"member is an object", "\"SpecTanbo\":{\"mHarvestCount\":\"9\"}", true, "Json type error : SpecTanbo"},
+        {"root is an array", "![{\"SpecNpc\":[{\"mAigamoFlag\":\"5\"}]}]", false,
+         "cGameData: Json parse error"},
+        {"member is an object", "\"SpecTanbo\":{\"mHarvestCount\":\"9\"}", true,
+         "Json type error : SpecTanbo"},
         {"member is an empty array", "\"SpecTanbo\":[]", true, "Json type error : SpecTanbo"},
         {"element is no object", "\"SpecTanbo\":[\"9\"]", true, "Json type error : SpecTanbo"},
         {"value is an array", "\"SpecTanbo\":[{\"mHarvestCount\":[9],\"mNaeSourceCount\":\"3\"}]", true,
@@ -119,8 +121,8 @@ TEST_F(GameDataTest, DamagedBodiesAreReportedAndKeepDefaults) {
     };
     for (const CASE_T& c : cases) {
         restartLogger();
-        const std::string body = c.tanbo[0] == '!' ? c.tanbo.substr(1)
-                                                   : "{\"SpecNpc\":[{\"mAigamoFlag\":\"5\"}]," + c.tanbo + "}";
+        const std::string body =
+            c.tanbo[0] == '!' ? c.tanbo.substr(1) : "{\"SpecNpc\":[{\"mAigamoFlag\":\"5\"}]," + c.tanbo + "}";
         const cGameData read(body.data(), body.size());
         EXPECT_EQ(read.getTanbo().mHarvestCount, 0) << c.name;
         EXPECT_EQ(read.getTanbo().mNaeSourceCount, 50) << c.name;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "GameSaveTestSupport.h"
-#include "farming/cSpecTanbo.h"
 #include "farming/cBackupSpecTanbo.h"
+#include "farming/cSpecTanbo.h"
 #include "state/cBackupSpecPlayData.h"
 #include "state/cGameData.h"
 #include "state/cSpecCharacter.h"
@@ -116,6 +116,15 @@ TEST_F(GameSaveTest, GameStateComesBackBlockByBlock) {
         EXPECT_TRUE(field.check(fresh)) << field.block << "." << field.key;
     }
     EXPECT_FALSE(mSave->loadGame(2));
+}
+
+// The blocks keep their own copy of the state's defaults; a fresh state must capture to
+// exactly the default blocks, or a missing member would load something a new game never has.
+TEST_F(GameSaveTest, DefaultBlocksMatchAFreshGameState) {
+    makeSpec();
+    cGameData captured;
+    captured.capture();
+    EXPECT_EQ(captured.toJson(), cGameData().toJson());
 }
 
 TEST_F(GameSaveTest, AutosaveWaitsForItsDueTimeAndWritesTheConfigurationOnce) {
@@ -242,8 +251,8 @@ TEST_F(GameSaveTest, DeleteAndFindNewestSlot) {
     drain();
     mSave->saveGameSlot(7, false, 0.0f);
     drain();
-    std::filesystem::last_write_time(savePath("game04"), std::filesystem::file_time_type::clock::now() -
-                                                             std::chrono::hours(1));
+    std::filesystem::last_write_time(savePath("game04"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     mSave->findNewestSlot();
     EXPECT_EQ(mSave->getNewestSlot(), sSave::kNoSlot);
     drain();
