@@ -245,6 +245,30 @@ TEST_F(GameSaveTest, SlotReadsRegisterTheirKeysAndParseOncePerRead) {
     EXPECT_EQ(mSave->getGameData(1)->getTanbo().mHarvestCount, 9);
 }
 
+TEST_F(GameSaveTest, DamagedSlotBodyLoadsAsDefaultBlocks) {
+    for (const std::string body : {"{\"SpecTanbo\":[{\"mHarvestCount\":\"4\"}", "[\"SpecTanbo\"]", ""}) {
+        Vx::sSave::WRITEINFO_T damaged;
+        damaged.mpData = body.data();
+        damaged.mSize = static_cast<uint32_t>(body.size());
+        damaged.mVersion = sSave::kGameVersion;
+        damaged.mFileName = "game06";
+        damaged.mIdentifier = sSave::kGameIdentifier;
+        damaged.mFlags = Vx::sSave::WRITE_COMPRESS;
+        ASSERT_TRUE(mSave->write(damaged));
+        restartLogger();
+        mSave->readGameSlots({6}, true);
+        drain();
+        cGameData* data = mSave->getGameData(6);
+        ASSERT_NE(data, nullptr) << body;
+        EXPECT_EQ(data->toJson(), cGameData().toJson()) << body;
+        EXPECT_TRUE(contains(log(), "cGameData: Json parse error : ")) << body << "\n" << log();
+        sSpec& spec = freshSpec();
+        spec.getTanbo()->mHarvestCount = 3;
+        EXPECT_TRUE(mSave->loadGame(6));
+        EXPECT_EQ(spec.getTanbo()->mHarvestCount, 0);
+    }
+}
+
 TEST_F(GameSaveTest, DeleteAndFindNewestSlot) {
     makeSpec();
     mSave->saveGameSlot(4, false, 0.0f);
