@@ -28,23 +28,15 @@ void cBackupSpecTanbo::applyTo(cSpecTanbo& spec) const {
 }
 
 void cBackupSpecTanbo::capture() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getTanbo()) {
-        VX_WARNING("cBackupSpecTanbo::capture: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    captureFrom(*spec->getTanbo());
+    withSpecPart(
+        "cBackupSpecTanbo::capture", [](sSpec& spec) { return spec.getTanbo(); },
+        [this](auto& part) { captureFrom(part); });
 }
 
 void cBackupSpecTanbo::apply() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getTanbo()) {
-        VX_WARNING("cBackupSpecTanbo::apply: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    applyTo(*spec->getTanbo());
+    withSpecPart(
+        "cBackupSpecTanbo::apply", [](sSpec& spec) { return spec.getTanbo(); },
+        [this](auto& part) { applyTo(part); });
 }
 
 void cBackupSpecTanbo::writeJson(std::string& text, uint8_t indent) {

@@ -15,23 +15,15 @@ void cBackupSpecDatabase::applyTo(cSpecDb& spec) const {
 }
 
 void cBackupSpecDatabase::capture() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getDb()) {
-        VX_WARNING("cBackupSpecDatabase::capture: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    captureFrom(*spec->getDb());
+    withSpecPart(
+        "cBackupSpecDatabase::capture", [](sSpec& spec) { return spec.getDb(); },
+        [this](auto& part) { captureFrom(part); });
 }
 
 void cBackupSpecDatabase::apply() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getDb()) {
-        VX_WARNING("cBackupSpecDatabase::apply: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    applyTo(*spec->getDb());
+    withSpecPart(
+        "cBackupSpecDatabase::apply", [](sSpec& spec) { return spec.getDb(); },
+        [this](auto& part) { applyTo(part); });
 }
 
 void cBackupSpecDatabase::writeJson(std::string& text, uint8_t indent) {

@@ -20,23 +20,15 @@ void cBackupSpecCharacter::applyTo(cSpecCharacter& spec) const {
 }
 
 void cBackupSpecCharacter::capture() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getCharacter()) {
-        VX_WARNING("cBackupSpecCharacter::capture: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    captureFrom(*spec->getCharacter());
+    withSpecPart(
+        "cBackupSpecCharacter::capture", [](sSpec& spec) { return spec.getCharacter(); },
+        [this](auto& part) { captureFrom(part); });
 }
 
 void cBackupSpecCharacter::apply() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getCharacter()) {
-        VX_WARNING("cBackupSpecCharacter::apply: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    applyTo(*spec->getCharacter());
+    withSpecPart(
+        "cBackupSpecCharacter::apply", [](sSpec& spec) { return spec.getCharacter(); },
+        [this](auto& part) { applyTo(part); });
 }
 
 void cBackupSpecCharacter::writeJson(std::string& text, uint8_t indent) {

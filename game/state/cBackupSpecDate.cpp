@@ -25,23 +25,15 @@ void cBackupSpecDate::applyTo(cSpecDate& spec) const {
 }
 
 void cBackupSpecDate::capture() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getDate()) {
-        VX_WARNING("cBackupSpecDate::capture: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    captureFrom(*spec->getDate());
+    withSpecPart(
+        "cBackupSpecDate::capture", [](sSpec& spec) { return spec.getDate(); },
+        [this](auto& part) { captureFrom(part); });
 }
 
 void cBackupSpecDate::apply() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getDate()) {
-        VX_WARNING("cBackupSpecDate::apply: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    applyTo(*spec->getDate());
+    withSpecPart(
+        "cBackupSpecDate::apply", [](sSpec& spec) { return spec.getDate(); },
+        [this](auto& part) { applyTo(part); });
 }
 
 void cBackupSpecDate::writeJson(std::string& text, uint8_t indent) {

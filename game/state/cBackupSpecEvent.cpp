@@ -23,23 +23,15 @@ void cBackupSpecEvent::applyTo(cSpecEvent& spec) const {
 }
 
 void cBackupSpecEvent::capture() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getEvent()) {
-        VX_WARNING("cBackupSpecEvent::capture: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    captureFrom(*spec->getEvent());
+    withSpecPart(
+        "cBackupSpecEvent::capture", [](sSpec& spec) { return spec.getEvent(); },
+        [this](auto& part) { captureFrom(part); });
 }
 
 void cBackupSpecEvent::apply() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getEvent()) {
-        VX_WARNING("cBackupSpecEvent::apply: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    applyTo(*spec->getEvent());
+    withSpecPart(
+        "cBackupSpecEvent::apply", [](sSpec& spec) { return spec.getEvent(); },
+        [this](auto& part) { applyTo(part); });
 }
 
 void cBackupSpecEvent::writeJson(std::string& text, uint8_t indent) {

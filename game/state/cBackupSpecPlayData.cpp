@@ -40,23 +40,15 @@ void cBackupSpecPlayData::applyTo(cSpecPlayData& spec) const {
 }
 
 void cBackupSpecPlayData::capture() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getPlayData()) {
-        VX_WARNING("cBackupSpecPlayData::capture: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    captureFrom(*spec->getPlayData());
+    withSpecPart(
+        "cBackupSpecPlayData::capture", [](sSpec& spec) { return spec.getPlayData(); },
+        [this](auto& part) { captureFrom(part); });
 }
 
 void cBackupSpecPlayData::apply() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getPlayData()) {
-        VX_WARNING("cBackupSpecPlayData::apply: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    applyTo(*spec->getPlayData());
+    withSpecPart(
+        "cBackupSpecPlayData::apply", [](sSpec& spec) { return spec.getPlayData(); },
+        [this](auto& part) { applyTo(part); });
 }
 
 void cBackupSpecPlayData::writeJson(std::string& text, uint8_t indent) {

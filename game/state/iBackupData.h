@@ -4,6 +4,9 @@
 
 #include <picojson.h>
 
+#include "state/sSpec.h"
+#include "system/sLogger.h"
+
 // One save block: a snapshot of one part of the live game state that is copied in
 // (capture), copied back (apply) and stored as one named member of a save body, an array
 // holding one object whose values are all text.
@@ -27,6 +30,23 @@ public:
     // block is damaged and is skipped whole).
     static const picojson::object* findObject(const picojson::object& root, const char* name);
 
+protected:
+    // Runs use(part) on the part of the live game state that select picks, under the game
+    // state's lock; without a game state (or that part) it warns "<who>: Spec not found"
+    // and changes nothing.
+    template <class Select, class Use>
+    static void withSpecPart(const char* who, Select select, Use use) {
+        sSpec* spec = sSpec::get();
+        auto* part = spec ? select(*spec) : nullptr;
+        if (!part) {
+            VX_WARNING("%s: Spec not found", who);
+            return;
+        }
+        Vx::cScopedLock lock(*spec);
+        use(*part);
+    }
+
+public:
     // The save body of a set of blocks: "{", each block at indent level 1, the closing
     // member "_f" and "}" without a line feed.
     template <class Blocks>

@@ -26,23 +26,15 @@ void cBackupSpecFood::applyTo(cSpecFood& spec) const {
 }
 
 void cBackupSpecFood::capture() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getFood()) {
-        VX_WARNING("cBackupSpecFood::capture: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    captureFrom(*spec->getFood());
+    withSpecPart(
+        "cBackupSpecFood::capture", [](sSpec& spec) { return spec.getFood(); },
+        [this](auto& part) { captureFrom(part); });
 }
 
 void cBackupSpecFood::apply() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getFood()) {
-        VX_WARNING("cBackupSpecFood::apply: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    applyTo(*spec->getFood());
+    withSpecPart(
+        "cBackupSpecFood::apply", [](sSpec& spec) { return spec.getFood(); },
+        [this](auto& part) { applyTo(part); });
 }
 
 void cBackupSpecFood::writeJson(std::string& text, uint8_t indent) {

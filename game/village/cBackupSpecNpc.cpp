@@ -15,23 +15,15 @@ void cBackupSpecNpc::applyTo(cSpecNpc& spec) const {
 }
 
 void cBackupSpecNpc::capture() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getNpc()) {
-        VX_WARNING("cBackupSpecNpc::capture: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    captureFrom(*spec->getNpc());
+    withSpecPart(
+        "cBackupSpecNpc::capture", [](sSpec& spec) { return spec.getNpc(); },
+        [this](auto& part) { captureFrom(part); });
 }
 
 void cBackupSpecNpc::apply() {
-    sSpec* spec = sSpec::get();
-    if (!spec || !spec->getNpc()) {
-        VX_WARNING("cBackupSpecNpc::apply: Spec not found");
-        return;
-    }
-    Vx::cScopedLock lock(*spec);
-    applyTo(*spec->getNpc());
+    withSpecPart(
+        "cBackupSpecNpc::apply", [](sSpec& spec) { return spec.getNpc(); },
+        [this](auto& part) { applyTo(part); });
 }
 
 void cBackupSpecNpc::writeJson(std::string& text, uint8_t indent) {
