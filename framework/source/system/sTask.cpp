@@ -255,62 +255,48 @@ void sTask::updateA() {
     mbWalking = false;
 }
 
-void sTask::updateB() {
+template <class Step>
+void sTask::walkLists(cPerformanceCounterBase cTotInfo::*counter, bool runBatches, Step step) {
     mbWalking = true;
     for (uint8_t l = 0; l < kListCount; ++l) {
         cTotInfo& info = mTotInfo[l];
         std::deque<Task*>& list = mLists[l];
         mWalkList = l;
-        if (mbTiming) info.mPhaseB.begin();
+        if (mbTiming) (info.*counter).begin();
         if (!info.mbSkip) {
             // Indexed walk: tasks added meanwhile wait in the queue, so the list keeps its size.
             for (size_t i = 0; i < list.size(); ++i) {
                 Task* task = list[i];
-                if (isHeld(task)) continue;
-                const uint8_t state = task->getState();
-                if (state == Task::STATE_NEW) {
-                    startOnMainThread(task);
-                } else if (state == Task::STATE_LIVE) {
-                    task->updateB();
-                }
+                if (!isHeld(task)) step(task);
             }
         }
+        if (runBatches) runJobs(!info.mbParallel);
         if (mbTiming) {
-            info.mPhaseB.stop(static_cast<uint16_t>(list.size()));
-            info.mPhaseB.closeFrame();
+            (info.*counter).stop(static_cast<uint16_t>(list.size()));
+            (info.*counter).closeFrame();
         }
     }
     mbWalking = false;
 }
 
+void sTask::updateB() {
+    walkLists(&cTotInfo::mPhaseB, false, [this](Task* task) {
+        const uint8_t state = task->getState();
+        if (state == Task::STATE_NEW) {
+            startOnMainThread(task);
+        } else if (state == Task::STATE_LIVE) {
+            task->updateB();
+        }
+    });
+}
+
 void sTask::updateC() {
     mJobCount = 0;
-    mbWalking = true;
-    for (uint8_t l = 0; l < kListCount; ++l) {
-        cTotInfo& info = mTotInfo[l];
-        std::deque<Task*>& list = mLists[l];
-        mWalkList = l;
-        if (mbTiming) info.mPhaseC.begin();
-        if (!info.mbSkip) {
-            for (size_t i = 0; i < list.size(); ++i) {
-                Task* task = list[i];
-                if (isHeld(task)) continue;
-                const uint8_t state = task->getState();
-                if (state == Task::STATE_NEW) {
-                    startOnMainThread(task);
-                    queueUpdate(task, callUpdateC);
-                } else if (state == Task::STATE_LIVE) {
-                    queueUpdate(task, callUpdateC);
-                }
-            }
-        }
-        runJobs(!info.mbParallel);
-        if (mbTiming) {
-            info.mPhaseC.stop(static_cast<uint16_t>(list.size()));
-            info.mPhaseC.closeFrame();
-        }
-    }
-    mbWalking = false;
+    walkLists(&cTotInfo::mPhaseC, true, [this](Task* task) {
+        const uint8_t state = task->getState();
+        if (state == Task::STATE_NEW) startOnMainThread(task);
+        if (state == Task::STATE_NEW || state == Task::STATE_LIVE) queueUpdate(task, callUpdateC);
+    });
 }
 
 void sTask::draw() {

@@ -152,6 +152,11 @@ private:
     bool prepareSlot();
     void queueUpdate(Task* task, JobFunc0 func);
     void startOnMainThread(Task* task);
+    // The main-thread walk of phases B and C: every list in order (timed with the given
+    // counter), each task not held back handed to step; with runBatches the list's queued
+    // jobs run before the next list starts.
+    template <class Step>
+    void walkLists(cPerformanceCounterBase cTotInfo::*counter, bool runBatches, Step step);
     void workerLoop();
     void threadMain(cJobThread* thread);
 
