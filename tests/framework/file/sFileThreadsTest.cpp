@@ -169,39 +169,44 @@ TEST_F(sFileThreadsTest, DestroyingTheManagerDiscardsQueuedReads) {
 TEST_F(sFileThreadsTest, ConcurrentFailingReadsOfOnePathLeaveNothingBehind) {
     // Many requests of the same few missing files, synchronous and queued, from several
     // threads: a request that joins an entry another thread is failing must not touch
-    // it afterwards, and every reference taken must come back.
+    // it afterwards, and every reference taken must come back. The fewer the files, the
+    // more requests meet; each round narrows them.
     constexpr int kThreads = 8;
     constexpr int kReads = 3000;
-    std::vector<std::thread> threads;
-    std::atomic<int> handedOut{0};
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([this, t, &handedOut] {
-            std::vector<int32_t> held;
-            for (int i = 0; i < kReads; ++i) {
-                Vx::sFile::READ_PARAM_T param;
-                param.mSync = static_cast<uint8_t>((i + t) % 2);
-                const int32_t handle = mFile->read("Gone/m" + std::to_string((i * 7 + t) % 4) + ".bin", param);
-                if (handle == -1) continue;
-                handedOut.fetch_add(1);
-                // Some handles are given back at once, some while later reads come in.
-                if (i % 3 == 0) {
-                    mFile->release(handle);
-                } else {
-                    held.push_back(handle);
+    for (const int files : {4, 2, 1}) {
+        SCOPED_TRACE(files);
+        std::vector<std::thread> threads;
+        std::atomic<int> handedOut{0};
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([this, t, files, &handedOut] {
+                std::vector<int32_t> held;
+                for (int i = 0; i < kReads; ++i) {
+                    Vx::sFile::READ_PARAM_T param;
+                    param.mSync = static_cast<uint8_t>((i + t) % 2);
+                    const std::string path = "Gone/m" + std::to_string((i * 7 + t) % files) + ".bin";
+                    const int32_t handle = mFile->read(path, param);
+                    if (handle == -1) continue;
+                    handedOut.fetch_add(1);
+                    // Some handles are given back at once, some while later reads come in.
+                    if (i % 3 == 0) {
+                        mFile->release(handle);
+                    } else {
+                        held.push_back(handle);
+                    }
+                    if (held.size() > 16) {
+                        for (int32_t old : held) mFile->release(old);
+                        held.clear();
+                    }
                 }
-                if (held.size() > 16) {
-                    for (int32_t old : held) mFile->release(old);
-                    held.clear();
-                }
-            }
-            for (int32_t old : held) mFile->release(old);
-        });
+                for (int32_t old : held) mFile->release(old);
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        mFile->waitIdle();
+        EXPECT_GT(handedOut.load(), 0);
+        EXPECT_EQ(mFile->getEntryCount(), 0u);
+        EXPECT_EQ(mFile->getFailedCount(), 0u);
     }
-    for (std::thread& thread : threads) thread.join();
-    mFile->waitIdle();
-    EXPECT_GT(handedOut.load(), 0);
-    EXPECT_EQ(mFile->getEntryCount(), 0u);
-    EXPECT_EQ(mFile->getFailedCount(), 0u);
 
     // A file that turns up later is read afresh.
     writeData("Gone/m1.bin", "here now");

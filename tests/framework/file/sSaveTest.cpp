@@ -353,7 +353,9 @@ TEST_F(sSaveTest, AFileIsReadThroughTheDescriptorThatWasChecked) {
     ASSERT_TRUE(mSave->write(*writeInfo("game04", "{\"x\":4}")));
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, savePath("game04").c_str(), IN_OPEN), 0);
+    // Closes are watched too: the kernel merges an event into an identical one queued
+    // just before it, so two opens in a row would show as one.
+    ASSERT_GE(inotify_add_watch(watch, savePath("game04").c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
     auto record = readInfo("game04");
     EXPECT_EQ(mSave->read(*record), sSave::STATUS_SUCCESS);
     EXPECT_EQ(bodyOf(*record), "{\"x\":4}");
