@@ -37,7 +37,7 @@ private:
     std::atomic<uint8_t> mQuit{0};
     std::atomic<int32_t> mBusy{0};
     std::deque<cFileContents*> mQueue;  // the front entry stays queued while it is read
-    platform::Thread mThread;  // last: starts once everything above exists
+    platform::Thread mThread;           // last: starts once everything above exists
 };
 
 }  // namespace Vx

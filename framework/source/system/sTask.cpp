@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "device/threadEntry.h"
-#include "system/ThreadGuard.h"
 #include "platform/Clock.h"
 #include "platform/SystemInfo.h"
+#include "system/ThreadGuard.h"
 #include "system/sLogger.h"
 
 namespace Vx {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <lz4.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -439,8 +439,8 @@ protected:
         fs::last_write_time(savePath(name), mBase + std::chrono::seconds(secondsAfter) +
                                                 std::chrono::milliseconds(milliseconds));
     }
-    const fs::file_time_type mBase = std::chrono::floor<std::chrono::seconds>(
-        fs::file_time_type::clock::now() - std::chrono::hours(24));
+    const fs::file_time_type mBase =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(24));
     sSave::FINDINFO_T find(const std::string& filter) {
         sSave::FINDINFO_T record;
         record.mMode = 4;

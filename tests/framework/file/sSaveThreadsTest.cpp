@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <atomic>
 #include <map>
+#include <mutex>
 #include <new>
 #include <stdexcept>
-#include <mutex>
 #include <thread>
 #include <vector>
 
