@@ -10,5 +10,6 @@ bool iSpecWorld::hasStage() const {
 }
 
 void iSpecWorld::offerStatistic(const char* name, int32_t value) {
-    if (Vx::sAchieve* achieve = Vx::sAchieve::get()) achieve->setStatInt(Vx::hashString(name ? name : ""), value);
+    if (Vx::sAchieve* achieve = Vx::sAchieve::get())
+        achieve->setStatInt(Vx::hashString(name ? name : ""), value);
 }

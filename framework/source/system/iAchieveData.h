@@ -65,8 +65,8 @@ public:
         if constexpr (std::is_same_v<T, int>) {
             std::snprintf(text, sizeof(text), "%d/%d (%0.1f%%)", mpStat->getInt(), mThreshold, percent);
         } else {
-            std::snprintf(text, sizeof(text), "%0.2f/%0.2f (%0.1f%%)", static_cast<double>(mpStat->getFloat()),
-                          static_cast<double>(mThreshold), percent);
+            std::snprintf(text, sizeof(text), "%0.2f/%0.2f (%0.1f%%)",
+                          static_cast<double>(mpStat->getFloat()), static_cast<double>(mThreshold), percent);
         }
         return text;
     }

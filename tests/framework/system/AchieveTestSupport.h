@@ -28,11 +28,12 @@ inline std::string achieveDataTable(const std::vector<std::string>& rows) {
 // Statistics 0..100 that rise only, that may go down, and a float one; achievements at 10
 // and 20 on the first, one on the float statistic and one unbound.
 inline std::string standardStats() {
-    return achieveStatTable({"Stat_Up,0,0,100,-", "Stat_Down,0,0,100,ArrowDecrease", "Stat_Real,0.5,0.0,10.0,-"});
+    return achieveStatTable(
+        {"Stat_Up,0,0,100,-", "Stat_Down,0,0,100,ArrowDecrease", "Stat_Real,0.5,0.0,10.0,-"});
 }
 inline std::string standardDatas() {
-    return achieveDataTable({"Ach_Ten,-,10,Stat_Up,j,e,t,s,k,l,cj,ce,ct,cs,ck,cl",
-                             "Ach_Twenty,-,20,Stat_Up", "Ach_Real,-,2.5,Stat_Real", "Ach_Free,Secret,-,-"});
+    return achieveDataTable({"Ach_Ten,-,10,Stat_Up,j,e,t,s,k,l,cj,ce,ct,cs,ck,cl", "Ach_Twenty,-,20,Stat_Up",
+                             "Ach_Real,-,2.5,Stat_Real", "Ach_Free,Secret,-,-"});
 }
 
 inline Vx::iAchieveStat* findStat(const Vx::sAchieve& achieve, const char* name) {

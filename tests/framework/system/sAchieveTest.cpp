@@ -155,7 +155,8 @@ TEST_F(AchieveTest, FlagListsAndMissingColumnsAndTables) {
     for (const std::string& text : data("Ach_A").mComments) EXPECT_EQ(text, "");
 
     // A comma list of statistic flags.
-    resident(Vx::sAchieve::kStatPath, achieveStatTable({"Stat_L,0,0,9,Other\\1ArrowDecrease", "Stat_N,0,0,9,-"}));
+    resident(Vx::sAchieve::kStatPath,
+             achieveStatTable({"Stat_L,0,0,9,Other\\1ArrowDecrease", "Stat_N,0,0,9,-"}));
     start();
     EXPECT_TRUE(stat("Stat_L").mayDecrease());
     EXPECT_FALSE(stat("Stat_N").mayDecrease());
@@ -252,11 +253,11 @@ TEST_F(AchieveTest, StoreClientSeesEveryChange) {
 
     EXPECT_EQ(start(), "SteamAPI_Init: Success");
     ASSERT_TRUE(mAchieve->hasUserStats());
-    EXPECT_EQ(client.mCalls, (std::vector<std::string>{
-                                 "GetStat Stat_Up", "SetStat Stat_Up=7", "GetStat Stat_Down",
-                                 "SetStat Stat_Down=100", "GetStat Stat_Real", "GetAchievement Ach_Ten",
-                                 "GetAchievement Ach_Twenty", "GetAchievement Ach_Real",
-                                 "GetAchievement Ach_Free"}));
+    EXPECT_EQ(client.mCalls,
+              (std::vector<std::string>{"GetStat Stat_Up", "SetStat Stat_Up=7", "GetStat Stat_Down",
+                                        "SetStat Stat_Down=100", "GetStat Stat_Real",
+                                        "GetAchievement Ach_Ten", "GetAchievement Ach_Twenty",
+                                        "GetAchievement Ach_Real", "GetAchievement Ach_Free"}));
     EXPECT_EQ(stat("Stat_Up").getInt(), 7) << "the client's value by the set rule";
     EXPECT_EQ(stat("Stat_Down").getInt(), 100) << "limited to the range";
     EXPECT_TRUE(data("Ach_Free").isUnlocked()) << "unlocked by the client: stamped at load";
@@ -267,8 +268,8 @@ TEST_F(AchieveTest, StoreClientSeesEveryChange) {
     set("Stat_Up", 10);
     data("Ach_Free").unlock();
     mAchieve->setStat(stat("Stat_Real"), 0.75f);
-    EXPECT_EQ(client.mCalls, (std::vector<std::string>{"SetStat Stat_Up=10", "SetAchievement Ach_Ten", "StoreStats",
-                                                       "SetStat Stat_Real=0.75"}));
+    EXPECT_EQ(client.mCalls, (std::vector<std::string>{"SetStat Stat_Up=10", "SetAchievement Ach_Ten",
+                                                       "StoreStats", "SetStat Stat_Real=0.75"}));
     EXPECT_EQ(client.mIntStats["Stat_Up"], 10);
     EXPECT_TRUE(client.mAchievements.count("Ach_Ten"));
 

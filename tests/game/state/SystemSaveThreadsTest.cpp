@@ -58,7 +58,8 @@ TEST_F(SystemSaveTest, SystemStateSurvivesARestart) {
     startRun();
     ASSERT_TRUE(mSystem->hasSystemData());
     EXPECT_EQ(mSystem->getSeenDemos(), seen) << "the system block is applied at start-up";
-    EXPECT_FALSE(findData(*mAchieve, "Ach_Free")->isUnlocked()) << "achievements wait for the common resources";
+    EXPECT_FALSE(findData(*mAchieve, "Ach_Free")->isUnlocked())
+        << "achievements wait for the common resources";
 
     mSystem->getSystemData()->apply(1);
     EXPECT_TRUE(findData(*mAchieve, "Ach_Free")->isUnlocked());

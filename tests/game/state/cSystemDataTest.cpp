@@ -56,8 +56,12 @@ protected:
         mFile->releaseByPath(path);
         resident(path, bytes);
     }
-    cBackup_Achieve& achieveBlock(cSystemData& data) { return static_cast<cBackup_Achieve&>(*data.getBlocks()[0]); }
-    cBackup_System& systemBlock(cSystemData& data) { return static_cast<cBackup_System&>(*data.getBlocks()[1]); }
+    cBackup_Achieve& achieveBlock(cSystemData& data) {
+        return static_cast<cBackup_Achieve&>(*data.getBlocks()[0]);
+    }
+    cBackup_System& systemBlock(cSystemData& data) {
+        return static_cast<cBackup_System&>(*data.getBlocks()[1]);
+    }
 
     static std::string body(const std::string& achieve, const std::string& common) {
         return "{\"Achieve\":[{" + achieve + "}],\"Common\":[{" + common + "}],\"_f\":0}";
@@ -210,10 +214,20 @@ TEST_F(SystemDataTest, AchieveBlockReadsItsListsAndSurvivesBadShapes) {
         {"both lists", body("\"Unlock\":[\"A\",\"B\"],\"Stat\":[\"S:1\"]", ""), {"A", "B"}, {"S:1"}, nullptr},
         {"no Achieve member", "{\"Common\":[{}],\"_f\":0}", keepU, keepS, "Object not found (Achieve)"},
         {"lists absent", body("", ""), {}, {}, nullptr},
-        {"Unlock not an array", body("\"Unlock\":\"A\",\"Stat\":[\"S:2\"]", ""), keepU, {"S:2"},
+        {"Unlock not an array",
+         body("\"Unlock\":\"A\",\"Stat\":[\"S:2\"]", ""),
+         keepU,
+         {"S:2"},
          "Unlock is not an array"},
-        {"Stat an object", body("\"Unlock\":[\"A\"],\"Stat\":{\"S\":2}", ""), {"A"}, keepS, "Stat is not an array"},
-        {"elements not texts", body("\"Unlock\":[1,\"A\",[]],\"Stat\":[null,\"S:3\"]", ""), {"A"}, {"S:3"},
+        {"Stat an object",
+         body("\"Unlock\":[\"A\"],\"Stat\":{\"S\":2}", ""),
+         {"A"},
+         keepS,
+         "Stat is not an array"},
+        {"elements not texts",
+         body("\"Unlock\":[1,\"A\",[]],\"Stat\":[null,\"S:3\"]", ""),
+         {"A"},
+         {"S:3"},
          "Unlock[0] is not a text"},
         {"another member of the wrong type", body("\"Unlock\":[\"A\"],\"Other\":[1]", ""), keepU, keepS,
          "Achieve.Other is not a value"},
@@ -245,12 +259,12 @@ TEST_F(SystemDataTest, AchieveBlockApplyUnlocksAndRestoresQuietly) {
     cSystemData data;
     achieveBlock(data).mUnlocked = {"Ach_Free", "Ach_Unknown"};
     achieveBlock(data).mStats = {
-        "Stat_Up:150",      // above the maximum: the maximum, without unlocking by threshold
-        "Stat_Down:30",     // may decrease
-        "Stat_Real:2.25",   // a float statistic
-        "Stat_Unknown:5",   // no such statistic
-        "NoColon",          // skipped
-        "Stat_Twice:x",     // unknown anyway
+        "Stat_Up:150",     // above the maximum: the maximum, without unlocking by threshold
+        "Stat_Down:30",    // may decrease
+        "Stat_Real:2.25",  // a float statistic
+        "Stat_Unknown:5",  // no such statistic
+        "NoColon",         // skipped
+        "Stat_Twice:x",    // unknown anyway
     };
     mark();
     data.apply(0);
