@@ -23,7 +23,7 @@ const picojson::object* iBackupData::findObject(const picojson::object& root, co
     const picojson::object& object = member.get<picojson::array>().front().get<picojson::object>();
     for (const auto& [key, value] : object) {
         bool list = false;
-        for (const char* member : arrayMembers) list = list || key == member;
+        for (const char* listName : arrayMembers) list = list || key == listName;
         if (!list && !value.is<std::string>() && !value.is<double>()) {
             VX_ERROR("iBackupData::findObject: Json type error : %s.%s is not a value", name, key.c_str());
             return nullptr;
