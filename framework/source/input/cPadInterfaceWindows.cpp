@@ -69,8 +69,8 @@ bool cPadInterfaceWindows::enumerate() {
     const int count = SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {
         const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(i);
-        const uint32_t productId = static_cast<uint32_t>(SDL_JoystickGetDeviceProduct(i)) << 16 |
-                                   SDL_JoystickGetDeviceVendor(i);
+        const uint32_t productId =
+            static_cast<uint32_t>(SDL_JoystickGetDeviceProduct(i)) << 16 | SDL_JoystickGetDeviceVendor(i);
         const bool controller = controllers.count(static_cast<uint32_t>(instance)) != 0;
         iPadObject* pad = nullptr;
         if (controller) {

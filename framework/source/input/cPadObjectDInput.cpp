@@ -104,10 +104,12 @@ const char* cPadObjectDInput::deviceTypeLine(uint8_t deviceType) {
         "  DeviceType : DRIVING [ステアリング用デバイス]",
         "  DeviceType : FLIGHT [フライト シミュレーション用コントローラ]",
         "  DeviceType : 1STPERSON [一人称型のアクション ゲーム デバイス]",
-        "  DeviceType : DEVICECTRL [アプリケーションのコンテキストから別タイプのデバイスの制御に使われる入力デバイス]",
+        "  DeviceType : DEVICECTRL "
+        "[アプリケーションのコンテキストから別タイプのデバイスの制御に使われる入力デバイス]",
         "  DeviceType : SCREENPOINTER [スクリーン ポインタ]",
         "  DeviceType : REMOTE [リモート コントロール デバイス]",
-        "  DeviceType : SUPPLEMENTAL [ホイールと共に使うペダルなど、アプリケーションのメイン コントロールに適さない機能を備えた特殊デバイス]",
+        "  DeviceType : SUPPLEMENTAL [ホイールと共に使うペダルなど、アプリケーションのメイン "
+        "コントロールに適さない機能を備えた特殊デバイス]",
     };
     if (deviceType >= 17 && deviceType <= 28) return kLines[deviceType - 17];
     return "  DeviceType : ----";
@@ -119,10 +121,11 @@ void cPadObjectDInput::printInfo() {
     SDL_Joystick* j = mpJoystick;
     logger->print("[DirectInput] \"%s\"\n", mName.c_str());
     logger->print("  Attached : %s\n", j && SDL_JoystickGetAttached(j) ? "Enable" : "Disable");
-    logger->print("%s  %s\n", deviceTypeLine(deviceTypeOf(j ? SDL_JoystickGetType(j) : SDL_JOYSTICK_TYPE_UNKNOWN)),
+    logger->print("%s  %s\n",
+                  deviceTypeLine(deviceTypeOf(j ? SDL_JoystickGetType(j) : SDL_JOYSTICK_TYPE_UNKNOWN)),
                   "HID(USB etc...)");
-    logger->print("  %dAxes, %dButtons, %dPOV\n", j ? SDL_JoystickNumAxes(j) : 0, j ? SDL_JoystickNumButtons(j) : 0,
-                  j ? SDL_JoystickNumHats(j) : 0);
+    logger->print("  %dAxes, %dButtons, %dPOV\n", j ? SDL_JoystickNumAxes(j) : 0,
+                  j ? SDL_JoystickNumButtons(j) : 0, j ? SDL_JoystickNumHats(j) : 0);
     logger->print("  ForceFeedback : %s\n", mbEffect ? "Enable" : "Disable");
     logger->print("  FirmwareRevision : %d, HardwareRevision : %d, DriverVersion : %d\n", 0, 0, 0);
     logger->print("\n");

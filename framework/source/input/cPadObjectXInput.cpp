@@ -12,7 +12,9 @@ namespace {
 constexpr float kDeadZone = 7864.0796f;
 
 bool insideDeadZone(int16_t x, int16_t y) {
-    auto inside = [](int16_t v) { return static_cast<float>(v) > -kDeadZone && static_cast<float>(v) < kDeadZone; };
+    auto inside = [](int16_t v) {
+        return static_cast<float>(v) > -kDeadZone && static_cast<float>(v) < kDeadZone;
+    };
     return inside(x) && inside(y);
 }
 
@@ -62,12 +64,18 @@ void cPadObjectXInput::readState() {
     s.mRightTrigger = triggerByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     // Controller buttons in bit order 0-11; the triggers (6, 7) come from their axes.
     static const SDL_GameControllerButton kButtons[] = {
-        SDL_CONTROLLER_BUTTON_A,          SDL_CONTROLLER_BUTTON_B,
-        SDL_CONTROLLER_BUTTON_X,          SDL_CONTROLLER_BUTTON_Y,
-        SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-        SDL_CONTROLLER_BUTTON_INVALID,    SDL_CONTROLLER_BUTTON_INVALID,
-        SDL_CONTROLLER_BUTTON_START,      SDL_CONTROLLER_BUTTON_BACK,
-        SDL_CONTROLLER_BUTTON_LEFTSTICK,  SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+        SDL_CONTROLLER_BUTTON_A,
+        SDL_CONTROLLER_BUTTON_B,
+        SDL_CONTROLLER_BUTTON_X,
+        SDL_CONTROLLER_BUTTON_Y,
+        SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+        SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+        SDL_CONTROLLER_BUTTON_INVALID,
+        SDL_CONTROLLER_BUTTON_INVALID,
+        SDL_CONTROLLER_BUTTON_START,
+        SDL_CONTROLLER_BUTTON_BACK,
+        SDL_CONTROLLER_BUTTON_LEFTSTICK,
+        SDL_CONTROLLER_BUTTON_RIGHTSTICK,
     };
     uint32_t data = 0;
     for (uint32_t bit = 0; bit < 12; ++bit) {

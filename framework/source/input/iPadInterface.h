@@ -33,6 +33,7 @@ protected:
 // 2 a game controller (an opened SDL_GameController, which takes the user index
 // *nextUserIndex, then counts it up). The pad owns the device. Null for a bad type or a
 // missing device.
-iPadObject* createPadObject(uint8_t type, void* device, uint32_t productId, uint32_t* nextUserIndex = nullptr);
+iPadObject* createPadObject(uint8_t type, void* device, uint32_t productId,
+                            uint32_t* nextUserIndex = nullptr);
 
 }  // namespace Vx

@@ -105,8 +105,9 @@ void sKeyboard::update() {
 
         k.mIdleTime = (k.mRaw || k.mPrev) ? 0.0f : k.mIdleTime + d;
 
-        k.mRaw = code >= 256 ? platform::getAsyncKeyState(platform::KeyKind::VirtualKey, k.mVirtualKey)
-                             : platform::getAsyncKeyState(platform::KeyKind::Character, static_cast<uint32_t>(code));
+        k.mRaw = code >= 256
+                     ? platform::getAsyncKeyState(platform::KeyKind::VirtualKey, k.mVirtualKey)
+                     : platform::getAsyncKeyState(platform::KeyKind::Character, static_cast<uint32_t>(code));
 
         if (k.mRepeat && code < 256) mTyped.push_back(static_cast<uint8_t>(code));
 

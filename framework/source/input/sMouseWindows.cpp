@@ -20,7 +20,6 @@ namespace Vx {
 
 namespace {
 
-
 int32_t renderWidth() {
     const sGraphics* graphics = sGraphics::get();
     return graphics ? graphics->getRenderWidth() : Zarnik::getClientWidth();
@@ -124,7 +123,8 @@ void sMouseWindows::handleMessage(SDL_Window* /*window*/, uint32_t message, uint
             mFlags |= 0x104;
             break;
         case Zarnik::WINDOW_MESSAGE_MOUSEWHEEL:
-            mFlags |= static_cast<int16_t>((wParam >> 16) & 0xFFFF) > 0 ? FLAG_WHEEL_FORWARD : FLAG_WHEEL_BACK;
+            mFlags |=
+                static_cast<int16_t>((wParam >> 16) & 0xFFFF) > 0 ? FLAG_WHEEL_FORWARD : FLAG_WHEEL_BACK;
             break;
         default:
             break;
@@ -147,10 +147,11 @@ void sMouseWindows::update() {
     const sCamera* camera = sCamera::get();
     const sHud* hud = sHud::get();
     const sDebugMenu* debugMenu = sDebugMenu::get();
-    const bool lock = mbCursorLock && mReleaseRequests.empty() && active && !(config && config->mbPadDevelop) &&
+    const bool lock = mbCursorLock && mReleaseRequests.empty() && active &&
+                      !(config && config->mbPadDevelop) &&
                       !(camera && (camera->getCurrentFlags() & sCamera::kFlagFreeCursor) != 0) &&
-                      !(hud && hud->mCaptureCount > 0) && !(debugMenu && debugMenu->getCurrentTree() != nullptr) &&
-                      keyboardPlays;
+                      !(hud && hud->mCaptureCount > 0) &&
+                      !(debugMenu && debugMenu->getCurrentTree() != nullptr) && keyboardPlays;
     if (lock) {
         centreCursor();
         setCursorShown(false);

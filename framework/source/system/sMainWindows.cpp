@@ -195,7 +195,9 @@ bool sMainWindows::messageHook(SDL_Window* window, uint32_t message, uint64_t wP
         case Zarnik::WINDOW_MESSAGE_MBUTTONUP:
         case Zarnik::WINDOW_MESSAGE_MBUTTONDBLCLK:
         case Zarnik::WINDOW_MESSAGE_MOUSEWHEEL:
-            if (sMouseWindows* mouse = sMouseWindows::get()) mouse->handleMessage(window, message, wParam, lParam);
+            if (sMouseWindows* mouse = sMouseWindows::get()) {
+                mouse->handleMessage(window, message, wParam, lParam);
+            }
             break;
         case Zarnik::WINDOW_MESSAGE_DEVICECHANGE:
             if (wParam == Zarnik::DEVICE_ARRIVAL || wParam == Zarnik::DEVICE_REMOVE_COMPLETE) {

@@ -17,8 +17,8 @@
 
 namespace {
 
-using yoha::test::FedKeys;
-using yoha::test::VirtualPads;
+using yoha::test::input::FedKeys;
+using yoha::test::input::VirtualPads;
 
 class TestApp : public Vx::sMainWindows {
 public:

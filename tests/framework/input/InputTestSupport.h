@@ -12,12 +12,12 @@
 #include "system/sLogger.h"
 #include "system/sTimer.h"
 
-namespace yoha::test {
+namespace yoha::test::input {
 
 // A timer whose every frame lasts d base frames.
 struct FixedTimer {
-    Vx::sTimer timer{Vx::sTimer::Clock{[] { return int64_t(0); }, [] { return int64_t(1000000000); },
-                                       [](uint32_t) {}}};
+    Vx::sTimer timer{
+        Vx::sTimer::Clock{[] { return int64_t(0); }, [] { return int64_t(1000000000); }, [](uint32_t) {}}};
     explicit FixedTimer(float d = 1.0f) {
         timer.mFrameWorkTime = 1.0;  // as after a present
         timer.mFixedDelta = d;
@@ -31,7 +31,7 @@ struct FedKeys {
     FedKeys() {
         platform::setAsyncKeyStateFeed([this](platform::KeyKind kind, uint32_t code) {
             return kind == platform::KeyKind::VirtualKey ? mVirtualKeys.count(code) != 0
-                                                          : mCharacters.count(code) != 0;
+                                                         : mCharacters.count(code) != 0;
         });
     }
     ~FedKeys() { platform::setAsyncKeyStateFeed({}); }
@@ -41,7 +41,7 @@ struct FedKeys {
 
 // The log of a test: a logger writing into a fresh working folder. text() is what was
 // logged after the logger's banner.
-struct LogCapture {
+struct PadLog {
     TempDir dir{true};
     Vx::sLogger logger{"InputTest"};
     size_t mBannerBytes = TempDir::read(dir / "InputTest.log").size();
@@ -130,4 +130,4 @@ private:
     std::vector<SDL_Joystick*> mHandles;
 };
 
-}  // namespace yoha::test
+}  // namespace yoha::test::input

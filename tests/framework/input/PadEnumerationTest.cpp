@@ -15,8 +15,8 @@
 
 namespace {
 
-using yoha::test::LogCapture;
-using yoha::test::VirtualPads;
+using yoha::test::input::PadLog;
+using yoha::test::input::VirtualPads;
 
 const std::string kBanner = "\n[ sPad Device Initialize ]\n";
 
@@ -47,7 +47,7 @@ TEST(PadEnumeration, ControllersTakeUserIndicesInOrder) {
     ASSERT_TRUE(devices.isStarted());
     devices.controller("Pad One", 0x045E, 0x028E);
     devices.controller("Pad Two", 0x045E, 0x028E);
-    LogCapture log;
+    PadLog log;
     Vx::sPad manager;
     expectPads(manager, {{"Pad One", 2, 4, 0x028E045E, 3, 4},
                          {"Pad Two", 2, 4, 0x028E045E, 3, 4},
@@ -73,7 +73,7 @@ TEST(PadEnumeration, JoysticksAreNamedTypedAndFiltered) {
     devices.joystick("Throttle", SDL_JOYSTICK_TYPE_THROTTLE, 0x1234, 0x0004);
     const std::string longName = std::string(253, 'x') + "\xE3\x81\x82";  // a 3-byte character at byte 253
     devices.joystick(longName.c_str(), SDL_JOYSTICK_TYPE_UNKNOWN, 0x1234, 0x0005);
-    LogCapture log;
+    PadLog log;
     Vx::sPad manager;
     expectPads(manager, {{"96732492", 1, 2, 0x05C4054C, 2, 5},
                          {"Arcade", 1, 0, 0x00031234, 2, 5},
@@ -91,7 +91,7 @@ TEST(PadEnumeration, JoysticksAreNamedTypedAndFiltered) {
 }
 
 TEST(PadEnumeration, NoDeviceGivesTheKeyboardAlone) {
-    LogCapture log;
+    PadLog log;
     Vx::sPad manager;
     expectPads(manager, {{"Keyboard", 0, 0, 0, 0, 0}});
     EXPECT_EQ(log.text(), kBanner + "  Pad:0, Keyboard\n");
@@ -123,7 +123,7 @@ protected:
 TEST(PadEnumeration, AFailingSubsystemStillGivesTheKeyboard) {
     VirtualPads devices;
     devices.controller("Unseen", 0x045E, 0x028E);
-    LogCapture log;
+    PadLog log;
     Vx::sPad manager(std::make_unique<FailingWindows>());
     expectPads(manager, {{"Keyboard", 0, 0, 0, 0, 0}});
     EXPECT_FALSE(manager.getInterface()->enumerate());
@@ -141,7 +141,7 @@ TEST(PadEnumeration, EachPadPrintsItsReport) {
     devices.joystick("Report Stick", SDL_JOYSTICK_TYPE_UNKNOWN, 0x1234, 0x0001, &rumble);
     devices.joystick("Report Arcade", SDL_JOYSTICK_TYPE_ARCADE_STICK, 0x1234, 0x0002);
     Vx::sPad manager;
-    LogCapture log;
+    PadLog log;
     for (auto& pad : manager.getPads()) pad->printInfo();
     EXPECT_EQ(log.text(),
               "[XInput] \"Report Pad\"\n"
@@ -167,7 +167,8 @@ TEST(PadEnumeration, EachPadPrintsItsReport) {
 TEST(PadEnumeration, DeviceTypeLinesCoverEveryType) {
     EXPECT_STREQ(Vx::cPadObjectDInput::deviceTypeLine(17), "  DeviceType : DEVICE [不明]");
     EXPECT_STREQ(Vx::cPadObjectDInput::deviceTypeLine(22), "  DeviceType : DRIVING [ステアリング用デバイス]");
-    EXPECT_STREQ(Vx::cPadObjectDInput::deviceTypeLine(27), "  DeviceType : REMOTE [リモート コントロール デバイス]");
+    EXPECT_STREQ(Vx::cPadObjectDInput::deviceTypeLine(27),
+                 "  DeviceType : REMOTE [リモート コントロール デバイス]");
     EXPECT_STREQ(Vx::cPadObjectDInput::deviceTypeLine(16), "  DeviceType : ----");
     EXPECT_STREQ(Vx::cPadObjectDInput::deviceTypeLine(29), "  DeviceType : ----");
 }

@@ -18,8 +18,8 @@
 
 namespace {
 
-using yoha::test::FixedTimer;
-using yoha::test::VirtualPads;
+using yoha::test::input::FixedTimer;
+using yoha::test::input::VirtualPads;
 
 // A pad whose device state the test writes; it records its vibration calls.
 class FakePad : public Vx::iPadObject {
@@ -39,7 +39,8 @@ void expectVec(const Vx::Vec2& actual, const Vx::Vec2& expected, const char* wha
 
 // Sets a controller's trigger so that the controller reads exactly `value` (0..32767); the
 // virtual device's raw axis maps onto the trigger range with rounding.
-void setTrigger(SDL_Joystick* device, SDL_GameController* controller, SDL_GameControllerAxis axis, int16_t value) {
+void setTrigger(SDL_Joystick* device, SDL_GameController* controller, SDL_GameControllerAxis axis,
+                int16_t value) {
     const int32_t centre = 2 * value - 32768;
     for (int32_t raw = centre - 3; raw <= centre + 3; ++raw) {
         SDL_JoystickSetVirtualAxis(device, axis, static_cast<Sint16>(std::max(-32768, std::min(32767, raw))));
@@ -87,6 +88,7 @@ TEST(iPadObject, UpdateReadsDevicesIntoVectorsAndWords) {
     constexpr int LX = SDL_CONTROLLER_AXIS_LEFTX, LY = SDL_CONTROLLER_AXIS_LEFTY;
     constexpr int RX = SDL_CONTROLLER_AXIS_RIGHTX, RY = SDL_CONTROLLER_AXIS_RIGHTY;
     const float diag = 0.70710678f;
+    // clang-format off
     const Case cases[] = {
         {"one axis beyond the dead zone keeps both", PAD, {{LX, 7000}, {LY, 9000}}, {}, 0, 0, SDL_HAT_CENTERED,
          false, {0.2136f, 0.2747f}, {}, {}, 0, {0.2136f, 0.2747f}},
@@ -127,14 +129,17 @@ TEST(iPadObject, UpdateReadsDevicesIntoVectorsAndWords) {
         {"joystick buttons 0 and 14", STICK, {}, {0, 14}, 0, 0, SDL_HAT_CENTERED, false, {}, {}, {},
          1u | (1u << 14), {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
         config.mbPadPovMain = c.mbPovMain;
         for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
-            const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+            const bool trigger =
+                axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
             SDL_JoystickSetVirtualAxis(hc, axis, trigger ? -32768 : 0);
         }
-        for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) SDL_JoystickSetVirtualButton(hc, button, 0);
+        for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button)
+            SDL_JoystickSetVirtualButton(hc, button, 0);
         for (int axis = 0; axis < 6; ++axis) SDL_JoystickSetVirtualAxis(hj, axis, 0);
         for (int button = 0; button < 15; ++button) SDL_JoystickSetVirtualButton(hj, button, 0);
         SDL_JoystickSetVirtualHat(hj, 0, c.mHat);

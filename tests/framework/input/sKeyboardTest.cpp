@@ -11,8 +11,8 @@
 
 namespace {
 
-using yoha::test::FedKeys;
-using yoha::test::FixedTimer;
+using yoha::test::input::FedKeys;
+using yoha::test::input::FixedTimer;
 
 constexpr uint32_t CHAR = Zarnik::WINDOW_MESSAGE_CHAR;
 constexpr uint32_t KEYDOWN = Zarnik::WINDOW_MESSAGE_KEYDOWN;
@@ -49,17 +49,37 @@ TEST(sKeyboard, MessagesMakeTheEntriesOfTheirCodes) {
         {"a control character with Ctrl", {{CHAR, 3, 0}}, true, {3}},
         {"a character above 255", {{CHAR, 0x3042, 0}}, false, {}},
         {"Shift", {{KEYDOWN, 16, 0}}, false, {Vx::sKeyboard::KEY_SHIFT, Vx::sKeyboard::KEY_LSHIFT}},
-        {"right Shift", {{KEYDOWN, 16, kRightHand}}, false, {Vx::sKeyboard::KEY_SHIFT, Vx::sKeyboard::KEY_RSHIFT}},
-        {"right Ctrl", {{KEYDOWN, 17, kRightHand}}, false, {Vx::sKeyboard::KEY_CTRL, Vx::sKeyboard::KEY_RCTRL}},
-        {"Alt as a system key", {{SYSKEYDOWN, 18, 0}}, false, {Vx::sKeyboard::KEY_ALT, Vx::sKeyboard::KEY_LALT}},
-        {"F5 and Page Down", {{KEYDOWN, 116, 0}, {KEYDOWN, 34, 0}}, false,
+        {"right Shift",
+         {{KEYDOWN, 16, kRightHand}},
+         false,
+         {Vx::sKeyboard::KEY_SHIFT, Vx::sKeyboard::KEY_RSHIFT}},
+        {"right Ctrl",
+         {{KEYDOWN, 17, kRightHand}},
+         false,
+         {Vx::sKeyboard::KEY_CTRL, Vx::sKeyboard::KEY_RCTRL}},
+        {"Alt as a system key",
+         {{SYSKEYDOWN, 18, 0}},
+         false,
+         {Vx::sKeyboard::KEY_ALT, Vx::sKeyboard::KEY_LALT}},
+        {"F5 and Page Down",
+         {{KEYDOWN, 116, 0}, {KEYDOWN, 34, 0}},
+         false,
          {Vx::sKeyboard::KEY_F1 + 4, Vx::sKeyboard::KEY_PAGE_DOWN}},
         {"keys without a code", {{KEYDOWN, 'Z', 0}, {KEYDOWN, 37, 0}}, false, {}},
         {"key-up messages", {{KEYUP, 13, 0}}, false, {}},
     };
-    std::set<int32_t> candidates{'a', 'A', '1', 3, 'Z', 37, 13, Vx::sKeyboard::KEY_ENTER, Vx::sKeyboard::KEY_PAGE_DOWN,
+    std::set<int32_t> candidates{'a',
+                                 'A',
+                                 '1',
+                                 3,
+                                 'Z',
+                                 37,
+                                 13,
+                                 Vx::sKeyboard::KEY_ENTER,
+                                 Vx::sKeyboard::KEY_PAGE_DOWN,
                                  Vx::sKeyboard::KEY_F1 + 4};
-    for (int32_t code = Vx::sKeyboard::KEY_LSHIFT; code <= Vx::sKeyboard::KEY_CTRL; ++code) candidates.insert(code);
+    for (int32_t code = Vx::sKeyboard::KEY_LSHIFT; code <= Vx::sKeyboard::KEY_CTRL; ++code)
+        candidates.insert(code);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
         FedKeys keys;

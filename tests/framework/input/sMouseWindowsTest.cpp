@@ -24,10 +24,11 @@
 
 namespace {
 
-using yoha::test::FixedTimer;
+using yoha::test::input::FixedTimer;
 
 int64_t point(int32_t x, int32_t y) {
-    return static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFF) | ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
+    return static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFF) |
+                                ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
 }
 
 // The mouse with the system cursor's operations recorded instead of done.
@@ -166,7 +167,8 @@ TEST(sMouseWindows, AngularSpeedSmoothsTheTurnOfTheMovement) {
         Vx::Vec2 at;
         for (size_t i = 0; i < 5; ++i) {
             at = at + moves[i];
-            mouse.send(Zarnik::WINDOW_MESSAGE_MOUSEMOVE, static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+            mouse.send(Zarnik::WINDOW_MESSAGE_MOUSEMOVE, static_cast<int32_t>(at.x),
+                       static_cast<int32_t>(at.y));
             mouse.update();
             EXPECT_NEAR(mouse.mAngularSpeed, c.mSpeeds[i], 2e-4f) << i;
         }

@@ -11,12 +11,13 @@
 #include "input/cPadObjectKeyboard.h"
 #include "system/APP_SETUP_T.h"
 #include "system/Hash.h"
+#include "system/sMain.h"
 #include "widget/sHud.h"
 
 namespace {
 
-using yoha::test::FedKeys;
-using yoha::test::FixedTimer;
+using yoha::test::input::FedKeys;
+using yoha::test::input::FixedTimer;
 
 // A pad of a given type and model whose held bits the test writes.
 class FakePad : public Vx::iPadObject {
@@ -150,18 +151,19 @@ TEST(sPad, LogicalButtonsFollowTheActivePadsModel) {
         uint32_t mExpected;
     };
     const Case cases[] = {
-        {0, Vx::sPad::KIND_PRESSED, 0x1, 0x2, 0x2},     // position 0 is B (0x2) on model 4
+        {0, Vx::sPad::KIND_PRESSED, 0x1, 0x2, 0x2},  // position 0 is B (0x2) on model 4
         {0, Vx::sPad::KIND_PRESSED, 0x1, 0x1, 0x0},
         {0, Vx::sPad::KIND_HELD, 0x400, 0x100, 0x100},  // START
         {0, Vx::sPad::KIND_HELD, 0x1000, 0x1000, 0x0},  // bits above 11 are dropped
         {1, Vx::sPad::KIND_PRESSED, 0x1, 0x1, 0x1},     // generic: unchanged
         {1, Vx::sPad::KIND_HELD, 0x1000, 0x1000, 0x1000},
-        {2, Vx::sPad::KIND_HELD, 0x1, 0x1, 0x0},        // the keyboard pad answers 0
-        {3, Vx::sPad::KIND_RELEASED, 0x3, 0x0, 0x6},    // PS4: released this frame
-        {3, 9, 0x1, 0x4, 0x0},                          // no such kind
+        {2, Vx::sPad::KIND_HELD, 0x1, 0x1, 0x0},      // the keyboard pad answers 0
+        {3, Vx::sPad::KIND_RELEASED, 0x3, 0x0, 0x6},  // PS4: released this frame
+        {3, 9, 0x1, 0x4, 0x0},                        // no such kind
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "pad " << c.mActive << " kind " << int(c.mKind) << " mask " << c.mLogical);
+        SCOPED_TRACE(testing::Message()
+                     << "pad " << c.mActive << " kind " << int(c.mKind) << " mask " << c.mLogical);
         for (auto& p : manager.getPads()) static_cast<FakePad&>(*p).mHeld = 0;
         if (c.mKind == Vx::sPad::KIND_RELEASED) {
             pad(manager, c.mActive).mHeld = 0x6;
@@ -258,6 +260,12 @@ TEST(sPad, WaitModeTwoPollsOncePerWholeBaseFrame) {
     EXPECT_EQ(manager.getPlayers()[0].mData, 0x4u);
 }
 
+class InactiveApp : public Vx::sMain {
+public:
+    void run() override {}
+    bool isActive() override { return false; }
+};
+
 TEST(sPad, KeyboardPadReadsTheBuiltInMapOrTheGamesHook) {
     FixedTimer clock;
     FedKeys keys;
@@ -292,6 +300,15 @@ TEST(sPad, KeyboardPadReadsTheBuiltInMapOrTheGamesHook) {
         EXPECT_EQ(keyboard.mSub.y, c.mSub.y);
     }
     Vx::gAppSetup.mbDevelop = develop;
+
+    // Behind another program's window the keyboard reads as idle.
+    {
+        InactiveApp app;
+        keys.mVirtualKeys = {'Z', 38};
+        keyboard.update();
+        EXPECT_EQ(keyboard.mButtons.mData, 0u);
+        EXPECT_EQ(keyboard.mMain.y, 0.0f);
+    }
 
     int hookCalls = 0;
     manager.setKeyboardHook([&](Vx::iPadObject& p) {
