@@ -41,7 +41,12 @@ void sRenderer::render() {
     if (Zarnik::isInitialized()) Zarnik::clearRenderTarget(mClearColor);
     // Drawing the debug text and shapes, and the capture entries, comes with the draw lists;
     // until then each frame's queue is dropped here so it never grows.
-    if (sPrint* print = sPrint::get()) print->takeLines();
+    if (sPrint* print = sPrint::get()) {
+        print->takeLines();
+        // Reports age by the frame's delta in base frames.
+        sTimer* timer = sTimer::get();
+        print->countDownReports(timer ? timer->getDeltaTime() : 1.0f);
+    }
     if (sPrim* prim = sPrim::get()) prim->takeRects();
     {
         cScopedLock lock(this);
