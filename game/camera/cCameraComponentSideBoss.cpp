@@ -81,8 +81,8 @@ void cCameraComponentSideBoss::calcFocusPoint(Vx::Vec3* out, const tCharacter& p
                     focus.mWeight.update(delta);
                 } else {
                     // Just came near, or came back while fading: ease up from where the weight is.
-                    focus.mWeight.playFromCurrent(Vx::iEasing::Normal, kFadeFrames, Vx::iEasing::Parabolic, -1.0f,
-                                                  1.0f, false);
+                    focus.mWeight.playFromCurrent(Vx::iEasing::Normal, kFadeFrames, Vx::iEasing::Parabolic,
+                                                  -1.0f, 1.0f, false);
                 }
                 focus.mFlags |= FOCUS_T::FLAG_NEAR;
                 focus.mPosition = position;
@@ -104,8 +104,8 @@ void cCameraComponentSideBoss::calcFocusPoint(Vx::Vec3* out, const tCharacter& p
             continue;
         }
         if (focus.mFlags & FOCUS_T::FLAG_WAS_NEAR) {
-            focus.mWeight.playFromCurrent(Vx::iEasing::Normal, kFadeFrames, Vx::iEasing::Parabolic, -1.0f, 0.0f,
-                                          false);
+            focus.mWeight.playFromCurrent(Vx::iEasing::Normal, kFadeFrames, Vx::iEasing::Parabolic, -1.0f,
+                                          0.0f, false);
         } else {
             focus.mWeight.update(delta);
         }

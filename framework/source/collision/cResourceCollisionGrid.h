@@ -46,7 +46,9 @@ public:
         std::vector<uint32_t> mVertices;
     };
 
-    static constexpr uint32_t packCell(uint32_t column, uint32_t row) { return (row << 16) | (column & 0xFFFFu); }
+    static constexpr uint32_t packCell(uint32_t column, uint32_t row) {
+        return (row << 16) | (column & 0xFFFFu);
+    }
     static constexpr uint32_t cellColumn(uint32_t cell) { return cell & 0xFFFFu; }
     static constexpr uint32_t cellRow(uint32_t cell) { return cell >> 16; }
 

@@ -1,11 +1,11 @@
 #include "graphics/sRenderer.h"
 
 #include "debug/cDebugMenuRoot.h"
-#include "graphics/cCaptureFade.h"
-#include "graphics/cColorFade.h"
 #include "device/Device.h"
 #include "device/Draw.h"
 #include "file/sFile.h"
+#include "graphics/cCaptureFade.h"
+#include "graphics/cColorFade.h"
 #include "graphics/sPrim.h"
 #include "graphics/sPrint.h"
 #include "system/sConfig.h"

@@ -63,8 +63,8 @@ TEST(iTransition, RendererMakesTheColourFadeThenTheCaptureFadeWithIdsFromOne) {
 }
 
 TEST(iTransition, LeavingTheListKeepsTheOthersInOrder) {
+    std::vector<std::string> log;  // outlives the renderer, which deletes the transitions
     Vx::sRenderer renderer;
-    std::vector<std::string> log;
     auto* a = new TestTransition(5, "a", &log);
     auto* b = new TestTransition(6, "b", &log);
     renderer.addTransition(a);
@@ -114,9 +114,11 @@ TEST(iTransition, FadesAnswerFromTheirValues) {
         bool covered;
     };
     const ColorCase colorCases[] = {
-        {0x00000000u, true, false, false}, {0x00FFFFFFu, true, false, false}, {0x01000000u, true, true, false},
-        {0x80000000u, true, true, false},  {0xFE102030u, true, true, false},  {0xFF000000u, true, true, true},
-        {0xFFFFFFFFu, true, true, true},   {0xFF000000u, false, false, false}, {0x80000000u, false, false, false},
+        {0x00000000u, true, false, false},  {0x00FFFFFFu, true, false, false},
+        {0x01000000u, true, true, false},   {0x80000000u, true, true, false},
+        {0xFE102030u, true, true, false},   {0xFF000000u, true, true, true},
+        {0xFFFFFFFFu, true, true, true},    {0xFF000000u, false, false, false},
+        {0x80000000u, false, false, false},
     };
     for (const ColorCase& c : colorCases) {
         SCOPED_TRACE(c.color);
@@ -134,9 +136,9 @@ TEST(iTransition, FadesAnswerFromTheirValues) {
         bool covered;
     };
     const CaptureCase captureCases[] = {
-        {0.0f, true, false, false},     {-0.5f, true, false, false}, {1e-6f, true, true, false},
-        {0.5f, true, true, false},      {0.99999f, true, true, false}, {1.0f, true, true, true},
-        {1.0f, false, false, false},    {0.5f, false, false, false},
+        {0.0f, true, false, false},  {-0.5f, true, false, false},   {1e-6f, true, true, false},
+        {0.5f, true, true, false},   {0.99999f, true, true, false}, {1.0f, true, true, true},
+        {1.0f, false, false, false}, {0.5f, false, false, false},
     };
     for (const CaptureCase& c : captureCases) {
         SCOPED_TRACE(c.alpha);
@@ -148,8 +150,8 @@ TEST(iTransition, FadesAnswerFromTheirValues) {
 }
 
 TEST(iTransition, RenderDrawsLayerFiveThenLayerSixInListOrder) {
+    std::vector<std::string> log;  // outlives the renderer, which deletes the transitions
     Vx::sRenderer renderer;
-    std::vector<std::string> log;
     renderer.addTransition(new TestTransition(6, "six-a", &log));
     renderer.addTransition(new TestTransition(5, "five-a", &log));
     renderer.addTransition(new TestTransition(6, "six-b", &log));

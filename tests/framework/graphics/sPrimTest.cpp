@@ -24,7 +24,8 @@ TEST(sPrim, QueuedCopiesGoToTheirLayerWithTheirPriorityAndMask) {
     };
     uint32_t priority = 0;
     for (const auto& c : cases) {
-        prim.addPrimCross(Vx::cPrimCross(Vx::Vec3(1, 2, 3), 4.0f, Vx::Color(c.color), c.flags), priority++, c.mask);
+        prim.addPrimCross(Vx::cPrimCross(Vx::Vec3(1, 2, 3), 4.0f, Vx::Color(c.color), c.flags), priority++,
+                          c.mask);
     }
     EXPECT_EQ(prim.getPrimCount(), 5u);
     const auto queued = prim.takePrims();

@@ -13,11 +13,13 @@ using Vx::Vec3;
 using Vx::Vec4;
 
 // A model turned a quarter about y (x goes to -z, z to +x) and standing at (10, 20, 30).
-const Matrix kModel{{0.0f, 0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f},
+const Matrix kModel{{0.0f, 0.0f, -1.0f, 0.0f},
+                    {0.0f, 1.0f, 0.0f, 0.0f},
+                    {1.0f, 0.0f, 0.0f, 0.0f},
                     {10.0f, 20.0f, 30.0f, 1.0f}};
 // A joint at (1, 2, 0) in the model's frame, not turned.
-const Matrix kJoint{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f},
-                    {1.0f, 2.0f, 0.0f, 1.0f}};
+const Matrix kJoint{
+    {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 0.0f, 1.0f}};
 // The joint in the world: J x M puts (1, 2, 0) through the model: (0, 0, -1) + (0, 2, 0) + (10, 20, 30).
 const Vec3 kJointWorld{10.0f, 22.0f, 29.0f};
 
@@ -43,8 +45,9 @@ TEST(cAttachment, ConstructorsBindAndResolveTheirTargets) {
         {"position (0.01, 0, 0)", cAttachmentRot(cAttachment(Vec3(0.01f, 0, 0)), zero), true, false, false,
          Vec3(0.01f, 0, 0), zero},
         // The offset flag is clear, so the matrix's own translation is the position.
-        {"matrix, offset (0, 0, 0.001) ignored", cAttachmentRot(cAttachment(&kModel, Vec3(0, 0, 0.001f)), zero),
-         false, true, false, Vec3(10, 20, 30), zero},
+        {"matrix, offset (0, 0, 0.001) ignored",
+         cAttachmentRot(cAttachment(&kModel, Vec3(0, 0, 0.001f)), zero), false, true, false, Vec3(10, 20, 30),
+         zero},
         // 5 along the model's z axis, which points along world +x.
         {"matrix, offset (0, 0, 5)", cAttachmentRot(cAttachment(&kModel, Vec3(0, 0, 5)), zero), true, true,
          false, Vec3(15, 20, 30), zero},
@@ -52,21 +55,24 @@ TEST(cAttachment, ConstructorsBindAndResolveTheirTargets) {
          kJointWorld, zero},
         {"joint, offset (0, 3, 0)", cAttachmentRot(cAttachment(&kModel, &kJoint, Vec3(0, 3, 0)), zero), true,
          true, true, kJointWorld + Vec3(0, 3, 0), zero},
-        {"named joint found", cAttachmentRot(cAttachment::onJoint(&kModel, &kJoint, nullptr, Vec3(1, 0, 0)), zero),
-         true, true, true, kJointWorld + Vec3(0, 0, -1), zero},
+        {"named joint found",
+         cAttachmentRot(cAttachment::onJoint(&kModel, &kJoint, nullptr, Vec3(1, 0, 0)), zero), true, true,
+         true, kJointWorld + Vec3(0, 0, -1), zero},
         // A missing joint falls back to the owner's own matrix.
         {"named joint missing",
-         cAttachmentRot(cAttachment::onJoint(&kJoint, nullptr, &kModel, Vec3(0, 0, 5)), zero), true, true, false,
-         Vec3(15, 20, 30), zero},
-        {"joint without a model is no target", cAttachmentRot(cAttachment(nullptr, &kJoint, Vec3(1, 1, 1)), zero),
-         true, false, false, Vec3(1, 1, 1), zero},
-        {"rot: attachment, rotation", cAttachmentRot(cAttachment(&kModel, &kJoint, Vec3(0, 3, 0)), turn), true,
-         true, true, kJointWorld + Vec3(0, 3, 0), turn},
-        {"rot: target, joint, offset, rotation", cAttachmentRot(&kModel, &kJoint, Vec3(0, 0.001f, 0), turn), false,
-         true, true, kJointWorld, turn},
+         cAttachmentRot(cAttachment::onJoint(&kJoint, nullptr, &kModel, Vec3(0, 0, 5)), zero), true, true,
+         false, Vec3(15, 20, 30), zero},
+        {"joint without a model is no target",
+         cAttachmentRot(cAttachment(nullptr, &kJoint, Vec3(1, 1, 1)), zero), true, false, false,
+         Vec3(1, 1, 1), zero},
+        {"rot: attachment, rotation", cAttachmentRot(cAttachment(&kModel, &kJoint, Vec3(0, 3, 0)), turn),
+         true, true, true, kJointWorld + Vec3(0, 3, 0), turn},
+        {"rot: target, joint, offset, rotation", cAttachmentRot(&kModel, &kJoint, Vec3(0, 0.001f, 0), turn),
+         false, true, true, kJointWorld, turn},
         {"rot: matrix, offset, rotation", cAttachmentRot(&kModel, Vec3(0, 0, 5), turn), true, true, false,
          Vec3(15, 20, 30), turn},
-        {"rot: position, rotation", cAttachmentRot(Vec3(4, 5, 6), turn), true, false, false, Vec3(4, 5, 6), turn},
+        {"rot: position, rotation", cAttachmentRot(Vec3(4, 5, 6), turn), true, false, false, Vec3(4, 5, 6),
+         turn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
