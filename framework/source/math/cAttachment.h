@@ -38,15 +38,27 @@ public:
 
     // The target's world frame (joint x model, or the matrix) with the offset moved into its
     // translation row; without a target, the identity translated to the offset.
-    Matrix getMatrix() const;
+    Matrix getMatrix() const {
+        if (!mpMatrix) {
+            Matrix m;
+            m.r3 = Vec4(mOffset.x, mOffset.y, mOffset.z, 1.0f);
+            return m;
+        }
+        Matrix w = mpJoint ? Matrix::multiply(*mpJoint, *mpMatrix) : *mpMatrix;
+        // offset.x r0 + offset.y r1 + offset.z r2 + r3, all four lanes.
+        if (mbHasOffset) w.r3 = w.r0 * mOffset.x + w.r1 * mOffset.y + w.r2 * mOffset.z + w.r3;
+        return w;
+    }
     // The translation of getMatrix with a target, else the offset.
-    Vec3 getPosition() const;
+    Vec3 getPosition() const { return mpMatrix ? getMatrix().getTranslation() : mOffset; }
     // The target's world frame without the offset and with a zero translation; the identity
     // without a target.
     Matrix getRotation() const;
     // p taken as a point in the target's frame (added to the offset) into the world; without
     // a target, offset + p.
-    Vec3 transformPoint(const Vec3& p) const;
+    Vec3 transformPoint(const Vec3& p) const {
+        return mpMatrix ? Vec3::transform(p, getMatrix()) : mOffset + p;
+    }
     // Freezes an attachment with a target where it is now, as a fixed position.
     void detach();
 
@@ -62,8 +74,6 @@ protected:
         mOffset = offset;
         mbHasOffset = Vec3::lengthSq(offset) >= 1e-5f;
     }
-    // J x M, or M; only called with a target.
-    Matrix getTargetFrame() const { return mpJoint ? Matrix::multiply(*mpJoint, *mpMatrix) : *mpMatrix; }
 
     const Matrix* mpMatrix = nullptr;
     const Matrix* mpJoint = nullptr;
