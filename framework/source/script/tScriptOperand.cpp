@@ -1,5 +1,6 @@
 // Operand decoding and the checked accesses of tScript: every address an instruction
-// names is tested against the script's memory block and its image before it is used.
+// names is tested against the script's memory block, its image and the engine objects
+// registered as handed to scripts before it is used.
 #include <bit>
 #include <cstring>
 #include <map>
