@@ -78,7 +78,8 @@ bool tScript::readObject(uint64_t address, void* out, size_t bytes) {
 
 bool tScript::writeObject(uint64_t address, const void* in, size_t bytes) {
     ObjectRegistry& registry = objectRegistry();
-    std::shared_lock lock(registry.mMutex);
+    // Exclusive: scripts on other job threads may read the same cells meanwhile.
+    std::unique_lock lock(registry.mMutex);
     if (!registry.find(address, bytes)) return false;
     std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), in, bytes);
     return true;
