@@ -45,7 +45,7 @@ std::vector<N> parsePieces(std::string_view text, Convert convert) {
 
 }  // namespace
 
-std::vector<float> parseFloats(std::string_view text) {
+std::vector<float> splitCommaFloats(std::string_view text) {
     return parsePieces<float>(text, [](const char* s, const char** end) {
         char* stop = nullptr;
         const float value = std::strtof(s, &stop);

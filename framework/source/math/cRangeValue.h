@@ -15,8 +15,9 @@ inline constexpr int32_t kRangeIntDefaultMax = 2147483647;
 
 namespace rangeText {
 
-// Numbers of a comma-separated text, in order. A piece with no number in it is skipped.
-std::vector<float> parseFloats(std::string_view text);
+// Numbers of a comma-separated text, in order. A piece with no number in it is skipped;
+// nothing throws.
+std::vector<float> splitCommaFloats(std::string_view text);
 // Integers as 64-bit values (base 0: "0x" hexadecimal, a leading 0 octal, else decimal); the caller
 // keeps the low bits of its field's width.
 std::vector<int64_t> parseSigned(std::string_view text);
@@ -41,7 +42,7 @@ struct RangeTraits {
 
     static bool read(std::string_view text, T* out, int n) {
         if constexpr (std::is_floating_point_v<T>) {
-            return take(rangeText::parseFloats(text), out, n);
+            return take(rangeText::splitCommaFloats(text), out, n);
         } else if constexpr (std::is_signed_v<T>) {
             return take(rangeText::parseSigned(text), out, n);
         } else {
@@ -82,7 +83,7 @@ struct ComponentRangeTraits {
     static constexpr const char* kGroupSeparator = Separator;
 
     static bool read(std::string_view text, T* out, int n) {
-        const std::vector<float> numbers = rangeText::parseFloats(text);
+        const std::vector<float> numbers = rangeText::splitCommaFloats(text);
         if (numbers.empty()) return false;
         for (int v = 0; v < n; ++v) {
             for (int c = 0; c < kCount; ++c) {
