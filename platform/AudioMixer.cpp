@@ -205,33 +205,66 @@ uint64_t SourceVoice::framesQueued(uint64_t cap) const {
 
 namespace {
 
-// The inner loop for a fixed source channel count, so the per-frame loops unroll.
-template <int C>
-struct VoiceMixer {
-    template <typename Advance>
-    static uint32_t run(float* bus, int busChannels, const float* gains, float* a, float* b, double& fraction,
-                        double step, int& held, Advance&& advance) {
-        uint32_t k = 0;
-        const int n = busChannels;
-        for (; k < kMixQuantumFrames && held > 0; ++k) {
-            const float f = static_cast<float>(fraction);
-            float s[C];
-            for (int ch = 0; ch < C; ++ch) s[ch] = a[ch] + (b[ch] - a[ch]) * f;
-            float* out = bus + k * n;
-            for (int row = 0; row < n; ++row) {
-                float acc = 0.0f;
-                for (int ch = 0; ch < C; ++ch) acc += gains[row * C + ch] * s[ch];
-                out[row] += acc;
-            }
-            fraction += step;
-            while (fraction >= 1.0 && held > 0) {
-                fraction -= 1.0;
-                advance();
+// The state the inner loop works on. The front buffer's frames are read straight from
+// its data while they last; everything else (buffer ends, loops, notifications, silence
+// after the queue) goes through the slow step, which refreshes the fast window.
+struct MixWindow {
+    const uint8_t* data = nullptr;  // front buffer
+    uint32_t cursor = 0;            // next frame to read
+    uint32_t end = 0;               // frames of the current pass; 0: no fast window
+};
+
+template <int C, int N, typename Slow>
+void mixFrames(float* bus, const float* gains, float* a, float* b, double& fraction, double step, int& held,
+               uint64_t& played, MixWindow& w, Slow&& slow) {
+    for (uint32_t k = 0; k < kMixQuantumFrames; ++k) {
+        const float f = static_cast<float>(fraction);
+        float s[C];
+        for (int ch = 0; ch < C; ++ch) s[ch] = a[ch] + (b[ch] - a[ch]) * f;
+        float* out = bus + k * N;
+        for (int row = 0; row < N; ++row) {
+            float acc = 0.0f;
+            for (int ch = 0; ch < C; ++ch) acc += gains[row * C + ch] * s[ch];
+            out[row] += acc;
+        }
+        fraction += step;
+        while (fraction >= 1.0) {
+            fraction -= 1.0;
+            if (held == 2 && w.cursor < w.end) {
+                ++played;
+                const uint8_t* p = w.data + static_cast<size_t>(w.cursor++) * (2 * C);
+                for (int ch = 0; ch < C; ++ch) {
+                    int16_t v;
+                    std::memcpy(&v, p + 2 * ch, 2);
+                    a[ch] = b[ch];
+                    b[ch] = static_cast<float>(v) * (1.0f / 32768.0f);
+                }
+            } else {
+                slow();
+                if (held == 0) return;
             }
         }
-        return k;
     }
-};
+}
+
+template <int C, typename Slow>
+void mixFramesTo(int busChannels, float* bus, const float* gains, float* a, float* b, double& fraction,
+                 double step, int& held, uint64_t& played, MixWindow& w, Slow&& slow) {
+    switch (busChannels) {
+        case 2:
+            mixFrames<C, 2>(bus, gains, a, b, fraction, step, held, played, w, slow);
+            break;
+        case 4:
+            mixFrames<C, 4>(bus, gains, a, b, fraction, step, held, played, w, slow);
+            break;
+        case 6:
+            mixFrames<C, 6>(bus, gains, a, b, fraction, step, held, played, w, slow);
+            break;
+        default:
+            mixFrames<C, 8>(bus, gains, a, b, fraction, step, held, played, w, slow);
+            break;
+    }
+}
 
 }  // namespace
 
@@ -268,8 +301,23 @@ void SourceVoice::mixQuantum(float* bus, int busChannels) {
         for (int i = 0; i < busChannels * channels; ++i) gains[i] = mMatrix[i] * mVolume;
         float* a = mFrameA.data();
         float* b = mFrameB.data();
-        auto advance = [&] {
-            ++mSamplesPlayed;
+        MixWindow window;
+        auto refresh = [&] {
+            if (mCount > 0 && mFrontStarted) {
+                const Queued& q = mQueue[mHead];
+                window.data = q.buffer.data;
+                window.cursor = mCursor;
+                window.end = q.frames;
+            } else {
+                window.end = 0;
+            }
+        };
+        refresh();
+        uint64_t played = 0;
+        // One source frame on through the queue: buffer ends, loops and notifications.
+        auto slow = [&] {
+            if (window.end != 0) mCursor = window.cursor;
+            ++played;
             if (mHeld == 2) {
                 std::copy_n(b, channels, a);
                 mHeld = 1;
@@ -283,33 +331,36 @@ void SourceVoice::mixQuantum(float* bus, int busChannels) {
                 else
                     std::fill_n(b, channels, 0.0f);
             }
+            refresh();
         };
         switch (channels) {
             case 1:
-                VoiceMixer<1>::run(bus, busChannels, gains, a, b, mFraction, step, mHeld, advance);
+                mixFramesTo<1>(busChannels, bus, gains, a, b, mFraction, step, mHeld, played, window, slow);
                 break;
             case 2:
-                VoiceMixer<2>::run(bus, busChannels, gains, a, b, mFraction, step, mHeld, advance);
+                mixFramesTo<2>(busChannels, bus, gains, a, b, mFraction, step, mHeld, played, window, slow);
                 break;
             case 3:
-                VoiceMixer<3>::run(bus, busChannels, gains, a, b, mFraction, step, mHeld, advance);
+                mixFramesTo<3>(busChannels, bus, gains, a, b, mFraction, step, mHeld, played, window, slow);
                 break;
             case 4:
-                VoiceMixer<4>::run(bus, busChannels, gains, a, b, mFraction, step, mHeld, advance);
+                mixFramesTo<4>(busChannels, bus, gains, a, b, mFraction, step, mHeld, played, window, slow);
                 break;
             case 5:
-                VoiceMixer<5>::run(bus, busChannels, gains, a, b, mFraction, step, mHeld, advance);
+                mixFramesTo<5>(busChannels, bus, gains, a, b, mFraction, step, mHeld, played, window, slow);
                 break;
             case 6:
-                VoiceMixer<6>::run(bus, busChannels, gains, a, b, mFraction, step, mHeld, advance);
+                mixFramesTo<6>(busChannels, bus, gains, a, b, mFraction, step, mHeld, played, window, slow);
                 break;
             case 7:
-                VoiceMixer<7>::run(bus, busChannels, gains, a, b, mFraction, step, mHeld, advance);
+                mixFramesTo<7>(busChannels, bus, gains, a, b, mFraction, step, mHeld, played, window, slow);
                 break;
             default:
-                VoiceMixer<8>::run(bus, busChannels, gains, a, b, mFraction, step, mHeld, advance);
+                mixFramesTo<8>(busChannels, bus, gains, a, b, mFraction, step, mHeld, played, window, slow);
                 break;
         }
+        if (window.end != 0) mCursor = window.cursor;
+        mSamplesPlayed += played;
         if (mHeld == 0) mFraction = 0.0;
     }
 

@@ -56,7 +56,8 @@ struct AudioBuffer {
 
 // Notifications of one voice. They run on the mixing thread while the mixer is locked;
 // a callback may submit buffers and change the voice's settings, and may destroy other
-// voices (the deletion then waits until the quantum ends).
+// voices (the deletion then waits until the quantum ends). Because the mixer stays locked,
+// a callback must not wait for a lock whose holder may be calling into the mixer.
 class VoiceCallback {
 public:
     virtual ~VoiceCallback() = default;
