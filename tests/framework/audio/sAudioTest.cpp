@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "AudioTestSupport.h"
@@ -315,6 +317,37 @@ TEST(AudioVolume, DuckingBlendsFromSourceToTargetPreset) {
     // Levels are clamped to the full level.
     volume.setLevel(Vx::cAudioVolume::SLOT_SE, 400);
     EXPECT_EQ(volume.getLevel(Vx::cAudioVolume::SLOT_SE), 100u);
+}
+
+}  // namespace
+
+namespace {
+
+// The SDL output (its dummy driver in tests) mixes on its own thread: a short sound ends.
+TEST(AudioEngine, PlaysToItsEndOnTheSdlDummyDriver) {
+    yoha::test::TempDir dir{true};
+    Vx::sLogger logger{"AudioSdlTest"};
+    auto tasks = std::make_unique<Vx::sTask>(1);
+    auto audio = std::make_unique<Vx::sAudio>(Vx::nAudio::SETTING_T{100, 1, 0, 8});
+    ASSERT_TRUE(audio->isReady());
+    Vx::cAudioPool pool;
+    auto entry = std::make_unique<Vx::cAudioDatabase>();
+    entry->mCategory = Vx::cAudioChannel::CATEGORY_SE;
+    const uint16_t id = pool.addEntry(std::move(entry));
+    pool.setDecoder(id, std::make_unique<yoha::test::PcmDecoder>(1, 2400));  // 50 ms
+    Vx::cAudioChannel* channel = audio->play(&pool, id);
+    ASSERT_NE(channel, nullptr);
+    const int32_t serial = channel->getSerial();
+    for (int i = 0; i < 300 && audio->findChannel(serial); ++i) {
+        audio->update();
+        tasks->updateFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(audio->findChannel(serial), nullptr);
+    audio.reset();
+    tasks.reset();
+    EXPECT_EQ(yoha::test::TempDir::read(dir / "AudioSdlTest.log").find("sAudio : API create failed."),
+              std::string::npos);
 }
 
 }  // namespace
