@@ -74,9 +74,17 @@ build_targets=()
 for t in "${TARGETS[@]}"; do build_targets+=("fuzz-$t"); done
 cmake --build "$BUILD" -j "$JOBS" --target "${build_targets[@]}"
 
-# Leftovers of an interrupted run (a target's scratch folder) stay inside the build folder.
-export TMPDIR=$BUILD/tmp
-mkdir -p "$TMPDIR"
+# The targets' scratch folders (every input is written as a data file) go to memory when
+# /dev/shm is there, which runs them several times faster than a disk; this run's folder goes
+# at the end, with whatever an interrupted target left in it.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    TMPDIR=$(mktemp -d /dev/shm/yoha-fuzz.XXXXXX)
+else
+    mkdir -p "$BUILD/tmp"
+    TMPDIR=$(mktemp -d "$BUILD/tmp/yoha-fuzz.XXXXXX")
+fi
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 
 status=0
 summary=()
