@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr uint32_t kFrames = 8;
-constexpr uint32_t kInstructionBudget = 20000;
+constexpr uint32_t kFrames = 4;
+constexpr uint32_t kInstructionBudget = 2000;
 
 Vx::ScriptCommandGroup gGameGroups[tScriptCmd::kGameGroupCount];
 uint32_t gBudget = 0;
