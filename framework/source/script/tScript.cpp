@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,9 @@
 namespace Vx {
 
 namespace {
+
+// Bytes of script memory of every script set up and not yet terminated.
+std::atomic<uint64_t> gLiveMemoryBytes{0};
 
 // The command-group table. Written on the main thread before any script runs.
 std::vector<ScriptCommandGroup>& commandGroups() {
@@ -108,6 +112,12 @@ bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, con
     if (threads > 0xFFFEu || bytes > kMaxMemoryBytes) {
         VX_ERROR("tScript::setup: header counts do not fit (%s, threads %u, shared %u, local %u)",
                  name.c_str(), threads, shared, local);
+        return false;
+    }
+    if (gLiveMemoryBytes.fetch_add(bytes) + bytes > kMaxLiveMemoryBytes) {
+        gLiveMemoryBytes.fetch_sub(bytes);
+        VX_ERROR("tScript::setup: scripts already hold too much memory (%s, %llu bytes more)", name.c_str(),
+                 static_cast<unsigned long long>(bytes));
         return false;
     }
 
@@ -373,6 +383,7 @@ void tScript::finishTerminate() {
                 --mRunDepth;
             }
         }
+        gLiveMemoryBytes.fetch_sub(static_cast<uint64_t>(mpMemoryEnd - reinterpret_cast<uint8_t*>(mpRecords)));
         delete[] mpRecords;
         mpRecords = nullptr;
     }
