@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -126,9 +127,17 @@ bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, con
     mLocalSize = local;
     mMemorySize = static_cast<uint32_t>(memoryUnits);
 
-    // Zeroed as a whole: records, shared area, local areas and flag words.
+    // Zeroed as a whole: records, shared area, local areas and flag words. calloc takes
+    // large blocks as fresh zero pages from the system, so a header asking for many
+    // megabytes costs only what the script really touches.
     const size_t words = static_cast<size_t>((bytes + 7) / 8);
-    mpRecords = new uint64_t[words]();
+    mpRecords = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
+    if (!mpRecords) {
+        gLiveMemoryBytes.fetch_sub(bytes);
+        VX_ERROR("tScript::setup: out of memory (%s, %llu bytes)", name.c_str(),
+                 static_cast<unsigned long long>(bytes));
+        return false;
+    }
     uint8_t* block = reinterpret_cast<uint8_t*>(mpRecords);
     mpVariablesStart = block + size_t{mRecordCount} * kRecordBytes;
     mpLocalsStart = mpVariablesStart + size_t{shared} * 4;
@@ -384,7 +393,7 @@ void tScript::finishTerminate() {
             }
         }
         gLiveMemoryBytes.fetch_sub(static_cast<uint64_t>(mpMemoryEnd - reinterpret_cast<uint8_t*>(mpRecords)));
-        delete[] mpRecords;
+        std::free(mpRecords);
         mpRecords = nullptr;
     }
     mpImage = nullptr;
