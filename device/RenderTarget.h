@@ -143,6 +143,27 @@ private:
     std::shared_ptr<CDepthTargetData> mDataShared;
 };
 
+// The scene depth copied into a readable colour texture (R32F, family 6) that can be drawn
+// into, so a shader can write depth into it as colour.
+class CCapturedDepthTextureData : public CRenderTargetData {
+public:
+    CCapturedDepthTextureData(int32_t width, int32_t height) : CRenderTargetData(width, height, 6, 1) {}
+    // A new texture of the size; every view on this data stays valid.
+    void create(int32_t width, int32_t height) { resize(width, height); }
+};
+
+// The readable view of captured depth: linear filter, clamped in U, V and W.
+class CCapturedDepthTexture : public CRenderTarget {
+public:
+    explicit CCapturedDepthTexture(std::shared_ptr<CCapturedDepthTextureData> data)
+        : CRenderTarget(data, 1, 7, 1, 1), mCapturedData(std::move(data)) {}
+
+    const std::shared_ptr<CCapturedDepthTextureData>& getCapturedData() const { return mCapturedData; }
+
+private:
+    std::shared_ptr<CCapturedDepthTextureData> mCapturedData;
+};
+
 // A target of its own data: data variant (sRGB when the back buffer is), all slices,
 // address W clamp, border colour 0.
 std::shared_ptr<CRenderTarget> createRenderTarget(int32_t width, int32_t height, int32_t family,
