@@ -39,6 +39,35 @@ constexpr uint32_t kNoChange = 0xFFFFFFFFu;
 constexpr int32_t kLargeShotWidth = 8192;
 constexpr int32_t kLargeShotHeight = 4608;
 constexpr uint32_t kLargeShotShadowSize = 8192;
+
+// GPU work only where the context lives; the frame's bookkeeping runs either way.
+bool hasGpu() {
+    return Zarnik::hasGpuContext() && Zarnik::isMainThread();
+}
+
+void colorToFloats(uint32_t color, float out[4]) {
+    out[0] = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
+    out[1] = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
+    out[2] = static_cast<float>(color & 0xFF) / 255.0f;
+    out[3] = static_cast<float>((color >> 24) & 0xFF) / 255.0f;
+}
+
+int32_t renderWidth() {
+    const sGraphics* graphics = sGraphics::get();
+    return graphics ? graphics->getRenderWidth() : Zarnik::getClientWidth();
+}
+
+int32_t renderHeight() {
+    const sGraphics* graphics = sGraphics::get();
+    return graphics ? graphics->getRenderHeight() : Zarnik::getClientHeight();
+}
+
+bool isBound(const Zarnik::CRenderTarget* target) {
+    return Zarnik::getCurrentState().colorTarget == target;
+}
+
+}  // namespace
+
 void sRenderer::addTransition(iTransition* transition) {
     if (!transition) return;
     cScopedLock lock(this);
@@ -68,34 +97,6 @@ void sRenderer::drawTransitions(uint8_t layer) {
         if (mTransitions[i]->getLayer() == layer) mTransitions[i]->draw();
     }
 }
-
-// GPU work only where the context lives; the frame's bookkeeping runs either way.
-bool hasGpu() {
-    return Zarnik::hasGpuContext() && Zarnik::isMainThread();
-}
-
-void colorToFloats(uint32_t color, float out[4]) {
-    out[0] = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
-    out[1] = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
-    out[2] = static_cast<float>(color & 0xFF) / 255.0f;
-    out[3] = static_cast<float>((color >> 24) & 0xFF) / 255.0f;
-}
-
-int32_t renderWidth() {
-    const sGraphics* graphics = sGraphics::get();
-    return graphics ? graphics->getRenderWidth() : Zarnik::getClientWidth();
-}
-
-int32_t renderHeight() {
-    const sGraphics* graphics = sGraphics::get();
-    return graphics ? graphics->getRenderHeight() : Zarnik::getClientHeight();
-}
-
-bool isBound(const Zarnik::CRenderTarget* target) {
-    return Zarnik::getCurrentState().colorTarget == target;
-}
-
-}  // namespace
 
 sRenderer::sRenderer() {
     for (auto& list : mDrawLists) list = std::make_unique<cDrawList>(&getMutex());
