@@ -97,10 +97,20 @@ BENCHMARK(BM_BmFontLookup);
 void BM_BmFontLookup_Baseline(benchmark::State& state) {
     const FontFixture& f = fixture();
     const Vx::cResourceBmFont font(f.file.data(), f.file.size());
-    const std::unordered_map<uint16_t, uint16_t> glyphs = font.getGlyphMap();
-    const std::unordered_map<uint16_t, std::unordered_map<uint16_t, int8_t>> kernings = font.getKerningMap();
+    // Built from the same records in the same order as the font builds its own.
+    std::unordered_map<uint16_t, uint16_t> glyphs;
+    glyphs.reserve(font.getCharCount());
     std::vector<int16_t> advances;
-    for (uint16_t i = 0; i < font.getCharCount(); ++i) advances.push_back(font.getChars()[i].mXAdvance);
+    for (uint16_t i = 0; i < font.getCharCount(); ++i) {
+        glyphs[static_cast<uint16_t>(font.getChars()[i].mId)] = i;
+        advances.push_back(font.getChars()[i].mXAdvance);
+    }
+    std::unordered_map<uint16_t, std::unordered_map<uint16_t, int8_t>> kernings;
+    for (uint16_t i = 0; i < font.getKerningCount(); ++i) {
+        const uint8_t* record = font.getKerningBlock() + i * 10;
+        kernings[static_cast<uint16_t>(record[0] | record[1] << 8)][static_cast<uint16_t>(record[4] | record[5] << 8)] =
+            static_cast<int8_t>(record[8]);
+    }
     auto decode = [](const unsigned char* at, int32_t& length) -> int32_t {
         if (at[0] < 0x80) {
             length = 1;

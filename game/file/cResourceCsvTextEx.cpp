@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <unordered_map>
 
 #include "character/tCharacter.h"
 #include "platform/RecursiveMutex.h"
 #include "stage/sBg.h"
+#include "file/cPath.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
@@ -27,44 +29,83 @@ std::unordered_map<uint32_t, std::string>& ownerNames() {
 }
 
 constexpr uint32_t kHeroine = Vx::hashStringConst("Yorune");
-const uint32_t kLookatAuto = Vx::hashStringConst("Auto");
-const uint32_t kLookatDisable = Vx::hashStringConst("Disable");
+constexpr uint32_t kLookatAuto = Vx::hashStringConst("Auto");
+constexpr uint32_t kLookatDisable = Vx::hashStringConst("Disable");
 
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
+// Vx::hashString of a piece of a cell, without copying it out (the same fold).
+uint32_t hashView(std::string_view text) {
+    return Vx::detail::hashBytes(text.data(), text.size());
 }
 
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
 }
 
-// The lines of a cell, empty ones left out.
-std::vector<std::string> linesOf(const std::string& cell) {
-    return Vx::splitString(cell, '\n');
+// Calls each(piece) for the pieces between separators (a space, a line feed, or either),
+// empty ones left out.
+enum SEPARATE : uint8_t { SEPARATE_SPACE = 1, SEPARATE_LINE = 2 };
+template <class Each>
+void forEachPiece(std::string_view text, uint8_t separators, Each&& each) {
+    auto separates = [separators](char c) {
+        return ((separators & SEPARATE_SPACE) && c == ' ') || ((separators & SEPARATE_LINE) && c == '\n');
+    };
+    size_t at = 0;
+    const size_t size = text.size();
+    while (at < size) {
+        size_t end = at;
+        while (end < size && !separates(text[end])) ++end;
+        if (end > at) each(text.substr(at, end - at));
+        at = end + 1;
+    }
 }
 
-// A line's upper-cased key (empty without ':') and its value (the whole line without ':').
-void splitKey(const std::string& line, std::string& key, std::string& value) {
+// A line's key (the text before its first ':', empty without one) and its value (after
+// the ':', or the whole line). Keys are compared upper-cased.
+void splitKey(std::string_view line, std::string_view& key, std::string_view& value) {
     const size_t colon = line.find(':');
-    if (colon == std::string::npos) {
-        key.clear();
+    if (colon == std::string_view::npos) {
+        key = {};
         value = line;
     } else {
-        key = upper(line.substr(0, colon));
+        key = line.substr(0, colon);
         value = line.substr(colon + 1);
     }
 }
 
-// atoi of the characters [at, at + count) that the text holds: a field cut short by the
-// end of the text reads only what is there, so a missing field reads as 0.
-int32_t atoiSlice(const std::string& text, size_t at, size_t count) {
-    if (at >= text.size()) return 0;
-    return std::atoi(text.substr(at, count).c_str());
+// A number read from a piece of a cell alone, as the C reader reads a terminated copy.
+template <class Read>
+auto readView(std::string_view text, Read&& read) {
+    char buffer[64];
+    if (text.size() < sizeof(buffer)) {
+        text.copy(buffer, text.size());
+        buffer[text.size()] = 0;
+        return read(buffer);
+    }
+    return read(std::string(text).c_str());
+}
+template <class T>
+T intBase0(std::string_view text) {
+    return readView(text, [](const char* t) { return Vx::parseIntBase0<T>(t); });
+}
+int32_t intBase10(std::string_view text) {
+    return readView(text, [](const char* t) { return static_cast<int32_t>(std::strtoll(t, nullptr, 10)); });
+}
+int32_t atoiView(std::string_view text) {
+    return readView(text, [](const char* t) { return std::atoi(t); });
+}
+float atofView(std::string_view text) {
+    return readView(text, [](const char* t) { return static_cast<float>(std::atof(t)); });
 }
 
-int32_t strtolBase10(const std::string& text) {
-    return static_cast<int32_t>(std::strtoll(text.c_str(), nullptr, 10));
+// atoi of the characters [at, at + count) that the text holds: a field cut short by the
+// end of the text reads only what is there, so a missing field reads as 0.
+int32_t atoiSlice(std::string_view text, size_t at, size_t count) {
+    if (at >= text.size()) return 0;
+    return atoiView(text.substr(at, count));
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
 }  // namespace
@@ -118,99 +159,94 @@ void cResourceCsvTextEx::analyze() {
 std::unique_ptr<Vx::Object> cResourceCsvTextEx::analyzeRowExData(const ROW_T& row) {
     auto ex = std::make_unique<ROW_TEXT_EX_T>();
     const std::string& code = row.getCell(0);
-    // The cell of a column, or null when the column is absent, the row has no such cell or
+    // The cell of a column; empty when the column is absent, the row has no such cell or
     // the cell means nothing ('-').
-    auto cellOf = [&](COLUMN column) -> const std::string* {
-        if (mColumns[column] == kNoColumn) return nullptr;
+    auto cellOf = [&](COLUMN column) -> std::string_view {
+        if (mColumns[column] == kNoColumn) return {};
         const std::string& cell = row.getCell(mColumns[column]);
-        if (cell.empty() || cell.front() == '-') return nullptr;
-        return &cell;
+        if (cell.empty() || cell.front() == '-') return {};
+        return cell;
     };
+    std::string_view key, value;
 
-    if (const std::string* cell = cellOf(COLUMN_OWNER)) {
-        const size_t slash = cell->find('/');
-        const std::string name = cell->substr(0, slash);
-        ex->mOwner = Vx::hashString(name);
-        if (slash != std::string::npos) {
-            ex->mOwnerVariant = Vx::parseIntBase0<uint8_t>(cell->c_str() + slash + 1);
-        }
+    if (const std::string_view cell = cellOf(COLUMN_OWNER); !cell.empty()) {
+        const size_t slash = cell.find('/');
+        const std::string_view name = cell.substr(0, slash);
+        ex->mOwner = hashView(name);
+        if (slash != std::string_view::npos) ex->mOwnerVariant = intBase0<uint8_t>(cell.substr(slash + 1));
         platform::ScopedLock lock(ownerNameLock());
-        ownerNames().try_emplace(ex->mOwner, name);
+        auto& names = ownerNames();
+        if (names.find(ex->mOwner) == names.end()) names.emplace(ex->mOwner, std::string(name));
     }
 
-    if (const std::string* cell = cellOf(COLUMN_EMOTION)) {
-        std::string key, value;
-        for (const std::string& line : linesOf(*cell)) {
+    if (const std::string_view cell = cellOf(COLUMN_EMOTION); !cell.empty()) {
+        forEachPiece(cell, SEPARATE_LINE, [&](std::string_view line) {
             splitKey(line, key, value);
-            if (key == "NEXTTALK") {
-                ex->mNextEmotion = Vx::hashString(value);
-            } else {
-                ex->mEmotion = Vx::hashString(value);
-            }
-        }
+            (Vx::equalsNoCase(key, "NEXTTALK") ? ex->mNextEmotion : ex->mEmotion) = hashView(value);
+        });
     }
 
-    if (const std::string* cell = cellOf(COLUMN_FUKIDASHI)) {
-        if (*cell == "Standard") {
+    if (const std::string_view cell = cellOf(COLUMN_FUKIDASHI); !cell.empty()) {
+        if (cell == "Standard") {
             ex->mBalloon = kBalloonStandard;
-        } else if (*cell == "Shout") {
+        } else if (cell == "Shout") {
             ex->mBalloon = kBalloonShout;
-        } else if (*cell == "Think") {
+        } else if (cell == "Think") {
             ex->mBalloon = kBalloonThink;
-        } else if (*cell == "Telop") {
+        } else if (cell == "Telop") {
             ex->mBalloon = kBalloonTelop;
         } else {
-            VX_WARNING("cResourceCsvTextEx::analyzeRowExData: Fukidashi unknown type (%s)\n", cell->c_str());
+            VX_WARNING("cResourceCsvTextEx::analyzeRowExData: Fukidashi unknown type (%s)\n", std::string(cell).c_str());
         }
     }
 
-    if (const std::string* cell = cellOf(COLUMN_ANIMATION)) {
-        std::string key, value;
-        for (const std::string& line : linesOf(*cell)) {
+    if (const std::string_view cell = cellOf(COLUMN_ANIMATION); !cell.empty()) {
+        forEachPiece(cell, SEPARATE_LINE, [&](std::string_view line) {
             splitKey(line, key, value);
-            ANIMATION_T& record = ex->mAnimations[key == "CONNECT" ? 1 : key == "NEXTTALK" ? 2 : 0];
+            ANIMATION_T& record = ex->mAnimations[Vx::equalsNoCase(key, "CONNECT")    ? 1
+                                                  : Vx::equalsNoCase(key, "NEXTTALK") ? 2
+                                                                                      : 0];
             const size_t star = value.find('*');
-            if (star == std::string::npos) {
-                record.mName = Vx::hashString(value);
-                continue;
-            }
-            record.mName = Vx::hashString(value.substr(0, star));
-            for (const std::string& option : Vx::splitString(value.substr(star + 1), ' ')) {
+            record.mName = hashView(value.substr(0, star));
+            if (star == std::string_view::npos) return;
+            forEachPiece(value.substr(star + 1), SEPARATE_SPACE, [&](std::string_view option) {
                 if (option == "f-FacialOff") {
                     record.mFlags |= 1;
-                } else if (startsWith(option, "bl") && option.size() > 2 &&
-                           std::isdigit(static_cast<unsigned char>(option[2]))) {
-                    record.mBlend = static_cast<uint8_t>(std::atoi(option.c_str() + 2));
+                } else if (startsWith(option, "bl") && option.size() > 2 && isDigit(option[2])) {
+                    record.mBlend = static_cast<uint8_t>(atoiView(option.substr(2)));
                 }
-            }
-        }
+            });
+        });
     }
 
-    if (const std::string* cell = cellOf(COLUMN_VOICE)) {
-        if (startsWith(*cell, "ch")) {
+    if (const std::string_view cell = cellOf(COLUMN_VOICE); !cell.empty()) {
+        if (startsWith(cell, "ch")) {
             // ch, two digits, '_', three digits.
             ex->mVoiceKind = VOICE_NUMBER;
-            ex->mVoiceChapter = static_cast<uint8_t>(atoiSlice(*cell, 2, 2));
-            ex->mVoiceNumber = static_cast<uint16_t>(atoiSlice(*cell, 5, 3));
+            ex->mVoiceChapter = static_cast<uint8_t>(atoiSlice(cell, 2, 2));
+            ex->mVoiceNumber = static_cast<uint16_t>(atoiSlice(cell, 5, 3));
         } else {
             ex->mVoiceKind = VOICE_NAME;
-            ex->mVoiceName = cell->find('/') == std::string::npos ? "Common/" + *cell : *cell;
+            if (cell.find('/') == std::string_view::npos) ex->mVoiceName = "Common/";
+            ex->mVoiceName += cell;
         }
     }
 
-    if (const std::string* cell = cellOf(COLUMN_TARGET)) {
-        std::vector<std::string> names = Vx::splitString(*cell, ' ');
+    if (const std::string_view cell = cellOf(COLUMN_TARGET); !cell.empty()) {
+        size_t count = 0;
+        forEachPiece(cell, SEPARATE_SPACE, [&](std::string_view) { ++count; });
         // The count is a byte.
-        if (names.size() > 255) names.resize(255);
-        ex->mTargetCount = static_cast<uint8_t>(names.size());
-        if (!names.empty()) {
-            ex->mpTargets = std::make_unique<uint32_t[]>(names.size());
-            for (size_t i = 0; i < names.size(); ++i) ex->mpTargets[i] = Vx::hashString(names[i]);
+        count = std::min<size_t>(count, 255);
+        if (count > 0) {
+            ex->mpTargets = std::make_unique<uint32_t[]>(count);
+            forEachPiece(cell, SEPARATE_SPACE, [&](std::string_view name) {
+                if (ex->mTargetCount < count) ex->mpTargets[ex->mTargetCount++] = hashView(name);
+            });
         }
     }
 
-    if (const std::string* cell = cellOf(COLUMN_CINEMA_CUT)) {
-        ex->mCut = Vx::parseIntBase0<uint8_t>(*cell);
+    if (const std::string_view cell = cellOf(COLUMN_CINEMA_CUT); !cell.empty()) {
+        ex->mCut = intBase0<uint8_t>(cell);
     }
 
     // The frame cell is read even when it begins with '-': "-5" is a frame.
@@ -223,84 +259,79 @@ std::unique_ptr<Vx::Object> cResourceCsvTextEx::analyzeRowExData(const ROW_T& ro
         ex->mFrame = Vx::parseIntBase0<int16_t>(frame);
     }
 
-    if (const std::string* cell = cellOf(COLUMN_FLAG)) readFlags(*ex, *cell, code);
+    if (const std::string_view cell = cellOf(COLUMN_FLAG); !cell.empty()) {
+        forEachPiece(cell, SEPARATE_SPACE | SEPARATE_LINE, [&](std::string_view token) { readFlag(*ex, token, code); });
+    }
 
     return ex;
 }
 
-void cResourceCsvTextEx::readFlags(ROW_TEXT_EX_T& ex, const std::string& cell, const std::string& code) const {
-    std::string token;
-    auto apply = [&] {
-        if (token.empty()) return;
-        if (startsWith(token, "Position_")) {
-            constexpr size_t kAt = 9;  // after "Position_"
-            const size_t last = token.rfind('_');
-            if (last < kAt) {
-                VX_WARNING("cResourceCsvTextEx::analyzeRowExData: Position error (%s, %s) ", code.c_str(),
-                           token.c_str());
-                return;
+void cResourceCsvTextEx::readFlag(ROW_TEXT_EX_T& ex, std::string_view token, const std::string& code) {
+    if (startsWith(token, "Position_")) {
+        constexpr size_t kAt = 9;  // after "Position_"
+        const size_t last = token.rfind('_');
+        if (last < kAt) {
+            VX_WARNING("cResourceCsvTextEx::analyzeRowExData: Position error (%s, %s) ", code.c_str(),
+                       std::string(token).c_str());
+            return;
+        }
+        ex.mPosition[0] = intBase0<int16_t>(token.substr(kAt, last - kAt));
+        ex.mPosition[1] = intBase0<int16_t>(token.substr(last + 1));
+    } else if (startsWith(token, "Lookat_")) {
+        const std::string_view value = token.substr(7);
+        const uint32_t hash = hashView(value);
+        if (hash == kLookatAuto) {
+            ex.mLookatMode = LOOKAT_AUTO;
+        } else if (hash == kLookatDisable) {
+            ex.mLookatMode = LOOKAT_DISABLE;
+        } else if (!value.empty() && (value[0] == '-' || isDigit(value[0]))) {
+            // Split at every '_', empty parts counted.
+            std::string_view parts[3];
+            size_t count = 0;
+            size_t from = 0;
+            for (;;) {
+                const size_t cut = value.find('_', from);
+                if (count < 3) parts[count] = value.substr(from, cut - from);
+                ++count;
+                if (cut == std::string_view::npos) break;
+                from = cut + 1;
             }
-            ex.mPosition[0] = Vx::parseIntBase0<int16_t>(token.substr(kAt, last - kAt));
-            ex.mPosition[1] = Vx::parseIntBase0<int16_t>(token.c_str() + last + 1);
-        } else if (startsWith(token, "Lookat_")) {
-            const std::string value = token.substr(7);
-            const uint32_t hash = Vx::hashString(value);
-            if (hash == kLookatAuto) {
-                ex.mLookatMode = LOOKAT_AUTO;
-            } else if (hash == kLookatDisable) {
-                ex.mLookatMode = LOOKAT_DISABLE;
-            } else if (!value.empty() && (value[0] == '-' || std::isdigit(static_cast<unsigned char>(value[0])))) {
-                std::vector<std::string> parts;
-                size_t from = 0;
-                for (;;) {
-                    const size_t cut = value.find('_', from);
-                    parts.push_back(value.substr(from, cut - from));
-                    if (cut == std::string::npos) break;
-                    from = cut + 1;
-                }
-                if (parts.size() == 2) {
-                    ex.mLookatMode = LOOKAT_BYTES;
-                    ex.mLookat.mBytes[0] = static_cast<uint8_t>(strtolBase10(parts[0]));
-                    ex.mLookat.mBytes[1] = static_cast<uint8_t>(strtolBase10(parts[1]));
-                } else if (parts.size() == 3) {
-                    ex.mLookatMode = LOOKAT_POINT;
-                    for (int i = 0; i < 3; ++i) ex.mLookat.mPoint[i] = static_cast<float>(std::atof(parts[i].c_str()));
-                } else {
-                    VX_WARNING("cResourceCsvTextEx::analyzeRowExData: Lookat Value error (%s, %s) ", code.c_str(),
-                               token.c_str());
-                }
+            if (count == 2) {
+                ex.mLookatMode = LOOKAT_BYTES;
+                ex.mLookat.mBytes[0] = static_cast<uint8_t>(intBase10(parts[0]));
+                ex.mLookat.mBytes[1] = static_cast<uint8_t>(intBase10(parts[1]));
+            } else if (count == 3) {
+                ex.mLookatMode = LOOKAT_POINT;
+                for (int i = 0; i < 3; ++i) ex.mLookat.mPoint[i] = atofView(parts[i]);
             } else {
-                ex.mLookatMode = LOOKAT_CHARACTER;
-                ex.mLookat.mCharacter = hash;
+                VX_WARNING("cResourceCsvTextEx::analyzeRowExData: Lookat Value error (%s, %s) ", code.c_str(),
+                           std::string(token).c_str());
             }
-        } else if (startsWith(token, "FukidashiMove_")) {
-            uint8_t mask = 0;
-            for (char c : upper(token.substr(14))) {
-                if (c == 'T') mask |= 1;
-                if (c == 'B') mask |= 2;
-                if (c == 'L') mask |= 4;
-                if (c == 'R') mask |= 8;
-            }
-            if (mask == 0) {
-                VX_WARNING("cResourceCsvTextEx::analyzeRowExData: Fukidashi move mask wrong");
-                mask = kAnyMove;
-            }
-            ex.mBalloonMoveMask = mask;
         } else {
-            for (uint8_t bit = 0; bit < std::size(kFlagNames); ++bit) {
-                if (token == kFlagNames[bit]) ex.mFlags |= static_cast<uint8_t>(1u << bit);
+            ex.mLookatMode = LOOKAT_CHARACTER;
+            ex.mLookat.mCharacter = hash;
+        }
+    } else if (startsWith(token, "FukidashiMove_")) {
+        uint8_t mask = 0;
+        for (char c : token.substr(14)) {
+            switch (std::toupper(static_cast<unsigned char>(c))) {
+            case 'T': mask |= 1; break;
+            case 'B': mask |= 2; break;
+            case 'L': mask |= 4; break;
+            case 'R': mask |= 8; break;
+            default: break;
             }
         }
-    };
-    for (char c : cell) {
-        if (c == ' ' || c == '\n') {
-            apply();
-            token.clear();
-        } else {
-            token += c;
+        if (mask == 0) {
+            VX_WARNING("cResourceCsvTextEx::analyzeRowExData: Fukidashi move mask wrong");
+            mask = kAnyMove;
+        }
+        ex.mBalloonMoveMask = mask;
+    } else {
+        for (uint8_t bit = 0; bit < std::size(kFlagNames); ++bit) {
+            if (token == kFlagNames[bit]) ex.mFlags |= static_cast<uint8_t>(1u << bit);
         }
     }
-    apply();
 }
 
 std::unique_ptr<Vx::Object> cResourceCsvTextEx::analyzeGroupExData(const GROUP_T& group) {

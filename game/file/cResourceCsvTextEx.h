@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file/cResourceCsvText.h"
@@ -135,7 +136,8 @@ protected:
     std::unique_ptr<Vx::Object> analyzeGroupExData(const GROUP_T& group) override;
 
 private:
-    void readFlags(ROW_TEXT_EX_T& ex, const std::string& cell, const std::string& code) const;
+    // One token of a Flag cell; code names the row in warnings.
+    static void readFlag(ROW_TEXT_EX_T& ex, std::string_view token, const std::string& code);
 
     uint8_t mColumns[COLUMN_COUNT] = {kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn,
                                       kNoColumn, kNoColumn, kNoColumn, kNoColumn, kNoColumn};

@@ -15,7 +15,7 @@ uint32_t readU32(const uint8_t* at) {
 
 }  // namespace
 
-int32_t decodeUtf8(const char* text, int32_t* length) {
+int32_t detail::decodeUtf8Multi(const char* text, int32_t* length) {
     if (!text) return -1;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
     const uint8_t lead = bytes[0];
@@ -116,25 +116,6 @@ void cResourceBmFont::buildMaps() {
         // The low byte of the i16 amount, as a signed byte.
         mKernings[first][second] = static_cast<int8_t>(record[8]);
     }
-}
-
-int8_t cResourceBmFont::getKerning(const char* text) const {
-    // An empty text has no character whose following byte could be looked at.
-    if (!text || text[0] == 0) return 0;
-    int32_t length = 0;
-    int32_t code = decodeUtf8(text, &length);
-    if (code < 0) {
-        code = 0xFFFF;
-        length = 0;
-    }
-    const char* next = text + length;
-    if (*next == 0) return 0;
-    const auto first = mKernings.find(static_cast<uint16_t>(code));
-    if (first == mKernings.end()) return 0;
-    int32_t nextCode = decodeUtf8(next);
-    if (nextCode < 0) nextCode = 0xFFFF;
-    const auto second = first->second.find(static_cast<uint16_t>(nextCode));
-    return second == first->second.end() ? 0 : second->second;
 }
 
 }  // namespace Vx

@@ -14,6 +14,20 @@ namespace Vx {
 // receives the byte count of a valid character and is left alone otherwise.
 int32_t decodeUtf8(const char* text, int32_t* length = nullptr);
 
+namespace detail {
+// The characters of more than one byte (and a null text).
+int32_t decodeUtf8Multi(const char* text, int32_t* length);
+}  // namespace detail
+
+// One-byte characters are decoded here: text layout decodes every character.
+inline int32_t decodeUtf8(const char* text, int32_t* length) {
+    if (text && static_cast<uint8_t>(*text) < 0x80) {
+        if (length) *length = 1;
+        return static_cast<uint8_t>(*text);
+    }
+    return detail::decodeUtf8Multi(text, length);
+}
+
 // A bitmap font in the binary BMFont layout, version 3: the blocks as the file holds them
 // for the HUD font code, and two lookups made once at load: glyph record by character and
 // kerning amount by character pair. Characters are keyed by the low 16 bits of their ids.
@@ -54,7 +68,24 @@ public:
 
     // The kerning amount between the first two characters of a UTF-8 text; 0 when the
     // text has fewer than two characters or the pair has none.
-    int8_t getKerning(const char* text) const;
+    int8_t getKerning(const char* text) const {
+        // An empty text has no character whose following byte could be looked at.
+        if (!text || text[0] == 0) return 0;
+        int32_t length = 0;
+        int32_t code = decodeUtf8(text, &length);
+        if (code < 0) {
+            code = 0xFFFF;
+            length = 0;
+        }
+        const char* next = text + length;
+        if (*next == 0) return 0;
+        const auto first = mKernings.find(static_cast<uint16_t>(code));
+        if (first == mKernings.end()) return 0;
+        int32_t nextCode = decodeUtf8(next);
+        if (nextCode < 0) nextCode = 0xFFFF;
+        const auto second = first->second.find(static_cast<uint16_t>(nextCode));
+        return second == first->second.end() ? 0 : second->second;
+    }
 
     // The chars record of a character code, or null.
     const CHAR_T* findChar(uint16_t code) const {

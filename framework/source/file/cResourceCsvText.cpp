@@ -31,6 +31,7 @@ void cResourceCsvText::analyze() {
             named == mHeader.end() ? kDefaultLanguageColumn : static_cast<int32_t>(named - mHeader.begin());
     }
 
+    mTexts.reserve(mRows.size());
     std::string groupName;
     for (size_t r = 0; r < mRows.size(); ++r) {
         const ROW_T& row = mRows[r];
