@@ -27,12 +27,12 @@ const std::string& talkTable() {
             t += ",Smile\nNEXTTALK:Angry";
             t += std::string(",") + balloons[r % 4];
             t += ",Anm_Talk" + std::to_string(r % 7) + "*f-FacialOff bl10\nCONNECT:Anm_Idle*bl8";
-            t += r % 2 ? ",ch03_" + std::to_string(100 + r % 900) : ",Event/Voice" + n;
+            t.append(r % 2 ? ",ch03_" : ",Event/Voice").append(r % 2 ? std::to_string(100 + r % 900) : n);
             t += ",Mom Dad Kokoro";
             t += ",Async Lookat_1.5_0_2 FukidashiMove_tl Position_10_20";
-            t += r % 20 == 0 ? ",Start" : ",-";
-            t += r % 20 == 0 ? "," + std::to_string(r % 200) : ",-";
-            t += ",v" + std::to_string(r % 100);
+            t += r % 20 == 0 ? ",Start," : ",-,";
+            t += r % 20 == 0 ? std::to_string(r % 200) : std::string("-");
+            t.append(",v").append(std::to_string(r % 100));
         }
         return t;
     }();
