@@ -37,7 +37,7 @@ void CBufferBase::bindVertexBuffer(int32_t format) const {
 
 CImmutableBuffer::CImmutableBuffer(int32_t kind, const void* data, uint32_t byteSize)
     : mKind(kind), mByteSize(byteSize) {
-    if (isMainThread() && hasGpuContext()) {
+    if (canMakeGpuObjectNow()) {
         create(data);
     } else {
         const auto* bytes = static_cast<const uint8_t*>(data);
@@ -47,7 +47,7 @@ CImmutableBuffer::CImmutableBuffer(int32_t kind, const void* data, uint32_t byte
 }
 
 uint32_t CImmutableBuffer::getBuffer() const {
-    if (mBuffer == 0 && isMainThread() && hasGpuContext()) {
+    if (mBuffer == 0 && canMakeGpuObjectNow()) {
         create(mPending.empty() ? nullptr : mPending.data());
         std::vector<uint8_t>().swap(mPending);
     }
@@ -55,6 +55,7 @@ uint32_t CImmutableBuffer::getBuffer() const {
 }
 
 void CImmutableBuffer::create(const void* data) const {
+    checkGlThread("CImmutableBuffer::create");
     if (!hasGpuContext()) throwGl(kCreateBufferFailed, GL_INVALID_OPERATION);
     clearGlErrors();
     glCreateBuffers(1, &mBuffer);
@@ -76,11 +77,21 @@ CConstantBufferBase::~CConstantBufferBase() {
 }
 
 CConstantBuffer::CConstantBuffer(uint32_t byteSize) : mByteSize(byteSize), mShadow(byteSize) {
+    if (canMakeGpuObjectNow()) create();
+}
+
+uint32_t CConstantBuffer::getBuffer() const {
+    if (mBuffer == 0 && canMakeGpuObjectNow()) create();
+    return mBuffer;
+}
+
+void CConstantBuffer::create() const {
+    checkGlThread("CConstantBuffer::create");
     if (!hasGpuContext()) throwGl(kCreateBufferFailed, GL_INVALID_OPERATION);
     clearGlErrors();
     glCreateBuffers(1, &mBuffer);
     if (mBuffer == 0) throwGl(kCreateBufferFailed, glGetError());
-    glNamedBufferData(mBuffer, byteSize, nullptr, GL_DYNAMIC_DRAW);
+    glNamedBufferData(mBuffer, mByteSize, mShadow.data(), GL_DYNAMIC_DRAW);
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         deleteBuffer(mBuffer);
@@ -106,12 +117,15 @@ void* CConstantBuffer::mapVsGsPs(uint32_t slot) {
 void CConstantBuffer::unmap() {
     if (!mMapped) return;
     mMapped = false;
+    checkGlThread("CConstantBuffer::unmap");
+    const GLuint buffer = getBuffer();
     // Orphaning first lets the GPU keep reading the previous contents for earlier draws.
-    glNamedBufferData(mBuffer, mByteSize, mShadow.data(), GL_DYNAMIC_DRAW);
+    if (buffer != 0) glNamedBufferData(buffer, mByteSize, mShadow.data(), GL_DYNAMIC_DRAW);
 }
 
 void CConstantBuffer::bind(uint32_t slot) const {
-    glBindBufferBase(GL_UNIFORM_BUFFER, slot, mBuffer);
+    checkGlThread("CConstantBuffer::bind");
+    glBindBufferBase(GL_UNIFORM_BUFFER, slot, getBuffer());
 }
 
 std::shared_ptr<CConstantBuffer> createConstantBuffer(uint32_t byteSize) {

@@ -49,7 +49,7 @@ private:
 
 std::shared_ptr<CImmutableBuffer> createImmutableBuffer(int32_t kind, const void* data, uint32_t byteSize);
 
-// Owns one uniform buffer.
+// Owns one uniform buffer. The name is 0 until the buffer exists.
 class CConstantBufferBase {
 public:
     CConstantBufferBase() = default;
@@ -57,17 +57,23 @@ public:
     CConstantBufferBase(const CConstantBufferBase&) = delete;
     CConstantBufferBase& operator=(const CConstantBufferBase&) = delete;
 
-    uint32_t getBuffer() const { return mBuffer; }
+    // The GPU buffer; made here first when it was requested off the main thread.
+    virtual uint32_t getBuffer() const { return mBuffer; }
 
 protected:
-    uint32_t mBuffer = 0;
+    mutable uint32_t mBuffer = 0;
 };
 
 // A uniform buffer the CPU rewrites whole per draw. Shaders declare it as a block of vec4
-// rows at binding = slot, so byte offsets are those of the CPU layout.
+// rows at binding = slot, so byte offsets are those of the CPU layout. Asked for off the
+// main thread, it makes its GPU buffer on the main thread at its first use.
 class CConstantBuffer : public CConstantBufferBase {
 public:
+    // Throws CGraphicsException "ID3D11Device::CreateBuffer is failed." when the GPU
+    // refuses the buffer (at its first use when made later).
     explicit CConstantBuffer(uint32_t byteSize);
+
+    uint32_t getBuffer() const override;
 
     // The write pointer to the whole buffer; its old contents are gone (discard).
     void* map();
@@ -81,6 +87,8 @@ public:
     uint32_t getByteSize() const { return mByteSize; }
 
 private:
+    void create() const;
+
     uint32_t mByteSize;
     std::vector<uint8_t> mShadow;
     bool mMapped = false;

@@ -124,6 +124,7 @@ SDL_Window* createMainWindow(const INITIALIZE_PARAM_T& param) {
 }
 
 void createGpuObjects(const INITIALIZE_PARAM_T& param) {
+    checkGlThread("createGpuObjects");
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     if (gState.srgb) glEnable(GL_FRAMEBUFFER_SRGB);
     glCreateProgramPipelines(1, &gState.pipeline);
@@ -131,7 +132,7 @@ void createGpuObjects(const INITIALIZE_PARAM_T& param) {
     glUseProgram(0);
     glCreateFramebuffers(1, &gState.drawFramebuffer);
     glCreateFramebuffers(1, &gState.readFramebuffer);
-    checkGl("ID3D11Device::CreateDeviceAndSwapChain is failed.");
+    checkGl("D3D11CreateDeviceAndSwapChain is failed.");
 
     auto data = std::make_shared<CRenderTargetData>(static_cast<int32_t>(gState.backBufferWidth),
                                                     static_cast<int32_t>(gState.backBufferHeight), 0,
@@ -163,6 +164,7 @@ void createGpuObjects(const INITIALIZE_PARAM_T& param) {
 }
 
 void present(uint32_t syncInterval) {
+    checkGlThread("present");
     if (!gState.window || !gState.backBuffer) return;
     const int32_t interval = static_cast<int32_t>(syncInterval);
     if (interval != gState.swapInterval) {
@@ -191,6 +193,7 @@ void present(uint32_t syncInterval) {
 
 // The GPU state a frame starts from: no programs, textures, samplers, buffers or arrays.
 void clearContextState() {
+    checkGlThread("clearContextState");
     glBindVertexArray(0);
     glUseProgramStages(gState.pipeline, GL_ALL_SHADER_BITS, 0);
     GLint units = 0;

@@ -5,6 +5,7 @@
 #include "device/Device.h"
 #include "device/DeviceState.h"
 #include "device/InputLayoutData.h"
+#include "device/MainThread.h"
 
 namespace Zarnik {
 
@@ -38,6 +39,7 @@ void attach(GLuint framebuffer, GLenum attachment, const CTextureData* data, int
 
 // Binds the vertex array of the current format and the recorded buffers into it.
 bool prepareDraw() {
+    checkGlThread("prepareDraw");
     DEVICE_STATE_T& state = deviceState();
     CURRENT_STATE_T& current = state.current;
     const CInputLayout* layout = current.inputLayout ? current.inputLayout : state.inputLayout.get();
@@ -57,6 +59,7 @@ bool prepareDraw() {
 }  // namespace
 
 void setRenderTargetRaw(CRenderTarget* color, CDepthTarget* depth) {
+    checkGlThread("setRenderTargetRaw");
     const DEVICE_STATE_T& state = deviceState();
     const GLuint framebuffer = state.drawFramebuffer;
     attach(framebuffer, GL_COLOR_ATTACHMENT0, color ? color->getData() : nullptr, -1);
@@ -78,6 +81,7 @@ void setRenderTarget(CRenderTarget* color, CDepthTarget* depth) {
 }
 
 void clearRenderTarget(const float rgba[4]) {
+    checkGlThread("clearRenderTarget");
     if (getCurrentState().colorTarget) {
         // A clear obeys the write mask and scissor; the target is cleared whole.
         glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -89,6 +93,7 @@ void clearRenderTarget(const float rgba[4]) {
 }
 
 void clearDepthTarget(float depth, uint8_t stencil) {
+    checkGlThread("clearDepthTarget");
     if (!getCurrentState().depthTarget) return;
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
@@ -111,11 +116,13 @@ void bindIndexBuffer(const CBufferBase* buffer, uint32_t offset, bool is32Bit) {
 }
 
 void draw(uint32_t vertexCount, int32_t topology) {
+    checkGlThread("draw");
     if (!prepareDraw()) return;
     glDrawArrays(topologyMode(topology), 0, static_cast<GLsizei>(vertexCount));
 }
 
 void drawIndexed(uint32_t indexCount, int32_t topology) {
+    checkGlThread("drawIndexed");
     if (!prepareDraw()) return;
     const INDEX_BINDING_T& index = getCurrentState().indexBuffer;
     glDrawElements(topologyMode(topology), static_cast<GLsizei>(indexCount),

@@ -1,6 +1,8 @@
 #include "device/MainThread.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,6 +30,12 @@ bool hasGpuContext() {
 
 void setGpuContext(bool present) {
     gGpuContext.store(present);
+}
+
+void failGlThread(const char* where) {
+    std::fprintf(stderr, "Zarnik: GPU call off the main thread in %s\n", where ? where : "?");
+    std::fflush(stderr);
+    std::abort();
 }
 
 void runOnMainThread(std::function<void()> work) {

@@ -5,6 +5,7 @@
 #include "device/Device.h"
 #include "device/DeviceState.h"
 #include "device/InputLayoutData.h"
+#include "device/MainThread.h"
 
 namespace Zarnik {
 
@@ -28,6 +29,7 @@ const CStencilState::ENTRY_T& CStencilState::get(int32_t entry) const {
 }
 
 void CStencilState::apply(int32_t entry, uint8_t reference) const {
+    checkGlThread("CStencilState::apply");
     const ENTRY_T& e = get(entry);
     if (e.depthTest) {
         glEnable(GL_DEPTH_TEST);
@@ -45,6 +47,7 @@ CRasterizerState::CRasterizerState(int32_t fillMode, float slopeScaledDepthBias)
     : mFillMode(fillMode), mSlopeScaledDepthBias(slopeScaledDepthBias) {}
 
 void CRasterizerState::apply(int32_t entry) const {
+    checkGlThread("CRasterizerState::apply");
     if (entry < 0 || entry >= kCount) entry = 0;
     if (entry == 0) {
         glDisable(GL_CULL_FACE);
@@ -117,16 +120,19 @@ void setRasterizerState(int32_t entry) {
 }
 
 void setScissorRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    checkGlThread("setScissorRect");
     // Rows count from the top here as well (clip control), so the rectangle maps directly.
     glScissor(left, top, right > left ? right - left : 0, bottom > top ? bottom - top : 0);
 }
 
 void setViewport(uint32_t width, uint32_t height) {
+    checkGlThread("setViewport");
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     glDepthRangef(0.0f, 1.0f);
 }
 
 void applyBlendState(int32_t blendMode, uint32_t writeMask) {
+    checkGlThread("applyBlendState");
     const DEVICE_STATE_T& state = deviceState();
     if (blendMode < 0 || blendMode >= static_cast<int32_t>(state.blendStates.size())) blendMode = 0;
     if (!state.blendStates.empty()) {

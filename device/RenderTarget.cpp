@@ -29,6 +29,7 @@ const FAMILY_T kFamilies[] = {
 };
 
 GLuint makeTexture(GLenum target, GLenum format, int32_t width, int32_t height, uint32_t layers) {
+    checkGlThread("makeTexture");
     if (!hasGpuContext() || width <= 0 || height <= 0) throwGl(kCreateTextureFailed, GL_INVALID_VALUE);
     clearGlErrors();
     GLuint texture = 0;
@@ -59,7 +60,27 @@ uint32_t CTextureData::getFormat(int32_t variant) const {
     return format != 0 ? format : mFormats[0];
 }
 
+uint32_t CTextureData::getTexture() const {
+    if (mbPending && canMakeGpuObjectNow()) makePendingTexture();
+    return mTexture;
+}
+
+void CTextureData::requestTexture(uint32_t target, uint32_t format, uint32_t layers) {
+    if (mWidth <= 0 || mHeight <= 0) throwGl(kCreateTextureFailed, GL_INVALID_VALUE);
+    mTarget = target;
+    mStorageFormat = format;
+    mLayers = layers;
+    mbPending = true;
+    if (canMakeGpuObjectNow()) makePendingTexture();
+}
+
+void CTextureData::makePendingTexture() const {
+    mTexture = makeTexture(mTarget, mStorageFormat, mWidth, mHeight, mLayers);
+    mbPending = false;
+}
+
 void CTextureData::releaseTexture() {
+    mbPending = false;
     const GLuint texture = mTexture;
     mTexture = 0;
     if (texture == 0 || !hasGpuContext()) return;
@@ -80,7 +101,7 @@ CRenderTargetData::CRenderTargetData(int32_t width, int32_t height, int32_t fami
 }
 
 void CRenderTargetData::createTexture() {
-    mTexture = makeTexture(GL_TEXTURE_2D, getFormat(mVariant), mWidth, mHeight, 1);
+    requestTexture(GL_TEXTURE_2D, getFormat(mVariant), 1);
 }
 
 void CRenderTargetData::resize(int32_t width, int32_t height) {
@@ -100,8 +121,7 @@ CDepthTargetData::CDepthTargetData(int32_t width, int32_t height, uint32_t array
 }
 
 void CDepthTargetData::createTexture() {
-    mTexture = makeTexture(mArraySize > 1 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, GL_DEPTH24_STENCIL8, mWidth,
-                           mHeight, mArraySize);
+    requestTexture(mArraySize > 1 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, GL_DEPTH24_STENCIL8, mArraySize);
 }
 
 void CDepthTargetData::resize(int32_t width, int32_t height) {
@@ -113,17 +133,29 @@ void CDepthTargetData::resize(int32_t width, int32_t height) {
 
 CViewBase::CViewBase(CTextureData* data, int32_t variant, int32_t slice, int32_t filter, int32_t addressU,
                      int32_t addressV, int32_t addressW, int32_t border)
-    : mData(data), mVariant(variant == 0 && data ? data->getVariant() : variant), mSlice(slice) {
-    mSampler = createSampler(filter, addressU, addressV, addressW, border);
+    : mData(data),
+      mVariant(variant == 0 && data ? data->getVariant() : variant),
+      mSlice(slice),
+      mSamplerDesc{filter, addressU, addressV, addressW, border} {
+    if (canMakeGpuObjectNow()) getSampler();
 }
 
 CViewBase::~CViewBase() {
     deleteSampler(mSampler);
 }
 
+uint32_t CViewBase::getSampler() const {
+    if (mSampler == 0 && canMakeGpuObjectNow()) {
+        mSampler = createSampler(mSamplerDesc[0], mSamplerDesc[1], mSamplerDesc[2], mSamplerDesc[3],
+                                 mSamplerDesc[4]);
+    }
+    return mSampler;
+}
+
 void CViewBase::bindPs(uint32_t slot) const {
+    checkGlThread("CViewBase::bindPs");
     glBindTextureUnit(slot, mData ? mData->getTexture() : 0);
-    glBindSampler(slot, mSampler);
+    glBindSampler(slot, getSampler());
 }
 
 CRenderTarget::CRenderTarget(std::shared_ptr<CRenderTargetData> data, int32_t variant, int32_t filter,
@@ -137,7 +169,7 @@ CRenderTarget::~CRenderTarget() {
 }
 
 bool CRenderTarget::readPixels(std::vector<uint8_t>& rgba) const {
-    if (!mDataShared || !hasGpuContext() || !isMainThread()) return false;
+    if (!mDataShared || !canMakeGpuObjectNow()) return false;
     const GLenum format = mDataShared->getFormat(mVariant);
     if (format != GL_RGBA8 && format != GL_SRGB8_ALPHA8) return false;
     const size_t size = static_cast<size_t>(mDataShared->getWidth()) * mDataShared->getHeight() * 4;

@@ -7,7 +7,8 @@ namespace Zarnik {
 
 // What every texture that shaders read has in common: the format variant (1 linear,
 // 2 sRGB, 3 typeless), the size, the GPU formats of the three variants (0 where there is
-// none) and the GPU texture.
+// none) and the GPU texture. Asked for off the main thread, the texture is made on the main
+// thread at its first use.
 class CTextureData {
 public:
     CTextureData() = default;
@@ -18,18 +19,32 @@ public:
     int32_t getVariant() const { return mVariant; }
     int32_t getWidth() const { return mWidth; }
     int32_t getHeight() const { return mHeight; }
-    uint32_t getTexture() const { return mTexture; }
+    // The GPU texture, made here first when it was asked for off the main thread; 0 while
+    // it does not exist.
+    uint32_t getTexture() const;
     // The GPU format of a variant (0 means the data's own); falls back to the linear one.
     uint32_t getFormat(int32_t variant) const;
 
 protected:
+    // Makes the texture of the current size now, or records it for the main thread.
+    // Throws CGraphicsException "ID3D11Device::CreateTexture2D is failed." for a size that
+    // is not positive, and when the GPU refuses the texture.
+    void requestTexture(uint32_t target, uint32_t format, uint32_t layers);
     void releaseTexture();
 
     int32_t mVariant = 1;
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     uint32_t mFormats[3] = {};
-    uint32_t mTexture = 0;
+    mutable uint32_t mTexture = 0;
+
+private:
+    void makePendingTexture() const;
+
+    uint32_t mTarget = 0;
+    uint32_t mStorageFormat = 0;
+    uint32_t mLayers = 1;
+    mutable bool mbPending = false;
 };
 
 // A colour texture that can be drawn into. Families: 0 and 1 RGBA8 (with an sRGB variant),
@@ -64,7 +79,8 @@ private:
     uint32_t mArraySize;
 };
 
-// The part every view has: a readable texture with its sampler.
+// The part every view has: a readable texture with its sampler (made on the main thread at
+// its first use when the view is asked for elsewhere).
 class CViewBase {
 public:
     CViewBase(CTextureData* data, int32_t variant, int32_t slice, int32_t filter, int32_t addressU,
@@ -76,7 +92,8 @@ public:
     CTextureData* getData() const { return mData; }
     int32_t getVariant() const { return mVariant; }
     int32_t getSlice() const { return mSlice; }
-    uint32_t getSampler() const { return mSampler; }
+    // The GPU sampler, made here first when the view was asked for off the main thread.
+    uint32_t getSampler() const;
 
     // Binds the texture and sampler to a pixel-shader slot (texture unit = slot).
     void bindPs(uint32_t slot) const;
@@ -86,7 +103,11 @@ protected:
     CTextureData* mData;
     int32_t mVariant;
     int32_t mSlice;
-    uint32_t mSampler = 0;
+    mutable uint32_t mSampler = 0;
+
+private:
+    // The sampler's indices, kept for a sampler made later.
+    int32_t mSamplerDesc[5];
 };
 
 class CDepthTarget;

@@ -26,6 +26,7 @@ GLenum addressMode(int32_t mode) {
 
 uint32_t createSampler(int32_t filter, int32_t addressU, int32_t addressV, int32_t addressW, int32_t border) {
     constexpr const char* kFailed = "ID3D11Device::CreateSamplerState is failed.";
+    checkGlThread("createSampler");
     if (!hasGpuContext()) throwGl(kFailed, GL_INVALID_OPERATION);
     clearGlErrors();
     GLuint sampler = 0;

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <stdexcept>
+
 #include "device/Device.h"
 #include "device/DeviceState.h"
 #include "device/GlCheck.h"
@@ -38,14 +40,20 @@ ELEMENT_GL_T elementFormat(int32_t format) {
 
 CInputLayout::CInputLayout(const CInputLayoutData& formats)
     : mFormats(std::make_unique<CInputLayoutData>(formats)) {
+    if (canMakeGpuObjectNow()) create();
+}
+
+void CInputLayout::create() const {
     constexpr const char* kFailed = "ID3D11Device::CreateInputLayout is failed.";
+    checkGlThread("CInputLayout::create");
     if (!hasGpuContext()) throwGl(kFailed, GL_INVALID_OPERATION);
+    const CInputLayoutData& formats = *mFormats;
+    if (formats.getFormatCount() == 0) return;
     clearGlErrors();
-    mArrays.resize(formats.getFormatCount());
-    if (mArrays.empty()) return;
-    glCreateVertexArrays(static_cast<GLsizei>(mArrays.size()), mArrays.data());
-    for (uint32_t format = 0; format < mArrays.size(); ++format) {
-        const GLuint array = mArrays[format];
+    std::vector<uint32_t> arrays(formats.getFormatCount());
+    glCreateVertexArrays(static_cast<GLsizei>(arrays.size()), arrays.data());
+    for (uint32_t format = 0; format < arrays.size(); ++format) {
+        const GLuint array = arrays[format];
         for (const INPUT_ELEMENT_T& element : formats.getElements(format)) {
             const int32_t location =
                 CInputLayoutData::attributeLocation(element.semantic, element.semanticIndex);
@@ -59,10 +67,10 @@ CInputLayout::CInputLayout(const CInputLayoutData& formats)
     }
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
-        glDeleteVertexArrays(static_cast<GLsizei>(mArrays.size()), mArrays.data());
-        mArrays.clear();
+        glDeleteVertexArrays(static_cast<GLsizei>(arrays.size()), arrays.data());
         throwGl(kFailed, error);
     }
+    mArrays = std::move(arrays);
 }
 
 CInputLayout::~CInputLayout() {
@@ -72,12 +80,18 @@ CInputLayout::~CInputLayout() {
     });
 }
 
+uint32_t CInputLayout::getCount() const {
+    return mFormats->getFormatCount();
+}
+
 uint32_t CInputLayout::get(int32_t format) const {
+    if (mArrays.empty() && canMakeGpuObjectNow()) create();
     return format >= 0 && static_cast<size_t>(format) < mArrays.size() ? mArrays[static_cast<size_t>(format)]
                                                                        : 0;
 }
 
 uint32_t createProgram(uint32_t stage, const std::string& source, const char* failureText) {
+    checkGlThread("createProgram");
     if (!hasGpuContext()) throwGl(failureText, GL_INVALID_OPERATION);
     clearGlErrors();
     const char* text = source.c_str();
@@ -105,18 +119,36 @@ void deleteProgram(uint32_t program) {
 }
 
 CVertexShaderData::CVertexShaderData(const std::string& vertexSource, const std::string& geometrySource)
-    : mSource(vertexSource) {
-    mVertexProgram =
-        createProgram(GL_VERTEX_SHADER, vertexSource, "ID3D11Device::CreateVertexShader is failed.");
-    if (!geometrySource.empty()) {
+    : mSource(vertexSource), mGeometrySource(geometrySource) {
+    if (canMakeGpuObjectNow()) create();
+}
+
+void CVertexShaderData::create() const {
+    const uint32_t vertex =
+        createProgram(GL_VERTEX_SHADER, mSource, "ID3D11Device::CreateVertexShader is failed.");
+    uint32_t geometry = 0;
+    if (!mGeometrySource.empty()) {
         try {
-            mGeometryProgram = createProgram(GL_GEOMETRY_SHADER, geometrySource,
-                                             "ID3D11Device::CreateGeometryShader is failed.");
+            geometry = createProgram(GL_GEOMETRY_SHADER, mGeometrySource,
+                                     "ID3D11Device::CreateGeometryShader is failed.");
         } catch (...) {
-            deleteProgram(mVertexProgram);
+            deleteProgram(vertex);
             throw;
         }
     }
+    mVertexProgram = vertex;
+    mGeometryProgram = geometry;
+    mbMade = true;
+}
+
+uint32_t CVertexShaderData::getVertexProgram() const {
+    if (!mbMade && canMakeGpuObjectNow()) create();
+    return mVertexProgram;
+}
+
+uint32_t CVertexShaderData::getGeometryProgram() const {
+    if (!mbMade && canMakeGpuObjectNow()) create();
+    return mGeometryProgram;
 }
 
 CVertexShaderData::~CVertexShaderData() {
@@ -124,16 +156,28 @@ CVertexShaderData::~CVertexShaderData() {
     deleteProgram(mGeometryProgram);
 }
 
-CPixelShaderData::CPixelShaderData(const std::vector<std::string>& sources) {
+CPixelShaderData::CPixelShaderData(const std::vector<std::string>& sources) : mSources(sources) {
+    if (canMakeGpuObjectNow()) create();
+}
+
+void CPixelShaderData::create() const {
+    std::vector<uint32_t> programs;
     try {
-        for (const std::string& source : sources) {
-            mPrograms.push_back(
+        for (const std::string& source : mSources) {
+            programs.push_back(
                 createProgram(GL_FRAGMENT_SHADER, source, "ID3D11Device::CreatePixelShader is failed."));
         }
     } catch (...) {
-        for (uint32_t program : mPrograms) deleteProgram(program);
+        for (uint32_t program : programs) deleteProgram(program);
         throw;
     }
+    mPrograms = std::move(programs);
+}
+
+uint32_t CPixelShaderData::get(uint64_t variant) const {
+    if (variant >= mSources.size()) throw std::out_of_range("CPixelShaderData::get");
+    if (mPrograms.size() != mSources.size() && canMakeGpuObjectNow()) create();
+    return variant < mPrograms.size() ? mPrograms[variant] : 0;
 }
 
 CPixelShaderData::~CPixelShaderData() {
@@ -146,19 +190,20 @@ CPixelShader::CPixelShader(std::shared_ptr<CPixelShaderData> data) : mData(std::
     for (int32_t mode = 0; mode < table.size(); ++mode) {
         const int32_t variant = table.get(mode).psVariant;
         const bool present = variant >= 0 && static_cast<uint64_t>(variant) < mData->getCount();
-        mByMode[static_cast<size_t>(mode)] =
-            mData->getCount() == 0 ? 0 : mData->get(present ? static_cast<uint64_t>(variant) : 0);
+        mByMode[static_cast<size_t>(mode)] = present ? static_cast<uint64_t>(variant) : 0;
     }
 }
 
 uint32_t CPixelShader::getProgram(int32_t blendMode) const {
+    if (mData->getCount() == 0) return 0;
     if (blendMode >= 0 && static_cast<size_t>(blendMode) < mByMode.size()) {
-        return mByMode[static_cast<size_t>(blendMode)];
+        return mData->get(mByMode[static_cast<size_t>(blendMode)]);
     }
-    return mData->getCount() == 0 ? 0 : mData->get(0);
+    return mData->get(0);
 }
 
 void CShader::apply(int32_t blendMode, uint32_t writeMask) const {
+    checkGlThread("CShader::apply");
     const DEVICE_STATE_T& state = deviceState();
     const CVertexShaderData& vertex = *mVertex->getData();
     glUseProgramStages(state.pipeline, GL_VERTEX_SHADER_BIT, vertex.getVertexProgram());

@@ -11,6 +11,10 @@ class CInputLayoutData;
 // One vertex-array layout per vertex format. Shader inputs sit at fixed locations by
 // semantic (CInputLayoutData::attributeLocation), so every shader made with the same
 // format data shares one of these.
+//
+// The GPU objects of this file are made at once on the main thread. Asked for on another
+// thread (a loader or finalize thread), an object keeps its sources and makes them on the
+// main thread at its first use there, where a refusal then throws.
 class CInputLayout {
 public:
     explicit CInputLayout(const CInputLayoutData& formats);
@@ -18,14 +22,16 @@ public:
     CInputLayout(const CInputLayout&) = delete;
     CInputLayout& operator=(const CInputLayout&) = delete;
 
-    uint32_t getCount() const { return static_cast<uint32_t>(mArrays.size()); }
+    uint32_t getCount() const;
     // The vertex array of a format; 0 for a format out of range.
     uint32_t get(int32_t format) const;
     const CInputLayoutData& getFormats() const { return *mFormats; }
 
 private:
+    void create() const;
+
     std::unique_ptr<CInputLayoutData> mFormats;
-    std::vector<uint32_t> mArrays;
+    mutable std::vector<uint32_t> mArrays;
 };
 
 // The vertex program (GLSL) and the geometry program or none.
@@ -36,14 +42,18 @@ public:
     CVertexShaderData(const CVertexShaderData&) = delete;
     CVertexShaderData& operator=(const CVertexShaderData&) = delete;
 
-    uint32_t getVertexProgram() const { return mVertexProgram; }
-    uint32_t getGeometryProgram() const { return mGeometryProgram; }
+    uint32_t getVertexProgram() const;
+    uint32_t getGeometryProgram() const;
     const std::string& getSource() const { return mSource; }
 
 private:
+    void create() const;
+
     std::string mSource;
-    uint32_t mVertexProgram = 0;
-    uint32_t mGeometryProgram = 0;
+    std::string mGeometrySource;
+    mutable bool mbMade = false;
+    mutable uint32_t mVertexProgram = 0;
+    mutable uint32_t mGeometryProgram = 0;
 };
 
 class CVertexShader {
@@ -67,11 +77,15 @@ public:
     CPixelShaderData(const CPixelShaderData&) = delete;
     CPixelShaderData& operator=(const CPixelShaderData&) = delete;
 
-    uint64_t getCount() const { return mPrograms.size(); }
-    uint32_t get(uint64_t variant) const { return mPrograms.at(variant); }
+    uint64_t getCount() const { return mSources.size(); }
+    // The program of a variant (throws std::out_of_range past the count).
+    uint32_t get(uint64_t variant) const;
 
 private:
-    std::vector<uint32_t> mPrograms;
+    void create() const;
+
+    std::vector<std::string> mSources;
+    mutable std::vector<uint32_t> mPrograms;
 };
 
 // The pixel program each blend mode of the table uses: the mode's variant when the data
@@ -85,7 +99,7 @@ public:
 
 private:
     std::shared_ptr<CPixelShaderData> mData;
-    std::vector<uint32_t> mByMode;
+    std::vector<uint64_t> mByMode;  // the variant of each blend mode
 };
 
 class CShader {
@@ -118,6 +132,7 @@ std::shared_ptr<CShader> createShaderFromGlsl(const std::string& vertexSource,
                                               const CInputLayoutData* formats = nullptr);
 
 // Makes one separable GPU program of a stage (GL_VERTEX_SHADER ...). Throws as above.
+// Main thread only.
 uint32_t createProgram(uint32_t stage, const std::string& source, const char* failureText);
 void deleteProgram(uint32_t program);
 

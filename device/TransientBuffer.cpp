@@ -23,6 +23,7 @@ uint64_t alignUp(uint64_t value, uint64_t alignment) {
 }  // namespace
 
 CSubdivisionBuffer::CSubdivisionBuffer(int32_t kind, uint32_t capacity) : mKind(kind), mCapacity(capacity) {
+    checkGlThread("CSubdivisionBuffer::CSubdivisionBuffer");
     if (!hasGpuContext()) throwGl(kCreateBufferFailed, GL_INVALID_OPERATION);
     clearGlErrors();
     glCreateBuffers(1, &mBuffer);
@@ -38,6 +39,7 @@ CSubdivisionBuffer::CSubdivisionBuffer(int32_t kind, uint32_t capacity) : mKind(
 }
 
 CSubdivisionBuffer::ALLOCATION_T CSubdivisionBuffer::allocate(CTransientRing& ring, uint32_t byteCount) {
+    checkGlThread("CSubdivisionBuffer::allocate");
     const CTransientRing::ROOM_T room = ring.findRoom(byteCount);
     CSubdivisionBuffer* block = room.block;
     if (block->mMapped) block->unmap();
@@ -57,6 +59,7 @@ CSubdivisionBuffer::ALLOCATION_T CSubdivisionBuffer::allocate(CTransientRing& ri
 }
 
 void CSubdivisionBuffer::unmap() {
+    checkGlThread("CSubdivisionBuffer::unmap");
     if (!mMapped) return;
     glUnmapNamedBuffer(mBuffer);
     mMapped = false;

@@ -271,10 +271,10 @@ void translateEvent(const SDL_Event& event, std::vector<WINDOW_MESSAGE_T>& out,
             break;
         }
         case SDL_JOYDEVICEADDED:
-            out.push_back({WINDOW_MESSAGE_DEVICECHANGE, DEVICE_ARRIVAL, 0});
+            out.push_back({WINDOW_MESSAGE_DEVICECHANGE, DEVICE_ARRIVAL, event.jdevice.which});
             break;
         case SDL_JOYDEVICEREMOVED:
-            out.push_back({WINDOW_MESSAGE_DEVICECHANGE, DEVICE_REMOVE_COMPLETE, 0});
+            out.push_back({WINDOW_MESSAGE_DEVICECHANGE, DEVICE_REMOVE_COMPLETE, event.jdevice.which});
             break;
         case SDL_DROPBEGIN:
             dropFiles.clear();

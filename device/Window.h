@@ -24,7 +24,8 @@ namespace Zarnik {
 //                   lParam = x & 0xFFFF | (y & 0xFFFF) << 16 in client pixels, wParam =
 //                   held buttons (1 left, 2 right, 0x10 middle); for the wheel the signed
 //                   delta x 120 in wParam bits 16-31
-//   DEVICECHANGE    wParam DEVICE_ARRIVAL or DEVICE_REMOVE_COMPLETE (pads)
+//   DEVICECHANGE    wParam DEVICE_ARRIVAL or DEVICE_REMOVE_COMPLETE (pads); lParam = the
+//                   joystick's device index on arrival, its instance id on removal
 //   DROPFILES       lParam = address of a const std::vector<std::string> of the dropped
 //                   paths (UTF-8), valid during the call
 enum EWindowMessage : uint32_t {

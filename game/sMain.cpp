@@ -224,8 +224,9 @@ bool sMain::init(const char* appName) {
     new sSpec();
     new sEvent();
     new sCinema();
-    new sSystem();
-    // A system file read without error is parsed and applied here once the save blocks exist.
+    // The system file read without error at the start fills the seen demos; its achievement
+    // block waits for the common resources.
+    (new sSystem())->loadSystemData();
     config->installPadHooks();
     process->push(new sRootProcess());
     return true;

@@ -1,5 +1,6 @@
 // Command groups 0, 2 and 3: ending threads, printing, jumps, calls, switch tables,
 // random branches, child scripts and task messages. Also the game's table of groups.
+#include <bit>
 #include <cstring>
 
 #include "script/ScriptCmdGroups.h"
@@ -317,6 +318,8 @@ void startChild(tScript* script, uint64_t* record, const uint8_t*& ip) {
         delete child;
         return;
     }
+    // The child's handle reaches its cells until it is deleted (~tScript removes it).
+    tScript::registerObject(child, sizeof(tScript));
     script->addChild(child);
     tasks->add(child, list, true);
     setBoth(record, addressOf(child));
@@ -381,18 +384,6 @@ bool readParam(tScript* script, const uint8_t* ip, uint32_t word, uint32_t count
     return true;
 }
 
-double wordToFloat(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof(f));
-    return f;
-}
-
-uint64_t doubleBits(double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof(bits));
-    return bits;
-}
-
 }  // namespace
 
 void scriptCmd_task(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t) {
@@ -425,7 +416,7 @@ void scriptCmd_task(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             if (script->hasFault()) return;
             uint64_t value = 0;
             if (ok && command == 8) value = static_cast<uint64_t>(int64_t{static_cast<int32_t>(p[0])});
-            if (ok && command == 9) value = doubleBits(wordToFloat(p[0]));
+            if (ok && command == 9) value = std::bit_cast<uint64_t>(double{std::bit_cast<float>(p[0])});
             if (ok && command == 10) value = uint64_t{p[0]} | (uint64_t{p[1]} << 32);
             setBoth(record, value);
             ip += 8;
@@ -446,7 +437,7 @@ void scriptCmd_task(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             uint32_t p[2] = {0, 0};
             const bool ok = readParam(script, ip, 0, 1, p);
             if (script->hasFault()) return;
-            const double param = ok ? wordToFloat(p[0]) : 0.0;
+            const double param = ok ? double{std::bit_cast<float>(p[0])} : 0.0;
             const int64_t flag = param - v > 0.00001 ? 1 : (v - param > 0.00001 ? -1 : 0);
             record[tScript::REG_FLAG] = static_cast<uint64_t>(flag);
             ip += 4;
@@ -459,7 +450,7 @@ void scriptCmd_task(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             return;
         }
         case 14:
-            record[tScript::REG_RESULT] = doubleBits(script->getStepDelta());
+            record[tScript::REG_RESULT] = std::bit_cast<uint64_t>(script->getStepDelta());
             ip += 4;
             return;
         case 15:
@@ -468,7 +459,7 @@ void scriptCmd_task(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             if (script->hasFault()) return;
             Vx::Task* task = findTask(script, handle);
             uint64_t value = 0;
-            if (task && command == 15) value = doubleBits(task->getFrameDelta());
+            if (task && command == 15) value = std::bit_cast<uint64_t>(double{task->getFrameDelta()});
             if (task && command == 16) value = task->getList();
             record[tScript::REG_RESULT] = value;
             return;

@@ -1,5 +1,6 @@
 // Command group 1: waits, starting and ending threads, per-frame routines, virtual values
 // and the pause test.
+#include <bit>
 #include <cstring>
 
 #include "script/ScriptCmdGroups.h"
@@ -38,10 +39,7 @@ void waitTime(tScript* script, uint64_t* record, const uint8_t*& ip, const uint8
         ip = nullptr;
         return;
     }
-    double w;
-    std::memcpy(&w, &record[tScript::REG_WAIT], sizeof(w));
-    w += t;
-    std::memcpy(&record[tScript::REG_WAIT], &w, sizeof(w));
+    record[tScript::REG_WAIT] = std::bit_cast<uint64_t>(std::bit_cast<double>(record[tScript::REG_WAIT]) + t);
     if (uint32_t* flags = script->getFlagWord(script->getThreadNumber(record))) {
         *flags |= tScript::kFlagFractionalWait;
     }
@@ -50,10 +48,7 @@ void waitTime(tScript* script, uint64_t* record, const uint8_t*& ip, const uint8
 }
 
 double inlineFloat(tScript* script, const uint8_t* ip, uint32_t index) {
-    const uint32_t bits = script->readInlineWord(ip, index);
-    float f;
-    std::memcpy(&f, &bits, sizeof(f));
-    return f;
+    return std::bit_cast<float>(script->readInlineWord(ip, index));
 }
 
 // Starts thread k at target; ip already stands behind the command.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -22,6 +23,8 @@ public:
     iVirtualValue& operator=(const iVirtualValue&) = delete;
     virtual ~iVirtualValue() = default;
     virtual uint32_t getType() const = 0;
+    // The size of the whole object, which scripts may reach through its handle.
+    virtual size_t getObjectSize() const = 0;
 
     // A new value of the type with its initial contents; null for an unknown type.
     static std::unique_ptr<iVirtualValue> create(uint32_t type);
@@ -30,6 +33,7 @@ public:
 class cVV_Attachment : public iVirtualValue {
 public:
     uint32_t getType() const override { return TYPE_ATTACHMENT; }
+    size_t getObjectSize() const override { return sizeof(cVV_Attachment); }
     Vx::cAttachment mAttachment;
 };
 
@@ -61,6 +65,7 @@ struct ENEMY_SPAWN_T {
 class cVV_EnemySpawn : public iVirtualValue {
 public:
     uint32_t getType() const override { return TYPE_ENEMY_SPAWN; }
+    size_t getObjectSize() const override { return sizeof(cVV_EnemySpawn); }
     ENEMY_SPAWN_T mRequest;
 };
 
@@ -78,6 +83,7 @@ struct PHYSICS_SPAWN_T {
 class cVV_PhysicsObjectSpawn : public iVirtualValue {
 public:
     uint32_t getType() const override { return TYPE_PHYSICS_OBJECT_SPAWN; }
+    size_t getObjectSize() const override { return sizeof(cVV_PhysicsObjectSpawn); }
     PHYSICS_SPAWN_T mPiece;
 };
 
@@ -92,5 +98,6 @@ struct SOILWORK_RESET_T {
 class cVV_SoilworkReset : public iVirtualValue {
 public:
     uint32_t getType() const override { return TYPE_SOILWORK_RESET; }
+    size_t getObjectSize() const override { return sizeof(cVV_SoilworkReset); }
     SOILWORK_RESET_T mReset;
 };

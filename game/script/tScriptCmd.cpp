@@ -2,9 +2,17 @@
 
 #include <cstring>
 
+#include "file/sFile.h"
 #include "hud/tScriptCmdHud.h"
 #include "script/ScriptCmdGroups.h"
 #include "system/StringUtil.h"
+
+tScriptCmd::tScriptCmd(const std::string& path, void* ownerSlot) : Vx::tScript(ownerSlot) {
+    const Vx::sFile* file = Vx::sFile::get();
+    const Vx::cFileContents* entry = file ? file->find(path, Vx::cFileContents::STATE_COMPLETE) : nullptr;
+    if (entry && entry->getBuffer())
+        setup(entry->getBuffer(), static_cast<size_t>(entry->getSize()), 0, path);
+}
 
 tScriptCmd::tScriptCmd(const uint8_t* image, size_t size, const std::string& name, void* ownerSlot)
     : Vx::tScript(ownerSlot) {
@@ -18,9 +26,14 @@ tScriptCmd::tScriptCmd(std::vector<uint8_t> image, const std::string& name, void
 }
 
 tScriptCmd::~tScriptCmd() {
-    // The values go first, in the order they were made; the interpreter part then
-    // terminates the script while the owned image still exists.
-    for (auto& value : mVirtualValues) value.reset();
+    // The values go first, in the order they were made (their handles no longer reach
+    // them); the interpreter part then terminates the script while the owned image still
+    // exists.
+    unregisterObject(this);
+    for (auto& value : mVirtualValues) {
+        unregisterObject(value.get());
+        value.reset();
+    }
     mVirtualValues.clear();
     terminate();
 }
@@ -41,6 +54,8 @@ iVirtualValue* tScriptCmd::createVirtualValue(uint32_t type) {
     }
     std::unique_ptr<iVirtualValue> value = iVirtualValue::create(type);
     if (!value) return nullptr;
+    // Handed to the script as a handle: its cells are reachable until the task goes.
+    registerObject(value.get(), value->getObjectSize());
     mVirtualValues.push_back(std::move(value));
     return mVirtualValues.back().get();
 }

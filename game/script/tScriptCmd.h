@@ -12,17 +12,24 @@
 // The game's script task: a script image run by the interpreter with the game's command
 // table, plus the virtual values its commands hand out.
 //
-// Scripts are loaded before their task is made. Loading one by path goes through the
-// file manager: the task is built from the ready entry's raw bytes (it has no resource),
-// which the entry keeps alive; the constructors below take those bytes.
+// Scripts are loaded before their task is made: the task never reads a file. It runs the
+// raw bytes of the file manager's complete entry (compiled scripts build no resource),
+// which the entry keeps alive while the owner holds its reference.
 class tScriptCmd : public Vx::tScript {
 public:
     static constexpr size_t kGroupCount = 63;
     static constexpr size_t kGameGroupCount = 58;
 
+    // Runs the loaded script at path (found with Vx::sFile::find, complete entries only)
+    // from offset 0 under the path as its name. A path that is not loaded leaves the task
+    // without code, with nothing logged: it kills itself at its first step. ownerSlot as
+    // below.
+    tScriptCmd(const std::string& path, void* ownerSlot);
+
     // Runs the bytes [image, image + size), kept alive by the caller, from offset 0 under
-    // name. ownerSlot: the owner's pointer to this task (or any 64-bit slot), cleared when
-    // the script terminates; may be null. A null image leaves the task without code.
+    // name (tests and tools build scripts this way). ownerSlot: the owner's pointer to this task (or any
+    // 64-bit slot), cleared when the script terminates; may be null. A null image leaves the task without
+    // code.
     tScriptCmd(const uint8_t* image, size_t size, const std::string& name, void* ownerSlot);
     // The same with bytes the task keeps for itself.
     tScriptCmd(std::vector<uint8_t> image, const std::string& name, void* ownerSlot);

@@ -5,15 +5,28 @@
 #include "system/Singleton.h"
 
 class cBgDatabase;
+class tBg;
 
 // The stage database and the live stages; the database is read with the common resources.
+// The first live stage task is the current stage.
 class sBg : public Vx::Singleton, public Vx::GlobalInstance<sBg> {
 public:
-    sBg() = default;
-    ~sBg() override = default;
+    // The task list stages run in.
+    static constexpr uint8_t kTaskList = 5;
 
-    // The stages loaded now, in load order (not owned; the database owns its stages). The
-    // first is the current one.
+    sBg() = default;
+    ~sBg() override;
+
+    // Appends the stage to the live tasks and, when a task scheduler runs, hands it to the
+    // scheduler (which owns it from then on).
+    void addTask(tBg* task);
+    // Kills every live stage task and empties the list.
+    void killTasks();
+    // The current stage, or null.
+    tBg* getCurrentTask() const { return mTasks.empty() ? nullptr : mTasks.front(); }
+
+    // The stages whose data is loaded now, in load order (not owned; the database owns its
+    // stages).
     void addLoadedStage(cBgDatabase* stage);
     void removeLoadedStage(cBgDatabase* stage);
     std::vector<cBgDatabase*> getLoadedStages() const;
@@ -21,5 +34,7 @@ public:
     bool getStoryVoiceDir(std::string& out) const;
 
 private:
+    // Not owned: the tasks belong to the scheduler.
+    std::vector<tBg*> mTasks;
     std::vector<cBgDatabase*> mLoadedStages;  // under the singleton's lock
 };

@@ -5,7 +5,8 @@
 #include "system/JsonGetters.h"
 #include "system/sLogger.h"
 
-const picojson::object* iBackupData::findObject(const picojson::object& root, const char* name) {
+const picojson::object* iBackupData::findObject(const picojson::object& root, const char* name,
+                                                std::initializer_list<const char*> arrayMembers) {
     const auto it = root.find(name);
     if (it == root.end()) {
         VX_WARNING("iBackupData::findObject: Object not found (%s)", name);
@@ -21,7 +22,9 @@ const picojson::object* iBackupData::findObject(const picojson::object& root, co
     }
     const picojson::object& object = member.get<picojson::array>().front().get<picojson::object>();
     for (const auto& [key, value] : object) {
-        if (!value.is<std::string>() && !value.is<double>()) {
+        bool list = false;
+        for (const char* listName : arrayMembers) list = list || key == listName;
+        if (!list && !value.is<std::string>() && !value.is<double>()) {
             VX_ERROR("iBackupData::findObject: Json type error : %s.%s is not a value", name, key.c_str());
             return nullptr;
         }

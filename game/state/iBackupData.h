@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include <picojson.h>
@@ -27,8 +28,10 @@ public:
     // The object inside the named block member, or null (with a log line) when the member
     // is missing, is not an array whose first element is an object, or holds a value that
     // is neither text nor a number (the writer never stores anything else, so such a
-    // block is damaged and is skipped whole).
-    static const picojson::object* findObject(const picojson::object& root, const char* name);
+    // block is damaged and is skipped whole). The members named in arrayMembers are the
+    // block's lists: they are left for the block to check, whatever their type.
+    static const picojson::object* findObject(const picojson::object& root, const char* name,
+                                              std::initializer_list<const char*> arrayMembers = {});
 
 protected:
     // Runs use(part) on the part of the live game state that select picks, under the game

@@ -32,7 +32,8 @@ public:
     virtual float getActionTimeScale() const { return 1.0f; }
 
     // --- the current stage ---
-    virtual bool hasStage() const { return false; }
+    // The stage manager's first live stage task.
+    virtual bool hasStage() const;
     virtual bool isStageTimeDisabled() const { return false; }
     virtual bool isStageAlwaysNight() const { return false; }
     // On an always-night stage: the first day-light source whose state test answers
@@ -60,9 +61,6 @@ public:
     // The player character's daily byte is cleared at a new day.
     virtual void clearPlayerDailyByte() {}
     // An achievement statistic offered a value (clamped, never lowered unless it may
-    // go down).
-    virtual void offerStatistic(const char* name, int32_t value) {
-        (void)name;
-        (void)value;
-    }
+    // go down): the achievement manager's setStatInt.
+    virtual void offerStatistic(const char* name, int32_t value);
 };

@@ -99,7 +99,7 @@ void cResourceCsvNpcSchedule::initialize() {
                 place.mBgName = Vx::hashString(stages[i]);
                 std::vector<float> xyz;
                 try {
-                    Vx::parseFloats(positions[i].c_str(), xyz);
+                    Vx::parseFloatsOrThrow(positions[i].c_str(), xyz);
                 } catch (const std::exception&) {
                     xyz.clear();
                 }

@@ -165,6 +165,9 @@ TEST_F(ApplicationGpu, StartsRunsFramesAndShutsDownInOrder) {
     EXPECT_NE(log.find("\tYoha\nCompiled : "), std::string::npos) << log;
     EXPECT_NE(log.find("Job Thread Count"), std::string::npos) << log;
     EXPECT_NE(log.find("File Open Error [System.arc]"), std::string::npos) << log;
+    // The pads: whatever controllers the machine has, then the keyboard.
+    EXPECT_NE(log.find("\n[ sPad Device Initialize ]\n  Pad:"), std::string::npos) << log;
+    EXPECT_NE(log.find(", Keyboard\n"), std::string::npos) << log;
     EXPECT_NE(log.find("=========================================================\n\tApplication Start\n"
                        "=========================================================\n"),
               std::string::npos)

@@ -10,6 +10,7 @@
 #include "file/cFileContents.h"
 #include "file/sFile.h"
 #include "system/Hash.h"
+#include "system/ThreadGuard.h"
 #include "system/sLogger.h"
 
 namespace Vx {
@@ -34,6 +35,7 @@ thread_local bool tOnWorker = false;
 cDearchiveThread::cDearchiveThread(sFile& owner) : mOwner(owner) {
     mThread = Zarnik::startThread([this] {
         tOnWorker = true;
+        setThreadName("Dearchive Thread");
         run();
     });
 }
@@ -97,19 +99,20 @@ int32_t cDearchiveThread::registerMember(sFile& owner, const JOB_T& job) {
     if (path.empty()) return -1;  // a name that climbs out of the data root (logged by cPath)
 
     const sFile::REGIST_T regist = owner.registerEntry(path, hashPath(path.getFullPath()), 1, job.mSize);
-    cFileContents* entry = regist.mpEntry;
-    const int32_t handle = entry->getHandle();
-    if (!regist.mbNew) return handle;
+    // Another archive (or a plain read) registered the path first: this archive shares
+    // its entry, by handle only, since that reader may still fail and drop it.
+    if (!regist.mbNew) return regist.mHandle;
 
+    cFileContents* entry = regist.mpEntry;
     entry->mbFromArchive = 1;
-    if (!entry->createBuffer()) {
-        owner.unregisterEntry(entry);
-        delete entry;
+    bool made = false;
+    runGuarded("an archive member", [&] { made = entry->createBuffer(); });
+    if (!made) {
+        owner.failEntry(entry);
         return -1;
     }
     std::memcpy(entry->mpBuffer, job.mpData, std::min<uint64_t>(job.mSize, entry->mSize));
-    owner.buildResource(entry);
-    return handle;
+    return owner.buildResource(entry) ? regist.mHandle : -1;
 }
 
 void cDearchiveThread::run() {
@@ -124,8 +127,10 @@ void cDearchiveThread::run() {
                 job = mQueue.front();
             }
             const uint32_t archiveHandle = job.mpArchive->getHandle();
-            const int32_t handle = registerMember(mOwner, job);
-            if (handle != -1) job.mpArchive->addMember(static_cast<uint32_t>(handle));
+            runGuarded("an archive member", [&] {
+                const int32_t handle = registerMember(mOwner, job);
+                if (handle != -1) job.mpArchive->addMember(static_cast<uint32_t>(handle));
+            });
             // The last touch of the archive: once its row is gone the reader moves on.
             finishPending(archiveHandle);
 

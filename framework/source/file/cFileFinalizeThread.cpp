@@ -5,11 +5,15 @@
 #include <utility>
 
 #include "device/threadEntry.h"
+#include "system/ThreadGuard.h"
 
 namespace Vx {
 
 cFileFinalizeThread::cFileFinalizeThread() {
-    mThread = Zarnik::startThread([this] { run(); });
+    mThread = Zarnik::startThread([this] {
+        setThreadName("File Finalize Thread");
+        run();
+    });
 }
 
 cFileFinalizeThread::~cFileFinalizeThread() {
@@ -57,7 +61,7 @@ void cFileFinalizeThread::run() {
             std::sort(batch.begin(), batch.end(),
                       [](const JOB_T& a, const JOB_T& b) { return a.mPriority < b.mPriority; });
             for (JOB_T& job : batch) {
-                if (job.mWork) job.mWork();
+                if (job.mWork) runGuarded("an after-load job", job.mWork);
             }
             platform::ScopedLock lock(mLock);
             if (!mbTriggered) {

@@ -3,11 +3,15 @@
 #include "device/threadEntry.h"
 #include "file/cFileContents.h"
 #include "file/sFile.h"
+#include "system/ThreadGuard.h"
 
 namespace Vx {
 
 cFileLoadThread::cFileLoadThread(sFile& owner) : mOwner(owner) {
-    mThread = Zarnik::startThread([this] { run(); });
+    mThread = Zarnik::startThread([this] {
+        setThreadName("File Load Thread");
+        run();
+    });
 }
 
 cFileLoadThread::~cFileLoadThread() {
@@ -29,13 +33,7 @@ std::vector<cFileContents*> cFileLoadThread::takeQueued() {
     platform::ScopedLock lock(mQueueLock);
     std::vector<cFileContents*> taken(mQueue.begin(), mQueue.end());
     mQueue.clear();
-    mpCurrent = nullptr;
     return taken;
-}
-
-const cFileContents* cFileLoadThread::peekFront() const {
-    platform::ScopedLock lock(mQueueLock);
-    return mQueue.empty() ? nullptr : mQueue.front();
 }
 
 void cFileLoadThread::run() {
@@ -43,24 +41,23 @@ void cFileLoadThread::run() {
         mWake.wait();
         if (mQuit.load()) return;
         for (;;) {
+            cFileContents* current;
             {
                 platform::ScopedLock lock(mQueueLock);
-                mpCurrent = nullptr;
                 if (mQueue.empty() || mOwner.isShuttingDown()) {
                     mBusy.store(0);
                     break;
                 }
-                mpCurrent = mQueue.front();
+                current = mQueue.front();
             }
-            cFileContents* current = mpCurrent;
-            mbLastResult = mOwner.readEntry(current);
-            mOwner.finishOutstandingRead();
-            // A failed entry was unregistered by readEntry; nobody else can reach it.
-            if (!mbLastResult) delete current;
+            // readEntry fails the entry itself and keeps a callback's exception in; the
+            // guard is for the rest. Whatever happens, the read is counted as finished
+            // or the manager would never be idle again.
+            runGuarded("a file read", [&] { mOwner.readEntry(current); });
+            runGuarded("finishing a file read", [&] { mOwner.finishOutstandingRead(); });
 
             platform::ScopedLock lock(mQueueLock);
             if (!mQueue.empty()) mQueue.pop_front();
-            mpCurrent = nullptr;
             if (mQueue.empty() || mOwner.isShuttingDown()) {
                 mBusy.store(0);
                 break;

@@ -27,8 +27,6 @@ public:
     bool isBusy() const { return mBusy.load() != 0; }
     // Takes every entry still queued (the manager's shutdown).
     std::vector<cFileContents*> takeQueued();
-    // The entry waiting at the front, or null (for the loading display).
-    const cFileContents* peekFront() const;
 
 private:
     void run();
@@ -39,9 +37,7 @@ private:
     std::atomic<uint8_t> mQuit{0};
     std::atomic<int32_t> mBusy{0};
     std::deque<cFileContents*> mQueue;  // the front entry stays queued while it is read
-    cFileContents* mpCurrent = nullptr;
-    bool mbLastResult = false;
-    platform::Thread mThread;  // last: starts once everything above exists
+    platform::Thread mThread;           // last: starts once everything above exists
 };
 
 }  // namespace Vx

@@ -275,6 +275,12 @@ bool cResourceArchive::regist() {
     }
 
     archive.setState(cFileContents::STATE_ARCHIVE_REGIST);
+    // Members handed out use this resource and the unpacked block: should anything
+    // below throw, no worker may still be on them when the failed archive goes.
+    struct WaitForMembers {
+        uint32_t mHandle;
+        ~WaitForMembers() { cDearchiveThread::waitMembers(mHandle); }
+    } waitOnExit{mHandle};
     const bool runInline = cDearchiveThread::isWorkerThread();
     for (uint8_t pass = 0; pass < 2; ++pass) {
         std::vector<cDearchiveThread::JOB_T> jobs;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "device/threadEntry.h"
+#include "system/ThreadGuard.h"
 #include "system/sLogger.h"
 #include "system/sTimer.h"
 
@@ -31,7 +32,10 @@ void cSaveThread::stop() {
 
 bool cSaveThread::start() {
     try {
-        mThread = Zarnik::startThread([this] { run(); });
+        mThread = Zarnik::startThread([this] {
+            setThreadName("Save Thread");
+            run();
+        });
     } catch (const std::exception& e) {
         VX_ERROR("cSaveThread: Thread Create Failed. %s", e.what());
         return false;
@@ -85,8 +89,11 @@ void cSaveThread::run() {
                 if (mQueue.empty()) break;
                 request = mQueue.front().get();
             }
-            // Only this thread removes requests, so the front stays put meanwhile.
-            request->execute();
+            // Only this thread removes requests, so the front stays put meanwhile. A
+            // request that throws fails alone; the ones after it still run.
+            if (!runGuarded("a save request", [request] { request->execute(); })) {
+                runGuarded("failing a save request", [request] { request->fail(); });
+            }
             platform::ScopedLock lock(mMutex);
             mFinished.push_back(std::move(mQueue.front()));
             mQueue.erase(mQueue.begin());
@@ -138,6 +145,10 @@ void cSaveThreadDataWrite::deliver() {
     if (auto record = mpRecord.lock()) record->mStatus = mWork.mStatus;
 }
 
+void cSaveThreadDataWrite::fail() {
+    mWork.mStatus = sSave::STATUS_WRITE;
+}
+
 cSaveThreadDataRead::cSaveThreadDataRead(sSave& save,
                                          const std::vector<std::shared_ptr<sSave::READINFO_T>>& records)
     : mSave(save) {
@@ -169,6 +180,18 @@ void cSaveThreadDataRead::deliver() {
     }
 }
 
+void cSaveThreadDataRead::fail() {
+    // The file being read when it failed and those after it were not read. Their
+    // bytes are dropped: a file is delivered whole and checked, or not at all.
+    for (auto& work : mWork) {
+        if (work.mStatus == sSave::STATUS_SUCCESS) continue;
+        if (work.mStatus == sSave::STATUS_NOT_DONE) {
+            work.mStatus = sSave::STATUS_READ;
+            work.mData.clear();
+        }
+    }
+}
+
 cSaveThreadDataDelete::cSaveThreadDataDelete(sSave& save, const std::shared_ptr<sSave::DELETEINFO_T>& record)
     : mSave(save), mpRecord(record) {
     if (record) mWork.mFileName = record->mFileName;
@@ -180,6 +203,10 @@ void cSaveThreadDataDelete::execute() {
 
 void cSaveThreadDataDelete::deliver() {
     if (auto record = mpRecord.lock()) record->mStatus = mWork.mStatus;
+}
+
+void cSaveThreadDataDelete::fail() {
+    mWork.mStatus = sSave::STATUS_DELETE;
 }
 
 cSaveThreadDataFind::cSaveThreadDataFind(sSave& save, const std::shared_ptr<sSave::FINDINFO_T>& record)
@@ -199,6 +226,12 @@ void cSaveThreadDataFind::deliver() {
     record->mFoundName = mWork.mFoundName;
     record->mTimeStamp = mWork.mTimeStamp;
     record->mStatus = mWork.mStatus;
+}
+
+void cSaveThreadDataFind::fail() {
+    mWork.mFoundName.clear();
+    mWork.mTimeStamp = TIME_STAMP_T{};
+    mWork.mStatus = sSave::STATUS_READ;
 }
 
 }  // namespace Vx

@@ -28,6 +28,9 @@ public:
     virtual void execute() = 0;
     // On the records' thread, after execute.
     virtual void deliver() = 0;
+    // On the save thread, when execute ended in an exception: the request's results
+    // become failures (what it finished before stays).
+    virtual void fail() = 0;
 
     enum : uint8_t { MODE_WRITE = 0, MODE_READ = 1, MODE_DELETE = 2, MODE_FIND = 3 };
 };
@@ -91,6 +94,7 @@ public:
     bool showsIndicator() const override { return (mWork.mFlags & sSave::WRITE_INDICATOR) != 0; }
     void execute() override;
     void deliver() override;
+    void fail() override;
 
     // When the write may begin; none for "at once".
     bool hasDeadline() const { return mbDeadline; }
@@ -114,6 +118,7 @@ public:
     uint8_t getMode() const override { return MODE_READ; }
     void execute() override;
     void deliver() override;
+    void fail() override;
 
 private:
     sSave& mSave;
@@ -128,6 +133,7 @@ public:
     uint8_t getMode() const override { return MODE_DELETE; }
     void execute() override;
     void deliver() override;
+    void fail() override;
 
 private:
     sSave& mSave;
@@ -142,6 +148,7 @@ public:
     uint8_t getMode() const override { return MODE_FIND; }
     void execute() override;
     void deliver() override;
+    void fail() override;
 
 private:
     sSave& mSave;

@@ -18,6 +18,7 @@
 #include "file/cFileReadCb.h"
 #include "file/iFileReadCb.h"
 #include "system/Hash.h"
+#include "system/ThreadGuard.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
 
@@ -208,6 +209,11 @@ sFile::~sFile() {
         delete entry;
     }
 
+    {
+        cScopedLock lock(*this);
+        for (cFileContents* entry : mFailed) delete entry;
+        mFailed.clear();
+    }
     for (iFileReadCb* callback : mCallbacks) delete callback;
     mCallbacks.clear();
     delete mpFinalize;
@@ -235,15 +241,35 @@ sFile::REGIST_T sFile::registerEntry(const cPath& path, uint32_t hash, uint8_t s
                                      uint32_t kindOverride, const std::vector<cPath>* depend) {
     cScopedLock lock(*this);
     if (cFileContents* existing = findLocked(hash)) {
+        // Once the lock is left, the thread loading the entry may fail and drop it: the
+        // handle is read here, and the entry is not handed out.
         existing->mRefCount.fetch_add(1);
-        return {existing, false};
+        return {nullptr, existing->getHandle(), false};
     }
     auto* entry = new cFileContents(path, mHandleCounter.fetch_add(1) + 1, sync, size);
     entry->mKindOverride = kindOverride;
     if (depend) entry->mDepend = *depend;
     mEntries.push_back(entry);
     if (entry->isArchive()) mArchiveHandles.push_back(static_cast<uint32_t>(entry->getHandle()));
-    return {entry, true};
+    return {entry, entry->getHandle(), true};
+}
+
+void sFile::failEntry(cFileContents* entry) {
+    entry->closeFile();
+    cFileContents* victim = nullptr;
+    {
+        cScopedLock lock(*this);
+        removeLocked(entry);
+        if (entry->mbOrphan) {
+            // Every reference went while it loaded.
+            victim = entry;
+        } else if (entry->mRefCount.fetch_sub(1) > 1) {
+            mFailed.push_back(entry);
+        } else {
+            victim = entry;
+        }
+    }
+    delete victim;
 }
 
 void sFile::unregisterEntry(cFileContents* entry) {
@@ -291,10 +317,9 @@ std::vector<uint32_t> sFile::getArchiveHandles() const {
     return mArchiveHandles;
 }
 
-std::vector<const cFileContents*> sFile::getLoadingEntries() const {
-    std::vector<const cFileContents*> out;
-    for (const cFileLoadThread* loader : mLoaders) out.push_back(loader->peekFront());
-    return out;
+size_t sFile::getFailedCount() const {
+    cScopedLock lock(*this);
+    return mFailed.size();
 }
 
 // ---------------------------------------------------------------------------------
@@ -307,9 +332,9 @@ int32_t sFile::read(const cPath& path, const READ_PARAM_T& param) {
     }
     const REGIST_T regist =
         registerEntry(path, hashPath(path.getFullPath()), param.mSync, 0, param.mKind, param.mpDepend);
-    cFileContents* entry = regist.mpEntry;
-    const int32_t handle = entry->getHandle();
+    const int32_t handle = regist.mHandle;
     if (!regist.mbNew) return handle;
+    cFileContents* entry = regist.mpEntry;
 
     if (param.mSync == 0) {
         addOutstandingRead();
@@ -319,18 +344,17 @@ int32_t sFile::read(const cPath& path, const READ_PARAM_T& param) {
     }
     if (readEntry(entry)) return handle;
     VX_WARNING("sFile::read: SyncRead Failed [%s]", path.getFullPath().c_str());
-    delete entry;
     return -1;
 }
 
 bool sFile::readEntry(cFileContents* entry) {
-    if (!entry->open() || !entry->readAll()) {
-        entry->closeFile();
-        unregisterEntry(entry);
+    bool read = false;
+    runGuarded("a file read", [&] { read = entry->open() && entry->readAll(); });
+    if (!read) {
+        failEntry(entry);
         return false;
     }
-    buildResource(entry);
-    return true;
+    return buildResource(entry);
 }
 
 const iFileReadCb* sFile::findCallback(uint32_t kind) const {
@@ -341,10 +365,16 @@ const iFileReadCb* sFile::findCallback(uint32_t kind) const {
     return nullptr;
 }
 
-void sFile::buildResource(cFileContents* entry) {
+bool sFile::buildResource(cFileContents* entry) {
     entry->setState(cFileContents::STATE_RESOURCE_SETUP);
     const uint32_t kind = entry->getKindOverride() != 0 ? entry->getKindOverride() : entry->getKind();
-    if (const iFileReadCb* callback = findCallback(kind)) callback->build(*entry);
+    if (const iFileReadCb* callback = findCallback(kind)) {
+        if (!runGuarded("a file build", [&] { callback->build(*entry); })) {
+            VX_WARNING("sFile: Resource Setup Failed [%s]", entry->getPath().getFullPath().c_str());
+            failEntry(entry);
+            return false;
+        }
+    }
 
     // Once complete, another thread may release and delete the entry: what the
     // dependents need is taken before.
@@ -360,11 +390,14 @@ void sFile::buildResource(cFileContents* entry) {
     }
     if (orphan) {
         delete entry;
-        return;
+        return true;
     }
     READ_PARAM_T param;
     param.mSync = sync;
-    for (const cPath& path : depend) read(path, param);
+    for (const cPath& path : depend) {
+        runGuarded("a dependent file request", [&] { read(path, param); });
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------
@@ -384,11 +417,18 @@ bool sFile::release(int32_t handle) {
     cFileContents* victim = nullptr;
     {
         cScopedLock lock(*this);
-        auto at = std::find_if(mEntries.begin(), mEntries.end(),
-                               [handle](const cFileContents* entry) { return entry->getHandle() == handle; });
-        if (at == mEntries.end()) return true;
-        if ((*at)->mRefCount.fetch_sub(1) > 1) return false;
-        victim = dropLocked(*at);
+        const auto byHandle = [handle](const cFileContents* entry) { return entry->getHandle() == handle; };
+        auto at = std::find_if(mEntries.begin(), mEntries.end(), byHandle);
+        if (at == mEntries.end()) {
+            auto failed = std::find_if(mFailed.begin(), mFailed.end(), byHandle);
+            if (failed == mFailed.end()) return true;
+            if ((*failed)->mRefCount.fetch_sub(1) > 1) return false;
+            victim = *failed;
+            mFailed.erase(failed);
+        } else {
+            if ((*at)->mRefCount.fetch_sub(1) > 1) return false;
+            victim = dropLocked(*at);
+        }
     }
     delete victim;
     return true;
@@ -469,8 +509,13 @@ bool sFile::write(const std::string& path, const void* data, uint32_t size) {
         }
     }
 
-    if (!writeFileAtomic(Zarnik::resolvePath(full.getFullPath()), data, size)) {
-        VX_WARNING("sFile::write: Write Failed. %s", full.getFullPath().c_str());
+    bool writeFailed = false;
+    if (!writeFileAtomic(Zarnik::resolvePath(full.getFullPath()), data, size, &writeFailed)) {
+        if (writeFailed) {
+            VX_WARNING("sFile::write: Write Failed. %s", full.getFullPath().c_str());
+        } else {
+            VX_WARNING("sFile::write: File Open Failed. %s", full.getFullPath().c_str());
+        }
         return false;
     }
     return true;

@@ -88,7 +88,10 @@ public:
 
     // --- used by the worker threads and the archive reader ---
     struct REGIST_T {
+        // The new entry, for the thread that reads and builds it; null when the entry
+        // existed (it may be gone by the time the caller looks: only the handle is safe).
         cFileContents* mpEntry = nullptr;
+        int32_t mHandle = -1;  // taken under the entries lock
         bool mbNew = false;
     };
     // Finds the entry of the hash and takes one more reference, or creates it.
@@ -96,11 +99,19 @@ public:
                            uint32_t kindOverride = 0, const std::vector<cPath>* depend = nullptr);
     // Removes the entry from the registry without deleting it.
     void unregisterEntry(cFileContents* entry);
-    // Opens, reads and builds; on failure the entry is unregistered and the caller deletes it.
+    // Opens, reads and builds the new entry. On failure the entry is failed (failEntry):
+    // the caller must not touch it again.
     bool readEntry(cFileContents* entry);
     // Runs the first callback that accepts the entry's kind, marks it complete and
-    // requests its dependents. An entry whose last reference went meanwhile is deleted here.
-    void buildResource(cFileContents* entry);
+    // requests its dependents. An entry whose last reference went meanwhile is deleted
+    // here. A callback that throws fails the entry (false).
+    bool buildResource(cFileContents* entry);
+    // The thread that created an entry could not read or build it. The entry leaves the
+    // registry (a later request starts afresh) and loses the creator's reference; other
+    // requests of the same path may hold references too, so it is deleted only when
+    // none is left: until then it waits among the failed entries, where release finds
+    // it by handle.
+    void failEntry(cFileContents* entry);
     // The dearchive worker for the next archive member (workers are used in turn).
     cDearchiveThread* nextDearchiveThread();
 
@@ -109,8 +120,8 @@ public:
     cFileFinalizeThread* getFinalizeThread() const { return mpFinalize; }
     size_t getEntryCount() const;
     std::vector<uint32_t> getArchiveHandles() const;
-    // The loaders' front entries, for the loading display.
-    std::vector<const cFileContents*> getLoadingEntries() const;
+    // Failed entries still referenced by a request (see failEntry).
+    size_t getFailedCount() const;
 
     static uint32_t clampThreadCount(uint32_t processorCount);
 
@@ -124,6 +135,7 @@ private:
 
     std::atomic<int32_t> mHandleCounter{0};
     std::vector<cFileContents*> mEntries;  // under the entries lock (the singleton mutex)
+    std::vector<cFileContents*> mFailed;   // under the entries lock; see failEntry
     std::vector<cFileLoadThread*> mLoaders;
     std::atomic<uint32_t> mNextLoader{0};
     uint32_t mOutstandingReads = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "device/debugPrint.h"
 #include "file/cSaveThread.h"
@@ -107,7 +108,8 @@ bool sSave::write(WRITEINFO_T& record) {
     size_t stored = record.mSize;
     if (record.mFlags & WRITE_COMPRESS) {
         int result = 0;
-        if (record.mSize <= static_cast<uint32_t>(LZ4_MAX_INPUT_SIZE)) {
+        // Nothing is packed that the reader would refuse to unpack.
+        if (record.mSize <= kMaxPackedBody) {
             const int size = static_cast<int>(record.mSize);
             const int bound = LZ4_compressBound(size);
             file.resize(kHeaderSize + static_cast<size_t>(bound));
@@ -143,8 +145,9 @@ bool sSave::write(WRITEINFO_T& record) {
 uint8_t sSave::readFile(READINFO_T& record, const std::string& folder) {
     std::string path;
     std::vector<uint8_t> bytes;
-    // A back-end that finds the file but cannot read it puts its own status in.
-    record.mStatus = STATUS_NO_FILE;
+    // A back-end that finds the file but cannot read it puts its own status in; until the
+    // read ends the record is not done (a save thread failing midway reports it so).
+    record.mStatus = STATUS_NOT_DONE;
     if (!readRaw(path, bytes, record, folder) || bytes.empty()) {
         if (record.mStatus == STATUS_SUCCESS || record.mStatus == STATUS_NOT_DONE)
             record.mStatus = STATUS_NO_FILE;
@@ -186,7 +189,8 @@ uint8_t sSave::readFile(READINFO_T& record, const std::string& folder) {
     // The header's size is not trusted: a packed body cannot unpack to more than LZ4's
     // ratio allows, and a plain one is exactly as long as it claims.
     if (header.mFlags & HEAD_LZ4) {
-        if (header.mSize > maxUnpackedSize(stored) || stored > static_cast<size_t>(LZ4_MAX_INPUT_SIZE)) {
+        if (header.mSize > maxUnpackedSize(stored) || header.mSize > kMaxPackedBody ||
+            stored > static_cast<size_t>(LZ4_MAX_INPUT_SIZE)) {
             Zarnik::debugPrint("sSave::readFile: \"%s\" Decompress Error", name);
             return record.mStatus = STATUS_DECOMPRESS;
         }
@@ -197,7 +201,14 @@ uint8_t sSave::readFile(READINFO_T& record, const std::string& folder) {
 
     record.mData.clear();
     if (header.mFlags & HEAD_LZ4) {
-        record.mData.assign(kHeaderSize + header.mSize, 0);
+        // Within the bounds the size can still be more than the machine has to give.
+        try {
+            record.mData.assign(kHeaderSize + header.mSize, 0);
+        } catch (const std::bad_alloc&) {
+            record.mData = std::vector<uint8_t>();
+            Zarnik::debugPrint("sSave::readFile: \"%s\" Decompress Error", name);
+            return record.mStatus = STATUS_DECOMPRESS;
+        }
         const int result = LZ4_decompress_safe(reinterpret_cast<const char*>(body),
                                                reinterpret_cast<char*>(record.mData.data() + kHeaderSize),
                                                static_cast<int>(stored), static_cast<int>(header.mSize));

@@ -74,6 +74,11 @@ public:
     static constexpr size_t kHeaderSize = sizeof(HEADER_T);
     // Identifiers need their terminator inside the 16-byte field.
     static constexpr size_t kMaxIdentifier = 15;
+    // The largest body that is packed or unpacked. A packed body's size field is only
+    // a claim (a few megabytes of LZ4 can claim gigabytes): the reader allocates for it
+    // only within this bound, far above any save the program writes, and the writer
+    // packs nothing larger, so every file it writes reads back.
+    static constexpr uint32_t kMaxPackedBody = 256u << 20;
 
     // One file to write.
     struct WRITEINFO_T {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <ctime>
 #include <exception>
+#include <new>
 
 #include "device/Files.h"
 #include "file/AtomicWrite.h"
@@ -62,16 +63,13 @@ int64_t secondsOf(const TIME_STAMP_T& stamp) {
     return static_cast<int64_t>(timegm(&tm));
 }
 
-// Strictly later. Stamps of 1970 or before lose to any later year; two saves within one
-// second are told apart by their milliseconds.
+// Strictly later, in whole seconds. Stamps of 1970 or before lose to any later year; on
+// equal times the candidate listed first stays (milliseconds do not count).
 bool isNewer(const TIME_STAMP_T& candidate, const TIME_STAMP_T& current) {
     if ((candidate.mYear <= 1970 || current.mYear <= 1970) && candidate.mYear != current.mYear) {
         return candidate.mYear > current.mYear;
     }
-    const int64_t a = secondsOf(candidate);
-    const int64_t b = secondsOf(current);
-    if (a != b) return a > b;
-    return candidate.mMilliseconds > current.mMilliseconds;
+    return secondsOf(candidate) > secondsOf(current);
 }
 
 }  // namespace
@@ -98,22 +96,40 @@ bool sSaveWindows::readRaw(std::string& fullPath, std::vector<uint8_t>& bytes, R
     if (!isPlainName(record.mFileName) || !Zarnik::fileExists(fullPath)) return false;
 
     // A file that is there but cannot be opened or read ends the read with its own status.
-    // Without O_NONBLOCK a pipe under a save's name would hold the save thread forever.
-    const int fd = ::open(Zarnik::resolvePath(fullPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Without O_NONBLOCK a pipe under a save's name would hold the save thread forever,
+    // and the bytes come from the descriptor that was checked: a second open could meet
+    // something else swapped in under the name meanwhile.
+    int fd;
+    do {
+        fd = ::open(Zarnik::resolvePath(fullPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     struct stat info {};
-    const bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (fd >= 0) ::close(fd);
-    if (!regular) {
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) ::close(fd);
         record.mStatus = STATUS_OPEN;
         return false;
     }
+    bool read = info.st_size >= 0 && static_cast<uint64_t>(info.st_size) <= UINT32_MAX;
     try {
-        Zarnik::readFile(fullPath, bytes);
-    } catch (const std::exception&) {
-        bytes.clear();
+        if (read) bytes.resize(static_cast<size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        read = false;
+    }
+    size_t done = 0;
+    while (read && done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) read = false;
+        if (n <= 0) break;  // a file that shrank since it was sized ends early
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (!read) {
+        bytes = std::vector<uint8_t>();
         record.mStatus = STATUS_READ;
         return false;
     }
+    bytes.resize(done);
     return !bytes.empty();
 }
 
@@ -161,6 +177,8 @@ bool sSaveWindows::findInternal(FINDINFO_T& record) {
         if (::fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
         const cPath normalised(name);
         if (normalised.getFileName().empty()) continue;
+        // Save files carry no extension; "game05.json" is an exported copy, not a save.
+        if (normalised.getFileName().find('.') != std::string::npos) continue;
         if (!record.mFilter.empty() && normalised.getFileName().find(record.mFilter) == std::string::npos)
             continue;
         candidates.push_back(folder + normalised.getFullPath());

@@ -23,6 +23,10 @@ public:
     const uint8_t* getMouseState() const { return mMouseState; }
     uint32_t getCurrent() const { return mCurrent; }
     uint32_t getCameraMask() const { return 1u << mCurrent; }
+    // The current camera's flag word (bit 0: the mouse cursor stays free); 0 without one.
+    uint32_t getCurrentFlags() const { return mCurrentFlags; }
+    void setCurrentFlags(uint32_t flags) { mCurrentFlags = flags; }
+    static constexpr uint32_t kFlagFreeCursor = 0x1;
     int32_t getViewportWidth() const { return mViewportWidth; }
     int32_t getViewportHeight() const { return mViewportHeight; }
 
@@ -30,6 +34,7 @@ public:
 
 private:
     uint32_t mCurrent = 0;
+    uint32_t mCurrentFlags = 0;
     int32_t mViewportWidth;
     int32_t mViewportHeight;
     uint8_t mMouseState[kMouseStateBytes] = {};

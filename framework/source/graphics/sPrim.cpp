@@ -1,5 +1,7 @@
 #include "graphics/sPrim.h"
 
+#include "graphics/sCamera.h"
+
 namespace Vx {
 
 void sPrim::setLayerTable(uint32_t word) {
@@ -9,6 +11,40 @@ void sPrim::setLayerTable(uint32_t word) {
 void sPrim::addPrim2Rect(float x, float y, float width, float height, uint32_t color, uint32_t priority) {
     cScopedLock lock(this);
     mRects.push_back(RECT2D_T{x, y, width, height, color, priority});
+}
+
+void sPrim::addPrimCross(const cPrimCross& prim, uint32_t priority, uint32_t cameraMask) {
+    queue(std::make_unique<cPrimCross>(prim), priority, cameraMask);
+}
+
+void sPrim::queue(std::unique_ptr<iPrim> copy, uint32_t priority, uint32_t cameraMask) {
+    uint8_t layer;
+    if (copy->mFlags & iPrim::FLAG_OVERLAY) {
+        layer = mLayers[3];
+    } else if (copy->is2D()) {
+        layer = mLayers[0];
+    } else {
+        layer = copy->isOpaque() ? mLayers[1] : mLayers[2];
+    }
+    if (cameraMask == 0) {
+        const sCamera* camera = sCamera::get();
+        cameraMask = 1u << ((camera ? camera->getCurrent() : 0u) % 32u);
+    }
+    cScopedLock lock(this);
+    copy->prepare();
+    mQueue.push_back(PRIM_ENTRY_T{std::move(copy), layer, priority, cameraMask});
+}
+
+std::vector<sPrim::PRIM_ENTRY_T> sPrim::takePrims() {
+    cScopedLock lock(this);
+    std::vector<PRIM_ENTRY_T> prims;
+    prims.swap(mQueue);
+    return prims;
+}
+
+size_t sPrim::getPrimCount() const {
+    cScopedLock lock(this);
+    return mQueue.size();
 }
 
 std::vector<sPrim::RECT2D_T> sPrim::takeRects() {

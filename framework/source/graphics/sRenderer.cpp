@@ -4,6 +4,8 @@
 #include "device/Device.h"
 #include "device/Draw.h"
 #include "file/sFile.h"
+#include "graphics/cCaptureFade.h"
+#include "graphics/cColorFade.h"
 #include "graphics/sPrim.h"
 #include "graphics/sPrint.h"
 #include "system/sConfig.h"
@@ -11,9 +13,55 @@
 
 namespace Vx {
 
-sRenderer::sRenderer() = default;
+sRenderer::sRenderer() {
+    mpColorFade = new cColorFade();
+    addTransition(mpColorFade);
+    mpCaptureFade = new cCaptureFade();
+    addTransition(mpCaptureFade);
+}
 
-sRenderer::~sRenderer() = default;
+sRenderer::~sRenderer() {
+    mpColorFade = nullptr;
+    mpCaptureFade = nullptr;
+    cScopedLock lock(this);
+    while (!mTransitions.empty()) {
+        const size_t before = mTransitions.size();
+        iTransition* front = mTransitions.front();
+        delete front;
+        // A transition that did not find itself in the list must not stop the loop.
+        if (mTransitions.size() == before) mTransitions.erase(mTransitions.begin());
+    }
+}
+
+void sRenderer::addTransition(iTransition* transition) {
+    if (!transition) return;
+    cScopedLock lock(this);
+    mTransitions.push_back(transition);
+}
+
+void sRenderer::removeTransition(int32_t id) {
+    cScopedLock lock(this);
+    for (auto it = mTransitions.begin(); it != mTransitions.end(); ++it) {
+        if ((*it)->getId() == id) {
+            if (*it == mpColorFade) mpColorFade = nullptr;
+            if (*it == mpCaptureFade) mpCaptureFade = nullptr;
+            mTransitions.erase(it);
+            return;
+        }
+    }
+}
+
+std::vector<iTransition*> sRenderer::getTransitions() const {
+    cScopedLock lock(this);
+    return mTransitions;
+}
+
+void sRenderer::drawTransitions(uint8_t layer) {
+    // Indexed: a transition's draw may not change the list, but an index stays valid if it does.
+    for (size_t i = 0; i < mTransitions.size(); ++i) {
+        if (mTransitions[i]->getLayer() == layer) mTransitions[i]->draw();
+    }
+}
 
 sRenderer::FILTER_T* sRenderer::findFilter(uint32_t nameHash) {
     for (FILTER_T& filter : mFilters) {
@@ -41,11 +89,26 @@ void sRenderer::render() {
     if (Zarnik::isInitialized()) Zarnik::clearRenderTarget(mClearColor);
     // Drawing the debug text and shapes, and the capture entries, comes with the draw lists;
     // until then each frame's queue is dropped here so it never grows.
-    if (sPrint* print = sPrint::get()) print->takeLines();
-    if (sPrim* prim = sPrim::get()) prim->takeRects();
+    if (sPrint* print = sPrint::get()) {
+        print->takeLines();
+        // Reports age by the frame's delta in base frames.
+        sTimer* timer = sTimer::get();
+        print->countDownReports(timer ? timer->getDeltaTime() : 1.0f);
+    }
+    if (sPrim* prim = sPrim::get()) {
+        prim->takeRects();
+        prim->takePrims();
+    }
     {
         cScopedLock lock(this);
         mCaptureList.clear();
+        // After layers 0 to 4 and the screen filters, under the lock.
+        drawTransitions(cCaptureFade::kLayer);
+    }
+    // After layer 5.
+    {
+        cScopedLock lock(this);
+        drawTransitions(cColorFade::kLayer);
     }
     present();
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "system/Singleton.h"
 
@@ -22,9 +24,11 @@ public:
     float mIdleTime = 0.0f;
 };
 
-// The keyboard manager: key states by key code. Codes 1-255 are typed characters;
-// the named keys have the codes below. The message handling and per-frame update
-// come with the window messages; until then key states are set by their owner.
+// The keyboard manager: the state of every key touched lately, by key code, from the
+// window's key and character messages and from polling the keyboard; the characters typed
+// this frame; and a small text-editing step for debug text entry. Codes 1-255 are typed
+// characters in the case typed; the named keys have the codes below. Messages and updates
+// come on the main thread.
 class sKeyboard : public GlobalInstance<sKeyboard> {
 public:
     enum Code : int32_t {
@@ -57,9 +61,18 @@ public:
     sKeyboard(const sKeyboard&) = delete;
     sKeyboard& operator=(const sKeyboard&) = delete;
 
-    // Once a frame, first of the input managers. The key states are set by their owner
-    // until the window messages feed them.
-    virtual void update() {}
+    // Key-down, system-key-down and character messages of the window.
+    void handleMessage(uint32_t message, uint64_t wParam, int64_t lParam);
+    // Once a frame, first of the input managers: the frame's states from the raw ones, the
+    // poll, the typed characters; keys untouched for 60 base frames are forgotten.
+    virtual void update();
+    // The text after this frame's editing keys: Backspace (repeating) drops the last
+    // character; Ctrl+C copies the text to the keyboard's clipboard, Ctrl+V replaces it by
+    // the clipboard, otherwise the typed characters are appended.
+    std::string editText(const std::string& text);
+    const std::vector<uint8_t>& getTypedCharacters() const { return mTyped; }
+    const std::string& getClipboard() const { return mClipboard; }
+    size_t getKeyCount() const { return mKeys.size(); }
 
     // The key's entry, or null when the key has not been touched lately.
     cKey* findKey(int32_t code);
@@ -76,7 +89,11 @@ public:
     static bool repeatNow(int32_t code);
 
 private:
+    void touch(int32_t code, uint32_t virtualKey);
+
     std::unordered_map<int32_t, cKey> mKeys;
+    std::vector<uint8_t> mTyped;
+    std::string mClipboard;
 };
 
 }  // namespace Vx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -68,6 +69,8 @@ tScript::tScript(void* endSlot, tScript* parent)
     : mFixedDelta(std::numeric_limits<float>::quiet_NaN()), mpParent(parent), mpEndSlot(endSlot) {}
 
 tScript::~tScript() {
+    // A child's handle may have been handed to its parent.
+    unregisterObject(this);
     std::lock_guard<std::recursive_mutex> lock(mRunLock);
     ++mLockCount;
     finishTerminate();
@@ -239,15 +242,16 @@ void tScript::updateA() {
         }
     }
     const double delta = getStepDelta();
-    bool active = false;
+    // Threads are counted one by one: one thread stopping says nothing about the others.
+    uint32_t activeThreads = 0;
     for (uint32_t i = 1; i < count && mpRecords; ++i) {
         uint64_t* record = getRecord(i);
+        bool active = false;
         if (record[REG_RESUME] != 0) {
             bool runNow;
             uint32_t* flags = getFlagWord(i);
             if (*flags & kFlagFractionalWait) {
-                double w;
-                std::memcpy(&w, &record[REG_WAIT], sizeof(w));
+                double w = std::bit_cast<double>(record[REG_WAIT]);
                 runNow = true;
                 if (w >= kWaitEpsilon) {
                     w -= delta;
@@ -256,7 +260,7 @@ void tScript::updateA() {
                     } else {
                         runNow = false;
                     }
-                    std::memcpy(&record[REG_WAIT], &w, sizeof(w));
+                    record[REG_WAIT] = std::bit_cast<uint64_t>(w);
                 }
             } else {
                 int64_t c = static_cast<int64_t>(record[REG_WAIT]);
@@ -287,8 +291,9 @@ void tScript::updateA() {
         }
         // The thread may have been restarted by its own routine.
         if (record[REG_RESUME] != 0) active = true;
+        if (active) ++activeThreads;
     }
-    if (!active && mpRecords) kill();
+    if (activeThreads == 0 && mpRecords) kill();
 }
 
 double tScript::getStepDelta() const {

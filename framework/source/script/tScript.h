@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -127,10 +128,20 @@ public:
     // run for this frame (its resume address stays on the instruction).
     void undefinedCommand(const uint8_t*& ip);
 
+    // --- Engine objects that command groups hand to scripts as handles. While an object
+    // is registered, memory operands whose cell lies wholly inside it reach it: integer
+    // cells are 32 bits there, float cells a 64-bit double read back to single precision.
+    // Registering an object again updates its size; whoever registers an object removes
+    // it before the object dies. Any thread.
+    static void registerObject(const void* object, size_t size);
+    static void unregisterObject(const void* object);
+    // Whether [address, address + bytes) lies inside one registered object.
+    static bool isRegisteredObject(uint64_t address, size_t bytes);
+
     // --- Operand readers. A descriptor names a register, a memory cell addressed through
-    // registers, or an immediate word. Addresses outside the script's memory and image
-    // are refused with a log line: the operand then reads 0 and its address is a scratch
-    // cell whose writes go nowhere.
+    // registers, or an immediate word. Addresses outside the script's memory, its image
+    // and the registered objects are refused with a log line: the operand then reads 0 and
+    // its address is a scratch cell whose writes go nowhere.
     uint64_t getOperand(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip, bool advance);
     int64_t getOperandSized(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip,
                             bool advance);
@@ -154,7 +165,8 @@ public:
     void setVec3Operand(uint64_t address, const Vec3& value);
 
     // Stores through an operand's address: 64 bits into a register or the script's
-    // memory. The image and addresses outside the script are refused with a log line.
+    // memory; into a registered object the low 32 bits (a float: the whole double). The
+    // image and any other address are refused with a log line.
     bool storeOperand(uint64_t address, uint64_t value);
     bool storeFloatOperand(uint64_t address, double value);
 
@@ -297,7 +309,6 @@ private:
     uint64_t readOne(uint64_t* record, const uint8_t*& ip, uint64_t& address);
     template <ReadAs kAsA, ReadAs kAsB>
     PairRead readTwo(uint64_t* record, const uint8_t*& ip);
-    static double asDouble(uint64_t bits);
     // The checked path: every form, every check, with its log lines.
     uint64_t operandBits(uint64_t* record, uint8_t& desc, uint64_t& address, const uint8_t*& ip, bool advance,
                          ReadAs as);
@@ -314,6 +325,7 @@ private:
     [[gnu::cold, gnu::noinline]] uint64_t badRegister(uint32_t number);
     [[gnu::cold, gnu::noinline]] void badWord(const uint8_t* at);
     [[gnu::cold, gnu::noinline]] bool storeRefused(uint64_t address, uint64_t value);
+    [[gnu::cold, gnu::noinline]] bool writeRefused(uint64_t address);
     [[gnu::cold, gnu::noinline]] const uint8_t* codeRefused(uint64_t address, const char* what);
     // One subtraction and one comparison: whether a whole word at address lies in the image.
     bool isWordInImage(uint64_t address) const { return address - mImageBase <= mImageWordLimit; }
@@ -330,6 +342,10 @@ private:
         return isWordInImage(reinterpret_cast<uintptr_t>(at)) ? at[byte] : 0;
     }
     [[gnu::cold, gnu::noinline]] uint64_t refuse(uint64_t& address, const char* what, uint64_t at);
+    // Copies bytes from / to a registered object, under the registry's lock so that the
+    // object cannot go meanwhile; false when the bytes are not wholly inside one.
+    static bool readObject(uint64_t address, void* out, size_t bytes);
+    static bool writeObject(uint64_t address, const void* in, size_t bytes);
     void lockRun();
     void unlockRun();
     void afterRun();
@@ -421,10 +437,7 @@ inline bool tScript::quickOperand(const uint64_t* record, uint8_t& desc, const u
         } else if constexpr (kAs == ReadAs::Signed) {
             value = static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
         } else {
-            float f;
-            std::memcpy(&f, &ext, sizeof(f));
-            const double wide = f;
-            std::memcpy(&value, &wide, sizeof(value));
+            value = std::bit_cast<uint64_t>(double{std::bit_cast<float>(ext)});
         }
         address = reinterpret_cast<uintptr_t>(p + 4);
     } else {
@@ -451,12 +464,6 @@ inline bool tScript::quickOperand(const uint64_t* record, uint8_t& desc, const u
         desc = isWordInImage(reinterpret_cast<uintptr_t>(p)) ? p[0] : 0;
     }
     return true;
-}
-
-inline double tScript::asDouble(uint64_t bits) {
-    double d;
-    std::memcpy(&d, &bits, sizeof(d));
-    return d;
 }
 
 // The instruction pointer is read once, kept in a register and written back once: the slow
@@ -492,7 +499,7 @@ inline int64_t tScript::getOperandSized(uint64_t* record, uint8_t& desc, uint64_
 
 inline double tScript::getFloatRegister(uint64_t* record, uint8_t& desc, uint64_t& address,
                                         const uint8_t*& ip, bool advance) {
-    return asDouble(readGeneral<ReadAs::Float>(record, desc, address, ip, advance));
+    return std::bit_cast<double>(readGeneral<ReadAs::Float>(record, desc, address, ip, advance));
 }
 
 // One operand, its descriptor in byte 3; the pointer ends behind it.
@@ -540,7 +547,7 @@ inline uint64_t tScript::getRegisterU(uint64_t* record, const uint8_t*& ip) {
 
 inline double tScript::getFloatOperand(uint64_t* record, const uint8_t*& ip) {
     uint64_t address;
-    return asDouble(readOne<ReadAs::Float>(record, ip, address));
+    return std::bit_cast<double>(readOne<ReadAs::Float>(record, ip, address));
 }
 
 inline uint64_t tScript::getOperandAt(uint64_t* record, const uint8_t*& ip, uint64_t& address) {
@@ -570,7 +577,7 @@ inline uint64_t tScript::getOperandUV(uint64_t* record, const uint8_t*& ip, uint
 inline double tScript::getFloatOperandV(uint64_t* record, const uint8_t*& ip, uint64_t& addressA) {
     const PairRead r = readTwo<ReadAs::Unsigned, ReadAs::Float>(record, ip);
     addressA = r.mAddressA;
-    return asDouble(r.mValueB);
+    return std::bit_cast<double>(r.mValueB);
 }
 
 inline void tScript::getRegisterRef(uint64_t* record, const uint8_t*& ip, int64_t& a, int64_t& b) {
@@ -587,14 +594,14 @@ inline void tScript::getRegisterRefU(uint64_t* record, const uint8_t*& ip, uint6
 
 inline void tScript::getPointerOperand(uint64_t* record, const uint8_t*& ip, double& a, double& b) {
     const PairRead r = readTwo<ReadAs::Float, ReadAs::Float>(record, ip);
-    a = asDouble(r.mValueA);
-    b = asDouble(r.mValueB);
+    a = std::bit_cast<double>(r.mValueA);
+    b = std::bit_cast<double>(r.mValueB);
 }
 
 inline void tScript::getPointerOperand2(uint64_t* record, const uint8_t*& ip, int64_t& a, double& b) {
     const PairRead r = readTwo<ReadAs::Signed, ReadAs::Float>(record, ip);
     a = static_cast<int64_t>(r.mValueA);
-    b = asDouble(r.mValueB);
+    b = std::bit_cast<double>(r.mValueB);
 }
 
 inline bool tScript::storeOperand(uint64_t address, uint64_t value) {

@@ -1,6 +1,11 @@
 // Operand decoding and the checked accesses of tScript: every address an instruction
-// names is tested against the script's memory block and its image before it is used.
+// names is tested against the script's memory block, its image and the engine objects
+// registered as handed to scripts before it is used.
+#include <bit>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
 
 #include "script/tScript.h"
 #include "system/sLogger.h"
@@ -15,23 +20,70 @@ uint64_t load64(uint64_t address) {
     return v;
 }
 
-double bitsToDouble(uint64_t bits) {
-    double d;
-    std::memcpy(&d, &bits, sizeof(d));
-    return d;
-}
-
-uint64_t doubleToBits(double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof(bits));
-    return bits;
-}
-
 uint64_t addressOf(const void* p) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
 }
 
+// The registered engine objects: start address -> size.
+struct ObjectRegistry {
+    std::shared_mutex mMutex;
+    std::map<uint64_t, uint64_t> mObjects;
+
+    // The object holding [address, address + bytes); under the lock.
+    const std::pair<const uint64_t, uint64_t>* find(uint64_t address, size_t bytes) const {
+        auto it = mObjects.upper_bound(address);
+        if (it == mObjects.begin()) return nullptr;
+        --it;
+        const uint64_t offset = address - it->first;
+        if (offset > it->second || bytes > it->second - offset) return nullptr;
+        return &*it;
+    }
+};
+
+// Never destroyed: scripts that outlive static destruction still unregister safely.
+ObjectRegistry& objectRegistry() {
+    static ObjectRegistry* registry = new ObjectRegistry;
+    return *registry;
+}
+
 }  // namespace
+
+void tScript::registerObject(const void* object, size_t size) {
+    if (!object || size == 0) return;
+    ObjectRegistry& registry = objectRegistry();
+    std::unique_lock lock(registry.mMutex);
+    registry.mObjects[addressOf(object)] = size;
+}
+
+void tScript::unregisterObject(const void* object) {
+    if (!object) return;
+    ObjectRegistry& registry = objectRegistry();
+    std::unique_lock lock(registry.mMutex);
+    registry.mObjects.erase(addressOf(object));
+}
+
+bool tScript::isRegisteredObject(uint64_t address, size_t bytes) {
+    ObjectRegistry& registry = objectRegistry();
+    std::shared_lock lock(registry.mMutex);
+    return registry.find(address, bytes) != nullptr;
+}
+
+bool tScript::readObject(uint64_t address, void* out, size_t bytes) {
+    ObjectRegistry& registry = objectRegistry();
+    std::shared_lock lock(registry.mMutex);
+    if (!registry.find(address, bytes)) return false;
+    std::memcpy(out, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), bytes);
+    return true;
+}
+
+bool tScript::writeObject(uint64_t address, const void* in, size_t bytes) {
+    ObjectRegistry& registry = objectRegistry();
+    // Exclusive: scripts on other job threads may read the same cells meanwhile.
+    std::unique_lock lock(registry.mMutex);
+    if (!registry.find(address, bytes)) return false;
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), in, bytes);
+    return true;
+}
 
 void tScript::badWord(const uint8_t* at) {
     (void)at;
@@ -50,6 +102,12 @@ bool tScript::storeRefused(uint64_t address, uint64_t value) {
         mSink = value;
         return true;
     }
+    const uint32_t cell = static_cast<uint32_t>(value);
+    if (!isInImage(address, 1) && writeObject(address, &cell, sizeof(cell))) return true;
+    return writeRefused(address);
+}
+
+bool tScript::writeRefused(uint64_t address) {
     VX_ERROR("tScript: write to 0x%llx outside the script's memory refused (%s)",
              static_cast<unsigned long long>(address), mName.c_str());
     return false;
@@ -141,11 +199,8 @@ uint64_t tScript::operandBits(uint64_t* record, uint8_t& desc, uint64_t& address
                 return word;
             case ReadAs::Signed:
                 return static_cast<uint64_t>(int64_t{static_cast<int32_t>(word)});
-            case ReadAs::Float: {
-                float f;
-                std::memcpy(&f, &word, sizeof(f));
-                return doubleToBits(f);
-            }
+            case ReadAs::Float:
+                return std::bit_cast<uint64_t>(double{std::bit_cast<float>(word)});
         }
     }
     if (wide) return value;
@@ -162,7 +217,19 @@ uint64_t tScript::operandBits(uint64_t* record, uint8_t& desc, uint64_t& address
                 return static_cast<uint64_t>(int64_t{static_cast<int32_t>(word)});
             case ReadAs::Float:
                 // Outside the variables a double is kept only to single precision.
-                return doubleToBits(static_cast<float>(bitsToDouble(load64(address))));
+                return std::bit_cast<uint64_t>(
+                    double{static_cast<float>(std::bit_cast<double>(load64(address)))});
+        }
+    }
+    // Cells of the engine objects handed to the script.
+    if (as == ReadAs::Float) {
+        double d;
+        if (readObject(address, &d, sizeof(d))) return std::bit_cast<uint64_t>(double{static_cast<float>(d)});
+    } else {
+        uint32_t word;
+        if (readObject(address, &word, sizeof(word))) {
+            return as == ReadAs::Unsigned ? uint64_t{word}
+                                          : static_cast<uint64_t>(int64_t{static_cast<int32_t>(word)});
         }
     }
     return refuse(address, "operand address", address);
@@ -193,9 +260,12 @@ tScript::PairRead tScript::twoChecked(uint64_t* record, const uint8_t* ip, ReadA
 // --- Stores and vectors -----------------------------------------------------------------
 
 bool tScript::storeFloatOperand(uint64_t address, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return storeOperand(address, bits);
+    // A float cell of an engine object takes the whole double, as its reads do.
+    if (address - mBlockBase > mBlockCellLimit && address != addressOf(&mSink)) {
+        if (!isInImage(address, 1) && writeObject(address, &value, sizeof(value))) return true;
+        return writeRefused(address);
+    }
+    return storeOperand(address, std::bit_cast<uint64_t>(value));
 }
 
 Vec3 tScript::getVec3Operand(uint64_t address) {
@@ -204,9 +274,9 @@ Vec3 tScript::getVec3Operand(uint64_t address) {
                  static_cast<unsigned long long>(address), mName.c_str());
         return {};
     }
-    return {static_cast<float>(bitsToDouble(load64(address))),
-            static_cast<float>(bitsToDouble(load64(address + 8))),
-            static_cast<float>(bitsToDouble(load64(address + 16)))};
+    return {static_cast<float>(std::bit_cast<double>(load64(address))),
+            static_cast<float>(std::bit_cast<double>(load64(address + 8))),
+            static_cast<float>(std::bit_cast<double>(load64(address + 16)))};
 }
 
 void tScript::setVec3Operand(uint64_t address, const Vec3& value) {

@@ -20,7 +20,7 @@ namespace {
 bool floatList(const picojson::value& value, const char* key, std::vector<float>& out) {
     const std::string text = value.to_str();
     try {
-        parseFloats(text.c_str(), out);
+        parseFloatsOrThrow(text.c_str(), out);
     } catch (const std::invalid_argument&) {
         VX_WARNING("jsonGet: \"%s\" : \"%s\" holds text that is not a number; value left unchanged", key,
                    text.c_str());

@@ -104,7 +104,7 @@ std::string removeExtension(const std::string& text) {
     return dot == std::string::npos ? text : text.substr(0, dot);
 }
 
-void parseFloats(const char* text, std::vector<float>& out) {
+void parseFloatsOrThrow(const char* text, std::vector<float>& out) {
     scanNumbers(text, [&out](const char* p) {
         char* end = nullptr;
         errno = 0;

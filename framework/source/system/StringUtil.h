@@ -50,9 +50,9 @@ T parseIntBase0(const std::string& text) {
 }
 
 // Number lists: every number in the text, whatever separates them ("1, 2 3",
-// "0x10;-3"). parseFloats throws std::invalid_argument / std::out_of_range for a
+// "0x10;-3"). parseFloatsOrThrow throws std::invalid_argument / std::out_of_range for a
 // number it cannot read, as std::stof does; its callers catch.
-void parseFloats(const char* text, std::vector<float>& out);
+void parseFloatsOrThrow(const char* text, std::vector<float>& out);
 void parseInts(const picojson::value& value, std::vector<int32_t>& out);
 void parseUInts(const picojson::value& value, std::vector<uint32_t>& out);
 // Space-separated doubles into out[0 .. count-1] (std::stod; throws like it);

@@ -1,20 +1,13 @@
 #include "system/sDrmSteam.h"
 
 #include "device/debugPrint.h"
+#include "platform/StoreClient.h"
 
 namespace Vx {
 
-namespace {
-
-// The client's start. There is no client library on this system.
-bool startClient() {
-    return false;
-}
-
-}  // namespace
-
 sDrmSteam::sDrmSteam() {
-    mbInitialized = startClient();
+    // No client is installed on this system, so the start fails unless a test put one in.
+    mbInitialized = platform::startStoreClient();
     Zarnik::debugPrint("SteamAPI_Init: %s\n", mbInitialized ? "Success" : "Failure");
 }
 

@@ -18,8 +18,8 @@ public:
     virtual uint8_t getLanguage() { return 255; }
 };
 
-// The storefront client's connection. No such client exists on this system: its start
-// reports failure and the program runs without it.
+// The storefront client's connection (platform/StoreClient.h). No such client exists on
+// this system: its start reports failure and the program runs without it.
 class sDrmSteam : public sDrm {
 public:
     sDrmSteam();

@@ -9,6 +9,9 @@
 #include "device/Window.h"
 #include "device/debugPrint.h"
 #include "graphics/sGraphics.h"
+#include "input/sKeyboard.h"
+#include "input/sMouseWindows.h"
+#include "input/sPad.h"
 #include "platform/Display.h"
 #include "platform/InstanceLock.h"
 #include "platform/Locale.h"
@@ -181,6 +184,38 @@ bool sMainWindows::messageHook(SDL_Window* window, uint32_t message, uint64_t wP
             }
             break;
         }
+        case Zarnik::WINDOW_MESSAGE_MOUSEMOVE:
+        case Zarnik::WINDOW_MESSAGE_LBUTTONDOWN:
+        case Zarnik::WINDOW_MESSAGE_LBUTTONUP:
+        case Zarnik::WINDOW_MESSAGE_LBUTTONDBLCLK:
+        case Zarnik::WINDOW_MESSAGE_RBUTTONDOWN:
+        case Zarnik::WINDOW_MESSAGE_RBUTTONUP:
+        case Zarnik::WINDOW_MESSAGE_RBUTTONDBLCLK:
+        case Zarnik::WINDOW_MESSAGE_MBUTTONDOWN:
+        case Zarnik::WINDOW_MESSAGE_MBUTTONUP:
+        case Zarnik::WINDOW_MESSAGE_MBUTTONDBLCLK:
+        case Zarnik::WINDOW_MESSAGE_MOUSEWHEEL:
+            if (sMouseWindows* mouse = sMouseWindows::get()) {
+                mouse->handleMessage(window, message, wParam, lParam);
+            }
+            break;
+        case Zarnik::WINDOW_MESSAGE_DEVICECHANGE:
+            if (wParam == Zarnik::DEVICE_ARRIVAL || wParam == Zarnik::DEVICE_REMOVE_COMPLETE) {
+                const sConfig* config = sConfig::get();
+                sPad* pad = sPad::get();
+                // A notice about a device the pads already hold, or have never held, changes
+                // nothing.
+                if (pad && !(config && config->mbPadDeviceNoReset) &&
+                    (!pad->getInterface() || pad->getInterface()->isDeviceChange(wParam, lParam))) {
+                    pad->notifyDeviceChange();
+                }
+            }
+            break;
+        case Zarnik::WINDOW_MESSAGE_KEYDOWN:
+        case Zarnik::WINDOW_MESSAGE_SYSKEYDOWN:
+        case Zarnik::WINDOW_MESSAGE_CHAR:
+            if (sKeyboard* keyboard = sKeyboard::get()) keyboard->handleMessage(message, wParam, lParam);
+            break;
         default:
             break;
     }

@@ -5,6 +5,7 @@
 #include "device/threadEntry.h"
 #include "platform/Clock.h"
 #include "platform/SystemInfo.h"
+#include "system/ThreadGuard.h"
 #include "system/sLogger.h"
 
 namespace Vx {
@@ -96,7 +97,10 @@ sTask::sTask(uint32_t processorCount)
     for (uint32_t i = 1; i < mProcessorCount; ++i) {
         auto thread = std::make_unique<cJobThread>();
         cJobThread* raw = thread.get();
-        raw->mThread = Zarnik::startThread([this, raw] { threadMain(raw); });
+        raw->mThread = Zarnik::startThread([this, raw] {
+            setThreadName("Job Thread");
+            threadMain(raw);
+        });
         mJobThreads.push_back(std::move(thread));
     }
     // Each thread signals done once as it begins. Taken here, that first signal
@@ -384,7 +388,8 @@ void sTask::workerLoop() {
     for (;;) {
         const uint32_t i = mNextJob.fetch_add(1);
         if (i >= count) break;
-        jobs[i].run();
+        // A job that throws is that job's failure alone: the batch and the thread go on.
+        runGuarded("a job", [&] { jobs[i].run(); });
     }
 }
 

@@ -17,4 +17,8 @@ cHudGroup* sHud::createGroup(uint32_t list) {
     return mLists[list].back().get();
 }
 
+void sHud::refreshAll(uint8_t /*code*/) {
+    cScopedLock lock(this);
+}
+
 }  // namespace Vx

@@ -47,6 +47,12 @@ public:
     // A new group in a list (0-7) with the next id; null for a bad list.
     cHudGroup* createGroup(uint32_t list);
     const std::vector<std::unique_ptr<cHudGroup>>& getGroups(uint32_t list) const { return mLists[list]; }
+    // Sends a refresh code to every HUD of every group; code 1: the layout changed (the input
+    // device or an assignment). The HUDs take it once they exist.
+    virtual void refreshAll(uint8_t code);
+
+    // Widgets that hold the mouse; while above 0 the cursor is never locked.
+    uint32_t mCaptureCount = 0;
 
 private:
     uint8_t mSetting8 = 0;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileTestSupport.h"
@@ -252,6 +256,56 @@ TEST_F(ArchiveThreadsTest, ArchivesLoadingTogetherKeepTheirOwnMembers) {
         EXPECT_FALSE(Vx::cDearchiveThread::hasPending(archive->getHandle()));
         EXPECT_EQ(member("A" + std::to_string(a) + "/m7.bin"), std::string(207, static_cast<char>('a' + a)));
     }
+}
+
+// The first ".flaky" member built waits until a second archive has joined its entry, then
+// fails; later builds succeed.
+class FlakyCb : public Vx::iFileReadCb {
+public:
+    static constexpr uint32_t kKind = Vx::hashStringConst("flaky");
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(Vx::cFileContents& entry) const override {
+        if (mFailed.exchange(true)) return;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (entry.getRefCount() < 2 && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        throw std::runtime_error("member unusable");
+    }
+    mutable std::atomic<bool> mFailed{false};
+};
+
+TEST_F(ArchiveThreadsTest, SharedMemberWhoseBuildFailsStaysCountedUntilBothArchivesGo) {
+    mFile->addReadCallback(new FlakyCb);
+    writeData("one.arc", writeArchive({{"S/m.flaky", "shared", 0}, {"X/one.bin", "1", 0}}));
+    writeData("two.arc", writeArchive({{"S/m.flaky", "shared", 0}, {"Y/two.bin", "2", 0}}));
+    restartLogger();
+    const int32_t one = mFile->read("one.arc");
+    const int32_t two = mFile->read("two.arc");
+    mFile->waitIdle();
+    EXPECT_TRUE(contains(log(), "Dearchive Thread: exception in a file build: member unusable")) << log();
+
+    // The archive that built the member lost it; the one that joined holds a reference
+    // to the failed entry, which nobody can find any more.
+    EXPECT_EQ(mFile->find("S/m.flaky", 0), nullptr);
+    EXPECT_EQ(mFile->getFailedCount(), 1u);
+    const auto membersOf = [this](int32_t handle) {
+        return mFile->findByHandle(handle)->getResource<Vx::cResourceArchive>()->getMembers().size();
+    };
+    EXPECT_EQ(membersOf(one) + membersOf(two), 3u);
+    EXPECT_EQ(member("X/one.bin"), "1");
+    EXPECT_EQ(member("Y/two.bin"), "2");
+
+    EXPECT_TRUE(mFile->release(one));
+    EXPECT_TRUE(mFile->release(two));
+    EXPECT_EQ(mFile->getFailedCount(), 0u);
+    EXPECT_EQ(mFile->getEntryCount(), 0u);
+
+    // Loaded again, the member registers afresh.
+    const int32_t again = loadAsync("one.arc");
+    EXPECT_EQ(member("S/m.flaky"), "shared");
+    EXPECT_TRUE(mFile->release(again));
+    EXPECT_EQ(mFile->getEntryCount(), 0u);
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FileTestSupport.h"
 #include "file/cFileFinalizeThread.h"
+#include "file/iFileReadCb.h"
+#include "system/Hash.h"
 
 namespace {
 
@@ -161,6 +164,109 @@ TEST_F(sFileThreadsTest, DestroyingTheManagerDiscardsQueuedReads) {
     for (int i = 0; i < 200; ++i) mFile->read("Q/" + std::to_string(i) + ".bin");
     mFile.reset();  // no leak, no wait for all 200
     EXPECT_EQ(Vx::sFile::get(), nullptr);
+}
+
+TEST_F(sFileThreadsTest, ConcurrentFailingReadsOfOnePathLeaveNothingBehind) {
+    // Many requests of the same few missing files, synchronous and queued, from several
+    // threads: a request that joins an entry another thread is failing must not touch
+    // it afterwards, and every reference taken must come back. The fewer the files, the
+    // more requests meet; each round narrows them.
+    constexpr int kThreads = 8;
+    constexpr int kReads = 3000;
+    for (const int files : {4, 2, 1}) {
+        SCOPED_TRACE(files);
+        std::vector<std::thread> threads;
+        std::atomic<int> handedOut{0};
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([this, t, files, &handedOut] {
+                std::vector<int32_t> held;
+                for (int i = 0; i < kReads; ++i) {
+                    Vx::sFile::READ_PARAM_T param;
+                    param.mSync = static_cast<uint8_t>((i + t) % 2);
+                    const std::string path = "Gone/m" + std::to_string((i * 7 + t) % files) + ".bin";
+                    const int32_t handle = mFile->read(path, param);
+                    if (handle == -1) continue;
+                    handedOut.fetch_add(1);
+                    // Some handles are given back at once, some while later reads come in.
+                    if (i % 3 == 0) {
+                        mFile->release(handle);
+                    } else {
+                        held.push_back(handle);
+                    }
+                    if (held.size() > 16) {
+                        for (int32_t old : held) mFile->release(old);
+                        held.clear();
+                    }
+                }
+                for (int32_t old : held) mFile->release(old);
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        mFile->waitIdle();
+        EXPECT_GT(handedOut.load(), 0);
+        EXPECT_EQ(mFile->getEntryCount(), 0u);
+        EXPECT_EQ(mFile->getFailedCount(), 0u);
+    }
+
+    // A file that turns up later is read afresh.
+    writeData("Gone/m1.bin", "here now");
+    const int32_t handle = mFile->read("Gone/m1.bin", sync());
+    EXPECT_EQ(bytesOf(handle), "here now");
+}
+
+// Throws from the first build of every ".boom" file; builds after that keep the bytes.
+class BoomCb : public Vx::iFileReadCb {
+public:
+    static constexpr uint32_t kKind = Vx::hashStringConst("boom");
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(Vx::cFileContents&) const override {
+        if (mThrows.fetch_sub(1) > 0) throw std::runtime_error("cannot build this");
+    }
+    mutable std::atomic<int> mThrows{1};
+};
+
+TEST_F(sFileThreadsTest, AThrowingBuildOrJobFailsAloneAndTheThreadsKeepServing) {
+    auto* boom = new BoomCb;
+    mFile->addReadCallback(boom);
+    writeData("B/x.boom", "bang");
+    writeData("B/y.bin", "fine");
+
+    // On a loader: the entry fails, the read still counts as finished.
+    restartLogger();
+    const int32_t first = mFile->read("B/x.boom");
+    const int32_t other = mFile->read("B/y.bin");
+    mFile->waitIdle();
+    EXPECT_TRUE(mFile->isIdle());
+    EXPECT_EQ(mFile->findByHandle(first, 0), nullptr);
+    EXPECT_TRUE(mFile->release(first));
+    EXPECT_EQ(bytesOf(other), "fine");
+    EXPECT_TRUE(contains(log(), "File Load Thread: exception in a file build: cannot build this")) << log();
+    EXPECT_TRUE(contains(log(), "sFile: Resource Setup Failed [B/x.boom]"));
+    // The next request of the path starts afresh and builds.
+    const int32_t again = mFile->read("B/x.boom");
+    mFile->waitIdle();
+    EXPECT_EQ(bytesOf(again), "bang");
+
+    // On the caller's thread: a failed synchronous read.
+    mFile->release(again);
+    boom->mThrows = 1;
+    restartLogger();
+    EXPECT_EQ(mFile->read("B/x.boom", sync()), -1);
+    EXPECT_TRUE(contains(log(), "Main Thread: exception in a file build: cannot build this"));
+    EXPECT_EQ(mFile->getEntryCount(), 1u);  // B/y.bin
+
+    // On the finalize thread: the job after the throwing one still runs, and so does the
+    // next batch.
+    restartLogger();
+    std::atomic<int> ran{0};
+    mFile->addJob(0, [] { throw std::runtime_error("job failed"); });
+    mFile->addJob(1, [&] { ran.fetch_add(1); });
+    mFile->waitIdle();
+    EXPECT_EQ(ran.load(), 1);
+    mFile->addJob(0, [&] { ran.fetch_add(1); });
+    mFile->waitIdle();
+    EXPECT_EQ(ran.load(), 2);
+    EXPECT_TRUE(contains(log(), "File Finalize Thread: exception in an after-load job: job failed")) << log();
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <lz4.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -309,21 +313,104 @@ TEST_F(sSaveTest, StorageFolderAndFailedWrites) {
 }
 
 TEST_F(sSaveTest, UnreadableFileIsAnOpenFailure) {
-    // Something under a save's name that is no ordinary file must not hold the reader.
+    // Something under a save's name that is no ordinary file must not hold the reader,
+    // and one that cannot be opened (not even by root) ends the read with its status.
     fs::create_directories(mDir / "dataWin/Savedata");
     ASSERT_EQ(mkfifo(savePath("game09").c_str(), 0600), 0);
-    auto pipe = readInfo("game09");
-    EXPECT_EQ(mSave->read(*pipe), sSave::STATUS_OPEN);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // Relative to the working folder, which the fixture entered: a full path could be
+    // longer than the address field.
+    const std::string relative = "dataWin/Savedata/game08";
+    std::memcpy(address.sun_path, relative.c_str(), relative.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    for (const char* name : {"game09", "game08"}) {
+        SCOPED_TRACE(name);
+        auto record = readInfo(name);
+        EXPECT_EQ(mSave->read(*record), sSave::STATUS_OPEN);
+        EXPECT_TRUE(record->mData.empty());
+    }
+    ::close(sock);
     sSave::FINDINFO_T find;
     mSave->find(find);
     EXPECT_EQ(find.mStatus, sSave::STATUS_NO_FILE);
 
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    ASSERT_TRUE(mSave->write(*writeInfo("game08", "body")));
-    fs::permissions(savePath("game08"), fs::perms::none);
-    auto read = readInfo("game08");
-    EXPECT_EQ(mSave->read(*read), sSave::STATUS_OPEN);
-    fs::permissions(savePath("game08"), fs::perms::owner_all);
+    // Where permissions still bind, an unreadable file is one too.
+    if (geteuid() != 0) {
+        ASSERT_TRUE(mSave->write(*writeInfo("game07", "body")));
+        fs::permissions(savePath("game07"), fs::perms::none);
+        auto read = readInfo("game07");
+        EXPECT_EQ(mSave->read(*read), sSave::STATUS_OPEN);
+        fs::permissions(savePath("game07"), fs::perms::owner_all);
+    }
+}
+
+TEST_F(sSaveTest, AFileIsReadThroughTheDescriptorThatWasChecked) {
+    // Checking a file on one open and reading it through another lets anything swapped
+    // in between (a pipe that would block for ever) be read: one read, one open.
+    ASSERT_TRUE(mSave->write(*writeInfo("game04", "{\"x\":4}")));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // Closes are watched too: the kernel merges an event into an identical one queued
+    // just before it, so two opens in a row would show as one.
+    ASSERT_GE(inotify_add_watch(watch, savePath("game04").c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    auto record = readInfo("game04");
+    EXPECT_EQ(mSave->read(*record), sSave::STATUS_SUCCESS);
+    EXPECT_EQ(bodyOf(*record), "{\"x\":4}");
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        const ssize_t n = ::read(watch, events, sizeof(events));
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            opens += (event->mask & IN_OPEN) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(opens, 1);
+}
+
+TEST_F(sSaveTest, AHugeUnpackedSizeIsADecompressFailureAndTheNextSaveWorks) {
+    // About 8 MB with the right identifier and version, claiming nearly 2 GiB unpacked:
+    // within what LZ4 could give for that many bytes, far beyond any save.
+    std::string file(64 + (8u << 20), '\0');
+    std::memcpy(file.data(), "yohagame", 8);
+    putU32(file, 20, 18);
+    putU32(file, 24, 0x7F000000u);
+    putU32(file, 28, sSave::HEAD_LZ4);
+    mDir.write("dataWin/Savedata/game06", file);
+    file.clear();
+    file.shrink_to_fit();
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    auto crafted = readInfo("game06");
+    std::string output;
+    EXPECT_EQ(readCapturing(*crafted, output), sSave::STATUS_DECOMPRESS);
+    EXPECT_TRUE(crafted->mData.empty());
+    EXPECT_TRUE(has(output, "Decompress Error")) << output;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // Nothing near the claimed size was taken (the file itself is read, 8 MB).
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "KiB";
+
+    ASSERT_TRUE(mSave->write(*writeInfo("game06", "{\"slot\":6}")));
+    auto next = readInfo("game06");
+    EXPECT_EQ(mSave->read(*next), sSave::STATUS_SUCCESS);
+    EXPECT_EQ(bodyOf(*next), "{\"slot\":6}");
+
+    // The writer packs nothing the reader would refuse.
+    // (Refused on its size before a byte of it is read, so a short buffer stands in.)
+    const std::string stand(16, 'a');
+    auto tooBig = writeInfo("game05", "");
+    tooBig->mpData = stand.data();
+    tooBig->mSize = sSave::kMaxPackedBody + 1u;
+    EXPECT_FALSE(mSave->write(*tooBig));
+    EXPECT_EQ(tooBig->mStatus, sSave::STATUS_COMPRESS);
 }
 
 TEST_F(sSaveTest, DeleteAndStatusNames) {
@@ -345,12 +432,15 @@ TEST_F(sSaveTest, DeleteAndStatusNames) {
 
 class sSaveFindTest : public sSaveTest {
 protected:
+    // Times are whole seconds after one base, itself on a whole second, so that two
+    // files stamped within one second really share it.
     void writeAt(const std::string& name, int secondsAfter, int milliseconds = 0) {
         ASSERT_TRUE(mSave->write(*writeInfo(name, "body " + name)));
-        const auto base = fs::file_time_type::clock::now() - std::chrono::hours(24);
-        fs::last_write_time(savePath(name), base + std::chrono::seconds(secondsAfter) +
+        fs::last_write_time(savePath(name), mBase + std::chrono::seconds(secondsAfter) +
                                                 std::chrono::milliseconds(milliseconds));
     }
+    const fs::file_time_type mBase =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(24));
     sSave::FINDINFO_T find(const std::string& filter) {
         sSave::FINDINFO_T record;
         record.mMode = 4;
@@ -385,9 +475,35 @@ TEST_F(sSaveFindTest, NewestMatchingFile) {
 
     EXPECT_EQ(find("").mFoundName, "dataWin/Savedata/system");
 
-    // Within one second the milliseconds decide.
+    // Whole seconds decide: within one second the file listed first stays.
     writeAt("game03", 20, 500);
+    std::string listedFirst;
+    for (const auto& item : fs::directory_iterator(mDir / "dataWin/Savedata")) {
+        const std::string name = item.path().filename().string();
+        if (name == "game00" || name == "game03") {
+            listedFirst = name;
+            break;
+        }
+    }
+    EXPECT_EQ(find("game").mFoundName, "dataWin/Savedata/" + listedFirst);
+    writeAt("game03", 21);
     EXPECT_EQ(find("game").mFoundName, "dataWin/Savedata/game03");
+}
+
+TEST_F(sSaveFindTest, ExportedJsonIsNoSave) {
+    writeAt("game02", 10);
+    writeAt("game05", 20);
+    ASSERT_TRUE(Vx::sSaveWindows::exportJson("game05", "{}"));
+    sSave::DELETEINFO_T del;
+    del.mFileName = "game05";
+    mSave->delete_(del);
+    ASSERT_EQ(del.mStatus, sSave::STATUS_SUCCESS);
+    // The export is the newest file with "game" in its name, but not a save.
+    EXPECT_EQ(find("game").mFoundName, "dataWin/Savedata/game02");
+    EXPECT_EQ(find("").mFoundName, "dataWin/Savedata/game02");
+    del.mFileName = "game02";
+    mSave->delete_(del);
+    EXPECT_EQ(find("game").mStatus, sSave::STATUS_NO_FILE);
 }
 
 TEST_F(sSaveFindTest, NoMatchIsQuiet) {

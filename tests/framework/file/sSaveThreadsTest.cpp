@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -52,14 +55,23 @@ public:
         std::string names;
         for (const READINFO_T* record : records) names += " " + record->mFileName;
         pass("read" + names);
+        if (mbThrow.exchange(false)) {
+            // Storage that gives out after the first file.
+            if (!records.empty()) readFile(*records[0], getFolder());
+            throw std::runtime_error("storage gave out");
+        }
         sSaveWindows::readAll(records);
     }
     bool writeRaw(WRITEINFO_T& record, const HEADER_T* header, const std::vector<uint8_t>& bytes) override {
         // The body as the request holds it, unpacked, to show each write stored whole bytes.
         pass("write " + record.mFileName + " " +
              std::string(static_cast<const char*>(record.mpData), record.mSize));
+        if (mbThrow.exchange(false)) throw std::bad_alloc();
         return sSaveWindows::writeRaw(record, header, bytes);
     }
+
+    // The next read or write request throws from inside the storage operation.
+    std::atomic<bool> mbThrow{false};
     bool remove(DELETEINFO_T& record) override {
         pass("delete " + record.mFileName);
         return sSaveWindows::remove(record);
@@ -293,6 +305,42 @@ TEST_F(sSaveThreadsTest, ShutdownDoesNotWaitForADistantDueTime) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     // The pending write is not lost.
     EXPECT_FALSE(saveBytes("game09").empty());
+}
+
+TEST_F(sSaveThreadsTest, ARequestThatThrowsFailsAloneAndTheThreadKeepsServing) {
+    auto kept = writeInfo("game01", "{\"kept\":1}");
+    write(kept);
+    ASSERT_TRUE(waitIdle());
+
+    mSave->mbThrow = true;
+    auto lost = writeInfo("game02", "{\"lost\":2}");
+    write(lost);
+    auto after = writeInfo("game03", "{\"after\":3}");
+    write(after);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(lost->mStatus, sSave::STATUS_WRITE);
+    EXPECT_FALSE(fs::exists(savePath("game02")));
+    EXPECT_EQ(after->mStatus, sSave::STATUS_SUCCESS);
+    EXPECT_TRUE(has(log(), "Save Thread: exception in a save request: std::bad_alloc")) << log();
+
+    // A list read that throws midway: what was read stays, the rest fails.
+    mLogger.reset();
+    mLogger = std::make_unique<Vx::sLogger>("T2");
+    mSave->mbThrow = true;
+    auto first = readInfo("game01");
+    auto second = readInfo("game03");
+    read({first, second});
+    auto next = readInfo("game03");
+    read({next});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(first->mStatus, sSave::STATUS_SUCCESS);
+    EXPECT_EQ(bodyOf(*first), "{\"kept\":1}");
+    EXPECT_EQ(second->mStatus, sSave::STATUS_READ);
+    EXPECT_TRUE(second->mData.empty());
+    EXPECT_EQ(next->mStatus, sSave::STATUS_SUCCESS);
+    EXPECT_EQ(bodyOf(*next), "{\"after\":3}");
+    EXPECT_TRUE(has(yoha::test::TempDir::read(mDir / "T2.log"),
+                    "Save Thread: exception in a save request: storage gave out"));
 }
 
 }  // namespace

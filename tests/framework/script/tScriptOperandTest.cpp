@@ -239,6 +239,67 @@ TEST_F(ScriptOperandTest, AddressesAndStoresStayInsideTheScript) {
     EXPECT_EQ(mScript.getRecord(0)[18], 5u);
 }
 
+TEST_F(ScriptOperandTest, RegisteredObjectsAreReachedThroughTheirHandles) {
+    LogCapture log;
+    struct Object {
+        uint32_t a;
+        int32_t b;
+        double f;
+    } object{7, -2, 1.1};
+    tScript::registerObject(&object, sizeof(object));
+    // [r1+16] with r1 = handle + offset - 16.
+    auto point = [&](int64_t offset) {
+        mRecord[1] = addr(&object) + static_cast<uint64_t>(offset) - 16;
+        return at("mem");
+    };
+    uint64_t address = 0;
+    const uint8_t* ip = point(0);
+    EXPECT_EQ(mScript.getOperandAt(mRecord, ip, address), 7u);  // 32-bit cells
+    EXPECT_EQ(address, addr(&object.a));
+    EXPECT_TRUE(mScript.storeOperand(address, 0xAAAABBBBCCCCDDDDull));
+    EXPECT_EQ(object.a, 0xCCCCDDDDu);  // the low 32 bits, the next cell untouched
+    EXPECT_EQ(object.b, -2);
+    ip = point(4);
+    EXPECT_EQ(mScript.getRegister(mRecord, ip), -2);
+    ip = point(8);
+    EXPECT_DOUBLE_EQ(mScript.getFloatOperand(mRecord, ip), static_cast<double>(1.1f));
+    ip = point(8);
+    mScript.getOperandAt(mRecord, ip, address);
+    EXPECT_TRUE(mScript.storeFloatOperand(address, 2.5));
+    EXPECT_EQ(object.f, 2.5);
+    ip = point(12);  // the last whole 32-bit cell
+    uint32_t high;
+    std::memcpy(&high, reinterpret_cast<const uint8_t*>(&object.f) + 4, 4);
+    EXPECT_EQ(mScript.getOperandAt(mRecord, ip, address), high);
+    EXPECT_FALSE(log.contains("refused"));
+
+    // Cells that do not lie wholly inside the object read 0 and take no writes.
+    for (int64_t offset : {-4, -1, 13, 16, 1000}) {
+        ip = point(offset);
+        EXPECT_EQ(mScript.getOperandAt(mRecord, ip, address), 0u) << offset;
+        EXPECT_NE(address, addr(&object) + static_cast<uint64_t>(offset)) << offset;
+        EXPECT_TRUE(mScript.storeOperand(address, 1)) << offset;  // the scratch cell
+    }
+    ip = point(12);  // a float cell is a whole double
+    EXPECT_EQ(mScript.getFloatOperand(mRecord, ip), 0.0);
+    EXPECT_FALSE(mScript.storeFloatOperand(addr(&object) + 12, 3.0));
+    EXPECT_FALSE(mScript.storeOperand(addr(&object) + 14, 3));
+    EXPECT_EQ(object.a, 0xCCCCDDDDu);
+    EXPECT_EQ(object.b, -2);
+    EXPECT_EQ(object.f, 2.5);
+    EXPECT_TRUE(log.contains("outside the script refused"));
+
+    // Once removed (the object died) its handle reaches nothing.
+    tScript::unregisterObject(&object);
+    EXPECT_FALSE(tScript::isRegisteredObject(addr(&object), 4));
+    ip = point(0);
+    EXPECT_EQ(mScript.getOperandAt(mRecord, ip, address), 0u);
+    EXPECT_FALSE(mScript.storeOperand(addr(&object), 5));
+    EXPECT_FALSE(mScript.storeFloatOperand(addr(&object.f), 5.0));
+    EXPECT_EQ(object.a, 0xCCCCDDDDu);
+    EXPECT_EQ(object.f, 2.5);
+}
+
 TEST_F(ScriptOperandTest, CellsAtTheEdgesOfTheVariables) {
     struct Case {
         const char* name;

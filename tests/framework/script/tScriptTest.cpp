@@ -306,6 +306,46 @@ end: 0.4 b2=7
     EXPECT_EQ(gTrace.size(), 1u);
 }
 
+TEST_F(ScriptTest, AThreadStoppingLeavesTheScriptRunningWhileAnotherWaits) {
+    // Thread 1 starts thread 2 and waits 3 frames; thread 2 stops at once, after thread 1
+    // was counted. The script ends only once thread 1 has run on and stopped too.
+    auto s = make(R"(
+.script 2 0 4
+    0.8 b2=2, @t2
+    0.2 n16=3
+    0.4 b2=1
+    0.1
+t2: 0.4 b2=2
+    0.1
+)");
+    std::vector<std::vector<std::string>> frames;
+    for (int f = 0; f < 4; ++f) {
+        gTrace.clear();
+        s->updateA();
+        frames.push_back(gTrace);
+        if (f < 3) {
+            EXPECT_EQ(s->getState(), Vx::Task::STATE_NEW) << "update " << f;
+        }
+    }
+    EXPECT_EQ(frames[0], std::vector<std::string>{"2:2:0"});
+    EXPECT_EQ(frames[3], std::vector<std::string>{"1:1:0"});
+    EXPECT_EQ(s->getState(), Vx::Task::STATE_DYING);
+
+    // With the threads the other way round: the later thread waits, the earlier one stops.
+    auto t = make(R"(
+.script 2 0 4
+    0.8 b2=2, @t2
+    0.1
+t2: 0.2 n16=2
+    0.4 b2=2
+    0.1
+)");
+    gTrace.clear();
+    for (int f = 0; f < 3; ++f) t->updateA();
+    EXPECT_EQ(gTrace, std::vector<std::string>{"2:2:0"});
+    EXPECT_EQ(t->getState(), Vx::Task::STATE_DYING);
+}
+
 TEST_F(ScriptTest, MessagesReachTheHandlerOnlyWhenFlagged) {
     auto s = make(R"(
 .script 1 0 4

@@ -43,6 +43,7 @@ protected:
     };
 
     PauseInput() {
+        mPad.getPads().clear();  // the enumerated keyboard pad
         mPad.getPads().push_back(std::make_unique<TestPad>());
         mPad.setActiveIndex(0);
     }

@@ -309,6 +309,7 @@ TEST(ProcessReset, ResetRequestCases) {
         Vx::gAppSetup.mbDevelop = c.mbDevelop;
         Vx::sKeyboard keyboard;
         Vx::sPad pad;
+        pad.getPads().clear();  // the enumerated keyboard pad
         pad.getPads().push_back(std::make_unique<TestPad>());
         pad.setActiveIndex(0);
         auto key = [&](int32_t code, bool pressed) {

@@ -56,7 +56,7 @@ std::string uints(const char* text) {
 
 std::string floats(const char* text) {
     std::vector<float> out;
-    Vx::parseFloats(text, out);
+    Vx::parseFloatsOrThrow(text, out);
     return show(out);
 }
 
@@ -224,19 +224,19 @@ std::unique_ptr<char[]> exact(const char* text) {
 TEST(StringUtil, ParseFloatsRaisesForUnreadableNumbers) {
     for (const char* text : {"-", "1,-", "abc", "e5"}) {
         std::vector<float> out;
-        EXPECT_THROW(Vx::parseFloats(exact(text).get(), out), std::invalid_argument) << text;
+        EXPECT_THROW(Vx::parseFloatsOrThrow(exact(text).get(), out), std::invalid_argument) << text;
     }
     for (const char* text : {"1e999", "-1e39"}) {
         std::vector<float> out;
-        EXPECT_THROW(Vx::parseFloats(exact(text).get(), out), std::out_of_range) << text;
+        EXPECT_THROW(Vx::parseFloatsOrThrow(exact(text).get(), out), std::out_of_range) << text;
     }
     for (const char* text : {"1.", "2e", "0x", "7-", "9 ."}) {
         std::vector<float> out;
-        EXPECT_NO_THROW(Vx::parseFloats(exact(text).get(), out)) << text;
+        EXPECT_NO_THROW(Vx::parseFloatsOrThrow(exact(text).get(), out)) << text;
         EXPECT_EQ(out.size(), 1u) << text;
     }
     std::vector<float> out;
-    Vx::parseFloats(nullptr, out);
+    Vx::parseFloatsOrThrow(nullptr, out);
     EXPECT_TRUE(out.empty());
 }
 

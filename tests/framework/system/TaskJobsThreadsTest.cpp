@@ -6,10 +6,13 @@
 #include <chrono>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "TaskRecorder.h"
+#include "support/TempDir.h"
+#include "system/sLogger.h"
 #include "system/sTask.h"
 
 using yoha::test::TaskLog;
@@ -237,3 +240,60 @@ TEST(TaskJobs, JobQueuedFromAJobRunsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+class ThrowingTask : public Vx::Task {
+public:
+    explicit ThrowingTask(std::atomic<int>& runs) : mRuns(runs) {}
+    void updateA() override {
+        mRuns.fetch_add(1);
+        throw std::runtime_error("updateA gave up");
+    }
+
+private:
+    std::atomic<int>& mRuns;
+};
+
+class CountingTask : public Vx::Task {
+public:
+    explicit CountingTask(std::atomic<int>& runs) : mRuns(runs) {}
+    void updateA() override { mRuns.fetch_add(1); }
+
+private:
+    std::atomic<int>& mRuns;
+};
+
+}  // namespace
+
+TEST(TaskJobs, AThrowingJobFailsAloneAndTheThreadsKeepServing) {
+    yoha::test::TempDir dir{true};
+    for (const bool parallel : {true, false}) {
+        SCOPED_TRACE(parallel ? "job threads" : "main thread");
+        const std::string logName = parallel ? "Parallel" : "Serial";
+        std::atomic<int> thrown{0};
+        std::atomic<int> counted{0};
+        {
+            Vx::sLogger logger{logName.c_str()};
+            Vx::sTask scheduler(4);
+            scheduler.getTotInfo(2).mbParallel = parallel;
+            for (int i = 0; i < 40; ++i) {
+                if (i % 10 == 3) {
+                    scheduler.add(new ThrowingTask(thrown), 2);
+                } else {
+                    scheduler.add(new CountingTask(counted), 2);
+                }
+            }
+            for (int frame = 1; frame <= 3; ++frame) {
+                scheduler.updateFrame();
+                EXPECT_EQ(thrown.load(), 4 * frame);
+                EXPECT_EQ(counted.load(), 36 * frame);
+            }
+        }
+        const std::string log = yoha::test::TempDir::read(dir / (logName + ".log"));
+        EXPECT_NE(log.find("exception in a job: updateA gave up"), std::string::npos) << log;
+        if (!parallel) {
+            EXPECT_NE(log.find("Main Thread: exception in a job"), std::string::npos) << log;
+        }
+    }
+}

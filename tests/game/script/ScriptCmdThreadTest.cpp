@@ -1,8 +1,11 @@
 // Command group 1: waits, thread control, routines, virtual values and the pause test.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ScriptCmdTestSupport.h"
 #include "system/sPause.h"
+#include "system/sTask.h"
 
 namespace {
 
@@ -177,6 +180,78 @@ TEST_F(ScriptCmdTest, ChildScriptsGetNoVirtualValues) {
     ASSERT_TRUE(child.setup(image.data(), image.size(), 0, "GENERATE"));
     child.updateA();
     EXPECT_EQ(trace(), std::vector<std::string>{"1:0"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptCmdTest, ScriptsReachTheValuesTheyAreHandedThroughTheirHandles) {
+    yoha::test::LogCapture log;
+    // The soilwork reset value: step type 0xFF in byte 1 of the first 32-bit cell behind
+    // the vtable pointer; the count in the cell at 12.
+    tScriptCmd* s = make(R"(
+.script 1 0 4
+    1.14 #3
+    63.0 r10, [r6+8]
+    63.0 [r6+12], #0x10203
+    63.0 r11, [r6+12]
+    63.0 r12, [r6+14]      ; runs past the object's end
+    63.0 r13, [r6-4]       ; before its start
+    0.0
+)");
+    s->updateA();
+    const uint64_t* t = s->getRecord(1);
+    auto* value = static_cast<cVV_SoilworkReset*>(s->createVirtualValue(3));
+    ASSERT_EQ(t[6], static_cast<uint64_t>(reinterpret_cast<uintptr_t>(value)));
+    EXPECT_EQ(t[10] & 0xFFFFFF, 0xFF00u);
+    EXPECT_EQ(value->mReset.mCount, 0x0203);  // written as a 32-bit cell
+    EXPECT_EQ(t[11], 0x10203u);
+    EXPECT_EQ(t[12], 0u);
+    EXPECT_EQ(t[13], 0u);
+    EXPECT_EQ(log.count("outside the script refused"), 2u);
+
+    // Once its task is gone, the value's handle reaches nothing.
+    auto owner = std::make_unique<tScriptCmd>(yoha::test::assembleScript(".script 1 0 4\n 1.14 #1\n 0.0\n"),
+                                              "owner.vxs", nullptr);
+    owner->updateA();
+    const uint64_t handle = owner->getRecord(1)[6];
+    ASSERT_NE(handle, 0u);
+    EXPECT_TRUE(Vx::tScript::isRegisteredObject(handle, 4));
+    owner.reset();
+    EXPECT_FALSE(Vx::tScript::isRegisteredObject(handle, 4));
+    tScriptCmd* reader = make(".script 1 0 4\n 63.0 r10, [r9+8]\n 0.0\n");
+    reader->getRecord(1)[9] = handle;
+    reader->getRecord(1)[10] = 77;
+    reader->updateA();
+    EXPECT_EQ(reader->getRecord(1)[10], 0u);
+    EXPECT_EQ(log.count("outside the script refused"), 3u);
+}
+
+TEST_F(ScriptCmdTest, AChildsHandleReachesItUntilItIsDeleted) {
+    Vx::sTask tasks(1);
+    tScriptCmd* s = make(R"(
+.script 1 0 4
+    3.1 #0, @child
+    63.0 r10, [r6+0]
+    0.0
+child: .script 1 0 4
+    0.0
+)");
+    s->updateA();
+    const uint64_t handle = s->getRecord(1)[6];
+    ASSERT_NE(handle, 0u);
+    EXPECT_TRUE(Vx::tScript::isRegisteredObject(handle, sizeof(Vx::tScript)));
+    EXPECT_FALSE(Vx::tScript::isRegisteredObject(handle, sizeof(Vx::tScript) + 1));
+    uint32_t firstCell;
+    std::memcpy(&firstCell, reinterpret_cast<const void*>(static_cast<uintptr_t>(handle)), 4);
+    EXPECT_EQ(s->getRecord(1)[10], static_cast<uint64_t>(int64_t{static_cast<int32_t>(firstCell)}));
+    // The scheduler deletes the killed child; its handle goes with it.
+    reinterpret_cast<Vx::tScript*>(static_cast<uintptr_t>(handle))->kill();
+    tasks.updateFrame();
+    tasks.updateFrame();
+    EXPECT_TRUE(tasks.getList(0).empty());
+    EXPECT_FALSE(Vx::tScript::isRegisteredObject(handle, 4));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptCmdTestSupport.h"
+#include "framework/file/FileTestSupport.h"
 #include "hud/tScriptCmdHud.h"
 
 namespace {
@@ -34,6 +35,66 @@ TEST_F(ScriptCmdTest, UnloadedScriptsHaveNoCodeAndEndAtOnce) {
     // A HUD task is a script task too.
     tScriptCmdHud hud(std::vector<uint8_t>{}, "hud.vxs", nullptr);
     EXPECT_FALSE(hud.isSetUp());
+}
+
+// A file manager with a data folder, and the game's command table behind it.
+class ScriptCmdFileTest : public yoha::test::FileFixture {
+protected:
+    static void SetUpTestSuite() { yoha::test::registerScriptCommands(); }
+    void SetUp() override {
+        FileFixture::SetUp();
+        yoha::test::scriptTrace().clear();
+    }
+    void writeScript(const std::string& path, const std::string& text) const {
+        const std::vector<uint8_t> image = yoha::test::assembleScript(text);
+        writeData(path, std::string(image.begin(), image.end()));
+    }
+};
+
+TEST_F(ScriptCmdFileTest, AScriptIsMadeFromTheLoadedFileAtItsPath) {
+    writeScript("Script/a.vxs", ".script 1 0 4\n 63.1 b2=5\n 0.1\n");
+    const int32_t handle = mFile->read("Script/a.vxs", sync());
+    ASSERT_GE(handle, 0);
+    const Vx::cFileContents* entry = mFile->find("Script/a.vxs");
+    ASSERT_NE(entry, nullptr);
+
+    uint64_t slot = 9;
+    {
+        tScriptCmd script("Script/a.vxs", &slot);
+        ASSERT_TRUE(script.isSetUp());
+        // The entry's own bytes run, under the path as the script's name.
+        EXPECT_EQ(script.getImage(), entry->getBuffer());
+        EXPECT_EQ(script.getImageSize(), entry->getSize());
+        EXPECT_EQ(script.getName(), "Script/a.vxs");
+        script.updateA();
+        EXPECT_EQ(yoha::test::scriptTrace(), std::vector<std::string>{"5:0"});
+        EXPECT_EQ(script.getState(), Vx::Task::STATE_DYING);
+        EXPECT_EQ(slot, 0u);
+    }
+    // The task never reads a file: a file on disk that was not loaded gives no code, and
+    // nothing is logged; the task ends at its first step.
+    writeScript("Script/b.vxs", ".script 1 0 4\n 63.1 b2=6\n 0.1\n");
+    mark();
+    for (const char* path : {"Script/b.vxs", "Script/none.vxs", "", "Script//a.vxs"}) {
+        slot = 7;
+        tScriptCmd script(path, &slot);
+        EXPECT_FALSE(script.isSetUp()) << path;
+        script.updateA();
+        EXPECT_EQ(script.getState(), Vx::Task::STATE_DYING) << path;
+        EXPECT_EQ(slot, 0u) << path;
+    }
+    EXPECT_EQ(yoha::test::scriptTrace(), std::vector<std::string>{"5:0"});
+    EXPECT_EQ(logSinceMark(), "");
+    EXPECT_FALSE(mFile->isRegistered("Script/b.vxs"));
+    EXPECT_TRUE(mFile->release(handle));
+}
+
+TEST(ScriptCmdPath, NoFileManagerMeansNoCode) {
+    uint64_t slot = 3;
+    tScriptCmd script(std::string("Script/a.vxs"), &slot);
+    EXPECT_FALSE(script.isSetUp());
+    script.updateA();
+    EXPECT_EQ(slot, 0u);
 }
 
 TEST_F(ScriptCmdTest, VirtualValuesAreMadeOncePerType) {

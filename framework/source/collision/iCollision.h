@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+
+#include "math/Color.h"
+#include "math/Vector.h"
+#include "math/cAttachment.h"
+
+namespace Vx {
+
+// A collision shape. Shapes hold no transform of their own: they are bound through an
+// attachment and read their world position from it on every query. Pair tests are double
+// dispatched: test() asks the other shape for its kind and runs this shape's test against
+// that kind. The base answers every test with false and draws nothing.
+class iCollision {
+public:
+    enum Type : uint8_t { TYPE_SPHERE = 0, TYPE_CAPSULE = 1, TYPE_PLANE = 2, TYPE_OBB = 3 };
+
+    // Opaque red while the shape takes part in tests, opaque blue otherwise.
+    static constexpr uint32_t kDebugColorLive = 0xFFFF0000u;
+    static constexpr uint32_t kDebugColorIdle = 0xFF0000FFu;
+
+    // Where and how deep two shapes overlap; the caller clears it before a test.
+    struct HIT_T {
+        // Bit 0: the geometry gave no direction and the normal is (0, 1, 0). Bit 1: a
+        // sphere-capsule contact searched from the axis start.
+        uint32_t mFlags = 0;
+        Vec3 mPosition;
+        Vec3 mNormal;
+        float mDepth = 0.0f;
+        uint64_t mReserved = 0;
+    };
+
+    iCollision() = default;
+    iCollision(const iCollision&) = default;
+    iCollision& operator=(const iCollision&) = default;
+    virtual ~iCollision() = default;
+
+    virtual uint8_t getType() const = 0;
+    virtual bool testObb(const iCollision& other, HIT_T* hit) const;
+    virtual bool testPlane(const iCollision& other, HIT_T* hit) const;
+    virtual bool testCapsule(const iCollision& other, HIT_T* hit) const;
+    virtual bool testSphere(const iCollision& other, HIT_T* hit) const;
+    virtual Vec3 getPosition() const = 0;
+    // The two ends of the shape's axis; both are the position for a shape without an axis.
+    virtual Vec3 getStartPosition() const;
+    virtual Vec3 getEndPosition() const;
+    virtual float getBoundingRadius() const;
+    // Queues the shape's debug primitive in the colour with the primitive flags and camera
+    // mask (0: the current camera).
+    virtual void draw(const Color& color, uint8_t primFlags, uint32_t cameraMask) const;
+    // draw() in red when the shape is enabled and active, else in blue, with flags 0.
+    virtual void drawDebug(uint32_t cameraMask) const;
+
+    // The test against the other shape's kind; an unknown kind gives false.
+    bool test(const iCollision& other, HIT_T* hit) const;
+
+    // Has its geometry; set together with active by the shapes' set-up operations.
+    bool mbEnabled = false;
+    // Switched by the owner (an attack enables its hit volumes only while it is active).
+    bool mbActive = false;
+    // The positions this shape gives a pair test are first projected onto the collision plane.
+    bool mbProjectToPlane = false;
+    uint32_t mUserValue = 0;
+    cAttachment mAttachment;
+};
+
+}  // namespace Vx

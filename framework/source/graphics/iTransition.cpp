@@ -1,0 +1,16 @@
+#include "graphics/iTransition.h"
+
+#include "graphics/sRenderer.h"
+
+namespace Vx {
+
+iTransition::iTransition(uint8_t layer) : mLayer(layer) {
+    sRenderer* renderer = sRenderer::get();
+    mId = renderer ? renderer->takeTransitionId() : 0;
+}
+
+iTransition::~iTransition() {
+    if (sRenderer* renderer = sRenderer::get()) renderer->removeTransition(mId);
+}
+
+}  // namespace Vx

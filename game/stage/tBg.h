@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "system/Task.h"
+
+// One live stage. What the rest of the game asks of the current stage so far: its name and
+// id (the name's hashString), and the stage and area a save resumes at ("SaveBg"; 0 when
+// the stage saves as itself).
+class tBg : public Vx::Task {
+public:
+    explicit tBg(std::string name, uint32_t saveBgHash = 0, uint32_t saveAreaHash = 0);
+    ~tBg() override = default;
+
+    const std::string& getName() const { return mName; }
+    uint32_t getId() const { return mId; }
+    uint32_t getSaveBgHash() const { return mSaveBgHash; }
+    uint32_t getSaveAreaHash() const { return mSaveAreaHash; }
+
+private:
+    std::string mName;
+    uint32_t mId = 0;
+    uint32_t mSaveBgHash = 0;
+    uint32_t mSaveAreaHash = 0;
+};
