@@ -9,6 +9,8 @@
 #include "AppFixture.h"
 #include "device/Device.h"
 #include "device/Window.h"
+#include "effect/EffectFileHooks.h"
+#include "effect/sEffect.h"
 #include "flow/sRootProcess.h"
 #include "framework/input/InputTestSupport.h"
 #include "sConfig.h"
@@ -134,6 +136,17 @@ TEST_F(ApplicationGpu, StartsRunsFramesAndShutsDownInOrder) {
         LifeLog life;
         ASSERT_TRUE(start());
         EXPECT_EQ(life.filtered(true), kStartOrder);
+        // The effect manager reads and writes through the file services from start-up on.
+        const Vx::sEffect* effect = Vx::sEffect::get();
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->getTextureView, &Vx::effectGetTextureView);
+        EXPECT_EQ(effect->requestFile, &Vx::effectRequestFile);
+        EXPECT_EQ(effect->reloadFile, &Vx::effectReloadFile);
+        EXPECT_EQ(effect->requestFileWithMode, &Vx::effectRequestFileWithMode);
+        EXPECT_EQ(effect->getFileData, &Vx::effectGetFileData);
+        EXPECT_EQ(effect->getFileSize, &Vx::effectGetFileSize);
+        EXPECT_EQ(effect->releaseFile, &Vx::effectReleaseFile);
+        EXPECT_EQ(effect->writeFile, &Vx::effectWriteFile);
         EXPECT_TRUE(life.filtered(false).empty());
         for (int i = 0; i < 5; ++i) mApp->frame();
         EXPECT_EQ(Vx::sTimer::get()->mFrameCount, 5u);
