@@ -3,12 +3,14 @@
 #include "debug/cDebugMenuRoot.h"
 #include "device/Device.h"
 #include "device/Draw.h"
+#include "device/RenderTarget.h"
 #include "file/sFile.h"
 #include "graphics/cCaptureFade.h"
 #include "graphics/cColorFade.h"
 #include "graphics/sPrim.h"
 #include "graphics/sPrint.h"
 #include "system/sConfig.h"
+#include "system/sMainWindows.h"
 #include "system/sTimer.h"
 
 namespace Vx {
@@ -113,6 +115,16 @@ void sRenderer::render() {
     present();
 }
 
+void sRenderer::takeScreenShot() {
+    // The back buffer just presented, asked for by Print Screen.
+    auto* app = dynamic_cast<sMainWindows*>(sMain::get());
+    if (!app || app->getScreenShotRequest() == 0) return;
+    if (const std::shared_ptr<Zarnik::CRenderTarget>& backBuffer = Zarnik::getBackBuffer()) {
+        app->makeScreenShotName(*backBuffer);
+    }
+    app->setScreenShotRequest(0);
+}
+
 uint32_t sRenderer::getPresentInterval(bool vsync, int32_t refreshRate, int32_t fpsLimit) {
     if (!vsync) return 0;
     const int32_t limit = fpsLimit > 0 ? fpsLimit : 60;
@@ -131,6 +143,7 @@ void sRenderer::present() {
         getPresentInterval(vsync, config ? config->mRefreshRate : 60, timer ? timer->mFpsLimit : 60);
     if (Zarnik::isInitialized()) {
         Zarnik::frameEnd(interval);
+        takeScreenShot();
         Zarnik::frameBegin();
     }
 }

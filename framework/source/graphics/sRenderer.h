@@ -49,6 +49,8 @@ public:
     // Records the frame's work time and how it is presented in the timer, then presents
     // and opens the next frame on the device.
     void present();
+    // At the end of the frame: a screenshot asked for by Print Screen, then the request cleared.
+    void takeScreenShot();
     // The sync interval of a present: with vertical sync, refresh rate / frame-rate limit,
     // at least 1 (a limit of 0 or less counts as 60); 0 without.
     static uint32_t getPresentInterval(bool vsync, int32_t refreshRate, int32_t fpsLimit);
