@@ -154,9 +154,7 @@ void sMainWindows::applyWindowMode() {
         case 1: {
             const int32_t width = sameAspect ? renderWidth : desktopWidth;
             const int32_t height = sameAspect ? renderHeight : desktopHeight;
-            if (!Zarnik::setFullscreenState(2, width, height)) {
-                Zarnik::setFullscreenState(0, renderWidth, renderHeight);
-            }
+            if (!setWindowState(2, width, height, nullptr)) setWindowState(0, renderWidth, renderHeight, nullptr);
             break;
         }
         case 2: {
@@ -172,7 +170,7 @@ void sMainWindows::applyWindowMode() {
             const int32_t left = (desktopWidth - width) / 2;
             const int32_t top = (desktopHeight - height) / 2;
             const int32_t rect[4] = {left, top, left + width, top + height};
-            Zarnik::setFullscreenState(1, width, height, sameAspect ? nullptr : rect);
+            setWindowState(1, width, height, sameAspect ? nullptr : rect);
             if (window) SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
             break;
         }
@@ -180,7 +178,7 @@ void sMainWindows::applyWindowMode() {
             // The window manager draws the frame; the window is centred on the screen.
             int32_t rect[4];
             Zarnik::computeWindowRect(0, renderWidth, renderHeight, true, rect);
-            Zarnik::setFullscreenState(0, renderWidth, renderHeight, rect);
+            setWindowState(0, renderWidth, renderHeight, rect);
             if (window) SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
             // Leaving exclusive full screen, the window is placed again on the next frame.
             if (mLastWindowMode == 1) {
@@ -190,6 +188,10 @@ void sMainWindows::applyWindowMode() {
         }
     }
     mLastWindowMode = config->mWindowMode;
+}
+
+bool sMainWindows::setWindowState(int32_t mode, int32_t width, int32_t height, const int32_t* rect) {
+    return Zarnik::setFullscreenState(mode, width, height, rect);
 }
 
 void sMainWindows::updateWindow() {

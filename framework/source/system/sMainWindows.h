@@ -52,6 +52,14 @@ public:
     // 2 borderless full screen).
     virtual void onWindowModeChanging(uint8_t /*mode*/) {}
     virtual void applyWindowMode();
+    // The desktop size the window is placed on (read from the screen at construction).
+    void setDesktopSize(int32_t width, int32_t height) {
+        mDesktopWidth = width;
+        mDesktopHeight = height;
+    }
+    // The device layer's window mode switch (see Zarnik::setFullscreenState); false when the
+    // window system refused it.
+    virtual bool setWindowState(int32_t mode, int32_t width, int32_t height, const int32_t* rect);
     // The final answer of the window-message hook for a message it does not take itself.
     virtual bool handleMessage(uint32_t /*message*/, uint64_t /*wParam*/, int64_t /*lParam*/) {
         return false;
