@@ -30,7 +30,8 @@ uint16_t halfToChannel(uint16_t half) {
 }
 
 // `rows` holds height rows of width x 4 channels of `bitDepth` bits, big-endian for 16.
-bool writePng(const std::string& path, int32_t width, int32_t height, int bitDepth, const std::vector<uint8_t>& rows) {
+bool writePng(const std::string& path, int32_t width, int32_t height, int bitDepth,
+              const std::vector<uint8_t>& rows) {
     // Written beside the final name and renamed over it, so no half-written file is left.
     const std::string temporary = path + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "wb");
@@ -46,8 +47,8 @@ bool writePng(const std::string& path, int32_t width, int32_t height, int bitDep
         }
         if (setjmp(png_jmpbuf(png)) == 0) {
             png_init_io(png, file);
-            png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
-                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+            png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                         bitDepth, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                          PNG_FILTER_TYPE_DEFAULT);
             png_set_rows(png, info, rowPointers.data());
             png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
@@ -80,8 +81,8 @@ bool CRenderTarget::saveAsPng(const char* path) const {
     clearGlErrors();
     if (format == GL_RGBA8 || format == GL_SRGB8_ALPHA8) {
         rows.resize(pixels * 4);
-        glGetTextureImage(mDataShared->getTexture(), 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rows.size()),
-                          rows.data());
+        glGetTextureImage(mDataShared->getTexture(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                          static_cast<GLsizei>(rows.size()), rows.data());
     } else if (format == GL_RGBA16F) {
         std::vector<uint16_t> halves(pixels * 4);
         glGetTextureImage(mDataShared->getTexture(), 0, GL_RGBA, GL_HALF_FLOAT,

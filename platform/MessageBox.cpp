@@ -17,13 +17,15 @@ bool isSet(const char* variable) {
 
 std::atomic<int> gShowing{0};
 
-// Counts the box as the program's own for the time it is up.
-struct SHOWING_T {
-    SHOWING_T() { ++gShowing; }
-    ~SHOWING_T() { --gShowing; }
-};
-
 }  // namespace
+
+MessageBoxShowing::MessageBoxShowing() {
+    ++gShowing;
+}
+
+MessageBoxShowing::~MessageBoxShowing() {
+    --gShowing;
+}
 
 bool isMessageBoxShowing() {
     return gShowing.load() > 0;
@@ -39,7 +41,7 @@ bool showMessageBox(const std::string& caption, const std::string& text, Message
         Uint32 flags = kind == MessageBoxKind::Error     ? SDL_MESSAGEBOX_ERROR
                        : kind == MessageBoxKind::Warning ? SDL_MESSAGEBOX_WARNING
                                                          : SDL_MESSAGEBOX_INFORMATION;
-        SHOWING_T showing;
+        MessageBoxShowing showing;
         if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) == 0) return true;
     }
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
@@ -60,7 +62,7 @@ bool askYesNo(const std::string& caption, const std::string& text) {
         data.numbuttons = 2;
         data.buttons = buttons;
         int answer = 0;
-        SHOWING_T showing;
+        MessageBoxShowing showing;
         if (SDL_ShowMessageBox(&data, &answer) == 0) return answer == 1;
     }
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());

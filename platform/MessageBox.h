@@ -20,6 +20,15 @@ bool askYesNo(const std::string& caption, const std::string& text);
 // it, which does not make the program inactive.
 bool isMessageBoxShowing();
 
+// Marks one of the program's own message boxes as up for the object's life time.
+class MessageBoxShowing {
+public:
+    MessageBoxShowing();
+    ~MessageBoxShowing();
+    MessageBoxShowing(const MessageBoxShowing&) = delete;
+    MessageBoxShowing& operator=(const MessageBoxShowing&) = delete;
+};
+
 // True when showMessageBox would try a dialog (a display exists and dialogs are not turned off).
 bool dialogsAvailable();
 

@@ -59,8 +59,10 @@ TEST_F(MainProgram, StartsLogsItsBannerBesideItselfAndExits) {
               0u)
         << text;
     EXPECT_NE(text.find("\tApplication Start\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\tPC Spec\n=========================================================\n[ OS ]\n  OS : Linux "),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "\tPC Spec\n=========================================================\n[ OS ]\n  OS : Linux "),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("\n[ HID ]\n  Connected Count : "), std::string::npos) << text;
     EXPECT_EQ(standardError(), "");
@@ -124,7 +126,8 @@ TEST_F(MainProgram, AFaultLeavesTheApplicationErrorReportAndEndsByItsSignal) {
         _exit(127);
     }
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (log().find("\tApplication Start\n") == std::string::npos && std::chrono::steady_clock::now() < giveUp) {
+    while (log().find("\tApplication Start\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill(pid, SIGSEGV);
@@ -133,7 +136,8 @@ TEST_F(MainProgram, AFaultLeavesTheApplicationErrorReportAndEndsByItsSignal) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     const std::string text = log();
-    EXPECT_NE(text.find("\n\n[Application Error] Exception @ Vx::sMainWindows::ExceptionFilter["), std::string::npos)
+    EXPECT_NE(text.find("\n\n[Application Error] Exception @ Vx::sMainWindows::ExceptionFilter["),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("]\n[Stack Traces] : \n  "), std::string::npos) << text;
     // No shutdown ran, and the lock went with the process.

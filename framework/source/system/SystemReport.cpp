@@ -86,7 +86,8 @@ void writeSystemReport(sConfig& config, const SYSTEM_REPORT_SOURCES_T& sources) 
             std::string description = sources.mAdapters[i].mDescription;
             if (description.size() > kMaxAdapterBytes) description.resize(kMaxAdapterBytes);
             VX_PRINT("  %s\n", description.c_str());
-            VX_PRINT("    DedicatedVideoMemory : %u[MB]\n", toReportMegabytes(sources.mAdapters[i].mDedicatedMemory));
+            VX_PRINT("    DedicatedVideoMemory : %u[MB]\n",
+                     toReportMegabytes(sources.mAdapters[i].mDedicatedMemory));
             if (i + 1 < sources.mAdapters.size()) VX_PRINT("\n");
         }
     }

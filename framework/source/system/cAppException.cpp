@@ -21,7 +21,8 @@ constexpr size_t kMaxSymbolBytes = 255;
 std::string demangle(const char* name) {
     if (!name) return std::string();
     int status = -1;
-    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                                    std::free);
     std::string text = status == 0 && readable ? readable.get() : name;
     if (text.size() > kMaxSymbolBytes) text.resize(kMaxSymbolBytes);
     return text;
@@ -40,8 +41,8 @@ void resolveStackFrames(const uint64_t* addresses, size_t count, size_t exactCou
                         std::vector<STACK_FRAME_T>& frames) {
     frames.clear();
     frames.reserve(count);
-    static const Dwfl_Callbacks kCallbacks = {
-        dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, nullptr};
+    static const Dwfl_Callbacks kCallbacks = {dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr,
+                                              nullptr};
     Dwfl* dwfl = dwfl_begin(&kCallbacks);
     if (dwfl) {
         dwfl_report_begin(dwfl);
@@ -111,7 +112,8 @@ iException::iException(std::string message, std::string file, std::string functi
 const char* iException::what() const noexcept {
     if (!hasLocation()) return mMessage.c_str();
     try {
-        mWhat = mMessage + " @ " + mLocationFunction + "[" + mLocationFile + ":" + std::to_string(mLocationLine) + "]";
+        mWhat = mMessage + " @ " + mLocationFunction + "[" + mLocationFile + ":" +
+                std::to_string(mLocationLine) + "]";
     } catch (...) {
         return mMessage.c_str();
     }

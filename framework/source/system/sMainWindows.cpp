@@ -154,7 +154,8 @@ void sMainWindows::applyWindowMode() {
         case 1: {
             const int32_t width = sameAspect ? renderWidth : desktopWidth;
             const int32_t height = sameAspect ? renderHeight : desktopHeight;
-            if (!setWindowState(2, width, height, nullptr)) setWindowState(0, renderWidth, renderHeight, nullptr);
+            if (!setWindowState(2, width, height, nullptr))
+                setWindowState(0, renderWidth, renderHeight, nullptr);
             break;
         }
         case 2: {
@@ -223,7 +224,8 @@ bool sMainWindows::messageHook(SDL_Window* window, uint32_t message, uint64_t wP
             break;
         }
         case Zarnik::WINDOW_MESSAGE_DROPFILES: {
-            const auto* files = reinterpret_cast<const std::vector<std::string>*>(static_cast<intptr_t>(lParam));
+            const auto* files =
+                reinterpret_cast<const std::vector<std::string>*>(static_cast<intptr_t>(lParam));
             if (mDropHandlers.empty() || files == nullptr || files->empty()) break;
             const std::string& first = files->front();
             if (first.size() >= kMaxDropPathBytes) {
@@ -282,8 +284,9 @@ bool sMainWindows::messageHook(SDL_Window* window, uint32_t message, uint64_t wP
             }
             if (wParam == kKeyPrintScreen) {
                 mScreenShotRequest = platform::getAsyncKeyState(platform::KeyKind::VirtualKey, kKeyInsert) ? 2
-                                     : platform::getAsyncKeyState(platform::KeyKind::VirtualKey, kKeyHome) ? 3
-                                                                                                          : 1;
+                                     : platform::getAsyncKeyState(platform::KeyKind::VirtualKey, kKeyHome)
+                                         ? 3
+                                         : 1;
                 break;
             }
             [[fallthrough]];
@@ -368,8 +371,8 @@ std::string sMainWindows::makeScreenShotName(Zarnik::CRenderTarget& target) {
     const platform::LocalTime now = platform::getLocalTime();
     char name[64];
     for (uint32_t counter = 0;; ++counter) {
-        std::snprintf(name, sizeof(name), "%s%02d%02d%02d_%04u.png", kFolder, now.year % 100, now.month, now.day,
-                      counter);
+        std::snprintf(name, sizeof(name), "%s%02d%02d%02d_%04u.png", kFolder, now.year % 100, now.month,
+                      now.day, counter);
         if (!std::filesystem::exists(name, error)) break;
     }
     if (!target.saveAsPng(name)) {

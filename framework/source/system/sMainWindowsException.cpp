@@ -67,7 +67,8 @@ void onFatalSignal(int signalNumber, siginfo_t* /*info*/, void* context) {
     if (claimReport()) {
         uint64_t faultAddress = 0;
         if (context) {
-            faultAddress = static_cast<uint64_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+            faultAddress =
+                static_cast<uint64_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
         }
         sMainWindows::exceptionFilter(faultAddress);
         gReported = true;

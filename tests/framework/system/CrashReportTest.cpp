@@ -174,7 +174,8 @@ TEST(CrashReport, FramesWithoutSymbolsKeepTheirLine) {
 
     Vx::cAppException error("Broken");
     error.report({frames[0]});
-    EXPECT_EQ(error.getReport(), "[Application Error] Broken\n[Stack Traces] : \n  0000000000000010 |  |  (0)\n");
+    EXPECT_EQ(error.getReport(),
+              "[Application Error] Broken\n[Stack Traces] : \n  0000000000000010 |  |  (0)\n");
 }
 
 TEST(CrashReport, WhatWithAndWithoutALocation) {
@@ -190,7 +191,8 @@ TEST(CrashReport, WhatWithAndWithoutALocation) {
 
     Vx::cAppException withLocation("Message", "x.cpp", "Vx::g", 7);
     withLocation.report();
-    EXPECT_EQ(std::string(withLocation.what()).rfind("[Application Error] Message @ Vx::g[x.cpp:7]\n", 0), 0u);
+    EXPECT_EQ(std::string(withLocation.what()).rfind("[Application Error] Message @ Vx::g[x.cpp:7]\n", 0),
+              0u);
     EXPECT_EQ(withLocation.what(), withLocation.getReport());
 }
 

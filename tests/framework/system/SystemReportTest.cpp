@@ -76,8 +76,11 @@ TEST(SystemReport, SectionsOfAPoorMachine) {
     sources.mbAudioDisabled = true;
     sources.mSpeakerMask = 0x03;
     std::string text = reportOf(sources, config);
-    EXPECT_NE(text.find("  LCID : 1041, Language : 5(Spanish)\n  API : DirectX 10.0\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n[ Graphics ]\n\n[ Audio ]\n  Audio system disable\n\n[ HID ]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  LCID : 1041, Language : 5(Spanish)\n  API : DirectX 10.0\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n[ Graphics ]\n\n[ Audio ]\n  Audio system disable\n\n[ HID ]\n"),
+              std::string::npos)
+        << text;
 
     // Not started reads as disabled; without an audio object there is no audio section.
     sources.mbAudioDisabled = false;
@@ -95,7 +98,8 @@ TEST(SystemReport, SectionsOfAPoorMachine) {
     sources.mAudioChannels = 2;
     sources.mSpeakerMask = 0x88;  // Lb and LFE
     text = reportOf(sources, config);
-    EXPECT_NE(text.find("  Output       : 2channel\n  Speaker      : LFE, Lb, \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Output       : 2channel\n  Speaker      : LFE, Lb, \n"), std::string::npos)
+        << text;
 }
 
 TEST(SystemReport, MegabytesRoundAsTheReportCountsThem) {

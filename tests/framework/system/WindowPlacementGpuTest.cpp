@@ -24,7 +24,8 @@ struct STATE_T {
 
 std::ostream& operator<<(std::ostream& out, const STATE_T& s) {
     out << "{" << s.mMode << ", " << s.mWidth << "x" << s.mHeight;
-    if (s.mbRect) out << ", [" << s.mRect[0] << " " << s.mRect[1] << " " << s.mRect[2] << " " << s.mRect[3] << "]";
+    if (s.mbRect)
+        out << ", [" << s.mRect[0] << " " << s.mRect[1] << " " << s.mRect[2] << " " << s.mRect[3] << "]";
     return out << "}";
 }
 
@@ -73,9 +74,33 @@ TEST_F(WindowPlacementGpu, ModesPlaceTheWindowForTheDesktopAndRenderSizes) {
          true,
          {{2, 1280, 720, false, {}}, {0, 1280, 720, false, {}}}},
         {"borderless, same aspect", 1920, 1080, 1280, 720, 2, false, false, {{1, 1920, 1080, false, {}}}},
-        {"borderless, letter-boxed", 1920, 1200, 1280, 720, 2, false, false, {{1, 1920, 1080, true, {0, 60, 1920, 1140}}}},
-        {"borderless, pillar-boxed", 1920, 1080, 1024, 768, 2, false, false, {{1, 1440, 1080, true, {240, 0, 1680, 1080}}}},
-        {"borderless, cinesco", 1920, 1080, 1024, 768, 2, true, false, {{1, 1920, 1080, true, {0, 0, 1920, 1080}}}},
+        {"borderless, letter-boxed",
+         1920,
+         1200,
+         1280,
+         720,
+         2,
+         false,
+         false,
+         {{1, 1920, 1080, true, {0, 60, 1920, 1140}}}},
+        {"borderless, pillar-boxed",
+         1920,
+         1080,
+         1024,
+         768,
+         2,
+         false,
+         false,
+         {{1, 1440, 1080, true, {240, 0, 1680, 1080}}}},
+        {"borderless, cinesco",
+         1920,
+         1080,
+         1024,
+         768,
+         2,
+         true,
+         false,
+         {{1, 1920, 1080, true, {0, 0, 1920, 1080}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);

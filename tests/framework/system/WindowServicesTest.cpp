@@ -13,6 +13,7 @@
 #include "file/cPath.h"
 #include "framework/input/InputTestSupport.h"
 #include "input/sKeyboard.h"
+#include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -56,6 +57,15 @@ TEST(WindowServices, ActivationHooksKeepTheirOrderAndRunOnActivation) {
     EXPECT_TRUE(app.isActive());
     EXPECT_EQ(calls, (std::vector<int>{1, 3}));
 
+    // The focus going to the program's own message box keeps the game active.
+    {
+        platform::MessageBoxShowing box;
+        app.messageHook(nullptr, Zarnik::WINDOW_MESSAGE_ACTIVATE, 0, 0);
+        EXPECT_TRUE(app.isActive());
+    }
+    app.messageHook(nullptr, Zarnik::WINDOW_MESSAGE_ACTIVATE, 0, 0);
+    EXPECT_FALSE(app.isActive());
+
     EXPECT_EQ(app.addActivateHook([&] { calls.push_back(4); }), 4u);
     app.clearActivateHooks();
     calls.clear();
@@ -84,8 +94,10 @@ TEST(WindowServices, DropsReachTheHandlersWithTheFirstFileOnly) {
     std::vector<std::string> seen;
     // No handler, no drop.
     drop(app, {"a.txt"});
-    const uint32_t first = app.addDropHandler([&](const Vx::cPath& path) { seen.push_back("1:" + path.getFullPath()); });
-    const uint32_t second = app.addDropHandler([&](const Vx::cPath& path) { seen.push_back("2:" + path.getFullPath()); });
+    const uint32_t first =
+        app.addDropHandler([&](const Vx::cPath& path) { seen.push_back("1:" + path.getFullPath()); });
+    const uint32_t second =
+        app.addDropHandler([&](const Vx::cPath& path) { seen.push_back("2:" + path.getFullPath()); });
     EXPECT_EQ(first, 1u);
     EXPECT_EQ(second, 2u);
 
@@ -96,7 +108,8 @@ TEST(WindowServices, DropsReachTheHandlersWithTheFirstFileOnly) {
     drop(app, {});
     drop(app, {std::string(600, 'x')});
     EXPECT_TRUE(seen.empty());
-    EXPECT_NE(TempDir::read(dir / "DropTest.log").find("Dropped path too long (600 bytes)"), std::string::npos);
+    EXPECT_NE(TempDir::read(dir / "DropTest.log").find("Dropped path too long (600 bytes)"),
+              std::string::npos);
 
     app.removeDropHandler(first);
     drop(app, {"b.txt"});
@@ -134,8 +147,8 @@ TEST(WindowServices, ShellOpenStartsTheOpenerOnlyForPathsInsideTheFolder) {
     const std::filesystem::path record = dir / "args.txt";
     {
         std::ofstream stub(bin / "xdg-open");
-        stub << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << record.string() << ".part'\nmv '" << record.string()
-             << ".part' '" << record.string() << "'\n";
+        stub << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << record.string() << ".part'\nmv '"
+             << record.string() << ".part' '" << record.string() << "'\n";
     }
     chmod((bin / "xdg-open").c_str(), 0755);
     const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
