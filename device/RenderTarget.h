@@ -125,6 +125,11 @@ public:
     // The texture as RGBA8 rows, top row first (4 bytes a pixel). False when the target is
     // not an RGBA8 target or the GPU refuses.
     bool readPixels(std::vector<uint8_t>& rgba) const;
+    // Writes the texture to a PNG file (path in UTF-8, relative to the working folder): RGBA8
+    // targets (sRGB ones too, bytes unchanged) as 8 bits a channel, RGBA16F targets as 16
+    // bits a channel (halves clamped to [0, 1]). False, with no file written, for any other
+    // format or when reading or writing fails. Main thread only.
+    bool saveAsPng(const char* path) const;
 
 private:
     std::shared_ptr<CRenderTargetData> mDataShared;

@@ -48,6 +48,7 @@
 #include "state/sSystem.h"
 #include "system/APP_SETUP_T.h"
 #include "system/LifeRecord.h"
+#include "system/SystemReport.h"
 #include "system/cInitializerWindows.h"
 #include "system/cRandomPool.h"
 #include "system/sAchieveSteam.h"
@@ -163,7 +164,8 @@ bool sMain::init(const char* appName) {
     new Vx::sMouseWindows();
     new Vx::sPad();
     Vx::installEffectFileHooks(*effect);
-    // The audio file services, the system report and the framework's input-layout
+    Vx::writeSystemReport(*config);
+    // The audio file services and the framework's input-layout
     // description join here with their subsystems; the device layer already holds the
     // standard vertex formats.
     Vx::tHudCircle::createSharedIndexBuffer();

@@ -26,6 +26,7 @@
 #include "system/sConfig.h"
 #include "system/sLogger.h"
 #include "system/sMain.h"
+#include "system/sMainWindows.h"
 #include "system/sTimer.h"
 
 namespace Vx {
@@ -221,8 +222,11 @@ void sRenderer::clearBoundColor() {
     Zarnik::clearRenderTarget(zero);
 }
 
-void sRenderer::saveScreenShot(Zarnik::CRenderTarget* /*target*/) {
-    // Writing the picture comes with the screenshot files; the request is cleared either way.
+void sRenderer::saveScreenShot(Zarnik::CRenderTarget* target) {
+    // The picture goes under the window services' next screenshot name; the request is
+    // cleared either way.
+    auto* app = dynamic_cast<sMainWindows*>(sMain::get());
+    if (app && target) app->makeScreenShotName(*target);
 }
 
 bool sRenderer::fitTarget(Zarnik::CRenderTarget* target, uint32_t packedSize, bool withDepth) {
@@ -487,6 +491,16 @@ sRenderer::LETTERBOX_T sRenderer::calcLetterbox(float displayAspect, float rende
     return LETTERBOX_T{true, 1.0f, renderAspect / displayAspect};
 }
 
+void sRenderer::takeScreenShot() {
+    // The back buffer just presented, asked for by Print Screen.
+    auto* app = dynamic_cast<sMainWindows*>(sMain::get());
+    if (!app || app->getScreenShotRequest() == 0) return;
+    if (const std::shared_ptr<Zarnik::CRenderTarget>& backBuffer = Zarnik::getBackBuffer()) {
+        app->makeScreenShotName(*backBuffer);
+    }
+    app->setScreenShotRequest(0);
+}
+
 uint32_t sRenderer::getPresentInterval(bool vsync, int32_t refreshRate, int32_t fpsLimit) {
     if (!vsync) return 0;
     const int32_t limit = fpsLimit > 0 ? fpsLimit : 60;
@@ -540,6 +554,7 @@ void sRenderer::present() {
         getPresentInterval(vsync, config ? config->mRefreshRate : 60, timer ? timer->mFpsLimit : 60);
     if (Zarnik::isInitialized()) {
         Zarnik::frameEnd(interval);
+        takeScreenShot();
         if (!Zarnik::getQuitFlag()) Zarnik::frameBegin();
     }
     postFrame();

@@ -94,6 +94,8 @@ public:
     // Display aspect b and render aspect r (height / width) with the window mode.
     static LETTERBOX_T calcLetterbox(float displayAspect, float renderAspect, uint8_t windowMode,
                                      bool cinesco);
+    // At the end of the frame: a screenshot asked for by Print Screen, then the request cleared.
+    void takeScreenShot();
     // The sync interval of a present: with vertical sync, refresh rate / frame-rate limit,
     // at least 1 (a limit of 0 or less counts as 60); 0 without.
     static uint32_t getPresentInterval(bool vsync, int32_t refreshRate, int32_t fpsLimit);
