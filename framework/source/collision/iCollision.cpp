@@ -1,5 +1,7 @@
 #include "collision/iCollision.h"
 
+#include "collision/sCollision.h"
+
 namespace Vx {
 
 bool iCollision::testObb(const iCollision&, HIT_T*) const {
@@ -35,6 +37,12 @@ void iCollision::draw(const Color&, uint8_t, uint32_t) const {}
 void iCollision::drawDebug(uint32_t cameraMask) const {
     const Color color(mbEnabled && mbActive ? kDebugColorLive : kDebugColorIdle);
     draw(color, 0, cameraMask);
+}
+
+Vec3 iCollision::projected(const Vec3& p) const {
+    if (!mbProjectToPlane) return p;
+    const sCollision* collision = sCollision::get();
+    return collision ? collision->projectToPlane(p) : p;
 }
 
 bool iCollision::test(const iCollision& other, HIT_T* hit) const {

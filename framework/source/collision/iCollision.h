@@ -62,6 +62,11 @@ public:
     bool mbProjectToPlane = false;
     uint32_t mUserValue = 0;
     cAttachment mAttachment;
+
+    // Both enabled and active: what every pair test but plane-box asks of both shapes.
+    bool isLive() const { return mbEnabled && mbActive; }
+    // p on the collision plane when this shape is flagged for it, else p.
+    Vec3 projected(const Vec3& p) const;
 };
 
 }  // namespace Vx
