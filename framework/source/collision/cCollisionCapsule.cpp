@@ -12,6 +12,19 @@ namespace Vx {
 
 namespace {
 
+// Inline forms for the pair tests, which run many times a frame.
+inline float lengthOf(const Vec3& v) {
+    return std::sqrt(Vec3::lengthSq(v));
+}
+
+inline float distanceOf(const Vec3& a, const Vec3& b) {
+    return lengthOf(a - b);
+}
+
+}  // namespace
+
+namespace {
+
 bool hasNan(const Vec3& v) {
     return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
 }
@@ -40,14 +53,14 @@ Vec3 cCollisionCapsule::getEndPosition() const {
 }
 
 float cCollisionCapsule::getBoundingRadius() const {
-    return Vec3::distance(getStartPosition(), getEndPosition()) + mRadius;
+    return distanceOf(getStartPosition(), getEndPosition()) + mRadius;
 }
 
 Vec3 cCollisionCapsule::getSupportPoint(const Vec3& d) const {
     const Vec3 start = getStartPosition();
     const Vec3 end = getEndPosition();
     const Vec3 base = Vec3::dot(d, end - start) >= 0.0f ? end : start;
-    return base + d * (mRadius / Vec3::length(d));
+    return base + d * (mRadius / lengthOf(d));
 }
 
 bool cCollisionCapsule::testSphere(const iCollision& other, HIT_T* hit) const {
@@ -57,9 +70,9 @@ bool cCollisionCapsule::testSphere(const iCollision& other, HIT_T* hit) const {
 bool cCollisionCapsule::testCapsule(const iCollision& other, HIT_T* hit) const {
     const auto& capsule = static_cast<const cCollisionCapsule&>(other);
     if (!isLive() || !capsule.isLive()) return false;
-    const Vec3 a1 = projected(getStartPosition()), b1 = projected(getEndPosition());
-    const Vec3 a2 = capsule.projected(capsule.getStartPosition());
-    const Vec3 b2 = capsule.projected(capsule.getEndPosition());
+    const Vec3 a1 = projected(mAttachment.getPosition()), b1 = projected(mAttachment2.getPosition());
+    const Vec3 a2 = capsule.projected(capsule.mAttachment.getPosition());
+    const Vec3 b2 = capsule.projected(capsule.mAttachment2.getPosition());
     if (Vec3::lengthSq(b1 - a1) < 1e-5f) return sphereOn(mAttachment, mRadius).testCapsule(capsule, hit);
     if (Vec3::lengthSq(b2 - a2) < 1e-5f) return sphereOn(capsule.mAttachment, capsule.mRadius).testCapsule(*this, hit);
     const float r1 = std::max(mRadius, 1e-5f);
@@ -89,7 +102,7 @@ bool cCollisionCapsule::testCapsule(const iCollision& other, HIT_T* hit) const {
         }
     }
     const Vec3 p1 = a1 + d1 * s, p2 = a2 + d2 * t;
-    const float depth = (r1 + r2 - Vec3::length(p1 - p2)) * 0.5f;
+    const float depth = (r1 + r2 - lengthOf(p1 - p2)) * 0.5f;
     if (hit) {
         hit->mFlags = 0;
         hit->mReserved = 0;
@@ -112,8 +125,8 @@ bool cCollisionCapsule::testCapsule(const iCollision& other, HIT_T* hit) const {
 bool cCollisionCapsule::testPlane(const iCollision& other, HIT_T* hit) const {
     const auto& plane = static_cast<const cCollisionPlane&>(other);
     if (!isLive() || !plane.isLive()) return false;
-    const Vec3 a = projected(getStartPosition()), b = projected(getEndPosition());
-    const float length = Vec3::length(b - a);
+    const Vec3 a = projected(mAttachment.getPosition()), b = projected(mAttachment2.getPosition());
+    const float length = lengthOf(b - a);
     if (length < 1e-5f) return sphereOn(mAttachment2, mRadius).testPlane(plane, hit);
     const float r = std::max(mRadius, 1e-5f);
     const Vec3 p = plane.projected(plane.getPosition());
@@ -128,7 +141,7 @@ bool cCollisionCapsule::testPlane(const iCollision& other, HIT_T* hit) const {
     if (hit) {
         hit->mFlags = 0;
         hit->mReserved = 0;
-        hit->mDepth = Vec3::length(b - x) - r;
+        hit->mDepth = lengthOf(b - x) - r;
         hit->mPosition = x;
         hit->mNormal = u - n * (2.0f * Vec3::dot(u, n));
     }
@@ -138,8 +151,8 @@ bool cCollisionCapsule::testPlane(const iCollision& other, HIT_T* hit) const {
 bool cCollisionCapsule::testObb(const iCollision& other, HIT_T* hit) const {
     const auto& box = static_cast<const cCollisionObb&>(other);
     if (!isLive() || !box.isLive()) return false;
-    const Vec3 a = projected(getStartPosition()), b = projected(getEndPosition());
-    const float length = Vec3::length(b - a);
+    const Vec3 a = projected(mAttachment.getPosition()), b = projected(mAttachment2.getPosition());
+    const float length = lengthOf(b - a);
     if (length < 1e-5f) return sphereOn(mAttachment2, mRadius).testObb(box, hit);
     const Vec3 u = (b - a) / length;
 

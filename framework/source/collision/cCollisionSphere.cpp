@@ -9,6 +9,19 @@
 
 namespace Vx {
 
+namespace {
+
+// Inline forms for the pair tests, which run many times a frame.
+inline float lengthOf(const Vec3& v) {
+    return std::sqrt(Vec3::lengthSq(v));
+}
+
+inline float distanceOf(const Vec3& a, const Vec3& b) {
+    return lengthOf(a - b);
+}
+
+}  // namespace
+
 Vec3 cCollisionSphere::getPosition() const {
     return mbEnabled ? mAttachment.getPosition() : Vec3();
 }
@@ -18,9 +31,9 @@ bool cCollisionSphere::testSphere(const iCollision& other, HIT_T* hit) const {
     if (!isLive() || !sphere.isLive()) return false;
     const float r1 = mRadius, r2 = sphere.mRadius;
     if (r1 < 1e-5f || r2 < 1e-5f) return false;
-    const Vec3 c1 = projected(getPosition());
-    const Vec3 c2 = sphere.projected(sphere.getPosition());
-    const float d = Vec3::distance(c1, c2);
+    const Vec3 c1 = projected(mAttachment.getPosition());
+    const Vec3 c2 = sphere.projected(sphere.mAttachment.getPosition());
+    const float d = distanceOf(c1, c2);
     if (!(d <= r1 + r2)) return false;
     if (hit) {
         *hit = HIT_T{};
@@ -41,9 +54,9 @@ bool cCollisionSphere::testSphere(const iCollision& other, HIT_T* hit) const {
 bool cCollisionSphere::testCapsule(const iCollision& other, HIT_T* hit) const {
     const auto& capsule = static_cast<const cCollisionCapsule&>(other);
     if (!isLive() || !capsule.isLive()) return false;
-    const Vec3 p = projected(getPosition());
-    const Vec3 a = capsule.projected(capsule.getStartPosition());
-    const Vec3 b = capsule.projected(capsule.getEndPosition());
+    const Vec3 p = projected(mAttachment.getPosition());
+    const Vec3 a = capsule.projected(capsule.mAttachment.getPosition());
+    const Vec3 b = capsule.projected(capsule.mAttachment2.getPosition());
     const float rs = mRadius, rc = capsule.mRadius;
     const Vec3 axis = b - a;
     const float axisSq = Vec3::lengthSq(axis);
@@ -58,13 +71,13 @@ bool cCollisionSphere::testCapsule(const iCollision& other, HIT_T* hit) const {
     // The first distance within reach is the one reported: the end, the start, then the
     // nearest point of the axis.
     const float reach = rs + rc;
-    float d = Vec3::distance(p, b);
+    float d = distanceOf(p, b);
     if (!(d <= reach)) {
-        d = Vec3::distance(p, a);
+        d = distanceOf(p, a);
         if (!(d <= reach)) {
             const float s = Vec3::dot(p - a, axis);
             if (!(s > 0.0f && s < axisSq)) return false;
-            d = Vec3::length(a + axis * (s / axisSq) - p);
+            d = lengthOf(a + axis * (s / axisSq) - p);
             if (!(d <= reach)) return false;
         }
     }
@@ -87,11 +100,11 @@ bool cCollisionSphere::testCapsule(const iCollision& other, HIT_T* hit) const {
         e = a2 - b2;
         hit->mFlags |= 2u;
     }
-    const float eLength = Vec3::length(e);
+    const float eLength = lengthOf(e);
     if (eLength < 1e-5f) {
         hit->mPosition = a2;
         const Vec3 toContact = hit->mPosition - p;
-        if (Vec3::length(toContact) < 1e-5f) {
+        if (lengthOf(toContact) < 1e-5f) {
             hit->mFlags |= 1u;
             hit->mNormal = {0.0f, 1.0f, 0.0f};
         } else {
@@ -110,14 +123,14 @@ bool cCollisionSphere::testCapsule(const iCollision& other, HIT_T* hit) const {
     const float t = (-qb - root) / (2.0f * qa);
     hit->mPosition = a2 + u * t;
     const Vec3 toContact = hit->mPosition - p;
-    hit->mNormal = Vec3::length(toContact) < 1e-5f ? Vec3::normalize(b2 - a2) : Vec3::normalize(toContact);
+    hit->mNormal = lengthOf(toContact) < 1e-5f ? Vec3::normalize(b2 - a2) : Vec3::normalize(toContact);
     return true;
 }
 
 bool cCollisionSphere::testPlane(const iCollision& other, HIT_T* hit) const {
     const auto& plane = static_cast<const cCollisionPlane&>(other);
     if (!isLive() || !plane.isLive() || mRadius < 1e-5f) return false;
-    const Vec3 s = projected(getPosition());
+    const Vec3 s = projected(mAttachment.getPosition());
     const Vec3& n = plane.getNormal();
     const float dist = std::fabs(Vec3::dot(n, s) + plane.mDistance);
     if (!(dist <= mRadius)) return false;
@@ -137,7 +150,7 @@ bool cCollisionSphere::testPlane(const iCollision& other, HIT_T* hit) const {
 bool cCollisionSphere::testObb(const iCollision& other, HIT_T* hit) const {
     const auto& box = static_cast<const cCollisionObb&>(other);
     if (!isLive() || !box.isLive()) return false;
-    const Vec3 s = projected(getPosition());
+    const Vec3 s = projected(mAttachment.getPosition());
     const Matrix m = box.mAttachment.getMatrix();
     const Vec3 c = m.getTranslation() + box.mCenterOffset;
     const Vec3 rows[3] = {{m.r0.x, m.r0.y, m.r0.z}, {m.r1.x, m.r1.y, m.r1.z}, {m.r2.x, m.r2.y, m.r2.z}};
@@ -149,13 +162,13 @@ bool cCollisionSphere::testObb(const iCollision& other, HIT_T* hit) const {
         const float t = Vec3::dot(rows[i], s - c) / half[i];
         if (std::fabs(t) > 1.0f) outside += rows[i] * ((1.0f - std::fabs(t)) * half[i]);
     }
-    const float dist = Vec3::length(outside);
+    const float dist = lengthOf(outside);
     const float gap = dist - mRadius;
     if (hit) {
         // Written on a miss too: callers read the (negative) depth as the gap.
         hit->mDepth = -gap;
         const Vec3 toBox = c - s;
-        hit->mNormal = Vec3::length(toBox) < 1e-5f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3::normalize(toBox);
+        hit->mNormal = lengthOf(toBox) < 1e-5f ? Vec3(0.0f, 1.0f, 0.0f) : Vec3::normalize(toBox);
         hit->mPosition = s + hit->mNormal * dist;
     }
     return gap <= 0.0f;

@@ -39,8 +39,7 @@ void iCollision::drawDebug(uint32_t cameraMask) const {
     draw(color, 0, cameraMask);
 }
 
-Vec3 iCollision::projected(const Vec3& p) const {
-    if (!mbProjectToPlane) return p;
+Vec3 iCollision::projectedToPlane(const Vec3& p) const {
     const sCollision* collision = sCollision::get();
     return collision ? collision->projectToPlane(p) : p;
 }

@@ -66,7 +66,10 @@ public:
     // Both enabled and active: what every pair test but plane-box asks of both shapes.
     bool isLive() const { return mbEnabled && mbActive; }
     // p on the collision plane when this shape is flagged for it, else p.
-    Vec3 projected(const Vec3& p) const;
+    Vec3 projected(const Vec3& p) const { return mbProjectToPlane ? projectedToPlane(p) : p; }
+
+private:
+    Vec3 projectedToPlane(const Vec3& p) const;
 };
 
 }  // namespace Vx
