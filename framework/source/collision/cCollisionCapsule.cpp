@@ -34,7 +34,8 @@ float component(const Vec3& v, int i) {
 }
 
 // A sphere standing in for a capsule too short to have an axis.
-cCollisionSphere sphereOn(const cAttachment& attachment, float radius) {
+// Out of line: a temporary shape on the stack of the common path would cost every test.
+[[gnu::noinline]] cCollisionSphere sphereOn(const cAttachment& attachment, float radius) {
     cCollisionSphere sphere;
     sphere.mAttachment = attachment;
     sphere.mRadius = radius;

@@ -26,6 +26,14 @@ Vec3 cCollisionSphere::getPosition() const {
     return mbEnabled ? mAttachment.getPosition() : Vec3();
 }
 
+bool cCollisionSphere::testShortCapsule(const cCollisionCapsule& capsule, HIT_T* hit) const {
+    cCollisionSphere end;
+    end.mAttachment = capsule.mAttachment2;
+    end.mRadius = capsule.mRadius;
+    end.mbEnabled = end.mbActive = true;
+    return testSphere(end, hit);
+}
+
 bool cCollisionSphere::testSphere(const iCollision& other, HIT_T* hit) const {
     const auto& sphere = static_cast<const cCollisionSphere&>(other);
     if (!isLive() || !sphere.isLive()) return false;
@@ -61,11 +69,7 @@ bool cCollisionSphere::testCapsule(const iCollision& other, HIT_T* hit) const {
     const Vec3 axis = b - a;
     const float axisSq = Vec3::lengthSq(axis);
     if (axisSq < 1e-5f) {
-        cCollisionSphere end;
-        end.mAttachment = capsule.mAttachment2;
-        end.mRadius = rc;
-        end.mbEnabled = end.mbActive = true;
-        return testSphere(end, hit);
+        return testShortCapsule(capsule, hit);
     }
 
     // The first distance within reach is the one reported: the end, the start, then the

@@ -18,6 +18,11 @@ public:
     void draw(const Color& color, uint8_t primFlags, uint32_t cameraMask) const override;
 
     float mRadius = 0.0f;
+
+private:
+    // Against a sphere of the capsule's radius on its end; kept out of line so that the
+    // common path stays small.
+    [[gnu::noinline]] bool testShortCapsule(const class cCollisionCapsule& capsule, HIT_T* hit) const;
 };
 
 }  // namespace Vx

@@ -44,19 +44,4 @@ Vec3 iCollision::projectedToPlane(const Vec3& p) const {
     return collision ? collision->projectToPlane(p) : p;
 }
 
-bool iCollision::test(const iCollision& other, HIT_T* hit) const {
-    switch (other.getType()) {
-        case TYPE_SPHERE:
-            return testSphere(other, hit);
-        case TYPE_CAPSULE:
-            return testCapsule(other, hit);
-        case TYPE_PLANE:
-            return testPlane(other, hit);
-        case TYPE_OBB:
-            return testObb(other, hit);
-        default:
-            return false;
-    }
-}
-
 }  // namespace Vx

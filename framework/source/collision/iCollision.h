@@ -52,7 +52,20 @@ public:
     virtual void drawDebug(uint32_t cameraMask) const;
 
     // The test against the other shape's kind; an unknown kind gives false.
-    bool test(const iCollision& other, HIT_T* hit) const;
+    bool test(const iCollision& other, HIT_T* hit) const {
+        switch (other.getType()) {
+            case TYPE_SPHERE:
+                return testSphere(other, hit);
+            case TYPE_CAPSULE:
+                return testCapsule(other, hit);
+            case TYPE_PLANE:
+                return testPlane(other, hit);
+            case TYPE_OBB:
+                return testObb(other, hit);
+            default:
+                return false;
+        }
+    }
 
     // Has its geometry; set together with active by the shapes' set-up operations.
     bool mbEnabled = false;
