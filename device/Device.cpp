@@ -132,7 +132,7 @@ void createGpuObjects(const INITIALIZE_PARAM_T& param) {
     glUseProgram(0);
     glCreateFramebuffers(1, &gState.drawFramebuffer);
     glCreateFramebuffers(1, &gState.readFramebuffer);
-    checkGl("ID3D11Device::CreateDeviceAndSwapChain is failed.");
+    checkGl("D3D11CreateDeviceAndSwapChain is failed.");
 
     auto data = std::make_shared<CRenderTargetData>(static_cast<int32_t>(gState.backBufferWidth),
                                                     static_cast<int32_t>(gState.backBufferHeight), 0,

@@ -67,7 +67,9 @@ void GAMEDATE_T::normalize() {
         // Beyond a few thousand years every date saturates anyway.
         const float limit = 4.0e6f;
         const float step = whole < -limit ? -limit : (whole > limit ? limit : whole);
-        hour -= step * 24.0f;
+        // Past the limit the float hour is too coarse for whole days to be taken off it
+        // (1e30 - 24 is 1e30 again): only its hour of the day is kept.
+        hour = step == whole ? hour - step * 24.0f : std::fmod(hour, 24.0f);
         day += static_cast<int32_t>(step);
         // Rounding can leave the hour exactly on a bound.
         while (hour < 0.0f) {

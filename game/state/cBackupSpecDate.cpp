@@ -16,12 +16,12 @@ void cBackupSpecDate::captureFrom(const cSpecDate& spec) {
 }
 
 void cBackupSpecDate::applyTo(cSpecDate& spec) const {
-    spec.mDate.mYear = mYear;
-    spec.mDate.mMonth = mMonth;
-    spec.mDate.mDay = mDay;
-    spec.mDate.mTime = mTime;
+    // A slot body or an imported file can hold any season, day or hour; the calendar's
+    // tables are indexed by them, so the date is brought into range on the way in.
+    spec.mDate.set(mYear, mMonth, mDay, mTime);
     spec.mDayLength = mDayLength;
     spec.mPray = mPray;
+    spec.sanitize();
 }
 
 void cBackupSpecDate::capture() {

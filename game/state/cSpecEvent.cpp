@@ -197,9 +197,12 @@ iEventFlag* cSpecEvent::findEventFlagByName(const std::string& name) const {
     return findEventFlag(Vx::hashString(name));
 }
 
+// The readers take the game state's lock too: job threads write the values under it.
 bool cSpecEvent::getFlag(uint32_t hash) const {
     const iEventFlag* flag = findEventFlag(hash);
-    return flag && flag->isTrue();
+    if (!flag) return false;
+    StateLock lock;
+    return flag->isTrue();
 }
 
 bool cSpecEvent::getFlagByName(const std::string& name) const {
@@ -209,6 +212,7 @@ bool cSpecEvent::getFlagByName(const std::string& name) const {
 int32_t cSpecEvent::getIntByName(const std::string& name) const {
     const iEventFlag* flag = findEventFlagByName(name);
     if (!flag) return 0;
+    StateLock lock;
     switch (flag->getType()) {
         case iEventFlag::TYPE_BOOL:
             return static_cast<const cEventFlag<bool>*>(flag)->mValue;
@@ -222,6 +226,7 @@ int32_t cSpecEvent::getIntByName(const std::string& name) const {
 float cSpecEvent::getFloatByName(const std::string& name) const {
     const iEventFlag* flag = findEventFlagByName(name);
     if (!flag) return 0.0f;
+    StateLock lock;
     switch (flag->getType()) {
         case iEventFlag::TYPE_BOOL:
             return static_cast<const cEventFlag<bool>*>(flag)->mValue;

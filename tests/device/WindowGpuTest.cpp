@@ -7,8 +7,10 @@
 #include <cmath>
 #include <csignal>
 #include <stdexcept>
+#include <string>
 
 #include "GpuFixture.h"
+#include "device/CGraphicsException.h"
 #include "device/FrameStatistics.h"
 #include "device/Window.h"
 #include "support/ScopedEnv.h"
@@ -201,6 +203,35 @@ TEST_F(StartGpu, DeviceOnlyMakesAContextAndNothingElse) {
     EXPECT_EQ(Zarnik::getBackBuffer(), nullptr);
     EXPECT_EQ(Zarnik::getBuiltinShader(0), nullptr);
     EXPECT_EQ(Zarnik::getTransientRing(0), nullptr);
+}
+
+// The device's own objects are made right after the context; a driver that refuses one
+// (here: the first framebuffer asked for with a count GL rejects) ends the start with the
+// device-creation text, and the device is left shut down.
+PFNGLCREATEFRAMEBUFFERSPROC gRealCreateFramebuffers = nullptr;
+// One call only: the loader's entry may resolve itself through the same pointer.
+void GLAPIENTRY refusedCreateFramebuffers(GLsizei, GLuint* names) {
+    epoxy_glCreateFramebuffers = gRealCreateFramebuffers;
+    glCreateFramebuffers(-1, names);
+}
+
+TEST_F(StartGpu, ARefusedDeviceObjectThrowsTheDeviceCreationText) {
+    Zarnik::INITIALIZE_PARAM_T param;
+    param.width = 32;
+    param.height = 32;
+    gRealCreateFramebuffers = epoxy_glCreateFramebuffers;
+    epoxy_glCreateFramebuffers = refusedCreateFramebuffers;
+    std::string what;
+    try {
+        Zarnik::initialize(param);
+    } catch (const Zarnik::CGraphicsException& e) {
+        what = e.what();
+    }
+    epoxy_glCreateFramebuffers = gRealCreateFramebuffers;
+    EXPECT_EQ(what.rfind("D3D11CreateDeviceAndSwapChain is failed.\n", 0), 0u) << what;
+    EXPECT_FALSE(Zarnik::isInitialized());
+    ASSERT_TRUE(Zarnik::initialize(param)) << "a later start works";
+    EXPECT_NE(Zarnik::getBackBuffer(), nullptr);
 }
 
 }  // namespace

@@ -50,7 +50,17 @@ public:
     bool hasDecoder() const { return false; }
     uint64_t getDecoderBytes() const { return 0; }
 
+    // The output as the system report reads it. No output is started yet.
+    bool isStarted() const { return mbStarted; }
+    bool isDisabled() const { return mbDisabled; }
+    uint32_t getOutputChannels() const { return mOutputChannels; }
+    uint8_t getSpeakerMask() const { return mSpeakerMask; }
+
 private:
+    bool mbStarted = false;
+    bool mbDisabled = false;
+    uint32_t mOutputChannels = 0;
+    uint8_t mSpeakerMask = 0;
     std::vector<cAudioChannel*> mChannels;
     int32_t mUserVolume[kUserVolumeCount] = {100, 100, 100, 100};
     int32_t mUserVolumeMax = 100;

@@ -38,7 +38,8 @@ std::string folderOf(const std::string& target) {
 
 }  // namespace
 
-bool writeFileAtomic(const std::string& target, const void* data, size_t size) {
+bool writeFileAtomic(const std::string& target, const void* data, size_t size, bool* writeFailed) {
+    if (writeFailed) *writeFailed = false;
     if (target.empty() || (!data && size > 0)) return false;
 
     // A name no other writer (thread or process) is using: pid and a counter, and O_EXCL
@@ -70,6 +71,7 @@ bool writeFileAtomic(const std::string& target, const void* data, size_t size) {
     written = written && fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temp.c_str(), target.c_str()) != 0) {
+        if (writeFailed) *writeFailed = !written || !closed;
         unlink(temp.c_str());
         return false;
     }

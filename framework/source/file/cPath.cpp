@@ -1,5 +1,7 @@
 #include "file/cPath.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -59,7 +61,8 @@ void cPath::set(const std::string& text) {
         mFullPath.append(component);
         ++written;
     }
-    if (namesFolder && !mFullPath.empty()) mFullPath.push_back('/');
+    // Also when nothing was written: "/" and "./" name the root folder itself, "/".
+    if (namesFolder) mFullPath.push_back('/');
 
     // A text such as "./a.txt" has two components but only one written: it has no
     // folder, like "a.txt".
@@ -89,6 +92,12 @@ bool cPath::setExtension(const char* list) const {
         if (equalsNoCase(entry, extension)) return true;
     }
     return false;
+}
+
+void copyToClipboard(const std::string& text) {
+    // Only a running video subsystem has a clipboard; without one there is nothing to do.
+    if (text.empty() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_SetClipboardText(text.c_str());
 }
 
 }  // namespace Vx

@@ -49,4 +49,8 @@ private:
 // Same length and the same bytes once ASCII letters are folded to lower case.
 bool equalsNoCase(std::string_view a, std::string_view b);
 
+// Puts the text on the system clipboard (the debug tools copy generated text with it). An empty
+// text, or no clipboard to reach, does nothing.
+void copyToClipboard(const std::string& text);
+
 }  // namespace Vx

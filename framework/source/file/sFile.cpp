@@ -509,8 +509,13 @@ bool sFile::write(const std::string& path, const void* data, uint32_t size) {
         }
     }
 
-    if (!writeFileAtomic(Zarnik::resolvePath(full.getFullPath()), data, size)) {
-        VX_WARNING("sFile::write: Write Failed. %s", full.getFullPath().c_str());
+    bool writeFailed = false;
+    if (!writeFileAtomic(Zarnik::resolvePath(full.getFullPath()), data, size, &writeFailed)) {
+        if (writeFailed) {
+            VX_WARNING("sFile::write: Write Failed. %s", full.getFullPath().c_str());
+        } else {
+            VX_WARNING("sFile::write: File Open Failed. %s", full.getFullPath().c_str());
+        }
         return false;
     }
     return true;

@@ -66,6 +66,12 @@ std::vector<uint64_t> parseUnsigned(std::string_view text) {
 // Kept out of the header so users of ranges do not pull in the text utilities.
 std::string floatText(float value) { return floatToString(value); }
 
+std::string hexText(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%x", value);
+    return text;
+}
+
 void reportEmpty(std::string_view text) {
     VX_WARNING("cRangeValue: no number in \"%.*s\"; range left unchanged", static_cast<int>(text.size()),
                text.data());

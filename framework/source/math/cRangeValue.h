@@ -5,7 +5,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "math/Color.h"
 #include "math/FloatMembers.h"
+#include "math/Vector.h"
 
 namespace Vx {
 
@@ -25,6 +27,8 @@ std::vector<uint64_t> parseUnsigned(std::string_view text);
 
 // The shortest text of a float with 0 to 4 decimals.
 std::string floatText(float value);
+// "0x" and lower-case hexadecimal digits without leading zeros.
+std::string hexText(uint32_t value);
 
 // Reports a text that held no number for a range to take.
 void reportEmpty(std::string_view text);
@@ -160,6 +164,32 @@ public:
 
     uint8_t mMode = Clamp;
     T mNow{};
+};
+
+// The value types of the engine's ranges. Vec3 and ColorF ranges set their two groups apart with
+// ",  "; Vec2 pairs are written tight, as the eye-limit ranges of the data files are.
+template <>
+struct RangeTraits<Vec2> : ComponentRangeTraits<Vec2, kRangeSeparatorTight, &Vec2::x, &Vec2::y> {};
+template <>
+struct RangeTraits<Vec3> : ComponentRangeTraits<Vec3, kRangeSeparatorSpaced, &Vec3::x, &Vec3::y, &Vec3::z> {};
+template <>
+struct RangeTraits<ColorF>
+    : ComponentRangeTraits<ColorF, kRangeSeparatorSpaced, &ColorF::r, &ColorF::g, &ColorF::b, &ColorF::a> {};
+
+// A packed colour is one number, 0xAARRGGBB, written in hexadecimal as flag words are and read
+// back in any base the integer reader takes.
+template <>
+struct RangeTraits<Color> {
+    static constexpr int kCount = 1;
+    static constexpr const char* kGroupSeparator = kRangeSeparatorTight;
+
+    static bool read(std::string_view text, Color* out, int n) {
+        uint32_t values[2] = {};
+        if (n > 2 || !RangeTraits<uint32_t>::read(text, values, n)) return false;
+        for (int i = 0; i < n; ++i) out[i] = Color(values[i]);
+        return true;
+    }
+    static std::string text(const Color& v) { return rangeText::hexText(v.value); }
 };
 
 }  // namespace Vx

@@ -5,6 +5,7 @@
 
 #include "math/Color.h"
 #include "math/Vector.h"
+#include "math/cRangeValue.h"
 
 namespace Vx {
 
@@ -91,6 +92,12 @@ void jsonWriteColor(std::string& out, const char* name, const Vec4& value, uint8
 void jsonWriteHash(std::string& out, const char* name, uint32_t value, uint8_t depth,
                    const char* alwaysComma = ",");
 void jsonWriteHex(std::string& out, const char* name, uint32_t value, uint8_t depth, const char* separator);
+// A range as its one text value: the minimum's numbers, then the maximum's (cRangeValue::toText).
+template <class T>
+void jsonWriteRange(std::string& out, const char* name, const cRangeValue<T>& value, uint8_t depth,
+                    const char* separator) {
+    jsonWriteString(out, name, value.toText(), depth, separator);
+}
 // An effect reference record (a word, a byte, a word) as "first,third,byte".
 void jsonWriteDateTime(std::string& out, const char* name, uint32_t first, uint8_t byte, uint32_t third,
                        uint8_t depth, const char* alwaysComma = ",");

@@ -7,6 +7,9 @@
 #include "audio/sAudio.h"
 #include "debug/cDebugMenuRoot.h"
 #include "device/debugPrint.h"
+#include "graphics/sCamera.h"
+#include "graphics/sGraphics.h"
+#include "graphics/sShadow.h"
 #include "input/sKeyboard.h"
 #include "system/APP_SETUP_T.h"
 #include "system/JsonGetters.h"
@@ -124,7 +127,7 @@ bool sConfig::readOnMemory(const void* bytes, size_t length) {
     if (!begin) length = 0;
     picojson::value root;
     std::string error;
-    picojson::parse(root, begin, begin + length, &error);
+    jsonParse(root, begin, begin + length, &error);
     if (!error.empty()) {
         Zarnik::debugPrint("sConfig::readOnMemory: Json parse error : %s", error.c_str());
         return false;
@@ -231,8 +234,7 @@ void sConfig::bringLevelsIntoRange() {
 void sConfig::write(std::string& text) {
     if (const sTask* task = sTask::get()) mbSingleTask = task->isSingleTask();
     if (const sTimer* timer = sTimer::get()) mWaitMode = timer->mWaitMode;
-    // mFreeCameraType is refreshed here from the camera manager's free-camera type once the camera
-    // manager exists.
+    if (const sCamera* camera = sCamera::get()) mFreeCameraType = camera->mFreeCameraType;
     if (const sAudio* audio = sAudio::get()) {
         mSoundVolMaster = volumeOf(*audio, sAudio::USER_VOLUME_MASTER);
         mSoundVolBgm = volumeOf(*audio, sAudio::USER_VOLUME_BGM);
@@ -295,7 +297,11 @@ void sConfig::setResolution(uint16_t width, uint16_t height) {
     if (width == mResolutionW && height == mResolutionH) return;
     mResolutionW = width;
     mResolutionH = height;
-    // The graphics manager's render size takes the pair here once it exists.
+    // The window is re-applied from the graphics screen size, so that must hold the new pair first.
+    if (sGraphics* graphics = sGraphics::get()) {
+        graphics->mScreen.mRenderWidth = width;
+        graphics->mScreen.mRenderHeight = height;
+    }
     notifyWindowModeChange();
 }
 
@@ -313,8 +319,10 @@ void sConfig::setShadowQuality(uint8_t level) {
     }
     if (level == mShadow) return;
     mShadow = level;
-    // The shadow manager recreates its targets here, getShadowMapSize(level) on each side, once it
-    // exists.
+    if (sShadow* shadow = sShadow::get()) {
+        const uint32_t size = getShadowMapSize(level);
+        shadow->createTargets(size, size);
+    }
 }
 
 void sConfig::setBloom(uint8_t level) {
@@ -324,8 +332,8 @@ void sConfig::setBloom(uint8_t level) {
     }
     if (level == mBloom) return;
     mBloom = level;
-    // The renderer's "ToneMap" post filter takes the level as its bloom work size here once the
-    // renderer exists.
+    // The renderer has no post filters yet; its "ToneMap" filter will take the level as its bloom
+    // work size.
 }
 
 void sConfig::updateDebugKeys() {

@@ -195,29 +195,29 @@ TEST(sCollision, ProjectsAlongTheLineOfSight) {
 
 TEST(sCamera, FindsTheCurrentCamera) {
     Vx::sCamera cameras(1280, 720);
-    EXPECT_EQ(cameras.findCamera(0), nullptr);
+    EXPECT_EQ(cameras.findCameraByMask(0), nullptr);
     auto first = std::make_unique<Vx::tCamera>(0);
     Vx::tCamera second(3);
-    EXPECT_EQ(cameras.findCamera(0), first.get());
-    EXPECT_EQ(cameras.findCamera(0x8u), &second);
-    EXPECT_EQ(cameras.findCamera(0x9u), first.get());
-    EXPECT_EQ(cameras.findCamera(0x2u), nullptr);
+    EXPECT_EQ(cameras.findCameraByMask(0), first.get());
+    EXPECT_EQ(cameras.findCameraByMask(0x8u), &second);
+    EXPECT_EQ(cameras.findCameraByMask(0x9u), first.get());
+    EXPECT_EQ(cameras.findCameraByMask(0x2u), nullptr);
 
     // A camera with a taken id replaces the older one, which dies.
     Vx::tCamera replacement(0);
     EXPECT_EQ(first->getState(), Vx::Task::STATE_DYING);
-    EXPECT_EQ(cameras.findCamera(0), &replacement);
+    EXPECT_EQ(cameras.findCameraByMask(0), &replacement);
     first.reset();
-    EXPECT_EQ(cameras.findCamera(0), &replacement);
+    EXPECT_EQ(cameras.findCameraByMask(0), &replacement);
 
     // Removing the current camera makes the first one left current.
     {
         Vx::tCamera current(7);
         cameras.setCurrent(7);
-        EXPECT_EQ(cameras.findCamera(0), &current);
+        EXPECT_EQ(cameras.findCameraByMask(0), &current);
     }
     EXPECT_EQ(cameras.getCurrent(), 3u);
-    EXPECT_EQ(cameras.findCamera(0), &second);
+    EXPECT_EQ(cameras.findCameraByMask(0), &second);
 }
 
 }  // namespace

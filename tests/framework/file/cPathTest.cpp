@@ -1,5 +1,6 @@
 #include "file/cPath.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +30,11 @@ TEST(cPath, NormalisesIntoFullPathFolderAndFileName) {
         {"./a.txt", "a.txt", "", "a.txt"},
         {"a/b/../../c", "c", "", "c"},
         {"", "", "", ""},
+        // A folder text with nothing left of it names the root folder.
+        {"/", "/", "", ""},
+        {"./", "/", "", ""},
+        {"\\", "/", "", ""},
+        {"a/../", "/", "/", ""},
     };
     for (const Case& c : cases) {
         const Vx::cPath path(c.mText);
@@ -65,6 +71,25 @@ TEST(cPath, ExtensionsAndCompanionJson) {
     EXPECT_FALSE(Vx::cPath("Sound/voice.ogg").setExtension("wav;;og"));
     EXPECT_TRUE(Vx::cPath("Sound/voice").setExtension("VOICE"));
     EXPECT_FALSE(Vx::cPath("Sound/voice.ogg").setExtension(nullptr));
+}
+
+TEST(copyToClipboard, PutsTextOnTheClipboardWhenThereIsOne) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) Vx::copyToClipboard("no clipboard yet: nothing happens");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const auto clipboard = [] {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text ? text : "";
+        SDL_free(text);
+        return copy;
+    };
+    Vx::copyToClipboard("Param/Game/EventFlag.csv 0x811c9dc5 \xE3\x81\x82");
+    EXPECT_EQ(clipboard(), "Param/Game/EventFlag.csv 0x811c9dc5 \xE3\x81\x82");
+    Vx::copyToClipboard("");
+    EXPECT_EQ(clipboard(), "Param/Game/EventFlag.csv 0x811c9dc5 \xE3\x81\x82")
+        << "an empty text changes nothing";
+    Vx::copyToClipboard("second");
+    EXPECT_EQ(clipboard(), "second");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(makeFullPath, DataRootWorkingFolderAndDriveLetters) {

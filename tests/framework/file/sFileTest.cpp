@@ -1,7 +1,9 @@
 #include "file/sFile.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "file/AtomicWrite.h"
 #include "file/cFileReadCb.h"
 #include "file/cResourceAudio.h"
 #include "file/cResourceCsv.h"
@@ -283,6 +286,49 @@ TEST_F(sFileTest, ShortWriteFailsAndKeepsTheOldFile) {
         ++count;
     }
     EXPECT_EQ(count, 1u);
+}
+
+// Half-way through a write, the temporary file's descriptor is swapped for a read-only one:
+// the rest of the bytes cannot reach the file, as on a full disk. (A file-size limit would
+// stop the log's own line too.)
+void breakTemporaryFile(const char* tempPath) {
+    std::error_code error;
+    const fs::path temp = fs::weakly_canonical(tempPath, error);
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (error || target != temp) continue;
+        const int readOnly = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        dup2(readOnly, std::stoi(entry.path().filename().string()));
+        close(readOnly);
+    }
+}
+
+TEST_F(sFileTest, ABrokenWriteIsAWriteFailure) {
+    ASSERT_TRUE(mFile->write("Savedata/game00", "old", 3));
+    Vx::setAtomicWriteHook(breakTemporaryFile);
+    mark();
+    const bool written = mFile->write("Savedata/game00", "the new contents", 16);
+    Vx::setAtomicWriteHook(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(contains(logSinceMark(), "sFile::write: Write Failed. dataWin/Savedata/game00"))
+        << logSinceMark();
+    EXPECT_EQ(TempDir::read(mDir / "dataWin/Savedata/game00"), "old");
+}
+
+// A file that cannot be made is an open failure, whoever runs the test (root included):
+// a folder of its path is a file, or a folder stands where the file would go.
+TEST_F(sFileTest, FileThatCannotBeCreatedIsAnOpenFailure) {
+    ASSERT_TRUE(mFile->write("Savedata/game00", "x", 1));
+    fs::create_directories(mDir / "dataWin/Savedata/folder");
+    for (const char* path : {"Savedata/game00/inside", "Savedata/folder"}) {
+        mark();
+        EXPECT_FALSE(mFile->write(path, "abc", 3)) << path;
+        const std::string log = logSinceMark();
+        EXPECT_TRUE(contains(log, std::string("sFile::write: File Open Failed. dataWin/") + path)) << log;
+        EXPECT_FALSE(contains(log, "Write Failed")) << log;
+    }
+    EXPECT_EQ(TempDir::read(mDir / "dataWin/Savedata/game00"), "x");
+    EXPECT_TRUE(fs::is_directory(mDir / "dataWin/Savedata/folder"));
 }
 
 }  // namespace

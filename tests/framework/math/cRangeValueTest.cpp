@@ -7,32 +7,6 @@
 
 namespace {
 
-struct TestVec2 {
-    float x, y;
-};
-struct TestVec3 {
-    float x, y, z;
-};
-struct TestColorF {
-    float r, g, b, a;
-};
-
-}  // namespace
-
-namespace Vx {
-template <>
-struct RangeTraits<TestVec2>
-    : ComponentRangeTraits<TestVec2, kRangeSeparatorTight, &TestVec2::x, &TestVec2::y> {};
-template <>
-struct RangeTraits<TestVec3>
-    : ComponentRangeTraits<TestVec3, kRangeSeparatorSpaced, &TestVec3::x, &TestVec3::y, &TestVec3::z> {};
-template <>
-struct RangeTraits<TestColorF> : ComponentRangeTraits<TestColorF, kRangeSeparatorSpaced, &TestColorF::r,
-                                                      &TestColorF::g, &TestColorF::b, &TestColorF::a> {};
-}  // namespace Vx
-
-namespace {
-
 using Vx::cRangeNow;
 using Vx::cRangeValue;
 
@@ -112,7 +86,7 @@ TEST(cRangeValue, TextWithoutNumbersLeavesTheRange) {
         EXPECT_EQ(u.mMin, 3);
         EXPECT_EQ(u.mMax, 4);
 
-        cRangeValue<TestVec3> v({1, 2, 3}, {4, 5, 6});
+        cRangeValue<Vx::Vec3> v({1, 2, 3}, {4, 5, 6});
         EXPECT_FALSE(v.fromText(text));
         EXPECT_EQ(v.mMin.z, 3.0f);
         EXPECT_EQ(v.mMax.x, 4.0f);
@@ -142,7 +116,7 @@ TEST(cRangeValue, ReadsIntegersInTheirFieldWidth) {
 }
 
 TEST(cRangeValue, ReadsVectorsByPosition) {
-    cRangeValue<TestVec3> v;
+    cRangeValue<Vx::Vec3> v;
     ASSERT_TRUE(v.fromText("1,2,3"));
     EXPECT_EQ(v.mMin.x, 1.0f);
     EXPECT_EQ(v.mMin.y, 2.0f);
@@ -156,18 +130,44 @@ TEST(cRangeValue, ReadsVectorsByPosition) {
     EXPECT_EQ(v.mMax.y, 5.0f);
     EXPECT_EQ(v.mMax.z, 6.0f);
 
-    cRangeValue<TestColorF> c;
+    cRangeValue<Vx::ColorF> c;
     ASSERT_TRUE(c.fromText("0.1,0.2,0.3,0.4,  1,1,1"));
     EXPECT_FLOAT_EQ(c.mMin.a, 0.4f);
     EXPECT_EQ(c.mMax.r, 1.0f);
     EXPECT_EQ(c.mMax.a, 1.0f);
 }
 
+// A packed colour is one number per end, in any base the integer reader takes; a short list
+// repeats its last colour.
+TEST(cRangeValue, PackedColoursAreOneNumberEach) {
+    struct {
+        const char* text;
+        uint32_t min;
+        uint32_t max;
+    } const cases[] = {
+        {"0xFFFFFFFF,0x80ff0000", 0xFFFFFFFFu, 0x80FF0000u},
+        {"0x12345678", 0x12345678u, 0x12345678u},
+        {"4278190080, 255", 0xFF000000u, 0x000000FFu},
+        {"0x1FFFFFFFF,-1", 0xFFFFFFFFu, 0xFFFFFFFFu},  // the low 32 bits
+    };
+    for (const auto& c : cases) {
+        cRangeValue<Vx::Color> r(Vx::Color(7), Vx::Color(7));
+        ASSERT_TRUE(r.fromText(c.text)) << c.text;
+        EXPECT_EQ(r.mMin.value, c.min) << c.text;
+        EXPECT_EQ(r.mMax.value, c.max) << c.text;
+    }
+    cRangeValue<Vx::Color> kept(Vx::Color(1), Vx::Color(2));
+    EXPECT_FALSE(kept.fromText(" , "));
+    EXPECT_EQ(kept.mMin.value, 1u);
+    EXPECT_EQ(kept.mMax.value, 2u);
+    EXPECT_EQ(cRangeValue<Vx::Color>(Vx::Color(0xFF00FF00u), Vx::Color(0)).toText(), "0xff00ff00,0x0");
+}
+
 TEST(cRangeValue, WritesMinimumThenMaximum) {
-    EXPECT_EQ(cRangeValue<TestVec3>({0.5f, 0, 1}, {2, 2, 2}).toText(), "0.5,0,1,  2,2,2");
-    EXPECT_EQ(cRangeValue<TestVec3>({1, 2, 3}, {4, 5, 6}).toText(), "1,2,3,  4,5,6");
-    EXPECT_EQ(cRangeValue<TestColorF>({1, 0.5f, 0.25f, 1}, {0, 0, 0, 0}).toText(), "1,0.5,0.25,1,  0,0,0,0");
-    EXPECT_EQ(cRangeValue<TestVec2>({1, 2}, {3, 4}).toText(), "1,2,3,4");
+    EXPECT_EQ(cRangeValue<Vx::Vec3>({0.5f, 0, 1}, {2, 2, 2}).toText(), "0.5,0,1,  2,2,2");
+    EXPECT_EQ(cRangeValue<Vx::Vec3>({1, 2, 3}, {4, 5, 6}).toText(), "1,2,3,  4,5,6");
+    EXPECT_EQ(cRangeValue<Vx::ColorF>({1, 0.5f, 0.25f, 1}, {0, 0, 0, 0}).toText(), "1,0.5,0.25,1,  0,0,0,0");
+    EXPECT_EQ(cRangeValue<Vx::Vec2>({1, 2}, {3, 4}).toText(), "1,2,3,4");
     EXPECT_EQ(cRangeValue<float>(0.12345f, 100000.0f).toText(), "0.1235,100000");
     EXPECT_EQ(cRangeValue<float>(-0.25f, 1.99999f).toText(), "-0.25,2");
     EXPECT_EQ(cRangeValue<float>(-0.00001f, 3.0e12f).toText(), "-0,3000000053248");
@@ -177,8 +177,8 @@ TEST(cRangeValue, WritesMinimumThenMaximum) {
 }
 
 TEST(cRangeValue, WrittenTextReadsBack) {
-    const cRangeValue<TestVec3> v({0.5f, -1.25f, 7}, {2, 0.0625f, -3});
-    cRangeValue<TestVec3> back;
+    const cRangeValue<Vx::Vec3> v({0.5f, -1.25f, 7}, {2, 0.0625f, -3});
+    cRangeValue<Vx::Vec3> back;
     ASSERT_TRUE(back.fromText(v.toText()));
     EXPECT_EQ(back.mMin.y, -1.25f);
     EXPECT_EQ(back.mMax.y, 0.0625f);
@@ -198,7 +198,7 @@ TEST(cRangeValue, NewRangesAreZero) {
     cRangeNow<int> n;
     EXPECT_EQ(n.mMode, 0);
     EXPECT_EQ(n.mNow, 0);
-    cRangeValue<TestVec3> v;
+    cRangeValue<Vx::Vec3> v;
     EXPECT_EQ(v.mMax.z, 0.0f);
 }
 

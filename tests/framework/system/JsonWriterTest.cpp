@@ -191,6 +191,50 @@ TEST(JsonWriter, WrittenDocumentsReadBackThroughTheGetters) {
     EXPECT_EQ(rate, 0.1f);
 }
 
+// Ranges of the engine's vector and colour types go out as one text member each and come back
+// through the range getters (or the range's own reader, for packed colours).
+TEST(JsonWriter, RangesOfVectorsAndColoursReadBack) {
+    const Vx::cRangeValue<Vx::Vec2> eye(Vx::Vec2(-0.5f, 0.25f), Vx::Vec2(1, 0.125f));
+    const Vx::cRangeValue<Vx::Vec3> offset(Vx::Vec3(0.5f, 0, 1), Vx::Vec3(2, 2, 2));
+    const Vx::cRangeValue<Vx::ColorF> tint(Vx::ColorF(1, 0.5f, 0.25f, 1), Vx::ColorF(0, 0, 0, 0.0625f));
+    const Vx::cRangeValue<Vx::Color> packed(Vx::Color(0xFFFFFFFFu), Vx::Color(0x80FF0000u));
+    std::string out = "{\n";
+    Vx::jsonWriteRange(out, "mEyeLimitUv", eye, 1, ",");
+    Vx::jsonWriteRange(out, "mOffset", offset, 1, ",");
+    Vx::jsonWriteRange(out, "mColor", tint, 1, ",");
+    Vx::jsonWriteRange(out, "mPacked", packed, 1, "");
+    out += "}\n";
+    EXPECT_EQ(out,
+              "{\n"
+              "\t\"mEyeLimitUv\"\t: \"-0.5,0.25,1,0.125\",\n"
+              "\t\"mOffset\"\t: \"0.5,0,1,  2,2,2\",\n"
+              "\t\"mColor\"\t: \"1,0.5,0.25,1,  0,0,0,0.0625\",\n"
+              "\t\"mPacked\"\t: \"0xffffffff,0x80ff0000\"\n"
+              "}\n");
+
+    picojson::value root;
+    ASSERT_EQ(picojson::parse(root, out), "");
+    const picojson::object& doc = root.get<picojson::object>();
+    Vx::cRangeValue<Vx::Vec2> eyeBack;
+    Vx::cRangeValue<Vx::Vec3> offsetBack;
+    Vx::cRangeValue<Vx::ColorF> tintBack;
+    Vx::cRangeValue<Vx::Color> packedBack;
+    std::string packedText;
+    ASSERT_TRUE(Vx::jsonGetRangeVec2EyeLimit(eyeBack, doc));
+    ASSERT_TRUE(Vx::jsonGetRangeVec3(offsetBack, doc, "mOffset"));
+    ASSERT_TRUE(Vx::jsonGetRangeColorF(tintBack, doc));
+    ASSERT_TRUE(Vx::jsonGetString(packedText, doc, "mPacked"));
+    ASSERT_TRUE(packedBack.fromText(packedText));
+    EXPECT_EQ(eyeBack.mMin, eye.mMin);
+    EXPECT_EQ(eyeBack.mMax, eye.mMax);
+    EXPECT_EQ(offsetBack.mMin, offset.mMin);
+    EXPECT_EQ(offsetBack.mMax, offset.mMax);
+    EXPECT_EQ(tintBack.mMin, tint.mMin);
+    EXPECT_EQ(tintBack.mMax, tint.mMax);
+    EXPECT_EQ(packedBack.mMin, packed.mMin);
+    EXPECT_EQ(packedBack.mMax, packed.mMax);
+}
+
 TEST(JsonWriter, LongValuesAreNeverCut) {
     const std::string path(3000, 'a');
     std::string out = "{\n";

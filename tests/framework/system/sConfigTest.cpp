@@ -10,6 +10,9 @@
 
 #include "audio/sAudio.h"
 #include "debug/cDebugMenuRoot.h"
+#include "graphics/sCamera.h"
+#include "graphics/sGraphics.h"
+#include "graphics/sShadow.h"
 #include "input/sKeyboard.h"
 #include "platform/Locale.h"
 #include "support/TempDir.h"
@@ -352,6 +355,49 @@ TEST(sConfig, SettersActOnlyOnAChange) {
     EXPECT_EQ(config->mBloom, 3);
     EXPECT_NE(log.text().find("setShadowQuality: level 12 is past the last level; 4 is used"),
               std::string::npos);
+}
+
+// The application as it re-applies its window: from the graphics screen size.
+class ScreenSizeApp : public Vx::sMainWindows {
+public:
+    void run() override {}
+    void applyWindowMode() override {
+        const Vx::sGraphics* graphics = Vx::sGraphics::get();
+        mApplied.push_back(std::to_string(graphics->mScreen.mRenderWidth) + "x" +
+                           std::to_string(graphics->mScreen.mRenderHeight));
+    }
+    std::vector<std::string> mApplied;
+};
+
+TEST(sConfig, SettersAndTheWriterReachTheirManagers) {
+    yoha::test::TempDir dir(true);
+    ScreenSizeApp app;
+    auto config = makeConfig();
+    Vx::sGraphics graphics(1920, 1080);
+    Vx::sShadow shadow;
+    shadow.createTargets(Vx::sConfig::getShadowMapSize(config->mShadow),
+                         Vx::sConfig::getShadowMapSize(config->mShadow));
+    Vx::sCamera camera(1920, 1080);
+
+    config->setResolution(1280, 720);
+    EXPECT_EQ(graphics.mScreen.mRenderWidth, 1280);
+    EXPECT_EQ(graphics.mScreen.mRenderHeight, 720);
+    EXPECT_EQ(app.mApplied, std::vector<std::string>{"1280x720"}) << "the window takes the new size";
+
+    struct {
+        uint8_t level;
+        uint32_t side;
+    } const shadows[] = {{0, 0}, {4, 4096}, {9, 4096}, {1, 512}};
+    for (const auto& c : shadows) {
+        config->setShadowQuality(c.level);
+        EXPECT_EQ(shadow.getWidth(), c.side) << int{c.level};
+        EXPECT_EQ(shadow.getHeight(), c.side) << int{c.level};
+    }
+
+    camera.mFreeCameraType = 3;
+    const std::string text = config->makeFileText();
+    EXPECT_EQ(config->mFreeCameraType, 3);
+    EXPECT_NE(text.find("\"mFreeCameraType\"\t: \"3\",\n"), std::string::npos) << text;
 }
 
 TEST(sConfig, PlatformLanguageAndTheVoiceCallback) {

@@ -42,6 +42,9 @@ TEST(GAMEDATE_T, SetNormalisesAndSaturatesTheYear) {
         {"year above 9999 is clamped", {12000, 0, 0, 0.0f}, {9999, 0, 0, 0.0f}},
         {"past the last year repeats it", {9999, 3, 2, 25.0f}, {9999, 0, 0, 1.0f}},
         {"many days of hours at once", {1, 0, 0, 24.0f * 13.0f + 2.0f}, {2, 0, 1, 2.0f}},
+        // Too large for days to be counted off in floats: the date saturates, never hangs.
+        {"an hour of 1e30", {1, 0, 0, 1e30f}, {9999, 1, 1, 0.0f}},
+        {"an hour of -1e30", {1, 0, 0, -1e30f}, {0, 2, 2, 0.0f}},
     };
     for (const Case& c : cases) expectDate(make(c.mIn), c.mWant, c.mName);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -40,7 +42,24 @@ TEST_F(sSpecThreadsTest, JobThreadsWriteTheStateUnderItsLock) {
             }
         });
     }
+    // A reader on another thread (a script's condition, a task's check) reads the values
+    // while they change; every value it sees is one a writer stored.
+    std::atomic<bool> readerDone{false};
+    int badReads = 0;
+    std::thread reader([event, &readerDone, &badReads] {
+        while (!readerDone.load()) {
+            const int32_t i = event->getIntByName("100_A");
+            const float f = event->getFloatByName("100_C");
+            const int32_t b = event->getIntByName("100_B");
+            const bool outOfRange = i < 0 || i >= kRounds || f < 0.0f || f >= static_cast<float>(kRounds);
+            if (outOfRange || f != std::floor(f) || b < 0 || b > 1) ++badReads;
+            static_cast<void>(event->getFlagByName("100_B"));
+        }
+    });
     for (std::thread& thread : threads) thread.join();
+    readerDone.store(true);
+    reader.join();
+    EXPECT_EQ(badReads, 0);
 
     EXPECT_EQ(spec.getFlags(), 0xF00u) << "every thread's bit survived the others' changes";
     EXPECT_EQ(event->getEventFlagRequests().size(), static_cast<size_t>(kThreads * kRounds));
