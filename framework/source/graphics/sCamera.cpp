@@ -33,8 +33,23 @@ void sCamera::registCamera(tCamera* camera) {
 
 void sCamera::unlistCamera(tCamera* camera) {
     cScopedLock lock(this);
-    std::erase(mCameras, camera);
+    if (std::erase(mCameras, camera) != 0) {
+        // The current camera leaving makes the first one left current.
+        if (mCameras.empty()) {
+            mCurrent = 0;
+        } else if (camera->getId() == mCurrent) {
+            mCurrent = mCameras.front()->getId();
+        }
+    }
     if (mpActive == camera) mpActive = nullptr;
+}
+
+tCamera* sCamera::findCameraByMask(uint32_t mask) const {
+    cScopedLock lock(this);
+    for (tCamera* camera : mCameras) {
+        if (mask == 0 ? camera->getId() == mCurrent : (camera->getCameraMask() & mask) != 0) return camera;
+    }
+    return nullptr;
 }
 
 std::vector<tCamera*> sCamera::getCameras() const {

@@ -41,6 +41,9 @@ public:
     // A copy of the list, under the lock.
     std::vector<tCamera*> getCameras() const;
     tCamera* findCamera(uint8_t id) const;
+    // The first listed camera whose mask bit is in mask; for mask 0 the camera whose id is
+    // the current id. Null when there is none.
+    tCamera* findCameraByMask(uint32_t mask) const;
     // The camera the renderer draws with (null: none); a camera with an own target binds
     // it and clears its depth once for the frame number.
     void setActiveCamera(tCamera* camera, uint32_t frame);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "math/Vector.h"
 #include "system/Task.h"
 
 namespace Zarnik {
@@ -47,6 +48,10 @@ public:
     // The renderer draws with this camera: its own target is bound and, once a frame, its
     // depth cleared.
     void activate(uint32_t frame);
+
+    // The eye and the point looked at.
+    Vec3 mPosition{0.0f, 200.0f, -500.0f};
+    Vec3 mTarget;
 
 private:
     uint8_t mId;
