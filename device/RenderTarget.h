@@ -125,6 +125,11 @@ public:
     // The texture as RGBA8 rows, top row first (4 bytes a pixel). False when the target is
     // not an RGBA8 target or the GPU refuses.
     bool readPixels(std::vector<uint8_t>& rgba) const;
+    // Writes the texture to a PNG file (path in UTF-8, relative to the working folder): RGBA8
+    // targets (sRGB ones too, bytes unchanged) as 8 bits a channel, RGBA16F targets as 16
+    // bits a channel (halves clamped to [0, 1]). False, with no file written, for any other
+    // format or when reading or writing fails. Main thread only.
+    bool saveAsPng(const char* path) const;
 
 private:
     std::shared_ptr<CRenderTargetData> mDataShared;
@@ -141,6 +146,27 @@ public:
 
 private:
     std::shared_ptr<CDepthTargetData> mDataShared;
+};
+
+// The scene depth copied into a readable colour texture (R32F, family 6) that can be drawn
+// into, so a shader can write depth into it as colour.
+class CCapturedDepthTextureData : public CRenderTargetData {
+public:
+    CCapturedDepthTextureData(int32_t width, int32_t height) : CRenderTargetData(width, height, 6, 1) {}
+    // A new texture of the size; every view on this data stays valid.
+    void create(int32_t width, int32_t height) { resize(width, height); }
+};
+
+// The readable view of captured depth: linear filter, clamped in U, V and W.
+class CCapturedDepthTexture : public CRenderTarget {
+public:
+    explicit CCapturedDepthTexture(std::shared_ptr<CCapturedDepthTextureData> data)
+        : CRenderTarget(data, 1, 7, 1, 1), mCapturedData(std::move(data)) {}
+
+    const std::shared_ptr<CCapturedDepthTextureData>& getCapturedData() const { return mCapturedData; }
+
+private:
+    std::shared_ptr<CCapturedDepthTextureData> mCapturedData;
 };
 
 // A target of its own data: data variant (sRGB when the back buffer is), all slices,

@@ -1,8 +1,11 @@
 #include <cstdlib>
 
 #include "sMain.h"
+#include "system/sMainWindows.h"
 
 int main() {
+    // Faults and exceptions nobody catches leave the application error report in the log.
+    Vx::sMainWindows::installExceptionFilter();
     sMain::OPTIONS_T options;
     // Runs that must end by themselves (tests, measurements) stop after this many frames.
     if (const char* frames = std::getenv("YOHA_EXIT_AFTER_FRAMES")) {

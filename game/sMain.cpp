@@ -18,6 +18,7 @@
 #include "device/Device.h"
 #include "device/RenderTypes.h"
 #include "device/debugPrint.h"
+#include "effect/EffectFileHooks.h"
 #include "effect/sEffect.h"
 #include "event/sCinema.h"
 #include "event/sEvent.h"
@@ -47,6 +48,7 @@
 #include "state/sSystem.h"
 #include "system/APP_SETUP_T.h"
 #include "system/LifeRecord.h"
+#include "system/SystemReport.h"
 #include "system/cInitializerWindows.h"
 #include "system/cRandomPool.h"
 #include "system/sAchieveSteam.h"
@@ -160,7 +162,9 @@ bool sMain::init(const char* appName) {
     new Vx::sKeyboard();
     new Vx::sMouseWindows();
     new Vx::sPad();
-    // The effect and audio file services, the system report and the framework's input-layout
+    Vx::installEffectFileHooks(*effect);
+    Vx::writeSystemReport(*config);
+    // The audio file services and the framework's input-layout
     // description join here with their subsystems; the device layer already holds the
     // standard vertex formats.
     Vx::tHudCircle::createSharedIndexBuffer();

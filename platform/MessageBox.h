@@ -12,6 +12,23 @@ enum class MessageBoxKind { Information, Warning, Error };
 bool showMessageBox(const std::string& caption, const std::string& text,
                     MessageBoxKind kind = MessageBoxKind::Information);
 
+// A Yes/No question; true only when a dialog was shown and answered Yes. Without a dialog
+// (see showMessageBox) the text goes to standard error and the answer is No.
+bool askYesNo(const std::string& caption, const std::string& text);
+
+// True while one of the program's own message boxes is up: the window loses the focus to
+// it, which does not make the program inactive.
+bool isMessageBoxShowing();
+
+// Marks one of the program's own message boxes as up for the object's life time.
+class MessageBoxShowing {
+public:
+    MessageBoxShowing();
+    ~MessageBoxShowing();
+    MessageBoxShowing(const MessageBoxShowing&) = delete;
+    MessageBoxShowing& operator=(const MessageBoxShowing&) = delete;
+};
+
 // True when showMessageBox would try a dialog (a display exists and dialogs are not turned off).
 bool dialogsAvailable();
 

@@ -33,6 +33,10 @@ public:
     uint16_t mHarvestCount = 0;
     uint16_t mTanboCountBase = 1;
     uint16_t mNaeSourceCount = 50;
+    // Debug switches, kept in the configuration's flags: the assist switch (automatic
+    // soilwork) and the soil's fixed nutrients.
+    bool mbAssist = false;
+    bool mbFixedNutorient = false;
 
 private:
     static std::vector<LEVEL_T> sLevelTable;

@@ -10,4 +10,7 @@ public:
     ~sRootProcess() override = default;
 
     void create() override {}
+
+    // Debug switches; the configuration keeps bit 1 (gauges off) and bit 3 (automatic levels).
+    uint32_t mDebugFlags = 0;
 };

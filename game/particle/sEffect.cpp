@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "graphics/iFilter.h"
 #include "graphics/sCamera.h"
 #include "graphics/sRenderer.h"
 #include "system/Task.h"
 
 namespace {
 
-constexpr uint32_t kCapturePriority = 0x102F;
+constexpr uint8_t kCaptureLayer = 5;
+constexpr uint16_t kCapturePriority = 0x102F;
 
 }  // namespace
 
@@ -39,13 +41,14 @@ void sEffect::updateFilterFades(float dt) {
 
 void sEffect::applyScreenFilter(bool requestLocked) {
     Vx::sRenderer* renderer = Vx::sRenderer::get();
-    if (Vx::sRenderer::FILTER_T* filter = renderer ? renderer->findFilter(mFilterNameHash) : nullptr) {
-        float first = mFilterFades[0].mCurrent;
-        if (mFilterRequest < 0.99999f && !requestLocked) first = std::min(first, mFilterRequest);
-        filter->mParam[0] = first;
-        for (uint32_t i = 1; i < kFilterFadeCount; ++i) filter->mParam[i] = mFilterFades[i].mCurrent;
-        filter->mbEnable = mFilterFades[0].mCurrent >= 0.00001f || mFilterFades[1].mCurrent < 0.99999f;
-    }
+    Vx::iFilter* filter =
+        renderer && !mFilterName.empty() ? renderer->findFilterByName(mFilterName.c_str()) : nullptr;
+    float first = mFilterFades[0].mCurrent;
+    if (mFilterRequest < 0.99999f && !requestLocked) first = std::min(first, mFilterRequest);
+    mFilterParams[0] = first;
+    for (uint32_t i = 1; i < kFilterFadeCount; ++i) mFilterParams[i] = mFilterFades[i].mCurrent;
+    if (filter)
+        filter->setEnabled(mFilterFades[0].mCurrent >= 0.00001f || mFilterFades[1].mCurrent < 0.99999f);
     mFilterRequest = 1.0f;
 }
 
@@ -53,8 +56,8 @@ void sEffect::queueCapture() {
     if (mCaptureRequest != 0) {
         if (Vx::sRenderer* renderer = Vx::sRenderer::get()) {
             const Vx::sCamera* camera = Vx::sCamera::get();
-            renderer->addCapture(kCapturePriority, camera ? camera->getCameraMask() : 1u,
-                                 &sEffect::captureCallback, this);
+            renderer->addDraw(kCaptureLayer, kCapturePriority, camera ? camera->getCameraMask() : 1u,
+                              &sEffect::captureCallback, this);
         }
     }
     mCaptureRequest = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "math/cEasing.h"
@@ -30,8 +31,9 @@ public:
 
     // The four screen-filter fades advance by dt.
     void updateFilterFades(float dt);
-    // Drives the renderer's screen filter of the filter name from the fades; requestLocked
-    // keeps the per-frame request out. The request is reset either way.
+    // The filter parameters from the fades (requestLocked keeps the per-frame request out),
+    // and the enabled flag of the renderer's filter of the type name. The request is reset
+    // either way.
     void applyScreenFilter(bool requestLocked);
     // Adds the capture entry to the renderer when a capture is requested, then clears the
     // request and the capture records' per-frame flags.
@@ -41,8 +43,10 @@ public:
     static void captureCallback(void* object);
 
     Vx::cEasing<float> mFilterFades[kFilterFadeCount];
-    // The name hash of the renderer's filter that the fades drive; 0 until the effects make it.
-    uint32_t mFilterNameHash = 0;
+    // The type name of the renderer's filter that the fades drive; empty until the effects
+    // make it. The parameters it reads.
+    std::string mFilterName;
+    float mFilterParams[kFilterFadeCount] = {0.0f, 1.0f, 1.0f, 1.0f};
     float mFilterRequest = 1.0f;  // below 0.99999 it caps the first fade for one frame
     uint8_t mCaptureRequest = 0;
     CAPTURE_T mCaptures[2];

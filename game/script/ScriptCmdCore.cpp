@@ -117,11 +117,13 @@ void switchTable(tScript* script, uint64_t* record, const uint8_t*& ip, int64_t 
 }  // namespace
 
 int32_t scriptCmd_pickWeighted(const int32_t* weights, int32_t n, int32_t r) {
+    // Weights are any 32-bit words of the image: the remainder is kept in 64 bits, where no
+    // table can make it overflow.
     int32_t index = 0;
-    r -= weights[0];
-    while (r > 0 && index + 1 < n) {
+    int64_t rest = int64_t{r} - weights[0];
+    while (rest > 0 && index + 1 < n) {
         ++index;
-        r -= weights[index];
+        rest -= weights[index];
     }
     return index;
 }
@@ -261,7 +263,7 @@ namespace {
                 return;
             }
             // The same walk as scriptCmd_pickWeighted, read in place from the pairs.
-            int32_t r = Vx::randomInt(1, 100);
+            int64_t r = Vx::randomInt(1, 100);
             int32_t pick = 0;
             r -= static_cast<int32_t>(scriptArg_getInt(table, 2));
             while (r > 0 && pick + 1 < n) {

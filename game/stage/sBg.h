@@ -1,8 +1,10 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "system/Singleton.h"
 
+class cBgDatabase;
 class tBg;
 
 // The stage database and the live stages; the database is read with the common resources.
@@ -23,7 +25,16 @@ public:
     // The current stage, or null.
     tBg* getCurrentTask() const { return mTasks.empty() ? nullptr : mTasks.front(); }
 
+    // The stages whose data is loaded now, in load order (not owned; the database owns its
+    // stages).
+    void addLoadedStage(cBgDatabase* stage);
+    void removeLoadedStage(cBgDatabase* stage);
+    std::vector<cBgDatabase*> getLoadedStages() const;
+    // The first loaded stage's story voice folder; false when no stage is loaded.
+    bool getStoryVoiceDir(std::string& out) const;
+
 private:
     // Not owned: the tasks belong to the scheduler.
     std::vector<tBg*> mTasks;
+    std::vector<cBgDatabase*> mLoadedStages;  // under the singleton's lock
 };

@@ -35,7 +35,7 @@ const picojson::object* iBackupData::findObject(const picojson::object& root, co
 bool iBackupData::parseRoot(const char* setName, const char* text, size_t size, picojson::value& root) {
     if (!text) size = 0;
     std::string error;
-    picojson::parse(root, text, text + size, &error);
+    Vx::jsonParse(root, text, text + size, &error);
     if (!error.empty()) {
         VX_ERROR("%s: Json parse error : %s", setName, error.c_str());
         return false;

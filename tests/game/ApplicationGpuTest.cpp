@@ -9,7 +9,11 @@
 #include "AppFixture.h"
 #include "device/Device.h"
 #include "device/Window.h"
+#include "effect/EffectFileHooks.h"
+#include "effect/sEffect.h"
 #include "flow/sRootProcess.h"
+#include "framework/input/InputTestSupport.h"
+#include "sConfig.h"
 #include "system/sConfig.h"
 #include "system/sProcess.h"
 #include "system/sTimer.h"
@@ -132,6 +136,17 @@ TEST_F(ApplicationGpu, StartsRunsFramesAndShutsDownInOrder) {
         LifeLog life;
         ASSERT_TRUE(start());
         EXPECT_EQ(life.filtered(true), kStartOrder);
+        // The effect manager reads and writes through the file services from start-up on.
+        const Vx::sEffect* effect = Vx::sEffect::get();
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->getTextureView, &Vx::effectGetTextureView);
+        EXPECT_EQ(effect->requestFile, &Vx::effectRequestFile);
+        EXPECT_EQ(effect->reloadFile, &Vx::effectReloadFile);
+        EXPECT_EQ(effect->requestFileWithMode, &Vx::effectRequestFileWithMode);
+        EXPECT_EQ(effect->getFileData, &Vx::effectGetFileData);
+        EXPECT_EQ(effect->getFileSize, &Vx::effectGetFileSize);
+        EXPECT_EQ(effect->releaseFile, &Vx::effectReleaseFile);
+        EXPECT_EQ(effect->writeFile, &Vx::effectWriteFile);
         EXPECT_TRUE(life.filtered(false).empty());
         for (int i = 0; i < 5; ++i) mApp->frame();
         EXPECT_EQ(Vx::sTimer::get()->mFrameCount, 5u);
@@ -169,8 +184,38 @@ TEST_F(ApplicationGpu, WithoutAConfigurationFileStartsOnDefaultsAndWritesOne) {
     EXPECT_EQ(config->mSoundVolBgm, 40);
     EXPECT_EQ(config->mDxFeature, 2);
     mApp.reset();
-    EXPECT_NE(TempDir::read(mDir / "YohaConfig.json").find("\"mSoundVolMaster\"\t: \"50\""),
-              std::string::npos);
+    const std::string written = TempDir::read(mDir / "YohaConfig.json");
+    EXPECT_NE(written.find("\"mSoundVolMaster\"\t: \"50\""), std::string::npos);
+    // The keyboard's assignment record is written with the game's keys.
+    EXPECT_NE(written.find("\t\t\t\"mTanboQuality\"\t: \"0\",\n\t\t\t\"Pads\":[\n\t\t\t\t{\n"
+                           "\t\t\t\t\t\"mDeviceName\"\t: \"Keyboard\",\n"),
+              std::string::npos)
+        << written;
+}
+
+TEST_F(ApplicationGpu, AnAttachedControllerGetsItsRecordAndTheNextStartReadsItBack) {
+    yoha::test::input::VirtualPads pads;
+    ASSERT_TRUE(pads.isStarted());
+    ASSERT_GE(pads.controller("Test Pad", 0x045E, 0x028E), 0);
+    ASSERT_TRUE(start());
+    ASSERT_NE(sConfig::get(), nullptr);
+    mApp.reset();
+    const std::string first = TempDir::read(mDir / "YohaConfig.json");
+    const size_t begin = first.find("\t\t\t\"Pads\":[\n");
+    const size_t end = first.find("\n\t\t\t],\n", begin);
+    ASSERT_NE(end, std::string::npos) << first;
+    const std::string records = first.substr(begin, end - begin);
+    EXPECT_NE(records.find("\"mDeviceName\"\t: \"Test Pad\",\n\t\t\t\t\t\"mProductGuid\"\t: \"0x28e045e\",\n"
+                           "\t\t\t\t\t\"Preset\"\t: \"Xbox360\""),
+              std::string::npos)
+        << records;
+    EXPECT_NE(records.find("\"mDeviceName\"\t: \"Keyboard\""), std::string::npos) << records;
+
+    ASSERT_TRUE(start(false, nullptr));
+    EXPECT_EQ(sConfig::get()->mPads.size(), 2u);
+    mApp.reset();
+    const std::string second = TempDir::read(mDir / "YohaConfig.json");
+    EXPECT_EQ(second.substr(begin, end - begin), records);
 }
 
 TEST_F(ApplicationGpu, WithoutADisplayStartUpStopsAndOnlyWhatExistsIsShutDown) {

@@ -59,6 +59,12 @@ TEST_F(MainProgram, StartsLogsItsBannerBesideItselfAndExits) {
               0u)
         << text;
     EXPECT_NE(text.find("\tApplication Start\n"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find(
+            "\tPC Spec\n=========================================================\n[ OS ]\n  OS : Linux "),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n[ HID ]\n  Connected Count : "), std::string::npos) << text;
     EXPECT_EQ(standardError(), "");
     // The configuration is written at shutdown beside the program, and nothing is left in the
     // folder it was started from but what the test wrote.
@@ -107,6 +113,37 @@ TEST_F(MainProgram, TerminationSignalsEndTheLoopAndTheShutdownRuns) {
         EXPECT_NE(TempDir::read(mBinDir / "YohaConfig.json").find("\"mFpsLimit\"\t: \"60\""),
                   std::string::npos);
     }
+}
+
+TEST_F(MainProgram, AFaultLeavesTheApplicationErrorReportAndEndsByItsSignal) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(mRuntimeDir.path().c_str()) != 0) _exit(126);
+        if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        setenv("ASAN_OPTIONS", "detect_leaks=0:handle_segv=0:handle_abort=0:allow_user_segv_handler=1", 1);
+        execl(mProgram.c_str(), mProgram.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (log().find("\tApplication Start\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGSEGV);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    const std::string text = log();
+    EXPECT_NE(text.find("\n\n[Application Error] Exception @ Vx::sMainWindows::ExceptionFilter["),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("]\n[Stack Traces] : \n  "), std::string::npos) << text;
+    // No shutdown ran, and the lock went with the process.
+    EXPECT_FALSE(std::filesystem::exists(mBinDir / "YohaConfig.json"));
+    platform::InstanceLock next("Yoha");
+    EXPECT_EQ(next.acquire(), platform::InstanceLock::Status::Acquired);
 }
 
 TEST_F(MainProgram, SecondInstanceShowsTheLocaleMessageAndExitsZero) {

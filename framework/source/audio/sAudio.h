@@ -91,6 +91,11 @@ public:
     bool hasDecoder() const { return false; }
     uint64_t getDecoderBytes() const { return 0; }
 
+    // The output as the system report reads it.
+    bool isStarted() const { return mbReady; }
+    uint32_t getOutputChannels() const { return mSpeakerCount; }
+    uint8_t getSpeakerMask() const { return static_cast<uint8_t>(mSpeakerBits); }
+
 private:
     bool isExcluded(const cAudioChannel& channel, uint32_t exclusionMask) const;
     void fadeOut(cAudioChannel& channel, int32_t frames);

@@ -1,5 +1,7 @@
 #include "collision/iCollision.h"
 
+#include "collision/sCollision.h"
+
 namespace Vx {
 
 bool iCollision::testObb(const iCollision&, HIT_T*) const {
@@ -37,19 +39,9 @@ void iCollision::drawDebug(uint32_t cameraMask) const {
     draw(color, 0, cameraMask);
 }
 
-bool iCollision::test(const iCollision& other, HIT_T* hit) const {
-    switch (other.getType()) {
-        case TYPE_SPHERE:
-            return testSphere(other, hit);
-        case TYPE_CAPSULE:
-            return testCapsule(other, hit);
-        case TYPE_PLANE:
-            return testPlane(other, hit);
-        case TYPE_OBB:
-            return testObb(other, hit);
-        default:
-            return false;
-    }
+Vec3 iCollision::projectedToPlane(const Vec3& p) const {
+    const sCollision* collision = sCollision::get();
+    return collision ? collision->projectToPlane(p) : p;
 }
 
 }  // namespace Vx

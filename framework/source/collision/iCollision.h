@@ -52,7 +52,20 @@ public:
     virtual void drawDebug(uint32_t cameraMask) const;
 
     // The test against the other shape's kind; an unknown kind gives false.
-    bool test(const iCollision& other, HIT_T* hit) const;
+    bool test(const iCollision& other, HIT_T* hit) const {
+        switch (other.getType()) {
+            case TYPE_SPHERE:
+                return testSphere(other, hit);
+            case TYPE_CAPSULE:
+                return testCapsule(other, hit);
+            case TYPE_PLANE:
+                return testPlane(other, hit);
+            case TYPE_OBB:
+                return testObb(other, hit);
+            default:
+                return false;
+        }
+    }
 
     // Has its geometry; set together with active by the shapes' set-up operations.
     bool mbEnabled = false;
@@ -62,6 +75,14 @@ public:
     bool mbProjectToPlane = false;
     uint32_t mUserValue = 0;
     cAttachment mAttachment;
+
+    // Both enabled and active: what every pair test but plane-box asks of both shapes.
+    bool isLive() const { return mbEnabled && mbActive; }
+    // p on the collision plane when this shape is flagged for it, else p.
+    Vec3 projected(const Vec3& p) const { return mbProjectToPlane ? projectedToPlane(p) : p; }
+
+private:
+    Vec3 projectedToPlane(const Vec3& p) const;
 };
 
 }  // namespace Vx

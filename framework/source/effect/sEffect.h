@@ -6,6 +6,10 @@
 
 #include "system/Singleton.h"
 
+namespace Zarnik {
+class CViewBase;
+}
+
 namespace Vx {
 
 class cEffectGroup;
@@ -58,6 +62,18 @@ public:
     void addGroup(std::unique_ptr<cEffectGroup> group);
     size_t getGroupCount() const { return mGroups.size(); }
     uint32_t mFrameCounter = 0;
+
+    // The file and texture services through which the manager reads and writes its files,
+    // filled by start-up (installEffectFileHooks); empty until then. Paths are data-relative
+    // texts as the file manager takes them.
+    bool (*requestFile)(const char* path) = nullptr;
+    bool (*reloadFile)(const char* path) = nullptr;
+    bool (*requestFileWithMode)(const char* path, int32_t sync) = nullptr;
+    const uint8_t* (*getFileData)(const char* path) = nullptr;
+    uint64_t (*getFileSize)(const char* path) = nullptr;
+    bool (*releaseFile)(const char* path) = nullptr;
+    bool (*writeFile)(const char* path, const void* data, uint32_t size) = nullptr;
+    const Zarnik::CViewBase* (*getTextureView)(int32_t id) = nullptr;
 
 private:
     uint16_t mSetting16 = 0;

@@ -5,6 +5,7 @@
 #include "file/cFileContents.h"
 #include "file/cResourceArchive.h"
 #include "file/cResourceAudio.h"
+#include "file/cResourceBmFont.h"
 #include "file/cResourceCsv.h"
 #include "file/cResourceJson.h"
 #include "file/sFile.h"
@@ -33,6 +34,11 @@ void cFileReadCbArchive::build(cFileContents& entry) const {
     } else {
         delete archive;
     }
+    entry.releaseBuffer();
+}
+
+void cFileReadCbBmFont::build(cFileContents& entry) const {
+    entry.setResource(new cResourceBmFont(entry.getBuffer(), static_cast<size_t>(entry.getSize())));
     entry.releaseBuffer();
 }
 

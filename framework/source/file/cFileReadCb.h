@@ -12,7 +12,7 @@ class sFile;
 // game appends its own after them, so it can never take over an engine kind).
 //
 // Callbacks whose resources belong to subsystems not built yet (textures, models,
-// animations, fonts, collision grids, grass) already claim their kinds:
+// animations, collision grids, grass) already claim their kinds:
 // they release the bytes and leave the entry complete with no resource.
 
 // A callback for one kind whose builder is not there yet.
@@ -51,10 +51,12 @@ public:
     cFileReadCbAnimation() : cFileReadCbPlaceholder(kKind) {}
 };
 
-class cFileReadCbBmFont : public cFileReadCbPlaceholder {
+// Bitmap fonts: a cResourceBmFont, empty when the file is not a binary version-3 font.
+class cFileReadCbBmFont : public iFileReadCb {
 public:
     static constexpr uint32_t kKind = hashStringConst("fnt");
-    cFileReadCbBmFont() : cFileReadCbPlaceholder(kKind) {}
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(cFileContents& entry) const override;
 };
 
 // Sounds: a resource naming the sound's place in the global sound pool.

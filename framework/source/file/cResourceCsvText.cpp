@@ -31,6 +31,8 @@ void cResourceCsvText::analyze() {
             named == mHeader.end() ? kDefaultLanguageColumn : static_cast<int32_t>(named - mHeader.begin());
     }
 
+    mTexts.reserve(mRows.size());
+    std::vector<ROW_TEXT_T*> rowTexts(mRows.size(), nullptr);
     std::string groupName;
     for (size_t r = 0; r < mRows.size(); ++r) {
         const ROW_T& row = mRows[r];
@@ -42,7 +44,7 @@ void cResourceCsvText::analyze() {
         ROW_TEXT_T& text = mTexts[name];
         text.mRow = static_cast<int32_t>(r);
         text.mName = name;
-        for (uint8_t i = 0; i < kLanguageCount; ++i) text.mTexts[i] = row.getCell(columns[i]);
+        rowTexts[r] = &text;
 
         if (getGroupName(name, groupName)) {
             GROUP_T& group = mGroups[groupName];
@@ -56,6 +58,28 @@ void cResourceCsvText::analyze() {
         text.mpExtra = analyzeRowExData(row);
     }
     for (auto& [name, group] : mGroups) group.mpExtra = analyzeGroupExData(group);
+
+    // The texts are filled last, once the derived tables have read the rows, so each
+    // language cell can move into its text; a column that a later language also reads
+    // (the default column) is copied instead.
+    bool sharedColumn[kLanguageCount] = {};
+    for (uint8_t i = 0; i < kLanguageCount; ++i) {
+        for (uint8_t j = i + 1; j < kLanguageCount; ++j) sharedColumn[i] |= columns[i] == columns[j];
+    }
+    for (size_t r = 0; r < mRows.size(); ++r) {
+        ROW_TEXT_T* text = rowTexts[r];
+        if (!text || text->mRow != static_cast<int32_t>(r)) continue;
+        std::vector<std::string>& cells = mRows[r].mCells;
+        for (uint8_t i = 0; i < kLanguageCount; ++i) {
+            const size_t column = static_cast<size_t>(columns[i]);
+            if (column >= cells.size()) continue;
+            if (sharedColumn[i]) {
+                text->mTexts[i] = cells[column];
+            } else {
+                text->mTexts[i] = std::move(cells[column]);
+            }
+        }
+    }
 
     clear();
 }

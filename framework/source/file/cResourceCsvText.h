@@ -63,7 +63,8 @@ public:
 
 protected:
     // Extra data of a derived table for one stored row / one group, owned by the text or
-    // group; none here. The stored rows are still there for both calls.
+    // group; none here. The stored rows are still there for both calls; the texts' six
+    // language strings are filled after them.
     virtual std::unique_ptr<Object> analyzeRowExData(const ROW_T& row);
     virtual std::unique_ptr<Object> analyzeGroupExData(const GROUP_T& group);
 

@@ -1,6 +1,7 @@
 #include "file/cResourceJson.h"
 
 #include "file/cFileContents.h"
+#include "system/JsonGetters.h"
 #include "system/sLogger.h"
 
 namespace Vx {
@@ -10,7 +11,7 @@ cResourceJson::cResourceJson(const cFileContents* entry, const char* text, size_
     // rest of the offending line, leaving out control characters.
     std::string error;
     if (text) {
-        picojson::parse(mRoot, text, text + size, &error);
+        jsonParse(mRoot, text, text + size, &error);
     } else {
         error = "syntax error at line 1 near: ";
     }

@@ -16,6 +16,7 @@
 #include "file/AtomicWrite.h"
 #include "file/cPath.h"
 #include "file/sFile.h"
+#include "system/JsonGetters.h"
 #include "system/sLogger.h"
 
 namespace Vx {
@@ -243,7 +244,7 @@ bool sSaveWindows::readImportJson(const std::string& key, std::string& text) {
     const char* begin = reinterpret_cast<const char*>(bytes.data());
     picojson::value root;
     std::string error;
-    picojson::parse(root, begin, begin + bytes.size(), &error);
+    jsonParse(root, begin, begin + bytes.size(), &error);
     if (!error.empty()) {
         VX_WARNING("sSaveWindows::readImportJson: Json parse error : %s (%s)", error.c_str(), path.c_str());
         return false;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "math/Color.h"
+#include "math/Matrix.h"
 #include "math/Vector.h"
 #include "system/Object.h"
 
@@ -44,6 +45,79 @@ public:
     Vec3 mCenter;
     float mSize = 0.0f;
     Color mColor;
+};
+
+// A circle facing the active camera.
+class cPrimCircle : public iPrim {
+public:
+    cPrimCircle() = default;
+    cPrimCircle(const Vec3& center, float radius, Color color, uint8_t segments, uint32_t flags = 0)
+        : iPrim(flags), mCenter(center), mRadius(radius), mColor(color), mSegments(segments) {}
+
+    bool is2D() const override { return false; }
+    bool isOpaque() const override { return mColor.a() == 255; }
+
+    Vec3 mCenter;
+    float mRadius = 0.0f;
+    Color mColor;
+    uint8_t mSegments = 0;
+};
+
+// A capsule's outline seen from the camera, from centre A to centre B.
+class cPrimCapsule : public iPrim {
+public:
+    cPrimCapsule() = default;
+    cPrimCapsule(const Vec3& a, const Vec3& b, float radius, Color color, uint32_t flags = 0)
+        : iPrim(flags), mA(a), mB(b), mRadius(radius), mColor(color) {}
+
+    bool is2D() const override { return false; }
+    bool isOpaque() const override { return mColor.a() == 255; }
+
+    Vec3 mA;
+    Vec3 mB;
+    float mRadius = 0.0f;
+    Color mColor;
+};
+
+// The twelve edges of a box given by its eight corners, in the order of
+// transformBoxCorners.
+class cPrimBoxWire : public iPrim {
+public:
+    cPrimBoxWire() = default;
+    cPrimBoxWire(const Vec3 corners[8], Color color, uint32_t flags = 0) : iPrim(flags), mColor(color) {
+        for (int i = 0; i < 8; ++i) mCorners[i] = corners[i];
+    }
+
+    bool is2D() const override { return false; }
+    bool isOpaque() const override { return mColor.a() == 255; }
+
+    Vec3 mCorners[8];
+    Color mColor;
+};
+
+// A quad p0, p1, p2, p3 drawn as a strip.
+class cPrimPlane : public iPrim {
+public:
+    cPrimPlane() = default;
+    // Corners: the translation row -/+ size.x along row 0 and -/+ size.y along row 2, in the
+    // order (-, -), (-, +), (+, -), (+, +).
+    cPrimPlane(const Matrix& matrix, const Vec2& size, Color color, uint32_t flags = 0);
+    // Oriented with the direction as its second axis; here size.y goes along the first row
+    // and size.x along the third.
+    cPrimPlane(const Vec3& center, const Vec3& direction, const Vec2& size, Color color, uint32_t flags = 0);
+
+    bool is2D() const override { return false; }
+    bool isOpaque() const override { return mColor.a() == 255; }
+
+    Vec3 mCorners[4];
+    Color mColor;
+};
+
+// The outline of a cPrimPlane.
+class cPrimPlaneWire : public cPrimPlane {
+public:
+    cPrimPlaneWire() = default;
+    explicit cPrimPlaneWire(const cPrimPlane& plane) : cPrimPlane(plane) {}
 };
 
 }  // namespace Vx

@@ -7,9 +7,33 @@
 
 namespace Vx {
 
-sGraphics::sGraphics(int32_t renderWidth, int32_t renderHeight) {
+sGraphics::sGraphics(int32_t renderWidth, int32_t renderHeight) : mDrawList(&getMutex()) {
     mScreen.mRenderWidth = renderWidth;
     mScreen.mRenderHeight = renderHeight;
+    resetAddHook();
+}
+
+bool sGraphics::addDraw(uint8_t layer, uint16_t priority, uint32_t cameraMask, cDrawList::Callback callback,
+                        void* object) {
+    AddHook hook;
+    {
+        cScopedLock lock(this);
+        hook = mAddHook;
+    }
+    return hook ? hook(layer, priority, cameraMask, callback, object) : false;
+}
+
+void sGraphics::setAddHook(AddHook hook) {
+    cScopedLock lock(this);
+    mAddHook = std::move(hook);
+}
+
+void sGraphics::resetAddHook() {
+    setAddHook(
+        [this](uint8_t, uint16_t priority, uint32_t cameraMask, cDrawList::Callback callback, void* object) {
+            cScopedLock lock(this);
+            return mDrawList.add(priority, cameraMask, callback, object);
+        });
 }
 
 int32_t sGraphics::getVirtualWidth() const {

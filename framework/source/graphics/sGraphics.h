@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
+#include "graphics/cDrawList.h"
 #include "system/Singleton.h"
 
 namespace Vx {
 
 // The renderer's screen: the virtual screen that 2D layout uses and the size frames are
-// rendered at.
+// rendered at, and the add hook that draw entries arrive through.
 class sGraphics : public Singleton, public GlobalInstance<sGraphics> {
 public:
     struct SCREEN_T {
@@ -26,7 +28,22 @@ public:
     int32_t getRenderWidth() const;
     int32_t getRenderHeight() const;
 
+    // (layer, priority, camera mask, callback, object) -> added.
+    using AddHook = std::function<bool(uint8_t, uint16_t, uint32_t, cDrawList::Callback, void*)>;
+    // Through the hook; until the renderer replaces it, entries go to this manager's own
+    // list under its lock and the layer is ignored.
+    bool addDraw(uint8_t layer, uint16_t priority, uint32_t cameraMask, cDrawList::Callback callback,
+                 void* object);
+    void setAddHook(AddHook hook);
+    // The hook that appends to the own list.
+    void resetAddHook();
+    cDrawList& getDrawList() { return mDrawList; }
+
     SCREEN_T mScreen;
+
+private:
+    cDrawList mDrawList;
+    AddHook mAddHook;
 };
 
 // The graphics singletons for a render size, in their order: sGraphics, sPrint, sPrim and

@@ -17,6 +17,22 @@ void sPrim::addPrimCross(const cPrimCross& prim, uint32_t priority, uint32_t cam
     queue(std::make_unique<cPrimCross>(prim), priority, cameraMask);
 }
 
+void sPrim::addPrimCircle(const cPrimCircle& prim, uint32_t priority, uint32_t cameraMask) {
+    queue(std::make_unique<cPrimCircle>(prim), priority, cameraMask);
+}
+
+void sPrim::addPrimCapsule(const cPrimCapsule& prim, uint32_t cameraMask) {
+    queue(std::make_unique<cPrimCapsule>(prim), 0, cameraMask);
+}
+
+void sPrim::addPrimBoxWire(const cPrimBoxWire& prim, uint32_t priority, uint32_t cameraMask) {
+    queue(std::make_unique<cPrimBoxWire>(prim), priority, cameraMask);
+}
+
+void sPrim::addPrimPlane(const cPrimPlane& prim, uint16_t priority, uint32_t cameraMask) {
+    queue(std::make_unique<cPrimPlaneWire>(prim), priority, cameraMask);
+}
+
 void sPrim::queue(std::unique_ptr<iPrim> copy, uint32_t priority, uint32_t cameraMask) {
     uint8_t layer;
     if (copy->mFlags & iPrim::FLAG_OVERLAY) {

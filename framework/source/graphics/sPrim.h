@@ -35,6 +35,12 @@ public:
     void addPrim2Rect(float x, float y, float width, float height, uint32_t color, uint32_t priority);
     // A camera mask of 0 takes the current camera's bit.
     void addPrimCross(const cPrimCross& prim, uint32_t priority, uint32_t cameraMask);
+    void addPrimCircle(const cPrimCircle& prim, uint32_t priority, uint32_t cameraMask);
+    // At priority 0.
+    void addPrimCapsule(const cPrimCapsule& prim, uint32_t cameraMask);
+    void addPrimBoxWire(const cPrimBoxWire& prim, uint32_t priority, uint32_t cameraMask);
+    // Always queues the plane's outline.
+    void addPrimPlane(const cPrimPlane& prim, uint16_t priority, uint32_t cameraMask);
 
     // The frame's primitives; the renderer empties the queue every frame.
     std::vector<PRIM_ENTRY_T> takePrims();

@@ -1,37 +1,73 @@
 #include "graphics/sRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "debug/cDebugMenuRoot.h"
 #include "device/Device.h"
 #include "device/Draw.h"
+#include "device/MainThread.h"
+#include "device/RenderState.h"
+#include "device/RenderTarget.h"
+#include "device/RenderTypes.h"
+#include "device/Shader.h"
+#include "device/TransientBuffer.h"
 #include "file/sFile.h"
 #include "graphics/cCaptureFade.h"
 #include "graphics/cColorFade.h"
+#include "graphics/iFilter.h"
+#include "graphics/sCamera.h"
+#include "graphics/sGraphics.h"
 #include "graphics/sPrim.h"
 #include "graphics/sPrint.h"
+#include "graphics/sShadow.h"
+#include "graphics/tCamera.h"
 #include "system/sConfig.h"
+#include "system/sLogger.h"
+#include "system/sMain.h"
+#include "system/sMainWindows.h"
 #include "system/sTimer.h"
 
 namespace Vx {
 
-sRenderer::sRenderer() {
-    mpColorFade = new cColorFade();
-    addTransition(mpColorFade);
-    mpCaptureFade = new cCaptureFade();
-    addTransition(mpCaptureFade);
+namespace {
+
+constexpr int32_t kSamplerLinear = 7;
+constexpr int32_t kAddressClamp = 1;
+constexpr uint32_t kNoChange = 0xFFFFFFFFu;
+// The large screenshot's render size.
+constexpr int32_t kLargeShotWidth = 8192;
+constexpr int32_t kLargeShotHeight = 4608;
+constexpr uint32_t kLargeShotShadowSize = 8192;
+
+// GPU work only where the context lives; the frame's bookkeeping runs either way.
+bool hasGpu() {
+    return Zarnik::hasGpuContext() && Zarnik::isMainThread();
 }
 
-sRenderer::~sRenderer() {
-    mpColorFade = nullptr;
-    mpCaptureFade = nullptr;
-    cScopedLock lock(this);
-    while (!mTransitions.empty()) {
-        const size_t before = mTransitions.size();
-        iTransition* front = mTransitions.front();
-        delete front;
-        // A transition that did not find itself in the list must not stop the loop.
-        if (mTransitions.size() == before) mTransitions.erase(mTransitions.begin());
-    }
+void colorToFloats(uint32_t color, float out[4]) {
+    out[0] = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
+    out[1] = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
+    out[2] = static_cast<float>(color & 0xFF) / 255.0f;
+    out[3] = static_cast<float>((color >> 24) & 0xFF) / 255.0f;
 }
+
+int32_t renderWidth() {
+    const sGraphics* graphics = sGraphics::get();
+    return graphics ? graphics->getRenderWidth() : Zarnik::getClientWidth();
+}
+
+int32_t renderHeight() {
+    const sGraphics* graphics = sGraphics::get();
+    return graphics ? graphics->getRenderHeight() : Zarnik::getClientHeight();
+}
+
+bool isBound(const Zarnik::CRenderTarget* target) {
+    return Zarnik::getCurrentState().colorTarget == target;
+}
+
+}  // namespace
 
 void sRenderer::addTransition(iTransition* transition) {
     if (!transition) return;
@@ -63,33 +99,290 @@ void sRenderer::drawTransitions(uint8_t layer) {
     }
 }
 
-sRenderer::FILTER_T* sRenderer::findFilter(uint32_t nameHash) {
-    for (FILTER_T& filter : mFilters) {
-        if (filter.mNameHash == nameHash) return &filter;
+sRenderer::sRenderer() {
+    for (auto& list : mDrawLists) list = std::make_unique<cDrawList>(&getMutex());
+    if (hasGpu()) createTargets();
+    if (sGraphics* graphics = sGraphics::get()) {
+        graphics->setAddHook(
+            [](uint8_t layer, uint16_t priority, uint32_t cameraMask, DrawCallback callback, void* object) {
+                sRenderer* renderer = sRenderer::get();
+                return renderer ? renderer->addDraw(layer, priority, cameraMask, callback, object) : false;
+            });
+    }
+    mpColorFade = new cColorFade();
+    addTransition(mpColorFade);
+    mpCaptureFade = new cCaptureFade();
+    addTransition(mpCaptureFade);
+}
+
+sRenderer::~sRenderer() {
+    if (sGraphics* graphics = sGraphics::get()) graphics->resetAddHook();
+    mpColorFade = nullptr;
+    mpCaptureFade = nullptr;
+    {
+        cScopedLock lock(this);
+        while (!mTransitions.empty()) {
+            const size_t before = mTransitions.size();
+            iTransition* front = mTransitions.front();
+            delete front;
+            // A transition that did not find itself in the list must not stop the loop.
+            if (mTransitions.size() == before) mTransitions.erase(mTransitions.begin());
+        }
+    }
+    // Each deletion takes the filter out of the list.
+    while (true) {
+        iFilter* filter = nullptr;
+        {
+            cScopedLock lock(this);
+            if (mFilters.empty()) break;
+            filter = mFilters.front();
+        }
+        delete filter;
+        cScopedLock lock(this);
+        if (!mFilters.empty() && mFilters.front() == filter) mFilters.erase(mFilters.begin());
+    }
+}
+
+void sRenderer::createTargets() {
+    const int32_t width = std::max(renderWidth(), 1);
+    const int32_t height = std::max(renderHeight(), 1);
+    auto make = [&](int32_t family) {
+        return Zarnik::createRenderTarget(width, height, family, kSamplerLinear, kAddressClamp,
+                                          kAddressClamp);
+    };
+    mpSceneTarget = make(kSceneFormat);
+    mpSceneTarget->setDepthTarget(Zarnik::createDepthTarget(width, height));
+    mpCaptureTarget = make(kCaptureFormat);
+    mpScreenCopyTarget = make(kSceneFormat);
+    mpCapturedDepth = std::make_shared<Zarnik::CCapturedDepthTexture>(
+        std::make_shared<Zarnik::CCapturedDepthTextureData>(width, height));
+    mpWorkTargets[0] = make(kSceneFormat);
+    mpWorkTargets[1] = make(kSceneFormat);
+    mpWorkTargets[2] = make(kCaptureFormat);
+    mpWorkTargets[3] = make(kCaptureFormat);
+}
+
+bool sRenderer::addDraw(uint8_t layer, uint16_t priority, uint32_t cameraMask, DrawCallback callback,
+                        void* object) {
+    if (layer >= kLayerCount) {
+        VX_WARNING("sRenderer::addDraw: layer %u is out of range", static_cast<unsigned>(layer));
+        return false;
+    }
+    cScopedLock lock(this);
+    return mDrawLists[layer]->add(priority, cameraMask, callback, object);
+}
+
+void sRenderer::addFilter(iFilter* filter) {
+    if (!filter) return;
+    cScopedLock lock(this);
+    mFilters.push_back(filter);
+}
+
+void sRenderer::removeFilter(const iFilter* filter) {
+    cScopedLock lock(this);
+    for (auto it = mFilters.begin(); it != mFilters.end(); ++it) {
+        if ((*it)->getId() == filter->getId()) {
+            mFilters.erase(it);
+            return;
+        }
+    }
+}
+
+iFilter* sRenderer::findFilter(int32_t id) {
+    cScopedLock lock(this);
+    for (iFilter* filter : mFilters) {
+        if (filter->getId() == id) return filter;
     }
     return nullptr;
 }
 
-sRenderer::FILTER_T& sRenderer::addFilter(uint32_t nameHash) {
-    mFilters.push_back(FILTER_T{});
-    mFilters.back().mNameHash = nameHash;
-    return mFilters.back();
-}
-
-void sRenderer::addCapture(uint32_t priority, uint32_t cameraMask, DrawCallback callback, void* object) {
+iFilter* sRenderer::findFilterByName(const char* name) {
+    if (!name) return nullptr;
     cScopedLock lock(this);
-    mCaptureList.push_back(DRAW_ENTRY_T{priority, cameraMask, callback, object});
+    for (iFilter* filter : mFilters) {
+        const char* type = filter->getTypeName();
+        if (type && std::strcmp(type, name) == 0) return filter;
+    }
+    return nullptr;
 }
 
 void sRenderer::setDebugMenu(std::unique_ptr<cDebugMenuRoot> tree) {
     mpDebugMenu = std::move(tree);
 }
 
+bool sRenderer::bindSceneTarget() {
+    if (!hasGpu() || !mpSceneTarget || isBound(mpSceneTarget.get())) return false;
+    Zarnik::setRenderTarget(mpSceneTarget.get(), mpSceneTarget->getDepthTarget().get());
+    return true;
+}
+
+void sRenderer::clearBoundColor() {
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Clears, then restores the default states and unbinds vertex slot 0.
+    Zarnik::clearRenderTarget(zero);
+}
+
+void sRenderer::saveScreenShot(Zarnik::CRenderTarget* target) {
+    // The picture goes under the window services' next screenshot name; the request is
+    // cleared either way.
+    auto* app = dynamic_cast<sMainWindows*>(sMain::get());
+    if (app && target) app->makeScreenShotName(*target);
+}
+
+bool sRenderer::fitTarget(Zarnik::CRenderTarget* target, uint32_t packedSize, bool withDepth) {
+    if (packedSize == kNoChange || !target || !target->getRenderTargetData()) return false;
+    int32_t width = static_cast<int32_t>(packedSize & 0xFFFF);
+    int32_t height = static_cast<int32_t>(packedSize >> 16);
+    if (packedSize == 0) {
+        width = renderWidth();
+        height = renderHeight();
+    }
+    if (width <= 0 || height <= 0) return false;
+    Zarnik::CRenderTargetData& data = *target->getRenderTargetData();
+    if (data.getWidth() == width && data.getHeight() == height) return false;
+    data.resize(width, height);
+    if (withDepth && target->getDepthTarget() && target->getDepthTarget()->getDepthTargetData()) {
+        target->getDepthTarget()->getDepthTargetData()->resize(width, height);
+    }
+    return true;
+}
+
+void sRenderer::fitCapturedDepth(Zarnik::CCapturedDepthTexture* texture, uint32_t packedSize) {
+    if (!texture || !texture->getCapturedData()) return;
+    fitTarget(texture, packedSize, false);
+}
+
+Zarnik::CRenderTarget* sRenderer::requestCapture() {
+    mFlags |= FLAG_CAPTURE;
+    return mpCaptureTarget.get();
+}
+
+Zarnik::CRenderTarget* sRenderer::copyScreen() {
+    if (!mpScreenCopyTarget || !mpSceneTarget) return mpScreenCopyTarget.get();
+    if (hasGpu()) {
+        // The copy is of what the scene holds now; the bound targets come back afterwards.
+        fitTarget(mpScreenCopyTarget.get(), 0, false);
+        const auto& data = *mpScreenCopyTarget->getRenderTargetData();
+        Zarnik::blit(mpScreenCopyTarget.get(), static_cast<uint32_t>(data.getWidth()),
+                     static_cast<uint32_t>(data.getHeight()), *mpSceneTarget, 4);
+    }
+    return mpScreenCopyTarget.get();
+}
+
 void sRenderer::render() {
-    if (Zarnik::isInitialized()) Zarnik::clearRenderTarget(mClearColor);
-    // Drawing the debug text and shapes, and the capture entries, comes with the draw lists;
-    // until then each frame's queue is dropped here so it never grows.
-    if (sPrint* print = sPrint::get()) {
+    const sConfig* config = sConfig::get();
+    const bool gpu = hasGpu();
+    if (gpu && !mpSceneTarget) createTargets();
+    sPrint* print = sPrint::get();
+
+    // 1. Resolution report.
+    if (print && config && config->mbResolutionInfoDisp) {
+        sMain* shell = sMain::get();
+        const int32_t displayW = shell ? shell->getDisplayWidth() : Zarnik::getClientWidth();
+        const int32_t displayH = shell ? shell->getDisplayHeight() : Zarnik::getClientHeight();
+        const int32_t backW = static_cast<int32_t>(Zarnik::getBackBufferWidth());
+        const int32_t backH = static_cast<int32_t>(Zarnik::getBackBufferHeight());
+        const int32_t w = renderWidth();
+        const int32_t h = renderHeight();
+        auto aspect = [](int32_t width, int32_t height) {
+            return width != 0 ? static_cast<float>(height) / static_cast<float>(width) : 0.0f;
+        };
+        const LETTERBOX_T box = calcLetterbox(aspect(displayW, displayH), aspect(w, h), config->mWindowMode,
+                                              config->mbBorderlessCinesco);
+        print->print("Present:%s\n", box.mbLetterbox ? "Partial" : "Full");
+        print->print("Monitor:   %4d/%-4d  Aspect:%f\n", displayW, displayH, aspect(displayW, displayH));
+        print->print("Screen:    %4d/%-4d  Aspect:%f\n", backW, backH, aspect(backW, backH));
+        print->print("Offscreen: %4d/%-4d  Aspect:%f\n", w, h, aspect(w, h));
+        print->print("[Camera]\n");
+        if (const sCamera* cameras = sCamera::get()) {
+            for (const tCamera* camera : cameras->getCameras()) {
+                const cViewport& v = camera->getViewport();
+                print->print("  ViewPort X:%f, Y:%f, W:%f, H:%f\n", v.mX, v.mY, v.mWidth, v.mHeight);
+            }
+        }
+    }
+    // 2. The timed reports come with the debug print's own drawing.
+
+    // 3. This frame's cameras, by id.
+    sCamera* cameras = sCamera::get();
+    mCameras = cameras ? cameras->getCameras() : std::vector<tCamera*>{};
+    std::stable_sort(mCameras.begin(), mCameras.end(),
+                     [](const tCamera* a, const tCamera* b) { return a->getId() < b->getId(); });
+
+    // 4.-6.
+    renderShadows();
+    mScreenShotMode = mScreenShotRequest;
+    if (cameras) cameras->setActiveCamera(nullptr, mFrameCounter);
+
+    // 7. Targets follow the render size.
+    if (gpu && mpSceneTarget) {
+        fitTarget(mpSceneTarget.get(), 0, true);
+        fitTarget(mpScreenCopyTarget.get(), 0, true);
+        if (fitTarget(mpCaptureTarget.get(), 0, true)) {
+            Zarnik::setRenderTarget(mpCaptureTarget.get(), nullptr);
+            clearBoundColor();
+        }
+        for (auto& work : mpWorkTargets) fitTarget(work.get(), 0, true);
+
+        // 8. Clear.
+        Zarnik::setRenderTarget(mpSceneTarget.get(), mpSceneTarget->getDepthTarget().get());
+        Zarnik::clearDepthTarget(1.0f, 0);
+        if ((mClearColor >> 24) != 0 && mbKeepColor == 0) {
+            float rgba[4];
+            colorToFloats(mClearColor, rgba);
+            Zarnik::clearRenderTarget(rgba);
+        } else {
+            Zarnik::resetRenderStates();
+            Zarnik::clearVertexBuffers(1);
+        }
+    }
+
+    // 9. Filter updates; indexed, since an update may register another filter.
+    for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->update();
+    // 10. Sort.
+    for (auto& list : mDrawLists) list->sort();
+
+    // 12.-13.
+    runLayers(0, 5);
+    compositeCameraTargets();
+
+    // 14. Capture, filters and the capture fade, under the lock.
+    {
+        cScopedLock lock(this);
+        if ((mFlags & FLAG_CAPTURE) != 0 && gpu && mpCaptureTarget && mpSceneTarget) {
+            fitTarget(mpCaptureTarget.get(), 0, true);
+            const auto& data = *mpCaptureTarget->getRenderTargetData();
+            Zarnik::blit(mpCaptureTarget.get(), static_cast<uint32_t>(data.getWidth()),
+                         static_cast<uint32_t>(data.getHeight()), *mpSceneTarget, 4);
+        }
+        for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->render();
+        drawTransitions(cCaptureFade::kLayer);
+    }
+
+    // 15.-17.
+    runLayers(5, 6);
+    bindSceneTarget();
+    {
+        cScopedLock lock(this);
+        drawTransitions(cColorFade::kLayer);
+    }
+    runLayers(6, 9);
+
+    // 18. A capture that nobody asked for again is cleared.
+    if ((mFlags & FLAG_CAPTURED) != 0 && (mFlags & FLAG_CAPTURE) == 0 && gpu && mpCaptureTarget) {
+        Zarnik::CRenderTarget* colour = Zarnik::getCurrentState().colorTarget;
+        Zarnik::CDepthTarget* depth = Zarnik::getCurrentState().depthTarget;
+        Zarnik::setRenderTarget(mpCaptureTarget.get(), nullptr);
+        clearBoundColor();
+        Zarnik::setRenderTarget(colour, depth);
+    }
+
+    // 19.-21.
+    mCurrentLayer = kNoLayer;
+    present();
+
+    // 22.-23. The debug text and shapes of the frame go.
+    if (print) {
         print->takeLines();
         // Reports age by the frame's delta in base frames.
         sTimer* timer = sTimer::get();
@@ -99,18 +392,113 @@ void sRenderer::render() {
         prim->takeRects();
         prim->takePrims();
     }
+
+    // 24.-26.
     {
         cScopedLock lock(this);
-        mCaptureList.clear();
-        // After layers 0 to 4 and the screen filters, under the lock.
-        drawTransitions(cCaptureFade::kLayer);
+        for (auto& list : mDrawLists) list->clear();
     }
-    // After layer 5.
-    {
-        cScopedLock lock(this);
-        drawTransitions(cColorFade::kLayer);
+    mFlags = (mFlags & FLAG_CAPTURE) != 0 ? FLAG_CAPTURED : 0;
+    ++mFrameCounter;
+    mCameras.clear();
+}
+
+void sRenderer::runLayers(uint8_t from, uint8_t to) {
+    sCamera* cameras = sCamera::get();
+    const bool gpu = hasGpu();
+    for (size_t c = 0; c < mCameras.size(); ++c) {
+        tCamera* camera = mCameras[c];
+        if (cameras) cameras->setActiveCamera(camera, mFrameCounter);
+        if (!camera->getTarget()) bindSceneTarget();
+        const uint32_t bit = camera->getCameraMask();
+        for (uint8_t layer = from; layer < to && layer < kLayerCount; ++layer) {
+            mCurrentLayer = layer;
+            mDrawLists[layer]->run(bit);
+            if (c != 0) continue;
+            // The first camera's depth after the opaque scene becomes texture id 3.
+            if (layer == 2 && gpu && mpCapturedDepth) {
+                fitCapturedDepth(mpCapturedDepth.get(), 0);
+                const Zarnik::CRenderTarget* bound = Zarnik::getCurrentState().colorTarget;
+                const Zarnik::CDepthTarget* depth = bound ? bound->getDepthTarget().get() : nullptr;
+                if (depth) {
+                    const auto& data = *mpCapturedDepth->getRenderTargetData();
+                    Zarnik::blit(mpCapturedDepth.get(), static_cast<uint32_t>(data.getWidth()),
+                                 static_cast<uint32_t>(data.getHeight()), *depth, 6);
+                }
+                bindSceneTarget();
+            }
+            // The screen colour difference around layers 3 and 4 comes with its filter.
+        }
     }
-    present();
+}
+
+void sRenderer::compositeCameraTargets() {
+    bool any = false;
+    for (tCamera* camera : mCameras) {
+        if (!camera->getTarget()) continue;
+        any = true;
+        bindSceneTarget();
+        // Drawing the own target with its fade colour needs the camera's composite quad.
+    }
+    if (any) bindSceneTarget();
+}
+
+void sRenderer::renderShadows() {
+    sShadow* shadow = sShadow::get();
+    const sConfig* config = sConfig::get();
+    auto shadowsOn = [&] {
+        return shadow && shadow->isEnabled() && config && config->mShadow != 0 &&
+               shadow->getCascadeCount() != 0;
+    };
+    if (!shadowsOn() || mDrawLists[kShadowLayer]->getCount() == 0) return;
+    tCamera* shadowCamera = nullptr;
+    for (tCamera* camera : mCameras) {
+        if (camera->getId() == shadow->mCameraId) {
+            shadowCamera = camera;
+            break;
+        }
+    }
+    if (!shadowCamera) return;
+    sCamera* cameras = sCamera::get();
+    if (cameras) cameras->setActiveCamera(shadowCamera, mFrameCounter);
+    mCurrentLayer = kShadowLayer;
+    shadow->prepareCascades();
+    const bool gpu = hasGpu();
+    for (uint8_t i = 0; i < shadow->getCascadeCount(); ++i) {
+        if (shadowsOn()) {
+            if (gpu && shadow->mCascades[i]) {
+                Zarnik::setRenderTarget(nullptr, shadow->mCascades[i].get());
+                Zarnik::clearDepthTarget(1.0f, 0);
+                Zarnik::resetRenderStates();
+                Zarnik::clearVertexBuffers(1);
+            }
+            shadow->mCurrentCascade = i;
+        }
+        mDrawLists[kShadowLayer]->run(shadowCamera->getCameraMask());
+    }
+    if (shadowsOn() && gpu) {
+        bindSceneTarget();
+        Zarnik::resetRenderStates();
+    }
+}
+
+sRenderer::LETTERBOX_T sRenderer::calcLetterbox(float displayAspect, float renderAspect, uint8_t windowMode,
+                                                bool cinesco) {
+    const bool full = windowMode == 0 || (windowMode == 2 && !cinesco) ||
+                      std::fabs(displayAspect - renderAspect) < 0.00001f;
+    if (full) return LETTERBOX_T{false, 1.0f, 1.0f};
+    if (renderAspect > displayAspect) return LETTERBOX_T{true, displayAspect / renderAspect, 1.0f};
+    return LETTERBOX_T{true, 1.0f, renderAspect / displayAspect};
+}
+
+void sRenderer::takeScreenShot() {
+    // The back buffer just presented, asked for by Print Screen.
+    auto* app = dynamic_cast<sMainWindows*>(sMain::get());
+    if (!app || app->getScreenShotRequest() == 0) return;
+    if (const std::shared_ptr<Zarnik::CRenderTarget>& backBuffer = Zarnik::getBackBuffer()) {
+        app->makeScreenShotName(*backBuffer);
+    }
+    app->setScreenShotRequest(0);
 }
 
 uint32_t sRenderer::getPresentInterval(bool vsync, int32_t refreshRate, int32_t fpsLimit) {
@@ -122,8 +510,43 @@ uint32_t sRenderer::getPresentInterval(bool vsync, int32_t refreshRate, int32_t 
 
 void sRenderer::present() {
     const sConfig* config = sConfig::get();
+    const bool gpu = hasGpu();
+    if (mScreenShotMode != 2 && gpu && mpSceneTarget && Zarnik::getBackBuffer()) {
+        sMain* shell = sMain::get();
+        const int32_t displayW = shell ? shell->getDisplayWidth() : Zarnik::getClientWidth();
+        const int32_t displayH = shell ? shell->getDisplayHeight() : Zarnik::getClientHeight();
+        const int32_t w = renderWidth();
+        const int32_t h = renderHeight();
+        const float b = displayW != 0 ? static_cast<float>(displayH) / static_cast<float>(displayW) : 0.0f;
+        const float r = w != 0 ? static_cast<float>(h) / static_cast<float>(w) : 0.0f;
+        const LETTERBOX_T box = calcLetterbox(b, r, config ? config->mWindowMode : 0,
+                                              config != nullptr && config->mbBorderlessCinesco);
+        Zarnik::CRenderTarget* back = Zarnik::getBackBuffer().get();
+        Zarnik::setRenderTarget(back, back->getDepthTarget().get());
+        Zarnik::setDepthStencilState(0);
+        Zarnik::setRasterizerState(0);
+        if (const auto& copy = Zarnik::getBuiltinShader(4)) {
+            copy->apply(0, 15);
+            mpSceneTarget->bindPs(0);
+            if (!box.mbLetterbox) {
+                Zarnik::drawFullScreen();
+            } else {
+                const float sx = box.mScaleX;
+                const float sy = box.mScaleY;
+                const float quad[16] = {-sx, sy, 0.0f, 0.0f, -sx, -sy, 0.0f, 1.0f,
+                                        sx,  sy, 1.0f, 0.0f, sx,  -sy, 1.0f, 1.0f};
+                if (void* room = Zarnik::allocVertices(9, 4)) {
+                    std::memcpy(room, quad, sizeof(quad));
+                    Zarnik::getTransientRing(0)->unmap();
+                    Zarnik::draw(4, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
+                }
+            }
+        }
+    }
+
+    // Render time, then the sync interval: while files still load the frame must not wait
+    // for the display.
     const sFile* file = sFile::get();
-    // While files still load the frame must not wait for the display.
     const bool vsync = config != nullptr && config->mbVsync && (file == nullptr || file->isIdle());
     sTimer* timer = sTimer::get();
     if (timer) timer->present(vsync);
@@ -131,8 +554,57 @@ void sRenderer::present() {
         getPresentInterval(vsync, config ? config->mRefreshRate : 60, timer ? timer->mFpsLimit : 60);
     if (Zarnik::isInitialized()) {
         Zarnik::frameEnd(interval);
-        Zarnik::frameBegin();
+        takeScreenShot();
+        if (!Zarnik::getQuitFlag()) Zarnik::frameBegin();
     }
+    postFrame();
+}
+
+void sRenderer::postFrame() {
+    switch (mScreenShotMode) {
+        case 1:
+            saveScreenShot(hasGpu() ? Zarnik::getCurrentState().colorTarget : nullptr);
+            mScreenShotRequest = 0;
+            break;
+        case 2: {
+            sGraphics* graphics = sGraphics::get();
+            sCamera* cameras = sCamera::get();
+            sShadow* shadow = sShadow::get();
+            if (mScreenShotStep == 0) {
+                if (graphics) {
+                    mSavedRenderWidth = static_cast<uint32_t>(graphics->mScreen.mRenderWidth);
+                    mSavedRenderHeight = static_cast<uint32_t>(graphics->mScreen.mRenderHeight);
+                    graphics->mScreen.mRenderWidth = kLargeShotWidth;
+                    graphics->mScreen.mRenderHeight = kLargeShotHeight;
+                }
+                if (cameras) cameras->fitViewports();
+                if (shadow) {
+                    mSavedShadowSize = static_cast<uint16_t>(shadow->getWidth());
+                    shadow->createTargets(kLargeShotShadowSize, kLargeShotShadowSize);
+                }
+                mScreenShotStep = 1;
+            } else {
+                saveScreenShot(mpSceneTarget.get());
+                mScreenShotRequest = 0;
+                if (graphics) {
+                    graphics->mScreen.mRenderWidth = static_cast<int32_t>(mSavedRenderWidth);
+                    graphics->mScreen.mRenderHeight = static_cast<int32_t>(mSavedRenderHeight);
+                }
+                if (cameras) cameras->fitViewports();
+                if (shadow) shadow->createTargets(mSavedShadowSize, mSavedShadowSize);
+                mScreenShotStep = 0;
+            }
+            break;
+        }
+        case 3:
+            // The depth picture is drawn from the scene depth when the screenshot files land.
+            saveScreenShot(nullptr);
+            mScreenShotRequest = 0;
+            break;
+        default:
+            break;
+    }
+    if (mScreenShotStep == 0) mScreenShotMode = 0;
 }
 
 }  // namespace Vx

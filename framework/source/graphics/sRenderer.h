@@ -4,32 +4,45 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/cDrawList.h"
 #include "system/Singleton.h"
+
+namespace Zarnik {
+class CRenderTarget;
+class CCapturedDepthTexture;
+}  // namespace Zarnik
 
 namespace Vx {
 
 class cCaptureFade;
 class cColorFade;
 class cDebugMenuRoot;
+class iFilter;
 class iTransition;
+class tCamera;
 
-// The renderer. So far: the screen filters the frame loop drives, the capture draw list,
-// the debug-menu tree slot, the screen transitions and the end of the frame: the back
-// buffer is cleared, the frame's queued debug text and shapes are taken, the transitions
-// are drawn at their layers and the frame is presented.
+// The renderer: the ten draw lists of a frame, the scene targets other parts read as
+// textures (1 the capture, 2 the screen copy, 3 the captured depth), the filter list, the
+// screen transitions and the frame itself, from the shadow pass to the present.
 class sRenderer : public Singleton, public GlobalInstance<sRenderer> {
 public:
-    struct FILTER_T {
-        uint32_t mNameHash = 0;
-        float mParam[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        bool mbEnable = false;
-    };
-    using DrawCallback = void (*)(void* object);
-    struct DRAW_ENTRY_T {
-        uint32_t mPriority;
-        uint32_t mCameraMask;
-        DrawCallback mpCallback;
-        void* mpObject;
+    using DrawCallback = cDrawList::Callback;
+    static constexpr uint8_t kLayerCount = 10;
+    static constexpr uint8_t kShadowLayer = 9;
+    static constexpr uint8_t kNoLayer = 255;
+    // Flags: a capture is requested for this frame; one was made in the previous frame.
+    static constexpr uint32_t FLAG_CAPTURE = 0x1;
+    static constexpr uint32_t FLAG_CAPTURED = 0x2;
+    // The scene targets' colour format family (RGBA16F) and the capture's (RGBA8).
+    static constexpr int32_t kSceneFormat = 2;
+    static constexpr int32_t kCaptureFormat = 0;
+
+    // How the scene is drawn to the back buffer: whether bars are left, and the quad's
+    // scale on x and y (1 for the full picture).
+    struct LETTERBOX_T {
+        bool mbLetterbox;
+        float mScaleX;
+        float mScaleY;
     };
 
     // Makes the colour fade, then the capture fade.
@@ -37,18 +50,52 @@ public:
     // Deletes the transitions, front first, until none is left.
     ~sRenderer() override;
 
-    // The screen filter with the name hash, or null.
-    FILTER_T* findFilter(uint32_t nameHash);
-    FILTER_T& addFilter(uint32_t nameHash);
-    // Under the renderer's lock.
-    void addCapture(uint32_t priority, uint32_t cameraMask, DrawCallback callback, void* object);
-    const std::vector<DRAW_ENTRY_T>& getCaptureList() const { return mCaptureList; }
+    // Under the lock; a layer above 9 is refused with a warning.
+    bool addDraw(uint8_t layer, uint16_t priority, uint32_t cameraMask, DrawCallback callback, void* object);
+    cDrawList& getDrawList(uint8_t layer) { return *mDrawLists[layer < kLayerCount ? layer : 0]; }
+    uint8_t getCurrentLayer() const { return mCurrentLayer; }
+    uint32_t getFrameCounter() const { return mFrameCounter; }
+    uint32_t getFlags() const { return mFlags; }
 
-    // Draws the frame and presents it.
+    // Filters: ids from the counter (the first is 1); lookups under the lock.
+    int32_t takeFilterId() { return ++mFilterCounter; }
+    void addFilter(iFilter* filter);
+    void removeFilter(const iFilter* filter);
+    iFilter* findFilter(int32_t id);
+    iFilter* findFilterByName(const char* name);
+
+    // The whole frame.
     void render();
-    // Records the frame's work time and how it is presented in the timer, then presents
-    // and opens the next frame on the device.
+    // Layers from .. to - 1 for every camera of the frame.
+    void runLayers(uint8_t from, uint8_t to);
+    void compositeCameraTargets();
+    void renderShadows();
+    // Scene to back buffer, the device frame's end and the next one's begin, the screenshot.
     void present();
+    void postFrame();
+
+    // Packed size (width | height << 16): 0 the render size, -1 no change. True when the
+    // target (and, asked for, its depth target) got the new size.
+    bool fitTarget(Zarnik::CRenderTarget* target, uint32_t packedSize, bool withDepth);
+    void fitCapturedDepth(Zarnik::CCapturedDepthTexture* texture, uint32_t packedSize);
+
+    // Texture id 1: the capture (and a capture request for this frame); 2: a new copy of the
+    // scene so far; 3: the captured depth.
+    Zarnik::CRenderTarget* requestCapture();
+    Zarnik::CRenderTarget* copyScreen();
+    const std::shared_ptr<Zarnik::CRenderTarget>& getSceneTarget() const { return mpSceneTarget; }
+    const std::shared_ptr<Zarnik::CRenderTarget>& getCaptureTarget() const { return mpCaptureTarget; }
+    const std::shared_ptr<Zarnik::CCapturedDepthTexture>& getCapturedDepth() const { return mpCapturedDepth; }
+    // Work targets: 0 and 1 in the scene format, 2 and 3 in the capture format.
+    const std::shared_ptr<Zarnik::CRenderTarget>& getWorkTarget(uint32_t index) const {
+        return mpWorkTargets[index & 3];
+    }
+
+    // Display aspect b and render aspect r (height / width) with the window mode.
+    static LETTERBOX_T calcLetterbox(float displayAspect, float renderAspect, uint8_t windowMode,
+                                     bool cinesco);
+    // At the end of the frame: a screenshot asked for by Print Screen, then the request cleared.
+    void takeScreenShot();
     // The sync interval of a present: with vertical sync, refresh rate / frame-rate limit,
     // at least 1 (a limit of 0 or less counts as 60); 0 without.
     static uint32_t getPresentInterval(bool vsync, int32_t refreshRate, int32_t fpsLimit);
@@ -67,14 +114,38 @@ public:
     cDebugMenuRoot* getDebugMenu() const { return mpDebugMenu.get(); }
     void setDebugMenu(std::unique_ptr<cDebugMenuRoot> tree);
 
-    float mClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    uint32_t mClearColor = 0xFF3F3F3Fu;  // 0xAARRGGBB
+    uint8_t mbKeepColor = 0;
+    // The screenshot request (0 none, 1 picture, 2 large picture, 3 depth picture) until the
+    // application shell keeps it; postFrame clears it once the picture is taken.
+    uint8_t mScreenShotRequest = 0;
+    uint8_t getScreenShotMode() const { return mScreenShotMode; }
 
 private:
-    // Draws the listed transitions of one layer, in list order.
+    // Draws the listed transitions of one layer (draw point 5 or 6), in list order.
     void drawTransitions(uint8_t layer);
+    void createTargets();
+    bool bindSceneTarget();
+    void clearBoundColor();
+    void saveScreenShot(Zarnik::CRenderTarget* target);
 
-    std::vector<FILTER_T> mFilters;
-    std::vector<DRAW_ENTRY_T> mCaptureList;
+    std::unique_ptr<cDrawList> mDrawLists[kLayerCount];
+    uint32_t mFrameCounter = 0;
+    uint8_t mCurrentLayer = kNoLayer;
+    uint32_t mFlags = 0;
+    std::shared_ptr<Zarnik::CRenderTarget> mpSceneTarget;
+    std::shared_ptr<Zarnik::CRenderTarget> mpCaptureTarget;
+    std::shared_ptr<Zarnik::CRenderTarget> mpScreenCopyTarget;
+    std::shared_ptr<Zarnik::CCapturedDepthTexture> mpCapturedDepth;
+    std::shared_ptr<Zarnik::CRenderTarget> mpWorkTargets[4];
+    std::vector<iFilter*> mFilters;
+    std::atomic<int32_t> mFilterCounter{0};
+    std::vector<tCamera*> mCameras;  // this frame's, sorted by id
+    uint8_t mScreenShotMode = 0;
+    uint8_t mScreenShotStep = 0;
+    uint32_t mSavedRenderWidth = 0;
+    uint32_t mSavedRenderHeight = 0;
+    uint16_t mSavedShadowSize = 0;
     std::unique_ptr<cDebugMenuRoot> mpDebugMenu;
     std::vector<iTransition*> mTransitions;
     std::atomic<int32_t> mTransitionId{0};

@@ -1,5 +1,7 @@
 #include "graphics/sTexture.h"
 
+#include "device/RenderTarget.h"
+#include "graphics/sRenderer.h"
 #include "system/Hash.h"
 
 namespace Vx {
@@ -16,8 +18,20 @@ uint32_t sTexture::nameToId(const std::string& name) {
     return fnv1a32(upper.data(), upper.size());
 }
 
-const Zarnik::CViewBase* sTexture::getTextureView(uint32_t /*id*/) const {
-    return nullptr;
+const Zarnik::CViewBase* sTexture::getTextureView(uint32_t id) const {
+    sRenderer* renderer = sRenderer::get();
+    switch (id) {
+        case 0:
+            return nullptr;
+        case 1:
+            return renderer ? renderer->requestCapture() : nullptr;
+        case 2:
+            return renderer ? renderer->copyScreen() : nullptr;
+        case 3:
+            return renderer ? renderer->getCapturedDepth().get() : nullptr;
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace Vx

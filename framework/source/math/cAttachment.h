@@ -50,7 +50,15 @@ public:
         return w;
     }
     // The translation of getMatrix with a target, else the offset.
-    Vec3 getPosition() const { return mpMatrix ? getMatrix().getTranslation() : mOffset; }
+    Vec3 getPosition() const {
+        if (!mpMatrix) return mOffset;
+        if (mpJoint) return getMatrix().getTranslation();
+        // getMatrix's translation row without building the whole frame.
+        const Matrix& m = *mpMatrix;
+        if (!mbHasOffset) return m.getTranslation();
+        const Vec4 t = m.r0 * mOffset.x + m.r1 * mOffset.y + m.r2 * mOffset.z + m.r3;
+        return {t.x, t.y, t.z};
+    }
     // The target's world frame without the offset and with a zero translation; the identity
     // without a target.
     Matrix getRotation() const;

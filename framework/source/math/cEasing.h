@@ -176,6 +176,10 @@ private:
 // forth. The owner reads mCurrent after each update.
 template <class T>
 class cEasing : public iEasing {
+    // calcValue works on a cEasing<float>; clang 14 also checks it in instantiations whose
+    // constraint rules it out, where the helper is another specialisation.
+    template <class> friend class cEasing;
+
 public:
     using Traits = EasingTraits<T>;
 

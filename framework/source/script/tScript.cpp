@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +16,9 @@
 namespace Vx {
 
 namespace {
+
+// Bytes of script memory of every script set up and not yet terminated.
+std::atomic<uint64_t> gLiveMemoryBytes{0};
 
 // The command-group table. Written on the main thread before any script runs.
 std::vector<ScriptCommandGroup>& commandGroups() {
@@ -110,15 +115,29 @@ bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, con
                  name.c_str(), threads, shared, local);
         return false;
     }
+    if (gLiveMemoryBytes.fetch_add(bytes) + bytes > kMaxLiveMemoryBytes) {
+        gLiveMemoryBytes.fetch_sub(bytes);
+        VX_ERROR("tScript::setup: scripts already hold too much memory (%s, %llu bytes more)", name.c_str(),
+                 static_cast<unsigned long long>(bytes));
+        return false;
+    }
 
     mRecordCount = static_cast<uint16_t>(threads + 1);
     mSharedSize = shared;
     mLocalSize = local;
     mMemorySize = static_cast<uint32_t>(memoryUnits);
 
-    // Zeroed as a whole: records, shared area, local areas and flag words.
+    // Zeroed as a whole: records, shared area, local areas and flag words. calloc takes
+    // large blocks as fresh zero pages from the system, so a header asking for many
+    // megabytes costs only what the script really touches.
     const size_t words = static_cast<size_t>((bytes + 7) / 8);
-    mpRecords = new uint64_t[words]();
+    mpRecords = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
+    if (!mpRecords) {
+        gLiveMemoryBytes.fetch_sub(bytes);
+        VX_ERROR("tScript::setup: out of memory (%s, %llu bytes)", name.c_str(),
+                 static_cast<unsigned long long>(bytes));
+        return false;
+    }
     uint8_t* block = reinterpret_cast<uint8_t*>(mpRecords);
     mpVariablesStart = block + size_t{mRecordCount} * kRecordBytes;
     mpLocalsStart = mpVariablesStart + size_t{shared} * 4;
@@ -373,7 +392,8 @@ void tScript::finishTerminate() {
                 --mRunDepth;
             }
         }
-        delete[] mpRecords;
+        gLiveMemoryBytes.fetch_sub(static_cast<uint64_t>(mpMemoryEnd - reinterpret_cast<uint8_t*>(mpRecords)));
+        std::free(mpRecords);
         mpRecords = nullptr;
     }
     mpImage = nullptr;

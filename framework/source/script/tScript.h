@@ -45,6 +45,9 @@ public:
     static constexpr uint32_t kHeaderBytes = 16;
     // A header asking for more memory than this is taken for a broken file.
     static constexpr uint64_t kMaxMemoryBytes = 64ull << 20;
+    // The memory of every script set up at once: scripts that start child scripts in a loop
+    // get refusals instead of taking the machine's memory.
+    static constexpr uint64_t kMaxLiveMemoryBytes = 256ull << 20;
 
     // Registers of a thread's record.
     enum ThreadRegister : uint32_t {

@@ -87,6 +87,17 @@ bool floatComponents(float* out, size_t count, const picojson::object& object, c
 
 }  // namespace
 
+void jsonParse(picojson::value& out, const char* begin, const char* end, std::string* error) {
+    std::string message;
+    try {
+        picojson::parse(out, begin, end, &message);
+    } catch (const std::overflow_error&) {
+        out = picojson::value();
+        message = "syntax error: a number out of range";
+    }
+    if (error) *error = std::move(message);
+}
+
 const picojson::value* jsonFind(const picojson::object& object, const char* key) {
     const auto it = object.find(key ? key : "");
     return it == object.end() ? nullptr : &it->second;

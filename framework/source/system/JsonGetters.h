@@ -48,6 +48,11 @@ struct EASING_DESC_SPREAD_T {
 static_assert(sizeof(EASING_DESC_T) == 10 && sizeof(EASING_DESC_S16_T) == 6);
 static_assert(sizeof(EASING_DESC_VEC3_T) == 26 && sizeof(EASING_DESC_SPREAD_T) == 14);
 
+// picojson::parse for bytes from outside. picojson throws for a number no double holds ("1e999")
+// instead of reporting it; here that is a syntax error like any other, reported through error
+// (which is left empty on success), and the document is then null.
+void jsonParse(picojson::value& out, const char* begin, const char* end, std::string* error);
+
 // The member of that key, or null.
 const picojson::value* jsonFind(const picojson::object& object, const char* key);
 // The value's array; a value of another type raises the JSON library's type error

@@ -127,7 +127,7 @@ bool sConfig::readOnMemory(const void* bytes, size_t length) {
     if (!begin) length = 0;
     picojson::value root;
     std::string error;
-    picojson::parse(root, begin, begin + length, &error);
+    jsonParse(root, begin, begin + length, &error);
     if (!error.empty()) {
         Zarnik::debugPrint("sConfig::readOnMemory: Json parse error : %s", error.c_str());
         return false;

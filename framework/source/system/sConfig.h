@@ -86,6 +86,7 @@ public:
     bool mbFirstBoot = false;
     bool mbNoConfigRead = true;
     uint8_t mDxFeature = 0;
+    uint8_t mOsKind = 0;  // set by the system report; never written to the file
     uint8_t mTextVariant = 2;
     uint8_t mLanguage = kLanguageEnglish;
     uint8_t mVoiceLanguage = 1;

@@ -2,6 +2,7 @@
 
 #include "device/debugPrint.h"
 #include "platform/StoreClient.h"
+#include "system/Hash.h"
 
 namespace Vx {
 
@@ -12,8 +13,17 @@ sDrmSteam::sDrmSteam() {
 }
 
 uint8_t sDrmSteam::getLanguage() {
-    // Without a running client there is no game language to ask for.
-    return 255;
+    if (!mbInitialized) return 255;
+    platform::StoreClient* client = platform::getStoreClient();
+    if (!client) return 255;
+    // The client's names of the six text languages, in language order.
+    static const char* const kNames[] = {"japanese", "english", "tchinese", "schinese", "koreana", "latam"};
+    const uint32_t hash = hashString(client->getGameLanguage());
+    for (uint8_t i = 0; i < sizeof(kNames) / sizeof(kNames[0]); ++i) {
+        if (hashString(kNames[i]) == hash) return i;
+    }
+    // Any other language reads the English texts.
+    return 1;
 }
 
 }  // namespace Vx

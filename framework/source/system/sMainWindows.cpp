@@ -4,20 +4,28 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "device/Device.h"
+#include "device/RenderTarget.h"
 #include "device/Window.h"
 #include "device/debugPrint.h"
+#include "file/cPath.h"
 #include "graphics/sGraphics.h"
 #include "input/sKeyboard.h"
 #include "input/sMouseWindows.h"
 #include "input/sPad.h"
 #include "platform/Display.h"
 #include "platform/InstanceLock.h"
+#include "platform/KeyState.h"
+#include "platform/LocalTime.h"
 #include "platform/Locale.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/ShellOpen.h"
 #include "system/sConfig.h"
+#include "system/sLogger.h"
 #include "system/sTimer.h"
 
 namespace Vx {
@@ -45,6 +53,28 @@ constexpr const char* kMultipleInstanceMessages[] = {
     "게임을 여러 개 기동할 수는 없습니다.",
     "No se pueden tener varias instancias abiertas a la vez.",
 };
+
+constexpr const char* kExitMessages[] = {
+    "終了してもよろしいですか？", "Exit the game?",           "確定要結束遊戲嗎？",
+    "确定要结束游戏吗？",         "게임을 종료하시겠습니까?", "¿Salir del juego?",
+};
+
+constexpr uint64_t kKeyEscape = 27;
+constexpr uint64_t kKeyPrintScreen = 44;
+constexpr uint32_t kKeyHome = 36;
+constexpr uint32_t kKeyInsert = 45;
+// A dropped path must fit this buffer with its terminating zero.
+constexpr size_t kMaxDropPathBytes = 520;
+
+// The window takes dropped files only while someone handles them.
+void acceptDrops(bool accept) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    const int state = accept ? SDL_ENABLE : SDL_DISABLE;
+    SDL_EventState(SDL_DROPBEGIN, state);
+    SDL_EventState(SDL_DROPFILE, state);
+    SDL_EventState(SDL_DROPTEXT, state);
+    SDL_EventState(SDL_DROPCOMPLETE, state);
+}
 
 }  // namespace
 
@@ -98,7 +128,10 @@ bool sMainWindows::init(const char* appName) {
 void sMainWindows::initWindow() {
     applyWindowMode();
     // Print Screen arrives as an ordinary key message here, and pads report their arrival
-    // through the device layer's device-change messages: nothing to register.
+    // through the device layer's device-change messages: nothing to register. The screen
+    // saver and the monitor's power saving stay off while the program runs.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_DisableScreenSaver();
+    acceptDrops(!mDropHandlers.empty());
 }
 
 void sMainWindows::applyWindowMode() {
@@ -121,9 +154,8 @@ void sMainWindows::applyWindowMode() {
         case 1: {
             const int32_t width = sameAspect ? renderWidth : desktopWidth;
             const int32_t height = sameAspect ? renderHeight : desktopHeight;
-            if (!Zarnik::setFullscreenState(2, width, height)) {
-                Zarnik::setFullscreenState(0, renderWidth, renderHeight);
-            }
+            if (!setWindowState(2, width, height, nullptr))
+                setWindowState(0, renderWidth, renderHeight, nullptr);
             break;
         }
         case 2: {
@@ -139,7 +171,7 @@ void sMainWindows::applyWindowMode() {
             const int32_t left = (desktopWidth - width) / 2;
             const int32_t top = (desktopHeight - height) / 2;
             const int32_t rect[4] = {left, top, left + width, top + height};
-            Zarnik::setFullscreenState(1, width, height, sameAspect ? nullptr : rect);
+            setWindowState(1, width, height, sameAspect ? nullptr : rect);
             if (window) SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
             break;
         }
@@ -147,7 +179,7 @@ void sMainWindows::applyWindowMode() {
             // The window manager draws the frame; the window is centred on the screen.
             int32_t rect[4];
             Zarnik::computeWindowRect(0, renderWidth, renderHeight, true, rect);
-            Zarnik::setFullscreenState(0, renderWidth, renderHeight, rect);
+            setWindowState(0, renderWidth, renderHeight, rect);
             if (window) SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
             // Leaving exclusive full screen, the window is placed again on the next frame.
             if (mLastWindowMode == 1) {
@@ -157,6 +189,10 @@ void sMainWindows::applyWindowMode() {
         }
     }
     mLastWindowMode = config->mWindowMode;
+}
+
+bool sMainWindows::setWindowState(int32_t mode, int32_t width, int32_t height, const int32_t* rect) {
+    return Zarnik::setFullscreenState(mode, width, height, rect);
 }
 
 void sMainWindows::updateWindow() {
@@ -176,11 +212,32 @@ bool sMainWindows::messageHook(SDL_Window* window, uint32_t message, uint64_t wP
             if (wParam != 0) {
                 mbActive = true;
                 if (borderless && window) SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
-            } else {
-                // The focus went to another program: the window system gives no focus
-                // messages for the program's own message boxes.
+                cScopedLock lock(this);
+                for (const HOOK_ENTRY_T<ActivateHook>& entry : mActivateHooks) {
+                    if (entry.mCallback) entry.mCallback();
+                }
+            } else if (!platform::isMessageBoxShowing()) {
+                // The focus went elsewhere than to one of the program's own message boxes.
                 mbActive = false;
                 if (borderless && window) SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
+            }
+            break;
+        }
+        case Zarnik::WINDOW_MESSAGE_DROPFILES: {
+            const auto* files =
+                reinterpret_cast<const std::vector<std::string>*>(static_cast<intptr_t>(lParam));
+            if (mDropHandlers.empty() || files == nullptr || files->empty()) break;
+            const std::string& first = files->front();
+            if (first.size() >= kMaxDropPathBytes) {
+                VX_WARNING("Dropped path too long (%zu bytes); ignored", first.size());
+                break;
+            }
+            const cPath path(first);
+            if (path.empty()) break;
+            // A handler may change the list; the drop goes to the handlers it began with.
+            const std::vector<HOOK_ENTRY_T<DropHandler>> handlers = mDropHandlers;
+            for (const HOOK_ENTRY_T<DropHandler>& entry : handlers) {
+                if (entry.mCallback) entry.mCallback(path);
             }
             break;
         }
@@ -212,6 +269,27 @@ bool sMainWindows::messageHook(SDL_Window* window, uint32_t message, uint64_t wP
             }
             break;
         case Zarnik::WINDOW_MESSAGE_KEYDOWN:
+            if (wParam == kKeyEscape && mbExitConfirmation) {
+                if (Zarnik::getWindowMode() != 2) {
+                    const sConfig* config = sConfig::get();
+                    const uint8_t language = config ? config->getTableLanguage() : 1;
+                    if (!platform::askYesNo(mTitle, kExitMessages[language < 6 ? language : 1])) return true;
+                }
+                SDL_Event close{};
+                close.type = SDL_WINDOWEVENT;
+                close.window.event = SDL_WINDOWEVENT_CLOSE;
+                close.window.windowID = window ? SDL_GetWindowID(window) : 0;
+                SDL_PushEvent(&close);
+                return true;
+            }
+            if (wParam == kKeyPrintScreen) {
+                mScreenShotRequest = platform::getAsyncKeyState(platform::KeyKind::VirtualKey, kKeyInsert) ? 2
+                                     : platform::getAsyncKeyState(platform::KeyKind::VirtualKey, kKeyHome)
+                                         ? 3
+                                         : 1;
+                break;
+            }
+            [[fallthrough]];
         case Zarnik::WINDOW_MESSAGE_SYSKEYDOWN:
         case Zarnik::WINDOW_MESSAGE_CHAR:
             if (sKeyboard* keyboard = sKeyboard::get()) keyboard->handleMessage(message, wParam, lParam);
@@ -220,6 +298,88 @@ bool sMainWindows::messageHook(SDL_Window* window, uint32_t message, uint64_t wP
             break;
     }
     return handleMessage(message, wParam, lParam);
+}
+
+uint32_t sMainWindows::addActivateHook(ActivateHook hook) {
+    cScopedLock lock(this);
+    const uint32_t id = ++mActivateHookId;
+    mActivateHooks.push_back({id, std::move(hook)});
+    return id;
+}
+
+void sMainWindows::removeActivateHook(uint32_t id) {
+    cScopedLock lock(this);
+    for (auto it = mActivateHooks.begin(); it != mActivateHooks.end(); ++it) {
+        if (it->mId == id) {
+            mActivateHooks.erase(it);
+            return;
+        }
+    }
+}
+
+void sMainWindows::clearActivateHooks() {
+    cScopedLock lock(this);
+    mActivateHooks.clear();
+}
+
+size_t sMainWindows::getActivateHookCount() {
+    cScopedLock lock(this);
+    return mActivateHooks.size();
+}
+
+uint32_t sMainWindows::addDropHandler(DropHandler handler) {
+    acceptDrops(true);
+    const uint32_t id = ++mDropHandlerId;
+    mDropHandlers.push_back({id, std::move(handler)});
+    return id;
+}
+
+void sMainWindows::removeDropHandler(uint32_t id) {
+    for (auto it = mDropHandlers.begin(); it != mDropHandlers.end(); ++it) {
+        if (it->mId == id) {
+            mDropHandlers.erase(it);
+            break;
+        }
+    }
+    if (mDropHandlers.empty()) acceptDrops(false);
+}
+
+void sMainWindows::clearDropHandlers() {
+    acceptDrops(false);
+    mDropHandlers.clear();
+}
+
+bool sMainWindows::shellOpen(const std::string& relativePath) {
+    if (!platform::isPathInsideFolder(relativePath)) {
+        VX_WARNING("shellOpen: %s is not inside the program's folder; not opened", relativePath.c_str());
+        return false;
+    }
+    // The working folder: the executable's, which the constructor entered.
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    if (error || !platform::shellOpen(folder, relativePath)) {
+        VX_WARNING("shellOpen: cannot open %s", relativePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string sMainWindows::makeScreenShotName(Zarnik::CRenderTarget& target) {
+    static constexpr const char* kFolder = "ScreenShot/";
+    std::error_code error;
+    std::filesystem::create_directories(kFolder, error);
+    const platform::LocalTime now = platform::getLocalTime();
+    char name[64];
+    for (uint32_t counter = 0;; ++counter) {
+        std::snprintf(name, sizeof(name), "%s%02d%02d%02d_%04u.png", kFolder, now.year % 100, now.month,
+                      now.day, counter);
+        if (!std::filesystem::exists(name, error)) break;
+    }
+    if (!target.saveAsPng(name)) {
+        VX_WARNING("Screenshot %s could not be written", name);
+        return std::string();
+    }
+    return name;
 }
 
 void sMainWindows::setTitle(const std::string& title) {

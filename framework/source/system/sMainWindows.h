@@ -1,7 +1,10 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "system/sMain.h"
 
@@ -11,7 +14,13 @@ namespace platform {
 class InstanceLock;
 }
 
+namespace Zarnik {
+class CRenderTarget;
+}
+
 namespace Vx {
+
+class cPath;
 
 // The desktop application: it makes the executable's folder the working folder, so
 // every relative file name of the program resolves there, refuses a second instance of
@@ -43,6 +52,14 @@ public:
     // 2 borderless full screen).
     virtual void onWindowModeChanging(uint8_t /*mode*/) {}
     virtual void applyWindowMode();
+    // The desktop size the window is placed on (read from the screen at construction).
+    void setDesktopSize(int32_t width, int32_t height) {
+        mDesktopWidth = width;
+        mDesktopHeight = height;
+    }
+    // The device layer's window mode switch (see Zarnik::setFullscreenState); false when the
+    // window system refused it.
+    virtual bool setWindowState(int32_t mode, int32_t width, int32_t height, const int32_t* rect);
     // The final answer of the window-message hook for a message it does not take itself.
     virtual bool handleMessage(uint32_t /*message*/, uint64_t /*wParam*/, int64_t /*lParam*/) {
         return false;
@@ -58,6 +75,41 @@ public:
     bool isExitConfirmation() const { return mbExitConfirmation; }
     uint64_t getReapplyFrame() const { return mReapplyFrame; }
     uint8_t getLastWindowMode() const { return mLastWindowMode; }
+
+    using ActivateHook = std::function<void()>;
+    using DropHandler = std::function<void(const cPath& path)>;
+    // Called, under the object's lock and in order, whenever the window becomes active.
+    // Ids count from 1.
+    uint32_t addActivateHook(ActivateHook hook);
+    void removeActivateHook(uint32_t id);
+    void clearActivateHooks();
+    size_t getActivateHookCount();
+    // Called with the first file of every drop on the window. The window accepts drops only
+    // while a handler exists. Main thread only; ids count from 1.
+    uint32_t addDropHandler(DropHandler handler);
+    void removeDropHandler(uint32_t id);
+    void clearDropHandlers();
+    size_t getDropHandlerCount() const { return mDropHandlers.size(); }
+
+    // Opens a file of the program's folder (a path relative to it) with the user's program
+    // for it. Paths leading out of the folder are refused with a log line.
+    bool shellOpen(const std::string& relativePath);
+
+    // Screenshot request from Print Screen: 0 none, 1 plain, 2 with Insert, 3 with Home. The
+    // renderer takes the screenshot at the end of the frame and clears it.
+    uint8_t getScreenShotRequest() const { return mScreenShotRequest; }
+    void setScreenShotRequest(uint8_t request) { mScreenShotRequest = request; }
+    // Saves the target as "ScreenShot/YYMMDD_NNNN.png" in the working folder with the first
+    // free number of the day. Returns the name, empty when the target could not be saved.
+    std::string makeScreenShotName(Zarnik::CRenderTarget& target);
+
+    // The crash report: handlers for the fatal signals (on an alternate stack) and for an
+    // exception nobody catches. Not installed while a debugger is attached. The report is
+    // written once; then the process ends by its signal and no shutdown runs.
+    static void installExceptionFilter();
+    // Writes the application error report into the log: a fault at `faultAddress`, or the
+    // current stack when it is 0.
+    static void exceptionFilter(uint64_t faultAddress);
 
     // The text language of a locale identifier: 0 Japanese, 1 English, 2 Traditional
     // Chinese, 3 Simplified Chinese, 4 Korean (5, Spanish, is never chosen by locale).
@@ -75,6 +127,16 @@ private:
     uint64_t mReapplyFrame = 0;
     bool mbHookDisable = false;
     bool mbExitConfirmation = true;
+    uint8_t mScreenShotRequest = 0;
+    template <class T>
+    struct HOOK_ENTRY_T {
+        uint32_t mId;
+        T mCallback;
+    };
+    std::vector<HOOK_ENTRY_T<ActivateHook>> mActivateHooks;
+    std::vector<HOOK_ENTRY_T<DropHandler>> mDropHandlers;
+    std::atomic<uint32_t> mActivateHookId{0};
+    std::atomic<uint32_t> mDropHandlerId{0};
 };
 
 }  // namespace Vx

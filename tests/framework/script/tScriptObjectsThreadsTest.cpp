@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -57,6 +58,10 @@ TEST(ScriptObjectsThreads, HandlesOfObjectsThatDieMeanwhileReachNothing) {
         tScript::registerObject(object, 4 * sizeof(uint32_t));
         published.store(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)));
         std::this_thread::yield();
+        // The first object stays until a reader got through it, whatever the scheduling.
+        for (int spin = 0; i == 0 && spin < 5000 && reached.load() == 0; ++spin) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         tScript::unregisterObject(object);
         delete[] object;  // readers may still hold the address: it reaches nothing now
     }

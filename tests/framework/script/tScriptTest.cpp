@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -209,6 +211,29 @@ TEST_F(ScriptTest, BrokenHeadersAreRefusedAndTheScriptEndsAtOnce) {
         EXPECT_EQ(s.getState(), Vx::Task::STATE_DYING) << c.name;
         EXPECT_EQ(slot, 0u) << c.name;
     }
+}
+
+TEST_F(ScriptTest, ScriptsTogetherHoldABoundedAmountOfMemory) {
+    // About 60 MiB each: a few fit together, then set-ups are refused until one ends.
+    std::vector<uint8_t> image(20, 0);
+    const uint32_t threads = 1000;
+    const uint16_t local = 15000;
+    std::memcpy(&image[0], &threads, 4);
+    std::memcpy(&image[8], &local, 2);
+    image[17] = 1;
+    LogCapture log;
+    std::vector<std::unique_ptr<tScript>> scripts;
+    for (int i = 0; i < 8; ++i) {
+        auto s = std::make_unique<tScript>();
+        if (!s->setup(image.data(), image.size(), 0, "big.vxs")) break;
+        scripts.push_back(std::move(s));
+    }
+    EXPECT_GE(scripts.size(), 1u);
+    EXPECT_LE(scripts.size(), 4u);
+    EXPECT_TRUE(log.contains("tScript::setup: scripts already hold too much memory (big.vxs"));
+    scripts.front()->terminate();
+    tScript again;
+    EXPECT_TRUE(again.setup(image.data(), image.size(), 0, "big.vxs"));
 }
 
 TEST_F(ScriptTest, IntegerAndFractionalWaitsRunOnTheRightUpdate) {

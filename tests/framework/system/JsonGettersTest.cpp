@@ -371,3 +371,38 @@ TEST(JsonGetters, FindAndArrayAccess) {
 }
 
 }  // namespace
+
+namespace {
+
+// picojson throws for numbers no double holds; files from outside must get an error instead.
+TEST(JsonParse, NumbersOutOfRangeAreSyntaxErrors) {
+    struct Case {
+        const char* mText;
+        bool mbError;
+        const char* mValue;  // the document's serialised form when no error
+    };
+    const Case cases[] = {
+        {R"({"a":[1,"2"]})", false, R"({"a":[1,"2"]})"},
+        {R"({"a":1e999})", true, "null"},
+        {R"({"a":[0,{"b":-1e400}]})", true, "null"},
+        {R"({"a":1e308})", false, nullptr},
+        {R"({"a":)", true, nullptr},
+        {"", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.mText;
+        picojson::value root;
+        std::string error = "stale";
+        Vx::jsonParse(root, text.data(), text.data() + text.size(), &error);
+        EXPECT_EQ(!error.empty(), c.mbError) << c.mText << ": " << error;
+        if (c.mValue) {
+            EXPECT_EQ(root.serialize(), c.mValue) << c.mText;
+        }
+    }
+    picojson::value root;
+    const std::string huge = "[1e999]";
+    Vx::jsonParse(root, huge.data(), huge.data() + huge.size(), nullptr);  // no error wanted: no throw either
+    EXPECT_TRUE(root.is<picojson::null>());
+}
+
+}  // namespace

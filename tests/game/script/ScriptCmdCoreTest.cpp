@@ -1,6 +1,8 @@
 // Command groups 0, 2 and 3, and how the command set meets broken scripts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "ScriptCmdTestSupport.h"
 #include "system/APP_SETUP_T.h"
 #include "system/sTask.h"
@@ -210,6 +212,11 @@ TEST(ScriptCmdWeighted, DrawsWalkThePairsInOrder) {
                                            {tenTen, 100, 1}}) {
         EXPECT_EQ(scriptCmd_pickWeighted(c.weights, 2, c.r), c.pick) << c.r;
     }
+    // Weights are raw image words: extreme ones walk on without overflowing the remainder.
+    const int32_t negative[3] = {INT32_MIN, INT32_MIN, 5};
+    EXPECT_EQ(scriptCmd_pickWeighted(negative, 3, 100), 2);
+    const int32_t huge[3] = {-5, INT32_MAX, INT32_MAX};
+    EXPECT_EQ(scriptCmd_pickWeighted(huge, 3, 100), 1);
 }
 
 TEST_F(ScriptCmdTest, ChildScriptsRunAsTasksAndFollowTheirParent) {

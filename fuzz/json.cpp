@@ -1,0 +1,123 @@
+// JSON resources and the typed getters: the document as the JSON callback parses it, every
+// typed getter on every key of every object it holds (the root, and the objects inside the
+// arrays that data files list their rows in), and the same bytes as a data file held by the
+// JSON utility, whose array lookups raise the library's type error by design.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include <picojson.h>
+
+#include "file/cJsonUtil.h"
+#include "file/cResourceJson.h"
+#include "file/sFile.h"
+#include "support/FuzzSupport.h"
+#include "system/JsonGetters.h"
+
+namespace {
+
+constexpr const char* kPath = "Param/Fuzz.json";
+
+void readKey(const picojson::object& object, const char* key) {
+    int8_t s8 = 0;
+    int16_t s16 = 0;
+    int32_t s32 = 0;
+    uint32_t u32 = 0;
+    bool flag = false;
+    float f = 0.0f;
+    double d = 0.0;
+    std::string text;
+    Vx::jsonGetS8(s8, object, key);
+    Vx::jsonGetS16(s16, object, key);
+    Vx::jsonGetS32(s32, object, key);
+    Vx::jsonGetU32(u32, object, key);
+    Vx::jsonGetBool(flag, object, key);
+    Vx::jsonGetFloat(f, object, key);
+    Vx::jsonGetDouble(d, object, key);
+    Vx::jsonGetString(text, object, key);
+
+    Vx::Vec2 v2{};
+    Vx::Vec3 v3{};
+    Vx::Vec4 v4{};
+    Vx::ColorF colour{};
+    Vx::jsonGetVec2(v2, object, key);
+    Vx::jsonGetVec3(v3, object, key);
+    Vx::jsonGetVec4(v4, object, key);
+    Vx::jsonGetVec4(colour, object, key);
+
+    int16_t range[2] = {};
+    uint8_t bytes[2] = {};
+    float floats[2] = {};
+    uint32_t words[2] = {};
+    Vx::jsonGetRangeInt(range, object, key);
+    Vx::jsonGetBytePair(bytes, object, key);
+    Vx::jsonGetFloat2(floats, object, key);
+    Vx::jsonGetU32Pair(words, object, key);
+
+    Vx::EASING_DESC_S16_T easeS16{};
+    Vx::EASING_DESC_T ease{};
+    Vx::EASING_DESC_VEC3_T easeVec3{};
+    Vx::EASING_DESC_SPREAD_T spread{};
+    Vx::jsonGetEasingDescS16(easeS16, object, key);
+    Vx::jsonGetEasingDesc(ease, object, key);
+    Vx::jsonGetEasingDescVec3(easeVec3, object, key);
+    Vx::jsonGetEasingDescSpread(spread, object, key);
+
+    Vx::cRangeValue<uint16_t> rangeU16{0, 0};
+    Vx::cRangeValue<float> rangeFloat{0.0f, 0.0f};
+    Vx::cRangeValue<Vx::Vec3> rangeVec3{Vx::Vec3{}, Vx::Vec3{}};
+    Vx::jsonGetRangeU16(rangeU16, object, key);
+    Vx::jsonGetRangeFloat(rangeFloat, object, key);
+    Vx::jsonGetRangeVec3(rangeVec3, object, key);
+}
+
+void readObject(const picojson::object& object, int depth) {
+    Vx::cRangeValue<Vx::Vec2> eyes{Vx::Vec2{}, Vx::Vec2{}};
+    Vx::cRangeValue<Vx::ColorF> colours{Vx::ColorF{}, Vx::ColorF{}};
+    Vx::jsonGetRangeVec2EyeLimit(eyes, object);
+    Vx::jsonGetRangeColorF(colours, object);
+    for (const auto& [key, value] : object) {
+        readKey(object, key.c_str());
+        Vx::jsonFind(object, key.c_str());
+        if (depth > 0 && value.is<picojson::array>()) {
+            for (const picojson::value& element : Vx::jsonGetArray(value)) {
+                if (element.is<picojson::object>()) readObject(element.get<picojson::object>(), depth - 1);
+            }
+        }
+    }
+    readKey(object, "");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    yoha::fuzz::enterTempFolder();
+    static Vx::sFile* file = new Vx::sFile(1);
+
+    const Vx::cResourceJson json(nullptr, reinterpret_cast<const char*>(data), size);
+    if (json.getRoot().is<picojson::object>()) readObject(json.getRoot().get<picojson::object>(), 2);
+
+    yoha::fuzz::writeDataFile(kPath, data, size);
+    {
+        const Vx::cJsonUtil util(kPath);
+        if (const Vx::cResourceJson* held = util.getJson()) {
+            if (held->getRoot().is<picojson::object>()) {
+                for (const auto& [key, value] : held->getRoot().get<picojson::object>()) {
+                    try {
+                        util.getObject(key.c_str());
+                    } catch (const std::runtime_error&) {
+                        // A member that is not an array: the documented type error.
+                    }
+                }
+            }
+        }
+        try {
+            util.getObject("-");
+        } catch (const std::runtime_error&) {
+        }
+    }
+    // The utility released its reference; nothing of the file stays registered.
+    (void)file;
+    return 0;
+}

@@ -1,0 +1,71 @@
+// Script images: a game script task set up on the bytes and run for a few frames of the task
+// scheduler with the game's command table (child scripts and messages included). Every game
+// command group is registered behind a counter that ends a thread's run once the input's
+// instruction budget is spent, so a loop in the input cannot hang the target; the HUD groups
+// behind them cannot jump and need no counter.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "hud/tScriptCmdHud.h"
+#include "script/ScriptCmdGroups.h"
+#include "script/tScriptCmd.h"
+#include "support/FuzzSupport.h"
+#include "system/cRandomPool.h"
+#include "system/sTask.h"
+#include "system/sTimer.h"
+
+namespace {
+
+constexpr uint32_t kFrames = 4;
+constexpr uint32_t kInstructionBudget = 2000;
+
+Vx::ScriptCommandGroup gGameGroups[tScriptCmd::kGameGroupCount];
+uint32_t gBudget = 0;
+
+void budgetedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group) {
+    if (gBudget == 0) {
+        ip = nullptr;  // the thread resumes here next frame, when there is budget again
+        return;
+    }
+    --gBudget;
+    gGameGroups[group](script, record, ip, group);
+}
+
+void registerBudgetedCommands() {
+    for (size_t group = 0; group < tScriptCmd::kGameGroupCount; ++group) {
+        gGameGroups[group] = scriptCmd_getGameGroup(static_cast<uint8_t>(group));
+        Vx::tScript::addCommandGroup(budgetedGroup);
+    }
+    tScriptCmdHud::registerCommands();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    yoha::fuzz::enterTempFolder();
+    static const bool registered = [] {
+        registerBudgetedCommands();
+        return true;
+    }();
+    (void)registered;
+    static Vx::sTimer* timer = [] {
+        Vx::sTimer::Clock clock;
+        clock.counter = [] { return int64_t{0}; };
+        clock.frequency = [] { return int64_t{1000000000}; };
+        clock.sleepMs = [](uint32_t) {};
+        return new Vx::sTimer(clock);
+    }();
+    (void)timer;
+    Vx::cRandomPool pool(1, 12345);
+
+    gBudget = kInstructionBudget;
+    {
+        Vx::sTask tasks(1);
+        auto* script = new tScriptCmd(std::vector<uint8_t>(data, data + size), "fuzz.vxs", nullptr);
+        tasks.add(script, 0, true);
+        for (uint32_t frame = 0; frame < kFrames; ++frame) tasks.updateFrame();
+        // The scheduler deletes the script, its children and anything still queued.
+    }
+    return 0;
+}

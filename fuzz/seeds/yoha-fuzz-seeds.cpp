@@ -1,0 +1,331 @@
+// Writes the seed corpora and dictionaries of the fuzz targets with the project's own writers:
+// the archive writer, the save layer (the game's own save of a fresh state, and the layer's
+// writer with other flags), the configuration writers, the script assembler, and the table
+// and JSON texts of the tests' fixtures.
+//
+//   yoha-fuzz-seeds FUZZ_FOLDER    writes FUZZ_FOLDER/corpus/<target>/* and FUZZ_FOLDER/<target>.dict
+//
+// The same build writes the same files, so the corpus in the repository can be remade at will.
+#include <picojson.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/cArchiveWriter.h"
+#include "file/sFile.h"
+#include "file/sSave.h"
+#include "sConfig.h"
+#include "script/VxsAssembler.h"
+#include "state/cGameData.h"
+#include "state/cSystemData.h"
+#include "state/sSave.h"
+#include "state/sSpec.h"
+#include "support/FuzzSupport.h"
+#include "system/cRandomPool.h"
+#include "system/sConfig.h"
+#include "system/sTimer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path gOut;
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void seed(const std::string& target, const std::string& name, const std::string& bytes) {
+    writeBytes(gOut / "corpus" / target / name, bytes);
+}
+
+std::string asString(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// libFuzzer's dictionary format: one quoted entry a line, bytes outside printable ASCII
+// (and the quote and backslash) escaped.
+void dictionary(const std::string& target, const std::set<std::string>& words) {
+    std::string text = "# Written by yoha-fuzz-seeds.\n";
+    for (const std::string& word : words) {
+        if (word.empty()) continue;
+        text += '"';
+        for (const unsigned char c : word) {
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x7F) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+                text += escaped;
+            } else {
+                text += static_cast<char>(c);
+            }
+        }
+        text += "\"\n";
+    }
+    writeBytes(gOut / (target + ".dict"), text);
+}
+
+// Every object key of a JSON text, quoted as it stands in a file.
+void collectKeys(const picojson::value& value, std::set<std::string>& keys) {
+    if (value.is<picojson::object>()) {
+        for (const auto& [key, member] : value.get<picojson::object>()) {
+            keys.insert("\"" + key + "\"");
+            collectKeys(member, keys);
+        }
+    } else if (value.is<picojson::array>()) {
+        for (const picojson::value& element : value.get<picojson::array>()) collectKeys(element, keys);
+    }
+}
+
+void collectKeys(const std::string& text, std::set<std::string>& keys) {
+    picojson::value root;
+    const std::string error = picojson::parse(root, text);
+    if (!error.empty()) throw std::runtime_error("writer produced bad JSON: " + error);
+    collectKeys(root, keys);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void archiveSeeds() {
+    const std::vector<uint8_t> nested = [] {
+        yoha::tools::cArchiveWriter inner;
+        inner.add("Inner/deep.json", std::string_view(R"({"x":"1"})"));
+        return inner.build();
+    }();
+    const struct {
+        const char* mName;
+        yoha::tools::ArchiveOptions mOptions;
+    } kinds[] = {{"plain.arc", {false, false}},
+                 {"lz4.arc", {true, false}},
+                 {"scrambled.arc", {false, true}},
+                 {"lz4-scrambled.arc", {true, true}}};
+    for (const auto& kind : kinds) {
+        yoha::tools::cArchiveWriter writer(kind.mOptions);
+        writer.add("Param/a.json", std::string_view(R"({"List":[{"x":"1"}]})"));
+        writer.add("Param/Game/t.csv", std::string_view("Name,Value\rA,1\rB,0x10\r"));
+        writer.add("Data/b.bin", std::string(300, 'b'));
+        writer.add("Model/tree.zkmdl", std::string_view("model"), 1);
+        writer.add("Arc/inner.arc", std::span<const uint8_t>(nested));
+        seed("archive", kind.mName, asString(writer.build()));
+    }
+    seed("archive", "empty.arc", asString(yoha::tools::cArchiveWriter().build()));
+    dictionary("archive", {"KVR0", std::string("\x03\x00", 2), ".arc", ".json", ".csv", ".zkmdl", "Param/"});
+}
+
+// A capturing back-end for the save layer's writer: the file it would store.
+class CaptureSave : public Vx::sSave {
+public:
+    ~CaptureSave() override { stopSaveThread(); }
+    bool writeRaw(WRITEINFO_T&, const HEADER_T*, const std::vector<uint8_t>& bytes) override {
+        mBytes = asString(bytes);
+        return true;
+    }
+    std::string mBytes;
+};
+
+void saveAndConfigSeeds() {
+    Vx::sTimer::Clock clock;
+    clock.counter = [] { return int64_t{0}; };
+    clock.frequency = [] { return int64_t{1000000000}; };
+    clock.sleepMs = [](uint32_t) {};
+    Vx::sTimer timer(clock);
+    Vx::cRandomPool pool(1, 12345);
+    fs::create_directories("dataWin/Savedata");
+
+    std::string gameBody;
+    std::string systemBody;
+    {
+        Vx::sFile file(1);
+        sSpec spec;
+        ::sConfig config;
+        {
+            // The game's own save of a fresh state: slot 0, the system file and, as the first
+            // save of slot 0 in a run, the configuration file.
+            ::sSave save;
+            save.saveGame(0, false, 0.0f);
+            for (int i = 0; i < 10000 && !save.isIdle(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            save.waitQueueEmpty();
+        }
+        seed("save", "game00", readBytes("dataWin/Savedata/game00"));
+        seed("save", "system", readBytes("dataWin/Savedata/system"));
+        seed("config", "YohaConfig.json", readBytes("YohaConfig.json"));
+
+        cGameData game;
+        game.capture();
+        gameBody = game.toJson();
+        cSystemData system;
+        system.capture();
+        systemBody = system.toJson();
+
+        config.mLanguage = 3;
+        config.mFlags = ::sConfig::FLAG_TEMPERATURE_F | ::sConfig::FLAG_AUTO_SAVE_LATEST;
+        config.mFpsLimit = 30;
+        config.mLastSaveSlot = 2;
+        seed("config", "changed.json", config.makeFileText());
+    }
+    {
+        Vx::sConfig engine;
+        seed("config", "engine.json", engine.makeFileText());
+    }
+    seed("json", "gamebody.json", gameBody);
+    seed("json", "systembody.json", systemBody);
+
+    // The layer's writer with the other flag sets: a plain body with and without checksum.
+    {
+        CaptureSave capture;
+        const struct {
+            const char* mName;
+            const std::string* mpBody;
+            uint32_t mVersion;
+            const char* mIdentifier;
+            uint8_t mFlags;
+        } files[] = {
+            {"game00-plain", &gameBody, ::sSave::kGameVersion, ::sSave::kGameIdentifier, Vx::sSave::WRITE_CHECKSUM},
+            {"system-plain", &systemBody, ::sSave::kSystemVersion, ::sSave::kSystemIdentifier, 0},
+        };
+        for (const auto& f : files) {
+            Vx::sSave::WRITEINFO_T record;
+            record.mpData = f.mpBody->data();
+            record.mSize = static_cast<uint32_t>(f.mpBody->size());
+            record.mVersion = f.mVersion;
+            record.mFileName = f.mName;
+            record.mIdentifier = f.mIdentifier;
+            record.mFlags = f.mFlags;
+            if (!capture.write(record)) throw std::runtime_error("the save writer refused a seed");
+            seed("save", f.mName, capture.mBytes);
+        }
+    }
+
+    std::set<std::string> saveWords = {::sSave::kGameIdentifier, ::sSave::kSystemIdentifier, "\"_f\""};
+    collectKeys(gameBody, saveWords);
+    collectKeys(systemBody, saveWords);
+    dictionary("save", saveWords);
+
+    std::set<std::string> configWords;
+    collectKeys(readBytes(gOut / "corpus" / "config" / "changed.json"), configWords);
+    collectKeys(readBytes(gOut / "corpus" / "config" / "engine.json"), configWords);
+    configWords.insert("0x");
+    dictionary("config", configWords);
+}
+
+void tableSeeds() {
+    // The converted CSV dialect: rows end with a carriage return, "\1" stands for a comma.
+    seed("csv", "columns.csv",
+         "Name,Pos_X,Pos_Y,Pos_Z,Col_R,Col_G,Col_B,Col_A,Colour\r"
+         "Tree,1.5,2,-3,0.5,0.25,1,0.75,255 0 0\r"
+         "Rock,,4,5,1,1,1,1,0x10 0x20 0x30 0x40\r"
+         "Short,1\r");
+    static const char kDialect[] = "a,b,c\rx\\1y,,\\1\\1\r,2,3\r,\r1,2\n3,4\r\r5,6\0tail";
+    seed("csv", "dialect.csv", std::string(kDialect, sizeof(kDialect) - 1));
+    seed("csv", "flags.csv",
+         "Name,Type,Default,Target,Scenario\r305_Kappa_TanboHelp,bool,0,1,305\r12a_X,s32,0,5,-\r"
+         "X_12,f32,0.5,1.0,-\r");
+    dictionary("csv", {"\r", ",", "\\1", "_X", "_Y", "_Z", "_R", "_G", "_B", "_A", "0x"});
+
+    seed("csvtext", "languages.csvtxt",
+         "Code,Japanese,English,ChineseT,ChineseS,Korean,Spanish\r"
+         "Title,T0,T1,T2,T3,T4,T5\r"
+         "Talk_1,A0,A1,A2,A3,A4,A5\r"
+         "Talk_2,B0,B1,B2,B3,B4,B5\r"
+         "Talk_1,C0,C1,C2,C3,C4,C5\r"
+         "Hint_Night_00,N0,N1\r");
+    seed("csvtext", "unnamed.csvtxt", "Code,Text\rMenu_,x\r_0,y\rName,z\\1w\r");
+    dictionary("csvtext", {"Japanese", "English", "ChineseT", "ChineseS", "Korean", "Spanish", "_0", "_", "\r",
+                           ","});
+
+    seed("json", "list.json", R"({"List":[{"x":"1"}]})");
+    seed("json", "getters.json",
+         R"({"-":[{"mPos":"1,2,3","mPos7":"1,2,3,4,5,6,7","mRange":"1,5","mEase":"0,1,2,3",)"
+         R"("mColor":"1,0,0,1,0,1,0,1","mEyeLimitUv":"0,0,1,1","flag":"1","hex":"0xFFFFFFFF",)"
+         R"("octal":"017","f":"1.5","n":-2.5e3,"t":true,"s":"text"}],"LevelData":[{"mParameter":"150"}]})");
+    dictionary("json", {"{", "}", "[", "]", "\"-\"", "\"mColor\"", "\"mEyeLimitUv\"", "0x", "true", "null",
+                        "\\u00", ",", ":"});
+
+    // The state tables, in the target's order, each after the separator line.
+    const std::string separator = "\n--next--\n";
+    const std::string tables[] = {
+        "Name,Type,Default,Target,Scenario\r201_InasakuComplete,bool,0,1,-\rFreePlay,bool,0,1,-\r"
+        "305,bool,0x1,0,0x130\r12a_X,s32,0,5,-\rX_12,f32,0.5,1.0,-\r101_Do_Main_Cove_First,bool,0,1,-\r",
+        "Name,Number,Stage,Area,Flag\rFirst,101,Cove,-,101_Do_Main_Cove_First\rSecond,0xC9,-,-,-\r",
+        R"({"-":[{"Home":"1,0x10","Nowhere":"7","_e":"0"},5]})",
+        R"({"-":[{"EventFlag":"201_InasakuComplete","Date":"1/Spring/3","Hour":"12"}]})",
+        R"({"LevelData":[{"mParameter":"150","mEnemyAttack":"1.5","mNutorient":"0.5"},)"
+        R"({"mParameter":"300","mEnemyAttack":"2","mNutorient":"0.75"}]})",
+        R"({"World_TimeRange":[{"Morning":"0,60","Day":"60,180"}]})",
+        "Name,Bg,Pos,Rot,Col,Anm,Per,Time,Member,Any,All,None,NotAll,Flag\r"
+        "Idle,Home,0 0 0,0,0,1,100,*Day,*Family,101_A,-,102_B\n103_C,104_D,Idle\r"
+        "Odd,Home\nField,0 0 0\n1 2 3,0,0,1\n2,50\n50,Morning\nNight,Dud,-,-,-,-,Sleepy\r",
+    };
+    std::string all;
+    for (const std::string& table : tables) {
+        if (!all.empty()) all += separator;
+        all += table;
+    }
+    seed("statetables", "all", all);
+    seed("statetables", "flags-only", tables[0]);
+    dictionary("statetables", {separator, "bool", "s32", "f32", "Spring", "Summer", "Autumn", "Winter",
+                               "\"LevelData\"", "\"World_TimeRange\"", "\"EventFlag\"", "\"Date\"", "\"Hour\"",
+                               "*Day", "*Family", "Idle", "0x", "\r"});
+}
+
+void scriptSeeds() {
+    const struct {
+        const char* mName;
+        const char* mText;
+    } scripts[] = {
+        {"threads.vxs", ".script 3 0 4\n    1.5 n16=2, @t\n    1.5 n16=3, @t\n    1.0 n16=1\n    0.3\nt:  0.0\n"},
+        {"print.vxs", ".script 1 0 4\n    0.4 \"hello\"\n    0.5 r9\n    0.6\n    0.0\ntext: .string \"printed\"\n"},
+        {"calls.vxs", ".script 1 0 8\n    2.10 @sub\n    2.11 @sub2\n    0.0\nsub: 2.19\nsub2: 2.20\n"},
+        {"loop.vxs", ".script 1 0 4\ntop: 1.0 n16=1\n    2.9 @top\n"},
+        {"switch.vxs", ".script 1 0 4\n    2.30 $1, @a\na:  2.31 $2, @b, $100, @c, $0\nb:  0.0\nc:  0.0\n"},
+        {"child.vxs", ".script 1 0 4\n    3.1 #5, @child\n    0.0\nchild: .script 1 0 4\n    1.0 n16=1\n    0.0\n"},
+        {"message.vxs",
+         ".script 1 0 4\n    3.3 #-1, #7, #11, #0x3F800000, #-5\n    3.5 r9, #3, #8, #1, #2\n    0.0\n"
+         "msg: 3.8 $0\n    3.9 $1\n    3.10 $0\n    3.11 #11, $0\n    0.0\n"},
+        {"memory.vxs", ".script 2 8 16\n    2.10 @f\n    0.0\nf:  1.0 n16=2\n    2.19\n.word 1, 2, 3\n.float 1.5\n"},
+    };
+    for (const auto& script : scripts) {
+        const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(script.mText);
+        if (!result.ok()) {
+            throw std::runtime_error(std::string("script seed ") + script.mName + ": " + result.errorText());
+        }
+        seed("script", script.mName, asString(result.mImage));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: yoha-fuzz-seeds FUZZ_FOLDER\n");
+        return 2;
+    }
+    gOut = fs::absolute(argv[1]);
+    try {
+        yoha::fuzz::enterTempFolder();
+        archiveSeeds();
+        saveAndConfigSeeds();
+        tableSeeds();
+        scriptSeeds();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "yoha-fuzz-seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
