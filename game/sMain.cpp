@@ -87,7 +87,6 @@ constexpr uint32_t kProcessCapacity = 16;
 constexpr uint32_t kPrimLayerTable = 0x08030206;
 constexpr uint16_t kEffectSetting16 = 1035;
 constexpr uint32_t kEffectSetting32 = 0x10400000;
-constexpr uint32_t kAudioCategoryCount = 11;
 constexpr uint8_t kHudSetting8 = 7;
 constexpr uint16_t kHudSetting16 = 0x1020;
 constexpr uint8_t kPrintSettings = 8;
@@ -149,7 +148,7 @@ bool sMain::init(const char* appName) {
 
     Vx::initGraphics(config->mResolutionW, config->mResolutionH);
     Vx::sEffect* effect = new Vx::sEffect();
-    Vx::sAudio* audio = new Vx::sAudio();
+    Vx::sAudio* audio = new Vx::sAudio(Vx::nAudio::SETTING_T{100, 1, 0, 8});
 
     new Vx::sPause();
     new Vx::sCollision();
@@ -189,11 +188,12 @@ bool sMain::init(const char* appName) {
     const uint32_t shadowSize = Vx::sConfig::getShadowMapSize(config->mShadow);
     shadow->createTargets(shadowSize, shadowSize);
     effect->setSettings(kEffectSetting16, kEffectSetting32);
-    audio->setCategoryCount(kAudioCategoryCount);
-    audio->setUserVolume(Vx::sAudio::USER_VOLUME_MASTER, config->mSoundVolMaster);
-    audio->setUserVolume(Vx::sAudio::USER_VOLUME_BGM, config->mSoundVolBgm);
-    audio->setUserVolume(Vx::sAudio::USER_VOLUME_SE, config->mSoundVolSe);
-    audio->setUserVolume(Vx::sAudio::USER_VOLUME_VOICE, config->mSoundVolVoice);
+    audio->setTaskList(11);
+    Vx::cAudioVolume* volume = audio->getVolume();
+    volume->setLevel(Vx::cAudioVolume::SLOT_MASTER, config->mSoundVolMaster);
+    volume->setLevel(Vx::cAudioVolume::SLOT_BGM, config->mSoundVolBgm);
+    volume->setLevel(Vx::cAudioVolume::SLOT_SE, config->mSoundVolSe);
+    volume->setLevel(Vx::cAudioVolume::SLOT_VOICE, config->mSoundVolVoice);
     // The game's file-kind callbacks join the file manager here, after the framework's and in
     // their fixed order, as their tables are built; the villager schedules are the seventh.
     file->addReadCallback(new cFileReadCbCsvNpcSchedule());

@@ -12,6 +12,7 @@ void sAudio::updateFades(float dt) {
         FADE_T& fade = mFades[i];
         if (!fade.mbActive) continue;
         fade.mValue.update(dt);
-        if (audio) audio->setCategoryVolume(i, fade.mValue.mCurrent);
+        // The first four fades are the engine's category and master gains.
+        if (audio && i < audio->getVolume()->getSlotCount()) audio->getVolume()->setGain(i, fade.mValue.mCurrent);
     }
 }

@@ -80,8 +80,8 @@ void readU16(const picojson::object& settings, const char* key, uint16_t& field)
 }
 
 uint8_t volumeOf(const sAudio& audio, uint32_t index) {
-    const int32_t volume = audio.getUserVolume(index);
-    return static_cast<uint8_t>(volume < 0 ? 0 : (volume > 255 ? 255 : volume));
+    const uint32_t level = audio.getVolume()->getLevel(index);
+    return static_cast<uint8_t>(level > 255 ? 255 : level);
 }
 
 // Every number and flag is written as unsigned decimal text; flags as 0 or 1.
@@ -236,10 +236,10 @@ void sConfig::write(std::string& text) {
     if (const sTimer* timer = sTimer::get()) mWaitMode = timer->mWaitMode;
     if (const sCamera* camera = sCamera::get()) mFreeCameraType = camera->mFreeCameraType;
     if (const sAudio* audio = sAudio::get()) {
-        mSoundVolMaster = volumeOf(*audio, sAudio::USER_VOLUME_MASTER);
-        mSoundVolBgm = volumeOf(*audio, sAudio::USER_VOLUME_BGM);
-        mSoundVolSe = volumeOf(*audio, sAudio::USER_VOLUME_SE);
-        mSoundVolVoice = volumeOf(*audio, sAudio::USER_VOLUME_VOICE);
+        mSoundVolMaster = volumeOf(*audio, cAudioVolume::SLOT_MASTER);
+        mSoundVolBgm = volumeOf(*audio, cAudioVolume::SLOT_BGM);
+        mSoundVolSe = volumeOf(*audio, cAudioVolume::SLOT_SE);
+        mSoundVolVoice = volumeOf(*audio, cAudioVolume::SLOT_VOICE);
     }
 
     writeNumber(text, "mbFirstBoot", mbFirstBoot);

@@ -233,8 +233,9 @@ protected:
         return mChannels.back().get();
     }
 
-    Vx::sAudio mAudio;
+    // The engine kills its listed channels when it goes, so they outlive it.
     std::vector<std::unique_ptr<C>> mChannels;
+    Vx::sAudio mAudio;
     P mPause;
 };
 
@@ -319,8 +320,8 @@ TEST_F(PauseSound, HooksReplaceTheSoundHandling) {
 
 TEST(AudioResumeAll, ExclusionMaskSparesCategoriesButNeverEnv) {
     using C = Vx::cAudioChannel;
+    C channels[4];  // outlive the engine, which kills its listed channels
     Vx::sAudio audio;
-    C channels[4];
     for (uint8_t i = 0; i < 4; ++i) {
         channels[i].mCategory = i;
         channels[i].mChannelState = C::CH_PAUSED;

@@ -305,10 +305,10 @@ TEST(sConfig, WritingTakesTheLiveValuesOfTheTimerAndTheAudio) {
     Vx::sTimer timer;
     timer.mWaitMode = 2;
     Vx::sAudio audio;
-    audio.setUserVolume(Vx::sAudio::USER_VOLUME_MASTER, 50);
-    audio.setUserVolume(Vx::sAudio::USER_VOLUME_BGM, 40);
-    audio.setUserVolume(Vx::sAudio::USER_VOLUME_SE, 400);  // limited to the maximum
-    audio.setUserVolume(Vx::sAudio::USER_VOLUME_VOICE, 0);
+    audio.getVolume()->setLevel(Vx::cAudioVolume::SLOT_MASTER, 50);
+    audio.getVolume()->setLevel(Vx::cAudioVolume::SLOT_BGM, 40);
+    audio.getVolume()->setLevel(Vx::cAudioVolume::SLOT_SE, 400);  // limited to the maximum
+    audio.getVolume()->setLevel(Vx::cAudioVolume::SLOT_VOICE, 0);
     const std::string text = config->makeFileText();
     EXPECT_EQ(config->mWaitMode, 2);
     EXPECT_NE(text.find("\"mWaitMode\"\t: \"2\",\n"), std::string::npos);
