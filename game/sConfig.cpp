@@ -45,21 +45,6 @@ constexpr const char* kFlagNames[sConfig::kFlagCount] = {
     "Debug_PvRecord",
 };
 
-// The configuration is read before the logger exists; complaints then go to the debug output.
-void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void report(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    if (Vx::sLogger* logger = Vx::sLogger::get()) {
-        logger->warning("%s", text);
-    } else {
-        Zarnik::debugPrint("%s", text);
-    }
-}
-
 // Positions in the model's row of the pad manager's button table, by action.
 constexpr uint8_t kDefaultPositions[PAD_CONFIG_T::kActionCount] = {0, 1, 3, 2, 4, 5, 10, 3, 2, 0, 1, 5, 4};
 
@@ -173,12 +158,12 @@ void sConfig::refreshDebugFlags() {
 
 void sConfig::readPads(const picojson::value& pads) {
     if (!pads.is<picojson::array>()) {
-        report("YohaConfig.json: \"Pads\" is not an array; skipped");
+        Vx::reportConfigProblem("YohaConfig.json: \"Pads\" is not an array; skipped");
         return;
     }
     for (const picojson::value& element : pads.get<picojson::array>()) {
         if (!element.is<picojson::object>()) {
-            report("YohaConfig.json: an element of \"Pads\" is not an object; skipped");
+            Vx::reportConfigProblem("YohaConfig.json: an element of \"Pads\" is not an object; skipped");
             continue;
         }
         const picojson::object& object = element.get<picojson::object>();
@@ -222,11 +207,11 @@ void sConfig::readPad(PAD_CONFIG_T& record, const picojson::object& element) {
     if (record.mModel != 0 || uUniqueId >= kPresetFromIdFirst) {
         if (const picojson::value* buttons = Vx::jsonFind(element, "Buttons")) {
             if (!buttons->is<picojson::array>()) {
-                report("YohaConfig.json: \"Buttons\" of \"%s\" is not an array; skipped", name.c_str());
+                Vx::reportConfigProblem("YohaConfig.json: \"Buttons\" of \"%s\" is not an array; skipped", name.c_str());
             } else {
                 for (const picojson::value& entry : buttons->get<picojson::array>()) {
                     if (!entry.is<std::string>()) {
-                        report("YohaConfig.json: an element of \"Buttons\" is not a text; skipped");
+                        Vx::reportConfigProblem("YohaConfig.json: an element of \"Buttons\" is not a text; skipped");
                         continue;
                     }
                     const std::string& text = entry.get<std::string>();

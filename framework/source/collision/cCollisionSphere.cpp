@@ -9,18 +9,8 @@
 
 namespace Vx {
 
-namespace {
-
-// Inline forms for the pair tests, which run many times a frame.
-inline float lengthOf(const Vec3& v) {
-    return std::sqrt(Vec3::lengthSq(v));
-}
-
-inline float distanceOf(const Vec3& a, const Vec3& b) {
-    return lengthOf(a - b);
-}
-
-}  // namespace
+using collisionMath::distanceOf;
+using collisionMath::lengthOf;
 
 Vec3 cCollisionSphere::getPosition() const {
     return mbEnabled ? mAttachment.getPosition() : Vec3();

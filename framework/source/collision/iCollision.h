@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "math/Color.h"
@@ -6,6 +7,16 @@
 #include "math/cAttachment.h"
 
 namespace Vx {
+
+// Inline forms for the pair tests, which run many times a frame.
+namespace collisionMath {
+inline float lengthOf(const Vec3& v) {
+    return std::sqrt(Vec3::lengthSq(v));
+}
+inline float distanceOf(const Vec3& a, const Vec3& b) {
+    return lengthOf(a - b);
+}
+}  // namespace collisionMath
 
 // A collision shape. Shapes hold no transform of their own: they are bound through an
 // attachment and read their world position from it on every query. Pair tests are double

@@ -1,18 +1,6 @@
 #include "graphics/cCaptureFade.h"
 
-#include "system/sTimer.h"
-
 namespace Vx {
-
-namespace {
-
-// The fade follows the timer, not a task, so game slow motion and pause do not stretch it.
-float timerDelta() {
-    sTimer* timer = sTimer::get();
-    return timer ? timer->getDeltaTime() : 1.0f;
-}
-
-}  // namespace
 
 cCaptureFade::cCaptureFade() : iTransition(kLayer) {
     mAlpha.setValue(0.0f);

@@ -1,6 +1,7 @@
 #include "graphics/iTransition.h"
 
 #include "graphics/sRenderer.h"
+#include "system/sTimer.h"
 
 namespace Vx {
 
@@ -11,6 +12,11 @@ iTransition::iTransition(uint8_t layer) : mLayer(layer) {
 
 iTransition::~iTransition() {
     if (sRenderer* renderer = sRenderer::get()) renderer->removeTransition(mId);
+}
+
+float iTransition::timerDelta() {
+    sTimer* timer = sTimer::get();
+    return timer ? timer->getDeltaTime() : 1.0f;
 }
 
 }  // namespace Vx

@@ -27,6 +27,9 @@ public:
 protected:
     // Takes the next id from the renderer's counter (0 without a renderer).
     explicit iTransition(uint8_t layer);
+    // The frame's step for fades: they follow the timer, not a task, so game slow motion
+    // and pause do not stretch them.
+    static float timerDelta();
 
 private:
     int32_t mId;

@@ -22,6 +22,19 @@
 
 namespace Vx {
 
+void reportConfigProblem(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    if (sLogger* logger = sLogger::get()) {
+        logger->warning("%s", text);
+    } else {
+        Zarnik::debugPrint("%s", text);
+    }
+}
+
 namespace {
 
 constexpr sConfig::RESOLUTION_T kResolutions[] = {
@@ -35,29 +48,13 @@ constexpr uint8_t kOldLanguages[] = {0, 1, 2, 4};
 
 constexpr uint32_t kShadowMapSizes[sConfig::kShadowLevelCount] = {0, 512, 1024, 2048, 4096};
 
-// The configuration is read at start-up before the logger exists; its complaints then go to the
-// debug output so they are not lost.
-void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void report(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    if (sLogger* logger = sLogger::get()) {
-        logger->warning("%s", text);
-    } else {
-        Zarnik::debugPrint("%s", text);
-    }
-}
-
 // The member of a key that holds one value. An array or an object there would read as the text
 // "array" or "object"; it is reported and the setting kept instead.
 bool hasSetting(const picojson::object& settings, const char* key) {
     const picojson::value* value = jsonFind(settings, key);
     if (!value) return false;
     if (value->is<picojson::array>() || value->is<picojson::object>()) {
-        report("sConfig::read: \"%s\" holds no single value; setting kept", key);
+        reportConfigProblem("sConfig::read: \"%s\" holds no single value; setting kept", key);
         return false;
     }
     return true;
@@ -137,17 +134,17 @@ bool sConfig::readOnMemory(const void* bytes, size_t length) {
 
 bool sConfig::readDocument(const picojson::value& root) {
     if (!root.is<picojson::object>()) {
-        report("sConfig::readOnMemory: the file is not a JSON object; defaults kept");
+        reportConfigProblem("sConfig::readOnMemory: the file is not a JSON object; defaults kept");
         return false;
     }
     const picojson::value* list = jsonFind(root.get<picojson::object>(), "-");
     if (!list || !list->is<picojson::array>()) {
-        report("sConfig::readOnMemory: the file has no array \"-\"; defaults kept");
+        reportConfigProblem("sConfig::readOnMemory: the file has no array \"-\"; defaults kept");
         return false;
     }
     const picojson::array& array = list->get<picojson::array>();
     if (array.empty() || !array.front().is<picojson::object>()) {
-        report("sConfig::readOnMemory: the array \"-\" holds no settings object; defaults kept");
+        reportConfigProblem("sConfig::readOnMemory: the array \"-\" holds no settings object; defaults kept");
         return false;
     }
     // The game's keys may still raise the JSON library's type error; a broken setting must not
@@ -155,7 +152,7 @@ bool sConfig::readDocument(const picojson::value& root) {
     try {
         read(array.front().get<picojson::object>());
     } catch (const std::exception& e) {
-        report("sConfig::readOnMemory: %s; the rest of the file was not read", e.what());
+        reportConfigProblem("sConfig::readOnMemory: %s; the rest of the file was not read", e.what());
         return false;
     }
     return true;
@@ -206,7 +203,7 @@ void sConfig::read(const picojson::object& settings) {
             if (languageName == kLanguageNames[i]) mLanguage = i;
         }
         if (mLanguage == kLanguageUnknown) {
-            report("sConfig::read: unknown language \"%s\"; English texts are used", languageName.c_str());
+            reportConfigProblem("sConfig::read: unknown language \"%s\"; English texts are used", languageName.c_str());
         }
     } else if (oldLanguage && mLanguage < 4) {
         // Only a number read from the old key is in the old numbering; the locale's default is
@@ -221,12 +218,12 @@ void sConfig::read(const picojson::object& settings) {
 
 void sConfig::bringLevelsIntoRange() {
     if (mShadow >= kShadowLevelCount) {
-        report("sConfig: shadow quality %u is past the last level; %u is used", mShadow,
+        reportConfigProblem("sConfig: shadow quality %u is past the last level; %u is used", mShadow,
                kShadowLevelCount - 1);
         mShadow = kShadowLevelCount - 1;
     }
     if (mBloom >= kBloomLevelCount) {
-        report("sConfig: bloom level %u is past the last level; %u is used", mBloom, kBloomLevelCount - 1);
+        reportConfigProblem("sConfig: bloom level %u is past the last level; %u is used", mBloom, kBloomLevelCount - 1);
         mBloom = kBloomLevelCount - 1;
     }
 }
@@ -313,7 +310,7 @@ void sConfig::setWindowMode(uint8_t mode) {
 
 void sConfig::setShadowQuality(uint8_t level) {
     if (level >= kShadowLevelCount) {
-        report("sConfig::setShadowQuality: level %u is past the last level; %u is used", level,
+        reportConfigProblem("sConfig::setShadowQuality: level %u is past the last level; %u is used", level,
                kShadowLevelCount - 1);
         level = kShadowLevelCount - 1;
     }
@@ -327,7 +324,7 @@ void sConfig::setShadowQuality(uint8_t level) {
 
 void sConfig::setBloom(uint8_t level) {
     if (level >= kBloomLevelCount) {
-        report("sConfig::setBloom: level %u is past the last level; %u is used", level, kBloomLevelCount - 1);
+        reportConfigProblem("sConfig::setBloom: level %u is past the last level; %u is used", level, kBloomLevelCount - 1);
         level = kBloomLevelCount - 1;
     }
     if (level == mBloom) return;
@@ -370,7 +367,7 @@ uint32_t sConfig::getShadowMapSize(uint8_t level) {
 
 int16_t sConfig::checkFpsLimit(int16_t limit) {
     if (limit > 0) return limit;
-    report("sConfig: frame-rate limit %d cannot pace frames; 60 is used", limit);
+    reportConfigProblem("sConfig: frame-rate limit %d cannot pace frames; 60 is used", limit);
     return 60;
 }
 

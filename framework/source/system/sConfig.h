@@ -12,6 +12,10 @@
 
 namespace Vx {
 
+// The configuration is read at start-up before the logger exists; its complaints then go to
+// the debug output so they are not lost.
+void reportConfigProblem(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 class cDebugMenuRoot;
 
 // The framework's settings: display, quality, sound, pad and developer switches, with their
