@@ -23,27 +23,8 @@ if ! [[ "$SECONDS_EACH" =~ ^[0-9]+$ ]] || [ "$SECONDS_EACH" -lt 1 ]; then
     exit 2
 fi
 
-./scripts/setup.sh
-
-# The fuzzer's compiler and runtime, installed like the build's own packages.
-FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
-missing=()
-for p in "${FUZZ_PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "Missing Debian packages. Run this once, then start again:"
-        echo "sudo apt-get update && sudo apt-get install -y ${missing[*]}"
-        exit 1
-    fi
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# The build's packages, and the fuzzer's compiler and runtime.
+./scripts/setup.sh clang-14 libclang-rt-14-dev
 
 TARGETS=()
 for source in fuzz/*.cpp; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, when any is missing.
 # As root it runs apt-get itself; otherwise it prints the one line to run and fails.
+# Packages named as arguments (a tool's own, such as the fuzzer's compiler) are added.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +10,7 @@ PACKAGES=(
     liblz4-dev picojson-dev libboost-dev libpng-dev libepoxy-dev libdw-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+    "$@"
 )
 
 missing=()
