@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -71,8 +72,8 @@ void BM_AudioFrame_128Channels(benchmark::State& state) {
     tasks.reset();
 }
 
-// Baseline: the same fades, effective volume and mono-to-stereo matrix in a plain loop,
-// set on 128 mixer voices directly.
+// Baseline: the same linear fades, effective volume, output gains and mono-to-stereo matrix
+// in a plain loop over flat records, set on 128 mixer voices directly.
 void BM_AudioFrame_128Channels_Baseline(benchmark::State& state) {
     platform::NullAudioOutput out(2);
     std::vector<int16_t> silence(kFrames);
@@ -80,9 +81,19 @@ void BM_AudioFrame_128Channels_Baseline(benchmark::State& state) {
     buffer.data = reinterpret_cast<const uint8_t*>(silence.data());
     buffer.bytes = kFrames * 2;
     buffer.loopCount = platform::kLoopInfinite;
+    struct Fade {
+        float start, end, time;
+        float step() {
+            const float value = start + (end - start) * (time / static_cast<float>(kFadeFrames));
+            time += 1.0f;
+            return value;
+        }
+    };
     struct Voice {
         platform::SourceVoice* voice;
-        float volume, pan, pitch;
+        Fade volume, pan, pitch;
+        float pauseGain = 1.0f, stopGain = 1.0f, balance = 0.0f;
+        std::array<float, 16> matrix{};
     };
     std::vector<Voice> voices;
     platform::PcmFormat format;
@@ -92,23 +103,33 @@ void BM_AudioFrame_128Channels_Baseline(benchmark::State& state) {
         platform::SourceVoice* v = out.mixer().createVoice(format, nullptr);
         v->submit(buffer);
         v->start();
-        voices.push_back({v, 0.2f, -1.0f, 0.5f});
+        voices.push_back({v, {0.2f, 1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f}, {0.5f, 1.5f, 0.0f}});
     }
-    const float step = 1.0f / static_cast<float>(kFadeFrames);
-    const float gains[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const uint32_t levels[4] = {100, 100, 100, 100};
+    const std::array<float, 4> gains = {1.0f, 1.0f, 1.0f, 1.0f};
+    const std::array<uint32_t, 4> levels = {100, 100, 100, 100};
     const float full = 100.0f;
+    const uint32_t speakerBits = out.mixer().speakerBits();
+    benchmark::DoNotOptimize(speakerBits);
     for (auto _ : state) {
         for (Voice& v : voices) {
-            v.volume += 0.8f * step;
-            v.pan += 2.0f * step;
-            v.pitch += step;
-            const float factor = gains[1] * gains[3] * (static_cast<float>(levels[1]) / full) *
-                                 (static_cast<float>(levels[3]) / full);
-            v.voice->setVolume(v.volume * factor);
-            const float matrix[2] = {(1.0f - v.pan) * 0.5f, (1.0f + v.pan) * 0.5f};
-            v.voice->setOutputMatrix(1, 2, matrix);
-            v.voice->setFrequencyRatio(v.pitch);
+            const float volume = v.volume.step();
+            const float pan = std::clamp(v.pan.step(), -1.0f, 1.0f);
+            const float pitch = std::clamp(v.pitch.step(), 0.01f, 2.0f);
+            const float category = (gains[1] * gains[3]) *
+                                   ((static_cast<float>(levels[1]) / full) * (static_cast<float>(levels[3]) / full));
+            v.voice->setVolume(v.pauseGain * volume * v.stopGain * category);
+            const bool rear = speakerBits & 0x18u;
+            const float b = rear ? v.balance : 0.0f;
+            float left = (1.0f - pan) * 0.5f, right = (1.0f + pan) * 0.5f;
+            if (b < 0.0f) {
+                left *= 1.0f + b;
+                right *= 1.0f + b;
+            }
+            v.matrix.fill(0.0f);
+            v.matrix[0] = left;
+            v.matrix[1] = right;
+            v.voice->setOutputMatrix(1, 2, v.matrix.data());
+            v.voice->setFrequencyRatio(pitch);
         }
         benchmark::ClobberMemory();
     }
