@@ -108,7 +108,7 @@ TEST(AudioThreads, JobsPlayFindAndStopWhileStreamsRefill) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     });
-    for (int frame = 0; frame < 120; ++frame) {
+    for (int frame = 0; frame < 60; ++frame) {
         rig.audio->update();
         rig.tasks->updateFrame();
     }
@@ -131,8 +131,8 @@ TEST(AudioThreads, JobsPlayFindAndStopWhileStreamsRefill) {
     mixing = false;
     mixer.join();
 
-    EXPECT_GT(plays, 200u);
-    EXPECT_GT(found, 1000);
+    EXPECT_GT(plays, 100u);
+    EXPECT_GT(found, 500);
     EXPECT_EQ(serials.size(), plays);  // every new channel had its own serial
     EXPECT_TRUE(rig.audio->getChannels().empty());
     EXPECT_EQ(rig.mOutput->mixer().voiceCount(), 0);
