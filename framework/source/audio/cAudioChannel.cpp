@@ -1,6 +1,7 @@
 #include "audio/cAudioChannel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/cAudioPool.h"
 #include "audio/cAudioVoiceXA2.h"
@@ -10,6 +11,8 @@ namespace Vx {
 
 cAudioChannel::cAudioChannel(uint16_t key) : mKey(key), mVoice(std::make_unique<cAudioVoiceXA2>(*this)) {
     setPausable(true);
+    mVolume.setValue(1.0f);
+    mPitch.setValue(1.0f);
 }
 
 cAudioChannel::~cAudioChannel() = default;
@@ -22,6 +25,7 @@ bool cAudioChannel::play(cAudioPool* pool, uint16_t id, const cAudioPlayParam& p
     cAudioDatabase* entry = pool->getEntry(id);
     iAudioDecoder* decoder = pool->getDecoder(id);
     if (!decoder || !decoder->mData) return false;
+    platform::ScopedLock lock(mLock);
     mPool = pool;
     mEntry = entry;
     mDecoder = decoder;
@@ -30,12 +34,10 @@ bool cAudioChannel::play(cAudioPool* pool, uint16_t id, const cAudioPlayParam& p
     mChannelState = CH_STARTING;
     mSoundId = id;
     mCategory = entry->mCategory;
-    const float volume = (param.mFlags & cAudioPlayParam::FLAG_SILENT_START) ? 0.00001f : 1.0f;
-    mVolume = {volume, volume, volume, 0, 0.0f};
+    mVolume.setValue((param.mFlags & cAudioPlayParam::FLAG_SILENT_START) ? 0.00001f : 1.0f);
     mVoice->setVolume(calcVolume());
-    mPan = 0.0f;
     setPan(0.0f, 0);
-    mPitch = 1.0f;
+    mPitch.setValue(1.0f);
     mVoice->setFrequencyRatio(1.0f);
     mSerial = audio->nextSerial();
     return true;
@@ -47,32 +49,30 @@ void cAudioChannel::onStart() {
 }
 
 void cAudioChannel::updateA() {
+    bool dies = false;
+    {
+        platform::ScopedLock lock(mLock);
+        dies = step(getFrameDelta());
+    }
+    if (dies) kill();
+}
+
+bool cAudioChannel::step(float dt) {
     const uint8_t state = mChannelState.load();
     if (state == CH_ENDED) {
         mChannelState = CH_KILLED;
-        kill();
-        return;
+        return true;
     }
-    if (state >= CH_PAUSED) return;
-    if (!mVoice || !mVoice->isValid()) {
-        kill();
-        return;
-    }
-    const float dt = getFrameDelta();
-    if (mVolume.mFrames > 0) {
-        mVolume.mTime += dt;
-        const float t = std::min(mVolume.mTime / static_cast<float>(mVolume.mFrames), 1.0f);
-        mVolume.mCurrent = mVolume.mStart + (mVolume.mEnd - mVolume.mStart) * t;
-        if (t >= 1.0f) mVolume.mFrames = 0;
-    }
-    if (std::abs(mStopRate) >= 0.00001f) {
-        mStopGain = std::clamp(mStopGain + mStopRate * dt, 0.0f, 1.0f);
-        if (mStopRate > 0.0f && mStopGain > 0.99999f) {
+    if (state >= CH_PAUSED) return false;
+    if (!mVoice || !mVoice->isValid()) return true;
+    mVolume.update(dt);
+    if (const float rate = mStopRate.load(); std::abs(rate) >= 0.00001f) {
+        mStopGain = std::clamp(mStopGain + rate * dt, 0.0f, 1.0f);
+        if (rate > 0.0f && mStopGain > 0.99999f) {
             mStopGain = 1.0f;
             mStopRate = 0.0f;
-        } else if (mStopRate < 0.0f && mStopGain < 0.00001f) {
-            kill();
-            return;
+        } else if (rate < 0.0f && mStopGain < 0.00001f) {
+            return true;
         }
     }
     if (std::abs(mPauseRate) >= 0.00001f) {
@@ -88,27 +88,33 @@ void cAudioChannel::updateA() {
         }
     }
     mVoice->setVolume(calcVolume());
-    setPan(mPan, -1);
-    mVoice->setFrequencyRatio(std::clamp(mPitch, 0.01f, 2.0f));
+    mBalance.update(dt);
+    mPan.update(dt);
+    applyPan(mPan.mCurrent, -1);
+    if (mPitch.isActive()) mPitch.update(dt);
+    mPitch.mCurrent = std::clamp(mPitch.mCurrent, 0.01f, 2.0f);
+    mVoice->setFrequencyRatio(mPitch.mCurrent);
     if (mChannelState.load() == CH_STARTING) onStart();
     mVoice->update();
-    if (mChannelState.load() == CH_PLAYING && mVoice->isFinished()) {
-        kill();
-        return;
-    }
-    mPlayTime.store(mPlayTime.load() + dt);
+    if (mChannelState.load() == CH_PLAYING && mVoice->isFinished()) return true;
+    // Only the voice callback reads it, for the delayed finish; no order is needed.
+    mPlayTime.store(mPlayTime.load(std::memory_order_relaxed) + dt, std::memory_order_relaxed);
+    return false;
 }
 
 void cAudioChannel::kill() {
-    const uint8_t taskState = getState();
-    if (taskState >= STATE_DYING) return;
-    Task::kill();
-    mSoundId = 0xFFFF;
-    mFlags = 0;
-    mChannelState = CH_ENDED;
-    mCategory = 0;
-    if (mVoice) mVoice->release();
-    mVoice.reset();
+    {
+        platform::ScopedLock lock(mLock);
+        if (getState() >= STATE_DYING) return;
+        Task::kill();
+        mSoundId = 0xFFFF;
+        mFlags = 0;
+        mChannelState = CH_ENDED;
+        mCategory = 0;
+        if (mVoice) mVoice->release();
+        mVoice.reset();
+        onKilled();
+    }
     if (mEndCallback) mEndCallback(this);
 }
 
@@ -118,32 +124,80 @@ float cAudioChannel::calcVolume() const {
     return audio ? volume * audio->getVolume()->categoryFactor(mCategory) : volume;
 }
 
+void cAudioChannel::startFade(cEasing<float>& easing, float from, float to, int32_t frames) {
+    easing.play(iEasing::Normal, static_cast<float>(frames), iEasing::Linear, easing.mParam, from, to, false);
+}
+
 void cAudioChannel::setVolume(float volume, int32_t frames) {
+    platform::ScopedLock lock(mLock);
     if (!isLiveChannel()) return;
     volume = std::clamp(volume, 0.0f, 1.0f);
     if (frames > 0) {
         startVolumeFade(mVolume.mCurrent, volume, frames);
     } else {
-        mVolume = {volume, volume, volume, 0, 0.0f};
+        mVolume.setValue(volume);
         if (mVoice) mVoice->setVolume(calcVolume());
     }
 }
 
 void cAudioChannel::startVolumeFade(float from, float to, int32_t frames) {
+    platform::ScopedLock lock(mLock);
     if (!isLiveChannel()) return;
-    from = std::clamp(from, 0.0f, 1.0f);
-    to = std::clamp(to, 0.0f, 1.0f);
-    mVolume.mCurrent = from;
-    mVolume.mStart = from;
-    mVolume.mEnd = to;
-    mVolume.mFrames = from != to ? frames : 0;
-    mVolume.mTime = 0.0f;
+    startFade(mVolume, std::clamp(from, 0.0f, 1.0f), std::clamp(to, 0.0f, 1.0f), frames);
 }
 
 void cAudioChannel::setPan(float pan, int32_t frames) {
+    platform::ScopedLock lock(mLock);
+    applyPan(pan, frames);
+}
+
+void cAudioChannel::applyPan(float pan, int32_t frames) {
     if (!isLiveChannel() || !mDecoder || mDecoder->mChannels < 1 || mDecoder->mChannels > 2) return;
-    if (frames >= 0) mPan = std::clamp(pan, -1.0f, 1.0f);
+    pan = std::clamp(pan, -1.0f, 1.0f);
+    if (frames > 0) {
+        startPanFade(mPan.mCurrent, pan, frames);
+    } else if (frames == 0) {
+        mPan.setValue(pan);
+    } else {
+        mPan.mCurrent = pan;
+    }
     pushPan();
+}
+
+void cAudioChannel::startPanFade(float from, float to, int32_t frames) {
+    platform::ScopedLock lock(mLock);
+    if (!isLiveChannel()) return;
+    startFade(mPan, std::clamp(from, -1.0f, 1.0f), std::clamp(to, -1.0f, 1.0f), frames);
+}
+
+void cAudioChannel::setBalance(float balance, int32_t frames) {
+    platform::ScopedLock lock(mLock);
+    if (!isLiveChannel()) return;
+    balance = std::clamp(balance, -1.0f, 1.0f);
+    if (frames > 0) {
+        startBalanceFade(mBalance.mCurrent, balance, frames);
+    } else {
+        mBalance.setValue(balance);
+    }
+}
+
+void cAudioChannel::startBalanceFade(float from, float to, int32_t frames) {
+    platform::ScopedLock lock(mLock);
+    if (!isLiveChannel()) return;
+    startFade(mBalance, std::clamp(from, -1.0f, 1.0f), std::clamp(to, -1.0f, 1.0f), frames);
+}
+
+void cAudioChannel::setPitch(float pitch) {
+    platform::ScopedLock lock(mLock);
+    if (!isLiveChannel()) return;
+    mPitch.setValue(std::clamp(pitch, 0.01f, 2.0f));
+    if (mVoice) mVoice->setFrequencyRatio(mPitch.mCurrent);
+}
+
+void cAudioChannel::startPitchFade(float from, float to, int32_t frames) {
+    platform::ScopedLock lock(mLock);
+    if (!isLiveChannel()) return;
+    startFade(mPitch, std::max(from, 0.01f), std::max(to, 0.01f), frames);
 }
 
 void cAudioChannel::pushPan() {
@@ -151,13 +205,14 @@ void cAudioChannel::pushPan() {
     if (!audio || !mVoice) return;
     const uint32_t bits = audio->getSpeakerBits();
     const bool rear = bits & 0x18u;
-    const float b = rear ? std::clamp(mBalance, -1.0f, 1.0f) : 0.0f;
+    const float pan = mPan.mCurrent;
+    const float b = rear ? std::clamp(mBalance.mCurrent, -1.0f, 1.0f) : 0.0f;
     nAudio::OUTPUT_GAINS_T gains;
     if ((mFlags.load() & FLAG_CENTER_FIXED) && (bits & 0x04u)) {
         gains = {0.3f, 0.3f, 1.0f, 0.0f, 0.0f};
     } else {
-        const float left = (1.0f - mPan) * 0.5f;
-        const float right = (1.0f + mPan) * 0.5f;
+        const float left = (1.0f - pan) * 0.5f;
+        const float right = (1.0f + pan) * 0.5f;
         gains = {left, right, 0.0f, left, right};
         if (b < 0.0f) {
             gains.mFrontLeft *= 1.0f + b;
@@ -172,18 +227,34 @@ void cAudioChannel::pushPan() {
 }
 
 void cAudioChannel::stop(int32_t frames) {
-    if (!isLiveChannel()) return;
-    if (frames < 1) {
-        kill();
-        return;
+    {
+        platform::ScopedLock lock(mLock);
+        if (!isLiveChannel()) return;
+        if (frames >= 1) {
+            uint8_t paused = CH_PAUSED;
+            mChannelState.compare_exchange_strong(paused, CH_PLAYING);
+            mFlags &= static_cast<uint8_t>(~FLAG_PAUSE_FADE);
+            mStopRate = -1.0f / static_cast<float>(frames);
+            return;
+        }
     }
-    uint8_t paused = CH_PAUSED;
-    mChannelState.compare_exchange_strong(paused, CH_PLAYING);
-    mFlags &= static_cast<uint8_t>(~FLAG_PAUSE_FADE);
-    mStopRate = -1.0f / static_cast<float>(frames);
+    kill();
+}
+
+void cAudioChannel::pause(int32_t frames) {
+    platform::ScopedLock lock(mLock);
+    if (!isLiveChannel()) return;
+    mFlags |= FLAG_PAUSE_FADE;
+    if (frames > 0) {
+        mPauseRate = -1.0f / static_cast<float>(frames);
+    } else {
+        mPauseRate = -1.0f;
+        mPauseGain = 0.0f;
+    }
 }
 
 void cAudioChannel::resume(int32_t frames) {
+    platform::ScopedLock lock(mLock);
     if (!isLiveChannel() || !(mFlags.load() & FLAG_PAUSE_FADE)) return;
     if (mChannelState.load() == CH_PAUSED) {
         // Just above silence, so the next update does not take the fade for finished.

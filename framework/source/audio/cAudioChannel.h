@@ -6,6 +6,8 @@
 #include <string>
 
 #include "audio/iAudioVoice.h"
+#include "math/cEasing.h"
+#include "platform/RecursiveMutex.h"
 #include "system/Task.h"
 
 namespace Vx {
@@ -33,6 +35,12 @@ public:
 };
 
 // A playing sound: a task of the engine's task list with its voice on the mixer.
+//
+// Threads: the channel's update runs on a job thread while other jobs may stop, pause,
+// resume or fade it; those operations and the update take the channel's own lock. The
+// mixing thread reads the flags, state and play time (atomic) and never takes the lock.
+// The engine's lock may be held when the channel's is taken, never the other way round:
+// the end callback runs outside the channel's lock.
 class cAudioChannel : public Task {
 public:
     enum Flag : uint8_t {
@@ -50,15 +58,6 @@ public:
     };
     enum Category : uint8_t { CATEGORY_BGM = 0, CATEGORY_SE = 1, CATEGORY_VOICE = 2, CATEGORY_ENV = 3 };
 
-    // The volume fade: a linear run from start to end over a number of frames.
-    struct VolumeFade {
-        float mCurrent = 1.0f;
-        float mStart = 1.0f;
-        float mEnd = 1.0f;
-        int32_t mFrames = 0;  // 0: stopped at mCurrent
-        float mTime = 0.0f;
-    };
-
     explicit cAudioChannel(uint16_t key = 0);
     ~cAudioChannel() override;
 
@@ -68,19 +67,34 @@ public:
     virtual bool isStream() const { return false; }
     virtual void onStart();
 
-    // Volume clamped to 0..1; with frames above 0 it fades from the current value.
+    // The fades below run linearly over frames; a fade whose ends are equal stops the easing.
+    // Every one ignores an ended channel.
+
+    // Volume clamped to 0..1; with frames above 0 it fades from the current value,
+    // otherwise it is set and pushed to the voice at once.
     void setVolume(float volume, int32_t frames);
     void startVolumeFade(float from, float to, int32_t frames);
-    // Only for sounds of 1 or 2 channels; frames below 0 only re-apply the current pan.
+    // Only for sounds of 1 or 2 channels; pan clamped to -1..1. Frames above 0 fade from the
+    // current pan, 0 sets it, below 0 only re-applies the current pan. The gains go to the
+    // voice at once.
     void setPan(float pan, int32_t frames);
+    void startPanFade(float from, float to, int32_t frames);
+    // Front (-1) against rear (1) speakers; the next update pushes the gains.
+    void setBalance(float balance, int32_t frames);
+    void startBalanceFade(float from, float to, int32_t frames);
+    // The frequency ratio, 0.01..2: set at once and pushed to the voice, or faded.
+    void setPitch(float pitch);
+    void startPitchFade(float from, float to, int32_t frames);
     void stop(int32_t frames);
+    // Fades the channel to silence over frames (at once with 0) and pauses it there.
+    void pause(int32_t frames);
     // Resumes a channel the pause fade took down: only while the pause-fade flag is set.
     void resume(int32_t frames);
     // The volume pushed to the voice.
     float calcVolume() const;
 
     bool isLiveChannel() const { return mChannelState.load() < CH_ENDED; }
-    bool isFadingOut() const { return mStopRate <= -0.00001f; }
+    bool isFadingOut() const { return mStopRate.load() <= -0.00001f; }
     uint16_t getKey() const { return mKey; }
     int32_t getSerial() const { return mSerial; }
     uint16_t getSoundId() const { return mSoundId; }
@@ -93,20 +107,33 @@ public:
     std::atomic<uint8_t> mFlags{0};
     std::atomic<uint8_t> mChannelState{CH_STARTING};
     std::atomic<float> mPlayTime{0.0f};
-    uint8_t mCategory = CATEGORY_BGM;
-    VolumeFade mVolume;
+    // Read by the engine's finders under the engine's lock while the channel is killed.
+    std::atomic<uint8_t> mCategory{CATEGORY_BGM};
+    // The channel's own volume, 0..1.
+    cEasing<float> mVolume;
     float mPauseGain = 1.0f;
     float mPauseRate = 0.0f;  // per frame; negative fades out
     float mStopGain = 1.0f;
-    float mStopRate = 0.0f;
-    float mPan = 0.0f;
-    float mBalance = 0.0f;
-    float mPitch = 1.0f;
-    int32_t mTag = 0;
+    // The engine reads it to tell a fading channel (play's rules) without the channel's lock.
+    std::atomic<float> mStopRate{0.0f};
+    cEasing<float> mPan;
+    cEasing<float> mBalance;
+    cEasing<float> mPitch;
+    std::atomic<int32_t> mTag{0};
     std::function<void(cAudioChannel*)> mEndCallback;
 
 protected:
+    // One update under the lock; true when the channel is to be killed.
+    bool step(float dt);
+    // Under the lock at kill, after the voice has gone: a stream drops its decoder.
+    virtual void onKilled() {}
+    // setPan under the lock the caller holds.
+    void applyPan(float pan, int32_t frames);
     void pushPan();
+    // The fade rules shared by every easing: from and to clamped, equal ends stop it.
+    static void startFade(cEasing<float>& easing, float from, float to, int32_t frames);
+
+    mutable platform::RecursiveMutex mLock;
 
     uint16_t mSoundId = 0xFFFF;
     uint16_t mKey = 0;

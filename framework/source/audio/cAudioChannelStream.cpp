@@ -12,9 +12,7 @@ cAudioChannelStream::~cAudioChannelStream() {
     mVoice.reset();
 }
 
-void cAudioChannelStream::kill() {
-    if (getState() >= STATE_DYING) return;
-    cAudioChannel::kill();
+void cAudioChannelStream::onKilled() {
     mDecoder = nullptr;
     mOwnDecoder.reset();
 }
@@ -26,6 +24,7 @@ bool cAudioChannelStream::play(cAudioPool* pool, uint16_t id, const cAudioPlayPa
         return false;
     }
     cAudioDatabase* entry = pool->getEntry(id);
+    platform::ScopedLock lock(mLock);
     mPool = pool;
     mEntry = entry;
     mPath = pool->getDirectory() + "/" + entry->mPath;
@@ -46,11 +45,10 @@ bool cAudioChannelStream::play(cAudioPool* pool, uint16_t id, const cAudioPlayPa
     mChannelState = CH_STARTING;
     mSoundId = id;
     mCategory = entry->mCategory;
-    const float volume = (param.mFlags & cAudioPlayParam::FLAG_SILENT_START) ? 0.00001f : 1.0f;
-    mVolume = {volume, volume, volume, 0, 0.0f};
+    mVolume.setValue((param.mFlags & cAudioPlayParam::FLAG_SILENT_START) ? 0.00001f : 1.0f);
     mVoice->setVolume(calcVolume());
     setPan(0.0f, 0);
-    mPitch = 1.0f;
+    mPitch.setValue(1.0f);
     mSerial = audio->nextSerial();
     return true;
 }

@@ -16,12 +16,16 @@ public:
     explicit cAudioChannelStream(uint16_t key = 0) : cAudioChannel(key) {}
     ~cAudioChannelStream() override;
 
-    void kill() override;
     bool play(cAudioPool* pool, uint16_t id, const cAudioPlayParam& param) override;
     bool isStream() const override { return true; }
     // A stream is set playing by its first submitted buffer.
     void onStart() override {}
 
+protected:
+    // The voice has gone, so nothing reads the decoder any more.
+    void onKilled() override;
+
+public:
     std::unique_ptr<iAudioDecoder> mOwnDecoder;
     std::string mPath;
     float mStartOffset = 0.0f;

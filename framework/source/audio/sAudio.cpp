@@ -31,7 +31,8 @@ void cAudioHistory::age() {
     }
 }
 
-sAudio::sAudio() : mVolume(std::make_unique<cAudioVolume>(4, 100)) {
+sAudio::sAudio() : mVolume(std::make_unique<cAudioVolume>(4, 100)), mField(std::make_unique<iAudioField>()) {
+    installDefaultHooks();
     mChannels.reserve(128);
 }
 
@@ -44,11 +45,14 @@ sAudio::sAudio(const nAudio::SETTING_T& setting, std::unique_ptr<iAudioApi> api)
     mVolume = std::make_unique<cAudioVolume>(4, level);
     mTaskList = setting.mTaskList;
     mbOneStream = setting.mOneStreamPerCategory != 0;
+    installDefaultHooks();
     mChannels.reserve(128);
     mApi = api ? std::move(api) : std::make_unique<cAudioXA2>();
+    mField = std::make_unique<iAudioField>();
     if (mApi->isReady()) {
         mbReady = true;
         mSpeakerBits = mApi->getSpeakerBits(setting.mStereoOnly != 0);
+        mField->init();
         uint8_t count = 1;
         const uint32_t b = mSpeakerBits;
         if ((b & 0x03u) == 0x03u) count = 2;
@@ -65,12 +69,26 @@ sAudio::sAudio(const nAudio::SETTING_T& setting, std::unique_ptr<iAudioApi> api)
 sAudio::~sAudio() {
     for (cAudioChannel* channel : mChannels) channel->kill();
     mChannels.clear();
+    mField.reset();
+}
+
+void sAudio::installDefaultHooks() {
+    mCreateDatabaseCb = [] { return std::make_unique<cAudioDatabase>(); };
+    // The disk bodies of hooks 1 and 4-8 come with the decoders' file state; until then
+    // those hooks stay empty and nothing reads a file through them.
+}
+
+void sAudio::setField(std::unique_ptr<iAudioField> field) {
+    if (!field) return;
+    mField = std::move(field);
+    if (mbReady) mField->init();
 }
 
 void sAudio::update() {
     if (!mbReady || mbDisabled) return;
     mApi->update();
     std::erase_if(mChannels, [](cAudioChannel* channel) { return channel->getState() >= Task::STATE_DYING; });
+    mField->updateListeners();
     if (sTimer* timer = sTimer::get()) mVolume->getDucking().mBlend.update(timer->getRawDelta());
     mHistory.age();
     if (mbPerformanceCapture) mApi->capturePerformance();
@@ -195,14 +213,7 @@ void sAudio::stopAll(int32_t frames, uint32_t exclusionMask) {
 void sAudio::pauseAll(int32_t frames, uint32_t exclusionMask) {
     cScopedLock lock(this);
     for (cAudioChannel* channel : mChannels) {
-        if (!channel->isLiveChannel() || isExcluded(*channel, exclusionMask)) continue;
-        channel->mFlags |= cAudioChannel::FLAG_PAUSE_FADE;
-        if (frames > 0) {
-            channel->mPauseRate = -1.0f / static_cast<float>(frames);
-        } else {
-            channel->mPauseRate = -1.0f;
-            channel->mPauseGain = 0.0f;
-        }
+        if (channel->isLiveChannel() && !isExcluded(*channel, exclusionMask)) channel->pause(frames);
     }
 }
 

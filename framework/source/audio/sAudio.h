@@ -2,20 +2,48 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/cAudioChannel.h"
 #include "audio/cAudioVolume.h"
 #include "audio/iAudioApi.h"
+#include "audio/iAudioField.h"
+#include "device/Files.h"
 #include "system/Singleton.h"
 
 namespace Vx {
 
 class cAudioPool;
 class cAudioDatabase;
+class iAudioDecoder;
 
 namespace nAudio {
+// The engine's replaceable hooks, in the engine's order. Sound files are sized, requested,
+// opened, read, moved in and closed only through 1-8; 9 places the listeners.
+// 1: the bytes of the sound at path (0 when it cannot be sized).
+using GetFileSizeCb = std::function<uint64_t(const std::string& path, cAudioDatabase* entry)>;
+// 2: asks for the file to be loaded, at once when sync is set. The engine never calls it.
+using RequestFileCb = std::function<void(const std::string& path, bool sync, cAudioDatabase* entry)>;
+// 3: a new database entry, for the pools' database readers.
+using CreateDatabaseCb = std::function<std::unique_ptr<cAudioDatabase>()>;
+// 4: opens the sound for the decoder, which keeps the file state; false when it cannot.
+using OpenFileCb = std::function<bool(iAudioDecoder* decoder, const std::string& path, cAudioDatabase* entry)>;
+// 5: reads up to count elements of elementSize bytes; the elements read.
+using ReadFileCb =
+    std::function<uint64_t(iAudioDecoder* decoder, void* buffer, uint64_t elementSize, uint64_t count)>;
+// 6: moves the decoder's position; 0, or -1 on failure.
+using SeekFileCb =
+    std::function<int64_t(iAudioDecoder* decoder, int64_t offset, Zarnik::CFilesTypes::ESeekPositionType origin)>;
+// 7: closes what 4 opened.
+using CloseFileCb = std::function<void(iAudioDecoder* decoder)>;
+// 8: the decoder's position within the sound.
+using TellFileCb = std::function<int64_t(iAudioDecoder* decoder)>;
+// 9: where listener index is, given its offset.
+using ListenerTransformCb = std::function<LISTENER_TRANSFORM_T(uint8_t listener, const Vec3& offset)>;
+
 // The engine's settings: full level, one stream per category, stereo only, task list.
 struct SETTING_T {
     uint8_t mUserVolumeLevel = 100;
@@ -87,6 +115,38 @@ public:
     // The gains and levels of the categories (factors of every channel's volume).
     cAudioVolume* getVolume() const { return mVolume.get(); }
 
+    // The 3D field; it lives as long as the engine.
+    iAudioField* getField() const { return mField.get(); }
+    // A back end's own field in place of the plain one; initialised when the engine is ready.
+    void setField(std::unique_ptr<iAudioField> field);
+    // The pool that sound resources decode into; not owned (the game's front end sets it).
+    cAudioPool* getDefaultPool() const { return mDefaultPool; }
+    void setDefaultPool(cAudioPool* pool) { mDefaultPool = pool; }
+    // When set and the output has an LFE speaker, the 3D calculation feeds the LFE too.
+    bool isLfeRedirect() const { return mbLfeRedirect; }
+    void setLfeRedirect(bool redirect) { mbLfeRedirect = redirect; }
+
+    // The hooks, each named as it is called: audio->readFileCb()(decoder, buffer, 1, n).
+    // Calling an empty hook throws std::bad_function_call.
+    const nAudio::GetFileSizeCb& getFileSizeCb() const { return mGetFileSizeCb; }
+    const nAudio::RequestFileCb& requestFileCb() const { return mRequestFileCb; }
+    const nAudio::CreateDatabaseCb& createDatabaseCb() const { return mCreateDatabaseCb; }
+    const nAudio::OpenFileCb& openFileCb() const { return mOpenFileCb; }
+    const nAudio::ReadFileCb& readFileCb() const { return mReadFileCb; }
+    const nAudio::SeekFileCb& seekFileCb() const { return mSeekFileCb; }
+    const nAudio::CloseFileCb& closeFileCb() const { return mCloseFileCb; }
+    const nAudio::TellFileCb& tellFileCb() const { return mTellFileCb; }
+    const nAudio::ListenerTransformCb& listenerTransformCb() const { return mListenerTransformCb; }
+    void setGetFileSizeCb(nAudio::GetFileSizeCb cb) { mGetFileSizeCb = std::move(cb); }
+    void setRequestFileCb(nAudio::RequestFileCb cb) { mRequestFileCb = std::move(cb); }
+    void setCreateDatabaseCb(nAudio::CreateDatabaseCb cb) { mCreateDatabaseCb = std::move(cb); }
+    void setOpenFileCb(nAudio::OpenFileCb cb) { mOpenFileCb = std::move(cb); }
+    void setReadFileCb(nAudio::ReadFileCb cb) { mReadFileCb = std::move(cb); }
+    void setSeekFileCb(nAudio::SeekFileCb cb) { mSeekFileCb = std::move(cb); }
+    void setCloseFileCb(nAudio::CloseFileCb cb) { mCloseFileCb = std::move(cb); }
+    void setTellFileCb(nAudio::TellFileCb cb) { mTellFileCb = std::move(cb); }
+    void setListenerTransformCb(nAudio::ListenerTransformCb cb) { mListenerTransformCb = std::move(cb); }
+
     // The streaming decoder's buffer bytes; there is no decoder yet.
     bool hasDecoder() const { return false; }
     uint64_t getDecoderBytes() const { return 0; }
@@ -97,6 +157,8 @@ public:
     uint8_t getSpeakerMask() const { return static_cast<uint8_t>(mSpeakerBits); }
 
 private:
+    // The engine's own hooks: a plain database entry, and the disk for 1 and 4-8.
+    void installDefaultHooks();
     bool isExcluded(const cAudioChannel& channel, uint32_t exclusionMask) const;
     void fadeOut(cAudioChannel& channel, int32_t frames);
 
@@ -114,6 +176,17 @@ private:
     bool mbOneStream = true;
     bool mbPerformanceCapture = false;
     std::unique_ptr<cAudioVolume> mVolume;
+    std::unique_ptr<iAudioField> mField;
+    cAudioPool* mDefaultPool = nullptr;
+    nAudio::GetFileSizeCb mGetFileSizeCb;
+    nAudio::RequestFileCb mRequestFileCb;
+    nAudio::CreateDatabaseCb mCreateDatabaseCb;
+    nAudio::OpenFileCb mOpenFileCb;
+    nAudio::ReadFileCb mReadFileCb;
+    nAudio::SeekFileCb mSeekFileCb;
+    nAudio::CloseFileCb mCloseFileCb;
+    nAudio::TellFileCb mTellFileCb;
+    nAudio::ListenerTransformCb mListenerTransformCb;
 };
 
 }  // namespace Vx

@@ -94,8 +94,7 @@ void sPause::pause() {
     cScopedLock lock(audio);
     for (cAudioChannel* channel : audio->getChannels()) {
         if (channel->isLiveChannel() && channel->mCategory != cAudioChannel::CATEGORY_BGM) {
-            channel->mFlags |= cAudioChannel::FLAG_PAUSE_FADE;
-            channel->mPauseRate = -1.0f / kFadeFrames;
+            channel->pause(kFadeFrames);
         }
     }
 }

@@ -251,7 +251,8 @@ TEST_F(PauseSound, PauseHalvesBgmAndFadesOutTheOtherLiveChannels) {
     EXPECT_TRUE(mPause.isPaused());
     EXPECT_FLOAT_EQ(bgm->mVolume.mStart, 1.0f);
     EXPECT_FLOAT_EQ(bgm->mVolume.mEnd, 0.5f);
-    EXPECT_EQ(bgm->mVolume.mFrames, 15);
+    EXPECT_TRUE(bgm->mVolume.isActive());
+    EXPECT_FLOAT_EQ(bgm->mVolume.mDuration, 15.0f);
     EXPECT_EQ(bgm->mFlags, 0);
     for (C* c : {se, voice, env}) {
         EXPECT_EQ(c->mFlags & C::FLAG_PAUSE_FADE, C::FLAG_PAUSE_FADE);
@@ -277,7 +278,7 @@ TEST_F(PauseSound, ResumeRestoresBgmAndFadesPausedChannelsIn) {
 
     // Resuming a running game does nothing.
     mPause.resume();
-    EXPECT_EQ(bgm->mVolume.mFrames, 0);
+    EXPECT_FALSE(bgm->mVolume.isActive());
 
     mPause.setFlag(P::FLAG_BY_KEY);
     mPause.pause();
@@ -295,7 +296,8 @@ TEST_F(PauseSound, ResumeRestoresBgmAndFadesPausedChannelsIn) {
     EXPECT_EQ(mPause.getFlags() & (P::FLAG_PAUSED | P::FLAG_BY_KEY), 0u);
     EXPECT_FLOAT_EQ(bgm->mVolume.mStart, 0.5f);
     EXPECT_FLOAT_EQ(bgm->mVolume.mEnd, 1.0f);
-    EXPECT_EQ(bgm->mVolume.mFrames, 15);
+    EXPECT_TRUE(bgm->mVolume.isActive());
+    EXPECT_FLOAT_EQ(bgm->mVolume.mDuration, 15.0f);
     EXPECT_EQ(se->mFlags, 0);
     EXPECT_FLOAT_EQ(se->mPauseRate, 1.0f / 15.0f);
     EXPECT_EQ(voice->mChannelState, C::CH_PLAYING);
