@@ -192,7 +192,8 @@ bool sEffect::joinRunningEmitter(const EFT_ELEMENT_T* param, cEftGroup* group) {
                 element->getPhase() >= tEftBase::PHASE_END) {
                 continue;
             }
-            // Only the emitter kinds take in another group; their classes answer here.
+            // Only the emitter kinds take in another group; their classes answer here, and the
+            // emitter base makes the joining group's instance (createInstance) before the links.
             if (!element->isEmitter()) continue;
             group->addElement(element);
             group->joinHost(host);
