@@ -14,7 +14,6 @@
 #include "file/AtomicWrite.h"
 #include "math/cAttachment.h"
 #include "system/APP_SETUP_T.h"
-#include "system/LifeRecord.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
 
@@ -63,7 +62,6 @@ constexpr float kEffectRadToDeg = 57.295776f;
 
 sEffect::sEffect() {
     writeFile = &sEffect::defaultWriteFile;
-    VX_RECORD_LIFE("Vx::sEffect", true);
     if (!gAppSetup.mbToolMode) createGpuObjects();
 }
 
@@ -77,7 +75,6 @@ sEffect::~sEffect() {
     for (cEftGroup* group : groups) delete group;
     for (auto& buffer : mIndexBuffers) buffer.reset();
     mPairBuffer.reset();
-    VX_RECORD_LIFE("Vx::sEffect", false);
     isElementVisible = nullptr;
     addParticleForce = nullptr;
     mpFormatA.reset();
