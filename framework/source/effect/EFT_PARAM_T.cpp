@@ -40,7 +40,7 @@ void setEmitter(EFT_EMITTER_T& e, int16_t primNum, int16_t genLife, uint8_t genN
     e.mGenNum = genNum;
     e.mGenInt[0] = genIntMin;
     e.mGenInt[1] = genIntMax;
-    e.mbInstancing = false;
+    e.mbInstancing = 0;
     e.mClipDistance = -1.0f;
 }
 
@@ -159,7 +159,7 @@ void EFT_TEXTURE_T::setDefaults(float distortion) {
     mAnmUFrame = 4;
     mAnmVFrame = 4;
     mAnmInterval = 1;
-    mbAnmBlend = true;
+    mbAnmBlend = 1;
     mFBScale[0] = mFBScale[1] = 1.0f;
     mDistortion = distortion;
     mMaskFade = 20;

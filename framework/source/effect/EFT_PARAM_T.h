@@ -88,14 +88,14 @@ struct EFT_TEXTURE_T {
     uint8_t mAnmUFrame;
     uint8_t mAnmVFrame;
     uint8_t mAnmInterval;
-    bool mbAnmBlend;
-    bool mbAnmIntervalLife;
+    uint8_t mbAnmBlend;  // flags stored as bytes: any value not 0 is set
+    uint8_t mbAnmIntervalLife;
     float mFBScale[2];
     float mDistortion;
     uint8_t mMaskFade;
     uint8_t mMaskOffset[4];  // start and end (signed, /127), curve kind, curve parameter
-    bool mbRandomFlipU;
-    bool mbRandomFlipV;
+    uint8_t mbRandomFlipU;
+    uint8_t mbRandomFlipV;
     uint8_t mPad;
 
     void setDefaults(float distortion);
@@ -140,7 +140,7 @@ struct EFT_EMITTER_T : EFT_ELEMENT_T {
     int16_t mGenLife;
     uint8_t mGenNum;
     uint8_t mGenInt[2];
-    bool mbInstancing;
+    uint8_t mbInstancing;  // any value not 0 is set
     uint8_t mEmitterPad[2];
     float mClipDistance;
 };

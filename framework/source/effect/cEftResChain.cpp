@@ -44,6 +44,12 @@ void getU8(uint8_t& out, const picojson::object& object, const char* key) {
     if (jsonGetU32(value, object, key)) out = static_cast<uint8_t>(value);
 }
 
+// A flag byte: 1 for a number not 0.
+void getFlag(uint8_t& out, const picojson::object& object, const char* key) {
+    bool value = out != 0;
+    if (jsonGetBool(value, object, key)) out = value ? 1 : 0;
+}
+
 void getFloats(float* out, size_t count, const picojson::object& object, const char* key) {
     if (count == 3) {
         Vec3 v(out[0], out[1], out[2]);
@@ -252,8 +258,8 @@ void cEftResChain::readTexture(EFT_TEXTURE_T& texture, const picojson::object& o
     getU8(texture.mAnmUFrame, object, "mAnmUFrame");
     getU8(texture.mAnmVFrame, object, "mAnmVFrame");
     getU8(texture.mAnmInterval, object, "mAnmInterval");
-    jsonGetBool(texture.mbAnmBlend, object, "mbAnmBlend");
-    jsonGetBool(texture.mbAnmIntervalLife, object, "mbAnmIntervalLife");
+    getFlag(texture.mbAnmBlend, object, "mbAnmBlend");
+    getFlag(texture.mbAnmIntervalLife, object, "mbAnmIntervalLife");
     getFloats(texture.mFBScale, 2, object, "mFBScale");
     jsonGetFloat(texture.mDistortion, object, "mDistortion");
     getU8(texture.mMaskFade, object, "mMaskFade");
@@ -267,8 +273,8 @@ void cEftResChain::readTexture(EFT_TEXTURE_T& texture, const picojson::object& o
             }
         }
     }
-    jsonGetBool(texture.mbRandomFlipU, object, "mbRandomFlipU");
-    jsonGetBool(texture.mbRandomFlipV, object, "mbRandomFlipV");
+    getFlag(texture.mbRandomFlipU, object, "mbRandomFlipU");
+    getFlag(texture.mbRandomFlipV, object, "mbRandomFlipV");
 }
 
 void cEftResChain::readElement(EFT_ELEMENT_T& record, const picojson::object& object) {

@@ -14,7 +14,8 @@ void readEmitterKeys(EFT_EMITTER_T& record, const picojson::object& object) {
     uint32_t genNum = record.mGenNum;
     if (jsonGetU32(genNum, object, "mGenNum")) record.mGenNum = static_cast<uint8_t>(genNum);
     jsonGetBytePair(record.mGenInt, object, "mGenInt");
-    jsonGetBool(record.mbInstancing, object, "mbInstancing");
+    bool instancing = record.mbInstancing != 0;
+    if (jsonGetBool(instancing, object, "mbInstancing")) record.mbInstancing = instancing ? 1 : 0;
     jsonGetFloat(record.mClipDistance, object, "mClipDistance");
 }
 
