@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,10 @@ const JsonCase kJsonCases[] = {
     {"TextureObjectEmptyArray", R"({"Group":[{}],"Effects":[],"Texture":[]})", false, false, {}, {},
      "\"Texture\" holds an empty array"},
 };
+
+void PrintTo(const JsonCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class JsonForm : public ::testing::TestWithParam<JsonCase> {};
 
