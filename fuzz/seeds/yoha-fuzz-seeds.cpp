@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "archive/cArchiveWriter.h"
+#include "effect/cEftResChain.h"
+#include "effect/cEftWriter.h"
 #include "file/sFile.h"
 #include "file/sSave.h"
 #include "sConfig.h"
@@ -309,6 +311,51 @@ void scriptSeeds() {
     }
 }
 
+
+// ---------------------------------------------------------------------------------------------
+
+// Effect files in both forms, made by the tools' writer from effects read through the program's
+// own reader.
+void effectSeeds() {
+    const struct {
+        const char* mName;
+        const char* mJson;
+    } effects[] = {
+        {"rings",
+         R"({"Group":[{"mScale":"1.5","mCameraF":"0x3"}],"Effects":[{"mEftKind":"RING","mLife":"-1",)"
+         R"("mTexBase":[{"mHash":"0x1234","mMaskOffset":"5"}]},{"mEftKind":"ZANPLU","mEftF":"0x90"}],)"
+         R"("Textures":["Texture/Fx/Ring.zktex"]})"},
+        {"particles",
+         R"({"Group":[{}],"0":[{"mEftKind":"particle","mDelay":"2","mPrimNum":"4","mbInstancing":"1"}],)"
+         R"("1":[{"mEftKind":"SPARK","mFadeIn":"0"}],"2":0,"Texture":[{"a":"Texture/Fx/A.zktex"}]})"},
+        {"every_kind",
+         R"({"Group":[{"mHueOfs":"-3"}],"Effects":[{"mEftKind":"PARTICLE"},{"mEftKind":"SHINE"},{"mEftKind":"RING"},)"
+         R"({"mEftKind":"ORB"},{"mEftKind":"SPIRAL"},{"mEftKind":"ELECT"},{"mEftKind":"SPARK"},)"
+         R"({"mEftKind":"TORNADO"},{"mEftKind":"RIPPLE"},{"mEftKind":"BLUR"},{"mEftKind":"FXLINE"},)"
+         R"({"mEftKind":"ZANBBD"},{"mEftKind":"ZANPLU"}],"Textures":[]})"},
+    };
+    std::set<std::string> words = {"eft", "eft$", "\"Group\"", "\"Effects\"", "\"Textures\"", "\"Texture\""};
+    for (const char* name : Vx::EFT_KIND_NAMES) words.insert(std::string("\"") + name + "\"");
+    for (const auto& effect : effects) {
+        Vx::cEftResChain chain;
+        const std::string json = effect.mJson;
+        if (!chain.readBytes(reinterpret_cast<const uint8_t*>(json.data()), json.size())) {
+            throw std::runtime_error(std::string("effect seed ") + effect.mName + ": " + chain.getLastError());
+        }
+        std::string text;
+        std::vector<uint8_t> image;
+        std::string error;
+        if (!yoha::tools::writeEftJson(chain, text, &error) || !yoha::tools::writeEftRecords(chain, image, &error)) {
+            throw std::runtime_error(std::string("effect seed ") + effect.mName + ": " + error);
+        }
+        // Every kind once is large in the JSON form; its record form stands for it.
+        if (std::string(effect.mName) != "every_kind") seed("effect", std::string(effect.mName) + ".json", text);
+        seed("effect", std::string(effect.mName) + ".eft", asString(image));
+        collectKeys(text, words);
+    }
+    dictionary("effect", words);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,6 +370,7 @@ int main(int argc, char** argv) {
         saveAndConfigSeeds();
         tableSeeds();
         scriptSeeds();
+        effectSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "yoha-fuzz-seeds: %s\n", e.what());
         return 1;

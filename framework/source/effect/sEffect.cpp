@@ -1,48 +1,358 @@
 #include "effect/sEffect.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "device/Buffer.h"
+#include "device/Files.h"
+#include "device/InputLayoutData.h"
+#include "device/Shader.h"
+#include "effect/cEftGroup.h"
+#include "effect/cEftResChain.h"
+#include "effect/tEftBase.h"
+#include "file/AtomicWrite.h"
+#include "math/cAttachment.h"
 #include "system/APP_SETUP_T.h"
+#include "system/sLogger.h"
+#include "system/sTask.h"
 
 namespace Vx {
 
-bool cEffectGroup::isDead() const {
-    if (mEmitterCount != 0) return false;
-    for (const auto& child : mChildren) {
-        if (!child->isDead()) return false;
+namespace {
+
+using Zarnik::INPUT_ELEMENT_RECORD_T;
+
+// Format A, 48 bytes: position, colour, two coordinate pairs and a four-float position.
+constexpr INPUT_ELEMENT_RECORD_T kFormatA[] = {
+    {Zarnik::SEMANTIC_POSITION, 0, Zarnik::ELEMENT_FLOAT3, 0, -1},
+    {Zarnik::SEMANTIC_COLOR, 0, Zarnik::ELEMENT_UBYTE4_UNORM, 0, -1},
+    {Zarnik::SEMANTIC_TEXCOORD, 0, Zarnik::ELEMENT_FLOAT2, 0, -1},
+    {Zarnik::SEMANTIC_TEXCOORD, 1, Zarnik::ELEMENT_FLOAT2, 0, -1},
+    {Zarnik::SEMANTIC_POSITION, 1, Zarnik::ELEMENT_FLOAT4, 0, -1},
+    {-1, 0, 0, 0, 0},
+};
+// Format B, 44 bytes: position, colour, three coordinate pairs and one float.
+constexpr INPUT_ELEMENT_RECORD_T kFormatB[] = {
+    {Zarnik::SEMANTIC_POSITION, 0, Zarnik::ELEMENT_FLOAT3, 0, -1},
+    {Zarnik::SEMANTIC_COLOR, 0, Zarnik::ELEMENT_UBYTE4_UNORM, 0, -1},
+    {Zarnik::SEMANTIC_TEXCOORD, 0, Zarnik::ELEMENT_FLOAT2, 0, -1},
+    {Zarnik::SEMANTIC_TEXCOORD, 1, Zarnik::ELEMENT_FLOAT2, 0, -1},
+    {Zarnik::SEMANTIC_TEXCOORD, 2, Zarnik::ELEMENT_FLOAT2, 0, -1},
+    {Zarnik::SEMANTIC_TEXCOORD, 3, Zarnik::ELEMENT_FLOAT1, 0, -1},
+    {-1, 0, 0, 0, 0},
+};
+
+// The element of a kind whose own class is not part of the program yet: it runs its phases
+// and draws nothing.
+class tEftPlain final : public tEftBase {
+public:
+    tEftPlain(const EFT_ELEMENT_T* param, cEftGroup* group) : tEftBase(param, group) {}
+    void updateA() override {
+        tEftBase::updateA();
+        updatePhaseRate();
     }
-    return true;
+    uint8_t getKind() const override { return mpBaseParam->mEftKind; }
+    const EFT_ELEMENT_T* getParam() const override { return mpBaseParam; }
+};
+
+constexpr float kEffectRadToDeg = 57.295776f;
+
+}  // namespace
+
+sEffect::sEffect() {
+    writeFile = &sEffect::defaultWriteFile;
+    if (!gAppSetup.mbToolMode) createGpuObjects();
 }
 
-// The built-in GPU buffers come with the effect kinds; tool mode will skip them.
-sEffect::sEffect() = default;
+sEffect::~sEffect() {
+    // Groups tell their elements to forget them as they go.
+    std::vector<cEftGroup*> groups;
+    {
+        cScopedLock lock(this);
+        groups.swap(mGroups);
+    }
+    for (cEftGroup* group : groups) delete group;
+    for (auto& buffer : mIndexBuffers) buffer.reset();
+    mPairBuffer.reset();
+    isElementVisible = nullptr;
+    addParticleForce = nullptr;
+    mpFormatA.reset();
+    mpFormatB.reset();
+    for (auto& buffer : mConstantBuffers) buffer.reset();
+    for (auto& shader : mShaders) shader.reset();
+}
 
-sEffect::~sEffect() = default;
+void sEffect::createGpuObjects() {
+    mpFormatA = std::make_unique<Zarnik::CInputLayoutData>(kFormatA, 1);
+    mpFormatB = std::make_unique<Zarnik::CInputLayoutData>(kFormatB, 1);
+    // The shaders come with the element kinds that draw with them; an empty entry skips the
+    // draw that would use it.
+    for (uint32_t i = 0; i < kConstantBufferCount; ++i) {
+        if (kConstantBufferSizes[i] != 0) mConstantBuffers[i] = Zarnik::createConstantBuffer(kConstantBufferSizes[i]);
+    }
+    for (uint32_t kind = 0; kind < kIndexBufferKinds; ++kind) {
+        const std::vector<uint16_t> indices = makeSharedIndices(kind);
+        mIndexBuffers[kind] =
+            Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, indices.data(),
+                                          static_cast<uint32_t>(indices.size() * sizeof(uint16_t)));
+    }
+    // The ring's shared buffer comes with the ring, before this one.
+    const std::vector<uint16_t> pairs = makePairEntries();
+    mPairBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, pairs.data(),
+                                                static_cast<uint32_t>(pairs.size() * sizeof(uint16_t)));
+}
+
+std::vector<uint16_t> sEffect::makeSharedIndices(uint32_t kind) {
+    std::vector<uint16_t> indices;
+    if (kind >= kIndexBufferKinds) return indices;
+    if (kind < 3) {
+        // Points, lines and triangles: 1, 2 or 3 sequential indices per primitive.
+        const uint32_t count = kIndexBufferPrimitives * (kind + 1);
+        indices.resize(count);
+        for (uint32_t i = 0; i < count; ++i) indices[i] = static_cast<uint16_t>(i);
+        return indices;
+    }
+    indices.reserve(kIndexBufferPrimitives * 6);
+    for (uint32_t quad = 0; quad < kIndexBufferPrimitives; ++quad) {
+        // 5120 quads reach vertex 20479, inside 16 bits.
+        const uint16_t v = static_cast<uint16_t>(quad * 4);
+        for (const uint16_t add : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(v + add));
+    }
+    return indices;
+}
+
+std::vector<uint16_t> sEffect::makePairEntries() {
+    std::vector<uint16_t> entries;
+    entries.reserve(kPairBufferEntries * 2);
+    for (uint32_t i = 0; i < kPairBufferEntries; ++i) {
+        entries.push_back(0);
+        entries.push_back(static_cast<uint16_t>(i + 1));
+    }
+    return entries;
+}
+
+void sEffect::setShader(uint32_t entry, std::shared_ptr<Zarnik::CShader> shader) {
+    if (entry < kShaderCount) mShaders[entry] = std::move(shader);
+}
+
+void sEffect::setSettings(uint16_t listAndLayer, uint32_t priorities) {
+    mTaskList = static_cast<uint8_t>(listAndLayer & 0xFF);
+    mDrawLayer = static_cast<uint8_t>(listAndLayer >> 8);
+    mDefaultPriority = static_cast<int16_t>(priorities & 0xFFFF);
+    mPriorityOffset = static_cast<int16_t>(priorities >> 16);
+}
 
 void sEffect::setTimeScale(float scale) {
     cScopedLock lock(this);
-    mTimeScale = scale;
+    mTimeScale.store(scale, std::memory_order_relaxed);
 }
 
-float sEffect::getTimeScale() const {
-    cScopedLock lock(this);
-    return mTimeScale;
+bool sEffect::defaultWriteFile(const char* path, const void* data, uint32_t size) {
+    if (!path || (!data && size != 0)) return false;
+    return writeFileAtomic(Zarnik::resolvePath(path), data, size);
 }
 
-void sEffect::addGroup(std::unique_ptr<cEffectGroup> group) {
-    if (group) mGroups.push_back(std::move(group));
+tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* group) {
+    if (!param) return nullptr;
+    switch (param->mEftKind) {
+    // Each kind's own class takes its case here as it joins the program.
+    case EFT_KIND_PARTICLE:
+    case EFT_KIND_SHINE:
+    case EFT_KIND_RING:
+    case EFT_KIND_ORB:
+    case EFT_KIND_SPIRAL:
+    case EFT_KIND_ELECT:
+    case EFT_KIND_SPARK:
+    case EFT_KIND_TORNADO:
+    case EFT_KIND_RIPPLE:
+    case EFT_KIND_BLUR:
+    case EFT_KIND_FXLINE:
+    case EFT_KIND_ZANBBD:
+    case EFT_KIND_ZANPLU:
+        return new tEftPlain(param, group);
+    default:
+        return nullptr;
+    }
 }
 
-void sEffect::updateGroups(bool taskPaused) {
-    if (!taskPaused) mFrameCounter = 0;
-    for (size_t i = 0; i < mGroups.size();) {
-        cEffectGroup* group = mGroups[i].get();
-        if (group->isDead() || group->mbFinished) {
-            mGroups.erase(mGroups.begin() + static_cast<std::ptrdiff_t>(i));
+bool sEffect::joinRunningEmitter(const EFT_ELEMENT_T* param, cEftGroup* group) {
+    if (!param || !isEmitterKind(param->mEftKind)) return false;
+    if (!static_cast<const EFT_EMITTER_T*>(param)->mbInstancing) return false;
+    // The live list is copied under the manager's lock and each group's elements are read
+    // under that group's lock, never both at once. Groups are deleted only between frames in
+    // updateGroups, so the copied pointers stay valid here.
+    for (cEftGroup* host : getGroups()) {
+        if (host->getHost()) continue;
+        for (tEftBase* element : host->getElements()) {
+            if (element->getParam() != param || element->getState() >= Task::STATE_DYING ||
+                element->getPhase() >= tEftBase::PHASE_END) {
+                continue;
+            }
+            // Only the emitter kinds take in another group; their classes answer here, and the
+            // emitter base makes the joining group's instance (createInstance) before the links.
+            if (!element->isEmitter()) continue;
+            group->addElement(element);
+            group->joinHost(host);
+            return true;
+        }
+    }
+    return false;
+}
+
+cEftGroup* sEffect::spawn(const cEftResChain* resource, const cAttachmentRot& attachment) {
+    if ((mFlags & FLAG_NO_SPAWN) != 0 || !resource || !resource->getHeader()) return nullptr;
+    const uint32_t id = static_cast<uint32_t>(mIdCounter.fetch_add(1) + 1);
+    auto* group = new cEftGroup(id, *resource->getHeader(), attachment);
+    sTask* tasks = sTask::get();
+    for (const EftParamPtr& record : resource->getRecords()) {
+        const EFT_ELEMENT_T* param = record.get();
+        if (!param || (param->mEftF & EFT_F_DISABLED) != 0) continue;
+        if (joinRunningEmitter(param, group)) continue;
+        tEftBase* element = createElementTask(param, group);
+        if (!element) {
+            VX_ERROR("sEffect::spawn: エフェクト種不正 %d", static_cast<int>(param->mEftKind));
             continue;
         }
-        group->mFrameCount = 0;
-        if (group->mpReceiver) group->mpReceiver->onEffectGroup(group);
-        ++i;
+        if (!tasks || !tasks->add(element, mTaskList)) {
+            // Nothing would run or delete the task.
+            VX_ERROR("sEffect::spawn: no task scheduler for the element");
+            delete element;
+        }
     }
+    if (group->getElementCount() == 0) {
+        delete group;
+        return nullptr;
+    }
+    cScopedLock lock(this);
+    mGroups.push_back(group);
+    return group;
+}
+
+Vec3 sEffect::towardRotation(const Vec3& d) {
+    const float yaw = std::atan2(-d.z, d.x) * kEffectRadToDeg + 90.0f;
+    const float pitch = std::atan2(std::sqrt(d.x * d.x + d.z * d.z), d.y) * kEffectRadToDeg - 90.0f;
+    return Vec3(pitch, yaw, 0.0f);
+}
+
+cEftGroup* sEffect::spawnToward(const cEftResChain* resource, const cAttachment& attachment, const Vec3& direction) {
+    return spawn(resource, cAttachmentRot(attachment, towardRotation(direction)));
+}
+
+cEftGroup* sEffect::findGroup(uint32_t id) const {
+    if (id == 0) return nullptr;
+    cScopedLock lock(this);
+    for (cEftGroup* group : mGroups) {
+        if (group->mId == id) return group;
+    }
+    return nullptr;
+}
+
+std::vector<cEftGroup*> sEffect::getGroups() const {
+    cScopedLock lock(this);
+    return mGroups;
+}
+
+size_t sEffect::getGroupCount() const {
+    cScopedLock lock(this);
+    return mGroups.size();
+}
+
+void sEffect::killAll() {
+    for (cEftGroup* group : getGroups()) group->kill();
+}
+
+void sEffect::killGroup(uint32_t id) {
+    if (cEftGroup* group = findGroup(id)) group->kill();
+}
+
+void sEffect::fadeOutGroup(uint32_t id, bool detach) {
+    cEftGroup* group = findGroup(id);
+    if (!group) return;
+    if (detach) group->detach();
+    group->fadeOut();
+}
+
+void sEffect::updateGroups(bool paused) {
+    if (!paused) mDrawnParticleCount.store(0, std::memory_order_relaxed);
+    std::vector<cEftGroup*> gone;
+    std::vector<cEftGroup*> live;
+    {
+        cScopedLock lock(this);
+        auto keep = mGroups.begin();
+        for (cEftGroup* group : mGroups) {
+            if (group->isKilled() || group->getTotalElementCount() == 0) {
+                gone.push_back(group);
+            } else {
+                *keep++ = group;
+            }
+        }
+        mGroups.erase(keep, mGroups.end());
+        live = mGroups;
+    }
+    for (cEftGroup* group : gone) delete group;
+    for (cEftGroup* group : live) {
+        group->mRequest = 0;
+        if (group->onFrame && !group->isKilled()) group->onFrame(group);
+    }
+}
+
+Color rgbToHsv(Color color) {
+    const int r = color.r();
+    const int g = color.g();
+    const int b = color.b();
+    const int max = std::max({r, g, b});
+    const int min = std::min({r, g, b});
+    const int v = max;
+    const int s = max == 0 ? 0 : static_cast<int>(static_cast<float>(max - min) / static_cast<float>(max) * 255.0f);
+    int hue = 0;
+    if (max != min) {
+        const int range = max - min;
+        if (r == max) {
+            hue = ((g - b) * 60 / range + 360) % 360;
+        } else if (g == max) {
+            hue = (b - r) * 60 / range + 120;
+        } else {
+            hue = (r - g) * 60 / range + 240;
+        }
+    }
+    const int h = static_cast<int>(static_cast<float>(hue) / 360.0f * 256.0f);
+    // Bytes in memory: V, S, H, A, the places of blue, green, red and alpha.
+    return Color(static_cast<uint8_t>(h), static_cast<uint8_t>(s), static_cast<uint8_t>(v), color.a());
+}
+
+Color hsvToRgb(Color hsv) {
+    const float v = static_cast<float>(hsv.b()) / 255.0f;
+    const float s = static_cast<float>(hsv.g()) / 255.0f;
+    const float h = static_cast<float>(hsv.r()) / 255.0f * 359.9999f / 60.0f;
+    const int i = static_cast<int>(std::floor(h));
+    const float f = h - static_cast<float>(i);
+    auto byte = [](float x) { return static_cast<uint8_t>(std::clamp(x, 0.0f, 255.0f)); };
+    const uint8_t p = byte(v * (1.0f - s) * 255.0f);
+    const uint8_t q = byte(v * (1.0f - s * f) * 255.0f);
+    const uint8_t t = byte(v * (1.0f - s * (1.0f - f)) * 255.0f);
+    const uint8_t w = byte(v * 255.0f);
+    uint8_t r = w, g = p, b = q;
+    switch (i) {
+    case 0:
+        r = w, g = t, b = p;
+        break;
+    case 1:
+        r = q, g = w, b = p;
+        break;
+    case 2:
+        r = p, g = w, b = t;
+        break;
+    case 3:
+        r = p, g = q, b = w;
+        break;
+    case 4:
+        r = t, g = p, b = w;
+        break;
+    default:
+        break;
+    }
+    return Color(r, g, b, hsv.a());
 }
 
 }  // namespace Vx

@@ -1,71 +1,127 @@
 #pragma once
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "effect/EFT_PARAM_T.h"
+#include "math/Color.h"
+#include "math/Vector.h"
 #include "system/Singleton.h"
 
 namespace Zarnik {
 class CViewBase;
-}
+class CShader;
+class CConstantBuffer;
+class CImmutableBuffer;
+class CInputLayoutData;
+}  // namespace Zarnik
 
 namespace Vx {
 
-class cEffectGroup;
+class cAttachment;
+class cAttachmentRot;
+class cEftGroup;
+class cEftResChain;
+class tEftBase;
 
-// Receives a live effect group once a frame.
-class iEffectReceiver {
-public:
-    virtual ~iEffectReceiver() = default;
-    virtual void onEffectGroup(cEffectGroup* group) = 0;
-};
-
-// One spawned effect: its emitters (counted here until the emitters themselves exist), its
-// child groups, and the optional receiver told about it once a frame.
-class cEffectGroup {
-public:
-    virtual ~cEffectGroup() = default;
-
-    // No emitter left in the group or any child.
-    bool isDead() const;
-
-    uint32_t mEmitterCount = 0;
-    std::vector<std::unique_ptr<cEffectGroup>> mChildren;
-    bool mbFinished = false;
-    uint32_t mFrameCount = 0;
-    iEffectReceiver* mpReceiver = nullptr;
-};
-
-// The framework's effect manager. So far: its settings, time scale, per-frame counter and
-// group list as the frame loop drives them.
+// The framework's effect manager: spawns groups from loaded effect files, finds them by id,
+// fades, detaches and kills them, deletes them between frames, and owns the GPU objects every
+// effect kind shares. Its lock guards the live-group list; each group's own lock guards its
+// element list, and the manager's lock is never held while a group's is taken.
 class sEffect : public Singleton, public GlobalInstance<sEffect> {
 public:
+    static constexpr uint8_t FLAG_NO_SPAWN = 0x01;
+    static constexpr uint8_t FLAG_HIDE_A = 0x02;
+    static constexpr uint8_t FLAG_HIDE_B = 0x04;
+    static constexpr uint8_t FLAG_DEBUG = 0x08;
+    static constexpr uint8_t FLAG_CURRENT_CAMERA = 0x10;
+
+    static constexpr uint32_t kShaderCount = 19;
+    static constexpr uint32_t kConstantBufferCount = 8;
+    static constexpr uint32_t kConstantBufferSizes[kConstantBufferCount] = {96, 240, 96, 256, 96, 0, 160, 80};
+    // The constant-buffer entry each shader entry fills.
+    static constexpr uint8_t kShaderConstantBuffer[kShaderCount] = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                                    1, 1, 2, 3, 4, 5, 6, 6, 7};
+    // Primitive kinds of the shared index buffers: points, lines, triangles, quads.
+    static constexpr uint32_t kIndexBufferKinds = 4;
+    static constexpr uint32_t kIndexBufferPrimitives = 5120;
+    static constexpr uint32_t kPairBufferEntries = 32;
+    static constexpr uint32_t kFormatABytes = 48;
+    static constexpr uint32_t kFormatBBytes = 44;
+
+    // Makes the shared GPU objects unless the application set-up record asks for tool mode.
     sEffect();
     ~sEffect() override;
 
-    void setSettings(uint16_t value16, uint32_t value32) {
-        mSetting16 = value16;
-        mSetting32 = value32;
-    }
-    uint16_t getSetting16() const { return mSetting16; }
-    uint32_t getSetting32() const { return mSetting32; }
+    // Start-up's two words, in field order: task list (low byte) and draw layer (high byte);
+    // default priority (low half) and priority offset (high half).
+    void setSettings(uint16_t listAndLayer, uint32_t priorities);
 
-    // Under the manager's lock.
+    // The manager's time scale, written under the lock (the main loop), read by elements.
     void setTimeScale(float scale);
-    float getTimeScale() const;
+    float getTimeScale() const { return mTimeScale.load(std::memory_order_relaxed); }
 
-    // Once a frame: the per-frame counter restarts unless the tasks are paused; dead and
-    // finished groups are deleted; every other group's per-frame count restarts and its
-    // receiver, when it has one, is told about it.
-    void updateGroups(bool taskPaused);
-    void addGroup(std::unique_ptr<cEffectGroup> group);
-    size_t getGroupCount() const { return mGroups.size(); }
-    uint32_t mFrameCounter = 0;
+    // Null when spawning is off, the resource is null or has no header, or no element task
+    // could be made.
+    cEftGroup* spawn(const cEftResChain* resource, const cAttachmentRot& attachment);
+    // Turned toward a direction: yaw atan2(-z, x) + 90 degrees, pitch atan2(sqrt(x^2 + z^2), y) - 90.
+    cEftGroup* spawnToward(const cEftResChain* resource, const cAttachment& attachment, const Vec3& direction);
+    static Vec3 towardRotation(const Vec3& direction);
+    // Null for id 0 or an id that names no live group.
+    cEftGroup* findGroup(uint32_t id) const;
+    void killAll();
+    void killGroup(uint32_t id);
+    void fadeOutGroup(uint32_t id, bool detach);
+    // Once a frame on the main thread before the task phases, with no task running: the drawn-
+    // particle count restarts unless paused; killed groups and groups without elements (their
+    // own and their guests') are deleted; the others' request bits are cleared and their
+    // onFrame called.
+    void updateGroups(bool paused = false);
 
-    // The file and texture services through which the manager reads and writes its files,
-    // filled by start-up (installEffectFileHooks); empty until then. Paths are data-relative
-    // texts as the file manager takes them.
+    // The element task of a record's kind for a group, or null for a kind outside 1-13.
+    tEftBase* createElementTask(const EFT_ELEMENT_T* param, cEftGroup* group);
+    // A later spawn of an instancing emitter joins the running element of the same record.
+    bool joinRunningEmitter(const EFT_ELEMENT_T* param, cEftGroup* group);
+
+    // Copies of the live-group list, under the lock.
+    std::vector<cEftGroup*> getGroups() const;
+    size_t getGroupCount() const;
+
+    const std::shared_ptr<Zarnik::CShader>& getShader(uint32_t entry) const { return mShaders[entry]; }
+    void setShader(uint32_t entry, std::shared_ptr<Zarnik::CShader> shader);
+    const std::shared_ptr<Zarnik::CConstantBuffer>& getConstantBuffer(uint32_t entry) const {
+        return mConstantBuffers[entry];
+    }
+    // The constant buffer of a shader entry.
+    const std::shared_ptr<Zarnik::CConstantBuffer>& getShaderConstantBuffer(uint32_t shaderEntry) const {
+        return mConstantBuffers[kShaderConstantBuffer[shaderEntry]];
+    }
+    const Zarnik::CInputLayoutData* getFormatA() const { return mpFormatA.get(); }
+    const Zarnik::CInputLayoutData* getFormatB() const { return mpFormatB.get(); }
+    const std::shared_ptr<Zarnik::CImmutableBuffer>& getIndexBuffer(uint32_t kind) const {
+        return mIndexBuffers[kind];
+    }
+    const std::shared_ptr<Zarnik::CImmutableBuffer>& getPairBuffer() const { return mPairBuffer; }
+    // The contents of the shared buffers, as they are made.
+    static std::vector<uint16_t> makeSharedIndices(uint32_t kind);
+    static std::vector<uint16_t> makePairEntries();
+
+    uint8_t mFlags = 0;
+    uint8_t mTaskList = 0;
+    uint8_t mDrawLayer = 0;
+    int16_t mDefaultPriority = 0;
+    int16_t mPriorityOffset = 0;
+    float mTrailResetDistance = 0.0f;
+    // Live particles of the visible particle elements this frame (the performance display).
+    std::atomic<uint32_t> mDrawnParticleCount{0};
+
+    // The texture view of an id; start-up installs the texture registry's. Null until then.
+    const Zarnik::CViewBase* (*getTextureView)(int32_t id) = nullptr;
+    // The file services (start-up installs the file manager's); writeFile starts as a plain
+    // writer of whole files.
     bool (*requestFile)(const char* path) = nullptr;
     bool (*reloadFile)(const char* path) = nullptr;
     bool (*requestFileWithMode)(const char* path, int32_t sync) = nullptr;
@@ -73,13 +129,33 @@ public:
     uint64_t (*getFileSize)(const char* path) = nullptr;
     bool (*releaseFile)(const char* path) = nullptr;
     bool (*writeFile)(const char* path, const void* data, uint32_t size) = nullptr;
-    const Zarnik::CViewBase* (*getTextureView)(int32_t id) = nullptr;
+    // When present an element draws only when it answers true.
+    std::function<bool(const tEftBase*)> isElementVisible;
+    // When present, moving particles and trail points add its displacement each frame.
+    std::function<void(Vec3& out, const tEftBase* element, float time)> addParticleForce;
+
+    // Creates or truncates the file (path prefixes as the device layer resolves them) and
+    // writes the bytes; false when it cannot.
+    static bool defaultWriteFile(const char* path, const void* data, uint32_t size);
 
 private:
-    uint16_t mSetting16 = 0;
-    uint32_t mSetting32 = 0;
-    float mTimeScale = 1.0f;
-    std::vector<std::unique_ptr<cEffectGroup>> mGroups;
+    void createGpuObjects();
+
+    std::atomic<float> mTimeScale{1.0f};
+    std::array<std::shared_ptr<Zarnik::CShader>, kShaderCount> mShaders;
+    std::array<std::shared_ptr<Zarnik::CConstantBuffer>, kConstantBufferCount> mConstantBuffers;
+    std::unique_ptr<Zarnik::CInputLayoutData> mpFormatA;
+    std::unique_ptr<Zarnik::CInputLayoutData> mpFormatB;
+    std::array<std::shared_ptr<Zarnik::CImmutableBuffer>, kIndexBufferKinds> mIndexBuffers;
+    std::shared_ptr<Zarnik::CImmutableBuffer> mPairBuffer;
+    std::atomic<int32_t> mIdCounter{0};
+    std::vector<cEftGroup*> mGroups;
 };
+
+// Hue, saturation and value of a colour, in a colour's bytes: V in blue, S in green, H (in
+// 1/256 turns) in red; alpha kept.
+Color rgbToHsv(Color color);
+// The colour of such bytes (H read in 1/255 turns).
+Color hsvToRgb(Color hsv);
 
 }  // namespace Vx

@@ -1,0 +1,86 @@
+// Effect files: the bytes served through the effect manager's file services to
+// Vx::cEftResChain::read (record form or JSON by the first bytes), the chain spawned and played
+// for a few frames, and an accepted chain written back in the record form by the tools' writer,
+// which must read again to the same records.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "effect/EFT_PARAM_T.h"
+#include "effect/cEftResChain.h"
+#include "effect/cEftWriter.h"
+#include "effect/sEffect.h"
+#include "math/cAttachment.h"
+#include "support/FuzzSupport.h"
+#include "system/APP_SETUP_T.h"
+#include "system/sTask.h"
+
+namespace {
+
+constexpr const char* kPath = "Effect/Fuzz.eft";
+
+const uint8_t* gData = nullptr;
+size_t gSize = 0;
+
+const uint8_t* fileData(const char* path) {
+    return std::strcmp(path, kPath) == 0 ? gData : nullptr;
+}
+
+uint64_t fileSize(const char* path) {
+    return std::strcmp(path, kPath) == 0 ? gSize : 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    yoha::fuzz::enterTempFolder();
+    static Vx::sTask* tasks = new Vx::sTask(1);
+    static Vx::sEffect* effect = [] {
+        Vx::gAppSetup.mbToolMode = true;
+        auto* made = new Vx::sEffect();
+        made->getFileData = &fileData;
+        made->getFileSize = &fileSize;
+        return made;
+    }();
+    // A null pointer for no bytes would read as a missing file.
+    static const uint8_t kEmpty = 0;
+    gData = size ? data : &kEmpty;
+    gSize = size;
+
+    Vx::cEftResChain chain;
+    const bool accepted = chain.read(kPath);
+    gData = nullptr;
+    gSize = 0;
+
+    if (chain.getHeader()) {
+        effect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(1.0f, 2.0f, 3.0f), Vx::Vec3(0.0f, 90.0f, 0.0f)));
+        for (int i = 0; i < 3; ++i) {
+            effect->updateGroups();
+            tasks->updateFrame();
+        }
+        // The records must outlive the elements playing them: end every group before the chain goes.
+        effect->killAll();
+        for (int i = 0; i < 3; ++i) {
+            effect->updateGroups();
+            tasks->updateFrame();
+        }
+        if (effect->getGroupCount() != 0 || !tasks->getList(0).empty()) std::abort();
+    }
+
+    std::vector<uint8_t> image;
+    if (accepted && yoha::tools::writeEftRecords(chain, image)) {
+        Vx::cEftResChain again;
+        if (!again.readBytes(image.data(), image.size())) std::abort();
+        if (again.getRecords().size() != chain.getRecords().size()) std::abort();
+        for (size_t i = 0; i < chain.getRecords().size(); ++i) {
+            const Vx::EFT_ELEMENT_T& a = *chain.getRecords()[i];
+            if (std::memcmp(&a, again.getRecords()[i].get(), a.mSize) != 0) std::abort();
+        }
+        if (again.getTextureNames() != chain.getTextureNames()) std::abort();
+    }
+    (void)tasks;
+    return 0;
+}

@@ -1,0 +1,170 @@
+#include "effect/cEftWriter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <picojson.h>
+
+#include "effect/EFT_PARAM_T.h"
+#include "effect/cEftResChain.h"
+
+namespace yoha::tools {
+
+namespace {
+
+bool failWith(std::string* error, const char* text) {
+    if (error) *error = text;
+    return false;
+}
+
+std::string number(double value) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.9g", value);
+    return text;
+}
+
+std::string floats(const float* values, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        if (i) text += ',';
+        text += number(values[i]);
+    }
+    return text;
+}
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%X", value);
+    return text;
+}
+
+picojson::value textOf(const std::string& text) {
+    return picojson::value(text);
+}
+
+picojson::value textOf(int64_t value) {
+    return picojson::value(std::to_string(value));
+}
+
+picojson::value arrayOf(picojson::object object) {
+    return picojson::value(picojson::array{picojson::value(std::move(object))});
+}
+
+picojson::object textureObject(const Vx::EFT_TEXTURE_T& t) {
+    picojson::object o;
+    o["mHash"] = textOf(hex(t.mHash));
+    o["mPos"] = textOf(floats(t.mPos, 2));
+    o["mSize"] = textOf(floats(t.mSize, 2));
+    o["mSpeed"] = textOf(floats(t.mSpeed, 2));
+    o["mRot"] = textOf(t.mRot);
+    o["mAnmType"] = textOf(t.mAnmType);
+    o["mAnmUFrame"] = textOf(t.mAnmUFrame);
+    o["mAnmVFrame"] = textOf(t.mAnmVFrame);
+    o["mAnmInterval"] = textOf(t.mAnmInterval);
+    o["mbAnmBlend"] = textOf(t.mbAnmBlend ? 1 : 0);
+    o["mbAnmIntervalLife"] = textOf(t.mbAnmIntervalLife ? 1 : 0);
+    o["mFBScale"] = textOf(floats(t.mFBScale, 2));
+    o["mDistortion"] = textOf(number(t.mDistortion));
+    o["mMaskFade"] = textOf(t.mMaskFade);
+    std::string offset;
+    for (int i = 0; i < 4; ++i) {
+        // Start and end are signed bytes; the list reads back through the low byte.
+        const int value = i < 2 ? static_cast<int8_t>(t.mMaskOffset[i]) : t.mMaskOffset[i];
+        offset += (i ? "," : "") + std::to_string(value);
+    }
+    o["mMaskOffset"] = textOf(offset);
+    o["mbRandomFlipU"] = textOf(t.mbRandomFlipU ? 1 : 0);
+    o["mbRandomFlipV"] = textOf(t.mbRandomFlipV ? 1 : 0);
+    return o;
+}
+
+picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
+    picojson::object o;
+    o["mEftKind"] = textOf(std::string(Vx::EFT_KIND_NAMES[e.mEftKind < Vx::EFT_KIND_COUNT ? e.mEftKind : 0]));
+    o["mEftF"] = textOf(hex(e.mEftF));
+    o["mTexBase"] = arrayOf(textureObject(e.mTexBase));
+    o["mTexMask"] = arrayOf(textureObject(e.mTexMask));
+    o["mTexFlow"] = arrayOf(textureObject(e.mTexFlow));
+    o["mDelay"] = textOf(e.mDelay);
+    o["mFadeIn"] = textOf(e.mFadeIn);
+    o["mLife"] = textOf(e.mLife);
+    o["mFadeOut"] = textOf(e.mFadeOut);
+    o["mFieldRate"] = textOf(number(e.mFieldRate));
+    o["mBlend"] = textOf(e.mBlend);
+    o["mCulling"] = textOf(e.mCulling);
+    o["mPri"] = textOf(e.mPri);
+    o["mIntensity"] = textOf(floats(e.mIntensity, 3));
+    o["mContrast"] = textOf(number(e.mContrast));
+    o["mPos"] = textOf(floats(e.mPos, 3));
+    o["mRot"] = textOf(floats(e.mRot, 3));
+    if (Vx::isEmitterKind(e.mEftKind)) {
+        const auto& m = static_cast<const Vx::EFT_EMITTER_T&>(e);
+        o["mPrimNum"] = textOf(m.mPrimNum);
+        o["mGenDelay"] = textOf(m.mGenDelay);
+        o["mGenLife"] = textOf(m.mGenLife);
+        o["mGenNum"] = textOf(m.mGenNum);
+        o["mGenInt"] = textOf(std::to_string(m.mGenInt[0]) + "," + std::to_string(m.mGenInt[1]));
+        o["mbInstancing"] = textOf(m.mbInstancing ? 1 : 0);
+        o["mClipDistance"] = textOf(number(m.mClipDistance));
+    }
+    return o;
+}
+
+}  // namespace
+
+bool writeEftRecords(const Vx::cEftResChain& chain, std::vector<uint8_t>& out, std::string* error) {
+    out.clear();
+    const Vx::EFT_GROUP_T* header = chain.getHeader();
+    if (!header) return failWith(error, "the effect has no header");
+    if (chain.getRecords().size() > 255) return failWith(error, "more than 255 elements");
+    if (chain.getTextureNames().size() > 255) return failWith(error, "more than 255 texture names");
+    Vx::EFT_GROUP_T head = *header;
+    std::memcpy(head.mMagic, "eft", 3);
+    head.mSize = sizeof(Vx::EFT_GROUP_T);
+    head.mEffectNum = static_cast<uint8_t>(chain.getRecords().size());
+    const auto* headBytes = reinterpret_cast<const uint8_t*>(&head);
+    out.insert(out.end(), headBytes, headBytes + sizeof(head));
+    for (const Vx::EftParamPtr& record : chain.getRecords()) {
+        const uint16_t size = Vx::eftParamSize(record->mEftKind);
+        if (size == 0) return failWith(error, "an element of a kind outside 1-13");
+        const auto* bytes = reinterpret_cast<const uint8_t*>(record.get());
+        const size_t start = out.size();
+        out.insert(out.end(), bytes, bytes + size);
+        out[start] = static_cast<uint8_t>(size & 0xFF);
+        out[start + 1] = static_cast<uint8_t>(size >> 8);
+    }
+    out.push_back(static_cast<uint8_t>(chain.getTextureNames().size()));
+    for (const std::string& name : chain.getTextureNames()) {
+        if (name.find('\0') != std::string::npos) return failWith(error, "a texture name holds a NUL");
+        out.insert(out.end(), name.begin(), name.end());
+        out.push_back(0);
+    }
+    return true;
+}
+
+bool writeEftJson(const Vx::cEftResChain& chain, std::string& out, std::string* error) {
+    out.clear();
+    const Vx::EFT_GROUP_T* h = chain.getHeader();
+    if (!h) return failWith(error, "the effect has no header");
+    picojson::object group;
+    group["mSize"] = textOf(h->mSize);
+    group["mEffectNum"] = textOf(static_cast<int64_t>(chain.getRecords().size()));
+    group["mHueOfs"] = textOf(h->mHueOfs);
+    group["mGroupId"] = textOf(h->mGroupId);
+    group["mCameraF"] = textOf(hex(h->mCameraF));
+    group["mWatchF"] = textOf(hex(h->mWatchF));
+    group["mScale"] = textOf(number(h->mScale));
+    group["mIntensity"] = textOf(floats(h->mIntensity, 3));
+    picojson::array effects;
+    for (const Vx::EftParamPtr& record : chain.getRecords()) effects.emplace_back(elementObject(*record));
+    picojson::array textures;
+    for (const std::string& name : chain.getTextureNames()) textures.emplace_back(name);
+    picojson::object root;
+    root["Group"] = arrayOf(std::move(group));
+    root["Effects"] = picojson::value(std::move(effects));
+    root["Textures"] = picojson::value(std::move(textures));
+    out = picojson::value(std::move(root)).serialize(true);
+    return true;
+}
+
+}  // namespace yoha::tools
