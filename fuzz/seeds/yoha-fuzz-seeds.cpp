@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -336,6 +337,9 @@ void collisionGridSeeds() {
     write("plane_xy.col", header(0, 4, 2, 25), {quad(0, 0, 90), quad(30, 20, 60)});
     write("no_cells.col", header(1, 0, 3, 40), {quad(0, 0, 100)});
     write("cells_no_geometry.col", header(1, 16, 16, 250), {});
+    std::string version(4, '\0');
+    std::memcpy(version.data(), &Grid::kVersion, 4);
+    dictionary("collision_grid", {version});
 }
 
 }  // namespace
