@@ -282,7 +282,7 @@ cResourceCollisionGrid* cResourceCollisionGrid::clone() const {
     copy->mOwners = mOwners;
     copy->mCells = mCells;
     copy->mDrawObject.mColor = mDrawObject.mColor;
-    copy->mbVisible = mbVisible;
+    // Visibility is not copied: like a grid built from a header, a clone starts hidden.
     return copy;
 }
 

@@ -178,7 +178,8 @@ public:
     cResourceCollisionGrid(const cResourceCollisionGrid&) = delete;
     cResourceCollisionGrid& operator=(const cResourceCollisionGrid&) = delete;
 
-    // A deep copy the caller owns: header, arrays, owners, cell lists and draw colour.
+    // A deep copy the caller owns: header, arrays, owners, cell lists and draw colour; like a
+    // grid built from a header it starts hidden.
     cResourceCollisionGrid* clone() const;
 
     // The same cell range as HEADER_T::getCellRange.

@@ -389,6 +389,8 @@ TEST_F(cResourceCollisionGridOwners, AddingToACloneLeavesTheOriginalAlone) {
     EXPECT_TRUE(yoha::test::sameGeometry(*original, *clone));
     EXPECT_EQ(clone->getDrawObject().mpGrid, clone.get());
     EXPECT_EQ(clone->getDrawObject().mColor.value, 0xFF808080u);
+    EXPECT_TRUE(original->isVisible());
+    EXPECT_FALSE(clone->isVisible());
 
     int platform = 0;
     const CollisionOwnerDesc quad = floorQuad(20, 10, 30);
