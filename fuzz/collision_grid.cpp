@@ -16,12 +16,13 @@ using Grid = Vx::cResourceCollisionGrid;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A grid without vertices takes no cell records, so a 48-byte file may ask for millions of
-    // empty cells (within the reader's limit): slow to make, and nothing to find in them.
+    // empty cells (within the reader's limit): slow to make and copy, and nothing to find in
+    // them. Larger headers with geometry need 16 bytes a cell, which the input size bounds.
     if (size >= 32) {
         uint16_t columns, rows;
         std::memcpy(&columns, data + 12, 2);
         std::memcpy(&rows, data + 14, 2);
-        if (uint32_t{columns} * rows > 65536) return 0;
+        if (uint32_t{columns} * rows > 4096 && size < uint32_t{columns} * rows) return 0;
     }
     const Grid grid(data, size, "fuzz.col");
     const Grid::HEADER_T& h = grid.getHeader();

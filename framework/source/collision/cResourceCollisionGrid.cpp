@@ -230,6 +230,12 @@ bool cResourceCollisionGrid::read(const uint8_t* image, size_t size) {
         }
     }
 
+    // Every cell record takes at least 16 bytes: a file too short for them is refused before
+    // the cells are made.
+    if (vertexCount != 0 && cellCount * 16 > in.remaining()) {
+        mReadError = "cell records past the end";
+        return false;
+    }
     mCells.resize(cellCount);
     if (vertexCount == 0) return true;
     for (CELL_T& cell : mCells) {

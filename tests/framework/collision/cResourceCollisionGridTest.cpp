@@ -323,7 +323,10 @@ TEST_F(cResourceCollisionGridFile, DamagedFilesAreRefusedWithoutReadingPastTheir
         {"owner vertices past the array", with(at.owners + 4, uint16_t{5}), "owner range"},
         {"owner triangles past the array", with(at.owners + 8, uint32_t{1}), "owner range"},
         {"owner edges past the array", with(at.owners + 20, uint16_t{6}), "owner range"},
-        {"first cell cut", cut(at.cells + 10), "cell record cut short"},
+        {"first cell cut", cut(at.cells + 10), "cell record"},
+        // 2000 x 2000 cells: within the limit, but the records cannot fit in what is left.
+        {"cells past the end", with(kHeader + 8, uint32_t{2000} | (uint32_t{2000} << 16)),
+         "cell records past the end"},
         {"last cell cut", cut(lastCell + 17), "cell lists past the end"},
         {"cell lists past the end", with(at.cells + 4, uint32_t{0x10000000}), "cell lists past the end"},
         {"cell owner past the owners", with(at.cells + 16, uint16_t{1}), "cell entry"},
