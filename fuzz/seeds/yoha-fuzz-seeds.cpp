@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "archive/cArchiveWriter.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
+#include "collision/cCollisionGridWriter.h"
 #include "file/sFile.h"
 #include "file/sSave.h"
 #include "sConfig.h"
@@ -356,6 +358,37 @@ void effectSeeds() {
     dictionary("effect", words);
 }
 
+void collisionGridSeeds() {
+    using Grid = Vx::cResourceCollisionGrid;
+    const auto header = [](uint8_t plane, uint16_t columns, uint16_t rows, float cell) {
+        Grid::HEADER_T h;
+        h.mPlane = plane;
+        h.mCellSize = cell;
+        h.mColumns = columns;
+        h.mRows = rows;
+        return h;
+    };
+    const auto quad = [](float y, float lo, float hi) {
+        yoha::tools::CollisionOwnerDesc owner;
+        owner.vertices = {{lo, y, lo}, {lo, y, hi}, {hi, y, lo}, {hi, y, hi}};
+        owner.triangles = {0, 1, 2, 2, 1, 3};
+        return owner;
+    };
+    const auto write = [&](const char* name, const Grid::HEADER_T& h,
+                           const std::vector<yoha::tools::CollisionOwnerDesc>& owners) {
+        seed("collision_grid", name, asString(yoha::tools::writeCollisionGrid(*yoha::tools::buildCollisionGrid(h, owners))));
+    };
+    write("two_triangles.col", header(1, 3, 3, 40), {quad(0, 0, 100)});
+    // Three owners in one cell: the cell's 32-bit lists start unaligned.
+    write("three_owners.col", header(1, 1, 1, 50), {quad(0, 0, 10), quad(5, 0, 10), quad(9, 2, 8)});
+    write("plane_xy.col", header(0, 4, 2, 25), {quad(0, 0, 90), quad(30, 20, 60)});
+    write("no_cells.col", header(1, 0, 3, 40), {quad(0, 0, 100)});
+    write("cells_no_geometry.col", header(1, 16, 16, 250), {});
+    std::string version(4, '\0');
+    std::memcpy(version.data(), &Grid::kVersion, 4);
+    dictionary("collision_grid", {version});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -371,6 +404,7 @@ int main(int argc, char** argv) {
         tableSeeds();
         scriptSeeds();
         effectSeeds();
+        collisionGridSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "yoha-fuzz-seeds: %s\n", e.what());
         return 1;

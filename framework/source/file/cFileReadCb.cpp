@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "collision/cResourceCollisionGrid.h"
 #include "file/cFileContents.h"
 #include "file/cResourceArchive.h"
 #include "file/cResourceAudio.h"
@@ -65,6 +66,12 @@ void cFileReadCbCsv::build(cFileContents& entry) const {
     const uint64_t size = std::min<uint64_t>(entry.getSize(), UINT32_MAX);
     entry.setResource(new cResourceCsv(reinterpret_cast<const char*>(entry.getBuffer()),
                                        static_cast<uint32_t>(size), entry.getPath()));
+    entry.releaseBuffer();
+}
+
+void cFileReadCbCollisionGrid::build(cFileContents& entry) const {
+    entry.setResource(new cResourceCollisionGrid(entry.getBuffer(), static_cast<size_t>(entry.getSize()),
+                                                 entry.getPath().getFullPath().c_str()));
     entry.releaseBuffer();
 }
 

@@ -12,7 +12,7 @@ class sFile;
 // game appends its own after them, so it can never take over an engine kind).
 //
 // Callbacks whose resources belong to subsystems not built yet (textures, models,
-// animations, collision grids, grass) already claim their kinds:
+// animations, grass) already claim their kinds:
 // they release the bytes and leave the entry complete with no resource.
 
 // A callback for one kind whose builder is not there yet.
@@ -83,10 +83,12 @@ public:
     void build(cFileContents& entry) const override;
 };
 
-class cFileReadCbCollisionGrid : public cFileReadCbPlaceholder {
+// Collision grids: a cResourceCollisionGrid, empty when the file is refused.
+class cFileReadCbCollisionGrid : public iFileReadCb {
 public:
     static constexpr uint32_t kKind = hashStringConst("col");
-    cFileReadCbCollisionGrid() : cFileReadCbPlaceholder(kKind) {}
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(cFileContents& entry) const override;
 };
 
 class cFileReadCbGrass : public cFileReadCbPlaceholder {
