@@ -68,9 +68,11 @@ struct Harness {
         const cItemData link = {0, Vx::hashString("Wood"), 1};
         db.getDatabase(6, Vx::hashString("LinkedKey"), true)->setContainer(&link, 1);
         db.mItems.push_back(std::make_unique<cDbItem>(db.getDatabase(0, Vx::hashString("Wood"), true), 1));
-        const std::string flags = "Name,Type,Default,Target,Scenario\rV_True,bool,1,1,-\rV_Int2,s32,2,0,-\r"
-                                  "V_Float,f32,1,0,-\r";
-        const Vx::cResourceCsv table(flags.data(), static_cast<uint32_t>(flags.size()), Vx::cPath("Flags.csv"));
+        const std::string flags =
+            "Name,Type,Default,Target,Scenario\rV_True,bool,1,1,-\rV_Int2,s32,2,0,-\r"
+            "V_Float,f32,1,0,-\r";
+        const Vx::cResourceCsv table(flags.data(), static_cast<uint32_t>(flags.size()),
+                                     Vx::cPath("Flags.csv"));
         mSpec->getEvent()->setupEventFlags(table);
         mSpec->getDate()->mDate.set(0, 1, 0, 4.0f);
     }
@@ -150,14 +152,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const auto& quest : table->getQuests()) sum += table->findQuest(quest->mKeyHash)->mIndex;
             break;
         }
-        case KIND_TRAVEL: sum += build<cResourceCsvTravel>(text, "Param/Game/Travel/Kin.csvtr")->getRows().size(); break;
-        case KIND_LANDMARK: sum += build<cResourceCsvWMLandmark>(text, "Param/Game/WM.csvwl")->getRows().size(); break;
+        case KIND_TRAVEL:
+            sum += build<cResourceCsvTravel>(text, "Param/Game/Travel/Kin.csvtr")->getRows().size();
+            break;
+        case KIND_LANDMARK:
+            sum += build<cResourceCsvWMLandmark>(text, "Param/Game/WM.csvwl")->getRows().size();
+            break;
         case KIND_BG_SCENE: {
-            const cResourceCsvBgScene scene(text.data(), static_cast<uint32_t>(text.size()), Vx::cPath("Bg/A.csvbs"));
+            const cResourceCsvBgScene scene(text.data(), static_cast<uint32_t>(text.size()),
+                                            Vx::cPath("Bg/A.csvbs"));
             sum += scene.getRows().size() + scene.getBytes().size();
             break;
         }
-        default: break;
+        default:
+            break;
     }
     cSpecNpc::sWatchedVariables.clear();
     volatile auto sink = sum;  // keep the reads

@@ -7,6 +7,7 @@ cResourceAttack::cResourceAttack(const uint8_t* data, size_t size, const Vx::cPa
     : mPath(path.getFullPath()), mBytes(data, data ? data + size : data) {}
 
 void cFileReadCbAttack::build(Vx::cFileContents& entry) const {
-    entry.setResource(new cResourceAttack(entry.getBuffer(), static_cast<size_t>(entry.getSize()), entry.getPath()));
+    entry.setResource(
+        new cResourceAttack(entry.getBuffer(), static_cast<size_t>(entry.getSize()), entry.getPath()));
     entry.releaseBuffer();
 }

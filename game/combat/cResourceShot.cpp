@@ -7,6 +7,7 @@ cResourceShot::cResourceShot(const uint8_t* data, size_t size, const Vx::cPath& 
     : mPath(path.getFullPath()), mBytes(data, data ? data + size : data) {}
 
 void cFileReadCbShot::build(Vx::cFileContents& entry) const {
-    entry.setResource(new cResourceShot(entry.getBuffer(), static_cast<size_t>(entry.getSize()), entry.getPath()));
+    entry.setResource(
+        new cResourceShot(entry.getBuffer(), static_cast<size_t>(entry.getSize()), entry.getPath()));
     entry.releaseBuffer();
 }

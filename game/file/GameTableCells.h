@@ -14,7 +14,7 @@ namespace gametable {
 inline constexpr char kItemLetters[] = "MFCWAEKas";
 inline constexpr uint8_t kItemCategoryCount = 9;
 // The names the reward and trade tables use for categories 0 to 6.
-inline constexpr const char* kItemCategoryNames[7] = {"Item",   "Food",    "Cooking", "Weapon",
+inline constexpr const char* kItemCategoryNames[7] = {"Item",  "Food",    "Cooking", "Weapon",
                                                       "Armor", "Enchant", "KeyItem"};
 inline constexpr uint8_t kNoCategory = 255;
 

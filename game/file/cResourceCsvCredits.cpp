@@ -8,7 +8,7 @@
 #include "widget/tHudVScroll.h"
 
 const char* const cResourceCsvCredits::kRollOrder[kRollCount] = {
-    "Cast",    "Direction", "Program",   "Design",       "Free",             "Sound",     "Music",
+    "Cast",      "Direction",  "Program",      "Design",           "Free",      "Sound",   "Music",
     "ThemeSong", "Publishing", "Localization", "QualityAssurance", "Marketing", "Support", "SpecialThanks"};
 
 void cResourceCsvCredits::initialize() {

@@ -37,7 +37,8 @@ void cResourceCsvEnemyDrop::initialize() {
         data.mItems.reserve(items.size());
         for (size_t i = 0; i < items.size(); ++i) {
             const std::string_view line = items[i];
-            const uint8_t category = line.empty() ? gametable::kNoCategory : gametable::categoryOfLetter(line[0]);
+            const uint8_t category =
+                line.empty() ? gametable::kNoCategory : gametable::categoryOfLetter(line[0]);
             if (category == gametable::kNoCategory) {
                 VX_ERROR("cResourceCsvEnemyDropData: %d: Item category error (%s)", row.mIndex,
                          std::string(line).c_str());

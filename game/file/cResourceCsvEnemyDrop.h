@@ -16,7 +16,7 @@ public:
     struct ITEM_T {
         uint8_t mCategory = 0;
         uint32_t mCode = 0;
-        uint16_t mCount = 0;    // items per drop
+        uint16_t mCount = 0;   // items per drop
         int16_t mPermill = 0;  // chance per try, per mille
         uint8_t mTry = 0;
     };
@@ -42,7 +42,9 @@ public:
 
     // The rules of a character key, or null.
     const std::vector<cResourceCsvEnemyDropData>* find(uint32_t key) const;
-    const std::unordered_map<uint32_t, std::vector<cResourceCsvEnemyDropData>>& getDatas() const { return mDatas; }
+    const std::unordered_map<uint32_t, std::vector<cResourceCsvEnemyDropData>>& getDatas() const {
+        return mDatas;
+    }
 
 private:
     std::unordered_map<uint32_t, std::vector<cResourceCsvEnemyDropData>> mDatas;

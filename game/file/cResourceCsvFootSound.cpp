@@ -28,7 +28,8 @@ void cResourceCsvFootSound::initialize() {
     for (const ROW_T& row : mRows) {
         const int32_t owner = indexOf(kOwnerNames, row.getCell(0));
         if (owner < 0) {
-            VX_WARNING("cResourceCsvFootSound::initialize: Owner Material error (%s)", row.getCell(0).c_str());
+            VX_WARNING("cResourceCsvFootSound::initialize: Owner Material error (%s)",
+                       row.getCell(0).c_str());
             continue;
         }
         const int32_t ground = indexOf(kGroundNames, row.getCell(1));
@@ -43,7 +44,8 @@ void cResourceCsvFootSound::initialize() {
             uint32_t* sounds = mSounds[owner][ground][kind];
             const size_t space = cell.find(' ');
             sounds[0] = soundKey(cell.substr(0, space));
-            if (space != std::string_view::npos && space + 1 < cell.size()) sounds[1] = soundKey(cell.substr(space + 1));
+            if (space != std::string_view::npos && space + 1 < cell.size())
+                sounds[1] = soundKey(cell.substr(space + 1));
         }
     }
     clear();

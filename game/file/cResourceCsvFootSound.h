@@ -15,7 +15,8 @@ public:
     static constexpr const char* kOwnerNames[kOwnerCount] = {"Barefoot", "Waraji", "Geta",  "Hoof",
                                                              "Fish",     "Shell",  "Robot", "ExLight",
                                                              "Light",    "Middle", "Heavy"};
-    static constexpr const char* kGroundNames[kGroundCount] = {"Dirt", "Stone", "Wood", "Grass", "Mud", "Water"};
+    static constexpr const char* kGroundNames[kGroundCount] = {"Dirt",  "Stone", "Wood",
+                                                               "Grass", "Mud",   "Water"};
     static constexpr const char* kKindNames[kKindCount] = {"Walk",  "Takeon", "Jump",    "Down",
                                                            "Bound", "BoundS", "Stylish", "Rush"};
     // Sound names are found under this folder.
@@ -26,7 +27,8 @@ public:
     virtual void initialize();
 
     uint32_t getSound(uint32_t owner, uint32_t ground, uint32_t kind, uint32_t alternative) const {
-        if (owner >= kOwnerCount || ground >= kGroundCount || kind >= kKindCount || alternative >= kAlternativeCount)
+        if (owner >= kOwnerCount || ground >= kGroundCount || kind >= kKindCount ||
+            alternative >= kAlternativeCount)
             return 0;
         return mSounds[owner][ground][kind][alternative];
     }

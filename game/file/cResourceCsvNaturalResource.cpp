@@ -27,7 +27,8 @@ void cResourceCsvNaturalResource::initialize() {
         data.mMax = static_cast<uint8_t>(gametable::readInteger(row.getCell(4)));
         const std::string& item = row.getCell(5);
         if (!gametable::isNone(item)) {
-            const uint8_t category = item.empty() ? gametable::kNoCategory : gametable::categoryOfLetter(item[0]);
+            const uint8_t category =
+                item.empty() ? gametable::kNoCategory : gametable::categoryOfLetter(item[0]);
             if (category == gametable::kNoCategory) {
                 VX_ERROR("cRCNR_Data: Item category error (%s:%s)", data.mName.c_str(), item.c_str());
             } else {

@@ -82,8 +82,8 @@ std::vector<cResourceCsvRandomReward::REWARD_T> cResourceCsvRandomReward::select
         for (const cRCRRW_Data::ITEM_T& item : data.mItems) {
             const iDatabase* entry = db->getDatabase(item.mCategory, item.mCode);
             if (!entry) {
-                VX_WARNING("cResourceCsvRandomReward::selecton: Item database not found (%d,%u)", item.mCategory,
-                           item.mCode);
+                VX_WARNING("cResourceCsvRandomReward::selecton: Item database not found (%d,%u)",
+                           item.mCategory, item.mCode);
                 continue;
             }
             if (db->isOwned(entry)) continue;
@@ -143,8 +143,9 @@ void cResourceCsvRandomReward::testSelecton(int32_t count, const std::string& la
     for (int32_t i = 0; i < count; ++i) {
         const std::vector<REWARD_T> rewards = selecton();
         if (rewards.empty()) continue;
-        auto it = std::find_if(groups.begin(), groups.end(),
-                               [&](const GROUP_T& group) { return group.mpFirst == rewards.front().mpDatabase; });
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const GROUP_T& group) {
+            return group.mpFirst == rewards.front().mpDatabase;
+        });
         if (it == groups.end()) {
             GROUP_T group;
             group.mpFirst = rewards.front().mpDatabase;

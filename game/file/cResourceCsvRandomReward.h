@@ -52,4 +52,5 @@ private:
     std::vector<cRCRRW_Data> mDatas;
 };
 
-using cFileReadCbCsvRandomReward = cFileReadCbCsvTable<cResourceCsvRandomReward, Vx::hashStringConst("csvrw")>;
+using cFileReadCbCsvRandomReward =
+    cFileReadCbCsvTable<cResourceCsvRandomReward, Vx::hashStringConst("csvrw")>;

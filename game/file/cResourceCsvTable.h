@@ -12,8 +12,8 @@ template <class T>
 void buildCsvTable(Vx::cFileContents& entry) {
     // Tables are far below 4 GiB; a larger file is read as far as 32 bits reach.
     const uint64_t size = std::min<uint64_t>(entry.getSize(), UINT32_MAX);
-    auto* table = new T(reinterpret_cast<const char*>(entry.getBuffer()), static_cast<uint32_t>(size),
-                        entry.getPath());
+    auto* table =
+        new T(reinterpret_cast<const char*>(entry.getBuffer()), static_cast<uint32_t>(size), entry.getPath());
     table->initialize();
     entry.setResource(table);
     entry.releaseBuffer();

@@ -18,7 +18,8 @@ namespace {
 // The first byte of a variable's value: a boolean's value, an integer's low byte.
 uint8_t valueByte(const iEventFlag& flag) {
     switch (flag.getType()) {
-        case iEventFlag::TYPE_BOOL: return static_cast<const cEventFlag<bool>&>(flag).mValue;
+        case iEventFlag::TYPE_BOOL:
+            return static_cast<const cEventFlag<bool>&>(flag).mValue;
         case iEventFlag::TYPE_INT:
             return static_cast<uint8_t>(static_cast<const cEventFlag<int>&>(flag).mValue & 0xFF);
         case iEventFlag::TYPE_FLOAT: {
@@ -27,7 +28,8 @@ uint8_t valueByte(const iEventFlag& flag) {
             std::memcpy(bytes, &value, sizeof(float));
             return bytes[0];
         }
-        default: return flag.isTrue() ? 1 : 0;
+        default:
+            return flag.isTrue() ? 1 : 0;
     }
 }
 
@@ -71,7 +73,8 @@ uint8_t cResourceCsvTrade::getOfferSeason() {
     if (!date) return 0;
     const GAMEDATE_T& now = date->mDate;
     const uint8_t season = static_cast<uint8_t>(now.mMonth & 3);
-    if (now.mDay == 0 && now.mTime < cSpecDate::kSunriseHours[season * 3]) return static_cast<uint8_t>((season + 3) & 3);
+    if (now.mDay == 0 && now.mTime < cSpecDate::kSunriseHours[season * 3])
+        return static_cast<uint8_t>((season + 3) & 3);
     return season;
 }
 

@@ -17,8 +17,8 @@ iDatabase* cSpecDb::getDatabase(uint8_t category, uint32_t code, bool quiet) con
     const auto it = mDatabases[category].find(code);
     if (it != mDatabases[category].end()) return it->second.get();
     if (!quiet) {
-        VX_WARNING("cSpecDb::getDatabase: Failed Category:%d(%s) Hash:0x%x", category, kCategoryNames[category],
-                   code);
+        VX_WARNING("cSpecDb::getDatabase: Failed Category:%d(%s) Hash:0x%x", category,
+                   kCategoryNames[category], code);
     }
     return nullptr;
 }

@@ -33,7 +33,8 @@ public:
 
     // The order of items: category × 2^24 + sub-category × 2^16 + row number.
     uint32_t getDisplayKey() const {
-        return (static_cast<uint32_t>(getCategory()) << 24) + (static_cast<uint32_t>(mSubCategory) << 16) + mRow;
+        return (static_cast<uint32_t>(getCategory()) << 24) + (static_cast<uint32_t>(mSubCategory) << 16) +
+               mRow;
     }
     // The contents a container entry hands out; on a key item, the entries it stands for.
     uint8_t getContainerCount() const { return mContainerCount; }

@@ -23,7 +23,8 @@ void cResourceCsvQuest::initialize() {
         quest->mOwner = mOwner;
         quest->mKey = key;
         quest->mKeyHash = Vx::hashString(key);
-        for (uint8_t i = 0; i < cResourceQuest::kLanguageCount; ++i) quest->mNames[i] = row.getCell(columns[i]);
+        for (uint8_t i = 0; i < cResourceQuest::kLanguageCount; ++i)
+            quest->mNames[i] = row.getCell(columns[i]);
         mQuests.push_back(std::move(quest));
     }
     clear();

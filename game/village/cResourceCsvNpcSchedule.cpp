@@ -38,7 +38,8 @@ void cResourceCsvNpcScheduleData::collectVariables(const std::vector<uint32_t>& 
     cSpecNpc::sWatchedVariables.insert(variables.begin(), variables.end());
 }
 
-bool cResourceCsvNpcScheduleData::isValid(const cSpecNpcPeople& villager, uint8_t time, uint32_t available) const {
+bool cResourceCsvNpcScheduleData::isValid(const cSpecNpcPeople& villager, uint8_t time,
+                                          uint32_t available) const {
     if (time >= 32 || !(mTimes & (1u << time))) return false;
     if (mFlags & FLAG_DAILY) {
         const sSpec* spec = sSpec::get();
@@ -82,13 +83,16 @@ bool cResourceCsvNpcSchedule::findData(uint32_t key, const cSpecNpcPeople& villa
     const cSpecEvent* event = spec ? spec->getEvent() : nullptr;
     const iEventFlag* flag = event ? event->findEventFlag(key) : nullptr;
     if (!flag) {
-        const char* name = villager.mIndex < cSpecNpc::kPeopleCount ? cSpecNpc::kPeopleNames[villager.mIndex] : "";
+        const char* name =
+            villager.mIndex < cSpecNpc::kPeopleCount ? cSpecNpc::kPeopleNames[villager.mIndex] : "";
         VX_WARNING("cResourceCsvNpcSchedule::findData: Var not found (%s, %s)", name, row.mName.c_str());
         return false;
     }
     switch (flag->getType()) {
-        case iEventFlag::TYPE_BOOL: return static_cast<const cEventFlag<bool>*>(flag)->mValue != 0;
-        case iEventFlag::TYPE_INT: return static_cast<const cEventFlag<int>*>(flag)->mValue >= 2;
+        case iEventFlag::TYPE_BOOL:
+            return static_cast<const cEventFlag<bool>*>(flag)->mValue != 0;
+        case iEventFlag::TYPE_INT:
+            return static_cast<const cEventFlag<int>*>(flag)->mValue >= 2;
         default:
             VX_WARNING("cResourceCsvNpcSchedule::findData: Unsupported Var Type (%d)", flag->getType());
             return false;

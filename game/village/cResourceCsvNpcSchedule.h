@@ -59,7 +59,8 @@ public:
     // The truth of an event variable for a row's conditions: a boolean's value, an integer
     // of 2 or more. A missing variable or one of another type is false, with a warning
     // naming the villager and the row.
-    static bool findData(uint32_t key, const cSpecNpcPeople& villager, const cResourceCsvNpcScheduleData& row);
+    static bool findData(uint32_t key, const cSpecNpcPeople& villager,
+                         const cResourceCsvNpcScheduleData& row);
 
     const std::vector<cResourceCsvNpcScheduleData>& getDatas() const { return mDatas; }
 

@@ -25,10 +25,13 @@ std::vector<uint8_t> writeBolbPoint(const std::vector<BolbBelt>& belts, uint16_t
     putU16(out, 0, static_cast<uint16_t>(belts.size()));
     putU16(out, 2, firstOffset);
     for (const BolbBelt& belt : belts) {
-        if (belt.mVertices.size() % kBolbVertexSize != 0) throw std::invalid_argument("vertices not 60-byte records");
+        if (belt.mVertices.size() % kBolbVertexSize != 0)
+            throw std::invalid_argument("vertices not 60-byte records");
         const size_t vertexCount = belt.mVertices.size() / kBolbVertexSize;
-        if (vertexCount > std::numeric_limits<uint16_t>::max()) throw std::invalid_argument("too many vertices");
-        if (belt.mIndices.size() > std::numeric_limits<uint32_t>::max()) throw std::invalid_argument("too many indices");
+        if (vertexCount > std::numeric_limits<uint16_t>::max())
+            throw std::invalid_argument("too many vertices");
+        if (belt.mIndices.size() > std::numeric_limits<uint32_t>::max())
+            throw std::invalid_argument("too many indices");
         if (belt.mHeaderSize < 10) throw std::invalid_argument("record header shorter than 10 bytes");
         const size_t record = out.size();
         out.resize(record + belt.mHeaderSize, 0);

@@ -58,8 +58,8 @@ TEST_F(GameDataTablesTest, BeltFileHoldsEveryRecordInOrder) {
 }
 
 TEST_F(GameDataTablesTest, FirstBeltOfAnIdWins) {
-    const std::vector<uint8_t> bytes =
-        yoha::tools::writeBolbPoint({yoha::tools::makeBolbBelt(3, 1, 3, 10), yoha::tools::makeBolbBelt(3, 2, 3, 20)});
+    const std::vector<uint8_t> bytes = yoha::tools::writeBolbPoint(
+        {yoha::tools::makeBolbBelt(3, 1, 3, 10), yoha::tools::makeBolbBelt(3, 2, 3, 20)});
     const cResourceBolbPoint resource(bytes.data(), bytes.size());
     ASSERT_NE(resource.findBelt(3), nullptr);
     EXPECT_EQ(resource.findBelt(3)->mVertices.size(), 60u);
@@ -84,10 +84,8 @@ TEST_F(GameDataTablesTest, BeltCountsPastTheEndAreRefused) {
     };
     const std::vector<uint8_t> good = yoha::tools::writeBolbPoint({yoha::tools::makeBolbBelt(1, 1, 3)});
     const CASE_T cases[] = {
-        {"record count", 0, {0x02, 0x00}},
-        {"first offset", 2, {0xFF, 0xFF}},
-        {"vertex count", 6, {0xFF, 0xFF}},
-        {"index count", 8, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"record count", 0, {0x02, 0x00}}, {"first offset", 2, {0xFF, 0xFF}},
+        {"vertex count", 6, {0xFF, 0xFF}}, {"index count", 8, {0xFF, 0xFF, 0xFF, 0xFF}},
         {"header size", 12, {0x00, 0x80}},
     };
     for (const CASE_T& c : cases) {
@@ -149,17 +147,18 @@ TEST_F(GameDataTablesTest, CreditsRollRowsAndGaps) {
     mark();
     credits->setupHud(widget);  // no configuration: the other languages' texts
     const std::vector<ROW_T> english = {
-        {1.0f, 0.0f, 28.0f, "Cast"},   // heading; its "-" line adds nothing
-        {0.8f, 0.0f, 4.0f, "Hero"},    {1.0f, 64.0f, 4.0f, "Alice"}, {1.0f, 64.0f, 28.0f, "Alias"},
-        {1.0f, 64.0f, 70.0f, "Bob"},   // post "-"; last entry of its category
-        {0.8f, 0.0f, 4.0f, "Thanks"},  // "Free" has no heading
+        {1.0f, 0.0f, 28.0f, "Cast"},  // heading; its "-" line adds nothing
+        {0.8f, 0.0f, 4.0f, "Hero"},    {1.0f, 64.0f, 4.0f, "Alice"},
+        {1.0f, 64.0f, 28.0f, "Alias"}, {1.0f, 64.0f, 70.0f, "Bob"},  // post "-"; last entry of its category
+        {0.8f, 0.0f, 4.0f, "Thanks"},                                // "Free" has no heading
         {1.0f, 64.0f, 70.0f, "Carol"},
     };
     EXPECT_EQ(rowsOf(widget), english);
     EXPECT_EQ(widget.mScrollOffset, 0.0f);
     const std::string lines = logSinceMark();
     for (const char* missing : {"Direction", "Program", "ThemeSong", "SpecialThanks"}) {
-        EXPECT_TRUE(contains(lines, std::string("cResourceCsvCredits::setupHud: Category not found (") + missing + ")"))
+        EXPECT_TRUE(contains(
+            lines, std::string("cResourceCsvCredits::setupHud: Category not found (") + missing + ")"))
             << missing;
     }
 
@@ -187,23 +186,32 @@ TEST_F(GameDataTablesTest, TablesWithoutHeaderOrRowsStayEmpty) {
 // --- foot sounds ---------------------------------------------------------------------------
 
 TEST_F(GameDataTablesTest, FootSoundsFillTheTableAndStopAtABadGround) {
-    const std::vector<std::string> header = {"Owner", "Bg",    "Walk",  "Takeon", "Jump",
+    const std::vector<std::string> header = {"Owner", "Bg",    "Walk",   "Takeon",  "Jump",
                                              "Down",  "Bound", "BoundS", "Stylish", "Rush"};
-    const auto table = buildTable<cResourceCsvFootSound>(csvTable(
-        header, {{"Geta", "Stone", "StepA StepB", "TakeA", "-", "DownA", "-", "-", "-", "RushA"},
-                 {"Sandal", "Dirt", "Lost"},
-                 {"Heavy", "Water", "Splash"},
-                 {"Hoof", "Lava", "Hot"},
-                 {"Fish", "Mud", "NeverRead"}}));
-    auto key = [](const char* name) { return Vx::hashNameFnv((std::string("Audio/Character/Common/") + name).c_str()); };
+    const auto table = buildTable<cResourceCsvFootSound>(
+        csvTable(header, {{"Geta", "Stone", "StepA StepB", "TakeA", "-", "DownA", "-", "-", "-", "RushA"},
+                          {"Sandal", "Dirt", "Lost"},
+                          {"Heavy", "Water", "Splash"},
+                          {"Hoof", "Lava", "Hot"},
+                          {"Fish", "Mud", "NeverRead"}}));
+    auto key = [](const char* name) {
+        return Vx::hashNameFnv((std::string("Audio/Character/Common/") + name).c_str());
+    };
     struct CASE_T {
         uint32_t mOwner, mGround, mKind, mAlternative;
         uint32_t mWant;
     };
     const CASE_T cases[] = {
-        {2, 1, 0, 0, key("StepA")}, {2, 1, 0, 1, key("StepB")}, {2, 1, 1, 0, key("TakeA")}, {2, 1, 1, 1, 0},
-        {2, 1, 2, 0, 0},            {2, 1, 3, 0, key("DownA")}, {2, 1, 7, 0, key("RushA")}, {10, 5, 0, 0, key("Splash")},
-        {3, 4, 0, 0, 0},            {4, 4, 0, 0, 0},
+        {2, 1, 0, 0, key("StepA")},
+        {2, 1, 0, 1, key("StepB")},
+        {2, 1, 1, 0, key("TakeA")},
+        {2, 1, 1, 1, 0},
+        {2, 1, 2, 0, 0},
+        {2, 1, 3, 0, key("DownA")},
+        {2, 1, 7, 0, key("RushA")},
+        {10, 5, 0, 0, key("Splash")},
+        {3, 4, 0, 0, 0},
+        {4, 4, 0, 0, 0},
     };
     for (const CASE_T& c : cases) {
         EXPECT_EQ(table->getSound(c.mOwner, c.mGround, c.mKind, c.mAlternative), c.mWant)
@@ -219,13 +227,14 @@ TEST_F(GameDataTablesTest, FootSoundsFillTheTableAndStopAtABadGround) {
 // --- enemy drops ---------------------------------------------------------------------------
 
 TEST_F(GameDataTablesTest, EnemyDropRulesAsTabled) {
-    const std::vector<std::string> header = {"Name", "LvMin", "LvMax", "Time", "Stage", "Body",
-                                             "Color", "Item", "Count", "Chance", "Try"};
+    const std::vector<std::string> header = {"Name",  "LvMin", "LvMax", "Time",   "Stage", "Body",
+                                             "Color", "Item",  "Count", "Chance", "Try"};
     const auto table = buildTable<cResourceCsvEnemyDrop>(csvTable(
-        header, {{"Kappa", "3", "0", "Day", "-", "-", "0\\12", "M:Wood\nF:Fish_Ayu", "2\n1", "50\n12.5", "1\n3"},
-                 {"Kappa", "0x10", "20", "Sometime", "Cove", "1\\133", "-", "K:Key", "1", "100", "1"},
-                 {"Oni", "1", "5", "Night", "-", "-", "-", "X:Foo\nW:Club\nA:Hat", "1\n2", "1\n2", "1\n2"},
-                 {"Short", "1", "2"}}));
+        header,
+        {{"Kappa", "3", "0", "Day", "-", "-", "0\\12", "M:Wood\nF:Fish_Ayu", "2\n1", "50\n12.5", "1\n3"},
+         {"Kappa", "0x10", "20", "Sometime", "Cove", "1\\133", "-", "K:Key", "1", "100", "1"},
+         {"Oni", "1", "5", "Night", "-", "-", "-", "X:Foo\nW:Club\nA:Hat", "1\n2", "1\n2", "1\n2"},
+         {"Short", "1", "2"}}));
     EXPECT_TRUE(table->getRows().empty());
     const auto* kappa = table->find(Vx::hashString("Kappa"));
     ASSERT_NE(kappa, nullptr);
@@ -268,7 +277,8 @@ TEST_F(GameDataTablesTest, EnemyDropRulesAsTabled) {
     EXPECT_EQ((*oni)[0].mTime, cResourceCsvEnemyDropData::TIME_NIGHT);
     const std::string lines = log();
     EXPECT_TRUE(contains(lines, "cResourceCsvEnemyDropData: 2: Item category error (X:Foo)"));
-    EXPECT_TRUE(contains(lines, "cResourceCsvEnemyDropData: 2: Item line without count, chance or tries (A:Hat)"));
+    EXPECT_TRUE(
+        contains(lines, "cResourceCsvEnemyDropData: 2: Item line without count, chance or tries (A:Hat)"));
 
     const auto* shortRow = table->find(Vx::hashString("Short"));
     ASSERT_NE(shortRow, nullptr) << "a short row reads its missing cells as empty";

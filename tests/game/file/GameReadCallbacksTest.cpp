@@ -89,8 +89,10 @@ TEST_F(GameReadCallbacksTest, QuestOwnerFromTheFileName) {
     const struct {
         const char* mPath;
         uint8_t mOwner;
-    } cases[] = {{"Param/Game/Quest/Main.csvq", 0},  {"Param/Game/Quest/Zuro.csvq", 6},
-                 {"Param/Game/Quest/Other.csvq", 7}, {"Param/Game/Quest/Others.csvq", 255},
+    } cases[] = {{"Param/Game/Quest/Main.csvq", 0},
+                 {"Param/Game/Quest/Zuro.csvq", 6},
+                 {"Param/Game/Quest/Other.csvq", 7},
+                 {"Param/Game/Quest/Others.csvq", 255},
                  {"Param/Game/Quest/other.csvq", 255}};
     const std::string text = csvTable({"Key", "Japanese", "English"}, {{"Q_First", "J1", "E1"}});
     for (const auto& c : cases) {
@@ -109,8 +111,8 @@ TEST_F(GameReadCallbacksTest, QuestOwnerFromTheFileName) {
 }
 
 TEST_F(GameReadCallbacksTest, UpperCaseCreditsExtensionIsBuiltByTheCreditsCallback) {
-    writeData("Param/Game/Credits.CSVCR", csvTable({"Code", "PostJp", "PostEn", "NameJp", "NameEn"},
-                                                   {{"Cast_0", "a", "b", "c", "d"}}));
+    writeData("Param/Game/Credits.CSVCR",
+              csvTable({"Code", "PostJp", "PostEn", "NameJp", "NameEn"}, {{"Cast_0", "a", "b", "c", "d"}}));
     ASSERT_GE(mFile->read("Param/Game/Credits.CSVCR", sync()), 0);
     const Vx::cFileContents* entry = mFile->find("Param/Game/Credits.CSVCR");
     ASSERT_NE(entry, nullptr);

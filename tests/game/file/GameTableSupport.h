@@ -10,7 +10,8 @@ namespace yoha::test {
 
 // A table in the converted CSV dialect: header and rows joined by ',' and ended by '\r'.
 // A ',' inside a cell is written "\1"; line feeds stay inside their cell.
-inline std::string csvTable(const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows) {
+inline std::string csvTable(const std::vector<std::string>& header,
+                            const std::vector<std::vector<std::string>>& rows) {
     auto line = [](const std::vector<std::string>& cells) {
         std::string text;
         for (size_t i = 0; i < cells.size(); ++i) {

@@ -30,8 +30,8 @@ class RewardTradeTest : public SpecFixture {
 protected:
     void SetUp() override {
         SpecFixture::SetUp();
-        resident("Param/Game/EventFlag.csv",
-                 flagTable({"Need_On,bool,1,1,-", "Need_Off,bool,0,1,-", "Need_Low,s32,256,0,-", "Need_One,s32,1,0,-"}));
+        resident("Param/Game/EventFlag.csv", flagTable({"Need_On,bool,1,1,-", "Need_Off,bool,0,1,-",
+                                                        "Need_Low,s32,256,0,-", "Need_One,s32,1,0,-"}));
         makeSpec().setup();
         mDb = mSpec->getDb();
         mWood = add(0, "Wood", 5, 2);
@@ -55,7 +55,8 @@ protected:
 
     static std::vector<std::string> codes(const std::vector<cResourceCsvRandomReward::REWARD_T>& rewards) {
         std::vector<std::string> out;
-        for (const auto& reward : rewards) out.push_back(reward.mpDatabase->mCodeText + "x" + std::to_string(reward.mCount));
+        for (const auto& reward : rewards)
+            out.push_back(reward.mpDatabase->mCodeText + "x" + std::to_string(reward.mCount));
         return out;
     }
     std::vector<std::string> offers(const cResourceCsvTrade& trade) {
@@ -82,11 +83,12 @@ protected:
 // --- rewards -------------------------------------------------------------------------------
 
 TEST_F(RewardTradeTest, RewardRowsAsTabled) {
-    const std::string text = csvTable(kRewardHeader, {{"Item\nFood", "Wood\nFish", "2\n1", "aa", "First"},
-                                                      {"Item\nBogus", "Wood\nX", "1\n1", "a", "OnlyOne\nWeird"},
-                                                      {"Item", "Wood\nStone", "1", "a", "-"},
-                                                      {"Item\nItem", "Stone\nWood", "0\n3", "abcd", "-"},
-                                                      {"Item", "Ghost", "1"}});
+    const std::string text =
+        csvTable(kRewardHeader, {{"Item\nFood", "Wood\nFish", "2\n1", "aa", "First"},
+                                 {"Item\nBogus", "Wood\nX", "1\n1", "a", "OnlyOne\nWeird"},
+                                 {"Item", "Wood\nStone", "1", "a", "-"},
+                                 {"Item\nItem", "Stone\nWood", "0\n3", "abcd", "-"},
+                                 {"Item", "Ghost", "1"}});
     mark();
     const auto table = buildTable<cResourceCsvRandomReward>(text);
     const std::vector<cRCRRW_Data>& rows = table->getDatas();
@@ -108,7 +110,8 @@ TEST_F(RewardTradeTest, RewardRowsAsTabled) {
     const std::string lines = logSinceMark();
     EXPECT_TRUE(contains(lines, "cRCRRW_Data: Item category error (Bogus:X)"));
     EXPECT_TRUE(contains(lines, "cRCRRW_Data: Flag not found (Weird)"));
-    EXPECT_TRUE(contains(lines, "cRCRRW_Data: Item count error (Category:1, Code:2, Count:1) \"Wood\nStone\""));
+    EXPECT_TRUE(
+        contains(lines, "cRCRRW_Data: Item count error (Category:1, Code:2, Count:1) \"Wood\nStone\""));
 
     sResource resource;
     resource.setLoaded(1);
@@ -120,8 +123,9 @@ TEST_F(RewardTradeTest, RewardRowsAsTabled) {
 }
 
 TEST_F(RewardTradeTest, FirstRowsUntilOwnedThenTheDraw) {
-    const auto table = buildTable<cResourceCsvRandomReward>(csvTable(
-        kRewardHeader, {{"Weapon\nItem", "Sword\nWood", "1\n2", "a", "First"}, {"Food", "Fish", "4", "a", "-"}}));
+    const auto table = buildTable<cResourceCsvRandomReward>(
+        csvTable(kRewardHeader,
+                 {{"Weapon\nItem", "Sword\nWood", "1\n2", "a", "First"}, {"Food", "Fish", "4", "a", "-"}}));
     EXPECT_EQ(codes(table->selecton()), (std::vector<std::string>{"Swordx1", "Woodx2"}));
     own(mSword);
     EXPECT_EQ(codes(table->selecton()), (std::vector<std::string>{"Woodx2"}));
@@ -139,8 +143,10 @@ TEST_F(RewardTradeTest, FirstRowsUntilOwnedThenTheDraw) {
 }
 
 TEST_F(RewardTradeTest, DrawWeightsAreOneOverRarity) {
-    const auto table = buildTable<cResourceCsvRandomReward>(csvTable(
-        kRewardHeader, {{"Item", "Wood", "1", "a", "-"}, {"Item", "Stone", "1", "ab", "-"}, {"Food", "Fish", "1", "abcd", "-"}}));
+    const auto table =
+        buildTable<cResourceCsvRandomReward>(csvTable(kRewardHeader, {{"Item", "Wood", "1", "a", "-"},
+                                                                      {"Item", "Stone", "1", "ab", "-"},
+                                                                      {"Food", "Fish", "1", "abcd", "-"}}));
     constexpr int kDraws = 100000;
     std::map<std::string, int> counts;
     for (int i = 0; i < kDraws; ++i) ++counts[codes(table->selecton()).at(0)];
@@ -156,9 +162,11 @@ TEST_F(RewardTradeTest, OnlyOneRowsAndEmptyDraws) {
     own(mWood);
     for (int i = 0; i < 500; ++i) ASSERT_EQ(codes(table->selecton()), (std::vector<std::string>{"Stonex1"}));
 
-    const auto zero = buildTable<cResourceCsvRandomReward>(csvTable(kRewardHeader, {{"Item", "Stone", "0", "a", "-"}}));
+    const auto zero =
+        buildTable<cResourceCsvRandomReward>(csvTable(kRewardHeader, {{"Item", "Stone", "0", "a", "-"}}));
     EXPECT_TRUE(zero->selecton().empty()) << "the row is drawn and gives nothing";
-    const auto owned = buildTable<cResourceCsvRandomReward>(csvTable(kRewardHeader, {{"Item", "Wood", "1", "a", "OnlyOne"}}));
+    const auto owned = buildTable<cResourceCsvRandomReward>(
+        csvTable(kRewardHeader, {{"Item", "Wood", "1", "a", "OnlyOne"}}));
     EXPECT_TRUE(owned->selecton().empty()) << "no row left to draw";
 }
 
@@ -169,8 +177,9 @@ TEST_F(RewardTradeTest, DrawnItemsSortByDisplayKey) {
 }
 
 TEST_F(RewardTradeTest, TestSelectonPrintsGroupsByFrequency) {
-    const auto table = buildTable<cResourceCsvRandomReward>(csvTable(
-        kRewardHeader, {{"Item\nFood", "Wood\nFish", "1\n1", "a", "-"}, {"Item", "Stone", "1", "abcdefgh", "-"}}));
+    const auto table = buildTable<cResourceCsvRandomReward>(
+        csvTable(kRewardHeader,
+                 {{"Item\nFood", "Wood\nFish", "1\n1", "a", "-"}, {"Item", "Stone", "1", "abcdefgh", "-"}}));
     mark();
     table->testSelecton(200, "Floor:3");
     const std::string lines = logSinceMark();
@@ -192,9 +201,10 @@ TEST_F(RewardTradeTest, TestSelectonPrintsGroupsByFrequency) {
 
 TEST_F(RewardTradeTest, TradeRowsAsTabled) {
     mark();
-    const auto table = buildTable<cResourceCsvTrade>(csvTable(kTradeHeader, {{"Item", "Wood", "ab-d", "1~3", "100", "-"},
-                                                                             {"Bogus", "X", "abc", "5", "5", "Need_On\nNeed_Off"},
-                                                                             {"Food", "Fish", "----", "0x2~0", "12.34", "-"}}));
+    const auto table = buildTable<cResourceCsvTrade>(
+        csvTable(kTradeHeader, {{"Item", "Wood", "ab-d", "1~3", "100", "-"},
+                                {"Bogus", "X", "abc", "5", "5", "Need_On\nNeed_Off"},
+                                {"Food", "Fish", "----", "0x2~0", "12.34", "-"}}));
     const std::vector<cRCTRD_Data>& rows = table->getDatas();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].mCategory, 0);
@@ -208,7 +218,8 @@ TEST_F(RewardTradeTest, TradeRowsAsTabled) {
     EXPECT_EQ(rows[1].mSeason, 0u);
     EXPECT_EQ(rows[1].mStock.mMax, 0);
     EXPECT_EQ(rows[1].mChance, 50);
-    EXPECT_EQ(rows[1].mVariables, (std::vector<uint32_t>{Vx::hashString("Need_On"), Vx::hashString("Need_Off")}));
+    EXPECT_EQ(rows[1].mVariables,
+              (std::vector<uint32_t>{Vx::hashString("Need_On"), Vx::hashString("Need_Off")}));
     EXPECT_EQ(rows[2].mStock.mMin, 2);
     EXPECT_EQ(rows[2].mChance, 123) << "truncated";
     const std::string lines = logSinceMark();
@@ -220,11 +231,11 @@ TEST_F(RewardTradeTest, TradeRowsAsTabled) {
 TEST_F(RewardTradeTest, OffersFollowSeasonChanceStockAndNeeds) {
     setDate(1, 1, 12.0f);  // summer
     const auto table = buildTable<cResourceCsvTrade>(csvTable(
-        kTradeHeader, {{"Item", "Wood", "-b--", "2~2", "100", "-"},      // always
-                       {"Item", "Stone", "a---", "1~1", "100", "-"},     // another season
-                       {"Food", "Fish", "abcd", "0~0", "100", "-"},      // a stock of 0
-                       {"Bogus", "Fish", "abcd", "1~1", "100", "-"},     // category 255
-                       {"Item", "Ore", "abcd", "3~3", "100", "Need_On"}, // its variable is set
+        kTradeHeader, {{"Item", "Wood", "-b--", "2~2", "100", "-"},       // always
+                       {"Item", "Stone", "a---", "1~1", "100", "-"},      // another season
+                       {"Food", "Fish", "abcd", "0~0", "100", "-"},       // a stock of 0
+                       {"Bogus", "Fish", "abcd", "1~1", "100", "-"},      // category 255
+                       {"Item", "Ore", "abcd", "3~3", "100", "Need_On"},  // its variable is set
                        {"Item", "Ore", "abcd", "4~4", "100", "Need_Off"},
                        {"Item", "Ore", "abcd", "5~5", "100", "Need_Missing"},
                        {"Item", "Ore", "abcd", "6~6", "100", "Need_Low"},  // 256: its first byte is 0
@@ -237,7 +248,8 @@ TEST_F(RewardTradeTest, OffersFollowSeasonChanceStockAndNeeds) {
 
 TEST_F(RewardTradeTest, ChanceIsPerMilleAgainstADraw) {
     setDate(0, 1, 12.0f);
-    const auto table = buildTable<cResourceCsvTrade>(csvTable(kTradeHeader, {{"Item", "Wood", "abcd", "1~1", "5", "-"}}));
+    const auto table =
+        buildTable<cResourceCsvTrade>(csvTable(kTradeHeader, {{"Item", "Wood", "abcd", "1~1", "5", "-"}}));
     constexpr int kRounds = 4000;
     int offered = 0;
     for (int i = 0; i < kRounds; ++i) offered += offers(*table).empty() ? 0 : 1;
@@ -246,31 +258,37 @@ TEST_F(RewardTradeTest, ChanceIsPerMilleAgainstADraw) {
 }
 
 TEST_F(RewardTradeTest, BeforeTheFirstSunriseOfASeasonThePreviousOneCounts) {
-    const auto table = buildTable<cResourceCsvTrade>(csvTable(
-        kTradeHeader, {{"Item", "Wood", "a---", "1~1", "100", "-"}, {"Item", "Stone", "-b--", "1~1", "100", "-"},
-                       {"Food", "Fish", "---d", "1~1", "100", "-"}}));
+    const auto table =
+        buildTable<cResourceCsvTrade>(csvTable(kTradeHeader, {{"Item", "Wood", "a---", "1~1", "100", "-"},
+                                                              {"Item", "Stone", "-b--", "1~1", "100", "-"},
+                                                              {"Food", "Fish", "---d", "1~1", "100", "-"}}));
     const struct {
         int8_t mSeason, mDay;
         float mHour;
         const char* mWant;
-    } cases[] = {{1, 0, 4.0f, "Woodx1"},  {1, 0, 5.0f, "Stonex1"}, {1, 1, 4.0f, "Stonex1"},
-                 {0, 0, 5.0f, "Fishx1"},  {0, 0, 6.0f, "Woodx1"}};
+    } cases[] = {{1, 0, 4.0f, "Woodx1"},
+                 {1, 0, 5.0f, "Stonex1"},
+                 {1, 1, 4.0f, "Stonex1"},
+                 {0, 0, 5.0f, "Fishx1"},
+                 {0, 0, 6.0f, "Woodx1"}};
     for (const auto& c : cases) {
         setDate(c.mSeason, c.mDay, c.mHour);
-        EXPECT_EQ(offers(*table), (std::vector<std::string>{c.mWant})) << int(c.mSeason) << "/" << int(c.mDay) << " "
-                                                                       << c.mHour;
+        EXPECT_EQ(offers(*table), (std::vector<std::string>{c.mWant}))
+            << int(c.mSeason) << "/" << int(c.mDay) << " " << c.mHour;
     }
 }
 
 TEST_F(RewardTradeTest, OwnedKeyItemsAndTheirLinkedEntriesAreNotOffered) {
     setDate(0, 1, 12.0f);
-    const auto table = buildTable<cResourceCsvTrade>(csvTable(
-        kTradeHeader, {{"KeyItem", "Key", "abcd", "1~1", "100", "-"}, {"KeyItem", "LinkedKey", "abcd", "1~1", "100", "-"},
-                       {"Item", "Wood", "abcd", "1~1", "100", "-"}}));
+    const auto table = buildTable<cResourceCsvTrade>(
+        csvTable(kTradeHeader, {{"KeyItem", "Key", "abcd", "1~1", "100", "-"},
+                                {"KeyItem", "LinkedKey", "abcd", "1~1", "100", "-"},
+                                {"Item", "Wood", "abcd", "1~1", "100", "-"}}));
     EXPECT_EQ(offers(*table), (std::vector<std::string>{"Keyx1", "LinkedKeyx1", "Woodx1"}));
     own(mKey);
     own(mWood);
-    EXPECT_EQ(offers(*table), (std::vector<std::string>{"LinkedKeyx1", "Woodx1"})) << "only key items go once owned";
+    EXPECT_EQ(offers(*table), (std::vector<std::string>{"LinkedKeyx1", "Woodx1"}))
+        << "only key items go once owned";
     own(mOre);
     EXPECT_EQ(offers(*table), (std::vector<std::string>{"Woodx1"}));
 }

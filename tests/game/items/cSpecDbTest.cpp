@@ -47,8 +47,9 @@ TEST_F(cSpecDbTest, DisplayKeyAndStacking) {
         uint16_t mRow;
         uint32_t mKey;
         bool mbStackable;
-    } cases[] = {{0, 2, 5, 0x00020005u, true},   {1, 3, 0, 0x01030000u, true},  {3, 1, 300, 0x0301012Cu, false},
-                 {6, 255, 1, 0x06FF0001u, true}, {8, 0, 0, 0x08000000u, false}, {5, 0, 7, 0x05000007u, false}};
+    } cases[] = {{0, 2, 5, 0x00020005u, true},    {1, 3, 0, 0x01030000u, true},
+                 {3, 1, 300, 0x0301012Cu, false}, {6, 255, 1, 0x06FF0001u, true},
+                 {8, 0, 0, 0x08000000u, false},   {5, 0, 7, 0x05000007u, false}};
     for (const auto& c : cases) {
         std::unique_ptr<iDatabase> entry = makeDatabaseEntry(c.mCategory, "Code", c.mRow);
         ASSERT_NE(entry, nullptr);

@@ -20,11 +20,11 @@ using yoha::test::csvTable;
 TEST(NeighbourTablesTest, QuestRowsSkipSummariesAndTickets) {
     const std::string text =
         csvTable({"Key", "Japanese", "English", "Korean"}, {{"Q_Fish", "J1", "E1", "K1"},
-                                                           {"Q_Fish_Summary", "SJ", "SE", "SK"},
-                                                           {"Q_Fish-0a-Item M:Wood", "TJ", "TE", "TK"},
-                                                           {"Q_Rice", "J2", "E2", "K2"}});
+                                                            {"Q_Fish_Summary", "SJ", "SE", "SK"},
+                                                            {"Q_Fish-0a-Item M:Wood", "TJ", "TE", "TK"},
+                                                            {"Q_Rice", "J2", "E2", "K2"}});
     auto table = std::make_unique<cResourceCsvQuest>(text.data(), static_cast<uint32_t>(text.size()),
-                                                Vx::cPath("Param/Game/Quest/Zuro.csvq"));
+                                                     Vx::cPath("Param/Game/Quest/Zuro.csvq"));
     table->mOwner = 6;
     table->initialize();
     EXPECT_TRUE(table->getRows().empty());
@@ -41,7 +41,8 @@ TEST(NeighbourTablesTest, QuestRowsSkipSummariesAndTickets) {
 }
 
 TEST(NeighbourTablesTest, TablesKeptForLaterReaders) {
-    const std::string text = csvTable({"Bg", "Kind", "Sub"}, {{"Area_1", "Reach", "Point"}, {"Area_2", "Action", "Parry"}});
+    const std::string text =
+        csvTable({"Bg", "Kind", "Sub"}, {{"Area_1", "Reach", "Point"}, {"Area_2", "Action", "Parry"}});
     const auto travel = buildTable<cResourceCsvTravel>(text, "Param/Game/Travel/Kin_Main.csvtr");
     EXPECT_EQ(travel->getName(), "Kin_Main");
     EXPECT_EQ(travel->getNameHash(), Vx::hashString("Kin_Main"));
@@ -50,7 +51,8 @@ TEST(NeighbourTablesTest, TablesKeptForLaterReaders) {
     const auto landmarks = buildTable<cResourceCsvWMLandmark>(text, "Param/Game/WorldMap.csvwl");
     EXPECT_EQ(landmarks->getRows().size(), 2u);
 
-    const cResourceCsvBgScene scene(text.data(), static_cast<uint32_t>(text.size()), Vx::cPath("Bg/Cove/Cove.csvbs"));
+    const cResourceCsvBgScene scene(text.data(), static_cast<uint32_t>(text.size()),
+                                    Vx::cPath("Bg/Cove/Cove.csvbs"));
     EXPECT_EQ(scene.getRows().size(), 2u);
     EXPECT_EQ(std::string(scene.getBytes().begin(), scene.getBytes().end()), text);
 

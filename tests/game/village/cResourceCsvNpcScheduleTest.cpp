@@ -18,13 +18,14 @@ using yoha::test::contains;
 using yoha::test::csvTable;
 using yoha::test::SpecFixture;
 
-const std::vector<std::string> kHeader = {"Name", "Bg",  "Pos",  "Rot",  "Col",    "Anm",   "Per",
+const std::vector<std::string> kHeader = {"Name", "Bg",     "Pos", "Rot", "Col",  "Anm",    "Per",
                                           "Time", "Member", "Any", "All", "None", "NotAll", "Flag"};
 
 // One schedule row with one place; the cells after the place are given.
 std::vector<std::string> row(const std::string& name, const std::string& time, const std::string& members,
-                             const std::string& any = "-", const std::string& all = "-", const std::string& none = "-",
-                             const std::string& notAll = "-", const std::string& flags = "-") {
+                             const std::string& any = "-", const std::string& all = "-",
+                             const std::string& none = "-", const std::string& notAll = "-",
+                             const std::string& flags = "-") {
     return {name, "Home", "0 0 0", "0", "0", "1", "100", time, members, any, all, none, notAll, flags};
 }
 
@@ -33,13 +34,14 @@ protected:
     void SetUp() override {
         SpecFixture::SetUp();
         resident("Param/Game/EventFlag.csv",
-                 flagTable({"V_True,bool,1,1,-", "V_True2,bool,1,1,-", "V_False,bool,0,1,-", "V_Int1,s32,1,0,-",
-                            "V_Int2,s32,2,0,-", "V_Float,f32,1.0,0,-"}));
+                 flagTable({"V_True,bool,1,1,-", "V_True2,bool,1,1,-", "V_False,bool,0,1,-",
+                            "V_Int1,s32,1,0,-", "V_Int2,s32,2,0,-", "V_Float,f32,1.0,0,-"}));
         makeSpec().setup();
         mVillager = &mSpec->getNpc()->mPeoples[2];  // "Duvad"
     }
     const cResourceCsvNpcScheduleData& only(const std::vector<std::string>& cells) {
-        mTable = buildTable<cResourceCsvNpcSchedule>(csvTable(kHeader, {cells}), "Param/Game/Schedule/Duvad.csvns");
+        mTable = buildTable<cResourceCsvNpcSchedule>(csvTable(kHeader, {cells}),
+                                                     "Param/Game/Schedule/Duvad.csvns");
         EXPECT_EQ(mTable->getDatas().size(), 1u);
         return mTable->getDatas().at(0);
     }
@@ -99,7 +101,8 @@ TEST_F(cResourceCsvNpcScheduleTest, ChecksStopAtTheFirstFailure) {
     // A missing variable is reported only when its list is reached.
     auto warnings = [](const std::string& lines) {
         size_t count = 0;
-        for (size_t at = lines.find("Var not found"); at != std::string::npos; at = lines.find("Var not found", at + 1))
+        for (size_t at = lines.find("Var not found"); at != std::string::npos;
+             at = lines.find("Var not found", at + 1))
             ++count;
         return count;
     };
