@@ -40,12 +40,12 @@ CAnimation::CAnimation(const void* image, size_t size) : mSize(size) {
     // Open addressing by the stored hash, at most half full.
     uint32_t buckets = 1;
     while (buckets < mTracks.size() * 2) buckets <<= 1;
-    mBuckets.assign(buckets, -1);
+    mBuckets.assign(buckets, BUCKET_T{0, -1});
     mBucketMask = buckets - 1;
     for (size_t i = 0; i < mTracks.size(); ++i) {
         uint32_t b = mTracks[i].hash & mBucketMask;
-        while (mBuckets[b] >= 0) b = (b + 1) & mBucketMask;
-        mBuckets[b] = static_cast<int32_t>(i);
+        while (mBuckets[b].track >= 0) b = (b + 1) & mBucketMask;
+        mBuckets[b] = {mTracks[i].hash, static_cast<int32_t>(i)};
     }
     mReported.reset(new std::atomic<uint8_t>[mTracks.size() + 1]);
     for (size_t i = 0; i <= mTracks.size(); ++i) mReported[i].store(0, std::memory_order_relaxed);
@@ -56,23 +56,23 @@ CAnimation::~CAnimation() = default;
 const CAnimation::TRACK_T* CAnimation::findTrack(std::string_view name, uint32_t hash) const {
     uint32_t b = hash & mBucketMask;
     for (;;) {
-        const int32_t i = mBuckets[b];
-        if (i < 0) return nullptr;
-        const TRACK_T& t = mTracks[static_cast<size_t>(i)];
-        if (t.hash == hash && t.name == name) return &t;
+        const BUCKET_T& bucket = mBuckets[b];
+        if (bucket.track < 0) return nullptr;
+        if (bucket.hash == hash) {
+            const TRACK_T& t = mTracks[static_cast<size_t>(bucket.track)];
+            if (t.name.size() == name.size() && std::memcmp(t.name.data(), name.data(), name.size()) == 0) return &t;
+        }
         b = (b + 1) & mBucketMask;
     }
 }
 
-const CAnimation::TRACK_T* CAnimation::matchTrack(std::string_view name, uint32_t hash, uint16_t floats) const {
-    const TRACK_T* t = findTrack(name, hash);
-    if (!t || t->floats == floats) return t;
+const CAnimation::TRACK_T* CAnimation::reportWidth(const TRACK_T& t, const CHANNEL_T& c) const {
     // A track of another width would be read past its keys: it counts as missing.
-    const size_t index = static_cast<size_t>(t - mTracks.data());
+    const size_t index = static_cast<size_t>(&t - mTracks.data());
     if (mReported[index].exchange(1, std::memory_order_relaxed) == 0) {
         mMismatches.fetch_add(1, std::memory_order_relaxed);
         debugPrint("CAnimation: track %.*s has %u floats per key, its channel %u; taken as missing",
-                   static_cast<int>(name.size()), name.data(), t->floats, floats);
+                   static_cast<int>(c.name.size()), c.name.data(), t.floats, c.count);
     }
     return nullptr;
 }
@@ -111,9 +111,25 @@ void CAnimation::run(CModel& model, float frame, float rate, EMode mode, float w
     const std::vector<CHANNEL_T>& channels = data.getChannels();
     const float* initial = data.getInitialValues();
     float* values = model.getValues();
+    // Kept in locals: the value writes below would otherwise make the compiler reload them.
+    const BUCKET_T* buckets = mBuckets.data();
+    const TRACK_T* tracks = mTracks.data();
+    const uint32_t mask = mBucketMask;
     for (const CHANNEL_T& c : channels) {
         float* out = values + c.first;
-        const TRACK_T* t = matchTrack(c.name, c.hash, c.count);
+        const TRACK_T* t = nullptr;
+        for (uint32_t b = c.hash & mask;; b = (b + 1) & mask) {
+            const BUCKET_T bucket = buckets[b];
+            if (bucket.track < 0) break;
+            if (bucket.hash != c.hash) continue;
+            const TRACK_T& candidate = tracks[bucket.track];
+            if (candidate.name.size() == c.name.size() &&
+                std::memcmp(candidate.name.data(), c.name.data(), c.name.size()) == 0) {
+                t = &candidate;
+                break;
+            }
+        }
+        if (t && t->floats != c.count) t = reportWidth(*t, c);
         if (!t) {
             if (mode == MODE_ALL) std::memcpy(out, initial + c.first, sizeof(float) * c.count);
             continue;

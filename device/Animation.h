@@ -9,6 +9,7 @@
 namespace Zarnik {
 
 class CModel;
+struct CHANNEL_T;
 
 // An animation image (.zkanm, also embedded in model files): a heap copy, checked once, and
 // the tracks found by channel name. Applying writes into a model instance's value buffer,
@@ -58,7 +59,8 @@ public:
 private:
     enum EMode { MODE_ALL, MODE_OVER, MODE_BLEND };
     void run(CModel& model, float frame, float rate, EMode mode, float weight) const;
-    const TRACK_T* matchTrack(std::string_view name, uint32_t hash, uint16_t floats) const;
+    // Reports a track whose width differs from its channel (once); null: taken as missing.
+    const TRACK_T* reportWidth(const TRACK_T& track, const CHANNEL_T& channel) const;
 
     std::unique_ptr<uint8_t[]> mData;
     uint64_t mSize = 0;
@@ -66,7 +68,11 @@ private:
     uint32_t mFrameCount = 0;
     uint64_t mPlayback = 0;
     std::vector<TRACK_T> mTracks;
-    std::vector<int32_t> mBuckets;  // open addressing by stored hash; -1 empty
+    struct BUCKET_T {
+        uint32_t hash;
+        int32_t track;  // -1 empty
+    };
+    std::vector<BUCKET_T> mBuckets;  // open addressing by the stored hash
     uint32_t mBucketMask = 0;
     std::unique_ptr<std::atomic<uint8_t>[]> mReported;
     mutable std::atomic<uint32_t> mMismatches{0};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ TEST_F(ResourceModel, TexturesAreFoundBesideTheModelOrInTheParentsCommonFolder) 
     EXPECT_TRUE(contains(log, "cFileReadCbModel: Texture not found (Texture:Missing.zktex, Model:Model/A/B/M.zkmdl)"))
         << log;
     EXPECT_FALSE(contains(log, "Texture:Sys_Outline_Diffuse")) << log;
+    // The set-up job misses it too: a second warning and a message line.
+    EXPECT_TRUE(contains(log, "cResourceModel::setupModelDataCb: Texture not found. Missing.zktex")) << log;
+    const std::vector<std::string>& messages = model->getMessages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Texture not found. Missing.zktex"), messages.end());
     EXPECT_EQ(model->getCompanionHandle(), -1);
     EXPECT_TRUE(mFile->isRegistered("Model/A/B/Both.zktex"));
     EXPECT_FALSE(mFile->isRegistered("Model/A/Common/Both.zktex"));
