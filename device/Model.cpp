@@ -412,7 +412,7 @@ CModel::CModel(std::shared_ptr<CModelData> data) : mData(std::move(data)) {
             if ((m.flags & (mdl::MESH_FLAG_MORPHED | mdl::MESH_FLAG_SKINNED)) != 0) mbSkinned = true;
         }
     } catch (...) {
-        this->~CModel();
+        releaseBlock();
         throw;
     }
 
@@ -428,6 +428,10 @@ CModel::CModel(std::shared_ptr<CModelData> data) : mData(std::move(data)) {
 }
 
 CModel::~CModel() {
+    releaseBlock();
+}
+
+void CModel::releaseBlock() {
     if (!mBlock) return;
     for (uint32_t i = 0; i < mViewCount; ++i) mViews[i].~shared_ptr();
     ::operator delete(mBlock, std::align_val_t(16));

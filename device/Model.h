@@ -215,6 +215,8 @@ public:
     float* const* getRecord40Values() const { return mRecord40Values; }
 
 private:
+    void releaseBlock();
+
     std::shared_ptr<CModelData> mData;
     void* mBlock = nullptr;
     float* mValues = nullptr;

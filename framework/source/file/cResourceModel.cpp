@@ -109,8 +109,12 @@ void cResourceModel::request(cFileContents& entry) {
     if (!files) return;
     const cPath& path = entry.getPath();
     const bool fromArchive = entry.isFromArchive();
+    // Loose files are matched as the file manager opens them: exactly, else ignoring case.
     auto exists = [&](const std::string& candidate) {
-        return fromArchive ? files->isRegistered(candidate) : Zarnik::fileExists(makeFullPath(candidate));
+        if (fromArchive) return files->isRegistered(candidate);
+        const std::string full = makeFullPath(candidate);
+        std::string found;
+        return Zarnik::fileExists(full) || findDataFileNoCase(full, found);
     };
     sFile::READ_PARAM_T param;
     param.mSync = entry.getSync();

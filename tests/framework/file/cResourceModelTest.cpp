@@ -53,7 +53,9 @@ protected:
 
 TEST_F(ResourceModel, TexturesAreFoundBesideTheModelOrInTheParentsCommonFolder) {
     writeData("Model/A/B/M.zkmdl",
-              modelBytes({"Both", "OnlyCommon", "Sys_Outline_Diffuse", "Missing"}, {"Both.zktex", "Extra.zktex", "", "Extra.zktex"}));
+              modelBytes({"Both", "OnlyCommon", "Sys_Outline_Diffuse", "Missing", "Cased"},
+                         {"Both.zktex", "Extra.zktex", "", "Extra.zktex"}));
+    writeData("Model/A/B/CASED.zktex", "spelt otherwise on disk");
     writeData("Model/A/B/Both.zktex", "beside");
     writeData("Model/A/Common/Both.zktex", "common");
     writeData("Model/A/Common/OnlyCommon.zktex", "common");
@@ -63,7 +65,7 @@ TEST_F(ResourceModel, TexturesAreFoundBesideTheModelOrInTheParentsCommonFolder) 
     ASSERT_NE(model, nullptr);
     // The outline texture is the registry's own; a repeated name is requested once.
     EXPECT_EQ(paths(*model), (std::vector<std::string>{"Model/A/B/Both.zktex", "Model/A/Common/OnlyCommon.zktex",
-                                                       "Model/A/B/Extra.zktex"}));
+                                                       "Model/A/B/Cased.zktex", "Model/A/B/Extra.zktex"}));
     EXPECT_EQ(model->getTextures()[0].mId, Vx::sTexture::nameToId("Model/A/B/Both.zktex"));
     EXPECT_EQ(model->getTextures()[0].mBaseHash, Vx::detail::fnv1Bytes("Both", 4));
     const std::string log = logSinceMark();
