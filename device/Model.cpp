@@ -8,6 +8,7 @@
 #include "device/Buffer.h"
 #include "device/Device.h"
 #include "device/Draw.h"
+#include "device/FileTexture.h"
 #include "device/ModelImage.h"
 #include "device/ModelShader.h"
 #include "device/RenderState.h"
@@ -309,7 +310,7 @@ int32_t CModelData::findMesh(std::string_view name) const {
     return mesh < 0 ? -1 : mesh;
 }
 
-void CModelData::setTexture(uint32_t i, std::shared_ptr<CTextureData> texture) {
+void CModelData::setTexture(uint32_t i, std::shared_ptr<CFileTextureData> texture) {
     if (i < mTextures.size()) mTextures[i] = std::move(texture);
 }
 
@@ -341,7 +342,7 @@ CModel::CModel(std::shared_ptr<CModelData> data) : mData(std::move(data)) {
     const size_t materialsAt = at;
     at = alignUp(at + sizeof(MATERIAL_INSTANCE_T) * mMaterialCount);
     const size_t viewsAt = at;
-    at = alignUp(at + sizeof(std::shared_ptr<CViewBase>) * mViewCount);
+    at = alignUp(at + sizeof(std::shared_ptr<CFileTexture>) * mViewCount);
     const size_t meshesAt = at;
     at = alignUp(at + sizeof(MESH_INSTANCE_T) * mMeshCount);
     const size_t tablesAt = at;
@@ -355,8 +356,8 @@ CModel::CModel(std::shared_ptr<CModelData> data) : mData(std::move(data)) {
     for (uint32_t i = 0; i < mJointCount; ++i) new (&mJoints[i]) JOINT_INSTANCE_T();
     mMaterials = reinterpret_cast<MATERIAL_INSTANCE_T*>(block + materialsAt);
     for (uint32_t i = 0; i < mMaterialCount; ++i) new (&mMaterials[i]) MATERIAL_INSTANCE_T();
-    mViews = reinterpret_cast<std::shared_ptr<CViewBase>*>(block + viewsAt);
-    for (uint32_t i = 0; i < mViewCount; ++i) new (&mViews[i]) std::shared_ptr<CViewBase>();
+    mViews = reinterpret_cast<std::shared_ptr<CFileTexture>*>(block + viewsAt);
+    for (uint32_t i = 0; i < mViewCount; ++i) new (&mViews[i]) std::shared_ptr<CFileTexture>();
     mMeshes = reinterpret_cast<MESH_INSTANCE_T*>(block + meshesAt);
     for (uint32_t i = 0; i < mMeshCount; ++i) new (&mMeshes[i]) MESH_INSTANCE_T();
     auto** tables = reinterpret_cast<const uint8_t**>(block + tablesAt);
@@ -550,26 +551,12 @@ void CModel::drawMesh(const MESH_INSTANCE_T& mesh) const {
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
-
-// A view that keeps its texture alive.
-class CModelTextureView : public CViewBase {
-public:
-    explicit CModelTextureView(std::shared_ptr<CTextureData> texture)
-        : CViewBase(texture.get(), texture->getVariant(), -1, 7, 0, 0, 0, 0), mTexture(std::move(texture)) {}
-
-private:
-    std::shared_ptr<CTextureData> mTexture;
-};
-
-}  // namespace
-
 IModelShader::~IModelShader() = default;
 
-std::shared_ptr<CViewBase> IModelShader::createTexture(const std::shared_ptr<CTextureData>& texture,
+std::shared_ptr<CFileTexture> IModelShader::createTexture(const std::shared_ptr<CFileTextureData>& texture,
                                                        const MATERIAL_INSTANCE_T&, uint32_t, const CModelData&) const {
     if (!texture) return nullptr;
-    return std::make_shared<CModelTextureView>(texture);
+    return std::make_shared<CFileTexture>(texture, 7, 0, 0, 0);
 }
 
 void IModelShader::apply(const MATERIAL_INSTANCE_T&, const JOINT_INSTANCE_T&, const MESH_INSTANCE_T&,

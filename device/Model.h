@@ -12,9 +12,9 @@ namespace Zarnik {
 
 class CAnimation;
 class CBufferBase;
+class CFileTexture;
+class CFileTextureData;
 class CImmutableBuffer;
-class CTextureData;
-class CViewBase;
 class IModelShader;
 
 // One value channel of a model: a run of floats in the value buffer written by the
@@ -86,8 +86,8 @@ public:
     // Texture table: one name (without extension) and one shared texture per slot.
     uint32_t getTextureCount() const { return static_cast<uint32_t>(mTextureNames.size()); }
     std::string_view getTextureName(uint32_t i) const { return mTextureNames[i]; }
-    const std::shared_ptr<CTextureData>& getTexture(uint32_t i) const { return mTextures[i]; }
-    void setTexture(uint32_t i, std::shared_ptr<CTextureData> texture);
+    const std::shared_ptr<CFileTextureData>& getTexture(uint32_t i) const { return mTextures[i]; }
+    void setTexture(uint32_t i, std::shared_ptr<CFileTextureData> texture);
 
     // A material's texture-slot entries (indices into the texture list, in slot order),
     // its four extend texture names (empty when none) and its model shader.
@@ -131,7 +131,7 @@ private:
     const uint8_t* mModelParams = nullptr;
     std::string_view mTagText;
     std::vector<std::string_view> mTextureNames;
-    std::vector<std::shared_ptr<CTextureData>> mTextures;
+    std::vector<std::shared_ptr<CFileTextureData>> mTextures;
 };
 
 struct JOINT_INSTANCE_T {
@@ -152,7 +152,7 @@ struct MATERIAL_INSTANCE_T {
     const uint8_t* record = nullptr;
     const float* color = nullptr;  // four floats
     const IModelShader* shader = nullptr;
-    std::shared_ptr<CViewBase>* views = nullptr;
+    std::shared_ptr<CFileTexture>* views = nullptr;
     uint32_t viewCount = 0;
 };
 
@@ -225,7 +225,7 @@ private:
     uint32_t mJointCount = 0;
     MATERIAL_INSTANCE_T* mMaterials = nullptr;
     uint32_t mMaterialCount = 0;
-    std::shared_ptr<CViewBase>* mViews = nullptr;
+    std::shared_ptr<CFileTexture>* mViews = nullptr;
     uint32_t mViewCount = 0;
     MESH_INSTANCE_T* mMeshes = nullptr;
     uint32_t mMeshCount = 0;

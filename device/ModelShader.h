@@ -4,9 +4,9 @@
 
 namespace Zarnik {
 
+class CFileTexture;
+class CFileTextureData;
 class CModelData;
-class CTextureData;
-class CViewBase;
 struct JOINT_INSTANCE_T;
 struct MATERIAL_INSTANCE_T;
 struct MESH_INSTANCE_T;
@@ -24,9 +24,9 @@ public:
     // A view of one material texture: linear filtering (filter 7) and wrap addressing in U,
     // V and W; null without a texture. The material, the texture's position in it and the
     // model data are passed for shaders that want them.
-    virtual std::shared_ptr<CViewBase> createTexture(const std::shared_ptr<CTextureData>& texture,
-                                                     const MATERIAL_INSTANCE_T& material, uint32_t position,
-                                                     const CModelData& data) const;
+    virtual std::shared_ptr<CFileTexture> createTexture(const std::shared_ptr<CFileTextureData>& texture,
+                                                        const MATERIAL_INSTANCE_T& material, uint32_t position,
+                                                        const CModelData& data) const;
     // Kept for the slot order; no shader gives it a body.
     virtual void reserved() const {}
     // Binds state for one mesh draw; the context is the framework's draw record. Nothing

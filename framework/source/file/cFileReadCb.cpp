@@ -13,6 +13,8 @@
 #include "file/cResourceCsv.h"
 #include "file/cResourceJson.h"
 #include "file/cResourceModel.h"
+#include "file/cResourceTexture.h"
+#include "graphics/cTexture.h"
 #include "file/sFile.h"
 #include "system/sLogger.h"
 
@@ -74,6 +76,15 @@ void cFileReadCbAnimation::build(cFileContents& entry) const {
         entry.setResource(new cResourceAnimation(std::move(animation)));
     } catch (const Zarnik::CGraphicsException& e) {
         VX_WARNING("cFileReadCbAnimation: %s (%s)", firstLine(e.what()).c_str(), entry.getPath().getFullPath().c_str());
+    }
+    entry.releaseBuffer();
+}
+
+void cFileReadCbTexture::build(cFileContents& entry) const {
+    try {
+        entry.setResource(new cResourceTexture(new cTexture(entry)));
+    } catch (const Zarnik::CGraphicsException& e) {
+        VX_WARNING("cFileReadCbTexture: %s: %s", entry.getPath().getFullPath().c_str(), e.what());
     }
     entry.releaseBuffer();
 }

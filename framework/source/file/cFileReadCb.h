@@ -11,8 +11,8 @@ class sFile;
 // The engine's file-kind callbacks, registered by the file manager in this order (the
 // game appends its own after them, so it can never take over an engine kind).
 //
-// Callbacks whose resources belong to subsystems not built yet (textures, collision
-// grids, grass) already claim their kinds:
+// Callbacks whose resources belong to subsystems not built yet (collision grids, grass)
+// already claim their kinds:
 // they release the bytes and leave the entry complete with no resource.
 
 // A callback for one kind whose builder is not there yet.
@@ -33,10 +33,13 @@ public:
     void build(cFileContents& entry) const override;
 };
 
-class cFileReadCbTexture : public cFileReadCbPlaceholder {
+// Textures: a cResourceTexture with the texture; a bad image is logged with the path and
+// leaves the entry without a resource.
+class cFileReadCbTexture : public iFileReadCb {
 public:
     static constexpr uint32_t kKind = hashStringConst("zktex");
-    cFileReadCbTexture() : cFileReadCbPlaceholder(kKind) {}
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(cFileContents& entry) const override;
 };
 
 // Models: a cResourceModel that requests the model's textures and companion JSON and

@@ -8,10 +8,7 @@
 #include "file/cFileContents.h"
 #include "file/cFileFinalizeThread.h"
 #include "file/sFile.h"
-#if __has_include("graphics/cTexture.h")
 #include "graphics/cTexture.h"
-#define YOHA_TEXTURE_REGISTRY 1
-#endif
 #include "graphics/sShader.h"
 #include "graphics/sTexture.h"
 #include "system/Hash.h"
@@ -167,11 +164,6 @@ void cResourceModel::addTexture(const std::string& path, int32_t handle) {
 }
 
 cTexture* cResourceModel::findTexture(const STATE_T& state, const std::string& name) {
-#ifndef YOHA_TEXTURE_REGISTRY
-    (void)state;
-    (void)name;
-    return nullptr;
-#else
     sTexture* textures = sTexture::get();
     if (!textures) return nullptr;
     if (name == kOutline) return textures->getSystemTexture(kOutlineSystemTexture);
@@ -180,7 +172,6 @@ cTexture* cResourceModel::findTexture(const STATE_T& state, const std::string& n
         if (t.mBaseHash == hash) return textures->findTexture(t.mId);
     }
     return nullptr;
-#endif
 }
 
 cTexture* cResourceModel::findTexture(const std::string& name) const {
@@ -200,9 +191,7 @@ void cResourceModel::setup(Zarnik::CModelData& data, STATE_T& state) {
     for (uint32_t i = 0; i < data.getTextureCount(); ++i) {
         const std::string name(data.getTextureName(i));
         if (cTexture* texture = findTexture(state, name)) {
-#ifdef YOHA_TEXTURE_REGISTRY
             data.setTexture(i, texture->getImage());
-#endif
         } else {
             VX_WARNING("cResourceModel::setupModelDataCb: Texture not found. %s.zktex", name.c_str());
             state.mMessages.push_back("Texture not found. " + name + ".zktex");
