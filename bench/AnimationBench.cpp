@@ -49,7 +49,8 @@ struct Scene {
                     if (c.floats == 4) {
                         t.keys.insert(t.keys.end(), {0.0f, std::sin(phase) * 0.5f, 0.0f, 1.0f});
                     } else {
-                        for (int i = 0; i < c.floats; ++i) t.keys.push_back(1.0f + 0.1f * std::sin(phase + i));
+                        for (int i = 0; i < c.floats; ++i)
+                            t.keys.push_back(1.0f + 0.1f * std::sin(phase + i));
                     }
                 }
                 a.tracks.push_back(std::move(t));

@@ -60,7 +60,8 @@ const CAnimation::TRACK_T* CAnimation::findTrack(std::string_view name, uint32_t
         if (bucket.track < 0) return nullptr;
         if (bucket.hash == hash) {
             const TRACK_T& t = mTracks[static_cast<size_t>(bucket.track)];
-            if (t.name.size() == name.size() && std::memcmp(t.name.data(), name.data(), name.size()) == 0) return &t;
+            if (t.name.size() == name.size() && std::memcmp(t.name.data(), name.data(), name.size()) == 0)
+                return &t;
         }
         b = (b + 1) & mBucketMask;
     }
@@ -147,8 +148,8 @@ void CAnimation::run(CModel& model, float frame, float rate, EMode mode, float w
             }
         }
         if (c.quaternion != 0) {
-            const float len =
-                std::sqrt((sample[0] * sample[0] + sample[2] * sample[2]) + (sample[1] * sample[1] + sample[3] * sample[3]));
+            const float len = std::sqrt((sample[0] * sample[0] + sample[2] * sample[2]) +
+                                        (sample[1] * sample[1] + sample[3] * sample[3]));
             for (int i = 0; i < 4; ++i) sample[i] = len > 0.0f ? sample[i] / len : 0.0f;
             if (mode == MODE_BLEND) {
                 float blended[4];

@@ -129,7 +129,8 @@ void CModelData::readImage() {
     const uint32_t textureCount = static_cast<uint32_t>(readAt<uint64_t>(base + mdl::TEXTURE_NAMES + 8));
     if (textureCount > textures.count) r.fail("texture names");
     for (uint32_t i = 0; i < textureCount; ++i) {
-        mTextureNames.push_back(r.string(textures.at + uint64_t(i) * mdl::TEXTURE_NAME_SIZE, "texture names"));
+        mTextureNames.push_back(
+            r.string(textures.at + uint64_t(i) * mdl::TEXTURE_NAME_SIZE, "texture names"));
     }
 
     // Materials.
@@ -150,7 +151,8 @@ void CModelData::readImage() {
         if (params.count != 0) {
             if (params.count < mdl::PARAM_BLOCK_SIZE) r.fail("material parameters");
             for (int k = 0; k < 4; ++k) {
-                m.extendNames[k] = r.string(params.at + mdl::PARAM_EXTEND_NAMES + 16u * k, "material parameters");
+                m.extendNames[k] =
+                    r.string(params.at + mdl::PARAM_EXTEND_NAMES + 16u * k, "material parameters");
             }
         }
         r.ref(at + mdl::MATERIAL_BYTES, 1, "materials");
@@ -209,7 +211,8 @@ void CModelData::readImage() {
 
     // The three record tables.
     const auto records48 = r.ref(mdl::RECORDS48, mdl::RECORD48_SIZE, "48-byte records", 4);
-    for (uint64_t i = 0; i < records48.count; ++i) mRecords48.push_back(base + records48.at + i * mdl::RECORD48_SIZE);
+    for (uint64_t i = 0; i < records48.count; ++i)
+        mRecords48.push_back(base + records48.at + i * mdl::RECORD48_SIZE);
     const auto collision = r.ref(mdl::COLLISION_MESHES, mdl::COLLISION_MESH_SIZE, "collision meshes", 4);
     for (uint64_t i = 0; i < collision.count; ++i) {
         const uint8_t* c = base + collision.at + i * mdl::COLLISION_MESH_SIZE;
@@ -263,7 +266,8 @@ void CModelData::readGeometry(const uint8_t* file, uint64_t size) {
                                               static_cast<uint32_t>(indices.count));
         }
         if (skin.count != 0) {
-            if (gpuSkinning && (flags & mdl::MESH_FLAG_MORPHED) == 0 && (flags & mdl::MESH_FLAG_SKINNED) != 0) {
+            if (gpuSkinning && (flags & mdl::MESH_FLAG_MORPHED) == 0 &&
+                (flags & mdl::MESH_FLAG_SKINNED) != 0) {
                 g.skinBuffer = createImmutableBuffer(CImmutableBuffer::KIND_VERTEX, file + skin.at,
                                                      static_cast<uint32_t>(skin.count));
             } else {
@@ -298,7 +302,8 @@ int32_t CModelData::search(uint64_t table, uint64_t count, uint64_t entrySize, s
 int32_t CModelData::findJoint(std::string_view name) const {
     const int32_t entry = search(mJointNames, mJointNameCount, mdl::JOINT_NAME_SIZE, name);
     if (entry < 0) return -1;
-    return static_cast<int32_t>(readAt<uint32_t>(mImage.get() + mJointNames + uint64_t(entry) * mdl::JOINT_NAME_SIZE + 16));
+    return static_cast<int32_t>(
+        readAt<uint32_t>(mImage.get() + mJointNames + uint64_t(entry) * mdl::JOINT_NAME_SIZE + 16));
 }
 
 int32_t CModelData::findMesh(std::string_view name) const {
@@ -330,8 +335,10 @@ CModel::CModel(std::shared_ptr<CModelData> data) : mData(std::move(data)) {
     mJointCount = d.getJointCount();
     mMaterialCount = d.getMaterialCount();
     mMeshCount = d.getMeshCount();
-    for (uint32_t i = 0; i < mMaterialCount; ++i) mViewCount += static_cast<uint32_t>(d.getMaterialTextures(i).size());
-    const uint32_t n48 = d.getRecord48Count(), nCollision = d.getCollisionMeshCount(), n40 = d.getRecord40Count();
+    for (uint32_t i = 0; i < mMaterialCount; ++i)
+        mViewCount += static_cast<uint32_t>(d.getMaterialTextures(i).size());
+    const uint32_t n48 = d.getRecord48Count(), nCollision = d.getCollisionMeshCount(),
+                   n40 = d.getRecord40Count();
 
     // One block: values, joints, materials, views, meshes, the pointer tables.
     size_t at = 0;
@@ -364,7 +371,8 @@ CModel::CModel(std::shared_ptr<CModelData> data) : mData(std::move(data)) {
     mRecords48 = tables;
     mCollisionMeshes = tables + n48;
     mRecords40 = tables + n48 + nCollision;
-    mRecord40Values = reinterpret_cast<float**>(block + tablesAt + sizeof(void*) * (size_t(n48) + nCollision + n40));
+    mRecord40Values =
+        reinterpret_cast<float**>(block + tablesAt + sizeof(void*) * (size_t(n48) + nCollision + n40));
 
     try {
         for (uint32_t i = 0; i < mJointCount; ++i) {
@@ -503,7 +511,8 @@ void CModel::computeJointTransform(uint32_t index) {
                     invK[a] = k[a] == 0.0f ? 0.0f : 1.0f / k[a];
                 }
                 j.world = multiply44(multiply44(local, diagonal(k[0], k[1], k[2])), parent->world);
-                j.inverse = multiply44(multiply44(parent->inverse, diagonal(invK[0], invK[1], invK[2])), inverse);
+                j.inverse =
+                    multiply44(multiply44(parent->inverse, diagonal(invK[0], invK[1], invK[2])), inverse);
             }
             break;
         }
@@ -554,7 +563,8 @@ void CModel::drawMesh(const MESH_INSTANCE_T& mesh) const {
 IModelShader::~IModelShader() = default;
 
 std::shared_ptr<CFileTexture> IModelShader::createTexture(const std::shared_ptr<CFileTextureData>& texture,
-                                                       const MATERIAL_INSTANCE_T&, uint32_t, const CModelData&) const {
+                                                          const MATERIAL_INSTANCE_T&, uint32_t,
+                                                          const CModelData&) const {
     if (!texture) return nullptr;
     return std::make_shared<CFileTexture>(texture, 7, 0, 0, 0);
 }

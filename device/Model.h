@@ -91,7 +91,9 @@ public:
 
     // A material's texture-slot entries (indices into the texture list, in slot order),
     // its four extend texture names (empty when none) and its model shader.
-    const std::vector<uint32_t>& getMaterialTextures(uint32_t material) const { return mMaterials[material].slots; }
+    const std::vector<uint32_t>& getMaterialTextures(uint32_t material) const {
+        return mMaterials[material].slots;
+    }
     std::string_view getExtendTextureName(uint32_t material, uint32_t k) const {
         return mMaterials[material].extendNames[k];
     }

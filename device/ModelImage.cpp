@@ -29,7 +29,8 @@ uint64_t CImageReader::target(uint64_t at, const char* table) const {
     return result;
 }
 
-CImageReader::REF_T CImageReader::ref(uint64_t at, uint64_t recordSize, const char* table, uint64_t align) const {
+CImageReader::REF_T CImageReader::ref(uint64_t at, uint64_t recordSize, const char* table,
+                                      uint64_t align) const {
     need(at, 16, table);
     REF_T r;
     r.count = readAt<uint64_t>(mBase + at + 8) & mdl::SIZE_MASK;

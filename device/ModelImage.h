@@ -127,7 +127,8 @@ inline T readAt(const uint8_t* p) {
 // the bytes, so nothing is ever read past the end.
 class CImageReader {
 public:
-    CImageReader(const uint8_t* base, uint64_t size, const char* what) : mBase(base), mSize(size), mWhat(what) {}
+    CImageReader(const uint8_t* base, uint64_t size, const char* what)
+        : mBase(base), mSize(size), mWhat(what) {}
 
     const uint8_t* base() const { return mBase; }
     uint64_t size() const { return mSize; }

@@ -25,8 +25,8 @@ public:
     // V and W; null without a texture. The material, the texture's position in it and the
     // model data are passed for shaders that want them.
     virtual std::shared_ptr<CFileTexture> createTexture(const std::shared_ptr<CFileTextureData>& texture,
-                                                        const MATERIAL_INSTANCE_T& material, uint32_t position,
-                                                        const CModelData& data) const;
+                                                        const MATERIAL_INSTANCE_T& material,
+                                                        uint32_t position, const CModelData& data) const;
     // Kept for the slot order; no shader gives it a body.
     virtual void reserved() const {}
     // Binds state for one mesh draw; the context is the framework's draw record. Nothing

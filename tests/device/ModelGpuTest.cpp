@@ -34,9 +34,9 @@ TEST_F(ModelGpu, RigidMeshesDrawAsListAndStrip) {
     // The top half as a list, the bottom half as a strip; a skinned mesh does not draw yet.
     auto skinned = yoha::test::rectangle("Skinned", -1, 1, 1, -1, red, true);
     skinned.flags |= 2;
-    const std::vector<uint8_t> bytes = yoha::tools::writeModel(yoha::test::meshModel(
-        {yoha::test::rectangle("Top", -1, 1, 1, 0, red, true), yoha::test::rectangle("Bottom", -1, 0, 1, -1, green, false),
-         skinned}));
+    const std::vector<uint8_t> bytes = yoha::tools::writeModel(
+        yoha::test::meshModel({yoha::test::rectangle("Top", -1, 1, 1, 0, red, true),
+                               yoha::test::rectangle("Bottom", -1, 0, 1, -1, green, false), skinned}));
     auto data = std::make_shared<Zarnik::CModelData>(bytes.data(), bytes.size());
     Zarnik::CModel model(data);
 

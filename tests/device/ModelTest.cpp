@@ -103,10 +103,10 @@ TEST(ModelJoints, CompensationUndoesTheParentScaleByItsWeight) {
         float expectedX;  // where the child's unit x lands, relative to the child's origin
     };
     const Case cases[] = {
-        {2.0f, 1.0f, 1.0f},    // fully compensated
-        {2.0f, 0.0f, 2.0f},    // not at all: plain inheritance
-        {2.0f, 0.5f, 1.5f},    // k = 0.75
-        {0.0f, 1.0f, 0.0f},    // a parent scaled to nothing: k = 1, no NaN
+        {2.0f, 1.0f, 1.0f},  // fully compensated
+        {2.0f, 0.0f, 2.0f},  // not at all: plain inheritance
+        {2.0f, 0.5f, 1.5f},  // k = 0.75
+        {0.0f, 1.0f, 0.0f},  // a parent scaled to nothing: k = 1, no NaN
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.parentScale << " weight " << c.weight);
@@ -146,12 +146,14 @@ TEST(ModelJoints, ZeroScaleGivesZeroInTheInverseInsteadOfInfinity) {
 
 TEST(ModelJoints, NameLookupMatchesWholeNamesOnly) {
     MDL_DESC_T d;
-    for (const char* name : {"Spine", "Arm", "ArmL", "Head"}) d.joints.push_back(joint(name, d.joints.empty() ? kMdlNone : 0));
+    for (const char* name : {"Spine", "Arm", "ArmL", "Head"})
+        d.joints.push_back(joint(name, d.joints.empty() ? kMdlNone : 0));
     Zarnik::CModel model(load(d));
     const struct {
         const char* name;
         int32_t index;
-    } cases[] = {{"Spine", 0}, {"Arm", 1}, {"ArmL", 2}, {"Head", 3}, {"Ar", -1}, {"ArmLong", -1}, {"", -1}, {"arm", -1}};
+    } cases[] = {{"Spine", 0}, {"Arm", 1},      {"ArmL", 2}, {"Head", 3},
+                 {"Ar", -1},   {"ArmLong", -1}, {"", -1},    {"arm", -1}};
     for (const auto& c : cases) EXPECT_EQ(model.findJointIndex(c.name), c.index) << c.name;
 }
 
@@ -199,12 +201,8 @@ struct AnimFixture {
 
     AnimFixture() {
         MDL_DESC_T d;
-        d.channels = {{"v", false, {-1, -1, -1}},
-                      {"q", true, {0, 0, 0, 1}},
-                      {"zero", true, {0, 0, 0, 1}},
-                      {"c", false, {-2}},
-                      {"missing", false, {7, 8}},
-                      {"wide", false, {4, 4, 4}}};
+        d.channels = {{"v", false, {-1, -1, -1}}, {"q", true, {0, 0, 0, 1}},  {"zero", true, {0, 0, 0, 1}},
+                      {"c", false, {-2}},         {"missing", false, {7, 8}}, {"wide", false, {4, 4, 4}}};
         data = load(d);
         model = std::make_unique<Zarnik::CModel>(data);
         ANM_DESC_T a;
@@ -226,7 +224,9 @@ struct AnimFixture {
         }
         return nullptr;
     }
-    void fill(float value) { std::fill(model->getValues(), model->getValues() + model->getValueCount(), value); }
+    void fill(float value) {
+        std::fill(model->getValues(), model->getValues() + model->getValueCount(), value);
+    }
 };
 
 TEST(ModelAnimation, ApplySamplesEveryChannel) {
@@ -352,18 +352,22 @@ TEST(ModelImages, DamagedImagesThrowNamingTheTable) {
          [&](auto& b) { poke<uint64_t>(b, mdl::FILE_IMAGE_SIZE, l.materials - l.image + 60); }, "materials"},
         {"image ends inside the meshes",
          [&](auto& b) { poke<uint64_t>(b, mdl::FILE_IMAGE_SIZE, l.meshes - l.image + 50); }, "meshes"},
-        {"joint table offset past the end", [&](auto& b) { poke<int64_t>(b, l.image + mdl::JOINTS, 1 << 30); }, "joints"},
-        {"negative offset before the image", [&](auto& b) { poke<int64_t>(b, l.image + mdl::MESHES, -(1 << 20)); },
-         "meshes"},
-        {"count times size overflows", [&](auto& b) { poke<uint64_t>(b, l.image + mdl::CHANNELS + 8, uint64_t(1) << 62); },
+        {"joint table offset past the end",
+         [&](auto& b) { poke<int64_t>(b, l.image + mdl::JOINTS, 1 << 30); }, "joints"},
+        {"negative offset before the image",
+         [&](auto& b) { poke<int64_t>(b, l.image + mdl::MESHES, -(1 << 20)); }, "meshes"},
+        {"count times size overflows",
+         [&](auto& b) { poke<uint64_t>(b, l.image + mdl::CHANNELS + 8, uint64_t(1) << 62); },
          "value channels"},
         {"a parent after its child", [&](auto& b) { poke<uint32_t>(b, l.joints + mdl::JOINT_PARENT, 1); },
          "joint parents"},
         {"a joint its own parent",
-         [&](auto& b) { poke<uint32_t>(b, l.joints + mdl::JOINT_SIZE + mdl::JOINT_PARENT, 1); }, "joint parents"},
+         [&](auto& b) { poke<uint32_t>(b, l.joints + mdl::JOINT_SIZE + mdl::JOINT_PARENT, 1); },
+         "joint parents"},
         {"joint values past the value buffer",
          [&](auto& b) { poke<uint32_t>(b, l.joints + mdl::JOINT_VALUE_INDEX, 1000); }, "joint values"},
-        {"a channel of five floats", [&](auto& b) { poke<uint16_t>(b, l.channels + 20, 5); }, "value channels"},
+        {"a channel of five floats", [&](auto& b) { poke<uint16_t>(b, l.channels + 20, 5); },
+         "value channels"},
         {"a channel name without its NUL", [&](auto& b) { poke<uint64_t>(b, l.channels + 8, 100000); },
          "value channels"},
         {"a material texture past the table",
@@ -372,11 +376,12 @@ TEST(ModelImages, DamagedImagesThrowNamingTheTable) {
              poke<uint32_t>(b, at + readAt(b, at), 5);
          },
          "material textures"},
-        {"a mesh material past the table", [&](auto& b) { poke<uint32_t>(b, l.meshes + mdl::MESH_MATERIAL, 1); },
-         "meshes"},
-        {"an index past the vertices", [&](auto& b) { poke<uint16_t>(b, l.firstIndex + 2, 4); }, "index data"},
-        {"more vertices than the data holds", [&](auto& b) { poke<uint32_t>(b, l.meshes + mdl::MESH_VERTEX_COUNT, 5); },
-         "vertex data"},
+        {"a mesh material past the table",
+         [&](auto& b) { poke<uint32_t>(b, l.meshes + mdl::MESH_MATERIAL, 1); }, "meshes"},
+        {"an index past the vertices", [&](auto& b) { poke<uint16_t>(b, l.firstIndex + 2, 4); },
+         "index data"},
+        {"more vertices than the data holds",
+         [&](auto& b) { poke<uint32_t>(b, l.meshes + mdl::MESH_VERTEX_COUNT, 5); }, "vertex data"},
         {"embedded animation cut short", [&](auto& b) { poke<uint64_t>(b, mdl::FILE_ANIMATION_SIZE, 0x10); },
          "header"},
         {"embedded animation past the file",
@@ -417,7 +422,8 @@ TEST(ModelImages, DamagedAnimationsThrowNamingTheTable) {
          "playback block"},
         {"tracks past the end", [](auto& b) { poke<uint64_t>(b, mdl::ANIM_TRACKS + 8, 1000); }, "tracks"},
         {"more frames than keys", [](auto& b) { poke<uint32_t>(b, mdl::ANIM_FRAMES, 4); }, "track keys"},
-        {"a huge frame count", [](auto& b) { poke<uint32_t>(b, mdl::ANIM_FRAMES, 0xFFFFFFFFu); }, "track keys"},
+        {"a huge frame count", [](auto& b) { poke<uint32_t>(b, mdl::ANIM_FRAMES, 0xFFFFFFFFu); },
+         "track keys"},
         {"five floats per key", [&](auto& b) { poke<uint16_t>(b, track + mdl::TRACK_FLOATS, 5); }, "tracks"},
         {"an unknown track kind", [&](auto& b) { poke<uint16_t>(b, track + mdl::TRACK_KIND, 2); }, "tracks"},
     };

@@ -13,7 +13,8 @@ namespace yoha::test {
 inline constexpr uint32_t kColorFormat = 4;
 inline constexpr uint32_t kTexturedFormat = 12;
 
-inline tools::MDL_JOINT_T joint(const std::string& name, uint32_t parent = tools::kMdlNone, uint32_t kind = 1) {
+inline tools::MDL_JOINT_T joint(const std::string& name, uint32_t parent = tools::kMdlNone,
+                                uint32_t kind = 1) {
     tools::MDL_JOINT_T j;
     j.name = name;
     j.parent = parent;
@@ -31,7 +32,8 @@ inline tools::MDL_MESH_T rectangle(const std::string& name, float left, float to
     const auto v = [&](float x, float y) {
         return std::vector<float>{x, y, 0.5f, float(rgba[0]), float(rgba[1]), float(rgba[2]), float(rgba[3])};
     };
-    m.vertices = tools::packVertices(kColorFormat, {v(left, top), v(right, top), v(left, bottom), v(right, bottom)});
+    m.vertices =
+        tools::packVertices(kColorFormat, {v(left, top), v(right, top), v(left, bottom), v(right, bottom)});
     m.vertexCount = 4;
     m.flags = list ? 4u : 0u;
     m.indices = list ? std::vector<uint16_t>{0, 1, 2, 2, 1, 3} : std::vector<uint16_t>{0, 1, 2, 3};
@@ -49,7 +51,8 @@ inline tools::MDL_DESC_T meshModel(std::vector<tools::MDL_MESH_T> meshes) {
     return d;
 }
 
-inline tools::ANM_TRACK_T track(const std::string& name, uint16_t floats, std::vector<float> keys, uint16_t kind = 1) {
+inline tools::ANM_TRACK_T track(const std::string& name, uint16_t floats, std::vector<float> keys,
+                                uint16_t kind = 1) {
     tools::ANM_TRACK_T t;
     t.name = name;
     t.kind = kind;

@@ -93,7 +93,8 @@ Object parse(const std::string& textIn) {
 std::vector<float> vertexNumbers(const picojson::value& v) {
     if (!v.is<picojson::array>()) bad("vertices");
     std::vector<float> out;
-    for (const picojson::value& n : v.get<picojson::array>()) out.push_back(static_cast<float>(number(n, "vertices")));
+    for (const picojson::value& n : v.get<picojson::array>())
+        out.push_back(static_cast<float>(number(n, "vertices")));
     return out;
 }
 
@@ -132,13 +133,15 @@ std::vector<uint8_t> packVertices(uint32_t format, const std::vector<std::vector
     for (const std::vector<float>& numbers : vertices) {
         size_t next = 0;
         auto take = [&]() {
-            if (next >= numbers.size()) throw std::invalid_argument("a vertex has too few numbers for its format");
+            if (next >= numbers.size())
+                throw std::invalid_argument("a vertex has too few numbers for its format");
             return numbers[next++];
         };
         for (const Zarnik::INPUT_ELEMENT_T& e : Zarnik::CInputLayoutData::standard().getElements(format)) {
             if (e.slot != 0) continue;
             if (e.format == Zarnik::ELEMENT_UBYTE4_UNORM) {
-                for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(std::clamp(take(), 0.0f, 255.0f)));
+                for (int i = 0; i < 4; ++i)
+                    out.push_back(static_cast<uint8_t>(std::clamp(take(), 0.0f, 255.0f)));
             } else {
                 const uint32_t count = Zarnik::CInputLayoutData::elementSize(e.format) / 4;
                 for (uint32_t i = 0; i < count; ++i) {
@@ -149,7 +152,8 @@ std::vector<uint8_t> packVertices(uint32_t format, const std::vector<std::vector
                 }
             }
         }
-        if (next != numbers.size()) throw std::invalid_argument("a vertex has too many numbers for its format");
+        if (next != numbers.size())
+            throw std::invalid_argument("a vertex has too many numbers for its format");
     }
     return out;
 }
@@ -243,7 +247,8 @@ MDL_DESC_T modelFromJson(const std::string& textIn) {
     d.records48 = index(root, "records48", 0);
     for (float j : floats(root, "collisionJoints")) d.collisionJoints.push_back(static_cast<uint32_t>(j));
     d.records40 = index(root, "records40", 0);
-    if (const picojson::value* anim = member(root, "animation")) d.animation = animationFrom(object(*anim, "animation"));
+    if (const picojson::value* anim = member(root, "animation"))
+        d.animation = animationFrom(object(*anim, "animation"));
     return d;
 }
 

@@ -43,7 +43,9 @@ public:
         record->mOffset = count == 0 ? 0 : static_cast<int64_t>(target) - static_cast<int64_t>(at);
         record->mCount = count;
     }
-    void relptr(uint64_t at, uint64_t target) { put<int64_t>(at, static_cast<int64_t>(target) - static_cast<int64_t>(at)); }
+    void relptr(uint64_t at, uint64_t target) {
+        put<int64_t>(at, static_cast<int64_t>(target) - static_cast<int64_t>(at));
+    }
     // A string record at `at`: the text and its NUL go to the end of the image.
     void string(uint64_t at, const std::string& text) {
         if (text.empty()) {
@@ -146,7 +148,8 @@ std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout) {
     std::vector<uint32_t> colorValues(desc.materials.size(), 0);
     for (size_t i = 0; i < desc.materials.size(); ++i) {
         const MDL_MATERIAL_T& m = desc.materials[i];
-        if (m.animatedColor) colorValues[i] = addChannel(m.name + ":color", {m.color.begin(), m.color.end()}, false);
+        if (m.animatedColor)
+            colorValues[i] = addChannel(m.name + ":color", {m.color.begin(), m.color.end()}, false);
     }
     std::vector<uint32_t> morphValues(desc.meshes.size(), 0);
     for (size_t i = 0; i < desc.meshes.size(); ++i) {
@@ -275,7 +278,8 @@ std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout) {
         const MDL_MESH_T& m = desc.meshes[i];
         const uint64_t at = meshesAt + i * mdl::MESH_SIZE;
         require(m.material < desc.materials.size(), "mesh " + m.name + " names a material past the table");
-        require(m.joint == kMdlNone || m.joint < jointCount, "mesh " + m.name + " names a joint past the table");
+        require(m.joint == kMdlNone || m.joint < jointCount,
+                "mesh " + m.name + " names a joint past the table");
         img.string(at + mdl::MESH_NAME, m.name);
         img.put<uint32_t>(at + mdl::MESH_FLAGS, m.flags);
         img.put<uint32_t>(at + mdl::MESH_JOINT, m.joint);
@@ -318,7 +322,8 @@ std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout) {
     }
     const uint64_t r40 = img.alloc(mdl::RECORD40_SIZE * desc.records40);
     img.ref(mdl::RECORDS40, r40, desc.records40);
-    for (uint32_t i = 0; i < desc.records40; ++i) img.put<uint32_t>(r40 + i * mdl::RECORD40_SIZE + 0x14, record40Values[i]);
+    for (uint32_t i = 0; i < desc.records40; ++i)
+        img.put<uint32_t>(r40 + i * mdl::RECORD40_SIZE + 0x14, record40Values[i]);
 
     // Model parameters and the tag text.
     const uint64_t params = img.alloc(mdl::MODEL_PARAM_SIZE);
@@ -337,7 +342,8 @@ std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout) {
         const uint64_t at = records + i * mdl::GEOMETRY_SIZE;
         const uint64_t stride = Zarnik::CInputLayoutData::standard().getStride(m.format, 0);
         require(m.vertices.size() >= stride * m.vertexCount, "mesh " + m.name + " has too few vertex bytes");
-        for (uint16_t index : m.indices) require(index < m.vertexCount, "mesh " + m.name + " indexes past its vertices");
+        for (uint16_t index : m.indices)
+            require(index < m.vertexCount, "mesh " + m.name + " indexes past its vertices");
         geo.ref(at, geo.append(m.vertices.data(), m.vertices.size()), m.vertices.size());
         const uint64_t indices = geo.append(m.indices.data(), m.indices.size() * 2);
         if (i == 0) firstIndex = indices;

@@ -45,7 +45,7 @@ struct MDL_MATERIAL_T {
     uint32_t blend = 0;
     std::array<float, 4> color{1.0f, 1.0f, 1.0f, 1.0f};
     uint32_t depth = 3;
-    std::vector<uint32_t> textures;   // indices into the texture name table, slot order
+    std::vector<uint32_t> textures;     // indices into the texture name table, slot order
     std::array<std::string, 4> extend;  // extend texture names
     bool animatedColor = false;
     std::array<int32_t, 5> slotIndices{-1, -1, -1, -1, -1};
@@ -63,7 +63,7 @@ struct MDL_MESH_T {
     std::vector<uint16_t> indices;
     std::vector<uint8_t> skinData;
     std::array<uint16_t, 4> influenceCounts{0, 0, 0, 0};  // skinned meshes
-    int32_t paletteSlot = -1;                            // morphed meshes
+    int32_t paletteSlot = -1;                             // morphed meshes
     uint32_t morphCount = 0;
     int32_t drawOrder = 0;
 };

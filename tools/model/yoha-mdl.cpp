@@ -12,16 +12,18 @@
 
 int main(int argc, char** argv) {
     if (argc != 4 || (std::string(argv[1]) != "build" && std::string(argv[1]) != "anim")) {
-        std::fprintf(stderr, "usage: yoha-mdl build DESC.json OUT.zkmdl | yoha-mdl anim DESC.json OUT.zkanm\n");
+        std::fprintf(stderr,
+                     "usage: yoha-mdl build DESC.json OUT.zkmdl | yoha-mdl anim DESC.json OUT.zkanm\n");
         return 2;
     }
     try {
         std::ifstream in(argv[2], std::ios::binary);
         if (!in) throw std::runtime_error(std::string("cannot read ") + argv[2]);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::vector<uint8_t> bytes = std::string(argv[1]) == "build"
-                                               ? yoha::tools::writeModel(yoha::tools::modelFromJson(text))
-                                               : yoha::tools::writeAnimation(yoha::tools::animationFromJson(text));
+        const std::vector<uint8_t> bytes =
+            std::string(argv[1]) == "build"
+                ? yoha::tools::writeModel(yoha::tools::modelFromJson(text))
+                : yoha::tools::writeAnimation(yoha::tools::animationFromJson(text));
         yoha::tools::writeFileAtomically(argv[3], bytes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "yoha-mdl: %s\n", e.what());

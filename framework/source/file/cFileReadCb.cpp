@@ -14,8 +14,8 @@
 #include "file/cResourceJson.h"
 #include "file/cResourceModel.h"
 #include "file/cResourceTexture.h"
-#include "graphics/cTexture.h"
 #include "file/sFile.h"
+#include "graphics/cTexture.h"
 #include "system/sLogger.h"
 
 namespace Vx {
@@ -57,10 +57,12 @@ std::string firstLine(const char* message) {
 void cFileReadCbModel::build(cFileContents& entry) const {
     cResourceModel* resource = nullptr;
     try {
-        auto data = std::make_shared<Zarnik::CModelData>(entry.getBuffer(), static_cast<size_t>(entry.getSize()));
+        auto data =
+            std::make_shared<Zarnik::CModelData>(entry.getBuffer(), static_cast<size_t>(entry.getSize()));
         resource = new cResourceModel(std::move(data));
     } catch (const Zarnik::CGraphicsException& e) {
-        VX_WARNING("cFileReadCbModel: %s (%s)", firstLine(e.what()).c_str(), entry.getPath().getFullPath().c_str());
+        VX_WARNING("cFileReadCbModel: %s (%s)", firstLine(e.what()).c_str(),
+                   entry.getPath().getFullPath().c_str());
     }
     if (resource) {
         resource->request(entry);
@@ -72,10 +74,12 @@ void cFileReadCbModel::build(cFileContents& entry) const {
 
 void cFileReadCbAnimation::build(cFileContents& entry) const {
     try {
-        auto animation = std::make_shared<Zarnik::CAnimation>(entry.getBuffer(), static_cast<size_t>(entry.getSize()));
+        auto animation =
+            std::make_shared<Zarnik::CAnimation>(entry.getBuffer(), static_cast<size_t>(entry.getSize()));
         entry.setResource(new cResourceAnimation(std::move(animation)));
     } catch (const Zarnik::CGraphicsException& e) {
-        VX_WARNING("cFileReadCbAnimation: %s (%s)", firstLine(e.what()).c_str(), entry.getPath().getFullPath().c_str());
+        VX_WARNING("cFileReadCbAnimation: %s (%s)", firstLine(e.what()).c_str(),
+                   entry.getPath().getFullPath().c_str());
     }
     entry.releaseBuffer();
 }

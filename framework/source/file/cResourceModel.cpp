@@ -178,7 +178,8 @@ cTexture* cResourceModel::findTexture(const std::string& name) const {
     return findTexture(*mState, name);
 }
 
-const std::vector<cResourceModel::TAGGED_T>* cResourceModel::findTaggedTextures(const std::string& tag) const {
+const std::vector<cResourceModel::TAGGED_T>* cResourceModel::findTaggedTextures(
+    const std::string& tag) const {
     const auto it = mTagged.find(tag);
     return it == mTagged.end() ? nullptr : &it->second;
 }

@@ -50,7 +50,8 @@ struct RelArray {
     ~RelArray();
 
     const void* data() const {
-        return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(this) + static_cast<uintptr_t>(mOffset));
+        return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(this) +
+                                             static_cast<uintptr_t>(mOffset));
     }
     uint64_t size() const { return mCount & ~kRelOwnedBit; }
     bool owns() const { return (mCount & kRelOwnedBit) != 0; }

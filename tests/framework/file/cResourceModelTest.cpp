@@ -19,15 +19,15 @@
 namespace {
 
 using namespace yoha::tools;
-using yoha::test::contains;
 using Vx::cResourceModel;
+using yoha::test::contains;
 
 class ResourceModel : public yoha::test::FileFixture {
 protected:
     // A model with one quad whose material uses the texture table in order and the given
     // extend names.
-    static std::string modelBytes(const std::vector<std::string>& textures, const std::vector<std::string>& extend = {},
-                                  const std::string& tag = "") {
+    static std::string modelBytes(const std::vector<std::string>& textures,
+                                  const std::vector<std::string>& extend = {}, const std::string& tag = "") {
         const uint8_t white[4] = {255, 255, 255, 255};
         MDL_DESC_T d = yoha::test::meshModel({yoha::test::rectangle("Quad", -1, 1, 1, -1, white, true)});
         d.textures = textures;
@@ -64,18 +64,21 @@ TEST_F(ResourceModel, TexturesAreFoundBesideTheModelOrInTheParentsCommonFolder) 
     const cResourceModel* model = loadModel("Model/A/B/M.zkmdl");
     ASSERT_NE(model, nullptr);
     // The outline texture is the registry's own; a repeated name is requested once.
-    EXPECT_EQ(paths(*model), (std::vector<std::string>{"Model/A/B/Both.zktex", "Model/A/Common/OnlyCommon.zktex",
-                                                       "Model/A/B/Cased.zktex", "Model/A/B/Extra.zktex"}));
+    EXPECT_EQ(paths(*model),
+              (std::vector<std::string>{"Model/A/B/Both.zktex", "Model/A/Common/OnlyCommon.zktex",
+                                        "Model/A/B/Cased.zktex", "Model/A/B/Extra.zktex"}));
     EXPECT_EQ(model->getTextures()[0].mId, Vx::sTexture::nameToId("Model/A/B/Both.zktex"));
     EXPECT_EQ(model->getTextures()[0].mBaseHash, Vx::detail::fnv1Bytes("Both", 4));
     const std::string log = logSinceMark();
-    EXPECT_TRUE(contains(log, "cFileReadCbModel: Texture not found (Texture:Missing.zktex, Model:Model/A/B/M.zkmdl)"))
+    EXPECT_TRUE(
+        contains(log, "cFileReadCbModel: Texture not found (Texture:Missing.zktex, Model:Model/A/B/M.zkmdl)"))
         << log;
     EXPECT_FALSE(contains(log, "Texture:Sys_Outline_Diffuse")) << log;
     // The set-up job misses it too: a second warning and a message line.
     EXPECT_TRUE(contains(log, "cResourceModel::setupModelDataCb: Texture not found. Missing.zktex")) << log;
     const std::vector<std::string>& messages = model->getMessages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(), "Texture not found. Missing.zktex"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Texture not found. Missing.zktex"),
+              messages.end());
     EXPECT_EQ(model->getCompanionHandle(), -1);
     EXPECT_TRUE(mFile->isRegistered("Model/A/B/Both.zktex"));
     EXPECT_FALSE(mFile->isRegistered("Model/A/Common/Both.zktex"));
@@ -83,7 +86,8 @@ TEST_F(ResourceModel, TexturesAreFoundBesideTheModelOrInTheParentsCommonFolder) 
 
 TEST_F(ResourceModel, TaggedTextureSets) {
     mark();
-    const auto sets = cResourceModel::parseTagged("Red'Body#Red#_D,Hair#Red#_D NoApostrophe Empty' Plain'Cloth_D");
+    const auto sets =
+        cResourceModel::parseTagged("Red'Body#Red#_D,Hair#Red#_D NoApostrophe Empty' Plain'Cloth_D");
     const std::string log = logSinceMark();
     EXPECT_TRUE(contains(log, "cResourceModel: TaggedTexture Tag error NoApostrophe")) << log;
     EXPECT_TRUE(contains(log, "cResourceModel: TaggedTexture Texture none Empty'")) << log;
@@ -163,8 +167,10 @@ TEST_F(ResourceModel, FromAnArchiveTexturesAreFoundAmongTheRegisteredMembers) {
     ASSERT_NE(entry, nullptr);
     const auto* resource = entry->getResource<cResourceModel>();
     ASSERT_NE(resource, nullptr);
-    EXPECT_EQ(paths(*resource), (std::vector<std::string>{"Chr/Hero/Packed.zktex", "Chr/Common/Common.zktex"}));
-    EXPECT_TRUE(contains(logSinceMark(), "Texture not found (Texture:Absent.zktex, Model:Chr/Hero/Hero.zkmdl)"))
+    EXPECT_EQ(paths(*resource),
+              (std::vector<std::string>{"Chr/Hero/Packed.zktex", "Chr/Common/Common.zktex"}));
+    EXPECT_TRUE(
+        contains(logSinceMark(), "Texture not found (Texture:Absent.zktex, Model:Chr/Hero/Hero.zkmdl)"))
         << logSinceMark();
     EXPECT_TRUE(mFile->release(handle));
 }

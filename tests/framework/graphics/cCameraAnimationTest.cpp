@@ -39,7 +39,8 @@ protected:
         MDL_DESC_T d;
         d.camera = true;
         const std::vector<uint8_t> bytes = writeModel(d);
-        return std::make_shared<Zarnik::CModel>(std::make_shared<Zarnik::CModelData>(bytes.data(), bytes.size()));
+        return std::make_shared<Zarnik::CModel>(
+            std::make_shared<Zarnik::CModelData>(bytes.data(), bytes.size()));
     }
 };
 

@@ -53,7 +53,9 @@ protected:
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    static std::string asString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+    static std::string asString(const std::vector<uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    }
 
     std::unique_ptr<Vx::sTexture> mTextures;
 };
@@ -81,7 +83,8 @@ MDL_DESC_T texturedModel() {
     const auto v = [](float x, float y, float u, float w) {
         return std::vector<float>{x, y, 0.5f, 255, 255, 255, 255, u, w};
     };
-    mesh.vertices = packVertices(mesh.format, {v(-1, 1, 0, 0), v(1, 1, 1, 0), v(-1, -1, 0, 1), v(1, -1, 1, 1)});
+    mesh.vertices =
+        packVertices(mesh.format, {v(-1, 1, 0, 0), v(1, 1, 1, 0), v(-1, -1, 0, 1), v(1, -1, 1, 1)});
     mesh.vertexCount = 4;
     mesh.indices = {0, 1, 2, 2, 1, 3};
     d.meshes.push_back(mesh);
@@ -90,8 +93,10 @@ MDL_DESC_T texturedModel() {
 
 TEST_F(ModelArchiveGpu, PackedModelBindsItsTexturesAndDraws) {
     mDir.write("src/Model/Chr/Quad/Quad.zkmdl", asString(writeModel(texturedModel())));
-    mDir.write("src/Model/Chr/Quad/Quad_Diffuse.zktex", asString(::tools::packRgba8(solid(200, 100, 50), 2, 2, false, false)));
-    mDir.write("src/Model/Chr/Common/Shared_Diffuse.zktex", asString(::tools::packRgba8(solid(0, 0, 255), 2, 2, false, false)));
+    mDir.write("src/Model/Chr/Quad/Quad_Diffuse.zktex",
+               asString(::tools::packRgba8(solid(200, 100, 50), 2, 2, false, false)));
+    mDir.write("src/Model/Chr/Common/Shared_Diffuse.zktex",
+               asString(::tools::packRgba8(solid(0, 0, 255), 2, 2, false, false)));
     ASSERT_EQ(arc("pack src dataWin/Chr.arc"), 0) << yoha::test::TempDir::read("errors.txt");
 
     // The registry's outline texture, as the common resources set it.

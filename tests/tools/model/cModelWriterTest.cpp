@@ -2,8 +2,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -39,7 +39,8 @@ Outcome mdl(const TempDir& dir, const std::string& args) {
 TEST(YohaMdl, ExampleDescriptionsBuildImagesTheDeviceLayerLoads) {
     TempDir dir;
     const std::string examples = YOHA_MDL_EXAMPLES;
-    ASSERT_EQ(mdl(dir, "build '" + examples + "/quad.json' '" + (dir / "quad.zkmdl").string() + "'").status, 0);
+    ASSERT_EQ(mdl(dir, "build '" + examples + "/quad.json' '" + (dir / "quad.zkmdl").string() + "'").status,
+              0);
     const std::vector<uint8_t> bytes = readFile(dir / "quad.zkmdl");
     const auto data = std::make_shared<Zarnik::CModelData>(bytes.data(), bytes.size());
     EXPECT_EQ(data->getJointCount(), 2u);
@@ -52,7 +53,8 @@ TEST(YohaMdl, ExampleDescriptionsBuildImagesTheDeviceLayerLoads) {
     Zarnik::CModel model(data);
     EXPECT_EQ(model.getMesh(0).indexCount, 6u);
 
-    ASSERT_EQ(mdl(dir, "anim '" + examples + "/shot.json' '" + (dir / "shot.zkanm").string() + "'").status, 0);
+    ASSERT_EQ(mdl(dir, "anim '" + examples + "/shot.json' '" + (dir / "shot.zkanm").string() + "'").status,
+              0);
     const std::vector<uint8_t> anim = readFile(dir / "shot.zkanm");
     const Zarnik::CAnimation animation(anim.data(), anim.size());
     EXPECT_EQ(animation.getTrackCount(), 3u);
@@ -69,10 +71,13 @@ TEST(YohaMdl, BadInputAndUsage) {
         int status;
         const char* message;
     } cases[] = {
-        {"build '" + (dir / "bad.json").string() + "' '" + (dir / "o.zkmdl").string() + "'", 1, "before its parent"},
-        {"build '" + (dir / "member.json").string() + "' '" + (dir / "o.zkmdl").string() + "'", 1, "\"joints\""},
+        {"build '" + (dir / "bad.json").string() + "' '" + (dir / "o.zkmdl").string() + "'", 1,
+         "before its parent"},
+        {"build '" + (dir / "member.json").string() + "' '" + (dir / "o.zkmdl").string() + "'", 1,
+         "\"joints\""},
         {"anim '" + (dir / "text.json").string() + "' '" + (dir / "o.zkanm").string() + "'", 1, "not JSON"},
-        {"build '" + (dir / "missing.json").string() + "' '" + (dir / "o.zkmdl").string() + "'", 1, "cannot read"},
+        {"build '" + (dir / "missing.json").string() + "' '" + (dir / "o.zkmdl").string() + "'", 1,
+         "cannot read"},
         {"pack a b", 2, "usage"},
         {"build only-two", 2, "usage"},
     };
@@ -96,7 +101,10 @@ TEST(ModelWriter, RefusesDescriptionsItCannotWrite) {
         {"index past the vertices", [](MDL_DESC_T& d) { d.meshes[0].indices[0] = 4; }},
         {"too few vertex bytes", [](MDL_DESC_T& d) { d.meshes[0].vertexCount = 5; }},
         {"material texture past the table", [](MDL_DESC_T& d) { d.materials[0].textures = {0}; }},
-        {"channel of five floats", [](MDL_DESC_T& d) { d.channels.push_back({"x", false, {1, 2, 3, 4, 5}}); }},
+        {"channel of five floats",
+         [](MDL_DESC_T& d) {
+             d.channels.push_back({"x", false, {1, 2, 3, 4, 5}});
+         }},
         {"skin joint past the joints", [](MDL_DESC_T& d) { d.skinJoints = {1}; }},
     };
     for (const auto& c : cases) {
@@ -130,8 +138,8 @@ TEST(ModelWriter, ChannelsFollowTheDocumentedOrder) {
         EXPECT_EQ(c.hash, mdlNameHash(std::string(c.name)));
     }
     const std::vector<std::string> expected = {"camera:position", "camera:target", "camera:up", "camera:fov",
-                                               "Root:a", "Root:s", "Root:r", "Root:t", "Root:k", "Glow:color",
-                                               "rec40:0", "extra"};
+                                               "Root:a",          "Root:s",        "Root:r",    "Root:t",
+                                               "Root:k",          "Glow:color",    "rec40:0",   "extra"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(data.getValueCount(), 10u + 12u + 4u + 1u + 1u);
     EXPECT_FLOAT_EQ(data.getInitialValues()[9], 1.0471976f);  // the default camera fov
