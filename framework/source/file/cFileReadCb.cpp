@@ -3,13 +3,20 @@
 #include <algorithm>
 
 #include "collision/cResourceCollisionGrid.h"
+#include "device/Animation.h"
+#include "device/CGraphicsException.h"
+#include "device/Model.h"
 #include "file/cFileContents.h"
+#include "file/cResourceAnimation.h"
 #include "file/cResourceArchive.h"
 #include "file/cResourceAudio.h"
 #include "file/cResourceBmFont.h"
 #include "file/cResourceCsv.h"
 #include "file/cResourceJson.h"
+#include "file/cResourceModel.h"
+#include "file/cResourceTexture.h"
 #include "file/sFile.h"
+#include "graphics/cTexture.h"
 #include "system/sLogger.h"
 
 namespace Vx {
@@ -34,6 +41,55 @@ void cFileReadCbArchive::build(cFileContents& entry) const {
         entry.setResource(archive);
     } else {
         delete archive;
+    }
+    entry.releaseBuffer();
+}
+
+namespace {
+
+// The exception's first line: its text without the system's explanation.
+std::string firstLine(const char* message) {
+    const std::string text(message);
+    return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+void cFileReadCbModel::build(cFileContents& entry) const {
+    cResourceModel* resource = nullptr;
+    try {
+        auto data =
+            std::make_shared<Zarnik::CModelData>(entry.getBuffer(), static_cast<size_t>(entry.getSize()));
+        resource = new cResourceModel(std::move(data));
+    } catch (const Zarnik::CGraphicsException& e) {
+        VX_WARNING("cFileReadCbModel: %s (%s)", firstLine(e.what()).c_str(),
+                   entry.getPath().getFullPath().c_str());
+    }
+    if (resource) {
+        resource->request(entry);
+        entry.setResource(resource);
+    }
+    entry.releaseBuffer();
+    if (resource) resource->queueSetup();
+}
+
+void cFileReadCbAnimation::build(cFileContents& entry) const {
+    try {
+        auto animation =
+            std::make_shared<Zarnik::CAnimation>(entry.getBuffer(), static_cast<size_t>(entry.getSize()));
+        entry.setResource(new cResourceAnimation(std::move(animation)));
+    } catch (const Zarnik::CGraphicsException& e) {
+        VX_WARNING("cFileReadCbAnimation: %s (%s)", firstLine(e.what()).c_str(),
+                   entry.getPath().getFullPath().c_str());
+    }
+    entry.releaseBuffer();
+}
+
+void cFileReadCbTexture::build(cFileContents& entry) const {
+    try {
+        entry.setResource(new cResourceTexture(new cTexture(entry)));
+    } catch (const Zarnik::CGraphicsException& e) {
+        VX_WARNING("cFileReadCbTexture: %s: %s", entry.getPath().getFullPath().c_str(), e.what());
     }
     entry.releaseBuffer();
 }

@@ -11,9 +11,8 @@ class sFile;
 // The engine's file-kind callbacks, registered by the file manager in this order (the
 // game appends its own after them, so it can never take over an engine kind).
 //
-// Callbacks whose resources belong to subsystems not built yet (textures, models,
-// animations, grass) already claim their kinds:
-// they release the bytes and leave the entry complete with no resource.
+// The callback whose resource belongs to a subsystem not built yet (grass) already claims its
+// kind: it releases the bytes and leave the entry complete with no resource.
 
 // A callback for one kind whose builder is not there yet.
 class cFileReadCbPlaceholder : public iFileReadCb {
@@ -33,22 +32,30 @@ public:
     void build(cFileContents& entry) const override;
 };
 
-class cFileReadCbTexture : public cFileReadCbPlaceholder {
+// Textures: a cResourceTexture with the texture; a bad image is logged with the path and
+// leaves the entry without a resource.
+class cFileReadCbTexture : public iFileReadCb {
 public:
     static constexpr uint32_t kKind = hashStringConst("zktex");
-    cFileReadCbTexture() : cFileReadCbPlaceholder(kKind) {}
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(cFileContents& entry) const override;
 };
 
-class cFileReadCbModel : public cFileReadCbPlaceholder {
+// Models: a cResourceModel that requests the model's textures and companion JSON and
+// binds them after loading. A damaged image gives a warning and no resource.
+class cFileReadCbModel : public iFileReadCb {
 public:
     static constexpr uint32_t kKind = hashStringConst("zkmdl");
-    cFileReadCbModel() : cFileReadCbPlaceholder(kKind) {}
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(cFileContents& entry) const override;
 };
 
-class cFileReadCbAnimation : public cFileReadCbPlaceholder {
+// Animations: a cResourceAnimation; a damaged image gives a warning and no resource.
+class cFileReadCbAnimation : public iFileReadCb {
 public:
     static constexpr uint32_t kKind = hashStringConst("zkanm");
-    cFileReadCbAnimation() : cFileReadCbPlaceholder(kKind) {}
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(cFileContents& entry) const override;
 };
 
 // Bitmap fonts: a cResourceBmFont, empty when the file is not a binary version-3 font.

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "device/Device.h"
+#include "device/RenderTarget.h"
+#include "graphics/sGraphics.h"
 #include "graphics/tCamera.h"
 
 namespace Vx {
@@ -68,6 +70,26 @@ tCamera* sCamera::findCamera(uint8_t id) const {
 void sCamera::setActiveCamera(tCamera* camera, uint32_t frame) {
     mpActive = camera;
     if (camera) camera->activate(frame);
+}
+
+Matrix sCamera::getCurrentMatrix(bool screen) const {
+    const tCamera* active = mpActive;
+    if (!screen) return active ? active->getViewProjectionMatrix() : Matrix::identity;
+    if (active && active->getTarget() && active->getTarget()->getData()) {
+        const Zarnik::CTextureData& data = *active->getTarget()->getData();
+        mTargetMatrix = makeOrthoMatrix(0.0f, static_cast<float>(data.getWidth()),
+                                        static_cast<float>(data.getHeight()), 0.0f, 0.0f, 1.0f);
+        return mTargetMatrix;
+    }
+    const sGraphics* graphics = sGraphics::get();
+    const int32_t width = graphics ? graphics->getRenderWidth() : mViewportWidth;
+    const int32_t height = graphics ? graphics->getRenderHeight() : mViewportHeight;
+    if (width != mScreenMatrixWidth || height != mScreenMatrixHeight) {
+        mScreenMatrix = makeOrthoMatrix(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 0.0f, 1.0f);
+        mScreenMatrixWidth = width;
+        mScreenMatrixHeight = height;
+    }
+    return mScreenMatrix;
 }
 
 void sCamera::fitViewports() {

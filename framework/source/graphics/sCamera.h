@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "math/Matrix.h"
 #include "system/Singleton.h"
 
 namespace Vx {
@@ -50,6 +51,10 @@ public:
     tCamera* getActiveCamera() const { return mpActive; }
     // Every camera's viewport becomes the render size again.
     void fitViewports();
+    // Screen false: the active camera's view-projection, or the identity. Screen true: an
+    // orthographic matrix (left 0, right width, bottom height, top 0, depth 0 to 1) for the
+    // active camera's own target, else for the render size (rebuilt when it changed).
+    Matrix getCurrentMatrix(bool screen) const;
 
     uint8_t mFreeCameraType = 0;
 
@@ -61,6 +66,10 @@ private:
     int32_t mViewportWidth;
     int32_t mViewportHeight;
     uint8_t mMouseState[kMouseStateBytes] = {};
+    mutable Matrix mScreenMatrix;
+    mutable Matrix mTargetMatrix;
+    mutable int32_t mScreenMatrixWidth = -1;
+    mutable int32_t mScreenMatrixHeight = -1;
 };
 
 }  // namespace Vx

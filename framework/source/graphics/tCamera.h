@@ -2,12 +2,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "math/Matrix.h"
 #include "math/Vector.h"
 #include "system/Task.h"
 
 namespace Zarnik {
+class CImmutableBuffer;
 class CRenderTarget;
-}
+}  // namespace Zarnik
 
 namespace Vx {
 
@@ -49,6 +51,13 @@ public:
     // depth cleared.
     void activate(uint32_t frame);
 
+    // The view matrix times the projection.
+    virtual Matrix getViewProjectionMatrix() const { return mViewProjection; }
+    // The own target drawn over the viewport's rectangle: four vertices of format 9 (clip
+    // position x, y; texture coordinates), made when the target is set.
+    const std::shared_ptr<Zarnik::CImmutableBuffer>& getCompositeQuad() const { return mpCompositeQuad; }
+
+    Matrix mViewProjection;
     // The eye and the point looked at.
     Vec3 mPosition{0.0f, 200.0f, -500.0f};
     Vec3 mTarget;
@@ -57,6 +66,7 @@ private:
     uint8_t mId;
     cViewport mViewport;
     std::shared_ptr<Zarnik::CRenderTarget> mpTarget;
+    std::shared_ptr<Zarnik::CImmutableBuffer> mpCompositeQuad;
     uint32_t mFadeColor = 0xFFFFFFFFu;
     uint32_t mDepthClearFrame = 0xFFFFFFFFu;
 };
