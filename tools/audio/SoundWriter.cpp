@@ -31,7 +31,8 @@ void putU32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 void putText(std::vector<uint8_t>& out, std::string_view text) {
-    out.insert(out.end(), text.begin(), text.end());
+    // One byte at a time: GCC's overflow check misreads a range insert into an empty vector.
+    for (const char c : text) out.push_back(static_cast<uint8_t>(c));
 }
 
 void appendPage(std::vector<uint8_t>& out, const ogg_page& page) {

@@ -91,6 +91,8 @@ void iAudioDecoder::clear(cAudioPool* pool) {
     mFile.mMemory = nullptr;
     mFile.mArchivePath.clear();
     mFile.mArchiveRef.reset();
+    mFile.mCache = {};
+    mFile.mCacheOffset = 0;
     mDataBytes = 0;
     mTotalSamples = 0;
     mFileSize = 0;

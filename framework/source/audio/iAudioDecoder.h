@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/Files.h"
 
@@ -49,6 +50,10 @@ public:
         const uint8_t* mMemory = nullptr;
         std::string mArchivePath;     // the archive file a member is read from
         std::unique_ptr<ARCHIVE_REF_T> mArchiveRef;
+        // Bytes of an archive member read ahead (the codecs ask for a few KiB at a time),
+        // starting at the absolute position mCacheOffset.
+        std::vector<uint8_t> mCache;
+        int64_t mCacheOffset = 0;
     };
 
     iAudioDecoder() = default;

@@ -53,7 +53,40 @@ std::string memberName(const std::string& path) {
     return normalised(path);
 }
 
+// The codecs read a few KiB at a time; the archive is read ahead in blocks of this size.
+constexpr uint64_t kReadAhead = 65536;
+
+// Reads bytes at the file's position from an archive on disk (they are known to lie
+// inside the member), through the decoder's read-ahead block.
+bool readMember(iAudioDecoder::FILE_STATE_T& file, ARCHIVE_T& archive, uint8_t* out, uint64_t bytes) {
+    int64_t position = file.mPosition;
+    const int64_t end = file.mBaseOffset + file.mSize;
+    while (bytes > 0) {
+        const int64_t cacheEnd = file.mCacheOffset + static_cast<int64_t>(file.mCache.size());
+        if (position >= file.mCacheOffset && position < cacheEnd) {
+            const uint64_t n = std::min<uint64_t>(bytes, static_cast<uint64_t>(cacheEnd - position));
+            std::memcpy(out, file.mCache.data() + (position - file.mCacheOffset), n);
+            out += n;
+            position += static_cast<int64_t>(n);
+            bytes -= n;
+            continue;
+        }
+        std::lock_guard lock(archive.mMutex);
+        if (bytes >= kReadAhead) return nAudioDiskCb::readAt(file.mHandle, position, out, bytes);
+        const uint64_t fill = std::min<uint64_t>(kReadAhead, static_cast<uint64_t>(end - position));
+        file.mCache.resize(fill);
+        file.mCacheOffset = position;
+        if (!nAudioDiskCb::readAt(file.mHandle, position, file.mCache.data(), fill)) {
+            file.mCache.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
 void resetSource(iAudioDecoder::FILE_STATE_T& file) {
+    file.mCache.clear();
+    file.mCacheOffset = 0;
     file.mLoadedHandle = -1;
     file.mPosition = 0;
     file.mBaseOffset = 0;
@@ -142,8 +175,7 @@ uint64_t read(iAudioDecoder* decoder, void* buffer, uint64_t elementSize, uint64
 
     const auto* ref = file.mArchiveRef.get();
     if (ref && ref->mFileHandle < 0) {
-        std::lock_guard lock(ref->mArchive->mMutex);
-        if (!nAudioDiskCb::readAt(file.mHandle, file.mPosition, buffer, bytes)) return 0;
+        if (!readMember(file, *ref->mArchive, static_cast<uint8_t*>(buffer), bytes)) return 0;
         file.mPosition += static_cast<int64_t>(bytes);
         return n;
     }

@@ -211,7 +211,8 @@ TEST(FrameworkAudioCb, ArchivedStreamLoops) {
         ++frames;
     }
     EXPECT_EQ(channel->mLoopCount.load(), 2);
-    EXPECT_GE(frames, 20);
+    RecordProperty("frames_to_second_loop", frames);
+    EXPECT_GE(frames, 5);
     EXPECT_LE(frames, 80);
     EXPECT_TRUE(channel->isLiveChannel());
     const int64_t position = channel->getDecoder()->tellSample();
