@@ -26,7 +26,8 @@ public:
     int64_t read(uint8_t* buffer, int64_t units) override;
     int64_t tellSample() override;
     void seekSample(uint32_t sample) override;
-    int64_t unitsFor(int64_t bytes) const override { return bytes / (mFormat.wBitsPerSample / 8 ? mFormat.wBitsPerSample / 8 : 2); }
+    // Units are 16-bit values.
+    int64_t unitsFor(int64_t bytes) const override { return bytes / 2; }
     int64_t bytesFor(int64_t units) const override { return units * 2; }
 
     bool isOpen() const { return mOpus != nullptr; }

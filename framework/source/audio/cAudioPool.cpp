@@ -93,9 +93,7 @@ bool cAudioPool::load(uint16_t id) {
         VX_WARNING("cAudioPool::load: File not found: %s", path.c_str());
         return false;
     }
-    std::unique_ptr<iAudioDecoder> decoder;
-    const uint8_t codec = iAudioDecoder::codecOfPath(path);
-    if (codec != iAudioDecoder::CODEC_NONE) decoder.reset(iAudioDecoder::newFromCodec(codec));
+    std::unique_ptr<iAudioDecoder> decoder(iAudioDecoder::newFromCodec(iAudioDecoder::codecOfPath(path)));
     if (!decoder) {
         VX_WARNING("cAudioPool::load: Unknown codec: %s", path.c_str());
         return false;
