@@ -90,14 +90,15 @@ bool cAudioChannel::step(float dt) {
     mVoice->setVolume(calcVolume());
     mBalance.update(dt);
     mPan.update(dt);
-    setPan(mPan.mCurrent, -1);
+    applyPan(mPan.mCurrent, -1);
     if (mPitch.isActive()) mPitch.update(dt);
     mPitch.mCurrent = std::clamp(mPitch.mCurrent, 0.01f, 2.0f);
     mVoice->setFrequencyRatio(mPitch.mCurrent);
     if (mChannelState.load() == CH_STARTING) onStart();
     mVoice->update();
     if (mChannelState.load() == CH_PLAYING && mVoice->isFinished()) return true;
-    mPlayTime.store(mPlayTime.load() + dt);
+    // Only the voice callback reads it, for the delayed finish; no order is needed.
+    mPlayTime.store(mPlayTime.load(std::memory_order_relaxed) + dt, std::memory_order_relaxed);
     return false;
 }
 
@@ -147,6 +148,10 @@ void cAudioChannel::startVolumeFade(float from, float to, int32_t frames) {
 
 void cAudioChannel::setPan(float pan, int32_t frames) {
     platform::ScopedLock lock(mLock);
+    applyPan(pan, frames);
+}
+
+void cAudioChannel::applyPan(float pan, int32_t frames) {
     if (!isLiveChannel() || !mDecoder || mDecoder->mChannels < 1 || mDecoder->mChannels > 2) return;
     pan = std::clamp(pan, -1.0f, 1.0f);
     if (frames > 0) {

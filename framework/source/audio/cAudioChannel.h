@@ -127,6 +127,8 @@ protected:
     bool step(float dt);
     // Under the lock at kill, after the voice has gone: a stream drops its decoder.
     virtual void onKilled() {}
+    // setPan under the lock the caller holds.
+    void applyPan(float pan, int32_t frames);
     void pushPan();
     // The fade rules shared by every easing: from and to clamped, equal ends stop it.
     static void startFade(cEasing<float>& easing, float from, float to, int32_t frames);

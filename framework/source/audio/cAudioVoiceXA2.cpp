@@ -266,6 +266,10 @@ void cAudioVoiceXA2::setOutputMatrix(const iAudioDecoder* decoder, const nAudio:
     // rows stay silent.
     const int bus = audio->getApi()->getMixer()->busChannels();
     if (bus < n || c != mVoice->channels()) return;
+    if (bus == n) {
+        mVoice->setOutputMatrix(c, bus, mMatrix.data());
+        return;
+    }
     std::array<float, platform::kMaxBusChannels * platform::kMaxSourceChannels> full{};
     for (int row = 0; row < n; ++row) {
         for (int ch = 0; ch < c; ++ch) full[static_cast<size_t>(row * c + ch)] = at(row, ch);

@@ -68,7 +68,9 @@ inline Vx::iAudioDecoder* makeStreamDecoder(uint8_t codec) {
 // The engine on a null output of the given channels, a task scheduler, and one pool whose
 // sounds tests add. A frame is the engine's update, the channel tasks and 1/60 s of mixing.
 struct AudioRig {
-    explicit AudioRig(int busChannels = 2, Vx::nAudio::SETTING_T setting = {100, 1, 0, 8}) {
+    // processors: the task scheduler's workers (1: every job on the calling thread).
+    explicit AudioRig(int busChannels = 2, Vx::nAudio::SETTING_T setting = {100, 1, 0, 8}, uint32_t processors = 1)
+        : tasks(std::make_unique<Vx::sTask>(processors)) {
         auto output = std::make_unique<platform::NullAudioOutput>(busChannels);
         mOutput = output.get();
         audio = std::make_unique<Vx::sAudio>(setting, std::make_unique<Vx::cAudioXA2>(std::move(output)));
@@ -118,7 +120,7 @@ struct AudioRig {
     Vx::sLogger logger{"AudioTest"};
     std::string logText() const { return TempDir::read(dir / "AudioTest.log"); }
 
-    std::unique_ptr<Vx::sTask> tasks = std::make_unique<Vx::sTask>(1);
+    std::unique_ptr<Vx::sTask> tasks;
     platform::NullAudioOutput* mOutput = nullptr;
     std::unique_ptr<Vx::sAudio> audio;
     Vx::cAudioPool pool;

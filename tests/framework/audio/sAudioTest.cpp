@@ -407,3 +407,124 @@ TEST(AudioEngine, HooksFieldAndDefaultPool) {
 }
 
 }  // namespace
+
+#include "system/sPause.h"
+
+namespace {
+
+Vx::cAudioVoiceXA2* voiceOf(const Vx::cAudioChannel* channel) {
+    return static_cast<Vx::cAudioVoiceXA2*>(channel->getVoice());
+}
+
+// Each fade runs linearly over its frames and its value reaches the voice in the update:
+// the middle on the 16th update of a 30-frame fade, the end on the 31st.
+TEST(AudioChannel, FadesReachTheVoice) {
+    struct Case {
+        const char* name;
+        int bus;
+        std::function<void(C&)> start;
+        std::function<float(Vx::cAudioVoiceXA2&)> pushed;
+        float middle;
+        float end;
+    };
+    auto matrixEntry = [](size_t index) {
+        return [index](Vx::cAudioVoiceXA2& voice) { return voice.getMatrix()[index]; };
+    };
+    const std::vector<Case> cases = {
+        {"volume", 2, [](C& c) { c.startVolumeFade(0.0f, 1.0f, 30); },
+         [](Vx::cAudioVoiceXA2& v) { return v.getSourceVoice()->volume(); }, 0.5f, 1.0f},
+        {"volume from the current value", 2, [](C& c) { c.setVolume(0.0f, 30); },
+         [](Vx::cAudioVoiceXA2& v) { return v.getSourceVoice()->volume(); }, 0.5f, 0.0f},
+        {"pan to the right (right gain)", 2, [](C& c) { c.setPan(1.0f, 30); }, matrixEntry(1), 0.75f, 1.0f},
+        {"pan to the left (right gain)", 2, [](C& c) { c.startPanFade(0.0f, -1.0f, 30); }, matrixEntry(1), 0.25f,
+         0.0f},
+        {"balance to the front (rear left gain)", 4, [](C& c) { c.setBalance(1.0f, 30); }, matrixEntry(2), 0.25f,
+         0.0f},
+        {"balance to the rear (front left gain)", 4, [](C& c) { c.startBalanceFade(0.0f, -1.0f, 30); },
+         matrixEntry(0), 0.25f, 0.0f},
+        {"pitch", 2, [](C& c) { c.startPitchFade(1.0f, 2.0f, 30); },
+         [](Vx::cAudioVoiceXA2& v) { return v.getSourceVoice()->frequencyRatio(); }, 1.5f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioRig rig(c.bus);
+        C* channel = rig.audio->play(&rig.pool, rig.addSound(C::CATEGORY_SE, 48000, true), param());
+        ASSERT_NE(channel, nullptr);
+        c.start(*channel);
+        rig.frames(16);
+        EXPECT_NEAR(c.pushed(*voiceOf(channel)), c.middle, 1e-5f);
+        rig.frames(15);
+        EXPECT_NEAR(c.pushed(*voiceOf(channel)), c.end, 1e-5f);
+        rig.frame();
+        EXPECT_NEAR(c.pushed(*voiceOf(channel)), c.end, 1e-5f);
+    }
+}
+
+TEST(AudioChannel, FadeEndsAreClampedAndEqualEndsStop) {
+    AudioRig rig;
+    C* channel = rig.audio->play(&rig.pool, rig.addSound(C::CATEGORY_SE, 48000, true), param());
+    ASSERT_NE(channel, nullptr);
+
+    channel->startVolumeFade(-1.0f, 2.0f, 10);
+    EXPECT_FLOAT_EQ(channel->mVolume.mStart, 0.0f);
+    EXPECT_FLOAT_EQ(channel->mVolume.mEnd, 1.0f);
+    channel->startPanFade(-3.0f, 3.0f, 10);
+    EXPECT_FLOAT_EQ(channel->mPan.mStart, -1.0f);
+    EXPECT_FLOAT_EQ(channel->mPan.mEnd, 1.0f);
+    channel->startBalanceFade(0.5f, 0.5f, 10);
+    EXPECT_FALSE(channel->mBalance.isActive());
+    EXPECT_FLOAT_EQ(channel->mBalance.mCurrent, 0.5f);
+    // Pitch ends are only raised to 0.01: both below it are equal, so the easing stops.
+    channel->startPitchFade(0.0f, -2.0f, 10);
+    EXPECT_FALSE(channel->mPitch.isActive());
+    EXPECT_FLOAT_EQ(channel->mPitch.mCurrent, 0.01f);
+    rig.frame();
+    EXPECT_FLOAT_EQ(voiceOf(channel)->getSourceVoice()->frequencyRatio(), 0.01f);
+    channel->setPitch(3.0f);
+    EXPECT_FLOAT_EQ(channel->mPitch.mCurrent, 2.0f);
+    EXPECT_FLOAT_EQ(voiceOf(channel)->getSourceVoice()->frequencyRatio(), 2.0f);
+
+    // An ended channel ignores them all.
+    channel->stop(0);
+    channel->setVolume(0.3f, 0);
+    channel->startPitchFade(1.0f, 1.5f, 10);
+    channel->setBalance(-1.0f, 0);
+    EXPECT_FALSE(channel->mPitch.isActive());
+    EXPECT_FLOAT_EQ(channel->mBalance.mCurrent, 0.5f);
+    EXPECT_NE(channel->mVolume.mCurrent, 0.3f);
+}
+
+// The game's pause works on the playing channels: BGM drops to half, the rest fade out
+// over 15 frames and their voices stop; resuming brings both back.
+TEST(AudioEngine, GamePauseFadesThePlayingChannels) {
+    AudioRig rig;
+    C* bgm = rig.audio->play(&rig.pool, rig.addSound(C::CATEGORY_BGM, 48000, true), param());
+    C* se = rig.audio->play(&rig.pool, rig.addSound(C::CATEGORY_SE, 48000, true), param());
+    C* voice = rig.audio->play(&rig.pool, rig.addSound(C::CATEGORY_VOICE, 48000, true), param());
+    ASSERT_TRUE(bgm && se && voice);
+    rig.frame();
+    Vx::sPause pause;
+
+    pause.pause();
+    rig.frames(8);
+    EXPECT_NEAR(voiceOf(se)->getSourceVoice()->volume(), 1.0f - 8.0f / 15.0f, 1e-5f);
+    rig.frames(8);
+    EXPECT_NEAR(voiceOf(bgm)->getSourceVoice()->volume(), 0.5f, 1e-5f);
+    EXPECT_EQ(bgm->mChannelState.load(), C::CH_PLAYING);
+    for (C* c : {se, voice}) {
+        EXPECT_EQ(c->mChannelState.load(), C::CH_PAUSED);
+        EXPECT_FALSE(voiceOf(c)->getSourceVoice()->isRunning());
+    }
+    EXPECT_TRUE(voiceOf(bgm)->getSourceVoice()->isRunning());
+
+    pause.resume();
+    EXPECT_FALSE(pause.isPaused());
+    rig.frames(16);
+    for (C* c : {bgm, se, voice}) {
+        EXPECT_EQ(c->mChannelState.load(), C::CH_PLAYING);
+        EXPECT_TRUE(voiceOf(c)->getSourceVoice()->isRunning());
+        EXPECT_NEAR(voiceOf(c)->getSourceVoice()->volume(), 1.0f, 1e-5f);
+    }
+}
+
+}  // namespace

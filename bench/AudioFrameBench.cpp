@@ -1,0 +1,142 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "audio/cAudioPool.h"
+#include "audio/cAudioXA2.h"
+#include "audio/iAudioDecoder.h"
+#include "audio/sAudio.h"
+#include "platform/AudioOutput.h"
+#include "system/sTask.h"
+
+namespace {
+
+constexpr int kChannels = 128;
+constexpr uint32_t kFrames = 4800;
+// Fades long enough to run through every iteration.
+constexpr int32_t kFadeFrames = 1 << 24;
+
+// A mono 16-bit sound held in memory, as a pool's decoded sound is.
+class MonoPcm : public Vx::iAudioDecoder {
+public:
+    MonoPcm() {
+        mChannels = 1;
+        mSourceRate = 48000;
+        mTotalSamples = kFrames;
+        mDataBytes = kFrames * 2;
+        mData = new uint8_t[mDataBytes];
+        std::memset(mData, 0, mDataBytes);
+        mFormat = {1, 1, 48000, 96000, 2, 16, 0};
+    }
+    uint8_t getCodec() const override { return 1; }
+};
+
+// One frame of the engine: its update and the updates of 128 looping channels, each with a
+// volume, pan and pitch fade under way, pushing volume, matrix and pitch to its voice. The
+// null output is not mixed.
+void BM_AudioFrame_128Channels(benchmark::State& state) {
+    auto tasks = std::make_unique<Vx::sTask>(1);
+    auto audio = std::make_unique<Vx::sAudio>(
+        Vx::nAudio::SETTING_T{100, 1, 0, 8},
+        std::make_unique<Vx::cAudioXA2>(std::make_unique<platform::NullAudioOutput>(2)));
+    Vx::cAudioPool pool;
+    auto entry = std::make_unique<Vx::cAudioDatabase>();
+    entry->mCategory = 1;
+    entry->mbLoop = true;
+    const uint16_t id = pool.addEntry(std::move(entry));
+    pool.setDecoder(id, std::make_unique<MonoPcm>());
+    Vx::cAudioPlayParam param;
+    param.mFlags = Vx::cAudioPlayParam::FLAG_NO_HISTORY;
+    for (int i = 0; i < kChannels; ++i) {
+        Vx::cAudioChannel* channel = audio->play(&pool, id, param);
+        if (!channel) {
+            state.SkipWithError("play failed");
+            return;
+        }
+        channel->startVolumeFade(0.2f, 1.0f, kFadeFrames);
+        channel->startPanFade(-1.0f, 1.0f, kFadeFrames);
+        channel->startPitchFade(0.5f, 1.5f, kFadeFrames);
+    }
+    std::vector<Vx::cAudioChannel*>& channels = audio->getChannels();
+    for (auto _ : state) {
+        audio->update();
+        for (Vx::cAudioChannel* channel : channels) channel->updateA();
+        benchmark::ClobberMemory();
+    }
+    audio.reset();
+    tasks.reset();
+}
+
+// Baseline: the same linear fades, effective volume, output gains and mono-to-stereo matrix
+// in a plain loop over flat records, set on 128 mixer voices directly.
+void BM_AudioFrame_128Channels_Baseline(benchmark::State& state) {
+    platform::NullAudioOutput out(2);
+    std::vector<int16_t> silence(kFrames);
+    platform::AudioBuffer buffer;
+    buffer.data = reinterpret_cast<const uint8_t*>(silence.data());
+    buffer.bytes = kFrames * 2;
+    buffer.loopCount = platform::kLoopInfinite;
+    struct Fade {
+        float start, end, time;
+        float step() {
+            const float value = start + (end - start) * (time / static_cast<float>(kFadeFrames));
+            time += 1.0f;
+            return value;
+        }
+    };
+    struct Voice {
+        platform::SourceVoice* voice;
+        Fade volume, pan, pitch;
+        float pauseGain = 1.0f, stopGain = 1.0f, balance = 0.0f;
+        std::array<float, 16> matrix{};
+    };
+    std::vector<Voice> voices;
+    platform::PcmFormat format;
+    format.channels = 1;
+    format.sampleRate = 48000;
+    for (int i = 0; i < kChannels; ++i) {
+        platform::SourceVoice* v = out.mixer().createVoice(format, nullptr);
+        v->submit(buffer);
+        v->start();
+        voices.push_back({v, {0.2f, 1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f}, {0.5f, 1.5f, 0.0f}});
+    }
+    const std::array<float, 4> gains = {1.0f, 1.0f, 1.0f, 1.0f};
+    const std::array<uint32_t, 4> levels = {100, 100, 100, 100};
+    const float full = 100.0f;
+    const uint32_t speakerBits = out.mixer().speakerBits();
+    benchmark::DoNotOptimize(speakerBits);
+    for (auto _ : state) {
+        for (Voice& v : voices) {
+            const float volume = v.volume.step();
+            const float pan = std::clamp(v.pan.step(), -1.0f, 1.0f);
+            const float pitch = std::clamp(v.pitch.step(), 0.01f, 2.0f);
+            const float category = (gains[1] * gains[3]) *
+                                   ((static_cast<float>(levels[1]) / full) * (static_cast<float>(levels[3]) / full));
+            v.voice->setVolume(v.pauseGain * volume * v.stopGain * category);
+            const bool rear = speakerBits & 0x18u;
+            const float b = rear ? v.balance : 0.0f;
+            float left = (1.0f - pan) * 0.5f, right = (1.0f + pan) * 0.5f;
+            if (b < 0.0f) {
+                left *= 1.0f + b;
+                right *= 1.0f + b;
+            }
+            v.matrix.fill(0.0f);
+            v.matrix[0] = left;
+            v.matrix[1] = right;
+            v.voice->setOutputMatrix(1, 2, v.matrix.data());
+            v.voice->setFrequencyRatio(pitch);
+        }
+        benchmark::ClobberMemory();
+    }
+    for (Voice& v : voices) out.mixer().destroyVoice(v.voice);
+}
+
+BENCHMARK(BM_AudioFrame_128Channels);
+BENCHMARK(BM_AudioFrame_128Channels_Baseline);
+
+}  // namespace
