@@ -38,6 +38,10 @@ yoha_require_pkg(EPOXY epoxy libepoxy-dev)
 yoha_require_pkg(LZ4 liblz4 liblz4-dev)
 yoha_require_pkg(VORBISFILE "vorbisfile;vorbis;ogg" "libvorbis-dev libogg-dev")
 yoha_require_pkg(OPUSFILE "opusfile;opus;ogg" "libopusfile-dev libopus-dev")
+yoha_require_pkg(AVCODEC "libavcodec;libavutil" libavcodec-dev)
+# The sound writers of tools/ encode with these.
+yoha_require_pkg(VORBISENC "vorbisenc;vorbis;ogg" "libvorbis-dev libogg-dev")
+yoha_require_pkg(OPUS "opus;ogg" "libopus-dev libogg-dev")
 yoha_require_pkg(LIBDW libdw libdw-dev)
 yoha_require_pkg(BULLET bullet libbullet-dev)
 
@@ -81,5 +85,5 @@ add_library(yoha_deps INTERFACE)
 target_include_directories(yoha_deps SYSTEM INTERFACE ${PICOJSON_INCLUDE_DIR} ${Boost_INCLUDE_DIRS})
 target_link_libraries(yoha_deps INTERFACE
     SDL2::SDL2 PkgConfig::EPOXY OpenGL::OpenGL OpenGL::EGL PNG::PNG
-    PkgConfig::LZ4 PkgConfig::VORBISFILE PkgConfig::OPUSFILE PkgConfig::LIBDW PkgConfig::BULLET
+    PkgConfig::LZ4 PkgConfig::VORBISFILE PkgConfig::OPUSFILE PkgConfig::AVCODEC PkgConfig::LIBDW PkgConfig::BULLET
     Threads::Threads)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "audio/nFrameworkAudioCb.h"
 #include "audio/sAudio.h"
 #include "character/sCharacter.h"
 #include "collision/sCollision.h"
@@ -163,9 +164,10 @@ bool sMain::init(const char* appName) {
     new Vx::sPad();
     Vx::installEffectFileHooks(*effect);
     Vx::writeSystemReport(*config);
-    // The audio file services and the framework's input-layout
-    // description join here with their subsystems; the device layer already holds the
-    // standard vertex formats.
+    // Sound files are read through the file manager, the sound archives or disk.
+    Vx::nFrameworkAudioCb::install();
+    // The framework's input-layout description joins here with its subsystem; the device
+    // layer already holds the standard vertex formats.
     Vx::tHudCircle::createSharedIndexBuffer();
 
     new Vx::sDebugMenu();
@@ -463,6 +465,8 @@ void sMain::shutdown() {
     destroy<Vx::sCollision>();
     destroy<Vx::sPause>();
     destroy<Vx::sAudio>();
+    // No channel reads an archive any more.
+    Vx::nFrameworkAudioCb::clearArchives();
     destroy<Vx::sEffect>();
     destroy<Vx::sPrim>();
     destroy<Vx::sCamera>();

@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
     g++ cmake ninja-build pkg-config ccache
     libsdl2-dev libbullet-dev libvorbis-dev libogg-dev libopusfile-dev libopus-dev
-    liblz4-dev picojson-dev libboost-dev libpng-dev libepoxy-dev libdw-dev
+    liblz4-dev picojson-dev libboost-dev libpng-dev libepoxy-dev libdw-dev libavcodec-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
     "$@"

@@ -24,6 +24,7 @@
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "collision/cCollisionGridWriter.h"
+#include "audio/SoundWriter.h"
 #include "file/sFile.h"
 #include "file/sSave.h"
 #include "sConfig.h"
@@ -479,6 +480,35 @@ void textureSeeds() {
     seed("texture", "line-array.zktex", asString(tools::packTextureImage(line, {texels(8, 1), texels(8, 2)})));
 }
 
+// Sounds of every codec (a tenth of a second or less), a sound database and a sound
+// archive, all from the sound writers.
+void audioSeeds() {
+    namespace T = yoha::tools;
+    const std::vector<int16_t> mono = T::makeSine(2205, 1, 22050, 440.0);
+    const std::vector<int16_t> stereo = T::makeSine(800, 2, 8000, 300.0);
+    seed("wave", "mono.wav", asString(T::writeWave(mono, 1, 22050)));
+    T::WaveOptions odd;
+    odd.extraChunks.push_back({"LIST", {'a', 'b', 'c'}, std::nullopt});
+    seed("wave", "stereo-odd-chunk.wav", asString(T::writeWave(stereo, 2, 8000, odd)));
+    T::WaveOptions extensible;
+    extensible.extensible = true;
+    seed("wave", "extensible.wav", asString(T::writeWave(stereo, 2, 8000, extensible)));
+    seed("ogg", "mono.ogg", asString(T::writeVorbis(mono, 1, 22050)));
+    seed("ogg", "stereo.ogg", asString(T::writeVorbis(stereo, 2, 8000)));
+    seed("opus", "mono44k.opus", asString(T::writeOpus(T::makeSine(4800, 1, 48000, 440.0), 1, 44100)));
+    seed("opus", "stereo.opus", asString(T::writeOpus(T::makeSine(1920, 2, 48000, 440.0), 2, 48000)));
+    seed("xwma", "tone.xwma", asString(T::writeXwma(T::makeSine(2205, 1, 22050, 1000.0), 1, 22050, 32000)));
+    seed("audiodb", "db.json",
+         R"({"db":[{"mPath":"Audio/Se/hit.wav","mCategory":"SE","mMaxCount":"0x2","mbLoop":"1"},)"
+         R"({"mPath":"Audio/Bgm/field.ogg","mCategory":"BGM","mbStream":"1","mArchivePath":"AudioStream.arc",)"
+         R"("mLoopBegin":"1000","mLoopEnd":"0x8000"},{"mPath":"Audio/Voice/a.opus","mCategory":"VOICE","Language":"Jp"}]})");
+    seed("audiodb", "shapes.json", R"({"db":[{"mPath":"a.wav","mCategory":"Env"},"b.wav"]})");
+    yoha::tools::cArchiveWriter writer;
+    writer.add("Audio/Stream/a.wav", T::writeWave(T::makeSine(100, 1, 8000, 440.0), 1, 8000));
+    writer.add("Audio/Stream/b.bin", std::string_view("0123456789"));
+    seed("soundarchive", "two.arc", asString(writer.build()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -497,6 +527,7 @@ int main(int argc, char** argv) {
         effectSeeds();
         collisionGridSeeds();
         textureSeeds();
+        audioSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "yoha-fuzz-seeds: %s\n", e.what());
         return 1;

@@ -5,6 +5,7 @@
 #include "audio/cAudioChannelStream.h"
 #include "audio/cAudioPool.h"
 #include "audio/cAudioXA2.h"
+#include "audio/nAudioDiskCb.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
@@ -73,9 +74,13 @@ sAudio::~sAudio() {
 }
 
 void sAudio::installDefaultHooks() {
+    mGetFileSizeCb = &nAudioDiskCb::getFileSize;
     mCreateDatabaseCb = [] { return std::make_unique<cAudioDatabase>(); };
-    // The disk bodies of hooks 1 and 4-8 come with the decoders' file state; until then
-    // those hooks stay empty and nothing reads a file through them.
+    mOpenFileCb = &nAudioDiskCb::open;
+    mReadFileCb = &nAudioDiskCb::read;
+    mSeekFileCb = &nAudioDiskCb::seek;
+    mCloseFileCb = &nAudioDiskCb::close;
+    mTellFileCb = &nAudioDiskCb::tell;
 }
 
 void sAudio::setField(std::unique_ptr<iAudioField> field) {

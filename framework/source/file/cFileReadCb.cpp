@@ -6,6 +6,8 @@
 #include "device/Animation.h"
 #include "device/CGraphicsException.h"
 #include "device/Model.h"
+#include "audio/cAudioPool.h"
+#include "audio/sAudio.h"
 #include "file/cFileContents.h"
 #include "file/cResourceAnimation.h"
 #include "file/cResourceArchive.h"
@@ -17,6 +19,7 @@
 #include "file/cResourceTexture.h"
 #include "file/sFile.h"
 #include "graphics/cTexture.h"
+#include "system/Hash.h"
 #include "system/sLogger.h"
 
 namespace Vx {
@@ -104,10 +107,22 @@ bool cFileReadCbAudio::accepts(uint32_t kind) const {
 }
 
 void cFileReadCbAudio::build(cFileContents& entry) const {
-    // The sound pool belongs to the audio front end; until it publishes one, no path
-    // matches a sound.
-    VX_WARNING("cResourceAudio: Database not found (%s)", entry.getPath().getFullPath().c_str());
-    entry.setResource(new cResourceAudio(-1));
+    // The resource is stored first, so the decoder goes back to the pool with the entry
+    // even when the decode throws.
+    auto* resource = new cResourceAudio(-1);
+    entry.setResource(resource);
+    const std::string& path = entry.getPath().getFullPath();
+    sAudio* audio = sAudio::get();
+    cAudioPool* pool = audio ? audio->getDefaultPool() : nullptr;
+    int32_t index = -1;
+    if (pool) pool->findFromHash(hashNameFnv(path.c_str()), &index);
+    if (index < 0) {
+        VX_WARNING("cResourceAudio: Database not found (%s)", path.c_str());
+    } else {
+        resource->setIndex(index);
+        // The pool reads the bytes from this entry while it is being built.
+        pool->load(static_cast<uint16_t>(index));
+    }
     entry.releaseBuffer();
 }
 
