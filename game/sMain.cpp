@@ -1,7 +1,5 @@
 #include "sMain.h"
 
-#include "village/cResourceCsvNpcSchedule.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -22,6 +20,7 @@
 #include "effect/sEffect.h"
 #include "event/sCinema.h"
 #include "event/sEvent.h"
+#include "file/GameReadCallbacks.h"
 #include "file/sFile.h"
 #include "flow/sRootProcess.h"
 #include "graphics/sCamera.h"
@@ -194,9 +193,8 @@ bool sMain::init(const char* appName) {
     volume->setLevel(Vx::cAudioVolume::SLOT_BGM, config->mSoundVolBgm);
     volume->setLevel(Vx::cAudioVolume::SLOT_SE, config->mSoundVolSe);
     volume->setLevel(Vx::cAudioVolume::SLOT_VOICE, config->mSoundVolVoice);
-    // The game's file-kind callbacks join the file manager here, after the framework's and in
-    // their fixed order, as their tables are built; the villager schedules are the seventh.
-    file->addReadCallback(new cFileReadCbCsvNpcSchedule());
+    // The game's file-kind callbacks join the file manager here, after the framework's.
+    registerGameReadCallbacks(*file);
     hud->setSettings(kHudSetting8, kHudSetting16);
 
     Vx::sFile::READ_PARAM_T systemArchive;

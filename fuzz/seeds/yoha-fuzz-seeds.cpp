@@ -32,6 +32,7 @@
 #include "system/cRandomPool.h"
 #include "system/sConfig.h"
 #include "system/sTimer.h"
+#include "table/cBolbPointWriter.h"
 
 namespace {
 
@@ -284,6 +285,54 @@ void tableSeeds() {
                                "*Day", "*Family", "Idle", "0x", "\r"});
 }
 
+void gameTableSeeds() {
+    // Layer-belt files from the belt writer: two belts with a gap after each header, none, one.
+    {
+        yoha::tools::BolbBelt second = yoha::tools::makeBolbBelt(7, 3, 4, 100);
+        second.mHeaderSize = 14;
+        const auto two = yoha::tools::writeBolbPoint({yoha::tools::makeBolbBelt(5, 2, 6, 1), second}, 8);
+        seed("bolb", "two.bolb", asString(two));
+        seed("bolb", "none.bolb", asString(yoha::tools::writeBolbPoint({})));
+        seed("bolb", "one.bolb", asString(yoha::tools::writeBolbPoint({yoha::tools::makeBolbBelt(1, 1, 3)})));
+    }
+    dictionary("bolb", {std::string("\x0A\x00", 2), std::string("\xFF\xFF", 2), std::string("\xFF\xFF\xFF\xFF", 4)});
+
+    // The CSV tables: the first byte picks the kind in the target's order (bit 7: the items
+    // are checked against the databases).
+    const struct {
+        uint8_t mKind;
+        const char* mName;
+        const char* mText;
+    } tables[] = {
+        {0, "credits", "Code,PostJp,PostEn,NameJp,NameEn\rCast_0,PJ,Cast\n-,-,-\rCast_1,P1,Hero,N1,Alice\nAlias\r"
+                       "Free_0,PF,Thanks,NF,Carol\rSolo,PS,Alone,NS,Dave\r"},
+        {1, "footsound", "Owner,Bg,Walk,Takeon,Jump,Down,Bound,BoundS,Stylish,Rush\r"
+                         "Geta,Stone,StepA StepB,TakeA,-,DownA,-,-,-,RushA\rSandal,Dirt,Lost\rHoof,Lava,Hot\r"},
+        {2, "enemydrop", "Name,LvMin,LvMax,Time,Stage,Body,Color,Item,Count,Chance,Try\r"
+                         "Kappa,3,0,Day,-,-,0\\12,M:Wood\nF:Fish,2\n1,50\n12.5,1\n3\r"
+                         "Oni,1,5,Night,Cove,1\\133,-,X:Foo\nW:Club\nA:Hat,1\n2,1\n2,1\n2\r"},
+        {3, "natural", "Name,Season,Zone,Spawn,Max,Item,Icon\rBamboo,ab-d,ZoneA\nZoneB,1~3,4,M:Bamboo,Icon\r"
+                       "Bamboo,abc,ZoneC,5,0x10,-,-\rRock,----,-,0~0,1,Z:Stone,Icon\r"},
+        {0x84, "reward", "Category,Code,Count,Rarity,Flag\rItem\nFood,Wood\nFish,2\n1,aa,First\r"
+                         "Item\nBogus,Stone\nX,1\n1,a,OnlyOne\nWeird\rWeapon,Sword,1,abcd,-\rItem,Ghost,1\r"},
+        {5, "trade", "Category,Code,Season,Stock,Chance,Need\rItem,Wood,-b--,2~2,100,-\r"
+                     "KeyItem,LinkedKey,abcd,1~1,5,V_True\nV_Int2\rBogus,X,abc,5,5,-\rFood,Fish,abcd,3~1,50,V_Float\r"},
+        {6, "schedule", "Name,Bg,Pos,Rot,Col,Anm,Per,Time,Member,Any,All,None,NotAll,Flag\r"
+                        "Idle,Home,0 0 0,0,0,1,100,*Day,*Family,V_True,-,Missing\nV_Int2,V_Float,Idle\nDaily\r"
+                        "Odd,Home\nField,0 0 0\n1 2 3,0,0,1\n2,50\n50,Morning\nNight,Dud,-,-,-,-,Sleepy\r"},
+        {7, "quest", "Key,Japanese,English\rQ_Fish,J1,E1\rQ_Fish_Summary,S,S\rQ_Fish-0a-Item M:Wood,T,T\rQ_Rice,J2,E2\r"},
+        {8, "travel", "Bg,Kind,Sub,Target,Point,Reveal,Cond,Jp,En\rArea_1,Reach,Point,1 2 3,5,0,Day,J,E\r"},
+        {9, "landmark", "Code,Stage,Flag\rLm_1,Cove,101_Open\r"},
+        {10, "scene", "Name,Time,Season\rNoon,12,Spring\r"},
+    };
+    for (const auto& table : tables) {
+        seed("gametables", table.mName, std::string(1, static_cast<char>(table.mKind)) + table.mText);
+    }
+    dictionary("gametables", {"\r", "\n", ",", "\\1", "-", "~", "M:", "K:", "First", "OnlyOne", "*Day", "*Family",
+                              "*All", "Daily", "Idle", "Geta", "Stone", "PostJp", "NameJp", "Cast_", "Free_",
+                              "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
+}
+
 void scriptSeeds() {
     const struct {
         const char* mName;
@@ -322,6 +371,7 @@ int main(int argc, char** argv) {
         archiveSeeds();
         saveAndConfigSeeds();
         tableSeeds();
+        gameTableSeeds();
         scriptSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "yoha-fuzz-seeds: %s\n", e.what());

@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "file/cFileContents.h"
+#include "state/cSpecEvent.h"
+#include "state/iEventFlag.h"
+#include "state/sSpec.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
 #include "village/cSpecNpc.h"
@@ -33,6 +36,67 @@ std::vector<uint32_t> keysOf(const std::string& cell) {
 
 void cResourceCsvNpcScheduleData::collectVariables(const std::vector<uint32_t>& variables) {
     cSpecNpc::sWatchedVariables.insert(variables.begin(), variables.end());
+}
+
+bool cResourceCsvNpcScheduleData::isValid(const cSpecNpcPeople& villager, uint8_t time,
+                                          uint32_t available) const {
+    if (time >= 32 || !(mTimes & (1u << time))) return false;
+    if (mFlags & FLAG_DAILY) {
+        const sSpec* spec = sSpec::get();
+        const cSpecEvent* event = spec ? spec->getEvent() : nullptr;
+        if (!event || !event->isDailyQuestAvailable()) return false;
+    }
+    if ((mMembers & available) != mMembers) return false;
+    auto truth = [&](uint32_t key) { return cResourceCsvNpcSchedule::findData(key, villager, *this); };
+    for (const uint32_t key : mNoneOf) {
+        if (truth(key)) return false;
+    }
+    if (!mNotAll.empty()) {
+        bool anyFalse = false;
+        for (const uint32_t key : mNotAll) {
+            if (!truth(key)) {
+                anyFalse = true;
+                break;
+            }
+        }
+        if (!anyFalse) return false;
+    }
+    if (!mAnyOf.empty()) {
+        bool anyTrue = false;
+        for (const uint32_t key : mAnyOf) {
+            if (truth(key)) {
+                anyTrue = true;
+                break;
+            }
+        }
+        if (!anyTrue) return false;
+    }
+    for (const uint32_t key : mAllOf) {
+        if (!truth(key)) return false;
+    }
+    return true;
+}
+
+bool cResourceCsvNpcSchedule::findData(uint32_t key, const cSpecNpcPeople& villager,
+                                       const cResourceCsvNpcScheduleData& row) {
+    const sSpec* spec = sSpec::get();
+    const cSpecEvent* event = spec ? spec->getEvent() : nullptr;
+    const iEventFlag* flag = event ? event->findEventFlag(key) : nullptr;
+    if (!flag) {
+        const char* name =
+            villager.mIndex < cSpecNpc::kPeopleCount ? cSpecNpc::kPeopleNames[villager.mIndex] : "";
+        VX_WARNING("cResourceCsvNpcSchedule::findData: Var not found (%s, %s)", name, row.mName.c_str());
+        return false;
+    }
+    switch (flag->getType()) {
+        case iEventFlag::TYPE_BOOL:
+            return static_cast<const cEventFlag<bool>*>(flag)->mValue != 0;
+        case iEventFlag::TYPE_INT:
+            return static_cast<const cEventFlag<int>*>(flag)->mValue >= 2;
+        default:
+            VX_WARNING("cResourceCsvNpcSchedule::findData: Unsupported Var Type (%d)", flag->getType());
+            return false;
+    }
 }
 
 void cResourceCsvNpcSchedule::initialize() {

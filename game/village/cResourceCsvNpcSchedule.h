@@ -8,6 +8,8 @@
 #include "math/Vector.h"
 #include "system/Hash.h"
 
+class cSpecNpcPeople;
+
 // One row of a villager's schedule: when it applies and where the villager may be.
 class cResourceCsvNpcScheduleData {
 public:
@@ -26,6 +28,12 @@ public:
 
     // Adds the keys of one condition list to the villagers' watched-variable set.
     static void collectVariables(const std::vector<uint32_t>& variables);
+
+    // Whether the row applies now for the villager: the time of day (0-5) is one of the
+    // row's, a "Daily" row has a daily quest available, every villager of the row is in
+    // the available mask, and the four variable lists hold. The checks run in this order
+    // and stop at the first failure.
+    bool isValid(const cSpecNpcPeople& villager, uint8_t time, uint32_t available) const;
 
     std::string mName;
     uint32_t mNameHash = 0;
@@ -46,7 +54,13 @@ public:
     using Vx::cResourceCsv::cResourceCsv;
 
     // Builds the row records, then empties the table text.
-    void initialize();
+    virtual void initialize();
+
+    // The truth of an event variable for a row's conditions: a boolean's value, an integer
+    // of 2 or more. A missing variable or one of another type is false, with a warning
+    // naming the villager and the row.
+    static bool findData(uint32_t key, const cSpecNpcPeople& villager,
+                         const cResourceCsvNpcScheduleData& row);
 
     const std::vector<cResourceCsvNpcScheduleData>& getDatas() const { return mDatas; }
 

@@ -70,6 +70,8 @@ public:
 
     // Appends a file-kind callback; the manager owns it from then on.
     void addReadCallback(iFileReadCb* callback);
+    // The callbacks in the order they are asked; appended only while no read runs.
+    const std::vector<iFileReadCb*>& getReadCallbacks() const { return mCallbacks; }
 
     // No read outstanding and no after-load batch running.
     bool isIdle() const;
