@@ -121,7 +121,8 @@ void cAttack::update(float elapsed) {
     mActiveTime += elapsed;
     if (mLife >= 0.0f) {
         mLife -= elapsed;
-        if (mLife <= 0.0f || (data->mVanishCombo != 0 && mTotalHits >= data->mVanishCombo)) mLife = kLifeEnded;
+        if (mLife <= 0.0f || (data->mVanishCombo != 0 && mTotalHits >= data->mVanishCombo))
+            mLife = kLifeEnded;
         return;
     }
     if (mLife >= kEndedLifeFloor) {
@@ -140,8 +141,10 @@ cAttackData* cAttack::getOwResource() {
         return nullptr;
     }
     if ((mFlags & FLAG_OWN_DATA) == 0) {
-        if (!mpOwnData) mpOwnData = std::make_unique<cAttackData>(*mpData);
-        else *mpOwnData = *mpData;
+        if (!mpOwnData)
+            mpOwnData = std::make_unique<cAttackData>(*mpData);
+        else
+            *mpOwnData = *mpData;
         mFlags |= FLAG_OWN_DATA;
     }
     return mpOwnData.get();

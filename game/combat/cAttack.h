@@ -137,7 +137,8 @@ class cAttack::cCollision<Vx::cCollisionCapsule> : public cAttack::iCollision {
 public:
     // End A on a, end B on b. Swept: end A is a free point that each refresh moves to end
     // B, so between refreshes the capsule covers the path end B took; it starts at end B.
-    cCollision(const Vx::cAttachment& a, const Vx::cAttachment& b, float radius, bool swept) : mbSwept(swept) {
+    cCollision(const Vx::cAttachment& a, const Vx::cAttachment& b, float radius, bool swept)
+        : mbSwept(swept) {
         mShape.mAttachment = swept ? Vx::cAttachment(b.getPosition()) : a;
         mShape.mAttachment2 = b;
         mShape.mRadius = radius;

@@ -11,21 +11,20 @@
 #include "system/StringUtil.h"
 
 const char* const cAttackData::kAttackFNames[24] = {
-    "Cancel",      "JumpCancel", "Continue",    "Air",          "High",         "Ground",
-    "HitDown",     "HitOnlyShot", "NoHitDie",   "NoGuard",      "NoEvade",      "NoChase",
-    "NoSpArmor",   "NoBackDamage", "NoAtemi",   "PosObject",    "DirReverse",   "DirPosition",
-    "DirVelocity", "DirFront",   "ChangeAerialSync", "DownHitYRev", "Hit3D",    "HitStopOnlyPlayer"};
+    "Cancel",      "JumpCancel",   "Continue",         "Air",         "High",       "Ground",
+    "HitDown",     "HitOnlyShot",  "NoHitDie",         "NoGuard",     "NoEvade",    "NoChase",
+    "NoSpArmor",   "NoBackDamage", "NoAtemi",          "PosObject",   "DirReverse", "DirPosition",
+    "DirVelocity", "DirFront",     "ChangeAerialSync", "DownHitYRev", "Hit3D",      "HitStopOnlyPlayer"};
 const char* const cAttackData::kAttributeFNames[15] = {
-    "Ex",      "Shot",   "Throw",   "Grapple", "Atemi", "Blocking", "Kezuri",     "Comrade",
-    "PlayerTeam", "AllTeam", "Suicide", "Crasher", "Crash", "Rebound", "PlayerPower"};
-const char* const cAttackData::kThrowFNames[10] = {"LandThrow", "FailBlow",   "AtemiOkShot", "AtemiOkEx",
+    "Ex",         "Shot",    "Throw",   "Grapple", "Atemi", "Blocking", "Kezuri",     "Comrade",
+    "PlayerTeam", "AllTeam", "Suicide", "Crasher", "Crash", "Rebound",  "PlayerPower"};
+const char* const cAttackData::kThrowFNames[10] = {"LandThrow",   "FailBlow", "AtemiOkShot", "AtemiOkEx",
                                                    "AtemiNgBack", "AbsSelf",  "AbsTarget",   "GrappleNoFx",
-                                                   "Power",     "DeadOk"};
+                                                   "Power",       "DeadOk"};
 const char* const cAttackData::kAttributeNames[5] = {"Slash", "Strike", "Stab", "Magic", "None"};
 const char* const cAttackData::kElementNames[4] = {"None", "Fire", "Water", "Poison"};
 
 namespace {
-
 
 // Hit, guarded hit, field contact, break; sounds come later.
 FX_REF_T gDefaultFx[4] = {
@@ -45,13 +44,15 @@ void readInt(T& out, const picojson::object& object, const char* key) {
 }
 
 template <size_t N>
-void readFlags(uint32_t& out, const picojson::object& object, const char* key, const char* const (&names)[N]) {
+void readFlags(uint32_t& out, const picojson::object& object, const char* key,
+               const char* const (&names)[N]) {
     std::string text;
     if (Vx::jsonGetString(text, object, key)) out = Vx::flagsFromString(text, names, N);
 }
 
 template <size_t N>
-void writeFlags(std::string& out, const char* key, uint32_t mask, const char* const (&names)[N], uint8_t depth) {
+void writeFlags(std::string& out, const char* key, uint32_t mask, const char* const (&names)[N],
+                uint8_t depth) {
     constexpr uint32_t named = N >= 32 ? 0xFFFFFFFFu : (1u << N) - 1u;
     if ((mask & named) == 0) return;
     Vx::jsonWriteString(out, key, Vx::flagsToString(mask & named, names, N), depth, ",");
@@ -101,7 +102,8 @@ cAttackData::cAttackData(iInternalDataOwner* owner) : iInternalData(owner) {
 }
 
 const char* cAttackData::getOwnerName() const {
-    if (const auto* element = dynamic_cast<const cResourceAttackElem*>(mpOwner)) return element->getName().c_str();
+    if (const auto* element = dynamic_cast<const cResourceAttackElem*>(mpOwner))
+        return element->getName().c_str();
     return nullptr;
 }
 
@@ -233,11 +235,13 @@ void cAttackData::writeJson(std::string& out, uint8_t depth) const {
     u8("mDamageStateLand", mDamageStateLand, defaults.mDamageStateLand);
     u8("mDamageStateAir", mDamageStateAir, defaults.mDamageStateAir);
     if (Attribute != ATTRIBUTE_STRIKE) {
-        Vx::jsonWriteString(out, "Attribute", Attribute > 4 ? "Auto" : kAttributeNames[Attribute], depth, ",");
+        Vx::jsonWriteString(out, "Attribute", Attribute > 4 ? "Auto" : kAttributeNames[Attribute], depth,
+                            ",");
     }
     s8("mAttributePower", mAttributePower, defaults.mAttributePower);
     // Only code can set an element past the table; it has no name to write.
-    if (Element != ELEMENT_NONE && Element < 4) Vx::jsonWriteString(out, "Element", kElementNames[Element], depth, ",");
+    if (Element != ELEMENT_NONE && Element < 4)
+        Vx::jsonWriteString(out, "Element", kElementNames[Element], depth, ",");
     s16("mPower", mPower, defaults.mPower);
     s8("mPowerGuard", mPowerGuard, defaults.mPowerGuard);
     s8("mPowerSelf", mPowerSelf, defaults.mPowerSelf);

@@ -45,7 +45,8 @@ cResourceAttack::cResourceAttack(const uint8_t* data, size_t size, const Vx::cPa
         const picojson::object* object = nullptr;
         if (value.is<picojson::array>()) {
             const picojson::array& list = value.get<picojson::array>();
-            if (!list.empty() && list.front().is<picojson::object>()) object = &list.front().get<picojson::object>();
+            if (!list.empty() && list.front().is<picojson::object>())
+                object = &list.front().get<picojson::object>();
         }
         if (!object) {
             VX_ERROR("cResourceAttack: %s : %s : type mismatch: not an array that starts with an object",

@@ -52,10 +52,13 @@ TEST_F(cAttackDataTest, KeysReadFromTheirTexts) {
         {R"("AttackF":"Cancel,,Air,")", [](const cAttackData& b) { return b.AttackF == 0x9u; }},
         {R"("AttackF":"cancel,air,hit3d")", [](const cAttackData& b) { return b.AttackF == 0u; }},
         {R"("AttributeF":"Kezuri,Crash,Unknown")",
-         [](const cAttackData& b) { return b.AttributeF == (cAttackData::ATTRIBUTE_F_KEZURI | cAttackData::ATTRIBUTE_F_CRASH); }},
+         [](const cAttackData& b) {
+             return b.AttributeF == (cAttackData::ATTRIBUTE_F_KEZURI | cAttackData::ATTRIBUTE_F_CRASH);
+         }},
         {R"("ThrowF":"DeadOk,LandThrow")", [](const cAttackData& b) { return b.ThrowF == 0x201u; }},
         {R"("Attribute":"Auto")", [](const cAttackData& b) { return b.Attribute == 255; }},
-        {R"("Attribute":"Fire")", [](const cAttackData& b) { return b.Attribute == cAttackData::ATTRIBUTE_STRIKE; }},
+        {R"("Attribute":"Fire")",
+         [](const cAttackData& b) { return b.Attribute == cAttackData::ATTRIBUTE_STRIKE; }},
         {R"("Attribute":"Magic")", [](const cAttackData& b) { return b.Attribute == 3; }},
         {R"("Element":"Poison")", [](const cAttackData& b) { return b.Element == 3; }},
         {R"("Element":"Strike")", [](const cAttackData& b) { return b.Element == 0; }},
@@ -64,21 +67,28 @@ TEST_F(cAttackDataTest, KeysReadFromTheirTexts) {
              return b.mFx[0].mEffect == 123 && b.mFx[0].mSound == 123 && b.mFx[0].mPool == 0;
          }},
         {R"("mFx[1]":"1,2,3")",
-         [](const cAttackData& b) { return b.mFx[1].mEffect == 1 && b.mFx[1].mSound == 2 && b.mFx[1].mPool == 3; }},
-        {R"("mFxHitSub":"0x10")", [](const cAttackData& b) { return b.mFxHitSub.mEffect == 16 && b.mFxHitSub.mSound == 16; }},
+         [](const cAttackData& b) {
+             return b.mFx[1].mEffect == 1 && b.mFx[1].mSound == 2 && b.mFx[1].mPool == 3;
+         }},
+        {R"("mFxHitSub":"0x10")",
+         [](const cAttackData& b) { return b.mFxHitSub.mEffect == 16 && b.mFxHitSub.mSound == 16; }},
         {R"("mFxHitFix":"5,6,0x1FF")", [](const cAttackData& b) { return b.mFxHitFix.mPool == 0xFF; }},
         {R"("mFx[2]":"none")",
          [](const cAttackData& b) { return b.mFx[2] == cAttackData::getDefaultFx()[2]; }},
         {R"("ExCode":"Spin,,Dash,")",
          [](const cAttackData& b) {
-             return b.ExCode.size() == 2 && b.ExCode[0].mName == "Spin" && b.ExCode[0].mHash == Vx::hashString("Spin") &&
-                    b.ExCode[1].mName == "Dash" && b.findExCode(Vx::hashString("Dash")) == &b.ExCode[1] &&
+             return b.ExCode.size() == 2 && b.ExCode[0].mName == "Spin" &&
+                    b.ExCode[0].mHash == Vx::hashString("Spin") && b.ExCode[1].mName == "Dash" &&
+                    b.findExCode(Vx::hashString("Dash")) == &b.ExCode[1] &&
                     b.findExCode(Vx::hashString("Spin,")) == nullptr && b.getExCodeText() == "Spin,Dash,";
          }},
-        {R"("MoveDamage":"1.5,-2")", [](const cAttackData& b) { return b.MoveDamage == Vx::Vec2(1.5f, -2.0f); }},
+        {R"("MoveDamage":"1.5,-2")",
+         [](const cAttackData& b) { return b.MoveDamage == Vx::Vec2(1.5f, -2.0f); }},
         {R"("MoveGuard":"3")", [](const cAttackData& b) { return b.MoveGuard == Vx::Vec2(3.0f, 0.8f); }},
-        {R"("mAirPullOffset":"1,2,3")", [](const cAttackData& b) { return b.mAirPullOffset == Vx::Vec3(1, 2, 3); }},
-        {R"("mDirectionOffset":"0,5,-1")", [](const cAttackData& b) { return b.mDirectionOffset == Vx::Vec3(0, 5, -1); }},
+        {R"("mAirPullOffset":"1,2,3")",
+         [](const cAttackData& b) { return b.mAirPullOffset == Vx::Vec3(1, 2, 3); }},
+        {R"("mDirectionOffset":"0,5,-1")",
+         [](const cAttackData& b) { return b.mDirectionOffset == Vx::Vec3(0, 5, -1); }},
         {R"("mAirSpeed":"12.5","mCameraShake":"0.25")",
          [](const cAttackData& b) { return b.mAirSpeed == 12.5f && b.mCameraShake == 0.25f; }},
     };
@@ -110,10 +120,16 @@ TEST_F(cAttackDataTest, FreshBlockWritesItsReferencesAndReadsBackToDefaults) {
     fresh.writeJson(text, 1);
     EXPECT_EQ(text,
               "\t\"mFx[0]\"\t: \"2661323592,1848,0\",\n"
-              "\t\"mFx[1]\"\t: \"" + std::to_string(fresh.mFx[1].mEffect) + ",1841,0\",\n"
-              "\t\"mFx[2]\"\t: \"" + std::to_string(0x8596FEB1u) + ",1870,0\",\n"
-              "\t\"mFx[3]\"\t: \"" + std::to_string(0x60B5A94Eu) + ",1871,0\",\n"
-              "\t\"_e\":0\n");
+              "\t\"mFx[1]\"\t: \"" +
+                  std::to_string(fresh.mFx[1].mEffect) +
+                  ",1841,0\",\n"
+                  "\t\"mFx[2]\"\t: \"" +
+                  std::to_string(0x8596FEB1u) +
+                  ",1870,0\",\n"
+                  "\t\"mFx[3]\"\t: \"" +
+                  std::to_string(0x60B5A94Eu) +
+                  ",1871,0\",\n"
+                  "\t\"_e\":0\n");
 
     cAttackData back;
     back.readJson(parseObject(writtenObject(fresh)));
@@ -213,9 +229,10 @@ TEST_F(cAttackDataTest, EveryChangedKeyRoundTrips) {
     EXPECT_EQ(back.findExCode(Vx::hashString("Dash"))->mName, "Dash");
     EXPECT_NE(text.find("\"AttackF\"\t: \"Cancel,JumpCancel,"), std::string::npos) << text;
     EXPECT_NE(text.find("HitStopOnlyPlayer,\""), std::string::npos) << "each name followed by \",\"";
-    EXPECT_NE(text.find("\"ThrowF\"\t: \"LandThrow,FailBlow,AtemiOkShot,AtemiOkEx,AtemiNgBack,AbsSelf,AbsTarget,"
-                        "GrappleNoFx,Power,DeadOk,\""),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\"ThrowF\"\t: \"LandThrow,FailBlow,AtemiOkShot,AtemiOkEx,AtemiNgBack,AbsSelf,AbsTarget,"
+                  "GrappleNoFx,Power,DeadOk,\""),
+        std::string::npos)
         << text;
 }
 
@@ -225,15 +242,27 @@ TEST_F(cAttackDataTest, ValuesWrittenOnlyWhenTheyCanBeReadBack) {
         const char* mKey;
         bool mWritten;
     } cases[] = {
-        {[](cAttackData& b) { b.mAirPullOffset = {1.0f, NAN, 0.0f}; }, "mAirPullOffset", false},
-        {[](cAttackData& b) { b.mAirPullOffset = {INFINITY, 0.0f, 0.0f}; }, "mAirPullOffset", false},
-        {[](cAttackData& b) { b.mAirPullOffset = {0.0f, 0.0f, 0.0f}; }, "mAirPullOffset", true},
+        {[](cAttackData& b) {
+             b.mAirPullOffset = {1.0f, NAN, 0.0f};
+         },
+         "mAirPullOffset", false},
+        {[](cAttackData& b) {
+             b.mAirPullOffset = {INFINITY, 0.0f, 0.0f};
+         },
+         "mAirPullOffset", false},
+        {[](cAttackData& b) {
+             b.mAirPullOffset = {0.0f, 0.0f, 0.0f};
+         },
+         "mAirPullOffset", true},
         {[](cAttackData& b) { b.Element = 4; }, "Element", false},
         {[](cAttackData& b) { b.Attribute = 7; }, "\"Auto\"", true},
         {[](cAttackData& b) { b.AttackF = 0xFF000000u; }, "AttackF", false},
         {[](cAttackData& b) { b.ThrowF = 0x400u; }, "ThrowF", false},
         {[](cAttackData& b) { b.MoveDamage.y = 1.0f; }, "MoveDamage", true},
-        {[](cAttackData& b) { b.mDirectionOffset = {0.0f, -0.0f, 0.0f}; }, "mDirectionOffset", false},
+        {[](cAttackData& b) {
+             b.mDirectionOffset = {0.0f, -0.0f, 0.0f};
+         },
+         "mDirectionOffset", false},
     };
     for (const auto& c : cases) {
         cAttackData block;

@@ -13,8 +13,8 @@
 #include "collision/sCollision.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
-#include "system/cRandomPool.h"
 #include "support/TempDir.h"
+#include "system/cRandomPool.h"
 #include "system/sLogger.h"
 
 namespace {
@@ -138,9 +138,11 @@ TEST(cAttackTest, LifeEndsOrNeverEnds) {
         attack.update(1.0f);
         attack.update(1.0f);
         EXPECT_EQ(attack.getState(), cAttack::STATE_END);
-        EXPECT_FLOAT_EQ(attack.getTimeAfterEnd(), c.mTimeAfterTwoMore + (c.mTimeAfterTwoMore > 0 ? 1.0f : 0.0f))
+        EXPECT_FLOAT_EQ(attack.getTimeAfterEnd(),
+                        c.mTimeAfterTwoMore + (c.mTimeAfterTwoMore > 0 ? 1.0f : 0.0f))
             << int(c.mLife) << (c.mAttackF ? " Continue" : "");
-        EXPECT_EQ(attack.getHitRecords().size(), c.mHits > 0 ? 1u : 0u) << "records stay until the next start";
+        EXPECT_EQ(attack.getHitRecords().size(), c.mHits > 0 ? 1u : 0u)
+            << "records stay until the next start";
     }
 }
 
@@ -173,7 +175,8 @@ TEST(cAttackTest, HitLimitsPerTarget) {
                 hitFrames.push_back(frame);
             }
         }
-        EXPECT_EQ(static_cast<int>(hitFrames.size()), c.mExpectedHits) << int(c.mInterval) << "/" << int(c.mMaxCombo);
+        EXPECT_EQ(static_cast<int>(hitFrames.size()), c.mExpectedHits)
+            << int(c.mInterval) << "/" << int(c.mMaxCombo);
         for (size_t i = 1; i < hitFrames.size(); ++i) EXPECT_EQ(hitFrames[i] - hitFrames[i - 1], c.mInterval);
         EXPECT_TRUE(attack.canHit(&b)) << "another target is unaffected";
         EXPECT_EQ(static_cast<size_t>(attack.getTotalHits()), hitFrames.size());
@@ -189,8 +192,9 @@ TEST(cAttackTest, OwnCopyOfTheBlock) {
     Vx::sLogger logger("Attack");
     cAttack attack(cAttack::OWNER_EVENT, 3);
     EXPECT_EQ(attack.getOwResource(), nullptr);
-    EXPECT_NE(yoha::test::TempDir::read(dir / "Attack.log").find("cAttack::getOwResource: 参照リソースが未設定"),
-              std::string::npos);
+    EXPECT_NE(
+        yoha::test::TempDir::read(dir / "Attack.log").find("cAttack::getOwResource: 参照リソースが未設定"),
+        std::string::npos);
 
     cAttackData block;
     block.mInterval = 5;
@@ -255,7 +259,8 @@ TEST(cAttackTest, TestCollisionSwitchesTheProjection) {
         hit = {};
         EXPECT_FALSE(attack.testCollision(behind.mShape, &hit)) << "volumes wake with the first update";
         attack.update(1.0f);
-        EXPECT_EQ(attack.testCollision(behind.mShape, &hit), c.mTouches) << (c.mBlock == &hit3d ? "Hit3D" : "flat");
+        EXPECT_EQ(attack.testCollision(behind.mShape, &hit), c.mTouches)
+            << (c.mBlock == &hit3d ? "Hit3D" : "flat");
         if (c.mTouches) {
             EXPECT_GT(hit.mDepth, 0.0f);
         }
@@ -271,7 +276,8 @@ TEST(cAttackTest, SweptCapsuleFollowsItsEnd) {
     cAttack attack(cAttack::OWNER_CHARACTER, 1);
     attack.start(&block, 0, 0.0f);
     attack.addCollisionSweep(Vx::cAttachment(&hand, Vec3()), 1.0f);
-    const auto& sweep = static_cast<const cAttack::cCollision<Vx::cCollisionCapsule>&>(*attack.getCollisions()[0]);
+    const auto& sweep =
+        static_cast<const cAttack::cCollision<Vx::cCollisionCapsule>&>(*attack.getCollisions()[0]);
     EXPECT_TRUE(sweep.isSwept());
     expectNear(sweep.mShape.getStartPosition(), Vec3(10, 0, 0), "starts at the bound end, not the origin");
 
@@ -308,7 +314,8 @@ TEST_F(HitDirection, PlainAndDegenerate) {
     attacker.r3 = Vx::Vec4(5, 0, 0, 1);
     expectNear(attack.getHitDirection(attacker, Vec3(8, 4, 0)), Vec3(0.6f, 0.8f, 0), "no block: no offset");
     attack.start(&block, 0, 0.0f);
-    expectNear(attack.getHitDirection(attacker, Vec3(5, 3, 2)), Vec3(0, 1, 0), "measured from the offset point");
+    expectNear(attack.getHitDirection(attacker, Vec3(5, 3, 2)), Vec3(0, 1, 0),
+               "measured from the offset point");
     expectNear(attack.getHitDirection(attacker, Vec3(5, 0, 2)), Vec3(0, 1, 0), "coinciding points give up");
     expectNear(attack.getHitDirection(attacker, Vec3(5, 0, 6)), Vec3(0, 0, 1), "");
 }
@@ -337,7 +344,8 @@ TEST_F(HitDirection, RandomTurnAboutTheViewAxis) {
             const Vec3 turnedBack(plain.x * c + plain.y * s, -plain.x * s + plain.y * c, 0.0f);
             EXPECT_NEAR(Vx::Vec3::length(d), 1.0f, kEps);
             EXPECT_NEAR(d.z, 0.0f, kEps);
-            const bool matches = Vx::Vec3::length(d - turned) < 1e-3f || Vx::Vec3::length(d - turnedBack) < 1e-3f;
+            const bool matches =
+                Vx::Vec3::length(d - turned) < 1e-3f || Vx::Vec3::length(d - turnedBack) < 1e-3f;
             EXPECT_TRUE(matches) << seed << ": " << d.x << "," << d.y << " angle " << expected;
         }
     }
@@ -364,7 +372,8 @@ TEST_F(HitDirection, AlongTheViewNeverVanishes) {
             EXPECT_NEAR(Vx::Vec3::length(d), 1.0f, kEps) << c.mWhat;
         }
     }
-    expectNear(attack.getHitDirection(attacker, Vec3(0, 0, 4)), Vec3(0, 0, 1), "turning the view axis about itself");
+    expectNear(attack.getHitDirection(attacker, Vec3(0, 0, 4)), Vec3(0, 0, 1),
+               "turning the view axis about itself");
 }
 
 TEST(cAttackTest, AttackLevels) {

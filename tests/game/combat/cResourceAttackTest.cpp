@@ -73,7 +73,8 @@ TEST_F(cResourceAttackTest, MissingAttackMemberDropsOnlyThatAttack) {
     file += "\t\"Empty\":[{\"Name\":\"x\"}],\n\t\"_footer\":7\n}\n";
     mark();
     const cResourceAttack attacks = build(file);
-    EXPECT_NE(logSinceMark().find("cResourceAttackElem: 攻撃情報が無い"), std::string::npos) << logSinceMark();
+    EXPECT_NE(logSinceMark().find("cResourceAttackElem: 攻撃情報が無い"), std::string::npos)
+        << logSinceMark();
     ASSERT_EQ(attacks.getElements().size(), 1u);
     EXPECT_EQ(attacks.findAttack("Good")->getData().mDelay, 4);
     EXPECT_EQ(attacks.findAttack("Empty"), nullptr);
