@@ -25,6 +25,8 @@
 #include "effect/cEftWriter.h"
 #include "collision/cCollisionGridWriter.h"
 #include "audio/SoundWriter.h"
+#include "attack/AttackFileWriter.h"
+#include "combat/cAttackData.h"
 #include "file/sFile.h"
 #include "file/sSave.h"
 #include "sConfig.h"
@@ -509,6 +511,35 @@ void audioSeeds() {
     seed("soundarchive", "two.arc", asString(writer.build()));
 }
 
+void attackSeeds() {
+    // Attack files from the attack file writer: blocks written by the program's own block
+    // writer (a fresh one, one with many keys changed) and hand-made key texts.
+    cAttackData fresh;
+    std::string freshLines;
+    fresh.writeJson(freshLines, 3);
+    cAttackData changed;
+    changed.AttackF = 0x400005;
+    changed.AttributeF = 0x1040;
+    changed.Attribute = 255;
+    changed.Element = 2;
+    changed.mPower = 300;
+    changed.mAirPullOffset = Vx::Vec3(1.0f, 2.0f, 3.0f);
+    changed.mFxHitSub = {7, 1, 9};
+    changed.ExCode = {{"Spin", 1}, {"Dash", 2}};
+    std::string changedLines;
+    changed.writeJson(changedLines, 3);
+    seed("attack", "blocks.atk",
+         yoha::tools::writeAttackFileFromBlocks({{"Fresh", freshLines}, {"Changed", changedLines}}));
+    seed("attack", "keys.atk",
+         yoha::tools::writeAttackFile({{"Punch", {{"mDelay", "010"}, {"mFx[0]", "1,2,3"}, {"AttackF", "Cancel,,Air,"}}},
+                                       {"NoBlock", {}}},
+                                      false));
+    seed("attack", "empty.atk", yoha::tools::writeAttackFile({}));
+    seed("attack", "shapes.atk", "{\"A\":[],\"B\":{\"Attack\":1},\"C\":[{\"Attack\":[]}],\"_footer\":0}");
+    dictionary("attack", {"\"Attack\"", "\"_footer\"", "\"_e\"", "\"AttackF\"", "\"AttributeF\"",
+                          "\"ThrowF\"", "\"Attribute\"", "\"Element\"", "\"ExCode\"", "\"mFx[0]\"",
+                          "\"mAirPullOffset\"", "\"mDelay\"", "Auto", "Hit3D,", "Crash,", "0x"});
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -523,6 +554,7 @@ int main(int argc, char** argv) {
         saveAndConfigSeeds();
         tableSeeds();
         gameTableSeeds();
+        attackSeeds();
         scriptSeeds();
         effectSeeds();
         collisionGridSeeds();

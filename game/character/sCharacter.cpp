@@ -22,3 +22,12 @@ tCharacter* sCharacter::getPlayer() const {
     }
     return nullptr;
 }
+
+tCharacter* sCharacter::findCharacter(uint32_t id) const {
+    for (const auto& team : mTeams) {
+        for (tCharacter* character : team->getMembers()) {
+            if (character->getId() == id) return character;
+        }
+    }
+    return nullptr;
+}

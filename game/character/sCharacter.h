@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "character/cChrTeam.h"
@@ -22,6 +23,8 @@ public:
     // The first character, in the teams searched for the player and in list order, that is a
     // player, not NoActive and not removed with a drop; null when there is none.
     tCharacter* getPlayer() const;
+    // The character with that id, searched in the three teams in order; null when none has it.
+    tCharacter* findCharacter(uint32_t id) const;
 
 private:
     std::unique_ptr<cChrTeam> mTeams[kTeamCount];

@@ -1,9 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <picojson.h>
+
+#include "combat/cAttackData.h"
 #include "file/iFileReadCb.h"
 #include "file/iResource.h"
 #include "system/Hash.h"
@@ -12,19 +16,45 @@ namespace Vx {
 class cPath;
 }
 
-// A character's or the stage's attack file (".atk"): the attack blocks by name. So far the
-// resource keeps its path and a copy of the file's bytes for the attack blocks to read.
+// One named attack of an attack file and its parameter block.
+class cResourceAttackElem : public iInternalDataOwner {
+public:
+    // Marks an element whose block could not be read.
+    static constexpr uint32_t kFailedHash = 0xFFFFFFFFu;
+
+    // Reads the block from the member "Attack" of object; a missing or malformed member
+    // leaves the element failed.
+    cResourceAttackElem(const std::string& name, const picojson::object& object, const std::string& path);
+
+    const std::string& getName() const { return mName; }
+    uint32_t getHash() const { return mHash; }
+    bool isFailed() const { return mHash == kFailedHash; }
+    cAttackData& getData() { return mData; }
+    const cAttackData& getData() const { return mData; }
+
+private:
+    std::string mName;
+    uint32_t mHash;
+    cAttackData mData;
+};
+
+// A character's or the stage's attack file (".atk"): a JSON object whose members, but
+// "_footer", are attacks, each an array whose first element holds the block as "Attack".
 class cResourceAttack : public Vx::iResource {
 public:
     cResourceAttack(const uint8_t* data, size_t size, const Vx::cPath& path);
+    ~cResourceAttack() override;
+
+    // The attack whose name hash is that of name; null when the file has none.
+    cResourceAttackElem* findAttack(const char* name) const;
 
     const std::string& getPath() const { return mPath; }
-    const std::vector<uint8_t>& getBytes() const { return mBytes; }
+    const std::vector<std::unique_ptr<cResourceAttackElem>>& getElements() const { return mElements; }
     uint8_t isReady() const { return mbReady; }
 
 private:
     std::string mPath;
-    std::vector<uint8_t> mBytes;
+    std::vector<std::unique_ptr<cResourceAttackElem>> mElements;
     uint8_t mbReady = 1;
 };
 

@@ -13,6 +13,7 @@
 #include "GameTableSupport.h"
 #include "archive/ArchivePack.h"
 #include "archive/cArchiveWriter.h"
+#include "attack/AttackFileWriter.h"
 #include "combat/cResourceAttack.h"
 #include "combat/cResourceShot.h"
 #include "file/cDearchiveThread.h"
@@ -139,7 +140,8 @@ std::string fileOfKind(const std::string& extension) {
         const std::vector<uint8_t> bytes = yoha::tools::writeBolbPoint({yoha::tools::makeBolbBelt(1, 2, 3)});
         return std::string(bytes.begin(), bytes.end());
     }
-    if (extension == "atk" || extension == "shot") return R"({"List":[{"Name":"Hit"}]})";
+    if (extension == "atk") return yoha::tools::writeAttackFile({{"Hit", {{"mPower", "150"}}}});
+    if (extension == "shot") return R"({"List":[{"Name":"Hit"}]})";
     return csvTable({"Code", "Japanese", "English", "PostJp", "PostEn", "NameJp", "NameEn"},
                     {{"Row_0", "a", "b", "c", "d", "e", "f"}});
 }
@@ -174,7 +176,9 @@ TEST_F(GameReadCallbacksTest, ArchiveOfEveryKindLeavesEveryEntryReady) {
     const auto* attackFile = file->find("Kinds/File.atk")->getResource<cResourceAttack>();
     ASSERT_NE(attackFile, nullptr);
     EXPECT_EQ(attackFile->getPath(), "Kinds/File.atk");
-    EXPECT_EQ(std::string(attackFile->getBytes().begin(), attackFile->getBytes().end()), fileOfKind("atk"));
+    const cResourceAttackElem* hit = attackFile->findAttack("Hit");
+    ASSERT_NE(hit, nullptr) << "the attack file is read into its attacks";
+    EXPECT_EQ(hit->getData().mPower, 150);
 }
 
 TEST_F(GameReadCallbacksTest, AttackFileInAnArchiveIsBuiltOnADearchiveWorker) {

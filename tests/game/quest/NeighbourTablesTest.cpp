@@ -59,7 +59,7 @@ TEST(NeighbourTablesTest, TablesKeptForLaterReaders) {
     const uint8_t bytes[] = {1, 2, 3};
     const cResourceAttack attack(bytes, sizeof(bytes), Vx::cPath("Param/Bg/Attack.atk"));
     EXPECT_EQ(attack.getPath(), "Param/Bg/Attack.atk");
-    EXPECT_EQ(attack.getBytes(), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(attack.getElements().empty()) << "bytes that are no JSON give no attacks";
     EXPECT_EQ(attack.isReady(), 1);
 }
 
