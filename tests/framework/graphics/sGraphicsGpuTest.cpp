@@ -15,6 +15,7 @@
 #include "device/RenderTypes.h"
 #include "device/Shader.h"
 #include "device/TransientBuffer.h"
+#include "graphics/cScopedMapTempVB.h"
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
 #include "graphics/sPrim.h"
@@ -236,6 +237,19 @@ TEST_F(sGraphicsGpu, FullScreenColourCoversTheTarget) {
     for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}, {32, 32}}) {
         EXPECT_TRUE(near(pixel(*mTarget, x, y), Rgba{0x33, 0x66, 0x99, 255})) << x << "," << y;
     }
+}
+
+TEST_F(sGraphicsGpu, ScopedTransientVerticesDrawOnceTheScopeEnds) {
+    graphics().applyShader(4, 0);
+    {
+        Vx::cScopedMapTempVB<12> room(3);
+        auto* v = room.as<TexVertex>();
+        v[0] = {-1, 1, 0, {10, 200, 30, 255}, 0, 0};
+        v[1] = {3, 1, 0, {10, 200, 30, 255}, 0, 0};
+        v[2] = {-1, -3, 0, {10, 200, 30, 255}, 0, 0};
+    }
+    Zarnik::draw(3, Zarnik::TOPOLOGY_TRIANGLE_LIST);
+    EXPECT_TRUE(near(pixel(*mTarget, 40, 20), Rgba{10, 200, 30, 255})) << pixel(*mTarget, 40, 20);
 }
 
 TEST_F(sGraphicsGpu, LineIndicesComeFromTheRingAndDrawSpokes) {
