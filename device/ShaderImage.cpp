@@ -83,7 +83,7 @@ SHADER_IMAGE_T readShaderImage(const void* image, size_t size) {
 std::shared_ptr<CShader> createShader(const void* image, size_t size, const CInputLayoutData* formats) {
     const SHADER_IMAGE_T programs = readShaderImage(image, size);
     auto shader = createShaderFromGlsl(programs.mVertex, programs.mGeometry, programs.mPixels, formats);
-    if (!canMakeGpuObjectNow()) {
+    if (!canMakeGpuObjectNow() && hasGpuContext()) {
         // Made at the next frame begin at the latest, unless a draw needs it sooner. A program
         // that fails then was reported by its exception; the frame goes on.
         std::weak_ptr<CShader> weak = shader;

@@ -106,7 +106,8 @@ class ShaderImageThreadGpu : public yoha::test::GpuFixture {};
 // A shader image made on a loader thread makes no GPU object there; the main thread makes
 // its programs at the next frame begin, before anything draws with them.
 TEST_F(ShaderImageThreadGpu, AnImageMadeOnALoaderThreadIsMadeAtTheNextFrameBegin) {
-    const std::vector<uint8_t> image = tools::packShaderImage(kVertex, kGeometry, tools::makeVariants(kPixel, 6));
+    const std::vector<uint8_t> image =
+        tools::packShaderImage(kVertex, kGeometry, tools::makeVariants(kPixel, 6));
     std::shared_ptr<Zarnik::CShader> shader;
     std::thread loader([&] {
         shader = Zarnik::createShader(image.data(), image.size());
@@ -121,7 +122,8 @@ TEST_F(ShaderImageThreadGpu, AnImageMadeOnALoaderThreadIsMadeAtTheNextFrameBegin
     const Zarnik::CVertexShaderData& vertex = *shader->getVertexShader()->getData();
     EXPECT_TRUE(glIsProgram(vertex.getVertexProgram()));
     EXPECT_TRUE(glIsProgram(vertex.getGeometryProgram()));
-    for (uint64_t i = 0; i < 6; ++i) EXPECT_TRUE(glIsProgram(shader->getPixelShader()->getData()->get(i))) << i;
+    for (uint64_t i = 0; i < 6; ++i)
+        EXPECT_TRUE(glIsProgram(shader->getPixelShader()->getData()->get(i))) << i;
     EXPECT_TRUE(glIsVertexArray(shader->getVertexShader()->getInputLayout()->get(0)));
 
     const float black[4] = {0, 0, 0, 1};

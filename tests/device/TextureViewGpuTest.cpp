@@ -20,8 +20,8 @@ using yoha::test::Prober;
 void store(const Zarnik::CTextureData& data, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     std::vector<uint8_t> texels;
     for (int i = 0; i < data.getWidth() * data.getHeight(); ++i) texels.insert(texels.end(), {r, g, b, a});
-    glTextureSubImage2D(data.getTexture(), 0, 0, 0, data.getWidth(), data.getHeight(), GL_RGBA, GL_UNSIGNED_BYTE,
-                        texels.data());
+    glTextureSubImage2D(data.getTexture(), 0, 0, 0, data.getWidth(), data.getHeight(), GL_RGBA,
+                        GL_UNSIGNED_BYTE, texels.data());
 }
 
 class TextureViewGpu : public yoha::test::GpuFixture {};
@@ -107,8 +107,8 @@ TEST_F(TextureViewGpu, ViewsLeaveTheirDataListWhenDestroyed) {
     }
     EXPECT_EQ(data->getViewCount(), 0u);
     // A target that holds the last reference to its data goes with it.
-    auto target = std::make_shared<Zarnik::CRenderTarget>(std::make_shared<Zarnik::CRenderTargetData>(4, 4, 0, 2), 1,
-                                                          0, 1, 1);
+    auto target = std::make_shared<Zarnik::CRenderTarget>(
+        std::make_shared<Zarnik::CRenderTargetData>(4, 4, 0, 2), 1, 0, 1, 1);
     EXPECT_NE(target->getShaderTexture(), 0u);
     target.reset();
 }

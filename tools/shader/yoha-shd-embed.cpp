@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
                tools::packShaderImage(compositeVertexSource(), std::string(), compositePixelSources()));
     out << "\n}  // namespace\n\nIMAGE_T image(int32_t kind) {\n    switch (kind) {\n";
     for (int32_t kind = 2; kind < 15; ++kind) {
-        out << "        case " << kind << ":\n            return IMAGE_T{kKind" << kind << ", sizeof(kKind" << kind
-            << ")};\n";
+        out << "        case " << kind << ":\n            return IMAGE_T{kKind" << kind << ", sizeof(kKind"
+            << kind << ")};\n";
     }
     out << "        default:\n            return IMAGE_T{nullptr, 0};\n    }\n}\n\n"
            "IMAGE_T compositeImage() {\n    return IMAGE_T{kComposite, sizeof(kComposite)};\n}\n\n"

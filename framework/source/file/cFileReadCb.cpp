@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/CGraphicsException.h"
 #include "file/cFileContents.h"
 #include "file/cResourceArchive.h"
 #include "file/cResourceAudio.h"
@@ -9,9 +10,8 @@
 #include "file/cResourceCsv.h"
 #include "file/cResourceJson.h"
 #include "file/cResourceTexture.h"
-#include "device/CGraphicsException.h"
-#include "graphics/cTexture.h"
 #include "file/sFile.h"
+#include "graphics/cTexture.h"
 #include "system/sLogger.h"
 
 namespace Vx {

@@ -199,7 +199,8 @@ int32_t sGraphics::chooseTextureShader(bool hasTexture, const PARAM_T& param) {
     return white ? 0 : 6;
 }
 
-int32_t sGraphics::setTextureShader(int32_t blendMode, const Zarnik::CViewBase* texture, const PARAM_T& param) {
+int32_t sGraphics::setTextureShader(int32_t blendMode, const Zarnik::CViewBase* texture,
+                                    const PARAM_T& param) {
     const int32_t kind = chooseTextureShader(texture != nullptr, param);
     applyShader(kind, blendMode);
     if (texture) texture->bindPs(0);
@@ -222,9 +223,8 @@ int32_t sGraphics::drawScreenTexture(int32_t blendMode, const Zarnik::CViewBase*
 }
 
 int32_t sGraphics::bufferKind(int32_t kind) {
-    static constexpr int32_t kKinds[kShaderKindCount] = {kDeviceBuffer, kDeviceBuffer, 0, 1, kNoBuffer,
-                                                         kNoBuffer,     2,            2, 3, 3,
-                                                         4,             5,            5, 4, 5};
+    static constexpr int32_t kKinds[kShaderKindCount] = {
+        kDeviceBuffer, kDeviceBuffer, 0, 1, kNoBuffer, kNoBuffer, 2, 2, 3, 3, 4, 5, 5, 4, 5};
     return kind >= 0 && kind < kShaderKindCount ? kKinds[kind] : kNoBuffer;
 }
 
@@ -368,7 +368,8 @@ void createGraphics(uint32_t packedSize) {
 }
 
 void initGraphics(int32_t renderWidth, int32_t renderHeight) {
-    createGraphics((static_cast<uint32_t>(renderWidth) & 0xFFFF) | (static_cast<uint32_t>(renderHeight) << 16));
+    createGraphics((static_cast<uint32_t>(renderWidth) & 0xFFFF) |
+                   (static_cast<uint32_t>(renderHeight) << 16));
 }
 
 uint32_t getPackedRenderSize() {

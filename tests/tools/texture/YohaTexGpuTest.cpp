@@ -92,7 +92,8 @@ TEST_F(YohaTexGpu, APngPackedIntoAnArchiveDrawsThroughTheTextureShader) {
 
     const int32_t archive = mFile->read("Tex.arc", sync());
     mFile->waitIdle();
-    const Vx::cTexture* texture = mRegistry->findTexture(Vx::sTexture::nameToId("Texture/Tile_Diffuse.zktex"));
+    const Vx::cTexture* texture =
+        mRegistry->findTexture(Vx::sTexture::nameToId("Texture/Tile_Diffuse.zktex"));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getKind(), Vx::cTexture::KIND_DIFFUSE);
     EXPECT_EQ(texture->getImage()->getMipLevels(), 3u);
