@@ -87,9 +87,9 @@ void BM_TextureLoad_Baseline(benchmark::State& state) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         for (uint32_t mip = 0; mip < kMips; ++mip) {
             const auto size = static_cast<GLsizei>(std::max<uint32_t>(1, kSize >> mip));
-            glCompressedTextureSubImage2D(texture, static_cast<GLint>(mip), 0, 0, size, size,
-                                          GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
-                                          static_cast<GLsizei>(source.levels[mip].size()), source.levels[mip].data());
+            glCompressedTextureSubImage2D(
+                texture, static_cast<GLint>(mip), 0, 0, size, size, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
+                static_cast<GLsizei>(source.levels[mip].size()), source.levels[mip].data());
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         benchmark::DoNotOptimize(texture);

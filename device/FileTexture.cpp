@@ -208,8 +208,10 @@ CFileTextureData::CFileTextureData(const void* image, size_t size) {
     mBlock.assign(bytes + mDesc.blockOffset, bytes + mDesc.blockOffset + mDesc.blockSize);
     for (int i = 0; i < 3; ++i) mFormats[i] = 0;
     // The GPU formats of the variants; the typeless one has no GPU counterpart here.
-    if (const TEXTURE_FORMAT_T* linear = findTextureFormat(mDesc.formats[0])) mFormats[0] = linear->internalFormat;
-    if (const TEXTURE_FORMAT_T* srgb = findTextureFormat(mDesc.formats[1])) mFormats[1] = srgb->internalFormat;
+    if (const TEXTURE_FORMAT_T* linear = findTextureFormat(mDesc.formats[0]))
+        mFormats[0] = linear->internalFormat;
+    if (const TEXTURE_FORMAT_T* srgb = findTextureFormat(mDesc.formats[1]))
+        mFormats[1] = srgb->internalFormat;
     mWidth = static_cast<int32_t>(mDesc.width);
     mHeight = static_cast<int32_t>(mDesc.height);
     const uint32_t layers = mDesc.dimension == texture_image::kDimension3D ? mDesc.depth : mDesc.arraySize;
@@ -218,12 +220,13 @@ CFileTextureData::CFileTextureData(const void* image, size_t size) {
         mpSource = bytes;
     } else {
         uint64_t end = 0;
-        for (const TEXTURE_SUBRESOURCE_T& sub : mDesc.subresources) end = std::max(end, sub.offset + sub.bytes);
+        for (const TEXTURE_SUBRESOURCE_T& sub : mDesc.subresources)
+            end = std::max(end, sub.offset + sub.bytes);
         mPendingTexels.assign(bytes, bytes + end);
         if (mPendingTexels.empty()) mPendingTexels.push_back(0);
     }
-    const TEXTURE_FORMAT_T* format = findTextureFormat(mVariant == 2 && mDesc.formats[1] ? mDesc.formats[1]
-                                                                                          : mDesc.formats[0]);
+    const TEXTURE_FORMAT_T* format =
+        findTextureFormat(mVariant == 2 && mDesc.formats[1] ? mDesc.formats[1] : mDesc.formats[0]);
     requestTexture(glTarget(mDesc), format->internalFormat, layers, mDesc.mipLevels);
     mpSource = nullptr;
 }
@@ -262,17 +265,20 @@ uint32_t CFileTextureData::upload(const uint8_t* image) const {
             glTextureStorage1D(texture, levels, format.internalFormat, w);
             break;
         case GL_TEXTURE_1D_ARRAY:
-            glTextureStorage2D(texture, levels, format.internalFormat, w, static_cast<GLsizei>(mDesc.arraySize));
+            glTextureStorage2D(texture, levels, format.internalFormat, w,
+                               static_cast<GLsizei>(mDesc.arraySize));
             break;
         case GL_TEXTURE_2D:
         case GL_TEXTURE_CUBE_MAP:
             glTextureStorage2D(texture, levels, format.internalFormat, w, h);
             break;
         case GL_TEXTURE_3D:
-            glTextureStorage3D(texture, levels, format.internalFormat, w, h, static_cast<GLsizei>(mDesc.depth));
+            glTextureStorage3D(texture, levels, format.internalFormat, w, h,
+                               static_cast<GLsizei>(mDesc.depth));
             break;
         default:
-            glTextureStorage3D(texture, levels, format.internalFormat, w, h, static_cast<GLsizei>(mDesc.arraySize));
+            glTextureStorage3D(texture, levels, format.internalFormat, w, h,
+                               static_cast<GLsizei>(mDesc.arraySize));
             break;
     }
     GLenum error = glGetError();
@@ -309,15 +315,16 @@ uint32_t CFileTextureData::upload(const uint8_t* image) const {
                         glTextureSubImage1D(texture, level, 0, sw, format.format, format.type, data);
                         break;
                     case GL_TEXTURE_1D_ARRAY:
-                        glTextureSubImage2D(texture, level, 0, layer, sw, 1, format.format, format.type, data);
+                        glTextureSubImage2D(texture, level, 0, layer, sw, 1, format.format, format.type,
+                                            data);
                         break;
                     case GL_TEXTURE_2D:
                         if (format.compressed) {
                             glCompressedTextureSubImage2D(texture, level, 0, y, sw, chunkHeight,
                                                           format.internalFormat, chunkBytes, data);
                         } else {
-                            glTextureSubImage2D(texture, level, 0, y, sw, chunkHeight, format.format, format.type,
-                                                data);
+                            glTextureSubImage2D(texture, level, 0, y, sw, chunkHeight, format.format,
+                                                format.type, data);
                         }
                         break;
                     default: {
@@ -327,8 +334,8 @@ uint32_t CFileTextureData::upload(const uint8_t* image) const {
                             glCompressedTextureSubImage3D(texture, level, 0, y, zOffset, sw, chunkHeight, 1,
                                                           format.internalFormat, chunkBytes, data);
                         } else {
-                            glTextureSubImage3D(texture, level, 0, y, zOffset, sw, chunkHeight, 1, format.format,
-                                                format.type, data);
+                            glTextureSubImage3D(texture, level, 0, y, zOffset, sw, chunkHeight, 1,
+                                                format.format, format.type, data);
                         }
                         break;
                     }
@@ -351,7 +358,7 @@ CFileTexture::CFileTexture(std::shared_ptr<CFileTextureData> data, int32_t filte
 
 std::shared_ptr<CFileTextureData> createTexture(const void* image, size_t size) {
     auto data = std::make_shared<CFileTextureData>(image, size);
-    if (data->isPending()) {
+    if (data->isPending() && hasGpuContext()) {
         // Made at the next frame begin at the latest, unless a draw needs it sooner.
         std::weak_ptr<CFileTextureData> weak = data;
         runOnMainThread([weak] {

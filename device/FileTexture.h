@@ -35,7 +35,7 @@ struct TEXTURE_FORMAT_T {
     uint32_t internalFormat;  // GPU internal format
     uint32_t format;          // upload format and type (0 for block formats)
     uint32_t type;
-    uint32_t bytes;           // per texel, or per 4 x 4 block
+    uint32_t bytes;  // per texel, or per 4 x 4 block
     bool compressed;
 };
 // Null for a number outside the table: 2, 10, 28, 29, 41, 49, 61, 71, 72, 74, 75, 77, 78,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/CGraphicsException.h"
+#include "device/MainThread.h"
 #include "device/Shader.h"
 
 namespace Zarnik {
@@ -81,7 +82,26 @@ SHADER_IMAGE_T readShaderImage(const void* image, size_t size) {
 
 std::shared_ptr<CShader> createShader(const void* image, size_t size, const CInputLayoutData* formats) {
     const SHADER_IMAGE_T programs = readShaderImage(image, size);
-    return createShaderFromGlsl(programs.mVertex, programs.mGeometry, programs.mPixels, formats);
+    auto shader = createShaderFromGlsl(programs.mVertex, programs.mGeometry, programs.mPixels, formats);
+    if (!canMakeGpuObjectNow() && hasGpuContext()) {
+        // Made at the next frame begin at the latest, unless a draw needs it sooner. A program
+        // that fails then was reported by its exception; the frame goes on.
+        std::weak_ptr<CShader> weak = shader;
+        runOnMainThread([weak] {
+            const std::shared_ptr<CShader> made = weak.lock();
+            if (!made || !hasGpuContext()) return;
+            try {
+                const CVertexShaderData& vertex = *made->getVertexShader()->getData();
+                vertex.getVertexProgram();
+                vertex.getGeometryProgram();
+                const CPixelShaderData& pixel = *made->getPixelShader()->getData();
+                for (uint64_t i = 0; i < pixel.getCount(); ++i) pixel.get(i);
+                made->getVertexShader()->getInputLayout()->get(0);
+            } catch (const CGraphicsException&) {
+            }
+        });
+    }
+    return shader;
 }
 
 }  // namespace Zarnik

@@ -452,7 +452,8 @@ void textureSeeds() {
     rgba.mipLevels = 3;
     rgba.rowPadding = 4;
     rgba.block = {1, 2, 3};
-    seed("texture", "rgba8-mips.zktex", asString(tools::packTextureImage(rgba, {texels(64, 9), texels(16, 8), texels(4, 7)})));
+    seed("texture", "rgba8-mips.zktex",
+         asString(tools::packTextureImage(rgba, {texels(64, 9), texels(16, 8), texels(4, 7)})));
     tools::TEXTURE_DESC_T bc1;
     bc1.formats[0] = 71;
     bc1.formats[1] = 72;
@@ -466,7 +467,8 @@ void textureSeeds() {
     cube.height = 2;
     cube.arraySize = 6;
     cube.cube = true;
-    seed("texture", "cube.zktex", asString(tools::packTextureImage(cube, std::vector<std::vector<uint8_t>>(6, texels(16, 3)))));
+    seed("texture", "cube.zktex",
+         asString(tools::packTextureImage(cube, std::vector<std::vector<uint8_t>>(6, texels(16, 3)))));
     tools::TEXTURE_DESC_T volume;
     volume.dimension = 4;
     volume.width = 2;

@@ -9,8 +9,8 @@
 
 #include "GpuFixture.h"
 #include "TextureProbe.h"
-#include "device/BuiltinShaders.h"
 #include "device/Buffer.h"
+#include "device/BuiltinShaders.h"
 #include "device/CGraphicsException.h"
 #include "device/Draw.h"
 #include "device/FileTexture.h"
@@ -89,11 +89,15 @@ std::vector<SampleCase> sampleCases() {
     {
         auto d = desc(3, 4, 4, 1, 6, 1, true);
         std::vector<std::vector<uint8_t>> faces;
-        const uint8_t colors[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+        const uint8_t colors[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                      {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
         for (const auto& c : colors) faces.push_back(rgba(c[0], c[1], c[2], 255, 16));
-        SampleCase cube{"cube sampled per face", d, faces, "samplerCube", "coord.xyz", GL_TEXTURE_CUBE_MAP, {}};
-        const Float4 directions[6] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}};
-        for (int f = 0; f < 6; ++f) cube.samples.push_back({directions[f], {colors[f][0], colors[f][1], colors[f][2], 255}});
+        SampleCase cube{"cube sampled per face", d, faces, "samplerCube", "coord.xyz",
+                        GL_TEXTURE_CUBE_MAP,     {}};
+        const Float4 directions[6] = {{1, 0, 0, 0},  {-1, 0, 0, 0}, {0, 1, 0, 0},
+                                      {0, -1, 0, 0}, {0, 0, 1, 0},  {0, 0, -1, 0}};
+        for (int f = 0; f < 6; ++f)
+            cube.samples.push_back({directions[f], {colors[f][0], colors[f][1], colors[f][2], 255}});
         cases.push_back(cube);
     }
     {
@@ -105,9 +109,11 @@ std::vector<SampleCase> sampleCases() {
             const auto slice = rgba(static_cast<uint8_t>(z * 60), 10, 20, 255, 4);
             texels.insert(texels.end(), slice.begin(), slice.end());
         }
-        SampleCase volume{"3D with per-depth slice pitch", d, {texels}, "sampler3D", "coord.xyz", GL_TEXTURE_3D, {}};
+        SampleCase volume{
+            "3D with per-depth slice pitch", d, {texels}, "sampler3D", "coord.xyz", GL_TEXTURE_3D, {}};
         for (int z = 0; z < 4; ++z) {
-            volume.samples.push_back({{0.5f, 0.5f, (static_cast<float>(z) + 0.5f) / 4.0f, 0}, {z * 60, 10, 20, 255}});
+            volume.samples.push_back(
+                {{0.5f, 0.5f, (static_cast<float>(z) + 0.5f) / 4.0f, 0}, {z * 60, 10, 20, 255}});
         }
         cases.push_back(volume);
     }
@@ -132,7 +138,8 @@ std::vector<SampleCase> sampleCases() {
             texels.insert(texels.end(), texel.begin(), texel.end());
         }
         SampleCase line{"1D", d, {texels}, "sampler1D", "coord.x", GL_TEXTURE_1D, {}};
-        for (int x = 0; x < 4; ++x) line.samples.push_back({{(static_cast<float>(x) + 0.5f) / 4.0f, 0, 0, 0}, {x * 80, 0, 0, 255}});
+        for (int x = 0; x < 4; ++x)
+            line.samples.push_back({{(static_cast<float>(x) + 0.5f) / 4.0f, 0, 0, 0}, {x * 80, 0, 0, 255}});
         cases.push_back(line);
     }
     {
@@ -140,7 +147,12 @@ std::vector<SampleCase> sampleCases() {
         auto d = desc(3, 2, 2, 1, 1, 1);
         d.formats[0] = 87;
         d.formats[1] = 91;
-        cases.push_back({"bgra8", d, {rgba(10, 20, 30, 255, 4)}, "sampler2D", "coord.xy", GL_TEXTURE_2D,
+        cases.push_back({"bgra8",
+                         d,
+                         {rgba(10, 20, 30, 255, 4)},
+                         "sampler2D",
+                         "coord.xy",
+                         GL_TEXTURE_2D,
                          {{{0.5f, 0.5f, 0, 0}, {30, 20, 10, 255}}}});
     }
     return cases;
@@ -260,10 +272,12 @@ TEST(FileTextureImage, DamagedImagesThrowTheirTexts) {
         {"descriptor past the end", [](auto& i) { setU64(i, 0x10, i.size() - 8); }, k2D, 0x501},
         {"kept block past the end", [](auto& i) { setU64(i, 0x08, i.size()); }, k2D, 0x501},
         {"table truncated", [](auto& i) { i.resize(descriptorAt(i) + 0x58 + 20); }, k2D, 0x501},
-        {"table offset past the end", [](auto& i) { setU64(i, descriptorAt(i) + 0x48, ~0ull >> 2); }, k2D, 0x501},
-        {"fewer entries than subresources", [](auto& i) { setU64(i, descriptorAt(i) + 0x50, 1); }, k2D, 0x501},
-        {"texels offset past the end",
-         [](auto& i) { setU64(i, descriptorAt(i) + 0x58 + 8, i.size()); }, k2D, 0x501},
+        {"table offset past the end", [](auto& i) { setU64(i, descriptorAt(i) + 0x48, ~0ull >> 2); }, k2D,
+         0x501},
+        {"fewer entries than subresources", [](auto& i) { setU64(i, descriptorAt(i) + 0x50, 1); }, k2D,
+         0x501},
+        {"texels offset past the end", [](auto& i) { setU64(i, descriptorAt(i) + 0x58 + 8, i.size()); }, k2D,
+         0x501},
         {"row pitch below a row", [](auto& i) { setU32(i, descriptorAt(i) + 0x58, 4); }, k2D, 0x501},
         {"texels cut short", [](auto& i) { i.pop_back(); }, k2D, 0x501},
         {"no mips", [](auto& i) { setU32(i, descriptorAt(i) + 0x30, 0); }, k2D, 0x501},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "GpuFixture.h"
@@ -94,6 +95,57 @@ TEST_F(ShaderImageGpu, AnImageFreedAfterCreationStillDrawsAndAnEmptyGeometryClea
     EXPECT_EQ(boundGeometryProgram(), 0);
     Zarnik::drawFullScreen();
     EXPECT_TRUE(near(backBufferPixel(20, 20), Rgba{0, 255, 0, 255})) << backBufferPixel(20, 20);
+}
+
+}  // namespace
+
+namespace {
+
+class ShaderImageThreadGpu : public yoha::test::GpuFixture {};
+
+// A shader image made on a loader thread makes no GPU object there; the main thread makes
+// its programs at the next frame begin, before anything draws with them.
+TEST_F(ShaderImageThreadGpu, AnImageMadeOnALoaderThreadIsMadeAtTheNextFrameBegin) {
+    const std::vector<uint8_t> image =
+        tools::packShaderImage(kVertex, kGeometry, tools::makeVariants(kPixel, 6));
+    std::shared_ptr<Zarnik::CShader> shader;
+    std::thread loader([&] {
+        shader = Zarnik::createShader(image.data(), image.size());
+        EXPECT_EQ(shader->getVertexShader()->getData()->getVertexProgram(), 0u);
+        EXPECT_EQ(shader->getPixelShader()->getProgram(0), 0u);
+    });
+    loader.join();
+    ASSERT_TRUE(shader);
+    Zarnik::frameEnd(0);
+    Zarnik::frameBegin();
+    // Made by the frame begin: asking now only reads what exists.
+    const Zarnik::CVertexShaderData& vertex = *shader->getVertexShader()->getData();
+    EXPECT_TRUE(glIsProgram(vertex.getVertexProgram()));
+    EXPECT_TRUE(glIsProgram(vertex.getGeometryProgram()));
+    for (uint64_t i = 0; i < 6; ++i)
+        EXPECT_TRUE(glIsProgram(shader->getPixelShader()->getData()->get(i))) << i;
+    EXPECT_TRUE(glIsVertexArray(shader->getVertexShader()->getInputLayout()->get(0)));
+
+    const float black[4] = {0, 0, 0, 1};
+    Zarnik::clearRenderTarget(black);
+    Zarnik::setDepthStencilState(0);
+    Zarnik::setRasterizerState(0);
+    shader->apply(0, 15);
+    Zarnik::drawFullScreen();
+    EXPECT_TRUE(near(backBufferPixel(20, 20), Rgba{0, 255, 0, 255})) << backBufferPixel(20, 20);
+}
+
+TEST_F(ShaderImageThreadGpu, AProgramFailingAtTheFrameBeginDoesNotEndTheFrame) {
+    const std::vector<uint8_t> image =
+        tools::packShaderImage(kVertex, "", {"#version 450 core\nvoid main() { nonsense; }\n"});
+    std::shared_ptr<Zarnik::CShader> shader;
+    std::thread loader([&] { shader = Zarnik::createShader(image.data(), image.size()); });
+    loader.join();
+    ASSERT_TRUE(shader);
+    Zarnik::frameEnd(0);
+    EXPECT_NO_THROW(Zarnik::frameBegin());
+    // The vertex program was made before the pixel program failed.
+    EXPECT_TRUE(glIsProgram(shader->getVertexShader()->getData()->getVertexProgram()));
 }
 
 }  // namespace

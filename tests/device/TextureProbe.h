@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "device/BuiltinShaders.h"
 #include "device/Buffer.h"
+#include "device/BuiltinShaders.h"
 #include "device/Draw.h"
 #include "device/RenderState.h"
 #include "device/RenderTarget.h"
@@ -26,14 +26,15 @@ using Float4 = std::array<float, 4>;
 class Prober {
 public:
     Prober(const std::string& sampler, const std::string& coord) {
-        const std::string pixel = "#version 450 core\n"
-                                  "layout(std140, binding = 0) uniform Probe { vec4 coord; };\n"
-                                  "layout(binding = 0) uniform " +
-                                  sampler +
-                                  " tex;\n"
-                                  "layout(location = 0) out vec4 outColor;\n"
-                                  "void main() { outColor = textureLod(tex, " +
-                                  coord + ", coord.w); }\n";
+        const std::string pixel =
+            "#version 450 core\n"
+            "layout(std140, binding = 0) uniform Probe { vec4 coord; };\n"
+            "layout(binding = 0) uniform " +
+            sampler +
+            " tex;\n"
+            "layout(location = 0) out vec4 outColor;\n"
+            "void main() { outColor = textureLod(tex, " +
+            coord + ", coord.w); }\n";
         mShader = Zarnik::createShaderFromGlsl(Zarnik::builtinVertexSource(4), std::string(), {pixel});
         mBuffer = Zarnik::createConstantBuffer(16);
         mTarget = Zarnik::createRenderTarget(4, 4, 3, 0, 1, 1);

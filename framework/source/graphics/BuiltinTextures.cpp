@@ -55,7 +55,8 @@ std::vector<uint8_t> pack(uint32_t linear, uint32_t srgb, uint32_t width, uint32
         putU32(out, entry + 4, levels[i].slicePitch);
         putU64(out, entry + 8, at - (entry + 8));
         putU64(out, entry + 16, levels[i].bytes.size());
-        std::copy(levels[i].bytes.begin(), levels[i].bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy(levels[i].bytes.begin(), levels[i].bytes.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(at));
         at += levels[i].bytes.size();
     }
     return out;
@@ -72,7 +73,8 @@ std::vector<uint8_t> bc1Block(uint16_t color, bool transparent) {
 }
 
 uint16_t rgb565(uint32_t r, uint32_t g, uint32_t b) {
-    return static_cast<uint16_t>(((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 | ((b * 31 + 127) / 255));
+    return static_cast<uint16_t>(((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 |
+                                 ((b * 31 + 127) / 255));
 }
 
 // 4 x 4 with 3 mips, one block each.
@@ -113,9 +115,12 @@ std::vector<uint8_t> warmCube() {
                 for (uint32_t bx = 0; bx < blocks; ++bx) {
                     uint16_t color = base;
                     if (mip == 0) {
-                        if (face == 2) color = (bx == 1 || bx == 2) && (by == 1 || by == 2) ? bright : orange;
-                        else if (face != 3 && by == 3) color = (bx + face) % 2 == 0 ? orange : ember;
-                        else if (face == 0 && bx == 3 && by == 1) color = bright;
+                        if (face == 2)
+                            color = (bx == 1 || bx == 2) && (by == 1 || by == 2) ? bright : orange;
+                        else if (face != 3 && by == 3)
+                            color = (bx + face) % 2 == 0 ? orange : ember;
+                        else if (face == 0 && bx == 3 && by == 1)
+                            color = bright;
                     } else if (mip == 1 && face == 2) {
                         color = orange;
                     } else if (mip == 1) {

@@ -216,7 +216,8 @@ std::string compositeVertexSource() {
 
 std::vector<std::string> compositePixelSources() {
     std::vector<std::string> sources;
-    for (int32_t variant = 0; variant < 6; ++variant) sources.push_back(withVariant(kCompositePixel, variant));
+    for (int32_t variant = 0; variant < 6; ++variant)
+        sources.push_back(withVariant(kCompositePixel, variant));
     return sources;
 }
 

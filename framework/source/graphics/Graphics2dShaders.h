@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,15 @@ std::vector<std::string> pixelSources(int32_t kind);
 
 std::string compositeVertexSource();
 std::vector<std::string> compositePixelSources();
+
+// The same programs as shader images (.zkshd), packed by the shader image writer when the
+// program is built (yoha-shd-embed) and kept in the program.
+struct IMAGE_T {
+    const uint8_t* data;
+    size_t size;
+};
+IMAGE_T image(int32_t kind);
+IMAGE_T compositeImage();
 
 }  // namespace graphics2d
 }  // namespace Vx

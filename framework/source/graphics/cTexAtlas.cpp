@@ -22,8 +22,10 @@ void cTexAnimation::step(int8_t delta) {
             break;
         case MODE_LOOP:
             cell += delta;
-            if (cell < 0) cell = last;
-            else if (cell > last) cell = 0;
+            if (cell < 0)
+                cell = last;
+            else if (cell > last)
+                cell = 0;
             break;
         case MODE_RANDOM:
             cell = randomInt(0, last);

@@ -8,8 +8,8 @@
 namespace Vx {
 
 namespace {
-const char* const kSuffixes[] = {"_Diffuse", "_Specular", "_Normal", "_FrsRgh",
-                                 "_EnvSphere", "_EnvCube", "_Toon", "_Mask"};
+const char* const kSuffixes[] = {"_Diffuse",   "_Specular", "_Normal", "_FrsRgh",
+                                 "_EnvSphere", "_EnvCube",  "_Toon",   "_Mask"};
 }  // namespace
 
 uint8_t cTexture::kindFromName(const std::string& fileName) {

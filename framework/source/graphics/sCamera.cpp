@@ -85,7 +85,8 @@ Matrix sCamera::getCurrentMatrix(bool screen) const {
     const int32_t width = graphics ? graphics->getRenderWidth() : mViewportWidth;
     const int32_t height = graphics ? graphics->getRenderHeight() : mViewportHeight;
     if (width != mScreenMatrixWidth || height != mScreenMatrixHeight) {
-        mScreenMatrix = makeOrthoMatrix(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 0.0f, 1.0f);
+        mScreenMatrix =
+            makeOrthoMatrix(0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 0.0f, 1.0f);
         mScreenMatrixWidth = width;
         mScreenMatrixHeight = height;
     }

@@ -13,6 +13,7 @@
 #include "device/RenderState.h"
 #include "device/RenderTypes.h"
 #include "device/Shader.h"
+#include "device/ShaderImage.h"
 #include "device/TransientBuffer.h"
 #include "graphics/BuiltinTextures.h"
 #include "graphics/Graphics2dShaders.h"
@@ -108,9 +109,9 @@ sGraphics::sGraphics(int32_t renderWidth, int32_t renderHeight) : mDrawList(&get
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) mLayouts[layout] = makeLayout(layout);
     for (int32_t kind = 2; kind < kShaderKindCount; ++kind) {
         const int32_t layout = kindLayout(kind);
-        mShaders[kind] = Zarnik::createShaderFromGlsl(graphics2d::vertexSource(kind), std::string(),
-                                                      graphics2d::pixelSources(kind),
-                                                      layout >= 0 ? mLayouts[layout].get() : nullptr);
+        const graphics2d::IMAGE_T image = graphics2d::image(kind);
+        mShaders[kind] =
+            Zarnik::createShader(image.data, image.size, layout >= 0 ? mLayouts[layout].get() : nullptr);
     }
     for (int32_t buffer = 0; buffer < kBufferKindCount; ++buffer) {
         mBuffers[buffer] = Zarnik::createConstantBuffer(kBufferSizes[buffer]);
@@ -126,8 +127,8 @@ sGraphics::sGraphics(int32_t renderWidth, int32_t renderHeight) : mDrawList(&get
                                                               kAddressClamp, kAddressClamp, kAddressClamp);
     }
     mWireframe = std::make_shared<Zarnik::CRasterizerState>(Zarnik::CRasterizerState::FILL_WIREFRAME, 0.0f);
-    mCompositeShader = Zarnik::createShaderFromGlsl(graphics2d::compositeVertexSource(), std::string(),
-                                                    graphics2d::compositePixelSources());
+    const graphics2d::IMAGE_T composite = graphics2d::compositeImage();
+    mCompositeShader = Zarnik::createShader(composite.data, composite.size);
     mCompositeBuffer = Zarnik::createConstantBuffer(16);
 }
 
@@ -198,7 +199,8 @@ int32_t sGraphics::chooseTextureShader(bool hasTexture, const PARAM_T& param) {
     return white ? 0 : 6;
 }
 
-int32_t sGraphics::setTextureShader(int32_t blendMode, const Zarnik::CViewBase* texture, const PARAM_T& param) {
+int32_t sGraphics::setTextureShader(int32_t blendMode, const Zarnik::CViewBase* texture,
+                                    const PARAM_T& param) {
     const int32_t kind = chooseTextureShader(texture != nullptr, param);
     applyShader(kind, blendMode);
     if (texture) texture->bindPs(0);
@@ -221,9 +223,8 @@ int32_t sGraphics::drawScreenTexture(int32_t blendMode, const Zarnik::CViewBase*
 }
 
 int32_t sGraphics::bufferKind(int32_t kind) {
-    static constexpr int32_t kKinds[kShaderKindCount] = {kDeviceBuffer, kDeviceBuffer, 0, 1, kNoBuffer,
-                                                         kNoBuffer,     2,            2, 3, 3,
-                                                         4,             5,            5, 4, 5};
+    static constexpr int32_t kKinds[kShaderKindCount] = {
+        kDeviceBuffer, kDeviceBuffer, 0, 1, kNoBuffer, kNoBuffer, 2, 2, 3, 3, 4, 5, 5, 4, 5};
     return kind >= 0 && kind < kShaderKindCount ? kKinds[kind] : kNoBuffer;
 }
 
@@ -367,7 +368,8 @@ void createGraphics(uint32_t packedSize) {
 }
 
 void initGraphics(int32_t renderWidth, int32_t renderHeight) {
-    createGraphics((static_cast<uint32_t>(renderWidth) & 0xFFFF) | (static_cast<uint32_t>(renderHeight) << 16));
+    createGraphics((static_cast<uint32_t>(renderWidth) & 0xFFFF) |
+                   (static_cast<uint32_t>(renderHeight) << 16));
 }
 
 uint32_t getPackedRenderSize() {

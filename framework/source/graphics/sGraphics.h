@@ -93,8 +93,8 @@ public:
     static int32_t chooseTextureShader(bool hasTexture, const PARAM_T& param);
     // Applies the kind and binds slots 0-2; a null first or second texture becomes texture 0
     // (white), a null third one texture 1 (black). Binds only.
-    int32_t drawScreenTexture(int32_t blendMode, const Zarnik::CViewBase* first, const Zarnik::CViewBase* second,
-                              const Zarnik::CViewBase* third, int32_t kind);
+    int32_t drawScreenTexture(int32_t blendMode, const Zarnik::CViewBase* first,
+                              const Zarnik::CViewBase* second, const Zarnik::CViewBase* third, int32_t kind);
     // Fills and binds the kind's parameter buffer at slot 0 for the screen or the active
     // camera; kinds without a buffer write nothing.
     void setShaderParams(int32_t kind, bool screen, const PARAM_T& param);

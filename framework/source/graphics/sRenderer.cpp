@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "debug/cDebugMenuRoot.h"
+#include "device/Buffer.h"
 #include "device/Device.h"
 #include "device/Draw.h"
 #include "device/MainThread.h"
@@ -12,7 +13,6 @@
 #include "device/RenderTarget.h"
 #include "device/RenderTypes.h"
 #include "device/Shader.h"
-#include "device/Buffer.h"
 #include "device/TransientBuffer.h"
 #include "file/sFile.h"
 #include "graphics/cCaptureFade.h"

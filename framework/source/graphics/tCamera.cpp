@@ -45,7 +45,8 @@ void tCamera::setTarget(std::shared_ptr<Zarnik::CRenderTarget> target) {
     auto clipY = [&](float py) { return 1.0f - 2.0f * py / renderH; };
     const float quad[16] = {clipX(x),     clipY(y), 0.0f, 0.0f, clipX(x),     clipY(y + h), 0.0f, 1.0f,
                             clipX(x + w), clipY(y), 1.0f, 0.0f, clipX(x + w), clipY(y + h), 1.0f, 1.0f};
-    mpCompositeQuad = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, quad, sizeof(quad));
+    mpCompositeQuad =
+        Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, quad, sizeof(quad));
 }
 
 void tCamera::activate(uint32_t frame) {

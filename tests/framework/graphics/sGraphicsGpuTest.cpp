@@ -15,6 +15,7 @@
 #include "device/RenderTypes.h"
 #include "device/Shader.h"
 #include "device/TransientBuffer.h"
+#include "graphics/cScopedMapTempVB.h"
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
 #include "graphics/sPrim.h"
@@ -132,18 +133,18 @@ TEST_F(sGraphicsGpu, KindTwoRotatesTheTextureCoordinates) {
 TEST_F(sGraphicsGpu, MaskRampOfTheMaskKinds) {
     struct Case {
         int32_t kind;
-        uint8_t mask;     // the mask texture's red byte
-        float offset;     // p4, or the vertex's third mask value for kind 12
-        float softness;   // p5
+        uint8_t mask;    // the mask texture's red byte
+        float offset;    // p4, or the vertex's third mask value for kind 12
+        float softness;  // p5
     };
     const Case cases[] = {
-        {10, 64, 0.0f, 0.0f},   {10, 192, 0.0f, 0.0f},  {10, 128, 0.0f, 0.25f}, {10, 64, 0.25f, 0.1f},
-        {10, 0, 0.0f, 0.5f},    {11, 192, 0.0f, 0.0f},  {11, 100, 0.1f, 0.2f},  {12, 64, 0.3f, 0.0f},
-        {12, 100, 0.1f, 0.2f},
+        {10, 64, 0.0f, 0.0f},  {10, 192, 0.0f, 0.0f}, {10, 128, 0.0f, 0.25f},
+        {10, 64, 0.25f, 0.1f}, {10, 0, 0.0f, 0.5f},   {11, 192, 0.0f, 0.0f},
+        {11, 100, 0.1f, 0.2f}, {12, 64, 0.3f, 0.0f},  {12, 100, 0.1f, 0.2f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " mask " << int(c.mask) << " offset " << c.offset
-                                        << " softness " << c.softness);
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " mask " << int(c.mask) << " offset "
+                                        << c.offset << " softness " << c.softness);
         bindAndClear(mTarget.get(), 0, 0, 0, 0);
         auto mask = rgbaTexture(1, 1, {c.mask, 0, 0, 255});
         PARAM_T param;
@@ -191,7 +192,7 @@ TEST_F(sGraphicsGpu, BuiltinTexturesAndOverrides) {
         uint32_t index;
         Rgba color;
     };
-    const Case cases[] = {{0, {255, 255, 255, 255}}, {1, {0, 0, 0, 255}},   {2, {0, 0, 0, 0}},
+    const Case cases[] = {{0, {255, 255, 255, 255}}, {1, {0, 0, 0, 255}},       {2, {0, 0, 0, 0}},
                           {3, {128, 128, 0, 255}},   {6, {255, 255, 255, 255}}, {7, {255, 255, 255, 255}}};
     for (const Case& c : cases) {
         bindAndClear(mTarget.get(), 0.3f, 0.3f, 0.3f, 0.3f);
@@ -202,7 +203,8 @@ TEST_F(sGraphicsGpu, BuiltinTexturesAndOverrides) {
     auto bayer = Zarnik::createRenderTarget(8, 8, 0, 0, 1, 1);
     Zarnik::blit(bayer.get(), 8, 8, *graphics().getTexture(8), 4);
     const int row0[8] = {0, 32, 8, 40, 2, 34, 10, 42};
-    for (int x = 0; x < 8; ++x) EXPECT_TRUE(near(pixel(*bayer, x, 0), Rgba{row0[x], row0[x], row0[x], 255}, 0)) << x;
+    for (int x = 0; x < 8; ++x)
+        EXPECT_TRUE(near(pixel(*bayer, x, 0), Rgba{row0[x], row0[x], row0[x], 255}, 0)) << x;
 
     auto* cube = dynamic_cast<const Zarnik::CFileTexture*>(graphics().getTexture(5));
     ASSERT_NE(cube, nullptr);
@@ -236,6 +238,19 @@ TEST_F(sGraphicsGpu, FullScreenColourCoversTheTarget) {
     for (const auto& [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}, {32, 32}}) {
         EXPECT_TRUE(near(pixel(*mTarget, x, y), Rgba{0x33, 0x66, 0x99, 255})) << x << "," << y;
     }
+}
+
+TEST_F(sGraphicsGpu, ScopedTransientVerticesDrawOnceTheScopeEnds) {
+    graphics().applyShader(4, 0);
+    {
+        Vx::cScopedMapTempVB<12> room(3);
+        auto* v = room.as<TexVertex>();
+        v[0] = {-1, 1, 0, {10, 200, 30, 255}, 0, 0};
+        v[1] = {3, 1, 0, {10, 200, 30, 255}, 0, 0};
+        v[2] = {-1, -3, 0, {10, 200, 30, 255}, 0, 0};
+    }
+    Zarnik::draw(3, Zarnik::TOPOLOGY_TRIANGLE_LIST);
+    EXPECT_TRUE(near(pixel(*mTarget, 40, 20), Rgba{10, 200, 30, 255})) << pixel(*mTarget, 40, 20);
 }
 
 TEST_F(sGraphicsGpu, LineIndicesComeFromTheRingAndDrawSpokes) {

@@ -100,13 +100,15 @@ TEST(sGraphics, IndexPatterns) {
     EXPECT_EQ(Vx::sGraphics::writeLineStripIndices(out.data(), 0), 0u);
 
     EXPECT_EQ(Vx::sGraphics::writeLineFanIndices(out.data(), 4), 8u);
-    EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.begin() + 8), (std::vector<uint16_t>{0, 1, 0, 2, 0, 3, 0, 1}));
+    EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.begin() + 8),
+              (std::vector<uint16_t>{0, 1, 0, 2, 0, 3, 0, 1}));
 
     uint16_t quad[6];
     Vx::sGraphics::quadIndices(0, quad);
     EXPECT_EQ(std::vector<uint16_t>(quad, quad + 6), (std::vector<uint16_t>{0, 1, 3, 1, 2, 3}));
     Vx::sGraphics::quadIndices(16382, quad);
-    EXPECT_EQ(std::vector<uint16_t>(quad, quad + 6), (std::vector<uint16_t>{65528, 65529, 65531, 65529, 65530, 65531}));
+    EXPECT_EQ(std::vector<uint16_t>(quad, quad + 6),
+              (std::vector<uint16_t>{65528, 65529, 65531, 65529, 65530, 65531}));
 }
 
 TEST(cTexAnimation, StepsByMode) {
@@ -164,10 +166,9 @@ TEST(cTexAtlas, CornersWithFlips) {
         float u, v;
     };
     const Case cases[] = {
-        {0, 0, 0, 0.5f, 0.25f},     {0, 0, 1, 0.5f, 0.5f},      {0, 0, 2, 0.625f, 0.25f},
-        {0, 0, 3, 0.625f, 0.5f},    {0, 5, 0, 0.625f, 0.5f},    {0, 5, 3, 0.75f, 0.75f},
-        {0, 0, 9, 0.5f, 0.25f},     {1, 0, 0, 0.625f, 0.25f},   {2, 0, 0, 0.5f, 0.5f},
-        {3, 0, 0, 0.625f, 0.5f},    {3, 0, 3, 0.5f, 0.25f},
+        {0, 0, 0, 0.5f, 0.25f},  {0, 0, 1, 0.5f, 0.5f},   {0, 0, 2, 0.625f, 0.25f}, {0, 0, 3, 0.625f, 0.5f},
+        {0, 5, 0, 0.625f, 0.5f}, {0, 5, 3, 0.75f, 0.75f}, {0, 0, 9, 0.5f, 0.25f},   {1, 0, 0, 0.625f, 0.25f},
+        {2, 0, 0, 0.5f, 0.5f},   {3, 0, 0, 0.625f, 0.5f}, {3, 0, 3, 0.5f, 0.25f},
     };
     for (const Case& c : cases) {
         atlas.mFlip = c.flip;
