@@ -123,6 +123,7 @@ public:
     void startShake(int32_t frames, const Vec3& amplitude, float curveParam);
     void stopShake();
     bool isShaking() const { return mShake.isActive(); }
+    const cEasing<Vec3>& getShakeEasing() const { return mShake; }
     const Vec3& getShakeOffset() const { return mShakeOffset; }
     cEasing<float>& getShakeScale() { return mShakeScale; }
 
