@@ -110,8 +110,8 @@ const Matrix* sCamera::getCurrentTransform() const {
     return camera ? &camera->getWorldMatrix() : nullptr;
 }
 
-Matrix sCamera::getCurrentMatrix(bool screen) {
-    tCamera* active = mpActive;
+Matrix sCamera::getCurrentMatrix(bool screen) const {
+    const tCamera* active = mpActive;
     if (!screen) return active ? active->getViewProjectionMatrix() : Matrix::identity;
     cScopedLock lock(this);
     if (active && active->getTarget() && active->getTarget()->getRenderTargetData()) {

@@ -92,7 +92,7 @@ public:
     const Matrix* getCurrentTransform() const;
     // screen false: the active camera's view-projection (identity without one). screen true:
     // the orthographic matrix of the active camera's own target, else of the render size.
-    Matrix getCurrentMatrix(bool screen);
+    Matrix getCurrentMatrix(bool screen) const;
     // The camera the renderer draws with (null: none); a camera with an own target binds
     // it and clears it once for the frame number (never for 0xFFFFFFFF).
     void setActiveCamera(tCamera* camera, uint32_t frame);
@@ -109,15 +109,15 @@ private:
     std::vector<tCamera*> mCameras;
     uint32_t mCurrent = 0;
     tCamera* mpActive = nullptr;
-    Matrix mScreenMatrix;
-    Matrix mTargetMatrix;
+    mutable Matrix mScreenMatrix;
+    mutable Matrix mTargetMatrix;
     int32_t mViewportWidth;
     int32_t mViewportHeight;
     uint32_t mMouseButtons = 0;
     Vec2 mMousePosition;
     Vec2 mMouseMotion;
-    uint16_t mLastScreenWidth = 0;
-    uint16_t mLastScreenHeight = 0;
+    mutable uint16_t mLastScreenWidth = 0;
+    mutable uint16_t mLastScreenHeight = 0;
 };
 
 }  // namespace Vx

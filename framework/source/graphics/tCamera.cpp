@@ -290,7 +290,7 @@ Vec3 tCamera::calcViewVector(float scale) const {
     return Vec3::transformNormal(Vec3{motion.x, -motion.y, 0.0f} * scale, mWorld);
 }
 
-const Vec4* tCamera::getFrustumPlanes() {
+const Vec4* tCamera::getFrustumPlanes() const {
     if ((getFlags() & FLAG_PLANES_VALID) == 0) {
         std::lock_guard<std::mutex> lock(mCacheMutex);
         if ((getFlags() & FLAG_PLANES_VALID) == 0) {
@@ -302,7 +302,7 @@ const Vec4* tCamera::getFrustumPlanes() {
     return mPlanes;
 }
 
-Matrix tCamera::getViewProjectionMatrix() {
+Matrix tCamera::getViewProjectionMatrix() const {
     if ((getFlags() & FLAG_VIEW_PROJECTION_VALID) == 0) {
         std::lock_guard<std::mutex> lock(mCacheMutex);
         if ((getFlags() & FLAG_VIEW_PROJECTION_VALID) == 0) {
@@ -348,7 +348,7 @@ void tCamera::updateShake() {
     mShake.update(dt);
 }
 
-bool tCamera::cullSphere(const Vec3& centre, float radius) {
+bool tCamera::cullSphere(const Vec3& centre, float radius) const {
     const Vec4* planes = getFrustumPlanes();
     for (int i = 0; i < 6; ++i) {
         if (planeDistance(planes[i], centre) < -radius) return true;
@@ -356,7 +356,7 @@ bool tCamera::cullSphere(const Vec3& centre, float radius) {
     return false;
 }
 
-bool tCamera::cullBox(const Vec3& min, const Vec3& max) {
+bool tCamera::cullBox(const Vec3& min, const Vec3& max) const {
     const Vec4* planes = getFrustumPlanes();
     for (int i = 0; i < 6; ++i) {
         const Vec4& p = planes[i];
@@ -366,7 +366,7 @@ bool tCamera::cullBox(const Vec3& min, const Vec3& max) {
     return false;
 }
 
-void tCamera::getPlaneDistances(float out[6], const Vec3& centre, float radius) {
+void tCamera::getPlaneDistances(float out[6], const Vec3& centre, float radius) const {
     const Vec4* planes = getFrustumPlanes();
     for (int i = 0; i < 6; ++i) out[i] = planeDistance(planes[i], centre) - radius;
 }
@@ -408,16 +408,23 @@ void tCamera::makeTarget() {
                                           kTargetAddress);
     mpTarget->setDepthTarget(Zarnik::createDepthTarget(w, h));
     mDepthClearFrame = 0xFFFFFFFFu;
+    makeCompositeQuad(w, h);
+}
 
+void tCamera::makeCompositeQuad(int32_t width, int32_t height) {
     const sCamera* cameras = sCamera::get();
-    const float renderW = cameras ? static_cast<float>(cameras->getRenderWidth()) : mViewport.mWidth;
-    const float renderH = cameras ? static_cast<float>(cameras->getRenderHeight()) : mViewport.mHeight;
+    const float renderW = cameras ? static_cast<float>(cameras->getRenderWidth()) : 0.0f;
+    const float renderH = cameras ? static_cast<float>(cameras->getRenderHeight()) : 0.0f;
+    if (renderW <= 0.0f || renderH <= 0.0f) {
+        mpQuad.reset();
+        return;
+    }
     const float x0 = mViewport.mX;
     const float y0 = mViewport.mY;
-    const float x1 = mViewport.mX + mViewport.mWidth;
-    const float y1 = mViewport.mY + mViewport.mHeight;
-    auto clipX = [&](float px) { return renderW > 0.0f ? 2.0f * px / renderW - 1.0f : 0.0f; };
-    auto clipY = [&](float py) { return renderH > 0.0f ? 1.0f - 2.0f * py / renderH : 0.0f; };
+    const float x1 = mViewport.mX + static_cast<float>(width);
+    const float y1 = mViewport.mY + static_cast<float>(height);
+    auto clipX = [&](float px) { return 2.0f * px / renderW - 1.0f; };
+    auto clipY = [&](float py) { return 1.0f - 2.0f * py / renderH; };
     const float quad[16] = {clipX(x0), clipY(y0), 0.0f, 0.0f, clipX(x0), clipY(y1), 0.0f, 1.0f,
                             clipX(x1), clipY(y0), 1.0f, 0.0f, clipX(x1), clipY(y1), 1.0f, 1.0f};
     mpQuad = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, quad, sizeof(quad));
@@ -465,6 +472,11 @@ void tCamera::fitViewport() {
 void tCamera::setTarget(std::shared_ptr<Zarnik::CRenderTarget> target) {
     mpTarget = std::move(target);
     mDepthClearFrame = 0xFFFFFFFFu;
+    mpQuad.reset();
+    if (mpTarget && mpTarget->getRenderTargetData()) {
+        const auto& data = *mpTarget->getRenderTargetData();
+        makeCompositeQuad(data.getWidth(), data.getHeight());
+    }
 }
 
 void tCamera::activate(uint32_t frame) {

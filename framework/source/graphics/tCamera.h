@@ -97,7 +97,7 @@ public:
 
     uint16_t getFlags() const { return mFlags.load(std::memory_order_acquire); }
     void setFlags(uint16_t flags) { mFlags.store(flags, std::memory_order_release); }
-    void addFlags(uint16_t bits) { mFlags.fetch_or(bits, std::memory_order_acq_rel); }
+    void addFlags(uint16_t bits) const { mFlags.fetch_or(bits, std::memory_order_acq_rel); }
     void clearFlags(uint16_t bits) { mFlags.fetch_and(static_cast<uint16_t>(~bits), std::memory_order_acq_rel); }
 
     // The stored up, or the one derived from direction and twist while it is NaN.
@@ -115,8 +115,8 @@ public:
     const Matrix& getWorldMatrix() const { return mWorld; }
     const Matrix& getProjectionMatrix() const { return mProjection; }
     // Built once after every updateMatrices, by whichever thread asks first.
-    const Vec4* getFrustumPlanes();
-    Matrix getViewProjectionMatrix();
+    const Vec4* getFrustumPlanes() const;
+    Matrix getViewProjectionMatrix() const;
 
     // frames time units from amplitude (along right, up, forward) down to 0. A smaller
     // summed amplitude than the running one is ignored; (0, 0, 0) stops the shake.
@@ -128,9 +128,9 @@ public:
     cEasing<float>& getShakeScale() { return mShakeScale; }
 
     // True when the sphere or box lies wholly outside one of the frustum planes.
-    bool cullSphere(const Vec3& centre, float radius);
-    bool cullBox(const Vec3& min, const Vec3& max);
-    void getPlaneDistances(float out[6], const Vec3& centre, float radius);
+    bool cullSphere(const Vec3& centre, float radius) const;
+    bool cullBox(const Vec3& min, const Vec3& max) const;
+    void getPlaneDistances(float out[6], const Vec3& centre, float radius) const;
 
     const cViewport& getViewport() const { return mViewport; }
     void setViewport(const cViewport& viewport) { mViewport = viewport; }
@@ -147,7 +147,8 @@ public:
 
     const std::shared_ptr<Zarnik::CRenderTarget>& getTarget() const { return mpTarget; }
     void setTarget(std::shared_ptr<Zarnik::CRenderTarget> target);
-    // Four vertices (x, y, u, v) of vertex format 9: the viewport in clip space.
+    // Four vertices (x, y, u, v) of vertex format 9: the own target over the viewport, in
+    // clip space.
     const std::shared_ptr<Zarnik::CImmutableBuffer>& getCompositeQuad() const { return mpQuad; }
     // 0xAARRGGBB; an alpha of 0 leaves the own target out of the composite.
     uint32_t getFadeColor() const { return mFadeColor.mCurrent.value; }
@@ -186,10 +187,11 @@ protected:
     Matrix mView;
     Matrix mWorld;
     Matrix mProjection;
-    Matrix mViewProjection;
+    // Caches, built on request from any thread.
+    mutable Matrix mViewProjection;
     cViewport mViewport;
     float mRenderScale = 1.0f;
-    Vec4 mPlanes[6];
+    mutable Vec4 mPlanes[6];
     // NaN in every component: derived from the direction and the twist.
     Vec3 mUp;
     cEasing<Vec3> mShake;
@@ -198,12 +200,14 @@ protected:
 
 private:
     void makeTarget();
+    // The target's size placed at the viewport's corner, in clip space.
+    void makeCompositeQuad(int32_t width, int32_t height);
     void releaseTarget();
 
     // Cameras are culled against from several job threads at once.
-    std::atomic<uint16_t> mFlags{0};
-    std::atomic<uint32_t> mCacheBuilds{0};
-    std::mutex mCacheMutex;
+    mutable std::atomic<uint16_t> mFlags{0};
+    mutable std::atomic<uint32_t> mCacheBuilds{0};
+    mutable std::mutex mCacheMutex;
     uint8_t mId;
     std::shared_ptr<Zarnik::CRenderTarget> mpTarget;
     std::shared_ptr<Zarnik::CImmutableBuffer> mpQuad;
