@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "device/Device.h"
 #include "device/GlCheck.h"
 #include "device/MainThread.h"
@@ -52,6 +54,11 @@ GLuint makeTexture(GLenum target, GLenum format, int32_t width, int32_t height, 
 
 CTextureData::~CTextureData() {
     releaseTexture();
+    // Views still listed are being destroyed themselves (their shared reference was the
+    // last one): they must not reach back into this data.
+    std::lock_guard<std::mutex> lock(mViewsMutex);
+    for (CViewBase* view : mViews) view->mData = nullptr;
+    mViews.clear();
 }
 
 uint32_t CTextureData::getFormat(int32_t variant) const {
@@ -65,21 +72,51 @@ uint32_t CTextureData::getTexture() const {
     return mTexture;
 }
 
-void CTextureData::requestTexture(uint32_t target, uint32_t format, uint32_t layers) {
+size_t CTextureData::getViewCount() const {
+    std::lock_guard<std::mutex> lock(mViewsMutex);
+    return mViews.size();
+}
+
+void CTextureData::attachView(CViewBase* view) {
+    std::lock_guard<std::mutex> lock(mViewsMutex);
+    mViews.push_back(view);
+}
+
+void CTextureData::detachView(CViewBase* view) {
+    std::lock_guard<std::mutex> lock(mViewsMutex);
+    std::erase(mViews, view);
+}
+
+void CTextureData::requestTexture(uint32_t target, uint32_t format, uint32_t layers, uint32_t levels) {
     if (mWidth <= 0 || mHeight <= 0) throwGl(kCreateTextureFailed, GL_INVALID_VALUE);
     mTarget = target;
     mStorageFormat = format;
     mLayers = layers;
+    mLevels = levels == 0 ? 1 : levels;
     mbPending = true;
-    if (canMakeGpuObjectNow()) makePendingTexture();
+    if (canMakeGpuObjectNow()) {
+        makePendingTexture();
+        // A resize makes the views of every attached view again at once.
+        std::lock_guard<std::mutex> lock(mViewsMutex);
+        for (CViewBase* view : mViews) view->makeOwnView();
+    }
+}
+
+uint32_t CTextureData::makeGpuTexture() const {
+    return makeTexture(mTarget, mStorageFormat, mWidth, mHeight, mLayers);
 }
 
 void CTextureData::makePendingTexture() const {
-    mTexture = makeTexture(mTarget, mStorageFormat, mWidth, mHeight, mLayers);
+    mTexture = makeGpuTexture();
+    ++mGeneration;
     mbPending = false;
 }
 
 void CTextureData::releaseTexture() {
+    {
+        std::lock_guard<std::mutex> lock(mViewsMutex);
+        for (CViewBase* view : mViews) view->releaseOwnView();
+    }
     mbPending = false;
     const GLuint texture = mTexture;
     mTexture = 0;
@@ -137,11 +174,70 @@ CViewBase::CViewBase(CTextureData* data, int32_t variant, int32_t slice, int32_t
       mVariant(variant == 0 && data ? data->getVariant() : variant),
       mSlice(slice),
       mSamplerDesc{filter, addressU, addressV, addressW, border} {
-    if (canMakeGpuObjectNow()) getSampler();
+    if (mData) mData->attachView(this);
+    if (canMakeGpuObjectNow()) {
+        getSampler();
+        makeOwnView();
+    }
 }
 
 CViewBase::~CViewBase() {
+    if (mData) mData->detachView(this);
+    releaseOwnView();
     deleteSampler(mSampler);
+}
+
+bool CViewBase::hasShaderView() const {
+    const auto* target = dynamic_cast<const CRenderTargetData*>(mData);
+    return !(target && target->getFamily() == 1 && mVariant != target->getVariant());
+}
+
+bool CViewBase::needsOwnView() const {
+    if (!mData) return false;
+    const bool otherFormat = mData->getFormat(mVariant) != mData->getStorageFormat();
+    const bool oneSlice = mSlice >= 0 && mData->getTarget() == GL_TEXTURE_2D_ARRAY;
+    return otherFormat || oneSlice;
+}
+
+void CViewBase::releaseOwnView() const {
+    const GLuint view = mOwnView;
+    mOwnView = 0;
+    if (view == 0 || !hasGpuContext()) return;
+    runOnMainThread([view] {
+        if (hasGpuContext()) glDeleteTextures(1, &view);
+    });
+}
+
+void CViewBase::makeOwnView() const {
+    if (!mData || !hasShaderView() || !needsOwnView() || !canMakeGpuObjectNow()) return;
+    const GLuint texture = mData->getTexture();
+    if (texture == 0) return;
+    if (mOwnView != 0 && mOwnViewGeneration == mData->getGeneration()) return;
+    releaseOwnView();
+    const bool oneSlice = mSlice >= 0 && mData->getTarget() == GL_TEXTURE_2D_ARRAY;
+    const GLuint firstLayer = oneSlice ? static_cast<GLuint>(mSlice) : 0;
+    const GLuint layers = oneSlice ? 1 : mData->getLayers();
+    if (oneSlice && firstLayer >= mData->getLayers()) return;
+    clearGlErrors();
+    GLuint view = 0;
+    glGenTextures(1, &view);
+    glTextureView(view, mData->getTarget(), texture, mData->getFormat(mVariant), 0, mData->getLevels(),
+                  firstLayer, layers);
+    if (glGetError() != GL_NO_ERROR) {
+        // Formats of different sizes cannot share storage: the view reads nothing.
+        glDeleteTextures(1, &view);
+        return;
+    }
+    mOwnView = view;
+    mOwnViewGeneration = mData->getGeneration();
+}
+
+uint32_t CViewBase::getShaderTexture() const {
+    if (!mData || !hasShaderView()) return 0;
+    const uint32_t texture = mData->getTexture();
+    if (texture == 0 || !needsOwnView()) return texture;
+    makeOwnView();
+    return mOwnView;
 }
 
 uint32_t CViewBase::getSampler() const {
@@ -154,7 +250,7 @@ uint32_t CViewBase::getSampler() const {
 
 void CViewBase::bindPs(uint32_t slot) const {
     checkGlThread("CViewBase::bindPs");
-    glBindTextureUnit(slot, mData ? mData->getTexture() : 0);
+    glBindTextureUnit(slot, getShaderTexture());
     glBindSampler(slot, getSampler());
 }
 

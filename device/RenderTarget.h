@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Zarnik {
+
+class CViewBase;
 
 // What every texture that shaders read has in common: the format variant (1 linear,
 // 2 sRGB, 3 typeless), the size, the GPU formats of the three variants (0 where there is
@@ -24,13 +27,26 @@ public:
     uint32_t getTexture() const;
     // The GPU format of a variant (0 means the data's own); falls back to the linear one.
     uint32_t getFormat(int32_t variant) const;
+    // The GPU texture kind (2D, 2D array, cube ...), its storage format, mip levels and
+    // array layers.
+    uint32_t getTarget() const { return mTarget; }
+    uint32_t getStorageFormat() const { return mStorageFormat; }
+    uint32_t getLevels() const { return mLevels; }
+    uint32_t getLayers() const { return mLayers; }
+    // Counts the textures made for this data, so views notice a new one.
+    uint32_t getGeneration() const { return mGeneration; }
+    // The views made on this data (the list a resize walks).
+    size_t getViewCount() const;
 
 protected:
     // Makes the texture of the current size now, or records it for the main thread.
     // Throws CGraphicsException "ID3D11Device::CreateTexture2D is failed." for a size that
     // is not positive, and when the GPU refuses the texture.
-    void requestTexture(uint32_t target, uint32_t format, uint32_t layers);
+    void requestTexture(uint32_t target, uint32_t format, uint32_t layers, uint32_t levels = 1);
+    // Releases the texture and every view's own texture view.
     void releaseTexture();
+    // Makes the GPU texture of a request (main thread); the default makes empty storage.
+    virtual uint32_t makeGpuTexture() const;
 
     int32_t mVariant = 1;
     int32_t mWidth = 0;
@@ -39,12 +55,19 @@ protected:
     mutable uint32_t mTexture = 0;
 
 private:
+    friend class CViewBase;
     void makePendingTexture() const;
+    void attachView(CViewBase* view);
+    void detachView(CViewBase* view);
 
     uint32_t mTarget = 0;
     uint32_t mStorageFormat = 0;
     uint32_t mLayers = 1;
+    uint32_t mLevels = 1;
+    mutable uint32_t mGeneration = 0;
     mutable bool mbPending = false;
+    mutable std::mutex mViewsMutex;
+    std::vector<CViewBase*> mViews;
 };
 
 // A colour texture that can be drawn into. Families: 0 and 1 RGBA8 (with an sRGB variant),
@@ -80,7 +103,10 @@ private:
 };
 
 // The part every view has: a readable texture with its sampler (made on the main thread at
-// its first use when the view is asked for elsewhere).
+// its first use when the view is asked for elsewhere). A view in another format than the
+// data's storage (the linear view of sRGB data) or of one array slice reads through a GPU
+// texture view of the data's immutable storage, kept in the data's view list and made anew
+// after a resize; a family-1 target viewed with another variant reads nothing.
 class CViewBase {
 public:
     CViewBase(CTextureData* data, int32_t variant, int32_t slice, int32_t filter, int32_t addressU,
@@ -94,16 +120,34 @@ public:
     int32_t getSlice() const { return mSlice; }
     // The GPU sampler, made here first when the view was asked for off the main thread.
     uint32_t getSampler() const;
+    // The sampler's indices: 0 filter, 1-3 address U, V, W, 4 border colour.
+    int32_t getSamplerIndex(int32_t which) const { return which >= 0 && which < 5 ? mSamplerDesc[which] : 0; }
+
+    // The texture shaders read through this view: the data's texture, the view's own
+    // texture view, or 0 when the view has none.
+    uint32_t getShaderTexture() const;
+    // Whether the view reads through a texture view of its own.
+    bool needsOwnView() const;
+    // Whether the view can be read at all (family 1 in another variant cannot).
+    bool hasShaderView() const;
 
     // Binds the texture and sampler to a pixel-shader slot (texture unit = slot).
     void bindPs(uint32_t slot) const;
     void bindVsGs(uint32_t slot) const { bindPs(slot); }
 
 protected:
+    friend class CTextureData;
+    // The own texture view goes with the data's texture; made anew on the next read.
+    void releaseOwnView() const;
+    // Makes the own texture view now when the data's texture exists (main thread).
+    void makeOwnView() const;
+
     CTextureData* mData;
     int32_t mVariant;
     int32_t mSlice;
     mutable uint32_t mSampler = 0;
+    mutable uint32_t mOwnView = 0;
+    mutable uint32_t mOwnViewGeneration = 0;
 
 private:
     // The sampler's indices, kept for a sampler made later.

@@ -32,6 +32,7 @@
 #include "system/cRandomPool.h"
 #include "system/sConfig.h"
 #include "system/sTimer.h"
+#include "texture/TexturePack.h"
 
 namespace {
 
@@ -309,6 +310,46 @@ void scriptSeeds() {
     }
 }
 
+// Texture images from the texture writer: every dimension, a cube, mips, a block format and
+// padded pitches.
+void textureSeeds() {
+    auto texels = [](size_t bytes, uint8_t value) { return std::vector<uint8_t>(bytes, value); };
+    tools::TEXTURE_DESC_T rgba;
+    rgba.width = 4;
+    rgba.height = 4;
+    rgba.mipLevels = 3;
+    rgba.rowPadding = 4;
+    rgba.block = {1, 2, 3};
+    seed("texture", "rgba8-mips.zktex", asString(tools::packTextureImage(rgba, {texels(64, 9), texels(16, 8), texels(4, 7)})));
+    tools::TEXTURE_DESC_T bc1;
+    bc1.formats[0] = 71;
+    bc1.formats[1] = 72;
+    bc1.formats[2] = 70;
+    bc1.width = 8;
+    bc1.height = 8;
+    bc1.mipLevels = 2;
+    seed("texture", "bc1.zktex", asString(tools::packTextureImage(bc1, {texels(32, 0x55), texels(8, 0xAA)})));
+    tools::TEXTURE_DESC_T cube;
+    cube.width = 2;
+    cube.height = 2;
+    cube.arraySize = 6;
+    cube.cube = true;
+    seed("texture", "cube.zktex", asString(tools::packTextureImage(cube, std::vector<std::vector<uint8_t>>(6, texels(16, 3)))));
+    tools::TEXTURE_DESC_T volume;
+    volume.dimension = 4;
+    volume.width = 2;
+    volume.height = 2;
+    volume.depth = 2;
+    volume.slicePadding = 8;
+    seed("texture", "volume.zktex", asString(tools::packTextureImage(volume, {texels(32, 5)})));
+    tools::TEXTURE_DESC_T line;
+    line.dimension = 2;
+    line.width = 8;
+    line.arraySize = 2;
+    line.formats[0] = line.formats[1] = 61;
+    seed("texture", "line-array.zktex", asString(tools::packTextureImage(line, {texels(8, 1), texels(8, 2)})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,6 +364,7 @@ int main(int argc, char** argv) {
         saveAndConfigSeeds();
         tableSeeds();
         scriptSeeds();
+        textureSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "yoha-fuzz-seeds: %s\n", e.what());
         return 1;

@@ -8,6 +8,9 @@
 #include "file/cResourceBmFont.h"
 #include "file/cResourceCsv.h"
 #include "file/cResourceJson.h"
+#include "file/cResourceTexture.h"
+#include "device/CGraphicsException.h"
+#include "graphics/cTexture.h"
 #include "file/sFile.h"
 #include "system/sLogger.h"
 
@@ -33,6 +36,15 @@ void cFileReadCbArchive::build(cFileContents& entry) const {
         entry.setResource(archive);
     } else {
         delete archive;
+    }
+    entry.releaseBuffer();
+}
+
+void cFileReadCbTexture::build(cFileContents& entry) const {
+    try {
+        entry.setResource(new cResourceTexture(new cTexture(entry)));
+    } catch (const Zarnik::CGraphicsException& e) {
+        VX_WARNING("cFileReadCbTexture: %s: %s", entry.getPath().getFullPath().c_str(), e.what());
     }
     entry.releaseBuffer();
 }

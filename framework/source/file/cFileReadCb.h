@@ -11,7 +11,7 @@ class sFile;
 // The engine's file-kind callbacks, registered by the file manager in this order (the
 // game appends its own after them, so it can never take over an engine kind).
 //
-// Callbacks whose resources belong to subsystems not built yet (textures, models,
+// Callbacks whose resources belong to subsystems not built yet (models,
 // animations, collision grids, grass) already claim their kinds:
 // they release the bytes and leave the entry complete with no resource.
 
@@ -33,10 +33,13 @@ public:
     void build(cFileContents& entry) const override;
 };
 
-class cFileReadCbTexture : public cFileReadCbPlaceholder {
+// Textures: a cResourceTexture with the texture; a bad image is logged with the path and
+// leaves the entry without a resource.
+class cFileReadCbTexture : public iFileReadCb {
 public:
     static constexpr uint32_t kKind = hashStringConst("zktex");
-    cFileReadCbTexture() : cFileReadCbPlaceholder(kKind) {}
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(cFileContents& entry) const override;
 };
 
 class cFileReadCbModel : public cFileReadCbPlaceholder {

@@ -12,6 +12,7 @@
 #include "device/RenderTarget.h"
 #include "device/RenderTypes.h"
 #include "device/Shader.h"
+#include "device/Buffer.h"
 #include "device/TransientBuffer.h"
 #include "file/sFile.h"
 #include "graphics/cCaptureFade.h"
@@ -40,6 +41,12 @@ constexpr uint32_t kNoChange = 0xFFFFFFFFu;
 constexpr int32_t kLargeShotWidth = 8192;
 constexpr int32_t kLargeShotHeight = 4608;
 constexpr uint32_t kLargeShotShadowSize = 8192;
+// Camera targets go onto the scene with blend mode 8 as quads of format 9 (position x, y;
+// texture coordinates).
+constexpr int32_t kCompositeBlendMode = 8;
+constexpr int32_t kCompositeVertexFormat = 9;
+// Position x, y, z; colour; texture coordinates.
+constexpr int32_t kTexturedVertexFormat = 12;
 
 // GPU work only where the context lives; the frame's bookkeeping runs either way.
 bool hasGpu() {
@@ -433,14 +440,64 @@ void sRenderer::runLayers(uint8_t from, uint8_t to) {
 }
 
 void sRenderer::compositeCameraTargets() {
-    bool any = false;
+    if (!hasGpu()) return;
+    const sGraphics* graphics = sGraphics::get();
     for (tCamera* camera : mCameras) {
         if (!camera->getTarget()) continue;
-        any = true;
         bindSceneTarget();
-        // Drawing the own target with its fade colour needs the camera's composite quad.
+        const uint32_t fade = camera->getFadeColor();
+        const auto& quad = camera->getCompositeQuad();
+        if ((fade >> 24) == 0 || !graphics || !graphics->getCompositeShader() || !quad) continue;
+        graphics->getCompositeShader()->apply(kCompositeBlendMode, 15);
+        Zarnik::setCurrentStencilState(nullptr);
+        Zarnik::setCurrentRasterizerState(nullptr);
+        Zarnik::setDepthStencilState(0);
+        Zarnik::setRasterizerState(0);
+        camera->getTarget()->bindPs(0);
+        float rgba[4];
+        colorToFloats(fade, rgba);
+        const auto& buffer = graphics->getCompositeBuffer();
+        std::memcpy(buffer->mapVsPs(0), rgba, sizeof(rgba));
+        buffer->unmap();
+        quad->bindVertexBuffer(kCompositeVertexFormat);
+        Zarnik::draw(4, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
     }
-    if (any) bindSceneTarget();
+    bindSceneTarget();
+}
+
+void sRenderer::drawTargetRegion(Zarnik::CRenderTarget* destination, const cRangeValue<Vec2>& positions,
+                                 const cRangeValue<Vec2>& texcoords, bool rebind) {
+    sGraphics* graphics = sGraphics::get();
+    if (!hasGpu() || !destination || !graphics) return;
+    Zarnik::CRenderTarget* source = Zarnik::getCurrentState().colorTarget;
+    Zarnik::CDepthTarget* sourceDepth = Zarnik::getCurrentState().depthTarget;
+    Zarnik::setRenderTarget(destination, destination->getDepthTarget().get());
+    Zarnik::setCurrentStencilState(nullptr);
+    Zarnik::setCurrentRasterizerState(nullptr);
+    Zarnik::setDepthStencilState(0);
+    Zarnik::setRasterizerState(0);
+    const sGraphics::PARAM_T param;
+    const int32_t kind = graphics->setTextureShader(0, source, param);
+    graphics->setShaderParams(kind, true, param);
+    struct VERTEX_T {
+        float x, y, z;
+        uint8_t rgba[4];
+        float u, v;
+    };
+    static_assert(sizeof(VERTEX_T) == 24);
+    const Vec2& p0 = positions.mMin;
+    const Vec2& p1 = positions.mMax;
+    const Vec2& t0 = texcoords.mMin;
+    const Vec2& t1 = texcoords.mMax;
+    const VERTEX_T quad[4] = {{p0.x, p0.y, 0.0f, {255, 255, 255, 255}, t0.x, t0.y},
+                              {p0.x, p1.y, 0.0f, {255, 255, 255, 255}, t0.x, t1.y},
+                              {p1.x, p0.y, 0.0f, {255, 255, 255, 255}, t1.x, t0.y},
+                              {p1.x, p1.y, 0.0f, {255, 255, 255, 255}, t1.x, t1.y}};
+    void* room = Zarnik::allocVertices(kTexturedVertexFormat, 4);
+    std::memcpy(room, quad, sizeof(quad));
+    Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX)->unmap();
+    Zarnik::draw(4, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
+    if (rebind) Zarnik::setRenderTarget(source, sourceDepth);
 }
 
 void sRenderer::renderShadows() {

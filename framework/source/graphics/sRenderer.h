@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "graphics/cDrawList.h"
+#include "math/Vector.h"
+#include "math/cRangeValue.h"
 #include "system/Singleton.h"
 
 namespace Zarnik {
@@ -78,6 +80,13 @@ public:
     // target (and, asked for, its depth target) got the new size.
     bool fitTarget(Zarnik::CRenderTarget* target, uint32_t packedSize, bool withDepth);
     void fitCapturedDepth(Zarnik::CCapturedDepthTexture* texture, uint32_t packedSize);
+
+    // Draws a region of the colour target bound now into the destination (with its depth
+    // target): one quad over positions (screen pixels, min to max) reading the texture
+    // coordinates (min to max), with the 2D set's texture shader and blend mode 0. With
+    // rebind the previous colour target is bound again afterwards.
+    void drawTargetRegion(Zarnik::CRenderTarget* destination, const cRangeValue<Vec2>& positions,
+                          const cRangeValue<Vec2>& texcoords, bool rebind);
 
     // Texture id 1: the capture (and a capture request for this frame); 2: a new copy of the
     // scene so far; 3: the captured depth.

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vx {
+
+// The GLSL programs of the 2D shader kinds 2-14 (one vertex program, six pixel variants by
+// blend mode) and of the camera composite. Parameters arrive in the block ZRKCBuffer0 as
+// rows gBuffer0[] at binding 0; BaseTexture, MaskTexture and FlowTexture sit at units 0-2.
+namespace graphics2d {
+
+// Rows of the kind's parameter block (0 for kinds that read none).
+uint32_t parameterRows(int32_t kind);
+std::string vertexSource(int32_t kind);
+std::vector<std::string> pixelSources(int32_t kind);
+
+std::string compositeVertexSource();
+std::vector<std::string> compositePixelSources();
+
+}  // namespace graphics2d
+}  // namespace Vx
