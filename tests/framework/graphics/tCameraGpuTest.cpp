@@ -111,4 +111,34 @@ TEST_F(CameraGpu, RendererDrawsACamerasLayersIntoItsOwnTarget) {
     EXPECT_TRUE(near(readThrough(*side.getTarget(), 32, 64, 5, 5), Rgba{0, 0, 0, 0}));
 }
 
+TEST_F(CameraGpu, SceneCameraAndOwnTargetCameraSideBySide) {
+    Vx::tCamera scene(0);
+    Vx::tCamera side(1);
+    // The right half in reference pixels, with a target of the viewport's size.
+    side.setViewport(Vx::Vec4{360, 0, 360, 720}, Vx::tCamera::TARGET_VIEWPORT, 0);
+    ASSERT_NE(side.getCompositeQuad(), nullptr);
+    side.setFadeColor(0xFF808080u);
+    Fill red{0, {1, 0, 0, 1}};
+    Fill blue{1, {0, 0, 1, 1}};
+    mRenderer->addDraw(2, 1, scene.getCameraMask(), &fillForCamera, &red);
+    mRenderer->addDraw(2, 1, side.getCameraMask(), &fillForCamera, &blue);
+    mRenderer->render();
+    const Zarnik::CRenderTarget& picture = *mRenderer->getSceneTarget();
+    EXPECT_TRUE(near(readThrough(picture, 64, 64, 10, 32), Rgba{255, 0, 0, 255}))
+        << readThrough(picture, 64, 64, 10, 32);
+    EXPECT_TRUE(near(readThrough(picture, 64, 64, 50, 32), Rgba{0, 0, 128, 255}, 3))
+        << readThrough(picture, 64, 64, 50, 32);
+
+    // A fade colour whose alpha eased to 0 leaves the camera out.
+    side.getFadeColorEasing().play(Vx::iEasing::Normal, 2, Vx::iEasing::Linear, 0, Vx::Color(0xFF808080u),
+                                   Vx::Color(0x00808080u), true);
+    for (int i = 0; i < 3; ++i) side.updateA();
+    EXPECT_EQ(side.getFadeColor() >> 24, 0u);
+    mRenderer->addDraw(2, 1, scene.getCameraMask(), &fillForCamera, &red);
+    mRenderer->addDraw(2, 1, side.getCameraMask(), &fillForCamera, &blue);
+    mRenderer->render();
+    EXPECT_TRUE(near(readThrough(picture, 64, 64, 50, 32), Rgba{255, 0, 0, 255}))
+        << readThrough(picture, 64, 64, 50, 32);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "device/RenderTarget.h"
@@ -638,6 +639,21 @@ TEST_F(CameraTest, DrawShowsThePivotWhileDraggingAndTheDebugPanel) {
     EXPECT_FLOAT_EQ(rects[0].mX, 1280.0f - 336.0f - 4.0f);
     EXPECT_FLOAT_EQ(rects[0].mY, 12.0f);
     EXPECT_EQ(rects[0].mColor, 0x800000A0u);
+    std::string text;
+    for (const auto& line : print.takeLines()) text += line.mText;
+    EXPECT_NE(text.find("[tCamera] Move \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Position:    0.0,  200.0, -500.0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Twist :     0  Fov: 40(Maya:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Near  :  30.0  Far: 20000.0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Length:539\n"), std::string::npos) << text;
+    // A second camera's panel sits 136 lower; the free flag shows.
+    Vx::tCamera plain(1);
+    plain.setFlags(Vx::tCamera::FLAG_FREE);
+    plain.draw();
+    EXPECT_FLOAT_EQ(prim.takeRects()[0].mY, 148.0f);
+    text.clear();
+    for (const auto& line : print.takeLines()) text += line.mText;
+    EXPECT_NE(text.find("[tCamera] FREE \n"), std::string::npos) << text;
 }
 
 }  // namespace
