@@ -93,7 +93,8 @@ void planesFromCorners(Vec4 planes[6], const Vec3 c[8]) {
     }
 }
 
-void calcFrustumPlanes(Vec4 planes[6], const Matrix& view, const Matrix& projection, const cViewport& viewport) {
+void calcFrustumPlanes(Vec4 planes[6], const Matrix& view, const Matrix& projection,
+                       const cViewport& viewport) {
     const cViewport& v = viewport;
     Vec3 corners[8];
     for (int i = 0; i < 8; ++i) {
@@ -254,7 +255,9 @@ void tCamera::updateMatrices() {
     const float aspect =
         mViewport.mWidth > 0.0f && mViewport.mHeight > 0.0f ? mViewport.mWidth / mViewport.mHeight : 1.0f;
     const float q = mFar / (mFar - mNear);
-    mProjection = Matrix{{c / aspect, 0.0f, 0.0f, 0.0f}, {0.0f, c, 0.0f, 0.0f}, {0.0f, 0.0f, q, 1.0f},
+    mProjection = Matrix{{c / aspect, 0.0f, 0.0f, 0.0f},
+                         {0.0f, c, 0.0f, 0.0f},
+                         {0.0f, 0.0f, q, 1.0f},
                          {0.0f, 0.0f, -q * mNear, 0.0f}};
     clearFlags(FLAG_PLANES_VALID | FLAG_VIEW_PROJECTION_VALID);
 }
@@ -264,7 +267,8 @@ Vec3 tCamera::getDirection() const {
 }
 
 Vec3 tCamera::getUp() const {
-    if (std::isnan(mUp.x) && std::isnan(mUp.y) && std::isnan(mUp.z)) return calcCameraUp(getDirection(), mTwist);
+    if (std::isnan(mUp.x) && std::isnan(mUp.y) && std::isnan(mUp.z))
+        return calcCameraUp(getDirection(), mTwist);
     return mUp;
 }
 
@@ -320,11 +324,11 @@ void tCamera::startShake(int32_t frames, const Vec3& amplitude, float curveParam
         return;
     }
     const Vec3& running = mShake.mCurrent;
-    if (mShake.isActive() &&
-        running.x + running.y + running.z > amplitude.x + amplitude.y + amplitude.z) {
+    if (mShake.isActive() && running.x + running.y + running.z > amplitude.x + amplitude.y + amplitude.z) {
         return;
     }
-    mShake.play(iEasing::Normal, static_cast<float>(frames), iEasing::Sub, curveParam, amplitude, Vec3{}, true);
+    mShake.play(iEasing::Normal, static_cast<float>(frames), iEasing::Sub, curveParam, amplitude, Vec3{},
+                true);
 }
 
 void tCamera::stopShake() {
@@ -509,7 +513,8 @@ void tCamera::updateFreeCamera() {
             if (left && right && (lock & sCamera::LOCK_DOLLY) == 0) {
                 dolly(dy);
             } else {
-                if (left && (getFlags() & FLAG_NO_LEFT_PAN) == 0 && (lock & sCamera::LOCK_PAN) == 0) pan(-dx, dy);
+                if (left && (getFlags() & FLAG_NO_LEFT_PAN) == 0 && (lock & sCamera::LOCK_PAN) == 0)
+                    pan(-dx, dy);
                 if (right && (lock & sCamera::LOCK_ORBIT) == 0) orbit(dx * kOrbitSpeed, dy * kOrbitSpeed);
             }
             if (middle && (lock & sCamera::LOCK_TWIST) == 0) {
@@ -577,7 +582,8 @@ void tCamera::orbit(float yawDeg, float pitchDeg) {
     Vec3 d = getDirection();
     const Vec3 up = getUp();
     const Vec3 right = getRight();
-    d = Vec3::transformNormal(d, Quaternion::toMatrix(Quaternion::fromAxisAngle(right, pitchDeg * kDegToRad)));
+    d = Vec3::transformNormal(d,
+                              Quaternion::toMatrix(Quaternion::fromAxisAngle(right, pitchDeg * kDegToRad)));
     d = Vec3::transformNormal(d, Quaternion::toMatrix(Quaternion::fromAxisAngle(up, yawDeg * kDegToRad)));
     mPosition = mTarget - d * distance;
 }
@@ -603,7 +609,8 @@ void tCamera::drawDebugInfo(float x, float y) {
     print->print("Twist : %5.0f  Fov: %0.0f(Maya:%0.2f)\n", mTwist, mFov, horizontal);
     print->print("Near  : %5.1f  Far: %7.1f\n", mNear, mFar);
     const Vec3 d = getDirection();
-    print->print("Eye   :%5.2f,%5.2f,%5.2f, Length:%0.0f\n", d.x, d.y, d.z, Vec3::distance(mPosition, mTarget));
+    print->print("Eye   :%5.2f,%5.2f,%5.2f, Length:%0.0f\n", d.x, d.y, d.z,
+                 Vec3::distance(mPosition, mTarget));
     const Vec3 up = getUp();
     print->print("Up    :%5.2f,%5.2f,%5.2f, Angle:H%0.0f, V%0.0f\n", up.x, up.y, up.z, getYaw(), getPitch());
     const Vec3 right = getRight();

@@ -37,7 +37,8 @@ Vec3 calcCameraUp(const Vec3& direction, float twistDeg);
 
 // Frustum planes (normal xyz, distance w; normals inward) in the order top, bottom, left,
 // right, near, far, from the viewport box unprojected through view and projection.
-void calcFrustumPlanes(Vec4 planes[6], const Matrix& view, const Matrix& projection, const cViewport& viewport);
+void calcFrustumPlanes(Vec4 planes[6], const Matrix& view, const Matrix& projection,
+                       const cViewport& viewport);
 // The same planes from the eight box corners: near top-left, near top-right, near
 // bottom-left, near bottom-right, then the far four in that order.
 void planesFromCorners(Vec4 planes[6], const Vec3 corners[8]);
@@ -98,7 +99,9 @@ public:
     uint16_t getFlags() const { return mFlags.load(std::memory_order_acquire); }
     void setFlags(uint16_t flags) { mFlags.store(flags, std::memory_order_release); }
     void addFlags(uint16_t bits) const { mFlags.fetch_or(bits, std::memory_order_acq_rel); }
-    void clearFlags(uint16_t bits) { mFlags.fetch_and(static_cast<uint16_t>(~bits), std::memory_order_acq_rel); }
+    void clearFlags(uint16_t bits) {
+        mFlags.fetch_and(static_cast<uint16_t>(~bits), std::memory_order_acq_rel);
+    }
 
     // The stored up, or the one derived from direction and twist while it is NaN.
     Vec3 getUp() const;

@@ -17,8 +17,8 @@ const tPathCamera::cKey* previousKey(const tPathCamera::Group& previous, const t
 
 }  // namespace
 
-tPathCamera::cKey* tPathCamera::Group::addKey(float time, const Vec3& position, const Vec3& target, float twist,
-                                              float fov) {
+tPathCamera::cKey* tPathCamera::Group::addKey(float time, const Vec3& position, const Vec3& target,
+                                              float twist, float fov) {
     auto key = std::make_unique<cKey>();
     key->mTime = time;
     key->mPosition = position;

@@ -157,17 +157,17 @@ TEST(calcCameraUp, StraightUpDownLevelAndTwisted) {
         Vec3 up;
     };
     const Case cases[] = {
-        {{0, 1, 0}, 0, {1, 0, 0}},     // straight up: up from the x side
-        {{0, -1, 0}, 0, {1, 0, 0}},    // straight down
-        {{0, 0, 1}, 0, {0, 1, 0}},     // level
-        {{1, 0, 0}, 0, {0, 1, 0}},
-        {{0, h, h}, 0, {0, h, -h}},    // tilted up
-        {{0, 0, 1}, 90, {-1, 0, 0}},   // rolled a quarter turn
+        {{0, 1, 0}, 0, {1, 0, 0}},    // straight up: up from the x side
+        {{0, -1, 0}, 0, {1, 0, 0}},   // straight down
+        {{0, 0, 1}, 0, {0, 1, 0}},    // level
+        {{1, 0, 0}, 0, {0, 1, 0}},    // level along x
+        {{0, h, h}, 0, {0, h, -h}},   // tilted up
+        {{0, 0, 1}, 90, {-1, 0, 0}},  // rolled a quarter turn
         {{0, 0, 1}, 180, {0, -1, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.direction.x << "," << c.direction.y << "," << c.direction.z << " twist "
-                                        << c.twist);
+        SCOPED_TRACE(testing::Message() << c.direction.x << "," << c.direction.y << "," << c.direction.z
+                                        << " twist " << c.twist);
         expectVec(Vx::calcCameraUp(c.direction, c.twist), c.up);
     }
 }
@@ -178,8 +178,8 @@ TEST_F(CameraTest, YawAndPitchOfTheViewDirection) {
         float yaw, pitch;
     };
     const Case cases[] = {
-        {{0, 0, 100}, 0, 0},     {{100, 0, 0}, 90, 0},    {{0, 0, -100}, 180, 0},
-        {{-100, 0, 0}, -90, 0},  {{0, 100, 100}, 0, 45}, {{0, -100, 100}, 0, -45},
+        {{0, 0, 100}, 0, 0},    {{100, 0, 0}, 90, 0},   {{0, 0, -100}, 180, 0},
+        {{-100, 0, 0}, -90, 0}, {{0, 100, 100}, 0, 45}, {{0, -100, 100}, 0, -45},
     };
     Vx::tCamera camera(0);
     camera.mPosition = {0, 0, 0};
@@ -210,10 +210,10 @@ TEST_F(CameraTest, SpheresAndBoxesAheadBehindAndBesideTheFrustum) {
         bool culled;
     };
     const Sphere spheres[] = {
-        {"ahead", {0, 0, 100}, 1, false},          {"behind", {0, 0, -100}, 1, true},
-        {"beside", {300, 0, 100}, 10, true},       {"straddling the side", {105, 0, 100}, 10, false},
-        {"above", {0, 300, 100}, 10, true},        {"before near", {0, 0, 10}, 1, true},
-        {"across near", {0, 0, 25}, 10, false},    {"beyond far", {0, 0, 25000}, 1, true},
+        {"ahead", {0, 0, 100}, 1, false},       {"behind", {0, 0, -100}, 1, true},
+        {"beside", {300, 0, 100}, 10, true},    {"straddling the side", {105, 0, 100}, 10, false},
+        {"above", {0, 300, 100}, 10, true},     {"before near", {0, 0, 10}, 1, true},
+        {"across near", {0, 0, 25}, 10, false}, {"beyond far", {0, 0, 25000}, 1, true},
     };
     for (const Sphere& s : spheres) {
         EXPECT_EQ(camera.cullSphere(s.centre, s.radius), s.culled) << s.name;
@@ -329,8 +329,8 @@ TEST_F(CameraFrameTest, PauseFreezesCamerasUnlessTheirFlagsSayOtherwise) {
     auto setUp = [](Vx::tMoveCamera& camera, bool explicitUp) {
         camera.mPosition = {0, 0, -500};
         camera.mTarget = {0, 0, 0};
-        camera.mPositionEasing.play(Vx::iEasing::Normal, 10, Vx::iEasing::Linear, 0, {0, 0, -500}, {100, 0, -500},
-                                    true);
+        camera.mPositionEasing.play(Vx::iEasing::Normal, 10, Vx::iEasing::Linear, 0, {0, 0, -500},
+                                    {100, 0, -500}, true);
         if (explicitUp) camera.setUp({1, 0, 0});
     };
     mTask.setPause(true);
@@ -420,8 +420,8 @@ TEST_F(CameraTest, ScreenMatricesFollowTheRenderSizeAndTheOwnTarget) {
     EXPECT_EQ(screen, Vx::makeOrthoMatrix(0, 1280, 720, 0, 0, 1));
     mCameras.setActiveCamera(&camera, 0xFFFFFFFFu);
     EXPECT_EQ(mCameras.getCurrentMatrix(false), camera.getViewProjectionMatrix());
-    EXPECT_EQ(mCameras.getCurrentMatrix(false), Vx::Matrix::multiply(camera.getViewMatrix(),
-                                                                       camera.getProjectionMatrix()));
+    EXPECT_EQ(mCameras.getCurrentMatrix(false),
+              Vx::Matrix::multiply(camera.getViewMatrix(), camera.getProjectionMatrix()));
     camera.setViewport(Vec4{0, 0, 320, 200}, Vx::tCamera::TARGET_FIXED, 320u | 200u << 16);
     EXPECT_EQ(mCameras.getCurrentMatrix(true), Vx::makeOrthoMatrix(0, 320, 200, 0, 0, 1));
 }
@@ -512,16 +512,57 @@ TEST_F(FreeCameraTest, ButtonsMotionWheelAndLocksPerType) {
     };
     const Vec3 start{0, 0, -500};
     const Case cases[] = {
-        {"0 left double click resets", 0, false, C::BUTTON_LEFT_DOUBLE, {}, 0, 0, 0, 40, POSITION, {0, 200, -500}, true},
+        {"0 left double click resets",
+         0,
+         false,
+         C::BUTTON_LEFT_DOUBLE,
+         {},
+         0,
+         0,
+         0,
+         40,
+         POSITION,
+         {0, 200, -500},
+         true},
         {"0 left+right dollies", 0, false, L | R, {0, 10}, 0, 0, 0, 40, POSITION, {0, 0, -525}, true},
         // Without the dolly the drag falls through to pan and orbit, locked here as well.
-        {"0 left+right locked", 0, false, L | R, {0, 10}, C::LOCK_DOLLY | C::LOCK_PAN | C::LOCK_ORBIT, 0, 0, 40,
-         POSITION, start, true},
-        {"0 left+right falls through to pan", 0, false, L | R, {10, 0}, C::LOCK_DOLLY | C::LOCK_ORBIT, 0, 0, 40,
-         POSITION, {-10 * k, 0, -500}, true},
+        {"0 left+right locked",
+         0,
+         false,
+         L | R,
+         {0, 10},
+         C::LOCK_DOLLY | C::LOCK_PAN | C::LOCK_ORBIT,
+         0,
+         0,
+         40,
+         POSITION,
+         start,
+         true},
+        {"0 left+right falls through to pan",
+         0,
+         false,
+         L | R,
+         {10, 0},
+         C::LOCK_DOLLY | C::LOCK_ORBIT,
+         0,
+         0,
+         40,
+         POSITION,
+         {-10 * k, 0, -500},
+         true},
         {"0 left pans", 0, false, L, {10, 0}, 0, 0, 0, 40, POSITION, {-10 * k, 0, -500}, true},
         {"0 left pan locked", 0, false, L, {10, 0}, C::LOCK_PAN, 0, 0, 40, POSITION, start, true},
-        {"0 left pan off by flag", 0, false, L, {10, 0}, 0, Vx::tCamera::FLAG_NO_LEFT_PAN, 0, 40, POSITION, start,
+        {"0 left pan off by flag",
+         0,
+         false,
+         L,
+         {10, 0},
+         0,
+         Vx::tCamera::FLAG_NO_LEFT_PAN,
+         0,
+         40,
+         POSITION,
+         start,
          true},
         {"0 right orbits", 0, false, R, {100, 0}, 0, 0, 0, 40, YAW, {30, 0, 0}, true},
         {"0 right orbit locked", 0, false, R, {100, 0}, C::LOCK_ORBIT, 0, 0, 40, POSITION, start, true},
@@ -601,11 +642,11 @@ TEST_F(FreeCameraTest, PitchOrbitAndDollyLimits) {
         float stored;    // the range's current distance
     };
     const Case cases[] = {
-        {0, 100, 600, 600},    // 750 clamped
-        {0, -100, 400, 400},   // 250 clamped
-        {1, 100, 400, 400},    // 750 wraps to the minimum
-        {1, -100, 600, 600},   // 250 wraps to the maximum
-        {2, 100, 750, -1},     // unlimited, not stored
+        {0, 100, 600, 600},       // 750 clamped
+        {0, -100, 400, 400},      // 250 clamped
+        {1, 100, 400, 400},       // 750 wraps to the minimum
+        {1, -100, 600, 600},      // 250 wraps to the maximum
+        {2, 100, 750, -1},        // unlimited, not stored
         {0, 0.000001f, 500, -1},  // too small to move
     };
     for (const Case& c : cases) {

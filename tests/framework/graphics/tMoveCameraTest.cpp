@@ -108,10 +108,10 @@ TEST_F(MoveCameraTest, IsMovingAsksTheEasingsOfTheMode) {
         Running running;
         bool moving;
     } cases[] = {
-        {M::MODE_FIX, POSITION, false}, {M::MODE_FIX, FOV, false},      {M::MODE_MOVE, POSITION, true},
-        {M::MODE_MOVE, TARGET, true},   {M::MODE_MOVE, DISTANCE, false}, {M::MODE_MOVE, TWIST, true},
-        {M::MODE_ROLL, DISTANCE, true}, {M::MODE_ROLL, YAW, true},       {M::MODE_ROLL, FOV, true},
-        {M::MODE_PATH, POSITION, false}, {M::MODE_PATH, FOV, true},     {M::MODE_OTHER, TARGET, false},
+        {M::MODE_FIX, POSITION, false},  {M::MODE_FIX, FOV, false},       {M::MODE_MOVE, POSITION, true},
+        {M::MODE_MOVE, TARGET, true},    {M::MODE_MOVE, DISTANCE, false}, {M::MODE_MOVE, TWIST, true},
+        {M::MODE_ROLL, DISTANCE, true},  {M::MODE_ROLL, YAW, true},       {M::MODE_ROLL, FOV, true},
+        {M::MODE_PATH, POSITION, false}, {M::MODE_PATH, FOV, true},       {M::MODE_OTHER, TARGET, false},
         {M::MODE_OTHER, TWIST, true},
     };
     for (const auto& c : cases) {

@@ -72,8 +72,8 @@ TEST_F(PathCameraTest, SplinePassesThroughTheKeys) {
         Vec3 position;
         float twist;
     } cases[] = {
-        {0, {0, 0, 0}, 0},      {10, {100, 0, 0}, 1},  {15, {150, 0, 0}, 1.5f},
-        {30, {300, 0, 0}, 3},   {40, {400, 0, 0}, 4},  {55, {400, 0, 0}, 4},  // past the end: the last key
+        {0, {0, 0, 0}, 0},    {10, {100, 0, 0}, 1}, {15, {150, 0, 0}, 1.5f},
+        {30, {300, 0, 0}, 3}, {40, {400, 0, 0}, 4}, {55, {400, 0, 0}, 4},  // past the end: the last key
         {-5, {0, 0, 0}, 0},
     };
     for (const auto& c : cases) {
