@@ -294,16 +294,12 @@ Vec3 tCamera::calcViewVector(float scale) const {
     return Vec3::transformNormal(Vec3{motion.x, -motion.y, 0.0f} * scale, mWorld);
 }
 
-const Vec4* tCamera::getFrustumPlanes() const {
-    if ((getFlags() & FLAG_PLANES_VALID) == 0) {
-        std::lock_guard<std::mutex> lock(mCacheMutex);
-        if ((getFlags() & FLAG_PLANES_VALID) == 0) {
-            calcFrustumPlanes(mPlanes, mView, mProjection, mViewport);
-            mCacheBuilds.fetch_add(1, std::memory_order_relaxed);
-            addFlags(FLAG_PLANES_VALID);
-        }
-    }
-    return mPlanes;
+void tCamera::buildFrustumPlanes() const {
+    std::lock_guard<std::mutex> lock(mCacheMutex);
+    if ((getFlags() & FLAG_PLANES_VALID) != 0) return;
+    calcFrustumPlanes(mPlanes, mView, mProjection, mViewport);
+    mCacheBuilds.fetch_add(1, std::memory_order_relaxed);
+    addFlags(FLAG_PLANES_VALID);
 }
 
 Matrix tCamera::getViewProjectionMatrix() const {
@@ -350,14 +346,6 @@ void tCamera::updateShake() {
                    getUp() * (std::sin(kShakeUp * t) * s * a.y) +
                    getDirection() * (std::sin(kShakeForward * t) * s * a.z);
     mShake.update(dt);
-}
-
-bool tCamera::cullSphere(const Vec3& centre, float radius) const {
-    const Vec4* planes = getFrustumPlanes();
-    for (int i = 0; i < 6; ++i) {
-        if (planeDistance(planes[i], centre) < -radius) return true;
-    }
-    return false;
 }
 
 bool tCamera::cullBox(const Vec3& min, const Vec3& max) const {

@@ -118,7 +118,11 @@ public:
     const Matrix& getWorldMatrix() const { return mWorld; }
     const Matrix& getProjectionMatrix() const { return mProjection; }
     // Built once after every updateMatrices, by whichever thread asks first.
-    const Vec4* getFrustumPlanes() const;
+    const Vec4* getFrustumPlanes() const {
+        // The lock is only taken to build: culling runs per object from many threads.
+        if ((getFlags() & FLAG_PLANES_VALID) == 0) buildFrustumPlanes();
+        return mPlanes;
+    }
     Matrix getViewProjectionMatrix() const;
 
     // frames time units from amplitude (along right, up, forward) down to 0. A smaller
@@ -131,7 +135,14 @@ public:
     cEasing<float>& getShakeScale() { return mShakeScale; }
 
     // True when the sphere or box lies wholly outside one of the frustum planes.
-    bool cullSphere(const Vec3& centre, float radius) const;
+    bool cullSphere(const Vec3& centre, float radius) const {
+        const Vec4* planes = getFrustumPlanes();
+        for (int i = 0; i < 6; ++i) {
+            const Vec4& p = planes[i];
+            if (p.x * centre.x + p.y * centre.y + p.z * centre.z + p.w < -radius) return true;
+        }
+        return false;
+    }
     bool cullBox(const Vec3& min, const Vec3& max) const;
     void getPlaneDistances(float out[6], const Vec3& centre, float radius) const;
 
@@ -202,6 +213,7 @@ protected:
     Vec3 mShakeOffset;
 
 private:
+    void buildFrustumPlanes() const;
     void makeTarget();
     // The target's size placed at the viewport's corner, in clip space.
     void makeCompositeQuad(int32_t width, int32_t height);
