@@ -67,8 +67,21 @@ const std::vector<FIELD_T>& fieldTable() {
          [](const sSpec& s) { return s.getFood()->mHungry == 0.125f; }},
         {"SpecFood", "mLastDinnerHour", [](sSpec& s) { s.getFood()->mLastDinnerHour = 19.5f; },
          [](const sSpec& s) { return s.getFood()->mLastDinnerHour == 19.5f; }},
-        {"SpecCharacter", "mFlags", [](sSpec& s) { s.getCharacter()->mFlags = 5; },
+        {"SpecCharacter", "Flag", [](sSpec& s) { s.getCharacter()->mFlags = 5; },
          [](const sSpec& s) { return s.getCharacter()->mFlags == 5; }},
+        {"SpecCharacter", "Parameters", [](sSpec& s) { s.getCharacter()->mParameters = {20, 21, 22, 23, 24}; },
+         [](const sSpec& s) { return s.getCharacter()->mParameters[4] == 24; }},
+        {"SpecCharacter", "PassiveEnchants",
+         [](sSpec& s) {
+             PASSIVE_ENCHANT_T passive;
+             passive.mCode = 9;
+             passive.mEnchant.mPower = 4;
+             s.getCharacter()->mPassiveEnchants = {passive};
+         },
+         [](const sSpec& s) {
+             const auto& list = s.getCharacter()->mPassiveEnchants;
+             return list.size() == 1 && list[0].mCode == 9 && list[0].mEnchant.mPower == 4;
+         }},
         {"SpecEvent", "mLastScenario", [](sSpec& s) { s.getEvent()->mLastScenario = 120; },
          [](const sSpec& s) { return s.getEvent()->mLastScenario == 120; }},
         {"SpecEvent", "mWorldMapCursor", [](sSpec& s) { s.getEvent()->mWorldMapCursor = 0xDEADBEEFu; },
