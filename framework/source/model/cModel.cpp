@@ -206,6 +206,16 @@ cModel::cModel(std::shared_ptr<Zarnik::CModelData> data, cFileContents* entry)
     }
     if (getMeshCount() == 0) VX_WARNING("cModel: Mesh count is zero. %s", mPathText.c_str());
 
+    // The image reader has checked every joint's 52-byte parameter record.
+    mDynamicBoneParams.resize(getJointCount());
+    bool simulated = false;
+    for (uint32_t i = 0; i < getJointCount(); ++i) {
+        if (const uint8_t* param = pointerAt(model.getJointRecord(i) + Zarnik::mdl::JOINT_DYNAMIC_BONE)) {
+            std::memcpy(&mDynamicBoneParams[i], param, sizeof(DYNAMIC_BONE_PARAM_T));
+        }
+        simulated = simulated || mDynamicBoneParams[i].mKind != 0;
+    }
+
     for (uint32_t i = 0; i < getMeshCount(); ++i) {
         const uint32_t material = readAt<uint32_t>(model.getMeshRecord(i) + Zarnik::mdl::MESH_MATERIAL);
         const bool translucent = material < mMaterials.size() && mMaterials[material].mBlendMode >= 2;
@@ -226,6 +236,22 @@ cModel::cModel(std::shared_ptr<Zarnik::CModelData> data, cFileContents* entry)
         mpWind->mSwayAmplitude = mModelParam.mWindCycle[1];
         mpWind->mGustAmplitude = mModelParam.mWindCycle[2];
     }
+
+    if (simulated) {
+        if (!mpDynamicBones) mpDynamicBones = std::make_unique<cDynamicBoneManager>(this);
+        mpDynamicBones->setup();
+    } else {
+        mpDynamicBones.reset();
+    }
+}
+
+cModel::TRANSFORM_OFFSET_T* cModel::createLookat(std::string_view joint) {
+    const int32_t index = findJointIndex(joint);
+    mpLookat = std::make_unique<cLookat>(this, static_cast<uint16_t>(index));
+    mLookatJoint = index;
+    TRANSFORM_OFFSET_T offset;
+    offset.mId = index;
+    return setTransformOffset(offset);
 }
 
 cModel::~cModel() {
@@ -235,6 +261,8 @@ cModel::~cModel() {
     }
     mOptions.clear();
     mpMaterialOw.reset();
+    mpDynamicBones.reset();
+    mpLookat.reset();
     mpWind.reset();
 }
 
@@ -359,7 +387,7 @@ void cModel::blendWithSnapshot(float weight) {
     }
 }
 
-void cModel::applyTransformOffsets() {
+void cModel::applyTransformOffsets(float dt) {
     const bool hasPlayer = mpAnimation != nullptr;
     const auto modeOf = [hasPlayer](uint8_t mode) -> uint8_t {
         return mode == 0 ? (hasPlayer ? 2 : 1) : mode;
@@ -413,6 +441,7 @@ void cModel::applyTransformOffsets() {
             }
         }
         computeJointTransform(static_cast<uint32_t>(offset.mId));
+        if (mpLookat && mLookatJoint == offset.mId) mpLookat->update(dt);
     }
 }
 
@@ -520,8 +549,12 @@ void cModel::update(const Matrix& world, float dt) {
 
     if (mpWind) updateWind();
     mTime += dt;
-    applyTransformOffsets();
-    computeJointTransforms();
+    applyTransformOffsets(dt);
+    if (mpDynamicBones && mpDynamicBones->mbEnable) {
+        mpDynamicBones->update(mMatrix, dt);
+    } else {
+        computeJointTransforms();
+    }
     for (std::unique_ptr<iModelOption>& option : mOptions) option->update(dt);
 }
 

@@ -12,6 +12,8 @@
 #include "math/cEasing.h"
 #include "model/RelString.h"
 #include "model/cAnimation.h"
+#include "model/cDynamicBoneManager.h"
+#include "model/cLookat.h"
 #include "model/iModelOption.h"
 
 namespace Vx {
@@ -144,6 +146,13 @@ public:
     void setRootMotionCallback(RootMotionHook hook);
     int32_t getRootJoint() const { return mRootJoint; }
 
+    // The look-at for a joint (a missing joint gives index -1, which no offset matches) and
+    // its transform offset {joint, modes 0, no translation, scale 1, no rotation}.
+    TRANSFORM_OFFSET_T* createLookat(std::string_view joint);
+    cLookat* getLookat() const { return mpLookat.get(); }
+    cDynamicBoneManager* getDynamicBoneManager() const { return mpDynamicBones.get(); }
+    const std::vector<DYNAMIC_BONE_PARAM_T>& getDynamicBoneParams() const { return mDynamicBoneParams; }
+
     // A new array, one record per material, copied from the materials; the caller owns it.
     std::unique_ptr<MATERIAL_OW_T[]> createMaterialOw() const;
     // Copies the records into the materials (count records; materials past it keep
@@ -188,7 +197,7 @@ private:
     // and gives no options.
     void setupOptions();
     void bindTextures(MATERIAL_SB_T& material);
-    void applyTransformOffsets();
+    void applyTransformOffsets(float dt);
     void blendWithSnapshot(float weight);
     void updateWind();
 
@@ -199,6 +208,10 @@ private:
     int32_t mRootJoint = -1;
     std::unique_ptr<MATERIAL_OW_T[]> mpMaterialOw;
     std::vector<TRANSFORM_OFFSET_T> mTransformOffsets;
+    std::vector<DYNAMIC_BONE_PARAM_T> mDynamicBoneParams;
+    std::unique_ptr<cDynamicBoneManager> mpDynamicBones;
+    std::unique_ptr<cLookat> mpLookat;
+    int32_t mLookatJoint = -1;
 };
 
 }  // namespace Vx

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "device/ModelShader.h"
 #include "framework/model/ModelInstanceSupport.h"
+#include "graphics/cTexture.h"
 #include "graphics/iModelShader.h"
 #include "graphics/sShader.h"
+#include "graphics/sTexture.h"
 #include "model/cModel.h"
 #include "model/cWind.h"
+#include "texture/TexturePack.h"
 
 namespace {
 
@@ -123,6 +127,28 @@ TEST_F(ModelInstance, Construction) {
             EXPECT_FLOAT_EQ(model->mpWind->mSwayAmplitude, 0.25f);
             EXPECT_FLOAT_EQ(model->mpWind->mGustAmplitude, 0.5f);
         }
+    }
+    {
+        // A joint with a simulated dynamic-bone kind brings the manager; the look-at's offset.
+        MDL_LAYOUT_T layout;
+        std::vector<uint8_t> bytes = writeModel(skeleton(), &layout);
+        const uint64_t record = layout.joints + 80 + 0x28;  // joint 1's parameter pointer
+        int64_t offset = 0;
+        std::memcpy(&offset, bytes.data() + record, sizeof(offset));
+        const int32_t kind = 1;
+        std::memcpy(bytes.data() + record + offset, &kind, sizeof(kind));
+        auto model = std::make_shared<cModel>(
+            std::make_shared<Zarnik::CModelData>(bytes.data(), bytes.size()), nullptr);
+        ASSERT_NE(model->getDynamicBoneManager(), nullptr);
+        EXPECT_EQ(model->getDynamicBoneParams()[1].mKind, 1);
+        EXPECT_EQ(model->getDynamicBoneManager()->mBoneOfJoint, (std::vector<int32_t>{-1, 0, -1, -1}));
+        EXPECT_EQ(makeModel(skeleton())->getDynamicBoneManager(), nullptr);
+        const Offset* look = model->createLookat("Arm");
+        ASSERT_NE(model->getLookat(), nullptr);
+        EXPECT_EQ(look->mId, 2);
+        EXPECT_EQ(look->mTransMode, 0);
+        EXPECT_FLOAT_EQ(look->mScale.x, 1.0f);
+        EXPECT_FLOAT_EQ(look->mRot[3], 1.0f);
     }
     mark();
     makeModel(skeleton());
@@ -352,6 +378,50 @@ TEST_F(ModelInstance, OptionFilesOfTheWrongShapeAreLoggedNotThrown) {
         EXPECT_TRUE(model->mOptions.empty());
     }
     EXPECT_EQ(cModel::createFromFile("Model/Missing.zkmdl"), nullptr);
+}
+
+TEST_F(ModelInstance, MaterialsBindTheRegisteredTextures) {
+    Vx::sTexture registry;
+    tools::TEXTURE_DESC_T desc;
+    const std::vector<uint8_t> image = tools::packTextureImage(desc, {std::vector<uint8_t>(4, 0x7F)});
+    const std::string bytes(image.begin(), image.end());
+    for (const char* name : {"Body", "Hair", "Glow"})
+        writeData(std::string("Model/") + name + ".zktex", bytes);
+    writeData("Sys/Outline.zktex", bytes);
+    mFile->read("Sys/Outline.zktex", sync());
+    mFile->waitIdle();
+    Vx::cTexture* outline = registry.findTexture(Vx::sTexture::nameToId("Sys/Outline.zktex"));
+    ASSERT_NE(outline, nullptr);
+    registry.setSystemTexture(7, outline);
+
+    MDL_DESC_T d = meshes({{0, 0}});
+    d.textures = {"Body", "Sys_Outline_Diffuse", "Missing", "Hair"};
+    d.materials[0].textures = {0, 1, 2, 3};
+    d.materials[0].extend = {"Hair.zktex", "Glow.zktex", "None.zktex", ""};
+    const std::vector<uint8_t> model = writeModel(d);
+    writeData("Model/Tex.zkmdl", std::string(model.begin(), model.end()));
+    mFile->read("Model/Tex.zkmdl", sync());
+    mFile->waitIdle();
+    auto instance = cModel::createFromFile("Model/Tex.zkmdl");
+    ASSERT_NE(instance, nullptr);
+    const auto id = [](const char* path) { return Vx::sTexture::nameToId(path); };
+    const cModel::MATERIAL_SB_T& m = instance->mMaterials[0];
+    // Slot order, the unmatched slot leaving nothing, then the appended extend texture.
+    std::vector<uint32_t> ids;
+    for (const Vx::cTexture* t : m.mTextures) ids.push_back(t ? t->getId() : 0);
+    ASSERT_EQ(ids, (std::vector<uint32_t>{id("Model/Body.zktex"), id("Sys/Outline.zktex"),
+                                          id("Model/Hair.zktex"), id("Model/Glow.zktex")}));
+    EXPECT_EQ(m.mExtendSlots[0], 2);  // already listed
+    EXPECT_EQ(m.mExtendSlots[1], 3);  // appended, extension cut
+    EXPECT_EQ(m.mExtendSlots[2], 255);
+    EXPECT_EQ(m.mExtendSlots[3], 255);
+    EXPECT_EQ(m.getExtendTexture(1), m.mTextures[3]);
+    EXPECT_EQ(m.getTexture(4), nullptr);
+
+    // A tagged set that the model does not hold changes nothing.
+    auto records = instance->createMaterialOw();
+    EXPECT_FALSE(instance->MaterialOw_registTaggedTexture(records.get(), 1, "Red"));
+    EXPECT_EQ(records[0].mTextures, m.mTextures);
 }
 
 TEST_F(ModelInstance, DefaultOverrideRecord) {
