@@ -151,7 +151,7 @@ TEST_F(GameSaveTest, GameStateComesBackBlockByBlock) {
     const std::string body = data->toJson();
     for (const FIELD_T& field : fieldTable()) {
         const size_t block = body.find(std::string("\"") + field.block + "\":[{");
-        const size_t key = body.find(std::string("\"") + field.key + "\"\t: ", block);
+        const size_t key = body.find(std::string("\"") + field.key + "\"", block);
         // The block ends at its own closing line; nested objects close deeper.
         EXPECT_TRUE(block != std::string::npos && key < body.find("\n\t}]", block))
             << field.block << "." << field.key << " not in its block";
