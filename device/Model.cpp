@@ -216,7 +216,24 @@ void CModelData::readImage() {
     const auto collision = r.ref(mdl::COLLISION_MESHES, mdl::COLLISION_MESH_SIZE, "collision meshes", 4);
     for (uint64_t i = 0; i < collision.count; ++i) {
         const uint8_t* c = base + collision.at + i * mdl::COLLISION_MESH_SIZE;
+        const uint64_t at = collision.at + i * mdl::COLLISION_MESH_SIZE;
         if (u32At(c, 0x10) >= jointCount) r.fail("collision meshes");
+        // The ray tests and the sphere push-out read these arrays unchecked: each must lie in
+        // the image and every vertex number must name a vertex.
+        const auto array = [&](uint64_t field, uint64_t elementSize) -> std::pair<uint64_t, uint32_t> {
+            const uint32_t count = u32At(c, field + 8);
+            if (count == 0) return {0, 0};
+            return {r.relptr(at + field, uint64_t(count) * elementSize, "collision meshes"), count};
+        };
+        const uint32_t vertexCount = array(24, 12).second;
+        const auto checkIndices = [&](uint64_t field, uint32_t perElement) {
+            const auto [data, count] = array(field, 2u * perElement);
+            for (uint64_t k = 0; k < uint64_t(count) * perElement; ++k) {
+                if (readAt<uint16_t>(base + data + 2 * k) >= vertexCount) r.fail("collision meshes");
+            }
+        };
+        checkIndices(40, 3);
+        checkIndices(56, 2);
         mCollisionMeshes.push_back(c);
     }
     const auto records40 = r.ref(mdl::RECORDS40, mdl::RECORD40_SIZE, "40-byte records", 4);

@@ -318,6 +318,7 @@ std::vector<uint8_t> goodModel(MDL_LAYOUT_T* layout) {
     a.frameCount = 2;
     a.tracks.push_back(yoha::test::track("Root:t", 3, {0, 0, 0, 1, 1, 1, 2, 2, 2}));
     d.animation = a;
+    d.collisionJoints = {1};
     return writeModel(d, layout);
 }
 
@@ -382,6 +383,16 @@ TEST(ModelImages, DamagedImagesThrowNamingTheTable) {
          "index data"},
         {"more vertices than the data holds",
          [&](auto& b) { poke<uint32_t>(b, l.meshes + mdl::MESH_VERTEX_COUNT, 5); }, "vertex data"},
+        {"collision vertices past the image",
+         [&](auto& b) { poke<uint32_t>(b, l.collisionMeshes + 24 + 8, 1u << 20); }, "collision meshes"},
+        {"collision edges at an offset past the end",
+         [&](auto& b) {
+             poke<int64_t>(b, l.collisionMeshes + 56, 1 << 30);
+             poke<uint32_t>(b, l.collisionMeshes + 56 + 8, 1);
+         },
+         "collision meshes"},
+        {"a collision triangle naming a vertex the mesh lacks",
+         [&](auto& b) { poke<uint32_t>(b, l.collisionMeshes + 40 + 8, 1); }, "collision meshes"},
         {"embedded animation cut short", [&](auto& b) { poke<uint64_t>(b, mdl::FILE_ANIMATION_SIZE, 0x10); },
          "header"},
         {"embedded animation past the file",

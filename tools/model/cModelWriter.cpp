@@ -374,6 +374,7 @@ std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout) {
         layout->meshes = imageAt + meshesAt;
         layout->channels = imageAt + channelsAt;
         layout->firstIndex = desc.meshes.empty() ? 0 : geoAt + firstIndex;
+        layout->collisionMeshes = desc.collisionJoints.empty() ? 0 : imageAt + collision;
     }
     return std::move(file.bytes());
 }

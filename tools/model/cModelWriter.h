@@ -130,6 +130,7 @@ struct MDL_LAYOUT_T {
     uint64_t meshes = 0;
     uint64_t channels = 0;
     uint64_t firstIndex = 0;  // the first mesh's index data
+    uint64_t collisionMeshes = 0;
 };
 std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout);
 
