@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CsvBaseline.h"
 #include "file/cFileContents.h"
 #include "file/cPath.h"
 #include "file/cResourceCsvEnemyDrop.h"
@@ -87,21 +88,7 @@ void BM_EnemyDropTableBuild_Baseline(benchmark::State& state) {
         return m;
     };
     for (auto _ : state) {
-        std::vector<std::vector<std::string>> rows;
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find('\r', at);
-            if (end == std::string::npos) end = text.size();
-            std::vector<std::string>& cells = rows.emplace_back();
-            size_t cellAt = at;
-            while (cellAt <= end) {
-                size_t comma = text.find(',', cellAt);
-                if (comma == std::string::npos || comma > end) comma = end;
-                cells.emplace_back(text, cellAt, comma - cellAt);
-                cellAt = comma + 1;
-            }
-            at = end + 1;
-        }
+        const std::vector<std::vector<std::string>> rows = yoha::bench::splitCsvRows(text);
         std::unordered_map<uint32_t, std::vector<cResourceCsvEnemyDropData>> datas;
         for (size_t r = 1; r < rows.size(); ++r) {
             const std::vector<std::string>& c = rows[r];

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CsvBaseline.h"
 #include "file/cPath.h"
 #include "file/cResourceCsvTextEx.h"
 
@@ -56,22 +57,8 @@ void BM_TalkTableAnalyze_Baseline(benchmark::State& state) {
     const std::string& text = talkTable();
     const std::hash<std::string_view> hash;
     for (auto _ : state) {
-        std::vector<std::vector<std::string>> rows;
+        const std::vector<std::vector<std::string>> rows = yoha::bench::splitCsvRows(text);
         uint64_t sum = 0;
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find('\r', at);
-            if (end == std::string::npos) end = text.size();
-            std::vector<std::string>& cells = rows.emplace_back();
-            size_t cellAt = at;
-            while (cellAt <= end) {
-                size_t comma = text.find(',', cellAt);
-                if (comma == std::string::npos || comma > end) comma = end;
-                cells.emplace_back(text, cellAt, comma - cellAt);
-                cellAt = comma + 1;
-            }
-            at = end + 1;
-        }
         for (size_t r = 1; r < rows.size(); ++r) {
             const std::vector<std::string>& cells = rows[r];
             for (size_t c = 7; c < cells.size(); ++c) {

@@ -50,10 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)registered;
     static Vx::sTimer* timer = [] {
-        Vx::sTimer::Clock clock;
-        clock.counter = [] { return int64_t{0}; };
-        clock.frequency = [] { return int64_t{1000000000}; };
-        clock.sleepMs = [](uint32_t) {};
+        const Vx::sTimer::Clock clock = Vx::sTimer::stoppedClock();
         return new Vx::sTimer(clock);
     }();
     (void)timer;

@@ -42,10 +42,7 @@ constexpr uint16_t kScenarios[] = {0, 201, 304, 503, 600, 899, 9999};
 struct Harness {
     Harness() {
         yoha::fuzz::enterTempFolder();
-        Vx::sTimer::Clock clock;
-        clock.counter = [] { return int64_t{0}; };
-        clock.frequency = [] { return int64_t{1000000000}; };
-        clock.sleepMs = [](uint32_t) {};
+        const Vx::sTimer::Clock clock = Vx::sTimer::stoppedClock();
         mTimer = std::make_unique<Vx::sTimer>(clock);
         mFile = std::make_unique<Vx::sFile>(1);
         mFile->addReadCallback(new cFileReadCbCsvNpcSchedule());

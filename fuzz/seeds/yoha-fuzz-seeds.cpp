@@ -151,10 +151,7 @@ public:
 };
 
 void saveAndConfigSeeds() {
-    Vx::sTimer::Clock clock;
-    clock.counter = [] { return int64_t{0}; };
-    clock.frequency = [] { return int64_t{1000000000}; };
-    clock.sleepMs = [](uint32_t) {};
+    const Vx::sTimer::Clock clock = Vx::sTimer::stoppedClock();
     Vx::sTimer timer(clock);
     Vx::cRandomPool pool(1, 12345);
     fs::create_directories("dataWin/Savedata");

@@ -14,6 +14,14 @@ constexpr int32_t kDefaultFps = 60;
 
 }  // namespace
 
+sTimer::Clock sTimer::stoppedClock() {
+    Clock clock;
+    clock.counter = [] { return int64_t{0}; };
+    clock.frequency = [] { return int64_t{1000000000}; };
+    clock.sleepMs = [](uint32_t) {};
+    return clock;
+}
+
 sTimer::Clock sTimer::systemClock() {
     return Clock{&platform::getCounter, &platform::getCounterFrequency, &platform::sleepMs};
 }

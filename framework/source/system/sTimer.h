@@ -23,6 +23,8 @@ public:
     };
     // The platform's high-resolution counter and sleep.
     static Clock systemClock();
+    // A counter standing at zero that never sleeps: headless runs where time must not pass.
+    static Clock stoppedClock();
 
     sTimer();
     explicit sTimer(Clock clock);

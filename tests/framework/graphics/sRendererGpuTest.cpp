@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../../device/GpuFixture.h"
+#include "RendererGpuFixture.h"
 #include "device/Buffer.h"
 #include "device/Draw.h"
 #include "device/RenderState.h"
@@ -47,49 +47,19 @@ void drawDepthRect(float z, uint8_t r, uint8_t g, uint8_t b) {
     Zarnik::draw(4, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
 }
 
-// A texture's pixel through an RGBA8 copy.
+// A 64x64 texture's pixel.
 Rgba readThrough(const Zarnik::CViewBase& source, int x, int y) {
-    auto rgba8 = Zarnik::createRenderTarget(64, 64, 0, 7, 1, 1);
-    Zarnik::blit(rgba8.get(), 64, 64, source, 4);
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(rgba8->readPixels(bytes));
-    const size_t at = (static_cast<size_t>(y) * 64 + x) * 4;
-    return Rgba{bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
+    return yoha::test::readThrough(source, 64, 64, x, y);
 }
 
-class sRendererGpu : public yoha::test::GpuFixture {
+class sRendererGpu : public yoha::test::RendererGpuFixture {
 protected:
-    void SetUp() override {
-        GpuFixture::SetUp();
-        mLogger = std::make_unique<Vx::sLogger>("T");
-        mConfig = std::make_unique<Vx::sConfig>();
-        mGraphics = std::make_unique<Vx::sGraphics>(64, 64);
-        mCameras = std::make_unique<Vx::sCamera>(64, 64);
-        mTexture = std::make_unique<Vx::sTexture>();
-        mRenderer = std::make_unique<Vx::sRenderer>();
-    }
-    void TearDown() override {
-        mRenderer.reset();
-        mTexture.reset();
-        mCameras.reset();
-        mGraphics.reset();
-        mConfig.reset();
-        mLogger.reset();
-        GpuFixture::TearDown();
-    }
     void clearBackBuffer() {
         Zarnik::CRenderTarget* back = Zarnik::getBackBuffer().get();
         Zarnik::setRenderTarget(back, back->getDepthTarget().get());
         const float black[4] = {0, 0, 0, 1};
         Zarnik::clearRenderTarget(black);
     }
-
-    std::unique_ptr<Vx::sLogger> mLogger;
-    std::unique_ptr<Vx::sConfig> mConfig;
-    std::unique_ptr<Vx::sGraphics> mGraphics;
-    std::unique_ptr<Vx::sCamera> mCameras;
-    std::unique_ptr<Vx::sTexture> mTexture;
-    std::unique_ptr<Vx::sRenderer> mRenderer;
 };
 
 TEST_F(sRendererGpu, ClearsTheSceneToTheClearColourUnlessKeptAndPresentsIt) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../device/GpuFixture.h"
+#include "RendererGpuFixture.h"
 #include "device/Draw.h"
 #include "device/RenderState.h"
 #include "device/RenderTarget.h"
@@ -18,50 +18,14 @@
 namespace {
 
 using yoha::test::near;
+using yoha::test::readThrough;
 using yoha::test::Rgba;
-
-// A target's pixel through an RGBA8 copy (camera targets are half floats).
-Rgba readThrough(const Zarnik::CViewBase& source, int width, int height, int x, int y) {
-    auto rgba8 = Zarnik::createRenderTarget(width, height, 0, 7, 1, 1);
-    Zarnik::blit(rgba8.get(), static_cast<uint32_t>(width), static_cast<uint32_t>(height), source, 4);
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(rgba8->readPixels(bytes));
-    const size_t at = (static_cast<size_t>(y) * width + x) * 4;
-    return Rgba{bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]};
-}
 
 void fillBound(const float rgba[4]) {
     Zarnik::clearRenderTarget(rgba);
 }
 
-class CameraGpu : public yoha::test::GpuFixture {
-protected:
-    void SetUp() override {
-        GpuFixture::SetUp();
-        mLogger = std::make_unique<Vx::sLogger>("T");
-        mConfig = std::make_unique<Vx::sConfig>();
-        mGraphics = std::make_unique<Vx::sGraphics>(64, 64);
-        mCameras = std::make_unique<Vx::sCamera>(64, 64);
-        mTexture = std::make_unique<Vx::sTexture>();
-        mRenderer = std::make_unique<Vx::sRenderer>();
-    }
-    void TearDown() override {
-        mRenderer.reset();
-        mTexture.reset();
-        mCameras.reset();
-        mGraphics.reset();
-        mConfig.reset();
-        mLogger.reset();
-        GpuFixture::TearDown();
-    }
-
-    std::unique_ptr<Vx::sLogger> mLogger;
-    std::unique_ptr<Vx::sConfig> mConfig;
-    std::unique_ptr<Vx::sGraphics> mGraphics;
-    std::unique_ptr<Vx::sCamera> mCameras;
-    std::unique_ptr<Vx::sTexture> mTexture;
-    std::unique_ptr<Vx::sRenderer> mRenderer;
-};
+using CameraGpu = yoha::test::RendererGpuFixture;
 
 TEST_F(CameraGpu, OwnTargetIsClearedOncePerFrameCounter) {
     Vx::tCamera camera(1);

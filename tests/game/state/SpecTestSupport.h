@@ -79,10 +79,7 @@ protected:
     void SetUp() override {
         FileFixture::SetUp();
         mFile->addReadCallback(new cFileReadCbCsvNpcSchedule());
-        Vx::sTimer::Clock clock;
-        clock.counter = [] { return int64_t{0}; };
-        clock.frequency = [] { return int64_t{1000000000}; };
-        clock.sleepMs = [](uint32_t) {};
+        const Vx::sTimer::Clock clock = Vx::sTimer::stoppedClock();
         mTimer = std::make_unique<Vx::sTimer>(clock);
         mPool = std::make_unique<Vx::cRandomPool>(1, 12345);
         sSpec::setWorld(&mWorld);
