@@ -12,6 +12,7 @@
 #include "SpecTestSupport.h"
 #include "character/sCharacter.h"
 #include "file/cResourceCsvRandomReward.h"
+#include "framework/system/AchieveTestSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
@@ -186,6 +187,26 @@ TEST_F(PlayDataTest, ApplyRestoresThePreviousFloorRule) {
         EXPECT_EQ(tower().mPrevFloor, c.previous);
         EXPECT_EQ(play().mHanasaka.mHanasaka_HighScore, 77u);
     }
+}
+
+TEST_F(PlayDataTest, StatisticsReachTheAchievementManager) {
+    resident(Vx::sAchieve::kStatPath,
+             achieveStatTable({"Stat_AmagaeshiFloor,0,0,150,-", "Stat_Collecting,0,0,50,-"}));
+    resident(Vx::sAchieve::kDataPath, achieveDataTable({}));
+    Vx::sAchieve achieve;
+    achieve.loadTables();
+    sSpec::setWorld(nullptr);  // the default world forwards to the manager
+    tower().mAmagaeshi_Round = 1;
+    tower().setFloor(20);
+    EXPECT_EQ(findStat(achieve, "Stat_AmagaeshiFloor")->getInt(), 120);
+    tower().mAmagaeshi_Round = 2;
+    tower().setFloor(90);
+    EXPECT_EQ(tower().mAmagaeshi_ReachFloor, 290);
+    EXPECT_EQ(findStat(achieve, "Stat_AmagaeshiFloor")->getInt(), 150) << "held to the statistic's maximum";
+    play().addCollecting(8);
+    play().addCollecting(9);
+    play().addCollecting(8);
+    EXPECT_EQ(findStat(achieve, "Stat_Collecting")->getInt(), 2);
 }
 
 // --- tower --------------------------------------------------------------------------------
