@@ -503,6 +503,16 @@ TEST_F(PlayDataTest, LoadFloorWithoutTheCharacterManagerLogsEveryEnemy) {
     EXPECT_TRUE(tower().mLoadedFloors.empty());
 }
 
+TEST_F(PlayDataTest, SelectionRewardOfATableThatDrawsNothing) {
+    resident("Param/Game/Amagaeshi/Reward001.csvrw", csvTable(kRewardHeader, {}));
+    tower().mRewards = {{mWood, 2}};
+    EXPECT_FALSE(tower().selectionReward());
+    EXPECT_TRUE(tower().mRewards.empty()) << "the draw replaces what was pending";
+    EXPECT_EQ(tower().mAmagaeshi_RewardFloor, 1);
+    tower().giveSelectedRewards();
+    EXPECT_TRUE(mDb->mAddedItems.empty());
+}
+
 // --- waves --------------------------------------------------------------------------------
 
 TEST_F(PlayDataTest, GiveRewardsEveryFifthWave) {
@@ -510,6 +520,7 @@ TEST_F(PlayDataTest, GiveRewardsEveryFifthWave) {
     rewardTable("Param/Game/Hanasaka/Reward010.csvrw", "Wood", "2");
     rewardTable("Param/Game/Hanasaka/Reward015.csvrw", "Stone", "3");
     rewardTable("Param/Game/Hanasaka/Reward255.csvrw", "Stone", "9");
+    resident("Param/Game/Hanasaka/Reward040.csvrw", csvTable(kRewardHeader, {}));
     struct Case {
         uint8_t from;
         uint8_t reached;
@@ -522,6 +533,7 @@ TEST_F(PlayDataTest, GiveRewardsEveryFifthWave) {
         {5, 14, true, {"Woodx2", "Stonex3"}, 15},
         {10, 8, false, {}, 0},
         {15, 29, false, {}, 0},  // waves 20, 25 and 30 have no table
+        {35, 40, false, {}, 0},  // wave 40's table draws nothing
         {250, 255, true, {"Stonex9"}, 255},
     };
     for (const Case& c : cases) {
