@@ -1,8 +1,9 @@
 // The tables the game state's set-up reads: event flags, chapters, one-time events, scenario
-// limits, the paddy level table, the day's time ranges and a villager's schedule. The input
-// holds the tables one after another, split at the separator line kSeparator; a table the
-// input does not reach is missing from the data folder. The state is then set up from them,
-// moved through scenario numbers and run for a few frames.
+// limits, the paddy level table, the day's time ranges, a villager's schedule and the tower's
+// two files. The input holds the tables one after another, split at the separator line
+// kSeparator; a table the input does not reach is missing from the data folder. The state is
+// then set up from them, moved through scenario numbers and run for a few frames, and the
+// tower's floors are entered and left.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "character/sCharacter.h"
 #include "file/cPath.h"
 #include "file/sFile.h"
 #include "state/cSpecDate.h"
+#include "state/cSpecPlayData.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/cRandomPool.h"
@@ -36,6 +39,8 @@ const TABLE_T kTables[] = {
     {"Param/Game/XpTable.json", false},
     {"Param/Game/Other.json", false},
     {"Param/Game/Schedule/Yohamon.csvns", true},
+    {"Param/Game/Amagaeshi/Data.json", false},
+    {"Param/Game/Amagaeshi/FloorEnemy.json", false},
 };
 constexpr uint16_t kScenarios[] = {0, 201, 304, 503, 600, 899, 9999};
 
@@ -84,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const uint16_t scenario : kScenarios) {
             spec.applyScenario(scenario);
             spec.update();
+        }
+        sCharacter characters;
+        cPD_Amagaeshi& tower = spec.getPlayData()->mAmagaeshi;
+        for (const uint8_t floor : {uint8_t{0}, uint8_t{1}, uint8_t{99}, uint8_t{100}}) {
+            tower.setFloor(floor);
+            tower.loadFloor("Amagaeshi_01_Battle", "Omake_Amagaeshi", false);
+            tower.loadFloor("Amagaeshi_01_Battle", "Omake_Amagaeshi", true);
         }
     }
     for (const int32_t handle : handles) file.release(handle);

@@ -292,6 +292,8 @@ void tableSeeds() {
         "Name,Bg,Pos,Rot,Col,Anm,Per,Time,Member,Any,All,None,NotAll,Flag\r"
         "Idle,Home,0 0 0,0,0,1,100,*Day,*Family,101_A,-,102_B\n103_C,104_D,Idle\r"
         "Odd,Home\nField,0 0 0\n1 2 3,0,0,1\n2,50\n50,Morning\nNight,Dud,-,-,-,-,Sleepy\r",
+        R"({"NeedTravel":["10:0x20","no colon","0x0B:-5","300:7"]})",
+        R"({"FloorEnemy":["Kappa,Oni/1/2","Kappa/","Tengu/0x10//3"]})",
     };
     std::string all;
     for (const std::string& table : tables) {
@@ -300,9 +302,15 @@ void tableSeeds() {
     }
     seed("statetables", "all", all);
     seed("statetables", "flags-only", tables[0]);
+    // The tower's files of the wrong shape after the other tables.
+    std::string wrongTower;
+    for (size_t i = 0; i + 2 < std::size(tables); ++i) wrongTower += tables[i] + separator;
+    wrongTower += R"({"NeedTravel":["1:2",3]})" + separator + R"({"FloorEnemy":"Kappa"})";
+    seed("statetables", "tower-wrong-shape", wrongTower);
     dictionary("statetables", {separator, "bool", "s32", "f32", "Spring", "Summer", "Autumn", "Winter",
                                "\"LevelData\"", "\"World_TimeRange\"", "\"EventFlag\"", "\"Date\"", "\"Hour\"",
-                               "*Day", "*Family", "Idle", "0x", "\r"});
+                               "*Day", "*Family", "Idle", "0x", "\r",
+                               "\"NeedTravel\"", "\"FloorEnemy\"", ":", "/"});
 }
 
 void gameTableSeeds() {

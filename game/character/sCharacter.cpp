@@ -1,6 +1,7 @@
 #include "character/sCharacter.h"
 
 #include "character/tCharacter.h"
+#include "system/sLogger.h"
 
 sCharacter::sCharacter() {
     mTeams[0] = std::make_unique<cChrTeam>(0, cChrTeam::FLAG_PLAYER_TEAM);
@@ -30,4 +31,24 @@ tCharacter* sCharacter::findCharacter(uint32_t id) const {
         }
     }
     return nullptr;
+}
+
+bool sCharacter::readResource(uint32_t nameHash, const std::vector<uint8_t>& colors, uint8_t wait) {
+    Vx::cScopedLock lock(*this);
+    mResourceCalls.push_back({true, nameHash, colors, wait});
+    if (mMissingDatabases.count(nameHash)) {
+        VX_WARNING("sCharacter::readResource: Database not found (0x%x)", nameHash);
+        return false;
+    }
+    return true;
+}
+
+bool sCharacter::freeResource(uint32_t nameHash, const std::vector<uint8_t>& colors) {
+    Vx::cScopedLock lock(*this);
+    mResourceCalls.push_back({false, nameHash, colors, 0});
+    if (mMissingDatabases.count(nameHash)) {
+        VX_WARNING("sCharacter::freeResource: Database not found (0x%x)", nameHash);
+        return false;
+    }
+    return true;
 }

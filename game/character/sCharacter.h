@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "character/cChrTeam.h"
 #include "system/Singleton.h"
@@ -25,6 +27,21 @@ public:
     tCharacter* getPlayer() const;
     // The character with that id, searched in the three teams in order; null when none has it.
     tCharacter* findCharacter(uint32_t id) const;
+
+    // Loading and releasing a kind's resources for some colour variants. Until the character
+    // database is read these record each call (mResourceCalls) and answer from the stand-in's
+    // list of kinds without a record: such a kind logs "Database not found" and gives false.
+    struct RESOURCE_CALL_T {
+        bool mbRead = false;  // false: a release
+        uint32_t mNameHash = 0;
+        std::vector<uint8_t> mColors;
+        uint8_t mWait = 0;  // the requests' sync option (reads only)
+    };
+    bool readResource(uint32_t nameHash, const std::vector<uint8_t>& colors, uint8_t wait);
+    bool freeResource(uint32_t nameHash, const std::vector<uint8_t>& colors);
+
+    std::vector<RESOURCE_CALL_T> mResourceCalls;     // under the singleton's lock
+    std::unordered_set<uint32_t> mMissingDatabases;  // kinds answered as absent
 
 private:
     std::unique_ptr<cChrTeam> mTeams[kTeamCount];

@@ -9,3 +9,9 @@ tBg::tBg(std::string name, uint32_t saveBgHash, uint32_t saveAreaHash)
       mId(Vx::hashString(mName)),
       mSaveBgHash(saveBgHash),
       mSaveAreaHash(saveAreaHash) {}
+
+iBgObject* tBg::addObject(std::unique_ptr<iBgObject> object) {
+    if (!object) return nullptr;
+    mObjects.push_back(std::move(object));
+    return mObjects.back().get();
+}

@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "stage/iBgObject.h"
 #include "system/Task.h"
 
 // One live stage. What the rest of the game asks of the current stage so far: its name and
-// id (the name's hashString), and the stage and area a save resumes at ("SaveBg"; 0 when
-// the stage saves as itself).
+// id (the name's hashString), the stage and area a save resumes at ("SaveBg"; 0 when
+// the stage saves as itself) and its objects.
 class tBg : public Vx::Task {
 public:
     explicit tBg(std::string name, uint32_t saveBgHash = 0, uint32_t saveAreaHash = 0);
@@ -17,9 +20,14 @@ public:
     uint32_t getSaveBgHash() const { return mSaveBgHash; }
     uint32_t getSaveAreaHash() const { return mSaveAreaHash; }
 
+    // The stage's objects, owned, in creation order.
+    iBgObject* addObject(std::unique_ptr<iBgObject> object);
+    const std::vector<std::unique_ptr<iBgObject>>& getObjects() const { return mObjects; }
+
 private:
     std::string mName;
     uint32_t mId = 0;
     uint32_t mSaveBgHash = 0;
     uint32_t mSaveAreaHash = 0;
+    std::vector<std::unique_ptr<iBgObject>> mObjects;
 };

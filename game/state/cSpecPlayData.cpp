@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "character/sCharacter.h"
+#include "file/cJsonUtil.h"
 #include "file/cResourceCsvRandomReward.h"
 #include "file/sFile.h"
 #include "items/cSpecDb.h"
+#include "stage/iBgObject.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
+#include "system/JsonGetters.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
 
@@ -31,11 +37,87 @@ void addToInventory(const iDatabase* entry, uint8_t count) {
     db->addItem(entry, count);
 }
 
+// A tower data file, held from construction to destruction.
+class TowerFile {
+public:
+    explicit TowerFile(const char* path) : mPath(path) { Vx::getJsonFile(path, &mHandle, &mpJson); }
+    ~TowerFile() {
+        if (mHandle != Vx::cJsonUtil::kNoHandle) {
+            if (Vx::sFile* file = Vx::sFile::get()) file->release(static_cast<int32_t>(mHandle));
+        }
+    }
+    TowerFile(const TowerFile&) = delete;
+    TowerFile& operator=(const TowerFile&) = delete;
+
+    // The strings of the root's member; empty when the member is missing. False, with an
+    // error line, when the file is missing, the root is not an object or the member is not
+    // an array of strings.
+    bool getStrings(const char* member, std::vector<const std::string*>& out) const {
+        out.clear();
+        if (!mpJson) {
+            VX_WARNING("cPD_Amagaeshi::setup: Resource Not Found %s", mPath);
+            return false;
+        }
+        const picojson::value& root = mpJson->getRoot();
+        if (!root.is<picojson::object>()) {
+            VX_ERROR("cPD_Amagaeshi::setup: The root is not an object (%s)", mPath);
+            return false;
+        }
+        const picojson::value* list = Vx::jsonFind(root.get<picojson::object>(), member);
+        if (!list) return true;
+        if (!list->is<picojson::array>()) {
+            VX_ERROR("cPD_Amagaeshi::setup: \"%s\" is not an array (%s)", member, mPath);
+            return false;
+        }
+        const picojson::array& elements = list->get<picojson::array>();
+        for (size_t i = 0; i < elements.size(); ++i) {
+            if (!elements[i].is<std::string>()) {
+                VX_ERROR("cPD_Amagaeshi::setup: %s[%zu] is not a string (%s)", member, i, mPath);
+                out.clear();
+                return false;
+            }
+            out.push_back(&elements[i].get<std::string>());
+        }
+        return true;
+    }
+
+private:
+    const char* mPath;
+    uint32_t mHandle = Vx::cJsonUtil::kNoHandle;
+    Vx::cResourceJson* mpJson = nullptr;
+};
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace
 
 void cSpecPlayData::addCollecting(uint32_t id) {
     if (std::find(mCollecting.begin(), mCollecting.end(), id) == mCollecting.end()) mCollecting.push_back(id);
     sSpec::getWorld().offerStatistic("Stat_Collecting", static_cast<int32_t>(mCollecting.size()));
+}
+
+void cPD_Amagaeshi::setup() {
+    mNeedTravel.clear();
+    for (std::vector<RELATED_CHARACTER_T>& list : mFloorEnemy) list.clear();
+    // Both files stay held until both are read, then are released together.
+    const TowerFile data(kDataPath);
+    const TowerFile floorEnemy(kFloorEnemyPath);
+    std::vector<const std::string*> texts;
+    if (data.getStrings("NeedTravel", texts)) {
+        for (const std::string* text : texts) {
+            const size_t colon = text->find(':');
+            if (colon == std::string::npos) continue;
+            mNeedTravel.emplace(Vx::parseIntBase0<uint8_t>(text->substr(0, colon)),
+                                Vx::parseIntBase0<int16_t>(text->substr(colon + 1)));
+        }
+    }
+    if (floorEnemy.getStrings("FloorEnemy", texts)) {
+        for (size_t floor = 0; floor < texts.size() && floor < kFloorCount; ++floor) {
+            mFloorEnemy[floor] = chr_parseCharacterList(*texts[floor]);
+        }
+    }
 }
 
 void cPD_Amagaeshi::setFloor(uint8_t floor) {
@@ -98,6 +180,60 @@ bool cPD_Amagaeshi::selectionReward() {
 void cPD_Amagaeshi::giveSelectedRewards() {
     for (const REWARD_T& reward : mRewards) addToInventory(reward.mpDatabase, reward.mCount);
     mRewards.clear();
+}
+
+void cPD_Amagaeshi::updateStageObjects() {
+    const sBg* bg = sBg::get();
+    tBg* stage = bg ? bg->getCurrentTask() : nullptr;
+    if (!stage) return;
+    const std::string name = Vx::formatString("%s_%03u", "Battle", static_cast<unsigned>(mAmagaeshi_Floor));
+    int32_t variant = 0;
+    std::vector<iBgObject*> fields;
+    for (const std::unique_ptr<iBgObject>& object : stage->getObjects()) {
+        const std::string& objectName = object->getName();
+        if (startsWith(objectName, name)) {
+            variant = objectName.back() - 'A';
+        } else if (startsWith(objectName, "Battle")) {
+            object->setState(iBgObject::STATE_FORCED_OFF);
+        }
+        if (startsWith(objectName, "Field")) fields.push_back(object.get());
+    }
+    for (iBgObject* field : fields) {
+        const std::string& fieldName = field->getName();
+        if (fieldName.size() > 5 && fieldName[5] == 'A' + variant) {
+            field->clearState(iBgObject::STATE_FORCED_OFF);
+        } else {
+            field->setState(iBgObject::STATE_FORCED_OFF);
+        }
+    }
+}
+
+void cPD_Amagaeshi::loadFloor(const std::string& stageName, const std::string& stageKind, bool entering) {
+    if (Vx::hashString(stageKind) != Vx::hashStringConst("Omake_Amagaeshi")) return;
+    if (stageName.find("Battle") == std::string::npos) return;
+    sCharacter* characters = sCharacter::get();
+    if (entering) {
+        const uint8_t floor = mAmagaeshi_Floor;
+        if (floor >= kFloorCount) return;
+        if (std::find(mLoadedFloors.begin(), mLoadedFloors.end(), floor) != mLoadedFloors.end()) return;
+        for (const RELATED_CHARACTER_T& enemy : mFloorEnemy[floor]) {
+            if (!characters || !characters->readResource(enemy.mNameHash, enemy.mColors, 0)) {
+                VX_LOG("cPD_Amagaeshi::loadFloor: Character read failed (%s)", enemy.mName.c_str());
+            }
+        }
+        mLoadedFloors.push_back(floor);
+        return;
+    }
+    const uint8_t floor = mPrevFloor;
+    if (floor >= kFloorCount) return;
+    const auto loaded = std::find(mLoadedFloors.begin(), mLoadedFloors.end(), floor);
+    if (loaded == mLoadedFloors.end()) return;
+    if (characters) {
+        for (const RELATED_CHARACTER_T& enemy : mFloorEnemy[floor]) {
+            characters->freeResource(enemy.mNameHash, enemy.mColors);
+        }
+    }
+    mLoadedFloors.erase(loaded);
 }
 
 bool cPD_Hanasaka::giveRewards(uint8_t from, uint8_t reached) {

@@ -1,7 +1,11 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "character/cChrDatabase.h"
 
 class iDatabase;
 
@@ -19,8 +23,13 @@ public:
 
     virtual ~cPD_Amagaeshi() = default;
 
-    // Reads the tower's files; once per game state.
-    void setup() {}
+    static constexpr const char* kDataPath = "Param/Game/Amagaeshi/Data.json";
+    static constexpr const char* kFloorEnemyPath = "Param/Game/Amagaeshi/FloorEnemy.json";
+
+    // Reads the tower's two files into NeedTravel and FloorEnemy; once per game state, on
+    // the file manager's finalize thread. A file of the wrong shape is logged and leaves its
+    // table empty.
+    void setup();
     void setFloor(uint8_t floor);
     // The stage and entrance a move ("Next", "Prev", "Teleport") leads to; sets the floor.
     void moveFloor(const std::string& move, const std::string& entrance, std::string& stageOut,
@@ -32,6 +41,14 @@ public:
     bool selectionReward();
     // Hands the pending rewards to the inventory and empties the list.
     void giveSelectedRewards();
+    // Hides the battle objects of the current stage that belong to other floors and shows
+    // the "Field" objects of this floor's variant, hiding the others.
+    void updateStageObjects();
+    // The stage code's step for a stage being loaded (entering) or left. Only tower battle
+    // stages count (kind "Omake_Amagaeshi", "Battle" in the name): entering one reads the
+    // current floor's enemies unless they are loaded; leaving one releases the previous
+    // floor's.
+    void loadFloor(const std::string& stageName, const std::string& stageKind, bool entering);
 
     uint8_t mAmagaeshi_Floor = 0;
     uint8_t mPrevFloor = kNoFloor;
@@ -40,7 +57,10 @@ public:
     uint8_t mAmagaeshi_Round = 0;
     uint8_t mAmagaeshi_ReachRound = 0;
     float mAmagaeshi_LastClearTimes[3] = {};
-    std::vector<REWARD_T> mRewards;  // drawn and not yet handed out
+    std::vector<REWARD_T> mRewards;          // drawn and not yet handed out
+    std::map<uint8_t, int16_t> mNeedTravel;  // floor -> travel points it needs
+    std::array<std::vector<RELATED_CHARACTER_T>, kFloorCount> mFloorEnemy;
+    std::vector<uint8_t> mLoadedFloors;  // floors whose enemies are read and not released
 };
 
 // The wave side mode's progress.

@@ -261,6 +261,80 @@ TEST_F(DateBlockTest, ReadingShapesAndRanges) {
     EXPECT_EQ(date.mTmpHistoryRecord, 255);
 }
 
+// A member of the wrong shape keeps what it would fill, says so, and the members read after
+// it are read all the same.
+TEST_F(DateBlockTest, WrongShapesKeepTheirFieldsAndTheReadGoesOn) {
+    struct Fields {
+        int climate0 = 1;
+        int rainfall0 = 2;
+        int rainfall1 = 1;
+        int reportYear = 5;
+        int reportDay = 2;
+        float rain1 = 0.1f;
+        float cloud1 = 0.2f;
+        float history0 = 1.0f;
+        float history2 = 1.0f;
+    };
+    struct Case {
+        const char* name;
+        const char* members;
+        const char* log;  // empty: no error line
+        Fields expected;
+    };
+    auto with = [](auto change) {
+        Fields fields;
+        change(fields);
+        return fields;
+    };
+    const Case cases[] = {
+        {"climates a text", R"("Climates":"x")", "Climates is not an array", {}},
+        {"tendencies an object", R"("Tendencies":{"mRainfall":"0"})", "Tendencies is not an array", {}},
+        {"report a text", R"("WeatherReport":"x")", "WeatherReport is not an array", {}},
+        {"report of a number", R"("WeatherReport":[5])", "WeatherReport[0] is not an object", {}},
+        {"report empty", R"("WeatherReport":[])", "", {}},
+        {"first tendency a number", R"("Tendencies":[7,{"mRainfall":"0"}])", "Tendencies[0] is not an object",
+         with([](Fields& f) { f.rainfall1 = 0; })},
+        {"report member a list", R"("WeatherReport":[{"mDay":[],"mYear":"9","Percents1":"0.5"}])",
+         "WeatherReport[0].mDay is not a value", with([](Fields& f) {
+             f.reportYear = 9;
+             f.rain1 = 0.5f;  // one number: the cloud share stays
+         })},
+        {"percents not numbers", R"("WeatherReport":[{"Percents1":"rain cloud"}])", "",
+         with([](Fields& f) { f.rain1 = f.cloud1 = 0.0f; })},
+        {"two histories", R"("TmpHistories":"9 8")", "", with([](Fields& f) { f.history0 = 9.0f; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartLogger();
+        cBackupSpecDate block;
+        block.mClimates[0].mWeather = 1;
+        block.mTendencies[0].mRainfall = 2;
+        block.mTendencies[1].mRainfall = 1;
+        block.mWeatherReport.mYear = 5;
+        block.mWeatherReport.mDay = 2;
+        block.mWeatherReport.mPercents[1] = {0.1f, 0.2f};
+        for (float& history : block.mTmpHistories) history = 1.0f;
+        readBody(block, std::string(R"({"SpecDate":[{)") + c.members + R"(,"mPrayTotalDay":"33","mYear":"4"}]})");
+        const Fields& e = c.expected;
+        EXPECT_EQ(block.mClimates[0].mWeather, e.climate0);
+        EXPECT_EQ(block.mTendencies[0].mRainfall, e.rainfall0);
+        EXPECT_EQ(block.mTendencies[1].mRainfall, e.rainfall1);
+        EXPECT_EQ(block.mWeatherReport.mYear, e.reportYear);
+        EXPECT_EQ(block.mWeatherReport.mDay, e.reportDay);
+        EXPECT_FLOAT_EQ(block.mWeatherReport.mPercents[1].mRain, e.rain1);
+        EXPECT_FLOAT_EQ(block.mWeatherReport.mPercents[1].mCloud, e.cloud1);
+        EXPECT_FLOAT_EQ(block.mTmpHistories[0], e.history0);
+        EXPECT_FLOAT_EQ(block.mTmpHistories[2], e.history2);
+        EXPECT_EQ(block.mPrayTotalDay, 33);
+        EXPECT_EQ(block.mYear, 4);
+        if (*c.log) {
+            EXPECT_TRUE(contains(log(), std::string("cBackupSpecDate::readJson: Json type error : ") + c.log)) << log();
+        } else {
+            EXPECT_FALSE(contains(log(), "cBackupSpecDate::readJson")) << log();
+        }
+    }
+}
+
 TEST_F(DateBlockTest, ASaveWithoutTheBlockStartsAtTheYearsBeginning) {
     sSpec& spec = makeSpec();
     spec.getDate()->mDate.set(3, 2, 1, 15.0f);

@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SpecTestSupport.h"
+#include "character/sCharacter.h"
 #include "file/cResourceCsvRandomReward.h"
+#include "framework/system/AchieveTestSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
+#include "stage/iBgObject.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "state/cBackupSpecPlayData.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
@@ -180,6 +189,26 @@ TEST_F(PlayDataTest, ApplyRestoresThePreviousFloorRule) {
     }
 }
 
+TEST_F(PlayDataTest, StatisticsReachTheAchievementManager) {
+    resident(Vx::sAchieve::kStatPath,
+             achieveStatTable({"Stat_AmagaeshiFloor,0,0,150,-", "Stat_Collecting,0,0,50,-"}));
+    resident(Vx::sAchieve::kDataPath, achieveDataTable({}));
+    Vx::sAchieve achieve;
+    achieve.loadTables();
+    sSpec::setWorld(nullptr);  // the default world forwards to the manager
+    tower().mAmagaeshi_Round = 1;
+    tower().setFloor(20);
+    EXPECT_EQ(findStat(achieve, "Stat_AmagaeshiFloor")->getInt(), 120);
+    tower().mAmagaeshi_Round = 2;
+    tower().setFloor(90);
+    EXPECT_EQ(tower().mAmagaeshi_ReachFloor, 290);
+    EXPECT_EQ(findStat(achieve, "Stat_AmagaeshiFloor")->getInt(), 150) << "held to the statistic's maximum";
+    play().addCollecting(8);
+    play().addCollecting(9);
+    play().addCollecting(8);
+    EXPECT_EQ(findStat(achieve, "Stat_Collecting")->getInt(), 2);
+}
+
 // --- tower --------------------------------------------------------------------------------
 
 TEST_F(PlayDataTest, MoveFloorNamesStagesAndEntrances) {
@@ -259,6 +288,231 @@ TEST_F(PlayDataTest, SelectionRewardDrawsTheFloorsTable) {
     EXPECT_TRUE(tower().mRewards.empty());
 }
 
+TEST_F(PlayDataTest, SetupReadsNeedTravelAndFloorEnemies) {
+    writeData(cPD_Amagaeshi::kDataPath,
+              R"({"NeedTravel":["10:0x20","no colon","0x0B:-5","10:99","300:7",":3"]})");
+    std::string floors = R"({"FloorEnemy":["Kappa,Oni/1/2","")";
+    for (int floor = 2; floor < 100; ++floor) floors += R"(,"Tengu")";
+    floors += R"(,"Beyond"]})";
+    writeData(cPD_Amagaeshi::kFloorEnemyPath, floors);
+    mark();
+    tower().setup();
+    // Byte floors; the first pair of a floor stays; an empty number reads 0.
+    EXPECT_EQ(tower().mNeedTravel, (std::map<uint8_t, int16_t>{{0, 3}, {10, 32}, {11, -5}, {44, 7}}));
+    ASSERT_EQ(tower().mFloorEnemy[0].size(), 2u);
+    EXPECT_EQ(tower().mFloorEnemy[0][1].mName, "Oni");
+    EXPECT_EQ(tower().mFloorEnemy[0][1].mColors, (std::vector<uint8_t>{1, 2}));
+    EXPECT_TRUE(tower().mFloorEnemy[1].empty());
+    ASSERT_EQ(tower().mFloorEnemy[99].size(), 1u);
+    EXPECT_EQ(tower().mFloorEnemy[99][0].mName, "Tengu");
+    EXPECT_EQ(logSinceMark(), "") << "a list beyond the hundredth floor is ignored quietly";
+    // Both files are released once read.
+    EXPECT_EQ(mFile->find(cPD_Amagaeshi::kDataPath), nullptr);
+    EXPECT_EQ(mFile->find(cPD_Amagaeshi::kFloorEnemyPath), nullptr);
+}
+
+TEST_F(PlayDataTest, SetupOfFilesOfTheWrongShapeLeavesTheTablesEmpty) {
+    struct Case {
+        const char* name;
+        const char* data;        // null: no file
+        const char* floorEnemy;  // null: no file
+        const char* log;         // expected in the log; empty: nothing logged
+        bool needTravel;         // a NeedTravel entry is read
+        bool floorEnemies;       // a FloorEnemy list is read
+    };
+    const Case cases[] = {
+        {"both right", R"({"NeedTravel":["1:2"]})", R"({"FloorEnemy":["Kappa"]})", "", true, true},
+        {"members absent", R"({"Other":1})", R"({})", "", false, false},
+        {"no files", nullptr, nullptr,
+         "cPD_Amagaeshi::setup: Resource Not Found Param/Game/Amagaeshi/Data.json", false, false},
+        {"root an array", R"(["1:2"])", R"({"FloorEnemy":["Kappa"]})",
+         "cPD_Amagaeshi::setup: The root is not an object (Param/Game/Amagaeshi/Data.json)", false, true},
+        {"list a string", R"({"NeedTravel":"1:2"})", R"({"FloorEnemy":["Kappa"]})",
+         "cPD_Amagaeshi::setup: \"NeedTravel\" is not an array (Param/Game/Amagaeshi/Data.json)", false,
+         true},
+        {"a number among the strings", R"({"NeedTravel":["1:2",3]})", R"({"FloorEnemy":["Kappa"]})",
+         "cPD_Amagaeshi::setup: NeedTravel[1] is not a string (Param/Game/Amagaeshi/Data.json)", false, true},
+        {"an object among the lists", R"({"NeedTravel":["1:2"]})", R"({"FloorEnemy":["Kappa",{}]})",
+         "cPD_Amagaeshi::setup: FloorEnemy[1] is not a string (Param/Game/Amagaeshi/FloorEnemy.json)", true,
+         false},
+        {"root a string", R"({"NeedTravel":["1:2"]})", R"("Kappa")",
+         "cPD_Amagaeshi::setup: The root is not an object (Param/Game/Amagaeshi/FloorEnemy.json)", true,
+         false},
+        {"not JSON", "NeedTravel 1:2", R"({"FloorEnemy":["Kappa"]})",
+         "cPD_Amagaeshi::setup: The root is not an object (Param/Game/Amagaeshi/Data.json)", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartLogger();
+        std::filesystem::remove(mDir / "dataWin" / cPD_Amagaeshi::kDataPath);
+        std::filesystem::remove(mDir / "dataWin" / cPD_Amagaeshi::kFloorEnemyPath);
+        if (c.data) writeData(cPD_Amagaeshi::kDataPath, c.data);
+        if (c.floorEnemy) writeData(cPD_Amagaeshi::kFloorEnemyPath, c.floorEnemy);
+        // Tables of an earlier set-up never survive.
+        cPD_Amagaeshi fresh;
+        fresh.mNeedTravel[50] = 1;
+        fresh.mFloorEnemy[0] = chr_parseCharacterList("Old");
+        fresh.mFloorEnemy[7] = chr_parseCharacterList("Old");
+        fresh.setup();
+        EXPECT_EQ(fresh.mNeedTravel.size(), c.needTravel ? 1u : 0u);
+        EXPECT_EQ(fresh.mFloorEnemy[0].size(), c.floorEnemies ? 1u : 0u);
+        EXPECT_TRUE(fresh.mFloorEnemy[7].empty());
+        if (*c.log) {
+            EXPECT_TRUE(contains(log(), c.log)) << log();
+        } else {
+            EXPECT_FALSE(contains(log(), "cPD_Amagaeshi::setup")) << log();
+        }
+    }
+}
+
+TEST_F(PlayDataTest, UpdateStageObjectsShowsTheFloorsObjects) {
+    struct Case {
+        uint8_t floor;
+        std::vector<std::string> hidden;  // the objects left forced off, in creation order
+    };
+    const Case cases[] = {
+        // Battle_003C decides the variant (the last of the floor's objects): FieldC shows.
+        {3, {"Battle_001B", "Battle", "FieldA_Tree", "FieldB", "Field", "Field_", "FieldAB"}},
+        // No object of floor 7: variant 0 shows the FieldA objects.
+        {7,
+         {"Battle_003B", "Battle_003C", "Battle_001B", "Battle", "FieldC_Rock", "FieldB", "Field", "Field_"}},
+        // Floor 1's own object gives variant 1: FieldB shows.
+        {1,
+         {"Battle_003B", "Battle_003C", "Battle", "FieldA_Tree", "FieldC_Rock", "Field", "Field_",
+          "FieldAB"}},
+    };
+    const std::vector<std::string> names = {"Battle_003B", "Battle_003C", "Battle_001B", "Battle",
+                                            "battle_005",  "FieldA_Tree", "FieldC_Rock", "FieldB",
+                                            "Field",       "Field_",      "FieldAB",     "Rock"};
+    tower().updateStageObjects();  // no stage manager: nothing to do
+    sBg bg;
+    tower().updateStageObjects();  // no stage: nothing to do
+    for (const Case& c : cases) {
+        SCOPED_TRACE("floor " + std::to_string(c.floor));
+        tBg stage("Amagaeshi_01_Battle");
+        for (const std::string& name : names) {
+            iBgObject* object = stage.addObject(std::make_unique<iBgObject>(name));
+            // Every object starts forced off but one field of each variant, so both the
+            // setting and the clearing show; another bit is never touched.
+            if (name != "FieldA_Tree") object->setState(iBgObject::STATE_FORCED_OFF);
+            object->setState(0x20);
+        }
+        bg.addTask(&stage);
+        tower().mAmagaeshi_Floor = c.floor;
+        tower().updateStageObjects();
+        std::vector<std::string> hidden;
+        for (const auto& object : stage.getObjects()) {
+            EXPECT_TRUE(object->getState() & 0x20) << object->getName();
+            if (object->isForcedOff()) hidden.push_back(object->getName());
+        }
+        // Objects neither of the tower's two kinds keep their state: "battle_005" and
+        // "Rock" started forced off and stay so; the floor's own battle objects too.
+        std::vector<std::string> expected = c.hidden;
+        for (const char* kept : {"battle_005", "Rock"}) expected.push_back(kept);
+        if (c.floor == 3) {
+            expected.push_back("Battle_003B");
+            expected.push_back("Battle_003C");
+        }
+        if (c.floor == 1) expected.push_back("Battle_001B");
+        std::sort(hidden.begin(), hidden.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(hidden, expected);
+        bg.killTasks();
+    }
+}
+
+TEST_F(PlayDataTest, LoadFloorReadsAndReleasesTheFloorsEnemies) {
+    sCharacter characters;
+    characters.mMissingDatabases.insert(Vx::hashString("Oni"));
+    tower().mFloorEnemy[3] = chr_parseCharacterList("Kappa,Oni/1/2");
+    tower().mFloorEnemy[4] = chr_parseCharacterList("Tengu/5");
+    auto calls = [&characters] {
+        std::vector<std::string> out;
+        for (const sCharacter::RESOURCE_CALL_T& call : characters.mResourceCalls) {
+            std::string text = call.mbRead ? "read " : "free ";
+            text += call.mNameHash == Vx::hashString("Kappa")   ? "Kappa"
+                    : call.mNameHash == Vx::hashString("Oni")   ? "Oni"
+                    : call.mNameHash == Vx::hashString("Tengu") ? "Tengu"
+                                                                : "?";
+            for (uint8_t color : call.mColors) text += "/" + std::to_string(color);
+            if (call.mbRead) text += " sync " + std::to_string(call.mWait);
+            out.push_back(text);
+        }
+        characters.mResourceCalls.clear();
+        return out;
+    };
+    const std::string battle = "Amagaeshi_01_Battle";
+    const std::string kind = "Omake_Amagaeshi";
+    using Calls = std::vector<std::string>;
+
+    tower().setFloor(3);
+    mark();
+    tower().loadFloor(battle, kind, true);
+    EXPECT_EQ(calls(), (Calls{"read Kappa/0 sync 0", "read Oni/1/2 sync 0"}));
+    EXPECT_TRUE(contains(logSinceMark(), "cPD_Amagaeshi::loadFloor: Character read failed (Oni)"))
+        << logSinceMark();
+    EXPECT_FALSE(contains(logSinceMark(), "Character read failed (Kappa)")) << logSinceMark();
+    EXPECT_EQ(tower().mLoadedFloors, (std::vector<uint8_t>{3}));
+    tower().loadFloor(battle, kind, true);
+    EXPECT_EQ(calls(), Calls{}) << "a loaded floor is not read again";
+
+    // Stages that are not tower battle stages neither read nor release.
+    struct Other {
+        const char* name;
+        const char* kind;
+    };
+    tower().setFloor(4);
+    for (const Other& other :
+         {Other{"Amagaeshi_01_Safe", "Omake_Amagaeshi"}, Other{"Amagaeshi_01_Battle", "Dungeon"},
+          Other{"Amagaeshi_01_Battle", ""}, Other{"Amagaeshi_01_battle", "Omake_Amagaeshi"}}) {
+        tower().loadFloor(other.name, other.kind, false);
+        tower().loadFloor(other.name, other.kind, true);
+        EXPECT_EQ(calls(), Calls{}) << other.name << " " << other.kind;
+    }
+    EXPECT_EQ(tower().mLoadedFloors, (std::vector<uint8_t>{3}));
+
+    // Leaving the battle stage of floor 3 after the move to 4 releases floor 3, and entering
+    // the next reads floor 4.
+    tower().loadFloor(battle, kind, false);
+    EXPECT_EQ(calls(), (Calls{"free Kappa/0", "free Oni/1/2"}));
+    EXPECT_TRUE(tower().mLoadedFloors.empty());
+    tower().loadFloor("Amagaeshi_Deepest_Battle", kind, true);
+    EXPECT_EQ(calls(), (Calls{"read Tengu/5 sync 0"}));
+    EXPECT_EQ(tower().mLoadedFloors, (std::vector<uint8_t>{4}));
+    tower().loadFloor(battle, kind, false);
+    EXPECT_EQ(calls(), Calls{}) << "the previous floor 3 is no longer loaded";
+
+    // A floor past the hundredth has no list and is never recorded; nor is the previous one.
+    tower().setFloor(120);
+    tower().loadFloor(battle, kind, true);
+    tower().setFloor(121);
+    tower().loadFloor(battle, kind, false);
+    EXPECT_EQ(calls(), Calls{});
+    EXPECT_EQ(tower().mLoadedFloors, (std::vector<uint8_t>{4}));
+}
+
+TEST_F(PlayDataTest, LoadFloorWithoutTheCharacterManagerLogsEveryEnemy) {
+    tower().mFloorEnemy[0] = chr_parseCharacterList("Kappa,Oni");
+    mark();
+    tower().loadFloor("Amagaeshi_01_Battle", "Omake_Amagaeshi", true);
+    EXPECT_TRUE(contains(logSinceMark(), "Character read failed (Kappa)")) << logSinceMark();
+    EXPECT_TRUE(contains(logSinceMark(), "Character read failed (Oni)")) << logSinceMark();
+    EXPECT_EQ(tower().mLoadedFloors, (std::vector<uint8_t>{0}));
+    tower().setFloor(1);
+    tower().loadFloor("Amagaeshi_01_Battle", "Omake_Amagaeshi", false);
+    EXPECT_TRUE(tower().mLoadedFloors.empty());
+}
+
+TEST_F(PlayDataTest, SelectionRewardOfATableThatDrawsNothing) {
+    resident("Param/Game/Amagaeshi/Reward001.csvrw", csvTable(kRewardHeader, {}));
+    tower().mRewards = {{mWood, 2}};
+    EXPECT_FALSE(tower().selectionReward());
+    EXPECT_TRUE(tower().mRewards.empty()) << "the draw replaces what was pending";
+    EXPECT_EQ(tower().mAmagaeshi_RewardFloor, 1);
+    tower().giveSelectedRewards();
+    EXPECT_TRUE(mDb->mAddedItems.empty());
+}
+
 // --- waves --------------------------------------------------------------------------------
 
 TEST_F(PlayDataTest, GiveRewardsEveryFifthWave) {
@@ -266,6 +520,7 @@ TEST_F(PlayDataTest, GiveRewardsEveryFifthWave) {
     rewardTable("Param/Game/Hanasaka/Reward010.csvrw", "Wood", "2");
     rewardTable("Param/Game/Hanasaka/Reward015.csvrw", "Stone", "3");
     rewardTable("Param/Game/Hanasaka/Reward255.csvrw", "Stone", "9");
+    resident("Param/Game/Hanasaka/Reward040.csvrw", csvTable(kRewardHeader, {}));
     struct Case {
         uint8_t from;
         uint8_t reached;
@@ -278,6 +533,7 @@ TEST_F(PlayDataTest, GiveRewardsEveryFifthWave) {
         {5, 14, true, {"Woodx2", "Stonex3"}, 15},
         {10, 8, false, {}, 0},
         {15, 29, false, {}, 0},  // waves 20, 25 and 30 have no table
+        {35, 40, false, {}, 0},  // wave 40's table draws nothing
         {250, 255, true, {"Stonex9"}, 255},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "SpecTestSupport.h"
 #include "farming/cSpecTanbo.h"
 #include "state/cSpecCharacter.h"
@@ -52,6 +54,8 @@ TEST_F(sSpecTest, SetupReadsTheTablesAndReturnsThePreviousFlag) {
     writeData("Param/Game/XpTable.json",
               R"({"LevelData":[{"mParameter":"150","mEnemyAttack":"1.5","mNutorient":"0.5"},)"
               R"({"mParameter":"300","mEnemyAttack":"2","mNutorient":"0.75"}]})");
+    writeData(cPD_Amagaeshi::kDataPath, R"({"NeedTravel":["5:10"]})");
+    writeData(cPD_Amagaeshi::kFloorEnemyPath, R"({"FloorEnemy":["","Kappa"]})");
     sSpec& spec = makeSpec();
     spec.setFlags(sSpec::FLAG_INITIALIZED_GAME_START | sSpec::FLAG_EVENT_FLAG_FIX);
     EXPECT_EQ(spec.setup(), 0);
@@ -84,6 +88,11 @@ TEST_F(sSpecTest, SetupReadsTheTablesAndReturnsThePreviousFlag) {
     ASSERT_EQ(cSpecTanbo::getLevelTable().size(), 2u);
     EXPECT_EQ(cSpecTanbo::getLevelTable()[1].mParameter, 300);
     EXPECT_FLOAT_EQ(cSpecTanbo::getLevelTable()[1].mNutorient, 0.75f);
+
+    const cPD_Amagaeshi& tower = spec.getPlayData()->mAmagaeshi;
+    EXPECT_EQ(tower.mNeedTravel, (std::map<uint8_t, int16_t>{{5, 10}}));
+    ASSERT_EQ(tower.mFloorEnemy[1].size(), 1u);
+    EXPECT_EQ(tower.mFloorEnemy[1][0].mName, "Kappa");
 
     EXPECT_EQ(spec.setup(), 1);
     EXPECT_EQ(cSpecTanbo::getLevelTable().size(), 2u) << "the level table is replaced, not appended to";

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "system/Object.h"
+
+// One object of a stage. So far what the game state touches: its name and its run-time
+// state bits.
+class iBgObject : public Vx::Object {
+public:
+    // Run-time state bits (never stored).
+    enum : uint32_t {
+        STATE_FORCED_OFF = 0x10,  // neither updated nor shown
+    };
+
+    iBgObject() = default;
+    explicit iBgObject(std::string name) { setName(std::move(name)); }
+    ~iBgObject() override = default;
+
+    // The name hash follows the name; an empty name has hash 0.
+    void setName(std::string name);
+    const std::string& getName() const { return mName; }
+    uint32_t getNameHash() const { return mNameHash; }
+
+    uint32_t getState() const { return mState; }
+    void setState(uint32_t bits) { mState |= bits; }
+    void clearState(uint32_t bits) { mState &= ~bits; }
+    bool isForcedOff() const { return (mState & STATE_FORCED_OFF) != 0; }
+
+private:
+    std::string mName;
+    uint32_t mNameHash = 0;
+    uint32_t mState = 0;
+};
