@@ -166,13 +166,18 @@ TEST_F(ModelDrawGpu, MeshRenderStatesFollowDepthModeAndRasterizerIndex) {
         uint32_t depthMode;  // of the second, farther mesh's material
         uint32_t rasterizer;
         bool counterClockwise;
+        uint32_t meshFlags;  // of the farther mesh
+        uint8_t wireframeSwitch;
         Rgba expected;
     };
+    // (20, 10) lies inside both triangles of a rectangle, off its edges and its diagonal.
     const Case cases[] = {
-        {"depth test hides the farther mesh", 3, 2, false, Rgba{255, 0, 0, 255}},
-        {"without a depth test it draws over", 0, 2, false, Rgba{0, 255, 0, 255}},
-        {"back faces culled", 0, 2, true, Rgba{255, 0, 0, 255}},
-        {"no culling", 0, 0, true, Rgba{0, 255, 0, 255}},
+        {"depth test hides the farther mesh", 3, 2, false, 0, 0, Rgba{255, 0, 0, 255}},
+        {"without a depth test it draws over", 0, 2, false, 0, 0, Rgba{0, 255, 0, 255}},
+        {"back faces culled", 0, 2, true, 0, 0, Rgba{255, 0, 0, 255}},
+        {"no culling", 0, 0, true, 0, 0, Rgba{0, 255, 0, 255}},
+        {"the mesh's wireframe flag draws edges only", 0, 2, false, 4, 0, Rgba{255, 0, 0, 255}},
+        {"the wireframe switch turns every mesh to edges", 0, 2, true, 0, 1, Rgba{0, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,10 +191,13 @@ TEST_F(ModelDrawGpu, MeshRenderStatesFollowDepthModeAndRasterizerIndex) {
         auto model = makeModel(d);
         model->mMeshDraws[0].mRasterizer = 2;
         model->mMeshDraws[1].mRasterizer = c.rasterizer;
+        model->mMeshDraws[1].mFlags = c.meshFlags;
+        Vx::modelWireFrame = c.wireframeSwitch;
         mSceneBinds = 0;
         model->registerDraw(1);
         mRenderer->render();
-        const Rgba seen = scenePixel(32, 32);
+        Vx::modelWireFrame = 0;
+        const Rgba seen = scenePixel(20, 10);
         EXPECT_TRUE(near(seen, c.expected)) << seen;
         EXPECT_EQ(mSceneBinds, 2);  // once per drawn entry without point lights
     }

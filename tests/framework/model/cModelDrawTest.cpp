@@ -223,6 +223,40 @@ TEST_F(ModelDraw, ReuseFollowsTheShaderIndexInstancesAndTheHook) {
     EXPECT_EQ(mCalls.front(), "L2 M0 Toon r0");
 }
 
+// A draw hook as the game installs one: it starts from the model's selection hook or the
+// material's shader, applies a shader only when that differs from the material's own, then
+// runs the material's post-apply callback.
+bool selectingHook(void*, const cModel::SHADER_SETUP_CB_PARAM_T& param) {
+    const cModel& model = *param.mpContext->mpModel;
+    const Zarnik::IModelShader* shader = model.selectStartShader(param);
+    if (!shader || shader == param.mpMaterial->shader) return false;
+    shader->apply(*param.mpMaterial, *param.mpJoint, *param.mpMesh, param.mpContext);
+    param.mpContext->mpMaterial->postApply(param);
+    return true;
+}
+
+TEST_F(ModelDraw, DrawHookStartsFromTheSelectionHookOrTheMaterialShader) {
+    Vx::tCamera camera(0);
+    int context = 0;
+    Vx::ModelDrawHook = {&selectingHook, &context};
+    auto model = makeModel();
+    model->mSoloMesh = 0;
+    model->mMeshDraws[0].mOutlineWidth = 0.0f;
+    int postApplied = 0;
+    model->mMaterials[0].mPostApply = [&](const cModel::SHADER_SETUP_CB_PARAM_T& param) {
+        EXPECT_EQ(meshIndex(*param.mpMesh), 0);
+        ++postApplied;
+    };
+    // No selection hook: the material's own shader, applied by the draw.
+    EXPECT_EQ(frame(*model), (Calls{"L2 M0 Toon r0"}));
+    EXPECT_EQ(postApplied, 0);
+
+    const Zarnik::IModelShader* debug = mByName[2];
+    model->mShaderSelect = [debug](const cModel::SHADER_SETUP_CB_PARAM_T&) { return debug; };
+    EXPECT_EQ(frame(*model), (Calls{"L2 M0 Debug_VertexColor r0"}));
+    EXPECT_EQ(postApplied, 1);
+}
+
 TEST_F(ModelDraw, ShadowPassDrawsCastersOncePerCascade) {
     Vx::tCamera camera(0);
     mShadow.mCascades.resize(2);
