@@ -38,6 +38,7 @@
 #include "input/sKeyboard.h"
 #include "input/sMouseWindows.h"
 #include "input/sPad.h"
+#include "model/cModel.h"
 #include "particle/sEffect.h"
 #include "render/sShader.h"
 #include "sConfig.h"
@@ -157,7 +158,10 @@ bool sMain::init(const char* appName) {
     Vx::sTexture* texture = new Vx::sTexture();
     new Vx::sLight();
     new Vx::sFog();
-    new Vx::sShader();
+    // The built-in model shaders "Constant" and "Depth"; the fixed table finds "Depth" until
+    // the game's shaders join it.
+    (new Vx::sShader())->reset();
+    Vx::cModel::setupFixedShaders();
     Vx::sFile* file = new Vx::sFile();
     new Vx::sKeyboard();
     new Vx::sMouseWindows();
@@ -459,6 +463,7 @@ void sMain::shutdown() {
     destroy<Vx::sMouseWindows>();
     destroy<Vx::sKeyboard>();
     destroy<Vx::sFile>();
+    Vx::cModel::clearFixedShaders();
     destroy<Vx::sShader>();
     destroy<Vx::sFog>();
     destroy<Vx::sLight>();

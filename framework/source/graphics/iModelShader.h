@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "device/ModelShader.h"
@@ -13,6 +14,13 @@ class iModelShader : public Zarnik::IModelShader {
 public:
     iModelShader() = default;
     ~iModelShader() override = default;
+
+    // Model textures sample anisotropically (filter 8) with wrap addressing; null without a
+    // texture, which the shaders replace by their default texture.
+    std::shared_ptr<Zarnik::CFileTexture> createTexture(const std::shared_ptr<Zarnik::CFileTextureData>& texture,
+                                                        const Zarnik::MATERIAL_INSTANCE_T& material,
+                                                        uint32_t position,
+                                                        const Zarnik::CModelData& data) const override;
 
     // (Re)creates the program from the loaded shader file named by the path.
     virtual void load() {}

@@ -1,11 +1,25 @@
 #include "graphics/sShader.h"
 
+#include "graphics/cMSConstant.h"
+#include "graphics/cMSDepth.h"
 #include "graphics/iModelShader.h"
 
 namespace Vx {
 
 sShader::~sShader() {
+    clear();
+}
+
+void sShader::clear() {
     for (iModelShader* shader : mShaders) delete shader;
+    mShaders.clear();
+    mNames.clear();
+}
+
+void sShader::reset() {
+    clear();
+    add("Constant", new cMSConstant());
+    add("Depth", new cMSDepth());
 }
 
 void sShader::add(const std::string& name, iModelShader* shader) {

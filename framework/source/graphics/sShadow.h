@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "math/Matrix.h"
 #include "system/Singleton.h"
 
 namespace Zarnik {
@@ -32,8 +33,14 @@ public:
     // Called once a frame before the cascades draw.
     void prepareCascades() {}
 
+    // A cascade's light view-projection (the identity until the fit writes one).
+    const Matrix& getLightViewProjection(uint8_t cascade) const {
+        return cascade < mLightViewProjections.size() ? mLightViewProjections[cascade] : Matrix::identity;
+    }
+
     bool mbEnable = true;
     std::vector<std::shared_ptr<Zarnik::CDepthTarget>> mCascades;
+    std::vector<Matrix> mLightViewProjections;
     uint8_t mCameraId = 0;
     float mBias = 0.0f;
     uint8_t mCurrentCascade = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/Model.h"
+#include "graphics/sShader.h"
 #include "math/Matrix.h"
 #include "math/Vector.h"
 #include "math/cEasing.h"
@@ -16,9 +17,14 @@
 #include "model/cLookat.h"
 #include "model/iModelOption.h"
 
+namespace Zarnik {
+class IModelShader;
+}
+
 namespace Vx {
 
 class cFileContents;
+class cModelTextureChange;
 class cTexture;
 class cWind;
 
@@ -66,6 +72,42 @@ public:
     static_assert(sizeof(MESH_DRAW_T) == 48);
 
     struct SHADER_SETUP_CB_PARAM_T;
+    struct MATERIAL_SB_T;
+
+    // One mesh draw as a model shader sees it.
+    struct DRAW_CONTEXT_T {
+        cModel* mpModel = nullptr;
+        const Matrix* mpMatrix = nullptr;
+        MATERIAL_SB_T* mpMaterial = nullptr;
+        const MESH_DRAW_T* mpMesh = nullptr;
+        uint8_t mbReceiveShadow = 0;
+        // The previous draw used the same shader: refresh constants only.
+        uint8_t mbReuse = 0;
+    };
+
+    // What the global draw hook, the shader-selection hook and the post-apply callbacks get.
+    struct SHADER_SETUP_CB_PARAM_T {
+        const Zarnik::MESH_INSTANCE_T* mpMesh = nullptr;
+        const Zarnik::MATERIAL_INSTANCE_T* mpMaterial = nullptr;
+        const Zarnik::JOINT_INSTANCE_T* mpJoint = nullptr;  // the joint carrying the mesh
+        DRAW_CONTEXT_T* mpContext = nullptr;
+        const sShader::SCENE_T* mpScene = nullptr;  // null in the shadow pass
+    };
+
+    // The object the draw lists hold; its callback draws the model at its world matrix.
+    class cDrawObject : public Object {
+    public:
+        explicit cDrawObject(cModel* model) : mpModel(model) {}
+        static void drawCallback(void* object);
+
+        cModel* mpModel;
+    };
+
+    // The built-in model shaders the draw uses by position: 0 "Depth", 1 "Depth_Wind",
+    // 2 "Outline", 3-11 the debug views.
+    static constexpr uint32_t kFixedShaderCount = 12;
+    static const char* const kFixedShaderNames[kFixedShaderCount];
+    static constexpr int32_t kOutlineShader = -2;
 
     struct MATERIAL_SB_T {
         MATERIAL_SB_T(cModel* model, uint32_t index);
@@ -95,6 +137,11 @@ public:
         std::vector<cTexture*> mTextures;
         uint8_t mExtendSlots[4] = {255, 255, 255, 255};
         std::function<void(const SHADER_SETUP_CB_PARAM_T&)> mPostApply;
+
+        // Calls the post-apply callback when there is one.
+        void postApply(const SHADER_SETUP_CB_PARAM_T& param) const {
+            if (mPostApply) mPostApply(param);
+        }
     };
 
     struct MATERIAL_OW_T {
@@ -115,6 +162,7 @@ public:
     };
 
     using ModelHook = std::function<void(cModel&)>;
+    using ShaderSelectHook = std::function<const Zarnik::IModelShader*(const SHADER_SETUP_CB_PARAM_T&)>;
     using RootMotionHook = std::function<void(cModel&, const Vec3&)>;
 
     cModel(std::shared_ptr<Zarnik::CModelData> data, cFileContents* entry);
@@ -163,7 +211,31 @@ public:
 
     const std::string& getPathText() const { return mPathText; }
 
+    // Material names looked up in the model's material table (a missing one is logged and
+    // skipped) and three texture kinds; null when no name was found. The caller owns it.
+    cModelTextureChange* createTextureChange(const char* const* names, uint32_t count, const uint8_t kinds[3]);
+
+    // Adds the draw object to layers 2 (opaque), 3 (translucent and the other outlines) and 9
+    // (shadows) for the current camera. Any thread.
+    void registerDraw(uint16_t priority);
+    // Draws the meshes of the renderer's current layer at each matrix; the masks (one byte per
+    // matrix, a bit per cascade) matter in the shadow layer only. Main thread.
+    virtual void draw(const Matrix* matrices, uint32_t count, const uint8_t* cascadeMasks);
+    void drawShadow(const Matrix* matrices, uint32_t count, const uint8_t* cascadeMasks);
+    // The depth-stencil and rasterizer states of a mesh draw; model shaders call it.
+    void setMeshRenderStates(const DRAW_CONTEXT_T& context) const;
+    // The shader a draw hook starts from: the shader-selection hook's answer when the hook is
+    // set, else the material's own shader.
+    const Zarnik::IModelShader* selectStartShader(const SHADER_SETUP_CB_PARAM_T& param) const;
+
+    // Fills the fixed shader table by name from the shader registry (a missing name leaves
+    // its position empty); the common resources call it once their shaders are registered.
+    static void setupFixedShaders();
+    static void clearFixedShaders();
+    static const Zarnik::IModelShader* getFixedShader(uint32_t position);
+
     cFileContents* mpEntry = nullptr;
+    cDrawObject mDrawObject{this};
     Matrix mMatrix;
     Vec3 mScale{1.0f, 1.0f, 1.0f};
     float mTime = 0.0f;
@@ -191,6 +263,7 @@ public:
     cModelOptionOwner mOptionOwner;
     std::vector<std::unique_ptr<iModelOption>> mOptions;
     uint8_t mbOptionsReady = 0;
+    ShaderSelectHook mShaderSelect;
 
 private:
     // Builds the options from the model's option file; a file of the wrong shape is logged
@@ -212,6 +285,21 @@ private:
     std::unique_ptr<cDynamicBoneManager> mpDynamicBones;
     std::unique_ptr<cLookat> mpLookat;
     int32_t mLookatJoint = -1;
+    // Whether the meshes were ever skinned: the renderer's first frame is number 0, which
+    // equals the last render frame of a new model.
+    bool mbSkinnedOnce = false;
 };
+
+// The game's shader hook: called for every mesh draw before the material's shader; true when
+// it applied a shader itself. Both members null until the game installs it.
+struct MODEL_DRAW_HOOK_T {
+    bool (*mpFunction)(void* context, const cModel::SHADER_SETUP_CB_PARAM_T& param) = nullptr;
+    void* mpContext = nullptr;
+};
+extern MODEL_DRAW_HOOK_T ModelDrawHook;
+// Debug switches of the render page: 1-9 draw visible meshes with the debug view shaders;
+// non-zero draws every mesh with the wireframe rasterizer set.
+extern uint8_t modelDebugShader;
+extern uint8_t modelWireFrame;
 
 }  // namespace Vx

@@ -1,0 +1,71 @@
+#include "graphics/iModelShader.h"
+
+#include "device/FileTexture.h"
+#include "device/Model.h"
+#include "graphics/ModelShaderCommon.h"
+#include "graphics/sGraphics.h"
+#include "math/Matrix.h"
+
+namespace Vx {
+
+namespace {
+
+constexpr int32_t kFilterAnisotropic = 8;
+constexpr int32_t kAddressWrap = 0;
+
+}  // namespace
+
+std::shared_ptr<Zarnik::CFileTexture> iModelShader::createTexture(
+    const std::shared_ptr<Zarnik::CFileTextureData>& texture, const Zarnik::MATERIAL_INSTANCE_T&, uint32_t,
+    const Zarnik::CModelData&) const {
+    if (!texture) return nullptr;
+    return std::make_shared<Zarnik::CFileTexture>(texture, kFilterAnisotropic, kAddressWrap, kAddressWrap,
+                                                  kAddressWrap);
+}
+
+namespace model_shader {
+
+void writeMatrix(const Matrix& m, float* out) {
+    const Vec4* rows[4] = {&m.r0, &m.r1, &m.r2, &m.r3};
+    for (int i = 0; i < 4; ++i) {
+        out[i * 4 + 0] = rows[i]->x;
+        out[i * 4 + 1] = rows[i]->y;
+        out[i * 4 + 2] = rows[i]->z;
+        out[i * 4 + 3] = rows[i]->w;
+    }
+}
+
+const Zarnik::CViewBase* defaultTexture() {
+    const sGraphics* graphics = sGraphics::get();
+    return graphics ? graphics->getTexture(0) : nullptr;
+}
+
+void bindMaterialTextures(const Zarnik::MATERIAL_INSTANCE_T& material) {
+    for (uint32_t j = 0; j < material.viewCount; ++j) {
+        const Zarnik::CViewBase* view = material.views[j].get();
+        if (!view) view = defaultTexture();
+        if (view) view->bindPs(j);
+    }
+}
+
+const char* const kPixelVariants = R"(
+vec4 blendOutput(vec4 c, vec4 t, vec4 v) {
+#if VARIANT == 1
+    if (t.a < 0.5) discard;
+    return vec4(c.rgb, v.a);
+#elif VARIANT == 2
+    return vec4(c.rgb * c.a, c.a);
+#elif VARIANT == 3
+    return vec4((c.rgb - 1.0) * c.a + 1.0, c.a);
+#elif VARIANT == 4
+    return vec4((c.rgb - 0.5) * c.a + 0.5, c.a);
+#elif VARIANT == 5
+    return t * vec4(v.rgb * v.a, v.a);
+#else
+    return c;
+#endif
+}
+)";
+
+}  // namespace model_shader
+}  // namespace Vx
