@@ -1,8 +1,10 @@
 // The tables the game state's set-up reads: event flags, chapters, one-time events, scenario
-// limits, the paddy level table, the day's time ranges and a villager's schedule. The input
+// limits, the paddy level table, the day's time ranges, a villager's schedule, the quest
+// rewards and a quest table. The input
 // holds the tables one after another, split at the separator line kSeparator; a table the
 // input does not reach is missing from the data folder. The state is then set up from them,
-// moved through scenario numbers and run for a few frames.
+// moved through scenario numbers (flags and state), given every quest reward, dealt from the
+// veranda deck and run for a few frames.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,7 +14,9 @@
 
 #include "file/cPath.h"
 #include "file/sFile.h"
+#include "quest/cResourceCsvQuest.h"
 #include "state/cSpecDate.h"
+#include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/cRandomPool.h"
@@ -36,6 +40,8 @@ const TABLE_T kTables[] = {
     {"Param/Game/XpTable.json", false},
     {"Param/Game/Other.json", false},
     {"Param/Game/Schedule/Yohamon.csvns", true},
+    {"Param/Game/QuestReward.csv", true},
+    {"Param/Game/Quest/Main.csvq", true},
 };
 constexpr uint16_t kScenarios[] = {0, 201, 304, 503, 600, 899, 9999};
 
@@ -49,6 +55,7 @@ struct Harness {
         mTimer = std::make_unique<Vx::sTimer>(clock);
         mFile = std::make_unique<Vx::sFile>(1);
         mFile->addReadCallback(new cFileReadCbCsvNpcSchedule());
+        mFile->addReadCallback(new cFileReadCbCsvQuest());
     }
     std::unique_ptr<Vx::sTimer> mTimer;
     std::unique_ptr<Vx::sFile> mFile;
@@ -84,10 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sSpec spec;
         spec.setup();
         cSpecDate::loadTimeRanges();
+        cSpecEvent& event = *spec.getEvent();
         for (const uint16_t scenario : kScenarios) {
+            event.applyScenarioToFlags(scenario);
             spec.applyScenario(scenario);
             spec.update();
         }
+        event.applyScenarioToFlags(cSpecEvent::kNoScenario);
+        for (const auto& [hash, reward] : event.mQuestRewards) event.giveQuestReward(hash);
+        // Sizes from the input's length, positions past the deck included.
+        event.setupEngawaDemoTable(static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), 7);
+        for (int i = 0; i < 600; ++i) event.mEngawaDemoDeck.next(i % 2 == 0);
     }
     for (const int32_t handle : handles) file.release(handle);
     return 0;

@@ -295,6 +295,9 @@ void tableSeeds() {
         "Name,Bg,Pos,Rot,Col,Anm,Per,Time,Member,Any,All,None,NotAll,Flag\r"
         "Idle,Home,0 0 0,0,0,1,100,*Day,*Family,101_A,-,102_B\n103_C,104_D,Idle\r"
         "Odd,Home\nField,0 0 0\n1 2 3,0,0,1\n2,50\n50,Morning\nNight,Dud,-,-,-,-,Sleepy\r",
+        "Name,Kohaku,Item\rR_Cove,0x64,M:Wood\nF:Grain_Genmai/3\nK:Key/0x10\rR_None,0,-\r"
+        "R_Odd,-5,a:Slash\nZ:\n\nW:A/B/300\rR_None,7,-\r",
+        "Key,Japanese,English\rQ_Cove,J,Cove\rQ_Cove_Summary,-,-\rQ_Cove-0a-Item M:Wood,T,T\rQ_Rice,J2,Rice\r",
     };
     std::string all;
     for (const std::string& table : tables) {
@@ -305,7 +308,7 @@ void tableSeeds() {
     seed("statetables", "flags-only", tables[0]);
     dictionary("statetables", {separator, "bool", "s32", "f32", "Spring", "Summer", "Autumn", "Winter",
                                "\"LevelData\"", "\"World_TimeRange\"", "\"EventFlag\"", "\"Date\"", "\"Hour\"",
-                               "*Day", "*Family", "Idle", "0x", "\r"});
+                               "*Day", "*Family", "Idle", "0x", "\r", "M:", "F:", "/", "_Summary"});
 }
 
 void gameTableSeeds() {
