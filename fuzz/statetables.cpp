@@ -1,6 +1,6 @@
 // The tables the game state's set-up reads: event flags, chapters, one-time events, scenario
 // limits, the paddy level table, the day's time ranges, a villager's schedule, the quest
-// rewards and a quest table. The input
+// rewards, a quest table, the natural resources and their zones. The input
 // holds the tables one after another, split at the separator line kSeparator; a table the
 // input does not reach is missing from the data folder. The state is then set up from them,
 // moved through scenario numbers (flags and state), given every quest reward, dealt from the
@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "file/cPath.h"
+#include "file/cResourceCsvNaturalResource.h"
 #include "file/sFile.h"
 #include "quest/cResourceCsvQuest.h"
+#include "state/cNaturalResource.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
@@ -42,6 +44,8 @@ const TABLE_T kTables[] = {
     {"Param/Game/Schedule/Yohamon.csvns", true},
     {"Param/Game/QuestReward.csv", true},
     {"Param/Game/Quest/Main.csvq", true},
+    {"Param/Game/NaturalResource.csvnr", true},
+    {"Param/Game/NaturalResourceZone.json", false},
 };
 constexpr uint16_t kScenarios[] = {0, 201, 304, 503, 600, 899, 9999};
 
@@ -56,6 +60,7 @@ struct Harness {
         mFile = std::make_unique<Vx::sFile>(1);
         mFile->addReadCallback(new cFileReadCbCsvNpcSchedule());
         mFile->addReadCallback(new cFileReadCbCsvQuest());
+        mFile->addReadCallback(new cFileReadCbCsvNaturalResource());
     }
     std::unique_ptr<Vx::sTimer> mTimer;
     std::unique_ptr<Vx::sFile> mFile;
@@ -87,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Vx::cRandomPool pool(1, 12345);
     cSpecNpc::sWatchedVariables.clear();
+    cNaturalResource::setupStaticData();
     {
         sSpec spec;
         spec.setup();
@@ -102,7 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Sizes from the input's length, positions past the deck included.
         event.setupEngawaDemoTable(static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), 7);
         for (int i = 0; i < 600; ++i) event.mEngawaDemoDeck.next(i % 2 == 0);
+        // Day changes through the seasons: resources leave and spawn again.
+        for (int day = 0; day < 12; ++day) {
+            spec.getDate()->mDate.addDays(1);
+            event.updateDayChange();
+        }
     }
+    cNaturalResource::clearStaticData();
     for (const int32_t handle : handles) file.release(handle);
     return 0;
 }

@@ -298,6 +298,11 @@ void tableSeeds() {
         "Name,Kohaku,Item\rR_Cove,0x64,M:Wood\nF:Grain_Genmai/3\nK:Key/0x10\rR_None,0,-\r"
         "R_Odd,-5,a:Slash\nZ:\n\nW:A/B/300\rR_None,7,-\r",
         "Key,Japanese,English\rQ_Cove,J,Cove\rQ_Cove_Summary,-,-\rQ_Cove-0a-Item M:Wood,T,T\rQ_Rice,J2,Rice\r",
+        "Name,Season,Zone,Spawn,Max,Item,Icon\rHerb,SS--,Field\nPond,1~2,3,M:Herb,-\rKamoTamago,SSAW,Field,2~2,4,F:Egg,-\r"
+        "Nozone,SSAW, ,1~1,2,-,-\rLost,--AW,Nowhere,0~3,1,-,-\r",
+        R"({"Zones":[{"Name":"Field","mBgName":"Home","Areas":[{"Mode":"Rect","mCenter":"10,5,20","mAngle":"90",)"
+        R"("mSize":"1,100"},{"Mode":"Circle","mCenter":"-4,0,8","mSize":"3,0"}]},{"Name":"Pond","Areas":[]},)"
+        R"({"Name":"Odd","Areas":[{"Mode":"Square"},7]},{"Name":""},3]})",
     };
     std::string all;
     for (const std::string& table : tables) {
@@ -308,7 +313,9 @@ void tableSeeds() {
     seed("statetables", "flags-only", tables[0]);
     dictionary("statetables", {separator, "bool", "s32", "f32", "Spring", "Summer", "Autumn", "Winter",
                                "\"LevelData\"", "\"World_TimeRange\"", "\"EventFlag\"", "\"Date\"", "\"Hour\"",
-                               "*Day", "*Family", "Idle", "0x", "\r", "M:", "F:", "/", "_Summary"});
+                               "*Day", "*Family", "Idle", "0x", "\r", "M:", "F:", "/", "_Summary", "~", "SSAW",
+                               "\"Zones\"", "\"Areas\"", "\"Mode\"", "\"Rect\"", "\"Circle\"", "\"mCenter\"",
+                               "\"mAngle\"", "\"mSize\"", "KamoTamago"});
 }
 
 void gameTableSeeds() {

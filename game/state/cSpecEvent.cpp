@@ -6,13 +6,16 @@
 
 #include "file/cJsonUtil.h"
 #include "file/cResourceCsv.h"
+#include "file/cResourceCsvNaturalResource.h"
 #include "file/cResourceCsvText.h"
 #include "file/sFile.h"
 #include "items/cSpecDb.h"
 #include "quest/cQuest.h"
 #include "quest/cResourceCsvQuest.h"
 #include "sound/sAudio.h"
+#include "state/cNaturalResource.h"
 #include "state/cSpecDate.h"
+#include "state/cSpecPlayData.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
@@ -159,7 +162,15 @@ void cSpecEvent::updateDayChange() {
 }
 
 void cSpecEvent::expireMiningRecords() {
-    // The records keep their places until item entries tell how soon a source returns.
+    const sSpec* spec = sSpec::get();
+    if (!spec) return;
+    const int64_t today = spec->getDate()->getDayIndex();
+    const cSpecDb* db = spec->getDb();
+    StateLock lock;
+    std::erase_if(mMiningRecords, [today, db](const MINING_RECORD_T& record) {
+        const iDatabase* entry = db ? db->getDatabase(record.mCategory, record.mItemHash) : nullptr;
+        return !entry || today - static_cast<int64_t>(record.mDay) >= entry->mRespawn;
+    });
 }
 
 void cSpecEvent::expireEnemyGeneratorBreaks() {
@@ -171,12 +182,89 @@ void cSpecEvent::expireEnemyGeneratorBreaks() {
 }
 
 void cSpecEvent::updateNaturalResource() {
-    // Natural resources spawn from their table once it is loaded; there is none yet.
+    const cResourceCsvNaturalResource* table = cNaturalResource::getTable();
+    const sSpec* spec = sSpec::get();
+    if (!table || !spec) return;
+    const int8_t season = spec->getDate()->mDate.mMonth;
+    const uint32_t seasonBit = season >= 0 && season < 4 ? 1u << season : 0u;
+    static const uint32_t kKamoTamago = Vx::hashString("KamoTamago");
+    for (const cRCNR_Data& row : table->getDatas()) {
+        if (!(row.mSeason & seasonBit)) {
+            std::erase_if(mNaturalResources, [&row](const std::unique_ptr<cNaturalResource>& resource) {
+                return resource->mpRow == &row;
+            });
+            continue;
+        }
+        uint8_t count = 0;
+        for (const std::unique_ptr<cNaturalResource>& resource : mNaturalResources) {
+            if (resource->mpRow == &row) ++count;
+        }
+        int32_t n = Vx::randomInt(row.mSpawn.mMin, row.mSpawn.mMax);
+        if (row.mNameHash == kKamoTamago) {
+            const uint8_t flags = spec->getNpc()->mAigamoFlag;
+            if (!cSpecNpc::isKachikugoyaOpen() || (flags & 0x2)) {
+                n = 0;
+            } else if (!(flags & 0x1)) {
+                n += Vx::randomInt(row.mSpawn.mMin, row.mSpawn.mMax);
+            }
+        }
+        const int32_t spawn = std::min(static_cast<int32_t>(row.mMax) - count, n);
+        for (int32_t i = 0; i < spawn; ++i) {
+            if (row.mZones.empty()) {
+                VX_WARNING("cSpecEvent::updateNaturalResource: Zone none (%s)", row.mName.c_str());
+                continue;
+            }
+            const uint32_t zoneHash = row.mZones.size() == 1
+                                          ? row.mZones[0]
+                                          : row.mZones[static_cast<size_t>(Vx::randomInt(
+                                                0, static_cast<int32_t>(row.mZones.size()) - 1))];
+            const cNaturalResource::_ZONE_DATA_T* zone = cNaturalResource::findZone(zoneHash);
+            if (!zone) {
+                VX_WARNING("cSpecEvent::updateNaturalResource: Zone not found (%s)", row.mName.c_str());
+                continue;
+            }
+            mNaturalResources.push_back(std::make_unique<cNaturalResource>(&row, zone));
+        }
+    }
 }
 
 void cSpecEvent::addMiningRecord(const MINING_RECORD_T& record) {
+    const sSpec* spec = sSpec::get();
+    const uint32_t today = spec ? static_cast<uint32_t>(spec->getDate()->getDayIndex()) : record.mDay;
     StateLock lock;
-    mMiningRecords.push_back(record);
+    for (MINING_RECORD_T& held : mMiningRecords) {
+        if (held.mCategory == record.mCategory && held.mItemHash == record.mItemHash &&
+            held.mStageHash == record.mStageHash && held.mIndex == record.mIndex) {
+            held.mDay = today;
+            return;
+        }
+    }
+    MINING_RECORD_T added = record;
+    added.mDay = today;
+    mMiningRecords.push_back(added);
+}
+
+uint8_t cSpecEvent::getEnemyGeneratorSubId(uint32_t stageHash) const {
+    static const std::vector<uint32_t> kTowerBattles = [] {
+        std::vector<uint32_t> hashes;
+        for (int tens = 0; tens < 10; ++tens)
+            hashes.push_back(Vx::hashString("Amagaeshi_" + std::to_string(tens) + "1_Battle"));
+        return hashes;
+    }();
+    const sSpec* spec = sSpec::get();
+    if (!spec || std::find(kTowerBattles.begin(), kTowerBattles.end(), stageHash) == kTowerBattles.end())
+        return 0;
+    return spec->getPlayData()->mAmagaeshi.mAmagaeshi_Round;
+}
+
+cSpecEvent::ENEMY_GENERATOR_BREAK_T* cSpecEvent::findEnemyGeneratorBreak(uint32_t stageHash,
+                                                                         uint16_t objectId) {
+    const uint8_t subId = getEnemyGeneratorSubId(stageHash);
+    for (ENEMY_GENERATOR_BREAK_T& record : mEnemyGeneratorBreaks) {
+        if (record.mStageHash == stageHash && record.mObjectId == objectId && record.mSubId == subId)
+            return &record;
+    }
+    return nullptr;
 }
 
 // --- event flags ---

@@ -18,6 +18,7 @@ class cResourceCsv;
 class cResourceCsvQuest;
 class cResourceQuest;
 class cQuest;
+class cNaturalResource;
 
 // How far the story has come: the event flags with their groups and deferred
 // requests, the chapters, one-time events, arrivals and world-map landmarks, the event
@@ -142,8 +143,16 @@ public:
     void updateTravelProgress(bool announce);
 
     // --- natural resources, mining and enemy generators ---
+    // Removes the resources out of season and spawns new ones, row by row.
     void updateNaturalResource();
+    // A material source was mined today: its record (same category, item, stage and index)
+    // gets today's day index, or a new record is appended. mRecord.mDay is not read.
     void addMiningRecord(const MINING_RECORD_T& record);
+    // The tower round on the ten tower battle stages, else 0.
+    uint8_t getEnemyGeneratorSubId(uint32_t stageHash) const;
+    // The break of a generator of the stage in the stage's current sub id, or null.
+    ENEMY_GENERATOR_BREAK_T* findEnemyGeneratorBreak(uint32_t stageHash, uint16_t objectId);
+    std::vector<std::unique_ptr<cNaturalResource>>& getNaturalResources() { return mNaturalResources; }
 
     // --- quests ---
     // The eight quest tables and the reward rows, from the resident files.
@@ -201,5 +210,6 @@ private:
     std::vector<std::unique_ptr<cEventMessage>> mPendingMessages;  // under the game state's lock
     std::vector<EVENTFLAG_REQUEST_T> mFlagRequests;                // under the game state's lock
     std::vector<std::unique_ptr<cQuest>> mQuests;                  // in start order
+    std::vector<std::unique_ptr<cNaturalResource>> mNaturalResources;
     cQuestInfo mQuestInfo;
 };
