@@ -1,9 +1,10 @@
 // The tables the game state's set-up reads: event flags, chapters, one-time events, scenario
-// limits, the paddy level table, the day's time ranges, a villager's schedule and the tower's
-// two files. The input holds the tables one after another, split at the separator line
-// kSeparator; a table the input does not reach is missing from the data folder. The state is
-// then set up from them, moved through scenario numbers and run for a few frames, and the
-// tower's floors are entered and left.
+// limits, the paddy level table, the day's time ranges, a villager's schedule, the tower's two
+// files, the quest rewards, a quest table, the natural resources and their zones. The input
+// holds the tables one after another, split at the separator line kSeparator; a table the
+// input does not reach is missing from the data folder. The state is then set up from them,
+// moved through scenario numbers (flags and state), given every quest reward, dealt from the
+// veranda deck and run for a few frames; the tower's floors are entered and left.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,9 +14,13 @@
 
 #include "character/sCharacter.h"
 #include "file/cPath.h"
+#include "file/cResourceCsvNaturalResource.h"
 #include "file/sFile.h"
+#include "quest/cResourceCsvQuest.h"
+#include "state/cNaturalResource.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecPlayData.h"
+#include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/cRandomPool.h"
@@ -41,6 +46,10 @@ const TABLE_T kTables[] = {
     {"Param/Game/Schedule/Yohamon.csvns", true},
     {"Param/Game/Amagaeshi/Data.json", false},
     {"Param/Game/Amagaeshi/FloorEnemy.json", false},
+    {"Param/Game/QuestReward.csv", true},
+    {"Param/Game/Quest/Main.csvq", true},
+    {"Param/Game/NaturalResource.csvnr", true},
+    {"Param/Game/NaturalResourceZone.json", false},
 };
 constexpr uint16_t kScenarios[] = {0, 201, 304, 503, 600, 899, 9999};
 
@@ -51,6 +60,8 @@ struct Harness {
         mTimer = std::make_unique<Vx::sTimer>(clock);
         mFile = std::make_unique<Vx::sFile>(1);
         mFile->addReadCallback(new cFileReadCbCsvNpcSchedule());
+        mFile->addReadCallback(new cFileReadCbCsvQuest());
+        mFile->addReadCallback(new cFileReadCbCsvNaturalResource());
     }
     std::unique_ptr<Vx::sTimer> mTimer;
     std::unique_ptr<Vx::sFile> mFile;
@@ -82,11 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Vx::cRandomPool pool(1, 12345);
     cSpecNpc::sWatchedVariables.clear();
+    cNaturalResource::setupStaticData();
     {
         sSpec spec;
         spec.setup();
         cSpecDate::loadTimeRanges();
+        cSpecEvent& event = *spec.getEvent();
         for (const uint16_t scenario : kScenarios) {
+            event.applyScenarioToFlags(scenario);
             spec.applyScenario(scenario);
             spec.update();
         }
@@ -97,7 +111,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tower.loadFloor("Amagaeshi_01_Battle", "Omake_Amagaeshi", false);
             tower.loadFloor("Amagaeshi_01_Battle", "Omake_Amagaeshi", true);
         }
+        event.applyScenarioToFlags(cSpecEvent::kNoScenario);
+        for (const auto& [hash, reward] : event.mQuestRewards) event.giveQuestReward(hash);
+        // Sizes from the input's length, positions past the deck included.
+        event.setupEngawaDemoTable(static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), 7);
+        for (int i = 0; i < 600; ++i) event.mEngawaDemoDeck.next(i % 2 == 0);
+        // Day changes through the seasons: resources leave and spawn again.
+        for (int day = 0; day < 12; ++day) {
+            spec.getDate()->mDate.addDays(1);
+            event.updateDayChange();
+        }
     }
+    cNaturalResource::clearStaticData();
     for (const int32_t handle : handles) file.release(handle);
     return 0;
 }

@@ -294,6 +294,14 @@ void tableSeeds() {
         "Odd,Home\nField,0 0 0\n1 2 3,0,0,1\n2,50\n50,Morning\nNight,Dud,-,-,-,-,Sleepy\r",
         R"({"NeedTravel":["10:0x20","no colon","0x0B:-5","300:7"]})",
         R"({"FloorEnemy":["Kappa,Oni/1/2","Kappa/","Tengu/0x10//3"]})",
+        "Name,Kohaku,Item\rR_Cove,0x64,M:Wood\nF:Grain_Genmai/3\nK:Key/0x10\rR_None,0,-\r"
+        "R_Odd,-5,a:Slash\nZ:\n\nW:A/B/300\rR_None,7,-\r",
+        "Key,Japanese,English\rQ_Cove,J,Cove\rQ_Cove_Summary,-,-\rQ_Cove-0a-Item M:Wood,T,T\rQ_Rice,J2,Rice\r",
+        "Name,Season,Zone,Spawn,Max,Item,Icon\rHerb,SS--,Field\nPond,1~2,3,M:Herb,-\rKamoTamago,SSAW,Field,2~2,4,F:Egg,-\r"
+        "Nozone,SSAW, ,1~1,2,-,-\rLost,--AW,Nowhere,0~3,1,-,-\r",
+        R"({"Zones":[{"Name":"Field","mBgName":"Home","Areas":[{"Mode":"Rect","mCenter":"10,5,20","mAngle":"90",)"
+        R"("mSize":"1,100"},{"Mode":"Circle","mCenter":"-4,0,8","mSize":"3,0"}]},{"Name":"Pond","Areas":[]},)"
+        R"({"Name":"Odd","Areas":[{"Mode":"Square"},7]},{"Name":""},3]})",
     };
     std::string all;
     for (const std::string& table : tables) {
@@ -302,15 +310,16 @@ void tableSeeds() {
     }
     seed("statetables", "all", all);
     seed("statetables", "flags-only", tables[0]);
-    // The tower's files of the wrong shape after the other tables.
+    // The tower's files (tables 7 and 8) of the wrong shape after the tables before them.
     std::string wrongTower;
-    for (size_t i = 0; i + 2 < std::size(tables); ++i) wrongTower += tables[i] + separator;
+    for (size_t i = 0; i < 7; ++i) wrongTower += tables[i] + separator;
     wrongTower += R"({"NeedTravel":["1:2",3]})" + separator + R"({"FloorEnemy":"Kappa"})";
     seed("statetables", "tower-wrong-shape", wrongTower);
     dictionary("statetables", {separator, "bool", "s32", "f32", "Spring", "Summer", "Autumn", "Winter",
                                "\"LevelData\"", "\"World_TimeRange\"", "\"EventFlag\"", "\"Date\"", "\"Hour\"",
-                               "*Day", "*Family", "Idle", "0x", "\r",
-                               "\"NeedTravel\"", "\"FloorEnemy\"", ":", "/"});
+                               "*Day", "*Family", "Idle", "0x", "\r", "M:", "F:", "/", "_Summary", "~", "SSAW",
+                               "\"NeedTravel\"", "\"FloorEnemy\"", ":", "\"Zones\"", "\"Areas\"", "\"Mode\"",
+                               "\"Rect\"", "\"Circle\"", "\"mCenter\"", "\"mAngle\"", "\"mSize\"", "KamoTamago"});
 }
 
 void gameTableSeeds() {

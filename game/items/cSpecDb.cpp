@@ -1,5 +1,7 @@
 #include "items/cSpecDb.h"
 
+#include <algorithm>
+
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/sLogger.h"
@@ -30,6 +32,14 @@ iDatabase* cSpecDb::getDatabase(uint8_t category, const std::string& code) const
     VX_WARNING("cSpecDb::getDatabase: Failed Category:%d(%s) Code:%s", category, kCategoryNames[category],
                code.c_str());
     return nullptr;
+}
+
+void cSpecDb::addKohaku(int32_t amount, bool count) {
+    std::unique_ptr<Vx::cScopedLock> lock;
+    if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
+    const int64_t total = static_cast<int64_t>(mKohaku) + amount;
+    mKohaku = static_cast<int32_t>(std::clamp<int64_t>(total, 0, kKohakuMax));
+    mAddedKohaku.push_back({amount, count});
 }
 
 int32_t cSpecDb::findItemIndex(const iDatabase* entry) const {

@@ -63,10 +63,22 @@ public:
     void addItem(const iDatabase* entry, uint8_t count) { mAddedItems.push_back({entry, count}); }
     std::vector<ADD_ITEM_T> mAddedItems;
 
+    static constexpr int32_t kKohakuMax = 999999999;
+    // Adds kohaku, the total kept within 0..kKohakuMax; count: the gain is shown on screen.
+    // The gain display is not built yet: the calls are recorded in mAddedKohaku.
+    void addKohaku(int32_t amount, bool count);
+    int32_t getKohaku() const { return mKohaku; }
+    struct ADD_KOHAKU_T {
+        int32_t mAmount = 0;
+        bool mbCount = false;
+    };
+    std::vector<ADD_KOHAKU_T> mAddedKohaku;
+
     // Owned objects in item order; a slot may be empty (null) while an object moves.
     std::vector<std::unique_ptr<cDbItem>> mItems;
 
 private:
     std::unordered_map<uint32_t, std::unique_ptr<iDatabase>> mDatabases[kCategoryCount];
     cTrade mTrade;
+    int32_t mKohaku = 0;
 };

@@ -10,6 +10,11 @@ struct cItemData {
     uint8_t mCategory = 255;  // 0-8; 255 an unknown letter
     uint32_t mCode = 0;       // hashString of the code
     uint8_t mCount = 0;
+
+    // Reads an item reference: category letter (one of "MFCWAEKas"), ':', code, and
+    // optionally '/' and a count (base from its prefix; 1 without it). A letter past the
+    // item categories is logged and kept (7, 8, or 255 for an unknown one).
+    void analyze(const std::string& text);
 };
 
 // One item or skill the game knows, read from one row of its category's table. The

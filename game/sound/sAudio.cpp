@@ -16,3 +16,7 @@ void sAudio::updateFades(float dt) {
         if (audio && i < audio->getVolume()->getSlotCount()) audio->getVolume()->setGain(i, fade.mValue.mCurrent);
     }
 }
+
+void sAudio::play(uint32_t pool, uint32_t sound) {
+    mPlayed.push_back({pool, sound});
+}

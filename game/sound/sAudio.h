@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "math/cEasing.h"
 #include "system/Singleton.h"
@@ -22,6 +23,16 @@ public:
     // category i.
     void updateFades(float dt);
     FADE_T& getFade(uint32_t index) { return mFades[index]; }
+
+    // Plays sound `sound` of sound pool `pool`. The pools play nothing yet: the requests
+    // are recorded in mPlayed, in order.
+    void play(uint32_t pool, uint32_t sound);
+    struct PLAY_T {
+        uint32_t mPool = 0;
+        uint32_t mSound = 0;
+        bool operator==(const PLAY_T&) const = default;
+    };
+    std::vector<PLAY_T> mPlayed;
 
 private:
     FADE_T mFades[kFadeCount];

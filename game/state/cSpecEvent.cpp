@@ -6,15 +6,25 @@
 
 #include "file/cJsonUtil.h"
 #include "file/cResourceCsv.h"
+#include "file/cResourceCsvNaturalResource.h"
+#include "file/cResourceCsvText.h"
 #include "file/sFile.h"
+#include "items/cSpecDb.h"
+#include "quest/cQuest.h"
+#include "quest/cResourceCsvQuest.h"
+#include "sound/sAudio.h"
+#include "state/cNaturalResource.h"
 #include "state/cSpecDate.h"
+#include "state/cSpecPlayData.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
+#include "system/sTimer.h"
 #include "village/cSpecNpc.h"
+#include "widget/sHud.h"
 
 const char* const cSpecEvent::kQuestCategoryNames[kQuestCategoryCount] = {
     "Main", "Yohamon", "Dudavi", "Duvad", "Dud", "Diveriv", "Zuro", "Other"};
@@ -24,6 +34,10 @@ namespace {
 constexpr const char* kEventFlagPath = "Param/Game/EventFlag.csv";
 constexpr const char* kChapterPath = "Param/Game/ChapterInfo.csv";
 constexpr const char* kEventOncePath = "Param/Game/EventOnce.json";
+constexpr const char* kQuestRewardPath = "Param/Game/QuestReward.csv";
+constexpr const char* kCommonTextPath = "Text/Event/Common.csvtxt";
+constexpr uint32_t kCompleteReportColour = 0xFF40FF40u;
+constexpr uint32_t kCompleteSound = 866;
 
 // The game state's lock when a game state exists (tests may run the event state
 // alone).
@@ -68,7 +82,7 @@ void storeValue(iEventFlag& flag, T value) {
 
 }  // namespace
 
-cSpecEvent::cSpecEvent() = default;
+cSpecEvent::cSpecEvent() : mQuestInfo(*this) {}
 
 cSpecEvent::~cSpecEvent() = default;
 
@@ -86,11 +100,16 @@ void cSpecEvent::setup() {
     setupEventOnce();
     resetWMLandmarks();
     mLandmarkFlags.insert(Vx::hashString("298_Sub_Diveriv_Inu"));
+    setupQuestTables();
+    if (mQuestRewards.empty()) {
+        if (const Vx::cResourceCsv* table = findTable(kQuestRewardPath)) setupQuestRewards(*table);
+    }
     updateNaturalResource();
     mEngawaDemoDeck.setup(0);
 }
 
 void cSpecEvent::update() {
+    mQuestInfo.movePendingEvents();
     {
         StateLock lock;
         mCurrentMessages = std::move(mPendingMessages);
@@ -101,7 +120,39 @@ void cSpecEvent::update() {
 }
 
 void cSpecEvent::updateQuests() {
-    // No quest is active until quests can be started.
+    // A quest started by another quest's script during this pass is appended and updated
+    // in the same pass; indices stay valid while the list grows.
+    for (size_t i = 0; i < mQuests.size();) {
+        if (mQuests[i]->update()) {
+            ++i;
+        } else {
+            mQuests.erase(mQuests.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    updateQuestInfoFade();
+}
+
+void cSpecEvent::updateQuestInfoFade() {
+    cQuestInfo& info = mQuestInfo;
+    const bool now = info.isUnobstructed();
+    if (now != (info.mShown != 0)) {
+        info.mShown = now ? 1 : 0;
+        info.mFadeTime = 0.0f;
+    }
+    const float t = info.mFadeTime / cQuestInfo::kFadeFrames;
+    const float alpha = now ? std::min(1.0f, t) : std::max(0.0f, 1.0f - t);
+    if (const Vx::sHud* hud = Vx::sHud::get()) {
+        // Ids are positive; -1 is "none", and id 0 would name the first group of list 0.
+        const auto fade = [hud, alpha](int32_t id) {
+            if (id <= 0) return;
+            if (Vx::cHudGroup* group = hud->findGroup(id)) group->mAlphaMultiplier = alpha;
+        };
+        fade(info.mTitleGroup);
+        for (const int32_t id : info.mLineGroups) fade(id);
+    }
+    Vx::sTimer* timer = Vx::sTimer::get();
+    const float delta = timer ? timer->getDeltaTime() : 1.0f;
+    info.mFadeTime = std::min(cQuestInfo::kFadeFrames, info.mFadeTime + delta);
 }
 
 void cSpecEvent::updateDayChange() {
@@ -111,7 +162,15 @@ void cSpecEvent::updateDayChange() {
 }
 
 void cSpecEvent::expireMiningRecords() {
-    // The records keep their places until item entries tell how soon a source returns.
+    const sSpec* spec = sSpec::get();
+    if (!spec) return;
+    const int64_t today = spec->getDate()->getDayIndex();
+    const cSpecDb* db = spec->getDb();
+    StateLock lock;
+    std::erase_if(mMiningRecords, [today, db](const MINING_RECORD_T& record) {
+        const iDatabase* entry = db ? db->getDatabase(record.mCategory, record.mItemHash) : nullptr;
+        return !entry || today - static_cast<int64_t>(record.mDay) >= entry->mRespawn;
+    });
 }
 
 void cSpecEvent::expireEnemyGeneratorBreaks() {
@@ -123,12 +182,89 @@ void cSpecEvent::expireEnemyGeneratorBreaks() {
 }
 
 void cSpecEvent::updateNaturalResource() {
-    // Natural resources spawn from their table once it is loaded; there is none yet.
+    const cResourceCsvNaturalResource* table = cNaturalResource::getTable();
+    const sSpec* spec = sSpec::get();
+    if (!table || !spec) return;
+    const int8_t season = spec->getDate()->mDate.mMonth;
+    const uint32_t seasonBit = season >= 0 && season < 4 ? 1u << season : 0u;
+    static const uint32_t kKamoTamago = Vx::hashString("KamoTamago");
+    for (const cRCNR_Data& row : table->getDatas()) {
+        if (!(row.mSeason & seasonBit)) {
+            std::erase_if(mNaturalResources, [&row](const std::unique_ptr<cNaturalResource>& resource) {
+                return resource->mpRow == &row;
+            });
+            continue;
+        }
+        uint8_t count = 0;
+        for (const std::unique_ptr<cNaturalResource>& resource : mNaturalResources) {
+            if (resource->mpRow == &row) ++count;
+        }
+        int32_t n = Vx::randomInt(row.mSpawn.mMin, row.mSpawn.mMax);
+        if (row.mNameHash == kKamoTamago) {
+            const uint8_t flags = spec->getNpc()->mAigamoFlag;
+            if (!cSpecNpc::isKachikugoyaOpen() || (flags & 0x2)) {
+                n = 0;
+            } else if (!(flags & 0x1)) {
+                n += Vx::randomInt(row.mSpawn.mMin, row.mSpawn.mMax);
+            }
+        }
+        const int32_t spawn = std::min(static_cast<int32_t>(row.mMax) - count, n);
+        for (int32_t i = 0; i < spawn; ++i) {
+            if (row.mZones.empty()) {
+                VX_WARNING("cSpecEvent::updateNaturalResource: Zone none (%s)", row.mName.c_str());
+                continue;
+            }
+            const uint32_t zoneHash = row.mZones.size() == 1
+                                          ? row.mZones[0]
+                                          : row.mZones[static_cast<size_t>(Vx::randomInt(
+                                                0, static_cast<int32_t>(row.mZones.size()) - 1))];
+            const cNaturalResource::_ZONE_DATA_T* zone = cNaturalResource::findZone(zoneHash);
+            if (!zone) {
+                VX_WARNING("cSpecEvent::updateNaturalResource: Zone not found (%s)", row.mName.c_str());
+                continue;
+            }
+            mNaturalResources.push_back(std::make_unique<cNaturalResource>(&row, zone));
+        }
+    }
 }
 
 void cSpecEvent::addMiningRecord(const MINING_RECORD_T& record) {
+    const sSpec* spec = sSpec::get();
+    const uint32_t today = spec ? static_cast<uint32_t>(spec->getDate()->getDayIndex()) : record.mDay;
     StateLock lock;
-    mMiningRecords.push_back(record);
+    for (MINING_RECORD_T& held : mMiningRecords) {
+        if (held.mCategory == record.mCategory && held.mItemHash == record.mItemHash &&
+            held.mStageHash == record.mStageHash && held.mIndex == record.mIndex) {
+            held.mDay = today;
+            return;
+        }
+    }
+    MINING_RECORD_T added = record;
+    added.mDay = today;
+    mMiningRecords.push_back(added);
+}
+
+uint8_t cSpecEvent::getEnemyGeneratorSubId(uint32_t stageHash) const {
+    static const std::vector<uint32_t> kTowerBattles = [] {
+        std::vector<uint32_t> hashes;
+        for (int tens = 0; tens < 10; ++tens)
+            hashes.push_back(Vx::hashString("Amagaeshi_" + std::to_string(tens) + "1_Battle"));
+        return hashes;
+    }();
+    const sSpec* spec = sSpec::get();
+    if (!spec || std::find(kTowerBattles.begin(), kTowerBattles.end(), stageHash) == kTowerBattles.end())
+        return 0;
+    return spec->getPlayData()->mAmagaeshi.mAmagaeshi_Round;
+}
+
+cSpecEvent::ENEMY_GENERATOR_BREAK_T* cSpecEvent::findEnemyGeneratorBreak(uint32_t stageHash,
+                                                                         uint16_t objectId) {
+    const uint8_t subId = getEnemyGeneratorSubId(stageHash);
+    for (ENEMY_GENERATOR_BREAK_T& record : mEnemyGeneratorBreaks) {
+        if (record.mStageHash == stageHash && record.mObjectId == objectId && record.mSubId == subId)
+            return &record;
+    }
+    return nullptr;
 }
 
 // --- event flags ---
@@ -384,6 +520,55 @@ void cSpecEvent::setOnce(uint32_t id, uint8_t value) {
     if (it != mOnces.end()) it->second.mValue = value;
 }
 
+void cSpecEvent::applyScenarioToFlags(uint16_t scenario) {
+    {
+        StateLock lock;
+        for (const FLAG_GROUP_T& group : mFlagGroups) {
+            const bool passed =
+                group.mNumber < scenario || (scenario == kNoScenario && group.mNumber == kNoGroup);
+            for (iEventFlag* flag : group.mFlags) {
+                if (passed) {
+                    flag->complete();
+                } else {
+                    flag->reset();
+                }
+            }
+        }
+    }
+    setFlag(Vx::hashString("FreePlay"), false);
+    const auto chapter = std::find_if(mChapters.begin(), mChapters.end(), [scenario](const CHAPTER_T& row) {
+        return static_cast<uint16_t>(row.mNumber) == scenario;
+    });
+    if (chapter != mChapters.end()) setFlag(chapter->mFlagHash, true);
+    {
+        StateLock lock;
+        for (const auto& [hash, flag] : mEventFlags) {
+            if (flag->getScenario() != kNoScenario && flag->getScenario() <= scenario) flag->complete();
+        }
+    }
+    const uint32_t homeLevel = Vx::hashString("Home_Level");
+    if (iEventFlag* flag = findEventFlag(homeLevel)) {
+        StateLock lock;
+        if (!isEventFlagFix()) storeValue(*flag, scenario >= 700 ? 2 : (scenario >= 505 ? 1 : 0));
+        onEventFlagChanged(*flag, homeLevel);
+    }
+}
+
+void cSpecEvent::setupEngawaDemoTable(uint8_t size, uint8_t position, uint32_t seed) {
+    if (size == mEngawaDemoDeck.getSize()) return;
+    if (!mEngawaDemoDeck.getSource())
+        mEngawaDemoDeck.setSource(std::make_unique<Vx::cRandom>(std::make_unique<Vx::cXorShift32>()));
+    mEngawaDemoDeck.getSource()->setSeed(seed);
+    mEngawaDemoDeck.setup(size);
+    // Shuffled a second time from the same seed, so that a deck rebuilt from a save's size,
+    // position and seed deals the same order.
+    if (unsigned char* table = mEngawaDemoDeck.getTable()) {
+        for (uint16_t i = 0; i < size; ++i) table[i] = static_cast<unsigned char>(i);
+        Vx::cRandomTable<unsigned char>::shuffle(table, size, mEngawaDemoDeck.getSource());
+    }
+    mEngawaDemoDeck.setCursor(position);
+}
+
 uint8_t cSpecEvent::getChapter() const {
     static const char* const kChapterFlags[8] = {
         "101_Do_Main_Cove_First", "201_Moku_Begin",    "205_Dinner",         "305_Kappa_TanboHelp",
@@ -459,4 +644,143 @@ bool cSpecEvent::isDailyQuestAvailable() const {
     GAMEDATE_T date;
     date.fromHours(latest);
     return date.getDayIndex() < spec->getDate()->getDayIndex();
+}
+
+void cSpecEvent::setDailyDates(uint32_t bits) {
+    if (!(bits & 1u)) return;
+    const sSpec* spec = sSpec::get();
+    if (!spec) return;
+    const float now = static_cast<float>(spec->getDate()->getGameHours());
+    if (bits & 2u) mDailyBegin = now;
+    if (bits & 4u) mDailyComplete = now;
+}
+
+bool cSpecEvent::isDailyWithinHours(float hours) const {
+    const sSpec* spec = sSpec::get();
+    if (!spec) return false;
+    if (spec->testFlags(sSpec::FLAG_DAILY_EVENT_NO_CHECK)) return true;
+    const float latest = std::max(mDailyBegin, mDailyComplete);
+    return hours >= static_cast<float>(spec->getDate()->getGameHours()) - latest;
+}
+
+void cSpecEvent::setupQuestTables() {
+    const Vx::sFile* file = Vx::sFile::get();
+    for (uint8_t i = 0; i < kQuestCategoryCount; ++i) {
+        const std::string path = std::string("Param/Game/Quest/") + kQuestCategoryNames[i] + ".csvq";
+        const Vx::cFileContents* entry = file ? file->find(path) : nullptr;
+        mQuestTables[i] = entry ? entry->getResource<cResourceCsvQuest>() : nullptr;
+        if (!mQuestTables[i]) VX_WARNING("cSpecEvent::setup: Resource Not Found %s", path.c_str());
+    }
+}
+
+void cSpecEvent::setupQuestRewards(const Vx::cResourceCsv& table) {
+    const auto isNone = [](const std::string& text) {
+        return text.empty() || text == Vx::cResourceCsv::kEmptyCell || text[0] == '-';
+    };
+    for (const Vx::cResourceCsv::ROW_T& row : table.getRows()) {
+        auto reward = std::make_unique<QUEST_REWARD_T>();
+        reward->mName = row.getCell(0);
+        reward->mKohaku = Vx::parseIntBase0<int32_t>(row.getCell(1));
+        const std::string& items = row.getCell(2);
+        if (!isNone(items)) {
+            for (std::string line : Vx::splitString(items, '\n')) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (isNone(line)) continue;
+                cItemData item;
+                item.analyze(line);
+                reward->mItems.push_back(item);
+            }
+        }
+        const uint32_t hash = Vx::hashString(reward->mName);
+        mQuestRewards[hash] = std::move(reward);
+    }
+}
+
+cQuest* cSpecEvent::findQuestById(int32_t id) const {
+    for (const std::unique_ptr<cQuest>& quest : mQuests) {
+        if (quest->mId == id) return quest.get();
+    }
+    return nullptr;
+}
+
+cQuest* cSpecEvent::startQuest(const std::string& path, bool track) {
+    for (const std::unique_ptr<cQuest>& quest : mQuests) {
+        if (quest->getScriptPath() == path) return quest.get();
+    }
+    std::unique_ptr<cQuest> created = cQuest::create(path, *this);
+    if (!created) return nullptr;
+    cQuest* quest = created.get();
+    mQuests.push_back(std::move(created));
+    if (track) {
+        mQuestInfo.setQuest(quest);
+        mQuestInfo.pushEvent(cQuestInfo::KIND_START);
+    }
+    return quest;
+}
+
+const cResourceQuest* cSpecEvent::findCompleteQuestRow(const COMPLETE_QUEST_T& record) const {
+    if (record.mCategory >= kQuestCategoryCount || !mQuestTables[record.mCategory]) return nullptr;
+    return mQuestTables[record.mCategory]->findQuest(record.mHash);
+}
+
+void cSpecEvent::sortCompleteQuest(cQuest& quest) {
+    quest.mFinished = 1;
+    const COMPLETE_QUEST_T record{quest.mpRow->mOwner, quest.mpRow->mKeyHash};
+    if (std::find(mCompleteQuests.begin(), mCompleteQuests.end(), record) != mCompleteQuests.end()) return;
+    mCompleteQuests.push_back(record);
+    for (size_t i = mCompleteQuests.size(); i-- > 0;) {
+        const COMPLETE_QUEST_T& held = mCompleteQuests[i];
+        if (findCompleteQuestRow(held)) continue;
+        VX_WARNING("cSpecEvent::sortCompleteQuest: Unknown Quest (%s, 0x%x)",
+                   held.mCategory < kQuestCategoryCount ? kQuestCategoryNames[held.mCategory] : "?",
+                   held.mHash);
+        mCompleteQuests.erase(mCompleteQuests.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    std::stable_sort(mCompleteQuests.begin(), mCompleteQuests.end(),
+                     [this](const COMPLETE_QUEST_T& a, const COMPLETE_QUEST_T& b) {
+                         if (a.mCategory != b.mCategory) return a.mCategory < b.mCategory;
+                         return findCompleteQuestRow(a)->mIndex < findCompleteQuestRow(b)->mIndex;
+                     });
+    if (quest.mId == mQuestInfo.mCurrent) {
+        mQuestInfo.pushEvent(cQuestInfo::KIND_COMPLETE);
+        if (!mQuestInfo.mKeepSelection) {
+            const cQuest* next = nullptr;
+            for (const std::unique_ptr<cQuest>& other : mQuests) {
+                if (other->mId != quest.mId) {
+                    next = other.get();
+                    break;
+                }
+            }
+            mQuestInfo.setQuest(next);
+        }
+    }
+    iSpecWorld& world = sSpec::getWorld();
+    if (world.hasGameProcess()) {
+        const uint8_t language = Vx::cResourceCsvText::getVariantLanguage();
+        std::string text =
+            Vx::cResourceCsv::getResourceText(kCommonTextPath, "Quest_CompleteReport", language);
+        static constexpr std::string_view kMark = "~QuestTitle~";
+        const size_t at = text.find(kMark);
+        if (at != std::string::npos) {
+            const std::string& title =
+                quest.mpRow->mNames[language < cResourceQuest::kLanguageCount ? language : 0];
+            text.replace(at, kMark.size(), title);
+        }
+        world.addMsgLog(text, kCompleteReportColour, 0, 0);
+        if (sAudio* audio = sAudio::get()) audio->play(0, kCompleteSound);
+    }
+}
+
+void cSpecEvent::giveQuestReward(uint32_t rewardHash) {
+    const auto it = mQuestRewards.find(rewardHash);
+    if (it == mQuestRewards.end()) return;
+    const sSpec* spec = sSpec::get();
+    cSpecDb* db = spec ? spec->getDb() : nullptr;
+    if (!db) return;
+    const QUEST_REWARD_T& reward = *it->second;
+    if (reward.mKohaku != 0) db->addKohaku(reward.mKohaku, true);
+    for (const cItemData& item : reward.mItems) {
+        if (const iDatabase* entry = db->getDatabase(item.mCategory, item.mCode))
+            db->addItem(entry, item.mCount);
+    }
 }

@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "items/iDatabase.h"
+#include "quest/cQuestInfo.h"
 #include "state/iEventFlag.h"
 #include "system/cRandomTable.h"
 #include "village/cEventMessage.h"
@@ -14,6 +16,9 @@ namespace Vx {
 class cResourceCsv;
 }
 class cResourceCsvQuest;
+class cResourceQuest;
+class cQuest;
+class cNaturalResource;
 
 // How far the story has come: the event flags with their groups and deferred
 // requests, the chapters, one-time events, arrivals and world-map landmarks, the event
@@ -53,6 +58,18 @@ public:
         uint16_t mObjectId = 0;
         uint8_t mSubId = 0;
         float mTime = 0.0f;  // game time in hours
+    };
+    // A completed quest: its category (the quest owner) and the hash of its key.
+    struct COMPLETE_QUEST_T {
+        uint8_t mCategory = 0;
+        uint32_t mHash = 0;
+        bool operator==(const COMPLETE_QUEST_T&) const = default;
+    };
+    // A row of "Param/Game/QuestReward.csv".
+    struct QUEST_REWARD_T {
+        std::string mName;
+        int32_t mKohaku = 0;
+        std::vector<cItemData> mItems;
     };
     struct MINING_RECORD_T {
         uint32_t mDay = 0;
@@ -102,6 +119,12 @@ public:
     uint8_t getOnce(uint32_t id) const;
     void setOnce(uint32_t id, uint8_t value);
     uint8_t getChapter() const;
+    // Moves the flags to a scenario number (kNoScenario: every scenario passed): groups
+    // below it completed and the others reset, silently; "FreePlay" cleared, the
+    // chapter row's flag set, flags numbered up to it completed, "Home_Level" derived.
+    void applyScenarioToFlags(uint16_t scenario);
+    // Starts the veranda deck; a deck of the size it already has is kept as it is.
+    void setupEngawaDemoTable(uint8_t size, uint8_t position, uint32_t seed);
 
     // --- event messages ---
     void addEventMessage(const cEventMessage& message);
@@ -120,11 +143,43 @@ public:
     void updateTravelProgress(bool announce);
 
     // --- natural resources, mining and enemy generators ---
+    // Removes the resources out of season and spawns new ones, row by row.
     void updateNaturalResource();
+    // A material source was mined today: its record (same category, item, stage and index)
+    // gets today's day index, or a new record is appended. mRecord.mDay is not read.
     void addMiningRecord(const MINING_RECORD_T& record);
+    // The tower round on the ten tower battle stages, else 0.
+    uint8_t getEnemyGeneratorSubId(uint32_t stageHash) const;
+    // The break of a generator of the stage in the stage's current sub id, or null.
+    ENEMY_GENERATOR_BREAK_T* findEnemyGeneratorBreak(uint32_t stageHash, uint16_t objectId);
+    std::vector<std::unique_ptr<cNaturalResource>>& getNaturalResources() { return mNaturalResources; }
 
     // --- quests ---
+    // The eight quest tables and the reward rows, from the resident files.
+    void setupQuestTables();
+    void setupQuestRewards(const Vx::cResourceCsv& table);
+    // The running quest of the script path, or a new one (null when it cannot be made).
+    // track: it becomes the shown quest and a start event is queued.
+    cQuest* startQuest(const std::string& path, bool track);
+    // Records a quest whose script asked to complete, keeps the list in display order and
+    // reports the first completion; the quest is marked finished.
+    void sortCompleteQuest(cQuest& quest);
+    // The quest table row of a record, or null.
+    const cResourceQuest* findCompleteQuestRow(const COMPLETE_QUEST_T& record) const;
+    // Gives the kohaku and items of a reward row; an unknown hash gives nothing.
+    void giveQuestReward(uint32_t rewardHash);
+    cQuest* findQuestById(int32_t id) const;
+    const std::vector<std::unique_ptr<cQuest>>& getQuests() const { return mQuests; }
+    const std::vector<COMPLETE_QUEST_T>& getCompleteQuests() const { return mCompleteQuests; }
+    cQuestInfo& getQuestInfo() { return mQuestInfo; }
+    const cQuestInfo& getQuestInfo() const { return mQuestInfo; }
     bool isDailyQuestAvailable() const;
+    // The script's daily dates: nothing unless bit 0 is set; bit 1 stores the current game
+    // time as the begin, bit 2 as the completion.
+    void setDailyDates(uint32_t bits);
+    // Whether no more than `hours` have passed since the later daily date (always true
+    // under DailyEventNoCheck).
+    bool isDailyWithinHours(float hours) const;
 
     int16_t mLastScenario = -1;
     std::unordered_map<uint32_t, ONCE_T> mOnces;
@@ -136,6 +191,8 @@ public:
     float mDailyBegin = 0.0f;
     float mDailyComplete = 0.0f;
     cResourceCsvQuest* mQuestTables[kQuestCategoryCount] = {};
+    std::unordered_map<uint32_t, std::unique_ptr<QUEST_REWARD_T>> mQuestRewards;
+    std::vector<COMPLETE_QUEST_T> mCompleteQuests;
     uint16_t mTravelPoints = 0;
     std::vector<ENEMY_GENERATOR_BREAK_T> mEnemyGeneratorBreaks;
     std::vector<MINING_RECORD_T> mMiningRecords;  // under the game state's lock
@@ -143,6 +200,7 @@ public:
 
 private:
     void updateQuests();
+    void updateQuestInfoFade();
     void expireMiningRecords();
     void expireEnemyGeneratorBreaks();
 
@@ -151,4 +209,7 @@ private:
     std::vector<std::unique_ptr<cEventMessage>> mCurrentMessages;
     std::vector<std::unique_ptr<cEventMessage>> mPendingMessages;  // under the game state's lock
     std::vector<EVENTFLAG_REQUEST_T> mFlagRequests;                // under the game state's lock
+    std::vector<std::unique_ptr<cQuest>> mQuests;                  // in start order
+    std::vector<std::unique_ptr<cNaturalResource>> mNaturalResources;
+    cQuestInfo mQuestInfo;
 };

@@ -23,6 +23,14 @@ public:
     virtual bool isSideView() const { return false; }
     virtual bool suppressesSystemMessages() const { return false; }
     virtual void addSystemMessage(const std::string& text) { (void)text; }
+    // A line of the in-game process's message log (cMsgLog::addMessage): text, colour
+    // (ARGB), icon texture id (0 none) and a value shown with it.
+    virtual void addMsgLog(const std::string& text, uint32_t colour, uint32_t iconTexture, int32_t value) {
+        (void)text;
+        (void)colour;
+        (void)iconTexture;
+        (void)value;
+    }
 
     // --- the action process ---
     virtual bool hasActionProcess() const { return false; }

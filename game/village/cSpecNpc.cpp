@@ -1,5 +1,7 @@
 #include "village/cSpecNpc.h"
 
+#include "state/cSpecEvent.h"
+#include "state/sSpec.h"
 #include "system/cRandomPool.h"
 
 const char* const cSpecNpc::kPeopleNames[kPeopleCount] = {
@@ -11,4 +13,13 @@ cSpecNpcPeople::cSpecNpcPeople(uint8_t index)
 cSpecNpc::cSpecNpc() {
     for (uint8_t i = 0; i < kPeopleCount; ++i) mPeoples[i] = cSpecNpcPeople(i);
     for (uint8_t i = 0; i < kPetCount; ++i) mPets[i] = cSpecNpcPet(i);
+}
+
+bool cSpecNpc::isKachikugoyaOpen() {
+    const sSpec* spec = sSpec::get();
+    const cSpecEvent* event = spec ? spec->getEvent() : nullptr;
+    if (!event) return false;
+    if (event->getFlagByName("FreePlay")) return true;
+    if (!event->getFlagByName("499_Sub_Diveriv_Kachikugoya")) return false;
+    return event->getIntByName("Home_Level") != 1 || event->getFlagByName("699_Repair_Kachiku");
 }

@@ -51,9 +51,14 @@ public:
     // Recomputes every villager's current schedule row.
     void updateSchedules() { ++mScheduleUpdateCount; }
     void update() {}
+    // Whether the livestock shed can be used: always in free play; otherwise once
+    // "499_Sub_Diveriv_Kachikugoya" is set, and at home level 1 only after "699_Repair_Kachiku".
+    static bool isKachikugoyaOpen();
 
     cSpecNpcPeople mPeoples[kPeopleCount];
     cSpecNpcPet mPets[kPetCount];
+    // Village flags: bit 0 the duck door is open, bit 1 the ducks were not renewed (no eggs are
+    // laid while it is set).
     uint8_t mAigamoFlag = 0;
     std::atomic<uint8_t> mDucksOut{0};
     // How often the schedules were recomputed (a debugging aid).

@@ -17,6 +17,17 @@ cHudGroup* sHud::createGroup(uint32_t list) {
     return mLists[list].back().get();
 }
 
+cHudGroup* sHud::findGroup(int32_t id) const {
+    if (id == 0) return mLists[0].empty() ? nullptr : mLists[0].front().get();
+    cScopedLock lock(this);
+    for (const auto& list : mLists) {
+        for (const auto& group : list) {
+            if (group->getId() == id) return group.get();
+        }
+    }
+    return nullptr;
+}
+
 void sHud::refreshAll(uint8_t /*code*/) {
     cScopedLock lock(this);
 }

@@ -18,6 +18,8 @@ public:
 
     int32_t getId() const { return mId; }
     uint32_t mHookValue = 0;
+    // Multiplies the alpha of every widget of the group (fades of whole displays).
+    float mAlphaMultiplier = 1.0f;
 
 private:
     int32_t mId;
@@ -47,6 +49,9 @@ public:
     // A new group in a list (0-7) with the next id; null for a bad list.
     cHudGroup* createGroup(uint32_t list);
     const std::vector<std::unique_ptr<cHudGroup>>& getGroups(uint32_t list) const { return mLists[list]; }
+    // The first group with the id in lists 0 to 7, or null. Id 0 is the first group of
+    // list 0 (a created group never has id 0).
+    cHudGroup* findGroup(int32_t id) const;
     // Sends a refresh code to every HUD of every group; code 1: the layout changed (the input
     // device or an assignment). The HUDs take it once they exist.
     virtual void refreshAll(uint8_t code);

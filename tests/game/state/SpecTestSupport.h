@@ -26,6 +26,15 @@ public:
     bool isSideView() const override { return mbSideView; }
     bool suppressesSystemMessages() const override { return mbSuppress; }
     void addSystemMessage(const std::string& text) override { mSystemMessages.push_back(text); }
+    struct MSG_LOG_T {
+        std::string mText;
+        uint32_t mColour = 0;
+        uint32_t mIcon = 0;
+        int32_t mValue = 0;
+    };
+    void addMsgLog(const std::string& text, uint32_t colour, uint32_t iconTexture, int32_t value) override {
+        mMsgLog.push_back({text, colour, iconTexture, value});
+    }
     bool hasActionProcess() const override { return mbActionProcess; }
     bool isClockHeldByEvent() const override { return mbEventHoldsClock; }
     float getActionTimeScale() const override { return mActionTimeScale; }
@@ -63,6 +72,7 @@ public:
     uint32_t mUnknownStage = 0;
     bool mbFade = false;
     std::vector<std::string> mSystemMessages;
+    std::vector<MSG_LOG_T> mMsgLog;
     std::vector<std::string> mFlagHooks;
     std::vector<uint32_t> mFlagHookHashes;
     int mWeatherReports = 0;

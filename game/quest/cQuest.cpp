@@ -1,0 +1,103 @@
+#include "quest/cQuest.h"
+
+#include "file/sFile.h"
+#include "quest/cQuestInfo.h"
+#include "quest/cResourceCsvQuest.h"
+#include "script/tScriptCmd.h"
+#include "state/cSpecEvent.h"
+#include "system/Hash.h"
+#include "system/sLogger.h"
+
+namespace {
+
+// "Script/quest/Main/Q.vxs" → "Main": the last folder of the path.
+std::string ownerFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    const std::string folder = path.substr(0, slash);
+    const size_t before = folder.rfind('/');
+    return before == std::string::npos ? folder : folder.substr(before + 1);
+}
+
+std::string keyOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name;
+}
+
+}  // namespace
+
+cQuest::cQuest(const cResourceQuest& row, int32_t id, std::string path, cSpecEvent& event)
+    : mpRow(&row), mId(id), mEvent(event), mScriptPath(std::move(path)) {}
+
+cQuest::~cQuest() {
+    if (mpTask) {
+        mpTask->kill();
+        mpTask.reset();
+    }
+    if (mId != -1) {
+        if (Vx::sFile* file = Vx::sFile::get()) file->release(mId);
+    }
+}
+
+std::unique_ptr<cQuest> cQuest::create(const std::string& path, cSpecEvent& event) {
+    Vx::sFile* file = Vx::sFile::get();
+    const Vx::cFileContents* entry = file ? file->find(path, Vx::cFileContents::STATE_COMPLETE) : nullptr;
+    if (!entry || !entry->getBuffer()) {
+        VX_WARNING("cQuest::create: Script Not Found %s", path.c_str());
+        return nullptr;
+    }
+    uint8_t owner = cSpecEvent::kQuestCategoryCount;
+    const std::string folder = ownerFolder(path);
+    for (uint8_t i = 0; i < cSpecEvent::kQuestCategoryCount; ++i) {
+        if (folder == cSpecEvent::kQuestCategoryNames[i]) owner = i;
+    }
+    if (owner == cSpecEvent::kQuestCategoryCount) {
+        VX_WARNING("cQuest::create: Owner Unknown %s", path.c_str());
+        return nullptr;
+    }
+    const std::string key = keyOf(path);
+    const cResourceCsvQuest* table = event.mQuestTables[owner];
+    const cResourceQuest* row = table ? table->findQuest(Vx::hashString(key)) : nullptr;
+    if (!row) {
+        VX_WARNING("cQuest::create: Resource Not Found %s", key.c_str());
+        return nullptr;
+    }
+    // The quest holds its own reference, so the script's bytes stay while it runs.
+    const int32_t handle = file->read(entry->getPath());
+    std::unique_ptr<cQuest> quest(new cQuest(*row, handle, path, event));
+    quest->mpTask = std::make_unique<tScriptCmd>(path, &quest->mpScript);
+    quest->mpScript = quest->mpTask.get();
+    if (!quest->mpTask->isSetUp()) {
+        VX_WARNING("cQuest::create: Script create failed. (%s)", path.c_str());
+        return nullptr;
+    }
+    // The script's first step (which usually sets up the first stage) runs inside creation.
+    quest->mpTask->updateA();
+    return quest;
+}
+
+bool cQuest::update() {
+    if (mFinished || !mpScript) return false;
+    uint8_t target = mStage;
+    if (mRequestedStage != kNoStage) {
+        target = mRequestedStage;
+    } else if (mAdvanceRequested) {
+        target = static_cast<uint8_t>(mStage + 1);
+    }
+    if (target != mStage) {
+        mStage = target;
+        mSubStage = 0;
+        mAdvanceRequested = 0;
+        if (mEvent.getQuestInfo().mCurrent == mId) mEvent.getQuestInfo().pushEvent(cQuestInfo::KIND_STAGE);
+    }
+    mRequestedStage = kNoStage;
+    if (mpScript) mpScript->updateA();
+    if (mCompleteRequested) {
+        mEvent.sortCompleteQuest(*this);
+        return false;
+    }
+    return true;
+}

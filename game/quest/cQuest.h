@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class cResourceQuest;
+class cSpecEvent;
+class tScriptCmd;
+
+// A quest in progress: a quest script (under "Script/quest/<owner>/<key>") running as a
+// script task, the quest's row in its owner's quest table, and the progress the script
+// moves on. The event state starts quests, updates them once a frame and deletes the ones
+// whose update answers false.
+class cQuest {
+public:
+    static constexpr uint8_t kNoStage = 0xFF;
+
+    // The quest of a loaded script, or null (logged): the script must be ready in the file
+    // manager, its folder must name a quest owner and its key a row of that owner's table
+    // in the event state. The quest holds a reference to the script's file until it goes.
+    // The script's first step runs at once.
+    static std::unique_ptr<cQuest> create(const std::string& path, cSpecEvent& event);
+    virtual ~cQuest();
+    cQuest(const cQuest&) = delete;
+    cQuest& operator=(const cQuest&) = delete;
+
+    // One frame: the progress requested by the script is taken, the script runs, and a
+    // quest whose script asked to complete is handed to the completion bookkeeping. False
+    // when the quest is to be removed (completed, already finished, or its script ended).
+    bool update();
+
+    const std::string& getScriptPath() const { return mScriptPath; }
+    // The task while its script runs; null once the script ended.
+    tScriptCmd* getScript() const { return mpScript; }
+
+    const cResourceQuest* mpRow = nullptr;
+    int32_t mId = -1;  // the script file's handle: the quest's identity
+    uint8_t mFinished = 0;
+    uint8_t mCompleteRequested = 0;
+    uint8_t mStage = 0;
+    uint8_t mSubStage = 0;
+    uint8_t mAdvanceRequested = 0;
+    uint8_t mRequestedStage = kNoStage;
+
+private:
+    cQuest(const cResourceQuest& row, int32_t id, std::string path, cSpecEvent& event);
+
+    cSpecEvent& mEvent;
+    std::string mScriptPath;
+    std::unique_ptr<tScriptCmd> mpTask;
+    // The slot the task clears when its script ends; the task itself stays owned above.
+    tScriptCmd* mpScript = nullptr;
+};
