@@ -28,17 +28,17 @@ tEftBase::tEftBase(const EFT_ELEMENT_T* param, cEftGroup* group)
     mTexAnim[0].reset(&param->mTexBase, 0);
     mTexAnim[1].reset(&param->mTexMask, param->mFadeIn + param->mLife + param->mFadeOut);
     mTexAnim[2].reset(&param->mTexFlow, 0);
-    if (mpGroup) mpGroup->addElement(this);
+    if (group) group->addElement(this);
 }
 
 tEftBase::~tEftBase() {
-    if (mpGroup) mpGroup->removeElement(this);
+    if (cEftGroup* group = getGroup()) group->removeElement(this);
 }
 
 float tEftBase::getDeltaTime() {
     float delta = Task::getDeltaTime();
     if (const sEffect* effect = sEffect::get()) delta *= effect->getTimeScale();
-    if (mpGroup) delta *= mpGroup->mTimeScale;
+    if (const cEftGroup* group = getGroup()) delta *= group->mTimeScale;
     return delta;
 }
 
@@ -48,9 +48,9 @@ bool tEftBase::isHidden() {
 
 void tEftBase::updateA() {
     mRequest = 0;
-    if (mpGroup) {
-        if (mpGroup->onElementUpdate) mpGroup->onElementUpdate(this);
-        mRequest |= mpGroup->mRequest;
+    if (cEftGroup* group = getGroup()) {
+        if (group->onElementUpdate) group->onElementUpdate(this);
+        mRequest |= group->mRequest;
     }
     if ((mRequest & REQUEST_END) != 0) {
         mPhase = PHASE_END;
@@ -123,7 +123,8 @@ void tEftBase::fadeOut() {
 }
 
 void tEftBase::forgetGroup(cEftGroup* group) {
-    if (mpGroup == group) mpGroup = nullptr;
+    cEftGroup* expected = group;
+    mpGroup.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
 bool tEftBase::endNow(cEftGroup* /*group*/) {
@@ -135,7 +136,7 @@ bool tEftBase::isVisible() {
     if (getState() >= STATE_DYING) return false;
     const sEffect* effect = sEffect::get();
     if (effect && (effect->mFlags & (sEffect::FLAG_HIDE_A | sEffect::FLAG_HIDE_B)) != 0) return false;
-    if (mpGroup && mpGroup->mbHidden) return false;
+    if (const cEftGroup* group = getGroup(); group && group->mbHidden) return false;
     if ((mRequest & REQUEST_HIDE) != 0) return false;
     if (effect && effect->isElementVisible && !effect->isElementVisible(this)) return false;
     return true;
@@ -146,7 +147,8 @@ void tEftBase::draw() {
     sRenderer* renderer = sRenderer::get();
     if (!renderer) return;
     const sEffect* effect = sEffect::get();
-    uint32_t mask = mpGroup ? mpGroup->mHeader.mCameraF : 0;
+    const cEftGroup* group = getGroup();
+    uint32_t mask = group ? group->mHeader.mCameraF : 0;
     if (mask == 0 || (effect && (effect->mFlags & sEffect::FLAG_CURRENT_CAMERA) != 0)) {
         const sCamera* cameras = sCamera::get();
         mask = cameras ? cameras->getCameraMask() : 1u;
@@ -193,7 +195,8 @@ void tEftBase::drawCallback(void* object) {
 void tEftBase::computeMatrix(tEftBase* element, Matrix& out, const cAttachmentRot& attachment, uint8_t& placed) {
     const EFT_ELEMENT_T& param = *element->mpBaseParam;
     const uint32_t flags = param.mEftF;
-    const float scale = element->mpGroup ? element->mpGroup->mHeader.mScale : 1.0f;
+    const cEftGroup* group = element->getGroup();
+    const float scale = group ? group->mHeader.mScale : 1.0f;
     const Vec3 offset(param.mPos[0] * scale, param.mPos[1] * scale, param.mPos[2] * scale);
     const Vec3 rot(param.mRot[0], param.mRot[1], param.mRot[2]);
     const bool worldOffset = (flags & EFT_F_WORLD_OFFSET) != 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "effect/EFT_PARAM_T.h"
@@ -64,7 +65,7 @@ public:
     virtual bool usesDepth() const { return false; }
     virtual const EFT_ELEMENT_T* getParam() const { return nullptr; }
 
-    cEftGroup* getGroup() const { return mpGroup; }
+    cEftGroup* getGroup() const { return mpGroup.load(std::memory_order_acquire); }
     uint32_t getRequest() const { return mRequest; }
     void setRequest(uint32_t bits) { mRequest |= bits; }
     uint8_t getPhase() const { return mPhase; }
@@ -94,9 +95,12 @@ protected:
     void advancePhase();
 
     const EFT_ELEMENT_T* mpBaseParam;
-    cEftGroup* mpGroup;
+    // An emitter hands itself to another group in endNow, called from other threads while
+    // the element updates; every reader loads it once and works with that copy.
+    std::atomic<cEftGroup*> mpGroup;
     uint32_t mRequest = 0;
-    uint8_t mPhase = PHASE_WAIT;
+    // Read by spawns on other threads looking for a running emitter to join.
+    std::atomic<uint8_t> mPhase{PHASE_WAIT};
     uint8_t mDrawLayer = 0;
     int16_t mBeginLength;
     int16_t mLoopLength;

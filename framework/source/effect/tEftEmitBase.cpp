@@ -144,7 +144,7 @@ void tEftEmitBase::start() {
     Lock lock(mMutex);
     if (mbStarted) return;
     mbStarted = true;
-    mInstances.insert(mInstances.begin(), createInstance(mpGroup));
+    mInstances.insert(mInstances.begin(), createInstance(getGroup()));
 }
 
 void tEftEmitBase::addInstance(cEftGroup* group) {
@@ -152,7 +152,7 @@ void tEftEmitBase::addInstance(cEftGroup* group) {
     // The first instance is made here when the element has not started yet.
     if (!mbStarted) {
         mbStarted = true;
-        mInstances.push_back(createInstance(mpGroup));
+        mInstances.push_back(createInstance(getGroup()));
     }
     mInstances.push_back(createInstance(group));
 }
@@ -333,7 +333,10 @@ bool tEftEmitBase::endNow(cEftGroup* group) {
             break;
         }
         if (!mInstances.empty()) {
-            if (group == mpGroup) mpGroup = mInstances.front()->mpGroup;
+            // Readers on other threads load the pointer once; the group it named stays alive
+            // until the manager deletes it between frames.
+            cEftGroup* expected = group;
+            mpGroup.compare_exchange_strong(expected, mInstances.front()->mpGroup, std::memory_order_acq_rel);
             keep = true;
         }
     }

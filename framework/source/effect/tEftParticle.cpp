@@ -298,7 +298,7 @@ int32_t tEftParticle::getMaxDuration() const {
 }
 
 bool tEftParticle::isLocalSpace() const {
-    const cEftGroup* group = mpGroup;
+    const cEftGroup* group = getGroup();
     return (mpParam->mFlag & EFT_PARTICLE_F_LOCAL) != 0 && group && group->mAttachment.hasTarget();
 }
 
@@ -452,7 +452,8 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, nEffect::VTX_PARTICLET
     }
 
     const float alphaF = std::clamp(static_cast<float>(prim.mColor >> 24) * prim.mPhaseRate, 0.0f, 255.0f);
-    const int32_t hue = mpGroup ? mpGroup->mHeader.mHueOfs : 0;
+    const cEftGroup* group = getGroup();
+    const int32_t hue = group ? group->mHeader.mHueOfs : 0;
     const uint32_t color = shiftHue(prim.mColor, hue);
     const uint8_t rgba[4] = {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
                              static_cast<uint8_t>(color), static_cast<uint8_t>(alphaF)};
