@@ -47,6 +47,10 @@ bool tEftBase::isHidden() {
 }
 
 void tEftBase::updateA() {
+    if (readRequests()) advanceClock();
+}
+
+bool tEftBase::readRequests() {
     mRequest = 0;
     if (cEftGroup* group = getGroup()) {
         if (group->onElementUpdate) group->onElementUpdate(this);
@@ -57,8 +61,10 @@ void tEftBase::updateA() {
     } else if ((mRequest & REQUEST_FADE_OUT) != 0) {
         fadeOut();
     }
-    if (mPhase == PHASE_END || (mRequest & REQUEST_SKIP_UPDATE) != 0) return;
+    return mPhase != PHASE_END && (mRequest & REQUEST_SKIP_UPDATE) == 0;
+}
 
+void tEftBase::advanceClock() {
     const float delta = getDeltaTime();
     mDelay -= delta;
     if (mDelay > 0.0f) return;

@@ -93,6 +93,10 @@ protected:
     // blend (mode 2) that writes depth (bit 5 clear).
     static int32_t depthStencilEntry(const EFT_ELEMENT_T& param);
     void advancePhase();
+    // The two halves of updateA: the group's callback and request bits (false when the
+    // element is to stand still this frame), then the delay, the clocks and the phase.
+    bool readRequests();
+    void advanceClock();
 
     const EFT_ELEMENT_T* mpBaseParam;
     // An emitter hands itself to another group in endNow, called from other threads while

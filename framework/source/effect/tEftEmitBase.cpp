@@ -199,7 +199,12 @@ bool tEftEmitBase::spawnOne(cEftInsBase* instance) {
 }
 
 void tEftEmitBase::updateA() {
-    tEftBase::updateA();
+    // The group's callback runs outside the lock (it may end groups, which lock the group and
+    // then this element); the clocks run under it, as fadeOut from other threads moves them.
+    if (readRequests()) {
+        Lock lock(mMutex);
+        advanceClock();
+    }
     if (isHidden() || mPhase == PHASE_END) return;
     const float d = getDeltaTime();
     const int32_t maxDuration = getMaxDuration();
