@@ -15,6 +15,14 @@ using yoha::test::EffectFixture;
 using yoha::test::makeEffect;
 
 const Vx::cAttachmentRot kHere(Vx::Vec3(0.0f, 0.0f, 0.0f), Vx::Vec3());
+// The workers' groups sit on an owner's matrix, so detaching one rewrites its attachment while
+// the emitter places that group's instance.
+const Vx::Matrix kOwner = [] {
+    Vx::Matrix m;
+    m.r3 = Vx::Vec4(10.0f, 0.0f, 0.0f, 1.0f);
+    return m;
+}();
+const Vx::cAttachmentRot kOnOwner(&kOwner, Vx::Vec3(0.0f, 1.0f, 0.0f), Vx::Vec3());
 
 class EffectSpawnThreads : public EffectFixture {
 protected:
@@ -48,7 +56,7 @@ public:
     void updateA() override {
         tEftBase::updateA();
         Vx::sEffect* manager = Vx::sEffect::get();
-        if (Vx::cEftGroup* group = manager->spawn(mpEffect, kHere)) {
+        if (Vx::cEftGroup* group = manager->spawn(mpEffect, kOnOwner)) {
             mpSpawned->fetch_add(1);
             mIds.push_back(group->mId);
         }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "EffectTestSupport.h"
+#include "graphics/sCamera.h"
+#include "graphics/tCamera.h"
 #include "math/cAttachment.h"
 
 namespace {
@@ -162,7 +164,79 @@ TEST_F(EffectParticles, EndlessEmissionAndTheClipTest) {
     // Still emitting long after a finite life would have ended.
     EXPECT_EQ(element->getLiveCount(), 15u);
     EXPECT_EQ(element->getInstanceCount(), 1u);
-    Vx::tEftEmitBase::isSphereCulled = nullptr;
+    Vx::tEftEmitBase::isSphereCulled = &Vx::tEftEmitBase::cullByCamera;
+}
+
+// A camera at the origin looking at a target, square view of 90 degrees.
+void aim(Vx::tCamera& camera, const Vx::Vec3& target) {
+    camera.mPosition = {0.0f, 0.0f, 0.0f};
+    camera.mTarget = target;
+    camera.mFov = 90.0f;
+    Vx::cViewport viewport;
+    viewport.mWidth = 720;
+    viewport.mHeight = 720;
+    camera.setViewport(viewport);
+    camera.updateMatrices();
+}
+
+TEST_F(EffectParticles, TheClipTestAndCameraFacingUseTheFrameworkCameras) {
+    Vx::sCamera cameras(1280, 720);
+    Vx::tCamera current(0);
+    Vx::tCamera second(2);
+    aim(current, {0.0f, 0.0f, 100.0f});
+    aim(second, {0.0f, 0.0f, -100.0f});
+
+    struct Case {
+        const char* name;
+        uint32_t cameraMask;
+        float z;
+        bool emits;
+    };
+    const Case cases[] = {
+        {"ahead of the current camera", 0, 500.0f, true},
+        {"behind the current camera", 0, -500.0f, false},
+        {"behind, but the sphere reaches into the view", 0, -50.0f, true},
+        {"behind camera 2", 4, 500.0f, false},
+        {"ahead of camera 2", 4, -500.0f, true},
+        {"a camera that does not exist culls nothing", 8, -500.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleEffect effect;
+        effect.param->mClipDistance = 100.0f;
+        Vx::EFT_GROUP_T header = *effect.chain.getHeader();
+        header.mCameraF = c.cameraMask;
+        effect.chain.setHeader(&header);
+        Vx::cEftGroup* group = mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, c.z), Vx::Vec3()));
+        Vx::tEftParticle* element = particleOf(group);
+        frames(9);
+        EXPECT_EQ(element->getLiveCount(), c.emits ? 3u : 0u);
+        group->kill();
+        frames(3);
+    }
+
+    // mFlag bit 1: the instance takes the axes of the camera that draws its group.
+    for (const uint32_t mask : {0u, 4u}) {
+        SCOPED_TRACE(mask);
+        ParticleEffect effect;
+        effect.param->mFlag = Vx::EFT_PARTICLE_F_FACE_CAMERA;
+        Vx::EFT_GROUP_T header = *effect.chain.getHeader();
+        header.mCameraF = mask;
+        effect.chain.setHeader(&header);
+        Vx::cEftGroup* group = mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(5.0f, 0.0f, 0.0f), Vx::Vec3()));
+        Vx::tEftParticle* element = particleOf(group);
+        frame();
+        const Vx::Matrix& eye = (mask == 0 ? current : second).getWorldMatrix();
+        const Vx::Matrix& m = element->getInstances().at(0)->mMatrix;
+        for (const auto& [row, expected] : {std::pair{m.r0, eye.r0}, std::pair{m.r1, eye.r1}, std::pair{m.r2, eye.r2}}) {
+            EXPECT_NEAR(row.x, expected.x, 1e-5f);
+            EXPECT_NEAR(row.y, expected.y, 1e-5f);
+            EXPECT_NEAR(row.z, expected.z, 1e-5f);
+        }
+        EXPECT_NEAR(m.r3.x, 5.0f, 1e-5f);
+        group->kill();
+        frames(3);
+    }
 }
 
 TEST_F(EffectParticles, InstancingSharesOneTaskBetweenGroups) {
