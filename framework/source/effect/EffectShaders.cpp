@@ -139,13 +139,13 @@ std::vector<std::string> particlePixelSources() {
 void install(sEffect& effect) {
     if (effect.getFormatA()) {
         effect.setShader(tEftBase::kDirDistShaderEntry,
-                         Zarnik::createShaderFromGlsl(dirDistVertexSource(), std::string(), dirDistPixelSources(),
-                                                      effect.getFormatA()));
+                         Zarnik::createShaderFromGlsl(dirDistVertexSource(), std::string(),
+                                                      dirDistPixelSources(), effect.getFormatA()));
     }
     if (effect.getFormatB()) {
         effect.setShader(tEftParticle::kShaderEntry,
-                         Zarnik::createShaderFromGlsl(particleVertexSource(), std::string(), particlePixelSources(),
-                                                      effect.getFormatB()));
+                         Zarnik::createShaderFromGlsl(particleVertexSource(), std::string(),
+                                                      particlePixelSources(), effect.getFormatB()));
     }
 }
 

@@ -32,7 +32,8 @@ inline std::shared_ptr<Zarnik::CFileTexture> solidTexture(uint8_t r, uint8_t g, 
     std::vector<uint8_t> texels;
     for (int i = 0; i < 4; ++i) texels.insert(texels.end(), {r, g, b, a});
     const std::vector<uint8_t> image = tools::packTextureImage(desc, {texels});
-    return std::make_shared<Zarnik::CFileTexture>(Zarnik::createTexture(image.data(), image.size()), 0, 0, 0, 0);
+    return std::make_shared<Zarnik::CFileTexture>(Zarnik::createTexture(image.data(), image.size()), 0, 0, 0,
+                                                  0);
 }
 
 // Texture ids the effect records name: 10 red, 11 white, 12 green, 13 mid grey.

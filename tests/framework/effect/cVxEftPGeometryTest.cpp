@@ -15,9 +15,8 @@
 
 namespace {
 
-using yoha::test::EffectFixture;
 using Vx::Vec3;
-
+using yoha::test::EffectFixture;
 
 constexpr float kEps = 1e-4f;
 constexpr float kDeg = 0.017453292f;
@@ -39,7 +38,9 @@ struct ShapeEffect {
     void set(const T& fields) {
         std::memcpy(param->mEmitter.mGeometry, &fields, sizeof(T));
     }
-    void setWay(uint8_t way) { param->mEmitter.mGeomWay = static_cast<uint8_t>((param->mEmitter.mGeomWay & 0x0F) | (way << 4)); }
+    void setWay(uint8_t way) {
+        param->mEmitter.mGeomWay = static_cast<uint8_t>((param->mEmitter.mGeomWay & 0x0F) | (way << 4));
+    }
     Vx::cEftResChain chain;
     Vx::EFT_PARTICLE_T* param;
 };
@@ -79,7 +80,8 @@ TEST_F(EmitterShapes, EachTypeMakesItsShapeAndSizesFollowTheGroupScale) {
         float field;  // the first float of the shape area, where it is the size
         float size;
     };
-    const Case cases[] = {{0, 7.0f, 0.0f}, {1, 7.0f, 14.0f}, {3, 7.0f, 14.0f}, {4, 7.0f, 14.0f}, {5, 7.0f, 0.0f}};
+    const Case cases[] = {
+        {0, 7.0f, 0.0f}, {1, 7.0f, 14.0f}, {3, 7.0f, 14.0f}, {4, 7.0f, 14.0f}, {5, 7.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         ShapeEffect& effect = add(c.type, 0, 2.0f);
@@ -237,7 +239,9 @@ TEST_F(EmitterShapes, OnlyTheNamedShapesKeysAreRead) {
     Vx::cEftResChain chain;
     ASSERT_TRUE(chain.readBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     ASSERT_EQ(chain.getRecords().size(), 3u);
-    auto shapeOf = [&chain](size_t i) { return static_cast<const Vx::EFT_PARTICLE_T&>(*chain.getRecords()[i]).mEmitter; };
+    auto shapeOf = [&chain](size_t i) {
+        return static_cast<const Vx::EFT_PARTICLE_T&>(*chain.getRecords()[i]).mEmitter;
+    };
 
     Vx::EFT_GEOM_CIRCLE_T circle;
     std::memcpy(&circle, shapeOf(0).mGeometry, sizeof(circle));

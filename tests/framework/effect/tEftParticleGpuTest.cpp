@@ -77,7 +77,8 @@ TEST_F(tEftParticleGpu, EachPathDrawsTheParticlesWithItsShaderAndVertices) {
         effect.param->mTexBase.mAnmUFrame = 2;
         effect.param->mTexMask.mHash = c.mask;
         ASSERT_EQ(Vx::tEftParticle::choosePath(*effect.param), c.path);
-        Vx::cEftGroup* group = mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
+        Vx::cEftGroup* group =
+            mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
         auto* element = dynamic_cast<Vx::tEftParticle*>(group->getElements().at(0));
         ASSERT_NE(element, nullptr);
         mEffect->updateGroups();
@@ -91,9 +92,10 @@ TEST_F(tEftParticleGpu, EachPathDrawsTheParticlesWithItsShaderAndVertices) {
 
         if (c.path == Vx::tEftParticle::PATH_FRAME_BLEND) {
             // cbParticleTexAnm as the GPU got it: the camera's matrix, intensity and contrast.
-            const Vx::tEftParticle::CB_PARTICLE_TEXANM_T expected =
-                Vx::tEftParticle::particleConstants(Vx::sCamera::get()->getCurrentMatrix(false), *effect.param);
-            const std::vector<uint8_t> bytes = readConstants(*mEffect->getConstantBuffer(7), sizeof(expected));
+            const Vx::tEftParticle::CB_PARTICLE_TEXANM_T expected = Vx::tEftParticle::particleConstants(
+                Vx::sCamera::get()->getCurrentMatrix(false), *effect.param);
+            const std::vector<uint8_t> bytes =
+                readConstants(*mEffect->getConstantBuffer(7), sizeof(expected));
             EXPECT_EQ(std::memcmp(bytes.data(), &expected, sizeof(expected)), 0);
         }
         // Gone (task deleted, group left) before its effect is.
@@ -116,7 +118,8 @@ TEST_F(tEftParticleGpu, ManyParticlesGoOutInOneDrawAndFadedOnesAreLeftOut) {
     // Two particles thrown left and right by the direction X (way 0) and a start distance.
     effect.param->mEmitter.mGeomWay = 0x00;
     effect.param->mEmitter.mStartDist = 50.0f;
-    Vx::cEftGroup* group = mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
+    Vx::cEftGroup* group =
+        mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
     auto* element = dynamic_cast<Vx::tEftParticle*>(group->getElements().at(0));
     mEffect->updateGroups();
     mTasks->updateFrame();
@@ -129,7 +132,8 @@ TEST_F(tEftParticleGpu, ManyParticlesGoOutInOneDrawAndFadedOnesAreLeftOut) {
     EXPECT_TRUE(near(pixel(*mTarget, 16, 32), Rgba{{0, 0, 0, 0}})) << pixel(*mTarget, 16, 32);
 
     // A colour whose alpha is 0 costs no vertices and draws nothing.
-    for (Vx::cEftPrimBase* prim : element->getLivePrims()) static_cast<Vx::cEftParticlePrim*>(prim)->mColor = 0x00FFFFFFu;
+    for (Vx::cEftPrimBase* prim : element->getLivePrims())
+        static_cast<Vx::cEftParticlePrim*>(prim)->mColor = 0x00FFFFFFu;
     clearTarget();
     Vx::tEftBase::drawCallback(element);
     EXPECT_TRUE(near(pixel(*mTarget, 48, 32), Rgba{{0, 0, 0, 0}})) << pixel(*mTarget, 48, 32);
@@ -150,7 +154,8 @@ TEST_F(tEftParticleGpu, TheDirectionalDistortionReadsTheSceneThroughItsConstants
 
     // An element binding it: the buffer the GPU holds is those bytes.
     StillParticles effect;
-    Vx::cEftGroup* group = mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
+    Vx::cEftGroup* group =
+        mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
     Vx::tEftBase* element = group->getElements().at(0);
     clearTarget();
     element->setDirectionalParams(90.0f, 0.25f, 3.0f);

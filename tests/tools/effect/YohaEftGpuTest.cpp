@@ -35,15 +35,17 @@ const char* const kGlowJson = R"({
 TEST_F(YohaEftRunGpu, APackedParticleEffectShowsFadesAndEnds) {
     TempDir dir;
     dir.write("Glow.json", kGlowJson);
-    const std::string command = std::string("'") + YOHA_EFT_PATH + "' pack '" + (dir / "Glow.json").string() + "' '" +
-                                (dir / "Glow.eft").string() + "' 2>'" + (dir / "err").string() + "'";
+    const std::string command = std::string("'") + YOHA_EFT_PATH + "' pack '" + (dir / "Glow.json").string() +
+                                "' '" + (dir / "Glow.eft").string() + "' 2>'" + (dir / "err").string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << TempDir::read(dir / "err");
     const std::string bytes = TempDir::read(dir / "Glow.eft");
     Vx::cEftResChain chain;
-    ASSERT_TRUE(chain.readBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) << chain.getLastError();
+    ASSERT_TRUE(chain.readBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        << chain.getLastError();
 
-    Vx::cEftGroup* group = mEffect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
+    Vx::cEftGroup* group =
+        mEffect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
     ASSERT_NE(group, nullptr);
     const uint32_t id = group->mId;
     auto* element = dynamic_cast<Vx::tEftParticle*>(group->getElements().at(0));
