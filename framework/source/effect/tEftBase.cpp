@@ -1,12 +1,17 @@
 #include "effect/tEftBase.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "device/Buffer.h"
 #include "device/RenderState.h"
+#include "device/RenderTarget.h"
+#include "device/Shader.h"
 #include "effect/cEftGroup.h"
 #include "effect/sEffect.h"
 #include "graphics/sCamera.h"
 #include "graphics/sRenderer.h"
+#include "graphics/tCamera.h"
 #include "math/cAttachment.h"
 
 namespace Vx {
@@ -28,17 +33,17 @@ tEftBase::tEftBase(const EFT_ELEMENT_T* param, cEftGroup* group)
     mTexAnim[0].reset(&param->mTexBase, 0);
     mTexAnim[1].reset(&param->mTexMask, param->mFadeIn + param->mLife + param->mFadeOut);
     mTexAnim[2].reset(&param->mTexFlow, 0);
-    if (mpGroup) mpGroup->addElement(this);
+    if (group) group->addElement(this);
 }
 
 tEftBase::~tEftBase() {
-    if (mpGroup) mpGroup->removeElement(this);
+    if (cEftGroup* group = getGroup()) group->removeElement(this);
 }
 
 float tEftBase::getDeltaTime() {
     float delta = Task::getDeltaTime();
     if (const sEffect* effect = sEffect::get()) delta *= effect->getTimeScale();
-    if (mpGroup) delta *= mpGroup->mTimeScale;
+    if (const cEftGroup* group = getGroup()) delta *= group->mTimeScale;
     return delta;
 }
 
@@ -47,18 +52,24 @@ bool tEftBase::isHidden() {
 }
 
 void tEftBase::updateA() {
+    if (readRequests()) advanceClock();
+}
+
+bool tEftBase::readRequests() {
     mRequest = 0;
-    if (mpGroup) {
-        if (mpGroup->onElementUpdate) mpGroup->onElementUpdate(this);
-        mRequest |= mpGroup->mRequest;
+    if (cEftGroup* group = getGroup()) {
+        if (group->onElementUpdate) group->onElementUpdate(this);
+        mRequest |= group->mRequest;
     }
     if ((mRequest & REQUEST_END) != 0) {
         mPhase = PHASE_END;
     } else if ((mRequest & REQUEST_FADE_OUT) != 0) {
         fadeOut();
     }
-    if (mPhase == PHASE_END || (mRequest & REQUEST_SKIP_UPDATE) != 0) return;
+    return mPhase != PHASE_END && (mRequest & REQUEST_SKIP_UPDATE) == 0;
+}
 
+void tEftBase::advanceClock() {
     const float delta = getDeltaTime();
     mDelay -= delta;
     if (mDelay > 0.0f) return;
@@ -123,7 +134,8 @@ void tEftBase::fadeOut() {
 }
 
 void tEftBase::forgetGroup(cEftGroup* group) {
-    if (mpGroup == group) mpGroup = nullptr;
+    cEftGroup* expected = group;
+    mpGroup.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
 bool tEftBase::endNow(cEftGroup* /*group*/) {
@@ -135,7 +147,7 @@ bool tEftBase::isVisible() {
     if (getState() >= STATE_DYING) return false;
     const sEffect* effect = sEffect::get();
     if (effect && (effect->mFlags & (sEffect::FLAG_HIDE_A | sEffect::FLAG_HIDE_B)) != 0) return false;
-    if (mpGroup && mpGroup->mbHidden) return false;
+    if (const cEftGroup* group = getGroup(); group && group->mbHidden) return false;
     if ((mRequest & REQUEST_HIDE) != 0) return false;
     if (effect && effect->isElementVisible && !effect->isElementVisible(this)) return false;
     return true;
@@ -146,13 +158,91 @@ void tEftBase::draw() {
     sRenderer* renderer = sRenderer::get();
     if (!renderer) return;
     const sEffect* effect = sEffect::get();
-    uint32_t mask = mpGroup ? mpGroup->mHeader.mCameraF : 0;
+    const cEftGroup* group = getGroup();
+    uint32_t mask = group ? group->mHeader.mCameraF : 0;
     if (mask == 0 || (effect && (effect->mFlags & sEffect::FLAG_CURRENT_CAMERA) != 0)) {
         const sCamera* cameras = sCamera::get();
         mask = cameras ? cameras->getCameraMask() : 1u;
     }
     const int32_t priority = (effect ? effect->mPriorityOffset : 0) + mpBaseParam->mPri;
     renderer->addDraw(mDrawLayer, static_cast<uint16_t>(priority), mask, &tEftBase::drawCallback, this);
+}
+
+sGraphics::PARAM_T tEftBase::getBillboardParams() const {
+    const EFT_ELEMENT_T& param = *mpBaseParam;
+    sGraphics::PARAM_T out;
+    const cEftGroup* group = getGroup();
+    const bool own = (param.mEftF & EFT_F_NO_GROUP_INTENSITY) != 0 || !group;
+    for (int i = 0; i < 3; ++i) out[i] = param.mIntensity[i] * (own ? 1.0f : group->mHeader.mIntensity[i]);
+    out[3] = param.mContrast;
+    out[4] = mTexAnim[1].mMaskOffset.mCurrent;
+    out[5] = static_cast<float>(param.mTexMask.mMaskFade) / 510.0f;
+    out[6] = param.mTexFlow.mDistortion;
+    out[7] = static_cast<float>(param.mTexBase.mRot);
+    out[8] = static_cast<float>(param.mTexMask.mRot);
+    out[9] = static_cast<float>(param.mTexFlow.mRot);
+    return out;
+}
+
+void tEftBase::setBillboardParams(bool plain) {
+    sGraphics* graphics = sGraphics::get();
+    if (!graphics) return;
+    const sGraphics::PARAM_T param = getBillboardParams();
+    const int32_t blend = mpBaseParam->mBlend;
+    int32_t kind;
+    if (!plain && (mpTexMask || mpTexFlow)) {
+        kind = graphics->drawScreenTexture(blend, mpTexBase, mpTexMask, mpTexFlow, isEmitter() ? 12 : 11);
+    } else {
+        kind = graphics->setTextureShader(blend, plain ? nullptr : mpTexBase, param);
+    }
+    graphics->setShaderParams(kind, isScreenSpace(), param);
+}
+
+tEftBase::CB_DIR_DIST_T tEftBase::dirDistConstants(const Matrix& view, const Vec3& direction, float angleDegrees,
+                                                   float first, float second) {
+    CB_DIR_DIST_T out{};
+    const Vec4* rows[4] = {&view.r0, &view.r1, &view.r2, &view.r3};
+    for (int i = 0; i < 4; ++i) {
+        out.mView[i * 4 + 0] = rows[i]->x;
+        out.mView[i * 4 + 1] = rows[i]->y;
+        out.mView[i * 4 + 2] = rows[i]->z;
+        out.mView[i * 4 + 3] = rows[i]->w;
+    }
+    out.mDirection[0] = direction.x;
+    out.mDirection[1] = direction.y;
+    out.mDirection[2] = direction.z;
+    out.mAngle = angleDegrees * 0.017453292f;
+    out.mExtra[0] = first;
+    out.mExtra[1] = second;
+    return out;
+}
+
+void tEftBase::setDirectionalParams(float angleDegrees, float first, float second) {
+    sEffect* effect = sEffect::get();
+    if (!effect) return;
+    const auto& shader = effect->getShader(kDirDistShaderEntry);
+    const auto& constants = effect->getShaderConstantBuffer(kDirDistShaderEntry);
+    if (!shader || !constants) return;
+    shader->apply(mpBaseParam->mBlend, 15);
+    const sCamera* cameras = sCamera::get();
+    const Matrix view = cameras ? cameras->getCurrentMatrix(isScreenSpace()) : Matrix::identity;
+    const tCamera* camera = cameras ? cameras->getActiveCamera() : nullptr;
+    if (!camera && cameras) camera = cameras->findCamera(0);
+    const Vec3 direction = camera ? camera->getDirection() : Vec3(0.0f, 0.0f, 1.0f);
+    const CB_DIR_DIST_T values = dirDistConstants(view, direction, angleDegrees, first, second);
+    std::memcpy(constants->mapVsPs(0), &values, std::min<size_t>(sizeof(values), constants->getByteSize()));
+    constants->unmap();
+    if (mpTexScreen) mpTexScreen->bindPs(0);
+    if (mpTexBase) mpTexBase->bindPs(1);
+}
+
+const tCamera* tEftBase::getDrawingCamera(const cEftGroup* group) {
+    const sCamera* cameras = sCamera::get();
+    if (!cameras) return nullptr;
+    const sEffect* effect = sEffect::get();
+    const uint32_t mask = group ? group->mHeader.mCameraF : 0;
+    if (mask == 0 || (effect && (effect->mFlags & sEffect::FLAG_CURRENT_CAMERA) != 0)) return cameras->findCamera(0);
+    return cameras->findCamera(mask);
 }
 
 int32_t tEftBase::depthStencilEntry(const EFT_ELEMENT_T& param) {
@@ -193,7 +283,8 @@ void tEftBase::drawCallback(void* object) {
 void tEftBase::computeMatrix(tEftBase* element, Matrix& out, const cAttachmentRot& attachment, uint8_t& placed) {
     const EFT_ELEMENT_T& param = *element->mpBaseParam;
     const uint32_t flags = param.mEftF;
-    const float scale = element->mpGroup ? element->mpGroup->mHeader.mScale : 1.0f;
+    const cEftGroup* group = element->getGroup();
+    const float scale = group ? group->mHeader.mScale : 1.0f;
     const Vec3 offset(param.mPos[0] * scale, param.mPos[1] * scale, param.mPos[2] * scale);
     const Vec3 rot(param.mRot[0], param.mRot[1], param.mRot[2]);
     const bool worldOffset = (flags & EFT_F_WORLD_OFFSET) != 0;

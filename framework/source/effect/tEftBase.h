@@ -1,8 +1,10 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "effect/EFT_PARAM_T.h"
 #include "effect/cEftTexAnim.h"
+#include "graphics/sGraphics.h"
 #include "math/Matrix.h"
 #include "system/Task.h"
 
@@ -14,6 +16,7 @@ namespace Vx {
 
 class cAttachmentRot;
 class cEftGroup;
+class tCamera;
 
 // The base of every effect element: its record and group, the phases (waiting for mDelay,
 // begin, loop, fade, end), the delta time scaled by the manager and the group, the owner's
@@ -64,7 +67,7 @@ public:
     virtual bool usesDepth() const { return false; }
     virtual const EFT_ELEMENT_T* getParam() const { return nullptr; }
 
-    cEftGroup* getGroup() const { return mpGroup; }
+    cEftGroup* getGroup() const { return mpGroup.load(std::memory_order_acquire); }
     uint32_t getRequest() const { return mRequest; }
     void setRequest(uint32_t bits) { mRequest |= bits; }
     uint8_t getPhase() const { return mPhase; }
@@ -78,6 +81,37 @@ public:
 
     // The renderer's callback of the entry that draw adds.
     static void drawCallback(void* object);
+    // cbDirDist, 96 bytes: the view matrix, the camera's view direction and the angle in
+    // radians, the pair of values.
+    struct CB_DIR_DIST_T {
+        float mView[16];
+        float mDirection[3];
+        float mAngle;
+        float mExtra[2];
+        float mPad[2];
+    };
+    static_assert(sizeof(CB_DIR_DIST_T) == 96);
+    // The manager's shader entry of the directional distortion.
+    static constexpr uint32_t kDirDistShaderEntry = 12;
+
+    // The 2D parameters of the element: intensity (times the group's unless mEftF bit 7),
+    // contrast, the mask layer's mask offset, its mMaskFade / 510, the flow layer's
+    // mDistortion and the three layers' rotations.
+    sGraphics::PARAM_T getBillboardParams() const;
+    // Applies the 2D shader for the element's textures with mBlend and fills its parameters:
+    // with a mask or flow texture (and plain clear) the screen-texture kind, 12 for emitters and
+    // 11 for the others, with the three textures; else the texture shader with the base
+    // texture (none when plain).
+    void setBillboardParams(bool plain);
+    static CB_DIR_DIST_T dirDistConstants(const Matrix& view, const Vec3& direction, float angleDegrees, float first,
+                                          float second);
+    // Applies the manager's distortion shader with mBlend, fills cbDirDist for the current
+    // camera, and binds the scene colour at slot 0 and the base texture at slot 1.
+    void setDirectionalParams(float angleDegrees, float first = 0.0f, float second = 0.0f);
+
+    // The camera that draws a group: the first camera of its mCameraF, or the current camera
+    // when that is 0 or the manager draws for the current camera only. Null when none.
+    static const tCamera* getDrawingCamera(const cEftGroup* group);
 
     // Where the element (or one emission instance) stands: the group's attachment turned and
     // offset as the record's mEftF bits say. A bound attachment is followed every call; an
@@ -92,11 +126,18 @@ protected:
     // blend (mode 2) that writes depth (bit 5 clear).
     static int32_t depthStencilEntry(const EFT_ELEMENT_T& param);
     void advancePhase();
+    // The two halves of updateA: the group's callback and request bits (false when the
+    // element is to stand still this frame), then the delay, the clocks and the phase.
+    bool readRequests();
+    void advanceClock();
 
     const EFT_ELEMENT_T* mpBaseParam;
-    cEftGroup* mpGroup;
+    // An emitter hands itself to another group in endNow, called from other threads while
+    // the element updates; every reader loads it once and works with that copy.
+    std::atomic<cEftGroup*> mpGroup;
     uint32_t mRequest = 0;
-    uint8_t mPhase = PHASE_WAIT;
+    // Read by spawns on other threads looking for a running emitter to join.
+    std::atomic<uint8_t> mPhase{PHASE_WAIT};
     uint8_t mDrawLayer = 0;
     int16_t mBeginLength;
     int16_t mLoopLength;

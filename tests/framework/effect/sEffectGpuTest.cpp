@@ -40,8 +40,11 @@ TEST_F(sEffectGpu, MakesTheSharedObjects) {
     }
     EXPECT_EQ(effect.getShaderConstantBuffer(18), effect.getConstantBuffer(7));
     EXPECT_EQ(effect.getShaderConstantBuffer(12), effect.getConstantBuffer(2));
-    // The shaders come with the kinds that draw with them.
-    for (uint32_t i = 0; i < Vx::sEffect::kShaderCount; ++i) EXPECT_EQ(effect.getShader(i), nullptr);
+    // The manager's own programs: the directional distortion (12) and the particles' frame
+    // blend (18); the other entries come with the kinds that draw with them.
+    EXPECT_NE(effect.getShader(12), nullptr);
+    EXPECT_NE(effect.getShader(18), nullptr);
+    for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(effect.getShader(i), nullptr) << i;
 
     ASSERT_NE(effect.getFormatA(), nullptr);
     EXPECT_EQ(effect.getFormatA()->getStride(0, 0), 48u);
