@@ -7,6 +7,7 @@
 #include "file/cJsonUtil.h"
 #include "file/cResourceCsv.h"
 #include "file/sFile.h"
+#include "quest/iRTTicketMessage.h"
 #include "state/cSpecDate.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
@@ -459,4 +460,14 @@ bool cSpecEvent::isDailyQuestAvailable() const {
     GAMEDATE_T date;
     date.fromHours(latest);
     return date.getDayIndex() < spec->getDate()->getDayIndex();
+}
+
+void cSpecEvent::dispatchMessage(const iRTTicketMessage& message) {
+    std::unique_ptr<Vx::cScopedLock> lock;
+    if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
+    if (message.getKind() < mDispatchCounts.size()) ++mDispatchCounts[message.getKind()];
+}
+
+uint32_t cSpecEvent::getDispatchCount(uint8_t kind) const {
+    return kind < mDispatchCounts.size() ? mDispatchCounts[kind] : 0u;
 }
