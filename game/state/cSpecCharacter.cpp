@@ -14,6 +14,7 @@
 #include "quest/iRTTicketMessage.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
+#include "state/iSpecWorld.h"
 #include "state/sSpec.h"
 #include "village/cSpecFood.h"
 #include "system/Hash.h"
@@ -531,6 +532,22 @@ void cSpecCharacter::updatePassiveEnchants() {
     const float hpMax = static_cast<float>(calcHpMax());
     if (mHp > hpMax) mHp = hpMax;
     if (cSpecEvent* event = spec ? spec->getEvent() : nullptr) event->dispatchMessage(cRTTicketPlayerEnchant::cMessage());
+}
+
+void cSpecCharacter::refreshLanternHud(int32_t groupId) const {
+    static const uint32_t kOil = Vx::hashString("Seasoning_Abura");
+    iSpecWorld& world = sSpec::getWorld();
+    const uint32_t color = (mFlags & FLAG_ILLUMINATE) ? 0xFFFFFFFFu : 0xFF808080u;
+    world.setHudText(groupId, "Aburadama_Icon", nullptr, color);
+    world.setHudText(groupId, "Abura_Icon", nullptr, color);
+    // Fuel runs 0 to 1; a damaged value must not reach an integer conversion.
+    const float fuel = std::isfinite(mLanternFuel) ? std::clamp(std::trunc(mLanternFuel * 100.0f), -1e9f, 1e9f) : 0.0f;
+    const std::string fuelText = std::to_string(static_cast<int32_t>(fuel)) + "%";
+    world.setHudText(groupId, "Illuminate_Fuel", fuelText.c_str(), color);
+    const sSpec* spec = sSpec::get();
+    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+    const uint32_t oil = db ? db->getItemCount(db->getDatabase(1, kOil, true)) : 0;
+    world.setHudText(groupId, "Abura_Count", std::to_string(oil).c_str(), color);
 }
 
 void cSpecCharacter::sendEnchantUnlockXp(const iEnchantUnlockXpMessage& message) {

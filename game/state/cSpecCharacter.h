@@ -101,6 +101,9 @@ public:
     std::vector<ACTIVE_ENCHANT_T> buildActiveEnchants(std::vector<ENCHANT_VALUE_T> records) const;
     std::array<int16_t, kFoodValueCount> calcFoodBonus(const std::array<int16_t, kFoodValueCount>& values,
                                                       const std::vector<ACTIVE_ENCHANT_T>& active) const;
+    // Shows the lantern's state in a HUD group: lit or grey icons, the fuel in percent and
+    // the lamp oil owned.
+    void refreshLanternHud(int32_t groupId) const;
     // Hands an experience message to the unlock conditions of the next level of every
     // enchant slot of the equipped items.
     void sendEnchantUnlockXp(const iEnchantUnlockXpMessage& message);

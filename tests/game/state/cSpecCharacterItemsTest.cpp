@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -486,6 +487,38 @@ TEST_F(SpecCharacterItemsTest, FoodBuffBringsValuesAndEnchants) {
     heroine().mPassiveEnchants.push_back(passive);
     heroine().updatePassiveEnchants();
     EXPECT_EQ(heroine().getEnchantLevel("HpBoostImd"), 30);  // power 4
+}
+
+// Records what the lantern HUD is told.
+class HudWorld : public TestWorld {
+public:
+    void setHudText(int32_t groupId, const char* name, const char* text, uint32_t color) override {
+        char line[128];
+        std::snprintf(line, sizeof(line), "%d %s %s %08X", groupId, name, text ? text : "-", color);
+        mLines.push_back(line);
+    }
+    std::vector<std::string> mLines;
+};
+
+TEST_F(SpecCharacterItemsTest, LanternHudShowsFuelOilAndTheLitColour) {
+    HudWorld world;
+    sSpec::setWorld(&world);
+    auto oil = makeDatabaseEntry(1, "Seasoning_Abura", 0);
+    const iDatabase* entry = db().registDatabase(std::move(oil));
+    db().mItems.push_back(std::make_unique<cDbItem>(entry, 1, 37));
+    heroine().mLanternFuel = 0.426f;
+    heroine().mFlags = cSpecCharacter::FLAG_ILLUMINATE;
+    heroine().refreshLanternHud(7);
+    EXPECT_EQ(world.mLines, (std::vector<std::string>{"7 Aburadama_Icon - FFFFFFFF", "7 Abura_Icon - FFFFFFFF",
+                                                      "7 Illuminate_Fuel 42% FFFFFFFF", "7 Abura_Count 37 FFFFFFFF"}));
+    world.mLines.clear();
+    heroine().mFlags = 0;
+    heroine().mLanternFuel = 1.0f;
+    db().mItems.clear();
+    heroine().refreshLanternHud(2);
+    EXPECT_EQ(world.mLines, (std::vector<std::string>{"2 Aburadama_Icon - FF808080", "2 Abura_Icon - FF808080",
+                                                      "2 Illuminate_Fuel 100% FF808080", "2 Abura_Count 0 FF808080"}));
+    sSpec::setWorld(&mWorld);
 }
 
 }  // namespace
