@@ -592,9 +592,13 @@ void ENCHANT_VALUE_T::readJson(const picojson::object& object) {
         return value && (value->is<std::string>() || value->is<double>());
     };
     if (isValue("Code")) {
+        // Only a code the enchant database knows is kept; a missing or empty one is 0.
         std::string code;
         Vx::jsonGetString(code, object, "Code");
-        mCode = code.empty() ? 0 : Vx::hashString(code);
+        sSpec* spec = sSpec::get();
+        cSpecDb* db = spec ? spec->getDb() : nullptr;
+        const iDatabase* entry = db && !code.empty() ? db->getDatabase(5, code) : nullptr;
+        mCode = entry ? entry->mCode : 0;
     }
     uint32_t narrow = 0;
     if (isValue("mPower") && Vx::jsonGetU32(narrow, object, "mPower")) mPower = static_cast<uint8_t>(narrow);

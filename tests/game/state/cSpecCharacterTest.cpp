@@ -259,5 +259,24 @@ TEST_F(SpecCharacterTest, BlockReadsDamagedMembers) {
     }
 }
 
+TEST_F(SpecCharacterTest, EnchantValueKeepsOnlyKnownCodes) {
+    addEnchant("HpBoostImd");
+    const std::vector<std::pair<const char*, uint32_t>> cases = {
+        {R"({"Code":"HpBoostImd","mPower":"0x10"})", Vx::hashString("HpBoostImd")},
+        {R"({"Code":"NoSuchEnchant","mPower":"0x10"})", 0},
+        {R"({"Code":"","mPower":"0x10"})", 0},
+    };
+    for (const auto& [json, code] : cases) {
+        picojson::value value;
+        ASSERT_TRUE(picojson::parse(value, json).empty());
+        ENCHANT_VALUE_T enchant;
+        enchant.mCode = 5;
+        enchant.readJson(value.get<picojson::object>());
+        EXPECT_EQ(enchant.mCode, code) << json;
+        EXPECT_EQ(enchant.mPower, 16) << json;
+    }
+    EXPECT_TRUE(contains(log(), "cSpecDb::getDatabase: Failed Category:5(Enchant) Code:NoSuchEnchant"));
+}
+
 }  // namespace
 }  // namespace yoha::test
