@@ -17,6 +17,12 @@ struct CHR_ANM_REQUEST_T {
     uint8_t mNextBlend = 6;           // follow-up blend frames
 };
 
+// A group of characters that appear and fight together; what its members drop belongs to it.
+class cPlatoon {
+public:
+    uint32_t mId = 0;
+};
+
 // A character: so far its id, its world position and matrix, its numbered flag words, the
 // answers the character manager's player search asks of it, and what talk rows use (the
 // name hash of its database record, whether its action state lets it start an animation
@@ -82,6 +88,17 @@ public:
     // The heroine's bytes.
     uint8_t mPlayerMode = 0;
     uint8_t mTalkSuppress = 0;
+
+    // What the drops of a defeated character read: its colour and body variants (low four
+    // bits each), the height of the ground below it and its platoon.
+    uint8_t mColor = 0;
+    uint8_t mBody = 0;
+    float mGroundHeight = 0.0f;
+    cPlatoon* mpPlatoon = nullptr;
+    // The platoon of the character (index 0; a character belongs to one at most), or null.
+    static cPlatoon* getPlatoon(const tCharacter* character, uint32_t index) {
+        return character && index == 0 ? character->mpPlatoon : nullptr;
+    }
 
 private:
     Vx::Vec3 mPosition;

@@ -1,5 +1,7 @@
 #include "farming/cSpecTanbo.h"
 
+#include <algorithm>
+
 #include "file/cJsonUtil.h"
 #include "file/sFile.h"
 #include "state/cSpecEvent.h"
@@ -63,4 +65,17 @@ uint8_t cSpecTanbo::getStateFlags() const {
         if (mHarvestCount == 1) flags |= 0x04;
     }
     return flags;
+}
+
+float cSpecTanbo::getLevelNutorient(uint32_t levelTenths) {
+    if (sLevelTable.empty()) return 0.0f;
+    const size_t last = sLevelTable.size() - 1;
+    const uint32_t whole = levelTenths / 10;
+    const float fraction = static_cast<float>(levelTenths % 10) * 0.1f;
+    // The row below is whole - 1 (row 0 for level 0), the row above whole; both stay within
+    // the table.
+    const size_t lower = whole == 0 ? 0 : std::min<size_t>(whole - 1, last);
+    const size_t upper = std::min<size_t>(whole, last);
+    const float low = sLevelTable[lower].mNutorient;
+    return low + (sLevelTable[upper].mNutorient - low) * fraction;
 }

@@ -27,6 +27,12 @@ public:
     void setHarvestCount(uint16_t count);
     // Bit 0: the paddy is in its first year (outside free play).
     uint8_t getStateFlags() const;
+    // The rice level of the base crop. The crop model comes later; until then the stored
+    // level.
+    float calcIneLevel() const { return mIneLevel; }
+    // The nutrient need of a level given in tenths, interpolated over the level table; 0
+    // without a table.
+    static float getLevelNutorient(uint32_t levelTenths);
 
     float mIneLevel = 0.0f;
     float mNeedNutorient = 0.0f;

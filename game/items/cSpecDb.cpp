@@ -10,8 +10,18 @@ const char* const cSpecDb::kCategoryNames[kCategoryCount] = {
     "Item", "Food", "Cooking", "Weapon", "Armor", "Enchant", "KeyItem", "SkillAttack", "SkillSoilwork"};
 
 cSpecDb::~cSpecDb() {
-    // Objects refer to entries: they go first.
-    mItems.clear();
+    // Objects refer to entries: they go first, one at a time from the back, so that a worn
+    // item leaving its wearer's slots finds only live objects here.
+    while (!mItems.empty()) {
+        std::unique_ptr<cDbItem> item = std::move(mItems.back());
+        mItems.pop_back();
+        item.reset();
+    }
+    while (!mSkills.empty()) {
+        std::unique_ptr<cDbItem> skill = std::move(mSkills.back());
+        mSkills.pop_back();
+        skill.reset();
+    }
 }
 
 iDatabase* cSpecDb::getDatabase(uint8_t category, uint32_t code, bool quiet) const {
@@ -64,4 +74,30 @@ iDatabase* cSpecDb::registDatabase(std::unique_ptr<iDatabase> entry) {
     std::unique_ptr<iDatabase>& slot = mDatabases[category][entry->mCode];
     slot = std::move(entry);
     return slot.get();
+}
+
+cDbItem* cSpecDb::findItemByHandle(uint32_t handle) const {
+    std::unique_ptr<Vx::cScopedLock> lock;
+    if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
+    for (const auto& item : mItems) {
+        if (item && item->getHandle() == handle) return item.get();
+    }
+    return nullptr;
+}
+
+uint32_t cSpecDb::getItemCount(const iDatabase* entry) const {
+    if (!entry) return 0;
+    uint32_t count = 0;
+    for (const auto& item : mItems) {
+        if (item && item->getDatabase() == entry) count += item->getCount();
+    }
+    return count;
+}
+
+cDbItem* cSpecDb::findSkill(uint8_t category, uint32_t code) const {
+    for (const auto& skill : mSkills) {
+        const iDatabase* entry = skill ? skill->getDatabase() : nullptr;
+        if (entry && entry->getCategory() == category && entry->mCode == code) return skill.get();
+    }
+    return nullptr;
 }

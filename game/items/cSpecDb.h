@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,8 +78,18 @@ public:
     // Owned objects in item order; a slot may be empty (null) while an object moves.
     std::vector<std::unique_ptr<cDbItem>> mItems;
 
+    // The owned object with the handle, or null; takes the game-state lock.
+    cDbItem* findItemByHandle(uint32_t handle) const;
+    // Units owned of the entry (the counts of its inventory objects); 0 for null.
+    uint32_t getItemCount(const iDatabase* entry) const;
+    // The learnt skill object of a skill category (7 attack, 8 soilwork) and code hash, or null.
+    cDbItem* findSkill(uint8_t category, uint32_t code) const;
+    // The skill objects, one per skill entry the player may learn.
+    std::vector<std::unique_ptr<cDbItem>> mSkills;
+    // Kohaku, the money, always within 0..999,999,999.
+    std::atomic<int32_t> mKohaku{0};
+
 private:
     std::unordered_map<uint32_t, std::unique_ptr<iDatabase>> mDatabases[kCategoryCount];
     cTrade mTrade;
-    int32_t mKohaku = 0;
 };

@@ -65,7 +65,7 @@ private:
 };
 
 // The entry classes of the nine categories. Their own columns come with the database
-// tables; so far they only know their category.
+// tables; so far they know their category and the few values the heroine's parameters read.
 template <uint8_t Category, bool Stackable>
 class cDatabaseOf : public iDatabase {
 public:
@@ -84,10 +84,22 @@ class cCookingDatabase : public cDatabaseOf<2, true> {
     using cDatabaseOf::cDatabaseOf;
 };
 class cWeaponDatabase : public cDatabaseOf<3, false> {
+public:
     using cDatabaseOf::cDatabaseOf;
+    enum FLAG : uint8_t {
+        FLAG_ONI = 1u << 0,
+        FLAG_PLUS = 1u << 1,  // the upgraded kind
+    };
+    // Strength, Vital, Magic, Eat, Luck added while worn.
+    int16_t mParameters[5] = {};
+    uint8_t mFlags = 0;
+    uint16_t mAttack = 0;
+    uint8_t mAttackAttribute = 0;  // 0 Slash, 1 Strike, 2 Stab, 3 Magic, 4 None
 };
 class cArmorDatabase : public cDatabaseOf<4, false> {
+public:
     using cDatabaseOf::cDatabaseOf;
+    int16_t mParameters[5] = {};
 };
 class cEnchantDatabase : public cDatabaseOf<5, false> {
 public:

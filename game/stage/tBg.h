@@ -19,6 +19,10 @@ public:
     uint32_t getId() const { return mId; }
     uint32_t getSaveBgHash() const { return mSaveBgHash; }
     uint32_t getSaveAreaHash() const { return mSaveAreaHash; }
+    // The hash of the stage's region ("Region"), or of its own name when it has none.
+    uint32_t getRegionHash() const { return mRegionHash ? mRegionHash : mId; }
+
+    uint32_t mRegionHash = 0;  // 0: no "Region"
 
     // The stage's objects, owned, in creation order.
     iBgObject* addObject(std::unique_ptr<iBgObject> object);

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "items/cDbItem.h"
+#include "items/cSkillAttack.h"
 #include "items/cSpecDb.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
@@ -63,7 +64,8 @@ void cBackupSpecCharacter::captureFrom(const cSpecCharacter& spec) {
         mEquipItemHandles[i] = spec.mEquipment[i] ? spec.mEquipment[i]->getHandle() : 0;
     }
     for (uint8_t i = 0; i < cSpecCharacter::kSkillSlotCount; ++i) {
-        mSkillAttacks[i] = spec.mSkillAttacks[i].empty() ? std::string("-") : spec.mSkillAttacks[i];
+        const iDatabase* entry = spec.mSkillAttacks[i] ? spec.mSkillAttacks[i]->getDatabase() : nullptr;
+        mSkillAttacks[i] = entry ? entry->mCodeText : std::string("-");
     }
     mPassiveEnchants = spec.mPassiveEnchants;
 }
@@ -80,12 +82,8 @@ void cBackupSpecCharacter::applyTo(cSpecCharacter& spec) const {
     sSpec* state = sSpec::get();
     cSpecDb* db = state ? state->getDb() : nullptr;
     for (uint8_t i = 0; i < cSpecCharacter::kEquipSlotCount; ++i) {
-        cDbItem* item = nullptr;
-        if (db && mEquipItemHandles[i] != 0) {
-            for (const auto& owned : db->mItems) {
-                if (owned && owned->getHandle() == mEquipItemHandles[i]) item = owned.get();
-            }
-        }
+        // Handle 0 is an empty slot.
+        cDbItem* item = db && mEquipItemHandles[i] != 0 ? db->findItemByHandle(mEquipItemHandles[i]) : nullptr;
         if (item) {
             spec.equipItem(i, item, false);
         } else {
@@ -95,9 +93,8 @@ void cBackupSpecCharacter::applyTo(cSpecCharacter& spec) const {
     for (uint8_t i = 0; i < cSpecCharacter::kSkillSlotCount; ++i) {
         // "-" names no skill: the slot is emptied.
         const std::string& name = mSkillAttacks[i];
-        const iDatabase* skill = db && name != "-" && !name.empty() ? db->getDatabase(7, Vx::hashString(name), true)
-                                                                    : nullptr;
-        spec.mSkillAttacks[i] = skill ? name : std::string();
+        cDbItem* found = db && name != "-" && !name.empty() ? db->findSkill(7, Vx::hashString(name)) : nullptr;
+        spec.setSkillSlot(i, dynamic_cast<cSkillAttack*>(found));
     }
     spec.mPassiveEnchants = mPassiveEnchants;
     spec.updatePassiveEnchants();

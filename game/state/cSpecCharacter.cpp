@@ -5,10 +5,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "farming/cSpecTanbo.h"
+#include "flow/GameParameters.h"
+#include "items/cSkillAttack.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
+#include "items/iEquip.h"
+#include "quest/iRTTicketMessage.h"
 #include "state/cSpecDate.h"
+#include "state/cSpecEvent.h"
+#include "state/iSpecWorld.h"
 #include "state/sSpec.h"
+#include "village/cSpecFood.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
@@ -88,6 +96,22 @@ constexpr uint32_t kAttributeOw[5] = {
     Vx::hashStringConst("AttributeOw_Slash"), Vx::hashStringConst("AttributeOw_Strike"),
     Vx::hashStringConst("AttributeOw_Stab"), Vx::hashStringConst("AttributeOw_Magic"),
     Vx::hashStringConst("AttributeOw_None")};
+constexpr uint32_t kInasakuPower = Vx::hashStringConst("InasakuPower");
+constexpr uint32_t kLuckMoney = Vx::hashStringConst("LuckMoney");
+constexpr uint32_t kWeaponAttack = Vx::hashStringConst("WeaponAttack");
+constexpr uint32_t kWeaponAttackImd = Vx::hashStringConst("WeaponAttackImd");
+constexpr uint32_t kWeaponAttackMikage = Vx::hashStringConst("WeaponAttack_Mikage");
+constexpr uint32_t kWeaponAttackOni = Vx::hashStringConst("WeaponAttack_Oni");
+constexpr uint32_t kWeaponAttackTakebouki = Vx::hashStringConst("WeaponAttack_Takebouki");
+constexpr uint32_t kWeaponAttackBokusatsu = Vx::hashStringConst("WeaponAttack_Bokusatsu");
+constexpr uint32_t kShintoPower = Vx::hashStringConst("ShintoPower");
+constexpr uint32_t kMuscleMagic = Vx::hashStringConst("MuscleMagic");
+constexpr uint32_t kMikage1H = Vx::hashStringConst("Mikage_1H");
+constexpr uint32_t kMikage2H = Vx::hashStringConst("Mikage_2H");
+constexpr uint32_t kMikageWeapons[4] = {kMikage1H, kMikage2H, Vx::hashStringConst("Mikage2_1H"),
+                                        Vx::hashStringConst("Mikage2_2H")};
+constexpr uint32_t kTakeboukiWeapons[2] = {Vx::hashStringConst("Takebouki_2H"),
+                                           Vx::hashStringConst("Takebouki2_2H")};
 constexpr const char* kPollutionNames[8] = {"Hp", "Wp", "Hungry", "Strength", "Vital", "Magic", "Luck", "Eat"};
 
 const cEnchantDatabase* findEnchant(uint32_t code) {
@@ -95,6 +119,23 @@ const cEnchantDatabase* findEnchant(uint32_t code) {
     cSpecDb* db = spec ? spec->getDb() : nullptr;
     if (!db) return nullptr;
     return dynamic_cast<const cEnchantDatabase*>(db->getDatabase(5, code, true));
+}
+
+// The five parameter values an equipment entry adds while worn; null for other entries.
+const int16_t* equipParameters(const iDatabase* entry) {
+    if (const auto* weapon = dynamic_cast<const cWeaponDatabase*>(entry)) return weapon->mParameters;
+    if (const auto* armor = dynamic_cast<const cArmorDatabase*>(entry)) return armor->mParameters;
+    return nullptr;
+}
+
+bool isOneOf(uint32_t code, const uint32_t* codes, size_t count) {
+    return std::find(codes, codes + count, code) != codes + count;
+}
+
+// The code of the entry of the item in a slot, 0 for none.
+uint32_t itemCode(const cDbItem* item) {
+    const iDatabase* entry = item ? item->getDatabase() : nullptr;
+    return entry ? entry->mCode : 0u;
 }
 
 // A record's level value: its immediate value plus the entry's value at the power index.
@@ -116,6 +157,8 @@ uint32_t truncNonNegative(float value, uint32_t limit) {
 
 cSpecCharacter::~cSpecCharacter() {
     for (uint8_t slot = 0; slot < kEquipSlotCount; ++slot) unequipItem(slot, false);
+    // Skills outlive the character in the inventory: they must not keep pointing at it.
+    for (uint8_t slot = 0; slot < kSkillSlotCount; ++slot) setSkillSlot(slot, nullptr);
 }
 
 uint8_t cSpecCharacter::currentSeason() {
@@ -167,6 +210,9 @@ uint16_t cSpecCharacter::calcParameter(uint8_t index) const {
     // The food bonus of each parameter: Strength 2, Vital 3, Magic 4, Luck 5, Eat none.
     static constexpr int8_t kFoodIndex[kParameterCount] = {2, 3, 4, -1, 5};
     int64_t amount = mParameters[index] + findLevel(codes.mImd, 0);
+    for (const cDbItem* item : mEquipment) {
+        if (const int16_t* values = item ? equipParameters(item->getDatabase()) : nullptr) amount += values[index];
+    }
     if (kFoodIndex[index] >= 0) amount += mFoodBonus[kFoodIndex[index]];
 
     float factor = (1.0f + static_cast<float>(findLevel(codes.mBoost, 0)) / 100.0f) *
@@ -180,11 +226,21 @@ uint16_t cSpecCharacter::calcParameter(uint8_t index) const {
         if (level > 0) factor *= 1.0f + static_cast<float>(level) / 100.0f;
     }
     factor *= 1.0f + static_cast<float>(findLevel(codes.mSeason[currentSeason()], 0)) / 100.0f;
+    const sSpec* spec = sSpec::get();
+    if (const int32_t inasaku = findLevel(kInasakuPower, 0)) {
+        const cSpecTanbo* tanbo = spec ? spec->getTanbo() : nullptr;
+        const uint16_t harvests = tanbo ? std::min<uint16_t>(tanbo->mHarvestCount, 1000) : 0;
+        factor *= 1.0f + static_cast<float>(inasaku) / 1000.0f * static_cast<float>(harvests);
+    }
     if (index == 0) {
         const int32_t level = findLevel(kFullHpPowerUp, 0);
         if (level != 0 && static_cast<int64_t>(mHp) >= static_cast<int64_t>(calcHpMax())) {
             factor *= 1.0f + static_cast<float>(level) / 100.0f;
         }
+    }
+    if (index == 4) {
+        const int32_t money = findLevel(kLuckMoney, 0);
+        if (money > 0) factor *= 1.0f + static_cast<float>(money) * 0.01f * (2.0f * luckMoneyShare() - 1.0f);
     }
     const float pollution = 1.0f - static_cast<float>(findLevel(codes.mPollution, 0)) / 100.0f;
     return static_cast<uint16_t>(truncNonNegative(pollution * factor * static_cast<float>(amount), UINT16_MAX));
@@ -219,8 +275,74 @@ uint8_t cSpecCharacter::calcAttributeResist(uint8_t sel) const {
         }
     }
     if (found >= 0) return static_cast<uint8_t>(found);
-    // The item's own attribute comes with the weapon entries; until then no attribute.
-    return 4;
+    if (sel >= 2) return 4;
+    const cDbItem* item = mEquipment[sel];
+    const auto* weapon = item ? dynamic_cast<const cWeaponDatabase*>(item->getDatabase()) : nullptr;
+    return weapon && weapon->mAttackAttribute < 5 ? weapon->mAttackAttribute : 4;
+}
+
+float cSpecCharacter::luckMoneyShare() const {
+    // The money measured against the nutrient need of the next rice level: at or below half
+    // of it the share is 0, at or above three times it 1.
+    const sSpec* spec = sSpec::get();
+    const cSpecTanbo* tanbo = spec ? spec->getTanbo() : nullptr;
+    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+    const float level = tanbo ? tanbo->calcIneLevel() : 0.0f;
+    const float tenths = std::max(0.0f, (level + 1.0f) * 10.0f);
+    const int64_t need = static_cast<int64_t>(cSpecTanbo::getLevelNutorient(static_cast<uint32_t>(tenths)));
+    const int64_t low = need / 2;
+    const int64_t high = 3 * need;
+    if (high == low) return 0.0f;
+    const float money = db ? static_cast<float>(db->mKohaku.load()) : 0.0f;
+    return std::clamp((money - static_cast<float>(low)) / static_cast<float>(high - low), 0.0f, 1.0f);
+}
+
+uint16_t cSpecCharacter::calcWeaponAttack(uint8_t slot) const {
+    if (slot > 1 || !mEquipment[slot]) return 0;
+    const cDbItem* item = mEquipment[slot];
+    const auto* weapon = dynamic_cast<const cWeaponDatabase*>(item->getDatabase());
+    const uint32_t code = itemCode(item);
+    const uint8_t flags = weapon ? weapon->mFlags : 0;
+    const bool plus = (flags & cWeaponDatabase::FLAG_PLUS) != 0;
+    const float base = weapon ? static_cast<float>(weapon->mAttack) : 0.0f;
+    float attack = base;
+    if (const int32_t boost = findLevel(kWeaponAttack, slot)) attack += static_cast<float>(boost) / 100.0f * attack;
+    attack += static_cast<float>(findLevel(kWeaponAttackImd, slot));
+    if (isOneOf(code, kMikageWeapons, 4)) {
+        const int32_t mikage = getEnchantLevel(kWeaponAttackMikage);
+        if (mikage > 0) attack += static_cast<float>(mikage) / 100.0f * base;
+    }
+    const GAME_PARAM_EQUIP_T& limits = getGameParam().mEquip;
+    if ((flags & cWeaponDatabase::FLAG_ONI) && getEnchantLevel(kWeaponAttackOni) != 0) {
+        const float limit = plus ? limits.mOni2_AttackLimit : limits.mOni_AttackLimit;
+        attack = std::min(limit, static_cast<float>(calcParameter(2)));
+        if (slot == 0) attack *= 0.5f;
+    }
+    if (isOneOf(code, kTakeboukiWeapons, 2)) {
+        if (const int32_t takebouki = getEnchantLevel(kWeaponAttackTakebouki)) {
+            const float limit = plus ? limits.mTakebouki2_AttackLimit : limits.mTakebouki_AttackLimit;
+            attack = std::min(limit, static_cast<float>(calcParameter(2)) * static_cast<float>(takebouki) * 0.01f);
+        }
+    }
+    if (getEnchantLevel(kWeaponAttackBokusatsu) != 0) {
+        const int32_t step = plus ? limits.mBokusatsu2_UpgradeStep : limits.mBokusatsu_UpgradeStep;
+        const int32_t limit = plus ? limits.mBokusatsu2_PlusAttackLimit : limits.mBokusatsu_PlusAttackLimit;
+        const auto* worn = dynamic_cast<const cWeapon*>(item);
+        // A step of 0 would divide by zero: it adds nothing.
+        if (step != 0 && worn) attack += static_cast<float>(std::min(limit, worn->mEnemyDestroy / step));
+    }
+    return static_cast<uint16_t>(std::clamp(attack + 0.5f, 0.0f, 65535.0f));
+}
+
+uint16_t cSpecCharacter::calcAttack(uint8_t kind, uint8_t choice) const {
+    const uint32_t weapon =
+        choice <= 1 ? calcWeaponAttack(choice) : (uint32_t{calcWeaponAttack(0)} + calcWeaponAttack(1)) >> 1;
+    uint8_t parameter = kind == 3 ? 2 : 0;
+    const bool shinto = getEnchantLevel(kShintoPower) != 0;
+    const bool muscle = getEnchantLevel(kMuscleMagic) != 0;
+    if (shinto && !muscle) parameter = 2;
+    if (muscle && !shinto) parameter = 0;
+    return static_cast<uint16_t>(std::min<uint32_t>(65535, weapon + calcParameter(parameter)));
 }
 
 bool cSpecCharacter::getTanboPollutionBoost(uint8_t index) const {
@@ -237,10 +359,14 @@ void cSpecCharacter::equipItem(uint8_t slot, cDbItem* item, bool refresh) {
     if (slot >= kEquipSlotCount || mEquipment[slot] == item) return;
     if (mEquipment[slot]) {
         if (mUnequipCallback) mUnequipCallback(slot, mEquipment[slot]);
+        mEquipment[slot]->clear();
         mEquipment[slot] = nullptr;
     }
     mEquipment[slot] = item;
-    if (item && mEquipCallback) mEquipCallback(slot, item);
+    if (item) {
+        item->setOwner(this);
+        if (mEquipCallback) mEquipCallback(slot, item);
+    }
     if (refresh) updatePassiveEnchants();
 }
 
@@ -248,9 +374,32 @@ void cSpecCharacter::unequipItem(uint8_t slot, bool refresh) {
     if (slot >= kEquipSlotCount) return;
     if (mEquipment[slot]) {
         if (mUnequipCallback) mUnequipCallback(slot, mEquipment[slot]);
+        mEquipment[slot]->clear();
         mEquipment[slot] = nullptr;
     }
     if (refresh) updatePassiveEnchants();
+}
+
+void cSpecCharacter::setSkillSlot(uint8_t slot, cSkillAttack* skill) {
+    if (slot >= kSkillSlotCount || mSkillAttacks[slot] == skill) return;
+    cSkillAttack* old = mSkillAttacks[slot];
+    mSkillAttacks[slot] = skill;
+    // A skill moved to another slot (a save applied slot by slot does so) stays attached.
+    if (old && std::find(mSkillAttacks.begin(), mSkillAttacks.end(), old) == mSkillAttacks.end()) old->clear();
+    if (skill) skill->setOwner(this);
+}
+
+void cSpecCharacter::releaseDeletedItem(cDbItem* item) {
+    for (uint8_t slot = 0; slot < kEquipSlotCount; ++slot) {
+        if (mEquipment[slot] != item) continue;
+        if (mUnequipCallback) mUnequipCallback(slot, item);
+        mEquipment[slot] = nullptr;
+    }
+    for (cSkillAttack*& skill : mSkillAttacks) {
+        if (skill == item) skill = nullptr;
+    }
+    item->clear();
+    updatePassiveEnchants();
 }
 
 void cSpecCharacter::mergeEnchant(std::vector<ENCHANT_VALUE_T>& list, const ENCHANT_VALUE_T& record) {
@@ -267,8 +416,32 @@ void cSpecCharacter::mergeEnchant(std::vector<ENCHANT_VALUE_T>& list, const ENCH
 
 std::vector<ENCHANT_VALUE_T> cSpecCharacter::collectEnchants() const {
     std::vector<ENCHANT_VALUE_T> list;
-    // The enchant slots of equipped items come with the equipment entries; the passive
-    // enchants are merged in list order.
+    for (uint8_t source = 0; source < kEquipSlotCount; ++source) {
+        auto* equip = dynamic_cast<iEquip*>(mEquipment[source]);
+        if (!equip) continue;
+        for (iItemDataEnchantDynamic& own : equip->mSlots) {
+            // A slot holding a shikon takes the shikon's enchant and level.
+            const iItemDataEnchantDynamic& slot = own.getSource();
+            if (slot.mLevel == iItemDataEnchantDynamic::kLocked || slot.mKind == 0 ||
+                slot.mKind == iItemDataEnchantDynamic::kNone) {
+                continue;
+            }
+            const cEnchantDatabase* entry = findEnchant(slot.mKind);
+            const iItemDataEnchantDynamic::LEVEL_T* level = slot.getLevel(slot.mLevel);
+            if (!entry || slot.mLevels.empty()) continue;
+            ENCHANT_VALUE_T record;
+            record.mCode = entry->mCode;
+            // The weight selects the level's value: its base-2 logarithm is the value index.
+            const uint8_t valueIndex = slot.getValueIndex();
+            record.mPower = valueIndex >= 8 ? 255 : static_cast<uint8_t>(std::min(255, 1 << valueIndex));
+            if ((entry->mEnchantFlags & cEnchantDatabase::FLAG_INDEXED_VALUES) && level) {
+                record.mImmediateValue = level->mItemParameter;
+            }
+            record.mSource = source;
+            record.mSubType = (entry->mEnchantFlags & cEnchantDatabase::FLAG_OWN_SLOT) ? source : 0;
+            mergeEnchant(list, record);
+        }
+    }
     for (const PASSIVE_ENCHANT_T& passive : mPassiveEnchants) mergeEnchant(list, passive.mEnchant);
     return list;
 }
@@ -301,9 +474,11 @@ std::vector<ACTIVE_ENCHANT_T> cSpecCharacter::buildActiveEnchants(std::vector<EN
         if (record.mSource < kEquipSlotCount) {
             value = static_cast<int32_t>(std::trunc(static_cast<float>(value) * slotFactor[record.mSource] + 0.5f));
         }
-        // The Mikage factor applies to the Mikage weapons' own records, which the weapon
-        // entries bring.
-        (void)mikageFactor;
+        if (std::fabs(mikageFactor - 1.0f) >= 0.00001f &&
+            ((record.mSource == 0 && itemCode(mEquipment[0]) == kMikage1H) ||
+             (record.mSource == 1 && itemCode(mEquipment[1]) == kMikage2H))) {
+            value = static_cast<int32_t>(std::trunc(static_cast<float>(value) * mikageFactor + 0.5f));
+        }
         bool merged = false;
         for (ACTIVE_ENCHANT_T& held : active) {
             if (held.mpEntry == entry && held.mSubType == record.mSubType) {
@@ -338,12 +513,61 @@ std::array<int16_t, cSpecCharacter::kFoodValueCount> cSpecCharacter::calcFoodBon
 
 void cSpecCharacter::updatePassiveEnchants() {
     std::vector<ENCHANT_VALUE_T> records = collectEnchants();
-    // The meal state's buffs and food values join here once it keeps them; without them
-    // the food values are 0.
+    sSpec* spec = sSpec::get();
+    const cSpecFood* food = spec ? spec->getFood() : nullptr;
+    std::array<int16_t, kFoodValueCount> values = {};
+    if (food) {
+        for (const ENCHANT_VALUE_T& buff : food->mBuff.mEnchants) {
+            if (!findEnchant(buff.mCode)) continue;
+            mergeEnchant(records, {buff.mCode, buff.mPower, 0, kFoodSource, 0});
+        }
+        for (uint8_t i = 0; i < kFoodValueCount; ++i) {
+            const float scaled = static_cast<float>(food->mBuff.mValueMuls[i] + 100) * 0.01f *
+                                 static_cast<float>(food->mBuff.mValueAdds[i]);
+            values[i] = static_cast<int16_t>(std::clamp(std::trunc(scaled), -32768.0f, 32767.0f));
+        }
+    }
     mActiveEnchants = buildActiveEnchants(std::move(records));
-    mFoodBonus = calcFoodBonus({}, mActiveEnchants);
+    mFoodBonus = calcFoodBonus(values, mActiveEnchants);
     const float hpMax = static_cast<float>(calcHpMax());
     if (mHp > hpMax) mHp = hpMax;
+    if (cSpecEvent* event = spec ? spec->getEvent() : nullptr) event->dispatchMessage(cRTTicketPlayerEnchant::cMessage());
+}
+
+void cSpecCharacter::refreshLanternHud(int32_t groupId) const {
+    static const uint32_t kOil = Vx::hashString("Seasoning_Abura");
+    iSpecWorld& world = sSpec::getWorld();
+    const uint32_t color = (mFlags & FLAG_ILLUMINATE) ? 0xFFFFFFFFu : 0xFF808080u;
+    world.setHudText(groupId, "Aburadama_Icon", nullptr, color);
+    world.setHudText(groupId, "Abura_Icon", nullptr, color);
+    // Fuel runs 0 to 1; a damaged value must not reach an integer conversion.
+    const float fuel = std::isfinite(mLanternFuel) ? std::clamp(std::trunc(mLanternFuel * 100.0f), -1e9f, 1e9f) : 0.0f;
+    const std::string fuelText = std::to_string(static_cast<int32_t>(fuel)) + "%";
+    world.setHudText(groupId, "Illuminate_Fuel", fuelText.c_str(), color);
+    const sSpec* spec = sSpec::get();
+    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+    const uint32_t oil = db ? db->getItemCount(db->getDatabase(1, kOil, true)) : 0;
+    world.setHudText(groupId, "Abura_Count", std::to_string(oil).c_str(), color);
+}
+
+void cSpecCharacter::sendEnchantUnlockXp(const iEnchantUnlockXpMessage& message) {
+    std::unique_ptr<Vx::cScopedLock> lock;
+    if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
+    for (cDbItem* item : mEquipment) {
+        auto* equip = dynamic_cast<iEquip*>(item);
+        if (!equip) continue;
+        for (iItemDataEnchantDynamic& own : equip->mSlots) {
+            iItemDataEnchantDynamic& slot = own.getSource();
+            // The conditions of the level after the current one (a locked slot's first).
+            const size_t next = static_cast<uint8_t>(slot.mLevel + 1);
+            if (next >= slot.mLevels.size()) continue;
+            for (const auto& unlock : slot.mLevels[next].mUnlocks) {
+                auto* xp = dynamic_cast<cEnchantUnlockXp*>(unlock.get());
+                // Only positions 0-3 have progress counters.
+                if (xp && xp->mIndex < 4) xp->apply(slot, message);
+            }
+        }
+    }
 }
 
 void ENCHANT_VALUE_T::writeJson(std::string& text, uint8_t indent) const {
@@ -368,9 +592,13 @@ void ENCHANT_VALUE_T::readJson(const picojson::object& object) {
         return value && (value->is<std::string>() || value->is<double>());
     };
     if (isValue("Code")) {
+        // Only a code the enchant database knows is kept; a missing or empty one is 0.
         std::string code;
         Vx::jsonGetString(code, object, "Code");
-        mCode = code.empty() ? 0 : Vx::hashString(code);
+        sSpec* spec = sSpec::get();
+        cSpecDb* db = spec ? spec->getDb() : nullptr;
+        const iDatabase* entry = db && !code.empty() ? db->getDatabase(5, code) : nullptr;
+        mCode = entry ? entry->mCode : 0;
     }
     uint32_t narrow = 0;
     if (isValue("mPower") && Vx::jsonGetU32(narrow, object, "mPower")) mPower = static_cast<uint8_t>(narrow);

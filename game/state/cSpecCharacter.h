@@ -9,6 +9,8 @@
 
 class cDbItem;
 class cEnchantDatabase;
+class cSkillAttack;
+class iEnchantUnlockXpMessage;
 
 // One enchant effect: the enchant's code hash, its weight (powers of two summed, at most
 // 255), a value added to its level value, the slot it comes from (0-4, 5 a food buff)
@@ -70,6 +72,11 @@ public:
     uint16_t calcParameter(uint8_t index) const;
     uint16_t calcHungerRate() const;
     float calcLuckScore() const;
+    // The attack of the weapon in slot 0 or 1 (0 for any other slot or an empty one).
+    uint16_t calcWeaponAttack(uint8_t slot) const;
+    // Weapon attack (choice 0 or 1, else the mean of both) plus Strength, or Magic for
+    // attack kind 3 and the two enchants that swap them.
+    uint16_t calcAttack(uint8_t kind, uint8_t choice) const;
     // 0 Slash, 1 Strike, 2 Stab, 3 Magic, 4 None; sel is the slot asked for or 255 for any.
     uint8_t calcAttributeResist(uint8_t sel) const;
     // Pollution index 0 Hp, 1 Wp, 2 Hungry, 3 Strength, 4 Vital, 5 Magic, 6 Luck, 7 Eat.
@@ -82,6 +89,10 @@ public:
     // rebuilds the active enchants.
     void equipItem(uint8_t slot, cDbItem* item, bool refresh);
     void unequipItem(uint8_t slot, bool refresh);
+    // Puts a skill into a skill-attack slot (0-7), releasing the one it held.
+    void setSkillSlot(uint8_t slot, cSkillAttack* skill);
+    // An item that is being deleted leaves the slots that hold it; the enchants are rebuilt.
+    void releaseDeletedItem(cDbItem* item);
 
     // Rebuilds the active enchants and food bonuses from the equipment, the passive
     // enchants and the food buffs, and caps mHp at the new HP maximum.
@@ -90,6 +101,12 @@ public:
     std::vector<ACTIVE_ENCHANT_T> buildActiveEnchants(std::vector<ENCHANT_VALUE_T> records) const;
     std::array<int16_t, kFoodValueCount> calcFoodBonus(const std::array<int16_t, kFoodValueCount>& values,
                                                       const std::vector<ACTIVE_ENCHANT_T>& active) const;
+    // Shows the lantern's state in a HUD group: lit or grey icons, the fuel in percent and
+    // the lamp oil owned.
+    void refreshLanternHud(int32_t groupId) const;
+    // Hands an experience message to the unlock conditions of the next level of every
+    // enchant slot of the equipped items.
+    void sendEnchantUnlockXp(const iEnchantUnlockXpMessage& message);
 
     // The calendar's season (0-3) the seasonal boosts use; spring without a game state.
     static uint8_t currentSeason();
@@ -112,10 +129,12 @@ public:
     std::vector<ACTIVE_ENCHANT_T> mActiveEnchants;
     std::array<int16_t, kFoodValueCount> mFoodBonus = {};
     float mLanternFuel = 0.0f;
-    std::array<std::string, kSkillSlotCount> mSkillAttacks;  // skill entry names, empty for none
+    std::array<cSkillAttack*, kSkillSlotCount> mSkillAttacks = {};
 
 private:
     int32_t findLevel(uint32_t code, uint8_t subType) const;
     static int32_t levelInList(const std::vector<ACTIVE_ENCHANT_T>& list, uint32_t code);
     uint32_t calcMax(const uint32_t* codes, uint32_t stored, int16_t food) const;
+    // 0 to 1: where the money lies between the low and high marks of the "LuckMoney" rule.
+    float luckMoneyShare() const;
 };

@@ -14,6 +14,7 @@
 #include "quest/cResourceCsvQuest.h"
 #include "sound/sAudio.h"
 #include "state/cNaturalResource.h"
+#include "quest/iRTTicketMessage.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecPlayData.h"
 #include "state/iSpecWorld.h"
@@ -783,4 +784,14 @@ void cSpecEvent::giveQuestReward(uint32_t rewardHash) {
         if (const iDatabase* entry = db->getDatabase(item.mCategory, item.mCode))
             db->addItem(entry, item.mCount);
     }
+}
+
+void cSpecEvent::dispatchMessage(const iRTTicketMessage& message) {
+    std::unique_ptr<Vx::cScopedLock> lock;
+    if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
+    if (message.getKind() < mDispatchCounts.size()) ++mDispatchCounts[message.getKind()];
+}
+
+uint32_t cSpecEvent::getDispatchCount(uint8_t kind) const {
+    return kind < mDispatchCounts.size() ? mDispatchCounts[kind] : 0u;
 }

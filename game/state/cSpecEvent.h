@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 #include "state/iEventFlag.h"
 #include "system/cRandomTable.h"
 #include "village/cEventMessage.h"
+
+class iRTTicketMessage;
 
 namespace Vx {
 class cResourceCsv;
@@ -132,6 +135,10 @@ public:
         return mCurrentMessages;
     }
     size_t getPendingEventMessageCount() const;
+    // Hands a ticket message to the tickets of the current travel, under the game-state
+    // lock. Until the travels are kept here it only counts the messages by kind.
+    void dispatchMessage(const iRTTicketMessage& message);
+    uint32_t getDispatchCount(uint8_t kind) const;
 
     // --- world map, arrivals and travels ---
     void resetWMLandmarks();
@@ -207,6 +214,7 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<iEventFlag>> mEventFlags;
     std::vector<FLAG_GROUP_T> mFlagGroups;
     std::vector<std::unique_ptr<cEventMessage>> mCurrentMessages;
+    std::array<uint32_t, 11> mDispatchCounts = {};  // by ticket message kind
     std::vector<std::unique_ptr<cEventMessage>> mPendingMessages;  // under the game state's lock
     std::vector<EVENTFLAG_REQUEST_T> mFlagRequests;                // under the game state's lock
     std::vector<std::unique_ptr<cQuest>> mQuests;                  // in start order

@@ -1,5 +1,19 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <vector>
+
+#include "state/cSpecCharacter.h"
+
+// The summed buff of a meal. Values by index: 0 Hp, 1 Wp, 2 Strength, 3 Vital, 4 Magic,
+// 5 Luck, 6 Hungry; a value reaches the heroine as trunc(add × (mul + 100) × 0.01).
+class cFoodBuff {
+public:
+    std::array<int16_t, cSpecCharacter::kFoodValueCount> mValueAdds = {};
+    std::array<int16_t, cSpecCharacter::kFoodValueCount> mValueMuls = {};
+    // Each contributes its code and power to the heroine's enchants.
+    std::vector<ENCHANT_VALUE_T> mEnchants;
+};
 
 // The meals part of the game state: hunger, the evening meal's menus and the food buff.
 class cSpecFood {
@@ -19,6 +33,7 @@ public:
     uint8_t mbHungryPause = 0;
     float mLastDinnerHour = -1.0f;
     uint8_t mMorning = 0;  // cleared at sunrise
+    cFoodBuff mBuff;       // the last meal's
 };
 
 // The dinner scene's placement data of "Param/Game/Dinner.json", read once per run.

@@ -6,6 +6,7 @@
 
 #include "SpecTestSupport.h"
 #include "items/cDbItem.h"
+#include "items/cSkillAttack.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
 #include "state/cBackupSpecCharacter.h"
@@ -178,7 +179,11 @@ TEST_F(SpecCharacterTest, BlockRoundTripsAndAppliesWithOneRebuild) {
     spec.mHp = 95.5f;
     spec.mParameters = {20, 21, 22, 23, 24};
     spec.mStyleRanks = {1, 2, 3, 4};
-    spec.mSkillAttacks[2] = "Spin";
+    const iDatabase* spinEntry = mSpec->getDb()->registDatabase(makeDatabaseEntry(7, "Spin", 0));
+    mSpec->getDb()->mSkills.push_back(std::make_unique<cSkillAttack>(spinEntry, 40));
+    auto* spin = static_cast<cSkillAttack*>(mSpec->getDb()->mSkills.back().get());
+    spec.setSkillSlot(2, spin);
+    EXPECT_EQ(spin->getOwner(), &spec);
     PASSIVE_ENCHANT_T passive;
     passive.mCode = 77;
     passive.mEnchant = {Vx::hashString("HpBoostImd"), 1, 0, 5, 0};
@@ -206,12 +211,18 @@ TEST_F(SpecCharacterTest, BlockRoundTripsAndAppliesWithOneRebuild) {
     EXPECT_EQ(read.mPassiveEnchants[0].mEnchant.mSource, 5);
 
     // Applying rebuilds the enchants: the HP maximum drops to 60 and mHp is capped there;
-    // a skill name the database lacks empties its slot.
+    // a learnt skill's name finds its object, one the player lacks empties its slot.
+    read.mSkillAttacks[3] = "Ghost";
+    spec.setSkillSlot(2, nullptr);
+    EXPECT_EQ(spin->getOwner(), nullptr);
     cSpecCharacter target;
+    target.setSkillSlot(3, spin);
     read.applyTo(target);
     EXPECT_EQ(target.calcHpMax(), 60u);
     EXPECT_EQ(target.mHp, 60.0f);
-    EXPECT_TRUE(target.mSkillAttacks[2].empty());
+    EXPECT_EQ(target.mSkillAttacks[2], spin);
+    EXPECT_EQ(spin->getOwner(), &target);
+    EXPECT_EQ(target.mSkillAttacks[3], nullptr);
 }
 
 TEST_F(SpecCharacterTest, BlockReadsDamagedMembers) {
@@ -246,6 +257,25 @@ TEST_F(SpecCharacterTest, BlockReadsDamagedMembers) {
         EXPECT_EQ(block.mPassiveEnchants.size(), c.mPassives);
         EXPECT_EQ(block.mHpMax, 100u);  // missing values keep a fresh heroine's
     }
+}
+
+TEST_F(SpecCharacterTest, EnchantValueKeepsOnlyKnownCodes) {
+    addEnchant("HpBoostImd");
+    const std::vector<std::pair<const char*, uint32_t>> cases = {
+        {R"({"Code":"HpBoostImd","mPower":"0x10"})", Vx::hashString("HpBoostImd")},
+        {R"({"Code":"NoSuchEnchant","mPower":"0x10"})", 0},
+        {R"({"Code":"","mPower":"0x10"})", 0},
+    };
+    for (const auto& [json, code] : cases) {
+        picojson::value value;
+        ASSERT_TRUE(picojson::parse(value, json).empty());
+        ENCHANT_VALUE_T enchant;
+        enchant.mCode = 5;
+        enchant.readJson(value.get<picojson::object>());
+        EXPECT_EQ(enchant.mCode, code) << json;
+        EXPECT_EQ(enchant.mPower, 16) << json;
+    }
+    EXPECT_TRUE(contains(log(), "cSpecDb::getDatabase: Failed Category:5(Enchant) Code:NoSuchEnchant"));
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 #include "GameSaveTestSupport.h"
 #include "farming/cBackupSpecTanbo.h"
 #include "farming/cSpecTanbo.h"
+#include "items/cSkillAttack.h"
+#include "items/cSpecDb.h"
+#include "items/iEquip.h"
 #include "state/cBackupSpecPlayData.h"
 #include "state/cGameData.h"
 #include "state/cSpecCharacter.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/cSpecPlayData.h"
+#include "system/Hash.h"
 #include "village/cSpecFood.h"
 #include "village/cSpecNpc.h"
 
@@ -164,6 +168,77 @@ TEST_F(GameSaveTest, GameStateComesBackBlockByBlock) {
         EXPECT_TRUE(field.check(fresh)) << field.block << "." << field.key;
     }
     EXPECT_FALSE(mSave->loadGame(2));
+}
+
+// The entries, items and skills the database block would restore, with fixed handles: a
+// weapon with one enchant slot, a hat, and two attack skills.
+void stockInventory(sSpec& spec) {
+    cSpecDb& db = *spec.getDb();
+    auto enchant = std::make_unique<cEnchantDatabase>("HpBoostImd", 0);
+    enchant->mLevelValues = {10, 20, 30};
+    db.registDatabase(std::move(enchant));
+    auto boost = std::make_unique<cEnchantDatabase>("StrengthBoost", 0);
+    boost->mLevelValues = {25};
+    db.registDatabase(std::move(boost));
+    auto sword = std::make_unique<cWeaponDatabase>("Sword_1H", 0);
+    sword->mAttack = 40;
+    sword->mParameters[0] = 5;
+    auto* weapon = new cWeapon(db.registDatabase(std::move(sword)), 11);
+    weapon->mSlots[0].mKind = Vx::hashString("HpBoostImd");
+    weapon->mSlots[0].mLevel = 0;
+    weapon->mSlots[0].mLevels.resize(1);
+    weapon->mSlots[0].mLevels[0].mValueIndex = 1;
+    db.mItems.emplace_back(weapon);
+    auto hat = std::make_unique<cArmorDatabase>("Hat", 0);
+    hat->mParameters[1] = 4;
+    db.mItems.emplace_back(new cArmor(db.registDatabase(std::move(hat)), 12));
+    for (const char* name : {"Spin", "Dash"}) {
+        db.mSkills.push_back(std::make_unique<cSkillAttack>(db.registDatabase(makeDatabaseEntry(7, name, 0)), 0));
+    }
+}
+
+TEST_F(GameSaveTest, EquipmentSkillsAndPassiveEnchantsComeBackWithTheSameValues) {
+    sSpec& spec = makeSpec();
+    stockInventory(spec);
+    cSpecCharacter& heroine = *spec.getCharacter();
+    heroine.equipItem(0, spec.getDb()->findItemByHandle(11), false);
+    heroine.equipItem(3, spec.getDb()->findItemByHandle(12), false);
+    heroine.setSkillSlot(1, static_cast<cSkillAttack*>(spec.getDb()->findSkill(7, Vx::hashString("Dash"))));
+    heroine.setSkillSlot(6, static_cast<cSkillAttack*>(spec.getDb()->findSkill(7, Vx::hashString("Spin"))));
+    PASSIVE_ENCHANT_T passive;
+    passive.mEnchant = {Vx::hashString("StrengthBoost"), 1, 0, 5, 0};
+    heroine.mPassiveEnchants = {passive};
+    heroine.mHp = 500.0f;
+    heroine.updatePassiveEnchants();
+    const uint32_t hpMax = heroine.calcHpMax();
+    const uint16_t strength = heroine.calcParameter(0);
+    const uint16_t vital = heroine.calcParameter(1);
+    const uint16_t attack = heroine.calcAttack(0, 0);
+    EXPECT_EQ(hpMax, 120u);
+    EXPECT_EQ(strength, 25u);  // (15 + 5) × 1.25
+    EXPECT_EQ(attack, 65u);
+    mSave->saveGame(1, false, 0.0f);
+    drain();
+
+    restartSave();
+    mSave->readGameSlots({1}, true);
+    drain();
+    sSpec& fresh = freshSpec();
+    stockInventory(fresh);
+    ASSERT_TRUE(mSave->loadGame(1));
+    const cSpecCharacter& loaded = *fresh.getCharacter();
+    EXPECT_EQ(loaded.mEquipment[0], fresh.getDb()->findItemByHandle(11));
+    EXPECT_EQ(loaded.mEquipment[3], fresh.getDb()->findItemByHandle(12));
+    EXPECT_EQ(loaded.mEquipment[1], nullptr);
+    ASSERT_NE(loaded.mSkillAttacks[1], nullptr);
+    EXPECT_EQ(loaded.mSkillAttacks[1]->getDatabase()->mCodeText, "Dash");
+    EXPECT_EQ(loaded.mSkillAttacks[6]->getDatabase()->mCodeText, "Spin");
+    EXPECT_EQ(loaded.mSkillAttacks[0], nullptr);
+    EXPECT_EQ(loaded.calcHpMax(), hpMax);
+    EXPECT_EQ(loaded.mHp, static_cast<float>(hpMax));
+    EXPECT_EQ(loaded.calcParameter(0), strength);
+    EXPECT_EQ(loaded.calcParameter(1), vital);
+    EXPECT_EQ(loaded.calcAttack(0, 0), attack);
 }
 
 // The blocks keep their own copy of the state's defaults; a fresh state must capture to

@@ -1,0 +1,31 @@
+#include "combat/sItemObject.h"
+
+#include "system/Hash.h"
+
+void sItemObject::addDatabase(const std::string& name) {
+    Vx::cScopedLock lock(*this);
+    mSets.push_back({name, Vx::hashString(name)});
+}
+
+const ITEM_OBJECT_SET_T* sItemObject::findDatabase(uint32_t itemHash) const {
+    static const uint32_t kMaterial = Vx::hashString("Material");
+    Vx::cScopedLock lock(*this);
+    const ITEM_OBJECT_SET_T* fallback = nullptr;
+    for (const ITEM_OBJECT_SET_T& set : mSets) {
+        if (set.mHash == itemHash) return &set;
+        if (set.mHash == kMaterial && !fallback) fallback = &set;
+    }
+    return fallback;
+}
+
+tItemObject* sItemObject::createItemObject(const ITEM_OBJECT_SET_T* set, const ITEM_OBJECT_REQUEST_T& request,
+                                           const Vx::Vec3& position) {
+    if (!set || !request.mpDatabase) return nullptr;
+    Vx::cScopedLock lock(*this);
+    auto object = std::make_unique<tItemObject>();
+    object->mpDatabase = request.mpDatabase;
+    object->mCount = request.mCount;
+    object->mPosition = position;
+    mObjects.push_back(std::move(object));
+    return mObjects.back().get();
+}

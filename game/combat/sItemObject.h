@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "math/Vector.h"
+#include "system/Singleton.h"
+
+class iDatabase;
+
+// One kind of item lying in a stage (its model and behaviour), chosen by the item's name.
+struct ITEM_OBJECT_SET_T {
+    std::string mName;
+    uint32_t mHash = 0;
+};
+
+// What an item object is made of: the item's entry and the number of units it carries.
+struct ITEM_OBJECT_REQUEST_T {
+    const iDatabase* mpDatabase = nullptr;
+    uint16_t mCount = 1;
+};
+
+// An item lying in the stage until the heroine picks it up. Its owner keeps it apart from
+// other characters' drops: kind 1 a character, 2 a platoon.
+class tItemObject {
+public:
+    const iDatabase* mpDatabase = nullptr;
+    uint16_t mCount = 1;
+    Vx::Vec3 mPosition;
+    uint8_t mOwnerKind = 0;
+    uint32_t mOwnerId = 0;
+};
+
+// The item objects of the stage and the sets they are made from. So far it keeps the sets
+// it is given and the objects it creates.
+class sItemObject : public Vx::Singleton, public Vx::GlobalInstance<sItemObject> {
+public:
+    sItemObject() = default;
+    ~sItemObject() override = default;
+
+    // Registers a set under its name.
+    void addDatabase(const std::string& name);
+    // The set of the item name hash, else the set "Material"; null when neither exists.
+    const ITEM_OBJECT_SET_T* findDatabase(uint32_t itemHash) const;
+    // A new object of the set at the position; null without a set or an entry.
+    tItemObject* createItemObject(const ITEM_OBJECT_SET_T* set, const ITEM_OBJECT_REQUEST_T& request,
+                                  const Vx::Vec3& position);
+
+    const std::vector<std::unique_ptr<tItemObject>>& getObjects() const { return mObjects; }
+
+private:
+    std::deque<ITEM_OBJECT_SET_T> mSets;  // stays in place as sets are added
+    std::vector<std::unique_ptr<tItemObject>> mObjects;
+};

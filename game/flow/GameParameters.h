@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+// The process-wide tuning values of "Param/Game/GameData.json" that the heroine's weapon
+// rules and the item drops read; every value is 0 until the file is read.
+struct GAME_PARAM_EQUIP_T {
+    int16_t mTakebouki_AttackLimit = 0;
+    int16_t mTakebouki2_AttackLimit = 0;
+    int16_t mOni_AttackLimit = 0;
+    int16_t mOni2_AttackLimit = 0;
+    int16_t mBokusatsu_UpgradeStep = 0;
+    int16_t mBokusatsu_PlusAttackLimit = 0;
+    int16_t mBokusatsu2_UpgradeStep = 0;
+    int16_t mBokusatsu2_PlusAttackLimit = 0;
+};
+
+struct GAME_PARAM_ITEM_DROP_T {
+    float mLuck_Min = 0.0f;
+    float mLuck_Max = 0.0f;
+    float mPercentMul_Min = 0.0f;
+    float mPercentMul_Max = 0.0f;
+};
+
+struct GAME_PARAM_T {
+    GAME_PARAM_EQUIP_T mEquip;
+    GAME_PARAM_ITEM_DROP_T mItemDrop;
+};
+
+// The one set of values; written once at start-up, read-only afterwards.
+GAME_PARAM_T& getGameParam();
