@@ -16,6 +16,17 @@ namespace Vx {
 class cAttachmentRot;
 class cEftGroup;
 
+// The constant buffer of the directional distortion (shader entry 12, constant-buffer entry
+// 2): the current camera's matrix, its viewing direction, an angle in radians and a pair.
+struct cbDirDist {
+    float mView[4][4];
+    float mDirection[3];
+    float mAngle;
+    float mExtra[2];
+    float mPad[2];
+};
+static_assert(sizeof(cbDirDist) == 96);
+
 // The base of every effect element: its record and group, the phases (waiting for mDelay,
 // begin, loop, fade, end), the delta time scaled by the manager and the group, the owner's
 // request bits and the draw registration whose callback calls drawBody. Each kind derives from
@@ -87,6 +98,17 @@ public:
     static void computeMatrix(tEftBase* element, Matrix& out, const cAttachmentRot& attachment, uint8_t& placed);
 
     const cEftTexAnim& getTexAnim(int layer) const { return mTexAnim[layer]; }
+
+    // The 2D shader kind for the element's textures, applied with mBlend and its parameters
+    // filled: with a mask or flow texture kind 11 with base, mask and flow bound (missing ones
+    // replaced by the built-in textures), else the texture kind of the base texture (none for
+    // the plain flag). Returns the kind, -1 without the graphics set.
+    static int32_t setBillboardParams(tEftBase* element, bool plain);
+    // Applies shader entry 12 with mBlend and fills cbDirDist with the current camera and the
+    // angle (degrees in, radians stored); the screen copy goes to slot 0, the base texture to
+    // slot 1. False when the entry or its buffer is missing.
+    static bool setDirectionalParams(tEftBase* element, float angleDeg);
+    static void fillDirDist(cbDirDist& out, const Matrix& view, const Vec3& direction, float angleDeg);
 
 protected:
     // The depth-stencil entry of the record: depth test by mEftF bit 4, plus 2 for a normal
