@@ -145,7 +145,8 @@ void tEftZanplu::simulate() {
     const float slices = static_cast<float>(static_cast<int32_t>(1.0f + frameTime));
     mLastWeights.clear();
     mLastSteps.clear();
-    float f = frameTime;
+    // A frame time that is not a finite number would never run out of sub-steps.
+    float f = std::isfinite(frameTime) ? frameTime : 0.0f;
     for (int32_t k = 1; f > kTiny; ++k) {
         const float s = std::min(1.0f, f);
         const float w = f > 1.0f ? static_cast<float>(k) / slices : 1.0f;
