@@ -1,6 +1,7 @@
-// One frame of particle work: 16 elements of 1,024 live particles updated and written to
-// vertices with their jobs on the job threads, against the same updates and writes called
-// one after another in a plain loop.
+// One frame of particle work: 16 elements of 1,024 live particles updated (the task phases,
+// where the elements update side by side on the job threads) and written to vertices (jobs
+// per element), against the same frame with every job run one after another on the main
+// thread.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -45,6 +46,14 @@ struct ParticleScene {
         }
         vertices.resize(elements[0]->getVertexCount());
     }
+    // The housekeeping and the task phases, then every element's vertices.
+    void frame() {
+        effect->updateGroups();
+        tasks->updateFrame();
+        for (Vx::tEftParticle* element : elements) {
+            benchmark::DoNotOptimize(element->writeVertices(vertices.data(), {}));
+        }
+    }
     ~ParticleScene() {
         effect->killAll();
         effect->updateGroups();
@@ -62,12 +71,7 @@ struct ParticleScene {
 
 void BM_ParticleFrame(benchmark::State& state) {
     ParticleScene scene;
-    for (auto _ : state) {
-        for (Vx::tEftParticle* element : scene.elements) {
-            element->updateB();
-            benchmark::DoNotOptimize(element->writeVertices(scene.vertices.data(), {}));
-        }
-    }
+    for (auto _ : state) scene.frame();
     state.counters["particles"] = static_cast<double>(scene.elements[0]->getLiveCount() * kElements);
 }
 BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMicrosecond);
@@ -76,12 +80,7 @@ void BM_ParticleFrame_Baseline(benchmark::State& state) {
     ParticleScene scene;
     // One worker: every job runs inline on this thread, one after another.
     scene.tasks->setSingleTask(true);
-    for (auto _ : state) {
-        for (Vx::tEftParticle* element : scene.elements) {
-            element->updateB();
-            benchmark::DoNotOptimize(element->writeVertices(scene.vertices.data(), {}));
-        }
-    }
+    for (auto _ : state) scene.frame();
     state.counters["particles"] = static_cast<double>(scene.elements[0]->getLiveCount() * kElements);
 }
 BENCHMARK(BM_ParticleFrame_Baseline)->Unit(benchmark::kMicrosecond);

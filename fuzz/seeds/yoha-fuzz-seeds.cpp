@@ -412,6 +412,13 @@ void effectSeeds() {
          R"({"mEftKind":"ORB"},{"mEftKind":"SPIRAL"},{"mEftKind":"ELECT"},{"mEftKind":"SPARK"},)"
          R"({"mEftKind":"TORNADO"},{"mEftKind":"RIPPLE"},{"mEftKind":"BLUR"},{"mEftKind":"FXLINE"},)"
          R"({"mEftKind":"ZANBBD"},{"mEftKind":"ZANPLU"}],"Textures":[]})"},
+        {"shapes",
+         R"({"Group":[{}],"Effects":[{"mEftKind":"PARTICLE","mEmitter.mGeomType":"2",)"
+         R"("mEmitter.mGeometry.mCircle.mAxis":"1","mEmitter.mGeometry.mCircle.mRadius":"12",)"
+         R"("mEmitter.mGeometry.mCircle.mDegAdd":"30"},{"mEftKind":"PARTICLE","mEmitter.mGeomType":"5",)"
+         R"("mEmitter.mGeometry.mCone.mbRandDeg":"1","mEmitter.mGeometry.mCone.mDegMax":"40"},)"
+         R"({"mEftKind":"PARTICLE","mEmitter.mGeomType":"4","mEmitter.mGeometry.mCapsule.mWidth":"3"}],)"
+         R"("Textures":[]})"},
     };
     std::set<std::string> words = {"eft", "eft$", "\"Group\"", "\"Effects\"", "\"Textures\"", "\"Texture\""};
     for (const char* name : Vx::EFT_KIND_NAMES) words.insert(std::string("\"") + name + "\"");

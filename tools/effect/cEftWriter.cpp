@@ -8,6 +8,7 @@
 
 #include "effect/EFT_PARAM_T.h"
 #include "effect/cEftResChain.h"
+#include "effect/cVxEftPGeometry.h"
 
 namespace yoha::tools {
 
@@ -98,12 +99,64 @@ std::string pair(const int16_t (&v)[2]) {
     return list({std::to_string(v[0]), std::to_string(v[1])});
 }
 
+// The keys of the shape the record names.
+void shapeKeys(picojson::object& o, const Vx::EFT_PARTICLE_T::EMITTER_T& e) {
+    switch (e.mGeomWay & 0x0F) {
+    case Vx::cVxEftPGeometry::TYPE_LINE: {
+        Vx::EFT_GEOM_LINE_T line;
+        std::memcpy(&line, e.mGeometry, sizeof(line));
+        o["mEmitter.mGeometry.mLine.mHalfLength"] = textOf(number(line.mHalfLength));
+        break;
+    }
+    case Vx::cVxEftPGeometry::TYPE_CIRCLE: {
+        Vx::EFT_GEOM_CIRCLE_T c;
+        std::memcpy(&c, e.mGeometry, sizeof(c));
+        o["mEmitter.mGeometry.mCircle.mbRandDeg"] = textOf(c.mbRandDeg ? 1 : 0);
+        o["mEmitter.mGeometry.mCircle.mAxis"] = textOf(c.mAxis);
+        o["mEmitter.mGeometry.mCircle.mRadius"] = textOf(number(c.mRadius));
+        o["mEmitter.mGeometry.mCircle.mHeight"] = textOf(number(c.mHeight));
+        o["mEmitter.mGeometry.mCircle.mDegMin"] = textOf(c.mDegMin);
+        o["mEmitter.mGeometry.mCircle.mDegMax"] = textOf(c.mDegMax);
+        o["mEmitter.mGeometry.mCircle.mDegAdd"] = textOf(number(c.mDegAdd));
+        o["mEmitter.mGeometry.mCircle.mOval"] = textOf(number(c.mOval));
+        break;
+    }
+    case Vx::cVxEftPGeometry::TYPE_SPHERE: {
+        Vx::EFT_GEOM_SPHERE_T sphere;
+        std::memcpy(&sphere, e.mGeometry, sizeof(sphere));
+        o["mEmitter.mGeometry.mSphere.mRadius"] = textOf(number(sphere.mRadius));
+        break;
+    }
+    case Vx::cVxEftPGeometry::TYPE_CAPSULE: {
+        Vx::EFT_GEOM_CAPSULE_T capsule;
+        std::memcpy(&capsule, e.mGeometry, sizeof(capsule));
+        o["mEmitter.mGeometry.mCapsule.mRadius"] = textOf(number(capsule.mRadius));
+        o["mEmitter.mGeometry.mCapsule.mWidth"] = textOf(number(capsule.mWidth));
+        break;
+    }
+    case Vx::cVxEftPGeometry::TYPE_CONE: {
+        Vx::EFT_GEOM_CONE_T c;
+        std::memcpy(&c, e.mGeometry, sizeof(c));
+        o["mEmitter.mGeometry.mCone.mbRandDeg"] = textOf(c.mbRandDeg ? 1 : 0);
+        o["mEmitter.mGeometry.mCone.mDegMin"] = textOf(c.mDegMin);
+        o["mEmitter.mGeometry.mCone.mDegMax"] = textOf(c.mDegMax);
+        o["mEmitter.mGeometry.mCone.mRotMin"] = textOf(c.mRotMin);
+        o["mEmitter.mGeometry.mCone.mRotMax"] = textOf(c.mRotMax);
+        o["mEmitter.mGeometry.mCone.mRotAdd"] = textOf(number(c.mRotAdd));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void particleKeys(picojson::object& o, const Vx::EFT_PARTICLE_T& p) {
     o["mFlag"] = textOf(hex(p.mFlag));
     const auto& e = p.mEmitter;
     o["mEmitter.mGeomType"] = textOf(e.mGeomWay & 0x0F);
     o["mEmitter.mWay"] = textOf(e.mGeomWay >> 4);
     o["mEmitter.mStartDist"] = textOf(number(e.mStartDist));
+    shapeKeys(o, e);
     o["mEmitter.mMoveTime"] = textOf(e.mMoveTime);
     o["mEmitter.mSpd"] = textOf(ease(e.mSpd));
     o["mEmitter.mYSpd"] = textOf(number(e.mYSpd));

@@ -50,11 +50,14 @@ void cEftGroup::fadeOut() {
 void cEftGroup::detach() {
     Lock lock(mMutex);
     for (tEftBase* element : std::vector<tEftBase*>(mElements)) element->toWorld();
-    if (mbKilled) {
-        mAttachment.clear();
-    } else {
-        // A bound attachment stays where it stands now; an unbound one keeps its position.
-        mAttachment.detach();
+    {
+        std::lock_guard<std::mutex> attachmentLock(mAttachmentMutex);
+        if (mbKilled) {
+            mAttachment.clear();
+        } else {
+            // A bound attachment stays where it stands now; an unbound one keeps its position.
+            mAttachment.detach();
+        }
     }
     onFrame = nullptr;
     mOnFrameOwner = 0;
@@ -109,6 +112,16 @@ void cEftGroup::joinHost(cEftGroup* host) {
     if (std::find(host->mGuests.begin(), host->mGuests.end(), this) == host->mGuests.end()) {
         host->mGuests.push_back(this);
     }
+}
+
+cAttachmentRot cEftGroup::getAttachment() const {
+    std::lock_guard<std::mutex> lock(mAttachmentMutex);
+    return mAttachment;
+}
+
+bool cEftGroup::isAttachmentBound() const {
+    std::lock_guard<std::mutex> lock(mAttachmentMutex);
+    return mAttachment.hasTarget();
 }
 
 void cEftGroup::removeGuest(const cEftGroup* guest) {

@@ -54,6 +54,11 @@ public:
     // Joining a host's running emitter: the link both ways, under the host's lock.
     void joinHost(cEftGroup* host);
 
+    // The attachment as it stands, copied under its own lock: detach rewrites it from any
+    // thread while elements place themselves on job threads. Nothing else is locked inside.
+    cAttachmentRot getAttachment() const;
+    bool isAttachmentBound() const;
+
     uint32_t mId;
     EFT_GROUP_T mHeader;
     float mTimeScale = 1.0f;
@@ -69,6 +74,8 @@ private:
     void removeGuest(const cEftGroup* guest);
 
     mutable std::recursive_mutex mMutex;
+    // Guards mAttachment's writes by detach and the element's reads; taken last, alone.
+    mutable std::mutex mAttachmentMutex;
     bool mbKilled = false;
     std::vector<tEftBase*> mElements;
     cEftGroup* mpHost = nullptr;

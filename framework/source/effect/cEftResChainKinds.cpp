@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "effect/cVxEftPGeometry.h"
 #include "system/JsonGetters.h"
 
 namespace Vx {
@@ -37,12 +39,73 @@ void getByte(uint8_t& out, const picojson::object& object, const char* key) {
     if (jsonGetU32(value, object, key)) out = static_cast<uint8_t>(value);
 }
 
+// The keys of the shape mEmitter.mGeomType names, into the record's shape area.
+void readShapeKeys(EFT_PARTICLE_T::EMITTER_T& e, const picojson::object& object) {
+    auto getFlag = [&object](uint8_t& out, const char* key) {
+        bool value = out != 0;
+        if (jsonGetBool(value, object, key)) out = value ? 1 : 0;
+    };
+    switch (e.mGeomWay & 0x0F) {
+    case cVxEftPGeometry::TYPE_LINE: {
+        EFT_GEOM_LINE_T line;
+        std::memcpy(&line, e.mGeometry, sizeof(line));
+        jsonGetFloat(line.mHalfLength, object, "mEmitter.mGeometry.mLine.mHalfLength");
+        std::memcpy(e.mGeometry, &line, sizeof(line));
+        break;
+    }
+    case cVxEftPGeometry::TYPE_CIRCLE: {
+        EFT_GEOM_CIRCLE_T circle;
+        std::memcpy(&circle, e.mGeometry, sizeof(circle));
+        getFlag(circle.mbRandDeg, "mEmitter.mGeometry.mCircle.mbRandDeg");
+        getByte(circle.mAxis, object, "mEmitter.mGeometry.mCircle.mAxis");
+        jsonGetFloat(circle.mRadius, object, "mEmitter.mGeometry.mCircle.mRadius");
+        jsonGetFloat(circle.mHeight, object, "mEmitter.mGeometry.mCircle.mHeight");
+        jsonGetS16(circle.mDegMin, object, "mEmitter.mGeometry.mCircle.mDegMin");
+        jsonGetS16(circle.mDegMax, object, "mEmitter.mGeometry.mCircle.mDegMax");
+        jsonGetFloat(circle.mDegAdd, object, "mEmitter.mGeometry.mCircle.mDegAdd");
+        jsonGetFloat(circle.mOval, object, "mEmitter.mGeometry.mCircle.mOval");
+        std::memcpy(e.mGeometry, &circle, sizeof(circle));
+        break;
+    }
+    case cVxEftPGeometry::TYPE_SPHERE: {
+        EFT_GEOM_SPHERE_T sphere;
+        std::memcpy(&sphere, e.mGeometry, sizeof(sphere));
+        jsonGetFloat(sphere.mRadius, object, "mEmitter.mGeometry.mSphere.mRadius");
+        std::memcpy(e.mGeometry, &sphere, sizeof(sphere));
+        break;
+    }
+    case cVxEftPGeometry::TYPE_CAPSULE: {
+        EFT_GEOM_CAPSULE_T capsule;
+        std::memcpy(&capsule, e.mGeometry, sizeof(capsule));
+        jsonGetFloat(capsule.mRadius, object, "mEmitter.mGeometry.mCapsule.mRadius");
+        jsonGetFloat(capsule.mWidth, object, "mEmitter.mGeometry.mCapsule.mWidth");
+        std::memcpy(e.mGeometry, &capsule, sizeof(capsule));
+        break;
+    }
+    case cVxEftPGeometry::TYPE_CONE: {
+        EFT_GEOM_CONE_T cone;
+        std::memcpy(&cone, e.mGeometry, sizeof(cone));
+        getFlag(cone.mbRandDeg, "mEmitter.mGeometry.mCone.mbRandDeg");
+        jsonGetS16(cone.mDegMin, object, "mEmitter.mGeometry.mCone.mDegMin");
+        jsonGetS16(cone.mDegMax, object, "mEmitter.mGeometry.mCone.mDegMax");
+        jsonGetS16(cone.mRotMin, object, "mEmitter.mGeometry.mCone.mRotMin");
+        jsonGetS16(cone.mRotMax, object, "mEmitter.mGeometry.mCone.mRotMax");
+        jsonGetFloat(cone.mRotAdd, object, "mEmitter.mGeometry.mCone.mRotAdd");
+        std::memcpy(e.mGeometry, &cone, sizeof(cone));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void readParticleKeys(EFT_PARTICLE_T& record, const picojson::object& object) {
     jsonGetU32(record.mFlag, object, "mFlag");
     EFT_PARTICLE_T::EMITTER_T& e = record.mEmitter;
     getNibble(e.mGeomWay, false, object, "mEmitter.mGeomType");
     getNibble(e.mGeomWay, true, object, "mEmitter.mWay");
     jsonGetFloat(e.mStartDist, object, "mEmitter.mStartDist");
+    readShapeKeys(e, object);
     jsonGetS16(e.mMoveTime, object, "mEmitter.mMoveTime");
     jsonGetEasingDesc(e.mSpd, object, "mEmitter.mSpd");
     jsonGetFloat(e.mYSpd, object, "mEmitter.mYSpd");

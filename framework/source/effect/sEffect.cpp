@@ -8,6 +8,7 @@
 #include "device/Files.h"
 #include "device/InputLayoutData.h"
 #include "device/Shader.h"
+#include "effect/EffectShaders.h"
 #include "effect/cEftGroup.h"
 #include "effect/RingShaders.h"
 #include "effect/cEftResChain.h"
@@ -109,6 +110,7 @@ void sEffect::createGpuObjects() {
     const std::vector<uint16_t> pairs = makePairEntries();
     mPairBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, pairs.data(),
                                                 static_cast<uint32_t>(pairs.size() * sizeof(uint16_t)));
+    effect_shaders::install(*this);
 }
 
 std::vector<uint16_t> sEffect::makeSharedIndices(uint32_t kind) {

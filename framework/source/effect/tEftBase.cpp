@@ -1,12 +1,17 @@
 #include "effect/tEftBase.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "device/Buffer.h"
 #include "device/RenderState.h"
+#include "device/RenderTarget.h"
+#include "device/Shader.h"
 #include "effect/cEftGroup.h"
 #include "effect/sEffect.h"
 #include "graphics/sCamera.h"
 #include "graphics/sRenderer.h"
+#include "graphics/tCamera.h"
 #include "math/cAttachment.h"
 
 namespace Vx {
@@ -161,6 +166,83 @@ void tEftBase::draw() {
     }
     const int32_t priority = (effect ? effect->mPriorityOffset : 0) + mpBaseParam->mPri;
     renderer->addDraw(mDrawLayer, static_cast<uint16_t>(priority), mask, &tEftBase::drawCallback, this);
+}
+
+sGraphics::PARAM_T tEftBase::getBillboardParams() const {
+    const EFT_ELEMENT_T& param = *mpBaseParam;
+    sGraphics::PARAM_T out;
+    const cEftGroup* group = getGroup();
+    const bool own = (param.mEftF & EFT_F_NO_GROUP_INTENSITY) != 0 || !group;
+    for (int i = 0; i < 3; ++i) out[i] = param.mIntensity[i] * (own ? 1.0f : group->mHeader.mIntensity[i]);
+    out[3] = param.mContrast;
+    out[4] = mTexAnim[1].mMaskOffset.mCurrent;
+    out[5] = static_cast<float>(param.mTexMask.mMaskFade) / 510.0f;
+    out[6] = param.mTexFlow.mDistortion;
+    out[7] = static_cast<float>(param.mTexBase.mRot);
+    out[8] = static_cast<float>(param.mTexMask.mRot);
+    out[9] = static_cast<float>(param.mTexFlow.mRot);
+    return out;
+}
+
+void tEftBase::setBillboardParams(bool plain) {
+    sGraphics* graphics = sGraphics::get();
+    if (!graphics) return;
+    const sGraphics::PARAM_T param = getBillboardParams();
+    const int32_t blend = mpBaseParam->mBlend;
+    int32_t kind;
+    if (!plain && (mpTexMask || mpTexFlow)) {
+        kind = graphics->drawScreenTexture(blend, mpTexBase, mpTexMask, mpTexFlow, isEmitter() ? 12 : 11);
+    } else {
+        kind = graphics->setTextureShader(blend, plain ? nullptr : mpTexBase, param);
+    }
+    graphics->setShaderParams(kind, isScreenSpace(), param);
+}
+
+tEftBase::CB_DIR_DIST_T tEftBase::dirDistConstants(const Matrix& view, const Vec3& direction, float angleDegrees,
+                                                   float first, float second) {
+    CB_DIR_DIST_T out{};
+    const Vec4* rows[4] = {&view.r0, &view.r1, &view.r2, &view.r3};
+    for (int i = 0; i < 4; ++i) {
+        out.mView[i * 4 + 0] = rows[i]->x;
+        out.mView[i * 4 + 1] = rows[i]->y;
+        out.mView[i * 4 + 2] = rows[i]->z;
+        out.mView[i * 4 + 3] = rows[i]->w;
+    }
+    out.mDirection[0] = direction.x;
+    out.mDirection[1] = direction.y;
+    out.mDirection[2] = direction.z;
+    out.mAngle = angleDegrees * 0.017453292f;
+    out.mExtra[0] = first;
+    out.mExtra[1] = second;
+    return out;
+}
+
+void tEftBase::setDirectionalParams(float angleDegrees, float first, float second) {
+    sEffect* effect = sEffect::get();
+    if (!effect) return;
+    const auto& shader = effect->getShader(kDirDistShaderEntry);
+    const auto& constants = effect->getShaderConstantBuffer(kDirDistShaderEntry);
+    if (!shader || !constants) return;
+    shader->apply(mpBaseParam->mBlend, 15);
+    const sCamera* cameras = sCamera::get();
+    const Matrix view = cameras ? cameras->getCurrentMatrix(isScreenSpace()) : Matrix::identity;
+    const tCamera* camera = cameras ? cameras->getActiveCamera() : nullptr;
+    if (!camera && cameras) camera = cameras->findCamera(0);
+    const Vec3 direction = camera ? camera->getDirection() : Vec3(0.0f, 0.0f, 1.0f);
+    const CB_DIR_DIST_T values = dirDistConstants(view, direction, angleDegrees, first, second);
+    std::memcpy(constants->mapVsPs(0), &values, std::min<size_t>(sizeof(values), constants->getByteSize()));
+    constants->unmap();
+    if (mpTexScreen) mpTexScreen->bindPs(0);
+    if (mpTexBase) mpTexBase->bindPs(1);
+}
+
+const tCamera* tEftBase::getDrawingCamera(const cEftGroup* group) {
+    const sCamera* cameras = sCamera::get();
+    if (!cameras) return nullptr;
+    const sEffect* effect = sEffect::get();
+    const uint32_t mask = group ? group->mHeader.mCameraF : 0;
+    if (mask == 0 || (effect && (effect->mFlags & sEffect::FLAG_CURRENT_CAMERA) != 0)) return cameras->findCamera(0);
+    return cameras->findCamera(mask);
 }
 
 int32_t tEftBase::depthStencilEntry(const EFT_ELEMENT_T& param) {

@@ -4,6 +4,7 @@
 
 #include "effect/EFT_PARAM_T.h"
 #include "effect/cEftTexAnim.h"
+#include "graphics/sGraphics.h"
 #include "math/Matrix.h"
 #include "system/Task.h"
 
@@ -15,17 +16,7 @@ namespace Vx {
 
 class cAttachmentRot;
 class cEftGroup;
-
-// The constant buffer of the directional distortion (shader entry 12, constant-buffer entry
-// 2): the current camera's matrix, its viewing direction, an angle in radians and a pair.
-struct cbDirDist {
-    float mView[4][4];
-    float mDirection[3];
-    float mAngle;
-    float mExtra[2];
-    float mPad[2];
-};
-static_assert(sizeof(cbDirDist) == 96);
+class tCamera;
 
 // The base of every effect element: its record and group, the phases (waiting for mDelay,
 // begin, loop, fade, end), the delta time scaled by the manager and the group, the owner's
@@ -90,6 +81,37 @@ public:
 
     // The renderer's callback of the entry that draw adds.
     static void drawCallback(void* object);
+    // cbDirDist, 96 bytes: the view matrix, the camera's view direction and the angle in
+    // radians, the pair of values.
+    struct CB_DIR_DIST_T {
+        float mView[16];
+        float mDirection[3];
+        float mAngle;
+        float mExtra[2];
+        float mPad[2];
+    };
+    static_assert(sizeof(CB_DIR_DIST_T) == 96);
+    // The manager's shader entry of the directional distortion.
+    static constexpr uint32_t kDirDistShaderEntry = 12;
+
+    // The 2D parameters of the element: intensity (times the group's unless mEftF bit 7),
+    // contrast, the mask layer's mask offset, its mMaskFade / 510, the flow layer's
+    // mDistortion and the three layers' rotations.
+    sGraphics::PARAM_T getBillboardParams() const;
+    // Applies the 2D shader for the element's textures with mBlend and fills its parameters:
+    // with a mask or flow texture (and plain clear) the screen-texture kind, 12 for emitters and
+    // 11 for the others, with the three textures; else the texture shader with the base
+    // texture (none when plain).
+    void setBillboardParams(bool plain);
+    static CB_DIR_DIST_T dirDistConstants(const Matrix& view, const Vec3& direction, float angleDegrees, float first,
+                                          float second);
+    // Applies the manager's distortion shader with mBlend, fills cbDirDist for the current
+    // camera, and binds the scene colour at slot 0 and the base texture at slot 1.
+    void setDirectionalParams(float angleDegrees, float first = 0.0f, float second = 0.0f);
+
+    // The camera that draws a group: the first camera of its mCameraF, or the current camera
+    // when that is 0 or the manager draws for the current camera only. Null when none.
+    static const tCamera* getDrawingCamera(const cEftGroup* group);
 
     // Where the element (or one emission instance) stands: the group's attachment turned and
     // offset as the record's mEftF bits say. A bound attachment is followed every call; an
@@ -98,17 +120,6 @@ public:
     static void computeMatrix(tEftBase* element, Matrix& out, const cAttachmentRot& attachment, uint8_t& placed);
 
     const cEftTexAnim& getTexAnim(int layer) const { return mTexAnim[layer]; }
-
-    // The 2D shader kind for the element's textures, applied with mBlend and its parameters
-    // filled: with a mask or flow texture kind 11 with base, mask and flow bound (missing ones
-    // replaced by the built-in textures), else the texture kind of the base texture (none for
-    // the plain flag). Returns the kind, -1 without the graphics set.
-    static int32_t setBillboardParams(tEftBase* element, bool plain);
-    // Applies shader entry 12 with mBlend and fills cbDirDist with the current camera and the
-    // angle (degrees in, radians stored); the screen copy goes to slot 0, the base texture to
-    // slot 1. False when the entry or its buffer is missing.
-    static bool setDirectionalParams(tEftBase* element, float angleDeg);
-    static void fillDirDist(cbDirDist& out, const Matrix& view, const Vec3& direction, float angleDeg);
 
 protected:
     // The depth-stencil entry of the record: depth test by mEftF bit 4, plus 2 for a normal

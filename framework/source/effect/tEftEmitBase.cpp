@@ -1,10 +1,13 @@
 #include "effect/tEftEmitBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "effect/cEftGroup.h"
 #include "effect/sEffect.h"
+#include "graphics/sCamera.h"
+#include "graphics/tCamera.h"
 #include "system/cRandomPool.h"
 #include "system/sTask.h"
 
@@ -15,8 +18,6 @@ namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 constexpr float kEpsilon = 0.00001f;
-// Primitives updated by one job.
-constexpr uint64_t kPrimsPerJob = 64;
 
 }  // namespace
 
@@ -35,12 +36,12 @@ cEftInsBase::~cEftInsBase() {
 
 void cEftInsBase::updateMatrix() {
     if (!mpGroup) return;
-    tEftBase::computeMatrix(mpElement, mPlacement, mpGroup->mAttachment, mPlaced);
+    tEftBase::computeMatrix(mpElement, mPlacement, mpGroup->getAttachment(), mPlaced);
     mMatrix = mPlacement;
 }
 
 bool cEftInsBase::isAttached() const {
-    return mpGroup && mpGroup->mAttachment.hasTarget();
+    return mpGroup && mpGroup->isAttachmentBound();
 }
 
 // ---- primitive
@@ -177,6 +178,15 @@ std::vector<cEftPrimBase*> tEftEmitBase::getLivePrims() const {
     return mLive;
 }
 
+bool tEftEmitBase::cullByCamera(uint32_t cameraMask, const Vec3& centre, float radius) {
+    const sCamera* cameras = sCamera::get();
+    if (!cameras) return false;
+    const tCamera* camera = cameraMask == 0
+                                ? cameras->findCamera(0)
+                                : cameras->findById(static_cast<uint8_t>(std::countr_zero(cameraMask)));
+    return camera && camera->cullSphere(centre, radius);
+}
+
 bool tEftEmitBase::emitGeneration(cEftInsBase* instance) {
     if (!instance->isAttached()) instance->updateMatrix();
     const float clip = mpEmitParam->mClipDistance;
@@ -246,6 +256,11 @@ void tEftEmitBase::updateA() {
             ++i;
         }
         if (mInstances.empty() && mPhase < PHASE_FADE) mPhase = PHASE_FADE;
+        // The primitives move inside the element's own phase-A job: the elements of a frame
+        // update side by side on the job threads in phase A's one batch, instead of one batch
+        // per element in phase B.
+        mFrameDelta = d;
+        updateJob(this, 0, mLive.size());
     }
     deleteInstances(gone);
 }
@@ -258,19 +273,6 @@ void tEftEmitBase::updateJob(void* object, uint64_t begin, uint64_t end) {
 void tEftEmitBase::updateB() {
     if (getState() >= STATE_DYING) return;
     Lock lock(mMutex);
-    if (!isHidden()) {
-        mFrameDelta = getDeltaTime();
-        const uint64_t count = mLive.size();
-        sTask* tasks = sTask::get();
-        if (tasks && tasks->isMainThread() && count > kPrimsPerJob) {
-            for (uint64_t begin = 0; begin < count; begin += kPrimsPerJob) {
-                tasks->addJob(this, &tEftEmitBase::updateJob, begin, std::min(count, begin + kPrimsPerJob));
-            }
-            tasks->runJobs(false);
-        } else {
-            updateJob(this, 0, count);
-        }
-    }
     for (cEftInsBase* instance : mInstances) instance->mLiveCount.store(0, std::memory_order_relaxed);
     auto keep = mLive.begin();
     for (cEftPrimBase* prim : mLive) {

@@ -89,9 +89,11 @@ public:
 
     // The first instance, for the element's own group.
     void start() override;
-    // The life cycle, then each instance's delay, placement and emission.
+    // The life cycle, each instance's delay, placement and emission, then the primitive
+    // updates (this runs as the element's job of phase A, beside the other elements).
     void updateA() override;
-    // The primitive updates as jobs, the live list and the element phase.
+    // The live list (dead primitives back to the free ring), the instances' live counts and
+    // the element phase.
     void updateB() override;
     bool isEmitter() const override { return true; }
     void fadeOut() override;
@@ -106,9 +108,12 @@ public:
     // false when nothing may be emitted. Kinds take their primitives after it.
     virtual bool emitGeneration(cEftInsBase* instance);
     virtual cEftPrimBase* getPrim(uint16_t index) = 0;
-    // Whether a sphere lies wholly outside the view of the camera a mask selects (the
-    // current camera for mask 0). The camera module installs it; until then nothing is culled.
-    static inline bool (*isSphereCulled)(uint32_t cameraMask, const Vec3& centre, float radius) = nullptr;
+    // Whether a sphere lies wholly outside the view frustum of the camera a mask selects: the
+    // current camera for mask 0, else the camera whose id is the mask's lowest set bit. With no
+    // such camera nothing is culled.
+    static bool cullByCamera(uint32_t cameraMask, const Vec3& centre, float radius);
+    // The clip test emission uses; cullByCamera unless replaced (null culls nothing).
+    static inline bool (*isSphereCulled)(uint32_t cameraMask, const Vec3& centre, float radius) = &cullByCamera;
     // The kind's instance for a group.
     virtual cEftInsBase* createInstance(cEftGroup* group);
     // Instancing: a new instance for a group that joins the running element.

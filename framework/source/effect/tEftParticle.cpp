@@ -5,7 +5,19 @@
 #include <cstring>
 
 #include "effect/cEftGroup.h"
+#include "device/Buffer.h"
+#include "device/Device.h"
+#include "device/Draw.h"
+#include "device/RenderTarget.h"
+#include "device/RenderTypes.h"
+#include "device/Shader.h"
+#include "device/TransientBuffer.h"
 #include "effect/sEffect.h"
+#include "graphics/iPrim.h"
+#include "graphics/sCamera.h"
+#include "graphics/sGraphics.h"
+#include "graphics/sPrim.h"
+#include "graphics/tCamera.h"
 #include "math/Color.h"
 #include "system/cRandomPool.h"
 #include "system/sTask.h"
@@ -16,6 +28,11 @@ namespace {
 
 constexpr float kEpsilon = 0.00001f;
 constexpr uint64_t kParticlesPerJob = 64;
+// The device's standard formats of the plain (position, colour) and textured (and UV) paths,
+// and the 2D layout of the mask/flow vertex.
+constexpr int32_t kPlainFormat = Zarnik::VF_COLOR;
+constexpr int32_t kTexturedFormat = Zarnik::VF_COLOR | Zarnik::VF_TEXCOORD;
+constexpr int32_t kMaskFlowLayout = 6;
 
 float spread(float value, float range) {
     if (std::fabs(range) < kEpsilon) return value;
@@ -67,12 +84,12 @@ cEftParticleIns::cEftParticleIns(tEftParticle* element, cEftGroup* group) : cEft
 
 bool cEftParticleIns::isAttached() const {
     if (!mpGroup) return false;
-    return mpGroup->mAttachment.hasTarget() || mPhase <= STATE_EMIT;
+    return mPhase <= STATE_EMIT || mpGroup->isAttachmentBound();
 }
 
 void cEftParticleIns::updateMatrix() {
     if (!mpGroup) return;
-    tEftBase::computeMatrix(mpElement, mPlacement, mpGroup->mAttachment, mPlaced);
+    tEftBase::computeMatrix(mpElement, mPlacement, mpGroup->getAttachment(), mPlaced);
     mMatrix = mPlacement;
     if (!mbStarted) {
         mStartMatrix = mMatrix;
@@ -88,6 +105,15 @@ void cEftParticleIns::updateMatrix() {
         mTravel = mTravel + forward * (v * d) + Vec3(0.0f, mYSpeed * d, 0.0f);
         mYSpeed += p.mEmitter.mGrav * d;
         mMatrix.r3 = mMatrix.r3 + Vec4(mTravel.x, mTravel.y, mTravel.z, 0.0f);
+    }
+    if ((p.mFlag & EFT_PARTICLE_F_FACE_CAMERA) != 0) {
+        if (const tCamera* camera = tEftBase::getDrawingCamera(mpGroup)) {
+            // The camera's axes, as its world matrix holds them, for the kept frame and this one.
+            const Matrix& eye = camera->getWorldMatrix();
+            mStartMatrix.r0 = mMatrix.r0 = eye.r0;
+            mStartMatrix.r1 = mMatrix.r1 = eye.r1;
+            mStartMatrix.r2 = mMatrix.r2 = eye.r2;
+        }
     }
     mRotation.update(d);
     const Vec3 r = mRotation.mCurrent;
@@ -271,9 +297,8 @@ uint32_t tEftParticle::verticesPerPrim(uint8_t primType) {
 }
 
 tEftParticle::tEftParticle(const EFT_PARTICLE_T* param, cEftGroup* group) : tEftEmitBase(param, group), mpParam(param) {
-    const uint8_t shape = static_cast<uint8_t>(param->mEmitter.mGeomWay & 0x0F);
-    // Only the point is built so far; the other shapes emit from their centre.
-    if (shape <= 5) mpGeometry = std::make_unique<cVxEftPGeometryPoint>(this);
+    // Shape types 6-15 make no shape, and such an element emits nothing.
+    mpGeometry.reset(cVxEftPGeometry::create(static_cast<uint8_t>(param->mEmitter.mGeomWay & 0x0F), this));
     const size_t count = param->mPrimNum > 0 ? static_cast<size_t>(param->mPrimNum) : 0;
     mPool.resize(count);
     for (size_t i = 0; i < count; ++i) {
@@ -299,7 +324,7 @@ int32_t tEftParticle::getMaxDuration() const {
 
 bool tEftParticle::isLocalSpace() const {
     const cEftGroup* group = getGroup();
-    return (mpParam->mFlag & EFT_PARTICLE_F_LOCAL) != 0 && group && group->mAttachment.hasTarget();
+    return (mpParam->mFlag & EFT_PARTICLE_F_LOCAL) != 0 && group && group->isAttachmentBound();
 }
 
 void tEftParticle::updateA() {
@@ -316,7 +341,7 @@ void tEftParticle::updateB() {
 }
 
 bool tEftParticle::emitGeneration(cEftInsBase* instance) {
-    if (!tEftEmitBase::emitGeneration(instance)) return false;
+    if (!tEftEmitBase::emitGeneration(instance) || !mpGeometry) return false;
     for (uint32_t i = 0; i < mpParam->mGenNum; ++i) {
         if (!spawnOne(instance)) break;
         mbEmitted = true;
@@ -337,7 +362,59 @@ void tEftParticle::toWorld() {
     }
 }
 
+uint32_t tEftParticle::vertexBytes(EPath path) {
+    switch (path) {
+    case PATH_PLAIN:
+        return 16;
+    case PATH_TEXTURED:
+        return 24;
+    case PATH_MASK_FLOW:
+        return sizeof(nGraphics::VtxMaskVertexFlow);
+    default:
+        return sizeof(nEffect::VTX_PARTICLETEXANM_T);
+    }
+}
+
+tEftParticle::EPath tEftParticle::choosePath(const EFT_ELEMENT_T& param) {
+    if (param.mTexMask.mHash != 0 || param.mTexFlow.mHash != 0) return PATH_MASK_FLOW;
+    if (param.mTexBase.mHash == 0) return PATH_PLAIN;
+    if (param.mTexBase.mAnmType != 0 && param.mTexBase.mbAnmBlend != 0) return PATH_FRAME_BLEND;
+    return PATH_TEXTURED;
+}
+
+tEftParticle::CB_PARTICLE_TEXANM_T tEftParticle::particleConstants(const Matrix& view, const EFT_ELEMENT_T& param) {
+    CB_PARTICLE_TEXANM_T out{};
+    const Vec4* rows[4] = {&view.r0, &view.r1, &view.r2, &view.r3};
+    for (int i = 0; i < 4; ++i) {
+        out.mView[i * 4 + 0] = rows[i]->x;
+        out.mView[i * 4 + 1] = rows[i]->y;
+        out.mView[i * 4 + 2] = rows[i]->z;
+        out.mView[i * 4 + 3] = rows[i]->w;
+    }
+    for (int i = 0; i < 3; ++i) out.mIntensity[i] = param.mIntensity[i];
+    out.mContrast = param.mContrast;
+    return out;
+}
+
+tEftParticle::VIEW_T tEftParticle::currentView() {
+    VIEW_T view;
+    const sCamera* cameras = sCamera::get();
+    if (!cameras) return view;
+    const tCamera* camera = cameras->getActiveCamera();
+    if (!camera) camera = cameras->findCamera(0);
+    if (!camera) return view;
+    const Matrix& eye = camera->getWorldMatrix();
+    view.mRight = axis(eye.r0);
+    view.mUp = axis(eye.r1);
+    view.mDirection = axis(eye.r2);
+    return view;
+}
+
 uint32_t tEftParticle::writeVertices(nEffect::VTX_PARTICLETEXANM_T* out, const VIEW_T& view) {
+    return writeVertices(static_cast<void*>(out), PATH_FRAME_BLEND, view);
+}
+
+uint32_t tEftParticle::writeVertices(void* out, EPath path, const VIEW_T& view) {
     const uint32_t perPrim = verticesPerPrim(getPrimType());
     if (perPrim == 0 || !out) return 0;
     std::lock_guard<std::recursive_mutex> lock(mMutex);
@@ -350,13 +427,17 @@ uint32_t tEftParticle::writeVertices(nEffect::VTX_PARTICLETEXANM_T* out, const V
         if (static_cast<int32_t>(std::clamp(alpha, 0.0f, 255.0f)) == 0) continue;
         mDrawList.push_back(prim);
     }
-    mpWriteOut = out;
+    mpWriteOut = static_cast<uint8_t*>(out);
+    mWritePath = path;
     mView = view;
     const uint64_t count = mDrawList.size();
     sTask* tasks = sTask::get();
     if (tasks && tasks->isMainThread() && count > kParticlesPerJob) {
-        for (uint64_t begin = 0; begin < count; begin += kParticlesPerJob) {
-            tasks->addJob(this, &tEftParticle::writeJob, begin, std::min(count, begin + kParticlesPerJob));
+        // One run per thread (at least 64 particles each): fewer, larger jobs cost less to hand out.
+        const uint64_t threads = tasks->getJobThreadCount() + 1u;
+        const uint64_t run = std::max(kParticlesPerJob, (count + threads - 1) / threads);
+        for (uint64_t begin = 0; begin < count; begin += run) {
+            tasks->addJob(this, &tEftParticle::writeJob, begin, std::min(count, begin + run));
         }
         tasks->runJobs(false);
     } else {
@@ -368,11 +449,39 @@ uint32_t tEftParticle::writeVertices(nEffect::VTX_PARTICLETEXANM_T* out, const V
 
 void tEftParticle::writeJob(void* object, uint64_t begin, uint64_t end) {
     auto* self = static_cast<tEftParticle*>(object);
-    const uint32_t perPrim = verticesPerPrim(self->getPrimType());
-    for (uint64_t i = begin; i < end; ++i) self->writeOne(*self->mDrawList[i], self->mpWriteOut + i * perPrim);
+    const uint64_t stride = static_cast<uint64_t>(verticesPerPrim(self->getPrimType())) * vertexBytes(self->mWritePath);
+    for (uint64_t i = begin; i < end; ++i) self->writeOne(*self->mDrawList[i], self->mpWriteOut + i * stride);
 }
 
-void tEftParticle::writeOne(const cEftParticlePrim& prim, nEffect::VTX_PARTICLETEXANM_T* out) const {
+namespace {
+
+// A layer's rectangle for one frame: the cell of the frame when the layer animates, else the
+// scrolled offset; both of the layer's frame size.
+void layerRect(const cEftTexAnim& anim, uint8_t frame, float (&out)[2]) {
+    if (anim.mAnmType != 0) {
+        anim.frameOrigin(frame, out[0], out[1]);
+    } else {
+        out[0] = anim.mUv[0];
+        out[1] = anim.mUv[1];
+    }
+}
+
+// Corner i of a layer's rectangle: top-left, top-right, bottom-right, bottom-left, with the
+// layer's flips.
+void cornerUv(const cEftTexAnim& anim, const float (&rect)[2], uint32_t i, float* out) {
+    static constexpr float kCornerU[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+    static constexpr float kCornerV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    float cu = kCornerU[i];
+    float cv = kCornerV[i];
+    if ((anim.mFlip & cEftTexAnim::FLIP_U) != 0) cu = 1.0f - cu;
+    if ((anim.mFlip & cEftTexAnim::FLIP_V) != 0) cv = 1.0f - cv;
+    out[0] = rect[0] + cu * anim.mFrameSize[0];
+    out[1] = rect[1] + cv * anim.mFrameSize[1];
+}
+
+}  // namespace
+
+void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out) const {
     const EFT_PARTICLE_T::PARTICLE_T& q = mpParam->mParticle;
     const uint8_t type = getPrimType();
     const uint32_t count = verticesPerPrim(type);
@@ -457,47 +566,129 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, nEffect::VTX_PARTICLET
     const uint32_t color = shiftHue(prim.mColor, hue);
     const uint8_t rgba[4] = {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
                              static_cast<uint8_t>(color), static_cast<uint8_t>(alphaF)};
-    const cEftTexAnim& anim = prim.mTexAnim[0];
-    const bool animated = anim.mAnmType != 0;
+    const cEftTexAnim& base = prim.mTexAnim[0];
     float rect[3][2];
-    const uint8_t frames[3] = {anim.mPrevFrame, anim.mFrame, anim.mNextFrame};
-    for (int k = 0; k < 3; ++k) {
-        if (animated) {
-            anim.frameOrigin(frames[k], rect[k][0], rect[k][1]);
-        } else {
-            rect[k][0] = anim.mUv[0];
-            rect[k][1] = anim.mUv[1];
-        }
+    layerRect(base, base.mPrevFrame, rect[0]);
+    layerRect(base, base.mFrame, rect[1]);
+    layerRect(base, base.mNextFrame, rect[2]);
+    float maskRect[2];
+    float flowRect[2];
+    if (mWritePath == PATH_MASK_FLOW) {
+        layerRect(prim.mTexAnim[1], prim.mTexAnim[1].mFrame, maskRect);
+        layerRect(prim.mTexAnim[2], prim.mTexAnim[2].mFrame, flowRect);
     }
-    const float size[2] = {anim.mFrameSize[0], anim.mFrameSize[1]};
-    static constexpr float kCornerU[4] = {0.0f, 1.0f, 1.0f, 0.0f};
-    static constexpr float kCornerV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const size_t stride = vertexBytes(mWritePath);
     for (uint32_t i = 0; i < count; ++i) {
-        nEffect::VTX_PARTICLETEXANM_T& vertex = out[i];
-        vertex.mPos[0] = pos[i].x;
-        vertex.mPos[1] = pos[i].y;
-        vertex.mPos[2] = pos[i].z;
-        std::memcpy(vertex.mColor, rgba, 4);
+        float position[3] = {pos[i].x, pos[i].y, pos[i].z};
+        uint8_t colour[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
         const bool tail = (type == 1 && i == 0) || (type == 3 && (i == 0 || i == 3));
         if (tail && (mpParam->mFlag & EFT_PARTICLE_F_SATURATED_TAIL) != 0) {
             const uint8_t high = std::max({rgba[0], rgba[1], rgba[2]});
             const uint8_t low = std::min({rgba[0], rgba[1], rgba[2]});
             if (high != low) {
-                for (int k = 0; k < 3; ++k) vertex.mColor[k] = rgba[k] == high ? 255 : (rgba[k] == low ? 0 : rgba[k]);
+                for (int k = 0; k < 3; ++k) colour[k] = rgba[k] == high ? 255 : (rgba[k] == low ? 0 : rgba[k]);
             }
         }
-        if (tail && (mpParam->mFlag & EFT_PARTICLE_F_CLEAR_TAIL) != 0) vertex.mColor[3] = 0;
-        float cu = kCornerU[i];
-        float cv = kCornerV[i];
-        if ((anim.mFlip & cEftTexAnim::FLIP_U) != 0) cu = 1.0f - cu;
-        if ((anim.mFlip & cEftTexAnim::FLIP_V) != 0) cv = 1.0f - cv;
-        float* targets[3] = {vertex.mUvPrev, vertex.mUv, vertex.mUvNext};
-        for (int k = 0; k < 3; ++k) {
-            targets[k][0] = rect[k][0] + cu * size[0];
-            targets[k][1] = rect[k][1] + cv * size[1];
+        if (tail && (mpParam->mFlag & EFT_PARTICLE_F_CLEAR_TAIL) != 0) colour[3] = 0;
+        uint8_t* at = out + i * stride;
+        switch (mWritePath) {
+        case PATH_PLAIN:
+            std::memcpy(at, position, 12);
+            std::memcpy(at + 12, colour, 4);
+            break;
+        case PATH_TEXTURED: {
+            float uv[2];
+            cornerUv(base, rect[1], i, uv);
+            std::memcpy(at, position, 12);
+            std::memcpy(at + 12, colour, 4);
+            std::memcpy(at + 16, uv, 8);
+            break;
         }
-        vertex.mBlend = anim.mTimer;
+        case PATH_MASK_FLOW: {
+            nGraphics::VtxMaskVertexFlow vertex;
+            std::memcpy(vertex.mPosition, position, 12);
+            std::memcpy(vertex.mColor, colour, 4);
+            cornerUv(base, rect[1], i, vertex.mTex0);
+            cornerUv(prim.mTexAnim[1], maskRect, i, vertex.mTex1);
+            vertex.mTex1[2] = prim.mTexAnim[1].mMaskOffset.mCurrent;
+            cornerUv(prim.mTexAnim[2], flowRect, i, vertex.mTex2);
+            std::memcpy(at, &vertex, sizeof(vertex));
+            break;
+        }
+        default: {
+            nEffect::VTX_PARTICLETEXANM_T vertex;
+            std::memcpy(vertex.mPos, position, 12);
+            std::memcpy(vertex.mColor, colour, 4);
+            cornerUv(base, rect[0], i, vertex.mUvPrev);
+            cornerUv(base, rect[1], i, vertex.mUv);
+            cornerUv(base, rect[2], i, vertex.mUvNext);
+            vertex.mBlend = base.mTimer;
+            std::memcpy(at, &vertex, sizeof(vertex));
+            break;
+        }
+        }
     }
+}
+
+void tEftParticle::draw() {
+    const sEffect* effect = sEffect::get();
+    if (effect && (effect->mFlags & sEffect::FLAG_DEBUG) != 0 && mpGeometry && mUpdateCount > 0) {
+        // Blue, or yellow in a frame that emitted, with an axis marker at each instance.
+        const Color colour(mbEmitted ? 0xFFFFFF00u : 0xFF0000FFu);
+        sPrim* prims = sPrim::get();
+        for (const cEftInsBase* instance : getInstances()) {
+            mpGeometry->drawDebug(colour, instance->mMatrix);
+            if (prims) {
+                const Matrix& m = instance->mMatrix;
+                prims->addPrimPivot(cPrimPivot(axis(m.r0), axis(m.r1), axis(m.r2), m.getTranslation(), 30.0f), 0);
+            }
+        }
+    }
+    tEftEmitBase::draw();
+}
+
+void tEftParticle::drawBody() {
+    const uint8_t type = getPrimType();
+    const uint32_t perPrim = verticesPerPrim(type);
+    sEffect* effect = sEffect::get();
+    if (perPrim == 0 || mVertexCount == 0 || !effect) return;
+    static constexpr uint32_t kIndicesPerPrim[4] = {1, 2, 3, 6};
+    static constexpr int32_t kTopology[4] = {Zarnik::TOPOLOGY_POINT_LIST, Zarnik::TOPOLOGY_LINE_LIST,
+                                             Zarnik::TOPOLOGY_TRIANGLE_LIST, Zarnik::TOPOLOGY_TRIANGLE_LIST};
+    const auto& indices = effect->getIndexBuffer(type);
+    if (!indices) return;
+    const EPath path = choosePath(*mpParam);
+    const sCamera* cameras = sCamera::get();
+    const VIEW_T view = currentView();
+    void* room = nullptr;
+    if (path == PATH_FRAME_BLEND) {
+        const auto& shader = effect->getShader(kShaderEntry);
+        const auto& constants = effect->getShaderConstantBuffer(kShaderEntry);
+        if (!shader || !constants || !effect->getFormatB()) return;
+        shader->apply(mpParam->mBlend, 15);
+        const Matrix matrix = cameras ? cameras->getCurrentMatrix(isScreenSpace()) : Matrix::identity;
+        const CB_PARTICLE_TEXANM_T values = particleConstants(matrix, *mpParam);
+        std::memcpy(constants->mapVsPs(0), &values, std::min<size_t>(sizeof(values), constants->getByteSize()));
+        constants->unmap();
+        if (mpTexBase) mpTexBase->bindPs(0);
+        room = Zarnik::allocVertices(*effect->getFormatB(), 0, mVertexCount);
+    } else {
+        setBillboardParams(false);
+        if (path == PATH_MASK_FLOW) {
+            const sGraphics* graphics = sGraphics::get();
+            if (!graphics || !graphics->getLayout(kMaskFlowLayout)) return;
+            room = Zarnik::allocVertices(*graphics->getLayout(kMaskFlowLayout), 0, mVertexCount);
+        } else {
+            room = Zarnik::allocVertices(path == PATH_PLAIN ? kPlainFormat : kTexturedFormat, mVertexCount);
+        }
+    }
+    uint32_t drawn = writeVertices(room, path, view);
+    if (Zarnik::CTransientRing* ring = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX)) ring->unmap();
+    // The shared index buffers hold 5120 primitives.
+    drawn = std::min(drawn, sEffect::kIndexBufferPrimitives);
+    if (drawn == 0) return;
+    Zarnik::bindIndexBuffer(indices.get(), 0);
+    Zarnik::drawIndexed(kIndicesPerPrim[type] * drawn, kTopology[type]);
 }
 
 }  // namespace Vx

@@ -105,11 +105,28 @@ public:
         Vec3 mDirection{0.0f, 0.0f, 1.0f};
     };
 
+    // The four drawing paths, by the record's textures.
+    enum EPath : uint8_t { PATH_PLAIN = 0, PATH_TEXTURED = 1, PATH_FRAME_BLEND = 2, PATH_MASK_FLOW = 3 };
+    // The manager's shader entry of the frame-blend path.
+    static constexpr uint32_t kShaderEntry = 18;
+
+    // cbParticleTexAnm, 80 bytes: the view matrix, then intensity and contrast.
+    struct CB_PARTICLE_TEXANM_T {
+        float mView[16];
+        float mIntensity[3];
+        float mContrast;
+    };
+    static_assert(sizeof(CB_PARTICLE_TEXANM_T) == 80);
+
     tEftParticle(const EFT_PARTICLE_T* param, cEftGroup* group);
     ~tEftParticle() override;
 
     void updateA() override;
     void updateB() override;
+    // The emitter shapes in debug mode (manager flag 0x08), then the base's draw entry.
+    void draw() override;
+    // The element's particles in one indexed draw, by the path its textures choose.
+    void drawBody() override;
     uint8_t getKind() const override { return EFT_KIND_PARTICLE; }
     bool getKindFlag() const override { return (mpParam->mFlag & EFT_PARTICLE_F_KIND) != 0; }
     void toWorld() override;
@@ -136,10 +153,22 @@ public:
     // which holds getVertexCount() entries; the number of particles written. Jobs on the
     // scheduler's job threads write runs of particles each.
     uint32_t writeVertices(nEffect::VTX_PARTICLETEXANM_T* out, const VIEW_T& view);
+    // The same in the vertex format of a path: 16 bytes (plain), 24 (textured), 44 (frame
+    // blend, nEffect::VTX_PARTICLETEXANM_T) or 44 (mask/flow, nGraphics::VtxMaskVertexFlow).
+    uint32_t writeVertices(void* out, EPath path, const VIEW_T& view);
+    static uint32_t vertexBytes(EPath path);
+    // Mask or flow texture: mask/flow; no base texture: plain; a base layer that animates
+    // frames with mbAnmBlend: frame blend; else textured.
+    static EPath choosePath(const EFT_ELEMENT_T& param);
+    // cbParticleTexAnm for a view matrix and the record (the group's intensity is not used).
+    static CB_PARTICLE_TEXANM_T particleConstants(const Matrix& view, const EFT_ELEMENT_T& param);
+    // The axes of the camera drawing now (the active camera, else the current one); the
+    // default axes without a camera.
+    static VIEW_T currentView();
 
 private:
     static void writeJob(void* object, uint64_t begin, uint64_t end);
-    void writeOne(const cEftParticlePrim& prim, nEffect::VTX_PARTICLETEXANM_T* out) const;
+    void writeOne(const cEftParticlePrim& prim, uint8_t* out) const;
 
     const EFT_PARTICLE_T* mpParam;
     std::unique_ptr<cVxEftPGeometry> mpGeometry;
@@ -148,7 +177,8 @@ private:
     bool mbEmitted = false;
     // The writing pass: the drawn particles and where their vertices go.
     std::vector<const cEftParticlePrim*> mDrawList;
-    nEffect::VTX_PARTICLETEXANM_T* mpWriteOut = nullptr;
+    uint8_t* mpWriteOut = nullptr;
+    EPath mWritePath = PATH_FRAME_BLEND;
     VIEW_T mView;
 };
 

@@ -352,7 +352,6 @@ uint32_t tEftZanplu::writeVertices(void* out, EVertexKind kind, const VIEW_T& vi
 
 void tEftZanplu::drawBody() {
     if (mTrails.size() < 2 || mbRefused || mIndexCount == 0) return;
-    const EVertexKind kind = vertexKind();
     const sCamera* cameras = sCamera::get();
     VIEW_T view;
     if (cameras) {
@@ -363,14 +362,23 @@ void tEftZanplu::drawBody() {
     const sEffect* effect = sEffect::get();
     const Zarnik::CInputLayoutData* formats = nullptr;
     int32_t format = 0;
+    EVertexKind kind = vertexKind();
     if (kind == VERTEX_DIST) {
-        if (!setDirectionalParams(this, static_cast<float>(mpParam->mTexBase.mRot))) return;
-        formats = effect ? effect->getFormatA() : nullptr;
+        if (!effect || !effect->getShader(kDirDistShaderEntry)) return;
+        setDirectionalParams(static_cast<float>(mpParam->mTexBase.mRot));
+        formats = effect->getFormatA();
     } else {
-        const int32_t shaderKind = setBillboardParams(this, false);
-        if (shaderKind < 0) return;
+        sGraphics* graphics = sGraphics::get();
+        if (!graphics) return;
+        // The billboard shader takes its kind from the textures bound, so the vertices do too.
+        if (mpTexMask || mpTexFlow) {
+            kind = VERTEX_TEX3;
+        } else if (kind == VERTEX_TEX3) {
+            kind = mpParam->mTexBase.mHash != 0 ? VERTEX_TEX : VERTEX_PLAIN;
+        }
+        setBillboardParams(false);
         if (kind == VERTEX_TEX3) {
-            formats = sGraphics::get()->getLayout(kLayoutTex3).get();
+            formats = graphics->getLayout(kLayoutTex3).get();
         } else {
             formats = &Zarnik::CInputLayoutData::standard();
             format = kind == VERTEX_PLAIN ? kFormatPlain : kFormatTex;

@@ -315,9 +315,9 @@ void main() { outColor = vColor; }
     clear();
     Vx::tEftBase::drawCallback(trail);
     EXPECT_TRUE(near(at(36, 32), Rgba{255, 255, 255, 255})) << at(36, 32);
-    const auto dir = readBuffer<Vx::cbDirDist>(*mEffect->getConstantBuffer(2));
-    EXPECT_FLOAT_EQ(dir.mView[0][0], 1.0f);
-    EXPECT_FLOAT_EQ(dir.mView[3][3], 1.0f);
+    const auto dir = readBuffer<Vx::tEftBase::CB_DIR_DIST_T>(*mEffect->getConstantBuffer(2));
+    EXPECT_FLOAT_EQ(dir.mView[0], 1.0f);
+    EXPECT_FLOAT_EQ(dir.mView[15], 1.0f);
     EXPECT_NEAR(dir.mAngle, 1.5707964f, 1e-6f);
 
     // Without the entry the draw is skipped.

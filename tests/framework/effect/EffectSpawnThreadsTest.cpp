@@ -15,6 +15,14 @@ using yoha::test::EffectFixture;
 using yoha::test::makeEffect;
 
 const Vx::cAttachmentRot kHere(Vx::Vec3(0.0f, 0.0f, 0.0f), Vx::Vec3());
+// The workers' groups sit on an owner's matrix, so detaching one rewrites its attachment while
+// the emitter places that group's instance.
+const Vx::Matrix kOwner = [] {
+    Vx::Matrix m;
+    m.r3 = Vx::Vec4(10.0f, 0.0f, 0.0f, 1.0f);
+    return m;
+}();
+const Vx::cAttachmentRot kOnOwner(&kOwner, Vx::Vec3(0.0f, 1.0f, 0.0f), Vx::Vec3());
 
 class EffectSpawnThreads : public EffectFixture {
 protected:
@@ -31,6 +39,9 @@ struct SharedParticles {
         param->mGenLife = -1;
         param->mGenInt[0] = 1;
         param->mGenInt[1] = 1;
+        // Enough particles that their vertices are written by jobs.
+        param->mPrimNum = 1024;
+        param->mGenNum = 8;
         chain.addRecord(std::move(record));
     }
     Vx::cEftResChain chain;
@@ -48,7 +59,7 @@ public:
     void updateA() override {
         tEftBase::updateA();
         Vx::sEffect* manager = Vx::sEffect::get();
-        if (Vx::cEftGroup* group = manager->spawn(mpEffect, kHere)) {
+        if (Vx::cEftGroup* group = manager->spawn(mpEffect, kOnOwner)) {
             mpSpawned->fetch_add(1);
             mIds.push_back(group->mId);
         }
@@ -106,6 +117,8 @@ TEST_F(EffectSpawnThreads, JobsSpawnKillAndDetachGroupsOfOneRunningEmitter) {
     }
 
     int framesWithEmitter = 0;
+    size_t mostWritten = 0;
+    std::vector<Vx::nEffect::VTX_PARTICLETEXANM_T> vertices;
     for (int frameIndex = 0; frameIndex < 60; ++frameIndex) {
         frame();
         // Between frames nothing else runs: the emitter serves only groups still playing, and
@@ -113,6 +126,9 @@ TEST_F(EffectSpawnThreads, JobsSpawnKillAndDetachGroupsOfOneRunningEmitter) {
         Vx::tEftParticle* emitter = findEmitter(*mEffect);
         if (!emitter) continue;
         ++framesWithEmitter;
+        // The vertex jobs of the draw, on the job threads.
+        vertices.resize(emitter->getVertexCount());
+        mostWritten = std::max<size_t>(mostWritten, emitter->writeVertices(vertices.data(), {}));
         const Vx::cEftGroup* owner = emitter->getGroup();
         ASSERT_NE(owner, nullptr) << "frame " << frameIndex;
         EXPECT_FALSE(owner->isKilled()) << "frame " << frameIndex;
@@ -129,6 +145,7 @@ TEST_F(EffectSpawnThreads, JobsSpawnKillAndDetachGroupsOfOneRunningEmitter) {
     }
     EXPECT_EQ(spawned.load(), 8 * 60);
     EXPECT_GT(framesWithEmitter, 50);
+    EXPECT_GT(mostWritten, 64u);
 
     // Everything still playing ends and drains; nothing is left behind.
     for (tGroupWorker* worker : workers) worker->kill();

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "EffectTestSupport.h"
+#include "graphics/sCamera.h"
+#include "graphics/tCamera.h"
 #include "math/cAttachment.h"
 
 namespace {
@@ -162,7 +165,79 @@ TEST_F(EffectParticles, EndlessEmissionAndTheClipTest) {
     // Still emitting long after a finite life would have ended.
     EXPECT_EQ(element->getLiveCount(), 15u);
     EXPECT_EQ(element->getInstanceCount(), 1u);
-    Vx::tEftEmitBase::isSphereCulled = nullptr;
+    Vx::tEftEmitBase::isSphereCulled = &Vx::tEftEmitBase::cullByCamera;
+}
+
+// A camera at the origin looking at a target, square view of 90 degrees.
+void aim(Vx::tCamera& camera, const Vx::Vec3& target) {
+    camera.mPosition = {0.0f, 0.0f, 0.0f};
+    camera.mTarget = target;
+    camera.mFov = 90.0f;
+    Vx::cViewport viewport;
+    viewport.mWidth = 720;
+    viewport.mHeight = 720;
+    camera.setViewport(viewport);
+    camera.updateMatrices();
+}
+
+TEST_F(EffectParticles, TheClipTestAndCameraFacingUseTheFrameworkCameras) {
+    Vx::sCamera cameras(1280, 720);
+    Vx::tCamera current(0);
+    Vx::tCamera second(2);
+    aim(current, {0.0f, 0.0f, 100.0f});
+    aim(second, {0.0f, 0.0f, -100.0f});
+
+    struct Case {
+        const char* name;
+        uint32_t cameraMask;
+        float z;
+        bool emits;
+    };
+    const Case cases[] = {
+        {"ahead of the current camera", 0, 500.0f, true},
+        {"behind the current camera", 0, -500.0f, false},
+        {"behind, but the sphere reaches into the view", 0, -50.0f, true},
+        {"behind camera 2", 4, 500.0f, false},
+        {"ahead of camera 2", 4, -500.0f, true},
+        {"a camera that does not exist culls nothing", 8, -500.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleEffect effect;
+        effect.param->mClipDistance = 100.0f;
+        Vx::EFT_GROUP_T header = *effect.chain.getHeader();
+        header.mCameraF = c.cameraMask;
+        effect.chain.setHeader(&header);
+        Vx::cEftGroup* group = mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, c.z), Vx::Vec3()));
+        Vx::tEftParticle* element = particleOf(group);
+        frames(9);
+        EXPECT_EQ(element->getLiveCount(), c.emits ? 3u : 0u);
+        group->kill();
+        frames(3);
+    }
+
+    // mFlag bit 1: the instance takes the axes of the camera that draws its group.
+    for (const uint32_t mask : {0u, 4u}) {
+        SCOPED_TRACE(mask);
+        ParticleEffect effect;
+        effect.param->mFlag = Vx::EFT_PARTICLE_F_FACE_CAMERA;
+        Vx::EFT_GROUP_T header = *effect.chain.getHeader();
+        header.mCameraF = mask;
+        effect.chain.setHeader(&header);
+        Vx::cEftGroup* group = mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(5.0f, 0.0f, 0.0f), Vx::Vec3()));
+        Vx::tEftParticle* element = particleOf(group);
+        frame();
+        const Vx::Matrix& eye = (mask == 0 ? current : second).getWorldMatrix();
+        const Vx::Matrix& m = element->getInstances().at(0)->mMatrix;
+        for (const auto& [row, expected] : {std::pair{m.r0, eye.r0}, std::pair{m.r1, eye.r1}, std::pair{m.r2, eye.r2}}) {
+            EXPECT_NEAR(row.x, expected.x, 1e-5f);
+            EXPECT_NEAR(row.y, expected.y, 1e-5f);
+            EXPECT_NEAR(row.z, expected.z, 1e-5f);
+        }
+        EXPECT_NEAR(m.r3.x, 5.0f, 1e-5f);
+        group->kill();
+        frames(3);
+    }
 }
 
 TEST_F(EffectParticles, InstancingSharesOneTaskBetweenGroups) {
@@ -374,6 +449,113 @@ TEST_F(EffectParticles, ParticleKeysReadFromJsonAndTheGetKindFlag) {
     EXPECT_EQ(p.mParticle.mRot[2].mEnd, 90);
     Vx::tEftParticle* element = particleOf(mEffect->spawn(&chain, kHere));
     EXPECT_TRUE(element->getKindFlag());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EffectParticles, EveryPathWritesTheSameCornersInItsOwnLayout) {
+    ParticleEffect effect;
+    effect.param->mParticle.mSpd = {0.0f, 0.0f, 0.0f, 2, 63};
+    effect.param->mParticle.mRgba.mFirst = 0xFF204060u;
+    Vx::tEftParticle* element = particleOf(mEffect->spawn(&effect.chain, kHere));
+    frame();
+    const uint32_t count = element->getVertexCount();
+    std::vector<Vx::nEffect::VTX_PARTICLETEXANM_T> blend(count);
+    ASSERT_EQ(element->writeVertices(blend.data(), {}), 1u);
+    const Vx::cEftParticlePrim* prim = live(element).at(0);
+    struct Layout {
+        Vx::tEftParticle::EPath path;
+        uint32_t stride;
+        uint32_t uvAt;  // the base UV's offset; 0 for none
+    };
+    const Layout layouts[] = {{Vx::tEftParticle::PATH_PLAIN, 16, 0},
+                              {Vx::tEftParticle::PATH_TEXTURED, 24, 16},
+                              {Vx::tEftParticle::PATH_MASK_FLOW, 44, 16}};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(static_cast<int>(l.path));
+        EXPECT_EQ(Vx::tEftParticle::vertexBytes(l.path), l.stride);
+        std::vector<uint8_t> bytes(static_cast<size_t>(count) * l.stride);
+        ASSERT_EQ(element->writeVertices(bytes.data(), l.path, {}), 1u);
+        for (uint32_t i = 0; i < 4; ++i) {
+            const uint8_t* at = bytes.data() + i * l.stride;
+            EXPECT_EQ(std::memcmp(at, blend[i].mPos, 12), 0) << i;
+            EXPECT_EQ(std::memcmp(at + 12, blend[i].mColor, 4), 0) << i;
+            if (l.uvAt) {
+                EXPECT_EQ(std::memcmp(at + l.uvAt, blend[i].mUv, 8), 0) << i;
+            }
+        }
+        if (l.path == Vx::tEftParticle::PATH_MASK_FLOW) {
+            Vx::nGraphics::VtxMaskVertexFlow v;
+            std::memcpy(&v, bytes.data() + 2 * l.stride, sizeof(v));
+            EXPECT_FLOAT_EQ(v.mTex1[2], prim->mTexAnim[1].mMaskOffset.mCurrent);
+            EXPECT_FLOAT_EQ(v.mTex1[0], 1.0f);  // bottom-right corner of the mask's rectangle
+            EXPECT_FLOAT_EQ(v.mTex2[1], 1.0f);
+        }
+    }
+    EXPECT_EQ(blend[0].mColor[0], 0x20);
+    EXPECT_EQ(blend[0].mColor[2], 0x60);
+
+    // The path by the textures.
+    struct Choice {
+        uint32_t base, mask, flow;
+        uint8_t anmType, anmBlend;
+        Vx::tEftParticle::EPath path;
+    };
+    const Choice choices[] = {
+        {0, 0, 0, 0, 1, Vx::tEftParticle::PATH_PLAIN},
+        {9, 0, 0, 0, 1, Vx::tEftParticle::PATH_TEXTURED},
+        {9, 0, 0, 2, 0, Vx::tEftParticle::PATH_TEXTURED},
+        {9, 0, 0, 2, 1, Vx::tEftParticle::PATH_FRAME_BLEND},
+        {9, 0, 7, 2, 1, Vx::tEftParticle::PATH_MASK_FLOW},
+        {0, 7, 0, 0, 1, Vx::tEftParticle::PATH_MASK_FLOW},
+    };
+    for (const Choice& c : choices) {
+        Vx::EftParamPtr record = Vx::createEftParam(Vx::EFT_KIND_PARTICLE);
+        record->mTexBase.mHash = c.base;
+        record->mTexMask.mHash = c.mask;
+        record->mTexFlow.mHash = c.flow;
+        record->mTexBase.mAnmType = c.anmType;
+        record->mTexBase.mbAnmBlend = c.anmBlend;
+        EXPECT_EQ(Vx::tEftParticle::choosePath(*record), c.path) << c.base << " " << c.mask << " " << c.flow;
+    }
+}
+
+TEST_F(EffectParticles, BillboardParametersFromTheRecordAndTheGroup) {
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "mEftF bit 7" : "times the group's intensity");
+        ParticleEffect effect;
+        Vx::EFT_GROUP_T header = *effect.chain.getHeader();
+        header.mIntensity[0] = 2.0f;
+        header.mIntensity[1] = 0.5f;
+        header.mIntensity[2] = 1.0f;
+        effect.chain.setHeader(&header);
+        Vx::EFT_PARTICLE_T& p = *effect.param;
+        p.mEftF = own ? Vx::EFT_F_NO_GROUP_INTENSITY : 0;
+        p.mIntensity[0] = 0.5f;
+        p.mIntensity[1] = 4.0f;
+        p.mIntensity[2] = 3.0f;
+        p.mContrast = 1.5f;
+        p.mTexMask.mMaskFade = 51;
+        p.mTexFlow.mDistortion = 0.25f;
+        p.mTexBase.mRot = 10;
+        p.mTexMask.mRot = 20;
+        p.mTexFlow.mRot = -30;
+        Vx::cEftGroup* group = mEffect->spawn(&effect.chain, kHere);
+        const Vx::sGraphics::PARAM_T values = particleOf(group)->getBillboardParams();
+        EXPECT_FLOAT_EQ(values[0], own ? 0.5f : 1.0f);
+        EXPECT_FLOAT_EQ(values[1], own ? 4.0f : 2.0f);
+        EXPECT_FLOAT_EQ(values[2], 3.0f);
+        EXPECT_FLOAT_EQ(values[3], 1.5f);
+        EXPECT_FLOAT_EQ(values[5], 0.1f);
+        EXPECT_FLOAT_EQ(values[6], 0.25f);
+        EXPECT_FLOAT_EQ(values[7], 10.0f);
+        EXPECT_FLOAT_EQ(values[8], 20.0f);
+        EXPECT_FLOAT_EQ(values[9], -30.0f);
+        group->kill();
+        frames(3);
+    }
 }
 
 }  // namespace
