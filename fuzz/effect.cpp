@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "effect/EFT_PARAM_T.h"
+#include "effect/cEftGroup.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "effect/sEffect.h"
+#include "effect/tEftZanplu.h"
 #include "math/cAttachment.h"
 #include "support/FuzzSupport.h"
 #include "system/APP_SETUP_T.h"
@@ -56,7 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gSize = 0;
 
     if (chain.getHeader()) {
-        effect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(1.0f, 2.0f, 3.0f), Vx::Vec3(0.0f, 90.0f, 0.0f)));
+        Vx::cEftGroup* group =
+            effect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(1.0f, 2.0f, 3.0f), Vx::Vec3(0.0f, 90.0f, 0.0f)));
+        if (group) {
+            // Slash trails play only once an owner hands them their points: two, as a blade gives.
+            static const Vx::Matrix kBlade = Vx::Matrix::identity;
+            const std::vector<Vx::cEftZanpluPrim> points = {
+                Vx::cEftZanpluPrim(Vx::cAttachment(&kBlade, Vx::Vec3(0.0f, 0.0f, 0.0f)), Vx::Vec3(), 0, 0),
+                Vx::cEftZanpluPrim(Vx::cAttachment(&kBlade, Vx::Vec3(0.0f, 50.0f, 0.0f)), Vx::Vec3(), 0, 0)};
+            for (Vx::tEftBase* element : group->getElements()) {
+                if (element->getKind() == Vx::EFT_KIND_ZANPLU) static_cast<Vx::tEftZanplu*>(element)->createPrims(points);
+            }
+        }
         for (int i = 0; i < 3; ++i) {
             effect->updateGroups();
             tasks->updateFrame();

@@ -409,6 +409,15 @@ void effectSeeds() {
          R"({"Group":[{"mScale":"1.5","mCameraF":"0x3"}],"Effects":[{"mEftKind":"RING","mLife":"-1",)"
          R"("mTexBase":[{"mHash":"0x1234","mMaskOffset":"5"}]},{"mEftKind":"ZANPLU","mEftF":"0x90"}],)"
          R"("Textures":["Texture/Fx/Ring.zktex"]})"},
+        {"ring_shapes",
+         R"({"Group":[{"mHueOfs":"12"}],"Effects":[{"mEftKind":"RING","mFlag":"0x35d","mSegment":"80",)"
+         R"("mFillDeg":"180","mCrack":"2","mWidthI":"10","mRoll":"0,0,0,0,2,0,0,95","mRgbaC":"0xFF102030,0x00FFFFFF",)"
+         R"("mVShakeAmp":"0,5","mVShakeSpd":"3","mCenterRate":"1.5","mTexMask":[{"mHash":"0x55"}]},)"
+         R"({"mEftKind":"RING","mSegment":"0","mLife":"-1"}],"Textures":[]})"},
+        {"trails",
+         R"({"Group":[{}],"Effects":[{"mEftKind":"ZANPLU","mFlag":"0x3d","mLocus":"8","mSegment":"3",)"
+         R"("mWidth":"0","mCentri":"0.5","mMove":"2","mColor[2]":"0xFF00FF00,0x0000FF00",)"
+         R"("mTexBase":[{"mHash":"0x77"}]},{"mEftKind":"ZANPLU","mLocus":"255","mSegment":"255"}],"Textures":[]})"},
         {"particles",
          R"({"Group":[{}],"0":[{"mEftKind":"particle","mDelay":"2","mPrimNum":"4","mbInstancing":"1"}],)"
          R"("1":[{"mEftKind":"SPARK","mFadeIn":"0"}],"2":0,"Texture":[{"a":"Texture/Fx/A.zktex"}]})"},

@@ -194,6 +194,46 @@ void particleKeys(picojson::object& o, const Vx::EFT_PARTICLE_T& p) {
     }
 }
 
+std::string colors(const uint32_t (&c)[2]) {
+    return list({hex(c[0]), hex(c[1])});
+}
+
+void ringKeys(picojson::object& o, const Vx::EFT_RING_T& p) {
+    o["mFlag"] = textOf(hex(p.mFlag));
+    o["mSegment"] = textOf(p.mSegment);
+    o["mWidthI"] = textOf(ease(p.mWidthI));
+    o["mWidthO"] = textOf(ease(p.mWidthO));
+    o["mHeight"] = textOf(ease(p.mHeight));
+    o["mForward"] = textOf(ease(p.mForward));
+    o["mRoll"] = textOf(list({floats(p.mRoll.mStart, 3), floats(p.mRoll.mEnd, 3), std::to_string(p.mRoll.mMode),
+                              std::to_string(p.mRoll.mKind)}));
+    o["mOvalU"] = textOf(ease(p.mOvalU));
+    o["mOvalV"] = textOf(ease(p.mOvalV));
+    o["mRgbaI"] = textOf(colors(p.mRgbaI));
+    o["mRgbaC"] = textOf(colors(p.mRgbaC));
+    o["mRgbaO"] = textOf(colors(p.mRgbaO));
+    o["mRgbaCurve"] = textOf(p.mRgbaCurve);
+    o["mRgbaPower"] = textOf(p.mRgbaPower);
+    o["mFillDeg"] = textOf(p.mFillDeg);
+    o["mCrack"] = textOf(p.mCrack);
+    o["mCenterRate"] = textOf(number(p.mCenterRate));
+    o["mVShakeAmp"] = textOf(ease(p.mVShakeAmp));
+    o["mVShakeFreq"] = textOf(p.mVShakeFreq);
+    o["mVShakeSpd"] = textOf(number(p.mVShakeSpd));
+    o["mUvFlowCurve"] = textOf(p.mUvFlowCurve);
+    o["mUvFlowPower"] = textOf(p.mUvFlowPower);
+}
+
+void zanpluKeys(picojson::object& o, const Vx::EFT_ZANPLU_T& p) {
+    o["mFlag"] = textOf(hex(p.mFlag));
+    o["mLocus"] = textOf(p.mLocus);
+    o["mSegment"] = textOf(p.mSegment);
+    o["mWidth"] = textOf(number(p.mWidth));
+    o["mCentri"] = textOf(number(p.mCentri));
+    o["mMove"] = textOf(number(p.mMove));
+    for (int i = 0; i < 4; ++i) o["mColor[" + std::to_string(i) + "]"] = textOf(colors(p.mColor[i]));
+}
+
 picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
     picojson::object o;
     o["mEftKind"] = textOf(std::string(Vx::EFT_KIND_NAMES[e.mEftKind < Vx::EFT_KIND_COUNT ? e.mEftKind : 0]));
@@ -224,6 +264,8 @@ picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
         o["mClipDistance"] = textOf(number(m.mClipDistance));
     }
     if (e.mEftKind == Vx::EFT_KIND_PARTICLE) particleKeys(o, static_cast<const Vx::EFT_PARTICLE_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_RING) ringKeys(o, static_cast<const Vx::EFT_RING_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_ZANPLU) zanpluKeys(o, static_cast<const Vx::EFT_ZANPLU_T&>(e));
     return o;
 }
 

@@ -162,6 +162,44 @@ void readParticleKeys(EFT_PARTICLE_T& record, const picojson::object& object) {
     }
 }
 
+void readRingKeys(EFT_RING_T& record, const picojson::object& object) {
+    jsonGetU32(record.mFlag, object, "mFlag");
+    getByte(record.mSegment, object, "mSegment");
+    jsonGetEasingDesc(record.mWidthI, object, "mWidthI");
+    jsonGetEasingDesc(record.mWidthO, object, "mWidthO");
+    jsonGetEasingDesc(record.mHeight, object, "mHeight");
+    jsonGetEasingDesc(record.mForward, object, "mForward");
+    jsonGetEasingDescVec3(record.mRoll, object, "mRoll");
+    jsonGetEasingDesc(record.mOvalU, object, "mOvalU");
+    jsonGetEasingDesc(record.mOvalV, object, "mOvalV");
+    jsonGetU32Pair(record.mRgbaI, object, "mRgbaI");
+    jsonGetU32Pair(record.mRgbaC, object, "mRgbaC");
+    jsonGetU32Pair(record.mRgbaO, object, "mRgbaO");
+    getByte(record.mRgbaCurve, object, "mRgbaCurve");
+    getByte(record.mRgbaPower, object, "mRgbaPower");
+    jsonGetS16(record.mFillDeg, object, "mFillDeg");
+    getByte(record.mCrack, object, "mCrack");
+    jsonGetFloat(record.mCenterRate, object, "mCenterRate");
+    jsonGetEasingDesc(record.mVShakeAmp, object, "mVShakeAmp");
+    getByte(record.mVShakeFreq, object, "mVShakeFreq");
+    jsonGetFloat(record.mVShakeSpd, object, "mVShakeSpd");
+    getByte(record.mUvFlowCurve, object, "mUvFlowCurve");
+    getByte(record.mUvFlowPower, object, "mUvFlowPower");
+}
+
+void readZanpluKeys(EFT_ZANPLU_T& record, const picojson::object& object) {
+    jsonGetU32(record.mFlag, object, "mFlag");
+    getByte(record.mLocus, object, "mLocus");
+    getByte(record.mSegment, object, "mSegment");
+    jsonGetFloat(record.mWidth, object, "mWidth");
+    jsonGetFloat(record.mCentri, object, "mCentri");
+    jsonGetFloat(record.mMove, object, "mMove");
+    for (int i = 0; i < 4; ++i) {
+        const std::string key = "mColor[" + std::to_string(i) + "]";
+        jsonGetU32Pair(record.mColor[i], object, key.c_str());
+    }
+}
+
 }  // namespace
 
 void cEftResChain::readKindKeys(EFT_ELEMENT_T& record, const picojson::object& object) {
@@ -170,6 +208,12 @@ void cEftResChain::readKindKeys(EFT_ELEMENT_T& record, const picojson::object& o
     switch (record.mEftKind) {
     case EFT_KIND_PARTICLE:
         readParticleKeys(static_cast<EFT_PARTICLE_T&>(record), object);
+        break;
+    case EFT_KIND_RING:
+        readRingKeys(static_cast<EFT_RING_T&>(record), object);
+        break;
+    case EFT_KIND_ZANPLU:
+        readZanpluKeys(static_cast<EFT_ZANPLU_T&>(record), object);
         break;
     default:
         break;

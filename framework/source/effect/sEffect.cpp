@@ -10,9 +10,12 @@
 #include "device/Shader.h"
 #include "effect/EffectShaders.h"
 #include "effect/cEftGroup.h"
+#include "effect/RingShaders.h"
 #include "effect/cEftResChain.h"
 #include "effect/tEftBase.h"
 #include "effect/tEftParticle.h"
+#include "effect/tEftRing.h"
+#include "effect/tEftZanplu.h"
 #include "file/AtomicWrite.h"
 #include "math/cAttachment.h"
 #include "system/APP_SETUP_T.h"
@@ -77,6 +80,7 @@ sEffect::~sEffect() {
     for (cEftGroup* group : groups) delete group;
     for (auto& buffer : mIndexBuffers) buffer.reset();
     mPairBuffer.reset();
+    mRingIndexBuffer.reset();
     isElementVisible = nullptr;
     addParticleForce = nullptr;
     mpFormatA.reset();
@@ -99,7 +103,10 @@ void sEffect::createGpuObjects() {
             Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, indices.data(),
                                           static_cast<uint32_t>(indices.size() * sizeof(uint16_t)));
     }
-    // The ring's shared buffer comes with the ring, before this one.
+    const std::vector<uint16_t> ring = makeRingIndices();
+    mRingIndexBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, ring.data(),
+                                                     static_cast<uint32_t>(ring.size() * sizeof(uint16_t)));
+    for (int32_t entry = 2; entry <= 11; ++entry) mShaders[entry] = ringShaders::create(entry);
     const std::vector<uint16_t> pairs = makePairEntries();
     mPairBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, pairs.data(),
                                                 static_cast<uint32_t>(pairs.size() * sizeof(uint16_t)));
@@ -121,6 +128,19 @@ std::vector<uint16_t> sEffect::makeSharedIndices(uint32_t kind) {
         // 5120 quads reach vertex 20479, inside 16 bits.
         const uint16_t v = static_cast<uint16_t>(quad * 4);
         for (const uint16_t add : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(v + add));
+    }
+    return indices;
+}
+
+std::vector<uint16_t> sEffect::makeRingIndices() {
+    std::vector<uint16_t> indices;
+    indices.reserve(kRingIndexCount);
+    for (uint32_t segment = 0; segment < kRingSegments; ++segment) {
+        // Columns of three: centre a, outer a + 1, inner a + 2.
+        const uint32_t a = 3 * segment;
+        for (const uint32_t i : {a + 1, a + 4, a + 3, a + 1, a + 3, a, a, a + 3, a + 5, a, a + 5, a + 2}) {
+            indices.push_back(static_cast<uint16_t>(i));
+        }
     }
     return indices;
 }
@@ -162,8 +182,11 @@ tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* grou
     // Each kind's own class takes its case here as it joins the program.
     case EFT_KIND_PARTICLE:
         return new tEftParticle(static_cast<const EFT_PARTICLE_T*>(param), group);
-    case EFT_KIND_SHINE:
     case EFT_KIND_RING:
+        return new tEftRing(static_cast<const EFT_RING_T*>(param), group);
+    case EFT_KIND_ZANPLU:
+        return new tEftZanplu(static_cast<const EFT_ZANPLU_T*>(param), group);
+    case EFT_KIND_SHINE:
     case EFT_KIND_ORB:
     case EFT_KIND_SPIRAL:
     case EFT_KIND_ELECT:
@@ -173,7 +196,6 @@ tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* grou
     case EFT_KIND_BLUR:
     case EFT_KIND_FXLINE:
     case EFT_KIND_ZANBBD:
-    case EFT_KIND_ZANPLU:
         return new tEftPlain(param, group);
     default:
         return nullptr;

@@ -51,6 +51,9 @@ public:
     static constexpr uint32_t kPairBufferEntries = 32;
     static constexpr uint32_t kFormatABytes = 48;
     static constexpr uint32_t kFormatBBytes = 44;
+    // The ring's shared index buffer: 65 segments of 12 indices.
+    static constexpr uint32_t kRingSegments = 65;
+    static constexpr uint32_t kRingIndexCount = 780;
 
     // Makes the shared GPU objects unless the application set-up record asks for tool mode.
     sEffect();
@@ -105,9 +108,12 @@ public:
         return mIndexBuffers[kind];
     }
     const std::shared_ptr<Zarnik::CImmutableBuffer>& getPairBuffer() const { return mPairBuffer; }
+    const std::shared_ptr<Zarnik::CImmutableBuffer>& getRingIndexBuffer() const { return mRingIndexBuffer; }
     // The contents of the shared buffers, as they are made.
     static std::vector<uint16_t> makeSharedIndices(uint32_t kind);
     static std::vector<uint16_t> makePairEntries();
+    // Per segment s, with a = 3s: (a+1, a+4, a+3), (a+1, a+3, a), (a, a+3, a+5), (a, a+5, a+2).
+    static std::vector<uint16_t> makeRingIndices();
 
     uint8_t mFlags = 0;
     uint8_t mTaskList = 0;
@@ -148,6 +154,7 @@ private:
     std::unique_ptr<Zarnik::CInputLayoutData> mpFormatB;
     std::array<std::shared_ptr<Zarnik::CImmutableBuffer>, kIndexBufferKinds> mIndexBuffers;
     std::shared_ptr<Zarnik::CImmutableBuffer> mPairBuffer;
+    std::shared_ptr<Zarnik::CImmutableBuffer> mRingIndexBuffer;
     std::atomic<int32_t> mIdCounter{0};
     std::vector<cEftGroup*> mGroups;
 };

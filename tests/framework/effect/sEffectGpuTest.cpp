@@ -40,11 +40,13 @@ TEST_F(sEffectGpu, MakesTheSharedObjects) {
     }
     EXPECT_EQ(effect.getShaderConstantBuffer(18), effect.getConstantBuffer(7));
     EXPECT_EQ(effect.getShaderConstantBuffer(12), effect.getConstantBuffer(2));
-    // The manager's own programs: the directional distortion (12) and the particles' frame
-    // blend (18); the other entries come with the kinds that draw with them.
-    EXPECT_NE(effect.getShader(12), nullptr);
-    EXPECT_NE(effect.getShader(18), nullptr);
-    for (uint32_t i = 0; i < 12; ++i) EXPECT_EQ(effect.getShader(i), nullptr) << i;
+    // The manager's own programs: the ring's entries 2-11, the directional distortion (12) and
+    // the particles' frame blend (18); the other entries come with the kinds that draw with them.
+    for (uint32_t i = 0; i < Vx::sEffect::kShaderCount; ++i) {
+        EXPECT_EQ(effect.getShader(i) != nullptr, (i >= 2 && i <= 12) || i == 18) << i;
+    }
+    ASSERT_NE(effect.getRingIndexBuffer(), nullptr);
+    EXPECT_EQ(readBack(*effect.getRingIndexBuffer()), Vx::sEffect::makeRingIndices());
 
     ASSERT_NE(effect.getFormatA(), nullptr);
     EXPECT_EQ(effect.getFormatA()->getStride(0, 0), 48u);
