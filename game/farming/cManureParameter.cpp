@@ -6,8 +6,8 @@
 #include "items/DatabaseCells.h"
 #include "system/sLogger.h"
 
-const char* const cManureParameter::kKindNames[6] = {"Empty",       "AgingAccel", "Antibiotic",
-                                                     "Tonic",       "Conditioner", "Abura"};
+const char* const cManureParameter::kKindNames[6] = {"Empty", "AgingAccel",  "Antibiotic",
+                                                     "Tonic", "Conditioner", "Abura"};
 const char* const cManureParameter::kPollutionNames[kCureCount] = {"Hp",    "Wp",    "Hungry", "Strength",
                                                                    "Vital", "Magic", "Luck",   "Eat"};
 
@@ -34,10 +34,10 @@ void cManureParameter::initialize(const Vx::cResourceCsv::ROW_T& row, uint8_t c)
     const std::string& code = row.getCell(0);
     if (std::string_view(code).substr(0, kPanacea.size()) == kPanacea) {
         // The pollution's name follows "PanaceaPollution" and one separator.
-        const uint8_t index = code.size() > kPanacea.size() + 1
-                                  ? dbcell::nameIndex(std::string_view(code).substr(kPanacea.size() + 1),
-                                                      kPollutionNames)
-                                  : uint8_t{255};
+        const uint8_t index =
+            code.size() > kPanacea.size() + 1
+                ? dbcell::nameIndex(std::string_view(code).substr(kPanacea.size() + 1), kPollutionNames)
+                : uint8_t{255};
         if (index < kCureCount) {
             mCurePollutionLevel[index] = 1;
         } else {

@@ -15,9 +15,10 @@ const char* const cCookingDatabase::kEatTypeNames[6] = {"Rice", "Soup", "Hard", 
 cCookingDatabase::cCookingDatabase(const CREATE_T& record) : iDatabase(record) {
     if (!record.hasRow()) return;
     const Vx::cResourceCsv::ROW_T& row = *record.mpRow;
-    mSubCategory = cFoodDatabase::subCategoryOfCode(mCodeText, kSubCategoryNames, std::size(kSubCategoryNames));
-    mCookingFlags =
-        static_cast<uint8_t>(dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("CookingFlag")), kFlagNames));
+    mSubCategory =
+        cFoodDatabase::subCategoryOfCode(mCodeText, kSubCategoryNames, std::size(kSubCategoryNames));
+    mCookingFlags = static_cast<uint8_t>(
+        dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("CookingFlag")), kFlagNames));
     mBuff.initialize(this, row, databaseColumnByte(record, Vx::hashStringConst("BuffHpMax")));
 
     const std::string& season = record.cell(Vx::hashStringConst("SeasonBuff"));
@@ -38,6 +39,7 @@ cCookingDatabase::cCookingDatabase(const CREATE_T& record) : iDatabase(record) {
     const int32_t like = record.column(kLikeColumnHash);
     if (like >= 0) {
         mLikeBase = dbcell::number<uint8_t>(row.getCell(like));
-        for (int32_t i = 0; i < kDinerCount; ++i) mLikes[i] = dbcell::number<uint8_t>(row.getCell(like + 1 + i));
+        for (int32_t i = 0; i < kDinerCount; ++i)
+            mLikes[i] = dbcell::number<uint8_t>(row.getCell(like + 1 + i));
     }
 }

@@ -6,7 +6,8 @@
 #include "system/Hash.h"
 
 const char* const cEnchantDatabase::kFlagNames[2] = {"EachPlace", "ValueFromItem"};
-const char* const cEnchantDatabase::kNeedNames[kNeedCount] = {"Hp", "Strength", "Vital", "Eat", "Luck", "Magic"};
+const char* const cEnchantDatabase::kNeedNames[kNeedCount] = {"Hp",  "Strength", "Vital",
+                                                              "Eat", "Luck",     "Magic"};
 const int32_t cEnchantDatabase::kNeedRanges[kNeedCount][2] = {{87, 999}, {1, 999}, {1, 999},
                                                               {99, 200}, {1, 999}, {1, 999}};
 

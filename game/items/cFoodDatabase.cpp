@@ -6,11 +6,11 @@
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
 
-const char* const cFoodDatabase::kSubCategoryNames[11] = {"Meat",  "Seafood",   "Egg",     "Insect",
-                                                          "Grain", "Vegetable", "Spice",   "Seasoning",
-                                                          "Process", "Preserve", "Drink"};
-const char* const cFoodDatabase::kFlagNames[8] = {"Rice", "Kunsei", "Sushi", "Nukazuke",
-                                                  "Shiraboshi", "Sake", "Syouchu", "Bird"};
+const char* const cFoodDatabase::kSubCategoryNames[11] = {"Meat",    "Seafood",   "Egg",   "Insect",
+                                                          "Grain",   "Vegetable", "Spice", "Seasoning",
+                                                          "Process", "Preserve",  "Drink"};
+const char* const cFoodDatabase::kFlagNames[8] = {"Rice",       "Kunsei", "Sushi",   "Nukazuke",
+                                                  "Shiraboshi", "Sake",   "Syouchu", "Bird"};
 
 uint8_t cFoodDatabase::subCategoryOfCode(const std::string& code, const char* const* names, size_t count) {
     const size_t underscore = code.find('_');
@@ -22,7 +22,8 @@ cFoodDatabase::cFoodDatabase(const CREATE_T& record) : iDatabase(record) {
     mSubCategory = subCategoryOfCode(mCodeText, kSubCategoryNames, std::size(kSubCategoryNames));
     mLife = dbcell::number<uint8_t>(record.cell(Vx::hashStringConst("Life")));
     mRespawn = dbcell::number<uint8_t>(record.cell(Vx::hashStringConst("Respawn")));
-    mFoodFlags = static_cast<uint8_t>(dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("FoodFlag")), kFlagNames));
+    mFoodFlags = static_cast<uint8_t>(
+        dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("FoodFlag")), kFlagNames));
 
     mSourceText = record.cell(Vx::hashStringConst("Source"));
     if (mSourceText.find("*Auto") != std::string::npos) {
@@ -44,8 +45,8 @@ cFoodDatabase::cFoodDatabase(const CREATE_T& record) : iDatabase(record) {
     } else {
         const std::vector<std::string> lines = dbcell::listOf(lost);
         if (lines.size() > kLostCount) {
-            VX_WARNING("cFoodDatabase: Lost generate count over. (%s, %s, %d/%d)\n", mCodeText.c_str(), lost.c_str(),
-                       static_cast<int>(lines.size()), static_cast<int>(kLostCount));
+            VX_WARNING("cFoodDatabase: Lost generate count over. (%s, %s, %d/%d)\n", mCodeText.c_str(),
+                       lost.c_str(), static_cast<int>(lines.size()), static_cast<int>(kLostCount));
         }
         for (size_t i = 0; i < lines.size() && i < kLostCount; ++i) mLostGenerate[i].analyze(lines[i]);
     }

@@ -77,7 +77,8 @@ std::vector<ENCHANT_DEF_T> cItemDataEnchantDb::readDefinitions(const iDatabase& 
             ENCHANT_DEF_T::LEVEL_T level;
             level.mValueIndex = Vx::parseIntBase0<uint8_t>(line);
             const size_t colon = line.find(':');
-            if (colon != std::string::npos) level.mItemParameter = Vx::parseIntBase0<int32_t>(line.substr(colon + 1));
+            if (colon != std::string::npos)
+                level.mItemParameter = Vx::parseIntBase0<int32_t>(line.substr(colon + 1));
             if (e < pair.mUnlocks.size() && !dbcell::isNone(pair.mUnlocks[e])) {
                 level.mUnlockTokens = Vx::splitString(pair.mUnlocks[e], ' ');
             }

@@ -15,6 +15,7 @@ cMaterialDatabase::cMaterialDatabase(const CREATE_T& record) : iDatabase(record)
     if (!record.hasRow()) return;
     mSubCategory = dbcell::nameIndex(record.cell(Vx::hashStringConst("SubCategory")), kSubCategoryNames);
     mRespawn = dbcell::number<uint8_t>(record.cell(Vx::hashStringConst("Respawn")));
-    mFlags = static_cast<uint8_t>(dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("Flag")), kFlagNames));
+    mFlags =
+        static_cast<uint8_t>(dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("Flag")), kFlagNames));
     mManure.initialize(*record.mpRow, databaseColumnByte(record, Vx::hashStringConst("Mnr_Ha")));
 }

@@ -25,7 +25,8 @@ cNeedFoodstuffList::~cNeedFoodstuffList() {
 void cNeedFoodstuffList::registerText(uint8_t slot, const std::string& text) {
     if (slot > 1) return;
     const std::lock_guard<std::mutex> lock(gPendingLock);
-    auto it = std::find_if(gPending.begin(), gPending.end(), [this](const PENDING_T& p) { return p.mpList == this; });
+    auto it = std::find_if(gPending.begin(), gPending.end(),
+                           [this](const PENDING_T& p) { return p.mpList == this; });
     if (it == gPending.end()) {
         gPending.push_back(PENDING_T{this, {}});
         it = gPending.end() - 1;
@@ -55,7 +56,8 @@ size_t cNeedFoodstuffList::getPendingCount() {
     return gPending.size();
 }
 
-void cNeedFoodstuffList::analyze(cNeedFoodstuffList& list, const std::string& text0, const std::string& text1) {
+void cNeedFoodstuffList::analyze(cNeedFoodstuffList& list, const std::string& text0,
+                                 const std::string& text1) {
     (void)list;
     (void)text0;
     (void)text1;

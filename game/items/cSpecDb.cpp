@@ -50,7 +50,8 @@ void cSpecDb::setup() {
         Vx::sFile::READ_PARAM_T param;
         param.mSync = 1;
         handles[category] = file->read(Vx::cPath(path), param);
-        if (const Vx::cFileContents* loaded = handles[category] != -1 ? file->findByHandle(handles[category]) : nullptr) {
+        if (const Vx::cFileContents* loaded =
+                handles[category] != -1 ? file->findByHandle(handles[category]) : nullptr) {
             tables[category] = loaded->getResource<Vx::cResourceCsv>();
         }
     }
@@ -98,7 +99,8 @@ void cSpecDb::createDatabases(uint8_t category, const Vx::cResourceCsv& table) {
         registDatabase(iDatabase::create(record));
     }
     for (const iDatabase::CREATE_T& record : templates) {
-        for (std::unique_ptr<iDatabase>& entry : iDatabase::createAutoGenerate(record, mDatabases[category])) {
+        for (std::unique_ptr<iDatabase>& entry :
+             iDatabase::createAutoGenerate(record, mDatabases[category])) {
             registDatabase(std::move(entry));
         }
     }
@@ -113,7 +115,8 @@ void cSpecDb::rebuildLists(uint8_t category) {
     }
     for (uint8_t i = 0; i < count; ++i) {
         std::sort(lists[i].begin(), lists[i].end(), [](const iDatabase* a, const iDatabase* b) {
-            return a->getOrderKey() != b->getOrderKey() ? a->getOrderKey() < b->getOrderKey() : a->mCode < b->mCode;
+            return a->getOrderKey() != b->getOrderKey() ? a->getOrderKey() < b->getOrderKey()
+                                                        : a->mCode < b->mCode;
         });
     }
 }

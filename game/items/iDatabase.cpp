@@ -27,15 +27,15 @@ const std::string& emptyText() {
 }
 
 constexpr const char* kMaterialSubs[] = {"Soilwork", "ManureBase", "Material"};
-constexpr const char* kFoodSubs[] = {"Meat",  "Seafood", "Egg",       "Insect",  "Grain",   "Vegetable",
+constexpr const char* kFoodSubs[] = {"Meat",  "Seafood",   "Egg",     "Insect",   "Grain", "Vegetable",
                                      "Spice", "Seasoning", "Process", "Preserve", "Drink"};
 constexpr const char* kCookingSubs[] = {"Staple", "Soup", "MainDish", "Sweets", "Drink"};
 constexpr const char* kWeaponSubs[] = {"Weapon1H", "Weapon2H"};
 constexpr const char* kArmorSubs[] = {"Body", "Head", "Face"};
 constexpr const char* kSkillAttackSubs[] = {"Standard", "Rizavodi"};
-constexpr const char* kSkillSoilworkSubs[] = {"None",     "Taokoshi", "Senbetsu", "Ikubyo",
-                                              "Yoha",     "Ikusei",   "Syukaku",  "Hasagake",
-                                              "Hasahoshi", "Dakkoku", "Momisuri"};
+constexpr const char* kSkillSoilworkSubs[] = {"None",      "Taokoshi", "Senbetsu", "Ikubyo",
+                                              "Yoha",      "Ikusei",   "Syukaku",  "Hasagake",
+                                              "Hasahoshi", "Dakkoku",  "Momisuri"};
 constexpr const char* kNoNames[] = {""};
 
 // The hashes of "Name<language>" and "Comment<language>", made once.
@@ -104,7 +104,10 @@ iDatabase::iDatabase(std::string code, uint16_t row)
     : mRow(row), mCode(Vx::hashString(code)), mCodeText(std::move(code)) {}
 
 iDatabase::iDatabase(const CREATE_T& record)
-    : mRow(record.mRow), mCode(Vx::hashString(record.mCode)), mCodeText(record.mCode), mpSource(record.mpSource) {
+    : mRow(record.mRow),
+      mCode(Vx::hashString(record.mCode)),
+      mCodeText(record.mCode),
+      mpSource(record.mpSource) {
     if (!record.hasRow()) return;
     const TEXT_COLUMNS_T& columns = textColumns();
     for (uint8_t i = 0; i < kLanguageCount; ++i) {
@@ -288,7 +291,10 @@ std::string iDatabase::getItemCode(int32_t count) const {
     text.push_back(category < kCategoryCount ? kCategoryLetters[category] : '?');
     text += ':';
     text += mCodeText;
-    if (count != -1) text += ":" + std::to_string(count);
+    if (count != -1) {
+        text += ':';
+        text += std::to_string(count);
+    }
     return text;
 }
 
@@ -311,8 +317,12 @@ uint8_t iDatabase::currentLanguage() {
     return language < kLanguageCount ? language : 0;
 }
 
-const std::string& iDatabase::getName() const { return mName[currentLanguage()]; }
-const std::string& iDatabase::getComment() const { return mComment[currentLanguage()]; }
+const std::string& iDatabase::getName() const {
+    return mName[currentLanguage()];
+}
+const std::string& iDatabase::getComment() const {
+    return mComment[currentLanguage()];
+}
 
 std::unique_ptr<iDatabase> makeDatabaseEntry(uint8_t category, const std::string& code, uint16_t row) {
     iDatabase::CREATE_T record;

@@ -55,7 +55,8 @@ iEquipDatabase::iEquipDatabase(const CREATE_T& record) : iDatabase(record) {
                 if (line.compare(3, std::string::npos, "Saiken") == 0) {
                     mExFlags |= EX_FLAG_SAIKEN;
                 } else {
-                    VX_WARNING("iEquipDatabase: Material ExFlag Unknown (%s:%s)", mCodeText.c_str(), line.c_str());
+                    VX_WARNING("iEquipDatabase: Material ExFlag Unknown (%s:%s)", mCodeText.c_str(),
+                               line.c_str());
                 }
                 continue;
             }
@@ -70,7 +71,9 @@ iEquipDatabase::iEquipDatabase(const CREATE_T& record) : iDatabase(record) {
     mAssetHash = Vx::hashString(mAssetName);
 }
 
-iEquipDatabase::~iEquipDatabase() { releaseFiles(); }
+iEquipDatabase::~iEquipDatabase() {
+    releaseFiles();
+}
 
 void iEquipDatabase::releaseFiles() {
     if (mLoadedFiles.empty()) return;
@@ -86,7 +89,8 @@ cWeaponDatabase::cWeaponDatabase(const CREATE_T& record) : iEquipDatabase(record
     const std::string& attribute = record.cell(Vx::hashStringConst("AttackAttribute"));
     mAttackAttribute = dbcell::nameIndex(attribute, kAttributeNames);
     if (mAttackAttribute == 255) {
-        VX_WARNING("cWeaponDatabase: Unknown Attack Attribute (%s : %s)", mCodeText.c_str(), attribute.c_str());
+        VX_WARNING("cWeaponDatabase: Unknown Attack Attribute (%s : %s)", mCodeText.c_str(),
+                   attribute.c_str());
         mAttackAttribute = 0;
     }
     const std::string& hit = record.cell(Vx::hashStringConst("HitEffect"));
@@ -98,7 +102,8 @@ cWeaponDatabase::cWeaponDatabase(const CREATE_T& record) : iEquipDatabase(record
     const bool oneHanded = mCodeText.size() >= 3 && mCodeText.compare(mCodeText.size() - 3, 3, "_1H") == 0;
     mTwoHanded = oneHanded ? 0 : 1;
     mSubCategory = mTwoHanded;
-    mFlags = static_cast<uint8_t>(dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("Flag")), kFlagNames));
+    mFlags =
+        static_cast<uint8_t>(dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("Flag")), kFlagNames));
 
     mModelPath = Vx::formatString("Model/Object/Weapon/%s/%s.zkmdl", mAssetName.c_str(), mAssetName.c_str());
     mArchivePaths.push_back(Vx::formatString("Weapon_%s.arc", mAssetName.c_str()));
@@ -120,7 +125,8 @@ cArmorDatabase::cArmorDatabase(const CREATE_T& record) : iEquipDatabase(record) 
         mpBodyTextures = std::make_unique<BODY_TEXTURES_T>();
         for (uint8_t j = 0; j < kVariantCount; ++j) {
             for (uint8_t k = 0; k < 3; ++k) {
-                mpBodyTextures->mPaths[j][k] = Vx::formatString("%s%d_%s.zktex", base.c_str(), j, kTextureMapNames[k]);
+                mpBodyTextures->mPaths[j][k] =
+                    Vx::formatString("%s%d_%s.zktex", base.c_str(), j, kTextureMapNames[k]);
             }
         }
     } else {

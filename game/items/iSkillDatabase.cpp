@@ -10,26 +10,38 @@
 
 const char* const cSkillAttackDatabase::kSubCategoryNames[2] = {"Standard", "Rizavodi"};
 const char* const cSkillAttackDatabase::kStyleNames[4] = {"Physic", "Magic", "Luck", "Hp"};
-const char* const cSkillAttackDatabase::kLearnNames[kLearnCount] = {"Strength", "Vital", "Magic", "Eat", "Luck"};
+const char* const cSkillAttackDatabase::kLearnNames[kLearnCount] = {"Strength", "Vital", "Magic", "Eat",
+                                                                    "Luck"};
 const char* const cSkillAttackDatabase::kSpatkAttrNames[3] = {"NONE", "GROUND", "AIR"};
-const char* const cSkillAttackDatabase::kSpatkOnlyNames[6] = {"NONE", "HIT", "SUPER", "GUARD", "DAMAGE", "ETCF"};
-const char* const cSkillAttackDatabase::kSpatkFlagNames[14] = {
-    "CancelDisable", "CancelSuper", "CancelGuard",     "CancelDamage",    "CancelAlways",
-    "CancelNoHit",   "CancelFast",  "GuardOk",         "Button2",         "NoClear",
-    "Combo_NoWaitEnd", "Rizavodi_Debuff", "Rizavodi_IgnoreArmor", "Rizavodi_IgnoreThrow"};
-const char* const cSkillSoilworkDatabase::kStepNames[11] = {"None",     "Taokoshi", "Senbetsu", "Ikubyo",
-                                                            "Yoha",     "Ikusei",   "Syukaku",  "Hasagake",
-                                                            "Hasahoshi", "Dakkoku", "Momisuri"};
+const char* const cSkillAttackDatabase::kSpatkOnlyNames[6] = {"NONE",  "HIT",    "SUPER",
+                                                              "GUARD", "DAMAGE", "ETCF"};
+const char* const cSkillAttackDatabase::kSpatkFlagNames[14] = {"CancelDisable",
+                                                               "CancelSuper",
+                                                               "CancelGuard",
+                                                               "CancelDamage",
+                                                               "CancelAlways",
+                                                               "CancelNoHit",
+                                                               "CancelFast",
+                                                               "GuardOk",
+                                                               "Button2",
+                                                               "NoClear",
+                                                               "Combo_NoWaitEnd",
+                                                               "Rizavodi_Debuff",
+                                                               "Rizavodi_IgnoreArmor",
+                                                               "Rizavodi_IgnoreThrow"};
+const char* const cSkillSoilworkDatabase::kStepNames[11] = {"None",      "Taokoshi", "Senbetsu", "Ikubyo",
+                                                            "Yoha",      "Ikusei",   "Syukaku",  "Hasagake",
+                                                            "Hasahoshi", "Dakkoku",  "Momisuri"};
 const char* const cSkillSoilworkDatabase::kToolNames[12] = {
-    "None",      "Manga",      "DoroTsubo",          "ShioTsubo", "Atsumaki", "Usumaki",
+    "None",      "Manga",     "DoroTsubo",         "ShioTsubo", "Atsumaki", "Usumaki",
     "Kokibashi", "Senbakoki", "AshibumiDakkokuki", "KineUsu",   "KaraUsu",  "Suisha"};
 const char* const cSkillSoilworkDatabase::kFlagNames[1] = {"Passive"};
 
 namespace {
 
 constexpr uint32_t kLearnColumns[cSkillAttackDatabase::kLearnCount] = {
-    Vx::hashStringConst("LearnStrength"), Vx::hashStringConst("LearnVital"), Vx::hashStringConst("LearnMagic"),
-    Vx::hashStringConst("LearnEat"), Vx::hashStringConst("LearnLuck")};
+    Vx::hashStringConst("LearnStrength"), Vx::hashStringConst("LearnVital"),
+    Vx::hashStringConst("LearnMagic"), Vx::hashStringConst("LearnEat"), Vx::hashStringConst("LearnLuck")};
 
 // A count of experience: the value + 0.5, truncated into a byte.
 uint8_t experienceOf(const std::string& cell) {
@@ -64,7 +76,8 @@ cSkillAttackDatabase::cSkillAttackDatabase(const CREATE_T& record) : iSkillDatab
     // '-' and an empty cell name no style.
     if (!dbcell::isNone(style) && !dbcell::isBlank(style)) {
         mStyle = dbcell::nameIndex(style, kStyleNames);
-        if (mStyle == 255) VX_WARNING("cSkillAttackDatabase: Unknown Style (%s:%s)", mCodeText.c_str(), style.c_str());
+        if (mStyle == 255)
+            VX_WARNING("cSkillAttackDatabase: Unknown Style (%s:%s)", mCodeText.c_str(), style.c_str());
     }
     mXpShot = experienceOf(record.cell(Vx::hashStringConst("XpShot")));
     mXpHit = experienceOf(record.cell(Vx::hashStringConst("XpHit")));
@@ -101,7 +114,8 @@ bool cSkillAttackDatabase::isKnownFromStart() const {
     return true;
 }
 
-std::vector<const cSkillAttackDatabase::LEVEL_T*> cSkillAttackDatabase::collectLevelData(uint8_t levelCount) const {
+std::vector<const cSkillAttackDatabase::LEVEL_T*> cSkillAttackDatabase::collectLevelData(
+    uint8_t levelCount) const {
     std::vector<const LEVEL_T*> collected;
     for (uint8_t i = 1; i <= levelCount && i < kLevelCount; ++i) {
         const LEVEL_T& level = mLevels[i];

@@ -6,7 +6,8 @@
 #include "system/Hash.h"
 #include "system/sLogger.h"
 
-void cSpecFoodBuffData::initialize(const iDatabase* owner, const Vx::cResourceCsv::ROW_T& row, uint8_t first) {
+void cSpecFoodBuffData::initialize(const iDatabase* owner, const Vx::cResourceCsv::ROW_T& row,
+                                   uint8_t first) {
     if (first == kNoColumn) {
         VX_WARNING("cSpecFoodBuffData::initialize: uCols not initialized");
         return;

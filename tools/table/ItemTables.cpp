@@ -24,8 +24,8 @@ void add(std::vector<std::string>& header, std::initializer_list<std::string> na
 
 void addManure(std::vector<std::string>& header) {
     add(header, {"Mnr_Ha", "Mnr_P", "Mnr_K", "Mnr_Yield", "Mnr_Taste", "Mnr_Hardness", "Mnr_Viscose",
-                 "Mnr_Appearance", "Mnr_Fragrance", "Mnr_Immunity", "Mnr_Pesticide", "Mnr_Herbicide", "Mnr_Toxic",
-                 "Mnr_Sustain", "Mnr_Kind"});
+                 "Mnr_Appearance", "Mnr_Fragrance", "Mnr_Immunity", "Mnr_Pesticide", "Mnr_Herbicide",
+                 "Mnr_Toxic", "Mnr_Sustain", "Mnr_Kind"});
 }
 
 void addBuff(std::vector<std::string>& header, const std::string& prefix) {
@@ -58,9 +58,10 @@ std::map<std::string, std::string> common(const std::string& code, uint32_t i, b
 }
 
 void manure(std::map<std::string, std::string>& cells, uint32_t i) {
-    const char* names[] = {"Mnr_Ha",         "Mnr_P",        "Mnr_K",         "Mnr_Yield",     "Mnr_Taste",
-                           "Mnr_Hardness",   "Mnr_Viscose",  "Mnr_Appearance", "Mnr_Fragrance", "Mnr_Immunity",
-                           "Mnr_Pesticide",  "Mnr_Herbicide", "Mnr_Toxic",   "Mnr_Sustain"};
+    const char* names[] = {"Mnr_Ha",        "Mnr_P",        "Mnr_K",         "Mnr_Yield",
+                           "Mnr_Taste",     "Mnr_Hardness", "Mnr_Viscose",   "Mnr_Appearance",
+                           "Mnr_Fragrance", "Mnr_Immunity", "Mnr_Pesticide", "Mnr_Herbicide",
+                           "Mnr_Toxic",     "Mnr_Sustain"};
     for (size_t k = 0; k < std::size(names); ++k) cells[names[k]] = std::to_string((i + k) % 20);
     cells["Mnr_Kind"] = "Tonic\nAbura";
 }
@@ -174,7 +175,8 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
         const std::string prefix = equip == 0 ? "Sword_" : "Hat_";
         for (uint32_t i = 0; i < rows; ++i) {
             auto cells = common(prefix + std::to_string(i) + (i % 2 ? "_1H" : "_2H"), i, false);
-            for (const char* name : {"Strength", "Vital", "Magic", "Eat", "Luck"}) cells[name] = std::to_string(i % 9);
+            for (const char* name : {"Strength", "Vital", "Magic", "Eat", "Luck"})
+                cells[name] = std::to_string(i % 9);
             cells["Appear"] = std::to_string(i % 100);
             cells["Material"] = "M:Mat_0/2\nM:Mat_1\n" + std::string(equip == 0 ? "W:" : "A:") + prefix +
                                 std::to_string(i + 1) + (i % 2 ? "_2H" : "_1H") + "\nEX:Saiken";
@@ -203,14 +205,17 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
     {
         std::vector<std::string> header = commonColumns();
         for (int v = 1; v <= 8; ++v) header.push_back("Value" + std::to_string(v));
-        add(header, {"Place", "NeedHp", "NeedStrength", "NeedVital", "NeedEat", "NeedLuck", "NeedMagic", "Flag"});
+        add(header,
+            {"Place", "NeedHp", "NeedStrength", "NeedVital", "NeedEat", "NeedLuck", "NeedMagic", "Flag"});
         addEnchant(header, 6, false);
         cCsvTableWriter table(header);
         for (uint32_t i = 0; i < rows; ++i) {
             auto cells = common("Ench_" + std::to_string(i), i, false);
-            for (int v = 1; v <= 8; ++v) cells["Value" + std::to_string(v)] = std::to_string(v <= 5 ? v * 10 : -1);
+            for (int v = 1; v <= 8; ++v)
+                cells["Value" + std::to_string(v)] = std::to_string(v <= 5 ? v * 10 : -1);
             cells["Place"] = "Weapon\nHead";
-            for (const char* need : {"NeedHp", "NeedStrength", "NeedVital", "NeedEat", "NeedLuck", "NeedMagic"}) {
+            for (const char* need :
+                 {"NeedHp", "NeedStrength", "NeedVital", "NeedEat", "NeedLuck", "NeedMagic"}) {
                 cells[need] = std::to_string(100 + i % 400);
             }
             cells["Flag"] = "EachPlace";
@@ -235,8 +240,8 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
         std::vector<std::string> header = commonColumns();
         add(header, {"SubCategory", "AnmNo", "Wp", "WpRecoverDelay", "Style", "XpShot", "XpHit", "XpKill"});
         for (int l = 1; l <= 14; ++l) header.push_back("Level" + std::to_string(l));
-        add(header, {"LearnStrength", "LearnVital", "LearnMagic", "LearnEat", "LearnLuck", "SpatkAttr", "SpatkOnly",
-                     "SpatkFlag"});
+        add(header, {"LearnStrength", "LearnVital", "LearnMagic", "LearnEat", "LearnLuck", "SpatkAttr",
+                     "SpatkOnly", "SpatkFlag"});
         cCsvTableWriter table(header);
         for (uint32_t i = 0; i < rows; ++i) {
             auto cells = common("Spatk_" + std::to_string(i), i, false);
@@ -248,7 +253,8 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
             cells["XpShot"] = "1.5";
             cells["XpHit"] = "2";
             cells["XpKill"] = "4.4";
-            for (int l = 1; l <= 14; ++l) cells["Level" + std::to_string(l)] = "Power:" + std::to_string(l * 3);
+            for (int l = 1; l <= 14; ++l)
+                cells["Level" + std::to_string(l)] = "Power:" + std::to_string(l * 3);
             for (const char* learn : {"LearnStrength", "LearnVital", "LearnMagic", "LearnEat", "LearnLuck"}) {
                 cells[learn] = std::to_string(i % 3 == 0 ? 0 : 1000 + i % 5000);
             }

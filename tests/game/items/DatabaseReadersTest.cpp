@@ -37,7 +37,8 @@ TEST_F(DatabaseReadersTest, ManureParameters) {
     for (int i = 1; i < 15; ++i) columns.push_back("M" + std::to_string(i));
     cCsvTableWriter writer(columns);
     writer.addCells({"Zero", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "-"});
-    writer.addCells({"PanaceaPollution_Hp", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "-"});
+    writer.addCells(
+        {"PanaceaPollution_Hp", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "-"});
     writer.addCells({"PanaceaPollution_Foo", "1"});
     writer.addCells({"PanaceaPollution", "1"});
     writer.addCells({"Full", "100", "0x10", "3", "-100", "200", "0", "0", "0", "0", "0", "0", "0", "-9", "5",
@@ -48,7 +49,10 @@ TEST_F(DatabaseReadersTest, ManureParameters) {
         uint8_t mFlag;
         uint8_t mCureHp;
         bool mbPollutionWarning;
-    } cases[] = {{0, 0x01, 0, false}, {1, 0x00, 1, false}, {2, 0x00, 0, true}, {3, 0x00, 0, true},
+    } cases[] = {{0, 0x01, 0, false},
+                 {1, 0x00, 1, false},
+                 {2, 0x00, 0, true},
+                 {3, 0x00, 0, true},
                  {4, 0x14, 0, false}};
     for (const auto& c : cases) {
         const Vx::cResourceCsv::ROW_T& row = csv->getRows().at(c.mRow);
@@ -57,7 +61,8 @@ TEST_F(DatabaseReadersTest, ManureParameters) {
         manure.initialize(row, 1);
         EXPECT_EQ(manure.mFlag, c.mFlag) << c.mRow;
         EXPECT_EQ(manure.mCurePollutionLevel[0], c.mCureHp) << c.mRow;
-        EXPECT_EQ(contains(logSinceMark(), "cManureParameter::initialize: Pollution code error (" + row.getCell(0) + ")"),
+        EXPECT_EQ(contains(logSinceMark(),
+                           "cManureParameter::initialize: Pollution code error (" + row.getCell(0) + ")"),
                   c.mbPollutionWarning)
             << c.mRow;
     }
@@ -127,12 +132,13 @@ TEST_F(DatabaseReadersTest, EnchantDefinitions) {
     cCsvTableWriter writer({"Code", "Enchant_Kind", "Enchant_NameJp", "Enchant_NameEn", "Enchant_Level0",
                             "Enchant_Unlock0", "Enchant_Level1", "Enchant_Unlock1", "Enchant_Level2",
                             "Enchant_Level3", "X"});
-    writer.addCells({"Sword", "Fire\n-\nempty", "Hi\nNo\nEmpty", "-Skip", "2:150\n3\n0x1", "Kill:3 Item:M:Wood\n-\n",
-                     "4\n5", "Eat:1", "", "9", "end"});
+    writer.addCells({"Sword", "Fire\n-\nempty", "Hi\nNo\nEmpty", "-Skip", "2:150\n3\n0x1",
+                     "Kill:3 Item:M:Wood\n-\n", "4\n5", "Eat:1", "", "9", "end"});
     writer.addCells({"Ench_Own", "Ignored", "", "", "1\n2", "", "3:-7"});
     const auto csv = table(writer);
     cWeaponDatabase weapon("Sword", 0);
-    const std::vector<ENCHANT_DEF_T> defs = cItemDataEnchantDb::readDefinitions(weapon, record(3, *csv, 0), 5);
+    const std::vector<ENCHANT_DEF_T> defs =
+        cItemDataEnchantDb::readDefinitions(weapon, record(3, *csv, 0), 5);
     ASSERT_EQ(defs.size(), 3u);
     EXPECT_EQ(defs[0].mKind, Vx::hashString("Fire"));
     EXPECT_EQ(defs[1].mKind, iItemDataEnchant::kNone);
@@ -164,7 +170,8 @@ TEST_F(DatabaseReadersTest, EnchantDefinitions) {
 
     // An Enchant entry's definitions take its own code hash; the kind line is ignored.
     cEnchantDatabase own("Ench_Own", 0);
-    const std::vector<ENCHANT_DEF_T> ownDefs = cItemDataEnchantDb::readDefinitions(own, record(5, *csv, 1), 6);
+    const std::vector<ENCHANT_DEF_T> ownDefs =
+        cItemDataEnchantDb::readDefinitions(own, record(5, *csv, 1), 6);
     ASSERT_EQ(ownDefs.size(), 2u);
     EXPECT_EQ(ownDefs[0].mKind, Vx::hashString("Ench_Own"));
     EXPECT_EQ(ownDefs[0].mLevels.size(), 2u);
@@ -174,7 +181,9 @@ TEST_F(DatabaseReadersTest, EnchantDefinitions) {
 
 TEST_F(DatabaseReadersTest, EquipmentSlotCounts) {
     cCsvTableWriter writer(header({"Enchant_Kind", "Enchant_Level0", "SubCategory"}));
-    writer.addRow({{"Code", "Hat"}, {"Enchant_Kind", "Fire\nempty\nempty"}, {"Enchant_Level0", "1\n1\n1"},
+    writer.addRow({{"Code", "Hat"},
+                   {"Enchant_Kind", "Fire\nempty\nempty"},
+                   {"Enchant_Level0", "1\n1\n1"},
                    {"SubCategory", "Head"}});
     writeTable(4, writer);
     setupDb();
@@ -187,18 +196,37 @@ TEST_F(DatabaseReadersTest, EquipmentSlotCounts) {
 }
 
 TEST_F(DatabaseReadersTest, AttackSkills) {
-    std::vector<std::string> columns = header({"SubCategory", "AnmNo", "Wp", "Style", "XpShot", "XpHit", "XpKill",
-                                               "SpatkAttr", "SpatkOnly", "SpatkFlag", "LearnStrength", "LearnLuck"});
+    std::vector<std::string> columns =
+        header({"SubCategory", "AnmNo", "Wp", "Style", "XpShot", "XpHit", "XpKill", "SpatkAttr", "SpatkOnly",
+                "SpatkFlag", "LearnStrength", "LearnLuck"});
     for (int l = 1; l <= 14; ++l) columns.push_back("Level" + std::to_string(l));
     cCsvTableWriter writer(columns);
-    writer.addRow({{"Code", "Base"}, {"SubCategory", "Standard"}, {"AnmNo", "Baseatk3"}, {"Style", "Hp"},
-                   {"XpShot", "1.5"}, {"XpHit", "2.4"}, {"XpKill", "0"}, {"SpatkAttr", "AIR"}, {"SpatkOnly", "ETCF"},
-                   {"SpatkFlag", "CancelSuper\nRizavodi_IgnoreThrow\nBogus"}, {"Level1", "Power:5"},
-                   {"Level2", "Power:8"}, {"Level3", "Speed:2"}, {"Level4", "broken"}, {"Level5", "-"},
+    writer.addRow({{"Code", "Base"},
+                   {"SubCategory", "Standard"},
+                   {"AnmNo", "Baseatk3"},
+                   {"Style", "Hp"},
+                   {"XpShot", "1.5"},
+                   {"XpHit", "2.4"},
+                   {"XpKill", "0"},
+                   {"SpatkAttr", "AIR"},
+                   {"SpatkOnly", "ETCF"},
+                   {"SpatkFlag", "CancelSuper\nRizavodi_IgnoreThrow\nBogus"},
+                   {"Level1", "Power:5"},
+                   {"Level2", "Power:8"},
+                   {"Level3", "Speed:2"},
+                   {"Level4", "broken"},
+                   {"Level5", "-"},
                    {"Level14", "Power:0x10"}});
-    writer.addRow({{"Code", "Sp"}, {"SubCategory", "Rizavodi"}, {"AnmNo", "Spatk08"}, {"Style", "Fast"},
-                   {"SpatkFlag", "0"}, {"LearnLuck", "300"}});
-    writer.addRow({{"Code", "Ex"}, {"SubCategory", "Other"}, {"AnmNo", "Exatk1"}, {"Style", "-"},
+    writer.addRow({{"Code", "Sp"},
+                   {"SubCategory", "Rizavodi"},
+                   {"AnmNo", "Spatk08"},
+                   {"Style", "Fast"},
+                   {"SpatkFlag", "0"},
+                   {"LearnLuck", "300"}});
+    writer.addRow({{"Code", "Ex"},
+                   {"SubCategory", "Other"},
+                   {"AnmNo", "Exatk1"},
+                   {"Style", "-"},
                    {"SpatkAttr", "air"}});
     writer.addRow({{"Code", "Odd"}, {"AnmNo", "Jump2"}, {"LearnStrength", "1"}});
     writeTable(7, writer);
@@ -248,9 +276,14 @@ TEST_F(DatabaseReadersTest, AttackSkills) {
 
 TEST_F(DatabaseReadersTest, SoilworkSkills) {
     cCsvTableWriter writer(header({"Group", "Tool", "Flag", "Values", "LearnXp"}));
-    writer.addRow({{"Code", "Yoha_Ammo1"}, {"Group", "2"}, {"Tool", "Manga"}, {"Flag", "Passive"},
-                   {"Values", "3,1.5,-7,0.25"}, {"LearnXp", "120"}});
-    writer.addRow({{"Code", "Mystery"}, {"Group", "-"}, {"Tool", "Hoe"}, {"Flag", "Active"}, {"LearnXp", "-"}});
+    writer.addRow({{"Code", "Yoha_Ammo1"},
+                   {"Group", "2"},
+                   {"Tool", "Manga"},
+                   {"Flag", "Passive"},
+                   {"Values", "3,1.5,-7,0.25"},
+                   {"LearnXp", "120"}});
+    writer.addRow(
+        {{"Code", "Mystery"}, {"Group", "-"}, {"Tool", "Hoe"}, {"Flag", "Active"}, {"LearnXp", "-"}});
     writer.addRow({{"Code", "Dakkoku_X"}, {"Tool", "-"}, {"LearnXp", "0"}});
     writeTable(8, writer);
     setupDb();

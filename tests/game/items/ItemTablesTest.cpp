@@ -13,16 +13,23 @@ using yoha::tools::cCsvTableWriter;
 
 class ItemTablesTest : public yoha::test::ItemDbFixture {};
 
-const std::vector<std::string> kManure = {"Mnr_Ha",  "Mnr_P",  "Mnr_K",  "V0", "V1", "V2",     "V3",  "V4",
-                                          "V5",      "V6",     "V7",     "V8", "V9", "Sustain", "Kind"};
+const std::vector<std::string> kManure = {"Mnr_Ha", "Mnr_P", "Mnr_K", "V0", "V1", "V2",      "V3",  "V4",
+                                          "V5",     "V6",    "V7",    "V8", "V9", "Sustain", "Kind"};
 
 TEST_F(ItemTablesTest, Materials) {
     std::vector<std::string> columns = header({"SubCategory", "Respawn", "Flag"});
     columns.insert(columns.end(), kManure.begin(), kManure.end());
     cCsvTableWriter table(columns);
-    table.addRow({{"Code", "Herb"}, {"SubCategory", "Material"}, {"Respawn", "7"}, {"Flag", "Herb\nManure"},
-                  {"Mnr_Ha", "30"}, {"V0", "-5"}, {"Sustain", "2"}, {"Kind", "Tonic\nBogus"}});
-    table.addRow({{"Code", "Ore"}, {"SubCategory", "Rock"}, {"Flag", "Mine"}, {"Mnr_Ha", "0"}, {"Kind", "-"}});
+    table.addRow({{"Code", "Herb"},
+                  {"SubCategory", "Material"},
+                  {"Respawn", "7"},
+                  {"Flag", "Herb\nManure"},
+                  {"Mnr_Ha", "30"},
+                  {"V0", "-5"},
+                  {"Sustain", "2"},
+                  {"Kind", "Tonic\nBogus"}});
+    table.addRow(
+        {{"Code", "Ore"}, {"SubCategory", "Rock"}, {"Flag", "Mine"}, {"Mnr_Ha", "0"}, {"Kind", "-"}});
     table.addRow({{"Code", "Dye"}, {"SubCategory", "Soilwork"}, {"Flag", "-Mine"}});
     writeTable(0, table);
     setupDb();
@@ -52,7 +59,8 @@ TEST_F(ItemTablesTest, Foods) {
     table.addRow({{"Code", "Meat_Boar"}, {"Life", "5"}, {"FoodFlag", "Kunsei\nBird"}, {"LostGenerate", "-"}});
     table.addRow({{"Code", "Boar"}, {"LostGenerate", "M:Bone\nF:Meat_Boar/2\nM:Hide"}});
     table.addRow({{"Code", "Drink"}, {"Source", "*Auto&Grain"}, {"LostGenerate", "M:Bone"}});
-    table.addRow({{"Code", "Vegetable_Leek"}, {"Container", ""}, {"LostGenerate", ""}, {"Price", "3"}, {"Life", "1"}});
+    table.addRow(
+        {{"Code", "Vegetable_Leek"}, {"Container", ""}, {"LostGenerate", ""}, {"Price", "3"}, {"Life", "1"}});
     writeTable(1, table);
     mark();
     setupDb();
@@ -74,8 +82,9 @@ TEST_F(ItemTablesTest, Foods) {
     EXPECT_EQ(boar->mLostGenerate[1].mCategory, 255) << "the second stays empty";
     EXPECT_EQ(bare->mLostGenerate[1].mCode, Vx::hashString("Meat_Boar"));
     EXPECT_EQ(bare->mLostGenerate[1].mCount, 2);
-    EXPECT_EQ(countSinceMark("cFoodDatabase: Lost generate count over. (Boar, M:Bone\nF:Meat_Boar/2\nM:Hide, 3/2)"),
-              1u);
+    EXPECT_EQ(
+        countSinceMark("cFoodDatabase: Lost generate count over. (Boar, M:Bone\nF:Meat_Boar/2\nM:Hide, 3/2)"),
+        1u);
     EXPECT_EQ(leek->mLostGenerate[0].mCategory, 255) << "a blank cell gives nothing";
     EXPECT_EQ(leek->getContainerCount(), 0) << "a blank container is empty";
     EXPECT_EQ(leek->mPrice, 3);
@@ -108,16 +117,27 @@ TEST_F(ItemTablesTest, Containers) {
 }
 
 TEST_F(ItemTablesTest, Cookings) {
-    std::vector<std::string> columns = header({"CookingFlag", "SeasonBuff", "Model", "MeshGroup", "EatType",
-                                               "BuffHpMax", "B1", "B2", "B3", "B4", "B5", "B6", "BuffEnchant",
-                                               "SeasonBuffHpMax", "S1", "S2", "S3", "S4", "S5", "S6", "SEnchant",
-                                               "Like_coodefcbal", "D0", "D1", "D2", "D3", "D4", "D5"});
+    std::vector<std::string> columns = header(
+        {"CookingFlag", "SeasonBuff", "Model", "MeshGroup", "EatType",     "BuffHpMax",       "B1", "B2",
+         "B3",          "B4",         "B5",    "B6",        "BuffEnchant", "SeasonBuffHpMax", "S1", "S2",
+         "S3",          "S4",         "S5",    "S6",        "SEnchant",    "Like_coodefcbal", "D0", "D1",
+         "D2",          "D3",         "D4",    "D5"});
     ASSERT_EQ(Vx::hashString("Like_coodefcbal"), cCookingDatabase::kLikeColumnHash);
     cCsvTableWriter table(columns);
-    table.addRow({{"Code", "Soup_Miso"}, {"CookingFlag", "Holland"}, {"SeasonBuff", "Fall"}, {"Model", "Owan"},
-                  {"MeshGroup", "3"}, {"EatType", "Soup"}, {"BuffHpMax", "*20"}, {"B2", "50"},
-                  {"SeasonBuffHpMax", "7"}, {"Like_coodefcbal", "4"}, {"D0", "-2"}, {"D5", "9"}});
-    table.addRow({{"Code", "Staple_Rice"}, {"SeasonBuff", "Winter"}, {"Model", "Bowl"}, {"SeasonBuffHpMax", "8"}});
+    table.addRow({{"Code", "Soup_Miso"},
+                  {"CookingFlag", "Holland"},
+                  {"SeasonBuff", "Fall"},
+                  {"Model", "Owan"},
+                  {"MeshGroup", "3"},
+                  {"EatType", "Soup"},
+                  {"BuffHpMax", "*20"},
+                  {"B2", "50"},
+                  {"SeasonBuffHpMax", "7"},
+                  {"Like_coodefcbal", "4"},
+                  {"D0", "-2"},
+                  {"D5", "9"}});
+    table.addRow(
+        {{"Code", "Staple_Rice"}, {"SeasonBuff", "Winter"}, {"Model", "Bowl"}, {"SeasonBuffHpMax", "8"}});
     table.addRow({{"Code", "Staple_Plain"}, {"SeasonBuff", "-"}, {"SeasonBuffHpMax", "8"}});
     writeTable(2, table);
     mark();
@@ -151,12 +171,21 @@ TEST_F(ItemTablesTest, Cookings) {
 }
 
 TEST_F(ItemTablesTest, Enchants) {
-    std::vector<std::string> columns = header({"Place", "NeedHp", "NeedEat", "NeedLuck", "NeedMagic", "Flag"});
+    std::vector<std::string> columns =
+        header({"Place", "NeedHp", "NeedEat", "NeedLuck", "NeedMagic", "Flag"});
     for (int v = 1; v <= 8; ++v) columns.push_back("Value" + std::to_string(v));
     cCsvTableWriter table(columns);
-    table.addRow({{"Code", "Two"}, {"Value1", "10"}, {"Value2", "20"}, {"Value3", "-1"}, {"Value4", "40"},
-                  {"Place", "Weapon"}, {"NeedEat", "150"}, {"NeedHp", "50"}, {"NeedLuck", "5000"},
-                  {"NeedMagic", "-"}, {"Flag", "ValueFromItem"}});
+    table.addRow({{"Code", "Two"},
+                  {"Value1", "10"},
+                  {"Value2", "20"},
+                  {"Value3", "-1"},
+                  {"Value4", "40"},
+                  {"Place", "Weapon"},
+                  {"NeedEat", "150"},
+                  {"NeedHp", "50"},
+                  {"NeedLuck", "5000"},
+                  {"NeedMagic", "-"},
+                  {"Flag", "ValueFromItem"}});
     std::map<std::string, std::string> eight = {{"Code", "Eight"}, {"Place", "Armor"}};
     for (int v = 1; v <= 8; ++v) eight["Value" + std::to_string(v)] = std::to_string(v);
     table.addRow(eight);
@@ -171,7 +200,7 @@ TEST_F(ItemTablesTest, Enchants) {
         uint8_t mLevels;
         uint32_t mPlace;
     } cases[] = {{"Two", 2, 0x03}, {"Eight", 8, 0x1C}, {"Head", 0, 0x08},
-                 {"All", 8, 0x1F}, {"Nowhere", 8, 0}, {"Both", 8, 0x11}};
+                 {"All", 8, 0x1F}, {"Nowhere", 8, 0},  {"Both", 8, 0x11}};
     for (const auto& c : cases) {
         const auto* enchant = entry<cEnchantDatabase>(5, c.mCode);
         ASSERT_NE(enchant, nullptr) << c.mCode;
@@ -190,15 +219,28 @@ TEST_F(ItemTablesTest, Enchants) {
 }
 
 TEST_F(ItemTablesTest, WeaponsAndCraftedInto) {
-    cCsvTableWriter table(header({"Attack", "AttackAttribute", "HitEffect", "Flag", "Material", "Asset", "Appear",
-                                  "Strength", "Luck", "Enchant_Kind", "Enchant_Level0"}));
-    table.addRow({{"Code", "Sword_1H"}, {"Attack", "0x30"}, {"AttackAttribute", "Stab"}, {"HitEffect", "Slash"},
-                  {"Flag", "Plus"}, {"Asset", "Blade~Code"}, {"Strength", "-3"}, {"Luck", "7"}, {"Appear", "-"},
+    cCsvTableWriter table(header({"Attack", "AttackAttribute", "HitEffect", "Flag", "Material", "Asset",
+                                  "Appear", "Strength", "Luck", "Enchant_Kind", "Enchant_Level0"}));
+    table.addRow({{"Code", "Sword_1H"},
+                  {"Attack", "0x30"},
+                  {"AttackAttribute", "Stab"},
+                  {"HitEffect", "Slash"},
+                  {"Flag", "Plus"},
+                  {"Asset", "Blade~Code"},
+                  {"Strength", "-3"},
+                  {"Luck", "7"},
+                  {"Appear", "-"},
                   {"Material", "M:Ore/3\nEX:Saiken\nEX:Shiny"}});
-    table.addRow({{"Code", "Sword_1h"}, {"AttackAttribute", "Cut"}, {"HitEffect", "Poke"}, {"Appear", "12"},
+    table.addRow({{"Code", "Sword_1h"},
+                  {"AttackAttribute", "Cut"},
+                  {"HitEffect", "Poke"},
+                  {"Appear", "12"},
                   {"Material", "W:Sword_1H\nM:Ore"}});
-    table.addRow({{"Code", "Ax"}, {"AttackAttribute", "None"}, {"HitEffect", "Strike"},
-                  {"Enchant_Kind", "A\nB\nC\nD\nE"}, {"Enchant_Level0", "1\n2\n3\n4\n5"}});
+    table.addRow({{"Code", "Ax"},
+                  {"AttackAttribute", "None"},
+                  {"HitEffect", "Strike"},
+                  {"Enchant_Kind", "A\nB\nC\nD\nE"},
+                  {"Enchant_Level0", "1\n2\n3\n4\n5"}});
     writeTable(3, table);
     mark();
     setupDb();

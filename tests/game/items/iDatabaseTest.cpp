@@ -32,9 +32,9 @@ TEST_F(ItemDatabaseTest, ItemCodesPrintAndParse) {
         const char* mText;
         const char* mCode;  // null: no entry
         uint32_t mCount;
-    } cases[] = {{"M:Wood", "Wood", 0},     {"F:Meat_Boar:0x10", "Meat_Boar", 16},
-                 {"M:Wood:7", "Wood", 7},   {"M", nullptr, 0},
-                 {"x:Wood", nullptr, 0},    {"M:Nothing", nullptr, 0},
+    } cases[] = {{"M:Wood", "Wood", 0},   {"F:Meat_Boar:0x10", "Meat_Boar", 16},
+                 {"M:Wood:7", "Wood", 7}, {"M", nullptr, 0},
+                 {"x:Wood", nullptr, 0},  {"M:Nothing", nullptr, 0},
                  {"", nullptr, 0}};
     for (const auto& c : cases) {
         const auto [entry, count] = iDatabase::parseItemCode(c.mText);
@@ -59,9 +59,9 @@ TEST_F(ItemDatabaseTest, ItemReferencesAreAnalyzed) {
         const char* mCode;
         uint8_t mCount;
         bool mbLogged;
-    } cases[] = {{"M:Wood", 0, "Wood", 1, false},           {"F:Grain_Genmai/3", 1, "Grain_Genmai", 3, false},
-                 {"W:Sword/2/5", 3, "Sword/2", 5, false},    {"K:Key/0x101", 6, "Key", 1, false},
-                 {"a:Spatk01", 7, "Spatk01", 1, true},      {"x:Foo", 255, "Foo", 1, true}};
+    } cases[] = {{"M:Wood", 0, "Wood", 1, false},         {"F:Grain_Genmai/3", 1, "Grain_Genmai", 3, false},
+                 {"W:Sword/2/5", 3, "Sword/2", 5, false}, {"K:Key/0x101", 6, "Key", 1, false},
+                 {"a:Spatk01", 7, "Spatk01", 1, true},    {"x:Foo", 255, "Foo", 1, true}};
     for (const auto& c : cases) {
         restartLogger();
         cItemData data;
@@ -69,8 +69,9 @@ TEST_F(ItemDatabaseTest, ItemReferencesAreAnalyzed) {
         EXPECT_EQ(data.mCategory, c.mCategory) << c.mText;
         EXPECT_EQ(data.mCode, Vx::hashString(c.mCode)) << c.mText;
         EXPECT_EQ(data.mCount, c.mCount) << c.mText;
-        EXPECT_EQ(contains(log(), "cItemData::analyze: Category Unknown (" + std::string(1, c.mText[0]) + ")"),
-                  c.mbLogged)
+        EXPECT_EQ(
+            contains(log(), "cItemData::analyze: Category Unknown (" + std::string(1, c.mText[0]) + ")"),
+            c.mbLogged)
             << c.mText;
     }
 }
@@ -87,8 +88,11 @@ TEST_F(ItemDatabaseTest, SetupBuildsTheMapsAndExpandsTemplates) {
                                {"CommentEn", "Made of ~Auto~."},
                                {"Icon", "Ico_~Code"},
                                {"Source", "*Auto/2"}})
-                      .addRow({{"Code", "Meat_Boar"}, {"NameJp", "Boar"}, {"NameEn", "Boar meat"},
-                               {"CommentEn", "Tough."}, {"Icon", "Ico_~Code"}})
+                      .addRow({{"Code", "Meat_Boar"},
+                               {"NameJp", "Boar"},
+                               {"NameEn", "Boar meat"},
+                               {"CommentEn", "Tough."},
+                               {"Icon", "Ico_~Code"}})
                       .addRow({{"Code", "Seafood_Eel"}, {"NameJp", "Eel"}, {"NameEn", "Eel"}})
                       .addRow({{"Code", "Grain_Rice"}, {"NameJp", "Rice"}})
                       .addRow({{"Code", "S_*Meat|Bogus"}, {"NameJp", "~Auto~ stew"}}));
@@ -133,8 +137,8 @@ TEST_F(ItemDatabaseTest, SetupBuildsTheMapsAndExpandsTemplates) {
 
     // Missing tables are reported and leave their category empty.
     for (uint8_t category : {2, 3, 4, 6, 7, 8}) {
-        EXPECT_TRUE(contains(lines, std::string("cSpecDb::setup: Database create failed. ") +
-                                        cSpecDb::kTablePaths[category]))
+        EXPECT_TRUE(contains(
+            lines, std::string("cSpecDb::setup: Database create failed. ") + cSpecDb::kTablePaths[category]))
             << int(category);
         EXPECT_TRUE(db().getDatabases(category).empty());
     }
@@ -201,7 +205,8 @@ TEST_F(ItemDatabaseTest, IconsAndVariants) {
     std::memcpy(entry.getBuffer(), image.data(), image.size());
     auto* variant = new Vx::cTexture(entry);
     EXPECT_EQ(boar->getIconTexture(db().getDatabase(1, "Grain_Rice")), variant->getId());
-    EXPECT_EQ(boar->getIconTexture(db().getDatabase(1, "Grain_Mochi")), boar->mIconTexture) << "not registered";
+    EXPECT_EQ(boar->getIconTexture(db().getDatabase(1, "Grain_Mochi")), boar->mIconTexture)
+        << "not registered";
     EXPECT_EQ(boar->getIconTexture(nullptr), boar->mIconTexture);
     // An other entry whose code has no '_' gives its whole code.
     EXPECT_EQ(boar->getIconTexture(db().getDatabase(1, "Plain")), boar->mIconTexture);
