@@ -1,7 +1,7 @@
 #include "items/cNeedFoodstuffList.h"
 
-#include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -11,27 +11,28 @@ struct PENDING_T {
 };
 
 // The set-up runs on one thread, but a list may be destroyed on another: the registrations
-// are guarded.
+// are guarded. Each list has at most one element, found through the index.
 std::mutex gPendingLock;
 std::vector<PENDING_T> gPending;
+std::unordered_map<const cNeedFoodstuffList*, size_t> gPendingIndex;
 
 }  // namespace
 
 cNeedFoodstuffList::~cNeedFoodstuffList() {
     const std::lock_guard<std::mutex> lock(gPendingLock);
-    std::erase_if(gPending, [this](const PENDING_T& p) { return p.mpList == this; });
+    const auto found = gPendingIndex.find(this);
+    if (found == gPendingIndex.end()) return;
+    gPending.erase(gPending.begin() + static_cast<std::ptrdiff_t>(found->second));
+    gPendingIndex.clear();
+    for (size_t i = 0; i < gPending.size(); ++i) gPendingIndex.emplace(gPending[i].mpList, i);
 }
 
 void cNeedFoodstuffList::registerText(uint8_t slot, const std::string& text) {
     if (slot > 1) return;
     const std::lock_guard<std::mutex> lock(gPendingLock);
-    auto it = std::find_if(gPending.begin(), gPending.end(),
-                           [this](const PENDING_T& p) { return p.mpList == this; });
-    if (it == gPending.end()) {
-        gPending.push_back(PENDING_T{this, {}});
-        it = gPending.end() - 1;
-    }
-    it->mTexts[slot] = text;
+    const auto [it, added] = gPendingIndex.emplace(this, gPending.size());
+    if (added) gPending.push_back(PENDING_T{this, {}});
+    gPending[it->second].mTexts[slot] = text;
 }
 
 void cNeedFoodstuffList::analyzePending() {
@@ -39,16 +40,17 @@ void cNeedFoodstuffList::analyzePending() {
     {
         const std::lock_guard<std::mutex> lock(gPendingLock);
         pending.swap(gPending);
+        gPendingIndex.clear();
     }
     for (PENDING_T& p : pending) analyze(*p.mpList, p.mTexts[0], p.mTexts[1]);
 }
 
 std::vector<std::string> cNeedFoodstuffList::getPendingTexts(const cNeedFoodstuffList* list) {
     const std::lock_guard<std::mutex> lock(gPendingLock);
-    for (const PENDING_T& p : gPending) {
-        if (p.mpList == list) return {p.mTexts[0], p.mTexts[1]};
-    }
-    return {};
+    const auto found = gPendingIndex.find(list);
+    if (found == gPendingIndex.end()) return {};
+    const PENDING_T& p = gPending[found->second];
+    return {p.mTexts[0], p.mTexts[1]};
 }
 
 size_t cNeedFoodstuffList::getPendingCount() {

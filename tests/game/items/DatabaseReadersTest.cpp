@@ -310,4 +310,24 @@ TEST_F(DatabaseReadersTest, SoilworkSkills) {
     EXPECT_EQ(dakkoku->mLearnXp, 0);
 }
 
+TEST_F(DatabaseReadersTest, PendingIngredientTextsFollowTheirEntries) {
+    cCsvTableWriter writer(header({"Source", "SourceMain"}));
+    writer.addRow({{"Code", "Staple_A"}, {"Source", "Grain_Rice/2"}, {"SourceMain", "Grain"}});
+    writer.addRow({{"Code", "Staple_B"}, {"Source", "-"}});
+    const auto csv = table(writer);
+    const size_t before = cNeedFoodstuffList::getPendingCount();
+    auto a = iDatabase::create(record(2, *csv, 0));
+    auto b = iDatabase::create(record(2, *csv, 1));
+    const auto* dish = dynamic_cast<const cCookingDatabase*>(a.get());
+    ASSERT_NE(dish, nullptr);
+    EXPECT_EQ(cNeedFoodstuffList::getPendingCount(), before + 2);
+    EXPECT_EQ(cNeedFoodstuffList::getPendingTexts(&dish->mNeeds),
+              (std::vector<std::string>{"Grain_Rice/2", "Grain"}));
+    // An entry that goes before the analysis takes its registration with it.
+    a.reset();
+    EXPECT_EQ(cNeedFoodstuffList::getPendingCount(), before + 1);
+    cNeedFoodstuffList::analyzePending();
+    EXPECT_EQ(cNeedFoodstuffList::getPendingCount(), 0u);
+}
+
 }  // namespace
