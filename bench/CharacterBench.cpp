@@ -38,7 +38,7 @@ public:
         for (const char* name : kAsked) names.push_back(name);
         for (const std::string& name : names) {
             auto entry = std::make_unique<cEnchantDatabase>(name, 0);
-            entry->mLevelValues = {5};
+            entry->setLevelValues({5});
             db.registDatabase(std::move(entry));
             PASSIVE_ENCHANT_T passive;
             passive.mEnchant = {Vx::hashString(name), 1, 0, 5, 0};

@@ -41,7 +41,9 @@
 #include "system/cRandomPool.h"
 #include "system/sConfig.h"
 #include "system/sTimer.h"
+#include "items/cSpecDb.h"
 #include "table/cBolbPointWriter.h"
+#include "table/cCsvTableWriter.h"
 #include "texture/TexturePack.h"
 
 namespace {
@@ -370,6 +372,21 @@ void gameTableSeeds() {
                               "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
 }
 
+// The item and skill tables from the table writer's sample set, two rows (and a template row)
+// each; the first byte is the category.
+void itemTableSeeds() {
+    const auto tables = yoha::tools::writeSampleItemTables(2);
+    for (uint8_t category = 0; category < cSpecDb::kCategoryCount; ++category) {
+        const std::string path = cSpecDb::kTablePaths[category];
+        const std::string name = fs::path(path).stem().string();
+        seed("itemtables", name, std::string(1, static_cast<char>(category)) + tables.at(path));
+    }
+    dictionary("itemtables", {"\r", "\n", ",", "\\1", "-", "*", "|", "~Auto~", "~Code", "*Auto", "EX:Saiken", "M:",
+                              "F:", "/", ":", "Code", "Container", "Icon", "Mnr_Ha", "BuffHpMax", "SeasonBuffHpMax",
+                              "SeasonBuff", "Enchant_Kind", "Enchant_Level0", "Enchant_Unlock0", "Level1", "Values",
+                              "PanaceaPollution_", "Baseatk", "Spatk", "Exatk", "empty", "Meat", "Body"});
+}
+
 void scriptSeeds() {
     const struct {
         const char* mName;
@@ -601,6 +618,7 @@ int main(int argc, char** argv) {
         saveAndConfigSeeds();
         tableSeeds();
         gameTableSeeds();
+        itemTableSeeds();
         attackSeeds();
         scriptSeeds();
         effectSeeds();

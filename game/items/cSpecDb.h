@@ -6,9 +6,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "items/cCookingDatabase.h"
 #include "items/cDbItem.h"
+#include "items/cEnchantDatabase.h"
+#include "items/cFoodDatabase.h"
+#include "items/cKeyItemDatabase.h"
+#include "items/cMaterialDatabase.h"
 #include "items/cTrade.h"
 #include "items/iDatabase.h"
+#include "items/iEquipDatabase.h"
+#include "items/iSkillDatabase.h"
 
 // The inventory part of the game state: the item and skill databases, the inventory,
 // the granary, kohaku and the trades. The game state creates it, sets it up after the
@@ -24,8 +31,14 @@ public:
     cSpecDb(const cSpecDb&) = delete;
     cSpecDb& operator=(const cSpecDb&) = delete;
 
-    // Builds the databases from their tables; once per game state.
-    void setup() {}
+    // The tables of the nine categories, in category order.
+    static const char* const kTablePaths[kCategoryCount];
+
+    // Builds the databases from their tables (the resident ones, or read for the set-up);
+    // once per game state. A missing table leaves its category empty.
+    void setup();
+    // The same from tables at hand (null: missing), in category order.
+    void setup(const Vx::cResourceCsv* const (&tables)[kCategoryCount]);
     // A new game's inventory and skills.
     void initializeDefaultInventory() {}
     // The items a scenario number brings with it.
@@ -45,12 +58,20 @@ public:
     // Whether the player owns the entry: an inventory index whose slot holds an object.
     bool isOwned(const iDatabase* entry) const;
 
-    // Stores an entry in its category's map under its code hash, replacing (and deleting)
-    // an earlier entry of the same hash. The databases' set-up fills the maps this way.
+    // Stores an entry in its category's map under its code hash. An earlier entry of the
+    // same hash leaves the map but stays owned until the databases go, so pointers to it
+    // (a generated entry's source) stay valid. The databases' set-up fills the maps this way.
     iDatabase* registDatabase(std::unique_ptr<iDatabase> entry);
-    const std::unordered_map<uint32_t, std::unique_ptr<iDatabase>>& getDatabases(uint8_t category) const {
-        return mDatabases[category];
-    }
+    const DatabaseMap& getDatabases(uint8_t category) const { return mDatabases[category]; }
+    // The entries of one category read from a table: the plain rows, then the template rows
+    // expanded.
+    void createDatabases(uint8_t category, const Vx::cResourceCsv& table);
+    // Empties the nine maps (the replaced entries go too) and the lists.
+    void clearDatabases();
+    // The foods of a food sub-category (0-10) and the dishes of a cooking sub-category (0-4),
+    // in item order; rebuilt by the set-up after their tables.
+    const std::vector<const iDatabase*>& getFoodList(uint8_t subCategory) const;
+    const std::vector<const iDatabase*>& getCookingList(uint8_t subCategory) const;
 
     cTrade& getTrade() { return mTrade; }
 
@@ -90,6 +111,16 @@ public:
     std::atomic<int32_t> mKohaku{0};
 
 private:
-    std::unordered_map<uint32_t, std::unique_ptr<iDatabase>> mDatabases[kCategoryCount];
+    static constexpr uint8_t kFoodListCount = 11;
+    static constexpr uint8_t kCookingListCount = 5;
+
+    void rebuildLists(uint8_t category);
+    void linkCraftedInto(uint8_t category);
+
+    DatabaseMap mDatabases[kCategoryCount];
+    // Entries replaced by a later one of the same code hash.
+    std::vector<std::unique_ptr<iDatabase>> mReplaced;
+    std::vector<const iDatabase*> mFoodLists[kFoodListCount];
+    std::vector<const iDatabase*> mCookingLists[kCookingListCount];
     cTrade mTrade;
 };

@@ -140,7 +140,7 @@ uint32_t itemCode(const cDbItem* item) {
 
 // A record's level value: its immediate value plus the entry's value at the power index.
 int32_t levelValue(const cEnchantDatabase& entry, const ENCHANT_VALUE_T& record) {
-    const auto& values = entry.mLevelValues;
+    const auto values = entry.getLevelValues();
     if (values.empty()) return record.mImmediateValue;  // no list to index
     size_t index = record.mPower == 0 ? 0 : static_cast<size_t>(std::bit_width(record.mPower) - 1);
     index = std::min(index, values.size() - 1);

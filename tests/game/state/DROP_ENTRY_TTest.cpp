@@ -87,7 +87,7 @@ protected:
     cSpecCharacter& heroine() { return *mSpec->getCharacter(); }
     void giveEnchant(const char* name, int32_t level) {
         auto enchant = std::make_unique<cEnchantDatabase>(name, 0);
-        enchant->mLevelValues = {0};
+        enchant->setLevelValues({0});
         mSpec->getDb()->registDatabase(std::move(enchant));
         PASSIVE_ENCHANT_T passive;
         passive.mEnchant = {Vx::hashString(name), 1, level, 5, 0};

@@ -51,7 +51,7 @@ protected:
 
     void addEnchant(const std::string& name, std::vector<int32_t> values = {10, 20, 30}, uint8_t flags = 0) {
         auto entry = std::make_unique<cEnchantDatabase>(name, 0);
-        entry->mLevelValues = std::move(values);
+        entry->setLevelValues(values);
         entry->mEnchantFlags = flags;
         db().registDatabase(std::move(entry));
     }

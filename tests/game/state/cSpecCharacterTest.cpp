@@ -33,7 +33,7 @@ protected:
     // An enchant entry with level values 10, 20, 30 unless given.
     void addEnchant(const std::string& name, std::vector<int32_t> values = {10, 20, 30}) {
         auto entry = std::make_unique<cEnchantDatabase>(name, 0);
-        entry->mLevelValues = std::move(values);
+        entry->setLevelValues(values);
         mSpec->getDb()->registDatabase(std::move(entry));
     }
     cSpecCharacter& heroine() { return *mSpec->getCharacter(); }

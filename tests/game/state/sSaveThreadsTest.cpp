@@ -175,10 +175,10 @@ TEST_F(GameSaveTest, GameStateComesBackBlockByBlock) {
 void stockInventory(sSpec& spec) {
     cSpecDb& db = *spec.getDb();
     auto enchant = std::make_unique<cEnchantDatabase>("HpBoostImd", 0);
-    enchant->mLevelValues = {10, 20, 30};
+    enchant->setLevelValues({10, 20, 30});
     db.registDatabase(std::move(enchant));
     auto boost = std::make_unique<cEnchantDatabase>("StrengthBoost", 0);
-    boost->mLevelValues = {25};
+    boost->setLevelValues({25});
     db.registDatabase(std::move(boost));
     auto sword = std::make_unique<cWeaponDatabase>("Sword_1H", 0);
     sword->mAttack = 40;
