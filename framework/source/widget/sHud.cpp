@@ -1,6 +1,28 @@
 #include "widget/sHud.h"
 
+#include <algorithm>
+
 namespace Vx {
+
+cHudGroup::cHudGroup(int32_t id) : mId(id) {
+    mColor.setValue(Color(0xFFFFFFFFu));
+    mAlpha.setValue(1.0f);
+}
+
+void cHudGroup::addWidget(tHudBase* widget) {
+    std::lock_guard lock(mWidgetMutex);
+    mWidgets.push_back(widget);
+}
+
+void cHudGroup::removeWidget(tHudBase* widget) {
+    std::lock_guard lock(mWidgetMutex);
+    mWidgets.erase(std::remove(mWidgets.begin(), mWidgets.end(), widget), mWidgets.end());
+}
+
+std::vector<tHudBase*> cHudGroup::copyWidgets() const {
+    std::lock_guard lock(mWidgetMutex);
+    return mWidgets;
+}
 
 void sHud::applyGroupHook() {
     for (auto& list : mLists) {
@@ -13,7 +35,7 @@ void sHud::applyGroupHook() {
 
 cHudGroup* sHud::createGroup(uint32_t list) {
     if (list >= kListCount) return nullptr;
-    mLists[list].push_back(std::make_unique<cHudGroup>(++mGroupIdCounter));
+    mLists[list].push_back(std::make_unique<cHudGroup>(static_cast<int32_t>(nextId())));
     return mLists[list].back().get();
 }
 
