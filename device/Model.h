@@ -199,6 +199,10 @@ public:
     uint32_t getMaterialCount() const { return mMaterialCount; }
     // Past the count: the shared empty instance.
     const MATERIAL_INSTANCE_T& getMaterial(uint32_t i) const;
+    // Gives one material of this instance another shader (no change past the count).
+    void setMaterialShader(uint32_t i, const IModelShader* shader) {
+        if (i < mMaterialCount) mMaterials[i].shader = shader;
+    }
 
     uint32_t getMeshCount() const { return mMeshCount; }
     MESH_INSTANCE_T& getMesh(uint32_t i) { return mMeshes[i]; }

@@ -336,7 +336,10 @@ void sMain::updateFrame() {
     if (Vx::sPad* pad = Vx::sPad::get()) pad->update();
 
     Vx::sCamera* camera = Vx::sCamera::get();
-    if (camera && mouse) camera->setMouseState(&mouse->getState());
+    if (camera && mouse) {
+        const Vx::sMouseWindows::STATE_T& state = mouse->getState();
+        camera->setMouseState(state.mFrameFlags, state.mPosition, state.mMovement);
+    }
     if (Vx::sConfig* config = Vx::sConfig::get()) config->updateDebugKeys();
     if (camera) camera->update();
 

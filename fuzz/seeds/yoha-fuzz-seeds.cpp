@@ -32,6 +32,8 @@
 #include "sConfig.h"
 #include "script/VxsAssembler.h"
 #include "state/cGameData.h"
+#include "state/cSpecDate.h"
+#include "state/cSpecPlayData.h"
 #include "state/cSystemData.h"
 #include "state/sSave.h"
 #include "state/sSpec.h"
@@ -158,6 +160,7 @@ void saveAndConfigSeeds() {
     fs::create_directories("dataWin/Savedata");
 
     std::string gameBody;
+    std::string playedBody;
     std::string systemBody;
     {
         Vx::sFile file(1);
@@ -178,6 +181,17 @@ void saveAndConfigSeeds() {
         cGameData game;
         game.capture();
         gameBody = game.toJson();
+        // A state further on: collected places (the save's one list of bare numbers), tower
+        // and wave progress and a forecast.
+        spec.getPlayData()->addCollecting(12);
+        spec.getPlayData()->addCollecting(40000);
+        spec.getPlayData()->mAmagaeshi.mAmagaeshi_Round = 1;
+        spec.getPlayData()->mAmagaeshi.setFloor(23);
+        spec.getPlayData()->mAmagaeshi.mAmagaeshi_LastClearTimes[0] = 812.5f;
+        spec.getPlayData()->mHanasaka.mHanasaka_RewardWave = 15;
+        spec.getDate()->mWeatherReport.mPercents[1] = {0.35f, 0.1f};
+        game.capture();
+        playedBody = game.toJson();
         cSystemData system;
         system.capture();
         systemBody = system.toJson();
@@ -207,6 +221,7 @@ void saveAndConfigSeeds() {
         } files[] = {
             {"game00-plain", &gameBody, ::sSave::kGameVersion, ::sSave::kGameIdentifier, Vx::sSave::WRITE_CHECKSUM},
             {"system-plain", &systemBody, ::sSave::kSystemVersion, ::sSave::kSystemIdentifier, 0},
+            {"game00-played", &playedBody, ::sSave::kGameVersion, ::sSave::kGameIdentifier, Vx::sSave::WRITE_CHECKSUM},
         };
         for (const auto& f : files) {
             Vx::sSave::WRITEINFO_T record;

@@ -53,6 +53,16 @@ public:
 
     cTrade& getTrade() { return mTrade; }
 
+    // One request to add items to the inventory.
+    struct ADD_ITEM_T {
+        const iDatabase* mpDatabase = nullptr;
+        uint8_t mCount = 0;
+    };
+    // Adds count of the entry to the inventory. The inventory's objects are not built yet:
+    // the request is recorded in mAddedItems.
+    void addItem(const iDatabase* entry, uint8_t count) { mAddedItems.push_back({entry, count}); }
+    std::vector<ADD_ITEM_T> mAddedItems;
+
     // Owned objects in item order; a slot may be empty (null) while an object moves.
     std::vector<std::unique_ptr<cDbItem>> mItems;
 

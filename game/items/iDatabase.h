@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A reference to a quantity of a database entry without pointing at it: the entry is found
 // through cSpecDb::getDatabase (category, code hash).
@@ -84,7 +85,15 @@ class cArmorDatabase : public cDatabaseOf<4, false> {
     using cDatabaseOf::cDatabaseOf;
 };
 class cEnchantDatabase : public cDatabaseOf<5, false> {
+public:
     using cDatabaseOf::cDatabaseOf;
+    enum FLAG : uint8_t {
+        FLAG_OWN_SLOT = 1u << 0,        // applies to the equipment slot it comes from
+        FLAG_INDEXED_VALUES = 1u << 1,  // its value rows carry an immediate value
+    };
+    // The level values by power index; the enchant table fills them.
+    std::vector<int32_t> mLevelValues;
+    uint8_t mEnchantFlags = 0;
 };
 class cKeyItemDatabase : public cDatabaseOf<6, true> {
     using cDatabaseOf::cDatabaseOf;

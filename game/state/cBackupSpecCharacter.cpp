@@ -1,10 +1,49 @@
 #include "state/cBackupSpecCharacter.h"
 
-#include "state/cSpecCharacter.h"
+#include <sstream>
+
+#include "items/cDbItem.h"
+#include "items/cSpecDb.h"
 #include "state/sSpec.h"
+#include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
+#include "system/StringUtil.h"
 #include "system/sLogger.h"
+
+namespace {
+
+template <class T, size_t N>
+std::string joinNumbers(const std::array<T, N>& values) {
+    std::string text;
+    for (size_t i = 0; i < N; ++i) {
+        if (i) text += ' ';
+        text += std::to_string(static_cast<uint64_t>(values[i]));
+    }
+    return text;
+}
+
+std::vector<std::string> splitSpaces(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::istringstream stream(text);
+    std::string piece;
+    while (stream >> piece) pieces.push_back(piece);
+    return pieces;
+}
+
+template <class T, size_t N>
+void readNumbers(std::array<T, N>& values, const std::string& text) {
+    const std::vector<std::string> pieces = splitSpaces(text);
+    for (size_t i = 0; i < N && i < pieces.size(); ++i) {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) == 4) {
+            values[i] = Vx::parseIntBase0<uint32_t>(pieces[i]);
+        } else {
+            values[i] = static_cast<T>(Vx::parseIntBase0<int32_t>(pieces[i]));
+        }
+    }
+}
+
+}  // namespace
 
 cBackupSpecCharacter::cBackupSpecCharacter() {
     const cSpecCharacter spec;
@@ -13,10 +52,55 @@ cBackupSpecCharacter::cBackupSpecCharacter() {
 
 void cBackupSpecCharacter::captureFrom(const cSpecCharacter& spec) {
     mFlags = spec.mFlags;
+    mLevel = spec.mLevel;
+    mHp = spec.mHp;
+    mHpMax = spec.mHpMax;
+    mWp = spec.mWp;
+    mWpMax = spec.mWpMax;
+    mStyleRanks = spec.mStyleRanks;
+    mParameters = spec.mParameters;
+    for (uint8_t i = 0; i < cSpecCharacter::kEquipSlotCount; ++i) {
+        mEquipItemHandles[i] = spec.mEquipment[i] ? spec.mEquipment[i]->getHandle() : 0;
+    }
+    for (uint8_t i = 0; i < cSpecCharacter::kSkillSlotCount; ++i) {
+        mSkillAttacks[i] = spec.mSkillAttacks[i].empty() ? std::string("-") : spec.mSkillAttacks[i];
+    }
+    mPassiveEnchants = spec.mPassiveEnchants;
 }
 
 void cBackupSpecCharacter::applyTo(cSpecCharacter& spec) const {
     spec.mFlags = mFlags;
+    spec.mLevel = mLevel;
+    spec.mHp = mHp;
+    spec.mHpMax = mHpMax;
+    spec.mWp = mWp;
+    spec.mWpMax = mWpMax;
+    spec.mStyleRanks = mStyleRanks;
+    spec.mParameters = mParameters;
+    sSpec* state = sSpec::get();
+    cSpecDb* db = state ? state->getDb() : nullptr;
+    for (uint8_t i = 0; i < cSpecCharacter::kEquipSlotCount; ++i) {
+        cDbItem* item = nullptr;
+        if (db && mEquipItemHandles[i] != 0) {
+            for (const auto& owned : db->mItems) {
+                if (owned && owned->getHandle() == mEquipItemHandles[i]) item = owned.get();
+            }
+        }
+        if (item) {
+            spec.equipItem(i, item, false);
+        } else {
+            spec.unequipItem(i, false);
+        }
+    }
+    for (uint8_t i = 0; i < cSpecCharacter::kSkillSlotCount; ++i) {
+        // "-" names no skill: the slot is emptied.
+        const std::string& name = mSkillAttacks[i];
+        const iDatabase* skill = db && name != "-" && !name.empty() ? db->getDatabase(7, Vx::hashString(name), true)
+                                                                    : nullptr;
+        spec.mSkillAttacks[i] = skill ? name : std::string();
+    }
+    spec.mPassiveEnchants = mPassiveEnchants;
+    spec.updatePassiveEnchants();
 }
 
 void cBackupSpecCharacter::capture() {
@@ -34,11 +118,85 @@ void cBackupSpecCharacter::apply() {
 void cBackupSpecCharacter::writeJson(std::string& text, uint8_t indent) {
     Vx::cJsonWriteScope scope(text, kName, indent);
     const uint8_t depth = indent + 1;
-    Vx::jsonWriteU8(text, "mFlags", mFlags, depth, "");
+    {
+        Vx::cJsonWriteScopeSqBrace list(text, "PassiveEnchants", depth);
+        for (size_t i = 0; i < mPassiveEnchants.size(); ++i) {
+            Vx::cJsonWriteScopeBrace element(text, depth + 1, i + 1 == mPassiveEnchants.size());
+            {
+                Vx::cJsonWriteScope enchant(text, "Enchant", depth + 2);
+                mPassiveEnchants[i].mEnchant.writeJson(text, depth + 3);
+            }
+            Vx::jsonWriteU32(text, "mCode", mPassiveEnchants[i].mCode, depth + 2, "");
+        }
+    }
+    Vx::jsonWriteString(text, "Flag", Vx::flagsToString(mFlags, cSpecCharacter::kFlagNames, 4), depth, ",");
+    Vx::jsonWriteU16(text, "mLevel", mLevel, depth, ",");
+    Vx::jsonWriteFloat(text, "mHp", mHp, depth, ",");
+    Vx::jsonWriteU32(text, "mHpMax", mHpMax, depth, ",");
+    Vx::jsonWriteFloat(text, "mWp", mWp, depth, ",");
+    Vx::jsonWriteU32(text, "mWpMax", mWpMax, depth, ",");
+    Vx::jsonWriteString(text, "Parameters", joinNumbers(mParameters), depth, ",");
+    Vx::jsonWriteString(text, "StyleRanks", joinNumbers(mStyleRanks), depth, ",");
+    Vx::jsonWriteString(text, "EquipItemHandles", joinNumbers(mEquipItemHandles), depth, ",");
+    Vx::jsonWriteString(text, "SkillAttacks", Vx::joinTexts(mSkillAttacks.data(), mSkillAttacks.size()), depth,
+                        "");
 }
 
 void cBackupSpecCharacter::readJson(const picojson::object& root) {
-    const picojson::object* object = findObject(root, kName);
+    const picojson::object* object = findObject(root, kName, {"PassiveEnchants"});
     if (!object) return;
-    getU8(mFlags, *object, "mFlags");
+    std::string flagText = Vx::flagsToString(mFlags, cSpecCharacter::kFlagNames, 4);
+    std::string parameters = joinNumbers(mParameters);
+    std::string styleRanks = joinNumbers(mStyleRanks);
+    std::string handles = joinNumbers(mEquipItemHandles);
+    std::string skills = Vx::joinTexts(mSkillAttacks.data(), mSkillAttacks.size());
+
+    mPassiveEnchants.clear();
+    if (const picojson::value* list = Vx::jsonFind(*object, "PassiveEnchants")) {
+        if (!list->is<picojson::array>()) {
+            VX_ERROR("cBackupSpecCharacter::readJson: Json type error : PassiveEnchants is not an array");
+        } else {
+            for (const picojson::value& element : list->get<picojson::array>()) {
+                if (!element.is<picojson::object>()) {
+                    VX_ERROR("cBackupSpecCharacter::readJson: Json type error : a passive enchant is not an object");
+                    continue;
+                }
+                const picojson::object& fields = element.get<picojson::object>();
+                PASSIVE_ENCHANT_T passive;
+                if (const picojson::value* enchant = Vx::jsonFind(fields, "Enchant")) {
+                    if (enchant->is<picojson::array>() && !enchant->get<picojson::array>().empty() &&
+                        enchant->get<picojson::array>().front().is<picojson::object>()) {
+                        passive.mEnchant.readJson(enchant->get<picojson::array>().front().get<picojson::object>());
+                    } else {
+                        VX_ERROR("cBackupSpecCharacter::readJson: Json type error : Enchant is not an array of one object");
+                    }
+                }
+                const picojson::value* code = Vx::jsonFind(fields, "mCode");
+                if (code && (code->is<std::string>() || code->is<double>())) {
+                    Vx::jsonGetU32(passive.mCode, fields, "mCode");
+                } else if (code) {
+                    VX_ERROR("cBackupSpecCharacter::readJson: Json type error : mCode is not a value");
+                }
+                mPassiveEnchants.push_back(passive);
+            }
+        }
+    }
+
+    Vx::jsonGetString(flagText, *object, "Flag");
+    Vx::jsonGetString(parameters, *object, "Parameters");
+    Vx::jsonGetString(styleRanks, *object, "StyleRanks");
+    Vx::jsonGetString(handles, *object, "EquipItemHandles");
+    Vx::jsonGetString(skills, *object, "SkillAttacks");
+    getU16(mLevel, *object, "mLevel");
+    Vx::jsonGetFloat(mHp, *object, "mHp");
+    Vx::jsonGetU32(mHpMax, *object, "mHpMax");
+    Vx::jsonGetFloat(mWp, *object, "mWp");
+    Vx::jsonGetU32(mWpMax, *object, "mWpMax");
+
+    mFlags = static_cast<uint8_t>(Vx::flagsFromString(flagText, cSpecCharacter::kFlagNames, 4));
+    readNumbers(mParameters, parameters);
+    readNumbers(mStyleRanks, styleRanks);
+    readNumbers(mEquipItemHandles, handles);
+    const std::vector<std::string> names = splitSpaces(skills);
+    for (size_t i = 0; i < mSkillAttacks.size() && i < names.size(); ++i) mSkillAttacks[i] = names[i];
 }

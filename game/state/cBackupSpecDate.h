@@ -2,11 +2,12 @@
 #include <cstdint>
 #include <string>
 
+#include "math/Vector.h"
+#include "state/cSpecDate.h"
 #include "state/iBackupData.h"
 
-class cSpecDate;
-
-// The save block "SpecDate": the values of cSpecDate that a save keeps.
+// The save block "SpecDate": the calendar's date, time limit, climates, forecast,
+// tendencies, temperature history, prayer and wind target.
 class cBackupSpecDate : public iBackupData {
 public:
     static constexpr const char* kName = "SpecDate";
@@ -16,16 +17,23 @@ public:
     void writeJson(std::string& text, uint8_t indent) override;
     void readJson(const picojson::object& root) override;
 
-    // Copies between the block and a state part; capture and apply use the game state's.
+    // Copies between the block and a calendar; capture and apply use the game state's.
     void captureFrom(const cSpecDate& spec);
     void applyTo(cSpecDate& spec) const;
 
-    // The state part's defaults; the part itself is not built for them, as building it
-    // draws random numbers.
-    uint16_t mYear = 1;
+    uint16_t mYear = 0;
     int8_t mMonth = 0;
     int8_t mDay = 0;
-    float mTime = 7.0f;
-    float mDayLength = 5.0f;
+    float mTime = 0.0f;
+    float mLimitTime = -1.0f;
+    CLIMATE_T mClimates[3];
+    float mTmpHistories[6] = {};
+    uint8_t mTmpHistoryRecord = 255;
+    TENDENCY_T mTendencies[2];
+    uint16_t mTendencyYear = 0xFFFF;
+    WEATHER_REPORT_T mWeatherReport;
+    uint8_t mForceWeather = 255;
     uint8_t mPray = 0;
+    int32_t mPrayTotalDay = -1;
+    Vx::Vec3 mWindVector{0.0f, 0.0f, 1.0f};
 };

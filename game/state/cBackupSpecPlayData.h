@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state/iBackupData.h"
 
 class cSpecPlayData;
 
-// The save block "SpecPlayData": the values of cSpecPlayData that a save keeps.
+// The save block "SpecPlayData": the values of cSpecPlayData that a save keeps, with the
+// progress of the two side modes.
 class cBackupSpecPlayData : public iBackupData {
 public:
     static constexpr const char* kName = "SpecPlayData";
@@ -26,7 +28,9 @@ public:
     uint8_t mBattleDiffic = {};
     uint8_t mSoilworkDiffic = {};
     uint32_t mPlayTimeSec = {};
+    float mPlayTimeDelta = {};
     uint32_t mTrainingFlag = {};
+    uint8_t mTrainingEnemyCount[3] = {};
     uint16_t mEnchantUnlockCount = {};
     uint16_t mKajiCount = {};
     uint16_t mHataoriCount = {};
@@ -34,4 +38,14 @@ public:
     uint32_t mTradeMoney = {};
     uint8_t mPray = {};
     uint8_t mEngawaSeason = {};
+    std::vector<uint32_t> mCollecting;
+    uint8_t mAmagaeshi_Floor = {};
+    uint16_t mAmagaeshi_ReachFloor = {};
+    uint16_t mAmagaeshi_RewardFloor = {};
+    uint8_t mAmagaeshi_Round = {};
+    uint8_t mAmagaeshi_ReachRound = {};
+    float mAmagaeshi_LastClearTimes[3] = {};
+    uint8_t mHanasaka_ReachWave = {};
+    uint8_t mHanasaka_RewardWave = {};
+    uint32_t mHanasaka_HighScore = {};
 };

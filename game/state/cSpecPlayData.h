@@ -1,19 +1,61 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
-// The tower side mode's progress.
+class iDatabase;
+
+// The tower side mode's progress: floors within rounds, rewards drawn for a floor, and the
+// tables read from the tower's data files.
 class cPD_Amagaeshi {
 public:
+    static constexpr uint8_t kNoFloor = 255;
+    static constexpr size_t kFloorCount = 100;
+
+    struct REWARD_T {
+        const iDatabase* mpDatabase = nullptr;
+        uint8_t mCount = 0;
+    };
+
     virtual ~cPD_Amagaeshi() = default;
+
     // Reads the tower's files; once per game state.
     void setup() {}
+    void setFloor(uint8_t floor);
+    // The stage and entrance a move ("Next", "Prev", "Teleport") leads to; sets the floor.
+    void moveFloor(const std::string& move, const std::string& entrance, std::string& stageOut,
+                   std::string& entranceOut);
+    // The resource name hash of a floor (-1: the current one), shared by five floors.
+    uint32_t makeFloorName(int16_t floor) const;
+    // Draws the rewards of the current floor into the pending list; false when nothing was
+    // drawn or the table is missing.
+    bool selectionReward();
+    // Hands the pending rewards to the inventory and empties the list.
+    void giveSelectedRewards();
+
+    uint8_t mAmagaeshi_Floor = 0;
+    uint8_t mPrevFloor = kNoFloor;
+    uint16_t mAmagaeshi_ReachFloor = 0;
+    uint16_t mAmagaeshi_RewardFloor = 0;
+    uint8_t mAmagaeshi_Round = 0;
+    uint8_t mAmagaeshi_ReachRound = 0;
+    float mAmagaeshi_LastClearTimes[3] = {};
+    std::vector<REWARD_T> mRewards;  // drawn and not yet handed out
 };
 
 // The wave side mode's progress.
 class cPD_Hanasaka {
 public:
     virtual ~cPD_Hanasaka() = default;
+
+    // Gives the rewards of every fifth wave above from up to reached + 1; true when
+    // anything was given.
+    bool giveRewards(uint8_t from, uint8_t reached);
+
+    uint8_t mHanasaka_ReachWave = 0;
+    uint8_t mHanasaka_RewardWave = 0;
+    uint32_t mHanasaka_HighScore = 0;
+    uint8_t mRewarded = 0;
 };
 
 // Settings and counters of one play-through: difficulties, play time, shop counters,
@@ -24,6 +66,9 @@ public:
     virtual ~cSpecPlayData() = default;
     cSpecPlayData(const cSpecPlayData&) = delete;
     cSpecPlayData& operator=(const cSpecPlayData&) = delete;
+
+    // Appends a collected place once and offers "Stat_Collecting" the number of places.
+    void addCollecting(uint32_t id);
 
     uint8_t mBattleDiffic = 1;
     uint8_t mSoilworkDiffic = 1;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include <picojson.h>
 
@@ -78,6 +79,68 @@ picojson::object textureObject(const Vx::EFT_TEXTURE_T& t) {
     return o;
 }
 
+std::string list(std::initializer_list<std::string> items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
+    return text;
+}
+
+std::string ease(const Vx::EFT_EASE_T& e) {
+    return list({number(e.mStart), number(e.mEnd), std::to_string(e.mMode), std::to_string(e.mKind)});
+}
+
+std::string ease3(const Vx::EFT_EASE3_T& e) {
+    return list({number(e.mFirst), number(e.mSecond), number(e.mThird), std::to_string(e.mMode),
+                 std::to_string(e.mKind)});
+}
+
+std::string pair(const int16_t (&v)[2]) {
+    return list({std::to_string(v[0]), std::to_string(v[1])});
+}
+
+void particleKeys(picojson::object& o, const Vx::EFT_PARTICLE_T& p) {
+    o["mFlag"] = textOf(hex(p.mFlag));
+    const auto& e = p.mEmitter;
+    o["mEmitter.mGeomType"] = textOf(e.mGeomWay & 0x0F);
+    o["mEmitter.mWay"] = textOf(e.mGeomWay >> 4);
+    o["mEmitter.mStartDist"] = textOf(number(e.mStartDist));
+    o["mEmitter.mMoveTime"] = textOf(e.mMoveTime);
+    o["mEmitter.mSpd"] = textOf(ease(e.mSpd));
+    o["mEmitter.mYSpd"] = textOf(number(e.mYSpd));
+    o["mEmitter.mGrav"] = textOf(number(e.mGrav));
+    o["mEmitter.mRot"] = textOf(list({floats(e.mRot.mStart, 3), floats(e.mRot.mEnd, 3), std::to_string(e.mRot.mMode),
+                                      std::to_string(e.mRot.mKind)}));
+    o["mEmitter.mRotRange"] = textOf(floats(e.mRotRange, 2));
+    const auto& q = p.mParticle;
+    o["mParticle.mFadeIn"] = textOf(pair(q.mFadeIn));
+    o["mParticle.mLife"] = textOf(pair(q.mLife));
+    o["mParticle.mFadeOut"] = textOf(pair(q.mFadeOut));
+    o["mParticle.mPrimType"] = textOf(q.mPrimPolygon & 0x0F);
+    o["mParticle.mPolygon"] = textOf(q.mPrimPolygon >> 4);
+    o["mParticle.mHAlign"] = textOf(q.mAlign & 0x0F);
+    o["mParticle.mVAlign"] = textOf(q.mAlign >> 4);
+    o["mParticle.mRgba"] = textOf(list({hex(q.mRgba.mFirst), hex(q.mRgba.mSecond), hex(q.mRgba.mThird),
+                                        std::to_string(q.mRgba.mKind), std::to_string(q.mRgba.mParam)}));
+    o["mParticle.mHueRange"] = textOf(q.mHueRange);
+    o["mParticle.mRgbaLoop"] = textOf(q.mRgbaLoop);
+    o["mParticle.mBlink"] = textOf(q.mBlink & 0x0F);
+    o["mParticle.mBlinkTime"] = textOf(q.mBlinkTime);
+    o["mParticle.mSpd"] = textOf(ease3(q.mSpd));
+    o["mParticle.mSpdRange"] = textOf(number(q.mSpdRange));
+    o["mParticle.mYSpd"] = textOf(floats(q.mYSpd, 2));
+    o["mParticle.mGrav"] = textOf(number(q.mGrav));
+    o["mParticle.mWidth"] = textOf(ease3(q.mWidth));
+    o["mParticle.mWidthRange"] = textOf(number(q.mWidthRange));
+    o["mParticle.mHeight"] = textOf(ease3(q.mHeight));
+    o["mParticle.mHeightRange"] = textOf(number(q.mHeightRange));
+    for (int i = 0; i < 3; ++i) {
+        const auto& r = q.mRot[i];
+        o["mParticle.mRot[" + std::to_string(i) + "]"] =
+            textOf(list({std::to_string(r.mStart), std::to_string(r.mEnd), std::to_string(r.mMode), std::to_string(r.mKind)}));
+        o["mParticle.mRotRange[" + std::to_string(i) + "]"] = textOf(pair(q.mRotRange[i]));
+    }
+}
+
 picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
     picojson::object o;
     o["mEftKind"] = textOf(std::string(Vx::EFT_KIND_NAMES[e.mEftKind < Vx::EFT_KIND_COUNT ? e.mEftKind : 0]));
@@ -107,6 +170,7 @@ picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
         o["mbInstancing"] = textOf(m.mbInstancing ? 1 : 0);
         o["mClipDistance"] = textOf(number(m.mClipDistance));
     }
+    if (e.mEftKind == Vx::EFT_KIND_PARTICLE) particleKeys(o, static_cast<const Vx::EFT_PARTICLE_T&>(e));
     return o;
 }
 

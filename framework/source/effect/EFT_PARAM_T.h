@@ -104,8 +104,12 @@ static_assert(sizeof(EFT_TEXTURE_T) == 56);
 
 // Bits of mEftF.
 constexpr uint32_t EFT_F_DISABLED = 0x01;
+constexpr uint32_t EFT_F_RANDOM_ROTATION = 0x02;
+constexpr uint32_t EFT_F_OWN_ROTATION = 0x04;
+constexpr uint32_t EFT_F_POSITION_ONLY = 0x08;
 constexpr uint32_t EFT_F_DEPTH_TEST = 0x10;
 constexpr uint32_t EFT_F_NO_DEPTH_WRITE = 0x20;
+constexpr uint32_t EFT_F_WORLD_OFFSET = 0x40;
 constexpr uint32_t EFT_F_NO_GROUP_INTENSITY = 0x80;
 
 // The common head of every element record, 232 bytes. Each kind's record derives from it and

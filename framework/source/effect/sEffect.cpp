@@ -11,6 +11,7 @@
 #include "effect/cEftGroup.h"
 #include "effect/cEftResChain.h"
 #include "effect/tEftBase.h"
+#include "effect/tEftParticle.h"
 #include "file/AtomicWrite.h"
 #include "math/cAttachment.h"
 #include "system/APP_SETUP_T.h"
@@ -158,6 +159,7 @@ tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* grou
     switch (param->mEftKind) {
     // Each kind's own class takes its case here as it joins the program.
     case EFT_KIND_PARTICLE:
+        return new tEftParticle(static_cast<const EFT_PARTICLE_T*>(param), group);
     case EFT_KIND_SHINE:
     case EFT_KIND_RING:
     case EFT_KIND_ORB:
@@ -189,9 +191,10 @@ bool sEffect::joinRunningEmitter(const EFT_ELEMENT_T* param, cEftGroup* group) {
                 element->getPhase() >= tEftBase::PHASE_END) {
                 continue;
             }
-            // Only the emitter kinds take in another group; their classes answer here, and the
-            // emitter base makes the joining group's instance (createInstance) before the links.
+            // Only the emitter kinds take in another group: the joining group's instance first,
+            // then the links.
             if (!element->isEmitter()) continue;
+            static_cast<tEftEmitBase*>(element)->addInstance(group);
             group->addElement(element);
             group->joinHost(host);
             return true;

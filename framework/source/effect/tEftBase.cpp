@@ -7,6 +7,7 @@
 #include "effect/sEffect.h"
 #include "graphics/sCamera.h"
 #include "graphics/sRenderer.h"
+#include "math/cAttachment.h"
 
 namespace Vx {
 
@@ -24,6 +25,9 @@ tEftBase::tEftBase(const EFT_ELEMENT_T* param, cEftGroup* group)
       mFadeLength(param->mFadeOut),
       mDelay(static_cast<float>(param->mDelay)) {
     if (const sEffect* effect = sEffect::get()) mDrawLayer = effect->mDrawLayer;
+    mTexAnim[0].reset(&param->mTexBase, 0);
+    mTexAnim[1].reset(&param->mTexMask, param->mFadeIn + param->mLife + param->mFadeOut);
+    mTexAnim[2].reset(&param->mTexFlow, 0);
     if (mpGroup) mpGroup->addElement(this);
 }
 
@@ -64,6 +68,9 @@ void tEftBase::updateA() {
     // An endless element's clock stands still while it loops, so its fade starts at full strength.
     if (!(mPhase == PHASE_LOOP && mLoopLength < 0)) mPhaseTime += delta;
     if (!isEmitter()) advancePhase();
+    if (mPhase != PHASE_WAIT && !isHidden()) {
+        for (cEftTexAnim& anim : mTexAnim) anim.update(delta);
+    }
 }
 
 void tEftBase::advancePhase() {
@@ -173,13 +180,65 @@ void tEftBase::drawCallback(void* object) {
     }
     if (element->usesDepth()) element->mpTexDepth = view(3);
     Zarnik::setDepthStencilState(depthStencilEntry(param));
-    Zarnik::setRasterizerState(param.mCulling);
+    // The rasterizer table has three entries.
+    Zarnik::setRasterizerState(param.mCulling <= 2 ? param.mCulling : 0);
     element->drawBody();
     element->mpTexBase = nullptr;
     element->mpTexMask = nullptr;
     element->mpTexFlow = nullptr;
     element->mpTexScreen = nullptr;
     element->mpTexDepth = nullptr;
+}
+
+void tEftBase::computeMatrix(tEftBase* element, Matrix& out, const cAttachmentRot& attachment, uint8_t& placed) {
+    const EFT_ELEMENT_T& param = *element->mpBaseParam;
+    const uint32_t flags = param.mEftF;
+    const float scale = element->mpGroup ? element->mpGroup->mHeader.mScale : 1.0f;
+    const Vec3 offset(param.mPos[0] * scale, param.mPos[1] * scale, param.mPos[2] * scale);
+    const Vec3 rot(param.mRot[0], param.mRot[1], param.mRot[2]);
+    const bool worldOffset = (flags & EFT_F_WORLD_OFFSET) != 0;
+    if (attachment.hasTarget()) {
+        out = Matrix::identity;
+        if ((flags & EFT_F_RANDOM_ROTATION) != 0) {
+            if (!placed) element->mRandomAngles = randomDirection() * 180.0f;
+            out = Matrix::fromEulerDegrees(element->mRandomAngles);
+        } else {
+            Vec3 r = rot;
+            if ((flags & EFT_F_OWN_ROTATION) == 0) {
+                if ((flags & EFT_F_POSITION_ONLY) == 0) out = attachment.getRotation();
+                r = attachment.mRotation + rot;
+            }
+            if (Vec3::lengthSq(r) >= kHiddenDelta) out.rotatePitchYaw(r);
+        }
+        const Vec3 t = worldOffset ? attachment.getPosition() + offset : attachment.transformPoint(offset);
+        out.r3 = Vec4(t.x, t.y, t.z, 1.0f);
+    } else {
+        if (!placed) {
+            out = Matrix::identity;
+            if ((flags & EFT_F_RANDOM_ROTATION) != 0) {
+                element->mRandomAngles = randomDirection() * 360.0f;
+                out = Matrix::fromEulerDegrees(element->mRandomAngles);
+            } else if ((flags & EFT_F_OWN_ROTATION) == 0 && Vec3::lengthSq(attachment.mRotation) >= kHiddenDelta) {
+                out = Matrix::fromEulerDegrees(attachment.mRotation);
+            }
+            Vec3 t = attachment.getPosition();
+            if (worldOffset) {
+                t = t + offset;
+            } else {
+                const Vec4 turned = out.r0 * offset.x + out.r1 * offset.y + out.r2 * offset.z;
+                t = t + Vec3(turned.x, turned.y, turned.z);
+            }
+            out.r3 = Vec4(t.x, t.y, t.z, 1.0f);
+            if ((flags & EFT_F_RANDOM_ROTATION) == 0 && Vec3::lengthSq(rot) >= kHiddenDelta) out.rotatePitchYaw(rot);
+        }
+        const sEffect* effect = sEffect::get();
+        if (effect && effect->addParticleForce) {
+            Vec3 shift;
+            effect->addParticleForce(shift, element, element->mTotalTime);
+            out.r3 = out.r3 + Vec4(shift.x, shift.y, shift.z, 0.0f);
+        }
+    }
+    placed = 1;
 }
 
 }  // namespace Vx

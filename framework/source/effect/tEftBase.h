@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "effect/EFT_PARAM_T.h"
+#include "effect/cEftTexAnim.h"
+#include "math/Matrix.h"
 #include "system/Task.h"
 
 namespace Zarnik {
@@ -10,6 +12,7 @@ class CViewBase;
 
 namespace Vx {
 
+class cAttachmentRot;
 class cEftGroup;
 
 // The base of every effect element: its record and group, the phases (waiting for mDelay,
@@ -40,7 +43,8 @@ public:
     virtual bool isEmitter() const { return false; }
     // Frozen by a time scale of 0, or told to skip this frame.
     virtual bool isHidden();
-    virtual bool getOption() const { return false; }
+    // The kind's own flag answer (the particle's mFlag bit 4).
+    virtual bool getKindFlag() const { return false; }
     // A waiting element ends at once; a beginning or looping one starts its fade.
     virtual void fadeOut();
     // The group goes: the element plays on without it. Emitters forget it in their instances.
@@ -75,6 +79,14 @@ public:
     // The renderer's callback of the entry that draw adds.
     static void drawCallback(void* object);
 
+    // Where the element (or one emission instance) stands: the group's attachment turned and
+    // offset as the record's mEftF bits say. A bound attachment is followed every call; an
+    // unbound one is computed once (placed set) and afterwards only shifted by the manager's
+    // position hook, the shifts adding up.
+    static void computeMatrix(tEftBase* element, Matrix& out, const cAttachmentRot& attachment, uint8_t& placed);
+
+    const cEftTexAnim& getTexAnim(int layer) const { return mTexAnim[layer]; }
+
 protected:
     // The depth-stencil entry of the record: depth test by mEftF bit 4, plus 2 for a normal
     // blend (mode 2) that writes depth (bit 5 clear).
@@ -95,6 +107,11 @@ protected:
     float mPrevTotalTime = 0.0f;
     int32_t mUpdateCount = 0;
     float mPhaseRate = 1.0f;
+    uint8_t mPlaced = 0;
+    // Drawn once for mEftF bit 1, in degrees.
+    Vec3 mRandomAngles;
+    // Base, mask and flow.
+    cEftTexAnim mTexAnim[3];
     // Filled for one draw by the callback, cleared after it.
     const Zarnik::CViewBase* mpTexBase = nullptr;
     const Zarnik::CViewBase* mpTexMask = nullptr;

@@ -9,6 +9,7 @@
 #include "file/cFileFinalizeThread.h"
 #include "file/sFile.h"
 #include "graphics/cTexture.h"
+#include "graphics/iModelShader.h"
 #include "graphics/sShader.h"
 #include "graphics/sTexture.h"
 #include "system/Hash.h"

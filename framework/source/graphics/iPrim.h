@@ -32,6 +32,24 @@ public:
     uint32_t mFlags;
 };
 
+// Three lines from an origin along the normalised axes times a length: x red, y green,
+// z blue.
+class cPrimPivot : public iPrim {
+public:
+    cPrimPivot() = default;
+    cPrimPivot(const Vec3& x, const Vec3& y, const Vec3& z, const Vec3& origin, float length, uint32_t flags = 0)
+        : iPrim(flags), mX(x), mY(y), mZ(z), mOrigin(origin), mLength(length) {}
+
+    bool is2D() const override { return false; }
+    bool isOpaque() const override { return true; }
+
+    Vec3 mX;
+    Vec3 mY;
+    Vec3 mZ;
+    Vec3 mOrigin;
+    float mLength = 0.0f;
+};
+
 // A cross through a point: two lines along the active camera's right and up axes.
 class cPrimCross : public iPrim {
 public:

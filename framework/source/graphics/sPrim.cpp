@@ -33,6 +33,10 @@ void sPrim::addPrimPlane(const cPrimPlane& prim, uint16_t priority, uint32_t cam
     queue(std::make_unique<cPrimPlaneWire>(prim), priority, cameraMask);
 }
 
+void sPrim::addPrimPivot(const cPrimPivot& prim, uint32_t priority) {
+    queue(std::make_unique<cPrimPivot>(prim), priority, 0);
+}
+
 void sPrim::queue(std::unique_ptr<iPrim> copy, uint32_t priority, uint32_t cameraMask) {
     uint8_t layer;
     if (copy->mFlags & iPrim::FLAG_OVERLAY) {

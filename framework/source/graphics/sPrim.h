@@ -41,6 +41,8 @@ public:
     void addPrimBoxWire(const cPrimBoxWire& prim, uint32_t priority, uint32_t cameraMask);
     // Always queues the plane's outline.
     void addPrimPlane(const cPrimPlane& prim, uint16_t priority, uint32_t cameraMask);
+    // With the current camera's mask.
+    void addPrimPivot(const cPrimPivot& prim, uint32_t priority);
 
     // The frame's primitives; the renderer empties the queue every frame.
     std::vector<PRIM_ENTRY_T> takePrims();

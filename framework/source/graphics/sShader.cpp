@@ -1,14 +1,14 @@
 #include "graphics/sShader.h"
 
-#include "device/ModelShader.h"
+#include "graphics/iModelShader.h"
 
 namespace Vx {
 
 sShader::~sShader() {
-    for (Zarnik::IModelShader* shader : mShaders) delete shader;
+    for (iModelShader* shader : mShaders) delete shader;
 }
 
-void sShader::add(const std::string& name, Zarnik::IModelShader* shader) {
+void sShader::add(const std::string& name, iModelShader* shader) {
     mNames.push_back(name);
     mShaders.push_back(shader);
 }
@@ -20,7 +20,7 @@ uint32_t sShader::find(const std::string& name) const {
     return 0xFFFFFFFFu;
 }
 
-Zarnik::IModelShader* sShader::getShader(uint32_t index) const {
+iModelShader* sShader::getShader(uint32_t index) const {
     return index < mShaders.size() ? mShaders[index] : nullptr;
 }
 

@@ -6,11 +6,9 @@
 
 #include "system/Singleton.h"
 
-namespace Zarnik {
-class IModelShader;
-}
-
 namespace Vx {
+
+class iModelShader;
 
 // The shader manager: the model shaders by name and by index (the index of a shader is its
 // position), empty until shaders are registered. The registry owns every shader it holds.
@@ -21,15 +19,15 @@ public:
 
     // Appends the name and the shader (no duplicate check: the first of two equal names
     // wins in find).
-    void add(const std::string& name, Zarnik::IModelShader* shader);
+    void add(const std::string& name, iModelShader* shader);
     // The first entry of that name, or 0xFFFFFFFF.
     uint32_t find(const std::string& name) const;
     // Null past the count.
-    Zarnik::IModelShader* getShader(uint32_t index) const;
+    iModelShader* getShader(uint32_t index) const;
     size_t getShaderCount() const { return mShaders.size(); }
 
 private:
-    std::vector<Zarnik::IModelShader*> mShaders;
+    std::vector<iModelShader*> mShaders;
     std::vector<std::string> mNames;
 };
 

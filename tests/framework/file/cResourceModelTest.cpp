@@ -10,6 +10,7 @@
 #include "file/cFileReadCb.h"
 #include "file/cResourceModel.h"
 #include "framework/file/FileTestSupport.h"
+#include "graphics/iModelShader.h"
 #include "graphics/sShader.h"
 #include "graphics/sTexture.h"
 #include "support/ArchiveWriter.h"
@@ -120,9 +121,9 @@ TEST_F(ResourceModel, SetUpGivesMaterialsTheFirstListedShaderOrKeepsTheDefault) 
         EXPECT_EQ(model->getModelData()->getShader(0), Zarnik::getDefaultModelShader());
     }
     Vx::sShader shaders;
-    auto* first = new Zarnik::IModelShader;
+    auto* first = new Vx::iModelShader;
     shaders.add("First", first);
-    shaders.add("Second", new Zarnik::IModelShader);
+    shaders.add("Second", new Vx::iModelShader);
     writeData("Model/S2.zkmdl", modelBytes({}));
     const cResourceModel* model = loadModel("Model/S2.zkmdl");
     ASSERT_NE(model, nullptr);

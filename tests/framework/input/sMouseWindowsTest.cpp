@@ -15,6 +15,7 @@
 #include "framework/input/InputTestSupport.h"
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
+#include "graphics/tCamera.h"
 #include "input/cPadObjectKeyboard.h"
 #include "input/sPad.h"
 #include "system/APP_SETUP_T.h"
@@ -238,7 +239,8 @@ TEST(sMouseWindows, CursorIsLockedOnlyWhileTheKeyboardPlaysUndisturbed) {
         Vx::sConfig config;
         config.mbPadDevelop = (c.mConditions & PAD_DEVELOP) != 0;
         Vx::sCamera camera(1280, 720);
-        camera.setCurrentFlags((c.mConditions & FREE_CAMERA) ? Vx::sCamera::kFlagFreeCursor : 0);
+        Vx::tCamera current(0);
+        current.setFlags((c.mConditions & FREE_CAMERA) ? Vx::sCamera::kFlagFreeCursor : 0);
         Vx::sHud hud;
         hud.mCaptureCount = (c.mConditions & HUD_CAPTURE) ? 1 : 0;
         Vx::sDebugMenu menu;

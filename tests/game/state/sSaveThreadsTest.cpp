@@ -48,16 +48,40 @@ const std::vector<FIELD_T>& fieldTable() {
          [](const sSpec& s) { return s.getDate()->mDate.mDay == 1; }},
         {"SpecDate", "mTime", [](sSpec& s) { s.getDate()->mDate.mTime = 13.25f; },
          [](const sSpec& s) { return s.getDate()->mDate.mTime == 13.25f; }},
-        {"SpecDate", "mDayLength", [](sSpec& s) { s.getDate()->mDayLength = 7.5f; },
-         [](const sSpec& s) { return s.getDate()->mDayLength == 7.5f; }},
+        {"SpecDate", "mLimitTime", [](sSpec& s) { s.getDate()->mLimitTime = 1234.5f; },
+         [](const sSpec& s) { return s.getDate()->mLimitTime == 1234.5f; }},
+        {"SpecDate", "mPrayTotalDay", [](sSpec& s) { s.getDate()->mPrayTotalDay = 77; },
+         [](const sSpec& s) { return s.getDate()->mPrayTotalDay == 77; }},
+        {"SpecDate", "Percents1",
+         [](sSpec& s) {
+             s.getDate()->mWeatherReport.mYear = 4;
+             s.getDate()->mWeatherReport.mPercents[1] = {0.35f, 0.1f};
+         },
+         [](const sSpec& s) {
+             const WEATHER_REPORT_T& report = s.getDate()->mWeatherReport;
+             return report.mYear == 4 && report.mPercents[1].mRain == 0.35f && report.mPercents[1].mCloud == 0.1f;
+         }},
         {"SpecFood", "mFlags", [](sSpec& s) { s.getFood()->mFlags = 0x80000001u; },
          [](const sSpec& s) { return s.getFood()->mFlags == 0x80000001u; }},
         {"SpecFood", "mHungry", [](sSpec& s) { s.getFood()->mHungry = 0.125f; },
          [](const sSpec& s) { return s.getFood()->mHungry == 0.125f; }},
         {"SpecFood", "mLastDinnerHour", [](sSpec& s) { s.getFood()->mLastDinnerHour = 19.5f; },
          [](const sSpec& s) { return s.getFood()->mLastDinnerHour == 19.5f; }},
-        {"SpecCharacter", "mFlags", [](sSpec& s) { s.getCharacter()->mFlags = 5; },
+        {"SpecCharacter", "Flag", [](sSpec& s) { s.getCharacter()->mFlags = 5; },
          [](const sSpec& s) { return s.getCharacter()->mFlags == 5; }},
+        {"SpecCharacter", "Parameters", [](sSpec& s) { s.getCharacter()->mParameters = {20, 21, 22, 23, 24}; },
+         [](const sSpec& s) { return s.getCharacter()->mParameters[4] == 24; }},
+        {"SpecCharacter", "PassiveEnchants",
+         [](sSpec& s) {
+             PASSIVE_ENCHANT_T passive;
+             passive.mCode = 9;
+             passive.mEnchant.mPower = 4;
+             s.getCharacter()->mPassiveEnchants = {passive};
+         },
+         [](const sSpec& s) {
+             const auto& list = s.getCharacter()->mPassiveEnchants;
+             return list.size() == 1 && list[0].mCode == 9 && list[0].mEnchant.mPower == 4;
+         }},
         {"SpecEvent", "mLastScenario", [](sSpec& s) { s.getEvent()->mLastScenario = 120; },
          [](const sSpec& s) { return s.getEvent()->mLastScenario == 120; }},
         {"SpecEvent", "mWorldMapCursor", [](sSpec& s) { s.getEvent()->mWorldMapCursor = 0xDEADBEEFu; },
@@ -78,6 +102,29 @@ const std::vector<FIELD_T>& fieldTable() {
          [](const sSpec& s) { return s.getPlayData()->mTradeMoney == 123456; }},
         {"SpecPlayData", "mPray", [](sSpec& s) { s.getPlayData()->mPray = 0x81; },
          [](const sSpec& s) { return s.getPlayData()->mPray == 0x81; }},
+        {"SpecPlayData", "mAmagaeshi_ReachFloor", 
+         [](sSpec& s) {
+             s.getPlayData()->mAmagaeshi.mAmagaeshi_Round = 1;
+             s.getPlayData()->mAmagaeshi.setFloor(37);
+         },
+         [](const sSpec& s) {
+             const cPD_Amagaeshi& tower = s.getPlayData()->mAmagaeshi;
+             return tower.mAmagaeshi_Floor == 37 && tower.mAmagaeshi_Round == 1 && tower.mAmagaeshi_ReachFloor == 137;
+         }},
+        {"SpecPlayData", "Amagaeshi_LastClearTimes",
+         [](sSpec& s) { s.getPlayData()->mAmagaeshi.mAmagaeshi_LastClearTimes[2] = 96.5f; },
+         [](const sSpec& s) { return s.getPlayData()->mAmagaeshi.mAmagaeshi_LastClearTimes[2] == 96.5f; }},
+        {"SpecPlayData", "mHanasaka_RewardWave",
+         [](sSpec& s) {
+             s.getPlayData()->mHanasaka.mHanasaka_RewardWave = 25;
+             s.getPlayData()->mHanasaka.mHanasaka_HighScore = 31337;
+             s.getPlayData()->mCollecting = {9, 4};
+         },
+         [](const sSpec& s) {
+             return s.getPlayData()->mHanasaka.mHanasaka_RewardWave == 25 &&
+                    s.getPlayData()->mHanasaka.mHanasaka_HighScore == 31337 &&
+                    s.getPlayData()->mCollecting == std::vector<uint32_t>{9, 4};
+         }},
         {"SpecNpc", "mAigamoFlag", [](sSpec& s) { s.getNpc()->mAigamoFlag = 3; },
          [](const sSpec& s) { return s.getNpc()->mAigamoFlag == 3; }},
     };
@@ -104,8 +151,9 @@ TEST_F(GameSaveTest, GameStateComesBackBlockByBlock) {
     const std::string body = data->toJson();
     for (const FIELD_T& field : fieldTable()) {
         const size_t block = body.find(std::string("\"") + field.block + "\":[{");
-        const size_t key = body.find(std::string("\"") + field.key + "\"\t: ", block);
-        EXPECT_TRUE(block != std::string::npos && key < body.find("}]", block))
+        const size_t key = body.find(std::string("\"") + field.key + "\"", block);
+        // The block ends at its own closing line; nested objects close deeper.
+        EXPECT_TRUE(block != std::string::npos && key < body.find("\n\t}]", block))
             << field.block << "." << field.key << " not in its block";
     }
 
@@ -120,11 +168,18 @@ TEST_F(GameSaveTest, GameStateComesBackBlockByBlock) {
 
 // The blocks keep their own copy of the state's defaults; a fresh state must capture to
 // exactly the default blocks, or a missing member would load something a new game never has.
+// The date block is the exception: a save without it starts at year 0, spring, day 0,
+// 0 o'clock, not at a new calendar's date.
 TEST_F(GameSaveTest, DefaultBlocksMatchAFreshGameState) {
     makeSpec();
     cGameData captured;
     captured.capture();
-    EXPECT_EQ(captured.toJson(), cGameData().toJson());
+    const auto withoutDate = [](const std::string& body) {
+        const size_t begin = body.find("\t\"SpecDate\":[{");
+        const size_t end = body.find("\t\"SpecDatabase\"");
+        return body.substr(0, begin) + body.substr(end);
+    };
+    EXPECT_EQ(withoutDate(captured.toJson()), withoutDate(cGameData().toJson()));
 }
 
 TEST_F(GameSaveTest, AutosaveWaitsForItsDueTimeAndWritesTheConfigurationOnce) {

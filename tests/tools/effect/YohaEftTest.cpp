@@ -55,7 +55,7 @@ const char* const kHitJson = R"({
     "Group": [{"mScale":"1.5","mCameraF":"0x3"}],
     "Effects": [
         {"mEftKind":"PARTICLE","mDelay":"1","mFadeIn":"1","mLife":"2","mFadeOut":"1","mPrimNum":"9",
-         "mTexBase":[{"mHash":"0x77","mMaskOffset":"-4,4"}]},
+         "mGenLife":"2","mParticle.mLife":"1,1","mParticle.mFadeOut":"1,1","mTexBase":[{"mHash":"0x77","mMaskOffset":"-4,4"}]},
         {"mEftKind":"ring","mEftF":"0x90","mPos":"1,2,3","mFadeIn":"2","mLife":"0","mFadeOut":"2"},
         {"mEftKind":"ZANPLU","mBlend":"5","mFadeIn":"0","mLife":"3","mFadeOut":"0"}],
     "Textures": ["Texture/Fx/Spark.zktex", "Texture/Fx/Ring.zktex"]})";

@@ -1,0 +1,7 @@
+#include "model/cLookat.h"
+
+namespace Vx {
+
+cLookat::cLookat(cModel* model, uint16_t joint) : mpModel(model), mJoint(joint) {}
+
+}  // namespace Vx

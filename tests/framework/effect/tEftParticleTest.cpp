@@ -1,0 +1,379 @@
+#include "effect/tEftParticle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EffectTestSupport.h"
+#include "math/cAttachment.h"
+
+namespace {
+
+using yoha::test::EffectFixture;
+
+using EffectParticles = EffectFixture;
+
+const Vx::cAttachmentRot kHere(Vx::Vec3(1.0f, 2.0f, 3.0f), Vx::Vec3());
+
+// A loaded effect of one particle element, changed by the caller.
+struct ParticleEffect {
+    ParticleEffect() {
+        chain.setHeader();
+        Vx::EftParamPtr record = Vx::createEftParam(Vx::EFT_KIND_PARTICLE);
+        param = static_cast<Vx::EFT_PARTICLE_T*>(record.get());
+        chain.addRecord(std::move(record));
+    }
+    Vx::cEftResChain chain;
+    Vx::EFT_PARTICLE_T* param;
+};
+
+Vx::tEftParticle* particleOf(Vx::cEftGroup* group) {
+    return group ? dynamic_cast<Vx::tEftParticle*>(group->getElements().at(0)) : nullptr;
+}
+
+std::vector<Vx::cEftParticlePrim*> live(Vx::tEftParticle* element) {
+    std::vector<Vx::cEftParticlePrim*> out;
+    for (Vx::cEftPrimBase* prim : element->getLivePrims()) out.push_back(static_cast<Vx::cEftParticlePrim*>(prim));
+    return out;
+}
+
+Vx::Vec3 worldPosition(const Vx::cEftParticlePrim* prim) {
+    return prim->mbLocal ? Vx::Vec3::transform(prim->mPos, prim->mpIns->mMatrix) : prim->mPos;
+}
+
+TEST_F(EffectParticles, TheDefaultsEmitEveryFourFramesForSixtyAndEndAfterTheirDuration) {
+    ParticleEffect effect;
+    Vx::cEftGroup* group = mEffect->spawn(&effect.chain, kHere);
+    Vx::tEftParticle* element = particleOf(group);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->getKind(), 1);
+    EXPECT_TRUE(element->isEmitter());
+    EXPECT_EQ(element->getMaxDuration(), 120);
+    EXPECT_EQ(element->getVertexCount(), 64u);
+
+    frame();
+    std::vector<Vx::cEftParticlePrim*> first = live(element);
+    ASSERT_EQ(first.size(), 1u);
+    const Vx::cEftParticlePrim* p = first[0];
+    EXPECT_EQ(p->mColor, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(p->mWidths[0], 20.0f);
+    EXPECT_FLOAT_EQ(p->mWidths[1], 10.0f);
+    EXPECT_FLOAT_EQ(p->mWidths[2], 2.0f);
+    EXPECT_FLOAT_EQ(p->mHeight, p->mWidth);
+    EXPECT_EQ(p->mLength, 60);
+    EXPECT_NEAR(Vx::Vec3::lengthSq(p->mDir), 1.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(p->mSpeed.mStart, 8.0f);
+    EXPECT_FLOAT_EQ(p->mSpeed.mEnd, 0.0f);
+
+    // One more particle every 4 frames while the instance emits.
+    std::vector<size_t> counts;
+    std::vector<int> phases;
+    for (int i = 1; i < 130 && element->getState() < Vx::Task::STATE_DYING; ++i) {
+        frame();
+        counts.push_back(element->getLiveCount());
+        phases.push_back(element->getPhase());
+    }
+    EXPECT_EQ(counts[2], 1u);
+    EXPECT_EQ(counts[3], 2u);
+    EXPECT_EQ(counts[7], 3u);
+    // Frames 0, 4 ... 56: fifteen particles, the first gone after its 60 frames.
+    EXPECT_EQ(counts[55], 15u);
+    EXPECT_EQ(counts[58], 14u);
+    EXPECT_LT(counts[70], 15u);
+    EXPECT_EQ(phases[10], Vx::tEftBase::PHASE_LOOP);
+    EXPECT_EQ(phases.back(), Vx::tEftBase::PHASE_END);
+    EXPECT_GE(counts.size(), 118u);
+    EXPECT_LE(counts.size(), 125u);
+    frames(3);
+    EXPECT_EQ(mEffect->getGroupCount(), 0u);
+}
+
+TEST_F(EffectParticles, EmissionTimingDelayPoolAndZeroInterval) {
+    struct Case {
+        const char* name;
+        int16_t genDelay;
+        uint8_t genNum;
+        uint8_t genInt;
+        int16_t primNum;
+        std::vector<size_t> counts;  // live particles after each frame
+    } cases[] = {
+        {"interval 4 emits at 0, 4, 8", 0, 1, 4, 16, {1, 1, 1, 1, 2, 2, 2, 2, 3}},
+        {"more per generation than the pool holds", 0, 20, 4, 16, {16, 16, 16, 16, 16}},
+        {"a zero interval counts as 1", 0, 1, 0, 16, {1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleEffect effect;
+        effect.param->mGenDelay = c.genDelay;
+        effect.param->mGenNum = c.genNum;
+        effect.param->mGenInt[0] = effect.param->mGenInt[1] = c.genInt;
+        effect.param->mPrimNum = c.primNum;
+        Vx::cEftGroup* group = mEffect->spawn(&effect.chain, kHere);
+        Vx::tEftParticle* element = particleOf(group);
+        std::vector<size_t> counts;
+        for (size_t i = 0; i < c.counts.size(); ++i) {
+            frame();
+            counts.push_back(element->getLiveCount());
+        }
+        EXPECT_EQ(counts, c.counts);
+        group->kill();
+        frames(3);
+    }
+
+    // A delay of 30: nothing for 29 frames, the first generation in the 30th, the element live.
+    ParticleEffect delayed;
+    delayed.param->mGenDelay = 30;
+    Vx::tEftParticle* element = particleOf(mEffect->spawn(&delayed.chain, kHere));
+    frames(29);
+    EXPECT_EQ(element->getLiveCount(), 0u);
+    EXPECT_EQ(element->getPhase(), Vx::tEftBase::PHASE_LOOP);
+    frame();
+    EXPECT_EQ(element->getLiveCount(), 1u);
+}
+
+TEST_F(EffectParticles, EndlessEmissionAndTheClipTest) {
+    ParticleEffect effect;
+    effect.param->mGenLife = -1;
+    effect.param->mClipDistance = 100.0f;
+    effect.chain.getHeader();
+    Vx::EFT_GROUP_T header = *effect.chain.getHeader();
+    header.mCameraF = 4;
+    effect.chain.setHeader(&header);
+    static uint32_t seenMask;
+    static float seenRadius;
+    static bool culled;
+    Vx::tEftEmitBase::isSphereCulled = [](uint32_t mask, const Vx::Vec3&, float radius) {
+        seenMask = mask;
+        seenRadius = radius;
+        return culled;
+    };
+    culled = true;
+    Vx::tEftParticle* element = particleOf(mEffect->spawn(&effect.chain, kHere));
+    EXPECT_EQ(element->getMaxDuration(), -1);
+    frames(10);
+    EXPECT_EQ(element->getLiveCount(), 0u);
+    EXPECT_EQ(seenMask, 4u);
+    EXPECT_FLOAT_EQ(seenRadius, 100.0f);
+    culled = false;
+    frames(200);
+    // Still emitting long after a finite life would have ended.
+    EXPECT_EQ(element->getLiveCount(), 15u);
+    EXPECT_EQ(element->getInstanceCount(), 1u);
+    Vx::tEftEmitBase::isSphereCulled = nullptr;
+}
+
+TEST_F(EffectParticles, InstancingSharesOneTaskBetweenGroups) {
+    ParticleEffect effect;
+    effect.param->mbInstancing = 1;
+    effect.param->mGenLife = -1;
+    Vx::cEftGroup* first = mEffect->spawn(&effect.chain, kHere);
+    frame();
+    Vx::cEftGroup* second = mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(50.0f, 0.0f, 0.0f), Vx::Vec3()));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    Vx::tEftParticle* element = particleOf(first);
+    EXPECT_EQ(particleOf(second), element);
+    EXPECT_EQ(second->getHost(), first);
+    EXPECT_EQ(element->getInstanceCount(), 2u);
+    frames(8);
+
+    // Killing the first group keeps the second one's particles and hands it the element.
+    size_t secondsParticles = 0;
+    for (const Vx::cEftParticlePrim* prim : live(element)) secondsParticles += prim->mpIns->mpGroup == second;
+    EXPECT_GT(secondsParticles, 0u);
+    const uint32_t secondId = second->mId;
+    first->kill();
+    frame();
+    EXPECT_EQ(element->getInstanceCount(), 1u);
+    EXPECT_EQ(element->getGroup(), second);
+    EXPECT_LT(element->getState(), Vx::Task::STATE_DYING);
+    EXPECT_GE(element->getLiveCount(), secondsParticles);
+    frames(2);
+    ASSERT_EQ(mEffect->findGroup(secondId), second);
+
+    second->kill();
+    EXPECT_GE(element->getState(), Vx::Task::STATE_DYING);
+    frames(3);
+    EXPECT_EQ(mEffect->getGroupCount(), 0u);
+}
+
+TEST_F(EffectParticles, ColourLoopSquareParticlesTailsAndInvisibleOnes) {
+    // A colour cycle of 20 frames: red, green, blue, green, red.
+    ParticleEffect loop;
+    loop.param->mParticle.mRgba = {0xFFFF0000u, 0xFF0000FFu, 0xFF00FF00u, 0, 63};
+    loop.param->mParticle.mRgbaLoop = 20;
+    loop.param->mParticle.mLife[0] = loop.param->mParticle.mLife[1] = 100;
+    loop.param->mGenLife = 1;
+    loop.param->mFlag = Vx::EFT_PARTICLE_F_SQUARE;
+    loop.param->mParticle.mHeight = {5.0f, 5.0f, 5.0f, 0, 63};
+    Vx::tEftParticle* element = particleOf(mEffect->spawn(&loop.chain, kHere));
+    std::vector<uint32_t> colours;
+    for (int i = 0; i <= 20; ++i) {
+        frame();
+        colours.push_back(live(element).at(0)->mColor);
+        EXPECT_FLOAT_EQ(live(element).at(0)->mHeight, live(element).at(0)->mWidth);
+    }
+    EXPECT_EQ(colours[0], 0xFFFF0000u);
+    EXPECT_EQ(colours[5], 0xFF00FF00u);
+    EXPECT_EQ(colours[10], 0xFF0000FFu);
+    EXPECT_EQ(colours[15], 0xFF00FF00u);
+    EXPECT_EQ(colours[20], 0xFFFF0000u);
+
+    // Lines with a transparent tail: the first vertex clear, the second coloured.
+    ParticleEffect lines;
+    lines.param->mParticle.mPrimPolygon = 1;
+    lines.param->mFlag = Vx::EFT_PARTICLE_F_CLEAR_TAIL;
+    lines.param->mParticle.mRgba = {0xFF204060u, 0xFF204060u, 0xFF204060u, 2, 63};
+    Vx::tEftParticle* lineElement = particleOf(mEffect->spawn(&lines.chain, kHere));
+    EXPECT_EQ(lineElement->getVertexCount(), 32u);
+    frame();
+    std::vector<Vx::nEffect::VTX_PARTICLETEXANM_T> vertices(lineElement->getVertexCount());
+    ASSERT_EQ(lineElement->writeVertices(vertices.data(), {}), 1u);
+    EXPECT_EQ(vertices[0].mColor[3], 0);
+    EXPECT_EQ(vertices[1].mColor[3], 255);
+    EXPECT_EQ(vertices[1].mColor[0], 0x20);
+    EXPECT_EQ(vertices[1].mColor[2], 0x60);
+
+    // A particle whose alpha is 0 costs no vertices; a primitive type above 3 draws nothing.
+    ParticleEffect clear;
+    clear.param->mParticle.mRgba = {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 2, 63};
+    Vx::tEftParticle* clearElement = particleOf(mEffect->spawn(&clear.chain, kHere));
+    frame();
+    std::vector<Vx::nEffect::VTX_PARTICLETEXANM_T> quads(clearElement->getVertexCount());
+    EXPECT_EQ(clearElement->getLiveCount(), 1u);
+    EXPECT_EQ(clearElement->writeVertices(quads.data(), {}), 0u);
+    ParticleEffect odd;
+    odd.param->mParticle.mPrimPolygon = 4;
+    Vx::tEftParticle* oddElement = particleOf(mEffect->spawn(&odd.chain, kHere));
+    EXPECT_EQ(oddElement->getVertexCount(), 0u);
+}
+
+TEST_F(EffectParticles, ADefaultQuadFacesTheViewAroundTheParticle) {
+    ParticleEffect effect;
+    effect.param->mParticle.mSpd = {0.0f, 0.0f, 0.0f, 2, 63};
+    Vx::tEftParticle* element = particleOf(mEffect->spawn(&effect.chain, kHere));
+    frame();
+    std::vector<Vx::nEffect::VTX_PARTICLETEXANM_T> v(element->getVertexCount());
+    ASSERT_EQ(element->writeVertices(v.data(), {}), 1u);
+    const float w = live(element).at(0)->mWidth;
+    // Top-left, top-right, bottom-right, bottom-left around (1, 2, 3), white.
+    const float expected[4][2] = {{1.0f - w, 2.0f + w}, {1.0f + w, 2.0f + w}, {1.0f + w, 2.0f - w}, {1.0f - w, 2.0f - w}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(v[i].mPos[0], expected[i][0], 1e-3f) << i;
+        EXPECT_NEAR(v[i].mPos[1], expected[i][1], 1e-3f) << i;
+        EXPECT_NEAR(v[i].mPos[2], 3.0f, 1e-3f) << i;
+        EXPECT_EQ(v[i].mColor[0], 255);
+        EXPECT_EQ(v[i].mColor[3], 255);
+    }
+    EXPECT_FLOAT_EQ(v[0].mUv[0], 0.0f);
+    EXPECT_FLOAT_EQ(v[2].mUv[0], 1.0f);
+    EXPECT_FLOAT_EQ(v[2].mUv[1], 1.0f);
+}
+
+TEST_F(EffectParticles, LocalParticlesFollowTheOwnerUntilDetached) {
+    ParticleEffect effect;
+    effect.param->mFlag = Vx::EFT_PARTICLE_F_LOCAL;
+    effect.param->mParticle.mSpd = {0.0f, 0.0f, 0.0f, 2, 63};
+    effect.param->mGenLife = 1;
+    Vx::Matrix owner;
+    Vx::cEftGroup* group = mEffect->spawn(&effect.chain, Vx::cAttachmentRot(&owner, Vx::Vec3(), Vx::Vec3()));
+    Vx::tEftParticle* element = particleOf(group);
+    frame();
+    owner.r3 = Vx::Vec4(100.0f, 0.0f, 0.0f, 1.0f);
+    frame();
+    const Vx::cEftParticlePrim* prim = live(element).at(0);
+    EXPECT_NEAR(worldPosition(prim).x, 100.0f, 1e-3f);
+    group->detach();
+    owner.r3 = Vx::Vec4(200.0f, 0.0f, 0.0f, 1.0f);
+    frames(2);
+    EXPECT_FALSE(prim->mbLocal);
+    EXPECT_NEAR(worldPosition(prim).x, 100.0f, 1e-3f);
+}
+
+TEST_F(EffectParticles, TheInstanceTravelsAtItsSpeedBoundOrNot) {
+    Vx::Matrix owner;
+    for (const bool bound : {true, false}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        ParticleEffect effect;
+        effect.param->mEmitter.mSpd = {5.0f, 5.0f, 0, 63};
+        Vx::cEftGroup* group = mEffect->spawn(
+            &effect.chain, bound ? Vx::cAttachmentRot(&owner, Vx::Vec3(), Vx::Vec3()) : Vx::cAttachmentRot(Vx::Vec3(), Vx::Vec3()));
+        Vx::tEftParticle* element = particleOf(group);
+        for (int i = 1; i <= 4; ++i) {
+            frame();
+            const Vx::cEftInsBase* instance = element->getInstances().at(0);
+            EXPECT_NEAR(instance->getPosition().z, 5.0f * static_cast<float>(i), 1e-3f) << "frame " << i;
+        }
+        group->kill();
+        frames(3);
+    }
+}
+
+TEST_F(EffectParticles, RotationSpreadAndThePointsWarnings) {
+    ParticleEffect effect;
+    effect.param->mEmitter.mRot.mStart[1] = 90.0f;
+    effect.param->mEmitter.mRot.mEnd[1] = 90.0f;
+    effect.param->mEmitter.mRotRange[0] = 0.5f;
+    Vx::cEftGroup* group = mEffect->spawn(&effect.chain, kHere);
+    Vx::tEftParticle* element = particleOf(group);
+    float low = 1000.0f;
+    float high = -1000.0f;
+    for (int i = 0; i < 200; ++i) {
+        auto* instance = static_cast<Vx::cEftParticleIns*>(element->createInstance(group));
+        const float y = instance->mRotation.mStart.y;
+        EXPECT_GE(y, 45.0f);
+        EXPECT_LE(y, 135.0f);
+        EXPECT_FLOAT_EQ(instance->mRotation.mEnd.y, 90.0f);
+        low = std::min(low, y);
+        high = std::max(high, y);
+        instance->mpGroup = nullptr;
+        delete instance;
+    }
+    EXPECT_LT(low, 60.0f);
+    EXPECT_GT(high, 120.0f);
+
+    // Inward and outward from a point: warned, and the instance's Z is used.
+    ParticleEffect points[2];
+    for (int i = 0; i < 2; ++i) {
+        points[i].param->mEmitter.mGeomWay = static_cast<uint8_t>((i == 0 ? 4 : 7) << 4);
+        Vx::tEftParticle* pointElement = particleOf(mEffect->spawn(&points[i].chain, kHere));
+        frame();
+        const Vx::cEftParticlePrim* prim = live(pointElement).at(0);
+        EXPECT_FLOAT_EQ(prim->mDir.z, 1.0f);
+    }
+    const std::string text = log();
+    EXPECT_NE(text.find("cVxEftPGeometryPoint::getParticleWay: 点エミッターで内側は使えない"), std::string::npos);
+    EXPECT_NE(text.find("cVxEftPGeometryPoint::getParticleWay: 点エミッターで外側は使えない"), std::string::npos);
+}
+
+TEST_F(EffectParticles, ParticleKeysReadFromJsonAndTheGetKindFlag) {
+    const std::string text = R"({"Group":[{"mScale":"1"}],"Effects":[{"mEftKind":"particle","mFlag":"0x118",
+        "mEmitter.mWay":"7","mEmitter.mSpd":"5,2,1,63","mParticle.mLife":"10,20",
+        "mParticle.mRgba":"0xFFFF0000,0xFF00FF00,0xFF0000FF,2,63","mParticle.mWidth":"4,5,6,2,63",
+        "mParticle.mPrimType":"1","mParticle.mPolygon":"2","mParticle.mRot[2]":"0,90,0,63"}],"Textures":[]})";
+    Vx::cEftResChain chain;
+    ASSERT_TRUE(chain.readBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    ASSERT_EQ(chain.getRecords().size(), 1u);
+    const auto& p = static_cast<const Vx::EFT_PARTICLE_T&>(*chain.getRecords()[0]);
+    EXPECT_EQ(p.mFlag, 0x118u);
+    EXPECT_EQ(p.mEmitter.mGeomWay, 0x70);
+    EXPECT_FLOAT_EQ(p.mEmitter.mSpd.mStart, 5.0f);
+    EXPECT_FLOAT_EQ(p.mEmitter.mSpd.mEnd, 2.0f);
+    EXPECT_EQ(p.mParticle.mLife[0], 10);
+    EXPECT_EQ(p.mParticle.mLife[1], 20);
+    EXPECT_EQ(p.mParticle.mRgba.mFirst, 0xFFFF0000u);
+    EXPECT_EQ(p.mParticle.mRgba.mSecond, 0xFF00FF00u);
+    EXPECT_EQ(p.mParticle.mRgba.mThird, 0xFF0000FFu);
+    EXPECT_FLOAT_EQ(p.mParticle.mWidth.mFirst, 4.0f);
+    EXPECT_FLOAT_EQ(p.mParticle.mWidth.mSecond, 5.0f);
+    EXPECT_FLOAT_EQ(p.mParticle.mWidth.mThird, 6.0f);
+    EXPECT_EQ(p.mParticle.mPrimPolygon, 0x21);
+    EXPECT_EQ(p.mParticle.mRot[2].mEnd, 90);
+    Vx::tEftParticle* element = particleOf(mEffect->spawn(&chain, kHere));
+    EXPECT_TRUE(element->getKindFlag());
+}
+
+}  // namespace
