@@ -1,13 +1,22 @@
 // One frame of HUD widgets (easings in phase A, matrices and colours down the tree in
-// phase C) on the job threads, against the same matrices and colours in a plain loop.
+// phase C on the job threads, then draw registration), against the same matrices, colours
+// and draw entries in a plain loop.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "graphics/cDrawList.h"
+#include "graphics/sCamera.h"
+#include "graphics/sGraphics.h"
+#include "graphics/sRenderer.h"
+#include "graphics/sTexture.h"
 #include "math/Color.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
+#include "system/sConfig.h"
+#include "system/sLogger.h"
 #include "system/sTask.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
@@ -49,12 +58,30 @@ void buildTrees(Vx::sTask& scheduler, Vx::cHudGroup* group) {
     }
 }
 
+// The renderer's draw lists without a GPU: entries are registered, and emptied after each
+// frame in place of drawing them.
+struct DrawSetup {
+    Vx::sLogger logger{"B"};
+    Vx::sConfig config;
+    Vx::sGraphics graphics{1280, 720};
+    Vx::sCamera cameras{1280, 720};
+    Vx::sTexture texture;
+    Vx::sRenderer renderer;
+};
+
 void BM_HudWidgetFrame(benchmark::State& state) {
+    DrawSetup draw;
     Vx::sHud hud;
     Vx::sTask scheduler;
     buildTrees(scheduler, hud.createGroup(0));
     scheduler.updateFrame();  // starts every widget
-    for (auto _ : state) scheduler.updateFrame();
+    Vx::cDrawList& screen = draw.renderer.getDrawList(5);
+    for (auto _ : state) {
+        scheduler.updateFrame();
+        scheduler.draw();
+        if (screen.getCount() != kWidgets) state.SkipWithError("a widget was not registered");
+        screen.clear();
+    }
     state.counters["us_per_widget"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kWidgets,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
@@ -69,8 +96,11 @@ struct PlainWidget {
     Vx::Color color{0xFFFFFFFFu};
 };
 
+void noDraw(void*) {}
+
 void BM_HudWidgetFrame_Baseline(benchmark::State& state) {
     std::vector<PlainWidget> widgets(kWidgets);
+    auto list = std::make_unique<Vx::cDrawList>();
     for (int i = 0; i < kWidgets; ++i) {
         const int inTree = i % 21;
         if (inTree >= 1 && inTree <= 4) widgets[i].parent = i - inTree;
@@ -97,8 +127,10 @@ void BM_HudWidgetFrame_Baseline(benchmark::State& state) {
             }
             w.color = Vx::Color::scaleRgb(Vx::Color(0xFFFFFFFFu), b);
             w.color.setA(static_cast<uint8_t>(255.0f * a));
+            list->add(4096, 1u, &noDraw, &w);
         }
         benchmark::ClobberMemory();
+        list->clear();
     }
     state.counters["us_per_widget"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kWidgets,

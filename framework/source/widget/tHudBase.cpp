@@ -59,25 +59,6 @@ tCamera* findWidgetCamera(uint32_t mask) {
     return cameras ? cameras->findCameraByMask(mask) : nullptr;
 }
 
-Vec3 cameraForward(const tCamera& camera) {
-    const Vec3 d = camera.mTarget - camera.mPosition;
-    return Vec3::lengthSq(d) < 1e-10f ? Vec3(0.0f, 0.0f, 1.0f) : Vec3::normalize(d);
-}
-
-// The camera's own frame (the inverse of its view): rows right, up, forward and the eye.
-Matrix cameraWorldMatrix(const tCamera& camera) {
-    const Vec3 z = cameraForward(camera);
-    Vec3 x = Vec3::cross(Vec3(0.0f, 1.0f, 0.0f), z);
-    x = Vec3::lengthSq(x) < 1e-10f ? Vec3(1.0f, 0.0f, 0.0f) : Vec3::normalize(x);
-    const Vec3 y = Vec3::cross(z, x);
-    Matrix m;
-    m.r0 = Vec4(x.x, x.y, x.z, 0.0f);
-    m.r1 = Vec4(y.x, y.y, y.z, 0.0f);
-    m.r2 = Vec4(z.x, z.y, z.z, 0.0f);
-    m.r3 = Vec4(camera.mPosition.x, camera.mPosition.y, camera.mPosition.z, 1.0f);
-    return m;
-}
-
 // A world point on the camera's viewport, in render pixels.
 Vec3 projectWithCamera(const Vec3& p, const tCamera& camera) {
     const Matrix& m = camera.getViewProjectionMatrix();
@@ -245,7 +226,7 @@ void tHudBase::calcWorldMatrix() {
             const bool keepScale = (mHudF & HUDF_BBD_NOSCALE) == 0;
             Vec3 k(1.0f, 1.0f, 1.0f);
             if (keepScale) w.getScale(&k);
-            const Matrix v = cameraWorldMatrix(*camera);
+            const Matrix& v = camera->getWorldMatrix();
             Matrix frame = v;
             if (!(mHudF & HUDF_BBD)) {
                 frame = Matrix::identity;
@@ -289,7 +270,7 @@ void tHudBase::updateC() {
             Vec3 d = p - camera->mPosition;
             if (Vec3::length(d) >= 1e-5f) {
                 d = Vec3::normalize(d);
-                if (Vec3::dot(d, cameraForward(*camera)) <= 0.0f) mState |= STATE_BEHIND;
+                if (Vec3::dot(d, camera->getDirection()) <= 0.0f) mState |= STATE_BEHIND;
             }
         }
     }
@@ -483,10 +464,17 @@ void tHudBase::drawEntry(void* object) {
     if (widget->mHudF & HUDF_HIDE) return;
     widget->applyRenderState();
     widget->render();
+    if (widget->mbTargetSwitched) {
+        widget->mbTargetSwitched = false;
+        if (sGraphics* graphics = sGraphics::get()) graphics->endHudTarget();
+    }
 }
 
 void tHudBase::applyRenderState() {
-    // No HUD render target of its own size exists yet, so "RTHUD" draws where the screen does.
+    mbTargetSwitched = false;
+    if (mHudF & HUDF_RTHUD) {
+        if (sGraphics* graphics = sGraphics::get()) mbTargetSwitched = graphics->beginHudTarget();
+    }
     if (mHudF & HUDF_ZTEST) {
         const bool write = mBlend == 2 && (mHudF & HUDF_NOZWRITE) == 0;
         Zarnik::setDepthStencilState(write ? 3 : 1);

@@ -198,7 +198,7 @@ protected:
     std::unique_ptr<cEasing<Vec2>> mpSizeEasing;
     std::unique_ptr<std::string> mpMouseOverCode;
     uint32_t mMouseOverHash = 0;
-    // Where the render target was before an "RTHUD" draw.
+    // Set while an "RTHUD" draw has the HUD render target bound in place of the screen one.
     bool mbTargetSwitched = false;
 };
 

@@ -7,7 +7,12 @@
 #include <memory>
 
 #include "graphics/sCamera.h"
+#include "graphics/sGraphics.h"
+#include "graphics/sRenderer.h"
+#include "graphics/sTexture.h"
 #include "graphics/tCamera.h"
+#include "system/sConfig.h"
+#include "system/sLogger.h"
 #include "system/sPause.h"
 #include "system/sTask.h"
 #include "widget/sHud.h"
@@ -487,6 +492,7 @@ protected:
     HudBaseCameraTest() : mCameras(1280, 720), mCamera(0) {
         mCamera.mPosition = Vec3(0.0f, 10.0f, 0.0f);
         mCamera.mTarget = Vec3(10.0f, 0.0f, 0.0f);
+        mCamera.updateMatrices();
     }
     Vx::sCamera mCameras;
     Vx::tCamera mCamera;
@@ -509,6 +515,17 @@ TEST_F(HudBaseCameraTest, BillboardsTurnToTheCamera) {
     const Vx::Matrix& u = upright.getWorldMatrix();
     expectVec(Vec3(u.r1.x, u.r1.y, u.r1.z), 0, 1, 0, "stays upright");
     expectVec(Vec3(u.r0.x, u.r0.y, u.r0.z), 0, 0, -2, "keeps its scale");
+
+    // A rolled camera rolls a full billboard with it; the upright one stays upright.
+    mCamera.mTwist = 90.0f;
+    mCamera.updateMatrices();
+    const Vx::Matrix& v = mCamera.getWorldMatrix();
+    step(full);
+    expectVec(Vec3(f.r0.x, f.r0.y, f.r0.z), v.r0.x, v.r0.y, v.r0.z, "rolled right");
+    expectVec(Vec3(f.r1.x, f.r1.y, f.r1.z), v.r1.x, v.r1.y, v.r1.z, "rolled up");
+    EXPECT_GT(std::fabs(f.r1.z), 0.9f);
+    step(upright);
+    expectVec(Vec3(u.r1.x, u.r1.y, u.r1.z), 0, 1, 0, "upright under a roll");
 }
 
 TEST_F(HudBaseCameraTest, HiddenBehindTheCamera) {
@@ -524,6 +541,46 @@ TEST_F(HudBaseCameraTest, HiddenBehindTheCamera) {
         EXPECT_EQ((w.mState & tHudBase::STATE_BEHIND) != 0, c.behind) << c.at.x;
         EXPECT_EQ(w.isDrawable(), !c.behind);
     }
+}
+
+// A frame's draw lists without a GPU: entries are added and removed, nothing is drawn.
+class HudBaseDrawListTest : public HudBaseTest {
+protected:
+    Vx::sLogger mLogger{"T"};
+    Vx::sConfig mConfig;
+    Vx::sGraphics mGraphics{64, 36};
+    Vx::sCamera mCameras{64, 36};
+    Vx::sTexture mTexture;
+    Vx::sRenderer mRenderer;
+};
+
+TEST_F(HudBaseDrawListTest, KillTakesThePendingDrawEntryOut) {
+    tHudBase a, b, post;
+    a.DrawPriority = 10;
+    b.DrawPriority = 20;
+    post.mDrawPass = 1;
+    for (tHudBase* w : {&a, &b, &post}) {
+        step(*w);
+        w->draw();
+    }
+    Vx::cDrawList& screen = mRenderer.getDrawList(5);
+    Vx::cDrawList& above = mRenderer.getDrawList(6);
+    ASSERT_EQ(screen.getCount(), 2);
+    ASSERT_EQ(above.getCount(), 1);
+    const uint32_t keyB = screen.getEntry(1).mKey;
+
+    a.kill();
+    ASSERT_EQ(screen.getCount(), 1);
+    EXPECT_EQ(screen.getEntry(0).mpObject, &b);
+    EXPECT_EQ(screen.getEntry(0).mKey, keyB);
+    EXPECT_EQ(above.getCount(), 1);
+    // Killed, it adds nothing more; a second kill finds nothing to take out.
+    a.draw();
+    a.kill();
+    EXPECT_EQ(screen.getCount(), 1);
+    post.kill();
+    EXPECT_EQ(above.getCount(), 0);
+    EXPECT_EQ(screen.getCount(), 1);
 }
 
 TEST_F(HudBaseTest, WithoutACameraTheCameraStepsAreSkipped) {
