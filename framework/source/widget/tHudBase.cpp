@@ -109,7 +109,9 @@ tHudBase::tHudBase() {
     }
 }
 
-tHudBase::~tHudBase() = default;
+tHudBase::~tHudBase() {
+    if (mpGroup) mpGroup->removeWidget(this);
+}
 
 cEasing<Vec2>& tHudBase::getSizeEasing() {
     if (!mpSizeEasing) {

@@ -12,6 +12,8 @@
 #include "math/cEasing.h"
 #include "system/Task.h"
 
+#include <picojson.h>
+
 namespace Vx {
 
 class cHudGroup;
@@ -24,6 +26,23 @@ Color modulateColor(const Color& c, const Color& by);
 // task list after its parent, so the parent's values of the frame are final when it computes.
 class tHudBase : public Task {
 public:
+    // An inner widget of an owner, written inside the owner's object under its key
+    // (hashString(owner's name) + index).
+    struct INNER_HUD_T {
+        tHudBase* mpWidget;
+        uint32_t mKey;
+    };
+    // What writeJsonCommon writes into.
+    struct JSON_WRITE_STATE_T {
+        std::string* mpText = nullptr;
+        uint8_t mDepth = 2;
+        bool mbForce = false;
+        uint32_t mInnerKey = 0;
+        std::vector<std::string>* mpTexturePaths = nullptr;
+    };
+    // The "HudF" names, bit 0 first.
+    static const char* const kHudFlagNames[18];
+
     // Display flags ("HudF"), as layout files name them.
     enum HudFlag : uint32_t {
         HUDF_HIDE = 1u << 0,
@@ -107,6 +126,18 @@ public:
     }
     virtual bool hitTest(HIT_QUERY_T& query);
     virtual void collectTexturePaths(std::vector<std::string>& list) { (void)list; }
+    // A class's own layout keys, after the common ones; writeJson lists its inner widgets.
+    virtual void writeJson(std::string& text, uint8_t depth, std::vector<INNER_HUD_T>& inner) {
+        (void)text;
+        (void)depth;
+        (void)inner;
+    }
+    virtual void readJson(const picojson::object& object) { (void)object; }
+
+    // The common layout keys, then readJson. Nothing for an inner widget unless forced.
+    void readJsonCommon(const picojson::object& object, bool force);
+    // One widget object, its inner widgets inside it.
+    void writeJsonCommon(JSON_WRITE_STATE_T& state);
 
     void inheritParentDisplay();
     tHudBase* getParent() const { return mpParent; }
@@ -154,6 +185,7 @@ public:
     uint32_t mCreationFrame = 0;
     uint32_t mHash = 0;
     std::string mName;
+    // The group listing the widget; cleared when the group lets it go.
     cHudGroup* mpGroup = nullptr;
     uint8_t mPreset = 0;
     uint32_t mState = 0;
