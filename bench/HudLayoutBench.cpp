@@ -79,7 +79,8 @@ void BM_HudLayoutLoad_Baseline(benchmark::State& state) {
     const std::string& text = layoutText();
     for (auto _ : state) {
         picojson::value root;
-        std::string error = picojson::parse(root, text.begin(), text.end());
+        std::string::const_iterator first = text.begin();
+        const std::string error = picojson::parse(root, first, text.end());
         benchmark::DoNotOptimize(root);
         if (!error.empty()) state.SkipWithError(error.c_str());
     }
