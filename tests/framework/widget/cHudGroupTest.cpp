@@ -119,6 +119,27 @@ TEST_F(HudGroupTest, MembersInKeyOrderClassesThroughTheFactoryParentsAfterTheFil
     EXPECT_EQ(other->indexOfHud(parent->getId()), -1);
 }
 
+TEST_F(HudGroupTest, ParentHashesThatCloseALoopAreRefused) {
+    cHudGroup* group = mHud.createGroup(2);
+    group->loadJsonRoot(parse(R"({"Huds": [
+        {"Class": "Base", "mName": "a", "mHash": "0x1", "ParentHash": "0x2"},
+        {"Class": "Base", "mName": "b", "mHash": "0x2", "ParentHash": "0x3"},
+        {"Class": "Base", "mName": "c", "mHash": "0x3", "ParentHash": "0x1"},
+        {"Class": "Base", "mName": "self", "mHash": "0x4", "ParentHash": "0x4"}
+    ]})"),
+                          "Param/Hud/Loop.json");
+    EXPECT_EQ(group->findHudByName("a")->getParent(), group->findHudByName("b"));
+    EXPECT_EQ(group->findHudByName("b")->getParent(), group->findHudByName("c"));
+    EXPECT_EQ(group->findHudByName("c")->getParent(), nullptr);
+    EXPECT_EQ(group->findHudByName("self")->getParent(), nullptr);
+    EXPECT_TRUE(contains(log(), "ParentHash 0x1 of c closes a loop")) << log();
+    // The chains end, so a frame of the widgets' own work ends too.
+    for (tHudBase* w : group->copyWidgets()) {
+        w->updateA();
+        w->updateC();
+    }
+}
+
 TEST_F(HudGroupTest, CommonKeysReadWithRangesKept) {
     cHudGroup* group = mHud.createGroup(0);
     group->loadJsonRoot(parse(R"({"Huds": [
