@@ -39,12 +39,18 @@
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/cRandomPool.h"
+#include "system/Hash.h"
 #include "system/sConfig.h"
+#include "system/sTask.h"
 #include "system/sTimer.h"
 #include "items/cSpecDb.h"
 #include "table/cBolbPointWriter.h"
 #include "table/cCsvTableWriter.h"
 #include "texture/TexturePack.h"
+#include "widget/cHudGroup.h"
+#include "widget/iHudCreator.h"
+#include "widget/sHud.h"
+#include "widget/tHudBase.h"
 
 namespace {
 
@@ -604,6 +610,66 @@ void attackSeeds() {
                           "\"ThrowF\"", "\"Attribute\"", "\"Element\"", "\"ExCode\"", "\"mFx[0]\"",
                           "\"mAirPullOffset\"", "\"mDelay\"", "Auto", "Hit3D,", "Crash,", "0x"});
 }
+void hudLayoutSeeds() {
+    // Layout files written by the HUD group's own writer: a parent with a child and a
+    // four-colour child, and a 3D billboard group; plus hand-made shapes the reader must
+    // survive (other members, a parent cycle, wrong types).
+    Vx::sTask tasks(1);
+    Vx::sHud hud;
+    hud.setSettings(7, 0x1020);
+    Vx::cHudGroup* group = hud.createGroup(1);
+    Vx::cHudCreatorGroup creator(Vx::hashString("Base"), group, 7);
+    Vx::tHudBase* parent = creator.create();
+    parent->mName = "Frame";
+    parent->mHash = 0x100;
+    parent->mAlign = Vx::tHudBase::LT;
+    parent->mPos[0].setValue(40.0f);
+    parent->mPos[1].setValue(30.0f);
+    parent->mWidth = 300.0f;
+    parent->mHeight = 120.0f;
+    parent->mColor[0].setValue(Vx::Color(0xC0203040u));
+    parent->setMouseOverCode("Menu");
+    Vx::tHudBase* child = Vx::cHudCreatorParent(Vx::hashString("Base"), parent).create();
+    child->mName = "Bar";
+    child->mHash = 0x101;
+    child->mAttachPlace = Vx::tHudBase::RB;
+    child->mParentRelativeWidth = -20;
+    child->mRot[2].setValue(12.5f);
+    child->mScale[0].setValue(1.5f);
+    Vx::tHudBase* corners = Vx::cHudCreatorParent(Vx::hashString("Base"), parent).create();
+    corners->mHash = 0x102;
+    for (int i = 0; i < 4; ++i) corners->mColor[i].setValue(Vx::Color(0xFF000000u | (0x3F3F3Fu * (i + 1))));
+    corners->mState |= Vx::tHudBase::STATE_FOUR_COLORS;
+    corners->mHudF = Vx::tHudBase::HUDF_HSV | Vx::tHudBase::HUDF_2DPOSYREV;
+    seed("hud_layout", "tree.json", group->buildLayoutText());
+
+    Vx::cHudGroup* world = hud.createGroup(2);
+    Vx::cHudCreatorGroup worldCreator(Vx::hashString("Base"), world, 9);
+    Vx::tHudBase* board = worldCreator.create();
+    board->mHash = 0x200;
+    board->mHudF = Vx::tHudBase::HUDF_3D | Vx::tHudBase::HUDF_BBD | Vx::tHudBase::HUDF_HIDE_BEHIND;
+    board->mCameraFlag = 1;
+    board->mDrawPass = 3;
+    board->mBlend = 3;
+    board->mCenterOffset = Vx::Vec2(4.0f, -2.0f);
+    board->mDensity = 0.5f;
+    hud.m1080Mode = 1;
+    seed("hud_layout", "billboard.json", world->buildLayoutText());
+    hud.m1080Mode = 0;
+
+    seed("hud_layout", "shapes.json",
+         "{\"A\":[{\"Class\":\"Base\",\"mHash\":\"0x1\",\"ParentHash\":\"0x2\"},"
+         "{\"Class\":\"Base\",\"mHash\":\"0x2\",\"ParentHash\":\"0x1\"}],"
+         "\"Huds\":[{\"Class\":\"Window\"},{\"TotOffset\":\"99\"}],\"Texture\":[\"a\",\"b\"],"
+         "\"Z\":[{\"Class\":\"Base\",\"InnerHuds\":[{\"InnerHudHash\":\"0x0\"}]},3],\"_e\":0}");
+    dictionary("hud_layout",
+               {"\"Huds\"", "\"Texture\"", "\"_e\"", "\"Class\"", "\"Base\"", "\"TotOffset\"", "\"mName\"",
+                "\"mPreset\"", "\"HudF\"", "\"mBlend\"", "\"mDrawPass\"", "\"DrawPriority\"", "\"mCameraFlag\"",
+                "\"mDensity\"", "\"mContrast\"", "\"mAlign\"", "\"Position\"", "\"mCenterOffset\"", "\"Rotate\"",
+                "\"Scale\"", "\"WH\"", "\"color[0]\"", "\"color[3]\"", "\"ParentHash\"", "\"InnerHudHash\"",
+                "\"InnerHuds\"", "\"mAttachPlace\"", "\"mParentRelativeWidth\"", "\"MouseOverCode\"", "\"mHash\"",
+                "3D,BBD,", "HIDE,", "RTHUD,", "0x"});
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -620,6 +686,7 @@ int main(int argc, char** argv) {
         gameTableSeeds();
         itemTableSeeds();
         attackSeeds();
+        hudLayoutSeeds();
         scriptSeeds();
         effectSeeds();
         collisionGridSeeds();

@@ -11,6 +11,7 @@
 #include "device/InputLayoutData.h"
 #include "device/MainThread.h"
 #include "device/RenderState.h"
+#include "device/RenderTarget.h"
 #include "device/RenderTypes.h"
 #include "device/Shader.h"
 #include "device/ShaderImage.h"
@@ -20,6 +21,7 @@
 #include "graphics/sCamera.h"
 #include "graphics/sPrim.h"
 #include "graphics/sPrint.h"
+#include "graphics/sRenderer.h"
 
 namespace Vx {
 
@@ -176,6 +178,28 @@ int32_t sGraphics::getRenderWidth() const {
 
 int32_t sGraphics::getRenderHeight() const {
     return mScreen.mRenderHeight != 0 ? mScreen.mRenderHeight : Zarnik::getClientHeight();
+}
+
+bool sGraphics::beginHudTarget() {
+    if (!mpHudTarget || !Zarnik::hasGpuContext() || !Zarnik::isMainThread()) return false;
+    const sRenderer* renderer = sRenderer::get();
+    const Zarnik::CRenderTarget* screen =
+        renderer && renderer->getSceneTarget() ? renderer->getSceneTarget().get() : Zarnik::getBackBuffer().get();
+    if (!screen) return false;
+    const Zarnik::CTextureData* hud = mpHudTarget->getData();
+    const Zarnik::CTextureData* own = screen->getData();
+    if (hud->getWidth() == own->getWidth() && hud->getHeight() == own->getHeight()) return false;
+    const Zarnik::CURRENT_STATE_T& current = Zarnik::getCurrentState();
+    mpPreviousTarget = current.colorTarget;
+    mpPreviousDepth = current.depthTarget;
+    Zarnik::setRenderTarget(mpHudTarget.get(), mpHudTarget->getDepthTarget().get());
+    return true;
+}
+
+void sGraphics::endHudTarget() {
+    Zarnik::setRenderTarget(mpPreviousTarget, mpPreviousDepth);
+    mpPreviousTarget = nullptr;
+    mpPreviousDepth = nullptr;
 }
 
 void sGraphics::applyShader(int32_t kind, int32_t blendMode) {

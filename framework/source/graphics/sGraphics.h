@@ -9,9 +9,11 @@
 
 namespace Zarnik {
 class CConstantBuffer;
+class CDepthTarget;
 class CImmutableBuffer;
 class CInputLayoutData;
 class CRasterizerState;
+class CRenderTarget;
 class CShader;
 class CViewBase;
 }  // namespace Zarnik
@@ -140,9 +142,21 @@ public:
     const std::shared_ptr<Zarnik::CShader>& getCompositeShader() const { return mCompositeShader; }
     const std::shared_ptr<Zarnik::CConstantBuffer>& getCompositeBuffer() const { return mCompositeBuffer; }
 
+    // The HUD render target. Widgets that ask for it draw into it while its size differs from
+    // the screen target's (the renderer's scene target, else the back buffer): beginHudTarget
+    // binds it, remembering the bound targets, and endHudTarget binds those again.
+    void setHudTarget(std::shared_ptr<Zarnik::CRenderTarget> target) { mpHudTarget = std::move(target); }
+    const std::shared_ptr<Zarnik::CRenderTarget>& getHudTarget() const { return mpHudTarget; }
+    bool beginHudTarget();
+    void endHudTarget();
+
     SCREEN_T mScreen;
 
 private:
+    std::shared_ptr<Zarnik::CRenderTarget> mpHudTarget;
+    Zarnik::CRenderTarget* mpPreviousTarget = nullptr;
+    Zarnik::CDepthTarget* mpPreviousDepth = nullptr;
+
     cDrawList mDrawList;
     AddHook mAddHook;
     std::shared_ptr<Zarnik::CInputLayoutData> mLayouts[kLayoutCount];

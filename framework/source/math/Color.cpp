@@ -48,4 +48,13 @@ void lerpColor(const Color& from, Color& out, const Color& to, float t) {
     std::memcpy(&out, r, 4);
 }
 
+Color Color::scaleRgb(const Color& c, float k) {
+    auto channel = [k](uint8_t v) -> uint32_t {
+        const float x = static_cast<float>(v) * k;
+        if (!(x > 0.0f)) return 0;
+        return x < 255.0f ? static_cast<uint32_t>(x) : 255u;
+    };
+    return Color((c.value & 0xFF000000u) | (channel(c.r()) << 16) | (channel(c.g()) << 8) | channel(c.b()));
+}
+
 }  // namespace Vx

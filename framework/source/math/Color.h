@@ -31,6 +31,9 @@ struct Color {
     // truncated (NaN gives 0).
     ColorF toColorF() const;
     static Color fromColorF(const ColorF& c);
+    // Red, green and blue multiplied by k, each clamped to 0..255 and truncated (NaN gives
+    // 0); alpha is kept.
+    static Color scaleRgb(const Color& c, float k);
 
     constexpr bool operator==(const Color& o) const { return value == o.value; }
 };

@@ -156,12 +156,7 @@ struct PackedColorEasingTraits {
         return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
     }
     static C scaled(const C& c, float k) {
-        const uint32_t packed = std::bit_cast<uint32_t>(c);
-        uint32_t out = packed & 0xFF000000u;
-        for (int i = 0; i < 3; ++i) {
-            out |= toByte(static_cast<float>((packed >> (8 * i)) & 0xFFu) * k) << (8 * i);
-        }
-        return std::bit_cast<C>(out);
+        return std::bit_cast<C>(Color::scaleRgb(std::bit_cast<Color>(c), k));
     }
 
 private:
@@ -171,6 +166,10 @@ private:
         return x < 255.0f ? static_cast<uint32_t>(x) : 255u;
     }
 };
+
+// The curve value of a four-channel value (red, green, blue, alpha) at the easing's present time;
+// the one evaluation behind cEasing<Color> and cEasing<ColorF>. Kinds above Bounce give start.
+ColorF evalEasing4(const iEasing& easing, const ColorF& start, const ColorF& end);
 
 // A value that moves from start to end over a duration along a curve, once, repeatedly or back and
 // forth. The owner reads mCurrent after each update.
@@ -242,6 +241,20 @@ public:
 
     // The curve's value at the present time between the given ends. Unknown kinds leave out as it is.
     void evaluate(T& out, const T& start, const T& end) const {
+        if constexpr (std::is_same_v<T, Color> || std::is_same_v<T, ColorF>) {
+            if (mKind > Bounce && mDuration >= 1e-5f && mTime < mDuration) return;
+            if constexpr (std::is_same_v<T, Color>) {
+                out = Color::fromColorF(evalEasing4(*this, start.toColorF(), end.toColorF()));
+            } else {
+                out = evalEasing4(*this, start, end);
+            }
+        } else {
+            evaluateCurve(out, start, end);
+        }
+    }
+
+    // The curve itself, on the traits' working form.
+    void evaluateCurve(T& out, const T& start, const T& end) const {
         if (mDuration < 1e-5f) {
             out = start;
             return;

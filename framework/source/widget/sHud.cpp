@@ -1,8 +1,32 @@
 #include "widget/sHud.h"
 
+#include <algorithm>
+
+#include "input/sPad.h"
+#include "system/sTimer.h"
+#include "widget/tHudBase.h"
+
 namespace Vx {
 
+sHud::sHud() {
+    for (auto& list : mLists) {
+        auto group = std::make_unique<cHudGroup>(static_cast<int32_t>(nextId()));
+        group->mAutoDelete = 0;
+        list.push_back(std::move(group));
+    }
+    mHeldButtons = [] {
+        sPad* pad = sPad::get();
+        return pad ? pad->getMerged().mData : 0u;
+    };
+}
+
+sHud::~sHud() {
+    for (auto& list : mLists) list.clear();
+    mPresets.clear();
+}
+
 void sHud::applyGroupHook() {
+    cScopedLock lock(this);
     for (auto& list : mLists) {
         for (auto& group : list) {
             group->mHookValue = 0;
@@ -11,10 +35,13 @@ void sHud::applyGroupHook() {
     }
 }
 
-cHudGroup* sHud::createGroup(uint32_t list) {
+cHudGroup* sHud::createGroup(uint32_t list, const char* path) {
     if (list >= kListCount) return nullptr;
-    mLists[list].push_back(std::make_unique<cHudGroup>(++mGroupIdCounter));
-    return mLists[list].back().get();
+    cScopedLock lock(this);
+    mLists[list].push_back(std::make_unique<cHudGroup>(static_cast<int32_t>(nextId())));
+    cHudGroup* group = mLists[list].back().get();
+    if (path && *path) group->loadJson(path);
+    return group;
 }
 
 cHudGroup* sHud::findGroup(int32_t id) const {
@@ -28,8 +55,112 @@ cHudGroup* sHud::findGroup(int32_t id) const {
     return nullptr;
 }
 
-void sHud::refreshAll(uint8_t /*code*/) {
+tHudBase* sHud::findHudByHash(uint32_t id) const {
+    if (id == 0) return nullptr;
     cScopedLock lock(this);
+    for (const auto& list : mLists) {
+        for (const auto& group : list) {
+            if (tHudBase* widget = group->findHudById(id)) return widget;
+        }
+    }
+    return nullptr;
+}
+
+void sHud::killTree(tHudBase* widget) {
+    // Children first, depth first, from a copy: no group lock is held while a kill runs.
+    if (cHudGroup* group = widget->mpGroup) {
+        for (tHudBase* child : group->copyWidgets()) {
+            if (child != widget && child->getParent() == widget) killTree(child);
+        }
+    }
+    widget->kill();
+}
+
+void sHud::killHud(uint32_t id) {
+    if (tHudBase* widget = findHudByHash(id)) killTree(widget);
+}
+
+void sHud::killHudList(std::vector<uint32_t>& ids) {
+    for (uint32_t id : ids) killHud(id);
+    ids.clear();
+}
+
+void sHud::clearList(uint32_t list) {
+    if (list >= kListCount) return;
+    cScopedLock lock(this);
+    auto& groups = mLists[list];
+    groups.front()->killAll();
+    groups.erase(groups.begin() + 1, groups.end());
+}
+
+void sHud::refreshAll(uint8_t code) {
+    cScopedLock lock(this);
+    if (mRefreshHook) mRefreshHook(code);
+    for (auto& list : mLists) {
+        for (auto& group : list) {
+            for (tHudBase* widget : group->copyWidgets()) widget->refresh(code);
+        }
+    }
+}
+
+iHudPreset* sHud::getPreset(uint8_t kind, uint32_t n) const {
+    cScopedLock lock(this);
+    for (const auto& preset : mPresets) {
+        if (preset->getKind() != kind) continue;
+        if (n == 0) return preset.get();
+        --n;
+    }
+    return nullptr;
+}
+
+void sHud::updateButtonLock(float delta) {
+    mPrevLockRequest = mLockRequest;
+    mLockRequest = 0;
+    if (mPrevLockRequest != 0) {
+        mLockedButtons = 0xFFFFFFFFu;
+        mLockElapsed = 0.0f;
+        return;
+    }
+    if (mLockedButtons == 0) {
+        mLockElapsed = 0.0f;
+        return;
+    }
+    mLockElapsed += delta;
+    const sTimer* timer = sTimer::get();
+    const float fps = timer ? static_cast<float>(timer->mBaseFps) : 60.0f;
+    if (mLockElapsed >= fps * 0.5f) mLockedButtons &= kEarlyUnlockMask;
+    if (mLockElapsed >= fps * 2.0f) mLockedButtons = 0;
+    const uint32_t held = mHeldButtons ? mHeldButtons() : 0u;
+    mLockedButtons &= held;
+}
+
+void sHud::update() {
+    sTimer* timer = sTimer::get();
+    const float delta = timer ? timer->getDeltaTime() : 1.0f;
+    updateButtonLock(delta);
+
+    cScopedLock lock(this);
+    for (auto& list : mLists) {
+        for (size_t i = 0; i < list.size();) {
+            cHudGroup& group = *list[i];
+            if (group.mAutoDelete != 0 && group.getWidgetCount() == 0) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            group.mColor.update(delta);
+            group.mAlpha.update(delta);
+            if (group.mUpdateHook) group.mUpdateHook(&group);
+            if (group.mLifeTime >= 0.0f) {
+                group.mLifeTime = std::max(group.mLifeTime - delta, 0.0f);
+                if (group.mLifeTime < 1e-5f) group.killAll();
+            }
+            group.removeDeadWidgets();
+            group.mPrevAge = group.mAge;
+            group.mAge += delta;
+            group.mUpdated = 1;
+            ++i;
+        }
+    }
 }
 
 }  // namespace Vx

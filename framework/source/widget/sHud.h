@@ -1,70 +1,115 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "system/Singleton.h"
+#include "widget/cHudGroup.h"
+#include "widget/iHudPreset.h"
 
 namespace Vx {
 
-// A group of HUD widgets loaded from one layout file. So far: its id and the hook value
-// the manager sets each frame.
-class cHudGroup {
-public:
-    explicit cHudGroup(int32_t id) : mId(id) {}
-    virtual ~cHudGroup() = default;
+class iHudCreator;
+class tHudBase;
 
-    int32_t getId() const { return mId; }
-    uint32_t mHookValue = 0;
-    // Multiplies the alpha of every widget of the group (fades of whole displays).
-    float mAlphaMultiplier = 1.0f;
-
-private:
-    int32_t mId;
-};
-
-// The framework's HUD manager: eight lists of groups, updated once a frame.
+// The framework's HUD manager: eight lists of groups (each with a default group first),
+// the id counter of groups and widgets, the hooks the game installs, the global HUD
+// settings and the button lock, housekept once a frame by update.
 class sHud : public Singleton, public GlobalInstance<sHud> {
 public:
     static constexpr uint32_t kListCount = 8;
-    using GroupHook = std::function<uint32_t(int32_t groupId)>;
+    using GroupHook = std::function<uint32_t(int32_t code)>;
+    using CreatorHook = std::function<tHudBase*(iHudCreator&)>;
+    using RefreshHook = std::function<void(uint8_t code)>;
+    // Released by update after 30 frames at most (bits 15-26).
+    static constexpr uint32_t kEarlyUnlockMask = 0xF8007FFFu;
 
-    sHud() = default;
-    ~sHud() override = default;
+    sHud();
+    ~sHud() override;
 
-    void setSettings(uint8_t value8, uint16_t value16) {
-        mSetting8 = value8;
-        mSetting16 = value16;
+    // The task list and priority that a layout's "TotOffset" 0 and "DrawPriority" 0 mean.
+    void setSettings(uint8_t baseTaskList, uint16_t basePriority) {
+        mBaseTaskList = baseTaskList;
+        mBasePriority = basePriority;
     }
-    uint8_t getSetting8() const { return mSetting8; }
-    uint16_t getSetting16() const { return mSetting16; }
+    uint8_t getSetting8() const { return mBaseTaskList; }
+    uint16_t getSetting16() const { return mBasePriority; }
+    uint8_t getBaseTaskList() const { return mBaseTaskList; }
+    uint16_t getBasePriority() const { return mBasePriority; }
+    // Groups and widgets share one counter; any thread may take the next number.
+    uint32_t nextId() { return mIdCounter.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // Bit 0 hides every widget; bit 1 every text widget that is not a number.
+    uint32_t mGlobalFlags = 0;
+    static constexpr uint32_t kGlobalHide = 0x1;
+    // The flag hook: asked with a group's id by applyGroupHook and with a widget's extra-flag
+    // code by its draw. 0 without a hook.
+    uint32_t callFlagHook(int32_t code) const { return mGroupHook ? mGroupHook(code) : 0u; }
+    bool hasFlagHook() const { return static_cast<bool>(mGroupHook); }
 
-    virtual void update() {}
+    // The per-frame housekeeping: the button lock, then every group (auto-delete, easings,
+    // update hook, life time, dead widgets, age).
+    virtual void update();
     // Every group's hook value is cleared and, when a group hook is set, replaced by the
     // hook's answer for the group's id.
     void applyGroupHook();
     void setGroupHook(GroupHook hook) { mGroupHook = std::move(hook); }
-    // A new group in a list (0-7) with the next id; null for a bad list.
-    cHudGroup* createGroup(uint32_t list);
-    const std::vector<std::unique_ptr<cHudGroup>>& getGroups(uint32_t list) const { return mLists[list]; }
-    // The first group with the id in lists 0 to 7, or null. Id 0 is the first group of
-    // list 0 (a created group never has id 0).
+    void setCreatorHook(CreatorHook hook) { mCreatorHook = std::move(hook); }
+    tHudBase* callCreatorHook(iHudCreator& creator) const { return mCreatorHook ? mCreatorHook(creator) : nullptr; }
+    void setRefreshHook(RefreshHook hook) { mRefreshHook = std::move(hook); }
+
+    // A new group in a list (0-7) with the next id, loaded from the layout path when one is
+    // given; null for a bad list.
+    cHudGroup* createGroup(uint32_t list, const char* path = nullptr);
+    // Id 0: the first group of list 0.
     cHudGroup* findGroup(int32_t id) const;
-    // Sends a refresh code to every HUD of every group; code 1: the layout changed (the input
-    // device or an assignment). The HUDs take it once they exist.
+    // The widget with that id (not its layout hash) in any group; null for 0.
+    tHudBase* findHudByHash(uint32_t id) const;
+    // Kills the widget and, first, its children in its group, depth first.
+    void killHud(uint32_t id);
+    void killHudList(std::vector<uint32_t>& ids);
+    // Kills the widgets of the list's first group and deletes its other groups.
+    void clearList(uint32_t list);
+    const std::vector<std::unique_ptr<cHudGroup>>& getGroups(uint32_t list) const { return mLists[list]; }
+    // The refresh hook, then every widget of every group; code 0: the text language
+    // changed, 1: the layout changed (the input device or an assignment).
     virtual void refreshAll(uint8_t code);
 
+    // Button lock: set the request on every frame input is taken; the locked mask is what
+    // the player's character drops.
+    uint8_t mLockRequest = 0;
+    uint8_t mPrevLockRequest = 0;
+    float mLockElapsed = 0.0f;
+    uint32_t mLockedButtons = 0;
+    // The held buttons update reads; the merged pad's by default (tests replace it).
+    std::function<uint32_t()> mHeldButtons;
+
+    // Mouse-over state: nothing in the framework fills it, so it stays 0.
+    uint32_t mMouseOverId[2] = {0, 0};
     // Widgets that hold the mouse; while above 0 the cursor is never locked.
     uint32_t mCaptureCount = 0;
+    uint8_t mMouseOver = 0;
+    // The n-th preset of a kind (0 sound, 1 texture, 2 window, 3 select), or null.
+    iHudPreset* getPreset(uint8_t kind, uint32_t n) const;
+    std::vector<std::unique_ptr<iHudPreset>> mPresets;
+    // Texture files the HUD had to request; held until shutdown.
+    std::vector<int32_t> mTextureHandles;
+    // 1: the editor works in the 1080-line layout.
+    uint8_t m1080Mode = 0;
 
 private:
-    uint8_t mSetting8 = 0;
-    uint16_t mSetting16 = 0;
-    int32_t mGroupIdCounter = 0;
+    void updateButtonLock(float delta);
+    void killTree(tHudBase* widget);
+
+    uint8_t mBaseTaskList = 0;
+    uint16_t mBasePriority = 4096;
+    std::atomic<uint32_t> mIdCounter{0};
     std::array<std::vector<std::unique_ptr<cHudGroup>>, kListCount> mLists;
     GroupHook mGroupHook;
+    CreatorHook mCreatorHook;
+    RefreshHook mRefreshHook;
 };
 
 }  // namespace Vx
