@@ -1,5 +1,6 @@
 #include "device/BuiltinShaders.h"
 
+#include "device/GlslBlendOutput.h"
 #include "device/Shader.h"
 
 namespace Zarnik {
@@ -36,6 +37,7 @@ layout(location = 0) out vec4 outColor;
 #if TEXTURE != 0
 layout(binding = 0) uniform sampler2D tex0;
 #endif
+)" ZARNIK_GLSL_BLEND_OUTPUT R"(
 void main() {
 #if TEXTURE == 1
     vec4 t = texture(tex0, vTexcoord);
@@ -46,20 +48,7 @@ void main() {
 #endif
     vec4 v = vColor;
     vec4 c = t * v;
-#if VARIANT == 1
-    if (t.a < 0.5) discard;
-    outColor = vec4(t.rgb * v.rgb, v.a);
-#elif VARIANT == 2
-    outColor = vec4(c.rgb * c.a, c.a);
-#elif VARIANT == 3
-    outColor = vec4((c.rgb - 1.0) * c.a + 1.0, c.a);
-#elif VARIANT == 4
-    outColor = vec4((c.rgb - 0.5) * c.a + 0.5, c.a);
-#elif VARIANT == 5
-    outColor = t * vec4(v.rgb * v.a, v.a);
-#else
-    outColor = c;
-#endif
+    outColor = blendOutput(c, t.a, v.a);
 }
 )";
 

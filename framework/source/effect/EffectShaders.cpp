@@ -1,5 +1,6 @@
 #include "effect/EffectShaders.h"
 
+#include "device/GlslBlendOutput.h"
 #include "device/Shader.h"
 #include "effect/sEffect.h"
 #include "effect/tEftBase.h"
@@ -85,26 +86,14 @@ layout(location = 3) in float vBlend;
 layout(location = 0) out vec4 outColor;
 layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gBuffer0[5]; };
 layout(binding = 0) uniform sampler2D BaseTexture;
+)" ZARNIK_GLSL_BLEND_OUTPUT R"(
 void main() {
     vec4 t = mix(texture(BaseTexture, vCurrent), texture(BaseTexture, vNext), vBlend);
     vec4 v = vColor;
     vec4 c = t * v;
     c.rgb *= gBuffer0[4].xyz;
     c = pow(abs(c), vec4(gBuffer0[4].w));
-#if VARIANT == 1
-    if (t.a < 0.5) discard;
-    outColor = vec4(c.rgb, v.a);
-#elif VARIANT == 2
-    outColor = vec4(c.rgb * c.a, c.a);
-#elif VARIANT == 3
-    outColor = vec4((c.rgb - 1.0) * c.a + 1.0, c.a);
-#elif VARIANT == 4
-    outColor = vec4((c.rgb - 0.5) * c.a + 0.5, c.a);
-#elif VARIANT == 5
-    outColor = vec4(c.rgb * v.a, c.a);
-#else
-    outColor = c;
-#endif
+    outColor = blendOutput(c, t.a, v.a);
 }
 )";
 

@@ -1,5 +1,6 @@
 #include "effect/RingShaders.h"
 
+#include "device/GlslBlendOutput.h"
 #include "device/InputLayoutData.h"
 #include "device/Shader.h"
 
@@ -78,6 +79,7 @@ layout(binding = 1) uniform sampler2D Texture1;
 layout(binding = 2) uniform sampler2D Texture2;
 #endif
 
+)" ZARNIK_GLSL_BLEND_OUTPUT R"(
 void main() {
     vec4 t = vec4(1.0);
 #if ENTRY == 4 || ENTRY == 5
@@ -102,20 +104,7 @@ void main() {
     c.rgb *= gBuffer0[10].xyz;
     c.rgb = pow(abs(c.rgb), vec3(gBuffer0[10].w));
     float textureAlpha = t.a;
-#if VARIANT == 1
-    if (textureAlpha < 0.5) discard;
-    outColor = vec4(c.rgb, vColor.a);
-#elif VARIANT == 2
-    outColor = vec4(c.rgb * c.a, c.a);
-#elif VARIANT == 3
-    outColor = vec4((c.rgb - 1.0) * c.a + 1.0, c.a);
-#elif VARIANT == 4
-    outColor = vec4((c.rgb - 0.5) * c.a + 0.5, c.a);
-#elif VARIANT == 5
-    outColor = vec4(c.rgb * vColor.a, c.a);
-#else
-    outColor = c;
-#endif
+    outColor = blendOutput(c, textureAlpha, vColor.a);
 }
 )";
 
@@ -129,11 +118,13 @@ Zarnik::CInputLayoutData makeFormats() {
     const INPUT_ELEMENT_RECORD_T position{SEMANTIC_POSITION, 0, ELEMENT_FLOAT4, 0, -1};
     const INPUT_ELEMENT_RECORD_T color{SEMANTIC_COLOR, 0, ELEMENT_UBYTE4_UNORM, 0, -1};
     const INPUT_ELEMENT_RECORD_T end{-1, 0, 0, 0, 0};
-    auto tex = [](int32_t index) { return INPUT_ELEMENT_RECORD_T{SEMANTIC_TEXCOORD, index, ELEMENT_FLOAT2, 0, -1}; };
+    auto tex = [](int32_t index) {
+        return INPUT_ELEMENT_RECORD_T{SEMANTIC_TEXCOORD, index, ELEMENT_FLOAT2, 0, -1};
+    };
     const INPUT_ELEMENT_RECORD_T records[] = {
-        position, color, end,                                //
-        position, color, tex(0), end,                        //
-        position, color, tex(0), tex(1), tex(2), end,        //
+        position, color, end,                          //
+        position, color, tex(0), end,                  //
+        position, color, tex(0), tex(1), tex(2), end,  //
     };
     return CInputLayoutData(records, 3);
 }

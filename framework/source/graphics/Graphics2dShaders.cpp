@@ -1,5 +1,7 @@
 #include "graphics/Graphics2dShaders.h"
 
+#include "device/GlslBlendOutput.h"
+
 namespace Vx::graphics2d {
 
 namespace {
@@ -80,6 +82,7 @@ float maskRamp(float m, float softness) {
     return t * t * (3.0 - 2.0 * t);
 }
 
+)" ZARNIK_GLSL_BLEND_OUTPUT R"(
 void main() {
     vec4 v = vColor;
     vec4 t = vec4(1.0);
@@ -109,20 +112,7 @@ void main() {
 #if KIND >= 8
     c = pow(abs(c), vec4(gBuffer0[4].w));
 #endif
-#if VARIANT == 1
-    if (textureAlpha < 0.5) discard;
-    outColor = vec4(c.rgb, v.a);
-#elif VARIANT == 2
-    outColor = vec4(c.rgb * c.a, c.a);
-#elif VARIANT == 3
-    outColor = vec4((c.rgb - 1.0) * c.a + 1.0, c.a);
-#elif VARIANT == 4
-    outColor = vec4((c.rgb - 0.5) * c.a + 0.5, c.a);
-#elif VARIANT == 5
-    outColor = vec4(c.rgb * v.a, c.a);
-#else
-    outColor = c;
-#endif
+    outColor = blendOutput(c, textureAlpha, v.a);
 }
 )";
 
@@ -143,24 +133,12 @@ layout(location = 1) in vec2 vTex0;
 layout(location = 0) out vec4 outColor;
 layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gBuffer0[1]; };
 layout(binding = 0) uniform sampler2D BaseTexture;
+)" ZARNIK_GLSL_BLEND_OUTPUT R"(
 void main() {
     vec4 t = texture(BaseTexture, vTex0);
     vec4 v = gBuffer0[0];
     vec4 c = t * v;
-#if VARIANT == 1
-    if (t.a < 0.5) discard;
-    outColor = vec4(c.rgb, v.a);
-#elif VARIANT == 2
-    outColor = vec4(c.rgb * c.a, c.a);
-#elif VARIANT == 3
-    outColor = vec4((c.rgb - 1.0) * c.a + 1.0, c.a);
-#elif VARIANT == 4
-    outColor = vec4((c.rgb - 0.5) * c.a + 0.5, c.a);
-#elif VARIANT == 5
-    outColor = t * vec4(v.rgb * v.a, v.a);
-#else
-    outColor = c;
-#endif
+    outColor = blendOutput(c, t.a, v.a);
 }
 )";
 

@@ -53,15 +53,16 @@ void main() {
 #if PROGRAM != 1
     v.a *= gBuffer1[5].w;
 #endif
-    outColor = blendOutput(t * v, t, v);
+    outColor = blendOutput(t * v, t.a, v.a);
 }
 )";
 
 std::vector<std::string> pixelSources(int program) {
     std::vector<std::string> sources;
     for (int variant = 0; variant < 6; ++variant) {
-        sources.push_back("#version 450 core\n#define PROGRAM " + std::to_string(program) + "\n#define VARIANT " +
-                          std::to_string(variant) + "\n" + model_shader::kPixelVariants + kPixel);
+        sources.push_back("#version 450 core\n#define PROGRAM " + std::to_string(program) +
+                          "\n#define VARIANT " + std::to_string(variant) + "\n" +
+                          model_shader::kPixelVariants + kPixel);
     }
     return sources;
 }
@@ -85,7 +86,8 @@ uint32_t cMSConstant::writeMask(uint32_t blendMode) {
     return blendMode <= 2 || blendMode == 8 ? 15u : 7u;
 }
 
-void cMSConstant::fillConstants(const void* context, const Zarnik::MATERIAL_INSTANCE_T& material, float* out) {
+void cMSConstant::fillConstants(const void* context, const Zarnik::MATERIAL_INSTANCE_T& material,
+                                float* out) {
     const auto& ctx = *static_cast<const cModel::DRAW_CONTEXT_T*>(context);
     model_shader::writeMatrix(ctx.mpMatrix ? *ctx.mpMatrix : Matrix::identity, out);
     const cModel::MATERIAL_SB_T& setup = *ctx.mpMaterial;

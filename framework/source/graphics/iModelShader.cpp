@@ -1,6 +1,7 @@
 #include "graphics/iModelShader.h"
 
 #include "device/FileTexture.h"
+#include "device/GlslBlendOutput.h"
 #include "device/Model.h"
 #include "graphics/ModelShaderCommon.h"
 #include "graphics/sGraphics.h"
@@ -48,24 +49,7 @@ void bindMaterialTextures(const Zarnik::MATERIAL_INSTANCE_T& material) {
     }
 }
 
-const char* const kPixelVariants = R"(
-vec4 blendOutput(vec4 c, vec4 t, vec4 v) {
-#if VARIANT == 1
-    if (t.a < 0.5) discard;
-    return vec4(c.rgb, v.a);
-#elif VARIANT == 2
-    return vec4(c.rgb * c.a, c.a);
-#elif VARIANT == 3
-    return vec4((c.rgb - 1.0) * c.a + 1.0, c.a);
-#elif VARIANT == 4
-    return vec4((c.rgb - 0.5) * c.a + 0.5, c.a);
-#elif VARIANT == 5
-    return t * vec4(v.rgb * v.a, v.a);
-#else
-    return c;
-#endif
-}
-)";
+const char* const kPixelVariants = ZARNIK_GLSL_BLEND_OUTPUT;
 
 }  // namespace model_shader
 }  // namespace Vx
