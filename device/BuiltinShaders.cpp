@@ -97,18 +97,9 @@ std::string builtinVertexSource(int32_t number) {
 }
 
 std::vector<std::string> builtinPixelSources(int32_t number) {
-    std::vector<std::string> sources;
-    if (number >= 4) {
-        sources.push_back(withDefines(kCopyPixel, "#define COPY " + std::to_string(number) + "\n"));
-        return sources;
-    }
+    if (number >= 4) return {withDefines(kCopyPixel, "#define COPY " + std::to_string(number) + "\n")};
     const int32_t texture = number == 0 ? 0 : number == 2 ? 2 : 1;
-    for (int32_t variant = 0; variant < 6; ++variant) {
-        sources.push_back(withDefines(kColorPixel, "#define TEXTURE " + std::to_string(texture) +
-                                                       "\n#define VARIANT " + std::to_string(variant) +
-                                                       "\n"));
-    }
-    return sources;
+    return glslBlendVariants(withDefines(kColorPixel, "#define TEXTURE " + std::to_string(texture) + "\n"));
 }
 
 std::shared_ptr<CShader> createBuiltinShader(int32_t number) {

@@ -97,16 +97,6 @@ void main() {
 }
 )";
 
-std::vector<std::string> variants(const char* source) {
-    std::vector<std::string> out;
-    for (int variant = 0; variant < 6; ++variant) {
-        std::string text(source);
-        text.insert(text.find('\n') + 1, "#define VARIANT " + std::to_string(variant) + "\n");
-        out.push_back(std::move(text));
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string dirDistVertexSource() {
@@ -114,7 +104,7 @@ std::string dirDistVertexSource() {
 }
 
 std::vector<std::string> dirDistPixelSources() {
-    return variants(kDirDistPixel);
+    return Zarnik::glslBlendVariants(kDirDistPixel);
 }
 
 std::string particleVertexSource() {
@@ -122,7 +112,7 @@ std::string particleVertexSource() {
 }
 
 std::vector<std::string> particlePixelSources() {
-    return variants(kParticlePixel);
+    return Zarnik::glslBlendVariants(kParticlePixel);
 }
 
 void install(sEffect& effect) {

@@ -147,11 +147,7 @@ std::string vertexSource(int32_t entry) {
 }
 
 std::vector<std::string> pixelSources(int32_t entry) {
-    std::vector<std::string> sources;
-    for (int32_t variant = 0; variant < 6; ++variant) {
-        sources.push_back(header(entry) + "#define VARIANT " + std::to_string(variant) + "\n" + kPixel);
-    }
-    return sources;
+    return Zarnik::glslBlendVariants(header(entry) + kPixel);
 }
 
 std::shared_ptr<Zarnik::CShader> create(int32_t entry) {

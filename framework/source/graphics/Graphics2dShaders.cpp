@@ -147,12 +147,6 @@ std::string header(int32_t kind) {
            std::to_string(parameterRows(kind)) + "\n";
 }
 
-std::string withVariant(const char* source, int32_t variant) {
-    std::string text(source);
-    text.insert(text.find('\n') + 1, "#define VARIANT " + std::to_string(variant) + "\n");
-    return text;
-}
-
 }  // namespace
 
 uint32_t parameterRows(int32_t kind) {
@@ -181,11 +175,7 @@ std::string vertexSource(int32_t kind) {
 }
 
 std::vector<std::string> pixelSources(int32_t kind) {
-    std::vector<std::string> sources;
-    for (int32_t variant = 0; variant < 6; ++variant) {
-        sources.push_back(header(kind) + "#define VARIANT " + std::to_string(variant) + "\n" + kPixel);
-    }
-    return sources;
+    return Zarnik::glslBlendVariants(header(kind) + kPixel);
 }
 
 std::string compositeVertexSource() {
@@ -193,10 +183,7 @@ std::string compositeVertexSource() {
 }
 
 std::vector<std::string> compositePixelSources() {
-    std::vector<std::string> sources;
-    for (int32_t variant = 0; variant < 6; ++variant)
-        sources.push_back(withVariant(kCompositePixel, variant));
-    return sources;
+    return Zarnik::glslBlendVariants(kCompositePixel);
 }
 
 }  // namespace Vx::graphics2d

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "device/Buffer.h"
+#include "device/GlslBlendOutput.h"
 #include "device/MainThread.h"
 #include "device/Model.h"
 #include "device/Shader.h"
@@ -58,13 +59,8 @@ void main() {
 )";
 
 std::vector<std::string> pixelSources(int program) {
-    std::vector<std::string> sources;
-    for (int variant = 0; variant < 6; ++variant) {
-        sources.push_back("#version 450 core\n#define PROGRAM " + std::to_string(program) +
-                          "\n#define VARIANT " + std::to_string(variant) + "\n" +
-                          model_shader::kPixelVariants + kPixel);
-    }
-    return sources;
+    return Zarnik::glslBlendVariants("#version 450 core\n#define PROGRAM " + std::to_string(program) + "\n" +
+                                     model_shader::kPixelVariants + kPixel);
 }
 
 }  // namespace
