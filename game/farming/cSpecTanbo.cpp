@@ -12,7 +12,8 @@
 
 std::vector<cSpecTanbo::LEVEL_T> cSpecTanbo::sLevelTable;
 
-cSpecTanbo::cSpecTanbo() : StatusIne(std::make_unique<cSpecTanboIne>()), mpSoil(std::make_unique<cSpecTanboSoil>()) {}
+cSpecTanbo::cSpecTanbo()
+    : StatusIne(std::make_unique<cSpecTanboIne>()), mpSoil(std::make_unique<cSpecTanboSoil>()) {}
 
 void cSpecTanbo::setupLevelTable() {
     static constexpr const char* kPath = "Param/Game/XpTable.json";
@@ -88,7 +89,8 @@ float cSpecTanbo::getLevelNutorient(uint32_t levelTenths) {
 }
 
 float cSpecTanbo::getLevelParameter(uint16_t levelTenths) {
-    return interpolateLevel(levelTenths, [](const LEVEL_T& row) { return static_cast<float>(row.mParameter) * 0.1f; });
+    return interpolateLevel(levelTenths,
+                            [](const LEVEL_T& row) { return static_cast<float>(row.mParameter) * 0.1f; });
 }
 
 float cSpecTanbo::calcIneLevel(const cSpecTanboIne& crop, float* outNutorient) {

@@ -36,7 +36,8 @@ const cSkillSoilworkDatabase* soilworkEntry(const cSkillSoilwork* skill) {
 
 bool countsInGroup(const cSkillSoilwork* skill) {
     const cSkillSoilworkDatabase* entry = soilworkEntry(skill);
-    return entry && skill->isLearned() && (skill->mbActive || (entry->mFlags & cSkillSoilworkDatabase::FLAG_PASSIVE));
+    return entry && skill->isLearned() &&
+           (skill->mbActive || (entry->mFlags & cSkillSoilworkDatabase::FLAG_PASSIVE));
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ void cSpecDb::learnSkillsByRice(bool withMessages) {
         const auto* entry = skill ? dynamic_cast<const cSkillAttackDatabase*>(skill->getDatabase()) : nullptr;
         if (!entry || skill->isLearned()) continue;
         bool met = true;
-        for (uint8_t i = 0; i < cSkillAttackDatabase::kLearnCount; ++i) met = met && parameters[i] >= entry->mLearn[i];
+        for (uint8_t i = 0; i < cSkillAttackDatabase::kLearnCount; ++i)
+            met = met && parameters[i] >= entry->mLearn[i];
         if (met) skill->learn(withMessages);
     }
 }
@@ -106,7 +108,8 @@ std::vector<cSkillSoilwork*> cSpecDb::collectSoilworkSkillGroup(uint32_t code) c
     for (const auto& item : mSkills) {
         auto* member = dynamic_cast<cSkillSoilwork*>(item.get());
         const cSkillSoilworkDatabase* memberEntry = soilworkEntry(member);
-        if (memberEntry && memberEntry->mSubCategory == entry->mSubCategory && memberEntry->mGroup == entry->mGroup)
+        if (memberEntry && memberEntry->mSubCategory == entry->mSubCategory &&
+            memberEntry->mGroup == entry->mGroup)
             group.push_back(member);
     }
     std::stable_sort(group.begin(), group.end(), [](const cSkillSoilwork* a, const cSkillSoilwork* b) {

@@ -16,8 +16,8 @@
 #include "state/cSpecEvent.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
-#include "system/JsonGetters.h"
 #include "system/Hash.h"
+#include "system/JsonGetters.h"
 #include "system/sAchieve.h"
 #include "system/sLogger.h"
 
@@ -106,7 +106,9 @@ void iSkill::setupTables() {
         Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
-void iSkill::resetLearned() { mLevel = isKnownFromStart() ? 0 : kNotLearned; }
+void iSkill::resetLearned() {
+    mLevel = isKnownFromStart() ? 0 : kNotLearned;
+}
 
 void iSkill::learn(bool showMessage) {
     mLevel = 0;
@@ -114,10 +116,11 @@ void iSkill::learn(bool showMessage) {
     const iDatabase* entry = getDatabase();
     const bool attack = entry && entry->getCategory() == 7;
     iSpecWorld& world = sSpec::getWorld();
-    if (showMessage && world.hasGameProcess()) {
+    if (showMessage && world.hasActionProcess()) {
         std::string kind = "Soilwork";
         if (attack) {
-            kind = entry->mSubCategory < 2 ? cSkillAttackDatabase::kSubCategoryNames[entry->mSubCategory] : "";
+            kind =
+                entry->mSubCategory < 2 ? cSkillAttackDatabase::kSubCategoryNames[entry->mSubCategory] : "";
         }
         std::string text = Vx::cResourceCsv::getResourceText("Text/Game.csvtxt", "Skill_Learn");
         replaceAll(text, "~SkillKind~",
@@ -138,7 +141,7 @@ void iSkill::learn(bool showMessage) {
 
 void iSkill::postLevelUp() const {
     iSpecWorld& world = sSpec::getWorld();
-    if (!world.hasGameProcess()) return;
+    if (!world.hasActionProcess()) return;
     std::string text = Vx::cResourceCsv::getResourceText("Text/Game.csvtxt", "Skill_LevelUp");
     replaceAll(text, "~Skill~", getDatabase() ? getDatabase()->getName() : std::string());
     replaceAll(text, "~Level~", std::to_string(mLevel + 1));

@@ -68,8 +68,13 @@ TEST_F(SpecTanboTest, RiceLevelOfACropOverTheLevelTable) {
 }
 
 TEST_F(SpecTanboTest, LevelNumberAndLevelParameter) {
-    const std::pair<double, int> numbers[] = {{150.0, 2},  {9999.0, 99}, {9850.0, 99}, {0.0, 1},
-                                              {-5.0, 1},   {199.9, 2},   {std::numeric_limits<double>::quiet_NaN(), 1}};
+    const std::pair<double, int> numbers[] = {{150.0, 2},
+                                              {9999.0, 99},
+                                              {9850.0, 99},
+                                              {0.0, 1},
+                                              {-5.0, 1},
+                                              {199.9, 2},
+                                              {std::numeric_limits<double>::quiet_NaN(), 1}};
     for (const auto& [quality, number] : numbers) {
         cSpecTanboIne crop;
         fill(crop, quality);
@@ -79,9 +84,8 @@ TEST_F(SpecTanboTest, LevelNumberAndLevelParameter) {
     useStairs();
     // Tenths of a level: the row below (row 0 for level 0) and the row above, the column
     // in tenths.
-    const std::pair<uint16_t, float> parameters[] = {{0, 10.0f},  {5, 10.0f},  {15, 15.0f},
-                                                     {25, 20.0f}, {35, 30.0f}, {40, 40.0f},
-                                                     {45, 40.0f}, {900, 40.0f}};
+    const std::pair<uint16_t, float> parameters[] = {{0, 10.0f},  {5, 10.0f},  {15, 15.0f}, {25, 20.0f},
+                                                     {35, 30.0f}, {40, 40.0f}, {45, 40.0f}, {900, 40.0f}};
     for (const auto& [tenths, parameter] : parameters) {
         EXPECT_FLOAT_EQ(cSpecTanbo::getLevelParameter(tenths), parameter) << tenths;
     }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "farming/cSpecTanbo.h"
 #include "file/GameReadCallbacks.h"
 #include "framework/system/AchieveTestSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "game/state/SpecTestSupport.h"
-#include "farming/cSpecTanbo.h"
 #include "items/cSpecDb.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
@@ -41,8 +41,9 @@ protected:
         resident("Text/PauseMenu.csvtxt", csvTable(header, {{"Skill_Category_Standard", "Art", "Art"},
                                                             {"Skill_Category_Rizavodi", "Riz", "Riz"},
                                                             {"Skill_Category_Soilwork", "Farm", "Farm"}}));
-        resident("Param/Game/EventFlag.csv", flagTable({"199_Sub_Yorune_Waza,bool,0,1,-",
-                                                        "199_Sub_Yorune_Nougi,bool,0,1,-", "FreePlay,bool,0,1,-"}));
+        resident("Param/Game/EventFlag.csv",
+                 flagTable({"199_Sub_Yorune_Waza,bool,0,1,-", "199_Sub_Yorune_Nougi,bool,0,1,-",
+                            "FreePlay,bool,0,1,-"}));
         writeData("Param/Game/XpTable.json",
                   R"({"LevelData":[{"mParameter":100,"mNutorient":1},{"mParameter":200,"mNutorient":2}]})");
         useXpTable(R"({"Skill_XpTable":[0,100,200,300,400,500,600,700,800,900,1000,1100,1200,1300,1400]})");
@@ -50,7 +51,7 @@ protected:
         mAchieve = std::make_unique<Vx::sAchieve>();
         mAchieve->loadTables();
         makeSpec().setup();
-        mWorld.mbGameProcess = true;
+        mWorld.mbActionProcess = true;
         day(true);
     }
     void TearDown() override {
@@ -77,7 +78,8 @@ protected:
         return static_cast<cSkillAttack*>(db().mSkills.back().get());
     }
     cSkillSoilwork* addSoilwork(const std::string& code, uint8_t subCategory, uint8_t group, uint16_t row,
-                                std::vector<int32_t> ints = {}, std::vector<float> floats = {}, uint8_t flags = 0) {
+                                std::vector<int32_t> ints = {}, std::vector<float> floats = {},
+                                uint8_t flags = 0) {
         auto entry = std::make_unique<cSkillSoilworkDatabase>(code, row);
         entry->mSubCategory = subCategory;
         entry->mGroup = group;
@@ -172,7 +174,7 @@ TEST_F(SkillTest, LevelUpAnnouncesAndTheLastLevelUnlocksTheAchievement) {
     EXPECT_TRUE(masterUnlocked());
 
     // Without the in-game process: no line, the sound still plays.
-    mWorld.mbGameProcess = false;
+    mWorld.mbActionProcess = false;
     stays->addXp(50);
     EXPECT_EQ(stays->mLevel, 14);
     EXPECT_EQ(stays->mSettingLevel, 12) << "the setting level follows only from one below";
@@ -242,7 +244,7 @@ TEST_F(SkillTest, LearningAnnouncesAndRaisesTheHintFlag) {
         event().setFlagByName("FreePlay", c.mbFreePlay);
         event().setFlagByName("199_Sub_Yorune_Waza", false);
         if (c.mbFix) mSpec->setFlags(sSpec::FLAG_EVENT_FLAG_FIX);
-        mWorld.mbGameProcess = c.mbProcess;
+        mWorld.mbActionProcess = c.mbProcess;
         const uint16_t threshold = c.mbKnown ? 0 : 1;
         cSkillAttack* skill = addAttack(std::string("L_") + c.mLabel, {threshold, 0, 0, 0, 0}, row++);
         skill->learn(c.mbMessage);
@@ -283,6 +285,130 @@ TEST_F(SkillTest, SoilworkLearningActivatesAndResetGoesBack) {
     EXPECT_EQ(attack->mXp, 0u);
     EXPECT_EQ(attack->mSettingLevel, 0);
     EXPECT_EQ(known->mLevel, 0);
+}
+
+// The base crop (150 each) gives Strength, Vital, Magic and Luck 15 and Eat 100.
+TEST_F(SkillTest, RiceTeachesAttackSkillsWhoseThresholdsItMeets) {
+    cSkillAttack* exact = addAttack("Exact", {15, 15, 15, 100, 15}, 1);
+    cSkillAttack* short1 = addAttack("Short", {15, 15, 15, 101, 15}, 2);
+    cSkillAttack* strong = addAttack("Strong", {500, 15, 15, 100, 15}, 3);
+    cSkillSoilwork* soilwork = addSoilwork("Yoha_S", 4, 255, 4);
+    db().learnSkillsByRice(false);
+    EXPECT_EQ(exact->mLevel, 0) << "thresholds equal to the parameters teach";
+    EXPECT_EQ(short1->mLevel, -1);
+    EXPECT_EQ(strong->mLevel, -1);
+    EXPECT_EQ(soilwork->mLevel, -1) << "the rice teaches attack skills only";
+    EXPECT_TRUE(mWorld.mMsgLog.empty());
+
+    // Once the growing crop grows, its qualities count instead of the base crop's.
+    cSpecTanboIneGrow& grow = mSpec->getTanbo()->getSoil()->getIneGrow();
+    grow.Potential[cSpecTanboIne::QUALITY_TASTE] = 5000.0;
+    db().learnSkillsByRice(false);
+    EXPECT_EQ(strong->mLevel, -1) << "phase 0: the base crop";
+    grow.mPhase = 1;
+    db().learnSkillsByRice(true);
+    EXPECT_EQ(strong->mLevel, 0);
+    EXPECT_EQ(short1->mLevel, -1);
+    ASSERT_EQ(mWorld.mMsgLog.size(), 1u);
+    EXPECT_EQ(mWorld.mMsgLog[0].mText, "Art/N:Strong");
+}
+
+TEST_F(SkillTest, NearSkillsByShortfall) {
+    const iDatabase* near25 = addAttack("Near25", {25, 15, 15, 100, 30}, 7)->getDatabase();
+    addAttack("Far30", {25, 15, 15, 100, 35}, 1);
+    const iDatabase* met = addAttack("Met", {1, 1, 1, 99, 1}, 3)->getDatabase();
+    const iDatabase* near5a = addAttack("Near5a", {20, 15, 15, 100, 15}, 5)->getDatabase();
+    const iDatabase* near5b = addAttack("Near5b", {15, 15, 15, 100, 20}, 2)->getDatabase();
+    addAttack("Learned", {16, 15, 15, 100, 15}, 4)->learn(false);
+
+    const iDatabase* sentinel = db().registDatabase(std::make_unique<cSkillAttackDatabase>("Sentinel", 9));
+    std::vector<const iDatabase*> list = {sentinel};
+    EXPECT_FALSE(db().collectNearSkills(&list)) << "no growing crop";
+    EXPECT_FALSE(db().collectNearSkills(nullptr));
+    EXPECT_EQ(list, std::vector<const iDatabase*>{sentinel});
+    db().learnSkillsByRice(false);
+    EXPECT_EQ(static_cast<const iSkill*>(db().findSkill(7, met->mCode))->mLevel, 0)
+        << "while learning uses the base crop";
+
+    mSpec->getTanbo()->getSoil()->getIneGrow().mPhase = 3;
+    EXPECT_TRUE(db().collectNearSkills(nullptr));
+    ASSERT_TRUE(db().collectNearSkills(&list));
+    EXPECT_EQ(list, (std::vector<const iDatabase*>{near25, near5b, near5a}));
+
+    // Nothing near: false, the list as it was.
+    for (const auto& skill : db().mSkills) static_cast<iSkill*>(skill.get())->learn(false);
+    list = {sentinel};
+    EXPECT_FALSE(db().collectNearSkills(&list));
+    EXPECT_FALSE(db().collectNearSkills(nullptr));
+    EXPECT_EQ(list, std::vector<const iDatabase*>{sentinel});
+}
+
+TEST_F(SkillTest, SoilworkGroupsAndTheirParameters) {
+    cSkillSoilwork* a = addSoilwork("Yoha_A", 4, 3, 1, {5, -3}, {0.5f});
+    cSkillSoilwork* c = addSoilwork("Yoha_C", 4, 3, 3, {7, 2}, {}, cSkillSoilworkDatabase::FLAG_PASSIVE);
+    cSkillSoilwork* b = addSoilwork("Yoha_B", 4, 3, 2, {9}, {1.5f});
+    cSkillSoilwork* other = addSoilwork("Ikusei_D", 5, 3, 4, {100});
+    cSkillSoilwork* alone = addSoilwork("Yoha_E", 4, 255, 5, {50});
+    const uint32_t codeA = a->getDatabase()->mCode;
+    auto code = [](const cSkillSoilwork* skill) { return skill->getDatabase()->mCode; };
+
+    EXPECT_EQ(db().collectSoilworkSkillGroup(codeA), (std::vector<cSkillSoilwork*>{a, b, c}));
+    EXPECT_EQ(db().collectSoilworkSkillGroup(code(alone)), std::vector<cSkillSoilwork*>{alone});
+    EXPECT_TRUE(db().collectSoilworkSkillGroup(Vx::hashString("Nothing")).empty());
+    EXPECT_EQ(db().getSoilworkSkillParamInt(codeA, 0), 0) << "nothing learned";
+
+    b->mbActive = true;
+    other->mbActive = true;
+    db().setSoilworkSkillActive(codeA, true);
+    EXPECT_TRUE(a->mbActive);
+    EXPECT_FALSE(b->mbActive);
+    EXPECT_TRUE(other->mbActive) << "another sub-category";
+    EXPECT_FALSE(db().isSoilworkSkillActive(codeA)) << "not learned";
+    db().setSoilworkSkillActive(code(alone), true);
+    EXPECT_TRUE(a->mbActive) << "group 255 stands alone";
+
+    a->mLevel = 0;
+    b->mLevel = 0;
+    EXPECT_TRUE(db().isSoilworkSkillActive(codeA));
+    EXPECT_FALSE(db().isSoilworkSkillActive(code(b)));
+    EXPECT_FALSE(db().isSoilworkSkillActive(code(c))) << "a passive skill not learned";
+    EXPECT_EQ(db().getSoilworkSkillParamInt(codeA, 0), 5) << "the inactive member does not count";
+    EXPECT_EQ(db().getSoilworkSkillParamInt(codeA, 1), 0) << "negatives never win";
+    c->mLevel = 0;
+    EXPECT_TRUE(db().isSoilworkSkillActive(code(c)));
+    const std::pair<uint8_t, int32_t> ints[] = {{0, 7}, {1, 2}, {2, 0}, {255, 0}};
+    for (const auto& [column, value] : ints)
+        EXPECT_EQ(db().getSoilworkSkillParamInt(code(b), column), value) << int(column);
+    EXPECT_FLOAT_EQ(db().getSoilworkSkillParamFloat(codeA, 0), 0.5f);
+    EXPECT_FLOAT_EQ(db().getSoilworkSkillParamFloat(codeA, 1), 0.0f) << "a column past every list";
+    db().setSoilworkSkillActive(code(b), true);
+    EXPECT_FLOAT_EQ(db().getSoilworkSkillParamFloat(codeA, 0), 1.5f);
+    EXPECT_EQ(db().getSoilworkSkillParamInt(codeA, 0), 9);
+    db().setSoilworkSkillActive(code(b), false);
+    EXPECT_FALSE(a->mbActive) << "turning off touches no other member";
+    EXPECT_EQ(db().getSoilworkSkillParamInt(Vx::hashString("Nothing"), 0), 0);
+    EXPECT_EQ(db().getSoilworkSkillParamFloat(Vx::hashString("Nothing"), 0), 0.0f);
+}
+
+TEST_F(SkillTest, SunriseTeachesWhatTheBaseCropAllows) {
+    cSkillAttack* taught = addAttack("Taught", {10, 10, 10, 99, 10}, 1);
+    cSkillAttack* later = addAttack("Later", {200, 10, 10, 99, 10}, 2);
+    cSpecDate* date = mSpec->getDate();
+    date->mFlags &= ~cSpecDate::FLAG_STOP;
+    date->mDayLength = 0.01f;  // two thirds of an hour a frame
+    date->mDate.set(1, 0, 0, 4.5f);
+    bool sunrise = false;
+    for (int frame = 0; frame < 4 && !sunrise; ++frame) {
+        mSpec->update();
+        sunrise = date->mFlags & cSpecDate::FLAG_SUNRISE;
+    }
+    ASSERT_TRUE(sunrise);
+    EXPECT_EQ(taught->mLevel, 0);
+    EXPECT_EQ(later->mLevel, -1);
+    ASSERT_EQ(mWorld.mMsgLog.size(), 1u);
+    EXPECT_EQ(mWorld.mMsgLog[0].mText, "Art/N:Taught");
+    EXPECT_EQ(mWorld.mMsgLog[0].mColour, kGreen);
+    EXPECT_EQ(mAudio.mPlayed, (std::vector<sAudio::PLAY_T>{{0, 872}}));
 }
 
 }  // namespace
