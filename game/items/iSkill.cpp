@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "farming/cSpecTanbo.h"
 #include "file/cJsonUtil.h"
