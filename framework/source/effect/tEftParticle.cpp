@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "effect/cEftGroup.h"
@@ -542,7 +543,9 @@ void tEftParticle::runQueuedVertices() {
     dropStaleQueue(*tasks);
     if (sQueued.empty()) return;
     // The locks keep endNow and toWorld from other threads off the particles while the jobs
-    // read them; jobs take no element lock, and the lock order is the queue order.
+    // read them. Jobs take no element lock, and other threads hold one element lock at a
+    // time; taking them by address keeps one order from frame to frame all the same.
+    std::sort(sQueued.begin(), sQueued.end(), std::less<>());
     for (tEftParticle* element : sQueued) element->mMutex.lock();
     tasks->runJobs(false);
     for (tEftParticle* element : sQueued) {
