@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "SpecTestSupport.h"
+#include "GameSaveTestSupport.h"
 #include "file/cResourceCsvNaturalResource.h"
 #include "framework/script/ScriptTestSupport.h"
 #include "game/file/GameTableSupport.h"
@@ -33,7 +33,7 @@ namespace {
 
 using yoha::test::contains;
 using yoha::test::csvTable;
-using yoha::test::SpecFixture;
+using yoha::test::GameSaveFixture;
 
 // A ticket that counts, saved as flag ":" count.
 class CountTicket : public iTravelTicket {
@@ -78,12 +78,12 @@ uint32_t hash(const char* text) {
     return Vx::hashString(text);
 }
 
-class cBackupSpecEventTest : public SpecFixture {
+class cBackupSpecEventTest : public GameSaveFixture {
 protected:
     static void SetUpTestSuite() { yoha::test::registerScriptCommands(); }
 
     void SetUp() override {
-        SpecFixture::SetUp();
+        GameSaveFixture::SetUp();
         mFile->addReadCallback(new cFileReadCbCsvQuest());
         mFile->addReadCallback(new cFileReadCbCsvNaturalResource());
         const std::vector<std::string> header = {"Key", "Japanese", "English"};
@@ -107,7 +107,7 @@ protected:
     }
     void TearDown() override {
         cNaturalResource::clearStaticData();
-        SpecFixture::TearDown();
+        GameSaveFixture::TearDown();
     }
 
     void loadScript(const std::string& path, int tag) {
@@ -328,7 +328,7 @@ TEST_F(cBackupSpecEventTest, WritesEveryKeyInOrder) {
               nullptr);
 }
 
-TEST_F(cBackupSpecEventTest, AStateComesBackThroughTheSaveText) {
+TEST_F(cBackupSpecEventTest, AStateComesBackThroughAGameSave) {
     cSpecEvent& event = freshEvent();
     playOn(event);
     ASSERT_FALSE(HasFatalFailure());
@@ -337,9 +337,13 @@ TEST_F(cBackupSpecEventTest, AStateComesBackThroughTheSaveText) {
     const std::string before = sortedText(event);
     const std::vector<unsigned char> deck(event.mEngawaDemoDeck.getTable(),
                                           event.mEngawaDemoDeck.getTable() + 6);
-    cGameData saved;
-    saved.capture();
-    const std::string body = saved.toJson();
+    mSave->saveGame(1, false, 0.0f);
+    drain();
+    restartSave();
+    mSave->readGameSlots({1}, true);
+    drain();
+    ASSERT_NE(mSave->getGameData(1), nullptr);
+    const std::string body = mSave->getGameData(1)->toJson();
     EXPECT_TRUE(contains(body, "\"ExampleCount:s:3\""));
     EXPECT_TRUE(contains(body, "\"Lamp:b:0\""));
     EXPECT_TRUE(contains(body, "\"mChapter\"\t: \"1\""));
@@ -347,8 +351,7 @@ TEST_F(cBackupSpecEventTest, AStateComesBackThroughTheSaveText) {
     cSpecEvent& fresh = freshEvent();
     cNaturalResource::setHandleCounter(1000);
     mWorld.mFlagHooks.clear();
-    cGameData loaded(body.data(), body.size());
-    loaded.apply();
+    ASSERT_TRUE(mSave->loadGame(1));
     EXPECT_EQ(sortedText(fresh), before);
     EXPECT_TRUE(mWorld.mFlagHooks.empty()) << "applying notifies no flag change";
 
