@@ -31,6 +31,7 @@
 #include "file/sSave.h"
 #include "sConfig.h"
 #include "script/VxsAssembler.h"
+#include "state/cBackupSpecEvent.h"
 #include "state/cGameData.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecPlayData.h"
@@ -158,6 +159,56 @@ public:
     std::string mBytes;
 };
 
+// An event block with an element in every list and a quest with a record of each value type.
+void fillEventBlock(cBackupSpecEvent& block) {
+    block.mVars = {"101_Do_Main_Cove_First:b:1", "ExampleCount:s:0x10", "Ratio:f:0.750000"};
+    block.mEventFlagRequests = {{Vx::hashString("ExampleCount"), 0}};
+    block.mOnces = {2, 16};
+    auto quest = std::make_unique<cBackupSpecEvent_Quest>();
+    quest->mProgress = 2;
+    quest->mProgressSub = 1;
+    quest->mScriptPath = "Main/Q_Cove.vxs";
+    auto standard = std::make_unique<cBackupSpecEvent_QuestValueStandard>();
+    standard->mName = "Wood";
+    standard->mTypeName = "s32";
+    standard->mValue = "1";
+    standard->mQuota = "3";
+    quest->mValues.push_back(std::move(standard));
+    auto flag = std::make_unique<cBackupSpecEvent_QuestValueEventFlag>();
+    flag->mName = "Lamp";
+    flag->mEventFlagHash = Vx::hashString("Lamp");
+    quest->mValues.push_back(std::move(flag));
+    auto integer = std::make_unique<cBackupSpecEvent_QuestValueEventInt>();
+    integer->mName = "Count";
+    integer->mQuota = 5;
+    quest->mValues.push_back(std::move(integer));
+    auto receive = std::make_unique<cBackupSpecEvent_QuestValueEventReceive>();
+    receive->mName = "Talk";
+    receive->mFlag = 1;
+    receive->mParamI = "12 -1";
+    receive->mQuota = 2;
+    quest->mValues.push_back(std::move(receive));
+    block.mQuests.push_back(std::move(quest));
+    block.mCompleteQuests = {"Main:123", "Yohamon:0x10"};
+    block.mArrives = {Vx::hashString("Cove")};
+    block.mWMLandmarks = {std::to_string(Vx::hashString("Home")) + ":2",
+                          std::to_string(Vx::hashString("Cove")) + ":1"};
+    block.mTravels = {{"Cove_A", {"1", "0:3", "1:5:30.000000"}}};
+    block.mEnemyGeneratorBreaks = {{Vx::hashString("Cove"), 12, 1, 100.5f}};
+    block.mMinings = {{10, 1, Vx::hashString("Ore"), Vx::hashString("Cove"), 3}};
+    block.mNaturalResources = {
+        {5, Vx::hashString("Herb"), Vx::hashString("Field"), 2, Vx::Vec3{1.0f, 2.5f, -3.0f}}};
+    block.mChapter = 1;
+    block.mDaily_LastBegin = 30.5f;
+    block.mQuestInfo = Vx::hashString("Q_Cove");
+    block.mWMCursorBgNameHash = Vx::hashString("Cove");
+    block.mTravelComplete = 12;
+    block.mNaturalResource_Handle = 5;
+    block.mEngawaDemoTableCount = 6;
+    block.mEngawaDemoTablePosition = 2;
+    block.mEngawaDemoRandomSeed = 99;
+}
+
 void saveAndConfigSeeds() {
     const Vx::sTimer::Clock clock = Vx::sTimer::stoppedClock();
     Vx::sTimer timer(clock);
@@ -196,6 +247,7 @@ void saveAndConfigSeeds() {
         spec.getPlayData()->mHanasaka.mHanasaka_RewardWave = 15;
         spec.getDate()->mWeatherReport.mPercents[1] = {0.35f, 0.1f};
         game.capture();
+        fillEventBlock(game.getEvent());
         playedBody = game.toJson();
         cSystemData system;
         system.capture();
@@ -244,6 +296,7 @@ void saveAndConfigSeeds() {
     std::set<std::string> saveWords = {::sSave::kGameIdentifier, ::sSave::kSystemIdentifier, "\"_f\""};
     collectKeys(gameBody, saveWords);
     collectKeys(systemBody, saveWords);
+    collectKeys(playedBody, saveWords);
     dictionary("save", saveWords);
 
     std::set<std::string> configWords;
