@@ -73,6 +73,9 @@ public:
     // Tests and harnesses that need the loaded mark without running the set-up.
     void setLoaded(uint8_t loaded) { mbLoaded.store(loaded); }
     size_t getEventResourceCount() const { return mEventResources.size(); }
+    const std::unordered_map<uint32_t, std::unique_ptr<cEventResource>>& getEventResources() const {
+        return mEventResources;
+    }
 
     // Told the name of each set-up step as it begins; for the tests of the set-up order.
     using StepHook = std::function<void(const char* step)>;
