@@ -76,27 +76,29 @@ protected:
 TEST_F(CommonResourceThreadsTest, WithAReadOutstandingTheSetUpRunsAfterIt) {
     ASSERT_GE(mFile->read(Vx::cPath("Hold.gate")), 0);
 
-    // Another thread watches the mark while the set-up runs: never true, then false.
-    std::atomic<bool> stop{false};
-    std::vector<bool> seen;
-    std::thread watcher([&] {
-        while (!stop.load()) {
-            const bool loaded = sResource::isLoaded();
-            if (seen.empty() || seen.back() != loaded) seen.push_back(loaded);
-            std::this_thread::yield();
-        }
-    });
-
     mark();
     auto resource = std::make_unique<sResource>();
     EXPECT_FALSE(sResource::isLoaded()) << "returned at once";
     EXPECT_TRUE(events().empty());
     EXPECT_FALSE(contains(logSinceMark(), "Common Resource setup")) << logSinceMark();
 
+    // Another thread watches the mark while the set-up runs until it turns.
+    std::vector<bool> seen;
+    std::atomic<bool> watching{false};
+    std::thread watcher([&] {
+        for (;;) {
+            const bool loaded = sResource::isLoaded();
+            if (seen.empty() || seen.back() != loaded) seen.push_back(loaded);
+            watching.store(true);
+            if (loaded) break;
+            std::this_thread::yield();
+        }
+    });
+    while (!watching.load()) std::this_thread::yield();
+
     mGate->open();
     mFile->waitIdle();
     EXPECT_TRUE(sResource::isLoaded());
-    stop.store(true);
     watcher.join();
 
     const std::vector<std::string> order = events();
@@ -109,10 +111,7 @@ TEST_F(CommonResourceThreadsTest, WithAReadOutstandingTheSetUpRunsAfterIt) {
         std::lock_guard<std::mutex> lock(mGate->mMutex);
         for (bool loaded : mLoadedAtStep) EXPECT_FALSE(loaded);
     }
-    ASSERT_FALSE(seen.empty());
-    EXPECT_FALSE(seen.front());
-    EXPECT_TRUE(seen.back());
-    EXPECT_LE(seen.size(), 2u);
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
 }
 
 TEST_F(CommonResourceThreadsTest, DeletingTheRootWhileTheSetUpIsQueuedWaitsForIt) {
