@@ -75,9 +75,12 @@ const std::vector<std::string> kStartOrder = {
     "sCinema",
     "sSystem",
     "sRootProcess",
+    // The root process makes the common resources as it is pushed.
+    "sResource",
 };
 
 const std::vector<std::string> kShutdownOrder = {
+    "sResource",
     "sRootProcess",
     "Vx::sProcess",
     "sSystem",
