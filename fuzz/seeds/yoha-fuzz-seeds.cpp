@@ -675,7 +675,8 @@ void hudLayoutSeeds() {
 void commonResourceSeeds() {
     // The event list, the pet list and the game parameters, each after the separator line.
     const std::string separator = "\n--next--\n";
-    const std::string events = R"({"Ev_Cave":["Cave.vxs","Cave.json"],"NoArc_Talk":["Talk.vxs"],"Ev_Dock":[]})";
+    const std::string events =
+        R"({"Ev_Cave":["Cave.vxs","Cave.json"],"NoArc_Talk":["Talk.vxs"],"Ev_Dock":[]})";
     const std::string pets = R"({"-":[{"mName":"Dog","mColorVariation":"1"},{"mName":"Cat"}]})";
     const std::string game = R"({"Equip":[{"mOni_AttackLimit":"0x20","mBokusatsu_UpgradeStep":"3"}],)"
                              R"("Luck":[{"ItemDrop":[{"mLuck_Min":"-10","mLuck_Max":"2.5"}]}]})";

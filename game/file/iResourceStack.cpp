@@ -36,6 +36,7 @@ bool cResourceStackCharacter::read(uint8_t sync) {
 
 void cResourceStackCharacter::release() {
     if (!mbRead) return;
-    if (sCharacter* characters = sCharacter::get()) characters->freeResource(mNameHash, std::vector<uint8_t>{mVariant});
+    if (sCharacter* characters = sCharacter::get())
+        characters->freeResource(mNameHash, std::vector<uint8_t>{mVariant});
     iResourceStack::release();
 }

@@ -125,7 +125,8 @@ void sResource::setupSystem() {
             Vx::cTexture* texture = textures->findTexture(id);
             textures->setSystemTexture(system.mIndex, texture);
             // A texture that is not registered leaves the override unset.
-            if (graphics && texture) graphics->setTextureOverride(system.mIndex, textures->getTextureView(id));
+            if (graphics && texture)
+                graphics->setTextureOverride(system.mIndex, textures->getTextureView(id));
         }
     }
 
@@ -207,7 +208,8 @@ void sResource::setupDataSavingHud() const {
     // A pulse between 100 % and 120 % on both axes.
     if (Vx::tHudBase* widget = group->getHud(0)) {
         for (int axis = 0; axis < 2; ++axis) {
-            widget->mScale[axis].play(Vx::iEasing::Loop, 60.0f, Vx::iEasing::Parabolic, -1.0f, 1.0f, 1.2f, true);
+            widget->mScale[axis].play(Vx::iEasing::Loop, 60.0f, Vx::iEasing::Parabolic, -1.0f, 1.0f, 1.2f,
+                                      true);
         }
     }
 }
@@ -219,7 +221,8 @@ void sResource::setupNowLoadingHud() const {
     if (sRootProcess* root = sRootProcess::get()) root->mNowLoading.mGroupId = group->getId();
     // One turn per 180 time units, from wherever the angle is.
     if (Vx::tHudBase* widget = group->getHud(0)) {
-        widget->mRot[2].playFromCurrent(Vx::iEasing::Repeat, 180.0f, Vx::iEasing::Linear, 0.0f, 360.0f, false);
+        widget->mRot[2].playFromCurrent(Vx::iEasing::Repeat, 180.0f, Vx::iEasing::Linear, 0.0f, 360.0f,
+                                        false);
     }
 }
 
@@ -272,7 +275,8 @@ void sResource::readEventList() {
                 for (const picojson::value& file : value.get<picojson::array>()) {
                     files.push_back(file.get<std::string>());
                 }
-                mEventResources[Vx::hashString(name)] = std::make_unique<cEventResource>(name, std::move(files));
+                mEventResources[Vx::hashString(name)] =
+                    std::make_unique<cEventResource>(name, std::move(files));
             }
         } else {
             VX_WARNING("sResource::readEventList: File not found %s", kEventListPath);
@@ -312,7 +316,8 @@ void sResource::releaseEventResource(uint32_t nameHash) {
     if (entry.mRequest == 0) return;
     entry.mRequest = 0;
     if (entry.mbNoArchive) return;
-    if (Vx::sFile* file = Vx::sFile::get()) file->releaseByPath(Vx::cPath(entry.mName + ".arc").getFullPath());
+    if (Vx::sFile* file = Vx::sFile::get())
+        file->releaseByPath(Vx::cPath(entry.mName + ".arc").getFullPath());
 }
 
 const std::string& sResource::getResourceText(const std::string& path, const std::string& name) {

@@ -75,10 +75,11 @@ const std::vector<std::string> kStartOrder = {
     "sCinema",
     "sSystem",
     "sRootProcess",
-    // The root process makes the common resources as it is pushed.
     "sResource",
 };
 
+// One name a line, as the start order.
+// clang-format off
 const std::vector<std::string> kShutdownOrder = {
     "sResource",
     "sRootProcess",
@@ -130,6 +131,7 @@ const std::vector<std::string> kShutdownOrder = {
     "Vx::sSave",
     "Vx::sMain",
 };
+// clang-format on
 
 TEST_F(ApplicationGpu, StartsRunsFramesAndShutsDownInOrder) {
 #ifdef NDEBUG

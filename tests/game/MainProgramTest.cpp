@@ -78,8 +78,9 @@ TEST_F(MainProgram, StartsLogsItsBannerBesideItselfAndExits) {
 TEST_F(MainProgram, SetsUpTheCommonResourcesOfAPackedDataFolder) {
     // The common archives packed from folders of loose files, as the archive tool packs them.
     const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> archives[] = {
-        {"Common", {{"Resource/ResList_Event.json", R"({"Ev_Cave":["Cave.vxs"],"NoArc_Talk":[]})"},
-                    {"Param/Hud/System/NowLoading.json", R"({"Huds":[{"Class":"Base","mName":"spin"}]})"}}},
+        {"Common",
+         {{"Resource/ResList_Event.json", R"({"Ev_Cave":["Cave.vxs"],"NoArc_Talk":[]})"},
+          {"Param/Hud/System/NowLoading.json", R"({"Huds":[{"Class":"Base","mName":"spin"}]})"}}},
         {"Common2", {{"Param/Game/Schedule/Pet.json", R"({"-":[{"mName":"Dog"}]})"}}},
         {"Common_Icon", {{"Hud/Icon/Info.txt", "i"}}},
         {"Script", {{"Script/Dummy.txt", "s"}}},

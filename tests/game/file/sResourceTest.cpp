@@ -109,7 +109,8 @@ protected:
         GameSaveFixture::TearDown();
     }
 
-    void writeArchive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& members) {
+    void writeArchive(const std::string& name,
+                      const std::vector<std::pair<std::string, std::string>>& members) {
         tools::cArchiveWriter writer;
         for (const auto& [path, bytes] : members) writer.add(path, std::string_view(bytes));
         const std::vector<uint8_t> bytes = writer.build();
@@ -117,15 +118,17 @@ protected:
     }
     // Four of the five archives (the icons are missing) with what the set-up reads.
     void writeCommonArchives() {
-        writeArchive("Common.arc", {{sResource::kEventListPath, R"({"Ev_Cave":["Cave.vxs"],"NoArc_Talk":[]})"},
-                                    {sResource::kDataSavingPath, kOneWidgetLayout},
-                                    {sResource::kNowLoadingPath, kOneWidgetLayout},
-                                    {Vx::sAchieve::kStatPath, standardStats()},
-                                    {Vx::sAchieve::kDataPath, standardDatas()}});
-        writeArchive("Common2.arc",
-                     {{kGameDataPath,
-                       R"({"Equip":[{"mOni_AttackLimit":"0x20"}],"Luck":[{"ItemDrop":[{"mLuck_Max":"2.5"}]}]})"},
-                      {sResource::kPetPath, R"({"-":[{"mName":"Dog"},{"mName":"Cat"}]})"}});
+        writeArchive("Common.arc",
+                     {{sResource::kEventListPath, R"({"Ev_Cave":["Cave.vxs"],"NoArc_Talk":[]})"},
+                      {sResource::kDataSavingPath, kOneWidgetLayout},
+                      {sResource::kNowLoadingPath, kOneWidgetLayout},
+                      {Vx::sAchieve::kStatPath, standardStats()},
+                      {Vx::sAchieve::kDataPath, standardDatas()}});
+        writeArchive(
+            "Common2.arc",
+            {{kGameDataPath,
+              R"({"Equip":[{"mOni_AttackLimit":"0x20"}],"Luck":[{"ItemDrop":[{"mLuck_Max":"2.5"}]}]})"},
+             {sResource::kPetPath, R"({"-":[{"mName":"Dog"},{"mName":"Cat"}]})"}});
         writeArchive("Script.arc", {{"Script/Dummy.vxs", "x"}});
         writeArchive("Text.arc", {{"Text/System.csvtxt", "Name,Japanese,English\rSave,SJ,Save now\r"}});
     }
@@ -159,8 +162,10 @@ TEST_F(CommonResourceTest, TheRootStartsTheArchivesAndTheSetUpInItsOrder) {
     const std::string lines = logSinceMark();
     const size_t start = lines.find("Load Common Resource...");
     ASSERT_NE(start, std::string::npos) << lines;
-    EXPECT_NE(lines.find("sFile::read: SyncRead Failed [Common_Icon.arc]", start), std::string::npos) << lines;
-    EXPECT_TRUE(std::regex_search(lines, std::regex(R"(Common Resource setup \.\.\. \d+\.\d\d sec)"))) << lines;
+    EXPECT_NE(lines.find("sFile::read: SyncRead Failed [Common_Icon.arc]", start), std::string::npos)
+        << lines;
+    EXPECT_TRUE(std::regex_search(lines, std::regex(R"(Common Resource setup \.\.\. \d+\.\d\d sec)")))
+        << lines;
     EXPECT_EQ(mSteps, kSetupOrder);
 
     // The owners' entry points were reached once each.
@@ -402,7 +407,8 @@ TEST_F(EventResourceTest, DamagedListsKeepWhatWasReadBeforeTheFault) {
         mResource = std::make_unique<sResource>();
         EXPECT_TRUE(sResource::isLoaded());
         EXPECT_EQ(mResource->getEventResourceCount(), c.kept.size());
-        for (const char* name : c.kept) EXPECT_NE(mResource->findEventResource(Vx::hashString(name)), nullptr);
+        for (const char* name : c.kept)
+            EXPECT_NE(mResource->findEventResource(Vx::hashString(name)), nullptr);
         EXPECT_EQ(contains(log(), sResource::kEventListPath), c.error) << log();
     }
     mResource.reset();
