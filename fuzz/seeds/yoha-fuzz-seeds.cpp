@@ -725,6 +725,22 @@ void hudLayoutSeeds() {
 }
 }  // namespace
 
+void commonResourceSeeds() {
+    // The event list, the pet list and the game parameters, each after the separator line.
+    const std::string separator = "\n--next--\n";
+    const std::string events =
+        R"({"Ev_Cave":["Cave.vxs","Cave.json"],"NoArc_Talk":["Talk.vxs"],"Ev_Dock":[]})";
+    const std::string pets = R"({"-":[{"mName":"Dog","mColorVariation":"1"},{"mName":"Cat"}]})";
+    const std::string game = R"({"Equip":[{"mOni_AttackLimit":"0x20","mBokusatsu_UpgradeStep":"3"}],)"
+                             R"("Luck":[{"ItemDrop":[{"mLuck_Min":"-10","mLuck_Max":"2.5"}]}]})";
+    seed("commonresources", "all", events + separator + pets + separator + game);
+    seed("commonresources", "events-only", events);
+    seed("commonresources", "wrong-shapes",
+         R"({"Ev_A":["1"],"Ev_B":"x"})" + separator + R"({"-":[{},7]})" + separator + R"({"Equip":{"a":"1"}})");
+    dictionary("commonresources", {separator, "NoArc_", "\"-\"", "\"Equip\"", "\"Luck\"", "\"ItemDrop\"",
+                                   "\"mOni_AttackLimit\"", "\"mLuck_Max\"", "0x"});
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: yoha-fuzz-seeds FUZZ_FOLDER\n");
@@ -740,6 +756,7 @@ int main(int argc, char** argv) {
         itemTableSeeds();
         attackSeeds();
         hudLayoutSeeds();
+        commonResourceSeeds();
         scriptSeeds();
         effectSeeds();
         collisionGridSeeds();

@@ -17,6 +17,10 @@ void sAudio::updateFades(float dt) {
     }
 }
 
+void sAudio::loadDatabases() {
+    ++mLoadDatabasesCount;
+}
+
 void sAudio::play(uint32_t pool, uint32_t sound) {
     mPlayed.push_back({pool, sound});
 }

@@ -24,6 +24,12 @@ public:
     void updateFades(float dt);
     FADE_T& getFade(uint32_t index) { return mFades[index]; }
 
+    // Reads the sound databases of the four pools and sets the pools up; once, on the thread
+    // that loads the common resources. The pools come with the sound front end; until then
+    // this only counts the calls.
+    void loadDatabases();
+    uint32_t mLoadDatabasesCount = 0;
+
     // Plays sound `sound` of sound pool `pool`. The pools play nothing yet: the requests
     // are recorded in mPlayed, in order.
     void play(uint32_t pool, uint32_t sound);

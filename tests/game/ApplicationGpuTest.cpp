@@ -76,9 +76,13 @@ const std::vector<std::string> kStartOrder = {
     "sCinema",
     "sSystem",
     "sRootProcess",
+    "sResource",
 };
 
+// One name a line, as the start order.
+// clang-format off
 const std::vector<std::string> kShutdownOrder = {
+    "sResource",
     "sRootProcess",
     "Vx::sProcess",
     "sSystem",
@@ -129,6 +133,7 @@ const std::vector<std::string> kShutdownOrder = {
     "Vx::sSave",
     "Vx::sMain",
 };
+// clang-format on
 
 TEST_F(ApplicationGpu, StartsRunsFramesAndShutsDownInOrder) {
 #ifdef NDEBUG
