@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     for (const float v : values) sum += v;
-    static volatile float sink;
-    sink = sum;
+    volatile float sink = sum;  // keep the reads
+    (void)sink;
 
     if (handle >= 0) file.release(handle);
     return 0;
