@@ -431,6 +431,43 @@ void gameTableSeeds() {
                               "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
 }
 
+// The paddy's five tuning tables from the table writer; the first byte is the table's kind.
+void soilworkSeeds() {
+    using yoha::tools::cCsvTableWriter;
+    const std::vector<std::string> qualities = {"Code", "Yield", "Taste", "Hardness", "Viscose", "Appearance",
+                                                "Fragrance"};
+    const std::string various = cCsvTableWriter({"Code", "Type", "Values"})
+                                    .addCells({"Soil_Nutorient_Capacity", "float", "120.5"})
+                                    .addCells({"Soil_Nutorient_SubPhaseN", "float", "1 0.5  2"})
+                                    .addCells({"GetRice_Min_Default", "int", "0x10"})
+                                    .addCells({"GetRice_Min_Default", "int", "7"})
+                                    .addCells({"Odd", "double", "1"})
+                                    .addCells({"Empty", "float"})
+                                    .write();
+    const std::string grow = cCsvTableWriter(qualities)
+                                 .addCells({"Grow_Sun", "100", "25", "0", "-50", "x", "1"})
+                                 .addCells({"Grow_Short", "50"})
+                                 .write();
+    const std::string buff = cCsvTableWriter(qualities)
+                                 .addCells({"Live_Kamo", "1", "1", "1", "1", "1", "1"})
+                                 .addCells({"State_Imochi", "0", "0.5", "2", "1", "1", "1"})
+                                 .write();
+    const std::string live = cCsvTableWriter({"Code", "Low", "High"})
+                                 .addCells({"NutorientDrain_Hie", "0.5", "2"})
+                                 .addCells({"Fecundity_Hie", "3"})
+                                 .write();
+    const std::string state = cCsvTableWriter({"Code", "Low", "High"})
+                                  .addCells({"Toufuku_Immunity_Sub", "-1", "1"})
+                                  .addCells({"KajyoSeiiku_Nutorient_Sub", "0.25"})
+                                  .write();
+    const std::string tables[] = {various, grow, buff, live, state};
+    const char* const names[] = {"various", "grow", "growbuff", "live", "state"};
+    for (size_t kind = 0; kind < std::size(tables); ++kind) {
+        seed("soilwork", names[kind], std::string(1, static_cast<char>(kind)) + tables[kind]);
+    }
+    dictionary("soilwork", {"\r", ",", " ", "\\1", "int", "float", "0x", "Live_", "State_", "e+", "nan"});
+}
+
 // The item and skill tables from the table writer's sample set, two rows (and a template row)
 // each; the first byte is the category.
 void itemTableSeeds() {
@@ -754,6 +791,7 @@ int main(int argc, char** argv) {
         tableSeeds();
         gameTableSeeds();
         itemTableSeeds();
+        soilworkSeeds();
         attackSeeds();
         hudLayoutSeeds();
         commonResourceSeeds();
