@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -12,6 +15,7 @@
 #include "audio/cAudioChannel.h"
 #include "audio/cModelOptionAudio.h"
 #include "audio/nFrameworkAudioCb.h"
+#include "file/iFileReadCb.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
 #include "system/Hash.h"
@@ -399,6 +403,46 @@ TEST(GameAudioVoiceLanguage, ChangeKillsVoiceLinesAndSwapsReferencedGroups) {
     }
     EXPECT_NE(rig.front->getPool(0).peekDecoder(4), nullptr);
     EXPECT_EQ(rig.front->getPool(0).peekDecoder(2), nullptr);
+}
+
+// A file kind whose build waits until the test opens the gate: the file manager stays busy.
+struct GatedReadCb : Vx::iFileReadCb {
+    static constexpr uint32_t kKind = 0x6A7E;
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(Vx::cFileContents& entry) const override {
+        while (!open->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        entry.releaseBuffer();
+    }
+    std::atomic<bool>* open = nullptr;
+};
+
+TEST(GameAudioVoiceLanguage, ChangeWaitsUntilTheFileManagerIsIdle) {
+    GameAudioRig rig;
+    std::atomic<bool> open{false};
+    auto* gate = new GatedReadCb;
+    gate->open = &open;
+    rig.file->addReadCallback(gate);
+    std::vector<T::SoundDbEntry> entries = {{"Audio/Voice/a.wav", "VOICE"}};
+    entries[0].language = "Jp";
+    rig.setupPool(0, T::writeSoundDatabase(entries));
+    C* line = rig.front->play(0, 0);
+    ASSERT_NE(line, nullptr);
+    rig.writeData("Gate.bin", bytes("x"));
+    Vx::sFile::READ_PARAM_T gated;
+    gated.mKind = GatedReadCb::kKind;
+    ASSERT_GE(rig.file->read(Vx::cPath("Gate.bin"), gated), 0);
+
+    std::atomic<bool> done{false};
+    std::thread change([&] {
+        rig.front->onVoiceLanguageChanged(0);
+        done.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done.load());
+    EXPECT_TRUE(line->isLiveChannel()) << "nothing is killed while a load runs";
+    open.store(true);
+    change.join();
+    EXPECT_FALSE(line->isLiveChannel());
 }
 
 // ---------------------------------------------------------------------------------
