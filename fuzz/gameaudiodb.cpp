@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (sAudio::LOADER_T& loader : audio.getLoaders()) {
         if (++groups > 8) break;
         for (size_t id = 0; id < entries && id < 8; ++id) {
-            audio.findIdInLoader(loader.mHash, Vx::cPath(pool.getEntry(static_cast<uint16_t>(id))->mPath).getFileName());
+            audio.findIdInLoader(loader.mHash,
+                                 Vx::cPath(pool.getEntry(static_cast<uint16_t>(id))->mPath).getFileName());
         }
         loader.mRefCount = 1;
         loader.mCommon.load();

@@ -57,21 +57,25 @@ void cAudioFlap::update(float dt) {
     const float axis[4] = {world.r1.x, world.r1.y, world.r1.z, world.r1.w};
     if (!std::isnan(mPrevAxis[0]) && !std::isnan(mPrevAxis[1]) && !std::isnan(mPrevAxis[2]) &&
         !std::isnan(mPrevAxis[3])) {
-        const float dot = axis[0] * mPrevAxis[0] + axis[1] * mPrevAxis[1] + axis[2] * mPrevAxis[2] +
-                          axis[3] * mPrevAxis[3];
+        const float dot =
+            axis[0] * mPrevAxis[0] + axis[1] * mPrevAxis[1] + axis[2] * mPrevAxis[2] + axis[3] * mPrevAxis[3];
         const float rate = std::acos(std::clamp(dot, -1.0f, 1.0f)) / dt;
         if (mState == 1 && rate < mThreshold) {
             mState = 0;
         } else if (mState == 0 && rate >= mThreshold) {
             if (mEveryNth != 0 && mCount % mEveryNth == 0) {
                 const size_t pick =
-                    mIds.size() == 1 ? 0 : static_cast<size_t>(Vx::randomInt(0, static_cast<int32_t>(mIds.size()) - 1));
+                    mIds.size() == 1
+                        ? 0
+                        : static_cast<size_t>(Vx::randomInt(0, static_cast<int32_t>(mIds.size()) - 1));
                 sAudio* audio = sAudio::get();
                 Vx::cAudioChannel* channel =
-                    audio ? audio->play(0, static_cast<uint16_t>(mIds[std::min(pick, mIds.size() - 1)]), 0, 0) : nullptr;
+                    audio ? audio->play(0, static_cast<uint16_t>(mIds[std::min(pick, mIds.size() - 1)]), 0, 0)
+                          : nullptr;
                 if (channel) {
                     channel->setAttachment(
-                        Vx::cAttachment(&mpModel->getMatrix(), jointMatrix(*mpJoint), Vx::Vec3()), mDistance, 5.0f, 0);
+                        Vx::cAttachment(&mpModel->getMatrix(), jointMatrix(*mpJoint), Vx::Vec3()), mDistance,
+                        5.0f, 0);
                     channel->setPitch(Vx::randomFloat(0.9f, 1.1f));
                     mSerials.push_back(channel->getSerial());
                 }

@@ -56,7 +56,8 @@ std::vector<int16_t> splitIds(const std::string& text) {
 }
 
 // A range read from its two keys, only when the begin key is present and not empty.
-void readRange(sAudio::ID_RANGE_T& range, const picojson::object& object, const char* beginKey, const char* endKey) {
+void readRange(sAudio::ID_RANGE_T& range, const picojson::object& object, const char* beginKey,
+               const char* endKey) {
     std::string begin;
     if (!Vx::jsonGetString(begin, object, beginKey) || begin.empty()) return;
     std::string end;
@@ -217,7 +218,8 @@ bool sAudio::readLoaders(const picojson::value& root) {
     if (root.is<picojson::object>()) {
         const picojson::object& object = root.get<picojson::object>();
         const auto it = object.find(kLoaderKey);
-        if (it != object.end() && it->second.is<picojson::array>()) loaders = &it->second.get<picojson::array>();
+        if (it != object.end() && it->second.is<picojson::array>())
+            loaders = &it->second.get<picojson::array>();
     }
     if (!loaders || !std::all_of(loaders->begin(), loaders->end(),
                                  [](const picojson::value& v) { return v.is<picojson::object>(); })) {
@@ -341,8 +343,8 @@ void sAudio::playModelOption(Vx::cModelOptionAudio& option) {
 // Finding
 
 int32_t sAudio::findIdInLoader(uint32_t hash, const std::string& name) const {
-    const auto group =
-        std::find_if(mLoaders.begin(), mLoaders.end(), [hash](const LOADER_T& loader) { return loader.mHash == hash; });
+    const auto group = std::find_if(mLoaders.begin(), mLoaders.end(),
+                                    [hash](const LOADER_T& loader) { return loader.mHash == hash; });
     if (group == mLoaders.end()) return -1;
     int32_t found = -1;
     for (const ID_RANGE_T* range : {&group->mCommon, &group->mJp, &group->mEn}) {
@@ -393,7 +395,8 @@ void sAudio::onVoiceLanguageChanged(uint8_t previous) {
         // Task jobs play sounds meanwhile: the list is walked under the engine's lock.
         Vx::cScopedLock lock(engine);
         for (Vx::cAudioChannel* channel : engine->getChannels()) {
-            if (!channel->isLiveChannel() || channel->mCategory.load() != Vx::cAudioChannel::CATEGORY_VOICE) continue;
+            if (!channel->isLiveChannel() || channel->mCategory.load() != Vx::cAudioChannel::CATEGORY_VOICE)
+                continue;
             const Vx::cAudioDatabase* entry = channel->getEntry();
             const auto* record = entry ? static_cast<const VOICE_LANGUAGE_T*>(entry->mUserData) : nullptr;
             if (record && record->mLanguage != kNoLanguage) channel->kill();
@@ -436,7 +439,8 @@ void sAudio::updateFades(float dt) {
         if (!fade.mbActive) continue;
         fade.mValue.update(dt);
         // The first four fades are the engine's category and master gains.
-        if (audio && i < audio->getVolume()->getSlotCount()) audio->getVolume()->setGain(i, fade.mValue.mCurrent);
+        if (audio && i < audio->getVolume()->getSlotCount())
+            audio->getVolume()->setGain(i, fade.mValue.mCurrent);
     }
 }
 

@@ -35,8 +35,9 @@ public:
     // No id: a range that is not set, a missing language substitute.
     static constexpr int16_t kNoId = 0x7FFF;
     static constexpr uint8_t kNoLanguage = 255;
-    static constexpr const char* kDatabasePaths[kPoolCount] = {
-        "Audio/DBOnMemory.json", "Audio/DBStream.json", "Audio/DBEventVoice_Jp.json", "Audio/DBEventVoice_En.json"};
+    static constexpr const char* kDatabasePaths[kPoolCount] = {"Audio/DBOnMemory.json", "Audio/DBStream.json",
+                                                               "Audio/DBEventVoice_Jp.json",
+                                                               "Audio/DBEventVoice_En.json"};
 
     struct FADE_T {
         bool mbActive = false;
@@ -68,7 +69,9 @@ public:
         uint8_t mRefCount = 0;
 
         // The range of a voice language (any value past En counts as En).
-        const ID_RANGE_T& languageRange(uint8_t voiceLanguage) const { return voiceLanguage == 0 ? mJp : mEn; }
+        const ID_RANGE_T& languageRange(uint8_t voiceLanguage) const {
+            return voiceLanguage == 0 ? mJp : mEn;
+        }
     };
 
     // Hung on a pool entry's user data: the entry is a voice line of this language, and per

@@ -9,9 +9,12 @@
 namespace yoha::tools {
 
 struct SoundDbEntry {
-    SoundDbEntry(std::string pathIn, std::string categoryIn = "SE", bool loopIn = false, bool streamIn = false,
-                 std::string archive = {})
-        : path(std::move(pathIn)), category(std::move(categoryIn)), loop(loopIn), stream(streamIn),
+    SoundDbEntry(std::string pathIn, std::string categoryIn = "SE", bool loopIn = false,
+                 bool streamIn = false, std::string archive = {})
+        : path(std::move(pathIn)),
+          category(std::move(categoryIn)),
+          loop(loopIn),
+          stream(streamIn),
           archivePath(std::move(archive)) {}
 
     std::string path;

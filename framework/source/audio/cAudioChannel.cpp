@@ -67,9 +67,10 @@ bool cAudioChannel::step(float dt) {
     if (state >= CH_PAUSED) return false;
     if (!mVoice || !mVoice->isValid()) return true;
     if (mEmitter) {
-        const cAttachment& attachment = mEmitter->mAttachment;
-        const Vec3 position = attachment.hasTarget() ? attachment.getMatrix().getTranslation() : attachment.getOffset();
-        if (mPlayTime.load(std::memory_order_relaxed) >= 0.00001f) mEmitter->mVelocity = position - mLastPosition;
+        // The target's world translation, or the fixed point without a target.
+        const Vec3 position = mEmitter->mAttachment.getPosition();
+        if (mPlayTime.load(std::memory_order_relaxed) >= 0.00001f)
+            mEmitter->mVelocity = position - mLastPosition;
         mLastPosition = position;
     }
     mVolume.update(dt);
@@ -258,15 +259,16 @@ void cAudioChannel::stop(int32_t frames) {
     kill();
 }
 
-void cAudioChannel::setAttachment(const cAttachment& attachment, float fullVolumeDistance, float dopplerScaler,
-                                  uint8_t listener) {
+void cAudioChannel::setAttachment(const cAttachment& attachment, float fullVolumeDistance,
+                                  float dopplerScaler, uint8_t listener) {
     platform::ScopedLock lock(mLock);
     if (!isLiveChannel() || !mVoice || !mVoice->isValid()) return;
     if (!mEmitter) mEmitter = std::make_unique<nAudio::EMITTER_T>();
     mEmitter->mListener = listener;
     mEmitter->mAttachment = attachment;
-    mEmitter->mFullVolumeDistance =
-        fullVolumeDistance < std::numeric_limits<float>::min() ? std::numeric_limits<float>::max() : fullVolumeDistance;
+    mEmitter->mFullVolumeDistance = fullVolumeDistance < std::numeric_limits<float>::min()
+                                        ? std::numeric_limits<float>::max()
+                                        : fullVolumeDistance;
     mEmitter->mDopplerScaler = dopplerScaler < 0.0f ? std::numeric_limits<float>::max() : dopplerScaler;
 }
 

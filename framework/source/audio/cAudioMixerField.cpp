@@ -74,7 +74,8 @@ void cAudioMixerField::isValidCalcDsp(cAudioChannel& channel) {
 
     std::array<float, 16> matrix{};
     platform::PanResult result;
-    if (!platform::calculatePan3D(listener->mListener, pan, speakers, lfe, matrix.data(), matrix.size(), result)) {
+    if (!platform::calculatePan3D(listener->mListener, pan, speakers, lfe, matrix.data(), matrix.size(),
+                                  result)) {
         return;
     }
     const float gain = distanceGain(result.distance, emitter->mFullVolumeDistance, emitter->mCurve);

@@ -90,9 +90,9 @@ TEST(AudioField, DistanceGainByCurve) {
         float gain;
     };
     const Case cases[] = {
-        {"never attenuated", 0.0f, 0, 1.0e6f, 1.0f},  {"within the distance", 1000.0f, 0, 900.0f, 1.0f},
-        {"plain", 1000.0f, 0, 2000.0f, 0.692f},       {"curve 1 is plain", 1000.0f, 1, 2000.0f, 0.692f},
-        {"squared", 1000.0f, 2, 2000.0f, 0.479f},     {"inverse-squared", 1000.0f, 3, 2000.0f, 0.905f},
+        {"never attenuated", 0.0f, 0, 1.0e6f, 1.0f}, {"within the distance", 1000.0f, 0, 900.0f, 1.0f},
+        {"plain", 1000.0f, 0, 2000.0f, 0.692f},      {"curve 1 is plain", 1000.0f, 1, 2000.0f, 0.692f},
+        {"squared", 1000.0f, 2, 2000.0f, 0.479f},    {"inverse-squared", 1000.0f, 3, 2000.0f, 0.905f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,10 +188,8 @@ TEST(AudioField, OverlayBalancesForTwoAndSixOutputs) {
         float frontRear;
     };
     const Case cases[] = {
-        {"stereo, right", 2, {100, 0, 0}, 1.0f, 0.0f},
-        {"stereo, left", 2, {-100, 0, 0}, -1.0f, 0.0f},
-        {"5.1, right", 6, {100, 0, 0}, 1.0f, -1.0f},
-        {"5.1, ahead", 6, {0, 0, 100}, 0.0f, 1.0f},
+        {"stereo, right", 2, {100, 0, 0}, 1.0f, 0.0f}, {"stereo, left", 2, {-100, 0, 0}, -1.0f, 0.0f},
+        {"5.1, right", 6, {100, 0, 0}, 1.0f, -1.0f},   {"5.1, ahead", 6, {0, 0, 100}, 0.0f, 1.0f},
         {"5.1, left", 6, {-100, 0, 0}, -1.0f, -1.0f},
     };
     for (const Case& c : cases) {

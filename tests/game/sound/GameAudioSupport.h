@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "archive/cArchiveWriter.h"
 #include "audio/SoundDatabaseWriter.h"
 #include "audio/SoundWriter.h"
-#include "archive/cArchiveWriter.h"
 #include "framework/audio/AudioFileSupport.h"
 #include "sound/sAudio.h"
 #include "system/sConfig.h"
@@ -48,14 +48,16 @@ struct GameAudioRig : AudioFileRig {
     // Entries whose paths are "Audio/Se/s<i>.wav" in the given category.
     static std::vector<tools::SoundDbEntry> numbered(size_t count, const std::string& category = "SE") {
         std::vector<tools::SoundDbEntry> entries;
-        for (size_t i = 0; i < count; ++i) entries.push_back({"Audio/Se/s" + std::to_string(i) + ".wav", category});
+        for (size_t i = 0; i < count; ++i)
+            entries.push_back({"Audio/Se/s" + std::to_string(i) + ".wav", category});
         return entries;
     }
     // The live channels playing a sound of the front end's pool.
     std::vector<Vx::cAudioChannel*> channelsOf(uint32_t pool) const {
         std::vector<Vx::cAudioChannel*> found;
         for (Vx::cAudioChannel* channel : audio->getChannels()) {
-            if (channel->isLiveChannel() && channel->getPool() == &front->getPool(pool)) found.push_back(channel);
+            if (channel->isLiveChannel() && channel->getPool() == &front->getPool(pool))
+                found.push_back(channel);
         }
         return found;
     }

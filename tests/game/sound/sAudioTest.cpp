@@ -5,10 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <limits>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameAudioSupport.h"
@@ -51,13 +51,20 @@ struct LoadRig : GameAudioRig {
         onMemory[2].languageId = "2,3";
         const std::vector<T::SoundDbLoader> loaders = {
             {"Common", {{"Ids", "0,1"}}},
-            {"Field", {{"Begin", "0"}, {"End", "2"}, {"BeginJp", "2"}, {"EndJp", "3"}, {"BeginEn", "3"}, {"EndEn", "4"}}},
+            {"Field",
+             {{"Begin", "0"},
+              {"End", "2"},
+              {"BeginJp", "2"},
+              {"EndJp", "3"},
+              {"BeginEn", "3"},
+              {"EndEn", "4"}}},
             {"Shop", {{"Begin", "4"}, {"End", "6"}, {"BeginJp", ""}, {"BeginEn", "5"}, {"EndEn", "6"}}},
         };
         writeData("Audio/DBOnMemory.json", bytes(T::writeSoundDatabase(onMemory, loaders)));
-        writeData("Audio/DBStream.json",
-                  bytes(T::writeSoundDatabase({{"Audio/Bgm/field.ogg", "BGM", true, true, "AudioStream.arc"},
-                                               {"Audio/Bgm/town.ogg", "BGM", true, true, "AudioStream.arc"}})));
+        writeData(
+            "Audio/DBStream.json",
+            bytes(T::writeSoundDatabase({{"Audio/Bgm/field.ogg", "BGM", true, true, "AudioStream.arc"},
+                                         {"Audio/Bgm/town.ogg", "BGM", true, true, "AudioStream.arc"}})));
         writeData("Audio/DBEventVoice_Jp.json",
                   bytes(T::writeSoundDatabase({{"Audio/EventVoice/Jp/ch01_001.wav", "VOICE"}})));
         T::cArchiveWriter common;
@@ -103,8 +110,11 @@ TEST(GameAudioLoad, DatabasesLoaderGroupsArchivesAndRequests) {
         int16_t begin;
         int16_t end;
     } ranges[] = {
-        {field.mCommon, 0, 2}, {field.mJp, 2, 3}, {field.mEn, 3, 4},
-        {rig.loader("Shop").mJp, sAudio::kNoId, 0}, {rig.loader("Shop").mEn, 5, 6},
+        {field.mCommon, 0, 2},
+        {field.mJp, 2, 3},
+        {field.mEn, 3, 4},
+        {rig.loader("Shop").mJp, sAudio::kNoId, 0},
+        {rig.loader("Shop").mEn, 5, 6},
         {rig.loader("Common").mCommon, sAudio::kNoId, 0},
     };
     for (const auto& r : ranges) {
@@ -114,7 +124,8 @@ TEST(GameAudioLoad, DatabasesLoaderGroupsArchivesAndRequests) {
     EXPECT_EQ(rig.loader("Shop").mJp.release(), sAudio::kNoId);
 
     // The voice line's language record.
-    const auto* record = static_cast<const sAudio::VOICE_LANGUAGE_T*>(rig.front->getPool(0).getEntry(2)->mUserData);
+    const auto* record =
+        static_cast<const sAudio::VOICE_LANGUAGE_T*>(rig.front->getPool(0).getEntry(2)->mUserData);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->mLanguage, 0);
     EXPECT_EQ(record->mIds[0], 2);
@@ -165,7 +176,8 @@ TEST(GameAudioLoad, LoaderArraysOfTheWrongShapeLeaveNoGroups) {
         EXPECT_EQ(rig.front->getPool(0).getEntryCount(), 1u) << "the database itself loads";
         EXPECT_TRUE(rig.front->getLoaders().empty());
         EXPECT_TRUE(rig.front->getCommonIds().empty());
-        EXPECT_NE(rig.logText().find("sAudio::loadDatabases: \"loader\" of the wrong shape (Audio/DBOnMemory.json)"),
+        EXPECT_NE(rig.logText().find(
+                      "sAudio::loadDatabases: \"loader\" of the wrong shape (Audio/DBOnMemory.json)"),
                   std::string::npos);
     }
 }
@@ -173,8 +185,9 @@ TEST(GameAudioLoad, LoaderArraysOfTheWrongShapeLeaveNoGroups) {
 TEST(GameAudioLoad, RangesPastTheDatabaseStopAtItsEnd) {
     GameAudioRig rig;
     rig.writeData("Audio/DBOnMemory.json",
-                  bytes(T::writeSoundDatabase(GameAudioRig::numbered(2),
-                                              std::vector<T::SoundDbLoader>{{"Wide", {{"Begin", "-2"}, {"End", "900"}}}})));
+                  bytes(T::writeSoundDatabase(
+                      GameAudioRig::numbered(2),
+                      std::vector<T::SoundDbLoader>{{"Wide", {{"Begin", "-2"}, {"End", "900"}}}})));
     rig.writeData("Audio/Se/s0.wav", GameAudioRig::wave());
     rig.writeData("Audio/Se/s1.wav", GameAudioRig::wave());
     rig.front->loadDatabases();
@@ -218,7 +231,7 @@ TEST(GameAudioPlay, VoiceLinesPlayTheSubstituteOfTheVoiceLanguage) {
         uint16_t played;
     } cases[] = {
         {0, 0, 10}, {0, 1, 11}, {0, 7, 11},  // a damaged voice language counts as En
-        {1, 0, 1},  {1, 1, 11}, {2, 0, 2},   {2, 1, 2}, {3, 0, 10}, {3, 1, 3}, {4, 0, 4},
+        {1, 0, 1},  {1, 1, 11}, {2, 0, 2},  {2, 1, 2}, {3, 0, 10}, {3, 1, 3}, {4, 0, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " under " << int(c.voiceLanguage));
@@ -260,7 +273,8 @@ TEST(GameAudioPlay, PlayBgm) {
 
 TEST(GameAudioPlay, ModelOptionPlaysPositionedWithItsRanges) {
     GameAudioRig rig;
-    rig.setupPool(0, T::writeSoundDatabase({{"Audio/Se/wind.wav", "ENV", true}, {"Audio/Se/bird.wav", "SE"}}));
+    rig.setupPool(0,
+                  T::writeSoundDatabase({{"Audio/Se/wind.wav", "ENV", true}, {"Audio/Se/bird.wav", "SE"}}));
     ASSERT_TRUE(Vx::cModelOptionAudio::playHook);
 
     Vx::Matrix owner;
@@ -338,13 +352,18 @@ TEST(GameAudioPaths, EventVoiceAndArchivePaths) {
         uint8_t language;
         const char* result;
     } cases[] = {
-        {0, "Voice/ch01.arc", 1, "Voice/ch01_En.arc"}, {0, "Voice/ch01.arc", 0, "Voice/ch01_Jp.arc"},
-        {0, "Voice/ch01.arc", 0xFF, "Voice/ch01_Jp.arc"}, {1, "Voice/ch01.arc", 0xFF, "Voice/ch01_En.arc"},
-        {7, "Voice/ch01.arc", 0xFF, "Voice/ch01_En.arc"}, {0, "Voice/ch01.arc", 7, "Voice/ch01_En.arc"},
-        {0, "", 1, ""},                                    {0, "abc", 0, "abc_Jp.arc"},
+        {0, "Voice/ch01.arc", 1, "Voice/ch01_En.arc"},
+        {0, "Voice/ch01.arc", 0, "Voice/ch01_Jp.arc"},
+        {0, "Voice/ch01.arc", 0xFF, "Voice/ch01_Jp.arc"},
+        {1, "Voice/ch01.arc", 0xFF, "Voice/ch01_En.arc"},
+        {7, "Voice/ch01.arc", 0xFF, "Voice/ch01_En.arc"},
+        {0, "Voice/ch01.arc", 7, "Voice/ch01_En.arc"},
+        {0, "", 1, ""},
+        {0, "abc", 0, "abc_Jp.arc"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.path << " " << int(c.language) << " under " << int(c.voiceLanguage));
+        SCOPED_TRACE(testing::Message()
+                     << c.path << " " << int(c.language) << " under " << int(c.voiceLanguage));
         rig.config->mVoiceLanguage = c.voiceLanguage;
         EXPECT_EQ(sAudio::getLanguageArchivePath(c.path, c.language), c.result);
     }
@@ -370,7 +389,8 @@ TEST(GameAudioVoiceLanguage, ChangeKillsVoiceLinesAndSwapsReferencedGroups) {
         {"Idle", {{"BeginJp", "6"}, {"EndJp", "7"}, {"BeginEn", "7"}, {"EndEn", "8"}}},
     };
     rig.writeData("Audio/DBOnMemory.json", bytes(T::writeSoundDatabase(entries, loaders)));
-    for (int i = 0; i < 8; ++i) rig.writeData("Audio/Se/s" + std::to_string(i) + ".wav", GameAudioRig::wave());
+    for (int i = 0; i < 8; ++i)
+        rig.writeData("Audio/Se/s" + std::to_string(i) + ".wav", GameAudioRig::wave());
     rig.front->loadDatabases();
     std::vector<sAudio::LOADER_T>& groups = rig.front->getLoaders();
     ASSERT_EQ(groups.size(), 2u);
@@ -378,7 +398,8 @@ TEST(GameAudioVoiceLanguage, ChangeKillsVoiceLinesAndSwapsReferencedGroups) {
     groups[0].mJp.load();
     groups[1].mJp.load();  // loaded, but the group is not referenced
     rig.file->waitIdle();
-    for (uint16_t id : {0, 1}) rig.front->getPool(0).setDecoder(id, std::make_unique<yoha::test::PcmDecoder>(1, 48000));
+    for (uint16_t id : {0, 1})
+        rig.front->getPool(0).setDecoder(id, std::make_unique<yoha::test::PcmDecoder>(1, 48000));
 
     C* japanese = rig.front->play(0, 0);
     C* other = rig.front->play(0, 1);

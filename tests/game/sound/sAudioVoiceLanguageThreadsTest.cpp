@@ -12,7 +12,8 @@ namespace {
 using yoha::test::GameAudioRig;
 namespace T = yoha::tools;
 
-// Jobs keep playing voice lines while voice-language changes run on another thread: the change walks the engine's channel list under the engine's lock.
+// Jobs keep playing voice lines while voice-language changes run on another thread: the change walks the
+// engine's channel list under the engine's lock.
 TEST(GameAudioVoiceLanguageThreads, ChangesWhileJobsPlay) {
     GameAudioRig rig;
     std::vector<T::SoundDbEntry> entries = GameAudioRig::numbered(4, "VOICE");
@@ -25,7 +26,8 @@ TEST(GameAudioVoiceLanguageThreads, ChangesWhileJobsPlay) {
     for (int j = 0; j < 2; ++j) {
         jobs.emplace_back([&, j] {
             for (int i = 0; i < 200; ++i) {
-                if (rig.front->play(0, static_cast<uint16_t>((i + j) % 4), Vx::cAudioPlayParam::FLAG_NO_HISTORY)) {
+                if (rig.front->play(0, static_cast<uint16_t>((i + j) % 4),
+                                    Vx::cAudioPlayParam::FLAG_NO_HISTORY)) {
                     played.fetch_add(1);
                 }
             }
@@ -33,7 +35,8 @@ TEST(GameAudioVoiceLanguageThreads, ChangesWhileJobsPlay) {
         });
     }
     // The language itself stays (the jobs read it); the change's walk is what runs.
-    for (int i = 0; i < 50 || running.load() > 0; ++i) rig.front->onVoiceLanguageChanged(static_cast<uint8_t>(i % 2));
+    for (int i = 0; i < 50 || running.load() > 0; ++i)
+        rig.front->onVoiceLanguageChanged(static_cast<uint8_t>(i % 2));
     for (std::thread& job : jobs) job.join();
     EXPECT_GT(played.load(), 0);
     rig.front->onVoiceLanguageChanged(0);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "SpecTestSupport.h"
-#include "framework/audio/AudioTestSupport.h"
 #include "file/GameReadCallbacks.h"
+#include "framework/audio/AudioTestSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "game/script/ScriptCmdTestSupport.h"
 #include "items/cSpecDb.h"
