@@ -22,15 +22,17 @@ TEST(GameAudioVoiceLanguageThreads, ChangesWhileJobsPlay) {
     config.mVoiceLanguage = 0;
     sAudio front;
     picojson::value db;
-    ASSERT_TRUE(picojson::parse(db, R"({"db":[)"
-                                    R"({"mPath":"a.wav","mCategory":"VOICE","Language":"Jp"},)"
-                                    R"({"mPath":"b.wav","mCategory":"VOICE","Language":"Jp","LanguageId":"2,3"},)"
-                                    R"({"mPath":"c.wav","mCategory":"VOICE","Language":"Jp"},)"
-                                    R"({"mPath":"d.wav","mCategory":"VOICE"}]})")
+    ASSERT_TRUE(picojson::parse(db,
+                                R"({"db":[)"
+                                R"({"mPath":"a.wav","mCategory":"VOICE","Language":"Jp"},)"
+                                R"({"mPath":"b.wav","mCategory":"VOICE","Language":"Jp","LanguageId":"2,3"},)"
+                                R"({"mPath":"c.wav","mCategory":"VOICE","Language":"Jp"},)"
+                                R"({"mPath":"d.wav","mCategory":"VOICE"}]})")
                     .empty());
     Vx::cAudioPool& pool = front.getPool(0);
     ASSERT_TRUE(pool.setupDatabase(db, &sAudio::readLanguage));
-    for (uint16_t id = 0; id < 4; ++id) pool.setDecoder(id, std::make_unique<yoha::test::PcmDecoder>(1, 4800));
+    for (uint16_t id = 0; id < 4; ++id)
+        pool.setDecoder(id, std::make_unique<yoha::test::PcmDecoder>(1, 4800));
 
     std::atomic<int> running{2};
     std::atomic<int> played{0};
@@ -46,7 +48,8 @@ TEST(GameAudioVoiceLanguageThreads, ChangesWhileJobsPlay) {
         });
     }
     // The language itself stays (the jobs read it); the change's walk is what runs.
-    for (int i = 0; i < 50 || running.load() > 0; ++i) front.onVoiceLanguageChanged(static_cast<uint8_t>(i % 2));
+    for (int i = 0; i < 50 || running.load() > 0; ++i)
+        front.onVoiceLanguageChanged(static_cast<uint8_t>(i % 2));
     for (std::thread& job : jobs) job.join();
     EXPECT_GT(played.load(), 0);
     front.onVoiceLanguageChanged(0);
