@@ -138,8 +138,7 @@ void sAudio::ID_RANGE_T::stopChannels() const {
 
 sAudio::sAudio() {
     for (FADE_T& fade : mFades) fade.mValue.setValue(1.0f);
-    // Every pool frees its entries' language records (the Part hangs them on every pool's
-    // entries, not only pool 0's).
+    // Every database read hangs a language record on each entry, so every pool frees them.
     for (Vx::cAudioPool& pool : mPools) pool.setDestroyCallback(&sAudio::freeLanguages);
     if (Vx::sAudio* engine = Vx::sAudio::get()) {
         engine->setDefaultPool(&mPools[0]);
