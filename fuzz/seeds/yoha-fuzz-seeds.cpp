@@ -24,6 +24,7 @@
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "collision/cCollisionGridWriter.h"
+#include "audio/SoundDatabaseWriter.h"
 #include "audio/SoundWriter.h"
 #include "attack/AttackFileWriter.h"
 #include "combat/cAttackData.h"
@@ -669,6 +670,30 @@ void audioSeeds() {
     writer.add("Audio/Stream/a.wav", T::writeWave(T::makeSine(100, 1, 8000, 440.0), 1, 8000));
     writer.add("Audio/Stream/b.bin", std::string_view("0123456789"));
     seed("soundarchive", "two.arc", asString(writer.build()));
+
+    // The game's in-memory database: voice lines with substitutes, loader groups with every
+    // kind of range, one past the database, and a loader array of the wrong shape.
+    std::vector<T::SoundDbEntry> entries;
+    for (int i = 0; i < 6; ++i) entries.emplace_back("Audio/Voice/ch01_00" + std::to_string(i) + ".wav", "VOICE");
+    entries[0].language = "Jp";
+    entries[0].languageId = "4,5";
+    entries[1].language = "En";
+    entries[1].languageId = "-1,3";
+    entries[2].language = "Fr";
+    entries.emplace_back("Audio/Se/hit.wav", "SE", true);
+    const std::vector<T::SoundDbLoader> loaders = {
+        {"Common", {{"Ids", "6,0x10,-1,"}}},
+        {"Ch01", {{"Begin", "0"}, {"End", "2"}, {"BeginJp", "2"}, {"EndJp", "4"}, {"BeginEn", "4"}, {"EndEn", "6"}}},
+        {"Wide", {{"Begin", "-3"}, {"End", "40000"}, {"BeginJp", ""}}},
+    };
+    seed("gameaudiodb", "voices.json", T::writeSoundDatabase(entries, loaders));
+    seed("gameaudiodb", "no-loader.json", T::writeSoundDatabase({T::SoundDbEntry("Audio/Se/a.wav")}));
+    seed("gameaudiodb", "shapes.json", R"({"db":[{"mPath":"a.wav","Language":"Jp","LanguageId":",,7"}],)"
+                                       R"("loader":[{"Name":"Common","Ids":"1"},"Ch02",{"Name":7}]})");
+    dictionary("gameaudiodb", {"\"db\"", "\"loader\"", "\"Name\"", "\"Ids\"", "\"Begin\"", "\"End\"",
+                               "\"BeginJp\"", "\"EndJp\"", "\"BeginEn\"", "\"EndEn\"", "\"Language\"",
+                               "\"LanguageId\"", "\"mPath\"", "\"mCategory\"", "\"Common\"", "\"Jp\"", "\"En\"",
+                               "VOICE"});
 }
 
 void attackSeeds() {
