@@ -1,6 +1,7 @@
 // One frame of HUD widgets (easings in phase A, matrices and colours down the tree in
 // phase C on the job threads, then draw registration), against the same matrices, colours
-// and draw entries in a plain loop.
+// and draw entries in a plain loop. The same frame with a scheduler of one processor (every
+// job on the main thread) shows what handing the jobs to the job threads costs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -69,10 +70,11 @@ struct DrawSetup {
     Vx::sRenderer renderer;
 };
 
-void BM_HudWidgetFrame(benchmark::State& state) {
+// processors 0: as many as the machine has.
+void runWidgetFrames(benchmark::State& state, uint32_t processors) {
     DrawSetup draw;
     Vx::sHud hud;
-    Vx::sTask scheduler;
+    Vx::sTask scheduler(processors);
     buildTrees(scheduler, hud.createGroup(0));
     scheduler.updateFrame();  // starts every widget
     Vx::cDrawList& screen = draw.renderer.getDrawList(5);
@@ -87,7 +89,16 @@ void BM_HudWidgetFrame(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
     state.counters["processors"] = scheduler.getProcessorCount();
 }
+
+void BM_HudWidgetFrame(benchmark::State& state) {
+    runWidgetFrames(state, 0);
+}
 BENCHMARK(BM_HudWidgetFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_HudWidgetFrame_OneThread(benchmark::State& state) {
+    runWidgetFrames(state, 1);
+}
+BENCHMARK(BM_HudWidgetFrame_OneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 struct PlainWidget {
     float pos = 0.0f, rot = 0.0f, alpha = 1.0f, brightness = 1.0f, scale = 1.0f;

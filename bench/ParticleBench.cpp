@@ -1,7 +1,8 @@
 // One frame of particle work: 16 elements of 1,024 live particles updated (the task phases,
-// where the elements update side by side on the job threads) and written to vertices (jobs
-// per element), against the same frame with every job run one after another on the main
-// thread.
+// where the elements update side by side on the job threads) and written to vertices as the
+// draw phase and the draw callbacks do it (every element's vertex jobs queued, run in one
+// batch by the first callback, then each element's vertices copied to where its draw reads
+// them), against the same frame with every job run one after another on the main thread.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -50,8 +51,13 @@ struct ParticleScene {
     void frame() {
         effect->updateGroups();
         tasks->updateFrame();
+        const Vx::tEftParticle::VIEW_T view;
+        for (Vx::tEftParticle* element : elements) element->queueVertices(view);
         for (Vx::tEftParticle* element : elements) {
-            benchmark::DoNotOptimize(element->writeVertices(vertices.data(), {}));
+            uint32_t drawn = 0;
+            element->copyQueuedVertices(vertices.data(), view, drawn);
+            benchmark::DoNotOptimize(vertices.data());
+            benchmark::DoNotOptimize(drawn);
         }
     }
     ~ParticleScene() {

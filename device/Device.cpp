@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <csignal>
@@ -33,6 +34,20 @@ bool gSignalsInstalled = false;
 
 void onQuitSignal(int) {
     gQuitFlag.store(true, std::memory_order_relaxed);
+}
+
+// Mesa's software rasteriser bins every frame into heap blocks (tens of MB for a frame of
+// effects) and frees them after each flush. With glibc's default thresholds the freed top of
+// the heap goes back to the kernel, so the next frame faults in and zeroes the same pages again
+// (a frame of 256 rings took ten times as long that way). Fixed thresholds keep that memory
+// for the next frame.
+void keepFrameMemory() {
+#ifdef __GLIBC__
+    constexpr int kMmapThreshold = 32 << 20;
+    constexpr int kTrimThreshold = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+#endif
 }
 
 void installQuitSignals() {
@@ -292,6 +307,7 @@ bool initialize(const INITIALIZE_PARAM_T& param) {
 
     setMainThread();
     setGpuContext(true);
+    keepFrameMemory();
     installQuitSignals();
     int width = 0, height = 0;
     SDL_GetWindowSize(gState.window, &width, &height);

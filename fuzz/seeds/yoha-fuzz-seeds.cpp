@@ -24,6 +24,7 @@
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "collision/cCollisionGridWriter.h"
+#include "audio/SoundDatabaseWriter.h"
 #include "audio/SoundWriter.h"
 #include "attack/AttackFileWriter.h"
 #include "combat/cAttackData.h"
@@ -31,6 +32,7 @@
 #include "file/sSave.h"
 #include "sConfig.h"
 #include "script/VxsAssembler.h"
+#include "state/cBackupSpecEvent.h"
 #include "state/cGameData.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecPlayData.h"
@@ -158,6 +160,56 @@ public:
     std::string mBytes;
 };
 
+// An event block with an element in every list and a quest with a record of each value type.
+void fillEventBlock(cBackupSpecEvent& block) {
+    block.mVars = {"101_Do_Main_Cove_First:b:1", "ExampleCount:s:0x10", "Ratio:f:0.750000"};
+    block.mEventFlagRequests = {{Vx::hashString("ExampleCount"), 0}};
+    block.mOnces = {2, 16};
+    auto quest = std::make_unique<cBackupSpecEvent_Quest>();
+    quest->mProgress = 2;
+    quest->mProgressSub = 1;
+    quest->mScriptPath = "Main/Q_Cove.vxs";
+    auto standard = std::make_unique<cBackupSpecEvent_QuestValueStandard>();
+    standard->mName = "Wood";
+    standard->mTypeName = "s32";
+    standard->mValue = "1";
+    standard->mQuota = "3";
+    quest->mValues.push_back(std::move(standard));
+    auto flag = std::make_unique<cBackupSpecEvent_QuestValueEventFlag>();
+    flag->mName = "Lamp";
+    flag->mEventFlagHash = Vx::hashString("Lamp");
+    quest->mValues.push_back(std::move(flag));
+    auto integer = std::make_unique<cBackupSpecEvent_QuestValueEventInt>();
+    integer->mName = "Count";
+    integer->mQuota = 5;
+    quest->mValues.push_back(std::move(integer));
+    auto receive = std::make_unique<cBackupSpecEvent_QuestValueEventReceive>();
+    receive->mName = "Talk";
+    receive->mFlag = 1;
+    receive->mParamI = "12 -1";
+    receive->mQuota = 2;
+    quest->mValues.push_back(std::move(receive));
+    block.mQuests.push_back(std::move(quest));
+    block.mCompleteQuests = {"Main:123", "Yohamon:0x10"};
+    block.mArrives = {Vx::hashString("Cove")};
+    block.mWMLandmarks = {std::to_string(Vx::hashString("Home")) + ":2",
+                          std::to_string(Vx::hashString("Cove")) + ":1"};
+    block.mTravels = {{"Cove_A", {"1", "0:3", "1:5:30.000000"}}};
+    block.mEnemyGeneratorBreaks = {{Vx::hashString("Cove"), 12, 1, 100.5f}};
+    block.mMinings = {{10, 1, Vx::hashString("Ore"), Vx::hashString("Cove"), 3}};
+    block.mNaturalResources = {
+        {5, Vx::hashString("Herb"), Vx::hashString("Field"), 2, Vx::Vec3{1.0f, 2.5f, -3.0f}}};
+    block.mChapter = 1;
+    block.mDaily_LastBegin = 30.5f;
+    block.mQuestInfo = Vx::hashString("Q_Cove");
+    block.mWMCursorBgNameHash = Vx::hashString("Cove");
+    block.mTravelComplete = 12;
+    block.mNaturalResource_Handle = 5;
+    block.mEngawaDemoTableCount = 6;
+    block.mEngawaDemoTablePosition = 2;
+    block.mEngawaDemoRandomSeed = 99;
+}
+
 void saveAndConfigSeeds() {
     const Vx::sTimer::Clock clock = Vx::sTimer::stoppedClock();
     Vx::sTimer timer(clock);
@@ -196,6 +248,7 @@ void saveAndConfigSeeds() {
         spec.getPlayData()->mHanasaka.mHanasaka_RewardWave = 15;
         spec.getDate()->mWeatherReport.mPercents[1] = {0.35f, 0.1f};
         game.capture();
+        fillEventBlock(game.getEvent());
         playedBody = game.toJson();
         cSystemData system;
         system.capture();
@@ -244,6 +297,7 @@ void saveAndConfigSeeds() {
     std::set<std::string> saveWords = {::sSave::kGameIdentifier, ::sSave::kSystemIdentifier, "\"_f\""};
     collectKeys(gameBody, saveWords);
     collectKeys(systemBody, saveWords);
+    collectKeys(playedBody, saveWords);
     dictionary("save", saveWords);
 
     std::set<std::string> configWords;
@@ -378,6 +432,43 @@ void gameTableSeeds() {
     dictionary("gametables", {"\r", "\n", ",", "\\1", "-", "~", "M:", "K:", "First", "OnlyOne", "*Day", "*Family",
                               "*All", "Daily", "Idle", "Geta", "Stone", "PostJp", "NameJp", "Cast_", "Free_",
                               "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
+}
+
+// The paddy's five tuning tables from the table writer; the first byte is the table's kind.
+void soilworkSeeds() {
+    using yoha::tools::cCsvTableWriter;
+    const std::vector<std::string> qualities = {"Code", "Yield", "Taste", "Hardness", "Viscose", "Appearance",
+                                                "Fragrance"};
+    const std::string various = cCsvTableWriter({"Code", "Type", "Values"})
+                                    .addCells({"Soil_Nutorient_Capacity", "float", "120.5"})
+                                    .addCells({"Soil_Nutorient_SubPhaseN", "float", "1 0.5  2"})
+                                    .addCells({"GetRice_Min_Default", "int", "0x10"})
+                                    .addCells({"GetRice_Min_Default", "int", "7"})
+                                    .addCells({"Odd", "double", "1"})
+                                    .addCells({"Empty", "float"})
+                                    .write();
+    const std::string grow = cCsvTableWriter(qualities)
+                                 .addCells({"Grow_Sun", "100", "25", "0", "-50", "x", "1"})
+                                 .addCells({"Grow_Short", "50"})
+                                 .write();
+    const std::string buff = cCsvTableWriter(qualities)
+                                 .addCells({"Live_Kamo", "1", "1", "1", "1", "1", "1"})
+                                 .addCells({"State_Imochi", "0", "0.5", "2", "1", "1", "1"})
+                                 .write();
+    const std::string live = cCsvTableWriter({"Code", "Low", "High"})
+                                 .addCells({"NutorientDrain_Hie", "0.5", "2"})
+                                 .addCells({"Fecundity_Hie", "3"})
+                                 .write();
+    const std::string state = cCsvTableWriter({"Code", "Low", "High"})
+                                  .addCells({"Toufuku_Immunity_Sub", "-1", "1"})
+                                  .addCells({"KajyoSeiiku_Nutorient_Sub", "0.25"})
+                                  .write();
+    const std::string tables[] = {various, grow, buff, live, state};
+    const char* const names[] = {"various", "grow", "growbuff", "live", "state"};
+    for (size_t kind = 0; kind < std::size(tables); ++kind) {
+        seed("soilwork", names[kind], std::string(1, static_cast<char>(kind)) + tables[kind]);
+    }
+    dictionary("soilwork", {"\r", ",", " ", "\\1", "int", "float", "0x", "Live_", "State_", "e+", "nan"});
 }
 
 // The item and skill tables from the table writer's sample set, two rows (and a template row)
@@ -581,6 +672,30 @@ void audioSeeds() {
     writer.add("Audio/Stream/a.wav", T::writeWave(T::makeSine(100, 1, 8000, 440.0), 1, 8000));
     writer.add("Audio/Stream/b.bin", std::string_view("0123456789"));
     seed("soundarchive", "two.arc", asString(writer.build()));
+
+    // The game's in-memory database: voice lines with substitutes, loader groups with every
+    // kind of range, one past the database, and a loader array of the wrong shape.
+    std::vector<T::SoundDbEntry> entries;
+    for (int i = 0; i < 6; ++i) entries.emplace_back("Audio/Voice/ch01_00" + std::to_string(i) + ".wav", "VOICE");
+    entries[0].language = "Jp";
+    entries[0].languageId = "4,5";
+    entries[1].language = "En";
+    entries[1].languageId = "-1,3";
+    entries[2].language = "Fr";
+    entries.emplace_back("Audio/Se/hit.wav", "SE", true);
+    const std::vector<T::SoundDbLoader> loaders = {
+        {"Common", {{"Ids", "6,0x10,-1,"}}},
+        {"Ch01", {{"Begin", "0"}, {"End", "2"}, {"BeginJp", "2"}, {"EndJp", "4"}, {"BeginEn", "4"}, {"EndEn", "6"}}},
+        {"Wide", {{"Begin", "-3"}, {"End", "40000"}, {"BeginJp", ""}}},
+    };
+    seed("gameaudiodb", "voices.json", T::writeSoundDatabase(entries, loaders));
+    seed("gameaudiodb", "no-loader.json", T::writeSoundDatabase({T::SoundDbEntry("Audio/Se/a.wav")}));
+    seed("gameaudiodb", "shapes.json", R"({"db":[{"mPath":"a.wav","Language":"Jp","LanguageId":",,7"}],)"
+                                       R"("loader":[{"Name":"Common","Ids":"1"},"Ch02",{"Name":7}]})");
+    dictionary("gameaudiodb", {"\"db\"", "\"loader\"", "\"Name\"", "\"Ids\"", "\"Begin\"", "\"End\"",
+                               "\"BeginJp\"", "\"EndJp\"", "\"BeginEn\"", "\"EndEn\"", "\"Language\"",
+                               "\"LanguageId\"", "\"mPath\"", "\"mCategory\"", "\"Common\"", "\"Jp\"", "\"En\"",
+                               "VOICE"});
 }
 
 void attackSeeds() {
@@ -674,6 +789,22 @@ void hudLayoutSeeds() {
 }
 }  // namespace
 
+void commonResourceSeeds() {
+    // The event list, the pet list and the game parameters, each after the separator line.
+    const std::string separator = "\n--next--\n";
+    const std::string events =
+        R"({"Ev_Cave":["Cave.vxs","Cave.json"],"NoArc_Talk":["Talk.vxs"],"Ev_Dock":[]})";
+    const std::string pets = R"({"-":[{"mName":"Dog","mColorVariation":"1"},{"mName":"Cat"}]})";
+    const std::string game = R"({"Equip":[{"mOni_AttackLimit":"0x20","mBokusatsu_UpgradeStep":"3"}],)"
+                             R"("Luck":[{"ItemDrop":[{"mLuck_Min":"-10","mLuck_Max":"2.5"}]}]})";
+    seed("commonresources", "all", events + separator + pets + separator + game);
+    seed("commonresources", "events-only", events);
+    seed("commonresources", "wrong-shapes",
+         R"({"Ev_A":["1"],"Ev_B":"x"})" + separator + R"({"-":[{},7]})" + separator + R"({"Equip":{"a":"1"}})");
+    dictionary("commonresources", {separator, "NoArc_", "\"-\"", "\"Equip\"", "\"Luck\"", "\"ItemDrop\"",
+                                   "\"mOni_AttackLimit\"", "\"mLuck_Max\"", "0x"});
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: yoha-fuzz-seeds FUZZ_FOLDER\n");
@@ -687,8 +818,10 @@ int main(int argc, char** argv) {
         tableSeeds();
         gameTableSeeds();
         itemTableSeeds();
+        soilworkSeeds();
         attackSeeds();
         hudLayoutSeeds();
+        commonResourceSeeds();
         scriptSeeds();
         effectSeeds();
         collisionGridSeeds();

@@ -33,6 +33,10 @@ tCharacter* sCharacter::findCharacter(uint32_t id) const {
     return nullptr;
 }
 
+void sCharacter::setupDatabase() {
+    ++mSetupDatabaseCount;
+}
+
 bool sCharacter::readResource(uint32_t nameHash, const std::vector<uint8_t>& colors, uint8_t wait) {
     Vx::cScopedLock lock(*this);
     mResourceCalls.push_back({true, nameHash, colors, wait});

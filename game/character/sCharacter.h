@@ -40,6 +40,12 @@ public:
     bool readResource(uint32_t nameHash, const std::vector<uint8_t>& colors, uint8_t wait);
     bool freeResource(uint32_t nameHash, const std::vector<uint8_t>& colors);
 
+    // Reads the character resource list "Resource/ResList_Character.json" once the common
+    // resources are in. The list comes with the character database; until then this only
+    // counts the calls.
+    void setupDatabase();
+    uint32_t mSetupDatabaseCount = 0;
+
     std::vector<RESOURCE_CALL_T> mResourceCalls;     // under the singleton's lock
     std::unordered_set<uint32_t> mMissingDatabases;  // kinds answered as absent
 

@@ -1,6 +1,68 @@
 #include "flow/GameParameters.h"
 
+#include <picojson.h>
+
+#include "file/cJsonUtil.h"
+#include "file/sFile.h"
+#include "system/JsonGetters.h"
+#include "system/sLogger.h"
+
+namespace {
+
+// The first object of the section's array; null when the key is missing. A section that is
+// not an array, or whose first element is not an object, raises the type error.
+const picojson::object* firstObject(const picojson::object& parent, const char* key) {
+    const picojson::value* section = Vx::jsonFind(parent, key);
+    if (!section) return nullptr;
+    const picojson::array& elements = Vx::jsonGetArray(*section);
+    if (elements.empty()) return nullptr;
+    return &elements.front().get<picojson::object>();
+}
+
+// Releases the file taken by getJsonFile when the read ends, thrown out or not.
+struct HELD_FILE_T {
+    uint32_t mHandle = Vx::cJsonUtil::kNoHandle;
+    ~HELD_FILE_T() {
+        Vx::sFile* file = Vx::sFile::get();
+        if (file && mHandle != Vx::cJsonUtil::kNoHandle) file->release(static_cast<int32_t>(mHandle));
+    }
+};
+
+}  // namespace
+
 GAME_PARAM_T& getGameParam() {
     static GAME_PARAM_T params;
     return params;
+}
+
+void loadGameData() {
+    HELD_FILE_T held;
+    Vx::cResourceJson* json = nullptr;
+    Vx::getJsonFile(kGameDataPath, &held.mHandle, &json);
+    if (!json) {
+        VX_WARNING("loadGameData: File not found %s", kGameDataPath);
+        return;
+    }
+    const picojson::object& root = json->getRoot().get<picojson::object>();
+    GAME_PARAM_T& params = getGameParam();
+    if (const picojson::object* equip = firstObject(root, "Equip")) {
+        GAME_PARAM_EQUIP_T& e = params.mEquip;
+        Vx::jsonGetS16(e.mTakebouki_AttackLimit, *equip, "mTakebouki_AttackLimit");
+        Vx::jsonGetS16(e.mTakebouki2_AttackLimit, *equip, "mTakebouki2_AttackLimit");
+        Vx::jsonGetS16(e.mOni_AttackLimit, *equip, "mOni_AttackLimit");
+        Vx::jsonGetS16(e.mOni2_AttackLimit, *equip, "mOni2_AttackLimit");
+        Vx::jsonGetS16(e.mBokusatsu_UpgradeStep, *equip, "mBokusatsu_UpgradeStep");
+        Vx::jsonGetS16(e.mBokusatsu_PlusAttackLimit, *equip, "mBokusatsu_PlusAttackLimit");
+        Vx::jsonGetS16(e.mBokusatsu2_UpgradeStep, *equip, "mBokusatsu2_UpgradeStep");
+        Vx::jsonGetS16(e.mBokusatsu2_PlusAttackLimit, *equip, "mBokusatsu2_PlusAttackLimit");
+    }
+    if (const picojson::object* luck = firstObject(root, "Luck")) {
+        if (const picojson::object* drop = firstObject(*luck, "ItemDrop")) {
+            GAME_PARAM_ITEM_DROP_T& d = params.mItemDrop;
+            Vx::jsonGetFloat(d.mLuck_Min, *drop, "mLuck_Min");
+            Vx::jsonGetFloat(d.mLuck_Max, *drop, "mLuck_Max");
+            Vx::jsonGetFloat(d.mPercentMul_Min, *drop, "mPercentMul_Min");
+            Vx::jsonGetFloat(d.mPercentMul_Max, *drop, "mPercentMul_Max");
+        }
+    }
 }

@@ -28,3 +28,11 @@ struct GAME_PARAM_T {
 
 // The one set of values; written once at start-up, read-only afterwards.
 GAME_PARAM_T& getGameParam();
+
+inline constexpr const char* kGameDataPath = "Param/Game/GameData.json";
+
+// Reads the values from kGameDataPath: "Equip" and "Luck" hold arrays whose first object
+// holds the keys ("Luck" through its "ItemDrop" array). A missing file or key leaves its
+// values as they were; a root or section of the wrong shape raises the JSON type error
+// (std::runtime_error) after the sections before it were read.
+void loadGameData();

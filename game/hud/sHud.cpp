@@ -2,6 +2,10 @@
 
 #include "system/Task.h"
 
+void sHud::setup() {
+    ++mSetupCount;
+}
+
 void sHud::addTask(Vx::Task* task) {
     if (task) mTasks.push_back(task);
 }

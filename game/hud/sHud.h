@@ -31,6 +31,10 @@ public:
     void sortPriorities();
 
     void addTask(Vx::Task* task);
+    // Reads the HUD presets and the HUD script list once the common resources are in. They
+    // come with the HUD screens; until then this only counts the calls.
+    void setup();
+    uint32_t mSetupCount = 0;
     void addGroup(std::unique_ptr<iHudGroup> group);
     size_t getTaskCount() const { return mTasks.size(); }
     size_t getGroupCount() const { return mGroups.size(); }

@@ -14,8 +14,8 @@ public:
     static constexpr int8_t kNotLearned = -1;
     static constexpr int8_t kMaxLevel = 14;
     static constexpr uint32_t kMessageColour = 0xFF40FF40;
-    static constexpr uint32_t kSoundPool = 0;
-    static constexpr uint32_t kSound = 872;
+    static constexpr uint8_t kSoundPool = 0;
+    static constexpr uint16_t kSound = 872;
 
     // The experience and style tables of "Param/Game/Other.json".
     struct TABLES_T {

@@ -20,6 +20,10 @@ sEffect::sEffect() {
     for (uint32_t i = 1; i < kFilterFadeCount; ++i) mFilterFades[i].setValue(1.0f);
 }
 
+void sEffect::setup() {
+    ++mSetupCount;
+}
+
 void sEffect::addTask(Vx::Task* task) {
     Vx::cScopedLock lock(this);
     if (task) mTasks.push_back(task);

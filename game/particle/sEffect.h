@@ -27,6 +27,11 @@ public:
     // manager deletes them).
     void dropEndedTasks();
     void addTask(Vx::Task* task);
+    // Reads the effect list "Resource/ResList_Effect.json" once the common resources are
+    // in. The effect list comes with the effect receivers; until then this only counts
+    // the calls.
+    void setup();
+    uint32_t mSetupCount = 0;
     size_t getTaskCount() const;
 
     // The four screen-filter fades advance by dt.

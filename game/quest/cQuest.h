@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "quest/iQuestValue.h"
 
 class cResourceQuest;
 class cSpecEvent;
@@ -41,6 +44,8 @@ public:
     uint8_t mSubStage = 0;
     uint8_t mAdvanceRequested = 0;
     uint8_t mRequestedStage = kNoStage;
+    // The requirement values of the current stage, in creation order.
+    std::vector<std::unique_ptr<iQuestValue>> mValues;
 
 private:
     cQuest(const cResourceQuest& row, int32_t id, std::string path, cSpecEvent& event);

@@ -13,6 +13,10 @@ void sShader::resetWind() {
     std::fill(std::begin(mWindHistory), std::end(mWindHistory), 0.0f);
 }
 
+void sShader::setup() {
+    ++mSetupCount;
+}
+
 void sShader::updateWind() {
     // The calendar's wind drives the model shaders here once the weather exists.
 }

@@ -22,6 +22,11 @@ public:
     void resetWind();
     // Once a frame while the game is not paused.
     void updateWind();
+    // Creates the game's model shaders and registers them with the framework's shader
+    // manager, once the common resources are in. The shader set comes with the game's model
+    // drawing; until then this only counts the calls.
+    void setup();
+    uint32_t mSetupCount = 0;
 
     const std::shared_ptr<Zarnik::CConstantBuffer>& getConstantBuffer() const { return mConstantBuffer; }
 

@@ -10,6 +10,10 @@ sBg::~sBg() {
     killTasks();
 }
 
+void sBg::setup() {
+    ++mSetupCount;
+}
+
 void sBg::addTask(tBg* task) {
     if (!task) return;
     Vx::cScopedLock lock(*this);

@@ -33,6 +33,11 @@ public:
     // The first loaded stage's story voice folder; false when no stage is loaded.
     bool getStoryVoiceDir(std::string& out) const;
 
+    // Sets up the stage database once the common resources are in. The database comes with
+    // the stage definitions; until then this only counts the calls.
+    void setup();
+    uint32_t mSetupCount = 0;
+
 private:
     // Not owned: the tasks belong to the scheduler.
     std::vector<tBg*> mTasks;

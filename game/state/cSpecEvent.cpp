@@ -26,6 +26,11 @@
 #include "system/sTimer.h"
 #include "village/cSpecNpc.h"
 #include "widget/sHud.h"
+#include "quest/cTravel.h"
+#include "quest/iQuestValue.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
+#include "state/cBackupSpecEvent.h"
 
 const char* const cSpecEvent::kQuestCategoryNames[kQuestCategoryCount] = {
     "Main", "Yohamon", "Dudavi", "Duvad", "Dud", "Diveriv", "Zuro", "Other"};
@@ -266,6 +271,231 @@ cSpecEvent::ENEMY_GENERATOR_BREAK_T* cSpecEvent::findEnemyGeneratorBreak(uint32_
             return &record;
     }
     return nullptr;
+}
+
+// --- saving ---
+
+namespace {
+
+constexpr const char* kQuestScriptFolder = "Script/quest/";
+
+// The category index of a quest category name, or kQuestCategoryCount.
+uint8_t findQuestCategory(const std::string& name) {
+    uint8_t category = 0;
+    while (category < cSpecEvent::kQuestCategoryCount && name != cSpecEvent::kQuestCategoryNames[category])
+        ++category;
+    return category;
+}
+
+}  // namespace
+
+void cSpecEvent::captureBackup(cBackupSpecEvent& block) const {
+    StateLock lock;
+    block.mVars.clear();
+    for (const auto& [hash, flag] : mEventFlags) {
+        if (flag->isDefault()) continue;
+        block.mVars.push_back(flag->getName() + ":" + iEventFlag::getTypeLetter(flag->getType()) + ":" +
+                              flag->getValueText());
+    }
+    std::sort(block.mVars.begin(), block.mVars.end());
+    block.mEventFlagRequests = mFlagRequests;
+
+    block.mOnces.clear();
+    for (const auto& [id, once] : mOnces) {
+        if (once.mValue != 0) block.mOnces.push_back(id);
+    }
+
+    block.mQuests.clear();
+    for (const std::unique_ptr<cQuest>& quest : mQuests) {
+        auto record = std::make_unique<cBackupSpecEvent_Quest>();
+        record->mProgress = quest->mStage;
+        record->mProgressSub = quest->mSubStage;
+        // Quest scripts live below the quest folder; a path that does not is kept whole.
+        const std::string& path = quest->getScriptPath();
+        const std::string_view folder(kQuestScriptFolder);
+        record->mScriptPath = path.compare(0, folder.size(), folder) == 0 ? path.substr(folder.size()) : path;
+        for (const std::unique_ptr<iQuestValue>& value : quest->mValues) {
+            std::unique_ptr<cBackupSpecEvent_QuestValue> saved =
+                cBackupSpecEvent_QuestValue::create(value->getType());
+            if (!saved) continue;
+            value->capture(*saved);
+            record->mValues.push_back(std::move(saved));
+        }
+        block.mQuests.push_back(std::move(record));
+    }
+
+    block.mCompleteQuests.clear();
+    for (const COMPLETE_QUEST_T& record : mCompleteQuests) {
+        if (record.mCategory >= kQuestCategoryCount) continue;
+        block.mCompleteQuests.push_back(
+            Vx::formatString("%s:%u", kQuestCategoryNames[record.mCategory], record.mHash));
+    }
+
+    block.mArrives.clear();
+    for (const auto& [stage, arrived] : mArrives) {
+        if (arrived != 0) block.mArrives.push_back(stage);
+    }
+    block.mWMLandmarks.clear();
+    for (const auto& [code, state] : mWMLandmarks) {
+        block.mWMLandmarks.push_back(Vx::formatString("%u:%d", code, static_cast<int>(state)));
+    }
+    block.mTravels.clear();
+    for (const std::unique_ptr<cTravel>& travel : mTravels) {
+        for (const std::unique_ptr<cTravelStage>& stage : travel->getStages()) {
+            cBackupSpecEvent::TRAVEL_T saved;
+            saved.mBgName = stage->mpGroup ? stage->mpGroup->mName : std::string();
+            for (const std::unique_ptr<iTravelTicket>& ticket : stage->mTickets)
+                saved.mTickets.push_back(ticket->makeSaveText());
+            block.mTravels.push_back(std::move(saved));
+        }
+    }
+
+    block.mEnemyGeneratorBreaks = mEnemyGeneratorBreaks;
+    block.mMinings = mMiningRecords;
+    block.mNaturalResources.clear();
+    for (const std::unique_ptr<cNaturalResource>& resource : mNaturalResources) {
+        cBackupSpecEvent::NATURAL_RESOURCE_T saved;
+        saved.mHandle = resource->mHandle;
+        saved.mNameHash = resource->mpRow ? resource->mpRow->mNameHash : 0;
+        saved.mZoneHash = resource->mpZone ? resource->mpZone->mNameHash : 0;
+        saved.mBgObjectIndex = resource->mObjectIndex;
+        saved.mPosition = resource->mPosition;
+        block.mNaturalResources.push_back(saved);
+    }
+
+    block.mChapter = getChapter();
+    block.mDaily_LastBegin = mDailyBegin;
+    block.mDaily_LastComplete = mDailyComplete;
+    const cQuest* tracked = findQuestById(mQuestInfo.mCurrent);
+    block.mQuestInfo = tracked && tracked->mpRow ? tracked->mpRow->mKeyHash : 0;
+    block.mWMCursorBgNameHash = 0;
+    const sBg* bg = sBg::get();
+    const tBg* stage = bg ? bg->getCurrentTask() : nullptr;
+    if (stage && stage->getName() == "WorldMap") {
+        const std::string cursor = sSpec::getWorld().getWorldMapCursorStage();
+        if (!cursor.empty()) block.mWMCursorBgNameHash = Vx::hashString(cursor);
+    }
+    block.mTravelComplete = mTravelPoints;
+    block.mNaturalResource_Handle = cNaturalResource::getHandleCounter();
+    block.mEngawaDemoTableCount = static_cast<uint8_t>(mEngawaDemoDeck.getSize());
+    block.mEngawaDemoTablePosition = static_cast<uint8_t>(mEngawaDemoDeck.getCursor());
+    const Vx::cRandom* source = mEngawaDemoDeck.getSource();
+    block.mEngawaDemoRandomSeed = source && source->getGenerator() ? source->getGenerator()->getSeed() : 0;
+}
+
+void cSpecEvent::restoreBackup(const cBackupSpecEvent& block) {
+    StateLock lock;
+    mWorldMapCursor = block.mWMCursorBgNameHash;
+    mTravelPoints = block.mTravelComplete;
+    cNaturalResource::setHandleCounter(block.mNaturalResource_Handle);
+    mDailyBegin = block.mDaily_LastBegin;
+    mDailyComplete = block.mDaily_LastComplete;
+
+    // Flags: defaults first, then the saved values, all without notification.
+    for (const auto& [hash, flag] : mEventFlags) flag->reset();
+    if (!isEventFlagFix()) {
+        if (iEventFlag* freePlay = findEventFlagByName("FreePlay")) storeValue(*freePlay, 0);
+    }
+    for (const std::string& entry : block.mVars) {
+        const std::vector<std::string> parts = Vx::splitString(entry, ':');
+        if (parts.size() != 3) continue;
+        iEventFlag* flag = findEventFlagByName(parts[0]);
+        const char letter = parts[1][0];
+        if (!flag || (letter != 'b' && letter != 's' && letter != 'f')) continue;
+        // The flag's own type decides how the value reads, whatever the saved letter.
+        flag->setFromText(parts[2].c_str());
+    }
+    mFlagRequests = block.mEventFlagRequests;
+
+    for (auto& [id, once] : mOnces) once.mValue = 0;
+    for (const uint32_t id : block.mOnces) {
+        const auto it = mOnces.find(id);
+        if (it != mOnces.end()) it->second.mValue = 1;
+    }
+
+    mQuests.clear();
+    for (const std::unique_ptr<cBackupSpecEvent_Quest>& saved : block.mQuests) {
+        cQuest* quest = startQuest(kQuestScriptFolder + saved->mScriptPath, false);
+        if (!quest) continue;
+        quest->mStage = saved->mProgress;
+        quest->mSubStage = saved->mProgressSub;
+        for (const std::unique_ptr<cBackupSpecEvent_QuestValue>& record : saved->mValues) {
+            if (std::unique_ptr<iQuestValue> value = iQuestValue::create(*quest, *record))
+                quest->mValues.push_back(std::move(value));
+        }
+    }
+    mQuestInfo.setQuest(nullptr);
+    if (block.mQuestInfo != 0) {
+        for (const std::unique_ptr<cQuest>& quest : mQuests) {
+            if (quest->mpRow && quest->mpRow->mKeyHash == block.mQuestInfo) {
+                mQuestInfo.setQuest(quest.get());
+                break;
+            }
+        }
+    }
+    mCompleteQuests.clear();
+    for (const std::string& entry : block.mCompleteQuests) {
+        const std::vector<std::string> parts = Vx::splitString(entry, ':');
+        if (parts.size() != 2) continue;
+        const uint8_t category = findQuestCategory(parts[0]);
+        if (category >= kQuestCategoryCount) continue;
+        mCompleteQuests.push_back(COMPLETE_QUEST_T{category, Vx::parseIntBase0<uint32_t>(parts[1])});
+    }
+
+    for (auto& [stage, arrived] : mArrives) arrived = 0;
+    for (const uint32_t stage : block.mArrives) {
+        const auto it = mArrives.find(stage);
+        if (it != mArrives.end()) it->second = 1;
+    }
+    for (const std::string& entry : block.mWMLandmarks) {
+        const std::vector<std::string> parts = Vx::splitString(entry, ':');
+        if (parts.size() != 2) continue;
+        const auto it = mWMLandmarks.find(Vx::parseIntBase0<uint32_t>(parts[0]));
+        // One digit: "12" reads as state 1.
+        if (it != mWMLandmarks.end()) it->second = static_cast<uint8_t>(parts[1][0] - '0');
+    }
+    for (const cBackupSpecEvent::TRAVEL_T& saved : block.mTravels) {
+        const uint32_t area = Vx::hashString(saved.mBgName);
+        cTravelStage* group = nullptr;
+        for (const std::unique_ptr<cTravel>& travel : mTravels) {
+            for (const std::unique_ptr<cTravelStage>& stage : travel->getStages()) {
+                if (stage->getAreaHash() == area) {
+                    group = stage.get();
+                    break;
+                }
+            }
+            if (group) break;
+        }
+        if (!group) continue;
+        for (size_t i = 0; i < saved.mTickets.size() && i < group->mTickets.size(); ++i) {
+            const std::vector<std::string> parts = Vx::splitString(saved.mTickets[i], ':');
+            iTravelTicket& ticket = *group->mTickets[i];
+            if (!parts.empty()) ticket.mComplete = parts[0][0] != '0' ? 1 : 0;
+            ticket.loadSaveText(parts);
+        }
+    }
+
+    mEnemyGeneratorBreaks = block.mEnemyGeneratorBreaks;
+    mMiningRecords = block.mMinings;
+    mNaturalResources.clear();
+    const cResourceCsvNaturalResource* table = cNaturalResource::getTable();
+    for (const cBackupSpecEvent::NATURAL_RESOURCE_T& saved : block.mNaturalResources) {
+        const std::vector<const cRCNR_Data*> rows =
+            table ? table->find(saved.mNameHash) : std::vector<const cRCNR_Data*>{};
+        const cNaturalResource::_ZONE_DATA_T* zone = cNaturalResource::findZone(saved.mZoneHash);
+        // Gatherers and stages read the row and the zone: a resource without them is dropped.
+        if (rows.empty() || !zone) {
+            VX_WARNING("cSpecEvent::restoreBackup: Natural resource dropped (row 0x%x, zone 0x%x)",
+                       saved.mNameHash, saved.mZoneHash);
+            continue;
+        }
+        mNaturalResources.push_back(std::make_unique<cNaturalResource>(
+            saved.mHandle, rows.front(), zone, saved.mBgObjectIndex, saved.mPosition));
+    }
+    if (block.mEngawaDemoTableCount != 0) {
+        setupEngawaDemoTable(block.mEngawaDemoTableCount, block.mEngawaDemoTablePosition,
+                             block.mEngawaDemoRandomSeed);
+    }
 }
 
 // --- event flags ---

@@ -14,6 +14,8 @@
 #include "village/cEventMessage.h"
 
 class iRTTicketMessage;
+class cBackupSpecEvent;
+class cTravel;
 
 namespace Vx {
 class cResourceCsv;
@@ -161,6 +163,12 @@ public:
     ENEMY_GENERATOR_BREAK_T* findEnemyGeneratorBreak(uint32_t stageHash, uint16_t objectId);
     std::vector<std::unique_ptr<cNaturalResource>>& getNaturalResources() { return mNaturalResources; }
 
+    // --- saving ---
+    // Copies the state into the save block "SpecEvent".
+    void captureBackup(cBackupSpecEvent& block) const;
+    // Puts a save block back into the state, silently: no flag notification runs.
+    void restoreBackup(const cBackupSpecEvent& block);
+
     // --- quests ---
     // The eight quest tables and the reward rows, from the resident files.
     void setupQuestTables();
@@ -204,6 +212,10 @@ public:
     std::vector<ENEMY_GENERATOR_BREAK_T> mEnemyGeneratorBreaks;
     std::vector<MINING_RECORD_T> mMiningRecords;  // under the game state's lock
     Vx::cRandomTable<unsigned char> mEngawaDemoDeck;
+
+    // --- travels, as far as saving needs them ---
+    // One travel per travel table, in the order the tables were loaded.
+    std::vector<std::unique_ptr<cTravel>> mTravels;
 
 private:
     void updateQuests();

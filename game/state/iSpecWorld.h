@@ -57,6 +57,8 @@ public:
         (void)stageHash;
         return true;
     }
+    // The cursor stage name of the world-map screen; empty while there is no such screen.
+    virtual std::string getWorldMapCursorStage() const { return {}; }
     // The event-flag hook of the first live stage task.
     virtual void onStageEventFlag(iEventFlag& flag, uint32_t hash) {
         (void)flag;

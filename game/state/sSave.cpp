@@ -303,6 +303,10 @@ Vx::sSave::DELETEINFO_T* sSave::getDeleteInfo(uint8_t slot) {
     return it == mDeleteInfos.end() ? nullptr : it->second.get();
 }
 
+void sSave::updateSavingIndicator(Vx::cHudGroup* group) {
+    (void)group;
+}
+
 bool sSave::isIndicatorWanted() const {
     return getSaveThread() && getSaveThread()->showsIndicator();
 }

@@ -8,6 +8,9 @@
 #include "file/sSaveWindows.h"
 
 class cGameData;
+namespace Vx {
+class cHudGroup;
+}
 
 // The game's save manager: what the game saves, under which names and versions, and when.
 // Game slots (numbered from 0, file "gameNN") hold the nine blocks of cGameData; the
@@ -94,6 +97,12 @@ public:
     // it.
     float getIndicatorTimer() const { return mIndicatorTimer; }
     bool isIndicatorWanted() const;
+    // The saving indicator's HUD group, made with the common resources; 0 until then.
+    uint32_t getIndicatorGroup() const { return mIndicatorGroup; }
+    void setIndicatorGroup(uint32_t id) { mIndicatorGroup = id; }
+    // The indicator group's per-frame callback. The indicator's display comes with the save
+    // screen; until then it does nothing.
+    static void updateSavingIndicator(Vx::cHudGroup* group);
 
     // Once a frame: finished requests hand their results to the records and the saving
     // indicator's state follows the queue.

@@ -3,6 +3,24 @@
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "system/cRandomPool.h"
+#include "system/sLogger.h"
+
+namespace {
+std::atomic<uint32_t> gPetKindSetups{0};
+}  // namespace
+
+void cSpecNpcPet::setupKind(size_t index, const picojson::object& element) {
+    (void)element;
+    if (index >= cSpecNpc::kPetCount) {
+        VX_WARNING("cSpecNpcPet::setupKind: no pet %zu", index);
+        return;
+    }
+    gPetKindSetups.fetch_add(1);
+}
+
+uint32_t cSpecNpcPet::getKindSetupCount() {
+    return gPetKindSetups.load();
+}
 
 const char* const cSpecNpc::kPeopleNames[kPeopleCount] = {
     "Yohamon", "Dudavi", "Duvad", "Dud", "Diveriv", "Zuro", "Diduvizo", "Dorad", "Zerozedo"};

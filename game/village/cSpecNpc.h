@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include <picojson.h>
+
 class cResourceCsvNpcSchedule;
 
 // One villager of the home village.
@@ -25,6 +27,13 @@ public:
     cSpecNpcPet() = default;
     explicit cSpecNpcPet(uint8_t index) : mIndex(index), mGroup(index < 5 ? 0 : 1) {}
     virtual ~cSpecNpcPet() = default;
+
+    // Pet kind `index`'s deploy spots from its element of "Param/Game/Schedule/Pet.json",
+    // read once with the common resources. The spots come with the pets' deployment; until
+    // then this only counts the kinds set up. An index past the ten pets is skipped with a
+    // warning.
+    static void setupKind(size_t index, const picojson::object& element);
+    static uint32_t getKindSetupCount();
 
     uint8_t mIndex = 0;
     uint8_t mGroup = 0;

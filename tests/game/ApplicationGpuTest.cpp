@@ -59,6 +59,7 @@ const std::vector<std::string> kStartOrder = {
     "Vx::sDebugMenu",
     "Vx::sProcess",
     "Vx::sHud",
+    "Vx::tHudWindow index buffers",
     "Vx::sFont",
     "Vx::sAchieve",
     "Vx::sPhysics",
@@ -75,9 +76,13 @@ const std::vector<std::string> kStartOrder = {
     "sCinema",
     "sSystem",
     "sRootProcess",
+    "sResource",
 };
 
+// One name a line, as the start order.
+// clang-format off
 const std::vector<std::string> kShutdownOrder = {
+    "sResource",
     "sRootProcess",
     "Vx::sProcess",
     "sSystem",
@@ -95,6 +100,7 @@ const std::vector<std::string> kShutdownOrder = {
     "Vx::sPhysics",
     "Vx::sAchieve",
     "Vx::sFont",
+    "Vx::tHudWindow index buffers",
     "Vx::sHud",
     "Vx::sDebugMenu",
     "Vx::sDrm",
@@ -127,6 +133,7 @@ const std::vector<std::string> kShutdownOrder = {
     "Vx::sSave",
     "Vx::sMain",
 };
+// clang-format on
 
 TEST_F(ApplicationGpu, StartsRunsFramesAndShutsDownInOrder) {
 #ifdef NDEBUG

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "archive/ArchivePack.h"
 #include "platform/InstanceLock.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -72,6 +73,32 @@ TEST_F(MainProgram, StartsLogsItsBannerBesideItselfAndExits) {
               std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(mRuntimeDir / "Yoha.log"));
     EXPECT_FALSE(std::filesystem::exists(mRuntimeDir / "YohaConfig.json"));
+}
+
+TEST_F(MainProgram, SetsUpTheCommonResourcesOfAPackedDataFolder) {
+    // The common archives packed from folders of loose files, as the archive tool packs them.
+    const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> archives[] = {
+        {"Common",
+         {{"Resource/ResList_Event.json", R"({"Ev_Cave":["Cave.vxs"],"NoArc_Talk":[]})"},
+          {"Param/Hud/System/NowLoading.json", R"({"Huds":[{"Class":"Base","mName":"spin"}]})"}}},
+        {"Common2", {{"Param/Game/Schedule/Pet.json", R"({"-":[{"mName":"Dog"}]})"}}},
+        {"Common_Icon", {{"Hud/Icon/Info.txt", "i"}}},
+        {"Script", {{"Script/Dummy.txt", "s"}}},
+        {"Text", {{"Text/System.csvtxt", "Name,English\rSave,Save\r"}}},
+    };
+    for (const auto& [name, files] : archives) {
+        const std::string source = std::string("src/") + name;
+        for (const auto& [path, bytes] : files) mRuntimeDir.write(source + "/" + path, bytes);
+        const std::vector<uint8_t> packed = yoha::tools::packFolder(mRuntimeDir / source, {}).build();
+        mBinDir.write(std::string("dataWin/") + name + ".arc", std::string(packed.begin(), packed.end()));
+    }
+    ASSERT_EQ(start("en_US.UTF-8", "YOHA_EXIT_AFTER_FRAMES=30"), 0);
+    const std::string text = log();
+    const size_t begin = text.find("Load Common Resource...");
+    ASSERT_NE(begin, std::string::npos) << text;
+    EXPECT_NE(text.find("Common Resource setup ... ", begin), std::string::npos) << text;
+    EXPECT_EQ(text.find("SyncRead Failed [Common"), std::string::npos) << text;
+    EXPECT_EQ(standardError(), "");
 }
 
 TEST_F(MainProgram, WithoutADisplaySaysSoInOneLineAndExitsOne) {

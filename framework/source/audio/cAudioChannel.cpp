@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "audio/cAudioPool.h"
 #include "audio/cAudioVoiceXA2.h"
@@ -65,6 +66,13 @@ bool cAudioChannel::step(float dt) {
     }
     if (state >= CH_PAUSED) return false;
     if (!mVoice || !mVoice->isValid()) return true;
+    if (mEmitter) {
+        // The target's world translation, or the fixed point without a target.
+        const Vec3 position = mEmitter->mAttachment.getPosition();
+        if (mPlayTime.load(std::memory_order_relaxed) >= 0.00001f)
+            mEmitter->mVelocity = position - mLastPosition;
+        mLastPosition = position;
+    }
     mVolume.update(dt);
     if (const float rate = mStopRate.load(); std::abs(rate) >= 0.00001f) {
         mStopGain = std::clamp(mStopGain + rate * dt, 0.0f, 1.0f);
@@ -88,12 +96,19 @@ bool cAudioChannel::step(float dt) {
         }
     }
     mVoice->setVolume(calcVolume());
-    mBalance.update(dt);
-    mPan.update(dt);
-    applyPan(mPan.mCurrent, -1);
+    if (!mEmitter) {
+        mBalance.update(dt);
+        mPan.update(dt);
+        applyPan(mPan.mCurrent, -1);
+    }
     if (mPitch.isActive()) mPitch.update(dt);
-    mPitch.mCurrent = std::clamp(mPitch.mCurrent, 0.01f, 2.0f);
-    mVoice->setFrequencyRatio(mPitch.mCurrent);
+    if (!mEmitter) {
+        mPitch.mCurrent = std::clamp(mPitch.mCurrent, 0.01f, 2.0f);
+        mVoice->setFrequencyRatio(mPitch.mCurrent);
+    } else if (sAudio* audio = sAudio::get(); audio && audio->getField()) {
+        // The field sets the output matrix and the frequency ratio (Doppler x pitch).
+        audio->getField()->isValidCalcDsp(*this);
+    }
     if (mChannelState.load() == CH_STARTING) onStart();
     mVoice->update();
     if (mChannelState.load() == CH_PLAYING && mVoice->isFinished()) return true;
@@ -111,6 +126,7 @@ void cAudioChannel::kill() {
         mFlags = 0;
         mChannelState = CH_ENDED;
         mCategory = 0;
+        mEmitter.reset();
         if (mVoice) mVoice->release();
         mVoice.reset();
         onKilled();
@@ -161,7 +177,8 @@ void cAudioChannel::applyPan(float pan, int32_t frames) {
     } else {
         mPan.mCurrent = pan;
     }
-    pushPan();
+    // A positioned sound's matrix is the field's.
+    if (!mEmitter) pushPan();
 }
 
 void cAudioChannel::startPanFade(float from, float to, int32_t frames) {
@@ -191,7 +208,8 @@ void cAudioChannel::setPitch(float pitch) {
     platform::ScopedLock lock(mLock);
     if (!isLiveChannel()) return;
     mPitch.setValue(std::clamp(pitch, 0.01f, 2.0f));
-    if (mVoice) mVoice->setFrequencyRatio(mPitch.mCurrent);
+    // A positioned sound's pitch reaches the voice with its Doppler factor, at the update.
+    if (mVoice && !mEmitter) mVoice->setFrequencyRatio(mPitch.mCurrent);
 }
 
 void cAudioChannel::startPitchFade(float from, float to, int32_t frames) {
@@ -239,6 +257,30 @@ void cAudioChannel::stop(int32_t frames) {
         }
     }
     kill();
+}
+
+void cAudioChannel::setAttachment(const cAttachment& attachment, float fullVolumeDistance,
+                                  float dopplerScaler, uint8_t listener) {
+    platform::ScopedLock lock(mLock);
+    if (!isLiveChannel() || !mVoice || !mVoice->isValid()) return;
+    if (!mEmitter) mEmitter = std::make_unique<nAudio::EMITTER_T>();
+    mEmitter->mListener = listener;
+    mEmitter->mAttachment = attachment;
+    mEmitter->mFullVolumeDistance = fullVolumeDistance < std::numeric_limits<float>::min()
+                                        ? std::numeric_limits<float>::max()
+                                        : fullVolumeDistance;
+    mEmitter->mDopplerScaler = dopplerScaler < 0.0f ? std::numeric_limits<float>::max() : dopplerScaler;
+}
+
+void cAudioChannel::detach() {
+    platform::ScopedLock lock(mLock);
+    if (!mEmitter) return;
+    mEmitter->mAttachment = cAttachment(mLastPosition);
+}
+
+void cAudioChannel::setEmitterCurve(uint8_t curve) {
+    platform::ScopedLock lock(mLock);
+    if (mEmitter) mEmitter->mCurve = curve;
 }
 
 void cAudioChannel::pause(int32_t frames) {

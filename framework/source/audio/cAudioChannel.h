@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/iAudioField.h"
 #include "audio/iAudioVoice.h"
 #include "math/cEasing.h"
 #include "platform/RecursiveMutex.h"
@@ -86,6 +87,17 @@ public:
     void setPitch(float pitch);
     void startPitchFade(float from, float to, int32_t frames);
     void stop(int32_t frames);
+    // Makes the sound positioned: from the next update it follows the attachment and the
+    // field places it for the listener. Only a live channel with a voice. A distance below
+    // the smallest normal float means never attenuated, a negative Doppler scaler the
+    // largest one.
+    void setAttachment(const cAttachment& attachment, float fullVolumeDistance, float dopplerScaler,
+                       uint8_t listener);
+    // The sound stays where it was last placed (its owner is going away).
+    void detach();
+    // The attenuation shape of a positioned sound (0 or 1 plain, 2 squared, 3
+    // inverse-squared); nothing without an emitter.
+    void setEmitterCurve(uint8_t curve);
     // Fades the channel to silence over frames (at once with 0) and pauses it there.
     void pause(int32_t frames);
     // Resumes a channel the pause fade took down: only while the pause-fade flag is set.
@@ -102,6 +114,10 @@ public:
     cAudioDatabase* getEntry() const { return mEntry; }
     iAudioDecoder* getDecoder() const { return mDecoder; }
     iAudioVoice* getVoice() const { return mVoice.get(); }
+    // Null until the first setAttachment; written under the channel's lock. The field
+    // reads it inside the channel's update, the debug overlay between frames.
+    nAudio::EMITTER_T* getEmitter() const { return mEmitter.get(); }
+    const Vec3& getLastPosition() const { return mLastPosition; }
 
     // Shared with the mixing thread, so atomic.
     std::atomic<uint8_t> mFlags{0};
@@ -142,6 +158,8 @@ protected:
     cAudioDatabase* mEntry = nullptr;
     iAudioDecoder* mDecoder = nullptr;
     std::unique_ptr<iAudioVoice> mVoice;
+    std::unique_ptr<nAudio::EMITTER_T> mEmitter;
+    Vec3 mLastPosition;
 };
 
 }  // namespace Vx

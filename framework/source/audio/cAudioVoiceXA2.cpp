@@ -261,7 +261,17 @@ void cAudioVoiceXA2::setOutputMatrix(const iAudioDecoder* decoder, const nAudio:
             }
         }
     }
-    if (!mVoice) return;
+    pushMatrix(c, n);
+}
+
+void cAudioVoiceXA2::setMatrix(int channels, int speakers, const std::array<float, 16>& matrix) {
+    mMatrix = matrix;
+    pushMatrix(channels, speakers);
+}
+
+void cAudioVoiceXA2::pushMatrix(int c, int n) {
+    sAudio* audio = sAudio::get();
+    if (!mVoice || !audio || !audio->getApi() || !audio->getApi()->getMixer() || c * n > 16) return;
     // The bus may have more channels than the engine mixes for (stereo only): the extra
     // rows stay silent.
     const int bus = audio->getApi()->getMixer()->busChannels();
@@ -271,9 +281,7 @@ void cAudioVoiceXA2::setOutputMatrix(const iAudioDecoder* decoder, const nAudio:
         return;
     }
     std::array<float, platform::kMaxBusChannels * platform::kMaxSourceChannels> full{};
-    for (int row = 0; row < n; ++row) {
-        for (int ch = 0; ch < c; ++ch) full[static_cast<size_t>(row * c + ch)] = at(row, ch);
-    }
+    std::copy_n(mMatrix.begin(), c * n, full.begin());
     mVoice->setOutputMatrix(c, bus, full.data());
 }
 

@@ -82,9 +82,14 @@ public:
     cAudioChannel& getChannel() { return mChannel; }
     platform::SourceVoice* getSourceVoice() { return mVoice; }
     const std::array<float, 16>& getMatrix() const { return mMatrix; }
+    // Keeps the matrix (speakers rows of channels, [speaker * channels + channel]) and
+    // gives it to the source voice.
+    void setMatrix(int channels, int speakers, const std::array<float, 16>& matrix);
 
 private:
     void destroyVoice();
+    // The kept matrix to the source voice, widened to the bus when it has more channels.
+    void pushMatrix(int channels, int speakers);
 
     cAudioChannel& mChannel;
     platform::SourceVoice* mVoice = nullptr;

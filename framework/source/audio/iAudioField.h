@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "math/Vector.h"
+#include "math/cAttachment.h"
 
 namespace Vx {
 
@@ -16,6 +17,26 @@ struct LISTENER_TRANSFORM_T {
     Vec3 mFront;
     Vec3 mTop;
     Vec3 mVelocity;
+};
+
+// A channel's place in the sound field, owned by the channel from its first attachment.
+struct EMITTER_T {
+    // Which listener of the field hears the sound.
+    uint8_t mListener = 0;
+    cAttachment mAttachment;
+    // The position change of the last update, in units per update.
+    Vec3 mVelocity;
+    float mInnerRadius = 0.0f;
+    // Within it the sound is not attenuated.
+    float mFullVolumeDistance = 3.402823466e+38f;
+    // Attenuation shape: 0 or 1 plain, 2 squared, 3 inverse-squared.
+    uint8_t mCurve = 0;
+    float mDopplerScaler = 1.0f;
+    // The last calculation's results, for display.
+    float mGain = 1.0f;
+    float mDopplerFactor = 1.0f;
+    float mLeftRight = 0.0f;
+    float mFrontRear = 0.0f;
 };
 }  // namespace nAudio
 

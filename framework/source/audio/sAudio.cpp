@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/cAudioChannelStream.h"
+#include "audio/cAudioMixerField.h"
 #include "audio/cAudioPool.h"
 #include "audio/cAudioXA2.h"
 #include "audio/nAudioDiskCb.h"
@@ -32,7 +33,7 @@ void cAudioHistory::age() {
     }
 }
 
-sAudio::sAudio() : mVolume(std::make_unique<cAudioVolume>(4, 100)), mField(std::make_unique<iAudioField>()) {
+sAudio::sAudio() : mVolume(std::make_unique<cAudioVolume>(4, 100)), mField(std::make_unique<cAudioMixerField>()) {
     installDefaultHooks();
     mChannels.reserve(128);
 }
@@ -49,7 +50,7 @@ sAudio::sAudio(const nAudio::SETTING_T& setting, std::unique_ptr<iAudioApi> api)
     installDefaultHooks();
     mChannels.reserve(128);
     mApi = api ? std::move(api) : std::make_unique<cAudioXA2>();
-    mField = std::make_unique<iAudioField>();
+    mField = std::make_unique<cAudioMixerField>();
     if (mApi->isReady()) {
         mbReady = true;
         mSpeakerBits = mApi->getSpeakerBits(setting.mStereoOnly != 0);
@@ -190,9 +191,10 @@ void sAudio::fadeOut(cAudioChannel& channel, int32_t frames) {
 }
 
 void sAudio::stop(int32_t serial, int32_t frames, uint8_t detach) {
-    (void)detach;  // channels have no emitter to leave behind yet
     cAudioChannel* channel = findChannel(serial);
     if (!channel) return;
+    // The sound stays where it was when its owner goes away.
+    if (detach && frames > 0) channel->detach();
     fadeOut(*channel, frames);
 }
 

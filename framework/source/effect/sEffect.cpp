@@ -303,7 +303,8 @@ void sEffect::fadeOutGroup(uint32_t id, bool detach) {
 void sEffect::updateGroups(bool paused) {
     if (!paused) mDrawnParticleCount.store(0, std::memory_order_relaxed);
     std::vector<cEftGroup*> gone;
-    std::vector<cEftGroup*> live;
+    // Kept between frames, so a frame without deaths allocates nothing.
+    std::vector<cEftGroup*>& live = mFrameGroups;
     {
         cScopedLock lock(this);
         auto keep = mGroups.begin();
@@ -315,7 +316,7 @@ void sEffect::updateGroups(bool paused) {
             }
         }
         mGroups.erase(keep, mGroups.end());
-        live = mGroups;
+        live.assign(mGroups.begin(), mGroups.end());
     }
     for (cEftGroup* group : gone) delete group;
     for (cEftGroup* group : live) {

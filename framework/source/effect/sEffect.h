@@ -157,6 +157,8 @@ private:
     std::shared_ptr<Zarnik::CImmutableBuffer> mRingIndexBuffer;
     std::atomic<int32_t> mIdCounter{0};
     std::vector<cEftGroup*> mGroups;
+    // updateGroups' copy of mGroups for the onFrame calls.
+    std::vector<cEftGroup*> mFrameGroups;
 };
 
 // Hue, saturation and value of a colour, in a colour's bytes: V in blue, S in green, H (in

@@ -274,6 +274,9 @@ void tEftEmitBase::updateB() {
     if (getState() >= STATE_DYING) return;
     Lock lock(mMutex);
     for (cEftInsBase* instance : mInstances) instance->mLiveCount.store(0, std::memory_order_relaxed);
+    // Primitives of one instance mostly follow each other: each run is counted in one add.
+    cEftInsBase* run = nullptr;
+    int32_t runCount = 0;
     auto keep = mLive.begin();
     for (cEftPrimBase* prim : mLive) {
         if (!prim->isAlive()) {
@@ -283,9 +286,15 @@ void tEftEmitBase::updateB() {
             prim->mpIns = nullptr;
             continue;
         }
-        if (prim->mpIns) prim->mpIns->mLiveCount.fetch_add(1, std::memory_order_relaxed);
+        if (prim->mpIns != run) {
+            if (run) run->mLiveCount.fetch_add(runCount, std::memory_order_relaxed);
+            run = prim->mpIns;
+            runCount = 0;
+        }
+        ++runCount;
         *keep++ = prim;
     }
+    if (run) run->mLiveCount.fetch_add(runCount, std::memory_order_relaxed);
     mLive.erase(keep, mLive.end());
     if (mPhase <= PHASE_FADE) {
         bool allFading = true;

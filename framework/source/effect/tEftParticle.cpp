@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "effect/cEftGroup.h"
 #include "device/Buffer.h"
@@ -17,6 +19,7 @@
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
 #include "graphics/sPrim.h"
+#include "graphics/sRenderer.h"
 #include "graphics/tCamera.h"
 #include "math/Color.h"
 #include "system/cRandomPool.h"
@@ -228,17 +231,21 @@ void cEftParticlePrim::update() {
     const EFT_PARTICLE_T::PARTICLE_T& q = p.mParticle;
     const float d = mpElement->getFrameDelta();
     const float length = static_cast<float>(std::max<int16_t>(mLength, 1));
+    // The records mostly share one curve between width, height and colour: the eased
+    // progress is worked out once per distinct curve.
+    auto progress = [&](const tEftParticle::CURVE_T& curve) {
+        return cEasing<float>::calcValue(length, mTime, curve.mKind, curve.mParam, 0.0f, 1.0f);
+    };
 
     mSpeed.update(d);
-    const float widthT = cEasing<float>::calcValue(length, mTime, q.mWidth.mMode,
-                                                   decodeCurveParam(q.mWidth.mKind, q.mWidth.mMode), 0.0f, 1.0f);
+    const float widthT = progress(element->mWidthCurve);
     mWidth = threePoint(mWidths[0], mWidths[1], mWidths[2], widthT);
     if ((p.mFlag & EFT_PARTICLE_F_WIDTH_SPEED) != 0) mWidth *= mSpeed.mCurrent;
     if ((p.mFlag & EFT_PARTICLE_F_SQUARE) != 0) {
         mHeight = mWidth;
     } else {
-        const float heightT = cEasing<float>::calcValue(length, mTime, q.mHeight.mMode,
-                                                        decodeCurveParam(q.mHeight.mKind, q.mHeight.mMode), 0.0f, 1.0f);
+        const float heightT =
+            element->mHeightCurve == element->mWidthCurve ? widthT : progress(element->mHeightCurve);
         mHeight = threePoint(mHeights[0], mHeights[1], mHeights[2], heightT);
     }
     const uint8_t blink = static_cast<uint8_t>(q.mBlink & 0x0F);
@@ -254,8 +261,7 @@ void cEftParticlePrim::update() {
 
     float colorT;
     if (q.mRgbaLoop == 0) {
-        colorT = cEasing<float>::calcValue(length, mTime, q.mRgba.mKind, decodeCurveParam(q.mRgba.mParam, q.mRgba.mKind),
-                                           0.0f, 1.0f);
+        colorT = element->mColorCurve == element->mWidthCurve ? widthT : progress(element->mColorCurve);
     } else {
         float u = 2.0f * mTime / static_cast<float>(q.mRgbaLoop);
         u = std::fmod(u, 2.0f);
@@ -305,11 +311,21 @@ tEftParticle::tEftParticle(const EFT_PARTICLE_T* param, cEftGroup* group) : tEft
         mPool[i].mIndex = static_cast<uint16_t>(i);
         mPool[i].bind(this);
     }
-    mDrawList.reserve(count);
+    const EFT_PARTICLE_T::PARTICLE_T& q = param->mParticle;
+    mWidthCurve = {q.mWidth.mMode, decodeCurveParam(q.mWidth.mKind, q.mWidth.mMode)};
+    mHeightCurve = {q.mHeight.mMode, decodeCurveParam(q.mHeight.mKind, q.mHeight.mMode)};
+    mColorCurve = {q.mRgba.mKind, decodeCurveParam(q.mRgba.mParam, q.mRgba.mKind)};
+    mDirectPass.mpElement = this;
+    mDirectPass.mList.reserve(count);
+    mQueuedPass.mpElement = this;
+    mQueuedPass.mList.reserve(count);
     mVertexCount = static_cast<uint32_t>(count) * verticesPerPrim(getPrimType());
 }
 
-tEftParticle::~tEftParticle() = default;
+tEftParticle::~tEftParticle() {
+    // Tasks are deleted on the main thread, which alone touches the queue.
+    std::erase(sQueued, this);
+}
 
 cEftInsBase* tEftParticle::createInstance(cEftGroup* group) {
     return new cEftParticleIns(this, group);
@@ -329,6 +345,10 @@ bool tEftParticle::isLocalSpace() const {
 
 void tEftParticle::updateA() {
     mbEmitted = false;
+    // The particles move: vertices queued in the last draw phase no longer stand. Its jobs,
+    // when they never ran, were dropped with the scheduler's job array at this phase's start.
+    mbQueued = false;
+    mbQueuedPending = false;
     tEftEmitBase::updateA();
 }
 
@@ -402,12 +422,7 @@ tEftParticle::VIEW_T tEftParticle::currentView() {
     if (!cameras) return view;
     const tCamera* camera = cameras->getActiveCamera();
     if (!camera) camera = cameras->findCamera(0);
-    if (!camera) return view;
-    const Matrix& eye = camera->getWorldMatrix();
-    view.mRight = axis(eye.r0);
-    view.mUp = axis(eye.r1);
-    view.mDirection = axis(eye.r2);
-    return view;
+    return viewOf(camera);
 }
 
 uint32_t tEftParticle::writeVertices(nEffect::VTX_PARTICLETEXANM_T* out, const VIEW_T& view) {
@@ -417,40 +432,145 @@ uint32_t tEftParticle::writeVertices(nEffect::VTX_PARTICLETEXANM_T* out, const V
 uint32_t tEftParticle::writeVertices(void* out, EPath path, const VIEW_T& view) {
     const uint32_t perPrim = verticesPerPrim(getPrimType());
     if (perPrim == 0 || !out) return 0;
+    // Jobs still queued by the draw phase use the same particles: they run first.
+    if (mbQueuedPending) runQueuedVertices();
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    mDrawList.clear();
+    WRITE_PASS_T& pass = mDirectPass;
+    collectDrawn(pass);
+    pass.mpOut = static_cast<uint8_t*>(out);
+    pass.mPath = path;
+    pass.mView = view;
+    queuePass(pass, true);
+    pass.mpOut = nullptr;
+    return static_cast<uint32_t>(pass.mList.size());
+}
+
+void tEftParticle::collectDrawn(WRITE_PASS_T& pass) const {
+    pass.mList.clear();
     for (const cEftPrimBase* base : mLive) {
         const auto* prim = static_cast<const cEftParticlePrim*>(base);
         if (!prim->isAlive()) continue;
         if (prim->mWidth * prim->mWidth + prim->mHeight * prim->mHeight < kEpsilon) continue;
         const float alpha = static_cast<float>(prim->mColor >> 24) * prim->mPhaseRate;
         if (static_cast<int32_t>(std::clamp(alpha, 0.0f, 255.0f)) == 0) continue;
-        mDrawList.push_back(prim);
+        pass.mList.push_back(prim);
     }
-    mpWriteOut = static_cast<uint8_t*>(out);
-    mWritePath = path;
-    mView = view;
-    const uint64_t count = mDrawList.size();
+}
+
+void tEftParticle::queuePass(WRITE_PASS_T& pass, bool run) {
+    const uint64_t count = pass.mList.size();
     sTask* tasks = sTask::get();
-    if (tasks && tasks->isMainThread() && count > kParticlesPerJob) {
-        // One run per thread (at least 64 particles each): fewer, larger jobs cost less to hand out.
-        const uint64_t threads = tasks->getJobThreadCount() + 1u;
-        const uint64_t run = std::max(kParticlesPerJob, (count + threads - 1) / threads);
-        for (uint64_t begin = 0; begin < count; begin += run) {
-            tasks->addJob(this, &tEftParticle::writeJob, begin, std::min(count, begin + run));
-        }
-        tasks->runJobs(false);
-    } else {
-        writeJob(this, 0, count);
+    if (count == 0) return;
+    if (!tasks || !tasks->isMainThread() || (run && count <= kParticlesPerJob)) {
+        writeJob(&pass, 0, count);
+        return;
     }
-    mpWriteOut = nullptr;
-    return static_cast<uint32_t>(count);
+    // One run per thread (at least 64 particles each): fewer, larger jobs cost less to hand out.
+    const uint64_t threads = tasks->getJobThreadCount() + 1u;
+    const uint64_t length = std::max(kParticlesPerJob, (count + threads - 1) / threads);
+    for (uint64_t begin = 0; begin < count; begin += length) {
+        tasks->addJob(&pass, &tEftParticle::writeJob, begin, std::min(count, begin + length));
+    }
+    if (run) tasks->runJobs(false);
 }
 
 void tEftParticle::writeJob(void* object, uint64_t begin, uint64_t end) {
-    auto* self = static_cast<tEftParticle*>(object);
-    const uint64_t stride = static_cast<uint64_t>(verticesPerPrim(self->getPrimType())) * vertexBytes(self->mWritePath);
-    for (uint64_t i = begin; i < end; ++i) self->writeOne(*self->mDrawList[i], self->mpWriteOut + i * stride);
+    const auto* pass = static_cast<const WRITE_PASS_T*>(object);
+    const tEftParticle* self = pass->mpElement;
+    const uint64_t stride =
+        static_cast<uint64_t>(verticesPerPrim(self->getPrimType())) * vertexBytes(pass->mPath);
+    for (uint64_t i = begin; i < end; ++i) {
+        self->writeOne(*pass->mList[i], pass->mpOut + i * stride, pass->mPath, pass->mView);
+    }
+}
+
+tEftParticle::VIEW_T tEftParticle::viewOf(const tCamera* camera) {
+    VIEW_T view;
+    if (!camera) return view;
+    const Matrix& eye = camera->getWorldMatrix();
+    view.mRight = axis(eye.r0);
+    view.mUp = axis(eye.r1);
+    view.mDirection = axis(eye.r2);
+    return view;
+}
+
+void tEftParticle::dropStaleQueue(const sTask& tasks) {
+    // The jobs left the array without runQueuedVertices: dropped by a new frame's phase A, or
+    // run by another batch without the owners' locks. What they wrote is not trusted; the
+    // elements write their vertices directly instead.
+    if (sQueued.empty() || tasks.getJobCount() >= sQueuedJobsEnd) return;
+    for (tEftParticle* element : sQueued) {
+        element->mbQueued = false;
+        element->mbQueuedPending = false;
+    }
+    sQueued.clear();
+    sQueuedJobsEnd = 0;
+}
+
+bool tEftParticle::queueVertices(const VIEW_T& view) {
+    sTask* tasks = sTask::get();
+    if (verticesPerPrim(getPrimType()) == 0 || mVertexCount == 0 || !tasks || !tasks->isMainThread()) {
+        return false;
+    }
+    dropStaleQueue(*tasks);
+    // Jobs of an earlier queue in this frame go first: they share the pass.
+    if (mbQueuedPending) runQueuedVertices();
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const EPath path = choosePath(*mpParam);
+    const size_t bytes = static_cast<size_t>(mVertexCount) * vertexBytes(path);
+    if (mQueuedVertices.size() != bytes) mQueuedVertices.resize(bytes);
+    WRITE_PASS_T& pass = mQueuedPass;
+    collectDrawn(pass);
+    pass.mpOut = mQueuedVertices.data();
+    pass.mPath = path;
+    pass.mView = view;
+    // A full job array would run what it holds without the owners' locks: the queued jobs
+    // run first instead.
+    if (tasks->getJobCount() + tasks->getJobThreadCount() + 1u >= sTask::kJobCount) runQueuedVertices();
+    queuePass(pass, false);
+    mbQueued = true;
+    mbQueuedPending = !pass.mList.empty();
+    if (mbQueuedPending) {
+        sQueued.push_back(this);
+        sQueuedJobsEnd = tasks->getJobCount();
+    }
+    return true;
+}
+
+void tEftParticle::runQueuedVertices() {
+    sTask* tasks = sTask::get();
+    if (sQueued.empty() || !tasks || !tasks->isMainThread()) return;
+    dropStaleQueue(*tasks);
+    if (sQueued.empty()) return;
+    // The locks keep endNow and toWorld from other threads off the particles while the jobs
+    // read them. Jobs take no element lock, and other threads hold one element lock at a
+    // time; taking them by address keeps one order from frame to frame all the same.
+    std::sort(sQueued.begin(), sQueued.end(), std::less<>());
+    for (tEftParticle* element : sQueued) element->mMutex.lock();
+    tasks->runJobs(false);
+    for (tEftParticle* element : sQueued) {
+        element->mbQueuedPending = false;
+        element->mMutex.unlock();
+    }
+    sQueued.clear();
+    sQueuedJobsEnd = 0;
+}
+
+bool tEftParticle::copyQueuedVertices(void* out, const VIEW_T& view, uint32_t& count) {
+    count = 0;
+    if (const sTask* tasks = sTask::get()) dropStaleQueue(*tasks);
+    auto same = [](const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    const VIEW_T& queued = mQueuedPass.mView;
+    if (!out || !mbQueued || !same(queued.mRight, view.mRight) || !same(queued.mUp, view.mUp) ||
+        !same(queued.mDirection, view.mDirection)) {
+        return false;
+    }
+    if (mbQueuedPending) runQueuedVertices();
+    const size_t particles = mQueuedPass.mList.size();
+    const size_t bytes = particles * verticesPerPrim(getPrimType()) * vertexBytes(mQueuedPass.mPath);
+    if (bytes != 0) std::memcpy(out, mQueuedVertices.data(), bytes);
+    count = static_cast<uint32_t>(particles);
+    return true;
 }
 
 namespace {
@@ -481,7 +601,8 @@ void cornerUv(const cEftTexAnim& anim, const float (&rect)[2], uint32_t i, float
 
 }  // namespace
 
-void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out) const {
+void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath path,
+                            const VIEW_T& view) const {
     const EFT_PARTICLE_T::PARTICLE_T& q = mpParam->mParticle;
     const uint8_t type = getPrimType();
     const uint32_t count = verticesPerPrim(type);
@@ -493,18 +614,18 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out) const {
     const Matrix turn = turned ? Matrix::fromEulerDegrees(angles) : Matrix::identity;
     auto rotate = [&](const Vec3& v) { return turned ? Vec3::transformNormal(v, turn) : v; };
     Vec3 dir = local ? Vec3::transformNormal(prim.mDir, *local) : prim.mDir;
-    Vec3 first = mView.mRight;
-    Vec3 second = mView.mUp;
+    Vec3 first = view.mRight;
+    Vec3 second = view.mUp;
     switch (static_cast<uint8_t>(q.mPrimPolygon >> 4)) {
     case 1: {
         first = rotate(Vec3::normalize(dir));
-        Vec3 across = Vec3::cross(dir, mView.mDirection);
+        Vec3 across = Vec3::cross(dir, view.mDirection);
         if (Vec3::lengthSq(across) >= kEpsilon) across = Vec3::normalize(across);
         second = rotate(across);
         break;
     }
     case 2:
-        first = rotate(mView.mRight);
+        first = rotate(view.mRight);
         second = Vec3(0.0f, 1.0f, 0.0f);
         break;
     case 3: {
@@ -514,8 +635,8 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out) const {
         break;
     }
     default:
-        first = rotate(mView.mRight);
-        second = rotate(mView.mUp);
+        first = rotate(view.mRight);
+        second = rotate(view.mUp);
         break;
     }
     const Vec3 r = first * prim.mWidth;
@@ -567,17 +688,21 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out) const {
     const uint8_t rgba[4] = {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
                              static_cast<uint8_t>(color), static_cast<uint8_t>(alphaF)};
     const cEftTexAnim& base = prim.mTexAnim[0];
-    float rect[3][2];
-    layerRect(base, base.mPrevFrame, rect[0]);
-    layerRect(base, base.mFrame, rect[1]);
-    layerRect(base, base.mNextFrame, rect[2]);
+    // Only the rectangles the path's format holds: none for plain, the current frame's for
+    // textured and mask/flow, all three for frame blend.
+    float rect[3][2] = {};
+    if (path != PATH_PLAIN) layerRect(base, base.mFrame, rect[1]);
+    if (path == PATH_FRAME_BLEND) {
+        layerRect(base, base.mPrevFrame, rect[0]);
+        layerRect(base, base.mNextFrame, rect[2]);
+    }
     float maskRect[2];
     float flowRect[2];
-    if (mWritePath == PATH_MASK_FLOW) {
+    if (path == PATH_MASK_FLOW) {
         layerRect(prim.mTexAnim[1], prim.mTexAnim[1].mFrame, maskRect);
         layerRect(prim.mTexAnim[2], prim.mTexAnim[2].mFrame, flowRect);
     }
-    const size_t stride = vertexBytes(mWritePath);
+    const size_t stride = vertexBytes(path);
     for (uint32_t i = 0; i < count; ++i) {
         float position[3] = {pos[i].x, pos[i].y, pos[i].z};
         uint8_t colour[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
@@ -591,7 +716,7 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out) const {
         }
         if (tail && (mpParam->mFlag & EFT_PARTICLE_F_CLEAR_TAIL) != 0) colour[3] = 0;
         uint8_t* at = out + i * stride;
-        switch (mWritePath) {
+        switch (path) {
         case PATH_PLAIN:
             std::memcpy(at, position, 12);
             std::memcpy(at + 12, colour, 4);
@@ -645,9 +770,18 @@ void tEftParticle::draw() {
         }
     }
     tEftEmitBase::draw();
+    // With an entry added, the vertices for the camera that will draw it are queued now and
+    // written with every other element's in one batch before the first of them draws.
+    if (mUpdateCount > 0 && sRenderer::get() && isVisible()) {
+        queueVertices(viewOf(getDrawingCamera(getGroup())));
+    }
 }
 
 void tEftParticle::drawBody() {
+    // The drawing counts towards the draw time of the element's task list.
+    sTask* tasks = sTask::get();
+    std::optional<cScopedPerformance> timing;
+    if (tasks && getList() < sTask::kListCount) timing.emplace(tasks->getTotInfo(getList()).mDraw);
     const uint8_t type = getPrimType();
     const uint32_t perPrim = verticesPerPrim(type);
     sEffect* effect = sEffect::get();
@@ -682,7 +816,9 @@ void tEftParticle::drawBody() {
             room = Zarnik::allocVertices(path == PATH_PLAIN ? kPlainFormat : kTexturedFormat, mVertexCount);
         }
     }
-    uint32_t drawn = writeVertices(room, path, view);
+    // The vertices queued in the draw phase when they face this camera, else written now.
+    uint32_t drawn = 0;
+    if (!copyQueuedVertices(room, view, drawn)) drawn = writeVertices(room, path, view);
     if (Zarnik::CTransientRing* ring = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX)) ring->unmap();
     // The shared index buffers hold 5120 primitives.
     drawn = std::min(drawn, sEffect::kIndexBufferPrimitives);

@@ -41,6 +41,7 @@ constexpr uint32_t EFT_PARTICLE_F_WANDER = 0x10000;
 constexpr uint32_t EFT_PARTICLE_F_ROTX_RELATIVE = 0x20000;
 constexpr uint32_t EFT_PARTICLE_F_ROTY_RELATIVE = 0x40000;
 
+class sTask;
 class tEftParticle;
 
 // The emission instance of a particle element: it follows the group's attachment and may
@@ -151,12 +152,28 @@ public:
 
     // The vertices of the drawn particles (alive, of some size, not transparent) into out,
     // which holds getVertexCount() entries; the number of particles written. Jobs on the
-    // scheduler's job threads write runs of particles each.
+    // scheduler's job threads write runs of particles each, in a batch of their own.
     uint32_t writeVertices(nEffect::VTX_PARTICLETEXANM_T* out, const VIEW_T& view);
     // The same in the vertex format of a path: 16 bytes (plain), 24 (textured), 44 (frame
     // blend, nEffect::VTX_PARTICLETEXANM_T) or 44 (mask/flow, nGraphics::VtxMaskVertexFlow).
     uint32_t writeVertices(void* out, EPath path, const VIEW_T& view);
     static uint32_t vertexBytes(EPath path);
+
+    // The draw phase's half of the vertex writing (main thread): the drawn particles of this
+    // frame and jobs that write their vertices, in the format of the record's path and facing
+    // view, into the element's own copy. The jobs are queued, not run: the first drawBody of
+    // the frame runs every element's queued jobs in one batch (runQueuedVertices), so the
+    // elements share one start and one wait of the job threads instead of one each. False
+    // when the element draws nothing or the scheduler is missing.
+    bool queueVertices(const VIEW_T& view);
+    // Runs the queued vertex jobs of every element, holding each element's lock meanwhile.
+    static void runQueuedVertices();
+    // The queued vertices copied to out when they were written for this view since the last
+    // update (running the queued jobs first when they are still waiting); count gets the
+    // number of particles. False, with out untouched, when there are none for this view.
+    bool copyQueuedVertices(void* out, const VIEW_T& view, uint32_t& count);
+    // The axes of a camera's world matrix; the default axes for none.
+    static VIEW_T viewOf(const tCamera* camera);
     // Mask or flow texture: mask/flow; no base texture: plain; a base layer that animates
     // frames with mbAnmBlend: frame blend; else textured.
     static EPath choosePath(const EFT_ELEMENT_T& param);
@@ -167,19 +184,54 @@ public:
     static VIEW_T currentView();
 
 private:
+    // One writing pass: the drawn particles, where their vertices go, in which format and
+    // facing which view. Its jobs get the pass as their object.
+    struct WRITE_PASS_T {
+        const tEftParticle* mpElement = nullptr;
+        std::vector<const cEftParticlePrim*> mList;
+        uint8_t* mpOut = nullptr;
+        EPath mPath = PATH_FRAME_BLEND;
+        VIEW_T mView;
+    };
+    // An easing curve as the particle update evaluates it: curve kind and decoded parameter.
+    struct CURVE_T {
+        uint8_t mKind;
+        float mParam;
+        bool operator==(const CURVE_T&) const = default;
+    };
+
+    // The drawn particles into the pass's list (under the lock).
+    void collectDrawn(WRITE_PASS_T& pass) const;
+    // The pass's jobs, runs of particles (at least 64) split over the job threads; with run
+    // they are run at once, else left queued. Written at once off the main thread.
+    static void queuePass(WRITE_PASS_T& pass, bool run);
     static void writeJob(void* object, uint64_t begin, uint64_t end);
-    void writeOne(const cEftParticlePrim& prim, uint8_t* out) const;
+    // Forgets queued jobs that left the scheduler's array without runQueuedVertices.
+    static void dropStaleQueue(const sTask& tasks);
+    void writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath path, const VIEW_T& view) const;
+
+    friend class cEftParticlePrim;
 
     const EFT_PARTICLE_T* mpParam;
     std::unique_ptr<cVxEftPGeometry> mpGeometry;
     std::vector<cEftParticlePrim> mPool;
     uint32_t mVertexCount;
     bool mbEmitted = false;
-    // The writing pass: the drawn particles and where their vertices go.
-    std::vector<const cEftParticlePrim*> mDrawList;
-    uint8_t* mpWriteOut = nullptr;
-    EPath mWritePath = PATH_FRAME_BLEND;
-    VIEW_T mView;
+    // The record's width, height and colour curves, decoded once.
+    CURVE_T mWidthCurve;
+    CURVE_T mHeightCurve;
+    CURVE_T mColorCurve;
+    WRITE_PASS_T mDirectPass;
+    // The draw phase's pass into mQueuedVertices (sized once, at the first queue). Valid from
+    // queueVertices until the next updateA; mbQueuedPending while its jobs may not have run.
+    WRITE_PASS_T mQueuedPass;
+    std::vector<uint8_t> mQueuedVertices;
+    bool mbQueued = false;
+    bool mbQueuedPending = false;
+    // Elements whose queued jobs wait for runQueuedVertices, and the scheduler's job count
+    // after the last of them; main thread only.
+    static inline std::vector<tEftParticle*> sQueued;
+    static inline uint32_t sQueuedJobsEnd = 0;
 };
 
 }  // namespace Vx

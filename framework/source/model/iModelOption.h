@@ -5,6 +5,7 @@
 #include <picojson.h>
 
 #include "math/Matrix.h"
+#include "math/cAttachment.h"
 
 namespace Zarnik {
 struct JOINT_INSTANCE_T;
@@ -56,6 +57,8 @@ public:
 
     iModelOptionOwner* mpOwner = nullptr;
     uint8_t mbEnable = 1;
+    // Where the option acts: the owner's matrix, optionally a joint, an offset and a turn.
+    cAttachmentRot mAttachment;
 };
 
 }  // namespace Vx

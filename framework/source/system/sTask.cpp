@@ -223,10 +223,11 @@ void sTask::updateA() {
         mWalkList = l;
         if (mbTiming) info.mPhaseA.begin();
         if (!info.mbSkip) {
-            // Dead tasks are deleted as the walk passes them, closing the gap in place.
-            size_t kept = 0;
-            for (size_t i = 0; i < list.size(); ++i) {
-                Task* task = list[i];
+            // Dead tasks are deleted as the walk passes them, closing the gap in place. Tasks
+            // added meanwhile wait in the queue, so the iterators stay valid.
+            auto kept = list.begin();
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                Task* task = *it;
                 const uint8_t state = task->getState();
                 if (state == Task::STATE_DEAD) {
                     delete task;
@@ -246,9 +247,10 @@ void sTask::updateA() {
                 if (task->getState() == Task::STATE_DYING) {
                     task->mState.store(Task::STATE_DEAD, std::memory_order_relaxed);
                 }
-                list[kept++] = task;
+                if (kept != it) *kept = task;
+                ++kept;
             }
-            list.resize(kept);
+            list.erase(kept, list.end());
         }
         runJobs(!info.mbParallel);
         if (mbTiming) {
@@ -268,9 +270,9 @@ void sTask::walkLists(cPerformanceCounterBase cTotInfo::*counter, bool runBatche
         mWalkList = l;
         if (mbTiming) (info.*counter).begin();
         if (!info.mbSkip) {
-            // Indexed walk: tasks added meanwhile wait in the queue, so the list keeps its size.
-            for (size_t i = 0; i < list.size(); ++i) {
-                Task* task = list[i];
+            // Tasks added meanwhile wait in the queue, so the list keeps its size and its
+            // iterators.
+            for (Task* task : list) {
                 if (!isHeld(task)) step(task);
             }
         }

@@ -1,10 +1,15 @@
 #include "widget/sHud.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "device/Buffer.h"
+#include "device/Shader.h"
 #include "input/sPad.h"
 #include "system/sTimer.h"
+#include "widget/HudMaskShaders.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudWindow.h"
 
 namespace Vx {
 
@@ -14,6 +19,10 @@ sHud::sHud() {
         group->mAutoDelete = 0;
         list.push_back(std::move(group));
     }
+    // Without a context yet (tests, tools) the device makes them at their first use.
+    mMaskShaders = hudMaskShaders::createAll();
+    mMaskBuffer = Zarnik::createConstantBuffer(hudMaskShaders::kParameterBytes);
+    tHudWindow::createIndexBuffers();
     mHeldButtons = [] {
         sPad* pad = sPad::get();
         return pad ? pad->getMerged().mData : 0u;
@@ -23,6 +32,29 @@ sHud::sHud() {
 sHud::~sHud() {
     for (auto& list : mLists) list.clear();
     mPresets.clear();
+    mTextureHandles.clear();
+    mGroupHook = nullptr;
+    mCreatorHook = nullptr;
+    mRefreshHook = nullptr;
+    for (auto& shader : mMaskShaders) shader.reset();
+    mMaskBuffer.reset();
+    tHudWindow::releaseIndexBuffers();
+}
+
+const Zarnik::CShader* sHud::getMaskShader(uint32_t kind) const {
+    return kind < mMaskShaders.size() ? mMaskShaders[kind].get() : nullptr;
+}
+
+void sHud::setMaskParameters(const Matrix& camera, float rx, float ry) {
+    const float rows[hudMaskShaders::kParameterBytes / sizeof(float)] = {
+        camera.r0.x, camera.r0.y, camera.r0.z, camera.r0.w,  //
+        camera.r1.x, camera.r1.y, camera.r1.z, camera.r1.w,  //
+        camera.r2.x, camera.r2.y, camera.r2.z, camera.r2.w,  //
+        camera.r3.x, camera.r3.y, camera.r3.z, camera.r3.w,  //
+        rx,          ry,          0.0f,        0.0f,
+    };
+    std::memcpy(mMaskBuffer->mapVsPs(0), rows, sizeof(rows));
+    mMaskBuffer->unmap();
 }
 
 void sHud::applyGroupHook() {

@@ -6,9 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include "math/Matrix.h"
 #include "system/Singleton.h"
 #include "widget/cHudGroup.h"
 #include "widget/iHudPreset.h"
+
+namespace Zarnik {
+class CConstantBuffer;
+class CShader;
+}  // namespace Zarnik
 
 namespace Vx {
 
@@ -99,6 +105,15 @@ public:
     // 1: the editor works in the 1080-line layout.
     uint8_t m1080Mode = 0;
 
+    // The window-mask shaders (hudMaskShaders::Kind: corners, side U, side V) and their
+    // 80-byte parameter buffer, made with the manager and released with it. Null for a bad
+    // kind.
+    const Zarnik::CShader* getMaskShader(uint32_t kind) const;
+    Zarnik::CConstantBuffer* getMaskBuffer() const { return mMaskBuffer.get(); }
+    // The camera matrix and the corner ratios (rx, ry) into the parameter buffer, bound at
+    // slot 0 of the vertex and pixel stages. Main thread.
+    void setMaskParameters(const Matrix& camera, float rx, float ry);
+
 private:
     void updateButtonLock(float delta);
     void killTree(tHudBase* widget);
@@ -110,6 +125,8 @@ private:
     GroupHook mGroupHook;
     CreatorHook mCreatorHook;
     RefreshHook mRefreshHook;
+    std::array<std::shared_ptr<Zarnik::CShader>, 3> mMaskShaders;
+    std::shared_ptr<Zarnik::CConstantBuffer> mMaskBuffer;
 };
 
 }  // namespace Vx

@@ -53,6 +53,14 @@ bool isUnitScale(const Vec3& s) {
     return s.x == 1.0f && s.y == 1.0f && s.z == 1.0f;
 }
 
+// Most of a widget's eased values stand still, and a stopped easing's update does nothing:
+// only moving ones are stepped. The members are easings of exactly this type, so the call
+// needs no virtual dispatch.
+template <class E>
+inline void stepEasing(E& easing, float delta) {
+    if (easing.isActive()) easing.E::update(delta);
+}
+
 // The camera a widget's mask chooses (mask 0: the current camera); null when there is none.
 tCamera* findWidgetCamera(uint32_t mask) {
     const sCamera* cameras = sCamera::get();
@@ -134,9 +142,9 @@ void tHudBase::updateA() {
         return;
     }
     const float delta = getFrameDelta();
-    for (auto& e : mPos) e.update(delta);
-    for (auto& e : mRot) e.update(delta);
-    for (auto& e : mScale) e.update(delta);
+    for (auto& e : mPos) stepEasing(e, delta);
+    for (auto& e : mRot) stepEasing(e, delta);
+    for (auto& e : mScale) stepEasing(e, delta);
     if (mpSizeEasing && mpSizeEasing->isActive()) {
         mpSizeEasing->update(delta);
         mWidth = mpSizeEasing->mCurrent.x;
@@ -147,11 +155,11 @@ void tHudBase::updateA() {
         if (mParentRelativeHeight != kNoRelativeSize) mHeight = mpParent->mHeight + mParentRelativeHeight;
     }
     if (mState & STATE_FOUR_COLORS) {
-        for (auto& e : mColor) e.update(delta);
+        for (auto& e : mColor) stepEasing(e, delta);
     } else {
-        mColor[0].update(delta);
+        stepEasing(mColor[0], delta);
     }
-    mAlpha.update(delta);
+    stepEasing(mAlpha, delta);
     if (mShakeDuration != 255 && mShakeAmplitude != 0) mShakeTime = std::max(mShakeTime - delta, 0.0f);
     mAge += delta;
 }
@@ -189,8 +197,11 @@ void tHudBase::calcLocalMatrix() {
         m.r3 = Vec4(m.r3.x * scale.x, m.r3.y * scale.y, m.r3.z * scale.z, m.r3.w);
     }
 
-    const sTimer* timer = sTimer::get();
-    const Vec3 shake = getShakeOffset(timer ? timer->mTotalTime : 0.0f);
+    Vec3 shake;
+    if (mShakeAmplitude != 0) {
+        const sTimer* timer = sTimer::get();
+        shake = getShakeOffset(timer ? timer->mTotalTime : 0.0f);
+    }
     Vec3 t(mPos[0].mCurrent, mPos[1].mCurrent, mPos[2].mCurrent);
     if (!is3d()) {
         if (mHudF & HUDF_2DPOSYREV) t.y = -t.y;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -119,6 +120,7 @@ TEST_F(EffectSpawnThreads, JobsSpawnKillAndDetachGroupsOfOneRunningEmitter) {
     int framesWithEmitter = 0;
     size_t mostWritten = 0;
     std::vector<Vx::nEffect::VTX_PARTICLETEXANM_T> vertices;
+    std::vector<Vx::nEffect::VTX_PARTICLETEXANM_T> queued;
     for (int frameIndex = 0; frameIndex < 60; ++frameIndex) {
         frame();
         // Between frames nothing else runs: the emitter serves only groups still playing, and
@@ -126,9 +128,19 @@ TEST_F(EffectSpawnThreads, JobsSpawnKillAndDetachGroupsOfOneRunningEmitter) {
         Vx::tEftParticle* emitter = findEmitter(*mEffect);
         if (!emitter) continue;
         ++framesWithEmitter;
-        // The vertex jobs of the draw, on the job threads.
+        // The vertex jobs of the draw, on the job threads: queued by the draw phase and run in
+        // one batch, then written directly; nothing moved in between, so both agree.
         vertices.resize(emitter->getVertexCount());
-        mostWritten = std::max<size_t>(mostWritten, emitter->writeVertices(vertices.data(), {}));
+        ASSERT_TRUE(emitter->queueVertices({}));
+        queued.resize(vertices.size());
+        uint32_t queuedCount = 0;
+        ASSERT_TRUE(emitter->copyQueuedVertices(queued.data(), {}, queuedCount));
+        // The record has no texture: plain 16-byte vertices, four to a quad.
+        const uint32_t written =
+            emitter->writeVertices(static_cast<void*>(vertices.data()), Vx::tEftParticle::PATH_PLAIN, {});
+        mostWritten = std::max<size_t>(mostWritten, written);
+        ASSERT_EQ(queuedCount, written);
+        EXPECT_EQ(std::memcmp(queued.data(), vertices.data(), written * 4 * 16), 0);
         const Vx::cEftGroup* owner = emitter->getGroup();
         ASSERT_NE(owner, nullptr) << "frame " << frameIndex;
         EXPECT_FALSE(owner->isKilled()) << "frame " << frameIndex;

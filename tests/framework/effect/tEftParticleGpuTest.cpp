@@ -126,8 +126,13 @@ TEST_F(tEftParticleGpu, ManyParticlesGoOutInOneDrawAndFadedOnesAreLeftOut) {
     ASSERT_EQ(element->getLiveCount(), 2u);
     // Both stand at x = 50, one quad over the other: the pixel right of centre is lit, the
     // left one is not.
+    const Vx::cPerformanceCounterBase& drawTime = mTasks->getTotInfo(element->getList()).mDraw;
+    const uint16_t drawsBefore = drawTime.getCallCount();
     clearTarget();
     Vx::tEftBase::drawCallback(element);
+    // Each drawing is timed into the draw counter of the element's task list.
+    EXPECT_EQ(drawTime.getCallCount(), drawsBefore + 1);
+    EXPECT_GT(drawTime.getTotal(), 0.0f);
     EXPECT_TRUE(near(pixel(*mTarget, 48, 32), Rgba{{255, 255, 255, 255}})) << pixel(*mTarget, 48, 32);
     EXPECT_TRUE(near(pixel(*mTarget, 16, 32), Rgba{{0, 0, 0, 0}})) << pixel(*mTarget, 16, 32);
 

@@ -348,6 +348,76 @@ TEST_F(EffectParticles, ADefaultQuadFacesTheViewAroundTheParticle) {
     EXPECT_FLOAT_EQ(v[2].mUv[1], 1.0f);
 }
 
+// The draw phase queues each element's vertex jobs for the camera that will draw it; the
+// first element drawn runs every queued job in one batch, and each element's draw copies its
+// own vertices, the same bytes a direct write gives, for that view only and only until the
+// particles next move.
+TEST_F(EffectParticles, QueuedVerticesRunInOneBatchAndServeOnlyTheirViewUntilTheNextUpdate) {
+    struct Case {
+        const char* name;
+        uint32_t base;     // base texture: 0 plain, else textured
+        uint8_t primType;  // 5 has no geometry
+        uint8_t particles;
+    };
+    const Case cases[] = {{"plain", 0, 3, 200}, {"textured lines", 9, 1, 100}, {"no geometry", 0, 5, 10}};
+    std::vector<ParticleEffect> effects(std::size(cases));
+    std::vector<Vx::tEftParticle*> elements;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Vx::EFT_PARTICLE_T& p = *effects[i].param;
+        p.mPrimNum = cases[i].particles;
+        p.mGenNum = cases[i].particles;
+        p.mTexBase.mHash = cases[i].base;
+        p.mParticle.mPrimPolygon = cases[i].primType;
+        p.mParticle.mHueRange = 40;
+        elements.push_back(particleOf(mEffect->spawn(&effects[i].chain, kHere)));
+    }
+    frames(2);
+    Vx::tEftParticle::VIEW_T turned;
+    turned.mRight = {0.0f, 0.0f, 1.0f};
+    turned.mDirection = {-1.0f, 0.0f, 0.0f};
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(elements[i]->queueVertices(turned), cases[i].primType <= 3) << cases[i].name;
+    }
+    EXPECT_EQ(mTasks->getJobCount(), 2u) << "queued, not run";
+    std::vector<std::vector<uint8_t>> copies;
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Vx::tEftParticle* element = elements[i];
+        const Vx::tEftParticle::EPath path = Vx::tEftParticle::choosePath(*effects[i].param);
+        const size_t bytes =
+            static_cast<size_t>(element->getVertexCount()) * Vx::tEftParticle::vertexBytes(path);
+        std::vector<uint8_t> copy(bytes, 0xAB);
+        uint32_t copied = 0;
+        ASSERT_TRUE(element->copyQueuedVertices(copy.data(), turned, copied));
+        EXPECT_EQ(mTasks->getJobCount(), 0u) << "the first copy runs every queued job";
+        std::vector<uint8_t> direct(bytes, 0xAB);
+        ASSERT_EQ(element->writeVertices(direct.data(), path, turned), cases[i].particles);
+        EXPECT_EQ(copied, cases[i].particles);
+        EXPECT_EQ(copy, direct);
+        // Another view gets nothing and its buffer stays as it was.
+        std::vector<uint8_t> other(bytes, 0xCD);
+        uint32_t none = 7;
+        EXPECT_FALSE(element->copyQueuedVertices(other.data(), {}, none));
+        EXPECT_EQ(none, 0u);
+        EXPECT_TRUE(std::all_of(other.begin(), other.end(), [](uint8_t b) { return b == 0xCD; }));
+        copies.push_back(std::move(copy));
+    }
+    uint32_t count = 0;
+    EXPECT_FALSE(elements[2]->copyQueuedVertices(copies[0].data(), turned, count));
+
+    // The particles move on: what was queued no longer stands, and the direct write serves.
+    frame();
+    EXPECT_FALSE(elements[0]->copyQueuedVertices(copies[0].data(), turned, count));
+    // A queue whose jobs never ran is taken over by the direct write of the same element.
+    ASSERT_TRUE(elements[0]->queueVertices(turned));
+    EXPECT_EQ(elements[0]->writeVertices(copies[0].data(), Vx::tEftParticle::PATH_PLAIN, {}), 200u);
+    EXPECT_EQ(mTasks->getJobCount(), 0u);
+    std::vector<uint8_t> again(copies[0].size());
+    ASSERT_TRUE(elements[0]->copyQueuedVertices(again.data(), turned, count));
+    EXPECT_EQ(count, 200u);
+}
+
 TEST_F(EffectParticles, LocalParticlesFollowTheOwnerUntilDetached) {
     ParticleEffect effect;
     effect.param->mFlag = Vx::EFT_PARTICLE_F_LOCAL;

@@ -9,6 +9,7 @@
 
 #include "farming/cSpecTanbo.h"
 #include "file/GameReadCallbacks.h"
+#include "framework/audio/AudioTestSupport.h"
 #include "framework/system/AchieveTestSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "game/state/SpecTestSupport.h"
@@ -21,6 +22,7 @@
 #include "state/cSpecEvent.h"
 #include "system/Hash.h"
 #include "system/sAchieve.h"
+#include "system/sTask.h"
 
 namespace yoha::test {
 namespace {
@@ -28,11 +30,20 @@ namespace {
 constexpr uint32_t kGreen = 0xFF40FF40;
 
 // A game state with the skill texts, the hint flags, a level table (the base crop of 150
-// has rice level 0.5), the sound front end and the achievements.
+// has rice level 0.5), the sound engine on the null output with the front end's pool 0 up to
+// the skill sound, and the achievements.
 class SkillTest : public SpecFixture {
 protected:
     void SetUp() override {
         SpecFixture::SetUp();
+        mTasks = std::make_unique<Vx::sTask>(1);
+        mEngine = std::make_unique<Vx::sAudio>(
+            Vx::nAudio::SETTING_T{100, 1, 0, 8},
+            std::make_unique<Vx::cAudioXA2>(std::make_unique<platform::NullAudioOutput>(2)));
+        mAudio = std::make_unique<sAudio>();
+        for (uint16_t id = 0; id <= iSkill::kSound; ++id)
+            mAudio->getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
+        mAudio->getPool(0).setDecoder(iSkill::kSound, std::make_unique<PcmDecoder>(1, 4800));
         mFile->addReadCallback(new cFileReadCbCsvTextEx());
         const std::vector<std::string> header = {"Key", "Japanese", "English"};
         resident("Text/Game.csvtxt",
@@ -56,6 +67,9 @@ protected:
     }
     void TearDown() override {
         mAchieve.reset();
+        mAudio.reset();
+        mEngine.reset();
+        mTasks.reset();
         SpecFixture::TearDown();
         writeData("Param/Game/XpTable.json", R"({"LevelData":[]})");
         cSpecTanbo::setupLevelTable();
@@ -92,8 +106,18 @@ protected:
         return static_cast<cSkillSoilwork*>(db().mSkills.back().get());
     }
     bool masterUnlocked() const { return findData(*mAchieve, "SkillXpMaster")->isUnlocked(); }
+    // The sounds of the front end's pool 0 played so far.
+    std::vector<uint16_t> played() const {
+        std::vector<uint16_t> ids;
+        for (const Vx::cAudioChannel* channel : mEngine->getChannels()) {
+            if (channel->getPool() == &mAudio->getPool(0)) ids.push_back(channel->getSoundId());
+        }
+        return ids;
+    }
 
-    sAudio mAudio;
+    std::unique_ptr<Vx::sTask> mTasks;
+    std::unique_ptr<Vx::sAudio> mEngine;
+    std::unique_ptr<sAudio> mAudio;
     std::unique_ptr<Vx::sAchieve> mAchieve;
     uint32_t mNextHandle = 100;
 };
@@ -170,7 +194,7 @@ TEST_F(SkillTest, LevelUpAnnouncesAndTheLastLevelUnlocksTheAchievement) {
     ASSERT_EQ(mWorld.mMsgLog.size(), 1u);
     EXPECT_EQ(mWorld.mMsgLog[0].mText, "N:Follows Lv15");
     EXPECT_EQ(mWorld.mMsgLog[0].mColour, kGreen);
-    EXPECT_EQ(mAudio.mPlayed, (std::vector<sAudio::PLAY_T>{{0, 872}}));
+    EXPECT_EQ(played(), std::vector<uint16_t>{872});
     EXPECT_TRUE(masterUnlocked());
 
     // Without the in-game process: no line, the sound still plays.
@@ -179,11 +203,11 @@ TEST_F(SkillTest, LevelUpAnnouncesAndTheLastLevelUnlocksTheAchievement) {
     EXPECT_EQ(stays->mLevel, 14);
     EXPECT_EQ(stays->mSettingLevel, 12) << "the setting level follows only from one below";
     EXPECT_EQ(mWorld.mMsgLog.size(), 1u);
-    EXPECT_EQ(mAudio.mPlayed.size(), 2u);
+    EXPECT_EQ(played().size(), 2u);
 
     // No change of level, no announcement.
     follows->addXp(10);
-    EXPECT_EQ(mAudio.mPlayed.size(), 2u);
+    EXPECT_EQ(played().size(), 2u);
 }
 
 TEST_F(SkillTest, AShortExperienceTableKeepsSkillsAtTheFirstLevel) {
@@ -193,7 +217,7 @@ TEST_F(SkillTest, AShortExperienceTableKeepsSkillsAtTheFirstLevel) {
     skill->addXp(500);
     EXPECT_EQ(skill->mXp, 0u) << "the missing last threshold is 0";
     EXPECT_EQ(skill->mLevel, 0);
-    EXPECT_TRUE(mAudio.mPlayed.empty());
+    EXPECT_TRUE(played().empty());
     EXPECT_EQ(cSkillAttack::levelForXp(15), 1);
 }
 
@@ -240,7 +264,7 @@ TEST_F(SkillTest, LearningAnnouncesAndRaisesTheHintFlag) {
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
         mWorld.mMsgLog.clear();
-        mAudio.mPlayed.clear();
+        const size_t soundsBefore = played().size();
         event().setFlagByName("FreePlay", c.mbFreePlay);
         event().setFlagByName("199_Sub_Yorune_Waza", false);
         if (c.mbFix) mSpec->setFlags(sSpec::FLAG_EVENT_FLAG_FIX);
@@ -251,7 +275,7 @@ TEST_F(SkillTest, LearningAnnouncesAndRaisesTheHintFlag) {
         mSpec->clearFlags(sSpec::FLAG_EVENT_FLAG_FIX);
         EXPECT_EQ(skill->mLevel, 0);
         EXPECT_EQ(mWorld.mMsgLog.size(), c.mbLine ? 1u : 0u);
-        EXPECT_EQ(mAudio.mPlayed.size(), c.mbLine ? 1u : 0u);
+        EXPECT_EQ(played().size() - soundsBefore, c.mbLine ? 1u : 0u);
         if (c.mbLine && !mWorld.mMsgLog.empty()) {
             EXPECT_EQ(mWorld.mMsgLog[0].mText, std::string("Art/N:L_") + c.mLabel);
             EXPECT_EQ(mWorld.mMsgLog[0].mColour, kGreen);
@@ -408,7 +432,7 @@ TEST_F(SkillTest, SunriseTeachesWhatTheBaseCropAllows) {
     ASSERT_EQ(mWorld.mMsgLog.size(), 1u);
     EXPECT_EQ(mWorld.mMsgLog[0].mText, "Art/N:Taught");
     EXPECT_EQ(mWorld.mMsgLog[0].mColour, kGreen);
-    EXPECT_EQ(mAudio.mPlayed, (std::vector<sAudio::PLAY_T>{{0, 872}}));
+    EXPECT_EQ(played(), std::vector<uint16_t>{872});
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "items/cSpecDb.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
-#include "sound/sAudio.h"
 
 namespace yoha::test {
 namespace {
@@ -16,14 +15,14 @@ namespace {
 class SkillThreadsTest : public SpecFixture {};
 
 // Several threads give one skill experience while another re-reads the tables as the
-// database set-up does: no gain is lost and every level is announced once.
+// database set-up does: no gain is lost and every level is announced once (one log line each).
 TEST_F(SkillThreadsTest, ExperienceChangesUnderTheSkillDataLock) {
     static constexpr const char* kTable =
         R"({"Skill_XpTable":[0,100,200,300,400,500,600,700,800,900,1000,1100,1200,1300,1400]})";
     writeData(iSkill::kTablePath, kTable);
     sSpec& spec = makeSpec();
     spec.setup();
-    sAudio audio;
+    mWorld.mbActionProcess = true;
     const iDatabase* entry = spec.getDb()->registDatabase(std::make_unique<cSkillAttackDatabase>("Slash", 0));
     cSkillAttack skill(entry, 1);
     skill.learn(false);
@@ -48,7 +47,7 @@ TEST_F(SkillThreadsTest, ExperienceChangesUnderTheSkillDataLock) {
 
     EXPECT_EQ(skill.mXp, static_cast<uint32_t>(kThreads * kRounds));
     EXPECT_EQ(skill.mLevel, 12);
-    EXPECT_EQ(audio.mPlayed.size(), 12u);
+    EXPECT_EQ(mWorld.mMsgLog.size(), 12u);
 }
 
 }  // namespace

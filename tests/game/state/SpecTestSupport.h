@@ -50,6 +50,7 @@ public:
         mFlagHooks.push_back(flag.getName());
         mFlagHookHashes.push_back(hash);
     }
+    std::string getWorldMapCursorStage() const override { return mCursorStage; }
     bool isColorFadeShowing() const override { return mbFade; }
     void showWeatherReport() override { ++mWeatherReports; }
     void clearPlayerDailyByte() override { ++mDailyClears; }
@@ -73,6 +74,7 @@ public:
     float mWindStrength = 0.0f;
     uint32_t mUnknownStage = 0;
     bool mbFade = false;
+    std::string mCursorStage;
     std::vector<std::string> mSystemMessages;
     std::vector<MSG_LOG_T> mMsgLog;
     std::vector<std::string> mFlagHooks;

@@ -8,6 +8,7 @@
 
 #include "SpecTestSupport.h"
 #include "file/GameReadCallbacks.h"
+#include "framework/audio/AudioTestSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "game/script/ScriptCmdTestSupport.h"
 #include "items/cSpecDb.h"
@@ -272,7 +273,20 @@ TEST_F(cSpecEventQuestTest, CompletedQuestsAreKeptInDisplayOrder) {
 }
 
 TEST_F(cSpecEventQuestTest, CompletionReportsOnlyWithTheGameProcess) {
+    // The sound engine on the null output, and the front end's pool 0 up to the report sound.
+    Vx::sTask tasks(1);
+    Vx::sAudio engine(Vx::nAudio::SETTING_T{100, 1, 0, 8},
+                      std::make_unique<Vx::cAudioXA2>(std::make_unique<platform::NullAudioOutput>(2)));
     sAudio audio;
+    for (uint16_t id = 0; id <= 866; ++id) audio.getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
+    audio.getPool(0).setDecoder(866, std::make_unique<yoha::test::PcmDecoder>(1, 4800));
+    const auto played = [&] {
+        std::vector<uint16_t> ids;
+        for (const Vx::cAudioChannel* channel : engine.getChannels()) {
+            if (channel->getPool() == &audio.getPool(0)) ids.push_back(channel->getSoundId());
+        }
+        return ids;
+    };
     cQuest* cove = mEvent->startQuest(path("Main/Q_Cove"), false);
     cQuest* song = mEvent->startQuest(path("Yohamon/Y_Song"), false);
     ASSERT_TRUE(cove && song);
@@ -283,7 +297,7 @@ TEST_F(cSpecEventQuestTest, CompletionReportsOnlyWithTheGameProcess) {
     EXPECT_EQ(cove->mFinished, 1);
     EXPECT_EQ(completedKeys(), std::vector<std::string>{"Q_Cove"});
     EXPECT_TRUE(mWorld.mMsgLog.empty());
-    EXPECT_TRUE(audio.mPlayed.empty());
+    EXPECT_TRUE(played().empty());
 
     mWorld.mbGameProcess = true;
     finish(song);
@@ -291,7 +305,7 @@ TEST_F(cSpecEventQuestTest, CompletionReportsOnlyWithTheGameProcess) {
     EXPECT_EQ(mWorld.mMsgLog[0].mText, "Done: Song (~QuestTitle~)") << "the first mark only";
     EXPECT_EQ(mWorld.mMsgLog[0].mColour, 0xFF40FF40u);
     EXPECT_EQ(mWorld.mMsgLog[0].mIcon, 0u);
-    EXPECT_EQ(audio.mPlayed, (std::vector<sAudio::PLAY_T>{{0, 866}}));
+    EXPECT_EQ(played(), std::vector<uint16_t>{866});
     EXPECT_EQ(mEvent->getQuests().size(), 0u) << "the finished quest left at its next update too";
 }
 

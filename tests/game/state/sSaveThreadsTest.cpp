@@ -86,12 +86,26 @@ const std::vector<FIELD_T>& fieldTable() {
              const auto& list = s.getCharacter()->mPassiveEnchants;
              return list.size() == 1 && list[0].mCode == 9 && list[0].mEnchant.mPower == 4;
          }},
-        {"SpecEvent", "mLastScenario", [](sSpec& s) { s.getEvent()->mLastScenario = 120; },
-         [](const sSpec& s) { return s.getEvent()->mLastScenario == 120; }},
-        {"SpecEvent", "mWorldMapCursor", [](sSpec& s) { s.getEvent()->mWorldMapCursor = 0xDEADBEEFu; },
-         [](const sSpec& s) { return s.getEvent()->mWorldMapCursor == 0xDEADBEEFu; }},
-        {"SpecEvent", "mTravelPoints", [](sSpec& s) { s.getEvent()->mTravelPoints = 65535; },
+        {"SpecEvent", "mEngawaDemoTableCount", [](sSpec& s) { s.getEvent()->setupEngawaDemoTable(4, 3, 17); },
+         [](const sSpec& s) {
+             const auto& deck = s.getEvent()->mEngawaDemoDeck;
+             return deck.getSize() == 4 && deck.getCursor() == 3;
+         }},
+        {"SpecEvent", "mTravelComplete", [](sSpec& s) { s.getEvent()->mTravelPoints = 65535; },
          [](const sSpec& s) { return s.getEvent()->mTravelPoints == 65535; }},
+        {"SpecEvent", "mDaily_LastBegin", [](sSpec& s) { s.getEvent()->mDailyBegin = 96.5f; },
+         [](const sSpec& s) { return s.getEvent()->mDailyBegin == 96.5f; }},
+        {"SpecEvent", "EnemyGeneratorBreaks",
+         [](sSpec& s) { s.getEvent()->mEnemyGeneratorBreaks = {{Vx::hashString("Cove"), 4, 1, 50.25f}}; },
+         [](const sSpec& s) {
+             const auto& list = s.getEvent()->mEnemyGeneratorBreaks;
+             return list.size() == 1 && list[0].mObjectId == 4 && list[0].mTime == 50.25f;
+         }},
+        {"SpecEvent", "Minings", [](sSpec& s) { s.getEvent()->mMiningRecords = {{7, 0, 11, 12, 2}}; },
+         [](const sSpec& s) {
+             const auto& list = s.getEvent()->mMiningRecords;
+             return list.size() == 1 && list[0].mDay == 7 && list[0].mIndex == 2;
+         }},
         {"SpecTanbo", "mIneLevel", [](sSpec& s) { s.getTanbo()->mIneLevel = 2.75f; },
          [](const sSpec& s) { return s.getTanbo()->mIneLevel == 2.75f; }},
         {"SpecTanbo", "mHarvestCount", [](sSpec& s) { s.getTanbo()->mHarvestCount = 12; },

@@ -10,9 +10,16 @@
 #include "effect/cEftResChain.h"
 #include "effect/sEffect.h"
 #include "effect/tEftParticle.h"
+#include "flow/sRootProcess.h"
 #include "framework/effect/EffectGpuSupport.h"
+#include "framework/graphics/RendererGpuFixture.h"
+#include "game/AppFixture.h"
+#include "graphics/sRenderer.h"
+#include "graphics/tCamera.h"
 #include "math/cAttachment.h"
 #include "support/TempDir.h"
+#include "system/sProcess.h"
+#include "system/sTask.h"
 
 namespace {
 
@@ -29,10 +36,8 @@ const char* const kGlowJson = R"({
          "mParticle.mFadeOut":"10,10"}],
     "Textures": []})";
 
-// An effect packed by yoha-eft, spawned in front of the camera and drawn frame by frame into a
-// target whose pixels are read back: its particles show, fade once the group is faded out,
-// and then the element's task ends and the group leaves.
-TEST_F(YohaEftRunGpu, APackedParticleEffectShowsFadesAndEnds) {
+// The glow effect packed by yoha-eft and read back.
+void packGlow(Vx::cEftResChain& chain) {
     TempDir dir;
     dir.write("Glow.json", kGlowJson);
     const std::string command = std::string("'") + YOHA_EFT_PATH + "' pack '" + (dir / "Glow.json").string() +
@@ -40,9 +45,25 @@ TEST_F(YohaEftRunGpu, APackedParticleEffectShowsFadesAndEnds) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << TempDir::read(dir / "err");
     const std::string bytes = TempDir::read(dir / "Glow.eft");
-    Vx::cEftResChain chain;
     ASSERT_TRUE(chain.readBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
         << chain.getLastError();
+}
+
+// The fade of a sequence of red values: never brighter than the frame before, part-way
+// between at some point, dark (the background's level or below) at the end.
+void expectFaded(const std::vector<int>& reds, int background) {
+    ASSERT_GE(reds.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(reds.rbegin(), reds.rend()));
+    EXPECT_TRUE(std::any_of(reds.begin(), reds.end(), [&](int r) { return r > background + 30 && r < 220; }));
+    EXPECT_LE(reds.back(), background + 30);
+}
+
+// An effect packed by yoha-eft, spawned in front of the camera and drawn frame by frame into a
+// target whose pixels are read back: its particles show, fade once the group is faded out,
+// and then the element's task ends and the group leaves.
+TEST_F(YohaEftRunGpu, APackedParticleEffectShowsFadesAndEnds) {
+    Vx::cEftResChain chain;
+    ASSERT_NO_FATAL_FAILURE(packGlow(chain));
 
     Vx::cEftGroup* group =
         mEffect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
@@ -76,11 +97,78 @@ TEST_F(YohaEftRunGpu, APackedParticleEffectShowsFadesAndEnds) {
     }
     EXPECT_EQ(mEffect->findGroup(id), nullptr) << "the group outlived its fade";
     EXPECT_TRUE(mTasks->getList(mEffect->mTaskList).empty());
-    ASSERT_GE(reds.size(), 5u);
-    // Fading: never brighter than the frame before, part-way between, dark at the end.
-    EXPECT_TRUE(std::is_sorted(reds.rbegin(), reds.rend()));
-    EXPECT_TRUE(std::any_of(reds.begin(), reds.end(), [](int r) { return r > 30 && r < 220; }));
-    EXPECT_LE(reds.back(), 30);
+    expectFaded(reds, 0);
+}
+
+// The whole application on the fake clock with a process that does nothing, so frames run
+// the game loop alone.
+class YohaEftAppGpu : public yoha::test::AppFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(start(true));
+        sRootProcess::get()->finish();
+        Vx::sProcess::get()->push(new yoha::test::CountingProcess());
+        mApp->frame();
+    }
+};
+
+// The same effect played by the game loop: spawned in front of a scene camera, its element
+// updates with the task phases, enters the draw list in the task draw phase and is drawn by
+// the renderer into the scene, timed into its task list's draw counter; once its group is
+// faded out it dims, and its task and group end.
+TEST_F(YohaEftAppGpu, APackedParticleEffectPlaysThroughTheGameLoopAndTheRenderer) {
+    Vx::cEftResChain chain;
+    ASSERT_NO_FATAL_FAILURE(packGlow(chain));
+    Vx::sEffect* effect = Vx::sEffect::get();
+    Vx::sTask* tasks = Vx::sTask::get();
+    Vx::sRenderer* renderer = Vx::sRenderer::get();
+    ASSERT_TRUE(effect && tasks && renderer);
+
+    Vx::tCamera camera(0);
+    camera.mPosition = {0.0f, 0.0f, 0.0f};
+    camera.mTarget = {0.0f, 0.0f, 100.0f};
+    camera.mFov = 90.0f;
+    camera.updateMatrices();
+    // The scene's centre in its own size (the configuration's 320 x 180); grey around.
+    const int w = static_cast<int>(renderer->getSceneTarget()->getRenderTargetData()->getWidth());
+    const int h = static_cast<int>(renderer->getSceneTarget()->getRenderTargetData()->getHeight());
+    auto red = [&](int x, int y) {
+        return yoha::test::readThrough(*renderer->getSceneTarget(), w, h, x, y)[0];
+    };
+
+    Vx::cEftGroup* group =
+        effect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
+    ASSERT_NE(group, nullptr);
+    const uint32_t id = group->mId;
+    auto* element = dynamic_cast<Vx::tEftParticle*>(group->getElements().at(0));
+    ASSERT_NE(element, nullptr);
+    const Vx::cPerformanceCounterBase& drawTime = tasks->getTotInfo(effect->mTaskList).mDraw;
+    const uint16_t drawsBefore = drawTime.getCallCount();
+
+    for (int i = 0; i < 5; ++i) {
+        mApp->frame();
+        EXPECT_GE(red(w / 2, h / 2), 250) << "frame " << i;
+    }
+    const int background = red(2, 2);
+    EXPECT_LT(background, 100);
+    // One timed draw a frame; the vertices were queued in the draw phase for this camera.
+    EXPECT_EQ(drawTime.getCallCount(), drawsBefore + 5);
+    EXPECT_GT(drawTime.getTotal(), 0.0f);
+    EXPECT_GT(element->getLiveCount(), 1u);
+    std::vector<uint8_t> vertices(static_cast<size_t>(element->getVertexCount()) * 16);
+    uint32_t queued = 0;
+    EXPECT_TRUE(element->copyQueuedVertices(vertices.data(), Vx::tEftParticle::viewOf(&camera), queued));
+    EXPECT_EQ(queued, element->getLiveCount());
+
+    effect->fadeOutGroup(id, false);
+    std::vector<int> reds;
+    for (int i = 0; i < 60 && effect->findGroup(id); ++i) {
+        mApp->frame();
+        reds.push_back(red(w / 2, h / 2));
+    }
+    EXPECT_EQ(effect->findGroup(id), nullptr) << "the group outlived its fade";
+    EXPECT_TRUE(tasks->getList(effect->mTaskList).empty());
+    expectFaded(reds, background);
 }
 
 }  // namespace

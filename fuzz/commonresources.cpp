@@ -1,0 +1,63 @@
+// The common resources' own data files: the event list, the pet list and the game parameters.
+// The input holds them one after another, split at the separator line kSeparator; a file the
+// input does not reach is missing from the data folder. The common resources are then made
+// (their set-up reads the three files), every listed event is requested twice with different
+// values, released, requested again and left for the destructor to release.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "file/sFile.h"
+#include "file/sResource.h"
+#include "flow/GameParameters.h"
+#include "support/FuzzSupport.h"
+#include "system/Hash.h"
+
+namespace {
+
+constexpr std::string_view kSeparator = "\n--next--\n";
+const char* const kFiles[] = {sResource::kEventListPath, sResource::kPetPath, kGameDataPath};
+
+struct Harness {
+    Harness() {
+        yoha::fuzz::enterTempFolder();
+        mFile = std::make_unique<Vx::sFile>(1);
+    }
+    std::unique_ptr<Vx::sFile> mFile;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Harness* harness = new Harness;
+    std::string_view rest = yoha::fuzz::asText(data, size);
+    for (const char* path : kFiles) {
+        if (rest.data() == nullptr) {
+            yoha::fuzz::removeDataFile(path);
+            continue;
+        }
+        const size_t cut = rest.find(kSeparator);
+        yoha::fuzz::writeDataFile(path, rest.substr(0, cut));
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kSeparator.size());
+    }
+    {
+        sResource resource;
+        std::vector<uint32_t> hashes;
+        for (const auto& [hash, entry] : resource.getEventResources()) hashes.push_back(hash);
+        hashes.push_back(Vx::hashString("Unknown"));
+        int32_t value = 1;
+        for (const uint32_t hash : hashes) {
+            resource.requestEventResource(hash, value);
+            resource.requestEventResource(hash, value + 1);
+            resource.requestEventResource(hash, 0);
+            resource.releaseEventResource(hash);
+            resource.releaseEventResource(hash);
+            resource.requestEventResource(hash, value++);
+        }
+        harness->mFile->waitIdle();
+    }
+    getGameParam() = GAME_PARAM_T{};
+    return 0;
+}
