@@ -156,8 +156,10 @@ TEST_F(CommonResourceTest, TheRootStartsTheArchivesAndTheSetUpInItsOrder) {
     mark();
     mRoot->create();
 
-    // Every read was synchronous: the set-up has run by the time the constructor returns.
+    // The sound front end's archives are read asynchronously, so the set-up runs once they
+    // are done; the root process waits for the file manager the same way.
     ASSERT_NE(sResource::get(), nullptr);
+    mFile->waitIdle();
     EXPECT_TRUE(sResource::isLoaded());
     const std::string lines = logSinceMark();
     const size_t start = lines.find("Load Common Resource...");
@@ -169,7 +171,9 @@ TEST_F(CommonResourceTest, TheRootStartsTheArchivesAndTheSetUpInItsOrder) {
     EXPECT_EQ(mSteps, kSetupOrder);
 
     // The owners' entry points were reached once each.
-    EXPECT_EQ(mAudio->mLoadDatabasesCount, 1u);
+    // The sound front end asked for its four databases (none is in these archives).
+    for (const char* database : ::sAudio::kDatabasePaths)
+        EXPECT_NE(lines.find(database, start), std::string::npos) << database;
     EXPECT_EQ(mEffect->mSetupCount, 1u);
     EXPECT_EQ(mGameHud->mSetupCount, 1u);
     EXPECT_EQ(mCharacter->mSetupDatabaseCount, 1u);
@@ -240,6 +244,7 @@ TEST_F(CommonResourceTest, DefaultHitsTakeTheCommonSoundsAndWrongShapedFilesDoNo
 
     mark();
     sResource resource;
+    mFile->waitIdle();
     EXPECT_TRUE(sResource::isLoaded()) << "the set-up goes on past the faults";
     EXPECT_EQ(mSteps.back(), "loaded");
     const std::string lines = logSinceMark();
@@ -287,6 +292,7 @@ TEST_F(CommonResourceTest, SystemFileAchievementsUnlockOnlyOnceTheTablesAreRead)
         }
     });
     sResource resource;
+    mFile->waitIdle();
     EXPECT_FALSE(unlockedBeforeTables);
     const Vx::iAchieveData* data = mAchieve->findData(Vx::hashString("Ach_Free"));
     ASSERT_NE(data, nullptr);
