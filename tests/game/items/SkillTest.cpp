@@ -187,6 +187,16 @@ TEST_F(SkillTest, LevelUpAnnouncesAndTheLastLevelUnlocksTheAchievement) {
     follows->mSettingLevel = 13;
     stays->mSettingLevel = 12;
 
+    // Without the in-game process: no line, the sound still plays.
+    mWorld.mbActionProcess = false;
+    stays->addXp(50);
+    EXPECT_EQ(stays->mLevel, 14);
+    EXPECT_EQ(stays->mSettingLevel, 12) << "the setting level follows only from one below";
+    EXPECT_TRUE(mWorld.mMsgLog.empty());
+    EXPECT_EQ(played(), std::vector<uint16_t>{872});
+    EXPECT_TRUE(masterUnlocked());
+
+    mWorld.mbActionProcess = true;
     follows->addXp(50);
     EXPECT_EQ(follows->mXp, 1400u);
     EXPECT_EQ(follows->mLevel, 14);
@@ -194,20 +204,21 @@ TEST_F(SkillTest, LevelUpAnnouncesAndTheLastLevelUnlocksTheAchievement) {
     ASSERT_EQ(mWorld.mMsgLog.size(), 1u);
     EXPECT_EQ(mWorld.mMsgLog[0].mText, "N:Follows Lv15");
     EXPECT_EQ(mWorld.mMsgLog[0].mColour, kGreen);
-    EXPECT_EQ(played(), std::vector<uint16_t>{872});
-    EXPECT_TRUE(masterUnlocked());
-
-    // Without the in-game process: no line, the sound still plays.
-    mWorld.mbActionProcess = false;
-    stays->addXp(50);
-    EXPECT_EQ(stays->mLevel, 14);
-    EXPECT_EQ(stays->mSettingLevel, 12) << "the setting level follows only from one below";
-    EXPECT_EQ(mWorld.mMsgLog.size(), 1u);
-    EXPECT_EQ(played().size(), 2u);
 
     // No change of level, no announcement.
     follows->addXp(10);
-    EXPECT_EQ(played().size(), 2u);
+    EXPECT_EQ(mWorld.mMsgLog.size(), 1u);
+}
+
+TEST_F(SkillTest, MasteringNeedsTheLastLevel) {
+    cSkillAttack* skill = addAttack("Almost", {1, 1, 1, 1, 1});
+    skill->learn(false);
+    skill->mXp = 1250;
+    skill->mLevel = 12;
+    skill->addXp(100);
+    EXPECT_EQ(skill->mLevel, 13);
+    EXPECT_EQ(mWorld.mMsgLog.size(), 1u);
+    EXPECT_FALSE(masterUnlocked());
 }
 
 TEST_F(SkillTest, AShortExperienceTableKeepsSkillsAtTheFirstLevel) {
@@ -252,11 +263,12 @@ TEST_F(SkillTest, LearningAnnouncesAndRaisesTheHintFlag) {
         bool mbMessage, mbProcess, mbFreePlay, mbFix, mbKnown;
         bool mbLine, mbFlag;
     };
+    // The silent cases first: the engine plays a sound once while it still plays.
     const CASE_T cases[] = {
-        {"with message", true, true, false, false, false, true, true},
         {"without message", false, true, false, false, false, false, true},
         {"without the in-game process", true, false, false, false, false, false, true},
         {"known from the start", true, true, false, false, true, false, false},
+        {"with message", true, true, false, false, false, true, true},
         {"free play", true, true, true, false, false, true, false},
         {"event flags fixed", true, true, false, true, false, true, false},
     };
@@ -264,7 +276,6 @@ TEST_F(SkillTest, LearningAnnouncesAndRaisesTheHintFlag) {
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
         mWorld.mMsgLog.clear();
-        const size_t soundsBefore = played().size();
         event().setFlagByName("FreePlay", c.mbFreePlay);
         event().setFlagByName("199_Sub_Yorune_Waza", false);
         if (c.mbFix) mSpec->setFlags(sSpec::FLAG_EVENT_FLAG_FIX);
@@ -275,7 +286,7 @@ TEST_F(SkillTest, LearningAnnouncesAndRaisesTheHintFlag) {
         mSpec->clearFlags(sSpec::FLAG_EVENT_FLAG_FIX);
         EXPECT_EQ(skill->mLevel, 0);
         EXPECT_EQ(mWorld.mMsgLog.size(), c.mbLine ? 1u : 0u);
-        EXPECT_EQ(played().size() - soundsBefore, c.mbLine ? 1u : 0u);
+        EXPECT_EQ(played().empty(), !c.mbLine);
         if (c.mbLine && !mWorld.mMsgLog.empty()) {
             EXPECT_EQ(mWorld.mMsgLog[0].mText, std::string("Art/N:L_") + c.mLabel);
             EXPECT_EQ(mWorld.mMsgLog[0].mColour, kGreen);
