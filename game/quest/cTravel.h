@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "quest/iTravelTicket.h"
+
+class cResourceCsvTravel;
+struct cTravelTableBg;
+class cTravel;
+
+// The live tickets of one background (map area) of a travel, one per table row.
+struct cTravelStage {
+    cTravel* mpTravel = nullptr;
+    const cTravelTableBg* mpGroup = nullptr;  // the table's, not owned
+    std::vector<std::unique_ptr<iTravelTicket>> mTickets;
+
+    uint32_t getAreaHash() const;
+};
+
+// The live progress of one expedition: a travel table's rows as live tickets, grouped by
+// background in the table's order. The table is a resident file of the file manager and
+// outlives the travel; the travel's stage is the stage whose name the table carries.
+class cTravel {
+public:
+    struct PROGRESS_T {
+        uint8_t mReached = 0;  // points of the completed tickets
+        uint8_t mTotal = 0;    // points of every ticket
+    };
+
+    explicit cTravel(const cResourceCsvTravel& table);
+    virtual ~cTravel();
+    cTravel(const cTravel&) = delete;
+    cTravel& operator=(const cTravel&) = delete;
+
+    uint32_t getStageHash() const;
+    const cResourceCsvTravel& getTable() const { return *mpTable; }
+    // Byte sums: a travel's tickets carry at most 255 points.
+    PROGRESS_T countProgress() const;
+    // The background of an area hash, or null.
+    cTravelStage* findStage(uint32_t areaHash) const;
+    const std::vector<std::unique_ptr<cTravelStage>>& getStages() const { return mStages; }
+
+private:
+    const cResourceCsvTravel* mpTable;
+    std::vector<std::unique_ptr<cTravelStage>> mStages;
+};
