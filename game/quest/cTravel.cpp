@@ -1,7 +1,5 @@
 #include "quest/cTravel.h"
 
-#include "quest/cResourceCsvTravel.h"
-
 uint32_t cTravelStage::getAreaHash() const {
     return mpGroup ? mpGroup->mHash : 0u;
 }
@@ -24,7 +22,13 @@ cTravel::cTravel(const cResourceCsvTravel& table) : mpTable(&table) {
 cTravel::~cTravel() = default;
 
 uint32_t cTravel::getStageHash() const {
-    return mpTable->getNameHash();
+    return mpTable ? mpTable->getNameHash() : 0u;
+}
+
+void cTravel::addStage(std::unique_ptr<cTravelStage> stage) {
+    if (!stage) return;
+    stage->mpTravel = this;
+    mStages.push_back(std::move(stage));
 }
 
 cTravel::PROGRESS_T cTravel::countProgress() const {

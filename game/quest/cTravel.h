@@ -3,10 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "quest/cResourceCsvTravel.h"
 #include "quest/iTravelTicket.h"
 
-class cResourceCsvTravel;
-struct cTravelTableBg;
 class cTravel;
 
 // The live tickets of one background (map area) of a travel, one per table row.
@@ -28,20 +27,23 @@ public:
         uint8_t mTotal = 0;    // points of every ticket
     };
 
+    // A travel of no table (stage hash 0), filled stage by stage.
+    cTravel() = default;
     explicit cTravel(const cResourceCsvTravel& table);
     virtual ~cTravel();
     cTravel(const cTravel&) = delete;
     cTravel& operator=(const cTravel&) = delete;
 
     uint32_t getStageHash() const;
-    const cResourceCsvTravel& getTable() const { return *mpTable; }
+    const cResourceCsvTravel* getTable() const { return mpTable; }
     // Byte sums: a travel's tickets carry at most 255 points.
     PROGRESS_T countProgress() const;
     // The background of an area hash, or null.
     cTravelStage* findStage(uint32_t areaHash) const;
     const std::vector<std::unique_ptr<cTravelStage>>& getStages() const { return mStages; }
+    void addStage(std::unique_ptr<cTravelStage> stage);
 
 private:
-    const cResourceCsvTravel* mpTable;
+    const cResourceCsvTravel* mpTable = nullptr;
     std::vector<std::unique_ptr<cTravelStage>> mStages;
 };

@@ -93,7 +93,7 @@ std::unique_ptr<iTravelTicket> iTravelTicket::create(const iRTTicket& row) {
 }
 
 std::string iTravelTicket::makeTextBody() const {
-    const std::string* text = mpRow->getText(Vx::cResourceCsvText::getVariantLanguage());
+    const std::string* text = mpRow ? mpRow->getText(Vx::cResourceCsvText::getVariantLanguage()) : nullptr;
     return text ? *text : std::string();
 }
 

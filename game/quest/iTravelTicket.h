@@ -12,6 +12,8 @@
 // kinds that count.
 class iTravelTicket {
 public:
+    // A ticket of no row carries no points and no text of its own.
+    iTravelTicket() = default;
     explicit iTravelTicket(const iRTTicket& row) : mpRow(&row) {}
     virtual ~iTravelTicket() = default;
     iTravelTicket(const iTravelTicket&) = delete;
@@ -33,7 +35,8 @@ public:
 
     // The message-log report of a completed ticket.
     void onComplete() const;
-    uint8_t getPoints() const { return mpRow->mPoints; }
+    uint8_t getPoints() const { return mpRow ? mpRow->mPoints : 0; }
+    // Only for tickets built on a row: every ticket class of a kind is.
     const iRTTicket& getRow() const { return *mpRow; }
 
     uint8_t mComplete = 0;
@@ -45,7 +48,7 @@ protected:
     }
 
 private:
-    const iRTTicket* mpRow;  // the table's, not owned
+    const iRTTicket* mpRow = nullptr;  // the table's, not owned
 };
 
 class cTravelTicketReach : public iTravelTicket {

@@ -179,7 +179,6 @@ public:
     void setupLandmarkFlags();
     const std::vector<std::unique_ptr<cTravel>>& getTravels() const { return mTravels; }
 
-    std::vector<std::unique_ptr<cTravel>> mTravels;
     cTravel* mpCurrentTravel = nullptr;
     cTravelStage* mpCurrentTravelStage = nullptr;
 
@@ -238,6 +237,10 @@ public:
     std::vector<ENEMY_GENERATOR_BREAK_T> mEnemyGeneratorBreaks;
     std::vector<MINING_RECORD_T> mMiningRecords;  // under the game state's lock
     Vx::cRandomTable<unsigned char> mEngawaDemoDeck;
+
+    // --- travels, as far as saving needs them ---
+    // One travel per travel table, in the order the tables were loaded.
+    std::vector<std::unique_ptr<cTravel>> mTravels;
 
 private:
     void updateQuests();

@@ -40,6 +40,8 @@ const cResourceCsvWMLandmark* landmarkTable() {
 }
 
 // The game state's lock when a game state exists (tests may run the event state alone).
+// Scripts and ticket messages reach this state from job threads, so every reader and writer
+// of the arrivals, landmark states and tickets takes it; it is recursive.
 class StateLock {
 public:
     StateLock() {
@@ -63,6 +65,7 @@ void playSound(uint32_t id) {
 }  // namespace
 
 void cSpecEvent::resetWMLandmarks() {
+    StateLock lock;
     if (const cResourceCsvWMLandmark* table = landmarkTable()) {
         for (const auto& row : table->getLandmarks()) mWMLandmarks[row->mHash] = 0;
     }
@@ -72,6 +75,7 @@ void cSpecEvent::resetWMLandmarks() {
 }
 
 void cSpecEvent::resetArrives() {
+    StateLock lock;
     for (auto& [stage, arrived] : mArrives) arrived = 0;
     if (const sBg* bg = sBg::get()) {
         for (const uint32_t stage : bg->getDatabaseHashes()) mArrives[stage] = 0;
@@ -79,26 +83,31 @@ void cSpecEvent::resetArrives() {
 }
 
 uint8_t cSpecEvent::isArrived(uint32_t stageHash) const {
+    StateLock lock;
     const auto it = mArrives.find(stageHash);
     return it != mArrives.end() ? it->second : 0;
 }
 
 void cSpecEvent::setArrived(uint32_t stageHash, uint8_t value) {
+    StateLock lock;
     const auto it = mArrives.find(stageHash);
     if (it != mArrives.end()) it->second = value;
 }
 
 uint8_t cSpecEvent::getWMLandmark(uint32_t codeHash) const {
+    StateLock lock;
     const auto it = mWMLandmarks.find(codeHash);
     return it != mWMLandmarks.end() ? it->second : kNoLandmark;
 }
 
 void cSpecEvent::setWMLandmark(uint32_t codeHash, uint8_t state) {
+    StateLock lock;
     const auto it = mWMLandmarks.find(codeHash);
     if (it != mWMLandmarks.end()) it->second = state;
 }
 
 uint32_t cSpecEvent::findWMLandmark(uint8_t state) const {
+    StateLock lock;
     const cResourceCsvWMLandmark* table = landmarkTable();
     const cResourceCsvWMLandmark::LANDMARK_T* first = nullptr;
     for (const auto& [code, held] : mWMLandmarks) {
@@ -132,6 +141,7 @@ void cSpecEvent::setupTravels() {
 }
 
 cSpecEvent::TRAVEL_PROGRESS_T cSpecEvent::countTravelProgress() const {
+    StateLock lock;
     TRAVEL_PROGRESS_T sum;
     for (const std::unique_ptr<cTravel>& travel : mTravels) {
         const cTravel::PROGRESS_T progress = travel->countProgress();
@@ -162,17 +172,14 @@ void cSpecEvent::setCurrentTravelArea(uint32_t stageHash, uint32_t areaHash) {
 }
 
 void cSpecEvent::sendTravelMessage(bool announce, bool sound) {
+    StateLock lock;
     const TRAVEL_PROGRESS_T progress = countTravelProgress();
     const cResourceCsvWMLandmark* table = landmarkTable();
     std::vector<const cResourceCsvWMLandmark::LANDMARK_T*> opened;
     if (table) {
         // A collecting place waits for free play or for the sub-quest that opens them.
         const iEventFlag* subQuest = findEventFlag(kSubQuestFlagHash);
-        bool collectOpen = getFlagByName("FreePlay") || !subQuest;
-        if (!collectOpen) {
-            StateLock lock;
-            collectOpen = subQuest->isTargetReached();
-        }
+        const bool collectOpen = getFlagByName("FreePlay") || !subQuest || subQuest->isTargetReached();
         for (const auto& row : table->getLandmarks()) {
             if (static_cast<int32_t>(progress.mReached) < row->mAppearTravelCount) continue;
             bool flagsSet = true;
@@ -217,6 +224,7 @@ void cSpecEvent::sendTravelMessage(bool announce, bool sound) {
 }
 
 void cSpecEvent::updateTravelProgress(bool announce) {
+    StateLock lock;
     const TRAVEL_PROGRESS_T progress = countTravelProgress();
     sendTravelMessage(announce, false);
     iSpecWorld& world = sSpec::getWorld();
@@ -252,6 +260,7 @@ void cSpecEvent::dispatchMessage(const iRTTicketMessage& message) {
 }
 
 void cSpecEvent::applyScenarioToWorldMap(int16_t scenario) {
+    StateLock lock;
     if (const cResourceCsvWMLandmark* table = landmarkTable()) {
         for (const auto& row : table->getLandmarks()) {
             const uint8_t state = scenario == -1 || scenario < row->mAppearChapter ? 0 : 2;
