@@ -365,6 +365,25 @@ void tableSeeds() {
         R"({"Zones":[{"Name":"Field","mBgName":"Home","Areas":[{"Mode":"Rect","mCenter":"10,5,20","mAngle":"90",)"
         R"("mSize":"1,100"},{"Mode":"Circle","mCenter":"-4,0,8","mSize":"3,0"}]},{"Name":"Pond","Areas":[]},)"
         R"({"Name":"Odd","Areas":[{"Mode":"Square"},7]},{"Name":""},3]})",
+        // The landmark table: a home, a dungeon whose floors agree, a collecting place whose
+        // floors do not, the two codes that close each other and a code given twice.
+        "Code,Type,NameJp,NameEn,CommentJp,Position_X,Floor_BgName,Floor_BgArea,Floor_Move,Floor_NameJp,"
+        "AppearTravelCount,AppearEventFlag,AppearChapter\r"
+        "Home,Home,J,Home\n----\nPage,C,1,Home,-,OK,-,-,-,-\r"
+        "Kin_Main,DungeonMain,J,Gold,C,2,Kin_Main_01\nCove_01,Start\n-,OK\nok,F1\n-,0x5,201_InasakuComplete,0x190\r"
+        "Dive,Collect,J,Dive,C,3,Dive_01\nDive_02,A,OK,-,0,-,298\r"
+        "Kin_Main_Before,DungeonSub,J,Gate,C,4,-,-,-,-,0,FreePlay\nNoSuchFlag,300\r"
+        "Home,Lake,J,Again,C,5,-,-,-,-,-5,-,-\r",
+        // A travel table of the stage "Kin_Main": one row of every kind, an unknown kind and a
+        // row with texts that stop early.
+        "Bg,Kind,Sub,Target,Point,Reveal,Cond,TextJp,TextEn,TextCT\r"
+        "Kin_Main_01,Reach,Point,0 0 0,10,0,Day Night TimeLimit_2\rKin_Main_01,Reach,Height,-5,3,0,-\r"
+        "Kin_Main_01,Action,Parry,2,4,0,-\rKin_Main_01,EnemyDestroy,-,3,5,0,Boss Genus_Fly Name_1\r"
+        "Kin_Main_01,EnemyDamage,-,Kappa 100,5,0,Attribute_Slash BgDamage\r"
+        "Cove_01,EnemyDebuff,-,Kappa,5,0,TimeLimit_1e30\rCove_01,GetItem,-,M:Wood 3,6,0,Spring Day1\r"
+        "Cove_01,GetKohaku,-,0x7FFFFFFF,7,0,Day1\rCove_01,BgGimmick,KinokoBound,2,8,0,-\r"
+        "Cove_01,MinePoint,Gather,33,9,0,-\rCove_01,EventFlag,-,201_InasakuComplete,250,0,-\r"
+        "Cove_01,PlayerEnchant,-,Fire\nIce,1,0,-,J,-,CT\rCove_01,Dance,-,-,1,0,-\rKin_Main_01,Reach,Through,-,1,2,-,J\r",
     };
     std::string all;
     for (const std::string& table : tables) {
@@ -383,6 +402,9 @@ void tableSeeds() {
                                "*Day", "*Family", "Idle", "0x", "\r", "M:", "F:", "/", "_Summary", "~", "SSAW",
                                "\"NeedTravel\"", "\"FloorEnemy\"", ":", "\"Zones\"", "\"Areas\"", "\"Mode\"",
                                "\"Rect\"", "\"Circle\"", "\"mCenter\"", "\"mAngle\"", "\"mSize\"", "KamoTamago",
+                               "Collect", "DungeonMain", "Kin_Main", "Kin_Main_Before", "\n----\n", "OK",
+                               "Reach", "Action", "EnemyDestroy", "GetItem", "GetKohaku", "BgGimmick", "MinePoint",
+                               "EventFlag", "PlayerEnchant", "TimeLimit_", "Genus_", "Attribute_", "Day1",
                                "\"Skill_XpTable\"", "\"Skill_StyleRankThreshold\"", "\"Skill_StyleBoost\""});
 }
 

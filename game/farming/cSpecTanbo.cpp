@@ -60,6 +60,23 @@ void cSpecTanbo::setHarvestCount(uint16_t count) {
     if (!event->getFlagByName("FreePlay")) event->setFlagByName("201_InasakuComplete", true);
 }
 
+uint16_t cSpecTanbo::getTanboCount(uint16_t travelPoints) const {
+    const sSpec* spec = sSpec::get();
+    const cSpecEvent* event = spec ? spec->getEvent() : nullptr;
+    uint32_t n = travelPoints;
+    if (n == kCountNow) n = event ? event->countTravelProgress().mReached : 0u;
+    const uint32_t extra = n > 20 ? (n - 20) / 10 * 5 : 0u;
+    uint32_t cap = UINT32_MAX;
+    if (!event || !event->getFlagByName("FreePlay")) {
+        if (!event || !event->getFlagByName("203_Yohauta_End")) {
+            cap = 0;
+        } else if (!event->getFlagByName("305_Kappa_TanboHelp")) {
+            cap = 15;
+        }
+    }
+    return static_cast<uint16_t>(std::min<uint32_t>(50u, mTanboCountBase + std::min(cap, extra)));
+}
+
 uint8_t cSpecTanbo::getStateFlags() const {
     uint8_t flags = 0;
     const sSpec* spec = sSpec::get();

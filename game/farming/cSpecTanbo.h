@@ -32,6 +32,11 @@ public:
     void setHarvestCount(uint16_t count);
     // Bit 0: the paddy is in its first year (outside free play).
     uint8_t getStateFlags() const;
+    // The paddy size for a number of reached travel points (kCountNow: counted from the
+    // travels now): the base count plus 5 for every full 10 points above 20, the extra
+    // capped by the story, at most 50.
+    static constexpr uint16_t kCountNow = 0xFFFF;
+    uint16_t getTanboCount(uint16_t travelPoints) const;
     // The fractional rice level of a crop over the level table: 0 below the first row's
     // quality, n - 1 above every row, else the row below plus the fraction of the way to the
     // next. The nutrient factor of that level goes to outNutorient unless it is null. A

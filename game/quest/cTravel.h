@@ -1,58 +1,49 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
+
+#include "quest/cResourceCsvTravel.h"
+#include "quest/iTravelTicket.h"
 
 class cTravel;
 
-// A live ticket of a travel: whether its objective is met and the progress it saves.
-class iTravelTicket {
-public:
-    iTravelTicket() = default;
-    virtual ~iTravelTicket() = default;
-    iTravelTicket(const iTravelTicket&) = delete;
-    iTravelTicket& operator=(const iTravelTicket&) = delete;
-
-    virtual uint8_t getKind() const = 0;
-    virtual void reset() { mComplete = 0; }
-    // "1" when complete, else "0"; counting tickets add ":" and their counts.
-    virtual std::string makeSaveText() const { return mComplete ? "1" : "0"; }
-    // The parts of a save text split at ':'; the completion flag is the caller's.
-    virtual void loadSaveText(const std::vector<std::string>& parts) { (void)parts; }
-
-    uint8_t mComplete = 0;
-};
-
-// The rows of one background (map area) of a travel table: its name and hash.
-struct cTravelTableBg {
-    std::string mName;
-    uint32_t mHash = 0;
-};
-
-// The live tickets of one background of a travel.
+// The live tickets of one background (map area) of a travel, one per table row.
 struct cTravelStage {
     cTravel* mpTravel = nullptr;
-    const cTravelTableBg* mpGroup = nullptr;  // not owned
+    const cTravelTableBg* mpGroup = nullptr;  // the table's, not owned
     std::vector<std::unique_ptr<iTravelTicket>> mTickets;
 
-    uint32_t getAreaHash() const { return mpGroup ? mpGroup->mHash : 0; }
+    uint32_t getAreaHash() const;
 };
 
-// The live progress of one expedition: a ticket group per background.
+// The live progress of one expedition: a travel table's rows as live tickets, grouped by
+// background in the table's order. The table is a resident file of the file manager and
+// outlives the travel; the travel's stage is the stage whose name the table carries.
 class cTravel {
 public:
+    struct PROGRESS_T {
+        uint8_t mReached = 0;  // points of the completed tickets
+        uint8_t mTotal = 0;    // points of every ticket
+    };
+
+    // A travel of no table (stage hash 0), filled stage by stage.
     cTravel() = default;
-    virtual ~cTravel() = default;
+    explicit cTravel(const cResourceCsvTravel& table);
+    virtual ~cTravel();
     cTravel(const cTravel&) = delete;
     cTravel& operator=(const cTravel&) = delete;
 
+    uint32_t getStageHash() const;
+    const cResourceCsvTravel* getTable() const { return mpTable; }
+    // Byte sums: a travel's tickets carry at most 255 points.
+    PROGRESS_T countProgress() const;
+    // The background of an area hash, or null.
+    cTravelStage* findStage(uint32_t areaHash) const;
     const std::vector<std::unique_ptr<cTravelStage>>& getStages() const { return mStages; }
-    void addStage(std::unique_ptr<cTravelStage> stage) {
-        stage->mpTravel = this;
-        mStages.push_back(std::move(stage));
-    }
+    void addStage(std::unique_ptr<cTravelStage> stage);
 
 private:
+    const cResourceCsvTravel* mpTable = nullptr;
     std::vector<std::unique_ptr<cTravelStage>> mStages;
 };

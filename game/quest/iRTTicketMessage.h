@@ -2,7 +2,8 @@
 #include <cstdint>
 
 // A message to the travel tickets of the current travel; the senders build them on the
-// stack and hand them to cSpecEvent::dispatchMessage.
+// stack and hand them to cSpecEvent::dispatchMessage. The message of each kind is the
+// nested cMessage of its ticket row class (quest/iRTTicket.h).
 class iRTTicketMessage {
 public:
     enum KIND : uint8_t {
@@ -26,13 +27,4 @@ public:
 
 private:
     uint8_t mKind;
-};
-
-// The heroine's enchants were rebuilt.
-class cRTTicketPlayerEnchant {
-public:
-    class cMessage : public iRTTicketMessage {
-    public:
-        cMessage() : iRTTicketMessage(KIND_PLAYER_ENCHANT) {}
-    };
 };

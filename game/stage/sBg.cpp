@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "file/sFile.h"
+#include "flow/cResourceCsvWMLandmark.h"
 #include "stage/cBgDatabase.h"
 #include "stage/tBg.h"
+#include "system/Hash.h"
 #include "system/sTask.h"
 
 sBg::~sBg() {
@@ -12,6 +15,7 @@ sBg::~sBg() {
 
 void sBg::setup() {
     ++mSetupCount;
+    setupWorldmapLandmarks();
 }
 
 void sBg::addTask(tBg* task) {
@@ -50,4 +54,35 @@ bool sBg::getStoryVoiceDir(std::string& out) const {
     if (mLoadedStages.empty()) return false;
     out = mLoadedStages.front()->mStoryVoiceDir;
     return true;
+}
+
+void sBg::addDatabase(std::unique_ptr<cBgDatabase> stage) {
+    if (!stage) return;
+    Vx::cScopedLock lock(*this);
+    const uint32_t hash = stage->mNameHash;
+    mDatabases[hash] = std::move(stage);
+}
+
+cBgDatabase* sBg::getDatabase(uint32_t nameHash) const {
+    Vx::cScopedLock lock(*this);
+    const auto it = mDatabases.find(nameHash);
+    return it != mDatabases.end() ? it->second.get() : nullptr;
+}
+
+cBgDatabase* sBg::getDatabaseByName(const std::string& name) const {
+    return getDatabase(Vx::hashString(name));
+}
+
+std::vector<uint32_t> sBg::getDatabaseHashes() const {
+    Vx::cScopedLock lock(*this);
+    std::vector<uint32_t> hashes;
+    hashes.reserve(mDatabases.size());
+    for (const auto& [hash, stage] : mDatabases) hashes.push_back(hash);
+    return hashes;
+}
+
+void sBg::setupWorldmapLandmarks() {
+    const Vx::sFile* file = Vx::sFile::get();
+    const Vx::cFileContents* entry = file ? file->find("Param/Game/WorldmapLandmark.csvwl") : nullptr;
+    mpWorldmapLandmarks = entry ? entry->getResource<cResourceCsvWMLandmark>() : nullptr;
 }

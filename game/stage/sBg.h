@@ -1,10 +1,14 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "stage/cBgDatabase.h"
 #include "system/Singleton.h"
 
-class cBgDatabase;
+class cResourceCsvWMLandmark;
 class tBg;
 
 // The stage database and the live stages; the database is read with the common resources.
@@ -38,8 +42,23 @@ public:
     void setup();
     uint32_t mSetupCount = 0;
 
+    // --- the stage database and the world-map landmarks ---
+    // Stores a stage under the hash of its name; a stage of the same name is replaced.
+    void addDatabase(std::unique_ptr<cBgDatabase> stage);
+    cBgDatabase* getDatabase(uint32_t nameHash) const;
+    cBgDatabase* getDatabaseByName(const std::string& name) const;
+    // The name hashes of every stage of the database, in no promised order.
+    std::vector<uint32_t> getDatabaseHashes() const;
+    // Takes the resident landmark table "Param/Game/WorldmapLandmark.csvwl" (a file-entry
+    // resource, not owned); none when the file is not loaded.
+    void setupWorldmapLandmarks();
+    void setWorldmapLandmarks(const cResourceCsvWMLandmark* table) { mpWorldmapLandmarks = table; }
+    const cResourceCsvWMLandmark* getWorldmapLandmarks() const { return mpWorldmapLandmarks; }
+
 private:
     // Not owned: the tasks belong to the scheduler.
     std::vector<tBg*> mTasks;
     std::vector<cBgDatabase*> mLoadedStages;  // under the singleton's lock
+    std::unordered_map<uint32_t, std::unique_ptr<cBgDatabase>> mDatabases;
+    const cResourceCsvWMLandmark* mpWorldmapLandmarks = nullptr;
 };

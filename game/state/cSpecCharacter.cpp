@@ -11,7 +11,7 @@
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
 #include "items/iEquip.h"
-#include "quest/iRTTicketMessage.h"
+#include "quest/iRTTicket.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/iSpecWorld.h"

@@ -12,9 +12,10 @@
 #include "items/cSpecDb.h"
 #include "quest/cQuest.h"
 #include "quest/cResourceCsvQuest.h"
+#include "quest/cTravel.h"
+#include "quest/iRTTicket.h"
 #include "sound/sAudio.h"
 #include "state/cNaturalResource.h"
-#include "quest/iRTTicketMessage.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecPlayData.h"
 #include "state/iSpecWorld.h"
@@ -105,11 +106,12 @@ void cSpecEvent::setup() {
     }
     setupEventOnce();
     resetWMLandmarks();
-    mLandmarkFlags.insert(Vx::hashString("298_Sub_Diveriv_Inu"));
+    setupLandmarkFlags();
     setupQuestTables();
     if (mQuestRewards.empty()) {
         if (const Vx::cResourceCsv* table = findTable(kQuestRewardPath)) setupQuestRewards(*table);
     }
+    setupTravels();
     updateNaturalResource();
     mEngawaDemoDeck.setup(0);
 }
@@ -639,6 +641,7 @@ void cSpecEvent::onEventFlagChanged(iEventFlag& flag, uint32_t hash) {
     if (cSpecNpc::sWatchedVariables.count(hash)) {
         if (sSpec* spec = sSpec::get()) spec->getNpc()->updateSchedules();
     }
+    if (mpCurrentTravelStage && flag.isTargetReached()) dispatchMessage(cRTTicketEventFlag::cMessage(hash));
     if (flag.isTargetReached() && mLandmarkFlags.count(hash)) sendTravelMessage(true, true);
     sSpec::getWorld().onStageEventFlag(flag, hash);
 }
@@ -830,41 +833,6 @@ size_t cSpecEvent::getPendingEventMessageCount() const {
     return mPendingMessages.size();
 }
 
-// --- world map, arrivals and travels ---
-
-void cSpecEvent::resetWMLandmarks() {
-    // Every landmark of the world-map table goes back to its closed state.
-    for (auto& [code, state] : mWMLandmarks) state = 0;
-}
-
-void cSpecEvent::resetArrives() {
-    for (auto& [stage, arrived] : mArrives) arrived = 0;
-}
-
-uint8_t cSpecEvent::isArrived(uint32_t stageHash) const {
-    const auto it = mArrives.find(stageHash);
-    return it != mArrives.end() ? it->second : 0;
-}
-
-void cSpecEvent::setArrived(uint32_t stageHash, uint8_t value) {
-    const auto it = mArrives.find(stageHash);
-    if (it != mArrives.end()) it->second = value;
-}
-
-void cSpecEvent::applyScenarioToWorldMap(int16_t scenario) {
-    (void)scenario;
-    updateTravelProgress(false);
-}
-
-void cSpecEvent::sendTravelMessage(bool announce, bool sound) {
-    (void)announce;
-    (void)sound;
-}
-
-void cSpecEvent::updateTravelProgress(bool announce) {
-    sendTravelMessage(announce, false);
-}
-
 // --- quests ---
 
 bool cSpecEvent::isDailyQuestAvailable() const {
@@ -1014,12 +982,6 @@ void cSpecEvent::giveQuestReward(uint32_t rewardHash) {
         if (const iDatabase* entry = db->getDatabase(item.mCategory, item.mCode))
             db->addItem(entry, item.mCount);
     }
-}
-
-void cSpecEvent::dispatchMessage(const iRTTicketMessage& message) {
-    std::unique_ptr<Vx::cScopedLock> lock;
-    if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
-    if (message.getKind() < mDispatchCounts.size()) ++mDispatchCounts[message.getKind()];
 }
 
 uint32_t cSpecEvent::getDispatchCount(uint8_t kind) const {

@@ -24,6 +24,8 @@ class cResourceCsvQuest;
 class cResourceQuest;
 class cQuest;
 class cNaturalResource;
+class cTravel;
+struct cTravelStage;
 
 // How far the story has come: the event flags with their groups and deferred
 // requests, the chapters, one-time events, arrivals and world-map landmarks, the event
@@ -137,8 +139,9 @@ public:
         return mCurrentMessages;
     }
     size_t getPendingEventMessageCount() const;
-    // Hands a ticket message to the tickets of the current travel, under the game-state
-    // lock. Until the travels are kept here it only counts the messages by kind.
+    // Hands a ticket message to the incomplete tickets of its kind in the current ticket
+    // group, under the game-state lock (messages come from job threads); a completion
+    // recounts the travel progress. Every message is also counted by kind.
     void dispatchMessage(const iRTTicketMessage& message);
     uint32_t getDispatchCount(uint8_t kind) const;
 
@@ -150,6 +153,36 @@ public:
     void applyScenarioToWorldMap(int16_t scenario);
     void sendTravelMessage(bool announce, bool sound);
     void updateTravelProgress(bool announce);
+
+    // --- world-map landmarks and travels ---
+    struct TRAVEL_PROGRESS_T {
+        uint16_t mReached = 0;  // points of the completed tickets of every travel
+        uint16_t mTotal = 0;    // points of every ticket of every travel
+    };
+    static constexpr uint8_t kNoLandmark = 0xFF;
+    // A landmark's state (0 closed, 1 opened by travel progress, 2 open), or kNoLandmark.
+    uint8_t getWMLandmark(uint32_t codeHash) const;
+    // Only landmarks that have an entry.
+    void setWMLandmark(uint32_t codeHash, uint8_t state);
+    // The code hash of the first landmark in table order in the state, or 0.
+    uint32_t findWMLandmark(uint8_t state) const;
+    TRAVEL_PROGRESS_T countTravelProgress() const;
+    cTravel* findTravel(uint32_t stageHash) const;
+    // The first ticket group of the area over every travel, or null.
+    cTravelStage* findTravelArea(uint32_t areaHash) const;
+    // The stage calls this on every area load: the travel of the stage and its group of the
+    // area become the ones ticket messages go to (null when there is none).
+    void setCurrentTravelArea(uint32_t stageHash, uint32_t areaHash);
+    cTravel* getCurrentTravel() const { return mpCurrentTravel; }
+    cTravelStage* getCurrentTravelStage() const { return mpCurrentTravelStage; }
+    // One travel per resident travel table, in the file manager's entry order.
+    void setupTravels();
+    // The flags that can open landmarks: those of the landmark table and the sub-quest one.
+    void setupLandmarkFlags();
+    const std::vector<std::unique_ptr<cTravel>>& getTravels() const { return mTravels; }
+
+    cTravel* mpCurrentTravel = nullptr;
+    cTravelStage* mpCurrentTravelStage = nullptr;
 
     // --- natural resources, mining and enemy generators ---
     // Removes the resources out of season and spawns new ones, row by row.

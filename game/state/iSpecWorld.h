@@ -52,6 +52,8 @@ public:
     // The stage's wind direction range in degrees, or null.
     virtual const Vx::cRangeValue<float>* getStageWindDirection() const { return nullptr; }
     virtual float getStageWindStrength() const { return 0.0f; }
+    // The running stage's play time in frames (travel tickets with a time limit).
+    virtual float getStagePlayFrames() const { return 0.0f; }
     // Whether the stage database knows a stage name hash (no database: every name).
     virtual bool isKnownStage(uint32_t stageHash) const {
         (void)stageHash;

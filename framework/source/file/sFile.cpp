@@ -295,6 +295,15 @@ cFileContents* sFile::findByHandle(int32_t handle, uint8_t minState) const {
     return nullptr;
 }
 
+std::vector<cFileContents*> sFile::findByKind(uint32_t kind, uint8_t minState) const {
+    cScopedLock lock(*this);
+    std::vector<cFileContents*> found;
+    for (cFileContents* entry : mEntries) {
+        if (entry->getKind() == kind && entry->getState() >= minState) found.push_back(entry);
+    }
+    return found;
+}
+
 int32_t sFile::getHandle(const cPath& path) const {
     cScopedLock lock(*this);
     const cFileContents* entry = findLocked(hashPath(path.getFullPath()));

@@ -49,6 +49,9 @@ public:
     cFileContents* find(const std::string& path, uint8_t minState = cFileContents::STATE_COMPLETE) const;
     cFileContents* findByPathHash(uint32_t hash, uint8_t minState = cFileContents::STATE_COMPLETE) const;
     cFileContents* findByHandle(int32_t handle, uint8_t minState = cFileContents::STATE_COMPLETE) const;
+    // Every entry of a file kind (the extension's hash), in entry order.
+    std::vector<cFileContents*> findByKind(uint32_t kind,
+                                           uint8_t minState = cFileContents::STATE_COMPLETE) const;
     // Handle of the path's entry in any state, or -1.
     int32_t getHandle(const cPath& path) const;
     bool isRegistered(const std::string& path) const;

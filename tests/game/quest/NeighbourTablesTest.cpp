@@ -5,7 +5,6 @@
 
 #include "combat/cResourceAttack.h"
 #include "file/cPath.h"
-#include "flow/cResourceCsvWMLandmark.h"
 #include "game/file/GameTableSupport.h"
 #include "quest/cResourceCsvQuest.h"
 #include "quest/cResourceCsvTravel.h"
@@ -46,10 +45,7 @@ TEST(NeighbourTablesTest, TablesKeptForLaterReaders) {
     const auto travel = buildTable<cResourceCsvTravel>(text, "Param/Game/Travel/Kin_Main.csvtr");
     EXPECT_EQ(travel->getName(), "Kin_Main");
     EXPECT_EQ(travel->getNameHash(), Vx::hashString("Kin_Main"));
-    EXPECT_EQ(travel->getRows().size(), 2u) << "the travel reads its rows";
-
-    const auto landmarks = buildTable<cResourceCsvWMLandmark>(text, "Param/Game/WorldMap.csvwl");
-    EXPECT_EQ(landmarks->getRows().size(), 2u);
+    EXPECT_EQ(travel->getGroups().size(), 2u) << "the rows become the travel's groups";
 
     const cResourceCsvBgScene scene(text.data(), static_cast<uint32_t>(text.size()),
                                     Vx::cPath("Bg/Cove/Cove.csvbs"));

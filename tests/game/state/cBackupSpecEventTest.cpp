@@ -143,7 +143,7 @@ protected:
     }
 
     // The travel table's two areas.
-    const cTravelTableBg mGroups[2] = {{"Cove_A", hash("Cove_A")}, {"Cove_B", hash("Cove_B")}};
+    const cTravelTableBg mGroups[2] = {{"Cove_A", hash("Cove_A"), {}}, {"Cove_B", hash("Cove_B"), {}}};
 
     // Moves a fresh state on everywhere the block reaches.
     void playOn(cSpecEvent& event) {
@@ -417,7 +417,7 @@ TEST_F(cBackupSpecEventTest, CaptureReadsTheLiveStateAsSaved) {
     EXPECT_EQ(block.mCompleteQuests,
               (std::vector<std::string>{"Main:" + std::to_string(hash("Q_Rice")), "Yohamon:77"}));
     EXPECT_EQ(block.mArrives, (std::vector<uint32_t>{hash("Cove")}));
-    EXPECT_EQ(block.mWMLandmarks.size(), 3u);
+    EXPECT_EQ(block.mWMLandmarks.size(), 4u);
     ASSERT_EQ(block.mTravels.size(), 2u);
     EXPECT_EQ(block.mTravels[1].mBgName, "Cove_B");
     EXPECT_EQ(block.mTravels[1].mTickets, (std::vector<std::string>{"0:2", "1"}));
@@ -473,7 +473,7 @@ TEST_F(cBackupSpecEventTest, SavedTextsAreAppliedByTheirOwnRules) {
     EXPECT_EQ(event.mWMLandmarks[hash("Cove")], 1);
     EXPECT_EQ(event.mWMLandmarks[hash("Forest")], 2);
     EXPECT_EQ(event.mWMLandmarks[hash("Home")], 2);
-    EXPECT_EQ(event.mWMLandmarks.size(), 3u);
+    EXPECT_EQ(event.mWMLandmarks.size(), 4u);
     EXPECT_EQ(event.getCompleteQuests(), (std::vector<cSpecEvent::COMPLETE_QUEST_T>{{1, 16}, {7, 7}}));
     EXPECT_EQ(ticket(event, 1, 0).mComplete, 1);
     EXPECT_EQ(static_cast<CountTicket&>(ticket(event, 1, 0)).mCount, 3);

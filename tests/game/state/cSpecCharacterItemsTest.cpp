@@ -14,7 +14,7 @@
 #include "items/iDatabase.h"
 #include "items/iEnchantUnlock.h"
 #include "items/iEquip.h"
-#include "quest/iRTTicketMessage.h"
+#include "quest/iRTTicket.h"
 #include "state/cSpecCharacter.h"
 #include "state/cSpecEvent.h"
 #include "system/Hash.h"

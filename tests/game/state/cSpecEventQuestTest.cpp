@@ -8,9 +8,9 @@
 
 #include "SpecTestSupport.h"
 #include "file/GameReadCallbacks.h"
-#include "framework/audio/AudioTestSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "game/script/ScriptCmdTestSupport.h"
+#include "game/sound/PlayedSounds.h"
 #include "items/cSpecDb.h"
 #include "quest/cQuest.h"
 #include "quest/cQuestInfo.h"
@@ -273,20 +273,8 @@ TEST_F(cSpecEventQuestTest, CompletedQuestsAreKeptInDisplayOrder) {
 }
 
 TEST_F(cSpecEventQuestTest, CompletionReportsOnlyWithTheGameProcess) {
-    // The sound engine on the null output, and the front end's pool 0 up to the report sound.
-    Vx::sTask tasks(1);
-    Vx::sAudio engine(Vx::nAudio::SETTING_T{100, 1, 0, 8},
-                      std::make_unique<Vx::cAudioXA2>(std::make_unique<platform::NullAudioOutput>(2)));
-    sAudio audio;
-    for (uint16_t id = 0; id <= 866; ++id) audio.getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
-    audio.getPool(0).setDecoder(866, std::make_unique<yoha::test::PcmDecoder>(1, 4800));
-    const auto played = [&] {
-        std::vector<uint16_t> ids;
-        for (const Vx::cAudioChannel* channel : engine.getChannels()) {
-            if (channel->getPool() == &audio.getPool(0)) ids.push_back(channel->getSoundId());
-        }
-        return ids;
-    };
+    yoha::test::PlayedSounds audio(866);
+    const auto played = [&] { return audio.played(); };
     cQuest* cove = mEvent->startQuest(path("Main/Q_Cove"), false);
     cQuest* song = mEvent->startQuest(path("Yohamon/Y_Song"), false);
     ASSERT_TRUE(cove && song);
