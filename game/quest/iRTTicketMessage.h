@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+class iDatabase;
+
 // A message to the travel tickets of the current travel; the senders build them on the
 // stack and hand them to cSpecEvent::dispatchMessage.
 class iRTTicketMessage {
@@ -34,5 +36,27 @@ public:
     class cMessage : public iRTTicketMessage {
     public:
         cMessage() : iRTTicketMessage(KIND_PLAYER_ENCHANT) {}
+    };
+};
+
+// Items were gained: the entry and the units asked for.
+class cRTTicketGetItem {
+public:
+    class cMessage : public iRTTicketMessage {
+    public:
+        cMessage(const iDatabase* database, uint16_t count)
+            : iRTTicketMessage(KIND_GET_ITEM), mpDatabase(database), mCount(count) {}
+        const iDatabase* mpDatabase;
+        uint16_t mCount;
+    };
+};
+
+// Kohaku was gained: the amount asked for (not the change after the clamp).
+class cRTTicketGetKohaku {
+public:
+    class cMessage : public iRTTicketMessage {
+    public:
+        explicit cMessage(int32_t amount) : iRTTicketMessage(KIND_GET_KOHAKU), mAmount(amount) {}
+        int32_t mAmount;
     };
 };

@@ -781,8 +781,12 @@ void cSpecEvent::giveQuestReward(uint32_t rewardHash) {
     const QUEST_REWARD_T& reward = *it->second;
     if (reward.mKohaku != 0) db->addKohaku(reward.mKohaku, true);
     for (const cItemData& item : reward.mItems) {
-        if (const iDatabase* entry = db->getDatabase(item.mCategory, item.mCode))
-            db->addItem(entry, item.mCount);
+        if (const iDatabase* entry = db->getDatabase(item.mCategory, item.mCode)) {
+            cSpecDb::ITEM_ADD_T request;
+            request.mpDatabase = entry;
+            request.mCount = item.mCount;
+            db->addItem(request);
+        }
     }
 }
 
@@ -790,6 +794,7 @@ void cSpecEvent::dispatchMessage(const iRTTicketMessage& message) {
     std::unique_ptr<Vx::cScopedLock> lock;
     if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
     if (message.getKind() < mDispatchCounts.size()) ++mDispatchCounts[message.getKind()];
+    if (mDispatchHook) mDispatchHook(message);
 }
 
 uint32_t cSpecEvent::getDispatchCount(uint8_t kind) const {
