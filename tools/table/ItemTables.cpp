@@ -1,4 +1,6 @@
 // Sample item and skill tables with every column filled, for benchmarks and fuzz seeds.
+#include <picojson.h>
+
 #include <string>
 #include <vector>
 
@@ -282,6 +284,20 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
         tables["Param/Skill/Soilwork.csv"] = table.write();
     }
     return tables;
+}
+
+std::string writeDefaultItemJson(const std::vector<std::string>& items, const std::vector<std::string>& skills) {
+    const auto strings = [](const std::vector<std::string>& texts) {
+        picojson::array array;
+        for (const std::string& text : texts) array.emplace_back(text);
+        return picojson::value(array);
+    };
+    picojson::object basic;
+    basic["Items"] = strings(items);
+    basic["Skills"] = strings(skills);
+    picojson::object root;
+    root["Basic"] = picojson::value(picojson::array{picojson::value(basic)});
+    return picojson::value(root).serialize(true);
 }
 
 }  // namespace yoha::tools
