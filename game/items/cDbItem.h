@@ -16,8 +16,7 @@ public:
 
     // The handle is stored as it is; the factory (create) also runs set on it, so that the
     // subclasses fill what follows from the handle.
-    cDbItem(const iDatabase* database, uint32_t handle, int32_t count = 1)
-        : mpDatabase(database), mHandle(handle), mCount(count) {}
+    cDbItem(const iDatabase* database, uint32_t handle, int32_t count = 1);
     // A worn item leaves its owner's slot first (the owner's unequip callback runs and the
     // owner's enchants are rebuilt), so no slot keeps a pointer to a deleted item.
     virtual ~cDbItem();
@@ -29,6 +28,8 @@ public:
     static std::unique_ptr<cDbItem> create(const iDatabase* database, uint32_t handle);
 
     const iDatabase* getDatabase() const { return mpDatabase; }
+    // The entry's item order key (ITEM_ORDER_KEY), kept for the inventory's searches.
+    uint32_t getOrderKey() const { return mOrderKey; }
     uint32_t getHandle() const { return mHandle; }
     int32_t getCount() const { return mCount; }
 
@@ -55,6 +56,7 @@ protected:
 
 private:
     const iDatabase* mpDatabase;
+    uint32_t mOrderKey;
     uint32_t mHandle;
     int32_t mCount;
     cSpecCharacter* mpOwner = nullptr;

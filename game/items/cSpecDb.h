@@ -123,9 +123,9 @@ public:
     // Puts the inventory into item order.
     void sortItems();
     // Owned objects in item order (except after unsorted adds); walk under the lock.
-    const std::vector<std::unique_ptr<cDbItem>>& getItems() const { return mItems; }
+    const std::vector<cDbItem*>& getItems() const { return mItems; }
     size_t getItemSize() const { return mItems.size(); }
-    cDbItem* getItem(size_t index) const { return index < mItems.size() ? mItems[index].get() : nullptr; }
+    cDbItem* getItem(size_t index) const { return index < mItems.size() ? mItems[index] : nullptr; }
     // A new handle (the first is 1).
     uint32_t newHandle() { return mHandleCounter.fetch_add(1) + 1; }
     uint32_t getHandleCounter() const { return mHandleCounter.load(); }
@@ -194,6 +194,11 @@ private:
     void rebuildLists(uint8_t category);
     void createSkills();
     void deleteItems();
+    // findItemIndex for callers that hold the lock.
+    int32_t findItemIndexLocked(const iDatabase* entry) const;
+    int32_t removeItemLocked(int32_t index, int32_t count, bool message);
+    // Takes an object out of the inventory (the caller deletes it).
+    std::unique_ptr<cDbItem> takeItem(size_t index);
     void deleteSkills();
     // The post-add steps of addItem.
     void afterAdd(cDbItem* item, const ITEM_ADD_T& request, bool atHome);
@@ -208,7 +213,13 @@ private:
     std::vector<const iDatabase*> mCookingLists[kCookingListCount];
     cTrade mTrade;
 
-    std::vector<std::unique_ptr<cDbItem>> mItems;
+    // Owned: the objects are deleted through takeItem and deleteItems. Plain pointers keep
+    // the inserts and erases of a sorted inventory to moves of pointers.
+    std::vector<cDbItem*> mItems;
+    // The inventory's objects by handle; an object whose handle another one already has is
+    // found by walking the inventory.
+    std::unordered_map<uint32_t, cDbItem*> mItemsByHandle;
+    bool mbSharedHandles = false;  // some handle was given to two objects
     bool mbItemsUnsorted = false;
     std::atomic<uint32_t> mHandleCounter{0};
     std::vector<std::unique_ptr<cReserveFood>> mGranary;

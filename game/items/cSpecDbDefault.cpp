@@ -125,8 +125,7 @@ void cSpecDb::initializeDefaultInventory(const picojson::value& root, const char
     }
 
     if (heroine) {
-        std::vector<cDbItem*> items;
-        for (const auto& item : mItems) items.push_back(item.get());
+        const std::vector<cDbItem*> items = mItems;
         for (cDbItem* item : items) {
             const iDatabase* entry = item->getDatabase();
             uint8_t slot = cSpecCharacter::kEquipSlotCount;

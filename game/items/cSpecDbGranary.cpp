@@ -1,10 +1,10 @@
 // The granary of cSpecDb: food stored at home, aging a day at a time and spoiling.
 #include <algorithm>
-#include <optional>
 
 #include "file/cResourceCsv.h"
 #include "items/cFoodDatabase.h"
 #include "items/cSpecDb.h"
+#include "items/cSpecDbLock.h"
 #include "items/iFoodStuff.h"
 #include "state/cSpecDate.h"
 #include "state/iSpecWorld.h"
@@ -15,15 +15,6 @@
 
 namespace {
 
-class cSpecLock {
-public:
-    cSpecLock() {
-        if (const sSpec* spec = sSpec::get()) mLock.emplace(*spec);
-    }
-
-private:
-    std::optional<Vx::cScopedLock> mLock;
-};
 
 int32_t today() {
     const sSpec* spec = sSpec::get();
@@ -39,7 +30,7 @@ iFoodStuff::iFoodStuff(uint32_t handle) : mhStack(handle) {
 }
 
 cReserveFood* cSpecDb::findGranaryByHandle(uint32_t handle) const {
-    cSpecLock lock;
+    cSpecDbLock lock;
     for (const auto& stack : mGranary) {
         if (stack->getHandle() == handle) return stack.get();
     }
@@ -48,7 +39,7 @@ cReserveFood* cSpecDb::findGranaryByHandle(uint32_t handle) const {
 
 int32_t cSpecDb::findGranaryIndex(const iDatabase* entry) const {
     if (!entry) return -1;
-    cSpecLock lock;
+    cSpecDbLock lock;
     for (size_t i = 0; i < mGranary.size(); ++i) {
         if (mGranary[i]->getDatabase() == entry) return static_cast<int32_t>(i);
     }
@@ -56,22 +47,22 @@ int32_t cSpecDb::findGranaryIndex(const iDatabase* entry) const {
 }
 
 void cSpecDb::sortGranary() {
-    cSpecLock lock;
+    cSpecDbLock lock;
     std::stable_sort(mGranary.begin(), mGranary.end(), [](const auto& a, const auto& b) {
-        return a->getDatabase()->getOrderKey() < b->getDatabase()->getOrderKey();
+        return a->getOrderKey() < b->getOrderKey();
     });
 }
 
 cReserveFood* cSpecDb::insertGranary(std::unique_ptr<cReserveFood> stack) {
     if (!stack || !stack->getDatabase()) return nullptr;
-    cSpecLock lock;
+    cSpecDbLock lock;
     mGranary.push_back(std::move(stack));
     return mGranary.back().get();
 }
 
 cReserveFood* cSpecDb::addGranary(const cDbItem* item) {
     if (!item || !item->getDatabase() || item->getDatabase()->getCategory() != 1) return nullptr;
-    cSpecLock lock;
+    cSpecDbLock lock;
     const int32_t index = findGranaryIndex(item->getDatabase());
     cReserveFood* stack = nullptr;
     if (index >= 0) {
@@ -88,7 +79,7 @@ cReserveFood* cSpecDb::addGranary(const cDbItem* item) {
 }
 
 int32_t cSpecDb::removeGranaryItem(uint32_t index, int32_t count, bool message) {
-    cSpecLock lock;
+    cSpecDbLock lock;
     if (index >= mGranary.size()) return 0;
     cReserveFood* stack = mGranary[index].get();
     const int32_t held = stack->getCount();
@@ -123,20 +114,20 @@ void cSpecDb::clearMenusOfStack(uint32_t handle, int32_t remaining) {
 }
 
 int32_t cSpecDb::removeGranaryItemByDatabase(const iDatabase* entry, int32_t count, bool message) {
-    cSpecLock lock;
+    cSpecDbLock lock;
     const int32_t index = findGranaryIndex(entry);
     return index < 0 ? 0 : removeGranaryItem(static_cast<uint32_t>(index), count, message);
 }
 
 void cSpecDb::clearGranary() {
-    cSpecLock lock;
+    cSpecDbLock lock;
     mGranary.clear();
 }
 
 void cSpecDb::updateGranary() {
     static const uint32_t kIce = Vx::hashStringConst("Seasoning_Ice");
     static constexpr uint32_t kIceSpoilLimit = 5;
-    cSpecLock lock;
+    cSpecDbLock lock;
     const int32_t now = today();
     const bool iced = getItemCount(getDatabase(1, kIce, true)) > 0;
 

@@ -1,10 +1,10 @@
 // The inventory of cSpecDb: adding, stacking, removing and finding items, kohaku, and the
 // contents of a new game.
 #include <algorithm>
-#include <optional>
 
 #include "items/cSkillAttack.h"
 #include "items/cSpecDb.h"
+#include "items/cSpecDbLock.h"
 #include "items/iEnchantUnlock.h"
 #include "quest/iRTTicketMessage.h"
 #include "stage/sBg.h"
@@ -19,21 +19,11 @@
 
 namespace {
 
-// The game-state lock, when there is a game state.
-class cSpecLock {
-public:
-    cSpecLock() {
-        if (const sSpec* spec = sSpec::get()) mLock.emplace(*spec);
-    }
-
-private:
-    std::optional<Vx::cScopedLock> mLock;
-};
 
 constexpr uint32_t kHideLanguage = 0x2;  // the HUD's global flag that hides texts
 
-bool itemLess(const std::unique_ptr<cDbItem>& a, const std::unique_ptr<cDbItem>& b) {
-    return a->getDatabase()->getOrderKey() < b->getDatabase()->getOrderKey();
+bool itemLess(const cDbItem* a, const cDbItem* b) {
+    return a->getOrderKey() < b->getOrderKey();
 }
 
 }  // namespace
@@ -46,21 +36,22 @@ bool cSpecDb::isAtHome() {
 }
 
 void cSpecDb::sortItems() {
-    cSpecLock lock;
+    cSpecDbLock lock;
     std::stable_sort(mItems.begin(), mItems.end(), itemLess);
     mbItemsUnsorted = false;
 }
 
 cDbItem* cSpecDb::insertItem(std::unique_ptr<cDbItem> item, bool sort) {
     if (!item || !item->getDatabase()) return nullptr;
-    cSpecLock lock;
-    cDbItem* raw = item.get();
+    cSpecDbLock lock;
+    cDbItem* raw = item.release();
+    if (!mItemsByHandle.emplace(raw->getHandle(), raw).second) mbSharedHandles = true;
     if (sort && !mbItemsUnsorted) {
         // In order already: the new object goes after the objects of its key.
-        const auto at = std::upper_bound(mItems.begin(), mItems.end(), item, itemLess);
-        mItems.insert(at, std::move(item));
+        const auto at = std::upper_bound(mItems.begin(), mItems.end(), raw, itemLess);
+        mItems.insert(at, raw);
     } else {
-        mItems.push_back(std::move(item));
+        mItems.push_back(raw);
         if (sort) {
             sortItems();
         } else {
@@ -72,7 +63,12 @@ cDbItem* cSpecDb::insertItem(std::unique_ptr<cDbItem> item, bool sort) {
 
 int32_t cSpecDb::findItemIndex(const iDatabase* entry) const {
     if (!entry) return -1;
-    cSpecLock lock;
+    cSpecDbLock lock;
+    return findItemIndexLocked(entry);
+}
+
+int32_t cSpecDb::findItemIndexLocked(const iDatabase* entry) const {
+    if (!entry) return -1;
     if (mbItemsUnsorted) {
         for (size_t i = 0; i < mItems.size(); ++i) {
             if (mItems[i]->getDatabase() == entry) return static_cast<int32_t>(i);
@@ -80,34 +76,37 @@ int32_t cSpecDb::findItemIndex(const iDatabase* entry) const {
         return -1;
     }
     const uint32_t key = entry->getOrderKey();
-    auto it = std::lower_bound(mItems.begin(), mItems.end(), key, [](const std::unique_ptr<cDbItem>& item, uint32_t k) {
-        return item->getDatabase()->getOrderKey() < k;
+    auto it = std::lower_bound(mItems.begin(), mItems.end(), key, [](const cDbItem* item, uint32_t k) {
+        return item->getOrderKey() < k;
     });
-    for (; it != mItems.end() && (*it)->getDatabase()->getOrderKey() == key; ++it) {
+    for (; it != mItems.end() && (*it)->getOrderKey() == key; ++it) {
         if ((*it)->getDatabase() == entry) return static_cast<int32_t>(it - mItems.begin());
     }
     return -1;
 }
 
 cDbItem* cSpecDb::findItemByHandle(uint32_t handle) const {
-    cSpecLock lock;
-    for (const auto& item : mItems) {
-        if (item->getHandle() == handle) return item.get();
+    cSpecDbLock lock;
+    const auto found = mItemsByHandle.find(handle);
+    if (found != mItemsByHandle.end()) return found->second;
+    if (!mbSharedHandles) return nullptr;
+    for (cDbItem* item : mItems) {
+        if (item->getHandle() == handle) return item;
     }
     return nullptr;
 }
 
 uint32_t cSpecDb::getItemCount(const iDatabase* entry) const {
     if (!entry) return 0;
-    cSpecLock lock;
+    cSpecDbLock lock;
     int64_t count = 0;
-    const int32_t first = findItemIndex(entry);
+    const int32_t first = findItemIndexLocked(entry);
     if (first >= 0) {
         // Unstackable entries may have several objects; the others follow the first one.
         for (size_t i = static_cast<size_t>(first); i < mItems.size(); ++i) {
             if (mItems[i]->getDatabase() == entry) {
                 count += mItems[i]->getCount();
-            } else if (!mbItemsUnsorted && mItems[i]->getDatabase()->getOrderKey() != entry->getOrderKey()) {
+            } else if (!mbItemsUnsorted && mItems[i]->getOrderKey() != entry->getOrderKey()) {
                 break;
             }
         }
@@ -122,7 +121,7 @@ uint32_t cSpecDb::getItemCount(const iDatabase* entry) const {
 
 bool cSpecDb::isAlreadyItem(const iDatabase* entry) const {
     if (!entry) return false;
-    cSpecLock lock;
+    cSpecDbLock lock;
     return mAlreadyItems.count(getAlreadyKey(entry)) != 0;
 }
 
@@ -150,13 +149,13 @@ cDbItem* cSpecDb::addItem(const ITEM_ADD_T& request) {
         return nullptr;
     }
 
-    cSpecLock lock;
+    cSpecDbLock lock;
     const bool atHome = isAtHome();
     cDbItem* result = nullptr;
     if (entry->isStackable()) {
-        const int32_t index = findItemIndex(entry);
+        const int32_t index = findItemIndexLocked(entry);
         if (index >= 0) {
-            result = mItems[static_cast<size_t>(index)].get();
+            result = mItems[static_cast<size_t>(index)];
             result->setCount(result->getCount() + request.mCount);
             afterAdd(result, request, atHome);
             return result;
@@ -204,7 +203,7 @@ void cSpecDb::afterAdd(cDbItem* item, const ITEM_ADD_T& request, bool atHome) {
 
     if (entry->getCategory() == 6 && (entry->mSubCategory == 1 || entry->mSubCategory == 2)) {
         int32_t count = 0;
-        for (const auto& held : mItems) {
+        for (const cDbItem* held : mItems) {
             const iDatabase* other = held->getDatabase();
             if (other->getCategory() == 6 && other->mSubCategory == entry->mSubCategory) ++count;
         }
@@ -213,21 +212,23 @@ void cSpecDb::afterAdd(cDbItem* item, const ITEM_ADD_T& request, bool atHome) {
 }
 
 int32_t cSpecDb::removeItem(int32_t index, int32_t count, bool message) {
-    cSpecLock lock;
+    cSpecDbLock lock;
+    return removeItemLocked(index, count, message);
+}
+
+int32_t cSpecDb::removeItemLocked(int32_t index, int32_t count, bool message) {
     if (index < 0 || static_cast<size_t>(index) >= mItems.size()) return 0;
-    cDbItem* item = mItems[static_cast<size_t>(index)].get();
+    cDbItem* item = mItems[static_cast<size_t>(index)];
     const int32_t held = item->getCount();
     const int32_t removed = count > 0 && count < held ? count : held;
-    iSpecWorld& world = sSpec::getWorld();
-    if (message && world.hasMsgLog()) {
-        world.addGetItem(item, static_cast<uint16_t>(std::clamp(removed, 0, 0xFFFF)), false);
+    if (message) {
+        iSpecWorld& world = sSpec::getWorld();
+        if (world.hasMsgLog()) world.addGetItem(item, static_cast<uint16_t>(std::clamp(removed, 0, 0xFFFF)), false);
     }
     if (removed < held) {
         item->setCount(held - removed);
     } else {
-        std::unique_ptr<cDbItem> gone = std::move(mItems[static_cast<size_t>(index)]);
-        mItems.erase(mItems.begin() + index);
-        gone.reset();
+        takeItem(static_cast<size_t>(index)).reset();
         if (mbItemsUnsorted) sortItems();
     }
     return removed;
@@ -235,22 +236,37 @@ int32_t cSpecDb::removeItem(int32_t index, int32_t count, bool message) {
 
 int32_t cSpecDb::removeItemByDatabase(const iDatabase* entry, int32_t count, bool message) {
     if (count <= 0) return count;
-    cSpecLock lock;
-    count -= removeItem(findItemIndex(entry), count, message);
+    cSpecDbLock lock;
+    count -= removeItemLocked(findItemIndexLocked(entry), count, message);
     if (count > 0 && entry && entry->getCategory() == 1) count -= removeGranaryItemByDatabase(entry, count, message);
     return count;
 }
 
 void cSpecDb::deleteItems() {
-    cSpecLock lock;
+    cSpecDbLock lock;
     // One at a time from the back, so that a worn item leaving its wearer's slots finds
     // only live objects here.
-    while (!mItems.empty()) {
-        std::unique_ptr<cDbItem> item = std::move(mItems.back());
-        mItems.pop_back();
-        item.reset();
-    }
+    while (!mItems.empty()) takeItem(mItems.size() - 1).reset();
+    mItemsByHandle.clear();
+    mbSharedHandles = false;
     mbItemsUnsorted = false;
+}
+
+std::unique_ptr<cDbItem> cSpecDb::takeItem(size_t index) {
+    std::unique_ptr<cDbItem> item(mItems[index]);
+    mItems.erase(mItems.begin() + static_cast<std::ptrdiff_t>(index));
+    const auto found = mItemsByHandle.find(item->getHandle());
+    if (found != mItemsByHandle.end() && found->second == item.get()) {
+        mItemsByHandle.erase(found);
+        // Another object of the same handle takes its place in the map.
+        for (size_t i = 0; mbSharedHandles && i < mItems.size(); ++i) {
+            if (mItems[i]->getHandle() == item->getHandle()) {
+                mItemsByHandle.emplace(mItems[i]->getHandle(), mItems[i]);
+                break;
+            }
+        }
+    }
+    return item;
 }
 
 void cSpecDb::clearItems() {
@@ -275,7 +291,7 @@ void cSpecDb::addKohaku(int32_t amount, bool display) {
     }
     if (amount > 0) {
         if (sSpec* spec = sSpec::get()) {
-            cSpecLock lock;
+            cSpecDbLock lock;
             spec->getEvent()->dispatchMessage(cRTTicketGetKohaku::cMessage(amount));
         }
     }

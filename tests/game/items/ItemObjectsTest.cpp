@@ -19,7 +19,7 @@ protected:
     int32_t indexOf(const cDbItem* item) {
         const auto& items = db().getItems();
         for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i].get() == item) return static_cast<int32_t>(i);
+            if (items[i] == item) return static_cast<int32_t>(i);
         }
         return -1;
     }
