@@ -49,7 +49,8 @@ public:
             auto entry = std::make_unique<cWeaponDatabase>(weapons[slot], 0);
             entry->mAttack = static_cast<uint16_t>(60 + slot * 30);
             entry->mParameters[0] = 4;
-            cDbItem* weapon = db.insertItem(std::make_unique<cWeapon>(db.registDatabase(std::move(entry)), slot + 1u));
+            cDbItem* weapon =
+                db.insertItem(std::make_unique<cWeapon>(db.registDatabase(std::move(entry)), slot + 1u));
             heroine.equipItem(slot, weapon, false);
         }
         heroine.updatePassiveEnchants();

@@ -23,7 +23,8 @@ struct Inventory {
         mSpec = std::make_unique<sSpec>();
         cSpecDb& db = *mSpec->getDb();
         for (uint32_t i = 0; i < kEntries; ++i) {
-            mEntries.push_back(db.registDatabase(makeDatabaseEntry(0, "Mat_" + std::to_string(i), static_cast<uint16_t>(i))));
+            mEntries.push_back(db.registDatabase(
+                makeDatabaseEntry(0, "Mat_" + std::to_string(i), static_cast<uint16_t>(i))));
         }
         std::shuffle(mEntries.begin(), mEntries.end(), std::mt19937(7));
     }
@@ -55,7 +56,8 @@ void BM_InventoryAddFind(benchmark::State& state) {
         uint64_t sum = 0;
         for (uint32_t handle : handles) sum += db.findItemByHandle(handle)->getCount();
         for (const iDatabase* entry : inv.mEntries) sum += db.getItemCount(entry);
-        for (const iDatabase* entry : inv.mEntries) sum += static_cast<uint64_t>(db.removeItemByDatabase(entry, 3, false));
+        for (const iDatabase* entry : inv.mEntries)
+            sum += static_cast<uint64_t>(db.removeItemByDatabase(entry, 3, false));
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kEntries));
@@ -90,7 +92,8 @@ void BM_InventoryAddFind_Baseline(benchmark::State& state) {
         }
         uint64_t sum = 0;
         for (uint32_t handle : handles) {
-            const auto it = std::find_if(items.begin(), items.end(), [handle](const RECORD_T& r) { return r.mHandle == handle; });
+            const auto it = std::find_if(items.begin(), items.end(),
+                                         [handle](const RECORD_T& r) { return r.mHandle == handle; });
             sum += static_cast<uint64_t>(it->mCount);
         }
         for (const iDatabase* entry : inv.mEntries) {

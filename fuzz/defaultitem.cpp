@@ -25,8 +25,8 @@ struct Harness {
         const Vx::cResourceCsv* tables[cSpecDb::kCategoryCount] = {};
         for (uint8_t category = 0; category < cSpecDb::kCategoryCount; ++category) {
             const std::string& text = texts.at(cSpecDb::kTablePaths[category]);
-            mTables[category] = std::make_unique<Vx::cResourceCsv>(text.data(), static_cast<uint32_t>(text.size()),
-                                                                   Vx::cPath(cSpecDb::kTablePaths[category]));
+            mTables[category] = std::make_unique<Vx::cResourceCsv>(
+                text.data(), static_cast<uint32_t>(text.size()), Vx::cPath(cSpecDb::kTablePaths[category]));
             tables[category] = mTables[category].get();
         }
         mSpec->getDb()->setup(tables);

@@ -405,9 +405,33 @@ void defaultItemSeeds() {
                               {"AN", "XX:Spatk_0", "AU:Nothing"}));
     seed("defaultitem", "empty.json", writeDefaultItemJson({}, {}));
     seed("defaultitem", "wrong_shapes.json", R"({"Basic":[{"Items":[1,"Item:Mat_1:2"],"Skills":{}}]})");
-    dictionary("defaultitem", {"Basic", "Items", "Skills", ":", "Item", "Food", "Cooking", "Weapon", "Armor",
-                               "Enchant", "KeyItem", "SkillAttack", "SkillSoilwork", "AN", "ALR", "AU", "AD", "HF",
-                               "HB", "HU", "HD", "Mat_0", "Meat_0", "Sword_1_1H", "Hat_0_2H", "Key_0", "Spatk_0"});
+    dictionary("defaultitem", {"Basic",
+                               "Items",
+                               "Skills",
+                               ":",
+                               "Item",
+                               "Food",
+                               "Cooking",
+                               "Weapon",
+                               "Armor",
+                               "Enchant",
+                               "KeyItem",
+                               "SkillAttack",
+                               "SkillSoilwork",
+                               "AN",
+                               "ALR",
+                               "AU",
+                               "AD",
+                               "HF",
+                               "HB",
+                               "HU",
+                               "HD",
+                               "Mat_0",
+                               "Meat_0",
+                               "Sword_1_1H",
+                               "Hat_0_2H",
+                               "Key_0",
+                               "Spatk_0"});
 }
 
 void scriptSeeds() {

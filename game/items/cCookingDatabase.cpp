@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "items/DatabaseCells.h"
-#include "items/cSpecDb.h"
-#include "state/sSpec.h"
-#include "system/StringUtil.h"
 #include "items/cFoodDatabase.h"
 #include "items/cMaterialDatabase.h"
+#include "items/cSpecDb.h"
+#include "state/sSpec.h"
 #include "system/Hash.h"
+#include "system/StringUtil.h"
 #include "system/sLogger.h"
 
 const char* const cCookingDatabase::kSubCategoryNames[5] = {"Staple", "Soup", "MainDish", "Sweets", "Drink"};
@@ -64,7 +64,8 @@ void cCookingDatabase::getName(std::string& text, const cFoodMenu& menu) const {
         const std::string key = text.substr(open + kOpen.size(), close - open - kOpen.size());
         const iDatabase* food = db ? db->getDatabase(1, key) : nullptr;
         if (!food) {
-            VX_WARNING("cCookingDatabase::getName: Food not found %s - %s\n", iDatabase::getName().c_str(), key.c_str());
+            VX_WARNING("cCookingDatabase::getName: Food not found %s - %s\n", iDatabase::getName().c_str(),
+                       key.c_str());
             return;
         }
         const auto use = std::find_if(menu.mUses.begin(), menu.mUses.end(),
@@ -78,7 +79,8 @@ void cCookingDatabase::getName(std::string& text, const cFoodMenu& menu) const {
             VX_WARNING("cCookingDatabase::getName: Reserve Food not found %s\n", food->mCodeText.c_str());
             return;
         }
-        text.replace(open, close + 1 - open, stack->mpMainFood ? stack->mpMainFood->getName() : std::string());
+        text.replace(open, close + 1 - open,
+                     stack->mpMainFood ? stack->mpMainFood->getName() : std::string());
     }
 }
 

@@ -7,7 +7,10 @@
 #include "state/cSpecCharacter.h"
 
 cDbItem::cDbItem(const iDatabase* database, uint32_t handle, int32_t count)
-    : mpDatabase(database), mOrderKey(database ? database->getOrderKey() : 0), mHandle(handle), mCount(count) {}
+    : mpDatabase(database),
+      mOrderKey(database ? database->getOrderKey() : 0),
+      mHandle(handle),
+      mCount(count) {}
 
 cDbItem::~cDbItem() {
     releaseOwner();

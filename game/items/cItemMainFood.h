@@ -20,7 +20,7 @@ class cReserveFood : public cItemMainFood {
 public:
     static constexpr uint8_t kNeverSpoils = 255;
     struct UNIT_T {
-        int32_t mStored = 0;   // date index of the day it was stored
+        int32_t mStored = 0;    // date index of the day it was stored
         uint8_t mDaysLeft = 0;  // 255 never spoils
     };
 

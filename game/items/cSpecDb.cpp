@@ -45,7 +45,8 @@ void cSpecDb::createSkills() {
         for (const auto& [hash, entry] : mDatabases[category]) entries.push_back(entry.get());
         // Handles follow the item order, so a set-up gives the same handles every run.
         std::sort(entries.begin(), entries.end(), [](const iDatabase* a, const iDatabase* b) {
-            return a->getOrderKey() != b->getOrderKey() ? a->getOrderKey() < b->getOrderKey() : a->mCode < b->mCode;
+            return a->getOrderKey() != b->getOrderKey() ? a->getOrderKey() < b->getOrderKey()
+                                                        : a->mCode < b->mCode;
         });
         for (const iDatabase* entry : entries) mSkills.push_back(cDbItem::create(entry, newHandle()));
     }

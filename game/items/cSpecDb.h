@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -10,9 +10,9 @@
 
 #include "items/cCookingDatabase.h"
 #include "items/cDbItem.h"
-#include "items/cItemMainFood.h"
 #include "items/cEnchantDatabase.h"
 #include "items/cFoodDatabase.h"
+#include "items/cItemMainFood.h"
 #include "items/cKeyItemDatabase.h"
 #include "items/cMaterialDatabase.h"
 #include "items/cTrade.h"
@@ -134,9 +134,7 @@ public:
     static bool isAtHome();
 
     // The key of an entry in AlreadyItems and AlreadyGrowShikons: code hash + category.
-    static uint32_t getAlreadyKey(const iDatabase* entry) {
-        return entry->mCode + entry->getCategory();
-    }
+    static uint32_t getAlreadyKey(const iDatabase* entry) { return entry->mCode + entry->getCategory(); }
     // Whether the entry was ever obtained; false for null.
     bool isAlreadyItem(const iDatabase* entry) const;
     std::unordered_set<uint32_t> mAlreadyItems;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kDefaultItemPath = "Param/Game/DefaultItem.json";
 constexpr const char* kSkillSlotNames[cSpecCharacter::kSkillSlotCount] = {"AN", "ALR", "AU", "AD",
-                                                                           "HF", "HB",  "HU", "HD"};
+                                                                          "HF", "HB",  "HU", "HD"};
 
 // The strings of an optional array member; a member or element of another kind is logged
 // and skipped.
@@ -33,8 +33,8 @@ std::vector<std::string> stringList(const picojson::object& object, const char* 
     }
     for (const picojson::value& element : member->get<picojson::array>()) {
         if (!element.is<std::string>()) {
-            VX_WARNING("cSpecDb::initializeDefaultInventory: \"%s\" holds a value that is not a string (%s)", name,
-                       path);
+            VX_WARNING("cSpecDb::initializeDefaultInventory: \"%s\" holds a value that is not a string (%s)",
+                       name, path);
             continue;
         }
         texts.push_back(element.get<std::string>());
@@ -96,7 +96,8 @@ void cSpecDb::initializeDefaultInventory(const picojson::value& root, const char
             }
             ITEM_ADD_T request;
             request.mpDatabase = entry;
-            request.mCount = static_cast<uint16_t>(std::clamp<long long>(std::strtoll(parts[2].c_str(), nullptr, 10), 0, 0xFFFF));
+            request.mCount = static_cast<uint16_t>(
+                std::clamp<long long>(std::strtoll(parts[2].c_str(), nullptr, 10), 0, 0xFFFF));
             request.mFlags = ADD_NO_LOG | ADD_NOT_NEW;
             addItem(request);
         }

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 int32_t today() {
     const sSpec* spec = sSpec::get();
     return spec ? spec->getDate()->getDayIndex() : 0;
@@ -48,9 +47,8 @@ int32_t cSpecDb::findGranaryIndex(const iDatabase* entry) const {
 
 void cSpecDb::sortGranary() {
     cSpecDbLock lock;
-    std::stable_sort(mGranary.begin(), mGranary.end(), [](const auto& a, const auto& b) {
-        return a->getOrderKey() < b->getOrderKey();
-    });
+    std::stable_sort(mGranary.begin(), mGranary.end(),
+                     [](const auto& a, const auto& b) { return a->getOrderKey() < b->getOrderKey(); });
 }
 
 cReserveFood* cSpecDb::insertGranary(std::unique_ptr<cReserveFood> stack) {
@@ -69,11 +67,13 @@ cReserveFood* cSpecDb::addGranary(const cDbItem* item) {
         stack = mGranary[static_cast<size_t>(index)].get();
     } else {
         auto created = std::make_unique<cReserveFood>(item->getDatabase(), item->getHandle(), 1);
-        if (const auto* food = dynamic_cast<const cItemMainFood*>(item)) created->mpMainFood = food->mpMainFood;
+        if (const auto* food = dynamic_cast<const cItemMainFood*>(item))
+            created->mpMainFood = food->mpMainFood;
         stack = insertGranary(std::move(created));
     }
     const cReserveFood::UNIT_T unit{today(), stack->getStorageDays()};
-    if (item->getCount() > 0) stack->mUnits.insert(stack->mUnits.end(), static_cast<size_t>(item->getCount()), unit);
+    if (item->getCount() > 0)
+        stack->mUnits.insert(stack->mUnits.end(), static_cast<size_t>(item->getCount()), unit);
     stack->setCount(static_cast<int32_t>(stack->mUnits.size()));
     return stack;
 }
@@ -143,7 +143,8 @@ void cSpecDb::updateGranary() {
         const bool isIce = food->mCode == kIce;
         std::vector<cReserveFood::UNIT_T>& units = stack->mUnits;
         for (size_t i = 0; i < units.size();) {
-            const int64_t left = static_cast<int64_t>(food->mLife) - (static_cast<int64_t>(now) - units[i].mStored);
+            const int64_t left =
+                static_cast<int64_t>(food->mLife) - (static_cast<int64_t>(now) - units[i].mStored);
             uint8_t days = static_cast<uint8_t>(std::clamp<int64_t>(left, 0, 255));
             if (isIce ? iceSpoiled >= kIceSpoilLimit : iced) days = std::max<uint8_t>(days, 1);
             units[i].mDaysLeft = days;
@@ -152,7 +153,8 @@ void cSpecDb::updateGranary() {
                 continue;
             }
             if (isIce) ++iceSpoiled;
-            auto it = std::find_if(spoiled.begin(), spoiled.end(), [food](const SPOILED_T& s) { return s.mpFood == food; });
+            auto it = std::find_if(spoiled.begin(), spoiled.end(),
+                                   [food](const SPOILED_T& s) { return s.mpFood == food; });
             if (it == spoiled.end()) {
                 spoiled.push_back({food, 1});
             } else {
@@ -162,7 +164,8 @@ void cSpecDb::updateGranary() {
         }
         stack->cDbItem::setCount(static_cast<int32_t>(units.size()));
     }
-    std::erase_if(mGranary, [](const std::unique_ptr<cReserveFood>& stack) { return stack->getCount() == 0; });
+    std::erase_if(mGranary,
+                  [](const std::unique_ptr<cReserveFood>& stack) { return stack->getCount() == 0; });
 
     bool added = false;
     iSpecWorld& world = sSpec::getWorld();
@@ -173,7 +176,8 @@ void cSpecDb::updateGranary() {
             if (!entry) continue;
             ITEM_ADD_T request;
             request.mpDatabase = entry;
-            request.mCount = static_cast<uint16_t>(std::clamp<int64_t>(int64_t{product.mCount} * s.mCount, 0, 0xFFFF));
+            request.mCount =
+                static_cast<uint16_t>(std::clamp<int64_t>(int64_t{product.mCount} * s.mCount, 0, 0xFFFF));
             request.mFlags = ADD_NO_LOG | ADD_NO_SORT;
             if (addItem(request)) added = true;
         }

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 constexpr uint32_t kHideLanguage = 0x2;  // the HUD's global flag that hides texts
 
 bool itemLess(const cDbItem* a, const cDbItem* b) {
@@ -76,9 +75,8 @@ int32_t cSpecDb::findItemIndexLocked(const iDatabase* entry) const {
         return -1;
     }
     const uint32_t key = entry->getOrderKey();
-    auto it = std::lower_bound(mItems.begin(), mItems.end(), key, [](const cDbItem* item, uint32_t k) {
-        return item->getOrderKey() < k;
-    });
+    auto it = std::lower_bound(mItems.begin(), mItems.end(), key,
+                               [](const cDbItem* item, uint32_t k) { return item->getOrderKey() < k; });
     for (; it != mItems.end() && (*it)->getOrderKey() == key; ++it) {
         if ((*it)->getDatabase() == entry) return static_cast<int32_t>(it - mItems.begin());
     }
@@ -135,7 +133,8 @@ cDbItem* cSpecDb::addItem(const ITEM_ADD_T& request) {
         for (uint8_t i = 0; i < lines; ++i) {
             const iDatabase* line = getDatabase(container[i].mCategory, container[i].mCode);
             if (!line) {
-                VX_WARNING("cSpecDb::addItem: Container Item Database not found (%s:%d)", entry->mCodeText.c_str(), i);
+                VX_WARNING("cSpecDb::addItem: Container Item Database not found (%s:%d)",
+                           entry->mCodeText.c_str(), i);
                 continue;
             }
             ITEM_ADD_T part = request;
@@ -192,7 +191,8 @@ void cSpecDb::afterAdd(cDbItem* item, const ITEM_ADD_T& request, bool atHome) {
     }
     if (!(flags & ADD_NOT_NEW) && !atHome) {
         const uint32_t handle = item->getHandle();
-        if (std::find(mNewItems.begin(), mNewItems.end(), handle) == mNewItems.end()) mNewItems.push_back(handle);
+        if (std::find(mNewItems.begin(), mNewItems.end(), handle) == mNewItems.end())
+            mNewItems.push_back(handle);
     }
     if (!(flags & ADD_NO_UNLOCK_XP) && spec) {
         if (cSpecCharacter* heroine = spec->getCharacter(0)) {
@@ -223,7 +223,8 @@ int32_t cSpecDb::removeItemLocked(int32_t index, int32_t count, bool message) {
     const int32_t removed = count > 0 && count < held ? count : held;
     if (message) {
         iSpecWorld& world = sSpec::getWorld();
-        if (world.hasMsgLog()) world.addGetItem(item, static_cast<uint16_t>(std::clamp(removed, 0, 0xFFFF)), false);
+        if (world.hasMsgLog())
+            world.addGetItem(item, static_cast<uint16_t>(std::clamp(removed, 0, 0xFFFF)), false);
     }
     if (removed < held) {
         item->setCount(held - removed);
@@ -238,7 +239,8 @@ int32_t cSpecDb::removeItemByDatabase(const iDatabase* entry, int32_t count, boo
     if (count <= 0) return count;
     cSpecDbLock lock;
     count -= removeItemLocked(findItemIndexLocked(entry), count, message);
-    if (count > 0 && entry && entry->getCategory() == 1) count -= removeGranaryItemByDatabase(entry, count, message);
+    if (count > 0 && entry && entry->getCategory() == 1)
+        count -= removeGranaryItemByDatabase(entry, count, message);
     return count;
 }
 

@@ -74,8 +74,8 @@ void cItemDataEnchantReceive::setSendItem(uint32_t handle) {
     if (!shikon) return;
     cItemDataEnchantSend& send = shikon->mSend;
     auto* equip = dynamic_cast<iEquip*>(findOwned(send.mhEquipItem));
-    const bool stays =
-        equip && send.mEquipSlot < iEquip::kSlotCount && equip->mSlots[send.mEquipSlot].mhSendItem == shikon->getHandle();
+    const bool stays = equip && send.mEquipSlot < iEquip::kSlotCount &&
+                       equip->mSlots[send.mEquipSlot].mhSendItem == shikon->getHandle();
     if (!stays) send.mhEquipItem = kNoHandle;
 }
 
@@ -132,7 +132,8 @@ void iEquip::set(uint32_t handle) {
         slot.mKind = definition ? definition->mKind : iItemDataEnchant::kNone;
         slot.mhOwnerItem = handle;
         slot.mOwnerSlot = i;
-        const bool open = definition && !definition->mLevels.empty() && definition->mLevels.front().mUnlockTokens.empty();
+        const bool open =
+            definition && !definition->mLevels.empty() && definition->mLevels.front().mUnlockTokens.empty();
         slot.mLevel = open ? 0 : iItemDataEnchantDynamic::kLocked;
         slot.copyLevels(definition);
     }
@@ -145,7 +146,8 @@ void iEquip::setOwner(cSpecCharacter* owner) {
     if (!entry || !file || entry->mModelPath.empty()) return;
     const int32_t handle = file->read(Vx::cPath(entry->mModelPath.c_str()));
     if (handle == -1) return;
-    if (std::find(entry->mLoadedFiles.begin(), entry->mLoadedFiles.end(), handle) == entry->mLoadedFiles.end()) {
+    if (std::find(entry->mLoadedFiles.begin(), entry->mLoadedFiles.end(), handle) ==
+        entry->mLoadedFiles.end()) {
         entry->mLoadedFiles.push_back(handle);
     } else {
         // The entry holds one reference per file; the second read's reference goes back.

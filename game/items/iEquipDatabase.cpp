@@ -166,7 +166,8 @@ uint8_t iEquipDatabase::checkMaterials(std::vector<cItemData>* owned) const {
         const cSpecEvent* event = spec->getEvent();
         const char* workshop =
             getCategory() == 3 ? "699_Sub_Duvad_KajiGoyaSaiken_End" : "699_Sub_Dud_HataoriSaiken_End";
-        if (!event->getFlagByName("FreePlay") && !event->getFlagByName(workshop)) result |= MATERIAL_NOT_CRAFTABLE;
+        if (!event->getFlagByName("FreePlay") && !event->getFlagByName(workshop))
+            result |= MATERIAL_NOT_CRAFTABLE;
     }
     return result;
 }

@@ -286,7 +286,8 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
     return tables;
 }
 
-std::string writeDefaultItemJson(const std::vector<std::string>& items, const std::vector<std::string>& skills) {
+std::string writeDefaultItemJson(const std::vector<std::string>& items,
+                                 const std::vector<std::string>& skills) {
     const auto strings = [](const std::vector<std::string>& texts) {
         picojson::array array;
         for (const std::string& text : texts) array.emplace_back(text);

@@ -106,7 +106,8 @@ TEST_F(GranaryTest, SpoilageProductsAndOneLinePerFood) {
     EXPECT_EQ(mWorld.mMsgLog[1].mText, "Meat_Deer spoiled (8)");
     EXPECT_EQ(mWorld.mMsgLog[2].mText, "Vegetable_Leek spoiled");
     EXPECT_EQ(mWorld.mMsgLog[0].mColour, 0xFFFFFFFFu);
-    EXPECT_EQ(inventory(), (std::vector<std::string>{"Wood:1", "BadFood:3", "Bone:16"})) << "sorted afterwards";
+    EXPECT_EQ(inventory(), (std::vector<std::string>{"Wood:1", "BadFood:3", "Bone:16"}))
+        << "sorted afterwards";
     EXPECT_TRUE(mWorld.mGetItems.empty()) << "products come without got-item lines";
     EXPECT_EQ(countSinceMark("cSpecDb::getDatabase: Failed Category:0(Item)"), 1u) << "the missing product";
 }
@@ -173,7 +174,8 @@ TEST_F(GranaryTest, RemovalsEmptyTheMenusThatNeedTheStack) {
         menu(1, rice, 4);
         menu(2, boar, 2);
         cSpecFood::lockMenus = c.mbLocked ? 1 : 0;
-        db().removeGranaryItem(static_cast<uint32_t>(db().findGranaryIndex(rice->getDatabase())), c.mRemove, true);
+        db().removeGranaryItem(static_cast<uint32_t>(db().findGranaryIndex(rice->getDatabase())), c.mRemove,
+                               true);
         cSpecFood::lockMenus = 0;
         for (uint8_t i = 0; i < 3; ++i) EXPECT_EQ(food.mMenus[i].isEmpty(), c.mEmpty[i]) << int(i);
     }

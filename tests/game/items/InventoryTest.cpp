@@ -25,10 +25,10 @@ TEST_F(InventoryTest, AddsStackCapAndSplitByCategory) {
         uint16_t mFirst;
         uint16_t mSecond;
         uint32_t mFlags;
-        size_t mObjects;   // inventory objects of the entry afterwards
-        int32_t mCount;    // units of the first object
-        size_t mGranary;   // granary stacks of the entry
-        uint32_t mTotal;   // units owned
+        size_t mObjects;  // inventory objects of the entry afterwards
+        int32_t mCount;   // units of the first object
+        size_t mGranary;  // granary stacks of the entry
+        uint32_t mTotal;  // units owned
     } cases[] = {
         {"stack capped", "Field", 0, "Wood", 600, 500, 0, 1, 999, 0, 999},
         {"unstackable: one object per add", "Field", 3, "Sword_1H", 5, 1, 0, 2, 1, 0, 2},
@@ -85,8 +85,8 @@ TEST_F(InventoryTest, KeepsItemOrderAndDistinctHandles) {
     EXPECT_EQ(inventory().back(), "Wood:1") << "not sorted";
     EXPECT_EQ(db().findItemIndex(find(0, "Wood")), 5) << "found while unsorted";
     add(0, "Bone", 1);
-    EXPECT_EQ(inventory(), (std::vector<std::string>{"Wood:1", "Bone:1", "Stone:2", "Meat_Boar:1", "Sword_1H:1",
-                                                     "Sword_1H:1", "Aburadama:1"}));
+    EXPECT_EQ(inventory(), (std::vector<std::string>{"Wood:1", "Bone:1", "Stone:2", "Meat_Boar:1",
+                                                     "Sword_1H:1", "Sword_1H:1", "Aburadama:1"}));
     EXPECT_EQ(sword->getHandle(), skills + 2);
     EXPECT_EQ(given->getHandle(), 500u) << "a given handle is kept";
     std::vector<uint32_t> handles;
@@ -113,15 +113,16 @@ TEST_F(InventoryTest, FlagsSwitchTheAfterEffectsOff) {
     // An equipped weapon with a condition at its next level receives unlock messages.
     auto* sword = static_cast<cWeapon*>(add(3, "Sword_1H", 1, 0x3F));
     sword->mSlots[0].mLevels[0].mUnlocks.push_back(std::make_unique<cEnchantUnlockXp>(0));
-    const auto& received = static_cast<cEnchantUnlockXp*>(sword->mSlots[0].mLevels[0].mUnlocks[0].get())->mReceived;
+    const auto& received =
+        static_cast<cEnchantUnlockXp*>(sword->mSlots[0].mLevels[0].mUnlocks[0].get())->mReceived;
     heroine().equipItem(0, sword, true);
     const struct {
         uint32_t mFlags;
         bool mbLog, mbNew, mbAlready, mbTicket, mbUnlock;
     } cases[] = {
-        {0x00, true, true, true, true, true},   {0x01, false, true, true, true, true},
-        {0x04, true, false, true, true, true},  {0x08, true, true, false, true, true},
-        {0x10, true, true, true, false, true},  {0x20, true, true, true, true, false},
+        {0x00, true, true, true, true, true},      {0x01, false, true, true, true, true},
+        {0x04, true, false, true, true, true},     {0x08, true, true, false, true, true},
+        {0x10, true, true, true, false, true},     {0x20, true, true, true, true, false},
         {0x7F, false, false, false, false, false},
     };
     setStage("Field");
@@ -141,7 +142,8 @@ TEST_F(InventoryTest, FlagsSwitchTheAfterEffectsOff) {
             EXPECT_EQ(mWorld.mGetItems[1].mCount, 2) << "the count asked for";
             EXPECT_TRUE(mWorld.mGetItems[1].mbGained);
         }
-        EXPECT_EQ(db().mNewItems, c.mbNew ? std::vector<uint32_t>{stone->getHandle()} : std::vector<uint32_t>{})
+        EXPECT_EQ(db().mNewItems,
+                  c.mbNew ? std::vector<uint32_t>{stone->getHandle()} : std::vector<uint32_t>{})
             << "no duplicates";
         EXPECT_EQ(db().isAlreadyItem(find(0, "Stone")), c.mbAlready);
         EXPECT_EQ(mTickets, c.mbTicket ? (std::vector<std::string>{"item Stone 3", "item Stone 2"})
@@ -201,7 +203,7 @@ TEST_F(InventoryTest, RemovesAndCounts) {
         int32_t mRemoved;
         std::vector<std::string> mLeft;
     } cases[] = {
-        {0, 3, 3, {"Wood:7", "Stone:4"}}, {1, 0, 4, {"Wood:7"}},  {5, 1, 0, {"Wood:7"}},
+        {0, 3, 3, {"Wood:7", "Stone:4"}}, {1, 0, 4, {"Wood:7"}}, {5, 1, 0, {"Wood:7"}},
         {-1, 1, 0, {"Wood:7"}},           {0, 9, 7, {}},
     };
     mWorld.mGetItems.clear();
@@ -290,7 +292,8 @@ TEST_F(InventoryTest, DefaultInventory) {
     for (const char* warning : {"Item Code correct:Item:Wood", "Unknown Item Category:Bogus",
                                 "Item Database not found:Item,Nothing", "Unknown Skill Slot:XX",
                                 "Skill not found:Nothing", "Skill Code correct:AN"}) {
-        EXPECT_EQ(countSinceMark(std::string("cSpecDb::initializeDefaultInventory: ") + warning), 1u) << warning;
+        EXPECT_EQ(countSinceMark(std::string("cSpecDb::initializeDefaultInventory: ") + warning), 1u)
+            << warning;
     }
     EXPECT_EQ(db().getItemCount(find(0, "Wood")), 5u);
     EXPECT_EQ(db().getItemCount(find(1, "Meat_Boar")), 3u);
@@ -349,8 +352,9 @@ TEST_F(InventoryTest, DefaultInventoryOfTheWrongShapeOrMissing) {
     db().clearItems();
     mark();
     db().initializeDefaultInventory();
-    EXPECT_EQ(countSinceMark("cSpecDb::initializeDefaultInventory: Resource Not Found Param/Game/DefaultItem.json"),
-              1u);
+    EXPECT_EQ(
+        countSinceMark("cSpecDb::initializeDefaultInventory: Resource Not Found Param/Game/DefaultItem.json"),
+        1u);
     EXPECT_TRUE(inventory().empty());
 }
 
@@ -374,8 +378,8 @@ TEST_F(InventoryTest, ScenarioItems) {
     }
     // Again: the stackable ones add up, the weapons are not given twice.
     db().addScenarioItems(708);
-    EXPECT_EQ(inventory(), (std::vector<std::string>{"Seasoning_Abura:200", "Hoshidama_1H:1", "Hoshidama_2H:1",
-                                                     "Aburadama:2"}));
+    EXPECT_EQ(inventory(), (std::vector<std::string>{"Seasoning_Abura:200", "Hoshidama_1H:1",
+                                                     "Hoshidama_2H:1", "Aburadama:2"}));
 }
 
 TEST_F(InventoryTest, NewGameThroughTheGameState) {
@@ -457,9 +461,17 @@ TEST_F(InventoryTest, DishNamesFromTheGranary) {
         const char* mLog;
     } cases[] = {
         {"~Source_Grain_Rice Bad", {}, "~Source_Grain_Rice Bad", "cCookingDatabase::getName: Bad name"},
-        {"~Source_Nothing~", {}, "~Source_Nothing~", "cCookingDatabase::getName: Food not found ~Source_Grain_Rice~ Onigiri - Nothing"},
-        {"~Source_Grain_Rice~", {}, "~Source_Grain_Rice~", "cCookingDatabase::getName: Food not found Use Menu Grain_Rice"},
-        {"~Source_Grain_Rice~", {cFoodStuffUse(12345, rice->getDatabase(), 1)}, "~Source_Grain_Rice~",
+        {"~Source_Nothing~",
+         {},
+         "~Source_Nothing~",
+         "cCookingDatabase::getName: Food not found ~Source_Grain_Rice~ Onigiri - Nothing"},
+        {"~Source_Grain_Rice~",
+         {},
+         "~Source_Grain_Rice~",
+         "cCookingDatabase::getName: Food not found Use Menu Grain_Rice"},
+        {"~Source_Grain_Rice~",
+         {cFoodStuffUse(12345, rice->getDatabase(), 1)},
+         "~Source_Grain_Rice~",
          "cCookingDatabase::getName: Reserve Food not found Grain_Rice"},
     };
     for (const auto& c : cases) {

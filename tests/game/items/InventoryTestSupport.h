@@ -46,7 +46,6 @@ protected:
         ItemDbFixture::TearDown();
     }
 
-
     void writeTables() {
         using tools::cCsvTableWriter;
         cCsvTableWriter material(header({"SubCategory"}));
@@ -71,7 +70,8 @@ protected:
                         {"NameEn", "~Source_Grain_Rice~ Onigiri"},
                         {"CommentJp", "Made of ~SourceMain~"},
                         {"CommentEn", "Made of ~SourceMain~"}});
-        cooking.addRow({{"Code", "Staple_Broken"}, {"SeasonBuff", "-"}, {"NameJp", "~Source_Grain_Rice Bad"}});
+        cooking.addRow(
+            {{"Code", "Staple_Broken"}, {"SeasonBuff", "-"}, {"NameJp", "~Source_Grain_Rice Bad"}});
         ItemDbFixture::writeTable(2, cooking);
 
         cCsvTableWriter weapon(header({"Enchant_Kind", "Enchant_Level0", "Enchant_Unlock0", "Material"}));
@@ -96,8 +96,9 @@ protected:
         ItemDbFixture::writeTable(4, armor);
 
         cCsvTableWriter enchant(header({"Value1", "Value2", "Enchant_Level0", "Enchant_Level1"}));
-        enchant.addRow(named("Shikon_A", {{"Value1", "10"}, {"Value2", "20"}, {"Enchant_Level0", "0"},
-                                          {"Enchant_Level1", "1"}}));
+        enchant.addRow(
+            named("Shikon_A",
+                  {{"Value1", "10"}, {"Value2", "20"}, {"Enchant_Level0", "0"}, {"Enchant_Level1", "1"}}));
         ItemDbFixture::writeTable(5, enchant);
 
         cCsvTableWriter key(header({"SubCategory"}));

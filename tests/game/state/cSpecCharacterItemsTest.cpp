@@ -392,7 +392,8 @@ TEST_F(SpecCharacterItemsTest, EquipAttachesRebuildsOnceAndFollowsDeletedItems) 
     heroine().equipItem(3, first, false);
     const uint32_t firstHandle = first->getHandle();
     const auto& items = db().getItems();
-    const auto at = std::find_if(items.begin(), items.end(), [&](const cDbItem* item) { return item == first; });
+    const auto at =
+        std::find_if(items.begin(), items.end(), [&](const cDbItem* item) { return item == first; });
     ASSERT_EQ(db().removeItem(static_cast<int32_t>(at - items.begin()), 0, false), 1);
     EXPECT_EQ(heroine().mEquipment[3], nullptr);
     EXPECT_EQ(rebuilds(), before + 3);
