@@ -1,6 +1,4 @@
 // Sample item and skill tables with every column filled, for benchmarks and fuzz seeds.
-#include <picojson.h>
-
 #include <string>
 #include <vector>
 
@@ -288,17 +286,22 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
 
 std::string writeDefaultItemJson(const std::vector<std::string>& items,
                                  const std::vector<std::string>& skills) {
-    const auto strings = [](const std::vector<std::string>& texts) {
-        picojson::array array;
-        for (const std::string& text : texts) array.emplace_back(text);
-        return picojson::value(array);
+    // Written by hand: the texts are codes, only quotes and backslashes need escaping.
+    const auto list = [](const std::vector<std::string>& texts) {
+        std::string out = "[";
+        for (size_t i = 0; i < texts.size(); ++i) {
+            out += i ? ",\n        \"" : "\n        \"";
+            for (char c : texts[i]) {
+                if (c == '"' || c == '\\') out += '\\';
+                out += c;
+            }
+            out += '"';
+        }
+        out += texts.empty() ? "]" : "\n      ]";
+        return out;
     };
-    picojson::object basic;
-    basic["Items"] = strings(items);
-    basic["Skills"] = strings(skills);
-    picojson::object root;
-    root["Basic"] = picojson::value(picojson::array{picojson::value(basic)});
-    return picojson::value(root).serialize(true);
+    return "{\n  \"Basic\": [\n    {\n      \"Items\": " + list(items) +
+           ",\n      \"Skills\": " + list(skills) + "\n    }\n  ]\n}\n";
 }
 
 }  // namespace yoha::tools
