@@ -49,8 +49,9 @@ public:
             auto entry = std::make_unique<cWeaponDatabase>(weapons[slot], 0);
             entry->mAttack = static_cast<uint16_t>(60 + slot * 30);
             entry->mParameters[0] = 4;
-            db.mItems.push_back(std::make_unique<cWeapon>(db.registDatabase(std::move(entry)), slot + 1u));
-            heroine.equipItem(slot, db.mItems.back().get(), false);
+            cDbItem* weapon =
+                db.insertItem(std::make_unique<cWeapon>(db.registDatabase(std::move(entry)), slot + 1u));
+            heroine.equipItem(slot, weapon, false);
         }
         heroine.updatePassiveEnchants();
     }

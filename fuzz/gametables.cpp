@@ -64,7 +64,7 @@ struct Harness {
         }
         const cItemData link = {0, Vx::hashString("Wood"), 1};
         db.getDatabase(6, Vx::hashString("LinkedKey"), true)->setContainer(&link, 1);
-        db.mItems.push_back(std::make_unique<cDbItem>(db.getDatabase(0, Vx::hashString("Wood"), true), 1));
+        db.insertItem(std::make_unique<cDbItem>(db.getDatabase(0, Vx::hashString("Wood"), true), 1));
         const std::string flags =
             "Name,Type,Default,Target,Scenario\rV_True,bool,1,1,-\rV_Int2,s32,2,0,-\r"
             "V_Float,f32,1,0,-\r";

@@ -508,6 +508,47 @@ void itemTableSeeds() {
                               "PanaceaPollution_", "Baseatk", "Spatk", "Exatk", "empty", "Meat", "Body"});
 }
 
+// A new game's contents from the writer: items of every kind (and bad lines), skills.
+void defaultItemSeeds() {
+    using yoha::tools::writeDefaultItemJson;
+    seed("defaultitem", "basic.json",
+         writeDefaultItemJson({"Item:Mat_0:5", "Food:Meat_0:3", "Weapon:Sword_1_1H:1", "Weapon:Sword_0_2H:1",
+                               "Armor:Hat_0_2H:1", "KeyItem:Key_0:1", "Enchant:Ench_0:2"},
+                              {"AN:Spatk_0", "HD:Spatk_1"}));
+    seed("defaultitem", "bad_lines.json",
+         writeDefaultItemJson({"Item:Mat_0", "Bogus:Mat_0:1", "Item:Nothing:1", "Cooking:Staple_0:99999"},
+                              {"AN", "XX:Spatk_0", "AU:Nothing"}));
+    seed("defaultitem", "empty.json", writeDefaultItemJson({}, {}));
+    seed("defaultitem", "wrong_shapes.json", R"({"Basic":[{"Items":[1,"Item:Mat_1:2"],"Skills":{}}]})");
+    dictionary("defaultitem", {"Basic",
+                               "Items",
+                               "Skills",
+                               ":",
+                               "Item",
+                               "Food",
+                               "Cooking",
+                               "Weapon",
+                               "Armor",
+                               "Enchant",
+                               "KeyItem",
+                               "SkillAttack",
+                               "SkillSoilwork",
+                               "AN",
+                               "ALR",
+                               "AU",
+                               "AD",
+                               "HF",
+                               "HB",
+                               "HU",
+                               "HD",
+                               "Mat_0",
+                               "Meat_0",
+                               "Sword_1_1H",
+                               "Hat_0_2H",
+                               "Key_0",
+                               "Spatk_0"});
+}
+
 void scriptSeeds() {
     const struct {
         const char* mName;
@@ -841,6 +882,7 @@ int main(int argc, char** argv) {
         gameTableSeeds();
         itemTableSeeds();
         soilworkSeeds();
+        defaultItemSeeds();
         attackSeeds();
         hudLayoutSeeds();
         commonResourceSeeds();

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "items/cNeedFoodstuffList.h"
 #include "items/iDatabase.h"
+#include "village/cFoodMenu.h"
 #include "village/cSpecFoodBuffData.h"
 
 // A dish (category 2): its flags, ingredients, normal and season buffs, how it is served
@@ -26,6 +28,15 @@ public:
     cCookingDatabase(std::string code, uint16_t row) : iDatabase(std::move(code), row) {}
 
     uint8_t getCategory() const override { return 2; }
+
+    // The name (comment) in the text language, its "~Source_<food>~" markers completed from
+    // the menu's granary stacks (getName) and "~SourceMain~" by the menu's main food ("?"
+    // without one).
+    std::string getDisplayName(const cFoodMenu& menu) const;
+    std::string getDisplayComment(const cFoodMenu& menu) const;
+    // Replaces each "~Source_<food>~" by the main food of the granary stack that the menu
+    // uses for that food; stops at the first marker it cannot complete (logged).
+    void getName(std::string& text, const cFoodMenu& menu) const;
     bool isStackable() const override { return true; }
 
     uint8_t mCookingFlags = 0;

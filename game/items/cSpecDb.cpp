@@ -20,19 +20,36 @@ const char* const cSpecDb::kTablePaths[kCategoryCount] = {
     "Param/Item/KeyItem.csv",  "Param/Skill/Attack.csv", "Param/Skill/Soilwork.csv"};
 
 cSpecDb::~cSpecDb() {
-    // Objects refer to entries: they go first, one at a time from the back, so that a worn
-    // item leaving its wearer's slots finds only live objects here.
-    while (!mItems.empty()) {
-        std::unique_ptr<cDbItem> item = std::move(mItems.back());
-        mItems.pop_back();
-        item.reset();
-    }
+    // Objects refer to entries: they go first.
+    deleteItems();
+    deleteSkills();
+    clearGranary();
+    clearDatabases();
+}
+
+void cSpecDb::deleteSkills() {
+    // One at a time from the back, so that a skill leaving its wearer's slots finds only
+    // live objects here.
     while (!mSkills.empty()) {
         std::unique_ptr<cDbItem> skill = std::move(mSkills.back());
         mSkills.pop_back();
         skill.reset();
     }
-    clearDatabases();
+}
+
+void cSpecDb::createSkills() {
+    deleteSkills();
+    for (uint8_t category = 7; category <= 8; ++category) {
+        std::vector<const iDatabase*> entries;
+        entries.reserve(mDatabases[category].size());
+        for (const auto& [hash, entry] : mDatabases[category]) entries.push_back(entry.get());
+        // Handles follow the item order, so a set-up gives the same handles every run.
+        std::sort(entries.begin(), entries.end(), [](const iDatabase* a, const iDatabase* b) {
+            return a->getOrderKey() != b->getOrderKey() ? a->getOrderKey() < b->getOrderKey()
+                                                        : a->mCode < b->mCode;
+        });
+        for (const iDatabase* entry : entries) mSkills.push_back(cDbItem::create(entry, newHandle()));
+    }
 }
 
 void cSpecDb::clearDatabases() {
@@ -77,6 +94,7 @@ void cSpecDb::setup() {
 }
 
 void cSpecDb::setup(const Vx::cResourceCsv* const (&tables)[kCategoryCount]) {
+    deleteSkills();
     clearDatabases();
     for (uint8_t category = 0; category < kCategoryCount; ++category) {
         if (tables[category]) {
@@ -91,6 +109,7 @@ void cSpecDb::setup(const Vx::cResourceCsv* const (&tables)[kCategoryCount]) {
             linkCraftedInto(category);
         }
     }
+    createSkills();
 }
 
 void cSpecDb::createDatabases(uint8_t category, const Vx::cResourceCsv& table) {
@@ -182,29 +201,6 @@ iDatabase* cSpecDb::getDatabase(uint8_t category, const std::string& code) const
     return nullptr;
 }
 
-void cSpecDb::addKohaku(int32_t amount, bool count) {
-    std::unique_ptr<Vx::cScopedLock> lock;
-    if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
-    const int64_t total = static_cast<int64_t>(mKohaku) + amount;
-    mKohaku = static_cast<int32_t>(std::clamp<int64_t>(total, 0, kKohakuMax));
-    mAddedKohaku.push_back({amount, count});
-}
-
-int32_t cSpecDb::findItemIndex(const iDatabase* entry) const {
-    if (!entry) return -1;
-    std::unique_ptr<Vx::cScopedLock> lock;
-    if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
-    for (size_t i = 0; i < mItems.size(); ++i) {
-        if (mItems[i] && mItems[i]->getDatabase() == entry) return static_cast<int32_t>(i);
-    }
-    return -1;
-}
-
-bool cSpecDb::isOwned(const iDatabase* entry) const {
-    const int32_t index = findItemIndex(entry);
-    return index >= 0 && static_cast<size_t>(index) < mItems.size() && mItems[static_cast<size_t>(index)];
-}
-
 iDatabase* cSpecDb::registDatabase(std::unique_ptr<iDatabase> entry) {
     if (!entry) return nullptr;
     const uint8_t category = entry->getCategory();
@@ -213,24 +209,6 @@ iDatabase* cSpecDb::registDatabase(std::unique_ptr<iDatabase> entry) {
     if (slot) mReplaced.push_back(std::move(slot));
     slot = std::move(entry);
     return slot.get();
-}
-
-cDbItem* cSpecDb::findItemByHandle(uint32_t handle) const {
-    std::unique_ptr<Vx::cScopedLock> lock;
-    if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
-    for (const auto& item : mItems) {
-        if (item && item->getHandle() == handle) return item.get();
-    }
-    return nullptr;
-}
-
-uint32_t cSpecDb::getItemCount(const iDatabase* entry) const {
-    if (!entry) return 0;
-    uint32_t count = 0;
-    for (const auto& item : mItems) {
-        if (item && item->getDatabase() == entry) count += item->getCount();
-    }
-    return count;
 }
 
 cDbItem* cSpecDb::findSkill(uint8_t category, uint32_t code) const {

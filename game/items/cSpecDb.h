@@ -1,15 +1,18 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "items/cCookingDatabase.h"
 #include "items/cDbItem.h"
 #include "items/cEnchantDatabase.h"
 #include "items/cFoodDatabase.h"
+#include "items/cItemMainFood.h"
 #include "items/cKeyItemDatabase.h"
 #include "items/cMaterialDatabase.h"
 #include "items/cTrade.h"
@@ -17,6 +20,10 @@
 #include "items/iEquipDatabase.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
+
+namespace picojson {
+class value;
+}
 
 // The inventory part of the game state: the item and skill databases, the inventory,
 // the granary, kohaku and the trades. The game state creates it, sets it up after the
@@ -40,12 +47,16 @@ public:
     void setup();
     // The same from tables at hand (null: missing), in category order.
     void setup(const Vx::cResourceCsv* const (&tables)[kCategoryCount]);
-    // A new game's inventory and skills.
-    void initializeDefaultInventory() {}
+    // A new game's inventory, skills, equipment and first meal from
+    // "Param/Game/DefaultItem.json".
+    void initializeDefaultInventory();
+    // The same from the file's JSON (path: for the log lines). Members and elements of the
+    // wrong shape are logged and skipped.
+    void initializeDefaultInventory(const picojson::value& root, const char* path);
     // The items a scenario number brings with it.
-    void addScenarioItems(uint16_t scenario) { (void)scenario; }
-    // The inventory's day-change step (foods age).
-    void updateDay() {}
+    void addScenarioItems(uint16_t scenario);
+    // The inventory's day-change step: the granary ages.
+    void updateDay() { updateGranary(); }
 
     // The entry of a category (0-8) and code hash, or null; a miss is logged unless quiet.
     iDatabase* getDatabase(uint8_t category, uint32_t code, bool quiet = false) const;
@@ -54,8 +65,8 @@ public:
     // The index of the inventory object of the entry, or -1 (also for null); takes the
     // game-state lock.
     int32_t findItemIndex(const iDatabase* entry) const;
-    // Whether the player owns the entry: an inventory index whose slot holds an object.
-    bool isOwned(const iDatabase* entry) const;
+    // Whether the player carries the entry in the inventory.
+    bool isOwned(const iDatabase* entry) const { return findItemIndex(entry) >= 0; }
 
     // Stores an entry in its category's map under its code hash. An earlier entry of the
     // same hash leaves the map but stays owned until the databases go, so pointers to it
@@ -74,37 +85,103 @@ public:
 
     cTrade& getTrade() { return mTrade; }
 
-    // One request to add items to the inventory.
-    struct ADD_ITEM_T {
-        const iDatabase* mpDatabase = nullptr;
-        uint8_t mCount = 0;
+    // --- the inventory ---
+    enum ADD_FLAG : uint32_t {
+        ADD_NO_LOG = 0x01,        // no got-item line
+        ADD_NO_SORT = 0x02,       // the inventory (or granary) is left unsorted
+        ADD_NOT_NEW = 0x04,       // not marked new
+        ADD_NOT_ALREADY = 0x08,   // not recorded as obtained
+        ADD_NO_TICKET = 0x10,     // no item-get message to the travel tickets
+        ADD_NO_UNLOCK_XP = 0x20,  // no enchant-unlock experience
+        ADD_NO_GRANARY = 0x40,    // food stays in the inventory even at home
     };
-    // Adds count of the entry to the inventory. The inventory's objects are not built yet:
-    // the request is recorded in mAddedItems.
-    void addItem(const iDatabase* entry, uint8_t count) { mAddedItems.push_back({entry, count}); }
-    std::vector<ADD_ITEM_T> mAddedItems;
+    // One request to add items.
+    struct ITEM_ADD_T {
+        const iDatabase* mpDatabase = nullptr;  // null: nothing
+        uint16_t mCount = 0;                    // 0: nothing
+        uint32_t mFlags = 0;
+        uint32_t mHandle = cDbItem::kNoHandle;  // kNoHandle: a new one
+        // Called with a new object before it is counted or stored.
+        std::function<void(cDbItem*)> mCallback;
+    };
+    // Adds, stacks, or at home puts food into the granary. Returns the object that now
+    // holds the units (the granary stack for food stored there), null for a void request
+    // and for a container, whose lines are added instead.
+    cDbItem* addItem(const ITEM_ADD_T& request);
+    // Removes n units (0 or n >= count: all, deleting the object) of the object at an
+    // index; returns the units removed, 0 for a bad index.
+    int32_t removeItem(int32_t index, int32_t count, bool message);
+    // Removes up to n units of the entry, the inventory first, then for food the first
+    // granary stack; returns the units that could not be removed (n itself for n <= 0).
+    int32_t removeItemByDatabase(const iDatabase* entry, int32_t count, bool message);
+    // Deletes every inventory object and resets every skill.
+    void clearItems();
+    // Takes an object as it is (a restored save, tests): appended, then the inventory
+    // sorted unless told not to. Returns the object.
+    cDbItem* insertItem(std::unique_ptr<cDbItem> item, bool sort = true);
+    // Puts the inventory into item order.
+    void sortItems();
+    // Owned objects in item order (except after unsorted adds); walk under the lock.
+    const std::vector<cDbItem*>& getItems() const { return mItems; }
+    size_t getItemSize() const { return mItems.size(); }
+    cDbItem* getItem(size_t index) const { return index < mItems.size() ? mItems[index] : nullptr; }
+    // A new handle (the first is 1).
+    uint32_t newHandle() { return mHandleCounter.fetch_add(1) + 1; }
+    uint32_t getHandleCounter() const { return mHandleCounter.load(); }
+    void setHandleCounter(uint32_t counter) { mHandleCounter.store(counter); }
+    // The heroine is at home: the current stage is "Home".
+    static bool isAtHome();
 
+    // The key of an entry in AlreadyItems and AlreadyGrowShikons: code hash + category.
+    static uint32_t getAlreadyKey(const iDatabase* entry) { return entry->mCode + entry->getCategory(); }
+    // Whether the entry was ever obtained; false for null.
+    bool isAlreadyItem(const iDatabase* entry) const;
+    std::unordered_set<uint32_t> mAlreadyItems;
+    std::unordered_set<uint32_t> mAlreadyGrowShikons;
+    // Handles of items marked new, in order of first gain.
+    std::vector<uint32_t> mNewItems;
+
+    // --- the granary ---
+    // Takes the units of a food object into the entry's first stack (a new one when there
+    // is none); returns the stack, null for an object that is not food. The caller deletes
+    // the object.
+    cReserveFood* addGranary(const cDbItem* item);
+    int32_t removeGranaryItem(uint32_t index, int32_t count, bool message);
+    // Removes from the entry's first stack; returns the units removed.
+    int32_t removeGranaryItemByDatabase(const iDatabase* entry, int32_t count, bool message);
+    int32_t findGranaryIndex(const iDatabase* entry) const;
+    void clearGranary();
+    // One day of spoilage.
+    void updateGranary();
+    // The granary stack with a handle, or null.
+    cReserveFood* findGranaryByHandle(uint32_t handle) const;
+    void sortGranary();
+    const std::vector<std::unique_ptr<cReserveFood>>& getGranary() const { return mGranary; }
+    // Takes a stack as it is (a restored save, tests).
+    cReserveFood* insertGranary(std::unique_ptr<cReserveFood> stack);
+
+    // --- kohaku ---
     static constexpr int32_t kKohakuMax = 999999999;
-    // Adds kohaku, the total kept within 0..kKohakuMax; count: the gain is shown on screen.
-    // The gain display is not built yet: the calls are recorded in mAddedKohaku.
-    void addKohaku(int32_t amount, bool count);
+    static constexpr float kKohakuDisplayFrames = 240.0f;
+    // Adds kohaku, the total kept within 0..kKohakuMax; display: the gain is shown on
+    // screen (unless the HUD hides texts). A gain goes to the travel tickets.
+    void addKohaku(int32_t amount, bool display);
     int32_t getKohaku() const { return mKohaku; }
-    struct ADD_KOHAKU_T {
-        int32_t mAmount = 0;
-        bool mbCount = false;
-    };
-    std::vector<ADD_KOHAKU_T> mAddedKohaku;
-
-    // Owned objects in item order; a slot may be empty (null) while an object moves.
-    std::vector<std::unique_ptr<cDbItem>> mItems;
+    // Kohaku, the money, always within 0..999,999,999.
+    std::atomic<int32_t> mKohaku{0};
+    // The gain shown on screen and its display timer in frames; the game process lowers
+    // the timer each frame and zeroes the gain when it runs out.
+    std::atomic<int32_t> mKohakuGain{0};
+    std::atomic<float> mKohakuTimer{0.0f};
 
     // The owned object with the handle, or null; takes the game-state lock.
     cDbItem* findItemByHandle(uint32_t handle) const;
-    // Units owned of the entry (the counts of its inventory objects); 0 for null.
+    // Units owned of the entry: its inventory objects and, for food, every granary stack;
+    // 0 for null.
     uint32_t getItemCount(const iDatabase* entry) const;
-    // The learnt skill object of a skill category (7 attack, 8 soilwork) and code hash, or null.
+    // The skill object of a skill category (7 attack, 8 soilwork) and code hash, or null.
     cDbItem* findSkill(uint8_t category, uint32_t code) const;
-    // The skill objects, one per skill entry the player may learn.
+    // The skill objects, one per skill entry, in item order of their entries.
     std::vector<std::unique_ptr<cDbItem>> mSkills;
 
     // --- skills and the rice (cSpecDbSkills.cpp) ---
@@ -130,14 +207,24 @@ public:
     // 0 at least (a column past a member's list counts 0).
     int32_t getSoilworkSkillParamInt(uint32_t code, uint8_t column) const;
     float getSoilworkSkillParamFloat(uint32_t code, uint8_t column) const;
-    // Kohaku, the money, always within 0..999,999,999.
-    std::atomic<int32_t> mKohaku{0};
 
 private:
     static constexpr uint8_t kFoodListCount = 11;
     static constexpr uint8_t kCookingListCount = 5;
 
     void rebuildLists(uint8_t category);
+    void createSkills();
+    void deleteItems();
+    // findItemIndex for callers that hold the lock.
+    int32_t findItemIndexLocked(const iDatabase* entry) const;
+    int32_t removeItemLocked(int32_t index, int32_t count, bool message);
+    // Takes an object out of the inventory (the caller deletes it).
+    std::unique_ptr<cDbItem> takeItem(size_t index);
+    void deleteSkills();
+    // The post-add steps of addItem.
+    void afterAdd(cDbItem* item, const ITEM_ADD_T& request, bool atHome);
+    // Menus that count on more units of the stack than it now holds are emptied.
+    void clearMenusOfStack(uint32_t handle, int32_t remaining);
     void linkCraftedInto(uint8_t category);
 
     DatabaseMap mDatabases[kCategoryCount];
@@ -146,4 +233,15 @@ private:
     std::vector<const iDatabase*> mFoodLists[kFoodListCount];
     std::vector<const iDatabase*> mCookingLists[kCookingListCount];
     cTrade mTrade;
+
+    // Owned: the objects are deleted through takeItem and deleteItems. Plain pointers keep
+    // the inserts and erases of a sorted inventory to moves of pointers.
+    std::vector<cDbItem*> mItems;
+    // The inventory's objects by handle; an object whose handle another one already has is
+    // found by walking the inventory.
+    std::unordered_map<uint32_t, cDbItem*> mItemsByHandle;
+    bool mbSharedHandles = false;  // some handle was given to two objects
+    bool mbItemsUnsorted = false;
+    std::atomic<uint32_t> mHandleCounter{0};
+    std::vector<std::unique_ptr<cReserveFood>> mGranary;
 };

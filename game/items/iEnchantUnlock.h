@@ -26,6 +26,16 @@ public:
     uint8_t getType() const override { return TYPE_ITEM_DROP; }
 };
 
+// Items were gained: the item that holds them and the units gained.
+class cDbItem;
+class cEUXpMsg_ItemGet : public iEnchantUnlockXpMessage {
+public:
+    cEUXpMsg_ItemGet(const cDbItem* item, uint16_t count) : mpItem(item), mCount(count) {}
+    uint8_t getType() const override { return TYPE_ITEM_GET; }
+    const cDbItem* mpItem;
+    uint16_t mCount;
+};
+
 // One unlock condition of an enchant level; its index is its position in the level's list
 // (progress counters exist for positions 0-3 only).
 class iEnchantUnlock {

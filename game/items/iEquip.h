@@ -5,15 +5,17 @@
 #include <vector>
 
 #include "items/cDbItem.h"
+#include "items/cItemDataEnchantDb.h"
 #include "items/iEnchantUnlock.h"
 
 // The enchant data an item carries: one of the four slots of an equipment, or the data of
-// a shikon. Until the slot definitions of the equipment entries are reachable, a slot keeps
-// its definition's levels itself.
-class iItemDataEnchantDynamic {
+// a shikon. Slot data never owns items; it names them by handle and copes with a handle
+// that no owned item has. Each slot keeps a copy of its definition's levels (value index,
+// item parameter) together with the unlock condition objects of each level.
+class iItemDataEnchantDynamic : public iItemDataEnchant {
 public:
-    static constexpr uint32_t kNone = 0xFFFFFFFFu;  // no enchantment
     static constexpr uint8_t kLocked = 255;
+    static constexpr uint32_t kNoHandle = cDbItem::kNoHandle;
 
     // One level of the definition: the enchant value it selects, the item parameter (the
     // immediate value of enchants that take their value from the item) and the conditions
@@ -24,36 +26,88 @@ public:
         std::vector<std::unique_ptr<iEnchantUnlock>> mUnlocks;
     };
 
-    virtual ~iItemDataEnchantDynamic() = default;
-
-    // The slot that holds the progress: the shikon's data when the slot names an owned
-    // shikon, otherwise the slot itself.
-    iItemDataEnchantDynamic& getSource();
-    // The value index of the current level, 0 when there is none.
+    // 0 for an equipment slot, 1 for a shikon's data.
+    virtual uint8_t isSend() const = 0;
+    // The owned item that carries the data, or null.
+    virtual cDbItem* getOwnerItem() const = 0;
+    // The table definition of this slot, or null.
+    virtual const cItemDataEnchantDb* getDefinition() const = 0;
+    // The slot that holds the progress: the shikon's data when an equipment slot names an
+    // owned shikon, otherwise the slot itself.
+    virtual iItemDataEnchantDynamic& getSource() { return *this; }
+    const iItemDataEnchantDynamic& getSource() const {
+        return const_cast<iItemDataEnchantDynamic*>(this)->getSource();
+    }
+    // The value index of the current level of the source, 0 when there is none.
     uint8_t getValueIndex() const;
-    uint8_t getLevelCount() const { return static_cast<uint8_t>(mLevels.size()); }
+    // The number of levels of the source.
+    uint8_t getLevelCount() const;
     // The level record, or null out of range.
     const LEVEL_T* getLevel(uint32_t level) const { return level < mLevels.size() ? &mLevels[level] : nullptr; }
+    // Copies the levels of a definition (null: none).
+    void copyLevels(const cItemDataEnchantDb* definition);
 
-    uint32_t mKind = kNone;  // enchant code hash; 0 an empty free slot
     uint8_t mLevel = kLocked;
     std::array<uint32_t, 4> mProgress = {};
-    uint32_t mhSendItem = kNone;  // the shikon placed in an equipment slot
     std::vector<LEVEL_T> mLevels;
 };
 
-// An equipment item: four enchant slots.
+// One of the four slots of an equipment item.
+class cItemDataEnchantReceive : public iItemDataEnchantDynamic {
+public:
+    cItemDataEnchantReceive() { mLevel = kLocked; }
+    // Kind -1, level 255, progress 0, and no shikon (by the placement rule).
+    void reset() override;
+    uint8_t isSend() const override { return 0; }
+    cDbItem* getOwnerItem() const override;
+    const cItemDataEnchantDb* getDefinition() const override;
+    iItemDataEnchantDynamic& getSource() override;
+    // Names the shikon placed in the slot. The shikon that was named before keeps its
+    // placement only while it still sits in an owned equipment whose slot names it.
+    void setSendItem(uint32_t handle);
+
+    uint32_t mhOwnerItem = kNoHandle;
+    uint8_t mOwnerSlot = 0;
+    uint32_t mhSendItem = kNoHandle;
+};
+
+// The enchant data a shikon carries, with where it is placed.
+class cItemDataEnchantSend : public iItemDataEnchantDynamic {
+public:
+    cItemDataEnchantSend() { mLevel = 0; }
+    // Kind -1, level 0, progress 0, and not placed (by the placement rule).
+    void reset() override;
+    uint8_t isSend() const override { return 1; }
+    cDbItem* getOwnerItem() const override;
+    const cItemDataEnchantDb* getDefinition() const override;
+    // Places the shikon into slot k of the equipment with the handle (kNoHandle: nowhere).
+    // The slot it sat in before keeps naming it only while the shikon is still there;
+    // otherwise that slot becomes an empty free slot.
+    void setPlacement(uint32_t equipHandle, uint8_t slot);
+
+    uint32_t mhOwnerItem = kNoHandle;
+    uint32_t mhEquipItem = kNoHandle;
+    uint8_t mEquipSlot = 0;
+};
+
+// An equipment item: four enchant slots. While worn, its entry's model files are loaded.
 class iEquip : public cDbItem {
 public:
     static constexpr uint8_t kSlotCount = 4;
     using cDbItem::cDbItem;
-    std::array<iItemDataEnchantDynamic, kSlotCount> mSlots;
+    ~iEquip() override;
+    // The slots take the entry's slot definitions: the kind, this item as owner, the slot
+    // index, and level 0 when the first level needs nothing (else locked).
+    void set(uint32_t handle) override;
+    void setOwner(cSpecCharacter* owner) override;
+    void clear() override;
+    std::array<cItemDataEnchantReceive, kSlotCount> mSlots;
 };
 
 class cWeapon : public iEquip {
 public:
     using iEquip::iEquip;
-    // Enemies defeated while worn; the upgrade value of the weapons that grow with it.
+    // Enemies defeated while worn (wraps); the upgrade value of the weapons that grow with it.
     uint16_t mEnemyDestroy = 0;
 };
 
@@ -66,5 +120,9 @@ public:
 class cItemEnchant : public cDbItem {
 public:
     using cDbItem::cDbItem;
-    iItemDataEnchantDynamic mSend;
+    // Leaves the slot it sits in first.
+    ~cItemEnchant() override;
+    // The data takes the entry's code hash, its own definition's levels and this handle.
+    void set(uint32_t handle) override;
+    cItemDataEnchantSend mSend;
 };

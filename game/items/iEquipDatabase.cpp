@@ -5,6 +5,9 @@
 
 #include "file/sFile.h"
 #include "items/DatabaseCells.h"
+#include "items/cSpecDb.h"
+#include "state/cSpecEvent.h"
+#include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
@@ -133,4 +136,38 @@ cArmorDatabase::cArmorDatabase(const CREATE_T& record) : iEquipDatabase(record) 
         mModelPath = base + ".zkmdl";
     }
     mArchivePaths.push_back(Vx::formatString("Armor_%s_%s.arc", subName, mAssetName.c_str()));
+}
+
+uint8_t iEquipDatabase::checkMaterials(std::vector<cItemData>* owned) const {
+    if (owned) owned->clear();
+    if (mMaterials.empty()) return MATERIAL_NOT_CRAFTABLE;
+    sSpec* spec = sSpec::get();
+    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+    if (!db) return MATERIAL_NOT_CRAFTABLE;
+    uint8_t result = MATERIAL_ALL_SEEN;
+    for (const cItemData& line : mMaterials) {
+        const iDatabase* entry = db->getDatabase(line.mCategory, line.mCode);
+        const int32_t index = db->findItemIndex(entry);
+        const cDbItem* item = index >= 0 ? db->getItem(static_cast<size_t>(index)) : nullptr;
+        int64_t count = item ? item->getCount() : 0;
+        const int32_t stack = db->findGranaryIndex(entry);
+        if (stack >= 0) count += db->getGranary()[static_cast<size_t>(stack)]->getCount();
+        if (count > 0) {
+            if (count < line.mCount) result |= MATERIAL_SHORT;
+            if (item && item->getOwner()) result |= MATERIAL_WORN;
+            if (owned) owned->push_back(line);
+        } else {
+            result |= MATERIAL_SHORT;
+            if ((result & MATERIAL_ALL_SEEN) && !db->isAlreadyItem(entry)) result &= ~MATERIAL_ALL_SEEN;
+        }
+    }
+    if (db->isOwned(this)) result |= MATERIAL_OWNED;
+    if (mExFlags & EX_FLAG_SAIKEN) {
+        const cSpecEvent* event = spec->getEvent();
+        const char* workshop =
+            getCategory() == 3 ? "699_Sub_Duvad_KajiGoyaSaiken_End" : "699_Sub_Dud_HataoriSaiken_End";
+        if (!event->getFlagByName("FreePlay") && !event->getFlagByName(workshop))
+            result |= MATERIAL_NOT_CRAFTABLE;
+    }
+    return result;
 }

@@ -27,6 +27,17 @@ public:
     // handle and drops each whose release went through; the others stay for a later call.
     void releaseFiles();
 
+    enum MATERIAL_BIT : uint8_t {
+        MATERIAL_NOT_CRAFTABLE = 1u << 0,  // no materials, or the workshop is missing
+        MATERIAL_SHORT = 1u << 1,          // some material short
+        MATERIAL_WORN = 1u << 2,           // an owned material is being worn
+        MATERIAL_ALL_SEEN = 1u << 3,       // every missing material was obtained before
+        MATERIAL_OWNED = 1u << 4,          // the equipment itself is owned
+    };
+    // What stands between the player and crafting this entry (MATERIAL_BIT); the lines of
+    // the materials owned go to the list when one is given (it is emptied first).
+    uint8_t checkMaterials(std::vector<cItemData>* owned = nullptr) const;
+
     int16_t mParameters[kParameterCount] = {};
     cItemDataEnchantDbEquip mSlots[kSlotCount];
     uint8_t mFixedSlotCount = 0;

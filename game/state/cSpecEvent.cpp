@@ -979,8 +979,12 @@ void cSpecEvent::giveQuestReward(uint32_t rewardHash) {
     const QUEST_REWARD_T& reward = *it->second;
     if (reward.mKohaku != 0) db->addKohaku(reward.mKohaku, true);
     for (const cItemData& item : reward.mItems) {
-        if (const iDatabase* entry = db->getDatabase(item.mCategory, item.mCode))
-            db->addItem(entry, item.mCount);
+        if (const iDatabase* entry = db->getDatabase(item.mCategory, item.mCode)) {
+            cSpecDb::ITEM_ADD_T request;
+            request.mpDatabase = entry;
+            request.mCount = item.mCount;
+            db->addItem(request);
+        }
     }
 }
 

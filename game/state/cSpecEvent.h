@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -144,6 +145,8 @@ public:
     // recounts the travel progress. Every message is also counted by kind.
     void dispatchMessage(const iRTTicketMessage& message);
     uint32_t getDispatchCount(uint8_t kind) const;
+    // Called with every dispatched message, under the lock (tests watch the messages).
+    std::function<void(const iRTTicketMessage&)> mDispatchHook;
 
     // --- world map, arrivals and travels ---
     void resetWMLandmarks();

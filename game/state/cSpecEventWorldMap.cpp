@@ -249,6 +249,7 @@ void cSpecEvent::updateTravelProgress(bool announce) {
 void cSpecEvent::dispatchMessage(const iRTTicketMessage& message) {
     StateLock lock;
     if (message.getKind() < mDispatchCounts.size()) ++mDispatchCounts[message.getKind()];
+    if (mDispatchHook) mDispatchHook(message);
     if (!mpCurrentTravel || !mpCurrentTravelStage) return;
     bool completed = false;
     for (const std::unique_ptr<iTravelTicket>& ticket : mpCurrentTravelStage->mTickets) {

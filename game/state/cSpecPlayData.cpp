@@ -34,7 +34,10 @@ void addToInventory(const iDatabase* entry, uint8_t count) {
         VX_WARNING("cSpecDb::addItem: Spec not found");
         return;
     }
-    db->addItem(entry, count);
+    cSpecDb::ITEM_ADD_T request;
+    request.mpDatabase = entry;
+    request.mCount = count;
+    db->addItem(request);
 }
 
 // A tower data file, held from construction to destruction.

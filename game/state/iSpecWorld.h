@@ -4,6 +4,7 @@
 
 #include "math/cRangeValue.h"
 
+class cDbItem;
 class iEventFlag;
 
 // What the game state asks of the world around it: the in-game and action processes,
@@ -32,6 +33,15 @@ public:
         (void)value;
     }
 
+    // Whether the in-game process's message log exists.
+    virtual bool hasMsgLog() const { return false; }
+    // A got-item (gained) or lost-item line of the message log (cMsgLog::addGetItem): the
+    // item's icon, name and the count.
+    virtual void addGetItem(const cDbItem* item, uint16_t count, bool gained) {
+        (void)item;
+        (void)count;
+        (void)gained;
+    }
     // --- the action process ---
     virtual bool hasActionProcess() const { return false; }
     // A system event runs, or its two lowest event bits are exactly 1: an event scene

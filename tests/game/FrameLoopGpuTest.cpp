@@ -7,6 +7,7 @@
 
 #include "AppFixture.h"
 #include "device/Device.h"
+#include "file/sFile.h"
 #include "flow/sRootProcess.h"
 #include "system/APP_SETUP_T.h"
 #include "system/sConfig.h"
@@ -31,6 +32,8 @@ protected:
         mProcess = new CountingProcess();
         mProcess->mpClock = &mClock;
         Vx::sProcess::get()->push(mProcess);
+        // The processes change only with the file manager idle: let the start-up reads end.
+        Vx::sFile::get()->waitIdle();
         mApp->frame();  // the root process leaves, the counting one begins
         ASSERT_EQ(Vx::sProcess::get()->getProcesses().size(), 1u);
         ASSERT_EQ(mProcess->getState(), Vx::iProcess::STATE_RUNNING);

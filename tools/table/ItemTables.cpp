@@ -284,4 +284,24 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
     return tables;
 }
 
+std::string writeDefaultItemJson(const std::vector<std::string>& items,
+                                 const std::vector<std::string>& skills) {
+    // Written by hand: the texts are codes, only quotes and backslashes need escaping.
+    const auto list = [](const std::vector<std::string>& texts) {
+        std::string out = "[";
+        for (size_t i = 0; i < texts.size(); ++i) {
+            out += i ? ",\n        \"" : "\n        \"";
+            for (char c : texts[i]) {
+                if (c == '"' || c == '\\') out += '\\';
+                out += c;
+            }
+            out += '"';
+        }
+        out += texts.empty() ? "]" : "\n      ]";
+        return out;
+    };
+    return "{\n  \"Basic\": [\n    {\n      \"Items\": " + list(items) +
+           ",\n      \"Skills\": " + list(skills) + "\n    }\n  ]\n}\n";
+}
+
 }  // namespace yoha::tools

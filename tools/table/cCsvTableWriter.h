@@ -40,4 +40,9 @@ private:
 // template row in the material, food, cooking, weapon and armour tables.
 std::map<std::string, std::string> writeSampleItemTables(uint32_t rowsPerTable);
 
+// A new game's contents ("Param/Game/DefaultItem.json"): item texts "Category:Code:Count" and
+// skill texts "Slot:Code".
+std::string writeDefaultItemJson(const std::vector<std::string>& items,
+                                 const std::vector<std::string>& skills);
+
 }  // namespace yoha::tools

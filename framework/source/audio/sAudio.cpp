@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/cAudioChannelStream.h"
-#include "audio/cAudioMixerField.h"
+#include "audio/cAudioFieldXA2.h"
 #include "audio/cAudioPool.h"
 #include "audio/cAudioXA2.h"
 #include "audio/nAudioDiskCb.h"
@@ -33,7 +33,7 @@ void cAudioHistory::age() {
     }
 }
 
-sAudio::sAudio() : mVolume(std::make_unique<cAudioVolume>(4, 100)), mField(std::make_unique<cAudioMixerField>()) {
+sAudio::sAudio() : mVolume(std::make_unique<cAudioVolume>(4, 100)), mField(std::make_unique<cAudioFieldXA2>()) {
     installDefaultHooks();
     mChannels.reserve(128);
 }
@@ -50,7 +50,7 @@ sAudio::sAudio(const nAudio::SETTING_T& setting, std::unique_ptr<iAudioApi> api)
     installDefaultHooks();
     mChannels.reserve(128);
     mApi = api ? std::move(api) : std::make_unique<cAudioXA2>();
-    mField = std::make_unique<cAudioMixerField>();
+    mField = std::make_unique<cAudioFieldXA2>();
     if (mApi->isReady()) {
         mbReady = true;
         mSpeakerBits = mApi->getSpeakerBits(setting.mStereoOnly != 0);

@@ -50,7 +50,7 @@ protected:
         entry->mSubCategory = subCategory;
         return entry;
     }
-    void own(const iDatabase* entry) { mDb->mItems.push_back(std::make_unique<cDbItem>(entry, 1)); }
+    void own(const iDatabase* entry) { mDb->insertItem(std::make_unique<cDbItem>(entry, 1)); }
     void setDate(int8_t season, int8_t day, float hour) { mSpec->getDate()->mDate.set(0, season, day, hour); }
 
     static std::vector<std::string> codes(const std::vector<cResourceCsvRandomReward::REWARD_T>& rewards) {

@@ -71,13 +71,12 @@ TEST_F(cSpecDbTest, OwnershipFollowsTheInventory) {
 
     EXPECT_EQ(db.findItemIndex(wood), -1);
     EXPECT_EQ(db.findItemIndex(nullptr), -1);
-    db.mItems.push_back(std::make_unique<cDbItem>(key, 1));
-    db.mItems.push_back(nullptr);  // a slot being moved
-    db.mItems.push_back(std::make_unique<cDbItem>(wood, 2, 30));
-    EXPECT_EQ(db.findItemIndex(wood), 2);
+    db.insertItem(std::make_unique<cDbItem>(key, 1));
+    db.insertItem(std::make_unique<cDbItem>(wood, 2, 30));
+    EXPECT_EQ(db.findItemIndex(wood), 0) << "materials sort before key items";
     EXPECT_TRUE(db.isOwned(wood));
     EXPECT_TRUE(db.isOwned(key));
-    db.mItems[2].reset();
+    EXPECT_EQ(db.removeItem(0, 0, false), 30);
     EXPECT_EQ(db.findItemIndex(wood), -1);
     EXPECT_FALSE(db.isOwned(wood));
 }

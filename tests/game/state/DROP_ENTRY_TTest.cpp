@@ -234,7 +234,7 @@ TEST_F(DropEntryTest, MatchesTheDefeatedCharacterAndTheStage) {
 
 TEST_F(DropEntryTest, SpawnsBesideTheDefeatedAndSendsTheUnlockMessage) {
     auto* weapon = new cWeapon(mSpec->getDb()->registDatabase(makeDatabaseEntry(3, "Sword_1H", 0)), 5);
-    mSpec->getDb()->mItems.emplace_back(weapon);
+    mSpec->getDb()->insertItem(std::unique_ptr<cDbItem>(weapon));
     weapon->mSlots[0].mLevels.resize(1);
     weapon->mSlots[0].mLevels[0].mUnlocks.push_back(std::make_unique<cEnchantUnlockXp>(0));
     heroine().equipItem(0, weapon, true);

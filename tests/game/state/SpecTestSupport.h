@@ -35,6 +35,15 @@ public:
     void addMsgLog(const std::string& text, uint32_t colour, uint32_t iconTexture, int32_t value) override {
         mMsgLog.push_back({text, colour, iconTexture, value});
     }
+    bool hasMsgLog() const override { return mbMsgLog; }
+    struct GET_ITEM_T {
+        const cDbItem* mpItem = nullptr;
+        uint16_t mCount = 0;
+        bool mbGained = false;
+    };
+    void addGetItem(const cDbItem* item, uint16_t count, bool gained) override {
+        mGetItems.push_back({item, count, gained});
+    }
     bool hasActionProcess() const override { return mbActionProcess; }
     bool isClockHeldByEvent() const override { return mbEventHoldsClock; }
     float getActionTimeScale() const override { return mActionTimeScale; }
@@ -62,6 +71,8 @@ public:
     float mGameDelta = 1.0f;
     bool mbSideView = false;
     bool mbSuppress = false;
+    bool mbMsgLog = false;
+    std::vector<GET_ITEM_T> mGetItems;
     bool mbActionProcess = false;
     bool mbEventHoldsClock = false;
     float mActionTimeScale = 1.0f;

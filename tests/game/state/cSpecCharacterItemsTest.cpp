@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -67,8 +68,7 @@ protected:
     }
     template <class T>
     T* own(const iDatabase* entry) {
-        db().mItems.push_back(std::make_unique<T>(entry, ++mHandle));
-        return static_cast<T*>(db().mItems.back().get());
+        return static_cast<T*>(db().insertItem(std::make_unique<T>(entry, ++mHandle)));
     }
     static void setSlot(iItemDataEnchantDynamic& slot, const char* enchant, uint8_t level, const LEVELS_T& levels) {
         slot.mKind = Vx::hashString(enchant);
@@ -93,7 +93,7 @@ protected:
     // Empties the slots and the inventory, and forgets the passive enchants.
     void reset() {
         for (uint8_t slot = 0; slot < cSpecCharacter::kEquipSlotCount; ++slot) heroine().unequipItem(slot, false);
-        db().mItems.clear();
+        db().clearItems();
         heroine().mPassiveEnchants.clear();
         heroine().updatePassiveEnchants();
     }
@@ -392,7 +392,10 @@ TEST_F(SpecCharacterItemsTest, EquipAttachesRebuildsOnceAndFollowsDeletedItems) 
     // Deleting a worn item empties its slot through the callback and rebuilds.
     heroine().equipItem(3, first, false);
     const uint32_t firstHandle = first->getHandle();
-    std::erase_if(db().mItems, [&](const auto& item) { return item.get() == first; });
+    const auto& items = db().getItems();
+    const auto at =
+        std::find_if(items.begin(), items.end(), [&](const cDbItem* item) { return item == first; });
+    ASSERT_EQ(db().removeItem(static_cast<int32_t>(at - items.begin()), 0, false), 1);
     EXPECT_EQ(heroine().mEquipment[3], nullptr);
     EXPECT_EQ(rebuilds(), before + 3);
     EXPECT_EQ(calls, (std::vector<std::string>{"unequip 0 " + std::to_string(firstHandle),
@@ -506,7 +509,7 @@ TEST_F(SpecCharacterItemsTest, LanternHudShowsFuelOilAndTheLitColour) {
     sSpec::setWorld(&world);
     auto oil = makeDatabaseEntry(1, "Seasoning_Abura", 0);
     const iDatabase* entry = db().registDatabase(std::move(oil));
-    db().mItems.push_back(std::make_unique<cDbItem>(entry, 1, 37));
+    db().insertItem(std::make_unique<cDbItem>(entry, 1, 37));
     heroine().mLanternFuel = 0.426f;
     heroine().mFlags = cSpecCharacter::FLAG_ILLUMINATE;
     heroine().refreshLanternHud(7);
@@ -515,7 +518,7 @@ TEST_F(SpecCharacterItemsTest, LanternHudShowsFuelOilAndTheLitColour) {
     world.mLines.clear();
     heroine().mFlags = 0;
     heroine().mLanternFuel = 1.0f;
-    db().mItems.clear();
+    db().clearItems();
     heroine().refreshLanternHud(2);
     EXPECT_EQ(world.mLines, (std::vector<std::string>{"2 Aburadama_Icon - FF808080", "2 Abura_Icon - FF808080",
                                                       "2 Illuminate_Fuel 100% FF808080", "2 Abura_Count 0 FF808080"}));

@@ -426,13 +426,10 @@ TEST_F(cSpecEventQuestTest, RewardsGiveKohakuAndItems) {
 
     mEvent->giveQuestReward(Vx::hashString("R_Cove"));
     EXPECT_EQ(db->getKohaku(), 100);
-    ASSERT_EQ(db->mAddedKohaku.size(), 1u);
-    EXPECT_TRUE(db->mAddedKohaku[0].mbCount) << "shown as a gain";
-    ASSERT_EQ(db->mAddedItems.size(), 2u);
-    EXPECT_EQ(db->mAddedItems[0].mpDatabase, wood);
-    EXPECT_EQ(db->mAddedItems[0].mCount, 1);
-    EXPECT_EQ(db->mAddedItems[1].mpDatabase, genmai);
-    EXPECT_EQ(db->mAddedItems[1].mCount, 3);
+    EXPECT_EQ(db->mKohakuGain.load(), 100) << "shown as a gain";
+    EXPECT_EQ(db->getItemCount(wood), 1u);
+    EXPECT_EQ(db->getItemCount(genmai), 3u);
+    EXPECT_EQ(db->getItemSize(), 2u);
 
     // No kohaku call for 0; an entry the databases lack is logged and skipped.
     mark();
@@ -441,8 +438,8 @@ TEST_F(cSpecEventQuestTest, RewardsGiveKohakuAndItems) {
     mEvent->giveQuestReward(Vx::hashString("R_None"));
     mEvent->giveQuestReward(Vx::hashString("R_Unknown"));
     EXPECT_EQ(db->getKohaku(), 112);
-    EXPECT_EQ(db->mAddedKohaku.size(), 3u);
-    EXPECT_EQ(db->mAddedItems.size(), 2u);
+    EXPECT_EQ(db->mKohakuGain.load(), 112);
+    EXPECT_EQ(db->getItemSize(), 2u);
 
     // The total stays within its bounds.
     db->addKohaku(-1000, false);

@@ -38,6 +38,7 @@ protected:
         mDb = mSpec->getDb();
         mWood = mDb->registDatabase(makeDatabaseEntry(0, "Wood", 5));
         mStone = mDb->registDatabase(makeDatabaseEntry(0, "Stone", 2));
+        mWorld.mbMsgLog = true;  // the got-item lines show what was added
     }
 
     cSpecPlayData& play() { return *mSpec->getPlayData(); }
@@ -59,8 +60,8 @@ protected:
 
     std::vector<std::string> added() const {
         std::vector<std::string> out;
-        for (const cSpecDb::ADD_ITEM_T& item : mDb->mAddedItems) {
-            out.push_back(item.mpDatabase->mCodeText + "x" + std::to_string(item.mCount));
+        for (const TestWorld::GET_ITEM_T& line : mWorld.mGetItems) {
+            out.push_back(line.mpItem->getDatabase()->mCodeText + "x" + std::to_string(line.mCount));
         }
         return out;
     }
@@ -282,7 +283,7 @@ TEST_F(PlayDataTest, SelectionRewardDrawsTheFloorsTable) {
     EXPECT_EQ(tower().mAmagaeshi_RewardFloor, 103);
     ASSERT_EQ(tower().mRewards.size(), 1u);
     EXPECT_EQ(tower().mRewards[0].mpDatabase, mStone);
-    EXPECT_TRUE(mDb->mAddedItems.empty());
+    EXPECT_TRUE(added().empty());
     tower().giveSelectedRewards();
     EXPECT_EQ(added(), (std::vector<std::string>{"Stonex3"}));
     EXPECT_TRUE(tower().mRewards.empty());
@@ -510,7 +511,7 @@ TEST_F(PlayDataTest, SelectionRewardOfATableThatDrawsNothing) {
     EXPECT_TRUE(tower().mRewards.empty()) << "the draw replaces what was pending";
     EXPECT_EQ(tower().mAmagaeshi_RewardFloor, 1);
     tower().giveSelectedRewards();
-    EXPECT_TRUE(mDb->mAddedItems.empty());
+    EXPECT_TRUE(added().empty());
 }
 
 // --- waves --------------------------------------------------------------------------------
@@ -538,7 +539,7 @@ TEST_F(PlayDataTest, GiveRewardsEveryFifthWave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + ", " + std::to_string(c.reached));
-        mDb->mAddedItems.clear();
+        mWorld.mGetItems.clear();
         cPD_Hanasaka waves;
         EXPECT_EQ(waves.giveRewards(c.from, c.reached), c.given);
         EXPECT_EQ(added(), c.items);

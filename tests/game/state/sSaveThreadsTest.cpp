@@ -202,10 +202,10 @@ void stockInventory(sSpec& spec) {
     weapon->mSlots[0].mLevel = 0;
     weapon->mSlots[0].mLevels.resize(1);
     weapon->mSlots[0].mLevels[0].mValueIndex = 1;
-    db.mItems.emplace_back(weapon);
+    db.insertItem(std::unique_ptr<cDbItem>(weapon));
     auto hat = std::make_unique<cArmorDatabase>("Hat", 0);
     hat->mParameters[1] = 4;
-    db.mItems.emplace_back(new cArmor(db.registDatabase(std::move(hat)), 12));
+    db.insertItem(std::make_unique<cArmor>(db.registDatabase(std::move(hat)), 12));
     for (const char* name : {"Spin", "Dash"}) {
         db.mSkills.push_back(std::make_unique<cSkillAttack>(db.registDatabase(makeDatabaseEntry(7, name, 0)), 0));
     }

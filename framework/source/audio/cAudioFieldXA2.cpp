@@ -1,4 +1,4 @@
-#include "audio/cAudioMixerField.h"
+#include "audio/cAudioFieldXA2.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +24,7 @@ constexpr uint32_t kLfeBit = 0x80;
 
 }  // namespace
 
-void cAudioMixerListener::update(uint8_t index) {
+void cAudioListenerXA2::update(uint8_t index) {
     const sAudio* audio = sAudio::get();
     if (!audio || !audio->listenerTransformCb()) return;
     iAudioListener::update(index);
@@ -34,7 +34,7 @@ void cAudioMixerListener::update(uint8_t index) {
     mListener.velocity = toPan(mTransform.mVelocity);
 }
 
-float cAudioMixerField::distanceGain(float distance, float fullVolumeDistance, uint8_t curve) {
+float cAudioFieldXA2::distanceGain(float distance, float fullVolumeDistance, uint8_t curve) {
     const float c = distance >= 0.00001f ? std::min(1.0f, fullVolumeDistance / distance) : 1.0f;
     float t = 1.0f - std::pow(1.0f - c, 1.7f);
     if (curve == 2) {
@@ -45,7 +45,7 @@ float cAudioMixerField::distanceGain(float distance, float fullVolumeDistance, u
     return t;
 }
 
-void cAudioMixerField::isValidCalcDsp(cAudioChannel& channel) {
+void cAudioFieldXA2::isValidCalcDsp(cAudioChannel& channel) {
     sAudio* audio = sAudio::get();
     if (!audio || !audio->listenerTransformCb()) return;
     nAudio::EMITTER_T* emitter = channel.getEmitter();
@@ -62,7 +62,7 @@ void cAudioMixerField::isValidCalcDsp(cAudioChannel& channel) {
     const int sourceChannels = decoder->mChannels;
     const int speakers = audio->getSpeakerCount();
     if (sourceChannels * speakers > 16) return;
-    const auto* listener = static_cast<const cAudioMixerListener*>(mListeners[emitter->mListener].get());
+    const auto* listener = static_cast<const cAudioListenerXA2*>(mListeners[emitter->mListener].get());
 
     platform::PanEmitter pan;
     pan.position = toPan(position);

@@ -9,7 +9,7 @@ namespace Vx {
 
 // A listener of the mixer's field: the hook's answer kept in the form the 3D calculation
 // takes. Until its first update it faces -z with -y up, at the origin.
-class cAudioMixerListener : public iAudioListener {
+class cAudioListenerXA2 : public iAudioListener {
 public:
     void update(uint8_t index) override;
 
@@ -19,10 +19,10 @@ public:
 // The sound field on the project's mixer: places a positioned channel for its listener
 // with the mixer's 3D panning and Doppler, and attenuates it with the engine's own
 // distance curve.
-class cAudioMixerField : public iAudioField {
+class cAudioFieldXA2 : public iAudioField {
 public:
     void isValidCalcDsp(cAudioChannel& channel) override;
-    std::unique_ptr<iAudioListener> newListener() override { return std::make_unique<cAudioMixerListener>(); }
+    std::unique_ptr<iAudioListener> newListener() override { return std::make_unique<cAudioListenerXA2>(); }
 
     // The distance gain of an emitter d units from its listener: 1 within the full-volume
     // distance, then 1 - (1 - distance / d)^1.7, shaped by the curve.

@@ -1,4 +1,4 @@
-#include "audio/cAudioMixerField.h"
+#include "audio/cAudioFieldXA2.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +49,10 @@ struct FieldRig : AudioRig {
 
 TEST(AudioField, EngineMakesTheMixerFieldWithOneListener) {
     AudioRig rig;
-    auto* field = dynamic_cast<Vx::cAudioMixerField*>(rig.audio->getField());
+    auto* field = dynamic_cast<Vx::cAudioFieldXA2*>(rig.audio->getField());
     ASSERT_NE(field, nullptr);
     ASSERT_EQ(field->getListenerCount(), 1u);
-    auto* listener = dynamic_cast<Vx::cAudioMixerListener*>(field->getListener(0));
+    auto* listener = dynamic_cast<Vx::cAudioListenerXA2*>(field->getListener(0));
     ASSERT_NE(listener, nullptr);
     EXPECT_FLOAT_EQ(listener->mListener.front.z, -1.0f);
     EXPECT_FLOAT_EQ(listener->mListener.top.y, -1.0f);

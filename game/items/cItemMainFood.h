@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "items/cDbItem.h"
+
+// A food or a dish, with the food it was made from (the main food), when there is one.
+class cItemMainFood : public cDbItem {
+public:
+    using cDbItem::cDbItem;
+    // The entry's name in the text language with the first "~SourceMain~" replaced by the
+    // main food's name, or by "?" without a main food.
+    std::string makeName() const;
+    const iDatabase* mpMainFood = nullptr;
+};
+
+// A stack of the granary: one unit per counted unit, each with the day it was stored.
+class cReserveFood : public cItemMainFood {
+public:
+    static constexpr uint8_t kNeverSpoils = 255;
+    struct UNIT_T {
+        int32_t mStored = 0;    // date index of the day it was stored
+        uint8_t mDaysLeft = 0;  // 255 never spoils
+    };
+
+    using cItemMainFood::cItemMainFood;
+    // The count follows the units: missing units are stored today; surplus units go,
+    // those that would spoil soonest first (units that never spoil last).
+    int32_t setCount(int32_t count) override;
+    // The days a new unit of the entry keeps: its storage days, 255 when it never spoils.
+    uint8_t getStorageDays() const;
+    std::vector<UNIT_T> mUnits;
+};
