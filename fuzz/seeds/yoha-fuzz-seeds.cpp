@@ -350,7 +350,8 @@ void tableSeeds() {
         R"({"-":[{"EventFlag":"201_InasakuComplete","Date":"1/Spring/3","Hour":"12"}]})",
         R"({"LevelData":[{"mParameter":"150","mEnemyAttack":"1.5","mNutorient":"0.5"},)"
         R"({"mParameter":"300","mEnemyAttack":"2","mNutorient":"0.75"}]})",
-        R"({"World_TimeRange":[{"Morning":"0,60","Day":"60,180"}]})",
+        R"({"World_TimeRange":[{"Morning":"0,60","Day":"60,180"}],)"
+        R"("Skill_XpTable":[0,100,200.5,"300",-1],"Skill_StyleRankThreshold":[0.5,1],"Skill_StyleBoost":{"x":1}})",
         "Name,Bg,Pos,Rot,Col,Anm,Per,Time,Member,Any,All,None,NotAll,Flag\r"
         "Idle,Home,0 0 0,0,0,1,100,*Day,*Family,101_A,-,102_B\n103_C,104_D,Idle\r"
         "Odd,Home\nField,0 0 0\n1 2 3,0,0,1\n2,50\n50,Morning\nNight,Dud,-,-,-,-,Sleepy\r",
@@ -403,7 +404,8 @@ void tableSeeds() {
                                "\"Rect\"", "\"Circle\"", "\"mCenter\"", "\"mAngle\"", "\"mSize\"", "KamoTamago",
                                "Collect", "DungeonMain", "Kin_Main", "Kin_Main_Before", "\n----\n", "OK",
                                "Reach", "Action", "EnemyDestroy", "GetItem", "GetKohaku", "BgGimmick", "MinePoint",
-                               "EventFlag", "PlayerEnchant", "TimeLimit_", "Genus_", "Attribute_", "Day1"});
+                               "EventFlag", "PlayerEnchant", "TimeLimit_", "Genus_", "Attribute_", "Day1",
+                               "\"Skill_XpTable\"", "\"Skill_StyleRankThreshold\"", "\"Skill_StyleBoost\""});
 }
 
 void gameTableSeeds() {

@@ -1,6 +1,7 @@
 #include "farming/cSpecTanbo.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "file/cJsonUtil.h"
 #include "file/sFile.h"
@@ -10,6 +11,9 @@
 #include "system/sLogger.h"
 
 std::vector<cSpecTanbo::LEVEL_T> cSpecTanbo::sLevelTable;
+
+cSpecTanbo::cSpecTanbo()
+    : StatusIne(std::make_unique<cSpecTanboIne>()), mpSoil(std::make_unique<cSpecTanboSoil>()) {}
 
 void cSpecTanbo::setupLevelTable() {
     static constexpr const char* kPath = "Param/Game/XpTable.json";
@@ -84,7 +88,7 @@ uint8_t cSpecTanbo::getStateFlags() const {
     return flags;
 }
 
-float cSpecTanbo::getLevelNutorient(uint32_t levelTenths) {
+float cSpecTanbo::interpolateLevel(uint32_t levelTenths, float (*column)(const LEVEL_T&)) {
     if (sLevelTable.empty()) return 0.0f;
     const size_t last = sLevelTable.size() - 1;
     const uint32_t whole = levelTenths / 10;
@@ -93,6 +97,52 @@ float cSpecTanbo::getLevelNutorient(uint32_t levelTenths) {
     // the table.
     const size_t lower = whole == 0 ? 0 : std::min<size_t>(whole - 1, last);
     const size_t upper = std::min<size_t>(whole, last);
-    const float low = sLevelTable[lower].mNutorient;
-    return low + (sLevelTable[upper].mNutorient - low) * fraction;
+    const float low = column(sLevelTable[lower]);
+    return low + (column(sLevelTable[upper]) - low) * fraction;
+}
+
+float cSpecTanbo::getLevelNutorient(uint32_t levelTenths) {
+    return interpolateLevel(levelTenths, [](const LEVEL_T& row) { return row.mNutorient; });
+}
+
+float cSpecTanbo::getLevelParameter(uint16_t levelTenths) {
+    return interpolateLevel(levelTenths,
+                            [](const LEVEL_T& row) { return static_cast<float>(row.mParameter) * 0.1f; });
+}
+
+float cSpecTanbo::calcIneLevel(const cSpecTanboIne& crop, float* outNutorient) {
+    if (outNutorient) *outNutorient = 0.0f;
+    if (sLevelTable.empty()) return 0.0f;
+    float mean = crop.getMeanQuality();
+    // Converting a negative or NaN mean to an unsigned number is undefined: such a crop
+    // (from a damaged save) has no quality.
+    if (!(mean >= 0.0f)) mean = 0.0f;
+    const uint32_t whole = mean < 4294967040.0f ? static_cast<uint32_t>(mean) : UINT32_MAX;
+    const size_t count = sLevelTable.size();
+    size_t i = 0;
+    while (i < count && !(whole < sLevelTable[i].mParameter)) ++i;
+    if (i == 0) {
+        if (outNutorient) *outNutorient = sLevelTable[0].mNutorient;
+        return 0.0f;
+    }
+    if (i == count) {
+        if (outNutorient) *outNutorient = sLevelTable[count - 1].mNutorient;
+        return static_cast<float>(count - 1);
+    }
+    const LEVEL_T& lower = sLevelTable[i - 1];
+    const LEVEL_T& upper = sLevelTable[i];
+    float fraction = 0.0f;
+    if (upper.mParameter != lower.mParameter) {
+        fraction = (mean - static_cast<float>(lower.mParameter)) /
+                   static_cast<float>(upper.mParameter - lower.mParameter);
+        fraction = std::clamp(fraction, 0.0f, 1.0f);
+    }
+    if (outNutorient) *outNutorient = lower.mNutorient + (upper.mNutorient - lower.mNutorient) * fraction;
+    return static_cast<float>(i - 1) + fraction;
+}
+
+uint8_t cSpecTanbo::getIneLevelNumber(const cSpecTanboIne& crop) {
+    const float hundreds = crop.getMeanQuality() * 0.01f;
+    if (!(hundreds >= 0.0f)) return 1;
+    return static_cast<uint8_t>(std::min(98.0f, std::floor(hundreds)) + 1.0f);
 }

@@ -61,6 +61,9 @@ void cSpecDb::clearDatabases() {
 
 void cSpecDb::setup() {
     const auto start = std::chrono::steady_clock::now();
+    // The skills' experience must not move while their entries and tables are rebuilt.
+    std::lock_guard skillLock(iSkill::getDataMutex());
+    iSkill::setupTables();
     Vx::sFile* file = Vx::sFile::get();
     const Vx::cResourceCsv* tables[kCategoryCount] = {};
     int32_t handles[kCategoryCount];

@@ -18,6 +18,7 @@
 #include "items/cTrade.h"
 #include "items/iDatabase.h"
 #include "items/iEquipDatabase.h"
+#include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
 
 namespace picojson {
@@ -54,8 +55,6 @@ public:
     void initializeDefaultInventory(const picojson::value& root, const char* path);
     // The items a scenario number brings with it.
     void addScenarioItems(uint16_t scenario);
-    // Attack skills taught by the current rice; at sunrise with messages.
-    void learnSkillsByRice(bool withMessages) { (void)withMessages; }
     // The inventory's day-change step: the granary ages.
     void updateDay() { updateGranary(); }
 
@@ -184,6 +183,30 @@ public:
     cDbItem* findSkill(uint8_t category, uint32_t code) const;
     // The skill objects, one per skill entry, in item order of their entries.
     std::vector<std::unique_ptr<cDbItem>> mSkills;
+
+    // --- skills and the rice (cSpecDbSkills.cpp) ---
+    // A skill is near when the five rice parameters fall short of its thresholds by at
+    // most this much in all.
+    static constexpr int32_t kNearShortfall = 25;
+    // Teaches every attack skill not yet learned whose five thresholds the current rice
+    // meets: the growing crop once it grows (phase not 0), else the base crop. The calendar
+    // calls it at sunrise with messages.
+    void learnSkillsByRice(bool withMessages);
+    // Whether any attack skill not yet learned is near by the growing crop (false while it
+    // does not grow). With a list, a true answer replaces its contents with the near
+    // skills' entries, the largest shortfall first, then in item order.
+    bool collectNearSkills(std::vector<const iDatabase*>* out) const;
+    // Learned, and active or "Passive".
+    bool isSoilworkSkillActive(uint32_t code) const;
+    // Turning a skill on turns the others of its group off.
+    void setSoilworkSkillActive(uint32_t code, bool active);
+    // The skill's group (same sub-category and group byte, learned or not) in item order;
+    // the skill alone for group 255; empty for an unknown skill.
+    std::vector<cSkillSoilwork*> collectSoilworkSkillGroup(uint32_t code) const;
+    // The largest value of a column among the group's learned, active or "Passive" members;
+    // 0 at least (a column past a member's list counts 0).
+    int32_t getSoilworkSkillParamInt(uint32_t code, uint8_t column) const;
+    float getSoilworkSkillParamFloat(uint32_t code, uint8_t column) const;
 
 private:
     static constexpr uint8_t kFoodListCount = 11;

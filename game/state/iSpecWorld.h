@@ -52,6 +52,8 @@ public:
     // --- the current stage ---
     // The stage manager's first live stage task.
     virtual bool hasStage() const;
+    // The name hash of the in-game stage (cStage), 0 when there is none.
+    virtual uint32_t getStageNameHash() const { return 0; }
     virtual bool isStageTimeDisabled() const { return false; }
     virtual bool isStageAlwaysNight() const { return false; }
     // On an always-night stage: the first day-light source whose state test answers

@@ -48,6 +48,7 @@ public:
     bool isClockHeldByEvent() const override { return mbEventHoldsClock; }
     float getActionTimeScale() const override { return mActionTimeScale; }
     bool hasStage() const override { return mbStage; }
+    uint32_t getStageNameHash() const override { return mStageNameHash; }
     bool isStageTimeDisabled() const override { return mbTimeDisable; }
     bool isStageAlwaysNight() const override { return mbAlwaysNight; }
     bool hasStageDayLight() const override { return mbDayLight; }
@@ -76,6 +77,7 @@ public:
     bool mbEventHoldsClock = false;
     float mActionTimeScale = 1.0f;
     bool mbStage = false;
+    uint32_t mStageNameHash = 0;
     bool mbTimeDisable = false;
     bool mbAlwaysNight = false;
     bool mbDayLight = false;

@@ -251,7 +251,8 @@ TEST_F(SpecCharacterItemsTest, ParametersAddItemValuesHarvestAndMoney) {
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
         mSpec->getTanbo()->mHarvestCount = c.mHarvests;
-        mSpec->getTanbo()->mIneLevel = c.mIneLevel;
+        // The rice level is the base crop's: rows 100 and 200, so a mean of 100 + 100 L.
+        for (double& quality : mSpec->getTanbo()->StatusIne->Potential) quality = 100.0 + 100.0 * c.mIneLevel;
         db().mKohaku = c.mKohaku;
         givePassive(c.mEnchants);
         EXPECT_EQ(heroine().calcParameter(0), c.mStrength);

@@ -1,0 +1,52 @@
+#include "farming/cSpecTanboIne.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "system/sLogger.h"
+
+namespace {
+
+int32_t riceParameter(double quality, float low, float high) {
+    // A NaN quality (a damaged save) is no quality at all.
+    const float t = std::isnan(quality) ? 0.0f : std::clamp(static_cast<float>(quality / 9999.0), 0.0f, 1.0f);
+    return static_cast<int32_t>(low + (high - low) * t);
+}
+
+}  // namespace
+
+void cSpecTanboIne::copy(const cSpecTanboIne& other) {
+    mProgress = other.mProgress;
+    mOverrideProgress = other.mOverrideProgress;
+    std::copy(std::begin(other.Potential), std::end(other.Potential), std::begin(Potential));
+}
+
+void cSpecTanboIne::debugPrint() const {
+    VX_LOG("[Ine]      Yiel Tast Hard Visc Appe Frag\n");
+    VX_LOG("Potential: %4d %4d %4d %4d %4d %4d\n", static_cast<int>(Potential[0]),
+           static_cast<int>(Potential[1]), static_cast<int>(Potential[2]), static_cast<int>(Potential[3]),
+           static_cast<int>(Potential[4]), static_cast<int>(Potential[5]));
+    VX_LOG("Progress : %0.3f\n", static_cast<double>(mProgress));
+}
+
+int32_t cSpecTanboIne::getStrength() const {
+    return riceParameter(Potential[QUALITY_TASTE], 1.0f, 999.0f);
+}
+int32_t cSpecTanboIne::getVital() const {
+    return riceParameter(Potential[QUALITY_HARDNESS], 1.0f, 999.0f);
+}
+int32_t cSpecTanboIne::getMagic() const {
+    return riceParameter(Potential[QUALITY_FRAGRANCE], 1.0f, 999.0f);
+}
+int32_t cSpecTanboIne::getEat() const {
+    return riceParameter(Potential[QUALITY_VISCOSE], 99.0f, 200.0f);
+}
+int32_t cSpecTanboIne::getLuck() const {
+    return riceParameter(Potential[QUALITY_APPEARANCE], 1.0f, 999.0f);
+}
+
+float cSpecTanboIne::getMeanQuality() const {
+    float sum = 0.0f;
+    for (double quality : Potential) sum += static_cast<float>(quality);
+    return sum / 6.0f;
+}

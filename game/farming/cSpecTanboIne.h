@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+
+// A rice crop: its growth progress and six quality potentials (0..9999), in the order
+// Yield, Taste, Hardness, Viscose, Appearance, Fragrance. The paddy keeps the base crop
+// (the rice harvested last, which sets the heroine's parameters) and the growing crop of
+// the soil.
+class cSpecTanboIne {
+public:
+    enum QUALITY : uint8_t {
+        QUALITY_YIELD,
+        QUALITY_TASTE,
+        QUALITY_HARDNESS,
+        QUALITY_VISCOSE,
+        QUALITY_APPEARANCE,
+        QUALITY_FRAGRANCE,
+        QUALITY_COUNT,
+    };
+
+    cSpecTanboIne() = default;
+    virtual ~cSpecTanboIne() = default;
+    cSpecTanboIne(const cSpecTanboIne&) = delete;
+    cSpecTanboIne& operator=(const cSpecTanboIne&) = delete;
+
+    // Takes the other crop's progress, override progress and qualities.
+    virtual void copy(const cSpecTanboIne& other);
+    // The heroine's base parameters from the qualities; joins with the character's rice
+    // values.
+    virtual void applyToCharacter() {}
+    // The qualities and progress, as a table for the debug output.
+    virtual void debugPrint() const;
+
+    // The heroine's parameters this rice gives: min + (max - min) * quality / 9999, the
+    // fraction clamped to 0..1 and the result truncated.
+    int32_t getStrength() const;  // Taste, 1..999
+    int32_t getVital() const;     // Hardness, 1..999
+    int32_t getMagic() const;     // Fragrance, 1..999
+    int32_t getEat() const;       // Viscose, 99..200
+    int32_t getLuck() const;      // Appearance, 1..999
+    // The mean of the six qualities, summed as floats.
+    float getMeanQuality() const;
+
+    float mProgress = 1.0f;
+    float mOverrideProgress = 1.0f;
+    double Potential[QUALITY_COUNT] = {150.0, 150.0, 150.0, 150.0, 150.0, 150.0};
+};
+
+// The crop growing in the soil. It never takes another crop's values by copy and never
+// sets the heroine's parameters; its phase only moves forward while it lives.
+class cSpecTanboIneGrow : public cSpecTanboIne {
+public:
+    cSpecTanboIneGrow() { mOverrideProgress = -1.0f; }
+
+    void copy(const cSpecTanboIne& other) override { (void)other; }
+    void applyToCharacter() override {}
+
+    // Phase 0: nothing grows yet.
+    uint8_t mPhase = 0;
+};
