@@ -4,7 +4,7 @@
 #include "file/cResourceCsv.h"
 #include "items/cFoodDatabase.h"
 #include "items/cSpecDb.h"
-#include "items/cSpecDbLock.h"
+#include "state/cSpecLock.h"
 #include "items/iFoodStuff.h"
 #include "state/cSpecDate.h"
 #include "state/iSpecWorld.h"
@@ -29,7 +29,7 @@ iFoodStuff::iFoodStuff(uint32_t handle) : mhStack(handle) {
 }
 
 cReserveFood* cSpecDb::findGranaryByHandle(uint32_t handle) const {
-    cSpecDbLock lock;
+    cSpecLock lock;
     for (const auto& stack : mGranary) {
         if (stack->getHandle() == handle) return stack.get();
     }
@@ -38,7 +38,7 @@ cReserveFood* cSpecDb::findGranaryByHandle(uint32_t handle) const {
 
 int32_t cSpecDb::findGranaryIndex(const iDatabase* entry) const {
     if (!entry) return -1;
-    cSpecDbLock lock;
+    cSpecLock lock;
     for (size_t i = 0; i < mGranary.size(); ++i) {
         if (mGranary[i]->getDatabase() == entry) return static_cast<int32_t>(i);
     }
@@ -46,21 +46,21 @@ int32_t cSpecDb::findGranaryIndex(const iDatabase* entry) const {
 }
 
 void cSpecDb::sortGranary() {
-    cSpecDbLock lock;
+    cSpecLock lock;
     std::stable_sort(mGranary.begin(), mGranary.end(),
                      [](const auto& a, const auto& b) { return a->getOrderKey() < b->getOrderKey(); });
 }
 
 cReserveFood* cSpecDb::insertGranary(std::unique_ptr<cReserveFood> stack) {
     if (!stack || !stack->getDatabase()) return nullptr;
-    cSpecDbLock lock;
+    cSpecLock lock;
     mGranary.push_back(std::move(stack));
     return mGranary.back().get();
 }
 
 cReserveFood* cSpecDb::addGranary(const cDbItem* item) {
     if (!item || !item->getDatabase() || item->getDatabase()->getCategory() != 1) return nullptr;
-    cSpecDbLock lock;
+    cSpecLock lock;
     const int32_t index = findGranaryIndex(item->getDatabase());
     cReserveFood* stack = nullptr;
     if (index >= 0) {
@@ -79,7 +79,7 @@ cReserveFood* cSpecDb::addGranary(const cDbItem* item) {
 }
 
 int32_t cSpecDb::removeGranaryItem(uint32_t index, int32_t count, bool message) {
-    cSpecDbLock lock;
+    cSpecLock lock;
     if (index >= mGranary.size()) return 0;
     cReserveFood* stack = mGranary[index].get();
     const int32_t held = stack->getCount();
@@ -114,20 +114,20 @@ void cSpecDb::clearMenusOfStack(uint32_t handle, int32_t remaining) {
 }
 
 int32_t cSpecDb::removeGranaryItemByDatabase(const iDatabase* entry, int32_t count, bool message) {
-    cSpecDbLock lock;
+    cSpecLock lock;
     const int32_t index = findGranaryIndex(entry);
     return index < 0 ? 0 : removeGranaryItem(static_cast<uint32_t>(index), count, message);
 }
 
 void cSpecDb::clearGranary() {
-    cSpecDbLock lock;
+    cSpecLock lock;
     mGranary.clear();
 }
 
 void cSpecDb::updateGranary() {
     static const uint32_t kIce = Vx::hashStringConst("Seasoning_Ice");
     static constexpr uint32_t kIceSpoilLimit = 5;
-    cSpecDbLock lock;
+    cSpecLock lock;
     const int32_t now = today();
     const bool iced = getItemCount(getDatabase(1, kIce, true)) > 0;
 

@@ -4,7 +4,7 @@
 
 #include "items/cSkillAttack.h"
 #include "items/cSpecDb.h"
-#include "items/cSpecDbLock.h"
+#include "state/cSpecLock.h"
 #include "items/iEnchantUnlock.h"
 #include "quest/iRTTicket.h"
 #include "stage/sBg.h"
@@ -35,14 +35,14 @@ bool cSpecDb::isAtHome() {
 }
 
 void cSpecDb::sortItems() {
-    cSpecDbLock lock;
+    cSpecLock lock;
     std::stable_sort(mItems.begin(), mItems.end(), itemLess);
     mbItemsUnsorted = false;
 }
 
 cDbItem* cSpecDb::insertItem(std::unique_ptr<cDbItem> item, bool sort) {
     if (!item || !item->getDatabase()) return nullptr;
-    cSpecDbLock lock;
+    cSpecLock lock;
     cDbItem* raw = item.release();
     if (!mItemsByHandle.emplace(raw->getHandle(), raw).second) mbSharedHandles = true;
     if (sort && !mbItemsUnsorted) {
@@ -62,7 +62,7 @@ cDbItem* cSpecDb::insertItem(std::unique_ptr<cDbItem> item, bool sort) {
 
 int32_t cSpecDb::findItemIndex(const iDatabase* entry) const {
     if (!entry) return -1;
-    cSpecDbLock lock;
+    cSpecLock lock;
     return findItemIndexLocked(entry);
 }
 
@@ -84,7 +84,7 @@ int32_t cSpecDb::findItemIndexLocked(const iDatabase* entry) const {
 }
 
 cDbItem* cSpecDb::findItemByHandle(uint32_t handle) const {
-    cSpecDbLock lock;
+    cSpecLock lock;
     const auto found = mItemsByHandle.find(handle);
     if (found != mItemsByHandle.end()) return found->second;
     if (!mbSharedHandles) return nullptr;
@@ -96,7 +96,7 @@ cDbItem* cSpecDb::findItemByHandle(uint32_t handle) const {
 
 uint32_t cSpecDb::getItemCount(const iDatabase* entry) const {
     if (!entry) return 0;
-    cSpecDbLock lock;
+    cSpecLock lock;
     int64_t count = 0;
     const int32_t first = findItemIndexLocked(entry);
     if (first >= 0) {
@@ -119,7 +119,7 @@ uint32_t cSpecDb::getItemCount(const iDatabase* entry) const {
 
 bool cSpecDb::isAlreadyItem(const iDatabase* entry) const {
     if (!entry) return false;
-    cSpecDbLock lock;
+    cSpecLock lock;
     return mAlreadyItems.count(getAlreadyKey(entry)) != 0;
 }
 
@@ -148,7 +148,7 @@ cDbItem* cSpecDb::addItem(const ITEM_ADD_T& request) {
         return nullptr;
     }
 
-    cSpecDbLock lock;
+    cSpecLock lock;
     const bool atHome = isAtHome();
     cDbItem* result = nullptr;
     if (entry->isStackable()) {
@@ -212,7 +212,7 @@ void cSpecDb::afterAdd(cDbItem* item, const ITEM_ADD_T& request, bool atHome) {
 }
 
 int32_t cSpecDb::removeItem(int32_t index, int32_t count, bool message) {
-    cSpecDbLock lock;
+    cSpecLock lock;
     return removeItemLocked(index, count, message);
 }
 
@@ -237,7 +237,7 @@ int32_t cSpecDb::removeItemLocked(int32_t index, int32_t count, bool message) {
 
 int32_t cSpecDb::removeItemByDatabase(const iDatabase* entry, int32_t count, bool message) {
     if (count <= 0) return count;
-    cSpecDbLock lock;
+    cSpecLock lock;
     count -= removeItemLocked(findItemIndexLocked(entry), count, message);
     if (count > 0 && entry && entry->getCategory() == 1)
         count -= removeGranaryItemByDatabase(entry, count, message);
@@ -245,7 +245,7 @@ int32_t cSpecDb::removeItemByDatabase(const iDatabase* entry, int32_t count, boo
 }
 
 void cSpecDb::deleteItems() {
-    cSpecDbLock lock;
+    cSpecLock lock;
     // One at a time from the back, so that a worn item leaving its wearer's slots finds
     // only live objects here.
     while (!mItems.empty()) takeItem(mItems.size() - 1).reset();
@@ -293,7 +293,7 @@ void cSpecDb::addKohaku(int32_t amount, bool display) {
     }
     if (amount > 0) {
         if (sSpec* spec = sSpec::get()) {
-            cSpecDbLock lock;
+            cSpecLock lock;
             spec->getEvent()->dispatchMessage(cRTTicketGetKohaku::cMessage(amount));
         }
     }

@@ -1,4 +1,5 @@
 #include "state/cSpecCharacter.h"
+#include "state/cSpecLock.h"
 
 #include <algorithm>
 #include <bit>
@@ -551,8 +552,7 @@ void cSpecCharacter::refreshLanternHud(int32_t groupId) const {
 }
 
 void cSpecCharacter::sendEnchantUnlockXp(const iEnchantUnlockXpMessage& message) {
-    std::unique_ptr<Vx::cScopedLock> lock;
-    if (const sSpec* spec = sSpec::get()) lock = std::make_unique<Vx::cScopedLock>(*spec);
+    cSpecLock lock;
     for (cDbItem* item : mEquipment) {
         auto* equip = dynamic_cast<iEquip*>(item);
         if (!equip) continue;

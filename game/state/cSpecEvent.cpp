@@ -1,4 +1,5 @@
 #include "state/cSpecEvent.h"
+#include "state/cSpecLock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,18 +46,6 @@ constexpr const char* kQuestRewardPath = "Param/Game/QuestReward.csv";
 constexpr const char* kCommonTextPath = "Text/Event/Common.csvtxt";
 constexpr uint32_t kCompleteReportColour = 0xFF40FF40u;
 constexpr uint32_t kCompleteSound = 866;
-
-// The game state's lock when a game state exists (tests may run the event state
-// alone).
-class StateLock {
-public:
-    StateLock() {
-        if (const sSpec* spec = sSpec::get()) mLock.emplace(*spec);
-    }
-
-private:
-    std::optional<Vx::cScopedLock> mLock;
-};
 
 bool isEventFlagFix() {
     const sSpec* spec = sSpec::get();
@@ -119,7 +108,7 @@ void cSpecEvent::setup() {
 void cSpecEvent::update() {
     mQuestInfo.movePendingEvents();
     {
-        StateLock lock;
+        cSpecLock lock;
         mCurrentMessages = std::move(mPendingMessages);
         mPendingMessages.clear();
     }
@@ -174,7 +163,7 @@ void cSpecEvent::expireMiningRecords() {
     if (!spec) return;
     const int64_t today = spec->getDate()->getDayIndex();
     const cSpecDb* db = spec->getDb();
-    StateLock lock;
+    cSpecLock lock;
     std::erase_if(mMiningRecords, [today, db](const MINING_RECORD_T& record) {
         const iDatabase* entry = db ? db->getDatabase(record.mCategory, record.mItemHash) : nullptr;
         return !entry || today - static_cast<int64_t>(record.mDay) >= entry->mRespawn;
@@ -239,7 +228,7 @@ void cSpecEvent::updateNaturalResource() {
 void cSpecEvent::addMiningRecord(const MINING_RECORD_T& record) {
     const sSpec* spec = sSpec::get();
     const uint32_t today = spec ? static_cast<uint32_t>(spec->getDate()->getDayIndex()) : record.mDay;
-    StateLock lock;
+    cSpecLock lock;
     for (MINING_RECORD_T& held : mMiningRecords) {
         if (held.mCategory == record.mCategory && held.mItemHash == record.mItemHash &&
             held.mStageHash == record.mStageHash && held.mIndex == record.mIndex) {
@@ -292,7 +281,7 @@ uint8_t findQuestCategory(const std::string& name) {
 }  // namespace
 
 void cSpecEvent::captureBackup(cBackupSpecEvent& block) const {
-    StateLock lock;
+    cSpecLock lock;
     block.mVars.clear();
     for (const auto& [hash, flag] : mEventFlags) {
         if (flag->isDefault()) continue;
@@ -386,7 +375,7 @@ void cSpecEvent::captureBackup(cBackupSpecEvent& block) const {
 }
 
 void cSpecEvent::restoreBackup(const cBackupSpecEvent& block) {
-    StateLock lock;
+    cSpecLock lock;
     mWorldMapCursor = block.mWMCursorBgNameHash;
     mTravelPoints = block.mTravelComplete;
     cNaturalResource::setHandleCounter(block.mNaturalResource_Handle);
@@ -570,7 +559,7 @@ iEventFlag* cSpecEvent::findEventFlagByName(const std::string& name) const {
 bool cSpecEvent::getFlag(uint32_t hash) const {
     const iEventFlag* flag = findEventFlag(hash);
     if (!flag) return false;
-    StateLock lock;
+    cSpecLock lock;
     return flag->isTrue();
 }
 
@@ -581,7 +570,7 @@ bool cSpecEvent::getFlagByName(const std::string& name) const {
 int32_t cSpecEvent::getIntByName(const std::string& name) const {
     const iEventFlag* flag = findEventFlagByName(name);
     if (!flag) return 0;
-    StateLock lock;
+    cSpecLock lock;
     switch (flag->getType()) {
         case iEventFlag::TYPE_BOOL:
             return static_cast<const cEventFlag<bool>*>(flag)->mValue;
@@ -595,7 +584,7 @@ int32_t cSpecEvent::getIntByName(const std::string& name) const {
 float cSpecEvent::getFloatByName(const std::string& name) const {
     const iEventFlag* flag = findEventFlagByName(name);
     if (!flag) return 0.0f;
-    StateLock lock;
+    cSpecLock lock;
     switch (flag->getType()) {
         case iEventFlag::TYPE_BOOL:
             return static_cast<const cEventFlag<bool>*>(flag)->mValue;
@@ -609,7 +598,7 @@ float cSpecEvent::getFloatByName(const std::string& name) const {
 void cSpecEvent::setFlag(uint32_t hash, bool value) {
     iEventFlag* flag = findEventFlag(hash);
     if (!flag) return;
-    StateLock lock;
+    cSpecLock lock;
     if (!isEventFlagFix()) storeValue(*flag, value ? 1 : 0);
     onEventFlagChanged(*flag, hash);
 }
@@ -622,7 +611,7 @@ void cSpecEvent::setIntByName(const std::string& name, int32_t value) {
     const uint32_t hash = Vx::hashString(name);
     iEventFlag* flag = findEventFlag(hash);
     if (!flag) return;
-    StateLock lock;
+    cSpecLock lock;
     if (!isEventFlagFix()) storeValue(*flag, value);
     onEventFlagChanged(*flag, hash);
 }
@@ -631,7 +620,7 @@ void cSpecEvent::setFloatByName(const std::string& name, float value) {
     const uint32_t hash = Vx::hashString(name);
     iEventFlag* flag = findEventFlag(hash);
     if (!flag) return;
-    StateLock lock;
+    cSpecLock lock;
     if (!isEventFlagFix()) storeValue(*flag, value);
     onEventFlagChanged(*flag, hash);
 }
@@ -647,7 +636,7 @@ void cSpecEvent::onEventFlagChanged(iEventFlag& flag, uint32_t hash) {
 }
 
 void cSpecEvent::registEventFlagRequest(const std::string& name, uint8_t type) {
-    StateLock lock;
+    cSpecLock lock;
     const uint32_t hash = Vx::hashString(name);
     if (!findEventFlag(hash)) {
         VX_LOG("cSpecEvent::registEventFlagRequest: Var not found");
@@ -657,7 +646,7 @@ void cSpecEvent::registEventFlagRequest(const std::string& name, uint8_t type) {
 }
 
 std::vector<cSpecEvent::EVENTFLAG_REQUEST_T> cSpecEvent::getEventFlagRequests() const {
-    StateLock lock;
+    cSpecLock lock;
     return mFlagRequests;
 }
 
@@ -668,7 +657,7 @@ void cSpecEvent::completeEventFlagRequests() {
     // job threads that register new requests.
     std::vector<EVENTFLAG_REQUEST_T> due;
     {
-        StateLock lock;
+        cSpecLock lock;
         for (const EVENTFLAG_REQUEST_T& request : mFlagRequests) {
             if (request.mType == 0) due.push_back(request);
         }
@@ -680,7 +669,7 @@ void cSpecEvent::completeEventFlagRequests() {
             VX_LOG("cSpecEvent::EVENTFLAG_REQUEST_T::complete: Var not found");
             continue;
         }
-        StateLock lock;
+        cSpecLock lock;
         if (!isEventFlagFix()) {
             if (flag->getType() == iEventFlag::TYPE_BOOL) static_cast<cEventFlag<bool>*>(flag)->mValue = 1;
             if (flag->getType() == iEventFlag::TYPE_INT) static_cast<cEventFlag<int>*>(flag)->mValue = 1;
@@ -756,7 +745,7 @@ void cSpecEvent::setOnce(uint32_t id, uint8_t value) {
 
 void cSpecEvent::applyScenarioToFlags(uint16_t scenario) {
     {
-        StateLock lock;
+        cSpecLock lock;
         for (const FLAG_GROUP_T& group : mFlagGroups) {
             const bool passed =
                 group.mNumber < scenario || (scenario == kNoScenario && group.mNumber == kNoGroup);
@@ -775,14 +764,14 @@ void cSpecEvent::applyScenarioToFlags(uint16_t scenario) {
     });
     if (chapter != mChapters.end()) setFlag(chapter->mFlagHash, true);
     {
-        StateLock lock;
+        cSpecLock lock;
         for (const auto& [hash, flag] : mEventFlags) {
             if (flag->getScenario() != kNoScenario && flag->getScenario() <= scenario) flag->complete();
         }
     }
     const uint32_t homeLevel = Vx::hashString("Home_Level");
     if (iEventFlag* flag = findEventFlag(homeLevel)) {
-        StateLock lock;
+        cSpecLock lock;
         if (!isEventFlagFix()) storeValue(*flag, scenario >= 700 ? 2 : (scenario >= 505 ? 1 : 0));
         onEventFlagChanged(*flag, homeLevel);
     }
@@ -816,7 +805,7 @@ uint8_t cSpecEvent::getChapter() const {
 // --- event messages ---
 
 void cSpecEvent::addEventMessage(const cEventMessage& message) {
-    StateLock lock;
+    cSpecLock lock;
     for (const std::unique_ptr<cEventMessage>& pending : mPendingMessages) {
         if (pending->isEqual(message)) {
             if (pending->mCount < 255) ++pending->mCount;
@@ -829,7 +818,7 @@ void cSpecEvent::addEventMessage(const cEventMessage& message) {
 }
 
 size_t cSpecEvent::getPendingEventMessageCount() const {
-    StateLock lock;
+    cSpecLock lock;
     return mPendingMessages.size();
 }
 

@@ -15,6 +15,7 @@
 #include "sound/sAudio.h"
 #include "stage/sBg.h"
 #include "state/cSpecEvent.h"
+#include "state/cSpecLock.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
@@ -39,19 +40,6 @@ const cResourceCsvWMLandmark* landmarkTable() {
     return bg ? bg->getWorldmapLandmarks() : nullptr;
 }
 
-// The game state's lock when a game state exists (tests may run the event state alone).
-// Scripts and ticket messages reach this state from job threads, so every reader and writer
-// of the arrivals, landmark states and tickets takes it; it is recursive.
-class StateLock {
-public:
-    StateLock() {
-        if (const sSpec* spec = sSpec::get()) mLock.emplace(*spec);
-    }
-
-private:
-    std::optional<Vx::cScopedLock> mLock;
-};
-
 std::string replaceFirst(std::string text, std::string_view mark, const std::string& with) {
     const size_t at = text.find(mark);
     if (at != std::string::npos) text.replace(at, mark.size(), with);
@@ -65,7 +53,7 @@ void playSound(uint32_t id) {
 }  // namespace
 
 void cSpecEvent::resetWMLandmarks() {
-    StateLock lock;
+    cSpecLock lock;
     if (const cResourceCsvWMLandmark* table = landmarkTable()) {
         for (const auto& row : table->getLandmarks()) mWMLandmarks[row->mHash] = 0;
     }
@@ -75,7 +63,7 @@ void cSpecEvent::resetWMLandmarks() {
 }
 
 void cSpecEvent::resetArrives() {
-    StateLock lock;
+    cSpecLock lock;
     for (auto& [stage, arrived] : mArrives) arrived = 0;
     if (const sBg* bg = sBg::get()) {
         for (const uint32_t stage : bg->getDatabaseHashes()) mArrives[stage] = 0;
@@ -83,31 +71,31 @@ void cSpecEvent::resetArrives() {
 }
 
 uint8_t cSpecEvent::isArrived(uint32_t stageHash) const {
-    StateLock lock;
+    cSpecLock lock;
     const auto it = mArrives.find(stageHash);
     return it != mArrives.end() ? it->second : 0;
 }
 
 void cSpecEvent::setArrived(uint32_t stageHash, uint8_t value) {
-    StateLock lock;
+    cSpecLock lock;
     const auto it = mArrives.find(stageHash);
     if (it != mArrives.end()) it->second = value;
 }
 
 uint8_t cSpecEvent::getWMLandmark(uint32_t codeHash) const {
-    StateLock lock;
+    cSpecLock lock;
     const auto it = mWMLandmarks.find(codeHash);
     return it != mWMLandmarks.end() ? it->second : kNoLandmark;
 }
 
 void cSpecEvent::setWMLandmark(uint32_t codeHash, uint8_t state) {
-    StateLock lock;
+    cSpecLock lock;
     const auto it = mWMLandmarks.find(codeHash);
     if (it != mWMLandmarks.end()) it->second = state;
 }
 
 uint32_t cSpecEvent::findWMLandmark(uint8_t state) const {
-    StateLock lock;
+    cSpecLock lock;
     const cResourceCsvWMLandmark* table = landmarkTable();
     const cResourceCsvWMLandmark::LANDMARK_T* first = nullptr;
     for (const auto& [code, held] : mWMLandmarks) {
@@ -141,7 +129,7 @@ void cSpecEvent::setupTravels() {
 }
 
 cSpecEvent::TRAVEL_PROGRESS_T cSpecEvent::countTravelProgress() const {
-    StateLock lock;
+    cSpecLock lock;
     TRAVEL_PROGRESS_T sum;
     for (const std::unique_ptr<cTravel>& travel : mTravels) {
         const cTravel::PROGRESS_T progress = travel->countProgress();
@@ -166,13 +154,13 @@ cTravelStage* cSpecEvent::findTravelArea(uint32_t areaHash) const {
 }
 
 void cSpecEvent::setCurrentTravelArea(uint32_t stageHash, uint32_t areaHash) {
-    StateLock lock;
+    cSpecLock lock;
     mpCurrentTravel = findTravel(stageHash);
     mpCurrentTravelStage = mpCurrentTravel ? mpCurrentTravel->findStage(areaHash) : nullptr;
 }
 
 void cSpecEvent::sendTravelMessage(bool announce, bool sound) {
-    StateLock lock;
+    cSpecLock lock;
     const TRAVEL_PROGRESS_T progress = countTravelProgress();
     const cResourceCsvWMLandmark* table = landmarkTable();
     std::vector<const cResourceCsvWMLandmark::LANDMARK_T*> opened;
@@ -224,7 +212,7 @@ void cSpecEvent::sendTravelMessage(bool announce, bool sound) {
 }
 
 void cSpecEvent::updateTravelProgress(bool announce) {
-    StateLock lock;
+    cSpecLock lock;
     const TRAVEL_PROGRESS_T progress = countTravelProgress();
     sendTravelMessage(announce, false);
     iSpecWorld& world = sSpec::getWorld();
@@ -247,7 +235,7 @@ void cSpecEvent::updateTravelProgress(bool announce) {
 }
 
 void cSpecEvent::dispatchMessage(const iRTTicketMessage& message) {
-    StateLock lock;
+    cSpecLock lock;
     if (message.getKind() < mDispatchCounts.size()) ++mDispatchCounts[message.getKind()];
     if (mDispatchHook) mDispatchHook(message);
     if (!mpCurrentTravel || !mpCurrentTravelStage) return;
@@ -261,7 +249,7 @@ void cSpecEvent::dispatchMessage(const iRTTicketMessage& message) {
 }
 
 void cSpecEvent::applyScenarioToWorldMap(int16_t scenario) {
-    StateLock lock;
+    cSpecLock lock;
     if (const cResourceCsvWMLandmark* table = landmarkTable()) {
         for (const auto& row : table->getLandmarks()) {
             const uint8_t state = scenario == -1 || scenario < row->mAppearChapter ? 0 : 2;
