@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../device/GpuFixture.h"
+#include "HudGpuFixture.h"
 #include "device/Buffer.h"
 #include "device/Draw.h"
 #include "device/FileTexture.h"
@@ -59,13 +59,10 @@ constexpr int kRow[16] = {0, 0, 1, 1, 0, 0, 1, 1, 2, 2, 3, 3, 2, 2, 3, 3};
 
 // The manager with the 2D set and cameras over a 64 x 64 render, drawing into a target
 // cleared to opaque black, with a blue background texture.
-class HudGpu : public yoha::test::GpuFixture {
+class HudGpu : public yoha::test::HudGpuFixture {
 protected:
     void SetUp() override {
-        GpuFixture::SetUp();
-        mLogger = std::make_unique<Vx::sLogger>("T");
-        Vx::createGraphics(kSize | (kSize << 16));
-        mHud = std::make_unique<Vx::sHud>();
+        HudGpuFixture::SetUp();
         mTarget = Zarnik::createRenderTarget(kSize, kSize, 0, 7, 1, 1);
         Zarnik::setRenderTarget(mTarget.get(), nullptr);
         const float black[4] = {0, 0, 0, 1};
@@ -75,13 +72,7 @@ protected:
     void TearDown() override {
         mBackground.reset();
         mTarget.reset();
-        mHud.reset();
-        delete Vx::sCamera::get();
-        delete Vx::sPrim::get();
-        delete Vx::sPrint::get();
-        delete Vx::sGraphics::get();
-        mLogger.reset();
-        GpuFixture::TearDown();
+        HudGpuFixture::TearDown();
     }
 
     // Draws one frame part of a window covering the target (corner squares of 16 pixels)
@@ -140,8 +131,6 @@ protected:
         }
     }
 
-    std::unique_ptr<Vx::sLogger> mLogger;
-    std::unique_ptr<Vx::sHud> mHud;
     std::shared_ptr<Zarnik::CRenderTarget> mTarget;
     std::shared_ptr<Zarnik::CFileTexture> mBackground;
 };

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "../../device/GpuFixture.h"
+#include "HudGpuFixture.h"
 #include "device/Draw.h"
 #include "device/RenderState.h"
 #include "device/RenderTarget.h"
@@ -27,25 +27,16 @@ const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlue{0, 0, 255, 255};
 
 // A 64 x 64 render: one layout unit is 64/720 of a pixel.
-class HudBaseGpu : public yoha::test::GpuFixture {
+class HudBaseGpu : public yoha::test::HudGpuFixture {
 protected:
     void SetUp() override {
-        GpuFixture::SetUp();
-        mLogger = std::make_unique<Vx::sLogger>("T");
-        Vx::createGraphics(kSize | (kSize << 16));
-        mHud = std::make_unique<Vx::sHud>();
+        HudGpuFixture::SetUp();
         mScreen = Zarnik::createRenderTarget(kSize, kSize, 0, 7, 1, 1);
         clear(mScreen.get());
     }
     void TearDown() override {
         mScreen.reset();
-        mHud.reset();
-        delete Vx::sCamera::get();
-        delete Vx::sPrim::get();
-        delete Vx::sPrint::get();
-        delete Vx::sGraphics::get();
-        mLogger.reset();
-        GpuFixture::TearDown();
+        HudGpuFixture::TearDown();
     }
     // Leaves the target bound, cleared to opaque black.
     static void clear(Zarnik::CRenderTarget* target) {
@@ -65,8 +56,6 @@ protected:
         w.updateC();
     }
 
-    std::unique_ptr<Vx::sLogger> mLogger;
-    std::unique_ptr<Vx::sHud> mHud;
     std::shared_ptr<Zarnik::CRenderTarget> mScreen;
 };
 

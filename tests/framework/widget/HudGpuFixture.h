@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+
+#include "../../device/GpuFixture.h"
+#include "graphics/sCamera.h"
+#include "graphics/sGraphics.h"
+#include "graphics/sPrim.h"
+#include "graphics/sPrint.h"
+#include "system/sLogger.h"
+#include "widget/sHud.h"
+
+namespace yoha::test {
+
+// The GL device with the 2D set and cameras over a kSize x kSize render and the HUD
+// manager, torn down in reverse order.
+class HudGpuFixture : public GpuFixture {
+protected:
+    void SetUp() override {
+        GpuFixture::SetUp();
+        mLogger = std::make_unique<Vx::sLogger>("T");
+        Vx::createGraphics(kSize | (kSize << 16));
+        mHud = std::make_unique<Vx::sHud>();
+    }
+    void TearDown() override {
+        mHud.reset();
+        delete Vx::sCamera::get();
+        delete Vx::sPrim::get();
+        delete Vx::sPrint::get();
+        delete Vx::sGraphics::get();
+        mLogger.reset();
+        GpuFixture::TearDown();
+    }
+
+    std::unique_ptr<Vx::sLogger> mLogger;
+    std::unique_ptr<Vx::sHud> mHud;
+};
+
+}  // namespace yoha::test
