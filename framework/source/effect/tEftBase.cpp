@@ -201,13 +201,7 @@ void tEftBase::setBillboardParams(bool plain) {
 tEftBase::CB_DIR_DIST_T tEftBase::dirDistConstants(const Matrix& view, const Vec3& direction, float angleDegrees,
                                                    float first, float second) {
     CB_DIR_DIST_T out{};
-    const Vec4* rows[4] = {&view.r0, &view.r1, &view.r2, &view.r3};
-    for (int i = 0; i < 4; ++i) {
-        out.mView[i * 4 + 0] = rows[i]->x;
-        out.mView[i * 4 + 1] = rows[i]->y;
-        out.mView[i * 4 + 2] = rows[i]->z;
-        out.mView[i * 4 + 3] = rows[i]->w;
-    }
+    view.storeFloats(out.mView);
     out.mDirection[0] = direction.x;
     out.mDirection[1] = direction.y;
     out.mDirection[2] = direction.z;

@@ -404,13 +404,7 @@ tEftParticle::EPath tEftParticle::choosePath(const EFT_ELEMENT_T& param) {
 
 tEftParticle::CB_PARTICLE_TEXANM_T tEftParticle::particleConstants(const Matrix& view, const EFT_ELEMENT_T& param) {
     CB_PARTICLE_TEXANM_T out{};
-    const Vec4* rows[4] = {&view.r0, &view.r1, &view.r2, &view.r3};
-    for (int i = 0; i < 4; ++i) {
-        out.mView[i * 4 + 0] = rows[i]->x;
-        out.mView[i * 4 + 1] = rows[i]->y;
-        out.mView[i * 4 + 2] = rows[i]->z;
-        out.mView[i * 4 + 3] = rows[i]->w;
-    }
+    view.storeFloats(out.mView);
     for (int i = 0; i < 3; ++i) out.mIntensity[i] = param.mIntensity[i];
     out.mContrast = param.mContrast;
     return out;

@@ -44,20 +44,6 @@ Vec3 vec3(const float (&v)[3]) {
     return {v[0], v[1], v[2]};
 }
 
-void writeRow(float (&out)[4], const Vec4& row) {
-    out[0] = row.x;
-    out[1] = row.y;
-    out[2] = row.z;
-    out[3] = row.w;
-}
-
-void writeMatrix(float (&out)[4][4], const Matrix& m) {
-    writeRow(out[0], m.r0);
-    writeRow(out[1], m.r1);
-    writeRow(out[2], m.r2);
-    writeRow(out[3], m.r3);
-}
-
 void putColor(uint8_t (&out)[4], Color c) {
     out[0] = c.r();
     out[1] = c.g();
@@ -327,9 +313,9 @@ Matrix tEftRing::ringMatrix(const VIEW_T& view) const {
 void tEftRing::fillConstants(cbRing& out, int32_t entry, const VIEW_T& view) const {
     const EFT_RING_T& p = *mpParam;
     std::memset(&out, 0, sizeof(out));
-    writeMatrix(out.mViewProj, view.mViewProj);
+    view.mViewProj.storeFloats(&out.mViewProj[0][0]);
     const Matrix ring = ringMatrix(view);
-    writeMatrix(out.mRing, ring);
+    ring.storeFloats(&out.mRing[0][0]);
     out.mRot[0] = static_cast<float>(p.mTexBase.mRot) * kEftDegToRad;
     out.mRot[1] = static_cast<float>(p.mTexMask.mRot) * kEftDegToRad;
     out.mRot[2] = static_cast<float>(p.mTexFlow.mRot) * kEftDegToRad;

@@ -12,8 +12,6 @@ struct Matrix;
 
 namespace model_shader {
 
-// Writes a matrix as four rows of four floats (row vectors, as the programs read them).
-void writeMatrix(const Matrix& m, float* out);
 // The common default texture (white) that a material slot without a texture samples.
 const Zarnik::CViewBase* defaultTexture();
 // Binds view j of the material at pixel slot j, a missing one as the default texture.

@@ -85,7 +85,7 @@ uint32_t cMSConstant::writeMask(uint32_t blendMode) {
 void cMSConstant::fillConstants(const void* context, const Zarnik::MATERIAL_INSTANCE_T& material,
                                 float* out) {
     const auto& ctx = *static_cast<const cModel::DRAW_CONTEXT_T*>(context);
-    model_shader::writeMatrix(ctx.mpMatrix ? *ctx.mpMatrix : Matrix::identity, out);
+    (ctx.mpMatrix ? *ctx.mpMatrix : Matrix::identity).storeFloats(out);
     const cModel::MATERIAL_SB_T& setup = *ctx.mpMaterial;
     for (int i = 0; i < 4; ++i) out[16 + i] = setup.mColor[i] * (material.color ? material.color[i] : 1.0f);
     for (int i = 0; i < 3; ++i) out[20 + i] = setup.mScroll[i];

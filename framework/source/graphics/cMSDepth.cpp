@@ -68,8 +68,7 @@ void cMSDepth::apply(const Zarnik::MATERIAL_INSTANCE_T& material, const Zarnik::
     const Matrix& lightViewProjection =
         shadow ? shadow->getLightViewProjection(shadow->mCurrentCascade) : Matrix::identity;
     auto* constants = static_cast<float*>(mBuffer->mapVsPs(kSlot));
-    model_shader::writeMatrix((ctx->mpMatrix ? *ctx->mpMatrix : Matrix::identity) * lightViewProjection,
-                              constants);
+    ((ctx->mpMatrix ? *ctx->mpMatrix : Matrix::identity) * lightViewProjection).storeFloats(constants);
     ctx->mpModel->setMeshRenderStates(*ctx);
     if (!ctx->mbReuse) {
         if (ctx->mpMaterial->mBlendMode == 1) {

@@ -26,16 +26,6 @@ std::shared_ptr<Zarnik::CFileTexture> iModelShader::createTexture(
 
 namespace model_shader {
 
-void writeMatrix(const Matrix& m, float* out) {
-    const Vec4* rows[4] = {&m.r0, &m.r1, &m.r2, &m.r3};
-    for (int i = 0; i < 4; ++i) {
-        out[i * 4 + 0] = rows[i]->x;
-        out[i * 4 + 1] = rows[i]->y;
-        out[i * 4 + 2] = rows[i]->z;
-        out[i * 4 + 3] = rows[i]->w;
-    }
-}
-
 const Zarnik::CViewBase* defaultTexture() {
     const sGraphics* graphics = sGraphics::get();
     return graphics ? graphics->getTexture(0) : nullptr;

@@ -92,16 +92,6 @@ int32_t kindLayout(int32_t kind) {
     }
 }
 
-void writeMatrix(const Matrix& m, float* out) {
-    const Vec4* rows[4] = {&m.r0, &m.r1, &m.r2, &m.r3};
-    for (int i = 0; i < 4; ++i) {
-        out[i * 4 + 0] = rows[i]->x;
-        out[i * 4 + 1] = rows[i]->y;
-        out[i * 4 + 2] = rows[i]->z;
-        out[i * 4 + 3] = rows[i]->w;
-    }
-}
-
 }  // namespace
 
 sGraphics::sGraphics(int32_t renderWidth, int32_t renderHeight) : mDrawList(&getMutex()) {
@@ -257,7 +247,7 @@ uint32_t sGraphics::fillShaderParams(int32_t kind, const Matrix& matrix, const P
     if (buffer == kNoBuffer) return 0;
     const uint32_t bytes = buffer == kDeviceBuffer ? 80 : kBufferSizes[buffer];
     std::memset(out, 0, bytes);
-    writeMatrix(matrix, out);
+    matrix.storeFloats(out);
     float* v = out + 16;
     switch (buffer) {
         case kDeviceBuffer:

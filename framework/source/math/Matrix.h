@@ -33,6 +33,16 @@ struct Matrix {
         r2 = row2;
         r3 = row3;
     }
+    // The four rows as sixteen floats, row after row (as shader constants take them).
+    void storeFloats(float* out) const {
+        const Vec4* rows[4] = {&r0, &r1, &r2, &r3};
+        for (int i = 0; i < 4; ++i) {
+            out[i * 4 + 0] = rows[i]->x;
+            out[i * 4 + 1] = rows[i]->y;
+            out[i * 4 + 2] = rows[i]->z;
+            out[i * 4 + 3] = rows[i]->w;
+        }
+    }
     constexpr Vec3 getTranslation() const { return {r3.x, r3.y, r3.z}; }
     static constexpr Vec4 unitX() { return {1.0f, 0.0f, 0.0f, 0.0f}; }
     static constexpr Vec4 zeroVector() { return {0.0f, 0.0f, 0.0f, 0.0f}; }
