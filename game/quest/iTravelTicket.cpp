@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "file/cResourceCsv.h"
 #include "file/cResourceCsvText.h"
@@ -41,7 +42,10 @@ uint64_t countOf(const std::vector<std::string>& parts) {
 float stampOf(const std::vector<std::string>& parts, float held) {
     if (parts.size() < 3) return held;
     const double value = std::strtod(parts[2].c_str(), nullptr);
-    return std::isfinite(value) ? static_cast<float>(value) : held;
+    // A double past what a float holds has no float to become.
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max()
+               ? static_cast<float>(value)
+               : held;
 }
 
 const cSpecDate* date() {

@@ -1,5 +1,6 @@
 #include "state/GAMEDATE_T.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "state/cSpecDate.h"
@@ -23,7 +24,10 @@ void GAMEDATE_T::set(uint16_t year, int8_t season, int8_t day, float hour) {
 }
 
 void GAMEDATE_T::fromHours(float hours) {
-    float days = finiteOrZero(hours) / 24.0f;
+    // Held within the years a date can show, so the whole-year cast below cannot overflow;
+    // times past them land on the first or last year as before.
+    constexpr float kLimit = (kMaxYear + 1.0f) * kDaysPerYear * 24.0f;
+    float days = std::clamp(finiteOrZero(hours), -kLimit, kLimit) / 24.0f;
     const int32_t year = static_cast<int32_t>(days / 12.0f);
     days -= static_cast<float>(year * 12);
     const int32_t season = static_cast<int32_t>(days / 3.0f);

@@ -193,7 +193,8 @@ TEST_F(TravelTableTest, SaveTextsReadBack) {
         {0, {"0", "12"}, "0:12"},
         {0, {"0", "0x70000"}, "0:0"},  // kept to the field's 16 bits
         {1, {"0", "300", "1234.5"}, "0:300:1234.500000"},
-        {1, {"0", "7"}, "0:7:1234.500000"},  // without a stamp the stamp stays
+        {1, {"0", "7"}, "0:7:1234.500000"},           // without a stamp the stamp stays
+        {1, {"0", "8", "1e300"}, "0:8:1234.500000"},  // past what a float holds: the stamp stays
         {2, {"0", "4", "nan"}, "0:4:0.000000"},
         {3, {"1"}, "0"},  // the flag is the caller's: the ticket reads nothing
         {4, {"0", "300"}, "0:44"},
