@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -137,6 +138,10 @@ bool jsonGetBool(bool& out, const picojson::object& object, const char* key) {
 bool jsonGetFloat(float& out, const picojson::object& object, const char* key) {
     double value = 0.0;
     if (!jsonGetDouble(value, object, key)) return false;
+    // A double past the float range has no float to become (the plain conversion is
+    // undefined): it saturates.
+    if (value > std::numeric_limits<float>::max()) value = std::numeric_limits<float>::max();
+    if (value < -std::numeric_limits<float>::max()) value = -std::numeric_limits<float>::max();
     out = static_cast<float>(value);
     return true;
 }

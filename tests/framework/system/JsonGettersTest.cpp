@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -131,6 +132,11 @@ TEST(JsonGetters, FloatsStringsAndTheTextFormOfNumbers) {
     float f = 0.0f;
     ASSERT_TRUE(Vx::jsonGetFloat(f, member("0.1"), "k"));
     EXPECT_EQ(f, 0.1f);
+    // Past the float range the value saturates instead of converting out of range.
+    ASSERT_TRUE(Vx::jsonGetFloat(f, member("\"1e300\""), "k"));
+    EXPECT_EQ(f, std::numeric_limits<float>::max());
+    ASSERT_TRUE(Vx::jsonGetFloat(f, member("-1e300"), "k"));
+    EXPECT_EQ(f, -std::numeric_limits<float>::max());
 }
 
 TEST(JsonGetters, EveryGetterReturnsFalseAndKeepsItsOutputWhenTheKeyIsMissing) {
