@@ -20,6 +20,7 @@
 namespace {
 
 constexpr uint32_t kHideLanguage = 0x2;  // the HUD's global flag that hides texts
+constexpr uint32_t kMaxContainerDepth = 8;  // containers within containers
 
 bool itemLess(const cDbItem* a, const cDbItem* b) {
     return a->getOrderKey() < b->getOrderKey();
@@ -128,6 +129,17 @@ cDbItem* cSpecDb::addItem(const ITEM_ADD_T& request) {
     if (!entry || request.mCount == 0) return nullptr;
 
     if (const uint8_t lines = entry->getContainerCount()) {
+        // Containers come from the tables and may name themselves, directly or through
+        // another container: nesting is bounded so that such a loop cannot recurse forever.
+        thread_local uint32_t depth = 0;
+        if (depth >= kMaxContainerDepth) {
+            VX_WARNING("cSpecDb::addItem: Container nested too deep (%s)", entry->mCodeText.c_str());
+            return nullptr;
+        }
+        struct DEPTH_T {
+            DEPTH_T() { ++depth; }
+            ~DEPTH_T() { --depth; }
+        } nested;
         const cItemData* container = entry->getContainer();
         bool first = true;
         for (uint8_t i = 0; i < lines; ++i) {

@@ -109,6 +109,33 @@ TEST_F(InventoryTest, ContainersAddTheirLines) {
     EXPECT_NE(db().getItem(1)->getHandle(), 900u);
 }
 
+TEST_F(InventoryTest, ContainersThatHoldThemselvesEnd) {
+    // Tables may make a container hold itself, directly or through another container.
+    const struct {
+        const char* mWhat;
+        const char* mBox;       // the lines of "Box"
+        const char* mHeisho;    // the lines of "Heisho_A"
+    } cases[] = {
+        {"itself", "K:Box/1", nullptr},
+        {"through another", "K:Heisho_A/1", "K:Box/1"},
+    };
+    setStage("Field");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        auto setLines = [this](const char* code, const char* text) {
+            cItemData line;
+            line.analyze(text);
+            const_cast<iDatabase*>(find(6, code))->setContainer(&line, 1);
+        };
+        setLines("Box", c.mBox);
+        if (c.mHeisho) setLines("Heisho_A", c.mHeisho);
+        mark();
+        EXPECT_EQ(add(6, "Box", 1), nullptr);
+        EXPECT_EQ(countSinceMark("cSpecDb::addItem: Container nested too deep"), 1u);
+        EXPECT_EQ(db().findItemIndex(find(6, "Box")), -1);
+    }
+}
+
 TEST_F(InventoryTest, FlagsSwitchTheAfterEffectsOff) {
     // An equipped weapon with a condition at its next level receives unlock messages.
     auto* sword = static_cast<cWeapon*>(add(3, "Sword_1H", 1, 0x3F));
