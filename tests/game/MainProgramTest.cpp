@@ -148,7 +148,12 @@ TEST_F(MainProgram, AFaultLeavesTheApplicationErrorReportAndEndsByItsSignal) {
     if (pid == 0) {
         if (chdir(mRuntimeDir.path().c_str()) != 0) _exit(126);
         if (!freopen("/dev/null", "w", stdout)) _exit(126);
+        if (!freopen("err.txt", "w", stderr)) _exit(126);
         setenv("ASAN_OPTIONS", "detect_leaks=0:handle_segv=0:handle_abort=0:allow_user_segv_handler=1", 1);
+        // A debug-info server named by the environment is never asked: the report reads
+        // this machine's files only (the client says so on standard error when asked).
+        setenv("DEBUGINFOD_URLS", "http://127.0.0.1:9", 1);
+        setenv("DEBUGINFOD_VERBOSE", "1", 1);
         execl(mProgram.c_str(), mProgram.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -159,7 +164,17 @@ TEST_F(MainProgram, AFaultLeavesTheApplicationErrorReportAndEndsByItsSignal) {
     }
     kill(pid, SIGSEGV);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the program did not end within 120 s of the fault\n" << log();
+    }
+    ASSERT_EQ(ended, pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     const std::string text = log();
@@ -167,6 +182,7 @@ TEST_F(MainProgram, AFaultLeavesTheApplicationErrorReportAndEndsByItsSignal) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("]\n[Stack Traces] : \n  "), std::string::npos) << text;
+    EXPECT_EQ(standardError().find("debuginfod"), std::string::npos) << standardError();
     // No shutdown ran, and the lock went with the process.
     EXPECT_FALSE(std::filesystem::exists(mBinDir / "YohaConfig.json"));
     platform::InstanceLock next("Yoha");

@@ -3,11 +3,13 @@
 #include <cxxabi.h>
 #include <elfutils/libdwfl.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace Vx {
@@ -35,14 +37,37 @@ size_t captureAddresses(uint64_t* addresses) {
     return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
+// Separate debug files are looked up on this machine only, by build id under /usr/lib/debug.
+// The standard lookup also asks a debug-info server when the environment names one: over a
+// slow or filtered network that holds a dying process for minutes per library.
+int findLocalDebugInfo(Dwfl_Module* module, void** /*userData*/, const char* /*moduleName*/,
+                       Dwarf_Addr /*base*/, const char* /*fileName*/, const char* /*debugLink*/,
+                       GElf_Word /*debugLinkCrc*/, char** debugFileName) {
+    const unsigned char* bits = nullptr;
+    GElf_Addr address = 0;
+    const int length = dwfl_module_build_id(module, &bits, &address);
+    if (length < 2 || !bits) return -1;
+    std::string path = "/usr/lib/debug/.build-id/";
+    char digits[3];
+    for (int i = 0; i < length; ++i) {
+        std::snprintf(digits, sizeof(digits), "%02x", bits[i]);
+        path += digits;
+        if (i == 0) path += '/';
+    }
+    path += ".debug";
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    *debugFileName = strdup(path.c_str());
+    return descriptor;
+}
+
 }  // namespace
 
 void resolveStackFrames(const uint64_t* addresses, size_t count, size_t exactCount,
                         std::vector<STACK_FRAME_T>& frames) {
     frames.clear();
     frames.reserve(count);
-    static const Dwfl_Callbacks kCallbacks = {dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr,
-                                              nullptr};
+    static const Dwfl_Callbacks kCallbacks = {dwfl_linux_proc_find_elf, findLocalDebugInfo, nullptr, nullptr};
     Dwfl* dwfl = dwfl_begin(&kCallbacks);
     if (dwfl) {
         dwfl_report_begin(dwfl);

@@ -25,11 +25,15 @@ namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr size_t kAlternateStackBytes = 1u << 20;
+// How long the report may take before the process ends without it: the report allocates and
+// reads files, and the thread that failed may hold a lock it needs.
+constexpr unsigned kReportSeconds = 30;
 
 // The thread writing the report (0 before any), and whether it is written. Set once for the
 // whole process: a later fault or the abort after a terminate report writes nothing more.
 std::atomic<long> gReporter{0};
 std::atomic<bool> gReported{false};
+std::atomic<int> gEndingSignal{SIGABRT};
 
 std::mutex& reportLock() {
     static std::mutex lock;
@@ -63,8 +67,27 @@ bool claimReport() {
     _exit(128 + signalNumber);
 }
 
+void onReportOverdue(int) {
+    endBySignal(gEndingSignal.load());
+}
+
+// A report that never finishes still ends the process, by the signal it was ending with.
+void armReportWatchdog(int signalNumber) {
+    gEndingSignal = signalNumber;
+    struct sigaction action {};
+    action.sa_handler = onReportOverdue;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    alarm(kReportSeconds);
+}
+
 void onFatalSignal(int signalNumber, siginfo_t* /*info*/, void* context) {
     if (claimReport()) {
+        armReportWatchdog(signalNumber);
         uint64_t faultAddress = 0;
         if (context) {
             faultAddress =
@@ -78,6 +101,7 @@ void onFatalSignal(int signalNumber, siginfo_t* /*info*/, void* context) {
 
 void onTerminate() {
     if (claimReport()) {
+        armReportWatchdog(SIGABRT);
         sMainWindows::exceptionFilter(0);
         gReported = true;
     }
