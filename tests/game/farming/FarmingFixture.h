@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -205,6 +206,13 @@ protected:
         ASSERT_NE(request.mpDatabase, nullptr);
         db().addItem(request);
     }
+    int32_t seedlingCount() {
+        const iDatabase* nae = db().getDatabase(0, Vx::hashString("Nae"), true);
+        int32_t count = 0;
+        for (const cDbItem* item : db().getItems())
+            count += item->getDatabase() == nae ? item->getCount() : 0;
+        return count;
+    }
     int32_t seedlingStacks() {
         const iDatabase* nae = db().getDatabase(0, Vx::hashString("Nae"), true);
         int32_t stacks = 0;
@@ -252,6 +260,11 @@ protected:
             if (line.rfind(what + " ", 0) == 0) lines.push_back(line);
         }
         return lines;
+    }
+
+    // How often a journal line occurs ("evaluate 5").
+    size_t journalCount(const std::string& line) const {
+        return static_cast<size_t>(std::count(mJournal.begin(), mJournal.end(), line));
     }
 
     tools::cCsvTableWriter mVarious;
