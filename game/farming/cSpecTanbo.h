@@ -31,7 +31,7 @@ public:
         float mNutorient = 0.0f;
     };
 
-    static constexpr uint8_t kSoilworkXpCount = 10;
+    static constexpr uint8_t kXpCount = 10;
     static constexpr uint8_t kLiveCount = 12;
     static constexpr uint8_t kStateCount = 15;
     static const char* const kLiveNames[kLiveCount];
@@ -166,7 +166,7 @@ public:
     uint16_t mTanboCountBase = 1;
     uint16_t mNaeSourceCount = 50;
     float mSuishaBeginTime = 0.0f;
-    float SoilworkXp[kSoilworkXpCount] = {};
+    float SoilworkXp[kXpCount] = {};
     uint8_t mCurrentSoilwork = 0;
     uint8_t mPrevSoilwork = 0;
     // The base crop: the rice harvested last.
