@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "farming/cSpecTanboIne.h"
+#include "farming/cSpecTanboManure.h"
+#include "farming/cSpecTanboResult.h"
 #include "farming/cSpecTanboSoil.h"
+#include "farming/cSwPrmVarious.h"
 
 // The paddy part of the game state. The rice year's simulation joins it; here it keeps
 // the harvest count, its size and the level table shared by every paddy.
@@ -65,6 +68,48 @@ public:
     bool mbFixedNutorient = false;
     // The base crop: the rice harvested last.
     std::unique_ptr<cSpecTanboIne> StatusIne;
+
+    // --- experience, seedlings and the harvest (cSpecTanboHarvest.cpp) ---
+    static constexpr uint8_t kSoilworkXpCount = 10;
+    static constexpr float kSoilworkXpMax = 9999.0f;
+    // The soilwork skills an experience category teaches: their step, and their tool
+    // (0: any tool).
+    struct XP_CATEGORY_T {
+        uint8_t mStep;
+        uint8_t mTool;
+    };
+    static const XP_CATEGORY_T kXpCategories[kSoilworkXpCount];
+    // The most seedlings the heroine carries, whatever her skills say.
+    static constexpr uint8_t kMinSeedlingLoad = 8;
+
+    // Experience of a category (0-9): the amount is raised by the heroine's
+    // "SoilworkXpPlus" boost in percent, scaled on the easy difficulty by
+    // "Diffic_Easy_XpRate" (0 when the row is missing), and the total kept within
+    // 0..kSoilworkXpMax. Every soilwork skill of the category's step and tool not yet learned
+    // whose required experience the total reaches is learned.
+    void addSoilworkXp(uint8_t category, float amount);
+    // Units of the seedling item "Nae" in the inventory (the granary is not counted).
+    uint32_t countSeedlings() const;
+    // The seedlings the heroine carries: the soilwork skill value "Yoha_Ammo1", at least
+    // kMinSeedlingLoad and at most 255.
+    uint8_t getSeedlingLoad() const;
+    // The grain of the growing crop: hills x paddy count x yield / 100000, lowered by the
+    // skipped harvest and threshing, at least the story's minimum, at most 999.
+    uint32_t calcHarvestRice() const;
+    // Commits the year: the quality achievements of the gains, the base crop takes the
+    // growing crop and sets the heroine's parameters, the rice level and its nutrient need
+    // follow, and the growing crop starts over.
+    void applyHarvest();
+
+    cSpecTanboManure* getManure() const { return mpManure.get(); }
+    cSpecTanboResult* getResult() const { return Result.get(); }
+    const cSwPrmVarious& getVarious() const { return mVarious; }
+    cSwPrmVarious& getVarious() { return mVarious; }
+
+    float SoilworkXp[kSoilworkXpCount] = {};
+    std::unique_ptr<cSpecTanboManure> mpManure = std::make_unique<cSpecTanboManure>();
+    std::unique_ptr<cSpecTanboResult> Result = std::make_unique<cSpecTanboResult>();
+    cSwPrmVarious mVarious;
 
 private:
     // The level table's column at a level in tenths: the row below and the row above,
