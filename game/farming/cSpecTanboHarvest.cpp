@@ -104,7 +104,7 @@ uint8_t cSpecTanbo::getSeedlingLoad() const {
 
 uint32_t cSpecTanbo::calcHarvestRice() const {
     const cSwPrmVarious& various = getVarious();
-    double grain = static_cast<double>(mpSoil->getHillCount()) * getTanboCount(kCountNow) *
+    double grain = static_cast<double>(mpSoil->getInakabuCount()) * getTanboCount(kCountNow) *
                    mpSoil->getIneGrow().Potential[cSpecTanboIne::QUALITY_YIELD] / 100000.0;
     static constexpr uint32_t kPenalties[] = {0, Vx::hashStringConst("SkipPenalty_Syukaku"),
                                               Vx::hashStringConst("SkipPenalty_Dakkoku")};
