@@ -144,7 +144,7 @@ void sConfig::refreshDebugFlags() {
         }
         if (const cSpecTanbo* tanbo = spec->getTanbo()) {
             if (tanbo->mbAssist) bits |= FLAG_DEBUG_SOILWORK_AUTO;
-            if (tanbo->mbFixedNutorient) bits |= FLAG_DEBUG_SOILWORK_NUTORIENT_FIX;
+            if (tanbo->getSoil()->mbFixedNutorient) bits |= FLAG_DEBUG_SOILWORK_NUTORIENT_FIX;
         }
         if (const cSpecFood* food = spec->getFood()) {
             if (food->mFlags & 0x1) bits |= FLAG_DEBUG_DINNER_INFO;

@@ -3,8 +3,9 @@
 
 #include "character/tCharacter.h"
 
-// The heroine's character. So far only what attacks ask of her: the weapon state (0, 1 or
-// 2; in state 1 her attacks count three levels higher against shots and crash objects).
+// The heroine's character. So far what attacks ask of her, the weapon state (0, 1 or 2; in
+// state 1 her attacks count three levels higher against shots and crash objects), and her
+// current farm work.
 class tPlayer : public tCharacter {
 public:
     tPlayer() = default;
@@ -13,6 +14,10 @@ public:
     bool isPlayer() const override { return true; }
     uint8_t getWeaponState() const { return mWeaponState; }
     void setWeaponState(uint8_t state) { mWeaponState = state; }
+
+    // The current work act, set by scripts: 0 "Standard", 1 "Taokoshi", 2 "Senbetsu",
+    // 3 "Yoha", 4 "Jyosou", 5 "Syukaku", 6 "Hasagake", 7 "Dakkoku", 8 "Momisuri".
+    uint8_t mAct = 0;
 
 private:
     uint8_t mWeaponState = 0;

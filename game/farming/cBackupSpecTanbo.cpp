@@ -6,10 +6,9 @@
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
 
-cBackupSpecTanbo::cBackupSpecTanbo() {
-    const cSpecTanbo spec;
-    captureFrom(spec);
-}
+// A paddy's starting values, written out: building a paddy here would touch the live game
+// state (a new paddy clears the inventory's seedlings).
+cBackupSpecTanbo::cBackupSpecTanbo() : mTanboCountBase(1), mNaeSourceCount(50) {}
 
 void cBackupSpecTanbo::captureFrom(const cSpecTanbo& spec) {
     mIneLevel = spec.mIneLevel;

@@ -2,18 +2,111 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
+#include "character/sCharacter.h"
+#include "character/tPlayer.h"
+#include "farming/cSwPrmGrow.h"
+#include "farming/cSwPrmGrowBuff.h"
+#include "farming/cSwPrmLive.h"
+#include "farming/cSwPrmState.h"
+#include "farming/cSwPrmVarious.h"
 #include "file/cJsonUtil.h"
 #include "file/sFile.h"
+#include "items/cSpecDb.h"
+#include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
+#include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/sLogger.h"
 
 std::vector<cSpecTanbo::LEVEL_T> cSpecTanbo::sLevelTable;
+std::vector<uint32_t> cSpecTanbo::sLiveCodes;
+std::vector<uint32_t> cSpecTanbo::sStateCodes;
+float cSpecTanbo::sDeadlines[kDeadlineCount] = {-1.0f, -1.0f, -1.0f};
 
-cSpecTanbo::cSpecTanbo()
-    : StatusIne(std::make_unique<cSpecTanboIne>()), mpSoil(std::make_unique<cSpecTanboSoil>()) {}
+const char* const cSpecTanbo::kLiveNames[kLiveCount] = {
+    "Tanishi", "Kumo",     "Kaeru",    "Inetsutomushi", "Kamemushi", "Unka",
+    "Inago",   "Aomidoro", "Tainubie", "Konagi",        "Kuroguwai", "Mizugayatsuri",
+};
+const char* const cSpecTanbo::kStateNames[kStateCount] = {
+    "Nakaboshi",  "Tochou", "Desukumi",    "Toufuku", "Engai",     "KouonShogai", "KajyoSeiiku", "Shiratamai",
+    "Douwaremai", "Imochi", "Shimahagare", "Susu",    "Tsubogare", "Hantenmai",   "Bakanae",
+};
+
+namespace {
+
+constexpr uint8_t kWorkSeedSelection = 2;
+constexpr uint8_t kCategoryItem = 0;
+constexpr uint32_t kSeedlingCode = Vx::hashStringConst("Nae");
+// The season deadlines: the start of spring's second day, summer's second day and
+// winter's third day.
+constexpr int32_t kDeadlineDates[cSpecTanbo::kDeadlineCount][2] = {{0, 1}, {1, 1}, {3, 2}};
+
+}  // namespace
+
+cSpecTanbo::cSpecTanbo() {
+    mpSoil = std::make_unique<cSpecTanboSoil>();
+    mpWater = std::make_unique<cSpecTanboWater>();
+    mpManure = std::make_unique<cSpecTanboManure>();
+    StatusIne = std::make_unique<cSpecTanboIne>();
+    Result = std::make_unique<cSpecTanboResult>();
+    mpParameters[iSoilworkParameter::KIND_VARIOUS] = std::make_unique<cSwPrmVarious>();
+    mpParameters[iSoilworkParameter::KIND_GROW] = std::make_unique<cSwPrmGrow>();
+    mpParameters[iSoilworkParameter::KIND_GROW_BUFF] = std::make_unique<cSwPrmGrowBuff>();
+    mpParameters[iSoilworkParameter::KIND_LIVE] = std::make_unique<cSwPrmLive>();
+    mpParameters[iSoilworkParameter::KIND_STATE] = std::make_unique<cSwPrmState>();
+    mpSoil->resetYear();
+    clearSoilworks();
+    mCurrentSoilwork = 0;
+    mPrevSoilwork = 0;
+    addSoilwork(iSoilwork::TYPE_NONE);
+    removeSeedlings();
+}
+
+cSpecTanbo::~cSpecTanbo() {
+    clearSoilworks();
+}
+
+cSwPrmVarious& cSpecTanbo::getVarious() const {
+    return static_cast<cSwPrmVarious&>(*mpParameters[iSoilworkParameter::KIND_VARIOUS]);
+}
+cSwPrmGrow& cSpecTanbo::getGrow() const {
+    return static_cast<cSwPrmGrow&>(*mpParameters[iSoilworkParameter::KIND_GROW]);
+}
+cSwPrmGrowBuff& cSpecTanbo::getGrowBuff() const {
+    return static_cast<cSwPrmGrowBuff&>(*mpParameters[iSoilworkParameter::KIND_GROW_BUFF]);
+}
+cSwPrmLive& cSpecTanbo::getLive() const {
+    return static_cast<cSwPrmLive&>(*mpParameters[iSoilworkParameter::KIND_LIVE]);
+}
+cSwPrmState& cSpecTanbo::getState() const {
+    return static_cast<cSwPrmState&>(*mpParameters[iSoilworkParameter::KIND_STATE]);
+}
+
+void cSpecTanbo::setup() {
+    setupLevelTable();
+    setupLiveCodes();
+    // An empty level table leaves no nutrient need.
+    mNeedNutorient = sLevelTable.empty() ? 0.0f : sLevelTable[0].mNutorient;
+    std::fill(std::begin(SoilworkXp), std::end(SoilworkXp), 0.0f);
+    setDeadlines();
+    for (const auto& table : mpParameters) table->load();
+    getGrowBuff().setCodes(sLiveCodes, sStateCodes);
+    StatusIne->applyToCharacter();
+    const double half = static_cast<double>(getNutorientCapacity()) * 0.5;
+    for (double& nutorient : mpSoil->Nutorient)
+        nutorient = std::clamp(half, 0.0, cSpecTanboSoil::kNutorientMax);
+}
+
+void cSpecTanbo::setupLiveCodes() {
+    sLiveCodes.clear();
+    sStateCodes.clear();
+    for (const char* name : kLiveNames) sLiveCodes.push_back(Vx::hashString(std::string("Live_") + name));
+    for (const char* name : kStateNames) sStateCodes.push_back(Vx::hashString(std::string("State_") + name));
+}
 
 void cSpecTanbo::setupLevelTable() {
     static constexpr const char* kPath = "Param/Game/XpTable.json";
@@ -77,8 +170,146 @@ uint16_t cSpecTanbo::getTanboCount(uint16_t travelPoints) const {
     return static_cast<uint16_t>(std::min<uint32_t>(50u, mTanboCountBase + std::min(cap, extra)));
 }
 
-uint8_t cSpecTanbo::getStateFlags() const {
+iSoilwork* cSpecTanbo::addSoilwork(uint8_t type) {
+    std::lock_guard lock(mMutex);
+    iSoilwork* step = iSoilwork::create(type, mpSoil.get());
+    if (step) Soilworks.emplace_back(step);
+    return step;
+}
+
+iSoilwork* cSpecTanbo::getSoilwork(uint8_t type) const {
+    std::lock_guard lock(mMutex);
+    for (const auto& step : Soilworks) {
+        if (step->getType() == type) return step.get();
+    }
+    return nullptr;
+}
+
+void cSpecTanbo::clearSoilworks() {
+    std::vector<std::unique_ptr<iSoilwork>> steps;
+    {
+        std::lock_guard lock(mMutex);
+        steps.swap(Soilworks);
+    }
+    mSuishaBeginTime = 0.0f;
+}
+
+void cSpecTanbo::requestSoilwork(uint8_t type) {
+    std::lock_guard lock(mMutex);
+    mPendingSoilworks.push_back(type);
+}
+
+size_t cSpecTanbo::getSoilworkCount() const {
+    std::lock_guard lock(mMutex);
+    return Soilworks.size();
+}
+
+void cSpecTanbo::update() {
+    // The walk runs over the steps live at its start; only their removal takes the lock, so
+    // that a lookup on a job thread never sees the list change under it.
+    std::vector<iSoilwork*> steps;
+    {
+        std::lock_guard lock(mMutex);
+        steps.reserve(Soilworks.size());
+        for (const auto& step : Soilworks) steps.push_back(step.get());
+    }
+    int32_t deadlineIndex = -1;
+    uint8_t deadlineType = 0;
+    for (iSoilwork* step : steps) {
+        step->update();
+        if (!step->isFinished()) {
+            step->warnDeadline();
+            continue;
+        }
+        const bool timedOut = step->mbTimeOut != 0;
+        if (timedOut) {
+            deadlineType = step->getType();
+            deadlineIndex = std::max<int32_t>(deadlineIndex, step->getDeadlineIndex());
+        }
+        if (deadlineIndex >= 0) step->onDeadline();
+        if (!(timedOut && step->getDeadlineIndex() >= 2)) step->evaluate();
+        std::unique_ptr<iSoilwork> finished;
+        {
+            std::lock_guard lock(mMutex);
+            const auto it = std::find_if(Soilworks.begin(), Soilworks.end(),
+                                         [step](const auto& live) { return live.get() == step; });
+            // The step may already be gone when its evaluation cleared the list.
+            if (it != Soilworks.end()) {
+                finished = std::move(*it);
+                Soilworks.erase(it);
+            }
+        }
+        if (!finished) break;
+    }
+    if (deadlineIndex >= 0) onSoilworkDeadline(deadlineType, static_cast<uint8_t>(deadlineIndex));
+
+    std::vector<uint8_t> pending;
+    {
+        std::lock_guard lock(mMutex);
+        pending.swap(mPendingSoilworks);
+    }
+    for (uint8_t type : pending) addSoilwork(type);
+
+    mPrevSoilwork = mCurrentSoilwork;
+    uint8_t current = kNoSoilwork;
+    size_t live = 0;
+    {
+        std::lock_guard lock(mMutex);
+        live = Soilworks.size();
+        for (const auto& step : Soilworks) current = std::min(current, step->getType());
+    }
+    if (live >= 2 && current == iSoilwork::TYPE_TAOKOSHI && getSoilwork(iSoilwork::TYPE_SENBETSU)) {
+        const sCharacter* characters = sCharacter::get();
+        const auto* player = characters ? dynamic_cast<const tPlayer*>(characters->getPlayer()) : nullptr;
+        if (player && player->mAct == kWorkSeedSelection) current = iSoilwork::TYPE_SENBETSU;
+    }
+    mCurrentSoilwork = current > iSoilwork::TYPE_MOMISURI ? 0 : current;
+
+    mpWater->update();
+    mpSoil->update();
+    mpManure->update();
+}
+
+void cSpecTanbo::setDeadlines() {
+    const sSpec* spec = sSpec::get();
+    const GAMEDATE_T date = spec ? spec->getDate()->mDate : GAMEDATE_T{};
+    int32_t year = date.mYear;
+    if (date.mMonth == 3 && date.mDay == 2) ++year;
+    for (uint8_t i = 0; i < kDeadlineCount; ++i) {
+        const int32_t days = (year * 4 + kDeadlineDates[i][0]) * 3 + kDeadlineDates[i][1];
+        sDeadlines[i] = static_cast<float>(days) * 24.0f;
+    }
+    mSuishaBeginTime = 0.0f;
+    Result->reset();
+}
+
+void cSpecTanbo::reset(bool addWaitingStep) {
+    mpSoil->resetYear();
+    clearSoilworks();
+    mCurrentSoilwork = 0;
+    mPrevSoilwork = 0;
+    if (addWaitingStep) addSoilwork(iSoilwork::TYPE_NONE);
+    removeSeedlings();
+}
+
+void cSpecTanbo::removeSeedlings() {
+    sSpec* spec = sSpec::get();
+    cSpecDb* db = spec ? spec->getDb() : nullptr;
+    // Databases not set up yet know no seedling.
+    const iDatabase* seedling = db ? db->getDatabase(kCategoryItem, kSeedlingCode, true) : nullptr;
+    if (!seedling) return;
+    // One stack normally; every stack goes, each removal shortening the inventory.
+    for (size_t guard = db->getItemSize(); guard > 0; --guard) {
+        const int32_t index = db->findItemIndex(seedling);
+        if (index < 0) break;
+        db->removeItem(index, 0, false);
+    }
+}
+
+uint8_t cSpecTanbo::getAssistFlags() const {
     uint8_t flags = 0;
+    if (mbAssist) flags |= 0x06;
+    if (mpSoil->mbFixedNutorient) flags |= 0x02;
     const sSpec* spec = sSpec::get();
     const bool freePlay = spec && spec->getEvent()->getFlagByName("FreePlay");
     if (!freePlay) {
@@ -86,6 +317,11 @@ uint8_t cSpecTanbo::getStateFlags() const {
         if (mHarvestCount == 1) flags |= 0x04;
     }
     return flags;
+}
+
+float cSpecTanbo::getNutorientCapacity() const {
+    static const uint32_t kCapacity = Vx::hashString("Soil_Nutorient_Capacity");
+    return getVarious().getFloat(kCapacity) * mNeedNutorient;
 }
 
 float cSpecTanbo::interpolateLevel(uint32_t levelTenths, float (*column)(const LEVEL_T&)) {

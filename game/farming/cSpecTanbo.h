@@ -1,16 +1,28 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "farming/cSpecTanboIne.h"
 #include "farming/cSpecTanboManure.h"
 #include "farming/cSpecTanboResult.h"
 #include "farming/cSpecTanboSoil.h"
-#include "farming/cSwPrmVarious.h"
+#include "farming/cSpecTanboWater.h"
+#include "farming/iSoilwork.h"
+#include "farming/iSoilworkParameter.h"
 
-// The paddy part of the game state. The rice year's simulation joins it; here it keeps
-// the harvest count, its size and the level table shared by every paddy.
+class cSwPrmVarious;
+class cSwPrmGrow;
+class cSwPrmGrowBuff;
+class cSwPrmLive;
+class cSwPrmState;
+
+// The paddy part of the game state: the soil with the growing crop, the water, the manure,
+// the base crop the heroine eats, the season result, the five tuning tables and the live
+// soilwork steps. It runs the rice year once per frame after the calendar. The level table,
+// the living-thing codes and the season deadlines are shared by every paddy.
 class cSpecTanbo {
 public:
     struct LEVEL_T {
@@ -19,27 +31,121 @@ public:
         float mNutorient = 0.0f;
     };
 
-    // Creates the soil and the base crop (150 in each quality).
+    static constexpr uint8_t kXpCount = 10;
+    static constexpr uint8_t kLiveCount = 12;
+    static constexpr uint8_t kStateCount = 15;
+    static const char* const kLiveNames[kLiveCount];
+    static const char* const kStateNames[kStateCount];
+    static constexpr uint8_t kDeadlineCount = iSoilwork::kDeadlineCount;
+    static constexpr uint16_t kCountNow = 0xFFFF;
+    static constexpr uint8_t kNoSoilwork = 255;
+
+    // --- construction and set-up ---
+
+    // Creates the soil, water, manure, base crop (150 in each quality), result and the five
+    // tables, resets the soil for a new year and adds a waiting step; a game state whose
+    // databases are set up loses its seedlings.
     cSpecTanbo();
-    virtual ~cSpecTanbo() = default;
+    virtual ~cSpecTanbo();
     cSpecTanbo(const cSpecTanbo&) = delete;
     cSpecTanbo& operator=(const cSpecTanbo&) = delete;
 
+    // The level table and living-thing codes, the nutrient need of level 1, no experience,
+    // the deadlines, the five tables, the base crop on the heroine and the nutrients at half
+    // the capacity.
+    void setup();
     // Reads the rows of "LevelData" of "Param/Game/XpTable.json" (the table is
     // replaced, never appended to).
     static void setupLevelTable();
     static const std::vector<LEVEL_T>& getLevelTable() { return sLevelTable; }
+    // Vx::hashString of "Live_" + each living thing and "State_" + each damage state, in
+    // their lists' order.
+    static const std::vector<uint32_t>& getLiveCodes() { return sLiveCodes; }
+    static const std::vector<uint32_t>& getStateCodes() { return sStateCodes; }
 
-    void update() {}
-    // A non-zero count also sets "201_InasakuComplete", unless "FreePlay" is set.
-    void setHarvestCount(uint16_t count);
-    // Bit 0: the paddy is in its first year (outside free play).
-    uint8_t getStateFlags() const;
+    // --- the step list (creation, lookup and clearing take the paddy's lock) ---
+
+    // The step of a type appended to the list, or null when no step has that type.
+    iSoilwork* addSoilwork(uint8_t type);
+    // The first live step of a type, or null.
+    iSoilwork* getSoilwork(uint8_t type) const;
+    // Deletes every step and clears the hulling's water-wheel start.
+    void clearSoilworks();
+    // Queues a step type; the next update creates it after running the list.
+    void requestSoilwork(uint8_t type);
+    size_t getSoilworkCount() const;
+    // The smallest type among the live steps (0 without any), and last frame's.
+    uint8_t getCurrentSoilwork() const { return mCurrentSoilwork; }
+    uint8_t getPrevSoilwork() const { return mPrevSoilwork; }
+
+    // --- the rice year ---
+
+    // One frame: the steps, the deadline handler, the queued steps, the current step, then
+    // the water, soil and manure.
+    void update();
+    // The three deadlines of this rice year (next year's from winter's third day on) and
+    // the result reset.
+    void setDeadlines();
+    // A season deadline in game hours (below 0: switched off).
+    static float getDeadline(uint8_t index) { return index < kDeadlineCount ? sDeadlines[index] : -1.0f; }
+    static void setDeadline(uint8_t index, float hours) {
+        if (index < kDeadlineCount) sDeadlines[index] = hours;
+    }
+    // A new rice year: the soil reset, no steps (a waiting step when asked), no seedlings.
+    void reset(bool addWaitingStep);
+    // Removes every seedling stack ("Nae") from the inventory, without a message, when the
+    // game state's databases are set up.
+    static void removeSeedlings();
+
+    // --- experience, seedlings and the harvest (cSpecTanboHarvest.cpp) ---
+
+    static constexpr float kSoilworkXpMax = 9999.0f;
+    // The soilwork skills an experience category teaches: their step, and their tool
+    // (0: any tool).
+    struct XP_CATEGORY_T {
+        uint8_t mStep;
+        uint8_t mTool;
+    };
+    static const XP_CATEGORY_T kXpCategories[kXpCount];
+    // The fewest seedlings the heroine carries, whatever her skills say.
+    static constexpr uint8_t kMinSeedlingLoad = 8;
+
+    // Experience of a category (0-9): the amount is raised by the heroine's
+    // "SoilworkXpPlus" boost in percent, scaled on the easy difficulty by
+    // "Diffic_Easy_XpRate" (0 when the row is missing), and the total kept within
+    // 0..kSoilworkXpMax. Every soilwork skill of the category's step and tool not yet learned
+    // whose required experience the total reaches is learned.
+    void addSoilworkXp(uint8_t category, float amount);
+    // Units of the seedling item "Nae" in the inventory (the granary is not counted).
+    uint32_t countSeedlings() const;
+    // The seedlings the heroine carries: the soilwork skill value "Yoha_Ammo1", at least
+    // kMinSeedlingLoad and at most 255.
+    uint8_t getSeedlingLoad() const;
     // The paddy size for a number of reached travel points (kCountNow: counted from the
     // travels now): the base count plus 5 for every full 10 points above 20, the extra
     // capped by the story, at most 50.
-    static constexpr uint16_t kCountNow = 0xFFFF;
     uint16_t getTanboCount(uint16_t travelPoints) const;
+    // The grain of the growing crop: hills x paddy count x yield / 100000, lowered by the
+    // skipped harvest and threshing, at least the story's minimum, at most 999.
+    uint32_t calcHarvestRice() const;
+    // Commits the year: the quality achievements of the gains, the base crop takes the
+    // growing crop and sets the heroine's parameters, the rice level and its nutrient need
+    // follow, and the growing crop starts over.
+    void applyHarvest();
+    // A non-zero count also sets "201_InasakuComplete", unless "FreePlay" is set.
+    void setHarvestCount(uint16_t count);
+
+    // --- assistance and nutrients ---
+
+    // Bit 1: nutrients held fixed; bits 0 and 2 soften damage states. The assist switch gives
+    // bits 1 and 2, the soil's fixed-nutrient flag bit 1; outside free play the first rice
+    // year gives 0-2 and the second bit 2.
+    uint8_t getAssistFlags() const;
+    // "Soil_Nutorient_Capacity" times the nutrient need.
+    float getNutorientCapacity() const;
+
+    // --- rice levels ---
+
     // The fractional rice level of a crop over the level table: 0 below the first row's
     // quality, n - 1 above every row, else the row below plus the fraction of the way to the
     // next. The nutrient factor of that level goes to outNutorient unless it is null. A
@@ -55,67 +161,59 @@ public:
     static float getLevelNutorient(uint32_t levelTenths);
     static float getLevelParameter(uint16_t levelTenths);
 
+    // --- the parts ---
+
     cSpecTanboSoil* getSoil() const { return mpSoil.get(); }
+    cSpecTanboWater* getWater() const { return mpWater.get(); }
+    cSpecTanboManure* getManure() const { return mpManure.get(); }
+    cSpecTanboResult* getResult() const { return Result.get(); }
+    // The table of a kind (iSoilworkParameter::KIND_*).
+    iSoilworkParameter* getParameter(uint8_t kind) const {
+        return kind < iSoilworkParameter::KIND_COUNT ? mpParameters[kind].get() : nullptr;
+    }
+    cSwPrmVarious& getVarious() const;
+    cSwPrmGrow& getGrow() const;
+    cSwPrmGrowBuff& getGrowBuff() const;
+    cSwPrmLive& getLive() const;
+    cSwPrmState& getState() const;
 
     float mIneLevel = 0.0f;
     float mNeedNutorient = 0.0f;
     uint16_t mHarvestCount = 0;
     uint16_t mTanboCountBase = 1;
     uint16_t mNaeSourceCount = 50;
-    // Debug switches, kept in the configuration's flags: the assist switch (automatic
-    // soilwork) and the soil's fixed nutrients.
-    bool mbAssist = false;
-    bool mbFixedNutorient = false;
+    float mSuishaBeginTime = 0.0f;
+    float SoilworkXp[kXpCount] = {};
+    uint8_t mCurrentSoilwork = 0;
+    uint8_t mPrevSoilwork = 0;
     // The base crop: the rice harvested last.
     std::unique_ptr<cSpecTanboIne> StatusIne;
-
-    // --- experience, seedlings and the harvest (cSpecTanboHarvest.cpp) ---
-    static constexpr uint8_t kSoilworkXpCount = 10;
-    static constexpr float kSoilworkXpMax = 9999.0f;
-    // The soilwork skills an experience category teaches: their step, and their tool
-    // (0: any tool).
-    struct XP_CATEGORY_T {
-        uint8_t mStep;
-        uint8_t mTool;
-    };
-    static const XP_CATEGORY_T kXpCategories[kSoilworkXpCount];
-    // The most seedlings the heroine carries, whatever her skills say.
-    static constexpr uint8_t kMinSeedlingLoad = 8;
-
-    // Experience of a category (0-9): the amount is raised by the heroine's
-    // "SoilworkXpPlus" boost in percent, scaled on the easy difficulty by
-    // "Diffic_Easy_XpRate" (0 when the row is missing), and the total kept within
-    // 0..kSoilworkXpMax. Every soilwork skill of the category's step and tool not yet learned
-    // whose required experience the total reaches is learned.
-    void addSoilworkXp(uint8_t category, float amount);
-    // Units of the seedling item "Nae" in the inventory (the granary is not counted).
-    uint32_t countSeedlings() const;
-    // The seedlings the heroine carries: the soilwork skill value "Yoha_Ammo1", at least
-    // kMinSeedlingLoad and at most 255.
-    uint8_t getSeedlingLoad() const;
-    // The grain of the growing crop: hills x paddy count x yield / 100000, lowered by the
-    // skipped harvest and threshing, at least the story's minimum, at most 999.
-    uint32_t calcHarvestRice() const;
-    // Commits the year: the quality achievements of the gains, the base crop takes the
-    // growing crop and sets the heroine's parameters, the rice level and its nutrient need
-    // follow, and the growing crop starts over.
-    void applyHarvest();
-
-    cSpecTanboManure* getManure() const { return mpManure.get(); }
-    cSpecTanboResult* getResult() const { return Result.get(); }
-    const cSwPrmVarious& getVarious() const { return mVarious; }
-    cSwPrmVarious& getVarious() { return mVarious; }
-
-    float SoilworkXp[kSoilworkXpCount] = {};
-    std::unique_ptr<cSpecTanboManure> mpManure = std::make_unique<cSpecTanboManure>();
-    std::unique_ptr<cSpecTanboResult> Result = std::make_unique<cSpecTanboResult>();
-    cSwPrmVarious mVarious;
+    // While on, the steps post no deadline warnings and no completion notices.
+    bool mbNoticeMute = false;
+    // Enters the assist flags and stops the phase-driven nutrient use; a debug switch kept in
+    // the configuration.
+    bool mbAssist = false;
 
 private:
     // The level table's column at a level in tenths: the row below and the row above,
     // both within the table, weighted by the tenths.
     static float interpolateLevel(uint32_t levelTenths, float (*column)(const LEVEL_T&));
+    static void setupLiveCodes();
 
     std::unique_ptr<cSpecTanboSoil> mpSoil;
+    std::unique_ptr<cSpecTanboWater> mpWater;
+    std::unique_ptr<cSpecTanboManure> mpManure;
+    std::unique_ptr<cSpecTanboResult> Result;
+    std::unique_ptr<iSoilworkParameter> mpParameters[iSoilworkParameter::KIND_COUNT];
+
+    // Guards the step list and the queue: scripts on job threads look steps up and queue
+    // types while the main thread runs the list.
+    mutable std::recursive_mutex mMutex;
+    std::vector<std::unique_ptr<iSoilwork>> Soilworks;
+    std::vector<uint8_t> mPendingSoilworks;
+
     static std::vector<LEVEL_T> sLevelTable;
+    static std::vector<uint32_t> sLiveCodes;
+    static std::vector<uint32_t> sStateCodes;
+    static float sDeadlines[kDeadlineCount];
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "farming/cSpecTanbo.h"
+#include "farming/cSwPrmVarious.h"
 #include "items/cSpecDb.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
@@ -15,7 +16,7 @@
 #include "system/sAchieve.h"
 #include "system/sLogger.h"
 
-const cSpecTanbo::XP_CATEGORY_T cSpecTanbo::kXpCategories[kSoilworkXpCount] = {
+const cSpecTanbo::XP_CATEGORY_T cSpecTanbo::kXpCategories[kXpCount] = {
     {1, 0},  // Taokoshi
     {2, 0},  // Senbetsu
     {4, 0},  // Yoha
@@ -49,7 +50,7 @@ void unlockAchievement(uint32_t id) {
 }  // namespace
 
 void cSpecTanbo::addSoilworkXp(uint8_t category, float amount) {
-    if (category >= kSoilworkXpCount) {
+    if (category >= kXpCount) {
         VX_WARNING("cSpecTanbo::addSoilworkXp: Category out of range (%u)", static_cast<unsigned>(category));
         return;
     }

@@ -90,3 +90,29 @@ float cSpecTanboIne::getMeanQuality() const {
     for (double quality : Potential) sum += static_cast<float>(quality);
     return sum / 6.0f;
 }
+
+void cSpecTanboIneGrow::reset() {
+    mbStart = false;
+    mbIkubyo = false;
+    mBirthYear = 0;
+    mBirth = -1.0f;
+    mPhase = 0;
+    mPhaseRate = 0.0f;
+    mDryRate = 0.0f;
+    mSunshineHours = 0.0f;
+    mTotalTemperature = 0.0;
+    mStandardTemperature = 0.0;
+    mNightTotalTemperature = 0.0;
+    mNightStandardTemperature = 0.0;
+    mNoNutorientElapse = 0.0f;
+    mNoNutorientTotal = 0.0f;
+    mProgress = 0.0f;
+    mOverrideProgress = -1.0f;
+    for (auto& record : ParameterRecords) std::fill(std::begin(record), std::end(record), int16_t{0});
+    mRecordIndex = 0;
+    mRecordDay = 0;
+}
+
+void cSpecTanboIneGrow::getStateBuff(float (&values)[kQualityCount]) const {
+    std::fill(std::begin(values), std::end(values), 1.0f);
+}

@@ -16,6 +16,7 @@ public:
         QUALITY_FRAGRANCE,
         QUALITY_COUNT,
     };
+    static constexpr uint8_t kQualityCount = QUALITY_COUNT;
     static constexpr double kMaxQuality = 9999.0;
 
     cSpecTanboIne() = default;
@@ -52,6 +53,8 @@ public:
 // sets the heroine's parameters; its phase only moves forward while it lives.
 class cSpecTanboIneGrow : public cSpecTanboIne {
 public:
+    static constexpr uint8_t kRecordCount = 2;
+
     cSpecTanboIneGrow() { mOverrideProgress = -1.0f; }
 
     void copy(const cSpecTanboIne& other) override { (void)other; }
@@ -76,6 +79,33 @@ public:
     // excess nitrogen) favours yield and hardness. No quality ends below the base crop's.
     void applyStyle(cSpecTanboIne& crop);
 
+    // Back to an unstarted crop (phase 0, no birth, no override, sums and records cleared);
+    // the qualities and the boost year stay.
+    void reset();
+    // The damage states' multipliers of the six qualities; 1 each while no damage state acts.
+    void getStateBuff(float (&values)[kQualityCount]) const;
+
+    bool mbStart = false;
+    bool mbIkubyo = false;
+    uint32_t mBirthYear = 0;
+    float mBirth = -1.0f;  // year fraction; -1: not born
     // Phase 0: nothing grows yet.
     uint8_t mPhase = 0;
+    float mPhaseRate = 0.0f;
+    float mDryRate = 0.0f;
+    float mSunshineHours = 0.0f;
+    double mTotalTemperature = 0.0;
+    double mStandardTemperature = 0.0;
+    double mNightTotalTemperature = 0.0;
+    double mNightStandardTemperature = 0.0;
+    float mNoNutorientElapse = 0.0f;
+    float mNoNutorientTotal = 0.0f;
+    uint16_t mBoostYear = 0;
+    // The qualities of the last two days, as a ring.
+    int16_t ParameterRecords[kRecordCount][kQualityCount] = {};
+    uint8_t mRecordIndex = 0;
+    uint32_t mRecordDay = 0;  // 0: none
+    // Lets improve apply the damage states' multipliers.
+    bool mbStateMultiplier = true;
+    bool mbDebug = false;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "farming/cSpecTanbo.h"
+#include "farming/cSwPrmVarious.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 

@@ -78,7 +78,7 @@ void cSpecDate::advanceTendencies() {
     const sSpec* spec = sSpec::get();
     for (int32_t i = 0; i < steps; ++i) {
         mTendencies[0] = mTendencies[1];
-        const bool firstYear = spec && (spec->getTanbo()->getStateFlags() & 1);
+        const bool firstYear = spec && (spec->getTanbo()->getAssistFlags() & 1);
         if (firstYear) {
             mTendencies[1] = TENDENCY_T{0, 2};
         } else {

@@ -66,7 +66,7 @@ sSpec::~sSpec() {
 uint8_t sSpec::setup() {
     clearFlags(FLAG_INITIALIZED_GAME_START);
     mpDate->loadScenarioLimits();
-    cSpecTanbo::setupLevelTable();
+    mpTanbo->setup();
     setupSchedules();
     mpDb->setup();
     mpDb->initializeDefaultInventory();

@@ -213,7 +213,7 @@ TEST(PadConfig, DebugBitsComeFromTheirSourcesAtEachWriteAndAReadClearsThem) {
         {"other root bits", [](sSpec&, sRootProcess& r) { r.mDebugFlags = 0xF5; }, ""},
         {"paddy assist", [](sSpec& s, sRootProcess&) { s.getTanbo()->mbAssist = true; },
          "Debug_SoilworkAuto,"},
-        {"paddy fixed nutrients", [](sSpec& s, sRootProcess&) { s.getTanbo()->mbFixedNutorient = true; },
+        {"paddy fixed nutrients", [](sSpec& s, sRootProcess&) { s.getTanbo()->getSoil()->mbFixedNutorient = true; },
          "Debug_Soilwork_NutorientFix,"},
         {"meal bit 0", [](sSpec& s, sRootProcess&) { s.getFood()->mFlags = 0x1; }, "Debug_DinnerInfo,"},
         {"meal bit 1", [](sSpec& s, sRootProcess&) { s.getFood()->mFlags = 0x2; }, "Debug_DinnerNotEmpty,"},

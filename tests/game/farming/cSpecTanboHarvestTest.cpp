@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "FarmingFixture.h"
 #include "farming/cSpecTanbo.h"
 #include "framework/system/AchieveTestSupport.h"
-#include "game/state/SpecTestSupport.h"
 #include "items/cEnchantDatabase.h"
 #include "items/cMaterialDatabase.h"
 #include "items/cSpecDb.h"
@@ -45,55 +45,42 @@ public:
     uint8_t getKind() const override { return 0; }
 };
 
-class SpecTanboHarvestTest : public SpecFixture {
+// The farming world with a level table whose row n stands for the mean quality 100 (n + 1)
+// with the nutrient need n + 1, a harvest penalty of 0.5 and none written for threshing, and
+// the quality achievements.
+class SpecTanboHarvestTest : public FarmingFixture {
 protected:
-    void SetUp() override {
-        SpecFixture::SetUp();
-        resident("Param/Game/EventFlag.csv",
-                 flagTable({"FreePlay,bool,0,1,-", "203_Yohauta_End,bool,0,1,-", "305_Kappa_TanboHelp,bool,0,1,-",
-                            "201_InasakuComplete,bool,0,1,-", "199_Sub_Yorune_Nougi,bool,0,1,-"}));
-        resident("Param/Game/SoilworkVarious.csv",
-                 "Code,Type,Values\r"
-                 "GetRice_Min_Default,int,20\r"
-                 "GetRice_Min_Yohauta,int,40\r"
-                 "SkipPenalty_Syukaku,float,0.5\r"
-                 "Diffic_Easy_XpRate,float,2\r");
-        resident(Vx::sAchieve::kDataPath,
-                 achieveDataTable({"IneYield,-,-,-", std::string(kTasteAchievement) + ",-,-,-", "IneAesthetic,-,-,-",
-                                   "IneAroma,-,-,-", "IneLevel,-,-,-"}));
-        // A level table whose row n stands for the mean quality 100 (n + 1).
+    void editTables() override {
+        mVarious = tools::cCsvTableWriter({"Code", "Type", "Values"});
+        various("Diffic_Easy_XpRate", "float", "2");
+        various("GetRice_Min_Default", "int", std::to_string(kRiceMinDefault));
+        various("GetRice_Min_Yohauta", "int", std::to_string(kRiceMinYohauta));
+        various("SkipPenalty_Syukaku", "float", "0.5");
         std::string levels;
         for (int n = 0; n < 99; ++n) {
             levels += std::string(n ? "," : "") + R"({"mParameter":)" + std::to_string(100 * (n + 1)) +
                       R"(,"mNutorient":)" + std::to_string(n + 1) + "}";
         }
-        writeData("Param/Game/XpTable.json", R"({"LevelData":[)" + levels + "]}");
-        makeSpec().setup();
-        tanbo().getVarious().load();
+        mLevelJson = R"({"LevelData":[)" + levels + "]}";
+    }
+    void beforeSetUp() override {
+        resident(Vx::sAchieve::kDataPath,
+                 achieveDataTable({"IneYield,-,-,-", std::string(kTasteAchievement) + ",-,-,-", "IneAesthetic,-,-,-",
+                                   "IneAroma,-,-,-", "IneLevel,-,-,-"}));
         mAchieve = std::make_unique<Vx::sAchieve>();
         mAchieve->loadTables();
     }
     void TearDown() override {
+        FarmingFixture::TearDown();
         mAchieve.reset();
-        SpecFixture::TearDown();
         writeData("Param/Game/XpTable.json", R"({"LevelData":[]})");
         cSpecTanbo::setupLevelTable();
     }
 
-    cSpecTanbo& tanbo() { return *mSpec->getTanbo(); }
-    cSpecEvent& event() { return *mSpec->getEvent(); }
-    cSpecDb& db() { return *mSpec->getDb(); }
     cSpecTanboIneGrow& grow() { return tanbo().getSoil()->getIneGrow(); }
     void setFlags(const std::vector<std::string>& names) {
-        for (const char* name : {"FreePlay", "203_Yohauta_End", "305_Kappa_TanboHelp"}) event().setFlagByName(name, false);
-        for (const std::string& name : names) event().setFlagByName(name, true);
-    }
-    void add(const iDatabase* entry, uint16_t count) {
-        cSpecDb::ITEM_ADD_T request;
-        request.mpDatabase = entry;
-        request.mCount = count;
-        request.mFlags = cSpecDb::ADD_NO_LOG;
-        db().addItem(request);
+        for (const char* name : {"FreePlay", "203_Yohauta_End", "305_Kappa_TanboHelp"}) setFlag(name, false);
+        for (const std::string& name : names) setFlag(name);
     }
     bool unlocked(const char* name) const { return findData(*mAchieve, name)->isUnlocked(); }
 
@@ -171,20 +158,21 @@ TEST_F(SpecTanboHarvestTest, HarvestAmount) {
     };
     // The paddy count stays 1 (no travels): grain = hills x yield / 100000.
     const CASE_T cases[] = {
-        {"no hills: the minimum", 0, 5000.0, 0.0f, 0.0f, false, 20},
-        {"no hills after the Yohauta: its minimum", 0, 5000.0, 0.0f, 0.0f, true, 40},
+        {"no hills: the minimum", 0, 5000.0, 0.0f, 0.0f, false, kRiceMinDefault},
+        {"no hills after the Yohauta: its minimum", 0, 5000.0, 0.0f, 0.0f, true, kRiceMinYohauta},
         {"plain", 1000, 5000.0, 0.0f, 0.0f, false, 50},
         {"integer part", 1001, 5000.0, 0.0f, 0.0f, false, 50},
         {"harvest skipped", 1000, 5000.0, 1.0f, 0.0f, false, 25},
         {"harvest half skipped", 1000, 5000.0, 0.5f, 0.0f, false, 37},
         {"threshing half skipped, its penalty missing (0)", 1000, 5000.0, 0.0f, 0.5f, false, 25},
-        {"threshing skipped: nothing left, the minimum", 1000, 5000.0, 0.0f, 1.0f, false, 20},
-        {"below the minimum", 300, 5000.0, 0.0f, 0.0f, false, 20},
+        {"threshing skipped: nothing left, the minimum", 1000, 5000.0, 0.0f, 1.0f, false, kRiceMinDefault},
+        {"above the minimum", 300, 5000.0, 0.0f, 0.0f, false, 15},
+        {"below the minimum", 100, 5000.0, 0.0f, 0.0f, false, kRiceMinDefault},
         {"just below the cap", 19998, 5000.0, 0.0f, 0.0f, false, 999},
         {"1000 becomes 999", 20000, 5000.0, 0.0f, 0.0f, false, 999},
         {"far above", 60000, 9999.0, 0.0f, 0.0f, false, 999},
-        {"negative yield (damaged save)", 1000, -5000.0, 0.0f, 0.0f, false, 20},
-        {"NaN yield (damaged save)", 1000, std::numeric_limits<double>::quiet_NaN(), 0.0f, 0.0f, false, 20},
+        {"negative yield (damaged save)", 1000, -5000.0, 0.0f, 0.0f, false, kRiceMinDefault},
+        {"NaN yield (damaged save)", 1000, std::numeric_limits<double>::quiet_NaN(), 0.0f, 0.0f, false, kRiceMinDefault},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
@@ -295,7 +283,7 @@ TEST_F(SpecTanboHarvestTest, ExperienceStaysWithinItsRangeAndScales) {
     tanbo().addSoilworkXp(0, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(xp[0], 9999.0f) << "a NaN amount changes nothing";
     tanbo().addSoilworkXp(10, 50.0f);
-    EXPECT_TRUE(std::all_of(xp + 1, xp + cSpecTanbo::kSoilworkXpCount, [](float v) { return v == 0.0f; }))
+    EXPECT_TRUE(std::all_of(xp + 1, xp + cSpecTanbo::kXpCount, [](float v) { return v == 0.0f; }))
         << "a category past the ten touches nothing";
 
     // The heroine's boost in percent.
@@ -358,12 +346,14 @@ TEST_F(SpecTanboHarvestTest, EachCategoryTeachesItsStepAndTool) {
 }
 
 TEST_F(SpecTanboHarvestTest, SeedlingsOwnedAndCarried) {
-    EXPECT_EQ(tanbo().countSeedlings(), 0u) << "no seedling entry";
-    const iDatabase* nae = db().registDatabase(std::make_unique<cMaterialDatabase>("Nae", 0));
-    const iDatabase* wood = db().registDatabase(std::make_unique<cMaterialDatabase>("Wood", 1));
-    add(wood, 40);
     EXPECT_EQ(tanbo().countSeedlings(), 0u) << "none owned";
-    add(nae, 30);
+    cSpecDb::ITEM_ADD_T wood;
+    wood.mpDatabase = db().getDatabase(0, "Wood");
+    wood.mCount = 40;
+    wood.mFlags = cSpecDb::ADD_NO_LOG;
+    db().addItem(wood);
+    EXPECT_EQ(tanbo().countSeedlings(), 0u) << "other items";
+    giveSeedlings(30);
     EXPECT_EQ(tanbo().countSeedlings(), 30u);
 
     EXPECT_EQ(tanbo().getSeedlingLoad(), 8) << "no skill";

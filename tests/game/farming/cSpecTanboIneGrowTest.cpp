@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "FarmingFixture.h"
 #include "farming/cSpecTanbo.h"
 #include "file/sResource.h"
-#include "game/state/SpecTestSupport.h"
 #include "items/iSkill.h"
 #include "state/cSpecCharacter.h"
 #include "state/cSpecDate.h"
@@ -22,24 +22,22 @@ using Q = cSpecTanboIne::QUALITY;
 
 // A game state whose paddy improves at the rate 2 x 0.5 = 1, with style weights 1.5, 1, 0.5
 // and 0.25 by rank and the "HpStyle" weights 3 (yield), 2 (hardness) and 0.5 (the others).
-class SpecTanboIneGrowTest : public SpecFixture {
+class SpecTanboIneGrowTest : public FarmingFixture {
 protected:
+    void editTables() override {
+        mVarious = tools::cCsvTableWriter({"Code", "Type", "Values"});
+        various("Ine_ImprovePotential_Base", "float", "2");
+        various("Ine_ImprovePotential_Soilwork", "float", "0.5");
+        various("Ine_ImprovePotential_Style", "float", "1.5 1 0.5 0.25");
+        various("Ine_ImprovePotential_HpStyle_Hp", "float", "3");
+        various("Ine_ImprovePotential_HpStyle_Vital", "float", "2");
+        various("Ine_ImprovePotential_HpStyle_Other", "float", "0.5");
+    }
     void SetUp() override {
-        SpecFixture::SetUp();
-        resident("Param/Game/SoilworkVarious.csv",
-                 "Code,Type,Values\r"
-                 "Ine_ImprovePotential_Base,float,2\r"
-                 "Ine_ImprovePotential_Soilwork,float,0.5\r"
-                 "Ine_ImprovePotential_Style,float,1.5 1 0.5 0.25\r"
-                 "Ine_ImprovePotential_HpStyle_Hp,float,3\r"
-                 "Ine_ImprovePotential_HpStyle_Vital,float,2\r"
-                 "Ine_ImprovePotential_HpStyle_Other,float,0.5\r");
-        makeSpec().setup();
-        tanbo().getVarious().load();
-        mSpec->getDate()->mDate.set(3, 1, 1, 10.0f);
+        FarmingFixture::SetUp();
+        setDate(3, 1, 1, 10.0f);
     }
 
-    cSpecTanbo& tanbo() { return *mSpec->getTanbo(); }
     cSpecTanboIneGrow& grow() { return tanbo().getSoil()->getIneGrow(); }
     cSpecTanboManure& manure() { return *tanbo().getManure(); }
     cSpecTanboResult& result() { return *tanbo().getResult(); }
