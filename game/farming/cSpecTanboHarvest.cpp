@@ -17,14 +17,14 @@
 #include "system/sLogger.h"
 
 const cSpecTanbo::XP_CATEGORY_T cSpecTanbo::kXpCategories[kXpCount] = {
-    {1, 0},  // Taokoshi
-    {2, 0},  // Senbetsu
-    {4, 0},  // Yoha
-    {5, 0},  // Ikusei
-    {6, 0},  // Syukaku
-    {7, 0},  // Hasagake
-    {9, 6},  // Dakkoku with Kokibashi
-    {9, 7},  // Dakkoku with Senbakoki
+    {1, 0},    // Taokoshi
+    {2, 0},    // Senbetsu
+    {4, 0},    // Yoha
+    {5, 0},    // Ikusei
+    {6, 0},    // Syukaku
+    {7, 0},    // Hasagake
+    {9, 6},    // Dakkoku with Kokibashi
+    {9, 7},    // Dakkoku with Senbakoki
     {10, 9},   // Momisuri with KineUsu
     {10, 10},  // Momisuri with KaraUsu
 };
@@ -75,7 +75,8 @@ void cSpecTanbo::addSoilworkXp(uint8_t category, float amount) {
     const XP_CATEGORY_T& learns = kXpCategories[category];
     for (const auto& item : db->mSkills) {
         auto* skill = dynamic_cast<cSkillSoilwork*>(item.get());
-        const auto* entry = skill ? dynamic_cast<const cSkillSoilworkDatabase*>(skill->getDatabase()) : nullptr;
+        const auto* entry =
+            skill ? dynamic_cast<const cSkillSoilworkDatabase*>(skill->getDatabase()) : nullptr;
         if (!entry || skill->isLearned()) continue;
         if (entry->mStepType != learns.mStep) continue;
         if (learns.mTool != 0 && entry->mTool != learns.mTool) continue;
@@ -121,26 +122,31 @@ uint32_t cSpecTanbo::calcHarvestRice() const {
     static constexpr uint32_t kMax = 999;
     // Checked before converting: a NaN or huge amount has no integer part to take.
     const double whole = std::isnan(grain) ? 0.0 : std::trunc(std::clamp(grain, 0.0, 1000.0));
-    const uint32_t amount = std::max(static_cast<uint32_t>(whole), static_cast<uint32_t>(std::max(0, minimum)));
+    const uint32_t amount =
+        std::max(static_cast<uint32_t>(whole), static_cast<uint32_t>(std::max(0, minimum)));
     return amount > kMax ? kMax : amount;
 }
 
 void cSpecTanbo::applyHarvest() {
     cSpecTanboIneGrow& grow = mpSoil->getIneGrow();
     double gain[cSpecTanboIne::QUALITY_COUNT];
-    for (uint8_t i = 0; i < cSpecTanboIne::QUALITY_COUNT; ++i) gain[i] = grow.Potential[i] - StatusIne->Potential[i];
-    if (gain[cSpecTanboIne::QUALITY_YIELD] >= kGainAchievement) unlockAchievement(Vx::hashStringConst("IneYield"));
+    for (uint8_t i = 0; i < cSpecTanboIne::QUALITY_COUNT; ++i)
+        gain[i] = grow.Potential[i] - StatusIne->Potential[i];
+    if (gain[cSpecTanboIne::QUALITY_YIELD] >= kGainAchievement)
+        unlockAchievement(Vx::hashStringConst("IneYield"));
     const double taste = (gain[cSpecTanboIne::QUALITY_TASTE] + gain[cSpecTanboIne::QUALITY_HARDNESS] +
                           gain[cSpecTanboIne::QUALITY_VISCOSE]) /
                          3.0;
     if (taste >= kGainAchievement) unlockAchievement(kTasteAchievement);
     if (gain[cSpecTanboIne::QUALITY_APPEARANCE] >= kGainAchievement)
         unlockAchievement(Vx::hashStringConst("IneAesthetic"));
-    if (gain[cSpecTanboIne::QUALITY_FRAGRANCE] >= kGainAchievement) unlockAchievement(Vx::hashStringConst("IneAroma"));
+    if (gain[cSpecTanboIne::QUALITY_FRAGRANCE] >= kGainAchievement)
+        unlockAchievement(Vx::hashStringConst("IneAroma"));
 
     StatusIne->copy(grow);
     StatusIne->applyToCharacter();
     mIneLevel = calcIneLevel(*StatusIne, &mNeedNutorient);
     grow.reset();
-    if (getIneLevelNumber(*StatusIne) >= kLevelAchievement) unlockAchievement(Vx::hashStringConst("IneLevel"));
+    if (getIneLevelNumber(*StatusIne) >= kLevelAchievement)
+        unlockAchievement(Vx::hashStringConst("IneLevel"));
 }

@@ -38,8 +38,8 @@ void cSpecTanboIne::applyToCharacter() {
     cSpecCharacter* heroine = spec ? spec->getCharacter() : nullptr;
     if (!heroine) return;
     heroine->mHpMax = static_cast<uint32_t>(getHpMax());
-    const int32_t parameters[cSpecCharacter::kParameterCount] = {getStrength(), getVital(), getMagic(), getEat(),
-                                                                  getLuck()};
+    const int32_t parameters[cSpecCharacter::kParameterCount] = {getStrength(), getVital(), getMagic(),
+                                                                 getEat(), getLuck()};
     for (uint8_t i = 0; i < cSpecCharacter::kParameterCount; ++i)
         heroine->mParameters[i] = static_cast<uint16_t>(parameters[i]);
     // The HP maximum is derived from mHpMax whenever calcHpMax asks, so it follows at once.

@@ -53,15 +53,19 @@ void cSpecTanboIneGrow::applyStyle(cSpecTanboIne& crop) {
     const cSwPrmVarious& various = tanbo->getVarious();
 
     float gain[QUALITY_COUNT];
-    for (uint8_t i = 0; i < QUALITY_COUNT; ++i) gain[i] = static_cast<float>(crop.Potential[i] - base.Potential[i]);
+    for (uint8_t i = 0; i < QUALITY_COUNT; ++i)
+        gain[i] = static_cast<float>(crop.Potential[i] - base.Potential[i]);
     // Four style groups: the eating qualities, fragrance, appearance and none; place[g] is
     // the rank of group g, the largest value first (equal values keep the group order).
     static constexpr uint8_t kGroupCount = 4;
-    const float values[kGroupCount] = {(gain[QUALITY_TASTE] + gain[QUALITY_HARDNESS] + gain[QUALITY_VISCOSE]) / 3.0f,
-                                       gain[QUALITY_FRAGRANCE], gain[QUALITY_APPEARANCE], 0.0f};
+    const float values[kGroupCount] = {
+        (gain[QUALITY_TASTE] + gain[QUALITY_HARDNESS] + gain[QUALITY_VISCOSE]) / 3.0f,
+        gain[QUALITY_FRAGRANCE], gain[QUALITY_APPEARANCE], 0.0f};
     std::array<uint8_t, kGroupCount> order = {0, 1, 2, 3};
     // A NaN value sorts as the smallest, so the comparison stays a strict weak order.
-    const auto key = [&](uint8_t g) { return std::isnan(values[g]) ? -std::numeric_limits<float>::infinity() : values[g]; };
+    const auto key = [&](uint8_t g) {
+        return std::isnan(values[g]) ? -std::numeric_limits<float>::infinity() : values[g];
+    };
     std::stable_sort(order.begin(), order.end(), [&](uint8_t l, uint8_t r) { return key(l) > key(r); });
     uint8_t place[kGroupCount] = {};
     for (uint8_t rank = 0; rank < kGroupCount; ++rank) place[order[rank]] = rank;
@@ -81,7 +85,8 @@ void cSpecTanboIneGrow::applyStyle(cSpecTanboIne& crop) {
         static constexpr uint32_t kStyle = Vx::hashStringConst("Ine_ImprovePotential_Style");
         static constexpr std::pair<uint8_t, uint8_t> kGroups[] = {
             {QUALITY_TASTE, 0}, {QUALITY_HARDNESS, 0}, {QUALITY_APPEARANCE, 2}, {QUALITY_FRAGRANCE, 1}};
-        for (const auto& [quality, group] : kGroups) spread(quality, various.getFloatElement(kStyle, place[group]));
+        for (const auto& [quality, group] : kGroups)
+            spread(quality, various.getFloatElement(kStyle, place[group]));
     } else {
         // "HpStyle": yield and hardness before the rest.
         spread(QUALITY_YIELD, various.getFloat(Vx::hashStringConst("Ine_ImprovePotential_HpStyle_Hp")));
@@ -89,5 +94,6 @@ void cSpecTanboIneGrow::applyStyle(cSpecTanboIne& crop) {
         const float other = various.getFloat(Vx::hashStringConst("Ine_ImprovePotential_HpStyle_Other"));
         for (uint8_t quality : {QUALITY_TASTE, QUALITY_APPEARANCE, QUALITY_FRAGRANCE}) spread(quality, other);
     }
-    for (uint8_t i = 0; i < QUALITY_COUNT; ++i) crop.Potential[i] = std::max(base.Potential[i], crop.Potential[i]);
+    for (uint8_t i = 0; i < QUALITY_COUNT; ++i)
+        crop.Potential[i] = std::max(base.Potential[i], crop.Potential[i]);
 }

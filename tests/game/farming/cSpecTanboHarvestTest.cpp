@@ -65,8 +65,8 @@ protected:
     }
     void beforeSetUp() override {
         resident(Vx::sAchieve::kDataPath,
-                 achieveDataTable({"IneYield,-,-,-", std::string(kTasteAchievement) + ",-,-,-", "IneAesthetic,-,-,-",
-                                   "IneAroma,-,-,-", "IneLevel,-,-,-"}));
+                 achieveDataTable({"IneYield,-,-,-", std::string(kTasteAchievement) + ",-,-,-",
+                                   "IneAesthetic,-,-,-", "IneAroma,-,-,-", "IneLevel,-,-,-"}));
         mAchieve = std::make_unique<Vx::sAchieve>();
         mAchieve->loadTables();
     }
@@ -118,7 +118,7 @@ TEST_F(SpecTanboHarvestTest, PaddyCountByTravelPointsAndStory) {
         {1, 60, yohauta, 16},  // the extra 20 capped at 15
         {1, 20, yohauta, 1},
         {1, 0, yohauta, 1},
-        {1, 60, {}, 1},                      // nothing before the Yohauta ends
+        {1, 60, {}, 1},                       // nothing before the Yohauta ends
         {1, 60, {"305_Kappa_TanboHelp"}, 1},  // the help alone does not count
         {1, 100, {"203_Yohauta_End", "305_Kappa_TanboHelp"}, 41},
         {1, 100, {"FreePlay"}, 41},
@@ -172,7 +172,8 @@ TEST_F(SpecTanboHarvestTest, HarvestAmount) {
         {"1000 becomes 999", 20000, 5000.0, 0.0f, 0.0f, false, 999},
         {"far above", 60000, 9999.0, 0.0f, 0.0f, false, 999},
         {"negative yield (damaged save)", 1000, -5000.0, 0.0f, 0.0f, false, kRiceMinDefault},
-        {"NaN yield (damaged save)", 1000, std::numeric_limits<double>::quiet_NaN(), 0.0f, 0.0f, false, kRiceMinDefault},
+        {"NaN yield (damaged save)", 1000, std::numeric_limits<double>::quiet_NaN(), 0.0f, 0.0f, false,
+         kRiceMinDefault},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
@@ -220,7 +221,8 @@ TEST_F(SpecTanboHarvestTest, QualityGainsUnlockTheirAchievements) {
         for (uint8_t i = 0; i < Q::QUALITY_COUNT; ++i) grow().Potential[i] = 1000.0 + c.mGains[i];
         tanbo().applyHarvest();
         for (const char* name : {"IneYield", kTasteAchievement, "IneAesthetic", "IneAroma", "IneLevel"}) {
-            const bool expected = std::find(c.mUnlocked.begin(), c.mUnlocked.end(), name) != c.mUnlocked.end();
+            const bool expected =
+                std::find(c.mUnlocked.begin(), c.mUnlocked.end(), name) != c.mUnlocked.end();
             EXPECT_EQ(unlocked(name), expected) << name;
         }
     }
@@ -236,7 +238,8 @@ TEST_F(SpecTanboHarvestTest, CommittingTheHarvest) {
     tanbo().applyHarvest();
 
     const cSpecTanboIne& base = *tanbo().StatusIne;
-    for (uint8_t i = 0; i < cSpecTanboIne::QUALITY_COUNT; ++i) EXPECT_EQ(base.Potential[i], qualities[i]) << int(i);
+    for (uint8_t i = 0; i < cSpecTanboIne::QUALITY_COUNT; ++i)
+        EXPECT_EQ(base.Potential[i], qualities[i]) << int(i);
     EXPECT_EQ(base.mProgress, 1.3f);
     // The heroine eats the new rice.
     const cSpecCharacter& heroine = *mSpec->getCharacter();
@@ -317,8 +320,8 @@ TEST_F(SpecTanboHarvestTest, EachCategoryTeachesItsStepAndTool) {
         bool mbOtherLearned;
     };
     const CASE_T cases[] = {
-        {0, 1, 1, 2, true},  {1, 2, 2, 3, true},  {2, 4, 0, 5, true},  {3, 5, 0, 8, true},
-        {4, 6, 0, 1, true},  {5, 7, 0, 1, true},  {6, 9, 6, 7, false}, {7, 9, 7, 6, false},
+        {0, 1, 1, 2, true},    {1, 2, 2, 3, true},    {2, 4, 0, 5, true},  {3, 5, 0, 8, true},
+        {4, 6, 0, 1, true},    {5, 7, 0, 1, true},    {6, 9, 6, 7, false}, {7, 9, 7, 6, false},
         {8, 10, 9, 10, false}, {9, 10, 10, 9, false},
     };
     for (const CASE_T& c : cases) {
@@ -326,7 +329,8 @@ TEST_F(SpecTanboHarvestTest, EachCategoryTeachesItsStepAndTool) {
         db().mSkills.clear();
         cSkillSoilwork* own = addSkill("Own" + std::to_string(c.mCategory), c.mStep, c.mTool, 100);
         cSkillSoilwork* other = addSkill("Other" + std::to_string(c.mCategory), c.mStep, c.mOtherTool, 100);
-        cSkillSoilwork* otherStep = addSkill("Step" + std::to_string(c.mCategory), c.mStep == 1 ? 2 : 1, c.mTool, 0);
+        cSkillSoilwork* otherStep =
+            addSkill("Step" + std::to_string(c.mCategory), c.mStep == 1 ? 2 : 1, c.mTool, 0);
         tanbo().SoilworkXp[c.mCategory] = 0.0f;
         tanbo().addSoilworkXp(c.mCategory, 99.0f);
         EXPECT_FALSE(own->isLearned()) << "99 of 100";
@@ -359,8 +363,8 @@ TEST_F(SpecTanboHarvestTest, SeedlingsOwnedAndCarried) {
     EXPECT_EQ(tanbo().getSeedlingLoad(), 8) << "no skill";
     addSkill("Yoha_Ammo1", 4, 0, 0)->learn(false);
     cSkillSoilworkDatabase* ammo = mLastEntry;
-    for (const auto& [load, expected] : {std::pair{5, 8}, std::pair{8, 8}, std::pair{12, 12}, std::pair{255, 255},
-                                         std::pair{256, 255}, std::pair{300, 255}}) {
+    for (const auto& [load, expected] : {std::pair{5, 8}, std::pair{8, 8}, std::pair{12, 12},
+                                         std::pair{255, 255}, std::pair{256, 255}, std::pair{300, 255}}) {
         ammo->mIntValues = {load};
         EXPECT_EQ(tanbo().getSeedlingLoad(), expected) << load;
     }

@@ -62,8 +62,8 @@ TEST_F(SpecTanboIneGrowTest, ManureActsForItsSustainHours) {
         bool mbActing;
     };
     const CASE_T cases[] = {
-        {0.0f, 0, true},   {10.0f, 0, true},  {10.5f, 0, false}, {1.0f, -9, true},  {1.5f, -9, false},
-        {1.0f, -50, true}, {1.5f, -50, false}, {16.0f, 6, true}, {16.5f, 100, false}, {-3.0f, 0, true},
+        {0.0f, 0, true},   {10.0f, 0, true},   {10.5f, 0, false}, {1.0f, -9, true},    {1.5f, -9, false},
+        {1.0f, -50, true}, {1.5f, -50, false}, {16.0f, 6, true},  {16.5f, 100, false}, {-3.0f, 0, true},
     };
     for (const CASE_T& c : cases) {
         spread(c.mAgo, c.mSustain, 0);
@@ -84,14 +84,44 @@ TEST_F(SpecTanboIneGrowTest, ImprovementAddsTheRateTimesTheGains) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const CASE_T cases[] = {
         {"plain", 100, {10, 20, 0, 1, 2, 3}, 0, false, 0, {110, 120, 100, 101, 102, 103}},
-        {"negative gains add nothing", 100, {-10, -1e9, 5, -0.5, nan, 0}, 0, false, 0, {100, 100, 105, 100, 100, 100}},
+        {"negative gains add nothing",
+         100,
+         {-10, -1e9, 5, -0.5, nan, 0},
+         0,
+         false,
+         0,
+         {100, 100, 105, 100, 100, 100}},
         {"never past 9999", 9990, {5, 9, 10, 1e9, 0, 20}, 0, false, 0, {9995, 9999, 9999, 9999, 9990, 9999}},
-        {"manure in effect, bonus 0: doubled", 100, {10, 20, 0, 1, 2, 3}, 1, true, 0, {120, 140, 100, 102, 104, 106}},
-        {"manure bonus 50 on the doubled gain", 100, {10, 20, 0, 2, 4, 6}, 1, true, 50, {125, 150, 100, 105, 110, 115}},
+        {"manure in effect, bonus 0: doubled",
+         100,
+         {10, 20, 0, 1, 2, 3},
+         1,
+         true,
+         0,
+         {120, 140, 100, 102, 104, 106}},
+        {"manure bonus 50 on the doubled gain",
+         100,
+         {10, 20, 0, 2, 4, 6},
+         1,
+         true,
+         50,
+         {125, 150, 100, 105, 110, 115}},
         {"manure bonus -100", 100, {10, 20, 0, 2, 4, 6}, 1, true, -100, {110, 120, 100, 102, 104, 106}},
         {"manure not asked for", 100, {10, 20, 0, 1, 2, 3}, 0, true, 50, {110, 120, 100, 101, 102, 103}},
-        {"manure asked for but not acting", 100, {10, 20, 0, 1, 2, 3}, 1, false, 50, {110, 120, 100, 101, 102, 103}},
-        {"the damage states multiply by 1", 100, {10, 20, 0, 1, 2, 3}, 2, false, 0, {110, 120, 100, 101, 102, 103}},
+        {"manure asked for but not acting",
+         100,
+         {10, 20, 0, 1, 2, 3},
+         1,
+         false,
+         50,
+         {110, 120, 100, 101, 102, 103}},
+        {"the damage states multiply by 1",
+         100,
+         {10, 20, 0, 1, 2, 3},
+         2,
+         false,
+         0,
+         {110, 120, 100, 101, 102, 103}},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
