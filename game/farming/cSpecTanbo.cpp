@@ -320,8 +320,7 @@ uint8_t cSpecTanbo::getAssistFlags() const {
 }
 
 float cSpecTanbo::getNutorientCapacity() const {
-    static const uint32_t kCapacity = Vx::hashString("Soil_Nutorient_Capacity");
-    return getVarious().getFloat(kCapacity) * mNeedNutorient;
+    return getVarious().getFloat(Vx::hashStringConst("Soil_Nutorient_Capacity")) * mNeedNutorient;
 }
 
 float cSpecTanbo::interpolateLevel(uint32_t levelTenths, float (*column)(const LEVEL_T&)) {
