@@ -90,10 +90,11 @@ uint32_t cSpecTanbo::countSeedlings() const {
     const cSpecDb* db = spec ? spec->getDb() : nullptr;
     const iDatabase* entry = db ? db->getDatabase(kSeedlingCategory, kSeedling, true) : nullptr;
     if (!entry) return 0;
+    // Held across the lookup and the read, so the stack cannot go in between.
     cSpecLock lock;
-    const cDbItem* stack = db->getItem(static_cast<size_t>(std::max(0, db->findItemIndex(entry))));
-    if (!stack || stack->getDatabase() != entry) return 0;
-    return static_cast<uint32_t>(std::max(0, stack->getCount()));
+    const int32_t index = db->findItemIndex(entry);
+    const cDbItem* stack = index >= 0 ? db->getItem(static_cast<size_t>(index)) : nullptr;
+    return stack ? static_cast<uint32_t>(std::max(0, stack->getCount())) : 0u;
 }
 
 uint8_t cSpecTanbo::getSeedlingLoad() const {
