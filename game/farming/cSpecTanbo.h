@@ -97,23 +97,40 @@ public:
     // game state's databases are set up.
     static void removeSeedlings();
 
-    // --- experience, seedlings and the harvest ---
+    // --- experience, seedlings and the harvest (cSpecTanboHarvest.cpp) ---
 
-    // SoilworkXp[category] grows by the amount (boosts and difficulty applied), kept within
-    // 0..9999; soilwork skills of the category's step and tool whose experience is reached
-    // are learned.
+    static constexpr float kSoilworkXpMax = 9999.0f;
+    // The soilwork skills an experience category teaches: their step, and their tool
+    // (0: any tool).
+    struct XP_CATEGORY_T {
+        uint8_t mStep;
+        uint8_t mTool;
+    };
+    static const XP_CATEGORY_T kXpCategories[kXpCount];
+    // The fewest seedlings the heroine carries, whatever her skills say.
+    static constexpr uint8_t kMinSeedlingLoad = 8;
+
+    // Experience of a category (0-9): the amount is raised by the heroine's
+    // "SoilworkXpPlus" boost in percent, scaled on the easy difficulty by
+    // "Diffic_Easy_XpRate" (0 when the row is missing), and the total kept within
+    // 0..kSoilworkXpMax. Every soilwork skill of the category's step and tool not yet learned
+    // whose required experience the total reaches is learned.
     void addSoilworkXp(uint8_t category, float amount);
-    // Seedlings ("Nae") in the inventory.
+    // Units of the seedling item "Nae" in the inventory (the granary is not counted).
     uint32_t countSeedlings() const;
-    // How many seedlings the heroine carries at most (at least 8).
+    // The seedlings the heroine carries: the soilwork skill value "Yoha_Ammo1", at least
+    // kMinSeedlingLoad and at most 255.
     uint8_t getSeedlingLoad() const;
     // The paddy size for a number of reached travel points (kCountNow: counted from the
     // travels now): the base count plus 5 for every full 10 points above 20, the extra
     // capped by the story, at most 50.
     uint16_t getTanboCount(uint16_t travelPoints) const;
-    // The rice the coming harvest yields.
+    // The grain of the growing crop: hills x paddy count x yield / 100000, lowered by the
+    // skipped harvest and threshing, at least the story's minimum, at most 999.
     uint32_t calcHarvestRice() const;
-    // Commits the harvest: the growing crop becomes the base crop and the heroine's rice.
+    // Commits the year: the quality achievements of the gains, the base crop takes the
+    // growing crop and sets the heroine's parameters, the rice level and its nutrient need
+    // follow, and the growing crop starts over.
     void applyHarvest();
     // A non-zero count also sets "201_InasakuComplete", unless "FreePlay" is set.
     void setHarvestCount(uint16_t count);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "file/sResource.h"
+#include "items/iSkill.h"
+#include "state/cSpecCharacter.h"
+#include "state/sSpec.h"
 #include "system/sLogger.h"
 
 namespace {
@@ -27,6 +31,42 @@ void cSpecTanboIne::debugPrint() const {
            static_cast<int>(Potential[1]), static_cast<int>(Potential[2]), static_cast<int>(Potential[3]),
            static_cast<int>(Potential[4]), static_cast<int>(Potential[5]));
     VX_LOG("Progress : %0.3f\n", static_cast<double>(mProgress));
+}
+
+void cSpecTanboIne::applyToCharacter() {
+    sSpec* spec = sSpec::get();
+    cSpecCharacter* heroine = spec ? spec->getCharacter() : nullptr;
+    if (!heroine) return;
+    heroine->mHpMax = static_cast<uint32_t>(getHpMax());
+    const int32_t parameters[cSpecCharacter::kParameterCount] = {getStrength(), getVital(), getMagic(),
+                                                                 getEat(), getLuck()};
+    for (uint8_t i = 0; i < cSpecCharacter::kParameterCount; ++i)
+        heroine->mParameters[i] = static_cast<uint16_t>(parameters[i]);
+    // The HP maximum is derived from mHpMax whenever calcHpMax asks, so it follows at once.
+    if (!sResource::isLoaded()) return;
+    // The style grades: how far each quality stands above the four's mean.
+    static constexpr uint8_t kStyleQualities[cSpecCharacter::kStyleRankCount] = {
+        QUALITY_TASTE, QUALITY_FRAGRANCE, QUALITY_APPEARANCE, QUALITY_YIELD};
+    double mean = 0.0;
+    for (uint8_t quality : kStyleQualities) mean += Potential[quality];
+    mean /= cSpecCharacter::kStyleRankCount;
+    const float* thresholds = iSkill::getTables().mStyleRankThreshold;
+    for (uint8_t r = 0; r < cSpecCharacter::kStyleRankCount; ++r) {
+        // No mean to compare with (all four 0, or a damaged crop): no grade is reached.
+        const double ratio = mean > 0.0 ? Potential[kStyleQualities[r]] / mean : std::nan("");
+        uint8_t grade = iSkill::TABLES_T::kRankCount;
+        for (uint8_t j = 0; j < iSkill::TABLES_T::kRankCount; ++j) {
+            if (static_cast<double>(thresholds[j]) <= ratio) {
+                grade = j;
+                break;
+            }
+        }
+        heroine->mStyleRanks[r] = grade;
+    }
+}
+
+int32_t cSpecTanboIne::getHpMax() const {
+    return riceParameter(Potential[QUALITY_YIELD], 87.0f, 999.0f);
 }
 
 int32_t cSpecTanboIne::getStrength() const {

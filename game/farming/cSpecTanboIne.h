@@ -17,6 +17,7 @@ public:
         QUALITY_COUNT,
     };
     static constexpr uint8_t kQualityCount = QUALITY_COUNT;
+    static constexpr double kMaxQuality = 9999.0;
 
     cSpecTanboIne() = default;
     virtual ~cSpecTanboIne() = default;
@@ -25,9 +26,10 @@ public:
 
     // Takes the other crop's progress, override progress and qualities.
     virtual void copy(const cSpecTanboIne& other);
-    // The heroine's base parameters from the qualities; joins with the character's rice
-    // values.
-    virtual void applyToCharacter() {}
+    // The heroine's base HP and five base parameters from the qualities (HP from Yield over
+    // 87..999, the others as the getters below); once the common resources are loaded, her
+    // four style grades from Taste, Fragrance, Appearance and Yield against their mean.
+    virtual void applyToCharacter();
     // The qualities and progress, as a table for the debug output.
     virtual void debugPrint() const;
 
@@ -38,6 +40,7 @@ public:
     int32_t getMagic() const;     // Fragrance, 1..999
     int32_t getEat() const;       // Viscose, 99..200
     int32_t getLuck() const;      // Appearance, 1..999
+    int32_t getHpMax() const;     // Yield, 87..999
     // The mean of the six qualities, summed as floats.
     float getMeanQuality() const;
 
@@ -56,6 +59,25 @@ public:
 
     void copy(const cSpecTanboIne& other) override { (void)other; }
     void applyToCharacter() override {}
+
+    // --- improvement (cSpecTanboIneGrow.cpp) ---
+    enum IMPROVE_FLAG : uint8_t {
+        IMPROVE_MANURE = 1u << 0,  // the spread manure's quality bonus acts, while it acts
+        IMPROVE_STATE = 1u << 1,   // the damage states' multipliers apply
+    };
+    // The hulling styles' season conditions look at these tools.
+    static constexpr uint8_t kToolShioTsubo = 3;
+    static constexpr uint8_t kToolAtsumaki = 4;
+    // Adds the paddy's improvement rate ("Ine_ImprovePotential_Base" x
+    // "Ine_ImprovePotential_Soilwork") times each gain to the qualities: negative gains add
+    // nothing, no quality passes kMaxQuality. With IMPROVE_MANURE while the manure acts the
+    // gain is doubled and the doubled part raised by the manure's bonus in percent.
+    void improve(const double (&gains)[QUALITY_COUNT], uint8_t flags);
+    // Redistributes a crop's gains over the base crop by the season's style: "Style" ranks
+    // the eating qualities, fragrance and appearance and weighs each by its rank; "HpStyle"
+    // (two or more of the season's conditions: no or poor seed selection, thick sowing,
+    // excess nitrogen) favours yield and hardness. No quality ends below the base crop's.
+    void applyStyle(cSpecTanboIne& crop);
 
     // Back to an unstarted crop (phase 0, no birth, no override, sums and records cleared);
     // the qualities and the boost year stay.
