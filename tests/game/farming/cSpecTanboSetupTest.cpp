@@ -60,6 +60,15 @@ TEST_F(TanboSetupTest, GameStateSetupBuildsThePaddyFromItsTables) {
     // The paddy starts with its waiting step.
     ASSERT_EQ(paddy.getSoilworkCount(), 1u);
     EXPECT_NE(dynamic_cast<cSoilworkNone*>(paddy.getSoilwork(0)), nullptr);
+
+    // The base crop, 150 in every quality, set the heroine: 87 + 912 x 150 / 9999.
+    for (double quality : paddy.StatusIne->Potential) EXPECT_DOUBLE_EQ(quality, 150.0);
+    cSpecCharacter& heroine = *mSpec->getCharacter();
+    EXPECT_EQ(heroine.mHpMax, 100u);
+    const auto parameters = heroine.mParameters;
+    heroine.mParameters.fill(0);
+    paddy.StatusIne->applyToCharacter();
+    EXPECT_EQ(heroine.mParameters, parameters);
 }
 
 TEST_F(TanboSetupTest, SetupAgainStartsTheExperienceOverAndKeepsOneLevelTable) {
