@@ -258,9 +258,12 @@ void tEftEmitBase::updateA() {
         if (mInstances.empty() && mPhase < PHASE_FADE) mPhase = PHASE_FADE;
         // The primitives move inside the element's own phase-A job: the elements of a frame
         // update side by side on the job threads in phase A's one batch, instead of one batch
-        // per element in phase B.
+        // per element in phase B. The live list is settled right after, while the primitives
+        // are still in this thread's cache, rather than by a second walk on the main thread.
         mFrameDelta = d;
         updateJob(this, 0, mLive.size());
+        settleLive();
+        mbLiveSettled = true;
     }
     deleteInstances(gone);
 }
@@ -270,9 +273,7 @@ void tEftEmitBase::updateJob(void* object, uint64_t begin, uint64_t end) {
     for (uint64_t i = begin; i < end; ++i) self->mLive[i]->update();
 }
 
-void tEftEmitBase::updateB() {
-    if (getState() >= STATE_DYING) return;
-    Lock lock(mMutex);
+void tEftEmitBase::settleLive() {
     for (cEftInsBase* instance : mInstances) instance->mLiveCount.store(0, std::memory_order_relaxed);
     // Primitives of one instance mostly follow each other: each run is counted in one add.
     cEftInsBase* run = nullptr;
@@ -296,6 +297,15 @@ void tEftEmitBase::updateB() {
     }
     if (run) run->mLiveCount.fetch_add(runCount, std::memory_order_relaxed);
     mLive.erase(keep, mLive.end());
+}
+
+void tEftEmitBase::updateB() {
+    if (getState() >= STATE_DYING) return;
+    Lock lock(mMutex);
+    // Settled by this frame's update unless it did not run (hidden) or an end or fade-out
+    // changed primitives since.
+    if (!mbLiveSettled) settleLive();
+    mbLiveSettled = false;
     if (mPhase <= PHASE_FADE) {
         bool allFading = true;
         for (const cEftInsBase* instance : mInstances) {
@@ -315,6 +325,7 @@ void tEftEmitBase::fadeOut() {
     for (cEftPrimBase* prim : mLive) {
         if (prim->mLoopLength < 0 && prim->isAlive()) prim->mPhase = mPhase;
     }
+    mbLiveSettled = false;
 }
 
 void tEftEmitBase::forgetGroup(cEftGroup* group) {
@@ -342,6 +353,7 @@ bool tEftEmitBase::endNow(cEftGroup* group) {
                 prim->mPhase = PHASE_END;
                 prim->mpIns = nullptr;
             }
+            mbLiveSettled = false;
             // The group is leaving on its own: the instance does not unlist the element.
             instance->mpGroup = nullptr;
             gone.push_back(instance);

@@ -92,8 +92,8 @@ public:
     // The life cycle, each instance's delay, placement and emission, then the primitive
     // updates (this runs as the element's job of phase A, beside the other elements).
     void updateA() override;
-    // The live list (dead primitives back to the free ring), the instances' live counts and
-    // the element phase.
+    // The element phase, after the live list (dead primitives back to the free ring) and the
+    // instances' live counts, which the update normally settled already.
     void updateB() override;
     bool isEmitter() const override { return true; }
     void fadeOut() override;
@@ -150,9 +150,13 @@ protected:
     std::vector<cEftInsBase*> mInstances;
     float mFrameDelta = 0.0f;
     bool mbStarted = false;
+    // The live list and live counts stand as this frame's update left them (under the lock).
+    bool mbLiveSettled = false;
 
 private:
     static void updateJob(void* object, uint64_t begin, uint64_t end);
+    // Dead primitives leave the live list for the free ring; each instance counts its live ones.
+    void settleLive();
 };
 
 }  // namespace Vx

@@ -315,10 +315,11 @@ tEftParticle::tEftParticle(const EFT_PARTICLE_T* param, cEftGroup* group) : tEft
     mWidthCurve = {q.mWidth.mMode, decodeCurveParam(q.mWidth.mKind, q.mWidth.mMode)};
     mHeightCurve = {q.mHeight.mMode, decodeCurveParam(q.mHeight.mKind, q.mHeight.mMode)};
     mColorCurve = {q.mRgba.mKind, decodeCurveParam(q.mRgba.mParam, q.mRgba.mKind)};
+    // A pass has at most one run per 64 particles.
     mDirectPass.mpElement = this;
-    mDirectPass.mList.reserve(count);
+    mDirectPass.mDrawn.reserve(count / kParticlesPerJob + 1);
     mQueuedPass.mpElement = this;
-    mQueuedPass.mList.reserve(count);
+    mQueuedPass.mDrawn.reserve(count / kParticlesPerJob + 1);
     mVertexCount = static_cast<uint32_t>(count) * verticesPerPrim(getPrimType());
 }
 
@@ -430,38 +431,39 @@ uint32_t tEftParticle::writeVertices(void* out, EPath path, const VIEW_T& view) 
     if (mbQueuedPending) runQueuedVertices();
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     WRITE_PASS_T& pass = mDirectPass;
-    collectDrawn(pass);
     pass.mpOut = static_cast<uint8_t*>(out);
     pass.mPath = path;
     pass.mView = view;
     queuePass(pass, true);
+    const uint32_t drawn = gatherPass(pass, pass.mpOut);
     pass.mpOut = nullptr;
-    return static_cast<uint32_t>(pass.mList.size());
+    return drawn;
 }
 
-void tEftParticle::collectDrawn(WRITE_PASS_T& pass) const {
-    pass.mList.clear();
-    for (const cEftPrimBase* base : mLive) {
-        const auto* prim = static_cast<const cEftParticlePrim*>(base);
-        if (!prim->isAlive()) continue;
-        if (prim->mWidth * prim->mWidth + prim->mHeight * prim->mHeight < kEpsilon) continue;
-        const float alpha = static_cast<float>(prim->mColor >> 24) * prim->mPhaseRate;
-        if (static_cast<int32_t>(std::clamp(alpha, 0.0f, 255.0f)) == 0) continue;
-        pass.mList.push_back(prim);
-    }
+bool tEftParticle::isDrawn(const cEftParticlePrim& prim) {
+    if (!prim.isAlive()) return false;
+    if (prim.mWidth * prim.mWidth + prim.mHeight * prim.mHeight < kEpsilon) return false;
+    const float alpha = static_cast<float>(prim.mColor >> 24) * prim.mPhaseRate;
+    return static_cast<int32_t>(std::clamp(alpha, 0.0f, 255.0f)) != 0;
 }
 
 void tEftParticle::queuePass(WRITE_PASS_T& pass, bool run) {
-    const uint64_t count = pass.mList.size();
-    sTask* tasks = sTask::get();
+    const uint64_t count = mLive.size();
+    pass.mDrawn.clear();
+    pass.mRunLength = 0;
     if (count == 0) return;
+    sTask* tasks = sTask::get();
     if (!tasks || !tasks->isMainThread() || (run && count <= kParticlesPerJob)) {
+        pass.mRunLength = count;
+        pass.mDrawn.push_back(0);
         writeJob(&pass, 0, count);
         return;
     }
     // One run per thread (at least 64 particles each): fewer, larger jobs cost less to hand out.
     const uint64_t threads = tasks->getJobThreadCount() + 1u;
     const uint64_t length = std::max(kParticlesPerJob, (count + threads - 1) / threads);
+    pass.mRunLength = length;
+    pass.mDrawn.resize((count + length - 1) / length, 0);
     for (uint64_t begin = 0; begin < count; begin += length) {
         tasks->addJob(&pass, &tEftParticle::writeJob, begin, std::min(count, begin + length));
     }
@@ -469,13 +471,37 @@ void tEftParticle::queuePass(WRITE_PASS_T& pass, bool run) {
 }
 
 void tEftParticle::writeJob(void* object, uint64_t begin, uint64_t end) {
-    const auto* pass = static_cast<const WRITE_PASS_T*>(object);
+    auto* pass = static_cast<WRITE_PASS_T*>(object);
     const tEftParticle* self = pass->mpElement;
     const uint64_t stride =
         static_cast<uint64_t>(verticesPerPrim(self->getPrimType())) * vertexBytes(pass->mPath);
+    // The live list stands while the pass's jobs run: its writers wait for the element's lock.
+    const std::vector<cEftPrimBase*>& live = self->mLive;
+    end = std::min<uint64_t>(end, live.size());
+    uint8_t* out = pass->mpOut + begin * stride;
+    uint32_t drawn = 0;
     for (uint64_t i = begin; i < end; ++i) {
-        self->writeOne(*pass->mList[i], pass->mpOut + i * stride, pass->mPath, pass->mView);
+        const auto& prim = static_cast<const cEftParticlePrim&>(*live[i]);
+        if (!isDrawn(prim)) continue;
+        self->writeOne(prim, out + drawn * stride, pass->mPath, pass->mView);
+        ++drawn;
     }
+    pass->mDrawn[begin / pass->mRunLength] = drawn;
+}
+
+uint32_t tEftParticle::gatherPass(const WRITE_PASS_T& pass, uint8_t* out) const {
+    const uint64_t stride = static_cast<uint64_t>(verticesPerPrim(getPrimType())) * vertexBytes(pass.mPath);
+    uint64_t total = 0;
+    for (size_t run = 0; run < pass.mDrawn.size(); ++run) {
+        const uint64_t begin = run * pass.mRunLength;
+        const uint32_t drawn = pass.mDrawn[run];
+        // Runs only move down, so an overlapping move within one output is safe.
+        if (drawn != 0 && (out != pass.mpOut || begin != total)) {
+            std::memmove(out + total * stride, pass.mpOut + begin * stride, drawn * stride);
+        }
+        total += drawn;
+    }
+    return static_cast<uint32_t>(total);
 }
 
 tEftParticle::VIEW_T tEftParticle::viewOf(const tCamera* camera) {
@@ -514,7 +540,6 @@ bool tEftParticle::queueVertices(const VIEW_T& view) {
     const size_t bytes = static_cast<size_t>(mVertexCount) * vertexBytes(path);
     if (mQueuedVertices.size() != bytes) mQueuedVertices.resize(bytes);
     WRITE_PASS_T& pass = mQueuedPass;
-    collectDrawn(pass);
     pass.mpOut = mQueuedVertices.data();
     pass.mPath = path;
     pass.mView = view;
@@ -523,7 +548,7 @@ bool tEftParticle::queueVertices(const VIEW_T& view) {
     if (tasks->getJobCount() + tasks->getJobThreadCount() + 1u >= sTask::kJobCount) runQueuedVertices();
     queuePass(pass, false);
     mbQueued = true;
-    mbQueuedPending = !pass.mList.empty();
+    mbQueuedPending = !pass.mDrawn.empty();
     if (mbQueuedPending) {
         sQueued.push_back(this);
         sQueuedJobsEnd = tasks->getJobCount();
@@ -560,10 +585,7 @@ bool tEftParticle::copyQueuedVertices(void* out, const VIEW_T& view, uint32_t& c
         return false;
     }
     if (mbQueuedPending) runQueuedVertices();
-    const size_t particles = mQueuedPass.mList.size();
-    const size_t bytes = particles * verticesPerPrim(getPrimType()) * vertexBytes(mQueuedPass.mPath);
-    if (bytes != 0) std::memcpy(out, mQueuedVertices.data(), bytes);
-    count = static_cast<uint32_t>(particles);
+    count = gatherPass(mQueuedPass, static_cast<uint8_t*>(out));
     return true;
 }
 

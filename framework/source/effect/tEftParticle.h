@@ -184,14 +184,18 @@ public:
     static VIEW_T currentView();
 
 private:
-    // One writing pass: the drawn particles, where their vertices go, in which format and
-    // facing which view. Its jobs get the pass as their object.
+    // One writing pass: where the vertices go, in which format and facing which view. Its
+    // jobs get the pass as their object. The live list is cut into runs of mRunLength
+    // particles; each job writes the drawn particles of its run, packed, at the start of the
+    // run's own stretch of the output, and leaves their number in mDrawn. gatherPass then
+    // closes the gaps between the runs.
     struct WRITE_PASS_T {
         const tEftParticle* mpElement = nullptr;
-        std::vector<const cEftParticlePrim*> mList;
         uint8_t* mpOut = nullptr;
         EPath mPath = PATH_FRAME_BLEND;
         VIEW_T mView;
+        uint64_t mRunLength = 0;
+        std::vector<uint32_t> mDrawn;  // per run; its room is reserved with the element
     };
     // An easing curve as the particle update evaluates it: curve kind and decoded parameter.
     struct CURVE_T {
@@ -200,12 +204,16 @@ private:
         bool operator==(const CURVE_T&) const = default;
     };
 
-    // The drawn particles into the pass's list (under the lock).
-    void collectDrawn(WRITE_PASS_T& pass) const;
-    // The pass's jobs, runs of particles (at least 64) split over the job threads; with run
-    // they are run at once, else left queued. Written at once off the main thread.
-    static void queuePass(WRITE_PASS_T& pass, bool run);
+    // Alive, of some size and not transparent.
+    static bool isDrawn(const cEftParticlePrim& prim);
+    // The pass's jobs over the live list (under the lock), runs of particles (at least 64)
+    // split over the job threads; with run they are run at once, else left queued. Written at
+    // once off the main thread.
+    void queuePass(WRITE_PASS_T& pass, bool run);
     static void writeJob(void* object, uint64_t begin, uint64_t end);
+    // The runs' vertices packed one after the other into out (which may be the pass's own
+    // output) once the jobs ran; the number of particles.
+    uint32_t gatherPass(const WRITE_PASS_T& pass, uint8_t* out) const;
     // Forgets queued jobs that left the scheduler's array without runQueuedVertices.
     static void dropStaleQueue(const sTask& tasks);
     void writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath path, const VIEW_T& view) const;

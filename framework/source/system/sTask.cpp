@@ -19,8 +19,11 @@ void callUpdateC(void* object) {
     static_cast<Task*>(object)->updateC();
 }
 
-// How long a waiter watches its flag before it sleeps on the event.
-constexpr int64_t kSpinNanoseconds = 50000;
+// How long a waiter watches its flag before it sleeps on the event. It spans the main
+// thread's work between the batches of one frame (a phase-B walk, the draw phase's queueing,
+// copying vertices out), so the job threads stay awake from one batch to the next: waking a
+// sleeping thread costs the main thread a system call and the batch tens of microseconds.
+constexpr int64_t kSpinNanoseconds = 150000;
 
 inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -61,10 +64,15 @@ void cJobWork::run() const {
     }
 }
 
-void cJobThread::signalStart() {
+void cJobThread::raiseStart() {
     mbDone.store(false, std::memory_order_relaxed);
-    mDoneEvent.reset();
     mbStart.store(true, std::memory_order_release);
+}
+
+void cJobThread::signalStart() {
+    // A thread that took the raised flag and finished already may have set its done event:
+    // clearing it here loses nothing, because waitDone reads the flag first.
+    mDoneEvent.reset();
     mStartEvent.set();
 }
 
@@ -113,6 +121,7 @@ sTask::~sTask() {
     mMainJobThread.reset();
     for (auto& thread : mJobThreads) {
         thread->mbQuit.store(true);
+        thread->raiseStart();
         thread->signalStart();
         thread->mThread.join();
     }
@@ -376,6 +385,9 @@ void sTask::runJobs(bool serial) {
         workerLoop();
     } else {
         const size_t woken = std::min<size_t>(mJobThreads.size(), mJobCount - 1);
+        // Every flag first, so the threads still watching theirs start at once instead of
+        // after the events of the sleeping ones before them.
+        for (size_t i = 0; i < woken; ++i) mJobThreads[i]->raiseStart();
         for (size_t i = 0; i < woken; ++i) mJobThreads[i]->signalStart();
         workerLoop();
         for (size_t i = 0; i < woken; ++i) mJobThreads[i]->waitDone();

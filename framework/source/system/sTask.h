@@ -41,11 +41,13 @@ public:
 // from the shared array until none is left.
 //
 // The flags beside the events carry the actual start and done signals; the events
-// only put the waiting side to sleep. A waiter first watches its flag for a few tens
-// of microseconds, because the batches of consecutive lists follow each other closely
-// and waking a sleeping thread costs more than that; then it sleeps on the event.
+// only put the waiting side to sleep. A waiter first watches its flag for up to 150
+// microseconds, because the batches of one frame follow each other closely and waking a
+// sleeping thread costs more than that; then it sleeps on the event.
 class cJobThread : public Object {
 public:
+    // The start flag (a watching thread starts on it alone), then signalStart the events.
+    void raiseStart();
     void signalStart();
     void signalDone();
     // Returns once the start signal came, consuming it.

@@ -260,8 +260,21 @@ TEST_F(EffectParticles, InstancingSharesOneTaskBetweenGroups) {
     for (const Vx::cEftParticlePrim* prim : live(element)) secondsParticles += prim->mpIns->mpGroup == second;
     EXPECT_GT(secondsParticles, 0u);
     const uint32_t secondId = second->mId;
+    // Ended between phase A and phase B (from a job, or a task of an earlier list): this phase
+    // B already drops the ended group's particles and recounts the instance left.
+    mEffect->updateGroups();
+    mTasks->updateA();
+    mTasks->applyAdds();
     first->kill();
-    frame();
+    mTasks->updateB();
+    for (const Vx::cEftParticlePrim* prim : live(element)) {
+        ASSERT_NE(prim->mpIns, nullptr);
+        EXPECT_EQ(prim->mpIns->mpGroup, second);
+    }
+    ASSERT_EQ(element->getInstances().size(), 1u);
+    EXPECT_EQ(static_cast<size_t>(element->getInstances()[0]->mLiveCount.load()), element->getLiveCount());
+    mTasks->applyAdds();
+    mTasks->updateC();
     EXPECT_EQ(element->getInstanceCount(), 1u);
     EXPECT_EQ(element->getGroup(), second);
     EXPECT_LT(element->getState(), Vx::Task::STATE_DYING);
@@ -416,6 +429,56 @@ TEST_F(EffectParticles, QueuedVerticesRunInOneBatchAndServeOnlyTheirViewUntilThe
     std::vector<uint8_t> again(copies[0].size());
     ASSERT_TRUE(elements[0]->copyQueuedVertices(again.data(), turned, count));
     EXPECT_EQ(count, 200u);
+}
+
+class EffectParticlesOnJobThreads : public EffectFixture {
+protected:
+    EffectParticlesOnJobThreads() : EffectFixture(4) {}
+};
+
+// On job threads the live list is cut into runs written side by side (four runs of 75 here);
+// the drawn particles still come out packed in live order, whichever runs hold gaps: a
+// particle of no size, every third one transparent, and a whole run transparent.
+TEST_F(EffectParticlesOnJobThreads, VerticesOfRunsWithGapsComeOutPackedInLiveOrder) {
+    ParticleEffect effect;
+    effect.param->mPrimNum = 300;
+    effect.param->mGenNum = 150;
+    effect.param->mGenInt[0] = effect.param->mGenInt[1] = 1;
+    effect.param->mParticle.mLife[0] = effect.param->mParticle.mLife[1] = -1;
+    Vx::tEftParticle* element = particleOf(mEffect->spawn(&effect.chain, kHere));
+    frames(2);
+    const std::vector<Vx::cEftParticlePrim*> prims = live(element);
+    ASSERT_EQ(prims.size(), 300u);
+    std::vector<uint32_t> drawn;
+    for (uint32_t i = 0; i < prims.size(); ++i) {
+        const bool clear = i % 3 == 1 || (i >= 150 && i < 225);
+        prims[i]->mColor = (clear ? 0u : 0xFF000000u) | i;
+        if (i == 0) prims[i]->mWidth = prims[i]->mHeight = 0.0f;
+        if (!clear && i != 0) drawn.push_back(i);
+    }
+    // Plain vertices: 16 bytes, the colour's blue and green bytes at 14 and 13 hold the index.
+    auto indices = [](const std::vector<uint8_t>& bytes, uint32_t count) {
+        std::vector<uint32_t> out;
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint8_t* colour = &bytes[static_cast<size_t>(k) * 4 * 16 + 12];
+            out.push_back(static_cast<uint32_t>(colour[1]) << 8 | colour[2]);
+        }
+        return out;
+    };
+    const size_t bytes = static_cast<size_t>(element->getVertexCount()) * 16;
+    std::vector<uint8_t> direct(bytes, 0xAB);
+    const uint32_t written = element->writeVertices(direct.data(), Vx::tEftParticle::PATH_PLAIN, {});
+    ASSERT_EQ(written, drawn.size());
+    EXPECT_EQ(indices(direct, written), drawn);
+
+    ASSERT_TRUE(element->queueVertices({}));
+    std::vector<uint8_t> copied(bytes, 0xCD);
+    uint32_t count = 0;
+    ASSERT_TRUE(element->copyQueuedVertices(copied.data(), {}, count));
+    ASSERT_EQ(count, drawn.size());
+    EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + count * 64, direct.begin()));
+    // Past the packed vertices the target is left as it was.
+    EXPECT_TRUE(std::all_of(copied.begin() + count * 64, copied.end(), [](uint8_t b) { return b == 0xCD; }));
 }
 
 TEST_F(EffectParticles, LocalParticlesFollowTheOwnerUntilDetached) {
