@@ -146,9 +146,16 @@ void tHudBase::updateA() {
         return;
     }
     const float delta = getFrameDelta();
-    for (auto& e : mPos) stepEasing(e, delta);
-    for (auto& e : mRot) stepEasing(e, delta);
-    for (auto& e : mScale) stepEasing(e, delta);
+    // Written out: a still easing then costs one test.
+    stepEasing(mPos[0], delta);
+    stepEasing(mPos[1], delta);
+    stepEasing(mPos[2], delta);
+    stepEasing(mRot[0], delta);
+    stepEasing(mRot[1], delta);
+    stepEasing(mRot[2], delta);
+    stepEasing(mScale[0], delta);
+    stepEasing(mScale[1], delta);
+    stepEasing(mScale[2], delta);
     if (mpSizeEasing && mpSizeEasing->isActive()) {
         mpSizeEasing->update(delta);
         mWidth = mpSizeEasing->mCurrent.x;
@@ -257,7 +264,9 @@ void tHudBase::calcWorldMatrix() {
     if (mpParent) {
         const Matrix& parent = mpParent->mWorldMatrix;
         Matrix p = parent;
-        setTranslation(p, transformPoint(mpParent->getAttachPoint(mAttachPlace), parent));
+        const Vec3 place =
+            mAttachPlace == CC && mpParent->mAlign == CC ? Vec3() : mpParent->getAttachPoint(mAttachPlace);
+        setTranslation(p, transformPoint(place, parent));
         mWorldMatrix = Matrix::multiply(mLocalMatrix, p);
     } else if (mpExternalTransform) {
         mWorldMatrix = Matrix::multiply(mLocalMatrix, *mpExternalTransform);
