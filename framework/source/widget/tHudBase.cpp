@@ -350,7 +350,8 @@ void tHudBase::updateC() {
     }
     if (brightness <= 0.99999f) {
         // A widget's brightness seldom changes: the last scaled colour is kept.
-        if (color.value != mScaledFrom.value || std::bit_cast<uint32_t>(brightness) != std::bit_cast<uint32_t>(mScaledBy)) {
+        if (color.value != mScaledFrom.value ||
+            std::bit_cast<uint32_t>(brightness) != std::bit_cast<uint32_t>(mScaledBy)) {
             mScaledFrom = color;
             mScaledBy = brightness;
             mScaledColor = Color::scaleRgb(color, brightness);
