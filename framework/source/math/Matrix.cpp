@@ -1,6 +1,9 @@
 #include "math/Matrix.h"
 
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "math/Quaternion.h"
 #include "math/ScalarMath.h"
@@ -9,6 +12,7 @@ namespace Vx {
 
 namespace {
 
+#if !defined(__SSE__)
 // One row of a product: the row's four weights on b's rows, summed in pairs
 // (x + z) + (y + w) to keep the rounding error small.
 Vec4 rowTimes(const Vec4& row, const Matrix& b) {
@@ -18,6 +22,7 @@ Vec4 rowTimes(const Vec4& row, const Matrix& b) {
     const Vec4 vw = b.r3 * row.w;
     return (vx + vz) + (vy + vw);
 }
+#endif
 
 // p as a point through m, divided by the resulting w.
 Vec3 transformCoord(const Vec3& p, const Matrix& m) {
@@ -42,9 +47,39 @@ Vec4 direction(const Vec3& v) {
 
 }  // namespace
 
+#if defined(__SSE__)
+namespace {
+
+// One row of a product: the row's four weights on b's rows, summed in pairs
+// (x + z) + (y + w) to keep the rounding error small; four lanes at once.
+inline __m128 rowTimes4(__m128 row, __m128 b0, __m128 b1, __m128 b2, __m128 b3) {
+    const __m128 vx = _mm_mul_ps(b0, _mm_shuffle_ps(row, row, _MM_SHUFFLE(0, 0, 0, 0)));
+    const __m128 vy = _mm_mul_ps(b1, _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 1, 1, 1)));
+    const __m128 vz = _mm_mul_ps(b2, _mm_shuffle_ps(row, row, _MM_SHUFFLE(2, 2, 2, 2)));
+    const __m128 vw = _mm_mul_ps(b3, _mm_shuffle_ps(row, row, _MM_SHUFFLE(3, 3, 3, 3)));
+    return _mm_add_ps(_mm_add_ps(vx, vz), _mm_add_ps(vy, vw));
+}
+
+}  // namespace
+
+Matrix Matrix::multiply(const Matrix& a, const Matrix& b) {
+    static_assert(sizeof(Vec4) == 16);
+    const __m128 b0 = _mm_loadu_ps(&b.r0.x);
+    const __m128 b1 = _mm_loadu_ps(&b.r1.x);
+    const __m128 b2 = _mm_loadu_ps(&b.r2.x);
+    const __m128 b3 = _mm_loadu_ps(&b.r3.x);
+    Matrix out;
+    _mm_storeu_ps(&out.r0.x, rowTimes4(_mm_loadu_ps(&a.r0.x), b0, b1, b2, b3));
+    _mm_storeu_ps(&out.r1.x, rowTimes4(_mm_loadu_ps(&a.r1.x), b0, b1, b2, b3));
+    _mm_storeu_ps(&out.r2.x, rowTimes4(_mm_loadu_ps(&a.r2.x), b0, b1, b2, b3));
+    _mm_storeu_ps(&out.r3.x, rowTimes4(_mm_loadu_ps(&a.r3.x), b0, b1, b2, b3));
+    return out;
+}
+#else
 Matrix Matrix::multiply(const Matrix& a, const Matrix& b) {
     return {rowTimes(a.r0, b), rowTimes(a.r1, b), rowTimes(a.r2, b), rowTimes(a.r3, b)};
 }
+#endif
 
 Vec3 Matrix::getAxis(AxisCode code) const {
     switch (code) {

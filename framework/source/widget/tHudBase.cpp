@@ -1,6 +1,7 @@
 #include "widget/tHudBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -41,8 +42,11 @@ uint8_t verticalClass(uint8_t align) {
     return align < 9 ? kVerticalClass[align] : 0;
 }
 
-Vec3 transformPoint(const Vec3& p, const Matrix& m) {
-    return Vec3::transform(p, m);
+// Vec3::transform, inlined: the same products and sums in the same order.
+inline Vec3 transformPoint(const Vec3& p, const Matrix& m) {
+    return {((p.x * m.r0.x + p.y * m.r1.x) + p.z * m.r2.x) + m.r3.x,
+            ((p.x * m.r0.y + p.y * m.r1.y) + p.z * m.r2.y) + m.r3.y,
+            ((p.x * m.r0.z + p.y * m.r1.z) + p.z * m.r2.z) + m.r3.z};
 }
 
 void setTranslation(Matrix& m, const Vec3& t) {
@@ -142,9 +146,16 @@ void tHudBase::updateA() {
         return;
     }
     const float delta = getFrameDelta();
-    for (auto& e : mPos) stepEasing(e, delta);
-    for (auto& e : mRot) stepEasing(e, delta);
-    for (auto& e : mScale) stepEasing(e, delta);
+    // Written out: a still easing then costs one test.
+    stepEasing(mPos[0], delta);
+    stepEasing(mPos[1], delta);
+    stepEasing(mPos[2], delta);
+    stepEasing(mRot[0], delta);
+    stepEasing(mRot[1], delta);
+    stepEasing(mRot[2], delta);
+    stepEasing(mScale[0], delta);
+    stepEasing(mScale[1], delta);
+    stepEasing(mScale[2], delta);
     if (mpSizeEasing && mpSizeEasing->isActive()) {
         mpSizeEasing->update(delta);
         mWidth = mpSizeEasing->mCurrent.x;
@@ -172,7 +183,33 @@ Vec3 tHudBase::getShakeOffset(float t) const {
 
 void tHudBase::calcLocalMatrix() {
     const bool attach2d = (mHudF & HUDF_3DATTACH2D) != 0;
-    Matrix base = Matrix::identity;
+    if (attach2d || mAttachment.hasTarget() || mShakeAmplitude != 0) {
+        mbLocalInputsValid = false;
+        buildLocalMatrix(attach2d);
+        calcWorldMatrix();
+        return;
+    }
+    // Most widgets stand still in their parent's frame: the same inputs give the matrix
+    // made last time, without the rotation's sines and the products.
+    const Vec3& offset = mAttachment.getOffset();
+    const LOCAL_INPUTS_T inputs{{mRot[0].mCurrent, mRot[1].mCurrent, mRot[2].mCurrent},
+                                {mScale[0].mCurrent, mScale[1].mCurrent, mScale[2].mCurrent},
+                                {mPos[0].mCurrent, mPos[1].mCurrent, mPos[2].mCurrent},
+                                {offset.x, offset.y, offset.z},
+                                mHudF & (HUDF_3D | HUDF_BBD | HUDF_YBBD | HUDF_2DPOSYREV)};
+    if (mbLocalInputsValid && std::memcmp(&inputs, &mLocalInputs, sizeof(inputs)) == 0) {
+        mLocalMatrix = mCachedLocalMatrix;
+    } else {
+        buildLocalMatrix(false);
+        mLocalInputs = inputs;
+        mCachedLocalMatrix = mLocalMatrix;
+        mbLocalInputsValid = true;
+    }
+    calcWorldMatrix();
+}
+
+void tHudBase::buildLocalMatrix(bool attach2d) {
+    Matrix base;
     if (!attach2d) {
         base = mAttachment.getMatrix();
     } else {
@@ -184,10 +221,12 @@ void tHudBase::calcLocalMatrix() {
         }
     }
 
-    Matrix m = base;
+    Matrix& m = mLocalMatrix;
     const Vec3 rot(mRot[0].mCurrent, mRot[1].mCurrent, mRot[2].mCurrent);
     if (Vec3::lengthSq(rot) >= 1e-5f) {
-        m = Quaternion::toMatrix(Quaternion::fromEuler(rot * kDegToRad)) * m;
+        m = Quaternion::toMatrix(Quaternion::fromEuler(rot * kDegToRad)) * base;
+    } else {
+        m = base;
     }
     const Vec3 scale(mScale[0].mCurrent, mScale[1].mCurrent, mScale[2].mCurrent);
     if (!isUnitScale(scale)) {
@@ -219,54 +258,58 @@ void tHudBase::calcLocalMatrix() {
     } else {
         setTranslation(m, transformPoint(t, base));
     }
-    mLocalMatrix = m;
-    calcWorldMatrix();
 }
 
 void tHudBase::calcWorldMatrix() {
-    Matrix w = mLocalMatrix;
     if (mpParent) {
-        Matrix p = mpParent->mWorldMatrix;
-        setTranslation(p, transformPoint(mpParent->getAttachPoint(mAttachPlace), mpParent->mWorldMatrix));
-        w = w * p;
+        const Matrix& parent = mpParent->mWorldMatrix;
+        Matrix p = parent;
+        const Vec3 place =
+            mAttachPlace == CC && mpParent->mAlign == CC ? Vec3() : mpParent->getAttachPoint(mAttachPlace);
+        setTranslation(p, transformPoint(place, parent));
+        mWorldMatrix = Matrix::multiply(mLocalMatrix, p);
     } else if (mpExternalTransform) {
-        w = w * *mpExternalTransform;
+        mWorldMatrix = Matrix::multiply(mLocalMatrix, *mpExternalTransform);
+    } else {
+        mWorldMatrix = mLocalMatrix;
     }
+    if (mHudF & (HUDF_BBD | HUDF_YBBD)) applyBillboard();
+}
 
-    if (mHudF & (HUDF_BBD | HUDF_YBBD)) {
-        if (const tCamera* camera = findWidgetCamera(mCameraFlag)) {
-            const Vec3 s = w.getTranslation();
-            const bool keepScale = (mHudF & HUDF_BBD_NOSCALE) == 0;
-            Vec3 k(1.0f, 1.0f, 1.0f);
-            if (keepScale) w.getScale(&k);
-            const Matrix& v = camera->getWorldMatrix();
-            Matrix frame = v;
-            if (!(mHudF & HUDF_BBD)) {
-                frame = Matrix::identity;
-                frame.r0 = Vec4(v.r0.x, v.r0.y, v.r0.z, 0.0f);
-                frame.r2 = Vec4(v.r2.x, v.r2.y, v.r2.z, 0.0f);
-            }
-            const Vec3 rot(mRot[0].mCurrent, mRot[1].mCurrent, mRot[2].mCurrent);
-            if (Vec3::lengthSq(rot) < 1e-5f) {
-                w.r0 = frame.r0;
-                w.r1 = frame.r1;
-                w.r2 = frame.r2;
-            } else {
-                w = Quaternion::toMatrix(Quaternion::fromEuler(rot * kDegToRad)) * frame;
-            }
-            if (keepScale && !isUnitScale(k)) {
-                w.r0 = w.r0 * k.x;
-                w.r1 = w.r1 * k.y;
-                w.r2 = w.r2 * k.z;
-            }
-            // A billboard's offset is taken in its own turned frame.
-            const Vec3 pos(mPos[0].mCurrent, mPos[1].mCurrent, mPos[2].mCurrent);
-            const Vec3 turned(pos.x * w.r0.x + pos.y * w.r1.x + pos.z * w.r2.x,
-                              pos.x * w.r0.y + pos.y * w.r1.y + pos.z * w.r2.y,
-                              pos.x * w.r0.z + pos.y * w.r1.z + pos.z * w.r2.z);
-            setTranslation(w, s + turned);
-        }
+void tHudBase::applyBillboard() {
+    const tCamera* camera = findWidgetCamera(mCameraFlag);
+    if (!camera) return;
+    Matrix w = mWorldMatrix;
+    const Vec3 s = w.getTranslation();
+    const bool keepScale = (mHudF & HUDF_BBD_NOSCALE) == 0;
+    Vec3 k(1.0f, 1.0f, 1.0f);
+    if (keepScale) w.getScale(&k);
+    const Matrix& v = camera->getWorldMatrix();
+    Matrix frame = v;
+    if (!(mHudF & HUDF_BBD)) {
+        frame = Matrix::identity;
+        frame.r0 = Vec4(v.r0.x, v.r0.y, v.r0.z, 0.0f);
+        frame.r2 = Vec4(v.r2.x, v.r2.y, v.r2.z, 0.0f);
     }
+    const Vec3 rot(mRot[0].mCurrent, mRot[1].mCurrent, mRot[2].mCurrent);
+    if (Vec3::lengthSq(rot) < 1e-5f) {
+        w.r0 = frame.r0;
+        w.r1 = frame.r1;
+        w.r2 = frame.r2;
+    } else {
+        w = Quaternion::toMatrix(Quaternion::fromEuler(rot * kDegToRad)) * frame;
+    }
+    if (keepScale && !isUnitScale(k)) {
+        w.r0 = w.r0 * k.x;
+        w.r1 = w.r1 * k.y;
+        w.r2 = w.r2 * k.z;
+    }
+    // A billboard's offset is taken in its own turned frame.
+    const Vec3 pos(mPos[0].mCurrent, mPos[1].mCurrent, mPos[2].mCurrent);
+    const Vec3 turned(pos.x * w.r0.x + pos.y * w.r1.x + pos.z * w.r2.x,
+                      pos.x * w.r0.y + pos.y * w.r1.y + pos.z * w.r2.y,
+                      pos.x * w.r0.z + pos.y * w.r1.z + pos.z * w.r2.z);
+    setTranslation(w, s + turned);
     mWorldMatrix = w;
 }
 
@@ -294,9 +337,27 @@ void tHudBase::updateC() {
         if (mpGroup->mColor.mCurrent.value != 0xFFFFFFFFu) color = modulateColor(color, mpGroup->mColor.mCurrent);
         alpha *= mpGroup->mAlpha.mCurrent * mpGroup->mAlphaMultiplier;
     }
-    const float brightness = mpParent ? std::min(mpParent->getChainBrightness(), mBrightness) : mBrightness;
-    if (brightness <= 0.99999f) color = Color::scaleRgb(color, brightness);
-    for (const tHudBase* p = mpParent; p; p = p->mpParent) alpha *= p->mAlpha.mCurrent;
+    // One walk up the chain for both: the darkest brightness and the product of the alphas.
+    float brightness = mBrightness;
+    if (const tHudBase* parent = mpParent) {
+        float darkest = parent->mBrightness;
+        alpha *= parent->mAlpha.mCurrent;
+        for (const tHudBase* p = parent->mpParent; p; p = p->mpParent) {
+            darkest = std::min(darkest, p->mBrightness);
+            alpha *= p->mAlpha.mCurrent;
+        }
+        brightness = std::min(darkest, mBrightness);
+    }
+    if (brightness <= 0.99999f) {
+        // A widget's brightness seldom changes: the last scaled colour is kept.
+        if (color.value != mScaledFrom.value ||
+            std::bit_cast<uint32_t>(brightness) != std::bit_cast<uint32_t>(mScaledBy)) {
+            mScaledFrom = color;
+            mScaledBy = brightness;
+            mScaledColor = Color::scaleRgb(color, brightness);
+        }
+        color = mScaledColor;
+    }
     if (alpha <= 0.99999f) {
         float a = static_cast<float>(color.a()) * alpha;
         a = std::clamp(a, 0.0f, 255.0f);

@@ -232,6 +232,28 @@ protected:
     uint32_t mMouseOverHash = 0;
     // Set while an "RTHUD" draw has the HUD render target bound in place of the screen one.
     bool mbTargetSwitched = false;
+
+private:
+    // Everything a local matrix is made of when it hangs on nothing outside the widget (no
+    // attachment target, no screen projection, no shake), compared bit for bit.
+    struct LOCAL_INPUTS_T {
+        float mRot[3];
+        float mScale[3];
+        float mPos[3];
+        float mOffset[3];
+        uint32_t mFlags;
+    };
+    void buildLocalMatrix(bool attach2d);
+    void applyBillboard();
+
+    // The last local matrix made from such inputs: the same inputs give it again.
+    LOCAL_INPUTS_T mLocalInputs{};
+    bool mbLocalInputsValid = false;
+    Matrix mCachedLocalMatrix;
+    // The last brightness applied to a colour, and the result.
+    Color mScaledFrom{0xFFFFFFFFu};
+    float mScaledBy = 1.0f;
+    Color mScaledColor{0xFFFFFFFFu};
 };
 
 }  // namespace Vx

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "graphics/sCamera.h"
@@ -15,6 +16,7 @@
 #include "system/sLogger.h"
 #include "system/sPause.h"
 #include "system/sTask.h"
+#include "system/sTimer.h"
 #include "widget/sHud.h"
 
 namespace {
@@ -540,6 +542,131 @@ TEST_F(HudBaseCameraTest, HiddenBehindTheCamera) {
         step(w);
         EXPECT_EQ((w.mState & tHudBase::STATE_BEHIND) != 0, c.behind) << c.at.x;
         EXPECT_EQ(w.isDrawable(), !c.behind);
+    }
+}
+
+// A widget that has run a frame and is then changed must come out of its next frame exactly
+// as a widget set up with the changed values from the start: nothing it made before may
+// stick (matrices and colour are kept between frames while their inputs stand still).
+TEST_F(HudBaseCameraTest, EveryChangeReachesTheNextFrame) {
+    Vx::sTimer timer;
+    timer.mTotalTime = 2.0f;
+    Vx::cHudGroup* group = mHud.createGroup(0);
+    tHudBase parent, other;
+    parent.mAlign = tHudBase::LT;
+    parent.mWidth = 200.0f;
+    parent.mHeight = 100.0f;
+    parent.mPos[0].setValue(100.0f);
+    parent.mRot[2].setValue(30.0f);
+    other.mPos[1].setValue(-40.0f);
+    other.mScale[1].setValue(3.0f);
+    Vx::Matrix target;
+    target.r3 = Vx::Vec4(7, 8, 9, 1);
+    Vx::Matrix external;
+    external.r0 = Vx::Vec4(0, 1, 0, 0);
+    external.r1 = Vx::Vec4(-1, 0, 0, 0);
+
+    using Change = std::function<void(tHudBase&)>;
+    struct {
+        const char* what;
+        Change before;  // set up on both widgets
+        Change change;  // between the two frames on one, from the start on the other
+    } cases[] = {
+        {"position", nullptr, [](tHudBase& w) { w.mPos[1].setValue(33.0f); }},
+        {"position easing",
+         nullptr,
+         [](tHudBase& w) { w.mPos[0].play(iEasing::Normal, 10.0f, iEasing::Linear, 0.0f, 0.0f, 50.0f, false); }},
+        {"rotation", nullptr, [](tHudBase& w) { w.mRot[2].setValue(45.0f); }},
+        {"rotation easing",
+         nullptr,
+         [](tHudBase& w) { w.mRot[0].play(iEasing::Normal, 4.0f, iEasing::Linear, 0.0f, 30.0f, 90.0f, false); }},
+        {"scale", nullptr, [](tHudBase& w) { w.mScale[0].setValue(0.5f); }},
+        {"scale easing",
+         nullptr,
+         [](tHudBase& w) { w.mScale[2].play(iEasing::Normal, 4.0f, iEasing::Linear, 0.0f, 2.0f, 3.0f, false); }},
+        {"y reversed", nullptr, [](tHudBase& w) { w.mHudF |= tHudBase::HUDF_2DPOSYREV; }},
+        {"3D",
+         [](tHudBase& w) { w.mHudF |= tHudBase::HUDF_2DPOSYREV; },
+         [](tHudBase& w) { w.mHudF |= tHudBase::HUDF_3D; }},
+        {"billboard", nullptr, [](tHudBase& w) { w.mHudF |= tHudBase::HUDF_3D | tHudBase::HUDF_BBD; }},
+        {"upright billboard", nullptr, [](tHudBase& w) { w.mHudF |= tHudBase::HUDF_3D | tHudBase::HUDF_YBBD; }},
+        {"billboard, camera turns",
+         [](tHudBase& w) { w.mHudF |= tHudBase::HUDF_3D | tHudBase::HUDF_BBD; },
+         [this](tHudBase&) {
+             mCamera.mTwist = 60.0f;
+             mCamera.updateMatrices();
+         }},
+        {"fixed point", nullptr, [](tHudBase& w) { w.mAttachment = Vx::cAttachment(Vec3(5, 6, 7)); }},
+        {"attached", nullptr, [&](tHudBase& w) { w.mAttachment = Vx::cAttachment(&target, Vec3(1, 0, 0)); }},
+        {"attachment target moves",
+         [&](tHudBase& w) { w.mAttachment = Vx::cAttachment(&target, Vec3()); },
+         [&](tHudBase&) { target.r3 = Vx::Vec4(-3, 4, 5, 1); }},
+        {"pinned to the screen", nullptr, [](tHudBase& w) { w.mHudF |= tHudBase::HUDF_3DATTACH2D; }},
+        {"shake", nullptr, [](tHudBase& w) { w.startShake(255, 6); }},
+        {"shake, time goes on", [](tHudBase& w) { w.startShake(255, 6); }, [&](tHudBase&) { timer.mTotalTime = 3.5f; }},
+        {"parent", nullptr, [&](tHudBase& w) { w.setParent(&parent); }},
+        {"parent moves",
+         [&](tHudBase& w) { w.setParent(&parent); },
+         [&](tHudBase&) { parent.mPos[1].setValue(-25.0f); }},
+        {"parent resized",
+         [&](tHudBase& w) { w.setParent(&parent); },
+         [&](tHudBase&) { parent.mWidth = 320.0f; }},
+        {"attach place", [&](tHudBase& w) { w.setParent(&parent); }, [](tHudBase& w) { w.mAttachPlace = tHudBase::LT; }},
+        {"another parent", [&](tHudBase& w) { w.setParent(&parent); }, [&](tHudBase& w) { w.setParent(&other); }},
+        {"external frame", nullptr, [&](tHudBase& w) { w.mpExternalTransform = &external; }},
+        {"brightness", [](tHudBase& w) { w.mBrightness = 0.5f; }, [](tHudBase& w) { w.mBrightness = 0.25f; }},
+        {"parent's brightness",
+         [&](tHudBase& w) {
+             w.setParent(&parent);
+             w.mBrightness = 0.75f;
+         },
+         [&](tHudBase&) { parent.mBrightness = 0.5f; }},
+        {"group colour",
+         [&](tHudBase& w) {
+             w.mpGroup = group;
+             w.mBrightness = 0.5f;
+         },
+         [&](tHudBase&) { group->mColor.setValue(Color(0xFF2040FFu)); }},
+        {"alpha", [](tHudBase& w) { w.mBrightness = 0.5f; }, [](tHudBase& w) { w.mAlpha.setValue(0.25f); }},
+    };
+    for (const auto& c : cases) {
+        // Every case starts from the same surroundings.
+        parent.mPos[1].setValue(0.0f);
+        parent.mWidth = 200.0f;
+        parent.mBrightness = 1.0f;
+        group->mColor.setValue(Color(0xFFFFFFFFu));
+        target.r3 = Vx::Vec4(7, 8, 9, 1);
+        timer.mTotalTime = 2.0f;
+        mCamera.mTwist = 0.0f;
+        mCamera.updateMatrices();
+        auto frame = [&](tHudBase& w) {
+            step(parent);
+            step(other);
+            step(w);
+        };
+        auto setUp = [&](tHudBase& w) {
+            w.mPos[0].setValue(10.0f);
+            w.mPos[1].setValue(20.0f);
+            w.mAttachPlace = tHudBase::RB;
+            if (c.before) c.before(w);
+        };
+        tHudBase kept;
+        setUp(kept);
+        frame(kept);
+        const Vx::Matrix firstWorld = kept.getWorldMatrix();
+        const Color firstColor = kept.getFinalColor();
+        c.change(kept);
+        frame(kept);
+
+        tHudBase fresh;
+        setUp(fresh);
+        c.change(fresh);
+        frame(fresh);
+        EXPECT_EQ(kept.getLocalMatrix(), fresh.getLocalMatrix()) << c.what;
+        EXPECT_EQ(kept.getWorldMatrix(), fresh.getWorldMatrix()) << c.what;
+        EXPECT_EQ(kept.getFinalColor(), fresh.getFinalColor()) << c.what;
+        // And the change shows: the widget is not where or how it was before it.
+        EXPECT_FALSE(kept.getWorldMatrix() == firstWorld && kept.getFinalColor() == firstColor) << c.what;
     }
 }
 
