@@ -201,7 +201,11 @@ void sResource::setupGame() {
 
 void sResource::setupDataSavingHud() const {
     Vx::sHud* hud = Vx::sHud::get();
-    Vx::cHudGroup* group = hud ? hud->createGroup(0, kDataSavingPath) : nullptr;
+    if (!hud) return;
+    // Held until the group is set up: the frame's housekeeping on the main thread deletes a
+    // group without widgets, as this one is when its layout is missing or empty.
+    Vx::cScopedLock lock(*hud);
+    Vx::cHudGroup* group = hud->createGroup(0, kDataSavingPath);
     if (!group) return;
     group->mUpdateHook = &sSave::updateSavingIndicator;
     if (sSave* save = sSave::get()) save->setIndicatorGroup(static_cast<uint32_t>(group->getId()));
@@ -216,7 +220,11 @@ void sResource::setupDataSavingHud() const {
 
 void sResource::setupNowLoadingHud() const {
     Vx::sHud* hud = Vx::sHud::get();
-    Vx::cHudGroup* group = hud ? hud->createGroup(0, kNowLoadingPath) : nullptr;
+    if (!hud) return;
+    // Held until the group is set up: the frame's housekeeping on the main thread deletes a
+    // group without widgets, as this one is when its layout is missing or empty.
+    Vx::cScopedLock lock(*hud);
+    Vx::cHudGroup* group = hud->createGroup(0, kNowLoadingPath);
     if (!group) return;
     if (sRootProcess* root = sRootProcess::get()) root->mNowLoading.mGroupId = group->getId();
     // One turn per 180 time units, from wherever the angle is.
