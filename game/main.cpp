@@ -11,6 +11,9 @@ int main() {
     if (const char* frames = std::getenv("YOHA_EXIT_AFTER_FRAMES")) {
         options.mExitAfterFrames = std::strtoull(frames, nullptr, 10);
     }
+    if (const char* frames = std::getenv("YOHA_FAULT_AFTER_FRAMES")) {
+        options.mFaultAfterFrames = std::strtoull(frames, nullptr, 10);
+    }
     sMain* app = new sMain(std::move(options));
     if (app->init(sMain::kAppName)) app->run();
     const int status = app->getExitStatus();

@@ -1,5 +1,7 @@
 #include "sMain.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -292,6 +294,7 @@ bool sMain::isLoopRunning() const {
 void sMain::run() {
     while (isLoopRunning()) {
         frame();
+        if (mOptions.mFaultAfterFrames != 0 && mFramesRun >= mOptions.mFaultAfterFrames) raise(SIGSEGV);
         if (mOptions.mExitAfterFrames != 0 && mFramesRun >= mOptions.mExitAfterFrames) break;
     }
 }

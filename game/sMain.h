@@ -20,6 +20,8 @@ public:
         std::optional<Vx::sTimer::Clock> mClock;
         // When not 0, the loop ends after this many frames as if the window had been closed.
         uint64_t mExitAfterFrames = 0;
+        // When not 0, the main thread faults after this many frames (the crash report's test).
+        uint64_t mFaultAfterFrames = 0;
     };
 
     sMain();

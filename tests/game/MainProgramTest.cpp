@@ -154,15 +154,12 @@ TEST_F(MainProgram, AFaultLeavesTheApplicationErrorReportAndEndsByItsSignal) {
         // this machine's files only (the client says so on standard error when asked).
         setenv("DEBUGINFOD_URLS", "http://127.0.0.1:9", 1);
         setenv("DEBUGINFOD_VERBOSE", "1", 1);
+        // The main thread faults between two frames: a signal sent from outside could land
+        // while the thread holds the allocator's lock, which the report needs.
+        setenv("YOHA_FAULT_AFTER_FRAMES", "3", 1);
         execl(mProgram.c_str(), mProgram.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (log().find("\tApplication Start\n") == std::string::npos &&
-           std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGSEGV);
     int status = 0;
     pid_t ended = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -182,6 +179,7 @@ TEST_F(MainProgram, AFaultLeavesTheApplicationErrorReportAndEndsByItsSignal) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("]\n[Stack Traces] : \n  "), std::string::npos) << text;
+    EXPECT_NE(text.find(" | sMain::run() | "), std::string::npos) << "the faulting thread's own stack\n" << text;
     EXPECT_EQ(standardError().find("debuginfod"), std::string::npos) << standardError();
     // No shutdown ran, and the lock went with the process.
     EXPECT_FALSE(std::filesystem::exists(mBinDir / "YohaConfig.json"));
