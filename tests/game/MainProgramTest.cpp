@@ -179,7 +179,8 @@ TEST_F(MainProgram, AFaultLeavesTheApplicationErrorReportAndEndsByItsSignal) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("]\n[Stack Traces] : \n  "), std::string::npos) << text;
-    EXPECT_NE(text.find(" | sMain::run() | "), std::string::npos) << "the faulting thread's own stack\n" << text;
+    EXPECT_NE(text.find(" | sMain::run() | "), std::string::npos) << "the faulting thread's own stack\n"
+                                                                  << text;
     EXPECT_EQ(standardError().find("debuginfod"), std::string::npos) << standardError();
     // No shutdown ran, and the lock went with the process.
     EXPECT_FALSE(std::filesystem::exists(mBinDir / "YohaConfig.json"));
