@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../device/GpuFixture.h"
+#include "../graphics/GraphicsManagers.h"
 #include "device/Buffer.h"
 #include "device/Draw.h"
 #include "device/FileTexture.h"
@@ -42,7 +43,8 @@ std::shared_ptr<Zarnik::CFileTexture> solidTexture(uint8_t r, uint8_t g, uint8_t
     std::vector<uint8_t> texels;
     for (int i = 0; i < 4; ++i) texels.insert(texels.end(), {r, g, b, a});
     const std::vector<uint8_t> image = tools::packTextureImage(desc, {texels});
-    return std::make_shared<Zarnik::CFileTexture>(Zarnik::createTexture(image.data(), image.size()), 0, 0, 0, 0);
+    return std::make_shared<Zarnik::CFileTexture>(Zarnik::createTexture(image.data(), image.size()), 0, 0, 0,
+                                                  0);
 }
 
 std::shared_ptr<Zarnik::CFileTexture> gWhite;
@@ -79,10 +81,7 @@ protected:
         mTasks.reset();
         gWhite.reset();
         mTarget.reset();
-        delete Vx::sCamera::get();
-        delete Vx::sPrim::get();
-        delete Vx::sPrint::get();
-        delete Vx::sGraphics::get();
+        yoha::test::destroyGraphicsManagers();
         mLogger.reset();
         Vx::gAppSetup.mbToolMode = mToolMode;
         GpuFixture::TearDown();
@@ -139,7 +138,8 @@ TEST_F(EffectDrawGpu, AFlatRingSeenFromAboveLightsAnAnnulus) {
         Rgba color;
     } cases[] = {{32, 32, black}, {48, 32, white}, {16, 32, white}, {32, 16, white},
                  {32, 48, white}, {61, 32, black}, {2, 2, black}};
-    for (const auto& c : cases) EXPECT_TRUE(near(at(c.x, c.y), c.color)) << c.x << ", " << c.y << ": " << at(c.x, c.y);
+    for (const auto& c : cases)
+        EXPECT_TRUE(near(at(c.x, c.y), c.color)) << c.x << ", " << c.y << ": " << at(c.x, c.y);
 }
 
 TEST_F(EffectDrawGpu, EveryRingEntryDrawsWithItsConstantBuffer) {
@@ -172,7 +172,8 @@ TEST_F(EffectDrawGpu, EveryRingEntryDrawsWithItsConstantBuffer) {
         chain.addRecord(std::move(record));
         // A standing ring takes the camera's frame, which faces the view already.
         const bool standing = (c.flags & Vx::EFT_RING_F_STANDING) != 0;
-        Vx::cEftGroup* group = mEffect->spawn(&chain, standing ? Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 0.5f), Vx::Vec3()) : kFacing);
+        Vx::cEftGroup* group = mEffect->spawn(
+            &chain, standing ? Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 0.5f), Vx::Vec3()) : kFacing);
         ASSERT_NE(group, nullptr);
         frame();
         frame();
@@ -189,7 +190,8 @@ TEST_F(EffectDrawGpu, EveryRingEntryDrawsWithItsConstantBuffer) {
         view.mRenderHeight = 64.0f;
         Vx::cbRing expected;
         ring->fillConstants(expected, c.entry, view);
-        const auto got = readBuffer<Vx::cbRing>(*mEffect->getShaderConstantBuffer(static_cast<uint32_t>(c.entry)));
+        const auto got =
+            readBuffer<Vx::cbRing>(*mEffect->getShaderConstantBuffer(static_cast<uint32_t>(c.entry)));
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof(expected)), 0) << "entry " << c.entry;
         mEffect->killAll();
         for (int i = 0; i < 3; ++i) frame();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "../graphics/GraphicsManagers.h"
 #include "device/Buffer.h"
 #include "device/Draw.h"
 #include "device/FileTexture.h"
@@ -85,10 +86,7 @@ protected:
         mEffect.reset();
         mCamera.reset();
         for (auto& texture : gEffectTextures) texture.reset();
-        delete Vx::sCamera::get();
-        delete Vx::sPrim::get();
-        delete Vx::sPrint::get();
-        delete Vx::sGraphics::get();
+        yoha::test::destroyGraphicsManagers();
         mLogger.reset();
         GpuFixture::TearDown();
     }

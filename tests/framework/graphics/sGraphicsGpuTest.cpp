@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../device/GpuFixture.h"
+#include "GraphicsManagers.h"
 #include "device/Buffer.h"
 #include "device/Draw.h"
 #include "device/FileTexture.h"
@@ -68,10 +69,7 @@ protected:
     }
     void TearDown() override {
         mTarget.reset();
-        delete Vx::sCamera::get();
-        delete Vx::sPrim::get();
-        delete Vx::sPrint::get();
-        delete Vx::sGraphics::get();
+        yoha::test::destroyGraphicsManagers();
         mLogger.reset();
         GpuFixture::TearDown();
     }

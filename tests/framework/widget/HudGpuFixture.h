@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "../../device/GpuFixture.h"
+#include "../graphics/GraphicsManagers.h"
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
 #include "graphics/sPrim.h"
@@ -23,10 +24,7 @@ protected:
     }
     void TearDown() override {
         mHud.reset();
-        delete Vx::sCamera::get();
-        delete Vx::sPrim::get();
-        delete Vx::sPrint::get();
-        delete Vx::sGraphics::get();
+        yoha::test::destroyGraphicsManagers();
         mLogger.reset();
         GpuFixture::TearDown();
     }

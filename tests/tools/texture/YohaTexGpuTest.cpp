@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../framework/graphics/GraphicsManagers.h"
 #include "device/Device.h"
 #include "device/Draw.h"
 #include "device/FileTexture.h"
@@ -70,10 +71,7 @@ protected:
     void TearDown() override {
         FileFixture::TearDown();
         mRegistry.reset();
-        delete Vx::sCamera::get();
-        delete Vx::sPrim::get();
-        delete Vx::sPrint::get();
-        delete Vx::sGraphics::get();
+        yoha::test::destroyGraphicsManagers();
         Zarnik::shutdown();
     }
     static int run(const std::string& command) {
