@@ -178,6 +178,11 @@ std::vector<cEftPrimBase*> tEftEmitBase::getLivePrims() const {
     return mLive;
 }
 
+void tEftEmitBase::touchPrims() {
+    Lock lock(mMutex);
+    mbPrimsAsUpdated = false;
+}
+
 bool tEftEmitBase::cullByCamera(uint32_t cameraMask, const Vec3& centre, float radius) {
     const sCamera* cameras = sCamera::get();
     if (!cameras) return false;
@@ -264,6 +269,7 @@ void tEftEmitBase::updateA() {
         updateJob(this, 0, mLive.size());
         settleLive();
         mbLiveSettled = true;
+        mbPrimsAsUpdated = true;
     }
     deleteInstances(gone);
 }
@@ -354,6 +360,7 @@ bool tEftEmitBase::endNow(cEftGroup* group) {
                 prim->mpIns = nullptr;
             }
             mbLiveSettled = false;
+            mbPrimsAsUpdated = false;
             // The group is leaving on its own: the instance does not unlist the element.
             instance->mpGroup = nullptr;
             gone.push_back(instance);

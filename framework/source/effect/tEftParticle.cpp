@@ -294,6 +294,22 @@ void cEftParticlePrim::update() {
         mYSpeed += q.mGrav * d;
     }
     cEftPrimBase::update();
+    if (isAlive()) element->mDrawRecords[mIndex] = drawRecord();
+}
+
+cEftParticlePrim::DRAW_T cEftParticlePrim::drawRecord() const {
+    DRAW_T out;
+    const Matrix* local = (mbLocal && mpIns) ? &mpIns->mMatrix : nullptr;
+    out.mCenter = local ? Vec3::transform(mPos, *local) : mPos;
+    out.mDir = local ? Vec3::transformNormal(mDir, *local) : mDir;
+    out.mSide = local ? Vec3::transformNormal(mSide, *local) : mSide;
+    out.mWidth = mWidth;
+    out.mHeight = mHeight;
+    out.mColor = mColor;
+    for (int i = 0; i < 3; ++i) out.mRot[i] = mRot[i].mCurrent;
+    out.mAlpha =
+        static_cast<uint8_t>(std::clamp(static_cast<float>(mColor >> 24) * mPhaseRate, 0.0f, 255.0f));
+    return out;
 }
 
 // ---- element
@@ -307,6 +323,7 @@ tEftParticle::tEftParticle(const EFT_PARTICLE_T* param, cEftGroup* group) : tEft
     mpGeometry.reset(cVxEftPGeometry::create(static_cast<uint8_t>(param->mEmitter.mGeomWay & 0x0F), this));
     const size_t count = param->mPrimNum > 0 ? static_cast<size_t>(param->mPrimNum) : 0;
     mPool.resize(count);
+    mDrawRecords.resize(count);
     for (size_t i = 0; i < count; ++i) {
         mPool[i].mIndex = static_cast<uint16_t>(i);
         mPool[i].bind(this);
@@ -381,6 +398,7 @@ void tEftParticle::toWorld() {
         prim->mSide = Vec3::transformNormal(prim->mSide, prim->mpIns->mMatrix);
         prim->mbLocal = false;
     }
+    mbPrimsAsUpdated = false;
 }
 
 uint32_t tEftParticle::vertexBytes(EPath path) {
@@ -440,11 +458,8 @@ uint32_t tEftParticle::writeVertices(void* out, EPath path, const VIEW_T& view) 
     return drawn;
 }
 
-bool tEftParticle::isDrawn(const cEftParticlePrim& prim) {
-    if (!prim.isAlive()) return false;
-    if (prim.mWidth * prim.mWidth + prim.mHeight * prim.mHeight < kEpsilon) return false;
-    const float alpha = static_cast<float>(prim.mColor >> 24) * prim.mPhaseRate;
-    return static_cast<int32_t>(std::clamp(alpha, 0.0f, 255.0f)) != 0;
+bool tEftParticle::isDrawn(const cEftParticlePrim::DRAW_T& record) {
+    return record.mWidth * record.mWidth + record.mHeight * record.mHeight >= kEpsilon && record.mAlpha != 0;
 }
 
 void tEftParticle::queuePass(WRITE_PASS_T& pass, bool run) {
@@ -479,11 +494,23 @@ void tEftParticle::writeJob(void* object, uint64_t begin, uint64_t end) {
     const std::vector<cEftPrimBase*>& live = self->mLive;
     end = std::min<uint64_t>(end, live.size());
     uint8_t* out = pass->mpOut + begin * stride;
+    // The records stand unless something edited the particles since their update; the
+    // particles are read instead then.
+    const bool asUpdated = self->mbPrimsAsUpdated;
+    const cEftParticlePrim* pool = self->mPool.data();
     uint32_t drawn = 0;
     for (uint64_t i = begin; i < end; ++i) {
-        const auto& prim = static_cast<const cEftParticlePrim&>(*live[i]);
-        if (!isDrawn(prim)) continue;
-        self->writeOne(prim, out + drawn * stride, pass->mPath, pass->mView);
+        const auto* prim = static_cast<const cEftParticlePrim*>(live[i]);
+        cEftParticlePrim::DRAW_T now;
+        const cEftParticlePrim::DRAW_T* record = &now;
+        if (asUpdated) {
+            record = &self->mDrawRecords[static_cast<size_t>(prim - pool)];
+        } else {
+            if (!prim->isAlive()) continue;
+            now = prim->drawRecord();
+        }
+        if (!isDrawn(*record)) continue;
+        self->writeOne(*record, *prim, out + drawn * stride, pass->mPath, pass->mView);
         ++drawn;
     }
     pass->mDrawn[begin / pass->mRunLength] = drawn;
@@ -617,19 +644,18 @@ void cornerUv(const cEftTexAnim& anim, const float (&rect)[2], uint32_t i, float
 
 }  // namespace
 
-void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath path,
-                            const VIEW_T& view) const {
+void tEftParticle::writeOne(const cEftParticlePrim::DRAW_T& record, const cEftParticlePrim& prim,
+                            uint8_t* out, EPath path, const VIEW_T& view) const {
     const EFT_PARTICLE_T::PARTICLE_T& q = mpParam->mParticle;
     const uint8_t type = getPrimType();
     const uint32_t count = verticesPerPrim(type);
-    const Matrix* local = (prim.mbLocal && prim.mpIns) ? &prim.mpIns->mMatrix : nullptr;
-    const Vec3 c = local ? Vec3::transform(prim.mPos, *local) : prim.mPos;
+    const Vec3& c = record.mCenter;
 
-    const Vec3 angles(prim.mRot[0].mCurrent, prim.mRot[1].mCurrent, prim.mRot[2].mCurrent);
+    const Vec3 angles(record.mRot[0], record.mRot[1], record.mRot[2]);
     const bool turned = Vec3::lengthSq(angles) >= kEpsilon;
     const Matrix turn = turned ? Matrix::fromEulerDegrees(angles) : Matrix::identity;
     auto rotate = [&](const Vec3& v) { return turned ? Vec3::transformNormal(v, turn) : v; };
-    Vec3 dir = local ? Vec3::transformNormal(prim.mDir, *local) : prim.mDir;
+    const Vec3& dir = record.mDir;
     Vec3 first = view.mRight;
     Vec3 second = view.mUp;
     switch (static_cast<uint8_t>(q.mPrimPolygon >> 4)) {
@@ -645,7 +671,7 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath pa
         second = Vec3(0.0f, 1.0f, 0.0f);
         break;
     case 3: {
-        const Vec3 side = local ? Vec3::transformNormal(prim.mSide, *local) : prim.mSide;
+        const Vec3& side = record.mSide;
         first = rotate(Vec3::normalize(Vec3::cross(side, dir)));
         second = rotate(side);
         break;
@@ -655,8 +681,8 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath pa
         second = rotate(view.mUp);
         break;
     }
-    const Vec3 r = first * prim.mWidth;
-    const Vec3 u = second * prim.mHeight;
+    const Vec3 r = first * record.mWidth;
+    const Vec3 u = second * record.mHeight;
     const uint8_t h = static_cast<uint8_t>(q.mAlign & 0x0F);
     const uint8_t v = static_cast<uint8_t>(q.mAlign >> 4);
     Vec3 pos[4];
@@ -697,12 +723,11 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath pa
     }
     }
 
-    const float alphaF = std::clamp(static_cast<float>(prim.mColor >> 24) * prim.mPhaseRate, 0.0f, 255.0f);
     const cEftGroup* group = getGroup();
     const int32_t hue = group ? group->mHeader.mHueOfs : 0;
-    const uint32_t color = shiftHue(prim.mColor, hue);
+    const uint32_t color = shiftHue(record.mColor, hue);
     const uint8_t rgba[4] = {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
-                             static_cast<uint8_t>(color), static_cast<uint8_t>(alphaF)};
+                             static_cast<uint8_t>(color), record.mAlpha};
     const cEftTexAnim& base = prim.mTexAnim[0];
     // Only the rectangles the path's format holds: none for plain, the current frame's for
     // textured and mask/flow, all three for frame blend.

@@ -67,6 +67,22 @@ public:
 // One pooled particle.
 class cEftParticlePrim final : public cEftPrimBase {
 public:
+    // What the vertex writers read of a particle, in one cache line: the update writes it
+    // for each live particle, so the vertex jobs on other cores read this line instead of
+    // the several the particle's own fields span (which the next update would have to take
+    // back from those cores).
+    struct alignas(64) DRAW_T {
+        Vec3 mCenter;  // in world space
+        float mWidth = 0.0f;
+        Vec3 mDir;  // in world space
+        float mHeight = 0.0f;
+        Vec3 mSide;  // in world space
+        uint32_t mColor = 0;
+        float mRot[3] = {};
+        uint8_t mAlpha = 0;  // the colour's alpha times the phase rate
+    };
+    static_assert(sizeof(DRAW_T) == 64);
+
     void initLife() override;
     bool spawn(cEftInsBase* instance) override;
     void update() override;
@@ -74,6 +90,8 @@ public:
 
     // The three-point curves at a progress t in [0, 1].
     static float threePoint(float start, float middle, float end, float t);
+    // The particle as the vertex writers read it now.
+    DRAW_T drawRecord() const;
 
     uint16_t mIndex = 0;
     uint32_t mColors[3] = {};  // start, middle, end
@@ -204,8 +222,8 @@ private:
         bool operator==(const CURVE_T&) const = default;
     };
 
-    // Alive, of some size and not transparent.
-    static bool isDrawn(const cEftParticlePrim& prim);
+    // Of some size and not transparent (the record of a live particle).
+    static bool isDrawn(const cEftParticlePrim::DRAW_T& record);
     // The pass's jobs over the live list (under the lock), runs of particles (at least 64)
     // split over the job threads; with run they are run at once, else left queued. Written at
     // once off the main thread.
@@ -216,13 +234,19 @@ private:
     uint32_t gatherPass(const WRITE_PASS_T& pass, uint8_t* out) const;
     // Forgets queued jobs that left the scheduler's array without runQueuedVertices.
     static void dropStaleQueue(const sTask& tasks);
-    void writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath path, const VIEW_T& view) const;
+    // One particle's vertices: its geometry and colour from the record, its texture layers
+    // from the particle.
+    void writeOne(const cEftParticlePrim::DRAW_T& record, const cEftParticlePrim& prim, uint8_t* out,
+                  EPath path, const VIEW_T& view) const;
 
     friend class cEftParticlePrim;
 
     const EFT_PARTICLE_T* mpParam;
     std::unique_ptr<cVxEftPGeometry> mpGeometry;
     std::vector<cEftParticlePrim> mPool;
+    // By pool index: each live particle's draw record, written by its update. They stand while
+    // mbPrimsAsUpdated; the vertex writers read the particles themselves otherwise.
+    std::vector<cEftParticlePrim::DRAW_T> mDrawRecords;
     uint32_t mVertexCount;
     bool mbEmitted = false;
     // The record's width, height and colour curves, decoded once.

@@ -456,6 +456,7 @@ TEST_F(EffectParticlesOnJobThreads, VerticesOfRunsWithGapsComeOutPackedInLiveOrd
         if (i == 0) prims[i]->mWidth = prims[i]->mHeight = 0.0f;
         if (!clear && i != 0) drawn.push_back(i);
     }
+    element->touchPrims();
     // Plain vertices: 16 bytes, the colour's blue and green bytes at 14 and 13 hold the index.
     auto indices = [](const std::vector<uint8_t>& bytes, uint32_t count) {
         std::vector<uint32_t> out;
@@ -479,6 +480,79 @@ TEST_F(EffectParticlesOnJobThreads, VerticesOfRunsWithGapsComeOutPackedInLiveOrd
     EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + count * 64, direct.begin()));
     // Past the packed vertices the target is left as it was.
     EXPECT_TRUE(std::all_of(copied.begin() + count * 64, copied.end(), [](uint8_t b) { return b == 0xCD; }));
+}
+
+// The vertex writers read what each particle's update kept of it; whatever changes particles
+// after their update (an ended group, a detach, an edit) is written as the particles now are.
+TEST_F(EffectParticles, VerticesAfterTheUpdateFollowEndsDetachesAndEdits) {
+    struct Case {
+        const char* name;
+        uint32_t flag;
+        uint8_t polygon;  // prim type in the low bits, facing in the high ones
+        int16_t rotEnd;
+        int16_t hue;
+    };
+    const Case cases[] = {{"camera-facing", 0, 3, 0, 0},
+                          {"turning, along the direction", 0, 0x13, 90, 0},
+                          {"local, on its side", Vx::EFT_PARTICLE_F_LOCAL, 0x33, 45, 30},
+                          {"lines", Vx::EFT_PARTICLE_F_LOCAL, 0x01, 0, 0}};
+    Vx::tEftParticle::VIEW_T view;
+    view.mRight = {0.0f, 0.0f, 1.0f};
+    view.mDirection = {-1.0f, 0.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleEffect effect;
+        effect.param->mFlag = c.flag;
+        effect.param->mParticle.mPrimPolygon = c.polygon;
+        effect.param->mParticle.mRot[2].mEnd = c.rotEnd;
+        effect.param->mParticle.mHueRange = c.hue;
+        effect.param->mPrimNum = 64;
+        effect.param->mGenNum = 8;
+        effect.param->mGenInt[0] = effect.param->mGenInt[1] = 1;
+        Vx::Matrix owner = Vx::Matrix::fromEulerDegrees(Vx::Vec3(0.0f, 30.0f, 0.0f));
+        owner.r3 = Vx::Vec4(10.0f, 0.0f, -4.0f, 1.0f);
+        Vx::cEftGroup* group =
+            mEffect->spawn(&effect.chain, Vx::cAttachmentRot(&owner, Vx::Vec3(), Vx::Vec3()));
+        Vx::tEftParticle* element = particleOf(group);
+        frames(5);
+        const Vx::tEftParticle::EPath path = Vx::tEftParticle::choosePath(*effect.param);
+        const size_t bytes =
+            static_cast<size_t>(element->getVertexCount()) * Vx::tEftParticle::vertexBytes(path);
+        std::vector<uint8_t> kept(bytes, 0);
+        const uint32_t count = element->writeVertices(kept.data(), path, view);
+        ASSERT_EQ(count, element->getLiveCount());
+        std::vector<uint8_t> read(bytes, 0);
+        element->touchPrims();
+        ASSERT_EQ(element->writeVertices(read.data(), path, view), count);
+        EXPECT_EQ(read, kept) << "what the update kept is the particles' own state";
+        // Detached: the particles leave the owner's space where they stand.
+        frame();
+        ASSERT_EQ(element->writeVertices(kept.data(), path, view), element->getLiveCount());
+        group->detach();
+        ASSERT_EQ(element->writeVertices(read.data(), path, view), element->getLiveCount());
+        EXPECT_EQ(read, kept) << "detached where they stood";
+        group->kill();
+        frames(3);
+    }
+
+    // Instancing: a group ended after the update loses its particles at once.
+    ParticleEffect effect;
+    effect.param->mbInstancing = 1;
+    effect.param->mGenLife = -1;
+    Vx::cEftGroup* first = mEffect->spawn(&effect.chain, kHere);
+    Vx::cEftGroup* second =
+        mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(50.0f, 0.0f, 0.0f), Vx::Vec3()));
+    Vx::tEftParticle* element = particleOf(first);
+    frames(9);
+    size_t secondsParticles = 0;
+    for (const Vx::cEftParticlePrim* prim : live(element)) secondsParticles += prim->mpIns->mpGroup == second;
+    ASSERT_GT(secondsParticles, 0u);
+    ASSERT_LT(secondsParticles, element->getLiveCount());
+    std::vector<Vx::nEffect::VTX_PARTICLETEXANM_T> vertices(element->getVertexCount());
+    first->kill();
+    EXPECT_EQ(element->writeVertices(vertices.data(), view), secondsParticles);
+    second->kill();
+    frames(3);
 }
 
 TEST_F(EffectParticles, LocalParticlesFollowTheOwnerUntilDetached) {
