@@ -75,7 +75,13 @@ bool cEftPrimBase::spawn(cEftInsBase* instance) {
 void cEftPrimBase::update() {
     if (!isAlive()) return;
     const float d = mpElement->getFrameDelta();
-    for (cEftTexAnim& anim : mTexAnim) anim.update(d);
+    // The layers are the element's: one without a texture is passed over without reading its
+    // animator (which would not move anyway).
+    const EFT_ELEMENT_T* param = mpElement->getBaseParam();
+    const EFT_TEXTURE_T* const layers[3] = {&param->mTexBase, &param->mTexMask, &param->mTexFlow};
+    for (int i = 0; i < 3; ++i) {
+        if (layers[i]->mHash >= 4) mTexAnim[i].update(d);
+    }
     mTotalTime += d;
     if (!(mPhase == tEftBase::PHASE_LOOP && mLoopLength < 0)) mTime += d;
     const float begin = static_cast<float>(mBeginLength);

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "effect/cEftGroup.h"
 #include "device/Buffer.h"
@@ -63,6 +66,26 @@ uint32_t shiftHue(uint32_t color, int32_t shift) {
     // The hue is the byte in red's place.
     hsv.setR(static_cast<uint8_t>(hsv.r() + shift));
     return hsvToRgb(hsv).value;
+}
+
+// The draw record goes straight to memory, not into this core's cache: the vertex jobs on
+// other cores read it, and a cached line would have to be taken back from them by the next
+// update, which on machines with slow transfers between cores costs more than the update.
+void streamRecord(cEftParticlePrim::DRAW_T& to, const cEftParticlePrim::DRAW_T& from) {
+#if defined(__SSE2__)
+    static_assert(sizeof(cEftParticlePrim::DRAW_T) == 64 && alignof(cEftParticlePrim::DRAW_T) == 64);
+    auto* out = reinterpret_cast<__m128i*>(&to);
+    const auto* in = reinterpret_cast<const __m128i*>(&from);
+    for (int i = 0; i < 4; ++i) _mm_stream_si128(out + i, _mm_load_si128(in + i));
+#else
+    to = from;
+#endif
+}
+
+void finishRecords() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -130,6 +153,12 @@ void cEftParticleIns::updateMatrix() {
 
 // ---- particle
 
+void cEftParticlePrim::playLife(LIFE_EASE_T& ease, float from, float to) {
+    ease.mStart = from;
+    ease.mEnd = to;
+    ease.mCurrent = from;
+}
+
 float cEftParticlePrim::threePoint(float start, float middle, float end, float t) {
     if (t < 0.5f) return start + (middle - start) * (2.0f * t);
     return middle + (end - middle) * (2.0f * t - 1.0f);
@@ -152,7 +181,6 @@ bool cEftParticlePrim::spawn(cEftInsBase* instance) {
     const EFT_PARTICLE_T& p = *element->getParticleParam();
     const EFT_PARTICLE_T::PARTICLE_T& q = p.mParticle;
     const float scale = groupScale(instance->mpGroup);
-    const float length = static_cast<float>(std::max<int16_t>(mLength, 0));
 
     mColors[0] = q.mRgba.mFirst;
     mColors[1] = q.mRgba.mSecond;
@@ -174,7 +202,7 @@ bool cEftParticlePrim::spawn(cEftInsBase* instance) {
     float s1 = spread(q.mSpd.mThird, q.mSpdRange);
     s1 = (p.mFlag & EFT_PARTICLE_F_SPEED_ADD) != 0 ? (s0 + s1) * scale : s1 * scale;
     s0 *= scale;
-    mSpeed.play(iEasing::Normal, length, q.mSpd.mMode, decodeCurveParam(q.mSpd.mKind, q.mSpd.mMode), s0, s1, false);
+    playLife(mSpeed, s0, s1);
     mYSpeed = randomFloat(std::min(q.mYSpd[0], q.mYSpd[1]), std::max(q.mYSpd[0], q.mYSpd[1])) * scale;
 
     auto threeValues = [&](const EFT_EASE3_T& ease, float range, bool cumulative, float (&out)[3]) {
@@ -215,7 +243,7 @@ bool cEftParticlePrim::spawn(cEftInsBase* instance) {
         if (q.mRotRange[i][0] != 0) from += static_cast<float>(randomInt(-std::abs(q.mRotRange[i][0]), std::abs(q.mRotRange[i][0])));
         if (q.mRotRange[i][1] != 0) to += static_cast<float>(randomInt(-std::abs(q.mRotRange[i][1]), std::abs(q.mRotRange[i][1])));
         if ((p.mFlag & kRelative[i]) != 0) to += from;
-        mRot[i].play(iEasing::Normal, length, rot.mMode, decodeCurveParam(rot.mKind, rot.mMode), from, to, false);
+        playLife(mRot[i], from, to);
     }
     if ((p.mFlag & EFT_PARTICLE_F_WANDER) != 0) {
         mWanderTarget = mDir;
@@ -237,7 +265,18 @@ void cEftParticlePrim::update() {
         return cEasing<float>::calcValue(length, mTime, curve.mKind, curve.mParam, 0.0f, 1.0f);
     };
 
-    mSpeed.update(d);
+    // A pass takes its value at the clock before this frame's step, and its end once the
+    // step takes the clock past the life (as an easing's update does); from equal ends it
+    // never moves. The clock only grows, so an ended pass stays at its end.
+    const float life = static_cast<float>(std::max<int16_t>(mLength, 0));
+    const bool ended = mTotalTime + d > life;
+    auto ease = [&](LIFE_EASE_T& pass, const tEftParticle::CURVE_T& curve) {
+        if (pass.mStart == pass.mEnd) return;
+        pass.mCurrent = ended ? pass.mEnd
+                              : cEasing<float>::calcValue(life, mTotalTime, curve.mKind, curve.mParam,
+                                                          pass.mStart, pass.mEnd);
+    };
+    ease(mSpeed, element->mSpeedCurve);
     const float widthT = progress(element->mWidthCurve);
     mWidth = threePoint(mWidths[0], mWidths[1], mWidths[2], widthT);
     if ((p.mFlag & EFT_PARTICLE_F_WIDTH_SPEED) != 0) mWidth *= mSpeed.mCurrent;
@@ -277,7 +316,7 @@ void cEftParticlePrim::update() {
         effect->addParticleForce(shift, mpElement, mTime);
         mPos = mPos + shift;
     }
-    for (cEasing<float>& rot : mRot) rot.update(d);
+    for (int i = 0; i < 3; ++i) ease(mRot[i], element->mRotCurves[i]);
     if ((p.mFlag & EFT_PARTICLE_F_WANDER) != 0) {
         mDir = Vec3::slerp(mDir, mWanderTarget, d * 0.1f);
         mWanderTime -= d;
@@ -294,15 +333,20 @@ void cEftParticlePrim::update() {
         mYSpeed += q.mGrav * d;
     }
     cEftPrimBase::update();
-    if (isAlive()) element->mDrawRecords[mIndex] = drawRecord();
+    if (isAlive())
+        streamRecord(element->mDrawRecords[static_cast<size_t>(this - element->mPool.data())], drawRecord());
 }
 
 cEftParticlePrim::DRAW_T cEftParticlePrim::drawRecord() const {
     DRAW_T out;
     const Matrix* local = (mbLocal && mpIns) ? &mpIns->mMatrix : nullptr;
     out.mCenter = local ? Vec3::transform(mPos, *local) : mPos;
-    out.mDir = local ? Vec3::transformNormal(mDir, *local) : mDir;
-    out.mSide = local ? Vec3::transformNormal(mSide, *local) : mSide;
+    // Only the quads that lie along the direction (facing 1) or across it (3) use it and the
+    // side axis.
+    const uint8_t facing = static_cast<uint8_t>(
+        static_cast<const tEftParticle*>(mpElement)->getParticleParam()->mParticle.mPrimPolygon >> 4);
+    if (facing == 1 || facing == 3) out.mDir = local ? Vec3::transformNormal(mDir, *local) : mDir;
+    if (facing == 3) out.mSide = local ? Vec3::transformNormal(mSide, *local) : mSide;
     out.mWidth = mWidth;
     out.mHeight = mHeight;
     out.mColor = mColor;
@@ -332,6 +376,9 @@ tEftParticle::tEftParticle(const EFT_PARTICLE_T* param, cEftGroup* group) : tEft
     mWidthCurve = {q.mWidth.mMode, decodeCurveParam(q.mWidth.mKind, q.mWidth.mMode)};
     mHeightCurve = {q.mHeight.mMode, decodeCurveParam(q.mHeight.mKind, q.mHeight.mMode)};
     mColorCurve = {q.mRgba.mKind, decodeCurveParam(q.mRgba.mParam, q.mRgba.mKind)};
+    mSpeedCurve = {q.mSpd.mMode, decodeCurveParam(q.mSpd.mKind, q.mSpd.mMode)};
+    for (int i = 0; i < 3; ++i)
+        mRotCurves[i] = {q.mRot[i].mMode, decodeCurveParam(q.mRot[i].mKind, q.mRot[i].mMode)};
     // A pass has at most one run per 64 particles.
     mDirectPass.mpElement = this;
     mDirectPass.mDrawn.reserve(count / kParticlesPerJob + 1);
@@ -368,6 +415,9 @@ void tEftParticle::updateA() {
     mbQueued = false;
     mbQueuedPending = false;
     tEftEmitBase::updateA();
+    // The records went out with streaming stores, which are ordered only by a fence; the job's
+    // end then publishes them to the vertex jobs.
+    finishRecords();
 }
 
 void tEftParticle::updateB() {

@@ -12,6 +12,7 @@
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
 #include "math/cAttachment.h"
+#include "math/cEasing.h"
 
 namespace {
 
@@ -286,6 +287,60 @@ TEST_F(EffectParticles, InstancingSharesOneTaskBetweenGroups) {
     EXPECT_GE(element->getState(), Vx::Task::STATE_DYING);
     frames(3);
     EXPECT_EQ(mEffect->getGroupCount(), 0u);
+}
+
+// A particle's speed and turn move exactly as an easing played at its spawn and updated with it
+// would, for every curve kind, lives short and long, and a paused frame in between.
+TEST_F(EffectParticles, SpeedAndTurnFollowTheirEasingsOverTheLife) {
+    struct Case {
+        uint8_t kind;
+        uint8_t param;
+    };
+    const Case cases[] = {{0, 63}, {1, 40}, {2, 40},  {3, 5},  {3, 200},
+                          {4, 90}, {5, 20}, {5, 200}, {6, 90}, {7, 0}};
+    for (const Case& c : cases) {
+        // Fade-in and life: the passes last their sum, or end at once when that is not above 0
+        // (an endless life counts -1); an endless particle lives on past its passes' end.
+        const int16_t lives[][2] = {{0, 2}, {0, 7}, {0, 30}, {0, -1}, {6, -1}};
+        for (const auto& [fadeIn, life] : lives) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " param " << int(c.param)
+                                            << " fade-in " << fadeIn << " life " << life);
+            const float length = static_cast<float>(std::max(fadeIn + life, 0));
+            ParticleEffect effect;
+            Vx::EFT_PARTICLE_T::PARTICLE_T& q = effect.param->mParticle;
+            // One particle: the next generation is 255 frames away.
+            effect.param->mGenLife = -1;
+            effect.param->mGenInt[0] = effect.param->mGenInt[1] = 255;
+            effect.param->mGenNum = 1;
+            q.mFadeIn[0] = q.mFadeIn[1] = fadeIn;
+            q.mFadeOut[0] = q.mFadeOut[1] = 0;
+            q.mLife[0] = q.mLife[1] = life;
+            q.mSpd = {12.0f, -4.0f, 0.0f, c.kind, c.param};
+            q.mRot[2] = {-30, 60, c.kind, c.param};
+            Vx::cEftGroup* group = mEffect->spawn(&effect.chain, kHere);
+            Vx::tEftParticle* element = particleOf(group);
+            frame();
+            ASSERT_EQ(element->getLiveCount(), 1u);
+            const Vx::cEftParticlePrim* prim = live(element).at(0);
+            Vx::cEasing<float> speed;
+            speed.play(Vx::iEasing::Normal, length, c.kind, Vx::decodeCurveParam(c.param, c.kind), 12.0f,
+                       -4.0f, false);
+            Vx::cEasing<float> turn;
+            turn.play(Vx::iEasing::Normal, length, c.kind, Vx::decodeCurveParam(c.param, c.kind), -30.0f,
+                      60.0f, false);
+            speed.update(element->getFrameDelta());
+            turn.update(element->getFrameDelta());
+            for (int i = 0; i < 40 && element->getLiveCount() == 1; ++i) {
+                EXPECT_EQ(prim->mSpeed.mCurrent, speed.mCurrent) << "frame " << i;
+                EXPECT_EQ(prim->mRot[2].mCurrent, turn.mCurrent) << "frame " << i;
+                frame(i == 2);
+                speed.update(element->getFrameDelta());
+                turn.update(element->getFrameDelta());
+            }
+            group->kill();
+            frames(2);
+        }
+    }
 }
 
 TEST_F(EffectParticles, ColourLoopSquareParticlesTailsAndInvisibleOnes) {
