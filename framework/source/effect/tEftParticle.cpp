@@ -34,6 +34,7 @@ namespace {
 
 constexpr float kEpsilon = 0.00001f;
 constexpr uint64_t kParticlesPerJob = 64;
+constexpr size_t kPrefetchAhead = 8;
 // The device's standard formats of the plain (position, colour) and textured (and UV) paths,
 // and the 2D layout of the mask/flow vertex.
 constexpr int32_t kPlainFormat = Zarnik::VF_COLOR;
@@ -255,6 +256,16 @@ bool cEftParticlePrim::spawn(cEftInsBase* instance) {
 void cEftParticlePrim::update() {
     if (!isAlive()) return;
     auto* element = static_cast<tEftParticle*>(mpElement);
+    // Live particles mostly follow pool order: the lines an update touches of the particle a
+    // few places on are asked for now, so they arrive (often from another core's cache, where
+    // the last frame left them) while this one is worked on.
+    const size_t index = static_cast<size_t>(this - element->mPool.data());
+    if (index + kPrefetchAhead < element->mPool.size()) {
+        const cEftParticlePrim& ahead = element->mPool[index + kPrefetchAhead];
+        __builtin_prefetch(&ahead, 1);
+        __builtin_prefetch(&ahead.mSpeed, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&ahead.mSpeed) + 64, 1);
+    }
     const EFT_PARTICLE_T& p = *element->getParticleParam();
     const EFT_PARTICLE_T::PARTICLE_T& q = p.mParticle;
     const float d = mpElement->getFrameDelta();
@@ -333,8 +344,7 @@ void cEftParticlePrim::update() {
         mYSpeed += q.mGrav * d;
     }
     cEftPrimBase::update();
-    if (isAlive())
-        streamRecord(element->mDrawRecords[static_cast<size_t>(this - element->mPool.data())], drawRecord());
+    if (isAlive()) streamRecord(element->mDrawRecords[index], drawRecord());
 }
 
 cEftParticlePrim::DRAW_T cEftParticlePrim::drawRecord() const {
