@@ -305,7 +305,10 @@ void tEftEmitBase::settleLive() {
             runCount = 0;
         }
         ++runCount;
-        *keep++ = prim;
+        // Unchanged entries are not written again: other cores read the list (the vertex jobs),
+        // and a write would take each line back from them.
+        if (*keep != prim) *keep = prim;
+        ++keep;
     }
     if (run) run->mLiveCount.fetch_add(runCount, std::memory_order_relaxed);
     mLive.erase(keep, mLive.end());
