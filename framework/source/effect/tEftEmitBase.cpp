@@ -75,7 +75,13 @@ bool cEftPrimBase::spawn(cEftInsBase* instance) {
 void cEftPrimBase::update() {
     if (!isAlive()) return;
     const float d = mpElement->getFrameDelta();
-    for (cEftTexAnim& anim : mTexAnim) anim.update(d);
+    // The layers are the element's: one without a texture is passed over without reading its
+    // animator (which would not move anyway).
+    const EFT_ELEMENT_T* param = mpElement->getBaseParam();
+    const EFT_TEXTURE_T* const layers[3] = {&param->mTexBase, &param->mTexMask, &param->mTexFlow};
+    for (int i = 0; i < 3; ++i) {
+        if (layers[i]->mHash >= 4) mTexAnim[i].update(d);
+    }
     mTotalTime += d;
     if (!(mPhase == tEftBase::PHASE_LOOP && mLoopLength < 0)) mTime += d;
     const float begin = static_cast<float>(mBeginLength);
@@ -178,6 +184,11 @@ std::vector<cEftPrimBase*> tEftEmitBase::getLivePrims() const {
     return mLive;
 }
 
+void tEftEmitBase::touchPrims() {
+    Lock lock(mMutex);
+    mbPrimsAsUpdated = false;
+}
+
 bool tEftEmitBase::cullByCamera(uint32_t cameraMask, const Vec3& centre, float radius) {
     const sCamera* cameras = sCamera::get();
     if (!cameras) return false;
@@ -264,6 +275,7 @@ void tEftEmitBase::updateA() {
         updateJob(this, 0, mLive.size());
         settleLive();
         mbLiveSettled = true;
+        mbPrimsAsUpdated = true;
     }
     deleteInstances(gone);
 }
@@ -293,7 +305,10 @@ void tEftEmitBase::settleLive() {
             runCount = 0;
         }
         ++runCount;
-        *keep++ = prim;
+        // Unchanged entries are not written again: other cores read the list (the vertex jobs),
+        // and a write would take each line back from them.
+        if (*keep != prim) *keep = prim;
+        ++keep;
     }
     if (run) run->mLiveCount.fetch_add(runCount, std::memory_order_relaxed);
     mLive.erase(keep, mLive.end());
@@ -354,6 +369,7 @@ bool tEftEmitBase::endNow(cEftGroup* group) {
                 prim->mpIns = nullptr;
             }
             mbLiveSettled = false;
+            mbPrimsAsUpdated = false;
             // The group is leaving on its own: the instance does not unlist the element.
             instance->mpGroup = nullptr;
             gone.push_back(instance);

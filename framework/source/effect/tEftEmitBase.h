@@ -121,6 +121,9 @@ public:
 
     size_t getInstanceCount() const;
     size_t getLiveCount() const;
+    // Primitives were edited outside the update (tools, tests): what the kind kept of the
+    // update is not used until the next one.
+    void touchPrims();
     // Copies under the lock, for tests and the debug display.
     std::vector<cEftInsBase*> getInstances() const;
     std::vector<cEftPrimBase*> getLivePrims() const;
@@ -152,6 +155,9 @@ protected:
     bool mbStarted = false;
     // The live list and live counts stand as this frame's update left them (under the lock).
     bool mbLiveSettled = false;
+    // Every live primitive is as this frame's update job left it: nothing ended or moved one
+    // since (under the lock). Kinds may keep what the update worked out while it holds.
+    bool mbPrimsAsUpdated = false;
 
 private:
     static void updateJob(void* object, uint64_t begin, uint64_t end);

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "effect/cEftGroup.h"
 #include "device/Buffer.h"
@@ -31,6 +34,7 @@ namespace {
 
 constexpr float kEpsilon = 0.00001f;
 constexpr uint64_t kParticlesPerJob = 64;
+constexpr size_t kPrefetchAhead = 8;
 // The device's standard formats of the plain (position, colour) and textured (and UV) paths,
 // and the 2D layout of the mask/flow vertex.
 constexpr int32_t kPlainFormat = Zarnik::VF_COLOR;
@@ -63,6 +67,26 @@ uint32_t shiftHue(uint32_t color, int32_t shift) {
     // The hue is the byte in red's place.
     hsv.setR(static_cast<uint8_t>(hsv.r() + shift));
     return hsvToRgb(hsv).value;
+}
+
+// The draw record goes straight to memory, not into this core's cache: the vertex jobs on
+// other cores read it, and a cached line would have to be taken back from them by the next
+// update, which on machines with slow transfers between cores costs more than the update.
+void streamRecord(cEftParticlePrim::DRAW_T& to, const cEftParticlePrim::DRAW_T& from) {
+#if defined(__SSE2__)
+    static_assert(sizeof(cEftParticlePrim::DRAW_T) == 64 && alignof(cEftParticlePrim::DRAW_T) == 64);
+    auto* out = reinterpret_cast<__m128i*>(&to);
+    const auto* in = reinterpret_cast<const __m128i*>(&from);
+    for (int i = 0; i < 4; ++i) _mm_stream_si128(out + i, _mm_load_si128(in + i));
+#else
+    to = from;
+#endif
+}
+
+void finishRecords() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -130,6 +154,12 @@ void cEftParticleIns::updateMatrix() {
 
 // ---- particle
 
+void cEftParticlePrim::playLife(LIFE_EASE_T& ease, float from, float to) {
+    ease.mStart = from;
+    ease.mEnd = to;
+    ease.mCurrent = from;
+}
+
 float cEftParticlePrim::threePoint(float start, float middle, float end, float t) {
     if (t < 0.5f) return start + (middle - start) * (2.0f * t);
     return middle + (end - middle) * (2.0f * t - 1.0f);
@@ -152,7 +182,6 @@ bool cEftParticlePrim::spawn(cEftInsBase* instance) {
     const EFT_PARTICLE_T& p = *element->getParticleParam();
     const EFT_PARTICLE_T::PARTICLE_T& q = p.mParticle;
     const float scale = groupScale(instance->mpGroup);
-    const float length = static_cast<float>(std::max<int16_t>(mLength, 0));
 
     mColors[0] = q.mRgba.mFirst;
     mColors[1] = q.mRgba.mSecond;
@@ -174,7 +203,7 @@ bool cEftParticlePrim::spawn(cEftInsBase* instance) {
     float s1 = spread(q.mSpd.mThird, q.mSpdRange);
     s1 = (p.mFlag & EFT_PARTICLE_F_SPEED_ADD) != 0 ? (s0 + s1) * scale : s1 * scale;
     s0 *= scale;
-    mSpeed.play(iEasing::Normal, length, q.mSpd.mMode, decodeCurveParam(q.mSpd.mKind, q.mSpd.mMode), s0, s1, false);
+    playLife(mSpeed, s0, s1);
     mYSpeed = randomFloat(std::min(q.mYSpd[0], q.mYSpd[1]), std::max(q.mYSpd[0], q.mYSpd[1])) * scale;
 
     auto threeValues = [&](const EFT_EASE3_T& ease, float range, bool cumulative, float (&out)[3]) {
@@ -215,7 +244,7 @@ bool cEftParticlePrim::spawn(cEftInsBase* instance) {
         if (q.mRotRange[i][0] != 0) from += static_cast<float>(randomInt(-std::abs(q.mRotRange[i][0]), std::abs(q.mRotRange[i][0])));
         if (q.mRotRange[i][1] != 0) to += static_cast<float>(randomInt(-std::abs(q.mRotRange[i][1]), std::abs(q.mRotRange[i][1])));
         if ((p.mFlag & kRelative[i]) != 0) to += from;
-        mRot[i].play(iEasing::Normal, length, rot.mMode, decodeCurveParam(rot.mKind, rot.mMode), from, to, false);
+        playLife(mRot[i], from, to);
     }
     if ((p.mFlag & EFT_PARTICLE_F_WANDER) != 0) {
         mWanderTarget = mDir;
@@ -227,6 +256,16 @@ bool cEftParticlePrim::spawn(cEftInsBase* instance) {
 void cEftParticlePrim::update() {
     if (!isAlive()) return;
     auto* element = static_cast<tEftParticle*>(mpElement);
+    // Live particles mostly follow pool order: the lines an update touches of the particle a
+    // few places on are asked for now, so they arrive (often from another core's cache, where
+    // the last frame left them) while this one is worked on.
+    const size_t index = static_cast<size_t>(this - element->mPool.data());
+    if (index + kPrefetchAhead < element->mPool.size()) {
+        const cEftParticlePrim& ahead = element->mPool[index + kPrefetchAhead];
+        __builtin_prefetch(&ahead, 1);
+        __builtin_prefetch(&ahead.mSpeed, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&ahead.mSpeed) + 64, 1);
+    }
     const EFT_PARTICLE_T& p = *element->getParticleParam();
     const EFT_PARTICLE_T::PARTICLE_T& q = p.mParticle;
     const float d = mpElement->getFrameDelta();
@@ -237,7 +276,18 @@ void cEftParticlePrim::update() {
         return cEasing<float>::calcValue(length, mTime, curve.mKind, curve.mParam, 0.0f, 1.0f);
     };
 
-    mSpeed.update(d);
+    // A pass takes its value at the clock before this frame's step, and its end once the
+    // step takes the clock past the life (as an easing's update does); from equal ends it
+    // never moves. The clock only grows, so an ended pass stays at its end.
+    const float life = static_cast<float>(std::max<int16_t>(mLength, 0));
+    const bool ended = mTotalTime + d > life;
+    auto ease = [&](LIFE_EASE_T& pass, const tEftParticle::CURVE_T& curve) {
+        if (pass.mStart == pass.mEnd) return;
+        pass.mCurrent = ended ? pass.mEnd
+                              : cEasing<float>::calcValue(life, mTotalTime, curve.mKind, curve.mParam,
+                                                          pass.mStart, pass.mEnd);
+    };
+    ease(mSpeed, element->mSpeedCurve);
     const float widthT = progress(element->mWidthCurve);
     mWidth = threePoint(mWidths[0], mWidths[1], mWidths[2], widthT);
     if ((p.mFlag & EFT_PARTICLE_F_WIDTH_SPEED) != 0) mWidth *= mSpeed.mCurrent;
@@ -277,7 +327,7 @@ void cEftParticlePrim::update() {
         effect->addParticleForce(shift, mpElement, mTime);
         mPos = mPos + shift;
     }
-    for (cEasing<float>& rot : mRot) rot.update(d);
+    for (int i = 0; i < 3; ++i) ease(mRot[i], element->mRotCurves[i]);
     if ((p.mFlag & EFT_PARTICLE_F_WANDER) != 0) {
         mDir = Vec3::slerp(mDir, mWanderTarget, d * 0.1f);
         mWanderTime -= d;
@@ -294,6 +344,26 @@ void cEftParticlePrim::update() {
         mYSpeed += q.mGrav * d;
     }
     cEftPrimBase::update();
+    if (isAlive()) streamRecord(element->mDrawRecords[index], drawRecord());
+}
+
+cEftParticlePrim::DRAW_T cEftParticlePrim::drawRecord() const {
+    DRAW_T out;
+    const Matrix* local = (mbLocal && mpIns) ? &mpIns->mMatrix : nullptr;
+    out.mCenter = local ? Vec3::transform(mPos, *local) : mPos;
+    // Only the quads that lie along the direction (facing 1) or across it (3) use it and the
+    // side axis.
+    const uint8_t facing = static_cast<uint8_t>(
+        static_cast<const tEftParticle*>(mpElement)->getParticleParam()->mParticle.mPrimPolygon >> 4);
+    if (facing == 1 || facing == 3) out.mDir = local ? Vec3::transformNormal(mDir, *local) : mDir;
+    if (facing == 3) out.mSide = local ? Vec3::transformNormal(mSide, *local) : mSide;
+    out.mWidth = mWidth;
+    out.mHeight = mHeight;
+    out.mColor = mColor;
+    for (int i = 0; i < 3; ++i) out.mRot[i] = mRot[i].mCurrent;
+    out.mAlpha =
+        static_cast<uint8_t>(std::clamp(static_cast<float>(mColor >> 24) * mPhaseRate, 0.0f, 255.0f));
+    return out;
 }
 
 // ---- element
@@ -307,6 +377,7 @@ tEftParticle::tEftParticle(const EFT_PARTICLE_T* param, cEftGroup* group) : tEft
     mpGeometry.reset(cVxEftPGeometry::create(static_cast<uint8_t>(param->mEmitter.mGeomWay & 0x0F), this));
     const size_t count = param->mPrimNum > 0 ? static_cast<size_t>(param->mPrimNum) : 0;
     mPool.resize(count);
+    mDrawRecords.resize(count);
     for (size_t i = 0; i < count; ++i) {
         mPool[i].mIndex = static_cast<uint16_t>(i);
         mPool[i].bind(this);
@@ -315,6 +386,9 @@ tEftParticle::tEftParticle(const EFT_PARTICLE_T* param, cEftGroup* group) : tEft
     mWidthCurve = {q.mWidth.mMode, decodeCurveParam(q.mWidth.mKind, q.mWidth.mMode)};
     mHeightCurve = {q.mHeight.mMode, decodeCurveParam(q.mHeight.mKind, q.mHeight.mMode)};
     mColorCurve = {q.mRgba.mKind, decodeCurveParam(q.mRgba.mParam, q.mRgba.mKind)};
+    mSpeedCurve = {q.mSpd.mMode, decodeCurveParam(q.mSpd.mKind, q.mSpd.mMode)};
+    for (int i = 0; i < 3; ++i)
+        mRotCurves[i] = {q.mRot[i].mMode, decodeCurveParam(q.mRot[i].mKind, q.mRot[i].mMode)};
     // A pass has at most one run per 64 particles.
     mDirectPass.mpElement = this;
     mDirectPass.mDrawn.reserve(count / kParticlesPerJob + 1);
@@ -351,6 +425,9 @@ void tEftParticle::updateA() {
     mbQueued = false;
     mbQueuedPending = false;
     tEftEmitBase::updateA();
+    // The records went out with streaming stores, which are ordered only by a fence; the job's
+    // end then publishes them to the vertex jobs.
+    finishRecords();
 }
 
 void tEftParticle::updateB() {
@@ -381,6 +458,7 @@ void tEftParticle::toWorld() {
         prim->mSide = Vec3::transformNormal(prim->mSide, prim->mpIns->mMatrix);
         prim->mbLocal = false;
     }
+    mbPrimsAsUpdated = false;
 }
 
 uint32_t tEftParticle::vertexBytes(EPath path) {
@@ -440,11 +518,8 @@ uint32_t tEftParticle::writeVertices(void* out, EPath path, const VIEW_T& view) 
     return drawn;
 }
 
-bool tEftParticle::isDrawn(const cEftParticlePrim& prim) {
-    if (!prim.isAlive()) return false;
-    if (prim.mWidth * prim.mWidth + prim.mHeight * prim.mHeight < kEpsilon) return false;
-    const float alpha = static_cast<float>(prim.mColor >> 24) * prim.mPhaseRate;
-    return static_cast<int32_t>(std::clamp(alpha, 0.0f, 255.0f)) != 0;
+bool tEftParticle::isDrawn(const cEftParticlePrim::DRAW_T& record) {
+    return record.mWidth * record.mWidth + record.mHeight * record.mHeight >= kEpsilon && record.mAlpha != 0;
 }
 
 void tEftParticle::queuePass(WRITE_PASS_T& pass, bool run) {
@@ -479,11 +554,23 @@ void tEftParticle::writeJob(void* object, uint64_t begin, uint64_t end) {
     const std::vector<cEftPrimBase*>& live = self->mLive;
     end = std::min<uint64_t>(end, live.size());
     uint8_t* out = pass->mpOut + begin * stride;
+    // The records stand unless something edited the particles since their update; the
+    // particles are read instead then.
+    const bool asUpdated = self->mbPrimsAsUpdated;
+    const cEftParticlePrim* pool = self->mPool.data();
     uint32_t drawn = 0;
     for (uint64_t i = begin; i < end; ++i) {
-        const auto& prim = static_cast<const cEftParticlePrim&>(*live[i]);
-        if (!isDrawn(prim)) continue;
-        self->writeOne(prim, out + drawn * stride, pass->mPath, pass->mView);
+        const auto* prim = static_cast<const cEftParticlePrim*>(live[i]);
+        cEftParticlePrim::DRAW_T now;
+        const cEftParticlePrim::DRAW_T* record = &now;
+        if (asUpdated) {
+            record = &self->mDrawRecords[static_cast<size_t>(prim - pool)];
+        } else {
+            if (!prim->isAlive()) continue;
+            now = prim->drawRecord();
+        }
+        if (!isDrawn(*record)) continue;
+        self->writeOne(*record, *prim, out + drawn * stride, pass->mPath, pass->mView);
         ++drawn;
     }
     pass->mDrawn[begin / pass->mRunLength] = drawn;
@@ -617,19 +704,18 @@ void cornerUv(const cEftTexAnim& anim, const float (&rect)[2], uint32_t i, float
 
 }  // namespace
 
-void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath path,
-                            const VIEW_T& view) const {
+void tEftParticle::writeOne(const cEftParticlePrim::DRAW_T& record, const cEftParticlePrim& prim,
+                            uint8_t* out, EPath path, const VIEW_T& view) const {
     const EFT_PARTICLE_T::PARTICLE_T& q = mpParam->mParticle;
     const uint8_t type = getPrimType();
     const uint32_t count = verticesPerPrim(type);
-    const Matrix* local = (prim.mbLocal && prim.mpIns) ? &prim.mpIns->mMatrix : nullptr;
-    const Vec3 c = local ? Vec3::transform(prim.mPos, *local) : prim.mPos;
+    const Vec3& c = record.mCenter;
 
-    const Vec3 angles(prim.mRot[0].mCurrent, prim.mRot[1].mCurrent, prim.mRot[2].mCurrent);
+    const Vec3 angles(record.mRot[0], record.mRot[1], record.mRot[2]);
     const bool turned = Vec3::lengthSq(angles) >= kEpsilon;
     const Matrix turn = turned ? Matrix::fromEulerDegrees(angles) : Matrix::identity;
     auto rotate = [&](const Vec3& v) { return turned ? Vec3::transformNormal(v, turn) : v; };
-    Vec3 dir = local ? Vec3::transformNormal(prim.mDir, *local) : prim.mDir;
+    const Vec3& dir = record.mDir;
     Vec3 first = view.mRight;
     Vec3 second = view.mUp;
     switch (static_cast<uint8_t>(q.mPrimPolygon >> 4)) {
@@ -645,7 +731,7 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath pa
         second = Vec3(0.0f, 1.0f, 0.0f);
         break;
     case 3: {
-        const Vec3 side = local ? Vec3::transformNormal(prim.mSide, *local) : prim.mSide;
+        const Vec3& side = record.mSide;
         first = rotate(Vec3::normalize(Vec3::cross(side, dir)));
         second = rotate(side);
         break;
@@ -655,8 +741,8 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath pa
         second = rotate(view.mUp);
         break;
     }
-    const Vec3 r = first * prim.mWidth;
-    const Vec3 u = second * prim.mHeight;
+    const Vec3 r = first * record.mWidth;
+    const Vec3 u = second * record.mHeight;
     const uint8_t h = static_cast<uint8_t>(q.mAlign & 0x0F);
     const uint8_t v = static_cast<uint8_t>(q.mAlign >> 4);
     Vec3 pos[4];
@@ -697,12 +783,11 @@ void tEftParticle::writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath pa
     }
     }
 
-    const float alphaF = std::clamp(static_cast<float>(prim.mColor >> 24) * prim.mPhaseRate, 0.0f, 255.0f);
     const cEftGroup* group = getGroup();
     const int32_t hue = group ? group->mHeader.mHueOfs : 0;
-    const uint32_t color = shiftHue(prim.mColor, hue);
+    const uint32_t color = shiftHue(record.mColor, hue);
     const uint8_t rgba[4] = {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
-                             static_cast<uint8_t>(color), static_cast<uint8_t>(alphaF)};
+                             static_cast<uint8_t>(color), record.mAlpha};
     const cEftTexAnim& base = prim.mTexAnim[0];
     // Only the rectangles the path's format holds: none for plain, the current frame's for
     // textured and mask/flow, all three for frame blend.

@@ -65,8 +65,32 @@ public:
 };
 
 // One pooled particle.
-class cEftParticlePrim final : public cEftPrimBase {
+class alignas(64) cEftParticlePrim final : public cEftPrimBase {
 public:
+    // What the vertex writers read of a particle, in one cache line: the update writes it
+    // for each live particle, so the vertex jobs on other cores read this line instead of
+    // the several the particle's own fields span (which the next update would have to take
+    // back from those cores).
+    struct alignas(64) DRAW_T {
+        Vec3 mCenter;  // in world space
+        float mWidth = 0.0f;
+        Vec3 mDir;  // in world space
+        float mHeight = 0.0f;
+        Vec3 mSide;  // in world space
+        uint32_t mColor = 0;
+        float mRot[3] = {};
+        uint8_t mAlpha = 0;  // the colour's alpha times the phase rate
+    };
+    static_assert(sizeof(DRAW_T) == 64);
+    // A pass from mStart to mEnd over the particle's life, on a curve the element keeps for
+    // all its particles and the particle's own clock: it moves as an easing played at spawn
+    // and updated with the particle would, without keeping one per particle.
+    struct LIFE_EASE_T {
+        float mStart = 0.0f;
+        float mEnd = 0.0f;
+        float mCurrent = 0.0f;
+    };
+
     void initLife() override;
     bool spawn(cEftInsBase* instance) override;
     void update() override;
@@ -74,25 +98,33 @@ public:
 
     // The three-point curves at a progress t in [0, 1].
     static float threePoint(float start, float middle, float end, float t);
+    // Starts a pass at its first value.
+    static void playLife(LIFE_EASE_T& ease, float from, float to);
+    // The particle as the vertex writers read it now.
+    DRAW_T drawRecord() const;
 
-    uint16_t mIndex = 0;
-    uint32_t mColors[3] = {};  // start, middle, end
-    cEasing<float> mBlink;
-    cEasing<float> mSpeed;
+    // What every update reads and writes comes first, from a cache line of its own, so an
+    // update touches as few lines as it can (two, and the base's first); what only some
+    // records use follows.
+    alignas(64) LIFE_EASE_T mSpeed;
     float mYSpeed = 0.0f;
     float mWidths[3] = {};
     float mHeights[3] = {};
     Vec3 mPos;
     Vec3 mDir;
-    Vec3 mSide;
     float mWidth = 0.0f;
     float mHeight = 0.0f;
-    cEasing<float> mRot[3];
     uint32_t mColor = 0xFFFFFFFFu;
-    Vec3 mWanderTarget;
-    float mWanderTime = 0.0f;
+    uint32_t mColors[3] = {};  // start, middle, end
     // Whether the position is in the instance's space (set at spawn).
     bool mbLocal = false;
+    LIFE_EASE_T mRot[3];
+
+    uint16_t mIndex = 0;
+    cEasing<float> mBlink;
+    Vec3 mSide;
+    Vec3 mWanderTarget;
+    float mWanderTime = 0.0f;
 };
 
 // Element kind 1: particles thrown from an emitter shape, moved, coloured and drawn with one
@@ -204,8 +236,8 @@ private:
         bool operator==(const CURVE_T&) const = default;
     };
 
-    // Alive, of some size and not transparent.
-    static bool isDrawn(const cEftParticlePrim& prim);
+    // Of some size and not transparent (the record of a live particle).
+    static bool isDrawn(const cEftParticlePrim::DRAW_T& record);
     // The pass's jobs over the live list (under the lock), runs of particles (at least 64)
     // split over the job threads; with run they are run at once, else left queued. Written at
     // once off the main thread.
@@ -216,19 +248,27 @@ private:
     uint32_t gatherPass(const WRITE_PASS_T& pass, uint8_t* out) const;
     // Forgets queued jobs that left the scheduler's array without runQueuedVertices.
     static void dropStaleQueue(const sTask& tasks);
-    void writeOne(const cEftParticlePrim& prim, uint8_t* out, EPath path, const VIEW_T& view) const;
+    // One particle's vertices: its geometry and colour from the record, its texture layers
+    // from the particle.
+    void writeOne(const cEftParticlePrim::DRAW_T& record, const cEftParticlePrim& prim, uint8_t* out,
+                  EPath path, const VIEW_T& view) const;
 
     friend class cEftParticlePrim;
 
     const EFT_PARTICLE_T* mpParam;
     std::unique_ptr<cVxEftPGeometry> mpGeometry;
     std::vector<cEftParticlePrim> mPool;
+    // By pool index: each live particle's draw record, written by its update. They stand while
+    // mbPrimsAsUpdated; the vertex writers read the particles themselves otherwise.
+    std::vector<cEftParticlePrim::DRAW_T> mDrawRecords;
     uint32_t mVertexCount;
     bool mbEmitted = false;
     // The record's width, height and colour curves, decoded once.
     CURVE_T mWidthCurve;
     CURVE_T mHeightCurve;
     CURVE_T mColorCurve;
+    CURVE_T mSpeedCurve;
+    CURVE_T mRotCurves[3];
     WRITE_PASS_T mDirectPass;
     // The draw phase's pass into mQueuedVertices (sized once, at the first queue). Valid from
     // queueVertices until the next updateA; mbQueuedPending while its jobs may not have run.

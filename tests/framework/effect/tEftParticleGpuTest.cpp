@@ -139,6 +139,7 @@ TEST_F(tEftParticleGpu, ManyParticlesGoOutInOneDrawAndFadedOnesAreLeftOut) {
     // A colour whose alpha is 0 costs no vertices and draws nothing.
     for (Vx::cEftPrimBase* prim : element->getLivePrims())
         static_cast<Vx::cEftParticlePrim*>(prim)->mColor = 0x00FFFFFFu;
+    element->touchPrims();
     clearTarget();
     Vx::tEftBase::drawCallback(element);
     EXPECT_TRUE(near(pixel(*mTarget, 48, 32), Rgba{{0, 0, 0, 0}})) << pixel(*mTarget, 48, 32);

@@ -12,6 +12,7 @@
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
 #include "math/cAttachment.h"
+#include "math/cEasing.h"
 
 namespace {
 
@@ -288,6 +289,60 @@ TEST_F(EffectParticles, InstancingSharesOneTaskBetweenGroups) {
     EXPECT_EQ(mEffect->getGroupCount(), 0u);
 }
 
+// A particle's speed and turn move exactly as an easing played at its spawn and updated with it
+// would, for every curve kind, lives short and long, and a paused frame in between.
+TEST_F(EffectParticles, SpeedAndTurnFollowTheirEasingsOverTheLife) {
+    struct Case {
+        uint8_t kind;
+        uint8_t param;
+    };
+    const Case cases[] = {{0, 63}, {1, 40}, {2, 40},  {3, 5},  {3, 200},
+                          {4, 90}, {5, 20}, {5, 200}, {6, 90}, {7, 0}};
+    for (const Case& c : cases) {
+        // Fade-in and life: the passes last their sum, or end at once when that is not above 0
+        // (an endless life counts -1); an endless particle lives on past its passes' end.
+        const int16_t lives[][2] = {{0, 2}, {0, 7}, {0, 30}, {0, -1}, {6, -1}};
+        for (const auto& [fadeIn, life] : lives) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " param " << int(c.param)
+                                            << " fade-in " << fadeIn << " life " << life);
+            const float length = static_cast<float>(std::max(fadeIn + life, 0));
+            ParticleEffect effect;
+            Vx::EFT_PARTICLE_T::PARTICLE_T& q = effect.param->mParticle;
+            // One particle: the next generation is 255 frames away.
+            effect.param->mGenLife = -1;
+            effect.param->mGenInt[0] = effect.param->mGenInt[1] = 255;
+            effect.param->mGenNum = 1;
+            q.mFadeIn[0] = q.mFadeIn[1] = fadeIn;
+            q.mFadeOut[0] = q.mFadeOut[1] = 0;
+            q.mLife[0] = q.mLife[1] = life;
+            q.mSpd = {12.0f, -4.0f, 0.0f, c.kind, c.param};
+            q.mRot[2] = {-30, 60, c.kind, c.param};
+            Vx::cEftGroup* group = mEffect->spawn(&effect.chain, kHere);
+            Vx::tEftParticle* element = particleOf(group);
+            frame();
+            ASSERT_EQ(element->getLiveCount(), 1u);
+            const Vx::cEftParticlePrim* prim = live(element).at(0);
+            Vx::cEasing<float> speed;
+            speed.play(Vx::iEasing::Normal, length, c.kind, Vx::decodeCurveParam(c.param, c.kind), 12.0f,
+                       -4.0f, false);
+            Vx::cEasing<float> turn;
+            turn.play(Vx::iEasing::Normal, length, c.kind, Vx::decodeCurveParam(c.param, c.kind), -30.0f,
+                      60.0f, false);
+            speed.update(element->getFrameDelta());
+            turn.update(element->getFrameDelta());
+            for (int i = 0; i < 40 && element->getLiveCount() == 1; ++i) {
+                EXPECT_EQ(prim->mSpeed.mCurrent, speed.mCurrent) << "frame " << i;
+                EXPECT_EQ(prim->mRot[2].mCurrent, turn.mCurrent) << "frame " << i;
+                frame(i == 2);
+                speed.update(element->getFrameDelta());
+                turn.update(element->getFrameDelta());
+            }
+            group->kill();
+            frames(2);
+        }
+    }
+}
+
 TEST_F(EffectParticles, ColourLoopSquareParticlesTailsAndInvisibleOnes) {
     // A colour cycle of 20 frames: red, green, blue, green, red.
     ParticleEffect loop;
@@ -456,6 +511,7 @@ TEST_F(EffectParticlesOnJobThreads, VerticesOfRunsWithGapsComeOutPackedInLiveOrd
         if (i == 0) prims[i]->mWidth = prims[i]->mHeight = 0.0f;
         if (!clear && i != 0) drawn.push_back(i);
     }
+    element->touchPrims();
     // Plain vertices: 16 bytes, the colour's blue and green bytes at 14 and 13 hold the index.
     auto indices = [](const std::vector<uint8_t>& bytes, uint32_t count) {
         std::vector<uint32_t> out;
@@ -479,6 +535,79 @@ TEST_F(EffectParticlesOnJobThreads, VerticesOfRunsWithGapsComeOutPackedInLiveOrd
     EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + count * 64, direct.begin()));
     // Past the packed vertices the target is left as it was.
     EXPECT_TRUE(std::all_of(copied.begin() + count * 64, copied.end(), [](uint8_t b) { return b == 0xCD; }));
+}
+
+// The vertex writers read what each particle's update kept of it; whatever changes particles
+// after their update (an ended group, a detach, an edit) is written as the particles now are.
+TEST_F(EffectParticles, VerticesAfterTheUpdateFollowEndsDetachesAndEdits) {
+    struct Case {
+        const char* name;
+        uint32_t flag;
+        uint8_t polygon;  // prim type in the low bits, facing in the high ones
+        int16_t rotEnd;
+        int16_t hue;
+    };
+    const Case cases[] = {{"camera-facing", 0, 3, 0, 0},
+                          {"turning, along the direction", 0, 0x13, 90, 0},
+                          {"local, on its side", Vx::EFT_PARTICLE_F_LOCAL, 0x33, 45, 30},
+                          {"lines", Vx::EFT_PARTICLE_F_LOCAL, 0x01, 0, 0}};
+    Vx::tEftParticle::VIEW_T view;
+    view.mRight = {0.0f, 0.0f, 1.0f};
+    view.mDirection = {-1.0f, 0.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleEffect effect;
+        effect.param->mFlag = c.flag;
+        effect.param->mParticle.mPrimPolygon = c.polygon;
+        effect.param->mParticle.mRot[2].mEnd = c.rotEnd;
+        effect.param->mParticle.mHueRange = c.hue;
+        effect.param->mPrimNum = 64;
+        effect.param->mGenNum = 8;
+        effect.param->mGenInt[0] = effect.param->mGenInt[1] = 1;
+        Vx::Matrix owner = Vx::Matrix::fromEulerDegrees(Vx::Vec3(0.0f, 30.0f, 0.0f));
+        owner.r3 = Vx::Vec4(10.0f, 0.0f, -4.0f, 1.0f);
+        Vx::cEftGroup* group =
+            mEffect->spawn(&effect.chain, Vx::cAttachmentRot(&owner, Vx::Vec3(), Vx::Vec3()));
+        Vx::tEftParticle* element = particleOf(group);
+        frames(5);
+        const Vx::tEftParticle::EPath path = Vx::tEftParticle::choosePath(*effect.param);
+        const size_t bytes =
+            static_cast<size_t>(element->getVertexCount()) * Vx::tEftParticle::vertexBytes(path);
+        std::vector<uint8_t> kept(bytes, 0);
+        const uint32_t count = element->writeVertices(kept.data(), path, view);
+        ASSERT_EQ(count, element->getLiveCount());
+        std::vector<uint8_t> read(bytes, 0);
+        element->touchPrims();
+        ASSERT_EQ(element->writeVertices(read.data(), path, view), count);
+        EXPECT_EQ(read, kept) << "what the update kept is the particles' own state";
+        // Detached: the particles leave the owner's space where they stand.
+        frame();
+        ASSERT_EQ(element->writeVertices(kept.data(), path, view), element->getLiveCount());
+        group->detach();
+        ASSERT_EQ(element->writeVertices(read.data(), path, view), element->getLiveCount());
+        EXPECT_EQ(read, kept) << "detached where they stood";
+        group->kill();
+        frames(3);
+    }
+
+    // Instancing: a group ended after the update loses its particles at once.
+    ParticleEffect effect;
+    effect.param->mbInstancing = 1;
+    effect.param->mGenLife = -1;
+    Vx::cEftGroup* first = mEffect->spawn(&effect.chain, kHere);
+    Vx::cEftGroup* second =
+        mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(50.0f, 0.0f, 0.0f), Vx::Vec3()));
+    Vx::tEftParticle* element = particleOf(first);
+    frames(9);
+    size_t secondsParticles = 0;
+    for (const Vx::cEftParticlePrim* prim : live(element)) secondsParticles += prim->mpIns->mpGroup == second;
+    ASSERT_GT(secondsParticles, 0u);
+    ASSERT_LT(secondsParticles, element->getLiveCount());
+    std::vector<Vx::nEffect::VTX_PARTICLETEXANM_T> vertices(element->getVertexCount());
+    first->kill();
+    EXPECT_EQ(element->writeVertices(vertices.data(), view), secondsParticles);
+    second->kill();
+    frames(3);
 }
 
 TEST_F(EffectParticles, LocalParticlesFollowTheOwnerUntilDetached) {
