@@ -69,25 +69,34 @@ uint32_t shiftHue(uint32_t color, int32_t shift) {
     return hsvToRgb(hsv).value;
 }
 
-// The draw record goes straight to memory, not into this core's cache: the vertex jobs on
-// other cores read it, and a cached line would have to be taken back from them by the next
-// update, which on machines with slow transfers between cores costs more than the update.
-void streamRecord(cEftParticlePrim::DRAW_T& to, const cEftParticlePrim::DRAW_T& from) {
+// Streaming stores: the bytes go to memory rather than into this core's cache. Used for what
+// this core writes and other cores read next (the draw records, the queued vertices): a cached
+// line would have to be taken back from the reading core by the next write, which on machines
+// with slow transfers between cores costs more than the work itself. to is 16-byte aligned and
+// bytes a multiple of 16; finishStreaming orders the stores before whatever publishes them.
+void streamBytes(void* to, const void* from, size_t bytes) {
 #if defined(__SSE2__)
-    static_assert(sizeof(cEftParticlePrim::DRAW_T) == 64 && alignof(cEftParticlePrim::DRAW_T) == 64);
-    auto* out = reinterpret_cast<__m128i*>(&to);
-    const auto* in = reinterpret_cast<const __m128i*>(&from);
-    for (int i = 0; i < 4; ++i) _mm_stream_si128(out + i, _mm_load_si128(in + i));
+    auto* out = static_cast<__m128i*>(to);
+    const auto* in = static_cast<const __m128i*>(from);
+    for (size_t i = 0; i < bytes / 16; ++i) _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
 #else
-    to = from;
+    std::memcpy(to, from, bytes);
 #endif
 }
 
-void finishRecords() {
+void finishStreaming() {
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
 }
+
+// Whether jobs run on other threads than the main one, so that what one writes another reads.
+bool jobsSpread(const sTask* tasks) {
+    return tasks && tasks->getJobThreadCount() > 0 && !tasks->isSingleTask();
+}
+
+// The most bytes one particle's vertices take (four of the 44-byte formats).
+constexpr size_t kMaxParticleBytes = 176;
 
 }  // namespace
 
@@ -344,7 +353,14 @@ void cEftParticlePrim::update() {
         mYSpeed += q.mGrav * d;
     }
     cEftPrimBase::update();
-    if (isAlive()) streamRecord(element->mDrawRecords[index], drawRecord());
+    if (isAlive()) {
+        const DRAW_T record = drawRecord();
+        if (element->mbStreamRecords) {
+            streamBytes(&element->mDrawRecords[index], &record, sizeof(DRAW_T));
+        } else {
+            element->mDrawRecords[index] = record;
+        }
+    }
 }
 
 cEftParticlePrim::DRAW_T cEftParticlePrim::drawRecord() const {
@@ -424,10 +440,11 @@ void tEftParticle::updateA() {
     // when they never ran, were dropped with the scheduler's job array at this phase's start.
     mbQueued = false;
     mbQueuedPending = false;
+    // The records are read by vertex jobs on other cores when there are such.
+    mbStreamRecords = jobsSpread(sTask::get());
     tEftEmitBase::updateA();
-    // The records went out with streaming stores, which are ordered only by a fence; the job's
-    // end then publishes them to the vertex jobs.
-    finishRecords();
+    // Streamed records are ordered by a fence; the end of this job then publishes them.
+    if (mbStreamRecords) finishStreaming();
 }
 
 void tEftParticle::updateB() {
@@ -510,6 +527,7 @@ uint32_t tEftParticle::writeVertices(void* out, EPath path, const VIEW_T& view) 
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     WRITE_PASS_T& pass = mDirectPass;
     pass.mpOut = static_cast<uint8_t*>(out);
+    pass.mbStream = false;
     pass.mPath = path;
     pass.mView = view;
     queuePass(pass, true);
@@ -557,6 +575,9 @@ void tEftParticle::writeJob(void* object, uint64_t begin, uint64_t end) {
     // The records stand unless something edited the particles since their update; the
     // particles are read instead then.
     const bool asUpdated = self->mbPrimsAsUpdated;
+    // Vertices another core copies out are streamed, whole 16-byte blocks to aligned places.
+    const bool stream = pass->mbStream && stride % 16 == 0 && stride <= kMaxParticleBytes &&
+                        reinterpret_cast<uintptr_t>(out) % 16 == 0;
     const cEftParticlePrim* pool = self->mPool.data();
     uint32_t drawn = 0;
     for (uint64_t i = begin; i < end; ++i) {
@@ -570,9 +591,16 @@ void tEftParticle::writeJob(void* object, uint64_t begin, uint64_t end) {
             now = prim->drawRecord();
         }
         if (!isDrawn(*record)) continue;
-        self->writeOne(*record, *prim, out + drawn * stride, pass->mPath, pass->mView);
+        if (stream) {
+            alignas(16) uint8_t vertices[kMaxParticleBytes];
+            self->writeOne(*record, *prim, vertices, pass->mPath, pass->mView);
+            streamBytes(out + drawn * stride, vertices, stride);
+        } else {
+            self->writeOne(*record, *prim, out + drawn * stride, pass->mPath, pass->mView);
+        }
         ++drawn;
     }
+    if (stream) finishStreaming();
     pass->mDrawn[begin / pass->mRunLength] = drawn;
 }
 
@@ -628,6 +656,7 @@ bool tEftParticle::queueVertices(const VIEW_T& view) {
     if (mQueuedVertices.size() != bytes) mQueuedVertices.resize(bytes);
     WRITE_PASS_T& pass = mQueuedPass;
     pass.mpOut = mQueuedVertices.data();
+    pass.mbStream = jobsSpread(tasks);
     pass.mPath = path;
     pass.mView = view;
     // A full job array would run what it holds without the owners' locks: the queued jobs

@@ -228,6 +228,8 @@ private:
         VIEW_T mView;
         uint64_t mRunLength = 0;
         std::vector<uint32_t> mDrawn;  // per run; its room is reserved with the element
+        // The jobs stream the vertices out of their cores' caches (another core copies them).
+        bool mbStream = false;
     };
     // An easing curve as the particle update evaluates it: curve kind and decoded parameter.
     struct CURVE_T {
@@ -261,6 +263,9 @@ private:
     // By pool index: each live particle's draw record, written by its update. They stand while
     // mbPrimsAsUpdated; the vertex writers read the particles themselves otherwise.
     std::vector<cEftParticlePrim::DRAW_T> mDrawRecords;
+    // This frame's updates stream the records out of the cache (vertex jobs read them on other
+    // cores).
+    bool mbStreamRecords = false;
     uint32_t mVertexCount;
     bool mbEmitted = false;
     // The record's width, height and colour curves, decoded once.
