@@ -15,6 +15,8 @@
 #include "file/cJsonUtil.h"
 #include "file/sFile.h"
 #include "items/cSpecDb.h"
+#include "stage/sBg.h"
+#include "stage/tBgHomeOut.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
@@ -290,6 +292,11 @@ void cSpecTanbo::reset(bool addWaitingStep) {
     mPrevSoilwork = 0;
     if (addWaitingStep) addSoilwork(iSoilwork::TYPE_NONE);
     removeSeedlings();
+}
+
+tBgHomeOut* cSpecTanbo::getShownPaddyStage() {
+    const sBg* bg = sBg::get();
+    return bg ? tBgHomeOut::asHomeOut(bg->getCurrentTask()) : nullptr;
 }
 
 void cSpecTanbo::removeSeedlings() {

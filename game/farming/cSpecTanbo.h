@@ -18,6 +18,7 @@ class cSwPrmGrow;
 class cSwPrmGrowBuff;
 class cSwPrmLive;
 class cSwPrmState;
+class tBgHomeOut;
 
 // The paddy part of the game state: the soil with the growing crop, the water, the manure,
 // the base crop the heroine eats, the season result, the five tuning tables and the live
@@ -91,6 +92,8 @@ public:
     static void setDeadline(uint8_t index, float hours) {
         if (index < kDeadlineCount) sDeadlines[index] = hours;
     }
+    // The current stage when it is the village outdoor stage that shows the paddy, else null.
+    static tBgHomeOut* getShownPaddyStage();
     // A new rice year: the soil reset, no steps (a waiting step when asked), no seedlings.
     void reset(bool addWaitingStep);
     // Removes every seedling stack ("Nae") from the inventory, without a message, when the

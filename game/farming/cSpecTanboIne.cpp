@@ -91,6 +91,10 @@ float cSpecTanboIne::getMeanQuality() const {
     return sum / 6.0f;
 }
 
+const char* const cSpecTanboIneGrow::kPhaseNames[PHASE_COUNT] = {
+    "None", "Ikubyo", "Nae", "Bunketsu1", "Bunketsu2", "Bunketsu3", "Syussui", "Seijyuku", "Kajyuku",
+};
+
 void cSpecTanboIneGrow::reset() {
     mbStart = false;
     mbIkubyo = false;
@@ -111,6 +115,7 @@ void cSpecTanboIneGrow::reset() {
     for (auto& record : ParameterRecords) std::fill(std::begin(record), std::end(record), int16_t{0});
     mRecordIndex = 0;
     mRecordDay = 0;
+    for (cSpecTanboIneState& state : States) state.reset();
 }
 
 void cSpecTanboIneGrow::getStateBuff(float (&values)[kQualityCount]) const {

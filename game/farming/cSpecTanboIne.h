@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "farming/cSpecTanboIneState.h"
+
 // A rice crop: its growth progress and six quality potentials (0..9999), in the order
 // Yield, Taste, Hardness, Viscose, Appearance, Fragrance. The paddy keeps the base crop
 // (the rice harvested last, which sets the heroine's parameters) and the growing crop of
@@ -54,8 +56,29 @@ public:
 class cSpecTanboIneGrow : public cSpecTanboIne {
 public:
     static constexpr uint8_t kRecordCount = 2;
+    static constexpr uint8_t kStateCount = cSpecTanboIneState::TYPE_COUNT;
 
-    cSpecTanboIneGrow() { mOverrideProgress = -1.0f; }
+    enum PHASE : uint8_t {
+        PHASE_NONE,
+        PHASE_IKUBYO,
+        PHASE_NAE,
+        PHASE_BUNKETSU1,
+        PHASE_BUNKETSU2,
+        PHASE_BUNKETSU3,
+        PHASE_SYUSSUI,
+        PHASE_SEIJYUKU,
+        PHASE_KAJYUKU,
+        PHASE_COUNT,
+    };
+    // The progress at which each phase begins; progress runs at 2 per calendar year.
+    static constexpr float kPhaseThresholds[PHASE_COUNT] = {-1.0f,   0.0f,  0.2f, 0.375f, 0.46875f,
+                                                            0.5625f, 0.75f, 1.0f, 1.25f};
+    static const char* const kPhaseNames[PHASE_COUNT];
+
+    cSpecTanboIneGrow() {
+        mOverrideProgress = -1.0f;
+        for (uint8_t i = 0; i < kStateCount; ++i) States[i] = cSpecTanboIneState(i);
+    }
 
     void copy(const cSpecTanboIne& other) override { (void)other; }
     void applyToCharacter() override {}
@@ -79,11 +102,17 @@ public:
     // excess nitrogen) favours yield and hardness. No quality ends below the base crop's.
     void applyStyle(cSpecTanboIne& crop);
 
-    // Back to an unstarted crop (phase 0, no birth, no override, sums and records cleared);
-    // the qualities and the boost year stay.
+    // Back to an unstarted crop (phase 0, no birth, no override, sums, records and damage
+    // states cleared); the qualities and the boost year stay.
     void reset();
     // The damage states' multipliers of the six qualities; 1 each while no damage state acts.
     void getStateBuff(float (&values)[kQualityCount]) const;
+    // The damage state of a type, or null past the last one.
+    cSpecTanboIneState* getState(uint8_t type) { return type < kStateCount ? &States[type] : nullptr; }
+    const cSpecTanboIneState* getState(uint8_t type) const {
+        return type < kStateCount ? &States[type] : nullptr;
+    }
+    double getOnset(uint8_t type) const { return type < kStateCount ? States[type].mOnset : 0.0; }
 
     bool mbStart = false;
     bool mbIkubyo = false;
@@ -92,6 +121,7 @@ public:
     // Phase 0: nothing grows yet.
     uint8_t mPhase = 0;
     float mPhaseRate = 0.0f;
+    cSpecTanboIneState States[kStateCount];
     float mDryRate = 0.0f;
     float mSunshineHours = 0.0f;
     double mTotalTemperature = 0.0;

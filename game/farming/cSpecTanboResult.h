@@ -1,14 +1,25 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The record of one rice year's work: what each step achieved, the growth records of the
 // growing season and the skip penalties of the steps left undone. The steps write it, the
-// harvest reads its skip penalties and the hulling reads its season conditions.
+// harvest reads its skip penalties and the hulling reads its season conditions. It also holds
+// the time skip of a finished step whose work time lies ahead, puts the year's grain into the
+// inventory and writes the detailed text the result screen shows.
 class cSpecTanboResult {
 public:
     static constexpr uint8_t kNoTool = 255;
     static constexpr uint8_t kGrowthRecordCount = 4;  // Nae, BunketsuA, BunketsuB, Syussui
     static constexpr uint8_t kSkipPenaltyCount = 3;   // planting, harvest, threshing
+    // Polish grades 0 (paddy rice) to 11 (white rice).
+    static constexpr uint8_t kPolishGradeCount = 12;
+    static constexpr uint8_t kSpacingGradeCount = 5;
+    static const char* const kGrowthRecordNames[kGrowthRecordCount];
+    static const char* const kPolishGradeNames[kPolishGradeCount];
+    static const char* const kSpacingGradeNames[kSpacingGradeCount];
+    // The time skip of a harvest-or-later step ends by this hour of winter's second day.
+    static constexpr float kLastSkipHour = 23.5f;
 
     enum FLAG : uint32_t {
         FLAG_BASE_MANURE = 1u << 0,      // the tilling was manured while the manure acted
@@ -36,6 +47,21 @@ public:
     // everything else 0, the pending step and the time-skip mask included.
     void reset();
 
+    // The growth record the present moment adds to: in the growing season (the paddy's
+    // previous step above planting, its current step the harvest or earlier) by the crop's
+    // phase (seedling, tillering in two records, heading); else null.
+    GROWTH_T* getGrowthRecord();
+    // Allows the clock to move on after steps of a type; when a finished step is pending and
+    // its end lies at least 1e-5 hours ahead, the calendar is fast-forwarded to it (a harvest
+    // or later step no further than winter's second day at 23:30) and the step is no longer
+    // pending.
+    void skipTime(uint8_t type);
+    // The year's grain by the polish grade (none for paddy rice), as much as the harvest
+    // gives, and 3 to 30 bran; "ManyHarvest" from 500 grains.
+    void storeGrain();
+    // The result screen's text, line by line from the soilwork texts.
+    std::string makeDetailText() const;
+
     uint32_t mFlag;
     float mTaokoshi_PlowRate;
     uint8_t mTaokoshi_StoneErase;
@@ -62,3 +88,6 @@ public:
     float mPendingEndTime;
     uint32_t mTimeSkipMask;
 };
+
+// The spacing grade 0 ("Close2") to 4 ("Wide2") of a planting-interval score.
+uint8_t gradePlantingInterval(float score);

@@ -1,30 +1,78 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "farming/cSpecTanboInakabu.h"
+#include "farming/cSpecTanboInataba.h"
 #include "farming/cSpecTanboIne.h"
+#include "farming/iSpecTanboLive.h"
 
-// The paddy's field: its dryness, salt, immunity and three nutrients, the growing crop and
-// the rice hills' counters. The plough map, stones, living things, hills and bundles and the
-// per-frame update join it with the rice year's simulation.
+// The paddy's field: its dryness, salt, immunity and three nutrients, the plough map and
+// stones that tilling works on, the twelve living things, the growing crop, the planted rice
+// hills and the rice bundles, and the bundles on the drying racks. Its per-frame update uses
+// and balances the nutrients, dries or wets the soil, washes the salt out, runs the living
+// things and steps the falling bundles.
 class cSpecTanboSoil {
 public:
     enum NUTORIENT : uint8_t { NUTORIENT_N, NUTORIENT_P, NUTORIENT_K, NUTORIENT_COUNT };
     static constexpr double kNutorientMax = 9999.0;
+    // The plough map: 32 x 32 cells, row-major; 0 untouched, 255 fully ploughed.
+    static constexpr uint8_t kPlowSide = 32;
+    static constexpr size_t kPlowSize = size_t{kPlowSide} * kPlowSide;
+    static constexpr uint8_t kLiveCount = iSpecTanboLive::KIND_COUNT;
+    static constexpr uint8_t kHasaCount = 10;
+    // One bundle is laid out for every this many hills.
+    static constexpr uint32_t kHillsPerBundle = 25;
+
+    // A stone in the field; x and z in paddy sides (-0.5..0.5).
+    struct STONE_T {
+        uint8_t mState = 0;
+        float mX = 0.0f;
+        float mZ = 0.0f;
+        float mRotation = 0.0f;
+        float mScale = 1.0f;
+        uint8_t mKind = 0;
+    };
 
     cSpecTanboSoil();
     virtual ~cSpecTanboSoil() = default;
     cSpecTanboSoil(const cSpecTanboSoil&) = delete;
     cSpecTanboSoil& operator=(const cSpecTanboSoil&) = delete;
 
-    // A new rice year: salt gone, the crop reset, no hills. Nutrients, dryness and
-    // immunity stay.
+    // A new rice year: salt gone, the plough map cleared, the crop reset, no hills, bundles or
+    // racked bundles. Nutrients, dryness, immunity, stones and living things stay.
     void resetYear();
-    void update() {}
+    // The plough map cleared; a paddy stage on show redraws its ground from it.
+    void clearPlow();
+    // One frame of the field, by the calendar's game hours of the frame (none while the
+    // clock runs backward).
+    void update();
+
+    // The mean share of the capacity the three nutrients fill; 0 without a capacity.
+    float getNutorientRatio() const;
+    // What the crop draws of a nutrient (0-2) in a growth phase, per year and nutrient need.
+    float getNutorientUse(uint8_t nutorient, uint8_t phase) const;
+    // The nutrients expected after a number of game hours: drawn by the crop phase by phase
+    // in the growing season, else drifting towards half the capacity.
+    std::array<float, NUTORIENT_COUNT> forecastNutorient(float hours) const;
+    // The immunity the lodging state takes from the soil.
+    float getImmunityLoss() const;
+
+    // The three hill counters counted again from the hills.
+    void refreshInakabuCount();
+    // The bundles the hills make: none without hills, else one per 25 hills and at least one.
+    uint32_t getBundleCount() const;
 
     cSpecTanboIneGrow& getIneGrow() { return mIneGrow; }
     const cSpecTanboIneGrow& getIneGrow() const { return mIneGrow; }
     // Hills planted, standing (not cut) and cut.
     uint16_t getInakabuCount() const { return mInakabuCount; }
+    // The living thing of a kind 0-11, or null.
+    iSpecTanboLive* getLive(uint8_t kind) const { return kind < kLiveCount ? Lives[kind].get() : nullptr; }
+    double getPopulation(uint8_t kind) const { return kind < kLiveCount ? Lives[kind]->mPopulation : 0.0; }
 
     float mDry = 1.0f;
     float mSalt = 0.0f;
@@ -35,11 +83,20 @@ public:
     float mFixedNutorientRatio = 0.5f;
     // Holds the nutrients fixed (assist bit 1); a debug switch kept in the configuration.
     bool mbFixedNutorient = false;
+    uint8_t Plow[kPlowSize] = {};
+    std::vector<STONE_T> Stones;
+    std::unique_ptr<iSpecTanboLive> Lives[kLiveCount];
 
+    std::vector<cSpecTanboInakabu> Inakabus;
     uint16_t mInakabuCount = 0;
     uint16_t mInakabuStandCount = 0;
     uint16_t mInakabuCutCount = 0;
+    std::vector<cSpecTanboInataba> Inatabas;
+    // Bundles hanging on each drying rack, 0 to 2.
+    uint8_t HasaInataba[kHasaCount] = {};
 
 private:
+    void updateNutorient(float hours);
+
     cSpecTanboIneGrow mIneGrow;
 };

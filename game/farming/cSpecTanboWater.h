@@ -1,7 +1,8 @@
 #pragma once
 
 // The paddy's water: how full it is, how warm, and whether the stoppers of its inlet and
-// outlet are in. The flow, rain and temperature join it with the rice year's simulation.
+// outlet are in. Each frame it flows in and out through open gates, rises or falls with the
+// weather and moves its temperature towards what the air and its depth make of it.
 class cSpecTanboWater {
 public:
     cSpecTanboWater() = default;
@@ -9,7 +10,9 @@ public:
     cSpecTanboWater(const cSpecTanboWater&) = delete;
     cSpecTanboWater& operator=(const cSpecTanboWater&) = delete;
 
-    void update() {}
+    // One frame, by the calendar's game hours of the frame (none while the clock runs
+    // backward); the volume stands still while held.
+    void update();
     // Whether the field is under water: never with the outlet stopper in; else with the
     // inlet open or water in the paddy, otherwise only while it rains or snows.
     bool isWet() const;

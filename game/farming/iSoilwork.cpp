@@ -15,6 +15,15 @@
 #include "system/StringUtil.h"
 #include "village/cSpecNpc.h"
 
+const char* const iSoilwork::kTypeNames[TYPE_COUNT] = {
+    "None",    "Taokoshi", "Senbetsu",  "Ikubyo",  "Yoha",     "Ikusei",
+    "Syukaku", "Hasagake", "Hasahoshi", "Dakkoku", "Momisuri",
+};
+const char* const iSoilwork::kToolNames[kToolCount] = {
+    "None",      "Manga",     "DoroTsubo",         "ShioTsubo", "Atsumaki", "Usumaki",
+    "Kokibashi", "Senbakoki", "AshibumiDakkokuki", "KineUsu",   "KaraUsu",  "Suisha",
+};
+
 namespace {
 
 constexpr const char* kSoilworkTextPath = "Text/Tanbo/Soilwork.csvtxt";
@@ -144,9 +153,8 @@ void onSoilworkDeadline(uint8_t type, uint8_t index) {
     if (index == 1) {
         if (type != iSoilwork::TYPE_IKUBYO) return;
         // The seedbed goes and its seedlings reach the inventory.
-        soil->mInakabuCount = 0;
-        soil->mInakabuStandCount = 0;
-        soil->mInakabuCutCount = 0;
+        soil->Inakabus.clear();
+        soil->refreshInakabuCount();
         cSpecDb* db = spec->getDb();
         const iDatabase* seedling = db->getDatabase(kCategoryItem, kSeedlingCode, true);
         if (seedling && tanbo->mNaeSourceCount > 0) {
@@ -161,6 +169,7 @@ void onSoilworkDeadline(uint8_t type, uint8_t index) {
     if (!tanbo->mbNoticeMute) {
         cSpecTanboResult* result = tanbo->getResult();
         if (result->mMomisuri_SeimaiBuai < 1) result->mMomisuri_SeimaiBuai = 1;
+        result->storeGrain();
         tanbo->applyHarvest();
         if (tanbo->mHarvestCount < 0xFFFF)
             tanbo->setHarvestCount(static_cast<uint16_t>(tanbo->mHarvestCount + 1));

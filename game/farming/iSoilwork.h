@@ -26,6 +26,10 @@ public:
         TYPE_MOMISURI,
         TYPE_COUNT,
     };
+    static const char* const kTypeNames[TYPE_COUNT];
+    // The tools 0-11 a step may be worked with.
+    static constexpr uint8_t kToolCount = 12;
+    static const char* const kToolNames[kToolCount];
     static constexpr uint8_t kNoDeadline = 255;
     static constexpr uint8_t kDeadlineCount = 3;
     // State: 0 created, 2 under way, 3 or more finished.

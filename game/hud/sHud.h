@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "system/Singleton.h"
@@ -16,8 +17,8 @@ public:
     virtual bool isFinished() const = 0;
 };
 
-// The game's HUD manager. So far: its task list, its group list and the priority sort the
-// frame loop runs.
+// The game's HUD manager. So far: its task list, its group list, the priority sort the
+// frame loop runs and the texts that screens share.
 class sHud : public Vx::Singleton, public Vx::GlobalInstance<sHud> {
 public:
     sHud() = default;
@@ -39,6 +40,12 @@ public:
     size_t getTaskCount() const { return mTasks.size(); }
     size_t getGroupCount() const { return mGroups.size(); }
     void setPrioritySorter(std::function<void()> sorter) { mPrioritySorter = std::move(sorter); }
+
+    // A temperature in degrees Celsius as the player reads it: the format of
+    // "TemperatureFormat_C" of "Text/Game.csvtxt" (or "TemperatureFormat_F" with the value
+    // converted, when the configuration asks for Fahrenheit) with its first "~Value~" replaced
+    // by the value rounded to a whole number (integer set) or to one decimal.
+    static std::string makeValueText(float celsius, int32_t integer);
 
 private:
     std::vector<Vx::Task*> mTasks;

@@ -24,6 +24,9 @@ public:
 
     uint32_t mRegionHash = 0;  // 0: no "Region"
 
+    // Whether this is the village outdoor stage, where the paddy is shown.
+    virtual bool isHomeOut() const { return false; }
+
     // The stage's objects, owned, in creation order.
     iBgObject* addObject(std::unique_ptr<iBgObject> object);
     const std::vector<std::unique_ptr<iBgObject>>& getObjects() const { return mObjects; }

@@ -96,3 +96,8 @@ public:
     // go down): the achievement manager's setStatInt.
     virtual void offerStatistic(const char* name, int32_t value);
 };
+
+// The game process's frame time under its hit stop (the world's game delta while a game
+// process runs), else the timer's frame time; 1 without a timer. The paddy's water and
+// bundles step by it.
+float hitStop_getTimeScale();

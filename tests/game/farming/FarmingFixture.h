@@ -220,6 +220,15 @@ protected:
         return stacks;
     }
 
+    // n rice hills in the field (standing, all at its centre) in place of those there, with
+    // the counters refreshed.
+    void plantHills(size_t n) {
+        cSpecTanboSoil& soil = *tanbo().getSoil();
+        soil.Inakabus.clear();
+        for (size_t i = 0; i < n; ++i) soil.Inakabus.emplace_back(0.0f, 0.0f, 0.0f);
+        soil.refreshInakabuCount();
+    }
+
     // --- the calendar ---
 
     // Puts the calendar on a date; the next frame advances from there.

@@ -177,7 +177,7 @@ TEST_F(SpecTanboHarvestTest, HarvestAmount) {
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
-        tanbo().getSoil()->mInakabuCount = c.mHills;
+        plantHills(c.mHills);
         grow().Potential[cSpecTanboIne::QUALITY_YIELD] = c.mYield;
         cSpecTanboResult& result = *tanbo().getResult();
         result.reset();
@@ -189,7 +189,7 @@ TEST_F(SpecTanboHarvestTest, HarvestAmount) {
     }
 
     // The paddy count multiplies.
-    tanbo().getSoil()->mInakabuCount = 1000;
+    plantHills(1000);
     grow().Potential[cSpecTanboIne::QUALITY_YIELD] = 5000.0;
     tanbo().getResult()->reset();
     tanbo().mTanboCountBase = 3;

@@ -153,7 +153,7 @@ TEST_F(TanboSetupTest, ANewPaddyAndAResetRemoveEverySeedling) {
     paddy.mSuishaBeginTime = 30.0f;
     paddy.getSoil()->mSalt = 0.5f;
     paddy.getSoil()->mDry = 0.25f;
-    paddy.getSoil()->mInakabuCount = 40;
+    plantHills(40);
     paddy.getSoil()->getIneGrow().mPhase = 6;
     paddy.getSoil()->getIneGrow().Potential[0] = 700.0;
     giveSeedlings(20);

@@ -121,7 +121,7 @@ TEST_F(TanboUpdateTest, TheHandlerRunsOnceWithTheLastTypeAndTheLargestIndex) {
         mJournal.clear();
         futureDeadlines();
         passDeadline(1);
-        tanbo().getSoil()->mInakabuCount = 30;
+        plantHills(30);
         addStep(c.mFirst, 1);
         addStep(c.mSecond, 1);
         tanbo().update();
@@ -137,7 +137,7 @@ TEST_F(TanboUpdateTest, DeadlineTwoClosesTheRiceYearWithoutEvaluatingTheHarvestS
     passDeadline(1);
     passDeadline(2);
     giveSeedlings(12);
-    tanbo().getSoil()->mInakabuCount = 80;
+    plantHills(80);
     tanbo().getSoil()->mSalt = 0.5f;
     tanbo().mSuishaBeginTime = 50.0f;
     addStep(3, 1);

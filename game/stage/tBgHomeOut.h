@@ -1,0 +1,27 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "stage/tBg.h"
+#include "stage/tSoil.h"
+#include "stage/tTanbo.h"
+
+// The village outdoor stage, where the farming half of the game is played. So far it holds
+// the paddy's rice renderer (kind 0) and soil, made with it.
+class tBgHomeOut : public tBg {
+public:
+    explicit tBgHomeOut(std::string name = "Home", uint32_t saveBgHash = 0, uint32_t saveAreaHash = 0);
+    ~tBgHomeOut() override = default;
+
+    bool isHomeOut() const override { return true; }
+    // The stage as the village outdoor stage: live (state below 2) and answering isHomeOut;
+    // null otherwise.
+    static tBgHomeOut* asHomeOut(tBg* task);
+
+    tTanbo* getTanbo() const { return mpTanbo.get(); }
+    tSoil* getSoil() const { return mpSoil.get(); }
+
+private:
+    std::unique_ptr<tTanbo> mpTanbo;
+    std::unique_ptr<tSoil> mpSoil;
+};
