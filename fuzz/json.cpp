@@ -116,9 +116,11 @@ struct BuffHarness {
     std::unique_ptr<Vx::cResourceCsv> mTables[cSpecDb::kCategoryCount];
 };
 
+// Kept for the whole run (a global, so the leak checker sees it held).
+BuffHarness* gBuffHarness = nullptr;
+
 void readFoodBuff(const picojson::object& object) {
-    static BuffHarness* harness = new BuffHarness;
-    (void)harness;
+    if (!gBuffHarness) gBuffHarness = new BuffHarness;
     cFoodBuff buff;
     buff.readJson(object);
     std::string text;
