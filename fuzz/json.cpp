@@ -1,19 +1,27 @@
 // JSON resources and the typed getters: the document as the JSON callback parses it, every
 // typed getter on every key of every object it holds (the root, and the objects inside the
 // arrays that data files list their rows in), and the same bytes as a data file held by the
-// JSON utility, whose array lookups raise the library's type error by design.
+// JSON utility, whose array lookups raise the library's type error by design. The root object
+// is also read as a food buff against the sample item tables, and the buff written back.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include <picojson.h>
 
 #include "file/cJsonUtil.h"
+#include "file/cPath.h"
+#include "file/cResourceCsv.h"
 #include "file/cResourceJson.h"
 #include "file/sFile.h"
+#include "items/cSpecDb.h"
+#include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/JsonGetters.h"
+#include "table/cCsvTableWriter.h"
+#include "village/cFoodBuff.h"
 
 namespace {
 
@@ -89,6 +97,41 @@ void readObject(const picojson::object& object, int depth) {
     readKey(object, "");
 }
 
+// A game state whose databases know the sample tables' codes, for the food buff's sources
+// and enchants.
+struct BuffHarness {
+    BuffHarness() {
+        mSpec = std::make_unique<sSpec>();
+        const auto texts = yoha::tools::writeSampleItemTables(2);
+        const Vx::cResourceCsv* tables[cSpecDb::kCategoryCount] = {};
+        for (uint8_t category = 0; category < cSpecDb::kCategoryCount; ++category) {
+            const std::string& text = texts.at(cSpecDb::kTablePaths[category]);
+            mTables[category] = std::make_unique<Vx::cResourceCsv>(
+                text.data(), static_cast<uint32_t>(text.size()), Vx::cPath(cSpecDb::kTablePaths[category]));
+            tables[category] = mTables[category].get();
+        }
+        mSpec->getDb()->setup(tables);
+    }
+    std::unique_ptr<sSpec> mSpec;
+    std::unique_ptr<Vx::cResourceCsv> mTables[cSpecDb::kCategoryCount];
+};
+
+// Kept for the whole run (a global, so the leak checker sees it held).
+BuffHarness* gBuffHarness = nullptr;
+
+void readFoodBuff(const picojson::object& object) {
+    if (!gBuffHarness) gBuffHarness = new BuffHarness;
+    cFoodBuff buff;
+    buff.readJson(object);
+    std::string text;
+    buff.writeJson(text, 1);
+    cFoodBuff back;
+    picojson::value written;
+    // What the buff writes reads back.
+    if (picojson::parse(written, "{" + text + "}").empty() && written.is<picojson::object>())
+        back.readJson(written.get<picojson::object>());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -96,7 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Vx::sFile* file = new Vx::sFile(1);
 
     const Vx::cResourceJson json(nullptr, reinterpret_cast<const char*>(data), size);
-    if (json.getRoot().is<picojson::object>()) readObject(json.getRoot().get<picojson::object>(), 2);
+    if (json.getRoot().is<picojson::object>()) {
+        readObject(json.getRoot().get<picojson::object>(), 2);
+        readFoodBuff(json.getRoot().get<picojson::object>());
+    }
 
     yoha::fuzz::writeDataFile(kPath, data, size);
     {

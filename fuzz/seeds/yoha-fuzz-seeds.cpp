@@ -28,6 +28,8 @@
 #include "audio/SoundWriter.h"
 #include "attack/AttackFileWriter.h"
 #include "combat/cAttackData.h"
+#include "file/cPath.h"
+#include "file/cResourceCsv.h"
 #include "file/sFile.h"
 #include "file/sSave.h"
 #include "sConfig.h"
@@ -45,6 +47,8 @@
 #include "system/sConfig.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
+#include "items/cCookingDatabase.h"
+#include "items/cFoodDatabase.h"
 #include "items/cSpecDb.h"
 #include "table/cBolbPointWriter.h"
 #include "table/cCsvTableWriter.h"
@@ -52,6 +56,7 @@
 #include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
 #include "widget/sHud.h"
+#include "village/cFoodBuff.h"
 #include "widget/tHudBase.h"
 
 namespace {
@@ -337,8 +342,41 @@ void tableSeeds() {
          R"({"-":[{"mPos":"1,2,3","mPos7":"1,2,3,4,5,6,7","mRange":"1,5","mEase":"0,1,2,3",)"
          R"("mColor":"1,0,0,1,0,1,0,1","mEyeLimitUv":"0,0,1,1","flag":"1","hex":"0xFFFFFFFF",)"
          R"("octal":"017","f":"1.5","n":-2.5e3,"t":true,"s":"text"}],"LevelData":[{"mParameter":"150"}]})");
+    {
+        // Food buffs as the writer lays them out, from the sample tables' foods and dishes.
+        sSpec spec;
+        const auto texts = yoha::tools::writeSampleItemTables(2);
+        std::vector<std::unique_ptr<Vx::cResourceCsv>> owned;
+        const Vx::cResourceCsv* pointers[cSpecDb::kCategoryCount] = {};
+        for (uint8_t category = 0; category < cSpecDb::kCategoryCount; ++category) {
+            const std::string& text = texts.at(cSpecDb::kTablePaths[category]);
+            owned.push_back(std::make_unique<Vx::cResourceCsv>(text.data(), static_cast<uint32_t>(text.size()),
+                                                               Vx::cPath(cSpecDb::kTablePaths[category])));
+            pointers[category] = owned.back().get();
+        }
+        spec.getDb()->setup(pointers);
+        cFoodBuff buff;
+        for (const uint8_t category : {uint8_t{1}, uint8_t{2}}) {
+            for (const auto& [hash, entry] : spec.getDb()->getDatabases(category)) {
+                if (const auto* food = dynamic_cast<const cFoodDatabase*>(entry.get())) {
+                    buff.addBuffData(food->mBuff);
+                }
+                if (const auto* dish = dynamic_cast<const cCookingDatabase*>(entry.get())) {
+                    buff.addBuffData(dish->mBuff);
+                    buff.addBuffData(dish->mSeasonBuff);
+                }
+            }
+        }
+        std::string text;
+        buff.writeJson(text, 1);
+        seed("json", "foodbuff.json", "{\n" + text + "}\n");
+        seed("json", "foodbuff-odd.json",
+             R"({"Sources":["F:Meat_0","F:","X:Meat_0",5],"Enchants":[{"Code":"Ench_1","mPower":"8"},3],)"
+             R"("ValueAdds":"10 0 0 -5 0 0 20 9","ValueMuls":7})");
+    }
     dictionary("json", {"{", "}", "[", "]", "\"-\"", "\"mColor\"", "\"mEyeLimitUv\"", "0x", "true", "null",
-                        "\\u00", ",", ":"});
+                        "\\u00", ",", ":", "\"Sources\"", "\"Enchants\"",
+                        "\"ValueAdds\"", "\"ValueMuls\"", "\"Code\"", "\"mPower\"", "F:", "C:"});
 
     // The state tables, in the target's order, each after the separator line.
     const std::string separator = "\n--next--\n";
@@ -351,7 +389,9 @@ void tableSeeds() {
         R"({"LevelData":[{"mParameter":"150","mEnemyAttack":"1.5","mNutorient":"0.5"},)"
         R"({"mParameter":"300","mEnemyAttack":"2","mNutorient":"0.75"}]})",
         R"({"World_TimeRange":[{"Morning":"0,60","Day":"60,180"}],)"
-        R"("Skill_XpTable":[0,100,200.5,"300",-1],"Skill_StyleRankThreshold":[0.5,1],"Skill_StyleBoost":{"x":1}})",
+        R"("Skill_XpTable":[0,100,200.5,"300",-1],"Skill_StyleRankThreshold":[0.5,1],"Skill_StyleBoost":{"x":1},)"
+        R"("FoodBuff_DopingValue":[{"Hp":"1.5","Strength":"2","Vital":"0x10","Eat":"10","Luck":5,"Magic":"-3"},)"
+        R"({"Eat":"nan","Luck":"1e40"}]})",
         "Name,Bg,Pos,Rot,Col,Anm,Per,Time,Member,Any,All,None,NotAll,Flag\r"
         "Idle,Home,0 0 0,0,0,1,100,*Day,*Family,101_A,-,102_B\n103_C,104_D,Idle\r"
         "Odd,Home\nField,0 0 0\n1 2 3,0,0,1\n2,50\n50,Morning\nNight,Dud,-,-,-,-,Sleepy\r",
@@ -397,6 +437,11 @@ void tableSeeds() {
     for (size_t i = 0; i < 7; ++i) wrongTower += tables[i] + separator;
     wrongTower += R"({"NeedTravel":["1:2",3]})" + separator + R"({"FloorEnemy":"Kappa"})";
     seed("statetables", "tower-wrong-shape", wrongTower);
+    // The doping table (in the sixth file) of the wrong shape.
+    std::string wrongDoping;
+    for (size_t i = 0; i < 5; ++i) wrongDoping += tables[i] + separator;
+    wrongDoping += R"({"FoodBuff_DopingValue":[{"Hp":"1"},7,{"Eat":[2]}]})";
+    seed("statetables", "doping-wrong-shape", wrongDoping);
     dictionary("statetables", {separator, "bool", "s32", "f32", "Spring", "Summer", "Autumn", "Winter",
                                "\"LevelData\"", "\"World_TimeRange\"", "\"EventFlag\"", "\"Date\"", "\"Hour\"",
                                "*Day", "*Family", "Idle", "0x", "\r", "M:", "F:", "/", "_Summary", "~", "SSAW",
@@ -405,7 +450,9 @@ void tableSeeds() {
                                "Collect", "DungeonMain", "Kin_Main", "Kin_Main_Before", "\n----\n", "OK",
                                "Reach", "Action", "EnemyDestroy", "GetItem", "GetKohaku", "BgGimmick", "MinePoint",
                                "EventFlag", "PlayerEnchant", "TimeLimit_", "Genus_", "Attribute_", "Day1",
-                               "\"Skill_XpTable\"", "\"Skill_StyleRankThreshold\"", "\"Skill_StyleBoost\""});
+                               "\"Skill_XpTable\"", "\"Skill_StyleRankThreshold\"", "\"Skill_StyleBoost\"",
+                               "\"FoodBuff_DopingValue\"", "\"Hp\"", "\"Strength\"", "\"Vital\"",
+                               "\"Eat\"", "\"Luck\"", "\"Magic\"", "nan", "inf"});
 }
 
 void gameTableSeeds() {
@@ -502,10 +549,46 @@ void itemTableSeeds() {
         const std::string name = fs::path(path).stem().string();
         seed("itemtables", name, std::string(1, static_cast<char>(category)) + tables.at(path));
     }
+    // Foods and dishes whose ingredient texts use every delimiter, nested and unbalanced
+    // parentheses, the extension codes and counts.
+    const char* const sources[] = {"Meat_Boar/2&(Grain|Flag_Rice)|Seafood",
+                                   "((Meat_Boar|Meat_Deer)&Grain_Rice/0x3)",
+                                   "Meat_Boar|Meat_Deer)",
+                                   "(((Grain",
+                                   "*Ex",
+                                   "*Ex:Saiken&Meat_Boar/0",
+                                   "*Ex:Foo|Flag_Oops|Oddity|Meat_Nothing",
+                                   " Meat_Boar & Vegetable / 2 ",
+                                   "(Meat_Boar)&Grain_Rice",
+                                   "Grain_Rice&&|()Meat/300",
+                                   "-"};
+    const char* const mains[] = {"Grain", "Flag_Rice|Meat_Boar/2", "*Ex", "(Grain)", "Grain&Meat_Deer", "-"};
+    using yoha::tools::cCsvTableWriter;
+    cCsvTableWriter foods({"Code", "Source", "FoodFlag", "BuffHpMax", "BuffWp", "BuffStrength", "BuffVital",
+                           "BuffMagic", "BuffLuck", "BuffHungry", "BuffEnchant"});
+    for (const char* code : {"Meat_Boar", "Meat_Deer", "Grain_Rice"}) {
+        foods.addRow({{"Code", code}, {"Source", "-"}});
+    }
+    cCsvTableWriter dishes({"Code", "Source", "SourceMain", "SeasonBuff"});
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        foods.addRow({{"Code", "Process_" + std::to_string(i)},
+                      {"Source", sources[i]},
+                      {"FoodFlag", "Rice"},
+                      {"BuffHpMax", "*20"},
+                      {"BuffStrength", "50"},
+                      {"BuffEnchant", "Ench_1 Ench_2/9"}});
+        dishes.addRow({{"Code", "Staple_" + std::to_string(i)},
+                       {"Source", sources[i]},
+                       {"SourceMain", mains[i % std::size(mains)]},
+                       {"SeasonBuff", "-"}});
+    }
+    seed("itemtables", "FoodSources", std::string(1, '\1') + foods.write());
+    seed("itemtables", "CookingSources", std::string(1, '\2') + dishes.write());
     dictionary("itemtables", {"\r", "\n", ",", "\\1", "-", "*", "|", "~Auto~", "~Code", "*Auto", "EX:Saiken", "M:",
                               "F:", "/", ":", "Code", "Container", "Icon", "Mnr_Ha", "BuffHpMax", "SeasonBuffHpMax",
                               "SeasonBuff", "Enchant_Kind", "Enchant_Level0", "Enchant_Unlock0", "Level1", "Values",
-                              "PanaceaPollution_", "Baseatk", "Spatk", "Exatk", "empty", "Meat", "Body"});
+                              "PanaceaPollution_", "Baseatk", "Spatk", "Exatk", "empty", "Meat", "Body", "&", "(",
+                              ")", "*Ex", "*Ex:Saiken", "Flag_", "Source", "SourceMain", "Grain"});
 }
 
 // A new game's contents from the writer: items of every kind (and bad lines), skills.

@@ -103,7 +103,7 @@ void cSpecDb::setup(const Vx::cResourceCsv* const (&tables)[kCategoryCount]) {
             VX_WARNING("cSpecDb::setup: Database create failed. %s", kTablePaths[category]);
         }
         if (category == 1 || category == 2) {
-            cNeedFoodstuffList::analyzePending();
+            cNeedFoodstuffList::analyzePending(this);
             rebuildLists(category);
         } else if (category == 3 || category == 4) {
             linkCraftedInto(category);

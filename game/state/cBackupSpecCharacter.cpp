@@ -1,10 +1,12 @@
 #include "state/cBackupSpecCharacter.h"
 
+#include <array>
 #include <sstream>
 
 #include "items/cDbItem.h"
 #include "items/cSkillAttack.h"
 #include "items/cSpecDb.h"
+#include "state/ShortList.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
@@ -16,12 +18,7 @@ namespace {
 
 template <class T, size_t N>
 std::string joinNumbers(const std::array<T, N>& values) {
-    std::string text;
-    for (size_t i = 0; i < N; ++i) {
-        if (i) text += ' ';
-        text += std::to_string(static_cast<uint64_t>(values[i]));
-    }
-    return text;
+    return formatShortList(values.data(), N);
 }
 
 std::vector<std::string> splitSpaces(const std::string& text) {
@@ -34,14 +31,7 @@ std::vector<std::string> splitSpaces(const std::string& text) {
 
 template <class T, size_t N>
 void readNumbers(std::array<T, N>& values, const std::string& text) {
-    const std::vector<std::string> pieces = splitSpaces(text);
-    for (size_t i = 0; i < N && i < pieces.size(); ++i) {
-        if constexpr (std::is_unsigned_v<T> && sizeof(T) == 4) {
-            values[i] = Vx::parseIntBase0<uint32_t>(pieces[i]);
-        } else {
-            values[i] = static_cast<T>(Vx::parseIntBase0<int32_t>(pieces[i]));
-        }
-    }
+    parseShortList(text, N, values.data());
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ uint8_t sSpec::setup() {
     mpDb->initializeDefaultInventory();
     mpEvent->setup();
     setupDinnerData();
-    setupFoodBuffDopingValues();
+    loadFoodBuffDopingValues();
     mpPlayData->mAmagaeshi.setup();
     return mbSetUp.exchange(1);
 }

@@ -7,7 +7,6 @@
 std::atomic<uint8_t> cSpecFood::lockMenus{0};
 
 void setupDinnerData() {}
-void setupFoodBuffDopingValues() {}
 
 void cSpecFood::clearMenus() {
     if (lockMenus.load() != 0) return;
