@@ -77,6 +77,11 @@ for t in "${TARGETS[@]}"; do
     args=(-max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
           -close_fd_mask=1 -artifact_prefix="$artifacts/")
     [ -f "fuzz/$t.dict" ] && args+=(-dict="$ROOT/fuzz/$t.dict")
+    # A target's own libFuzzer flags (one line), e.g. a longer -max_len for large formats.
+    if [ -f "fuzz/$t.flags" ]; then
+        read -r -a own <"fuzz/$t.flags"
+        args+=("${own[@]}")
+    fi
     # New inputs go to the first folder; the seeds and regressions are only read.
     dirs=("$corpus")
     [ -d "fuzz/corpus/$t" ] && dirs+=("$ROOT/fuzz/corpus/$t")

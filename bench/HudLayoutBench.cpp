@@ -24,7 +24,7 @@ std::string makeLayout() {
     Vx::sTask tasks(1);
     Vx::sHud hud;
     hud.setSettings(7, 0x1020);
-    Vx::cHudGroup* group = hud.createGroup(1);
+    Vx::cHudGroup* group = hud.createGroup(1).get();
     Vx::cHudCreatorGroup creator(Vx::hashString("Base"), group, 7);
     Vx::tHudBase* root = nullptr;
     for (int i = 0; i < kWidgets; ++i) {
@@ -61,7 +61,7 @@ void BM_HudLayoutLoad(benchmark::State& state) {
         picojson::value root;
         std::string error;
         Vx::jsonParse(root, text.data(), text.data() + text.size(), &error);
-        Vx::cHudGroup* group = hud.createGroup(1);
+        Vx::cHudGroup* group = hud.createGroup(1).get();
         group->loadJsonRoot(root, "Param/Hud/Bench.json");
         if (group->getWidgetCount() != kWidgets) state.SkipWithError("widgets missing");
         state.PauseTiming();

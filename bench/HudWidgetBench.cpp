@@ -75,7 +75,7 @@ void runWidgetFrames(benchmark::State& state, uint32_t processors) {
     DrawSetup draw;
     Vx::sHud hud;
     Vx::sTask scheduler(processors);
-    buildTrees(scheduler, hud.createGroup(0));
+    buildTrees(scheduler, hud.createGroup(0).get());
     scheduler.updateFrame();  // starts every widget
     Vx::cDrawList& screen = draw.renderer.getDrawList(5);
     for (auto _ : state) {

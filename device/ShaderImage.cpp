@@ -5,6 +5,7 @@
 #include "device/CGraphicsException.h"
 #include "device/MainThread.h"
 #include "device/Shader.h"
+#include "device/debugPrint.h"
 
 namespace Zarnik {
 
@@ -38,10 +39,17 @@ public:
     }
 
     // The program of a reference at `at`: offset from the reference, low 32 bits of the size.
-    std::string program(uint64_t at, const char* text) const {
+    // Entries may share text, so each copy counts against the image's size: programs
+    // together longer than the image are refused before they are copied.
+    std::string program(uint64_t at, const char* text) {
         const uint64_t start = follow(at, u64(at, text), text);
         const uint64_t length = u64(at + 8, text) & 0xFFFFFFFFull;
         if (length > mSize - start) fail(text);
+        if (length > mSize - mCopied) {
+            debugPrint("Shader image refused: its programs take more than its %zu bytes", mSize);
+            fail(text);
+        }
+        mCopied += length;
         std::string source(reinterpret_cast<const char*>(mBytes + start), static_cast<size_t>(length));
         while (!source.empty() && source.back() == '\0') source.pop_back();
         const size_t first = source.find_first_not_of(" \t\r\n");
@@ -54,12 +62,13 @@ public:
 private:
     const uint8_t* mBytes;
     size_t mSize;
+    uint64_t mCopied = 0;  // bytes of program text taken so far, never above mSize
 };
 
 }  // namespace
 
 SHADER_IMAGE_T readShaderImage(const void* image, size_t size) {
-    const Reader in(image, size);
+    Reader in(image, size);
     SHADER_IMAGE_T programs;
 
     const uint64_t vertexPart = in.follow(0, in.u64(0x00, kVertexFailed), kVertexFailed);

@@ -29,8 +29,10 @@ struct SHADER_IMAGE_T {
 // Reads the programs, checking every offset, size and count against the image. Throws
 // CGraphicsException with the failing stage's text ("ID3D11Device::CreateVertexShader is
 // failed.", "...CreateGeometryShader...", "...CreatePixelShader...") when something leaves
-// the image, when there is no pixel program, or when a program is not GLSL text (a
-// compiled program from elsewhere cannot run here). Nothing is read past the image.
+// the image, when there is no pixel program, when a program is not GLSL text (a compiled
+// program from elsewhere cannot run here), or when the programs together are longer than
+// the image (entries sharing text would otherwise be copied without bound; a debug line
+// says so). Nothing is read past the image.
 SHADER_IMAGE_T readShaderImage(const void* image, size_t size);
 
 // A shader from an image; the image may be freed afterwards. Without format data the

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Vx::cResourceJson json(nullptr, reinterpret_cast<const char*>(data), size);
     lookUpInner(json.getRoot());
-    Vx::cHudGroup* group = hud.createGroup(1);
+    Vx::cHudGroup* group = hud.createGroup(1).get();
     group->loadJsonRoot(json.getRoot(), kPath);
     tasks.updateFrame();
 

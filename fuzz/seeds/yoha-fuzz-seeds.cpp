@@ -880,7 +880,7 @@ void hudLayoutSeeds() {
     Vx::sTask tasks(1);
     Vx::sHud hud;
     hud.setSettings(7, 0x1020);
-    Vx::cHudGroup* group = hud.createGroup(1);
+    Vx::cHudGroup* group = hud.createGroup(1).get();
     Vx::cHudCreatorGroup creator(Vx::hashString("Base"), group, 7);
     Vx::tHudBase* parent = creator.create();
     parent->mName = "Frame";
@@ -906,7 +906,7 @@ void hudLayoutSeeds() {
     corners->mHudF = Vx::tHudBase::HUDF_HSV | Vx::tHudBase::HUDF_2DPOSYREV;
     seed("hud_layout", "tree.json", group->buildLayoutText());
 
-    Vx::cHudGroup* world = hud.createGroup(2);
+    Vx::cHudGroup* world = hud.createGroup(2).get();
     Vx::cHudCreatorGroup worldCreator(Vx::hashString("Base"), world, 9);
     Vx::tHudBase* board = worldCreator.create();
     board->mHash = 0x200;

@@ -21,17 +21,15 @@ constexpr float kDelayEpsilon = 0.00001f;
 constexpr float kEndedLifeFloor = -0.19999f;
 constexpr float kRadiansPerDegree = 0.017453292f;
 
-// The view direction (eye to target) and right vector of the current camera. The camera
-// keeps no up vector of its own yet: the right vector is the world's up crossed with the
-// view direction, as it is for an untwisted camera.
+// The view direction (eye to target) and right vector of the current camera. The right
+// vector is the camera's own: it follows the twist and stays defined for a vertical view.
 bool currentCameraAxes(Vx::Vec3& view, Vx::Vec3& right) {
     const Vx::sCamera* cameras = Vx::sCamera::get();
     const Vx::tCamera* camera = cameras ? cameras->findCameraByMask(0) : nullptr;
     if (!camera) return false;
     const Vx::Vec3 d = camera->mTarget - camera->mPosition;
     view = Vx::Vec3::isNearlyZero(d) ? Vx::Vec3(0.0f, 1.0f, 0.0f) : Vx::Vec3::normalize(d);
-    const Vx::Vec3 r = Vx::Vec3::cross(Vx::Vec3(0.0f, 1.0f, 0.0f), view);
-    right = Vx::Vec3::isNearlyZero(r) ? Vx::Vec3() : Vx::Vec3::normalize(r);
+    right = camera->getRight();
     return true;
 }
 

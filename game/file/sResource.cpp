@@ -205,7 +205,7 @@ void sResource::setupDataSavingHud() const {
     // Held until the group is set up: the frame's housekeeping on the main thread deletes a
     // group without widgets, as this one is when its layout is missing or empty.
     Vx::cScopedLock lock(*hud);
-    Vx::cHudGroup* group = hud->createGroup(0, kDataSavingPath);
+    Vx::cHudGroup* group = hud->createGroup(0, kDataSavingPath).get();
     if (!group) return;
     group->mUpdateHook = &sSave::updateSavingIndicator;
     if (sSave* save = sSave::get()) save->setIndicatorGroup(static_cast<uint32_t>(group->getId()));
@@ -224,7 +224,7 @@ void sResource::setupNowLoadingHud() const {
     // Held until the group is set up: the frame's housekeeping on the main thread deletes a
     // group without widgets, as this one is when its layout is missing or empty.
     Vx::cScopedLock lock(*hud);
-    Vx::cHudGroup* group = hud->createGroup(0, kNowLoadingPath);
+    Vx::cHudGroup* group = hud->createGroup(0, kNowLoadingPath).get();
     if (!group) return;
     if (sRootProcess* root = sRootProcess::get()) root->mNowLoading.mGroupId = group->getId();
     // One turn per 180 time units, from wherever the angle is.

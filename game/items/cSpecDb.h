@@ -111,8 +111,9 @@ public:
     // Removes n units (0 or n >= count: all, deleting the object) of the object at an
     // index; returns the units removed, 0 for a bad index.
     int32_t removeItem(int32_t index, int32_t count, bool message);
-    // Removes up to n units of the entry, the inventory first, then for food the first
-    // granary stack; returns the units that could not be removed (n itself for n <= 0).
+    // Removes up to n units of the entry, the inventory first (across the entry's objects in
+    // inventory order, as getItemCount counts them), then for food the first granary stack;
+    // returns the units that could not be removed (n itself for n <= 0).
     int32_t removeItemByDatabase(const iDatabase* entry, int32_t count, bool message);
     // Deletes every inventory object and resets every skill.
     void clearItems();

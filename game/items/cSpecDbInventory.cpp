@@ -4,13 +4,13 @@
 
 #include "items/cSkillAttack.h"
 #include "items/cSpecDb.h"
-#include "state/cSpecLock.h"
 #include "items/iEnchantUnlock.h"
 #include "quest/iRTTicket.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "state/cSpecCharacter.h"
 #include "state/cSpecEvent.h"
+#include "state/cSpecLock.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kHideLanguage = 0x2;  // the HUD's global flag that hides texts
+constexpr uint32_t kHideLanguage = 0x2;     // the HUD's global flag that hides texts
 constexpr uint32_t kMaxContainerDepth = 8;  // containers within containers
 
 bool itemLess(const cDbItem* a, const cDbItem* b) {
@@ -250,7 +250,14 @@ int32_t cSpecDb::removeItemLocked(int32_t index, int32_t count, bool message) {
 int32_t cSpecDb::removeItemByDatabase(const iDatabase* entry, int32_t count, bool message) {
     if (count <= 0) return count;
     cSpecLock lock;
-    count -= removeItemLocked(findItemIndexLocked(entry), count, message);
+    // The count adds every object of the entry (an unstackable one has one per piece), so
+    // the removal goes on through them in inventory order until n pieces are gone. Every
+    // pass either empties and deletes an object or takes the rest from it.
+    while (count > 0) {
+        const int32_t index = findItemIndexLocked(entry);
+        if (index < 0) break;
+        count -= removeItemLocked(index, count, message);
+    }
     if (count > 0 && entry && entry->getCategory() == 1)
         count -= removeGranaryItemByDatabase(entry, count, message);
     return count;

@@ -320,8 +320,13 @@ void startChild(tScript* script, uint64_t* record, const uint8_t*& ip) {
         delete child;
         return;
     }
-    // The child's handle reaches its cells until it is deleted (~tScript removes it).
-    tScript::registerObject(child, sizeof(tScript));
+    // The child's handle shows its task values, read-only, until it is deleted (~tScript
+    // removes it); its vtable, code and memory pointers stay out of reach.
+    size_t bytes = 0;
+    const auto* cells = static_cast<const char*>(child->getValueCells(bytes));
+    const tScript::CELLS_T values{static_cast<size_t>(cells - reinterpret_cast<const char*>(child)), bytes,
+                                  true};
+    tScript::registerCells(child, std::span<const tScript::CELLS_T>(&values, 1));
     script->addChild(child);
     tasks->add(child, list, true);
     setBoth(record, addressOf(child));

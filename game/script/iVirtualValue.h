@@ -2,9 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "math/Vector.h"
 #include "math/cAttachment.h"
+#include "script/tScript.h"
 
 // A scratch object a script task owns and hands to its commands by address: one of
 // each type per task, made on first request and deleted with the task.
@@ -23,8 +25,9 @@ public:
     iVirtualValue& operator=(const iVirtualValue&) = delete;
     virtual ~iVirtualValue() = default;
     virtual uint32_t getType() const = 0;
-    // The size of the whole object, which scripts may reach through its handle.
-    virtual size_t getObjectSize() const = 0;
+    // The cells scripts may reach through the value's handle, as offsets from the value's
+    // address: the payload, without the vtable pointer and without pointer members.
+    virtual std::vector<Vx::tScript::CELLS_T> getScriptCells() const = 0;
 
     // A new value of the type with its initial contents; null for an unknown type.
     static std::unique_ptr<iVirtualValue> create(uint32_t type);
@@ -33,7 +36,8 @@ public:
 class cVV_Attachment : public iVirtualValue {
 public:
     uint32_t getType() const override { return TYPE_ATTACHMENT; }
-    size_t getObjectSize() const override { return sizeof(cVV_Attachment); }
+    // The offset only, read-only: the commands bind it, and its flag follows the setter.
+    std::vector<Vx::tScript::CELLS_T> getScriptCells() const override;
     Vx::cAttachment mAttachment;
 };
 
@@ -65,7 +69,8 @@ struct ENEMY_SPAWN_T {
 class cVV_EnemySpawn : public iVirtualValue {
 public:
     uint32_t getType() const override { return TYPE_ENEMY_SPAWN; }
-    size_t getObjectSize() const override { return sizeof(cVV_EnemySpawn); }
+    // Colour to ground mode: between the name and status pointers.
+    std::vector<Vx::tScript::CELLS_T> getScriptCells() const override;
     ENEMY_SPAWN_T mRequest;
 };
 
@@ -83,7 +88,7 @@ struct PHYSICS_SPAWN_T {
 class cVV_PhysicsObjectSpawn : public iVirtualValue {
 public:
     uint32_t getType() const override { return TYPE_PHYSICS_OBJECT_SPAWN; }
-    size_t getObjectSize() const override { return sizeof(cVV_PhysicsObjectSpawn); }
+    std::vector<Vx::tScript::CELLS_T> getScriptCells() const override;
     PHYSICS_SPAWN_T mPiece;
 };
 
@@ -98,6 +103,6 @@ struct SOILWORK_RESET_T {
 class cVV_SoilworkReset : public iVirtualValue {
 public:
     uint32_t getType() const override { return TYPE_SOILWORK_RESET; }
-    size_t getObjectSize() const override { return sizeof(cVV_SoilworkReset); }
+    std::vector<Vx::tScript::CELLS_T> getScriptCells() const override;
     SOILWORK_RESET_T mReset;
 };

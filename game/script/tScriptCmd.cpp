@@ -54,8 +54,9 @@ iVirtualValue* tScriptCmd::createVirtualValue(uint32_t type) {
     }
     std::unique_ptr<iVirtualValue> value = iVirtualValue::create(type);
     if (!value) return nullptr;
-    // Handed to the script as a handle: its cells are reachable until the task goes.
-    registerObject(value.get(), value->getObjectSize());
+    // Handed to the script as a handle: its payload cells are reachable until the task goes.
+    const std::vector<CELLS_T> cells = value->getScriptCells();
+    registerCells(value.get(), cells);
     mVirtualValues.push_back(std::move(value));
     return mVirtualValues.back().get();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device/CGraphicsException.h"
+#include "graphics/Graphics2dShaders.h"
 #include "shader/ShaderPack.h"
 
 namespace {
@@ -93,6 +94,60 @@ TEST(ShaderImage, DamagedImagesThrowWithTheFailingStage) {
         // createShader refuses before it makes anything, so this needs no device.
         EXPECT_THROW(Zarnik::createShader(image.data(), image.size()), Zarnik::CGraphicsException) << c.what;
     }
+}
+
+// A vertex program and `entries` pixel entries that all point at one pixel text of `textBytes`.
+std::vector<uint8_t> sharedTextImage(uint64_t entries, size_t textBytes) {
+    const std::string vertex = kVertex;
+    std::string pixel = "#version 450 core\n";
+    pixel.resize(textBytes, ' ');
+    const size_t vertexPart = 32;
+    const size_t vertexText = vertexPart + 64;
+    const size_t pixelPart = vertexText + vertex.size() + 4 - vertex.size() % 4;
+    const size_t entryArray = pixelPart + 16;
+    const size_t text = entryArray + 16 * entries;
+    std::vector<uint8_t> image(text + pixel.size(), 0);
+    putU64(image, 0x00, vertexPart);
+    putU64(image, vertexPart, vertexText - vertexPart);
+    putU64(image, vertexPart + 8, vertex.size());
+    std::memcpy(&image[vertexText], vertex.data(), vertex.size());
+    putU64(image, 0x10, pixelPart - 0x10);
+    putU64(image, pixelPart, entryArray - pixelPart);
+    putU64(image, pixelPart + 8, entries);
+    for (uint64_t i = 0; i < entries; ++i) {
+        const size_t entry = entryArray + 16 * i;
+        putU64(image, entry, text - entry);
+        putU64(image, entry + 8, pixel.size());
+    }
+    std::memcpy(&image[text], pixel.data(), pixel.size());
+    return image;
+}
+
+TEST(ShaderImage, ProgramsLongerTogetherThanTheImageAreRefused) {
+    // 4,096 entries over one 1 MiB text: 4 GiB of programs from a 1.1 MB image.
+    const std::vector<uint8_t> shared = sharedTextImage(4096, 1u << 20);
+    ASSERT_GT(shared.size(), 1'100'000u);
+    try {
+        Zarnik::readShaderImage(shared.data(), shared.size());
+        ADD_FAILURE() << "no exception";
+    } catch (const Zarnik::CGraphicsException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("ID3D11Device::CreatePixelShader is failed.", 0), 0u)
+            << e.what();
+    }
+    // Sharing is no fault while the copies fit in the image's size: two entries over one
+    // 64-byte text do (244 bytes), eight do not (546 bytes of programs from 340).
+    const std::vector<uint8_t> two = sharedTextImage(2, 64);
+    EXPECT_EQ(Zarnik::readShaderImage(two.data(), two.size()).mPixels.size(), 2u);
+    const std::vector<uint8_t> eight = sharedTextImage(8, 64);
+    EXPECT_THROW(Zarnik::readShaderImage(eight.data(), eight.size()), Zarnik::CGraphicsException);
+
+    // The program's own images still load.
+    for (int32_t kind = 2; kind < 15; ++kind) {
+        const Vx::graphics2d::IMAGE_T image = Vx::graphics2d::image(kind);
+        EXPECT_NO_THROW(Zarnik::readShaderImage(image.data, image.size)) << kind;
+    }
+    const Vx::graphics2d::IMAGE_T composite = Vx::graphics2d::compositeImage();
+    EXPECT_NO_THROW(Zarnik::readShaderImage(composite.data, composite.size));
 }
 
 }  // namespace

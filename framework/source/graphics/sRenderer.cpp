@@ -74,6 +74,11 @@ bool isBound(const Zarnik::CRenderTarget* target) {
     return Zarnik::getCurrentState().colorTarget == target;
 }
 
+// The window services keep the screenshot request (Print Screen and its held keys).
+sMainWindows* shellWindows() {
+    return dynamic_cast<sMainWindows*>(sMain::get());
+}
+
 }  // namespace
 
 void sRenderer::addTransition(iTransition* transition) {
@@ -231,9 +236,27 @@ void sRenderer::clearBoundColor() {
 
 void sRenderer::saveScreenShot(Zarnik::CRenderTarget* target) {
     // The picture goes under the window services' next screenshot name; the request is
-    // cleared either way.
-    auto* app = dynamic_cast<sMainWindows*>(sMain::get());
-    if (app && target) app->makeScreenShotName(*target);
+    // cleared either way, so a frame without a picture to take does not ask again forever.
+    sMainWindows* app = shellWindows();
+    if (!app) return;
+    if (target) app->makeScreenShotName(*target);
+    app->setScreenShotRequest(0);
+}
+
+void sRenderer::saveDepthScreenShot() {
+    const Zarnik::CDepthTarget* depth =
+        hasGpu() && mpSceneTarget ? mpSceneTarget->getDepthTarget().get() : nullptr;
+    const Zarnik::CTextureData* data = depth ? depth->getData() : nullptr;
+    if (!data || data->getWidth() <= 0 || data->getHeight() <= 0) {
+        saveScreenShot(nullptr);
+        return;
+    }
+    const auto picture = Zarnik::createRenderTarget(data->getWidth(), data->getHeight(), kSceneFormat,
+                                                    kSamplerLinear, kAddressClamp, kAddressClamp);
+    // Depth read as colour lands in red.
+    Zarnik::blit(picture.get(), static_cast<uint32_t>(data->getWidth()),
+                 static_cast<uint32_t>(data->getHeight()), *depth, 4);
+    saveScreenShot(picture.get());
 }
 
 bool sRenderer::fitTarget(Zarnik::CRenderTarget* target, uint32_t packedSize, bool withDepth) {
@@ -265,13 +288,19 @@ Zarnik::CRenderTarget* sRenderer::requestCapture() {
 }
 
 Zarnik::CRenderTarget* sRenderer::copyScreen() {
-    if (!mpScreenCopyTarget || !mpSceneTarget) return mpScreenCopyTarget.get();
+    if (!mpScreenCopyTarget) return nullptr;
     if (hasGpu()) {
-        // The copy is of what the scene holds now; the bound targets come back afterwards.
-        fitTarget(mpScreenCopyTarget.get(), 0, false);
-        const auto& data = *mpScreenCopyTarget->getRenderTargetData();
-        Zarnik::blit(mpScreenCopyTarget.get(), static_cast<uint32_t>(data.getWidth()),
-                     static_cast<uint32_t>(data.getHeight()), *mpSceneTarget, 4);
+        // The copy is of what is being drawn into now (a camera with a target of its own
+        // leaves that one bound); the bound targets come back afterwards. The copy target
+        // itself bound cannot be read while written, and already holds what it shows.
+        const Zarnik::CRenderTarget* bound = Zarnik::getCurrentState().colorTarget;
+        const Zarnik::CRenderTarget* source = bound ? bound : mpSceneTarget.get();
+        if (source && source != mpScreenCopyTarget.get()) {
+            fitTarget(mpScreenCopyTarget.get(), 0, true);
+            const auto& data = *mpScreenCopyTarget->getRenderTargetData();
+            Zarnik::blit(mpScreenCopyTarget.get(), static_cast<uint32_t>(data.getWidth()),
+                         static_cast<uint32_t>(data.getHeight()), *source, 4);
+        }
     }
     return mpScreenCopyTarget.get();
 }
@@ -318,7 +347,11 @@ void sRenderer::render() {
 
     // 4.-6.
     renderShadows();
-    mScreenShotMode = mScreenShotRequest;
+    // A large picture under way keeps its mode until its second frame has saved it.
+    if (mScreenShotStep == 0) {
+        const sMainWindows* app = shellWindows();
+        mScreenShotMode = app ? app->getScreenShotRequest() : 0;
+    }
     if (cameras) cameras->setActiveCamera(nullptr, mFrameCounter);
 
     // 7. Targets follow the render size.
@@ -548,16 +581,6 @@ sRenderer::LETTERBOX_T sRenderer::calcLetterbox(float displayAspect, float rende
     return LETTERBOX_T{true, 1.0f, renderAspect / displayAspect};
 }
 
-void sRenderer::takeScreenShot() {
-    // The back buffer just presented, asked for by Print Screen.
-    auto* app = dynamic_cast<sMainWindows*>(sMain::get());
-    if (!app || app->getScreenShotRequest() == 0) return;
-    if (const std::shared_ptr<Zarnik::CRenderTarget>& backBuffer = Zarnik::getBackBuffer()) {
-        app->makeScreenShotName(*backBuffer);
-    }
-    app->setScreenShotRequest(0);
-}
-
 uint32_t sRenderer::getPresentInterval(bool vsync, int32_t refreshRate, int32_t fpsLimit) {
     if (!vsync) return 0;
     const int32_t limit = fpsLimit > 0 ? fpsLimit : 60;
@@ -611,7 +634,6 @@ void sRenderer::present() {
         getPresentInterval(vsync, config ? config->mRefreshRate : 60, timer ? timer->mFpsLimit : 60);
     if (Zarnik::isInitialized()) {
         Zarnik::frameEnd(interval);
-        takeScreenShot();
         if (!Zarnik::getQuitFlag()) Zarnik::frameBegin();
     }
     postFrame();
@@ -620,8 +642,8 @@ void sRenderer::present() {
 void sRenderer::postFrame() {
     switch (mScreenShotMode) {
         case 1:
+            // After present the back buffer is bound again: the picture as shown, bars included.
             saveScreenShot(hasGpu() ? Zarnik::getCurrentState().colorTarget : nullptr);
-            mScreenShotRequest = 0;
             break;
         case 2: {
             sGraphics* graphics = sGraphics::get();
@@ -642,7 +664,6 @@ void sRenderer::postFrame() {
                 mScreenShotStep = 1;
             } else {
                 saveScreenShot(mpSceneTarget.get());
-                mScreenShotRequest = 0;
                 if (graphics) {
                     graphics->mScreen.mRenderWidth = static_cast<int32_t>(mSavedRenderWidth);
                     graphics->mScreen.mRenderHeight = static_cast<int32_t>(mSavedRenderHeight);
@@ -654,9 +675,7 @@ void sRenderer::postFrame() {
             break;
         }
         case 3:
-            // The depth picture is drawn from the scene depth when the screenshot files land.
-            saveScreenShot(nullptr);
-            mScreenShotRequest = 0;
+            saveDepthScreenShot();
             break;
         default:
             break;

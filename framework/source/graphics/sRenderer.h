@@ -103,8 +103,6 @@ public:
     // Display aspect b and render aspect r (height / width) with the window mode.
     static LETTERBOX_T calcLetterbox(float displayAspect, float renderAspect, uint8_t windowMode,
                                      bool cinesco);
-    // At the end of the frame: a screenshot asked for by Print Screen, then the request cleared.
-    void takeScreenShot();
     // The sync interval of a present: with vertical sync, refresh rate / frame-rate limit,
     // at least 1 (a limit of 0 or less counts as 60); 0 without.
     static uint32_t getPresentInterval(bool vsync, int32_t refreshRate, int32_t fpsLimit);
@@ -125,9 +123,9 @@ public:
 
     uint32_t mClearColor = 0xFF3F3F3Fu;  // 0xAARRGGBB
     uint8_t mbKeepColor = 0;
-    // The screenshot request (0 none, 1 picture, 2 large picture, 3 depth picture) until the
-    // application shell keeps it; postFrame clears it once the picture is taken.
-    uint8_t mScreenShotRequest = 0;
+    // The frame's screenshot kind (0 none, 1 picture, 2 large picture, 3 depth picture), taken
+    // from the application shell's request when the frame starts; the shell's request is
+    // cleared once the picture is saved.
     uint8_t getScreenShotMode() const { return mScreenShotMode; }
 
 private:
@@ -136,7 +134,10 @@ private:
     void createTargets();
     bool bindSceneTarget();
     void clearBoundColor();
+    // Saves the target under the shell's next screenshot name and clears the shell's request.
     void saveScreenShot(Zarnik::CRenderTarget* target);
+    // The scene depth drawn into a target of its own in the scene format, then saved.
+    void saveDepthScreenShot();
 
     std::unique_ptr<cDrawList> mDrawLists[kLayerCount];
     uint32_t mFrameCounter = 0;

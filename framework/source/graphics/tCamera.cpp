@@ -1,7 +1,5 @@
 #include "graphics/tCamera.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,6 +15,7 @@
 #include "graphics/sRenderer.h"
 #include "graphics/tMoveCamera.h"
 #include "math/Quaternion.h"
+#include "platform/KeyState.h"
 #include "system/sTask.h"
 
 namespace Vx {
@@ -31,6 +30,8 @@ constexpr float kShakeUp = 1.2042772f;
 constexpr float kShakeForward = 1.2740903f;
 constexpr float kOrbitSpeed = 0.3f;
 constexpr float kWheelDolly = 30.0f;
+// The virtual key of Alt (the menu key), which type 1 of the free camera asks to be held.
+constexpr uint32_t kKeyAlt = 18;
 constexpr int32_t kTargetSampler = 7;
 constexpr int32_t kTargetAddress = 1;
 
@@ -315,12 +316,14 @@ Matrix tCamera::getViewProjectionMatrix() const {
 }
 
 void tCamera::startShake(int32_t frames, const Vec3& amplitude, float curveParam) {
-    if (amplitude == Vec3{}) {
-        mShake.setValue(Vec3{});
-        return;
-    }
+    // A weaker call is ignored first, so a zero amplitude stops only a shake that has died
+    // down (or a negative one); scripts stop a running shake with stopShake.
     const Vec3& running = mShake.mCurrent;
     if (mShake.isActive() && running.x + running.y + running.z > amplitude.x + amplitude.y + amplitude.z) {
+        return;
+    }
+    if (amplitude == Vec3{}) {
+        mShake.setValue(Vec3{});
         return;
     }
     mShake.play(iEasing::Normal, static_cast<float>(frames), iEasing::Sub, curveParam, amplitude, Vec3{},
@@ -526,7 +529,8 @@ void tCamera::updateFreeCamera() {
         case sCamera::FREE_MAYA:
         case sCamera::FREE_SOFTIMAGE: {
             const bool maya = cameras->mFreeCameraType == sCamera::FREE_MAYA;
-            if (maya && (SDL_GetModState() & KMOD_ALT) == 0) return;
+            // Polled like the other hot keys, so the state tests feed is the one read.
+            if (maya && !platform::getAsyncKeyState(platform::KeyKind::VirtualKey, kKeyAlt)) return;
             const bool panLocked = (lock & sCamera::LOCK_PAN) != 0;
             if (middle && !panLocked) pan(-dx, dy);
             if (right && !panLocked) {

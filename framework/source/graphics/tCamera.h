@@ -126,7 +126,8 @@ public:
     Matrix getViewProjectionMatrix() const;
 
     // frames time units from amplitude (along right, up, forward) down to 0. A smaller
-    // summed amplitude than the running one is ignored; (0, 0, 0) stops the shake.
+    // summed amplitude than the running one is ignored, (0, 0, 0) included; otherwise
+    // (0, 0, 0) stops the shake.
     void startShake(int32_t frames, const Vec3& amplitude, float curveParam);
     void stopShake();
     bool isShaking() const { return mShake.isActive(); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,14 +133,27 @@ public:
     void undefinedCommand(const uint8_t*& ip);
 
     // --- Engine objects that command groups hand to scripts as handles. While an object
-    // is registered, memory operands whose cell lies wholly inside it reach it: integer
-    // cells are 32 bits there, float cells a 64-bit double read back to single precision.
-    // Registering an object again updates its size; whoever registers an object removes
-    // it before the object dies. Any thread.
+    // is registered, memory operands whose cell lies wholly inside one of its registered
+    // ranges reach it: integer cells are 32 bits there, float cells a 64-bit double read
+    // back to single precision. Registering an object again replaces its ranges; whoever
+    // registers an object removes it before the object dies. Any thread.
+    //
+    // A range is given by its offset from the handle (the object's address), so scripts
+    // address the cells where they lie in the object. Objects with a vtable or pointer
+    // members register only the ranges between them: those never reach a script.
+    struct CELLS_T {
+        size_t mOffset;
+        size_t mBytes;
+        bool mbReadOnly;
+    };
+    // The whole object, readable and writable: for plain records only.
     static void registerObject(const void* object, size_t size);
+    static void registerCells(const void* object, std::span<const CELLS_T> cells);
     static void unregisterObject(const void* object);
-    // Whether [address, address + bytes) lies inside one registered object.
+    // Whether [address, address + bytes) lies inside one registered range.
     static bool isRegisteredObject(uint64_t address, size_t bytes);
+    // The same for a range scripts may also write.
+    static bool isWritableObject(uint64_t address, size_t bytes);
 
     // --- Operand readers. A descriptor names a register, a memory cell addressed through
     // registers, or an immediate word. Addresses outside the script's memory, its image
@@ -346,7 +360,8 @@ private:
     }
     [[gnu::cold, gnu::noinline]] uint64_t refuse(uint64_t& address, const char* what, uint64_t at);
     // Copies bytes from / to a registered object, under the registry's lock so that the
-    // object cannot go meanwhile; false when the bytes are not wholly inside one.
+    // object cannot go meanwhile; false when the bytes are not wholly inside one range (or,
+    // writing, when that range is read-only).
     static bool readObject(uint64_t address, void* out, size_t bytes);
     static bool writeObject(uint64_t address, const void* in, size_t bytes);
     void lockRun();

@@ -1,11 +1,13 @@
 // Operand decoding and the checked accesses of tScript: every address an instruction
 // names is tested against the script's memory block, its image and the engine objects
 // registered as handed to scripts before it is used.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include "script/tScript.h"
 #include "system/sLogger.h"
@@ -24,19 +26,50 @@ uint64_t addressOf(const void* p) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-// The registered engine objects: start address -> size.
+// The registered cells of engine objects: start address -> range. An object may register
+// several ranges (the cells between its pointer members); each range knows its object, so
+// that the object's removal takes all of them.
 struct ObjectRegistry {
+    struct RANGE_T {
+        uint64_t mSize;
+        uint64_t mOwner;
+        bool mbReadOnly;
+    };
     std::shared_mutex mMutex;
-    std::map<uint64_t, uint64_t> mObjects;
+    std::map<uint64_t, RANGE_T> mRanges;
+    std::map<uint64_t, std::vector<uint64_t>> mStartsOfOwner;
 
-    // The object holding [address, address + bytes); under the lock.
-    const std::pair<const uint64_t, uint64_t>* find(uint64_t address, size_t bytes) const {
-        auto it = mObjects.upper_bound(address);
-        if (it == mObjects.begin()) return nullptr;
+    // The range holding [address, address + bytes); under the lock.
+    const RANGE_T* find(uint64_t address, size_t bytes) const {
+        auto it = mRanges.upper_bound(address);
+        if (it == mRanges.begin()) return nullptr;
         --it;
         const uint64_t offset = address - it->first;
-        if (offset > it->second || bytes > it->second - offset) return nullptr;
-        return &*it;
+        if (offset > it->second.mSize || bytes > it->second.mSize - offset) return nullptr;
+        return &it->second;
+    }
+
+    // Under the exclusive lock.
+    void remove(uint64_t owner) {
+        const auto starts = mStartsOfOwner.find(owner);
+        if (starts == mStartsOfOwner.end()) return;
+        for (uint64_t start : starts->second) {
+            const auto range = mRanges.find(start);
+            if (range != mRanges.end() && range->second.mOwner == owner) mRanges.erase(range);
+        }
+        mStartsOfOwner.erase(starts);
+    }
+
+    void add(uint64_t owner, uint64_t start, uint64_t size, bool readOnly) {
+        const auto taken = mRanges.find(start);
+        if (taken != mRanges.end() && taken->second.mOwner != owner) {
+            // Another object's range started here: it goes, from that object's list too.
+            std::vector<uint64_t>& others = mStartsOfOwner[taken->second.mOwner];
+            others.erase(std::remove(others.begin(), others.end(), start), others.end());
+            if (others.empty()) mStartsOfOwner.erase(taken->second.mOwner);
+        }
+        mRanges[start] = RANGE_T{size, owner, readOnly};
+        mStartsOfOwner[owner].push_back(start);
     }
 };
 
@@ -50,22 +83,39 @@ ObjectRegistry& objectRegistry() {
 
 void tScript::registerObject(const void* object, size_t size) {
     if (!object || size == 0) return;
+    const CELLS_T whole{0, size, false};
+    registerCells(object, std::span<const CELLS_T>(&whole, 1));
+}
+
+void tScript::registerCells(const void* object, std::span<const CELLS_T> cells) {
+    if (!object) return;
     ObjectRegistry& registry = objectRegistry();
     std::unique_lock lock(registry.mMutex);
-    registry.mObjects[addressOf(object)] = size;
+    const uint64_t owner = addressOf(object);
+    registry.remove(owner);
+    for (const CELLS_T& cell : cells) {
+        if (cell.mBytes != 0) registry.add(owner, owner + cell.mOffset, cell.mBytes, cell.mbReadOnly);
+    }
 }
 
 void tScript::unregisterObject(const void* object) {
     if (!object) return;
     ObjectRegistry& registry = objectRegistry();
     std::unique_lock lock(registry.mMutex);
-    registry.mObjects.erase(addressOf(object));
+    registry.remove(addressOf(object));
 }
 
 bool tScript::isRegisteredObject(uint64_t address, size_t bytes) {
     ObjectRegistry& registry = objectRegistry();
     std::shared_lock lock(registry.mMutex);
     return registry.find(address, bytes) != nullptr;
+}
+
+bool tScript::isWritableObject(uint64_t address, size_t bytes) {
+    ObjectRegistry& registry = objectRegistry();
+    std::shared_lock lock(registry.mMutex);
+    const ObjectRegistry::RANGE_T* range = registry.find(address, bytes);
+    return range && !range->mbReadOnly;
 }
 
 bool tScript::readObject(uint64_t address, void* out, size_t bytes) {
@@ -80,7 +130,8 @@ bool tScript::writeObject(uint64_t address, const void* in, size_t bytes) {
     ObjectRegistry& registry = objectRegistry();
     // Exclusive: scripts on other job threads may read the same cells meanwhile.
     std::unique_lock lock(registry.mMutex);
-    if (!registry.find(address, bytes)) return false;
+    const ObjectRegistry::RANGE_T* range = registry.find(address, bytes);
+    if (!range || range->mbReadOnly) return false;
     std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), in, bytes);
     return true;
 }
@@ -108,6 +159,11 @@ bool tScript::storeRefused(uint64_t address, uint64_t value) {
 }
 
 bool tScript::writeRefused(uint64_t address) {
+    if (isRegisteredObject(address, 1)) {
+        VX_ERROR("tScript: write to 0x%llx through a handle refused: read-only or past its cells (%s)",
+                 static_cast<unsigned long long>(address), mName.c_str());
+        return false;
+    }
     VX_ERROR("tScript: write to 0x%llx outside the script's memory refused (%s)",
              static_cast<unsigned long long>(address), mName.c_str());
     return false;

@@ -58,6 +58,14 @@ public:
     // This frame's delta, refreshed by the scheduler before the task's updates.
     float getFrameDelta() const { return mDeltaTime; }
 
+    // The task's plain values (list, state, flags, message id, frame delta) as one run of
+    // bytes with no pointer among them: what a handle to the task may show a script.
+    const void* getValueCells(size_t& bytes) const {
+        bytes = static_cast<size_t>(reinterpret_cast<const char*>(&mDeltaTime + 1) -
+                                    reinterpret_cast<const char*>(&mList));
+        return &mList;
+    }
+
 private:
     friend class sTask;
 

@@ -67,13 +67,18 @@ void sHud::applyGroupHook() {
     }
 }
 
-cHudGroup* sHud::createGroup(uint32_t list, const char* path) {
-    if (list >= kListCount) return nullptr;
+cHudGroup* cHudGroupRef::get() const {
+    const sHud* hud = sHud::get();
+    return hud && mId != 0 ? hud->findGroup(mId) : nullptr;
+}
+
+cHudGroupRef sHud::createGroup(uint32_t list, const char* path) {
+    if (list >= kListCount) return cHudGroupRef();
     cScopedLock lock(this);
     mLists[list].push_back(std::make_unique<cHudGroup>(static_cast<int32_t>(nextId())));
     cHudGroup* group = mLists[list].back().get();
     if (path && *path) group->loadJson(path);
-    return group;
+    return cHudGroupRef(group->getId());
 }
 
 cHudGroup* sHud::findGroup(int32_t id) const {

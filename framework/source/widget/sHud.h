@@ -21,6 +21,25 @@ namespace Vx {
 class iHudCreator;
 class tHudBase;
 
+// What a caller keeps of a group the manager made: the group while it lives, null once the
+// manager has deleted it (an auto-delete group whose widgets have all gone is deleted by the
+// next update; clearList and shutdown delete groups too). The pointer it gives is for use
+// within the frame, or while the manager's lock is held; across frames keep the reference.
+class cHudGroupRef {
+public:
+    cHudGroupRef() = default;
+    explicit cHudGroupRef(int32_t id) : mId(id) {}
+
+    int32_t getId() const { return mId; }
+    // The group with the id, looked up in the manager; null without one (and for id 0).
+    cHudGroup* get() const;
+    cHudGroup* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    int32_t mId = 0;
+};
+
 // The framework's HUD manager: eight lists of groups (each with a default group first),
 // the id counter of groups and widgets, the hooks the game installs, the global HUD
 // settings and the button lock, housekept once a frame by update.
@@ -63,12 +82,14 @@ public:
     void applyGroupHook();
     void setGroupHook(GroupHook hook) { mGroupHook = std::move(hook); }
     void setCreatorHook(CreatorHook hook) { mCreatorHook = std::move(hook); }
-    tHudBase* callCreatorHook(iHudCreator& creator) const { return mCreatorHook ? mCreatorHook(creator) : nullptr; }
+    tHudBase* callCreatorHook(iHudCreator& creator) const {
+        return mCreatorHook ? mCreatorHook(creator) : nullptr;
+    }
     void setRefreshHook(RefreshHook hook) { mRefreshHook = std::move(hook); }
 
     // A new group in a list (0-7) with the next id, loaded from the layout path when one is
-    // given; null for a bad list.
-    cHudGroup* createGroup(uint32_t list, const char* path = nullptr);
+    // given; an empty reference for a bad list.
+    cHudGroupRef createGroup(uint32_t list, const char* path = nullptr);
     // Id 0: the first group of list 0.
     cHudGroup* findGroup(int32_t id) const;
     // The widget with that id (not its layout hash) in any group; null for 0.

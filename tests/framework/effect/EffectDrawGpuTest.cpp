@@ -26,6 +26,7 @@
 #include "graphics/sPrim.h"
 #include "graphics/sPrint.h"
 #include "math/cAttachment.h"
+#include "support/TempDir.h"
 #include "system/APP_SETUP_T.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
@@ -112,6 +113,8 @@ protected:
     }
 
     bool mToolMode = false;
+    // The working folder while the fixture lives: the logger writes its file there.
+    yoha::test::TempDir mWorkDir{true};
     std::unique_ptr<Vx::sLogger> mLogger;
     std::unique_ptr<Vx::sTask> mTasks;
     std::unique_ptr<Vx::sEffect> mEffect;

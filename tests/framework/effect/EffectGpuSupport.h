@@ -20,6 +20,7 @@
 #include "graphics/sPrim.h"
 #include "graphics/sPrint.h"
 #include "graphics/tCamera.h"
+#include "support/TempDir.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
 #include "texture/TexturePack.h"
@@ -97,6 +98,8 @@ protected:
         Zarnik::clearRenderTarget(black);
     }
 
+    // The working folder while the fixture lives: the logger writes its file there.
+    yoha::test::TempDir mWorkDir{true};
     std::unique_ptr<Vx::sLogger> mLogger;
     std::unique_ptr<Vx::sTask> mTasks;
     std::unique_ptr<Vx::sEffect> mEffect;

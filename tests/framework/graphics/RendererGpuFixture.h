@@ -11,6 +11,7 @@
 #include "graphics/sGraphics.h"
 #include "graphics/sRenderer.h"
 #include "graphics/sTexture.h"
+#include "support/TempDir.h"
 #include "system/sConfig.h"
 #include "system/sLogger.h"
 
@@ -50,6 +51,9 @@ protected:
         GpuFixture::TearDown();
     }
 
+    // The working folder while the fixture lives: the logger's file and any screenshot go
+    // there.
+    TempDir mWorkDir{true};
     std::unique_ptr<Vx::sLogger> mLogger;
     std::unique_ptr<Vx::sConfig> mConfig;
     std::unique_ptr<Vx::sGraphics> mGraphics;

@@ -11,8 +11,10 @@
 #include "graphics/sShadow.h"
 #include "graphics/sTexture.h"
 #include "graphics/tCamera.h"
+#include "support/TempDir.h"
 #include "system/sConfig.h"
 #include "system/sLogger.h"
+#include "system/sMainWindows.h"
 
 namespace {
 
@@ -40,11 +42,19 @@ private:
     const char* mName;
 };
 
+// The application shell that keeps the screenshot request.
+class FrameApp : public Vx::sMainWindows {
+public:
+    explicit FrameApp(const std::string& folder) : Vx::sMainWindows(folder) {}
+    void run() override {}
+};
+
 class sRendererFrame : public ::testing::Test {
 protected:
     void SetUp() override { gCalls = &mCalls; }
     void TearDown() override { gCalls = nullptr; }
 
+    yoha::test::TempDir mDir{true};
     Vx::sLogger mLogger{"T"};
     Vx::sConfig mConfig;
     Vx::sGraphics mGraphics{64, 36};
@@ -139,20 +149,24 @@ TEST_F(sRendererFrame, ACaptureRequestedInAFrameIsKeptOneFrameAndThenCleared) {
 TEST_F(sRendererFrame, LargeScreenshotSpansTwoFramesAndRestoresTheSizes) {
     mShadow.createTargets(1024, 1024);
     Vx::tCamera camera(0);
-    mRenderer.mScreenShotRequest = 2;
+    FrameApp app(mDir.path().string());
+    app.setScreenShotRequest(2);
     mRenderer.render();
     EXPECT_EQ(mGraphics.mScreen.mRenderWidth, 8192);
     EXPECT_EQ(mGraphics.mScreen.mRenderHeight, 4608);
     EXPECT_FLOAT_EQ(camera.getViewport().mWidth, 8192.0f);
     EXPECT_EQ(mShadow.getWidth(), 8192u);
-    EXPECT_EQ(mRenderer.mScreenShotRequest, 2);
+    EXPECT_EQ(app.getScreenShotRequest(), 2);
+    EXPECT_EQ(mRenderer.getScreenShotMode(), 2);
+    // A change of request meanwhile does not cut the large picture short.
+    app.setScreenShotRequest(1);
     mRenderer.render();
     EXPECT_EQ(mGraphics.mScreen.mRenderWidth, 64);
     EXPECT_EQ(mGraphics.mScreen.mRenderHeight, 36);
     EXPECT_FLOAT_EQ(camera.getViewport().mWidth, 64.0f);
     EXPECT_EQ(mShadow.getWidth(), 1024u);
     EXPECT_EQ(mShadow.getHeight(), 1024u);
-    EXPECT_EQ(mRenderer.mScreenShotRequest, 0);
+    EXPECT_EQ(app.getScreenShotRequest(), 0);
     EXPECT_EQ(mRenderer.getScreenShotMode(), 0);
 }
 

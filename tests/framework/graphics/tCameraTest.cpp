@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,6 +13,7 @@
 #include "graphics/sPrim.h"
 #include "graphics/sPrint.h"
 #include "graphics/tMoveCamera.h"
+#include "platform/KeyState.h"
 #include "system/sTask.h"
 
 namespace {
@@ -466,11 +465,33 @@ TEST_F(CameraTest, ShakeKeepsTheLargerAmplitudeAndSwingsAtThreeFrequencies) {
             reference.update(1.0f);
         }
     }
-    // Amplitude 0 stops it, and the view loses the offset.
-    camera.startShake(60, {0, 0, 0}, 2.0f);
-    EXPECT_FALSE(camera.isShaking());
+    // Amplitude 0 is a weaker call while a shake runs: ignored, the shake goes to its end,
+    // frame for frame with one that was left alone.
+    auto framesShaking = [](Vx::tCamera& c, bool zeroCall) {
+        c.stopShake();
+        c.startShake(10, {2, 0, 0}, 2.0f);
+        c.updateShake();
+        if (zeroCall) {
+            c.startShake(60, {0, 0, 0}, 2.0f);
+            EXPECT_TRUE(c.isShaking());
+        }
+        int frames = 1;
+        while (c.isShaking() && frames < 100) {
+            c.updateShake();
+            ++frames;
+        }
+        return frames;
+    };
+    Vx::tCamera alone(1);
+    lookForward(alone);
+    const int full = framesShaking(alone, false);
+    EXPECT_GE(full, 10);
+    EXPECT_EQ(framesShaking(camera, true), full);
     camera.updateShake();
     expectVec(camera.getShakeOffset(), {0, 0, 0});
+    // Once its amplitude has run out (or with nothing running) amplitude 0 stops it.
+    camera.startShake(60, {0, 0, 0}, 2.0f);
+    EXPECT_FALSE(camera.isShaking());
 }
 
 TEST_F(CameraTest, ShakeOffsetMovesTheView) {
@@ -486,9 +507,17 @@ TEST_F(CameraTest, ShakeOffsetMovesTheView) {
     EXPECT_NE(camera.getShakeOffset().x, 0.0f);
 }
 
+// Alt (virtual key 18) is polled through the key-state function; the test feeds it.
 class FreeCameraTest : public CameraTest {
 protected:
-    void TearDown() override { SDL_SetModState(KMOD_NONE); }
+    void SetUp() override {
+        platform::setAsyncKeyStateFeed([this](platform::KeyKind kind, uint32_t code) {
+            return mbAlt && kind == platform::KeyKind::VirtualKey && code == 18;
+        });
+    }
+    void TearDown() override { platform::setAsyncKeyStateFeed({}); }
+
+    bool mbAlt = false;
 };
 
 TEST_F(FreeCameraTest, ButtonsMotionWheelAndLocksPerType) {
@@ -584,6 +613,8 @@ TEST_F(FreeCameraTest, ButtonsMotionWheelAndLocksPerType) {
         {"1 dolly locked with pan", 1, true, R, {0, 10}, C::LOCK_PAN, 0, 0, 40, POSITION, start, true},
         {"1 middle pans", 1, true, M, {10, 0}, 0, 0, 0, 40, POSITION, {-10 * k, 0, -500}, true},
         {"1 left orbits", 1, true, L, {100, 0}, 0, 0, 0, 40, YAW, {30, 0, 0}, true},
+        {"1 left orbits a little", 1, true, L, {10, 0}, 0, 0, 0, 40, YAW, {3, 0, 0}, true},
+        {"1 left without Alt", 1, false, L, {10, 0}, 0, 0, 0, 40, POSITION, start, false},
         {"1 wheel forward", 1, true, FWD, {}, 0, 0, 0, 40, POSITION, {0, 0, -425}, true},
         {"1 wheel back", 1, true, BACK, {}, 0, 0, 0, 40, POSITION, {0, 0, -575}, true},
         {"2 right dollies the other way", 2, false, R, {0, 10}, 0, 0, 0, 40, POSITION, {0, 0, -475}, true},
@@ -602,7 +633,7 @@ TEST_F(FreeCameraTest, ButtonsMotionWheelAndLocksPerType) {
         mCameras.mFreeCameraType = c.type;
         mCameras.mLockBits = c.lock;
         mCameras.setMouseState(c.buttons, {}, c.motion);
-        SDL_SetModState(c.alt ? KMOD_LALT : KMOD_NONE);
+        mbAlt = c.alt;
         camera.updateFreeCamera();
         switch (c.check) {
             case POSITION:

@@ -128,10 +128,10 @@ TEST_F(ScreenShotGpu, NamesTakeTheNextFreeCounterOfTheDay) {
 TEST_F(ScreenShotGpu, ARequestIsTakenAtTheEndOfTheFrameAndCleared) {
     ShotApp app(mDir.path().string());
     Vx::sRenderer renderer;
-    renderer.present();
+    renderer.render();
     EXPECT_FALSE(std::filesystem::exists(mDir / "ScreenShot"));
     app.setScreenShotRequest(1);
-    renderer.present();
+    renderer.render();
     EXPECT_EQ(app.getScreenShotRequest(), 0);
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(mDir / "ScreenShot")) {

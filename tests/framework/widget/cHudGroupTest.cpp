@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(HudGroupTest, MembersInKeyOrderClassesThroughTheFactoryParentsAfterTheFile) {
-    cHudGroup* group = mHud.createGroup(2);
+    cHudGroup* group = mHud.createGroup(2).get();
     const picojson::value root = parse(R"({
         "Zeta": [{"Class": "Base", "mName": "z"}],
         "Huds": [
@@ -106,7 +106,7 @@ TEST_F(HudGroupTest, MembersInKeyOrderClassesThroughTheFactoryParentsAfterTheFil
     for (tHudBase* w : group->copyWidgets()) EXPECT_EQ(w->mpGroup, group);
 
     // A parent hash naming another group's widget finds none.
-    cHudGroup* other = mHud.createGroup(2);
+    cHudGroup* other = mHud.createGroup(2).get();
     other->loadJsonRoot(parse(R"({"Huds": [{"Class": "Base", "mName": "stray", "ParentHash": "0x20"}]})"), "x");
     EXPECT_EQ(other->findHudByName("stray")->getParent(), nullptr);
 
@@ -120,7 +120,7 @@ TEST_F(HudGroupTest, MembersInKeyOrderClassesThroughTheFactoryParentsAfterTheFil
 }
 
 TEST_F(HudGroupTest, ParentHashesThatCloseALoopAreRefused) {
-    cHudGroup* group = mHud.createGroup(2);
+    cHudGroup* group = mHud.createGroup(2).get();
     group->loadJsonRoot(parse(R"({"Huds": [
         {"Class": "Base", "mName": "a", "mHash": "0x1", "ParentHash": "0x2"},
         {"Class": "Base", "mName": "b", "mHash": "0x2", "ParentHash": "0x3"},
@@ -141,7 +141,7 @@ TEST_F(HudGroupTest, ParentHashesThatCloseALoopAreRefused) {
 }
 
 TEST_F(HudGroupTest, CommonKeysReadWithRangesKept) {
-    cHudGroup* group = mHud.createGroup(0);
+    cHudGroup* group = mHud.createGroup(0).get();
     group->loadJsonRoot(parse(R"({"Huds": [
         {"Class": "Base", "mName": "w", "mPreset": "3", "HudF": "3D,ZTEST,NOT_A_FLAG", "mBlend": "3",
          "mDrawPass": "2", "mCameraFlag": "0x4", "mDensity": "0.5", "mContrast": "2", "mAlign": "0",
@@ -223,7 +223,7 @@ TEST_F(HudGroupTest, DamagedLayoutsStopWhereTheFaultIsAndKeepWhatWasMade) {
         writeData("Param/Hud/Damaged.json", c.text);
         mFile->releaseByPath("Param/Hud/Damaged.json");
         mark();
-        cHudGroup* group = mHud.createGroup(1, "Param/Hud/Damaged.json");
+        cHudGroup* group = mHud.createGroup(1, "Param/Hud/Damaged.json").get();
         ASSERT_NE(group, nullptr) << c.name;
         EXPECT_EQ(namesOf(*group), c.made) << c.name;
         const std::string log = logSinceMark();
@@ -232,7 +232,7 @@ TEST_F(HudGroupTest, DamagedLayoutsStopWhereTheFaultIsAndKeepWhatWasMade) {
         mHud.clearList(1);
     }
     mark();
-    cHudGroup* missing = mHud.createGroup(1, "Param/Hud/Missing.json");
+    cHudGroup* missing = mHud.createGroup(1, "Param/Hud/Missing.json").get();
     EXPECT_EQ(missing->getWidgetCount(), 0u);
     EXPECT_TRUE(contains(logSinceMark(), "Param/Hud/Missing.json")) << logSinceMark();
 }
@@ -268,7 +268,7 @@ TEST_F(HudGroupTest, InnerWidgetsAreFoundByNameAndIndexAnywhere) {
 }
 
 TEST_F(HudGroupTest, SavedTextByteForByte) {
-    cHudGroup* group = mHud.createGroup(0);
+    cHudGroup* group = mHud.createGroup(0).get();
     Vx::cHudCreatorGroup creator(Vx::hashString("Base"), group, 7);
     tHudBase* first = creator.create();
     first->mName = "Title \"A\"";
@@ -400,9 +400,9 @@ TEST_F(HudGroupTest, LoadSaveLoadGivesEqualWidgetsAndNewHashesNeverCollide) {
         {"Class": "Base", "mName": "c", "mHash": "0x101", "ParentHash": "0x100", "TotOffset": "1",
          "mAttachPlace": "2", "mParentRelativeHeight": "-8", "MouseOverCode": "Here", "mCenterOffset": "1.5,-2"}
     ], "_e": "0"})";
-    cHudGroup* a = mHud.createGroup(4);
+    cHudGroup* a = mHud.createGroup(4).get();
     ASSERT_TRUE(a->loadJsonRoot(parse(layout), "first"));
-    cHudGroup* b = mHud.createGroup(4);
+    cHudGroup* b = mHud.createGroup(4).get();
     ASSERT_TRUE(b->loadJsonRoot(parse(a->buildLayoutText()), "second"));
     EXPECT_EQ(a->buildLayoutText(), b->buildLayoutText());
     ASSERT_EQ(b->getWidgetCount(), 2u);
@@ -412,7 +412,7 @@ TEST_F(HudGroupTest, LoadSaveLoadGivesEqualWidgetsAndNewHashesNeverCollide) {
     EXPECT_EQ(b->findHudByName("p")->mRot[2].mCurrent, 45.5f);
 
     // New hashes: stamp + id, raised past a value another widget holds.
-    cHudGroup* fresh = mHud.createGroup(5);
+    cHudGroup* fresh = mHud.createGroup(5).get();
     Vx::cHudCreatorGroup creator(Vx::hashString("Base"), fresh, 7);
     tHudBase* x = creator.create();
     tHudBase* y = creator.create();

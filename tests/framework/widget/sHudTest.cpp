@@ -52,14 +52,14 @@ TEST_F(HudManagerTest, DefaultGroupsStayAndEmptyCreatedGroupsGo) {
         EXPECT_NE(mHud.getGroups(list)[0]->getId(), 0) << list;
     }
     cHudGroup* first = mHud.getGroups(0)[0].get();
-    cHudGroup* created = mHud.createGroup(0);
-    cHudGroup* kept = mHud.createGroup(3);
+    cHudGroup* created = mHud.createGroup(0).get();
+    cHudGroup* kept = mHud.createGroup(3).get();
     make(kept, "w");
     EXPECT_EQ(mHud.findGroup(0), first);
     EXPECT_EQ(mHud.findGroup(created->getId()), created);
     EXPECT_EQ(mHud.findGroup(kept->getId()), kept);
     EXPECT_EQ(mHud.findGroup(99999), nullptr);
-    EXPECT_EQ(mHud.createGroup(8), nullptr);
+    EXPECT_EQ(mHud.createGroup(8).get(), nullptr);
     EXPECT_GT(created->getId(), first->getId());
 
     mHud.update();
@@ -75,8 +75,38 @@ TEST_F(HudManagerTest, DefaultGroupsStayAndEmptyCreatedGroupsGo) {
     EXPECT_EQ(mHud.findHudByHash(0), nullptr);
 }
 
+TEST_F(HudManagerTest, KeptGroupReferencesAnswerNullOnceTheGroupIsGone) {
+    const Vx::cHudGroupRef empty = mHud.createGroup(2);
+    const Vx::cHudGroupRef shown = mHud.createGroup(2);
+    ASSERT_TRUE(empty);
+    ASSERT_TRUE(shown);
+    EXPECT_NE(empty.getId(), shown.getId());
+    tHudBase* w = make(shown.get(), "w");
+    EXPECT_EQ(shown->getWidgetCount(), 1u);
+
+    // The frame's housekeeping deletes the group without widgets: its reference, kept
+    // across the frame, answers null instead of a freed group.
+    mHud.update();
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.get(), nullptr);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->mUpdated, 1);
+
+    // A group dies out once its widgets are gone; clearList and bad lists answer null too.
+    mHud.killHud(w->getId());
+    mHud.update();
+    mHud.update();
+    EXPECT_EQ(shown.get(), nullptr);
+    const Vx::cHudGroupRef cleared = mHud.createGroup(5);
+    make(cleared.get(), "c");
+    mHud.clearList(5);
+    EXPECT_EQ(cleared.get(), nullptr);
+    EXPECT_FALSE(mHud.createGroup(8));
+    EXPECT_EQ(Vx::cHudGroupRef().get(), nullptr) << "id 0 is no group of its own";
+}
+
 TEST_F(HudManagerTest, LifeTimeKillsAtItsEndAndTheGroupGoesNext) {
-    cHudGroup* group = mHud.createGroup(2);
+    cHudGroup* group = mHud.createGroup(2).get();
     tHudBase* w = make(group, "w");
     group->mLifeTime = 90.0f;
     for (int frame = 1; frame < 90; ++frame) mHud.update();
@@ -91,8 +121,8 @@ TEST_F(HudManagerTest, LifeTimeKillsAtItsEndAndTheGroupGoesNext) {
 }
 
 TEST_F(HudManagerTest, KillHudTakesTheSubtreeChildrenFirstAndNothingElsewhere) {
-    cHudGroup* group = mHud.createGroup(1);
-    cHudGroup* other = mHud.createGroup(1);
+    cHudGroup* group = mHud.createGroup(1).get();
+    cHudGroup* other = mHud.createGroup(1).get();
     tHudBase* root = make(group, "root");
     tHudBase* a = make(group, "a", root);
     make(group, "a1", a);
@@ -121,7 +151,7 @@ TEST_F(HudManagerTest, KillHudTakesTheSubtreeChildrenFirstAndNothingElsewhere) {
 
 TEST_F(HudManagerTest, RefreshReachesTheHookFirstAndClearListKeepsTheFirstGroup) {
     make(mHud.findGroup(0), "default");
-    cHudGroup* group = mHud.createGroup(4);
+    cHudGroup* group = mHud.createGroup(4).get();
     make(group, "w");
     mHud.setRefreshHook([this](uint8_t code) { mLog.push_back("hook " + std::to_string(code)); });
     mHud.refreshAll(1);
@@ -137,7 +167,7 @@ TEST_F(HudManagerTest, RefreshReachesTheHookFirstAndClearListKeepsTheFirstGroup)
 }
 
 TEST_F(HudManagerTest, AChildOfAParentKilledAloneIsUnlinkedBeforeTheParentGoes) {
-    cHudGroup* group = mHud.createGroup(1);
+    cHudGroup* group = mHud.createGroup(1).get();
     auto* parent = new tHudBase;
     parent->mpGroup = group;
     group->addWidget(parent);

@@ -17,7 +17,7 @@ namespace {
 TEST(HudThreads, WidgetsMadeOnManyThreadsGetUniqueIds) {
     Vx::sTask tasks(1);
     Vx::sHud hud;
-    Vx::cHudGroup* group = hud.createGroup(1);
+    Vx::cHudGroup* group = hud.createGroup(1).get();
     constexpr int kThreads = 4;
     constexpr int kEach = 100;
     std::vector<std::vector<uint32_t>> ids(kThreads);

@@ -203,7 +203,7 @@ TEST_F(HudBaseTest, BrightnessTakesTheDarkestAlphaMultiplies) {
     EXPECT_EQ(grandchild.getFinalColor(), Color(84, 84, 84, 63));
     EXPECT_FLOAT_EQ(grandchild.getChainBrightness(), 0.3333f);
 
-    Vx::cHudGroup* group = mHud.createGroup(0);
+    Vx::cHudGroup* group = mHud.createGroup(0).get();
     tHudBase member;
     member.mpGroup = group;
     group->mColor.setValue(Color(0xFF808080u));
@@ -300,7 +300,7 @@ TEST_F(HudBaseTest, PauseShowsOnlyTheHudMadeForIt) {
 }
 
 TEST_F(HudBaseTest, DrawableConditions) {
-    Vx::cHudGroup* group = mHud.createGroup(1);
+    Vx::cHudGroup* group = mHud.createGroup(1).get();
     struct {
         const char* name;
         void (*change)(tHudBase&, Vx::cHudGroup&, Vx::sHud&);
@@ -465,7 +465,7 @@ TEST_F(HudBaseTest, MousePickPrefersPriorityThenNearerCentre) {
 
 TEST_F(HudBaseTest, TaskListMovesDownTheTree) {
     Vx::sTask tasks(1);
-    Vx::cHudGroup* group = mHud.createGroup(0);
+    Vx::cHudGroup* group = mHud.createGroup(0).get();
     auto* parent = new tHudBase;
     auto* child = new tHudBase;
     auto* grandchild = new tHudBase;
@@ -551,7 +551,7 @@ TEST_F(HudBaseCameraTest, HiddenBehindTheCamera) {
 TEST_F(HudBaseCameraTest, EveryChangeReachesTheNextFrame) {
     Vx::sTimer timer;
     timer.mTotalTime = 2.0f;
-    Vx::cHudGroup* group = mHud.createGroup(0);
+    Vx::cHudGroup* group = mHud.createGroup(0).get();
     tHudBase parent, other;
     parent.mAlign = tHudBase::LT;
     parent.mWidth = 200.0f;

@@ -376,6 +376,22 @@ TEST_F(HitDirection, AlongTheViewNeverVanishes) {
                "turning the view axis about itself");
 }
 
+TEST_F(HitDirection, TowardsATwistedCameraTurnsOntoItsOwnRightVector) {
+    cAttackData block;
+    block.mDirectionRandom = 1;
+    cAttack attack(cAttack::OWNER_CHARACTER, 1);
+    attack.start(&block, 0, 0.0f);
+    // Looking along +z, twisted a quarter turn: its right vector is +y, not the world's +x.
+    mCamera.mTwist = 90.0f;
+    expectNear(mCamera.getRight(), Vec3(0, 1, 0), "the camera's right");
+    Vx::cRandomPool pool(1, 3);
+    Vx::Matrix attacker;
+    const Vec3 d = attack.getHitDirection(attacker, Vec3(0, 0, -4));
+    EXPECT_NEAR(d.x, 0.0f, 0.02f);
+    EXPECT_NEAR(d.y, -1.0f, 0.001f);
+    EXPECT_NEAR(d.z, 0.0f, 0.02f);
+}
+
 TEST(cAttackTest, AttackLevels) {
     struct TestCharacter : tCharacter {};
     std::vector<std::unique_ptr<tCharacter>> characters;

@@ -113,8 +113,8 @@ TEST_F(InventoryTest, ContainersThatHoldThemselvesEnd) {
     // Tables may make a container hold itself, directly or through another container.
     const struct {
         const char* mWhat;
-        const char* mBox;       // the lines of "Box"
-        const char* mHeisho;    // the lines of "Heisho_A"
+        const char* mBox;     // the lines of "Box"
+        const char* mHeisho;  // the lines of "Heisho_A"
     } cases[] = {
         {"itself", "K:Box/1", nullptr},
         {"through another", "K:Heisho_A/1", "K:Box/1"},
@@ -264,6 +264,22 @@ TEST_F(InventoryTest, RemovesAndCounts) {
     EXPECT_EQ(db().removeItemByDatabase(boar, 10, false), 2) << "only the first stack is tried";
     EXPECT_EQ(db().getItemCount(boar), 6u);
     EXPECT_EQ(db().getItemCount(nullptr), 0u);
+
+    // Unstackable pieces are one object each: what the count sees, the removal takes, in
+    // inventory order, with a lost-item line per piece.
+    const iDatabase* sword = find(3, "Sword_1H");
+    cDbItem* pieces[3];
+    for (cDbItem*& piece : pieces) piece = add(3, "Sword_1H", 1);
+    const uint32_t lastHandle = pieces[2]->getHandle();
+    EXPECT_EQ(db().getItemCount(sword), 3u);
+    mWorld.mGetItems.clear();
+    EXPECT_EQ(db().removeItemByDatabase(sword, 2, true), 0);
+    EXPECT_EQ(db().getItemCount(sword), 1u);
+    EXPECT_EQ(mWorld.mGetItems.size(), 2u);
+    ASSERT_GE(db().findItemIndex(sword), 0);
+    EXPECT_EQ(db().getItem(static_cast<size_t>(db().findItemIndex(sword)))->getHandle(), lastHandle);
+    EXPECT_EQ(db().removeItemByDatabase(sword, 4, false), 3) << "one piece was left to take";
+    EXPECT_EQ(db().getItemCount(sword), 0u);
 }
 
 TEST_F(InventoryTest, Kohaku) {

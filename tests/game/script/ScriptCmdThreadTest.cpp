@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ScriptCmdTestSupport.h"
+#include "system/sLogger.h"
 #include "system/sPause.h"
 #include "system/sTask.h"
 
@@ -217,9 +218,9 @@ TEST_F(ScriptCmdTest, ScriptsReachTheValuesTheyAreHandedThroughTheirHandles) {
     owner->updateA();
     const uint64_t handle = owner->getRecord(1)[6];
     ASSERT_NE(handle, 0u);
-    EXPECT_TRUE(Vx::tScript::isRegisteredObject(handle, 4));
+    EXPECT_TRUE(Vx::tScript::isRegisteredObject(handle + 16, 4)) << "the enemy spawn's colour";
     owner.reset();
-    EXPECT_FALSE(Vx::tScript::isRegisteredObject(handle, 4));
+    EXPECT_FALSE(Vx::tScript::isRegisteredObject(handle + 16, 4));
     tScriptCmd* reader = make(".script 1 0 4\n 63.0 r10, [r9+8]\n 0.0\n");
     reader->getRecord(1)[9] = handle;
     reader->getRecord(1)[10] = 77;
@@ -228,12 +229,12 @@ TEST_F(ScriptCmdTest, ScriptsReachTheValuesTheyAreHandedThroughTheirHandles) {
     EXPECT_EQ(log.count("outside the script refused"), 3u);
 }
 
-TEST_F(ScriptCmdTest, AChildsHandleReachesItUntilItIsDeleted) {
+TEST_F(ScriptCmdTest, AChildsHandleShowsItsTaskValuesUntilItIsDeleted) {
     Vx::sTask tasks(1);
     tScriptCmd* s = make(R"(
 .script 1 0 4
     3.1 #0, @child
-    63.0 r10, [r6+0]
+    63.0 r10, [r6+8]
     0.0
 child: .script 1 0 4
     0.0
@@ -241,17 +242,84 @@ child: .script 1 0 4
     s->updateA();
     const uint64_t handle = s->getRecord(1)[6];
     ASSERT_NE(handle, 0u);
-    EXPECT_TRUE(Vx::tScript::isRegisteredObject(handle, sizeof(Vx::tScript)));
-    EXPECT_FALSE(Vx::tScript::isRegisteredObject(handle, sizeof(Vx::tScript) + 1));
+    auto* child = reinterpret_cast<Vx::tScript*>(static_cast<uintptr_t>(handle));
+    EXPECT_FALSE(Vx::tScript::isRegisteredObject(handle, 4)) << "the vtable pointer";
+    EXPECT_TRUE(Vx::tScript::isRegisteredObject(handle + 8, 4));
+    EXPECT_FALSE(Vx::tScript::isWritableObject(handle + 8, 4));
+    EXPECT_FALSE(Vx::tScript::isRegisteredObject(handle + 8, sizeof(Vx::tScript)));
     uint32_t firstCell;
-    std::memcpy(&firstCell, reinterpret_cast<const void*>(static_cast<uintptr_t>(handle)), 4);
+    std::memcpy(&firstCell, reinterpret_cast<const void*>(static_cast<uintptr_t>(handle + 8)), 4);
     EXPECT_EQ(s->getRecord(1)[10], static_cast<uint64_t>(int64_t{static_cast<int32_t>(firstCell)}));
+    EXPECT_EQ(firstCell & 0xFF, child->getList());
     // The scheduler deletes the killed child; its handle goes with it.
-    reinterpret_cast<Vx::tScript*>(static_cast<uintptr_t>(handle))->kill();
+    child->kill();
     tasks.updateFrame();
     tasks.updateFrame();
     EXPECT_TRUE(tasks.getList(0).empty());
-    EXPECT_FALSE(Vx::tScript::isRegisteredObject(handle, 4));
+    EXPECT_FALSE(Vx::tScript::isRegisteredObject(handle + 8, 4));
+}
+
+TEST_F(ScriptCmdTest, StoresThroughHandlesLeaveVtablesAndPointersAlone) {
+    yoha::test::LogCapture log;
+    Vx::sTask tasks(1);
+    // r7: a child script, r8: the attachment value, r9: the enemy spawn value. Every store
+    // below the payloads (vtables, the name pointer) and into the child is refused.
+    tScriptCmd* s = make(R"(
+.script 1 0 4
+    3.1 #0, @child
+    63.0 r7, r6
+    1.14 #0
+    63.0 r8, r6
+    1.14 #1
+    63.0 r9, r6
+    63.0 [r7+0], #-1
+    63.0 [r7+4], #-1
+    63.0 [r7+8], #-1
+    63.0 [r8+0], #-1
+    63.0 [r8+4], #-1
+    63.0 [r9+8], #-1
+    63.0 [r9+12], #-1
+    63.0 [r9+16], #0x0207
+    63.0 r10, [r7+0]
+    63.0 r11, [r8+4]
+    63.0 r12, [r9+8]
+    63.0 r13, [r9+16]
+    0.0
+child: .script 1 0 4
+    63.1 b2=5
+    0.0
+)");
+    s->updateA();
+    const uint64_t* t = s->getRecord(1);
+    auto* child = reinterpret_cast<Vx::tScript*>(static_cast<uintptr_t>(t[7]));
+    auto* attachment = static_cast<cVV_Attachment*>(s->createVirtualValue(0));
+    auto* spawn = static_cast<cVV_EnemySpawn*>(s->createVirtualValue(1));
+    ASSERT_EQ(t[8], reinterpret_cast<uintptr_t>(attachment));
+    ASSERT_EQ(t[9], reinterpret_cast<uintptr_t>(spawn));
+    EXPECT_EQ(t[10], 0u);
+    EXPECT_EQ(t[11], 0u);
+    EXPECT_EQ(t[12], 0u);
+    EXPECT_EQ(t[13], 0x0207u);
+    EXPECT_EQ(spawn->mRequest.mColor, 7);
+    EXPECT_EQ(spawn->mRequest.mBody, 2);
+    EXPECT_EQ(spawn->mRequest.mpName, nullptr);
+    EXPECT_EQ(child->getList(), 0);
+    // Nine addresses outside every registered cell (six stores, three reads), and the store
+    // into the child's read-only values (the third error, so the log still shows it).
+    EXPECT_EQ(Vx::sLogger::get()->getErrorCount(), 10u);
+    EXPECT_TRUE(log.contains("through a handle refused")) << "the child's values are read-only";
+
+    // Both still work through their vtables: the child runs, the values answer and go
+    // with their task.
+    tasks.updateFrame();
+    EXPECT_EQ(trace().size(), 1u);
+    EXPECT_EQ(attachment->getType(), 0u);
+    EXPECT_FALSE(attachment->mAttachment.hasOffset());
+    EXPECT_EQ(spawn->getType(), 1u);
+    child->kill();
+    tasks.updateFrame();
+    tasks.updateFrame();
+    EXPECT_TRUE(tasks.getList(0).empty());
 }
 
 }  // namespace

@@ -379,9 +379,9 @@ TEST_F(cSpecEventQuestTest, SetQuestWhilePausedKeepsOnlyTheLastChange) {
 
 TEST_F(cSpecEventQuestTest, TheDisplayFadesOverThirtyFrames) {
     Vx::sHud hud;
-    Vx::cHudGroup* title = hud.createGroup(1);
-    Vx::cHudGroup* line = hud.createGroup(1);
-    Vx::cHudGroup* other = hud.createGroup(0);
+    Vx::cHudGroup* title = hud.createGroup(1).get();
+    Vx::cHudGroup* line = hud.createGroup(1).get();
+    Vx::cHudGroup* other = hud.createGroup(0).get();
     cQuestInfo& info = mEvent->getQuestInfo();
     info.mTitleGroup = title->getId();
     info.mLineGroups = {line->getId(), 999};  // a group that is gone is skipped
