@@ -25,6 +25,8 @@ namespace {
 constexpr size_t kBladeCountAt = 136;
 constexpr size_t kBladeOffsetAt = 138;
 constexpr uint8_t kLastGeometry = 4;
+// A grid of empty cells larger than this is taken as damage: nothing in the file backs it.
+constexpr size_t kMaxEmptyCells = 65536;
 
 template <class T>
 T readAt(const uint8_t* data, size_t at) {
@@ -94,9 +96,16 @@ cResourceGrass::cResourceGrass(const uint8_t* data, size_t size, const std::stri
     for (size_t i = 0; i < bladeCount; ++i) {
         std::memcpy(blades[i].data(), data + bladeOffset + i * kBladeSize, kBladeSize);
     }
+    const size_t cellsAt = bladeOffset + bladeBytes;
+    // Each cell of a field with blades has a record in the file, so the file bounds the grid;
+    // the empty cells of a field without blades come from the header alone and are capped.
+    if (bladeCount != 0 ? (size - cellsAt) / kCellHeaderSize < cellCount : cellCount > kMaxEmptyCells) {
+        VX_WARNING("cResourceGrass: %zu cells leave the file: %s", cellCount, path.c_str());
+        return;
+    }
     std::vector<GRASS_CELL_T> cells(cellCount);
     if (bladeCount != 0) {
-        size_t at = bladeOffset + bladeBytes;
+        size_t at = cellsAt;
         for (size_t c = 0; c < cellCount; ++c) {
             if (size - at < kCellHeaderSize) {
                 VX_WARNING("cResourceGrass: cell %zu of %zu leaves the file: %s", c, cellCount, path.c_str());

@@ -117,24 +117,30 @@ TEST(ResourceGrass, DamagedFilesAreLoggedAndGiveNoBlades) {
     std::vector<uint8_t> farOffset = field;
     const uint16_t offset = 60000;
     std::memcpy(farOffset.data() + 138, &offset, 2);
+    GRASS_DESC_T wide = makeGrassField(2, 2, 1);
+    wide.columns = 60000;
+    GRASS_DESC_T emptyGrid = makeGrassField(300, 300, 0);
+    emptyGrid.cells.clear();
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
-        bool header;  // the header's values were taken
+        uint16_t columns;  // the header's value, 0 when it was not taken
         const char* logged;
     } const cases[] = {
-        {"shorter than the header", std::vector<uint8_t>(field.begin(), field.begin() + 139), false,
+        {"shorter than the header", std::vector<uint8_t>(field.begin(), field.begin() + 139), 0,
          "shorter than its header (139 bytes)"},
-        {"blade records leave the file", writeGrass(tooMany), true, "40 blades at 140 leave the file"},
-        {"blade offset past the end", farOffset, true, "4 blades at 60000 leave the file"},
-        {"the last index leaves the file", cut(field, 1), true, "the 1 indices of cell 3 leave the file"},
-        {"the last cell record leaves the file", cut(field, 3), true, "cell 3 of 4 leaves the file"},
-        {"an index past the blades", writeGrass(badIndex), true, "cell 3 names blade 4 of 4"},
+        {"blade records leave the file", writeGrass(tooMany), 2, "40 blades at 140 leave the file"},
+        {"blade offset past the end", farOffset, 2, "4 blades at 60000 leave the file"},
+        {"the last index leaves the file", cut(field, 1), 2, "the 1 indices of cell 3 leave the file"},
+        {"the last cell record leaves the file", cut(field, 3), 2, "cell 3 of 4 leaves the file"},
+        {"an index past the blades", writeGrass(badIndex), 2, "cell 3 names blade 4 of 4"},
+        {"more cells than records fit", writeGrass(wide), 60000, "120000 cells leave the file"},
+        {"a grid of empty cells past the cap", writeGrass(emptyGrid), 300, "90000 cells leave the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto grass = build(c.bytes, "Stage/Damaged.grs");
-        EXPECT_EQ(grass->getHeader().mColumns, c.header ? 2 : 0);
+        EXPECT_EQ(grass->getHeader().mColumns, c.columns);
         EXPECT_TRUE(grass->getBlades().empty());
         EXPECT_EQ(grass->getVertexBuffer(), nullptr);
         EXPECT_TRUE(grass->getCells().empty());
