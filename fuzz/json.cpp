@@ -1,10 +1,12 @@
-// JSON resources and the typed getters: the document as the JSON callback parses it, every
+// JSON resources, the typed getters and the readers of the scene's parameter blocks (shadow
+// settings, lights): the document as the JSON callback parses it, every
 // typed getter on every key of every object it holds (the root, and the objects inside the
 // arrays that data files list their rows in), and the same bytes as a data file held by the
 // JSON utility, whose array lookups raise the library's type error by design. The root object
 // is also read as a food buff against the sample item tables, and the buff written back.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,8 @@
 #include "file/cResourceCsv.h"
 #include "file/cResourceJson.h"
 #include "file/sFile.h"
+#include "graphics/sLight.h"
+#include "graphics/sShadow.h"
 #include "items/cSpecDb.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
@@ -80,7 +84,24 @@ void readKey(const picojson::object& object, const char* key) {
     Vx::jsonGetRangeVec3(rangeVec3, object, key);
 }
 
+// The readers of the scene's parameter blocks: the shadow settings and every light kind.
+void readSceneBlocks(const picojson::object& object) {
+    Vx::sShadow shadow;
+    shadow.readJson(object);
+    Vx::cAmbientLight ambient;
+    Vx::cHemisphereLight hemisphere;
+    Vx::cRimLight rim;
+    Vx::cCameraLight camera;
+    Vx::cDirectionalLight directional;
+    Vx::cPointLight point;
+    for (Vx::iLight* light :
+         std::initializer_list<Vx::iLight*>{&ambient, &hemisphere, &rim, &camera, &directional, &point}) {
+        light->readJson(object);
+    }
+}
+
 void readObject(const picojson::object& object, int depth) {
+    readSceneBlocks(object);
     Vx::cRangeValue<Vx::Vec2> eyes{Vx::Vec2{}, Vx::Vec2{}};
     Vx::cRangeValue<Vx::ColorF> colours{Vx::ColorF{}, Vx::ColorF{}};
     Vx::jsonGetRangeVec2EyeLimit(eyes, object);

@@ -24,6 +24,9 @@
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "collision/cCollisionGridWriter.h"
+#include "grass/cGrassWriter.h"
+#include "graphics/sLight.h"
+#include "system/JsonWriter.h"
 #include "audio/SoundDatabaseWriter.h"
 #include "audio/SoundWriter.h"
 #include "attack/AttackFileWriter.h"
@@ -749,6 +752,71 @@ void collisionGridSeeds() {
     dictionary("collision_grid", {version});
 }
 
+// Grass fields from the grass writer: a grid, headers without blades or cells, and the
+// damaged forms the reader refuses.
+void grassSeeds() {
+    using namespace yoha::tools;
+    const auto write = [](const char* name, const GRASS_DESC_T& d) { seed("grass", name, asString(writeGrass(d))); };
+    write("field_2x3.grs", makeGrassField(2, 3, 3));
+    GRASS_DESC_T noCells = makeGrassField(2, 2, 2);
+    noCells.columns = 0;
+    noCells.cells.clear();
+    write("blades_no_cells.grs", noCells);
+    write("cells_no_blades.grs", makeGrassField(3, 1, 0));
+    GRASS_DESC_T late = makeGrassField(1, 2, 4);
+    late.bladeOffset = 200;
+    write("late_blades.grs", late);
+    GRASS_DESC_T past = makeGrassField(2, 1, 2);
+    past.bladeCount = 90;
+    write("blades_past_end.grs", past);
+    GRASS_DESC_T index = makeGrassField(2, 1, 2);
+    index.cells[1].indices.push_back(4);
+    write("index_past_blades.grs", index);
+    std::string cut = asString(writeGrass(makeGrassField(2, 2, 1)));
+    cut.resize(cut.size() - 3);
+    seed("grass", "cell_cut_short.grs", cut);
+    seed("grass", "header_short.grs", asString(writeGrass(GRASS_DESC_T{})).substr(0, 100));
+}
+
+// The lights' and the shadow settings' JSON as their writers write it, for the json target's
+// readers.
+void lightAndShadowSeeds() {
+    std::string lights = "{\n";
+    {
+        Vx::cPointLight point;
+        point.mRangeMax = 750.0f;
+        Vx::cJsonWriteScope scope(lights, "PointLight", 1);
+        point.writeJson(lights, 2);
+    }
+    {
+        Vx::cHemisphereLight hemisphere;
+        Vx::cJsonWriteScope scope(lights, "Hemisphere", 1);
+        hemisphere.writeJson(lights, 2);
+    }
+    {
+        Vx::cCameraLight camera;
+        Vx::cJsonWriteScope scope(lights, "mThreshold", 1, true);
+        camera.writeJson(lights, 2);
+    }
+    lights += "}\n";
+    seed("json", "lights.json", lights);
+    std::string shadow = "{\n";
+    {
+        Vx::cJsonWriteScope scope(shadow, "Shadow", 1, true);
+        Vx::jsonWriteFloat(shadow, "mLightBackward", 2500.0f, 2, ",");
+        Vx::jsonWriteU8(shadow, "mbStableRotation", 1, 2, ",");
+        Vx::jsonWriteFloat(shadow, "mDivisionLambda", 0.5f, 2, ",");
+        Vx::jsonWriteFloat(shadow, "mInterpolate", 0.2f, 2, ",");
+        Vx::jsonWriteFloat(shadow, "mDepthBias", 2.0f, 2, ",");
+        Vx::jsonWriteFloat(shadow, "mSlopeScaledDepthBias", 1.25f, 2, ",");
+        Vx::jsonWriteFloat(shadow, "mNear", 50.0f, 2, ",");
+        Vx::jsonWriteFloat(shadow, "mFar", 8000.0f, 2, "");
+    }
+    shadow += "}\n";
+    seed("json", "shadow.json", shadow);
+    seed("json", "shadow_wrong_shape.json", R"({"Shadow":{"mNear":"1"},"mColor":["1"]})");
+}
+
 // Texture images from the texture writer: every dimension, a cube, mips, a block format and
 // padded pitches.
 void textureSeeds() {
@@ -972,6 +1040,8 @@ int main(int argc, char** argv) {
         scriptSeeds();
         effectSeeds();
         collisionGridSeeds();
+        grassSeeds();
+        lightAndShadowSeeds();
         textureSeeds();
         audioSeeds();
     } catch (const std::exception& e) {

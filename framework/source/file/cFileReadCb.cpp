@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "audio/cAudioPool.h"
+#include "audio/sAudio.h"
 #include "collision/cResourceCollisionGrid.h"
 #include "device/Animation.h"
 #include "device/CGraphicsException.h"
 #include "device/Model.h"
-#include "audio/cAudioPool.h"
-#include "audio/sAudio.h"
 #include "file/cFileContents.h"
 #include "file/cResourceAnimation.h"
 #include "file/cResourceArchive.h"
@@ -18,6 +18,7 @@
 #include "file/cResourceModel.h"
 #include "file/cResourceTexture.h"
 #include "file/sFile.h"
+#include "graphics/cResourceGrass.h"
 #include "graphics/cTexture.h"
 #include "system/Hash.h"
 #include "system/sLogger.h"
@@ -143,6 +144,12 @@ void cFileReadCbCsv::build(cFileContents& entry) const {
 void cFileReadCbCollisionGrid::build(cFileContents& entry) const {
     entry.setResource(new cResourceCollisionGrid(entry.getBuffer(), static_cast<size_t>(entry.getSize()),
                                                  entry.getPath().getFullPath().c_str()));
+    entry.releaseBuffer();
+}
+
+void cFileReadCbGrass::build(cFileContents& entry) const {
+    entry.setResource(new cResourceGrass(entry.getBuffer(), static_cast<size_t>(entry.getSize()),
+                                         entry.getPath().getFullPath()));
     entry.releaseBuffer();
 }
 

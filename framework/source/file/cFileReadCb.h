@@ -98,10 +98,12 @@ public:
     void build(cFileContents& entry) const override;
 };
 
-class cFileReadCbGrass : public cFileReadCbPlaceholder {
+// Grass fields (".grs"): a cResourceGrass; its vertex buffer is made on the main thread.
+class cFileReadCbGrass : public iFileReadCb {
 public:
     static constexpr uint32_t kKind = hashStringConst("grs");
-    cFileReadCbGrass() : cFileReadCbPlaceholder(kKind) {}
+    bool accepts(uint32_t kind) const override { return kind == kKind; }
+    void build(cFileContents& entry) const override;
 };
 
 // Registers the ten engine callbacks in their order.

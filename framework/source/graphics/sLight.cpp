@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "system/JsonGetters.h"
+#include "system/JsonWriter.h"
 
 namespace Vx {
 
@@ -15,6 +19,78 @@ iLight::iLight() {
     // Lights made while no manager exists (tools, tests) still get distinct ids.
     sLight* manager = sLight::get();
     mId = manager ? manager->takeLightId() : ++gOrphanIds;
+}
+
+void cAmbientLight::writeJson(std::string& out, uint8_t depth) const {
+    jsonWriteColor(out, "mColor", mColor, depth, "");
+}
+
+bool cAmbientLight::readJson(const picojson::object& object) {
+    return jsonGetVec4(mColor, object, "mColor");
+}
+
+void cHemisphereLight::writeJson(std::string& out, uint8_t depth) const {
+    jsonWriteColor(out, "mColor", mColor, depth, ",");
+    jsonWriteColor(out, "mColorSky", mColorSky, depth, ",");
+    jsonWriteVec3(out, "mDirection", mDirection, depth, "");
+}
+
+bool cHemisphereLight::readJson(const picojson::object& object) {
+    jsonGetVec4(mColor, object, "mColor");
+    jsonGetVec4(mColorSky, object, "mColorSky");
+    return jsonGetVec3(mDirection, object, "mDirection");
+}
+
+void cRimLight::writeJson(std::string& out, uint8_t depth) const {
+    jsonWriteColor(out, "mColor", mColor, depth, ",");
+    jsonWriteVec3(out, "mDirection", mDirection, depth, "");
+}
+
+bool cRimLight::readJson(const picojson::object& object) {
+    jsonGetVec4(mColor, object, "mColor");
+    return jsonGetVec3(mDirection, object, "mDirection");
+}
+
+void cCameraLight::writeJson(std::string& out, uint8_t depth) const {
+    jsonWriteColor(out, "mColor", mColor, depth, ",");
+    jsonWriteRange(out, "mThreshold", mThreshold, depth, "");
+}
+
+bool cCameraLight::readJson(const picojson::object& object) {
+    jsonGetVec4(mColor, object, "mColor");
+    return jsonGetRangeFloat(mThreshold, object, "mThreshold");
+}
+
+void cDirectionalLight::writeJson(std::string& out, uint8_t depth) const {
+    jsonWriteColor(out, "mColor", mColor, depth, ",");
+    jsonWriteVec3(out, "mDirection", mDirection, depth, "");
+}
+
+bool cDirectionalLight::readJson(const picojson::object& object) {
+    jsonGetVec4(mColor, object, "mColor");
+    return jsonGetVec3(mDirection, object, "mDirection");
+}
+
+void cPointLight::writeJson(std::string& out, uint8_t depth) const {
+    jsonWriteColor(out, "mColor", mColor, depth, ",");
+    jsonWriteVec3(out, "mPos", mPos, depth, ",");
+    jsonWriteFloat(out, "mRangeMin", mRangeMin, depth, ",");
+    jsonWriteFloat(out, "mRangeMax", mRangeMax, depth, "");
+}
+
+bool cPointLight::readJson(const picojson::object& object) {
+    mbEnable = true;
+    jsonGetVec4(mColor, object, "mColor");
+    jsonGetVec3(mPos, object, "mPos");
+    jsonGetFloat(mRangeMin, object, "mRangeMin");
+    return jsonGetFloat(mRangeMax, object, "mRangeMax");
+}
+
+cLightGroup::cLightGroup() {
+    mAmbient.mColor = ColorF(0.25f, 0.25f, 0.25f, 1.0f);
+    mHemisphere.mColor = ColorF(1.0f, 1.0f, 1.0f, 0.5f);
+    mRim.mColor = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    mCameraLight.mColor = ColorF(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 cLightGroup::~cLightGroup() {
@@ -48,7 +124,9 @@ void sLight::gatherLights(const cLightGroup& group, std::vector<iLight*>& out, c
                           float radius) {
     out.clear();
     if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)) return;
-    std::vector<std::pair<float, iLight*>> kept;
+    // Called once per drawn instance: the candidates live in a buffer the thread keeps.
+    thread_local std::vector<std::pair<float, iLight*>> kept;
+    kept.clear();
     for (const std::unique_ptr<cPointLight>& light : group.mPointLights) {
         if (!light->mbEnable || light->mColor.a < 0.00001f) continue;
         const float d = Vec3::distance(center, light->mPos);

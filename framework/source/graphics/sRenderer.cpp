@@ -40,7 +40,7 @@ constexpr uint32_t kNoChange = 0xFFFFFFFFu;
 // The large screenshot's render size.
 constexpr int32_t kLargeShotWidth = 8192;
 constexpr int32_t kLargeShotHeight = 4608;
-constexpr uint32_t kLargeShotShadowSize = 8192;
+constexpr uint16_t kLargeShotShadowSize = 8192;
 // Camera targets go onto the scene with blend mode 8 as quads of format 9 (position x, y;
 // texture coordinates).
 constexpr int32_t kCompositeBlendMode = 8;
@@ -535,12 +535,7 @@ void sRenderer::drawTargetRegion(Zarnik::CRenderTarget* destination, const cRang
 
 void sRenderer::renderShadows() {
     sShadow* shadow = sShadow::get();
-    const sConfig* config = sConfig::get();
-    auto shadowsOn = [&] {
-        return shadow && shadow->isEnabled() && config && config->mShadow != 0 &&
-               shadow->getCascadeCount() != 0;
-    };
-    if (!shadowsOn() || mDrawLists[kShadowLayer]->getCount() == 0) return;
+    if (!shadow || !shadow->isActive() || mDrawLists[kShadowLayer]->getCount() == 0) return;
     tCamera* shadowCamera = nullptr;
     for (tCamera* camera : mCameras) {
         if (camera->getId() == shadow->mCameraId) {
@@ -552,21 +547,23 @@ void sRenderer::renderShadows() {
     sCamera* cameras = sCamera::get();
     if (cameras) cameras->setActiveCamera(shadowCamera, mFrameCounter);
     mCurrentLayer = kShadowLayer;
-    shadow->prepareCascades();
+    shadow->update();
     const bool gpu = hasGpu();
     for (uint8_t i = 0; i < shadow->getCascadeCount(); ++i) {
-        if (shadowsOn()) {
-            if (gpu && shadow->mCascades[i]) {
-                Zarnik::setRenderTarget(nullptr, shadow->mCascades[i].get());
+        if (shadow->isActive()) {
+            if (gpu && shadow->mCascades[i].mpDepth) {
+                Zarnik::setRenderTarget(nullptr, shadow->mCascades[i].mpDepth.get());
                 Zarnik::clearDepthTarget(1.0f, 0);
                 Zarnik::resetRenderStates();
                 Zarnik::clearVertexBuffers(1);
+                // Each caster keeps its cull mode and gains the slope bias.
+                Zarnik::setCurrentRasterizerState(shadow->getRasterizerState());
             }
             shadow->mCurrentCascade = i;
         }
         mDrawLists[kShadowLayer]->run(shadowCamera->getCameraMask());
     }
-    if (shadowsOn() && gpu) {
+    if (shadow->isActive() && gpu) {
         bindSceneTarget();
         Zarnik::resetRenderStates();
     }
@@ -659,7 +656,10 @@ void sRenderer::postFrame() {
                 if (cameras) cameras->fitViewports();
                 if (shadow) {
                     mSavedShadowSize = static_cast<uint16_t>(shadow->getWidth());
-                    shadow->createTargets(kLargeShotShadowSize, kLargeShotShadowSize);
+                    // With shadows off an array of this size would be drawn by nothing.
+                    if (shadow->getCascadeCount() != 0) {
+                        shadow->createTargets(kLargeShotShadowSize, kLargeShotShadowSize);
+                    }
                 }
                 mScreenShotStep = 1;
             } else {

@@ -64,6 +64,14 @@ Vec3 calcCameraUp(const Vec3& d, float twistDeg) {
     return Vec3::normalize(u);
 }
 
+Vec4 planeFromPoints(const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec3 n = Vec3::cross(b - a, c - a);
+    const float length = n.length();
+    if (!(length > 0.0f) || std::isinf(length)) return Vec4{};
+    const Vec3 unit = n / length;
+    return Vec4{unit.x, unit.y, unit.z, -Vec3::dot(unit, a)};
+}
+
 void planesFromCorners(Vec4 planes[6], const Vec3 c[8]) {
     // near top-left 0, near top-right 1, near bottom-left 2, near bottom-right 3; far 4-7.
     static constexpr int kPoints[6][3] = {

@@ -42,6 +42,10 @@ void calcFrustumPlanes(Vec4 planes[6], const Matrix& view, const Matrix& project
 // The same planes from the eight box corners: near top-left, near top-right, near
 // bottom-left, near bottom-right, then the far four in that order.
 void planesFromCorners(Vec4 planes[6], const Vec3 corners[8]);
+// The plane through three points (normal xyz of unit length, distance w): the normal is
+// (b - a) x (c - a), so a, b, c turning clockwise seen from the normal's side in this
+// left-handed space. Points on one line give a zero plane.
+Vec4 planeFromPoints(const Vec3& a, const Vec3& b, const Vec3& c);
 // Whether some part of the segment a -> b lies inside the four side planes (top, bottom,
 // left, right); near and far are not tested.
 bool clipSegmentToSides(const Vec4 planes[6], const Vec3& a, const Vec3& b);

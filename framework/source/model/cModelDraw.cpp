@@ -51,8 +51,7 @@ const Zarnik::IModelShader* gFixedShaders[cModel::kFixedShaderCount] = {};
 // Shadows are drawn and received: switched on, a quality above off, cascades made.
 bool shadowsActive() {
     const sShadow* shadow = sShadow::get();
-    const sConfig* config = sConfig::get();
-    return shadow && shadow->isEnabled() && config && config->mShadow != 0 && shadow->getCascadeCount() != 0;
+    return shadow && shadow->isActive();
 }
 
 bool shadowQualityLow() {

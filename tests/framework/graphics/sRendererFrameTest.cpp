@@ -170,6 +170,22 @@ TEST_F(sRendererFrame, LargeScreenshotSpansTwoFramesAndRestoresTheSizes) {
     EXPECT_EQ(mRenderer.getScreenShotMode(), 0);
 }
 
+// With shadows off the large picture makes no shadow array (1 GiB of depth drawn by nothing).
+TEST_F(sRendererFrame, LargeScreenshotWithShadowsOffMakesNoShadowArray) {
+    Vx::tCamera camera(0);
+    mRenderer.mScreenShotRequest = 2;
+    mRenderer.render();
+    EXPECT_EQ(mGraphics.mScreen.mRenderWidth, 8192);
+    EXPECT_EQ(mShadow.getCascadeCount(), 0u);
+    EXPECT_EQ(mShadow.getDepthArray(), nullptr);
+    mRenderer.render();
+    EXPECT_EQ(mGraphics.mScreen.mRenderWidth, 64);
+    EXPECT_EQ(mGraphics.mScreen.mRenderHeight, 36);
+    EXPECT_EQ(mShadow.getWidth(), 0u);
+    EXPECT_EQ(mShadow.getDepthArray(), nullptr);
+    EXPECT_EQ(mRenderer.getScreenShotMode(), 0);
+}
+
 TEST(sRenderer, LetterboxFollowsTheWindowModeAndTheAspects) {
     struct Case {
         float display, render;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../device/GpuFixture.h"
+#include "../graphics/DepthArrayReadback.h"
 #include "device/Buffer.h"
 #include "device/Draw.h"
 #include "device/RenderTarget.h"
@@ -206,24 +207,26 @@ TEST_F(ModelDrawGpu, MeshRenderStatesFollowDepthModeAndRasterizerIndex) {
 TEST_F(ModelDrawGpu, DepthShaderDrawsEachCascadeThroughItsLightMatrix) {
     Vx::tCamera camera(0);
     mConfig->mShadow = 2;
-    mShadow->mCascades = {Zarnik::createDepthTarget(64, 64), Zarnik::createDepthTarget(64, 64)};
+    mShadow->createTargets(64, 64);
+    // A shadow range the camera cannot give keeps the cascades' matrices as set here.
+    mShadow->mNear = 1e9f;
     Vx::Matrix nearer = Vx::Matrix::identity;
     nearer.r3.z = -0.25f;
-    mShadow->mLightViewProjections = {nearer, Vx::Matrix::identity};
+    const Vx::Matrix matrices[4] = {nearer, Vx::Matrix::identity, nearer, nearer};
+    for (uint8_t i = 0; i < 4; ++i) mShadow->mCascades[i].mLightViewProjection = matrices[i];
     const uint8_t white[4] = {255, 255, 255, 255};
     // Over the left half only, so the right half keeps the cleared depth 1.
     auto model = makeModel(yoha::test::meshModel({rect("M", 0, 0.5f, white, 0)}));
     model->registerDraw(1);
     mRenderer->render();
     const struct {
-        size_t cascade;
-        int red;
-    } expected[] = {{0, 64}, {1, 128}};
+        int cascade;
+        float depth;
+    } expected[] = {{0, 0.25f}, {1, 0.5f}};
     for (const auto& e : expected) {
-        const Rgba left = readThrough(*mShadow->mCascades[e.cascade], 10, 32, 6);
-        const Rgba right = readThrough(*mShadow->mCascades[e.cascade], 54, 32, 6);
-        EXPECT_NEAR(left[0], e.red, 2) << e.cascade;
-        EXPECT_EQ(right[0], 255) << e.cascade;
+        const std::vector<float> depths = yoha::test::readDepthSlice(*mShadow->getDepthArray(), e.cascade);
+        EXPECT_NEAR(depths[32 * 64 + 10], e.depth, 0.01f) << e.cascade;
+        EXPECT_EQ(depths[32 * 64 + 54], 1.0f) << e.cascade;
     }
 }
 

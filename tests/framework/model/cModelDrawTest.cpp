@@ -431,7 +431,7 @@ TEST(LightGroup, GatheringKeepsReachingEnabledLightsNearestFirst) {
         group.addLight(light);
         ids.push_back(light->getId());
     }
-    EXPECT_EQ(ids.front(), 1u);  // the first light of the manager
+    EXPECT_EQ(ids.front(), 5u);  // after the group's four embedded lights
     std::vector<Vx::iLight*> out{nullptr};
     Vx::sLight::gatherLights(group, out, Vx::Vec3(0, 0, 0), 2.0f);
     std::vector<uint32_t> gathered;

@@ -1,0 +1,109 @@
+#include "debug/cDebugMenuItem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/sPrint.h"
+#include "input/cPadButton.h"
+#include "input/sKeyboard.h"
+#include "input/sPad.h"
+
+namespace Vx {
+
+namespace debug_input {
+
+bool decidePressed() {
+    sPad* pad = sPad::get();
+    return pad != nullptr && (pad->getMerged().mTrigger & cPadButton::kOk) != 0;
+}
+
+bool allHeld() {
+    return sKeyboard::heldNow('a');
+}
+
+}  // namespace debug_input
+
+namespace {
+
+void printText(uint32_t color, const char* text) {
+    if (sPrint* print = sPrint::get()) print->printColor(color, "%s", text);
+}
+
+const char* precisionFormat(uint8_t precision) {
+    static const char* const kFormats[] = {"%5.0f", "%5.1f", "%5.2f", "%5.3f", "%6.0f",
+                                           "%6.1f", "%6.2f", "%6.3f", "%6.4f"};
+    return precision < 9 ? kFormats[precision] : "%f";
+}
+
+uint8_t swatchByte(float value) {
+    return static_cast<uint8_t>(std::clamp(value * 255.0f, 0.0f, 255.0f));
+}
+
+}  // namespace
+
+void cDebugMenuItem::editRange(cRangeValue<float>& range, float delta, float low, float high) {
+    if (debug_input::decidePressed()) mComponent = mComponent == 0 ? 1 : 0;
+    const bool both = debug_input::allHeld();
+    if (both || mComponent == 0) range.mMin = std::clamp(range.mMin + delta, low, high);
+    if (both || mComponent != 0) range.mMax = std::clamp(range.mMax + delta, low, high);
+}
+
+void cDebugMenuItem::editVector2(float (&value)[2], float delta) {
+    if (debug_input::decidePressed()) mComponent = mComponent == 0 ? 1 : 0;
+    value[mComponent == 0 ? 0 : 1] += delta;
+}
+
+void cDebugMenuItem::editVector(float (&value)[4], float delta, bool four) {
+    const int count = four ? 4 : 3;
+    if (debug_input::decidePressed()) mComponent = (mComponent + 1) % count;
+    if (mComponent < 0 || mComponent >= count) mComponent = 0;
+    value[mComponent] += delta;
+}
+
+void cDebugMenuItem::editVector(ColorF& colour, float delta, bool four) {
+    float value[4] = {colour.r, colour.g, colour.b, colour.a};
+    editVector(value, delta, four);
+    colour = ColorF(value[0], value[1], value[2], value[3]);
+}
+
+void cDebugMenuItem::printNumbers(const float* values, int count, const char* format, const char* separator,
+                                  bool isCursor, uint32_t color, bool allHighlighted) const {
+    char text[64];
+    for (int i = 0; i < count; ++i) {
+        const bool lit = !isCursor || allHighlighted || i == mComponent;
+        const uint32_t c = lit ? color : kDefaultColor;
+        std::snprintf(text, sizeof(text), format, static_cast<double>(values[i]));
+        printText(c, text);
+        printText(c, i + 1 < count ? separator : "\n");
+    }
+}
+
+void cDebugMenuItem::printRange(const char* label, float minimum, float maximum, bool isCursor,
+                                uint32_t color) const {
+    printText(color, label);
+    const bool all = isCursor && debug_input::allHeld();
+    char text[32];
+    std::snprintf(text, sizeof(text), "%5.2f", static_cast<double>(minimum));
+    printText(!isCursor || all || mComponent == 0 ? color : kDefaultColor, text);
+    printText(kDefaultColor, "~");
+    std::snprintf(text, sizeof(text), "%5.2f\n", static_cast<double>(maximum));
+    printText(!isCursor || all || mComponent != 0 ? color : kDefaultColor, text);
+}
+
+void cDebugMenuItem::printVector(uint8_t precision, const char* label, const float (&value)[2], bool isCursor,
+                                 uint32_t color) const {
+    printText(color, label);
+    printNumbers(value, 2, precisionFormat(precision), ",", isCursor, color, false);
+}
+
+void cDebugMenuItem::printColorF(const char* label, const ColorF& colour, bool isCursor, uint32_t color,
+                                 bool alpha) const {
+    printText(color, label);
+    const uint32_t swatch = 0xFF000000u | (uint32_t{swatchByte(colour.r)} << 16) |
+                            (uint32_t{swatchByte(colour.g)} << 8) | swatchByte(colour.b);
+    printText(swatch, "* ");
+    const float values[4] = {colour.r, colour.g, colour.b, colour.a};
+    printNumbers(values, alpha ? 4 : 3, "%4.2f", ",", isCursor, color, isCursor && debug_input::allHeld());
+}
+
+}  // namespace Vx

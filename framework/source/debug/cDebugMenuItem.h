@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "math/Color.h"
+#include "math/cRangeValue.h"
+
+namespace Vx {
+
+// One line of a debug page: what it shows (its kind, the page's own code or an id), the
+// selected component of a vector, colour or range, a heading drawn above it and a text
+// value. The editors read the pad and keyboard themselves and change the value in place; the
+// printers print one line through the debug print and end it with a new line.
+class cDebugMenuItem {
+public:
+    // Colour of text that is not highlighted.
+    static constexpr uint32_t kDefaultColor = 0xFFFFFFFF;
+
+    explicit cDebugMenuItem(int32_t kind) : mKind(kind) {}
+    virtual ~cDebugMenuItem() = default;
+    cDebugMenuItem(const cDebugMenuItem&) = delete;
+    cDebugMenuItem& operator=(const cDebugMenuItem&) = delete;
+
+    // Decide toggles the end (0 minimum, 1 maximum); with A held both ends move. Each changed
+    // end is clamped to [low, high].
+    void editRange(cRangeValue<float>& range, float delta, float low, float high);
+    // Decide toggles the component; the delta goes to it.
+    void editVector2(float (&value)[2], float delta);
+    // Four components (colours): decide cycles 0..3; otherwise 0..2 and only x, y, z change.
+    void editVector(float (&value)[4], float delta, bool four);
+    void editVector(ColorF& colour, float delta, bool four);
+
+    // The label, then minimum "~" maximum as "%5.2f".
+    void printRange(const char* label, float minimum, float maximum, bool isCursor, uint32_t color) const;
+    // The label, then x "," y in the precision's format (0 "%5.0f" ... 8 "%6.4f").
+    void printVector(uint8_t precision, const char* label, const float (&value)[2], bool isCursor,
+                     uint32_t color) const;
+    // The label, a swatch "* " in the colour itself (opaque), then the channels as "%4.2f".
+    void printColorF(const char* label, const ColorF& colour, bool isCursor, uint32_t color,
+                     bool alpha) const;
+
+    int32_t mKind;
+    int32_t mComponent = 0;
+    std::string mHeader;
+    uint8_t mHeaderStyle = 0;
+    std::string mText;
+    // Set when the line's typed text is to be used (the grass texture line).
+    uint8_t mApply = 0;
+    uint8_t mEditing = 0;
+
+private:
+    // Prints the numbers with the separators, the selected one highlighted on the cursor line.
+    void printNumbers(const float* values, int count, const char* format, const char* separator,
+                      bool isCursor, uint32_t color, bool allHighlighted) const;
+};
+
+// Shared by the editors and by pages that switch components themselves.
+namespace debug_input {
+
+// The decide button went down this frame.
+bool decidePressed();
+// The 'a' key (both ends, all channels) is held.
+bool allHeld();
+
+}  // namespace debug_input
+
+}  // namespace Vx
