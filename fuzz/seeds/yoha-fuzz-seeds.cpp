@@ -918,6 +918,20 @@ void hudLayoutSeeds() {
 }
 }  // namespace
 
+void fontDataSeeds() {
+    // The "FontData" values of the font tests: records with every key and six data objects,
+    // and the wrong shapes the reading stops at.
+    seed("font_data", "records.json",
+         R"([{"Name":"Main","Data":[{"Font":"Font/Main.fnt","mTexturePath":"Font/Main_0.zktex","mScale":"0.8",)"
+         R"("mRubyScale":"0.5"},{"Font":"Font/NotLoaded.fnt","mScale":"1.5","mCrScale":"2","mCrSpace":"4",)"
+         R"("mRubyCrSpace":"3"}]},{"Name":"Sub","Data":[{},{},{},{},{},{"mScale":"9"}]}])");
+    seed("font_data", "wrong-elements.json", R"([{"Name":"A","Data":[{"mScale":"2"},5]},3])");
+    seed("font_data", "wrong-members.json", R"([{"Name":"~a~\u00e9","Data":[]},{"Name":1,"Data":{}}])");
+    seed("font_data", "not-an-array.json", R"({"Name":"A"})");
+    dictionary("font_data", {"\"Name\"", "\"Data\"", "\"Font\"", "\"mTexturePath\"", "\"mScale\"", "\"mCrScale\"",
+                             "\"mRubyScale\"", "\"mCrSpace\"", "\"mRubyCrSpace\"", "\"Font/Main.fnt\"", "~"});
+}
+
 void commonResourceSeeds() {
     // The event list, the pet list and the game parameters, each after the separator line.
     const std::string separator = "\n--next--\n";
@@ -951,6 +965,7 @@ int main(int argc, char** argv) {
         defaultItemSeeds();
         attackSeeds();
         hudLayoutSeeds();
+        fontDataSeeds();
         commonResourceSeeds();
         scriptSeeds();
         effectSeeds();
