@@ -1,6 +1,7 @@
 #include "widget/cHudPrioritySort.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "graphics/sCamera.h"
@@ -51,6 +52,8 @@ void cHudPrioritySort::apply() {
             } else {
                 e.mKey = camera ? Vec3::length(position - camera->mPosition) : 0.0f;
             }
+            // A position read as NaN would leave the sort without an order to keep.
+            if (std::isnan(e.mKey)) e.mKey = 0.0f;
         }
         std::sort(entries.begin(), entries.end(),
                   [](const ENTRY_T& a, const ENTRY_T& b) { return a.mKey < b.mKey; });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -79,6 +81,20 @@ TEST_F(HudPrioritySortTest, EachGroupTakesTheBandAboveTheGroupsSortedBeforeIt) {
         EXPECT_EQ(offsets(*older), c.older);
         EXPECT_EQ(offsets(*newer), c.newer);
     }
+}
+
+TEST_F(HudPrioritySortTest, ADepthThatIsNoNumberSortsAsZero) {
+    std::vector<cHudGroup*> groups;
+    for (int i = 0; i < 40; ++i) groups.push_back(group(1, {4096}, i % 3 == 0 ? std::nanf("") : -1.0f * i));
+    cHudPrioritySort sort;
+    for (const cHudGroup* g : groups) sort.mGroupIds.push_back(g->getId());
+    sort.apply();
+    // Every group in a band of its own: 40 distinct offsets.
+    std::vector<uint16_t> all;
+    for (const cHudGroup* g : groups) all.push_back(offsets(*g)[0]);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::unique(all.begin(), all.end()), all.end());
+    EXPECT_EQ(all.back(), 39);
 }
 
 TEST_F(HudPrioritySortTest, DistanceFromTheCameraOrWithoutOneAllAtZero) {
