@@ -1,20 +1,29 @@
 // HUD layout files: the bytes as a layout the group loads (widgets through the factory and a
-// creator hook for unknown classes, common keys, parents resolved), every widget's inner
-// objects looked up, one frame of the widgets' own work, the group written back by its own
-// writer and that text loaded again; then the manager's housekeeping takes the widgets down.
+// creator hook for unknown classes, common keys, texture layers, parents resolved), every
+// widget's inner objects looked up, numbers given digits, a language change and one frame of
+// the widgets' own work, the group written back by its own writer and that text loaded again;
+// then the manager's housekeeping takes the widgets down.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <picojson.h>
 
+#include "file/cFileContents.h"
 #include "file/cResourceJson.h"
+#include "graphics/cTexture.h"
+#include "graphics/sTexture.h"
 #include "support/FuzzSupport.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/sTask.h"
+#include "texture/TexturePack.h"
 #include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
+#include "widget/iHudTexNum.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
 
@@ -41,10 +50,28 @@ void lookUpInner(const picojson::value& root) {
     }
 }
 
+// A registered texture, as the seeds' layouts name them ("Hud/Icon/A.zktex", "Hud/Icon/B.zktex").
+struct TEXTURE_T {
+    explicit TEXTURE_T(const char* path) {
+        const std::vector<uint8_t> image =
+            tools::packRgba8(std::vector<uint8_t>(16, 0x80), 2, 2, false, false);
+        mEntry = std::make_unique<Vx::cFileContents>(Vx::cPath(path), 1, 1, image.size());
+        mEntry->createBuffer();
+        std::memcpy(mEntry->getBuffer(), image.data(), image.size());
+        mTexture = std::make_unique<Vx::cTexture>(*mEntry);
+    }
+    ~TEXTURE_T() { mTexture.reset(); }
+    std::unique_ptr<Vx::cFileContents> mEntry;
+    std::unique_ptr<Vx::cTexture> mTexture;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     yoha::fuzz::enterTempFolder();
+    Vx::sTexture textures;
+    const TEXTURE_T a("Hud/Icon/A.zktex");
+    const TEXTURE_T b("Hud/Icon/B.zktex");
     Vx::sTask tasks(1);
     Vx::sHud hud;
     hud.setSettings(7, 0x1020);
@@ -54,6 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lookUpInner(json.getRoot());
     Vx::cHudGroup* group = hud.createGroup(1).get();
     group->loadJsonRoot(json.getRoot(), kPath);
+    // Numbers get a digit grid and a value of the input's own.
+    Vx::iHudTexNum::DIGIT_LAYOUT_T grid;
+    grid.mCell = Vx::Vec2(0.25f, 0.5f);
+    grid.mColumns = static_cast<uint8_t>(size % 5);
+    for (Vx::tHudBase* widget : group->copyWidgets()) {
+        if (auto* number = dynamic_cast<Vx::tHudTexNumI*>(widget)) {
+            number->setDigitTexture(a.mTexture.get(), grid);
+            number->mValue =
+                static_cast<int32_t>(Vx::detail::hashBytes(reinterpret_cast<const char*>(data), size));
+        }
+    }
+    hud.refreshAll(0);
+    tasks.updateFrame();
     tasks.updateFrame();
 
     const std::string text = group->buildLayoutText();

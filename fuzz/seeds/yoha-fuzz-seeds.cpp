@@ -31,10 +31,13 @@
 #include "audio/SoundWriter.h"
 #include "attack/AttackFileWriter.h"
 #include "combat/cAttackData.h"
+#include "file/cFileContents.h"
 #include "file/cPath.h"
 #include "file/cResourceCsv.h"
 #include "file/sFile.h"
 #include "file/sSave.h"
+#include "graphics/cTexture.h"
+#include "graphics/sTexture.h"
 #include "sConfig.h"
 #include "script/VxsAssembler.h"
 #include "state/cBackupSpecEvent.h"
@@ -58,9 +61,11 @@
 #include "texture/TexturePack.h"
 #include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
+#include "widget/iHudTexNum.h"
 #include "widget/sHud.h"
 #include "village/cFoodBuff.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudTexture.h"
 
 namespace {
 
@@ -988,6 +993,65 @@ void hudLayoutSeeds() {
     seed("hud_layout", "billboard.json", world->buildLayoutText());
     hud.m1080Mode = 0;
 
+    // Texture widgets over the two textures the target registers: all three layers, one id
+    // for every language and one per language, and a number with a sign picture.
+    {
+        Vx::sTexture textures;
+        std::vector<std::unique_ptr<Vx::cFileContents>> entries;
+        std::vector<std::unique_ptr<Vx::cTexture>> registered;
+        for (const char* path : {"Hud/Icon/A.zktex", "Hud/Icon/B.zktex"}) {
+            const std::vector<uint8_t> image =
+                tools::packRgba8(std::vector<uint8_t>(16, 0x80), 2, 2, false, false);
+            entries.push_back(std::make_unique<Vx::cFileContents>(Vx::cPath(path), 1, 1, image.size()));
+            entries.back()->createBuffer();
+            std::memcpy(entries.back()->getBuffer(), image.data(), image.size());
+            registered.push_back(std::make_unique<Vx::cTexture>(*entries.back()));
+        }
+        using Info = Vx::tHudTexture::cTextureInfo;
+        Vx::cHudGroup* pictures = hud.createGroup(3);
+        Vx::cHudCreatorGroup pictureCreator(Vx::hashString("Texture"), pictures, 7);
+        auto* picture = static_cast<Vx::tHudTexture*>(pictureCreator.create());
+        picture->mName = "Picture";
+        picture->mHash = 0x300;
+        picture->mWidth = 96.0f;
+        picture->mHeight = 48.0f;
+        Info& base = picture->mLayers[Vx::tHudTexture::LAYER_BASE];
+        base.setTexture(registered[0].get());
+        base.mFlags = Info::FLAG_UV_SCALE | Info::FLAG_UV_SCALE_CENTER | Info::FLAG_FLIP_V;
+        base.mTU.setValue(0.5f);
+        base.mTW.setValue(2.0f);
+        Info& mask = picture->mLayers[Vx::tHudTexture::LAYER_MASK];
+        mask.mIds = {registered[0]->getId(), registered[1]->getId(), registered[1]->getId(),
+                     registered[0]->getId(), registered[1]->getId(), 0x1234u};
+        mask.resolveView(1);
+        mask.mFlags = Info::FLAG_LANGUAGE | Info::FLAG_FLIP_U;
+        mask.mUvRot.setValue(30.0f);
+        Info& flow = picture->mLayers[Vx::tHudTexture::LAYER_FLOW];
+        flow.setTexture(registered[1].get());
+        flow.mTV.setValue(-0.25f);
+        flow.mTH.setValue(0.5f);
+        Vx::cHudCreatorGroup numberCreator(Vx::hashString("TexNumI"), pictures, 7);
+        auto* number = static_cast<Vx::tHudTexNumI*>(numberCreator.create());
+        number->mName = "Number";
+        number->mHash = 0x301;
+        number->mAlign = Vx::tHudBase::RC;
+        number->mLayers[Vx::tHudTexture::LAYER_BASE].setTexture(registered[1].get());
+        const std::string text = pictures->buildLayoutText();
+        seed("hud_layout", "textures.json", text);
+        // The same with the Flow layer an empty array.
+        std::string empty = text;
+        const std::string flowMember = "\"TextureFlow\":[{";
+        empty.replace(empty.find(flowMember), flowMember.size(), "\"TextureFlow\":[],\"Unused\":[{");
+        seed("hud_layout", "textures-empty-layer.json", empty);
+        pictures->killAll();
+        registered.clear();
+    }
+    seed("hud_layout", "texture-shapes.json",
+         "{\"Huds\":[{\"Class\":\"Texture\",\"TextureBase\":[]},"
+         "{\"Class\":\"Texture\",\"TextureMask\":[{\"TextureHashs\":[],\"Flag\":\"Language,\"}]},"
+         "{\"Class\":\"TexNumI\",\"TextureFlow\":[{\"TextureHashs\":[{\"Jp\":\"1\"}]}]},"
+         "{\"Class\":\"Texture\",\"TextureBase\":{\"TU\":\"1\"}}],\"_e\":0}");
+
     seed("hud_layout", "shapes.json",
          "{\"A\":[{\"Class\":\"Base\",\"mHash\":\"0x1\",\"ParentHash\":\"0x2\"},"
          "{\"Class\":\"Base\",\"mHash\":\"0x2\",\"ParentHash\":\"0x1\"}],"
@@ -999,9 +1063,25 @@ void hudLayoutSeeds() {
                 "\"mDensity\"", "\"mContrast\"", "\"mAlign\"", "\"Position\"", "\"mCenterOffset\"", "\"Rotate\"",
                 "\"Scale\"", "\"WH\"", "\"color[0]\"", "\"color[3]\"", "\"ParentHash\"", "\"InnerHudHash\"",
                 "\"InnerHuds\"", "\"mAttachPlace\"", "\"mParentRelativeWidth\"", "\"MouseOverCode\"", "\"mHash\"",
-                "3D,BBD,", "HIDE,", "RTHUD,", "0x"});
+                "3D,BBD,", "HIDE,", "RTHUD,", "0x", "\"TexNumI\"", "\"TextureBase\"", "\"TextureMask\"",
+                "\"TextureFlow\"", "\"TextureHashs\"", "\"mTextureHash[0]\"", "\"Flag\"", "\"TU\"", "\"TV\"",
+                "\"TW\"", "\"TH\"", "\"UvRot\"", "\"Jp\"", "\"Sp\"", "FlipU,FlipV,UvScale,UvScaleCenter,Language,"});
 }
 }  // namespace
+
+void fontDataSeeds() {
+    // The "FontData" values of the font tests: records with every key and six data objects,
+    // and the wrong shapes the reading stops at.
+    seed("font_data", "records.json",
+         R"([{"Name":"Main","Data":[{"Font":"Font/Main.fnt","mTexturePath":"Font/Main_0.zktex","mScale":"0.8",)"
+         R"("mRubyScale":"0.5"},{"Font":"Font/NotLoaded.fnt","mScale":"1.5","mCrScale":"2","mCrSpace":"4",)"
+         R"("mRubyCrSpace":"3"}]},{"Name":"Sub","Data":[{},{},{},{},{},{"mScale":"9"}]}])");
+    seed("font_data", "wrong-elements.json", R"([{"Name":"A","Data":[{"mScale":"2"},5]},3])");
+    seed("font_data", "wrong-members.json", R"([{"Name":"~a~\u00e9","Data":[]},{"Name":1,"Data":{}}])");
+    seed("font_data", "not-an-array.json", R"({"Name":"A"})");
+    dictionary("font_data", {"\"Name\"", "\"Data\"", "\"Font\"", "\"mTexturePath\"", "\"mScale\"", "\"mCrScale\"",
+                             "\"mRubyScale\"", "\"mCrSpace\"", "\"mRubyCrSpace\"", "\"Font/Main.fnt\"", "~"});
+}
 
 void commonResourceSeeds() {
     // The event list, the pet list and the game parameters, each after the separator line.
@@ -1036,6 +1116,7 @@ int main(int argc, char** argv) {
         defaultItemSeeds();
         attackSeeds();
         hudLayoutSeeds();
+        fontDataSeeds();
         commonResourceSeeds();
         scriptSeeds();
         effectSeeds();

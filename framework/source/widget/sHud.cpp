@@ -8,12 +8,32 @@
 #include "input/sPad.h"
 #include "system/sTimer.h"
 #include "widget/HudMaskShaders.h"
+#include "widget/iHudCreator.h"
+#include "widget/iHudTexNum.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudTexture.h"
 #include "widget/tHudWindow.h"
 
 namespace Vx {
 
+namespace {
+
+void plugClass(const char* name, HudClassFactory factory) {
+    for (size_t i = 0; i < kHudClassCount; ++i) {
+        if (std::strcmp(kHudClassNames[i], name) == 0) setHudClassFactory(i, factory);
+    }
+}
+
+// The framework's widget classes built so far.
+void plugFrameworkClasses() {
+    plugClass("Texture", []() -> tHudBase* { return new tHudTexture; });
+    plugClass("TexNumI", []() -> tHudBase* { return new tHudTexNumI; });
+}
+
+}  // namespace
+
 sHud::sHud() {
+    plugFrameworkClasses();
     for (auto& list : mLists) {
         auto group = std::make_unique<cHudGroup>(static_cast<int32_t>(nextId()));
         group->mAutoDelete = 0;

@@ -83,15 +83,14 @@ Vec3 projectWithCamera(const Vec3& p, const tCamera& camera) {
     return {(x / w + 1.0f) * vp.mWidth * 0.5f, (1.0f - y / w) * vp.mHeight * 0.5f, z / w};
 }
 
-// Render height over layout height; 1 without a renderer.
-float displayScale() {
+}  // namespace
+
+float tHudBase::getDisplayScale() {
     const sGraphics* graphics = sGraphics::get();
     if (!graphics) return 1.0f;
     const int32_t h = graphics->getRenderHeight();
     return h > 0 ? static_cast<float>(h) / kLayoutHeight : 1.0f;
 }
-
-}  // namespace
 
 Color modulateColor(const Color& c, const Color& by) {
     auto mul = [](uint8_t a, uint8_t b) -> uint32_t {
@@ -216,7 +215,7 @@ void tHudBase::buildLocalMatrix(bool attach2d) {
         const Vec3 point = mAttachment.hasTarget() ? mAttachment.getMatrix().getTranslation() : mAttachment.getOffset();
         if (const tCamera* camera = findWidgetCamera(mCameraFlag)) {
             const Vec3 s = projectWithCamera(point, *camera);
-            const float scale = displayScale();
+            const float scale = getDisplayScale();
             setTranslation(base, Vec3(s.x / scale, s.y / scale, 0.0f));
         }
     }
@@ -564,7 +563,7 @@ uint32_t tHudBase::buildQuadVertices(void* vertices, uint32_t stride) const {
     calcLocalCorners(c);
     Matrix w = mWorldMatrix;
     if (!is3d()) {
-        const float k = displayScale();
+        const float k = getDisplayScale();
         w.r0 = w.r0 * k;
         w.r1 = w.r1 * k;
         w.r2 = w.r2 * k;
@@ -643,7 +642,7 @@ bool tHudBase::hitTestQuad(HIT_QUERY_T& query) {
     } else {
         calcWorldCorners(c);
     }
-    const float scale = displayScale();
+    const float scale = getDisplayScale();
     if (is3d()) {
         if (const tCamera* camera = findWidgetCamera(mCameraFlag)) {
             for (auto& p : c) {

@@ -139,6 +139,10 @@ public:
     // One widget object, its inner widgets inside it.
     void writeJsonCommon(JSON_WRITE_STATE_T& state);
 
+    // Render pixels per layout unit: the renderer's render height over the layout height of
+    // 720, 1 without a renderer. Every widget class scales its screen geometry by it.
+    static float getDisplayScale();
+
     void inheritParentDisplay();
     tHudBase* getParent() const { return mpParent; }
     void setParent(tHudBase* parent) { mpParent = parent; }

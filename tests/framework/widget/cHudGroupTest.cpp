@@ -77,7 +77,7 @@ TEST_F(HudGroupTest, MembersInKeyOrderClassesThroughTheFactoryParentsAfterTheFil
             {"Class": "Base", "mName": "child", "ParentHash": "0x20", "mHash": "0x10", "TotOffset": "1"},
             {"Class": "Base", "mName": "parent", "mHash": "0x20", "TotOffset": "2", "DrawPriority": "-3"},
             {"mName": "no class"},
-            {"Class": "Texture", "mName": "class not built yet"},
+            {"Class": "Gauss", "mName": "class not built yet"},
             {"Class": "Test", "mName": "game class", "Extra": "0x11"},
             {"Class": "Base", "mName": "orphan", "ParentHash": "0x99"}
         ],

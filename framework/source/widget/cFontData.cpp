@@ -1,0 +1,29 @@
+#include "widget/cFontData.h"
+
+#include "file/cFileContents.h"
+#include "file/cPath.h"
+#include "file/cResourceBmFont.h"
+#include "file/sFile.h"
+#include "graphics/sTexture.h"
+#include "system/JsonGetters.h"
+
+namespace Vx {
+
+void cFontData::readJson(const picojson::object& object) {
+    std::string font;
+    if (jsonGetString(font, object, "Font")) {
+        const sFile* file = sFile::get();
+        const cFileContents* entry = file ? file->find(cPath(font).getFullPath()) : nullptr;
+        mpFont = entry ? entry->getResource<cResourceBmFont>() : nullptr;
+    }
+    if (jsonGetString(mTexturePath, object, "mTexturePath") && !mTexturePath.empty()) {
+        mTextureId = sTexture::nameToId(mTexturePath);
+    }
+    jsonGetFloat(mScale, object, "mScale");
+    jsonGetFloat(mRubyScale, object, "mRubyScale");
+    jsonGetFloat(mCrSpace, object, "mCrSpace");
+    jsonGetFloat(mRubyCrSpace, object, "mRubyCrSpace");
+    if (!jsonGetFloat(mCrScale, object, "mCrScale")) mCrScale = mScale;
+}
+
+}  // namespace Vx

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace Vx {
+
+// Gives whole HUD groups draw-priority bands in an order worked out every frame, so that
+// overlapping groups stack the same way from frame to frame. Each listed group keeps the
+// relative priorities of its widgets and takes the band above the groups sorted before it.
+class cHudPrioritySort {
+public:
+    enum Mode : uint8_t {
+        MODE_DEPTH = 0,         // ascending world Z of the first widget
+        MODE_DISTANCE = 1,      // ascending distance of the first widget from the camera
+        MODE_OLDEST_FIRST = 2,  // ascending creation frame of the first widget
+        MODE_NEWEST_FIRST = 3,  // descending creation frame
+    };
+
+    // Orders the listed groups and hands out the widgets' priority offsets. Ids whose group is
+    // gone or empty leave the list for good. Main thread, once a frame.
+    void apply();
+
+    uint8_t mMode = MODE_DEPTH;
+    std::vector<int32_t> mGroupIds;
+};
+
+}  // namespace Vx
