@@ -92,7 +92,7 @@ constexpr uint16_t kEffectSetting16 = 1035;
 constexpr uint32_t kEffectSetting32 = 0x10400000;
 constexpr uint8_t kHudSetting8 = 7;
 constexpr uint16_t kHudSetting16 = 0x1020;
-constexpr uint8_t kPrintSettings = 8;
+constexpr uint8_t kPrintDefaultLayer = 8;
 
 template <class T>
 void destroy() {
@@ -210,7 +210,7 @@ bool sMain::init(const char* appName) {
     file->read("System.arc", systemArchive);
 
     Vx::sPrint* print = Vx::sPrint::get();
-    print->mSettings = kPrintSettings;
+    print->mDefaultLayer = kPrintDefaultLayer;
     print->setFonts(texture->getTextureView(Vx::sTexture::nameToId("Texture/System/DebugFont12.zktex")),
                     texture->getTextureView(Vx::sTexture::nameToId("Texture/System/DebugFont18.zktex")));
 

@@ -139,6 +139,9 @@ public:
     const std::vector<int16_t>& getCommonIds() const { return mCommonIds; }
     std::vector<std::unique_ptr<iModifier>>& getModifiers() { return mModifiers; }
     int32_t getDebugSerial() const { return mDebugSerial; }
+    // The developer overlay of the engine's channels and streams at the right edge of the
+    // screen. Main thread, between frames: it reads the channels without their locks.
+    void drawDebug();
     void setDebugSerial(int32_t serial) { mDebugSerial = serial; }
 
 private:

@@ -6,6 +6,7 @@
 #include "file/cPath.h"
 #include "file/cResourceCsvText.h"
 #include "file/sFile.h"
+#include "graphics/sPrint.h"
 #include "system/APP_SETUP_T.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
@@ -101,8 +102,8 @@ cResourceCsv::cResourceCsv(const char* text, uint32_t size, const cPath& path) {
                 formatString("cResourceCsv: \"%s\" (%d%s) : %s", path.getFullPath().c_str(), row.mIndex,
                              first.c_str(), "Column count error, ");
             VX_ERROR("%s\n", report.c_str());
-            // The on-screen copy of this report (kReportFrames, kReportColor) waits for
-            // the debug print.
+            if (sPrint* print = sPrint::get())
+                print->reportFrames(kReportFrames, kReportColor, "%s", report.c_str());
             continue;
         }
         for (std::string& cell : row.mCells) restoreCommas(cell);

@@ -1,6 +1,7 @@
 #include "file/cResourceJson.h"
 
 #include "file/cFileContents.h"
+#include "graphics/sPrint.h"
 #include "system/JsonGetters.h"
 #include "system/sLogger.h"
 
@@ -17,8 +18,9 @@ cResourceJson::cResourceJson(const cFileContents* entry, const char* text, size_
     }
     if (!error.empty()) {
         const char* path = entry ? entry->getPath().getFullPath().c_str() : "";
-        // The on-screen copy of this report waits for the debug print.
-        VX_ERROR("%s", ("Json Parse Error : " + std::string(path) + ", " + error).c_str());
+        const std::string report = "Json Parse Error : " + std::string(path) + ", " + error;
+        VX_ERROR("%s", report.c_str());
+        if (sPrint* print = sPrint::get()) print->reportFrames(1800, 0xFFFF0000u, "%s", report.c_str());
     }
 }
 

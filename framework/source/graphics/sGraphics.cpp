@@ -376,8 +376,7 @@ void createGraphics(uint32_t packedSize) {
     const auto height = static_cast<int32_t>(packedSize >> 16);
     new sGraphics(width, height);
     new sPrint();
-    new sPrim();
-    // The box index buffers of the primitives come with their drawing.
+    (new sPrim())->createIndexBuffers();
     new sCamera(width, height);
 }
 

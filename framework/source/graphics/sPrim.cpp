@@ -1,43 +1,109 @@
 #include "graphics/sPrim.h"
 
+#include "device/Buffer.h"
+#include "device/MainThread.h"
 #include "graphics/sCamera.h"
+#include "graphics/sGraphics.h"
 
 namespace Vx {
+
+const uint16_t sPrim::kWireBoxIndices[24] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6,
+                                             6, 7, 7, 4, 0, 4, 1, 5, 2, 6, 3, 7};
+const uint16_t sPrim::kSolidBoxIndices[36] = {0, 1, 3, 1, 2, 3, 1, 5, 2, 5, 6, 2, 5, 4, 6, 4, 7, 6,
+                                              4, 0, 7, 0, 3, 7, 4, 5, 0, 5, 1, 0, 3, 2, 7, 2, 6, 7};
+
+sPrim::~sPrim() {
+    endFrame();
+    mpWireBox.reset();
+    mpSolidBox.reset();
+}
+
+void sPrim::createIndexBuffers() {
+    if (!Zarnik::hasGpuContext()) return;
+    mpWireBox = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, kWireBoxIndices,
+                                              sizeof(kWireBoxIndices));
+    mpSolidBox = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, kSolidBoxIndices,
+                                               sizeof(kSolidBoxIndices));
+}
 
 void sPrim::setLayerTable(uint32_t word) {
     for (uint32_t i = 0; i < 4; ++i) mLayers[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
+void sPrim::addPrim2Cross(const cPrim2Cross& prim) {
+    queue(std::make_unique<cPrim2Cross>(prim), 0, 0);
+}
+
+void sPrim::addPrim2Line(const cPrim2Line& prim) {
+    queue(std::make_unique<cPrim2Line>(prim), 0, 0);
+}
+
+void sPrim::addPrim2Rect(const cPrim2Rect& prim, uint32_t priority) {
+    queue(std::make_unique<cPrim2Rect>(prim), priority, 0);
+}
+
 void sPrim::addPrim2Rect(float x, float y, float width, float height, uint32_t color, uint32_t priority) {
-    cScopedLock lock(this);
-    mRects.push_back(RECT2D_T{x, y, width, height, color, priority});
+    addPrim2Rect(cPrim2Rect(x, y, width, height, Color(color)), priority);
 }
 
-void sPrim::addPrimCross(const cPrimCross& prim, uint32_t priority, uint32_t cameraMask) {
-    queue(std::make_unique<cPrimCross>(prim), priority, cameraMask);
+void sPrim::addPrim2RectTex(const cPrim2RectTex& prim) {
+    queue(std::make_unique<cPrim2RectTex>(prim), 0, 0);
 }
 
-void sPrim::addPrimCircle(const cPrimCircle& prim, uint32_t priority, uint32_t cameraMask) {
-    queue(std::make_unique<cPrimCircle>(prim), priority, cameraMask);
+void sPrim::addPrim2QuadWire(const cPrim2Quad& prim) {
+    queue(std::make_unique<cPrim2QuadWire>(prim), 0, 0);
 }
 
-void sPrim::addPrimCapsule(const cPrimCapsule& prim, uint32_t cameraMask) {
-    queue(std::make_unique<cPrimCapsule>(prim), 0, cameraMask);
-}
-
-void sPrim::addPrimBoxWire(const cPrimBoxWire& prim, uint32_t priority, uint32_t cameraMask) {
-    queue(std::make_unique<cPrimBoxWire>(prim), priority, cameraMask);
+void sPrim::addPrimLine(const cPrimLine& prim) {
+    queue(std::make_unique<cPrimLine>(prim), 0, 0);
 }
 
 void sPrim::addPrimPlane(const cPrimPlane& prim, uint16_t priority, uint32_t cameraMask) {
     queue(std::make_unique<cPrimPlaneWire>(prim), priority, cameraMask);
 }
 
+void sPrim::addPrimBoxWire(const cPrimBoxWire& prim, uint32_t priority, uint32_t cameraMask) {
+    queue(std::make_unique<cPrimBoxWire>(prim), priority, cameraMask);
+}
+
+void sPrim::addPrimCircle(const cPrimCircle& prim, uint32_t priority, uint32_t cameraMask) {
+    queue(std::make_unique<cPrimCircle>(prim), priority, cameraMask);
+}
+
+void sPrim::addPrimCircleDirection(const cPrimCircleDirection& prim) {
+    queue(std::make_unique<cPrimCircleDirection>(prim), 0, 0);
+}
+
+void sPrim::addPrimCylinder(const cPrimCylinder& prim) {
+    queue(std::make_unique<cPrimCylinder>(prim), 0, 0);
+}
+
+void sPrim::addPrimCross(const cPrimCross& prim, uint32_t priority, uint32_t cameraMask) {
+    queue(std::make_unique<cPrimCross>(prim), priority, cameraMask);
+}
+
+void sPrim::addPrimCapsule(const cPrimCapsule& prim, uint32_t cameraMask) {
+    queue(std::make_unique<cPrimCapsule>(prim), 0, cameraMask);
+}
+
+void sPrim::addPrimArrow(const cPrimArrow& prim, uint32_t cameraMask) {
+    queue(std::make_unique<cPrimArrow>(prim), 0, cameraMask);
+}
+
 void sPrim::addPrimPivot(const cPrimPivot& prim, uint32_t priority) {
     queue(std::make_unique<cPrimPivot>(prim), priority, 0);
 }
 
+void sPrim::drawEntry(void* prim) {
+    static_cast<iPrim*>(prim)->draw();
+}
+
 void sPrim::queue(std::unique_ptr<iPrim> copy, uint32_t priority, uint32_t cameraMask) {
+    if (cameraMask == 0) {
+        const sCamera* camera = sCamera::get();
+        cameraMask = 1u << ((camera ? camera->getCurrent() : 0u) % 32u);
+    }
+    cScopedLock lock(this);
     uint8_t layer;
     if (copy->mFlags & iPrim::FLAG_OVERLAY) {
         layer = mLayers[3];
@@ -46,13 +112,27 @@ void sPrim::queue(std::unique_ptr<iPrim> copy, uint32_t priority, uint32_t camer
     } else {
         layer = copy->isOpaque() ? mLayers[1] : mLayers[2];
     }
-    if (cameraMask == 0) {
-        const sCamera* camera = sCamera::get();
-        cameraMask = 1u << ((camera ? camera->getCurrent() : 0u) % 32u);
-    }
-    cScopedLock lock(this);
-    copy->prepare();
+    iPrim* raw = copy.get();
     mQueue.push_back(PRIM_ENTRY_T{std::move(copy), layer, priority, cameraMask});
+    raw->prepare();
+    // A full draw list drops the entry; the copy still goes at the end of the frame.
+    if (sGraphics* graphics = sGraphics::get()) {
+        graphics->addDraw(layer, static_cast<uint16_t>(priority), cameraMask, &sPrim::drawEntry, raw);
+    }
+}
+
+std::vector<sPrim::QUEUED_T> sPrim::getQueued() const {
+    cScopedLock lock(this);
+    std::vector<QUEUED_T> queued;
+    queued.reserve(mQueue.size());
+    for (const PRIM_ENTRY_T& e : mQueue)
+        queued.push_back(QUEUED_T{e.mpPrim.get(), e.mLayer, e.mPriority, e.mCameraMask});
+    return queued;
+}
+
+size_t sPrim::getPrimCount() const {
+    cScopedLock lock(this);
+    return mQueue.size();
 }
 
 std::vector<sPrim::PRIM_ENTRY_T> sPrim::takePrims() {
@@ -62,21 +142,9 @@ std::vector<sPrim::PRIM_ENTRY_T> sPrim::takePrims() {
     return prims;
 }
 
-size_t sPrim::getPrimCount() const {
+void sPrim::endFrame() {
     cScopedLock lock(this);
-    return mQueue.size();
-}
-
-std::vector<sPrim::RECT2D_T> sPrim::takeRects() {
-    cScopedLock lock(this);
-    std::vector<RECT2D_T> rects;
-    rects.swap(mRects);
-    return rects;
-}
-
-size_t sPrim::getRectCount() const {
-    cScopedLock lock(this);
-    return mRects.size();
+    mQueue.clear();
 }
 
 }  // namespace Vx

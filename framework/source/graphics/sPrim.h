@@ -6,60 +6,87 @@
 #include "graphics/iPrim.h"
 #include "system/Singleton.h"
 
+namespace Zarnik {
+class CImmutableBuffer;
+}
+
 namespace Vx {
 
-// The debug primitives: shapes queued for one frame with a draw priority and drawn by the
-// renderer. Any thread may queue.
+// The debug primitives: copies queued for one frame, each with a draw entry that draws it,
+// and deleted at the end of the frame. Any thread may queue; drawing and endFrame run on the
+// main thread. A camera mask of 0 takes the current camera's bit.
 class sPrim : public Singleton, public GlobalInstance<sPrim> {
 public:
-    // A queued copy with the layer it goes to, its draw priority and its camera mask.
+    // A queued copy with the layer it went to, its draw priority and its camera mask.
     struct PRIM_ENTRY_T {
         std::unique_ptr<iPrim> mpPrim;
         uint8_t mLayer;
         uint32_t mPriority;
         uint32_t mCameraMask;
     };
-    struct RECT2D_T {
-        float mX, mY, mWidth, mHeight;
-        uint32_t mColor;
+    // The same, for readers outside the frame.
+    struct QUEUED_T {
+        const iPrim* mpPrim;
+        uint8_t mLayer;
         uint32_t mPriority;
+        uint32_t mCameraMask;
     };
 
     sPrim() = default;
-    ~sPrim() override = default;
+    ~sPrim() override;
 
-    // The four draw-layer bytes in one word, the first layer in the low byte.
+    // The wire-box and solid-box index buffers; with a GPU context only.
+    void createIndexBuffers();
+    const std::shared_ptr<Zarnik::CImmutableBuffer>& getWireBoxIndices() const { return mpWireBox; }
+    const std::shared_ptr<Zarnik::CImmutableBuffer>& getSolidBoxIndices() const { return mpSolidBox; }
+    static const uint16_t kWireBoxIndices[24];
+    static const uint16_t kSolidBoxIndices[36];
+
+    // The four draw-layer bytes in one word, the first layer in the low byte: 2D, opaque
+    // 3D, translucent 3D, overlay.
     void setLayerTable(uint32_t word);
     uint8_t getLayer(uint32_t index) const { return index < 4 ? mLayers[index] : 0; }
 
+    void addPrim2Cross(const cPrim2Cross& prim);
+    void addPrim2Line(const cPrim2Line& prim);
+    void addPrim2Rect(const cPrim2Rect& prim, uint32_t priority);
     void addPrim2Rect(float x, float y, float width, float height, uint32_t color, uint32_t priority);
-    // A camera mask of 0 takes the current camera's bit.
-    void addPrimCross(const cPrimCross& prim, uint32_t priority, uint32_t cameraMask);
-    void addPrimCircle(const cPrimCircle& prim, uint32_t priority, uint32_t cameraMask);
-    // At priority 0.
-    void addPrimCapsule(const cPrimCapsule& prim, uint32_t cameraMask);
-    void addPrimBoxWire(const cPrimBoxWire& prim, uint32_t priority, uint32_t cameraMask);
+    void addPrim2RectTex(const cPrim2RectTex& prim);
+    // Always queues the quad's outline.
+    void addPrim2QuadWire(const cPrim2Quad& prim);
+    void addPrimLine(const cPrimLine& prim);
     // Always queues the plane's outline.
     void addPrimPlane(const cPrimPlane& prim, uint16_t priority, uint32_t cameraMask);
+    void addPrimBoxWire(const cPrimBoxWire& prim, uint32_t priority, uint32_t cameraMask);
+    void addPrimCircle(const cPrimCircle& prim, uint32_t priority, uint32_t cameraMask);
+    void addPrimCircleDirection(const cPrimCircleDirection& prim);
+    void addPrimCylinder(const cPrimCylinder& prim);
+    void addPrimCross(const cPrimCross& prim, uint32_t priority, uint32_t cameraMask);
+    // At priority 0.
+    void addPrimCapsule(const cPrimCapsule& prim, uint32_t cameraMask);
+    void addPrimArrow(const cPrimArrow& prim, uint32_t cameraMask);
     // With the current camera's mask.
     void addPrimPivot(const cPrimPivot& prim, uint32_t priority);
 
-    // The frame's primitives; the renderer empties the queue every frame.
-    std::vector<PRIM_ENTRY_T> takePrims();
+    // The frame's copies in order of addition.
+    std::vector<QUEUED_T> getQueued() const;
     size_t getPrimCount() const;
-
-    // The frame's rectangles; the renderer empties the queue once it has drawn them.
-    std::vector<RECT2D_T> takeRects();
-    size_t getRectCount() const;
+    // Hands the frame's copies over, for readers outside a frame; the draw entries already
+    // made for them must not run afterwards.
+    std::vector<PRIM_ENTRY_T> takePrims();
+    // Deletes the frame's copies; the renderer calls it after present.
+    void endFrame();
 
 private:
     // Queues a heap copy under the lock: its layer by the overlay flag, then 2D, then
-    // opaque; its mask the given one or the current camera's bit.
+    // opaque; its entry through the graphics add hook.
     void queue(std::unique_ptr<iPrim> copy, uint32_t priority, uint32_t cameraMask);
+    static void drawEntry(void* prim);
 
     uint8_t mLayers[4] = {};
     std::vector<PRIM_ENTRY_T> mQueue;
-    std::vector<RECT2D_T> mRects;
+    std::shared_ptr<Zarnik::CImmutableBuffer> mpWireBox;
+    std::shared_ptr<Zarnik::CImmutableBuffer> mpSolidBox;
 };
 
 }  // namespace Vx

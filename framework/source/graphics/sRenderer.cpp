@@ -337,7 +337,8 @@ void sRenderer::render() {
             }
         }
     }
-    // 2. The timed reports come with the debug print's own drawing.
+    // 2. The timed reports.
+    if (print) print->showReports();
 
     // 3. This frame's cameras, by id.
     sCamera* cameras = sCamera::get();
@@ -422,16 +423,8 @@ void sRenderer::render() {
     present();
 
     // 22.-23. The debug text and shapes of the frame go.
-    if (print) {
-        print->takeLines();
-        // Reports age by the frame's delta in base frames.
-        sTimer* timer = sTimer::get();
-        print->countDownReports(timer ? timer->getDeltaTime() : 1.0f);
-    }
-    if (sPrim* prim = sPrim::get()) {
-        prim->takeRects();
-        prim->takePrims();
-    }
+    if (print) print->endFrame();
+    if (sPrim* prim = sPrim::get()) prim->endFrame();
 
     // 24.-26.
     {

@@ -149,10 +149,12 @@ void sPad::reenumerate() {
             for (size_t i = mPads.size(); i-- > 0;) {
                 iPadObject* pad = mPads[i].get();
                 if (!pad) continue;
-                *print->report(kReportColor, "%d \"%s\" (%s)", static_cast<int32_t>(i), pad->mName.c_str(),
-                               pad->getTypeName()) = tag;
+                print
+                    ->report(kReportColor, "%d \"%s\" (%s)", static_cast<int32_t>(i), pad->mName.c_str(),
+                             pad->getTypeName())
+                    ->mTag = tag;
             }
-            *print->report(kReportColor, "Input Device Changed") = tag;
+            print->report(kReportColor, "Input Device Changed")->mTag = tag;
         }
     }
     if (mDeviceChanged) mDeviceChanged();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FileTestSupport.h"
+#include "graphics/sPrint.h"
 #include "system/APP_SETUP_T.h"
 
 namespace {
@@ -84,6 +85,7 @@ TEST_F(cJsonUtilTest, ParseErrorsNameTheFileAndLine) {
     };
     for (const Case& c : cases) {
         restartLogger();
+        Vx::sPrint print;
         writeData(c.mName, c.mText);
         Vx::cJsonUtil json(c.mName);
         ASSERT_NE(json.getJson(), nullptr) << c.mName;  // the resource exists either way
@@ -91,8 +93,15 @@ TEST_F(cJsonUtilTest, ParseErrorsNameTheFileAndLine) {
         if (c.mReport) {
             EXPECT_TRUE(contains(log, std::string("[ERROR #")));
             EXPECT_TRUE(contains(log, std::string(c.mReport) + "\n")) << c.mName << "\n" << log;
+            // And on screen for 1800 frames in red.
+            const auto reports = print.getReports();
+            ASSERT_EQ(reports.size(), 1u) << c.mName;
+            EXPECT_EQ(reports[0].mText, c.mReport);
+            EXPECT_EQ(reports[0].mColor, 0xFFFF0000u);
+            EXPECT_EQ(reports[0].mFramesLeft, 1800.0f);
         } else {
             EXPECT_FALSE(contains(log, "Json Parse Error")) << log;
+            EXPECT_TRUE(print.getReports().empty());
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "FileTestSupport.h"
 #include "file/cPath.h"
+#include "graphics/sPrint.h"
 #include "system/APP_SETUP_T.h"
 #include "system/Hash.h"
 
@@ -146,6 +147,16 @@ TEST_F(cResourceCsvTest, ColumnCountErrorsAreErrorLines) {
     EXPECT_TRUE(contains(log, "(2:3) : Column count error, ")) << log;
     EXPECT_FALSE(contains(log, "(3:4)")) << log;
     EXPECT_EQ(mLogger->getErrorCount(), 4u);
+}
+
+TEST_F(cResourceCsvTest, AShortRowIsAlsoReportedOnScreen) {
+    Vx::sPrint print;
+    parse("a,b\r1,2\r3", true);
+    const auto reports = print.getReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(contains(reports[0].mText, "(1:3) : Column count error, ")) << reports[0].mText;
+    EXPECT_EQ(reports[0].mColor, 0xFFFF0000u);
+    EXPECT_EQ(reports[0].mFramesLeft, 1800.0f);
 }
 
 TEST_F(cResourceCsvTest, DataEndsAtTheGivenSize) {

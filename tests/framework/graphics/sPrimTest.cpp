@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(sPrim, QueuedCopiesGoToTheirLayerWithTheirPriorityAndMask) {
@@ -41,6 +43,51 @@ TEST(sPrim, QueuedCopiesGoToTheirLayerWithTheirPriorityAndMask) {
         EXPECT_EQ(queued[i].mLayer, cases[i].layer);
         EXPECT_EQ(queued[i].mPriority, i);
         EXPECT_EQ(queued[i].mCameraMask, cases[i].queuedMask);
+    }
+}
+
+TEST(sPrim, TwoDimensionalCopiesGoToTheTwoDLayerUnlessOverlaid) {
+    Vx::sPrim prim;
+    prim.setLayerTable(0x08030206u);
+    prim.addPrim2Rect(Vx::cPrim2Rect(1, 2, 3, 4, Vx::Color(0x80FFFFFFu)), 9);
+    prim.addPrim2Line(Vx::cPrim2Line({0, 0}, {1, 1}, Vx::Color(0xFFFFFFFFu), Vx::Color(0xFFFFFFFFu), 0x2));
+    const auto queued = prim.getQueued();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].mLayer, 6);
+    EXPECT_EQ(queued[0].mPriority, 9u);
+    EXPECT_EQ(queued[1].mLayer, 8);
+    prim.endFrame();
+    EXPECT_EQ(prim.getPrimCount(), 0u);
+}
+
+TEST(sPrim, WireFormsAndOpacityRules) {
+    Vx::sPrim prim;
+    prim.setLayerTable(0x08030206u);
+    const Vx::Color red(0xFFFF0000u);
+    prim.addPrimPlane(Vx::cPrimPlane(Vx::Matrix::identity, {1, 2}, red), 3, 0);
+    prim.addPrim2QuadWire(Vx::cPrim2Quad({0, 0}, {1, 0}, {0, 1}, {1, 1}, red));
+    // A fill alpha of 0 leaves the arrow opaque; a half-transparent fill does not.
+    prim.addPrimArrow(Vx::cPrimArrow({0, 0, 0}, {0, 0, 1}, 10, red, Vx::Color(0x00FFFFFFu)), 0);
+    prim.addPrimArrow(Vx::cPrimArrow({0, 0, 0}, {0, 0, 1}, 10, red, Vx::Color(0x80FFFFFFu)), 0);
+    const auto queued = prim.getQueued();
+    ASSERT_EQ(queued.size(), 4u);
+    EXPECT_NE(dynamic_cast<const Vx::cPrimPlaneWire*>(queued[0].mpPrim), nullptr);
+    EXPECT_NE(dynamic_cast<const Vx::cPrim2QuadWire*>(queued[1].mpPrim), nullptr);
+    EXPECT_EQ(queued[2].mLayer, 2);
+    EXPECT_EQ(queued[3].mLayer, 3);
+}
+
+TEST(cPrimPlane, TheTwoConstructorsUseTheSizesCrosswise) {
+    const Vx::Color c(0xFFFFFFFFu);
+    const Vx::cPrimPlane fromMatrix(Vx::Matrix::identity, {1, 2}, c);
+    const Vx::Vec3 expected[4] = {{-1, 0, -2}, {-1, 0, 2}, {1, 0, -2}, {1, 0, 2}};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(fromMatrix.mCorners[i], expected[i]) << i;
+    // Facing +y (first row -z, third row +x), the direction form puts size.y along the
+    // first row and size.x along the third.
+    const Vx::cPrimPlane fromDirection({0, 0, 0}, {0, 1, 0}, {1, 2}, c);
+    const Vx::Vec3 crosswise[4] = {{-1, 0, 2}, {1, 0, 2}, {-1, 0, -2}, {1, 0, -2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(Vx::Vec3::distance(fromDirection.mCorners[i], crosswise[i]), 0.0f, 1e-5f) << i;
     }
 }
 

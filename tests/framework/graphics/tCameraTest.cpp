@@ -693,6 +693,16 @@ TEST_F(FreeCameraTest, PitchOrbitAndDollyLimits) {
     }
 }
 
+// The frame's rectangles, copied out before the frame's copies go.
+std::vector<Vx::cPrim2Rect> takeRects(Vx::sPrim& prim) {
+    std::vector<Vx::cPrim2Rect> rects;
+    for (const auto& queued : prim.getQueued()) {
+        if (const auto* rect = dynamic_cast<const Vx::cPrim2Rect*>(queued.mpPrim)) rects.push_back(*rect);
+    }
+    prim.endFrame();
+    return rects;
+}
+
 TEST_F(CameraTest, DrawShowsThePivotWhileDraggingAndTheDebugPanel) {
     Vx::sPrim prim;
     Vx::sPrint print;
@@ -706,13 +716,14 @@ TEST_F(CameraTest, DrawShowsThePivotWhileDraggingAndTheDebugPanel) {
     EXPECT_EQ(prim.getPrimCount(), 1u);
     mCameras.mbDebugPanel = 1;
     camera.draw();
-    EXPECT_EQ(prim.getRectCount(), 1u);
-    const auto rects = prim.takeRects();
+    const std::vector<Vx::cPrim2Rect> rects = takeRects(prim);
+    ASSERT_EQ(rects.size(), 1u);
     EXPECT_FLOAT_EQ(rects[0].mX, 1280.0f - 336.0f - 4.0f);
     EXPECT_FLOAT_EQ(rects[0].mY, 12.0f);
-    EXPECT_EQ(rects[0].mColor, 0x800000A0u);
+    EXPECT_EQ(rects[0].mColor.value, 0x800000A0u);
     std::string text;
-    for (const auto& line : print.takeLines()) text += line.mText;
+    for (const auto& line : print.getCommands()) text += line.mText;
+    print.endFrame();
     EXPECT_NE(text.find("[tCamera] Move \n"), std::string::npos) << text;
     EXPECT_NE(text.find("Position:    0.0,  200.0, -500.0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Twist :     0  Fov: 40(Maya:"), std::string::npos) << text;
@@ -722,9 +733,9 @@ TEST_F(CameraTest, DrawShowsThePivotWhileDraggingAndTheDebugPanel) {
     Vx::tCamera plain(1);
     plain.setFlags(Vx::tCamera::FLAG_FREE);
     plain.draw();
-    EXPECT_FLOAT_EQ(prim.takeRects()[0].mY, 148.0f);
+    EXPECT_FLOAT_EQ(takeRects(prim).at(0).mY, 148.0f);
     text.clear();
-    for (const auto& line : print.takeLines()) text += line.mText;
+    for (const auto& line : print.getCommands()) text += line.mText;
     EXPECT_NE(text.find("[tCamera] FREE \n"), std::string::npos) << text;
 }
 

@@ -291,7 +291,7 @@ TEST(iPadObject, DebugPrintShowsTheSticksAndTheWords) {
         {100, 162, "POP : " + none + "\n"},
         {100, 178, "REP : " + none + "\n"},
     };
-    const auto lines = print.takeLines();
+    const auto lines = print.getCommands();
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(expected[i].mText);

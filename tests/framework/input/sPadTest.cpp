@@ -195,7 +195,7 @@ TEST(sPad, ADeviceNoticeEnumeratesAgainASecondLater) {
     hud.mCodes.clear();
 
     const uint32_t tag = Vx::hashString("InputDeviceChange");
-    *print.report(0xFFFFFFFF, "old device line") = tag;
+    print.report(0xFFFFFFFF, "old device line")->mTag = tag;
     print.report(0xFFFFFFFF, "another report");
 
     devices.mDevices = {{1, 0, "stick"}, {2, 5, "pad two"}, {0, 0, "Keyboard"}};

@@ -65,25 +65,26 @@ TEST(sMain, PerformanceOverlayQueuesItsBarsAndLine) {
     timer.mFrameWorkTime = 2.0 / 60.0;  // twice the budget
     for (uint32_t i = 0; i < Vx::sMain::kHistoryCount; ++i) app.drawPerformance();
 
-    const auto rects = prim.takeRects();
+    const auto rects = prim.getQueued();
     ASSERT_EQ(rects.size(), 2u * Vx::sMain::kHistoryCount);
-    const Vx::sPrim::RECT2D_T& background = rects[rects.size() - 2];
-    const Vx::sPrim::RECT2D_T& load = rects.back();
+    const auto* background = dynamic_cast<const Vx::cPrim2Rect*>(rects[rects.size() - 2].mpPrim);
+    const auto* load = dynamic_cast<const Vx::cPrim2Rect*>(rects.back().mpPrim);
+    ASSERT_TRUE(background && load);
     // Without a graphics manager the virtual screen is 720 high and 1280 wide.
-    EXPECT_EQ(background.mX, 32.0f);
-    EXPECT_EQ(background.mY, 688.0f);
-    EXPECT_EQ(background.mWidth, 1216.0f);
-    EXPECT_EQ(background.mColor, 0xC0000000u);
-    EXPECT_EQ(background.mPriority, 2u);
+    EXPECT_EQ(background->mX, 32.0f);
+    EXPECT_EQ(background->mY, 688.0f);
+    EXPECT_EQ(background->mWidth, 1216.0f);
+    EXPECT_EQ(background->mColor.value, 0xC0000000u);
+    EXPECT_EQ(rects[rects.size() - 2].mPriority, 2u);
     // Not clamped: a load of 200 % draws twice the background's length.
-    EXPECT_NEAR(load.mWidth, 2432.0f, 0.1f);
-    EXPECT_EQ(load.mColor, 0xFF00FFFFu);
-    EXPECT_EQ(load.mPriority, 1u);
+    EXPECT_NEAR(load->mWidth, 2432.0f, 0.1f);
+    EXPECT_EQ(load->mColor.value, 0xFF00FFFFu);
+    EXPECT_EQ(rects.back().mPriority, 1u);
 
-    const auto lines = print.takeLines();
+    const auto lines = print.getCommands();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().mX, 32.0f);
-    EXPECT_EQ(lines.back().mY, 688.0f);
+    EXPECT_EQ(lines.back().mX, 32);
+    EXPECT_EQ(lines.back().mY, 688);
     EXPECT_EQ(lines.back().mText.rfind("0fps 33.333ms 200.0%  Memory ", 0), 0u) << lines.back().mText;
     EXPECT_NE(lines.back().mText.find("  Texture 0.00[MB]"), std::string::npos) << lines.back().mText;
 }
