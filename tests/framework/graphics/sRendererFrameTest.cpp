@@ -173,7 +173,8 @@ TEST_F(sRendererFrame, LargeScreenshotSpansTwoFramesAndRestoresTheSizes) {
 // With shadows off the large picture makes no shadow array (1 GiB of depth drawn by nothing).
 TEST_F(sRendererFrame, LargeScreenshotWithShadowsOffMakesNoShadowArray) {
     Vx::tCamera camera(0);
-    mRenderer.mScreenShotRequest = 2;
+    FrameApp app(mDir.path().string());
+    app.setScreenShotRequest(2);
     mRenderer.render();
     EXPECT_EQ(mGraphics.mScreen.mRenderWidth, 8192);
     EXPECT_EQ(mShadow.getCascadeCount(), 0u);
