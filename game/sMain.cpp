@@ -441,6 +441,9 @@ void sMain::shutdown() {
 
     destroy<Vx::sProcess>();
     if (Vx::sTask* task = Vx::sTask::get()) task->killAll();
+    // A loader may be decoding a sound into a pool of the game's audio or building a table
+    // into a game manager: those go next, so no load may still be running.
+    if (Vx::sFile* file = Vx::sFile::get()) file->drainLoaders();
 
     destroy<sSystem>();
     destroy<sCinema>();

@@ -387,7 +387,10 @@ SourceVoice* AudioMixer::createVoice(const PcmFormat& format, VoiceCallback* cal
     if (format.formatTag != 1 || format.bitsPerSample != 16) return refuse("not 16-bit PCM");
     if (format.channels == 0 || format.channels > kMaxSourceChannels)
         return refuse("channel count not 1 to 8");
-    if (format.sampleRate == 0) return refuse("sample rate 0");
+    // The resampler's work grows with the rate, under the lock every voice call takes: a
+    // rate from a damaged header would stall the mixing thread.
+    if (format.sampleRate < kMinSampleRate || format.sampleRate > kMaxSampleRate)
+        return refuse("sample rate not 1000 to 200000 Hz");
     ScopedLock lock(mMutex);
     for (auto& slot : mVoices) {
         if (!slot) {
@@ -428,13 +431,23 @@ void AudioMixer::mixQuantum() {
     std::fill(mBus.begin(), mBus.end(), 0.0f);
     mMixing = true;
     mMixingThread = std::this_thread::get_id();
-    for (auto& slot : mVoices)
-        if (slot) slot->mixQuantum(mBus.data(), mBusChannels);
-    mMixing = false;
-    for (SourceVoice* voice : mPendingDelete)
+    // A callback may throw (the output catches it): the voices destroyed from callbacks
+    // still go, and later destructions are no longer deferred.
+    struct EndOfMixing {
+        AudioMixer& mixer;
+        ~EndOfMixing() {
+            mixer.mMixing = false;
+            for (SourceVoice* voice : mixer.mPendingDelete)
+                for (auto& slot : mixer.mVoices)
+                    if (slot.get() == voice) slot.reset();
+            mixer.mPendingDelete.clear();
+        }
+    };
+    {
+        EndOfMixing end{*this};
         for (auto& slot : mVoices)
-            if (slot.get() == voice) slot.reset();
-    mPendingDelete.clear();
+            if (slot) slot->mixQuantum(mBus.data(), mBusChannels);
+    }
     const int64_t end = getCounter();
     mTiming.mixNs = end - start;
     mTiming.elapsedNs = mLastQuantumStart != 0 ? start - mLastQuantumStart : 0;

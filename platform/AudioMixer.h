@@ -17,6 +17,9 @@ constexpr uint32_t kMixSampleRate = 48000;
 // Voices are mixed in quanta of 10 ms.
 constexpr uint32_t kMixQuantumFrames = 480;
 constexpr int kMaxSourceVoices = 256;
+// The source rates a voice takes.
+constexpr uint32_t kMinSampleRate = 1000;
+constexpr uint32_t kMaxSampleRate = 200000;
 constexpr int kMaxSourceChannels = 8;
 constexpr int kMaxBusChannels = 8;
 // Buffers one voice can hold queued at once.
@@ -174,8 +177,8 @@ public:
     uint32_t sampleRate() const { return kMixSampleRate; }
 
     // Null when the format cannot be played (not 16-bit PCM, 0 or more than 8 channels,
-    // rate 0; the reason goes to error) or all 256 voices are in use. The callback may
-    // be null and must outlive the voice.
+    // a rate outside kMinSampleRate..kMaxSampleRate; the reason goes to error) or all 256
+    // voices are in use. The callback may be null and must outlive the voice.
     SourceVoice* createVoice(const PcmFormat& format, VoiceCallback* callback, std::string* error = nullptr);
     // Waits for a running notification of the voice; none comes afterwards.
     void destroyVoice(SourceVoice* voice);

@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <string>
+
+#include "platform/DebugOutput.h"
 
 namespace platform {
 
@@ -10,9 +15,32 @@ AudioOutput::AudioOutput(int busChannels) : mMixer(std::make_unique<AudioMixer>(
 
 AudioOutput::~AudioOutput() = default;
 
+void AudioOutput::renderGuarded(float* out, uint32_t frames) {
+    const char* what = nullptr;
+    try {
+        mMixer->render(out, frames);
+        return;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+        what = "unknown exception";
+    }
+    std::fill_n(out, static_cast<size_t>(frames) * busChannels(), 0.0f);
+    if (mFaults.fetch_add(1) != 0) return;
+    const std::string text = std::string("AudioOutput: mixing failed, silence output (") + what + ")";
+    try {
+        if (mFaultReport)
+            mFaultReport(text);
+        else
+            writeDebugLine(text.c_str());
+    } catch (...) {
+        // The report itself could not be made; the silence stands.
+    }
+}
+
 const std::vector<float>& NullAudioOutput::mix(uint32_t frames) {
     mFrames.resize(static_cast<size_t>(frames) * busChannels());
-    mMixer->render(mFrames.data(), frames);
+    renderGuarded(mFrames.data(), frames);
     return mFrames;
 }
 
@@ -28,7 +56,7 @@ int defaultDeviceChannels() {
 
 }  // namespace
 
-std::unique_ptr<SdlAudioOutput> SdlAudioOutput::create(std::string* error) {
+std::unique_ptr<SdlAudioOutput> SdlAudioOutput::create(std::string* error, AudioFaultReport report) {
     // Two attempts: the default driver and device, then the dummy driver.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool dummy = attempt == 1;
@@ -38,6 +66,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::create(std::string* error) {
         std::unique_ptr<SdlAudioOutput> output(
             new SdlAudioOutput(busChannelsForDevice(defaultDeviceChannels())));
         output->mOwnsSubsystem = !dummy;
+        output->mFaultReport = report;
         const char* driver = SDL_GetCurrentAudioDriver();
         output->mDriver = driver != nullptr ? driver : "";
 
@@ -77,7 +106,7 @@ void SdlAudioOutput::pull(void* self, uint8_t* stream, int bytes) {
     const int frameBytes = static_cast<int>(sizeof(float)) * output->busChannels();
     const uint32_t frames = static_cast<uint32_t>(bytes / frameBytes);
     float* samples = reinterpret_cast<float*>(stream);
-    output->mMixer->render(samples, frames);
+    output->renderGuarded(samples, frames);
     std::memset(stream + frames * frameBytes, 0,
                 static_cast<size_t>(bytes - static_cast<int>(frames) * frameBytes));
 }

@@ -881,6 +881,10 @@ void audioSeeds() {
     seed("ogg", "stereo.ogg", asString(T::writeVorbis(stereo, 2, 8000)));
     seed("opus", "mono44k.opus", asString(T::writeOpus(T::makeSine(4800, 1, 48000, 440.0), 1, 44100)));
     seed("opus", "stereo.opus", asString(T::writeOpus(T::makeSine(1920, 2, 48000, 440.0), 2, 48000)));
+    // A chained file whose second link (its own serial) has fewer channels.
+    seed("opus", "chained-mono-link.opus",
+         asString(T::writeOpus(T::makeSine(1920, 2, 48000, 440.0), 2, 48000)) +
+             asString(T::writeOpus(T::makeSine(38400, 1, 48000, 300.0), 1, 48000, 64000, 0x0906)));
     seed("xwma", "tone.xwma", asString(T::writeXwma(T::makeSine(2205, 1, 22050, 1000.0), 1, 22050, 32000)));
     seed("audiodb", "db.json",
          R"({"db":[{"mPath":"Audio/Se/hit.wav","mCategory":"SE","mMaxCount":"0x2","mbLoop":"1"},)"
@@ -1083,6 +1087,46 @@ void fontDataSeeds() {
                              "\"mRubyScale\"", "\"mCrSpace\"", "\"mRubyCrSpace\"", "\"Font/Main.fnt\"", "~"});
 }
 
+void hudPresetSeeds() {
+    // The preset file of the HUD tests, one of every kind and a font table; and shapes the
+    // reader must survive (members of the wrong type, elements that are not objects).
+    seed(
+        "hud_presets", "kinds.json",
+        R"({"Window_B":[{"TexturePath":"W/b0"},{"TexturePath":"W/b1"}],"Window_A":[{"TexturePath":"W/a0"}],)"
+        R"("Fukidashi":[{"mCursor":"1","mDecide":"2","mCancel":"0x3","mOther":"9"}],"SoundMenu":[{"mCursor":"7"}],)"
+        R"("Texture":[{"TexturePath":"T/one.zktex"}],)"
+        R"("Select":[{"TexturePath":"S/sel.zktex","mColorAnm":"12","mColor":"0xff102030,0x80405060"}],)"
+        R"("FontData":[{"Name":"Main","Data":"Font/Main.bin"}],"Other":5})");
+    seed("hud_presets", "shapes.json",
+         R"({"Window":{"TexturePath":"W/x"},"Sound":[7,{"mCursor":[1]}],"Texture":[{"TexturePath":3}],)"
+         R"("FontData":"Main","Select":[{"mColor":"0x1,"}]})");
+    seed("hud_presets", "empty.json", "{}");
+    dictionary("hud_presets", {"\"Window", "\"Sound", "\"Texture", "\"Select", "\"Fukidashi\"",
+                               "\"FontData\"", "\"TexturePath\"", "\"mCursor\"", "\"mDecide\"", "\"mCancel\"",
+                               "\"mColorAnm\"", "\"mColor\"", "\"Name\"", "\"Data\"", "0x"});
+}
+
+void achieveTableSeeds() {
+    // The tables of the achievement tests (the converted CSV dialect, rows ending in a
+    // carriage return), and a pair with a duplicate, a float statistic and an unknown flag.
+    const std::string separator = "\n--next--\n";
+    const std::string statHeader = "Name,Start,Min,Max,Flag\r";
+    const std::string dataHeader =
+        "Name,Flag,StatValue,StatName,NameJp,NameEn,NameTc,NameSc,NameKo,NameLa,"
+        "CommentJp,CommentEn,CommentTc,CommentSc,CommentKo,CommentLa\r";
+    seed("achieve_tables", "standard",
+         statHeader + "Stat_Up,0,0,100,-\rStat_Down,0,0,100,ArrowDecrease\rStat_Real,0.5,0.0,10.0,-\r" +
+             separator + dataHeader +
+             "Ach_Ten,-,10,Stat_Up,j,e,t,s,k,l,cj,ce,ct,cs,ck,cl\rAch_Twenty,-,20,Stat_Up\r"
+             "Ach_Real,-,2.5,Stat_Real\rAch_Free,Secret,-,-\r");
+    seed("achieve_tables", "odd",
+         statHeader + "S,1,0,9,-\rS,2,0,9,-\rNeg,-5,10,-10,Unknown\r" + separator +
+             "StatName,Name,StatValue\rS,A,0x10\rMissing,B,1.5\rNeg,C,-3\r");
+    seed("achieve_tables", "stats-only", statHeader + "Stat_Pray,0,0,99,-\r");
+    dictionary("achieve_tables", {separator, "\r", "ArrowDecrease", "Secret", "StatName", "StatValue",
+                                  "NameJp", "CommentJp", "Flag", "0x", "-"});
+}
+
 void commonResourceSeeds() {
     // The event list, the pet list and the game parameters, each after the separator line.
     const std::string separator = "\n--next--\n";
@@ -1117,6 +1161,8 @@ int main(int argc, char** argv) {
         attackSeeds();
         hudLayoutSeeds();
         fontDataSeeds();
+        hudPresetSeeds();
+        achieveTableSeeds();
         commonResourceSeeds();
         scriptSeeds();
         effectSeeds();

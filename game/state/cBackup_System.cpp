@@ -19,11 +19,18 @@ uint32_t keyFromNumber(double number) {
 }  // namespace
 
 void cBackup_System::capture() {
-    if (const sSystem* system = sSystem::get()) mDemos = system->getSeenDemos();
+    if (const sSystem* system = sSystem::get()) {
+        // The common resources' set-up applies the block on the finalize thread.
+        Vx::cScopedLock lock(*system);
+        mDemos = system->getSeenDemos();
+    }
 }
 
 void cBackup_System::apply() {
-    if (sSystem* system = sSystem::get()) system->getSeenDemos() = mDemos;
+    if (sSystem* system = sSystem::get()) {
+        Vx::cScopedLock lock(*system);
+        system->getSeenDemos() = mDemos;
+    }
 }
 
 void cBackup_System::writeJson(std::string& text, uint8_t indent) {

@@ -1,19 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <picojson.h>
+
 #include "AppFixture.h"
+#include "audio/cAudioPool.h"
+#include "audio/sAudio.h"
 #include "device/Device.h"
 #include "device/Window.h"
 #include "effect/EffectFileHooks.h"
 #include "effect/sEffect.h"
+#include "file/sFile.h"
 #include "flow/sRootProcess.h"
 #include "framework/input/InputTestSupport.h"
 #include "sConfig.h"
+#include "sound/sAudio.h"
 #include "system/sConfig.h"
 #include "system/sProcess.h"
 #include "system/sTimer.h"
@@ -301,6 +310,73 @@ TEST_F(ApplicationGpu, ActivationMessagesReachTheApplicationThroughItsHook) {
     // The title of the configured language is on the window.
     EXPECT_EQ(mApp->getTitle(), "Yoha");
     EXPECT_FALSE(mApp->isExitConfirmation());
+}
+
+}  // namespace
+
+namespace {
+
+// A mono 16-bit wave of silence.
+std::string silentWave(uint32_t samples) {
+    std::string out = "RIFF";
+    const auto put32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    put32(36 + samples * 2);
+    out += "WAVEfmt ";
+    put32(16);
+    put32(1 | 1u << 16);
+    put32(8000);
+    put32(16000);
+    put32(2 | 16u << 16);
+    out += "data";
+    put32(samples * 2);
+    out.append(samples * 2, '\0');
+    return out;
+}
+
+// The loaders decode sound files into the game audio's pools: shutting down while they are
+// still at it waits for them before the pools go.
+TEST_F(ApplicationGpu, ShutdownWaitsForSoundFilesStillLoading) {
+    constexpr int kFiles = 24;
+    std::string db = R"({"db":[)";
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "Audio/Se/s" + std::to_string(i) + ".wav";
+        mDir.write("dataWin/" + name, silentWave(4000));
+        db += (i ? "," : "") + std::string(R"({"mPath":")") + name + R"(","mCategory":"SE"})";
+    }
+    db += "]}";
+    ASSERT_TRUE(start());
+    ::sAudio* front = ::sAudio::get();
+    ASSERT_NE(front, nullptr);
+    picojson::value value;
+    ASSERT_TRUE(picojson::parse(value, db).empty());
+    ASSERT_TRUE(front->getPool(0).setupDatabase(value));
+
+    // Every read of a sound's bytes checks that the pools are still there, and takes its time.
+    static std::atomic<int> sReads{0};
+    static std::atomic<int> sReadsWithoutPools{0};
+    sReads = 0;
+    sReadsWithoutPools = 0;
+    Vx::sAudio* engine = Vx::sAudio::get();
+    ASSERT_NE(engine, nullptr);
+    const Vx::nAudio::ReadFileCb read = engine->readFileCb();
+    engine->setReadFileCb([read](Vx::iAudioDecoder* decoder, void* buffer, uint64_t size, uint64_t count) {
+        sReads.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!::sAudio::get()) sReadsWithoutPools.fetch_add(1);
+        return read(decoder, buffer, size, count);
+    });
+    Vx::sFile* file = Vx::sFile::get();
+    ASSERT_NE(file, nullptr);
+    for (int i = 0; i < kFiles; ++i) file->read(Vx::cPath("Audio/Se/s" + std::to_string(i) + ".wav"));
+    for (int ms = 0; ms < 5000 && sReads.load() == 0; ++ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(sReads.load(), 0);
+
+    mApp.reset();
+    EXPECT_GT(sReads.load(), 0);
+    EXPECT_EQ(sReadsWithoutPools.load(), 0);
 }
 
 }  // namespace

@@ -370,6 +370,25 @@ TEST(AudioMixer, RefusesFormatsItCannotPlay) {
     EXPECT_EQ(out.mixer().voiceCount(), 1);
 }
 
+// A voice at a rate far above the bus makes each quantum step through that many source
+// frames; only rates a sound can sensibly have are taken.
+TEST(AudioMixer, TakesSampleRatesFrom1000To200000Hz) {
+    const struct {
+        uint32_t rate;
+        bool taken;
+    } cases[] = {{0, false},     {999, false},    {1000, true},
+                 {200000, true}, {200001, false}, {0xFFFFFFFFu, false}};
+    NullAudioOutput out(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        std::string error;
+        SourceVoice* v = out.mixer().createVoice(pcm(2, c.rate), nullptr, &error);
+        EXPECT_EQ(v != nullptr, c.taken);
+        EXPECT_EQ(error, c.taken ? "" : "sample rate not 1000 to 200000 Hz");
+        out.mixer().destroyVoice(v);
+    }
+}
+
 TEST(AudioMixer, VoiceLimitAndQueueLimit) {
     NullAudioOutput out(2);
     std::vector<SourceVoice*> voices;

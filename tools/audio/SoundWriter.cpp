@@ -178,7 +178,7 @@ std::vector<uint8_t> writeVorbis(const std::vector<int16_t>& pcm, uint16_t chann
 }
 
 std::vector<uint8_t> writeOpus(const std::vector<int16_t>& pcm, uint16_t channels, uint32_t inputRate,
-                               int32_t bitRate) {
+                               int32_t bitRate, uint32_t serial) {
     checkPcm(pcm, channels, "opus");
     if (channels > 2) throw ToolError("opus: one or two channels");
     int error = 0;
@@ -190,7 +190,7 @@ std::vector<uint8_t> writeOpus(const std::vector<int16_t>& pcm, uint16_t channel
     const auto preSkip = static_cast<uint16_t>(lookahead);
 
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x0905);
+    ogg_stream_init(&stream, static_cast<int>(serial));
     std::vector<uint8_t> out;
     int64_t packetNo = 0;
     const auto put = [&](std::vector<uint8_t>& bytes, int64_t granule, bool bos, bool eos) {

@@ -44,9 +44,10 @@ std::vector<uint8_t> writeVorbis(const std::vector<int16_t>& pcm, uint16_t chann
 
 // Ogg Opus: pcm is at 48000 Hz (Opus's own rate); inputRate is recorded in the header
 // as the rate the sound was made at. 20 ms frames, the last one trimmed by the final
-// granule position so the stream decodes to exactly the frames given.
+// granule position so the stream decodes to exactly the frames given. Files written with
+// different serials may be concatenated into one chained file.
 std::vector<uint8_t> writeOpus(const std::vector<int16_t>& pcm, uint16_t channels, uint32_t inputRate,
-                               int32_t bitRate = 64000);
+                               int32_t bitRate = 64000, uint32_t serial = 0x0905);
 
 // xWMA: WMA version 2 packets from libavcodec's encoder, their cumulative decoded sizes
 // ("dpds", the last one the PCM's size) and the packets ("data"). The encoder's packets

@@ -37,6 +37,7 @@ cAudioDecoderOpus::~cAudioDecoderOpus() {
 void cAudioDecoderOpus::closeOpus() {
     if (mOpus) op_free(mOpus);
     mOpus = nullptr;
+    mbLinkEnded = false;
 }
 
 void cAudioDecoderOpus::clear(cAudioPool* pool) {
@@ -91,10 +92,25 @@ bool cAudioDecoderOpus::decodeFull() {
 }
 
 int64_t cAudioDecoderOpus::read(uint8_t* buffer, int64_t units) {
-    if (!mOpus || mChannels == 0) return 0;
+    if (!mOpus || mChannels == 0 || mbLinkEnded) return 0;
     const int values = static_cast<int>(std::min<int64_t>(units, INT_MAX / 2));
-    const int samples = op_read(mOpus, reinterpret_cast<opus_int16*>(buffer), values, nullptr);
-    return samples < 0 ? samples : static_cast<int64_t>(samples) * mChannels;
+    int link = -1;
+    const int samples = op_read(mOpus, reinterpret_cast<opus_int16*>(buffer), values, &link);
+    if (samples <= 0) return samples;
+    // A chained file may change its channel count from one link to the next; the voice was
+    // made for the first link's, so the sound ends where the layout changes.
+    const OpusHead* head = op_head(mOpus, link);
+    const int channels = head ? head->channel_count : 0;
+    if (channels != mChannels) {
+        mbLinkEnded = true;
+        if (!mbLinkWarned) {
+            mbLinkWarned = true;
+            VX_WARNING("cAudioDecoderOpus::read: link %d has %d channels, the sound %d: the data ends there",
+                       link, channels, static_cast<int>(mChannels));
+        }
+        return 0;
+    }
+    return static_cast<int64_t>(samples) * channels;
 }
 
 int64_t cAudioDecoderOpus::tellSample() {
@@ -102,11 +118,15 @@ int64_t cAudioDecoderOpus::tellSample() {
 }
 
 void cAudioDecoderOpus::seekSample(uint32_t sample) {
-    if (mOpus) op_pcm_seek(mOpus, sample);
+    if (!mOpus) return;
+    op_pcm_seek(mOpus, sample);
+    mbLinkEnded = false;
 }
 
 void cAudioDecoderOpus::seekTime(float seconds) {
-    if (mOpus) op_pcm_seek(mOpus, static_cast<ogg_int64_t>(static_cast<double>(kRate) * seconds));
+    if (!mOpus) return;
+    op_pcm_seek(mOpus, static_cast<ogg_int64_t>(static_cast<double>(kRate) * seconds));
+    mbLinkEnded = false;
 }
 
 }  // namespace Vx

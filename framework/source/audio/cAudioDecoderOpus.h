@@ -36,6 +36,9 @@ private:
     void closeOpus();
 
     OggOpusFile* mOpus = nullptr;
+    // A link of another channel count was reached: reads give nothing until a seek.
+    bool mbLinkEnded = false;
+    bool mbLinkWarned = false;
 };
 
 }  // namespace Vx

@@ -18,12 +18,46 @@ void cAudioPool::resizeDecoders(size_t count) {
     mDecoders.reset(count ? new std::atomic<iAudioDecoder*>[count] : nullptr);
     for (size_t i = 0; i < count; ++i) mDecoders[i].store(nullptr);
     mDecoderCount = count;
+    mHolds.assign(count, 0);
 }
 
+namespace {
+
+// The engine's lock, when there is an engine: taken before the pool's, so that no play can
+// start a channel on a decoder between its channels' end and its deletion.
+struct ENGINE_LOCK_T {
+    ENGINE_LOCK_T() : mAudio(sAudio::get()) {
+        if (mAudio) mAudio->getMutex().lock();
+    }
+    ~ENGINE_LOCK_T() {
+        if (mAudio) mAudio->getMutex().unlock();
+    }
+    ENGINE_LOCK_T(const ENGINE_LOCK_T&) = delete;
+    ENGINE_LOCK_T& operator=(const ENGINE_LOCK_T&) = delete;
+
+    // The mixer reads a decoded sound's samples and a channel its format for as long as the
+    // channel lives: every live channel on the decoder ends (its voice goes with it) first.
+    void killChannelsOf(const iAudioDecoder* decoder) const {
+        if (!mAudio || !decoder) return;
+        for (cAudioChannel* channel : mAudio->getChannels()) {
+            // A stream plays a decoder of its own, never one of a pool.
+            if (channel->isStream() || !channel->isLiveChannel()) continue;
+            if (channel->getDecoder() == decoder) channel->kill();
+        }
+    }
+
+    sAudio* mAudio;
+};
+
+}  // namespace
+
 void cAudioPool::destroyDecoders() {
+    const ENGINE_LOCK_T engine;
     std::lock_guard lock(mMutex);
     for (size_t i = 0; i < mDecoderCount; ++i) {
-        if (iAudioDecoder* decoder = mDecoders[i].exchange(nullptr)) {
+        if (iAudioDecoder* decoder = mDecoders[i].load()) {
+            engine.killChannelsOf(decoder);
+            mDecoders[i].store(nullptr);
             decoder->clear(this);
             delete decoder;
         }
@@ -84,7 +118,10 @@ bool cAudioPool::load(uint16_t id) {
     if (!isEnableDecoderFromId(id)) return false;
     {
         std::lock_guard lock(mMutex);
-        if (peekDecoder(id)) return true;
+        if (peekDecoder(id)) {
+            ++mHolds[id];
+            return true;
+        }
     }
     cAudioDatabase* entry = mEntries[id].get();
     const std::string path = formatString("%s/%s", mDirectory.c_str(), entry->mPath.c_str());
@@ -106,6 +143,7 @@ bool cAudioPool::load(uint16_t id) {
     }
     std::lock_guard lock(mMutex);
     if (id >= mDecoderCount) return false;
+    ++mHolds[id];
     // Another load of the id got there first: its decoder may already be playing.
     if (mDecoders[id].load()) return true;
     addStats(1, static_cast<int32_t>(decoder->mDataBytes), static_cast<int32_t>(decoder->mFileSize));
@@ -133,12 +171,25 @@ iAudioDecoder* cAudioPool::getDecoder(uint16_t id) const {
 }
 
 void cAudioPool::releaseDecoder(uint16_t id) {
+    const ENGINE_LOCK_T engine;
     std::lock_guard lock(mMutex);
     if (id >= mDecoderCount) return;
-    if (iAudioDecoder* decoder = mDecoders[id].exchange(nullptr)) {
+    if (mHolds[id] > 1) {
+        --mHolds[id];
+        return;
+    }
+    mHolds[id] = 0;
+    if (iAudioDecoder* decoder = mDecoders[id].load()) {
+        engine.killChannelsOf(decoder);
+        mDecoders[id].store(nullptr);
         decoder->clear(this);
         delete decoder;
     }
+}
+
+uint32_t cAudioPool::getHoldCount(uint16_t id) const {
+    std::lock_guard lock(mMutex);
+    return id < mHolds.size() ? mHolds[id] : 0;
 }
 
 cAudioDatabase* cAudioPool::findFromHash(uint32_t hash, int32_t* index) const {
@@ -173,12 +224,15 @@ uint16_t cAudioPool::addEntry(std::unique_ptr<cAudioDatabase> entry) {
     for (size_t i = 0; i < mEntries.size(); ++i) slots[i].store(i < mDecoderCount ? mDecoders[i].load() : nullptr);
     mDecoders = std::move(slots);
     mDecoderCount = mEntries.size();
+    mHolds.resize(mDecoderCount, 0);
     return id;
 }
 
 void cAudioPool::setDecoder(uint16_t id, std::unique_ptr<iAudioDecoder> decoder) {
+    const ENGINE_LOCK_T engine;
     std::lock_guard lock(mMutex);
     if (id >= mDecoderCount) return;
+    engine.killChannelsOf(mDecoders[id].load());
     delete mDecoders[id].exchange(decoder.release());
 }
 

@@ -38,7 +38,8 @@ public:
     // Replaces the database with the value's "db" array. A value of the wrong shape is
     // logged and leaves the pool empty (false).
     bool setupDatabase(const picojson::value& value, const EntryCallback& callback = {});
-    // Loads and decodes one sound through the engine's file hooks.
+    // Loads and decodes one sound through the engine's file hooks. Each successful load
+    // holds the sound's decoder once more (the first decodes it), until a releaseDecoder.
     bool load(uint16_t id);
 
     // The range check of a play or load, with its warning.
@@ -48,10 +49,15 @@ public:
     // The decoder in the slot without a warning (null when none or out of range).
     iAudioDecoder* peekDecoder(uint16_t id) const;
     cAudioDatabase* findFromHash(uint32_t hash, int32_t* index = nullptr) const;
-    // Clears and deletes every loaded decoder and frees the table.
+    // Ends the channels playing them, clears and deletes every loaded decoder and frees the
+    // table.
     void destroyDecoders();
-    // Gives the slot's decoder back (the sound's file was released).
+    // Gives back one hold of the slot's decoder (a file of the sound was released); the last
+    // one ends the channels playing it and deletes it. Two files may name one entry (the
+    // index is the name without its extension), each holding it once.
     void releaseDecoder(uint16_t id);
+    // The loads the slot's decoder is held for (0 for a decoder stored by hand).
+    uint32_t getHoldCount(uint16_t id) const;
     void addStats(int32_t sounds, int32_t decodedBytes, int32_t fileBytes);
     STATS_T getStats() const;
 
@@ -78,6 +84,8 @@ private:
     // Slots are written under the mutex and read by channels without it.
     std::unique_ptr<std::atomic<iAudioDecoder*>[]> mDecoders;
     size_t mDecoderCount = 0;
+    // Per slot, under the mutex.
+    std::vector<uint32_t> mHolds;
     STATS_T mStats;
     mutable platform::RecursiveMutex mMutex;
     DestroyCallback mDestroyCallback;

@@ -1,6 +1,7 @@
 #include "audio/cAudioVoiceXA2.h"
 
 #include <algorithm>
+#include <string>
 
 #include "audio/cAudioChannel.h"
 #include "audio/cAudioChannelStream.h"
@@ -81,7 +82,8 @@ void cAudioVoiceXA2::cVoiceCbStream::fill(uint32_t size) {
     uint8_t* target = mRing.get() + static_cast<size_t>(mRingIndex.load()) * kBufferBytes;
     const int result = decoder->decodeBlock(target, size, stream->mLoopBegin, stream->mLoopEnd, &bytes);
     // The end of the data leaves the rest of the block silent, and the silence plays too.
-    mPending += static_cast<int32_t>(result == 2 ? size : bytes);
+    // Never more than the slot: the mixer reads what is submitted straight from the ring.
+    mPending += static_cast<int32_t>(std::min(result == 2 ? size : bytes, size));
     if (result == 1) stream->mLoopCount.fetch_add(1);
     if (result == 2 && ++mEndCount > 3) mFinished = 1;
     if (!mFinished.load()) mFillCount.fetch_add(1);
@@ -124,9 +126,13 @@ bool cAudioVoiceXA2::setup(iAudioDecoder* decoder, const cAudioPlayParam& param)
     format.channels = decoder->mFormat.nChannels;
     format.sampleRate = decoder->mFormat.nSamplesPerSec;
     format.bitsPerSample = decoder->mFormat.wBitsPerSample;
-    mVoice = mixer->createVoice(format, mCallback);
+    std::string error;
+    mVoice = mixer->createVoice(format, mCallback, &error);
     mVoiceFlags = 0;
-    if (!mVoice) return false;
+    if (!mVoice) {
+        VX_WARNING("cAudioVoiceXA2::setup: CreateSourceVoice failed (%s)", error.c_str());
+        return false;
+    }
     mVoice->stop();
     if (stream) {
         const cAudioDatabase* entry = mChannel.getEntry();

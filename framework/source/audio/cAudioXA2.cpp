@@ -9,7 +9,8 @@ namespace Vx {
 
 cAudioXA2::cAudioXA2() {
     std::string error;
-    mOutput = platform::SdlAudioOutput::create(&error);
+    mOutput = platform::SdlAudioOutput::create(
+        &error, [](const std::string& text) { VX_WARNING("cAudioXA2: %s", text.c_str()); });
     if (!mOutput) VX_WARNING("XAudio2 CreateMasteringVoice Failed 0x%x (%s)", 0u, error.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -109,9 +110,11 @@ int iAudioDecoder::decodeBlock(uint8_t* buffer, uint32_t size, uint32_t loopBegi
     if (n <= 0) return 0;
     uint32_t remaining = size;
     bool looped = false;
-    while (n > 0) {
-        const int64_t d = read(buffer, n);
-        const int64_t e = d > 0 ? bytesFor(d) : 0;
+    while (n > 0 && remaining > 0) {
+        // A decoder that claims more than it was asked for must not move the caller past
+        // the block.
+        const int64_t d = std::min(read(buffer, n), n);
+        const int64_t e = d > 0 ? std::min<int64_t>(bytesFor(d), remaining) : 0;
         if (outBytes) *outBytes += static_cast<uint32_t>(e);
         if (d < 1) {
             std::memset(buffer, 0, remaining);

@@ -122,7 +122,7 @@ void cFileReadCbAudio::build(cFileContents& entry) const {
     } else {
         resource->setIndex(index);
         // The pool reads the bytes from this entry while it is being built.
-        pool->load(static_cast<uint16_t>(index));
+        resource->setHoldsDecoder(pool->load(static_cast<uint16_t>(index)));
     }
     entry.releaseBuffer();
 }

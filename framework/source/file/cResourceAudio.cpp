@@ -6,10 +6,12 @@
 namespace Vx {
 
 cResourceAudio::~cResourceAudio() {
-    if (mIndex < 0) return;
+    // A failed load holds nothing: releasing would take the hold of another file of the
+    // same sound.
+    if (mIndex < 0 || !mbHoldsDecoder) return;
     sAudio* audio = sAudio::get();
     cAudioPool* pool = audio ? audio->getDefaultPool() : nullptr;
-    if (!pool || !audio->isReady() || audio->isDisabled() || pool->getEntryCount() == 0) return;
+    if (!pool || pool->getEntryCount() == 0) return;
     if (mIndex > 0xFFFF || !pool->isEnableDecoderFromId(static_cast<uint16_t>(mIndex))) return;
     pool->releaseDecoder(static_cast<uint16_t>(mIndex));
 }

@@ -109,12 +109,13 @@ void cResourceBmFont::buildMaps() {
     for (uint16_t i = 0; i < mCharCount; ++i) mGlyphs[static_cast<uint16_t>(chars[i].mId)] = i;
 
     const uint8_t* kerning = mpKerning.get();
+    mKernings.reserve(mKerningCount);
     for (uint16_t i = 0; i < mKerningCount; ++i) {
         const uint8_t* record = kerning + static_cast<size_t>(i) * kKerningSize;
         const auto first = static_cast<uint16_t>(readU32(record));
         const auto second = static_cast<uint16_t>(readU32(record + 4));
         // The low byte of the i16 amount, as a signed byte.
-        mKernings[first][second] = static_cast<int8_t>(record[8]);
+        mKernings[kerningKey(first, second)] = static_cast<int8_t>(record[8]);
     }
 }
 

@@ -78,13 +78,12 @@ public:
             length = 0;
         }
         const char* next = text + length;
-        if (*next == 0) return 0;
-        const auto first = mKernings.find(static_cast<uint16_t>(code));
-        if (first == mKernings.end()) return 0;
+        if (*next == 0 || mKernings.empty()) return 0;
         int32_t nextCode = decodeUtf8(next);
         if (nextCode < 0) nextCode = 0xFFFF;
-        const auto second = first->second.find(static_cast<uint16_t>(nextCode));
-        return second == first->second.end() ? 0 : second->second;
+        // One probe for the pair: text layout asks for every character.
+        const auto pair = mKernings.find(kerningKey(static_cast<uint16_t>(code), static_cast<uint16_t>(nextCode)));
+        return pair == mKernings.end() ? 0 : pair->second;
     }
 
     // The chars record of a character code, or null.
@@ -107,8 +106,10 @@ public:
     uint16_t getKerningCount() const { return mKerningCount; }
 
     const std::unordered_map<uint16_t, uint16_t>& getGlyphMap() const { return mGlyphs; }
-    const std::unordered_map<uint16_t, std::unordered_map<uint16_t, int8_t>>& getKerningMap() const {
-        return mKernings;
+    // Kerning amounts by pair, keyed by kerningKey.
+    const std::unordered_map<uint32_t, int8_t>& getKerningMap() const { return mKernings; }
+    static constexpr uint32_t kerningKey(uint16_t first, uint16_t second) {
+        return static_cast<uint32_t>(first) << 16 | second;
     }
 
 private:
@@ -127,7 +128,7 @@ private:
     uint16_t mCharCount = 0;
     uint16_t mKerningCount = 0;
     std::unordered_map<uint16_t, uint16_t> mGlyphs;
-    std::unordered_map<uint16_t, std::unordered_map<uint16_t, int8_t>> mKernings;
+    std::unordered_map<uint32_t, int8_t> mKernings;
 };
 
 }  // namespace Vx

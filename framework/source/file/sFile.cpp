@@ -165,30 +165,7 @@ sFile::sFile(uint32_t processorCount) {
 }
 
 sFile::~sFile() {
-    mbShuttingDown.store(1);
-
-    // A loader that is still building may request dependents on a loader already
-    // drained, so passes repeat until one finds every loader idle and empty.
-    for (bool again = true; again;) {
-        again = false;
-        for (cFileLoadThread* loader : mLoaders) {
-            while (loader->isBusy()) sleepOneMs();
-            const std::vector<cFileContents*> queued = loader->takeQueued();
-            if (queued.empty()) continue;
-            again = true;
-            {
-                platform::ScopedLock lock(mCountLock);
-                const uint32_t n = static_cast<uint32_t>(queued.size());
-                mOutstandingReads = mOutstandingReads > n ? mOutstandingReads - n : 0;
-            }
-            for (cFileContents* entry : queued) {
-                unregisterEntry(entry);
-                delete entry;
-            }
-        }
-    }
-    while (!isIdle()) sleepOneMs();
-    mbShuttingDown.store(0);
+    drainLoaders();
 
     for (cFileLoadThread* loader : mLoaders) delete loader;
     mLoaders.clear();
@@ -218,6 +195,33 @@ sFile::~sFile() {
     mCallbacks.clear();
     delete mpFinalize;
     mpFinalize = nullptr;
+}
+
+void sFile::drainLoaders() {
+    mbShuttingDown.store(1);
+
+    // A loader that is still building may request dependents on a loader already
+    // drained, so passes repeat until one finds every loader idle and empty.
+    for (bool again = true; again;) {
+        again = false;
+        for (cFileLoadThread* loader : mLoaders) {
+            while (loader->isBusy()) sleepOneMs();
+            const std::vector<cFileContents*> queued = loader->takeQueued();
+            if (queued.empty()) continue;
+            again = true;
+            {
+                platform::ScopedLock lock(mCountLock);
+                const uint32_t n = static_cast<uint32_t>(queued.size());
+                mOutstandingReads = mOutstandingReads > n ? mOutstandingReads - n : 0;
+            }
+            for (cFileContents* entry : queued) {
+                unregisterEntry(entry);
+                delete entry;
+            }
+        }
+    }
+    while (!isIdle()) sleepOneMs();
+    mbShuttingDown.store(0);
 }
 
 // ---------------------------------------------------------------------------------

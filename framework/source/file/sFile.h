@@ -76,6 +76,11 @@ public:
     // The callbacks in the order they are asked; appended only while no read runs.
     const std::vector<iFileReadCb*>& getReadCallbacks() const { return mCallbacks; }
 
+    // Drops every queued request and waits for the reads the loaders are in and for the
+    // after-load jobs. The application calls it before the managers the file kinds build
+    // into (the sound pools, the tables) go; later requests load as usual.
+    void drainLoaders();
+
     // No read outstanding and no after-load batch running.
     bool isIdle() const;
     // Blocks until every read and after-load job is done.

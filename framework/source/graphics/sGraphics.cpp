@@ -223,7 +223,8 @@ int32_t sGraphics::setTextureShader(int32_t blendMode, const Zarnik::CViewBase* 
 
 const Zarnik::CViewBase* sGraphics::getTexture(uint32_t index) const {
     if (index >= kTextureCount) return nullptr;
-    return mOverrides[index] ? mOverrides[index] : mTextures[index].get();
+    const Zarnik::CViewBase* view = mOverrides[index].load(std::memory_order_acquire);
+    return view ? view : mTextures[index].get();
 }
 
 int32_t sGraphics::drawScreenTexture(int32_t blendMode, const Zarnik::CViewBase* first,

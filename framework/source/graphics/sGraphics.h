@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -124,8 +125,10 @@ public:
     const std::shared_ptr<Zarnik::CViewBase>& getBuiltinTexture(uint32_t index) const {
         return mTextures[index < kTextureCount ? index : 0];
     }
+    // The common resources' set-up sets the overrides on the finalize thread while the main
+    // thread draws: each is published whole.
     void setTextureOverride(uint32_t index, const Zarnik::CViewBase* view) {
-        if (index < kTextureCount) mOverrides[index] = view;
+        if (index < kTextureCount) mOverrides[index].store(view, std::memory_order_release);
     }
 
     const std::shared_ptr<Zarnik::CShader>& getShader(int32_t kind) const {
@@ -164,7 +167,7 @@ private:
     std::shared_ptr<Zarnik::CConstantBuffer> mBuffers[kBufferKindCount];
     std::shared_ptr<Zarnik::CImmutableBuffer> mQuadIndices;
     std::shared_ptr<Zarnik::CViewBase> mTextures[kTextureCount];
-    const Zarnik::CViewBase* mOverrides[kTextureCount] = {};
+    std::atomic<const Zarnik::CViewBase*> mOverrides[kTextureCount] = {};
     std::shared_ptr<Zarnik::CRasterizerState> mWireframe;
     std::shared_ptr<Zarnik::CShader> mCompositeShader;
     std::shared_ptr<Zarnik::CConstantBuffer> mCompositeBuffer;

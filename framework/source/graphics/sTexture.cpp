@@ -89,8 +89,9 @@ void sTexture::unregisterTexture(const cTexture* texture) {
     cScopedLock lock(this);
     mRegistry.erase(texture->getId());
     mTotalBytes -= texture->getFileSize();
-    for (cTexture*& system : mSystemTextures) {
-        if (system == texture) system = nullptr;
+    for (std::atomic<cTexture*>& system : mSystemTextures) {
+        cTexture* expected = const_cast<cTexture*>(texture);
+        system.compare_exchange_strong(expected, nullptr);
     }
 }
 

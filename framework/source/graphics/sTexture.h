@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -46,16 +47,18 @@ public:
 
     // System textures parallel to sGraphics' built-in ones (5 the environment cube, 6 the
     // toon ramp, 7 the outline texture are set by the common resources).
+    // Set by the common resources' set-up on the finalize thread while the main thread
+    // draws: each entry is published whole.
     cTexture* getSystemTexture(uint32_t index) const {
-        return index < kSystemTextureCount ? mSystemTextures[index] : nullptr;
+        return index < kSystemTextureCount ? mSystemTextures[index].load(std::memory_order_acquire) : nullptr;
     }
     void setSystemTexture(uint32_t index, cTexture* texture) {
-        if (index < kSystemTextureCount) mSystemTextures[index] = texture;
+        if (index < kSystemTextureCount) mSystemTextures[index].store(texture, std::memory_order_release);
     }
 
 private:
     std::unordered_map<uint32_t, cTexture*> mRegistry;
-    cTexture* mSystemTextures[kSystemTextureCount] = {};
+    std::atomic<cTexture*> mSystemTextures[kSystemTextureCount] = {};
     uint64_t mTotalBytes = 0;
     std::string mSuffixes[kKindCount];
 };

@@ -1,6 +1,7 @@
 // Model drawing: draw registration, the per-layer mesh draw with shader selection, the shadow
 // pass and the mesh render states.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +17,8 @@
 #include "graphics/sShader.h"
 #include "graphics/sShadow.h"
 #include "model/cModel.h"
+
+#include <atomic>
 #include "system/sConfig.h"
 
 namespace Vx {
@@ -46,7 +49,8 @@ constexpr uint8_t kOpaqueLayer = 2;
 constexpr uint8_t kTranslucentLayer = 3;
 constexpr int32_t kNoPreviousShader = 65535;
 
-const Zarnik::IModelShader* gFixedShaders[cModel::kFixedShaderCount] = {};
+// Set by the common resources' set-up on the finalize thread while the main thread draws.
+std::atomic<const Zarnik::IModelShader*> gFixedShaders[cModel::kFixedShaderCount] = {};
 
 // Shadows are drawn and received: switched on, a quality above off, cascades made.
 bool shadowsActive() {
@@ -99,16 +103,17 @@ void cModel::setupFixedShaders() {
     const sShader* registry = sShader::get();
     if (!registry) return;
     for (uint32_t i = 0; i < kFixedShaderCount; ++i) {
-        gFixedShaders[i] = registry->getShader(registry->find(kFixedShaderNames[i]));
+        gFixedShaders[i].store(registry->getShader(registry->find(kFixedShaderNames[i])),
+                               std::memory_order_release);
     }
 }
 
 void cModel::clearFixedShaders() {
-    std::fill(std::begin(gFixedShaders), std::end(gFixedShaders), nullptr);
+    for (auto& shader : gFixedShaders) shader.store(nullptr, std::memory_order_release);
 }
 
 const Zarnik::IModelShader* cModel::getFixedShader(uint32_t position) {
-    return position < kFixedShaderCount ? gFixedShaders[position] : nullptr;
+    return position < kFixedShaderCount ? gFixedShaders[position].load(std::memory_order_acquire) : nullptr;
 }
 
 void cModel::cDrawObject::drawCallback(void* object) {

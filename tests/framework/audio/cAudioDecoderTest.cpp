@@ -186,6 +186,54 @@ TEST(AudioDecoderOpus, DecodesAt48kWhateverTheInputRate) {
     EXPECT_TRUE(contains(rig.logText(), "cAudioDecoderOpus::decodeFull: セットアップが済んでいないためデコードできない"));
 }
 
+// A chained file whose second link is mono: the data ends where the link starts, blocks never
+// report more than they hold, and the stream plays out on the mixer.
+TEST(AudioDecoderOpus, ALinkOfFewerChannelsEndsTheData) {
+    AudioFileRig rig;
+    std::vector<uint8_t> chained = T::writeOpus(T::makeSine(48000, 2, 48000, 500.0), 2, 48000);
+    const std::vector<uint8_t> mono =
+        T::writeOpus(T::makeSine(96000, 1, 48000, 300.0), 1, 48000, 64000, 0x0906);
+    chained.insert(chained.end(), mono.begin(), mono.end());
+    rig.writeData("Audio/chained.opus", chained);
+
+    Vx::cAudioDecoderOpus decoder;
+    ASSERT_TRUE(decoder.setup(AudioFileRig::poolPath("Audio/chained.opus"), nullptr));
+    EXPECT_EQ(decoder.mChannels, 2);
+    std::vector<uint8_t> block(32768 + 64, 0xAB);
+    uint64_t total = 0;
+    int result = 0;
+    for (int i = 0; i < 100 && result != 2; ++i) {
+        uint32_t bytes = 0;
+        result = decoder.decodeBlock(block.data(), 32768, 0, 0, &bytes);
+        EXPECT_LE(bytes, 32768u) << "block " << i;
+        total += bytes;
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(total, 48000u * 4u);  // the stereo link, and nothing of the mono one
+    EXPECT_EQ(std::count(block.end() - 64, block.end(), 0xAB), 64) << "written past the block";
+    EXPECT_EQ(decoder.decodeBlock(block.data(), 32768, 0, 0, nullptr), 2);
+    const std::string warning =
+        "cAudioDecoderOpus::read: link 1 has 1 channels, the sound 2: the data ends there";
+    const std::string log = rig.logText();
+    ASSERT_TRUE(contains(log, warning)) << log;
+    EXPECT_EQ(log.find(warning), log.rfind(warning)) << "logged once";
+    // A seek back starts the data again.
+    decoder.seekSample(0);
+    uint32_t bytes = 0;
+    EXPECT_EQ(decoder.decodeBlock(block.data(), 32768, 0, 0, &bytes), 0);
+    EXPECT_EQ(bytes, 32768u);
+
+    ASSERT_TRUE(rig.setup(R"({"db":[{"mPath":"Audio/chained.opus","mCategory":"BGM","mbStream":"1"}]})"));
+    Vx::cAudioPlayParam param;
+    param.mFlags = Vx::cAudioPlayParam::FLAG_NO_HISTORY;
+    Vx::cAudioChannel* channel = rig.audio->play(&rig.pool, 0, param);
+    ASSERT_NE(channel, nullptr);
+    const int32_t serial = channel->getSerial();
+    // 1 s of sound and four silent blocks: gone well within 10 s.
+    for (int frame = 0; frame < 600 && rig.audio->findChannel(serial); ++frame) rig.frame();
+    EXPECT_EQ(rig.audio->findChannel(serial), nullptr);
+}
+
 TEST(AudioDecoder, DecodeBlockLoopsOnlyWithALoopEnd) {
     AudioFileRig rig;
     rig.writeData("loop.opus", T::writeOpus(T::makeSine(48000, 1, 48000, 500.0), 1, 48000));

@@ -7,6 +7,7 @@
 #include "AudioFileSupport.h"
 #include "audio/cAudioChannelStream.h"
 #include "file/cResourceAudio.h"
+#include "support/ArchiveWriter.h"
 #include "system/Hash.h"
 
 namespace {
@@ -138,7 +139,12 @@ TEST(AudioPoolLoad, DecodesOnceAndKeepsStatistics) {
     }
     EXPECT_EQ(rig.pool.getStats().mSounds, 1u);
 
+    // Loaded twice: held until the second release.
+    EXPECT_EQ(rig.pool.getHoldCount(0), 2u);
     rig.pool.releaseDecoder(0);
+    EXPECT_EQ(rig.pool.peekDecoder(0), decoder);
+    rig.pool.releaseDecoder(0);
+    EXPECT_EQ(rig.pool.peekDecoder(0), nullptr);
     stats = rig.pool.getStats();
     EXPECT_EQ(stats.mSounds, 0u);
     EXPECT_EQ(stats.mDecodedBytes, 0u);
@@ -177,6 +183,111 @@ TEST(AudioPoolLoad, SoundFilesDecodeWhenTheyArriveAndGoBackWhenReleased) {
     EXPECT_EQ(rig.pool.getStats().mSounds, 0u);
     EXPECT_EQ(rig.pool.getStats().mDecodedBytes, 0u);
     rig.file->release(other);
+}
+
+// The mixer reads a pool sound's samples and its channel the decoder's format for as long as
+// the channel lives: giving the decoder back ends its channels first.
+TEST(AudioPoolLoad, ReleasingASoundsFileEndsTheChannelsPlayingIt) {
+    AudioFileRig rig;
+    rig.writeData("Audio/Se/loop.wav", T::writeWave(T::makeSine(4800, 2, 48000, 440.0), 2, 48000));
+    rig.writeData("Audio/Se/other.wav", T::writeWave(T::makeSine(4800, 1, 48000, 440.0), 1, 48000));
+    ASSERT_TRUE(rig.setup(R"({"db":[{"mPath":"Audio/Se/loop.wav","mCategory":"SE","mbLoop":"1"},
+                                    {"mPath":"Audio/Se/other.wav","mCategory":"SE","mbLoop":"1"}]})"));
+    Vx::sFile::READ_PARAM_T sync;
+    sync.mSync = 1;
+    const int32_t handle = rig.file->read("Audio/Se/loop.wav", sync);
+    const int32_t other = rig.file->read("Audio/Se/other.wav", sync);
+    Vx::cAudioPlayParam param;
+    param.mFlags = Vx::cAudioPlayParam::FLAG_NO_HISTORY;
+    Vx::cAudioChannel* channel = rig.audio->play(&rig.pool, 0, param);
+    ASSERT_NE(channel, nullptr);
+    const int32_t serial = channel->getSerial();
+    Vx::cAudioChannel* kept = rig.audio->play(&rig.pool, 1, param);
+    ASSERT_NE(kept, nullptr);
+    const int32_t keptSerial = kept->getSerial();
+    rig.frames(3);
+    ASSERT_NE(rig.audio->findChannel(serial), nullptr);
+
+    EXPECT_TRUE(rig.file->release(handle));
+    EXPECT_EQ(rig.pool.peekDecoder(0), nullptr);
+    EXPECT_EQ(rig.audio->findChannel(serial), nullptr);
+    channel->setPan(0.5f, 0);  // a killed channel no longer reads the decoder
+    rig.frames(5);
+    EXPECT_NE(rig.audio->findChannel(keptSerial), nullptr) << "another sound plays on";
+
+    // A new database deletes every decoder of the pool: their channels end too.
+    ASSERT_TRUE(rig.setup(R"({"db":[{"mPath":"Audio/Se/loop.wav","mCategory":"SE"}]})"));
+    EXPECT_EQ(rig.audio->findChannel(keptSerial), nullptr);
+    rig.frames(5);
+    rig.file->release(other);
+}
+
+// An archive member and a loose file whose names differ only in the extension name one entry
+// of the pool: each holds the decoder, and it goes with the second release, in either order.
+TEST(AudioPoolLoad, TwoFilesOfOneSoundEachHoldItsDecoder) {
+    for (const bool archiveFirst : {true, false}) {
+        SCOPED_TRACE(archiveFirst ? "archive released first" : "loose file released first");
+        AudioFileRig rig;
+        const std::vector<uint8_t> wave = T::writeWave(T::makeSine(4800, 1, 48000, 440.0), 1, 48000);
+        rig.writeData("Sound.arc", yoha::test::toBytes(yoha::test::writeArchive(
+                                       {{"Audio/Se/hit.wav", std::string(wave.begin(), wave.end()), 0}})));
+        rig.writeData("Audio/Se/hit.ogg", T::writeVorbis(T::makeSine(8000, 1, 16000, 440.0), 1, 16000));
+        ASSERT_TRUE(rig.setup(R"({"db":[{"mPath":"Audio/Se/hit.ogg","mCategory":"SE","mbLoop":"1"}]})"));
+        Vx::sFile::READ_PARAM_T sync;
+        sync.mSync = 1;
+        const int32_t archive = rig.file->read("Sound.arc", sync);
+        ASSERT_GE(archive, 0);
+        rig.file->waitIdle();
+        ASSERT_NE(rig.file->find("Audio/Se/hit.wav"), nullptr);
+        Vx::iAudioDecoder* decoder = rig.pool.peekDecoder(0);
+        ASSERT_NE(decoder, nullptr);
+        const int32_t loose = rig.file->read("Audio/Se/hit.ogg", sync);
+        ASSERT_GE(loose, 0);
+        EXPECT_EQ(rig.pool.peekDecoder(0), decoder);
+        EXPECT_EQ(rig.pool.getHoldCount(0), 2u);
+
+        Vx::cAudioPlayParam param;
+        param.mFlags = Vx::cAudioPlayParam::FLAG_NO_HISTORY;
+        Vx::cAudioChannel* channel = rig.audio->play(&rig.pool, 0, param);
+        ASSERT_NE(channel, nullptr);
+        const int32_t serial = channel->getSerial();
+        rig.frames(2);
+
+        EXPECT_TRUE(rig.file->release(archiveFirst ? archive : loose));
+        EXPECT_EQ(rig.pool.peekDecoder(0), decoder);
+        EXPECT_EQ(rig.pool.getHoldCount(0), 1u);
+        EXPECT_NE(rig.audio->findChannel(serial), nullptr);
+        rig.frames(3);
+        EXPECT_NE(rig.audio->findChannel(serial), nullptr);
+
+        EXPECT_TRUE(rig.file->release(archiveFirst ? loose : archive));
+        EXPECT_EQ(rig.pool.peekDecoder(0), nullptr);
+        EXPECT_EQ(rig.pool.getHoldCount(0), 0u);
+        EXPECT_EQ(rig.audio->findChannel(serial), nullptr);
+        rig.frames(3);
+        EXPECT_EQ(rig.pool.getStats().mSounds, 0u);
+    }
+}
+
+// A load that failed holds nothing, so its file's release leaves the other file's hold.
+TEST(AudioPoolLoad, AFailedLoadTakesNoHold) {
+    AudioFileRig rig;
+    rig.writeData("Audio/Se/hit.wav", T::writeWave(T::makeSine(4800, 1, 48000, 440.0), 1, 48000));
+    rig.writeData("Audio/Se/hit.ogg", yoha::test::toBytes("not an ogg file at all"));
+    ASSERT_TRUE(rig.setup(R"({"db":[{"mPath":"Audio/Se/hit.ogg","mCategory":"SE"}]})"));
+    Vx::sFile::READ_PARAM_T sync;
+    sync.mSync = 1;
+    // The pool decodes the entry's own path whichever file of the name arrives.
+    const int32_t failed = rig.file->read("Audio/Se/hit.wav", sync);
+    EXPECT_EQ(rig.pool.peekDecoder(0), nullptr);
+    rig.writeData("Audio/Se/hit.ogg", T::writeVorbis(T::makeSine(8000, 1, 16000, 440.0), 1, 16000));
+    const int32_t good = rig.file->read("Audio/Se/hit.ogg", sync);
+    ASSERT_NE(rig.pool.peekDecoder(0), nullptr);
+    EXPECT_EQ(rig.pool.getHoldCount(0), 1u);
+    rig.file->release(failed);
+    EXPECT_NE(rig.pool.peekDecoder(0), nullptr);
+    rig.file->release(good);
+    EXPECT_EQ(rig.pool.peekDecoder(0), nullptr);
 }
 
 TEST(AudioPoolLoad, NeedsAReadyEngine) {

@@ -95,6 +95,8 @@ TEST(AudioPoolThreads, TwoLoadsOfOneSoundKeepOneDecoder) {
         ASSERT_NE(rig.pool.peekDecoder(0), nullptr);
         EXPECT_EQ(rig.pool.getStats().mSounds, 1u);
         EXPECT_EQ(rig.pool.getStats().mDecodedBytes, 16000u);
+        EXPECT_EQ(rig.pool.getHoldCount(0), 2u);
+        rig.pool.releaseDecoder(0);
         rig.pool.releaseDecoder(0);
         EXPECT_EQ(rig.pool.getStats().mSounds, 0u);
     }
