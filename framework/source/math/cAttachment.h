@@ -44,9 +44,15 @@ public:
             m.r3 = Vec4(mOffset.x, mOffset.y, mOffset.z, 1.0f);
             return m;
         }
-        Matrix w = mpJoint ? Matrix::multiply(*mpJoint, *mpMatrix) : *mpMatrix;
-        // offset.x r0 + offset.y r1 + offset.z r2 + r3, all four lanes.
-        if (mbHasOffset) w.r3 = w.r0 * mOffset.x + w.r1 * mOffset.y + w.r2 * mOffset.z + w.r3;
+        // Two returns of named results, so the product is built in place (a conditional
+        // expression would copy it).
+        if (mpJoint) {
+            Matrix w = Matrix::multiply(*mpJoint, *mpMatrix);
+            applyOffset(w);
+            return w;
+        }
+        Matrix w = *mpMatrix;
+        applyOffset(w);
         return w;
     }
     // The translation of getMatrix with a target, else the offset.
@@ -78,6 +84,10 @@ public:
     bool hasOffset() const { return mbHasOffset; }
 
 protected:
+    // offset.x r0 + offset.y r1 + offset.z r2 + r3, all four lanes.
+    void applyOffset(Matrix& w) const {
+        if (mbHasOffset) w.r3 = w.r0 * mOffset.x + w.r1 * mOffset.y + w.r2 * mOffset.z + w.r3;
+    }
     void setOffset(const Vec3& offset) {
         mOffset = offset;
         mbHasOffset = Vec3::lengthSq(offset) >= 1e-5f;
