@@ -1012,7 +1012,7 @@ void hudLayoutSeeds() {
             registered.push_back(std::make_unique<Vx::cTexture>(*entries.back()));
         }
         using Info = Vx::tHudTexture::cTextureInfo;
-        Vx::cHudGroup* pictures = hud.createGroup(3);
+        Vx::cHudGroup* pictures = hud.createGroup(3).get();
         Vx::cHudCreatorGroup pictureCreator(Vx::hashString("Texture"), pictures, 7);
         auto* picture = static_cast<Vx::tHudTexture*>(pictureCreator.create());
         picture->mName = "Picture";

@@ -28,7 +28,7 @@ protected:
     // A group made at a frame, whose widgets have these draw priorities (the first at z).
     cHudGroup* group(uint64_t frame, std::initializer_list<uint16_t> priorities, float z = 0.0f) {
         mTimer.mFrameCount = frame;
-        cHudGroup* g = mHud.createGroup(1);
+        cHudGroup* g = mHud.createGroup(1).get();
         for (uint16_t p : priorities) {
             tHudBase* w = Vx::cHudCreatorGroup(Vx::hashString("Base"), g, 7).create();
             w->DrawPriority = p;

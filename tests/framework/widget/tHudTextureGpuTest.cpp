@@ -323,7 +323,7 @@ std::string fixtureLayout(uint32_t quad, uint32_t red, uint32_t halves) {
 TEST_F(HudTextureGpu, AFixtureLayoutLoadsDrawsItsPicturesAndDigitsAndSavesBackByteForByte) {
     const std::string text = fixtureLayout(mQuad->id(), mRed->id(), mHalves->id());
     const Vx::cResourceJson json(nullptr, text.data(), text.size());
-    Vx::cHudGroup* group = mHud->createGroup(1);
+    Vx::cHudGroup* group = mHud->createGroup(1).get();
     ASSERT_TRUE(group->loadJsonRoot(json.getRoot(), "Param/Hud/Fixture.json"));
     auto* number = dynamic_cast<Vx::tHudTexNumI*>(group->findHudByName("number"));
     ASSERT_NE(number, nullptr);

@@ -199,7 +199,7 @@ TEST_F(HudTextureTest, ALayerOfTheWrongTypeEndsTheLayoutWithALoggedError) {
     for (const char* member : wrong) {
         SCOPED_TRACE(member);
         mark();
-        Vx::cHudGroup* group = mHud->createGroup(1);
+        Vx::cHudGroup* group = mHud->createGroup(1).get();
         const std::string text = std::string(R"({"Huds": [{"Class": "Texture", "mName": "first"},)") +
                                  R"({"Class": "Texture", "mName": "bad", )" + member + "}," +
                                  R"({"Class": "Texture", "mName": "never read"}]})";
