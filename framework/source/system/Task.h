@@ -57,6 +57,8 @@ public:
     void setMessageId(int32_t id) { mMessageId = id; }
     // This frame's delta, refreshed by the scheduler before the task's updates.
     float getFrameDelta() const { return mDeltaTime; }
+    // For a task that its owner steps itself instead of the scheduler.
+    void setFrameDelta(float dt) { mDeltaTime = dt; }
 
 private:
     friend class sTask;
