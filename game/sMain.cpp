@@ -365,6 +365,7 @@ void sMain::updateFrame() {
         // The in-game process's time stop slows the framework effects here once it exists.
         if (gameEffect) gameEffect->dropEndedTasks();
     }
+    if (gameEffect) gameEffect->pruneReceivers();
     Vx::sTask* task = Vx::sTask::get();
     if (Vx::sEffect* effect = Vx::sEffect::get()) effect->updateGroups(task != nullptr && task->isPause());
 

@@ -31,6 +31,7 @@
 #include "audio/SoundWriter.h"
 #include "attack/AttackFileWriter.h"
 #include "combat/cAttackData.h"
+#include "combat/cShotData.h"
 #include "file/cFileContents.h"
 #include "file/cPath.h"
 #include "file/cResourceCsv.h"
@@ -40,6 +41,7 @@
 #include "graphics/sTexture.h"
 #include "sConfig.h"
 #include "script/VxsAssembler.h"
+#include "shot/ShotFileWriter.h"
 #include "state/cBackupSpecEvent.h"
 #include "state/cGameData.h"
 #include "state/cSpecDate.h"
@@ -950,6 +952,89 @@ void attackSeeds() {
                           "\"ThrowF\"", "\"Attribute\"", "\"Element\"", "\"ExCode\"", "\"mFx[0]\"",
                           "\"mAirPullOffset\"", "\"mDelay\"", "Auto", "Hit3D,", "Crash,", "0x"});
 }
+void shotSeeds() {
+    // Shot files from the shot file writer: every block class written by its own writer with
+    // keys changed, the readers' key forms by hand, and shapes the reader must survive.
+    namespace T = yoha::tools;
+    const auto lines = [](const iInternalData& block) {
+        std::string text;
+        block.writeJson(text, 3);
+        return text;
+    };
+    cShotDataBasic basic;
+    basic.Type = cShotDataBasic::TYPE_MISSILE;
+    basic.Flag = cShotDataBasic::FLAG_PIERCE | cShotDataBasic::FLAG_SINGLE;
+    basic.mFxCoord = {11, 0, 12};
+    cShotDataMoveMissile missile;
+    missile.mHomingAngle = 90;
+    missile.Collisions = {{5.0f, Vx::Vec3(1, 2, 3), 0.5f}, {0.0f, Vx::Vec3(), 0.0f}};
+    cAttackData attack;
+    attack.mPower = 50;
+    cShotDataDrawModel draw;
+    draw.mPath = "Shot/Ball.zkmdl";
+    draw.ColorFade.mBegin.mRim = Vx::ColorF(1, 0, 0, 1);
+    draw.ColorFade.mFadeTime = 8.0f;
+    cShotDataSpread spread(nullptr, 1);
+    spread.SpreadF = cShotDataSpread::SPREAD_F_HIT_END;
+    spread.mResourceName = "Child";
+    cShotDataScript script;
+    script.mPath = "Script/shot/Ball.vxs";
+    cShotDataPhysics physics;
+    physics.mMass = 3.0f;
+    cShotDataDebris debris;
+    debris.mSpawnCount.set(2, 4);
+    cShotDataBasic beamBasic;
+    beamBasic.Type = cShotDataBasic::TYPE_BEAM;
+    cShotDataMoveBeam beam;
+    seed("shot", "blocks.shot",
+         T::writeShotFile(
+             {{"Ball",
+               {{"Basic", lines(basic)},
+                {"Move", lines(missile)},
+                {"Attack", lines(attack)},
+                {"Draw", lines(draw)},
+                {"Spread1", lines(spread)},
+                {"Script", lines(script)},
+                {"Physics", lines(physics)},
+                {"Debris", lines(debris)}}},
+              {"Beam", {{"Basic", lines(beamBasic)}, {"Move", lines(beam)}, {"Attack", lines(attack)}}},
+              {"Child",
+               {{"Basic", lines(cShotDataBasic())},
+                {"Move", lines(cShotDataMove())},
+                {"Attack", lines(cAttackData())}}}}));
+    seed("shot", "keys.shot",
+         T::writeShotFile(
+             {{"Keys",
+               {{"Basic", T::writeShotBlockKeys({{"Type", "Laser"},
+                                                 {"Flag", "Pierce,Single"},
+                                                 {"mLifeRandom", "0x10"},
+                                                 {"mFxMuzzle", "1,2,3"}})},
+                {"Move",
+                 "\t\t\t\"mLimitSpeed\"\t: \"5\",\n\t\t\t\"Collisions\":[{}],\n"
+                 "\t\t\t\"_e\":0\n"},
+                {"Attack", T::writeShotBlockKeys({})},
+                {"Draw", T::writeShotBlockKeys({{"Type", "Rect"}, {"mPath", "x"}})}}},
+              {"NoMove", {{"Basic", T::writeShotBlockKeys({})}, {"Attack", T::writeShotBlockKeys({})}}}},
+             false));
+    seed("shot", "empty.shot", T::writeShotFile({}));
+    seed("shot", "shapes.shot",
+         "{\"A\":[],\"B\":{\"Basic\":1},\"C\":[{\"Basic\":[],\"Move\":[{}],\"Attack\":[{}]}],"
+         "\"D\":[{\"Basic\":[{}],\"Move\":[{\"Collisions\":[1]}],\"Attack\":[{}]}],"
+         "\"E\":[{\"Basic\":[{}],\"Move\":[{}],\"Attack\":[{}],\"Draw\":[{\"Type\":\"Model\","
+         "\"ColorFade\":[{\"Begin\":{}}]}]}],\"_footer\":0}");
+    dictionary("shot", {"\"Basic\"",       "\"Move\"",       "\"Attack\"",
+                        "\"Draw\"",        "\"Spread0\"",    "\"Spread1\"",
+                        "\"Script\"",      "\"Physics\"",    "\"Debris\"",
+                        "\"Collisions\"",  "\"ColorFade\"",  "\"Begin\"",
+                        "\"End\"",         "\"Type\"",       "\"Flag\"",
+                        "\"SpreadF\"",     "\"DirType\"",    "\"mRadius\"",
+                        "\"mOffset\"",     "\"mRadiusAdd\"", "\"mLimitSpeed\"",
+                        "\"mSpawnCount\"", "\"mFxCoord\"",   "\"_footer\"",
+                        "\"_e\"",          "Missile",        "Beam",
+                        "Laser",           "Model",          "Rock",
+                        "Pierce,",         "Single,",        "0x"});
+}
+
 void hudLayoutSeeds() {
     // Layout files written by the HUD group's own writer: a parent with a child and a
     // four-colour child, and a 3D billboard group; plus hand-made shapes the reader must
@@ -1159,6 +1244,7 @@ int main(int argc, char** argv) {
         soilworkSeeds();
         defaultItemSeeds();
         attackSeeds();
+        shotSeeds();
         hudLayoutSeeds();
         fontDataSeeds();
         hudPresetSeeds();

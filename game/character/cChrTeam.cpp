@@ -9,7 +9,9 @@ cChrTeam::~cChrTeam() {
 }
 
 void cChrTeam::add(tCharacter* character) {
-    if (character) mMembers.push_back(character);
+    if (!character) return;
+    mMembers.push_back(character);
+    character->mTeam = this;
 }
 
 void cChrTeam::remove(tCharacter* character) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "math/Matrix.h"
 #include "math/Vector.h"
@@ -15,6 +16,14 @@ struct CHR_ANM_REQUEST_T {
     float mSpeed = 1.0f;
     uint32_t mNextKey = 0xFFFFFFFFu;  // follow-up animation; -1 none
     uint8_t mNextBlend = 6;           // follow-up blend frames
+};
+
+class cChrTeam;
+
+// A point on a character that attacks and shots aim at.
+struct CHR_TARGET_POINT_T {
+    Vx::Vec3 mPosition;
+    uint8_t mbDisabled = 0;
 };
 
 // A group of characters that appear and fight together; what its members drop belongs to it.
@@ -71,6 +80,16 @@ public:
 
     // Unique, given by the character manager (first id 1).
     uint32_t mId = 0;
+    // The key of the character's database record.
+    uint32_t mDatabaseKey = 0;
+    // The team that holds the character; set when a team adds it.
+    cChrTeam* mTeam = nullptr;
+    // The current action number.
+    uint16_t mAction = 0;
+    // Where attacks and shots aim at this character, in order.
+    std::vector<CHR_TARGET_POINT_T> mTargetPoints;
+    // The character the lock-on resolves to, or null.
+    tCharacter* mpLockOnCharacter = nullptr;
     // The removal request: 0 none, 1 vanish, 2 vanish and drop, 3 kill and drop.
     uint8_t mRemove = 0;
     Vx::Matrix mMatrix;

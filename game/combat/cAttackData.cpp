@@ -5,6 +5,8 @@
 #include <type_traits>
 
 #include "combat/cResourceAttack.h"
+#include "combat/cResourceShot.h"
+#include "sound/sAudio.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
@@ -84,6 +86,14 @@ bool readFxRef(FX_REF_T& out, const picojson::object& object, const char* key) {
     return true;
 }
 
+int32_t FX_REF_T::findSound() const {
+    if (mSound == 0 || mPool >= sAudio::kPoolCount) return -1;
+    sAudio* audio = sAudio::get();
+    if (!audio) return -1;
+    int32_t index = -1;
+    return audio->getPool(mPool).findFromHash(mSound, &index) ? index : -1;
+}
+
 const FX_REF_T* cAttackData::getDefaultFx() {
     return gDefaultFx;
 }
@@ -103,6 +113,8 @@ cAttackData::cAttackData(iInternalDataOwner* owner) : iInternalData(owner) {
 
 const char* cAttackData::getOwnerName() const {
     if (const auto* element = dynamic_cast<const cResourceAttackElem*>(mpOwner))
+        return element->getName().c_str();
+    if (const auto* element = dynamic_cast<const cResourceShotElem*>(mpOwner))
         return element->getName().c_str();
     return nullptr;
 }

@@ -16,6 +16,9 @@ struct FX_REF_T {
     uint32_t mSound = 0;   // sound name hash
 
     bool isEmpty() const { return mEffect == 0 && mPool == 0 && mSound == 0; }
+    // The sound's id in its game pool (found by its name hash), or -1 for no sound, a pool
+    // past the last or a hash the pool does not have.
+    int32_t findSound() const;
     bool operator==(const FX_REF_T& o) const {
         return mEffect == o.mEffect && mPool == o.mPool && mSound == o.mSound;
     }

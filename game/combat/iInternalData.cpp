@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "graphics/sPrint.h"
 #include "system/JsonGetters.h"
 
 bool iInternalData::readChild(const picojson::object& parent) {
@@ -14,4 +15,10 @@ bool iInternalData::readChild(const picojson::object& parent) {
     }
     readJson(list.front().get<picojson::object>());
     return true;
+}
+
+void iInternalData::printDebugValue(uint32_t item) const {
+    const std::string text = getDebugValueText(item);
+    Vx::sPrint* print = Vx::sPrint::get();
+    if (!text.empty() && print) print->print("%s", text.c_str());
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <picojson.h>
 
@@ -22,10 +23,21 @@ public:
     virtual ~iInternalData() = default;
 
     virtual const char* getTypeName() const = 0;
-    // Debug-menu hooks; the base has nothing to show or edit.
-    virtual void addDebugMenu() {}
-    virtual bool applyDebugEdit() { return true; }
-    virtual void printDebugValue() const {}
+    // Debug-menu hooks; the base has nothing to show or edit. addDebugMenu appends the ids of
+    // the block's items; applyDebugEdit steps one item by step (false for an id the block does
+    // not have); printDebugValue prints the item's line with the debug print.
+    virtual void addDebugMenu(std::vector<uint32_t>& items) { (void)items; }
+    virtual bool applyDebugEdit(uint32_t item, int32_t step) {
+        (void)item;
+        (void)step;
+        return false;
+    }
+    virtual void printDebugValue(uint32_t item) const;
+    // The line printDebugValue prints; empty for an id the block does not have.
+    virtual std::string getDebugValueText(uint32_t item) const {
+        (void)item;
+        return {};
+    }
     // One member line per stored value, indented by depth tabs.
     virtual void writeJson(std::string& out, uint8_t depth) const = 0;
     virtual void readJson(const picojson::object& object) = 0;
@@ -40,5 +52,8 @@ public:
 
 protected:
     iInternalDataOwner* mpOwner;
+
+public:
+    // 0 but in spread blocks, where it holds the block's number.
     uint8_t mFlag = 0;
 };

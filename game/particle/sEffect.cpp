@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "effect/cEftResChain.h"
 #include "graphics/iFilter.h"
 #include "graphics/sCamera.h"
 #include "graphics/sRenderer.h"
@@ -18,6 +19,49 @@ sEffect::sEffect() {
     // The first fade darkens from nothing; the others scale from full.
     mFilterFades[0].setValue(0.0f);
     for (uint32_t i = 1; i < kFilterFadeCount; ++i) mFilterFades[i].setValue(1.0f);
+}
+
+sEffect::~sEffect() = default;
+
+Vx::cEftResChain* sEffect::findResource(uint32_t hash) const {
+    if (hash == 0) return nullptr;
+    Vx::cScopedLock lock(this);
+    const auto it = mEffectIndex.find(hash);
+    return it != mEffectIndex.end() && it->second < mEffects.size() ? mEffects[it->second].get() : nullptr;
+}
+
+void sEffect::addResource(uint32_t hash, std::unique_ptr<Vx::cEftResChain> resource) {
+    Vx::cScopedLock lock(this);
+    mEffectIndex[hash] = static_cast<uint32_t>(mEffects.size());
+    mEffects.push_back(std::move(resource));
+}
+
+void sEffect::addReceiver(iEffectReceiver* receiver) {
+    Vx::cScopedLock lock(this);
+    if (receiver) mReceivers.push_back(receiver);
+}
+
+iEffectReceiver* sEffect::sendHitToReceivers(const EFFECT_HIT_T& hit, const Vx::Vec3& position,
+                                             float margin) {
+    Vx::cScopedLock lock(this);
+    iEffectReceiver* taken = nullptr;
+    for (iEffectReceiver* receiver : mReceivers) {
+        EFFECT_HIT_T copy = hit;
+        if (receiver->receiveAt(copy, position, margin)) taken = receiver;
+    }
+    return taken;
+}
+
+void sEffect::pruneReceivers() {
+    Vx::cScopedLock lock(this);
+    std::erase_if(mReceivers, [](const iEffectReceiver* receiver) {
+        return receiver->getState() >= Vx::Task::STATE_DYING;
+    });
+}
+
+std::vector<iEffectReceiver*> sEffect::getReceivers() const {
+    Vx::cScopedLock lock(this);
+    return mReceivers;
 }
 
 void sEffect::setup() {

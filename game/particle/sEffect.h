@@ -1,17 +1,23 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "math/cEasing.h"
 #include "system/Singleton.h"
 
+#include "particle/iEffectReceiver.h"
+
 namespace Vx {
 class Task;
-}
+class cEftResChain;
+}  // namespace Vx
 
-// The game's effect manager. So far: its effect tasks, the screen-filter fades and the
-// screen-capture request as the frame loop drives them.
+// The game's effect manager. So far: its effect tasks, the effect resources found by name
+// hash, the effect receivers, the screen-filter fades and the screen-capture request as the
+// frame loop drives them.
 class sEffect : public Vx::Singleton, public Vx::GlobalInstance<sEffect> {
 public:
     static constexpr uint32_t kFilterFadeCount = 4;
@@ -21,7 +27,23 @@ public:
     };
 
     sEffect();
-    ~sEffect() override = default;
+    ~sEffect() override;
+
+    // The effect of the list entry whose path hashes to hash; null for 0 and unknown hashes.
+    Vx::cEftResChain* findResource(uint32_t hash) const;
+    // Appends an effect to the list under the hash of its path (a later one of the same hash
+    // takes the index). The list file's reader fills it; until then tests do.
+    void addResource(uint32_t hash, std::unique_ptr<Vx::cEftResChain> resource);
+
+    // Receivers: listed, not owned.
+    void addReceiver(iEffectReceiver* receiver);
+    // Under the manager's lock, a fresh copy of the hit to every receiver in list order; the
+    // last one that took it, or null.
+    iEffectReceiver* sendHitToReceivers(const EFFECT_HIT_T& hit, const Vx::Vec3& position, float margin);
+    // Once a frame: receivers whose task is dying or dead leave the list, the others keep
+    // their order.
+    void pruneReceivers();
+    std::vector<iEffectReceiver*> getReceivers() const;
 
     // Under the manager's lock: tasks that are dying or dead leave the list (the task
     // manager deletes them).
@@ -58,4 +80,7 @@ public:
 
 private:
     std::vector<Vx::Task*> mTasks;
+    std::vector<std::unique_ptr<Vx::cEftResChain>> mEffects;
+    std::unordered_map<uint32_t, uint32_t> mEffectIndex;
+    std::vector<iEffectReceiver*> mReceivers;
 };

@@ -39,12 +39,18 @@ public:
     // Main thread, before any script runs; later calls do nothing.
     static void registerCommands();
 
+    // The object the script runs for (a shot runs its script this way); the shot commands
+    // read it. Not owned; null by default.
+    Vx::Object* getOwnerObject() const { return mpOwnerObject; }
+    void setOwnerObject(Vx::Object* object) { mpOwnerObject = object; }
+
     // The task's value of the type, made on first request; null for an unknown type.
     iVirtualValue* createVirtualValue(uint32_t type);
     const std::vector<std::unique_ptr<iVirtualValue>>& getVirtualValues() const { return mVirtualValues; }
 
 private:
     std::vector<uint8_t> mOwnedImage;
+    Vx::Object* mpOwnerObject = nullptr;
     std::vector<std::unique_ptr<iVirtualValue>> mVirtualValues;
 };
 

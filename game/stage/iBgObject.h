@@ -3,10 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "math/Matrix.h"
 #include "system/Object.h"
 
-// One object of a stage. So far what the game state touches: its name and its run-time
-// state bits.
+class tBg;
+
+// One object of a stage. So far what the game state, attacks and shots touch: its name, its
+// run-time state bits, its index in its stage's object list, its stage and its world matrix.
 class iBgObject : public Vx::Object {
 public:
     // Run-time state bits (never stored).
@@ -27,6 +30,12 @@ public:
     void setState(uint32_t bits) { mState |= bits; }
     void clearState(uint32_t bits) { mState &= ~bits; }
     bool isForcedOff() const { return (mState & STATE_FORCED_OFF) != 0; }
+
+    // Set when a stage task adds the object: the position in its list (-1 before) and the
+    // stage.
+    int16_t mIndex = -1;
+    tBg* mpStage = nullptr;
+    Vx::Matrix mMatrix;
 
 private:
     std::string mName;

@@ -12,6 +12,8 @@ tBg::tBg(std::string name, uint32_t saveBgHash, uint32_t saveAreaHash)
 
 iBgObject* tBg::addObject(std::unique_ptr<iBgObject> object) {
     if (!object) return nullptr;
+    object->mIndex = static_cast<int16_t>(mObjects.size());
+    object->mpStage = this;
     mObjects.push_back(std::move(object));
     return mObjects.back().get();
 }

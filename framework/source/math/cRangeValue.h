@@ -135,6 +135,11 @@ public:
         return true;
     }
 
+    void set(const T& min, const T& max) {
+        mMin = min;
+        mMax = max;
+    }
+
     std::string toText() const {
         using Tr = RangeTraits<T>;
         return Tr::text(mMin) + Tr::kGroupSeparator + Tr::text(mMax);

@@ -57,6 +57,8 @@ public:
     void setMessageId(int32_t id) { mMessageId = id; }
     // This frame's delta, refreshed by the scheduler before the task's updates.
     float getFrameDelta() const { return mDeltaTime; }
+    // For a task that its owner steps itself instead of the scheduler.
+    void setFrameDelta(float dt) { mDeltaTime = dt; }
 
     // The task's plain values (list, state, flags, message id, frame delta) as one run of
     // bytes with no pointer among them: what a handle to the task may show a script.

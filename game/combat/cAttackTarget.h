@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+#include "math/Vector.h"
+
+// What an attack or a shot aims at: a character's target point or another shot.
+class cAttackTarget {
+public:
+    enum : uint8_t { KIND_NONE = 0, KIND_CHARACTER = 1, KIND_SHOT = 2 };
+
+    void clear() {
+        mKind = KIND_NONE;
+        mpTarget = nullptr;
+    }
+    // The target's world position: a target point's position, a shot's matrix position.
+    // False for no target.
+    bool getPosition(Vx::Vec3& out) const;
+
+    uint8_t mKind = KIND_NONE;
+    // A CHR_TARGET_POINT_T (kind 1) or an iShot (kind 2); not owned.
+    const void* mpTarget = nullptr;
+};

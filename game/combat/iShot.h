@@ -1,0 +1,190 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "combat/cAttack.h"
+#include "combat/cAttackTarget.h"
+#include "combat/cResourceShot.h"
+#include "combat/iShotOwner.h"
+#include "math/Matrix.h"
+#include "math/Quaternion.h"
+#include "math/Vector.h"
+#include "math/cAttachment.h"
+#include "math/cRangeValue.h"
+#include "system/Task.h"
+
+namespace Vx {
+class tEftBase;
+}
+class cChrTeam;
+class iBgObject;
+class tCharacter;
+class tScriptCmd;
+
+// A shot's model and rigid body; the shot owns them. Both stay null until shots draw models
+// and carry bodies.
+class cShotDrawModel {
+public:
+    virtual ~cShotDrawModel() = default;
+};
+class cShotPhysics {
+public:
+    virtual ~cShotPhysics() = default;
+};
+
+// The task every projectile runs on. Made by the shot manager from a named shot, given an
+// owner, placed and aimed (setTransform), started (initialize) and finished; it carries an
+// attack whose hit volumes follow its hit segments.
+class iShot : public Vx::Task {
+public:
+    // The task list shots run in.
+    static constexpr uint8_t kTaskList = 6;
+
+    // State word bits.
+    enum : uint32_t {
+        STATE_END_OFF_SCREEN = 0x1,
+        STATE_END_LIFE = 0x2,
+        STATE_END_ATTACK = 0x4,
+        STATE_END_FIELD = 0x8,
+        STATE_END_CLASH = 0x10,
+        STATE_END_PLAYER_PLANE = 0x20,
+        STATE_SEEN = 0x40,
+        STATE_BOUND_TO_OWNER = 0x80,
+        STATE_RADIUS_GROWS = 0x100,
+        STATE_STUCK = 0x200,
+        STATE_SPREAD_REQUEST = 0x400,
+        STATE_MISSILE_CLASH = 0x800,
+        STATE_SLOWED = 0x1000,
+        STATE_END_ACTIONS_RUN = 0x2000,
+    };
+    enum : uint8_t { FINISH_LIVE = 0, FINISH_FINISHING = 1, FINISH_FINISHED = 2 };
+    enum : uint8_t { DESTROYER_CHARACTER = 0, DESTROYER_BG = 1, DESTROYER_NONE = 255 };
+    // Muzzle and follow sounds carry this far (twice with CoordSoundDecayX2).
+    static constexpr float kSoundDistance = 800.0f;
+    static constexpr float kBeginForceRange = 100.0f;
+
+    // Hit volume i of the attack belongs to segment i.
+    struct SEGMENT_T {
+        uint8_t mIndex = 0;  // position in the movement block's Collisions
+        Vx::Vec3 mStart;
+        Vx::Vec3 mEnd;
+    };
+    struct SPREAD_TIMER_T {
+        uint16_t mCount = 0;
+        uint32_t mLastAge = 0;
+    };
+    struct DESTROYER_T {
+        uint8_t mKind = DESTROYER_NONE;
+        uint32_t mId = 0;
+        uint16_t mSubId = 0;
+    };
+
+    // Only the shot manager makes shots; the element outlives them.
+    iShot(uint32_t id, const cResourceShotElem* element);
+    ~iShot() override;
+
+    // Task slots.
+    void kill() override { finish(); }
+    float getDeltaTime() override { return getFrameTime(); }
+
+    // The kind's type number.
+    virtual uint8_t getType() const = 0;
+    // Lasers and shields bind themselves to an attachment; others do nothing.
+    virtual void attach(const Vx::cAttachment& attachment, uint8_t axis, float roll);
+    virtual void initialize();
+    // The owner is gone: a shot bound to it starts finishing; its power is kept.
+    virtual void releaseOwner();
+    virtual Vx::Vec3 getTipPosition() const { return mMatrix.getTranslation(); }
+    virtual void updateAlive() {}
+    virtual void moveStep() {}
+    virtual void updateSegments() {}
+    // The world box of the two corners of the local bounds.
+    virtual Vx::cRangeValue<Vx::Vec3> getBounds() const;
+
+    void setOwnerCharacter(const tCharacter& character);
+    void setOwnerBg(const iBgObject& object);
+    // Places and aims the shot: position, direction, roll in degrees.
+    void setTransform(const Vx::Vec3& position, const Vx::Vec3& direction, float roll);
+    // The orientation toward the attack target, when the shot has one within its aim angle.
+    bool aimAtTarget(const Vx::Vec3& position, const Vx::Vec3& direction, Vx::Quaternion& out) const;
+    void applyRoll(const Vx::Vec3& direction, float angle);
+    void applyAngleOffset(const Vx::cRangeValue<float>& range);
+    // Task state at least dying; the follow sound and effect are let go, owned parts deleted.
+    void finish();
+    // Starts finishing at once with the reason bits; the age runs out with the life.
+    void requestFinish(uint32_t reason);
+    // The follow effect's callback for each of its elements.
+    void onEffectElement(Vx::tEftBase* element);
+    float getFrameTime() const;
+
+    float getMaxCollisionRadius() const;
+    bool is3D() const;
+    bool isOffScreen() const;
+    // The moved matrix when the shot keeps one, else the world matrix.
+    const Vx::Matrix& getFrame() const { return mpMovedMatrix ? *mpMovedMatrix : mMatrix; }
+    // The orientation of a direction: the shortest arc onto -z for a 2.5D shot, the frame
+    // with it as z axis for a 3D one.
+    Vx::Quaternion orientationOf(const Vx::Vec3& direction) const;
+
+    uint32_t getId() const { return mId; }
+    const cResourceShotElem* getElement() const { return mpElement; }
+    iShotOwner* getOwner() const { return mpOwner.get(); }
+    void setOwner(std::unique_ptr<iShotOwner> owner) { mpOwner = std::move(owner); }
+    tScriptCmd* getScript() const { return mpScript.get(); }
+    Vx::Matrix* getMovedMatrix() const { return mpMovedMatrix.get(); }
+    const std::array<SPREAD_TIMER_T, 2>* getSpreadTimers() const { return mpSpreadTimers.get(); }
+    cShotDrawModel* getDrawModel() const { return mpDrawModel.get(); }
+    cShotPhysics* getPhysics() const { return mpPhysics.get(); }
+
+    uint32_t mOwnerKey = 0;
+    uint8_t mOwnerVariant = 0;
+    float mOwnPower = 0.0f;
+    float mPowerRate = 1.0f;
+    cChrTeam* mpTeam = nullptr;
+    cAttackTarget mTarget;
+    uint32_t mParentId = 0;
+    uint32_t mStateWord = 0;
+    uint8_t mFinish = FINISH_LIVE;
+    int16_t mLife = 0;
+    float mAge = 0.0f;
+    float mFinishTimer = 0.0f;
+    uint8_t mClashStrength = 0;
+    Vx::Matrix mMatrix;
+    Vx::Vec3 mPrevPosition;
+    Vx::Quaternion mRotation;
+    Vx::Vec3 mVelocity;
+    float mLength = 0.0f;
+    cAttack mAttack;
+    std::vector<SEGMENT_T> mSegments;
+    Vx::cRangeValue<Vx::Vec3> mBounds;
+    uint8_t mFieldHitCount = 0;
+    float mFieldHitTime = 0.0f;
+    int32_t mFieldFxTime = -1;
+    float mGroundHeight;
+    float mGroundCheckAge = 0.0f;
+    DESTROYER_T mDestroyer;
+    uint32_t mFollowGroupId = 0;
+    uint32_t mFollowSoundKey = 0;  // the follow sound channel's serial
+    std::function<int32_t(iShot*)> mUpdateHook;
+    std::function<void(iShot*)> mEndHook;
+
+protected:
+    const cResourceShotElem* mpElement;
+
+private:
+    void playMuzzleSound(const Vx::Vec3& position, float distance);
+    void playFollowSound(float distance);
+    // The follow effect and sound let go of the frames they are bound to.
+    void releaseFollowers();
+
+    uint32_t mId;
+    std::unique_ptr<iShotOwner> mpOwner;
+    std::unique_ptr<Vx::Matrix> mpMovedMatrix;
+    std::unique_ptr<cShotDrawModel> mpDrawModel;
+    std::unique_ptr<std::array<SPREAD_TIMER_T, 2>> mpSpreadTimers;
+    std::unique_ptr<tScriptCmd> mpScript;
+    std::unique_ptr<cShotPhysics> mpPhysics;
+};

@@ -1,0 +1,30 @@
+#include "flow/cGameTime.h"
+
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
+
+cGameTime::cGameTime() {
+    mSpeed.setValue(1.0f);
+}
+
+float cGameTime::getTimeScale(const void* object) const {
+    switch (mFocusMode) {
+        case 1:
+        case 2: {
+            if (!object) return 0.0f;
+            const sCharacter* characters = sCharacter::get();
+            const tCharacter* focused =
+                characters ? characters->findCharacter(static_cast<uint32_t>(mFocusId)) : nullptr;
+            return focused && focused == object ? 1.0f : 0.0f;
+        }
+        case 3:
+            return 0.0f;
+        default:
+            return 1.0f;
+    }
+}
+
+float cGameTime::getStopFactor() const {
+    if (mStopTime <= -0.00001f) return 1.0f;
+    return mStopTime < 30.0f ? 0.0f : 0.1f;
+}

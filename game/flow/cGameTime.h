@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+#include "math/cEasing.h"
+
+// The in-game clock: the hit stop, the time stop, the focus modes and the global game speed.
+// So far its fields and the factor asked per object; the clock's step and the hit-stop request
+// come with the in-game process.
+class cGameTime {
+public:
+    cGameTime();
+    virtual ~cGameTime() = default;
+
+    // The frame-time factor of the object: mode 0 (and modes above 3) 1; modes 1 and 2 1 only
+    // for the focused character when it still exists, else 0; mode 3 0. A null object gets 0
+    // in modes 1 to 3.
+    float getTimeScale(const void* object) const;
+    // 1 while no time stop runs (mStopTime -0.00001 or less), 0 for its first 30 frames,
+    // 0.1 after.
+    float getStopFactor() const;
+
+    float mGameTime = 0.0f;
+    uint8_t mbHitStopRequested = 0;
+    float mHitStopFrames = 0.0f;
+    float mHitStopRequestScale = 1.0f;
+    float mHitStopScale = 1.0f;
+    uint32_t mHitStopFrameNo = 0;
+    float mStopTime = -1.0f;
+    uint8_t mFocusMode = 0;
+    int32_t mFocusId = 0;
+    Vx::cEasing<float> mSpeed;
+};

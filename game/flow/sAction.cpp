@@ -1,0 +1,17 @@
+#include "flow/sAction.h"
+
+#include "system/cRandomPool.h"
+
+int32_t sAction::getRandomInt(int32_t a, int32_t b) {
+    iGame* game = iGame::get();
+    if (!game) return Vx::randomInt(a, b);
+    Vx::cScopedLock lock(game);
+    return game->mRandom.range(a, b);
+}
+
+float sAction::getRandomFloat(float a, float b) {
+    iGame* game = iGame::get();
+    if (!game) return Vx::randomFloat(a, b);
+    Vx::cScopedLock lock(game);
+    return game->mRandom.rangeFloat(a, b);
+}
