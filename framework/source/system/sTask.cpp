@@ -4,6 +4,7 @@
 
 #include "device/threadEntry.h"
 #include "platform/Clock.h"
+#include "platform/Futex.h"
 #include "platform/SystemInfo.h"
 #include "system/ThreadGuard.h"
 #include "system/sLogger.h"
@@ -19,11 +20,28 @@ void callUpdateC(void* object) {
     static_cast<Task*>(object)->updateC();
 }
 
-// How long a waiter watches its flag before it sleeps on the event. It spans the main
-// thread's work between the batches of one frame (a phase-B walk, the draw phase's queueing,
-// copying vertices out), so the job threads stay awake from one batch to the next: waking a
-// sleeping thread costs the main thread a system call and the batch tens of microseconds.
-constexpr int64_t kSpinNanoseconds = 150000;
+// A job thread that runs out of work watches for the next batch before it sleeps: the batches
+// of one frame follow each other within microseconds (a list's walk, phase B), and a thread
+// that is awake joins a batch at no cost to the main thread. It spins for the first
+// microseconds and yields the processor after that, so on a machine that is busy with other
+// work a watching thread gives its core away instead of holding it; past the watch it sleeps.
+constexpr int64_t kIdleSpinNanoseconds = 4000;
+constexpr int64_t kIdleWatchNanoseconds = 50000;
+
+// The main thread wakes sleeping job threads only for a batch that is still running after
+// this long. Measured on this 8-core machine (BM_JobThreadWake): a sleeping thread takes
+// 40-60 us from the wake call to its first claim when the machine is quiet, several times
+// that when it is loaded; the wake call itself costs the main thread 2-4 us. A batch that the
+// main thread (and the threads still watching) finishes sooner than that gains nothing from
+// a wake-up, so it never pays for one; a longer batch wakes them after one short stretch.
+constexpr int64_t kWakeAfterNanoseconds = 20000;
+
+// Claims per worker and batch; see runLength.
+constexpr uint32_t kRunsPerWorker = 4;
+
+constexpr uint32_t kCountShift = 16;
+constexpr uint32_t kNextMask = 0xFFFF;
+static_assert(sTask::kJobCount <= kNextMask, "a batch's count and next slot share one word");
 
 inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -31,19 +49,6 @@ inline void cpuRelax() {
 #elif defined(__aarch64__)
     asm volatile("yield");
 #endif
-}
-
-// Watches the flag for a short while; true when it came up meanwhile.
-bool spinFor(const std::atomic<bool>& flag) {
-    const int64_t end = platform::getCounter() + kSpinNanoseconds;
-    for (uint32_t i = 1;; ++i) {
-        if (flag.load(std::memory_order_acquire)) return true;
-        cpuRelax();
-        if ((i & 63) == 0) {
-            if (platform::getCounter() >= end) return false;
-            std::this_thread::yield();
-        }
-    }
 }
 
 }  // namespace
@@ -64,36 +69,6 @@ void cJobWork::run() const {
     }
 }
 
-void cJobThread::raiseStart() {
-    mbDone.store(false, std::memory_order_relaxed);
-    mbStart.store(true, std::memory_order_release);
-}
-
-void cJobThread::signalStart() {
-    // A thread that took the raised flag and finished already may have set its done event:
-    // clearing it here loses nothing, because waitDone reads the flag first.
-    mDoneEvent.reset();
-    mStartEvent.set();
-}
-
-void cJobThread::signalDone() {
-    mbDone.store(true, std::memory_order_release);
-    mDoneEvent.set();
-}
-
-void cJobThread::waitStart() {
-    // An event left set by a signal the spin already took only wakes the loop once more.
-    if (!spinFor(mbStart)) {
-        while (!mbStart.load(std::memory_order_acquire)) mStartEvent.wait();
-    }
-    mbStart.store(false, std::memory_order_relaxed);
-}
-
-void cJobThread::waitDone() {
-    if (spinFor(mbDone)) return;
-    while (!mbDone.load(std::memory_order_acquire)) mDoneEvent.wait();
-}
-
 sTask::sTask(uint32_t processorCount)
     : mMainThreadId(std::this_thread::get_id()), mJobs(std::make_unique<std::array<cJobWork, kJobCount>>()) {
     // A machine that reports no processor still has the one running this code.
@@ -111,20 +86,15 @@ sTask::sTask(uint32_t processorCount)
         });
         mJobThreads.push_back(std::move(thread));
     }
-    // Each thread signals done once as it begins. Taken here, that first signal
-    // cannot be mistaken later for the end of a batch the thread has not run.
-    for (auto& thread : mJobThreads) thread->waitDone();
     VX_LOG("Job Thread Count %d", static_cast<int>(mProcessorCount));
 }
 
 sTask::~sTask() {
     mMainJobThread.reset();
-    for (auto& thread : mJobThreads) {
-        thread->mbQuit.store(true);
-        thread->raiseStart();
-        thread->signalStart();
-        thread->mThread.join();
-    }
+    for (auto& thread : mJobThreads) thread->mbQuit.store(true);
+    mWakeWord.fetch_add(1);
+    platform::futexWake(mWakeWord, static_cast<int>(mJobThreads.size()));
+    for (auto& thread : mJobThreads) thread->mThread.join();
     mJobThreads.clear();
     mJobCount = 0;
     killAll();
@@ -380,39 +350,157 @@ void sTask::runJobs(bool serial) {
         return;
     }
     mbInBatch = true;
-    mNextJob.exchange(0);
     if (mJobCount == 1 || mJobThreads.empty() || serial || mbSingleTask) {
-        workerLoop();
+        runSerial();
     } else {
-        const size_t woken = std::min<size_t>(mJobThreads.size(), mJobCount - 1);
-        // Every flag first, so the threads still watching theirs start at once instead of
-        // after the events of the sleeping ones before them.
-        for (size_t i = 0; i < woken; ++i) mJobThreads[i]->raiseStart();
-        for (size_t i = 0; i < woken; ++i) mJobThreads[i]->signalStart();
-        workerLoop();
-        for (size_t i = 0; i < woken; ++i) mJobThreads[i]->waitDone();
+        runBatchOnThreads();
     }
     mJobCount = 0;
     mbInBatch = false;
 }
 
-void sTask::workerLoop() {
-    const uint32_t count = mJobCount;
+void sTask::runSerial() {
     const std::array<cJobWork, kJobCount>& jobs = *mJobs;
-    for (;;) {
-        const uint32_t i = mNextJob.fetch_add(1);
-        if (i >= count) break;
+    for (uint32_t i = 0; i < mJobCount; ++i) {
         // A job that throws is that job's failure alone: the batch and the thread go on.
         runGuarded("a job", [&] { jobs[i].run(); });
     }
 }
 
-void sTask::threadMain(cJobThread* thread) {
+uint32_t sTask::runLength(uint32_t count) const {
+    const uint32_t workers = static_cast<uint32_t>(mJobThreads.size()) + 1;
+    return std::max<uint32_t>(1, count / (workers * kRunsPerWorker));
+}
+
+bool sTask::claimRun(uint32_t maxLength, uint32_t& first, uint32_t& end, uint32_t& count) {
+    uint32_t word = mBatch.load(std::memory_order_acquire);
     for (;;) {
-        thread->signalDone();
+        count = word >> kCountShift;
+        const uint32_t next = word & kNextMask;
+        if (next >= count) return false;
+        const uint32_t length = std::min(maxLength != 0 ? maxLength : runLength(count), count - next);
+        // Acquire: a successful claim sees the slots the main thread wrote before it published
+        // the batch (every claim continues the release sequence of that store).
+        if (mBatch.compare_exchange_weak(word, word + length, std::memory_order_acq_rel,
+                                         std::memory_order_acquire)) {
+            first = next;
+            end = next + length;
+            return true;
+        }
+    }
+}
+
+void sTask::runRun(uint32_t first, uint32_t end, uint32_t count) {
+    const std::array<cJobWork, kJobCount>& jobs = *mJobs;
+    for (uint32_t i = first; i < end; ++i) {
+        runGuarded("a job", [&] { jobs[i].run(); });
+    }
+    // The run that completes the batch wakes the main thread if it went to sleep waiting.
+    // Sequentially consistent with the main thread's flag and second look (waitForBatch):
+    // either it sees this count or this sees its flag.
+    if (mJobsDone.fetch_add(end - first) + (end - first) == count && mCallerAsleep.load() != 0) {
+        platform::futexWake(mJobsDone, 1);
+    }
+}
+
+bool sTask::hasUnclaimedJobs() const {
+    // Sequentially consistent for the sleeper's last look (threadMain).
+    const uint32_t word = mBatch.load();
+    return (word & kNextMask) < (word >> kCountShift);
+}
+
+void sTask::wakeSleepers(uint32_t wanted) {
+    // The threads that are awake watch for batches and join this one by themselves.
+    const uint32_t sleepers = mSleepers.load();
+    const uint32_t awake =
+        static_cast<uint32_t>(mJobThreads.size()) - std::min<uint32_t>(sleepers, mJobThreads.size());
+    if (wanted <= awake || sleepers == 0) return;
+    const uint32_t wake = std::min(wanted - awake, sleepers);
+    mWakeWord.fetch_add(1);
+    platform::futexWake(mWakeWord, static_cast<int>(wake));
+}
+
+void sTask::runBatchOnThreads() {
+    const uint32_t count = mJobCount;
+    const uint32_t length = runLength(count);
+    mJobsDone.store(0, std::memory_order_relaxed);
+    // Sequentially consistent, and before the sleeper count is read: a job thread about to
+    // sleep counts itself first and then looks for a batch (threadMain), so either it sees
+    // this one or it is counted here.
+    mBatch.store(count << kCountShift);
+
+    // While some job threads sleep, the main thread takes single slots until the batch has
+    // run for a wake-up's time: a short batch ends without waking anyone, and a batch of a few
+    // long jobs wakes them after the first instead of after a whole run.
+    bool decided = mSleepers.load() == 0;
+    const int64_t wakeAt = decided ? 0 : platform::getCounter() + kWakeAfterNanoseconds;
+    uint32_t first = 0;
+    uint32_t end = 0;
+    uint32_t batchCount = 0;
+    while (claimRun(decided ? length : 1, first, end, batchCount)) {
+        runRun(first, end, batchCount);
+        if (!decided && platform::getCounter() >= wakeAt) {
+            decided = true;
+            const uint32_t next = mBatch.load(std::memory_order_relaxed) & kNextMask;
+            const uint32_t runsLeft = (count - std::min(next, count) + length - 1) / length;
+            // The main thread takes one of the runs left itself.
+            if (runsLeft > 1) wakeSleepers(runsLeft - 1);
+        }
+    }
+    waitForBatch(count);
+}
+
+void sTask::waitForBatch(uint32_t count) {
+    // Runs still in progress on job threads: usually a fraction of a microsecond away.
+    const int64_t start = platform::getCounter();
+    for (uint32_t i = 1;; ++i) {
+        if (mJobsDone.load(std::memory_order_acquire) == count) return;
+        cpuRelax();
+        if ((i & 15) == 0) {
+            const int64_t waited = platform::getCounter() - start;
+            if (waited >= kIdleWatchNanoseconds) break;
+            // A job thread holding a run may be waiting for this very core.
+            if (waited >= kIdleSpinNanoseconds) std::this_thread::yield();
+        }
+    }
+    for (;;) {
+        mCallerAsleep.store(1);
+        const uint32_t done = mJobsDone.load();
+        if (done == count) break;
+        platform::futexWait(mJobsDone, done);
+    }
+    mCallerAsleep.store(0, std::memory_order_relaxed);
+    // Pairs with the release of every run's count, so the jobs' writes are visible here.
+    (void)mJobsDone.load(std::memory_order_acquire);
+}
+
+bool sTask::watchForBatch(const cJobThread* thread) const {
+    const int64_t start = platform::getCounter();
+    for (uint32_t i = 1;; ++i) {
+        if (hasUnclaimedJobs() || thread->mbQuit.load(std::memory_order_relaxed)) return true;
+        cpuRelax();
+        if ((i & 15) == 0) {
+            const int64_t watched = platform::getCounter() - start;
+            if (watched >= kIdleWatchNanoseconds) return false;
+            if (watched >= kIdleSpinNanoseconds) std::this_thread::yield();
+        }
+    }
+}
+
+void sTask::threadMain(cJobThread* thread) {
+    uint32_t first = 0;
+    uint32_t end = 0;
+    uint32_t count = 0;
+    for (;;) {
+        while (claimRun(0, first, end, count)) runRun(first, end, count);
         if (thread->mbQuit.load()) break;
-        thread->waitStart();
-        workerLoop();
+        if (watchForBatch(thread)) continue;
+        // Counted before the last look (see runBatchOnThreads); the word is read before it too,
+        // so a wake-up that comes after the look makes the sleep return at once.
+        mSleepers.fetch_add(1);
+        const uint32_t word = mWakeWord.load();
+        if (!hasUnclaimedJobs() && !thread->mbQuit.load()) platform::futexWait(mWakeWord, word);
+        mSleepers.fetch_sub(1);
     }
 }
 
