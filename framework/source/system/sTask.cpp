@@ -38,10 +38,34 @@ constexpr int64_t kWakeAfterNanoseconds = 20000;
 
 // Claims per worker and batch; see runLength.
 constexpr uint32_t kRunsPerWorker = 4;
+// The least work a claim should carry: below a microsecond or so a claim's share of the
+// contended index costs as much as the work, so tiny jobs are taken many to a claim.
+constexpr float kRunNanoseconds = 1500.0f;
+// A job that runs on another core than the one that queued it takes its slot and its object's
+// cache lines there, and the main thread takes them back when it queues or draws next: about
+// 10 ns a job for the slot alone (BM_TaskJobs_Tiny against _OneThread, 18 against 6 ns a job)
+// and 50-100 ns with a widget's lines (BM_HudWidgetFrame, 160 against 60 us a frame for 1,000
+// jobs of 30 ns). Jobs cheaper than this run faster on the calling thread however many threads
+// are free.
+constexpr float kParallelJobNanoseconds = 150.0f;
+// A batch expected to take less than this on the calling thread alone: a job thread joining
+// it costs about this much (its claims, the batch's lines, the wait for its last run).
+constexpr float kParallelNanoseconds = 3000.0f;
 
+constexpr uint64_t kNextMask = 0xFFFF;
 constexpr uint32_t kCountShift = 16;
-constexpr uint32_t kNextMask = 0xFFFF;
+constexpr uint32_t kLengthShift = 32;
 static_assert(sTask::kJobCount <= kNextMask, "a batch's count and next slot share one word");
+
+inline uint32_t wordNext(uint64_t word) {
+    return static_cast<uint32_t>(word & kNextMask);
+}
+inline uint32_t wordCount(uint64_t word) {
+    return static_cast<uint32_t>((word >> kCountShift) & kNextMask);
+}
+inline uint32_t wordLength(uint64_t word) {
+    return static_cast<uint32_t>((word >> kLengthShift) & kNextMask);
+}
 
 inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -196,6 +220,7 @@ void sTask::updateA() {
     applyAdds();
     mJobCount = 0;
     mbWalking = true;
+    mPhase = 0;
     for (uint8_t l = 0; l < kListCount; ++l) {
         cTotInfo& info = mTotInfo[l];
         std::deque<Task*>& list = mLists[l];
@@ -265,6 +290,7 @@ void sTask::walkLists(cPerformanceCounterBase cTotInfo::*counter, bool runBatche
 }
 
 void sTask::updateB() {
+    mPhase = 1;
     walkLists(&cTotInfo::mPhaseB, false, [this](Task* task) {
         const uint8_t state = task->getState();
         if (state == Task::STATE_NEW) {
@@ -277,6 +303,7 @@ void sTask::updateB() {
 
 void sTask::updateC() {
     mJobCount = 0;
+    mPhase = 2;
     walkLists(&cTotInfo::mPhaseC, true, [this](Task* task) {
         const uint8_t state = task->getState();
         if (state == Task::STATE_NEW) startOnMainThread(task);
@@ -353,10 +380,26 @@ void sTask::runJobs(bool serial) {
     if (mJobCount == 1 || mJobThreads.empty() || serial || mbSingleTask) {
         runSerial();
     } else {
-        runBatchOnThreads();
+        float& cost = jobCostEstimate();
+        float measured = 0.0f;
+        if (cost > 0.0f &&
+            (cost < kParallelJobNanoseconds || cost * static_cast<float>(mJobCount) < kParallelNanoseconds)) {
+            // Measured, so that a kind of batch that grows heavier goes back to the threads.
+            const int64_t start = platform::getCounter();
+            runSerial();
+            measured = static_cast<float>(platform::getCounter() - start) / static_cast<float>(mJobCount);
+        } else {
+            measured = runBatchOnThreads(cost);
+        }
+        if (measured > 0.0f) cost = cost > 0.0f ? 0.5f * (cost + measured) : measured;
     }
     mJobCount = 0;
     mbInBatch = false;
+}
+
+float& sTask::jobCostEstimate() {
+    if (!mbWalking) return mJobCost.back();
+    return mJobCost[mPhase * kListCount + mWalkList];
 }
 
 void sTask::runSerial() {
@@ -367,18 +410,20 @@ void sTask::runSerial() {
     }
 }
 
-uint32_t sTask::runLength(uint32_t count) const {
+uint32_t sTask::runLength(uint32_t count, float nsPerJob) const {
     const uint32_t workers = static_cast<uint32_t>(mJobThreads.size()) + 1;
-    return std::max<uint32_t>(1, count / (workers * kRunsPerWorker));
+    uint32_t length = count / (workers * kRunsPerWorker);
+    if (nsPerJob > 0.0f) length = std::max(length, static_cast<uint32_t>(kRunNanoseconds / nsPerJob));
+    return std::clamp<uint32_t>(length, 1, count);
 }
 
 bool sTask::claimRun(uint32_t maxLength, uint32_t& first, uint32_t& end, uint32_t& count) {
-    uint32_t word = mBatch.load(std::memory_order_acquire);
+    uint64_t word = mBatch.load(std::memory_order_acquire);
     for (;;) {
-        count = word >> kCountShift;
-        const uint32_t next = word & kNextMask;
+        count = wordCount(word);
+        const uint32_t next = wordNext(word);
         if (next >= count) return false;
-        const uint32_t length = std::min(maxLength != 0 ? maxLength : runLength(count), count - next);
+        const uint32_t length = std::min(maxLength != 0 ? maxLength : wordLength(word), count - next);
         // Acquire: a successful claim sees the slots the main thread wrote before it published
         // the batch (every claim continues the release sequence of that store).
         if (mBatch.compare_exchange_weak(word, word + length, std::memory_order_acq_rel,
@@ -405,8 +450,8 @@ void sTask::runRun(uint32_t first, uint32_t end, uint32_t count) {
 
 bool sTask::hasUnclaimedJobs() const {
     // Sequentially consistent for the sleeper's last look (threadMain).
-    const uint32_t word = mBatch.load();
-    return (word & kNextMask) < (word >> kCountShift);
+    const uint64_t word = mBatch.load();
+    return wordNext(word) < wordCount(word);
 }
 
 void sTask::wakeSleepers(uint32_t wanted) {
@@ -420,34 +465,39 @@ void sTask::wakeSleepers(uint32_t wanted) {
     platform::futexWake(mWakeWord, static_cast<int>(wake));
 }
 
-void sTask::runBatchOnThreads() {
+float sTask::runBatchOnThreads(float nsPerJob) {
     const uint32_t count = mJobCount;
-    const uint32_t length = runLength(count);
+    const uint32_t length = runLength(count, nsPerJob);
     mJobsDone.store(0, std::memory_order_relaxed);
     // Sequentially consistent, and before the sleeper count is read: a job thread about to
     // sleep counts itself first and then looks for a batch (threadMain), so either it sees
     // this one or it is counted here.
-    mBatch.store(count << kCountShift);
+    mBatch.store(static_cast<uint64_t>(length) << kLengthShift | static_cast<uint64_t>(count) << kCountShift);
 
     // While some job threads sleep, the main thread takes single slots until the batch has
     // run for a wake-up's time: a short batch ends without waking anyone, and a batch of a few
     // long jobs wakes them after the first instead of after a whole run.
+    const int64_t start = platform::getCounter();
     bool decided = mSleepers.load() == 0;
-    const int64_t wakeAt = decided ? 0 : platform::getCounter() + kWakeAfterNanoseconds;
+    const int64_t wakeAt = start + kWakeAfterNanoseconds;
     uint32_t first = 0;
     uint32_t end = 0;
     uint32_t batchCount = 0;
+    uint32_t ranHere = 0;
     while (claimRun(decided ? length : 1, first, end, batchCount)) {
         runRun(first, end, batchCount);
+        ranHere += end - first;
         if (!decided && platform::getCounter() >= wakeAt) {
             decided = true;
-            const uint32_t next = mBatch.load(std::memory_order_relaxed) & kNextMask;
-            const uint32_t runsLeft = (count - std::min(next, count) + length - 1) / length;
+            const uint32_t next = std::min(wordNext(mBatch.load(std::memory_order_relaxed)), count);
+            const uint32_t runsLeft = (count - next + length - 1) / length;
             // The main thread takes one of the runs left itself.
             if (runsLeft > 1) wakeSleepers(runsLeft - 1);
         }
     }
+    const int64_t ownEnd = platform::getCounter();
     waitForBatch(count);
+    return ranHere != 0 ? static_cast<float>(ownEnd - start) / static_cast<float>(ranHere) : 0.0f;
 }
 
 void sTask::waitForBatch(uint32_t count) {

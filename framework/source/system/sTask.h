@@ -140,18 +140,25 @@ private:
     // jobs run before the next list starts.
     template <class Step>
     void walkLists(cPerformanceCounterBase cTotInfo::*counter, bool runBatches, Step step);
-    // Slots a claim takes in a batch of count jobs: several claims per worker, so the workers
-    // even out, and few for the whole batch, so tiny jobs do not queue on the shared index.
-    uint32_t runLength(uint32_t count) const;
-    // Claims the next run of the published batch; false when none is left. first is the
-    // run's first slot, end one past its last, count the batch's job count.
+    // Slots a claim takes in a batch of count jobs expected to cost nsPerJob each (0: not
+    // known yet): several claims per worker, so the workers even out, but each worth a
+    // stretch of work, so tiny jobs do not queue on the shared index.
+    uint32_t runLength(uint32_t count, float nsPerJob) const;
+    // Claims the next run of the published batch (at most maxLength slots; 0: the batch's run
+    // length); false when none is left. first is the run's first slot, end one past its last,
+    // count the batch's job count.
     bool claimRun(uint32_t maxLength, uint32_t& first, uint32_t& end, uint32_t& count);
+    // The cost estimate of the batch being run: per phase and list, or of batches run outside
+    // the phases.
+    float& jobCostEstimate();
     // Runs slots [first, end) and counts them done.
     void runRun(uint32_t first, uint32_t end, uint32_t count);
     bool hasUnclaimedJobs() const;
     // Wakes up to wanted sleeping job threads.
     void wakeSleepers(uint32_t wanted);
-    void runBatchOnThreads();
+    // Runs the batch on every thread that comes; the measured cost per job of the main
+    // thread's share, or 0 when the job threads took every job.
+    float runBatchOnThreads(float nsPerJob);
     void runSerial();
     void waitForBatch(uint32_t count);
     void threadMain(cJobThread* thread);
@@ -164,10 +171,11 @@ private:
     std::vector<std::unique_ptr<cJobThread>> mJobThreads;
     std::unique_ptr<std::array<cJobWork, kJobCount>> mJobs;
     uint32_t mJobCount = 0;
-    // The published batch: its job count in the high 16 bits, the next unclaimed slot in the low
-    // 16. One word, so a claim checks both in one compare-and-swap: a thread that read it in an
-    // earlier batch can only claim what the word holds now, never a slot of a batch gone by.
-    alignas(64) std::atomic<uint32_t> mBatch{0};
+    // The published batch: the next unclaimed slot in bits 0-15, the job count in bits 16-31,
+    // the run length in bits 32-47. One word, so a claim checks all in one compare-and-swap: a
+    // thread that read it in an earlier batch can only claim what the word holds now, never a
+    // slot of a batch gone by.
+    alignas(64) std::atomic<uint64_t> mBatch{0};
     // Jobs of the published batch that have ended; the batch is over when it reaches the count.
     alignas(64) std::atomic<uint32_t> mJobsDone{0};
     std::atomic<uint32_t> mCallerAsleep{0};
@@ -184,6 +192,10 @@ private:
     bool mbTiming = false;
     bool mbInBatch = false;  // the main thread is running a batch
     uint8_t mWalkList = 0;   // list whose jobs are being queued, for a full-array run
+    uint8_t mPhase = 0;      // 0, 1, 2: phase A, B, C being walked
+    // Nanoseconds per job as the main thread measured them, per phase and list, and for the
+    // batches run outside the phases (last entry); 0 until a batch of that kind has run.
+    std::array<float, 3 * kListCount + 1> mJobCost{};
     bool mbWalking = false;
 };
 
