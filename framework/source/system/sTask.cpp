@@ -28,13 +28,12 @@ void callUpdateC(void* object) {
 constexpr int64_t kIdleSpinNanoseconds = 4000;
 constexpr int64_t kIdleWatchNanoseconds = 50000;
 
-// The main thread wakes sleeping job threads only for a batch that is still running after
-// this long. Measured on this 8-core machine (BM_JobThreadWake): a sleeping thread takes
-// 40-60 us from the wake call to its first claim when the machine is quiet, several times
-// that when it is loaded; the wake call itself costs the main thread 2-4 us. A batch that the
-// main thread (and the threads still watching) finishes sooner than that gains nothing from
-// a wake-up, so it never pays for one; a longer batch wakes them after one short stretch.
-constexpr int64_t kWakeAfterNanoseconds = 20000;
+// What waking a sleeping job thread costs: from the wake call to the thread's first claim.
+// Measured with BM_JobThreadWake on this 8-core machine while other builds kept it loaded (load
+// average about 25): median 49 us, mean 103 us, and the wake call itself about 10 us of the
+// waking thread. The main thread wakes sleepers only for work expected to outlast this: a
+// batch that ends sooner gains nothing from a wake-up, so it never pays for one.
+constexpr float kWakeUpNanoseconds = 50000.0f;
 
 // Claims per worker and batch; see runLength.
 constexpr uint32_t kRunsPerWorker = 4;
@@ -474,12 +473,17 @@ float sTask::runBatchOnThreads(float nsPerJob) {
     // this one or it is counted here.
     mBatch.store(static_cast<uint64_t>(length) << kLengthShift | static_cast<uint64_t>(count) << kCountShift);
 
-    // While some job threads sleep, the main thread takes single slots until the batch has
-    // run for a wake-up's time: a short batch ends without waking anyone, and a batch of a few
-    // long jobs wakes them after the first instead of after a whole run.
+    // Sleeping job threads are woken for work that outlasts a wake-up. With no estimate yet the
+    // main thread takes one slot first and judges the rest by it, so a batch of a few long jobs
+    // wakes them after one job instead of after a whole run.
     const int64_t start = platform::getCounter();
-    bool decided = mSleepers.load() == 0;
-    const int64_t wakeAt = start + kWakeAfterNanoseconds;
+    const uint32_t runs = (count + length - 1) / length;
+    bool decided = mSleepers.load() == 0 || runs < 2;
+    if (!decided && nsPerJob > 0.0f) {
+        decided = true;
+        // The main thread takes one of the runs itself.
+        if (nsPerJob * static_cast<float>(count) > kWakeUpNanoseconds) wakeSleepers(runs - 1);
+    }
     uint32_t first = 0;
     uint32_t end = 0;
     uint32_t batchCount = 0;
@@ -487,12 +491,14 @@ float sTask::runBatchOnThreads(float nsPerJob) {
     while (claimRun(decided ? length : 1, first, end, batchCount)) {
         runRun(first, end, batchCount);
         ranHere += end - first;
-        if (!decided && platform::getCounter() >= wakeAt) {
+        if (!decided) {
             decided = true;
-            const uint32_t next = std::min(wordNext(mBatch.load(std::memory_order_relaxed)), count);
-            const uint32_t runsLeft = (count - next + length - 1) / length;
-            // The main thread takes one of the runs left itself.
-            if (runsLeft > 1) wakeSleepers(runsLeft - 1);
+            const float perJob =
+                static_cast<float>(platform::getCounter() - start) / static_cast<float>(ranHere);
+            const uint32_t left = count - std::min(wordNext(mBatch.load(std::memory_order_relaxed)), count);
+            const uint32_t runsLeft = (left + length - 1) / length;
+            if (runsLeft > 1 && perJob * static_cast<float>(left) > kWakeUpNanoseconds)
+                wakeSleepers(runsLeft - 1);
         }
     }
     const int64_t ownEnd = platform::getCounter();
