@@ -47,8 +47,8 @@ constexpr float kRunNanoseconds = 1500.0f;
 // jobs of 30 ns). Jobs cheaper than this run faster on the calling thread however many threads
 // are free.
 constexpr float kParallelJobNanoseconds = 150.0f;
-// A batch expected to take less than this on the calling thread alone: a job thread joining
-// it costs about this much (its claims, the batch's lines, the wait for its last run).
+// A batch expected to take less than this runs on the calling thread alone: a job thread
+// joining it costs about this much (its claims, the batch's lines, the wait for its last run).
 constexpr float kParallelNanoseconds = 3000.0f;
 
 constexpr uint64_t kNextMask = 0xFFFF;

@@ -96,7 +96,10 @@ public:
     void addJob(void* object, JobFunc0 func);
     void addJob(void* object, JobFunc1 func, uint64_t a);
     void addJob(void* object, JobFunc2 func, uint64_t a, uint64_t b);
-    // Runs the queued jobs and empties the array; returns when every one has ended.
+    // Runs the queued jobs and empties the array; returns when every one has ended. Serial,
+    // the single-task flag, one job or no job threads: in slot order on the calling thread.
+    // Otherwise the threads that are free share the batch, unless the jobs of this list and
+    // phase have proved too small to gain from it (then the calling thread runs them in order).
     void runJobs(bool serial);
     uint32_t getJobCount() const { return mJobCount; }
 
