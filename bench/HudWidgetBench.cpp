@@ -1,11 +1,14 @@
 // One frame of HUD widgets (easings in phase A, matrices and colours down the tree in
 // phase C on the job threads, then draw registration), against the same matrices, colours
 // and draw entries in a plain loop. The same frame with a scheduler of one processor (every
-// job on the main thread) shows what handing the jobs to the job threads costs.
+// job on the main thread) shows what handing the jobs to the job threads costs, and with twice
+// as many job threads as processors it stands in for a machine shared with other work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "graphics/cDrawList.h"
@@ -84,9 +87,9 @@ void runWidgetFrames(benchmark::State& state, uint32_t processors) {
         if (screen.getCount() != kWidgets) state.SkipWithError("a widget was not registered");
         screen.clear();
     }
-    state.counters["us_per_widget"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kWidgets,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    state.counters["us_per_widget"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kWidgets,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
     state.counters["processors"] = scheduler.getProcessorCount();
 }
 
@@ -99,6 +102,11 @@ void BM_HudWidgetFrame_OneThread(benchmark::State& state) {
     runWidgetFrames(state, 1);
 }
 BENCHMARK(BM_HudWidgetFrame_OneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_HudWidgetFrame_Oversubscribed(benchmark::State& state) {
+    runWidgetFrames(state, 2 * std::max(1u, std::thread::hardware_concurrency()));
+}
+BENCHMARK(BM_HudWidgetFrame_Oversubscribed)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 struct PlainWidget {
     float pos = 0.0f, rot = 0.0f, alpha = 1.0f, brightness = 1.0f, scale = 1.0f;
@@ -126,7 +134,8 @@ void BM_HudWidgetFrame_Baseline(benchmark::State& state) {
         for (auto& w : widgets) {
             w.pos = std::fmod(t, 60.0f);
             Vx::Matrix m;
-            if (w.rot != 0.0f) m = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vx::Vec3(0, 0, w.rot * 0.0174533f)));
+            if (w.rot != 0.0f)
+                m = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vx::Vec3(0, 0, w.rot * 0.0174533f)));
             if (w.scale != 1.0f) m.r0 = m.r0 * w.scale;
             m.r3 = Vx::Vec4(w.pos, 0.0f, 0.0f, 1.0f);
             w.world = w.parent >= 0 ? m * widgets[w.parent].world : m;
@@ -143,9 +152,9 @@ void BM_HudWidgetFrame_Baseline(benchmark::State& state) {
         benchmark::ClobberMemory();
         list->clear();
     }
-    state.counters["us_per_widget"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kWidgets,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    state.counters["us_per_widget"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kWidgets,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_HudWidgetFrame_Baseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -1,13 +1,20 @@
 // The task phases of one frame on the job threads against the same updates called
-// one after another in a plain loop, and the cost of a frame with nothing to do.
+// one after another in a plain loop, and the cost of a frame with nothing to do. A batch of
+// empty jobs on every thread against the same batch on a scheduler of one processor shows what
+// the hand-off itself costs; the wake-up of a sleeping thread is what the scheduler weighs a
+// short batch against.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
+#include "platform/Futex.h"
 #include "system/sTask.h"
 
 namespace {
@@ -85,5 +92,73 @@ void BM_TaskEmptyFrame(benchmark::State& state) {
     for (auto _ : state) scheduler.updateFrame();
 }
 BENCHMARK(BM_TaskEmptyFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void emptyJob(void*) {}
+
+// processors 0: as many as the machine has.
+void runTinyJobs(benchmark::State& state, uint32_t processors) {
+    Vx::sTask scheduler(processors);
+    const uint32_t jobs = Vx::sTask::kJobCount;
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < jobs; ++i) scheduler.addJob(nullptr, &emptyJob);
+        scheduler.runJobs(false);
+    }
+    state.counters["ns_per_job"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * jobs,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    state.counters["processors"] = scheduler.getProcessorCount();
+}
+
+void BM_TaskJobs_Tiny(benchmark::State& state) {
+    runTinyJobs(state, 0);
+}
+BENCHMARK(BM_TaskJobs_Tiny)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_TaskJobs_Tiny_OneThread(benchmark::State& state) {
+    runTinyJobs(state, 1);
+}
+BENCHMARK(BM_TaskJobs_Tiny_OneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// From the wake call to the sleeping thread running: the time a batch must outlast before a
+// wake-up pays (the scheduler's kWakeAfterNanoseconds). The counter wake_call_us is what the
+// call itself costs the waking thread.
+void BM_JobThreadWake(benchmark::State& state) {
+    std::atomic<uint32_t> word{0};
+    std::atomic<int64_t> wokeAt{0};
+    std::atomic<bool> quit{false};
+    std::thread sleeper([&] {
+        uint32_t seen = 0;
+        while (!quit.load()) {
+            platform::futexWait(word, seen);
+            const uint32_t now = word.load();
+            if (now != seen) {
+                seen = now;
+                wokeAt.store(platform::getCounter());
+            }
+        }
+    });
+    double callNs = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Long enough for the sleeper to be back in its wait.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        wokeAt.store(0);
+        state.ResumeTiming();
+        const int64_t start = platform::getCounter();
+        word.fetch_add(1);
+        platform::futexWake(word, 1);
+        callNs += static_cast<double>(platform::getCounter() - start);
+        int64_t woke = 0;
+        while ((woke = wokeAt.load()) == 0) {
+        }
+        state.SetIterationTime(static_cast<double>(woke - start) * 1e-9);
+    }
+    quit.store(true);
+    word.fetch_add(1);
+    platform::futexWake(word, 1);
+    sleeper.join();
+    state.counters["wake_call_us"] = callNs * 1e-3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_JobThreadWake)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(2000);
 
 }  // namespace

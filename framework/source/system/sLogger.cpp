@@ -8,13 +8,16 @@
 #include "device/debugPrint.h"
 #include "platform/LocalTime.h"
 #include "system/APP_SETUP_T.h"
+#include "system/LogConsole.h"
 
 namespace Vx {
 
 namespace {
 
 // What the logger cannot put in its file goes to the debug output.
-void debugPrint(const char* text) { Zarnik::debugPrint("%s", text); }
+void debugPrint(const char* text) {
+    Zarnik::debugPrint("%s", text);
+}
 
 constexpr const char* kConsoleTitle = "ログ出力";
 
@@ -43,7 +46,7 @@ bool isHighlighted(const char* text) {
 }
 
 void setConsoleTitle() {
-    std::printf("\x1b]0;%s\x07", kConsoleTitle);
+    std::fprintf(getLogConsoleStream(), "\x1b]0;%s\x07", kConsoleTitle);
 }
 
 }  // namespace
@@ -61,11 +64,12 @@ sLogger::sLogger(const char* appName) {
     std::fclose(file);
 
     // Unbuffered, so the console shows everything up to a crash.
-    std::fflush(stdout);
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    FILE* console = getLogConsoleStream();
+    std::fflush(console);
+    std::setvbuf(console, nullptr, _IONBF, 0);
 
     mbConsole = gAppSetup.mbDevelop && !gAppSetup.mbNoConsole;
-    mbColour = mbConsole && isatty(fileno(stdout));
+    mbColour = mbConsole && isatty(fileno(console));
     if (mbColour) setConsoleTitle();
 
     const platform::LocalTime now = platform::getLocalTime();
@@ -149,7 +153,7 @@ void sLogger::write(const char* text) {
     const bool highlight = mbColour && isHighlighted(text);
     const uint8_t previous = mConsoleAttr;
     if (highlight) setConsoleAttr(kAttrGreen);
-    std::fputs(text, stdout);
+    std::fputs(text, getLogConsoleStream());
     if (highlight) setConsoleAttr(previous);
 
     // Opened and closed for every line, so the file is complete up to a crash.
@@ -165,7 +169,7 @@ void sLogger::write(const char* text) {
 void sLogger::setConsoleAttr(uint8_t attr) {
     if (attr == mConsoleAttr) return;
     mConsoleAttr = attr;
-    if (mbColour) std::fputs(ansiFor(attr), stdout);
+    if (mbColour) std::fputs(ansiFor(attr), getLogConsoleStream());
 }
 
 std::string getTimeString() {

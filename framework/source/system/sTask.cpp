@@ -4,6 +4,7 @@
 
 #include "device/threadEntry.h"
 #include "platform/Clock.h"
+#include "platform/Futex.h"
 #include "platform/SystemInfo.h"
 #include "system/ThreadGuard.h"
 #include "system/sLogger.h"
@@ -19,11 +20,51 @@ void callUpdateC(void* object) {
     static_cast<Task*>(object)->updateC();
 }
 
-// How long a waiter watches its flag before it sleeps on the event. It spans the main
-// thread's work between the batches of one frame (a phase-B walk, the draw phase's queueing,
-// copying vertices out), so the job threads stay awake from one batch to the next: waking a
-// sleeping thread costs the main thread a system call and the batch tens of microseconds.
-constexpr int64_t kSpinNanoseconds = 150000;
+// A job thread that runs out of work watches for the next batch before it sleeps: the batches
+// of one frame follow each other within microseconds (a list's walk, phase B), and a thread
+// that is awake joins a batch at no cost to the main thread. It spins for the first
+// microseconds and yields the processor after that, so on a machine that is busy with other
+// work a watching thread gives its core away instead of holding it; past the watch it sleeps.
+constexpr int64_t kIdleSpinNanoseconds = 4000;
+constexpr int64_t kIdleWatchNanoseconds = 50000;
+
+// What waking a sleeping job thread costs: from the wake call to the thread's first claim.
+// Measured with BM_JobThreadWake on this 8-core machine while other builds kept it loaded (load
+// average about 25): median 49 us, mean 103 us, and the wake call itself about 10 us of the
+// waking thread. The main thread wakes sleepers only for work expected to outlast this: a
+// batch that ends sooner gains nothing from a wake-up, so it never pays for one.
+constexpr float kWakeUpNanoseconds = 50000.0f;
+
+// Claims per worker and batch; see runLength.
+constexpr uint32_t kRunsPerWorker = 4;
+// The least work a claim should carry: below a microsecond or so a claim's share of the
+// contended index costs as much as the work, so tiny jobs are taken many to a claim.
+constexpr float kRunNanoseconds = 1500.0f;
+// A job that runs on another core than the one that queued it takes its slot and its object's
+// cache lines there, and the main thread takes them back when it queues or draws next: about
+// 10 ns a job for the slot alone (BM_TaskJobs_Tiny against _OneThread, 18 against 6 ns a job)
+// and 50-100 ns with a widget's lines (BM_HudWidgetFrame, 160 against 60 us a frame for 1,000
+// jobs of 30 ns). Jobs cheaper than this run faster on the calling thread however many threads
+// are free.
+constexpr float kParallelJobNanoseconds = 150.0f;
+// A batch expected to take less than this runs on the calling thread alone: a job thread
+// joining it costs about this much (its claims, the batch's lines, the wait for its last run).
+constexpr float kParallelNanoseconds = 3000.0f;
+
+constexpr uint64_t kNextMask = 0xFFFF;
+constexpr uint32_t kCountShift = 16;
+constexpr uint32_t kLengthShift = 32;
+static_assert(sTask::kJobCount <= kNextMask, "a batch's count and next slot share one word");
+
+inline uint32_t wordNext(uint64_t word) {
+    return static_cast<uint32_t>(word & kNextMask);
+}
+inline uint32_t wordCount(uint64_t word) {
+    return static_cast<uint32_t>((word >> kCountShift) & kNextMask);
+}
+inline uint32_t wordLength(uint64_t word) {
+    return static_cast<uint32_t>((word >> kLengthShift) & kNextMask);
+}
 
 inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -31,19 +72,6 @@ inline void cpuRelax() {
 #elif defined(__aarch64__)
     asm volatile("yield");
 #endif
-}
-
-// Watches the flag for a short while; true when it came up meanwhile.
-bool spinFor(const std::atomic<bool>& flag) {
-    const int64_t end = platform::getCounter() + kSpinNanoseconds;
-    for (uint32_t i = 1;; ++i) {
-        if (flag.load(std::memory_order_acquire)) return true;
-        cpuRelax();
-        if ((i & 63) == 0) {
-            if (platform::getCounter() >= end) return false;
-            std::this_thread::yield();
-        }
-    }
 }
 
 }  // namespace
@@ -64,36 +92,6 @@ void cJobWork::run() const {
     }
 }
 
-void cJobThread::raiseStart() {
-    mbDone.store(false, std::memory_order_relaxed);
-    mbStart.store(true, std::memory_order_release);
-}
-
-void cJobThread::signalStart() {
-    // A thread that took the raised flag and finished already may have set its done event:
-    // clearing it here loses nothing, because waitDone reads the flag first.
-    mDoneEvent.reset();
-    mStartEvent.set();
-}
-
-void cJobThread::signalDone() {
-    mbDone.store(true, std::memory_order_release);
-    mDoneEvent.set();
-}
-
-void cJobThread::waitStart() {
-    // An event left set by a signal the spin already took only wakes the loop once more.
-    if (!spinFor(mbStart)) {
-        while (!mbStart.load(std::memory_order_acquire)) mStartEvent.wait();
-    }
-    mbStart.store(false, std::memory_order_relaxed);
-}
-
-void cJobThread::waitDone() {
-    if (spinFor(mbDone)) return;
-    while (!mbDone.load(std::memory_order_acquire)) mDoneEvent.wait();
-}
-
 sTask::sTask(uint32_t processorCount)
     : mMainThreadId(std::this_thread::get_id()), mJobs(std::make_unique<std::array<cJobWork, kJobCount>>()) {
     // A machine that reports no processor still has the one running this code.
@@ -111,20 +109,15 @@ sTask::sTask(uint32_t processorCount)
         });
         mJobThreads.push_back(std::move(thread));
     }
-    // Each thread signals done once as it begins. Taken here, that first signal
-    // cannot be mistaken later for the end of a batch the thread has not run.
-    for (auto& thread : mJobThreads) thread->waitDone();
     VX_LOG("Job Thread Count %d", static_cast<int>(mProcessorCount));
 }
 
 sTask::~sTask() {
     mMainJobThread.reset();
-    for (auto& thread : mJobThreads) {
-        thread->mbQuit.store(true);
-        thread->raiseStart();
-        thread->signalStart();
-        thread->mThread.join();
-    }
+    for (auto& thread : mJobThreads) thread->mbQuit.store(true);
+    mWakeWord.fetch_add(1);
+    platform::futexWake(mWakeWord, static_cast<int>(mJobThreads.size()));
+    for (auto& thread : mJobThreads) thread->mThread.join();
     mJobThreads.clear();
     mJobCount = 0;
     killAll();
@@ -226,6 +219,7 @@ void sTask::updateA() {
     applyAdds();
     mJobCount = 0;
     mbWalking = true;
+    mPhase = 0;
     for (uint8_t l = 0; l < kListCount; ++l) {
         cTotInfo& info = mTotInfo[l];
         std::deque<Task*>& list = mLists[l];
@@ -295,6 +289,7 @@ void sTask::walkLists(cPerformanceCounterBase cTotInfo::*counter, bool runBatche
 }
 
 void sTask::updateB() {
+    mPhase = 1;
     walkLists(&cTotInfo::mPhaseB, false, [this](Task* task) {
         const uint8_t state = task->getState();
         if (state == Task::STATE_NEW) {
@@ -307,6 +302,7 @@ void sTask::updateB() {
 
 void sTask::updateC() {
     mJobCount = 0;
+    mPhase = 2;
     walkLists(&cTotInfo::mPhaseC, true, [this](Task* task) {
         const uint8_t state = task->getState();
         if (state == Task::STATE_NEW) startOnMainThread(task);
@@ -380,39 +376,187 @@ void sTask::runJobs(bool serial) {
         return;
     }
     mbInBatch = true;
-    mNextJob.exchange(0);
     if (mJobCount == 1 || mJobThreads.empty() || serial || mbSingleTask) {
-        workerLoop();
+        runSerial();
     } else {
-        const size_t woken = std::min<size_t>(mJobThreads.size(), mJobCount - 1);
-        // Every flag first, so the threads still watching theirs start at once instead of
-        // after the events of the sleeping ones before them.
-        for (size_t i = 0; i < woken; ++i) mJobThreads[i]->raiseStart();
-        for (size_t i = 0; i < woken; ++i) mJobThreads[i]->signalStart();
-        workerLoop();
-        for (size_t i = 0; i < woken; ++i) mJobThreads[i]->waitDone();
+        float& cost = jobCostEstimate();
+        float measured = 0.0f;
+        if (cost > 0.0f &&
+            (cost < kParallelJobNanoseconds || cost * static_cast<float>(mJobCount) < kParallelNanoseconds)) {
+            // Measured, so that a kind of batch that grows heavier goes back to the threads.
+            const int64_t start = platform::getCounter();
+            runSerial();
+            measured = static_cast<float>(platform::getCounter() - start) / static_cast<float>(mJobCount);
+        } else {
+            measured = runBatchOnThreads(cost);
+        }
+        if (measured > 0.0f) cost = cost > 0.0f ? 0.5f * (cost + measured) : measured;
     }
     mJobCount = 0;
     mbInBatch = false;
 }
 
-void sTask::workerLoop() {
-    const uint32_t count = mJobCount;
+float& sTask::jobCostEstimate() {
+    if (!mbWalking) return mJobCost.back();
+    return mJobCost[mPhase * kListCount + mWalkList];
+}
+
+void sTask::runSerial() {
     const std::array<cJobWork, kJobCount>& jobs = *mJobs;
-    for (;;) {
-        const uint32_t i = mNextJob.fetch_add(1);
-        if (i >= count) break;
+    for (uint32_t i = 0; i < mJobCount; ++i) {
         // A job that throws is that job's failure alone: the batch and the thread go on.
         runGuarded("a job", [&] { jobs[i].run(); });
     }
 }
 
-void sTask::threadMain(cJobThread* thread) {
+uint32_t sTask::runLength(uint32_t count, float nsPerJob) const {
+    const uint32_t workers = static_cast<uint32_t>(mJobThreads.size()) + 1;
+    uint32_t length = count / (workers * kRunsPerWorker);
+    if (nsPerJob > 0.0f) length = std::max(length, static_cast<uint32_t>(kRunNanoseconds / nsPerJob));
+    return std::clamp<uint32_t>(length, 1, count);
+}
+
+bool sTask::claimRun(uint32_t maxLength, uint32_t& first, uint32_t& end, uint32_t& count) {
+    uint64_t word = mBatch.load(std::memory_order_acquire);
     for (;;) {
-        thread->signalDone();
+        count = wordCount(word);
+        const uint32_t next = wordNext(word);
+        if (next >= count) return false;
+        const uint32_t length = std::min(maxLength != 0 ? maxLength : wordLength(word), count - next);
+        // Acquire: a successful claim sees the slots the main thread wrote before it published
+        // the batch (every claim continues the release sequence of that store).
+        if (mBatch.compare_exchange_weak(word, word + length, std::memory_order_acq_rel,
+                                         std::memory_order_acquire)) {
+            first = next;
+            end = next + length;
+            return true;
+        }
+    }
+}
+
+void sTask::runRun(uint32_t first, uint32_t end, uint32_t count) {
+    const std::array<cJobWork, kJobCount>& jobs = *mJobs;
+    for (uint32_t i = first; i < end; ++i) {
+        runGuarded("a job", [&] { jobs[i].run(); });
+    }
+    // The run that completes the batch wakes the main thread if it went to sleep waiting.
+    // Sequentially consistent with the main thread's flag and second look (waitForBatch):
+    // either it sees this count or this sees its flag.
+    if (mJobsDone.fetch_add(end - first) + (end - first) == count && mCallerAsleep.load() != 0) {
+        platform::futexWake(mJobsDone, 1);
+    }
+}
+
+bool sTask::hasUnclaimedJobs() const {
+    // Sequentially consistent for the sleeper's last look (threadMain).
+    const uint64_t word = mBatch.load();
+    return wordNext(word) < wordCount(word);
+}
+
+void sTask::wakeSleepers(uint32_t wanted) {
+    // The threads that are awake watch for batches and join this one by themselves.
+    const uint32_t sleepers = mSleepers.load();
+    const uint32_t awake =
+        static_cast<uint32_t>(mJobThreads.size()) - std::min<uint32_t>(sleepers, mJobThreads.size());
+    if (wanted <= awake || sleepers == 0) return;
+    const uint32_t wake = std::min(wanted - awake, sleepers);
+    mWakeWord.fetch_add(1);
+    platform::futexWake(mWakeWord, static_cast<int>(wake));
+}
+
+float sTask::runBatchOnThreads(float nsPerJob) {
+    const uint32_t count = mJobCount;
+    const uint32_t length = runLength(count, nsPerJob);
+    mJobsDone.store(0, std::memory_order_relaxed);
+    // Sequentially consistent, and before the sleeper count is read: a job thread about to
+    // sleep counts itself first and then looks for a batch (threadMain), so either it sees
+    // this one or it is counted here.
+    mBatch.store(static_cast<uint64_t>(length) << kLengthShift | static_cast<uint64_t>(count) << kCountShift);
+
+    // Sleeping job threads are woken for work that outlasts a wake-up. With no estimate yet the
+    // main thread takes one slot first and judges the rest by it, so a batch of a few long jobs
+    // wakes them after one job instead of after a whole run.
+    const int64_t start = platform::getCounter();
+    const uint32_t runs = (count + length - 1) / length;
+    bool decided = mSleepers.load() == 0 || runs < 2;
+    if (!decided && nsPerJob > 0.0f) {
+        decided = true;
+        // The main thread takes one of the runs itself.
+        if (nsPerJob * static_cast<float>(count) > kWakeUpNanoseconds) wakeSleepers(runs - 1);
+    }
+    uint32_t first = 0;
+    uint32_t end = 0;
+    uint32_t batchCount = 0;
+    uint32_t ranHere = 0;
+    while (claimRun(decided ? length : 1, first, end, batchCount)) {
+        runRun(first, end, batchCount);
+        ranHere += end - first;
+        if (!decided) {
+            decided = true;
+            const float perJob =
+                static_cast<float>(platform::getCounter() - start) / static_cast<float>(ranHere);
+            const uint32_t left = count - std::min(wordNext(mBatch.load(std::memory_order_relaxed)), count);
+            const uint32_t runsLeft = (left + length - 1) / length;
+            if (runsLeft > 1 && perJob * static_cast<float>(left) > kWakeUpNanoseconds)
+                wakeSleepers(runsLeft - 1);
+        }
+    }
+    const int64_t ownEnd = platform::getCounter();
+    waitForBatch(count);
+    return ranHere != 0 ? static_cast<float>(ownEnd - start) / static_cast<float>(ranHere) : 0.0f;
+}
+
+void sTask::waitForBatch(uint32_t count) {
+    // Runs still in progress on job threads: usually a fraction of a microsecond away.
+    const int64_t start = platform::getCounter();
+    for (uint32_t i = 1;; ++i) {
+        if (mJobsDone.load(std::memory_order_acquire) == count) return;
+        cpuRelax();
+        if ((i & 15) == 0) {
+            const int64_t waited = platform::getCounter() - start;
+            if (waited >= kIdleWatchNanoseconds) break;
+            // A job thread holding a run may be waiting for this very core.
+            if (waited >= kIdleSpinNanoseconds) std::this_thread::yield();
+        }
+    }
+    for (;;) {
+        mCallerAsleep.store(1);
+        const uint32_t done = mJobsDone.load();
+        if (done == count) break;
+        platform::futexWait(mJobsDone, done);
+    }
+    mCallerAsleep.store(0, std::memory_order_relaxed);
+    // Pairs with the release of every run's count, so the jobs' writes are visible here.
+    (void)mJobsDone.load(std::memory_order_acquire);
+}
+
+bool sTask::watchForBatch(const cJobThread* thread) const {
+    const int64_t start = platform::getCounter();
+    for (uint32_t i = 1;; ++i) {
+        if (hasUnclaimedJobs() || thread->mbQuit.load(std::memory_order_relaxed)) return true;
+        cpuRelax();
+        if ((i & 15) == 0) {
+            const int64_t watched = platform::getCounter() - start;
+            if (watched >= kIdleWatchNanoseconds) return false;
+            if (watched >= kIdleSpinNanoseconds) std::this_thread::yield();
+        }
+    }
+}
+
+void sTask::threadMain(cJobThread* thread) {
+    uint32_t first = 0;
+    uint32_t end = 0;
+    uint32_t count = 0;
+    for (;;) {
+        while (claimRun(0, first, end, count)) runRun(first, end, count);
         if (thread->mbQuit.load()) break;
-        thread->waitStart();
-        workerLoop();
+        if (watchForBatch(thread)) continue;
+        // Counted before the last look (see runBatchOnThreads); the word is read before it too,
+        // so a wake-up that comes after the look makes the sleep return at once.
+        mSleepers.fetch_add(1);
+        const uint32_t word = mWakeWord.load();
+        if (!hasUnclaimedJobs() && !thread->mbQuit.load()) platform::futexWait(mWakeWord, word);
+        mSleepers.fetch_sub(1);
     }
 }
 

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Event.h"
 #include "platform/Thread.h"
 #include "system/Singleton.h"
 #include "system/Task.h"
@@ -37,30 +36,12 @@ public:
     void run() const;
 };
 
-// A job thread: it signals done, sleeps on its start event and then takes jobs
-// from the shared array until none is left.
-//
-// The flags beside the events carry the actual start and done signals; the events
-// only put the waiting side to sleep. A waiter first watches its flag for up to 150
-// microseconds, because the batches of one frame follow each other closely and waking a
-// sleeping thread costs more than that; then it sleeps on the event.
+// A job thread. It takes runs of job slots while a batch has any unclaimed, watches for the
+// next batch for a short while when it runs out, and then sleeps until a batch wakes it.
 class cJobThread : public Object {
 public:
-    // The start flag (a watching thread starts on it alone), then signalStart the events.
-    void raiseStart();
-    void signalStart();
-    void signalDone();
-    // Returns once the start signal came, consuming it.
-    void waitStart();
-    // Returns once the done signal came.
-    void waitDone();
-
     platform::Thread mThread;
-    platform::Event mStartEvent{platform::Event::Reset::Auto};
-    platform::Event mDoneEvent{platform::Event::Reset::Auto};
     std::atomic<bool> mbQuit{false};
-    std::atomic<bool> mbStart{false};
-    std::atomic<bool> mbDone{false};
 };
 
 // Per-list settings and timing.
@@ -115,7 +96,10 @@ public:
     void addJob(void* object, JobFunc0 func);
     void addJob(void* object, JobFunc1 func, uint64_t a);
     void addJob(void* object, JobFunc2 func, uint64_t a, uint64_t b);
-    // Runs the queued jobs and empties the array; returns when every one has ended.
+    // Runs the queued jobs and empties the array; returns when every one has ended. Serial,
+    // the single-task flag, one job or no job threads: in slot order on the calling thread.
+    // Otherwise the threads that are free share the batch, unless the jobs of this list and
+    // phase have proved too small to gain from it (then the calling thread runs them in order).
     void runJobs(bool serial);
     uint32_t getJobCount() const { return mJobCount; }
 
@@ -159,8 +143,30 @@ private:
     // jobs run before the next list starts.
     template <class Step>
     void walkLists(cPerformanceCounterBase cTotInfo::*counter, bool runBatches, Step step);
-    void workerLoop();
+    // Slots a claim takes in a batch of count jobs expected to cost nsPerJob each (0: not
+    // known yet): several claims per worker, so the workers even out, but each worth a
+    // stretch of work, so tiny jobs do not queue on the shared index.
+    uint32_t runLength(uint32_t count, float nsPerJob) const;
+    // Claims the next run of the published batch (at most maxLength slots; 0: the batch's run
+    // length); false when none is left. first is the run's first slot, end one past its last,
+    // count the batch's job count.
+    bool claimRun(uint32_t maxLength, uint32_t& first, uint32_t& end, uint32_t& count);
+    // The cost estimate of the batch being run: per phase and list, or of batches run outside
+    // the phases.
+    float& jobCostEstimate();
+    // Runs slots [first, end) and counts them done.
+    void runRun(uint32_t first, uint32_t end, uint32_t count);
+    bool hasUnclaimedJobs() const;
+    // Wakes up to wanted sleeping job threads.
+    void wakeSleepers(uint32_t wanted);
+    // Runs the batch on every thread that comes; the measured cost per job of the main
+    // thread's share, or 0 when the job threads took every job.
+    float runBatchOnThreads(float nsPerJob);
+    void runSerial();
+    void waitForBatch(uint32_t count);
     void threadMain(cJobThread* thread);
+    // Watches for a batch for a short while; true when one came.
+    bool watchForBatch(const cJobThread* thread) const;
 
     uint32_t mProcessorCount = 1;
     std::thread::id mMainThreadId;
@@ -168,7 +174,17 @@ private:
     std::vector<std::unique_ptr<cJobThread>> mJobThreads;
     std::unique_ptr<std::array<cJobWork, kJobCount>> mJobs;
     uint32_t mJobCount = 0;
-    std::atomic<uint32_t> mNextJob{0};
+    // The published batch: the next unclaimed slot in bits 0-15, the job count in bits 16-31,
+    // the run length in bits 32-47. One word, so a claim checks all in one compare-and-swap: a
+    // thread that read it in an earlier batch can only claim what the word holds now, never a
+    // slot of a batch gone by.
+    alignas(64) std::atomic<uint64_t> mBatch{0};
+    // Jobs of the published batch that have ended; the batch is over when it reaches the count.
+    alignas(64) std::atomic<uint32_t> mJobsDone{0};
+    std::atomic<uint32_t> mCallerAsleep{0};
+    // Job threads sleep on this word; a wake-up changes it first, so none misses one.
+    alignas(64) std::atomic<uint32_t> mWakeWord{0};
+    std::atomic<uint32_t> mSleepers{0};
     std::array<std::deque<Task*>, kListCount> mLists;
     std::vector<PendingAdd> mPendingAdds;
     std::vector<PendingMove> mPendingMoves;
@@ -179,6 +195,10 @@ private:
     bool mbTiming = false;
     bool mbInBatch = false;  // the main thread is running a batch
     uint8_t mWalkList = 0;   // list whose jobs are being queued, for a full-array run
+    uint8_t mPhase = 0;      // 0, 1, 2: phase A, B, C being walked
+    // Nanoseconds per job as the main thread measured them, per phase and list, and for the
+    // batches run outside the phases (last entry); 0 until a batch of that kind has run.
+    std::array<float, 3 * kListCount + 1> mJobCost{};
     bool mbWalking = false;
 };
 

@@ -27,24 +27,18 @@ void spinFor(std::chrono::microseconds duration) {
     }
 }
 
-// Records the thread of each updateA.
+// Records the thread of each updateA; a busy task holds its job for a while first.
 class ThreadTask : public Vx::Task {
 public:
-    explicit ThreadTask(TaskLog& log, std::atomic<int>* started = nullptr) : mLog(log), mpStarted(started) {}
+    explicit ThreadTask(TaskLog& log, std::chrono::microseconds busy = {}) : mLog(log), mBusy(busy) {}
     void updateA() override {
+        spinFor(mBusy);
         mLog.add("A");
-        if (mpStarted) {
-            // Hold the job until a second worker has begun one (or give up after 2 s),
-            // so a batch that can run in parallel is seen doing so.
-            mpStarted->fetch_add(1);
-            const auto limit = Clock::now() + std::chrono::seconds(2);
-            while (mpStarted->load() < 2 && Clock::now() < limit) std::this_thread::yield();
-        }
     }
 
 private:
     TaskLog& mLog;
-    std::atomic<int>* mpStarted;
+    std::chrono::microseconds mBusy;
 };
 
 TEST(TaskJobs, SerialBatchesRunOnTheMainThread) {
@@ -75,15 +69,114 @@ TEST(TaskJobs, SerialBatchesRunOnTheMainThread) {
     }
 }
 
+// Queued directly, as a subsystem's parallel loop does: the calling thread runs them in slot
+// order whenever the batch is serial.
+TEST(TaskJobs, SerialBatchesRunInSlotOrderOnTheCallingThread) {
+    struct Case {
+        const char* mName;
+        uint32_t mProcessors;
+        bool mbSerial;
+        bool mbSingleTask;
+    };
+    const Case cases[] = {
+        {"serial run", 8, true, false},
+        {"single-task flag", 8, false, true},
+        {"one processor", 1, false, false},
+    };
+    struct Order {
+        std::vector<uint64_t> mSlots;
+        std::thread::id mCaller = std::this_thread::get_id();
+        int mElsewhere = 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        Vx::sTask scheduler(c.mProcessors);
+        scheduler.setSingleTask(c.mbSingleTask);
+        Order order;
+        constexpr uint64_t kJobs = 300;
+        for (uint64_t i = 0; i < kJobs; ++i) {
+            scheduler.addJob(
+                &order,
+                [](void* object, uint64_t slot) {
+                    auto* o = static_cast<Order*>(object);
+                    if (std::this_thread::get_id() != o->mCaller) ++o->mElsewhere;
+                    o->mSlots.push_back(slot);
+                },
+                i);
+        }
+        scheduler.runJobs(c.mbSerial);
+        EXPECT_EQ(order.mElsewhere, 0);
+        ASSERT_EQ(order.mSlots.size(), kJobs);
+        for (uint64_t i = 0; i < kJobs; ++i) ASSERT_EQ(order.mSlots[i], i);
+    }
+}
+
+// Jobs that outlast a wake-up bring the sleeping job threads in, even when the threads have
+// gone to sleep long before the batch.
 TEST(TaskJobs, ParallelBatchUsesJobThreads) {
     TaskLog log;
-    std::atomic<int> started{0};
     Vx::sTask scheduler(4);
-    for (int i = 0; i < 8; ++i) scheduler.add(new ThreadTask(log, &started), 0);
+    for (int i = 0; i < 24; ++i) scheduler.add(new ThreadTask(log, std::chrono::microseconds(300)), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     scheduler.updateFrame();
     int onJobThreads = 0;
     for (const auto& e : log.entries()) onJobThreads += e.mbMainThread ? 0 : 1;
     EXPECT_GT(onJobThreads, 0);
+}
+
+// Every slot of a batch runs once with its own arguments, whatever the batch's size against
+// the threads, and runJobs returns only after the last job: the last slot sleeps first and
+// then raises a flag.
+TEST(TaskJobs, EverySlotRunsOnceWithItsArgumentsAndTheCallWaitsForTheLast) {
+    struct Batch {
+        std::vector<std::atomic<int>> mRuns;
+        std::atomic<int> mBadArguments{0};
+        std::atomic<bool> mbLastDone{false};
+        explicit Batch(uint32_t size) : mRuns(size) {}
+    };
+    const auto one = [](void* object, uint64_t slot) {
+        static_cast<Batch*>(object)->mRuns[slot].fetch_add(1);
+    };
+    const auto two = [](void* object, uint64_t slot, uint64_t check) {
+        auto* batch = static_cast<Batch*>(object);
+        if (check != slot * 3 + 1) batch->mBadArguments.fetch_add(1);
+        batch->mRuns[slot].fetch_add(1);
+    };
+    const auto last = [](void* object) {
+        auto* batch = static_cast<Batch*>(object);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        batch->mRuns.back().fetch_add(1);
+        batch->mbLastDone.store(true);
+    };
+    for (const uint32_t threads : {1u, 2u, 8u}) {
+        Vx::sTask scheduler(threads);
+        for (const uint32_t size :
+             {1u, 2u, threads - 1, threads, 63u, 64u, 65u, 500u, Vx::sTask::kJobCount}) {
+            if (size == 0) continue;
+            // Several rounds, so each batch meets threads still busy with or watching the one before.
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE(::testing::Message()
+                             << threads << " threads, " << size << " jobs, round " << round);
+                Batch batch(size);
+                for (uint32_t i = 0; i + 1 < size; ++i) {
+                    if (i % 2) {
+                        scheduler.addJob(&batch, two, i, i * 3 + 1);
+                    } else {
+                        scheduler.addJob(&batch, one, i);
+                    }
+                }
+                scheduler.addJob(&batch, last);
+                ASSERT_EQ(scheduler.getJobCount(), size);
+                scheduler.runJobs(false);
+                EXPECT_TRUE(batch.mbLastDone.load());
+                EXPECT_EQ(scheduler.getJobCount(), 0u);
+                EXPECT_EQ(batch.mBadArguments.load(), 0);
+                int wrong = 0;
+                for (auto& runs : batch.mRuns) wrong += runs.load() != 1 ? 1 : 0;
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
 }
 
 // Each job checks, as it starts, that every job of the earlier lists has ended and
@@ -297,3 +390,115 @@ TEST(TaskJobs, AThrowingJobFailsAloneAndTheThreadsKeepServing) {
         }
     }
 }
+
+namespace {
+
+// A task whose phase B runs its own loop with the serial choice of its list, as the
+// subsystems' parallel loops do; each job notes whether it ran on the main thread.
+class OwnLoopTask : public Vx::Task {
+public:
+    static constexpr uint64_t kJobs = 200;
+    void updateB() override {
+        Vx::sTask* scheduler = Vx::sTask::get();
+        mSlots.clear();
+        for (auto& r : mRuns) r.store(0);
+        for (uint64_t i = 0; i < kJobs; ++i) scheduler->addJob(this, &OwnLoopTask::job, i);
+        scheduler->runJobs(!scheduler->getTotInfo(getList()).mbParallel);
+    }
+    std::array<std::atomic<int>, kJobs> mRuns{};
+    std::atomic<int> mOffMain{0};
+    std::vector<uint64_t> mSlots;  // written only when the loop is serial
+    std::thread::id mMain = std::this_thread::get_id();
+    bool mbSerial = false;
+
+private:
+    static void job(void* object, uint64_t slot) {
+        auto* self = static_cast<OwnLoopTask*>(object);
+        self->mRuns[slot].fetch_add(1);
+        if (std::this_thread::get_id() != self->mMain) self->mOffMain.fetch_add(1);
+        if (self->mbSerial) self->mSlots.push_back(slot);
+    }
+};
+
+TEST(TaskJobs, PhaseBLoopsFollowTheirListsParallelFlag) {
+    for (const bool parallel : {true, false}) {
+        SCOPED_TRACE(parallel ? "parallel list" : "serial list");
+        Vx::sTask scheduler(8);
+        scheduler.getTotInfo(5).mbParallel = parallel;
+        auto* task = new OwnLoopTask;
+        task->mbSerial = !parallel;
+        scheduler.add(task, 5);
+        for (int frame = 0; frame < 3; ++frame) {
+            scheduler.updateFrame();
+            int wrong = 0;
+            for (auto& r : task->mRuns) wrong += r.load() != 1 ? 1 : 0;
+            EXPECT_EQ(wrong, 0);
+        }
+        if (!parallel) {
+            EXPECT_EQ(task->mOffMain.load(), 0);
+            ASSERT_EQ(task->mSlots.size(), OwnLoopTask::kJobs);
+            for (uint64_t i = 0; i < OwnLoopTask::kJobs; ++i) ASSERT_EQ(task->mSlots[i], i);
+        }
+    }
+}
+
+// Small tasks and long ones that count their updates in plain fields: a lost or repeated job
+// shows in the counts, a missing barrier (phase B reading phase A's count) as a race.
+class SmallTask : public Vx::Task {
+public:
+    void updateA() override { ++mA; }
+    void updateB() override {
+        // Phase B reads what phase A wrote; the barrier after each list makes this safe.
+        mSeenA = mA;
+    }
+    void updateC() override { ++mC; }
+    uint64_t mA = 0;
+    uint64_t mC = 0;
+    uint64_t mSeenA = 0;
+};
+
+class LongTask : public Vx::Task {
+public:
+    void updateA() override {
+        spinFor(std::chrono::microseconds(60));
+        ++mA;
+    }
+    void updateC() override { ++mC; }
+    uint64_t mA = 0;
+    uint64_t mC = 0;
+};
+
+TEST(TaskJobs, ManyFramesOfSmallAndLongJobsLoseNothing) {
+    Vx::sTask scheduler(8);
+    std::vector<SmallTask*> small;
+    std::vector<LongTask*> longTasks;
+    const int sizes[] = {300, 7, 120};
+    for (uint8_t list = 0; list < 3; ++list) {
+        for (int i = 0; i < sizes[list]; ++i) {
+            small.push_back(new SmallTask);
+            scheduler.add(small.back(), list);
+        }
+    }
+    for (int i = 0; i < 12; ++i) {
+        longTasks.push_back(new LongTask);
+        scheduler.add(longTasks.back(), 4);
+    }
+    auto* loop = new OwnLoopTask;
+    scheduler.add(loop, 6);
+    constexpr uint64_t kFrames = 150;
+    int loopWrong = 0;
+    for (uint64_t frame = 1; frame <= kFrames; ++frame) {
+        scheduler.updateFrame();
+        for (auto& r : loop->mRuns) loopWrong += r.load() != 1 ? 1 : 0;
+        // Every few frames the threads fall asleep before the next one.
+        if (frame % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(loopWrong, 0);
+    int wrong = 0;
+    for (const SmallTask* t : small)
+        wrong += (t->mA != kFrames || t->mC != kFrames || t->mSeenA != kFrames) ? 1 : 0;
+    for (const LongTask* t : longTasks) wrong += (t->mA != kFrames || t->mC != kFrames) ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
