@@ -344,8 +344,12 @@ void sRenderer::render() {
         }
     }
 
-    // 9. Filter updates; indexed, since an update may register another filter.
-    for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->update();
+    // 9. Filter updates; indexed, since an update may register another filter. Under the lock:
+    // filters are registered on other threads while the frame renders.
+    {
+        cScopedLock lock(this);
+        for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->update();
+    }
     // 10. Sort.
     for (auto& list : mDrawLists) list->sort();
 

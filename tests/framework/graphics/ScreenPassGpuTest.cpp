@@ -14,6 +14,7 @@
 #include "device/TransientBuffer.h"
 #include "graphics/cCaptureFade.h"
 #include "graphics/cColorFade.h"
+#include "graphics/iFilter.h"
 #include "graphics/tCamera.h"
 
 namespace {
@@ -56,7 +57,7 @@ void drawOverlay(void*) {
     drawRect(0, 1, Rgba{0, 255, 0, 255});
 }
 
-class TransitionGpu : public yoha::test::RendererGpuFixture {
+class ScreenPassGpu : public yoha::test::RendererGpuFixture {
 protected:
     void SetUp() override {
         RendererGpuFixture::SetUp();
@@ -78,14 +79,14 @@ protected:
     Scene mScene;
 };
 
-TEST_F(TransitionGpu, ColourFadeCoversLayersUpToFiveButNotSix) {
+TEST_F(ScreenPassGpu, ColourFadeCoversLayersUpToFiveButNotSix) {
     mRenderer->getColorFade()->startToColor(0, 0, 0, 255);
     frame(true);
     EXPECT_TRUE(near(scene(10, 32), Rgba{0, 0, 255, 255})) << scene(10, 32);
     EXPECT_TRUE(near(scene(50, 32), Rgba{0, 255, 0, 255})) << scene(50, 32);
 }
 
-TEST_F(TransitionGpu, ThirtyFrameStartShowsTheSceneAppearingFromBlack) {
+TEST_F(ScreenPassGpu, ThirtyFrameStartShowsTheSceneAppearingFromBlack) {
     mRenderer->getColorFade()->start(30, 0, 0, 0);
     std::vector<int> reds;
     for (int i = 0; i < 31; ++i) {
@@ -98,7 +99,7 @@ TEST_F(TransitionGpu, ThirtyFrameStartShowsTheSceneAppearingFromBlack) {
     EXPECT_GE(reds.back(), 254);
 }
 
-TEST_F(TransitionGpu, CaptureFadeKeepsThePictureOfItsFirstFrame) {
+TEST_F(ScreenPassGpu, CaptureFadeKeepsThePictureOfItsFirstFrame) {
     Vx::cCaptureFade& fade = *mRenderer->getCaptureFade();
     ASSERT_NE(fade.getCaptureTarget(), nullptr);
     EXPECT_EQ(fade.getCaptureTarget()->getData()->getWidth(), 2048);
@@ -132,6 +133,37 @@ TEST_F(TransitionGpu, CaptureFadeKeepsThePictureOfItsFirstFrame) {
     mScene.color = Rgba{0, 0, 255, 255};
     frame(false);
     EXPECT_TRUE(near(scene(32, 32), Rgba{255, 0, 0, 255})) << scene(32, 32);
+}
+
+// One common pass through the device's red-only copy, colour channels only.
+class RedFilter : public Vx::iFilter {
+public:
+    const char* getTypeName() const override { return "Red"; }
+    void render() override {
+        if (skipsPass(true, 1.0f)) return;
+        PASS_T pass;
+        pass.mpShader = Zarnik::getBuiltinShader(6).get();
+        pass.mWriteMask = 7;
+        mbDrawn = renderPass(pass);
+    }
+    bool mbDrawn = false;
+};
+
+TEST_F(ScreenPassGpu, CommonPassDrawsTheSceneCopyBackThroughTheShader) {
+    auto* filter = new RedFilter();
+    filter->regist();
+    mScene.color = Rgba{255, 128, 0, 255};
+    frame(true);
+    EXPECT_TRUE(filter->mbDrawn);
+    EXPECT_TRUE(near(scene(10, 32), Rgba{255, 0, 0, 255})) << scene(10, 32);
+    // Layer 6 comes after the filters.
+    EXPECT_TRUE(near(scene(50, 32), Rgba{0, 255, 0, 255})) << scene(50, 32);
+
+    filter->setEnabled(false);
+    filter->mbDrawn = false;
+    frame(false);
+    EXPECT_FALSE(filter->mbDrawn);
+    EXPECT_TRUE(near(scene(10, 32), Rgba{255, 128, 0, 255})) << scene(10, 32);
 }
 
 }  // namespace
