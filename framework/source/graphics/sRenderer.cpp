@@ -12,9 +12,11 @@
 #include "device/RenderState.h"
 #include "device/RenderTarget.h"
 #include "device/RenderTypes.h"
+#include "device/RendererShaderTable.h"
 #include "device/Shader.h"
 #include "device/TransientBuffer.h"
 #include "file/sFile.h"
+#include "graphics/RendererShaders.h"
 #include "graphics/cCaptureFade.h"
 #include "graphics/cColorFade.h"
 #include "graphics/iFilter.h"
@@ -108,7 +110,10 @@ void sRenderer::drawTransitions(uint8_t layer) {
 
 sRenderer::sRenderer() {
     for (auto& list : mDrawLists) list = std::make_unique<cDrawList>(&getMutex());
-    if (hasGpu()) createTargets();
+    if (hasGpu()) {
+        createRendererShaders();
+        createTargets();
+    }
     if (sGraphics* graphics = sGraphics::get()) {
         graphics->setAddHook(
             [](uint8_t layer, uint16_t priority, uint32_t cameraMask, DrawCallback callback, void* object) {
@@ -148,6 +153,7 @@ sRenderer::~sRenderer() {
         cScopedLock lock(this);
         if (!mFilters.empty() && mFilters.front() == filter) mFilters.erase(mFilters.begin());
     }
+    Zarnik::clearRendererShaders();
 }
 
 void sRenderer::createTargets() {
