@@ -1,13 +1,15 @@
-// yoha-shd-embed OUT.cpp
-//   Packs the program's own 2D shader kinds and the camera-composite shader into shader
-//   images with the shader image writer and writes them as byte arrays for the build, so the
-//   program creates them through the same image path as the shaders of its data.
+// yoha-shd-embed OUT.cpp [RENDERER_OUT.cpp]
+//   Packs the program's own 2D shader kinds and the camera-composite shader (and, given a
+//   second file, the renderer's full-screen shaders) into shader images with the shader image writer and
+//   writes them as byte arrays for the build, so the program creates them through the same image path as the
+//   shaders of its data.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "graphics/Graphics2dShaders.h"
+#include "graphics/RendererShaders.h"
 #include "shader/ShaderPack.h"
 
 namespace {
@@ -21,12 +23,37 @@ void writeArray(std::ofstream& out, const std::string& name, const std::vector<u
     out << "\n};\n";
 }
 
+int writeRendererImages(const char* path) {
+    namespace rs = Vx::renderershaders;
+    std::ofstream out(path, std::ios::trunc);
+    out << "// Made by yoha-shd-embed from graphics/RendererShaderSources.cpp; do not edit.\n"
+           "#include \"graphics/RendererShaders.h\"\n\n"
+           "namespace Vx::renderershaders {\n\nnamespace {\n\n";
+    for (int32_t slot = 0; slot < 22; ++slot) {
+        writeArray(out, "kSlot" + std::to_string(slot),
+                   tools::packShaderImage(rs::vertexSource(slot), std::string(), rs::pixelSources(slot)));
+    }
+    out << "\n}  // namespace\n\nIMAGE_T image(int32_t slot) {\n    switch (slot) {\n";
+    for (int32_t slot = 0; slot < 22; ++slot) {
+        out << "        case " << slot << ":\n            return IMAGE_T{kSlot" << slot << ", sizeof(kSlot"
+            << slot << ")};\n";
+    }
+    out << "        default:\n            return IMAGE_T{nullptr, 0};\n    }\n}\n\n"
+           "}  // namespace Vx::renderershaders\n";
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "yoha-shd-embed: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace Vx::graphics2d;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: yoha-shd-embed OUT.cpp\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: yoha-shd-embed OUT.cpp [RENDERER_OUT.cpp]\n");
         return 2;
     }
     std::ofstream out(argv[1], std::ios::trunc);
@@ -52,5 +79,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "yoha-shd-embed: cannot write %s\n", argv[1]);
         return 1;
     }
+    if (argc == 3) return writeRendererImages(argv[2]);
     return 0;
 }

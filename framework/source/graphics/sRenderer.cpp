@@ -12,9 +12,11 @@
 #include "device/RenderState.h"
 #include "device/RenderTarget.h"
 #include "device/RenderTypes.h"
+#include "device/RendererShaderTable.h"
 #include "device/Shader.h"
 #include "device/TransientBuffer.h"
 #include "file/sFile.h"
+#include "graphics/RendererShaders.h"
 #include "graphics/cCaptureFade.h"
 #include "graphics/cColorFade.h"
 #include "graphics/iFilter.h"
@@ -113,7 +115,10 @@ void sRenderer::drawTransitions(uint8_t layer) {
 
 sRenderer::sRenderer() {
     for (auto& list : mDrawLists) list = std::make_unique<cDrawList>(&getMutex());
-    if (hasGpu()) createTargets();
+    if (hasGpu()) {
+        createRendererShaders();
+        createTargets();
+    }
     if (sGraphics* graphics = sGraphics::get()) {
         graphics->setAddHook(
             [](uint8_t layer, uint16_t priority, uint32_t cameraMask, DrawCallback callback, void* object) {
@@ -153,6 +158,7 @@ sRenderer::~sRenderer() {
         cScopedLock lock(this);
         if (!mFilters.empty() && mFilters.front() == filter) mFilters.erase(mFilters.begin());
     }
+    Zarnik::clearRendererShaders();
 }
 
 void sRenderer::createTargets() {
@@ -378,8 +384,12 @@ void sRenderer::render() {
         }
     }
 
-    // 9. Filter updates; indexed, since an update may register another filter.
-    for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->update();
+    // 9. Filter updates; indexed, since an update may register another filter. Under the lock:
+    // filters are registered on other threads while the frame renders.
+    {
+        cScopedLock lock(this);
+        for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->update();
+    }
     // 10. Sort.
     for (auto& list : mDrawLists) list->sort();
 

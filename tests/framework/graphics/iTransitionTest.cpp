@@ -191,3 +191,59 @@ TEST(iTransition, RendererDeletesEveryTransitionBeforeItGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t alphaOf(const Vx::cColorFade& fade) {
+    return fade.mFade.mCurrent.a();
+}
+
+TEST(cColorFade, StartersSetOrRunTheAlphaAndSkipARepeatedCover) {
+    Vx::sRenderer renderer;
+    Vx::cColorFade& fade = *renderer.getColorFade();
+
+    fade.startToColor(0, 10, 20, 30);
+    EXPECT_EQ(fade.mFade.mCurrent, Vx::Color(10, 20, 30, 255));
+    EXPECT_TRUE(fade.isCovered());
+    EXPECT_FALSE(fade.mFade.isActive());
+    fade.start(0, 1, 2, 3);
+    EXPECT_EQ(fade.mFade.mCurrent, Vx::Color(1, 2, 3, 0));
+    EXPECT_FALSE(fade.isVisible());
+    EXPECT_FALSE(fade.mFade.isActive());
+
+    // Already fully shown: a cover in the same colour leaves it as it is.
+    fade.startToColor(0, 0, 0, 0);
+    fade.startToColor(20, 0, 0, 0);
+    EXPECT_FALSE(fade.mFade.isActive());
+    EXPECT_EQ(alphaOf(fade), 255);
+    // A different colour does start.
+    fade.startToColor(20, 255, 0, 0);
+    EXPECT_TRUE(fade.mFade.isActive());
+    EXPECT_EQ(fade.mFade.mCurrent, Vx::Color(255, 0, 0, 0));
+
+    // A running cover restarts from alpha 0.
+    for (int i = 0; i < 10; ++i) fade.draw();
+    EXPECT_GT(alphaOf(fade), 0);
+    fade.startToColor(20, 255, 0, 0);
+    EXPECT_EQ(alphaOf(fade), 0);
+    EXPECT_EQ(fade.mFade.mEnd, Vx::Color(255, 0, 0, 255));
+}
+
+TEST(cColorFade, AThirtyFrameUncoverIsHalfWayAtItsMiddleFrame) {
+    Vx::sRenderer renderer;  // no timer: a frame advances by 1
+    Vx::cColorFade& fade = *renderer.getColorFade();
+    fade.start(30, 0, 0, 0);
+    EXPECT_EQ(alphaOf(fade), 255);
+    EXPECT_TRUE(fade.isCovered());
+    std::vector<int> alphas;
+    for (int i = 0; i < 31; ++i) {
+        fade.draw();
+        alphas.push_back(alphaOf(fade));
+    }
+    for (size_t i = 1; i < alphas.size(); ++i) EXPECT_LE(alphas[i], alphas[i - 1]) << i;
+    EXPECT_NEAR(alphas[15], 128, 5);
+    EXPECT_EQ(alphas.back(), 0);
+    EXPECT_FALSE(fade.isVisible());
+}
+
+}  // namespace
