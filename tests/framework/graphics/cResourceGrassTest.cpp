@@ -161,10 +161,10 @@ protected:
     GrassItems() : mGrass(build(writeGrass(makeGrassField(2, 1, 3)))) {}
 
     std::string printed(Vx::cDebugMenuItem& item, bool selected) {
-        mPrint.takeLines();
+        mPrint.endFrame();
         mGrass->printItem(item, selected, 0xFFFF8080u);
         std::string text;
-        for (const Vx::sPrint::LINE_T& line : mPrint.takeLines()) text += line.mText;
+        for (const Vx::sPrint::COMMAND_T& line : mPrint.getCommands()) text += line.mText;
         return text;
     }
 

@@ -82,10 +82,10 @@ protected:
 
     // The text printed for the line at the index, all pieces joined.
     std::string printed(size_t index, bool cursor = false) {
-        mPrint.takeLines();
+        mPrint.endFrame();
         mGroup.debugDrawItem(mPage, *mPage.getItem(index), cursor, 0xFFFF8080u);
         std::string text;
-        for (const Vx::sPrint::LINE_T& line : mPrint.takeLines()) text += line.mText;
+        for (const Vx::sPrint::COMMAND_T& line : mPrint.getCommands()) text += line.mText;
         return text;
     }
     void step(size_t index, int32_t n) {
@@ -117,7 +117,7 @@ TEST_F(FogPage, LinesComeInOrderWithTheirIdsAndHeadings) {
     other.mStep = 5;
     mGroup.debugExecute(other);
     mGroup.debugDrawItem(other, *other.getItem(0), true, 0xFFFFFFFFu);
-    EXPECT_TRUE(mPrint.takeLines().empty());
+    EXPECT_TRUE(mPrint.getCommands().empty());
     EXPECT_EQ(mGroup.mDistance[0].mNear, 5000.0f);
 }
 
@@ -175,10 +175,10 @@ TEST_F(FogPage, EditsStepTheSelectedValueAndPrintItsLine) {
     EXPECT_FLOAT_EQ(mGroup.mHeight.mColor.r, 1.0f);
     EXPECT_EQ(printed(8), "Color : * 1.00,1.00,1.00,0.90\n");
     // On the cursor line only the selected channel takes the line colour.
-    mPrint.takeLines();
+    mPrint.endFrame();
     mGroup.debugDrawItem(mPage, *mPage.getItem(8), true, 0xFFFF8080u);
     std::vector<uint32_t> colours;
-    for (const Vx::sPrint::LINE_T& line : mPrint.takeLines()) {
+    for (const Vx::sPrint::COMMAND_T& line : mPrint.getCommands()) {
         if (line.mText == "0.90" || line.mText == "1.00") colours.push_back(line.mColor);
     }
     EXPECT_EQ(colours, (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFF8080u}));
