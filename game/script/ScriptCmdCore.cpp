@@ -500,6 +500,14 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_jump;
         case 3:
             return scriptCmd_task;
+        case 4:
+            return scriptCmd_integer;
+        case 5:
+            return scriptCmd_float;
+        case 6:
+            return scriptCmd_address;
+        case 9:
+            return scriptCmd_input;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

@@ -13,11 +13,29 @@ void scriptCmd_thread(Vx::tScript* script, uint64_t* record, const uint8_t*& ip,
 void scriptCmd_jump(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 3: child scripts and task messages.
 void scriptCmd_task(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 4: 64-bit integers, wrapping modulo 2^64.
+void scriptCmd_integer(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 5: 64-bit floats, some commands in 32-bit precision.
+void scriptCmd_float(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 6: addresses, the thread's stack, computed jumps, calls and thread starts.
+void scriptCmd_address(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 9: pads, keyboard and mouse.
+void scriptCmd_input(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.
 void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 
 // The handler at a game group's place (0-57).
 Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group);
+
+// Starts thread k at target, for group 1 and group 6 alike; ip already stands behind the
+// command and becomes the target when the running thread restarts itself (null when the
+// target is refused).
+void scriptCmd_startThread(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, int64_t k,
+                           uint64_t target);
+
+// A float converted to a 64-bit integer toward zero: NaN gives 0, values beyond the range
+// the nearer limit.
+int64_t scriptCmd_floatToInteger(double value);
 
 // The pair a weighted random branch takes for the draw r (1-100): r less each pair's weight
 // in turn until it is no longer above 0 or the last pair is reached. weights holds n values.

@@ -51,8 +51,19 @@ double inlineFloat(tScript* script, const uint8_t* ip, uint32_t index) {
     return std::bit_cast<float>(script->readInlineWord(ip, index));
 }
 
-// Starts thread k at target; ip already stands behind the command.
-void startThread(tScript* script, uint64_t* record, const uint8_t*& ip, int64_t k, uint64_t target) {
+void endThread(tScript* script, int64_t k) {
+    if (uint64_t* thread = script->getThreadRecord(k)) thread[tScript::REG_RESUME] = 0;
+}
+
+void setBoth(uint64_t* record, uint64_t value) {
+    record[tScript::REG_RESULT] = value;
+    record[tScript::REG_FLAG] = value;
+}
+
+}  // namespace
+
+void scriptCmd_startThread(tScript* script, uint64_t* record, const uint8_t*& ip, int64_t k,
+                           uint64_t target) {
     uint64_t* thread = script->getThreadRecord(k);
     if (!thread) return;  // logged; the command is skipped
     const uint8_t* code = script->checkCodeAddress(target, "thread start");
@@ -71,17 +82,6 @@ void startThread(tScript* script, uint64_t* record, const uint8_t*& ip, int64_t 
         thread[tScript::REG_STACK] = script->getStackTop(static_cast<uint32_t>(k));
     }
 }
-
-void endThread(tScript* script, int64_t k) {
-    if (uint64_t* thread = script->getThreadRecord(k)) thread[tScript::REG_RESUME] = 0;
-}
-
-void setBoth(uint64_t* record, uint64_t value) {
-    record[tScript::REG_RESULT] = value;
-    record[tScript::REG_FLAG] = value;
-}
-
-}  // namespace
 
 void scriptCmd_thread(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t) {
     switch (ip[1]) {
@@ -129,7 +129,7 @@ void scriptCmd_thread(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             if (script->hasFault()) return;
             const uint64_t base = script->getRecord(0)[tScript::SREG_IMAGE];
             ip += 8;
-            startThread(script, record, ip, k, base + static_cast<uint64_t>(int64_t{offset}));
+            scriptCmd_startThread(script, record, ip, k, base + static_cast<uint64_t>(int64_t{offset}));
             return;
         }
         case 6: {
@@ -138,7 +138,7 @@ void scriptCmd_thread(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             if (script->hasFault()) return;
             const uint64_t base = script->getRecord(0)[tScript::SREG_IMAGE];
             ip += 4;
-            startThread(script, record, ip, k, base + static_cast<uint64_t>(int64_t{offset}));
+            scriptCmd_startThread(script, record, ip, k, base + static_cast<uint64_t>(int64_t{offset}));
             return;
         }
         case 7:
@@ -156,7 +156,7 @@ void scriptCmd_thread(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             uint64_t address;
             const uint64_t target = script->getOperandAt(record, ip, address);
             if (script->hasFault()) return;
-            startThread(script, record, ip, k, target);
+            scriptCmd_startThread(script, record, ip, k, target);
             return;
         }
         case 10:

@@ -398,7 +398,7 @@ TEST_F(ScriptCmdTest, UndefinedCommandsStopTheThreadForTheFrame) {
         tScriptCmd* s = make(R"(
 .script 1 0 4
     63.1 b2=1
-bad: 5.3              ; a group built later
+bad: 10.3             ; a group built later
     63.1 b2=2
 )");
         steps(s, 2);
@@ -408,7 +408,7 @@ bad: 5.3              ; a group built later
         EXPECT_TRUE(s->isSetUp());
 
         // Undefined numbers of the built groups too.
-        for (const char* line : {"0.7", "1.16", "2.32", "3.18"}) {
+        for (const char* line : {"0.7", "1.16", "2.32", "3.18", "4.32", "5.25", "6.17", "9.28"}) {
             tScriptCmd* t = make(std::string(".script 1 0 4\n ") + line + "\n 63.1 b2=1\n");
             t->updateA();
             EXPECT_TRUE(trace().size() == 1u) << line;
@@ -417,7 +417,7 @@ bad: 5.3              ; a group built later
     Vx::gAppSetup.mbDevelop = false;
     // Silent outside development.
     LogCapture quiet;
-    tScriptCmd* s = make(".script 1 0 4\n 9.0\n");
+    tScriptCmd* s = make(".script 1 0 4\n 10.0\n");
     s->updateA();
     EXPECT_FALSE(quiet.contains("errorCommand"));
 }

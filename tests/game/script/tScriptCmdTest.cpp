@@ -19,7 +19,12 @@ TEST_F(ScriptCmdTest, TheTableHoldsSixtyThreeGroupsInTheirPlaces) {
     EXPECT_EQ(Vx::tScript::getCommandGroup(1), &scriptCmd_thread);
     EXPECT_EQ(Vx::tScript::getCommandGroup(2), &scriptCmd_jump);
     EXPECT_EQ(Vx::tScript::getCommandGroup(3), &scriptCmd_task);
-    for (uint8_t g = 4; g < tScriptCmd::kGroupCount; ++g) {
+    EXPECT_EQ(Vx::tScript::getCommandGroup(4), &scriptCmd_integer);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(5), &scriptCmd_float);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(6), &scriptCmd_address);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(9), &scriptCmd_input);
+    for (uint8_t g = 7; g < tScriptCmd::kGroupCount; ++g) {
+        if (g == 9) continue;
         EXPECT_EQ(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
     }
 }
