@@ -273,6 +273,7 @@ void CModelData::readGeometry(const uint8_t* file, uint64_t size) {
         if (vertices.count > 0xFFFFFFFFu || indices.count > 0xFFFFFFFFu || skin.count > 0xFFFFFFFFu) {
             r.fail("mesh geometry");
         }
+        checkSkinData(r, mesh, file + skin.at, skin.count);
         MESH_GEOMETRY_T& g = mGeometry[i];
         if (vertices.count != 0) {
             g.vertices = createImmutableBuffer(CImmutableBuffer::KIND_VERTEX, file + vertices.at,
@@ -289,6 +290,33 @@ void CModelData::readGeometry(const uint8_t* file, uint64_t size) {
                                                      static_cast<uint32_t>(skin.count));
             } else {
                 g.skinData.assign(file + skin.at, file + skin.at + skin.count);
+            }
+        }
+    }
+}
+
+// The skinning and morphing loops read these bytes unchecked: the groups or blocks must fit
+// and every joint slot a vertex uses must name a palette entry.
+void CModelData::checkSkinData(const CImageReader& r, const uint8_t* mesh, const uint8_t* data,
+                               uint64_t size) const {
+    const uint32_t flags = u32At(mesh, mdl::MESH_FLAGS);
+    const bool tangent = isTangentSkinFormat(static_cast<int32_t>(u32At(mesh, mdl::MESH_FORMAT)));
+    const uint8_t* table = mesh + mdl::MESH_SKIN_TABLE + readAt<int64_t>(mesh + mdl::MESH_SKIN_TABLE);
+    if ((flags & mdl::MESH_FLAG_MORPHED) != 0) {
+        const uint64_t need = (uint64_t(u32At(mesh, mdl::MESH_MORPH_COUNT)) + 1) *
+                              u32At(mesh, mdl::MESH_VERTEX_COUNT) * getSkinOutputStride(tangent);
+        if (size < need) r.fail("morph data");
+    } else if ((flags & mdl::MESH_FLAG_SKINNED) != 0) {
+        uint64_t at = 0;
+        for (uint32_t k = 1; k <= 4; ++k) {
+            const uint32_t n = readAt<uint16_t>(table + 2u * (k - 1));
+            const uint32_t stride = getSkinInputStride(tangent, k);
+            if (size - at < uint64_t(n) * stride) r.fail("skin data");
+            const uint32_t slotsAt = tangent ? 48 : 24;
+            for (uint32_t v = 0; v < n; ++v, at += stride) {
+                for (uint32_t b = 0; b < k; ++b) {
+                    if (data[at + slotsAt + b] >= mSkinJointCount) r.fail("skin data");
+                }
             }
         }
     }

@@ -11,6 +11,7 @@
 namespace Zarnik {
 
 class CAnimation;
+class CImageReader;
 class CBufferBase;
 class CFileTexture;
 class CFileTextureData;
@@ -112,6 +113,7 @@ private:
     };
     void readImage();
     void readGeometry(const uint8_t* file, uint64_t size);
+    void checkSkinData(const CImageReader& r, const uint8_t* mesh, const uint8_t* data, uint64_t size) const;
     int32_t search(uint64_t table, uint64_t count, uint64_t entrySize, std::string_view name) const;
 
     std::unique_ptr<uint8_t[]> mImage;
@@ -135,6 +137,18 @@ private:
     std::vector<std::string_view> mTextureNames;
     std::vector<std::shared_ptr<CFileTextureData>> mTextures;
 };
+
+// Skin and morph vertex layouts. The tangent variant applies when the format takes position,
+// normal, tangent and binormal from slot 1 (bits 0, 1 and 4).
+inline bool isTangentSkinFormat(int32_t format) {
+    return (format & 0x13) == 0x13;
+}
+inline uint32_t getSkinInputStride(bool tangent, uint32_t influences) {
+    return (tangent ? 52u : 28u) + 4u * (influences - 1);
+}
+inline uint32_t getSkinOutputStride(bool tangent) {
+    return tangent ? 48u : 24u;
+}
 
 struct JOINT_INSTANCE_T {
     const uint8_t* record = nullptr;
