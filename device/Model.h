@@ -68,6 +68,9 @@ public:
     const float* getInitialValues() const { return mInitialValues; }
 
     uint32_t getSkinJointCount() const { return mSkinJointCount; }
+    // Skin joint i's joint index and inverse bind matrix (i below the skin joint count).
+    uint32_t getSkinJoint(uint32_t i) const;
+    MATRIX44_T getInverseBind(uint32_t i) const;
     uint32_t getRecord48Count() const { return static_cast<uint32_t>(mRecords48.size()); }
     const uint8_t* getRecord48(uint32_t i) const { return mRecords48[i]; }
     // The dynamic bones' collision meshes (144 bytes each; the joint carrying each at +0x10).
@@ -129,6 +132,8 @@ private:
     uint32_t mValueCount = 0;
     const float* mInitialValues = nullptr;
     uint32_t mSkinJointCount = 0;
+    const uint8_t* mSkinJoints = nullptr;
+    const uint8_t* mInverseBind = nullptr;
     std::vector<const uint8_t*> mRecords48;
     std::vector<const uint8_t*> mCollisionMeshes;
     std::vector<const uint8_t*> mRecords40;
@@ -224,9 +229,12 @@ public:
     // Binds and draws one mesh after the caller applied a shader. Skinned and morphed meshes
     // draw only once this frame's vertices exist.
     void drawMesh(const MESH_INSTANCE_T& mesh) const;
-    // This frame's skinning and morphing: nothing yet, so skinned and morphed meshes do not
-    // draw.
-    void skinMeshes() {}
+    // This frame's skinning and morphing; the joint matrices must be current. Skinned meshes
+    // whose data went to the GPU stay undrawn until GPU skinning exists.
+    void skinMeshes();
+    // palette[i] = inverse bind matrix i x world matrix of skin joint i; room for the skin
+    // joint count.
+    void computeSkinPalette(MATRIX44_T* palette) const;
     bool hasSkinnedOrMorphed() const { return mbSkinned; }
 
     const uint8_t* const* getRecords48() const { return mRecords48; }
@@ -255,5 +263,11 @@ private:
     float** mRecord40Values = nullptr;
     bool mbSkinned = false;
 };
+
+// One skinned mesh on the processor into the vertex ring; one morphed mesh (weighted targets
+// added to the base, then carried by its palette slot unless -1). Both record their output
+// in the mesh instance.
+void skinMeshCpu(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette);
+void morphMesh(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette);
 
 }  // namespace Zarnik
