@@ -14,6 +14,8 @@
 #include "device/RenderState.h"
 #include "device/RenderTarget.h"
 #include "device/RenderTypes.h"
+#include "device/SkinScratch.h"
+#include "device/TransientBuffer.h"
 
 namespace Zarnik {
 
@@ -166,7 +168,9 @@ void CModelData::readImage() {
     mSkinJointCount = r.get<uint32_t>(mdl::SKIN_JOINT_COUNT, "skin joints");
     if (mSkinJointCount != 0) {
         const uint64_t indices = r.relptr(mdl::SKIN_JOINTS, uint64_t(mSkinJointCount) * 4, "skin joints");
-        r.relptr(mdl::SKIN_INVERSE_BIND, uint64_t(mSkinJointCount) * 64, "inverse bind matrices", 4);
+        mSkinJoints = base + indices;
+        mInverseBind = base + r.relptr(mdl::SKIN_INVERSE_BIND, uint64_t(mSkinJointCount) * 64,
+                                       "inverse bind matrices", 4);
         for (uint32_t i = 0; i < mSkinJointCount; ++i) {
             if (readAt<uint32_t>(base + indices + uint64_t(i) * 4) >= jointCount) r.fail("skin joints");
         }
@@ -273,6 +277,7 @@ void CModelData::readGeometry(const uint8_t* file, uint64_t size) {
         if (vertices.count > 0xFFFFFFFFu || indices.count > 0xFFFFFFFFu || skin.count > 0xFFFFFFFFu) {
             r.fail("mesh geometry");
         }
+        checkSkinData(r, mesh, file + skin.at, skin.count);
         MESH_GEOMETRY_T& g = mGeometry[i];
         if (vertices.count != 0) {
             g.vertices = createImmutableBuffer(CImmutableBuffer::KIND_VERTEX, file + vertices.at,
@@ -292,6 +297,43 @@ void CModelData::readGeometry(const uint8_t* file, uint64_t size) {
             }
         }
     }
+}
+
+// The skinning and morphing loops read these bytes unchecked: the groups or blocks must fit
+// and every joint slot a vertex uses must name a palette entry.
+void CModelData::checkSkinData(const CImageReader& r, const uint8_t* mesh, const uint8_t* data,
+                               uint64_t size) const {
+    const uint32_t flags = u32At(mesh, mdl::MESH_FLAGS);
+    const bool tangent = isTangentSkinFormat(static_cast<int32_t>(u32At(mesh, mdl::MESH_FORMAT)));
+    const uint8_t* table = mesh + mdl::MESH_SKIN_TABLE + readAt<int64_t>(mesh + mdl::MESH_SKIN_TABLE);
+    if ((flags & mdl::MESH_FLAG_MORPHED) != 0) {
+        const uint64_t need = (uint64_t(u32At(mesh, mdl::MESH_MORPH_COUNT)) + 1) *
+                              u32At(mesh, mdl::MESH_VERTEX_COUNT) * getSkinOutputStride(tangent);
+        if (size < need) r.fail("morph data");
+    } else if ((flags & mdl::MESH_FLAG_SKINNED) != 0) {
+        uint64_t at = 0;
+        for (uint32_t k = 1; k <= 4; ++k) {
+            const uint32_t n = readAt<uint16_t>(table + 2u * (k - 1));
+            const uint32_t stride = getSkinInputStride(tangent, k);
+            if (size - at < uint64_t(n) * stride) r.fail("skin data");
+            const uint32_t slotsAt = tangent ? 48 : 24;
+            for (uint32_t v = 0; v < n; ++v, at += stride) {
+                for (uint32_t b = 0; b < k; ++b) {
+                    if (data[at + slotsAt + b] >= mSkinJointCount) r.fail("skin data");
+                }
+            }
+        }
+    }
+}
+
+uint32_t CModelData::getSkinJoint(uint32_t i) const {
+    return readAt<uint32_t>(mSkinJoints + uint64_t(i) * 4);
+}
+
+MATRIX44_T CModelData::getInverseBind(uint32_t i) const {
+    MATRIX44_T m;
+    std::memcpy(&m, mInverseBind + uint64_t(i) * 64, 64);
+    return m;
 }
 
 const float* CModelData::getBoundingSphere() const {
@@ -573,6 +615,137 @@ void CModel::drawMesh(const MESH_INSTANCE_T& mesh) const {
     bindIndexBuffer(g->indices.get(), 0);
     drawIndexed(mesh.indexCount,
                 (mesh.flags & mdl::MESH_FLAG_LIST) != 0 ? TOPOLOGY_TRIANGLE_LIST : TOPOLOGY_TRIANGLE_STRIP);
+}
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+inline void point(const float* p, const MATRIX44_T& m, float* out) {
+    for (int k = 0; k < 3; ++k) out[k] = p[0] * m.m[0][k] + p[1] * m.m[1][k] + p[2] * m.m[2][k] + m.m[3][k];
+}
+
+inline void direction(const float* d, const MATRIX44_T& m, float* out) {
+    for (int k = 0; k < 3; ++k) out[k] = d[0] * m.m[0][k] + d[1] * m.m[1][k] + d[2] * m.m[2][k];
+}
+
+const uint8_t* skinTable(const MESH_INSTANCE_T& mesh) {
+    return mesh.record + mdl::MESH_SKIN_TABLE + readAt<int64_t>(mesh.record + mdl::MESH_SKIN_TABLE);
+}
+
+// The ring room of a mesh's output, mapped; the caller unmaps the vertex ring.
+float* takeOutput(MESH_INSTANCE_T& mesh, uint32_t bytes) {
+    CTransientRing* ring = getTransientRing(CTransientRing::KIND_VERTEX);
+    if (!ring) return nullptr;
+    const auto room = CSubdivisionBuffer::allocate(*ring, bytes);
+    mesh.transient = room.block;
+    mesh.transientOffset = room.offset;
+    return static_cast<float*>(room.pointer);
+}
+
+}  // namespace
+
+void CModel::computeSkinPalette(MATRIX44_T* palette) const {
+    const uint32_t n = mData->getSkinJointCount();
+    for (uint32_t i = 0; i < n; ++i) {
+        palette[i] = multiply44(mData->getInverseBind(i), mJoints[mData->getSkinJoint(i)].world);
+    }
+}
+
+void CModel::skinMeshes() {
+    if (!mbSkinned) return;
+    const uint32_t n = mData->getSkinJointCount();
+    CSkinScratch& scratch = CSkinScratch::get();
+    auto* palette = static_cast<MATRIX44_T*>(scratch.allocate(sizeof(MATRIX44_T) * n));
+    computeSkinPalette(palette);
+    for (uint32_t i = 0; i < mMeshCount; ++i) {
+        MESH_INSTANCE_T& mesh = mMeshes[i];
+        mesh.transient = nullptr;
+        if ((mesh.flags & mdl::MESH_FLAG_MORPHED) != 0) {
+            morphMesh(mesh, palette);
+        } else if ((mesh.flags & mdl::MESH_FLAG_SKINNED) != 0 && !mesh.geometry->skinData.empty()) {
+            skinMeshCpu(mesh, palette);
+        }
+    }
+    scratch.release(palette);
+}
+
+void skinMeshCpu(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette) {
+    const bool tangent = isTangentSkinFormat(mesh.format);
+    const uint32_t outStride = getSkinOutputStride(tangent);
+    const uint32_t vertexCount = readAt<uint32_t>(mesh.record + mdl::MESH_VERTEX_COUNT);
+    const uint8_t* table = skinTable(mesh);
+    const uint8_t* in = mesh.geometry->skinData.data();
+    float* out = takeOutput(mesh, vertexCount * outStride);
+    if (!out) return;
+    const int directions = tangent ? 3 : 1;
+    const uint32_t slotsAt = tangent ? 48 : 24;
+    for (uint32_t k = 1; k <= 4; ++k) {
+        const uint32_t count = readAt<uint16_t>(table + 2u * (k - 1));
+        const uint32_t stride = getSkinInputStride(tangent, k);
+        for (uint32_t v = 0; v < count; ++v, in += stride) {
+            float f[12];
+            std::memcpy(f, in, slotsAt);
+            float w[4];
+            float last = 1.0f;
+            for (uint32_t i = 0; i + 1 < k; ++i) {
+                w[i] = readAt<float>(in + slotsAt + 4 + 4 * i);
+                last -= w[i];
+            }
+            w[k - 1] = last;
+            float acc[12] = {};
+            for (uint32_t i = 0; i < k; ++i) {
+                const MATRIX44_T& m = palette[in[slotsAt + i]];
+                float t[3];
+                point(f, m, t);
+                for (int c = 0; c < 3; ++c) acc[c] += w[i] * t[c];
+                for (int d = 1; d <= directions; ++d) {
+                    direction(f + 3 * d, m, t);
+                    for (int c = 0; c < 3; ++c) acc[3 * d + c] += w[i] * t[c];
+                }
+            }
+            std::memcpy(out, acc, outStride);
+            out += outStride / 4;
+        }
+    }
+    getTransientRing(CTransientRing::KIND_VERTEX)->unmap();
+}
+
+void morphMesh(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette) {
+    const bool tangent = isTangentSkinFormat(mesh.format);
+    const uint32_t outStride = getSkinOutputStride(tangent);
+    const uint32_t vertexCount = readAt<uint32_t>(mesh.record + mdl::MESH_VERTEX_COUNT);
+    const uint32_t targets = readAt<uint32_t>(mesh.record + mdl::MESH_MORPH_COUNT);
+    const int32_t slot = readAt<int32_t>(skinTable(mesh));
+    const size_t floats = size_t(vertexCount) * outStride / 4;
+    const auto* base = reinterpret_cast<const float*>(mesh.geometry->skinData.data());
+    float* out = takeOutput(mesh, vertexCount * outStride);
+    if (!out) return;
+    CSkinScratch& scratch = CSkinScratch::get();
+    auto* sum = static_cast<float*>(scratch.allocate(floats * sizeof(float)));
+    const float* current = base;
+    for (uint32_t t = 0; t < targets; ++t) {
+        const float w = mesh.morphWeights[t];
+        if (w == 0.0f) continue;  // NaN is not 0 and is added
+        const float* delta = base + floats * (t + 1);
+        for (size_t i = 0; i < floats; ++i) sum[i] = current[i] + delta[i] * w;
+        current = sum;
+    }
+    if (slot < 0) {
+        std::memcpy(out, current, floats * sizeof(float));
+    } else {
+        const MATRIX44_T& m = palette[slot];
+        const uint32_t per = outStride / 4;
+        const int directions = tangent ? 3 : 1;
+        for (uint32_t v = 0; v < vertexCount; ++v) {
+            const float* f = current + size_t(v) * per;
+            float* o = out + size_t(v) * per;
+            point(f, m, o);
+            for (int d = 1; d <= directions; ++d) direction(f + 3 * d, m, o + 3 * d);
+        }
+    }
+    scratch.release(sum);
+    getTransientRing(CTransientRing::KIND_VERTEX)->unmap();
 }
 
 // ---------------------------------------------------------------------------------------

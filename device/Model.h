@@ -11,6 +11,7 @@
 namespace Zarnik {
 
 class CAnimation;
+class CImageReader;
 class CBufferBase;
 class CFileTexture;
 class CFileTextureData;
@@ -67,6 +68,9 @@ public:
     const float* getInitialValues() const { return mInitialValues; }
 
     uint32_t getSkinJointCount() const { return mSkinJointCount; }
+    // Skin joint i's joint index and inverse bind matrix (i below the skin joint count).
+    uint32_t getSkinJoint(uint32_t i) const;
+    MATRIX44_T getInverseBind(uint32_t i) const;
     uint32_t getRecord48Count() const { return static_cast<uint32_t>(mRecords48.size()); }
     const uint8_t* getRecord48(uint32_t i) const { return mRecords48[i]; }
     // The dynamic bones' collision meshes (144 bytes each; the joint carrying each at +0x10).
@@ -112,6 +116,7 @@ private:
     };
     void readImage();
     void readGeometry(const uint8_t* file, uint64_t size);
+    void checkSkinData(const CImageReader& r, const uint8_t* mesh, const uint8_t* data, uint64_t size) const;
     int32_t search(uint64_t table, uint64_t count, uint64_t entrySize, std::string_view name) const;
 
     std::unique_ptr<uint8_t[]> mImage;
@@ -127,6 +132,8 @@ private:
     uint32_t mValueCount = 0;
     const float* mInitialValues = nullptr;
     uint32_t mSkinJointCount = 0;
+    const uint8_t* mSkinJoints = nullptr;
+    const uint8_t* mInverseBind = nullptr;
     std::vector<const uint8_t*> mRecords48;
     std::vector<const uint8_t*> mCollisionMeshes;
     std::vector<const uint8_t*> mRecords40;
@@ -135,6 +142,18 @@ private:
     std::vector<std::string_view> mTextureNames;
     std::vector<std::shared_ptr<CFileTextureData>> mTextures;
 };
+
+// Skin and morph vertex layouts. The tangent variant applies when the format takes position,
+// normal, tangent and binormal from slot 1 (bits 0, 1 and 4).
+inline bool isTangentSkinFormat(int32_t format) {
+    return (format & 0x13) == 0x13;
+}
+inline uint32_t getSkinInputStride(bool tangent, uint32_t influences) {
+    return (tangent ? 52u : 28u) + 4u * (influences - 1);
+}
+inline uint32_t getSkinOutputStride(bool tangent) {
+    return tangent ? 48u : 24u;
+}
 
 struct JOINT_INSTANCE_T {
     const uint8_t* record = nullptr;
@@ -210,9 +229,12 @@ public:
     // Binds and draws one mesh after the caller applied a shader. Skinned and morphed meshes
     // draw only once this frame's vertices exist.
     void drawMesh(const MESH_INSTANCE_T& mesh) const;
-    // This frame's skinning and morphing: nothing yet, so skinned and morphed meshes do not
-    // draw.
-    void skinMeshes() {}
+    // This frame's skinning and morphing; the joint matrices must be current. Skinned meshes
+    // whose data went to the GPU stay undrawn until GPU skinning exists.
+    void skinMeshes();
+    // palette[i] = inverse bind matrix i x world matrix of skin joint i; room for the skin
+    // joint count.
+    void computeSkinPalette(MATRIX44_T* palette) const;
     bool hasSkinnedOrMorphed() const { return mbSkinned; }
 
     const uint8_t* const* getRecords48() const { return mRecords48; }
@@ -241,5 +263,11 @@ private:
     float** mRecord40Values = nullptr;
     bool mbSkinned = false;
 };
+
+// One skinned mesh on the processor into the vertex ring; one morphed mesh (weighted targets
+// added to the base, then carried by its palette slot unless -1). Both record their output
+// in the mesh instance.
+void skinMeshCpu(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette);
+void morphMesh(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette);
 
 }  // namespace Zarnik

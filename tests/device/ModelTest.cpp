@@ -168,6 +168,7 @@ TEST(ModelInstance, BuildsMaterialsMeshesAndTablesFromTheData) {
     MDL_MESH_T morphed = yoha::test::rectangle("Morph", -1, 1, 1, -1, red, true);
     morphed.flags |= 1;
     morphed.morphCount = 2;
+    morphed.skinData.resize(3 * 4 * 24);  // base and two targets of four vertices
     d.meshes.push_back(morphed);
     auto data = load(d);
     Zarnik::CModel model(data);
@@ -454,3 +455,90 @@ TEST(ModelImages, DamagedAnimationsThrowNamingTheTable) {
 }
 
 }  // namespace
+
+// --- skin and morph data ----------------------------------------------------------------
+
+namespace skin_fixture {
+
+// Format 20: colour in slot 0, position and normal in slot 1.
+constexpr uint32_t kSkinFormat = 20;
+
+MDL_MESH_T skinnedMesh(const std::vector<MDL_SKIN_VERTEX_T>& vertices) {
+    MDL_MESH_T m;
+    m.name = "Skin";
+    m.format = kSkinFormat;
+    m.vertexCount = static_cast<uint32_t>(vertices.size());
+    m.vertices =
+        packVertices(kSkinFormat, std::vector<std::vector<float>>(vertices.size(), {255, 255, 255, 255}));
+    m.indices.assign(vertices.size(), 0);
+    packSkin(m, vertices, false);
+    return m;
+}
+
+MDL_DESC_T skinnedModel(uint32_t skinJoints, const std::vector<MDL_SKIN_VERTEX_T>& vertices) {
+    MDL_DESC_T d = yoha::test::meshModel({skinnedMesh(vertices)});
+    d.skinJoints.assign(skinJoints, 0);
+    return d;
+}
+
+MDL_SKIN_VERTEX_T vertex(uint32_t influences, std::array<uint8_t, 4> joints) {
+    MDL_SKIN_VERTEX_T v;
+    v.influences = influences;
+    v.joints = joints;
+    v.weights = {0.25f, 0.25f, 0.25f, 0.25f};
+    return v;
+}
+
+MDL_DESC_T morphedModel(uint32_t vertexCount, uint32_t targets, size_t floats) {
+    MDL_MESH_T m;
+    m.name = "Morph";
+    m.format = kSkinFormat;
+    m.vertexCount = vertexCount;
+    m.vertices =
+        packVertices(kSkinFormat, std::vector<std::vector<float>>(vertexCount, {255, 255, 255, 255}));
+    m.indices.assign(vertexCount, 0);
+    std::vector<std::vector<float>> deltas(targets, std::vector<float>(size_t(vertexCount) * 6, 0.0f));
+    packMorph(m, std::vector<float>(size_t(vertexCount) * 6, 0.0f), deltas);
+    m.skinData.resize(floats * 4);
+    MDL_DESC_T d = yoha::test::meshModel({m});
+    return d;
+}
+
+}  // namespace skin_fixture
+
+TEST(ModelImages, DamagedSkinAndMorphDataAreRefused) {
+    using namespace skin_fixture;
+    const std::vector<MDL_SKIN_VERTEX_T> all = {vertex(1, {0}), vertex(2, {1, 0}), vertex(3, {0, 1, 2}),
+                                                vertex(4, {3, 2, 1, 0})};
+    struct Case {
+        const char* name;
+        MDL_DESC_T desc;
+        const char* table;  // nullptr: loads
+    };
+    MDL_DESC_T shortSkin = skinnedModel(4, all);
+    shortSkin.meshes[0].skinData.resize(28 + 32 + 36 + 40 - 1);
+    MDL_DESC_T unusedByte = skinnedModel(2, {vertex(1, {1, 9, 9, 9}), vertex(2, {1, 0, 200, 200})});
+    const Case cases[] = {
+        {"every group fits", skinnedModel(4, all), nullptr},
+        {"the last group one byte short", shortSkin, "skin data"},
+        {"a slot at the skin joint count", skinnedModel(3, all), "skin data"},
+        {"a slot past every joint in a 1-influence vertex", skinnedModel(4, {vertex(1, {4})}), "skin data"},
+        {"slot bytes past the influence count are not read", unusedByte, nullptr},
+        {"base and two targets fit", morphedModel(3, 2, 3 * 3 * 6), nullptr},
+        {"the last target one float short", morphedModel(3, 2, 3 * 3 * 6 - 1), "morph data"},
+        {"no data for a morphed mesh", morphedModel(3, 0, 0), "morph data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = writeModel(c.desc);
+        const std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
+        std::memcpy(exact.get(), bytes.data(), bytes.size());
+        try {
+            Zarnik::CModelData data(exact.get(), bytes.size());
+            EXPECT_EQ(c.table, nullptr) << "no exception";
+        } catch (const Zarnik::CGraphicsException& e) {
+            ASSERT_NE(c.table, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.table), std::string::npos) << e.what();
+        }
+    }
+}

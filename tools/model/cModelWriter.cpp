@@ -79,6 +79,49 @@ struct CHANNEL_OUT_T {
 
 }  // namespace
 
+void packSkin(MDL_MESH_T& mesh, const std::vector<MDL_SKIN_VERTEX_T>& vertices, bool tangent) {
+    std::vector<uint8_t> out;
+    std::array<uint16_t, 4> counts{0, 0, 0, 0};
+    const auto putFloats = [&](const float* f, size_t n) {
+        const auto* b = reinterpret_cast<const uint8_t*>(f);
+        out.insert(out.end(), b, b + n * sizeof(float));
+    };
+    for (const MDL_SKIN_VERTEX_T& v : vertices) {
+        if (v.influences < 1 || v.influences > 4) throw std::invalid_argument("skin influences");
+    }
+    for (uint32_t k = 1; k <= 4; ++k) {
+        for (const MDL_SKIN_VERTEX_T& v : vertices) {
+            if (v.influences != k) continue;
+            ++counts[k - 1];
+            putFloats(v.position.data(), 3);
+            putFloats(v.normal.data(), 3);
+            if (tangent) {
+                putFloats(v.tangent.data(), 3);
+                putFloats(v.binormal.data(), 3);
+            }
+            out.insert(out.end(), v.joints.begin(), v.joints.end());
+            putFloats(v.weights.data(), k - 1);
+        }
+    }
+    mesh.skinData = std::move(out);
+    mesh.influenceCounts = counts;
+    mesh.flags = (mesh.flags & ~1u) | 2u;
+}
+
+void packMorph(MDL_MESH_T& mesh, const std::vector<float>& base,
+               const std::vector<std::vector<float>>& deltas) {
+    std::vector<uint8_t> out;
+    const auto put = [&](const std::vector<float>& f) {
+        const auto* b = reinterpret_cast<const uint8_t*>(f.data());
+        out.insert(out.end(), b, b + f.size() * sizeof(float));
+    };
+    put(base);
+    for (const auto& d : deltas) put(d);
+    mesh.skinData = std::move(out);
+    mesh.morphCount = static_cast<uint32_t>(deltas.size());
+    mesh.flags = (mesh.flags & ~2u) | 1u;
+}
+
 uint32_t mdlNameHash(const std::string& name) {
     return Vx::detail::fnv1Bytes(name.data(), name.size());
 }

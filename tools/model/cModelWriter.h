@@ -139,6 +139,29 @@ std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout);
 // few or too many numbers.
 std::vector<uint8_t> packVertices(uint32_t format, const std::vector<std::vector<float>>& vertices);
 
+// One skinned vertex: 1 to 4 influences, each a joint-slot byte and a weight; the last
+// weight is not stored (the reader takes 1 minus the others). Tangent and binormal are
+// written only for the tangent variant.
+struct MDL_SKIN_VERTEX_T {
+    std::array<float, 3> position{};
+    std::array<float, 3> normal{};
+    std::array<float, 3> tangent{};
+    std::array<float, 3> binormal{};
+    uint32_t influences = 1;
+    std::array<uint8_t, 4> joints{};
+    std::array<float, 4> weights{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// Fills a skinned mesh's skin data and group sizes: the vertices grouped by influence count
+// (1 first), each group in the given order. Sets the skinned flag. Throws
+// std::invalid_argument for an influence count outside 1-4.
+void packSkin(MDL_MESH_T& mesh, const std::vector<MDL_SKIN_VERTEX_T>& vertices, bool tangent);
+
+// Fills a morphed mesh's data: the base vertices, then one delta block per target, each
+// vertex count x 6 (or 12 with tangents) floats. Sets the morphed flag and target count.
+void packMorph(MDL_MESH_T& mesh, const std::vector<float>& base,
+               const std::vector<std::vector<float>>& deltas);
+
 // The descriptions as JSON (see README.md); throws std::runtime_error naming the member.
 MDL_DESC_T modelFromJson(const std::string& text);
 ANM_DESC_T animationFromJson(const std::string& text);
