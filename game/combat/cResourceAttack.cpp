@@ -21,8 +21,8 @@ cResourceAttackElem::cResourceAttackElem(const std::string& name, const picojson
     }
 }
 
-cResourceAttack::cResourceAttack(const uint8_t* data, size_t size, const Vx::cPath& path)
-    : mPath(path.getFullPath()) {
+void readNamedJsonBlocks(const uint8_t* data, size_t size, const std::string& path, const char* owner,
+                         const std::function<void(const std::string&, const picojson::object&)>& take) {
     picojson::value root;
     std::string error;
     const char* text = reinterpret_cast<const char*>(data);
@@ -32,12 +32,12 @@ cResourceAttack::cResourceAttack(const uint8_t* data, size_t size, const Vx::cPa
         error = "syntax error at line 1 near: ";
     }
     if (!error.empty()) {
-        VX_ERROR("cResourceAttack: Jsonパースエラー : %s", error.c_str());
+        VX_ERROR("%s: Jsonパースエラー : %s", owner, error.c_str());
         return;
     }
     // A wrong type stops at this file: the loader thread goes on with the next entry.
     if (!root.is<picojson::object>()) {
-        VX_ERROR("cResourceAttack: %s : type mismatch: the root is not an object", mPath.c_str());
+        VX_ERROR("%s: %s : type mismatch: the root is not an object", owner, path.c_str());
         return;
     }
     for (const auto& [key, value] : root.get<picojson::object>()) {
@@ -49,13 +49,21 @@ cResourceAttack::cResourceAttack(const uint8_t* data, size_t size, const Vx::cPa
                 object = &list.front().get<picojson::object>();
         }
         if (!object) {
-            VX_ERROR("cResourceAttack: %s : %s : type mismatch: not an array that starts with an object",
-                     mPath.c_str(), key.c_str());
+            VX_ERROR("%s: %s : %s : type mismatch: not an array that starts with an object", owner,
+                     path.c_str(), key.c_str());
             continue;
         }
-        auto element = std::make_unique<cResourceAttackElem>(key, *object, mPath);
-        if (!element->isFailed()) mElements.push_back(std::move(element));
+        take(key, *object);
     }
+}
+
+cResourceAttack::cResourceAttack(const uint8_t* data, size_t size, const Vx::cPath& path)
+    : mPath(path.getFullPath()) {
+    readNamedJsonBlocks(data, size, mPath, "cResourceAttack",
+                        [this](const std::string& key, const picojson::object& object) {
+                            auto element = std::make_unique<cResourceAttackElem>(key, object, mPath);
+                            if (!element->isFailed()) mElements.push_back(std::move(element));
+                        });
 }
 
 cResourceAttack::~cResourceAttack() = default;

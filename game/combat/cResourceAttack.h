@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@ class cPath;
 }
 
 // One named attack of an attack file and its parameter block.
+// Attack and shot files share one layout: a JSON object whose members (other than
+// "_footer") are arrays whose first element is the named block. Each such block is handed to
+// `take`; a parse error, a root that is not an object or a member of another shape is logged
+// under `owner` and skipped.
+void readNamedJsonBlocks(const uint8_t* data, size_t size, const std::string& path, const char* owner,
+                         const std::function<void(const std::string&, const picojson::object&)>& take);
+
 class cResourceAttackElem : public iInternalDataOwner {
 public:
     // Marks an element whose block could not be read.

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "combat/cResourceAttack.h"
 #include "file/cFileContents.h"
 #include "file/cPath.h"
 #include "system/JsonGetters.h"
@@ -105,39 +106,11 @@ void cResourceShotElem::read(const picojson::object& object) {
 
 cResourceShot::cResourceShot(const uint8_t* data, size_t size, const Vx::cPath& path)
     : mPath(path.getFullPath()) {
-    picojson::value root;
-    std::string error;
-    const char* text = reinterpret_cast<const char*>(data);
-    if (text) {
-        Vx::jsonParse(root, text, text + size, &error);
-    } else {
-        error = "syntax error at line 1 near: ";
-    }
-    if (!error.empty()) {
-        VX_ERROR("cResourceShot: Jsonパースエラー : %s", error.c_str());
-        return;
-    }
-    // A wrong type stops at this file: the loader thread goes on with the next entry.
-    if (!root.is<picojson::object>()) {
-        VX_ERROR("cResourceShot: %s : type mismatch: the root is not an object", mPath.c_str());
-        return;
-    }
-    for (const auto& [key, value] : root.get<picojson::object>()) {
-        if (key == "_footer") continue;
-        const picojson::object* object = nullptr;
-        if (value.is<picojson::array>()) {
-            const picojson::array& list = value.get<picojson::array>();
-            if (!list.empty() && list.front().is<picojson::object>())
-                object = &list.front().get<picojson::object>();
-        }
-        if (!object) {
-            VX_ERROR("cResourceShot: %s : %s : type mismatch: not an array that starts with an object",
-                     mPath.c_str(), key.c_str());
-            continue;
-        }
-        auto element = std::make_unique<cResourceShotElem>(this, key, *object, mPath);
-        if (!element->isFailed()) mElements.push_back(std::move(element));
-    }
+    readNamedJsonBlocks(data, size, mPath, "cResourceShot",
+                        [this](const std::string& key, const picojson::object& object) {
+                            auto element = std::make_unique<cResourceShotElem>(this, key, object, mPath);
+                            if (!element->isFailed()) mElements.push_back(std::move(element));
+                        });
 }
 
 cResourceShot::~cResourceShot() = default;
