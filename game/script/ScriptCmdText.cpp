@@ -52,7 +52,8 @@ void writeText(tScript* script, uint64_t dest, const char* text) {
 
 // The number formats by style: bit 1 leading zeros, else bit 0 right-aligned, else
 // left-aligned; widths 2-9 as given, any other as 1.
-void formatNumber(char* out, const char* prefix, int64_t n, int64_t width, int64_t style, const char* suffix) {
+void formatNumber(char* out, const char* prefix, int64_t n, int64_t width, int64_t style,
+                  const char* suffix) {
     const int w = width >= 2 && width <= 9 ? static_cast<int>(width) : 1;
     const auto value = static_cast<int32_t>(static_cast<uint32_t>(n));
     const char* format = (style & 2) ? "%s%0*d" : ((style & 1) ? "%s%*d" : "%s%-*d");

@@ -407,12 +407,13 @@ const char* tScript::localText(uint64_t address) const {
     }
     if (!end) return nullptr;
     const auto* text = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
-    return std::memchr(text, 0, static_cast<size_t>(end - text)) ? reinterpret_cast<const char*>(text) : nullptr;
+    return std::memchr(text, 0, static_cast<size_t>(end - text)) ? reinterpret_cast<const char*>(text)
+                                                                 : nullptr;
 }
 
 void tScript::textRefused(uint64_t address) {
-    VX_ERROR("tScript: text at 0x%llx outside the script refused (%s)", static_cast<unsigned long long>(address),
-             mName.c_str());
+    VX_ERROR("tScript: text at 0x%llx outside the script refused (%s)",
+             static_cast<unsigned long long>(address), mName.c_str());
 }
 
 const char* tScript::getText(uint64_t address) {

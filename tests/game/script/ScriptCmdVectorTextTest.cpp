@@ -60,7 +60,8 @@ TEST_F(ScriptVectorTextTest, VectorArithmeticInThirtyTwoBits) {
 
     run("7.2 r12, #0.0, #5.0, #0.0\n 7.2 r15, #3.0, #-7.0, #4.0\n 7.13 r12, r15");
     EXPECT_EQ(freg(6), 5.0);
-    run("7.2 r12, #0.0, #5.0, #0.0\n 7.2 r15, #3.0, #5.0, #4.0\n 7.12 r12, r15\n 4.1 r20, r6\n 7.10 r15\n 4.1 "
+    run("7.2 r12, #0.0, #5.0, #0.0\n 7.2 r15, #3.0, #5.0, #4.0\n 7.12 r12, r15\n 4.1 r20, r6\n 7.10 r15\n "
+        "4.1 "
         "r21, r6\n 7.9 r15");
     EXPECT_EQ(freg(20), 5.0);
     EXPECT_EQ(freg(21), 50.0);
@@ -75,7 +76,8 @@ TEST_F(ScriptVectorTextTest, VectorArithmeticInThirtyTwoBits) {
     expectVec(18, 1.0f - 0.1f, 2.0f - 0.2f, 3.0f - 0.3f);
     expectVec(21, 0.5f, 1.0f, 1.5f);
 
-    run("7.7 r12, #0.25, $0.0, $0.0, $0.0, $4.0, $8.0, $-4.0\n 7.2 r15, #10.0, #0.0, #0.0\n 7.8 r18, r15, r12, "
+    run("7.7 r12, #0.25, $0.0, $0.0, $0.0, $4.0, $8.0, $-4.0\n 7.2 r15, #10.0, #0.0, #0.0\n 7.8 r18, r15, "
+        "r12, "
         "#0.5");
     expectVec(12, 1.0f, 2.0f, -1.0f);
     expectVec(18, 5.5f, 1.0f, -0.5f);
@@ -171,13 +173,15 @@ TEST_F(ScriptVectorTextTest, TextsWithANumber) {
         char mName[8] = "Hero";
     } object;
     Vx::tScript::registerObject(&object, sizeof(object));
-    run(R"(8.5 [r37+0], r9, #3, #1, #0, "")", [&](uint64_t* r) { r[9] = reinterpret_cast<uintptr_t>(&object); });
+    run(R"(8.5 [r37+0], r9, #3, #1, #0, "")",
+        [&](uint64_t* r) { r[9] = reinterpret_cast<uintptr_t>(&object); });
     EXPECT_EQ(text(0), "Hero3");
     Vx::tScript::unregisterObject(&object);
     {
         // Unreadable: an empty prefix, with the error line.
         LogCapture log;
-        run(R"(8.5 [r37+0], r9, #3, #1, #0, "")", [&](uint64_t* r) { r[9] = reinterpret_cast<uintptr_t>(&object); });
+        run(R"(8.5 [r37+0], r9, #3, #1, #0, "")",
+            [&](uint64_t* r) { r[9] = reinterpret_cast<uintptr_t>(&object); });
         EXPECT_EQ(text(0), "3");
         EXPECT_TRUE(log.contains("outside the script refused"));
     }
@@ -235,7 +239,8 @@ TEST_F(ScriptVectorTextTest, TextWritesStayInTheVariableMemory) {
 
     // A 300-character prefix gives 255 characters; the script has room for it.
     const std::string longText(300, 'a');
-    mScript = make(".script 1 128 8\n 8.4 [r37+0], #1, #1, #0, \"" + longText + "\", \"\"\n 4.1 r10, #1\n 0.0\n");
+    mScript =
+        make(".script 1 128 8\n 8.4 [r37+0], #1, #1, #0, \"" + longText + "\", \"\"\n 4.1 r10, #1\n 0.0\n");
     mScript->updateA();
     EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(mScript->getVariablesStart())), 255u);
     EXPECT_EQ(reg(10), 1u);
