@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
 #include "device/Device.h"
 #include "device/RenderTarget.h"
+#include "graphics/tCamera.h"
 
 #ifdef YOHA_SYSTEM_ARC_PATH
 namespace {
@@ -42,17 +44,24 @@ size_t brightInReportBand() {
 
 TEST_F(DebugFontGpu, TheResolutionReportDrawsWithTheBuiltSystemArchive) {
     // Without the archive the report has no font: a warning and no text.
+    // Layers are drawn per camera; no process of this build makes one yet, so the test stands
+    // in for the title's scene with camera 0.
     ASSERT_TRUE(start(false, kReportConfig));
-    for (int i = 0; i < 3; ++i) mApp->frame();
+    auto camera = std::make_unique<Vx::tCamera>(0);
+    for (int i = 0; i < 2; ++i) mApp->frame();
     const size_t without = brightInReportBand();
+    camera.reset();
     mApp.reset();
-    EXPECT_NE(TempDir::read(mDir / "Yoha.log").find("テクスチャ未設定"), std::string::npos);
+    EXPECT_NE(TempDir::read(mDir / "Yoha.log").find("テクスチャ未設定"), std::string::npos)
+        << TempDir::read(mDir / "Yoha.log");
 
     std::filesystem::create_directories(mDir.path() / "dataWin");
     std::filesystem::copy_file(YOHA_SYSTEM_ARC_PATH, mDir.path() / "dataWin" / "System.arc");
     ASSERT_TRUE(start(false, kReportConfig));
-    for (int i = 0; i < 3; ++i) mApp->frame();
+    camera = std::make_unique<Vx::tCamera>(0);
+    for (int i = 0; i < 2; ++i) mApp->frame();
     const size_t with = brightInReportBand();
+    camera.reset();
     mApp.reset();
     EXPECT_EQ(without, 0u);
     // Eight lines of about thirty characters, each some ten ink texels or more.
