@@ -673,6 +673,16 @@ void scriptSeeds() {
         {"input.vxs",
          ".script 1 0 4\n    9.0 #-1, #-1\n    9.1 #255, #3\n    9.3 #7, #1\n    9.5 #0xFF\n    9.8\n    9.9 #7\n"
          "    9.12 #200\n    9.13 #65\n    9.16 #-3\n    9.17\n    9.27\n    9.28\n"},
+        {"vectors.vxs",
+         ".script 1 16 8\n    7.1 [r37+0], $1.0, $2.0, $3.0\n    7.3 r12, [r37+0]\n    7.4 r15, r12, [r37+0]\n"
+         "    7.11 r18, r21\n    7.13 r12, r15\n    7.16 r12, #1.0, #3.0\n    7.15 r12, #1, #30.0, #45.0\n"
+         "    7.17 r9, r12, r13, r14\n    7.17 r37, r12, r13, [r37+8]\n    7.18 [r37+24], $1.0, $2.0, $3.0, $4.0\n"
+         "    7.20 r12, [r37+24], #0.5\n    7.3 r12, [r9+0]\n    7.0 r12\n    7.21\n"},
+        {"texts.vxs",
+         ".script 1 16 8\n    8.0 r37, \"Rank \"\n    8.5 [r37+56], r37, #12, #2, #0, \"pts\"\n"
+         "    8.4 [r37+88], #123456, #9, #2, \"Gold\", \"\"\n    8.1 r10, \"same\"\n    8.3 r10, r37\n"
+         "    8.2 r9, \"x\"\n    8.4 r10, #1, #1, #0, \"\", \"\"\n    8.0 r9, \"lost\"\n    8.6 \"Hero\"\n"
+         "    8.6\n.word 0x41414141\n"},
     };
     for (const auto& script : scripts) {
         const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(script.mText);

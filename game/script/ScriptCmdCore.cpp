@@ -506,6 +506,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_float;
         case 6:
             return scriptCmd_address;
+        case 7:
+            return scriptCmd_vector;
+        case 8:
+            return scriptCmd_text;
         case 9:
             return scriptCmd_input;
         default:

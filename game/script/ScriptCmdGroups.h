@@ -19,6 +19,10 @@ void scriptCmd_integer(Vx::tScript* script, uint64_t* record, const uint8_t*& ip
 void scriptCmd_float(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 6: addresses, the thread's stack, computed jumps, calls and thread starts.
 void scriptCmd_address(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 7: three- and four-component vectors in 32-bit precision.
+void scriptCmd_vector(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 8: inline strings, text comparison, texts with a number, the name hash.
+void scriptCmd_text(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 9: pads, keyboard and mouse.
 void scriptCmd_input(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.

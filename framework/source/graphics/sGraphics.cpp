@@ -173,8 +173,9 @@ int32_t sGraphics::getRenderHeight() const {
 bool sGraphics::beginHudTarget() {
     if (!mpHudTarget || !Zarnik::hasGpuContext() || !Zarnik::isMainThread()) return false;
     const sRenderer* renderer = sRenderer::get();
-    const Zarnik::CRenderTarget* screen =
-        renderer && renderer->getSceneTarget() ? renderer->getSceneTarget().get() : Zarnik::getBackBuffer().get();
+    const Zarnik::CRenderTarget* screen = renderer && renderer->getSceneTarget()
+                                              ? renderer->getSceneTarget().get()
+                                              : Zarnik::getBackBuffer().get();
     if (!screen) return false;
     const Zarnik::CTextureData* hud = mpHudTarget->getData();
     const Zarnik::CTextureData* own = screen->getData();
@@ -219,6 +220,18 @@ int32_t sGraphics::setTextureShader(int32_t blendMode, const Zarnik::CViewBase* 
     applyShader(kind, blendMode);
     if (texture) texture->bindPs(0);
     return kind;
+}
+
+void sGraphics::beginTexturedQuads(int32_t blendMode, const Zarnik::CViewBase* texture) {
+    static_assert(sizeof(TEXTURED_VERTEX_T) == 24);
+    static_assert(kTexturedVertexFormat == (Zarnik::VF_COLOR | Zarnik::VF_TEXCOORD));
+    Zarnik::setCurrentStencilState(nullptr);
+    Zarnik::setCurrentRasterizerState(nullptr);
+    Zarnik::setDepthStencilState(0);
+    Zarnik::setRasterizerState(0);
+    const PARAM_T param;
+    const int32_t kind = setTextureShader(blendMode, texture, param);
+    setShaderParams(kind, true, param);
 }
 
 const Zarnik::CViewBase* sGraphics::getTexture(uint32_t index) const {

@@ -101,6 +101,17 @@ public:
     // Fills and binds the kind's parameter buffer at slot 0 for the screen or the active
     // camera; kinds without a buffer write nothing.
     void setShaderParams(int32_t kind, bool screen, const PARAM_T& param);
+    // The 24-byte vertex of textured screen quads: position, colour bytes (RGBA), one UV set.
+    struct TEXTURED_VERTEX_T {
+        float x, y, z;
+        uint8_t rgba[4];
+        float u, v;
+    };
+    // Colour and one UV set, the device's vertex format of TEXTURED_VERTEX_T.
+    static constexpr int32_t kTexturedVertexFormat = 12;
+    // Default states (no depth test, stencil or culling) and the texture shader of blendMode
+    // with default parameters for the screen, ready for quads of TEXTURED_VERTEX_T.
+    void beginTexturedQuads(int32_t blendMode, const Zarnik::CViewBase* texture);
     // The buffer kind of a shader kind (kNoBuffer, kDeviceBuffer or 0-5).
     static int32_t bufferKind(int32_t kind);
     // The buffer's floats for a kind: the matrix, then the kind's values. Returns the bytes

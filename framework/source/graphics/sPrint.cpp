@@ -20,7 +20,6 @@ namespace Vx {
 
 namespace {
 
-constexpr int32_t kTexturedFormat = 12;
 constexpr int16_t kCellWidth = 8;
 constexpr int16_t kLineHeight = 16;
 constexpr uint32_t kTextLimit = 512;
@@ -286,26 +285,14 @@ void cPrintCommand::render(void* object) {
     }
     if (glyphs == 0 || !Zarnik::hasGpuContext()) return;
 
-    Zarnik::setCurrentStencilState(nullptr);
-    Zarnik::setCurrentRasterizerState(nullptr);
-    Zarnik::setDepthStencilState(0);
-    Zarnik::setRasterizerState(0);
-    const sGraphics::PARAM_T param;
-    const int32_t kind = graphics->setTextureShader(2, font, param);
-    graphics->setShaderParams(kind, true, param);
-
-    struct VERTEX_T {
-        float x, y, z;
-        uint8_t rgba[4];
-        float u, v;
-    };
-    static_assert(sizeof(VERTEX_T) == 24);
+    graphics->beginTexturedQuads(2, font);
+    using VERTEX_T = sGraphics::TEXTURED_VERTEX_T;
     const uint32_t color = command->mColor;
     const uint8_t rgba[4] = {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
                              static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 24)};
     const float du = 8.0f * k / static_cast<float>(font->getData()->getWidth());
     const float dv = 16.0f * k / static_cast<float>(font->getData()->getHeight());
-    auto* out = static_cast<VERTEX_T*>(Zarnik::allocVertices(kTexturedFormat, 4 * glyphs));
+    auto* out = static_cast<VERTEX_T*>(Zarnik::allocVertices(sGraphics::kTexturedVertexFormat, 4 * glyphs));
     const float startX = static_cast<float>(command->mX) * s;
     float px = startX;
     float py = static_cast<float>(command->mY) * s;

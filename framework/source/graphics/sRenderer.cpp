@@ -47,8 +47,6 @@ constexpr uint16_t kLargeShotShadowSize = 8192;
 // texture coordinates).
 constexpr int32_t kCompositeBlendMode = 8;
 constexpr int32_t kCompositeVertexFormat = 9;
-// Position x, y, z; colour; texture coordinates.
-constexpr int32_t kTexturedVertexFormat = 12;
 
 // GPU work only where the context lives; the frame's bookkeeping runs either way.
 bool hasGpu() {
@@ -508,19 +506,8 @@ void sRenderer::drawTargetRegion(Zarnik::CRenderTarget* destination, const cRang
     Zarnik::CRenderTarget* source = Zarnik::getCurrentState().colorTarget;
     Zarnik::CDepthTarget* sourceDepth = Zarnik::getCurrentState().depthTarget;
     Zarnik::setRenderTarget(destination, destination->getDepthTarget().get());
-    Zarnik::setCurrentStencilState(nullptr);
-    Zarnik::setCurrentRasterizerState(nullptr);
-    Zarnik::setDepthStencilState(0);
-    Zarnik::setRasterizerState(0);
-    const sGraphics::PARAM_T param;
-    const int32_t kind = graphics->setTextureShader(0, source, param);
-    graphics->setShaderParams(kind, true, param);
-    struct VERTEX_T {
-        float x, y, z;
-        uint8_t rgba[4];
-        float u, v;
-    };
-    static_assert(sizeof(VERTEX_T) == 24);
+    graphics->beginTexturedQuads(0, source);
+    using VERTEX_T = sGraphics::TEXTURED_VERTEX_T;
     const Vec2& p0 = positions.mMin;
     const Vec2& p1 = positions.mMax;
     const Vec2& t0 = texcoords.mMin;
@@ -529,7 +516,7 @@ void sRenderer::drawTargetRegion(Zarnik::CRenderTarget* destination, const cRang
                               {p0.x, p1.y, 0.0f, {255, 255, 255, 255}, t0.x, t1.y},
                               {p1.x, p0.y, 0.0f, {255, 255, 255, 255}, t1.x, t0.y},
                               {p1.x, p1.y, 0.0f, {255, 255, 255, 255}, t1.x, t1.y}};
-    void* room = Zarnik::allocVertices(kTexturedVertexFormat, 4);
+    void* room = Zarnik::allocVertices(sGraphics::kTexturedVertexFormat, 4);
     std::memcpy(room, quad, sizeof(quad));
     Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX)->unmap();
     Zarnik::draw(4, Zarnik::TOPOLOGY_TRIANGLE_STRIP);

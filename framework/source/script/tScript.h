@@ -180,6 +180,12 @@ public:
     // Three doubles at an address; refused addresses give zeros / store nothing.
     Vec3 getVec3Operand(uint64_t address);
     void setVec3Operand(uint64_t address, const Vec3& value);
+    // The same for four doubles.
+    Vec4 getVec4Operand(uint64_t address);
+    void setVec4Operand(uint64_t address, const Vec4& value);
+    // Copies bytes from the script's memory, its image or one registered range (under the
+    // registry's lock). Anywhere else: out is zeroed, the read logged, false.
+    bool readBytes(uint64_t address, void* out, size_t bytes);
 
     // Stores through an operand's address: 64 bits into a register or the script's
     // memory; into a registered object the low 32 bits (a float: the whole double). The
@@ -230,6 +236,20 @@ public:
     // A zero-terminated text at address, inside the image or the script's memory; null
     // (logged) when it is elsewhere or runs past their end.
     const char* getText(uint64_t address);
+    // Calls fn(a, b) with the zero-terminated texts at addresses a and b: in the image, the
+    // script's memory, or inside one registered range (fn then runs under the registry's
+    // lock, so it must not register objects or store through handles). A text that is
+    // none of these is logged as getText logs it and passed as null. An address of 0 for
+    // b leaves b out (passed as null, not logged).
+    template <class F>
+    void useTexts(uint64_t a, uint64_t b, F&& fn) {
+        withTexts(a, b, [](void* context, const char* ta, const char* tb) { (*static_cast<F*>(context))(ta, tb); },
+                  &fn);
+    }
+    template <class F>
+    void useText(uint64_t a, F&& fn) {
+        useTexts(a, 0, [&fn](const char* ta, const char*) { fn(ta); });
+    }
     // The message whose handler is running, or null outside a message handler.
     const TASK_MESSAGE_T* getCurrentMessage() const { return mpCurrentMessage; }
 
@@ -363,6 +383,10 @@ private:
     // object cannot go meanwhile; false when the bytes are not wholly inside one range (or,
     // writing, when that range is read-only).
     static bool readObject(uint64_t address, void* out, size_t bytes);
+    // A text inside the image or the script's memory, or null.
+    const char* localText(uint64_t address) const;
+    void withTexts(uint64_t a, uint64_t b, void (*fn)(void*, const char*, const char*), void* context);
+    [[gnu::cold, gnu::noinline]] void textRefused(uint64_t address);
     static bool writeObject(uint64_t address, const void* in, size_t bytes);
     void lockRun();
     void unlockRun();

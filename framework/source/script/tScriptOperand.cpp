@@ -49,6 +49,15 @@ struct ObjectRegistry {
         return &it->second;
     }
 
+    // The end of the range holding address, or 0; under the lock.
+    uint64_t endOf(uint64_t address) const {
+        const RANGE_T* range = find(address, 1);
+        if (!range) return 0;
+        auto it = mRanges.upper_bound(address);
+        --it;
+        return it->first + it->second.mSize;
+    }
+
     // Under the exclusive lock.
     void remove(uint64_t owner) {
         const auto starts = mStartsOfOwner.find(owner);
@@ -335,6 +344,40 @@ Vec3 tScript::getVec3Operand(uint64_t address) {
             static_cast<float>(std::bit_cast<double>(load64(address + 16)))};
 }
 
+Vec4 tScript::getVec4Operand(uint64_t address) {
+    if (!inRange(address, 32, mpRecords, mpMemoryEnd) && !isInImage(address, 32)) {
+        VX_ERROR("tScript: vector at 0x%llx outside the script refused (%s)",
+                 static_cast<unsigned long long>(address), mName.c_str());
+        return {};
+    }
+    return {static_cast<float>(std::bit_cast<double>(load64(address))),
+            static_cast<float>(std::bit_cast<double>(load64(address + 8))),
+            static_cast<float>(std::bit_cast<double>(load64(address + 16))),
+            static_cast<float>(std::bit_cast<double>(load64(address + 24)))};
+}
+
+void tScript::setVec4Operand(uint64_t address, const Vec4& value) {
+    if (!inRange(address, 32, mpRecords, mpMemoryEnd)) {
+        VX_ERROR("tScript: vector write to 0x%llx outside the script's memory refused (%s)",
+                 static_cast<unsigned long long>(address), mName.c_str());
+        return;
+    }
+    const double parts[4] = {value.x, value.y, value.z, value.w};
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), parts, sizeof(parts));
+}
+
+bool tScript::readBytes(uint64_t address, void* out, size_t bytes) {
+    if (inRange(address, bytes, mpRecords, mpMemoryEnd) || isInImage(address, bytes)) {
+        std::memcpy(out, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), bytes);
+        return true;
+    }
+    if (readObject(address, out, bytes)) return true;
+    std::memset(out, 0, bytes);
+    VX_ERROR("tScript: read of %zu bytes at 0x%llx outside the script refused (%s)", bytes,
+             static_cast<unsigned long long>(address), mName.c_str());
+    return false;
+}
+
 void tScript::setVec3Operand(uint64_t address, const Vec3& value) {
     if (!inRange(address, 24, mpRecords, mpMemoryEnd)) {
         VX_ERROR("tScript: vector write to 0x%llx outside the script's memory refused (%s)",
@@ -355,20 +398,52 @@ const uint8_t* tScript::getDataPointer(int64_t offset, size_t bytes) {
     return nullptr;
 }
 
-const char* tScript::getText(uint64_t address) {
+const char* tScript::localText(uint64_t address) const {
     const uint8_t* end = nullptr;
     if (isInImage(address, 1)) {
         end = mpImage + mImageSize;
     } else if (inRange(address, 1, mpRecords, mpMemoryEnd)) {
         end = mpMemoryEnd;
     }
-    if (end) {
-        const auto* text = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
-        if (std::memchr(text, 0, static_cast<size_t>(end - text))) return reinterpret_cast<const char*>(text);
-    }
+    if (!end) return nullptr;
+    const auto* text = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
+    return std::memchr(text, 0, static_cast<size_t>(end - text)) ? reinterpret_cast<const char*>(text)
+                                                                 : nullptr;
+}
+
+void tScript::textRefused(uint64_t address) {
     VX_ERROR("tScript: text at 0x%llx outside the script refused (%s)",
              static_cast<unsigned long long>(address), mName.c_str());
-    return nullptr;
+}
+
+const char* tScript::getText(uint64_t address) {
+    const char* text = localText(address);
+    if (!text) textRefused(address);
+    return text;
+}
+
+void tScript::withTexts(uint64_t a, uint64_t b, void (*fn)(void*, const char*, const char*), void* context) {
+    const char* ta = localText(a);
+    const char* tb = b != 0 ? localText(b) : nullptr;
+    const bool needA = ta == nullptr;
+    const bool needB = b != 0 && tb == nullptr;
+    if (!needA && !needB) {
+        fn(context, ta, tb);
+        return;
+    }
+    // A text handed out by an engine object: it must end inside its range, and the object
+    // must not go while the text is in use.
+    ObjectRegistry& registry = objectRegistry();
+    std::shared_lock lock(registry.mMutex);
+    const auto registered = [&registry](uint64_t address) -> const char* {
+        const uint64_t end = registry.endOf(address);
+        if (end == 0) return nullptr;
+        const auto* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(address));
+        return std::memchr(text, 0, static_cast<size_t>(end - address)) ? text : nullptr;
+    };
+    if (needA && !(ta = registered(a))) textRefused(a);
+    if (needB && !(tb = registered(b))) textRefused(b);
+    fn(context, ta, tb);
 }
 
 bool tScript::pushStack(uint64_t* record, uint64_t value) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "../../device/GpuFixture.h"
 #include "GraphicsManagers.h"
 #include "device/Draw.h"
 #include "device/RenderState.h"
+#include "graphics/iPrim.h"
 #include "graphics/sGraphics.h"
 #include "graphics/sPrim.h"
 #include "system/sLogger.h"
@@ -56,6 +58,26 @@ TEST_F(sPrimGpu, TwoDRectangleScalesWithTheRenderHeight) {
     // The copy goes with the frame.
     Vx::sPrim::get()->endFrame();
     EXPECT_EQ(Vx::sPrim::get()->getPrimCount(), 0u);
+}
+
+TEST_F(sPrimGpu, ACapsuleWithCoincidingCentresIsASixteenSidedDisc) {
+    // Without a camera the primitives draw in clip space: a disc of radius 0.5 in the middle.
+    const Vx::Color green(0xFF00FF00u);
+    const auto drawn = [&](Vx::iPrim&& prim) {
+        const float clear[4] = {0, 0, 0, 0};
+        Zarnik::clearRenderTarget(clear);
+        prim.draw();
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(mTarget->readPixels(bytes));
+        return bytes;
+    };
+    const auto capsule = drawn(Vx::cPrimCapsule({0, 0, 0}, {0, 0, 0}, 0.5f, green, Vx::iPrim::FLAG_FILL));
+    EXPECT_EQ(capsule, drawn(Vx::cPrimCircle({0, 0, 0}, 0.5f, green, 16, Vx::iPrim::FLAG_FILL)));
+    EXPECT_NE(capsule, drawn(Vx::cPrimCircle({0, 0, 0}, 0.5f, green, 8, Vx::iPrim::FLAG_FILL)));
+    EXPECT_TRUE(near(at(kWidth / 2, kHeight / 2), Rgba{{0, 255, 0, 255}}));
+    // Centres a hair apart still count as one.
+    EXPECT_EQ(capsule,
+              drawn(Vx::cPrimCapsule({0, 0, 0}, {0, 0.000001f, 0}, 0.5f, green, Vx::iPrim::FLAG_FILL)));
 }
 
 TEST_F(sPrimGpu, WireBoxIndicesComeWithTheGraphics) {

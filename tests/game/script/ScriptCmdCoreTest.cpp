@@ -408,7 +408,7 @@ bad: 10.3             ; a group built later
         EXPECT_TRUE(s->isSetUp());
 
         // Undefined numbers of the built groups too.
-        for (const char* line : {"0.7", "1.16", "2.32", "3.18", "4.32", "5.25", "6.17", "9.28"}) {
+        for (const char* line : {"0.7", "1.16", "2.32", "3.18", "4.32", "5.25", "6.17", "7.21", "8.7", "9.28"}) {
             tScriptCmd* t = make(std::string(".script 1 0 4\n ") + line + "\n 63.1 b2=1\n");
             t->updateA();
             EXPECT_TRUE(trace().size() == 1u) << line;

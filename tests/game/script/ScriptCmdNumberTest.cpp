@@ -265,10 +265,12 @@ TEST_F(ScriptValueTest, AddressesAndTheStack) {
     } object;
     const Vx::tScript::CELLS_T cells{0, sizeof(object), true};
     Vx::tScript::registerCells(&object, std::span<const Vx::tScript::CELLS_T>(&cells, 1));
+    LogCapture handleLog;  // the logger writes only the first few errors it is given
     run("6.4 r10, [r9+0]\n 4.1 [r10+0], #5\n 4.1 r11, [r9+0]",
         [&](uint64_t* r) { r[9] = reinterpret_cast<uintptr_t>(&object); });
     EXPECT_EQ(static_cast<uint64_t>(reg(10)), reinterpret_cast<uintptr_t>(&object));
     EXPECT_EQ(object.mValue, 17);
+    EXPECT_TRUE(handleLog.contains("through a handle refused"));
     EXPECT_EQ(reg(11), 17);
     Vx::tScript::unregisterObject(&object);
 }

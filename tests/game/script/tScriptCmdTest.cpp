@@ -22,9 +22,10 @@ TEST_F(ScriptCmdTest, TheTableHoldsSixtyThreeGroupsInTheirPlaces) {
     EXPECT_EQ(Vx::tScript::getCommandGroup(4), &scriptCmd_integer);
     EXPECT_EQ(Vx::tScript::getCommandGroup(5), &scriptCmd_float);
     EXPECT_EQ(Vx::tScript::getCommandGroup(6), &scriptCmd_address);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(7), &scriptCmd_vector);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(8), &scriptCmd_text);
     EXPECT_EQ(Vx::tScript::getCommandGroup(9), &scriptCmd_input);
-    for (uint8_t g = 7; g < tScriptCmd::kGroupCount; ++g) {
-        if (g == 9) continue;
+    for (uint8_t g = 10; g < tScriptCmd::kGroupCount; ++g) {
         EXPECT_EQ(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
     }
 }
