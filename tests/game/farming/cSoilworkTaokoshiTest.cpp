@@ -329,11 +329,12 @@ TEST_F(SoilworkTaokoshiTest, CompletingTillingAndCollectingStones) {
 
     // With no stones left collecting changes nothing.
     mSounds->forgetRecent();
+    const size_t sounds = played().size();
     result().mTaokoshi_StoneErase = 3;
     soil().collectStones();
     EXPECT_EQ(result().mTaokoshi_StoneErase, 3);
     EXPECT_EQ(held("Sekizai"), 4);
-    EXPECT_TRUE(played().size() <= 1u);
+    EXPECT_EQ(played().size(), sounds);
 
     soil().Inakabus.emplace_back(0.0f, 0.0f, 0.0f);
     soil().refreshInakabuCount();
