@@ -238,7 +238,8 @@ void iSoilwork::readBackup(const SOILWORK_RECORD_T& record) {
     // A damaged save's hour would send the debug print past its season names and the clock's
     // skip to no end.
     if (!(begin >= 0.0 && begin <= kLastGameHour)) {
-        VX_WARNING("iSoilwork::readBackup: BeginTime out of range (%s %g)", kTypeNames[getType()], begin);
+        VX_WARNING("iSoilwork::readBackup: BeginTime out of range (%u %g)", static_cast<unsigned>(getType()),
+                   begin);
         mBeginTime = 0.0f;
         return;
     }
@@ -253,7 +254,8 @@ void iSoilwork::debugPrint() const {
     if (!hasBegun()) {
         print->print("BeginTime : None\n");
     } else {
-        const double hours = mBeginTime;
+        // Kept within the calendar, as a save's hours are.
+        const double hours = std::min(static_cast<double>(mBeginTime), kLastGameHour);
         const int32_t year = static_cast<int32_t>(hours / 24.0 / 12.0);
         const double ofYear = hours - year * static_cast<double>(GAMEDATE_T::kHoursPerYear);
         // Clamped so that an hour at the very end of a year (rounding) names its last day.
