@@ -102,6 +102,14 @@ public:
     // excess nitrogen) favours yield and hardness. No quality ends below the base crop's.
     void applyStyle(cSpecTanboIne& crop);
 
+    // The rounded year of the calendar's date: year + int(year fraction + 0.5); 0 without a
+    // game state.
+    static uint16_t calcBoostYear();
+    // The yearly boost: the boost year becomes calcBoostYear() and each quality the base
+    // crop's plus "Ine_ImprovePotential_Base" x (1 + a random value within
+    // +-"Ine_ImprovePotential_BaseRandom"), at most kMaxQuality.
+    void boost();
+
     // Back to an unstarted crop (phase 0, no birth, no override, sums, records and damage
     // states cleared); the qualities and the boost year stay.
     void reset();

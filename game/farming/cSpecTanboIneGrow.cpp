@@ -6,8 +6,10 @@
 
 #include "farming/cSpecTanbo.h"
 #include "farming/cSwPrmVarious.h"
+#include "state/cSpecDate.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
+#include "system/cRandomPool.h"
 
 namespace {
 
@@ -42,6 +44,28 @@ void cSpecTanboIneGrow::improve(const double (&gains)[QUALITY_COUNT], uint8_t fl
             v = v * (1.0 + manure->ManuringParameter.mValue[i] / 100.0) + v;
         }
         Potential[i] = std::min(kMaxQuality, Potential[i] + (v > 0.0 ? v : 0.0));
+    }
+}
+
+uint16_t cSpecTanboIneGrow::calcBoostYear() {
+    const sSpec* spec = sSpec::get();
+    if (!spec) return 0;
+    const GAMEDATE_T& date = spec->getDate()->mDate;
+    const float fraction = static_cast<float>(date.mMonth) / 4.0f + static_cast<float>(date.mDay) / 12.0f +
+                           date.mTime / GAMEDATE_T::kHoursPerYear;
+    return static_cast<uint16_t>(date.mYear + static_cast<int32_t>(fraction + 0.5f));
+}
+
+void cSpecTanboIneGrow::boost() {
+    const cSpecTanbo* tanbo = currentTanbo();
+    if (!tanbo) return;
+    mBoostYear = calcBoostYear();
+    const cSwPrmVarious& various = tanbo->getVarious();
+    const double base = various.getFloat(Vx::hashStringConst("Ine_ImprovePotential_Base"));
+    const float r = various.getFloat(Vx::hashStringConst("Ine_ImprovePotential_BaseRandom"));
+    for (uint8_t i = 0; i < QUALITY_COUNT; ++i) {
+        const double v = tanbo->StatusIne->Potential[i] + base * (1.0 + Vx::randomFloat(-r, r));
+        Potential[i] = std::isnan(v) ? tanbo->StatusIne->Potential[i] : std::min(kMaxQuality, v);
     }
 }
 

@@ -8,6 +8,9 @@
 #include "farming/cSwPrmLive.h"
 #include "farming/cSwPrmState.h"
 #include "farming/cSwPrmVarious.h"
+#include "items/cSpecDb.h"
+#include "particle/sEffect.h"
+#include "sound/sAudio.h"
 #include "stage/tBgHomeOut.h"
 #include "state/cSpecDate.h"
 #include "state/iSpecWorld.h"
@@ -85,6 +88,64 @@ void cSpecTanboSoil::clearPlow() {
     if (tBgHomeOut* stage = cSpecTanbo::getShownPaddyStage()) {
         if (tSoil* ground = stage->getSoil()) ground->resetFromPlowGrid();
     }
+}
+
+float cSpecTanboSoil::getPlowRate() const {
+    static constexpr float kFull = static_cast<float>(kPlowSize) * 255.0f;
+    uint32_t sum = 0;
+    for (const uint8_t value : Plow) sum += value;
+    return static_cast<float>(sum) / kFull;
+}
+
+void cSpecTanboSoil::completeTilling() {
+    std::fill(std::begin(Plow), std::end(Plow), uint8_t{255});
+    collectStones();
+    for (uint8_t kind = iSpecTanboLive::kFirstWeed; kind < kLiveCount; ++kind) {
+        if (auto* weed = dynamic_cast<cSpecTanboLiveWeed*>(Lives[kind].get())) weed->Plants.clear();
+        Lives[kind]->mPopulation = 0.0;
+    }
+    if (const sEffect* effects = sEffect::get()) {
+        static constexpr uint32_t kHitGround = Vx::hashStringConst("tSoil");
+        static constexpr float kCellStep = 0.0625f;
+        for (iEffectReceiver* receiver : effects->getReceivers()) {
+            for (uint8_t row = 0; row < kPlowSide; ++row) {
+                for (uint8_t column = 0; column < kPlowSide; ++column) {
+                    EFFECT_HIT_T hit;
+                    hit.mKind = kHitGround;
+                    hit.mSize = 62.0f;
+                    hit.mStrength = 3.6f;
+                    receiver->receiveLocal(hit, column * kCellStep - 1.0f, 1.0f - row * kCellStep);
+                }
+            }
+        }
+    }
+    if (cSpecTanbo* tanbo = currentTanbo()) tanbo->getResult()->mTaokoshi_PlowRate = 1.0f;
+}
+
+void cSpecTanboSoil::clearRiceHills() {
+    Inakabus.clear();
+    refreshInakabuCount();
+}
+
+void cSpecTanboSoil::collectStones() {
+    if (Stones.empty()) return;
+    addStoneItems(static_cast<uint16_t>(std::min<size_t>(Stones.size(), UINT16_MAX)));
+    if (sAudio* audio = sAudio::get()) audio->play(0, 839);
+    Stones.clear();
+    if (cSpecTanbo* tanbo = currentTanbo()) tanbo->getResult()->mTaokoshi_StoneErase = 10;
+}
+
+void cSpecTanboSoil::addStoneItems(uint16_t count) {
+    static constexpr uint8_t kCategoryItem = 0;
+    sSpec* spec = sSpec::get();
+    cSpecDb* db = spec ? spec->getDb() : nullptr;
+    const iDatabase* stone =
+        db ? db->getDatabase(kCategoryItem, Vx::hashStringConst("Sekizai"), true) : nullptr;
+    if (!stone || count == 0) return;
+    cSpecDb::ITEM_ADD_T request;
+    request.mpDatabase = stone;
+    request.mCount = count;
+    db->addItem(request);
 }
 
 void cSpecTanboSoil::update() {

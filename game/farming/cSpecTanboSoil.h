@@ -47,6 +47,18 @@ public:
     void resetYear();
     // The plough map cleared; a paddy stage on show redraws its ground from it.
     void clearPlow();
+    // The share of the paddy ploughed: the plough map's sum over 1024 x 255.
+    float getPlowRate() const;
+    // Finishes the tilling at once: the plough map full, the stones collected, the weeds gone,
+    // every cell's ground mark offered to the effect receivers and the result's plough rate 1.
+    void completeTilling();
+    // Removes every rice hill.
+    void clearRiceHills();
+    // When stones are left: as many "Sekizai" items, system sound 839, no stones and the
+    // result's removed-stone count 10. Nothing when none are left.
+    void collectStones();
+    // Adds stone items ("Sekizai") to the inventory.
+    static void addStoneItems(uint16_t count);
     // One frame of the field, by the calendar's game hours of the frame (none while the
     // clock runs backward).
     void update();

@@ -1,18 +1,34 @@
 #include "farming/iSoilwork.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <utility>
 
+#include "character/tYoruneFarm.h"
+#include "farming/cSoilworkDakkoku.h"
+#include "farming/cSoilworkHasagake.h"
+#include "farming/cSoilworkHasahoshi.h"
+#include "farming/cSoilworkIkubyo.h"
+#include "farming/cSoilworkIkusei.h"
+#include "farming/cSoilworkMomisuri.h"
 #include "farming/cSoilworkNone.h"
+#include "farming/cSoilworkSenbetsu.h"
+#include "farming/cSoilworkSyukaku.h"
+#include "farming/cSoilworkTaokoshi.h"
+#include "farming/cSoilworkYoha.h"
 #include "farming/cSpecTanbo.h"
 #include "file/cResourceCsv.h"
+#include "graphics/sPrint.h"
 #include "items/cSpecDb.h"
+#include "sound/sAudio.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
+#include "system/sLogger.h"
 #include "village/cSpecNpc.h"
 
 const char* const iSoilwork::kTypeNames[TYPE_COUNT] = {
@@ -30,6 +46,11 @@ constexpr const char* kSoilworkTextPath = "Text/Tanbo/Soilwork.csvtxt";
 constexpr const char* kNameTextPath = "Text/CharacterName.csvtxt";
 constexpr uint8_t kCategoryItem = 0;
 constexpr uint32_t kSeedlingCode = Vx::hashStringConst("Nae");
+constexpr uint16_t kSoundSystem = 839;
+// The last hour of the calendar: the end of year GAMEDATE_T::kMaxYear.
+constexpr double kLastGameHour = (GAMEDATE_T::kMaxYear + 1.0) * GAMEDATE_T::kHoursPerYear;
+constexpr const char* const kSeasonNames[GAMEDATE_T::kSeasonsPerYear] = {"Spring", "Summer", "Autumn",
+                                                                         "Winter"};
 
 std::mutex gHookMutex;
 iSoilwork::CREATE_HOOK gCreateHook;
@@ -57,8 +78,37 @@ iSoilwork* iSoilwork::create(uint8_t type, cSpecTanboSoil* soil) {
             case TYPE_NONE:
                 step = new cSoilworkNone(soil);
                 break;
+            case TYPE_TAOKOSHI:
+                step = new cSoilworkTaokoshi(soil);
+                break;
+            case TYPE_SENBETSU:
+                step = new cSoilworkSenbetsu(soil);
+                break;
+            case TYPE_IKUBYO:
+                step = new cSoilworkIkubyo(soil);
+                break;
+            case TYPE_YOHA:
+                step = new cSoilworkYoha(soil);
+                break;
+            case TYPE_IKUSEI:
+                step = new cSoilworkIkusei(soil);
+                break;
+            case TYPE_SYUKAKU:
+                step = new cSoilworkSyukaku(soil);
+                break;
+            case TYPE_HASAGAKE:
+                step = new cSoilworkHasagake(soil);
+                break;
+            case TYPE_HASAHOSHI:
+                step = new cSoilworkHasahoshi(soil);
+                break;
+            case TYPE_DAKKOKU:
+                step = new cSoilworkDakkoku(soil);
+                break;
+            case TYPE_MOMISURI:
+                step = new cSoilworkMomisuri(soil);
+                break;
             default:
-                // The other steps join with their own work; a type past 10 is none.
                 return nullptr;
         }
     }
@@ -123,26 +173,124 @@ void iSoilwork::insertHelperName(std::string& text) {
     const sSpec* spec = sSpec::get();
     const char* name = "Zuro";
     if (spec) {
-        // A villager helps while free: not held by a story flag. Their works and schedule
-        // rows join with the village's day.
-        const auto isFree = [spec](uint8_t villager) {
-            return !(spec->getNpc()->mPeoples[villager].mNpcF & 1u);
+        const cSpecNpc& npc = *spec->getNpc();
+        // A family member helps while free and not away on an errand.
+        const auto helps = [&npc](uint8_t villager) {
+            return npc.checkQuestMembers(static_cast<uint16_t>(1u << villager), 0) &&
+                   !npc.mPeoples[villager].mpWork;
         };
-        if (isFree(0)) {
+        if (helps(0)) {
             name = "Yohamon";
         } else if (spec->getEvent()->getFlagByName("305_Kappa_TanboHelp")) {
             name = "Dorad";
-        } else if (isFree(2)) {
+        } else if (helps(2)) {
             name = "Duvad";
-        } else if (isFree(1)) {
+        } else if (helps(1)) {
             name = "Dudavi";
-        } else if (isFree(3)) {
+        } else if (helps(3)) {
             name = "Dud";
-        } else if (isFree(4)) {
+        } else if (helps(4)) {
             name = "Diveriv";
         }
     }
     Vx::replaceFirst(text, "~Character~", Vx::cResourceCsv::getResourceText(kNameTextPath, name));
+}
+
+void iSoilwork::recordFinish() {
+    sSpec* spec = sSpec::get();
+    if (!spec) return;
+    const double end = static_cast<double>(mBeginTime) + getWorkHours();
+    if (!(end > spec->getDate()->getGameHours())) return;
+    cSpecTanboResult* result = spec->getTanbo()->getResult();
+    const uint8_t type = getType();
+    result->mPendingType = type;
+    result->mPendingEndTime = static_cast<float>(end);
+    if (type < 32 && (result->mTimeSkipMask & (1u << type))) result->skipTime(type);
+}
+
+void iSoilwork::markBeginTime() {
+    if (hasBegun()) return;
+    const sSpec* spec = sSpec::get();
+    if (!spec) return;
+    const cSpecDate& date = *spec->getDate();
+    mBeginTime =
+        date.isSkipping() ? date.mSkipStart + date.mSkip.mCurrent : static_cast<float>(date.getGameHours());
+}
+
+float iSoilwork::recordSkipPenalty() {
+    const float progress = getProgress();
+    const uint8_t index = getSkipPenaltyIndex();
+    sSpec* spec = sSpec::get();
+    if (spec && index < cSpecTanboResult::kSkipPenaltyCount)
+        spec->getTanbo()->getResult()->SkipPenalty[index] = 1.0f - progress;
+    return progress;
+}
+
+void iSoilwork::writeBackup(SOILWORK_RECORD_T& record) const {
+    record.mSoilwork = getType();
+    record.mTool = mTool;
+    record.mBeginTime = mBeginTime;
+}
+
+void iSoilwork::readBackup(const SOILWORK_RECORD_T& record) {
+    if (record.mTool != kKeepTool) mTool = record.mTool;
+    const double begin = record.mBeginTime;
+    // A damaged save's hour would send the debug print past its season names and the clock's
+    // skip to no end.
+    if (!(begin >= 0.0 && begin <= kLastGameHour)) {
+        VX_WARNING("iSoilwork::readBackup: BeginTime out of range (%u %g)", static_cast<unsigned>(getType()),
+                   begin);
+        mBeginTime = 0.0f;
+        return;
+    }
+    mBeginTime = record.mBeginTime;
+}
+
+void iSoilwork::debugPrint() const {
+    Vx::sPrint* print = Vx::sPrint::get();
+    if (!print) return;
+    const uint8_t type = getType();
+    print->print("[Soilwork - %s]\n", type < TYPE_COUNT ? kTypeNames[type] : "?");
+    if (!hasBegun()) {
+        print->print("BeginTime : None\n");
+    } else {
+        // Kept within the calendar, as a save's hours are.
+        const double hours = std::min(static_cast<double>(mBeginTime), kLastGameHour);
+        const int32_t year = static_cast<int32_t>(hours / 24.0 / 12.0);
+        const double ofYear = hours - year * static_cast<double>(GAMEDATE_T::kHoursPerYear);
+        // Clamped so that an hour at the very end of a year (rounding) names its last day.
+        const int32_t day = std::clamp(static_cast<int32_t>(ofYear / 24.0), 0, GAMEDATE_T::kDaysPerYear - 1);
+        const double ofDay = std::max(0.0, ofYear - day * 24.0);
+        const int32_t hour = static_cast<int32_t>(ofDay);
+        const int32_t minutes = static_cast<int32_t>((ofDay - hour) * 60.0);
+        print->print("BeginTime : %d/%s/%d/%02d:%02d\n", year, kSeasonNames[day / GAMEDATE_T::kDaysPerSeason],
+                     day % GAMEDATE_T::kDaysPerSeason, hour, minutes);
+    }
+    print->print("Step      : %d\n", mState);
+    if (mTool >= 1 && mTool < kToolCount)
+        print->print("Tool      : %d/%d %s\n", mTool, kToolCount - 1, kToolNames[mTool]);
+}
+
+void iSoilworkPlayer::update() {
+    iSoilwork::update();
+    const float dt = hitStop_getTimeScale();
+    const tYoruneFarm* heroine = tYoruneFarm::findFarmHeroine();
+    if (!heroine) return;
+    if (isAtSpot(*heroine)) {
+        mSpotTime += dt;
+    } else {
+        mSpotTime = 0.0f;
+    }
+    if (mSpotTime < kSettleTime) {
+        mUnsettledTime += dt;
+    } else {
+        mUnsettledTime = 0.0f;
+    }
+    mSpot = heroine->mWorkPosition;
+}
+
+bool iSoilworkPlayer::isAtSpot(const tYoruneFarm& heroine) const {
+    return heroine.mWorkPosition == mSpot;
 }
 
 void onSoilworkDeadline(uint8_t type, uint8_t index) {
@@ -170,6 +318,7 @@ void onSoilworkDeadline(uint8_t type, uint8_t index) {
         cSpecTanboResult* result = tanbo->getResult();
         if (result->mMomisuri_SeimaiBuai < 1) result->mMomisuri_SeimaiBuai = 1;
         result->storeGrain();
+        if (sAudio* audio = sAudio::get()) audio->play(0, kSoundSystem);
         tanbo->applyHarvest();
         if (tanbo->mHarvestCount < 0xFFFF)
             tanbo->setHarvestCount(static_cast<uint16_t>(tanbo->mHarvestCount + 1));

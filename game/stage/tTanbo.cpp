@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "collision/cCollisionObb.h"
+#include "math/cAttachment.h"
+
 tTanbo::tTanbo(uint8_t kind, Vx::Vec2 size) : mKind(kind), mSize(size) {
     setPausable(true);
     setMessageId(-1);
@@ -21,4 +24,12 @@ void tTanbo::addWaterEffect(const char* tag, int32_t value, float strength, floa
     effect.mDirection[0] = directionX;
     effect.mDirection[1] = directionY;
     mWaterEffects.push_back(std::move(effect));
+}
+
+bool tTanbo::hitTestField(const Vx::Vec3& point, const Vx::Vec2& margin) const {
+    static constexpr float kHalfHeight = 50.0f;
+    const Vx::Vec3 half((mSize.x + margin.x) * 0.5f, kHalfHeight, (mSize.y + margin.y) * 0.5f);
+    Vx::cCollisionObb box;
+    box.setBox(Vx::cAttachment(&mWorld, Vx::Vec3()), Vx::Vec3(-half.x, -half.y, -half.z), half);
+    return box.containsPoint(point, true);
 }

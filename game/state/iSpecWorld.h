@@ -20,6 +20,10 @@ public:
     virtual bool hasGameProcess() const { return false; }
     // The scaled frame delta of the in-game process's game clock, in base frames.
     virtual float getGameDeltaTime() const { return 1.0f; }
+    // How long the in-game process's game clock has run, in base frames; 0 without one.
+    virtual float getGameClockTime() const { return 0.0f; }
+    // Starts an event script file (".vxs") on the in-game stage; nothing without one.
+    virtual void runEventScript(const std::string& path) { (void)path; }
     // Its view-mode byte is 0 (side view).
     virtual bool isSideView() const { return false; }
     virtual bool suppressesSystemMessages() const { return false; }

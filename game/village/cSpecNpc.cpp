@@ -1,5 +1,7 @@
 #include "village/cSpecNpc.h"
 
+#include "village/cResourceCsvNpcSchedule.h"
+
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "system/cRandomPool.h"
@@ -29,8 +31,25 @@ cSpecNpcPeople::cSpecNpcPeople(uint8_t index)
     : mIndex(index), mSchedulePlaceSeed(static_cast<uint8_t>(Vx::randomInt(0, 99))) {}
 
 cSpecNpc::cSpecNpc() {
-    for (uint8_t i = 0; i < kPeopleCount; ++i) mPeoples[i] = cSpecNpcPeople(i);
+    for (uint8_t i = 0; i < kPeopleCount; ++i) {
+        mPeoples[i].mIndex = i;
+        mPeoples[i].mSchedulePlaceSeed = static_cast<uint8_t>(Vx::randomInt(0, 99));
+    }
     for (uint8_t i = 0; i < kPetCount; ++i) mPets[i] = cSpecNpcPet(i);
+}
+
+bool cSpecNpcPeople::isFree() const {
+    if (mNpcF & 1u) return false;
+    if (mpCurrentRow && !(mpCurrentRow->mFlags & cResourceCsvNpcScheduleData::FLAG_IDLE)) return false;
+    return !mpWork || mpWork->getType() == iNpcWork::kTypeCollect;
+}
+
+bool cSpecNpc::checkQuestMembers(uint16_t mask, uint32_t questHash) const {
+    (void)questHash;
+    for (uint8_t i = 0; i < kPeopleCount; ++i) {
+        if ((mask & (1u << i)) && !mPeoples[i].isFree()) return false;
+    }
+    return true;
 }
 
 bool cSpecNpc::isKachikugoyaOpen() {

@@ -1,11 +1,15 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 
 #include <picojson.h>
 
+#include "village/iNpcWork.h"
+
 class cResourceCsvNpcSchedule;
+class cResourceCsvNpcScheduleData;
 
 // One villager of the home village.
 class cSpecNpcPeople {
@@ -13,11 +17,21 @@ public:
     cSpecNpcPeople() = default;
     explicit cSpecNpcPeople(uint8_t index);
     virtual ~cSpecNpcPeople() = default;
+    cSpecNpcPeople(const cSpecNpcPeople&) = delete;
+    cSpecNpcPeople& operator=(const cSpecNpcPeople&) = delete;
+
+    // Free for quests and errands: not held by bit 0 of mNpcF, its current schedule row (if
+    // any) is an Idle one, and it has no work or only a gathering one.
+    bool isFree() const;
 
     uint8_t mIndex = 0;
     const cResourceCsvNpcSchedule* mpSchedule = nullptr;
+    // The schedule row that applies now, or null.
+    const cResourceCsvNpcScheduleData* mpCurrentRow = nullptr;
     uint8_t mSchedulePlaceSeed = 0;  // 0 to 99, drawn anew each day
+    // Bit 0: unavailable whatever the schedule says (set only by save data).
     uint32_t mNpcF = 0;
+    std::unique_ptr<iNpcWork> mpWork;
     uint8_t mScriptCounter = 0;
 };
 
@@ -63,6 +77,9 @@ public:
     // Whether the livestock shed can be used: always in free play; otherwise once
     // "499_Sub_Diveriv_Kachikugoya" is set, and at home level 1 only after "699_Repair_Kachiku".
     static bool isKachikugoyaOpen();
+    // True when the villager mask (9 bits) is 0 or every villager in it is free. The message
+    // naming a quest's missing members comes with the quests; a quest hash is not used yet.
+    bool checkQuestMembers(uint16_t mask, uint32_t questHash) const;
 
     cSpecNpcPeople mPeoples[kPeopleCount];
     cSpecNpcPet mPets[kPetCount];

@@ -178,7 +178,6 @@ TEST_F(TanboUpdateTest, QueuedTypesBecomeStepsAfterTheWalkInQueueOrder) {
     addStep(2);
     tanbo().requestSoilwork(6);
     // No step of these types: nothing is added, the queue still empties.
-    tanbo().requestSoilwork(7);
     tanbo().requestSoilwork(11);
     tanbo().requestSoilwork(255);
     mJournal.clear();
@@ -194,11 +193,11 @@ TEST_F(TanboUpdateTest, QueuedTypesBecomeStepsAfterTheWalkInQueueOrder) {
     EXPECT_EQ(journalOf("initialize"), Lines{}) << "the queue was emptied";
     EXPECT_EQ(journalOf("update"), (Lines{"update 2", "update 6", "update 5", "update 4"}));
 
-    // The factory's own answer: the waiting step, nothing past type 10.
+    // The factory's own answer: the built-in steps, nothing past type 10.
     EXPECT_NE(tanbo().addSoilwork(0), nullptr);
     EXPECT_EQ(tanbo().addSoilwork(11), nullptr);
-    EXPECT_EQ(tanbo().addSoilwork(3), nullptr);
-    EXPECT_EQ(tanbo().getSoilworkCount(), 5u);
+    EXPECT_NE(tanbo().addSoilwork(3), nullptr);
+    EXPECT_EQ(tanbo().getSoilworkCount(), 6u);
 }
 
 TEST_F(TanboUpdateTest, CurrentStepIsTheSmallestLiveTypeWithTheSeedSelectionRule) {

@@ -23,6 +23,8 @@ class TestWorld : public iSpecWorld {
 public:
     bool hasGameProcess() const override { return mbGameProcess; }
     float getGameDeltaTime() const override { return mGameDelta; }
+    float getGameClockTime() const override { return mGameClockTime; }
+    void runEventScript(const std::string& path) override { mEventScripts.push_back(path); }
     bool isSideView() const override { return mbSideView; }
     bool suppressesSystemMessages() const override { return mbSuppress; }
     void addSystemMessage(const std::string& text) override { mSystemMessages.push_back(text); }
@@ -69,6 +71,8 @@ public:
 
     bool mbGameProcess = false;
     float mGameDelta = 1.0f;
+    float mGameClockTime = 0.0f;
+    std::vector<std::string> mEventScripts;
     bool mbSideView = false;
     bool mbSuppress = false;
     bool mbMsgLog = false;

@@ -1,0 +1,31 @@
+#include "character/tYoruneFarm.h"
+
+#include <limits>
+
+#include "character/sCharacter.h"
+#include "stage/tTanbo.h"
+#include "system/Hash.h"
+
+tYoruneFarm::tYoruneFarm() : mSpeak(this) {
+    mNameHash = Vx::hashStringConst("Yorune");
+}
+
+tYoruneFarm* tYoruneFarm::asFarmHeroine(tCharacter* character) {
+    auto* heroine = dynamic_cast<tYoruneFarm*>(character);
+    if (!heroine || heroine->mNameHash != Vx::hashStringConst("Yorune")) return nullptr;
+    const uint8_t mode = heroine->mPlayerMode & 0x0F;
+    return mode == 1 || mode == 3 ? heroine : nullptr;
+}
+
+tYoruneFarm* tYoruneFarm::findFarmHeroine() {
+    const sCharacter* characters = sCharacter::get();
+    return characters ? asFarmHeroine(characters->getPlayer()) : nullptr;
+}
+
+Vx::Vec3 tYoruneFarm::getWorkPosition(const Vx::Vec3& offset) const {
+    if (!mPaddy) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        return {nan, nan, nan};
+    }
+    return Vx::Vec3::transform(getPosition() + offset, Vx::inverseMatrix(mPaddy->mWorld));
+}

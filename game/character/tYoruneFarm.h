@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+
+#include "character/cChrSpeak.h"
+#include "character/tPlayer.h"
+#include "math/Vector.h"
+
+class tTanbo;
+
+// The heroine in her farming outfits. So far what the soilwork steps ask of her: the paddy she
+// stands in, the stone she targets, her work position number, the show-information request,
+// where she works in the paddy's coordinates, and her speech queue.
+class tYoruneFarm : public tPlayer {
+public:
+    // Word 1 (mActFlag): she asks to see the work's information overlay.
+    static constexpr uint32_t ACT_FLAG_SHOW_INFO = 0x800;
+
+    tYoruneFarm();
+    ~tYoruneFarm() override = default;
+
+    // The character as the farming heroine in a normal state: her record's name is "Yorune"
+    // and her mode (low four bits of the mode byte) is 1 or 3; null otherwise.
+    static tYoruneFarm* asFarmHeroine(tCharacter* character);
+    // The player character as the farming heroine in a normal state, or null.
+    static tYoruneFarm* findFarmHeroine();
+
+    // Her position plus a world offset, in the coordinates of the paddy she stands in
+    // (through the inverse of its world matrix); three NaNs outside a paddy.
+    Vx::Vec3 getWorkPosition(const Vx::Vec3& offset) const;
+    bool isShowInfoRequested() const { return (getFlagWord(1) & ACT_FLAG_SHOW_INFO) != 0; }
+
+    cChrSpeak& getSpeak() { return mSpeak; }
+    const cChrSpeak& getSpeak() const { return mSpeak; }
+
+    // The paddy whose field holds her this frame; not owned.
+    tTanbo* mPaddy = nullptr;
+    // The nearest stone while tilling, -1 none.
+    int16_t mTargetStone = -1;
+    // The numbered spot she works at (the fixed-spot steps compare it frame to frame).
+    uint8_t mWorkPosition = 0;
+
+private:
+    cChrSpeak mSpeak;
+};

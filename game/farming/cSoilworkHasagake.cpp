@@ -1,0 +1,5 @@
+#include "farming/cSoilworkHasagake.h"
+
+void cSoilworkHasagake::evaluate() {
+    recordFinish();
+}

@@ -1,0 +1,5 @@
+#include "farming/cSoilworkHasahoshi.h"
+
+void cSoilworkHasahoshi::evaluate() {
+    recordFinish();
+}

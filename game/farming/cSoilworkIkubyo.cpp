@@ -1,0 +1,5 @@
+#include "farming/cSoilworkIkubyo.h"
+
+void cSoilworkIkubyo::evaluate() {
+    recordFinish();
+}

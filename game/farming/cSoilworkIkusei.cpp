@@ -1,0 +1,5 @@
+#include "farming/cSoilworkIkusei.h"
+
+void cSoilworkIkusei::evaluate() {
+    recordFinish();
+}

@@ -1,0 +1,5 @@
+#include "farming/cSoilworkMomisuri.h"
+
+void cSoilworkMomisuri::evaluate() {
+    recordFinish();
+}

@@ -1,0 +1,5 @@
+#include "farming/cSoilworkSenbetsu.h"
+
+void cSoilworkSenbetsu::evaluate() {
+    recordFinish();
+}

@@ -1,0 +1,5 @@
+#include "farming/cSoilworkSyukaku.h"
+
+void cSoilworkSyukaku::evaluate() {
+    recordFinish();
+}

@@ -1,0 +1,5 @@
+#include "farming/cSoilworkYoha.h"
+
+void cSoilworkYoha::evaluate() {
+    recordFinish();
+}
