@@ -191,7 +191,10 @@ public:
     // memory; into a registered object the low 32 bits (a float: the whole double). The
     // image and any other address are refused with a log line.
     bool storeOperand(uint64_t address, uint64_t value);
-    bool storeFloatOperand(uint64_t address, double value);
+    bool storeFloatOperand(uint64_t address, double value) {
+        if (address - mBlockBase <= mBlockCellLimit) return storeOperand(address, std::bit_cast<uint64_t>(value));
+        return storeFloatElsewhere(address, value);
+    }
 
     // --- Checked access for handlers.
     // The image base (register 39) plus offset, when that lands on a whole instruction
@@ -363,6 +366,9 @@ private:
     [[gnu::cold, gnu::noinline]] void badWord(const uint8_t* at);
     [[gnu::cold, gnu::noinline]] bool storeRefused(uint64_t address, uint64_t value);
     [[gnu::cold, gnu::noinline]] bool writeRefused(uint64_t address);
+    // A float stored outside the script's memory: an engine object's cell takes the whole
+    // double, as its reads do.
+    bool storeFloatElsewhere(uint64_t address, double value);
     [[gnu::cold, gnu::noinline]] const uint8_t* codeRefused(uint64_t address, const char* what);
     // One subtraction and one comparison: whether a whole word at address lies in the image.
     bool isWordInImage(uint64_t address) const { return address - mImageBase <= mImageWordLimit; }

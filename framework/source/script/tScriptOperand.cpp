@@ -324,9 +324,8 @@ tScript::PairRead tScript::twoChecked(uint64_t* record, const uint8_t* ip, ReadA
 
 // --- Stores and vectors -----------------------------------------------------------------
 
-bool tScript::storeFloatOperand(uint64_t address, double value) {
-    // A float cell of an engine object takes the whole double, as its reads do.
-    if (address - mBlockBase > mBlockCellLimit && address != addressOf(&mSink)) {
+bool tScript::storeFloatElsewhere(uint64_t address, double value) {
+    if (address != addressOf(&mSink)) {
         if (!isInImage(address, 1) && writeObject(address, &value, sizeof(value))) return true;
         return writeRefused(address);
     }
