@@ -12,7 +12,8 @@ sPhysics::~sPhysics() {
 void sPhysics::update() {
     Vx::sPhysics::update();
     Vx::cScopedLock lock(*this);
-    std::erase_if(mObjects, [](const tPhysicsObject* object) { return object->getState() >= Vx::Task::STATE_DYING; });
+    std::erase_if(mObjects,
+                  [](const tPhysicsObject* object) { return object->getState() >= Vx::Task::STATE_DYING; });
 }
 
 tPhysicsObject* sPhysics::findOrCreateObject(const std::string& name) {

@@ -19,11 +19,11 @@
 #include "graphics/tCamera.h"
 #include "math/Quaternion.h"
 #include "model/cModel.h"
+#include "system/cRandomPool.h"
 #include "system/sLogger.h"
 #include "system/sPause.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
-#include "system/cRandomPool.h"
 
 namespace {
 
@@ -58,11 +58,13 @@ Vx::Matrix randomOrientation() {
     Vx::Quaternion q;
     float lengthSq = 0.0f;
     do {
-        q = Vx::Quaternion(randomIn(-1.0f, 1.0f), randomIn(-1.0f, 1.0f), randomIn(-1.0f, 1.0f), randomIn(-1.0f, 1.0f));
+        q = Vx::Quaternion(randomIn(-1.0f, 1.0f), randomIn(-1.0f, 1.0f), randomIn(-1.0f, 1.0f),
+                           randomIn(-1.0f, 1.0f));
         lengthSq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
     } while (lengthSq < kEpsilon);
     const float inverse = 1.0f / std::sqrt(lengthSq);
-    return Vx::Quaternion::toMatrix(Vx::Quaternion(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse));
+    return Vx::Quaternion::toMatrix(
+        Vx::Quaternion(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse));
 }
 
 bool isBoxScatter(const Vx::Vec3& box) {
@@ -87,7 +89,7 @@ void tPhysicsObject::PIECE_T::createRigidbody(tPhysicsObject* object, const SPAW
         auto* piece = new PIECE_T(object);
         piece->mModelIndex = static_cast<uint8_t>(i % models);
         piece->mScale = request.mScale.mMax - request.mScale.mMin < kEpsilon ? request.mScale.mMin
-                                                                              : randomIn(request.mScale);
+                                                                             : randomIn(request.mScale);
         piece->mFadeStart = request.mFadeStart;
         piece->mFadeDuration = request.mFadeDuration;
         piece->mbFlat = request.mbFlat;
@@ -122,7 +124,8 @@ void tPhysicsObject::PIECE_T::makeBody(const SPAWN_T& request) {
     }
     transform.r3 = Vx::Vec4(start.r3.x + offset.x, start.r3.y + offset.y, start.r3.z + offset.z, 1.0f);
 
-    mpBody = physics->createRigidBody(shape, transform, request.mMass * mScale, kPieceGroup, kPieceMask, false);
+    mpBody =
+        physics->createRigidBody(shape, transform, request.mMass * mScale, kPieceGroup, kPieceMask, false);
     // A refused body leaves the piece without one; its next update removes it.
     if (!mpBody) return;
     mBodyId = Vx::sPhysics::getBodyId(*mpBody);
@@ -175,7 +178,8 @@ bool tPhysicsObject::PIECE_T::update(float dt) {
         if (mbOutside || mFadeDuration == 0) {
             mAlpha = 0.0f;
         } else {
-            mAlpha = std::max(0.0f, 1.0f - (mAge - static_cast<float>(mFadeStart)) / static_cast<float>(mFadeDuration));
+            mAlpha = std::max(
+                0.0f, 1.0f - (mAge - static_cast<float>(mFadeStart)) / static_cast<float>(mFadeDuration));
         }
     }
     if (((mbSeen || mAge >= kUnseenLife) && mbOutside) || mAlpha < kEpsilon) {
@@ -207,7 +211,8 @@ void tPhysicsObject::PIECE_T::onStep(void* argument) {
 
 // ---- the object -------------------------------------------------------------------------
 
-tPhysicsObject::tPhysicsObject(std::string name, uint32_t hash, std::vector<std::shared_ptr<Vx::cModel>> models)
+tPhysicsObject::tPhysicsObject(std::string name, uint32_t hash,
+                               std::vector<std::shared_ptr<Vx::cModel>> models)
     : mName(std::move(name)), mNameHash(hash) {
     for (auto& model : models) mModels.push_back({std::move(model), {}});
 }
@@ -270,7 +275,8 @@ void tPhysicsObject::updateA() {
     }
     if (!gone.empty()) {
         platform::ScopedLock lock(mMutex);
-        std::erase_if(mPieces, [&gone](PIECE_T* p) { return std::find(gone.begin(), gone.end(), p) != gone.end(); });
+        std::erase_if(mPieces,
+                      [&gone](PIECE_T* p) { return std::find(gone.begin(), gone.end(), p) != gone.end(); });
     }
     for (PIECE_T* piece : gone) delete piece;
 

@@ -10,7 +10,8 @@ class tPhysics;
 
 // The in-game process base; a global pointer names it while it lives. So far what attacks and
 // shots read of it: the view mode, the game's random generator (under the process's lock) and
-// the game clock; and the physics world it builds and steps. It answers none of the game state's questions about an in-game process.
+// the game clock; and the physics world it builds and steps. It answers none of the game
+// state's questions about an in-game process.
 class iGame : public Vx::iProcess, public Vx::GlobalInstance<iGame> {
 public:
     // mPlayMode 2 plays in full 3D; any other value plays 2.5D in the plane z = 0.

@@ -51,8 +51,8 @@ void sPhysics::setRemoveGroup(btCollisionObject& object, int32_t group) {
     object.setUserIndex2(group);
 }
 
-btRigidBody* sPhysics::createRigidBody(btCollisionShape* shape, const Matrix& world, float mass, int32_t group,
-                                       int32_t mask, bool defer) {
+btRigidBody* sPhysics::createRigidBody(btCollisionShape* shape, const Matrix& world, float mass,
+                                       int32_t group, int32_t mask, bool defer) {
     if (!shape) return nullptr;
     cScopedLock lock(*this);
     // The refusals come before anything is made, so that a refused body takes no id.
@@ -61,7 +61,8 @@ btRigidBody* sPhysics::createRigidBody(btCollisionShape* shape, const Matrix& wo
         delete shape;
         return nullptr;
     }
-    const int32_t count = (mpWorld ? mpWorld->getNumCollisionObjects() : 0) + static_cast<int32_t>(mPending.size());
+    const int32_t count =
+        (mpWorld ? mpWorld->getNumCollisionObjects() : 0) + static_cast<int32_t>(mPending.size());
     if (count >= kMaxBodies) {
         VX_WARNING("sPhysics::createRigidBody: Too many bodies (%d)", count);
         delete shape;
@@ -95,8 +96,9 @@ void sPhysics::requestRemove(uint32_t id, void* owner) {
     cScopedLock lock(*this);
     if (owner) mRemoveOwners.push_back(owner);
     // A body still waiting for a world is deleted here, so it never enters a later one.
-    const auto pending = std::find_if(mPending.begin(), mPending.end(),
-                                      [id](const PENDING_T& entry) { return getBodyId(*entry.mpBody) == id; });
+    const auto pending = std::find_if(mPending.begin(), mPending.end(), [id](const PENDING_T& entry) {
+        return getBodyId(*entry.mpBody) == id;
+    });
     if (pending != mPending.end()) {
         deletePending(*pending);
         mPending.erase(pending);

@@ -171,7 +171,8 @@ TEST_F(PhysicsWorld, DeferredBodyWaitsForTheDrainThenFalls) {
 }
 
 TEST_F(PhysicsWorld, BodiesPastTheBroadphaseOrWithoutAWorldAreRefused) {
-    for (int i = 0; i < sPhysics::kMaxBodies - 1; ++i) ASSERT_NE(create(static_cast<float>(i) * 30.0f), nullptr);
+    for (int i = 0; i < sPhysics::kMaxBodies - 1; ++i)
+        ASSERT_NE(create(static_cast<float>(i) * 30.0f), nullptr);
     // The pending list counts too.
     ASSERT_NE(create(0.0f, true), nullptr);
     const int32_t lastId = mPhysics->getLastBodyId();
@@ -180,7 +181,8 @@ TEST_F(PhysicsWorld, BodiesPastTheBroadphaseOrWithoutAWorldAreRefused) {
     EXPECT_EQ(create(), nullptr);
     EXPECT_EQ(create(0.0f, true), nullptr);
     EXPECT_EQ(mPhysics->getLastBodyId(), lastId);
-    EXPECT_TRUE(contains(logSinceMark(), "sPhysics::createRigidBody: Too many bodies (1024)")) << logSinceMark();
+    EXPECT_TRUE(contains(logSinceMark(), "sPhysics::createRigidBody: Too many bodies (1024)"))
+        << logSinceMark();
 
     mPhysics->destroyWorld();
     EXPECT_TRUE(mPhysics->getPendingBodies().empty());
