@@ -96,6 +96,9 @@ public:
         void testView();
     };
 
+    // An object of the models, with no pieces; create makes it from the model files.
+    tPhysicsObject(std::string name, uint32_t hash, std::vector<std::shared_ptr<Vx::cModel>> models);
+
     // The models of the name ("/path": that one file; otherwise name1.zkmdl, name2.zkmdl, ... up
     // to the first that is not there), the task queued for its list; null with a log line when no
     // model was found.
@@ -124,8 +127,6 @@ public:
     std::vector<MODEL_T> mModels;
 
 private:
-    tPhysicsObject(std::string name, uint32_t hash, std::vector<std::shared_ptr<Vx::cModel>> models);
-
     std::string mName;
     uint32_t mNameHash;
     std::vector<PIECE_T*> mPieces;
