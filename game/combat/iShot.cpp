@@ -390,11 +390,7 @@ float iShot::getFrameTime() const {
     Vx::sTimer* timer = Vx::sTimer::get();
     float t = timer ? timer->getDeltaTime() : 1.0f;
     if (const Vx::sTask* tasks = Vx::sTask::get()) t *= tasks->getTimeScale();
-    if (const iGame* game = iGame::get()) {
-        const cGameTime& clock = game->mTime;
-        t *=
-            clock.getTimeScale(nullptr) * clock.getStopFactor() * clock.mHitStopScale * clock.mSpeed.mCurrent;
-    }
+    if (const iGame* game = iGame::get()) t *= game->mTime.getClockFactor();
     if (mStateWord & STATE_SLOWED) t *= 0.25f;
     return t;
 }

@@ -2,6 +2,8 @@
 
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "system/sTask.h"
+#include "system/sTimer.h"
 
 cGameTime::cGameTime() {
     mSpeed.setValue(1.0f);
@@ -27,4 +29,15 @@ float cGameTime::getTimeScale(const void* object) const {
 float cGameTime::getStopFactor() const {
     if (mStopTime <= -0.00001f) return 1.0f;
     return mStopTime < 30.0f ? 0.0f : 0.1f;
+}
+
+float cGameTime::getClockFactor() const {
+    return getTimeScale(nullptr) * getStopFactor() * mHitStopScale * mSpeed.mCurrent;
+}
+
+float hitStop_getTimeScale(const cGameTime& clock) {
+    Vx::sTimer* timer = Vx::sTimer::get();
+    float t = timer ? timer->getDeltaTime() : 1.0f;
+    if (const Vx::sTask* tasks = Vx::sTask::get()) t *= tasks->getTimeScale();
+    return t * clock.getClockFactor();
 }

@@ -18,6 +18,9 @@ public:
     // 1 while no time stop runs (mStopTime -0.00001 or less), 0 for its first 30 frames,
     // 0.1 after.
     float getStopFactor() const;
+    // What the clock makes of a frame for no particular object: getTimeScale (null) x the stop
+    // factor x the hit-stop scale x the game speed.
+    float getClockFactor() const;
 
     float mGameTime = 0.0f;
     uint8_t mbHitStopRequested = 0;
@@ -30,3 +33,7 @@ public:
     int32_t mFocusId = 0;
     Vx::cEasing<float> mSpeed;
 };
+
+// The game's scaled frame delta: the timer's delta x the task scheduler's time scale x the clock's
+// factor.
+float hitStop_getTimeScale(const cGameTime& clock);

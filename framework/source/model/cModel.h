@@ -238,6 +238,8 @@ public:
     cDrawObject mDrawObject{this};
     Matrix mMatrix;
     Vec3 mScale{1.0f, 1.0f, 1.0f};
+    // Multiplied into each material's colour (red, green, blue) by the draw.
+    Vec3 mColorScale{1.0f, 1.0f, 1.0f};
     float mTime = 0.0f;
     int32_t mLastRenderFrame = 0;
     std::shared_ptr<std::vector<float>> mpBlendSnapshot;

@@ -67,6 +67,37 @@ bool wireframe(const cModel::MESH_DRAW_T& mesh) {
     return (mesh.mFlags & kMeshWireframe) != 0 || modelWireFrame != 0;
 }
 
+// The model's colour scale in its materials' colours for one draw; the colours come back after.
+class cScopedColorScale {
+public:
+    explicit cScopedColorScale(cModel& model) : mModel(model) {
+        const Vec3& s = model.mColorScale;
+        mbScaled = s.x != 1.0f || s.y != 1.0f || s.z != 1.0f;
+        if (!mbScaled) return;
+        mSaved.reserve(model.mMaterials.size() * 3);
+        for (cModel::MATERIAL_SB_T& material : model.mMaterials) {
+            mSaved.insert(mSaved.end(), material.mColor, material.mColor + 3);
+            material.mColor[0] *= s.x;
+            material.mColor[1] *= s.y;
+            material.mColor[2] *= s.z;
+        }
+    }
+    ~cScopedColorScale() {
+        if (!mbScaled) return;
+        size_t i = 0;
+        for (cModel::MATERIAL_SB_T& material : mModel.mMaterials) {
+            for (int c = 0; c < 3; ++c) material.mColor[c] = mSaved[i++];
+        }
+    }
+    cScopedColorScale(const cScopedColorScale&) = delete;
+    cScopedColorScale& operator=(const cScopedColorScale&) = delete;
+
+private:
+    cModel& mModel;
+    bool mbScaled = false;
+    std::vector<float> mSaved;
+};
+
 void restoreRasterizer(const cModel::MESH_DRAW_T& mesh) {
     if (!wireframe(mesh) || !Zarnik::hasGpuContext()) return;
     Zarnik::setCurrentRasterizerState(nullptr);
@@ -194,6 +225,7 @@ void cModel::draw(const Matrix* matrices, uint32_t count, const uint8_t* cascade
     cFogGroup* fogGroup = fogs ? fogs->selectGroup(mFogIndex) : nullptr;
     const bool pointLights = lightGroup && lightGroup->hasPointLights();
     const sShader* registry = sShader::get();
+    const cScopedColorScale colorScale(*this);
     const bool receiveShadows = shadowsActive();
     const bool low = shadowQualityLow();
     const float* sphere = getModelData()->getBoundingSphere();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -182,6 +183,33 @@ TEST_F(ModelDraw, RegistrationUsesTheCurrentCameraOnThreeLayers) {
         EXPECT_EQ(list.getEntry(0).mpObject, &model->mDrawObject);
         EXPECT_EQ(list.getEntry(0).mKey >> 11, 7u);
     }
+}
+
+// The material colours the shaders see, one record per mesh draw.
+std::vector<std::array<float, 4>>* gColors = nullptr;
+bool colorHook(void*, const cModel::SHADER_SETUP_CB_PARAM_T& param) {
+    const float* c = param.mpContext->mpMaterial->mColor;
+    gColors->push_back({c[0], c[1], c[2], c[3]});
+    return true;
+}
+
+TEST_F(ModelDraw, ColourScaleMultipliesIntoMaterialColoursForTheDrawOnly) {
+    Vx::tCamera camera(0);
+    auto model = makeModel();
+    std::vector<std::array<float, 4>> colors;
+    gColors = &colors;
+    Vx::ModelDrawHook = {&colorHook, this};
+    model->mMaterials[1].mColor[0] = 0.5f;
+    model->mColorScale = Vx::Vec3(0.5f, 0.25f, 2.0f);
+    frame(*model);
+    gColors = nullptr;
+    // Meshes 0 and 1 in material 0, mesh 2 in material 1; alpha is left alone.
+    ASSERT_EQ(colors.size(), 3u);
+    EXPECT_EQ(colors[0], (std::array<float, 4>{0.5f, 0.25f, 2.0f, 1.0f}));
+    EXPECT_EQ(colors[2], (std::array<float, 4>{0.25f, 0.25f, 2.0f, 1.0f}));
+    EXPECT_EQ(model->mMaterials[0].mColor[0], 1.0f);
+    EXPECT_EQ(model->mMaterials[1].mColor[0], 0.5f);
+    EXPECT_EQ(model->mMaterials[1].mColor[2], 1.0f);
 }
 
 // Draws the model at two instance matrices from a draw entry of its own.
