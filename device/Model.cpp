@@ -9,6 +9,7 @@
 #include "device/Device.h"
 #include "device/Draw.h"
 #include "device/FileTexture.h"
+#include "device/GpuSkinning.h"
 #include "device/ModelImage.h"
 #include "device/ModelShader.h"
 #include "device/RenderState.h"
@@ -650,10 +651,16 @@ void CModel::computeSkinPalette(MATRIX44_T* palette) const {
     for (uint32_t i = 0; i < n; ++i) {
         palette[i] = multiply44(mData->getInverseBind(i), mJoints[mData->getSkinJoint(i)].world);
     }
+    uploadSkinPalette(palette, n);
 }
 
 void CModel::skinMeshes() {
     if (!mbSkinned) return;
+    CGpuSkinning* gpu = getGpuSkinning();
+    if (gpu) {
+        clearVertexBuffers(4);
+        gpu->begin();
+    }
     const uint32_t n = mData->getSkinJointCount();
     CSkinScratch& scratch = CSkinScratch::get();
     auto* palette = static_cast<MATRIX44_T*>(scratch.allocate(sizeof(MATRIX44_T) * n));
@@ -663,11 +670,18 @@ void CModel::skinMeshes() {
         mesh.transient = nullptr;
         if ((mesh.flags & mdl::MESH_FLAG_MORPHED) != 0) {
             morphMesh(mesh, palette);
-        } else if ((mesh.flags & mdl::MESH_FLAG_SKINNED) != 0 && !mesh.geometry->skinData.empty()) {
-            skinMeshCpu(mesh, palette);
+        } else if ((mesh.flags & mdl::MESH_FLAG_SKINNED) != 0) {
+            // The loader gave the skin data to the GPU when GPU skinning was on, else kept
+            // the heap copy.
+            if (gpu && mesh.geometry->skinBuffer) {
+                skinMeshGpu(mesh, palette);
+            } else if (!mesh.geometry->skinData.empty()) {
+                skinMeshCpu(mesh, palette);
+            }
         }
     }
     scratch.release(palette);
+    if (gpu) gpu->end();
 }
 
 void skinMeshCpu(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette) {
