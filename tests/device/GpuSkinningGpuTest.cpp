@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GpuFixture.h"
+#include "device/Buffer.h"
 #include "device/Device.h"
+#include "device/Draw.h"
 #include "device/GpuSkinning.h"
 #include "device/Model.h"
 #include "device/RenderState.h"
+#include "device/Shader.h"
 #include "device/TransientBuffer.h"
 #include "support/ModelFixtures.h"
 
@@ -158,6 +162,45 @@ TEST_F(GpuSkinningGpu, PaletteGoesToTheSmallestBufferThatHoldsItAndStopsAt256) {
         EXPECT_EQ(out[0], float(c.joints - 1));
         EXPECT_EQ(out[5], 1.0f);
     }
+}
+
+TEST_F(GpuSkinningGpu, SkinningBetweenApplyAndDrawKeepsTheAppliedPrograms) {
+    // A quad whose right edge follows joint slot 1, moved right by 1 unit.
+    MDL_MESH_T mesh = deformedMesh("Skinned", 0x16, 4);
+    mesh.vertices =
+        packVertices(0x16, {{255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}});
+    mesh.indices = {0, 2, 1, 1, 2, 3};
+    mesh.flags = 4;
+    const auto vertex = [](float x, float y, uint8_t slot) {
+        MDL_SKIN_VERTEX_T v;
+        v.position = {x, y, 0.5f};
+        v.joints = {slot, 0, 0, 0};
+        return v;
+    };
+    packSkin(mesh, {vertex(-1, 1, 0), vertex(-1, -1, 0), vertex(-0.5f, 1, 1), vertex(-0.5f, -1, 1)}, false);
+    MDL_DESC_T d = yoha::test::meshModel({mesh});
+    d.joints.push_back(yoha::test::joint("Bone", 0));
+    d.skinJoints = {0, 1};
+    const std::vector<uint8_t> bytes = writeModel(d);
+    Zarnik::CModel model(std::make_shared<Zarnik::CModelData>(bytes.data(), bytes.size()));
+    model.getJoint(1).world.m[3][0] = 1.0f;
+
+    const float black[4] = {0, 0, 0, 1};
+    Zarnik::clearRenderTarget(black);
+    const auto& constants = Zarnik::getBuiltinConstantBuffer(0);
+    auto* rows = static_cast<float*>(constants->mapVsPs(0));
+    const float identity[20] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1};
+    std::memcpy(rows, identity, sizeof(identity));
+    constants->unmap();
+    Zarnik::getBuiltinShader(0)->apply(0, 15);
+    Zarnik::setDepthStencilState(0);
+    model.skinMeshes();
+    model.drawMesh(model.getMesh(0));
+    // Clip x 0.5 is pixel 48: inside only once the right edge moved from -0.5 to 0.5.
+    EXPECT_TRUE(yoha::test::near(backBufferPixel(40, 32), yoha::test::Rgba{255, 0, 0, 255}))
+        << backBufferPixel(40, 32);
+    EXPECT_TRUE(yoha::test::near(backBufferPixel(56, 32), yoha::test::Rgba{0, 0, 0, 255}))
+        << backBufferPixel(56, 32);
 }
 
 }  // namespace
