@@ -1,8 +1,8 @@
-// 2,000 mesh draws a frame: a model of 20 small quads drawn at 100 matrices through
-// Vx::cModel::draw with the "Constant" model shader (the renderer's layer run calls it, as a
-// frame does), against the same device calls in a plain loop: per mesh the scene constants
-// and the program, per draw the shader constants, the depth and rasterizer states, the
-// buffers and the indexed draw.
+// 2,000 mesh draws a frame: a model of 20 small alpha-blended quads drawn at 100 matrices
+// through Vx::cModel::draw with the "Constant" model shader (outside a layer run the draw
+// takes the translucent meshes), against the same device calls in a plain loop: per mesh
+// the scene constants and the program, per draw the shader constants, the depth and
+// rasterizer states, the buffers and the indexed draw.
 #if YOHA_HAVE_MODEL_WRITER
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -16,10 +16,12 @@
 #include "device/Buffer.h"
 #include "device/Device.h"
 #include "device/Draw.h"
+#include "device/GlslBlendOutput.h"
 #include "device/Model.h"
 #include "device/RenderState.h"
 #include "device/RenderTypes.h"
 #include "device/Shader.h"
+#include "graphics/ModelShaderCommon.h"
 #include "graphics/cMSConstant.h"
 #include "graphics/sCamera.h"
 #include "graphics/sFog.h"
@@ -37,6 +39,37 @@
 namespace {
 
 constexpr int kMeshes = 20;
+
+// The untextured program of "Constant": the pixel stage reads the model alpha from the
+// constants, so the driver takes the constants into every draw on both sides.
+constexpr const char* kVertex = R"(#version 450 core
+layout(location = 0) in vec4 inPosition;
+layout(location = 4) in vec4 inColor;
+layout(location = 6) in vec4 inTex0;
+layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gBuffer0[4]; };
+layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gBuffer1[6]; };
+out gl_PerVertex { vec4 gl_Position; float gl_PointSize; };
+layout(location = 0) out vec4 vColor;
+layout(location = 1) out vec2 vTex0;
+void main() {
+    vec4 w = inPosition.x * gBuffer1[0] + inPosition.y * gBuffer1[1] + inPosition.z * gBuffer1[2] + gBuffer1[3];
+    gl_Position = w.x * gBuffer0[0] + w.y * gBuffer0[1] + w.z * gBuffer0[2] + w.w * gBuffer0[3];
+    gl_PointSize = 1.0;
+    vColor = inColor * gBuffer1[4];
+    vTex0 = inTex0.xy + gBuffer1[5].xy;
+}
+)";
+constexpr const char* kPixel = R"(
+layout(location = 0) in vec4 vColor;
+layout(location = 1) in vec2 vTex0;
+layout(location = 0) out vec4 outColor;
+layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gBuffer1[6]; };
+void main() {
+    vec4 v = vColor;
+    v.a *= gBuffer1[5].w;
+    outColor = blendOutput(v, 1.0, v.a);
+}
+)";
 constexpr uint32_t kInstances = 100;
 
 yoha::tools::MDL_DESC_T quads() {
@@ -46,6 +79,7 @@ yoha::tools::MDL_DESC_T quads() {
     d.joints.push_back(root);
     yoha::tools::MDL_MATERIAL_T material;
     material.name = "Mat";
+    material.blend = 2;
     d.materials.push_back(material);
     for (int i = 0; i < kMeshes; ++i) {
         yoha::tools::MDL_MESH_T m;
@@ -63,6 +97,20 @@ yoha::tools::MDL_DESC_T quads() {
         d.meshes.push_back(std::move(m));
     }
     return d;
+}
+
+// The triangles one frame of a side draws, so the report shows both sides draw the same.
+template <typename F>
+double trianglesOf(F frame) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    frame();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
 }
 
 struct DrawScene {
@@ -95,11 +143,8 @@ struct DrawScene {
             matrices[i] = Vx::Matrix::identity;
             matrices[i].r3.y = -0.01f * static_cast<float>(i);
         }
-        // One frame makes the renderer's camera list and every program; the layer run below
-        // then draws the model's entry on layer 0, which takes the opaque meshes.
-        renderer->render();
-        renderer->addDraw(0, 1, 1u, &DrawScene::drawCallback, this);
-        renderer->runLayers(0, 1);
+        // The first draw makes every program; neither side pays for it.
+        model->draw(matrices, kInstances, nullptr);
         glFinish();
     }
     ~DrawScene() {
@@ -117,10 +162,6 @@ struct DrawScene {
         graphics.reset();
         config.reset();
         Zarnik::shutdown();
-    }
-    static void drawCallback(void* object) {
-        auto* s = static_cast<DrawScene*>(object);
-        s->model->draw(s->matrices, kInstances, nullptr);
     }
     void bindScene() {
         auto* rows = static_cast<float*>(scene->mapVsPs(0));
@@ -150,8 +191,10 @@ void BM_ModelDraw(benchmark::State& state) {
         state.SkipWithError("no GPU context");
         return;
     }
+    const auto frame = [&] { s.model->draw(s.matrices, kInstances, nullptr); };
+    state.counters["triangles"] = trianglesOf(frame);
     for (auto _ : state) {
-        s.renderer->runLayers(0, 1);
+        frame();
         glFlush();
     }
     glFinish();
@@ -165,29 +208,15 @@ void BM_ModelDraw_Baseline(benchmark::State& state) {
         state.SkipWithError("no GPU context");
         return;
     }
-    // The untextured program of the shader, and its constants.
-    auto program = Zarnik::createShaderFromGlsl(
-        "#version 450 core\n"
-        "layout(location = 0) in vec4 inPosition;\n"
-        "layout(location = 4) in vec4 inColor;\n"
-        "layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gBuffer0[4]; };\n"
-        "layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gBuffer1[6]; };\n"
-        "out gl_PerVertex { vec4 gl_Position; float gl_PointSize; };\n"
-        "layout(location = 0) out vec4 vColor;\n"
-        "void main() {\n"
-        "    vec4 w = inPosition.x * gBuffer1[0] + inPosition.y * gBuffer1[1] + inPosition.z * gBuffer1[2] + "
-        "gBuffer1[3];\n"
-        "    gl_Position = w.x * gBuffer0[0] + w.y * gBuffer0[1] + w.z * gBuffer0[2] + w.w * gBuffer0[3];\n"
-        "    gl_PointSize = 1.0;\n"
-        "    vColor = inColor * gBuffer1[4];\n"
-        "}\n",
-        std::string(),
-        {"#version 450 core\nlayout(location = 0) in vec4 vColor;\nlayout(location = 0) out vec4 outColor;\n"
-         "void main() { outColor = vColor; }\n"});
+    // The shader's untextured program (the same texts), and its constants.
+    auto program =
+        Zarnik::createShaderFromGlsl(kVertex, std::string(),
+                                     Zarnik::glslBlendVariants(std::string("#version 450 core\n") +
+                                                               Vx::model_shader::kPixelVariants + kPixel));
     auto constants = Zarnik::createConstantBuffer(Vx::cMSConstant::kBufferBytes);
     const Zarnik::CModel& model = *s.model;
     const Zarnik::MATERIAL_INSTANCE_T& material = model.getMaterial(0);
-    for (auto _ : state) {
+    const auto frame = [&] {
         for (int m = 0; m < kMeshes; ++m) {
             const Zarnik::MESH_INSTANCE_T& mesh = model.getMesh(static_cast<uint32_t>(m));
             s.bindScene();
@@ -198,13 +227,17 @@ void BM_ModelDraw_Baseline(benchmark::State& state) {
                 for (int c = 0; c < 4; ++c) out[20 + c] = c == 3 ? 1.0f : 0.0f;
                 Zarnik::setDepthStencilState(3);
                 Zarnik::setRasterizerState(0);
-                if (i == 0) program->apply(0, 15);
+                if (i == 0) program->apply(2, 15);
                 constants->unmap();
                 mesh.geometry->vertices->bindVertexBuffer(mesh.format);
                 Zarnik::bindIndexBuffer(mesh.geometry->indices.get(), 0);
                 Zarnik::drawIndexed(mesh.indexCount, Zarnik::TOPOLOGY_TRIANGLE_LIST);
             }
         }
+    };
+    state.counters["triangles"] = trianglesOf(frame);
+    for (auto _ : state) {
+        frame();
         glFlush();
     }
     glFinish();

@@ -306,12 +306,14 @@ void CModelData::checkSkinData(const CImageReader& r, const uint8_t* mesh, const
                                uint64_t size) const {
     const uint32_t flags = u32At(mesh, mdl::MESH_FLAGS);
     const bool tangent = isTangentSkinFormat(static_cast<int32_t>(u32At(mesh, mdl::MESH_FORMAT)));
-    const uint8_t* table = mesh + mdl::MESH_SKIN_TABLE + readAt<int64_t>(mesh + mdl::MESH_SKIN_TABLE);
     if ((flags & mdl::MESH_FLAG_MORPHED) != 0) {
         const uint64_t need = (uint64_t(u32At(mesh, mdl::MESH_MORPH_COUNT)) + 1) *
                               u32At(mesh, mdl::MESH_VERTEX_COUNT) * getSkinOutputStride(tangent);
         if (size < need) r.fail("morph data");
     } else if ((flags & mdl::MESH_FLAG_SKINNED) != 0) {
+        // Only a skinned mesh's skin table was checked to lie in the image; any other mesh's
+        // reference may point anywhere.
+        const uint8_t* table = mesh + mdl::MESH_SKIN_TABLE + readAt<int64_t>(mesh + mdl::MESH_SKIN_TABLE);
         uint64_t at = 0;
         for (uint32_t k = 1; k <= 4; ++k) {
             const uint32_t n = readAt<uint16_t>(table + 2u * (k - 1));
