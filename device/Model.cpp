@@ -686,6 +686,50 @@ void CModel::skinMeshes() {
     if (gpu) gpu->end();
 }
 
+namespace {
+
+// One influence group, with the layout and the influence count fixed so the loops unroll.
+template <bool kTangent, uint32_t kInfluences>
+void skinGroup(const uint8_t*& in, float*& out, uint32_t count, const MATRIX44_T* palette) {
+    constexpr int kDirections = kTangent ? 3 : 1;
+    constexpr uint32_t kSlotsAt = kTangent ? 48 : 24;
+    constexpr uint32_t kStride = kSlotsAt + 4 * kInfluences;
+    constexpr uint32_t kOut = 3 * (kDirections + 1);
+    for (uint32_t v = 0; v < count; ++v, in += kStride, out += kOut) {
+        float f[kOut];
+        std::memcpy(f, in, kSlotsAt);
+        float w[kInfluences];
+        float last = 1.0f;
+        for (uint32_t i = 0; i + 1 < kInfluences; ++i) {
+            w[i] = readAt<float>(in + kSlotsAt + 4 + 4 * i);
+            last -= w[i];
+        }
+        w[kInfluences - 1] = last;
+        float acc[kOut] = {};
+        for (uint32_t i = 0; i < kInfluences; ++i) {
+            const MATRIX44_T& m = palette[in[kSlotsAt + i]];
+            float t[3];
+            point(f, m, t);
+            for (int c = 0; c < 3; ++c) acc[c] += w[i] * t[c];
+            for (int d = 1; d <= kDirections; ++d) {
+                direction(f + 3 * d, m, t);
+                for (int c = 0; c < 3; ++c) acc[3 * d + c] += w[i] * t[c];
+            }
+        }
+        std::memcpy(out, acc, sizeof(acc));
+    }
+}
+
+template <bool kTangent>
+void skinGroups(const uint8_t* table, const uint8_t* in, float* out, const MATRIX44_T* palette) {
+    skinGroup<kTangent, 1>(in, out, readAt<uint16_t>(table), palette);
+    skinGroup<kTangent, 2>(in, out, readAt<uint16_t>(table + 2), palette);
+    skinGroup<kTangent, 3>(in, out, readAt<uint16_t>(table + 4), palette);
+    skinGroup<kTangent, 4>(in, out, readAt<uint16_t>(table + 6), palette);
+}
+
+}  // namespace
+
 void skinMeshCpu(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette) {
     const bool tangent = isTangentSkinFormat(mesh.format);
     const uint32_t outStride = getSkinOutputStride(tangent);
@@ -694,35 +738,10 @@ void skinMeshCpu(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette) {
     const uint8_t* in = mesh.geometry->skinData.data();
     float* out = takeOutput(mesh, vertexCount * outStride);
     if (!out) return;
-    const int directions = tangent ? 3 : 1;
-    const uint32_t slotsAt = tangent ? 48 : 24;
-    for (uint32_t k = 1; k <= 4; ++k) {
-        const uint32_t count = readAt<uint16_t>(table + 2u * (k - 1));
-        const uint32_t stride = getSkinInputStride(tangent, k);
-        for (uint32_t v = 0; v < count; ++v, in += stride) {
-            float f[12];
-            std::memcpy(f, in, slotsAt);
-            float w[4];
-            float last = 1.0f;
-            for (uint32_t i = 0; i + 1 < k; ++i) {
-                w[i] = readAt<float>(in + slotsAt + 4 + 4 * i);
-                last -= w[i];
-            }
-            w[k - 1] = last;
-            float acc[12] = {};
-            for (uint32_t i = 0; i < k; ++i) {
-                const MATRIX44_T& m = palette[in[slotsAt + i]];
-                float t[3];
-                point(f, m, t);
-                for (int c = 0; c < 3; ++c) acc[c] += w[i] * t[c];
-                for (int d = 1; d <= directions; ++d) {
-                    direction(f + 3 * d, m, t);
-                    for (int c = 0; c < 3; ++c) acc[3 * d + c] += w[i] * t[c];
-                }
-            }
-            std::memcpy(out, acc, outStride);
-            out += outStride / 4;
-        }
+    if (tangent) {
+        skinGroups<true>(table, in, out, palette);
+    } else {
+        skinGroups<false>(table, in, out, palette);
     }
     getTransientRing(CTransientRing::KIND_VERTEX)->unmap();
 }
