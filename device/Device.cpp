@@ -12,6 +12,7 @@
 #include "device/DeviceState.h"
 #include "device/Draw.h"
 #include "device/GlCheck.h"
+#include "device/GpuSkinning.h"
 #include "device/InputLayoutData.h"
 #include "device/MainThread.h"
 #include "device/Window.h"
@@ -176,6 +177,7 @@ void createGpuObjects(const INITIALIZE_PARAM_T& param) {
     }
     gState.builtinBuffers[0] = createConstantBuffer(80);
     gState.builtinBuffers[1] = createConstantBuffer(112);
+    if (param.gpuSkinning) gState.skinning = std::make_unique<CGpuSkinning>();
 }
 
 void present(uint32_t syncInterval) {
@@ -337,6 +339,7 @@ void shutdown() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glBindVertexArray(0);
     }
+    gState.skinning.reset();
     for (auto& shader : gState.builtinShaders) shader.reset();
     for (auto& buffer : gState.builtinBuffers) buffer.reset();
     gState.inputLayout.reset();

@@ -16,6 +16,8 @@
 
 namespace Zarnik {
 
+class CGpuSkinning;
+
 struct DEVICE_STATE_T {
     static constexpr int32_t kBuiltinShaderCount = 7;
 
@@ -51,6 +53,7 @@ struct DEVICE_STATE_T {
     std::shared_ptr<CInputLayout> inputLayout;
     std::shared_ptr<CShader> builtinShaders[kBuiltinShaderCount];
     std::shared_ptr<CConstantBuffer> builtinBuffers[2];
+    std::unique_ptr<CGpuSkinning> skinning;  // GPU skinning on only
 
     // The GPU objects that stand for the bound targets and the pipeline stages.
     uint32_t drawFramebuffer = 0;

@@ -9,6 +9,7 @@
 #include "device/Device.h"
 #include "device/Draw.h"
 #include "device/FileTexture.h"
+#include "device/GpuSkinning.h"
 #include "device/ModelImage.h"
 #include "device/ModelShader.h"
 #include "device/RenderState.h"
@@ -305,12 +306,14 @@ void CModelData::checkSkinData(const CImageReader& r, const uint8_t* mesh, const
                                uint64_t size) const {
     const uint32_t flags = u32At(mesh, mdl::MESH_FLAGS);
     const bool tangent = isTangentSkinFormat(static_cast<int32_t>(u32At(mesh, mdl::MESH_FORMAT)));
-    const uint8_t* table = mesh + mdl::MESH_SKIN_TABLE + readAt<int64_t>(mesh + mdl::MESH_SKIN_TABLE);
     if ((flags & mdl::MESH_FLAG_MORPHED) != 0) {
         const uint64_t need = (uint64_t(u32At(mesh, mdl::MESH_MORPH_COUNT)) + 1) *
                               u32At(mesh, mdl::MESH_VERTEX_COUNT) * getSkinOutputStride(tangent);
         if (size < need) r.fail("morph data");
     } else if ((flags & mdl::MESH_FLAG_SKINNED) != 0) {
+        // Only a skinned mesh's skin table was checked to lie in the image; any other mesh's
+        // reference may point anywhere.
+        const uint8_t* table = mesh + mdl::MESH_SKIN_TABLE + readAt<int64_t>(mesh + mdl::MESH_SKIN_TABLE);
         uint64_t at = 0;
         for (uint32_t k = 1; k <= 4; ++k) {
             const uint32_t n = readAt<uint16_t>(table + 2u * (k - 1));
@@ -650,10 +653,16 @@ void CModel::computeSkinPalette(MATRIX44_T* palette) const {
     for (uint32_t i = 0; i < n; ++i) {
         palette[i] = multiply44(mData->getInverseBind(i), mJoints[mData->getSkinJoint(i)].world);
     }
+    uploadSkinPalette(palette, n);
 }
 
 void CModel::skinMeshes() {
     if (!mbSkinned) return;
+    CGpuSkinning* gpu = getGpuSkinning();
+    if (gpu) {
+        clearVertexBuffers(4);
+        gpu->begin();
+    }
     const uint32_t n = mData->getSkinJointCount();
     CSkinScratch& scratch = CSkinScratch::get();
     auto* palette = static_cast<MATRIX44_T*>(scratch.allocate(sizeof(MATRIX44_T) * n));
@@ -663,12 +672,63 @@ void CModel::skinMeshes() {
         mesh.transient = nullptr;
         if ((mesh.flags & mdl::MESH_FLAG_MORPHED) != 0) {
             morphMesh(mesh, palette);
-        } else if ((mesh.flags & mdl::MESH_FLAG_SKINNED) != 0 && !mesh.geometry->skinData.empty()) {
-            skinMeshCpu(mesh, palette);
+        } else if ((mesh.flags & mdl::MESH_FLAG_SKINNED) != 0) {
+            // The loader gave the skin data to the GPU when GPU skinning was on, else kept
+            // the heap copy.
+            if (gpu && mesh.geometry->skinBuffer) {
+                skinMeshGpu(mesh, palette);
+            } else if (!mesh.geometry->skinData.empty()) {
+                skinMeshCpu(mesh, palette);
+            }
         }
     }
     scratch.release(palette);
+    if (gpu) gpu->end();
 }
+
+namespace {
+
+// One influence group, with the layout and the influence count fixed so the loops unroll.
+template <bool kTangent, uint32_t kInfluences>
+void skinGroup(const uint8_t*& in, float*& out, uint32_t count, const MATRIX44_T* palette) {
+    constexpr int kDirections = kTangent ? 3 : 1;
+    constexpr uint32_t kSlotsAt = kTangent ? 48 : 24;
+    constexpr uint32_t kStride = kSlotsAt + 4 * kInfluences;
+    constexpr uint32_t kOut = 3 * (kDirections + 1);
+    for (uint32_t v = 0; v < count; ++v, in += kStride, out += kOut) {
+        float f[kOut];
+        std::memcpy(f, in, kSlotsAt);
+        float w[kInfluences];
+        float last = 1.0f;
+        for (uint32_t i = 0; i + 1 < kInfluences; ++i) {
+            w[i] = readAt<float>(in + kSlotsAt + 4 + 4 * i);
+            last -= w[i];
+        }
+        w[kInfluences - 1] = last;
+        float acc[kOut] = {};
+        for (uint32_t i = 0; i < kInfluences; ++i) {
+            const MATRIX44_T& m = palette[in[kSlotsAt + i]];
+            float t[3];
+            point(f, m, t);
+            for (int c = 0; c < 3; ++c) acc[c] += w[i] * t[c];
+            for (int d = 1; d <= kDirections; ++d) {
+                direction(f + 3 * d, m, t);
+                for (int c = 0; c < 3; ++c) acc[3 * d + c] += w[i] * t[c];
+            }
+        }
+        std::memcpy(out, acc, sizeof(acc));
+    }
+}
+
+template <bool kTangent>
+void skinGroups(const uint8_t* table, const uint8_t* in, float* out, const MATRIX44_T* palette) {
+    skinGroup<kTangent, 1>(in, out, readAt<uint16_t>(table), palette);
+    skinGroup<kTangent, 2>(in, out, readAt<uint16_t>(table + 2), palette);
+    skinGroup<kTangent, 3>(in, out, readAt<uint16_t>(table + 4), palette);
+    skinGroup<kTangent, 4>(in, out, readAt<uint16_t>(table + 6), palette);
+}
+
+}  // namespace
 
 void skinMeshCpu(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette) {
     const bool tangent = isTangentSkinFormat(mesh.format);
@@ -678,35 +738,10 @@ void skinMeshCpu(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette) {
     const uint8_t* in = mesh.geometry->skinData.data();
     float* out = takeOutput(mesh, vertexCount * outStride);
     if (!out) return;
-    const int directions = tangent ? 3 : 1;
-    const uint32_t slotsAt = tangent ? 48 : 24;
-    for (uint32_t k = 1; k <= 4; ++k) {
-        const uint32_t count = readAt<uint16_t>(table + 2u * (k - 1));
-        const uint32_t stride = getSkinInputStride(tangent, k);
-        for (uint32_t v = 0; v < count; ++v, in += stride) {
-            float f[12];
-            std::memcpy(f, in, slotsAt);
-            float w[4];
-            float last = 1.0f;
-            for (uint32_t i = 0; i + 1 < k; ++i) {
-                w[i] = readAt<float>(in + slotsAt + 4 + 4 * i);
-                last -= w[i];
-            }
-            w[k - 1] = last;
-            float acc[12] = {};
-            for (uint32_t i = 0; i < k; ++i) {
-                const MATRIX44_T& m = palette[in[slotsAt + i]];
-                float t[3];
-                point(f, m, t);
-                for (int c = 0; c < 3; ++c) acc[c] += w[i] * t[c];
-                for (int d = 1; d <= directions; ++d) {
-                    direction(f + 3 * d, m, t);
-                    for (int c = 0; c < 3; ++c) acc[3 * d + c] += w[i] * t[c];
-                }
-            }
-            std::memcpy(out, acc, outStride);
-            out += outStride / 4;
-        }
+    if (tangent) {
+        skinGroups<true>(table, in, out, palette);
+    } else {
+        skinGroups<false>(table, in, out, palette);
     }
     getTransientRing(CTransientRing::KIND_VERTEX)->unmap();
 }

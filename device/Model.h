@@ -230,10 +230,12 @@ public:
     // draw only once this frame's vertices exist.
     void drawMesh(const MESH_INSTANCE_T& mesh) const;
     // This frame's skinning and morphing; the joint matrices must be current. Skinned meshes
-    // whose data went to the GPU stay undrawn until GPU skinning exists.
+    // whose data went to the GPU are skinned there by transform feedback, the others on the
+    // processor; morphing always runs on the processor.
     void skinMeshes();
     // palette[i] = inverse bind matrix i x world matrix of skin joint i; room for the skin
-    // joint count.
+    // joint count. With GPU skinning the first 256 entries also go to the palette buffer at
+    // slot 13.
     void computeSkinPalette(MATRIX44_T* palette) const;
     bool hasSkinnedOrMorphed() const { return mbSkinned; }
 
@@ -264,10 +266,12 @@ private:
     bool mbSkinned = false;
 };
 
-// One skinned mesh on the processor into the vertex ring; one morphed mesh (weighted targets
-// added to the base, then carried by its palette slot unless -1). Both record their output
-// in the mesh instance.
+// One skinned mesh on the processor into the vertex ring; one skinned mesh on the GPU into
+// the stream-out ring (the palette already uploaded; at most four point draws, one per
+// influence count); one morphed mesh (weighted targets added to the base, then carried by
+// its palette slot unless -1). Each records its output in the mesh instance.
 void skinMeshCpu(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette);
+void skinMeshGpu(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette);
 void morphMesh(MESH_INSTANCE_T& mesh, const MATRIX44_T* palette);
 
 }  // namespace Zarnik

@@ -1,7 +1,8 @@
 // Model images (.zkmdl): every reference, pointer, count and index is checked against the
 // image; a damaged image throws the device layer's exception, nothing else. A model that
 // loads is instanced, its joints computed and its embedded animation applied, and its
-// tagged-texture text parsed as the model resource does.
+// tagged-texture text parsed as the model resource does; its skin palette is computed (the
+// deforming loops need a GPU ring, which the fuzzer has not).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             animation->applyBlended(instance, 100.0f, 60.0f, 0.5f);
         }
         instance.computeJointTransforms();
+        instance.skinMeshes();
         instance.getMaterial(0);
         Vx::cResourceModel::parseTagged(std::string(model->getTaggedTextureText()));
     } catch (const Zarnik::CGraphicsException&) {

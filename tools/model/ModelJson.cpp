@@ -98,6 +98,43 @@ std::vector<float> vertexNumbers(const picojson::value& v) {
     return out;
 }
 
+// "skin": {"tangent": bool, "vertices": [{"position", "normal", "tangent", "binormal",
+// "joints" (1-4 slots; their count is the influence count), "weights"}]}.
+void skinFrom(const Object& o, MDL_MESH_T& mesh) {
+    std::vector<MDL_SKIN_VERTEX_T> vertices;
+    if (const picojson::array* list = array(o, "vertices")) {
+        for (const picojson::value& v : *list) {
+            const Object& vo = object(v, "skin vertices");
+            MDL_SKIN_VERTEX_T sv;
+            fixed(vo, "position", sv.position);
+            fixed(vo, "normal", sv.normal);
+            fixed(vo, "tangent", sv.tangent);
+            fixed(vo, "binormal", sv.binormal);
+            const std::vector<float> joints = floats(vo, "joints");
+            if (joints.empty() || joints.size() > 4) bad("joints");
+            sv.influences = static_cast<uint32_t>(joints.size());
+            for (size_t k = 0; k < joints.size(); ++k) {
+                if (joints[k] < 0 || joints[k] > 255 || joints[k] != std::floor(joints[k])) bad("joints");
+                sv.joints[k] = static_cast<uint8_t>(joints[k]);
+            }
+            const std::vector<float> weights = floats(vo, "weights");
+            if (weights.size() > 4) bad("weights");
+            std::copy(weights.begin(), weights.end(), sv.weights.begin());
+            vertices.push_back(sv);
+        }
+    }
+    packSkin(mesh, vertices, flag(o, "tangent"));
+}
+
+// "morph": {"base": [floats], "deltas": [[floats], ...]}.
+void morphFrom(const Object& o, MDL_MESH_T& mesh) {
+    std::vector<std::vector<float>> deltas;
+    if (const picojson::array* list = array(o, "deltas")) {
+        for (const picojson::value& v : *list) deltas.push_back(vertexNumbers(v));
+    }
+    packMorph(mesh, floats(o, "base"), deltas);
+}
+
 ANM_DESC_T animationFrom(const Object& o) {
     ANM_DESC_T a;
     a.frameRate = static_cast<float>(number(o, "frameRate", 30.0));
@@ -231,6 +268,8 @@ MDL_DESC_T modelFromJson(const std::string& textIn) {
                 m.vertexCount = static_cast<uint32_t>(numbers.size());
             }
             for (float i : floats(o, "indices")) m.indices.push_back(static_cast<uint16_t>(i));
+            if (const picojson::value* skin = member(o, "skin")) skinFrom(object(*skin, "skin"), m);
+            if (const picojson::value* morph = member(o, "morph")) morphFrom(object(*morph, "morph"), m);
             d.meshes.push_back(std::move(m));
         }
     }

@@ -7,9 +7,11 @@
 
 #include "../../device/GpuFixture.h"
 #include "../graphics/DepthArrayReadback.h"
+#include "device/Animation.h"
 #include "device/Buffer.h"
 #include "device/Draw.h"
 #include "device/RenderTarget.h"
+#include "device/TransientBuffer.h"
 #include "graphics/iModelShader.h"
 #include "graphics/sCamera.h"
 #include "graphics/sFog.h"
@@ -134,8 +136,7 @@ TEST_F(ModelDrawGpu, ConstantShaderColoursMeshesByMaterialMultiplierAndAlpha) {
     };
     const Case cases[] = {
         {"untextured: material colour x multiplier", 0, false, {1, 0.5f, 1, 1}, 1, Rgba{255, 128, 0, 255}},
-        {"untextured applies the model alpha", 2, false, {1, 1, 1, 1}, 0.5f,
-         Rgba{128, 128, 0, 255}},
+        {"untextured applies the model alpha", 2, false, {1, 1, 1, 1}, 0.5f, Rgba{128, 128, 0, 255}},
         {"textured opaque keeps the colour", 2, true, {1, 1, 1, 1}, 1, Rgba{255, 255, 0, 255}},
         {"textured translucent at alpha 0.5", 2, true, {1, 1, 1, 1}, 0.5f, Rgba{128, 128, 0, 255}},
     };
@@ -182,8 +183,8 @@ TEST_F(ModelDrawGpu, MeshRenderStatesFollowDepthModeAndRasterizerIndex) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MDL_DESC_T d = yoha::test::meshModel({rect("Near", 1, 0.4f, red, 0), rect("Far", 1, 0.6f, green, 1,
-                                                                                 c.counterClockwise)});
+        MDL_DESC_T d = yoha::test::meshModel(
+            {rect("Near", 1, 0.4f, red, 0), rect("Far", 1, 0.6f, green, 1, c.counterClockwise)});
         d.meshes[1].drawOrder = 1;
         MDL_MATERIAL_T second;
         second.name = "Second";
@@ -227,6 +228,139 @@ TEST_F(ModelDrawGpu, DepthShaderDrawsEachCascadeThroughItsLightMatrix) {
         const std::vector<float> depths = yoha::test::readDepthSlice(*mShadow->getDepthArray(), e.cascade);
         EXPECT_NEAR(depths[32 * 64 + 10], e.depth, 0.01f) << e.cascade;
         EXPECT_EQ(depths[32 * 64 + 54], 1.0f) << e.cascade;
+    }
+}
+
+// --- skinned models ------------------------------------------------------------------------
+
+// A quad in clip space whose left edge follows the root (one influence) and whose right edge
+// follows "Bone" by 0.75 and the root by 0.25 (two influences); the embedded animation moves
+// the bone one unit to the right. Slot 1 holds position and normal, slot 0 the colour.
+MDL_DESC_T skinnedQuad() {
+    MDL_MESH_T mesh;
+    mesh.name = "Skinned";
+    mesh.format = 0x16;
+    mesh.vertexCount = 4;
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const std::vector<float> colour = {float(red[0]), float(red[1]), float(red[2]), float(red[3])};
+    mesh.vertices = packVertices(mesh.format, {colour, colour, colour, colour});
+    // Packed one-influence vertices first: top left, bottom left, top right, bottom right.
+    mesh.indices = {0, 2, 1, 1, 2, 3};
+    const auto vertex = [](float x, float y, uint32_t influences) {
+        MDL_SKIN_VERTEX_T v;
+        v.position = {x, y, 0.5f};
+        v.normal = {0, 0, -1};
+        v.influences = influences;
+        v.joints = {uint8_t(influences == 1 ? 0 : 1), 0, 0, 0};
+        v.weights = {0.75f, 0, 0, 0};
+        return v;
+    };
+    packSkin(
+        mesh,
+        {vertex(-0.9f, 0.5f, 1), vertex(-0.9f, -0.5f, 1), vertex(-0.1f, 0.5f, 2), vertex(-0.1f, -0.5f, 2)},
+        false);
+    MDL_DESC_T d = yoha::test::meshModel({mesh});
+    d.joints.push_back(yoha::test::joint("Bone", 0));
+    d.skinJoints = {0, 1};
+    ANM_DESC_T animation;
+    animation.tracks.push_back(yoha::test::track("Bone:t", 3, {1, 0, 0}, 0));
+    d.animation = animation;
+    return d;
+}
+
+// Renders with GPU skinning on or off: the device is opened again for each path, since the
+// loader hands skin data to the GPU or keeps it on the heap by that switch.
+class SkinnedModelDrawGpu : public ModelDrawGpu {
+protected:
+    void adjust(Zarnik::INITIALIZE_PARAM_T& param) override { param.gpuSkinning = mGpuSkinning; }
+    void restart(bool gpuSkinning) {
+        TearDown();
+        mGpuSkinning = gpuSkinning;
+        SetUp();
+    }
+    void enableShadows() {
+        mConfig->mShadow = 2;
+        mShadow->createTargets(64, 64);
+        // A shadow range the camera cannot give keeps the cascades' identity matrices.
+        mShadow->mNear = 1e9f;
+        for (auto& cascade : mShadow->mCascades) cascade.mLightViewProjection = Vx::Matrix::identity;
+    }
+    std::shared_ptr<cModel> posedModel() {
+        auto model = makeModel(skinnedQuad());
+        model->getModelData()->getAnimation()->apply(*model, 0.0f, 60.0f);
+        model->computeJointTransforms();
+        return model;
+    }
+    std::vector<uint8_t> sceneBytes() {
+        auto rgba8 = Zarnik::createRenderTarget(64, 64, 0, 7, 1, 1);
+        Zarnik::blit(rgba8.get(), 64, 64, *mRenderer->getSceneTarget(), 4);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(rgba8->readPixels(bytes));
+        return bytes;
+    }
+
+    bool mGpuSkinning = true;
+};
+
+TEST_F(SkinnedModelDrawGpu, AnimatedModelDrawsAlikeOnBothPathsAndCastsItsShadow) {
+    struct Result {
+        std::vector<uint8_t> scene;
+        std::vector<float> depth;
+    };
+    Result results[2];
+    for (const bool gpu : {true, false}) {
+        SCOPED_TRACE(gpu ? "transform feedback" : "processor");
+        restart(gpu);
+        ASSERT_EQ(Zarnik::isGpuSkinning(), gpu);
+        Vx::tCamera camera(0);
+        enableShadows();
+        auto model = posedModel();
+        model->registerDraw(1);
+        mRenderer->render();
+        // The left edge stays at -0.9, the right one moves from -0.1 to 0.65 (pixel 52.8).
+        EXPECT_TRUE(near(scenePixel(6, 32), Rgba{255, 0, 0, 255})) << scenePixel(6, 32);
+        EXPECT_TRUE(near(scenePixel(48, 32), Rgba{255, 0, 0, 255})) << scenePixel(48, 32);
+        EXPECT_TRUE(near(scenePixel(58, 32), Rgba{0, 0, 0, 255})) << scenePixel(58, 32);
+        EXPECT_TRUE(near(scenePixel(48, 8), Rgba{0, 0, 0, 255})) << scenePixel(48, 8);
+        Result& r = results[gpu ? 0 : 1];
+        r.scene = sceneBytes();
+        r.depth = yoha::test::readDepthSlice(*mShadow->getDepthArray(), 0);
+        EXPECT_NEAR(r.depth[32 * 64 + 48], 0.5f, 0.01f);
+        EXPECT_EQ(r.depth[32 * 64 + 58], 1.0f);
+    }
+    ASSERT_EQ(results[0].scene.size(), results[1].scene.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < results[0].scene.size(); ++i)
+        differing += results[0].scene[i] != results[1].scene[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(results[0].depth, results[1].depth);
+}
+
+// Records the stream-out ring's fill whenever the renderer calls it.
+struct RingProbe {
+    static void call(void* object) {
+        static_cast<RingProbe*>(object)->seen.push_back(Zarnik::getTransientRing(2)->getUsed());
+    }
+    std::vector<uint32_t> seen;
+};
+
+TEST_F(SkinnedModelDrawGpu, ModelOnThreeLayersAndTwoCamerasIsSkinnedOncePerFrame) {
+    restart(true);
+    Vx::tCamera first(0);
+    Vx::tCamera second(1);
+    enableShadows();
+    auto model = posedModel();
+    RingProbe probe;
+    // Only skinning writes the stream-out ring: one skin of the quad's 4 x 24 bytes a frame.
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        for (uint8_t layer : {uint8_t(2), uint8_t(3), Vx::sRenderer::kShadowLayer}) {
+            mRenderer->addDraw(layer, 1, 3u, &cModel::cDrawObject::drawCallback, &model->mDrawObject);
+        }
+        mRenderer->addDraw(8, 1, 3u, &RingProbe::call, &probe);
+        probe.seen.clear();
+        mRenderer->render();
+        EXPECT_EQ(probe.seen, (std::vector<uint32_t>{96, 96}));
     }
 }
 

@@ -53,6 +53,20 @@ TEST(YohaMdl, ExampleDescriptionsBuildImagesTheDeviceLayerLoads) {
     Zarnik::CModel model(data);
     EXPECT_EQ(model.getMesh(0).indexCount, 6u);
 
+    // Skin vertices grouped by influence count, and morph blocks, from their JSON members.
+    for (const char* name : {"skinned", "skinned_tangent"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path out = dir / (std::string(name) + ".zkmdl");
+        ASSERT_EQ(mdl(dir, "build '" + examples + "/" + name + ".json' '" + out.string() + "'").status, 0);
+        const std::vector<uint8_t> skinned = readFile(out);
+        const auto skinnedData = std::make_shared<Zarnik::CModelData>(skinned.data(), skinned.size());
+        const bool tangent = std::string(name) == "skinned_tangent";
+        const size_t skinBytes = tangent ? 64 + 64 + 52 : 28 + 32 + 36;
+        const size_t morphBytes = tangent ? 2 * 3 * 48 : 3 * 3 * 24;
+        EXPECT_EQ(skinnedData->getGeometry(0).skinData.size(), skinBytes);
+        EXPECT_EQ(skinnedData->getGeometry(1).skinData.size(), morphBytes);
+    }
+
     ASSERT_EQ(mdl(dir, "anim '" + examples + "/shot.json' '" + (dir / "shot.zkanm").string() + "'").status,
               0);
     const std::vector<uint8_t> anim = readFile(dir / "shot.zkanm");
