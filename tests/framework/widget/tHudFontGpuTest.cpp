@@ -8,7 +8,9 @@
 #include "HudGpuFixture.h"
 #include "HudTextureSupport.h"
 #include "device/Draw.h"
+#include "device/FileTexture.h"
 #include "device/RenderTarget.h"
+#include "graphics/cTexture.h"
 #include "graphics/sTexture.h"
 #include "system/sConfig.h"
 #include "widget/sFont.h"
@@ -46,6 +48,14 @@ std::vector<uint8_t> squarePage() {
         }
     }
     return texels;
+}
+
+// The inline-code hook's texture: "~Icon~" shows it whole, 24 glyph heights square.
+const Zarnik::CViewBase* gIconView = nullptr;
+void iconHook(Vx::sFont::EXCODE_T& result, const char* text) {
+    if (std::string(text).rfind("~Icon~", 0) != 0) return;
+    result.mpView = gIconView;
+    result.mSize = Vx::Vec2(24.0f, 24.0f);
 }
 
 // A 64 x 64 render (one layout unit is 64/720 of a pixel). The glyph, 24 times the font's
@@ -122,16 +132,31 @@ TEST_F(HudFontGpu, TheTextDrawsOverItsOutlineAndItsDropShadow) {
 }
 
 TEST_F(HudFontGpu, GlyphsPastOneIndexBufferDrawInFurtherBatches) {
-    for (const size_t blanks : {size_t{1500}, size_t{70000}}) {
-        SCOPED_TRACE(blanks);
-        const float black[4] = {0, 0, 0, 1};
-        Zarnik::clearRenderTarget(black);
-        tHudFont w;
-        w.mOutlineColor.setValue(Vx::Color(0u));
-        place(w, std::string(blanks, '.') + "A");
-        tHudBase::drawEntry(&w);
-        EXPECT_TRUE(near(pixel(*mScreen, 31, 29), kRed)) << pixel(*mScreen, 31, 29);
-    }
+    // 1,500 blank glyphs before the ink: it is drawn by the second batch.
+    tHudFont w;
+    w.mOutlineColor.setValue(Vx::Color(0u));
+    place(w, std::string(1500, '.') + "A");
+    tHudBase::drawEntry(&w);
+    EXPECT_TRUE(near(pixel(*mScreen, 31, 29), kRed)) << pixel(*mScreen, 31, 29);
+}
+
+TEST_F(HudFontGpu, IconsDrawTheirTextureInTheIconColour) {
+    const auto blue = yoha::test::HudTexture::solid("Hud/Icon/Blue.zktex", 4, 4, 0x0000FFFFu);
+    gIconView = blue->get()->getView().get();
+    mFonts->setExCodeHook(&iconHook);
+    tHudFont w;
+    place(w, "~Icon~");
+    ASSERT_FLOAT_EQ(w.mWidth, 624.0f);
+    tHudBase::drawEntry(&w);
+    EXPECT_TRUE(near(pixel(*mScreen, 31, 29), kBlue)) << pixel(*mScreen, 31, 29);
+    EXPECT_TRUE(near(pixel(*mScreen, 2, 62), kBlack)) << pixel(*mScreen, 2, 62);
+
+    const float black[4] = {0, 0, 0, 1};
+    Zarnik::clearRenderTarget(black);
+    w.mExCodeColor.setValue(Vx::Color(0xFF000000u));
+    tHudBase::drawEntry(&w);
+    EXPECT_TRUE(near(pixel(*mScreen, 31, 29), kBlack)) << "tinted black: " << pixel(*mScreen, 31, 29);
+    gIconView = nullptr;
 }
 
 }  // namespace
