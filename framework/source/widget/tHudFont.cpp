@@ -229,6 +229,13 @@ void tHudFont::removeRuby() {
 
 void tHudFont::calcWH(bool skipWhenUnchanged) {
     if (mFontFlags & FONT_RUBY_DISABLE) removeRuby();
+    // Callers set the same text every frame: an unchanged display text is known by its hash
+    // alone, and its number flag and count are those of the last layout.
+    const uint32_t hash = hashDisplayText();
+    if (skipWhenUnchanged && mbLaidOut && hash == mLayoutHash) {
+        mFontFlags = static_cast<uint8_t>((mFontFlags & ~FONT_NUMBER) | mLayoutNumberFlag);
+        return;
+    }
     mDisplayText.clear();
     if (mpPrefix) mDisplayText += *mpPrefix;
     mDisplayText += mText;
@@ -242,9 +249,8 @@ void tHudFont::calcWH(bool skipWhenUnchanged) {
         }
     }
     mCharCount = sFont::countCharacters(mDisplayText);
-
-    const uint32_t hash = hashString(mDisplayText);
-    if (skipWhenUnchanged && hash == mLayoutHash) return;
+    mLayoutNumberFlag = mFontFlags & FONT_NUMBER;
+    mbLaidOut = true;
     mLayoutHash = hash;
     ++mLayoutCount;
     mGlyphs.clear();
@@ -346,6 +352,21 @@ void tHudFont::calcWH(bool skipWhenUnchanged) {
     if (mRegionHeight != 0 && height > 0.0f) {
         mScale[1].setValue(std::min(static_cast<float>(mRegionHeight) / height, mRegionOriginScale.y));
     }
+}
+
+uint32_t tHudFont::hashDisplayText() const {
+    // hashString of prefix + text + suffix, folded from the last byte back as it folds.
+    const size_t size = (mpPrefix ? mpPrefix->size() : 0) + mText.size() + (mpSuffix ? mpSuffix->size() : 0);
+    uint32_t h = static_cast<uint32_t>(size);
+    auto fold = [&h](const std::string& part) {
+        for (size_t i = part.size(); i-- > 0;) {
+            h = (h >> 8) ^ detail::kHashTable[(static_cast<uint8_t>(part[i]) ^ h) & 0xFF];
+        }
+    };
+    if (mpSuffix) fold(*mpSuffix);
+    fold(mText);
+    if (mpPrefix) fold(*mpPrefix);
+    return h;
 }
 
 void tHudFont::layoutNewLine(LAYOUT_T& state) {

@@ -202,6 +202,8 @@ private:
     size_t layoutGlyph(LAYOUT_T& state, size_t at);
     void spreadRuby(LAYOUT_T& state);
     void drawIcons(const std::vector<ICON_T>& icons);
+    // hashString of the display text the text, prefix and suffix make.
+    uint32_t hashDisplayText() const;
 
     std::string mText;
     std::unique_ptr<std::string> mpPrefix;
@@ -213,6 +215,8 @@ private:
     const cFontData* mpFontData = nullptr;
     uint32_t mLayoutHash = 0;
     uint32_t mLayoutCount = 0;
+    uint8_t mLayoutNumberFlag = 0;
+    bool mbLaidOut = false;
 };
 
 }  // namespace Vx

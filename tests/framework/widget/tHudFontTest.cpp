@@ -240,7 +240,9 @@ TEST_F(HudFontTest, RubyHeightStartsAtTheFirstRubyLineOrIsAsked) {
         ASSERT_EQ(w.getLines().size(), c.heights.size());
         for (size_t i = 0; i < c.heights.size(); ++i)
             EXPECT_FLOAT_EQ(w.getLines()[i].mRubyHeight, c.heights[i]);
-        if (c.crRuby != 0 && c.heights[0] != 0) EXPECT_EQ(w.mCenterOffset.y, 0.0f);
+        if (c.crRuby != 0 && c.heights[0] != 0) {
+            EXPECT_EQ(w.mCenterOffset.y, 0.0f);
+        }
     }
 }
 
@@ -315,6 +317,12 @@ TEST_F(HudFontTest, LayoutsRunOnlyWhenTheTextTheFontOrTheIconsAskForIt) {
     w.setText("AB");
     EXPECT_EQ(w.getDisplayText(), "<AB");
     EXPECT_EQ(w.getLayoutCount(), 2u);
+    EXPECT_EQ(w.getLayoutHash(), Vx::hashString("<AB"));
+    // An unchanged text keeps its number flag whatever was set in between.
+    w.mFontFlags |= tHudFont::FONT_NUMBER;
+    w.setText("AB");
+    EXPECT_FALSE(w.mFontFlags & tHudFont::FONT_NUMBER);
+    EXPECT_EQ(w.getCharCount(), 3u);
 
     w.refresh(1);
     EXPECT_EQ(w.getLayoutCount(), 2u) << "no icons";
