@@ -1198,6 +1198,28 @@ void fontDataSeeds() {
                              "\"mRubyScale\"", "\"mCrSpace\"", "\"mRubyCrSpace\"", "\"Font/Main.fnt\"", "~"});
 }
 
+void hudTextSeeds() {
+    // The texts of the text widget's tests after the target's header (options, alignment,
+    // region width): lines and spaces, kerning, numbers, italics tags, a cut character, ruby
+    // with and without its third caret, icons of the test hook, a region and a reveal.
+    const std::string kanji = "\xE6\xBC\xA2\xE5\xAD\x97";
+    const std::string reading = "\xE3\x81\x8B\xE3\x82\x93\xE3\x81\x98";
+    const std::string desu = "\xE3\x81\xA7\xE3\x81\x99";
+    const std::string plain("\x10\x04\x00\x00", 4);
+    const std::string japanese("\x00\x04\x00\x00", 4);
+    seed("hud_text", "lines.txt", plain + "A A\nAV\n\n12:30 -5%\n");
+    seed("hud_text", "tags.txt", plain + "A`i`B`i`C`x`D`iE");
+    seed("hud_text", "cut.txt", plain + "\xE3\x81" "A\xC0\x80\xE2\x82\xAC");
+    seed("hud_text", "ruby.txt", japanese + "^" + kanji + "^" + reading + "^" + desu + "\n^" + kanji + "^" + reading);
+    seed("hud_text", "ruby-off.txt", std::string("\x01\x00\x00\x00", 4) + "^" + kanji + "^" + reading);
+    seed("hud_text", "ruby-lines.txt",
+         std::string("\x0A\x08\x00\x00", 4) + "A\n^" + kanji + "^" + reading + reading + "^^" + kanji + "^" +
+             reading + "^\nB");
+    seed("hud_text", "icons.txt", std::string("\x90\x00\x00\x00", 4) + "A~Icon~B~Wide~C~Other~~Icon");
+    seed("hud_text", "region.txt", std::string("\x10\x02\x64\x00", 4) + std::string(40, 'A'));
+    dictionary("hud_text", {"^", "`i`", "~Icon~", "~Wide~", "\n", kanji, reading});
+}
+
 void hudPresetSeeds() {
     // The preset file of the HUD tests, one of every kind and a font table; and shapes the
     // reader must survive (members of the wrong type, elements that are not objects).
@@ -1273,6 +1295,7 @@ int main(int argc, char** argv) {
         shotSeeds();
         hudLayoutSeeds();
         fontDataSeeds();
+        hudTextSeeds();
         hudPresetSeeds();
         achieveTableSeeds();
         commonResourceSeeds();

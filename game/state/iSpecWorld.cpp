@@ -5,10 +5,23 @@
 #include "system/Hash.h"
 #include "system/sAchieve.h"
 #include "system/sTimer.h"
+#include "widget/cHudGroup.h"
+#include "widget/sHud.h"
+#include "widget/tHudFont.h"
 
 bool iSpecWorld::hasStage() const {
     const sBg* bg = sBg::get();
     return bg && bg->getCurrentTask();
+}
+
+void iSpecWorld::setHudText(int32_t groupId, const char* name, const char* text, uint32_t color) {
+    const Vx::sHud* hud = Vx::sHud::get();
+    Vx::cHudGroup* group = hud && name ? hud->findGroup(groupId) : nullptr;
+    Vx::tHudBase* widget = group ? group->findHudByName(name) : nullptr;
+    if (!widget) return;
+    widget->mColor[0].setValue(Vx::Color(color));
+    if (!text) return;
+    if (auto* font = dynamic_cast<Vx::tHudFont*>(widget)) font->setText(text);
 }
 
 void iSpecWorld::offerStatistic(const char* name, int32_t value) {

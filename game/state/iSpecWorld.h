@@ -86,14 +86,10 @@ public:
     // The morning weather report: message kind 3 to the running "WeatherReport.vxs"
     // HUD script, or the script started.
     virtual void showWeatherReport() {}
-    // A text widget of a HUD group takes a colour (ARGB) and, unless text is null, a text;
-    // a missing group or widget is skipped. Nothing is shown until the HUD groups run.
-    virtual void setHudText(int32_t groupId, const char* name, const char* text, uint32_t color) {
-        (void)groupId;
-        (void)name;
-        (void)text;
-        (void)color;
-    }
+    // The widget of that name in a HUD group takes a colour (ARGB, its first colour) and, when
+    // it is a text widget and text is not null, the text; a missing group or widget is
+    // skipped.
+    virtual void setHudText(int32_t groupId, const char* name, const char* text, uint32_t color);
     // The player character's daily byte is cleared at a new day.
     virtual void clearPlayerDailyByte() {}
     // An achievement statistic offered a value (clamped, never lowered unless it may

@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "device/Device.h"
+#include "device/InputLayoutData.h"
+#include "device/RenderState.h"
 #include "device/TransientBuffer.h"
 
 namespace Vx {
@@ -29,6 +31,59 @@ public:
 
 private:
     void* mpRoom;
+};
+
+// The same for vertices of an own input layout (a format of it, whose slot-0 stride is the
+// record's size): the room is bound as vertex buffer 0 with that stride and the format made
+// current. The block stays known, so a draw of more vertices than one index buffer reaches
+// can bind the room again from any of its vertices. unmap ends the writing early (a draw
+// needs the buffer unmapped); the destructor unmaps when that has not happened.
+template <class Vertex>
+class cScopedMapTempVBIL {
+public:
+    cScopedMapTempVBIL(const Zarnik::CInputLayoutData& layout, uint32_t count, int32_t format = 0)
+        : mFormat(format), mStride(layout.getStride(static_cast<uint32_t>(format), 0)) {
+        Zarnik::CTransientRing* ring = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX);
+        if (!ring || count == 0 || mStride != sizeof(Vertex)) return;
+        const uint64_t bytes = static_cast<uint64_t>(count) * mStride;
+        if (bytes > UINT32_MAX) return;
+        const auto allocation = Zarnik::CSubdivisionBuffer::allocate(*ring, static_cast<uint32_t>(bytes));
+        mpBlock = allocation.block;
+        mOffset = allocation.offset;
+        mpRoom = static_cast<Vertex*>(allocation.pointer);
+        mCount = count;
+        mbMapped = true;
+        bindAt(0);
+    }
+    ~cScopedMapTempVBIL() { unmap(); }
+    cScopedMapTempVBIL(const cScopedMapTempVBIL&) = delete;
+    cScopedMapTempVBIL& operator=(const cScopedMapTempVBIL&) = delete;
+
+    // Null when no room was taken (no vertex ring, no vertices, a record of another size).
+    Vertex* get() const { return mbMapped ? mpRoom : nullptr; }
+    uint32_t getCount() const { return mCount; }
+    void unmap() {
+        if (!mbMapped) return;
+        mbMapped = false;
+        if (Zarnik::CTransientRing* ring = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX)) {
+            ring->unmap();
+        }
+    }
+    // Binds the room as vertex buffer 0 from vertex `first` on (nothing past the room).
+    void bindAt(uint32_t first) const {
+        if (!mpBlock || first >= mCount) return;
+        Zarnik::bindVertexBufferRaw(0, mpBlock->getBuffer(), mOffset + first * mStride, mStride);
+        Zarnik::setCurrentVertexFormat(mFormat);
+    }
+
+private:
+    int32_t mFormat;
+    uint32_t mStride;
+    Zarnik::CSubdivisionBuffer* mpBlock = nullptr;
+    uint32_t mOffset = 0;
+    Vertex* mpRoom = nullptr;
+    uint32_t mCount = 0;
+    bool mbMapped = false;
 };
 
 }  // namespace Vx

@@ -11,6 +11,7 @@
 #include "widget/iHudCreator.h"
 #include "widget/iHudTexNum.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudFont.h"
 #include "widget/tHudTexture.h"
 #include "widget/tHudWindow.h"
 
@@ -28,6 +29,7 @@ void plugClass(const char* name, HudClassFactory factory) {
 void plugFrameworkClasses() {
     plugClass("Texture", []() -> tHudBase* { return new tHudTexture; });
     plugClass("TexNumI", []() -> tHudBase* { return new tHudTexNumI; });
+    plugClass("Font", []() -> tHudBase* { return new tHudFont; });
 }
 
 }  // namespace

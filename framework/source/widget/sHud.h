@@ -69,6 +69,7 @@ public:
     // Bit 0 hides every widget; bit 1 every text widget that is not a number.
     uint32_t mGlobalFlags = 0;
     static constexpr uint32_t kGlobalHide = 0x1;
+    static constexpr uint32_t kGlobalHideTexts = 0x2;
     // The flag hook: asked with a group's id by applyGroupHook and with a widget's extra-flag
     // code by its draw. 0 without a hook.
     uint32_t callFlagHook(int32_t code) const { return mGroupHook ? mGroupHook(code) : 0u; }

@@ -18,7 +18,7 @@ namespace yoha::test {
 class HudTexture {
 public:
     HudTexture(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
-        const std::vector<uint8_t> image = tools::packRgba8(rgba, width, height, false, false);
+        const std::vector<uint8_t> image = ::tools::packRgba8(rgba, width, height, false, false);
         mEntry = std::make_unique<Vx::cFileContents>(Vx::cPath(path), 1, 1, image.size());
         mEntry->createBuffer();
         std::memcpy(mEntry->getBuffer(), image.data(), image.size());
