@@ -407,7 +407,7 @@ void sRenderer::render() {
             Zarnik::blit(mpCaptureTarget.get(), static_cast<uint32_t>(data.getWidth()),
                          static_cast<uint32_t>(data.getHeight()), *mpSceneTarget, 4);
         }
-        for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->render();
+        renderFilters();
         drawTransitions(cCaptureFade::kLayer);
     }
 
@@ -445,6 +445,11 @@ void sRenderer::render() {
     mFlags = (mFlags & FLAG_CAPTURE) != 0 ? FLAG_CAPTURED : 0;
     ++mFrameCounter;
     mCameras.clear();
+}
+
+void sRenderer::renderFilters() {
+    cScopedLock lock(this);
+    for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->render();
 }
 
 void sRenderer::runLayers(uint8_t from, uint8_t to) {

@@ -41,9 +41,9 @@ protected:
         mConfig->mBloom = 2;
         mConfig->mAA = 1;
         // The game's order, which is also the drawing order.
-        mFilters = {new Vx::cGodRay(),       new Vx::cToneMap(),     new Vx::cColorCinesco(),
-                    new Vx::cColorGradient(), new Vx::cColorUniform(), new Vx::cFxaa(),
-                    new Vx::cDepthOfField(), new Vx::cRasterScroll(), new Vx::cSrgbToLinear(),
+        mFilters = {new Vx::cGodRay(),         new Vx::cToneMap(),      new Vx::cColorCinesco(),
+                    new Vx::cColorGradient(),  new Vx::cColorUniform(), new Vx::cFxaa(),
+                    new Vx::cDepthOfField(),   new Vx::cRasterScroll(), new Vx::cSrgbToLinear(),
                     new Vx::cScreenColorDiff()};
         for (Vx::iFilter* filter : mFilters) filter->regist();
         mbLeftBar = true;

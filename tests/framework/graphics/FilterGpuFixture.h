@@ -48,7 +48,8 @@ inline std::vector<float> readRendererBuffer(int32_t slot, size_t count) {
     std::vector<float> out(count, -1.0f);
     const auto& buffer = Zarnik::getRendererBuffer(slot);
     if (!buffer) return out;
-    glGetNamedBufferSubData(buffer->getBuffer(), 0, static_cast<GLsizeiptr>(count * sizeof(float)), out.data());
+    glGetNamedBufferSubData(buffer->getBuffer(), 0, static_cast<GLsizeiptr>(count * sizeof(float)),
+                            out.data());
     return out;
 }
 

@@ -26,10 +26,10 @@ TEST(cColorGradient, BlendPicksOneTableAtItsEndsAndBothBetween) {
         float blend;
         uint8_t tables;
     };
-    for (const Case c : {Case{false, true, 0.5f, 0}, Case{true, false, 0.5f, G::TABLE_A},
-                         Case{true, true, 0.0f, G::TABLE_A}, Case{true, true, -1.0f, G::TABLE_A},
-                         Case{true, true, 1.0f, G::TABLE_B}, Case{true, true, 2.0f, G::TABLE_B},
-                         Case{true, true, 0.5f, G::TABLE_A | G::TABLE_B}}) {
+    for (const Case c :
+         {Case{false, true, 0.5f, 0}, Case{true, false, 0.5f, G::TABLE_A}, Case{true, true, 0.0f, G::TABLE_A},
+          Case{true, true, -1.0f, G::TABLE_A}, Case{true, true, 1.0f, G::TABLE_B},
+          Case{true, true, 2.0f, G::TABLE_B}, Case{true, true, 0.5f, G::TABLE_A | G::TABLE_B}}) {
         EXPECT_EQ(G::chooseTables(c.hasA, c.hasB, c.blend), c.tables) << c.hasA << c.hasB << " " << c.blend;
     }
 }

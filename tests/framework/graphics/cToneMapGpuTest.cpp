@@ -117,9 +117,10 @@ TEST_F(ToneMapGpu, BloomLevelsDensitiesAndAtlas) {
         uint32_t levels;
         float scale;
     };
-    for (const Case c : {Case{0, 16, 2, 1.0f}, Case{1, 256, 2, 1.0f}, Case{2, 512, 2, 1.0f}, Case{3, 1024, 3, 0.86f},
-                         // A level past the table uses the last one, with a warning.
-                         Case{5, 1024, 3, 0.86f}}) {
+    for (const Case c :
+         {Case{0, 16, 2, 1.0f}, Case{1, 256, 2, 1.0f}, Case{2, 512, 2, 1.0f}, Case{3, 1024, 3, 0.86f},
+          // A level past the table uses the last one, with a warning.
+          Case{5, 1024, 3, 0.86f}}) {
         bloom.setResolution(c.index);
         EXPECT_EQ(bloom.getWorkSize(), c.size) << +c.index;
         EXPECT_EQ(bloom.getLevelCount(), c.levels) << +c.index;
@@ -179,8 +180,10 @@ TEST(ToneMapBlocks, WrittenByteForByteReadBackAndExported) {
               "\t\t\"mPower\"\t: \"1\",\n"
               "\t\t\"Dispersion\"\t: \"1\"\n"
               "\t}],\n");
-    EXPECT_EQ(tone.makeExportLine(), "eftToneMap_setting( 0.000, 0.250, 0.500, 0.100, 0.200, 0.020, 0.300, 1.500 );");
-    EXPECT_EQ(tone.getBloom().makeExportLine(), "eftBloom_setting( -3.00, 0.00, 0.75, 0.75, 1.00, 1.00, 1.00 );");
+    EXPECT_EQ(tone.makeExportLine(),
+              "eftToneMap_setting( 0.000, 0.250, 0.500, 0.100, 0.200, 0.020, 0.300, 1.500 );");
+    EXPECT_EQ(tone.getBloom().makeExportLine(),
+              "eftBloom_setting( -3.00, 0.00, 0.75, 0.75, 1.00, 1.00, 1.00 );");
 
     const picojson::object members = parse("{\n" + out + "\t\"_e\":0\n}");
     Vx::cToneMap back;
@@ -194,7 +197,8 @@ TEST(ToneMapBlocks, WrittenByteForByteReadBackAndExported) {
     EXPECT_EQ(back.getBloom().makeExportLine(), tone.getBloom().makeExportLine());
     // Changed values travel; a missing key keeps its value.
     back.getBloom().mContrast = 5.0f;
-    EXPECT_TRUE(back.getBloom().readJson(parse(R"({"Bloom":[{"BlendDensity":"0.5,0.25","Dispersion":"2.5"}]})")));
+    EXPECT_TRUE(
+        back.getBloom().readJson(parse(R"({"Bloom":[{"BlendDensity":"0.5,0.25","Dispersion":"2.5"}]})")));
     EXPECT_EQ(back.getBloom().BlendDensity.mMin, 0.5f);
     EXPECT_EQ(back.getBloom().BlendDensity.mMax, 0.25f);
     EXPECT_EQ(back.getBloom().mBlur.mDispersion, 2.5f);
