@@ -18,6 +18,8 @@
 #include "file/cResourceCsv.h"
 #include "file/cResourceJson.h"
 #include "file/sFile.h"
+#include "graphics/cDepthOfField.h"
+#include "graphics/cToneMap.h"
 #include "graphics/sLight.h"
 #include "graphics/sShadow.h"
 #include "items/cSpecDb.h"
@@ -84,6 +86,35 @@ void readKey(const picojson::object& object, const char* key) {
     Vx::jsonGetRangeVec3(rangeVec3, object, key);
 }
 
+// The post filters' blocks ("ToneMap", "Bloom", "DepthOfField"), written back and read again:
+// what a filter writes must read back to the same values.
+void readFilterBlocks(const picojson::object& object) {
+    Vx::cToneMap tone;
+    Vx::cDepthOfField dof;
+    Vx::iFilter* filters[] = {&tone, &tone.getBloom(), &dof};
+    std::string text = "{\n";
+    for (Vx::iFilter* filter : filters) {
+        filter->readJson(object);
+        filter->writeJson(text, 1);
+    }
+    text += "\t\"_e\":0\n}";
+    picojson::value written;
+    std::string error;
+    Vx::jsonParse(written, text.data(), text.data() + text.size(), &error);
+    if (!error.empty() || !written.is<picojson::object>()) __builtin_trap();
+    Vx::cToneMap backTone;
+    Vx::cDepthOfField backDof;
+    backTone.readJson(written.get<picojson::object>());
+    backTone.getBloom().readJson(written.get<picojson::object>());
+    backDof.readJson(written.get<picojson::object>());
+    std::string again = "{\n";
+    backTone.writeJson(again, 1);
+    backTone.getBloom().writeJson(again, 1);
+    backDof.writeJson(again, 1);
+    again += "\t\"_e\":0\n}";
+    if (again != text) __builtin_trap();
+}
+
 // The readers of the scene's parameter blocks: the shadow settings and every light kind.
 void readSceneBlocks(const picojson::object& object) {
     Vx::sShadow shadow;
@@ -98,6 +129,7 @@ void readSceneBlocks(const picojson::object& object) {
          std::initializer_list<Vx::iLight*>{&ambient, &hemisphere, &rim, &camera, &directional, &point}) {
         light->readJson(object);
     }
+    readFilterBlocks(object);
 }
 
 void readObject(const picojson::object& object, int depth) {

@@ -25,6 +25,8 @@
 #include "effect/cEftWriter.h"
 #include "collision/cCollisionGridWriter.h"
 #include "grass/cGrassWriter.h"
+#include "graphics/cDepthOfField.h"
+#include "graphics/cToneMap.h"
 #include "graphics/sLight.h"
 #include "system/JsonWriter.h"
 #include "audio/SoundDatabaseWriter.h"
@@ -386,7 +388,8 @@ void tableSeeds() {
     }
     dictionary("json", {"{", "}", "[", "]", "\"-\"", "\"mColor\"", "\"mEyeLimitUv\"", "0x", "true", "null",
                         "\\u00", ",", ":", "\"Sources\"", "\"Enchants\"",
-                        "\"ValueAdds\"", "\"ValueMuls\"", "\"Code\"", "\"mPower\"", "F:", "C:"});
+                        "\"ValueAdds\"", "\"ValueMuls\"", "\"Code\"", "\"mPower\"", "F:", "C:",
+                        "\"ToneMap\"", "\"Bloom\"", "\"DepthOfField\"", "\"BlendDensity\"", "\"GaussDispersion\""});
 
     // The state tables, in the target's order, each after the separator line.
     const std::string separator = "\n--next--\n";
@@ -848,6 +851,19 @@ void lightAndShadowSeeds() {
     shadow += "}\n";
     seed("json", "shadow.json", shadow);
     seed("json", "shadow_wrong_shape.json", R"({"Shadow":{"mNear":"1"},"mColor":["1"]})");
+    std::string filters = "{\n";
+    {
+        Vx::cToneMap tone;
+        tone.mExposure = 0.5f;
+        tone.writeJson(filters, 1);
+        tone.getBloom().BlendDensity.set(0.5f, 0.875f);
+        tone.getBloom().writeJson(filters, 1);
+        Vx::cDepthOfField dof;
+        dof.writeJson(filters, 1);
+    }
+    filters += "\t\"_e\":0\n}\n";
+    seed("json", "filters.json", filters);
+    seed("json", "filters_wrong_shape.json", R"({"ToneMap":{"mExposure":"1"},"Bloom":[1],"DepthOfField":[{}]})");
 }
 
 // Texture images from the texture writer: every dimension, a cube, mips, a block format and

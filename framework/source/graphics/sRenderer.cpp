@@ -19,6 +19,7 @@
 #include "graphics/RendererShaders.h"
 #include "graphics/cCaptureFade.h"
 #include "graphics/cColorFade.h"
+#include "graphics/cScreenColorDiff.h"
 #include "graphics/iFilter.h"
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
@@ -404,7 +405,7 @@ void sRenderer::render() {
             Zarnik::blit(mpCaptureTarget.get(), static_cast<uint32_t>(data.getWidth()),
                          static_cast<uint32_t>(data.getHeight()), *mpSceneTarget, 4);
         }
-        for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->render();
+        renderFilters();
         drawTransitions(cCaptureFade::kLayer);
     }
 
@@ -444,6 +445,11 @@ void sRenderer::render() {
     mCameras.clear();
 }
 
+void sRenderer::renderFilters() {
+    cScopedLock lock(this);
+    for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->render();
+}
+
 void sRenderer::runLayers(uint8_t from, uint8_t to) {
     sCamera* cameras = sCamera::get();
     const bool gpu = hasGpu();
@@ -468,7 +474,19 @@ void sRenderer::runLayers(uint8_t from, uint8_t to) {
                 }
                 bindSceneTarget();
             }
-            // The screen colour difference around layers 3 and 4 comes with its filter.
+            // The screen colour difference brackets layers 3 and 4 when layer 4 draws anything.
+            if ((layer == 3 || layer == 4) && gpu && mDrawLists[4]->getCount() != 0) {
+                auto* difference = dynamic_cast<cScreenColorDiff*>(findFilterByName("ScreenColorDiff"));
+                const Zarnik::CRenderTarget* bound = Zarnik::getCurrentState().colorTarget;
+                const Zarnik::CRenderTarget* scene = bound ? bound : mpSceneTarget.get();
+                if (difference && difference->isEnabled() && scene) {
+                    if (layer == 3) {
+                        difference->captureBefore(*scene);
+                    } else {
+                        difference->captureAfter(*scene);
+                    }
+                }
+            }
         }
     }
 }

@@ -71,6 +71,8 @@ public:
     // Layers from .. to - 1 for every camera of the frame.
     void runLayers(uint8_t from, uint8_t to);
     void compositeCameraTargets();
+    // Every listed filter's render, in list order, under the lock.
+    void renderFilters();
     void renderShadows();
     // Scene to back buffer, the device frame's end and the next one's begin, the screenshot.
     void present();

@@ -7,8 +7,10 @@
 #include "audio/sAudio.h"
 #include "debug/cDebugMenuRoot.h"
 #include "device/debugPrint.h"
+#include "graphics/cToneMap.h"
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
+#include "graphics/sRenderer.h"
 #include "graphics/sShadow.h"
 #include "input/sKeyboard.h"
 #include "system/APP_SETUP_T.h"
@@ -203,7 +205,8 @@ void sConfig::read(const picojson::object& settings) {
             if (languageName == kLanguageNames[i]) mLanguage = i;
         }
         if (mLanguage == kLanguageUnknown) {
-            reportConfigProblem("sConfig::read: unknown language \"%s\"; English texts are used", languageName.c_str());
+            reportConfigProblem("sConfig::read: unknown language \"%s\"; English texts are used",
+                                languageName.c_str());
         }
     } else if (oldLanguage && mLanguage < 4) {
         // Only a number read from the old key is in the old numbering; the locale's default is
@@ -219,11 +222,12 @@ void sConfig::read(const picojson::object& settings) {
 void sConfig::bringLevelsIntoRange() {
     if (mShadow >= kShadowLevelCount) {
         reportConfigProblem("sConfig: shadow quality %u is past the last level; %u is used", mShadow,
-               kShadowLevelCount - 1);
+                            kShadowLevelCount - 1);
         mShadow = kShadowLevelCount - 1;
     }
     if (mBloom >= kBloomLevelCount) {
-        reportConfigProblem("sConfig: bloom level %u is past the last level; %u is used", mBloom, kBloomLevelCount - 1);
+        reportConfigProblem("sConfig: bloom level %u is past the last level; %u is used", mBloom,
+                            kBloomLevelCount - 1);
         mBloom = kBloomLevelCount - 1;
     }
 }
@@ -311,7 +315,7 @@ void sConfig::setWindowMode(uint8_t mode) {
 void sConfig::setShadowQuality(uint8_t level) {
     if (level >= kShadowLevelCount) {
         reportConfigProblem("sConfig::setShadowQuality: level %u is past the last level; %u is used", level,
-               kShadowLevelCount - 1);
+                            kShadowLevelCount - 1);
         level = kShadowLevelCount - 1;
     }
     if (level == mShadow) return;
@@ -324,13 +328,16 @@ void sConfig::setShadowQuality(uint8_t level) {
 
 void sConfig::setBloom(uint8_t level) {
     if (level >= kBloomLevelCount) {
-        reportConfigProblem("sConfig::setBloom: level %u is past the last level; %u is used", level, kBloomLevelCount - 1);
+        reportConfigProblem("sConfig::setBloom: level %u is past the last level; %u is used", level,
+                            kBloomLevelCount - 1);
         level = kBloomLevelCount - 1;
     }
     if (level == mBloom) return;
     mBloom = level;
-    // The renderer has no post filters yet; its "ToneMap" filter will take the level as its bloom
-    // work size.
+    sRenderer* renderer = sRenderer::get();
+    if (auto* tone = renderer ? dynamic_cast<cToneMap*>(renderer->findFilterByName("ToneMap")) : nullptr) {
+        tone->getBloom().setResolution(level);
+    }
 }
 
 void sConfig::updateDebugKeys() {

@@ -8,6 +8,8 @@
 #include "graphics/cCaptureFade.h"
 #include "graphics/cColorFade.h"
 #include "graphics/sRenderer.h"
+#include "system/sTask.h"
+#include "system/sTimer.h"
 
 namespace {
 
@@ -244,6 +246,27 @@ TEST(cColorFade, AThirtyFrameUncoverIsHalfWayAtItsMiddleFrame) {
     EXPECT_NEAR(alphas[15], 128, 5);
     EXPECT_EQ(alphas.back(), 0);
     EXPECT_FALSE(fade.isVisible());
+}
+
+TEST(cColorFade, AdvancesByTheFrameClockWhateverTheTasksTimeScale) {
+    // Tasks run at a tenth of the time; the fade keeps the clock's whole frames.
+    Vx::sTask tasks(1);
+    tasks.setTimeScale(0.1f);
+    Vx::sTimer timer(Vx::sTimer::stoppedClock());
+    timer.mFixedDelta = 1.0f;
+    timer.mFrameWorkTime = 1.0 / 60.0;
+    Vx::sRenderer renderer;
+    Vx::cColorFade& fade = *renderer.getColorFade();
+    fade.start(30, 0, 0, 0);
+    for (int i = 0; i < 16; ++i) fade.draw();
+    EXPECT_NEAR(alphaOf(fade), 128, 5);
+    for (int i = 0; i < 15; ++i) fade.draw();
+    EXPECT_EQ(alphaOf(fade), 0);
+    // A half-frame clock takes twice the frames.
+    timer.mFixedDelta = 0.5f;
+    fade.start(30, 0, 0, 0);
+    for (int i = 0; i < 31; ++i) fade.draw();
+    EXPECT_NEAR(alphaOf(fade), 128, 5);
 }
 
 }  // namespace
