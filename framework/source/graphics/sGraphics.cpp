@@ -173,8 +173,9 @@ int32_t sGraphics::getRenderHeight() const {
 bool sGraphics::beginHudTarget() {
     if (!mpHudTarget || !Zarnik::hasGpuContext() || !Zarnik::isMainThread()) return false;
     const sRenderer* renderer = sRenderer::get();
-    const Zarnik::CRenderTarget* screen =
-        renderer && renderer->getSceneTarget() ? renderer->getSceneTarget().get() : Zarnik::getBackBuffer().get();
+    const Zarnik::CRenderTarget* screen = renderer && renderer->getSceneTarget()
+                                              ? renderer->getSceneTarget().get()
+                                              : Zarnik::getBackBuffer().get();
     if (!screen) return false;
     const Zarnik::CTextureData* hud = mpHudTarget->getData();
     const Zarnik::CTextureData* own = screen->getData();
@@ -225,6 +226,23 @@ const Zarnik::CViewBase* sGraphics::getTexture(uint32_t index) const {
     if (index >= kTextureCount) return nullptr;
     const Zarnik::CViewBase* view = mOverrides[index].load(std::memory_order_acquire);
     return view ? view : mTextures[index].get();
+}
+
+uint32_t sGraphics::defaultTextureIndex(uint8_t kind) {
+    switch (kind) {
+        case 3:
+            return 3;
+        case 6:
+            return 5;
+        case 7:
+            return 6;
+        default:
+            return 0;
+    }
+}
+
+const Zarnik::CViewBase* sGraphics::getDefaultTexture(uint8_t kind) const {
+    return getTexture(defaultTextureIndex(kind));
 }
 
 int32_t sGraphics::drawScreenTexture(int32_t blendMode, const Zarnik::CViewBase* first,
