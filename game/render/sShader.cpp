@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "device/Buffer.h"
 #include "device/RenderTarget.h"
@@ -179,8 +180,10 @@ void fillLights(const Vx::cLightGroup* group, const std::vector<Vx::iLight*>& po
     int32_t directional = 0;
     for (const auto& light : group->mDirectionalLights) {
         if (directional == 2) break;
-        const auto* d = dynamic_cast<const Vx::cDirectionalLight*>(light.get());
-        if (!d) continue;
+        // An exact type test: a cast that searches the class tree would cost more than the
+        // rest of the binder.
+        if (!light || typeid(*light) != typeid(Vx::cDirectionalLight)) continue;
+        const auto* d = static_cast<const Vx::cDirectionalLight*>(light.get());
         put4(out.mDirectionalColor[directional], d->mColor);
         float* direction = out.mDirectionalDirection[directional];
         put3(direction, d->mDirection.x, d->mDirection.y, d->mDirection.z);
@@ -192,8 +195,9 @@ void fillLights(const Vx::cLightGroup* group, const std::vector<Vx::iLight*>& po
     int32_t points = 0;
     for (const Vx::iLight* light : pointLights) {
         if (points == 4) break;
-        const auto* p = dynamic_cast<const Vx::cPointLight*>(light);
-        if (!p || !p->mbEnable || !(p->mColor.a >= kMinSpan)) continue;
+        if (!light || typeid(*light) != typeid(Vx::cPointLight)) continue;
+        const auto* p = static_cast<const Vx::cPointLight*>(light);
+        if (!p->mbEnable || !(p->mColor.a >= kMinSpan)) continue;
         float* position = out.mPointPosition[points];
         put3(position, p->mPos.x, p->mPos.y, p->mPos.z);
         position[3] = 0.0f;
