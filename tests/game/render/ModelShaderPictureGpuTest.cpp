@@ -99,9 +99,11 @@ TEST_F(ModelShaderPictureGpu, EveryProgramLinksInAllSixVariantsAndDraws) {
         EXPECT_EQ(draw(*mRegistry->getShader(mRegistry->find("Constant_Fog")), *model),
                   static_cast<GLenum>(GL_NO_ERROR))
             << "blend " << blend;
-        EXPECT_TRUE(drawn(32, 32));
     }
+    // Opaque white shows over the clear colour (multiplying modes would keep the target).
     auto model = quad("Constant", 0, 255, 255);
+    draw(*mRegistry->getShader(mRegistry->find("Constant_Fog")), *model);
+    EXPECT_TRUE(drawn(32, 32));
     EXPECT_EQ(draw(*mRegistry->getShader(mRegistry->find("Toon")), *model), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -192,11 +194,15 @@ TEST_F(ModelShaderPictureGpu, ALitSphereCastsItsShadowOnThePlaneThroughItsCascad
     mShadow->createTargets(512, 512);
     mShadow->mNear = 10.0f;
     mShadow->mFar = 1000.0f;
-    mShadow->mLightDirection = Vx::Vec3(0.0f, -1.0f, 0.0f);
+    // The sun slants, so the shadow of the sphere's centre (0, 100, 0) lands at (30, 0, 20).
+    const Vx::Vec3 sunDirection(0.3f, -1.0f, 0.2f);
+    mShadow->mLightDirection = sunDirection;
+    // The shadow pass draws casters with the fixed "Depth" shader.
+    cModel::setupFixedShaders();
     auto group = std::make_unique<Vx::cLightGroup>();
     group->mAmbient.mColor = Vx::ColorF(0.2f, 0.2f, 0.2f, 1.0f);
     auto sun = std::make_unique<Vx::cDirectionalLight>();
-    sun->mDirection = Vx::Vec3(0.0f, -1.0f, 0.0f);
+    sun->mDirection = sunDirection;
     sun->mColor = Vx::ColorF(1.0f, 1.0f, 1.0f, 1.0f);
     group->mDirectionalLights.push_back(std::move(sun));
     mLights->mGroups.push_back(std::move(group));
@@ -248,8 +254,8 @@ TEST_F(ModelShaderPictureGpu, ALitSphereCastsItsShadowOnThePlaneThroughItsCascad
         const size_t i = (static_cast<size_t>(at.second) * 64 + at.first) * 4;
         return int(rgba[i]) + rgba[i + 1] + rgba[i + 2];
     };
-    const int shadowed = brightness(screen(0.0f, 0.0f));
-    const int lit = brightness(screen(200.0f, 0.0f));
+    const int shadowed = brightness(screen(30.0f, 20.0f));
+    const int lit = brightness(screen(-200.0f, 20.0f));
     EXPECT_GT(lit, 0);
     EXPECT_LT(shadowed * 2, lit) << "under the sphere " << shadowed << ", beside it " << lit;
 }
