@@ -33,6 +33,10 @@ public:
     // here.
     virtual void apply(const MATERIAL_INSTANCE_T& material, const JOINT_INSTANCE_T& joint,
                        const MESH_INSTANCE_T& mesh, const void* context) const;
+    // False while the shader has nothing to draw with (a program file that was found nowhere
+    // or refused): the model draw skips meshes with such a shader instead of drawing them
+    // with whatever program is bound.
+    virtual bool isReady() const { return true; }
 };
 
 // The layer's default model shader (one shared instance).

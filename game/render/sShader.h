@@ -1,18 +1,38 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "graphics/sShader.h"
+#include "model/cModel.h"
 #include "system/Singleton.h"
 
 namespace Zarnik {
 class CConstantBuffer;
 }
 
-// The game's shaders: the model shaders' shared constant buffer and their wind state.
+namespace Vx {
+struct cbScene;
+}
+
+// The game's shaders: its model shader set behind the framework's two built-ins, the scene
+// constants every model draw reads (cbScene, 1088 bytes at slot 0), the shader hook that swaps
+// a material's shader for the variant the pass and the material's state need, and the wind
+// state the wind shaders sway with.
 class sShader : public Vx::Singleton, public Vx::GlobalInstance<sShader> {
 public:
     static constexpr uint32_t kConstantBufferBytes = 1088;
     static constexpr uint32_t kWindHistory = 60;
+    static constexpr uint32_t kSceneSlot = 0;
+    static constexpr uint32_t kShaderCount = 53;
+    // Registry entries the hook and the tests name.
+    enum ENTRY : uint32_t {
+        ENTRY_MAGMA = 21,
+        ENTRY_FIRST_ALPHA_TO_COVERAGE = 22,
+        ENTRY_LAST_ALPHA_TO_COVERAGE = 30,
+        ENTRY_MAGMA_DEPTH_FADE = 41,
+    };
+    static constexpr uint8_t kShadowMapSlot = 5;
 
     // Makes the constant buffer on the device.
     sShader();
@@ -22,11 +42,29 @@ public:
     void resetWind();
     // Once a frame while the game is not paused.
     void updateWind();
-    // Creates the game's model shaders and registers them with the framework's shader
-    // manager, once the common resources are in. The shader set comes with the game's model
-    // drawing; until then this only counts the calls.
+
+    // Builds the shader set once the common resources are in: the scene binder installed, the
+    // registry started again from its two built-ins when it holds more, the 51 game shaders
+    // registered in table order (entries 22-30 with the alpha-to-coverage flag), the shader
+    // hook installed and the shadow map's slot set to 5.
     void setup();
     uint32_t mSetupCount = 0;
+
+    // The scene binder: fills cbScene for one draw.
+    void setupScene(const Vx::sShader::SCENE_T& scene);
+    // The shader hook (context: this object): true when it applied a substituted shader and
+    // ran the material's post-apply callable, false when the caller applies the material's own
+    // shader (or, in the shadow pass, "Depth").
+    static bool selectShader(void* context, const Vx::cModel::SHADER_SETUP_CB_PARAM_T& param);
+    // The shader the hook ends at for a draw (the start shader when nothing applies).
+    static const Zarnik::IModelShader* chooseShader(const Vx::cModel::SHADER_SETUP_CB_PARAM_T& param);
+
+    // Fills the scene constants into a mapped buffer; the gaps are left as they are.
+    static void fillScene(const Vx::sShader::SCENE_T& scene, Vx::cbScene& out);
+
+    // Registry name and file of entry i (2 <= i < 53); null past the table.
+    static const char* getEntryName(uint32_t index);
+    static std::string getEntryPath(uint32_t index);
 
     const std::shared_ptr<Zarnik::CConstantBuffer>& getConstantBuffer() const { return mConstantBuffer; }
 

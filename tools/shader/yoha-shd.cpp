@@ -1,5 +1,9 @@
 // yoha-shd pack OUT.zkshd VERTEX.glsl [--geometry G.glsl] PIXEL.glsl...
 // yoha-shd pack OUT.zkshd VERTEX.glsl [--geometry G.glsl] --variants N PIXEL.glsl
+// yoha-shd model OUT.zkshd SOURCE.glsl LIBRARY.glsl
+//   One text for both stages: the vertex program is SOURCE then LIBRARY with YOHA_VERTEX
+//   defined; the six pixel variants are SOURCE, blendOutput and LIBRARY with YOHA_PIXEL and
+//   VARIANT defined.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "device/GlslBlendOutput.h"
 #include "shader/ShaderPack.h"
 
 namespace {
@@ -14,7 +19,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: yoha-shd pack OUT.zkshd VERTEX.glsl [--geometry G.glsl] PIXEL.glsl...\n"
-                 "       yoha-shd pack OUT.zkshd VERTEX.glsl [--geometry G.glsl] --variants N PIXEL.glsl\n");
+                 "       yoha-shd pack OUT.zkshd VERTEX.glsl [--geometry G.glsl] --variants N PIXEL.glsl\n"
+                 "       yoha-shd model OUT.zkshd SOURCE.glsl LIBRARY.glsl\n");
     return 2;
 }
 
@@ -30,9 +36,43 @@ bool readText(const std::string& path, std::string& text) {
     return true;
 }
 
+// Written beside the target and renamed over it, so a failed write leaves no half file.
+int writeImage(const std::string& outPath, const std::vector<uint8_t>& image) {
+    const std::string temporary = outPath + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        out.flush();
+        if (!out) {
+            std::fprintf(stderr, "yoha-shd: cannot write %s\n", outPath.c_str());
+            std::remove(temporary.c_str());
+            return 1;
+        }
+    }
+    if (std::rename(temporary.c_str(), outPath.c_str()) != 0) {
+        std::fprintf(stderr, "yoha-shd: cannot write %s\n", outPath.c_str());
+        std::remove(temporary.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int packModel(int argc, char** argv) {
+    if (argc != 5) return usage();
+    std::string source;
+    std::string library;
+    if (!readText(argv[3], source) || !readText(argv[4], library)) return 1;
+    const std::string version = "#version 450 core\n";
+    const std::string vertex = version + "#define YOHA_VERTEX 1\n" + source + "\n" + library;
+    const std::vector<std::string> pixels = Zarnik::glslBlendVariants(
+        version + "#define YOHA_PIXEL 1\n" + source + "\n" + ZARNIK_GLSL_BLEND_OUTPUT + library);
+    return writeImage(argv[2], tools::packShaderImage(vertex, std::string(), pixels));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "model") return packModel(argc, argv);
     if (argc < 5 || std::string(argv[1]) != "pack") return usage();
     const std::string outPath = argv[2];
     std::string vertex;
@@ -57,23 +97,5 @@ int main(int argc, char** argv) {
     }
     if (pixels.empty() || (variants != 0 && pixels.size() != 1)) return usage();
     if (variants != 0) pixels = tools::makeVariants(pixels.front(), variants);
-    const std::vector<uint8_t> image = tools::packShaderImage(vertex, geometry, pixels);
-    // Written beside the target and renamed over it, so a failed write leaves no half file.
-    const std::string temporary = outPath + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        out.flush();
-        if (!out) {
-            std::fprintf(stderr, "yoha-shd: cannot write %s\n", outPath.c_str());
-            std::remove(temporary.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temporary.c_str(), outPath.c_str()) != 0) {
-        std::fprintf(stderr, "yoha-shd: cannot write %s\n", outPath.c_str());
-        std::remove(temporary.c_str());
-        return 1;
-    }
-    return 0;
+    return writeImage(outPath, tools::packShaderImage(vertex, geometry, pixels));
 }

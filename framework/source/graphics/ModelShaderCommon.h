@@ -12,8 +12,9 @@ struct Matrix;
 
 namespace model_shader {
 
-// The common default texture (white) that a material slot without a texture samples.
-const Zarnik::CViewBase* defaultTexture();
+// The default texture of a slot kind (sGraphics::getDefaultTexture) that a material slot
+// without a texture samples; kind 1 is the common white one.
+const Zarnik::CViewBase* defaultTexture(uint8_t kind = 1);
 // Binds view j of the material at pixel slot j, a missing one as the default texture.
 void bindMaterialTextures(const Zarnik::MATERIAL_INSTANCE_T& material);
 // The six pixel variants of the blend modes, as the flat shaders write them: c is the

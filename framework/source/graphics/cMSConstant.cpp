@@ -9,6 +9,7 @@
 #include "device/Model.h"
 #include "device/Shader.h"
 #include "graphics/ModelShaderCommon.h"
+#include "graphics/cScopedMapCB.h"
 #include "model/cModel.h"
 
 namespace Vx {
@@ -83,21 +84,21 @@ uint32_t cMSConstant::writeMask(uint32_t blendMode) {
 }
 
 void cMSConstant::fillConstants(const void* context, const Zarnik::MATERIAL_INSTANCE_T& material,
-                                float* out) {
+                                cbConstant& out) {
     const auto& ctx = *static_cast<const cModel::DRAW_CONTEXT_T*>(context);
-    (ctx.mpMatrix ? *ctx.mpMatrix : Matrix::identity).storeFloats(out);
+    (ctx.mpMatrix ? *ctx.mpMatrix : Matrix::identity).storeFloats(out.mWorld);
     const cModel::MATERIAL_SB_T& setup = *ctx.mpMaterial;
-    for (int i = 0; i < 4; ++i) out[16 + i] = setup.mColor[i] * (material.color ? material.color[i] : 1.0f);
-    for (int i = 0; i < 3; ++i) out[20 + i] = setup.mScroll[i];
-    out[23] = ctx.mpModel->mAlpha.mCurrent;
+    for (int i = 0; i < 4; ++i) out.mColor[i] = setup.mColor[i] * (material.color ? material.color[i] : 1.0f);
+    for (int i = 0; i < 3; ++i) out.mScroll[i] = setup.mScroll[i];
+    out.mAlpha = ctx.mpModel->mAlpha.mCurrent;
 }
 
 void cMSConstant::apply(const Zarnik::MATERIAL_INSTANCE_T& material, const Zarnik::JOINT_INSTANCE_T&,
                         const Zarnik::MESH_INSTANCE_T&, const void* context) const {
     const auto* ctx = static_cast<const cModel::DRAW_CONTEXT_T*>(context);
     if (!ctx || !ctx->mpModel || !ctx->mpMaterial || !Zarnik::hasGpuContext()) return;
-    auto* constants = static_cast<float*>(mBuffer->mapVsPs(kSlot));
-    fillConstants(ctx, material, constants);
+    cScopedMapCB<cbConstant> constants(*mBuffer, kSlot);
+    fillConstants(ctx, material, *constants);
     ctx->mpModel->setMeshRenderStates(*ctx);
     if (!ctx->mbReuse) {
         const int32_t blendMode = static_cast<int32_t>(ctx->mpMaterial->mBlendMode);
@@ -110,7 +111,6 @@ void cMSConstant::apply(const Zarnik::MATERIAL_INSTANCE_T& material, const Zarni
         }
         mPrograms[chooseProgram(textured, ctx->mpModel->mAlpha.mCurrent)]->apply(blendMode, mask);
     }
-    mBuffer->unmap();
 }
 
 }  // namespace Vx

@@ -10,6 +10,15 @@ class CShader;
 
 namespace Vx {
 
+// The constants of cMSConstant at slot 1.
+struct cbConstant {
+    float mWorld[16];
+    float mColor[4];
+    float mScroll[3];
+    float mAlpha;
+};
+static_assert(sizeof(cbConstant) == 96);
+
 // The built-in unlit model shader ("Constant", registry entry 0): vertex colour times the
 // material colour and colour multiplier, optionally times the material's textures, with the
 // model's alpha on the translucent program. Its constants (96 bytes at slot 1): the world
@@ -19,7 +28,11 @@ class cMSConstant : public iModelShader {
 public:
     static constexpr uint32_t kBufferBytes = 96;
     static constexpr uint32_t kSlot = 1;
-    enum PROGRAM : int { PROGRAM_UNTEXTURED = 0, PROGRAM_TEXTURED_OPAQUE = 1, PROGRAM_TEXTURED_TRANSLUCENT = 2 };
+    enum PROGRAM : int {
+        PROGRAM_UNTEXTURED = 0,
+        PROGRAM_TEXTURED_OPAQUE = 1,
+        PROGRAM_TEXTURED_TRANSLUCENT = 2
+    };
 
     cMSConstant();
     ~cMSConstant() override;
@@ -31,8 +44,9 @@ public:
     static int chooseProgram(bool textured, float alpha);
     // Colour channels written for a blend mode: all for 0, 1, 2 and 8, else red, green, blue.
     static uint32_t writeMask(uint32_t blendMode);
-    // The 24 floats of the constants for a draw.
-    static void fillConstants(const void* context, const Zarnik::MATERIAL_INSTANCE_T& material, float* out);
+    // The constants for a draw.
+    static void fillConstants(const void* context, const Zarnik::MATERIAL_INSTANCE_T& material,
+                              cbConstant& out);
 
 private:
     std::shared_ptr<Zarnik::CShader> mPrograms[3];

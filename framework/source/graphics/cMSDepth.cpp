@@ -10,6 +10,7 @@
 #include "device/RenderTarget.h"
 #include "device/Shader.h"
 #include "graphics/ModelShaderCommon.h"
+#include "graphics/cScopedMapCB.h"
 #include "graphics/sShadow.h"
 #include "model/cModel.h"
 
@@ -56,7 +57,9 @@ std::shared_ptr<Zarnik::CShader> makeProgram(int alphaTest) {
 }  // namespace
 
 cMSDepth::cMSDepth()
-    : mPlain(makeProgram(0)), mAlphaTest(makeProgram(1)), mBuffer(Zarnik::createConstantBuffer(kBufferBytes)) {}
+    : mPlain(makeProgram(0)),
+      mAlphaTest(makeProgram(1)),
+      mBuffer(Zarnik::createConstantBuffer(kBufferBytes)) {}
 
 cMSDepth::~cMSDepth() = default;
 
@@ -67,20 +70,20 @@ void cMSDepth::apply(const Zarnik::MATERIAL_INSTANCE_T& material, const Zarnik::
     const sShadow* shadow = sShadow::get();
     const Matrix& lightViewProjection =
         shadow ? shadow->getLightViewProjection(shadow->mCurrentCascade) : Matrix::identity;
-    auto* constants = static_cast<float*>(mBuffer->mapVsPs(kSlot));
-    ((ctx->mpMatrix ? *ctx->mpMatrix : Matrix::identity) * lightViewProjection).storeFloats(constants);
+    cScopedMapCB<cbDepth> constants(*mBuffer, kSlot);
+    ((ctx->mpMatrix ? *ctx->mpMatrix : Matrix::identity) * lightViewProjection)
+        .storeFloats(constants->mWorldLightViewProjection);
     ctx->mpModel->setMeshRenderStates(*ctx);
     if (!ctx->mbReuse) {
         if (ctx->mpMaterial->mBlendMode == 1) {
             const Zarnik::CViewBase* albedo = material.viewCount > 0 ? material.views[0].get() : nullptr;
-            if (!albedo) albedo = model_shader::defaultTexture();
+            if (!albedo) albedo = model_shader::defaultTexture(1);
             if (albedo) albedo->bindPs(0);
             mAlphaTest->apply(1, 15);
         } else {
             mPlain->apply(0, 15);
         }
     }
-    mBuffer->unmap();
 }
 
 }  // namespace Vx

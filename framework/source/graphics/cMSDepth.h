@@ -10,6 +10,12 @@ class CShader;
 
 namespace Vx {
 
+// The constants of cMSDepth at slot 0.
+struct cbDepth {
+    float mWorldLightViewProjection[16];
+};
+static_assert(sizeof(cbDepth) == 64);
+
 // The built-in shadow-pass shader ("Depth", registry entry 1): depth only, or depth with the
 // material's first texture alpha-tested for blend mode 1. Its constants (64 bytes at slot 0):
 // the world matrix times the light view-projection of the cascade being drawn.

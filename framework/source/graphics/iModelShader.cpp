@@ -3,7 +3,9 @@
 #include "device/FileTexture.h"
 #include "device/GlslBlendOutput.h"
 #include "device/Model.h"
+#include "device/Shader.h"
 #include "graphics/ModelShaderCommon.h"
+#include "graphics/ShaderFile.h"
 #include "graphics/sGraphics.h"
 #include "math/Matrix.h"
 
@@ -16,6 +18,17 @@ constexpr int32_t kAddressWrap = 0;
 
 }  // namespace
 
+iModelShader::iModelShader(const std::string& path) : mPath(path) {
+    iModelShader::load();
+}
+
+iModelShader::~iModelShader() = default;
+
+void iModelShader::load() {
+    if (mPath.empty()) return;
+    mProgram = ShaderFile::load(mPath);
+}
+
 std::shared_ptr<Zarnik::CFileTexture> iModelShader::createTexture(
     const std::shared_ptr<Zarnik::CFileTextureData>& texture, const Zarnik::MATERIAL_INSTANCE_T&, uint32_t,
     const Zarnik::CModelData&) const {
@@ -26,9 +39,9 @@ std::shared_ptr<Zarnik::CFileTexture> iModelShader::createTexture(
 
 namespace model_shader {
 
-const Zarnik::CViewBase* defaultTexture() {
+const Zarnik::CViewBase* defaultTexture(uint8_t kind) {
     const sGraphics* graphics = sGraphics::get();
-    return graphics ? graphics->getTexture(0) : nullptr;
+    return graphics ? graphics->getDefaultTexture(kind) : nullptr;
 }
 
 void bindMaterialTextures(const Zarnik::MATERIAL_INSTANCE_T& material) {

@@ -240,6 +240,23 @@ const Zarnik::CViewBase* sGraphics::getTexture(uint32_t index) const {
     return view ? view : mTextures[index].get();
 }
 
+uint32_t sGraphics::defaultTextureIndex(uint8_t kind) {
+    switch (kind) {
+        case 3:
+            return 3;
+        case 6:
+            return 5;
+        case 7:
+            return 6;
+        default:
+            return 0;
+    }
+}
+
+const Zarnik::CViewBase* sGraphics::getDefaultTexture(uint8_t kind) const {
+    return getTexture(defaultTextureIndex(kind));
+}
+
 int32_t sGraphics::drawScreenTexture(int32_t blendMode, const Zarnik::CViewBase* first,
                                      const Zarnik::CViewBase* second, const Zarnik::CViewBase* third,
                                      int32_t kind) {

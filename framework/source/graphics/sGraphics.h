@@ -133,6 +133,11 @@ public:
 
     // The texture of an index: the override when set, else the built-in one.
     const Zarnik::CViewBase* getTexture(uint32_t index) const;
+    // The texture a model shader binds for a slot of a kind that has no texture: kind 3 the
+    // flat normal (texture 3), 6 the environment cube (5), 7 the toon ramp (6), every other
+    // kind the white texture (0); an override of that texture wins.
+    const Zarnik::CViewBase* getDefaultTexture(uint8_t kind) const;
+    static uint32_t defaultTextureIndex(uint8_t kind);
     const std::shared_ptr<Zarnik::CViewBase>& getBuiltinTexture(uint32_t index) const {
         return mTextures[index < kTextureCount ? index : 0];
     }

@@ -123,8 +123,11 @@ bool callDrawHook(const cModel::SHADER_SETUP_CB_PARAM_T& param) {
            ModelDrawHook.mpFunction(ModelDrawHook.mpContext, param);
 }
 
-void applyShader(const Zarnik::IModelShader* shader, const cModel::SHADER_SETUP_CB_PARAM_T& param) {
+// False for a shader with nothing to draw with: the mesh is skipped.
+bool applyShader(const Zarnik::IModelShader* shader, const cModel::SHADER_SETUP_CB_PARAM_T& param) {
+    if (!shader->isReady()) return false;
     shader->apply(*param.mpMaterial, *param.mpJoint, *param.mpMesh, param.mpContext);
+    return true;
 }
 
 }  // namespace
@@ -290,17 +293,11 @@ void cModel::draw(const Matrix* matrices, uint32_t count, const uint8_t* cascade
             bool applied = true;
             if (shaderIndex < 0) {
                 const Zarnik::IModelShader* fixed = getFixedShader(static_cast<uint32_t>(-shaderIndex));
-                if (fixed) {
-                    applyShader(fixed, param);
-                } else {
-                    applied = false;
-                }
+                applied = fixed && applyShader(fixed, param);
             } else if (callDrawHook(param)) {
                 byHook = true;
-            } else if (deviceMaterial.shader) {
-                applyShader(deviceMaterial.shader, param);
             } else {
-                applied = false;
+                applied = deviceMaterial.shader && applyShader(deviceMaterial.shader, param);
             }
             // Without a shader the mesh would draw with whatever program is bound.
             if (applied && gpu) drawMesh(mesh);
@@ -355,13 +352,7 @@ void cModel::drawShadow(const Matrix* matrices, uint32_t count, const uint8_t* c
             context.mpMatrix = &matrices[i];
             context.mbReuse = drawnInstance || previousMaterial == materialIndex ? 1 : 0;
             bool applied = true;
-            if (!callDrawHook(param)) {
-                if (depth) {
-                    applyShader(depth, param);
-                } else {
-                    applied = false;
-                }
-            }
+            if (!callDrawHook(param)) applied = depth && applyShader(depth, param);
             if (applied && gpu) drawMesh(mesh);
             drawnInstance = true;
         }

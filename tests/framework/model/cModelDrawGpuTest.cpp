@@ -205,6 +205,29 @@ TEST_F(ModelDrawGpu, MeshRenderStatesFollowDepthModeAndRasterizerIndex) {
     }
 }
 
+TEST_F(ModelDrawGpu, MeshesOfAShaderWithoutItsProgramFileAreSkipped) {
+    Vx::tCamera camera(0);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const uint8_t green[4] = {0, 255, 0, 255};
+    // The left mesh's shader file exists nowhere; the right one draws with "Constant".
+    MDL_DESC_T d = yoha::test::meshModel({rect("Lost", 0, 0.5f, red, 0)});
+    d.meshes.push_back(yoha::test::rectangle("Drawn", 0, 1, 1, -1, green, true, 1));
+    MDL_MATERIAL_T second;
+    second.name = "Second";
+    d.materials.push_back(second);
+    auto* lost = new Vx::iModelShader("Shader/Test/NoSuchShader.zkshd");
+    mShaders->add("Lost", lost);
+    const std::vector<uint8_t> bytes = writeModel(d);
+    auto data = std::make_shared<Zarnik::CModelData>(bytes.data(), bytes.size());
+    data->setShader(0, lost);
+    data->setShader(1, mShaders->getShader(0));
+    auto model = std::make_shared<cModel>(data, nullptr);
+    model->registerDraw(1);
+    mRenderer->render();
+    EXPECT_TRUE(near(scenePixel(16, 32), Rgba{0, 0, 0, 255})) << scenePixel(16, 32);
+    EXPECT_TRUE(near(scenePixel(48, 32), Rgba{0, 255, 0, 255})) << scenePixel(48, 32);
+}
+
 TEST_F(ModelDrawGpu, DepthShaderDrawsEachCascadeThroughItsLightMatrix) {
     Vx::tCamera camera(0);
     mConfig->mShadow = 2;

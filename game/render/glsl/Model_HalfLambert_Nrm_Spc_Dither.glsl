@@ -1,0 +1,5 @@
+// Model_HalfLambert_Nrm_Spc_Dither: the specular shader, translucent by ordered dither.
+#define KIND_LIT 1
+#define USE_NRM 1
+#define USE_SPC 1
+#define DITHER 1

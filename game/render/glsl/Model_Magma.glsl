@@ -1,0 +1,2 @@
+// Model_Magma: flowing lava.
+#define KIND_MAGMA 1

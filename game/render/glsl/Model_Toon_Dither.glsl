@@ -1,0 +1,6 @@
+// Model_Toon_Dither: the toon shader, translucent by ordered dither.
+#define KIND_LIT 1
+#define USE_NRM 1
+#define USE_SPC 1
+#define USE_TOON 1
+#define DITHER 1
