@@ -32,6 +32,9 @@
 #include "audio/SoundDatabaseWriter.h"
 #include "audio/SoundWriter.h"
 #include "attack/AttackFileWriter.h"
+#include "character/CharacterFileWriter.h"
+#include "character/cChrDatabase.h"
+#include "character/sCharacter.h"
 #include "combat/cAttackData.h"
 #include "combat/cShotData.h"
 #include "file/cFileContents.h"
@@ -1292,6 +1295,73 @@ void commonResourceSeeds() {
                                    "\"mOni_AttackLimit\"", "\"mLuck_Max\"", "0x"});
 }
 
+void characterDatabaseSeeds() {
+    // The character list, the character file "Character/Enemy/Fuzz.json" and the character
+    // parameters, each after the separator line; the target keeps small archives under
+    // "Character/Fuzz/".
+    namespace T = yoha::tools;
+    const std::string separator = "\n--next--\n";
+    const std::string list =
+        T::writeCharacterList({"Character/Enemy/Fuzz.json", "Character/PC/Missing.json"});
+    T::CharacterFileDesc full = T::makeFullCharacter("Fuzz", "FuzzVoice", 10);
+    full.mMain.push_back({"RelatedCharacter", "Fuzz/1,Fuzz/0/1,Other"});
+    full.mEx = {{"mSpeed", "1"}};
+    const std::string param =
+        T::writeCharacterParam({{{{"Type", "Dead"}, {"mFadeTime", "10"}}, {{"mMaterial", "1,0,0,1"}}, {}},
+                                {{{"Type", "Entry"}, {"mLoopTime", "2"}}, {}, {{"mRim", "0,1,0,1"}}},
+                                {{{"Type", "Buff"}}, {}, {}},
+                                {{{"Type", "Debuff"}}, {}, {}},
+                                {{{"Type", "Glow"}}, {}, {}}});
+    const std::string fullFile = T::writeCharacterFile(full);
+    seed("character_database", "full", list + separator + fullFile + separator + param);
+
+    T::CharacterFileDesc simple;
+    simple.mResources = {
+        {{{"ArchivePath", "Character/Fuzz/Common.arc"}, {"mLoadSound", "FuzzVoice"}}, {"~SCRIPT"}},
+        {{{"ArchivePath", "Character/Fuzz/Color00.arc"}, {"RelativeColor", "1,7"}}, {}},
+        {{{"ArchivePath", "Character/Fuzz/Color01.arc"}, {"Flag", "UnreleaseArchiveNS"}}, {}}};
+    simple.mMain = {{"Flag", "Fly, FlyOnly"}, {"MoveSpeed", "1 2 3 4"}, {"mHeight", "012"}};
+    seed("character_database", "simple",
+         T::writeCharacterList({"Character/Enemy/Fuzz.json"}) + separator + T::writeCharacterFile(simple));
+    seed("character_database", "wrong-shapes",
+         R"({"-":["Character/Enemy/Fuzz.json",7,{}]})" + separator +
+             R"({"-":[],"Resource":[{"Path":["a/b.zkanm",3]}],"Model":[{"Lookat":"x"}]})" + separator +
+             R"({"ColorFade":[3,{"Type":"Buff","Begin":"x"}]})");
+    seed("character_database", "list-only", T::writeCharacterList({"Character/Misc/Fuzz.json", "NoFolder"}));
+
+    std::set<std::string> words = {separator,
+                                   "~SCRIPT",
+                                   "~TDOWN_SCRIPT",
+                                   "~AI_SCRIPT",
+                                   "~ATTACK_DATA",
+                                   "~SHOT_DATA",
+                                   ".zkanm",
+                                   "Anm_Facial_",
+                                   "Anm_Camera_",
+                                   "_Talk",
+                                   "Sit",
+                                   "UnreleaseArchive",
+                                   "UnreleaseArchiveNS",
+                                   "Character/Fuzz/",
+                                   "Color00.arc",
+                                   "0x",
+                                   "-1"};
+    collectKeys(fullFile, words);
+    collectKeys(param, words);
+    for (const char* name : cChrDatabase::kCategoryNames) words.insert(std::string("/") + name + "/");
+    for (const char* name : cChrDatabase::kFlagNames) words.insert(name);
+    for (const char* name : cChrDatabase::kWeightNames) words.insert(name);
+    for (const char* name : cChrDatabase::kGenusNames) words.insert(name);
+    for (const char* name : cChrDbResource::kExpressionNames) words.insert(name);
+    for (const char* name : cChrDbModel::kEyeAxisNames) words.insert(name);
+    for (const char* name : cChrDbModel::kFootMaterialNames) words.insert(name);
+    for (const char* name : sCharacter::kColorFadeNames) words.insert(name);
+    for (const char* key : {"Attack", "AttackW", "AttackM", "AttackS", "Damage", "DamageW", "DamageM",
+                            "DamageS", "Dead", "Aburamushi", "Zerozedo", "Yorune"})
+        words.insert(key);
+    dictionary("character_database", words);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: yoha-fuzz-seeds FUZZ_FOLDER\n");
@@ -1315,6 +1385,7 @@ int main(int argc, char** argv) {
         hudPresetSeeds();
         achieveTableSeeds();
         commonResourceSeeds();
+        characterDatabaseSeeds();
         scriptSeeds();
         effectSeeds();
         collisionGridSeeds();

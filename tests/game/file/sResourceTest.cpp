@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/cArchiveWriter.h"
+#include "game/character/CharacterTestSupport.h"
 #include "audio/cAudioPool.h"
 #include "audio/sAudio.h"
 #include "character/sCharacter.h"
@@ -176,7 +177,7 @@ TEST_F(CommonResourceTest, TheRootStartsTheArchivesAndTheSetUpInItsOrder) {
         EXPECT_NE(lines.find(database, start), std::string::npos) << database;
     EXPECT_EQ(mEffect->mSetupCount, 1u);
     EXPECT_EQ(mGameHud->mSetupCount, 1u);
-    EXPECT_EQ(mCharacter->mSetupDatabaseCount, 1u);
+    EXPECT_EQ(mCharacter->mReady.load(), 1) << "the character database is set up";
     EXPECT_EQ(mBg->mSetupCount, 1u);
     EXPECT_EQ(mCinema->mSetupCount, 1u);
     EXPECT_EQ(cSpecNpcPet::getKindSetupCount() - petsBefore, 2u);
@@ -424,47 +425,54 @@ TEST_F(EventResourceTest, DamagedListsKeepWhatWasReadBeforeTheFault) {
     EXPECT_EQ(event("Ev_A").mFiles, (std::vector<std::string>{"2", "3"}));
 }
 
-// A character manager that fails the reads of one kind.
+// A character manager whose database knows "Fox" (three colours) and not "Ghost".
 class ResourceStackTest : public FileFixture {
 protected:
     void SetUp() override {
         FileFixture::SetUp();
+        const WriteData write = [this](const std::string& path, const std::string& bytes) {
+            writeData(path, bytes);
+        };
+        writeCharacterList(write, {writeCharacter(write, "Enemy", "Fox", simpleCharacter("Fox", 3))});
         mCharacters = std::make_unique<sCharacter>();
+        mCharacters->setupDatabase();
     }
     void TearDown() override {
         mCharacters.reset();
         FileFixture::TearDown();
     }
+    bool loaded(const std::string& archive) const { return mFile->isRegistered("Character/Fox/" + archive); }
     std::unique_ptr<sCharacter> mCharacters;
 };
 
 TEST_F(ResourceStackTest, ReadOnceReleaseWhenReadAndEquality) {
     const uint32_t fox = Vx::hashString("Fox");
+    ASSERT_NE(mCharacters->findDatabase(fox), nullptr);
     {
         cResourceStackCharacter item(fox, 2);
         EXPECT_EQ(item.getType(), iResourceStack::TYPE_CHARACTER);
         EXPECT_FALSE(item.isPending());
         EXPECT_TRUE(item.read(1));
+        // Read synchronously: the kind's archive and the variant's are in at once.
+        EXPECT_TRUE(loaded("Common.arc"));
+        EXPECT_TRUE(loaded("Color02.arc"));
+        EXPECT_TRUE(loaded("Color02.txt"));
+        EXPECT_FALSE(loaded("Color01.arc"));
         EXPECT_FALSE(item.read(1)) << "already read";
-        ASSERT_EQ(mCharacters->mResourceCalls.size(), 1u);
-        const sCharacter::RESOURCE_CALL_T& call = mCharacters->mResourceCalls[0];
-        EXPECT_TRUE(call.mbRead);
-        EXPECT_EQ(call.mNameHash, fox);
-        EXPECT_EQ(call.mColors, std::vector<uint8_t>{2});
-        EXPECT_EQ(call.mWait, 1);
+        EXPECT_EQ(mCharacters->findDatabase(fox)->mResource->getRefCount(), 1u);
         item.release();
         item.release();
+        EXPECT_FALSE(loaded("Common.arc"));
+        EXPECT_FALSE(loaded("Color02.arc"));
         EXPECT_TRUE(item.read(0)) << "read again after a release";
+        mFile->waitIdle();
+        EXPECT_TRUE(loaded("Color02.arc"));
     }
-    // Two reads, one release by hand and one by the destructor.
-    ASSERT_EQ(mCharacters->mResourceCalls.size(), 4u);
-    EXPECT_FALSE(mCharacters->mResourceCalls[1].mbRead);
-    EXPECT_TRUE(mCharacters->mResourceCalls[2].mbRead);
-    EXPECT_FALSE(mCharacters->mResourceCalls[3].mbRead);
+    EXPECT_FALSE(loaded("Common.arc")) << "released on destruction";
+    EXPECT_FALSE(loaded("Color02.arc"));
 
     // A kind the character manager does not know still counts as read, so it is freed later.
     const uint32_t ghost = Vx::hashString("Ghost");
-    mCharacters->mMissingDatabases.insert(ghost);
     mark();
     {
         cResourceStackCharacter item(ghost, 0);
@@ -474,17 +482,24 @@ TEST_F(ResourceStackTest, ReadOnceReleaseWhenReadAndEquality) {
     char line[96];
     std::snprintf(line, sizeof(line), "cResourceStackCharacter::read: Character read failed (0x%x)", ghost);
     EXPECT_TRUE(contains(logSinceMark(), line)) << logSinceMark();
-    EXPECT_FALSE(mCharacters->mResourceCalls.back().mbRead) << "released on destruction";
+    std::snprintf(line, sizeof(line), "sCharacter::readResource: Database not found (0x%x)", ghost);
+    EXPECT_TRUE(contains(logSinceMark(), line)) << logSinceMark();
+    std::snprintf(line, sizeof(line), "sCharacter::freeResource: Database not found (0x%x)", ghost);
+    EXPECT_TRUE(contains(logSinceMark(), line)) << "released on destruction";
 
     // Equality by type, name hash and variant; an item never read releases nothing.
-    const size_t calls = mCharacters->mResourceCalls.size();
     {
-        const cResourceStackCharacter a(fox, 1), same(fox, 1), otherVariant(fox, 2), otherKind(ghost, 1);
-        EXPECT_TRUE(a.equals(same));
-        EXPECT_FALSE(a.equals(otherVariant));
-        EXPECT_FALSE(a.equals(otherKind));
+        cResourceStackCharacter held(fox, 1);
+        ASSERT_TRUE(held.read(1));
+        {
+            const cResourceStackCharacter a(fox, 1), same(fox, 1), otherVariant(fox, 2), otherKind(ghost, 1);
+            EXPECT_TRUE(a.equals(same));
+            EXPECT_FALSE(a.equals(otherVariant));
+            EXPECT_FALSE(a.equals(otherKind));
+        }
+        EXPECT_TRUE(loaded("Color01.arc"));
+        EXPECT_EQ(mCharacters->findDatabase(fox)->getColorResource(1)->getRefCount(), 1u);
     }
-    EXPECT_EQ(mCharacters->mResourceCalls.size(), calls);
 }
 
 }  // namespace

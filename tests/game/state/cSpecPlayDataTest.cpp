@@ -13,6 +13,7 @@
 #include "character/sCharacter.h"
 #include "file/cResourceCsvRandomReward.h"
 #include "framework/system/AchieveTestSupport.h"
+#include "game/character/CharacterTestSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
@@ -423,23 +424,23 @@ TEST_F(PlayDataTest, UpdateStageObjectsShowsTheFloorsObjects) {
 }
 
 TEST_F(PlayDataTest, LoadFloorReadsAndReleasesTheFloorsEnemies) {
+    // Kappa with one colour and Tengu with six are in the character database; Oni is not.
+    const WriteData write = [this](const std::string& path, const std::string& bytes) {
+        writeData(path, bytes);
+    };
+    writeCharacterList(write, {writeCharacter(write, "Enemy", "Kappa", simpleCharacter("Kappa", 1)),
+                               writeCharacter(write, "Enemy", "Tengu", simpleCharacter("Tengu", 6))});
     sCharacter characters;
-    characters.mMissingDatabases.insert(Vx::hashString("Oni"));
+    characters.setupDatabase();
     tower().mFloorEnemy[3] = chr_parseCharacterList("Kappa,Oni/1/2");
     tower().mFloorEnemy[4] = chr_parseCharacterList("Tengu/5");
-    auto calls = [&characters] {
+    // The character archives the file manager holds once the requests are done.
+    auto calls = [this] {
+        mFile->waitIdle();
         std::vector<std::string> out;
-        for (const sCharacter::RESOURCE_CALL_T& call : characters.mResourceCalls) {
-            std::string text = call.mbRead ? "read " : "free ";
-            text += call.mNameHash == Vx::hashString("Kappa")   ? "Kappa"
-                    : call.mNameHash == Vx::hashString("Oni")   ? "Oni"
-                    : call.mNameHash == Vx::hashString("Tengu") ? "Tengu"
-                                                                : "?";
-            for (uint8_t color : call.mColors) text += "/" + std::to_string(color);
-            if (call.mbRead) text += " sync " + std::to_string(call.mWait);
-            out.push_back(text);
+        for (const char* archive : {"Kappa/Common", "Kappa/Color00", "Tengu/Common", "Tengu/Color05"}) {
+            if (mFile->isRegistered(std::string("Character/") + archive + ".arc")) out.push_back(archive);
         }
-        characters.mResourceCalls.clear();
         return out;
     };
     const std::string battle = "Amagaeshi_01_Battle";
@@ -449,13 +450,17 @@ TEST_F(PlayDataTest, LoadFloorReadsAndReleasesTheFloorsEnemies) {
     tower().setFloor(3);
     mark();
     tower().loadFloor(battle, kind, true);
-    EXPECT_EQ(calls(), (Calls{"read Kappa/0 sync 0", "read Oni/1/2 sync 0"}));
+    EXPECT_EQ(calls(), (Calls{"Kappa/Common", "Kappa/Color00"}));
     EXPECT_TRUE(contains(logSinceMark(), "cPD_Amagaeshi::loadFloor: Character read failed (Oni)"))
         << logSinceMark();
     EXPECT_FALSE(contains(logSinceMark(), "Character read failed (Kappa)")) << logSinceMark();
+    EXPECT_TRUE(contains(logSinceMark(), "sCharacter::readResource: Database not found (0x" +
+                                             Vx::formatString("%x", Vx::hashString("Oni")) + ")"))
+        << logSinceMark();
     EXPECT_EQ(tower().mLoadedFloors, (std::vector<uint8_t>{3}));
     tower().loadFloor(battle, kind, true);
-    EXPECT_EQ(calls(), Calls{}) << "a loaded floor is not read again";
+    EXPECT_EQ(characters.findDatabase(Vx::hashString("Kappa"))->mResource->getRefCount(), 1u)
+        << "a loaded floor is not read again";
 
     // Stages that are not tower battle stages neither read nor release.
     struct Other {
@@ -468,27 +473,28 @@ TEST_F(PlayDataTest, LoadFloorReadsAndReleasesTheFloorsEnemies) {
           Other{"Amagaeshi_01_Battle", ""}, Other{"Amagaeshi_01_battle", "Omake_Amagaeshi"}}) {
         tower().loadFloor(other.name, other.kind, false);
         tower().loadFloor(other.name, other.kind, true);
-        EXPECT_EQ(calls(), Calls{}) << other.name << " " << other.kind;
+        EXPECT_EQ(calls(), (Calls{"Kappa/Common", "Kappa/Color00"})) << other.name << " " << other.kind;
     }
     EXPECT_EQ(tower().mLoadedFloors, (std::vector<uint8_t>{3}));
 
     // Leaving the battle stage of floor 3 after the move to 4 releases floor 3, and entering
     // the next reads floor 4.
     tower().loadFloor(battle, kind, false);
-    EXPECT_EQ(calls(), (Calls{"free Kappa/0", "free Oni/1/2"}));
+    EXPECT_EQ(calls(), Calls{});
     EXPECT_TRUE(tower().mLoadedFloors.empty());
     tower().loadFloor("Amagaeshi_Deepest_Battle", kind, true);
-    EXPECT_EQ(calls(), (Calls{"read Tengu/5 sync 0"}));
+    EXPECT_EQ(calls(), (Calls{"Tengu/Common", "Tengu/Color05"}));
     EXPECT_EQ(tower().mLoadedFloors, (std::vector<uint8_t>{4}));
     tower().loadFloor(battle, kind, false);
-    EXPECT_EQ(calls(), Calls{}) << "the previous floor 3 is no longer loaded";
+    EXPECT_EQ(calls(), (Calls{"Tengu/Common", "Tengu/Color05"}))
+        << "the previous floor 3 is no longer loaded";
 
     // A floor past the hundredth has no list and is never recorded; nor is the previous one.
     tower().setFloor(120);
     tower().loadFloor(battle, kind, true);
     tower().setFloor(121);
     tower().loadFloor(battle, kind, false);
-    EXPECT_EQ(calls(), Calls{});
+    EXPECT_EQ(calls(), (Calls{"Tengu/Common", "Tengu/Color05"}));
     EXPECT_EQ(tower().mLoadedFloors, (std::vector<uint8_t>{4}));
 }
 

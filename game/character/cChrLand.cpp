@@ -1,0 +1,3 @@
+#include "character/cChrLand.h"
+
+void cChrLand::setupStaticData() {}
