@@ -276,7 +276,7 @@ void iShot::initialize() {
             mpScript->setMessageId(2);
             mpScript->setOwnerObject(this);
             mpScript->setFrameDelta(getFrameTime());
-            mpScript->updateA();
+            runScript();
         } else {
             VX_ERROR("iShot::initialize: Script create failed. (%s)", script->mPath.c_str());
             mpScript.reset();
@@ -344,11 +344,36 @@ void iShot::finish() {
     if (mEndHook) mEndHook(this);
     releaseFollowers();
     mpPhysics.reset();
-    mpScript.reset();
+    // A handler of the script may be what finishes the shot: the script must outlive its run.
+    if (mScriptRuns == 0)
+        mpScript.reset();
+    else if (mpScript)
+        mRetiredScripts.push_back(std::move(mpScript));
     mpSpreadTimers.reset();
     mpDrawModel.reset();
     mpOwner.reset();
     mpMovedMatrix.reset();
+}
+
+void iShot::sendScriptMessage(const Vx::TASK_MESSAGE_T& message) {
+    if (!mpScript) return;
+    tScriptCmd* script = mpScript.get();
+    ++mScriptRuns;
+    Vx::Task::sendMessage(script, message);
+    if (--mScriptRuns == 0) mRetiredScripts.clear();
+}
+
+void iShot::runScript() {
+    if (!mpScript) return;
+    tScriptCmd* script = mpScript.get();
+    ++mScriptRuns;
+    script->updateA();
+    if (--mScriptRuns == 0) mRetiredScripts.clear();
+}
+
+void iShot::setScript(std::unique_ptr<tScriptCmd> script) {
+    if (mScriptRuns > 0 && mpScript) mRetiredScripts.push_back(std::move(mpScript));
+    mpScript = std::move(script);
 }
 
 void iShot::requestFinish(uint32_t reason) {
