@@ -284,10 +284,9 @@ void iShot::initialize() {
     }
 
     if (basic.Flag & cShotDataBasic::FLAG_SINGLE) {
-        if (sShot* shots = sShot::get()) {
-            if (iShot* older = shots->findOtherLive(mpElement, this)) older->requestFinish(STATE_END_LIFE);
-        }
+        if (sShot* shots = sShot::get()) shots->finishOtherLive(mpElement, this);
     }
+    mbStarted.store(true, std::memory_order_release);
 }
 
 void iShot::playMuzzleSound(const Vec3& position, float distance) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -177,6 +178,9 @@ public:
     // with it as z axis for a 3D one.
     Vx::Quaternion orientationOf(const Vx::Vec3& direction) const;
 
+    // Set once initialize has run; the Single rule passes over shots that other threads are
+    // still starting.
+    bool isStarted() const { return mbStarted.load(std::memory_order_acquire); }
     uint32_t getId() const { return mId; }
     const cResourceShotElem* getElement() const { return mpElement; }
     iShotOwner* getOwner() const { return mpOwner.get(); }
@@ -229,6 +233,7 @@ private:
     void releaseFollowers();
 
     uint32_t mId;
+    std::atomic<bool> mbStarted{false};
     std::unique_ptr<iShotOwner> mpOwner;
     std::unique_ptr<Vx::Matrix> mpMovedMatrix;
     std::unique_ptr<cShotDrawModel> mpDrawModel;

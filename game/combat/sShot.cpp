@@ -162,11 +162,18 @@ iShot* sShot::findNearestInCone(const char* name, const Vx::Vec3& point, const V
 iShot* sShot::findOtherLive(const cResourceShotElem* element, const iShot* except) const {
     Vx::cScopedLock lock(this);
     for (iShot* shot : mShots) {
-        if (shot == except || shot->getElement() != element) continue;
+        if (shot == except || shot->getElement() != element || !shot->isStarted()) continue;
         if (shot->mFinish != iShot::FINISH_LIVE || shot->getState() >= Vx::Task::STATE_DYING) continue;
         return shot;
     }
     return nullptr;
+}
+
+iShot* sShot::finishOtherLive(const cResourceShotElem* element, const iShot* except) {
+    Vx::cScopedLock lock(this);
+    iShot* older = findOtherLive(element, except);
+    if (older) older->requestFinish(iShot::STATE_END_LIFE);
+    return older;
 }
 
 std::vector<iShot*> sShot::getShots() const {

@@ -55,9 +55,12 @@ public:
     // direction) or at the point itself, the nearest; on equal distances the later shot.
     iShot* findNearestInCone(const char* name, const Vx::Vec3& point, const Vx::Vec3& direction,
                              float angle) const;
-    // Under the lock: the first live shot (finish flag 0, task new or live) made from the
-    // element, other than except; null when none.
+    // Under the lock: the first started live shot (finish flag 0, task new or live) made from
+    // the element, other than except; null when none.
     iShot* findOtherLive(const cResourceShotElem* element, const iShot* except) const;
+    // The Single rule: under the lock, the first other live shot of the element starts
+    // finishing as if its life ran out. Job threads may make shots of one element together.
+    iShot* finishOtherLive(const cResourceShotElem* element, const iShot* except);
     // A copy of the live list taken under the lock.
     std::vector<iShot*> getShots() const;
     size_t getShotCount() const;

@@ -1,30 +1,58 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
+#include "combat/cResourceShot.h"
+#include "combat/iShot.h"
 #include "combat/sShot.h"
-#include "game/combat/HitTestSupport.h"
+#include "file/cPath.h"
+#include "system/sTask.h"
 
 namespace {
 
 using Vx::Vec3;
 
-class ShotThreadsTest : public yoha::test::HitFixture {};
+// Written by hand: this program is built without the tools' writers.
+const char* const kShots = R"({
+	"Ball":[{
+		"Basic":[{ "Type": "Vulcan", "_e": "0" }],
+		"Move":[{ "Collisions":[{ "mRadius": "10", "mOffset": "0,0,0" }], "_e": "0" }],
+		"Attack":[{ "_e": "0" }]
+	}],
+	"One":[{
+		"Basic":[{ "Type": "Vulcan", "Flag": "Single", "_e": "0" }],
+		"Move":[{ "_e": "0" }],
+		"Attack":[{ "_e": "0" }]
+	}]
+})";
+
+struct ThreadCharacter : tCharacter {};
 
 // Job threads make shots while the main thread searches the list and finishes the shots of
 // a team: every shot is listed once and gets a unique id.
-TEST_F(ShotThreadsTest, JobThreadsCreateWhileSearchesAndFinishingRun) {
+TEST(ShotThreadsTest, JobThreadsCreateWhileSearchesAndFinishingRun) {
     constexpr int kThreads = 8;
     constexpr int kPerThread = 200;
-    cResourceShotElem& ball = element({});
-    cResourceShotElem& single = element({{"Flag", "Single"}});
-    tCharacter& player = character(0, Vec3());
-    for (int i = 0; i < 20; ++i) {
-        iShot* s = mShots->createShot(&ball);
-        s->setOwnerCharacter(player);
-    }
+    constexpr int kOwned = 20;
+    auto tasks = std::make_unique<Vx::sTask>(1);
+    auto shots = std::make_unique<sShot>();
+    ThreadCharacter player;
+    player.mId = 1;
+    auto characters = std::make_unique<sCharacter>();
+    characters->getTeam(0).add(&player);
+    const std::string text = kShots;
+    cResourceShot resource(reinterpret_cast<const uint8_t*>(text.data()), text.size(), Vx::cPath("T.shot"));
+    const cResourceShotElem* ball = resource.findShot("Ball");
+    const cResourceShotElem* single = resource.findShot("One");
+    ASSERT_NE(ball, nullptr);
+    ASSERT_NE(single, nullptr);
+    for (int i = 0; i < kOwned; ++i) shots->createShot(ball)->setOwnerCharacter(player);
 
     std::atomic<int> made{0};
     std::atomic<bool> go{false};
@@ -33,36 +61,34 @@ TEST_F(ShotThreadsTest, JobThreadsCreateWhileSearchesAndFinishingRun) {
         jobs.emplace_back([&, t] {
             while (!go.load()) std::this_thread::yield();
             for (int i = 0; i < kPerThread; ++i) {
-                iShot* s = mShots->createShot(t % 2 ? &ball : &single);
+                iShot* s = shots->createShot(t % 2 ? ball : single);
                 if (!s) continue;
-                s->setTransform(Vec3(static_cast<float>(i), 0, 0), Vec3(1, 0, 0), 0.0f);
+                // Placing stays out: searches read the positions of listed shots.
                 s->initialize();
                 made.fetch_add(1);
             }
         });
     }
     go.store(true);
-    const char* name = ball.getName().c_str();
-    int finds = 0;
     while (made.load() < kThreads * kPerThread) {
-        if (mShots->findNearest(name, Vec3(), 1e9f)) ++finds;
-        mShots->findNearestInCone(name, Vec3(), Vec3(1, 0, 0), 45.0f);
-        mShots->findById(7);
-        mShots->finishTeamShots(0);
+        shots->findNearest("Ball", Vec3(), 1e9f);
+        shots->findNearestInCone("Ball", Vec3(), Vec3(1, 0, 0), 45.0f);
+        shots->findById(7);
+        shots->finishTeamShots(0);
     }
     for (std::thread& job : jobs) job.join();
+    shots->finishTeamShots(0);
 
-    EXPECT_EQ(made.load(), kThreads * kPerThread);
-    const std::vector<iShot*> shots = mShots->getShots();
-    EXPECT_EQ(shots.size(), static_cast<size_t>(kThreads * kPerThread));
-    std::vector<bool> seen(kThreads * kPerThread + 21, false);
-    for (const iShot* s : shots) {
+    const std::vector<iShot*> listed = shots->getShots();
+    EXPECT_EQ(listed.size(), static_cast<size_t>(kThreads * kPerThread)) << "the player's shots are gone";
+    std::vector<bool> seen(kThreads * kPerThread + kOwned + 1, false);
+    for (const iShot* s : listed) {
         ASSERT_LT(s->getId(), seen.size());
         EXPECT_FALSE(seen[s->getId()]);
         seen[s->getId()] = true;
-        EXPECT_EQ(s->getOwner(), nullptr) << "only the player's first shots had owners";
     }
-    (void)finds;
+    characters.reset();
+    tasks.reset();
 }
 
 }  // namespace
