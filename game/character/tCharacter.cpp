@@ -1,5 +1,38 @@
 #include "character/tCharacter.h"
 
+Vx::cAttachment tCharacter::createJointAttachment(const char* joint, const Vx::Vec3& offset) const {
+    (void)joint;
+    return Vx::cAttachment::onJoint(&mMatrix, nullptr, &mMatrix, offset);
+}
+
+float tCharacter::calcAttackPower(const tCharacter& character, uint8_t attribute, float& rate) {
+    character.mLastPowerAttribute = attribute;
+    rate *= character.mAttackRateScale;
+    return character.mAttackPower;
+}
+
+void tCharacter::countHit(tCharacter* attacking, iAttacker& attacker, const cAttackData* data,
+                          tCharacter& target) {
+    HIT_CALL_T call;
+    call.mCall = HIT_CALL_T::COUNT;
+    call.mpAttacker = &attacker;
+    call.mpAttacking = attacking;
+    call.mpData = data;
+    target.mHitCalls.push_back(call);
+}
+
+void tCharacter::afterHitTaken(iChrLife* life, tCharacter* attacking, const cAttackData* data,
+                               const Vx::Vec3& contact, const Vx::Vec3& direction) {
+    HIT_CALL_T call;
+    call.mCall = HIT_CALL_T::AFTER;
+    call.mpAttacking = attacking;
+    call.mpData = data;
+    call.mpLife = life;
+    call.mContact = contact;
+    call.mDirection = direction;
+    mHitCalls.push_back(call);
+}
+
 void tCharacter::setPosition(const Vx::Vec3& position) {
     mPosition = position;
     mMatrix.r3.x = position.x;

@@ -1,29 +1,46 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "character/iChrCollision.h"
+#include "character/iChrLife.h"
 #include "math/Matrix.h"
 #include "math/Vector.h"
+#include "math/cAttachment.h"
 #include "system/Task.h"
 
 // A request to play one animation on a character: the character's own pending request
 // and the records that script commands and talk rows build on the stack.
 struct CHR_ANM_REQUEST_T {
-    uint8_t mLoop = 1;                // bit 0: loop
-    uint32_t mKey = 0xFFFFFFFFu;      // animation name hash; -1 none
-    uint8_t mBlend = 6;               // blend frames
+    uint8_t mLoop = 1;            // bit 0: loop
+    uint32_t mKey = 0xFFFFFFFFu;  // animation name hash; -1 none
+    uint8_t mBlend = 6;           // blend frames
     float mStartTime = 0.0f;
     float mSpeed = 1.0f;
     uint32_t mNextKey = 0xFFFFFFFFu;  // follow-up animation; -1 none
     uint8_t mNextBlend = 6;           // follow-up blend frames
 };
 
+class cAttackData;
 class cChrTeam;
+class cResourceShot;
+class iAttacker;
+
+class tCharacter;
 
 // A point on a character that attacks and shots aim at.
 struct CHR_TARGET_POINT_T {
+    // mFlags bits: an aim keeps the point while it is in use and live and not hidden.
+    static constexpr uint32_t FLAG_IN_USE = 1u << 1;
+    static constexpr uint32_t FLAG_HIDDEN = 1u << 2;
+    static constexpr uint32_t FLAG_LIVE = 1u << 5;
+
     Vx::Vec3 mPosition;
     uint8_t mbDisabled = 0;
+    uint32_t mFlags = FLAG_IN_USE | FLAG_LIVE;
+    tCharacter* mpCharacter = nullptr;  // the point's character
 };
 
 // A group of characters that appear and fight together; what its members drop belongs to it.
@@ -52,8 +69,65 @@ public:
     tCharacter() = default;
     ~tCharacter() override = default;
 
+    // Ability flag word B bits: attacks of characters and shots pass the character by.
+    static constexpr uint32_t ABILITY_B_NO_DAMAGE_DIRECT = 1u << 7;
+    static constexpr uint32_t ABILITY_B_NO_DAMAGE_SHOT = 1u << 8;
+    static constexpr uint8_t kNoAttribute = 255;
+
     // The heroine's classes answer true.
     virtual bool isPlayer() const { return false; }
+
+    // Whether the block may hit this character. The hit rules come with the damage code;
+    // until then the answer is mbHittable.
+    virtual bool canBeHitBy(const cAttackData* data, const tCharacter* attacker) const {
+        (void)data;
+        (void)attacker;
+        return mbHittable != 0;
+    }
+    // The character's own attack attribute; kNoAttribute when it has none.
+    virtual uint8_t getAttackAttribute() const { return mAttackAttribute; }
+    // Whether the sphere (point, distance) reaches the character's body: the distance from
+    // its centre is at most distance plus the body radius.
+    bool isWithinReach(const Vx::Vec3& point, float distance) const {
+        return Vx::Vec3::length(point - mCenter) <= distance + mModelRadius;
+    }
+    // The attachment on the named joint with the offset; "-" and joints the character's model
+    // lacks (all of them while characters have no model) give its world matrix.
+    Vx::cAttachment createJointAttachment(const char* joint, const Vx::Vec3& offset) const;
+    bool isRemoved() const { return mRemove != 0; }
+    // The first life of the first group: the life of volumes bound to none.
+    iChrLife* getMainLife() const {
+        return !mLifeGroups.empty() && !mLifeGroups.front()->mLives.empty()
+                   ? mLifeGroups.front()->mLives.front().get()
+                   : nullptr;
+    }
+
+    // The attack power of the character for the attribute; the rate is read and may be
+    // scaled. The formula comes with the damage code; until then mAttackPower and
+    // mAttackRateScale answer, and the attribute asked is kept.
+    static float calcAttackPower(const tCharacter& character, uint8_t attribute, float& rate);
+    // Hit statistics after a hit of the attacker on the target.
+    static void countHit(tCharacter* attacking, iAttacker& attacker, const cAttackData* data,
+                         tCharacter& target);
+    // Called on the target after a hit has been applied and counted.
+    virtual void afterHitTaken(iChrLife* life, tCharacter* attacking, const cAttackData* data,
+                               const Vx::Vec3& contact, const Vx::Vec3& direction);
+
+    // What the hand-off of a hit did to a character, in call order; the damage code replaces
+    // the records with its effects.
+    struct HIT_CALL_T {
+        enum : uint8_t { APPLY = 0, COUNT = 1, AFTER = 2 };
+        uint8_t mCall = APPLY;
+        const iAttacker* mpAttacker = nullptr;    // APPLY, COUNT
+        const tCharacter* mpAttacking = nullptr;  // COUNT, AFTER
+        const cAttackData* mpData = nullptr;
+        const iChrLife* mpLife = nullptr;  // APPLY, AFTER
+        Vx::Vec3 mContact;
+        Vx::Vec3 mDirection;
+    };
+    std::vector<HIT_CALL_T> mHitCalls;
+    // Whether a hit applied to this character defeats it.
+    uint8_t mbDefeatedByHit = 0;
 
     uint32_t getId() const { return mId; }
     const Vx::Vec3& getPosition() const { return mPosition; }
@@ -93,6 +167,31 @@ public:
     // The removal request: 0 none, 1 vanish, 2 vanish and drop, 3 kill and drop.
     uint8_t mRemove = 0;
     Vx::Matrix mMatrix;
+    // Yaw in degrees (facing (-sin, 0, -cos)) and velocity in units per frame.
+    float mYaw = 0.0f;
+    Vx::Vec3 mVelocity;
+    // The body's centre and radius, for reach tests.
+    Vx::Vec3 mCenter;
+    float mModelRadius = 0.0f;
+    // Ability flag word B: the union of the character's abilities.
+    uint32_t mAbilityB = 0;
+    // Hurt volumes, and the lives they belong to in hit groups.
+    std::vector<std::unique_ptr<iChrCollision>> mHitList;
+    std::vector<std::unique_ptr<cChrLifeGroup>> mLifeGroups;
+    std::vector<CHR_FIELD_VOLUME_T> mFieldVolumes;
+    // The database record's name, the character's shot file (not owned) and the id of the
+    // last shot it spawned (0 none).
+    std::string mName;
+    const cResourceShot* mpShotResource = nullptr;
+    uint32_t mLastShotId = 0;
+    // Stand-in answers until characters fight (see canBeHitBy, calcAttackPower); whether
+    // aims may stay on the character.
+    uint8_t mbHittable = 1;
+    uint8_t mbTargetable = 1;
+    uint8_t mAttackAttribute = kNoAttribute;
+    float mAttackPower = 0.0f;
+    float mAttackRateScale = 1.0f;
+    mutable uint8_t mLastPowerAttribute = kNoAttribute;
 
     uint32_t mNameHash = 0;  // Vx::hashString of the database record's name
     uint8_t mbActionBusy = 0;

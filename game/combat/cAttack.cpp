@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "character/iChrLife.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "character/tPlayer.h"
@@ -189,6 +190,52 @@ void cAttack::registerHit(const void* target) {
         }
     }
     mHits.push_back({target, 1, 0.0f});
+}
+
+iChrLife* cAttack::testHurtGroup(const Vx::Vec3& centre, float radius, const tCharacter& target,
+                                 const cChrLifeGroup& group, Vx::Vec3& contact, Vx::Vec3& direction) const {
+    if (group.mLives.empty() || !canHit(&group)) return nullptr;
+    const cAttackData* data = getCurrentData();
+    const bool posObject = data && (data->AttackF & cAttackData::ATTACK_F_POS_OBJECT) != 0;
+    iChrLife* mainLife = target.getMainLife();
+    iChrLife* best = nullptr;
+    float bestDepth = 0.0f;
+    for (const auto& life : group.mLives) {
+        if ((life->mFlags & iChrLife::FLAG_TAKES_HITS) == 0) continue;
+        uint32_t count = 0;
+        Vx::Vec3 points;
+        Vx::Vec3 normals;
+        float depth = 0.0f;
+        float deepest = -1.0f;
+        Vx::Vec3 deepestPosition;
+        for (const auto& volume : target.mHitList) {
+            if (!volume->isEnabled()) continue;
+            const iChrLife* owner = volume->mpLife ? volume->mpLife : mainLife;
+            if (owner != life.get()) continue;
+            const Vx::Vec3 position = volume->getPosition();
+            if (Vx::Vec3::length(position - centre) > volume->getBoundingRadius() + radius) continue;
+            Vx::iCollision::HIT_T hit;
+            if (!testCollision(volume->getShape(), &hit)) continue;
+            ++count;
+            points += hit.mPosition;
+            normals += hit.mNormal;
+            depth += hit.mDepth;
+            if (hit.mDepth > deepest) {
+                deepest = hit.mDepth;
+                deepestPosition = position;
+            }
+        }
+        if (count == 0) continue;
+        if (best && (best->mHitPriority < life->mHitPriority ||
+                     (best->mHitPriority == life->mHitPriority && bestDepth >= depth)))
+            continue;
+        best = life.get();
+        bestDepth = depth;
+        contact = posObject ? deepestPosition : points * (1.0f / static_cast<float>(count));
+        direction =
+            Vx::Vec3::length(normals) < 0.00001f ? Vx::Vec3(1.0f, 0.0f, 0.0f) : Vx::Vec3::normalize(normals);
+    }
+    return best;
 }
 
 Vx::Vec3 cAttack::getHitDirection(const Vx::Matrix& attacker, const Vx::Vec3& target) const {

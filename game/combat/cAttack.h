@@ -12,6 +12,10 @@
 #include "math/Vector.h"
 #include "math/cAttachment.h"
 
+class cChrLifeGroup;
+class iChrLife;
+class tCharacter;
+
 // One live attack of one owner (a character's blow, a shot's body, an event hazard): a
 // parameter block, the hit volumes that follow the owner, the delay and life timers, and
 // which targets it has hit and when.
@@ -73,6 +77,14 @@ public:
     // The first volume that touches the target fills hit. Hit3D attacks test unprojected.
     bool testCollision(const Vx::iCollision& target, Vx::iCollision::HIT_T* hit) const;
     void registerHit(const void* target);
+    // The life of the target's group this attack hits best, or null: the group must pass the
+    // hit limits; the target's enabled hurt volumes near the sphere (centre, radius) are
+    // tested, and among the lives they touch the smallest priority byte wins, then the
+    // greatest summed depth. Contact: the mean contact point (PosObject: the deepest volume's
+    // position); direction: the normalised sum of the contact normals, (1, 0, 0) when it
+    // vanishes.
+    iChrLife* testHurtGroup(const Vx::Vec3& centre, float radius, const tCharacter& target,
+                            const cChrLifeGroup& group, Vx::Vec3& contact, Vx::Vec3& direction) const;
     // The unit direction of a hit on the target position, turned at random about the
     // current camera's view when the block asks for it.
     Vx::Vec3 getHitDirection(const Vx::Matrix& attacker, const Vx::Vec3& target) const;

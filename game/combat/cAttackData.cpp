@@ -4,13 +4,19 @@
 #include <limits>
 #include <type_traits>
 
+#include "audio/cAudioChannel.h"
 #include "combat/cResourceAttack.h"
 #include "combat/cResourceShot.h"
+#include "effect/cEftGroup.h"
+#include "effect/sEffect.h"
+#include "math/cAttachment.h"
+#include "particle/sEffect.h"
 #include "sound/sAudio.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/StringUtil.h"
+#include "system/cRandomPool.h"
 
 const char* const cAttackData::kAttackFNames[24] = {
     "Cancel",      "JumpCancel",   "Continue",         "Air",         "High",       "Ground",
@@ -92,6 +98,31 @@ int32_t FX_REF_T::findSound() const {
     if (!audio) return -1;
     int32_t index = -1;
     return audio->getPool(mPool).findFromHash(mSound, &index) ? index : -1;
+}
+
+FX_PLAYED_T FX_REF_T::play(const Vx::Vec3& position, const Vx::Vec3& direction) const {
+    constexpr float kFullVolumeDistance = 1200.0f;
+    constexpr float kSmallestNormal = 1.17549435e-38f;
+    FX_PLAYED_T played;
+    const Vx::cAttachment at(position);
+    const ::sEffect* game = ::sEffect::get();
+    Vx::sEffect* effects = Vx::sEffect::get();
+    if (game && effects) {
+        if (const Vx::cEftResChain* resource = game->findResource(mEffect)) {
+            if (const Vx::cEftGroup* group = effects->spawnToward(resource, at, direction))
+                played.mGroupId = group->mId;
+        }
+    }
+    const int32_t id = findSound();
+    sAudio* audio = sAudio::get();
+    if (id < 0 || !audio) return played;
+    Vx::cAudioChannel* channel = audio->play(mPool, static_cast<uint16_t>(id), 0, 0);
+    if (!channel) return played;
+    channel->setAttachment(at, kFullVolumeDistance, kSmallestNormal, 0);
+    const float pitch = Vx::randomFloat(0.9f, 1.1f);
+    if (channel->isLiveChannel()) channel->setPitch(pitch);
+    played.mChannelSerial = channel->getSerial();
+    return played;
 }
 
 const FX_REF_T* cAttackData::getDefaultFx() {

@@ -9,6 +9,13 @@
 #include "combat/iInternalData.h"
 #include "math/Vector.h"
 
+// What a play of an effect reference started: the effect group's id and the sound channel's
+// serial, 0 for none.
+struct FX_PLAYED_T {
+    uint32_t mGroupId = 0;
+    int32_t mChannelSerial = 0;
+};
+
 // An effect and the sound played with it. All zero: nothing is played.
 struct FX_REF_T {
     uint32_t mEffect = 0;  // Vx::hashString of the effect file's path
@@ -19,6 +26,9 @@ struct FX_REF_T {
     // The sound's id in its game pool (found by its name hash), or -1 for no sound, a pool
     // past the last or a hash the pool does not have.
     int32_t findSound() const;
+    // Spawns the effect at the position turned along the direction and plays the sound there
+    // (full volume within 1200, a pitch drawn from 0.9..1.1).
+    FX_PLAYED_T play(const Vx::Vec3& position, const Vx::Vec3& direction) const;
     bool operator==(const FX_REF_T& o) const {
         return mEffect == o.mEffect && mPool == o.mPool && mSound == o.mSound;
     }
@@ -40,6 +50,10 @@ public:
         ATTACK_F_JUMP_CANCEL = 1u << 1,
         ATTACK_F_CONTINUE = 1u << 2,
         ATTACK_F_POS_OBJECT = 1u << 15,
+        ATTACK_F_DIR_REVERSE = 1u << 16,
+        ATTACK_F_DIR_POSITION = 1u << 17,
+        ATTACK_F_DIR_VELOCITY = 1u << 18,
+        ATTACK_F_DIR_FRONT = 1u << 19,
         ATTACK_F_HIT_3D = 1u << 22,
         ATTACK_F_HIT_STOP_ONLY_PLAYER = 1u << 23,
     };

@@ -276,7 +276,7 @@ void iShot::initialize() {
             mpScript->setMessageId(2);
             mpScript->setOwnerObject(this);
             mpScript->setFrameDelta(getFrameTime());
-            mpScript->updateA();
+            runScript();
         } else {
             VX_ERROR("iShot::initialize: Script create failed. (%s)", script->mPath.c_str());
             mpScript.reset();
@@ -284,10 +284,9 @@ void iShot::initialize() {
     }
 
     if (basic.Flag & cShotDataBasic::FLAG_SINGLE) {
-        if (sShot* shots = sShot::get()) {
-            if (iShot* older = shots->findOtherLive(mpElement, this)) older->requestFinish(STATE_END_LIFE);
-        }
+        if (sShot* shots = sShot::get()) shots->finishOtherLive(mpElement, this);
     }
+    mbStarted.store(true, std::memory_order_release);
 }
 
 void iShot::playMuzzleSound(const Vec3& position, float distance) {
@@ -344,11 +343,36 @@ void iShot::finish() {
     if (mEndHook) mEndHook(this);
     releaseFollowers();
     mpPhysics.reset();
-    mpScript.reset();
+    // A handler of the script may be what finishes the shot: the script must outlive its run.
+    if (mScriptRuns == 0)
+        mpScript.reset();
+    else if (mpScript)
+        mRetiredScripts.push_back(std::move(mpScript));
     mpSpreadTimers.reset();
     mpDrawModel.reset();
     mpOwner.reset();
     mpMovedMatrix.reset();
+}
+
+void iShot::sendScriptMessage(const Vx::TASK_MESSAGE_T& message) {
+    if (!mpScript) return;
+    tScriptCmd* script = mpScript.get();
+    ++mScriptRuns;
+    Vx::Task::sendMessage(script, message);
+    if (--mScriptRuns == 0) mRetiredScripts.clear();
+}
+
+void iShot::runScript() {
+    if (!mpScript) return;
+    tScriptCmd* script = mpScript.get();
+    ++mScriptRuns;
+    script->updateA();
+    if (--mScriptRuns == 0) mRetiredScripts.clear();
+}
+
+void iShot::setScript(std::unique_ptr<tScriptCmd> script) {
+    if (mScriptRuns > 0 && mpScript) mRetiredScripts.push_back(std::move(mpScript));
+    mpScript = std::move(script);
 }
 
 void iShot::requestFinish(uint32_t reason) {

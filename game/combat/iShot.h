@@ -1,10 +1,12 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "collision/iCollision.h"
 #include "combat/cAttack.h"
 #include "combat/cAttackTarget.h"
 #include "combat/cResourceShot.h"
@@ -20,6 +22,7 @@ namespace Vx {
 class tEftBase;
 }
 class cChrTeam;
+class iAttacker;
 class iBgObject;
 class tCharacter;
 class tScriptCmd;
@@ -33,6 +36,23 @@ public:
 class cShotPhysics {
 public:
     virtual ~cShotPhysics() = default;
+};
+
+// The message a shot's script gets when the shot hits a character (sub-kind 0) or an attack
+// hits the shot (sub-kind 1).
+struct SHOT_HIT_MESSAGE_T : Vx::TASK_MESSAGE_T {
+    static constexpr int32_t kKind = 2;
+    enum : uint8_t { SUB_CHARACTER = 0, SUB_ATTACKED = 1 };
+
+    SHOT_HIT_MESSAGE_T() {
+        mKind = kKind;
+        mSize = sizeof(SHOT_HIT_MESSAGE_T);
+    }
+    uint8_t mSubKind = SUB_CHARACTER;
+    tCharacter* mpCharacter = nullptr;  // sub-kind 0
+    const cAttack* mpAttack = nullptr;
+    Vx::Vec3 mContact;
+    Vx::Vec3 mDirection;
 };
 
 // The task every projectile runs on. Made by the shot manager from a named shot, given an
@@ -116,6 +136,35 @@ public:
     void finish();
     // Starts finishing at once with the reason bits; the age runs out with the life.
     void requestFinish(uint32_t reason);
+    // Starts finishing by its own attack (vanish count, FinishPierce).
+    void finishByAttack() {
+        mFinish = FINISH_FINISHING;
+        mStateWord |= STATE_END_ATTACK;
+    }
+
+    // The attacker's attack against this shot: team rules, clash levels, hit limits and the
+    // shot's first volume; on contact the hit is registered and the shot may be destroyed or
+    // worn down. True on contact.
+    bool takeAttack(iAttacker& attacker);
+    // The shot's hit pass of a frame: other shots, characters, stage objects.
+    void updateHits();
+    // The shot's attack against one character; true once the character may be hit (also
+    // when out of reach), for the caller to clip the beam at it.
+    bool hitCharacter(tCharacter& target, tCharacter* ownerCharacter);
+    // Shortens the shot at the deepest contact with the character's field volumes.
+    void clipBeamToCharacter(const tCharacter& target);
+    // Ends the first hit segment at the contact less the segment's radius.
+    void clipBeam(const Vx::iCollision::HIT_T& contact);
+    // The character behind the owner when the owner is a character owner, else null.
+    tCharacter* getOwnerCharacter() const;
+
+    // Hands the message to the shot's script. A script finished by its own handler stays
+    // until the run returns.
+    void sendScriptMessage(const Vx::TASK_MESSAGE_T& message);
+    // Runs the script's update once, kept alive the same way.
+    void runScript();
+    void setScript(std::unique_ptr<tScriptCmd> script);
+
     // The follow effect's callback for each of its elements.
     void onEffectElement(Vx::tEftBase* element);
     float getFrameTime() const;
@@ -129,6 +178,9 @@ public:
     // with it as z axis for a 3D one.
     Vx::Quaternion orientationOf(const Vx::Vec3& direction) const;
 
+    // Set once initialize has run; the Single rule passes over shots that other threads are
+    // still starting.
+    bool isStarted() const { return mbStarted.load(std::memory_order_acquire); }
     uint32_t getId() const { return mId; }
     const cResourceShotElem* getElement() const { return mpElement; }
     iShotOwner* getOwner() const { return mpOwner.get(); }
@@ -181,10 +233,15 @@ private:
     void releaseFollowers();
 
     uint32_t mId;
+    std::atomic<bool> mbStarted{false};
     std::unique_ptr<iShotOwner> mpOwner;
     std::unique_ptr<Vx::Matrix> mpMovedMatrix;
     std::unique_ptr<cShotDrawModel> mpDrawModel;
     std::unique_ptr<std::array<SPREAD_TIMER_T, 2>> mpSpreadTimers;
     std::unique_ptr<tScriptCmd> mpScript;
+    // Scripts let go while one of their runs was under way; deleted when the runs return, or
+    // with the shot.
+    std::vector<std::unique_ptr<tScriptCmd>> mRetiredScripts;
+    uint32_t mScriptRuns = 0;
     std::unique_ptr<cShotPhysics> mpPhysics;
 };

@@ -1,15 +1,28 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "math/Vector.h"
 #include "system/Singleton.h"
 
 class iShot;
 class cResourceShotElem;
 
-// The shots in flight. So far the id counter and the live list; shots are tasks, which the
-// list does not own.
+// Shots queued for one kind of drawing in the current frame; the kinds that draw them come
+// with shot drawing.
+class cShotDrawBatch {
+public:
+    virtual ~cShotDrawBatch() = default;
+
+    std::vector<iShot*> mShots;
+};
+
+// The shots in flight: it makes them, keeps the live list (shots are tasks, which the list
+// does not own), finds them and finishes them. Creation, searches and the finishing walks
+// hold the manager's lock; shots may be made from job threads.
 class sShot : public Vx::Singleton, public Vx::GlobalInstance<sShot> {
 public:
     sShot() = default;
@@ -17,16 +30,55 @@ public:
 
     // The next id: 1, 2, ...
     uint32_t newId() { return static_cast<uint32_t>(mIdCounter.fetch_add(1) + 1); }
+    // The shot of the element's type with a new id, queued for the shots' task list and
+    // listed; null for Option and unknown types, and without a task system to own it.
+    iShot* createShot(const cResourceShotElem* element);
     // Appends a made shot to the live list under the lock.
     void addShot(iShot* shot);
-    // Under the lock: the first live shot (finish flag 0, task new or live) made from the
-    // element, other than except; null when none.
+
+    // Every live shot finishes; the list empties.
+    void finishAll();
+    // The shot leaves the list, when listed, and finishes.
+    void remove(iShot* shot);
+    // Shots of characters whose team has the flag bit (0 or 1) finish and leave the list;
+    // shots without an owner, of stage objects or of characters that are gone stay.
+    void finishTeamShots(uint8_t bit);
+    // Each frame: shots that have finished (finish flag 2) or whose task is dying finish and
+    // leave the list.
+    void cleanUp();
+
+    iShot* findById(uint32_t id) const;
+    // Among live shots of the named element, the nearest to the point within the distance;
+    // on equal distances the later shot.
+    iShot* findNearest(const char* name, const Vx::Vec3& point, float distance) const;
+    // Among live shots of the named element within the cone (angle in degrees from the
+    // direction) or at the point itself, the nearest; on equal distances the later shot.
+    iShot* findNearestInCone(const char* name, const Vx::Vec3& point, const Vx::Vec3& direction,
+                             float angle) const;
+    // Under the lock: the first started live shot (finish flag 0, task new or live) made from
+    // the element, other than except; null when none.
     iShot* findOtherLive(const cResourceShotElem* element, const iShot* except) const;
+    // The Single rule: under the lock, the first other live shot of the element starts
+    // finishing as if its life ran out. Job threads may make shots of one element together.
+    iShot* finishOtherLive(const cResourceShotElem* element, const iShot* except);
     // A copy of the live list taken under the lock.
     std::vector<iShot*> getShots() const;
     size_t getShotCount() const;
 
+    // The draw batches by draw type, and whether the game process owns them.
+    std::map<uint8_t, std::unique_ptr<cShotDrawBatch>>& getBatches() { return mBatches; }
+    bool ownsBatches() const { return mbOwnsBatches != 0; }
+    void setOwnsBatches(bool owns) { mbOwnsBatches = owns ? 1 : 0; }
+    // Deletes the batches when the game process owns them.
+    void deleteBatches();
+
 private:
+    // Finishes the shots taken off the list; a finish that reaches back into the manager
+    // (a script's termination) meets a list that no longer holds them.
+    static void finishShots(const std::vector<iShot*>& shots);
+
     std::atomic<int32_t> mIdCounter{0};
     std::vector<iShot*> mShots;
+    std::map<uint8_t, std::unique_ptr<cShotDrawBatch>> mBatches;
+    uint8_t mbOwnsBatches = 0;
 };

@@ -1,7 +1,10 @@
 #include "flow/cGameTime.h"
 
+#include <memory>
+
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "flow/iGame.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
 
@@ -40,4 +43,21 @@ float hitStop_getTimeScale(const cGameTime& clock) {
     float t = timer ? timer->getDeltaTime() : 1.0f;
     if (const Vx::sTask* tasks = Vx::sTask::get()) t *= tasks->getTimeScale();
     return t * clock.getClockFactor();
+}
+
+uint32_t cGameTime::requestHitStop(int32_t frames, float scale, const void* data, const void* object) {
+    iGame* game = iGame::get();
+    std::unique_ptr<Vx::cScopedLock> lock;
+    if (game && &game->mTime == this) lock = std::make_unique<Vx::cScopedLock>(game);
+    if (static_cast<int32_t>(mHitStopFrames) < frames) {
+        mHitStopRequestScale = scale;
+        mHitStopFrames = static_cast<float>(frames + 1);
+        mbHitStopRequested = 1;
+    }
+    const Vx::sTimer* timer = Vx::sTimer::get();
+    const uint32_t frame = timer ? static_cast<uint32_t>(timer->mFrameCount) : 0u;
+    if (frame != mHitStopFrameNo) mHitStopObjects.clear();
+    mHitStopObjects.push_back({data, object});
+    mHitStopFrameNo = frame;
+    return frame;
 }

@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "math/cEasing.h"
 
 // The in-game clock: the hit stop, the time stop, the focus modes and the global game speed.
-// So far its fields and the factor asked per object; the clock's step and the hit-stop request
-// come with the in-game process.
+// So far its fields, the factor asked per object and the hit-stop request; the clock's step
+// comes with the in-game process.
 class cGameTime {
 public:
     cGameTime();
@@ -21,6 +22,15 @@ public:
     // What the clock makes of a frame for no particular object: getTimeScale (null) x the stop
     // factor x the hit-stop scale x the game speed.
     float getClockFactor() const;
+    // Asks for a hit stop of at least frames frames at the time scale, with data and object
+    // taking part; the participants of an earlier frame are dropped. Returns the frame
+    // number of the request. Takes the in-game process's lock when this is its clock.
+    uint32_t requestHitStop(int32_t frames, float scale, const void* data, const void* object);
+
+    struct OBJECT_T {
+        const void* mpData = nullptr;
+        const void* mpObject = nullptr;
+    };
 
     float mGameTime = 0.0f;
     uint8_t mbHitStopRequested = 0;
@@ -28,6 +38,7 @@ public:
     float mHitStopRequestScale = 1.0f;
     float mHitStopScale = 1.0f;
     uint32_t mHitStopFrameNo = 0;
+    std::vector<OBJECT_T> mHitStopObjects;
     float mStopTime = -1.0f;
     uint8_t mFocusMode = 0;
     int32_t mFocusId = 0;

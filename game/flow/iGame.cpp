@@ -1,6 +1,7 @@
 #include "flow/iGame.h"
 
 #include "combat/sPhysics.h"
+#include "combat/sShot.h"
 #include "flow/tPhysics.h"
 #include "system/sTask.h"
 
@@ -18,13 +19,19 @@ void iGame::create() {
         delete mPhysicsTask;
         mPhysicsTask = nullptr;
     }
+    if (sShot* shots = sShot::get()) shots->setOwnsBatches(true);
 }
 
 void iGame::update() {
     if (Vx::sPhysics* physics = Vx::sPhysics::get()) physics->mTimeScale = hitStop_getTimeScale(mTime);
+    if (sShot* shots = sShot::get()) shots->cleanUp();
 }
 
 void iGame::exit() {
+    if (sShot* shots = sShot::get()) {
+        shots->finishAll();
+        shots->deleteBatches();
+    }
     if (::sPhysics* objects = ::sPhysics::get()) objects->killObjects();
     if (mPhysicsTask) {
         mPhysicsTask->kill();

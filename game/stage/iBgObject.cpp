@@ -8,3 +8,12 @@ void iBgObject::setName(std::string name) {
     mName = std::move(name);
     mNameHash = mName.empty() ? 0 : Vx::hashString(mName);
 }
+
+bool iBgObject::hitTestEvent(const cAttack& attack, EVENT_HIT_T& hit) {
+    (void)attack;
+    ++mEventTestCount;
+    if (!mbEventHit) return false;
+    hit.mDepth = mEventHitDepth;
+    hit.mpObject = this;
+    return true;
+}

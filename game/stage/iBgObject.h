@@ -6,12 +6,19 @@
 #include "math/Matrix.h"
 #include "system/Object.h"
 
+class cAttack;
 class tBg;
 
 // One object of a stage. So far what the game state, attacks and shots touch: its name, its
 // run-time state bits, its index in its stage's object list, its stage and its world matrix.
 class iBgObject : public Vx::Object {
 public:
+    // What an attack's event test found: how deep it touched and which object.
+    struct EVENT_HIT_T {
+        float mDepth = 0.0f;
+        iBgObject* mpObject = nullptr;
+    };
+
     // Run-time state bits (never stored).
     enum : uint32_t {
         STATE_FORCED_OFF = 0x10,  // neither updated nor shown
@@ -30,6 +37,14 @@ public:
     void setState(uint32_t bits) { mState |= bits; }
     void clearState(uint32_t bits) { mState &= ~bits; }
     bool isForcedOff() const { return (mState & STATE_FORCED_OFF) != 0; }
+
+    // Whether the attack touches an active object of the action layer that carries an event
+    // object, filling the hit. Until stage objects carry events the answer is
+    // mbEventHit with mEventHitDepth on this object, and the tests are counted.
+    virtual bool hitTestEvent(const cAttack& attack, EVENT_HIT_T& hit);
+    uint8_t mbEventHit = 0;
+    float mEventHitDepth = 0.0f;
+    uint32_t mEventTestCount = 0;
 
     // Set when a stage task adds the object: the position in its list (-1 before) and the
     // stage.

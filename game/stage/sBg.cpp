@@ -86,3 +86,8 @@ void sBg::setupWorldmapLandmarks() {
     const Vx::cFileContents* entry = file ? file->find("Param/Game/WorldmapLandmark.csvwl") : nullptr;
     mpWorldmapLandmarks = entry ? entry->getResource<cResourceCsvWMLandmark>() : nullptr;
 }
+
+cBgDatabase* sBg::getCurrentDatabase() const {
+    const tBg* stage = getCurrentTask();
+    return stage ? getDatabase(stage->getId()) : nullptr;
+}

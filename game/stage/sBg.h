@@ -9,6 +9,7 @@
 #include "system/Singleton.h"
 
 class cResourceCsvWMLandmark;
+class cResourceShot;
 class tBg;
 
 // The stage database and the live stages; the database is read with the common resources.
@@ -55,7 +56,15 @@ public:
     void setWorldmapLandmarks(const cResourceCsvWMLandmark* table) { mpWorldmapLandmarks = table; }
     const cResourceCsvWMLandmark* getWorldmapLandmarks() const { return mpWorldmapLandmarks; }
 
+    // The shot file of stage objects ("Param/Bg/Shot.shot"), not owned; null until it is
+    // loaded.
+    const cResourceShot* getStageShot() const { return mpStageShot; }
+    void setStageShot(const cResourceShot* shots) { mpStageShot = shots; }
+    // The current stage's database entry, or null.
+    cBgDatabase* getCurrentDatabase() const;
+
 private:
+    const cResourceShot* mpStageShot = nullptr;
     // Not owned: the tasks belong to the scheduler.
     std::vector<tBg*> mTasks;
     std::vector<cBgDatabase*> mLoadedStages;  // under the singleton's lock

@@ -683,3 +683,30 @@ TEST_F(ShotFixture, APackedShotFileStartsAShotWithItsAttack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShotFixture, EffectReferencesPlayAtAPoint) {
+    const size_t groups = mEffects->getGroupCount();
+    const FX_REF_T ring{kRingEffect, 0, 101};
+    const FX_PLAYED_T played = ring.play(Vec3(5, 6, 7), Vec3(1, 0, 0));
+    EXPECT_NE(played.mGroupId, 0u);
+    EXPECT_EQ(mEffects->getGroupCount(), groups + 1);
+    Vx::cAudioChannel* channel = mEngine->findChannel(played.mChannelSerial);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->getEmitter(), nullptr);
+    EXPECT_EQ(channel->getEmitter()->mFullVolumeDistance, 1200.0f);
+    EXPECT_GE(channel->mPitch.mCurrent, 0.9f);
+    EXPECT_LE(channel->mPitch.mCurrent, 1.1f);
+
+    // An unknown effect and sound start nothing; a known sound still plays without its effect.
+    const FX_PLAYED_T none = FX_REF_T{0x77, 0, 999}.play(Vec3(), Vec3(1, 0, 0));
+    EXPECT_EQ(none.mGroupId, 0u);
+    EXPECT_EQ(none.mChannelSerial, 0);
+    const FX_PLAYED_T sound = FX_REF_T{0x77, 0, 103}.play(Vec3(), Vec3(1, 0, 0));
+    EXPECT_EQ(sound.mGroupId, 0u);
+    EXPECT_NE(mEngine->findChannel(sound.mChannelSerial), nullptr);
+    EXPECT_EQ(mEffects->getGroupCount(), groups + 1);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+#include "combat/iShot.h"
+
+// A ray fixed to an attachment that grows to its length; bound to its owner.
+class tShotLaser : public iShot {
+public:
+    tShotLaser(uint32_t id, const cResourceShotElem* element) : iShot(id, element) {
+        mStateWord |= STATE_BOUND_TO_OWNER;
+    }
+    uint8_t getType() const override { return cShotDataBasic::TYPE_LASER; }
+    void attach(const Vx::cAttachment& attachment, uint8_t axis, float roll) override {
+        mAttachment = attachment;
+        mAxis = axis;
+        mRoll = roll;
+    }
+
+    Vx::cAttachment mAttachment;
+    uint8_t mAxis = 0;  // axis code of Vx::Matrix::getAxis
+    float mRoll = 0.0f;
+    Vx::Vec3 mTip;
+};
