@@ -124,8 +124,9 @@ void CAnimation::run(CModel& model, float frame, float rate, EMode mode, float w
             if (bucket.track < 0) break;
             if (bucket.hash != c.hash) continue;
             const TRACK_T& candidate = tracks[bucket.track];
+            // Empty names may have no storage at all, which memcmp must not be given.
             if (candidate.name.size() == c.name.size() &&
-                std::memcmp(candidate.name.data(), c.name.data(), c.name.size()) == 0) {
+                (c.name.empty() || std::memcmp(candidate.name.data(), c.name.data(), c.name.size()) == 0)) {
                 t = &candidate;
                 break;
             }
