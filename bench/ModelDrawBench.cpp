@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGpu.h"
 #include "device/Buffer.h"
 #include "device/Device.h"
 #include "device/Draw.h"
@@ -115,12 +116,7 @@ double trianglesOf(F frame) {
 
 struct DrawScene {
     DrawScene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Zarnik::INITIALIZE_PARAM_T param;
-        param.width = 64;
-        param.height = 64;
-        param.title = "bench";
-        open = Zarnik::initialize(param);
+        open = yoha::bench::openBenchDevice(64, 64);
         if (!open) return;
         config = std::make_unique<Vx::sConfig>();
         graphics = std::make_unique<Vx::sGraphics>(64, 64);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "BenchGpu.h"
 #include "device/Buffer.h"
 #include "device/Device.h"
 #include "device/Draw.h"
@@ -59,12 +60,7 @@ constexpr int32_t kHeight = 720;
 
 struct FilterScene {
     FilterScene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Zarnik::INITIALIZE_PARAM_T param;
-        param.width = kWidth;
-        param.height = kHeight;
-        param.title = "bench";
-        open = Zarnik::initialize(param);
+        open = yoha::bench::openBenchDevice(kWidth, kHeight);
         if (!open) return;
         Vx::gAppSetup.mbToolMode = false;
         logger = std::make_unique<Vx::sLogger>("bench");

@@ -11,11 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "BenchGpu.h"
 #include "device/Buffer.h"
 #include "device/Device.h"
 #include "device/Draw.h"
-#include "device/RenderTarget.h"
 #include "device/RenderState.h"
+#include "device/RenderTarget.h"
 #include "device/RenderTypes.h"
 #include "device/Shader.h"
 #include "device/TransientBuffer.h"
@@ -39,12 +40,7 @@ const Zarnik::CViewBase* builtinWhite(int32_t) {
 
 struct RingScene {
     RingScene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Zarnik::INITIALIZE_PARAM_T param;
-        param.width = 64;
-        param.height = 64;
-        param.title = "bench";
-        open = Zarnik::initialize(param);
+        open = yoha::bench::openBenchDevice(64, 64);
         if (!open) return;
         Vx::gAppSetup.mbToolMode = false;
         Vx::createGraphics(64 | (64u << 16));
@@ -65,7 +61,8 @@ struct RingScene {
         for (int i = 0; i < kRings; ++i) {
             const float x = static_cast<float>(i % 16) / 8.0f - 1.0f;
             const float y = static_cast<float>(i / 16) / 8.0f - 1.0f;
-            Vx::cEftGroup* group = effect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(x, y, 0.5f), Vx::Vec3(90.0f, 0.0f, 0.0f)));
+            Vx::cEftGroup* group =
+                effect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(x, y, 0.5f), Vx::Vec3(90.0f, 0.0f, 0.0f)));
             if (group) rings.push_back(static_cast<Vx::tEftRing*>(group->getElements().at(0)));
         }
         for (int i = 0; i < 30; ++i) frame();
@@ -147,8 +144,10 @@ void BM_RingFrame_Baseline(benchmark::State& state) {
             std::memcpy(buffer->mapVsPs(0), &constants[i], sizeof(Vx::cbRing));
             buffer->unmap();
             texture->bindPs(0);
-            void* out = Zarnik::allocVertices(Vx::ringShaders::formats(), Vx::ringShaders::format(entry), count);
-            std::memcpy(out, &vertices[static_cast<size_t>(i) * count * stride], static_cast<size_t>(count) * stride);
+            void* out =
+                Zarnik::allocVertices(Vx::ringShaders::formats(), Vx::ringShaders::format(entry), count);
+            std::memcpy(out, &vertices[static_cast<size_t>(i) * count * stride],
+                        static_cast<size_t>(count) * stride);
             Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX)->unmap();
             Zarnik::bindIndexBuffer(indices.get(), 0, false);
             Zarnik::drawIndexed(indexCount, Zarnik::TOPOLOGY_TRIANGLE_LIST);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "BenchGpu.h"
 #include "device/Buffer.h"
 #include "device/Device.h"
 #include "graphics/sCamera.h"
@@ -26,12 +27,7 @@ constexpr int kCalls = 10000;
 
 struct Scene {
     Scene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Zarnik::INITIALIZE_PARAM_T param;
-        param.width = 64;
-        param.height = 64;
-        param.title = "bench";
-        open = Zarnik::initialize(param);
+        open = yoha::bench::openBenchDevice(64, 64);
         if (!open) return;
         config = std::make_unique<Vx::sConfig>();
         cameras = std::make_unique<Vx::sCamera>(64, 64);

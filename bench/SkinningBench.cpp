@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGpu.h"
 #include "device/Device.h"
 #include "device/Model.h"
 #include "device/SkinScratch.h"
@@ -25,12 +26,7 @@ constexpr uint32_t kJoints = 32;
 
 struct SkinScene {
     SkinScene() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Zarnik::INITIALIZE_PARAM_T param;
-        param.width = 64;
-        param.height = 64;
-        param.title = "bench";
-        open = Zarnik::initialize(param);
+        open = yoha::bench::openBenchDevice(64, 64);
         if (!open) return;
         yoha::tools::MDL_MESH_T mesh;
         mesh.name = "Skinned";

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchGpu.h"
 #include "device/Device.h"
 #include "device/FileTexture.h"
 #include "file/cFileContents.h"
@@ -44,14 +45,7 @@ struct Bc1Image {
 
 // One GPU context for the whole run.
 bool openDevice() {
-    static const bool open = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Zarnik::INITIALIZE_PARAM_T param;
-        param.width = 64;
-        param.height = 64;
-        param.title = "bench";
-        return Zarnik::initialize(param);
-    }();
+    static const bool open = [] { return yoha::bench::openBenchDevice(64, 64); }();
     return open;
 }
 
