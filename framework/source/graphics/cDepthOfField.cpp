@@ -111,20 +111,19 @@ void cDepthOfField::exportToClipboard() {
     exportLine(makeExportLine());
 }
 
+std::array<iFilter::JSON_FIELD_T, 4> cDepthOfField::jsonFields() {
+    return {{{"mDepthNear", &mDepthNear, 1},
+             {"mDepthFar", &mDepthFar, 1},
+             {"mDepthFade", &mDepthFade, 1},
+             {"GaussDispersion", &mBlur.mDispersion, 1}}};
+}
+
 bool cDepthOfField::readJson(const picojson::object& members) {
-    const JSON_FIELD_T fields[] = {{"mDepthNear", &mDepthNear, 1},
-                                   {"mDepthFar", &mDepthFar, 1},
-                                   {"mDepthFade", &mDepthFade, 1},
-                                   {"GaussDispersion", &mBlur.mDispersion, 1}};
-    return readJsonBlock(members, "DepthOfField", fields);
+    return readJsonBlock(members, "DepthOfField", jsonFields());
 }
 
 void cDepthOfField::writeJson(std::string& out, uint8_t depth) {
-    const JSON_FIELD_T fields[] = {{"mDepthNear", &mDepthNear, 1},
-                                   {"mDepthFar", &mDepthFar, 1},
-                                   {"mDepthFade", &mDepthFade, 1},
-                                   {"GaussDispersion", &mBlur.mDispersion, 1}};
-    writeJsonBlock(out, "DepthOfField", depth, fields);
+    writeJsonBlock(out, "DepthOfField", depth, jsonFields());
 }
 
 }  // namespace Vx

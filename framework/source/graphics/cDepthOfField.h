@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -47,6 +48,8 @@ public:
     float mMaskScale = 3.0f;
 
 private:
+    // The keys of the "DepthOfField" block, shared by its reader and writer.
+    std::array<JSON_FIELD_T, 4> jsonFields();
     std::shared_ptr<Zarnik::CRenderTarget> mpWork[2];
 };
 

@@ -225,28 +225,23 @@ void cToneMap::exportToClipboard() {
     exportLine(makeExportLine());
 }
 
+std::array<iFilter::JSON_FIELD_T, 8> cToneMap::jsonFields() {
+    return {{{"mExposure", &mExposure, 1},
+             {"mShoulderStrength", &mShoulderStrength, 1},
+             {"mLinearStrength", &mLinearStrength, 1},
+             {"mLinearAngle", &mLinearAngle, 1},
+             {"mToeStrength", &mToeStrength, 1},
+             {"mToeNumerator", &mToeNumerator, 1},
+             {"mToeDenominator", &mToeDenominator, 1},
+             {"mLinearWhite", &mLinearWhite, 1}}};
+}
+
 bool cToneMap::readJson(const picojson::object& members) {
-    const JSON_FIELD_T fields[] = {{"mExposure", &mExposure, 1},
-                                   {"mShoulderStrength", &mShoulderStrength, 1},
-                                   {"mLinearStrength", &mLinearStrength, 1},
-                                   {"mLinearAngle", &mLinearAngle, 1},
-                                   {"mToeStrength", &mToeStrength, 1},
-                                   {"mToeNumerator", &mToeNumerator, 1},
-                                   {"mToeDenominator", &mToeDenominator, 1},
-                                   {"mLinearWhite", &mLinearWhite, 1}};
-    return readJsonBlock(members, "ToneMap", fields);
+    return readJsonBlock(members, "ToneMap", jsonFields());
 }
 
 void cToneMap::writeJson(std::string& out, uint8_t depth) {
-    const JSON_FIELD_T fields[] = {{"mExposure", &mExposure, 1},
-                                   {"mShoulderStrength", &mShoulderStrength, 1},
-                                   {"mLinearStrength", &mLinearStrength, 1},
-                                   {"mLinearAngle", &mLinearAngle, 1},
-                                   {"mToeStrength", &mToeStrength, 1},
-                                   {"mToeNumerator", &mToeNumerator, 1},
-                                   {"mToeDenominator", &mToeDenominator, 1},
-                                   {"mLinearWhite", &mLinearWhite, 1}};
-    writeJsonBlock(out, "ToneMap", depth, fields);
+    writeJsonBlock(out, "ToneMap", depth, jsonFields());
 }
 
 }  // namespace Vx

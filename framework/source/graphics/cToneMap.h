@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -114,6 +115,8 @@ public:
     uint8_t mbApplyModifiers = 1;
 
 private:
+    // The keys of the "ToneMap" block, shared by its reader and writer.
+    std::array<JSON_FIELD_T, 8> jsonFields();
     cBloom mBloom;
     std::unordered_map<uint32_t, MODIFIER_T> mModifiers;
 };
