@@ -1,8 +1,9 @@
 // HUD layout files: the bytes as a layout the group loads (widgets through the factory and a
-// creator hook for unknown classes, common keys, texture layers, parents resolved), every
-// widget's inner objects looked up, numbers given digits, a language change and one frame of
-// the widgets' own work, the group written back by its own writer and that text loaded again;
-// then the manager's housekeeping takes the widgets down.
+// creator hook for unknown classes, common keys, texture layers, inner widgets, parents
+// resolved), every widget's inner objects looked up, numbers given digits, a language change
+// and one frame of the widgets' own work (windows set up from a window preset), the geometry
+// of windows, bars, circles and scroll bars built, the group written back by its own writer
+// and that text loaded again; then the manager's housekeeping takes the widgets down.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,9 +24,14 @@
 #include "texture/TexturePack.h"
 #include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
+#include "widget/iHudPreset.h"
 #include "widget/iHudTexNum.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudCapBar.h"
+#include "widget/tHudCircle.h"
+#include "widget/tHudScrollBar.h"
+#include "widget/tHudWindow.h"
 
 namespace {
 
@@ -65,6 +71,39 @@ struct TEXTURE_T {
     std::unique_ptr<Vx::cTexture> mTexture;
 };
 
+// What drawing computes of a widget, without drawing.
+void buildGeometry(Vx::tHudBase* widget) {
+    if (auto* window = dynamic_cast<Vx::tHudWindow*>(widget)) {
+        Vx::tHudWindow::VERTEX_T vertices[Vx::tHudWindow::kFrameVertexCount];
+        const float e = window->calcCornerSize();
+        window->calcCornerQuad(vertices, window->calcRenderMatrix(), e);
+        window->calcTileCounts(vertices, Vx::tHudWindow::getScreenScale(), e);
+        Vx::Vec2 range[4];
+        window->calcLayerUv(Vx::tHudTexture::LAYER_BASE, range);
+        Vx::Vec2 uv[Vx::tHudWindow::kFrameVertexCount];
+        const float rx = window->mWidth > 0.0f ? e / window->mWidth : 0.0f;
+        const float ry = window->mHeight > 0.0f ? e / window->mHeight : 0.0f;
+        Vx::tHudWindow::spreadFrameUv(uv, range[0], range[3], rx, ry);
+    } else if (auto* bar = dynamic_cast<Vx::tHudCapBar*>(widget)) {
+        Vx::tHudCapBar::VERTEX_T strip[Vx::tHudCapBar::kStripVertexCount];
+        bar->buildStrip(strip);
+    } else if (auto* circle = dynamic_cast<Vx::tHudCircle*>(widget)) {
+        const std::vector<Vx::Vec3> fan = circle->calcFanPoints();
+        const std::vector<Vx::Vec3> rim(fan.begin() + 1, fan.end());
+        Vx::tHudCircle::buildStandardOutline(rim);
+        Vx::tHudCircle::buildDashOutline(rim);
+    } else if (auto* scroll = dynamic_cast<Vx::tHudScrollBar*>(widget)) {
+        scroll->mTotal = scroll->mWidth;
+        scroll->mVisible = scroll->mHeight;
+        float offset = 0.0f;
+        float length = 0.0f;
+        Vx::tHudScrollBar::calcThumb(scroll->mTotal, scroll->mVisible, scroll->mPos[0].mCurrent,
+                                     scroll->mHeight, &offset, &length);
+        Vx::tHudScrollBar::VERTEX_T slice[Vx::tHudScrollBar::kSliceVertexCount];
+        scroll->buildSlice(slice, offset, length, scroll->mThumbPart);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,6 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vx::sHud hud;
     hud.setSettings(7, 0x1020);
     hud.setCreatorHook(&makeGameClass);
+    // Preset 0 gives windows and scroll bars their textures and sizes.
+    auto preset = std::make_unique<Vx::cHudPresetWindow>();
+    preset->mBgTexture = a.mTexture->getId();
+    preset->mFrameCornerTexture = b.mTexture->getId();
+    preset->mFrameSideUTexture = b.mTexture->getId();
+    preset->mFrameSideVTexture = b.mTexture->getId();
+    preset->mTitleBgTexture = a.mTexture->getId();
+    preset->mScrollBarTexture = b.mTexture->getId();
+    preset->mTitleBgHeight = 20.0f;
+    hud.mPresets.push_back(std::move(preset));
 
     const Vx::cResourceJson json(nullptr, reinterpret_cast<const char*>(data), size);
     lookUpInner(json.getRoot());
@@ -95,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hud.refreshAll(0);
     tasks.updateFrame();
     tasks.updateFrame();
+    for (Vx::tHudBase* widget : group->copyWidgets()) buildGeometry(widget);
 
     const std::string text = group->buildLayoutText();
     const Vx::cResourceJson again(nullptr, text.data(), text.size());

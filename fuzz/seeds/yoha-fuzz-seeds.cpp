@@ -68,11 +68,17 @@
 #include "texture/TexturePack.h"
 #include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
+#include "widget/iHudGauge.h"
 #include "widget/iHudTexNum.h"
 #include "widget/sHud.h"
 #include "village/cFoodBuff.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudCapBar.h"
+#include "widget/tHudCircle.h"
+#include "widget/tHudFont.h"
+#include "widget/tHudScrollBar.h"
 #include "widget/tHudTexture.h"
+#include "widget/tHudWindow.h"
 
 namespace {
 
@@ -1178,6 +1184,44 @@ void hudLayoutSeeds() {
         empty.replace(empty.find(flowMember), flowMember.size(), "\"TextureFlow\":[],\"Unused\":[{");
         seed("hud_layout", "textures-empty-layer.json", empty);
         pictures->killAll();
+
+        // A titled window with a scroll bar inside it, a vertical cap bar following its
+        // parent's width, a dashed circle and a gauge with its bar and overlay.
+        Vx::cHudGroup* bars = hud.createGroup(4).get();
+        auto make = [bars](const char* name) {
+            Vx::cHudCreatorGroup barCreator(Vx::hashString(name), bars, 7);
+            return barCreator.create();
+        };
+        auto* window = static_cast<Vx::tHudWindow*>(make("Window"));
+        window->mHash = 0x400;
+        window->mWidth = 400.0f;
+        window->mHeight = 300.0f;
+        window->mFooterSize = 24.0f;
+        window->createTitle();
+        window->getTitleFont()->setText("Title");
+        auto* scroll =
+            static_cast<Vx::tHudScrollBar*>(Vx::cHudCreatorParent(Vx::hashString("ScrollBar"), window).create());
+        scroll->mHash = 0x401;
+        scroll->mAttachPlace = Vx::tHudBase::RC;
+        auto* capBar = static_cast<Vx::tHudCapBar*>(Vx::cHudCreatorParent(Vx::hashString("CapBar"), window).create());
+        capBar->mHash = 0x402;
+        capBar->mAxis = Vx::tHudCapBar::AXIS_VERTICAL;
+        capBar->mCapSize = {8.0f, 12.5f};
+        capBar->mUvEndCoord = 0.75f;
+        capBar->mUvEndSize = 0.25f;
+        capBar->mbParentSyncWidth = 1;
+        capBar->mParentSyncWidthOffset = -16;
+        capBar->mLayers[Vx::tHudTexture::LAYER_BASE].setTexture(registered[0].get());
+        auto* circle = static_cast<Vx::tHudCircle*>(make("Circle"));
+        circle->mHash = 0x403;
+        circle->mSegment = 6;
+        circle->mOutline = Vx::tHudCircle::OUTLINE_DASH;
+        auto* gauge = static_cast<Vx::tHudGaugeRect*>(make("GaugeRect"));
+        gauge->mHash = 0x404;
+        gauge->getBar()->mLayers[Vx::tHudTexture::LAYER_BASE].setTexture(registered[1].get());
+        gauge->getOverlay()->mLayers[Vx::tHudTexture::LAYER_BASE].setTexture(registered[0].get());
+        seed("hud_layout", "window-bars.json", bars->buildLayoutText());
+        bars->killAll();
         registered.clear();
     }
     seed("hud_layout", "texture-shapes.json",
@@ -1199,7 +1243,11 @@ void hudLayoutSeeds() {
                 "\"InnerHuds\"", "\"mAttachPlace\"", "\"mParentRelativeWidth\"", "\"MouseOverCode\"", "\"mHash\"",
                 "3D,BBD,", "HIDE,", "RTHUD,", "0x", "\"TexNumI\"", "\"TextureBase\"", "\"TextureMask\"",
                 "\"TextureFlow\"", "\"TextureHashs\"", "\"mTextureHash[0]\"", "\"Flag\"", "\"TU\"", "\"TV\"",
-                "\"TW\"", "\"TH\"", "\"UvRot\"", "\"Jp\"", "\"Sp\"", "FlipU,FlipV,UvScale,UvScaleCenter,Language,"});
+                "\"TW\"", "\"TH\"", "\"UvRot\"", "\"Jp\"", "\"Sp\"", "FlipU,FlipV,UvScale,UvScaleCenter,Language,",
+                "\"Window\"", "\"Font\"", "\"mbTitle\"", "\"mFooterSize\"", "\"ScrollBar\"", "\"CapBar\"",
+                "\"mAxis\"", "\"mCapSize[0]\"", "\"mCapSize[1]\"", "\"mUvEndCoord\"", "\"mUvEndSize\"",
+                "\"mbParentSyncWidth\"", "\"mParentSyncWidthOffset\"", "\"Circle\"", "\"mSegment\"",
+                "\"mOutline\"", "\"GaugeRect\""});
 }
 }  // namespace
 

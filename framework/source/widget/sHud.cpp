@@ -9,9 +9,13 @@
 #include "system/sTimer.h"
 #include "widget/HudMaskShaders.h"
 #include "widget/iHudCreator.h"
+#include "widget/iHudGauge.h"
 #include "widget/iHudTexNum.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudCapBar.h"
+#include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudScrollBar.h"
 #include "widget/tHudTexture.h"
 #include "widget/tHudWindow.h"
 
@@ -30,6 +34,11 @@ void plugFrameworkClasses() {
     plugClass("Texture", []() -> tHudBase* { return new tHudTexture; });
     plugClass("TexNumI", []() -> tHudBase* { return new tHudTexNumI; });
     plugClass("Font", []() -> tHudBase* { return new tHudFont; });
+    plugClass("Window", []() -> tHudBase* { return new tHudWindow; });
+    plugClass("ScrollBar", []() -> tHudBase* { return new tHudScrollBar; });
+    plugClass("Circle", []() -> tHudBase* { return new tHudCircle; });
+    plugClass("CapBar", []() -> tHudBase* { return new tHudCapBar; });
+    plugClass("GaugeRect", []() -> tHudBase* { return new tHudGaugeRect; });
 }
 
 }  // namespace

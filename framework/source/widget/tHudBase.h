@@ -84,13 +84,13 @@ public:
 
     // What a caller of hitTest hands in and gets back.
     struct HIT_QUERY_T {
-        bool mbAny = false;                 // any widget, mouse target or not (the editor)
-        tHudBase* mpBest = nullptr;         // best so far, and the result
+        bool mbAny = false;          // any widget, mouse target or not (the editor)
+        tHudBase* mpBest = nullptr;  // best so far, and the result
         float mBestDistance = 0.0f;
-        const Vec3* mpCorners = nullptr;    // four corners to test instead of the widget's
-        const Vec2* mpCursor = nullptr;     // a cursor to test instead of the mouse manager's
-        Vec3 mCorners[4];                   // the winner's corners
-        float mDistance = 0.0f;             // the winner's distance from its centre
+        const Vec3* mpCorners = nullptr;  // four corners to test instead of the widget's
+        const Vec2* mpCursor = nullptr;   // a cursor to test instead of the mouse manager's
+        Vec3 mCorners[4];                 // the winner's corners
+        float mDistance = 0.0f;           // the winner's distance from its centre
         // Filled by hitTest from the best so far before the quad test.
         tHudBase* mpCompare = nullptr;
         float mCompareDistance = 0.0f;
@@ -134,8 +134,9 @@ public:
     }
     virtual void readJson(const picojson::object& object) { (void)object; }
 
-    // The common layout keys, then readJson. Nothing for an inner widget unless forced.
-    void readJsonCommon(const picojson::object& object, bool force);
+    // The common layout keys, then (with classKeys) readJson. Nothing for an inner widget
+    // unless forced.
+    void readJsonCommon(const picojson::object& object, bool force, bool classKeys = true);
     // One widget object, its inner widgets inside it.
     void writeJsonCommon(JSON_WRITE_STATE_T& state);
 

@@ -14,10 +14,15 @@
 namespace Vx {
 
 const char* const tHudBase::kHudFlagNames[18] = {
-    "HIDE",        "FHD",       "3D",          "BBD",          "YBBD",
-    "BBD_NOSCALE", "ZTEST",     "NOZWRITE",    "HSV",          "MOVEEND",
-    "SCALEEND",    "ALPHAEND",  "HIDE_BEHIND", "2DPOSYREV",    "3DATTACH2D",
-    "SYNC_PARENT_DRAW_PRIORITY_OFFSET",        "RTHUD",        "MOUSEOVER_DISABLE",
+    "HIDE",        "FHD",
+    "3D",          "BBD",
+    "YBBD",        "BBD_NOSCALE",
+    "ZTEST",       "NOZWRITE",
+    "HSV",         "MOVEEND",
+    "SCALEEND",    "ALPHAEND",
+    "HIDE_BEHIND", "2DPOSYREV",
+    "3DATTACH2D",  "SYNC_PARENT_DRAW_PRIORITY_OFFSET",
+    "RTHUD",       "MOUSEOVER_DISABLE",
 };
 
 namespace {
@@ -30,7 +35,8 @@ uint16_t basePriority() {
 }
 
 // A byte field that takes a read value only inside its range.
-void readRanged(uint8_t& field, const picojson::object& object, const char* key, int32_t max, const tHudBase& w) {
+void readRanged(uint8_t& field, const picojson::object& object, const char* key, int32_t max,
+                const tHudBase& w) {
     int32_t value = 0;
     if (!jsonGetS32(value, object, key)) return;
     if (value < 0 || value > max) {
@@ -82,18 +88,20 @@ void tabs(std::string& out, uint8_t depth) {
 
 // Removes the comma of the last line written ("},\n" becomes "}\n").
 void dropLastComma(std::string& out) {
-    if (out.size() >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == ',') out.erase(out.size() - 2, 1);
+    if (out.size() >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == ',')
+        out.erase(out.size() - 2, 1);
 }
 
 }  // namespace
 
-void tHudBase::readJsonCommon(const picojson::object& object, bool force) {
+void tHudBase::readJsonCommon(const picojson::object& object, bool force, bool classKeys) {
     if ((mState & STATE_GENERATED) && !force) return;
     jsonGetString(mName, object, "mName");
     int32_t preset = 0;
     if (jsonGetS32(preset, object, "mPreset")) mPreset = static_cast<uint8_t>(preset);
     std::string flags;
-    if (jsonGetString(flags, object, "HudF")) mHudF |= flagsFromString(flags, kHudFlagNames, std::size(kHudFlagNames));
+    if (jsonGetString(flags, object, "HudF"))
+        mHudF |= flagsFromString(flags, kHudFlagNames, std::size(kHudFlagNames));
     jsonGetU32(mHash, object, "mHash");
     readRanged(mBlend, object, "mBlend", 13, *this);
     readRanged(mDrawPass, object, "mDrawPass", 3, *this);
@@ -132,7 +140,7 @@ void tHudBase::readJsonCommon(const picojson::object& object, bool force) {
     jsonGetS16(mParentRelativeHeight, object, "mParentRelativeHeight");
     std::string code;
     if (jsonGetString(code, object, "MouseOverCode") && !code.empty()) setMouseOverCode(code);
-    readJson(object);
+    if (classKeys) readJson(object);
 }
 
 void tHudBase::writeJsonCommon(JSON_WRITE_STATE_T& state) {
@@ -142,7 +150,9 @@ void tHudBase::writeJsonCommon(JSON_WRITE_STATE_T& state) {
     const sHud* hud = sHud::get();
     const uint8_t depth = static_cast<uint8_t>(state.mDepth + 1);
     const bool fullHd = (hud && hud->m1080Mode != 0) || (mHudF & HUDF_FHD) != 0;
-    auto line = [&](const char* key, const std::string& value) { jsonWriteString(out, key, value, depth, ","); };
+    auto line = [&](const char* key, const std::string& value) {
+        jsonWriteString(out, key, value, depth, ",");
+    };
 
     tabs(out, state.mDepth);
     out += "{\n";
@@ -157,7 +167,8 @@ void tHudBase::writeJsonCommon(JSON_WRITE_STATE_T& state) {
     if (flags != 0) line("HudF", flagsToString(flags, kHudFlagNames, std::size(kHudFlagNames)));
     if (mBlend != 2) line("mBlend", std::to_string(mBlend));
     if (mDrawPass != 0) line("mDrawPass", std::to_string(mDrawPass));
-    line("DrawPriority", std::to_string(static_cast<int32_t>(DrawPriority) - static_cast<int32_t>(basePriority())));
+    line("DrawPriority",
+         std::to_string(static_cast<int32_t>(DrawPriority) - static_cast<int32_t>(basePriority())));
     if (mCameraFlag != 0) line("mCameraFlag", std::to_string(mCameraFlag));
     if (mDensity != 1.0f) line("mDensity", floatToString(mDensity));
     if (mContrast != 1.0f) line("mContrast", floatToString(mContrast));
@@ -186,8 +197,10 @@ void tHudBase::writeJsonCommon(JSON_WRITE_STATE_T& state) {
     line("ParentHash", hexText(mpParent ? mpParent->mHash : 0u));
     if (state.mInnerKey != 0) line("InnerHudHash", hexText(state.mInnerKey));
     if (mAttachPlace != CC) line("mAttachPlace", std::to_string(mAttachPlace));
-    if (mParentRelativeWidth != kNoRelativeSize) line("mParentRelativeWidth", std::to_string(mParentRelativeWidth));
-    if (mParentRelativeHeight != kNoRelativeSize) line("mParentRelativeHeight", std::to_string(mParentRelativeHeight));
+    if (mParentRelativeWidth != kNoRelativeSize)
+        line("mParentRelativeWidth", std::to_string(mParentRelativeWidth));
+    if (mParentRelativeHeight != kNoRelativeSize)
+        line("mParentRelativeHeight", std::to_string(mParentRelativeHeight));
     if (mpMouseOverCode && !mpMouseOverCode->empty()) line("MouseOverCode", *mpMouseOverCode);
 
     std::vector<INNER_HUD_T> inner;
