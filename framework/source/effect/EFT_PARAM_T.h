@@ -245,7 +245,7 @@ struct EFT_RING_T : EFT_ELEMENT_T {
 };
 static_assert(sizeof(EFT_RING_T) == 400);
 
-// Kind 2, 300 bytes: the kind part from offset 232 (mAxis 236, mWidth 240, mOvalU 248,
+// Kind 2, 300 bytes: the kind's own fields from offset 232 (mAxis 236, mWidth 240, mOvalU 248,
 // mOvalV 260, mRgbaI 272, mRgbaO 280, mRgbaCurve 288, mBlink 290, mDepthFadeDistance 294).
 struct EFT_SHINE_T : EFT_ELEMENT_T {
     uint32_t mFlag;
