@@ -741,8 +741,18 @@ void effectSeeds() {
          R"("mEmitter.mGeometry.mCircle.mAxis":"1","mEmitter.mGeometry.mCircle.mRadius":"12",)"
          R"("mEmitter.mGeometry.mCircle.mDegAdd":"30"},{"mEftKind":"PARTICLE","mEmitter.mGeomType":"5",)"
          R"("mEmitter.mGeometry.mCone.mbRandDeg":"1","mEmitter.mGeometry.mCone.mDegMax":"40"},)"
-         R"({"mEftKind":"PARTICLE","mEmitter.mGeomType":"4","mEmitter.mGeometry.mCapsule.mWidth":"3"}],)"
+         R"({"mEftKind":"PARTICLE","mEmitter.mGeomType":"4","mEmitter.mGeometry.mCapsule.mWidth":"3",)"
+         R"("mEmitter.mGeometry.mCapsule.mRadius":"8"},)"
+         R"({"mEftKind":"PARTICLE","mEmitter.mGeomType":"1","mEmitter.mGeometry.mLine.mHalfLength":"25"},)"
+         R"({"mEftKind":"PARTICLE","mEmitter.mGeomType":"3","mEmitter.mGeometry.mSphere.mRadius":"15"}],)"
          R"("Textures":[]})"},
+        {"shine",
+         R"({"Group":[{"mHueOfs":"30"}],"Effects":[{"mEftKind":"SHINE","mFlag":"0x1","mAxis":"2","mSegment":"40",)"
+         R"("mWidth":"0,200","mOvalU":"1,2,0,95","mOvalV":"0.5,1,3,20","mRgbaI":"0xFFFF8000,0x80FFFFFF",)"
+         R"("mRgbaO":"0x00FF0000","mRgbaCurve":"4","mRgbaPower":"60","mBlink":"1","mBlinkTime":"8",)"
+         R"("mBlinkRate":"50","mDepthFadeDistance":"50","mDepthFadeContrast":"20","mTexBase":[{"mHash":"0x2",)"
+         R"("mFBScale":"0.5,0.5"}]},{"mEftKind":"SHINE","mSegment":"1","mAxis":"-1","mBlink":"3"},)"
+         R"({"mEftKind":"SHINE","mFadeIn":"0","mLife":"0","mFadeOut":"0","mWidth":"10,90"}],"Textures":[]})"},
     };
     std::set<std::string> words = {"eft", "eft$", "\"Group\"", "\"Effects\"", "\"Textures\"", "\"Texture\""};
     for (const char* name : Vx::EFT_KIND_NAMES) words.insert(std::string("\"") + name + "\"");

@@ -224,6 +224,24 @@ void ringKeys(picojson::object& o, const Vx::EFT_RING_T& p) {
     o["mUvFlowPower"] = textOf(p.mUvFlowPower);
 }
 
+void shineKeys(picojson::object& o, const Vx::EFT_SHINE_T& p) {
+    o["mFlag"] = textOf(hex(p.mFlag));
+    o["mAxis"] = textOf(p.mAxis);
+    o["mSegment"] = textOf(p.mSegment);
+    o["mWidth"] = textOf(floats(p.mWidth, 2));
+    o["mOvalU"] = textOf(ease(p.mOvalU));
+    o["mOvalV"] = textOf(ease(p.mOvalV));
+    o["mRgbaI"] = textOf(colors(p.mRgbaI));
+    o["mRgbaO"] = textOf(colors(p.mRgbaO));
+    o["mRgbaCurve"] = textOf(p.mRgbaCurve);
+    o["mRgbaPower"] = textOf(p.mRgbaPower);
+    o["mBlink"] = textOf(p.mBlink);
+    o["mBlinkTime"] = textOf(p.mBlinkTime);
+    o["mBlinkRate"] = textOf(p.mBlinkRate);
+    o["mDepthFadeDistance"] = textOf(p.mDepthFadeDistance);
+    o["mDepthFadeContrast"] = textOf(p.mDepthFadeContrast);
+}
+
 void zanpluKeys(picojson::object& o, const Vx::EFT_ZANPLU_T& p) {
     o["mFlag"] = textOf(hex(p.mFlag));
     o["mLocus"] = textOf(p.mLocus);
@@ -264,6 +282,7 @@ picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
         o["mClipDistance"] = textOf(number(m.mClipDistance));
     }
     if (e.mEftKind == Vx::EFT_KIND_PARTICLE) particleKeys(o, static_cast<const Vx::EFT_PARTICLE_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_SHINE) shineKeys(o, static_cast<const Vx::EFT_SHINE_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_RING) ringKeys(o, static_cast<const Vx::EFT_RING_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_ZANPLU) zanpluKeys(o, static_cast<const Vx::EFT_ZANPLU_T&>(e));
     return o;

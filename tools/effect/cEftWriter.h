@@ -17,7 +17,8 @@ namespace yoha::tools {
 // or with a name holding a NUL cannot be written: the writer says why and gives false.
 //
 // JSON form: "Group" (one object), "Effects" (one object per record with the keys the reader
-// knows: the common keys, the texture blocks, the emitter keys) and "Textures", every value a
+// knows: the common keys, the texture blocks, the emitter keys and the particle, shine, ring and
+// slash-trail keys) and "Textures", every value a
 // text as the program's files keep them.
 bool writeEftRecords(const Vx::cEftResChain& chain, std::vector<uint8_t>& out, std::string* error = nullptr);
 bool writeEftJson(const Vx::cEftResChain& chain, std::string& out, std::string* error = nullptr);

@@ -92,6 +92,19 @@ void setRingDefaults(EFT_RING_T& p) {
     p.mUvFlowPower = 95;
 }
 
+void setShineDefaults(EFT_SHINE_T& p) {
+    p.mSegment = 16;
+    p.mWidth[0] = p.mWidth[1] = 100.0f;
+    setEase(p.mOvalU, 1.0f, 1.0f, 0, 95);
+    setEase(p.mOvalV, 1.0f, 1.0f, 0, 95);
+    p.mRgbaI[0] = p.mRgbaI[1] = 0xFFFFFFFFu;
+    p.mRgbaO[0] = p.mRgbaO[1] = 0x00FFFFFFu;
+    p.mRgbaPower = 95;
+    p.mBlinkTime = 30;
+    p.mBlinkRate = 100;
+    p.mDepthFadeContrast = 10;
+}
+
 void setZanpluDefaults(EFT_ZANPLU_T& p) {
     p.mLocus = 16;
     p.mSegment = 1;
@@ -181,6 +194,9 @@ EftParamPtr createEftParam(uint8_t kind) {
     switch (kind) {
     case EFT_KIND_PARTICLE:
         setParticleDefaults(static_cast<EFT_PARTICLE_T&>(head));
+        break;
+    case EFT_KIND_SHINE:
+        setShineDefaults(static_cast<EFT_SHINE_T&>(head));
         break;
     case EFT_KIND_RING:
         setRingDefaults(static_cast<EFT_RING_T&>(head));

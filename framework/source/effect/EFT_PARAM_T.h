@@ -245,6 +245,32 @@ struct EFT_RING_T : EFT_ELEMENT_T {
 };
 static_assert(sizeof(EFT_RING_T) == 400);
 
+// Kind 2, 300 bytes: the kind's own fields from offset 232 (mAxis 236, mWidth 240, mOvalU 248,
+// mOvalV 260, mRgbaI 272, mRgbaO 280, mRgbaCurve 288, mBlink 290, mDepthFadeDistance 294).
+struct EFT_SHINE_T : EFT_ELEMENT_T {
+    uint32_t mFlag;
+    int8_t mAxis;
+    uint8_t mSegment;
+    uint8_t mPad0[2];
+    float mWidth[2];
+    EFT_EASE_T mOvalU;
+    uint8_t mPad1[2];
+    EFT_EASE_T mOvalV;
+    uint8_t mPad2[2];
+    uint32_t mRgbaI[2];
+    uint32_t mRgbaO[2];
+    uint8_t mRgbaCurve;
+    uint8_t mRgbaPower;
+    uint8_t mBlink;
+    uint8_t mBlinkTime;
+    uint8_t mBlinkRate;
+    uint8_t mPad3;
+    uint16_t mDepthFadeDistance;
+    uint8_t mDepthFadeContrast;
+    uint8_t mPad4[3];
+};
+static_assert(sizeof(EFT_SHINE_T) == 300);
+
 // Kind 13, 284 bytes.
 struct EFT_ZANPLU_T : EFT_ELEMENT_T {
     uint32_t mFlag;

@@ -187,6 +187,25 @@ void readRingKeys(EFT_RING_T& record, const picojson::object& object) {
     getByte(record.mUvFlowPower, object, "mUvFlowPower");
 }
 
+void readShineKeys(EFT_SHINE_T& record, const picojson::object& object) {
+    jsonGetU32(record.mFlag, object, "mFlag");
+    jsonGetS8(record.mAxis, object, "mAxis");
+    getByte(record.mSegment, object, "mSegment");
+    jsonGetFloat2(record.mWidth, object, "mWidth");
+    jsonGetEasingDesc(record.mOvalU, object, "mOvalU");
+    jsonGetEasingDesc(record.mOvalV, object, "mOvalV");
+    jsonGetU32Pair(record.mRgbaI, object, "mRgbaI");
+    jsonGetU32Pair(record.mRgbaO, object, "mRgbaO");
+    getByte(record.mRgbaCurve, object, "mRgbaCurve");
+    getByte(record.mRgbaPower, object, "mRgbaPower");
+    getByte(record.mBlink, object, "mBlink");
+    getByte(record.mBlinkTime, object, "mBlinkTime");
+    getByte(record.mBlinkRate, object, "mBlinkRate");
+    uint32_t distance = record.mDepthFadeDistance;
+    if (jsonGetU32(distance, object, "mDepthFadeDistance")) record.mDepthFadeDistance = static_cast<uint16_t>(distance);
+    getByte(record.mDepthFadeContrast, object, "mDepthFadeContrast");
+}
+
 void readZanpluKeys(EFT_ZANPLU_T& record, const picojson::object& object) {
     jsonGetU32(record.mFlag, object, "mFlag");
     getByte(record.mLocus, object, "mLocus");
@@ -208,6 +227,9 @@ void cEftResChain::readKindKeys(EFT_ELEMENT_T& record, const picojson::object& o
     switch (record.mEftKind) {
     case EFT_KIND_PARTICLE:
         readParticleKeys(static_cast<EFT_PARTICLE_T&>(record), object);
+        break;
+    case EFT_KIND_SHINE:
+        readShineKeys(static_cast<EFT_SHINE_T&>(record), object);
         break;
     case EFT_KIND_RING:
         readRingKeys(static_cast<EFT_RING_T&>(record), object);

@@ -27,9 +27,22 @@ Vec3 inAxes(const Matrix& m, float x, float y, float z) {
     return axis(m.r0) * x + axis(m.r1) * y + axis(m.r2) * z;
 }
 
-// An outline segment: a capsule without a radius.
 void debugLine(sPrim& prims, const Vec3& a, const Vec3& b, Color color) {
-    prims.addPrimCapsule(cPrimCapsule(a, b, 0.0f, color), 0);
+    prims.addPrimLine(cPrimLine(a, b, color, color));
+}
+
+// The circle's normal by its mAxis (taken as 0 above 5), in the matrix's axes.
+Vec3 circleNormal(uint8_t plane, const Matrix& m) {
+    switch (plane <= 5 ? plane : 0) {
+    case 1:
+    case 4:
+        return axis(m.r1);
+    case 3:
+    case 5:
+        return axis(m.r0);
+    default:
+        return axis(m.r2);
+    }
 }
 
 }  // namespace
@@ -217,14 +230,15 @@ void cVxEftPGeometryCircle::generate(Vec3& position, Vec3& direction, const Matr
 void cVxEftPGeometryCircle::drawDebug(Color color, const Matrix& matrix) const {
     sPrim* prims = sPrim::get();
     if (!prims) return;
-    // The outline as its radius around the centre; a thick circle adds its two rims' centres.
     const EFT_GEOM_CIRCLE_T c = fields<EFT_GEOM_CIRCLE_T>();
-    prims->addPrimCircle(cPrimCircle(matrix.getTranslation(), getSize(), color, kDebugSegments), 0, 0);
+    const Vec3 normal = circleNormal(c.mAxis, matrix);
+    const float ellipse = c.mOval - 1.0f;
     if (c.mHeight >= kEpsilon) {
-        const uint8_t plane = c.mAxis <= 5 ? c.mAxis : 0;
-        const Vec4& row = (plane == 0 || plane == 2) ? matrix.r2 : ((plane == 1 || plane == 4) ? matrix.r1 : matrix.r0);
-        const Vec3 half = axis(row) * (c.mHeight * groupScale() * 0.5f);
-        debugLine(*prims, matrix.getTranslation() - half, matrix.getTranslation() + half, color);
+        prims->addPrimCylinder(cPrimCylinder(matrix.getTranslation(), normal, getSize(), c.mHeight * groupScale(),
+                                             ellipse, color, kDebugSegments));
+    } else {
+        prims->addPrimCircleDirection(
+            cPrimCircleDirection(matrix.getTranslation(), normal, getSize(), ellipse, color, kDebugSegments, false));
     }
 }
 
@@ -306,7 +320,8 @@ void cVxEftPGeometryCone::drawDebug(Color color, const Matrix& matrix) const {
         debugLine(*prims, origin, origin + end * 200.0f, color);
     }
     const Vec3 centre = origin + axis(matrix.r2) * (200.0f * std::cos(theta));
-    prims->addPrimCircle(cPrimCircle(centre, 200.0f * std::fabs(std::sin(theta)), color, kDebugSegments), 0, 0);
+    prims->addPrimCircleDirection(cPrimCircleDirection(centre, axis(matrix.r2), 200.0f * std::fabs(std::sin(theta)),
+                                                       0.0f, color, kDebugSegments, false));
 }
 
 }  // namespace Vx

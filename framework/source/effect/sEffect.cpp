@@ -15,6 +15,7 @@
 #include "effect/tEftBase.h"
 #include "effect/tEftParticle.h"
 #include "effect/tEftRing.h"
+#include "effect/tEftShine.h"
 #include "effect/tEftZanplu.h"
 #include "file/AtomicWrite.h"
 #include "math/cAttachment.h"
@@ -182,11 +183,12 @@ tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* grou
     // Each kind's own class takes its case here as it joins the program.
     case EFT_KIND_PARTICLE:
         return new tEftParticle(static_cast<const EFT_PARTICLE_T*>(param), group);
+    case EFT_KIND_SHINE:
+        return new tEftShine(static_cast<const EFT_SHINE_T*>(param), group);
     case EFT_KIND_RING:
         return new tEftRing(static_cast<const EFT_RING_T*>(param), group);
     case EFT_KIND_ZANPLU:
         return new tEftZanplu(static_cast<const EFT_ZANPLU_T*>(param), group);
-    case EFT_KIND_SHINE:
     case EFT_KIND_ORB:
     case EFT_KIND_SPIRAL:
     case EFT_KIND_ELECT:

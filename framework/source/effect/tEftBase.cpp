@@ -230,6 +230,24 @@ void tEftBase::setDirectionalParams(float angleDegrees, float first, float secon
     if (mpTexBase) mpTexBase->bindPs(1);
 }
 
+Vec2 tEftBase::projectToScreen(const Vec3& point, const Matrix& view, const Matrix& projection, float width,
+                              float height) {
+    if (width <= 0.0f || height <= 0.0f) return {};
+    const Vec3 pixel = Vx::projectToScreen(point, width, height, projection, view);
+    return {pixel.x / width, pixel.y / height};
+}
+
+Vec2 tEftBase::projectToScreen(const Vec3& point) {
+    const sCamera* cameras = sCamera::get();
+    if (!cameras) return {};
+    const tCamera* camera = cameras->getActiveCamera();
+    if (!camera) camera = cameras->findCamera(0);
+    if (!camera) return {};
+    return projectToScreen(point, camera->getViewMatrix(), camera->getProjectionMatrix(),
+                           static_cast<float>(cameras->getRenderWidth()),
+                           static_cast<float>(cameras->getRenderHeight()));
+}
+
 const tCamera* tEftBase::getDrawingCamera(const cEftGroup* group) {
     const sCamera* cameras = sCamera::get();
     if (!cameras) return nullptr;

@@ -109,6 +109,13 @@ public:
     // camera, and binds the scene colour at slot 0 and the base texture at slot 1.
     void setDirectionalParams(float angleDegrees, float first = 0.0f, float second = 0.0f);
 
+    // A world point on the screen of the current camera (the active one, else the one whose id
+    // is current), 0 to 1 across and down; (0, 0) without a camera.
+    static Vec2 projectToScreen(const Vec3& point);
+    // The same through given matrices onto a screen of the given size.
+    static Vec2 projectToScreen(const Vec3& point, const Matrix& view, const Matrix& projection, float width,
+                                float height);
+
     // The camera that draws a group: the first camera of its mCameraF, or the current camera
     // when that is 0 or the manager draws for the current camera only. Null when none.
     static const tCamera* getDrawingCamera(const cEftGroup* group);

@@ -65,6 +65,11 @@ void expectVec(const Vec3& actual, const Vec3& expected, const std::string& what
     EXPECT_NEAR(actual.z, expected.z, kEps) << what;
 }
 
+template <class T>
+const T* primAs(const Vx::sPrim::PRIM_ENTRY_T& entry) {
+    return dynamic_cast<const T*>(entry.mpPrim.get());
+}
+
 // A frame whose Z axis is world X (turned 90 degrees about Y), to see that shapes use its axes.
 Vx::Matrix turnedFrame() {
     Vx::Matrix m;
@@ -222,6 +227,129 @@ TEST_F(EmitterShapes, DebugDrawingQueuesEachInstancesShapeInDebugMode) {
     EXPECT_FLOAT_EQ(outline->mRadius, 3.0f);
     EXPECT_NEAR(outline->mB.z - outline->mA.z, 20.0f, kEps);
     EXPECT_NE(dynamic_cast<const Vx::cPrimPivot*>(queued[1].mpPrim.get()), nullptr);
+}
+
+TEST_F(EmitterShapes, EachShapeOutlinesItselfWithTheDebugPrimitives) {
+    // Each shape at a turned frame (its Z along world X, its X along world -Z) standing at
+    // (1, 2, 3), with a group scale of 2: the primitives it queues, all in the given colour.
+    Vx::sPrim prims;
+    Vx::Matrix frame = turnedFrame();
+    frame.r3 = Vx::Vec4(1.0f, 2.0f, 3.0f, 1.0f);
+    const Vec3 at(1.0f, 2.0f, 3.0f);
+    const Vec3 X(0.0f, 0.0f, -1.0f), Y(0.0f, 1.0f, 0.0f), Z(1.0f, 0.0f, 0.0f);
+    const Vx::Color colour(0xFF123456u);
+    auto queued = [&prims](size_t count) {
+        std::vector<Vx::sPrim::PRIM_ENTRY_T> out = prims.takePrims();
+        EXPECT_EQ(out.size(), count);
+        return out;
+    };
+    auto expectLine = [&](const Vx::iPrim* prim, const Vec3& a, const Vec3& b, const std::string& what) {
+        const auto* line = dynamic_cast<const Vx::cPrimLine*>(prim);
+        ASSERT_NE(line, nullptr) << what;
+        expectVec(line->mStart, a, what + " start");
+        expectVec(line->mEnd, b, what + " end");
+        EXPECT_EQ(line->mStartColor.value, colour.value) << what;
+        EXPECT_EQ(line->mEndColor.value, colour.value) << what;
+    };
+
+    {  // point: a circle of radius 15
+        spawnOf(*mEffect, add(0, 0, 2.0f))->getGeometry()->drawDebug(colour, frame);
+        const auto out = queued(1);
+        const auto* circle = primAs<Vx::cPrimCircle>(out[0]);
+        ASSERT_NE(circle, nullptr);
+        expectVec(circle->mCenter, at, "point");
+        EXPECT_FLOAT_EQ(circle->mRadius, 15.0f);
+        EXPECT_EQ(circle->mSegments, 16);
+        EXPECT_EQ(circle->mColor.value, colour.value);
+    }
+    {  // line: along Z, the half length each way
+        ShapeEffect& line = add(1, 0, 2.0f);
+        line.set(Vx::EFT_GEOM_LINE_T{10.0f});
+        spawnOf(*mEffect, line)->getGeometry()->drawDebug(colour, frame);
+        const auto out = queued(1);
+        expectLine(out[0].mpPrim.get(), at - Z * 20.0f, at + Z * 20.0f, "line");
+    }
+    for (const float height : {0.0f, 4.0f}) {
+        // circle: around its normal (Y for mAxis 1), the oval less 1 as the ellipse factor;
+        // with a height a tube of that height times the scale
+        ShapeEffect& circle = add(2, 0, 2.0f);
+        circle.set(Vx::EFT_GEOM_CIRCLE_T{0, 1, {}, 12.0f, height, 0, 0, 0.0f, 0.5f});
+        spawnOf(*mEffect, circle)->getGeometry()->drawDebug(colour, frame);
+        const auto out = queued(1);
+        if (height == 0.0f) {
+            const auto* ring = primAs<Vx::cPrimCircleDirection>(out[0]);
+            ASSERT_NE(ring, nullptr);
+            expectVec(ring->mCenter, at, "flat circle");
+            expectVec(ring->mDirection, Y, "flat circle normal");
+            EXPECT_FLOAT_EQ(ring->mRadius, 24.0f);
+            EXPECT_FLOAT_EQ(ring->mEllipse, -0.5f);
+            EXPECT_EQ(ring->mSegments, 16);
+            EXPECT_EQ(ring->mFilled, 0);
+            EXPECT_EQ(ring->mColor.value, colour.value);
+        } else {
+            const auto* tube = primAs<Vx::cPrimCylinder>(out[0]);
+            ASSERT_NE(tube, nullptr);
+            expectVec(tube->mCenter, at, "tube");
+            expectVec(tube->mAxis, Y, "tube axis");
+            EXPECT_FLOAT_EQ(tube->mRadius, 24.0f);
+            EXPECT_FLOAT_EQ(tube->mHeight, 8.0f);
+            EXPECT_FLOAT_EQ(tube->mEllipse, -0.5f);
+            EXPECT_EQ(tube->mSegments, 16);
+            EXPECT_EQ(tube->mColor.value, colour.value);
+        }
+    }
+    {  // a circle in mAxis 3's plane turns around X
+        ShapeEffect& circle = add(2, 0, 2.0f);
+        circle.set(Vx::EFT_GEOM_CIRCLE_T{0, 3, {}, 12.0f, 0.0f, 0, 0, 0.0f, 1.0f});
+        spawnOf(*mEffect, circle)->getGeometry()->drawDebug(colour, frame);
+        const auto out = queued(1);
+        const auto* ring = primAs<Vx::cPrimCircleDirection>(out[0]);
+        ASSERT_NE(ring, nullptr);
+        expectVec(ring->mDirection, X, "circle normal for axis 3");
+        EXPECT_FLOAT_EQ(ring->mEllipse, 0.0f);
+    }
+    {  // sphere: a 16-segment circle of its radius
+        ShapeEffect& sphere = add(3, 0, 2.0f);
+        sphere.set(Vx::EFT_GEOM_SPHERE_T{7.0f});
+        spawnOf(*mEffect, sphere)->getGeometry()->drawDebug(colour, frame);
+        const auto out = queued(1);
+        const auto* circle = primAs<Vx::cPrimCircle>(out[0]);
+        ASSERT_NE(circle, nullptr);
+        expectVec(circle->mCenter, at, "sphere");
+        EXPECT_FLOAT_EQ(circle->mRadius, 14.0f);
+        EXPECT_EQ(circle->mSegments, 16);
+        EXPECT_EQ(circle->mColor.value, colour.value);
+    }
+    {  // capsule: along Z with the width as its radius
+        ShapeEffect& capsule = add(4, 0, 2.0f);
+        capsule.set(Vx::EFT_GEOM_CAPSULE_T{10.0f, 3.0f});
+        spawnOf(*mEffect, capsule)->getGeometry()->drawDebug(colour, frame);
+        const auto out = queued(1);
+        const auto* body = primAs<Vx::cPrimCapsule>(out[0]);
+        ASSERT_NE(body, nullptr);
+        expectVec(body->mA, at - Z * 20.0f, "capsule a");
+        expectVec(body->mB, at + Z * 20.0f, "capsule b");
+        EXPECT_FLOAT_EQ(body->mRadius, 6.0f);
+        EXPECT_EQ(body->mColor.value, colour.value);
+    }
+    {  // cone: four lines of 200 at turns 0, 90, 180 and 270 and a circle through their ends
+        ShapeEffect& cone = add(5, 0, 2.0f);
+        cone.set(Vx::EFT_GEOM_CONE_T{0, 0, 0, 30, 0, 0, {}, 0.0f});
+        spawnOf(*mEffect, cone)->getGeometry()->drawDebug(colour, frame);
+        const auto out = queued(5);
+        const float s = 200.0f * std::sin(30.0f * kDeg);
+        const float c = 200.0f * std::cos(30.0f * kDeg);
+        const Vec3 ends[4] = {Y * -s, X * s, Y * s, X * -s};
+        for (int i = 0; i < 4; ++i) {
+            expectLine(out[i].mpPrim.get(), at, at + Z * c + ends[i], "cone line " + std::to_string(i));
+        }
+        const auto* rim = primAs<Vx::cPrimCircleDirection>(out[4]);
+        ASSERT_NE(rim, nullptr);
+        expectVec(rim->mCenter, at + Z * c, "cone rim");
+        expectVec(rim->mDirection, Z, "cone rim normal");
+        EXPECT_NEAR(rim->mRadius, s, kEps);
+        EXPECT_EQ(rim->mColor.value, colour.value);
+    }
 }
 
 TEST_F(EmitterShapes, OnlyTheNamedShapesKeysAreRead) {

@@ -10,6 +10,7 @@
 #include "effect/cEftResChain.h"
 #include "effect/sEffect.h"
 #include "effect/tEftParticle.h"
+#include "effect/tEftShine.h"
 #include "flow/sRootProcess.h"
 #include "framework/effect/EffectGpuSupport.h"
 #include "framework/graphics/RendererGpuFixture.h"
@@ -36,10 +37,10 @@ const char* const kGlowJson = R"({
          "mParticle.mFadeOut":"10,10"}],
     "Textures": []})";
 
-// The glow effect packed by yoha-eft and read back.
-void packGlow(Vx::cEftResChain& chain) {
+// An effect packed by yoha-eft (the glow unless given) and read back.
+void packGlow(Vx::cEftResChain& chain, const char* json = kGlowJson) {
     TempDir dir;
-    dir.write("Glow.json", kGlowJson);
+    dir.write("Glow.json", json);
     const std::string command = std::string("'") + YOHA_EFT_PATH + "' pack '" + (dir / "Glow.json").string() +
                                 "' '" + (dir / "Glow.eft").string() + "' 2>'" + (dir / "err").string() + "'";
     const int status = std::system(command.c_str());
@@ -98,6 +99,59 @@ TEST_F(YohaEftRunGpu, APackedParticleEffectShowsFadesAndEnds) {
     EXPECT_EQ(mEffect->findGroup(id), nullptr) << "the group outlived its fade";
     EXPECT_TRUE(mTasks->getList(mEffect->mTaskList).empty());
     expectFaded(reds, 0);
+}
+
+// A shine at the centre and endless particles placed on a circle of radius 60 round it, all at
+// full radius (the rim bit) in the view's plane, 45 degrees apart.
+const char* const kHaloJson = R"({
+    "Group": [{"mScale":"1"}],
+    "Effects": [
+        {"mEftKind":"SHINE","mFadeIn":"0","mLife":"-1","mFadeOut":"0","mWidth":"20,20",
+         "mRgbaI":"0xFFFFFFFF","mRgbaO":"0xFFFFFFFF"},
+        {"mEftKind":"PARTICLE","mBlend":"2","mFadeIn":"0","mLife":"-1","mFadeOut":"0","mGenLife":"-1",
+         "mPrimNum":"8","mFlag":"0x4","mEmitter.mGeomType":"2","mEmitter.mGeometry.mCircle.mRadius":"60",
+         "mEmitter.mGeometry.mCircle.mDegAdd":"45","mEmitter.mGeometry.mCircle.mOval":"1",
+         "mParticle.mSpd":"0,0,0,2,63",
+         "mParticle.mWidth":"20,20,20,2,63","mParticle.mHeight":"20,20,20,2,63","mParticle.mFadeIn":"0,0",
+         "mParticle.mLife":"-1,-1","mParticle.mFadeOut":"10,10"}],
+    "Textures": []})";
+
+// A shine and a circle-shaped emitter packed by yoha-eft: the group spawns both, the particles
+// start on the circle, and the manager's draws light the centre and the particles but not the
+// gap between them.
+TEST_F(YohaEftRunGpu, APackedShineAndCircleEmitterSpawnEmitAndDraw) {
+    Vx::cEftResChain chain;
+    ASSERT_NO_FATAL_FAILURE(packGlow(chain, kHaloJson));
+    ASSERT_EQ(chain.getRecords().size(), 2u);
+    const Vx::Vec3 centre(0.0f, 0.0f, 100.0f);
+    Vx::cEftGroup* group = mEffect->spawn(&chain, Vx::cAttachmentRot(centre, Vx::Vec3()));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->getElements().size(), 2u);
+    auto* shine = dynamic_cast<Vx::tEftShine*>(group->getElements().at(0));
+    auto* particles = dynamic_cast<Vx::tEftParticle*>(group->getElements().at(1));
+    ASSERT_TRUE(shine && particles);
+    for (int i = 0; i < 40; ++i) {
+        mEffect->updateGroups();
+        mTasks->updateFrame();
+    }
+    const std::vector<Vx::cEftPrimBase*> live = particles->getLivePrims();
+    ASSERT_GE(live.size(), 4u);
+    for (const Vx::cEftPrimBase* prim : live) {
+        const Vx::Vec3 at = static_cast<const Vx::cEftParticlePrim*>(prim)->drawRecord().mCenter;
+        EXPECT_NEAR(Vx::Vec3::length(at - centre), 60.0f, 0.01f);
+        EXPECT_NEAR(at.z, 100.0f, 0.01f);
+    }
+
+    clearTarget();
+    for (Vx::tEftBase* element : group->getElements()) Vx::tEftBase::drawCallback(element);
+    EXPECT_GE(pixel(*mTarget, 32, 32)[0], 230) << "the shine";
+    const Vx::Vec3 first = static_cast<const Vx::cEftParticlePrim*>(live[0])->drawRecord().mCenter;
+    const Vx::Vec2 screen = Vx::tEftBase::projectToScreen(first);
+    const int x = static_cast<int>(screen.x * 64.0f);
+    const int y = static_cast<int>(screen.y * 64.0f);
+    EXPECT_GE(pixel(*mTarget, x, y)[0], 230) << "a particle at " << x << ", " << y;
+    // Half way out from the centre towards it: past the shine's 6 pixels, inside the ring.
+    EXPECT_LE(pixel(*mTarget, (32 + x) / 2, (32 + y) / 2)[0], 10);
 }
 
 // The whole application on the fake clock with a process that does nothing, so frames run

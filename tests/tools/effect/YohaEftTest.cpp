@@ -95,6 +95,30 @@ TEST(EftWriter, BothFormsOfOneContentGiveTheSameRecords) {
     EXPECT_EQ(error, "the effect has no header");
 }
 
+TEST(EftWriter, EveryShineKeySurvivesBothForms) {
+    const std::string json =
+        R"({"Group":[{}],"Effects":[{"mEftKind":"SHINE","mFlag":"0x3","mAxis":"-2","mSegment":"40",)"
+        R"("mWidth":"5,250.5","mOvalU":"0.5,2,3,40","mOvalV":"1.5,0.25,4,7","mRgbaI":"0x80FF0000,0xFF00FF00",)"
+        R"("mRgbaO":"0x10203040,0x50607080","mRgbaCurve":"5","mRgbaPower":"1","mBlink":"3","mBlinkTime":"7",)"
+        R"("mBlinkRate":"60","mDepthFadeDistance":"65535","mDepthFadeContrast":"33"}],"Textures":[]})";
+    Vx::cEftResChain fromJson;
+    ASSERT_TRUE(readText(fromJson, json));
+    const auto& shine = static_cast<const Vx::EFT_SHINE_T&>(*fromJson.getRecords().at(0));
+    ASSERT_EQ(shine.mDepthFadeDistance, 65535);
+    ASSERT_EQ(shine.mAxis, -2);
+    std::vector<uint8_t> image;
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(yoha::tools::writeEftRecords(fromJson, image, &error)) << error;
+    ASSERT_TRUE(yoha::tools::writeEftJson(fromJson, text, &error)) << error;
+    Vx::cEftResChain fromRecords;
+    Vx::cEftResChain again;
+    ASSERT_TRUE(fromRecords.readBytes(image.data(), image.size()));
+    ASSERT_TRUE(readText(again, text)) << text;
+    EXPECT_EQ(recordBytes(*fromRecords.getRecords().at(0)), recordBytes(shine));
+    EXPECT_EQ(recordBytes(*again.getRecords().at(0)), recordBytes(shine)) << text;
+}
+
 TEST(YohaEft, PacksListsAndRefuses) {
     TempDir dir;
     TempDir logs;
