@@ -5,12 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
+#include "AllocCounter.h"
 #include "BenchGpu.h"
 #include "device/Buffer.h"
 #include "device/Device.h"
@@ -32,26 +31,6 @@
 #include "system/APP_SETUP_T.h"
 #include "system/sConfig.h"
 #include "system/sLogger.h"
-
-namespace {
-
-// Counted only while a filter frame is measured, so other benchmarks pay one relaxed load.
-std::atomic<bool> gCounting{false};
-std::atomic<uint64_t> gNews{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gNews.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -126,15 +105,13 @@ void BM_PostFilterChain(benchmark::State& state) {
         state.SkipWithError("no GPU context");
         return;
     }
-    const uint64_t before = gNews.load();
-    gCounting = true;
+    yoha::bench::startCountingAllocs();
     for (auto _ : state) {
         s.filterFrame();
         glFinish();
     }
-    gCounting = false;
     state.counters["allocs_per_frame"] =
-        static_cast<double>(gNews.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(yoha::bench::stopCountingAllocs()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PostFilterChain)->Unit(benchmark::kMillisecond);
 

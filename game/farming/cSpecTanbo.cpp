@@ -209,10 +209,11 @@ size_t cSpecTanbo::getSoilworkCount() const {
 void cSpecTanbo::update() {
     // The walk runs over the steps live at its start; only their removal takes the lock, so
     // that a lookup on a job thread never sees the list change under it.
-    std::vector<iSoilwork*> steps;
+    // The walk's list keeps its storage from frame to frame.
+    std::vector<iSoilwork*>& steps = mWalk;
     {
         std::lock_guard lock(mMutex);
-        steps.reserve(Soilworks.size());
+        steps.clear();
         for (const auto& step : Soilworks) steps.push_back(step.get());
     }
     int32_t deadlineIndex = -1;

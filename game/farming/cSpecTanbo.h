@@ -214,6 +214,8 @@ private:
     mutable std::recursive_mutex mMutex;
     std::vector<std::unique_ptr<iSoilwork>> Soilworks;
     std::vector<uint8_t> mPendingSoilworks;
+    // The steps one update walks (main thread only).
+    std::vector<iSoilwork*> mWalk;
 
     static std::vector<LEVEL_T> sLevelTable;
     static std::vector<uint32_t> sLiveCodes;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "file/sResource.h"
+#include "graphics/sPrint.h"
 #include "items/iSkill.h"
 #include "state/cSpecCharacter.h"
 #include "state/sSpec.h"
@@ -26,11 +27,14 @@ void cSpecTanboIne::copy(const cSpecTanboIne& other) {
 }
 
 void cSpecTanboIne::debugPrint() const {
-    VX_LOG("[Ine]      Yiel Tast Hard Visc Appe Frag\n");
-    VX_LOG("Potential: %4d %4d %4d %4d %4d %4d\n", static_cast<int>(Potential[0]),
-           static_cast<int>(Potential[1]), static_cast<int>(Potential[2]), static_cast<int>(Potential[3]),
-           static_cast<int>(Potential[4]), static_cast<int>(Potential[5]));
-    VX_LOG("Progress : %0.3f\n", static_cast<double>(mProgress));
+    Vx::sPrint* print = Vx::sPrint::get();
+    if (!print) return;
+    print->print("[Ine]      Yiel Tast Hard Visc Appe Frag\n");
+    print->print("Potential: %4d %4d %4d %4d %4d %4d\n", static_cast<int>(Potential[0]),
+                 static_cast<int>(Potential[1]), static_cast<int>(Potential[2]),
+                 static_cast<int>(Potential[3]), static_cast<int>(Potential[4]),
+                 static_cast<int>(Potential[5]));
+    print->print("Progress : %0.3f\n", static_cast<double>(mProgress));
 }
 
 void cSpecTanboIne::applyToCharacter() {
@@ -116,8 +120,4 @@ void cSpecTanboIneGrow::reset() {
     mRecordIndex = 0;
     mRecordDay = 0;
     for (cSpecTanboIneState& state : States) state.reset();
-}
-
-void cSpecTanboIneGrow::getStateBuff(float (&values)[kQualityCount]) const {
-    std::fill(std::begin(values), std::end(values), 1.0f);
 }

@@ -113,8 +113,27 @@ public:
     // Back to an unstarted crop (phase 0, no birth, no override, sums, records and damage
     // states cleared); the qualities and the boost year stay.
     void reset();
-    // The damage states' multipliers of the six qualities; 1 each while no damage state acts.
+    // Starts the crop (reset, and the yearly boost once per rounded year) or places it in a
+    // phase. Phases 0 and 1 are born now; a later phase without a birth is born as long ago
+    // as its threshold's progress takes, with half of that time as sunshine. Phases past the
+    // last are refused.
+    void setPhase(uint8_t phase);
+    // One frame of the crop (cSpecTanboIneGrowUpdate.cpp): sums, progress and phase, the
+    // catch-up help, the dry rate, the quality gains of the growth codes, the damage states
+    // and the daily record. Nothing in phase 0 or while the clock runs back.
+    void update();
+    // Sunshine hours over the hours since birth; 0 within the first 0.00001 hours.
+    float getSunshineRatio() const;
+    // Calendar years since birth (negative before it).
+    double getYearsSinceBirth() const;
+    // The base crop's lines, then phase, dry rate, sums and the damage states by group.
+    void debugPrint() const override;
+    // The damage states' multipliers of the six qualities: 1 + the sum over the states of
+    // (row multiplier - 1) x onset ^ "LiveState_Power", at least 0; a factor that is no
+    // finite number counts 0.
     void getStateBuff(float (&values)[kQualityCount]) const;
+    // The living things' multipliers, built the same way from their populations.
+    void getLiveBuff(float (&values)[kQualityCount]) const;
     // The damage state of a type, or null past the last one.
     cSpecTanboIneState* getState(uint8_t type) { return type < kStateCount ? &States[type] : nullptr; }
     const cSpecTanboIneState* getState(uint8_t type) const {
@@ -145,5 +164,14 @@ public:
     uint32_t mRecordDay = 0;  // 0: none
     // Lets improve apply the damage states' multipliers.
     bool mbStateMultiplier = true;
+    // Prints the buff table every frame of the growing season.
     bool mbDebug = false;
+
+private:
+    // Lifts the qualities towards the helped level's as far as the progress has come, when
+    // a phase is passed in the first rice years or on the easy difficulty; never lowers one.
+    void catchUp(double progress);
+    // The growing season's gains: the buff vectors, the growth codes of the phase by this
+    // frame's weight, the improvement and the ripening's marks in the season result.
+    void grow(float weight, float surplus, bool morning, uint8_t weather, float hours);
 };

@@ -1,15 +1,19 @@
-// The growing crop's improvement and the hulling's style.
+// The growing crop's start, improvement, multipliers, debug print and the hulling's style.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "farming/cSpecTanbo.h"
+#include "farming/cSwPrmGrowBuff.h"
 #include "farming/cSwPrmVarious.h"
+#include "graphics/sPrint.h"
 #include "state/cSpecDate.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/cRandomPool.h"
+#include "system/sLogger.h"
 
 namespace {
 
@@ -18,7 +22,131 @@ cSpecTanbo* currentTanbo() {
     return spec ? spec->getTanbo() : nullptr;
 }
 
+// Onsets by how far they have come: red from 0.75, orange from 0.5, yellow from 0.25, white
+// once begun, else grey.
+uint32_t onsetColor(double onset) {
+    if (onset >= 0.75) return 0xFFFF4040u;
+    if (onset >= 0.5) return 0xFFFF9020u;
+    if (onset >= 0.25) return 0xFFFFFF40u;
+    if (onset >= 0.00001) return 0xFFFFFFFFu;
+    return 0xFF808080u;
+}
+
+// The year fraction of a date: season / 4 + day / 12 + hour / 288.
+float yearFraction(const GAMEDATE_T& date) {
+    return static_cast<float>(date.mMonth) / 4.0f + static_cast<float>(date.mDay) / 12.0f +
+           date.mTime / GAMEDATE_T::kHoursPerYear;
+}
+
+// 1 + the sum of (row multiplier - 1) x weight ^ power over the rows of a kind, each factor at
+// least 0 and 0 when it is no finite number (a 0 raised to a negative power).
+template <typename WEIGHT>
+void buildBuff(float (&values)[cSpecTanboIne::kQualityCount], uint8_t kind, uint8_t count, WEIGHT weightOf) {
+    std::fill(std::begin(values), std::end(values), 1.0f);
+    const cSpecTanbo* tanbo = currentTanbo();
+    if (!tanbo) return;
+    const cSwPrmGrowBuff& buffs = tanbo->getGrowBuff();
+    const float power = tanbo->getVarious().getFloat(Vx::hashStringConst("LiveState_Power"));
+    for (uint8_t i = 0; i < count; ++i) {
+        const float weight = std::pow(weightOf(i), power);
+        // A zero weight adds nothing; the row is not even looked up.
+        if (weight != 0.0f) buffs.apply(values, kind, i, weight);
+    }
+    for (float& value : values) value = std::isfinite(value) ? std::max(0.0f, value) : 0.0f;
+}
+
 }  // namespace
+
+void cSpecTanboIneGrow::getStateBuff(float (&values)[kQualityCount]) const {
+    buildBuff(values, cSwPrmGrowBuff::BUFF_STATE, kStateCount,
+              [this](uint8_t i) { return static_cast<float>(States[i].mOnset); });
+}
+
+void cSpecTanboIneGrow::getLiveBuff(float (&values)[kQualityCount]) const {
+    const cSpecTanbo* tanbo = currentTanbo();
+    const cSpecTanboSoil* soil = tanbo ? tanbo->getSoil() : nullptr;
+    buildBuff(values, cSwPrmGrowBuff::BUFF_LIVE, cSpecTanboSoil::kLiveCount,
+              [soil](uint8_t i) { return soil ? static_cast<float>(soil->getPopulation(i)) : 0.0f; });
+}
+
+double cSpecTanboIneGrow::getYearsSinceBirth() const {
+    const sSpec* spec = sSpec::get();
+    if (!spec) return 0.0;
+    const GAMEDATE_T& date = spec->getDate()->mDate;
+    return (static_cast<double>(date.mYear) - static_cast<double>(mBirthYear)) +
+           (static_cast<double>(yearFraction(date)) - static_cast<double>(mBirth));
+}
+
+float cSpecTanboIneGrow::getSunshineRatio() const {
+    const double hours = getYearsSinceBirth() * GAMEDATE_T::kHoursPerYear;
+    if (!(hours >= 0.00001)) return 0.0f;
+    return static_cast<float>(mSunshineHours / hours);
+}
+
+void cSpecTanboIneGrow::setPhase(uint8_t phase) {
+    if (phase >= PHASE_COUNT) {
+        VX_WARNING("cSpecTanboIneGrow::setPhase: Phase %u out of range", static_cast<unsigned>(phase));
+        return;
+    }
+    const sSpec* spec = sSpec::get();
+    if (!mbStart) {
+        reset();
+        if (calcBoostYear() != mBoostYear) boost();
+    }
+    if (spec) {
+        const GAMEDATE_T& now = spec->getDate()->mDate;
+        if (phase <= PHASE_IKUBYO) {
+            mBirthYear = now.mYear;
+            mBirth = yearFraction(now);
+        } else if (mBirth == -1.0f) {
+            GAMEDATE_T birth = now;
+            birth.mTime = std::floor(birth.mTime);
+            birth.addYears(-kPhaseThresholds[phase] * 0.5f);
+            mBirthYear = birth.mYear;
+            mBirth = yearFraction(birth);
+            mSunshineHours = static_cast<float>((now.getGameHours() - birth.getGameHours()) * 0.5);
+        }
+    }
+    mbIkubyo = phase <= PHASE_IKUBYO;
+    mPhase = phase;
+    mbStart = true;
+    mProgress = kPhaseThresholds[phase];
+    mOverrideProgress = -1.0f;
+}
+
+void cSpecTanboIneGrow::debugPrint() const {
+    cSpecTanboIne::debugPrint();
+    Vx::sPrint* print = Vx::sPrint::get();
+    if (!print) return;
+    // A damaged save's phase has no name; its number stands in.
+    char number[8];
+    const char* name = number;
+    if (mPhase < PHASE_COUNT) {
+        name = kPhaseNames[mPhase];
+    } else {
+        std::snprintf(number, sizeof(number), "%u", static_cast<unsigned>(mPhase));
+    }
+    print->print("Phase    : %s(%d) %5.1f%%\n", name, static_cast<int>(mPhase), mPhaseRate * 100.0);
+    print->print("DryRate  : %0.3f\n", static_cast<double>(mDryRate));
+    print->print("Sunshine : %0.2f(%d%%)  Temperature: %0.2f(Std:%0.2f)\n",
+                 static_cast<double>(mSunshineHours), static_cast<int>(getSunshineRatio() * 100.0f),
+                 mTotalTemperature, mStandardTemperature);
+    print->print("NoNutorient: %0.2f,%0.2f\n", static_cast<double>(mNoNutorientElapse),
+                 static_cast<double>(mNoNutorientTotal));
+    for (uint8_t g = 0; g < cSpecTanboIneState::GROUP_COUNT; ++g) {
+        const uint8_t first = cSpecTanboIneState::kGroupFirst[g];
+        const uint8_t end = cSpecTanboIneState::kGroupEnd[g];
+        print->print("%6s : ", cSpecTanboIneState::kGroupNames[g]);
+        for (uint8_t t = first; t < end; ++t) print->print("%-4.4s ", cSpecTanbo::kStateNames[t]);
+        print->print("\n");
+        for (uint8_t t = first; t < end; ++t) {
+            const double onset = States[t].mOnset;
+            print->printColor(onsetColor(onset), "%3d%% ",
+                              std::isfinite(onset) ? static_cast<int>(onset * 100.0) : 0);
+        }
+        print->print("\n");
+    }
+}
 
 void cSpecTanboIneGrow::improve(const double (&gains)[QUALITY_COUNT], uint8_t flags) {
     const cSpecTanbo* tanbo = currentTanbo();

@@ -188,6 +188,9 @@ void cSpecTanboSoil::update() {
     for (cSpecTanboInataba& bundle : Inatabas) {
         if (bundle.mbActive) bundle.step(dt);
     }
+
+    // The crop grows on the field as the field is this frame.
+    mIneGrow.update();
 }
 
 void cSpecTanboSoil::updateNutorient(float hours) {

@@ -48,6 +48,12 @@ public:
     }
     // --- the action process ---
     virtual bool hasActionProcess() const { return false; }
+    // A flag word of the action process (0: the first); 0 without one. Word 0 bit 10 keeps
+    // the crop's daily report away.
+    virtual uint32_t getActionFlags(uint8_t word) const {
+        (void)word;
+        return 0;
+    }
     // A system event runs, or its two lowest event bits are exactly 1: an event scene
     // holds the clock.
     virtual bool isClockHeldByEvent() const { return false; }
@@ -86,6 +92,9 @@ public:
     // The morning weather report: message kind 3 to the running "WeatherReport.vxs"
     // HUD script, or the script started.
     virtual void showWeatherReport() {}
+    // The growing crop's daily report: message kind 3 to the running "IneDailyReport.vxs"
+    // HUD script, or "Script/hud/Soilwork/IneDailyReport.vxs" started.
+    virtual void showIneDailyReport() {}
     // The widget of that name in a HUD group takes a colour (ARGB, its first colour) and, when
     // it is a text widget and text is not null, the text; a missing group or widget is
     // skipped.

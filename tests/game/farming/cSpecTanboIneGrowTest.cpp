@@ -32,6 +32,8 @@ protected:
         various("Ine_ImprovePotential_HpStyle_Hp", "float", "3");
         various("Ine_ImprovePotential_HpStyle_Vital", "float", "2");
         various("Ine_ImprovePotential_HpStyle_Other", "float", "0.5");
+        // Onsets of 0 weigh nothing.
+        various("LiveState_Power", "float", "1");
     }
     void SetUp() override {
         FarmingFixture::SetUp();
@@ -115,7 +117,7 @@ TEST_F(SpecTanboIneGrowTest, ImprovementAddsTheRateTimesTheGains) {
          false,
          50,
          {110, 120, 100, 101, 102, 103}},
-        {"the damage states multiply by 1",
+        {"no damage state acting multiplies by 1",
          100,
          {10, 20, 0, 1, 2, 3},
          2,

@@ -25,8 +25,10 @@ protected:
         for (double& n : soil().Nutorient) n = value;
     }
     // The growing season: the crop in a phase, the paddy in its growing step after planting.
+    // The crop held in a phase while the paddy grows it.
     void growing(uint8_t phase) {
         grow().mPhase = phase;
+        grow().mOverrideProgress = cSpecTanboIneGrow::kPhaseThresholds[phase];
         tanbo().mPrevSoilwork = iSoilwork::TYPE_IKUSEI;
         tanbo().mCurrentSoilwork = iSoilwork::TYPE_IKUSEI;
     }

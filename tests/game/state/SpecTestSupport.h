@@ -47,6 +47,7 @@ public:
         mGetItems.push_back({item, count, gained});
     }
     bool hasActionProcess() const override { return mbActionProcess; }
+    uint32_t getActionFlags(uint8_t word) const override { return word == 0 ? mActionFlags : 0; }
     bool isClockHeldByEvent() const override { return mbEventHoldsClock; }
     float getActionTimeScale() const override { return mActionTimeScale; }
     bool hasStage() const override { return mbStage; }
@@ -64,6 +65,7 @@ public:
     std::string getWorldMapCursorStage() const override { return mCursorStage; }
     bool isColorFadeShowing() const override { return mbFade; }
     void showWeatherReport() override { ++mWeatherReports; }
+    void showIneDailyReport() override { ++mDailyReports; }
     void clearPlayerDailyByte() override { ++mDailyClears; }
     void offerStatistic(const char* name, int32_t value) override {
         mStatistics.push_back(std::string(name) + "=" + std::to_string(value));
@@ -78,6 +80,7 @@ public:
     bool mbMsgLog = false;
     std::vector<GET_ITEM_T> mGetItems;
     bool mbActionProcess = false;
+    uint32_t mActionFlags = 0;
     bool mbEventHoldsClock = false;
     float mActionTimeScale = 1.0f;
     bool mbStage = false;
@@ -95,6 +98,7 @@ public:
     std::vector<std::string> mFlagHooks;
     std::vector<uint32_t> mFlagHookHashes;
     int mWeatherReports = 0;
+    int mDailyReports = 0;
     int mDailyClears = 0;
     std::vector<std::string> mStatistics;
 };

@@ -1,0 +1,309 @@
+// One frame of the paddy in the growing step: water, soil, twelve living things, the crop's
+// growth codes, both buff vectors and the fifteen damage states. The baseline makes the same
+// number of row lookups by pre-computed hash in a plain std::unordered_map, with six
+// multiply-adds per row, in a plain loop.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "farming/cSpecTanbo.h"
+#include "farming/cSwPrmGrow.h"
+#include "farming/cSwPrmGrowBuff.h"
+#include "farming/cSwPrmLive.h"
+#include "farming/cSwPrmState.h"
+#include "farming/cSwPrmVarious.h"
+#include "file/sFile.h"
+#include "state/cSpecDate.h"
+#include "state/cSpecEvent.h"
+#include "state/sSpec.h"
+#include "system/Hash.h"
+#include "system/StringUtil.h"
+#include "system/cRandomPool.h"
+
+namespace {
+
+const char* const kGrowCodes[] = {
+    "Nae_Base",
+    "Nae_Water",
+    "Bunketsu1_Base",
+    "Bunketsu1_Water",
+    "Bunketsu1_Water_Deep",
+    "Bunketsu1_Medicine_WaterDeep",
+    "Bunketsu1_Medicine_WaterSharrow",
+    "Bunketsu1_Nutorient",
+    "Bunketsu1_NutorientP_Shortage",
+    "Bunketsu1_Sun",
+    "Bunketsu1_Temperature_Hot",
+    "Bunketsu1_Temperature_Cold",
+    "Bunketsu1_Aigamo",
+    "Bunketsu2_Base",
+    "Bunketsu2_NutorientP_Much",
+    "Bunketsu2_NutorientP_Over",
+    "Bunketsu2_Water_Sharrow",
+    "Bunketsu2_Water_Deep",
+    "Bunketsu2_Temperature_Hot",
+    "Bunketsu2_Temperature_Cold",
+    "Bunketsu2_Temperature_Much",
+    "Bunketsu2_Aigamo",
+    "Bunketsu3_Base",
+    "Bunketsu3_Water_None",
+    "Bunketsu3_Water_Deep",
+    "Bunketsu3_Temperature_Much",
+    "Bunketsu3_Temperature_NightCold",
+    "Bunketsu3_Temperature_DayHot",
+    "Syussui_Base",
+    "Syussui_NutorientP_Much",
+    "Syussui_NutorientP_Over",
+    "Syussui_Water_Over",
+    "Syussui_Water_Much",
+    "Syussui_Water_None",
+    "Syussui_Water_Deep",
+    "Syussui_Temperature_Hot",
+    "Syussui_Temperature_Much",
+    "Syussui_Temperature_NightCold",
+    "Syussui_Temperature_DayHot",
+    "Syussui_Aigamo",
+    "Toujyuku_Base",
+    "Toujyuku_NutorientN_Many",
+    "Toujyuku_NutorientN_Few",
+    "Toujyuku_NutorientN_None",
+    "Toujyuku_Water_None",
+    "Toujyuku_Water_Sharrow",
+    "Toujyuku_Water_Deep",
+    "Toujyuku_Water_Through",
+    "Toujyuku_Water_ThroughHot",
+    "Toujyuku_Temperature_Hot",
+    "Toujyuku_Temperature_Cold",
+    "Toujyuku_Temperature_Much",
+    "Toujyuku_Temperature_NightCold",
+    "Toujyuku_Temperature_DayHot",
+    "Toujyuku_Kamemushi",
+};
+
+const char* const kStateRows[] = {
+    "Nakaboshi_Add_NoWater",
+    "Tochou_Add_NutorientP",
+    "Tochou_Add_YohaDense",
+    "Tochou_Add_Sunshine",
+    "Tochou_Sub_Toxic",
+    "Desukumi_Add_Tochou",
+    "Desukumi_Add_NutorientShortage",
+    "Desukumi_Add_Toxic",
+    "Toufuku_Add_Tochou",
+    "Toufuku_Add_KajyoSeiiku",
+    "Toufuku_Add_KouonShogai",
+    "Toufuku_Add_Aomidoro",
+    "Toufuku_Add_Kuroguwai",
+    "Toufuku_Add_YohaDense",
+    "Toufuku_Add_Wind",
+    "Toufuku_Sub_Water",
+    "Toufuku_Immunity_Sub",
+    "Engai_Add_SenbetsuShio",
+    "Engai_Add_SoilSalt",
+    "Engai_Sub_Kakenagashi_State",
+    "Engai_Sub_Kakenagashi_Soil",
+    "KouonShogai_Add_Temperature",
+    "KouonShogai_Add_Sunshine",
+    "KajyoSeiiku_Add_NutorientOver",
+    "KajyoSeiiku_Sub_Nakaboshi",
+    "KajyoSeiiku_Add_NoNakaboshi",
+    "KajyoSeiiku_Sub_Toxic",
+    "Shiratamai_Add_YohaEarly",
+    "Shiratamai_Add_YohaDense",
+    "Shiratamai_Add_NoNakaboshi",
+    "Shiratamai_Add_Hot",
+    "Imochi_Add_YohaEarly",
+    "Imochi_Add_YohaDense",
+    "Imochi_Sub_SenbetsuShio",
+    "Imochi_Add_NutorientN",
+    "Imochi_Add_Sunshine",
+    "Imochi_Add_Toufuku",
+    "Shimahagare_Add_YohaEarly",
+    "Shimahagare_Add_NutorientN",
+    "Shimahagare_Add_Unka",
+    "Shimahagare_Add_Tainubie",
+    "Shimahagare_Add_Toufuku",
+    "Susu_Add_YohaLate",
+    "Susu_Add_Unka",
+    "Susu_Add_Toufuku",
+    "Tsubogare_Add_NutorientN",
+    "Tsubogare_Add_Unka",
+    "Tsubogare_Add_Hot",
+    "Tsubogare_Add_WaterDeep",
+    "Tsubogare_Add_Toufuku",
+    "Hantenmai_Add_YohaEarly",
+    "Hantenmai_Add_Kamemushi",
+    "Hantenmai_Add_Tainubie",
+    "Hantenmai_Add_Toufuku",
+    "Immunity_Add_Toxic",
+    "Medicine_Cure",
+};
+
+// A data folder with the five paddy tables (every growth code, every living thing's and
+// damage state's buff row, every state coefficient), the level table and the event flags;
+// the game state set up from it, the paddy in the growing step with a living crop.
+class PaddyData {
+public:
+    PaddyData() {
+        char pattern[] = "/tmp/yoha-bench-paddy-XXXXXX";
+        mDir = mkdtemp(pattern);
+        mPrevious = std::filesystem::current_path();
+        std::filesystem::current_path(mDir);
+        std::filesystem::create_directories("dataWin/Param/Game");
+
+        std::string various = "Code,Type,Values\r";
+        for (const char* row :
+             {"Soil_Nutorient_Capacity,float,4000", "Ine_ImprovePotential_Base,float,1",
+              "Ine_ImprovePotential_Soilwork,float,0.01", "LiveState_Power,float,1", "Soil_DryHour,float,12",
+              "Soil_WetHour,float,6", "Water_WeatherHour,float,-48 0 12 24", "Water_ToiHour,float,6",
+              "Work_Taokoshi_NoPlowImmunity,float,0.5"})
+            various += std::string(row) + "\r";
+        std::string grow = "Code,Yield,Taste,Hardness,Viscose,Appearance,Fragrance\r";
+        int i = 0;
+        for (const char* code : kGrowCodes)
+            grow += Vx::formatString("%s,%d,%d,3,4,5,6\r", code, 1 + i % 7, 2 + i++ % 5);
+        std::string buff = "Code,Yield,Taste,Hardness,Viscose,Appearance,Fragrance\r";
+        for (const char* name : cSpecTanbo::kLiveNames)
+            buff += Vx::formatString("Live_%s,1.1,0.9,1,1.05,0.95,1\r", name);
+        for (const char* name : cSpecTanbo::kStateNames)
+            buff += Vx::formatString("State_%s,0.9,0.8,1,0.95,0.9,1\r", name);
+        std::string live = "Code,Low,High\r";
+        for (const char* name : cSpecTanbo::kLiveNames)
+            live += Vx::formatString("NutorientDrain_%s,0.1\r", name);
+        std::string states = "Code,Low,High\r";
+        for (const char* row : kStateRows) states += Vx::formatString("%s,0.001,0.002\r", row);
+        write("dataWin/" + std::string(cSwPrmVarious::kPath), various);
+        write("dataWin/" + std::string(cSwPrmGrow::kPath), grow);
+        write("dataWin/" + std::string(cSwPrmGrowBuff::kPath), buff);
+        write("dataWin/" + std::string(cSwPrmLive::kPath), live);
+        write("dataWin/" + std::string(cSwPrmState::kPath), states);
+        write("dataWin/Param/Game/EventFlag.csv", "Name,Type,Default,Target,Scenario\rFreePlay,bool,0,1,-\r");
+        write(
+            "dataWin/Param/Game/XpTable.json",
+            R"({"LevelData":[{"mParameter":"150","mNutorient":"0.5"},{"mParameter":"300","mNutorient":"1"}]})");
+
+        Vx::setDataRoot("dataWin");
+        mPool = std::make_unique<Vx::cRandomPool>(1, 7);
+        mFile = std::make_unique<Vx::sFile>(1);
+        Vx::sFile::READ_PARAM_T sync;
+        sync.mSync = 1;
+        for (const char* path : {"Param/Game/EventFlag.csv", cSwPrmVarious::kPath, cSwPrmGrow::kPath,
+                                 cSwPrmGrowBuff::kPath, cSwPrmLive::kPath, cSwPrmState::kPath})
+            mFile->read(Vx::cPath(path), sync);
+        mSpec = std::make_unique<sSpec>();
+        mSpec->setup();
+        // Past the assisted years, so every damage state runs its rule.
+        mSpec->getEvent()->setFlagByName("FreePlay", true);
+        cSpecTanbo& tanbo = *mSpec->getTanbo();
+        tanbo.mHarvestCount = 3;
+        tanbo.clearSoilworks();
+        tanbo.addSoilwork(iSoilwork::TYPE_IKUSEI);
+        cSpecDate& date = *mSpec->getDate();
+        date.mDate.set(2, 1, 1, 11.0f);
+        date.updateSun();
+        tanbo.getWater()->mVolume = 0.2f;
+        tanbo.getWater()->mbHold = true;
+        cSpecTanboSoil& soil = *tanbo.getSoil();
+        for (uint8_t kind = 0; kind < cSpecTanboSoil::kLiveCount; ++kind)
+            soil.getLive(kind)->mPopulation = 0.3;
+        cSpecTanboIneGrow& crop = soil.getIneGrow();
+        crop.setPhase(cSpecTanboIneGrow::PHASE_NAE);
+        for (cSpecTanboIneState& state : crop.States) state.mOnset = 0.2;
+        // Two frames make the growing step the previous step too.
+        setFrameHours(0.01f);
+        tanbo.update();
+        tanbo.update();
+    }
+    ~PaddyData() {
+        mSpec.reset();
+        mFile.reset();
+        mPool.reset();
+        std::filesystem::current_path(mPrevious);
+        std::filesystem::remove_all(mDir);
+    }
+
+    sSpec& spec() { return *mSpec; }
+    // Pins the crop in a phase (phase 6 past its middle: the ripening codes).
+    void pinPhase(uint8_t phase) {
+        cSpecTanboIneGrow& crop = mSpec->getTanbo()->getSoil()->getIneGrow();
+        crop.mOverrideProgress = phase == cSpecTanboIneGrow::PHASE_SYUSSUI ? 0.9f : 0.5f;
+        mSpec->getTanbo()->update();
+    }
+    void setFrameHours(float hours) { mSpec->getDate()->mFrameAdvance = hours / 288.0; }
+
+private:
+    static void write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::filesystem::path mDir;
+    std::filesystem::path mPrevious;
+    std::unique_ptr<Vx::cRandomPool> mPool;
+    std::unique_ptr<Vx::sFile> mFile;
+    std::unique_ptr<sSpec> mSpec;
+};
+
+// Row lookups one growing frame of the data above makes in the paddy's five tables (counted
+// once with a counter in the tables' find): in phase 4 and in phase 6's ripening.
+constexpr int kLookupsPhase4 = 96;
+constexpr int kLookupsPhase6 = 108;
+int lookupsOf(int phase) {
+    return phase == cSpecTanboIneGrow::PHASE_SYUSSUI ? kLookupsPhase6 : kLookupsPhase4;
+}
+
+void BM_PaddyUpdate_Growing(benchmark::State& state) {
+    PaddyData data;
+    data.pinPhase(static_cast<uint8_t>(state.range(0)));
+    cSpecTanbo& tanbo = *data.spec().getTanbo();
+    const cSpecTanboIneGrow& crop = tanbo.getSoil()->getIneGrow();
+    if (crop.mPhase != state.range(0) || tanbo.getCurrentSoilwork() != iSoilwork::TYPE_IKUSEI) {
+        state.SkipWithError("the crop is not growing in the asked phase");
+        return;
+    }
+    yoha::bench::startCountingAllocs();
+    for (auto _ : state) {
+        tanbo.update();
+        benchmark::DoNotOptimize(crop.Potential);
+    }
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(yoha::bench::stopCountingAllocs()) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PaddyUpdate_Growing)->Arg(4)->Arg(6);
+
+void BM_PaddyUpdate_Baseline(benchmark::State& state) {
+    const int lookups = lookupsOf(static_cast<int>(state.range(0)));
+    std::unordered_map<uint32_t, std::array<float, 6>> rows;
+    std::vector<uint32_t> codes;
+    int i = 0;
+    for (const char* code : kGrowCodes) {
+        codes.push_back(Vx::hashString(code));
+        rows[codes.back()] = {1.0f + i % 7, 2.0f + i % 5, 3, 4, 5, 6};
+        ++i;
+    }
+    for (const char* code : kStateRows) {
+        codes.push_back(Vx::hashString(code));
+        rows[codes.back()] = {0.001f, 0.002f};
+    }
+    float weight = 0.5f;
+    for (auto _ : state) {
+        std::array<float, 6> sum{};
+        for (int k = 0; k < lookups; ++k) {
+            const auto it = rows.find(codes[static_cast<size_t>(k) % codes.size()]);
+            for (size_t q = 0; q < 6; ++q) sum[q] += it->second[q] * weight;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(weight);
+    }
+}
+BENCHMARK(BM_PaddyUpdate_Baseline)->Arg(4)->Arg(6);
+
+}  // namespace

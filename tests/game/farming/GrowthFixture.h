@@ -1,0 +1,255 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FarmingFixture.h"
+#include "farming/cSpecTanbo.h"
+#include "farming/cSpecTanboIneState.h"
+#include "state/cSpecDate.h"
+#include "state/cSpecPlayData.h"
+#include "village/cSpecNpc.h"
+
+namespace yoha::test {
+
+// Every growth code, in the order the crop applies them.
+inline const std::vector<std::string>& allGrowCodes() {
+    static const std::vector<std::string> codes = {
+        "Nae_Base",
+        "Nae_Water",
+        "Bunketsu1_Base",
+        "Bunketsu1_Water",
+        "Bunketsu1_Water_Deep",
+        "Bunketsu1_Medicine_WaterDeep",
+        "Bunketsu1_Medicine_WaterSharrow",
+        "Bunketsu1_Nutorient",
+        "Bunketsu1_NutorientP_Shortage",
+        "Bunketsu1_Sun",
+        "Bunketsu1_Temperature_Hot",
+        "Bunketsu1_Temperature_Cold",
+        "Bunketsu1_Aigamo",
+        "Bunketsu2_Base",
+        "Bunketsu2_NutorientP_Much",
+        "Bunketsu2_NutorientP_Over",
+        "Bunketsu2_Water_Sharrow",
+        "Bunketsu2_Water_Deep",
+        "Bunketsu2_Temperature_Hot",
+        "Bunketsu2_Temperature_Cold",
+        "Bunketsu2_Temperature_Much",
+        "Bunketsu2_Aigamo",
+        "Bunketsu3_Base",
+        "Bunketsu3_Water_None",
+        "Bunketsu3_Water_Deep",
+        "Bunketsu3_Temperature_Much",
+        "Bunketsu3_Temperature_NightCold",
+        "Bunketsu3_Temperature_DayHot",
+        "Syussui_Base",
+        "Syussui_NutorientP_Much",
+        "Syussui_NutorientP_Over",
+        "Syussui_Water_Over",
+        "Syussui_Water_Much",
+        "Syussui_Water_None",
+        "Syussui_Water_Deep",
+        "Syussui_Temperature_Hot",
+        "Syussui_Temperature_Much",
+        "Syussui_Temperature_NightCold",
+        "Syussui_Temperature_DayHot",
+        "Syussui_Aigamo",
+        "Toujyuku_Base",
+        "Toujyuku_NutorientN_Many",
+        "Toujyuku_NutorientN_Few",
+        "Toujyuku_NutorientN_None",
+        "Toujyuku_Water_None",
+        "Toujyuku_Water_Sharrow",
+        "Toujyuku_Water_Deep",
+        "Toujyuku_Water_Through",
+        "Toujyuku_Water_ThroughHot",
+        "Toujyuku_Temperature_Hot",
+        "Toujyuku_Temperature_Cold",
+        "Toujyuku_Temperature_Much",
+        "Toujyuku_Temperature_NightCold",
+        "Toujyuku_Temperature_DayHot",
+        "Toujyuku_Kamemushi",
+    };
+    return codes;
+}
+
+// Every damage-state coefficient row.
+inline const std::vector<std::string>& allStateRows() {
+    static const std::vector<std::string> rows = {
+        "Nakaboshi_Add_NoWater",
+        "Tochou_Add_NutorientP",
+        "Tochou_Add_YohaDense",
+        "Tochou_Add_Sunshine",
+        "Tochou_Sub_Toxic",
+        "Desukumi_Add_Tochou",
+        "Desukumi_Add_NutorientShortage",
+        "Desukumi_Add_Toxic",
+        "Toufuku_Add_Tochou",
+        "Toufuku_Add_KajyoSeiiku",
+        "Toufuku_Add_KouonShogai",
+        "Toufuku_Add_Aomidoro",
+        "Toufuku_Add_Kuroguwai",
+        "Toufuku_Add_YohaDense",
+        "Toufuku_Add_Wind",
+        "Toufuku_Sub_Water",
+        "Toufuku_Immunity_Sub",
+        "Engai_Add_SenbetsuShio",
+        "Engai_Add_SoilSalt",
+        "Engai_Sub_Kakenagashi_State",
+        "KouonShogai_Add_Temperature",
+        "KouonShogai_Add_Sunshine",
+        "KajyoSeiiku_Add_NutorientOver",
+        "KajyoSeiiku_Sub_Nakaboshi",
+        "KajyoSeiiku_Add_NoNakaboshi",
+        "KajyoSeiiku_Sub_Toxic",
+        "Shiratamai_Add_YohaEarly",
+        "Shiratamai_Add_YohaDense",
+        "Shiratamai_Add_NoNakaboshi",
+        "Shiratamai_Add_Hot",
+        "Imochi_Add_YohaEarly",
+        "Imochi_Add_YohaDense",
+        "Imochi_Sub_SenbetsuShio",
+        "Imochi_Add_NutorientN",
+        "Imochi_Add_Sunshine",
+        "Imochi_Add_Toufuku",
+        "Shimahagare_Add_YohaEarly",
+        "Shimahagare_Add_NutorientN",
+        "Shimahagare_Add_Unka",
+        "Shimahagare_Add_Tainubie",
+        "Shimahagare_Add_Toufuku",
+        "Susu_Add_YohaLate",
+        "Susu_Add_Unka",
+        "Susu_Add_Toufuku",
+        "Tsubogare_Add_NutorientN",
+        "Tsubogare_Add_Unka",
+        "Tsubogare_Add_Hot",
+        "Tsubogare_Add_WaterDeep",
+        "Tsubogare_Add_Toufuku",
+        "Hantenmai_Add_YohaEarly",
+        "Hantenmai_Add_Kamemushi",
+        "Hantenmai_Add_Tainubie",
+        "Hantenmai_Add_Toufuku",
+        "Immunity_Add_Toxic",
+        "Medicine_Cure",
+        "Douwaremai_Add_Dry",
+        "Douwaremai_Add_Syukaku",
+        "Douwaremai_Add_DayTime",
+        "Bakanae_Base",
+        "Bakanae_Sub_Doro",
+        "Bakanae_Sub_Shio",
+        "Bakanae_Temperature",
+    };
+    return rows;
+}
+
+// The growing crop in a paddy whose tables make each term visible: growth code i has the row
+// growRow(i) (percentages, so that with an improvement rate of 100 a gain of weight w adds
+// w x the row's values to the qualities), every state row has A = 1 and B = 2 unless a test's
+// stateRows() says otherwise, and "LiveState_Power" is 1. The calendar stands on summer's
+// first day of year 1 at noon, the paddy in the growing step, the nutrients at half capacity.
+class GrowthFixture : public FarmingFixture {
+protected:
+    static std::array<float, 6> growRow(size_t i) {
+        const float k = static_cast<float>(i);
+        return {1.0f + k,
+                60.0f - k,
+                1.0f + static_cast<float>((i * 7) % 61),
+                1.0f + static_cast<float>((i * 11) % 59),
+                1.0f + static_cast<float>((i * 13) % 53),
+                1.0f + static_cast<float>((i * 17) % 47)};
+    }
+    static std::array<float, 6> growRowOf(const std::string& code) {
+        const auto& codes = allGrowCodes();
+        for (size_t i = 0; i < codes.size(); ++i) {
+            if (codes[i] == code) return growRow(i);
+        }
+        ADD_FAILURE() << "no code " << code;
+        return {};
+    }
+
+    // Rows of the state table that differ from (1, 2); the first of a code wins.
+    virtual std::vector<std::vector<std::string>> stateRows() const { return {}; }
+    // Codes left out of the grow table.
+    virtual std::vector<std::string> missingCodes() const { return {}; }
+
+    void editTables() override {
+        mGrow = tools::cCsvTableWriter(
+            {"Code", "Yield", "Taste", "Hardness", "Viscose", "Appearance", "Fragrance"});
+        const auto& codes = allGrowCodes();
+        const auto missing = missingCodes();
+        for (size_t i = 0; i < codes.size(); ++i) {
+            if (std::find(missing.begin(), missing.end(), codes[i]) != missing.end()) continue;
+            const auto row = growRow(i);
+            std::vector<std::string> cells = {codes[i]};
+            for (float value : row) cells.push_back(std::to_string(static_cast<int>(value)));
+            mGrow.addCells(cells);
+        }
+        mState = tools::cCsvTableWriter({"Code", "Low", "High"});
+        for (const auto& row : stateRows()) mState.addCells(row);
+        for (const std::string& row : allStateRows()) mState.addCells({row, "1", "2"});
+        various("Work_Taokoshi_NoPlowImmunity", "float", "1");
+    }
+
+    void SetUp() override {
+        FarmingFixture::SetUp();
+        setDate(1, 1, 0, 12.0f);
+        date().updateSun();
+        steps(iSoilwork::TYPE_IKUSEI, iSoilwork::TYPE_IKUSEI);
+        setNutorients(0.5f, 0.5f, 0.5f);
+        result().mTaokoshi_PlowRate = 1.0f;
+    }
+
+    cSpecTanboIneGrow& crop() { return tanbo().getSoil()->getIneGrow(); }
+    cSpecTanboResult& result() { return *tanbo().getResult(); }
+    cSpecTanboWater& water() { return *tanbo().getWater(); }
+    cSpecTanboSoil& soil() { return *tanbo().getSoil(); }
+    cSpecTanboManure& manure() { return *tanbo().getManure(); }
+    cSpecPlayData& play() { return *mSpec->getPlayData(); }
+
+    // The paddy's current and previous steps, as its update would leave them.
+    void steps(uint8_t current, uint8_t previous) {
+        tanbo().mCurrentSoilwork = current;
+        tanbo().mPrevSoilwork = previous;
+    }
+    // The three nutrients as shares of the capacity.
+    void setNutorients(float n, float p, float k) {
+        const double capacity = tanbo().getNutorientCapacity();
+        ASSERT_GT(capacity, 0.0);
+        soil().Nutorient[0] = n * capacity;
+        soil().Nutorient[1] = p * capacity;
+        soil().Nutorient[2] = k * capacity;
+    }
+    // A manure spread just now that acts for ten hours, with these flag bits and toxic value.
+    void spreadManure(uint8_t flags, int8_t toxic) {
+        manure().ManuringBegin = date().mDate;
+        manure().ManuringParameter.mSustain = 0;
+        manure().ManuringParameter.mFlag = flags;
+        for (int8_t& value : manure().ManuringParameter.mValue) value = 0;
+        manure().ManuringParameter.mValue[9] = toxic;
+    }
+    // The calendar's temperature deviation made to read `deviation`.
+    void setDeviation(float deviation) {
+        std::fill(std::begin(date().mTmpHistories), std::end(date().mTmpHistories), 0.0f);
+        const float temperature = -date().getTemperatureDeviation();
+        std::fill(std::begin(date().mTmpHistories), std::end(date().mTmpHistories), deviation + temperature);
+    }
+    // The calendar moved on by some hours as one frame, then the crop's update alone.
+    void advance(float hours, uint32_t eventFlags = 0) {
+        date().mDate.addHours(hours);
+        date().mFrameAdvance = hours / 288.0;
+        date().mFlags = (date().mFlags & ~cSpecDate::FLAG_EVENT_BITS) | eventFlags;
+        date().updateSun();
+        crop().update();
+    }
+    // A crop started in a phase with its birth now (setPhase's own work).
+    void start(uint8_t phase) { crop().setPhase(phase); }
+    void fillQualities(double value) {
+        for (double& q : crop().Potential) q = value;
+    }
+};
+
+}  // namespace yoha::test
