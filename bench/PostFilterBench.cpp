@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "BenchGpu.h"
 #include "device/Buffer.h"
 #include "device/Device.h"
@@ -32,26 +33,6 @@
 #include "system/APP_SETUP_T.h"
 #include "system/sConfig.h"
 #include "system/sLogger.h"
-
-namespace {
-
-// Counted only while a filter frame is measured, so other benchmarks pay one relaxed load.
-std::atomic<bool> gCounting{false};
-std::atomic<uint64_t> gNews{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gNews.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -126,15 +107,15 @@ void BM_PostFilterChain(benchmark::State& state) {
         state.SkipWithError("no GPU context");
         return;
     }
-    const uint64_t before = gNews.load();
-    gCounting = true;
+    const uint64_t before = yoha::bench::allocationCount();
+    yoha::bench::setAllocationCounting(true);
     for (auto _ : state) {
         s.filterFrame();
         glFinish();
     }
-    gCounting = false;
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gNews.load() - before) / static_cast<double>(state.iterations());
+    yoha::bench::setAllocationCounting(false);
+    state.counters["allocs_per_frame"] = static_cast<double>(yoha::bench::allocationCount() - before) /
+                                         static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PostFilterChain)->Unit(benchmark::kMillisecond);
 
