@@ -304,7 +304,9 @@ protected:
     float findGround() const;
     // Offers the shot's wake to the effect receivers.
     void offerWake(float speed) const;
-    void playContactEffect(const Vx::Vec3& hit, const Vx::Vec3& normal);
+    // The field-contact effect and sound of the attack's current block, by the interval rule;
+    // a fast bouncing shot shows them at every contact.
+    void playContactEffect(const Vx::Vec3& hit, const Vx::Vec3& normal, float speed);
     void runEndActions();
     // Lasers and shields: the orientation carries the attachment's axis onto -z (in every view
     // mode) and is rolled; the position is the attachment's (its offset when unbound).

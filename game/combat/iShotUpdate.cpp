@@ -405,12 +405,11 @@ void iShot::updateMovedMatrix() {
     moved->r3 = Vx::Vec4(position.x, position.y, position.z, 1.0f);
 }
 
-void iShot::playContactEffect(const Vec3& hit, const Vec3& normal) {
+void iShot::playContactEffect(const Vec3& hit, const Vec3& normal, float speed) {
     const cAttackData* current = mAttack.getCurrentData();
     const FX_REF_T& own = mpElement->getAttack().mFx[2];
     if (!current || (own.mEffect == 0 && own.mSound == 0)) return;
     const cShotDataMove* move = mpElement->getMove();
-    const float speed = Vec3::length(mVelocity);
     const bool bouncing = move && move->mFieldReflect >= kEpsilon && speed >= kBounceEffectSpeed;
     const int32_t contactTime = static_cast<int32_t>(mFieldHitTime);
     const uint8_t interval = current->mIntervalField;
@@ -423,13 +422,15 @@ void iShot::playContactEffect(const Vec3& hit, const Vec3& normal) {
 
 void iShot::updateField() {
     if (getPhysics() || !mpElement) return;
+    // The speed the shot met the field with, before a bounce or sticking changes it.
+    const float speed = Vec3::length(mVelocity);
     Vec3 hit;
     Vec3 normal;
     if (!testField(hit, normal)) {
         mFieldHitTime = 0.0f;
         return;
     }
-    playContactEffect(hit, normal);
+    playContactEffect(hit, normal, speed);
     mFieldHitCount = static_cast<uint8_t>(std::min(mFieldHitCount + 1, 255));
     mFieldHitTime += getFrameDelta();
     const cShotDataMove* move = mpElement->getMove();

@@ -261,6 +261,26 @@ TEST_F(ShotUpdateTest, ContactEffectInterval) {
     EXPECT_EQ(shown, (std::vector<int>{0, 3, 6}));
     EXPECT_EQ(shot.mFieldFxTime, 6);
 
+    // A bouncing shot that meets the field at 5 or more shows it at every contact.
+    for (const float speed : {10.0f, 4.0f}) {
+        SCOPED_TRACE(speed);
+        tShotVulcan& bouncer =
+            fire<tShotVulcan>(element({{"Type", "Vulcan"}},
+                                      {{"mSpeed", "10"}, {"mFieldHitCount", "0"}, {"mFieldReflect", "0.5"}},
+                                      {}, {{"mFx[2]", ring + ",101,0"}, {"mIntervalField", "3"}}),
+                              Vec3(0, 5, 0), Vec3(0, -1, 0));
+        int shows = 0;
+        for (int frame = 0; frame < 4; ++frame) {
+            const size_t before = mEffects->getGroupCount();
+            bouncer.setPosition(Vec3(0, 3, 0));
+            bouncer.mVelocity = Vec3(0, -speed, 0);
+            step(bouncer);
+            EXPECT_EQ(bouncer.mFieldHitCount, frame + 1);
+            if (mEffects->getGroupCount() > before) ++shows;
+        }
+        EXPECT_EQ(shows, speed >= 5.0f ? 4 : 2) << "a slow one keeps to the interval (frames 0 and 3)";
+    }
+
     // Without an effect or sound in the shot's own block nothing shows.
     tShotVulcan& quiet = fire<tShotVulcan>(
         element({{"Type", "Vulcan"}}, {{"mSpeed", "10"}, {"mFieldHitCount", "0"}}, {}, {{"mFx[2]", "0"}}),
