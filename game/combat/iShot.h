@@ -66,6 +66,13 @@ struct SHOT_HIT_MESSAGE_T : Vx::TASK_MESSAGE_T {
     Vx::Vec3 mDirection;
 };
 
+// The element's movement block as the class its type reads (missile, beam or laser), or null
+// when the element is of another type.
+template <class MOVE>
+const MOVE* moveBlockOf(const cResourceShotElem& element, uint8_t type) {
+    return element.getBasic().Type == type ? static_cast<const MOVE*>(element.getMove()) : nullptr;
+}
+
 // The task every projectile runs on. Made by the shot manager from a named shot, given an
 // owner, placed and aimed (setTransform), started (initialize) and finished; it carries an
 // attack whose hit volumes follow its hit segments.
@@ -203,6 +210,9 @@ public:
     // shot's first volume; on contact the hit is registered and the shot may be destroyed or
     // worn down. True on contact.
     bool takeAttack(iAttacker& attacker);
+    // Whether a block may touch this shot at all: the shot is live and the block outclasses
+    // its own clash level, or the shot takes damage.
+    bool isOpenTo(const cAttackData& data) const;
     // The shot's hit pass of a frame: other shots, characters, stage objects.
     void updateHits();
     // The shot's attack against one character; true once the character may be hit (also
@@ -333,6 +343,8 @@ private:
     // Scripts let go while one of their runs was under way; deleted when the runs return, or
     // with the shot.
     std::vector<std::unique_ptr<tScriptCmd>> mRetiredScripts;
+    // The hit pass's copy of the live list.
+    std::vector<iShot*> mHitWalk;
     uint32_t mScriptRuns = 0;
     std::unique_ptr<cShotPhysics> mpPhysics;
 };

@@ -5,7 +5,7 @@
 void tShotBeam::updateSegments() {
     const cShotDataMove* move = mpElement ? mpElement->getMove() : nullptr;
     if (!move) return;
-    const auto* beam = dynamic_cast<const cShotDataMoveBeam*>(move);
+    const auto* beam = moveBlockOf<cShotDataMoveBeam>(*mpElement, cShotDataBasic::TYPE_BEAM);
     mBeamLength = beam ? std::min(mLength, beam->mCollisionLength) : 0.0f;
     const Vx::Vec3 forward = getForward();
     for (SEGMENT_T& segment : mSegments) {

@@ -9,7 +9,8 @@ using Vx::Vec3;
 void tShotLaser::moveStep() {
     placeOnAttachment(mAttachment, mAxis, mRoll);
     move(1);
-    const auto* data = mpElement ? dynamic_cast<const cShotDataMoveLaser*>(mpElement->getMove()) : nullptr;
+    const auto* data =
+        mpElement ? moveBlockOf<cShotDataMoveLaser>(*mpElement, cShotDataBasic::TYPE_LASER) : nullptr;
     if (data && data->mLengthMax >= 0.00001f) mLength = std::min(mLength, data->mLengthMax);
     mTip = getPosition() + getForward() * mLength;
 }

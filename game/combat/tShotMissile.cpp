@@ -25,8 +25,10 @@ bool tShotMissile::mayTurn(float angle) const {
 }
 
 void tShotMissile::moveStep() {
-    // A missile's element always carries a missile movement block; anything else flies straight.
-    const auto* data = mpElement ? dynamic_cast<const cShotDataMoveMissile*>(mpElement->getMove()) : nullptr;
+    // The movement block's class follows the element's type; an element of another type flies
+    // straight.
+    const auto* data =
+        mpElement ? moveBlockOf<cShotDataMoveMissile>(*mpElement, cShotDataBasic::TYPE_MISSILE) : nullptr;
     if (!data) {
         move(0);
         return;
