@@ -164,6 +164,15 @@ public:
     std::vector<CHR_TARGET_POINT_T> mTargetPoints;
     // The character the lock-on resolves to, or null.
     tCharacter* mpLockOnCharacter = nullptr;
+    // The nearest targetable character of the other teams seen from the point, for the team
+    // to skip. The search over the teams and the camera comes with the characters' targeting;
+    // until then mpNearestTarget answers.
+    tCharacter* findNearestTarget(const Vx::Vec3& point, const cChrTeam* team) const {
+        (void)point;
+        (void)team;
+        return mpNearestTarget;
+    }
+    tCharacter* mpNearestTarget = nullptr;
     // The removal request: 0 none, 1 vanish, 2 vanish and drop, 3 kill and drop.
     uint8_t mRemove = 0;
     Vx::Matrix mMatrix;

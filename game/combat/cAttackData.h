@@ -69,6 +69,7 @@ public:
     static constexpr uint8_t ATTRIBUTE_STRIKE = 1;
     static constexpr uint8_t ATTRIBUTE_AUTO = 255;
     static constexpr uint8_t ELEMENT_NONE = 0;
+    static constexpr uint8_t ELEMENT_FIRE = 1;
 
     static const char* const kAttackFNames[24];
     static const char* const kAttributeFNames[15];

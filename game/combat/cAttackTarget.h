@@ -12,7 +12,8 @@ public:
         mKind = KIND_NONE;
         mpTarget = nullptr;
     }
-    // The target's world position: a target point's position, a shot's matrix position.
+    // The target's world position: a target point's position, a shot's aim position (where
+    // it was at its last phase B).
     // False for no target.
     bool getPosition(Vx::Vec3& out) const;
     // Drops the reference once its object no longer holds: a target point whose character is

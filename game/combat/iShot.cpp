@@ -83,7 +83,7 @@ bool cAttackTarget::getPosition(Vec3& out) const {
             out = static_cast<const CHR_TARGET_POINT_T*>(mpTarget)->mPosition;
             return true;
         case KIND_SHOT:
-            out = static_cast<const iShot*>(mpTarget)->mMatrix.getTranslation();
+            out = static_cast<const iShot*>(mpTarget)->getAimPosition();
             return true;
         default:
             return false;
@@ -198,6 +198,7 @@ void iShot::setTransform(const Vec3& position, const Vec3& direction, float roll
     mMatrix.r2 = rotation.r2;
     mMatrix.r3 = Vx::Vec4(mPrevPosition.x, mPrevPosition.y, mPrevPosition.z, 1.0f);
     if (mpMovedMatrix) *mpMovedMatrix = mMatrix;
+    mAimPosition = mPrevPosition;
     const Vec3 forward(mMatrix.r2.x, mMatrix.r2.y, mMatrix.r2.z);
     mVelocity = forward * (move ? move->mSpeed : 0.0f);
     if (move) mVelocity.y += move->mRise;

@@ -16,6 +16,7 @@
 #include "math/Vector.h"
 #include "math/cAttachment.h"
 #include "math/cRangeValue.h"
+#include "system/RelaxedAtomic.h"
 #include "system/Task.h"
 
 namespace Vx {
@@ -23,19 +24,29 @@ class tEftBase;
 }
 class cChrTeam;
 class iAttacker;
+class iShot;
 class iBgObject;
 class tCharacter;
 class tScriptCmd;
 
 // A shot's model and rigid body; the shot owns them. Both stay null until shots draw models
-// and carry bodies.
+// and carry bodies, and their updates change nothing until then.
 class cShotDrawModel {
 public:
     virtual ~cShotDrawModel() = default;
+    // Follows the shot's frame.
+    virtual void update(iShot& shot) { (void)shot; }
 };
 class cShotPhysics {
 public:
     virtual ~cShotPhysics() = default;
+    // Measures the body's movement; false ends the shot.
+    virtual bool update(iShot& shot) {
+        (void)shot;
+        return true;
+    }
+    // The body's transform into the shot's world matrix.
+    virtual void readTransform(Vx::Matrix& matrix) const { (void)matrix; }
 };
 
 // The message a shot's script gets when the shot hits a character (sub-kind 0) or an attack
@@ -54,6 +65,13 @@ struct SHOT_HIT_MESSAGE_T : Vx::TASK_MESSAGE_T {
     Vx::Vec3 mContact;
     Vx::Vec3 mDirection;
 };
+
+// The element's movement block as the class its type reads (missile, beam or laser), or null
+// when the element is of another type.
+template <class MOVE>
+const MOVE* moveBlockOf(const cResourceShotElem& element, uint8_t type) {
+    return element.getBasic().Type == type ? static_cast<const MOVE*>(element.getMove()) : nullptr;
+}
 
 // The task every projectile runs on. Made by the shot manager from a named shot, given an
 // owner, placed and aimed (setTransform), started (initialize) and finished; it carries an
@@ -84,7 +102,18 @@ public:
     enum : uint8_t { DESTROYER_CHARACTER = 0, DESTROYER_BG = 1, DESTROYER_NONE = 255 };
     // Muzzle and follow sounds carry this far (twice with CoordSoundDecayX2).
     static constexpr float kSoundDistance = 800.0f;
+    // End and field-contact sounds carry this far.
+    static constexpr float kImpactSoundDistance = 1200.0f;
     static constexpr float kBeginForceRange = 100.0f;
+    // Offers to the effect receivers reach this far.
+    static constexpr float kReceiverRange = 100.0f;
+    // Shots that were never seen on screen end off screen at this age.
+    static constexpr float kOffScreenAge = 30.0f;
+    // MoveGround: a ground step of this height or more per time unit ends the shot.
+    static constexpr float kGroundStepLimit = 15.0f;
+    // Field rays against the stage: surface kind 5 (which passes the objects shots fly
+    // through), position filter on, against the collision grids.
+    static constexpr uint16_t kFieldRayMask = 5;
 
     // Hit volume i of the attack belongs to segment i.
     struct SEGMENT_T {
@@ -107,6 +136,11 @@ public:
     ~iShot() override;
 
     // Task slots.
+    // Phase A, a job per shot: the live or finishing update, the script, the age and the
+    // periodic spreads.
+    void updateA() override;
+    // Phase B: the owner check, the attack's update and the hit pass.
+    void updateB() override;
     void kill() override { finish(); }
     float getDeltaTime() override { return getFrameTime(); }
 
@@ -118,11 +152,36 @@ public:
     // The owner is gone: a shot bound to it starts finishing; its power is kept.
     virtual void releaseOwner();
     virtual Vx::Vec3 getTipPosition() const { return mMatrix.getTranslation(); }
-    virtual void updateAlive() {}
+    // A live shot's frame: end conditions, movement, field contact, hit volumes, the screen,
+    // the body and the player's plane.
+    virtual void updateAlive();
+    // The kind's movement and how it keeps its hit segments.
     virtual void moveStep() {}
     virtual void updateSegments() {}
     // The world box of the two corners of the local bounds.
     virtual Vx::cRangeValue<Vx::Vec3> getBounds() const;
+
+    // A finishing shot's frame: the end actions once, then the finish timer.
+    void updateEnding();
+    // The straight movement: flag 0 integrates the position, 1 leaves it to the caller.
+    // Speed, acceleration, gravity, travelled length, ground following, the moved matrix and
+    // the wake offered to the effect receivers.
+    void move(uint8_t flag);
+    void updateMovedMatrix();
+    // Field contact of the frame: the contact effect, the contact count and its end.
+    void updateField();
+    // Whether the frame's movement touched the field: stopping at it (or bouncing off it with
+    // mFieldReflect), sticking by FloorFix and WallFix. The contact point and normal out.
+    bool testField(Vx::Vec3& hit, Vx::Vec3& normal);
+    // The plane y = 0 as the field when no game process runs.
+    bool testGroundPlane(Vx::Vec3& hit) const;
+    // A script's kick: a Fire attack bursts the spreads that have not spawned (true);
+    // anything else frees the shot and sends it along x by the side of the direction.
+    bool kick(const cAttack& attack, const Vx::Vec3& direction, const Vx::Vec2& speeds);
+    // The spreads and the debris of the shot. Not among the task's slots; virtual so that a
+    // kind or a test double may watch them. They spawn nothing until spreads and debris exist.
+    virtual void spawnSpread(uint32_t number) { (void)number; }
+    virtual void spawnDebris() {}
 
     void setOwnerCharacter(const tCharacter& character);
     void setOwnerBg(const iBgObject& object);
@@ -136,6 +195,11 @@ public:
     void finish();
     // Starts finishing at once with the reason bits; the age runs out with the life.
     void requestFinish(uint32_t reason);
+    // Starts finishing; true when the current step should return at once (no finish time).
+    bool endNow() {
+        mFinish = FINISH_FINISHING;
+        return mFinishTimer < 0.00001f;
+    }
     // Starts finishing by its own attack (vanish count, FinishPierce).
     void finishByAttack() {
         mFinish = FINISH_FINISHING;
@@ -146,6 +210,9 @@ public:
     // shot's first volume; on contact the hit is registered and the shot may be destroyed or
     // worn down. True on contact.
     bool takeAttack(iAttacker& attacker);
+    // Whether a block may touch this shot at all: the shot is live and the block outclasses
+    // its own clash level, or the shot takes damage.
+    bool isOpenTo(const cAttackData& data) const;
     // The shot's hit pass of a frame: other shots, characters, stage objects.
     void updateHits();
     // The shot's attack against one character; true once the character may be hit (also
@@ -174,6 +241,14 @@ public:
     bool isOffScreen() const;
     // The moved matrix when the shot keeps one, else the world matrix.
     const Vx::Matrix& getFrame() const { return mpMovedMatrix ? *mpMovedMatrix : mMatrix; }
+    Vx::Vec3 getPosition() const { return mMatrix.getTranslation(); }
+    void setPosition(const Vx::Vec3& p) { mMatrix.r3 = Vx::Vec4(p.x, p.y, p.z, 1.0f); }
+    Vx::Vec3 getForward() const { return {mMatrix.r2.x, mMatrix.r2.y, mMatrix.r2.z}; }
+    // The world matrix's rotation rows from the orientation; the position row stays.
+    void applyRotation();
+    // Where aims at this shot point: its position as of its last phase B (or placing), so
+    // that the jobs of phase A read it while the shot itself moves.
+    const Vx::Vec3& getAimPosition() const { return mAimPosition; }
     // The orientation of a direction: the shortest arc onto -z for a 2.5D shot, the frame
     // with it as z axis for a 3D one.
     Vx::Quaternion orientationOf(const Vx::Vec3& direction) const;
@@ -198,11 +273,13 @@ public:
     cChrTeam* mpTeam = nullptr;
     cAttackTarget mTarget;
     uint32_t mParentId = 0;
-    uint32_t mStateWord = 0;
-    uint8_t mFinish = FINISH_LIVE;
+    // Other shots' phase A jobs read these three (aims at this shot check them) while this
+    // shot's own job writes them.
+    Vx::RelaxedAtomic<uint32_t> mStateWord{0};
+    Vx::RelaxedAtomic<uint8_t> mFinish{FINISH_LIVE};
     int16_t mLife = 0;
     float mAge = 0.0f;
-    float mFinishTimer = 0.0f;
+    Vx::RelaxedAtomic<float> mFinishTimer{0.0f};
     uint8_t mClashStrength = 0;
     Vx::Matrix mMatrix;
     Vx::Vec3 mPrevPosition;
@@ -224,7 +301,31 @@ public:
     std::function<void(iShot*)> mEndHook;
 
 protected:
+    // The follow rule of plain bullets: each segment's start takes its old end, its end the
+    // sphere's offset in the world matrix, so the capsule sweeps the last update's path.
+    void followSegments();
+    // The box of both points of every segment, each grown by its sphere's radius; empty
+    // (+max, -max) without segments.
+    Vx::cRangeValue<Vx::Vec3> getSegmentBox() const;
+    // The frame's movement (frame time x velocity) and the direction the field is tested
+    // along: a laser's forward axis, otherwise the unit velocity.
+    void getFieldMotion(Vx::Vec3& motion, Vx::Vec3& direction) const;
+    // The ground height below the shot for MoveGround; NaN when no ground is in reach.
+    float findGround() const;
+    // Offers the shot's wake to the effect receivers.
+    void offerWake(float speed) const;
+    // The field-contact effect and sound of the attack's current block, by the interval rule;
+    // a fast bouncing shot shows them at every contact.
+    void playContactEffect(const Vx::Vec3& hit, const Vx::Vec3& normal, float speed);
+    void runEndActions();
+    // Lasers and shields: the orientation carries the attachment's axis onto -z (in every view
+    // mode) and is rolled; the position is the attachment's (its offset when unbound).
+    void placeOnAttachment(const Vx::cAttachment& attachment, uint8_t axis, float roll);
+    // Sticking by FloorFix and WallFix; the floor test reads (y, x) of the given vector.
+    bool stickByFlags(const Vx::Vec3& surface);
+
     const cResourceShotElem* mpElement;
+    Vx::Vec3 mAimPosition;
 
 private:
     void playMuzzleSound(const Vx::Vec3& position, float distance);
@@ -242,6 +343,8 @@ private:
     // Scripts let go while one of their runs was under way; deleted when the runs return, or
     // with the shot.
     std::vector<std::unique_ptr<tScriptCmd>> mRetiredScripts;
+    // The hit pass's copy of the live list.
+    std::vector<iShot*> mHitWalk;
     uint32_t mScriptRuns = 0;
     std::unique_ptr<cShotPhysics> mpPhysics;
 };

@@ -59,6 +59,13 @@ tCharacter* iShot::getOwnerCharacter() const {
                : nullptr;
 }
 
+bool iShot::isOpenTo(const cAttackData& data) const {
+    if (mFinish != FINISH_LIVE || !mpElement) return false;
+    const cAttackData* own = mAttack.getCurrentData();
+    const bool outclassed = data.mSousaiLevel > (own ? own->mSousaiLevel : 0);
+    return outclassed || (mpElement->getBasic().Flag & cShotDataBasic::FLAG_RECEIVE_DAMAGE) != 0;
+}
+
 bool iShot::takeAttack(iAttacker& attacker) {
     cAttack& attack = attacker.getAttack();
     const cAttackData* data = attack.getCurrentData();
@@ -74,10 +81,8 @@ bool iShot::takeAttack(iAttacker& attacker) {
             (!mpTeam || (mpTeam->getFlags() & cChrTeam::FLAG_PLAYER_TEAM) == 0))
             return false;
     }
-    if (mFinish != FINISH_LIVE) return false;
-    const uint8_t ownLevel = own ? own->mSousaiLevel : 0;
-    const bool outclassed = data->mSousaiLevel > ownLevel;
-    if (!outclassed && (flags & cShotDataBasic::FLAG_RECEIVE_DAMAGE) == 0) return false;
+    if (!isOpenTo(*data)) return false;
+    const bool outclassed = data->mSousaiLevel > (own ? own->mSousaiLevel : 0);
     if (!attack.canHit(this)) return false;
     const Vx::iCollision* volume = firstVolume(*this);
     Vx::iCollision::HIT_T hit;
@@ -148,10 +153,17 @@ void iShot::updateHits() {
 
     // A handler run by a hit may make or finish shots: the walk keeps to the list as it was
     // and passes over shots that have died since.
-    if (sShot* shots = sShot::get()) {
-        const std::vector<iShot*> others = shots->getShots();
-        for (iShot* other : others) {
+    // A block without a clash level touches only shots that take damage: when none is
+    // listed, no shot can be hit and the walk is skipped.
+    sShot* shots = sShot::get();
+    if (shots && (data->mSousaiLevel != 0 || shots->hasDamageTakers())) {
+        // The walk's copy is kept between frames, so the pass allocates nothing once warm.
+        shots->copyShots(mHitWalk);
+        for (iShot* other : mHitWalk) {
             if (other == this || isDying(*other)) continue;
+            // Shots neither outclassed by the block nor taking damage pass at once, before the
+            // attacker is asked anything.
+            if (!other->isOpenTo(*data)) continue;
             if (mParentId != 0 && other->getId() == mParentId) continue;
             if (mpOwner && other->getOwner() && mpOwner->isSame(*other->getOwner())) continue;
             if (!other->takeAttack(attacker)) continue;

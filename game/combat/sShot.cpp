@@ -61,9 +61,31 @@ iShot* sShot::createShot(const cResourceShotElem* element) {
     return shot;
 }
 
+namespace {
+
+bool takesDamage(const iShot* shot) {
+    const cResourceShotElem* element = shot->getElement();
+    return element && (element->getBasic().Flag & cShotDataBasic::FLAG_RECEIVE_DAMAGE) != 0;
+}
+
+}  // namespace
+
 void sShot::addShot(iShot* shot) {
     Vx::cScopedLock lock(this);
-    if (shot) mShots.push_back(shot);
+    if (!shot) return;
+    mShots.push_back(shot);
+    if (takesDamage(shot)) ++mDamageTakers;
+}
+
+bool sShot::hasDamageTakers() const {
+    Vx::cScopedLock lock(this);
+    return mDamageTakers != 0;
+}
+
+void sShot::forget(const std::vector<iShot*>& shots) {
+    for (const iShot* shot : shots) {
+        if (takesDamage(shot) && mDamageTakers > 0) --mDamageTakers;
+    }
 }
 
 void sShot::finishShots(const std::vector<iShot*>& shots) {
@@ -74,6 +96,7 @@ void sShot::finishAll() {
     Vx::cScopedLock lock(this);
     std::vector<iShot*> shots;
     shots.swap(mShots);
+    mDamageTakers = 0;
     finishShots(shots);
 }
 
@@ -81,7 +104,10 @@ void sShot::remove(iShot* shot) {
     if (!shot) return;
     Vx::cScopedLock lock(this);
     const auto it = std::find(mShots.begin(), mShots.end(), shot);
-    if (it != mShots.end()) mShots.erase(it);
+    if (it != mShots.end()) {
+        mShots.erase(it);
+        forget({shot});
+    }
     shot->finish();
 }
 
@@ -97,6 +123,7 @@ void sShot::finishTeamShots(uint8_t bit) {
         return false;
     };
     mShots.erase(std::stable_partition(mShots.begin(), mShots.end(), keep), mShots.end());
+    forget(finished);
     finishShots(finished);
 }
 
@@ -109,6 +136,7 @@ void sShot::cleanUp() {
         return false;
     };
     mShots.erase(std::stable_partition(mShots.begin(), mShots.end(), keep), mShots.end());
+    forget(finished);
     finishShots(finished);
 }
 
@@ -179,6 +207,11 @@ iShot* sShot::finishOtherLive(const cResourceShotElem* element, const iShot* exc
 std::vector<iShot*> sShot::getShots() const {
     Vx::cScopedLock lock(this);
     return mShots;
+}
+
+void sShot::copyShots(std::vector<iShot*>& out) const {
+    Vx::cScopedLock lock(this);
+    out.assign(mShots.begin(), mShots.end());
 }
 
 size_t sShot::getShotCount() const {

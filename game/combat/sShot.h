@@ -18,6 +18,7 @@ public:
     virtual ~cShotDrawBatch() = default;
 
     std::vector<iShot*> mShots;
+    size_t mDamageTakers = 0;  // listed shots with ReceiveDamage
 };
 
 // The shots in flight: it makes them, keeps the live list (shots are tasks, which the list
@@ -63,6 +64,11 @@ public:
     iShot* finishOtherLive(const cResourceShotElem* element, const iShot* except);
     // A copy of the live list taken under the lock.
     std::vector<iShot*> getShots() const;
+    // The same copy into the caller's list, which keeps its storage.
+    void copyShots(std::vector<iShot*>& out) const;
+    // Whether a listed shot takes damage (ReceiveDamage): without one, only blocks with a
+    // clash level can touch a shot.
+    bool hasDamageTakers() const;
     size_t getShotCount() const;
 
     // The draw batches by draw type, and whether the game process owns them.
@@ -76,9 +82,12 @@ private:
     // Finishes the shots taken off the list; a finish that reaches back into the manager
     // (a script's termination) meets a list that no longer holds them.
     static void finishShots(const std::vector<iShot*>& shots);
+    // Takes shots leaving the list out of the damage-taker count (under the lock).
+    void forget(const std::vector<iShot*>& shots);
 
     std::atomic<int32_t> mIdCounter{0};
     std::vector<iShot*> mShots;
+    size_t mDamageTakers = 0;  // listed shots with ReceiveDamage
     std::map<uint8_t, std::unique_ptr<cShotDrawBatch>> mBatches;
     uint8_t mbOwnsBatches = 0;
 };

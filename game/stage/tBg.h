@@ -1,17 +1,42 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "collision/cResourceCollisionGrid.h"
+#include "math/Vector.h"
 #include "stage/iBgObject.h"
 #include "system/Task.h"
 
 // One live stage. What the rest of the game asks of the current stage so far: its name and
 // id (the name's hashString), the stage and area a save resumes at ("SaveBg"; 0 when
-// the stage saves as itself) and its objects.
+// the stage saves as itself), its objects, its two collision grids with the ray query over
+// them, and the registration lists that the grid queries take as ignore lists.
 class tBg : public Vx::Task {
 public:
+    using RAY_RESULT_T = Vx::cResourceCollisionGrid::RAY_RESULT_T;
+
+    // Registration lists by number: 5 holds the objects that shots fly through.
+    static constexpr uint16_t kRegistrationCount = 12;
+    static constexpr uint16_t kRegistrationThroughShot = 5;
+    // A ray query's length below this stands for kUnlimitedRayLength.
+    static constexpr float kMinRayLength = 0.00001f;
+    static constexpr float kUnlimitedRayLength = 10000000.0f;
+
+    struct RAY_QUERY_T {
+        Vx::Vec3 mOrigin;
+        Vx::Vec3 mDirection;  // unit length
+        float mLength = 0.0f;
+        // Surface kinds; a value below kRegistrationCount also names the registration list
+        // whose objects the ray passes through.
+        uint16_t mMask = 0xFF;
+        uint8_t mbPositionFilter = 0;
+        // 0: the collision grids; otherwise the stage objects' own ray tests.
+        uint8_t mbObjects = 0;
+    };
+
     explicit tBg(std::string name, uint32_t saveBgHash = 0, uint32_t saveAreaHash = 0);
     ~tBg() override = default;
 
@@ -31,10 +56,32 @@ public:
     iBgObject* addObject(std::unique_ptr<iBgObject> object);
     const std::vector<std::unique_ptr<iBgObject>>& getObjects() const { return mObjects; }
 
+    // The nearest hit of the ray; the result starts as no hit (distance kNoHit, no object).
+    // With the objects flag 0: the static grid within the length (kUnlimitedRayLength for a
+    // length below kMinRayLength), then the dynamic grid within the distance of that hit, whose
+    // result is taken only when it hits. Stage objects have no ray tests yet, so a query for
+    // objects hits nothing. Returns whether something was hit.
+    bool castRay(const RAY_QUERY_T& query, RAY_RESULT_T& result) const;
+
+    // The static grid is the loaded file's (not owned); the dynamic grid is the stage's own
+    // copy, which moving objects rewrite. Either may be absent.
+    const Vx::cResourceCollisionGrid* getStaticGrid() const { return mpStaticGrid; }
+    Vx::cResourceCollisionGrid* getDynamicGrid() const { return mpDynamicGrid.get(); }
+    void setStaticGrid(const Vx::cResourceCollisionGrid* grid) { mpStaticGrid = grid; }
+    void setDynamicGrid(std::unique_ptr<Vx::cResourceCollisionGrid> grid) { mpDynamicGrid = std::move(grid); }
+
+    // Registration list number list (below kRegistrationCount); filled while the stage is set
+    // up, read by queries of any thread afterwards.
+    const std::vector<void*>& getRegistration(uint16_t list) const { return mRegistrations[list]; }
+    void registerObject(uint16_t list, void* object);
+
 private:
     std::string mName;
     uint32_t mId = 0;
     uint32_t mSaveBgHash = 0;
     uint32_t mSaveAreaHash = 0;
     std::vector<std::unique_ptr<iBgObject>> mObjects;
+    const Vx::cResourceCollisionGrid* mpStaticGrid = nullptr;
+    std::unique_ptr<Vx::cResourceCollisionGrid> mpDynamicGrid;
+    std::array<std::vector<void*>, kRegistrationCount> mRegistrations;
 };

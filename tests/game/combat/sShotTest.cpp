@@ -302,4 +302,26 @@ TEST_F(ShotManagerTest, Spawners) {
     EXPECT_NE(log().find("iShotSpawner::spawn: Resource not found (BgObject)"), std::string::npos);
 }
 
+// Shots that take damage are counted through every way in and out of the list: a block
+// without a clash level skips the hit pass's walk only while none is listed.
+TEST_F(ShotManagerTest, CountsShotsThatTakeDamage) {
+    cResourceShotElem& taker = element({{"Flag", "ReceiveDamage"}});
+    cResourceShotElem& plain = element({});
+    at(plain, Vec3());
+    EXPECT_FALSE(mShots->hasDamageTakers());
+    iShot& a = at(taker, Vec3());
+    iShot& b = at(taker, Vec3());
+    EXPECT_TRUE(mShots->hasDamageTakers());
+    mShots->remove(&a);
+    EXPECT_TRUE(mShots->hasDamageTakers());
+    mShots->remove(&a);
+    EXPECT_TRUE(mShots->hasDamageTakers()) << "a shot no longer listed is not counted twice";
+    b.mFinish = iShot::FINISH_FINISHED;
+    mShots->cleanUp();
+    EXPECT_FALSE(mShots->hasDamageTakers());
+    at(taker, Vec3());
+    mShots->finishAll();
+    EXPECT_FALSE(mShots->hasDamageTakers());
+}
+
 }  // namespace
