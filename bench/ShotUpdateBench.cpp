@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "AllocCounter.h"
 #include "character/tCharacter.h"
 #include "collision/cResourceCollisionGrid.h"
 #include "combat/cResourceShot.h"
@@ -181,12 +181,10 @@ iShot* ShotStage::makeShot(const cResourceShotElem* e) {
 void BM_ShotUpdate(benchmark::State& state) {
     ShotStage stage;
     for (int i = 0; i < 4; ++i) stage.frame();
-    const uint64_t before = yoha::bench::allocationCount();
-    yoha::bench::setAllocationCounting(true);
+    yoha::bench::startCountingAllocs();
     for (auto _ : state) stage.frame();
-    yoha::bench::setAllocationCounting(false);
-    state.counters["allocs_per_frame"] = static_cast<double>(yoha::bench::allocationCount() - before) /
-                                         static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(yoha::bench::stopCountingAllocs()) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kShots);
 }
 BENCHMARK(BM_ShotUpdate);
