@@ -4,25 +4,28 @@
 #include <string>
 #include <vector>
 
+#include "stage/cBgDatabase.h"
 #include "stage/iBgObject.h"
 #include "system/Task.h"
 
-// One live stage. What the rest of the game asks of the current stage so far: its name and
-// id (the name's hashString), the stage and area a save resumes at ("SaveBg"; 0 when
-// the stage saves as itself) and its objects.
+// One live stage, built from its stage database entry and kept with it: its name, id (the
+// name's hashString), save and region hashes come from there. So far what the rest of the
+// game asks of the current stage: those and its objects.
 class tBg : public Vx::Task {
 public:
-    explicit tBg(std::string name, uint32_t saveBgHash = 0, uint32_t saveAreaHash = 0);
+    // The database outlives its tasks: freeing its resources kills them first.
+    explicit tBg(cBgDatabase& database);
     ~tBg() override = default;
 
-    const std::string& getName() const { return mName; }
-    uint32_t getId() const { return mId; }
-    uint32_t getSaveBgHash() const { return mSaveBgHash; }
-    uint32_t getSaveAreaHash() const { return mSaveAreaHash; }
-    // The hash of the stage's region ("Region"), or of its own name when it has none.
-    uint32_t getRegionHash() const { return mRegionHash ? mRegionHash : mId; }
-
-    uint32_t mRegionHash = 0;  // 0: no "Region"
+    cBgDatabase& getDatabase() const { return mDatabase; }
+    const std::string& getName() const { return mDatabase.mName; }
+    uint32_t getId() const { return mDatabase.mNameHash; }
+    // The stage and locator a save made here resumes at ("SaveBg", "SaveLocator"; 0 when the
+    // stage saves as itself).
+    uint32_t getSaveBgHash() const { return mDatabase.mSaveBgHash; }
+    uint32_t getSaveLocatorHash() const { return mDatabase.mSaveLocatorHash; }
+    // The hash of the stage's region ("Region", else its group folder).
+    uint32_t getRegionHash() const { return mDatabase.mRegionHash; }
 
     // Whether this is the village outdoor stage, where the paddy is shown.
     virtual bool isHomeOut() const { return false; }
@@ -32,9 +35,6 @@ public:
     const std::vector<std::unique_ptr<iBgObject>>& getObjects() const { return mObjects; }
 
 private:
-    std::string mName;
-    uint32_t mId = 0;
-    uint32_t mSaveBgHash = 0;
-    uint32_t mSaveAreaHash = 0;
+    cBgDatabase& mDatabase;
     std::vector<std::unique_ptr<iBgObject>> mObjects;
 };
