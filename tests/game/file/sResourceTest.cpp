@@ -242,6 +242,9 @@ TEST_F(CommonResourceTest, DefaultHitsTakeTheCommonSoundsAndWrongShapedFilesDoNo
     writeData(sResource::kPetPath, R"({"-":[{"mName":"Dog"},"not an object"]})");
     writeData(kGameDataPath, R"({"Equip":{"mOni_AttackLimit":"1"}})");
     writeData(sResource::kEventListPath, R"(["not an object"])");
+    // The stage manager's landmark table is there, so the first errors written are these
+    // files' own.
+    resident(sBg::kLandmarkPath, "Code,Type\r");
 
     mark();
     sResource resource;
