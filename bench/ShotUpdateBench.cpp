@@ -23,6 +23,7 @@
 #include "particle/sEffect.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
+#include "system/Hash.h"
 
 namespace {
 
@@ -112,7 +113,10 @@ public:
         mStages = std::make_unique<sBg>();
         mGame = std::make_unique<iGame>();
         mGrid = makeStageGrid();
-        mStage = new tBg("Bench");
+        mStageDatabase = std::make_unique<cBgDatabase>();
+        mStageDatabase->mName = "Bench";
+        mStageDatabase->mNameHash = Vx::hashString("Bench");
+        mStage = new tBg(*mStageDatabase);
         mStage->setStaticGrid(mGrid.get());
         mStages->addTask(mStage);
         const std::string text = kShotFile;
@@ -165,6 +169,7 @@ private:
     std::unique_ptr<sBg> mStages;
     std::unique_ptr<iGame> mGame;
     std::unique_ptr<Grid> mGrid;
+    std::unique_ptr<cBgDatabase> mStageDatabase;
     tBg* mStage = nullptr;
     std::unique_ptr<cResourceShot> mResource;
     Target mTarget;

@@ -47,6 +47,9 @@
 #include "sConfig.h"
 #include "script/VxsAssembler.h"
 #include "shot/ShotFileWriter.h"
+#include "stage/StageFileWriter.h"
+#include "stage/cBgDatabase.h"
+#include "stage/sBg.h"
 #include "state/cBackupSpecEvent.h"
 #include "state/cGameData.h"
 #include "state/cSpecDate.h"
@@ -1420,6 +1423,94 @@ void characterDatabaseSeeds() {
     dictionary("character_database", words);
 }
 
+void stageDatabaseSeeds() {
+    namespace T = yoha::tools;
+    const std::string separator = "\n--next--\n";
+    T::StageDatabaseDesc database;
+    database.mOrnamentArchives = {"Bg/Ornament_Tree.arc", "Bg/Orn.arc"};
+    database.mBg = {{{"Fuzz", "Fuzz"}, {"HomeNaya", "Fuzz"}}, {{"Fuzz", "Fuzz"}}};
+    database.mModelLists[0] = {"Model/A.zkmdl"};
+    database.mModelLists[2] = {"Model/B.zkmdl"};
+    database.mBgMat = {{"Stone", {"Model/A.zkmdl"}}, {"Lava", {"Model/B.zkmdl"}}};
+    database.mRelativeResources = {{"Model/A.zkmdl", {"Anim/A.zkanm"}}};
+    database.mTagTextures = {"a/B_#Summer_C.zktex", "a/B.zktex", "#x_y"};
+    const std::string databaseFile = T::writeStageDatabase(database);
+
+    T::StageDefineDesc define;
+    define.mMain = {{"TaskClass", "HomeOut"},
+                    {"Stage", "Omake_Amagaeshi"},
+                    {"mPlaceName", "P_Fuzz"},
+                    {"SaveBg", "Home"},
+                    {"SaveLocator", "Gate"},
+                    {"StageFlag", "Indoor,,NoShoes,TimeDisable"},
+                    {"CameraSelector", "HomeIma"},
+                    {"ArchivePath", "Bg_Fuzz.arc,Bg_Mura_Soto.arc"},
+                    {"Character", "Oni/1/2,Kappa"},
+                    {"Bgm", "~Stop"},
+                    {"EnvSound", "Jungle"},
+                    {"LoadSound", "A,B"},
+                    {"mWindDirection", "10,20"},
+                    {"SceneFixTime", "Dusk"},
+                    {"SeasonTagType", "Home"}};
+    define.mCameraData = {{{"Name", "Fix"}, {"mPosition", "1,2,3"}},
+                          {{"Name", "Side"}, {"mStandard_VelocityAngle", "30,4"}},
+                          {{"Name", "Behind"}, {"mDistance", "500"}},
+                          {{"Name", "WorldMap"}, {"mLookAngle", "1,2"}},
+                          {{"Name", "Hanasaka"}, {"mLookat", "1,2,3,4,5,6"}},
+                          {{"Name", "Orbit"}}};
+    define.mLocators = {{{"Name", "-Entry"}}, {{"Name", "Gate"}, {"Flag", "Goal"}, {"PlayerFloor", "Top"}}};
+    define.mResources = {"Tex/Bg_EnvCube.zktex", "Tex/ColorGradientLUT_Summer.zktex"};
+    define.mExResources = {T::stageExResource({{"Type", "Archive"}, {"Path", "Ex/A.arc"}}),
+                           T::stageExResource({{"Type", "Character"}, {"Character", "Oni/3"}, {"FlagOnAll", "A,B"}}),
+                           T::stageExResource({{"Type", "Event"}, {"Event", "Ev_A"}, {"FlagOffAny", "C"}}),
+                           T::stageExResource({{"Type", "Cinema"}, {"Name", "Dinner"}, {"mBeginCut", "2"}},
+                                              {{"mCode", "HomeImaOnly"}, {"mParameter", "Dinner"}})};
+    define.mDropItems = {
+        T::stageDropItem({{"Name", "Boar"}, {"Body", "0,1"}, {"Color", "2"}, {"BgCategory", "Mura"}},
+                         {{{"Category", "Item"}, {"Name", "Wood"}, {"mPermill", "100"}, {"mTry", "2"}},
+                          {{"Category", "Food"}, {"Name", "Meat"}}})};
+    define.mResourceEx = {T::stageResourceEx("Thresh", "Naya/A.arc", {"a.zkmdl"})};
+    const std::string defineFile = T::writeStageDefine(define);
+    const std::string getItem = T::writeStageGetItem({{{"Item", "Wood,Stone"}, {"Weapon", "Blade"}}});
+    const std::string resourceList =
+        T::writeStageResourceList({"Model/Ornament/Tree/A.zkmdl", "Model/D.zkmdl"}, {{"Model/D.zkmdl", "3"}});
+    T::cCsvTableWriter levels({"Name", "Day", "Night", "Flag"});
+    levels.addCells({"Fuzz", "3", "5", "Relative"});
+    levels.addCells({"Fuzz", "9", "9", "-"});
+    levels.addCells({"HomeNaya", "-5", "0x10", T::cCsvTableWriter::list({"Relative", "Fast"})});
+    const std::string levelFile = levels.write();
+
+    seed("stage_database", "full",
+         databaseFile + separator + defineFile + separator + getItem + separator + resourceList + separator +
+             levelFile);
+    T::StageDatabaseDesc plainDatabase;
+    plainDatabase.mBg = {{{"Fuzz", "Fuzz"}}};
+    plainDatabase.mbModel = false;
+    seed("stage_database", "plain",
+         T::writeStageDatabase(plainDatabase) + separator + T::writeStageDefine(T::StageDefineDesc()));
+    seed("stage_database", "wrong-shapes",
+         R"({"OrnamentArchive":[3,"Ornament_A.arc"],"Bg":[3,{"Fuzz":"Fuzz","B":[1]}],"Model":{"BgMat":[4]}})" +
+             separator +
+             R"({"-":[{"mCameraFar":[1],"TaskClass":{},"Locator":"x","CameraData":[7,{"Name":"Fix","mFov":{}}]}],)"
+             R"("Resource":{"a":1},"ExResource":[5,{"Type":[]}],"DropItem":["x",{"Items":3}]})" +
+             separator + R"({"-":[3,{"Item":[1]}]})" + separator + R"({"-":"x"})");
+
+    std::set<std::string> words = {separator, "Ornament/", "Ornament_", "~Floor~", "-Entry",   "~Invalid",
+                                   "~Stop",   "~ExHome",   "Relative",  "Dinner",  "Meeting",  "Archive",
+                                   "Event",   "Cinema",    "Bg_Mura_Soto.arc"};
+    collectKeys(databaseFile, words);
+    collectKeys(defineFile, words);
+    for (const char* name : cBgDatabase::kTaskClassNames) words.insert(name);
+    for (const char* name : cBgDatabase::kStageFlagNames) words.insert(name);
+    for (const char* name : cBgDatabase::kCameraSelectorNames) words.insert(name);
+    for (const char* name : cBgDatabase::kItemKindNames) words.insert(name);
+    for (const char* name : cBgDatabase::kResourceIndexNames) words.insert(name);
+    for (const char* name : sBg::kBgMaterialNames) words.insert(name);
+    for (const char* name : {"Behind", "Hanasaka", "Home", "HomeImaOnly", "Omake_Amagaeshi", "Summer"})
+        words.insert(name);
+    dictionary("stage_database", words);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: yoha-fuzz-seeds FUZZ_FOLDER\n");
@@ -1444,6 +1535,7 @@ int main(int argc, char** argv) {
         achieveTableSeeds();
         commonResourceSeeds();
         characterDatabaseSeeds();
+        stageDatabaseSeeds();
         scriptSeeds();
         effectSeeds();
         collisionGridSeeds();

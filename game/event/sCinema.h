@@ -1,9 +1,26 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "system/Singleton.h"
+
+// One cut-scene's database entry. Its resources come with the cut-scene player; until then
+// freeing them does nothing.
+class cCinemaDatabase {
+public:
+    virtual ~cCinemaDatabase() = default;
+    virtual void freeResource() {}
+};
 
 // The cut-scene database; empty until it is read with the common resources.
 class sCinema : public Vx::Singleton, public Vx::GlobalInstance<sCinema> {
 public:
+    // What a stage asks to have loaded: the cut-scene's name hash and the cut it begins at.
+    struct LOAD_T {
+        uint32_t mNameHash = 0;
+        uint8_t mBeginCut = 1;
+    };
+
     sCinema() = default;
     ~sCinema() override = default;
 
@@ -12,4 +29,14 @@ public:
     // calls.
     void setup() { ++mSetupCount; }
     uint32_t mSetupCount = 0;
+
+    // Loads a cut-scene's resources and makes it the current one. Until the player exists
+    // the requests are only kept.
+    void load(const LOAD_T& request) { mLoads.push_back(request); }
+    std::vector<LOAD_T> mLoads;
+
+    // The cut-scene now loaded or playing (not owned), or null; and whether one is waiting to
+    // start.
+    cCinemaDatabase* mpCurrent = nullptr;
+    uint8_t mbPending = 0;
 };

@@ -46,6 +46,9 @@ public:
     // converted, when the configuration asks for Fahrenheit) with its first "~Value~" replaced
     // by the value rounded to a whole number (integer set) or to one decimal.
     static std::string makeValueText(float celsius, int32_t integer);
+    // A number as the place names write it: kanji numerals come with the text operations of
+    // the HUD screens; until then the plain decimal text, as every text language but 0 has.
+    static std::string makeKansuuji(int32_t number) { return std::to_string(number); }
 
 private:
     std::vector<Vx::Task*> mTasks;

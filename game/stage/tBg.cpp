@@ -1,15 +1,8 @@
 #include "stage/tBg.h"
 
-#include <utility>
-
-#include "system/Hash.h"
 #include "system/sLogger.h"
 
-tBg::tBg(std::string name, uint32_t saveBgHash, uint32_t saveAreaHash)
-    : mName(std::move(name)),
-      mId(Vx::hashString(mName)),
-      mSaveBgHash(saveBgHash),
-      mSaveAreaHash(saveAreaHash) {}
+tBg::tBg(cBgDatabase& database) : mDatabase(database) {}
 
 iBgObject* tBg::addObject(std::unique_ptr<iBgObject> object) {
     if (!object) return nullptr;

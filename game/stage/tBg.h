@@ -7,13 +7,14 @@
 
 #include "collision/cResourceCollisionGrid.h"
 #include "math/Vector.h"
+#include "stage/cBgDatabase.h"
 #include "stage/iBgObject.h"
 #include "system/Task.h"
 
-// One live stage. What the rest of the game asks of the current stage so far: its name and
-// id (the name's hashString), the stage and area a save resumes at ("SaveBg"; 0 when
-// the stage saves as itself), its objects, its two collision grids with the ray query over
-// them, and the registration lists that the grid queries take as ignore lists.
+// One live stage, built from its stage database entry and kept with it: its name, id (the
+// name's hashString), save and region hashes come from there. So far what the rest of the
+// game asks of the current stage: those, its objects, its two collision grids with the ray
+// query over them, and the registration lists that the grid queries take as ignore lists.
 class tBg : public Vx::Task {
 public:
     using RAY_RESULT_T = Vx::cResourceCollisionGrid::RAY_RESULT_T;
@@ -37,17 +38,19 @@ public:
         uint8_t mbObjects = 0;
     };
 
-    explicit tBg(std::string name, uint32_t saveBgHash = 0, uint32_t saveAreaHash = 0);
+    // The database outlives its tasks: freeing its resources kills them first.
+    explicit tBg(cBgDatabase& database);
     ~tBg() override = default;
 
-    const std::string& getName() const { return mName; }
-    uint32_t getId() const { return mId; }
-    uint32_t getSaveBgHash() const { return mSaveBgHash; }
-    uint32_t getSaveAreaHash() const { return mSaveAreaHash; }
-    // The hash of the stage's region ("Region"), or of its own name when it has none.
-    uint32_t getRegionHash() const { return mRegionHash ? mRegionHash : mId; }
-
-    uint32_t mRegionHash = 0;  // 0: no "Region"
+    cBgDatabase& getDatabase() const { return mDatabase; }
+    const std::string& getName() const { return mDatabase.mName; }
+    uint32_t getId() const { return mDatabase.mNameHash; }
+    // The stage and locator a save made here resumes at ("SaveBg", "SaveLocator"; 0 when the
+    // stage saves as itself).
+    uint32_t getSaveBgHash() const { return mDatabase.mSaveBgHash; }
+    uint32_t getSaveLocatorHash() const { return mDatabase.mSaveLocatorHash; }
+    // The hash of the stage's region ("Region", else its group folder).
+    uint32_t getRegionHash() const { return mDatabase.mRegionHash; }
 
     // Whether this is the village outdoor stage, where the paddy is shown.
     virtual bool isHomeOut() const { return false; }
@@ -76,10 +79,7 @@ public:
     void registerObject(uint16_t list, void* object);
 
 private:
-    std::string mName;
-    uint32_t mId = 0;
-    uint32_t mSaveBgHash = 0;
-    uint32_t mSaveAreaHash = 0;
+    cBgDatabase& mDatabase;
     std::vector<std::unique_ptr<iBgObject>> mObjects;
     const Vx::cResourceCollisionGrid* mpStaticGrid = nullptr;
     std::unique_ptr<Vx::cResourceCollisionGrid> mpDynamicGrid;

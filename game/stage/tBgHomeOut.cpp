@@ -1,9 +1,7 @@
 #include "stage/tBgHomeOut.h"
 
-#include <utility>
-
-tBgHomeOut::tBgHomeOut(std::string name, uint32_t saveBgHash, uint32_t saveAreaHash)
-    : tBg(std::move(name), saveBgHash, saveAreaHash),
+tBgHomeOut::tBgHomeOut(cBgDatabase& database)
+    : tBg(database),
       mpTanbo(std::make_unique<tTanbo>(tTanbo::KIND_PADDY)),
       mpSoil(std::make_unique<tSoil>()) {}
 

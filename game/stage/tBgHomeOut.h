@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <string>
 
 #include "stage/tBg.h"
 #include "stage/tSoil.h"
@@ -10,7 +9,7 @@
 // the paddy's rice renderer (kind 0) and soil, made with it.
 class tBgHomeOut : public tBg {
 public:
-    explicit tBgHomeOut(std::string name = "Home", uint32_t saveBgHash = 0, uint32_t saveAreaHash = 0);
+    explicit tBgHomeOut(cBgDatabase& database);
     ~tBgHomeOut() override = default;
 
     bool isHomeOut() const override { return true; }

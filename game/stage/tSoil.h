@@ -9,6 +9,10 @@ class tSoil : public Vx::Task {
 public:
     tSoil() = default;
 
+    // The grid buffers and shaders every soil shares, made once by the stage manager's
+    // set-up; they come with the soil rendering.
+    static void setupSharedResources() {}
+
     // Starts the height field over from the paddy's plough map.
     void resetFromPlowGrid() { ++mPlowGridResets; }
     uint32_t getPlowGridResets() const { return mPlowGridResets; }

@@ -20,6 +20,10 @@ public:
     // A size whose squared length is below 1e-5 takes the default 1000 x 1000.
     explicit tTanbo(uint8_t kind, Vx::Vec2 size = {});
 
+    // The shaders, buffers and textures every field shares, made once by the stage manager's
+    // set-up; they come with the rice rendering.
+    static void setupSharedResources() {}
+
     uint8_t getKind() const { return mKind; }
     const Vx::Vec2& getSize() const { return mSize; }
 

@@ -14,6 +14,40 @@ bool iSpecWorld::hasStage() const {
     return bg && bg->getCurrentTask();
 }
 
+namespace {
+
+const cBgDatabase* currentStage() {
+    const sBg* bg = sBg::get();
+    return bg ? bg->getCurrentDatabase() : nullptr;
+}
+
+}  // namespace
+
+bool iSpecWorld::isStageTimeDisabled() const {
+    const cBgDatabase* stage = currentStage();
+    return stage && stage->hasStageFlag(cBgDatabase::FLAG_TIME_DISABLE);
+}
+
+bool iSpecWorld::isStageAlwaysNight() const {
+    const cBgDatabase* stage = currentStage();
+    return stage && stage->hasStageFlag(cBgDatabase::FLAG_ALWAYS_NIGHT);
+}
+
+const Vx::cRangeValue<float>* iSpecWorld::getStageWindDirection() const {
+    const cBgDatabase* stage = currentStage();
+    return stage ? &stage->mWindDirection : nullptr;
+}
+
+float iSpecWorld::getStageWindStrength() const {
+    const cBgDatabase* stage = currentStage();
+    return stage ? stage->mWindRate : 0.0f;
+}
+
+bool iSpecWorld::isKnownStage(uint32_t stageHash) const {
+    const sBg* bg = sBg::get();
+    return !bg || !bg->hasDatabases() || bg->getDatabase(stageHash) != nullptr;
+}
+
 void iSpecWorld::setHudText(int32_t groupId, const char* name, const char* text, uint32_t color) {
     const Vx::sHud* hud = Vx::sHud::get();
     Vx::cHudGroup* group = hud && name ? hud->findGroup(groupId) : nullptr;

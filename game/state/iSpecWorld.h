@@ -64,21 +64,20 @@ public:
     virtual bool hasStage() const;
     // The name hash of the in-game stage (cStage), 0 when there is none.
     virtual uint32_t getStageNameHash() const { return 0; }
-    virtual bool isStageTimeDisabled() const { return false; }
-    virtual bool isStageAlwaysNight() const { return false; }
+    // The current stage's flags TimeDisable and AlwaysNight (no stage: false).
+    virtual bool isStageTimeDisabled() const;
+    virtual bool isStageAlwaysNight() const;
     // On an always-night stage: the first day-light source whose state test answers
     // false exists and shines (|light amount| >= 1e-5).
     virtual bool hasStageDayLight() const { return false; }
-    // The stage's wind direction range in degrees, or null.
-    virtual const Vx::cRangeValue<float>* getStageWindDirection() const { return nullptr; }
-    virtual float getStageWindStrength() const { return 0.0f; }
+    // The current stage's wind direction range in degrees, or null without a stage.
+    virtual const Vx::cRangeValue<float>* getStageWindDirection() const;
+    // The current stage's wind rate, 0 without a stage.
+    virtual float getStageWindStrength() const;
     // The running stage's play time in frames (travel tickets with a time limit).
     virtual float getStagePlayFrames() const { return 0.0f; }
-    // Whether the stage database knows a stage name hash (no database: every name).
-    virtual bool isKnownStage(uint32_t stageHash) const {
-        (void)stageHash;
-        return true;
-    }
+    // Whether the stage database knows a stage name hash (an empty database: every name).
+    virtual bool isKnownStage(uint32_t stageHash) const;
     // The cursor stage name of the world-map screen; empty while there is no such screen.
     virtual std::string getWorldMapCursorStage() const { return {}; }
     // The event-flag hook of the first live stage task.

@@ -16,6 +16,7 @@
 #include "framework/effect/EffectTestSupport.h"
 #include "framework/file/FileTestSupport.h"
 #include "game/combat/ShotTestSupport.h"
+#include "game/stage/StageTestSupport.h"
 #include "particle/sEffect.h"
 #include "script/tScriptCmd.h"
 #include "stage/cBgDatabase.h"
@@ -62,12 +63,10 @@ protected:
         mGameEffect = std::make_unique<::sEffect>();
         mGameEffect->addResource(kEffect, makeEffect({{Vx::EFT_KIND_RING, 0, 2, 20, 2}}));
         mStages = std::make_unique<sBg>();
-        auto database = std::make_unique<cBgDatabase>();
-        database->mName = "Field";
-        database->mNameHash = Vx::hashString("Field");
+        auto database = makeStageDatabase("Field");
         mDatabase = database.get();
         mStages->addDatabase(std::move(database));
-        mStage = new tBg("Field");
+        mStage = new tBg(*mDatabase);
         mStages->addTask(mStage);
     }
     void TearDown() override {

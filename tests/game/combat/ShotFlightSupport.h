@@ -18,6 +18,7 @@
 #include "framework/effect/EffectTestSupport.h"
 #include "framework/file/FileTestSupport.h"
 #include "game/combat/ShotTestSupport.h"
+#include "game/stage/StageTestSupport.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
 #include "particle/sEffect.h"
@@ -120,7 +121,8 @@ protected:
     // The current stage with the grids (either may be null).
     tBg& addStage(std::unique_ptr<Vx::cResourceCollisionGrid> staticGrid,
                   std::unique_ptr<Vx::cResourceCollisionGrid> dynamicGrid = nullptr) {
-        tBg* stage = new tBg("Stage01");
+        mStageDatabase = yoha::test::makeStageDatabase("Stage01");
+        tBg* stage = new tBg(*mStageDatabase);
         mStages->addTask(stage);
         if (staticGrid) {
             mGrids.push_back(std::move(staticGrid));
@@ -204,6 +206,7 @@ protected:
     std::unique_ptr<Vx::sAudio> mEngine;
     std::unique_ptr<::sAudio> mFront;
     std::unique_ptr<sBg> mStages;
+    std::unique_ptr<cBgDatabase> mStageDatabase;
     std::vector<std::unique_ptr<Vx::cResourceCollisionGrid>> mGrids;
     std::vector<std::unique_ptr<cResourceShot>> mResources;
     std::vector<std::unique_ptr<iShot>> mOwned;

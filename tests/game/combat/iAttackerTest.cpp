@@ -255,7 +255,7 @@ TEST_F(AttackerTest, CalcPowerAndTargetsThatHold) {
     heroine->mAttackPower = 70.0f;
     mCharacters->getTeam(0).add(heroine.get());
     mOwnedCharacters.push_back(std::move(heroine));
-    mDatabase->mEnemyLevel = 3;
+    mStages->setEnemyLevel(mDatabase->mNameHash, cBgEnemyLevel(3, 3, 0));
     iBgObject& rock = object(Vec3());
 
     // A character's attack: its own power for the block's attribute; PlayerPower the player's.

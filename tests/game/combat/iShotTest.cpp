@@ -26,6 +26,7 @@
 #include "framework/file/FileTestSupport.h"
 #include "game/combat/ShotTestSupport.h"
 #include "game/script/ScriptCmdTestSupport.h"
+#include "game/stage/StageTestSupport.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
 #include "particle/sEffect.h"
@@ -214,7 +215,8 @@ TEST_F(ShotFixture, OwnersGiveIdsTeamTargetAndKey) {
     EXPECT_NE(child.getOwner(), nullptr);
 
     sBg stages;
-    tBg* stage = new tBg("Stage01");
+    const std::unique_ptr<cBgDatabase> database = yoha::test::makeStageDatabase("Stage01");
+    tBg* stage = new tBg(*database);
     stages.addTask(stage);
     stage->addObject(std::make_unique<iBgObject>("Rock0"));
     iBgObject* rock = stage->addObject(std::make_unique<iBgObject>("Rock1"));

@@ -210,7 +210,7 @@ TEST_F(ShotManagerTest, ReleaseOwnerKeepsThePower) {
     enemy.mAttackPower = 40.0f;
     enemy.mAttackRateScale = 0.5f;
     iBgObject& rock = object(Vec3());
-    mDatabase->mEnemyLevel = 2;
+    mStages->setEnemyLevel(mDatabase->mNameHash, cBgEnemyLevel(2, 2, 0));
     cResourceShotElem& e = element({});
     e.getAttack().Attribute = cAttackData::ATTRIBUTE_AUTO;
 

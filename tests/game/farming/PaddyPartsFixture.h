@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FarmingFixture.h"
+#include "game/stage/StageTestSupport.h"
 #include "stage/sBg.h"
 #include "stage/tBgHomeOut.h"
 
@@ -73,12 +74,13 @@ protected:
         mBg->killTasks();
         mStage.reset();
         if (!shown) return nullptr;
-        mStage = std::make_unique<tBgHomeOut>();
+        mStage = std::make_unique<tBgHomeOut>(*mHomeDatabase);
         mBg->addTask(mStage.get());
         return mStage.get();
     }
 
     std::unique_ptr<sBg> mBg;
+    std::unique_ptr<cBgDatabase> mHomeDatabase = makeStageDatabase("Home");
     std::unique_ptr<tBgHomeOut> mStage;
 };
 

@@ -11,6 +11,7 @@
 #include "file/GameReadCallbacks.h"
 #include "game/file/GameTableSupport.h"
 #include "game/sound/PlayedSounds.h"
+#include "game/stage/StageTestSupport.h"
 #include "items/cItemMainFood.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
@@ -72,7 +73,7 @@ protected:
     void SetUp() override {
         FarmingFixture::SetUp();
         mBg = std::make_unique<sBg>();
-        mStage = std::make_unique<tBgHomeOut>();
+        mStage = std::make_unique<tBgHomeOut>(*mHomeDatabase);
         mBg->addTask(mStage.get());
         mEffect = std::make_unique<sEffect>();
         mEffect->addReceiver(&mGroundReceiver);
@@ -131,6 +132,7 @@ protected:
     }
 
     std::unique_ptr<sBg> mBg;
+    std::unique_ptr<cBgDatabase> mHomeDatabase = makeStageDatabase("Home");
     std::unique_ptr<tBgHomeOut> mStage;
     std::unique_ptr<sEffect> mEffect;
     std::unique_ptr<PlayedSounds> mSounds;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PaddyPartsFixture.h"
+#include "game/stage/StageTestSupport.h"
 
 namespace yoha::test {
 namespace {
@@ -84,7 +85,8 @@ TEST_F(SpecTanboWaterTest, OnlyALiveVillageStageShowsThePaddy) {
     EXPECT_TRUE(stage->getTanbo()->getWaterEffects().empty());
 
     mBg->killTasks();
-    tBg other("Dungeon");
+    const std::unique_ptr<cBgDatabase> dungeon = makeStageDatabase("Dungeon");
+    tBg other(*dungeon);
     mBg->addTask(&other);
     step(1.0f);
     EXPECT_EQ(cSpecTanbo::getShownPaddyStage(), nullptr);

@@ -10,13 +10,16 @@
 #include "TalkTableSupport.h"
 #include "character/tCharacter.h"
 #include "framework/file/FileTestSupport.h"
+#include "game/stage/StageTestSupport.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "system/Hash.h"
 
 namespace {
 
 using yoha::test::contains;
+using yoha::test::makeStageDatabase;
 using yoha::test::FileFixture;
 using yoha::test::talkTable;
 using yoha::test::talkTableText;
@@ -298,17 +301,20 @@ TEST_F(cResourceCsvTextExTest, VoiceNamesByKindWithAndWithoutAStage) {
     EXPECT_EQ(table->findRow("Stage")->getVoiceName("Talk_1"), "");  // no stage manager
 
     sBg bg;
-    EXPECT_EQ(table->findRow("Stage")->getVoiceName("Talk_1"), "");  // no stage loaded
-    cBgDatabase village;
-    village.mStoryVoiceDir = "Voice/Village";
-    cBgDatabase field;
-    field.mStoryVoiceDir = "Voice/Field";
-    bg.addLoadedStage(&village);
-    bg.addLoadedStage(&field);
+    EXPECT_EQ(table->findRow("Stage")->getVoiceName("Talk_1"), "");  // no stage task
+    const std::unique_ptr<cBgDatabase> village = makeStageDatabase("Village");
+    village->mStoryVoiceDir = "Voice/Village";
+    const std::unique_ptr<cBgDatabase> field = makeStageDatabase("Field");
+    field->mStoryVoiceDir = "Voice/Field";
+    tBg villageTask(*village);
+    tBg fieldTask(*field);
+    bg.addTask(&villageTask);
+    bg.addTask(&fieldTask);
     EXPECT_EQ(table->findRow("Stage")->getVoiceName("Talk_1"), "Voice/Village/Talk_1");
     EXPECT_EQ(table->findRow("Number")->getVoiceName("Talk_1"), "Common/ch03_015");
-    bg.removeLoadedStage(&village);
+    bg.killTasksOf(village.get());
     EXPECT_EQ(table->findRow("Stage")->getVoiceName("Talk_1"), "Voice/Field/Talk_1");
+    bg.killTasks();
 }
 
 TEST_F(cResourceCsvTextExTest, PlayAnimationStartsOrQueuesTheRequest) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "archive/cArchiveWriter.h"
-#include "game/character/CharacterTestSupport.h"
 #include "audio/cAudioPool.h"
 #include "audio/sAudio.h"
 #include "character/sCharacter.h"
@@ -19,6 +18,7 @@
 #include "flow/GameParameters.h"
 #include "flow/sRootProcess.h"
 #include "framework/system/AchieveTestSupport.h"
+#include "game/character/CharacterTestSupport.h"
 #include "game/state/GameSaveTestSupport.h"
 #include "graphics/sTexture.h"
 #include "hud/sHud.h"
@@ -178,7 +178,7 @@ TEST_F(CommonResourceTest, TheRootStartsTheArchivesAndTheSetUpInItsOrder) {
     EXPECT_EQ(mEffect->mSetupCount, 1u);
     EXPECT_EQ(mGameHud->mSetupCount, 1u);
     EXPECT_EQ(mCharacter->mReady.load(), 1) << "the character database is set up";
-    EXPECT_EQ(mBg->mSetupCount, 1u);
+    EXPECT_TRUE(mBg->isSetUpDone());
     EXPECT_EQ(mCinema->mSetupCount, 1u);
     EXPECT_EQ(cSpecNpcPet::getKindSetupCount() - petsBefore, 2u);
     EXPECT_EQ(mSpec->isSetUp(), 1);
@@ -242,6 +242,9 @@ TEST_F(CommonResourceTest, DefaultHitsTakeTheCommonSoundsAndWrongShapedFilesDoNo
     writeData(sResource::kPetPath, R"({"-":[{"mName":"Dog"},"not an object"]})");
     writeData(kGameDataPath, R"({"Equip":{"mOni_AttackLimit":"1"}})");
     writeData(sResource::kEventListPath, R"(["not an object"])");
+    // The stage manager's landmark table is there, so the first errors written are these
+    // files' own.
+    resident(sBg::kLandmarkPath, "Code,Type\r");
 
     mark();
     sResource resource;

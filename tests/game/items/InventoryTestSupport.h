@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ItemDbTestSupport.h"
+#include "game/stage/StageTestSupport.h"
 #include "items/cItemMainFood.h"
 #include "items/iEquip.h"
 #include "items/iSkill.h"
@@ -147,7 +148,8 @@ protected:
         mBg->killTasks();
         mStage.reset();
         if (name.empty()) return;
-        mStage = std::make_unique<tBg>(name);
+        mStageDatabase = makeStageDatabase(name);
+        mStage = std::make_unique<tBg>(*mStageDatabase);
         mBg->addTask(mStage.get());
     }
     void setToday(int32_t dayIndex) {
@@ -167,6 +169,7 @@ protected:
     }
 
     std::unique_ptr<sBg> mBg;
+    std::unique_ptr<cBgDatabase> mStageDatabase;
     std::unique_ptr<tBg> mStage;
     std::vector<std::string> mTickets;
 };

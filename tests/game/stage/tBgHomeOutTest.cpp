@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/stage/StageTestSupport.h"
 #include "stage/tBg.h"
 
 namespace yoha::test {
@@ -11,11 +12,13 @@ namespace {
 // size) and its soil.
 TEST(BgHomeOutTest, AsHomeOutAcceptsOnlyALiveVillageStage) {
     EXPECT_EQ(tBgHomeOut::asHomeOut(nullptr), nullptr);
-    tBg dungeon("Dungeon");
+    const std::unique_ptr<cBgDatabase> field = makeStageDatabase("Dungeon");
+    tBg dungeon(*field);
     EXPECT_FALSE(dungeon.isHomeOut());
     EXPECT_EQ(tBgHomeOut::asHomeOut(&dungeon), nullptr);
 
-    tBgHomeOut home;
+    const std::unique_ptr<cBgDatabase> village = makeStageDatabase("Home");
+    tBgHomeOut home(*village);
     EXPECT_EQ(home.getName(), "Home");
     EXPECT_EQ(tBgHomeOut::asHomeOut(&home), &home) << "a new task counts as live";
     ASSERT_NE(home.getTanbo(), nullptr);

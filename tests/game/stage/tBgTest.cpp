@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/collision/GridTestSupport.h"
+#include "game/stage/StageTestSupport.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ TEST(tBgTest, CastRayOverBothGrids) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tBg stage("Stage01");
+        const auto database = yoha::test::makeStageDatabase("Stage01");
+        tBg stage(*database);
         std::unique_ptr<Grid> staticGrid;
         if (!c.staticFloors.empty()) {
             staticGrid = floors(c.staticFloors);
@@ -76,7 +78,8 @@ TEST(tBgTest, CastRayOverBothGrids) {
 
 TEST(tBgTest, MasksBelowTwelveIgnoreTheirRegistrationList) {
     int passThrough = 0;
-    tBg stage("Stage01");
+    const auto database = yoha::test::makeStageDatabase("Stage01");
+    tBg stage(*database);
     std::unique_ptr<Grid> grid = floors({50, 10}, {&passThrough, nullptr});
     stage.setStaticGrid(grid.get());
     stage.registerObject(tBg::kRegistrationThroughShot, &passThrough);

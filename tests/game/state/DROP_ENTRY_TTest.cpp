@@ -11,6 +11,7 @@
 #include "character/tCharacter.h"
 #include "combat/sItemObject.h"
 #include "flow/GameParameters.h"
+#include "game/stage/StageTestSupport.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
 #include "items/iEquip.h"
@@ -214,8 +215,9 @@ TEST_F(DropEntryTest, MatchesTheDefeatedCharacterAndTheStage) {
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
-        tBg stage(c.mStage ? c.mStage : "");
-        stage.mRegionHash = c.mRegion;
+        const std::unique_ptr<cBgDatabase> database = makeStageDatabase(c.mStage ? c.mStage : "");
+        if (c.mRegion != 0) database->mRegionHash = c.mRegion;
+        tBg stage(*database);
         sBg bg;
         if (c.mStage) bg.addTask(&stage);
         mDefeated.mBody = c.mBody;

@@ -1,6 +1,7 @@
 // The event save block: its text, reading it back (damaged members included) and putting it
 // into a live event state with flags, one-time events, quests, arrivals, landmarks, tickets,
 // mined sources, broken generators, natural resources and the veranda deck.
+#include "game/stage/StageTestSupport.h"
 #include "state/cBackupSpecEvent.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ namespace {
 using yoha::test::contains;
 using yoha::test::csvTable;
 using yoha::test::GameSaveFixture;
+using yoha::test::makeStageDatabase;
 
 // A ticket that counts, saved as flag ":" count.
 class CountTicket : public iTravelTicket {
@@ -432,7 +434,8 @@ TEST_F(cBackupSpecEventTest, CaptureReadsTheLiveStateAsSaved) {
     } const cases[] = {{"WorldMap", "Forest", hash("Forest")}, {"WorldMap", "", 0}, {"Home", "Forest", 0}};
     for (const auto& c : cases) {
         sBg bg;
-        tBg stage(c.stage, 0, 0);
+        const std::unique_ptr<cBgDatabase> database = makeStageDatabase(c.stage);
+        tBg stage(*database);
         bg.addTask(&stage);
         mWorld.mCursorStage = c.cursor;
         event.captureBackup(block);

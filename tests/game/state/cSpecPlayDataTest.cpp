@@ -15,6 +15,7 @@
 #include "framework/system/AchieveTestSupport.h"
 #include "game/character/CharacterTestSupport.h"
 #include "game/file/GameTableSupport.h"
+#include "game/stage/StageTestSupport.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
 #include "stage/iBgObject.h"
@@ -391,7 +392,8 @@ TEST_F(PlayDataTest, UpdateStageObjectsShowsTheFloorsObjects) {
     tower().updateStageObjects();  // no stage: nothing to do
     for (const Case& c : cases) {
         SCOPED_TRACE("floor " + std::to_string(c.floor));
-        tBg stage("Amagaeshi_01_Battle");
+        const std::unique_ptr<cBgDatabase> database = makeStageDatabase("Amagaeshi_01_Battle");
+        tBg stage(*database);
         for (const std::string& name : names) {
             iBgObject* object = stage.addObject(std::make_unique<iBgObject>(name));
             // Every object starts forced off but one field of each variant, so both the

@@ -9,6 +9,7 @@
 
 #include "SpecTestSupport.h"
 #include "framework/system/AchieveTestSupport.h"
+#include "game/stage/StageTestSupport.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "state/cBackup_Achieve.h"
@@ -83,7 +84,8 @@ TEST_F(SystemDataTest, DemoKeysFollowTheCurrentStage) {
         sBg bg;
         EXPECT_EQ(sSystem::makeDemoKey("Opening"), alone) << "no stage task";
         EXPECT_FALSE(world.hasStage());
-        tBg stage("Village", 0, 0);
+        const std::unique_ptr<cBgDatabase> database = makeStageDatabase("Village");
+        tBg stage(*database);
         EXPECT_EQ(stage.getId(), Vx::hashString("Village"));
         bg.addTask(&stage);
         EXPECT_TRUE(world.hasStage());

@@ -1,0 +1,75 @@
+// The stage database: "Param/Bg/Database.json", the definition of the stage in the folder
+// "Param/Bg/Fuzz" (Define.json, then its GetItem.json and ResourceList.json) and the enemy
+// levels, one after another, split at the separator line kSeparator; a file the input does not
+// reach is missing. GetItem.json and the enemy levels are made resident first, as the common
+// archives leave them. The stage manager sets up; then every stage is read twice, its extra
+// resources loaded, its queries asked, a task made and killed, and its resources freed.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "file/cPath.h"
+#include "file/sFile.h"
+#include "stage/cBgDatabase.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
+#include "support/FuzzSupport.h"
+#include "system/Hash.h"
+
+namespace {
+
+constexpr std::string_view kSeparator = "\n--next--\n";
+const char* const kFiles[] = {sBg::kDatabasePath, "Param/Bg/Fuzz/Define.json", "Param/Bg/Fuzz/GetItem.json",
+                              "Param/Bg/Fuzz/ResourceList.json", sBg::kEnemyLevelPath};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    yoha::fuzz::enterTempFolder();
+    std::string_view rest = yoha::fuzz::asText(data, size);
+    for (const char* path : kFiles) {
+        if (rest.data() == nullptr) {
+            yoha::fuzz::removeDataFile(path);
+            continue;
+        }
+        const size_t cut = rest.find(kSeparator);
+        yoha::fuzz::writeDataFile(path, rest.substr(0, cut));
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kSeparator.size());
+    }
+    Vx::sFile file(1);
+    {
+        Vx::sFile::READ_PARAM_T sync;
+        sync.mSync = 1;
+        const int32_t items = file.read(Vx::cPath(kFiles[2]), sync);
+        const int32_t levels = file.read(Vx::cPath(kFiles[4]), sync);
+        sBg stages;
+        stages.setup();
+        for (const uint32_t hash : stages.getDatabaseHashes()) {
+            cBgDatabase* stage = stages.getDatabase(hash);
+            stage->readResource();
+            stage->readResource();
+            stage->loadExResources();
+            (void)stage->getEnemyLevel();
+            (void)stage->getPlaceName(-1);
+            (void)stage->findLocatorByName("-Entry");
+            (void)stage->getSeason(cBgDatabase::SEASON_SUMMER);
+            stage->readSeasonArchives(cBgDatabase::SEASON_WINTER, 1);
+            if (tBg* task = stages.createTask(stage->mName)) {
+                stages.addTask(task);
+                (void)stages.getCurrentDatabase();
+                stage->freeResource();
+                stage->freeResource();
+                delete task;
+            }
+        }
+        stages.killTasks();
+        file.waitIdle();
+        file.release(items);
+        file.release(levels);
+    }
+    sBg::getResourceExTable().clear();
+    file.waitIdle();
+    return 0;
+}
