@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "audio/cAudioPool.h"
@@ -72,8 +74,12 @@ void BM_AudioFrame_128Channels(benchmark::State& state) {
     tasks.reset();
 }
 
-// Baseline: the same linear fades, effective volume, output gains and mono-to-stereo matrix
-// in a plain loop over flat records, set on 128 mixer voices directly.
+// Baseline: the same work per channel in a plain loop over flat records, set on 128 mixer
+// voices directly: each record's own lock (other jobs stop, pause and fade channels), the
+// playing state and the voice's end, the linear volume, pan and pitch fades, the stop and
+// pause gains, the category factor from the user's live gains and levels, the output gains
+// and mono-to-stereo matrix, one hand-over of volume, matrix and ratio to the voice, and the
+// play time; and per frame the drop of ended records from the list.
 void BM_AudioFrame_128Channels_Baseline(benchmark::State& state) {
     platform::NullAudioOutput out(2);
     std::vector<int16_t> silence(kFrames);
@@ -90,50 +96,82 @@ void BM_AudioFrame_128Channels_Baseline(benchmark::State& state) {
         }
     };
     struct Voice {
-        platform::SourceVoice* voice;
-        Fade volume, pan, pitch;
-        float pauseGain = 1.0f, stopGain = 1.0f, balance = 0.0f;
+        std::mutex lock;
+        platform::SourceVoice* voice = nullptr;
+        bool playing = true;
+        std::atomic<bool> ended{false};
+        uint8_t category = 1;
+        Fade volume{}, pan{}, pitch{};
+        float pauseGain = 1.0f, pauseRate = 0.0f, stopGain = 1.0f, stopRate = 0.0f, balance = 0.0f;
+        float playTime = 0.0f;
         std::array<float, 16> matrix{};
     };
-    std::vector<Voice> voices;
+    // The user's category gains and levels (master last) and the ducking factor; the
+    // compiler cannot take them for constants.
+    struct Levels {
+        std::array<float, 4> gains{1.0f, 1.0f, 1.0f, 1.0f};
+        std::array<uint32_t, 4> levels{100, 100, 100, 100};
+        float full = 100.0f;
+        float ducking = 1.0f;
+    };
+    Levels levels;
+    benchmark::DoNotOptimize(&levels);
+    std::vector<Voice> records(kChannels);
+    std::vector<Voice*> voices;
     platform::PcmFormat format;
     format.channels = 1;
     format.sampleRate = 48000;
-    for (int i = 0; i < kChannels; ++i) {
-        platform::SourceVoice* v = out.mixer().createVoice(format, nullptr);
-        v->submit(buffer);
-        v->start();
-        voices.push_back({v, {0.2f, 1.0f, 0.0f}, {-1.0f, 1.0f, 0.0f}, {0.5f, 1.5f, 0.0f}});
+    for (Voice& v : records) {
+        v.voice = out.mixer().createVoice(format, nullptr);
+        v.voice->submit(buffer);
+        v.voice->start();
+        v.volume = {0.2f, 1.0f, 0.0f};
+        v.pan = {-1.0f, 1.0f, 0.0f};
+        v.pitch = {0.5f, 1.5f, 0.0f};
+        voices.push_back(&v);
     }
-    const std::array<float, 4> gains = {1.0f, 1.0f, 1.0f, 1.0f};
-    const std::array<uint32_t, 4> levels = {100, 100, 100, 100};
-    const float full = 100.0f;
     const uint32_t speakerBits = out.mixer().speakerBits();
     benchmark::DoNotOptimize(speakerBits);
     for (auto _ : state) {
-        for (Voice& v : voices) {
-            const float volume = v.volume.step();
-            const float pan = std::clamp(v.pan.step(), -1.0f, 1.0f);
-            const float pitch = std::clamp(v.pitch.step(), 0.01f, 2.0f);
-            const float category = (gains[1] * gains[3]) *
-                                   ((static_cast<float>(levels[1]) / full) * (static_cast<float>(levels[3]) / full));
-            v.voice->setVolume(v.pauseGain * volume * v.stopGain * category);
+        std::erase_if(voices, [](const Voice* v) { return v->ended.load(); });
+        for (Voice* v : voices) {
+            std::lock_guard<std::mutex> guard(v->lock);
+            if (!v->playing) continue;
+            const float volume = v->volume.step();
+            if (v->stopRate != 0.0f) v->stopGain = std::clamp(v->stopGain + v->stopRate, 0.0f, 1.0f);
+            if (v->pauseRate != 0.0f) v->pauseGain = std::clamp(v->pauseGain + v->pauseRate, 0.0f, 1.0f);
+            const uint8_t c = v->category;
+            const float category = (levels.gains[c] * levels.gains[3]) *
+                                   ((static_cast<float>(levels.levels[c]) / levels.full) *
+                                    (static_cast<float>(levels.levels[3]) / levels.full)) *
+                                   levels.ducking;
+            const float pan = std::clamp(v->pan.step(), -1.0f, 1.0f);
+            const float pitch = std::clamp(v->pitch.step(), 0.01f, 2.0f);
             const bool rear = speakerBits & 0x18u;
-            const float b = rear ? v.balance : 0.0f;
+            const float b = rear ? v->balance : 0.0f;
             float left = (1.0f - pan) * 0.5f, right = (1.0f + pan) * 0.5f;
             if (b < 0.0f) {
                 left *= 1.0f + b;
                 right *= 1.0f + b;
             }
-            v.matrix.fill(0.0f);
-            v.matrix[0] = left;
-            v.matrix[1] = right;
-            v.voice->setOutputMatrix(1, 2, v.matrix.data());
-            v.voice->setFrequencyRatio(pitch);
+            v->matrix.fill(0.0f);
+            v->matrix[0] = left;
+            v->matrix[1] = right;
+            platform::VoiceSettings settings;
+            settings.hasVolume = true;
+            settings.volume = v->pauseGain * volume * v->stopGain * category;
+            settings.hasRatio = true;
+            settings.ratio = pitch;
+            settings.matrix = v->matrix.data();
+            settings.matrixSourceChannels = 1;
+            settings.matrixOutputChannels = 2;
+            v->voice->apply(settings);
+            if (v->ended.load()) v->playing = false;
+            v->playTime += 1.0f;
         }
         benchmark::ClobberMemory();
     }
-    for (Voice& v : voices) out.mixer().destroyVoice(v.voice);
+    for (Voice& v : records) out.mixer().destroyVoice(v.voice);
 }
 
 BENCHMARK(BM_AudioFrame_128Channels);

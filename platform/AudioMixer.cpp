@@ -84,9 +84,21 @@ bool SourceVoice::isRunning() const {
     return mRunning;
 }
 
+namespace {
+
+float sanitizedVolume(float volume) {
+    return std::isfinite(volume) ? volume : 0.0f;
+}
+
+float sanitizedRatio(float ratio) {
+    return std::isnan(ratio) ? 1.0f : std::clamp(ratio, 0.01f, 2.0f);
+}
+
+}  // namespace
+
 void SourceVoice::setVolume(float volume) {
     ScopedLock lock(mMixer.mMutex);
-    mVolume = std::isfinite(volume) ? volume : 0.0f;
+    mVolume = sanitizedVolume(volume);
 }
 
 float SourceVoice::volume() const {
@@ -96,7 +108,7 @@ float SourceVoice::volume() const {
 
 void SourceVoice::setFrequencyRatio(float ratio) {
     ScopedLock lock(mMixer.mMutex);
-    mRatio = std::isnan(ratio) ? 1.0f : std::clamp(ratio, 0.01f, 2.0f);
+    mRatio = sanitizedRatio(ratio);
 }
 
 float SourceVoice::frequencyRatio() const {
@@ -111,6 +123,20 @@ bool SourceVoice::setOutputMatrix(int sourceChannels, int outputChannels, const 
     for (int i = 0; i < sourceChannels * outputChannels; ++i)
         mMatrix[i] = std::isfinite(matrix[i]) ? matrix[i] : 0.0f;
     return true;
+}
+
+bool SourceVoice::apply(const VoiceSettings& settings) {
+    const bool matrixTaken = settings.matrix != nullptr &&
+                             settings.matrixSourceChannels == mFormat.channels &&
+                             settings.matrixOutputChannels == mMixer.busChannels();
+    ScopedLock lock(mMixer.mMutex);
+    if (settings.hasVolume) mVolume = sanitizedVolume(settings.volume);
+    if (settings.hasRatio) mRatio = sanitizedRatio(settings.ratio);
+    if (matrixTaken) {
+        for (int i = 0; i < settings.matrixSourceChannels * settings.matrixOutputChannels; ++i)
+            mMatrix[i] = std::isfinite(settings.matrix[i]) ? settings.matrix[i] : 0.0f;
+    }
+    return matrixTaken || settings.matrix == nullptr;
 }
 
 void SourceVoice::getOutputMatrix(float* matrix) const {

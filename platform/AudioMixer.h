@@ -83,6 +83,20 @@ public:
 
 class AudioMixer;
 
+// Several settings of a voice handed over at once (SourceVoice::apply). Each part is taken
+// as its own setter takes it; a part left unset stays as it is.
+struct VoiceSettings {
+    bool hasVolume = false;
+    float volume = 1.0f;
+    bool hasRatio = false;
+    float ratio = 1.0f;
+    // As setOutputMatrix: matrixSourceChannels * matrixOutputChannels entries; null leaves
+    // the matrix, counts that are not the voice's and the bus's leave it too.
+    const float* matrix = nullptr;
+    int matrixSourceChannels = 0;
+    int matrixOutputChannels = 0;
+};
+
 // A source voice: plays a queue of 16-bit PCM buffers through a volume and an output
 // matrix into the bus, resampled linearly by its rate and frequency ratio. Made and
 // destroyed by AudioMixer; every operation is safe from any thread.
@@ -108,6 +122,9 @@ public:
     bool setOutputMatrix(int sourceChannels, int outputChannels, const float* matrix);
     // Copies channels() * the bus's channel count entries.
     void getOutputMatrix(float* matrix) const;
+    // The set parts under one lock: cheaper than a setter each, and no quantum mixes some
+    // of them without the others. False when a matrix was given but not taken.
+    bool apply(const VoiceSettings& settings);
 
     // Source frames played since the voice was created (loops count again).
     uint64_t samplesPlayed() const;

@@ -16,6 +16,12 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __ubsan_default_options() {
     return "halt_on_error=1:print_stacktrace=1";
 }
+// libopusfile (0.12) loses the comment tags it has read when an open fails part-way through
+// a chained file, about 50 bytes a time, inside the library: the caller holds nothing it
+// could free. Leaks whose allocation runs through the library are not this program's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libopusfile.so\n";
+}
 
 namespace yoha::fuzz {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -438,6 +439,59 @@ TEST(AudioMixer, StereoSourceOnSixChannelsLandsInTheRowsSet) {
     const std::vector<float>& o = out.mix(1);
     const float expected[6] = {0.25f, -0.5f, -0.125f, 0.0f, 0.0625f, -0.375f};
     for (int row = 0; row < 6; ++row) EXPECT_FLOAT_EQ(o[row], expected[row]) << row;
+}
+
+// The settings handed over together are taken as their setters take them, and a part left
+// out keeps what the voice had.
+TEST(AudioMixer, SettingsTogetherAreTakenAsTheirSettersTakeThem) {
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const float stereo[4] = {0.5f, 0.25f, nan, inf};  // rows FL FR, columns left, right
+    const float mono[2] = {0.1f, 0.2f};
+    struct Case {
+        const char* name;
+        platform::VoiceSettings settings;
+        bool taken;
+        float volume;
+        float ratio;
+        std::array<float, 4> matrix;  // as read back
+    };
+    const std::array<float, 4> initial = {1.0f, 0.0f, 0.0f, 1.0f};
+    auto with = [](float volume, bool hasVolume, float ratio, bool hasRatio, const float* m, int c, int n) {
+        platform::VoiceSettings s;
+        s.hasVolume = hasVolume;
+        s.volume = volume;
+        s.hasRatio = hasRatio;
+        s.ratio = ratio;
+        s.matrix = m;
+        s.matrixSourceChannels = c;
+        s.matrixOutputChannels = n;
+        return s;
+    };
+    const Case cases[] = {
+        {"nothing", with(0.5f, false, 1.5f, false, nullptr, 0, 0), true, 1.0f, 1.0f, initial},
+        {"all three",
+         with(0.5f, true, 1.5f, true, stereo, 2, 2),
+         true,
+         0.5f,
+         1.5f,
+         {0.5f, 0.25f, 0.0f, 0.0f}},
+        {"volume only, not finite", with(inf, true, 1.5f, false, nullptr, 0, 0), true, 0.0f, 1.0f, initial},
+        {"ratio only, clamped", with(0.5f, false, 9.0f, true, nullptr, 0, 0), true, 1.0f, 2.0f, initial},
+        {"ratio not a number", with(0.5f, false, nan, true, nullptr, 0, 0), true, 1.0f, 1.0f, initial},
+        {"matrix of the wrong shape", with(0.5f, true, 0.5f, true, mono, 1, 2), false, 0.5f, 0.5f, initial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NullAudioOutput out(2);
+        SourceVoice* v = out.mixer().createVoice(pcm(2, 48000), nullptr);
+        EXPECT_EQ(v->apply(c.settings), c.taken);
+        EXPECT_FLOAT_EQ(v->volume(), c.volume);
+        EXPECT_FLOAT_EQ(v->frequencyRatio(), c.ratio);
+        std::array<float, 4> back{};
+        v->getOutputMatrix(back.data());
+        EXPECT_EQ(back, c.matrix);
+    }
 }
 
 TEST(AudioMixer, CallbackMayDestroyItsOwnVoiceAndHearsNothingMore) {

@@ -95,6 +95,8 @@ bool cAudioChannel::step(float dt) {
             mVoice->pause();
         }
     }
+    // The volume, matrix and frequency ratio reach the mixer together, before a start.
+    mVoice->holdPushes();
     mVoice->setVolume(calcVolume());
     if (!mEmitter) {
         mBalance.update(dt);
@@ -109,6 +111,7 @@ bool cAudioChannel::step(float dt) {
         // The field sets the output matrix and the frequency ratio (Doppler x pitch).
         audio->getField()->isValidCalcDsp(*this);
     }
+    mVoice->releasePushes();
     if (mChannelState.load() == CH_STARTING) onStart();
     mVoice->update();
     if (mChannelState.load() == CH_PLAYING && mVoice->isFinished()) return true;

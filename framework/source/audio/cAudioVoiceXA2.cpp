@@ -100,6 +100,8 @@ void cAudioVoiceXA2::destroyVoice() {
         }
         mVoice = nullptr;
     }
+    mHolding = false;
+    mHeld = 0;
     delete mCallback;
     mCallback = nullptr;
 }
@@ -128,6 +130,7 @@ bool cAudioVoiceXA2::setup(iAudioDecoder* decoder, const cAudioPlayParam& param)
     format.bitsPerSample = decoder->mFormat.wBitsPerSample;
     std::string error;
     mVoice = mixer->createVoice(format, mCallback, &error);
+    mBusChannels = mixer->busChannels();
     mVoiceFlags = 0;
     if (!mVoice) {
         VX_WARNING("cAudioVoiceXA2::setup: CreateSourceVoice failed (%s)", error.c_str());
@@ -180,11 +183,38 @@ void cAudioVoiceXA2::stop() {
 }
 
 void cAudioVoiceXA2::setVolume(float volume) {
-    if (mVoice) mVoice->setVolume(volume);
+    if (!mVoice) return;
+    if (mHolding) {
+        mHeld |= HELD_VOLUME;
+        mHeldVolume = volume;
+        return;
+    }
+    mVoice->setVolume(volume);
 }
 
 void cAudioVoiceXA2::setFrequencyRatio(float ratio) {
-    if (mVoice) mVoice->setFrequencyRatio(ratio);
+    if (!mVoice) return;
+    if (mHolding) {
+        mHeld |= HELD_RATIO;
+        mHeldRatio = ratio;
+        return;
+    }
+    mVoice->setFrequencyRatio(ratio);
+}
+
+void cAudioVoiceXA2::releasePushes() {
+    mHolding = false;
+    const uint8_t held = mHeld;
+    mHeld = 0;
+    if (!mVoice || held == 0) return;
+    platform::VoiceSettings settings;
+    settings.hasVolume = held & HELD_VOLUME;
+    settings.volume = mHeldVolume;
+    settings.hasRatio = held & HELD_RATIO;
+    settings.ratio = mHeldRatio;
+    std::array<float, platform::kMaxBusChannels * platform::kMaxSourceChannels> full;
+    if (held & HELD_MATRIX) matrixFor(settings, mVoice->channels(), mHeldSpeakers, full);
+    mVoice->apply(settings);
 }
 
 float cAudioVoiceXA2::getPosition() const {
@@ -224,8 +254,9 @@ void cAudioVoiceXA2::setOutputMatrix(const iAudioDecoder* decoder, const nAudio:
     }
     mMatrix.fill(0.0f);
     auto at = [&](int row, int channel) -> float& { return mMatrix[static_cast<size_t>(row * c + channel)]; };
-    const float sideLeft = (g.mRearLeft + g.mFrontLeft) * 0.5f;
-    const float sideRight = (g.mRearRight + g.mFrontRight) * 0.5f;
+    // Only eight speakers have sides: halfway between front and rear.
+    auto sideLeft = [&g] { return (g.mRearLeft + g.mFrontLeft) * 0.5f; };
+    auto sideRight = [&g] { return (g.mRearRight + g.mFrontRight) * 0.5f; };
     if (c == 2) {
         at(0, 0) = g.mFrontLeft;
         at(1, 1) = g.mFrontRight;
@@ -236,8 +267,8 @@ void cAudioVoiceXA2::setOutputMatrix(const iAudioDecoder* decoder, const nAudio:
             at(2, 0) = at(2, 1) = g.mCenter;
             at(4, 0) = g.mRearLeft;
             at(5, 1) = g.mRearRight;
-            at(6, 0) = sideLeft;
-            at(7, 1) = sideRight;
+            at(6, 0) = sideLeft();
+            at(7, 1) = sideRight();
         } else if (n == 3 || n == 6) {
             at(2, 0) = at(2, 1) = g.mCenter;
             if (n == 6) {
@@ -256,8 +287,8 @@ void cAudioVoiceXA2::setOutputMatrix(const iAudioDecoder* decoder, const nAudio:
                 at(2, i) = g.mCenter;
                 at(4, i) = g.mRearLeft;
                 at(5, i) = g.mRearRight;
-                at(6, i) = sideLeft;
-                at(7, i) = sideRight;
+                at(6, i) = sideLeft();
+                at(7, i) = sideRight();
             } else if (n == 3 || n == 6) {
                 at(2, i) = g.mCenter;
                 if (n == 6) {
@@ -276,19 +307,32 @@ void cAudioVoiceXA2::setMatrix(int channels, int speakers, const std::array<floa
 }
 
 void cAudioVoiceXA2::pushMatrix(int c, int n) {
-    sAudio* audio = sAudio::get();
-    if (!mVoice || !audio || !audio->getApi() || !audio->getApi()->getMixer() || c * n > 16) return;
-    // The bus may have more channels than the engine mixes for (stereo only): the extra
-    // rows stay silent.
-    const int bus = audio->getApi()->getMixer()->busChannels();
-    if (bus < n || c != mVoice->channels()) return;
-    if (bus == n) {
-        mVoice->setOutputMatrix(c, bus, mMatrix.data());
+    if (!mVoice || c * n > 16 || mBusChannels < n || c != mVoice->channels()) return;
+    if (mHolding) {
+        mHeld |= HELD_MATRIX;
+        mHeldSpeakers = n;
         return;
     }
-    std::array<float, platform::kMaxBusChannels * platform::kMaxSourceChannels> full{};
+    platform::VoiceSettings settings;
+    std::array<float, platform::kMaxBusChannels * platform::kMaxSourceChannels> full;
+    matrixFor(settings, c, n, full);
+    mVoice->setOutputMatrix(c, mBusChannels, settings.matrix);
+}
+
+void cAudioVoiceXA2::matrixFor(
+    platform::VoiceSettings& settings, int c, int n,
+    std::array<float, platform::kMaxBusChannels * platform::kMaxSourceChannels>& full) const {
+    settings.matrixSourceChannels = c;
+    settings.matrixOutputChannels = mBusChannels;
+    if (mBusChannels == n) {
+        settings.matrix = mMatrix.data();
+        return;
+    }
+    // The bus may have more channels than the engine mixes for (stereo only): the extra
+    // rows stay silent.
+    full.fill(0.0f);
     std::copy_n(mMatrix.begin(), c * n, full.begin());
-    mVoice->setOutputMatrix(c, bus, full.data());
+    settings.matrix = full.data();
 }
 
 }  // namespace Vx

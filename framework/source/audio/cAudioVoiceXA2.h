@@ -74,6 +74,8 @@ public:
     void setVolume(float volume) override;
     void setOutputMatrix(const iAudioDecoder* decoder, const nAudio::OUTPUT_GAINS_T& gains) override;
     void setFrequencyRatio(float ratio) override;
+    void holdPushes() override { mHolding = true; }
+    void releasePushes() override;
     bool isFinished() const override { return mCallback && mCallback->isFinished(); }
     float getPosition() const override;
     float getStreamPosition() const override;
@@ -90,6 +92,10 @@ private:
     void destroyVoice();
     // The kept matrix to the source voice, widened to the bus when it has more channels.
     void pushMatrix(int channels, int speakers);
+    // Points settings at the kept matrix as the source voice takes it; full holds the
+    // widened copy when the bus has more channels than speakers.
+    void matrixFor(platform::VoiceSettings& settings, int channels, int speakers,
+                   std::array<float, platform::kMaxBusChannels * platform::kMaxSourceChannels>& full) const;
 
     cAudioChannel& mChannel;
     platform::SourceVoice* mVoice = nullptr;
@@ -98,6 +104,16 @@ private:
     std::array<float, 16> mMatrix{};
     uint64_t mSamplesBase = 0;
     const iAudioDecoder* mDecoder = nullptr;
+    // The mixer's bus channels, fixed for the voice's life.
+    int mBusChannels = 0;
+    // Between holdPushes and releasePushes: what the setters kept (HELD_* bits).
+    enum : uint8_t { HELD_VOLUME = 0x01, HELD_RATIO = 0x02, HELD_MATRIX = 0x04 };
+    bool mHolding = false;
+    uint8_t mHeld = 0;
+    float mHeldVolume = 1.0f;
+    float mHeldRatio = 1.0f;
+    // The matrix's rows; its columns are the voice's channels.
+    int mHeldSpeakers = 0;
 };
 
 }  // namespace Vx

@@ -65,6 +65,9 @@ private:
     uint8_t mSlotCount;
     cCategoryValue<float> mGains;
     cCategoryValue<unsigned int> mLevels;
+    // Each level over the full level, kept with the level: every channel's volume takes
+    // them each frame, and the division is the same whenever it is done.
+    cCategoryValue<float> mLevelFractions;
     uint32_t mFullLevel;
     cDucking mDucking;
 };

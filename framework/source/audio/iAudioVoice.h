@@ -32,6 +32,11 @@ public:
     virtual void setVolume(float volume) = 0;
     virtual void setOutputMatrix(const iAudioDecoder* decoder, const nAudio::OUTPUT_GAINS_T& gains) = 0;
     virtual void setFrequencyRatio(float ratio) = 0;
+    // From hold to release the volume, matrix and frequency setters only keep their values;
+    // release hands them to the back end together. A channel's update brackets its pushes
+    // with them, so the back end takes its lock once per update, not once per setter.
+    virtual void holdPushes() {}
+    virtual void releasePushes() {}
     virtual bool isFinished() const = 0;
     virtual float getPosition() const = 0;
     virtual float getStreamPosition() const { return getPosition(); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -458,6 +459,46 @@ TEST(AudioChannel, FadesReachTheVoice) {
         rig.frame();
         EXPECT_NEAR(c.pushed(*voiceOf(channel)), c.end, 1e-5f);
     }
+}
+
+// An update hands volume, matrix and ratio to the mixer together, the matrix widened to a
+// bus with more channels than the engine mixes for; while a voice holds its pushes nothing
+// reaches the mixer, and outside an update a setter reaches it at once.
+TEST(AudioChannel, UpdateHandsItsSettingsToTheMixerTogether) {
+    AudioRig rig(6, {100, 1, 1, 8});  // stereo only on a six-channel bus
+    C* channel = rig.audio->play(&rig.pool, rig.addSound(C::CATEGORY_SE, 48000, true, 0, 2), param());
+    ASSERT_NE(channel, nullptr);
+    channel->startVolumeFade(0.0f, 1.0f, 30);
+    channel->setPan(1.0f, 30);
+    channel->startPitchFade(1.0f, 2.0f, 30);
+    rig.frames(16);
+    Vx::cAudioVoiceXA2& voice = *voiceOf(channel);
+    platform::SourceVoice& source = *voice.getSourceVoice();
+    EXPECT_NEAR(source.volume(), 0.5f, 1e-5f);
+    EXPECT_NEAR(source.frequencyRatio(), 1.5f, 1e-5f);
+    std::array<float, 12> pushed{};
+    source.getOutputMatrix(pushed.data());
+    const std::array<float, 12> widened = {0.25f, 0.0f, 0.0f, 0.75f, 0.0f, 0.0f,
+                                           0.0f,  0.0f, 0.0f, 0.0f,  0.0f, 0.0f};
+    for (size_t i = 0; i < pushed.size(); ++i) EXPECT_NEAR(pushed[i], widened[i], 1e-5f) << i;
+
+    voice.holdPushes();
+    voice.setVolume(0.25f);
+    voice.setFrequencyRatio(0.5f);
+    EXPECT_NEAR(source.volume(), 0.5f, 1e-5f);
+    EXPECT_NEAR(source.frequencyRatio(), 1.5f, 1e-5f);
+    voice.releasePushes();
+    EXPECT_FLOAT_EQ(source.volume(), 0.25f);
+    EXPECT_FLOAT_EQ(source.frequencyRatio(), 0.5f);
+
+    channel->setPitch(1.25f);
+    EXPECT_FLOAT_EQ(source.frequencyRatio(), 1.25f);
+    channel->setVolume(0.75f, 0);
+    EXPECT_FLOAT_EQ(source.volume(), 0.75f);
+    channel->setPan(-1.0f, 0);
+    source.getOutputMatrix(pushed.data());
+    EXPECT_FLOAT_EQ(pushed[0], 1.0f);
+    EXPECT_FLOAT_EQ(pushed[3], 0.0f);
 }
 
 TEST(AudioChannel, FadeEndsAreClampedAndEqualEndsStop) {
