@@ -147,8 +147,10 @@ bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, con
     mImageSize = imageSize;
     mImageBase = addressOf(image);
     mImageWordLimit = imageSize - 4;
-    mImageSpan8 = imageSize >= 8 ? imageSize - 7 : 0;
-    mImageSpan16 = imageSize >= 16 ? imageSize - 15 : 0;
+    for (size_t k = 1; k < kSpanCount; ++k) {
+        const size_t bytes = k * 8;
+        mImageSpans[k] = imageSize >= bytes ? imageSize - bytes + 1 : 0;
+    }
     mBlockBase = addressOf(block);
     mBlockCellLimit = static_cast<uint64_t>(mpMemoryEnd - block) - 8;
     const uint64_t variablesBytes = static_cast<uint64_t>(mpVariablesEnd - mpVariablesStart);
@@ -392,7 +394,8 @@ void tScript::finishTerminate() {
                 --mRunDepth;
             }
         }
-        gLiveMemoryBytes.fetch_sub(static_cast<uint64_t>(mpMemoryEnd - reinterpret_cast<uint8_t*>(mpRecords)));
+        gLiveMemoryBytes.fetch_sub(
+            static_cast<uint64_t>(mpMemoryEnd - reinterpret_cast<uint8_t*>(mpRecords)));
         std::free(mpRecords);
         mpRecords = nullptr;
     }
@@ -401,7 +404,7 @@ void tScript::finishTerminate() {
     mImageBase = mBlockBase = UINT64_MAX;
     mImageWordLimit = mBlockCellLimit = 0;
     mVariablesBase = mVariablesCellCount = 0;
-    mImageSpan8 = mImageSpan16 = 0;
+    for (uint64_t& span : mImageSpans) span = 0;
     mpVariablesStart = mpLocalsStart = mpVariablesEnd = mpMemoryEnd = nullptr;
     // Cleared even for a script that was never set up, so its owner never keeps a
     // pointer to a task that is about to be deleted.
