@@ -215,3 +215,7 @@ constexpr auto kAddressCommands =
 void scriptCmd_address(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group) {
     kAddressCommands[ip[1]](script, record, ip, group);
 }
+
+const Vx::ScriptCommandGroup* scriptCmd_addressCommands() {
+    return kAddressCommands.data();
+}

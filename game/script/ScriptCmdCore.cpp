@@ -517,3 +517,16 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_undefinedGroup;
     }
 }
+
+const Vx::ScriptCommandGroup* scriptCmd_getGameCommands(uint8_t group) {
+    switch (group) {
+        case 4:
+            return scriptCmd_integerCommands();
+        case 5:
+            return scriptCmd_floatCommands();
+        case 6:
+            return scriptCmd_addressCommands();
+        default:
+            return nullptr;
+    }
+}

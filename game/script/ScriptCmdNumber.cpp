@@ -64,13 +64,6 @@ int64_t wrapStep(int64_t a, int64_t b, int64_t x, int64_t y) {
 
 }  // namespace
 
-int64_t scriptCmd_floatToInteger(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
-    if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(value);
-}
-
 namespace {
 
 // A = B op X of commands 9-28 (but 17, 19, 21, 23 and 26, which take other operands).
@@ -368,6 +361,10 @@ void scriptCmd_integer(tScript* script, uint64_t* record, const uint8_t*& ip, ui
     kIntegerCommands[ip[1]](script, record, ip, group);
 }
 
+const Vx::ScriptCommandGroup* scriptCmd_integerCommands() {
+    return kIntegerCommands.data();
+}
+
 namespace {
 
 double f32(double v) {
@@ -618,4 +615,8 @@ constexpr auto kFloatCommands =
 
 void scriptCmd_float(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group) {
     kFloatCommands[ip[1]](script, record, ip, group);
+}
+
+const Vx::ScriptCommandGroup* scriptCmd_floatCommands() {
+    return kFloatCommands.data();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 #include "system/APP_SETUP_T.h"
@@ -33,18 +34,35 @@ void unknownGroup(tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
     ip = nullptr;
 }
 
-// What the interpreter dispatches through: one slot for every value of the group byte, so
-// that no group number needs a range or null test. Mirrors commandGroups().
+// What the interpreter dispatches through: a row for every value of the group byte and in it
+// a slot for every value of the command byte, so that no number needs a range or null test.
+// A group's row holds its per-command entries where it has them, its handler everywhere
+// otherwise. Mirrors commandGroups().
 constexpr size_t kDispatchSlots = 256;
-using DispatchTable = std::array<ScriptCommandGroup, kDispatchSlots>;
+using DispatchRow = std::array<ScriptCommandGroup, kDispatchSlots>;
 
-constexpr DispatchTable emptyDispatch() {
-    DispatchTable table{};
-    for (ScriptCommandGroup& slot : table) slot = unknownGroup;
-    return table;
+constexpr DispatchRow filledRow(ScriptCommandGroup handler) {
+    DispatchRow row{};
+    for (ScriptCommandGroup& slot : row) slot = handler;
+    return row;
 }
 
-constinit DispatchTable gDispatch = emptyDispatch();
+constinit const DispatchRow gUnknownRow = filledRow(unknownGroup);
+
+constexpr std::array<const ScriptCommandGroup*, kDispatchSlots> unknownRows() {
+    std::array<const ScriptCommandGroup*, kDispatchSlots> rows{};
+    for (const ScriptCommandGroup*& row : rows) row = gUnknownRow.data();
+    return rows;
+}
+
+constinit std::array<const ScriptCommandGroup*, kDispatchSlots> gDispatch = unknownRows();
+
+// The rows of the groups registered without entries (a deque: rows never move). Never
+// destroyed: the table outlives every script.
+std::deque<DispatchRow>& handlerRows() {
+    static auto* rows = new std::deque<DispatchRow>;
+    return *rows;
+}
 
 // Guards every parent and children link. Never held while another lock is taken.
 std::mutex& familyMutex() {
@@ -230,7 +248,7 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
             return;
         }
         const uint8_t group = ip[0];
-        gDispatch[group](this, record, ip, group);
+        gDispatch[group][ip[1]](this, record, ip, group);
         if (mbFault) {
             mbFault = false;
             return;
@@ -446,9 +464,17 @@ tScript::cUnlockedCall::~cUnlockedCall() {
 
 // --- Command groups and registers ---------------------------------------------------
 
-void tScript::addCommandGroup(ScriptCommandGroup handler) {
+void tScript::addCommandGroup(ScriptCommandGroup handler, const ScriptCommandGroup* commands) {
     std::vector<ScriptCommandGroup>& groups = commandGroups();
-    if (groups.size() < kDispatchSlots) gDispatch[groups.size()] = handler ? handler : unknownGroup;
+    if (groups.size() < kDispatchSlots) {
+        if (!handler) {
+            gDispatch[groups.size()] = gUnknownRow.data();
+        } else if (commands) {
+            gDispatch[groups.size()] = commands;
+        } else {
+            gDispatch[groups.size()] = handlerRows().emplace_back(filledRow(handler)).data();
+        }
+    }
     groups.push_back(handler);
 }
 

@@ -114,7 +114,10 @@ public:
     void terminate();
 
     // --- The command-group table, filled once at start-up and only read afterwards.
-    static void addCommandGroup(ScriptCommandGroup handler);
+    // commands, when given: 256 entries, one for each value of the command byte (byte 1 of
+    // the instruction), each doing what handler does for that command. The interpreter then
+    // calls the command's entry directly. Kept by the caller for as long as scripts run.
+    static void addCommandGroup(ScriptCommandGroup handler, const ScriptCommandGroup* commands = nullptr);
     static size_t getCommandGroupCount();
     static ScriptCommandGroup getCommandGroup(uint8_t group);
 
@@ -503,14 +506,18 @@ inline bool tScript::quickOperand(const uint64_t* record, uint8_t& desc, const u
                                   uint64_t& value, uint64_t& address) const {
     const uint8_t d = desc;
     const uint8_t* p = ip;
-    if (d <= kLastRegister) {
-        const uint64_t* cell = d < kSharedRegisterBase ? &record[d] : &mpRecords[d - kSharedRegisterBase];
+    const auto registerOperand = [&](const uint64_t* cell) {
         value = *cell;
         address = reinterpret_cast<uintptr_t>(cell);
         if constexpr (kNext != Next::Unused) desc = p[3];
         if (advance) ip = p + 4;
         return true;
+    };
+    // The thread's own registers first: most operands are those.
+    if (d < kSharedRegisterBase) [[likely]] {
+        return registerOperand(&record[d]);
     }
+    if (d <= kLastRegister) return registerOperand(&mpRecords[d - kSharedRegisterBase]);
     uint32_t ext;
     std::memcpy(&ext, p + 4, sizeof(ext));
     if (d < 0x40) {
@@ -525,8 +532,11 @@ inline bool tScript::quickOperand(const uint64_t* record, uint8_t& desc, const u
     } else {
         const uint32_t base = d & 0x3Fu;
         if (base > kLastRegister) return false;
-        uint64_t target = base < kSharedRegisterBase ? record[base] : mpRecords[base - kSharedRegisterBase];
-        if (d & 0x40) {
+        // Own or shared register, chosen without a branch.
+        const bool own = base < kSharedRegisterBase;
+        const uint64_t* bank = own ? record : mpRecords;
+        uint64_t target = bank[own ? base : base - kSharedRegisterBase];
+        if (d & 0x40) [[likely]] {
             target += static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
         } else {
             const uint32_t index = ext & 0xFFFFu;
