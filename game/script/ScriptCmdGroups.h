@@ -35,7 +35,8 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group);
 // The per-command entries of a game group that has them (256, one for each value of the
 // command byte, for Vx::tScript::addCommandGroup), null for the others.
 const Vx::ScriptCommandGroup* scriptCmd_getGameCommands(uint8_t group);
-// The entries of groups 4, 5 and 6.
+// The entries of groups 2, 4, 5 and 6.
+const Vx::ScriptCommandGroup* scriptCmd_jumpCommands();
 const Vx::ScriptCommandGroup* scriptCmd_integerCommands();
 const Vx::ScriptCommandGroup* scriptCmd_floatCommands();
 const Vx::ScriptCommandGroup* scriptCmd_addressCommands();
