@@ -412,8 +412,7 @@ void tScript::finishTerminate() {
                 --mRunDepth;
             }
         }
-        gLiveMemoryBytes.fetch_sub(
-            static_cast<uint64_t>(mpMemoryEnd - reinterpret_cast<uint8_t*>(mpRecords)));
+        gLiveMemoryBytes.fetch_sub(static_cast<uint64_t>(mpMemoryEnd - reinterpret_cast<uint8_t*>(mpRecords)));
         std::free(mpRecords);
         mpRecords = nullptr;
     }

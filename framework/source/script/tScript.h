@@ -226,8 +226,7 @@ public:
     // image and any other address are refused with a log line.
     bool storeOperand(uint64_t address, uint64_t value);
     bool storeFloatOperand(uint64_t address, double value) {
-        if (address - mBlockBase <= mBlockCellLimit)
-            return storeOperand(address, std::bit_cast<uint64_t>(value));
+        if (address - mBlockBase <= mBlockCellLimit) return storeOperand(address, std::bit_cast<uint64_t>(value));
         return storeFloatElsewhere(address, value);
     }
 
@@ -281,9 +280,8 @@ public:
     // b leaves b out (passed as null, not logged).
     template <class F>
     void useTexts(uint64_t a, uint64_t b, F&& fn) {
-        withTexts(
-            a, b, [](void* context, const char* ta, const char* tb) { (*static_cast<F*>(context))(ta, tb); },
-            &fn);
+        withTexts(a, b, [](void* context, const char* ta, const char* tb) { (*static_cast<F*>(context))(ta, tb); },
+                  &fn);
     }
     template <class F>
     void useText(uint64_t a, F&& fn) {
