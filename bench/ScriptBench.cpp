@@ -21,18 +21,46 @@ constexpr uint8_t kAluGroup = 63;
 
 // A small arithmetic group standing beside the game's table for the benchmark:
 // 63.0 A, B: A = B.  63.1 A, B, X: A = B + X.  63.2 A, B, X: A = B - X.  Results also
-// go to the flag register, which the conditional jumps of group 2 test.
-void aluGroup(Vx::tScript* s, uint64_t* record, const uint8_t*& ip, uint8_t) {
+// go to the flag register, which the conditional jumps of group 2 test. Written as the
+// game's groups are: all operands at once where the readers' fast path takes them, the
+// readers one by one otherwise.
+[[gnu::noinline]] void aluChecked(Vx::tScript* s, uint64_t* record, const uint8_t*& ip, uint8_t command) {
     uint64_t a = 0;
-    const uint8_t command = ip[1];
-    const int64_t b = s->getOperandV(record, ip, a);
-    int64_t result = b;
+    const uint64_t b = static_cast<uint64_t>(s->getOperandV(record, ip, a));
+    uint64_t result = b;
     if (command != 0) {
-        const int64_t x = s->getRegister(record, ip);
+        const auto x = static_cast<uint64_t>(s->getRegister(record, ip));
         result = command == 1 ? b + x : b - x;
     }
-    s->storeOperand(a, static_cast<uint64_t>(result));
-    record[Vx::tScript::REG_FLAG] = static_cast<uint64_t>(result);
+    s->storeOperand(a, result);
+    record[Vx::tScript::REG_FLAG] = result;
+}
+
+void aluGroup(Vx::tScript* s, uint64_t* record, const uint8_t*& ip, uint8_t) {
+    using ReadAs = Vx::tScript::ReadAs;
+    const uint8_t command = ip[1];
+    uint64_t result, address;
+    const uint8_t* next;
+    if (command == 0) {
+        Vx::tScript::OPERANDS_T<2> o;
+        if (!s->quickRead<ReadAs::Unsigned, ReadAs::Signed>(record, ip, o))
+            return aluChecked(s, record, ip, command);
+        result = o.mValue[1];
+        address = o.mAddress[0];
+        next = o.mpNext;
+    } else {
+        Vx::tScript::OPERANDS_T<3> o;
+        if (!s->quickRead<ReadAs::Unsigned, ReadAs::Signed, ReadAs::Signed>(record, ip, o)) {
+            return aluChecked(s, record, ip, command);
+        }
+        result = command == 1 ? o.mValue[1] + o.mValue[2] : o.mValue[1] - o.mValue[2];
+        address = o.mAddress[0];
+        next = o.mpNext;
+    }
+    if (!s->isQuickStore(address)) return aluChecked(s, record, ip, command);
+    s->quickStore(address, result);
+    record[Vx::tScript::REG_FLAG] = result;
+    ip = next;
 }
 
 // Per update: 3 set-up instructions, 4 per pass of the loop, the wait and the jump back.

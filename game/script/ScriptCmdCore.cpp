@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/ScriptCmdGroups.h"
+#include "script/ScriptCmdTable.h"
 #include "script/tScriptCmd.h"
 #include "system/cRandomPool.h"
 #include "system/sLogger.h"
@@ -281,23 +282,36 @@ namespace {
 
 }  // namespace
 
-void scriptCmd_jump(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t) {
-    // The conditional jumps first, without a check that could fail: whatever would be refused
-    // goes the checked way, which leaves nothing behind to call back for.
+namespace {
+
+// The conditional jumps 0-8 without a check that could fail, each with its condition fixed:
+// whatever would be refused goes the checked way, which leaves nothing behind to call back for.
+[[gnu::always_inline]] inline bool jumpQuick(tScript* script, uint64_t* record, const uint8_t*& ip,
+                                             uint32_t command) {
     const uint8_t* p = ip;
-    const uint32_t command = p[1];
     uint32_t offset;
-    if (command <= 8 && script->quickInlineWord(p, 1, offset)) {
-        if (!testFlag(command, static_cast<int64_t>(record[tScript::REG_FLAG]))) {
-            ip = p + 8;
-            return;
-        }
-        if (const uint8_t* target = script->quickJumpTarget(static_cast<int32_t>(offset))) {
-            ip = target;
-            return;
-        }
+    if (!script->quickInlineWord(p, 1, offset)) return false;
+    if (!testFlag(command, static_cast<int64_t>(record[tScript::REG_FLAG]))) {
+        ip = p + 8;
+        return true;
     }
-    jumpChecked(script, record, ip, command);
+    const uint8_t* target = script->quickJumpTarget(static_cast<int32_t>(offset));
+    if (!target) return false;
+    ip = target;
+    return true;
+}
+
+constexpr auto kJumpCommands =
+    scriptCmd_makeTable<jumpChecked, 32, jumpQuick, scriptCmd_mask({0, 1, 2, 3, 4, 5, 6, 7, 8})>();
+
+}  // namespace
+
+void scriptCmd_jump(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group) {
+    kJumpCommands[ip[1]](script, record, ip, group);
+}
+
+const Vx::ScriptCommandGroup* scriptCmd_jumpCommands() {
+    return kJumpCommands.data();
 }
 
 namespace {
@@ -515,5 +529,20 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;
+    }
+}
+
+const Vx::ScriptCommandGroup* scriptCmd_getGameCommands(uint8_t group) {
+    switch (group) {
+        case 2:
+            return scriptCmd_jumpCommands();
+        case 4:
+            return scriptCmd_integerCommands();
+        case 5:
+            return scriptCmd_floatCommands();
+        case 6:
+            return scriptCmd_addressCommands();
+        default:
+            return nullptr;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "script/tScript.h"
 
@@ -30,6 +32,14 @@ void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8
 
 // The handler at a game group's place (0-57).
 Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group);
+// The per-command entries of a game group that has them (256, one for each value of the
+// command byte, for Vx::tScript::addCommandGroup), null for the others.
+const Vx::ScriptCommandGroup* scriptCmd_getGameCommands(uint8_t group);
+// The entries of groups 2, 4, 5 and 6.
+const Vx::ScriptCommandGroup* scriptCmd_jumpCommands();
+const Vx::ScriptCommandGroup* scriptCmd_integerCommands();
+const Vx::ScriptCommandGroup* scriptCmd_floatCommands();
+const Vx::ScriptCommandGroup* scriptCmd_addressCommands();
 
 // Starts thread k at target, for group 1 and group 6 alike; ip already stands behind the
 // command and becomes the target when the running thread restarts itself (null when the
@@ -39,7 +49,12 @@ void scriptCmd_startThread(Vx::tScript* script, uint64_t* record, const uint8_t*
 
 // A float converted to a 64-bit integer toward zero: NaN gives 0, values beyond the range
 // the nearer limit.
-int64_t scriptCmd_floatToInteger(double value);
+inline int64_t scriptCmd_floatToInteger(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+    if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}
 
 // The pair a weighted random branch takes for the draw r (1-100): r less each pair's weight
 // in turn until it is no longer above 0 or the last pair is reached. weights holds n values.

@@ -43,7 +43,8 @@ void tScriptCmd::registerCommands() {
     if (registered) return;
     registered = true;
     for (size_t group = 0; group < kGameGroupCount; ++group) {
-        Vx::tScript::addCommandGroup(scriptCmd_getGameGroup(static_cast<uint8_t>(group)));
+        const auto g = static_cast<uint8_t>(group);
+        Vx::tScript::addCommandGroup(scriptCmd_getGameGroup(g), scriptCmd_getGameCommands(g));
     }
     tScriptCmdHud::registerCommands();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 #include "system/APP_SETUP_T.h"
@@ -33,18 +34,35 @@ void unknownGroup(tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
     ip = nullptr;
 }
 
-// What the interpreter dispatches through: one slot for every value of the group byte, so
-// that no group number needs a range or null test. Mirrors commandGroups().
+// What the interpreter dispatches through: a row for every value of the group byte and in it
+// a slot for every value of the command byte, so that no number needs a range or null test.
+// A group's row holds its per-command entries where it has them, its handler everywhere
+// otherwise. Mirrors commandGroups().
 constexpr size_t kDispatchSlots = 256;
-using DispatchTable = std::array<ScriptCommandGroup, kDispatchSlots>;
+using DispatchRow = std::array<ScriptCommandGroup, kDispatchSlots>;
 
-constexpr DispatchTable emptyDispatch() {
-    DispatchTable table{};
-    for (ScriptCommandGroup& slot : table) slot = unknownGroup;
-    return table;
+constexpr DispatchRow filledRow(ScriptCommandGroup handler) {
+    DispatchRow row{};
+    for (ScriptCommandGroup& slot : row) slot = handler;
+    return row;
 }
 
-constinit DispatchTable gDispatch = emptyDispatch();
+constinit const DispatchRow gUnknownRow = filledRow(unknownGroup);
+
+constexpr std::array<const ScriptCommandGroup*, kDispatchSlots> unknownRows() {
+    std::array<const ScriptCommandGroup*, kDispatchSlots> rows{};
+    for (const ScriptCommandGroup*& row : rows) row = gUnknownRow.data();
+    return rows;
+}
+
+constinit std::array<const ScriptCommandGroup*, kDispatchSlots> gDispatch = unknownRows();
+
+// The rows of the groups registered without entries (a deque: rows never move). Never
+// destroyed: the table outlives every script.
+std::deque<DispatchRow>& handlerRows() {
+    static auto* rows = new std::deque<DispatchRow>;
+    return *rows;
+}
 
 // Guards every parent and children link. Never held while another lock is taken.
 std::mutex& familyMutex() {
@@ -147,8 +165,10 @@ bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, con
     mImageSize = imageSize;
     mImageBase = addressOf(image);
     mImageWordLimit = imageSize - 4;
-    mImageSpan8 = imageSize >= 8 ? imageSize - 7 : 0;
-    mImageSpan16 = imageSize >= 16 ? imageSize - 15 : 0;
+    for (size_t k = 1; k < kSpanCount; ++k) {
+        const size_t bytes = k * 8;
+        mImageSpans[k] = imageSize >= bytes ? imageSize - bytes + 1 : 0;
+    }
     mBlockBase = addressOf(block);
     mBlockCellLimit = static_cast<uint64_t>(mpMemoryEnd - block) - 8;
     const uint64_t variablesBytes = static_cast<uint64_t>(mpVariablesEnd - mpVariablesStart);
@@ -228,7 +248,7 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
             return;
         }
         const uint8_t group = ip[0];
-        gDispatch[group](this, record, ip, group);
+        gDispatch[group][ip[1]](this, record, ip, group);
         if (mbFault) {
             mbFault = false;
             return;
@@ -401,7 +421,7 @@ void tScript::finishTerminate() {
     mImageBase = mBlockBase = UINT64_MAX;
     mImageWordLimit = mBlockCellLimit = 0;
     mVariablesBase = mVariablesCellCount = 0;
-    mImageSpan8 = mImageSpan16 = 0;
+    for (uint64_t& span : mImageSpans) span = 0;
     mpVariablesStart = mpLocalsStart = mpVariablesEnd = mpMemoryEnd = nullptr;
     // Cleared even for a script that was never set up, so its owner never keeps a
     // pointer to a task that is about to be deleted.
@@ -443,9 +463,17 @@ tScript::cUnlockedCall::~cUnlockedCall() {
 
 // --- Command groups and registers ---------------------------------------------------
 
-void tScript::addCommandGroup(ScriptCommandGroup handler) {
+void tScript::addCommandGroup(ScriptCommandGroup handler, const ScriptCommandGroup* commands) {
     std::vector<ScriptCommandGroup>& groups = commandGroups();
-    if (groups.size() < kDispatchSlots) gDispatch[groups.size()] = handler ? handler : unknownGroup;
+    if (groups.size() < kDispatchSlots) {
+        if (!handler) {
+            gDispatch[groups.size()] = gUnknownRow.data();
+        } else if (commands) {
+            gDispatch[groups.size()] = commands;
+        } else {
+            gDispatch[groups.size()] = handlerRows().emplace_back(filledRow(handler)).data();
+        }
+    }
     groups.push_back(handler);
 }
 

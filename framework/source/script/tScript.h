@@ -114,7 +114,10 @@ public:
     void terminate();
 
     // --- The command-group table, filled once at start-up and only read afterwards.
-    static void addCommandGroup(ScriptCommandGroup handler);
+    // commands, when given: 256 entries, one for each value of the command byte (byte 1 of
+    // the instruction), each doing what handler does for that command. The interpreter then
+    // calls the command's entry directly. Kept by the caller for as long as scripts run.
+    static void addCommandGroup(ScriptCommandGroup handler, const ScriptCommandGroup* commands = nullptr);
     static size_t getCommandGroupCount();
     static ScriptCommandGroup getCommandGroup(uint8_t group);
 
@@ -177,6 +180,37 @@ public:
     void getRegisterRefU(uint64_t* record, const uint8_t*& ip, uint64_t& a, uint64_t& b);
     void getPointerOperand(uint64_t* record, const uint8_t*& ip, double& a, double& b);
     void getPointerOperand2(uint64_t* record, const uint8_t*& ip, int64_t& a, double& b);
+    // --- All-or-nothing reads for the handlers of frequent commands: the readers' fast path
+    // for every operand of an instruction at once, behind one check of the image window.
+    // True with each operand decoded as the readers above decode it (values as bits, their
+    // addresses, mpNext where the pointer ends behind the last one); false having changed
+    // nothing, and the handler then does the instruction through the readers above, which
+    // log and refuse as they must.
+    //
+    // How a reader takes a value: integers zero- or sign-extended, or a double.
+    enum class ReadAs : uint8_t { Unsigned, Signed, Float };
+    template <size_t kCount>
+    struct OPERANDS_T {
+        uint64_t mValue[kCount];
+        uint64_t mAddress[kCount];
+        const uint8_t* mpNext;
+    };
+    // A and B as the pair readers take them (getOperandV and its kin), then one operand per
+    // further kind as getRegister takes it.
+    template <ReadAs kA, ReadAs kB, ReadAs... kMore>
+    [[gnu::always_inline]] bool quickRead(const uint64_t* record, const uint8_t* ip,
+                                          OPERANDS_T<2 + sizeof...(kMore)>& out) const;
+    // One operand as getRegister takes it.
+    template <ReadAs kAs>
+    [[gnu::always_inline]] bool quickReadOne(const uint64_t* record, const uint8_t* ip,
+                                             OPERANDS_T<1>& out) const;
+    // Whether storeOperand and storeFloatOperand take their inline path for address (a whole
+    // 64-bit cell of the script's block), which quickStore then is.
+    bool isQuickStore(uint64_t address) const { return address - mBlockBase <= mBlockCellLimit; }
+    void quickStore(uint64_t address, uint64_t value) {
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), &value, sizeof(value));
+    }
+
     // Three doubles at an address; refused addresses give zeros / store nothing.
     Vec3 getVec3Operand(uint64_t address);
     void setVec3Operand(uint64_t address, const Vec3& value);
@@ -316,8 +350,6 @@ protected:
 private:
     struct cRunScope;
     enum class CellWidth { Refused, Wide, Narrow };
-    // How a reader takes a value: integers zero- or sign-extended, or a double.
-    enum class ReadAs : uint8_t { Unsigned, Signed, Float };
 
     template <bool kThreadStep>
     void runLoop(uint64_t* record, const uint8_t* ip);
@@ -325,9 +357,12 @@ private:
     // The readers' fast path (see below the class): true with the operand decoded, or false
     // having changed nothing.
     bool quickStart(const uint8_t* ip, uint64_t span) const;
-    template <ReadAs kAs, bool kNextInImage>
-    bool quickOperand(const uint64_t* record, uint8_t& desc, const uint8_t*& ip, bool advance,
-                      uint64_t& value, uint64_t& address) const;
+    // What the fast path does with the descriptor behind the operand: reads it having
+    // checked that it lies in the image, reads it known to lie there, or leaves it.
+    enum class Next : uint8_t { Checked, InImage, Unused };
+    template <ReadAs kAs, Next kNext>
+    [[gnu::always_inline]] bool quickOperand(const uint64_t* record, uint8_t& desc, const uint8_t*& ip,
+                                             bool advance, uint64_t& value, uint64_t& address) const;
     // What the checked path decoded: values as bits, addresses, where the pointer ends.
     struct OperandRead {
         uint64_t mValue;
@@ -412,10 +447,10 @@ private:
     uint64_t mImageWordLimit = 0;
     uint64_t mBlockBase = UINT64_MAX;
     uint64_t mBlockCellLimit = 0;
-    // The places in the image at which 8 / 16 bytes still fit (0 while there is no image):
-    // address - mImageBase < span for a window of whole words the fast path may read.
-    uint64_t mImageSpan8 = 0;
-    uint64_t mImageSpan16 = 0;
+    // mImageSpans[k]: the places in the image at which 8k bytes still fit (0 while there is
+    // no image): address - mImageBase < span for a window of whole words the fast path may read.
+    static constexpr size_t kSpanCount = 6;
+    uint64_t mImageSpans[kSpanCount] = {};
     // The variables as the number of places at which a whole 64-bit cell starts (0 while
     // there is none): address - mVariablesBase < mVariablesCellCount for a wide cell.
     uint64_t mVariablesBase = 0;
@@ -463,20 +498,24 @@ inline bool tScript::quickStart(const uint8_t* ip, uint64_t span) const {
 }
 
 // The words at ip and ip + 4 are known to lie in the image (quickStart); so is the one at
-// ip + 8 when kNextInImage.
-template <tScript::ReadAs kAs, bool kNextInImage>
+// ip + 8 when kNext is InImage.
+template <tScript::ReadAs kAs, tScript::Next kNext>
 inline bool tScript::quickOperand(const uint64_t* record, uint8_t& desc, const uint8_t*& ip, bool advance,
                                   uint64_t& value, uint64_t& address) const {
     const uint8_t d = desc;
     const uint8_t* p = ip;
-    if (d <= kLastRegister) {
-        const uint64_t* cell = d < kSharedRegisterBase ? &record[d] : &mpRecords[d - kSharedRegisterBase];
+    const auto registerOperand = [&](const uint64_t* cell) {
         value = *cell;
         address = reinterpret_cast<uintptr_t>(cell);
-        desc = p[3];
+        if constexpr (kNext != Next::Unused) desc = p[3];
         if (advance) ip = p + 4;
         return true;
+    };
+    // The thread's own registers first: most operands are those.
+    if (d < kSharedRegisterBase) [[likely]] {
+        return registerOperand(&record[d]);
     }
+    if (d <= kLastRegister) return registerOperand(&mpRecords[d - kSharedRegisterBase]);
     uint32_t ext;
     std::memcpy(&ext, p + 4, sizeof(ext));
     if (d < 0x40) {
@@ -491,8 +530,11 @@ inline bool tScript::quickOperand(const uint64_t* record, uint8_t& desc, const u
     } else {
         const uint32_t base = d & 0x3Fu;
         if (base > kLastRegister) return false;
-        uint64_t target = base < kSharedRegisterBase ? record[base] : mpRecords[base - kSharedRegisterBase];
-        if (d & 0x40) {
+        // Own or shared register, chosen without a branch.
+        const bool own = base < kSharedRegisterBase;
+        const uint64_t* bank = own ? record : mpRecords;
+        uint64_t target = bank[own ? base : base - kSharedRegisterBase];
+        if (d & 0x40) [[likely]] {
             target += static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
         } else {
             const uint32_t index = ext & 0xFFFFu;
@@ -506,9 +548,9 @@ inline bool tScript::quickOperand(const uint64_t* record, uint8_t& desc, const u
     }
     p += 8;
     ip = p;
-    if constexpr (kNextInImage) {
+    if constexpr (kNext == Next::InImage) {
         desc = p[0];
-    } else {
+    } else if constexpr (kNext == Next::Checked) {
         desc = isWordInImage(reinterpret_cast<uintptr_t>(p)) ? p[0] : 0;
     }
     return true;
@@ -522,7 +564,8 @@ inline uint64_t tScript::readGeneral(uint64_t* record, uint8_t& desc, uint64_t& 
     uint8_t d = desc;
     const uint8_t* p = ip;
     uint64_t value, at;
-    if (!quickStart(p, mImageSpan8) || !quickOperand<kAs, false>(record, d, p, advance, value, at)) {
+    if (!quickStart(p, mImageSpans[1]) ||
+        !quickOperand<kAs, Next::Checked>(record, d, p, advance, value, at)) {
         const OperandRead r = operandChecked(record, desc, ip, advance, kAs);
         d = r.mDesc;
         p = r.mpIp;
@@ -556,7 +599,8 @@ inline uint64_t tScript::readOne(uint64_t* record, const uint8_t*& ip, uint64_t&
     const uint8_t* p = ip;
     uint64_t value, at;
     uint8_t d = 0;
-    if (!quickStart(p, mImageSpan8) || (d = p[3], !quickOperand<kAs, false>(record, d, p, true, value, at))) {
+    if (!quickStart(p, mImageSpans[1]) ||
+        (d = p[3], !quickOperand<kAs, Next::Checked>(record, d, p, true, value, at))) {
         const OperandRead r = oneChecked(record, ip, kAs);
         p = r.mpIp;
         value = r.mValue;
@@ -573,14 +617,47 @@ inline tScript::PairRead tScript::readTwo(uint64_t* record, const uint8_t*& ip) 
     const uint8_t* p = ip;
     uint8_t d = 0;
     PairRead r;
-    if (!quickStart(p, mImageSpan16) ||
-        (d = p[2], !quickOperand<kAsA, true>(record, d, p, false, r.mValueA, r.mAddressA)) ||
-        !quickOperand<kAsB, false>(record, d, p, true, r.mValueB, r.mAddressB)) {
+    if (!quickStart(p, mImageSpans[2]) ||
+        (d = p[2], !quickOperand<kAsA, Next::InImage>(record, d, p, false, r.mValueA, r.mAddressA)) ||
+        !quickOperand<kAsB, Next::Checked>(record, d, p, true, r.mValueB, r.mAddressB)) {
         r = twoChecked(record, ip, kAsA, kAsB);
         p = r.mpIp;
     }
     ip = p;
     return r;
+}
+
+// A and B take at most 16 bytes, each further operand at most 8: the window covers them all,
+// and the descriptor of each operand but the first lies inside it.
+template <tScript::ReadAs kA, tScript::ReadAs kB, tScript::ReadAs... kMore>
+inline bool tScript::quickRead(const uint64_t* record, const uint8_t* ip,
+                               OPERANDS_T<2 + sizeof...(kMore)>& out) const {
+    constexpr size_t kWords = 2 + sizeof...(kMore);
+    static_assert(kWords < kSpanCount, "no window that wide");
+    const uint8_t* p = ip;
+    if (!quickStart(p, mImageSpans[kWords])) return false;
+    uint8_t d = p[2];
+    if (!quickOperand<kA, Next::InImage>(record, d, p, false, out.mValue[0], out.mAddress[0]) ||
+        !quickOperand<kB, Next::Unused>(record, d, p, true, out.mValue[1], out.mAddress[1])) {
+        return false;
+    }
+    size_t i = 2;
+    const bool ok =
+        ((d = p[3], quickOperand<kMore, Next::Unused>(record, d, p, true, out.mValue[i], out.mAddress[i]) &&
+                        (++i, true)) &&
+         ...);
+    out.mpNext = p;
+    return ok;
+}
+
+template <tScript::ReadAs kAs>
+inline bool tScript::quickReadOne(const uint64_t* record, const uint8_t* ip, OPERANDS_T<1>& out) const {
+    const uint8_t* p = ip;
+    if (!quickStart(p, mImageSpans[1])) return false;
+    uint8_t d = p[3];
+    if (!quickOperand<kAs, Next::Unused>(record, d, p, true, out.mValue[0], out.mAddress[0])) return false;
+    out.mpNext = p;
+    return true;
 }
 
 inline int64_t tScript::getRegister(uint64_t* record, const uint8_t*& ip) {

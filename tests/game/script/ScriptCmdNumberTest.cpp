@@ -23,9 +23,9 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 class ScriptValueTest : public ScriptCmdTest {
 protected:
     // One thread with 64 bytes of variables (register 37) runs body for one frame; pre sets
-    // registers of thread 1 first.
+    // registers of thread 1 first. mTail goes behind the closing 0.0.
     uint64_t* run(const std::string& body, const std::function<void(uint64_t*)>& pre = {}) {
-        mScript = make(".script 1 16 8\n" + body + "\n 0.0\n");
+        mScript = make(".script 1 16 8\n" + body + "\n 0.0\n" + mTail);
         if (pre) pre(mScript->getRecord(1));
         mScript->updateA();
         return mScript->getRecord(1);
@@ -39,7 +39,13 @@ protected:
     }
 
     tScriptCmd* mScript = nullptr;
+    std::string mTail;
 };
+
+// With the last instruction at the image's end, the handlers cannot read all its operands at
+// once and take the readers one by one; with room behind it they do the instruction in one
+// go. Both ways must give the same results.
+const char* const kTails[] = {"", " 0.0\n 0.0\n 0.0\n 0.0\n 0.0\n 0.0\n 0.0\n 0.0\n 0.0\n 0.0\n"};
 
 struct IntCase {
     const char* body;
@@ -91,10 +97,14 @@ TEST_F(ScriptValueTest, IntegerCommandsWrapAndNeverTrap) {
         {"4.9 r10, #2, #3", 3, 5},
         {"4.1 r3, #7\n 4.27 r10, #1, #2", 3, 7},
     };
-    for (const IntCase& c : cases) {
-        run(c.body);
-        EXPECT_EQ(reg(c.reg), c.expected) << c.body;
+    for (const char* tail : kTails) {
+        mTail = tail;
+        for (const IntCase& c : cases) {
+            run(c.body);
+            EXPECT_EQ(reg(c.reg), c.expected) << c.body << (*tail ? " (room behind)" : "");
+        }
     }
+    mTail.clear();
 
     run("4.6 r10, #-3");
     EXPECT_EQ(freg(10), -3.0);
@@ -193,14 +203,19 @@ TEST_F(ScriptValueTest, FloatCommands) {
         {"5.22 r11", nan, 3, 1, true},
         {"5.22 r11", 1e300, 3, 0, true},
     };
-    for (const FloatCase& c : cases) {
-        run(c.body, [&](uint64_t* r) { r[11] = doubleBits(c.r11); });
-        if (c.integer) {
-            EXPECT_EQ(reg(c.reg), static_cast<int64_t>(c.expected)) << c.body;
-        } else {
-            EXPECT_DOUBLE_EQ(freg(c.reg), c.expected) << c.body;
+    for (const char* tail : kTails) {
+        mTail = tail;
+        for (const FloatCase& c : cases) {
+            run(c.body, [&](uint64_t* r) { r[11] = doubleBits(c.r11); });
+            const char* where = *tail ? " (room behind)" : "";
+            if (c.integer) {
+                EXPECT_EQ(reg(c.reg), static_cast<int64_t>(c.expected)) << c.body << where;
+            } else {
+                EXPECT_DOUBLE_EQ(freg(c.reg), c.expected) << c.body << where;
+            }
         }
     }
+    mTail.clear();
     // Conversions beyond the range take the nearer limit.
     run("5.17 r10, r11", [](uint64_t* r) { r[11] = doubleBits(1e30); });
     EXPECT_EQ(reg(10), kMax);
@@ -310,6 +325,10 @@ TEST_F(ScriptValueTest, ComputedJumpsLoopsCallsAndThreads) {
     run("6.9 #100000\n 4.1 r11, #1");
     EXPECT_EQ(reg(11), 0);
     EXPECT_TRUE(log.contains("jump target"));
+    // A loop whose target is refused counts down once, as when it jumps.
+    run("4.1 r2, #3\n 6.12 #100000\n 4.1 r11, #1");
+    EXPECT_EQ(reg(2), 2);
+    EXPECT_EQ(reg(11), 0);
 
     // 16 starts thread 2 as 1/5 does; the refused pop of thread 1 leaves it running.
     s = make(".script 2 0 8\n 6.16 #2, #@t\n 6.8 r10\n 4.1 r11, #1\n 0.0\nt: 4.1 r12, #5\n 0.0\n");
