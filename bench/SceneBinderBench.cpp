@@ -1,12 +1,14 @@
 // The game's scene binder filling its 1088-byte scene buffer 10,000 times for a full scene
 // (hemisphere, two directional and four point lights, fog, four shadow cascades), against a
-// plain function that writes the same bytes, prepared once, into the same buffer.
+// plain function that writes the same bytes, prepared once, into the same buffer. The binder's
+// allocation counter counts operator new calls per binder call.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "AllocCounter.h"
 #include "BenchGpu.h"
 #include "device/Buffer.h"
 #include "device/Device.h"
@@ -93,9 +95,12 @@ void BM_SceneBinder(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return;
     }
+    yoha::bench::startCountingAllocs();
     for (auto _ : state) {
         for (int i = 0; i < kCalls; ++i) s.game->setupScene(s.scene);
     }
+    state.counters["allocs_per_call"] = static_cast<double>(yoha::bench::stopCountingAllocs()) /
+                                        (static_cast<double>(state.iterations()) * kCalls);
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(BM_SceneBinder)->Unit(benchmark::kMillisecond);

@@ -139,15 +139,42 @@ void put3(float* out, float x, float y, float z) {
     out[2] = z;
 }
 
+// Whole rows are copied, so they go out as one 16-byte store each: the buffer's 1088 bytes
+// written a float at a time cost more than everything the binder computes.
+static_assert(sizeof(Vx::ColorF) == 4 * sizeof(float) && sizeof(Vx::Vec4) == 4 * sizeof(float));
+
 void put4(float* out, const Vx::ColorF& c) {
-    out[0] = c.r;
-    out[1] = c.g;
-    out[2] = c.b;
-    out[3] = c.a;
+    std::memcpy(out, &c, sizeof(c));
+}
+
+void putRow(float* out, float x, float y, float z, float w) {
+    const float row[4] = {x, y, z, w};
+    std::memcpy(out, row, sizeof(row));
+}
+
+void putMatrix(float* out, const Vx::Matrix& m) {
+    std::memcpy(out, &m.r0, sizeof(Vx::Vec4));
+    std::memcpy(out + 4, &m.r1, sizeof(Vx::Vec4));
+    std::memcpy(out + 8, &m.r2, sizeof(Vx::Vec4));
+    std::memcpy(out + 12, &m.r3, sizeof(Vx::Vec4));
+}
+
+// The pair made from these key values: computed again only when they differ, bit for bit, from
+// the ones it was last made from, so the result is the one a fresh computation gives.
+template <class Compute>
+const float* cachedPair(::sShader::FACTOR_CACHE_T::PAIR_T& pair, const float (&key)[4], Compute compute) {
+    if (!pair.mbValid || std::memcmp(key, pair.mKey, sizeof(key)) != 0) {
+        const Vx::Vec2 factor = compute();
+        pair.mFactor[0] = factor.x;
+        pair.mFactor[1] = factor.y;
+        std::memcpy(pair.mKey, key, sizeof(key));
+        pair.mbValid = true;
+    }
+    return pair.mFactor;
 }
 
 void fillLights(const Vx::cLightGroup* group, const std::vector<Vx::iLight*>& pointLights,
-                const Vx::tCamera* camera, Vx::cbScene& out) {
+                const Vx::tCamera* camera, Vx::cbScene& out, ::sShader::FACTOR_CACHE_T& factors) {
     if (!group) {
         // Mapped with discard, the buffer holds nothing defined: no lights, all black.
         std::fill_n(out.mAmbientSky, 3, 0.0f);
@@ -185,9 +212,8 @@ void fillLights(const Vx::cLightGroup* group, const std::vector<Vx::iLight*>& po
         if (!light || typeid(*light) != typeid(Vx::cDirectionalLight)) continue;
         const auto* d = static_cast<const Vx::cDirectionalLight*>(light.get());
         put4(out.mDirectionalColor[directional], d->mColor);
-        float* direction = out.mDirectionalDirection[directional];
-        put3(direction, d->mDirection.x, d->mDirection.y, d->mDirection.z);
-        direction[3] = 1.0f;
+        putRow(out.mDirectionalDirection[directional], d->mDirection.x, d->mDirection.y, d->mDirection.z,
+               1.0f);
         ++directional;
     }
     out.mDirectionalCount = directional;
@@ -198,18 +224,16 @@ void fillLights(const Vx::cLightGroup* group, const std::vector<Vx::iLight*>& po
         if (!light || typeid(*light) != typeid(Vx::cPointLight)) continue;
         const auto* p = static_cast<const Vx::cPointLight*>(light);
         if (!p->mbEnable || !(p->mColor.a >= kMinSpan)) continue;
-        float* position = out.mPointPosition[points];
-        put3(position, p->mPos.x, p->mPos.y, p->mPos.z);
-        position[3] = 0.0f;
+        putRow(out.mPointPosition[points], p->mPos.x, p->mPos.y, p->mPos.z, 0.0f);
         put4(out.mPointColor[points], p->mColor);
-        // Ranges that meet divide by the smallest span: a hard but finite edge.
-        float span = p->mRangeMax - p->mRangeMin;
-        if (std::fabs(span) < kMinSpan) span = kMinSpan;
-        float* attenuation = out.mPointAttenuation[points];
-        attenuation[0] = p->mRangeMax / span;
-        attenuation[1] = -1.0f / span;
-        attenuation[2] = 1.0f;
-        attenuation[3] = 0.0f;
+        const float key[4] = {p->mRangeMin, p->mRangeMax, 0.0f, 0.0f};
+        const float* attenuation = cachedPair(factors.mAttenuation[points], key, [p] {
+            // Ranges that meet divide by the smallest span: a hard but finite edge.
+            float span = p->mRangeMax - p->mRangeMin;
+            if (std::fabs(span) < kMinSpan) span = kMinSpan;
+            return Vx::Vec2(p->mRangeMax / span, -1.0f / span);
+        });
+        putRow(out.mPointAttenuation[points], attenuation[0], attenuation[1], 1.0f, 0.0f);
         ++points;
     }
     out.mPointCount = points;
@@ -225,7 +249,8 @@ void fillLights(const Vx::cLightGroup* group, const std::vector<Vx::iLight*>& po
     out.mCameraLightMax = group->mCameraLight.mThreshold.mMax;
 }
 
-void fillFog(const Vx::cFogGroup* group, float eyeHeight, Vx::cbScene& out) {
+void fillFog(const Vx::cFogGroup* group, float eyeHeight, Vx::cbScene& out,
+             ::sShader::FACTOR_CACHE_T& factors) {
     if (!group) {
         const float none[4] = {1.0f, 0.0f, 1.0f, 0.0f};
         std::copy(std::begin(none), std::end(none), out.mDistanceFogFactor);
@@ -236,16 +261,25 @@ void fillFog(const Vx::cFogGroup* group, float eyeHeight, Vx::cbScene& out) {
         out.mHeightFogFactor[1] = 0.0f;
         return;
     }
-    for (int k = 0; k < 2; ++k) {
-        put4(out.mDistanceFogColor[k], group->mDistance[k].mColor);
-        const Vx::Vec2 factor = group->mDistance[k].calcFactor();
-        out.mDistanceFogFactor[2 * k] = factor.x;
-        out.mDistanceFogFactor[2 * k + 1] = factor.y;
-    }
+    const float* near =
+        cachedPair(factors.mDistanceFog[0], {group->mDistance[0].mNear, group->mDistance[0].mFar, 0.0f, 0.0f},
+                   [group] { return group->mDistance[0].calcFactor(); });
+    const float* far =
+        cachedPair(factors.mDistanceFog[1], {group->mDistance[1].mNear, group->mDistance[1].mFar, 0.0f, 0.0f},
+                   [group] { return group->mDistance[1].calcFactor(); });
+    put4(out.mDistanceFogColor[0], group->mDistance[0].mColor);
+    put4(out.mDistanceFogColor[1], group->mDistance[1].mColor);
+    putRow(out.mDistanceFogFactor, near[0], near[1], far[0], far[1]);
     put4(out.mHeightFogColor, group->mHeight.mColor);
-    const Vx::Vec2 height = group->mHeight.calcFactor(eyeHeight);
-    out.mHeightFogFactor[0] = height.x;
-    out.mHeightFogFactor[1] = height.y;
+    // The eye counts only for a relative fog.
+    const Vx::cFogHeight& heightFog = group->mHeight;
+    const float* height =
+        cachedPair(factors.mHeightFog,
+                   {heightFog.mHigh, heightFog.mLow, heightFog.mbRelative ? eyeHeight : 0.0f,
+                    heightFog.mbRelative ? 1.0f : 0.0f},
+                   [&heightFog, eyeHeight] { return heightFog.calcFactor(eyeHeight); });
+    out.mHeightFogFactor[0] = height[0];
+    out.mHeightFogFactor[1] = height[1];
 }
 
 void fillShadows(Vx::cbScene& out) {
@@ -253,29 +287,25 @@ void fillShadows(Vx::cbScene& out) {
     const size_t cascades = shadow ? shadow->getCascadeCount() : 0;
     out.mShadowMapSize = cascades > 0 ? static_cast<float>(shadow->getWidth()) : 0.0f;
     const Vx::Vec4 column = shadow ? shadow->mDepthColumn : Vx::Vec4{};
-    const float depth[4] = {column.x, column.y, column.z, column.w};
-    std::copy(std::begin(depth), std::end(depth), out.mShadowDepthColumn);
+    putRow(out.mShadowDepthColumn, column.x, column.y, column.z, column.w);
     for (size_t k = 0; k < 4; ++k) {
         Vx::cbScene::CASCADE_T& cascade = out.mCascades[k];
         if (k < cascades) {
             const Vx::sShadow::CASCADE_T& source = shadow->getCascade(static_cast<uint8_t>(k));
-            source.mShadowTexture.storeFloats(cascade.mTextureMatrix);
-            const float blend[4] = {source.mBlend.x, source.mBlend.y, source.mBlend.z, source.mBlend.w};
-            std::copy(std::begin(blend), std::end(blend), cascade.mBlend);
+            putMatrix(cascade.mTextureMatrix, source.mShadowTexture);
+            putRow(cascade.mBlend, source.mBlend.x, source.mBlend.y, source.mBlend.z, source.mBlend.w);
         } else {
-            Vx::Matrix::identity.storeFloats(cascade.mTextureMatrix);
-            std::fill_n(cascade.mBlend, 4, 0.0f);
+            putMatrix(cascade.mTextureMatrix, Vx::Matrix::identity);
+            putRow(cascade.mBlend, 0.0f, 0.0f, 0.0f, 0.0f);
         }
     }
     for (int i = 0; i < 4; ++i) {
         const Vx::Vec2 offset = shadow ? shadow->mOffsets2x2[i] : Vx::Vec2{};
-        const float row[4] = {offset.x, offset.y, 0.0f, 0.0f};
-        std::copy(std::begin(row), std::end(row), out.mOffsets2x2[i]);
+        putRow(out.mOffsets2x2[i], offset.x, offset.y, 0.0f, 0.0f);
     }
     for (int i = 0; i < 9; ++i) {
         const Vx::Vec2 offset = shadow ? shadow->mOffsets3x3[i] : Vx::Vec2{};
-        const float row[4] = {offset.x, offset.y, 0.0f, 0.0f};
-        std::copy(std::begin(row), std::end(row), out.mOffsets3x3[i]);
+        putRow(out.mOffsets3x3[i], offset.x, offset.y, 0.0f, 0.0f);
     }
 }
 
@@ -356,19 +386,23 @@ bool sShader::selectShader(void*, const Vx::cModel::SHADER_SETUP_CB_PARAM_T& par
 }
 
 void sShader::fillScene(const Vx::sShader::SCENE_T& scene, Vx::cbScene& out) {
+    FACTOR_CACHE_T factors;
+    fillScene(scene, out, factors);
+}
+
+void sShader::fillScene(const Vx::sShader::SCENE_T& scene, Vx::cbScene& out, FACTOR_CACHE_T& factors) {
     const Vx::tCamera* camera = currentCamera();
-    (camera ? camera->getViewProjectionMatrix() : Vx::Matrix::identity).storeFloats(out.mViewProjection);
+    putMatrix(out.mViewProjection, camera ? camera->getViewProjectionMatrix() : Vx::Matrix::identity);
     const Vx::Vec4 eye = camera ? camera->getWorldMatrix().r3 : Vx::Vec4{};
-    put3(out.mEye, eye.x, eye.y, eye.z);
-    out.mEye[3] = 0.0f;
+    putRow(out.mEye, eye.x, eye.y, eye.z, 0.0f);
     out.mNear = camera ? camera->mNear : 0.0f;
     out.mFar = camera ? camera->mFar : 0.0f;
-    fillLights(scene.mpLightGroup, scene.mPointLights, camera, out);
-    fillFog(scene.mpFogGroup, eye.y, out);
+    fillLights(scene.mpLightGroup, scene.mPointLights, camera, out, factors);
+    fillFog(scene.mpFogGroup, eye.y, out, factors);
     fillShadows(out);
 }
 
 void sShader::setupScene(const Vx::sShader::SCENE_T& scene) {
     Vx::cScopedMapCB<Vx::cbScene> constants(*mConstantBuffer, kSceneSlot, scene.mbGeometryStage);
-    fillScene(scene, *constants);
+    fillScene(scene, *constants, mFactors);
 }

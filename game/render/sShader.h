@@ -59,8 +59,24 @@ public:
     // The shader the hook ends at for a draw (the start shader when nothing applies).
     static const Zarnik::IModelShader* chooseShader(const Vx::cModel::SHADER_SETUP_CB_PARAM_T& param);
 
+    // Factor pairs kept with the values they came from, so that a binder call divides only for
+    // a light or fog whose values changed since the call before: the point lights' attenuation
+    // by buffer place, the two distance fogs and the height fog.
+    struct FACTOR_CACHE_T {
+        struct PAIR_T {
+            float mKey[4] = {};
+            float mFactor[2] = {};
+            bool mbValid = false;
+        };
+        PAIR_T mAttenuation[4];
+        PAIR_T mDistanceFog[2];
+        PAIR_T mHeightFog;
+    };
+
     // Fills the scene constants into a mapped buffer; the gaps are left as they are.
     static void fillScene(const Vx::sShader::SCENE_T& scene, Vx::cbScene& out);
+    // The same, with the factor pairs of earlier calls at hand.
+    static void fillScene(const Vx::sShader::SCENE_T& scene, Vx::cbScene& out, FACTOR_CACHE_T& factors);
 
     // Registry name and file of entry i (2 <= i < 53); null past the table.
     static const char* getEntryName(uint32_t index);
@@ -73,4 +89,5 @@ public:
 
 private:
     std::shared_ptr<Zarnik::CConstantBuffer> mConstantBuffer;
+    FACTOR_CACHE_T mFactors;
 };

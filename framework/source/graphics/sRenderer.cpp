@@ -27,6 +27,7 @@
 #include "graphics/sPrint.h"
 #include "graphics/sShadow.h"
 #include "graphics/tCamera.h"
+#include "system/JobScope.h"
 #include "system/sConfig.h"
 #include "system/sLogger.h"
 #include "system/sMain.h"
@@ -112,8 +113,90 @@ void sRenderer::drawTransitions(uint8_t layer) {
     }
 }
 
-sRenderer::sRenderer() {
+struct sRenderer::HELD_DRAWS_T {
+    struct ENTRY_T {
+        uint32_t mPosition;  // the registering thread's place in the one-thread order
+        uint8_t mLayer;
+        bool mbRemove;
+        uint16_t mPriority;
+        uint32_t mCameraMask;
+        DrawCallback mpCallback;
+        void* mpObject;
+    };
+    // Ascending positions: a thread's jobs come in rising slots, and every merge empties it.
+    std::vector<ENTRY_T> mEntries;
+    uint16_t mAdds[kLayerCount] = {};
+};
+
+namespace {
+
+// Renderers are told apart by generation, not address: a thread's pointer into a renderer
+// that has gone must not be taken for one made later at the same address.
+std::atomic<uint64_t> gRendererGeneration{0};
+
+struct THREAD_HELD_T {
+    uint64_t mGeneration;
+    void* mpHeld;
+};
+constinit thread_local THREAD_HELD_T tHeld{0, nullptr};
+
+}  // namespace
+
+sRenderer::HELD_DRAWS_T& sRenderer::heldDraws() {
+    if (tHeld.mGeneration == mGeneration) return *static_cast<HELD_DRAWS_T*>(tHeld.mpHeld);
+    // The thread's first registration with this renderer.
+    cScopedLock lock(this);
+    mHeldDraws.push_back(std::make_unique<HELD_DRAWS_T>());
+    mHeldDraws.back()->mEntries.reserve(256);
+    mMergeCursors.reserve(mHeldDraws.size());
+    tHeld = THREAD_HELD_T{mGeneration, mHeldDraws.back().get()};
+    return *mHeldDraws.back();
+}
+
+void sRenderer::mergeHeldDraws() {
+    cScopedLock lock(this);
+    mMergeCursors.clear();
+    for (auto& held : mHeldDraws) {
+        if (!held->mEntries.empty()) mMergeCursors.emplace_back(held.get(), 0);
+    }
+    if (mMergeCursors.empty()) return;
+    auto apply = [this](const HELD_DRAWS_T::ENTRY_T& entry) {
+        cDrawList& list = *mDrawLists[entry.mLayer];
+        if (entry.mbRemove) {
+            list.remove(entry.mpObject);
+        } else {
+            list.add(entry.mPriority, entry.mCameraMask, entry.mpCallback, entry.mpObject);
+        }
+    };
+    // A k-way merge over a handful of threads: the thread holding the lowest position hands
+    // over everything up to the next thread's lowest. A slot ran on one thread only, so
+    // positions of different threads never tie.
+    auto head = [this](size_t cursor) {
+        return mMergeCursors[cursor].first->mEntries[mMergeCursors[cursor].second].mPosition;
+    };
+    while (!mMergeCursors.empty()) {
+        size_t lowest = 0;
+        for (size_t i = 1; i < mMergeCursors.size(); ++i) {
+            if (head(i) < head(lowest)) lowest = i;
+        }
+        uint32_t next = JobScope::kNone;
+        for (size_t i = 0; i < mMergeCursors.size(); ++i) {
+            if (i != lowest) next = std::min(next, head(i));
+        }
+        auto& [held, at] = mMergeCursors[lowest];
+        const size_t count = held->mEntries.size();
+        while (at < count && held->mEntries[at].mPosition <= next) apply(held->mEntries[at++]);
+        if (at == count) mMergeCursors.erase(mMergeCursors.begin() + static_cast<std::ptrdiff_t>(lowest));
+    }
+    for (auto& held : mHeldDraws) {
+        held->mEntries.clear();
+        std::fill(std::begin(held->mAdds), std::end(held->mAdds), uint16_t{0});
+    }
+}
+
+sRenderer::sRenderer() : mGeneration(++gRendererGeneration) {
     for (auto& list : mDrawLists) list = std::make_unique<cDrawList>(&getMutex());
+    JobScope::setFlushHook([](void* renderer) { static_cast<sRenderer*>(renderer)->mergeHeldDraws(); }, this);
     if (hasGpu()) {
         createRendererShaders();
         createTargets();
@@ -132,6 +215,7 @@ sRenderer::sRenderer() {
 }
 
 sRenderer::~sRenderer() {
+    JobScope::clearFlushHook(this);
     if (sGraphics* graphics = sGraphics::get()) graphics->resetAddHook();
     mpColorFade = nullptr;
     mpCaptureFade = nullptr;
@@ -185,8 +269,33 @@ bool sRenderer::addDraw(uint8_t layer, uint16_t priority, uint32_t cameraMask, D
         VX_WARNING("sRenderer::addDraw: layer %u is out of range", static_cast<unsigned>(layer));
         return false;
     }
-    cScopedLock lock(this);
-    return mDrawLists[layer]->add(priority, cameraMask, callback, object);
+    const uint32_t position = JobScope::position();
+    if (position == JobScope::kNone) {
+        cScopedLock lock(this);
+        return mDrawLists[layer]->add(priority, cameraMask, callback, object);
+    }
+    HELD_DRAWS_T& held =
+        tHeld.mGeneration == mGeneration ? *static_cast<HELD_DRAWS_T*>(tHeld.mpHeld) : heldDraws();
+    // More than a list holds from one thread alone cannot fit, whatever the merge finds.
+    if (held.mAdds[layer] >= cDrawList::kCapacity) {
+        VX_WARNING("cDrawList::add: Overflow");
+        return false;
+    }
+    ++held.mAdds[layer];
+    held.mEntries.push_back({position, layer, false, priority, cameraMask, callback, object});
+    return true;
+}
+
+void sRenderer::removeDraw(uint8_t layer, const void* object) {
+    if (layer >= kLayerCount) return;
+    const uint32_t position = JobScope::position();
+    if (position == JobScope::kNone) {
+        mDrawLists[layer]->remove(object);
+        return;
+    }
+    HELD_DRAWS_T& held =
+        tHeld.mGeneration == mGeneration ? *static_cast<HELD_DRAWS_T*>(tHeld.mpHeld) : heldDraws();
+    held.mEntries.push_back({position, layer, true, 0, 0, nullptr, const_cast<void*>(object)});
 }
 
 void sRenderer::addFilter(iFilter* filter) {
@@ -389,7 +498,8 @@ void sRenderer::render() {
         cScopedLock lock(this);
         for (size_t i = 0; i < mFilters.size(); ++i) mFilters[i]->update();
     }
-    // 10. Sort.
+    // 10. Sort, once every held entry is in.
+    mergeHeldDraws();
     for (auto& list : mDrawLists) list->sort();
 
     // 12.-13.

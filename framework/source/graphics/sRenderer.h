@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "graphics/cDrawList.h"
@@ -52,8 +53,19 @@ public:
     // Deletes the transitions, front first, until none is left.
     ~sRenderer() override;
 
-    // Under the lock; a layer above 9 is refused with a warning.
+    // A layer above 9 is refused with a warning. From other threads the entry goes to the list
+    // under the lock. From a job or the scheduler's draw phase the calling thread holds it
+    // without a lock until the scheduler's next merge, which adds it in the one-thread order
+    // (jobs by slot), so entries of equal priority do not change places with thread timing; a
+    // list found full there drops it with the overflow warning, and the call has answered true.
     bool addDraw(uint8_t layer, uint16_t priority, uint32_t cameraMask, DrawCallback callback, void* object);
+    // The first entry of the object leaves the layer's list. From a job or the draw phase it
+    // leaves at the merge, in its place in the one-thread order, so it also finds an entry that
+    // is still held.
+    void removeDraw(uint8_t layer, const void* object);
+    // Adds the held entries to the lists: the scheduler calls it when no job runs, and the
+    // frame before it sorts.
+    void mergeHeldDraws();
     cDrawList& getDrawList(uint8_t layer) { return *mDrawLists[layer < kLayerCount ? layer : 0]; }
     uint8_t getCurrentLayer() const { return mCurrentLayer; }
     uint32_t getFrameCounter() const { return mFrameCounter; }
@@ -142,6 +154,13 @@ private:
     void saveDepthScreenShot();
 
     std::unique_ptr<cDrawList> mDrawLists[kLayerCount];
+    // One per thread that registered from a job or the draw phase; a thread finds its own
+    // through a thread-local pointer checked against mGeneration.
+    struct HELD_DRAWS_T;
+    HELD_DRAWS_T& heldDraws();
+    std::vector<std::unique_ptr<HELD_DRAWS_T>> mHeldDraws;
+    std::vector<std::pair<HELD_DRAWS_T*, size_t>> mMergeCursors;
+    uint64_t mGeneration = 0;
     uint32_t mFrameCounter = 0;
     uint8_t mCurrentLayer = kNoLayer;
     uint32_t mFlags = 0;

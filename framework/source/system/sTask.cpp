@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Futex.h"
 #include "platform/SystemInfo.h"
+#include "system/JobScope.h"
 #include "system/ThreadGuard.h"
 #include "system/sLogger.h"
 
@@ -311,11 +312,15 @@ void sTask::updateC() {
 }
 
 void sTask::draw() {
+    // Draw registrations are held per thread through the phase and merged once at its end.
+    const uint32_t outer = JobScope::exchange(JobScope::kDrawPhase);
     for (auto& list : mLists) {
         for (Task* task : list) {
             if (task->getState() == Task::STATE_LIVE) task->draw();
         }
     }
+    JobScope::exchange(outer);
+    JobScope::flush();
 }
 
 void sTask::queueUpdate(Task* task, JobFunc0 func) {
@@ -375,6 +380,8 @@ void sTask::runJobs(bool serial) {
         VX_ERROR("sTask::runJobs: called from a job or another thread than the main one");
         return;
     }
+    // What this thread registered before the batch goes ahead of the batch's jobs.
+    JobScope::flush();
     mbInBatch = true;
     if (mJobCount == 1 || mJobThreads.empty() || serial || mbSingleTask) {
         runSerial();
@@ -394,6 +401,9 @@ void sTask::runJobs(bool serial) {
     }
     mJobCount = 0;
     mbInBatch = false;
+    // Every job has ended: their registrations merge in slot order, as one thread would have
+    // made them.
+    JobScope::flush();
 }
 
 float& sTask::jobCostEstimate() {
@@ -403,10 +413,13 @@ float& sTask::jobCostEstimate() {
 
 void sTask::runSerial() {
     const std::array<cJobWork, kJobCount>& jobs = *mJobs;
+    const uint32_t outer = JobScope::position();
     for (uint32_t i = 0; i < mJobCount; ++i) {
+        JobScope::exchange(i);
         // A job that throws is that job's failure alone: the batch and the thread go on.
         runGuarded("a job", [&] { jobs[i].run(); });
     }
+    JobScope::exchange(outer);
 }
 
 uint32_t sTask::runLength(uint32_t count, float nsPerJob) const {
@@ -436,9 +449,12 @@ bool sTask::claimRun(uint32_t maxLength, uint32_t& first, uint32_t& end, uint32_
 
 void sTask::runRun(uint32_t first, uint32_t end, uint32_t count) {
     const std::array<cJobWork, kJobCount>& jobs = *mJobs;
+    const uint32_t outer = JobScope::position();
     for (uint32_t i = first; i < end; ++i) {
+        JobScope::exchange(i);
         runGuarded("a job", [&] { jobs[i].run(); });
     }
+    JobScope::exchange(outer);
     // The run that completes the batch wakes the main thread if it went to sleep waiting.
     // Sequentially consistent with the main thread's flag and second look (waitForBatch):
     // either it sees this count or this sees its flag.

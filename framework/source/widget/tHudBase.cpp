@@ -509,7 +509,7 @@ bool tHudBase::isDrawable() const {
 
 void tHudBase::kill() {
     Task::kill();
-    if (sRenderer* renderer = sRenderer::get()) renderer->getDrawList(getLayer()).remove(this);
+    if (sRenderer* renderer = sRenderer::get()) renderer->removeDraw(getLayer(), this);
 }
 
 void tHudBase::draw() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -217,6 +218,62 @@ TEST_F(SceneBinderGpu, FogAndShadowCascades) {
     std::memcpy(&expected, seen.data(), sizeof(expected));
     sShader::fillScene(scene, expected);
     EXPECT_EQ(std::memcmp(&expected, seen.data(), sizeof(expected)), 0);
+    mCameras->setActiveCamera(nullptr, 0);
+}
+
+// The binder keeps its factor pairs from call to call: after every change they must be the
+// ones a fresh computation gives.
+TEST_F(SceneBinderGpu, KeptFactorsFollowTheLightsAndFogsTheyCameFrom) {
+    Vx::tCamera camera(0);
+    camera.mPosition = Vx::Vec3(0, 10, 0);
+    camera.mTarget = Vx::Vec3(0, 10, 5);
+    camera.updateMatrices();
+    mCameras->setActiveCamera(&camera, 0);
+    Vx::cLightGroup group;
+    Vx::cPointLight light;
+    light.mRangeMin = 0;
+    light.mRangeMax = 10;
+    Vx::cPointLight other;
+    other.mRangeMin = 1;
+    other.mRangeMax = 2;
+    Vx::cFogGroup fog;
+    fog.mHeight.mHigh = 5;
+    fog.mHeight.mLow = -5;
+    Vx::sShader::SCENE_T scene;
+    scene.mpLightGroup = &group;
+    scene.mPointLights.push_back(&light);
+    scene.mpFogGroup = &fog;
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first call", [] {}},
+        {"nothing changed", [] {}},
+        {"point light range", [&] { light.mRangeMax = 30; }},
+        {"point light ranges meet", [&] { light.mRangeMin = 30; }},
+        {"first distance fog", [&] { fog.mDistance[0].mFar = 60; }},
+        {"second distance fog", [&] { fog.mDistance[1].mNear = 5; }},
+        {"height fog made relative", [&] { fog.mHeight.mbRelative = true; }},
+        {"eye moved under a relative fog",
+         [&] {
+             camera.mPosition.y = 20;
+             camera.mTarget.y = 20;
+             camera.updateMatrices();
+         }},
+        {"height fog absolute again", [&] { fog.mHeight.mbRelative = false; }},
+        {"another light in the same place", [&] { scene.mPointLights[0] = &other; }},
+    };
+    sShader::FACTOR_CACHE_T factors;
+    for (const Step& step : steps) {
+        step.change();
+        cbScene kept = marked();
+        cbScene fresh = marked();
+        sShader::fillScene(scene, kept, factors);
+        sShader::fillScene(scene, fresh);
+        EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof(cbScene)), 0) << step.what;
+    }
     mCameras->setActiveCamera(nullptr, 0);
 }
 
