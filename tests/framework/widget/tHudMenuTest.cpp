@@ -463,6 +463,58 @@ TEST_F(HudMenuTest, LayoutKeysRoundTrip) {
     EXPECT_EQ(keys.count("mDropShadowOffset"), 0u);
 }
 
+TEST_F(HudMenuTest, SetCursorRowCountsShownRowsBeforeIt) {
+    tHudMenu* menu = makeListMenu(10, 4);
+    frame(*menu);
+    menu->getRows()[1]->mbShown = 0;
+    menu->setCursorRow(menu->getRows()[6].get());  // the fifth shown row: scrolls by two
+    EXPECT_EQ(menu->mCursor, 3);
+    EXPECT_EQ(menu->mTopRow, 2);
+    menu->setCursorRow(menu->getRows()[3].get());
+    EXPECT_EQ(menu->mCursor, 0);
+    EXPECT_EQ(menu->mTopRow, 2);
+}
+
+TEST_F(HudMenuTest, PointerPicksACellByItsRowAndColumnShare) {
+    tHudMenu* menu = makeGridMenu(3, 3);
+    menu->mPos[0].setValue(640.0f);
+    menu->mPos[1].setValue(360.0f);
+    menu->mWidth = 300.0f;
+    frame(*menu);
+    frame(*menu);
+    menu->updateC();
+    for (const auto& row : menu->getRows()) {
+        for (const auto& column : row->mColumns) column->getHud()->updateC();
+    }
+    EXPECT_TRUE(menu->isMouseTarget());
+    // The menu spans 490-790 across; three shares of 100. Row 1 is centred 36 units below
+    // row 0, whose cells are centred 13 units below the menu's top.
+    const tHudBase* cell = menu->getRows()[1]->mColumns[2]->getHud();
+    const float top = 360.0f - menu->mHeight * 0.5f;
+    const struct {
+        Vx::Vec2 at;
+        const tHudBase* want;
+    } cases[] = {
+        {Vx::Vec2(770.0f, top + 13.0f + 36.0f), cell},  // far right of the cell's own picture
+        {Vx::Vec2(650.0f, top + 13.0f + 36.0f), menu->getRows()[1]->mColumns[1]->getHud()},
+        {Vx::Vec2(500.0f, top + 13.0f), menu->getRows()[0]->mColumns[0]->getHud()},
+        {Vx::Vec2(770.0f, top + 13.0f + 18.0f), nullptr},  // between the rows
+    };
+    for (const auto& c : cases) {
+        tHudBase::HIT_QUERY_T query;
+        query.mpCursor = &c.at;
+        EXPECT_EQ(menu->hitTest(query), c.want != nullptr) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(query.mpBest, c.want) << c.at.x << "," << c.at.y;
+    }
+    // The editor's query tests the menu itself.
+    tHudBase::HIT_QUERY_T any;
+    any.mbAny = true;
+    const Vx::Vec2 inside(640.0f, 360.0f);
+    any.mpCursor = &inside;
+    EXPECT_TRUE(menu->hitTest(any));
+    EXPECT_EQ(any.mpBest, menu);
+}
+
 TEST_F(HudMenuTest, StartAlignsTheOuterColumnsAndKillTearsDown) {
     tHudMenu* menu = makeGridMenu(2, 2);
     EXPECT_EQ(menu->mColumnLayout[0].mAlign % 3, 0);
