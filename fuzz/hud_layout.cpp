@@ -1,9 +1,9 @@
 // HUD layout files: the bytes as a layout the group loads (widgets through the factory and a
 // creator hook for unknown classes, common keys, texture layers, inner widgets, parents
 // resolved), every widget's inner objects looked up, numbers given digits, a language change
-// and one frame of the widgets' own work (windows set up from a window preset), the geometry
-// of windows, bars, circles and scroll bars built, the group written back by its own writer
-// and that text loaded again; then the manager's housekeeping takes the widgets down.
+// and one frame of the widgets' own work (windows set up from a window preset, menus given
+// rows of every column kind), the geometry of windows, bars, circles and scroll bars built, the group written
+// back by its own writer and that text loaded again; then the manager's housekeeping takes the widgets down.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +30,7 @@
 #include "widget/tHudBase.h"
 #include "widget/tHudCapBar.h"
 #include "widget/tHudCircle.h"
+#include "widget/tHudMenu.h"
 #include "widget/tHudScrollBar.h"
 #include "widget/tHudWindow.h"
 
@@ -104,6 +105,42 @@ void buildGeometry(Vx::tHudBase* widget) {
     }
 }
 
+// Rows of every column kind, shaped by the input's hash: hidden rows, empty lists, ranges in
+// every mode, stretching and selectable entries, a slot count of 0..4.
+void fillMenu(Vx::tHudMenu& menu, uint32_t bits) {
+    Vx::cHudMenuRowData* title = menu.createTitleRow();
+    title->addColumn<Vx::cHudMenuColumnStr>()->addText("Title");
+    for (uint32_t i = 0; i < 7; ++i) {
+        Vx::cHudMenuRowData* row = menu.addRow();
+        row->mbShown = (bits >> i) & 1 ? 1 : 0;
+        auto* number = row->addColumn<Vx::cHudMenuColumnI>();
+        number->mValue.mMode = static_cast<uint8_t>((bits >> (i + 7)) % 3);
+        number->mValue.mMax = static_cast<int32_t>(i);
+        number->mValue.mNow = static_cast<int32_t>(bits % 5);
+        if (i % 2) {
+            auto* text = row->addColumn<Vx::cHudMenuColumnStr>();
+            for (uint32_t k = 0; k < i % 4; ++k) text->addText("Choice");
+            text->mCurrent = static_cast<uint16_t>(bits % 4);
+        }
+        if (i % 3 == 0) {
+            auto* picture = row->addColumn<Vx::cHudMenuColumnTexture>();
+            picture->mImages.push_back({32.0f, 32.0f, bits % 8, 0.0f, 0.0f, 1.0f, 1.0f});
+            row->addColumn<Vx::cHudMenuColumnF>()->mSuffix = "%";
+        }
+        if (i == 5) row->addColumn<Vx::cHudMenuColumnHud>();
+    }
+    for (size_t k = 0; k < menu.mColumnLayout.size(); ++k) {
+        Vx::HUD_MENU_COLUMN_LAYOUT_T& entry = menu.mColumnLayout[k];
+        if ((bits >> (k + 14)) & 1) entry.mFlags |= Vx::HUD_MENU_COLUMN_LAYOUT_T::FLAG_STRETCH;
+        if ((bits >> (k + 18)) & 1) entry.mFlags |= Vx::HUD_MENU_COLUMN_LAYOUT_T::FLAG_SELECTABLE;
+        entry.mMaxWidth = static_cast<uint16_t>((bits >> 22) & 0x3F);
+    }
+    menu.resetColumns();
+    menu.buildSelectList(static_cast<uint8_t>(bits % 5));
+    menu.mCursor = static_cast<int8_t>(bits >> 24);
+    menu.applyCursorMove();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -140,6 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             number->mValue =
                 static_cast<int32_t>(Vx::detail::hashBytes(reinterpret_cast<const char*>(data), size));
         }
+    }
+    const uint32_t bits = Vx::detail::hashBytes(reinterpret_cast<const char*>(data), size);
+    for (Vx::tHudBase* widget : group->copyWidgets()) {
+        if (auto* menu = dynamic_cast<Vx::tHudMenu*>(widget)) fillMenu(*menu, bits);
     }
     hud.refreshAll(0);
     tasks.updateFrame();

@@ -79,6 +79,7 @@
 #include "widget/tHudCapBar.h"
 #include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudMenu.h"
 #include "widget/tHudScrollBar.h"
 #include "widget/tHudTexture.h"
 #include "widget/tHudWindow.h"
@@ -1237,6 +1238,31 @@ void hudLayoutSeeds() {
         bars->killAll();
         registered.clear();
     }
+    {
+        // A titled menu that pages and sizes itself, and a menu without highlight that syncs its
+        // slots with its rows.
+        Vx::cHudGroup* menus = hud.createGroup(5).get();
+        auto make = [menus](const char* name) {
+            Vx::cHudCreatorGroup menuCreator(Vx::hashString(name), menus, 7);
+            return static_cast<Vx::tHudMenu*>(menuCreator.create());
+        };
+        Vx::tHudMenu* menu = make("Menu");
+        menu->mHash = 0x500;
+        menu->mWidth = 0.0f;
+        menu->mCR = 10.0f;
+        menu->mDropShadowOffset = -2;
+        menu->mMenuFlags |= Vx::tHudMenu::MENU_PAGE_SCROLL_LR | Vx::tHudMenu::MENU_NO_INACTIVE_DARK;
+        menu->getSelect()->mPositionOffset = Vx::Vec3(2.0f, -1.0f, 0.0f);
+        menu->getSelect()->mSizeOffset = Vx::Vec2(4.0f, 2.0f);
+        menu->createTitle();
+        menu->buildSelectList(4);
+        Vx::tHudMenu* plain = make("Menu");
+        plain->mHash = 0x501;
+        plain->removeSelect();
+        plain->buildSelectList(0);
+        seed("hud_layout", "menus.json", menus->buildLayoutText());
+        menus->killAll();
+    }
     seed("hud_layout", "texture-shapes.json",
          "{\"Huds\":[{\"Class\":\"Texture\",\"TextureBase\":[]},"
          "{\"Class\":\"Texture\",\"TextureMask\":[{\"TextureHashs\":[],\"Flag\":\"Language,\"}]},"
@@ -1260,7 +1286,9 @@ void hudLayoutSeeds() {
                 "\"Window\"", "\"Font\"", "\"mbTitle\"", "\"mFooterSize\"", "\"ScrollBar\"", "\"CapBar\"",
                 "\"mAxis\"", "\"mCapSize[0]\"", "\"mCapSize[1]\"", "\"mUvEndCoord\"", "\"mUvEndSize\"",
                 "\"mbParentSyncWidth\"", "\"mParentSyncWidthOffset\"", "\"Circle\"", "\"mSegment\"",
-                "\"mOutline\"", "\"GaugeRect\""});
+                "\"mOutline\"", "\"GaugeRect\"", "\"Menu\"", "\"MenuFlag\"", "\"Rows\"", "\"mCR\"",
+                "\"mDropShadowOffset\"", "\"bSelect\"", "\"Select_PositionOffset\"", "\"Select_SizeOffset\"",
+                "AutoWidth,PageScrollLR,NoInactiveDark,", "Active,ActivePrev,CalcTitleHeight,SyncRowData,"});
 }
 }  // namespace
 

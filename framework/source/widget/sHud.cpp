@@ -15,6 +15,7 @@
 #include "widget/tHudCapBar.h"
 #include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudMenu.h"
 #include "widget/tHudScrollBar.h"
 #include "widget/tHudTexture.h"
 #include "widget/tHudWindow.h"
@@ -39,6 +40,7 @@ void plugFrameworkClasses() {
     plugClass("Circle", []() -> tHudBase* { return new tHudCircle; });
     plugClass("CapBar", []() -> tHudBase* { return new tHudCapBar; });
     plugClass("GaugeRect", []() -> tHudBase* { return new tHudGaugeRect; });
+    plugClass("Menu", []() -> tHudBase* { return new tHudMenu; });
 }
 
 }  // namespace
