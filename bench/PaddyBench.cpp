@@ -28,66 +28,9 @@
 #include "system/Hash.h"
 #include "system/StringUtil.h"
 #include "system/cRandomPool.h"
+#include "table/GrowthCodeNames.h"
 
 namespace {
-
-const char* const kGrowCodes[] = {
-    "Nae_Base",
-    "Nae_Water",
-    "Bunketsu1_Base",
-    "Bunketsu1_Water",
-    "Bunketsu1_Water_Deep",
-    "Bunketsu1_Medicine_WaterDeep",
-    "Bunketsu1_Medicine_WaterSharrow",
-    "Bunketsu1_Nutorient",
-    "Bunketsu1_NutorientP_Shortage",
-    "Bunketsu1_Sun",
-    "Bunketsu1_Temperature_Hot",
-    "Bunketsu1_Temperature_Cold",
-    "Bunketsu1_Aigamo",
-    "Bunketsu2_Base",
-    "Bunketsu2_NutorientP_Much",
-    "Bunketsu2_NutorientP_Over",
-    "Bunketsu2_Water_Sharrow",
-    "Bunketsu2_Water_Deep",
-    "Bunketsu2_Temperature_Hot",
-    "Bunketsu2_Temperature_Cold",
-    "Bunketsu2_Temperature_Much",
-    "Bunketsu2_Aigamo",
-    "Bunketsu3_Base",
-    "Bunketsu3_Water_None",
-    "Bunketsu3_Water_Deep",
-    "Bunketsu3_Temperature_Much",
-    "Bunketsu3_Temperature_NightCold",
-    "Bunketsu3_Temperature_DayHot",
-    "Syussui_Base",
-    "Syussui_NutorientP_Much",
-    "Syussui_NutorientP_Over",
-    "Syussui_Water_Over",
-    "Syussui_Water_Much",
-    "Syussui_Water_None",
-    "Syussui_Water_Deep",
-    "Syussui_Temperature_Hot",
-    "Syussui_Temperature_Much",
-    "Syussui_Temperature_NightCold",
-    "Syussui_Temperature_DayHot",
-    "Syussui_Aigamo",
-    "Toujyuku_Base",
-    "Toujyuku_NutorientN_Many",
-    "Toujyuku_NutorientN_Few",
-    "Toujyuku_NutorientN_None",
-    "Toujyuku_Water_None",
-    "Toujyuku_Water_Sharrow",
-    "Toujyuku_Water_Deep",
-    "Toujyuku_Water_Through",
-    "Toujyuku_Water_ThroughHot",
-    "Toujyuku_Temperature_Hot",
-    "Toujyuku_Temperature_Cold",
-    "Toujyuku_Temperature_Much",
-    "Toujyuku_Temperature_NightCold",
-    "Toujyuku_Temperature_DayHot",
-    "Toujyuku_Kamemushi",
-};
 
 const char* const kStateRows[] = {
     "Nakaboshi_Add_NoWater",
@@ -169,8 +112,10 @@ public:
             various += std::string(row) + "\r";
         std::string grow = "Code,Yield,Taste,Hardness,Viscose,Appearance,Fragrance\r";
         int i = 0;
-        for (const char* code : kGrowCodes)
-            grow += Vx::formatString("%s,%d,%d,3,4,5,6\r", code, 1 + i % 7, 2 + i++ % 5);
+        for (const std::string& code : yoha::tools::growCodeNames()) {
+            grow += Vx::formatString("%s,%d,%d,3,4,5,6\r", code.c_str(), 1 + i % 7, 2 + i % 5);
+            ++i;
+        }
         std::string buff = "Code,Yield,Taste,Hardness,Viscose,Appearance,Fragrance\r";
         for (const char* name : cSpecTanbo::kLiveNames)
             buff += Vx::formatString("Live_%s,1.1,0.9,1,1.05,0.95,1\r", name);
@@ -284,7 +229,7 @@ void BM_PaddyUpdate_Baseline(benchmark::State& state) {
     std::unordered_map<uint32_t, std::array<float, 6>> rows;
     std::vector<uint32_t> codes;
     int i = 0;
-    for (const char* code : kGrowCodes) {
+    for (const std::string& code : yoha::tools::growCodeNames()) {
         codes.push_back(Vx::hashString(code));
         rows[codes.back()] = {1.0f + i % 7, 2.0f + i % 5, 3, 4, 5, 6};
         ++i;

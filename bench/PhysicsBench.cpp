@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kPieces = 300;
+// One spawn request makes at most 255 pieces (its count is a byte).
+constexpr int kPiecesPerRequest = 150;
+static_assert(kPieces % kPiecesPerRequest == 0);
 // Five seconds of simulation: the boxes fall, land, tumble and come to rest.
 constexpr int kSteps = 300;
 
@@ -33,19 +36,21 @@ struct Scene {
 
     Scene() {
         physics.rebuildWorld();
-        physics.createRigidBody(new btBoxShape(btVector3(2000, 100, 2000)), at(0, -100, 0), 0.0f, 1, 14, false);
+        physics.createRigidBody(new btBoxShape(btVector3(2000, 100, 2000)), at(0, -100, 0), 0.0f, 1, 14,
+                                false);
         // Model entries without models: the callbacks collect their matrices as for a drawn
         // model.
         std::vector<std::shared_ptr<Vx::cModel>> models(2);
         object = std::make_unique<tPhysicsObject>("Bench", 1u, models);
         tPhysicsObject::SPAWN_T request;
-        request.mCount = kPieces;
+        request.mCount = kPiecesPerRequest;
         request.mMatrix = at(0, 400, 0);
         request.mMatrix.r3.w = std::numeric_limits<float>::quiet_NaN();
         request.mScatterBox = {800.0f, 300.0f, 800.0f};
         request.mImpulse.set(0.0f, 20.0f);
         request.mSpin.set(0.5f, 1.0f);
-        tPhysicsObject::PIECE_T::createRigidbody(object.get(), request);
+        for (int i = 0; i < kPieces / kPiecesPerRequest; ++i)
+            tPhysicsObject::PIECE_T::createRigidbody(object.get(), request);
         for (tPhysicsObject::PIECE_T* piece : object->getPieces()) piece->mbOutside = 0;
     }
     ~Scene() { object.reset(); }
@@ -85,9 +90,10 @@ struct RemoveScene {
         for (int i = 0; i < kBodies; ++i) bodies.push_back(make(i));
     }
     btRigidBody* make(int i) {
-        return physics.createRigidBody(new btBoxShape(btVector3(5, 5, 5)),
-                                       at(static_cast<float>(i % 50) * 30.0f, 0.0f, static_cast<float>(i / 50) * 30.0f),
-                                       1.0f, 8, 3, false);
+        return physics.createRigidBody(
+            new btBoxShape(btVector3(5, 5, 5)),
+            at(static_cast<float>(i % 50) * 30.0f, 0.0f, static_cast<float>(i / 50) * 30.0f), 1.0f, 8, 3,
+            false);
     }
     // The bodies to take out this round, and new ones in their places of the list.
     std::vector<btRigidBody*> takeOut(int round) {

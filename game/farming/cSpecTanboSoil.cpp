@@ -246,7 +246,7 @@ float cSpecTanboSoil::getNutorientRatio() const {
     const double capacity = tanbo ? tanbo->getNutorientCapacity() : 0.0;
     double sum = 0.0;
     for (double nutorient : Nutorient) sum += ratioOf(nutorient, capacity);
-    return static_cast<float>(sum / NUTORIENT_COUNT);
+    return static_cast<float>(sum / static_cast<double>(NUTORIENT_COUNT));
 }
 
 float cSpecTanboSoil::getNutorientUse(uint8_t nutorient, uint8_t phase) const {

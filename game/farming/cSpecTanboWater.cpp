@@ -24,7 +24,7 @@ constexpr int32_t kFlowEffectValue = 30;
 // The weather the paddy feels: none while the stage stops time.
 uint8_t effectiveWeather() {
     const sSpec* spec = sSpec::get();
-    return spec ? spec->getDate()->getWeather() : cSpecDate::WEATHER_SUN;
+    return spec ? spec->getDate()->getWeather() : static_cast<uint8_t>(cSpecDate::WEATHER_SUN);
 }
 
 // Hours over a tuning value in hours; a value that is missing or near 0 switches the term off.

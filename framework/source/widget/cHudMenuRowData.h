@@ -212,7 +212,7 @@ public:
         uint32_t mHash = 0;
     };
 
-    cHudMenuRowData(tHudMenu& menu, uint16_t index) : mpMenu(&menu), mIndex(index) {}
+    cHudMenuRowData(tHudMenu& menu, uint16_t index) : mIndex(index), mpMenu(&menu) {}
     ~cHudMenuRowData();
     cHudMenuRowData(const cHudMenuRowData&) = delete;
     cHudMenuRowData& operator=(const cHudMenuRowData&) = delete;

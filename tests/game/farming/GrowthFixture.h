@@ -11,70 +11,14 @@
 #include "farming/cSpecTanboIneState.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecPlayData.h"
+#include "table/GrowthCodeNames.h"
 #include "village/cSpecNpc.h"
 
 namespace yoha::test {
 
 // Every growth code, in the order the crop applies them.
 inline const std::vector<std::string>& allGrowCodes() {
-    static const std::vector<std::string> codes = {
-        "Nae_Base",
-        "Nae_Water",
-        "Bunketsu1_Base",
-        "Bunketsu1_Water",
-        "Bunketsu1_Water_Deep",
-        "Bunketsu1_Medicine_WaterDeep",
-        "Bunketsu1_Medicine_WaterSharrow",
-        "Bunketsu1_Nutorient",
-        "Bunketsu1_NutorientP_Shortage",
-        "Bunketsu1_Sun",
-        "Bunketsu1_Temperature_Hot",
-        "Bunketsu1_Temperature_Cold",
-        "Bunketsu1_Aigamo",
-        "Bunketsu2_Base",
-        "Bunketsu2_NutorientP_Much",
-        "Bunketsu2_NutorientP_Over",
-        "Bunketsu2_Water_Sharrow",
-        "Bunketsu2_Water_Deep",
-        "Bunketsu2_Temperature_Hot",
-        "Bunketsu2_Temperature_Cold",
-        "Bunketsu2_Temperature_Much",
-        "Bunketsu2_Aigamo",
-        "Bunketsu3_Base",
-        "Bunketsu3_Water_None",
-        "Bunketsu3_Water_Deep",
-        "Bunketsu3_Temperature_Much",
-        "Bunketsu3_Temperature_NightCold",
-        "Bunketsu3_Temperature_DayHot",
-        "Syussui_Base",
-        "Syussui_NutorientP_Much",
-        "Syussui_NutorientP_Over",
-        "Syussui_Water_Over",
-        "Syussui_Water_Much",
-        "Syussui_Water_None",
-        "Syussui_Water_Deep",
-        "Syussui_Temperature_Hot",
-        "Syussui_Temperature_Much",
-        "Syussui_Temperature_NightCold",
-        "Syussui_Temperature_DayHot",
-        "Syussui_Aigamo",
-        "Toujyuku_Base",
-        "Toujyuku_NutorientN_Many",
-        "Toujyuku_NutorientN_Few",
-        "Toujyuku_NutorientN_None",
-        "Toujyuku_Water_None",
-        "Toujyuku_Water_Sharrow",
-        "Toujyuku_Water_Deep",
-        "Toujyuku_Water_Through",
-        "Toujyuku_Water_ThroughHot",
-        "Toujyuku_Temperature_Hot",
-        "Toujyuku_Temperature_Cold",
-        "Toujyuku_Temperature_Much",
-        "Toujyuku_Temperature_NightCold",
-        "Toujyuku_Temperature_DayHot",
-        "Toujyuku_Kamemushi",
-    };
-    return codes;
+    return yoha::tools::growCodeNames();
 }
 
 // Every damage-state coefficient row.
