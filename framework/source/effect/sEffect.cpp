@@ -9,8 +9,8 @@
 #include "device/InputLayoutData.h"
 #include "device/Shader.h"
 #include "effect/EffectShaders.h"
-#include "effect/cEftGroup.h"
 #include "effect/RingShaders.h"
+#include "effect/cEftGroup.h"
 #include "effect/cEftResChain.h"
 #include "effect/tEftBase.h"
 #include "effect/tEftParticle.h"
@@ -96,7 +96,8 @@ void sEffect::createGpuObjects() {
     // The shaders come with the element kinds that draw with them; an empty entry skips the
     // draw that would use it.
     for (uint32_t i = 0; i < kConstantBufferCount; ++i) {
-        if (kConstantBufferSizes[i] != 0) mConstantBuffers[i] = Zarnik::createConstantBuffer(kConstantBufferSizes[i]);
+        if (kConstantBufferSizes[i] != 0)
+            mConstantBuffers[i] = Zarnik::createConstantBuffer(kConstantBufferSizes[i]);
     }
     for (uint32_t kind = 0; kind < kIndexBufferKinds; ++kind) {
         const std::vector<uint16_t> indices = makeSharedIndices(kind);
@@ -180,27 +181,27 @@ bool sEffect::defaultWriteFile(const char* path, const void* data, uint32_t size
 tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* group) {
     if (!param) return nullptr;
     switch (param->mEftKind) {
-    // Each kind's own class takes its case here as it joins the program.
-    case EFT_KIND_PARTICLE:
-        return new tEftParticle(static_cast<const EFT_PARTICLE_T*>(param), group);
-    case EFT_KIND_SHINE:
-        return new tEftShine(static_cast<const EFT_SHINE_T*>(param), group);
-    case EFT_KIND_RING:
-        return new tEftRing(static_cast<const EFT_RING_T*>(param), group);
-    case EFT_KIND_ZANPLU:
-        return new tEftZanplu(static_cast<const EFT_ZANPLU_T*>(param), group);
-    case EFT_KIND_ORB:
-    case EFT_KIND_SPIRAL:
-    case EFT_KIND_ELECT:
-    case EFT_KIND_SPARK:
-    case EFT_KIND_TORNADO:
-    case EFT_KIND_RIPPLE:
-    case EFT_KIND_BLUR:
-    case EFT_KIND_FXLINE:
-    case EFT_KIND_ZANBBD:
-        return new tEftPlain(param, group);
-    default:
-        return nullptr;
+        // Each kind's own class takes its case here as it joins the program.
+        case EFT_KIND_PARTICLE:
+            return new tEftParticle(static_cast<const EFT_PARTICLE_T*>(param), group);
+        case EFT_KIND_SHINE:
+            return new tEftShine(static_cast<const EFT_SHINE_T*>(param), group);
+        case EFT_KIND_RING:
+            return new tEftRing(static_cast<const EFT_RING_T*>(param), group);
+        case EFT_KIND_ZANPLU:
+            return new tEftZanplu(static_cast<const EFT_ZANPLU_T*>(param), group);
+        case EFT_KIND_ORB:
+        case EFT_KIND_SPIRAL:
+        case EFT_KIND_ELECT:
+        case EFT_KIND_SPARK:
+        case EFT_KIND_TORNADO:
+        case EFT_KIND_RIPPLE:
+        case EFT_KIND_BLUR:
+        case EFT_KIND_FXLINE:
+        case EFT_KIND_ZANBBD:
+            return new tEftPlain(param, group);
+        default:
+            return nullptr;
     }
 }
 
@@ -264,7 +265,8 @@ Vec3 sEffect::towardRotation(const Vec3& d) {
     return Vec3(pitch, yaw, 0.0f);
 }
 
-cEftGroup* sEffect::spawnToward(const cEftResChain* resource, const cAttachment& attachment, const Vec3& direction) {
+cEftGroup* sEffect::spawnToward(const cEftResChain* resource, const cAttachment& attachment,
+                                const Vec3& direction) {
     return spawn(resource, cAttachmentRot(attachment, towardRotation(direction)));
 }
 
@@ -334,7 +336,8 @@ Color rgbToHsv(Color color) {
     const int max = std::max({r, g, b});
     const int min = std::min({r, g, b});
     const int v = max;
-    const int s = max == 0 ? 0 : static_cast<int>(static_cast<float>(max - min) / static_cast<float>(max) * 255.0f);
+    const int s =
+        max == 0 ? 0 : static_cast<int>(static_cast<float>(max - min) / static_cast<float>(max) * 255.0f);
     int hue = 0;
     if (max != min) {
         const int range = max - min;
@@ -364,25 +367,40 @@ Color hsvToRgb(Color hsv) {
     const uint8_t w = byte(v * 255.0f);
     uint8_t r = w, g = p, b = q;
     switch (i) {
-    case 0:
-        r = w, g = t, b = p;
-        break;
-    case 1:
-        r = q, g = w, b = p;
-        break;
-    case 2:
-        r = p, g = w, b = t;
-        break;
-    case 3:
-        r = p, g = q, b = w;
-        break;
-    case 4:
-        r = t, g = p, b = w;
-        break;
-    default:
-        break;
+        case 0:
+            r = w, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = w, b = p;
+            break;
+        case 2:
+            r = p, g = w, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = w;
+            break;
+        case 4:
+            r = t, g = p, b = w;
+            break;
+        default:
+            break;
     }
     return Color(r, g, b, hsv.a());
+}
+
+Color shiftHue(Color color, int32_t shift) {
+    if (shift == 0) return color;
+    Color hsv = rgbToHsv(color);
+    // The hue is the byte in red's place.
+    hsv.setR(static_cast<uint8_t>(hsv.r() + shift));
+    return hsvToRgb(hsv);
+}
+
+void writeColorBytes(uint8_t (&out)[4], Color c) {
+    out[0] = c.r();
+    out[1] = c.g();
+    out[2] = c.b();
+    out[3] = c.a();
 }
 
 }  // namespace Vx

@@ -71,7 +71,8 @@ public:
     // could be made.
     cEftGroup* spawn(const cEftResChain* resource, const cAttachmentRot& attachment);
     // Turned toward a direction: yaw atan2(-z, x) + 90 degrees, pitch atan2(sqrt(x^2 + z^2), y) - 90.
-    cEftGroup* spawnToward(const cEftResChain* resource, const cAttachment& attachment, const Vec3& direction);
+    cEftGroup* spawnToward(const cEftResChain* resource, const cAttachment& attachment,
+                           const Vec3& direction);
     static Vec3 towardRotation(const Vec3& direction);
     // Null for id 0 or an id that names no live group.
     cEftGroup* findGroup(uint32_t id) const;
@@ -166,5 +167,9 @@ private:
 Color rgbToHsv(Color color);
 // The colour of such bytes (H read in 1/255 turns).
 Color hsvToRgb(Color hsv);
+// The colour with its hue turned by shift/256 of a turn (the hue byte wraps).
+Color shiftHue(Color color, int32_t shift);
+// A vertex colour's four bytes in r, g, b, a order.
+void writeColorBytes(uint8_t (&out)[4], Color c);
 
 }  // namespace Vx

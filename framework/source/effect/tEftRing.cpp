@@ -27,14 +27,6 @@ namespace {
 constexpr float kEftDegToRad = 0.017453292f;
 constexpr float kTiny = 0.00001f;
 
-Color shiftHue(Color color, int32_t shift) {
-    if (shift == 0) return color;
-    Color hsv = rgbToHsv(color);
-    // The hue is the byte in red's place.
-    hsv.setR(static_cast<uint8_t>(hsv.r() + shift));
-    return hsvToRgb(hsv);
-}
-
 void playOnce(cEasing<float>& easing, const EFT_EASE_T& desc, float duration) {
     easing.play(iEasing::Normal, duration, desc.mMode, decodeCurveParam(desc.mKind, desc.mMode), desc.mStart,
                 desc.mEnd, false);
@@ -42,13 +34,6 @@ void playOnce(cEasing<float>& easing, const EFT_EASE_T& desc, float duration) {
 
 Vec3 vec3(const float (&v)[3]) {
     return {v[0], v[1], v[2]};
-}
-
-void putColor(uint8_t (&out)[4], Color c) {
-    out[0] = c.r();
-    out[1] = c.g();
-    out[2] = c.b();
-    out[3] = c.a();
 }
 
 // The texture kinds of the entries: 2-3 none, 4-5 base, 6-7 base, mask and flow, 8-9 a screen
@@ -268,7 +253,7 @@ uint32_t tEftRing::writeVertices(void* out, int32_t entry) const {
             v.mPos[3] = theta;
             Color c = rows[row];
             c.setA(static_cast<uint8_t>(std::clamp(static_cast<float>(c.a()) * alpha, 0.0f, 255.0f)));
-            putColor(v.mColor, c);
+            writeColorBytes(v.mColor, c);
             for (int b = 0; b < pairs; ++b) {
                 const cEftTexAnim& anim = mTexAnim[b];
                 const float* size = blocks[b]->mSize;

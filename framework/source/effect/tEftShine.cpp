@@ -35,21 +35,6 @@ Vec3 axis(const Vec4& row) {
     return {row.x, row.y, row.z};
 }
 
-Color shiftHue(Color color, int32_t shift) {
-    if (shift == 0) return color;
-    Color hsv = rgbToHsv(color);
-    // The hue is the byte in red's place.
-    hsv.setR(static_cast<uint8_t>(hsv.r() + shift));
-    return hsvToRgb(hsv);
-}
-
-void putColor(uint8_t (&out)[4], Color c) {
-    out[0] = c.r();
-    out[1] = c.g();
-    out[2] = c.b();
-    out[3] = c.a();
-}
-
 void playOnce(cEasing<float>& easing, const EFT_EASE_T& desc, float duration) {
     // Equal ends leave the easing stopped at its start.
     easing.play(iEasing::Normal, duration, desc.mMode, decodeCurveParam(desc.mKind, desc.mMode), desc.mStart,
@@ -235,7 +220,7 @@ uint32_t tEftShine::writeVertices(void* out, bool lens, const VIEW_T& view) cons
         v.mPos[0] = p.x;
         v.mPos[1] = p.y;
         v.mPos[2] = p.z;
-        putColor(v.mColor, c);
+        writeColorBytes(v.mColor, c);
         v.mUv[0] = uv.x;
         v.mUv[1] = uv.y;
         const size_t stride = lens ? sizeof(VTX_UV_T) : sizeof(VTX_T);

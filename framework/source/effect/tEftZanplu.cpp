@@ -32,20 +32,6 @@ float length(const Vec3& v) {
     return std::sqrt(Vec3::lengthSq(v));
 }
 
-Color shiftHue(Color color, int32_t shift) {
-    if (shift == 0) return color;
-    Color hsv = rgbToHsv(color);
-    hsv.setR(static_cast<uint8_t>(hsv.r() + shift));
-    return hsvToRgb(hsv);
-}
-
-void putColor(uint8_t (&out)[4], Color c) {
-    out[0] = c.r();
-    out[1] = c.g();
-    out[2] = c.b();
-    out[3] = c.a();
-}
-
 // A point on the screen, 0-1 from the top left.
 void project(const Matrix& vp, const Vec3& p, float (&out)[2]) {
     const Vec4 clip = vp.r0 * p.x + vp.r1 * p.y + vp.r2 * p.z + vp.r3;
@@ -311,7 +297,7 @@ uint32_t tEftZanplu::writeVertices(void* out, EVertexKind kind, const VIEW_T& vi
             v.mPos[0] = pos.x;
             v.mPos[1] = pos.y;
             v.mPos[2] = pos.z;
-            putColor(v.mColor, vertexColor(i, j));
+            writeColorBytes(v.mColor, vertexColor(i, j));
             float coords[3][2];
             for (int b = 0; b < 3; ++b) {
                 coords[b][0] = u[b];

@@ -212,7 +212,8 @@ void tHudBase::buildLocalMatrix(bool attach2d) {
     if (!attach2d) {
         base = mAttachment.getMatrix();
     } else {
-        const Vec3 point = mAttachment.hasTarget() ? mAttachment.getMatrix().getTranslation() : mAttachment.getOffset();
+        const Vec3 point =
+            mAttachment.hasTarget() ? mAttachment.getMatrix().getTranslation() : mAttachment.getOffset();
         if (const tCamera* camera = findWidgetCamera(mCameraFlag)) {
             const Vec3 s = projectWithCamera(point, *camera);
             const float scale = getDisplayScale();
@@ -320,7 +321,8 @@ void tHudBase::updateC() {
         if (const tCamera* camera = findWidgetCamera(mCameraFlag)) {
             Vec3 p = mWorldMatrix.getTranslation();
             if (mHudF & HUDF_3DATTACH2D) {
-                p = mAttachment.hasTarget() ? mAttachment.getMatrix().getTranslation() : mAttachment.getOffset();
+                p = mAttachment.hasTarget() ? mAttachment.getMatrix().getTranslation()
+                                            : mAttachment.getOffset();
             }
             Vec3 d = p - camera->mPosition;
             if (Vec3::length(d) >= 1e-5f) {
@@ -333,7 +335,8 @@ void tHudBase::updateC() {
     Color color(0xFFFFFFFFu);
     float alpha = mAlpha.mCurrent;
     if (mpGroup) {
-        if (mpGroup->mColor.mCurrent.value != 0xFFFFFFFFu) color = modulateColor(color, mpGroup->mColor.mCurrent);
+        if (mpGroup->mColor.mCurrent.value != 0xFFFFFFFFu)
+            color = modulateColor(color, mpGroup->mColor.mCurrent);
         alpha *= mpGroup->mAlpha.mCurrent * mpGroup->mAlphaMultiplier;
     }
     // One walk up the chain for both: the darkest brightness and the product of the alphas.
@@ -364,7 +367,8 @@ void tHudBase::updateC() {
     }
     mFinalColor = color;
 
-    const bool moveEnd = (mHudF & HUDF_MOVEEND) && !mPos[0].isActive() && !mPos[1].isActive() && !mPos[2].isActive();
+    const bool moveEnd =
+        (mHudF & HUDF_MOVEEND) && !mPos[0].isActive() && !mPos[1].isActive() && !mPos[2].isActive();
     const bool scaleEnd =
         (mHudF & HUDF_SCALEEND) && !mScale[0].isActive() && !mScale[1].isActive() && !mScale[2].isActive();
     const bool alphaEnd = (mHudF & HUDF_ALPHAEND) && !mAlpha.isActive();
@@ -494,7 +498,8 @@ bool tHudBase::isDrawable() const {
     if (getState() > STATE_LIVE) return false;
     // Paused by something other than the pause key: only the HUD made for the pause shows.
     if (const sPause* pause = sPause::get()) {
-        if (pause->isHalted() && !(pause->getFlags() & sPause::FLAG_BY_KEY) && !(mState & STATE_MADE_PAUSED)) {
+        if (pause->isHalted() && !(pause->getFlags() & sPause::FLAG_BY_KEY) &&
+            !(mState & STATE_MADE_PAUSED)) {
             return false;
         }
     }
@@ -520,7 +525,8 @@ void tHudBase::draw() {
         }
     }
     if (!isDrawable() || (mState & STATE_NO_DRAW) || mFinalColor.a() == 0) return;
-    if ((mHudF & HUDF_SYNC_PARENT_DRAW_PRIORITY_OFFSET) && mpParent) mPriorityOffset = mpParent->mPriorityOffset;
+    if ((mHudF & HUDF_SYNC_PARENT_DRAW_PRIORITY_OFFSET) && mpParent)
+        mPriorityOffset = mpParent->mPriorityOffset;
     uint32_t mask = mCameraFlag;
     if (mask == 0) {
         const sCamera* cameras = sCamera::get();
@@ -528,8 +534,8 @@ void tHudBase::draw() {
     }
     sRenderer* renderer = sRenderer::get();
     if (!renderer) return;
-    renderer->addDraw(getLayer(), static_cast<uint16_t>(mPriorityOffset + DrawPriority), mask, &tHudBase::drawEntry,
-                      this);
+    renderer->addDraw(getLayer(), static_cast<uint16_t>(mPriorityOffset + DrawPriority), mask,
+                      &tHudBase::drawEntry, this);
 }
 
 void tHudBase::drawEntry(void* object) {
@@ -557,10 +563,7 @@ void tHudBase::applyRenderState() {
     Zarnik::setRasterizerState(0);
 }
 
-uint32_t tHudBase::buildQuadVertices(void* vertices, uint32_t stride) const {
-    if (stride != 16 && stride != 24 && stride != 32 && stride != 40) return 0;
-    Vec3 c[4];
-    calcLocalCorners(c);
+Matrix tHudBase::getDisplayMatrix() const {
     Matrix w = mWorldMatrix;
     if (!is3d()) {
         const float k = getDisplayScale();
@@ -569,6 +572,14 @@ uint32_t tHudBase::buildQuadVertices(void* vertices, uint32_t stride) const {
         w.r2 = w.r2 * k;
         w.r3 = Vec4(w.r3.x * k, w.r3.y * k, w.r3.z * k, w.r3.w);
     }
+    return w;
+}
+
+uint32_t tHudBase::buildQuadVertices(void* vertices, uint32_t stride) const {
+    if (stride != 16 && stride != 24 && stride != 32 && stride != 40) return 0;
+    Vec3 c[4];
+    calcLocalCorners(c);
+    const Matrix w = getDisplayMatrix();
     const bool four = (mState & STATE_FOUR_COLORS) != 0;
     auto* out = static_cast<uint8_t*>(vertices);
     Vec3 p[4];
@@ -689,7 +700,8 @@ void tHudBase::setTaskListRecursive(uint8_t list) {
     if (sTask* tasks = sTask::get()) tasks->moveToList(this, list);
     if (!mpGroup) return;
     for (tHudBase* widget : mpGroup->copyWidgets()) {
-        if (widget != this && widget->mpParent == this) widget->setTaskListRecursive(static_cast<uint8_t>(list + 1));
+        if (widget != this && widget->mpParent == this)
+            widget->setTaskListRecursive(static_cast<uint8_t>(list + 1));
     }
 }
 

@@ -143,6 +143,8 @@ public:
     // Render pixels per layout unit: the renderer's render height over the layout height of
     // 720, 1 without a renderer. Every widget class scales its screen geometry by it.
     static float getDisplayScale();
+    // The world matrix a widget draws with: scaled by getDisplayScale unless it is 3D.
+    Matrix getDisplayMatrix() const;
 
     void inheritParentDisplay();
     tHudBase* getParent() const { return mpParent; }

@@ -137,14 +137,7 @@ Vec3 tHudCircle::calcCentre() const {
 }
 
 std::vector<Vec3> tHudCircle::calcFanPoints() const {
-    Matrix m = mWorldMatrix;
-    if (!is3d()) {
-        const float k = getDisplayScale();
-        m.r0 = m.r0 * k;
-        m.r1 = m.r1 * k;
-        m.r2 = m.r2 * k;
-        m.r3 = Vec4(m.r3.x * k, m.r3.y * k, m.r3.z * k, m.r3.w);
-    }
+    const Matrix m = getDisplayMatrix();
     const Vec3 c = calcCentre();
     const uint32_t n = mSegment;
     std::vector<Vec3> points;

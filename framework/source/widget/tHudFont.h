@@ -146,9 +146,6 @@ public:
     // the text pass (outline or plain).
     bool hasShadowPass() const;
     uint32_t textShaderKind() const;
-    // The matrix the glyphs are placed with: the world matrix, scaled by the display scale
-    // for a 2D text.
-    Matrix drawMatrix() const;
 
     // tHudBase
     void updateA() override;

@@ -85,18 +85,6 @@ uint32_t tHudFont::textShaderKind() const {
     return mOutlineColor.mCurrent.a() != 0 ? sFont::SHADER_OUTLINE : sFont::SHADER_PLAIN;
 }
 
-Matrix tHudFont::drawMatrix() const {
-    Matrix w = mWorldMatrix;
-    if (!is3d()) {
-        const float k = getDisplayScale();
-        w.r0 = w.r0 * k;
-        w.r1 = w.r1 * k;
-        w.r2 = w.r2 * k;
-        w.r3 = Vec4(w.r3.x * k, w.r3.y * k, w.r3.z * k, w.r3.w);
-    }
-    return w;
-}
-
 void tHudFont::setGlyphQuad(VERTEX_T* vertices, const Matrix& matrix, const Vec2& position, const Vec2& size,
                             float alpha, bool italic) const {
     const bool mirrored = is3d();
@@ -199,7 +187,7 @@ void tHudFont::render() {
     if (!pageData) return;
 
     WALK_T walk;
-    walk.mMatrix = drawMatrix();
+    walk.mMatrix = getDisplayMatrix();
     walk.mPageWidth = static_cast<float>(pageData->getWidth());
     walk.mPageHeight = static_cast<float>(pageData->getHeight());
     std::vector<ICON_T> icons;
@@ -244,7 +232,7 @@ void tHudFont::drawIcons(const std::vector<ICON_T>& icons) {
     param[7] = 0.0f;
     param[8] = 0.0f;
     param[9] = 0.0f;
-    const Matrix matrix = drawMatrix();
+    const Matrix matrix = getDisplayMatrix();
     const bool mirrored = is3d();
     const float brightness = getChainBrightness();
     for (const ICON_T& entry : icons) {

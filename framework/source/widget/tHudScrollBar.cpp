@@ -86,14 +86,7 @@ void tHudScrollBar::buildSlice(VERTEX_T v[kSliceVertexCount], float o, float l,
     const float vs[4] = {part.mBegin.y, part.mBegin.y + part.mH_Cap,
                          part.mBegin.y + part.mH_Cap + part.mH_Body,
                          part.mBegin.y + 2.0f * part.mH_Cap + part.mH_Body};
-    Matrix m = mWorldMatrix;
-    if (!is3d()) {
-        const float k = getDisplayScale();
-        m.r0 = m.r0 * k;
-        m.r1 = m.r1 * k;
-        m.r2 = m.r2 * k;
-        m.r3 = Vec4(m.r3.x * k, m.r3.y * k, m.r3.z * k, m.r3.w);
-    }
+    const Matrix m = getDisplayMatrix();
     Color color = mColor[0].mCurrent;
     if (mFinalColor.value != 0xFFFFFFFFu) color = modulateColor(color, mFinalColor);
     if (mHudF & HUDF_HSV) color = hsvToRgb(color);

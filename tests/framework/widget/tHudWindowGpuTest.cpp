@@ -277,7 +277,9 @@ TEST_F(HudWindowGpu, ALayoutOfTheFiveClassesLoadsDrawsAndSavesBackByteForByte) {
         clear();
         for (tHudBase* widget : group->copyWidgets()) tHudBase::drawEntry(widget);
         const std::string saved = group->buildLayoutText();
-        if (round > 0) EXPECT_EQ(saved, previous);
+        if (round > 0) {
+            EXPECT_EQ(saved, previous);
+        }
         previous = saved;
     }
     // The title bar drew over the window's background.

@@ -120,7 +120,9 @@ TEST_F(AttackerTest, TakeAttackAsATable) {
         EXPECT_EQ(target.mDestroyer.mKind, c.mDestroyer);
         EXPECT_EQ(mEffects->getGroupCount() - groups, c.mEffects);
         EXPECT_EQ(attacker.getAttack().canHit(&target), !c.mHit) << "a contact is registered";
-        if (c.mFinish == 1) EXPECT_EQ(target.mFinishTimer, 0.0f);
+        if (c.mFinish == 1) {
+            EXPECT_EQ(target.mFinishTimer, 0.0f);
+        }
         if (c.mDestroyer == 0) {
             EXPECT_EQ(target.mDestroyer.mId, attacking.mId);
             EXPECT_EQ(game.mTime.mHitStopFrames, 4.0f) << "3 frames asked";
@@ -228,7 +230,9 @@ TEST_F(AttackerTest, KnockDirectionsAsATable) {
         const Vec2 d = attacker.getKnockDirection(c.mTarget, c.mReference, &block);
         EXPECT_NEAR(d.x, c.mExpected.x, 1e-5f);
         EXPECT_NEAR(d.y, c.mExpected.y, 1e-5f);
-        if (!c.m3D) EXPECT_TRUE(d == Vec2(1, 0) || d == Vec2(-1, 0)) << "exactly on the x axis";
+        if (!c.m3D) {
+            EXPECT_TRUE(d == Vec2(1, 0) || d == Vec2(-1, 0)) << "exactly on the x axis";
+        }
     }
 
     // A standing shot faces +x; a moving one its way in (x, z).
