@@ -120,8 +120,7 @@ void tHudCapBar::render() {
     if (!graphics) return;
     VERTEX_T strip[kStripVertexCount];
     if (!buildStrip(strip)) return;
-    sGraphics::PARAM_T param = makeShaderParams();
-    param[7] = mLayers[LAYER_BASE].mUvRot.mCurrent * 0.017453292f;
+    const sGraphics::PARAM_T param = makeShaderParams();
     const int32_t kind = graphics->setTextureShader(mBlend, mLayers[LAYER_BASE].mpView, param);
     graphics->setShaderParams(kind, !is3d(), param);
     void* room = Zarnik::allocVertices(sGraphics::kTexturedVertexFormat, kStripVertexCount);

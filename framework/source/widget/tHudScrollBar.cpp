@@ -108,8 +108,7 @@ void tHudScrollBar::drawSlice(float offset, float length, const BAR_PART_T& part
     if (!graphics) return;
     VERTEX_T strip[kSliceVertexCount];
     buildSlice(strip, offset, length, part);
-    sGraphics::PARAM_T param = makeShaderParams();
-    param[7] = mLayers[LAYER_BASE].mUvRot.mCurrent * 0.017453292f;
+    const sGraphics::PARAM_T param = makeShaderParams();
     const int32_t kind = graphics->setTextureShader(mBlend, mLayers[LAYER_BASE].mpView, param);
     graphics->setShaderParams(kind, !is3d(), param);
     void* room = Zarnik::allocVertices(sGraphics::kTexturedVertexFormat, kSliceVertexCount);

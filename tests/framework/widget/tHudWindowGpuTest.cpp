@@ -219,6 +219,50 @@ TEST_F(HudWindowGpu, AScrollBarDrawsItsTrackAndThumb) {
     }
 }
 
+// Both bars hand the texture rotation to the shader in degrees, as the texture widget does: a
+// quarter turn maps the texture's U onto the strip's V, so a red | blue texture that runs across
+// the strip unrotated runs along it rotated. (Converting to radians twice turns it by 1.6 degrees.)
+TEST_F(HudWindowGpu, CapAndScrollBarsTurnTheirTextureByItsRotationInDegrees) {
+    const HudTexture halves("Hud/Icon/Halves.zktex", 2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+    Vx::tHudCapBar cap;
+    cover(cap, 200.0f);
+    cap.mLayers[0].setTexture(halves.get());
+    cap.mCapSize = {320.0f, 320.0f};
+    Vx::tHudScrollBar scroll;
+    cover(scroll);
+    scroll.mWidth = 400.0f;
+    scroll.mTrackPart = {Vec2(0.0f, 0.0f), 1.0f, 0.0f, 1.0f};
+    scroll.mThumbPart = scroll.mTrackPart;  // the thumb covers the whole track
+    scroll.mLayers[0].setTexture(halves.get());
+    struct Probe {
+        int x, y;
+    };
+    struct Case {
+        const char* what;
+        tHudBase* bar;
+        float rotation;
+        Probe a, b;  // two points of the strip
+        Rgba atA, atB;
+    };
+    const Case cases[] = {
+        // The cap bar's V runs across it (rows 26-46), the scroll bar's along it.
+        {"cap bar, unrotated", &cap, 0.0f, {64, 28}, {64, 44}, kBlue, kBlue},
+        {"cap bar, quarter turn", &cap, 90.0f, {64, 28}, {64, 44}, kRed, kBlue},
+        {"scroll bar, unrotated", &scroll, 0.0f, {52, 36}, {76, 36}, kRed, kBlue},
+        {"scroll bar, quarter turn", &scroll, 90.0f, {64, 8}, {64, 64}, kRed, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& layer = dynamic_cast<Vx::tHudTexture*>(c.bar)->mLayers[0];
+        layer.mUvRot.setValue(c.rotation);
+        frame(*c.bar);
+        clear();
+        tHudBase::drawEntry(c.bar);
+        EXPECT_TRUE(near(at(c.a.x, c.a.y), c.atA)) << at(c.a.x, c.a.y);
+        EXPECT_TRUE(near(at(c.b.x, c.b.y), c.atB)) << at(c.b.x, c.b.y);
+    }
+}
+
 TEST_F(HudWindowGpu, ACircleFillsFromItsCentreColourUnlessFillColoursAreClear) {
     Vx::tHudCircle circle;
     cover(circle);
