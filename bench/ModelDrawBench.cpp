@@ -41,36 +41,6 @@ namespace {
 
 constexpr int kMeshes = 20;
 
-// The untextured program of "Constant": the pixel stage reads the model alpha from the
-// constants, so the driver takes the constants into every draw on both sides.
-constexpr const char* kVertex = R"(#version 450 core
-layout(location = 0) in vec4 inPosition;
-layout(location = 4) in vec4 inColor;
-layout(location = 6) in vec4 inTex0;
-layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gBuffer0[4]; };
-layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gBuffer1[6]; };
-out gl_PerVertex { vec4 gl_Position; float gl_PointSize; };
-layout(location = 0) out vec4 vColor;
-layout(location = 1) out vec2 vTex0;
-void main() {
-    vec4 w = inPosition.x * gBuffer1[0] + inPosition.y * gBuffer1[1] + inPosition.z * gBuffer1[2] + gBuffer1[3];
-    gl_Position = w.x * gBuffer0[0] + w.y * gBuffer0[1] + w.z * gBuffer0[2] + w.w * gBuffer0[3];
-    gl_PointSize = 1.0;
-    vColor = inColor * gBuffer1[4];
-    vTex0 = inTex0.xy + gBuffer1[5].xy;
-}
-)";
-constexpr const char* kPixel = R"(
-layout(location = 0) in vec4 vColor;
-layout(location = 1) in vec2 vTex0;
-layout(location = 0) out vec4 outColor;
-layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gBuffer1[6]; };
-void main() {
-    vec4 v = vColor;
-    v.a *= gBuffer1[5].w;
-    outColor = blendOutput(v, 1.0, v.a);
-}
-)";
 constexpr uint32_t kInstances = 100;
 
 yoha::tools::MDL_DESC_T quads() {
@@ -206,9 +176,8 @@ void BM_ModelDraw_Baseline(benchmark::State& state) {
     }
     // The shader's untextured program (the same texts), and its constants.
     auto program =
-        Zarnik::createShaderFromGlsl(kVertex, std::string(),
-                                     Zarnik::glslBlendVariants(std::string("#version 450 core\n") +
-                                                               Vx::model_shader::kPixelVariants + kPixel));
+        Zarnik::createShaderFromGlsl(Vx::cMSConstant::vertexSource(), std::string(),
+                                     Vx::cMSConstant::pixelSources(Vx::cMSConstant::PROGRAM_UNTEXTURED));
     auto constants = Zarnik::createConstantBuffer(Vx::cMSConstant::kBufferBytes);
     const Zarnik::CModel& model = *s.model;
     const Zarnik::MATERIAL_INSTANCE_T& material = model.getMaterial(0);

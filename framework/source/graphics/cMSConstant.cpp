@@ -59,12 +59,16 @@ void main() {
 }
 )";
 
-std::vector<std::string> pixelSources(int program) {
+}  // namespace
+
+const char* cMSConstant::vertexSource() {
+    return kVertex;
+}
+
+std::vector<std::string> cMSConstant::pixelSources(int program) {
     return Zarnik::glslBlendVariants("#version 450 core\n#define PROGRAM " + std::to_string(program) + "\n" +
                                      model_shader::kPixelVariants + kPixel);
 }
-
-}  // namespace
 
 cMSConstant::cMSConstant() : mBuffer(Zarnik::createConstantBuffer(kBufferBytes)) {
     for (int program = 0; program < 3; ++program) {

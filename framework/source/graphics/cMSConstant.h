@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "graphics/iModelShader.h"
 
@@ -47,6 +49,9 @@ public:
     // The constants for a draw.
     static void fillConstants(const void* context, const Zarnik::MATERIAL_INSTANCE_T& material,
                               cbConstant& out);
+    // The GLSL texts of the programs (benchmarks build the same program without the shader).
+    static const char* vertexSource();
+    static std::vector<std::string> pixelSources(int program);
 
 private:
     std::shared_ptr<Zarnik::CShader> mPrograms[3];
