@@ -257,7 +257,8 @@ void tHudVScroll::scrollByPad(float lower, float upper) {
     if (!pad) return;
     float step = mScrollSpeed * pad->getMainVector().y * getFrameDelta();
     if (pad->getType() == 0) step *= kKeyboardFactor;
-    mScrollOffset = std::clamp(mScrollOffset - step, lower, upper);
+    // Not std::clamp: a widget of negative height can give a range whose ends cross.
+    mScrollOffset = std::max(lower, std::min(upper, mScrollOffset - step));
 }
 
 void tHudVScroll::updateScrollBar(float lower) {
