@@ -325,6 +325,43 @@ TEST_F(HudChoiceTest, TheMouseOverAnAnswerMovesTheCursor) {
     EXPECT_EQ(choice->mCursor, 1);
 }
 
+TEST_F(HudChoiceTest, TheMouseFindsAnAnswerAcrossTheWholeBox) {
+    tHudChoice* choice = makeChoice(3);
+    for (int i = 0; i < 41; ++i) frame(*choice);
+    for (size_t i = 0; i < 3; ++i) {
+        choice->getAnswer(i)->mpWidget->updateA();
+        choice->getAnswer(i)->mpWidget->updateC();
+    }
+    // 200 high around 360: the second answer's row is 368-396; the box reaches x = 786 while
+    // the short answer's own text ends near the middle.
+    ASSERT_FLOAT_EQ(choice->mHeight, 200.0f);
+    ASSERT_FLOAT_EQ(choice->mWidth, 292.0f);
+    struct Case {
+        Vx::Vec2 cursor;
+        int want;  // answer index, -1 none
+    };
+    const Case cases[] = {{{780.0f, 382.0f}, 1},
+                          {{500.0f, 340.0f}, 0},
+                          {{700.0f, 420.0f}, 2},
+                          {{780.0f, 300.0f}, -1},
+                          {{800.0f, 382.0f}, -1}};
+    for (const Case& c : cases) {
+        tHudBase::HIT_QUERY_T query;
+        query.mpCursor = &c.cursor;
+        const bool hit = choice->hitTest(query);
+        EXPECT_EQ(hit, c.want >= 0) << c.cursor.x << "," << c.cursor.y;
+        EXPECT_EQ(query.mpBest, c.want >= 0 ? choice->getAnswer(c.want)->mpWidget : nullptr)
+            << c.cursor.x << "," << c.cursor.y;
+    }
+    // The editor's query tests the box itself.
+    tHudBase::HIT_QUERY_T any;
+    const Vx::Vec2 inside(640.0f, 300.0f);
+    any.mbAny = true;
+    any.mpCursor = &inside;
+    EXPECT_TRUE(choice->hitTest(any));
+    EXPECT_EQ(any.mpBest, choice);
+}
+
 TEST_F(HudChoiceTest, KillTakesEveryChildWithIt) {
     tHudChoice* choice = makeChoice(2);
     std::vector<tHudBase*> children;
