@@ -2,8 +2,9 @@
 // creator hook for unknown classes, common keys, texture layers, inner widgets, parents
 // resolved), every widget's inner objects looked up, numbers given digits, a language change
 // and one frame of the widgets' own work (windows set up from a window preset, menus given
-// rows of every column kind), the geometry of windows, bars, circles and scroll bars built, the group written
-// back by its own writer and that text loaded again; then the manager's housekeeping takes the widgets down.
+// rows of every column kind, choices answers, scroll texts an icon row and a rate), the geometry of windows,
+// bars, circles and scroll bars built, the group written back by its own writer and that text loaded again;
+// then the manager's housekeeping takes the widgets down.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,9 +30,13 @@
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
 #include "widget/tHudCapBar.h"
+#include "widget/tHudChoice.h"
 #include "widget/tHudCircle.h"
+#include "widget/tHudFont.h"
 #include "widget/tHudMenu.h"
+#include "widget/tHudMsgBox.h"
 #include "widget/tHudScrollBar.h"
+#include "widget/tHudVScroll.h"
 #include "widget/tHudWindow.h"
 
 namespace {
@@ -141,6 +146,29 @@ void fillMenu(Vx::tHudMenu& menu, uint32_t bits) {
     menu.applyCursorMove();
 }
 
+// Answers a script would add (with sounds, one past the list refused), a cursor anywhere,
+// the decide icon; scroll texts get an icon row and a scroll rate anywhere around 0..1.
+void fillBoxes(Vx::tHudBase* widget, uint32_t bits, uint32_t iconTexture) {
+    if (auto* choice = dynamic_cast<Vx::tHudChoice*>(widget)) {
+        const uint32_t answers = bits % 4;
+        for (uint32_t i = 0; i < answers; ++i) {
+            if (Vx::tHudFont* answer = choice->addAnswer()) answer->setText(i % 2 ? "Yes" : "No\nmaybe");
+        }
+        choice->setAnswerSound(static_cast<int32_t>((bits >> 2) % 5), static_cast<int16_t>(bits >> 16));
+        choice->mCursor = static_cast<uint8_t>(bits >> 8);
+        choice->mCancelDisabled = static_cast<uint8_t>((bits >> 5) & 1);
+    }
+    if (auto* box = dynamic_cast<Vx::tHudMsgBox*>(widget)) {
+        if (bits & 0x40) box->showDecideIcon();
+    } else if (auto* scroll = dynamic_cast<Vx::tHudVScroll*>(widget)) {
+        auto row =
+            std::make_unique<Vx::tHudVScroll::cRow>(0.5f + static_cast<float>(bits % 3), 8.0f, 4.0f, "Icon");
+        row->mpIcon = std::make_unique<Vx::tHudVScroll::cIcon>(iconTexture, 24.0f, 24.0f);
+        scroll->addRow(std::move(row));
+        scroll->setScrollRate(static_cast<float>(bits & 0xFF) / 128.0f - 0.5f);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -181,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t bits = Vx::detail::hashBytes(reinterpret_cast<const char*>(data), size);
     for (Vx::tHudBase* widget : group->copyWidgets()) {
         if (auto* menu = dynamic_cast<Vx::tHudMenu*>(widget)) fillMenu(*menu, bits);
+        fillBoxes(widget, bits, a.mTexture->getId());
     }
     hud.refreshAll(0);
     tasks.updateFrame();

@@ -77,11 +77,14 @@
 #include "village/cFoodBuff.h"
 #include "widget/tHudBase.h"
 #include "widget/tHudCapBar.h"
+#include "widget/tHudChoice.h"
 #include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
 #include "widget/tHudMenu.h"
+#include "widget/tHudMsgBox.h"
 #include "widget/tHudScrollBar.h"
 #include "widget/tHudTexture.h"
+#include "widget/tHudVScroll.h"
 #include "widget/tHudWindow.h"
 
 namespace {
@@ -1263,6 +1266,49 @@ void hudLayoutSeeds() {
         seed("hud_layout", "menus.json", menus->buildLayoutText());
         menus->killAll();
     }
+    {
+        // A titled message box whose text is aligned top-left with ruby space, a choice (its
+        // answers are never stored), a scroll text of lines with its scroll bar and guide,
+        // and a scroll text whose rows come from a CSV text.
+        Vx::cHudGroup* boxes = hud.createGroup(6).get();
+        auto make = [boxes](const char* name) {
+            Vx::cHudCreatorGroup boxCreator(Vx::hashString(name), boxes, 7);
+            return boxCreator.create();
+        };
+        auto* box = static_cast<Vx::tHudMsgBox*>(make("MsgBox"));
+        box->mHash = 0x600;
+        box->mFooterSize = 20.0f;
+        box->createTitle();
+        box->setText("Hello\nworld");
+        box->getTextWidget()->mAlign = Vx::tHudBase::LT;
+        box->getTextWidget()->mCrRuby = Vx::tHudFont::CR_RUBY_ABSOLUTE;
+        auto* choice = static_cast<Vx::tHudChoice*>(make("Choice"));
+        choice->mHash = 0x601;
+        choice->setText("Which?");
+        choice->addAnswer()->setText("Yes");
+        choice->addAnswer()->setText("No");
+        auto* bar = static_cast<Vx::tHudScrollBar*>(make("ScrollBar"));
+        bar->mHash = 0x602;
+        bar->mName = "Bar";
+        Vx::tHudBase* guide = make("Base");
+        guide->mHash = 0x603;
+        guide->mName = "BarGuide";
+        auto* scroll = static_cast<Vx::tHudVScroll*>(make("VScroll"));
+        scroll->mHash = 0x604;
+        scroll->mWidth = 400.0f;
+        scroll->mHeight = 90.0f;
+        scroll->setText("First line\n\"Quoted\"\n\nLast\n", true);
+        scroll->mFlags = Vx::tHudVScroll::FLAG_INPUT_ENABLE | Vx::tHudVScroll::FLAG_SCROLL_OUT;
+        scroll->mScrollSpeed = 2.5f;
+        scroll->mScrollBarName = "Bar";
+        auto* csv = static_cast<Vx::tHudVScroll*>(make("VScroll"));
+        csv->mHash = 0x605;
+        csv->mCsvPath = "Text/Help.csvtxt";
+        csv->mCsvCode = "Help_1";
+        csv->mFlags = Vx::tHudVScroll::FLAG_RUBY_CR_DISABLE;
+        seed("hud_layout", "boxes.json", boxes->buildLayoutText());
+        boxes->killAll();
+    }
     seed("hud_layout", "texture-shapes.json",
          "{\"Huds\":[{\"Class\":\"Texture\",\"TextureBase\":[]},"
          "{\"Class\":\"Texture\",\"TextureMask\":[{\"TextureHashs\":[],\"Flag\":\"Language,\"}]},"
@@ -1288,7 +1334,10 @@ void hudLayoutSeeds() {
                 "\"mbParentSyncWidth\"", "\"mParentSyncWidthOffset\"", "\"Circle\"", "\"mSegment\"",
                 "\"mOutline\"", "\"GaugeRect\"", "\"Menu\"", "\"MenuFlag\"", "\"Rows\"", "\"mCR\"",
                 "\"mDropShadowOffset\"", "\"bSelect\"", "\"Select_PositionOffset\"", "\"Select_SizeOffset\"",
-                "AutoWidth,PageScrollLR,NoInactiveDark,", "Active,ActivePrev,CalcTitleHeight,SyncRowData,"});
+                "AutoWidth,PageScrollLR,NoInactiveDark,", "Active,ActivePrev,CalcTitleHeight,SyncRowData,",
+                "\"MsgBox\"", "\"Choice\"", "\"VScroll\"", "\"mText\"", "\"mCrRuby\"", "\"VScrollFlag\"",
+                "\"Text\"", "\"mCsvPath\"", "\"mCsvCode\"", "\"mScrollSpeed\"", "\"mScrollBarName\"",
+                "InputEnable,ScrollOut,RubyCrDisable,", "\\n"});
 }
 }  // namespace
 

@@ -13,11 +13,14 @@
 #include "widget/iHudTexNum.h"
 #include "widget/tHudBase.h"
 #include "widget/tHudCapBar.h"
+#include "widget/tHudChoice.h"
 #include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
 #include "widget/tHudMenu.h"
+#include "widget/tHudMsgBox.h"
 #include "widget/tHudScrollBar.h"
 #include "widget/tHudTexture.h"
+#include "widget/tHudVScroll.h"
 #include "widget/tHudWindow.h"
 
 namespace Vx {
@@ -41,6 +44,9 @@ void plugFrameworkClasses() {
     plugClass("CapBar", []() -> tHudBase* { return new tHudCapBar; });
     plugClass("GaugeRect", []() -> tHudBase* { return new tHudGaugeRect; });
     plugClass("Menu", []() -> tHudBase* { return new tHudMenu; });
+    plugClass("MsgBox", []() -> tHudBase* { return new tHudMsgBox; });
+    plugClass("Choice", []() -> tHudBase* { return new tHudChoice; });
+    plugClass("VScroll", []() -> tHudBase* { return new tHudVScroll; });
 }
 
 }  // namespace
