@@ -67,6 +67,7 @@ sHud::~sHud() {
     mPresets.clear();
     mTextureHandles.clear();
     mGroupHook = nullptr;
+    mFlagHook = nullptr;
     mCreatorHook = nullptr;
     mRefreshHook = nullptr;
     for (auto& shader : mMaskShaders) shader.reset();
@@ -171,6 +172,11 @@ void sHud::refreshAll(uint8_t code) {
             for (tHudBase* widget : group->copyWidgets()) widget->refresh(code);
         }
     }
+}
+
+const std::string& sHud::getListName(uint32_t list) const {
+    static const std::string kNoName;
+    return list < kListCount ? mListNames[list] : kNoName;
 }
 
 iHudPreset* sHud::getPreset(uint8_t kind, uint32_t n) const {
