@@ -6,25 +6,30 @@
 #include <vector>
 
 #include "framework/file/FileTestSupport.h"
-#include "framework/script/ScriptTestSupport.h"
-#include "game/script/ScriptCmdTestSupport.h"
 #include "hud/sHud.h"
+#include "script/tScriptCmd.h"
 #include "system/sTask.h"
 #include "widget/sFont.h"
 #include "widget/sHud.h"
 
 namespace yoha::test {
 
+// A script that stays alive: a HUD menu command it does not know ends each frame's run on
+// the same instruction. Made by hand (".script 1 0 4" and "60.0"), as the threading build
+// has no assembler.
+inline std::vector<uint8_t> idleScriptImage() {
+    return {1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 60, 0, 0, 0};
+}
+
 // The file manager with the framework's HUD and font managers, a task scheduler, the game
-// HUD on top and the game's command table (with the probe group 63).
+// HUD on top and the game's command table.
 class GameHudFixture : public FileFixture {
 protected:
     explicit GameHudFixture(uint32_t jobThreads = 1) : FileFixture(1), mJobThreads(jobThreads) {}
 
-    static void SetUpTestSuite() { registerScriptCommands(); }
+    static void SetUpTestSuite() { tScriptCmd::registerCommands(); }
     void SetUp() override {
         FileFixture::SetUp();
-        scriptTrace().clear();
         mTasks = std::make_unique<Vx::sTask>(mJobThreads);
         mFrameworkHud = std::make_unique<Vx::sHud>();
         mFont = std::make_unique<Vx::sFont>();
@@ -39,9 +44,8 @@ protected:
         FileFixture::TearDown();
     }
 
-    // Writes the assembled script and reads it, as the common resources leave scripts.
-    void loadScript(const std::string& path, const std::string& text) {
-        const std::vector<uint8_t> image = assembleScript(text);
+    // Writes the script and reads it, as the common resources leave scripts.
+    void loadScript(const std::string& path, const std::vector<uint8_t>& image) {
         writeData(path, std::string(image.begin(), image.end()));
         ASSERT_GE(mFile->read(Vx::cPath(path), sync()), 0) << path;
     }
@@ -59,9 +63,5 @@ protected:
     std::unique_ptr<Vx::sFont> mFont;
     std::unique_ptr<::sHud> mHud;
 };
-
-// A script that stays alive: a HUD menu command it does not know ends each frame's run on
-// the same instruction.
-inline constexpr const char* kIdleScript = ".script 1 0 4\n 60.0\n";
 
 }  // namespace yoha::test

@@ -13,6 +13,7 @@
 #include "file/GameReadCallbacks.h"
 #include "flow/sAction.h"
 #include "game/file/GameTableSupport.h"
+#include "game/script/ScriptCmdTestSupport.h"
 #include "game/stage/StageTestSupport.h"
 #include "game/state/SpecTestSupport.h"
 #include "graphics/sTexture.h"
@@ -82,6 +83,12 @@ TEST_F(HudValueTextTest, TemperatureInThePlayersUnit) {
 
 class GameHudTest : public GameHudFixture {
 protected:
+    // With the probe group 63 behind the table.
+    static void SetUpTestSuite() { registerScriptCommands(); }
+    void SetUp() override {
+        GameHudFixture::SetUp();
+        scriptTrace().clear();
+    }
     void writeArchive(const std::string& name) const {
         tools::cArchiveWriter writer;
         writer.add("Font/" + name + ".txt", std::string_view("x"));
@@ -226,7 +233,7 @@ TEST_F(GameHudTest, TheFontArchiveOfTheTextLanguageIsReadAndTheOthersReleased) {
 }
 
 TEST_F(GameHudTest, SpawnStartsTheScriptOfTheKeyInListSix) {
-    loadScript("Script/hud/Gauge.vxs", kIdleScript);
+    loadScript("Script/hud/Gauge.vxs", idleScriptImage());
     setUpScripts({"Script/hud/Gauge.vxs"});
 
     mark();
@@ -255,7 +262,7 @@ TEST_F(GameHudTest, SpawnStartsTheScriptOfTheKeyInListSix) {
 
 // With run-now the script's first step has run when the call returns.
 TEST_F(GameHudTest, RunNowRunsTheFirstStepBeforeReturning) {
-    loadScript("Script/hud/Now.vxs", ".script 1 0 4\n 63.0 r6, #7\n 63.1 b2=1\n 60.0\n");
+    loadScript("Script/hud/Now.vxs", assembleScript(".script 1 0 4\n 63.0 r6, #7\n 63.1 b2=1\n 60.0\n"));
     setUpScripts({"Script/hud/Now.vxs"});
     const uint32_t key = Vx::hashString("Script/hud/Now.vxs");
     ASSERT_NE(mHud->spawnInternal(key, nullptr, 1, false), nullptr);
@@ -265,8 +272,8 @@ TEST_F(GameHudTest, RunNowRunsTheFirstStepBeforeReturning) {
 }
 
 TEST_F(GameHudTest, ScriptsAreFoundByFileNameAndKilledByGroupOrId) {
-    loadScript("Script/hud/GuideCursor.vxs", kIdleScript);
-    loadScript("Script/hud/GaugeBoss.vxs", kIdleScript);
+    loadScript("Script/hud/GuideCursor.vxs", idleScriptImage());
+    loadScript("Script/hud/GaugeBoss.vxs", idleScriptImage());
     setUpScripts({"Script/hud/GuideCursor.vxs", "Script/hud/GaugeBoss.vxs"});
     const uint32_t guide = Vx::hashString("Script/hud/GuideCursor.vxs");
     const uint32_t boss = Vx::hashString("Script/hud/GaugeBoss.vxs");
@@ -319,8 +326,8 @@ public:
 // Housekeeping: scripts that ended leave the list, a selector whose close timer ran out is
 // deleted; the rest stay.
 TEST_F(GameHudTest, HousekeepingDropsEndedScriptsAndClosedSelectors) {
-    loadScript("Script/hud/Once.vxs", ".script 1 0 4\n 0.1\n");
-    loadScript("Script/hud/Idle.vxs", kIdleScript);
+    loadScript("Script/hud/Once.vxs", assembleScript(".script 1 0 4\n 0.1\n"));
+    loadScript("Script/hud/Idle.vxs", idleScriptImage());
     setUpScripts({"Script/hud/Once.vxs", "Script/hud/Idle.vxs"});
     tScriptCmdHud* once = mHud->spawnInternal(Vx::hashString("Script/hud/Once.vxs"), nullptr, 1, true);
     tScriptCmdHud* idle = mHud->spawnInternal(Vx::hashString("Script/hud/Idle.vxs"), nullptr, 1, true);

@@ -82,7 +82,7 @@ private:
 };
 
 TEST_F(HudSpawnThreadsTest, SpawnsAndKillsFromJobThreadsWithHousekeepingBetweenPhases) {
-    loadScript("Script/hud/Idle.vxs", kIdleScript);
+    loadScript("Script/hud/Idle.vxs", idleScriptImage());
     setUpScripts({"Script/hud/Idle.vxs"});
     const uint32_t key = Vx::hashString("Script/hud/Idle.vxs");
     std::vector<Driver*> drivers;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HudTestSupport.h"
+#include "game/script/ScriptCmdTestSupport.h"
 #include "hud/ScriptCmdHudGroups.h"
 #include "system/Hash.h"
 #include "widget/cHudGroup.h"
@@ -17,6 +18,9 @@
 
 namespace yoha::test {
 namespace {
+
+// Stays alive: an unknown HUD command ends each frame's run on the same instruction.
+constexpr const char* kIdleScript = ".script 1 0 4\n 60.0\n";
 
 // Counts the kills it gets.
 class CountedWidget : public Vx::tHudBase {
@@ -30,6 +34,12 @@ public:
 
 class HudScriptTest : public GameHudFixture {
 protected:
+    // With the probe group 63 behind the table.
+    static void SetUpTestSuite() { registerScriptCommands(); }
+    void SetUp() override {
+        GameHudFixture::SetUp();
+        scriptTrace().clear();
+    }
     // A task over an assembled script, owned by the test; a fixed delta when given.
     tScriptCmdHud& make(const std::string& text, float delta = 1.0f, void* slot = nullptr) {
         mScripts.push_back(std::make_unique<tScriptCmdHud>(assembleScript(text), "Hud.vxs", 1, slot));
