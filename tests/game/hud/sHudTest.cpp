@@ -230,6 +230,16 @@ TEST_F(GameHudTest, TheFontArchiveOfTheTextLanguageIsReadAndTheOthersReleased) {
     ::sHud::loadFontArchive();
     mFile->waitIdle();
     EXPECT_TRUE(mFile->isRegistered("FontEn.arc"));
+
+    // A language change reaches it through the framework's refresh hook; a layout change not.
+    config.mLanguage = 2;
+    mFrameworkHud->refreshAll(1);
+    mFile->waitIdle();
+    EXPECT_FALSE(mFile->isRegistered("FontCt.arc"));
+    mFrameworkHud->refreshAll(0);
+    mFile->waitIdle();
+    EXPECT_TRUE(mFile->isRegistered("FontCt.arc"));
+    EXPECT_FALSE(mFile->isRegistered("FontEn.arc"));
 }
 
 TEST_F(GameHudTest, SpawnStartsTheScriptOfTheKeyInListSix) {
