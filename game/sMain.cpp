@@ -374,7 +374,7 @@ void sMain::updateFrame() {
 
     if (::sHud* gameHud = ::sHud::get()) {
         gameHud->dropEndedTasks();
-        gameHud->dropFinishedGroups();
+        gameHud->updatePlaneSelectors();
     }
     updateTasks();
 

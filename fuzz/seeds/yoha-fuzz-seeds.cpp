@@ -1396,6 +1396,20 @@ void hudPresetSeeds() {
                                "\"mColorAnm\"", "\"mColor\"", "\"Name\"", "\"Data\"", "0x"});
 }
 
+void hudSetupSeeds() {
+    // The game HUD tests' object list and preset file, after the separator line; lists of the
+    // wrong shape; an object list alone.
+    const std::string separator = "\n--next--\n";
+    const std::string presets = R"({"FontData":[{"Name":"Main","Data":[{"mScale":"2"}]}],)"
+                                R"("Sound":[{"mCursor":"1","mDecide":"2","mCancel":"3"}],"Window":[{}]})";
+    seed("hud_setup", "standard.json",
+         R"({"HudScript":["Script/hud/A.vxs","Script/hud/B.vxs","Script/hud/A.vxs"]})" + separator + presets);
+    seed("hud_setup", "shapes.json", R"({"HudScript":["a.vxs",7,"b.vxs"]})" + separator + R"({"Sound":7})");
+    seed("hud_setup", "list-only.json", R"({"HudScript":"a.vxs"})");
+    dictionary("hud_setup", {separator, "\"HudScript\"", "\"Window", "\"Sound", "\"Texture", "\"Select",
+                             "\"Fukidashi", "\"FontData\"", "\"Name\"", "\"Data\"", ".vxs"});
+}
+
 void achieveTableSeeds() {
     // The tables of the achievement tests (the converted CSV dialect, rows ending in a
     // carriage return), and a pair with a duplicate, a float statistic and an unknown flag.
@@ -1609,6 +1623,7 @@ int main(int argc, char** argv) {
         fontDataSeeds();
         hudTextSeeds();
         hudPresetSeeds();
+        hudSetupSeeds();
         achieveTableSeeds();
         commonResourceSeeds();
         characterDatabaseSeeds();

@@ -5,7 +5,7 @@
 
 // The in-game process. So far its random draws, which script commands, shots and attacks
 // take from the game's generator while an in-game process exists and from the global pool
-// otherwise.
+// otherwise, and the two flag words the HUD reads.
 class sAction : public iGame {
 public:
     sAction() = default;
@@ -15,4 +15,11 @@ public:
     static int32_t getRandomInt(int32_t a, int32_t b);
     // [a, b).
     static float getRandomFloat(float a, float b);
+
+    // The scene state word (bit 0x40 while the pause menu is open, 0x80, 0x100, 0x80000 and
+    // 0x400000 among those the HUD reads).
+    uint32_t mSceneFlags = 0;
+    // The demo scene's flag word: bit 0 a demo runs, bit 2 it may be paused, bit 8 it is never
+    // fast-forwarded; scripts own the other bits.
+    uint32_t mDemoFlags = 0;
 };

@@ -72,6 +72,12 @@ uint32_t scriptArg_getInt(const uint8_t* base, uint32_t i) {
     return v;
 }
 
+Vx::Vec2 scriptArg_getVec2(const uint8_t* base, uint32_t i) {
+    float f[2];
+    std::memcpy(f, base + size_t{i} * 4, sizeof(f));
+    return {f[0], f[1]};
+}
+
 Vx::Vec3 scriptArg_getVec3(const uint8_t* base, uint32_t i) {
     float f[3];
     std::memcpy(f, base + size_t{i} * 4, sizeof(f));

@@ -58,6 +58,7 @@ private:
 // inside the image (Vx::tScript::isInImage).
 const uint8_t* scriptArg_getPointer(const uint8_t* base, uint32_t i);
 uint32_t scriptArg_getInt(const uint8_t* base, uint32_t i);
+Vx::Vec2 scriptArg_getVec2(const uint8_t* base, uint32_t i);
 Vx::Vec3 scriptArg_getVec3(const uint8_t* base, uint32_t i);
 // Skips an inline string: its bytes, a zero byte, padding to whole words. Returns the word
 // behind it, or null when no zero byte comes before end.

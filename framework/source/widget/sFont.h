@@ -111,6 +111,9 @@ public:
     Zarnik::CConstantBuffer* getTextBuffer() const { return mpTextBuffer.get(); }
 
     std::vector<std::unique_ptr<FONT_T>> mFonts;
+    // The font kind that widgets made without one of their own take (radar-chart value labels);
+    // the game sets it once its fonts are read.
+    uint8_t mDefaultFontKind = 0;
 
 private:
     std::shared_ptr<Zarnik::CInputLayoutData> mpGlyphLayout;

@@ -73,6 +73,7 @@ sHud::~sHud() {
     mPresets.clear();
     mTextureHandles.clear();
     mGroupHook = nullptr;
+    mFlagHook = nullptr;
     mCreatorHook = nullptr;
     mRefreshHook = nullptr;
     for (auto& shader : mMaskShaders) shader.reset();
@@ -177,6 +178,11 @@ void sHud::refreshAll(uint8_t code) {
             for (tHudBase* widget : group->copyWidgets()) widget->refresh(code);
         }
     }
+}
+
+const std::string& sHud::getListName(uint32_t list) const {
+    static const std::string kNoName;
+    return list < kListCount ? mListNames[list] : kNoName;
 }
 
 iHudPreset* sHud::getPreset(uint8_t kind, uint32_t n) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "math/Matrix.h"
@@ -46,7 +47,8 @@ private:
 class sHud : public Singleton, public GlobalInstance<sHud> {
 public:
     static constexpr uint32_t kListCount = 8;
-    using GroupHook = std::function<uint32_t(int32_t code)>;
+    using GroupHook = std::function<uint32_t(int32_t id)>;
+    using FlagHook = std::function<uint32_t(int32_t code)>;
     using CreatorHook = std::function<tHudBase*(iHudCreator&)>;
     using RefreshHook = std::function<void(uint8_t code)>;
     // Released by update after 30 frames at most (bits 15-26).
@@ -70,16 +72,18 @@ public:
     uint32_t mGlobalFlags = 0;
     static constexpr uint32_t kGlobalHide = 0x1;
     static constexpr uint32_t kGlobalHideTexts = 0x2;
-    // The flag hook: asked with a group's id by applyGroupHook and with a widget's extra-flag
-    // code by its draw. 0 without a hook.
-    uint32_t callFlagHook(int32_t code) const { return mGroupHook ? mGroupHook(code) : 0u; }
-    bool hasFlagHook() const { return static_cast<bool>(mGroupHook); }
+    // The flag hook: asked with a widget's extra-flag code by the widget's draw; its answer
+    // joins the widget's extra flags for that frame. 0 without a hook.
+    uint32_t callFlagHook(int32_t code) const { return mFlagHook ? mFlagHook(code) : 0u; }
+    bool hasFlagHook() const { return static_cast<bool>(mFlagHook); }
+    void setFlagHook(FlagHook hook) { mFlagHook = std::move(hook); }
 
     // The per-frame housekeeping: the button lock, then every group (auto-delete, easings,
     // update hook, life time, dead widgets, age).
     virtual void update();
     // Every group's hook value is cleared and, when a group hook is set, replaced by the
-    // hook's answer for the group's id.
+    // hook's answer for the group's id. The group hook is a separate slot from the flag hook:
+    // the one is asked with group ids, the other with widget codes.
     void applyGroupHook();
     void setGroupHook(GroupHook hook) { mGroupHook = std::move(hook); }
     void setCreatorHook(CreatorHook hook) { mCreatorHook = std::move(hook); }
@@ -101,6 +105,12 @@ public:
     // Kills the widgets of the list's first group and deletes its other groups.
     void clearList(uint32_t list);
     const std::vector<std::unique_ptr<cHudGroup>>& getGroups(uint32_t list) const { return mLists[list]; }
+    // The names the game gives its group lists (for the debug pages); empty until named, and
+    // for a bad list.
+    void setListName(uint32_t list, std::string name) {
+        if (list < kListCount) mListNames[list] = std::move(name);
+    }
+    const std::string& getListName(uint32_t list) const;
     // The refresh hook, then every widget of every group; code 0: the text language
     // changed, 1: the layout changed (the input device or an assignment).
     virtual void refreshAll(uint8_t code);
@@ -144,7 +154,9 @@ private:
     uint16_t mBasePriority = 4096;
     std::atomic<uint32_t> mIdCounter{0};
     std::array<std::vector<std::unique_ptr<cHudGroup>>, kListCount> mLists;
+    std::array<std::string, kListCount> mListNames;
     GroupHook mGroupHook;
+    FlagHook mFlagHook;
     CreatorHook mCreatorHook;
     RefreshHook mRefreshHook;
     std::array<std::shared_ptr<Zarnik::CShader>, 3> mMaskShaders;

@@ -362,7 +362,7 @@ TEST_F(HudBaseTest, DrawableConditions) {
 }
 
 TEST_F(HudBaseTest, ExtraFlagsComeFromTheFlagHook) {
-    mHud.setGroupHook([](int32_t code) { return code == 77 ? 1u : 0u; });
+    mHud.setFlagHook([](int32_t code) { return code == 77 ? 1u : 0u; });
     tHudBase w;
     w.mExtraFlagCode = 77;
     step(w);
@@ -372,6 +372,14 @@ TEST_F(HudBaseTest, ExtraFlagsComeFromTheFlagHook) {
     w.mExtraFlagCode = 5;
     w.draw();
     EXPECT_TRUE(w.isDrawable());
+    // The group hook is its own slot: it answers group ids, never a widget's code.
+    mHud.setFlagHook(nullptr);
+    mHud.setGroupHook([](int32_t) { return 1u; });
+    EXPECT_FALSE(mHud.hasFlagHook());
+    EXPECT_EQ(mHud.callFlagHook(77), 0u);
+    w.mExtraFlagCode = 77;
+    w.draw();
+    EXPECT_EQ(w.getExtraFlags(), 0u);
 }
 
 TEST_F(HudBaseTest, ChildrenHangFromTheirAttachPlace) {

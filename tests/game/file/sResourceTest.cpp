@@ -176,7 +176,9 @@ TEST_F(CommonResourceTest, TheRootStartsTheArchivesAndTheSetUpInItsOrder) {
     for (const char* database : ::sAudio::kDatabasePaths)
         EXPECT_NE(lines.find(database, start), std::string::npos) << database;
     EXPECT_EQ(mEffect->mSetupCount, 1u);
-    EXPECT_EQ(mGameHud->mSetupCount, 1u);
+    // The game HUD's set-up put the default sound preset into the HUD manager's list.
+    ASSERT_FALSE(mFrameworkHud->mPresets.empty());
+    EXPECT_EQ(mFrameworkHud->mPresets.front()->getKind(), Vx::iHudPreset::KIND_SOUND);
     EXPECT_EQ(mCharacter->mReady.load(), 1) << "the character database is set up";
     EXPECT_TRUE(mBg->isSetUpDone());
     EXPECT_EQ(mCinema->mSetupCount, 1u);

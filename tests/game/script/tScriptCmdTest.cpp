@@ -5,6 +5,7 @@
 
 #include "ScriptCmdTestSupport.h"
 #include "framework/file/FileTestSupport.h"
+#include "hud/ScriptCmdHudGroups.h"
 #include "hud/tScriptCmdHud.h"
 
 namespace {
@@ -25,9 +26,14 @@ TEST_F(ScriptCmdTest, TheTableHoldsSixtyThreeGroupsInTheirPlaces) {
     EXPECT_EQ(Vx::tScript::getCommandGroup(7), &scriptCmd_vector);
     EXPECT_EQ(Vx::tScript::getCommandGroup(8), &scriptCmd_text);
     EXPECT_EQ(Vx::tScript::getCommandGroup(9), &scriptCmd_input);
-    for (uint8_t g = 10; g < tScriptCmd::kGroupCount; ++g) {
+    for (uint8_t g = 10; g < tScriptCmd::kGameGroupCount; ++g) {
         EXPECT_EQ(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
     }
+    EXPECT_EQ(Vx::tScript::getCommandGroup(58), &scriptCmdHudGroup);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(59), &scriptCmdHudWidget);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(60), &scriptCmdHudMenu);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(61), &scriptCmdHudTransform);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(62), &scriptCmdHudColor);
 }
 
 TEST_F(ScriptCmdTest, UnloadedScriptsHaveNoCodeAndEndAtOnce) {
@@ -39,7 +45,7 @@ TEST_F(ScriptCmdTest, UnloadedScriptsHaveNoCodeAndEndAtOnce) {
     EXPECT_EQ(slot, 0u);
 
     // A HUD task is a script task too.
-    tScriptCmdHud hud(std::vector<uint8_t>{}, "hud.vxs", nullptr);
+    tScriptCmdHud hud(std::vector<uint8_t>{}, "hud.vxs", 1, nullptr);
     EXPECT_FALSE(hud.isSetUp());
 }
 

@@ -1,0 +1,44 @@
+#include "hud/ScriptCmdHudGroups.h"
+
+// No command of these groups is built yet: each reports the command as undefined, which ends
+// the thread's run for the frame.
+
+void scriptCmdHudGroup(Vx::tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
+    switch (ip[1]) {
+        default:
+            script->undefinedCommand(ip);
+            return;
+    }
+}
+
+void scriptCmdHudWidget(Vx::tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
+    switch (ip[1]) {
+        default:
+            script->undefinedCommand(ip);
+            return;
+    }
+}
+
+void scriptCmdHudMenu(Vx::tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
+    switch (ip[1]) {
+        default:
+            script->undefinedCommand(ip);
+            return;
+    }
+}
+
+void scriptCmdHudTransform(Vx::tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
+    switch (ip[1]) {
+        default:
+            script->undefinedCommand(ip);
+            return;
+    }
+}
+
+void scriptCmdHudColor(Vx::tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
+    switch (ip[1]) {
+        default:
+            script->undefinedCommand(ip);
+            return;
+    }
+}
