@@ -37,7 +37,7 @@ const uint8_t* scriptCmd_quickRun(Vx::tScript* script, uint64_t* record, const u
 // The run hands back to the interpreter's loop after this many jumps, so that whoever wraps a
 // group's handler (the fuzz target's instruction budget) still gets control back from a script
 // that loops over quick commands only.
-inline constexpr uint32_t kScriptQuickRunJumps = 64;
+inline constexpr uint32_t kScriptQuickRunJumps = 8;
 
 template <ScriptCommandBody kBody, uint32_t kCommand>
 [[gnu::noinline]] void scriptCmd_entry(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t) {
