@@ -2,7 +2,8 @@
 // scheduler with the game's command table (child scripts and messages included). Every game
 // command group is registered behind a counter that ends a thread's run once the input's
 // instruction budget is spent, so a loop in the input cannot hang the target; the HUD groups
-// behind them cannot jump and need no counter.
+// behind them cannot jump and need no counter. A run of quick commands (scriptCmd_quickRun)
+// counts once: it hands back within a bounded number of jumps, so a loop still spends the budget.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "script/ScriptCmdGroups.h"
+#include "script/ScriptCmdQuick.h"
 #include "script/ScriptCmdTable.h"
 #include "script/tScriptCmd.h"
 #include "system/sLogger.h"
@@ -153,62 +154,8 @@ bool isReachable(tScript* script, uint64_t address) {
     }
 }
 
-// The value moves and the jumps done in one go when their operands take the readers' fast
-// path, their result goes to a register or a variable cell and their target is a whole word
-// of the image; anything else is left to addressCommand, with nothing changed.
-[[gnu::always_inline]] inline bool addressQuick(tScript* script, uint64_t* record, const uint8_t*& ip,
-                                                uint32_t command) {
-    constexpr auto U = tScript::ReadAs::Unsigned;
-    switch (command) {
-        case 1:
-        case 5:
-        case 6: {
-            tScript::OPERANDS_T<2> o;
-            if (!script->quickRead<U, U>(record, ip, o) || !script->isQuickStore(o.mAddress[0])) return false;
-            const uint64_t b = o.mValue[1];
-            const uint64_t base = script->getRecord(0)[tScript::SREG_IMAGE];
-            const uint64_t value = command == 1 ? b : (command == 5 ? base + b : b - base);
-            script->quickStore(o.mAddress[0], value);
-            if (command == 1) record[tScript::REG_FLAG] = value;
-            ip = o.mpNext;
-            return true;
-        }
-        case 3: {
-            tScript::OPERANDS_T<2> o;
-            if (!script->quickRead<U, U>(record, ip, o)) return false;
-            record[tScript::REG_FLAG] = o.mValue[0] - o.mValue[1];
-            ip = o.mpNext;
-            return true;
-        }
-        default:
-            break;
-    }
-    // 9-12: jumps.
-    tScript::OPERANDS_T<1> o;
-    if (!script->quickReadOne<U>(record, ip, o)) return false;
-    const uint8_t* target = script->quickJumpTarget(static_cast<int64_t>(o.mValue[0]));
-    const bool zero = record[tScript::REG_FLAG] == 0;
-    bool taken = true;
-    if (command == 10 || command == 11) {
-        taken = zero == (command == 10);
-    } else if (command == 12) {
-        const auto c = static_cast<int64_t>(record[tScript::REG_LOOP]);
-        taken = c < 0 || c != 1;
-        if (taken && !target) return false;
-        if (c >= 0) record[tScript::REG_LOOP] = static_cast<uint64_t>(c) - 1;
-    }
-    if (!taken) {
-        // Compiled scripts keep a word behind 10 and 11.
-        ip = command == 12 ? o.mpNext : o.mpNext + 4;
-        return true;
-    }
-    if (!target) return false;
-    ip = target;
-    return true;
-}
-
 constexpr auto kAddressCommands =
-    scriptCmd_makeTable<addressCommand, 17, addressQuick, scriptCmd_mask({1, 3, 5, 6, 9, 10, 11, 12})>();
+    scriptCmd_makeTable<addressCommand, 17, nullptr, 0, scriptCmdQuick::kAddressQuickCommands>();
 
 }  // namespace
 

@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "script/ScriptCmdGroups.h"
+#include "script/ScriptCmdQuick.h"
 #include "script/ScriptCmdTable.h"
 #include "script/tScriptCmd.h"
 #include "system/cRandomPool.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
 
+using scriptCmdQuick::testFlag;
 using Vx::tScript;
 
 namespace {
@@ -58,17 +60,6 @@ void printInlineString(tScript* script, const uint8_t*& ip) {
 }
 
 // --- Group 2 ---------------------------------------------------------------------
-
-// Conditions 0-8 on the flag register: always, == 0, != 0, > 0, >= 0, < 0, <= 0, < 0, >= 0.
-// Three bits per condition, one for each sign of the flag (negative, zero, positive).
-constexpr uint32_t kConditionMasks =
-    07 | 02 << 3 | 05 << 6 | 04 << 9 | 06 << 12 | 01 << 15 | 03 << 18 | 01 << 21 | 06 << 24;
-
-bool testFlag(uint32_t condition, int64_t f) {
-    if (condition > 8) return false;
-    const uint32_t sign = uint32_t{f > 0} + uint32_t{f >= 0};
-    return (kConditionMasks >> (condition * 3 + sign)) & 1u;
-}
 
 void jumpTo(tScript* script, uint64_t* record, const uint8_t*& ip, int32_t offset) {
     ip = script->getJumpTarget(record, offset);
@@ -284,25 +275,25 @@ namespace {
 
 namespace {
 
-// The conditional jumps 0-8 without a check that could fail, each with its condition fixed:
-// whatever would be refused goes the checked way, which leaves nothing behind to call back for.
+// A conditional jump reached from the loop tests the script's own fault flag and bounds where
+// it reads them, without a copy of the bounds it does not need.
+struct SCRIPT_CHECKS_T {
+    const tScript& mScript;
+    bool inlineWord(const uint8_t* ip, uint32_t index, uint32_t& word) const {
+        return mScript.quickInlineWord(ip, index, word);
+    }
+    const uint8_t* jumpTarget(int64_t offset) const { return mScript.quickJumpTarget(offset); }
+};
+
 [[gnu::always_inline]] inline bool jumpQuick(tScript* script, uint64_t* record, const uint8_t*& ip,
                                              uint32_t command) {
-    const uint8_t* p = ip;
-    uint32_t offset;
-    if (!script->quickInlineWord(p, 1, offset)) return false;
-    if (!testFlag(command, static_cast<int64_t>(record[tScript::REG_FLAG]))) {
-        ip = p + 8;
-        return true;
-    }
-    const uint8_t* target = script->quickJumpTarget(static_cast<int32_t>(offset));
-    if (!target) return false;
-    ip = target;
-    return true;
+    return scriptCmdQuick::jumpQuick(SCRIPT_CHECKS_T{*script}, record, ip, command);
 }
 
+// The jumps do not start a run: a jump reached from the loop is mostly the last instruction of a
+// run that a slower command ended, and the loop goes on at its target anyway.
 constexpr auto kJumpCommands =
-    scriptCmd_makeTable<jumpChecked, 32, jumpQuick, scriptCmd_mask({0, 1, 2, 3, 4, 5, 6, 7, 8})>();
+    scriptCmd_makeTable<jumpChecked, 32, jumpQuick, scriptCmdQuick::kJumpQuickCommands>();
 
 }  // namespace
 

@@ -232,11 +232,15 @@ struct tScript::cRunScope {
 
 void tScript::run(uint64_t* record, const uint8_t* ip, bool threadStep) {
     mbFault = false;
+    // A message handler may run inside a thread's step (a handler that sends a message).
+    const bool outerThreadStep = mbThreadStep;
+    mbThreadStep = threadStep;
     if (threadStep) {
         runLoop<true>(record, ip);
     } else {
         runLoop<false>(record, ip);
     }
+    mbThreadStep = outerThreadStep;
 }
 
 template <bool kThreadStep>

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/Vector.h"
@@ -44,6 +45,8 @@ public:
     static constexpr uint32_t kSharedRegisterBase = 28;
     static constexpr uint32_t kLastRegister = 46;
     static constexpr uint32_t kHeaderBytes = 16;
+    // Image windows the fast paths test, of 8k bytes for k below this.
+    static constexpr size_t kSpanCount = 6;
     // A header asking for more memory than this is taken for a broken file.
     static constexpr uint64_t kMaxMemoryBytes = 64ull << 20;
     // The memory of every script set up at once: scripts that start child scripts in a loop
@@ -187,8 +190,11 @@ public:
     // nothing, and the handler then does the instruction through the readers above, which
     // log and refuse as they must.
     //
-    // How a reader takes a value: integers zero- or sign-extended, or a double.
-    enum class ReadAs : uint8_t { Unsigned, Signed, Float };
+    // How a reader takes a value: integers zero- or sign-extended, or a double. The Target
+    // kinds take it the same way for an operand the instruction then stores into: an
+    // immediate is refused there (its cell is the image), so that every address read so is
+    // one that quickStore takes.
+    enum class ReadAs : uint8_t { Unsigned, Signed, Float, UnsignedTarget, SignedTarget, FloatTarget };
     template <size_t kCount>
     struct OPERANDS_T {
         uint64_t mValue[kCount];
@@ -207,9 +213,78 @@ public:
     // Whether storeOperand and storeFloatOperand take their inline path for address (a whole
     // 64-bit cell of the script's block), which quickStore then is.
     bool isQuickStore(uint64_t address) const { return address - mBlockBase <= mBlockCellLimit; }
-    void quickStore(uint64_t address, uint64_t value) {
-        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), &value, sizeof(value));
-    }
+    void quickStore(uint64_t address, uint64_t value) { cQuickView::store(address, value); }
+
+    // What the fast path does with the descriptor behind the operand: reads it having
+    // checked that it lies in the image, reads it known to lie there, or leaves it.
+    enum class Next : uint8_t { Checked, InImage, Unused };
+
+    // The bounds the all-or-nothing reads test, copied out of the script, with those reads
+    // and their stores. A caller that does many instructions in a row takes them once and
+    // keeps them in registers: an instruction done this way stores only into whole cells of
+    // the script's block and jumps only inside the image, so it changes none of them, while
+    // the compiler could not tell that a store through a script address misses the script.
+    // Unlike the script's quick calls, the view does not look at the fault flag: its user
+    // starts from an instruction with no fault raised, and none of its calls raises one.
+    class cQuickView {
+    public:
+        explicit cQuickView(const tScript& script);
+
+        // Whether the kWords * 8 bytes from ip lie in the image (the most that kWords
+        // operands and the instruction word take).
+        template <size_t kWords>
+        bool hasWindow(const uint8_t* ip) const {
+            static_assert(kWords >= 1 && kWords < kSpanCount, "no window that wide");
+            // Measured from the one-word window: ip below its limit lies in the image, so
+            // adding to its offset cannot wrap, and one limit kept in a register serves every
+            // width (the test of the first is the same comparison for every instruction).
+            const uint64_t offset = reinterpret_cast<uintptr_t>(ip) - mImageBase;
+            return offset < mSpan1 && offset + 8 * (kWords - 1) < mSpan1;
+        }
+        // As the script's quickRead and quickReadOne.
+        template <ReadAs kA, ReadAs kB, ReadAs... kMore>
+        [[gnu::always_inline]] bool read(const uint64_t* record, const uint8_t* ip,
+                                         OPERANDS_T<2 + sizeof...(kMore)>& out) const;
+        template <ReadAs kAs>
+        [[gnu::always_inline]] bool readOne(const uint64_t* record, const uint8_t* ip,
+                                            OPERANDS_T<1>& out) const;
+        bool isStore(uint64_t address) const { return address - mBlockBase <= mBlockCellLimit; }
+        static void store(uint64_t address, uint64_t value) {
+            std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), &value, sizeof(value));
+        }
+        // As the script's quickInlineWord and quickJumpTarget.
+        bool inlineWord(const uint8_t* ip, uint32_t index, uint32_t& word) const {
+            const uint8_t* at = ip + size_t{index} * 4;
+            if (!isWordInImage(reinterpret_cast<uintptr_t>(at))) return false;
+            std::memcpy(&word, at, sizeof(word));
+            return true;
+        }
+        const uint8_t* jumpTarget(int64_t offset) const {
+            const uint64_t address = imageRegister() + static_cast<uint64_t>(offset);
+            if (!isWordInImage(address) || ((address - mImageBase) & 3u) != 0) return nullptr;
+            return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address));
+        }
+        bool isWordInImage(uint64_t address) const { return address - mImageBase <= mImageWordLimit; }
+        // The image base register (shared register 39) as the script has it now.
+        uint64_t imageRegister() const { return mpRecords[SREG_IMAGE]; }
+        bool isVariableCell(uint64_t address) const { return address - mVariablesBase < mVariablesCellCount; }
+        const uint64_t* sharedRecords() const { return mpRecords; }
+
+    private:
+        uint64_t mImageBase;
+        uint64_t mImageWordLimit;
+        // The places at which 8 bytes still fit (0 while there is no image).
+        uint64_t mSpan1;
+        uint64_t mBlockBase;
+        uint64_t mBlockCellLimit;
+        uint64_t mVariablesBase;
+        uint64_t mVariablesCellCount;
+        const uint64_t* mpRecords;
+    };
+    cQuickView getQuickView() const { return cQuickView(*this); }
+    // Whether the code running is a thread's step, whose register 4 follows each instruction
+    // (routines and handlers leave it alone).
+    bool isThreadStep() const { return mbThreadStep; }
 
     // Three doubles at an address; refused addresses give zeros / store nothing.
     Vec3 getVec3Operand(uint64_t address);
@@ -357,9 +432,6 @@ private:
     // The readers' fast path (see below the class): true with the operand decoded, or false
     // having changed nothing.
     bool quickStart(const uint8_t* ip, uint64_t span) const;
-    // What the fast path does with the descriptor behind the operand: reads it having
-    // checked that it lies in the image, reads it known to lie there, or leaves it.
-    enum class Next : uint8_t { Checked, InImage, Unused };
     template <ReadAs kAs, Next kNext>
     [[gnu::always_inline]] bool quickOperand(const uint64_t* record, uint8_t& desc, const uint8_t*& ip,
                                              bool advance, uint64_t& value, uint64_t& address) const;
@@ -407,6 +479,29 @@ private:
     [[gnu::cold, gnu::noinline]] const uint8_t* codeRefused(uint64_t address, const char* what);
     // One subtraction and one comparison: whether a whole word at address lies in the image.
     bool isWordInImage(uint64_t address) const { return address - mImageBase <= mImageWordLimit; }
+    // The bounds of the fast path as the script has them, read where they are tested (the
+    // same calls as cQuickView's, for the reads below written once for both).
+    template <size_t kWords>
+    bool hasWindow(const uint8_t* ip) const {
+        return reinterpret_cast<uintptr_t>(ip) - mImageBase < mImageSpans[kWords];
+    }
+    bool isVariableCell(uint64_t address) const { return address - mVariablesBase < mVariablesCellCount; }
+    const uint64_t* sharedRecords() const { return mpRecords; }
+    // The fast path's reads against the bounds of a script or a view.
+    template <ReadAs kAs, Next kNext, class Bounds>
+    [[gnu::always_inline]] static bool quickOperandIn(const Bounds& bounds, const uint64_t* record,
+                                                      uint8_t& desc, const uint8_t*& ip, bool advance,
+                                                      uint64_t& value, uint64_t& address);
+    template <class Bounds, ReadAs kA, ReadAs kB, ReadAs... kMore>
+    [[gnu::always_inline]] static bool quickReadIn(const Bounds& bounds, const uint64_t* record,
+                                                   const uint8_t* ip, OPERANDS_T<2 + sizeof...(kMore)>& out);
+    template <class Bounds, ReadAs... kMore, size_t kCount, size_t... kIndex>
+    [[gnu::always_inline]] static bool quickReadMore(const Bounds& bounds, const uint64_t* record, uint8_t& d,
+                                                     const uint8_t*& p, OPERANDS_T<kCount>& out,
+                                                     std::index_sequence<kIndex...>);
+    template <class Bounds, ReadAs kAs>
+    [[gnu::always_inline]] static bool quickReadOneIn(const Bounds& bounds, const uint64_t* record,
+                                                      const uint8_t* ip, OPERANDS_T<1>& out);
     uint32_t fetchWord(const uint8_t* at) {
         if (!isWordInImage(reinterpret_cast<uintptr_t>(at))) {
             badWord(at);
@@ -449,7 +544,6 @@ private:
     uint64_t mBlockCellLimit = 0;
     // mImageSpans[k]: the places in the image at which 8k bytes still fit (0 while there is
     // no image): address - mImageBase < span for a window of whole words the fast path may read.
-    static constexpr size_t kSpanCount = 6;
     uint64_t mImageSpans[kSpanCount] = {};
     // The variables as the number of places at which a whole 64-bit cell starts (0 while
     // there is none): address - mVariablesBase < mVariablesCellCount for a wide cell.
@@ -469,6 +563,7 @@ private:
     uint64_t mSink = 0;
     const TASK_MESSAGE_T* mpCurrentMessage = nullptr;
     bool mbFault = false;
+    bool mbThreadStep = false;
     bool mbTerminated = false;
 
     // Held by the script's update and message runs, and by its termination, so that a
@@ -497,14 +592,34 @@ inline bool tScript::quickStart(const uint8_t* ip, uint64_t span) const {
     return !mbFault && reinterpret_cast<uintptr_t>(ip) - mImageBase < span;
 }
 
-// The words at ip and ip + 4 are known to lie in the image (quickStart); so is the one at
-// ip + 8 when kNext is InImage.
+inline tScript::cQuickView::cQuickView(const tScript& script)
+    : mImageBase(script.mImageBase),
+      mImageWordLimit(script.mImageWordLimit),
+      mSpan1(script.mImageSpans[1]),
+      mBlockBase(script.mBlockBase),
+      mBlockCellLimit(script.mBlockCellLimit),
+      mVariablesBase(script.mVariablesBase),
+      mVariablesCellCount(script.mVariablesCellCount),
+      mpRecords(script.mpRecords) {}
+
 template <tScript::ReadAs kAs, tScript::Next kNext>
 inline bool tScript::quickOperand(const uint64_t* record, uint8_t& desc, const uint8_t*& ip, bool advance,
                                   uint64_t& value, uint64_t& address) const {
+    return quickOperandIn<kAs, kNext>(*this, record, desc, ip, advance, value, address);
+}
+
+// The words at ip and ip + 4 are known to lie in the image; so is the one at ip + 8 when kNext
+// is InImage.
+template <tScript::ReadAs kAs, tScript::Next kNext, class Bounds>
+inline bool tScript::quickOperandIn(const Bounds& bounds, const uint64_t* record, uint8_t& desc,
+                                    const uint8_t*& ip, bool advance, uint64_t& value, uint64_t& address) {
+    constexpr bool kTarget =
+        kAs == ReadAs::UnsignedTarget || kAs == ReadAs::SignedTarget || kAs == ReadAs::FloatTarget;
+    constexpr bool kSigned = kAs == ReadAs::Signed || kAs == ReadAs::SignedTarget;
+    constexpr bool kFloat = kAs == ReadAs::Float || kAs == ReadAs::FloatTarget;
     const uint8_t d = desc;
     const uint8_t* p = ip;
-    const auto registerOperand = [&](const uint64_t* cell) {
+    const auto registerOperand = [&](const uint64_t* cell) __attribute__((always_inline)) {
         value = *cell;
         address = reinterpret_cast<uintptr_t>(cell);
         if constexpr (kNext != Next::Unused) desc = p[3];
@@ -515,43 +630,47 @@ inline bool tScript::quickOperand(const uint64_t* record, uint8_t& desc, const u
     if (d < kSharedRegisterBase) [[likely]] {
         return registerOperand(&record[d]);
     }
-    if (d <= kLastRegister) return registerOperand(&mpRecords[d - kSharedRegisterBase]);
+    // Then memory cells and immediates, each behind one test; the shared registers last.
     uint32_t ext;
     std::memcpy(&ext, p + 4, sizeof(ext));
-    if (d < 0x40) {
-        if constexpr (kAs == ReadAs::Unsigned) {
-            value = ext;
-        } else if constexpr (kAs == ReadAs::Signed) {
-            value = static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
-        } else {
-            value = std::bit_cast<uint64_t>(double{std::bit_cast<float>(ext)});
-        }
-        address = reinterpret_cast<uintptr_t>(p + 4);
-    } else {
+    if (d >= 0x40) {
         const uint32_t base = d & 0x3Fu;
         if (base > kLastRegister) return false;
         // Own or shared register, chosen without a branch.
         const bool own = base < kSharedRegisterBase;
-        const uint64_t* bank = own ? record : mpRecords;
+        const uint64_t* shared = bounds.sharedRecords();
+        const uint64_t* bank = own ? record : shared;
         uint64_t target = bank[own ? base : base - kSharedRegisterBase];
         if (d & 0x40) [[likely]] {
             target += static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
         } else {
             const uint32_t index = ext & 0xFFFFu;
             if (index > kLastRegister) return false;
-            target += index < kSharedRegisterBase ? record[index] : mpRecords[index - kSharedRegisterBase];
+            target += index < kSharedRegisterBase ? record[index] : shared[index - kSharedRegisterBase];
             target += static_cast<uint64_t>(int64_t{static_cast<int16_t>(ext >> 16)});
         }
-        if (target - mVariablesBase >= mVariablesCellCount) return false;
+        if (!bounds.isVariableCell(target)) return false;
         std::memcpy(&value, reinterpret_cast<const void*>(static_cast<uintptr_t>(target)), sizeof(value));
         address = target;
+    } else if (d > kLastRegister) {
+        if constexpr (kTarget) return false;
+        if constexpr (kFloat) {
+            value = std::bit_cast<uint64_t>(double{std::bit_cast<float>(ext)});
+        } else if constexpr (kSigned) {
+            value = static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
+        } else {
+            value = ext;
+        }
+        address = reinterpret_cast<uintptr_t>(p + 4);
+    } else {
+        return registerOperand(&bounds.sharedRecords()[d - kSharedRegisterBase]);
     }
     p += 8;
     ip = p;
     if constexpr (kNext == Next::InImage) {
         desc = p[0];
     } else if constexpr (kNext == Next::Checked) {
-        desc = isWordInImage(reinterpret_cast<uintptr_t>(p)) ? p[0] : 0;
+        desc = bounds.isWordInImage(reinterpret_cast<uintptr_t>(p)) ? p[0] : 0;
     }
     return true;
 }
@@ -629,35 +748,68 @@ inline tScript::PairRead tScript::readTwo(uint64_t* record, const uint8_t*& ip) 
 
 // A and B take at most 16 bytes, each further operand at most 8: the window covers them all,
 // and the descriptor of each operand but the first lies inside it.
-template <tScript::ReadAs kA, tScript::ReadAs kB, tScript::ReadAs... kMore>
-inline bool tScript::quickRead(const uint64_t* record, const uint8_t* ip,
-                               OPERANDS_T<2 + sizeof...(kMore)>& out) const {
+template <class Bounds, tScript::ReadAs kA, tScript::ReadAs kB, tScript::ReadAs... kMore>
+inline bool tScript::quickReadIn(const Bounds& bounds, const uint64_t* record, const uint8_t* ip,
+                                 OPERANDS_T<2 + sizeof...(kMore)>& out) {
     constexpr size_t kWords = 2 + sizeof...(kMore);
-    static_assert(kWords < kSpanCount, "no window that wide");
     const uint8_t* p = ip;
-    if (!quickStart(p, mImageSpans[kWords])) return false;
+    if (!bounds.template hasWindow<kWords>(p)) return false;
     uint8_t d = p[2];
-    if (!quickOperand<kA, Next::InImage>(record, d, p, false, out.mValue[0], out.mAddress[0]) ||
-        !quickOperand<kB, Next::Unused>(record, d, p, true, out.mValue[1], out.mAddress[1])) {
+    if (!quickOperandIn<kA, Next::InImage>(bounds, record, d, p, false, out.mValue[0], out.mAddress[0]) ||
+        !quickOperandIn<kB, Next::Unused>(bounds, record, d, p, true, out.mValue[1], out.mAddress[1])) {
         return false;
     }
-    size_t i = 2;
-    const bool ok =
-        ((d = p[3], quickOperand<kMore, Next::Unused>(record, d, p, true, out.mValue[i], out.mAddress[i]) &&
-                        (++i, true)) &&
-         ...);
+    const bool ok = quickReadMore<Bounds, kMore...>(bounds, record, d, p, out,
+                                                    std::make_index_sequence<sizeof...(kMore)>{});
     out.mpNext = p;
     return ok;
 }
 
-template <tScript::ReadAs kAs>
-inline bool tScript::quickReadOne(const uint64_t* record, const uint8_t* ip, OPERANDS_T<1>& out) const {
+// The further operands at constant places of out (2 + kIndex), so that a caller's out stays in
+// registers.
+template <class Bounds, tScript::ReadAs... kMore, size_t kCount, size_t... kIndex>
+inline bool tScript::quickReadMore([[maybe_unused]] const Bounds& bounds,
+                                   [[maybe_unused]] const uint64_t* record, uint8_t& d, const uint8_t*& p,
+                                   OPERANDS_T<kCount>& out, std::index_sequence<kIndex...>) {
+    return ((d = p[3], quickOperandIn<kMore, Next::Unused>(bounds, record, d, p, true, out.mValue[2 + kIndex],
+                                                           out.mAddress[2 + kIndex])) &&
+            ...);
+}
+
+template <class Bounds, tScript::ReadAs kAs>
+inline bool tScript::quickReadOneIn(const Bounds& bounds, const uint64_t* record, const uint8_t* ip,
+                                    OPERANDS_T<1>& out) {
     const uint8_t* p = ip;
-    if (!quickStart(p, mImageSpans[1])) return false;
+    if (!bounds.template hasWindow<1>(p)) return false;
     uint8_t d = p[3];
-    if (!quickOperand<kAs, Next::Unused>(record, d, p, true, out.mValue[0], out.mAddress[0])) return false;
+    if (!quickOperandIn<kAs, Next::Unused>(bounds, record, d, p, true, out.mValue[0], out.mAddress[0])) {
+        return false;
+    }
     out.mpNext = p;
     return true;
+}
+
+template <tScript::ReadAs kA, tScript::ReadAs kB, tScript::ReadAs... kMore>
+inline bool tScript::cQuickView::read(const uint64_t* record, const uint8_t* ip,
+                                      OPERANDS_T<2 + sizeof...(kMore)>& out) const {
+    return quickReadIn<cQuickView, kA, kB, kMore...>(*this, record, ip, out);
+}
+
+template <tScript::ReadAs kAs>
+inline bool tScript::cQuickView::readOne(const uint64_t* record, const uint8_t* ip,
+                                         OPERANDS_T<1>& out) const {
+    return quickReadOneIn<cQuickView, kAs>(*this, record, ip, out);
+}
+
+template <tScript::ReadAs kA, tScript::ReadAs kB, tScript::ReadAs... kMore>
+inline bool tScript::quickRead(const uint64_t* record, const uint8_t* ip,
+                               OPERANDS_T<2 + sizeof...(kMore)>& out) const {
+    return !mbFault && quickReadIn<tScript, kA, kB, kMore...>(*this, record, ip, out);
+}
+
+template <tScript::ReadAs kAs>
+inline bool tScript::quickReadOne(const uint64_t* record, const uint8_t* ip, OPERANDS_T<1>& out) const {
+    return !mbFault && quickReadOneIn<tScript, kAs>(*this, record, ip, out);
 }
 
 inline int64_t tScript::getRegister(uint64_t* record, const uint8_t*& ip) {

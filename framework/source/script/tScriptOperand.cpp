@@ -261,33 +261,40 @@ uint64_t tScript::operandBits(uint64_t* record, uint8_t& desc, uint64_t& address
         const uint32_t word = static_cast<uint32_t>(value);
         switch (as) {
             case ReadAs::Unsigned:
+            case ReadAs::UnsignedTarget:
                 return word;
             case ReadAs::Signed:
+            case ReadAs::SignedTarget:
                 return static_cast<uint64_t>(int64_t{static_cast<int32_t>(word)});
             case ReadAs::Float:
+            case ReadAs::FloatTarget:
                 return std::bit_cast<uint64_t>(double{std::bit_cast<float>(word)});
         }
     }
     if (wide) return value;
     // Floats are doubles wherever they lie, so a float cell must hold 8 bytes.
-    const CellWidth width = cellWidth(address, as == ReadAs::Float ? 8 : 4);
+    const bool isFloat = as == ReadAs::Float || as == ReadAs::FloatTarget;
+    const CellWidth width = cellWidth(address, isFloat ? 8 : 4);
     if (width == CellWidth::Wide) return load64(address);
     if (width == CellWidth::Narrow) {
         uint32_t word;
         std::memcpy(&word, reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), sizeof(word));
         switch (as) {
             case ReadAs::Unsigned:
+            case ReadAs::UnsignedTarget:
                 return word;
             case ReadAs::Signed:
+            case ReadAs::SignedTarget:
                 return static_cast<uint64_t>(int64_t{static_cast<int32_t>(word)});
             case ReadAs::Float:
+            case ReadAs::FloatTarget:
                 // Outside the variables a double is kept only to single precision.
                 return std::bit_cast<uint64_t>(
                     double{static_cast<float>(std::bit_cast<double>(load64(address)))});
         }
     }
     // Cells of the engine objects handed to the script.
-    if (as == ReadAs::Float) {
+    if (isFloat) {
         double d;
         if (readObject(address, &d, sizeof(d))) return std::bit_cast<uint64_t>(double{static_cast<float>(d)});
     } else {

@@ -337,4 +337,34 @@ TEST_F(ScriptValueTest, ComputedJumpsLoopsCallsAndThreads) {
     EXPECT_EQ(s->getRecord(2)[12], 5u);
 }
 
+// Runs of frequent commands go from one to the next without the interpreter's loop in between.
+// Register 4 must still follow each instruction in a thread's step and stay as the thread left
+// it while a routine runs; a loop longer than one run gives the same count as a short one.
+TEST_F(ScriptValueTest, RunsOfQuickCommandsKeepTheResumeRegister) {
+    const std::string room = " 0.0\n 0.0\n 0.0\n 0.0\n 0.0\n 0.0\n";
+    tScriptCmd* s = make(
+        ".script 1 16 8\n 4.1 r10, #1\na: 4.1 r11, r4\n 4.9 r12, r12, #1\nb: 4.1 r13, r4\n"
+        " 6.5 r1, #@routine\n 1.0 n16=1\nend: 0.0\nroutine: 4.1 r14, r4\n 4.4 r15\n 0.0\n" +
+        room);
+    s->updateA();
+    const uint64_t* r = s->getRecord(1);
+    EXPECT_EQ(r[11], code(s, "a"));
+    EXPECT_EQ(r[13], code(s, "b"));
+    const uint64_t resume = r[4];
+    EXPECT_NE(resume, 0u);
+    s->updateA();
+    EXPECT_EQ(r[14], resume);
+    EXPECT_EQ(r[15], 1u);
+    EXPECT_EQ(r[4], code(s, "end"));
+
+    for (const char* tail : kTails) {
+        mTail = tail;
+        run("4.1 r2, #200\nl: 4.4 r10\n 4.9 r11, r11, #2\n 6.12 #@l");
+        EXPECT_EQ(reg(10), 200) << (*tail ? "(room behind)" : "");
+        EXPECT_EQ(reg(11), 400);
+        EXPECT_EQ(reg(2), 0);
+    }
+    mTail.clear();
+}
+
 }  // namespace
