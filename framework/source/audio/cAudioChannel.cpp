@@ -88,7 +88,8 @@ void cAudioChannel::updateA() {
     if (dies) kill();
 }
 
-bool cAudioChannel::step(float dt) {
+// Flattened: the helpers it calls are this file's and small, and it runs for every sound every frame.
+[[gnu::flatten]] bool cAudioChannel::step(float dt) {
     const uint8_t state = mChannelState.load();
     if (state == CH_ENDED) {
         mChannelState = CH_KILLED;

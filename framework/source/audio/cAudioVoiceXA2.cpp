@@ -244,7 +244,7 @@ void cAudioVoiceXA2::setOutputGains(int c, int n, const nAudio::OUTPUT_GAINS_T& 
     if (buildMatrix(c, n, g)) pushMatrix(c, n);
 }
 
-void cAudioVoiceXA2::pushFrame(float volume, const nAudio::OUTPUT_GAINS_T* gains, int c, int n, float ratio) {
+[[gnu::flatten]] void cAudioVoiceXA2::pushFrame(float volume, const nAudio::OUTPUT_GAINS_T* gains, int c, int n, float ratio) {
     if (!mVoice) return;
     platform::VoiceSettings settings;
     settings.hasVolume = true;
