@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "audio/cAudioPool.h"
@@ -14,6 +13,7 @@
 #include "audio/iAudioDecoder.h"
 #include "audio/sAudio.h"
 #include "platform/AudioOutput.h"
+#include "platform/RecursiveMutex.h"
 #include "system/sTask.h"
 
 namespace {
@@ -75,8 +75,9 @@ void BM_AudioFrame_128Channels(benchmark::State& state) {
 }
 
 // Baseline: the same work per channel in a plain loop over flat records, set on 128 mixer
-// voices directly: each record's own lock (other jobs stop, pause and fade channels), the
-// playing state and the voice's end, the linear volume, pan and pitch fades, the stop and
+// voices directly: each record's own recursive lock (other jobs stop, pause and fade
+// channels), the playing state and the voice's end, the linear volume, pan, balance (idle)
+// and pitch fades of the channel's own length, the stop and
 // pause gains, the category factor from the user's live gains and levels, the output gains
 // and mono-to-stereo matrix, one hand-over of volume, matrix and ratio to the voice, and the
 // play time; and per frame the drop of ended records from the list.
@@ -87,22 +88,32 @@ void BM_AudioFrame_128Channels_Baseline(benchmark::State& state) {
     buffer.data = reinterpret_cast<const uint8_t*>(silence.data());
     buffer.bytes = kFrames * 2;
     buffer.loopCount = platform::kLoopInfinite;
+    // A channel's linear fade: its length is the channel's own (a division, as for any
+    // length), the value is held at the end and the fade stops there; an idle one is skipped.
     struct Fade {
-        float start, end, time;
+        float start = 0.0f, end = 0.0f, time = 0.0f, length = 0.0f, value = 0.0f;
+        bool active = false;
         float step() {
-            const float value = start + (end - start) * (time / static_cast<float>(kFadeFrames));
+            if (!active) return value;
+            value = time >= length ? end : end + (start - end) * ((length - time) / length);
             time += 1.0f;
+            if (time > length) {
+                value = end;
+                active = false;
+            }
             return value;
         }
     };
     struct Voice {
-        std::mutex lock;
+        // The channel's lock is recursive (its setters call each other), so this one is too.
+        platform::RecursiveMutex lock;
         platform::SourceVoice* voice = nullptr;
         bool playing = true;
         std::atomic<bool> ended{false};
         uint8_t category = 1;
         Fade volume{}, pan{}, pitch{};
-        float pauseGain = 1.0f, pauseRate = 0.0f, stopGain = 1.0f, stopRate = 0.0f, balance = 0.0f;
+        Fade balance{};
+        float pauseGain = 1.0f, pauseRate = 0.0f, stopGain = 1.0f, stopRate = 0.0f;
         float playTime = 0.0f;
         std::array<float, 16> matrix{};
     };
@@ -125,9 +136,10 @@ void BM_AudioFrame_128Channels_Baseline(benchmark::State& state) {
         v.voice = out.mixer().createVoice(format, nullptr);
         v.voice->submit(buffer);
         v.voice->start();
-        v.volume = {0.2f, 1.0f, 0.0f};
-        v.pan = {-1.0f, 1.0f, 0.0f};
-        v.pitch = {0.5f, 1.5f, 0.0f};
+        const auto length = static_cast<float>(kFadeFrames);
+        v.volume = {0.2f, 1.0f, 0.0f, length, 0.2f, true};
+        v.pan = {-1.0f, 1.0f, 0.0f, length, -1.0f, true};
+        v.pitch = {0.5f, 1.5f, 0.0f, length, 0.5f, true};
         voices.push_back(&v);
     }
     const uint32_t speakerBits = out.mixer().speakerBits();
@@ -135,7 +147,7 @@ void BM_AudioFrame_128Channels_Baseline(benchmark::State& state) {
     for (auto _ : state) {
         std::erase_if(voices, [](const Voice* v) { return v->ended.load(); });
         for (Voice* v : voices) {
-            std::lock_guard<std::mutex> guard(v->lock);
+            platform::ScopedLock guard(v->lock);
             if (!v->playing) continue;
             const float volume = v->volume.step();
             if (v->stopRate != 0.0f) v->stopGain = std::clamp(v->stopGain + v->stopRate, 0.0f, 1.0f);
@@ -147,8 +159,9 @@ void BM_AudioFrame_128Channels_Baseline(benchmark::State& state) {
                                    levels.ducking;
             const float pan = std::clamp(v->pan.step(), -1.0f, 1.0f);
             const float pitch = std::clamp(v->pitch.step(), 0.01f, 2.0f);
+            const float balance = v->balance.step();
             const bool rear = speakerBits & 0x18u;
-            const float b = rear ? v->balance : 0.0f;
+            const float b = rear ? balance : 0.0f;
             float left = (1.0f - pan) * 0.5f, right = (1.0f + pan) * 0.5f;
             if (b < 0.0f) {
                 left *= 1.0f + b;

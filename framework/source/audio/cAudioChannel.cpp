@@ -10,13 +10,43 @@
 
 namespace Vx {
 
-cAudioChannel::cAudioChannel(uint16_t key) : mKey(key), mVoice(std::make_unique<cAudioVoiceXA2>(*this)) {
+namespace {
+
+// cEasing<float>::update for the pass every channel fade plays (normal mode, linear curve:
+// startFade), without going through the general curves; any other pass takes the general
+// update. The arithmetic is the same, so are the values frame by frame.
+inline void stepFade(cEasing<float>& e, float dt) {
+    if (e.mMode == iEasing::NoActive) return;
+    if (e.mMode != iEasing::Normal || e.mKind != iEasing::Linear) {
+        e.update(dt);
+        return;
+    }
+    if (e.mDuration < 1e-5f) {
+        e.mCurrent = e.mStart;
+    } else if (e.mTime >= e.mDuration) {
+        e.mCurrent = e.mEnd;
+    } else {
+        e.mCurrent = e.mEnd + (e.mStart - e.mEnd) * ((e.mDuration - e.mTime) / e.mDuration);
+    }
+    e.mTime += dt;
+    if (e.mTime > e.mDuration) {
+        e.mCurrent = e.mEnd;
+        e.mMode = iEasing::NoActive;
+    }
+}
+
+}  // namespace
+
+cAudioChannel::cAudioChannel(uint16_t key) : mVoice(std::make_unique<cAudioVoiceXA2>(*this)), mKey(key) {
     setPausable(true);
     mVolume.setValue(1.0f);
     mPitch.setValue(1.0f);
 }
 
-cAudioChannel::~cAudioChannel() = default;
+cAudioChannel::~cAudioChannel() {
+    // The mixing thread may read the channel until its voice is gone.
+    mVoice.reset();
+}
 
 bool cAudioChannel::play(cAudioPool* pool, uint16_t id, const cAudioPlayParam& param) {
     if (id & 0x8000u || !pool) return false;
@@ -58,7 +88,8 @@ void cAudioChannel::updateA() {
     if (dies) kill();
 }
 
-bool cAudioChannel::step(float dt) {
+// Flattened: the helpers it calls are this file's and small, and it runs for every sound every frame.
+[[gnu::flatten]] bool cAudioChannel::step(float dt) {
     const uint8_t state = mChannelState.load();
     if (state == CH_ENDED) {
         mChannelState = CH_KILLED;
@@ -73,7 +104,7 @@ bool cAudioChannel::step(float dt) {
             mEmitter->mVelocity = position - mLastPosition;
         mLastPosition = position;
     }
-    mVolume.update(dt);
+    stepFade(mVolume, dt);
     if (const float rate = mStopRate.load(); std::abs(rate) >= 0.00001f) {
         mStopGain = std::clamp(mStopGain + rate * dt, 0.0f, 1.0f);
         if (rate > 0.0f && mStopGain > 0.99999f) {
@@ -96,22 +127,26 @@ bool cAudioChannel::step(float dt) {
         }
     }
     // The volume, matrix and frequency ratio reach the mixer together, before a start.
-    mVoice->holdPushes();
-    mVoice->setVolume(calcVolume());
+    const float volume = calcVolume();
     if (!mEmitter) {
-        mBalance.update(dt);
-        mPan.update(dt);
-        applyPan(mPan.mCurrent, -1);
-    }
-    if (mPitch.isActive()) mPitch.update(dt);
-    if (!mEmitter) {
+        stepFade(mBalance, dt);
+        stepFade(mPan, dt);
+        nAudio::OUTPUT_GAINS_T gains;
+        int speakers = 0;
+        const bool panned = panGains(gains, speakers);
+        stepFade(mPitch, dt);
         mPitch.mCurrent = std::clamp(mPitch.mCurrent, 0.01f, 2.0f);
-        mVoice->setFrequencyRatio(mPitch.mCurrent);
-    } else if (sAudio* audio = sAudio::get(); audio && audio->getField()) {
+        mVoice->pushFrame(volume, panned ? &gains : nullptr, panned ? mDecoder->mChannels : 0, speakers,
+                          mPitch.mCurrent);
+    } else {
+        mVoice->holdPushes();
+        mVoice->setVolume(volume);
+        stepFade(mPitch, dt);
         // The field sets the output matrix and the frequency ratio (Doppler x pitch).
-        audio->getField()->isValidCalcDsp(*this);
+        if (sAudio* audio = sAudio::get(); audio && audio->getField())
+            audio->getField()->isValidCalcDsp(*this);
+        mVoice->releasePushes();
     }
-    mVoice->releasePushes();
     if (mChannelState.load() == CH_STARTING) onStart();
     mVoice->update();
     if (mChannelState.load() == CH_PLAYING && mVoice->isFinished()) return true;
@@ -223,12 +258,28 @@ void cAudioChannel::startPitchFade(float from, float to, int32_t frames) {
 
 void cAudioChannel::pushPan() {
     const sAudio* audio = sAudio::get();
-    if (!audio || !mVoice) return;
-    const uint32_t bits = audio->getSpeakerBits();
+    if (!audio || !mVoice || !mDecoder) return;
+    nAudio::OUTPUT_GAINS_T gains;
+    outputGains(*audio, gains);
+    mVoice->setOutputGains(mDecoder->mChannels, audio->getSpeakerCount(), gains);
+}
+
+bool cAudioChannel::panGains(nAudio::OUTPUT_GAINS_T& gains, int& speakers) {
+    // applyPan (pan, -1) as the update calls it, with pushPan's gains handed back.
+    if (!isLiveChannel() || !mDecoder || mDecoder->mChannels < 1 || mDecoder->mChannels > 2) return false;
+    mPan.mCurrent = std::clamp(mPan.mCurrent, -1.0f, 1.0f);
+    const sAudio* audio = sAudio::get();
+    if (!audio) return false;
+    outputGains(*audio, gains);
+    speakers = audio->getSpeakerCount();
+    return true;
+}
+
+void cAudioChannel::outputGains(const sAudio& audio, nAudio::OUTPUT_GAINS_T& gains) const {
+    const uint32_t bits = audio.getSpeakerBits();
     const bool rear = bits & 0x18u;
     const float pan = mPan.mCurrent;
     const float b = rear ? std::clamp(mBalance.mCurrent, -1.0f, 1.0f) : 0.0f;
-    nAudio::OUTPUT_GAINS_T gains;
     if ((mFlags.load() & FLAG_CENTER_FIXED) && (bits & 0x04u)) {
         gains = {0.3f, 0.3f, 1.0f, 0.0f, 0.0f};
     } else {
@@ -244,7 +295,6 @@ void cAudioChannel::pushPan() {
             gains.mRearRight *= 1.0f - b;
         }
     }
-    mVoice->setOutputMatrix(mDecoder, gains);
 }
 
 void cAudioChannel::stop(int32_t frames) {

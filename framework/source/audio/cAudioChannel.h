@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/cAudioVoiceXA2.h"
 #include "audio/iAudioField.h"
 #include "audio/iAudioVoice.h"
 #include "math/cEasing.h"
@@ -15,6 +16,7 @@ namespace Vx {
 
 class cAudioPool;
 class cAudioDatabase;
+class sAudio;
 class iAudioDecoder;
 
 // How a sound is started.
@@ -42,7 +44,11 @@ public:
 // mixing thread reads the flags, state and play time (atomic) and never takes the lock.
 // The engine's lock may be held when the channel's is taken, never the other way round:
 // the end callback runs outside the channel's lock.
-class cAudioChannel : public Task {
+//
+// Every playing channel is updated every frame, so what the update reads and writes is
+// declared first and the object starts on a cache line: the update touches four lines of
+// it. What only play, the finders and the end read follows.
+class alignas(64) cAudioChannel : public Task {
 public:
     enum Flag : uint8_t {
         FLAG_PAUSE_FADE = 0x01,
@@ -119,25 +125,6 @@ public:
     nAudio::EMITTER_T* getEmitter() const { return mEmitter.get(); }
     const Vec3& getLastPosition() const { return mLastPosition; }
 
-    // Shared with the mixing thread, so atomic.
-    std::atomic<uint8_t> mFlags{0};
-    std::atomic<uint8_t> mChannelState{CH_STARTING};
-    std::atomic<float> mPlayTime{0.0f};
-    // Read by the engine's finders under the engine's lock while the channel is killed.
-    std::atomic<uint8_t> mCategory{CATEGORY_BGM};
-    // The channel's own volume, 0..1.
-    cEasing<float> mVolume;
-    float mPauseGain = 1.0f;
-    float mPauseRate = 0.0f;  // per frame; negative fades out
-    float mStopGain = 1.0f;
-    // The engine reads it to tell a fading channel (play's rules) without the channel's lock.
-    std::atomic<float> mStopRate{0.0f};
-    cEasing<float> mPan;
-    cEasing<float> mBalance;
-    cEasing<float> mPitch;
-    std::atomic<int32_t> mTag{0};
-    std::function<void(cAudioChannel*)> mEndCallback;
-
 protected:
     // One update under the lock; true when the channel is to be killed.
     bool step(float dt);
@@ -146,9 +133,40 @@ protected:
     // setPan under the lock the caller holds.
     void applyPan(float pan, int32_t frames);
     void pushPan();
+    // The update's applyPan and pushPan: clamps the pan in place and, when the sound takes
+    // a pan, gives its output gains and the engine's speaker count.
+    bool panGains(nAudio::OUTPUT_GAINS_T& gains, int& speakers);
+    // The output gains of the present pan and balance on the engine's speakers.
+    void outputGains(const sAudio& audio, nAudio::OUTPUT_GAINS_T& gains) const;
     // The fade rules shared by every easing: from and to clamped, equal ends stop it.
     static void startFade(cEasing<float>& easing, float from, float to, int32_t frames);
 
+public:
+    // Shared with the mixing thread, so atomic.
+    std::atomic<uint8_t> mFlags{0};
+    std::atomic<uint8_t> mChannelState{CH_STARTING};
+    // Read by the engine's finders under the engine's lock while the channel is killed.
+    std::atomic<uint8_t> mCategory{CATEGORY_BGM};
+    std::atomic<float> mPlayTime{0.0f};
+    float mPauseGain = 1.0f;
+    float mPauseRate = 0.0f;  // per frame; negative fades out
+    float mStopGain = 1.0f;
+    // The engine reads it to tell a fading channel (play's rules) without the channel's lock.
+    std::atomic<float> mStopRate{0.0f};
+
+protected:
+    std::unique_ptr<cAudioVoiceXA2> mVoice;
+    iAudioDecoder* mDecoder = nullptr;
+    std::unique_ptr<nAudio::EMITTER_T> mEmitter;
+
+public:
+    // The channel's own volume, 0..1.
+    cEasing<float> mVolume;
+    cEasing<float> mPan;
+    cEasing<float> mPitch;
+    cEasing<float> mBalance;
+
+protected:
     mutable platform::RecursiveMutex mLock;
 
     uint16_t mSoundId = 0xFFFF;
@@ -156,10 +174,11 @@ protected:
     int32_t mSerial = 0;
     cAudioPool* mPool = nullptr;
     cAudioDatabase* mEntry = nullptr;
-    iAudioDecoder* mDecoder = nullptr;
-    std::unique_ptr<iAudioVoice> mVoice;
-    std::unique_ptr<nAudio::EMITTER_T> mEmitter;
     Vec3 mLastPosition;
+
+public:
+    std::atomic<int32_t> mTag{0};
+    std::function<void(cAudioChannel*)> mEndCallback;
 };
 
 }  // namespace Vx

@@ -32,12 +32,17 @@ void cAudioVoiceXA2::cVoiceCb::onStreamEnd() {
         mEndMark = mVoice.getChannel().mPlayTime.load();
         mState.store(2);
     } else {
-        mState.store(3);
+        finish();
     }
 }
 
+void cAudioVoiceXA2::cVoiceCb::finish() {
+    mState.store(3);
+    mVoice.mFinished.store(true);
+}
+
 void cAudioVoiceXA2::cVoiceCb::onPassEnd() {
-    if (mState.load() == 2 && mVoice.getChannel().mPlayTime.load() > mEndMark + 90.0f) mState.store(3);
+    if (mState.load() == 2 && mVoice.getChannel().mPlayTime.load() > mEndMark + 90.0f) finish();
 }
 
 cAudioVoiceXA2::cVoiceCbStream::cVoiceCbStream(cAudioVoiceXA2& voice, cAudioChannel* channel)
@@ -51,6 +56,7 @@ void cAudioVoiceXA2::cVoiceCbStream::reset() {
     mPending = 0;
     mEndCount = 0;
     mFinished = 0;
+    mVoice.mFinished.store(false);
 }
 
 void cAudioVoiceXA2::cVoiceCbStream::onPassStart(uint32_t bytesRequired) {
@@ -85,7 +91,10 @@ void cAudioVoiceXA2::cVoiceCbStream::fill(uint32_t size) {
     // Never more than the slot: the mixer reads what is submitted straight from the ring.
     mPending += static_cast<int32_t>(std::min(result == 2 ? size : bytes, size));
     if (result == 1) stream->mLoopCount.fetch_add(1);
-    if (result == 2 && ++mEndCount > 3) mFinished = 1;
+    if (result == 2 && ++mEndCount > 3) {
+        mFinished = 1;
+        mVoice.mFinished.store(true);
+    }
     if (!mFinished.load()) mFillCount.fetch_add(1);
 }
 
@@ -104,6 +113,7 @@ void cAudioVoiceXA2::destroyVoice() {
     mHeld = 0;
     delete mCallback;
     mCallback = nullptr;
+    mFinished.store(false);
 }
 
 void cAudioVoiceXA2::release() {
@@ -116,7 +126,8 @@ bool cAudioVoiceXA2::setup(iAudioDecoder* decoder, const cAudioPlayParam& param)
     sAudio* audio = sAudio::get();
     platform::AudioMixer* mixer = audio && audio->getApi() ? audio->getApi()->getMixer() : nullptr;
     if (!mixer || !decoder) return false;
-    cAudioChannelStream* stream = mChannel.isStream() ? static_cast<cAudioChannelStream*>(&mChannel) : nullptr;
+    cAudioChannelStream* stream =
+        mChannel.isStream() ? static_cast<cAudioChannelStream*>(&mChannel) : nullptr;
     if (stream) {
         mCallback = new cVoiceCbStream(*this, stream);
     } else {
@@ -159,7 +170,8 @@ bool cAudioVoiceXA2::setup(iAudioDecoder* decoder, const cAudioPlayParam& param)
     buffer.bytes = decoder->mDataBytes;
     buffer.endOfStream = true;
     if (param.mFlags & cAudioPlayParam::FLAG_RANDOM_START) {
-        buffer.playBegin = static_cast<uint32_t>(static_cast<float>(decoder->mTotalSamples) * randomFloat(0.0f, 1.0f));
+        buffer.playBegin =
+            static_cast<uint32_t>(static_cast<float>(decoder->mTotalSamples) * randomFloat(0.0f, 1.0f));
         if (buffer.playBegin >= decoder->mTotalSamples) buffer.playBegin = 0;
     }
     if (const cAudioDatabase* entry = mChannel.getEntry(); entry && entry->mbLoop) {
@@ -182,31 +194,10 @@ void cAudioVoiceXA2::stop() {
     if (mVoice) mVoice->stop();
 }
 
-void cAudioVoiceXA2::setVolume(float volume) {
-    if (!mVoice) return;
-    if (mHolding) {
-        mHeld |= HELD_VOLUME;
-        mHeldVolume = volume;
-        return;
-    }
-    mVoice->setVolume(volume);
-}
-
-void cAudioVoiceXA2::setFrequencyRatio(float ratio) {
-    if (!mVoice) return;
-    if (mHolding) {
-        mHeld |= HELD_RATIO;
-        mHeldRatio = ratio;
-        return;
-    }
-    mVoice->setFrequencyRatio(ratio);
-}
-
-void cAudioVoiceXA2::releasePushes() {
-    mHolding = false;
+void cAudioVoiceXA2::pushHeld() {
     const uint8_t held = mHeld;
     mHeld = 0;
-    if (!mVoice || held == 0) return;
+    if (!mVoice) return;
     platform::VoiceSettings settings;
     settings.hasVolume = held & HELD_VOLUME;
     settings.volume = mHeldVolume;
@@ -246,13 +237,35 @@ uint8_t cAudioVoiceXA2::getRingIndex() const {
 void cAudioVoiceXA2::setOutputMatrix(const iAudioDecoder* decoder, const nAudio::OUTPUT_GAINS_T& g) {
     sAudio* audio = sAudio::get();
     if (!decoder || !audio) return;
-    const int c = decoder->mChannels;
-    const int n = audio->getSpeakerCount();
+    setOutputGains(decoder->mChannels, audio->getSpeakerCount(), g);
+}
+
+void cAudioVoiceXA2::setOutputGains(int c, int n, const nAudio::OUTPUT_GAINS_T& g) {
+    if (buildMatrix(c, n, g)) pushMatrix(c, n);
+}
+
+[[gnu::flatten]] void cAudioVoiceXA2::pushFrame(float volume, const nAudio::OUTPUT_GAINS_T* gains, int c, int n, float ratio) {
+    if (!mVoice) return;
+    platform::VoiceSettings settings;
+    settings.hasVolume = true;
+    settings.volume = volume;
+    settings.hasRatio = true;
+    settings.ratio = ratio;
+    std::array<float, platform::kMaxBusChannels * platform::kMaxSourceChannels> full;
+    if (gains && buildMatrix(c, n, *gains) && takesMatrix(c, n)) matrixFor(settings, c, n, full);
+    mVoice->apply(settings);
+}
+
+bool cAudioVoiceXA2::buildMatrix(int c, int n, const nAudio::OUTPUT_GAINS_T& g) {
     if (c * n > 16) {
         VX_WARNING("cAudioVoiceXA2::setOutputMatrix: 出力限界 (In:%d, Out:%d, Max:%d)\n", c, n, 16);
-        return;
+        return false;
     }
-    mMatrix.fill(0.0f);
+    const int shape = c * 16 + n;
+    if (mGainsShape != shape) {
+        mMatrix.fill(0.0f);
+        mGainsShape = shape;
+    }
     auto at = [&](int row, int channel) -> float& { return mMatrix[static_cast<size_t>(row * c + channel)]; };
     // Only eight speakers have sides: halfway between front and rear.
     auto sideLeft = [&g] { return (g.mRearLeft + g.mFrontLeft) * 0.5f; };
@@ -298,16 +311,17 @@ void cAudioVoiceXA2::setOutputMatrix(const iAudioDecoder* decoder, const nAudio:
             }
         }
     }
-    pushMatrix(c, n);
+    return true;
 }
 
 void cAudioVoiceXA2::setMatrix(int channels, int speakers, const std::array<float, 16>& matrix) {
     mMatrix = matrix;
+    mGainsShape = -1;
     pushMatrix(channels, speakers);
 }
 
 void cAudioVoiceXA2::pushMatrix(int c, int n) {
-    if (!mVoice || c * n > 16 || mBusChannels < n || c != mVoice->channels()) return;
+    if (!mVoice || !takesMatrix(c, n)) return;
     if (mHolding) {
         mHeld |= HELD_MATRIX;
         mHeldSpeakers = n;

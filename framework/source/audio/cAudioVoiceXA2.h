@@ -13,7 +13,10 @@ namespace Vx {
 class cAudioChannel;
 
 // A channel's voice: one source voice of the mixer and its notifications.
-class cAudioVoiceXA2 : public iAudioVoice {
+//
+// The channel's update calls the setters below every frame for every sound, so they are
+// inline and the class is final: a channel holding the concrete type calls them directly.
+class alignas(64) cAudioVoiceXA2 final : public iAudioVoice {
 public:
     // The notifications of a voice, on the mixing thread.
     class iVoiceCb : public platform::VoiceCallback {
@@ -30,8 +33,13 @@ public:
         void onPassStart(uint32_t bytesRequired) override;
         void onPassEnd() override;
         void onStreamEnd() override;
-        void reset() override { mState.store(0); }
+        void reset() override {
+            mState.store(0);
+            mVoice.mFinished.store(false);
+        }
         bool isFinished() const override { return mState.load() == 3; }
+        // State 3, told to the voice too.
+        void finish();
 
         cAudioVoiceXA2& mVoice;
         std::atomic<uint8_t> mState{0};
@@ -71,12 +79,39 @@ public:
     bool setup(iAudioDecoder* decoder, const cAudioPlayParam& param) override;
     void start() override;
     void stop() override;
-    void setVolume(float volume) override;
+    void setVolume(float volume) override {
+        if (!mVoice) return;
+        if (mHolding) {
+            mHeld |= HELD_VOLUME;
+            mHeldVolume = volume;
+            return;
+        }
+        mVoice->setVolume(volume);
+    }
     void setOutputMatrix(const iAudioDecoder* decoder, const nAudio::OUTPUT_GAINS_T& gains) override;
-    void setFrequencyRatio(float ratio) override;
+    // setOutputMatrix for a sound of channels channels on speakers speakers, the engine's
+    // count, which the caller has at hand.
+    void setOutputGains(int channels, int speakers, const nAudio::OUTPUT_GAINS_T& gains);
+    void setFrequencyRatio(float ratio) override {
+        if (!mVoice) return;
+        if (mHolding) {
+            mHeld |= HELD_RATIO;
+            mHeldRatio = ratio;
+            return;
+        }
+        mVoice->setFrequencyRatio(ratio);
+    }
+    // A plain channel's update: volume, the matrix of the gains (when given) and the ratio
+    // in one hand-over, as the setters between holdPushes and releasePushes would make it.
+    void pushFrame(float volume, const nAudio::OUTPUT_GAINS_T* gains, int channels, int speakers,
+                   float ratio);
     void holdPushes() override { mHolding = true; }
-    void releasePushes() override;
-    bool isFinished() const override { return mCallback && mCallback->isFinished(); }
+    void releasePushes() override {
+        mHolding = false;
+        if (mHeld != 0) pushHeld();
+    }
+    // The callback's own finish, kept on the voice so the update does not reach the callback.
+    bool isFinished() const override { return mFinished.load(); }
     float getPosition() const override;
     float getStreamPosition() const override;
     uint8_t getRingIndex() const override;
@@ -90,6 +125,14 @@ public:
 
 private:
     void destroyVoice();
+    // What the setters kept since holdPushes, to the source voice in one call.
+    void pushHeld();
+    // Builds the kept matrix from the gains; false (nothing built) past 16 cells.
+    bool buildMatrix(int channels, int speakers, const nAudio::OUTPUT_GAINS_T& gains);
+    // The source voice takes the kept matrix of this shape.
+    bool takesMatrix(int channels, int speakers) const {
+        return channels * speakers <= 16 && mBusChannels >= speakers && channels == mVoice->channels();
+    }
     // The kept matrix to the source voice, widened to the bus when it has more channels.
     void pushMatrix(int channels, int speakers);
     // Points settings at the kept matrix as the source voice takes it; full holds the
@@ -97,23 +140,32 @@ private:
     void matrixFor(platform::VoiceSettings& settings, int channels, int speakers,
                    std::array<float, platform::kMaxBusChannels * platform::kMaxSourceChannels>& full) const;
 
-    cAudioChannel& mChannel;
+    // What the channel's update reads and writes each frame comes first: with the voice on
+    // a cache line of its own, the update of a mono or stereo sound on two speakers (or a
+    // mono one on four) touches only that line.
     platform::SourceVoice* mVoice = nullptr;
-    iVoiceCb* mCallback = nullptr;
-    uint32_t mVoiceFlags = 0;
-    std::array<float, 16> mMatrix{};
-    uint64_t mSamplesBase = 0;
-    const iAudioDecoder* mDecoder = nullptr;
     // The mixer's bus channels, fixed for the voice's life.
     int mBusChannels = 0;
     // Between holdPushes and releasePushes: what the setters kept (HELD_* bits).
     enum : uint8_t { HELD_VOLUME = 0x01, HELD_RATIO = 0x02, HELD_MATRIX = 0x04 };
     bool mHolding = false;
     uint8_t mHeld = 0;
+    // Set by the callback on the mixing thread when the sound has finished.
+    std::atomic<bool> mFinished{false};
+    // channels * 16 + speakers of the last matrix setOutputGains built, -1 after any other
+    // matrix: a build of the same shape writes the same cells, so the rest are still zero.
+    int mGainsShape = -1;
     float mHeldVolume = 1.0f;
     float mHeldRatio = 1.0f;
     // The matrix's rows; its columns are the voice's channels.
     int mHeldSpeakers = 0;
+    std::array<float, 16> mMatrix{};
+
+    iVoiceCb* mCallback = nullptr;
+    cAudioChannel& mChannel;
+    uint32_t mVoiceFlags = 0;
+    uint64_t mSamplesBase = 0;
+    const iAudioDecoder* mDecoder = nullptr;
 };
 
 }  // namespace Vx

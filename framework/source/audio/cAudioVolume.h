@@ -35,7 +35,11 @@ public:
         cDucking() { mBlend.mParam = 2.0f; }
         virtual ~cDucking() = default;
         // The factor of a category; 1 without a target preset.
-        float factor(uint8_t category) const;
+        float factor(uint8_t category) const {
+            if (!mTarget) return 1.0f;
+            const float source = mSource ? mSource->get(category) : 1.0f;
+            return mBlend.mCurrent * (mTarget->get(category) - source) + source;
+        }
 
         std::vector<std::unique_ptr<cCategoryValue<float>>> mPresets;
         const cCategoryValue<float>* mTarget = nullptr;
@@ -50,7 +54,13 @@ public:
 
     // The factor a channel of the category gets from the gains, levels and ducking. ENV (3)
     // has no slot: its category factor is 1 and it takes the master only, without ducking.
-    float categoryFactor(uint8_t category) const;
+    // Every channel's update takes it, so it is inline.
+    float categoryFactor(uint8_t category) const {
+        const float master = mLevelFractions.get(SLOT_MASTER);
+        if (category >= SLOT_MASTER) return mGains.get(SLOT_MASTER) * master;
+        return (mGains.get(category) * mGains.get(SLOT_MASTER)) * (mLevelFractions.get(category) * master) *
+               mDucking.factor(category);
+    }
 
     float getGain(uint32_t slot) const { return mGains.get(slot); }
     void setGain(uint32_t slot, float gain) { mGains.set(slot, gain); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -171,7 +172,8 @@ TEST(AudioEngine, PlayRules) {
 
     // No decoder loaded.
     EXPECT_EQ(audio.play(&rig.pool, unloaded, param()), nullptr);
-    EXPECT_NE(rig.logText().find("cAudioPool::getDecoder: Not loaded data (2 sound2.wav)"), std::string::npos);
+    EXPECT_NE(rig.logText().find("cAudioPool::getDecoder: Not loaded data (2 sound2.wav)"),
+              std::string::npos);
 }
 
 TEST(AudioEngine, ChannelListIsLimitedToTheVoiceCount) {
@@ -233,17 +235,30 @@ TEST(AudioChannel, OutputMatrix) {
     };
     const std::vector<Case> cases = {
         {"mono left on stereo", 2, 1, -1.0f, 0.0f, false, {{0, 1.0f}}},
-        {"stereo on 7.1", 8, 2, 0.0f, 0.0f, false,
+        {"stereo on 7.1",
+         8,
+         2,
+         0.0f,
+         0.0f,
+         false,
          {{0, 0.5f}, {3, 0.5f}, {8, 0.5f}, {11, 0.5f}, {12, 0.5f}, {15, 0.5f}}},
         {"centre fixed on 5.1", 6, 1, 0.5f, 0.0f, true, {{0, 0.3f}, {1, 0.3f}, {2, 1.0f}}},
         {"balance to the rear on 4", 4, 1, 0.0f, 0.5f, false, {{0, 0.5f}, {1, 0.5f}, {2, 0.25f}, {3, 0.25f}}},
-        {"balance to the front on 4", 4, 1, 0.0f, -0.5f, false, {{0, 0.25f}, {1, 0.25f}, {2, 0.5f}, {3, 0.5f}}},
+        {"balance to the front on 4",
+         4,
+         1,
+         0.0f,
+         -0.5f,
+         false,
+         {{0, 0.25f}, {1, 0.25f}, {2, 0.5f}, {3, 0.5f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AudioRig rig(c.bus);
         const uint16_t id = rig.addSound(C::CATEGORY_SE, 48000, true, 0, c.channels);
-        C* channel = rig.audio->play(&rig.pool, id, param(0, P::FLAG_NO_HISTORY | (c.centreFixed ? uint32_t{P::FLAG_CENTER_FIXED} : 0u)));
+        C* channel = rig.audio->play(
+            &rig.pool, id,
+            param(0, P::FLAG_NO_HISTORY | (c.centreFixed ? uint32_t{P::FLAG_CENTER_FIXED} : 0u)));
         ASSERT_NE(channel, nullptr);
         channel->setBalance(c.balance, 0);
         channel->setPan(c.pan, 0);
@@ -252,8 +267,61 @@ TEST(AudioChannel, OutputMatrix) {
         const auto& matrix = static_cast<Vx::cAudioVoiceXA2*>(channel->getVoice())->getMatrix();
         for (size_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(matrix[i], expected[i]) << i;
         std::vector<float> pushed(static_cast<size_t>(c.channels * c.bus));
-        static_cast<Vx::cAudioVoiceXA2*>(channel->getVoice())->getSourceVoice()->getOutputMatrix(pushed.data());
+        static_cast<Vx::cAudioVoiceXA2*>(channel->getVoice())
+            ->getSourceVoice()
+            ->getOutputMatrix(pushed.data());
         for (size_t i = 0; i < pushed.size(); ++i) EXPECT_FLOAT_EQ(pushed[i], expected[i]) << i;
+    }
+}
+
+// The voice rebuilds only the cells a matrix of the same shape writes; a matrix of another
+// shape, or one set whole by the field, must leave no cell of its own behind.
+TEST(AudioChannel, KeptMatrixHasNoCellsLeftFromAnotherShape) {
+    AudioRig rig(4);
+    const uint16_t stereoId = rig.addSound(C::CATEGORY_SE, 48000, true, 0, 2);
+    const uint16_t monoId = rig.addSound(C::CATEGORY_SE, 48000, true, 0, 1);
+    C* channel = rig.audio->play(&rig.pool, stereoId, param());
+    ASSERT_NE(channel, nullptr);
+    auto* voice = static_cast<Vx::cAudioVoiceXA2*>(channel->getVoice());
+    const Vx::iAudioDecoder* stereo = channel->getDecoder();
+    const Vx::iAudioDecoder* mono = rig.pool.getDecoder(monoId);
+    const Vx::nAudio::OUTPUT_GAINS_T gains{0.1f, 0.2f, 0.0f, 0.3f, 0.4f};
+    std::array<float, 16> foreign;
+    foreign.fill(1.0f);
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::pair<int, float>> cells;
+    };
+    const std::vector<Step> steps = {
+        {"stereo on 4",
+         [&] { voice->setOutputMatrix(stereo, gains); },
+         {{0, 0.1f}, {3, 0.2f}, {4, 0.3f}, {7, 0.4f}}},
+        {"mono on 4",
+         [&] { voice->setOutputMatrix(mono, gains); },
+         {{0, 0.1f}, {1, 0.2f}, {2, 0.3f}, {3, 0.4f}}},
+        {"stereo again",
+         [&] { voice->setOutputMatrix(stereo, gains); },
+         {{0, 0.1f}, {3, 0.2f}, {4, 0.3f}, {7, 0.4f}}},
+        {"the field's whole matrix, then the pan",
+         [&] {
+             voice->setMatrix(2, 4, foreign);
+             channel->setPan(0.0f, 0);
+         },
+         {{0, 0.5f}, {3, 0.5f}, {4, 0.5f}, {7, 0.5f}}},
+        {"a pan fade's update",
+         [&] {
+             channel->startPanFade(-1.0f, 1.0f, 2);
+             rig.frame();
+         },
+         {{0, 1.0f}, {4, 1.0f}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        std::array<float, 16> expected{};
+        for (auto [index, value] : step.cells) expected[static_cast<size_t>(index)] = value;
+        EXPECT_EQ(voice->getMatrix(), expected);
     }
 }
 
@@ -380,9 +448,10 @@ TEST(AudioEngine, HooksFieldAndDefaultPool) {
         opened.push_back(path);
         return true;
     });
-    audio.setSeekFileCb([](Vx::iAudioDecoder*, int64_t offset, Zarnik::CFilesTypes::ESeekPositionType origin) {
-        return origin == Zarnik::CFilesTypes::End && offset > 0 ? int64_t{-1} : int64_t{0};
-    });
+    audio.setSeekFileCb(
+        [](Vx::iAudioDecoder*, int64_t offset, Zarnik::CFilesTypes::ESeekPositionType origin) {
+            return origin == Zarnik::CFilesTypes::End && offset > 0 ? int64_t{-1} : int64_t{0};
+        });
     EXPECT_TRUE(audio.openFileCb()(nullptr, "b.ogg", nullptr));
     EXPECT_EQ(audio.seekFileCb()(nullptr, 4, Zarnik::CFilesTypes::End), -1);
     EXPECT_EQ(opened, std::vector<std::string>{"b.ogg"});
@@ -437,10 +506,10 @@ TEST(AudioChannel, FadesReachTheVoice) {
         {"volume from the current value", 2, [](C& c) { c.setVolume(0.0f, 30); },
          [](Vx::cAudioVoiceXA2& v) { return v.getSourceVoice()->volume(); }, 0.5f, 0.0f},
         {"pan to the right (right gain)", 2, [](C& c) { c.setPan(1.0f, 30); }, matrixEntry(1), 0.75f, 1.0f},
-        {"pan to the left (right gain)", 2, [](C& c) { c.startPanFade(0.0f, -1.0f, 30); }, matrixEntry(1), 0.25f,
-         0.0f},
-        {"balance to the front (rear left gain)", 4, [](C& c) { c.setBalance(1.0f, 30); }, matrixEntry(2), 0.25f,
-         0.0f},
+        {"pan to the left (right gain)", 2, [](C& c) { c.startPanFade(0.0f, -1.0f, 30); }, matrixEntry(1),
+         0.25f, 0.0f},
+        {"balance to the front (rear left gain)", 4, [](C& c) { c.setBalance(1.0f, 30); }, matrixEntry(2),
+         0.25f, 0.0f},
         {"balance to the rear (front left gain)", 4, [](C& c) { c.startBalanceFade(0.0f, -1.0f, 30); },
          matrixEntry(0), 0.25f, 0.0f},
         {"pitch", 2, [](C& c) { c.startPitchFade(1.0f, 2.0f, 30); },
