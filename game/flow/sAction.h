@@ -15,4 +15,8 @@ public:
     static int32_t getRandomInt(int32_t a, int32_t b);
     // [a, b).
     static float getRandomFloat(float a, float b);
+
+    // The scene's state flags; 0x40 hides the stage.
+    enum : uint32_t { SCENE_STAGE_HIDDEN = 0x40 };
+    uint32_t mSceneFlags = 0;
 };
