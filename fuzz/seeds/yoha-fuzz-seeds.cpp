@@ -50,6 +50,7 @@
 #include "stage/StageFileWriter.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
+#include "stage/iBgObject.h"
 #include "state/cBackupSpecEvent.h"
 #include "state/cGameData.h"
 #include "state/cSpecDate.h"
@@ -1602,6 +1603,39 @@ void stageDatabaseSeeds() {
     dictionary("stage_database", words);
 }
 
+void stageLoadSeeds() {
+    namespace T = yoha::tools;
+    using T::StageJson;
+    const std::string separator = "\n--next--\n";
+    T::StageDefineDesc define;
+    define.mMain = {{"TaskClass", "WorldMap"}, {"StageFlag", "3DMove"}};
+    define.mMore = {
+        {"EventFlag", StageJson::list({StageJson::object({{"Lit", "1"}, {"Dark", "0.5"}}, false)})},
+        {"Components", StageJson::list({T::toObject({{"Type", "0"}, {"mLife", "5"}, {"mLifeMax", "10"}})})}};
+    const std::string defineFile = T::writeStageDefine(define);
+    const std::string resourceList = T::writeStageResourceList(
+        {"Model/Bg/A.zkmdl", "Model/Bg/WorldMap_Island.zkmdl", "Anim/A.zkanm"}, {{"Model/Bg/A.zkmdl", "3"}});
+    const std::string objects = T::writeStageJson(StageJson::object(
+        {{"Info", StageJson::object({{"Models", StageJson::texts({"Model/Bg/A.zkmdl"})},
+                                     {"Area", StageJson::list({T::toObject({{"WholeRangeMin", "-1000,0,-500"},
+                                                                            {"WholeRangeMax", "1000,800,500"},
+                                                                            {"ScrollLimitX", "-900,900"}})})}})},
+         {"BgObject", StageJson::list({T::toObject({{"Type", "Model"}, {"mName", "A"}}),
+                                       T::toObject({{"Type", "Cloud"}}), T::toObject({{"mName", "B"}})})}}));
+    seed("stage_load", "full", defineFile + separator + resourceList + separator + objects);
+    seed("stage_load", "define-only", T::writeStageDefine(T::StageDefineDesc()));
+    seed("stage_load", "wrong-shapes",
+         R"({"-":[{"TaskClass":"Test"}],"EventFlag":["x",{"A":[1]}],"Components":[3,{"Type":{}}]})" + separator +
+             R"({"-":{"a":1},"InstanceCount":{"Model/Bg/A.zkmdl":"999999999"}})" + separator +
+             R"({"Info":{"Models":"x","Area":{"a":1}},"BgObject":[1,{"Type":[]}]})");
+    std::set<std::string> words = {separator, "EventFlag", "Components", "InstanceCount", "Info", "Models",
+                                   "Area", "BgObject", "Type", "mLife", "mLifeMax", "WholeRangeMin",
+                                   "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl", "_e"};
+    for (const char* name : cBgDatabase::kTaskClassNames) words.insert(name);
+    for (const char* name : iBgObject::kKindNames) words.insert(name);
+    dictionary("stage_load", words);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: yoha-fuzz-seeds FUZZ_FOLDER\n");
@@ -1628,6 +1662,7 @@ int main(int argc, char** argv) {
         commonResourceSeeds();
         characterDatabaseSeeds();
         stageDatabaseSeeds();
+        stageLoadSeeds();
         scriptSeeds();
         effectSeeds();
         collisionGridSeeds();

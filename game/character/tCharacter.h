@@ -28,6 +28,7 @@ class cChrTeam;
 class cResourceShot;
 class iAttacker;
 
+class iBgObject;
 class tCharacter;
 
 // A point on a character that attacks and shots aim at.
@@ -222,6 +223,10 @@ public:
     uint8_t mBody = 0;
     float mGroundHeight = 0.0f;
     cPlatoon* mpPlatoon = nullptr;
+    // The two stage objects the character stands on and touches (null when none), and the
+    // banquet value the festival hall reads to let her go barefoot.
+    const iBgObject* mpTouchedBgObjects[2] = {nullptr, nullptr};
+    float mBanquetValue = 0.0f;
     // The platoon of the character (index 0; a character belongs to one at most), or null.
     static cPlatoon* getPlatoon(const tCharacter* character, uint32_t index) {
         return character && index == 0 ? character->mpPlatoon : nullptr;

@@ -15,6 +15,9 @@ public:
     ~cEvComAttack() override = default;
 
     cEventObject* getObject() const { return mpObject; }
+    // Resolves the attack queued with the stage this frame; the resolution comes with the
+    // event attacks' hit handling.
+    virtual void resolve() {}
 
     cEventObject* mpObject;
     cAttack mAttack;

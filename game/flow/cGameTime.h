@@ -22,6 +22,8 @@ public:
     // What the clock makes of a frame for no particular object: getTimeScale (null) x the stop
     // factor x the hit-stop scale x the game speed.
     float getClockFactor() const;
+    // Whether the clock stands still: its factor is below 0.00001.
+    bool isStopped() const { return getClockFactor() < 0.00001f; }
     // Asks for a hit stop of at least frames frames at the time scale, with data and object
     // taking part; the participants of an earlier frame are dropped. Returns the frame
     // number of the request. Takes the in-game process's lock when this is its clock.

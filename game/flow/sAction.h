@@ -16,8 +16,9 @@ public:
     // [a, b).
     static float getRandomFloat(float a, float b);
 
-    // The scene state word (bit 0x40 while the pause menu is open, 0x80, 0x100, 0x80000 and
-    // 0x400000 among those the HUD reads).
+    // The scene state word (0x40 hides the stage; 0x80, 0x100, 0x80000 and 0x400000 among
+    // those the HUD reads).
+    enum : uint32_t { SCENE_STAGE_HIDDEN = 0x40 };
     uint32_t mSceneFlags = 0;
     // The demo scene's flag word: bit 0 a demo runs, bit 2 it may be paused, bit 8 it is never
     // fast-forwarded; scripts own the other bits.

@@ -4,6 +4,15 @@
 
 #include "system/Hash.h"
 
+const char* const iBgObject::kKindNames[KIND_COUNT] = {"Model", "Plane", "Box",      "Sphere",
+                                                       "Point", "Path",  "LayerBelt"};
+
+std::unique_ptr<iBgObject> iBgObject::create(tBg& stage, uint8_t kind) {
+    (void)stage;
+    (void)kind;
+    return nullptr;
+}
+
 void iBgObject::setName(std::string name) {
     mName = std::move(name);
     mNameHash = mName.empty() ? 0 : Vx::hashString(mName);

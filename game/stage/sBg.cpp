@@ -300,7 +300,7 @@ tBg* sBg::createTask(const std::string& name) {
         return nullptr;
     }
     if (database->getReferenceCount() == 0) return nullptr;
-    return new tBg(*database);
+    return tBg::createByClass(*database);
 }
 
 void sBg::publishCurrent() {

@@ -1,7 +1,7 @@
 #include "stage/tBgHomeOut.h"
 
 tBgHomeOut::tBgHomeOut(cBgDatabase& database)
-    : tBg(database),
+    : tBgHome(database),
       mpTanbo(std::make_unique<tTanbo>(tTanbo::KIND_PADDY)),
       mpSoil(std::make_unique<tSoil>()) {}
 

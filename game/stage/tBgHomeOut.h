@@ -1,13 +1,13 @@
 #pragma once
 #include <memory>
 
-#include "stage/tBg.h"
+#include "stage/tBgHome.h"
 #include "stage/tSoil.h"
 #include "stage/tTanbo.h"
 
 // The village outdoor stage, where the farming half of the game is played. So far it holds
 // the paddy's rice renderer (kind 0) and soil, made with it.
-class tBgHomeOut : public tBg {
+class tBgHomeOut : public tBgHome {
 public:
     explicit tBgHomeOut(cBgDatabase& database);
     ~tBgHomeOut() override = default;
@@ -23,4 +23,10 @@ public:
 private:
     std::unique_ptr<tTanbo> mpTanbo;
     std::unique_ptr<tSoil> mpSoil;
+};
+
+// The village outdoors at the festival; its own behaviour comes with its Part.
+class tBgHomeOutMatsuri : public tBgHomeOut {
+public:
+    using tBgHomeOut::tBgHomeOut;
 };

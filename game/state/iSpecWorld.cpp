@@ -1,6 +1,7 @@
 #include "state/iSpecWorld.h"
 
 #include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/sAchieve.h"
@@ -31,6 +32,14 @@ bool iSpecWorld::isStageTimeDisabled() const {
 bool iSpecWorld::isStageAlwaysNight() const {
     const cBgDatabase* stage = currentStage();
     return stage && stage->hasStageFlag(cBgDatabase::FLAG_ALWAYS_NIGHT);
+}
+
+bool iSpecWorld::hasStageDayLight() const {
+    if (!isStageAlwaysNight()) return false;
+    const sBg* stages = sBg::get();
+    const tBg* stage = stages ? stages->getCurrentTask() : nullptr;
+    const cBgComDayIlluminate* lamp = stage ? stage->getDayIlluminate() : nullptr;
+    return lamp && lamp->isLit();
 }
 
 const Vx::cRangeValue<float>* iSpecWorld::getStageWindDirection() const {

@@ -69,7 +69,7 @@ public:
     virtual bool isStageAlwaysNight() const;
     // On an always-night stage: the first day-light source whose state test answers
     // false exists and shines (|light amount| >= 1e-5).
-    virtual bool hasStageDayLight() const { return false; }
+    virtual bool hasStageDayLight() const;
     // The current stage's wind direction range in degrees, or null without a stage.
     virtual const Vx::cRangeValue<float>* getStageWindDirection() const;
     // The current stage's wind rate, 0 without a stage.

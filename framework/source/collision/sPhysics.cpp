@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletCollision/CollisionShapes/btStridingMeshInterface.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -25,6 +26,8 @@ sPhysics::sPhysics()
 
 sPhysics::~sPhysics() {
     removeBodiesByGroup(-1);
+    for (btStridingMeshInterface* mesh : mRemoveMeshes) delete mesh;
+    mRemoveMeshes.clear();
     // The world goes before its broadphase: an empty world's destructor asks nothing of it,
     // but a world left over a deleted broadphase would.
     delete mpWorld;
@@ -107,6 +110,26 @@ void sPhysics::requestRemove(uint32_t id, void* owner) {
     mRemoveIds.push_back(id);
 }
 
+void sPhysics::requestRemove(uint32_t id, void* owner, btStridingMeshInterface* meshData) {
+    if (!meshData) {
+        requestRemove(id, owner);
+        return;
+    }
+    cScopedLock lock(*this);
+    if (owner) mRemoveOwners.push_back(owner);
+    const auto pending = std::find_if(mPending.begin(), mPending.end(), [id](const PENDING_T& entry) {
+        return getBodyId(*entry.mpBody) == id;
+    });
+    if (pending != mPending.end()) {
+        deletePending(*pending);
+        mPending.erase(pending);
+        delete meshData;
+        return;
+    }
+    mRemoveIds.push_back(id);
+    mRemoveMeshes.push_back(meshData);
+}
+
 void sPhysics::destroyObject(btCollisionObject* object) {
     if (btRigidBody* body = btRigidBody::upcast(object)) {
         delete body->getMotionState();
@@ -131,6 +154,9 @@ void sPhysics::update() {
         }
     }
     mRemoveIds.clear();
+    // The bodies whose shapes read these are out of the world (or were never found in it).
+    for (btStridingMeshInterface* mesh : mRemoveMeshes) delete mesh;
+    mRemoveMeshes.clear();
     for (void* owner : mRemoveOwners) {
         const auto entry = std::find_if(mDebris.begin(), mDebris.end(),
                                         [owner](const DEBRIS_T& d) { return d.mpArgument == owner; });
@@ -227,6 +253,11 @@ std::vector<sPhysics::DEBRIS_T> sPhysics::getDebris() const {
 size_t sPhysics::getRemoveQueueSize() const {
     cScopedLock lock(*this);
     return mRemoveIds.size();
+}
+
+size_t sPhysics::getRemoveMeshCount() const {
+    cScopedLock lock(*this);
+    return mRemoveMeshes.size();
 }
 
 }  // namespace Vx

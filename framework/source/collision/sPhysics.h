@@ -16,6 +16,7 @@ class btDiscreteDynamicsWorld;
 class btGhostPairCallback;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
+class btStridingMeshInterface;
 
 namespace Vx {
 
@@ -68,6 +69,11 @@ public:
     // The body leaves at the next update; the owner's post-step callback is skipped from now on
     // and its entry dropped at that update. A body still pending is deleted from the list at once.
     void requestRemove(uint32_t id, void* owner);
+    // The same for a body whose shape reads triangle data it does not own: the manager takes
+    // the data and deletes it once the body has left the world (at that update), or at once
+    // when the body was still pending. Without an id to match (a body already gone) the data
+    // still goes at the next update.
+    void requestRemove(uint32_t id, void* owner, btStridingMeshInterface* meshData);
     // Removes and deletes at once every body whose tag is 0 or shares a bit with the mask (-1:
     // all, pending bodies included). Main thread.
     void removeBodiesByGroup(int32_t mask);
@@ -100,6 +106,8 @@ public:
     std::vector<PENDING_T> getPendingBodies() const;
     std::vector<DEBRIS_T> getDebris() const;
     size_t getRemoveQueueSize() const;
+    // Mesh data handed over with removal requests and not yet deleted.
+    size_t getRemoveMeshCount() const;
     // This frame's points (main thread, or task jobs after the update).
     const std::vector<Vec3>& getWakePoints() const { return mWakePoints; }
 
@@ -128,6 +136,7 @@ private:
     std::vector<PENDING_T> mPending;
     std::vector<DEBRIS_T> mDebris;
     std::vector<void*> mRemoveOwners;
+    std::vector<btStridingMeshInterface*> mRemoveMeshes;
     std::vector<Vec3> mWakePoints;
     std::vector<Vec3> mPendingWakePoints;
 };

@@ -161,6 +161,10 @@ void jsonWriteVec2(std::string& out, const char* name, const Vec2& value, uint8_
     memberLine(out, name, floatToString(value.x) + "," + floatToString(value.y), depth, separator);
 }
 
+void jsonWriteFloat2(std::string& out, const char* name, const float (&value)[2], uint8_t depth) {
+    memberLine(out, name, floatToString(value[0]) + "," + floatToString(value[1]), depth, ",");
+}
+
 void jsonWriteVec3(std::string& out, const char* name, const Vec3& value, uint8_t depth,
                    const char* separator) {
     memberLine(out, name, vec3ToString(value.x, value.y, value.z), depth, separator);

@@ -84,6 +84,8 @@ void jsonWriteVec2(std::string& out, const char* name, const Vec2& value, uint8_
                    const char* separator);
 void jsonWriteVec3(std::string& out, const char* name, const Vec3& value, uint8_t depth,
                    const char* separator);
+// A pair of floats as "a,b" (what jsonGetFloat2 reads); always followed by ",".
+void jsonWriteFloat2(std::string& out, const char* name, const float (&value)[2], uint8_t depth);
 void jsonWriteColor(std::string& out, const char* name, const ColorF& value, uint8_t depth,
                     const char* separator);
 void jsonWriteColor(std::string& out, const char* name, const Vec4& value, uint8_t depth,

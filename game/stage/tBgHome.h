@@ -1,0 +1,24 @@
+#pragma once
+#include "stage/tBgDungeon.h"
+
+// The heroine's home base and every stage of the home village. So far a dungeon stage that
+// answers isHome; its music, collect report and catchables come with its Part.
+class tBgHome : public tBgDungeon {
+public:
+    using tBgDungeon::tBgDungeon;
+    bool isHome() const override { return true; }
+};
+
+// Home rooms whose own behaviour comes with their Parts.
+class tBgHomeIma : public tBgHome {
+public:
+    using tBgHome::tBgHome;
+};
+class tBgHomeNaya : public tBgHome {
+public:
+    using tBgHome::tBgHome;
+};
+class tBgHomeSuisha : public tBgHome {
+public:
+    using tBgHome::tBgHome;
+};
