@@ -40,6 +40,7 @@ public:
     }
     void onActive(bool active) override { record(active ? "active on" : "active off"); }
     void onVisible(bool visible) override { record(visible ? "visible on" : "visible off"); }
+    void draw() override { record("draw"); }
     bool allowsMultiple() const override { return mbMultiple; }
     bool needsPlayerContact() const override { return mbContact; }
     bool isHittable() const override { return mbHittable; }

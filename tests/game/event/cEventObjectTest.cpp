@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -18,9 +19,12 @@
 #include "framework/effect/EffectTestSupport.h"
 #include "game/event/EventTestSupport.h"
 #include "game/stage/StageTestSupport.h"
+#include "graphics/iPrim.h"
 #include "graphics/sCamera.h"
+#include "graphics/sPrim.h"
 #include "graphics/tCamera.h"
 #include "stage/cBgObjectPlane.h"
+#include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "widget/iHudCreator.h"
 #include "widget/sHud.h"
@@ -476,6 +480,58 @@ TEST_F(EventObjectTest, VolumesContainTheirPoints) {
         }
         EXPECT_EQ(c.mObject->contains(c.mPoint), c.mInside);
     }
+}
+
+TEST_F(EventObjectTest, DrawFollowsTheCurrentStageAndDebugShapesQueue) {
+    auto database = yoha::test::makeStageDatabase("Current");
+    auto otherDatabase = yoha::test::makeStageDatabase("Other");
+    sBg stages;
+    // The scheduler owns live stage tasks.
+    auto* current = new tBg(*database);
+    auto* other = new tBg(*otherDatabase);
+    stages.addTask(current);
+    stages.addTask(other);
+    iBgObject here("Here");
+    here.mpStage = current;
+    iBgObject there("There");
+    there.mpStage = other;
+    std::vector<std::string> calls;
+    cEventSphere sphere(&here, cEventObject::OWNER_BG, 20.0f);
+    cEventBox box(&there, cEventObject::OWNER_BG, Vec3(1.0f, 2.0f, 3.0f));
+    cEventPlane plane(nullptr, cEventObject::OWNER_NONE, Vx::Vec2(4.0f, 5.0f));
+    sphere.addComponent(std::make_unique<RecordingComponent>(&sphere, kHud, "current", &calls));
+    box.addComponent(std::make_unique<RecordingComponent>(&box, kHud, "other", &calls));
+    plane.addComponent(std::make_unique<RecordingComponent>(&plane, kHud, "loose", &calls));
+    mRegistry->drawAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"current draw", "loose draw"}));
+
+    Vx::sPrim prims;
+    sphere.mCollideSizeRate = Vec3(2.0f, 1.0f, 1.0f);
+    sphere.mPosition = Vec3(7.0f, 8.0f, 9.0f);
+    const Vx::Color red(0xFFFF0000u);
+    sphere.drawDebug(nullptr, 5, 0, 0);
+    box.drawDebug(&red, 6, 0, 4);
+    plane.drawDebug(&red, 7, Vx::iPrim::FLAG_OVERLAY, 8);
+    const auto queued = prims.getQueued();
+    ASSERT_EQ(queued.size(), 3u);
+    const auto* circle = dynamic_cast<const Vx::cPrimCircle*>(queued[0].mpPrim);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->mRadius, 40.0f);
+    EXPECT_EQ(circle->mCenter.z, 9.0f) << "the explicit position";
+    EXPECT_EQ(queued[0].mPriority, 5u);
+    EXPECT_EQ(queued[0].mCameraMask, 1u) << "the current camera's";
+    const auto* wire = dynamic_cast<const Vx::cPrimBoxWire*>(queued[1].mpPrim);
+    ASSERT_NE(wire, nullptr);
+    EXPECT_EQ(wire->mColor, red);
+    EXPECT_EQ(queued[1].mCameraMask, 4u);
+    float top = -1.0f;
+    for (const Vec3& corner : wire->mCorners) top = std::max(top, corner.z);
+    EXPECT_EQ(top, 3.0f);
+    ASSERT_NE(dynamic_cast<const Vx::cPrimPlane*>(queued[2].mpPrim), nullptr);
+    EXPECT_EQ(queued[2].mpPrim->mFlags, Vx::iPrim::FLAG_OVERLAY);
+    prims.endFrame();
+    stages.killTasks();
+    frames(1);
 }
 
 // An audio channel with a serial of its own, outside any scheduler.
