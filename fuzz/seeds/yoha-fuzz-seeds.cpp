@@ -32,6 +32,9 @@
 #include "audio/SoundDatabaseWriter.h"
 #include "audio/SoundWriter.h"
 #include "attack/AttackFileWriter.h"
+#include "event/cEventObject.h"
+#include "event/iEventComponent.h"
+#include "support/FuzzEventComponent.h"
 #include "character/CharacterFileWriter.h"
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
@@ -1636,6 +1639,43 @@ void stageLoadSeeds() {
     dictionary("stage_load", words);
 }
 
+void eventSeeds() {
+    // Stage objects' "Event" members: the tests' fixtures as they are, and volumes of each
+    // kind read from them and written back by the event writer with their shape keys.
+    yoha::fuzz::installFuzzEventMakers();
+    const std::string fixture = R"({"Event":[{
+        "EvCom_EnemyGenerator":[{"Text":"gate","Params":[{"mValue":"2.5"},{"mValue":"0,1,0"},{"mValue":"go"}],"_e":0}],
+        "EvCom_Hud":[{"Params":[{"mValue":"1"},{"mValue":"4,5,6"},{"mValue":"hi"}],"_e":0}],
+        "mHash":"0x99","mCollideSizeRate":"2,1,1","mId":"5"
+    }],"vPos":"0,10,0","mRadius":"30","mSize":"40,50,60"})";
+    seed("event_json", "fixture.json", fixture);
+    seed("event_json", "shapes.json",
+         R"({"Event":[{"EvCom_X":[{}],"EvCom_Model":[{}],"EvCom_Script":"x","EvCom_Sensor":[],)"
+         R"("EvCom_Attack":[{"Params":{"a":"1"}}],"EvCom_Fx":[{"Params":[{"mValue":"4"},"x"]}]}]})");
+    seed("event_json", "not_an_array.json", R"({"Event":{"mId":"3"}})");
+    picojson::value root;
+    std::string error;
+    Vx::jsonParse(root, fixture.data(), fixture.data() + fixture.size(), &error);
+    const picojson::object& object = root.get<picojson::object>();
+    std::unique_ptr<cEventObject> volumes[] = {std::make_unique<cEventSphere>(), std::make_unique<cEventPlane>(),
+                                                std::make_unique<cEventBox>()};
+    const char* names[] = {"sphere.json", "plane.json", "box.json"};
+    for (size_t i = 0; i < 3; ++i) {
+        volumes[i]->readShape(object);
+        volumes[i]->readEventJson(object);
+        std::string text = "{\n";
+        volumes[i]->writeShape(text, 3);
+        volumes[i]->writeEventJson(text);
+        text += "\"_e\":0\n}\n";
+        seed("event_json", names[i], text);
+    }
+    std::set<std::string> words = {"\"Event\"", "\"Params\"", "\"mValue\"", "\"mHash\"", "\"mId\"",
+                                   "\"mCollideSizeRate\"", "\"vPos\"", "\"mRadius\"", "\"mSize\"",
+                                   "\"Text\"", "\"_e\"", "0x"};
+    for (const char* name : iEventComponent::kTypeNames) words.insert(std::string("\"EvCom_") + name + "\"");
+    dictionary("event_json", words);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: yoha-fuzz-seeds FUZZ_FOLDER\n");
@@ -1663,6 +1703,7 @@ int main(int argc, char** argv) {
         characterDatabaseSeeds();
         stageDatabaseSeeds();
         stageLoadSeeds();
+        eventSeeds();
         scriptSeeds();
         effectSeeds();
         collisionGridSeeds();

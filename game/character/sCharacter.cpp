@@ -1,12 +1,15 @@
 #include "character/sCharacter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "character/cChrLand.h"
 #include "character/tCharacter.h"
 #include "file/cJsonUtil.h"
 #include "file/cPath.h"
+#include "graphics/sCamera.h"
+#include "graphics/tCamera.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/sLogger.h"
@@ -21,6 +24,18 @@ sCharacter::~sCharacter() {
     freeAllResources();
     for (auto& team : mTeams) team.reset();
     mDatabases.clear();
+}
+
+bool sCharacter::isNearPlayerOnScreen(const Vx::Vec3& point, float scale) const {
+    const Vx::sCamera* cameras = Vx::sCamera::get();
+    const Vx::tCamera* camera = cameras ? cameras->findCamera(0) : nullptr;
+    if (!camera) return false;
+    const Vx::Vec3 view = Vx::Vec3::transformNormal(point, camera->getViewMatrix());
+    const float dx = view.x - mPlayerView.x;
+    const float dy = view.y - mPlayerView.y;
+    const float reach =
+        scale * std::sqrt(mPlayerExtent.x * mPlayerExtent.x + mPlayerExtent.y * mPlayerExtent.y);
+    return dx * dx + dy * dy <= reach * reach;
 }
 
 tCharacter* sCharacter::getPlayer() const {

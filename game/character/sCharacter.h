@@ -12,6 +12,7 @@
 
 #include "character/cChrDatabase.h"
 #include "character/cChrTeam.h"
+#include "math/Vector.h"
 #include "particle/cModelColorFadeData.h"
 #include "system/Singleton.h"
 
@@ -56,6 +57,15 @@ public:
     tCharacter* getPlayer() const;
     // The character with that id, searched in the three teams in order; null when none has it.
     tCharacter* findCharacter(uint32_t id) const;
+
+    // Whether the point lies near the player on screen: turned by the current camera's view
+    // rotation, its view x and y lie within scale x the length of mPlayerExtent of
+    // mPlayerView. False without a current camera.
+    bool isNearPlayerOnScreen(const Vx::Vec3& point, float scale) const;
+    // The player's centre in view x and y, and the view's visible width and height at her
+    // depth. Kept by the screen update of the characters; set directly until it exists.
+    Vx::Vec2 mPlayerView;
+    Vx::Vec2 mPlayerExtent;
 
     // Builds one record per file of the character list and files it under its category,
     // then reads the colour-fade presets. Entries and files of the wrong shape are logged

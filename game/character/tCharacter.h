@@ -213,6 +213,10 @@ public:
     CHR_ANM_REQUEST_T mAnmPlaying;
     uint32_t mAnmPlayCount = 0;
 
+    // System status bits; bit 0 lets event volumes sense the character.
+    static constexpr uint32_t SYS_FLAG_EVENT_CONTACT = 1u << 0;
+    uint32_t mSysFlag = 0;
+
     // The heroine's bytes.
     uint8_t mPlayerMode = 0;
     uint8_t mTalkSuppress = 0;

@@ -199,10 +199,10 @@ Vec3 cAttackerEvCom::getPosition() const {
 float cAttackerEvCom::calcPower(const cAttackData& block, float& rate) const {
     const cEventObject* object = mComponent.getObject();
     if (!object) return 0.0f;
-    switch (object->mBindKind) {
-        case cEventObject::BIND_BG:
+    switch (object->mOwnerKind) {
+        case cEventObject::OWNER_BG:
             return getStagePower();
-        case cEventObject::BIND_CHARACTER:
+        case cEventObject::OWNER_CHARACTER:
             return calcBasePower(block, rate);
         default:
             return 0.0f;

@@ -101,8 +101,8 @@ TEST_F(AttackerTest, TakeAttackAsATable) {
         component.mAttack.addCollisionSphere(Vx::cAttachment(Vec3(5, 0, 0)), 20.0f);
         component.mAttack.update(0.0f);
         if (c.mAttacker == EVENT_BG) {
-            event.mBindKind = cEventObject::BIND_BG;
-            event.mpBgObject = &rock;
+            event.mOwnerKind = cEventObject::OWNER_BG;
+            event.mOwner = &rock;
         }
         cAttackerCharacter byCharacter(attacking, attack.mAttack);
         cAttackerEvCom byEvent(component);
@@ -291,11 +291,11 @@ TEST_F(AttackerTest, CalcPowerAndTargetsThatHold) {
     cEvComAttack component(&event);
     cAttackerEvCom byEvent(component);
     EXPECT_EQ(byEvent.calcPower(block, rate), 0.0f) << "bound to nothing";
-    event.mBindKind = cEventObject::BIND_BG;
-    event.mpBgObject = &rock;
+    event.mOwnerKind = cEventObject::OWNER_BG;
+    event.mOwner = &rock;
     EXPECT_NEAR(byEvent.calcPower(block, rate), 9.0f, 1e-5f);
-    event.mBindKind = cEventObject::BIND_CHARACTER;
-    event.mpCharacter = &enemy;
+    event.mOwnerKind = cEventObject::OWNER_CHARACTER;
+    event.mOwner = &enemy;
     block.Attribute = 1;
     EXPECT_EQ(byEvent.calcPower(block, rate), 30.0f);
     EXPECT_EQ(byEvent.getTeam(), enemy.mTeam);

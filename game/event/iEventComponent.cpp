@@ -1,0 +1,70 @@
+#include "event/iEventComponent.h"
+
+#include <array>
+
+#include "system/JsonWriter.h"
+
+namespace {
+
+// One maker per code, empty until its component installs it.
+std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
+    static std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> table{};
+    return table;
+}
+
+constexpr uint8_t kMemberIndent = 4;
+
+}  // namespace
+
+uint8_t iEventComponent::findType(std::string_view name) {
+    for (uint8_t type = 0; type < TYPE_COUNT; ++type) {
+        if (name == kTypeNames[type]) return type;
+    }
+    return TYPE_NONE;
+}
+
+const char* iEventComponent::getTypeName(uint8_t type) {
+    return type < TYPE_COUNT ? kTypeNames[type] : nullptr;
+}
+
+iEventComponent::Maker iEventComponent::setMaker(uint8_t type, Maker maker) {
+    if (type >= TYPE_COUNT) return nullptr;
+    const Maker previous = makers()[type];
+    makers()[type] = maker;
+    return previous;
+}
+
+std::unique_ptr<iEventComponent> iEventComponent::createComponent(cEventObject* object, uint8_t type) {
+    if (!object || type >= TYPE_COUNT) return nullptr;
+    const Maker maker = makers()[type];
+    return maker ? maker(*object) : nullptr;
+}
+
+iEventComponent::iEventComponent(const iEventComponent& other)
+    : Vx::Object(other), mEventObject(other.mEventObject) {
+    mParams.reserve(other.mParams.size());
+    for (const auto& param : other.mParams) mParams.push_back(param->clone());
+}
+
+void iEventComponent::writeComponentJson(std::string& out) const {
+    if (!mWritten) return;
+    const char* name = getTypeName(getType());
+    if (!name) return;
+    const std::string member = std::string(kMemberPrefix) + name;
+    Vx::cJsonWriteScope scope(out, member.c_str(), kMemberIndent);
+    writeInternal(out, kMemberIndent + 1);
+    if (!mParams.empty()) {
+        out.append(kMemberIndent + 1, '\t');
+        out += "\"Params\":[\n";
+        for (size_t i = 0; i < mParams.size(); ++i) {
+            out.append(kMemberIndent + 2, '\t');
+            out += "{\n";
+            mParams[i]->writeJson(out, kMemberIndent + 3);
+            out.append(kMemberIndent + 2, '\t');
+            out += i + 1 < mParams.size() ? "},\n" : "}\n";
+        }
+        out.append(kMemberIndent + 1, '\t');
+        out += "],\n";
+    }
+    Vx::jsonWriteEndMember(out, kMemberIndent + 1);
+}
