@@ -221,6 +221,8 @@ public:
     uint8_t mColor = 0;
     uint8_t mBody = 0;
     float mGroundHeight = 0.0f;
+    // The movement input this frame (stick or keys, x right, y forward), each within -1..1.
+    Vx::Vec2 mMoveInput;
     cPlatoon* mpPlatoon = nullptr;
     // The platoon of the character (index 0; a character belongs to one at most), or null.
     static cPlatoon* getPlatoon(const tCharacter* character, uint32_t index) {
