@@ -89,6 +89,8 @@ void BM_SeedSelection_Update(benchmark::State& state) {
     stir(task);
     task.setFrameDelta(1.0f);
     for (auto _ : state) {
+        // She keeps stirring: without input the stir would die away into denormal numbers.
+        stir(task);
         task.updateA();
         benchmark::ClobberMemory();
     }

@@ -24,12 +24,13 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr uint8_t kInputStir = 1;
 constexpr uint8_t kInputPour = 2;
+// Stir speeds below this are still water.
+constexpr float kStill = 1e-20f;
 // Pad types: the keyboard pad has no sticks; 255 is no active pad.
 constexpr uint8_t kPadKeyboard = 0;
 constexpr uint8_t kNoPad = 255;
 constexpr float kMouseStirRate = 0.015f;
 constexpr float kStickStirRate = 4.0f * kPi / 180.0f;
-constexpr float kSinkLimit = 0.008f;
 // The jewel can reach the surface once the water is this much denser than plain water.
 constexpr float kJewelSpan = 0.1f;
 // Above the lightest quarter the jewel turns over within this density.
@@ -66,13 +67,7 @@ cTanemomi::cTanemomi()
       mSpin(Vx::randomFloat(-kPi, kPi)) {}
 
 void cTanemomi::update(const tTanemomiSenbetsu& task) {
-    const float dt = task.getFrameDelta();
-    mDepth = std::clamp(mDepth + mSinkSpeed * dt, 0.0f, 1.0f);
-    mAngle += (mSwirl * 0.16f + 0.04f) * (1.0f - mDepth) * task.mSmoothStirSpeed;
-    mSinkSpeed -= (task.mDensity - mDensity) * 0.01f * dt;
-    mSinkSpeed = std::clamp(mSinkSpeed, -kSinkLimit, kSinkLimit);
-    // Resting at the surface or on the bottom, it keeps no speed that pushes it further.
-    if ((mDepth <= 0.0f && mSinkSpeed < 0.0f) || (mDepth >= 1.0f && mSinkSpeed > 0.0f)) mSinkSpeed = 0.0f;
+    move(task.getFrameDelta(), task.mDensity, task.mSmoothStirSpeed);
 }
 
 tTanemomiSenbetsu::tTanemomiSenbetsu(const Vx::Matrix& world) : mWorld(world) {
@@ -151,6 +146,10 @@ void tTanemomiSenbetsu::updateA() {
     }
     mStirSpeed += (targetStir - mStirSpeed) * dt * 0.1f;
     mSmoothStirSpeed += (mStirSpeed - mSmoothStirSpeed) * dt * 0.01f;
+    // A stir dying away would otherwise sink into denormal numbers, which every seed would then
+    // multiply slowly for a thousand frames.
+    if (std::abs(mStirSpeed) < kStill) mStirSpeed = 0.0f;
+    if (std::abs(mSmoothStirSpeed) < kStill) mSmoothStirSpeed = 0.0f;
 
     const float max = getMaxDensity();
     mPourRate = 0.0f;
@@ -195,7 +194,10 @@ void tTanemomiSenbetsu::updateA() {
                             : 0.0f;
     mPourable = 1.0f - poured;
 
-    for (cTanemomi& seed : mSeeds) seed.update(*this);
+    // Each seed's update, with the tub's values read once for all of them.
+    const float water = mDensity;
+    const float stir = mSmoothStirSpeed;
+    for (cTanemomi& seed : mSeeds) seed.move(dt, water, stir);
     mClock += dt;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,11 +14,28 @@ class tTanemomiSenbetsu;
 // sinks or rises by its density against the water's.
 class cTanemomi final : public Vx::Object {
 public:
+    // The fastest a seed sinks or rises, in depth per frame.
+    static constexpr float kSinkLimit = 0.008f;
+
     // A random place around the tub, swirl and spin, at the surface, density 1.
     cTanemomi();
 
     // One frame: sinks or rises, and the stir carries it round the less, the deeper it lies.
     virtual void update(const tTanemomiSenbetsu& task);
+    // The same frame with the tub's frame time, water density and smoothed stir given, so that
+    // a loop over many seeds reads them once.
+    void move(float dt, float waterDensity, float smoothStir) {
+        // min and max rather than clamp: they compile to the branch-free instructions a loop over
+        // thousands of seeds wants.
+        const float depth = std::min(std::max(mDepth + mSinkSpeed * dt, 0.0f), 1.0f);
+        float sink = mSinkSpeed - (waterDensity - mDensity) * 0.01f * dt;
+        sink = std::min(std::max(sink, -kSinkLimit), kSinkLimit);
+        // Resting at the surface or on the bottom, it keeps no speed that pushes it further.
+        const bool resting = (depth <= 0.0f && sink < 0.0f) | (depth >= 1.0f && sink > 0.0f);
+        mAngle += (mSwirl * 0.16f + 0.04f) * (1.0f - depth) * smoothStir;
+        mDepth = depth;
+        mSinkSpeed = resting ? 0.0f : sink;
+    }
 
     float mDensity = 1.0f;
     float mAngle = 0.0f;  // around the tub, radians

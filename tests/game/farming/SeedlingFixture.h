@@ -22,7 +22,8 @@ namespace yoha::test {
 
 // The spring and summer steps' world: SoilworkFixture with the tuning rows of seed selection
 // (mud up to 1.3, salt up to 1.36, the pour animation's frames 10 to 20, a jar poured in 5
-// seconds), no season deadline, a planting skip penalty of 0.5, the story flag that lets her sort the seed,
+// seconds), no season deadline, a seedling disease that a warm year brings and salt water
+// lessens, a planting skip penalty of 0.5, the story flag that lets her sort the seed,
 // the notices of planting and harvest, and growth codes of seed selection, raising and planting whose rows
 // all differ, so that the qualities a rating adds tell which codes it weighed how.
 class SeedlingFixture : public SoilworkFixture {
@@ -75,11 +76,16 @@ protected:
         various("Work_Senbetsu_TsuboTotalSec", "int", std::to_string(kPourSeconds));
         various("SkipPenalty_Yoha", "float", "0.5");
         mFlags.push_back("302_DiverivRecover,bool,0,1,-");
+        // The seedling disease: certain in a warm year, a quarter of it after a full salt bath.
+        mState.addCells({"Bakanae_Temperature", "1", "1"});
+        mState.addCells({"Bakanae_Base", "1", "1"});
+        mState.addCells({"Bakanae_Sub_Shio", "0.25", "1"});
     }
     void SetUp() override {
         SoilworkFixture::SetUp();
         mTimer = std::make_unique<Vx::sTimer>(Vx::sTimer::stoppedClock());
         mHeroine.mAct = 0;
+        date().mTmpHistoryRecord = 0;
         // The set-up's deadlines belong to an earlier year; tests that need one set it.
         for (uint8_t i = 0; i < cSpecTanbo::kDeadlineCount; ++i) cSpecTanbo::setDeadline(i, -1.0f);
     }
@@ -94,6 +100,11 @@ protected:
         const_cast<iDatabase*>(skill->getDatabase())->mCode = hash;
     }
 
+    // The calendar's temperature deviation set to a value.
+    void setDeviation(float deviation) {
+        const float now = date().getTemperatureDeviation();
+        for (float& entry : date().mTmpHistories) entry += deviation - now;
+    }
     // The crop's qualities at 0 and no damage state, so that a rating's gains show alone.
     void clearQualities() {
         for (double& quality : soil().getIneGrow().Potential) quality = 0.0;

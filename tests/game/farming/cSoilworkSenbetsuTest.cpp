@@ -151,6 +151,24 @@ TEST_F(SoilworkSeedlingTest, TheEvaluationCommitsTheTubSowsTheNurseryAndStartsTh
     EXPECT_NE(tanbo().getSoilwork(iSoilwork::TYPE_IKUBYO), nullptr);
 }
 
+TEST_F(SoilworkSeedlingTest, TheSeedlingDiseaseIsRolledWithTheCommittedSaltBath) {
+    setFlag("FreePlay");
+    setDeviation(2.0f);
+    for (const bool withTub : {false, true}) {
+        tanbo().clearSoilworks();
+        result().reset();
+        auto* step = add<cSoilworkSenbetsu>(iSoilwork::TYPE_SENBETSU);
+        step->mTool = 3;
+        auto task = std::make_unique<tTanemomiSenbetsu>(Vx::Matrix::identity);
+        task->mConcentration = 1.0f;
+        if (withTub) step->mpTask = task.get();
+        soil().getIneGrow().States[cSpecTanboIneState::TYPE_BAKANAE].mOnset = 0.0;
+        step->evaluate();
+        EXPECT_DOUBLE_EQ(soil().getIneGrow().getOnset(cSpecTanboIneState::TYPE_BAKANAE), withTub ? 0.25 : 1.0)
+            << withTub;
+    }
+}
+
 // --- raising seedlings ---
 
 TEST_F(SoilworkSeedlingTest, RaisingEndsWhenSeedlingsReachTheInventoryOrAtItsDeadline) {

@@ -33,7 +33,6 @@ protected:
         soil().clearRiceHills();
         mHeroine.mAct = 3;
         mHeroine.mYaw = 90.0f;
-        date().mTmpHistoryRecord = 0;
     }
 
     std::vector<POINT_T> hills() {
@@ -62,11 +61,6 @@ protected:
         soil().Inakabus.clear();
         for (const POINT_T& p : points) soil().Inakabus.emplace_back(p.x, 0.0f, p.z);
         soil().refreshInakabuCount();
-    }
-    // The calendar's temperature deviation set to a value.
-    void setDeviation(float deviation) {
-        const float now = date().getTemperatureDeviation();
-        for (float& entry : date().mTmpHistories) entry += deviation - now;
     }
 
     cSoilworkYoha* mStep = nullptr;
