@@ -226,6 +226,8 @@ public:
     uint8_t mColor = 0;
     uint8_t mBody = 0;
     float mGroundHeight = 0.0f;
+    // The movement input this frame (stick or keys, x right, y forward), each within -1..1.
+    Vx::Vec2 mMoveInput;
     cPlatoon* mpPlatoon = nullptr;
     // The two stage objects the character stands on and touches (null when none), and the
     // banquet value the festival hall reads to let her go barefoot.

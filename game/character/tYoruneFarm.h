@@ -8,8 +8,9 @@
 class tTanbo;
 
 // The heroine in her farming outfits. So far what the soilwork steps ask of her: the paddy she
-// stands in, the stone she targets, her work position number, the show-information request,
-// where she works in the paddy's coordinates, and her speech queue.
+// stands in, the stone and weed she targets, her work position number and what her hands do
+// there, her animation frame, the show-information request, where she works in the paddy's
+// coordinates, and her speech queue.
 class tYoruneFarm : public tPlayer {
 public:
     // Word 1 (mActFlag): she asks to see the work's information overlay.
@@ -38,6 +39,14 @@ public:
     int16_t mTargetStone = -1;
     // The numbered spot she works at (the fixed-spot steps compare it frame to frame).
     uint8_t mWorkPosition = 0;
+    // What her hands do at a work spot: 0 nothing, 1 stirring or treading, 2 pouring.
+    uint8_t mWorkInput = 0;
+    // The living thing she reaches for while weeding: its population (0-11 in the soil's
+    // order, -1 none) and the plant of it.
+    int8_t mTargetWeedKind = -1;
+    int16_t mTargetWeed = -1;
+    // The frame her current animation shows; set by whoever plays it.
+    float mAnimationFrame = 0.0f;
 
 private:
     cChrSpeak mSpeak;

@@ -54,6 +54,29 @@ public:
     void completeTilling();
     // Removes every rice hill.
     void clearRiceHills();
+
+    // --- the nursery and planting (cSpecTanboSoilPlant.cpp) ---
+
+    // How the seedlings the player leaves are planted.
+    enum PLANT_MODE : uint8_t { PLANT_GRID, PLANT_RANDOM };
+    struct PLANT_REQUEST_T {
+        uint8_t mMode = PLANT_GRID;
+        // Plants exactly this many hills in place of those there; 0: the seedlings the player
+        // has, in hand and in the inventory.
+        uint16_t mForcedCount = 0;
+        // Seedlings left in the inventory; 0 leaves none.
+        uint16_t mKeep = 0;
+    };
+    // The nursery's three beds of 300 x 80 at heights 10, 65 and 120, 7 rows of 22 hills each,
+    // in place of the hills there.
+    static constexpr uint32_t kSeedbedHills = 3 * 7 * 22;
+    void sowSeedbed();
+    // Plants the seedlings left (in a grid or at random in the field) and takes them from the
+    // hand and the inventory. Nothing to plant changes nothing. Returns the units the inventory
+    // could not give up.
+    int32_t plantRemaining(const PLANT_REQUEST_T& request);
+    // Empties the five weed populations: no plants, amounts 0.
+    void clearWeeds();
     // When stones are left: as many "Sekizai" items, system sound 839, no stones and the
     // result's removed-stone count 10. Nothing when none are left.
     void collectStones();
@@ -100,6 +123,8 @@ public:
     std::unique_ptr<iSpecTanboLive> Lives[kLiveCount];
 
     std::vector<cSpecTanboInakabu> Inakabus;
+    // The field shows where the next seedlings go; cleared whenever seedlings are planted.
+    bool mbPlantMarker = false;
     uint16_t mInakabuCount = 0;
     uint16_t mInakabuStandCount = 0;
     uint16_t mInakabuCutCount = 0;
@@ -109,6 +134,10 @@ public:
 
 private:
     void updateNutorient(float hours);
+    void plantGrid(uint32_t count);
 
     cSpecTanboIneGrow mIneGrow;
 };
+
+// The request that replants the whole field: a grid of 500 hills, every seedling taken.
+cSpecTanboSoil::PLANT_REQUEST_T makePlantRequest();

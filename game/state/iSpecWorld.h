@@ -22,6 +22,9 @@ public:
     virtual float getGameDeltaTime() const { return 1.0f; }
     // How long the in-game process's game clock has run, in base frames; 0 without one.
     virtual float getGameClockTime() const { return 0.0f; }
+    // How far the left stick turned this frame (degrees, positive counter-clockwise) as the
+    // in-game process's input reads it; 0 without one.
+    virtual float getLeftStickRotation() const { return 0.0f; }
     // Starts an event script file (".vxs") on the in-game stage; nothing without one.
     virtual void runEventScript(const std::string& path) { (void)path; }
     // Its view-mode byte is 0 (side view).

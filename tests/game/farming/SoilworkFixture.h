@@ -60,8 +60,9 @@ protected:
         for (const char* key : {"Limit_Warning_Taokoshi", "Limit_Warning_Senbetsu", "Limit_Warning_Yoha",
                                 "Limit_Warning_Seimai", "Limit_Timeup"})
             soilwork.push_back({key, std::string(key) + " ~Character~", std::string(key) + " ~Character~"});
-        for (const char* key : {"BeginNotice_Inasaku", "Taokoshi_Yorune_25", "Taokoshi_Yorune_50",
-                                "Taokoshi_Yorune_75", "Taokoshi_Yorune_95"})
+        for (const char* key :
+             {"BeginNotice_Inasaku", "BeginNotice_Yoha", "BeginNotice_Syukaku", "Taokoshi_Yorune_25",
+              "Taokoshi_Yorune_50", "Taokoshi_Yorune_75", "Taokoshi_Yorune_95"})
             soilwork.push_back({key, key, key});
         const std::vector<std::string> header = {"Key", "Japanese", "English"};
         resident("Text/Tanbo/Soilwork.csvtxt", csvTable(header, soilwork));

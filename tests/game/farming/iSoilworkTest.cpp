@@ -51,6 +51,8 @@ TEST_F(SoilworkTest, TheFactoryMakesElevenStepsWithTheirConstants) {
         {4, false, 8, 1, 0},     {5, false, 0, 2, 255}, {6, false, 8, 2, 1},   {7, false, 0, 2, 255},
         {8, false, 0, 2, 255},   {9, true, 8, 2, 2},    {10, true, 0, 2, 255},
     };
+    // In free play seed selection is worked, not finished at once.
+    setFlag("FreePlay");
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(iSoilwork::kTypeNames[c.mType]);
         std::unique_ptr<iSoilwork> step(iSoilwork::create(c.mType, &soil()));
@@ -61,7 +63,8 @@ TEST_F(SoilworkTest, TheFactoryMakesElevenStepsWithTheirConstants) {
         EXPECT_EQ(step->getWorkHours(), c.mHours);
         EXPECT_EQ(step->getDeadlineIndex(), c.mDeadline);
         EXPECT_EQ(step->getSkipPenaltyIndex(), c.mSkip);
-        EXPECT_EQ(step->getProgress(), 0.0f);
+        // Planting with no seedling left has planted them all.
+        EXPECT_EQ(step->getProgress(), c.mType == iSoilwork::TYPE_YOHA ? 1.0f : 0.0f);
         EXPECT_EQ(step->mState, iSoilwork::kStateCreated);
         EXPECT_EQ(step->mTool, 0);
         EXPECT_EQ(step->mBeginTime, 0.0f);
@@ -83,15 +86,17 @@ TEST_F(SoilworkTest, AFinishedStepIsEvaluatedAndItsSuccessorExistsAtTheEndOfTheS
 
 TEST_F(SoilworkTest, DeadlineOneGivesTheSeedbedsSeedlingsOnlyWhenRaisingSeedlingsNamesIt) {
     // Raising seedlings and planting time out together: the later one names the handler's type.
+    // The evaluations queue their successors (raising: planting; planting: growing).
     struct CASE_T {
         const char* mLabel;
         std::vector<uint8_t> mTypes;
         bool mbSeedlings;
+        std::vector<uint8_t> mNext;
     };
     const CASE_T cases[] = {
-        {"raising alone", {3}, true},
-        {"planting after raising", {3, 4}, false},
-        {"raising after planting", {4, 3}, true},
+        {"raising alone", {3}, true, {4}},
+        {"planting after raising", {3, 4}, false, {4, 5}},
+        {"raising after planting", {4, 3}, true, {4, 5}},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
@@ -101,7 +106,7 @@ TEST_F(SoilworkTest, DeadlineOneGivesTheSeedbedsSeedlingsOnlyWhenRaisingSeedling
         passDeadline(1);
         for (uint8_t type : c.mTypes) tanbo().addSoilwork(type);
         tanbo().update();
-        EXPECT_TRUE(liveTypes().empty());
+        EXPECT_EQ(liveTypes(), c.mNext);
         EXPECT_EQ(soil().getInakabuCount(), c.mbSeedlings ? 0 : 40);
         EXPECT_EQ(seedlingCount(), c.mbSeedlings ? tanbo().mNaeSourceCount : 0);
     }
@@ -396,7 +401,7 @@ TEST_F(SoilworkTest, FromTheWaitingStepToATillingStepClosedByTheFirstDeadline) {
     // Spring's second day closes tilling and seed selection; tilling is evaluated with what
     // was ploughed.
     runUntil(hoursOf(2, 0, 1, 0.5f));
-    EXPECT_TRUE(liveTypes().empty());
+    EXPECT_EQ(liveTypes(), std::vector<uint8_t>{3}) << "seed selection's evaluation queued raising seedlings";
     EXPECT_FLOAT_EQ(result().mTaokoshi_PlowRate, rate);
     EXPECT_EQ(result().mTaokoshi_StoneErase, 0);
     EXPECT_GT(soil().getIneGrow().Potential[cSpecTanboIne::QUALITY_TASTE], 0.0) << "the crop was boosted";

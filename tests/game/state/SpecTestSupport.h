@@ -24,6 +24,7 @@ public:
     bool hasGameProcess() const override { return mbGameProcess; }
     float getGameDeltaTime() const override { return mGameDelta; }
     float getGameClockTime() const override { return mGameClockTime; }
+    float getLeftStickRotation() const override { return mLeftStickRotation; }
     void runEventScript(const std::string& path) override { mEventScripts.push_back(path); }
     bool isSideView() const override { return mbSideView; }
     bool suppressesSystemMessages() const override { return mbSuppress; }
@@ -74,6 +75,7 @@ public:
     bool mbGameProcess = false;
     float mGameDelta = 1.0f;
     float mGameClockTime = 0.0f;
+    float mLeftStickRotation = 0.0f;
     std::vector<std::string> mEventScripts;
     bool mbSideView = false;
     bool mbSuppress = false;
