@@ -382,10 +382,10 @@ bool cEventPlane::containsBySides(const Vec3& point, const Vec3& position, const
     const uint8_t sides = owner->mCollisionInf;
     if ((sides & cBgObjectPlane::COLLISION_INF_SCROLL_LIMITS) != 0) {
         const uint32_t limits = owner->mAttribute;
-        if ((limits & iBgObject::ATTRIBUTE_SCROLL_LIMIT_U) && point.y >= position.y - h) return true;
-        if ((limits & iBgObject::ATTRIBUTE_SCROLL_LIMIT_D) && point.y <= position.y + h) return true;
-        if ((limits & iBgObject::ATTRIBUTE_SCROLL_LIMIT_L) && point.x <= position.x + w) return true;
-        if ((limits & iBgObject::ATTRIBUTE_SCROLL_LIMIT_R) && point.x >= position.x - w) return true;
+        if ((limits & iBgObject::ATTR_SCROLL_LIMIT_U) && point.y >= position.y - h) return true;
+        if ((limits & iBgObject::ATTR_SCROLL_LIMIT_D) && point.y <= position.y + h) return true;
+        if ((limits & iBgObject::ATTR_SCROLL_LIMIT_L) && point.x <= position.x + w) return true;
+        if ((limits & iBgObject::ATTR_SCROLL_LIMIT_R) && point.x >= position.x - w) return true;
         return false;
     }
     const Vec3 a = Vec3::transform(Vec3(-w, -h, 0.0f), world);

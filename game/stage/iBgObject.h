@@ -58,15 +58,6 @@ public:
     enum : uint32_t {
         STATE_FORCED_OFF = 0x10,  // neither updated nor shown
     };
-    // Attribute bits ("Attribute") read so far: the sides toward which the object bounds the
-    // camera's scroll area.
-    enum : uint32_t {
-        ATTRIBUTE_SCROLL_LIMIT_U = 1u << 12,
-        ATTRIBUTE_SCROLL_LIMIT_D = 1u << 13,
-        ATTRIBUTE_SCROLL_LIMIT_L = 1u << 14,
-        ATTRIBUTE_SCROLL_LIMIT_R = 1u << 15,
-    };
-
     iBgObject() = default;
     explicit iBgObject(std::string name) { setName(std::move(name)); }
     ~iBgObject() override = default;
@@ -138,7 +129,6 @@ public:
     int16_t mIndex = -1;
     tBg* mpStage = nullptr;
     Vx::Matrix mMatrix;
-    uint32_t mAttribute = 0;
 
 private:
     std::string mName;

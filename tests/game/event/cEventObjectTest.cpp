@@ -435,10 +435,10 @@ TEST_F(EventObjectTest, VolumesContainTheirPoints) {
         Vec3 mPoint;
         bool mInside;
     };
-    const uint32_t U = iBgObject::ATTRIBUTE_SCROLL_LIMIT_U;
-    const uint32_t D = iBgObject::ATTRIBUTE_SCROLL_LIMIT_D;
-    const uint32_t L = iBgObject::ATTRIBUTE_SCROLL_LIMIT_L;
-    const uint32_t R = iBgObject::ATTRIBUTE_SCROLL_LIMIT_R;
+    const uint32_t U = iBgObject::ATTR_SCROLL_LIMIT_U;
+    const uint32_t D = iBgObject::ATTR_SCROLL_LIMIT_D;
+    const uint32_t L = iBgObject::ATTR_SCROLL_LIMIT_L;
+    const uint32_t R = iBgObject::ATTR_SCROLL_LIMIT_R;
     const Case cases[] = {
         {"sphere on radius x rate", &sphere, -1, 0, 0, Vec3(0.0f, 150.0f, 0.0f), true},
         {"sphere just past", &sphere, -1, 0, 0, Vec3(0.0f, 150.02f, 0.0f), false},
