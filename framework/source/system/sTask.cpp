@@ -99,6 +99,11 @@ sTask::sTask(uint32_t processorCount)
     mProcessorCount = processorCount != 0 ? processorCount : platform::getProcessorCount();
     if (mProcessorCount == 0) mProcessorCount = 1;
 
+    // A scheduler may be given more processors than this process can use (a machine shared with
+    // other work): its extra job threads take turns instead of crowding the processors.
+    const uint32_t usable = platform::getProcessorCount();
+    mMaxAwake = std::max<uint32_t>(1, std::min(mProcessorCount, usable) - 1);
+
     mMainJobThread = std::make_unique<cJobThread>();
     mJobThreads.reserve(mProcessorCount - 1);
     for (uint32_t i = 1; i < mProcessorCount; ++i) {
@@ -470,12 +475,14 @@ bool sTask::hasUnclaimedJobs() const {
 }
 
 void sTask::wakeSleepers(uint32_t wanted) {
-    // The threads that are awake watch for batches and join this one by themselves.
+    // The threads that are awake watch for batches and join this one by themselves; sleepers
+    // are woken only into the places left, so no more job threads run than there are
+    // processors beside this one.
     const uint32_t sleepers = mSleepers.load();
-    const uint32_t awake =
-        static_cast<uint32_t>(mJobThreads.size()) - std::min<uint32_t>(sleepers, mJobThreads.size());
+    const uint32_t awake = std::min(mAwake.load(), mMaxAwake);
     if (wanted <= awake || sleepers == 0) return;
-    const uint32_t wake = std::min(wanted - awake, sleepers);
+    const uint32_t wake = std::min({wanted - awake, sleepers, mMaxAwake - awake});
+    if (wake == 0) return;
     mWakeWord.fetch_add(1);
     platform::futexWake(mWakeWord, static_cast<int>(wake));
 }
@@ -559,20 +566,41 @@ bool sTask::watchForBatch(const cJobThread* thread) const {
     }
 }
 
+bool sTask::takeAwakePlace() {
+    uint32_t awake = mAwake.load();
+    while (awake < mMaxAwake) {
+        if (mAwake.compare_exchange_weak(awake, awake + 1)) return true;
+    }
+    return false;
+}
+
+bool sTask::sleepForPlace(const cJobThread* thread) {
+    for (;;) {
+        // Counted before the last look (see runBatchOnThreads); the word is read before it too,
+        // so a wake-up that comes after the look makes the sleep return at once. A batch with
+        // work left keeps the thread up only when there is a place for it: the threads awake
+        // and the main thread take every run without it.
+        mSleepers.fetch_add(1);
+        const uint32_t word = mWakeWord.load();
+        const bool wanted = hasUnclaimedJobs() && mAwake.load() < mMaxAwake;
+        if (!wanted && !thread->mbQuit.load()) platform::futexWait(mWakeWord, word);
+        mSleepers.fetch_sub(1);
+        if (thread->mbQuit.load()) return false;
+        if (takeAwakePlace()) return true;
+    }
+}
+
 void sTask::threadMain(cJobThread* thread) {
     uint32_t first = 0;
     uint32_t end = 0;
     uint32_t count = 0;
-    for (;;) {
+    bool awake = takeAwakePlace() || sleepForPlace(thread);
+    while (awake) {
         while (claimRun(0, first, end, count)) runRun(first, end, count);
         if (thread->mbQuit.load()) break;
         if (watchForBatch(thread)) continue;
-        // Counted before the last look (see runBatchOnThreads); the word is read before it too,
-        // so a wake-up that comes after the look makes the sleep return at once.
-        mSleepers.fetch_add(1);
-        const uint32_t word = mWakeWord.load();
-        if (!hasUnclaimedJobs() && !thread->mbQuit.load()) platform::futexWait(mWakeWord, word);
-        mSleepers.fetch_sub(1);
+        mAwake.fetch_sub(1);
+        awake = sleepForPlace(thread);
     }
 }
 

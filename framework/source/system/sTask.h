@@ -37,7 +37,9 @@ public:
 };
 
 // A job thread. It takes runs of job slots while a batch has any unclaimed, watches for the
-// next batch for a short while when it runs out, and then sleeps until a batch wakes it.
+// next batch for a short while when it runs out, and then sleeps until a batch wakes it. Only
+// as many job threads as the machine has processors beside the main thread's are awake at
+// once; the others sleep even while a batch has work left.
 class cJobThread : public Object {
 public:
     platform::Thread mThread;
@@ -167,6 +169,10 @@ private:
     void threadMain(cJobThread* thread);
     // Watches for a batch for a short while; true when one came.
     bool watchForBatch(const cJobThread* thread) const;
+    // Takes one of the places for an awake job thread; false when all are taken.
+    bool takeAwakePlace();
+    // Sleeps until woken with a place free, or until the scheduler quits; true with a place.
+    bool sleepForPlace(const cJobThread* thread);
 
     uint32_t mProcessorCount = 1;
     std::thread::id mMainThreadId;
@@ -185,6 +191,11 @@ private:
     // Job threads sleep on this word; a wake-up changes it first, so none misses one.
     alignas(64) std::atomic<uint32_t> mWakeWord{0};
     std::atomic<uint32_t> mSleepers{0};
+    // Job threads awake (running a batch or watching for one), and how many may be: one fewer
+    // than the processors this process may use, at least one. More awake threads than
+    // processors would take the main thread's processor while they watch for work.
+    std::atomic<uint32_t> mAwake{0};
+    uint32_t mMaxAwake = 1;
     std::array<std::deque<Task*>, kListCount> mLists;
     std::vector<PendingAdd> mPendingAdds;
     std::vector<PendingMove> mPendingMoves;

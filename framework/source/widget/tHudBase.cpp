@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "device/Device.h"
 #include "device/Draw.h"
@@ -47,6 +50,32 @@ inline Vec3 transformPoint(const Vec3& p, const Matrix& m) {
     return {((p.x * m.r0.x + p.y * m.r1.x) + p.z * m.r2.x) + m.r3.x,
             ((p.x * m.r0.y + p.y * m.r1.y) + p.z * m.r2.y) + m.r3.y,
             ((p.x * m.r0.z + p.y * m.r1.z) + p.z * m.r2.z) + m.r3.z};
+}
+
+// a x b with b's translation row replaced by (t, 1): Matrix::multiply's products and sums in
+// the same order, taking the new row from registers instead of a patched copy of b.
+inline void multiplyPlaced(const Matrix& a, const Matrix& b, const Vec3& t, Matrix& out) {
+#if defined(__SSE__)
+    const __m128 b0 = _mm_loadu_ps(&b.r0.x);
+    const __m128 b1 = _mm_loadu_ps(&b.r1.x);
+    const __m128 b2 = _mm_loadu_ps(&b.r2.x);
+    const __m128 b3 = _mm_setr_ps(t.x, t.y, t.z, 1.0f);
+    const __m128 rows[4] = {_mm_loadu_ps(&a.r0.x), _mm_loadu_ps(&a.r1.x), _mm_loadu_ps(&a.r2.x),
+                            _mm_loadu_ps(&a.r3.x)};
+    float* to[4] = {&out.r0.x, &out.r1.x, &out.r2.x, &out.r3.x};
+    for (int i = 0; i < 4; ++i) {
+        const __m128 row = rows[i];
+        const __m128 vx = _mm_mul_ps(b0, _mm_shuffle_ps(row, row, _MM_SHUFFLE(0, 0, 0, 0)));
+        const __m128 vy = _mm_mul_ps(b1, _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 1, 1, 1)));
+        const __m128 vz = _mm_mul_ps(b2, _mm_shuffle_ps(row, row, _MM_SHUFFLE(2, 2, 2, 2)));
+        const __m128 vw = _mm_mul_ps(b3, _mm_shuffle_ps(row, row, _MM_SHUFFLE(3, 3, 3, 3)));
+        _mm_storeu_ps(to[i], _mm_add_ps(_mm_add_ps(vx, vz), _mm_add_ps(vy, vw)));
+    }
+#else
+    Matrix placed = b;
+    placed.r3 = Vec4(t.x, t.y, t.z, 1.0f);
+    out = Matrix::multiply(a, placed);
+#endif
 }
 
 void setTranslation(Matrix& m, const Vec3& t) {
@@ -196,12 +225,11 @@ void tHudBase::calcLocalMatrix() {
                                 {mPos[0].mCurrent, mPos[1].mCurrent, mPos[2].mCurrent},
                                 {offset.x, offset.y, offset.z},
                                 mHudF & (HUDF_3D | HUDF_BBD | HUDF_YBBD | HUDF_2DPOSYREV)};
-    if (mbLocalInputsValid && std::memcmp(&inputs, &mLocalInputs, sizeof(inputs)) == 0) {
-        mLocalMatrix = mCachedLocalMatrix;
-    } else {
+    // Only this class writes the local matrix, so while the inputs are valid it still holds
+    // what they gave.
+    if (!mbLocalInputsValid || std::memcmp(&inputs, &mLocalInputs, sizeof(inputs)) != 0) {
         buildLocalMatrix(false);
         mLocalInputs = inputs;
-        mCachedLocalMatrix = mLocalMatrix;
         mbLocalInputsValid = true;
     }
     calcWorldMatrix();
@@ -263,11 +291,9 @@ void tHudBase::buildLocalMatrix(bool attach2d) {
 void tHudBase::calcWorldMatrix() {
     if (mpParent) {
         const Matrix& parent = mpParent->mWorldMatrix;
-        Matrix p = parent;
         const Vec3 place =
             mAttachPlace == CC && mpParent->mAlign == CC ? Vec3() : mpParent->getAttachPoint(mAttachPlace);
-        setTranslation(p, transformPoint(place, parent));
-        mWorldMatrix = Matrix::multiply(mLocalMatrix, p);
+        multiplyPlaced(mLocalMatrix, parent, transformPoint(place, parent), mWorldMatrix);
     } else if (mpExternalTransform) {
         mWorldMatrix = Matrix::multiply(mLocalMatrix, *mpExternalTransform);
     } else {

@@ -253,10 +253,9 @@ private:
     void buildLocalMatrix(bool attach2d);
     void applyBillboard();
 
-    // The last local matrix made from such inputs: the same inputs give it again.
+    // The inputs the local matrix was last made from: the same inputs give it again.
     LOCAL_INPUTS_T mLocalInputs{};
     bool mbLocalInputsValid = false;
-    Matrix mCachedLocalMatrix;
     // The last brightness applied to a colour, and the result.
     Color mScaledFrom{0xFFFFFFFFu};
     float mScaledBy = 1.0f;

@@ -2,7 +2,9 @@
 // lists, and that every queued job runs exactly once however many are queued.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "TaskRecorder.h"
+#include "platform/SystemInfo.h"
 #include "support/TempDir.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
@@ -122,6 +125,44 @@ TEST(TaskJobs, ParallelBatchUsesJobThreads) {
     int onJobThreads = 0;
     for (const auto& e : log.entries()) onJobThreads += e.mbMainThread ? 0 : 1;
     EXPECT_GT(onJobThreads, 0);
+}
+
+// A scheduler with more job threads than the process has processors (a machine shared with
+// other work) keeps no more of them running than there are processors: the rest sleep instead of
+// taking turns with the main thread. Each job holds its thread for a while, or until more threads
+// run jobs at once than the process has processors; a thread put aside mid-job by the system
+// counts as running.
+TEST(TaskJobs, JobThreadsBeyondTheProcessorsSleep) {
+    struct Load {
+        int mLimit = static_cast<int>(std::max(platform::getProcessorCount(), 2u));
+        std::atomic<int> mRunning{0};
+        std::atomic<int> mMost{0};
+        std::atomic<int> mRuns{0};
+    };
+    const auto job = [](void* object) {
+        auto* load = static_cast<Load*>(object);
+        const int running = load->mRunning.fetch_add(1) + 1;
+        int most = load->mMost.load();
+        while (running > most && !load->mMost.compare_exchange_weak(most, running)) {
+        }
+        const auto end = Clock::now() + std::chrono::milliseconds(3);
+        while (Clock::now() < end && load->mMost.load() <= load->mLimit) {
+        }
+        load->mRunning.fetch_sub(1);
+        load->mRuns.fetch_add(1);
+    };
+    Load load;
+    Vx::sTask scheduler(static_cast<uint32_t>(load.mLimit) * 2 + 2);
+    const int jobs = load.mLimit * 4;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < jobs; ++i) scheduler.addJob(&load, job);
+        scheduler.runJobs(false);
+        // Every thread falls asleep before the next round, so it wakes them anew.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    EXPECT_EQ(load.mRuns.load(), 3 * jobs);
+    // The main thread and one job thread per further processor.
+    EXPECT_LE(load.mMost.load(), load.mLimit);
 }
 
 // Every slot of a batch runs once with its own arguments, whatever the batch's size against

@@ -408,6 +408,49 @@ TEST_F(HudBaseTest, ChildrenHangFromTheirAttachPlace) {
     expectVec(flat.getAttachPoint(tHudBase::CC), 0, 0, 0, "centre");
 }
 
+// A child's world matrix has the same bits as its local matrix times the parent's world matrix
+// moved to the attach point, made with Matrix::multiply: on the frame that builds the local
+// matrix and on the frames that keep it.
+TEST_F(HudBaseTest, ChildWorldMatrixIsTheProductWithThePlacedParent) {
+    struct {
+        uint8_t parentAlign;
+        uint8_t place;
+    } cases[] = {{tHudBase::LT, tHudBase::RB}, {tHudBase::CC, tHudBase::CC}};
+    for (const auto& c : cases) {
+        tHudBase parent, child;
+        parent.mAlign = c.parentAlign;
+        parent.mWidth = 200.0f;
+        parent.mHeight = 100.0f;
+        parent.mPos[0].setValue(13.7f);
+        parent.mPos[1].setValue(-4.1f);
+        parent.mScale[0].setValue(1.3f);
+        parent.mRot[0].setValue(31.0f);
+        parent.mRot[2].play(iEasing::Loop, 30.0f, iEasing::Linear, 0.0f, 0.0f, 70.0f, false);
+        child.setParent(&parent);
+        child.mAttachPlace = c.place;
+        // Turned about every axis and moved along every axis, so that each row's four products
+        // are all nonzero and the order of the sums shows in the bits.
+        child.mPos[0].setValue(3.3f);
+        child.mPos[1].setValue(-2.9f);
+        child.mPos[2].setValue(5.1f);
+        child.mRot[0].setValue(11.0f);
+        child.mRot[1].setValue(23.0f);
+        child.mRot[2].setValue(17.0f);
+        child.mScale[1].setValue(0.7f);
+        for (int frame = 0; frame < 3; ++frame) {
+            step(parent);
+            step(child);
+            const Vx::Matrix& world = parent.getWorldMatrix();
+            Vx::Matrix placed = world;
+            const Vec3 at = Vec3::transform(parent.getAttachPoint(c.place), world);
+            placed.r3 = Vx::Vec4(at.x, at.y, at.z, 1.0f);
+            const Vx::Matrix expected = Vx::Matrix::multiply(child.getLocalMatrix(), placed);
+            EXPECT_EQ(std::memcmp(&expected, &child.getWorldMatrix(), sizeof(expected)), 0)
+                << "align " << int(c.parentAlign) << ", frame " << frame;
+        }
+    }
+}
+
 TEST_F(HudBaseTest, InheritParentDisplayAndMouseOverCode) {
     tHudBase parent, child;
     parent.mHudF = tHudBase::HUDF_3D | tHudBase::HUDF_ZTEST | tHudBase::HUDF_HSV;
