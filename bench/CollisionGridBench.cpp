@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchTerrain.h"
 #include "collision/Aabb.h"
 #include "collision/cResourceCollisionGrid.h"
 
@@ -14,15 +15,9 @@ namespace {
 
 using Grid = Vx::cResourceCollisionGrid;
 
-constexpr int kQuads = 224;  // per side: 224 x 224 x 2 = 100,352 triangles
-constexpr float kQuadSize = 50.0f;
-constexpr int kStrips = 4;  // owners, so each owner's counts fit their 16-bit fields
+using yoha::bench::BenchTerrain;
 constexpr int kRays = 1000;
 constexpr float kRayLength = 500.0f;
-
-float heightAt(float x, float z) {
-    return 40.0f * std::sin(x / 310.0f) * std::cos(z / 420.0f) + 8.0f * std::sin((x + z) / 90.0f);
-}
 
 struct Terrain {
     std::unique_ptr<Grid> grid;
@@ -31,44 +26,10 @@ struct Terrain {
     std::vector<Vx::Vec3> capsules;
 
     Terrain() {
-        const float span = kQuads * kQuadSize;
-        Grid::HEADER_T header = Grid::HEADER_T::compute({0, 0, 0}, {span, 0, span}, true);
-        grid = std::make_unique<Grid>(header);
-        const int rowsPerStrip = kQuads / kStrips;
-        for (int strip = 0; strip < kStrips; ++strip) {
-            std::vector<Vx::Vec3> vertices;
-            std::vector<uint32_t> indices;
-            std::vector<uint32_t> edges;
-            const int columns = kQuads + 1;
-            for (int row = 0; row <= rowsPerStrip; ++row) {
-                for (int column = 0; column < columns; ++column) {
-                    const float x = column * kQuadSize;
-                    const float z = (strip * rowsPerStrip + row) * kQuadSize;
-                    vertices.emplace_back(x, heightAt(x, z), z);
-                }
-            }
-            for (int row = 0; row < rowsPerStrip; ++row) {
-                for (int column = 0; column < kQuads; ++column) {
-                    const uint32_t a = row * columns + column;
-                    const uint32_t b = a + 1;
-                    const uint32_t c = a + columns;
-                    const uint32_t d = c + 1;
-                    // Facing up: (x, z), (x, z + 1), (x + 1, z) and its partner.
-                    for (const uint32_t i : {a, c, b, b, c, d}) indices.push_back(i);
-                    for (const uint32_t i : {a, b, a, c, b, c}) edges.push_back(i);
-                }
-            }
-            grid->addOwner(vertices, indices, edges, static_cast<uint16_t>(strip), nullptr);
-            for (const uint32_t i : indices) triangles.push_back(vertices[i]);
-        }
-        std::mt19937 rng(39);
-        std::uniform_real_distribution<float> place(600.0f, span - 600.0f);
-        std::uniform_real_distribution<float> lean(-0.6f, 0.6f);
-        for (int i = 0; i < kRays; ++i) {
-            const float x = place(rng), z = place(rng);
-            rays.push_back({{x, heightAt(x, z) + 150.0f, z}, Vx::Vec3::normalize({lean(rng), -1.0f, lean(rng)})});
-            capsules.emplace_back(x, heightAt(x, z) + 60.0f, z);  // sunk 10 into the ground
-        }
+        grid = BenchTerrain::makeGrid(&triangles);
+        rays = BenchTerrain::makeRays(kRays, 39, [this](const Vx::Vec3& ground) {
+            capsules.push_back(ground + Vx::Vec3(0.0f, 60.0f, 0.0f));  // sunk 10 into the ground
+        });
     }
 };
 
@@ -90,7 +51,8 @@ void BM_GridRaycast(benchmark::State& state) {
             benchmark::DoNotOptimize(hit);
         }
     }
-    state.counters["hit_rate"] = static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kRays);
+    state.counters["hit_rate"] =
+        static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kRays);
 }
 BENCHMARK(BM_GridRaycast)->Unit(benchmark::kMillisecond);
 
@@ -102,8 +64,8 @@ void BM_GridRaycast_Baseline(benchmark::State& state) {
             float best = Grid::kNoHit;
             for (size_t i = 0; i < t.triangles.size(); i += 3) {
                 float distance;
-                if (Vx::intersectRayTriangle(t.triangles[i], t.triangles[i + 1], t.triangles[i + 2], ray.mOrigin,
-                                             ray.mDirection, &distance, best) &&
+                if (Vx::intersectRayTriangle(t.triangles[i], t.triangles[i + 1], t.triangles[i + 2],
+                                             ray.mOrigin, ray.mDirection, &distance, best) &&
                     distance <= kRayLength) {
                     best = distance;
                 }
@@ -112,7 +74,8 @@ void BM_GridRaycast_Baseline(benchmark::State& state) {
             benchmark::DoNotOptimize(best);
         }
     }
-    state.counters["hit_rate"] = static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kRays);
+    state.counters["hit_rate"] =
+        static_cast<double>(hits) / (static_cast<double>(state.iterations()) * kRays);
 }
 BENCHMARK(BM_GridRaycast_Baseline)->Unit(benchmark::kMillisecond);
 

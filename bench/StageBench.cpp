@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "BenchTerrain.h"
 #include "collision/cResourceCollisionGrid.h"
 #include "stage/cBgDatabase.h"
 #include "stage/tBg.h"
@@ -17,15 +18,9 @@ namespace {
 
 using Grid = Vx::cResourceCollisionGrid;
 
-constexpr int kQuads = 224;  // per side: 224 x 224 x 2 = 100,352 triangles
-constexpr float kQuadSize = 50.0f;
-constexpr int kStrips = 4;
+using yoha::bench::BenchTerrain;
 constexpr int kRays = 1000;
 constexpr float kRayLength = 500.0f;
-
-float heightAt(float x, float z) {
-    return 40.0f * std::sin(x / 310.0f) * std::cos(z / 420.0f) + 8.0f * std::sin((x + z) / 90.0f);
-}
 
 struct StageScene {
     cBgDatabase database;
@@ -34,45 +29,11 @@ struct StageScene {
     std::vector<Grid::RAY_T> rays;
 
     StageScene() {
-        const float span = kQuads * kQuadSize;
-        const Grid::HEADER_T header = Grid::HEADER_T::compute({0, 0, 0}, {span, 0, span}, true);
-        staticGrid = std::make_unique<Grid>(header);
-        const int rowsPerStrip = kQuads / kStrips;
-        const int columns = kQuads + 1;
-        for (int strip = 0; strip < kStrips; ++strip) {
-            std::vector<Vx::Vec3> vertices;
-            std::vector<uint32_t> indices;
-            std::vector<uint32_t> edges;
-            for (int row = 0; row <= rowsPerStrip; ++row) {
-                for (int column = 0; column < columns; ++column) {
-                    const float x = column * kQuadSize;
-                    const float z = (strip * rowsPerStrip + row) * kQuadSize;
-                    vertices.emplace_back(x, heightAt(x, z), z);
-                }
-            }
-            for (int row = 0; row < rowsPerStrip; ++row) {
-                for (int column = 0; column < kQuads; ++column) {
-                    const uint32_t a = row * columns + column;
-                    const uint32_t b = a + 1;
-                    const uint32_t c = a + columns;
-                    const uint32_t d = c + 1;
-                    for (const uint32_t i : {a, c, b, b, c, d}) indices.push_back(i);
-                    for (const uint32_t i : {a, b, a, c, b, c}) edges.push_back(i);
-                }
-            }
-            staticGrid->addOwner(vertices, indices, edges, static_cast<uint16_t>(strip), nullptr);
-        }
+        staticGrid = BenchTerrain::makeGrid();
         stage = std::make_unique<tBg>(database);
         stage->setStaticGrid(staticGrid.get());
-        stage->setDynamicGrid(std::make_unique<Grid>(header));
-        std::mt19937 rng(24);
-        std::uniform_real_distribution<float> place(600.0f, span - 600.0f);
-        std::uniform_real_distribution<float> lean(-0.6f, 0.6f);
-        for (int i = 0; i < kRays; ++i) {
-            const float x = place(rng), z = place(rng);
-            rays.push_back(
-                {{x, heightAt(x, z) + 150.0f, z}, Vx::Vec3::normalize({lean(rng), -1.0f, lean(rng)})});
-        }
+        stage->setDynamicGrid(std::make_unique<Grid>(BenchTerrain::header()));
+        rays = BenchTerrain::makeRays(kRays, 24);
     }
 };
 

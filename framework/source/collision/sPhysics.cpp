@@ -96,27 +96,13 @@ void sPhysics::deletePending(const PENDING_T& entry) {
 }
 
 void sPhysics::requestRemove(uint32_t id, void* owner) {
-    cScopedLock lock(*this);
-    if (owner) mRemoveOwners.push_back(owner);
-    // A body still waiting for a world is deleted here, so it never enters a later one.
-    const auto pending = std::find_if(mPending.begin(), mPending.end(), [id](const PENDING_T& entry) {
-        return getBodyId(*entry.mpBody) == id;
-    });
-    if (pending != mPending.end()) {
-        deletePending(*pending);
-        mPending.erase(pending);
-        return;
-    }
-    mRemoveIds.push_back(id);
+    requestRemove(id, owner, nullptr);
 }
 
 void sPhysics::requestRemove(uint32_t id, void* owner, btStridingMeshInterface* meshData) {
-    if (!meshData) {
-        requestRemove(id, owner);
-        return;
-    }
     cScopedLock lock(*this);
     if (owner) mRemoveOwners.push_back(owner);
+    // A body still waiting for a world is deleted here, so it never enters a later one.
     const auto pending = std::find_if(mPending.begin(), mPending.end(), [id](const PENDING_T& entry) {
         return getBodyId(*entry.mpBody) == id;
     });
@@ -127,7 +113,7 @@ void sPhysics::requestRemove(uint32_t id, void* owner, btStridingMeshInterface* 
         return;
     }
     mRemoveIds.push_back(id);
-    mRemoveMeshes.push_back(meshData);
+    if (meshData) mRemoveMeshes.push_back(meshData);
 }
 
 void sPhysics::destroyObject(btCollisionObject* object) {
