@@ -1,5 +1,5 @@
 // The character database: the character list, one character file and the character
-// parameters, one after another, split at the separator line kSeparator; a file the input
+// parameters, one after another, split at the separator line "--next--"; a file the input
 // does not reach is missing from the data folder. The character file lies at kCharacterPath;
 // a few small archives lie beside it for lists and resources that name them. The database is
 // set up, then every record's resources are read and freed for colours 0 to 3 and 255, and
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::string_view kSeparator = "\n--next--\n";
 constexpr const char* kCharacterPath = "Character/Enemy/Fuzz.json";
 const char* const kFiles[] = {cChrDatabase::kListPath, kCharacterPath, sCharacter::kParamPath};
 const char* const kArchives[] = {"Character/Fuzz/Common.arc", "Character/Fuzz/Common_En.arc",
@@ -42,16 +41,7 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const Harness harness;
-    std::string_view rest = yoha::fuzz::asText(data, size);
-    for (const char* path : kFiles) {
-        if (rest.data() == nullptr) {
-            yoha::fuzz::removeDataFile(path);
-            continue;
-        }
-        const size_t cut = rest.find(kSeparator);
-        yoha::fuzz::writeDataFile(path, rest.substr(0, cut));
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kSeparator.size());
-    }
+    yoha::fuzz::writeDataFiles(data, size, kFiles);
     // A fresh file manager each time: archives flagged to stay loaded would otherwise carry
     // over into the next input.
     Vx::sFile file(1);

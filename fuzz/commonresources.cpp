@@ -1,5 +1,5 @@
 // The common resources' own data files: the event list, the pet list and the game parameters.
-// The input holds them one after another, split at the separator line kSeparator; a file the
+// The input holds them one after another, split at the separator line "--next--"; a file the
 // input does not reach is missing from the data folder. The common resources are then made
 // (their set-up reads the three files), every listed event is requested twice with different
 // values, released, requested again and left for the destructor to release.
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr std::string_view kSeparator = "\n--next--\n";
 const char* const kFiles[] = {sResource::kEventListPath, sResource::kPetPath, kGameDataPath};
 
 struct Harness {
@@ -32,16 +31,7 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness* harness = new Harness;
-    std::string_view rest = yoha::fuzz::asText(data, size);
-    for (const char* path : kFiles) {
-        if (rest.data() == nullptr) {
-            yoha::fuzz::removeDataFile(path);
-            continue;
-        }
-        const size_t cut = rest.find(kSeparator);
-        yoha::fuzz::writeDataFile(path, rest.substr(0, cut));
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kSeparator.size());
-    }
+    yoha::fuzz::writeDataFiles(data, size, kFiles);
     {
         sResource resource;
         std::vector<uint32_t> hashes;

@@ -1,5 +1,5 @@
 // The game HUD's set-up: the input is "Resource/ResList_Object.json" and
-// "Param/Hud/Preset.json" one after the other, split at the separator line kSeparator (a file
+// "Param/Hud/Preset.json" one after the other, split at the separator line "--next--" (a file
 // the input does not reach is missing). A fresh game HUD reads them (script table, presets,
 // fonts), every listed script is looked up and spawned by its key, and the managers' lists are
 // emptied for the next input.
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::string_view kSeparator = "\n--next--\n";
 const char* const kFiles[] = {::sHud::kObjectListPath, ::sHud::kPresetPath};
 
 struct Harness {
@@ -39,16 +38,7 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness* harness = new Harness;
-    std::string_view rest = yoha::fuzz::asText(data, size);
-    for (const char* path : kFiles) {
-        if (rest.data() == nullptr) {
-            yoha::fuzz::removeDataFile(path);
-            continue;
-        }
-        const size_t cut = rest.find(kSeparator);
-        yoha::fuzz::writeDataFile(path, rest.substr(0, cut));
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kSeparator.size());
-    }
+    yoha::fuzz::writeDataFiles(data, size, kFiles);
     {
         ::sHud hud;
         hud.setup();

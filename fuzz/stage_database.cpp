@@ -1,6 +1,6 @@
 // The stage database: "Param/Bg/Database.json", the definition of the stage in the folder
 // "Param/Bg/Fuzz" (Define.json, then its GetItem.json and ResourceList.json) and the enemy
-// levels, one after another, split at the separator line kSeparator; a file the input does not
+// levels, one after another, split at the separator line "--next--"; a file the input does not
 // reach is missing. GetItem.json and the enemy levels are made resident first, as the common
 // archives leave them. The stage manager sets up; then every stage is read twice, its extra
 // resources loaded, its queries asked, a task made and killed, and its resources freed.
@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr std::string_view kSeparator = "\n--next--\n";
 const char* const kFiles[] = {sBg::kDatabasePath, "Param/Bg/Fuzz/Define.json", "Param/Bg/Fuzz/GetItem.json",
                               "Param/Bg/Fuzz/ResourceList.json", sBg::kEnemyLevelPath};
 
@@ -28,16 +27,7 @@ const char* const kFiles[] = {sBg::kDatabasePath, "Param/Bg/Fuzz/Define.json", "
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     yoha::fuzz::enterTempFolder();
-    std::string_view rest = yoha::fuzz::asText(data, size);
-    for (const char* path : kFiles) {
-        if (rest.data() == nullptr) {
-            yoha::fuzz::removeDataFile(path);
-            continue;
-        }
-        const size_t cut = rest.find(kSeparator);
-        yoha::fuzz::writeDataFile(path, rest.substr(0, cut));
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kSeparator.size());
-    }
+    yoha::fuzz::writeDataFiles(data, size, kFiles);
     Vx::sFile file(1);
     {
         Vx::sFile::READ_PARAM_T sync;

@@ -1,5 +1,5 @@
 // A stage task's load: "Param/Bg/Fuzz/Define.json", then ResourceList.json and BgObject.json of
-// the same folder, split at the separator line kSeparator; a file the input does not reach is
+// the same folder, split at the separator line "--next--"; a file the input does not reach is
 // missing. The definition is read into a database, the task of its class is built, initialised
 // twice, asked its queries, run through one start and frame, killed and deleted.
 #include <cstddef>
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::string_view kSeparator = "\n--next--\n";
 const char* const kFiles[] = {"Param/Bg/Fuzz/Define.json", "Param/Bg/Fuzz/ResourceList.json",
                               "Param/Bg/Fuzz/BgObject.json"};
 
@@ -24,16 +23,7 @@ const char* const kFiles[] = {"Param/Bg/Fuzz/Define.json", "Param/Bg/Fuzz/Resour
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     yoha::fuzz::enterTempFolder();
-    std::string_view rest = yoha::fuzz::asText(data, size);
-    for (const char* path : kFiles) {
-        if (rest.data() == nullptr) {
-            yoha::fuzz::removeDataFile(path);
-            continue;
-        }
-        const size_t cut = rest.find(kSeparator);
-        yoha::fuzz::writeDataFile(path, rest.substr(0, cut));
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kSeparator.size());
-    }
+    yoha::fuzz::writeDataFiles(data, size, kFiles);
     Vx::sFile file(1);
     {
         cBgDatabase database("Fuzz", "Fuzz");

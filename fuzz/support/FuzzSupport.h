@@ -26,4 +26,21 @@ inline std::string_view asText(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
+// Inputs that stand for several files hold them one after another, split at this line; the
+// files past the input's last part are removed, so a shorter input tests missing files.
+inline constexpr std::string_view kFileSeparator = "\n--next--\n";
+template <typename Paths>
+void writeDataFiles(const uint8_t* data, size_t size, const Paths& paths) {
+    std::string_view rest = asText(data, size);
+    for (const auto& path : paths) {
+        if (rest.data() == nullptr) {
+            removeDataFile(path);
+            continue;
+        }
+        const size_t cut = rest.find(kFileSeparator);
+        writeDataFile(path, rest.substr(0, cut));
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kFileSeparator.size());
+    }
+}
+
 }  // namespace yoha::fuzz

@@ -220,7 +220,9 @@ TEST_F(SoilworkSeedlingTest, ThePlantingNoticeIsPostedOnceOnAMorningTheSeedlings
         step->update();
         step->update();
         EXPECT_EQ(mWorld.mSystemMessages.size(), c.mbPosted ? 1u : 0u) << c.mName;
-        if (c.mbPosted) EXPECT_EQ(mWorld.mSystemMessages[0], "BeginNotice_Yoha");
+        if (c.mbPosted) {
+            EXPECT_EQ(mWorld.mSystemMessages[0], "BeginNotice_Yoha");
+        }
         EXPECT_EQ(step->mbNoticeShown, c.mbPosted) << c.mName;
     }
 }

@@ -153,7 +153,9 @@ TEST_F(SoilworkYohaTest, ScatterPlantsEverySeedlingInHandWithinItsRadius) {
         float farthest = 0.0f;
         for (const POINT_T& p : hills()) farthest = std::max(farthest, std::hypot(p.x + 50.0f, p.z));
         EXPECT_LE(farthest, c.mRadius + 1e-3f) << c.mHand;
-        if (c.mHand >= 32) EXPECT_GT(farthest, c.mRadius * 0.8f) << "the scatter uses its radius";
+        if (c.mHand >= 32) {
+            EXPECT_GT(farthest, c.mRadius * 0.8f) << "the scatter uses its radius";
+        }
     }
     // At the field's edge the scatter is held inside it.
     mHeroine.setPosition({-480.0f, 0.0f, 0.0f});
@@ -219,8 +221,9 @@ TEST_F(SoilworkYohaTest, GridPlantingFillsRowsAndColumnsWithExactlyTheCount) {
         for (const auto& [column, hillsIn] : perColumn)
             EXPECT_EQ(hillsIn, column == long(c.mColumns) - 1 ? c.mLast : c.mRows)
                 << c.mCount << " column " << column;
-        if (c.mColumns > 1)
+        if (c.mColumns > 1) {
             EXPECT_EQ(perRow.begin()->second, c.mColumns) << "the last column fills from the first row";
+        }
     }
 }
 

@@ -77,7 +77,9 @@ TEST_F(TanemomiTest, SeedsRunFromPlainWaterToTheHeaviestAFifthAtTheTop) {
     EXPECT_FLOAT_EQ(seeds.front().mDensity, 1.0f);
     size_t heaviest = 0;
     for (size_t i = 0; i < seeds.size(); ++i) {
-        if (i > 0) EXPECT_GE(seeds[i].mDensity, seeds[i - 1].mDensity) << i;
+        if (i > 0) {
+            EXPECT_GE(seeds[i].mDensity, seeds[i - 1].mDensity) << i;
+        }
         EXPECT_LE(seeds[i].mDensity, 1.3f);
         heaviest += seeds[i].mDensity == 1.3f ? 1 : 0;
         EXPECT_EQ(seeds[i].mDepth, 0.0f);

@@ -71,7 +71,7 @@ TEST_F(HudValueTextTest, TemperatureInThePlayersUnit) {
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mExpected);
-        mConfig->mFlags = c.mbFahrenheit ? sConfig::FLAG_TEMPERATURE_F : 0;
+        mConfig->mFlags = c.mbFahrenheit ? static_cast<uint32_t>(sConfig::FLAG_TEMPERATURE_F) : 0u;
         EXPECT_EQ(sHud::makeValueText(c.mCelsius, c.mInteger), c.mExpected);
     }
     // Without a configuration the value is in Celsius.
@@ -185,7 +185,9 @@ TEST_F(GameHudTest, ScriptListsOfTheWrongShapeAreReadAsFarAsTheyGo) {
         EXPECT_EQ(mHud->getScriptCount(), c.mScripts);
         const std::string lines = log();
         EXPECT_TRUE(contains(lines, c.mLog)) << lines;
-        if (c.mList) EXPECT_TRUE(contains(lines, ::sHud::kObjectListPath)) << lines;
+        if (c.mList) {
+            EXPECT_TRUE(contains(lines, ::sHud::kObjectListPath)) << lines;
+        }
         EXPECT_EQ(mFrameworkHud->mPresets.size(), 2u) << "the presets are read all the same";
         EXPECT_EQ(mFont->mDefaultFontKind, 3);
     }
@@ -211,7 +213,9 @@ TEST_F(GameHudTest, TheFontArchiveOfTheTextLanguageIsReadAndTheOthersReleased) {
         SCOPED_TRACE(c.mRead);
         // Every archive registered before the call.
         for (const char* name : all) {
-            if (!mFile->isRegistered(name)) ASSERT_GE(mFile->read(Vx::cPath(name), sync()), 0);
+            if (!mFile->isRegistered(name)) {
+                ASSERT_GE(mFile->read(Vx::cPath(name), sync()), 0);
+            }
         }
         const int32_t held = mFile->getHandle(Vx::cPath(c.mRead));
         config.mLanguage = c.mLanguage;

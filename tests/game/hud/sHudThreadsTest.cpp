@@ -103,7 +103,9 @@ TEST_F(HudSpawnThreadsTest, SpawnsAndKillsFromJobThreadsWithHousekeepingBetweenP
     EXPECT_LE(mHud->getRunningCount(), 16u);
     EXPECT_LE(mHud->getPlaneSelectorCount(), 16u);
     tScriptCmdHud* found = mHud->findScript("Idle.vxs");
-    if (found) EXPECT_EQ(found->getState(), Vx::Task::STATE_LIVE);
+    if (found) {
+        EXPECT_EQ(found->getState(), Vx::Task::STATE_LIVE);
+    }
 }
 
 }  // namespace
