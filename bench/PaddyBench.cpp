@@ -32,65 +32,6 @@
 
 namespace {
 
-const char* const kStateRows[] = {
-    "Nakaboshi_Add_NoWater",
-    "Tochou_Add_NutorientP",
-    "Tochou_Add_YohaDense",
-    "Tochou_Add_Sunshine",
-    "Tochou_Sub_Toxic",
-    "Desukumi_Add_Tochou",
-    "Desukumi_Add_NutorientShortage",
-    "Desukumi_Add_Toxic",
-    "Toufuku_Add_Tochou",
-    "Toufuku_Add_KajyoSeiiku",
-    "Toufuku_Add_KouonShogai",
-    "Toufuku_Add_Aomidoro",
-    "Toufuku_Add_Kuroguwai",
-    "Toufuku_Add_YohaDense",
-    "Toufuku_Add_Wind",
-    "Toufuku_Sub_Water",
-    "Toufuku_Immunity_Sub",
-    "Engai_Add_SenbetsuShio",
-    "Engai_Add_SoilSalt",
-    "Engai_Sub_Kakenagashi_State",
-    "Engai_Sub_Kakenagashi_Soil",
-    "KouonShogai_Add_Temperature",
-    "KouonShogai_Add_Sunshine",
-    "KajyoSeiiku_Add_NutorientOver",
-    "KajyoSeiiku_Sub_Nakaboshi",
-    "KajyoSeiiku_Add_NoNakaboshi",
-    "KajyoSeiiku_Sub_Toxic",
-    "Shiratamai_Add_YohaEarly",
-    "Shiratamai_Add_YohaDense",
-    "Shiratamai_Add_NoNakaboshi",
-    "Shiratamai_Add_Hot",
-    "Imochi_Add_YohaEarly",
-    "Imochi_Add_YohaDense",
-    "Imochi_Sub_SenbetsuShio",
-    "Imochi_Add_NutorientN",
-    "Imochi_Add_Sunshine",
-    "Imochi_Add_Toufuku",
-    "Shimahagare_Add_YohaEarly",
-    "Shimahagare_Add_NutorientN",
-    "Shimahagare_Add_Unka",
-    "Shimahagare_Add_Tainubie",
-    "Shimahagare_Add_Toufuku",
-    "Susu_Add_YohaLate",
-    "Susu_Add_Unka",
-    "Susu_Add_Toufuku",
-    "Tsubogare_Add_NutorientN",
-    "Tsubogare_Add_Unka",
-    "Tsubogare_Add_Hot",
-    "Tsubogare_Add_WaterDeep",
-    "Tsubogare_Add_Toufuku",
-    "Hantenmai_Add_YohaEarly",
-    "Hantenmai_Add_Kamemushi",
-    "Hantenmai_Add_Tainubie",
-    "Hantenmai_Add_Toufuku",
-    "Immunity_Add_Toxic",
-    "Medicine_Cure",
-};
-
 // A data folder with the five paddy tables (every growth code, every living thing's and
 // damage state's buff row, every state coefficient), the level table and the event flags;
 // the game state set up from it, the paddy in the growing step with a living crop.
@@ -125,7 +66,9 @@ public:
         for (const char* name : cSpecTanbo::kLiveNames)
             live += Vx::formatString("NutorientDrain_%s,0.1\r", name);
         std::string states = "Code,Low,High\r";
-        for (const char* row : kStateRows) states += Vx::formatString("%s,0.001,0.002\r", row);
+        for (const std::string& row : yoha::tools::stateRowNames())
+            states += Vx::formatString("%s,0.001,0.002\r", row.c_str());
+        states += "Engai_Sub_Kakenagashi_Soil,0.001,0.002\r";
         write("dataWin/" + std::string(cSwPrmVarious::kPath), various);
         write("dataWin/" + std::string(cSwPrmGrow::kPath), grow);
         write("dataWin/" + std::string(cSwPrmGrowBuff::kPath), buff);
@@ -234,7 +177,7 @@ void BM_PaddyUpdate_Baseline(benchmark::State& state) {
         rows[codes.back()] = {1.0f + i % 7, 2.0f + i % 5, 3, 4, 5, 6};
         ++i;
     }
-    for (const char* code : kStateRows) {
+    for (const std::string& code : yoha::tools::stateRowNames()) {
         codes.push_back(Vx::hashString(code));
         rows[codes.back()] = {0.001f, 0.002f};
     }

@@ -8,4 +8,8 @@ namespace yoha::tools {
 // a table written for tests or benchmarks must hold so that every code finds its row.
 const std::vector<std::string>& growCodeNames();
 
+// Every coefficient row of the damage-state table that the growing crop reads, in the order the
+// crop's damage states are listed; the soil's own rows of that table are not among them.
+const std::vector<std::string>& stateRowNames();
+
 }  // namespace yoha::tools
