@@ -34,11 +34,7 @@ using yoha::test::HudTexture;
 using yoha::test::near;
 using yoha::test::Rgba;
 
-const Rgba kBlack{0, 0, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kYellow{255, 255, 0, 255};
+using namespace yoha::test::hud_colors;
 
 class KeyboardPad : public Vx::iPadObject {
 public:
@@ -47,31 +43,20 @@ public:
 
 // A 128 x 72 render of the 1280 x 720 layout (ten layout units a pixel), the task system
 // running the widgets frame by frame, and the draws of the widgets that would register.
-class HudChoiceGpu : public yoha::test::HudGpuFixture {
+class HudChoiceGpu : public yoha::test::HudScreenFixture {
 protected:
-    static constexpr int kWidth = 128;
-    static constexpr int kHeight = 72;
-
     void SetUp() override {
-        HudGpuFixture::SetUp();
-        Vx::sGraphics::get()->mScreen.mRenderWidth = kWidth;
-        Vx::sGraphics::get()->mScreen.mRenderHeight = kHeight;
+        HudScreenFixture::SetUp();
         mConfig = std::make_unique<Vx::sConfig>();
         mConfig->mLanguage = 1;
-        mRegistry = std::make_unique<Vx::sTexture>();
         mFonts = std::make_unique<Vx::sFont>();
         mSample = std::make_unique<yoha::test::SampleFont>(*mFonts);
-        mScreen = Zarnik::createRenderTarget(kWidth, kHeight, 0, 7, 1, 1);
-        const struct {
-            const char* path;
-            uint32_t rgba;
-        } solids[] = {
+        addSolids({
             {"Hud/Icon/Bg.zktex", 0x0000FFFFu},
             {"Hud/Icon/Select.zktex", 0xFF0000FFu},
             {"Hud/Icon/Green.zktex", 0x00FF00FFu},
             {"Hud/Icon/Yellow.zktex", 0xFFFF00FFu},
-        };
-        for (const auto& s : solids) mTextures.push_back(HudTexture::solid(s.path, 8, 8, s.rgba));
+        });
         auto window = std::make_unique<Vx::cHudPresetWindow>();
         window->mBgTexture = mTextures[0]->id();
         window->mFrameCornerSize = 0.0f;
@@ -86,13 +71,10 @@ protected:
         mHud->findGroup(0)->killAll();
         mTasks.reset();
         mPad.reset();
-        mTextures.clear();
-        mScreen.reset();
         mSample.reset();
         mFonts.reset();
-        mRegistry.reset();
         mConfig.reset();
-        HudGpuFixture::TearDown();
+        HudScreenFixture::TearDown();
     }
 
     // One frame of the task system under these masks, then the draws of the listed widgets
@@ -104,23 +86,16 @@ protected:
         mTasks->updateFrame();
         merged.mRepeat = 0;
         merged.mTrigger = 0;
-        Zarnik::setRenderTarget(mScreen.get(), nullptr);
-        const float black[4] = {0, 0, 0, 1};
-        Zarnik::clearRenderTarget(black);
+        clear();
         for (tHudBase* w : drawn) {
             if (w && w->isDrawable()) tHudBase::drawEntry(w);
         }
     }
-    Rgba at(int x, int y) const { return pixel(*mScreen, x, y); }
 
     std::unique_ptr<Vx::sConfig> mConfig;
-    std::unique_ptr<Vx::sTexture> mRegistry;
     std::unique_ptr<Vx::sFont> mFonts;
     std::unique_ptr<yoha::test::SampleFont> mSample;
-    std::unique_ptr<Vx::sTask> mTasks = std::make_unique<Vx::sTask>(1);
     std::unique_ptr<Vx::sPad> mPad = std::make_unique<Vx::sPad>();
-    std::shared_ptr<Zarnik::CRenderTarget> mScreen;
-    std::vector<std::unique_ptr<HudTexture>> mTextures;
 };
 
 TEST_F(HudChoiceGpu, AChoiceOpensTakesADecideAndShrinksAway) {

@@ -27,35 +27,22 @@ using yoha::test::HudTexture;
 using yoha::test::near;
 using yoha::test::Rgba;
 
-const Rgba kBlue{0, 0, 255, 255};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kYellow{255, 255, 0, 255};
-const Rgba kWhite{255, 255, 255, 255};
+using namespace yoha::test::hud_colors;
 
 // A 128 x 72 render of the 1280 x 720 layout (ten layout units a pixel): a blue menu of ten
 // green rows (the fourth yellow) in four slots, the first for a white title row, a red
 // highlight and a white scroll bar.
-class HudMenuGpu : public yoha::test::HudGpuFixture {
+class HudMenuGpu : public yoha::test::HudScreenFixture {
 protected:
-    static constexpr int kWidth = 128;
-    static constexpr int kHeight = 72;
-
     void SetUp() override {
-        HudGpuFixture::SetUp();
-        Vx::sGraphics::get()->mScreen.mRenderWidth = kWidth;
-        Vx::sGraphics::get()->mScreen.mRenderHeight = kHeight;
-        mRegistry = std::make_unique<Vx::sTexture>();
-        mScreen = Zarnik::createRenderTarget(kWidth, kHeight, 0, 7, 1, 1);
-        const struct {
-            const char* path;
-            uint32_t rgba;
-        } solids[] = {
-            {"Hud/Icon/Bg.zktex", 0x0000FFFFu},    {"Hud/Icon/Select.zktex", 0xFF0000FFu},
-            {"Hud/Icon/Green.zktex", 0x00FF00FFu}, {"Hud/Icon/Yellow.zktex", 0xFFFF00FFu},
+        HudScreenFixture::SetUp();
+        addSolids({
+            {"Hud/Icon/Bg.zktex", 0x0000FFFFu},
+            {"Hud/Icon/Select.zktex", 0xFF0000FFu},
+            {"Hud/Icon/Green.zktex", 0x00FF00FFu},
+            {"Hud/Icon/Yellow.zktex", 0xFFFF00FFu},
             {"Hud/Icon/White.zktex", 0xFFFFFFFFu},
-        };
-        for (const auto& s : solids) mTextures.push_back(HudTexture::solid(s.path, 8, 8, s.rgba));
+        });
         auto window = std::make_unique<Vx::cHudPresetWindow>();
         window->mBgTexture = mTextures[0]->id();
         window->mFrameCornerSize = 0.0f;
@@ -74,10 +61,7 @@ protected:
     void TearDown() override {
         mPad.reset();
         mTasks.reset();
-        mTextures.clear();
-        mScreen.reset();
-        mRegistry.reset();
-        HudGpuFixture::TearDown();
+        HudScreenFixture::TearDown();
     }
     static void frame(tHudBase& w) {
         w.updateA();
@@ -95,9 +79,7 @@ protected:
             for (const auto& column : slot.mpRow->mColumns) drawn.push_back(column->getHud());
         }
         if (menu.getScrollBar()) drawn.push_back(menu.getScrollBar());
-        Zarnik::setRenderTarget(mScreen.get(), nullptr);
-        const float black[4] = {0, 0, 0, 1};
-        Zarnik::clearRenderTarget(black);
+        clear();
         for (tHudBase* w : drawn) {
             if (w != &menu) {
                 if (!(w->mState & tHudBase::STATE_STARTED)) w->start();
@@ -106,13 +88,8 @@ protected:
             tHudBase::drawEntry(w);
         }
     }
-    Rgba at(int x, int y) const { return pixel(*mScreen, x, y); }
 
-    std::unique_ptr<Vx::sTexture> mRegistry;
-    std::unique_ptr<Vx::sTask> mTasks = std::make_unique<Vx::sTask>(1);
     std::unique_ptr<Vx::sPad> mPad = std::make_unique<Vx::sPad>();
-    std::shared_ptr<Zarnik::CRenderTarget> mScreen;
-    std::vector<std::unique_ptr<HudTexture>> mTextures;
 };
 
 TEST_F(HudMenuGpu, TenRowsInFourSlotsMoveTheHighlightAndScroll) {

@@ -33,38 +33,25 @@ using yoha::test::HudTexture;
 using yoha::test::near;
 using yoha::test::Rgba;
 
-const Rgba kBlack{0, 0, 0, 255};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
-const Rgba kYellow{255, 255, 0, 255};
-const Rgba kWhite{255, 255, 255, 255};
+using namespace yoha::test::hud_colors;
 
 // A 128 x 72 render of the 1280 x 720 layout: one pixel is ten layout units, the same across
 // (the window's screen scale) as down (the widgets' display scale). Textures in "Icon/"
 // folders clamp, so the texel at an edge is read pure.
-class HudWindowGpu : public yoha::test::HudGpuFixture {
+class HudWindowGpu : public yoha::test::HudScreenFixture {
 protected:
-    static constexpr int kWidth = 128;
-    static constexpr int kHeight = 72;
-
     void SetUp() override {
-        HudGpuFixture::SetUp();
-        Vx::sGraphics::get()->mScreen.mRenderWidth = kWidth;
-        Vx::sGraphics::get()->mScreen.mRenderHeight = kHeight;
-        mRegistry = std::make_unique<Vx::sTexture>();
-        mScreen = Zarnik::createRenderTarget(kWidth, kHeight, 0, 7, 1, 1);
+        HudScreenFixture::SetUp();
         clear();
-        const struct {
-            const char* path;
-            uint32_t rgba;
-        } solids[] = {
-            {"Hud/Icon/Bg.zktex", 0x0000FFFFu},         {"Hud/Icon/Corner.zktex", 0xFF0000FFu},
-            {"Hud/Icon/SideU.zktex", 0x00FF00FFu},      {"Hud/Icon/SideV.zktex", 0xFFFF00FFu},
-            {"Hud/Icon/MaskCorner.zktex", 0xFFFFFF00u}, {"Hud/Icon/MaskSide.zktex", 0xFFFFFFFFu},
+        addSolids({
+            {"Hud/Icon/Bg.zktex", 0x0000FFFFu},
+            {"Hud/Icon/Corner.zktex", 0xFF0000FFu},
+            {"Hud/Icon/SideU.zktex", 0x00FF00FFu},
+            {"Hud/Icon/SideV.zktex", 0xFFFF00FFu},
+            {"Hud/Icon/MaskCorner.zktex", 0xFFFFFF00u},
+            {"Hud/Icon/MaskSide.zktex", 0xFFFFFFFFu},
             {"Hud/Icon/Title.zktex", 0xFFFFFFFFu},
-        };
-        for (const auto& s : solids) mTextures.push_back(HudTexture::solid(s.path, 8, 8, s.rgba));
+        });
         auto preset = std::make_unique<cHudPresetWindow>();
         preset->mBgTexture = mTextures[0]->id();
         preset->mFrameCornerTexture = mTextures[1]->id();
@@ -82,15 +69,7 @@ protected:
     }
     void TearDown() override {
         mTasks.reset();
-        mTextures.clear();
-        mScreen.reset();
-        mRegistry.reset();
-        HudGpuFixture::TearDown();
-    }
-    void clear() {
-        Zarnik::setRenderTarget(mScreen.get(), nullptr);
-        const float black[4] = {0, 0, 0, 1};
-        Zarnik::clearRenderTarget(black);
+        HudScreenFixture::TearDown();
     }
     // The whole screen.
     static void cover(tHudBase& w, float height = 720.0f) {
@@ -103,12 +82,6 @@ protected:
         w.updateA();
         w.updateC();
     }
-    Rgba at(int x, int y) const { return pixel(*mScreen, x, y); }
-
-    std::unique_ptr<Vx::sTexture> mRegistry;
-    std::unique_ptr<Vx::sTask> mTasks = std::make_unique<Vx::sTask>(1);
-    std::shared_ptr<Zarnik::CRenderTarget> mScreen;
-    std::vector<std::unique_ptr<HudTexture>> mTextures;
 };
 
 TEST_F(HudWindowGpu, FrameMaskedBackgroundAndTitleEachDrawWhereExpected) {
