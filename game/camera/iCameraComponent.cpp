@@ -38,7 +38,7 @@ float shapeAxis(float value, float deadZone, float full) {
 
 const char* kindName(uint8_t kind) {
     static const char* const kNames[] = {"Fix", "Side", "Behind", "WorldMap", "Hanasaka"};
-    return kind < 5 ? kNames[kind] : "no";
+    return kind < 5 ? kNames[kind] : "?";
 }
 
 }  // namespace
@@ -54,8 +54,15 @@ const iCameraComponentData* iCameraComponent::acceptBlock(const iCameraComponent
                                                           uint8_t kind) const {
     if (!block) return nullptr;
     if (block->getKind() == kind) return block;
-    VX_WARNING("iCameraComponent: %s takes %s block, not a %s block; defaults kept", mName.c_str(),
-               kindName(kind), kindName(block->getKind()));
+    if (kind == kNoBlock) {
+        VX_WARNING("iCameraComponent: %s reads no block; the %s block given is ignored", mName.c_str(),
+                   kindName(block->getKind()));
+    } else {
+        VX_WARNING(
+            "iCameraComponent: %s reads a %s block; the %s block given is ignored and the defaults "
+            "stay",
+            mName.c_str(), kindName(kind), kindName(block->getKind()));
+    }
     return nullptr;
 }
 

@@ -12,9 +12,11 @@
 namespace yoha::test {
 namespace {
 
+class GameCameraThreads : public CameraWorld {};
+
 // Eight threads set, find and release adjustments (as event components do from phase-A
 // jobs) while the camera updates and deletes the faded ones.
-TEST_F(CameraWorld, AdjustmentsFromEightThreadsWhileTheCameraUpdates) {
+TEST_F(GameCameraThreads, AdjustmentsFromEightThreadsWhileTheCameraUpdates) {
     tGameCamera& camera = makeCamera();
     camera.addComponent(std::make_unique<cCameraComponentFix>(&camera, "Fix"));
     camera.setSelector(std::make_unique<cCameraComponentSelectorFix>());
