@@ -41,8 +41,13 @@ public:
     // The title of the configured language, shown on the window.
     void setWindowTitle();
 
+    bool isMouseView() const override { return mbMouseView != 0; }
+
     int getExitStatus() const { return mExitStatus; }
     uint64_t getFramesRun() const { return mFramesRun; }
+
+    // The mouse turns the view while the keyboard plays.
+    uint8_t mbMouseView = 0;
 
 private:
     bool startDevice();

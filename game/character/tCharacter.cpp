@@ -33,6 +33,11 @@ void tCharacter::afterHitTaken(iChrLife* life, tCharacter* attacking, const cAtt
     mHitCalls.push_back(call);
 }
 
+Vx::Vec3 tCharacter::localToWorld(const Vx::Vec3& offset, bool worldAxes) const {
+    if (worldAxes) return mPosition + offset;
+    return mPosition + Vx::Vec3::transformNormal(offset, mMatrix);
+}
+
 void tCharacter::setPosition(const Vx::Vec3& position) {
     mPosition = position;
     mMatrix.r3.x = position.x;

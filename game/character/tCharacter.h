@@ -47,7 +47,11 @@ struct CHR_TARGET_POINT_T {
 // A group of characters that appear and fight together; what its members drop belongs to it.
 class cPlatoon {
 public:
+    // mFlags: the cameras leave a platoon with this bit out of the boss view.
+    static constexpr uint32_t FLAG_NO_CAMERA_FOCUS = 0x10;
+
     uint32_t mId = 0;
+    uint32_t mFlags = 0;
 };
 
 // A character: so far its id, its world position and matrix, its numbered flag words, the
@@ -237,6 +241,25 @@ public:
     static cPlatoon* getPlatoon(const tCharacter* character, uint32_t index) {
         return character && index == 0 ? character->mpPlatoon : nullptr;
     }
+
+    // The position plus the offset, turned by the character's orientation (the first three
+    // rows of mMatrix) unless worldAxes is set.
+    Vx::Vec3 localToWorld(const Vx::Vec3& offset, bool worldAxes = false) const;
+    // The joint's world matrix; the world matrix while characters have no model to find the
+    // joint in.
+    const Vx::Matrix& getJointMatrix(const char* joint) const {
+        (void)joint;
+        return mMatrix;
+    }
+
+    // The ground point under the character and what lies there (0: no ground found).
+    Vx::Vec3 mGroundPos;
+    uint8_t mGroundKind = 0;
+    // Set while the character walks or runs under its own control.
+    uint8_t mbMoving = 0;
+    // The kind byte: the low four bits are the character kind (2 the side-view camera leaves
+    // out of the boss view).
+    uint8_t mKind = 0;
 
 private:
     Vx::Vec3 mPosition;

@@ -19,6 +19,15 @@ public:
     // 3 "Yoha", 4 "Jyosou", 5 "Syukaku", 6 "Hasagake", 7 "Dakkoku", 8 "Momisuri".
     uint8_t mAct = 0;
 
+    // mWorkFlag: she works the rice plants.
+    static constexpr uint32_t WORK_FLAG_INE = 0x400;
+    uint32_t mWorkFlag = 0;
+
+    // Whether she has a boss to keep in view this frame. The focus search comes with the
+    // heroine's own update; until then mbBossFocus answers.
+    bool hasBossFocus() const { return mbBossFocus != 0; }
+    uint8_t mbBossFocus = 0;
+
 private:
     uint8_t mWeaponState = 0;
 };

@@ -34,6 +34,9 @@ public:
     virtual void endFrame() {}
     // Once a frame, for the window's own bookkeeping.
     virtual void updateWindow() {}
+    // Whether the mouse turns the game's view while the keyboard plays; the game's
+    // application object keeps the setting.
+    virtual bool isMouseView() const { return false; }
 
     // The frame-rate and memory overlay: the frame-time and load histories move on by one
     // frame, then the bars and text are queued for the renderer.

@@ -256,10 +256,10 @@ TEST_F(SideBossFocus, ComponentStartsWithSnapAndStepsOnlyWithAShare) {
     // A character that comes near is only taken in while the component has a share.
     add(1, 4, Vec3(0, 100, 0));
     mpBoss->mWeight = 0.0f;
-    mCamera.updateA();
+    mpBoss->update();
     EXPECT_EQ(ids(), std::vector<uint32_t>{2});
     mpBoss->mWeight = 0.5f;
-    mCamera.updateA();
+    mpBoss->update();
     EXPECT_EQ(ids(), (std::vector<uint32_t>{2, 4}));
     EXPECT_EQ(mpBoss->mPrevWeight, 0.5f);
 }
