@@ -100,7 +100,7 @@ TEST_F(HudTextTest, InlineCodesResolveThroughThePadRecordThenTheIconTable) {
     const std::string logged = logSinceMark();
     const size_t at = logged.find("sHud::getExCodeCb: 特殊コード終端異常");
     ASSERT_NE(at, std::string::npos) << logged;
-    EXPECT_EQ(logged.find("getExCodeCb", at + 1), std::string::npos) << "logged once";
+    EXPECT_EQ(logged.find("getExCodeCb", logged.find('\n', at)), std::string::npos) << "logged once";
 }
 
 TEST_F(HudTextTest, KanjiNumeralsInTextLanguageZeroOnly) {
@@ -183,14 +183,10 @@ TEST_F(HudTextTest, MenuRowsCarryTheirIconTextAndColours) {
 }
 
 // The amber row: the "Kohaku" text and icon, then the amount in an integer column written in
-// font kind 3, right-aligned in the third layout when the menu has one.
+// font kind 3, right-aligned in the third column layout.
 TEST_F(HudTextTest, AmberRowsAddTheAmountColumn) {
-    Vx::tHudMenu& narrow = makeMenu();
-    narrow.ensureColumnLayout(1);
-    const Vx::HUD_MENU_COLUMN_LAYOUT_T before = narrow.mColumnLayout[0];
-    Vx::cHudMenuRowData* row = sHud::addKohakuRow(narrow, 123456);
-    ASSERT_EQ(narrow.mColumnLayout.size(), 1u);
-    EXPECT_EQ(narrow.mColumnLayout[0].mFlags, before.mFlags) << "only layouts the menu has change";
+    Vx::tHudMenu& menu = makeMenu();
+    Vx::cHudMenuRowData* row = sHud::addKohakuRow(menu, 123456);
     ASSERT_EQ(row->mColumns.size(), 3u);
     EXPECT_EQ(row->mUserValue64[0], 0u);
     auto* icon = dynamic_cast<Vx::cHudMenuColumnTexture*>(row->mColumns[0].get());
@@ -206,12 +202,12 @@ TEST_F(HudTextTest, AmberRowsAddTheAmountColumn) {
     ASSERT_NE(amount->getFont(), nullptr);
     EXPECT_EQ(amount->getFont()->mFontKind, 3);
 
-    Vx::tHudMenu& wide = makeMenu();
-    wide.ensureColumnLayout(3);
-    sHud::addKohakuRow(wide, -7);
-    EXPECT_EQ(wide.mColumnLayout[2].mAlign, 2);
-    EXPECT_EQ(wide.mColumnLayout[2].mFlags & Vx::HUD_MENU_COLUMN_LAYOUT_T::FLAG_ALIGN_UNSET, 0);
-    EXPECT_EQ(wide.mColumnLayout[1].mAlign, 0);
+    // The columns' layouts: the text stretches left-aligned, the amount stands right.
+    ASSERT_GE(menu.mColumnLayout.size(), 3u);
+    EXPECT_EQ(menu.mColumnLayout[1].mAlign, 0);
+    EXPECT_NE(menu.mColumnLayout[1].mFlags & Vx::HUD_MENU_COLUMN_LAYOUT_T::FLAG_STRETCH, 0);
+    EXPECT_EQ(menu.mColumnLayout[2].mAlign, 2);
+    EXPECT_EQ(menu.mColumnLayout[2].mFlags & Vx::HUD_MENU_COLUMN_LAYOUT_T::FLAG_ALIGN_UNSET, 0);
 }
 
 TEST_F(HudTextTest, MenuRowChoiceIsTheListElementAtTheTextColumnsValue) {
