@@ -1,10 +1,13 @@
 #include "hud/HudSetupScreens.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
@@ -62,6 +65,24 @@ Vx::cPadButton* mergedPad() {
 template <class T>
 T* findWidget(const Vx::cHudGroup& group, const char* name) {
     return dynamic_cast<T*>(group.findHudByName(name));
+}
+
+// The widgets of several names, found in one walk of the group's list under its lock (as
+// findHudByName finds one: the first of each name); null for a name the layout lacks.
+template <size_t N>
+std::array<Vx::tHudBase*, N> findWidgets(const Vx::cHudGroup& group,
+                                         const std::array<std::string_view, N>& names) {
+    std::array<Vx::tHudBase*, N> found{};
+    size_t left = N;
+    std::lock_guard lock(group.getWidgetMutex());
+    for (Vx::tHudBase* widget : group.getWidgets()) {
+        for (size_t i = 0; i < N; ++i) {
+            if (found[i] || widget->mName != names[i]) continue;
+            found[i] = widget;
+            if (--left == 0) return found;
+        }
+    }
+    return found;
 }
 
 // Parameters are four bytes whatever class a script made them with.
@@ -231,12 +252,14 @@ void setupGaugePlayerHp(Vx::cHudGroup& group) {
     // A maximum of 0 has no share to show.
     const float trailing = max != 0 ? gaugeHp / static_cast<float>(max) : 0.0f;
 
-    if (auto* gauge = findWidget<Vx::iHudGauge>(group, "Life")) {
+    static constexpr std::array<std::string_view, 4> kNames = {"Life", "Frame", "Ghost", "Manpuku"};
+    const auto [lifeBar, frame, ghost, fullness] = findWidgets(group, kNames);
+    if (auto* gauge = dynamic_cast<Vx::iHudGauge*>(lifeBar)) {
         gauge->mValue.setNow(trailing >= 1e-5f && rate > trailing ? trailing : rate);
         gauge->mWidth = bar;
     }
-    if (Vx::tHudBase* frame = group.findHudByName("Frame")) frame->mWidth = bar + kLifeFrameExtra;
-    if (Vx::tHudBase* ghost = group.findHudByName("Ghost")) {
+    if (frame) frame->mWidth = bar + kLifeFrameExtra;
+    if (ghost) {
         if (gaugeHp >= 1e-5f) {
             ghost->mWidth = bar;
             setHidden(*ghost, false);
@@ -246,7 +269,7 @@ void setupGaugePlayerHp(Vx::cHudGroup& group) {
             setHidden(*ghost, true);
         }
     }
-    if (Vx::tHudBase* fullness = group.findHudByName("Manpuku")) {
+    if (fullness) {
         const sSpec* spec = sSpec::get();
         if (const cSpecFood* food = spec ? spec->getFood() : nullptr)
             setTriple(fullness->mScale[1], food->mHungry * 0.6f + 0.2f);
