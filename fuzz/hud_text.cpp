@@ -1,6 +1,7 @@
 // HUD texts: the bytes after a four-byte header laid out by a text widget in the sample HUD
-// font (lines, ruby, tags, icons through a hook as the game's, a region), then the drawing's
-// glyph walk into a buffer sized as the drawing sizes it, revealed part of the way.
+// font (lines, ruby, tags, inline codes through the game HUD's hook with its icon table and an
+// Xbox pad's record, a region), then the drawing's glyph walk into a buffer sized as the
+// drawing sizes it, revealed part of the way.
 //   byte 0: bit 0 ruby off, bit 1 a 3D text, bits 2-3 the ruby line space, bits 4-6 the
 //           language, bit 7 a typewriter reveal;
 //   byte 1: the alignment (any byte, also one outside the nine);
@@ -12,11 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "PAD_CONFIG_T.h"
 #include "file/cResourceBmFont.h"
 #include "font/cBmFontWriter.h"
 #include "font/cSampleHudFont.h"
+#include "graphics/sTexture.h"
+#include "hud/sHud.h"
+#include "input/iPadInterface.h"
+#include "input/iPadObject.h"
+#include "input/sPad.h"
+#include "sConfig.h"
 #include "support/FuzzSupport.h"
-#include "system/sConfig.h"
 #include "widget/cFontData.h"
 #include "widget/sFont.h"
 #include "widget/sHud.h"
@@ -24,14 +31,22 @@
 
 namespace {
 
-// "~Icon~" a whole texture, "~Wide~" twice as wide, other codes an empty icon.
-void exCodeHook(Vx::sFont::EXCODE_T& result, const char* text) {
-    if (std::strncmp(text, "~Icon~", 6) == 0) {
-        result.mSize = Vx::Vec2(1.0f, 1.0f);
-    } else if (std::strncmp(text, "~Wide~", 6) == 0) {
-        result.mSize = Vx::Vec2(2.0f, 1.0f);
+constexpr uint32_t kXbox360 = 0x028E045E;
+
+class NoPads : public Vx::iPadInterface {
+public:
+    void release() override {}
+    bool enumerate() override { return true; }
+};
+
+class XboxPad : public Vx::iPadObject {
+public:
+    XboxPad() {
+        setName("Pad");
+        mProductId = kXbox360;
     }
-}
+    uint8_t getType() override { return 2; }
+};
 
 // The managers and the sample font as font kind 0, made once for the process.
 struct FONTS_T {
@@ -39,9 +54,15 @@ struct FONTS_T {
         yoha::fuzz::enterTempFolder();
         const std::vector<uint8_t> bytes = yoha::tools::writeBmFont(yoha::tools::sampleHudFontDesc());
         mResource = std::make_unique<Vx::cResourceBmFont>(bytes.data(), bytes.size());
-        mConfig = std::make_unique<Vx::sConfig>();
+        mConfig = std::make_unique<::sConfig>();
+        mTextures = std::make_unique<Vx::sTexture>();
         mHud = std::make_unique<Vx::sHud>();
+        mGameHud = std::make_unique<::sHud>();
         mFonts = std::make_unique<Vx::sFont>();
+        mPads = std::make_unique<Vx::sPad>(std::make_unique<NoPads>());
+        mPads->getPads().push_back(std::make_unique<XboxPad>());
+        mPads->setActiveIndex(0);
+        mConfig->mPads.emplace_back("Pad", kXbox360);
         auto record = std::make_unique<Vx::sFont::FONT_T>();
         record->mName = "Sample";
         for (Vx::cFontData& variant : record->mData) {
@@ -50,12 +71,15 @@ struct FONTS_T {
         }
         record->mData[1].mScale = 0.8f;
         mFonts->mFonts.push_back(std::move(record));
-        mFonts->setExCodeHook(&exCodeHook);
+        mFonts->setExCodeHook(&::sHud::getExCodeCb);
     }
     std::unique_ptr<Vx::cResourceBmFont> mResource;
-    std::unique_ptr<Vx::sConfig> mConfig;
+    std::unique_ptr<::sConfig> mConfig;
+    std::unique_ptr<Vx::sTexture> mTextures;
     std::unique_ptr<Vx::sHud> mHud;
+    std::unique_ptr<::sHud> mGameHud;
     std::unique_ptr<Vx::sFont> mFonts;
+    std::unique_ptr<Vx::sPad> mPads;
 };
 
 }  // namespace

@@ -1378,7 +1378,25 @@ void hudTextSeeds() {
              reading + "^\nB");
     seed("hud_text", "icons.txt", std::string("\x90\x00\x00\x00", 4) + "A~Icon~B~Wide~C~Other~~Icon");
     seed("hud_text", "region.txt", std::string("\x10\x02\x64\x00", 4) + std::string(40, 'A'));
-    dictionary("hud_text", {"^", "`i`", "~Icon~", "~Wide~", "\n", kanji, reading});
+    // Every inline code of the game HUD: the pad buttons, then the icon table's.
+    const std::vector<std::string> codes = {
+        "DecideButton", "CancelButton", "System3Button", "System4Button", "PauseButton", "NextButton",
+        "PrevButton", "AttackWButton", "AttackSButton", "SkillButton", "JumpButton", "GuardButton",
+        "ClothButton", "AburadamaButton", "LStick", "RStick", "Up", "Down", "Left", "Right", "Infinity",
+        "InfinityW", "Leader", "LeaderW", "CheckBoxOn", "CheckBoxOff", "TreeHinge", "Day", "Night",
+        "WeatherSun", "WeatherMoon", "WeatherCloud", "WeatherRain", "WeatherSnow", "RankStar", "Exclamation",
+        "ExclamationW", "StatusHp", "StatusWp", "StatusStrength", "StatusVital", "StatusMagic", "StatusLuck",
+        "StatusEat", "StatusHungry", "StatusBuff", "StatusDebuff", "CommandUp", "CommandDown", "CommandLeft",
+        "CommandRight", "Kohaku", "EnchantStar", "EnchantStarB", "Yorune", "Yohamon", "Dudavi", "Duvad",
+        "Dud", "Diveriv"};
+    std::string allCodes = plain;
+    std::set<std::string> words = {"^", "`i`", "~Icon~", "~Wide~", "\n", kanji, reading};
+    for (const std::string& code : codes) {
+        allCodes += "A~" + code + "~";
+        words.insert("~" + code + "~");
+    }
+    seed("hud_text", "codes.txt", allCodes + "~Kohaku");
+    dictionary("hud_text", words);
 }
 
 void hudPresetSeeds() {

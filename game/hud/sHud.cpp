@@ -1,24 +1,20 @@
 #include "hud/sHud.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <exception>
 
 #include "file/cJsonUtil.h"
-#include "file/cResourceCsv.h"
 #include "file/sFile.h"
 #include "flow/sAction.h"
 #include "graphics/sTexture.h"
 #include "hud/iHudPlaneSelector.h"
 #include "hud/tScriptCmdHud.h"
-#include "sConfig.h"
 #include "sMain.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "system/Hash.h"
-#include "system/StringUtil.h"
 #include "system/sConfig.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
@@ -30,8 +26,6 @@
 #include "widget/tHudBase.h"
 
 namespace {
-
-constexpr const char* kGameTextPath = "Text/Game.csvtxt";
 
 // Code names of the inline icons and their textures under "Hud/Icon/".
 struct ICON_T {
@@ -94,16 +88,6 @@ constexpr float kBalloonTop = 32.0f;
 
 std::string iconPath(const char* texture) {
     return std::string("Hud/Icon/") + texture + ".zktex";
-}
-
-// The whole number of (value + 0.5) cut towards zero, saturated at the int's range; a value
-// that is no number gives 0.
-int64_t roundedWhole(float value) {
-    const double half = static_cast<double>(value) + 0.5;
-    if (std::isnan(half)) return 0;
-    if (half <= -9.2e18) return INT64_MIN;
-    if (half >= 9.2e18) return INT64_MAX;
-    return static_cast<int64_t>(half);
 }
 
 // The file name after the last '/' (the whole path without one).
@@ -403,24 +387,7 @@ Vx::tHudBase* sHud::createHudCb(Vx::iHudCreator& creator) {
     return nullptr;
 }
 
-void sHud::getExCodeCb(Vx::sFont::EXCODE_T& result, const char* text) {
-    (void)text;
-    result = Vx::sFont::EXCODE_T();
-}
-
 int32_t sHud::findIcon(uint32_t codeHash) const {
     const auto it = mIcons.find(codeHash);
     return it == mIcons.end() ? 0 : it->second;
-}
-
-std::string sHud::makeValueText(float celsius, int32_t integer) {
-    const sConfig* config = sConfig::get();
-    const bool fahrenheit = config && (config->mFlags & sConfig::FLAG_TEMPERATURE_F);
-    const float value = fahrenheit ? celsius * 1.8f + 32.0f : celsius;
-    std::string text = Vx::cResourceCsv::getResourceText(
-        kGameTextPath, fahrenheit ? "TemperatureFormat_F" : "TemperatureFormat_C");
-    const std::string number =
-        integer ? std::to_string(roundedWhole(value)) : Vx::formatString("%0.1f", static_cast<double>(value));
-    Vx::replaceFirst(text, "~Value~", number);
-    return text;
 }

@@ -1,19 +1,25 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "math/Color.h"
 #include "math/Vector.h"
+#include "math/cRangeValue.h"
 #include "system/Singleton.h"
 #include "widget/sFont.h"
 
 namespace Vx {
 class cHudGroup;
+class cHudMenuRowData;
 class cHudPrioritySort;
 class iHudCreator;
 class tHudBase;
+class tHudMenu;
 }  // namespace Vx
 
 class iHudPlaneSelector;
@@ -45,6 +51,29 @@ public:
         HIDE_DEMO = 0x10,
         HIDE_SCENE = 0x20,
     };
+
+    // One row of an item list for addMenuRow.
+    struct MENU_ROW_T {
+        std::string mText;
+        // Usually an object pointer; the row's first user value.
+        uint64_t mUserValue = 0;
+        // 0: no icon column.
+        int32_t mIcon = 0;
+        bool mbNoRuby = false;
+        // The two colours replace the text column's own.
+        bool mbOwnColors = false;
+        Vx::Color mTextColor{0xFF000000u};
+        Vx::Color mOutlineColor{0xFFFFFFFFu};
+    };
+    // A row whose second column picks one of several objects keeps them in a list of this
+    // type, its first user value pointing at it.
+    using ROW_CHOICES_T = std::vector<void*>;
+
+    // Handlers of the two screen tables, keyed by the hash of a layout path.
+    using ScreenCommand = std::function<int(Vx::cHudGroup&, const std::array<int, 3>&)>;
+    using SetupHandler = std::function<void(Vx::cHudGroup&)>;
+    using ScreenCommandTable = std::unordered_map<uint32_t, ScreenCommand>;
+    using SetupTable = std::unordered_map<uint32_t, SetupHandler>;
 
     // Start arguments of a HUD script.
     struct SPAWN_ARGS_T {
@@ -123,8 +152,9 @@ public:
                                 const std::vector<Vx::tHudBase*>* widgets = nullptr);
     // The game's widget classes by the creator's class-name hash; null for others.
     Vx::tHudBase* createHudCb(Vx::iHudCreator& creator);
-    // The font manager's inline-icon hook. The code tables come with the text codes; until
-    // then every code has no icon.
+    // The font manager's inline-icon hook for the text at a "~": the active pad record's
+    // button icon for a pad code, else the icon table's picture, else no icon. A "~" that ends
+    // the text is logged; a code without a closing "~" runs to the end of the text.
     static void getExCodeCb(Vx::sFont::EXCODE_T& result, const char* text);
 
     // The icon table: the hash of a code name to its texture id; 0 when the code is none.
@@ -135,11 +165,36 @@ public:
     // A temperature in degrees Celsius as the player reads it: the format of
     // "TemperatureFormat_C" of "Text/Game.csvtxt" (or "TemperatureFormat_F" with the value
     // converted, when the configuration asks for Fahrenheit) with its first "~Value~" replaced
-    // by the value rounded to a whole number (integer set) or to one decimal.
+    // by the value rounded to the nearest whole number, halves upwards (integer set), or
+    // written to one decimal.
     static std::string makeValueText(float celsius, int32_t integer);
-    // A number as the place names write it: kanji numerals come with the text operations of
-    // the HUD screens; until then the plain decimal text, as every text language but 0 has.
-    static std::string makeKansuuji(int32_t number) { return std::to_string(number); }
+    // A range of temperatures the same way ("TemperatureRangeFormat_C"/"_F", "~ValueMin~" and
+    // "~ValueMax~"), both ends whole numbers.
+    static std::string makeRangeText(Vx::cRangeValue<float> range);
+    // A number in kanji numerals from the words of "Text/System.csvtxt" in text language 0
+    // (negative numbers give the empty text); the plain decimal text in the others.
+    static std::string makeKansuuji(int32_t number);
+
+    // --- menu rows
+    // Appends a row with the user value, an optional 32 x 32 icon column and a text column;
+    // the menu's second column layout (when it has one) stretches, left-aligned.
+    static Vx::cHudMenuRowData* addMenuRow(Vx::tHudMenu& menu, const MENU_ROW_T& row);
+    // A "Kohaku" row with the amount in an integer column (kept to the column's range),
+    // right-aligned in the third column layout when there is one.
+    static Vx::cHudMenuRowData* addKohakuRow(Vx::tHudMenu& menu, int32_t amount);
+    // The object of the row's list at its second column's current value; null when the row,
+    // its list or its text column is missing or the index is past the list.
+    static void* getMenuRowChoice(const Vx::cHudMenuRowData* row);
+
+    // --- the screen tables
+    // Runs the screen command of the group's layout with {a, b, c}; 0 for a layout without one.
+    static int callScreenCommand(Vx::cHudGroup& group, int a, int b, int c);
+    // Makes the set-up handler of the group's layout its per-frame callback and runs it once;
+    // a layout without one is left alone.
+    static void setupScreen(Vx::cHudGroup& group);
+    // The tables, built on first use and never changed.
+    static const ScreenCommandTable& getScreenCommandTable();
+    static const SetupTable& getSetupTable();
 
 private:
     void readScriptList();

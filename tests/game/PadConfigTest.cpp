@@ -138,6 +138,7 @@ TEST(PadConfig, NameMarkersGiveTheModelOnlyWithoutAProductId) {
         {"wireless gamepad", 0, 3},
         {"Xbox 360 Controller", 0, 4},
         {"Xbox One S Controller", 0, 5},
+        {"XBOX ONE or XBOX 360", 0, 4},  // the earlier marker of the list wins
         {"Some Stick", 0, 0},
         {"Xbox 360 Controller", kPs4, 2},  // the product id wins
         {"Xbox 360 Controller", 0x12345678, 0},
@@ -213,7 +214,8 @@ TEST(PadConfig, DebugBitsComeFromTheirSourcesAtEachWriteAndAReadClearsThem) {
         {"other root bits", [](sSpec&, sRootProcess& r) { r.mDebugFlags = 0xF5; }, ""},
         {"paddy assist", [](sSpec& s, sRootProcess&) { s.getTanbo()->mbAssist = true; },
          "Debug_SoilworkAuto,"},
-        {"paddy fixed nutrients", [](sSpec& s, sRootProcess&) { s.getTanbo()->getSoil()->mbFixedNutorient = true; },
+        {"paddy fixed nutrients",
+         [](sSpec& s, sRootProcess&) { s.getTanbo()->getSoil()->mbFixedNutorient = true; },
          "Debug_Soilwork_NutorientFix,"},
         {"meal bit 0", [](sSpec& s, sRootProcess&) { s.getFood()->mFlags = 0x1; }, "Debug_DinnerInfo,"},
         {"meal bit 1", [](sSpec& s, sRootProcess&) { s.getFood()->mFlags = 0x2; }, "Debug_DinnerNotEmpty,"},

@@ -12,6 +12,7 @@
 #include "math/cEasing.h"
 #include "platform/LocalTime.h"
 #include "system/Object.h"
+#include "widget/iParam.h"
 
 namespace Vx {
 
@@ -99,6 +100,9 @@ public:
     Hook mCloseHook;
     // Objects the game hangs on the group; deleted with it.
     std::vector<std::unique_ptr<Object>> mOwnedObjects;
+    // The values the group's handler and its HUD script share, in the order they were added;
+    // deleted with the group.
+    std::vector<std::unique_ptr<iParam>> mParams;
 
 private:
     void readWidgetArray(const picojson::value& array, const char* path);

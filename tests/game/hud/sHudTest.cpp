@@ -39,7 +39,10 @@ protected:
         resident("Text/Game.csvtxt",
                  csvTable({"Key", "Japanese", "English"},
                           {{"TemperatureFormat_C", "~Value~ C ~Value~", "~Value~ C ~Value~"},
-                           {"TemperatureFormat_F", "F:~Value~", "F:~Value~"}}));
+                           {"TemperatureFormat_F", "F:~Value~", "F:~Value~"},
+                           {"TemperatureRangeFormat_C", "~ValueMin~ to ~ValueMax~ C",
+                            "~ValueMin~ to ~ValueMax~ C"},
+                           {"TemperatureRangeFormat_F", "F from ~ValueMin~", "F from ~ValueMin~"}}));
         mConfig = std::make_unique<sConfig>();
     }
     void TearDown() override {
@@ -49,8 +52,8 @@ protected:
     std::unique_ptr<sConfig> mConfig;
 };
 
-// Celsius or Fahrenheit by the configuration, rounded half up to a whole number (cut towards
-// zero after adding a half) or written to one decimal; only the first "~Value~" is replaced.
+// Celsius or Fahrenheit by the configuration, rounded to the nearest whole number (halves up,
+// below zero too) or written to one decimal; only the first "~Value~" is replaced.
 TEST_F(HudValueTextTest, TemperatureInThePlayersUnit) {
     struct CASE_T {
         bool mbFahrenheit;
@@ -63,10 +66,13 @@ TEST_F(HudValueTextTest, TemperatureInThePlayersUnit) {
         {true, 21.3f, 0, "F:70.3"},
         {false, 21.34f, 0, "21.3 C ~Value~"},
         {false, 21.5f, 1, "22 C ~Value~"},
-        {false, -0.7f, 1, "0 C ~Value~"},
-        {false, -2.6f, 1, "-2 C ~Value~"},
+        {false, -0.7f, 1, "-1 C ~Value~"},
+        {false, -2.6f, 1, "-3 C ~Value~"},
+        {false, -3.2f, 1, "-3 C ~Value~"},
+        {false, -2.5f, 1, "-2 C ~Value~"},
+        {false, -0.2f, 1, "0 C ~Value~"},
         {false, 0.0f, 0, "0.0 C ~Value~"},
-        {true, -40.0f, 5, "F:-39"},
+        {true, -40.0f, 5, "F:-40"},
         {false, 1e30f, 1, "9223372036854775807 C ~Value~"},
     };
     for (const CASE_T& c : cases) {
@@ -77,6 +83,13 @@ TEST_F(HudValueTextTest, TemperatureInThePlayersUnit) {
     // Without a configuration the value is in Celsius.
     mConfig.reset();
     EXPECT_EQ(sHud::makeValueText(20.0f, 1), "20 C ~Value~");
+}
+
+// Both ends whole numbers in the player's unit; a format without a placeholder keeps it.
+TEST_F(HudValueTextTest, TemperatureRangesInThePlayersUnit) {
+    EXPECT_EQ(sHud::makeRangeText(Vx::cRangeValue<float>(-3.2f, 21.5f)), "-3 to 22 C");
+    mConfig->mFlags = sConfig::FLAG_TEMPERATURE_F;
+    EXPECT_EQ(sHud::makeRangeText(Vx::cRangeValue<float>(20.0f, 30.0f)), "F from 68");
 }
 
 // --- the game HUD's set-up, scripts, selectors and hooks ---------------------------------
