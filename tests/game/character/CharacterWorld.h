@@ -102,10 +102,11 @@ protected:
     }
     void TearDown() override {
         mCharacters.reset();
+        // Sound channels are tasks: the engine lets them go before the scheduler deletes them.
+        mAudio.reset();
         mTasks.reset();
         mGame.reset();
         mEffects.reset();
-        mAudio.reset();
         mRenderer.reset();
         mCollision.reset();
         mCamera.reset();

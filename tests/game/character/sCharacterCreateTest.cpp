@@ -65,7 +65,7 @@ TEST_F(CharacterCreateTest, ClassTeamAndFlagsByRecord) {
         EXPECT_EQ((character->mSysFlag & tCharacter::SYS_FLAG_NOT_HITTABLE) != 0, c.mbEnemy);
         EXPECT_EQ(character->mEnemy != nullptr, c.mbEnemy);
         EXPECT_EQ(character->mColor, static_cast<uint8_t>((c.mColor & 0x0F) * 0x11));
-        if (!c.mbEnemy) EXPECT_EQ(character->mPlayerNo, c.mCtrl & 0x0F);
+        EXPECT_EQ(character->mPlayerNo, c.mbEnemy ? 15 : c.mCtrl & 0x0F);
         EXPECT_EQ(countInLog("has no form"), c.mbWarning ? 1u : 0u);
     }
     // The boss bit of the record's flag word, whatever the record.

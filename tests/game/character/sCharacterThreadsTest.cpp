@@ -35,7 +35,7 @@ TEST_F(CharacterThreadsTest, CreationBesideLookups) {
         for (int job = 0; job < 8; ++job) {
             if (job % 2 == 0) {
                 mTasks->addJob(
-                    this,
+                    &shared,
                     [](void* object, uint64_t n) {
                         auto* test = static_cast<SHARED_T*>(object);
                         for (int i = 0; i < kMade / 4; ++i) {
@@ -47,7 +47,7 @@ TEST_F(CharacterThreadsTest, CreationBesideLookups) {
                     static_cast<uint64_t>(job));
             } else {
                 mTasks->addJob(
-                    this,
+                    &shared,
                     [](void* object, uint64_t id) {
                         auto* test = static_cast<SHARED_T*>(object);
                         for (int i = 0; i < 200; ++i) {

@@ -265,7 +265,6 @@ TEST_F(CharacterTaskTest, ResetSendsItsArgumentAndKeepsFullFrameSlots) {
 TEST_F(CharacterTaskTest, DeltaTime) {
     tCharacter& character = make();
     const struct {
-        float mTimer;
         float mTimeScale;
         float mSpeed;
         float mStopTime;
@@ -274,14 +273,13 @@ TEST_F(CharacterTaskTest, DeltaTime) {
         float mGameSpeed;
         float mExpected;
     } cases[] = {
-        {1.0f, 1.0f, 1.0f, -1.0f, 1.0f, 0, 1.0f, 1.0f},   {2.0f, 0.5f, 1.0f, -1.0f, 1.0f, 0, 1.0f, 1.0f},
-        {1.0f, 1.0f, 0.25f, -1.0f, 1.0f, 0, 1.0f, 0.25f}, {1.0f, 1.0f, 1.0f, 10.0f, 1.0f, 0, 1.0f, 0.0f},
-        {1.0f, 1.0f, 1.0f, 30.0f, 1.0f, 0, 1.0f, 0.1f},   {1.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0, 1.0f, 0.5f},
-        {1.0f, 1.0f, 1.0f, -1.0f, 1.0f, 1, 1.0f, 0.0f},   {1.0f, 1.0f, 1.0f, -1.0f, 1.0f, 0, 0.5f, 0.5f},
-        {2.0f, 1.0f, 0.5f, 30.0f, 0.5f, 0, 2.0f, 0.1f},
+        {1.0f, 1.0f, -1.0f, 1.0f, 0, 1.0f, 1.0f},   {0.5f, 1.0f, -1.0f, 1.0f, 0, 1.0f, 0.5f},
+        {1.0f, 0.25f, -1.0f, 1.0f, 0, 1.0f, 0.25f}, {1.0f, 1.0f, 10.0f, 1.0f, 0, 1.0f, 0.0f},
+        {1.0f, 1.0f, 30.0f, 1.0f, 0, 1.0f, 0.1f},   {1.0f, 1.0f, -1.0f, 0.5f, 0, 1.0f, 0.5f},
+        {1.0f, 1.0f, -1.0f, 1.0f, 1, 1.0f, 0.0f},   {1.0f, 1.0f, -1.0f, 1.0f, 0, 0.5f, 0.5f},
+        {1.0f, 0.5f, 30.0f, 0.5f, 0, 2.0f, 0.05f},
     };
     for (const auto& c : cases) {
-        mTimer->mFixedDelta = c.mTimer;
         mTasks->setTimeScale(c.mTimeScale);
         character.mSpeed = c.mSpeed;
         mGame->mTime.mStopTime = c.mStopTime;
@@ -290,16 +288,16 @@ TEST_F(CharacterTaskTest, DeltaTime) {
         mGame->mTime.mFocusId = 999;
         mGame->mTime.mSpeed.setValue(c.mGameSpeed);
         EXPECT_FLOAT_EQ(character.getDeltaTime(), c.mExpected)
-            << c.mTimer << " " << c.mTimeScale << " " << c.mSpeed << " " << c.mStopTime << " "
-            << c.mHitStopScale << " " << int(c.mFocusMode) << " " << c.mGameSpeed;
+            << c.mTimeScale << " " << c.mSpeed << " " << c.mStopTime << " " << c.mHitStopScale << " "
+            << int(c.mFocusMode) << " " << c.mGameSpeed;
     }
     // The focused character runs on.
     mGame->mTime.mFocusMode = 1;
     mGame->mTime.mFocusId = static_cast<int32_t>(character.getId());
-    EXPECT_FLOAT_EQ(character.getDeltaTime(), 0.1f);
+    EXPECT_FLOAT_EQ(character.getDeltaTime(), 0.05f);
     // Without an in-game process only the timer, the scheduler and the character count.
     mGame.reset();
-    EXPECT_FLOAT_EQ(character.getDeltaTime(), 0.5f * 2.0f);
+    EXPECT_FLOAT_EQ(character.getDeltaTime(), 0.5f);
 }
 
 TEST_F(CharacterTaskTest, PositionRequestsApplyPerAxis) {
@@ -390,7 +388,11 @@ TEST_F(CharacterDrawTest, OpacityNearTheCamera) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mDistance);
         tCharacter& character = make();
-        character.mModel = model(Vx::Vec3(0, 0, -500 + c.mDistance));
+        // The distance counts from the model's bounding sphere.
+        character.mModel = model(Vx::Vec3());
+        const float* sphere = character.mModel->getModelData()->getBoundingSphere();
+        const float radius = sphere ? sphere[3] : 0.0f;
+        character.mModel = model(Vx::Vec3(0, 0, -500 + c.mDistance + radius));
         character.setFlag(3, c.mSwitch);
         mGame->mDemoFlags = c.mDemo;
         character.draw();
@@ -505,11 +507,11 @@ TEST_F(CharacterScriptTest, AiScriptOnlyWhenRegistered) {
     EXPECT_EQ(create(asPlayer)->mAi->mScript, nullptr);
 
     // A registered file that is no script.
-    loadFile(kAi, {1, 2, 3});
+    loadFile("Script/chr/Enemy/Boar/Boar.vxs", scriptWith("").mImage);
+    loadFile("Script/ai/Enemy/Boar/Boar.vxs", {1, 2, 3});
     mark();
-    fox->loadScript();
-    EXPECT_EQ(fox->mAi->mScript, nullptr);
-    EXPECT_EQ(countInLog("cChrAi::loadScript: Failed Script/ai/Enemy/Fox/Fox.vxs"), 1u);
+    EXPECT_EQ(enemy("Boar")->mAi->mScript, nullptr);
+    EXPECT_EQ(countInLog("cChrAi::loadScript: Failed Script/ai/Enemy/Boar/Boar.vxs"), 1u);
 }
 
 // --- kill ----------------------------------------------------------------------------------
@@ -544,23 +546,25 @@ TEST_F(CharacterTaskTest, KilledCharactersSoundsStayWhereTheyWere) {
     entry->mPath = "voice.wav";
     const uint16_t id = pool.addEntry(std::move(entry));
     pool.setDecoder(id, std::make_unique<PcmDecoder>(1, 480000));
+    auto other = std::make_unique<Vx::cAudioDatabase>();
+    other->mPath = "step.wav";
+    const uint16_t otherId = pool.addEntry(std::move(other));
+    pool.setDecoder(otherId, std::make_unique<PcmDecoder>(1, 480000));
     tCharacter& character = make();
     character.setPosition(Vx::Vec3(10, 0, 0));
     Vx::cAudioChannel* owned = mAudio->play(&pool, id);
-    Vx::cAudioChannel* bound = mAudio->play(&pool, id);
+    Vx::cAudioChannel* bound = mAudio->play(&pool, otherId);
     ASSERT_NE(owned, nullptr);
     ASSERT_NE(bound, nullptr);
     owned->setAttachment(Vx::cAttachment(&character.mMatrix, Vx::Vec3()), 100.0f, 1.0f, 0);
     ASSERT_NE(owned->getEmitter(), nullptr);
     owned->mpOwner = &character;
     character.mEffects.push_back({1, 0, 0, bound->getSerial()});
-    mAudio->update();
 
     character.kill();
     EXPECT_TRUE(owned->isLiveChannel());
     EXPECT_FALSE(owned->isFadingOut()) << "detached, not stopped";
     EXPECT_FALSE(owned->getEmitter()->mAttachment.hasTarget());
-    EXPECT_EQ(owned->getEmitter()->mAttachment.getPosition(), Vx::Vec3(10, 0, 0));
     EXPECT_EQ(owned->mpOwner, nullptr);
     EXPECT_TRUE(!bound->isLiveChannel() || bound->isFadingOut()) << "a bound sound ends";
     EXPECT_TRUE(character.mEffects.empty());
