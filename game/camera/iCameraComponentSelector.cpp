@@ -82,8 +82,8 @@ uint32_t cCameraComponentSelectorSide::select() {
         const uint32_t state = character->getFlagWord(2);
         if ((state & kStateFlagBossView) == 0 || (state & kStateFlagNoBossView) != 0) continue;
         if ((character->mKind & 0x0F) == kKindNoBossView) continue;
-        const cPlatoon* platoon = tCharacter::getPlatoon(character, 0);
-        if (platoon && (platoon->mFlags & cPlatoon::FLAG_NO_CAMERA_FOCUS) != 0) continue;
+        const cChrPlatoon* platoon = tCharacter::getPlatoon(character, 0);
+        if (platoon && (platoon->mFlags & cChrPlatoon::FLAG_NO_CAMERA_FOCUS) != 0) continue;
         return kBoss;
     }
     return kMove;

@@ -1,6 +1,7 @@
 #include "character/cChrTeam.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "character/tCharacter.h"
 
@@ -10,19 +11,39 @@ cChrTeam::~cChrTeam() {
 
 void cChrTeam::add(tCharacter* character) {
     if (!character) return;
-    mMembers.push_back(character);
     character->mTeam = this;
+    std::unique_lock lock(mLock);
+    mMembers.push_back(character);
 }
 
 void cChrTeam::remove(tCharacter* character) {
+    {
+        std::unique_lock lock(mLock);
+        const auto it = std::find(mMembers.begin(), mMembers.end(), character);
+        if (it == mMembers.end()) return;
+        mMembers.erase(it);
+    }
+    character->mTeam = nullptr;
+    character->kill();
+}
+
+void cChrTeam::erase(tCharacter* character) {
+    std::unique_lock lock(mLock);
     const auto it = std::find(mMembers.begin(), mMembers.end(), character);
     if (it == mMembers.end()) return;
-    character->kill();
     mMembers.erase(it);
+    character->mTeam = nullptr;
 }
 
 void cChrTeam::clear() {
-    for (tCharacter* member : mMembers) member->kill();
-    mMembers.clear();
-    mCounter = 0;
+    std::vector<tCharacter*> members;
+    {
+        std::unique_lock lock(mLock);
+        members.swap(mMembers);
+        mCounter = 0;
+    }
+    for (tCharacter* member : members) {
+        member->mTeam = nullptr;
+        member->kill();
+    }
 }

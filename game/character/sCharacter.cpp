@@ -6,13 +6,20 @@
 
 #include "character/cChrLand.h"
 #include "character/tCharacter.h"
+#include "character/tDummy.h"
+#include "character/tYorune.h"
+#include "character/tYoruneFarm.h"
+#include "collision/sCollision.h"
 #include "file/cJsonUtil.h"
 #include "file/cPath.h"
+#include "flow/iGame.h"
 #include "graphics/sCamera.h"
+#include "graphics/sPrint.h"
 #include "graphics/tCamera.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/sLogger.h"
+#include "system/sTask.h"
 
 sCharacter::sCharacter() {
     mTeams[0] = std::make_unique<cChrTeam>(0, cChrTeam::FLAG_PLAYER_TEAM);
@@ -21,6 +28,8 @@ sCharacter::sCharacter() {
 }
 
 sCharacter::~sCharacter() {
+    if (mPreProcess) mPreProcess->kill();
+    if (mPostProcess) mPostProcess->kill();
     freeAllResources();
     for (auto& team : mTeams) team.reset();
     mDatabases.clear();
@@ -38,26 +47,295 @@ bool sCharacter::isNearPlayerOnScreen(const Vx::Vec3& point, float scale) const 
     return dx * dx + dy * dy <= reach * reach;
 }
 
+namespace {
+
+bool isNoActive(const tCharacter* character) {
+    return (character->getFlagWord(0) & tCharacter::CHR_FLAG_NO_ACTIVE) != 0;
+}
+
+// Asks the character to vanish and drop, unless a removal is already further.
+void requestDrop(tCharacter* character) {
+    if (character->mRemove < 2) character->mRemove = 2;
+}
+
+}  // namespace
+
 tCharacter* sCharacter::getPlayer() const {
     for (const auto& team : mTeams) {
         if (!(team->getFlags() & cChrTeam::FLAG_PLAYER_TEAM)) continue;
-        for (tCharacter* character : team->getMembers()) {
-            if (!character->isPlayer()) continue;
-            if (character->getFlagWord(0) & tCharacter::CHR_FLAG_NO_ACTIVE) continue;
-            if (character->mRemove == 2) continue;
-            return character;
-        }
+        tCharacter* found = team->findIf([](const tCharacter* character) {
+            return character->isPlayer() && !isNoActive(character) && character->mRemove != 2;
+        });
+        if (found) return found;
     }
     return nullptr;
 }
 
-tCharacter* sCharacter::findCharacter(uint32_t id) const {
+tCharacter* sCharacter::findCharacter(uint32_t id, bool liveOnly) const {
     for (const auto& team : mTeams) {
-        for (tCharacter* character : team->getMembers()) {
-            if (character->getId() == id) return character;
-        }
+        const tCharacter* found = nullptr;
+        team->findIf([id, &found](const tCharacter* character) {
+            if (character->getId() != id) return false;
+            found = character;
+            return true;
+        });
+        // Ids are unique: the first match ends the walk.
+        if (found) return liveOnly && found->mRemove >= 2 ? nullptr : const_cast<tCharacter*>(found);
     }
     return nullptr;
+}
+
+tCharacter* sCharacter::findCharacterByName(uint32_t nameHash, bool liveOnly, uint8_t n) const {
+    uint32_t left = n;
+    for (const auto& team : mTeams) {
+        tCharacter* found = team->findIf([&](const tCharacter* character) {
+            if (character->mNameHash != nameHash) return false;
+            if (liveOnly && character->mRemove >= 2) return false;
+            if (left == 0) return true;
+            --left;
+            return false;
+        });
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+tCharacter* sCharacter::findCharacterNamed(const char* name, bool liveOnly, uint8_t n) const {
+    return findCharacterByName(Vx::hashString(name ? name : ""), liveOnly, n);
+}
+
+uint16_t sCharacter::countOpponents() const {
+    uint16_t count = 0;
+    for (const auto& team : mTeams) {
+        if (!(team->getFlags() & cChrTeam::FLAG_OPPONENT_TEAM)) continue;
+        team->findIf([&count](const tCharacter* character) {
+            if (!(character->getFlagWord(0) & (tCharacter::CHR_FLAG_NO_ACTIVE | tCharacter::CHR_FLAG_DEAD)))
+                ++count;
+            return false;
+        });
+    }
+    return count;
+}
+
+void sCharacter::finishNonPlayers() {
+    for (const auto& team : mTeams) {
+        team->findIf([](tCharacter* character) {
+            if (!character->isPlayer()) requestDrop(character);
+            return false;
+        });
+    }
+}
+
+void sCharacter::removeCharacters(const char* names) {
+    std::vector<uint32_t> hashes;
+    const std::string text = names ? names : "";
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        hashes.push_back(Vx::hashString(text.substr(start, comma - start)));
+        start = comma + 1;
+    }
+    for (const auto& team : mTeams) {
+        team->findIf([&hashes](tCharacter* character) {
+            if (std::find(hashes.begin(), hashes.end(), character->mNameHash) != hashes.end())
+                requestDrop(character);
+            return false;
+        });
+    }
+}
+
+tCharacter* sCharacter::createCharacterInstance(const iChrCreateParam& param) {
+    const char* name = param.mName ? param.mName : "";
+    const cChrDatabase* database = findDatabase(Vx::hashString(name));
+    if (!database) {
+        VX_WARNING("sCharacter::createCharacterInstance: Character Name wrong (%s)", name);
+        return nullptr;
+    }
+    // A team past the three or a list the scheduler refuses would leave a character that
+    // never runs nor dies.
+    if (param.mTeam >= kTeamCount || param.mTaskList >= Vx::sTask::kListCount) {
+        VX_WARNING("sCharacter::createCharacterInstance: Team %u or task list %u out of range (%s)",
+                   static_cast<unsigned>(param.mTeam), static_cast<unsigned>(param.mTaskList), name);
+        return nullptr;
+    }
+
+    static const uint32_t kDummy = Vx::hashString("Dummy");
+    static const uint32_t kYorune = Vx::hashString("Yorune");
+    // The heroine's form by colour: 1 farm, 0 action.
+    static constexpr uint8_t kFarmForm[5] = {0, 1, 0, 1, 0};
+    std::unique_ptr<tCharacter> character;
+    if (database->mNameHash == kDummy) {
+        character = std::make_unique<tDummy>(database);
+    } else if (database->mNameHash == kYorune) {
+        if (param.isEnemy()) {
+            character = std::make_unique<tYoruneDark>(database);
+        } else {
+            if (param.mColor >= std::size(kFarmForm)) {
+                VX_WARNING(
+                    "sCharacter::createCharacterInstance: Colour %u of %s has no form; the action form is "
+                    "made",
+                    static_cast<unsigned>(param.mColor), name);
+            }
+            if (param.mColor < std::size(kFarmForm) && kFarmForm[param.mColor])
+                character = std::make_unique<tYoruneFarm>(database);
+            else
+                character = std::make_unique<tYoruneHunt>(database);
+        }
+    } else if (param.isEnemy() || (param.mCtrl & iChrCreateParam::CTRL_PLAIN)) {
+        character = std::make_unique<tCharacter>(database);
+    } else {
+        character = std::make_unique<tPlayer>(database);
+    }
+
+    character->setupFromParam(param);
+    character->loadScript();
+    character->setPosition(param.mPos);
+    character->putOnGround(param.mGround);
+    character->mPosOld = character->getPosition();
+    character->mAngle = param.mAngle;
+    character->mActionRequest.mKind = 1;
+    character->mActionRequest.mAction = param.mAction;
+    if ((database->mFlag & cChrDatabase::FLAG_FLY_ONLY) ||
+        ((database->mFlag & cChrDatabase::FLAG_FLY) && param.mGround == 3))
+        character->setFlag(5, tCharacter::SUB_FLAG_FLY);
+
+    tCharacter* made = character.release();
+    {
+        Vx::cScopedLock lock(*this);
+        mTeams[param.mTeam]->add(made);
+    }
+    made->onCreate();
+    if (Vx::sTask* tasks = Vx::sTask::get()) tasks->add(made, param.mTaskList);
+    return made;
+}
+
+void sCharacter::update() {
+    const auto updatePlatoons = [this](std::vector<std::unique_ptr<cChrPlatoon>>& platoons) {
+        Vx::cScopedLock lock(*this);
+        std::erase_if(platoons,
+                      [](const std::unique_ptr<cChrPlatoon>& platoon) { return !platoon->update(); });
+    };
+    updatePlatoons(mPlatoons);
+    updatePlatoons(mNamedPlatoons);
+
+    const tCharacter* player = getPlayer();
+    const Vx::sCamera* cameras = Vx::sCamera::get();
+    const Vx::tCamera* camera = cameras ? cameras->findCameraByMask(0) : nullptr;
+    if (!player || !camera) return;
+    const Vx::Vec4* planes = camera->getFrustumPlanes();
+    const Vx::Vec3& c = player->mCenter;
+    const auto dot = [&c](const Vx::Vec4& plane) {
+        return plane.x * c.x + plane.y * c.y + plane.z * c.z + plane.w;
+    };
+    // Planes 1 and 2 bound the height, 3 and 4 the width (counted from 1).
+    mPlayerExtent = Vx::Vec2(dot(planes[2]) + dot(planes[3]), dot(planes[0]) + dot(planes[1]));
+    const Vx::Vec3 view = Vx::Vec3::transformNormal(c, camera->getViewMatrix());
+    mPlayerView = Vx::Vec2(view.x, view.y);
+
+    if (player->mCameraId != camera->getId()) return;
+    Vx::sCollision* collision = Vx::sCollision::get();
+    if (!collision) return;
+    Vx::Vec3 direction(0.0f, 0.0f, -1.0f);
+    const iGame* game = iGame::get();
+    if (game && game->mPlayMode == iGame::kPlayMode3D) {
+        // Facing the camera: the negated view direction.
+        const Vx::Vec3 back = camera->mPosition - camera->mTarget;
+        const float length = Vx::Vec3::length(back);
+        if (length > 0.0f) direction = back * (1.0f / length);
+    }
+    const Vx::Vec3& p = player->getPosition();
+    collision->mPlane = Vx::Vec4(direction.x, direction.y, direction.z,
+                                 -(direction.x * p.x + direction.y * p.y + direction.z * p.z));
+}
+
+void sCharacter::draw() {
+    for (auto* platoons : {&mPlatoons, &mNamedPlatoons}) {
+        for (const auto& platoon : *platoons) {
+            if (platoon->mDrawCallback) platoon->mDrawCallback(*platoon);
+        }
+    }
+    if (!(mDebugFlag.load() & DEBUG_FLAG_RESOURCES)) return;
+    Vx::sPrint* print = Vx::sPrint::get();
+    if (!print) return;
+    print->print("[Character Resource]\n");
+    std::vector<const cChrDatabase*> loaded;
+    for (const auto& [hash, record] : mDatabases) {
+        if (record->mResource && record->mResource->getRefCount() != 0) loaded.push_back(record.get());
+    }
+    std::sort(loaded.begin(), loaded.end(),
+              [](const cChrDatabase* a, const cChrDatabase* b) { return a->mName < b->mName; });
+    for (const cChrDatabase* record : loaded) {
+        std::string colors;
+        for (size_t c = 0; c < record->mColorResources.size(); ++c) {
+            if (record->mColorResources[c]->getRefCount() != 0) colors += std::to_string(c);
+        }
+        print->print(" %-16s:%s\n", record->mName.c_str(), colors.c_str());
+    }
+}
+
+cChrPlatoon* sCharacter::createPlatoon() {
+    return addPlatoon(std::make_unique<cChrPlatoon>());
+}
+
+cChrPlatoon* sCharacter::addPlatoon(std::unique_ptr<cChrPlatoon> platoon) {
+    if (!platoon) return nullptr;
+    platoon->mId = takeId();
+    Vx::cScopedLock lock(*this);
+    mPlatoons.push_back(std::move(platoon));
+    return mPlatoons.back().get();
+}
+
+void sCharacter::destroyPlatoon(uint32_t id) {
+    Vx::cScopedLock lock(*this);
+    const auto it =
+        std::find_if(mPlatoons.begin(), mPlatoons.end(), [id](const auto& p) { return p->mId == id; });
+    if (it != mPlatoons.end()) mPlatoons.erase(it);
+}
+
+cChrPlatoon* sCharacter::findPlatoon(uint32_t id) const {
+    if (id == 0) return nullptr;
+    Vx::cScopedLock lock(*this);
+    for (const auto& platoon : mPlatoons) {
+        if (platoon->mId == id) return platoon.get();
+    }
+    return nullptr;
+}
+
+cChrPlatoon* sCharacter::findNamedPlatoon(const char* name) const {
+    const std::string text = name ? name : "";
+    Vx::cScopedLock lock(*this);
+    for (const auto& platoon : mNamedPlatoons) {
+        if (platoon->mName == text) return platoon.get();
+    }
+    return nullptr;
+}
+
+cChrPlatoon* sCharacter::findNamedPlatoonById(uint32_t id) const {
+    if (id == 0) return nullptr;
+    Vx::cScopedLock lock(*this);
+    for (const auto& platoon : mNamedPlatoons) {
+        if (platoon->mId == id) return platoon.get();
+    }
+    return nullptr;
+}
+
+cChrPlatoon* sCharacter::getNamedPlatoon(const char* name) {
+    const std::string text = name ? name : "";
+    Vx::cScopedLock lock(*this);
+    if (!text.empty()) {
+        if (cChrPlatoon* platoon = findNamedPlatoon(name)) return platoon;
+    }
+    auto platoon = std::make_unique<cChrPlatoon>(takeId());
+    platoon->mName = text;
+    platoon->mFlags |= cChrPlatoon::FLAG_NAMED;
+    mNamedPlatoons.push_back(std::move(platoon));
+    return mNamedPlatoons.back().get();
+}
+
+void sCharacter::clearNamedPlatoons() {
+    Vx::cScopedLock lock(*this);
+    mNamedPlatoons.clear();
 }
 
 cChrDatabase* sCharacter::findDatabase(uint32_t nameHash) const {

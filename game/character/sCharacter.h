@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "character/cChrDatabase.h"
+#include "character/cChrPlatoon.h"
 #include "character/cChrTeam.h"
+#include "character/iChrCreateParam.h"
 #include "math/Vector.h"
 #include "particle/cModelColorFadeData.h"
 #include "system/Singleton.h"
 
 class tCharacter;
+namespace Vx {
+class Task;
+}
 
 // The characters, sorted into three teams, and the database of character kinds with the
 // loading and releasing of their resources by colour variant.
@@ -46,8 +51,20 @@ public:
 
     // Team 0 is searched for the player; teams 1 and 2 are counted as opponents.
     sCharacter();
-    // Releases every loaded resource, kills the characters and deletes the records.
+    // Kills the pre- and post-process tasks, releases every loaded resource, kills the
+    // characters and deletes the records.
     ~sCharacter() override;
+
+    // Makes, places, registers and starts one character; null (with a warning) for a name not
+    // in the database, a team above 2 or a task list above 31. The caller keeps the record.
+    tCharacter* createCharacterInstance(const iChrCreateParam& param);
+    // The next id of characters and platoons (the first is 1).
+    uint32_t takeId() { return ++mIdCounter; }
+
+    // Platoons, then the player's place on screen and the collision plane in front of her.
+    void update();
+    // The platoons' draw callbacks, then the resource listing of mDebugFlag bit 5.
+    void draw();
 
     cChrTeam& getTeam(size_t team) { return *mTeams[team]; }
     const cChrTeam& getTeam(size_t team) const { return *mTeams[team]; }
@@ -55,15 +72,43 @@ public:
     // The first character, in the teams searched for the player and in list order, that is a
     // player, not NoActive and not removed with a drop; null when there is none.
     tCharacter* getPlayer() const;
-    // The character with that id, searched in the three teams in order; null when none has it.
-    tCharacter* findCharacter(uint32_t id) const;
+    // The character with that id, searched in the three teams in order; null when none has it,
+    // or with liveOnly when its removal request is 2 or more.
+    tCharacter* findCharacter(uint32_t id, bool liveOnly = false) const;
+    // The n-th (from 0) character of the kind over the three teams; with liveOnly characters
+    // being removed (request 2 or more) are skipped and not counted.
+    tCharacter* findCharacterByName(uint32_t nameHash, bool liveOnly, uint8_t n = 0) const;
+    tCharacter* findCharacterNamed(const char* name, bool liveOnly = false, uint8_t n = 0) const;
+    // Characters of the opponent teams that are neither NoActive nor Dead.
+    uint16_t countOpponents() const;
+    // Every character that is not a player is asked to vanish and drop.
+    void finishNonPlayers();
+    // Every character whose kind is among the comma-separated names is asked to vanish and drop.
+    void removeCharacters(const char* names);
+
+    // Platoons: unnamed ones by id, named ones by name (an empty name always makes a new one).
+    cChrPlatoon* createPlatoon();
+    // Takes in a platoon made elsewhere (a kind of its own), giving it the next id.
+    cChrPlatoon* addPlatoon(std::unique_ptr<cChrPlatoon> platoon);
+    void destroyPlatoon(uint32_t id);
+    cChrPlatoon* findPlatoon(uint32_t id) const;
+    cChrPlatoon* getNamedPlatoon(const char* name);
+    cChrPlatoon* findNamedPlatoon(const char* name) const;
+    cChrPlatoon* findNamedPlatoonById(uint32_t id) const;
+    void clearNamedPlatoons();
+    size_t getPlatoonCount() const { return mPlatoons.size(); }
+    size_t getNamedPlatoonCount() const { return mNamedPlatoons.size(); }
+
+    // The manager tasks before and after the characters; killed by the destructor.
+    Vx::Task* mPreProcess = nullptr;
+    Vx::Task* mPostProcess = nullptr;
 
     // Whether the point lies near the player on screen: turned by the current camera's view
     // rotation, its view x and y lie within scale x the length of mPlayerExtent of
     // mPlayerView. False without a current camera.
     bool isNearPlayerOnScreen(const Vx::Vec3& point, float scale) const;
     // The player's centre in view x and y, and the view's visible width and height at her
-    // depth. Kept by the screen update of the characters; set directly until it exists.
+    // depth; written by update.
     Vx::Vec2 mPlayerView;
     Vx::Vec2 mPlayerExtent;
 
@@ -99,4 +144,7 @@ private:
     void readColorFades();
 
     std::unique_ptr<cChrTeam> mTeams[kTeamCount];
+    std::atomic<uint32_t> mIdCounter{0};
+    std::vector<std::unique_ptr<cChrPlatoon>> mPlatoons;
+    std::vector<std::unique_ptr<cChrPlatoon>> mNamedPlatoons;
 };

@@ -4,11 +4,29 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "character/cChrAbility.h"
+#include "character/cChrAi.h"
+#include "character/cChrCmdCombo.h"
+#include "character/cChrDamage.h"
+#include "character/cChrEnemy.h"
+#include "character/cChrFacial.h"
+#include "character/cChrInput.h"
+#include "character/cChrSound.h"
+#include "character/cChrSpeak.h"
+#include "character/cChrStatus.h"
+#include "character/cChrTarget.h"
+#include "character/cChrVelocity.h"
 #include "character/iChrCollision.h"
+#include "character/iChrEx.h"
 #include "character/iChrLife.h"
 #include "math/Matrix.h"
 #include "math/Vector.h"
 #include "math/cAttachment.h"
+#include "math/cEasing.h"
 #include "system/Task.h"
 
 // A request to play one animation on a character: the character's own pending request
@@ -23,7 +41,18 @@ struct CHR_ANM_REQUEST_T {
     uint8_t mNextBlend = 6;           // follow-up blend frames
 };
 
+class cAttack;
 class cAttackData;
+class cChrDatabase;
+class cChrPlatoon;
+class cModelColorFade;
+class cModelColorFadeData;
+class cResourceAttack;
+class iChrCreateParam;
+class tScriptCmd;
+namespace Vx {
+class cModel;
+}
 class cChrTeam;
 class cResourceShot;
 class iAttacker;
@@ -44,22 +73,13 @@ struct CHR_TARGET_POINT_T {
     tCharacter* mpCharacter = nullptr;  // the point's character
 };
 
-// A group of characters that appear and fight together; what its members drop belongs to it.
-class cPlatoon {
-public:
-    // mFlags: the cameras leave a platoon with this bit out of the boss view.
-    static constexpr uint32_t FLAG_NO_CAMERA_FOCUS = 0x10;
-
-    uint32_t mId = 0;
-    uint32_t mFlags = 0;
-};
-
-// A character: so far its id, its world position and matrix, its numbered flag words, the
-// answers the character manager's player search asks of it, and what talk rows use (the
-// name hash of its database record, whether its action state lets it start an animation
-// request now, its pending request, the heroine's mode and talk-suppression bytes, and the
-// animation state that applying a request leaves; the model's animation player comes with
-// the models).
+// A character: the task of every villager, creature, boss and the heroine. It ties one
+// database record to its components (input, command lines, status, abilities, damage,
+// sound, AI, targets, facial animation, speech, velocities, move target, colour fade and
+// attacks), its scripts and its species extension, and runs them in the task phases.
+//
+// Made only by the character manager. Phase A and phase C run on job threads, characters
+// of one list in parallel; phase B and draw run on the main thread.
 class tCharacter : public Vx::Task {
 public:
     // The numbered flag words that code sets and clears by index and mask: 0 `mChrFlag`,
@@ -71,8 +91,100 @@ public:
     // Word 3: keeps the character out of the side-view boss camera's focus.
     static constexpr uint32_t SWITCH_FLAG_NO_FOCUS = 1u << 13;
 
-    tCharacter() = default;
-    ~tCharacter() override = default;
+    // Word 0 (mChrFlag), from bit 0.
+    static constexpr uint32_t CHR_FLAG_SETUP = 1u << 0;
+    static constexpr uint32_t CHR_FLAG_CHILD = 1u << 1;
+    static constexpr uint32_t CHR_FLAG_CHANGE_ANM = 1u << 3;
+    static constexpr uint32_t CHR_FLAG_DEAD = 1u << 4;
+    static constexpr uint32_t CHR_FLAG_BOSS = 1u << 5;
+    // Word 1: decideAction may start the current action again.
+    static constexpr uint32_t ACT_FLAG_REENTER = 1u << 20;
+    // Word 3.
+    static constexpr uint32_t SWITCH_FLAG_DISP = 1u << 10;
+    static constexpr uint32_t SWITCH_FLAG_CAMERA_FADE = 1u << 12;
+    static constexpr uint32_t SWITCH_FLAG_SHADOW_CAST = 1u << 14;
+    // Word 5.
+    static constexpr uint32_t SUB_FLAG_FLY = 1u << 7;
+    static constexpr uint32_t SUB_FLAG_COLLISION_ON = 1u << 13;
+    // mSysFlag bits.
+    static constexpr uint32_t SYS_FLAG_NOT_HITTABLE = 1u << 1;
+    static constexpr uint32_t SYS_FLAG_DEATH_DONE = 1u << 2;
+    static constexpr uint32_t SYS_FLAG_PARENT_DEAD_SENT = 1u << 3;
+    static constexpr uint32_t SYS_FLAG_FRAME_REQUEST = 1u << 4;
+    static constexpr uint32_t SYS_FLAG_FRAME = 1u << 6;
+    // Below this a frame does not advance time.
+    static constexpr float kMinDelta = 1e-5f;
+    // The draw entries of a character.
+    static constexpr uint16_t kDrawPriority = 0x1060;
+    static constexpr uint16_t kMarkerPriority = 0x1020;
+    static constexpr uint8_t kShadowLayer = 9;
+    static constexpr size_t kFrameSlotCount = 16;
+    // The animation keys by role, the same for every character.
+    static constexpr uint32_t kAnmKeys[3] = {0x5BA6F401u, 0xBABD1E48u, 0x7FA27A98u};
+
+    // Builds every component; a null record gives a character without a name.
+    explicit tCharacter(const cChrDatabase* database = nullptr);
+    ~tCharacter() override;
+
+    // --- Task slots.
+    void updateA() override;
+    void updateB() override;
+    void updateC() override;
+    void draw() override;
+    void kill() override;
+    float getDeltaTime() override;
+    // Back to the start state; the argument goes on to the script.
+    virtual void reset(uint8_t arg);
+    virtual void resetMoveLimits();
+    virtual void onCreate() {}
+    virtual void preUpdate();
+    virtual void postUpdate() {}
+    virtual uint8_t getWeaponKind() const { return 255; }
+    virtual bool isInBattle() const { return true; }
+    // Sets NoActive and stops every loop sound.
+    virtual void vanish();
+    virtual bool isVisible() const { return true; }
+    virtual bool isTargetable() const { return true; }
+    // The two-digit number of the bit of mUserFlag.
+    virtual std::string getUserFlagName(uint32_t bit) const;
+    virtual void onDrawModel() {}
+    virtual void clearFrameRequests() { mSysFlag &= ~SYS_FLAG_FRAME_REQUEST; }
+    // The action forced this frame, or -1.
+    virtual int32_t decideAction() { return -1; }
+    virtual void onSpecialAttack() {}
+    virtual void updateTimers(float dt) { mAge += dt; }
+    virtual void updateMove() {}
+
+    // --- Creation.
+    // Reads the creation record: team, colours, body, parent, Boss bit, enemy component,
+    // status scaling, the player's WP maximum, lives and species extension.
+    void setupFromParam(const iChrCreateParam& param);
+    // The attack and shot resources (placeholders when absent), the character script with its
+    // command lines, and for a non-player the AI script.
+    void loadScript();
+    void unloadScripts();
+    // Places the character at its position by the ground mode. Leaves it where it is until
+    // characters stand on the ground.
+    void putOnGround(uint8_t mode) { (void)mode; }
+    void resetGround();
+    const std::string& getName() const { return mName; }
+    std::shared_ptr<Vx::cModel> getModel() const { return mModel; }
+    // Stops the bound effects and sounds and empties the list.
+    void killAttachedFx();
+
+    // A message to the character script: {kind, value, character ids}.
+    struct SCRIPT_MESSAGE_T : Vx::TASK_MESSAGE_T {
+        int32_t mValue = 0;
+        std::vector<uint32_t> mIds;
+    };
+    void sendScriptMessage(int32_t kind, int32_t value, std::vector<uint32_t> ids);
+
+    // The renderer's callback of the character's draw entries.
+    static void drawCallback(void* object);
+    // The opacity the draw gives the model: the model's current opacity, faded near the
+    // camera unless CameraFade, the ability or the demo flag word's bit 6 keeps it, and no more
+    // than the partner's when attached.
+    float calcDrawAlpha() const;
 
     // Ability flag word B bits: attacks of characters and shots pass the character by.
     static constexpr uint32_t ABILITY_B_NO_DAMAGE_DIRECT = 1u << 7;
@@ -135,11 +247,12 @@ public:
     uint8_t mbDefeatedByHit = 0;
 
     uint32_t getId() const { return mId; }
-    const Vx::Vec3& getPosition() const { return mPosition; }
+    const Vx::Vec3& getPosition() const { return mPos; }
     // Writes the position and the translation of the world matrix together.
     void setPosition(const Vx::Vec3& position);
 
     uint32_t getFlagWord(uint32_t word) const { return word < kFlagWordCount ? mFlags[word] : 0u; }
+    uint32_t getFlagWordOld(uint32_t word) const { return word < kFlagWordCount ? mFlagsOld[word] : 0u; }
     void setFlag(uint32_t word, uint32_t mask) {
         if (word < kFlagWordCount) mFlags[word] |= mask;
     }
@@ -159,8 +272,6 @@ public:
 
     // Unique, given by the character manager (first id 1).
     uint32_t mId = 0;
-    // The key of the character's database record.
-    uint32_t mDatabaseKey = 0;
     // The team that holds the character; set when a team adds it.
     cChrTeam* mTeam = nullptr;
     // The current action number.
@@ -196,7 +307,7 @@ public:
     // The database record's name, the character's shot file (not owned) and the id of the
     // last shot it spawned (0 none).
     std::string mName;
-    const cResourceShot* mpShotResource = nullptr;
+    const cResourceShot* mShotResource = nullptr;
     uint32_t mLastShotId = 0;
     // Stand-in answers until characters fight (see canBeHitBy, calcAttackPower); whether
     // aims may stay on the character.
@@ -232,15 +343,142 @@ public:
     float mGroundHeight = 0.0f;
     // The movement input this frame (stick or keys, x right, y forward), each within -1..1.
     Vx::Vec2 mMoveInput;
-    cPlatoon* mpPlatoon = nullptr;
+    uint32_t mPlatoonId = 0;
+    uint32_t mNamedPlatoonId = 0;
     // The two stage objects the character stands on and touches (null when none), and the
     // banquet value the festival hall reads to let her go barefoot.
     const iBgObject* mpTouchedBgObjects[2] = {nullptr, nullptr};
     float mBanquetValue = 0.0f;
-    // The platoon of the character (index 0; a character belongs to one at most), or null.
-    static cPlatoon* getPlatoon(const tCharacter* character, uint32_t index) {
-        return character && index == 0 ? character->mpPlatoon : nullptr;
-    }
+    // The character's platoon (kind 0) or named platoon (kind 1) from the manager, or null.
+    static cChrPlatoon* getPlatoon(const tCharacter* character, uint32_t kind);
+
+    // --- The task's fields.
+    std::mutex mMutex;
+    const cChrDatabase* mDatabase = nullptr;
+    float mSpeed = 1.0f;
+    float mAge = 0.0f;
+    uint8_t mCameraId = 0;
+    // Below 8 for a player; 15 none.
+    uint8_t mPlayerNo = 15;
+    std::shared_ptr<Vx::cModel> mModel;
+    uint32_t mAnmKeyLast = 0xFFFFFFFFu;
+    uint32_t mAnmKeys[3] = {};
+    int32_t mScriptAnswer = -1;
+    float mAnmSkipTime = 0.0f;
+    std::unique_ptr<cModelColorFade> mColorFade;
+    std::unique_ptr<cModelColorFadeData> mFadePreset;
+    float mFadeTime = 10.0f;
+    Vx::cEasing<float> mAlpha;
+    uint8_t mShadowCascade = 0;
+    std::unique_ptr<cChrFacial> mFacial;
+    std::unique_ptr<cChrAutoIdling> mAutoIdling;
+    uint8_t mLookAtBlend = 4;
+    uint8_t mFootWear[3] = {255, 0, 255};  // current, default, request
+    uint8_t mButton2Window = 0;
+    uint32_t mMoveMode = 0;
+    Vx::Vec3 mPosOld;
+    Vx::Vec3 mPosRequest;
+    Vx::Vec2 mDrawOffset;
+    Vx::Vec3 mCenterOld;
+    std::string mBaseJoint;
+    Vx::Vec3 mBaseOffset;
+    Vx::Vec3 mPosDelta;
+    float mSnapY = 0.0f;
+    Vx::Vec3 mAngle{0.0f, -90.0f, 0.0f};
+    float mTurnRate = 1.0f;
+    std::unique_ptr<cChrVelocity> mVelocities[5];
+    float mFallGravity = 0.0f;
+    // The ground block.
+    Vx::Vec3 mGroundPos;
+    Vx::Vec3 mSafePos;
+    Vx::Vec3 mGroundNormal{0.0f, 1.0f, 0.0f};
+    uint8_t mGroundKind = 0;
+    Vx::Vec3 mCatchPos;
+    Vx::Vec3 mCatchNormal;
+    const void* mRideObject = nullptr;
+    std::map<uint32_t, cChrLimitRegion> mLimitRegions;
+    Vx::cEasing<float> mEasePosX;
+    Vx::cEasing<float> mEasePosY;
+    Vx::cEasing<float> mEasePosZ;
+    Vx::cEasing<Vx::Vec3> mEaseAngle;
+    Vx::cEasing<float> mEaseTilt;
+    uint8_t mTiltAxis = 2;
+    std::vector<std::unique_ptr<cChrJointRoll>> mJointRolls;
+    Vx::cAttachment mAttach;
+    uint32_t mAttachId = 0;
+    std::unique_ptr<cChrMoveTarget> mMoveTarget;
+    std::unique_ptr<cChrMoveCurve> mMoveCurve;
+    Vx::cEasing<float> mEaseYaw;
+    int32_t mTurnAnm = -1;
+    float mTurnAnmSpeed = 1.0f;
+    float mMoveSpeedRate = 1.0f;
+    uint8_t mJumpCount = 0;
+    std::unique_ptr<tScriptCmd> mScript;
+    std::unique_ptr<tScriptCmd> mThrowScript;
+    // The script's command-line tables, in script memory; -1 ends each.
+    const uint8_t* mComboTable = nullptr;
+    const uint8_t* mSpatkTable = nullptr;
+    std::vector<void*> mFrameSlots;
+    std::vector<uint32_t> mNotices;
+    std::unique_ptr<cChrInput> mInput;
+    std::unique_ptr<cChrCmdSpatk> mCmdSpatk;
+    std::unique_ptr<cChrCmdCombo> mCmdCombo;
+    uint16_t mActionOld = 0;
+    uint32_t mActionCount = 0;
+    struct ACTION_REQUEST_T {
+        uint8_t mKind = 0;
+        int16_t mAction = -1;
+    } mActionRequest;
+    int16_t mScriptAction = -1;
+    uint8_t mActionClass = 0;
+    float mActionTime = 0.0f;
+    std::unique_ptr<cChrNotice> mNotice;
+    std::unique_ptr<cAttack> mAttack;
+    std::unique_ptr<cAttackInfo> mAttackInfos[2];
+    const cResourceAttack* mAttackResource = nullptr;
+    // The placeholders made when the files are absent; the character owns them.
+    std::unique_ptr<cResourceAttack> mOwnAttackResource;
+    std::unique_ptr<cResourceShot> mOwnShotResource;
+    std::unique_ptr<cChrDamage> mDamage;
+    uint32_t mRigidBodyId = 0;
+    uint32_t mHitCount = 0;
+    uint32_t mAirHitCount = 0;
+    float mDamageDealt = 0.0f;
+    uint32_t mCombo = 0;
+    float mComboTime = 0.0f;
+    int32_t mStiffSlot = 0;
+    int32_t mStiffSlotPending = 0;
+    float mStiffTime = 0.0f;
+    float mInvincibleTime = 0.0f;
+    float mChargeLevel = 0.0f;
+    int16_t mThrowAction = -1;
+    uint32_t mThrowPartner = 0;
+    std::unique_ptr<cChrStatus> mStatus;
+    std::unique_ptr<cChrAbility> mAbility;
+    std::unique_ptr<cChrAi> mAi;
+    std::unique_ptr<cChrEnemy> mEnemy;
+    std::unique_ptr<cChrSound> mSound;
+    uint32_t mFootEffects[4] = {};
+    // An effect or sound bound to the character: flag bit 0 ties it to the current action,
+    // bit 1 lets phase A drop it once both have ended.
+    struct EFFECT_T {
+        static constexpr uint32_t FLAG_ACTION = 1u << 0;
+        static constexpr uint32_t FLAG_PRUNE = 1u << 1;
+        uint32_t mNameHash = 0;
+        uint32_t mFlags = 0;
+        uint32_t mGroupId = 0;
+        int32_t mChannel = 0;  // audio channel serial, 0 none
+    };
+    std::vector<EFFECT_T> mEffects;
+    std::unique_ptr<cChrStageEvent> mStageEvent;
+    std::vector<uint32_t> mRideEvents;
+    std::vector<uint32_t> mSensorEntered;
+    std::vector<uint32_t> mSensorLeft;
+    std::unique_ptr<cChrSpeak> mSpeak;
+    std::unique_ptr<cChrTarget> mTarget;
+    uint32_t mParentId = 0;
+    uint32_t mLinkId = 0;
+    std::unique_ptr<iChrEx> mChrEx;
 
     // The position plus the offset, turned by the character's orientation (the first three
     // rows of mMatrix) unless worldAxes is set.
@@ -252,9 +490,6 @@ public:
         return mMatrix;
     }
 
-    // The ground point under the character and what lies there (0: no ground found).
-    Vx::Vec3 mGroundPos;
-    uint8_t mGroundKind = 0;
     // Set while the character walks or runs under its own control.
     uint8_t mbMoving = 0;
     // The kind byte: the low four bits are the character kind (2 the side-view camera leaves
@@ -262,8 +497,13 @@ public:
     uint8_t mKind = 0;
 
 private:
-    Vx::Vec3 mPosition;
+    void tearDown();
+    void buildCommandLines(const tScriptCmd& script);
+
+    Vx::Vec3 mPos;
     uint32_t mFlags[kFlagWordCount] = {};
+    uint32_t mFlagsOld[kFlagWordCount] = {};
+    std::atomic<bool> mbTornDown{false};
 };
 
 // Applies a request to a character at once: false for a request without an animation;

@@ -8,10 +8,11 @@
 // current farm work.
 class tPlayer : public tCharacter {
 public:
-    tPlayer() = default;
+    explicit tPlayer(const cChrDatabase* database = nullptr) : tCharacter(database) {}
     ~tPlayer() override = default;
 
-    bool isPlayer() const override { return true; }
+    // A player form answers true while its player number names a player.
+    bool isPlayer() const override { return mPlayerNo < 8; }
     uint8_t getWeaponState() const { return mWeaponState; }
     void setWeaponState(uint8_t state) { mWeaponState = state; }
 

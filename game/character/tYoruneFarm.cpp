@@ -6,8 +6,8 @@
 #include "stage/tTanbo.h"
 #include "system/Hash.h"
 
-tYoruneFarm::tYoruneFarm() : mSpeak(this) {
-    mNameHash = Vx::hashStringConst("Yorune");
+tYoruneFarm::tYoruneFarm(const cChrDatabase* database) : tYorune(database) {
+    if (!database) mNameHash = Vx::hashStringConst("Yorune");
 }
 
 tYoruneFarm* tYoruneFarm::asFarmHeroine(tCharacter* character) {

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "character/cChrSpeak.h"
-#include "character/tPlayer.h"
+#include "character/tYorune.h"
 #include "math/Vector.h"
 
 class tTanbo;
@@ -11,12 +11,12 @@ class tTanbo;
 // stands in, the stone and weed she targets, her work position number and what her hands do
 // there, her animation frame, the show-information request, where she works in the paddy's
 // coordinates, and her speech queue.
-class tYoruneFarm : public tPlayer {
+class tYoruneFarm : public tYorune {
 public:
     // Word 1 (mActFlag): she asks to see the work's information overlay.
     static constexpr uint32_t ACT_FLAG_SHOW_INFO = 0x800;
 
-    tYoruneFarm();
+    explicit tYoruneFarm(const cChrDatabase* database = nullptr);
     ~tYoruneFarm() override = default;
 
     // The character as the farming heroine in a normal state: her record's name is "Yorune"
@@ -30,8 +30,8 @@ public:
     Vx::Vec3 getWorkPosition(const Vx::Vec3& offset) const;
     bool isShowInfoRequested() const { return (getFlagWord(1) & ACT_FLAG_SHOW_INFO) != 0; }
 
-    cChrSpeak& getSpeak() { return mSpeak; }
-    const cChrSpeak& getSpeak() const { return mSpeak; }
+    cChrSpeak& getSpeak() { return *mSpeak; }
+    const cChrSpeak& getSpeak() const { return *mSpeak; }
 
     // The paddy whose field holds her this frame; not owned.
     tTanbo* mPaddy = nullptr;
@@ -47,7 +47,4 @@ public:
     int16_t mTargetWeed = -1;
     // The frame her current animation shows; set by whoever plays it.
     float mAnimationFrame = 0.0f;
-
-private:
-    cChrSpeak mSpeak;
 };

@@ -121,7 +121,7 @@ void iShot::setOwnerCharacter(const tCharacter& character) {
         mTarget.mpTarget = &lockOn->mTargetPoints.front();
     }
     if (mParentId == 0) {
-        mOwnerKey = character.mDatabaseKey;
+        mOwnerKey = character.mNameHash;
         mOwnerVariant = static_cast<uint8_t>(character.mColor & 0x0F);
     }
 }

@@ -53,7 +53,7 @@ std::string cShotSpawnerCharacter::getResourceName() const {
 }
 
 const cResourceShot* cShotSpawnerCharacter::getResource() const {
-    return mCharacter.mpShotResource;
+    return mCharacter.mShotResource;
 }
 
 void cShotSpawnerCharacter::setupShot(iShot& shot) {

@@ -127,7 +127,7 @@ void cSpecCharacterDropItem::spawnItem(const tCharacter& defeated) const {
             object = objects->createItemObject(objects->findDatabase(entry->mCode), {entry, mCount}, position);
         }
         if (object) {
-            if (const cPlatoon* platoon = tCharacter::getPlatoon(&defeated, 0)) {
+            if (const cChrPlatoon* platoon = tCharacter::getPlatoon(&defeated, 0)) {
                 object->mOwnerKind = 2;
                 object->mOwnerId = platoon->mId;
             } else {

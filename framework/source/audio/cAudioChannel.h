@@ -178,6 +178,9 @@ protected:
 
 public:
     std::atomic<int32_t> mTag{0};
+    // Whoever played the sound for something that may go away before it ends (a character);
+    // not owned, null by default. Read and written under the audio manager's lock.
+    void* mpOwner = nullptr;
     std::function<void(cAudioChannel*)> mEndCallback;
 };
 

@@ -26,11 +26,12 @@ TEST_F(Selectors, SideLooksForABossTheViewMayShow) {
         enemy->clearFlag(2, 0xFFFFFFFFu);
         enemy->setFlag(2, state);
         enemy->mKind = kind;
-        cPlatoon group;
-        group.mFlags = platoonFlags;
-        enemy->mpPlatoon = platoon ? &group : nullptr;
+        cChrPlatoon* group = mCharacterManager.createPlatoon();
+        group->mFlags = platoonFlags;
+        enemy->mPlatoonId = platoon ? group->mId : 0;
         const uint32_t answer = selector.select();
-        enemy->mpPlatoon = nullptr;
+        enemy->mPlatoonId = 0;
+        mCharacterManager.destroyPlatoon(group->mId);
         return answer;
     };
     EXPECT_EQ(bossView(0x20, 0, 0, false), move) << "no boss focus";

@@ -10,6 +10,8 @@
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "character/tPlayer.h"
+#include "game/character/BarePlayer.h"
+#include "character/tPlayer.h"
 #include "collision/sCollision.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
@@ -396,7 +398,7 @@ TEST(cAttackTest, AttackLevels) {
     struct TestCharacter : tCharacter {};
     std::vector<std::unique_ptr<tCharacter>> characters;
     sCharacter manager;
-    auto player = std::make_unique<tPlayer>();
+    auto player = std::make_unique<yoha::test::BarePlayer<tPlayer>>();
     player->mId = 5;
     tPlayer* heroine = player.get();
     manager.getTeam(0).add(heroine);

@@ -174,7 +174,7 @@ TEST_F(ShotFixture, OwnersGiveIdsTeamTargetAndKey) {
     TestCharacter owner;
     owner.mId = 7;
     owner.mAction = 12;
-    owner.mDatabaseKey = 0xABC;
+    owner.mNameHash = 0xABC;
     owner.mColor = 0x35;
     owner.mpLockOnCharacter = &lockOn;
     sCharacter characters;

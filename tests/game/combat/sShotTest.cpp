@@ -256,7 +256,7 @@ TEST_F(ShotManagerTest, Spawners) {
     restartLogger();
     EXPECT_EQ(fromEnemy.spawn(), nullptr);
     EXPECT_NE(log().find("iShotSpawner::spawn: Resource not found (Kappa)"), std::string::npos) << log();
-    enemy.mpShotResource = ball.getResource();
+    enemy.mShotResource = ball.getResource();
     fromEnemy.mShotName = "Missing";
     restartLogger();
     EXPECT_EQ(fromEnemy.spawn(), nullptr);
@@ -276,7 +276,7 @@ TEST_F(ShotManagerTest, Spawners) {
 
     // A null shot is kept too.
     cShotSpawnerCharacter optional(enemy);
-    enemy.mpShotResource = option.getResource();
+    enemy.mShotResource = option.getResource();
     optional.mShotName = option.getName();
     EXPECT_EQ(optional.spawn(), nullptr);
     EXPECT_EQ(enemy.mLastShotId, 0u);

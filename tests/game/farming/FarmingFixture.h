@@ -10,6 +10,7 @@
 
 #include "character/sCharacter.h"
 #include "character/tPlayer.h"
+#include "game/character/BarePlayer.h"
 #include "farming/cSpecTanbo.h"
 #include "farming/cSwPrmGrow.h"
 #include "farming/cSwPrmGrowBuff.h"
@@ -285,7 +286,7 @@ protected:
     std::vector<std::string> mFlags;
     std::map<uint8_t, tools::cCsvTableWriter> mItemTables;
 
-    tPlayer mPlayer;
+    BarePlayer<tPlayer> mPlayer;
     std::unique_ptr<sCharacter> mCharacters;
     std::map<uint8_t, TestSoilwork::RECIPE_T> mRecipes;
     std::vector<std::string> mJournal;

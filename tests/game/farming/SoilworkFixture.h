@@ -139,7 +139,7 @@ protected:
     std::unique_ptr<PlayedSounds> mSounds;
     HitReceiver mGroundReceiver{kGround};
     HitReceiver mWaterReceiver{kWater};
-    tYoruneFarm mHeroine;
+    BarePlayer<tYoruneFarm> mHeroine;
     uint16_t mSkillRow = 0;
 };
 

@@ -258,13 +258,12 @@ TEST_F(DropEntryTest, SpawnsBesideTheDefeatedAndSendsTheUnlockMessage) {
     EXPECT_EQ(weapon->mSlots[0].mProgress[0], 3u);
 
     // A platoon owns its members' drops.
-    cPlatoon platoon;
-    platoon.mId = 9;
-    mDefeated.mpPlatoon = &platoon;
+    const cChrPlatoon* platoon = mManager.createPlatoon();
+    mDefeated.mPlatoonId = platoon->mId;
     boar("Item", "Wood", 1000).apply(mDefeated);
     EXPECT_EQ(mObjects->getObjects().back()->mOwnerKind, 2);
-    EXPECT_EQ(mObjects->getObjects().back()->mOwnerId, 9u);
-    mDefeated.mpPlatoon = nullptr;
+    EXPECT_EQ(mObjects->getObjects().back()->mOwnerId, platoon->mId);
+    mDefeated.mPlatoonId = 0;
 
     // Without an item-object set nothing appears, but the drop still counts.
     freshObjects(false);

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One set of abilities and buffs of a character: the unnamed base contents or a named one a
+// script command adds. Its step answers whether it lives on; the phase-B callable is
+// optional.
+class cChrAbilityContents {
+public:
+    using UpdateFunc = std::function<bool(cChrAbilityContents&, float speed)>;
+    using PhaseBFunc = std::function<bool(cChrAbilityContents&)>;
+
+    bool update(float speed) { return mUpdateFunc ? mUpdateFunc(*this, speed) : true; }
+    void reset() {
+        mFlagsA = 0;
+        mFlagsB = 0;
+    }
+
+    uint32_t mNameHash = 0;
+    uint32_t mFlagsA = 0;
+    uint32_t mFlagsB = 0;
+    UpdateFunc mUpdateFunc;
+    PhaseBFunc mPhaseBFunc;
+};
+
+// A character's abilities: the base contents and the named ones. Buffs come with the
+// ability code; until then the buff values are neutral.
+class cChrAbility {
+public:
+    // mFlagsA bit: the character does not fade near the camera.
+    static constexpr uint32_t FLAG_NO_CAMERA_FADE = 1u << 3;
+    // Buff kinds 0-2 are amounts, 3-9 rates; kind 6 is the speed rate.
+    static constexpr uint32_t kBuffSpeed = 6;
+
+    cChrAbility() { clear(); }
+
+    float getBuffValue(uint32_t kind) const { return kind <= 2 ? 0.0f : 1.0f; }
+    void clear() {
+        mBase.reset();
+        mNamed.clear();
+    }
+    uint32_t getFlagsA() const {
+        uint32_t flags = mBase.mFlagsA;
+        for (const auto& contents : mNamed) flags |= contents->mFlagsA;
+        return flags;
+    }
+    // Phase A: the base and then each named contents step; a named one answering false goes.
+    void update() {
+        const float speed = getBuffValue(kBuffSpeed);
+        mBase.update(speed);
+        std::erase_if(mNamed, [speed](const auto& contents) { return !contents->update(speed); });
+    }
+    // Phase B: the contents with a phase-B callable; the base's answer is ignored.
+    void updateB() {
+        if (mBase.mPhaseBFunc) mBase.mPhaseBFunc(mBase);
+        std::erase_if(mNamed, [](const auto& contents) {
+            return contents->mPhaseBFunc && !contents->mPhaseBFunc(*contents);
+        });
+    }
+
+    cChrAbilityContents mBase;
+    std::vector<std::unique_ptr<cChrAbilityContents>> mNamed;
+};

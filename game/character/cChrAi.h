@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "script/tScriptCmd.h"
+
+class tCharacter;
+
+// A character's AI: its AI script, stepped with the character. The AI state comes with the
+// AI code; until then reset and update only count.
+class cChrAi {
+public:
+    void reset() { mState = 0; }
+    void update() { ++mUpdates; }
+    void unloadScript() { mScript.reset(); }
+    // The AI script at path, owned by the character, stepped once at once; nothing when no
+    // file is registered at the path; a script that does not load is logged and dropped.
+    void loadScript(const std::string& path, tCharacter& owner);
+
+    std::unique_ptr<tScriptCmd> mScript;
+    uint32_t mState = 0;
+    uint32_t mUpdates = 0;
+};
+
+// Counts a character's idle time to start an idling animation; made by a script command.
+class cChrAutoIdling {
+public:
+    float mTimer = 0.0f;
+};

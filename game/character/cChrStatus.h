@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "character/iChrLife.h"
+
+// The status block of an enemy creation record: copied whole into the status component.
+struct CHR_ENEMY_STATUS_T {
+    uint32_t mLevel = 0;
+    uint32_t mRate = 100;
+    uint16_t mRates[4] = {100, 100, 100, 100};
+    uint8_t mBytes[5] = {};
+    uint16_t mDropRate = 100;
+};
+
+// A character's life and status: the main life (the first life of the first hit group),
+// the scaling of attacks and damage, its enemy scaling and its drops. The status rules come
+// with the status code; until then the update, the set-up of lives and the parameters keep
+// what is set.
+class cChrStatus {
+public:
+    void update() { ++mUpdates; }
+    // Each life finishes its set-up.
+    void setupLives() {}
+    void clearParts() { mPartLives.clear(); }
+    void applyParameters() { ++mParameterApplies; }
+    CHR_ENEMY_STATUS_T& getEnemyScaling() {
+        if (!mEnemyScaling) mEnemyScaling = std::make_unique<CHR_ENEMY_STATUS_T>();
+        return *mEnemyScaling;
+    }
+
+    float mAttackScale = 1.0f;
+    float mDamageScale = 1.0f;
+    float mDamageScaleEx = 1.0f;
+    std::vector<std::unique_ptr<iChrLife>> mPartLives;
+    std::vector<uint32_t> mDrops;
+    std::unique_ptr<CHR_ENEMY_STATUS_T> mEnemyScaling;
+    // The player's WP maximum, bound to her character parameters.
+    std::function<uint32_t()> mWpMax;
+    uint32_t mUpdates = 0;
+    uint32_t mParameterApplies = 0;
+};

@@ -1,0 +1,10 @@
+#include "character/iChrCreateParam.h"
+
+#include "flow/sAction.h"
+
+iChrCreateParam::iChrCreateParam() {
+    // A demo in progress starts characters in their demo action.
+    const iGame* game = iGame::get();
+    const auto* action = dynamic_cast<const sAction*>(game);
+    if (action && (action->mDemoFlags & 1u)) mAction = 271;
+}
