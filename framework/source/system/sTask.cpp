@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Futex.h"
 #include "platform/SystemInfo.h"
+#include "system/JobCost.h"
 #include "system/JobScope.h"
 #include "system/ThreadGuard.h"
 #include "system/sLogger.h"
@@ -402,7 +403,7 @@ void sTask::runJobs(bool serial) {
         } else {
             measured = runBatchOnThreads(cost);
         }
-        if (measured > 0.0f) cost = cost > 0.0f ? 0.5f * (cost + measured) : measured;
+        cost = nextJobCost(cost, measured);
     }
     mJobCount = 0;
     mbInBatch = false;
