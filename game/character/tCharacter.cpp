@@ -667,8 +667,8 @@ void tCharacter::afterHitTaken(iChrLife* life, tCharacter* attacking, const cAtt
 }
 
 Vx::Vec3 tCharacter::localToWorld(const Vx::Vec3& offset, bool worldAxes) const {
-    if (worldAxes) return mPosition + offset;
-    return mPosition + Vx::Vec3::transformNormal(offset, mMatrix);
+    if (worldAxes) return mPos + offset;
+    return mPos + Vx::Vec3::transformNormal(offset, mMatrix);
 }
 
 void tCharacter::setPosition(const Vx::Vec3& position) {
