@@ -1,8 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "flow/sRootProcess.h"
 #include "flow/sTitle.h"
@@ -10,6 +12,7 @@
 #include "graphics/sCamera.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/sPause.h"
@@ -73,6 +76,16 @@ protected:
         return entry;
     }
     Vx::iProcess* running() const { return mProcesses->getRunningProcess(); }
+    // Frames until file work is idle and a running process has begun (a child waits for its
+    // files before it begins).
+    void settle() {
+        frame();
+        for (int i = 0; i < 2000; ++i) {
+            if (mFile->isIdle() && running() && running()->isStarted()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frame();
+        }
+    }
 
     std::unique_ptr<Vx::sTask> mTasks;
     std::unique_ptr<Vx::sCamera> mCameras;

@@ -212,9 +212,9 @@ TEST_F(ScenarioItemsTest, EmptySkillSlotsAreFilledInOrderWithLearnedSkills) {
 }
 
 TEST_F(ScenarioItemsTest, RequirementItemsComeWithRiceGoodEnough) {
-    const iDatabase* met = db().registDatabase(makeDatabaseEntry(2, "Met", 0));
-    const iDatabase* short_ = db().registDatabase(makeDatabaseEntry(2, "Short", 1));
-    const iDatabase* none = db().registDatabase(makeDatabaseEntry(2, "None", 2));
+    const iDatabase* met = db().registDatabase(makeDatabaseEntry(0, "Met", 0));
+    const iDatabase* short_ = db().registDatabase(makeDatabaseEntry(0, "Short", 1));
+    const iDatabase* none = db().registDatabase(makeDatabaseEntry(0, "None", 2));
     cSpecDb::REQUIREMENT_ITEM_T a{met};
     a.mRequirements[0] = 250;
     a.mRequirements[5] = 300;

@@ -37,7 +37,7 @@ TEST_F(RootProcessTest, EachCodeOpensItsChildOrNothing) {
         mPause->setFlags(Vx::sPause::FLAG_PAD);
         sSpec::get()->setFlags(sSpec::FLAG_EVENT_DISABLE | sSpec::FLAG_EVENT_FLAG_FIX);
         sRootProcess& root = pushRoot(c.mCode);
-        frame(2);
+        settle();
         if (c.mChild) {
             ASSERT_NE(running(), nullptr);
             EXPECT_EQ(running()->getName(), c.mChild);
@@ -65,7 +65,7 @@ TEST_F(RootProcessTest, CodeFiveEndsTheRunWithNoProcessLeft) {
 TEST_F(RootProcessTest, AnUnchangedCodeReopensAFreshChildAndOnlyASecondTitleRebuildsTheState) {
     sRootProcess& root = pushRoot(sRootProcess::PROCESS_TITLE);
     const sSpec* first = sSpec::get();
-    frame(2);
+    settle();
     sTitle* title = sTitle::get();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(sSpec::get(), first);
@@ -73,7 +73,8 @@ TEST_F(RootProcessTest, AnUnchangedCodeReopensAFreshChildAndOnlyASecondTitleRebu
     const uint32_t villagerSetups = cSpecNpcPeople::getSetupCount();
 
     title->requestFinish();
-    frame(3);
+    frame();
+    settle();
     sTitle* second = sTitle::get();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(running(), second);
@@ -90,7 +91,7 @@ TEST_F(RootProcessTest, TheGameStateSeesAnInGameProcessExactlyWhileTheActionProc
     EXPECT_EQ(sSpec::getWorld().getGameDeltaTime(), 1.0f);
 
     sRootProcess& root = pushRoot(sRootProcess::PROCESS_ACTION);
-    frame(2);
+    settle();
     sAction* action = sAction::getAction();
     ASSERT_NE(action, nullptr);
     EXPECT_TRUE(sSpec::getWorld().hasGameProcess());
@@ -110,7 +111,7 @@ TEST_F(RootProcessTest, TheGameStateSeesAnInGameProcessExactlyWhileTheActionProc
     frame(1);
     EXPECT_FALSE(sSpec::getWorld().hasGameProcess());
     EXPECT_FALSE(sSpec::getWorld().hasActionProcess());
-    frame(2);
+    settle();
     EXPECT_NE(sTitle::get(), nullptr);
     sSpec::setWorld(&mWorld);
 }
@@ -118,14 +119,12 @@ TEST_F(RootProcessTest, TheGameStateSeesAnInGameProcessExactlyWhileTheActionProc
 TEST_F(RootProcessTest, CallWaitsForIdleFileWorkAndClearsToBlack) {
     sRootProcess& root = pushRoot(sRootProcess::PROCESS_NONE);
     frame(1);
-    std::atomic<bool> done{false};
-    mFile->addJob(2, [&done] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        done = true;
-    });
+    writeData("Big.bin", std::string(4 << 20, 'x'));
+    ASSERT_GE(mFile->read(Vx::cPath("Big.bin")), 0);
     auto* child = new IdleChild();
     ASSERT_TRUE(root.call(child));
-    EXPECT_TRUE(done.load());
+    EXPECT_TRUE(mFile->isIdle());
+    EXPECT_NE(mFile->find("Big.bin"), nullptr);
     EXPECT_EQ(root.getState(), Vx::iProcess::STATE_CALLING);
     EXPECT_EQ(child->getState(), Vx::iProcess::STATE_PUSHED);
 }
@@ -137,7 +136,7 @@ TEST_F(RootProcessTest, TheMarkerFileMakesTheTitleDebugTree) {
         if (marker) mDir.write("7c3b9e41", "");
         mProcesses = std::make_unique<Vx::sProcess>();
         pushRoot(sRootProcess::PROCESS_TITLE);
-        frame(2);
+        settle();
         ASSERT_NE(sTitle::get(), nullptr);
         EXPECT_EQ(sTitle::getDebugMenu() != nullptr, marker);
     }
@@ -149,7 +148,9 @@ TEST_F(RootProcessTest, TheMarkerFileMakesTheTitleDebugTree) {
 class NowLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Hidden until loads drag on, as its layout leaves it.
         mGroup = mHud.createGroup(0);
+        mGroup->mAlpha.setValue(0.0f);
         mLoading.mGroupId = mGroup->getId();
         mLoading.mbShow = 1;
     }

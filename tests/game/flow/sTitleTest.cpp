@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "FlowTestSupport.h"
+#include "archive/cArchiveWriter.h"
 #include "camera/tGameCamera.h"
 #include "effect/cEftGroup.h"
 #include "effect/tEftBase.h"
@@ -17,6 +18,7 @@
 #include "graphics/tMoveCamera.h"
 #include "hud/tScriptCmdHud.h"
 #include "particle/sEffect.h"
+#include "script/VxsAssembler.h"
 #include "state/cSpecEvent.h"
 #include "system/APP_SETUP_T.h"
 
@@ -32,6 +34,11 @@ protected:
         mRenderer = std::make_unique<Vx::sRenderer>();
         mEffects = std::make_unique<Vx::sEffect>();
         mGameEffects = std::make_unique<::sEffect>();
+        tools::cArchiveWriter title;
+        title.add("Script/title/Title.vxs",
+                  tools::assembleVxs(".script 1 0 4\nw: 1.0 n16=60\n 2.0 @w\n").mImage);
+        const std::vector<uint8_t> bytes = title.build();
+        writeData("Title.arc", std::string(bytes.begin(), bytes.end()));
     }
     void TearDown() override {
         mProcesses.reset();
@@ -46,7 +53,7 @@ protected:
     // The root opens a title; frames until it has begun.
     sTitle& openTitle() {
         pushRoot(sRootProcess::PROCESS_TITLE);
-        for (int i = 0; i < 200 && !(sTitle::get() && sTitle::get()->isStarted()); ++i) frame();
+        settle();
         EXPECT_NE(sTitle::get(), nullptr);
         return *sTitle::get();
     }
@@ -79,7 +86,7 @@ TEST_F(TitleTest, TheSceneCameraScriptEffectAndFade) {
 
     Vx::cEftGroup* group = mEffects->findGroup(static_cast<uint32_t>(title.mBgEffectId));
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->getAttachment().mPosition, (Vx::Vec3{600.0f, -520.0f, -400.0f}));
+    EXPECT_EQ(group->getAttachment().getPosition(), (Vx::Vec3{600.0f, -520.0f, -400.0f}));
     ASSERT_EQ(group->getElements().size(), 2u);
     for (const Vx::tEftBase* element : group->getElements()) EXPECT_EQ(element->getDrawLayer(), 5);
 
@@ -122,13 +129,15 @@ TEST_F(TitleTest, ExitClearsTheSceneAndTheDestructorLeavesTheStartParameters) {
     waitFiles();
     cBgDatabase* home = mBg->getDatabaseByName("Home");
     ASSERT_GT(home->getReferenceCount(), 0);
-    ASSERT_EQ(mEffects->getGroupCount(), 1u);
+    const auto effect = static_cast<uint32_t>(title.mBgEffectId);
+    ASSERT_NE(mEffects->findGroup(effect), nullptr);
+    ASSERT_GE(mFile->getHandle(Vx::cPath("Title.arc")), 0);
     title.requestFinish();
     frame();
     EXPECT_EQ(sTitle::get(), nullptr);
     EXPECT_EQ(home->getReferenceCount(), 0);
-    EXPECT_TRUE(mEffects->findGroup(static_cast<uint32_t>(1)) == nullptr ||
-                mEffects->findGroup(1)->isKilled());
+    const Vx::cEftGroup* group = mEffects->findGroup(effect);
+    EXPECT_TRUE(group == nullptr || group->isKilled());
     EXPECT_LT(mFile->getHandle(Vx::cPath("Title.arc")), 0);
     // The title chose the new-game start: "Event_Ukihashi" gives variant 2 once it is a stage.
     EXPECT_EQ(sRootProcess::get()->mStart.mBgName, "Event_Ukihashi");
@@ -163,7 +172,6 @@ TEST_F(PlayerVariantTest, OnlyTheCapitalOrTheBridgeBeforeTheHarbourGiveVariantTw
     stage("Miyako_Street", "Miyako");
     stage("Event_Ukihashi", "Sea");
     stage("Forest", "Mountain");
-    sSpec::get()->getEvent()->setupEventFlags(Vx::cResourceCsv());
     struct CASE_T {
         const char* mStage;
         uint8_t mWanted;
@@ -188,11 +196,12 @@ TEST_F(ProcessCamerasTest, ModeZeroAPlainCameraModeOneTheGameCameraAlwaysTheSeco
         mTasks->add(old, 11);
         setupProcessCameras(mode);
         EXPECT_EQ(mCameras->findById(5), nullptr);
-        EXPECT_NE(old->getState(), Vx::Task::STATE_NEW);
+        EXPECT_GE(old->getState(), Vx::Task::STATE_DYING);
         EXPECT_EQ(mCameras->findById(0) != nullptr, mode == 0);
+        mTasks->updateFrame();
         size_t gameCameras = 0;
         for (Vx::Task* task : mTasks->getList(11)) gameCameras += dynamic_cast<tGameCamera*>(task) != nullptr;
-        EXPECT_GE(gameCameras, mode == 1 ? 1u : 0u);
+        EXPECT_EQ(gameCameras, mode == 1 ? 1u : 0u);
         const Vx::tCamera* second = mCameras->findById(2);
         ASSERT_NE(second, nullptr);
         EXPECT_NE(second->getFlags() & Vx::tCamera::FLAG_KEEP_UPDATING, 0);

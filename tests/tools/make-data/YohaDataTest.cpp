@@ -41,6 +41,7 @@ protected:
         mDir.write("src/Pack.arc/Script/Inner.vxs.txt", kScript);
         mDir.write("src/Pack.arc/Text/Note.txt", "note");
         // A 2 x 1 picture: red, then half-transparent blue.
+        fs::create_directories(mDir / "src/Texture");
         png_image image;
         std::memset(&image, 0, sizeof(image));
         image.version = PNG_IMAGE_VERSION;
