@@ -1,7 +1,9 @@
-// The common resources' own data files: the event list, the pet list and the game parameters.
+// The common resources' own data files: the event list, the pet list, the game parameters and
+// the game's effect list.
 // The input holds them one after another, split at the separator line "--next--"; a file the
 // input does not reach is missing from the data folder. The common resources are then made
-// (their set-up reads the three files), every listed event is requested twice with different
+// (their set-up reads the four files; the game effect manager reads the effect list and the
+// effect files it names), every listed event is requested twice with different
 // values, released, requested again and left for the destructor to release.
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +14,14 @@
 #include "file/sFile.h"
 #include "file/sResource.h"
 #include "flow/GameParameters.h"
+#include "particle/sEffect.h"
 #include "support/FuzzSupport.h"
 #include "system/Hash.h"
 
 namespace {
 
-const char* const kFiles[] = {sResource::kEventListPath, sResource::kPetPath, kGameDataPath};
+const char* const kFiles[] = {sResource::kEventListPath, sResource::kPetPath, kGameDataPath,
+                              ::sEffect::kEffectListPath};
 
 struct Harness {
     Harness() {
@@ -33,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness* harness = new Harness;
     yoha::fuzz::writeDataFiles(data, size, kFiles);
     {
+        ::sEffect effects;
         sResource resource;
         std::vector<uint32_t> hashes;
         for (const auto& [hash, entry] : resource.getEventResources()) hashes.push_back(hash);

@@ -114,6 +114,7 @@ void sConfig::read(const picojson::object& settings) {
 }
 
 void sConfig::write(std::string& text) {
+    if (const sRootProcess* root = sRootProcess::get()) mStageName = root->mStart.mBgName;
     if (const Vx::sTimer* timer = Vx::sTimer::get()) mFpsLimit = timer->mFpsLimit;
     refreshDebugFlags();
 
@@ -207,11 +208,13 @@ void sConfig::readPad(PAD_CONFIG_T& record, const picojson::object& element) {
     if (record.mModel != 0 || uUniqueId >= kPresetFromIdFirst) {
         if (const picojson::value* buttons = Vx::jsonFind(element, "Buttons")) {
             if (!buttons->is<picojson::array>()) {
-                Vx::reportConfigProblem("YohaConfig.json: \"Buttons\" of \"%s\" is not an array; skipped", name.c_str());
+                Vx::reportConfigProblem("YohaConfig.json: \"Buttons\" of \"%s\" is not an array; skipped",
+                                        name.c_str());
             } else {
                 for (const picojson::value& entry : buttons->get<picojson::array>()) {
                     if (!entry.is<std::string>()) {
-                        Vx::reportConfigProblem("YohaConfig.json: an element of \"Buttons\" is not a text; skipped");
+                        Vx::reportConfigProblem(
+                            "YohaConfig.json: an element of \"Buttons\" is not a text; skipped");
                         continue;
                     }
                     const std::string& text = entry.get<std::string>();

@@ -89,6 +89,9 @@ public:
     uint8_t mLastSaveSlot = 255;
     uint8_t mAccessoryDisp = 2;
     uint8_t mTanboQuality = 0;
+    // The last stage name: the root process starts from it and the writer copies the root's
+    // back. Not a key of the file.
+    std::string mStageName;
     uint16_t mEventValue = 0xFFFF;
 
 private:

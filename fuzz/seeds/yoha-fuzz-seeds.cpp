@@ -706,6 +706,19 @@ void scriptSeeds() {
          "    8.4 [r37+88], #123456, #9, #2, \"Gold\", \"\"\n    8.1 r10, \"same\"\n    8.3 r10, r37\n"
          "    8.2 r9, \"x\"\n    8.4 r10, #1, #1, #0, \"\", \"\"\n    8.0 r9, \"lost\"\n    8.6 \"Hero\"\n"
          "    8.6\n.word 0x41414141\n"},
+        {"flow.vxs",
+         ".script 1 0 8\n    18.0\n    18.1\n    18.2\n    18.3 #10\n    18.5 $4, $0xFF102030\n    18.9 $0, $0\n"
+         "    18.10 #3, #0x80FFFFFF\n    18.11 $5\n    18.15 \"Forest\"\n    8.1 r10, \"Cave\"\n    18.16 r10, #0\n"
+         "    18.17\n    18.18 $1\n    18.19 $2, $3, \"Name\"\n    18.23 \"Text/System.csvtxt\", \"Save\"\n"
+         "    18.24\n    18.25\n    18.26\n    18.27\n    18.28\n    18.29\n    18.14\n    18.13\n    18.12\n    0.0\n"},
+        {"files.vxs",
+         ".script 1 0 8\n    19.0 \"A.txt\"\n    19.4\n    19.5\n    19.2 \"A.txt\"\n    19.6 \"B.txt\", \"\"\n"
+         "    19.10 \"Ev\"\n    19.11 \"Ev\"\n    19.12 #3\n    4.1 r10, r6\n    19.15 r10, #1\n    19.15 r10, #0\n"
+         "    19.15 #64, #1\n    19.13\n    19.14 r10\n    19.14 r10\n    0.0\n"},
+        {"save.vxs",
+         ".script 1 0 8\n    20.0\n    20.1\n    20.2\n    20.3 #1\n    20.6 #0, #3, $1\n    20.8\n    20.9\n"
+         "    20.10 #1\n    20.11 #0, #300\n    20.12 #255\n    20.13\n    20.15 #1, #2\n    20.16 #1, #0, #3\n"
+         "    20.17 #1, #2\n    20.14 #255\n    0.0\n"},
     };
     for (const auto& script : scripts) {
         const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(script.mText);
@@ -1460,12 +1473,18 @@ void commonResourceSeeds() {
         R"({"Ev_Cave":["Cave.vxs","Cave.json"],"NoArc_Talk":["Talk.vxs"],"Ev_Dock":[]})";
     const std::string pets = R"({"-":[{"mName":"Dog","mColorVariation":"1"},{"mName":"Cat"}]})";
     const std::string game = R"({"Equip":[{"mOni_AttackLimit":"0x20","mBokusatsu_UpgradeStep":"3"}],)"
-                             R"("Luck":[{"ItemDrop":[{"mLuck_Min":"-10","mLuck_Max":"2.5"}]}]})";
-    seed("commonresources", "all", events + separator + pets + separator + game);
+                             R"("Damage":[{"mCriticalAttack":"1.5","mChainCombo_MaxCount":"2"}],)"
+                             R"("Luck":[{"Critical":[{"mLuck_Min":"-5","mPercent_Max":"30"}],)"
+                             R"("ItemDrop":[{"mLuck_Min":"-10","mLuck_Max":"2.5"}]}]})";
+    const std::string effects = R"({"-":["Effect/Common/Missing.eft","Effect/Common/Missing.eft",7]})";
+    seed("commonresources", "all", events + separator + pets + separator + game + separator + effects);
+    seed("commonresources", "effects-wrong-shape",
+         separator + separator + separator + R"({"-":{"Effect/A.eft":1}})");
     seed("commonresources", "events-only", events);
     seed("commonresources", "wrong-shapes",
          R"({"Ev_A":["1"],"Ev_B":"x"})" + separator + R"({"-":[{},7]})" + separator + R"({"Equip":{"a":"1"}})");
     dictionary("commonresources", {separator, "NoArc_", "\"-\"", "\"Equip\"", "\"Luck\"", "\"ItemDrop\"",
+                                   "\"Damage\"", "\"Critical\"", "\"mCriticalAttack\"", ".eft",
                                    "\"mOni_AttackLimit\"", "\"mLuck_Max\"", "0x"});
 }
 

@@ -45,6 +45,16 @@ void loadGameData() {
     }
     const picojson::object& root = json->getRoot().get<picojson::object>();
     GAME_PARAM_T& params = getGameParam();
+    if (const picojson::object* damage = firstObject(root, "Damage")) {
+        GAME_PARAM_DAMAGE_T& d = params.mDamage;
+        Vx::jsonGetFloat(d.mCriticalAttack, *damage, "mCriticalAttack");
+        Vx::jsonGetFloat(d.mCriticalGuard, *damage, "mCriticalGuard");
+        Vx::jsonGetFloat(d.mCrashL2_Damage, *damage, "mCrashL2_Damage");
+        Vx::jsonGetFloat(d.mCrashL3_Damage, *damage, "mCrashL3_Damage");
+        Vx::jsonGetS16(d.mChainCombo_MaxCount, *damage, "mChainCombo_MaxCount");
+        Vx::jsonGetFloat(d.mTengu_NormalDamage, *damage, "mTengu_NormalDamage");
+        Vx::jsonGetFloat(d.mTengu_CrashDamage, *damage, "mTengu_CrashDamage");
+    }
     if (const picojson::object* equip = firstObject(root, "Equip")) {
         GAME_PARAM_EQUIP_T& e = params.mEquip;
         Vx::jsonGetS16(e.mTakebouki_AttackLimit, *equip, "mTakebouki_AttackLimit");
@@ -57,6 +67,14 @@ void loadGameData() {
         Vx::jsonGetS16(e.mBokusatsu2_PlusAttackLimit, *equip, "mBokusatsu2_PlusAttackLimit");
     }
     if (const picojson::object* luck = firstObject(root, "Luck")) {
+        if (const picojson::object* critical = firstObject(*luck, "Critical")) {
+            GAME_PARAM_CRITICAL_T& c = params.mCritical;
+            Vx::jsonGetFloat(c.mLuck_Min, *critical, "mLuck_Min");
+            Vx::jsonGetFloat(c.mLuck_Max, *critical, "mLuck_Max");
+            Vx::jsonGetFloat(c.mPercent_Min, *critical, "mPercent_Min");
+            Vx::jsonGetFloat(c.mPercent_Center, *critical, "mPercent_Center");
+            Vx::jsonGetFloat(c.mPercent_Max, *critical, "mPercent_Max");
+        }
         if (const picojson::object* drop = firstObject(*luck, "ItemDrop")) {
             GAME_PARAM_ITEM_DROP_T& d = params.mItemDrop;
             Vx::jsonGetFloat(d.mLuck_Min, *drop, "mLuck_Min");

@@ -1,6 +1,16 @@
 #include "flow/sAction.h"
 
+#include "flow/setupProcessCameras.h"
 #include "system/cRandomPool.h"
+
+void sAction::create() {
+    iGame::create();
+    setupProcessCameras(1);
+}
+
+sAction* sAction::getAction() {
+    return dynamic_cast<sAction*>(iGame::get());
+}
 
 int32_t sAction::getRandomInt(int32_t a, int32_t b) {
     iGame* game = iGame::get();

@@ -3,13 +3,20 @@
 
 #include "flow/iGame.h"
 
-// The in-game process. So far its random draws, which script commands, shots and attacks
-// take from the game's generator while an in-game process exists and from the global pool
-// otherwise, and the two flag words the HUD reads.
+// The in-game process. So far it runs as a process until asked to finish, with the game
+// camera, its random draws, which script commands, shots and attacks take from the game's
+// generator while an in-game process exists and from the global pool otherwise, and the two
+// flag words the HUD reads.
 class sAction : public iGame {
 public:
     sAction() = default;
     ~sAction() override = default;
+
+    // The base's set-up, then the game camera.
+    void create() override;
+
+    // The live in-game process when it is an sAction, else null.
+    static sAction* getAction();
 
     // [a, b].
     static int32_t getRandomInt(int32_t a, int32_t b);

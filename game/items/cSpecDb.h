@@ -142,6 +142,18 @@ public:
     // Handles of items marked new, in order of first gain.
     std::vector<uint32_t> mNewItems;
 
+    // --- the requirement list ---
+    // Items that come with rice of at least the given six qualities (0xFFFF: no
+    // requirement). The tables that fill it come with their items; until then it is filled
+    // by hand.
+    static constexpr uint16_t kNoRequirement = 0xFFFF;
+    struct REQUIREMENT_ITEM_T {
+        const iDatabase* mpDatabase = nullptr;
+        uint16_t mRequirements[6] = {kNoRequirement, kNoRequirement, kNoRequirement,
+                                     kNoRequirement, kNoRequirement, kNoRequirement};
+    };
+    std::vector<REQUIREMENT_ITEM_T> mRequirementList;
+
     // --- the granary ---
     // Takes the units of a food object into the entry's first stack (a new one when there
     // is none); returns the stack, null for an object that is not food. The caller deletes

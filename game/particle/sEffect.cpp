@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "effect/cEftResChain.h"
+#include "file/cJsonUtil.h"
+#include "file/sFile.h"
 #include "graphics/iFilter.h"
 #include "graphics/sCamera.h"
 #include "graphics/sRenderer.h"
+#include "system/Hash.h"
+#include "system/JsonGetters.h"
 #include "system/Task.h"
+#include "system/sLogger.h"
 
 namespace {
 
@@ -66,6 +71,42 @@ std::vector<iEffectReceiver*> sEffect::getReceivers() const {
 
 void sEffect::setup() {
     ++mSetupCount;
+    uint32_t handle = Vx::cJsonUtil::kNoHandle;
+    Vx::cResourceJson* json = nullptr;
+    Vx::getJsonFile(kEffectListPath, &handle, &json);
+    struct RELEASE_T {
+        uint32_t mHandle;
+        ~RELEASE_T() {
+            Vx::sFile* file = Vx::sFile::get();
+            if (file && mHandle != Vx::cJsonUtil::kNoHandle) file->release(static_cast<int32_t>(mHandle));
+        }
+    } release{handle};
+    if (!json) {
+        VX_WARNING("sEffect::setup: File not found %s", kEffectListPath);
+        return;
+    }
+    const picojson::value& root = json->getRoot();
+    if (!root.is<picojson::object>()) {
+        VX_ERROR("sEffect::setup: %s is not an object", kEffectListPath);
+        return;
+    }
+    const picojson::value* list = Vx::jsonFind(root.get<picojson::object>(), "-");
+    if (!list) return;
+    if (!list->is<picojson::array>()) {
+        VX_ERROR("sEffect::setup: %s: \"-\" is not an array", kEffectListPath);
+        return;
+    }
+    for (const picojson::value& element : list->get<picojson::array>()) {
+        if (!element.is<std::string>()) {
+            VX_ERROR("sEffect::setup: %s: an entry that is not a path skipped", kEffectListPath);
+            continue;
+        }
+        const std::string& path = element.get<std::string>();
+        // A file that does not read still takes its place in the list.
+        auto chain = std::make_unique<Vx::cEftResChain>();
+        chain->read(path.c_str());
+        addResource(Vx::hashString(path), std::move(chain));
+    }
 }
 
 void sEffect::addTask(Vx::Task* task) {

@@ -49,9 +49,10 @@ public:
     // manager deletes them).
     void dropEndedTasks();
     void addTask(Vx::Task* task);
-    // Reads the effect list "Resource/ResList_Effect.json" once the common resources are
-    // in. The effect list comes with the effect receivers; until then this only counts
-    // the calls.
+    static constexpr const char* kEffectListPath = "Resource/ResList_Effect.json";
+    // Reads the effect list once the common resources are in: every path of its member "-"
+    // becomes an effect found by the path's hash (a file that does not read keeps its place).
+    // A list of the wrong shape is logged; the entries before the fault stay.
     void setup();
     uint32_t mSetupCount = 0;
     size_t getTaskCount() const;

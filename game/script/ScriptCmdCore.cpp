@@ -517,6 +517,12 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_text;
         case 9:
             return scriptCmd_input;
+        case 18:
+            return scriptCmd_systemFlow;
+        case 19:
+            return scriptCmd_file;
+        case 20:
+            return scriptCmd_save;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

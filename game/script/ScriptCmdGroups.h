@@ -27,6 +27,12 @@ void scriptCmd_vector(Vx::tScript* script, uint64_t* record, const uint8_t*& ip,
 void scriptCmd_text(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 9: pads, keyboard and mouse.
 void scriptCmd_input(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 18: the screen colour fade, the next process and its start, texts, the title's stage.
+void scriptCmd_systemFlow(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 19: file requests and releases, event resources, random tables.
+void scriptCmd_file(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 20: save data and the configuration file.
+void scriptCmd_save(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.
 void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 

@@ -5,6 +5,7 @@
 #include "file/sFile.h"
 #include "hud/tScriptCmdHud.h"
 #include "script/ScriptCmdGroups.h"
+#include "script/ScriptRandomTable.h"
 #include "system/StringUtil.h"
 
 tScriptCmd::tScriptCmd(const std::string& path, void* ownerSlot) : Vx::tScript(ownerSlot) {
@@ -36,6 +37,55 @@ tScriptCmd::~tScriptCmd() {
     }
     mVirtualValues.clear();
     terminate();
+    // After the termination handler, which may still deal from them.
+    std::lock_guard<std::mutex> lock(mRandomTableLock);
+    for (auto& table : mRandomTables) unregisterObject(table.get());
+    mRandomTables.clear();
+}
+
+SCRIPT_RANDOM_TABLE_T* tScriptCmd::createRandomTable(uint16_t n) {
+    auto table = std::make_unique<SCRIPT_RANDOM_TABLE_T>();
+    table->mTable.setup(n);
+    table->mSize = n;
+    static constexpr CELLS_T kCells[] = {{0, sizeof(uint16_t) * 2, true}};
+    registerCells(table.get(), kCells);
+    std::lock_guard<std::mutex> lock(mRandomTableLock);
+    mRandomTables.push_back(std::move(table));
+    return mRandomTables.back().get();
+}
+
+bool tScriptCmd::dealRandomTable(uint64_t handle, bool noRepeat, uint8_t& value) {
+    std::lock_guard<std::mutex> lock(mRandomTableLock);
+    for (auto& table : mRandomTables) {
+        if (reinterpret_cast<uintptr_t>(table.get()) != handle) continue;
+        value = table->mTable.next(noRepeat);
+        table->mLast = value;
+        return true;
+    }
+    return false;
+}
+
+bool tScriptCmd::deleteRandomTable(uint64_t handle) {
+    std::lock_guard<std::mutex> lock(mRandomTableLock);
+    for (auto it = mRandomTables.begin(); it != mRandomTables.end(); ++it) {
+        if (reinterpret_cast<uintptr_t>(it->get()) != handle) continue;
+        unregisterObject(it->get());
+        mRandomTables.erase(it);
+        return true;
+    }
+    return false;
+}
+
+size_t tScriptCmd::getRandomTableCount() const {
+    std::lock_guard<std::mutex> lock(mRandomTableLock);
+    return mRandomTables.size();
+}
+
+tScriptCmd* tScriptCmd::findOwner(Vx::tScript* script) {
+    for (Vx::tScript* s = script; s; s = s->getParent()) {
+        if (auto* owner = dynamic_cast<tScriptCmd*>(s)) return owner;
+    }
+    return nullptr;
 }
 
 void tScriptCmd::registerCommands() {

@@ -2,12 +2,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "math/Vector.h"
 #include "script/iVirtualValue.h"
 #include "script/tScript.h"
+
+struct SCRIPT_RANDOM_TABLE_T;
 
 // The game's script task: a script image run by the interpreter with the game's command
 // table, plus the virtual values its commands hand out.
@@ -48,10 +51,26 @@ public:
     iVirtualValue* createVirtualValue(uint32_t type);
     const std::vector<std::unique_ptr<iVirtualValue>>& getVirtualValues() const { return mVirtualValues; }
 
+    // --- random tables (command group 19): the task owns those it or its child scripts
+    // made and deletes them when it goes. Any thread.
+    // A new table of n entries, registered for the scripts; its address is the handle.
+    SCRIPT_RANDOM_TABLE_T* createRandomTable(uint16_t n);
+    // The next value of the task's table with the handle (Vx::cRandomTable::next); false
+    // (value untouched) for any other handle.
+    bool dealRandomTable(uint64_t handle, bool noRepeat, uint8_t& value);
+    // Deletes the task's table with the handle; false (nothing done) for any other value.
+    bool deleteRandomTable(uint64_t handle);
+    size_t getRandomTableCount() const;
+    // The task that owns what a script makes: the script itself when it is a tScriptCmd,
+    // else its nearest such parent; null when there is none.
+    static tScriptCmd* findOwner(Vx::tScript* script);
+
 private:
     std::vector<uint8_t> mOwnedImage;
     Vx::Object* mpOwnerObject = nullptr;
     std::vector<std::unique_ptr<iVirtualValue>> mVirtualValues;
+    mutable std::mutex mRandomTableLock;
+    std::vector<std::unique_ptr<SCRIPT_RANDOM_TABLE_T>> mRandomTables;
 };
 
 // Inline argument words behind an instruction. The caller has checked that the words lie

@@ -142,6 +142,8 @@ public:
     // The developer overlay of the engine's channels and streams at the right edge of the
     // screen. Main thread, between frames: it reads the channels without their locks.
     void drawDebug();
+    // The audio debug page's "DebugInfo" switch: the root process draws the overlay while set.
+    uint8_t mbDebugInfo = 0;
     void setDebugSerial(int32_t serial) { mDebugSerial = serial; }
 
 private:

@@ -54,7 +54,12 @@ public:
     static constexpr uint8_t kTaskList = 5;
 
     // stageState bits.
-    enum : uint8_t { STATE_FIRST_FRAME = 0x01, STATE_INITIALISED = 0x02, STATE_HIDDEN = 0x04 };
+    enum : uint8_t {
+        STATE_FIRST_FRAME = 0x01,
+        STATE_INITIALISED = 0x02,
+        STATE_HIDDEN = 0x04,
+        STATE_TITLE_HOME = 0x08,  // built behind the title
+    };
 
     struct RAY_QUERY_T {
         Vx::Vec3 mOrigin;
@@ -209,6 +214,7 @@ public:
     void setHidden(bool hidden) {
         mStageState = hidden ? (mStageState | STATE_HIDDEN) : (mStageState & ~STATE_HIDDEN);
     }
+    void addStageState(uint8_t bits) { mStageState |= bits; }
     uint32_t getFrameCount() const { return mFrameCount; }
     float getElapsedTime() const { return mElapsedTime; }
 

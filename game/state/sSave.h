@@ -77,6 +77,22 @@ public:
     // for the first and last) and the slot stays as it was.
     bool importJson(uint8_t slot);
 
+    // The save/load screen's HUD group: its page text, its slot menu and a slot's details.
+    // The screen comes with its own issue; until then they do nothing.
+    void setPageText(int32_t groupId, uint8_t slot) {
+        (void)groupId;
+        (void)slot;
+    }
+    void setupSlotMenu(int32_t groupId, uint8_t first, uint8_t last) {
+        (void)groupId;
+        (void)first;
+        (void)last;
+    }
+    void setupSlotDetail(int32_t groupId, uint8_t slot) {
+        (void)groupId;
+        (void)slot;
+    }
+
     // Queues the delete of the slot's file.
     void deleteGameSlot(uint8_t slot);
     // Queues the search for the newest slot; getNewestSlot answers once it has run.

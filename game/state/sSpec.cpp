@@ -4,7 +4,6 @@
 
 #include "farming/cSpecTanbo.h"
 #include "file/sFile.h"
-#include "flow/applyScenarioStage.h"
 #include "items/cSpecDb.h"
 #include "state/cSpecCharacter.h"
 #include "state/cSpecDate.h"
@@ -36,6 +35,10 @@ iSpecWorld& sSpec::getWorld() {
 
 void sSpec::setWorld(iSpecWorld* world) {
     gWorld.store(world);
+}
+
+iSpecWorld* sSpec::getInstalledWorld() {
+    return gWorld.load();
 }
 
 sSpec::sSpec() {
@@ -164,5 +167,5 @@ void sSpec::applyScenario(uint16_t scenario) {
     if (harvest > 0) mpTanbo->setHarvestCount(harvest);
     mpNpc->updateSchedules();
     for (cSpecNpcPet& pet : mpNpc->mPets) pet.mAvailable = isPetAvailable(pet.mIndex, scenario) ? 1 : 0;
-    applyScenarioStage(getScenarioStage(scenario));
+    prepareScenarioItems(getScenarioStage(scenario));
 }

@@ -43,6 +43,9 @@ public:
     void update();
     // Moves the state to a scenario number.
     void applyScenario(uint16_t scenario);
+    // Brings the paddy, inventory, kohaku, equipment and attack-skill slots up to a scenario
+    // index (0 to 13; a larger index counts as 13).
+    void prepareScenarioItems(uint8_t index);
 
     uint8_t isSetUp() const { return mbSetUp.load(); }
 
@@ -68,6 +71,8 @@ public:
     // deleting it.
     static iSpecWorld& getWorld();
     static void setWorld(iSpecWorld* world);
+    // The installed world, null while the defaults stand.
+    static iSpecWorld* getInstalledWorld();
 
     // The scenario stage (0 to 13) a scenario number reaches.
     static uint8_t getScenarioStage(uint16_t scenario);

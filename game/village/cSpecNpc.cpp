@@ -1,5 +1,7 @@
 #include "village/cSpecNpc.h"
 
+#include <atomic>
+
 #include "village/cResourceCsvNpcSchedule.h"
 
 #include "state/cSpecEvent.h"
@@ -36,6 +38,18 @@ cSpecNpc::cSpecNpc() {
         mPeoples[i].mSchedulePlaceSeed = static_cast<uint8_t>(Vx::randomInt(0, 99));
     }
     for (uint8_t i = 0; i < kPetCount; ++i) mPets[i] = cSpecNpcPet(i);
+}
+
+namespace {
+std::atomic<uint32_t> gPeopleSetupCount{0};
+}  // namespace
+
+void cSpecNpcPeople::setup() {
+    gPeopleSetupCount.fetch_add(1);
+}
+
+uint32_t cSpecNpcPeople::getSetupCount() {
+    return gPeopleSetupCount.load();
 }
 
 bool cSpecNpcPeople::isFree() const {

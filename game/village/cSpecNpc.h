@@ -24,6 +24,11 @@ public:
     // any) is an Idle one, and it has no work or only a gathering one.
     bool isFree() const;
 
+    // Sets the villagers up for a new game state. The villagers' start-of-game set-up comes
+    // with their own subsystem; until then this counts its calls.
+    static void setup();
+    static uint32_t getSetupCount();
+
     uint8_t mIndex = 0;
     const cResourceCsvNpcSchedule* mpSchedule = nullptr;
     // The schedule row that applies now, or null.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/sRootProcess.h"
 #include "sMain.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -106,7 +107,10 @@ protected:
         options.mWorkingFolder = mDir.path().string();
         if (fakeClock) options.mClock = mClock.clock();
         mApp = std::make_unique<sMain>(std::move(options));
-        return mApp->init(sMain::kAppName);
+        if (!mApp->init(sMain::kAppName)) return false;
+        // The loop alone: the root opens no title (whose scene and fade would cover the frames).
+        if (sRootProcess* root = sRootProcess::get()) root->mNextProcess = sRootProcess::PROCESS_NONE;
+        return true;
     }
 
     TempDir mDir{true};

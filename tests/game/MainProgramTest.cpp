@@ -213,4 +213,36 @@ TEST_F(MainProgram, SecondInstanceShowsTheLocaleMessageAndExitsZero) {
     EXPECT_EQ(third.acquire(), platform::InstanceLock::Status::HeldByOther);
 }
 
+#if defined(YOHA_DATA_PATH) && defined(YOHA_SAMPLE_DATA)
+// The sample data folder made by yoha-data takes the program to the title, whose script says
+// so in the log; the run ends by itself after its frames.
+TEST_F(MainProgram, TheSampleDataReachesTheTitle) {
+    const std::string make = std::string("'") + YOHA_DATA_PATH + "' make '" + YOHA_SAMPLE_DATA + "' '" +
+                             (mBinDir / "dataWin").string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_EQ(start("en_US.UTF-8", "YOHA_EXIT_AFTER_FRAMES=240"), 0) << standardError();
+    const std::string text = log();
+    const size_t line = text.find("sScript[Script/title/Title.vxs] : Title");
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_EQ(text.find("sScript[Script/title/Title.vxs] : Title", line + 1), std::string::npos);
+}
+
+// A title script that picks the in-game process and finishes the title: the root opens the
+// in-game process instead of a second title.
+TEST_F(MainProgram, ATitleThatPicksTheGameOpensItInsteadOfAnotherTitle) {
+    const std::string source = (mRuntimeDir / "src").string();
+    std::filesystem::copy(YOHA_SAMPLE_DATA, source, std::filesystem::copy_options::recursive);
+    mRuntimeDir.write("src/Title.arc/Script/title/Title.vxs.txt",
+                      ".script 1 0 4\n    0.4 \"Title\"\n    18.15 \"\"\n    18.12\n    0.0\n");
+    const std::string make = std::string("'") + YOHA_DATA_PATH + "' make '" + source + "' '" +
+                             (mBinDir / "dataWin").string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_EQ(start("en_US.UTF-8", "YOHA_EXIT_AFTER_FRAMES=240"), 0) << standardError();
+    const std::string text = log();
+    const size_t line = text.find("sScript[Script/title/Title.vxs] : Title");
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_EQ(text.find("sScript[Script/title/Title.vxs] : Title", line + 1), std::string::npos) << text;
+}
+#endif
+
 }  // namespace

@@ -72,6 +72,9 @@ public:
     void setRequest(uint32_t bits) { mRequest |= bits; }
     uint8_t getPhase() const { return mPhase; }
     uint8_t getDrawLayer() const { return mDrawLayer; }
+    // The layer its draw entries go to from the next draw on (spawners that place a whole
+    // group on one layer).
+    void setDrawLayer(uint8_t layer) { mDrawLayer = layer; }
     float getPhaseTime() const { return mPhaseTime; }
     float getTotalTime() const { return mTotalTime; }
     int32_t getUpdateCount() const { return mUpdateCount; }
@@ -103,8 +106,8 @@ public:
     // 11 for the others, with the three textures; else the texture shader with the base
     // texture (none when plain).
     void setBillboardParams(bool plain);
-    static CB_DIR_DIST_T dirDistConstants(const Matrix& view, const Vec3& direction, float angleDegrees, float first,
-                                          float second);
+    static CB_DIR_DIST_T dirDistConstants(const Matrix& view, const Vec3& direction, float angleDegrees,
+                                          float first, float second);
     // Applies the manager's distortion shader with mBlend, fills cbDirDist for the current
     // camera, and binds the scene colour at slot 0 and the base texture at slot 1.
     void setDirectionalParams(float angleDegrees, float first = 0.0f, float second = 0.0f);
@@ -124,7 +127,8 @@ public:
     // offset as the record's mEftF bits say. A bound attachment is followed every call; an
     // unbound one is computed once (placed set) and afterwards only shifted by the manager's
     // position hook, the shifts adding up.
-    static void computeMatrix(tEftBase* element, Matrix& out, const cAttachmentRot& attachment, uint8_t& placed);
+    static void computeMatrix(tEftBase* element, Matrix& out, const cAttachmentRot& attachment,
+                              uint8_t& placed);
 
     const cEftTexAnim& getTexAnim(int layer) const { return mTexAnim[layer]; }
 

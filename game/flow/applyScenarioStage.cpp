@@ -1,5 +1,0 @@
-#include "flow/applyScenarioStage.h"
-
-void applyScenarioStage(uint8_t stage) {
-    (void)stage;
-}

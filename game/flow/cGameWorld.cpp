@@ -1,0 +1,32 @@
+#include "flow/cGameWorld.h"
+
+#include "flow/iGame.h"
+#include "flow/sAction.h"
+
+bool cGameWorld::hasGameProcess() const {
+    return iGame::get() != nullptr;
+}
+
+float cGameWorld::getGameDeltaTime() const {
+    const iGame* game = iGame::get();
+    return game ? hitStop_getTimeScale(game->mTime) : 1.0f;
+}
+
+float cGameWorld::getGameClockTime() const {
+    const iGame* game = iGame::get();
+    return game ? static_cast<float>(game->mTime.mGameTime) : 0.0f;
+}
+
+bool cGameWorld::isSideView() const {
+    const iGame* game = iGame::get();
+    return game != nullptr && !game->is3DMove();
+}
+
+bool cGameWorld::hasActionProcess() const {
+    return sAction::getAction() != nullptr;
+}
+
+float cGameWorld::getActionTimeScale() const {
+    sAction* action = sAction::getAction();
+    return action ? action->getTimeScale() : 1.0f;
+}

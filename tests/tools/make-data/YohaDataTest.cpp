@@ -1,0 +1,127 @@
+// yoha-data make: every kind of source converted by the project's writers, archives packed,
+// the same tree giving the same bytes, and folders it did not make left alone.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive/cArchiveWriter.h"
+#include "effect/cEftResChain.h"
+#include "make-data/MakeData.h"
+#include "script/VxsAssembler.h"
+#include "support/TempDir.h"
+#include "texture/TexturePack.h"
+#include "tools/archive/ArchiveParse.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using yoha::test::TempDir;
+
+constexpr const char* kScript = ".script 1 0 4\n    0.4 \"hi\"\n    0.0\n";
+constexpr const char* kEffect =
+    R"({"Group":[{"mScale":"1"}],"Effects":[{"mEftKind":"SHINE","mLife":"-1"}],"Textures":[]})";
+
+std::string asText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class YohaDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mDir.write("src/Script/Hello.vxs.txt", kScript);
+        mDir.write("src/Effect/Glow.eft.json", kEffect);
+        mDir.write("src/Param/Plain.json", "{\"a\":1}\n");
+        mDir.write("src/Pack.arc/Script/Inner.vxs.txt", kScript);
+        mDir.write("src/Pack.arc/Text/Note.txt", "note");
+        // A 2 x 1 picture: red, then half-transparent blue.
+        fs::create_directories(mDir / "src/Texture");
+        png_image image;
+        std::memset(&image, 0, sizeof(image));
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 2;
+        image.height = 1;
+        image.format = PNG_FORMAT_RGBA;
+        const uint8_t rgba[8] = {255, 0, 0, 255, 0, 0, 255, 128};
+        ASSERT_NE(png_image_write_to_file(&image, (mDir / "src/Texture/Tile.zktex.png").c_str(), 0, rgba, 0,
+                                          nullptr),
+                  0);
+    }
+    int make(const std::string& out) {
+        const std::string command = std::string("'") + YOHA_DATA_PATH + "' make '" + (mDir / "src").string() +
+                                    "' '" + (mDir / out).string() + "' 2>'" + (mDir / "err.txt").string() +
+                                    "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::map<std::string, std::string> files(const std::string& out) const {
+        std::map<std::string, std::string> all;
+        for (const auto& entry : fs::recursive_directory_iterator(mDir / out)) {
+            if (entry.is_regular_file())
+                all[fs::relative(entry.path(), mDir / out).generic_string()] = TempDir::read(entry.path());
+        }
+        return all;
+    }
+    TempDir mDir;
+};
+
+TEST_F(YohaDataTest, EveryKindConvertsAndArchivesArePacked) {
+    ASSERT_EQ(make("out"), 0) << TempDir::read(mDir / "err.txt");
+    const auto out = files("out");
+    const std::vector<uint8_t> script = yoha::tools::assembleVxs(kScript).mImage;
+    EXPECT_EQ(out.at("Script/Hello.vxs"), asText(script));
+    EXPECT_EQ(out.at("Param/Plain.json"), "{\"a\":1}\n");
+    EXPECT_EQ(out.count("Script/Hello.vxs.txt"), 0u);
+
+    Vx::cEftResChain chain;
+    const std::string eft = out.at("Effect/Glow.eft");
+    ASSERT_TRUE(chain.readBytes(reinterpret_cast<const uint8_t*>(eft.data()), eft.size()))
+        << chain.getLastError();
+    EXPECT_EQ(chain.getRecords().size(), 1u);
+    EXPECT_NE(eft.front(), '{');  // the record form, not the JSON text
+
+    const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 0, 255, 128};
+    EXPECT_EQ(out.at("Texture/Tile.zktex"), asText(tools::packRgba8(pixels, 2, 1, false, false)));
+
+    const yoha::test::ParsedArchive archive =
+        yoha::test::parseArchive(out.at("Pack.arc"), yoha::tools::kArchiveScrambleByte);
+    ASSERT_TRUE(archive.error.empty()) << archive.error;
+    ASSERT_EQ(archive.entries.size(), 2u);
+    EXPECT_EQ(archive.entries[0].name, "Script/Inner.vxs");
+    EXPECT_EQ(archive.entries[0].bytes, asText(script));
+    EXPECT_EQ(archive.entries[1].name, "Text/Note.txt");
+    EXPECT_EQ(out.count("Pack.arc/Text/Note.txt"), 0u);
+    EXPECT_EQ(out.count(yoha::tools::kDataStampName), 1u);
+}
+
+TEST_F(YohaDataTest, TheSameTreeGivesTheSameBytesAndOnlyMadeFoldersAreRemade) {
+    ASSERT_EQ(make("one"), 0) << TempDir::read(mDir / "err.txt");
+    ASSERT_EQ(make("two"), 0) << TempDir::read(mDir / "err.txt");
+    EXPECT_EQ(files("one"), files("two"));
+    // Made again over itself: the same.
+    ASSERT_EQ(make("one"), 0);
+    EXPECT_EQ(files("one"), files("two"));
+
+    mDir.write("theirs/Data.bin", "x");
+    EXPECT_EQ(make("theirs"), 1);
+    EXPECT_NE(TempDir::read(mDir / "err.txt").find("was not made by yoha-data"), std::string::npos);
+    EXPECT_EQ(files("theirs").size(), 1u);
+}
+
+TEST_F(YohaDataTest, ABrokenSourceFailsNamingTheFile) {
+    mDir.write("src/Script/Bad.vxs.txt", ".script 1 0 4\n    nonsense here\n");
+    EXPECT_EQ(make("out"), 1);
+    EXPECT_NE(TempDir::read(mDir / "err.txt").find("Bad.vxs.txt"), std::string::npos)
+        << TempDir::read(mDir / "err.txt");
+    const std::string usage = std::string("'") + YOHA_DATA_PATH + "' 2>/dev/null";
+    const int status = std::system(usage.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "make-data/MakeData.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+#include "archive/ArchivePack.h"
+#include "archive/AtomicFile.h"
+#include "archive/cArchiveWriter.h"
+#include "effect/cEftResChain.h"
+#include "effect/cEftWriter.h"
+#include "script/VxsAssembler.h"
+#include "texture/TexturePack.h"
+
+namespace yoha::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::vector<uint8_t> readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ToolError(path.string() + ": cannot read the file");
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The output name of a source file and its converted bytes.
+std::pair<std::string, std::vector<uint8_t>> convert(const fs::path& path, const std::string& name) {
+    if (endsWith(name, ".vxs.txt")) {
+        const std::vector<uint8_t> text = readAll(path);
+        const VxsAsmResult result =
+            assembleVxs(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        if (!result.ok()) throw ToolError(path.string() + ": " + result.errorText());
+        return {name.substr(0, name.size() - 4), result.mImage};
+    }
+    if (endsWith(name, ".eft.json")) {
+        const std::vector<uint8_t> text = readAll(path);
+        Vx::cEftResChain chain;
+        if (!chain.readBytes(text.data(), text.size()))
+            throw ToolError(path.string() + ": refused: " + chain.getLastError());
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!writeEftRecords(chain, bytes, &error)) throw ToolError(path.string() + ": " + error);
+        return {name.substr(0, name.size() - 5), bytes};
+    }
+    if (endsWith(name, ".zktex.png")) {
+        std::vector<uint8_t> rgba;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        std::string error;
+        if (!::tools::readPngRgba8(path.string(), rgba, width, height, error))
+            throw ToolError(path.string() + ": " + error);
+        return {name.substr(0, name.size() - 4), ::tools::packRgba8(rgba, width, height, false, false)};
+    }
+    return {name, readAll(path)};
+}
+
+// Regular files below folder, by path relative to it, in byte order.
+std::vector<fs::path> listFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder));
+    }
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.generic_string() < b.generic_string(); });
+    return files;
+}
+
+void packArchive(const fs::path& folder, const fs::path& target) {
+    cArchiveWriter writer;
+    for (const fs::path& relative : listFiles(folder)) {
+        auto [name, bytes] = convert(folder / relative, relative.generic_string());
+        const uint32_t pass = archivePassFor(name);
+        writer.add(name, std::move(bytes), pass);
+    }
+    writeFileAtomically(target, writer.build());
+}
+
+}  // namespace
+
+bool isMadeDataFolder(const fs::path& out) {
+    return !fs::exists(out) || fs::exists(out / kDataStampName);
+}
+
+void makeDataFolder(const fs::path& src, const fs::path& out) {
+    if (!fs::is_directory(src)) throw ToolError(src.string() + ": not a folder");
+    fs::create_directories(out);
+    std::vector<fs::path> archives;
+    std::vector<fs::path> files;
+    // The archive folders first, then every file outside them.
+    for (auto it = fs::recursive_directory_iterator(src); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path relative = fs::relative(it->path(), src);
+        if (it->is_directory() && endsWith(it->path().filename().string(), ".arc")) {
+            archives.push_back(relative);
+            it.disable_recursion_pending();
+        } else if (it->is_regular_file()) {
+            files.push_back(relative);
+        }
+    }
+    std::sort(archives.begin(), archives.end());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& archive : archives) {
+        fs::create_directories((out / archive).parent_path());
+        packArchive(src / archive, out / archive);
+    }
+    for (const fs::path& relative : files) {
+        auto [name, bytes] = convert(src / relative, relative.generic_string());
+        const fs::path target = out / name;
+        fs::create_directories(target.parent_path());
+        writeFileAtomically(target, bytes);
+    }
+    const std::string stamp = "made by yoha-data\n";
+    writeFileAtomically(
+        out / kDataStampName,
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stamp.data()), stamp.size()));
+}
+
+}  // namespace yoha::tools

@@ -1,0 +1,24 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace yoha::tools {
+
+// The stamp a made folder carries; a folder without it was not made here.
+inline constexpr const char* kDataStampName = ".yoha-data";
+
+// Makes the data folder out from the source tree src:
+//   X.vxs.txt   -> X.vxs   (the script assembler)
+//   X.eft.json  -> X.eft   (the effect file's record form)
+//   X.zktex.png -> X.zktex (an RGBA8 texture)
+//   any other file is copied;
+//   a folder X.arc becomes the archive X.arc of its converted files.
+// Files are visited in byte order of their paths and nothing of the moment (times, owners)
+// goes in, so one tree always gives the same bytes. Leaves the stamp file in out. Throws
+// ToolError naming the file when a conversion fails.
+void makeDataFolder(const std::filesystem::path& src, const std::filesystem::path& out);
+
+// Whether out may be (re)made: it is missing, or it carries the stamp.
+bool isMadeDataFolder(const std::filesystem::path& out);
+
+}  // namespace yoha::tools
