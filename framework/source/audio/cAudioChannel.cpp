@@ -79,7 +79,8 @@ void cAudioChannel::onStart() {
     mChannelState = CH_PLAYING;
 }
 
-void cAudioChannel::updateA() {
+// Flattened with the step: one call per channel and frame.
+[[gnu::flatten]] void cAudioChannel::updateA() {
     bool dies = false;
     {
         platform::ScopedLock lock(mLock);
@@ -127,13 +128,14 @@ void cAudioChannel::updateA() {
         }
     }
     // The volume, matrix and frequency ratio reach the mixer together, before a start.
-    const float volume = calcVolume();
+    const sAudio* audio = sAudio::get();
+    const float volume = volumeWith(audio);
     if (!mEmitter) {
         stepFade(mBalance, dt);
         stepFade(mPan, dt);
         nAudio::OUTPUT_GAINS_T gains;
         int speakers = 0;
-        const bool panned = panGains(gains, speakers);
+        const bool panned = panGains(audio, gains, speakers);
         stepFade(mPitch, dt);
         mPitch.mCurrent = std::clamp(mPitch.mCurrent, 0.01f, 2.0f);
         mVoice->pushFrame(volume, panned ? &gains : nullptr, panned ? mDecoder->mChannels : 0, speakers,
@@ -143,8 +145,7 @@ void cAudioChannel::updateA() {
         mVoice->setVolume(volume);
         stepFade(mPitch, dt);
         // The field sets the output matrix and the frequency ratio (Doppler x pitch).
-        if (sAudio* audio = sAudio::get(); audio && audio->getField())
-            audio->getField()->isValidCalcDsp(*this);
+        if (audio && audio->getField()) audio->getField()->isValidCalcDsp(*this);
         mVoice->releasePushes();
     }
     if (mChannelState.load() == CH_STARTING) onStart();
@@ -173,8 +174,11 @@ void cAudioChannel::kill() {
 }
 
 float cAudioChannel::calcVolume() const {
+    return volumeWith(sAudio::get());
+}
+
+float cAudioChannel::volumeWith(const sAudio* audio) const {
     const float volume = mPauseGain * mVolume.mCurrent * mStopGain;
-    const sAudio* audio = sAudio::get();
     return audio ? volume * audio->getVolume()->categoryFactor(mCategory) : volume;
 }
 
@@ -264,11 +268,10 @@ void cAudioChannel::pushPan() {
     mVoice->setOutputGains(mDecoder->mChannels, audio->getSpeakerCount(), gains);
 }
 
-bool cAudioChannel::panGains(nAudio::OUTPUT_GAINS_T& gains, int& speakers) {
+bool cAudioChannel::panGains(const sAudio* audio, nAudio::OUTPUT_GAINS_T& gains, int& speakers) {
     // applyPan (pan, -1) as the update calls it, with pushPan's gains handed back.
     if (!isLiveChannel() || !mDecoder || mDecoder->mChannels < 1 || mDecoder->mChannels > 2) return false;
     mPan.mCurrent = std::clamp(mPan.mCurrent, -1.0f, 1.0f);
-    const sAudio* audio = sAudio::get();
     if (!audio) return false;
     outputGains(*audio, gains);
     speakers = audio->getSpeakerCount();

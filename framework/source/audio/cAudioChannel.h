@@ -135,7 +135,9 @@ protected:
     void pushPan();
     // The update's applyPan and pushPan: clamps the pan in place and, when the sound takes
     // a pan, gives its output gains and the engine's speaker count.
-    bool panGains(nAudio::OUTPUT_GAINS_T& gains, int& speakers);
+    bool panGains(const sAudio* audio, nAudio::OUTPUT_GAINS_T& gains, int& speakers);
+    // calcVolume with the engine the caller has at hand (null: no category factor).
+    float volumeWith(const sAudio* audio) const;
     // The output gains of the present pan and balance on the engine's speakers.
     void outputGains(const sAudio& audio, nAudio::OUTPUT_GAINS_T& gains) const;
     // The fade rules shared by every easing: from and to clamped, equal ends stop it.

@@ -244,13 +244,8 @@ void cAudioVoiceXA2::setOutputGains(int c, int n, const nAudio::OUTPUT_GAINS_T& 
     if (buildMatrix(c, n, g)) pushMatrix(c, n);
 }
 
-[[gnu::flatten]] void cAudioVoiceXA2::pushFrame(float volume, const nAudio::OUTPUT_GAINS_T* gains, int c, int n, float ratio) {
-    if (!mVoice) return;
-    platform::VoiceSettings settings;
-    settings.hasVolume = true;
-    settings.volume = volume;
-    settings.hasRatio = true;
-    settings.ratio = ratio;
+void cAudioVoiceXA2::pushFrameShaped(platform::VoiceSettings& settings, const nAudio::OUTPUT_GAINS_T* gains,
+                                     int c, int n) {
     std::array<float, platform::kMaxBusChannels * platform::kMaxSourceChannels> full;
     if (gains && buildMatrix(c, n, *gains) && takesMatrix(c, n)) matrixFor(settings, c, n, full);
     mVoice->apply(settings);

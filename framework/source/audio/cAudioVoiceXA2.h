@@ -104,7 +104,28 @@ public:
     // A plain channel's update: volume, the matrix of the gains (when given) and the ratio
     // in one hand-over, as the setters between holdPushes and releasePushes would make it.
     void pushFrame(float volume, const nAudio::OUTPUT_GAINS_T* gains, int channels, int speakers,
-                   float ratio);
+                   float ratio) {
+        if (!mVoice) return;
+        platform::VoiceSettings settings;
+        settings.hasVolume = true;
+        settings.volume = volume;
+        settings.hasRatio = true;
+        settings.ratio = ratio;
+        // Every sound, every frame, and nearly always a mono or stereo one on a stereo bus
+        // whose kept matrix has that shape already: only its two gain cells change (the
+        // cells buildMatrix writes for it), the others are still zero.
+        if (gains && speakers == 2 && mBusChannels == 2 && (channels == 1 || channels == 2) &&
+            mGainsShape == channels * 16 + 2 && channels == mVoice->channels()) {
+            mMatrix[0] = gains->mFrontLeft;
+            mMatrix[channels == 2 ? 3 : 1] = gains->mFrontRight;
+            settings.matrix = mMatrix.data();
+            settings.matrixSourceChannels = channels;
+            settings.matrixOutputChannels = 2;
+            mVoice->apply(settings);
+            return;
+        }
+        pushFrameShaped(settings, gains, channels, speakers);
+    }
     void holdPushes() override { mHolding = true; }
     void releasePushes() override {
         mHolding = false;
@@ -125,6 +146,9 @@ public:
 
 private:
     void destroyVoice();
+    // pushFrame for any shape: builds the kept matrix from the gains (when given) first.
+    void pushFrameShaped(platform::VoiceSettings& settings, const nAudio::OUTPUT_GAINS_T* gains, int channels,
+                         int speakers);
     // What the setters kept since holdPushes, to the source voice in one call.
     void pushHeld();
     // Builds the kept matrix from the gains; false (nothing built) past 16 cells.

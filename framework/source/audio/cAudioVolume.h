@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,16 +55,18 @@ public:
 
     // The factor a channel of the category gets from the gains, levels and ducking. ENV (3)
     // has no slot: its category factor is 1 and it takes the master only, without ducking.
-    // Every channel's update takes it, so it is inline.
+    // Every channel's update takes it, so it is inline and the gains and levels come
+    // multiplied already.
     float categoryFactor(uint8_t category) const {
-        const float master = mLevelFractions.get(SLOT_MASTER);
-        if (category >= SLOT_MASTER) return mGains.get(SLOT_MASTER) * master;
-        return (mGains.get(category) * mGains.get(SLOT_MASTER)) * (mLevelFractions.get(category) * master) *
-               mDucking.factor(category);
+        if (category >= SLOT_MASTER) return mFactors[SLOT_MASTER];
+        return mFactors[category] * mDucking.factor(category);
     }
 
     float getGain(uint32_t slot) const { return mGains.get(slot); }
-    void setGain(uint32_t slot, float gain) { mGains.set(slot, gain); }
+    void setGain(uint32_t slot, float gain) {
+        mGains.set(slot, gain);
+        refreshFactors();
+    }
     uint32_t getLevel(uint32_t slot) const { return mLevels.get(slot); }
     // Clamped to 0..the full level.
     void setLevel(uint32_t slot, int32_t level);
@@ -72,6 +75,9 @@ public:
     cDucking& getDucking() { return mDucking; }
 
 private:
+    // Recomputes mFactors after a gain or level changed.
+    void refreshFactors();
+
     uint8_t mSlotCount;
     cCategoryValue<float> mGains;
     cCategoryValue<unsigned int> mLevels;
@@ -80,6 +86,11 @@ private:
     cCategoryValue<float> mLevelFractions;
     uint32_t mFullLevel;
     cDucking mDucking;
+    // Per category slot the product of the gains and levels as categoryFactor multiplies
+    // them, (gain[c] x gain[3]) x (level[c] / full x level[3] / full), and for ENV
+    // gain[3] x level[3] / full: the same values whenever they are multiplied. Gains and
+    // levels change between frames, the factors are read by every channel every frame.
+    std::array<float, SLOT_MASTER + 1> mFactors{};
 };
 
 }  // namespace Vx

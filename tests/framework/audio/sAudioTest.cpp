@@ -325,6 +325,44 @@ TEST(AudioChannel, KeptMatrixHasNoCellsLeftFromAnotherShape) {
     }
 }
 
+// On a stereo bus a frame rewrites only the two gain cells of a matrix that already has the
+// sound's shape; after the field set the whole matrix, the first frame rebuilds it.
+TEST(AudioChannel, StereoBusFramesLeaveNoCellsOfTheFieldsMatrix) {
+    struct Case {
+        const char* name;
+        uint16_t channels;
+        size_t leftCell, rightCell;
+    };
+    for (const Case& c : {Case{"mono", 1, 0, 1}, Case{"stereo", 2, 0, 3}}) {
+        SCOPED_TRACE(c.name);
+        AudioRig rig(2);
+        C* channel =
+            rig.audio->play(&rig.pool, rig.addSound(C::CATEGORY_SE, 48000, true, 0, c.channels), param());
+        ASSERT_NE(channel, nullptr);
+        rig.frame();
+        Vx::cAudioVoiceXA2& voice = *static_cast<Vx::cAudioVoiceXA2*>(channel->getVoice());
+        std::array<float, 16> foreign;
+        foreign.fill(1.0f);
+        voice.setMatrix(c.channels, 2, foreign);
+        channel->startPanFade(-1.0f, 1.0f, 2);
+        // Pan -1 on the first frame, 0 on the second, 1 on the third.
+        struct Gains {
+            float left, right;
+        };
+        for (const Gains& g : {Gains{1.0f, 0.0f}, Gains{0.5f, 0.5f}, Gains{0.0f, 1.0f}}) {
+            SCOPED_TRACE(g.right);
+            rig.frame();
+            std::array<float, 16> expected{};
+            expected[c.leftCell] = g.left;
+            expected[c.rightCell] = g.right;
+            EXPECT_EQ(voice.getMatrix(), expected);
+            std::array<float, 16> pushed{};
+            voice.getSourceVoice()->getOutputMatrix(pushed.data());
+            EXPECT_EQ(pushed, expected);
+        }
+    }
+}
+
 TEST(AudioChannel, OutputLimitAndWidePanAreRefused) {
     AudioRig rig(6);
     const uint16_t id = rig.addSound(C::CATEGORY_SE, 48000, true, 0, 3);
@@ -347,22 +385,35 @@ TEST(AudioChannel, EffectiveVolume) {
         int32_t bgm, se, master;
         float pauseGain;
         float expected;
+        // Gains the game's fades set while the channel plays (SE and master).
+        float seGain = 1.0f, masterGain = 1.0f;
     };
-    for (const Case& c : {Case{"full levels", C::CATEGORY_SE, 100, 100, 100, 1.0f, 0.8f},
-                          Case{"BGM 50, master 80", C::CATEGORY_BGM, 50, 100, 80, 1.0f, 0.32f},
-                          Case{"SE under master 80", C::CATEGORY_SE, 50, 100, 80, 1.0f, 0.64f},
-                          Case{"pause gain halves", C::CATEGORY_SE, 100, 100, 100, 0.5f, 0.4f},
-                          Case{"ENV takes the master only", C::CATEGORY_ENV, 0, 0, 50, 1.0f, 0.4f}}) {
+    for (const Case& c :
+         {Case{"full levels", C::CATEGORY_SE, 100, 100, 100, 1.0f, 0.8f},
+          Case{"BGM 50, master 80", C::CATEGORY_BGM, 50, 100, 80, 1.0f, 0.32f},
+          Case{"SE under master 80", C::CATEGORY_SE, 50, 100, 80, 1.0f, 0.64f},
+          Case{"pause gain halves", C::CATEGORY_SE, 100, 100, 100, 0.5f, 0.4f},
+          Case{"ENV takes the master only", C::CATEGORY_ENV, 0, 0, 50, 1.0f, 0.4f},
+          Case{"SE gain while playing", C::CATEGORY_SE, 100, 100, 100, 1.0f, 0.2f, 0.25f},
+          Case{"master gain while playing", C::CATEGORY_BGM, 100, 100, 50, 1.0f, 0.2f, 1.0f, 0.5f},
+          Case{"ENV takes the master gain", C::CATEGORY_ENV, 100, 100, 100, 1.0f, 0.4f, 0.0f, 0.5f}}) {
         SCOPED_TRACE(c.name);
         AudioRig rig;
-        rig.audio->getVolume()->setLevel(Vx::cAudioVolume::SLOT_BGM, c.bgm);
-        rig.audio->getVolume()->setLevel(Vx::cAudioVolume::SLOT_SE, c.se);
-        rig.audio->getVolume()->setLevel(Vx::cAudioVolume::SLOT_MASTER, c.master);
+        Vx::cAudioVolume& volume = *rig.audio->getVolume();
+        volume.setLevel(Vx::cAudioVolume::SLOT_BGM, c.bgm);
+        volume.setLevel(Vx::cAudioVolume::SLOT_SE, c.se);
+        volume.setLevel(Vx::cAudioVolume::SLOT_MASTER, c.master);
         C* channel = rig.audio->play(&rig.pool, rig.addSound(c.category, 48000, true), param());
         ASSERT_NE(channel, nullptr);
         channel->setVolume(0.8f, 0);
         channel->mPauseGain = c.pauseGain;
+        volume.setGain(Vx::cAudioVolume::SLOT_SE, c.seGain);
+        volume.setGain(Vx::cAudioVolume::SLOT_MASTER, c.masterGain);
         EXPECT_NEAR(channel->calcVolume(), c.expected, 1e-6f);
+        // The next update hands the same volume to the mixer.
+        rig.frame();
+        EXPECT_NEAR(static_cast<Vx::cAudioVoiceXA2*>(channel->getVoice())->getSourceVoice()->volume(),
+                    c.expected, 1e-6f);
     }
 }
 
