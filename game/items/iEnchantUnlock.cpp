@@ -100,6 +100,18 @@ std::unique_ptr<iEnchantUnlock> iEnchantUnlock::create(uint8_t index, const std:
 
 // --- experience ---
 
+cEnchantUnlockXp::cEnchantUnlockXp(uint8_t index, std::unique_ptr<iEUV> value, uint32_t required)
+    : iEnchantUnlock(index), mpValue(std::move(value)), mRequired(required) {
+    // The message type each value mode counts.
+    static constexpr uint8_t kTypeOfMode[] = {
+        iEnchantUnlockXpMessage::TYPE_ENEMY_DESTROY,   iEnchantUnlockXpMessage::TYPE_ENEMY_DESTROY,
+        iEnchantUnlockXpMessage::TYPE_ITEM_GET,        iEnchantUnlockXpMessage::TYPE_ITEM_DROP,
+        iEnchantUnlockXpMessage::TYPE_MATERIAL_SOURCE, iEnchantUnlockXpMessage::TYPE_MATERIAL_SOURCE,
+        iEnchantUnlockXpMessage::TYPE_SKILL_ATTACK,    iEnchantUnlockXpMessage::TYPE_EAT_MENU};
+    const uint8_t mode = mpValue ? mpValue->getMode() : 255;
+    if (mode < sizeof(kTypeOfMode)) mCountsMessage = kTypeOfMode[mode];
+}
+
 bool cEnchantUnlockXp::isSame(const iEnchantUnlock& other) const {
     if (other.getKind() != getKind()) return false;
     const iEUV* otherValue = static_cast<const cEnchantUnlockXp&>(other).mpValue.get();

@@ -37,13 +37,17 @@ public:
     static std::unique_ptr<iEnchantUnlock> create(uint8_t index, const std::string& token);
 
     uint8_t mIndex = 0;
+    // The message type an experience condition counts, read by the deliverer without a
+    // virtual call for each of the many conditions a message passes; kNoMessage for the
+    // other kinds and for an experience condition without a value.
+    static constexpr uint8_t kNoMessage = 255;
+    uint8_t mCountsMessage = kNoMessage;
 };
 
 // Experience: a counter of deeds of one kind reaching the required amount.
 class cEnchantUnlockXp : public iEnchantUnlock {
 public:
-    cEnchantUnlockXp(uint8_t index, std::unique_ptr<iEUV> value, uint32_t required)
-        : iEnchantUnlock(index), mpValue(std::move(value)), mRequired(required) {}
+    cEnchantUnlockXp(uint8_t index, std::unique_ptr<iEUV> value, uint32_t required);
     uint8_t getKind() const override { return KIND_XP; }
     bool isSame(const iEnchantUnlock& other) const override;
     bool isSatisfied(const iItemDataEnchantDynamic& slot) const override;

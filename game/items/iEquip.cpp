@@ -44,7 +44,7 @@ void iItemDataEnchantDynamic::copyLevels(const cItemDataEnchantDb* definition) {
         copy.mValueIndex = level.mValueIndex;
         copy.mItemParameter = level.mItemParameter;
         copy.mUnlocks.reserve(level.mUnlocks.size());
-        for (const auto& unlock : level.mUnlocks) copy.mUnlocks.push_back(unlock.get());
+        for (const auto& unlock : level.mUnlocks) copy.addUnlock(unlock.get());
         mLevels.push_back(std::move(copy));
     }
 }

@@ -25,7 +25,17 @@ public:
     struct LEVEL_T {
         uint8_t mValueIndex = 0;
         int32_t mItemParameter = 0;
+        // Appends a condition of the definition and notes the message type it counts.
+        void addUnlock(const iEnchantUnlock* unlock) {
+            mUnlocks.push_back(unlock);
+            if (unlock->mCountsMessage < 8)
+                mMessageMask |= static_cast<uint8_t>(1u << unlock->mCountsMessage);
+        }
+
         std::vector<const iEnchantUnlock*> mUnlocks;
+        // Bit t is set when a condition counts messages of type t: a message passes the
+        // levels that count nothing of its type without touching their conditions.
+        uint8_t mMessageMask = 0;
     };
 
     // 0 for an equipment slot, 1 for a shikon's data.
@@ -112,6 +122,7 @@ public:
     // The slots take the entry's slot definitions: the kind, this item as owner, the slot
     // index, and level 0 when the first level needs nothing (else locked).
     void set(uint32_t handle) override;
+    iEquip* asEquip() override { return this; }
     void setOwner(cSpecCharacter* owner) override;
     void clear() override;
 

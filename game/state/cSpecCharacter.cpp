@@ -570,20 +570,26 @@ void cSpecCharacter::refreshLanternHud(int32_t groupId) const {
 }
 
 void cSpecCharacter::sendEnchantUnlockXp(const iEnchantUnlockXpMessage& message) {
+    const uint8_t type = message.getType();
     cSpecLock lock;
     for (cDbItem* item : mEquipment) {
-        auto* equip = dynamic_cast<iEquip*>(item);
+        iEquip* equip = item ? item->asEquip() : nullptr;
         if (!equip) continue;
-        for (iItemDataEnchantDynamic& own : equip->mSlots) {
-            iItemDataEnchantDynamic& slot = own.getSource();
+        for (cItemDataEnchantReceive& own : equip->mSlots) {
+            // Only a slot holding a shikon has another source to look up.
+            iItemDataEnchantDynamic& slot = own.mhSendItem == cDbItem::kNoHandle
+                                                ? static_cast<iItemDataEnchantDynamic&>(own)
+                                                : own.getSource();
             // The conditions of the level after the current one (a locked slot's first).
             const size_t next = static_cast<uint8_t>(slot.mLevel + 1);
             if (next >= slot.mLevels.size()) continue;
-            for (const iEnchantUnlock* unlock : slot.mLevels[next].mUnlocks) {
-                if (unlock->getKind() != iEnchantUnlock::KIND_XP) continue;
-                const iEUV* value = static_cast<const cEnchantUnlockXp*>(unlock)->mpValue.get();
-                // Only positions 0-3 have progress counters.
-                if (value && unlock->mIndex < 4) value->apply(*unlock, slot, message);
+            const iItemDataEnchantDynamic::LEVEL_T& level = slot.mLevels[next];
+            if (type >= 8 || !(level.mMessageMask & (1u << type))) continue;
+            for (const iEnchantUnlock* unlock : level.mUnlocks) {
+                // Only experience conditions with a value count, and only positions 0-3 have
+                // progress counters.
+                if (unlock->mCountsMessage != type || unlock->mIndex >= 4) continue;
+                static_cast<const cEnchantUnlockXp*>(unlock)->mpValue->apply(*unlock, slot, message);
             }
         }
     }

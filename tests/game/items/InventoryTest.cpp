@@ -140,7 +140,7 @@ TEST_F(InventoryTest, FlagsSwitchTheAfterEffectsOff) {
     // An equipped weapon with a condition at its next level receives unlock messages.
     auto* sword = static_cast<cWeapon*>(add(3, "Sword_1H", 1, 0x3F));
     const std::unique_ptr<iEnchantUnlock> stones = iEnchantUnlock::create(0, "Xp:ItemGet:M:Stone/99");
-    sword->mSlots[0].mLevels[0].mUnlocks = {stones.get()};
+    sword->mSlots[0].mLevels[0].addUnlock(stones.get());
     const uint32_t& received = sword->mSlots[0].mProgress[0];
     heroine().equipItem(0, sword, true);
     const struct {

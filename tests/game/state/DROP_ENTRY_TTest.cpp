@@ -248,7 +248,7 @@ TEST_F(DropEntryTest, SpawnsBesideTheDefeatedAndSendsTheUnlockMessage) {
     mSpec->getDb()->insertItem(std::unique_ptr<cDbItem>(weapon));
     weapon->mSlots[0].mLevels.resize(1);
     const std::unique_ptr<iEnchantUnlock> drops = iEnchantUnlock::create(0, "Xp:ItemDrop/10");
-    weapon->mSlots[0].mLevels[0].mUnlocks = {drops.get()};
+    weapon->mSlots[0].mLevels[0].addUnlock(drops.get());
     heroine().equipItem(0, weapon, true);
 
     boar("Item", "Wood", 1000, 3).apply(mDefeated);

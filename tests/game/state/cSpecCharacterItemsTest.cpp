@@ -481,11 +481,11 @@ TEST_F(SpecCharacterItemsTest, UnlockExperienceReachesTheNextLevelsFirstFourCond
     auto addConditions = [&](iItemDataEnchantDynamic::LEVEL_T& level, uint8_t xpCount, bool kohaku) {
         for (uint8_t i = 0; i < xpCount; ++i) {
             conditions.push_back(iEnchantUnlock::create(i, "Xp:ItemDrop/9"));
-            level.mUnlocks.push_back(conditions.back().get());
+            level.addUnlock(conditions.back().get());
         }
         if (kohaku) {
             conditions.push_back(iEnchantUnlock::create(xpCount, "Kohaku/10"));
-            level.mUnlocks.push_back(conditions.back().get());
+            level.addUnlock(conditions.back().get());
         }
     };
     // Weapon slot 0 is locked: its first level's conditions count.
