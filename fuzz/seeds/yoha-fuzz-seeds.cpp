@@ -21,39 +21,40 @@
 #include <vector>
 
 #include "archive/cArchiveWriter.h"
-#include "effect/cEftResChain.h"
-#include "effect/cEftWriter.h"
-#include "collision/cCollisionGridWriter.h"
-#include "grass/cGrassWriter.h"
-#include "graphics/cDepthOfField.h"
-#include "graphics/cToneMap.h"
-#include "graphics/sLight.h"
-#include "system/JsonWriter.h"
+#include "attack/AttackFileWriter.h"
 #include "audio/SoundDatabaseWriter.h"
 #include "audio/SoundWriter.h"
-#include "attack/AttackFileWriter.h"
-#include "event/cEventObject.h"
-#include "event/iEventComponent.h"
-#include "support/FuzzEventComponent.h"
 #include "character/CharacterFileWriter.h"
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
+#include "collision/cCollisionGridWriter.h"
 #include "combat/cAttackData.h"
 #include "combat/cShotData.h"
+#include "effect/cEftResChain.h"
+#include "effect/cEftWriter.h"
+#include "event/cEventObject.h"
+#include "event/iEventComponent.h"
 #include "file/cFileContents.h"
 #include "file/cPath.h"
 #include "file/cResourceCsv.h"
 #include "file/sFile.h"
 #include "file/sSave.h"
+#include "graphics/cDepthOfField.h"
 #include "graphics/cTexture.h"
+#include "graphics/cToneMap.h"
+#include "graphics/sLight.h"
 #include "graphics/sTexture.h"
+#include "grass/cGrassWriter.h"
+#include "items/cCookingDatabase.h"
+#include "items/cFoodDatabase.h"
+#include "items/cSpecDb.h"
 #include "sConfig.h"
 #include "script/VxsAssembler.h"
 #include "shot/ShotFileWriter.h"
 #include "stage/StageFileWriter.h"
 #include "stage/cBgDatabase.h"
-#include "stage/sBg.h"
 #include "stage/iBgObject.h"
+#include "stage/sBg.h"
 #include "state/cBackupSpecEvent.h"
 #include "state/cGameData.h"
 #include "state/cSpecDate.h"
@@ -61,24 +62,23 @@
 #include "state/cSystemData.h"
 #include "state/sSave.h"
 #include "state/sSpec.h"
+#include "support/FuzzEventComponent.h"
 #include "support/FuzzSupport.h"
-#include "system/cRandomPool.h"
 #include "system/Hash.h"
+#include "system/JsonWriter.h"
+#include "system/cRandomPool.h"
 #include "system/sConfig.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
-#include "items/cCookingDatabase.h"
-#include "items/cFoodDatabase.h"
-#include "items/cSpecDb.h"
 #include "table/cBolbPointWriter.h"
 #include "table/cCsvTableWriter.h"
 #include "texture/TexturePack.h"
+#include "village/cFoodBuff.h"
 #include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
 #include "widget/iHudGauge.h"
 #include "widget/iHudTexNum.h"
 #include "widget/sHud.h"
-#include "village/cFoodBuff.h"
 #include "widget/tHudBase.h"
 #include "widget/tHudCapBar.h"
 #include "widget/tHudChoice.h"
@@ -265,7 +265,8 @@ void saveAndConfigSeeds() {
             // save of slot 0 in a run, the configuration file.
             ::sSave save;
             save.saveGame(0, false, 0.0f);
-            for (int i = 0; i < 10000 && !save.isIdle(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int i = 0; i < 10000 && !save.isIdle(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             save.waitQueueEmpty();
         }
         seed("save", "game00", readBytes("dataWin/Savedata/game00"));
@@ -314,9 +315,11 @@ void saveAndConfigSeeds() {
             const char* mIdentifier;
             uint8_t mFlags;
         } files[] = {
-            {"game00-plain", &gameBody, ::sSave::kGameVersion, ::sSave::kGameIdentifier, Vx::sSave::WRITE_CHECKSUM},
+            {"game00-plain", &gameBody, ::sSave::kGameVersion, ::sSave::kGameIdentifier,
+             Vx::sSave::WRITE_CHECKSUM},
             {"system-plain", &systemBody, ::sSave::kSystemVersion, ::sSave::kSystemIdentifier, 0},
-            {"game00-played", &playedBody, ::sSave::kGameVersion, ::sSave::kGameIdentifier, Vx::sSave::WRITE_CHECKSUM},
+            {"game00-played", &playedBody, ::sSave::kGameVersion, ::sSave::kGameIdentifier,
+             Vx::sSave::WRITE_CHECKSUM},
         };
         for (const auto& f : files) {
             Vx::sSave::WRITEINFO_T record;
@@ -366,8 +369,8 @@ void tableSeeds() {
          "Talk_1,C0,C1,C2,C3,C4,C5\r"
          "Hint_Night_00,N0,N1\r");
     seed("csvtext", "unnamed.csvtxt", "Code,Text\rMenu_,x\r_0,y\rName,z\\1w\r");
-    dictionary("csvtext", {"Japanese", "English", "ChineseT", "ChineseS", "Korean", "Spanish", "_0", "_", "\r",
-                           ","});
+    dictionary("csvtext",
+               {"Japanese", "English", "ChineseT", "ChineseS", "Korean", "Spanish", "_0", "_", "\r", ","});
 
     seed("json", "list.json", R"({"List":[{"x":"1"}]})");
     seed("json", "getters.json",
@@ -382,8 +385,8 @@ void tableSeeds() {
         const Vx::cResourceCsv* pointers[cSpecDb::kCategoryCount] = {};
         for (uint8_t category = 0; category < cSpecDb::kCategoryCount; ++category) {
             const std::string& text = texts.at(cSpecDb::kTablePaths[category]);
-            owned.push_back(std::make_unique<Vx::cResourceCsv>(text.data(), static_cast<uint32_t>(text.size()),
-                                                               Vx::cPath(cSpecDb::kTablePaths[category])));
+            owned.push_back(std::make_unique<Vx::cResourceCsv>(
+                text.data(), static_cast<uint32_t>(text.size()), Vx::cPath(cSpecDb::kTablePaths[category])));
             pointers[category] = owned.back().get();
         }
         spec.getDb()->setup(pointers);
@@ -406,10 +409,32 @@ void tableSeeds() {
              R"({"Sources":["F:Meat_0","F:","X:Meat_0",5],"Enchants":[{"Code":"Ench_1","mPower":"8"},3],)"
              R"("ValueAdds":"10 0 0 -5 0 0 20 9","ValueMuls":7})");
     }
-    dictionary("json", {"{", "}", "[", "]", "\"-\"", "\"mColor\"", "\"mEyeLimitUv\"", "0x", "true", "null",
-                        "\\u00", ",", ":", "\"Sources\"", "\"Enchants\"",
-                        "\"ValueAdds\"", "\"ValueMuls\"", "\"Code\"", "\"mPower\"", "F:", "C:",
-                        "\"ToneMap\"", "\"Bloom\"", "\"DepthOfField\"", "\"BlendDensity\"", "\"GaussDispersion\""});
+    dictionary("json", {"{",
+                        "}",
+                        "[",
+                        "]",
+                        "\"-\"",
+                        "\"mColor\"",
+                        "\"mEyeLimitUv\"",
+                        "0x",
+                        "true",
+                        "null",
+                        "\\u00",
+                        ",",
+                        ":",
+                        "\"Sources\"",
+                        "\"Enchants\"",
+                        "\"ValueAdds\"",
+                        "\"ValueMuls\"",
+                        "\"Code\"",
+                        "\"mPower\"",
+                        "F:",
+                        "C:",
+                        "\"ToneMap\"",
+                        "\"Bloom\"",
+                        "\"DepthOfField\"",
+                        "\"BlendDensity\"",
+                        "\"GaussDispersion\""});
 
     // The state tables, in the target's order, each after the separator line.
     const std::string separator = "\n--next--\n";
@@ -432,8 +457,10 @@ void tableSeeds() {
         R"({"FloorEnemy":["Kappa,Oni/1/2","Kappa/","Tengu/0x10//3"]})",
         "Name,Kohaku,Item\rR_Cove,0x64,M:Wood\nF:Grain_Genmai/3\nK:Key/0x10\rR_None,0,-\r"
         "R_Odd,-5,a:Slash\nZ:\n\nW:A/B/300\rR_None,7,-\r",
-        "Key,Japanese,English\rQ_Cove,J,Cove\rQ_Cove_Summary,-,-\rQ_Cove-0a-Item M:Wood,T,T\rQ_Rice,J2,Rice\r",
-        "Name,Season,Zone,Spawn,Max,Item,Icon\rHerb,SS--,Field\nPond,1~2,3,M:Herb,-\rKamoTamago,SSAW,Field,2~2,4,F:Egg,-\r"
+        "Key,Japanese,English\rQ_Cove,J,Cove\rQ_Cove_Summary,-,-\rQ_Cove-0a-Item "
+        "M:Wood,T,T\rQ_Rice,J2,Rice\r",
+        "Name,Season,Zone,Spawn,Max,Item,Icon\rHerb,SS--,Field\nPond,1~2,3,M:Herb,-\rKamoTamago,SSAW,Field,2~"
+        "2,4,F:Egg,-\r"
         "Nozone,SSAW, ,1~1,2,-,-\rLost,--AW,Nowhere,0~3,1,-,-\r",
         R"({"Zones":[{"Name":"Field","mBgName":"Home","Areas":[{"Mode":"Rect","mCenter":"10,5,20","mAngle":"90",)"
         R"("mSize":"1,100"},{"Mode":"Circle","mCenter":"-4,0,8","mSize":"3,0"}]},{"Name":"Pond","Areas":[]},)"
@@ -443,7 +470,8 @@ void tableSeeds() {
         "Code,Type,NameJp,NameEn,CommentJp,Position_X,Floor_BgName,Floor_BgArea,Floor_Move,Floor_NameJp,"
         "AppearTravelCount,AppearEventFlag,AppearChapter\r"
         "Home,Home,J,Home\n----\nPage,C,1,Home,-,OK,-,-,-,-\r"
-        "Kin_Main,DungeonMain,J,Gold,C,2,Kin_Main_01\nCove_01,Start\n-,OK\nok,F1\n-,0x5,201_InasakuComplete,0x190\r"
+        "Kin_Main,DungeonMain,J,Gold,C,2,Kin_Main_01\nCove_01,Start\n-,OK\nok,F1\n-,0x5,201_InasakuComplete,"
+        "0x190\r"
         "Dive,Collect,J,Dive,C,3,Dive_01\nDive_02,A,OK,-,0,-,298\r"
         "Kin_Main_Before,DungeonSub,J,Gate,C,4,-,-,-,-,0,FreePlay\nNoSuchFlag,300\r"
         "Home,Lake,J,Again,C,5,-,-,-,-,-5,-,-\r",
@@ -456,7 +484,8 @@ void tableSeeds() {
         "Cove_01,EnemyDebuff,-,Kappa,5,0,TimeLimit_1e30\rCove_01,GetItem,-,M:Wood 3,6,0,Spring Day1\r"
         "Cove_01,GetKohaku,-,0x7FFFFFFF,7,0,Day1\rCove_01,BgGimmick,KinokoBound,2,8,0,-\r"
         "Cove_01,MinePoint,Gather,33,9,0,-\rCove_01,EventFlag,-,201_InasakuComplete,250,0,-\r"
-        "Cove_01,PlayerEnchant,-,Fire\nIce,1,0,-,J,-,CT\rCove_01,Dance,-,-,1,0,-\rKin_Main_01,Reach,Through,-,1,2,-,J\r",
+        "Cove_01,PlayerEnchant,-,Fire\nIce,1,0,-,J,-,CT\rCove_01,Dance,-,-,1,0,-\rKin_Main_01,Reach,Through,-"
+        ",1,2,-,J\r",
     };
     std::string all;
     for (const std::string& table : tables) {
@@ -475,17 +504,73 @@ void tableSeeds() {
     for (size_t i = 0; i < 5; ++i) wrongDoping += tables[i] + separator;
     wrongDoping += R"({"FoodBuff_DopingValue":[{"Hp":"1"},7,{"Eat":[2]}]})";
     seed("statetables", "doping-wrong-shape", wrongDoping);
-    dictionary("statetables", {separator, "bool", "s32", "f32", "Spring", "Summer", "Autumn", "Winter",
-                               "\"LevelData\"", "\"World_TimeRange\"", "\"EventFlag\"", "\"Date\"", "\"Hour\"",
-                               "*Day", "*Family", "Idle", "0x", "\r", "M:", "F:", "/", "_Summary", "~", "SSAW",
-                               "\"NeedTravel\"", "\"FloorEnemy\"", ":", "\"Zones\"", "\"Areas\"", "\"Mode\"",
-                               "\"Rect\"", "\"Circle\"", "\"mCenter\"", "\"mAngle\"", "\"mSize\"", "KamoTamago",
-                               "Collect", "DungeonMain", "Kin_Main", "Kin_Main_Before", "\n----\n", "OK",
-                               "Reach", "Action", "EnemyDestroy", "GetItem", "GetKohaku", "BgGimmick", "MinePoint",
-                               "EventFlag", "PlayerEnchant", "TimeLimit_", "Genus_", "Attribute_", "Day1",
-                               "\"Skill_XpTable\"", "\"Skill_StyleRankThreshold\"", "\"Skill_StyleBoost\"",
-                               "\"FoodBuff_DopingValue\"", "\"Hp\"", "\"Strength\"", "\"Vital\"",
-                               "\"Eat\"", "\"Luck\"", "\"Magic\"", "nan", "inf"});
+    dictionary("statetables", {separator,
+                               "bool",
+                               "s32",
+                               "f32",
+                               "Spring",
+                               "Summer",
+                               "Autumn",
+                               "Winter",
+                               "\"LevelData\"",
+                               "\"World_TimeRange\"",
+                               "\"EventFlag\"",
+                               "\"Date\"",
+                               "\"Hour\"",
+                               "*Day",
+                               "*Family",
+                               "Idle",
+                               "0x",
+                               "\r",
+                               "M:",
+                               "F:",
+                               "/",
+                               "_Summary",
+                               "~",
+                               "SSAW",
+                               "\"NeedTravel\"",
+                               "\"FloorEnemy\"",
+                               ":",
+                               "\"Zones\"",
+                               "\"Areas\"",
+                               "\"Mode\"",
+                               "\"Rect\"",
+                               "\"Circle\"",
+                               "\"mCenter\"",
+                               "\"mAngle\"",
+                               "\"mSize\"",
+                               "KamoTamago",
+                               "Collect",
+                               "DungeonMain",
+                               "Kin_Main",
+                               "Kin_Main_Before",
+                               "\n----\n",
+                               "OK",
+                               "Reach",
+                               "Action",
+                               "EnemyDestroy",
+                               "GetItem",
+                               "GetKohaku",
+                               "BgGimmick",
+                               "MinePoint",
+                               "EventFlag",
+                               "PlayerEnchant",
+                               "TimeLimit_",
+                               "Genus_",
+                               "Attribute_",
+                               "Day1",
+                               "\"Skill_XpTable\"",
+                               "\"Skill_StyleRankThreshold\"",
+                               "\"Skill_StyleBoost\"",
+                               "\"FoodBuff_DopingValue\"",
+                               "\"Hp\"",
+                               "\"Strength\"",
+                               "\"Vital\"",
+                               "\"Eat\"",
+                               "\"Luck\"",
+                               "\"Magic\"",
+                               "nan",
+                               "inf"});
 }
 
 void gameTableSeeds() {
@@ -498,7 +583,8 @@ void gameTableSeeds() {
         seed("bolb", "none.bolb", asString(yoha::tools::writeBolbPoint({})));
         seed("bolb", "one.bolb", asString(yoha::tools::writeBolbPoint({yoha::tools::makeBolbBelt(1, 1, 3)})));
     }
-    dictionary("bolb", {std::string("\x0A\x00", 2), std::string("\xFF\xFF", 2), std::string("\xFF\xFF\xFF\xFF", 4)});
+    dictionary("bolb",
+               {std::string("\x0A\x00", 2), std::string("\xFF\xFF", 2), std::string("\xFF\xFF\xFF\xFF", 4)});
 
     // The CSV tables: the first byte picks the kind in the target's order (bit 7: the items
     // are checked against the databases).
@@ -507,23 +593,31 @@ void gameTableSeeds() {
         const char* mName;
         const char* mText;
     } tables[] = {
-        {0, "credits", "Code,PostJp,PostEn,NameJp,NameEn\rCast_0,PJ,Cast\n-,-,-\rCast_1,P1,Hero,N1,Alice\nAlias\r"
-                       "Free_0,PF,Thanks,NF,Carol\rSolo,PS,Alone,NS,Dave\r"},
-        {1, "footsound", "Owner,Bg,Walk,Takeon,Jump,Down,Bound,BoundS,Stylish,Rush\r"
-                         "Geta,Stone,StepA StepB,TakeA,-,DownA,-,-,-,RushA\rSandal,Dirt,Lost\rHoof,Lava,Hot\r"},
-        {2, "enemydrop", "Name,LvMin,LvMax,Time,Stage,Body,Color,Item,Count,Chance,Try\r"
-                         "Kappa,3,0,Day,-,-,0\\12,M:Wood\nF:Fish,2\n1,50\n12.5,1\n3\r"
-                         "Oni,1,5,Night,Cove,1\\133,-,X:Foo\nW:Club\nA:Hat,1\n2,1\n2,1\n2\r"},
-        {3, "natural", "Name,Season,Zone,Spawn,Max,Item,Icon\rBamboo,ab-d,ZoneA\nZoneB,1~3,4,M:Bamboo,Icon\r"
-                       "Bamboo,abc,ZoneC,5,0x10,-,-\rRock,----,-,0~0,1,Z:Stone,Icon\r"},
-        {0x84, "reward", "Category,Code,Count,Rarity,Flag\rItem\nFood,Wood\nFish,2\n1,aa,First\r"
-                         "Item\nBogus,Stone\nX,1\n1,a,OnlyOne\nWeird\rWeapon,Sword,1,abcd,-\rItem,Ghost,1\r"},
-        {5, "trade", "Category,Code,Season,Stock,Chance,Need\rItem,Wood,-b--,2~2,100,-\r"
-                     "KeyItem,LinkedKey,abcd,1~1,5,V_True\nV_Int2\rBogus,X,abc,5,5,-\rFood,Fish,abcd,3~1,50,V_Float\r"},
-        {6, "schedule", "Name,Bg,Pos,Rot,Col,Anm,Per,Time,Member,Any,All,None,NotAll,Flag\r"
-                        "Idle,Home,0 0 0,0,0,1,100,*Day,*Family,V_True,-,Missing\nV_Int2,V_Float,Idle\nDaily\r"
-                        "Odd,Home\nField,0 0 0\n1 2 3,0,0,1\n2,50\n50,Morning\nNight,Dud,-,-,-,-,Sleepy\r"},
-        {7, "quest", "Key,Japanese,English\rQ_Fish,J1,E1\rQ_Fish_Summary,S,S\rQ_Fish-0a-Item M:Wood,T,T\rQ_Rice,J2,E2\r"},
+        {0, "credits",
+         "Code,PostJp,PostEn,NameJp,NameEn\rCast_0,PJ,Cast\n-,-,-\rCast_1,P1,Hero,N1,Alice\nAlias\r"
+         "Free_0,PF,Thanks,NF,Carol\rSolo,PS,Alone,NS,Dave\r"},
+        {1, "footsound",
+         "Owner,Bg,Walk,Takeon,Jump,Down,Bound,BoundS,Stylish,Rush\r"
+         "Geta,Stone,StepA StepB,TakeA,-,DownA,-,-,-,RushA\rSandal,Dirt,Lost\rHoof,Lava,Hot\r"},
+        {2, "enemydrop",
+         "Name,LvMin,LvMax,Time,Stage,Body,Color,Item,Count,Chance,Try\r"
+         "Kappa,3,0,Day,-,-,0\\12,M:Wood\nF:Fish,2\n1,50\n12.5,1\n3\r"
+         "Oni,1,5,Night,Cove,1\\133,-,X:Foo\nW:Club\nA:Hat,1\n2,1\n2,1\n2\r"},
+        {3, "natural",
+         "Name,Season,Zone,Spawn,Max,Item,Icon\rBamboo,ab-d,ZoneA\nZoneB,1~3,4,M:Bamboo,Icon\r"
+         "Bamboo,abc,ZoneC,5,0x10,-,-\rRock,----,-,0~0,1,Z:Stone,Icon\r"},
+        {0x84, "reward",
+         "Category,Code,Count,Rarity,Flag\rItem\nFood,Wood\nFish,2\n1,aa,First\r"
+         "Item\nBogus,Stone\nX,1\n1,a,OnlyOne\nWeird\rWeapon,Sword,1,abcd,-\rItem,Ghost,1\r"},
+        {5, "trade",
+         "Category,Code,Season,Stock,Chance,Need\rItem,Wood,-b--,2~2,100,-\r"
+         "KeyItem,LinkedKey,abcd,1~1,5,V_True\nV_Int2\rBogus,X,abc,5,5,-\rFood,Fish,abcd,3~1,50,V_Float\r"},
+        {6, "schedule",
+         "Name,Bg,Pos,Rot,Col,Anm,Per,Time,Member,Any,All,None,NotAll,Flag\r"
+         "Idle,Home,0 0 0,0,0,1,100,*Day,*Family,V_True,-,Missing\nV_Int2,V_Float,Idle\nDaily\r"
+         "Odd,Home\nField,0 0 0\n1 2 3,0,0,1\n2,50\n50,Morning\nNight,Dud,-,-,-,-,Sleepy\r"},
+        {7, "quest",
+         "Key,Japanese,English\rQ_Fish,J1,E1\rQ_Fish_Summary,S,S\rQ_Fish-0a-Item M:Wood,T,T\rQ_Rice,J2,E2\r"},
         {8, "travel", "Bg,Kind,Sub,Target,Point,Reveal,Cond,Jp,En\rArea_1,Reach,Point,1 2 3,5,0,Day,J,E\r"},
         {9, "landmark", "Code,Stage,Flag\rLm_1,Cove,101_Open\r"},
         {10, "scene", "Name,Time,Season\rNoon,12,Spring\r"},
@@ -531,16 +625,17 @@ void gameTableSeeds() {
     for (const auto& table : tables) {
         seed("gametables", table.mName, std::string(1, static_cast<char>(table.mKind)) + table.mText);
     }
-    dictionary("gametables", {"\r", "\n", ",", "\\1", "-", "~", "M:", "K:", "First", "OnlyOne", "*Day", "*Family",
-                              "*All", "Daily", "Idle", "Geta", "Stone", "PostJp", "NameJp", "Cast_", "Free_",
-                              "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
+    dictionary("gametables",
+               {"\r",      "\n",    ",",       "\\1",  "-",       "~",      "M:",     "K:",      "First",
+                "OnlyOne", "*Day",  "*Family", "*All", "Daily",   "Idle",   "Geta",   "Stone",   "PostJp",
+                "NameJp",  "Cast_", "Free_",   "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
 }
 
 // The paddy's five tuning tables from the table writer; the first byte is the table's kind.
 void soilworkSeeds() {
     using yoha::tools::cCsvTableWriter;
-    const std::vector<std::string> qualities = {"Code", "Yield", "Taste", "Hardness", "Viscose", "Appearance",
-                                                "Fragrance"};
+    const std::vector<std::string> qualities = {"Code",    "Yield",      "Taste",    "Hardness",
+                                                "Viscose", "Appearance", "Fragrance"};
     const std::string various = cCsvTableWriter({"Code", "Type", "Values"})
                                     .addCells({"Soil_Nutorient_Capacity", "float", "120.5"})
                                     .addCells({"Soil_Nutorient_SubPhaseN", "float", "1 0.5  2"})
@@ -617,11 +712,129 @@ void itemTableSeeds() {
     }
     seed("itemtables", "FoodSources", std::string(1, '\1') + foods.write());
     seed("itemtables", "CookingSources", std::string(1, '\2') + dishes.write());
-    dictionary("itemtables", {"\r", "\n", ",", "\\1", "-", "*", "|", "~Auto~", "~Code", "*Auto", "EX:Saiken", "M:",
-                              "F:", "/", ":", "Code", "Container", "Icon", "Mnr_Ha", "BuffHpMax", "SeasonBuffHpMax",
-                              "SeasonBuff", "Enchant_Kind", "Enchant_Level0", "Enchant_Unlock0", "Level1", "Values",
-                              "PanaceaPollution_", "Baseatk", "Spatk", "Exatk", "empty", "Meat", "Body", "&", "(",
-                              ")", "*Ex", "*Ex:Saiken", "Flag_", "Source", "SourceMain", "Grain"});
+    // Weapon and Enchant rows whose "Enchant_Unlock" cells hold every token kind, the
+    // malformed forms and every token cut short at each of its separators.
+    const std::vector<std::string> tokens = {"Xp:EDName:Boar/30",
+                                             "Xp:EDName/10",
+                                             "Xp:EDGenus:Fly/50",
+                                             "Xp:EDGenus:Bird/5",
+                                             "Xp:ItemGet:F:Grain_Rice/20",
+                                             "Xp:ItemGet:a:Spatk01/1",
+                                             "Xp:ItemDrop/3",
+                                             "Xp:Mining/2",
+                                             "Xp:PlantCollection/4",
+                                             "Xp:SkillAttack-Finish:Spatk01/10",
+                                             "Xp:SkillAttack-Hit:Spatk01/1",
+                                             "Xp:SkillAttack:Spatk01/1",
+                                             "Xp:EatMenu/5",
+                                             "Xp:Gather/5",
+                                             "Xp:Mining",
+                                             "Item:M:Wood/3",
+                                             "Kohaku/500",
+                                             "Kohaku/-300",
+                                             "Kohaku",
+                                             "Shop:Kaji/2",
+                                             "Shop:Hataori/1",
+                                             "Shop:Trade/4",
+                                             "Shop:Forge/2",
+                                             "Shop:Kaji",
+                                             "Gold/5",
+                                             "Xp",
+                                             "Item"};
+    std::vector<std::string> cells;
+    for (const std::string& token : tokens) {
+        std::string cell = token;
+        for (size_t i = 0; i < token.size(); ++i) {
+            if (token[i] == ':' || token[i] == '/' || token[i] == '-') cell += " " + token.substr(0, i + 1);
+        }
+        cells.push_back(cell);
+    }
+    cCsvTableWriter weapons(
+        {"Code", "Enchant_Kind", "Enchant_Level0", "Enchant_Unlock0", "Enchant_Level1", "Enchant_Unlock1"});
+    cCsvTableWriter enchants({"Code", "Value1", "Value2", "Enchant_Level0", "Enchant_Unlock0",
+                              "Enchant_Level1", "Enchant_Unlock1"});
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const std::string code = "Sword_" + std::to_string(i) + "_1H";
+        weapons.addRow({{"Code", code},
+                        {"Enchant_Kind", "Ench_1\nempty"},
+                        {"Enchant_Level0", "0\n0"},
+                        {"Enchant_Unlock0", cells[i] + "\n-"},
+                        {"Enchant_Level1", "1:5\n1"},
+                        {"Enchant_Unlock1", cells[(i + 1) % cells.size()] + "\n" + cells[i]}});
+        enchants.addRow({{"Code", "Ench_" + std::to_string(i)},
+                         {"Value1", "10"},
+                         {"Value2", "20"},
+                         {"Enchant_Level0", "0"},
+                         {"Enchant_Unlock0", cells[i]},
+                         {"Enchant_Level1", "1"},
+                         {"Enchant_Unlock1", "-"}});
+    }
+    seed("itemtables", "WeaponUnlocks", std::string(1, '\3') + weapons.write());
+    seed("itemtables", "EnchantUnlocks", std::string(1, '\5') + enchants.write());
+    dictionary("itemtables", {"\r",
+                              "\n",
+                              ",",
+                              "\\1",
+                              "-",
+                              "*",
+                              "|",
+                              "~Auto~",
+                              "~Code",
+                              "*Auto",
+                              "EX:Saiken",
+                              "M:",
+                              "F:",
+                              "/",
+                              ":",
+                              "Code",
+                              "Container",
+                              "Icon",
+                              "Mnr_Ha",
+                              "BuffHpMax",
+                              "SeasonBuffHpMax",
+                              "SeasonBuff",
+                              "Enchant_Kind",
+                              "Enchant_Level0",
+                              "Enchant_Unlock0",
+                              "Level1",
+                              "Values",
+                              "PanaceaPollution_",
+                              "Baseatk",
+                              "Spatk",
+                              "Exatk",
+                              "empty",
+                              "Meat",
+                              "Body",
+                              "&",
+                              "(",
+                              ")",
+                              "*Ex",
+                              "*Ex:Saiken",
+                              "Flag_",
+                              "Source",
+                              "SourceMain",
+                              "Grain",
+                              "Enchant_Level1",
+                              "Enchant_Unlock1",
+                              "Xp:",
+                              "Item:",
+                              "Kohaku/",
+                              "Shop:",
+                              "EDName",
+                              "EDGenus:",
+                              "ItemGet:",
+                              "ItemDrop",
+                              "Mining",
+                              "PlantCollection",
+                              "SkillAttack-",
+                              "Hit",
+                              "Finish",
+                              "EatMenu",
+                              "BeastFoot4",
+                              "Fly",
+                              "Kaji",
+                              "Hataori",
+                              "Trade"});
 }
 
 // A new game's contents from the writer: items of every kind (and bad lines), skills.
@@ -670,36 +883,48 @@ void scriptSeeds() {
         const char* mName;
         const char* mText;
     } scripts[] = {
-        {"threads.vxs", ".script 3 0 4\n    1.5 n16=2, @t\n    1.5 n16=3, @t\n    1.0 n16=1\n    0.3\nt:  0.0\n"},
-        {"print.vxs", ".script 1 0 4\n    0.4 \"hello\"\n    0.5 r9\n    0.6\n    0.0\ntext: .string \"printed\"\n"},
+        {"threads.vxs",
+         ".script 3 0 4\n    1.5 n16=2, @t\n    1.5 n16=3, @t\n    1.0 n16=1\n    0.3\nt:  0.0\n"},
+        {"print.vxs",
+         ".script 1 0 4\n    0.4 \"hello\"\n    0.5 r9\n    0.6\n    0.0\ntext: .string \"printed\"\n"},
         {"calls.vxs", ".script 1 0 8\n    2.10 @sub\n    2.11 @sub2\n    0.0\nsub: 2.19\nsub2: 2.20\n"},
         {"loop.vxs", ".script 1 0 4\ntop: 1.0 n16=1\n    2.9 @top\n"},
         {"switch.vxs", ".script 1 0 4\n    2.30 $1, @a\na:  2.31 $2, @b, $100, @c, $0\nb:  0.0\nc:  0.0\n"},
-        {"child.vxs", ".script 1 0 4\n    3.1 #5, @child\n    0.0\nchild: .script 1 0 4\n    1.0 n16=1\n    0.0\n"},
+        {"child.vxs",
+         ".script 1 0 4\n    3.1 #5, @child\n    0.0\nchild: .script 1 0 4\n    1.0 n16=1\n    0.0\n"},
         {"message.vxs",
          ".script 1 0 4\n    3.3 #-1, #7, #11, #0x3F800000, #-5\n    3.5 r9, #3, #8, #1, #2\n    0.0\n"
          "msg: 3.8 $0\n    3.9 $1\n    3.10 $0\n    3.11 #11, $0\n    0.0\n"},
-        {"memory.vxs", ".script 2 8 16\n    2.10 @f\n    0.0\nf:  1.0 n16=2\n    2.19\n.word 1, 2, 3\n.float 1.5\n"},
+        {"memory.vxs",
+         ".script 2 8 16\n    2.10 @f\n    0.0\nf:  1.0 n16=2\n    2.19\n.word 1, 2, 3\n.float 1.5\n"},
         {"integers.vxs",
-         ".script 1 8 8\n    4.14 r10, #1, #63\n    4.10 r11, r10, #1\n    4.9 r11, r11, #1\n    4.12 r12, r10, #-1\n"
+         ".script 1 8 8\n    4.14 r10, #1, #63\n    4.10 r11, r10, #1\n    4.9 r11, r11, #1\n    4.12 r12, "
+         "r10, #-1\n"
          "    4.13 r12, r10, #-1\n    4.12 r12, #5, #0\n    4.13 r12, #5, #0\n    4.16 r12, #10, #30\n"
-         "    4.29 [r37+0], #5, #0, #3\n    4.30 [r37+0], #2, #0, #3\n    4.31 r12, #1, #2, #3, #4\n    4.0 r10\n"
+         "    4.29 [r37+0], #5, #0, #3\n    4.30 [r37+0], #2, #0, #3\n    4.31 r12, #1, #2, #3, #4\n    4.0 "
+         "r10\n"
          "    0.0\n"},
         {"floats.vxs",
-         ".script 1 8 8\n    5.6 r10, #0.0, #0.0\n    5.17 r11, r10\n    5.1 r10, #1.0e30\n    5.17 r11, r10\n"
-         "    5.18 r11, #-2.5\n    5.10 r10, #20.0, #0.0, #360.0\n    5.22 r10\n    5.23 r10, #1.0, #1.0, #2.0\n"
+         ".script 1 8 8\n    5.6 r10, #0.0, #0.0\n    5.17 r11, r10\n    5.1 r10, #1.0e30\n    5.17 r11, "
+         "r10\n"
+         "    5.18 r11, #-2.5\n    5.10 r10, #20.0, #0.0, #360.0\n    5.22 r10\n    5.23 r10, #1.0, #1.0, "
+         "#2.0\n"
          "    5.24 #0.5, $10, $3, $0.5, $0.0, $1.0\n    5.0 r6\n    0.0\n"},
         {"addresses.vxs",
-         ".script 2 8 8\n    6.4 r10, r11\n    4.1 [r10+0], #9\n    6.4 r10, [r11+0]\n    6.7 #5\n    6.8 r12\n"
+         ".script 2 8 8\n    6.4 r10, r11\n    4.1 [r10+0], #9\n    6.4 r10, [r11+0]\n    6.7 #5\n    6.8 "
+         "r12\n"
          "    6.8 r12\n    6.5 r13, #@f\n    6.6 r13, r13\n    6.13 r13\n    6.16 #2, #@f\n    4.1 r2, #0\n"
          "top: 1.0 n16=1\n    6.12 #@top\n    6.9 #100000\nf:  6.10 #@g\n.word 0\n    2.19\ng:  0.0\n"},
         {"input.vxs",
-         ".script 1 0 4\n    9.0 #-1, #-1\n    9.1 #255, #3\n    9.3 #7, #1\n    9.5 #0xFF\n    9.8\n    9.9 #7\n"
+         ".script 1 0 4\n    9.0 #-1, #-1\n    9.1 #255, #3\n    9.3 #7, #1\n    9.5 #0xFF\n    9.8\n    9.9 "
+         "#7\n"
          "    9.12 #200\n    9.13 #65\n    9.16 #-3\n    9.17\n    9.27\n    9.28\n"},
         {"vectors.vxs",
-         ".script 1 16 8\n    7.1 [r37+0], $1.0, $2.0, $3.0\n    7.3 r12, [r37+0]\n    7.4 r15, r12, [r37+0]\n"
+         ".script 1 16 8\n    7.1 [r37+0], $1.0, $2.0, $3.0\n    7.3 r12, [r37+0]\n    7.4 r15, r12, "
+         "[r37+0]\n"
          "    7.11 r18, r21\n    7.13 r12, r15\n    7.16 r12, #1.0, #3.0\n    7.15 r12, #1, #30.0, #45.0\n"
-         "    7.17 r9, r12, r13, r14\n    7.17 r37, r12, r13, [r37+8]\n    7.18 [r37+24], $1.0, $2.0, $3.0, $4.0\n"
+         "    7.17 r9, r12, r13, r14\n    7.17 r37, r12, r13, [r37+8]\n    7.18 [r37+24], $1.0, $2.0, $3.0, "
+         "$4.0\n"
          "    7.20 r12, [r37+24], #0.5\n    7.3 r12, [r9+0]\n    7.0 r12\n    7.21\n"},
         {"texts.vxs",
          ".script 1 16 8\n    8.0 r37, \"Rank \"\n    8.5 [r37+56], r37, #12, #2, #0, \"pts\"\n"
@@ -728,7 +953,6 @@ void scriptSeeds() {
         seed("script", script.mName, asString(result.mImage));
     }
 }
-
 
 // ---------------------------------------------------------------------------------------------
 
@@ -784,16 +1008,19 @@ void effectSeeds() {
         Vx::cEftResChain chain;
         const std::string json = effect.mJson;
         if (!chain.readBytes(reinterpret_cast<const uint8_t*>(json.data()), json.size())) {
-            throw std::runtime_error(std::string("effect seed ") + effect.mName + ": " + chain.getLastError());
+            throw std::runtime_error(std::string("effect seed ") + effect.mName + ": " +
+                                     chain.getLastError());
         }
         std::string text;
         std::vector<uint8_t> image;
         std::string error;
-        if (!yoha::tools::writeEftJson(chain, text, &error) || !yoha::tools::writeEftRecords(chain, image, &error)) {
+        if (!yoha::tools::writeEftJson(chain, text, &error) ||
+            !yoha::tools::writeEftRecords(chain, image, &error)) {
             throw std::runtime_error(std::string("effect seed ") + effect.mName + ": " + error);
         }
         // Every kind once is large in the JSON form; its record form stands for it.
-        if (std::string(effect.mName) != "every_kind") seed("effect", std::string(effect.mName) + ".json", text);
+        if (std::string(effect.mName) != "every_kind")
+            seed("effect", std::string(effect.mName) + ".json", text);
         seed("effect", std::string(effect.mName) + ".eft", asString(image));
         collectKeys(text, words);
     }
@@ -818,7 +1045,8 @@ void collisionGridSeeds() {
     };
     const auto write = [&](const char* name, const Grid::HEADER_T& h,
                            const std::vector<yoha::tools::CollisionOwnerDesc>& owners) {
-        seed("collision_grid", name, asString(yoha::tools::writeCollisionGrid(*yoha::tools::buildCollisionGrid(h, owners))));
+        seed("collision_grid", name,
+             asString(yoha::tools::writeCollisionGrid(*yoha::tools::buildCollisionGrid(h, owners))));
     };
     write("two_triangles.col", header(1, 3, 3, 40), {quad(0, 0, 100)});
     // Three owners in one cell: the cell's 32-bit lists start unaligned.
@@ -835,7 +1063,9 @@ void collisionGridSeeds() {
 // damaged forms the reader refuses.
 void grassSeeds() {
     using namespace yoha::tools;
-    const auto write = [](const char* name, const GRASS_DESC_T& d) { seed("grass", name, asString(writeGrass(d))); };
+    const auto write = [](const char* name, const GRASS_DESC_T& d) {
+        seed("grass", name, asString(writeGrass(d)));
+    };
     write("field_2x3.grs", makeGrassField(2, 3, 3));
     GRASS_DESC_T noCells = makeGrassField(2, 2, 2);
     noCells.columns = 0;
@@ -906,7 +1136,8 @@ void lightAndShadowSeeds() {
     }
     filters += "\t\"_e\":0\n}\n";
     seed("json", "filters.json", filters);
-    seed("json", "filters_wrong_shape.json", R"({"ToneMap":{"mExposure":"1"},"Bloom":[1],"DepthOfField":[{}]})");
+    seed("json", "filters_wrong_shape.json",
+         R"({"ToneMap":{"mExposure":"1"},"Bloom":[1],"DepthOfField":[{}]})");
 }
 
 // Texture images from the texture writer: every dimension, a cube, mips, a block format and
@@ -948,7 +1179,8 @@ void textureSeeds() {
     line.width = 8;
     line.arraySize = 2;
     line.formats[0] = line.formats[1] = 61;
-    seed("texture", "line-array.zktex", asString(tools::packTextureImage(line, {texels(8, 1), texels(8, 2)})));
+    seed("texture", "line-array.zktex",
+         asString(tools::packTextureImage(line, {texels(8, 1), texels(8, 2)})));
 }
 
 // Sounds of every codec (a tenth of a second or less), a sound database and a sound
@@ -973,10 +1205,11 @@ void audioSeeds() {
          asString(T::writeOpus(T::makeSine(1920, 2, 48000, 440.0), 2, 48000)) +
              asString(T::writeOpus(T::makeSine(38400, 1, 48000, 300.0), 1, 48000, 64000, 0x0906)));
     seed("xwma", "tone.xwma", asString(T::writeXwma(T::makeSine(2205, 1, 22050, 1000.0), 1, 22050, 32000)));
-    seed("audiodb", "db.json",
-         R"({"db":[{"mPath":"Audio/Se/hit.wav","mCategory":"SE","mMaxCount":"0x2","mbLoop":"1"},)"
-         R"({"mPath":"Audio/Bgm/field.ogg","mCategory":"BGM","mbStream":"1","mArchivePath":"AudioStream.arc",)"
-         R"("mLoopBegin":"1000","mLoopEnd":"0x8000"},{"mPath":"Audio/Voice/a.opus","mCategory":"VOICE","Language":"Jp"}]})");
+    seed(
+        "audiodb", "db.json",
+        R"({"db":[{"mPath":"Audio/Se/hit.wav","mCategory":"SE","mMaxCount":"0x2","mbLoop":"1"},)"
+        R"({"mPath":"Audio/Bgm/field.ogg","mCategory":"BGM","mbStream":"1","mArchivePath":"AudioStream.arc",)"
+        R"("mLoopBegin":"1000","mLoopEnd":"0x8000"},{"mPath":"Audio/Voice/a.opus","mCategory":"VOICE","Language":"Jp"}]})");
     seed("audiodb", "shapes.json", R"({"db":[{"mPath":"a.wav","mCategory":"Env"},"b.wav"]})");
     yoha::tools::cArchiveWriter writer;
     writer.add("Audio/Stream/a.wav", T::writeWave(T::makeSine(100, 1, 8000, 440.0), 1, 8000));
@@ -986,7 +1219,8 @@ void audioSeeds() {
     // The game's in-memory database: voice lines with substitutes, loader groups with every
     // kind of range, one past the database, and a loader array of the wrong shape.
     std::vector<T::SoundDbEntry> entries;
-    for (int i = 0; i < 6; ++i) entries.emplace_back("Audio/Voice/ch01_00" + std::to_string(i) + ".wav", "VOICE");
+    for (int i = 0; i < 6; ++i)
+        entries.emplace_back("Audio/Voice/ch01_00" + std::to_string(i) + ".wav", "VOICE");
     entries[0].language = "Jp";
     entries[0].languageId = "4,5";
     entries[1].language = "En";
@@ -995,17 +1229,19 @@ void audioSeeds() {
     entries.emplace_back("Audio/Se/hit.wav", "SE", true);
     const std::vector<T::SoundDbLoader> loaders = {
         {"Common", {{"Ids", "6,0x10,-1,"}}},
-        {"Ch01", {{"Begin", "0"}, {"End", "2"}, {"BeginJp", "2"}, {"EndJp", "4"}, {"BeginEn", "4"}, {"EndEn", "6"}}},
+        {"Ch01",
+         {{"Begin", "0"}, {"End", "2"}, {"BeginJp", "2"}, {"EndJp", "4"}, {"BeginEn", "4"}, {"EndEn", "6"}}},
         {"Wide", {{"Begin", "-3"}, {"End", "40000"}, {"BeginJp", ""}}},
     };
     seed("gameaudiodb", "voices.json", T::writeSoundDatabase(entries, loaders));
     seed("gameaudiodb", "no-loader.json", T::writeSoundDatabase({T::SoundDbEntry("Audio/Se/a.wav")}));
-    seed("gameaudiodb", "shapes.json", R"({"db":[{"mPath":"a.wav","Language":"Jp","LanguageId":",,7"}],)"
-                                       R"("loader":[{"Name":"Common","Ids":"1"},"Ch02",{"Name":7}]})");
-    dictionary("gameaudiodb", {"\"db\"", "\"loader\"", "\"Name\"", "\"Ids\"", "\"Begin\"", "\"End\"",
-                               "\"BeginJp\"", "\"EndJp\"", "\"BeginEn\"", "\"EndEn\"", "\"Language\"",
-                               "\"LanguageId\"", "\"mPath\"", "\"mCategory\"", "\"Common\"", "\"Jp\"", "\"En\"",
-                               "VOICE"});
+    seed("gameaudiodb", "shapes.json",
+         R"({"db":[{"mPath":"a.wav","Language":"Jp","LanguageId":",,7"}],)"
+         R"("loader":[{"Name":"Common","Ids":"1"},"Ch02",{"Name":7}]})");
+    dictionary("gameaudiodb",
+               {"\"db\"", "\"loader\"", "\"Name\"", "\"Ids\"", "\"Begin\"", "\"End\"", "\"BeginJp\"",
+                "\"EndJp\"", "\"BeginEn\"", "\"EndEn\"", "\"Language\"", "\"LanguageId\"", "\"mPath\"",
+                "\"mCategory\"", "\"Common\"", "\"Jp\"", "\"En\"", "VOICE"});
 }
 
 void attackSeeds() {
@@ -1028,9 +1264,10 @@ void attackSeeds() {
     seed("attack", "blocks.atk",
          yoha::tools::writeAttackFileFromBlocks({{"Fresh", freshLines}, {"Changed", changedLines}}));
     seed("attack", "keys.atk",
-         yoha::tools::writeAttackFile({{"Punch", {{"mDelay", "010"}, {"mFx[0]", "1,2,3"}, {"AttackF", "Cancel,,Air,"}}},
-                                       {"NoBlock", {}}},
-                                      false));
+         yoha::tools::writeAttackFile(
+             {{"Punch", {{"mDelay", "010"}, {"mFx[0]", "1,2,3"}, {"AttackF", "Cancel,,Air,"}}},
+              {"NoBlock", {}}},
+             false));
     seed("attack", "empty.atk", yoha::tools::writeAttackFile({}));
     seed("attack", "shapes.atk", "{\"A\":[],\"B\":{\"Attack\":1},\"C\":[{\"Attack\":[]}],\"_footer\":0}");
     dictionary("attack", {"\"Attack\"", "\"_footer\"", "\"_e\"", "\"AttackF\"", "\"AttributeF\"",
@@ -1233,11 +1470,12 @@ void hudLayoutSeeds() {
         window->mFooterSize = 24.0f;
         window->createTitle();
         window->getTitleFont()->setText("Title");
-        auto* scroll =
-            static_cast<Vx::tHudScrollBar*>(Vx::cHudCreatorParent(Vx::hashString("ScrollBar"), window).create());
+        auto* scroll = static_cast<Vx::tHudScrollBar*>(
+            Vx::cHudCreatorParent(Vx::hashString("ScrollBar"), window).create());
         scroll->mHash = 0x401;
         scroll->mAttachPlace = Vx::tHudBase::RC;
-        auto* capBar = static_cast<Vx::tHudCapBar*>(Vx::cHudCreatorParent(Vx::hashString("CapBar"), window).create());
+        auto* capBar =
+            static_cast<Vx::tHudCapBar*>(Vx::cHudCreatorParent(Vx::hashString("CapBar"), window).create());
         capBar->mHash = 0x402;
         capBar->mAxis = Vx::tHudCapBar::AXIS_VERTICAL;
         capBar->mCapSize = {8.0f, 12.5f};
@@ -1337,39 +1575,112 @@ void hudLayoutSeeds() {
          "{\"Class\":\"Base\",\"mHash\":\"0x2\",\"ParentHash\":\"0x1\"}],"
          "\"Huds\":[{\"Class\":\"Window\"},{\"TotOffset\":\"99\"}],\"Texture\":[\"a\",\"b\"],"
          "\"Z\":[{\"Class\":\"Base\",\"InnerHuds\":[{\"InnerHudHash\":\"0x0\"}]},3],\"_e\":0}");
-    dictionary("hud_layout",
-               {"\"Huds\"", "\"Texture\"", "\"_e\"", "\"Class\"", "\"Base\"", "\"TotOffset\"", "\"mName\"",
-                "\"mPreset\"", "\"HudF\"", "\"mBlend\"", "\"mDrawPass\"", "\"DrawPriority\"", "\"mCameraFlag\"",
-                "\"mDensity\"", "\"mContrast\"", "\"mAlign\"", "\"Position\"", "\"mCenterOffset\"", "\"Rotate\"",
-                "\"Scale\"", "\"WH\"", "\"color[0]\"", "\"color[3]\"", "\"ParentHash\"", "\"InnerHudHash\"",
-                "\"InnerHuds\"", "\"mAttachPlace\"", "\"mParentRelativeWidth\"", "\"MouseOverCode\"", "\"mHash\"",
-                "3D,BBD,", "HIDE,", "RTHUD,", "0x", "\"TexNumI\"", "\"TextureBase\"", "\"TextureMask\"",
-                "\"TextureFlow\"", "\"TextureHashs\"", "\"mTextureHash[0]\"", "\"Flag\"", "\"TU\"", "\"TV\"",
-                "\"TW\"", "\"TH\"", "\"UvRot\"", "\"Jp\"", "\"Sp\"", "FlipU,FlipV,UvScale,UvScaleCenter,Language,",
-                "\"Window\"", "\"Font\"", "\"mbTitle\"", "\"mFooterSize\"", "\"ScrollBar\"", "\"CapBar\"",
-                "\"mAxis\"", "\"mCapSize[0]\"", "\"mCapSize[1]\"", "\"mUvEndCoord\"", "\"mUvEndSize\"",
-                "\"mbParentSyncWidth\"", "\"mParentSyncWidthOffset\"", "\"Circle\"", "\"mSegment\"",
-                "\"mOutline\"", "\"GaugeRect\"", "\"Menu\"", "\"MenuFlag\"", "\"Rows\"", "\"mCR\"",
-                "\"mDropShadowOffset\"", "\"bSelect\"", "\"Select_PositionOffset\"", "\"Select_SizeOffset\"",
-                "AutoWidth,PageScrollLR,NoInactiveDark,", "Active,ActivePrev,CalcTitleHeight,SyncRowData,",
-                "\"MsgBox\"", "\"Choice\"", "\"VScroll\"", "\"mText\"", "\"mCrRuby\"", "\"VScrollFlag\"",
-                "\"Text\"", "\"mCsvPath\"", "\"mCsvCode\"", "\"mScrollSpeed\"", "\"mScrollBarName\"",
-                "InputEnable,ScrollOut,RubyCrDisable,", "\\n"});
+    dictionary("hud_layout", {"\"Huds\"",
+                              "\"Texture\"",
+                              "\"_e\"",
+                              "\"Class\"",
+                              "\"Base\"",
+                              "\"TotOffset\"",
+                              "\"mName\"",
+                              "\"mPreset\"",
+                              "\"HudF\"",
+                              "\"mBlend\"",
+                              "\"mDrawPass\"",
+                              "\"DrawPriority\"",
+                              "\"mCameraFlag\"",
+                              "\"mDensity\"",
+                              "\"mContrast\"",
+                              "\"mAlign\"",
+                              "\"Position\"",
+                              "\"mCenterOffset\"",
+                              "\"Rotate\"",
+                              "\"Scale\"",
+                              "\"WH\"",
+                              "\"color[0]\"",
+                              "\"color[3]\"",
+                              "\"ParentHash\"",
+                              "\"InnerHudHash\"",
+                              "\"InnerHuds\"",
+                              "\"mAttachPlace\"",
+                              "\"mParentRelativeWidth\"",
+                              "\"MouseOverCode\"",
+                              "\"mHash\"",
+                              "3D,BBD,",
+                              "HIDE,",
+                              "RTHUD,",
+                              "0x",
+                              "\"TexNumI\"",
+                              "\"TextureBase\"",
+                              "\"TextureMask\"",
+                              "\"TextureFlow\"",
+                              "\"TextureHashs\"",
+                              "\"mTextureHash[0]\"",
+                              "\"Flag\"",
+                              "\"TU\"",
+                              "\"TV\"",
+                              "\"TW\"",
+                              "\"TH\"",
+                              "\"UvRot\"",
+                              "\"Jp\"",
+                              "\"Sp\"",
+                              "FlipU,FlipV,UvScale,UvScaleCenter,Language,",
+                              "\"Window\"",
+                              "\"Font\"",
+                              "\"mbTitle\"",
+                              "\"mFooterSize\"",
+                              "\"ScrollBar\"",
+                              "\"CapBar\"",
+                              "\"mAxis\"",
+                              "\"mCapSize[0]\"",
+                              "\"mCapSize[1]\"",
+                              "\"mUvEndCoord\"",
+                              "\"mUvEndSize\"",
+                              "\"mbParentSyncWidth\"",
+                              "\"mParentSyncWidthOffset\"",
+                              "\"Circle\"",
+                              "\"mSegment\"",
+                              "\"mOutline\"",
+                              "\"GaugeRect\"",
+                              "\"Menu\"",
+                              "\"MenuFlag\"",
+                              "\"Rows\"",
+                              "\"mCR\"",
+                              "\"mDropShadowOffset\"",
+                              "\"bSelect\"",
+                              "\"Select_PositionOffset\"",
+                              "\"Select_SizeOffset\"",
+                              "AutoWidth,PageScrollLR,NoInactiveDark,",
+                              "Active,ActivePrev,CalcTitleHeight,SyncRowData,",
+                              "\"MsgBox\"",
+                              "\"Choice\"",
+                              "\"VScroll\"",
+                              "\"mText\"",
+                              "\"mCrRuby\"",
+                              "\"VScrollFlag\"",
+                              "\"Text\"",
+                              "\"mCsvPath\"",
+                              "\"mCsvCode\"",
+                              "\"mScrollSpeed\"",
+                              "\"mScrollBarName\"",
+                              "InputEnable,ScrollOut,RubyCrDisable,",
+                              "\\n"});
 }
 }  // namespace
 
 void fontDataSeeds() {
     // The "FontData" values of the font tests: records with every key and six data objects,
     // and the wrong shapes the reading stops at.
-    seed("font_data", "records.json",
-         R"([{"Name":"Main","Data":[{"Font":"Font/Main.fnt","mTexturePath":"Font/Main_0.zktex","mScale":"0.8",)"
-         R"("mRubyScale":"0.5"},{"Font":"Font/NotLoaded.fnt","mScale":"1.5","mCrScale":"2","mCrSpace":"4",)"
-         R"("mRubyCrSpace":"3"}]},{"Name":"Sub","Data":[{},{},{},{},{},{"mScale":"9"}]}])");
+    seed(
+        "font_data", "records.json",
+        R"([{"Name":"Main","Data":[{"Font":"Font/Main.fnt","mTexturePath":"Font/Main_0.zktex","mScale":"0.8",)"
+        R"("mRubyScale":"0.5"},{"Font":"Font/NotLoaded.fnt","mScale":"1.5","mCrScale":"2","mCrSpace":"4",)"
+        R"("mRubyCrSpace":"3"}]},{"Name":"Sub","Data":[{},{},{},{},{},{"mScale":"9"}]}])");
     seed("font_data", "wrong-elements.json", R"([{"Name":"A","Data":[{"mScale":"2"},5]},3])");
     seed("font_data", "wrong-members.json", R"([{"Name":"~a~\u00e9","Data":[]},{"Name":1,"Data":{}}])");
     seed("font_data", "not-an-array.json", R"({"Name":"A"})");
-    dictionary("font_data", {"\"Name\"", "\"Data\"", "\"Font\"", "\"mTexturePath\"", "\"mScale\"", "\"mCrScale\"",
-                             "\"mRubyScale\"", "\"mCrSpace\"", "\"mRubyCrSpace\"", "\"Font/Main.fnt\"", "~"});
+    dictionary("font_data",
+               {"\"Name\"", "\"Data\"", "\"Font\"", "\"mTexturePath\"", "\"mScale\"", "\"mCrScale\"",
+                "\"mRubyScale\"", "\"mCrSpace\"", "\"mRubyCrSpace\"", "\"Font/Main.fnt\"", "~"});
 }
 
 void hudTextSeeds() {
@@ -1383,8 +1694,12 @@ void hudTextSeeds() {
     const std::string japanese("\x00\x04\x00\x00", 4);
     seed("hud_text", "lines.txt", plain + "A A\nAV\n\n12:30 -5%\n");
     seed("hud_text", "tags.txt", plain + "A`i`B`i`C`x`D`iE");
-    seed("hud_text", "cut.txt", plain + "\xE3\x81" "A\xC0\x80\xE2\x82\xAC");
-    seed("hud_text", "ruby.txt", japanese + "^" + kanji + "^" + reading + "^" + desu + "\n^" + kanji + "^" + reading);
+    seed("hud_text", "cut.txt",
+         plain +
+             "\xE3\x81"
+             "A\xC0\x80\xE2\x82\xAC");
+    seed("hud_text", "ruby.txt",
+         japanese + "^" + kanji + "^" + reading + "^" + desu + "\n^" + kanji + "^" + reading);
     seed("hud_text", "ruby-off.txt", std::string("\x01\x00\x00\x00", 4) + "^" + kanji + "^" + reading);
     seed("hud_text", "ruby-lines.txt",
          std::string("\x0A\x08\x00\x00", 4) + "A\n^" + kanji + "^" + reading + reading + "^^" + kanji + "^" +
@@ -1482,7 +1797,8 @@ void commonResourceSeeds() {
          separator + separator + separator + R"({"-":{"Effect/A.eft":1}})");
     seed("commonresources", "events-only", events);
     seed("commonresources", "wrong-shapes",
-         R"({"Ev_A":["1"],"Ev_B":"x"})" + separator + R"({"-":[{},7]})" + separator + R"({"Equip":{"a":"1"}})");
+         R"({"Ev_A":["1"],"Ev_B":"x"})" + separator + R"({"-":[{},7]})" + separator +
+             R"({"Equip":{"a":"1"}})");
     dictionary("commonresources", {separator, "NoArc_", "\"-\"", "\"Equip\"", "\"Luck\"", "\"ItemDrop\"",
                                    "\"Damage\"", "\"Critical\"", "\"mCriticalAttack\"", ".eft",
                                    "\"mOni_AttackLimit\"", "\"mLuck_Max\"", "0x"});
@@ -1569,20 +1885,13 @@ void stageDatabaseSeeds() {
     const std::string databaseFile = T::writeStageDatabase(database);
 
     T::StageDefineDesc define;
-    define.mMain = {{"TaskClass", "HomeOut"},
-                    {"Stage", "Omake_Amagaeshi"},
-                    {"mPlaceName", "P_Fuzz"},
-                    {"SaveBg", "Home"},
-                    {"SaveLocator", "Gate"},
-                    {"StageFlag", "Indoor,,NoShoes,TimeDisable"},
-                    {"CameraSelector", "HomeIma"},
-                    {"ArchivePath", "Bg_Fuzz.arc,Bg_Mura_Soto.arc"},
-                    {"Character", "Oni/1/2,Kappa"},
-                    {"Bgm", "~Stop"},
-                    {"EnvSound", "Jungle"},
-                    {"LoadSound", "A,B"},
-                    {"mWindDirection", "10,20"},
-                    {"SceneFixTime", "Dusk"},
+    define.mMain = {{"TaskClass", "HomeOut"},       {"Stage", "Omake_Amagaeshi"},
+                    {"mPlaceName", "P_Fuzz"},       {"SaveBg", "Home"},
+                    {"SaveLocator", "Gate"},        {"StageFlag", "Indoor,,NoShoes,TimeDisable"},
+                    {"CameraSelector", "HomeIma"},  {"ArchivePath", "Bg_Fuzz.arc,Bg_Mura_Soto.arc"},
+                    {"Character", "Oni/1/2,Kappa"}, {"Bgm", "~Stop"},
+                    {"EnvSound", "Jungle"},         {"LoadSound", "A,B"},
+                    {"mWindDirection", "10,20"},    {"SceneFixTime", "Dusk"},
                     {"SeasonTagType", "Home"}};
     define.mCameraData = {{{"Name", "Fix"}, {"mPosition", "1,2,3"}},
                           {{"Name", "Side"}, {"mStandard_VelocityAngle", "30,4"}},
@@ -1592,11 +1901,12 @@ void stageDatabaseSeeds() {
                           {{"Name", "Orbit"}}};
     define.mLocators = {{{"Name", "-Entry"}}, {{"Name", "Gate"}, {"Flag", "Goal"}, {"PlayerFloor", "Top"}}};
     define.mResources = {"Tex/Bg_EnvCube.zktex", "Tex/ColorGradientLUT_Summer.zktex"};
-    define.mExResources = {T::stageExResource({{"Type", "Archive"}, {"Path", "Ex/A.arc"}}),
-                           T::stageExResource({{"Type", "Character"}, {"Character", "Oni/3"}, {"FlagOnAll", "A,B"}}),
-                           T::stageExResource({{"Type", "Event"}, {"Event", "Ev_A"}, {"FlagOffAny", "C"}}),
-                           T::stageExResource({{"Type", "Cinema"}, {"Name", "Dinner"}, {"mBeginCut", "2"}},
-                                              {{"mCode", "HomeImaOnly"}, {"mParameter", "Dinner"}})};
+    define.mExResources = {
+        T::stageExResource({{"Type", "Archive"}, {"Path", "Ex/A.arc"}}),
+        T::stageExResource({{"Type", "Character"}, {"Character", "Oni/3"}, {"FlagOnAll", "A,B"}}),
+        T::stageExResource({{"Type", "Event"}, {"Event", "Ev_A"}, {"FlagOffAny", "C"}}),
+        T::stageExResource({{"Type", "Cinema"}, {"Name", "Dinner"}, {"mBeginCut", "2"}},
+                           {{"mCode", "HomeImaOnly"}, {"mParameter", "Dinner"}})};
     define.mDropItems = {
         T::stageDropItem({{"Name", "Boar"}, {"Body", "0,1"}, {"Color", "2"}, {"BgCategory", "Mura"}},
                          {{{"Category", "Item"}, {"Name", "Wood"}, {"mPermill", "100"}, {"mTry", "2"}},
@@ -1620,16 +1930,17 @@ void stageDatabaseSeeds() {
     plainDatabase.mbModel = false;
     seed("stage_database", "plain",
          T::writeStageDatabase(plainDatabase) + separator + T::writeStageDefine(T::StageDefineDesc()));
-    seed("stage_database", "wrong-shapes",
-         R"({"OrnamentArchive":[3,"Ornament_A.arc"],"Bg":[3,{"Fuzz":"Fuzz","B":[1]}],"Model":{"BgMat":[4]}})" +
-             separator +
-             R"({"-":[{"mCameraFar":[1],"TaskClass":{},"Locator":"x","CameraData":[7,{"Name":"Fix","mFov":{}}]}],)"
-             R"("Resource":{"a":1},"ExResource":[5,{"Type":[]}],"DropItem":["x",{"Items":3}]})" +
-             separator + R"({"-":[3,{"Item":[1]}]})" + separator + R"({"-":"x"})");
+    seed(
+        "stage_database", "wrong-shapes",
+        R"({"OrnamentArchive":[3,"Ornament_A.arc"],"Bg":[3,{"Fuzz":"Fuzz","B":[1]}],"Model":{"BgMat":[4]}})" +
+            separator +
+            R"({"-":[{"mCameraFar":[1],"TaskClass":{},"Locator":"x","CameraData":[7,{"Name":"Fix","mFov":{}}]}],)"
+            R"("Resource":{"a":1},"ExResource":[5,{"Type":[]}],"DropItem":["x",{"Items":3}]})" +
+            separator + R"({"-":[3,{"Item":[1]}]})" + separator + R"({"-":"x"})");
 
-    std::set<std::string> words = {separator, "Ornament/", "Ornament_", "~Floor~", "-Entry",   "~Invalid",
-                                   "~Stop",   "~ExHome",   "Relative",  "Dinner",  "Meeting",  "Archive",
-                                   "Event",   "Cinema",    "Bg_Mura_Soto.arc"};
+    std::set<std::string> words = {separator,  "Ornament/", "Ornament_", "~Floor~",  "-Entry",
+                                   "~Invalid", "~Stop",     "~ExHome",   "Relative", "Dinner",
+                                   "Meeting",  "Archive",   "Event",     "Cinema",   "Bg_Mura_Soto.arc"};
     collectKeys(databaseFile, words);
     collectKeys(defineFile, words);
     for (const char* name : cBgDatabase::kTaskClassNames) words.insert(name);
@@ -1656,21 +1967,23 @@ void stageLoadSeeds() {
     const std::string resourceList = T::writeStageResourceList(
         {"Model/Bg/A.zkmdl", "Model/Bg/WorldMap_Island.zkmdl", "Anim/A.zkanm"}, {{"Model/Bg/A.zkmdl", "3"}});
     const std::string objects = T::writeStageJson(StageJson::object(
-        {{"Info", StageJson::object({{"Models", StageJson::texts({"Model/Bg/A.zkmdl"})},
-                                     {"Area", StageJson::list({T::toObject({{"WholeRangeMin", "-1000,0,-500"},
-                                                                            {"WholeRangeMax", "1000,800,500"},
-                                                                            {"ScrollLimitX", "-900,900"}})})}})},
+        {{"Info",
+          StageJson::object({{"Models", StageJson::texts({"Model/Bg/A.zkmdl"})},
+                             {"Area", StageJson::list({T::toObject({{"WholeRangeMin", "-1000,0,-500"},
+                                                                    {"WholeRangeMax", "1000,800,500"},
+                                                                    {"ScrollLimitX", "-900,900"}})})}})},
          {"BgObject", StageJson::list({T::toObject({{"Type", "Model"}, {"mName", "A"}}),
                                        T::toObject({{"Type", "Cloud"}}), T::toObject({{"mName", "B"}})})}}));
     seed("stage_load", "full", defineFile + separator + resourceList + separator + objects);
     seed("stage_load", "define-only", T::writeStageDefine(T::StageDefineDesc()));
     seed("stage_load", "wrong-shapes",
-         R"({"-":[{"TaskClass":"Test"}],"EventFlag":["x",{"A":[1]}],"Components":[3,{"Type":{}}]})" + separator +
-             R"({"-":{"a":1},"InstanceCount":{"Model/Bg/A.zkmdl":"999999999"}})" + separator +
+         R"({"-":[{"TaskClass":"Test"}],"EventFlag":["x",{"A":[1]}],"Components":[3,{"Type":{}}]})" +
+             separator + R"({"-":{"a":1},"InstanceCount":{"Model/Bg/A.zkmdl":"999999999"}})" + separator +
              R"({"Info":{"Models":"x","Area":{"a":1}},"BgObject":[1,{"Type":[]}]})");
-    std::set<std::string> words = {separator, "EventFlag", "Components", "InstanceCount", "Info", "Models",
-                                   "Area", "BgObject", "Type", "mLife", "mLifeMax", "WholeRangeMin",
-                                   "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl", "_e"};
+    std::set<std::string> words = {
+        separator,       "EventFlag",    "Components",   "InstanceCount", "Info",     "Models",
+        "Area",          "BgObject",     "Type",         "mLife",         "mLifeMax", "WholeRangeMin",
+        "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl",         "_e"};
     for (const char* name : cBgDatabase::kTaskClassNames) words.insert(name);
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     dictionary("stage_load", words);
@@ -1694,8 +2007,8 @@ void eventSeeds() {
     std::string error;
     Vx::jsonParse(root, fixture.data(), fixture.data() + fixture.size(), &error);
     const picojson::object& object = root.get<picojson::object>();
-    std::unique_ptr<cEventObject> volumes[] = {std::make_unique<cEventSphere>(), std::make_unique<cEventPlane>(),
-                                                std::make_unique<cEventBox>()};
+    std::unique_ptr<cEventObject> volumes[] = {
+        std::make_unique<cEventSphere>(), std::make_unique<cEventPlane>(), std::make_unique<cEventBox>()};
     const char* names[] = {"sphere.json", "plane.json", "box.json"};
     for (size_t i = 0; i < 3; ++i) {
         volumes[i]->readShape(object);
@@ -1706,9 +2019,9 @@ void eventSeeds() {
         text += "\"_e\":0\n}\n";
         seed("event_json", names[i], text);
     }
-    std::set<std::string> words = {"\"Event\"", "\"Params\"", "\"mValue\"", "\"mHash\"", "\"mId\"",
-                                   "\"mCollideSizeRate\"", "\"vPos\"", "\"mRadius\"", "\"mSize\"",
-                                   "\"Text\"", "\"_e\"", "0x"};
+    std::set<std::string> words = {
+        "\"Event\"", "\"Params\"",  "\"mValue\"", "\"mHash\"", "\"mId\"", "\"mCollideSizeRate\"",
+        "\"vPos\"",  "\"mRadius\"", "\"mSize\"",  "\"Text\"",  "\"_e\"",  "0x"};
     for (const char* name : iEventComponent::kTypeNames) words.insert(std::string("\"EvCom_") + name + "\"");
     dictionary("event_json", words);
 }

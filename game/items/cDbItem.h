@@ -6,6 +6,7 @@
 
 class iDatabase;
 class cSpecCharacter;
+class iEquip;
 
 // One object of the inventory: the entry it is an instance of, its handle and, for
 // stackable entries, how many units it holds; and the character that wears it.
@@ -34,6 +35,9 @@ public:
     int32_t getCount() const { return mCount; }
 
     virtual void set(uint32_t handle) { mHandle = handle; }
+    // The object as equipment, or null; cheaper than a dynamic_cast on paths walked for
+    // every message.
+    virtual iEquip* asEquip() { return nullptr; }
     // Attach to and detach from the character that wears the item.
     virtual void setOwner(cSpecCharacter* owner) {
         clear();

@@ -1,9 +1,16 @@
 #include "items/cEnchantDatabase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "items/DatabaseCells.h"
+#include "items/cDbItem.h"
+#include "items/cSpecDb.h"
+#include "state/sSpec.h"
 #include "system/Hash.h"
+#include "system/StringUtil.h"
+#include "system/sLogger.h"
 
 const char* const cEnchantDatabase::kFlagNames[2] = {"EachPlace", "ValueFromItem"};
 const char* const cEnchantDatabase::kNeedNames[kNeedCount] = {"Hp",  "Strength", "Vital",
@@ -70,4 +77,58 @@ cEnchantDatabase::cEnchantDatabase(const CREATE_T& record) : iDatabase(record) {
         static_cast<uint8_t>(dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("Flag")), kFlagNames));
     const std::vector<ENCHANT_DEF_T> definitions = cItemDataEnchantDb::readDefinitions(*this, record, 6);
     if (!definitions.empty()) mDefinition.set(definitions.front());
+}
+
+namespace {
+
+// The fewest decimals, up to four, that show the value rounded to four decimals.
+std::string shortDecimal(double value) {
+    const double rounded = std::round(value * 10000.0) / 10000.0;
+    std::string text;
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+        text = Vx::formatString("%0.*f", decimals, value);
+        if (std::fabs(std::atof(text.c_str()) - rounded) < 1e-9) break;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string cEnchantDatabase::makeComment(const cItemDataEnchantDb* definition, uint8_t level,
+                                          uint8_t valueIndex, bool hidden) const {
+    std::string text = getComment();
+    const uint8_t count = definition ? definition->getLevelCount() : 0;
+    if (hidden || level == 255) {
+        for (const char* code : {"~Value~", "~ValueRate+1~", "~Value/10~", "~ItemParameter~"})
+            Vx::replaceFirst(text, code, "???");
+    } else if (level < count) {
+        // The entry holds eight values; an index past them reads 0.
+        const int32_t value = valueIndex < kValueCount ? mValues[valueIndex] : 0;
+        Vx::replaceFirst(text, "~Value~", std::to_string(value));
+        Vx::replaceFirst(text, "~ValueRate+1~", shortDecimal(value * 0.01 + 1.0));
+        Vx::replaceFirst(text, "~Value/10~", shortDecimal(value * 0.1));
+        Vx::replaceFirst(text, "~ItemParameter~", std::to_string(definition->mLevels[level].mItemParameter));
+    } else {
+        std::string code;
+        const uint32_t kind = definition ? definition->mKind : iItemDataEnchant::kNone;
+        if (kind != iItemDataEnchant::kEmpty && kind != iItemDataEnchant::kNone) {
+            const sSpec* spec = sSpec::get();
+            const cSpecDb* db = spec ? spec->getDb() : nullptr;
+            if (const iDatabase* entry = db ? db->getDatabase(5, kind, true) : nullptr)
+                code = entry->mCodeText;
+        }
+        VX_WARNING("cEnchantDatabase::makeComment: Unlock Level overflow %s %d/%d", code.c_str(), level,
+                   count - 1);
+    }
+    const size_t underscore = mCodeText.find('_');
+    if (text.find("~SkillName~") != std::string::npos && underscore != std::string::npos) {
+        const sSpec* spec = sSpec::get();
+        const cSpecDb* db = spec ? spec->getDb() : nullptr;
+        const uint32_t skillCode = Vx::hashString(mCodeText.substr(underscore + 1));
+        const cDbItem* skill = db ? db->findSkill(7, skillCode) : nullptr;
+        if (!skill && db) skill = db->findSkill(8, skillCode);
+        const iDatabase* entry = skill ? skill->getDatabase() : nullptr;
+        if (entry) Vx::replaceFirst(text, "~SkillName~", entry->getName());
+    }
+    return text;
 }

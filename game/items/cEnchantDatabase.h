@@ -43,6 +43,14 @@ public:
     // A need cell on the 0..9999 scale of parameter i; -1 for a cell starting with '-'.
     static int16_t readNeed(const std::string& cell, uint8_t i);
 
+    // This entry's comment in the current language with its value codes filled for a level
+    // of a definition: "~Value~", "~ValueRate+1~", "~Value/10~" and "~ItemParameter~" from the
+    // value at valueIndex and the level's item parameter ("???" when hidden or locked), and
+    // "~SkillName~" from the skill the code names after its first '_'. A level past the
+    // definition is logged and leaves the codes.
+    std::string makeComment(const cItemDataEnchantDb* definition, uint8_t level, uint8_t valueIndex,
+                            bool hidden) const;
+
     uint8_t mEnchantFlags = 0;
     uint8_t mLevelCount = 0;
     int32_t mValues[kValueCount] = {};

@@ -1,6 +1,9 @@
 #include "items/cItemDataEnchantDb.h"
 
+#include <algorithm>
+
 #include "items/DatabaseCells.h"
+#include "items/iEquip.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
 
@@ -94,9 +97,28 @@ uint8_t cItemDataEnchantDb::set(const ENCHANT_DEF_T& definition) {
         if (!dbcell::isNone(definition.mNames[lang])) mNames[lang] = definition.mNames[lang];
     }
     for (const ENCHANT_DEF_T::LEVEL_T& level : definition.mLevels) {
-        mLevels.push_back(ENCHANT_LEVEL_T{level.mValueIndex, level.mItemParameter, level.mUnlockTokens});
+        ENCHANT_LEVEL_T& made = mLevels.emplace_back();
+        made.mValueIndex = level.mValueIndex;
+        made.mItemParameter = level.mItemParameter;
+        for (size_t j = 0; j < level.mUnlockTokens.size(); ++j) {
+            // The position is the token's in its cell, so a dropped token leaves a gap.
+            const uint8_t index = static_cast<uint8_t>(std::min<size_t>(j, 255));
+            if (auto unlock = iEnchantUnlock::create(index, level.mUnlockTokens[j]))
+                made.mUnlocks.push_back(std::move(unlock));
+        }
     }
     return 0;
+}
+
+bool cItemDataEnchantDb::checkNextLevel(const cItemDataEnchantDb* definition,
+                                        const iItemDataEnchantDynamic& slot) {
+    if (!definition) return false;
+    const uint8_t next = static_cast<uint8_t>(slot.mLevel + 1);
+    if (next >= definition->mLevels.size()) return false;
+    for (const auto& unlock : definition->mLevels[next].mUnlocks) {
+        if (!unlock->isSatisfied(slot)) return false;
+    }
+    return true;
 }
 
 uint8_t cItemDataEnchantDbEquip::set(const ENCHANT_DEF_T& definition) {

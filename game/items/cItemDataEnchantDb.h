@@ -1,9 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "items/iDatabase.h"
+#include "items/iEnchantUnlock.h"
+
+class iItemDataEnchantDynamic;
 
 // One enchantment as a table row states it, while the tables are read: its kind, its names
 // and its levels, each with a value index, an item parameter and the tokens of its unlock
@@ -19,12 +23,12 @@ struct ENCHANT_DEF_T {
     std::vector<LEVEL_T> mLevels;
 };
 
-// One level of a slot definition. The unlock conditions stay as their tokens, in order;
-// each token becomes a condition object once those exist.
+// One level of a slot definition with the conditions of reaching it, in token order. The
+// conditions exist here only; the slots of items point at them.
 struct ENCHANT_LEVEL_T {
     uint8_t mValueIndex = 0;
     int32_t mItemParameter = 0;
-    std::vector<std::string> mUnlockTokens;
+    std::vector<std::unique_ptr<iEnchantUnlock>> mUnlocks;
 };
 
 // What an enchant slot holds: the kind hash, -1 for no enchantment, 0 for an empty free slot,
@@ -46,14 +50,22 @@ public:
     // The definitions of one row: the level columns "Enchant_Level<i>" / "Enchant_Unlock<i>"
     // for i below levelColumns, up to the first empty level cell; one definition per line of
     // level cell 0. An Enchant entry's definitions take its own code hash as their kind.
-    static std::vector<ENCHANT_DEF_T> readDefinitions(const iDatabase& entry, const iDatabase::CREATE_T& record,
+    static std::vector<ENCHANT_DEF_T> readDefinitions(const iDatabase& entry,
+                                                      const iDatabase::CREATE_T& record,
                                                       uint8_t levelColumns);
 
-    // Takes the kind, the names that do not start with '-' and one level per level record.
+    // Takes the kind, the names that do not start with '-' and one level per level record,
+    // each unlock token made into its condition (tokens that make none are left out).
     // Returns whether the slot is detachable (always 0 here).
     virtual uint8_t set(const ENCHANT_DEF_T& definition);
 
-    uint8_t getLevelCount() const { return static_cast<uint8_t>(mLevels.size() > 255 ? 255 : mLevels.size()); }
+    // Whether every condition of the slot's next level (level 0 for a locked slot) is met
+    // for the slot; false past the last level and without a definition.
+    static bool checkNextLevel(const cItemDataEnchantDb* definition, const iItemDataEnchantDynamic& slot);
+
+    uint8_t getLevelCount() const {
+        return static_cast<uint8_t>(mLevels.size() > 255 ? 255 : mLevels.size());
+    }
 
     std::string mNames[iDatabase::kLanguageCount];
     std::vector<ENCHANT_LEVEL_T> mLevels;

@@ -7,7 +7,11 @@
 #include "items/cEnchantDatabase.h"
 #include "items/cSpecDb.h"
 #include "items/iEquipDatabase.h"
+#include "state/cSpecCharacter.h"
+#include "state/cSpecPlayData.h"
+#include "state/iSpecWorld.h"
 #include "state/sSpec.h"
+#include "system/sLogger.h"
 
 namespace {
 
@@ -39,8 +43,31 @@ void iItemDataEnchantDynamic::copyLevels(const cItemDataEnchantDb* definition) {
         LEVEL_T copy;
         copy.mValueIndex = level.mValueIndex;
         copy.mItemParameter = level.mItemParameter;
+        copy.mUnlocks.reserve(level.mUnlocks.size());
+        for (const auto& unlock : level.mUnlocks) copy.addUnlock(unlock.get());
         mLevels.push_back(std::move(copy));
     }
+}
+
+void iItemDataEnchantDynamic::readBackup(const cBackupSpecDatabase_Enchant& record) {
+    mLevel = record.mUnlockLevel;
+    mProgress = record.mUnlockXp;
+    const uint8_t count = getLevelCount();
+    if (mLevel == kLocked || mLevel < count) return;
+    // The enchantment's code: its Enchant entry, else the owning item's entry.
+    std::string code;
+    const sSpec* spec = sSpec::get();
+    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+    const iDatabase* entry =
+        db && mKind != kEmpty && mKind != kNone ? db->getDatabase(5, mKind, true) : nullptr;
+    if (!entry) {
+        const cDbItem* owner = getOwnerItem();
+        entry = owner ? owner->getDatabase() : nullptr;
+    }
+    if (entry) code = entry->mCodeText;
+    VX_WARNING("iItemDataEnchantDynamic::readBackup: Unlock Level overflow %s %d/%d", code.c_str(), mLevel,
+               count - 1);
+    mLevel = count ? static_cast<uint8_t>(count - 1) : kLocked;
 }
 
 // --- equipment slots ---
@@ -79,6 +106,14 @@ void cItemDataEnchantReceive::setSendItem(uint32_t handle) {
     if (!stays) send.mhEquipItem = kNoHandle;
 }
 
+void cItemDataEnchantReceive::readBackup(const cBackupSpecDatabase_EnchantReceive& record) {
+    iItemDataEnchantDynamic::readBackup(record);
+    mKind = record.mDbHash;
+    mhOwnerItem = record.mhOwnerItem;
+    mOwnerSlot = record.mOwnerSlot;
+    setSendItem(record.mhSendItem);
+}
+
 // --- a shikon's data ---
 
 void cItemDataEnchantSend::reset() {
@@ -115,6 +150,12 @@ void cItemDataEnchantSend::setPlacement(uint32_t equipHandle, uint8_t slot) {
     }
 }
 
+void cItemDataEnchantSend::readBackup(const cBackupSpecDatabase_EnchantSend& record) {
+    iItemDataEnchantDynamic::readBackup(record);
+    mhOwnerItem = record.mhOwnerItem;
+    setPlacement(record.mhEquipItem, record.mEquipSlot);
+}
+
 // --- equipment ---
 
 iEquip::~iEquip() {
@@ -133,7 +174,7 @@ void iEquip::set(uint32_t handle) {
         slot.mhOwnerItem = handle;
         slot.mOwnerSlot = i;
         const bool open =
-            definition && !definition->mLevels.empty() && definition->mLevels.front().mUnlockTokens.empty();
+            definition && !definition->mLevels.empty() && definition->mLevels.front().mUnlocks.empty();
         slot.mLevel = open ? 0 : iItemDataEnchantDynamic::kLocked;
         slot.copyLevels(definition);
     }
@@ -159,6 +200,85 @@ void iEquip::clear() {
     cDbItem::clear();
     auto* entry = const_cast<iEquipDatabase*>(dynamic_cast<const iEquipDatabase*>(getDatabase()));
     if (entry) entry->releaseFiles();
+}
+
+void iEquip::setEnchant(uint8_t k, cItemEnchant* shikon) {
+    const auto* entry = dynamic_cast<const iEquipDatabase*>(getDatabase());
+    if (k >= kSlotCount || !entry || !entry->mSlots[k].mDetachable) {
+        VX_WARNING("iEquip::setEnchant: Can't detach (%s,%d)", entry ? entry->mCodeText.c_str() : "", k);
+        return;
+    }
+    cItemDataEnchantReceive& slot = mSlots[k];
+    slot.reset();
+    slot.mKind = iItemDataEnchant::kEmpty;
+    if (shikon) {
+        const iDatabase* shikonEntry = static_cast<const cDbItem*>(shikon)->getDatabase();
+        slot.mKind = shikonEntry ? shikonEntry->mCode : iItemDataEnchant::kEmpty;
+        slot.setSendItem(shikon->getHandle());
+        // Leaving the slot it sat in before empties that slot.
+        shikon->mSend.setPlacement(getHandle(), k);
+    }
+    if (cSpecCharacter* wearer = getOwner()) wearer->updatePassiveEnchants();
+}
+
+void iEquip::detachEnchant(cItemEnchant& shikon) {
+    auto* equip = dynamic_cast<iEquip*>(findOwned(shikon.mSend.mhEquipItem));
+    if (!equip) return;
+    shikon.mSend.setPlacement(cItemDataEnchantSend::kNoHandle, 0);
+    if (cSpecCharacter* wearer = equip->getOwner()) wearer->updatePassiveEnchants();
+}
+
+iItemDataEnchantDynamic& iEquip::unlockTarget(uint8_t k, const cItemDataEnchantDb** definition) const {
+    cItemDataEnchantReceive& slot = const_cast<cItemDataEnchantReceive&>(mSlots[k]);
+    auto* shikon = dynamic_cast<cItemEnchant*>(findOwned(slot.mhSendItem));
+    iItemDataEnchantDynamic& target = shikon ? static_cast<iItemDataEnchantDynamic&>(shikon->mSend) : slot;
+    *definition = target.getOwnerItem() ? target.getDefinition() : nullptr;
+    return target;
+}
+
+bool iEquip::canUnlockEnchantSlot(uint8_t k) const {
+    if (k >= kSlotCount) return false;
+    const cItemDataEnchantDb* definition = nullptr;
+    const iItemDataEnchantDynamic& target = unlockTarget(k, &definition);
+    if (!definition) return false;
+    if (target.mLevel == static_cast<uint8_t>(definition->getLevelCount() - 1)) return false;
+    return cItemDataEnchantDb::checkNextLevel(definition, target);
+}
+
+void iEquip::unlockEnchantSlot(uint8_t k) {
+    if (k >= kSlotCount) return;
+    const cItemDataEnchantDb* definition = nullptr;
+    iItemDataEnchantDynamic& target = unlockTarget(k, &definition);
+    if (!definition) return;
+    const auto& levels = definition->mLevels;
+    const size_t last = levels.empty() ? 0 : levels.size() - 1;
+    const size_t raised = target.mLevel == iItemDataEnchantDynamic::kLocked ? 0 : target.mLevel + 1u;
+    const uint8_t level = static_cast<uint8_t>(std::min(last, raised));
+    if (level < levels.size()) {
+        for (const auto& unlock : levels[level].mUnlocks) unlock->consume();
+    }
+    if (level + 1u < levels.size()) {
+        // A counter keeps its progress only when the same condition asks for it next.
+        auto atIndex = [](const ENCHANT_LEVEL_T& list, uint8_t i) -> const iEnchantUnlock* {
+            for (const auto& unlock : list.mUnlocks) {
+                if (unlock->mIndex == i) return unlock.get();
+            }
+            return nullptr;
+        };
+        for (uint8_t i = 0; i < target.mProgress.size(); ++i) {
+            const iEnchantUnlock* now = atIndex(levels[level], i);
+            const iEnchantUnlock* next = atIndex(levels[level + 1u], i);
+            const bool keep = (!now && !next) || (now && next && now->isSame(*next));
+            if (!keep) target.mProgress[i] = 0;
+        }
+    }
+    target.mLevel = level;
+    if (cSpecCharacter* wearer = getOwner()) wearer->updatePassiveEnchants();
+    if (const sSpec* spec = sSpec::get(); spec && spec->getPlayData()) {
+        cSpecPlayData& play = *spec->getPlayData();
+        if (play.mEnchantUnlockCount < 0xFFFF) ++play.mEnchantUnlockCount;
+        sSpec::getWorld().offerStatistic("Stat_EnchantUnlock", play.mEnchantUnlockCount);
+    }
 }
 
 // --- shikons ---

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "items/cBackupSpecDatabase_Enchant.h"
 #include "items/cDbItem.h"
 #include "items/cItemDataEnchantDb.h"
 #include "items/iEnchantUnlock.h"
@@ -11,7 +12,8 @@
 // The enchant data an item carries: one of the four slots of an equipment, or the data of
 // a shikon. Slot data never owns items; it names them by handle and copes with a handle
 // that no owned item has. Each slot keeps a copy of its definition's levels (value index,
-// item parameter) together with the unlock condition objects of each level.
+// item parameter) with pointers to the unlock conditions of each level, which the
+// definition owns.
 class iItemDataEnchantDynamic : public iItemDataEnchant {
 public:
     static constexpr uint8_t kLocked = 255;
@@ -23,7 +25,17 @@ public:
     struct LEVEL_T {
         uint8_t mValueIndex = 0;
         int32_t mItemParameter = 0;
-        std::vector<std::unique_ptr<iEnchantUnlock>> mUnlocks;
+        // Appends a condition of the definition and notes the message type it counts.
+        void addUnlock(const iEnchantUnlock* unlock) {
+            mUnlocks.push_back(unlock);
+            if (unlock->mCountsMessage < 8)
+                mMessageMask |= static_cast<uint8_t>(1u << unlock->mCountsMessage);
+        }
+
+        std::vector<const iEnchantUnlock*> mUnlocks;
+        // Bit t is set when a condition counts messages of type t: a message passes the
+        // levels that count nothing of its type without touching their conditions.
+        uint8_t mMessageMask = 0;
     };
 
     // 0 for an equipment slot, 1 for a shikon's data.
@@ -43,9 +55,14 @@ public:
     // The number of levels of the source.
     uint8_t getLevelCount() const;
     // The level record, or null out of range.
-    const LEVEL_T* getLevel(uint32_t level) const { return level < mLevels.size() ? &mLevels[level] : nullptr; }
+    const LEVEL_T* getLevel(uint32_t level) const {
+        return level < mLevels.size() ? &mLevels[level] : nullptr;
+    }
     // Copies the levels of a definition (null: none).
     void copyLevels(const cItemDataEnchantDb* definition);
+    // Takes a saved level and progress; a level past the last one is logged and clamped.
+    // Each kind then takes its own links from its record.
+    void readBackup(const cBackupSpecDatabase_Enchant& record);
 
     uint8_t mLevel = kLocked;
     std::array<uint32_t, 4> mProgress = {};
@@ -65,6 +82,8 @@ public:
     // Names the shikon placed in the slot. The shikon that was named before keeps its
     // placement only while it still sits in an owned equipment whose slot names it.
     void setSendItem(uint32_t handle);
+    // Level, progress, kind, owner, slot and shikon of a saved slot.
+    void readBackup(const cBackupSpecDatabase_EnchantReceive& record);
 
     uint32_t mhOwnerItem = kNoHandle;
     uint8_t mOwnerSlot = 0;
@@ -84,11 +103,15 @@ public:
     // The slot it sat in before keeps naming it only while the shikon is still there;
     // otherwise that slot becomes an empty free slot.
     void setPlacement(uint32_t equipHandle, uint8_t slot);
+    // Level, progress, owner and placement of a saved shikon.
+    void readBackup(const cBackupSpecDatabase_EnchantSend& record);
 
     uint32_t mhOwnerItem = kNoHandle;
     uint32_t mhEquipItem = kNoHandle;
     uint8_t mEquipSlot = 0;
 };
+
+class cItemEnchant;
 
 // An equipment item: four enchant slots. While worn, its entry's model files are loaded.
 class iEquip : public cDbItem {
@@ -99,9 +122,30 @@ public:
     // The slots take the entry's slot definitions: the kind, this item as owner, the slot
     // index, and level 0 when the first level needs nothing (else locked).
     void set(uint32_t handle) override;
+    iEquip* asEquip() override { return this; }
     void setOwner(cSpecCharacter* owner) override;
     void clear() override;
+
+    // Puts a shikon into slot k (null: empties it), taking it out of the slot it sat in;
+    // only a detachable slot of the entry takes one ("Can't detach" otherwise). The wearer's
+    // enchants are rebuilt.
+    void setEnchant(uint8_t k, cItemEnchant* shikon);
+    // Takes a shikon out of the equipment slot it sits in.
+    static void detachEnchant(cItemEnchant& shikon);
+    // Whether slot k (the data of the shikon in it, when there is one) can reach its next
+    // level: not at its last level, owned, and its next level's conditions met.
+    bool canUnlockEnchantSlot(uint8_t k) const;
+    // Raises slot k (or its shikon) one level, paying the conditions of the level reached;
+    // progress counters survive only where the next level's condition is of the same kind.
+    // The caller tests first.
+    void unlockEnchantSlot(uint8_t k);
+
     std::array<cItemDataEnchantReceive, kSlotCount> mSlots;
+
+private:
+    // The dynamic slot that a level raise of slot k works on, and the definition of its
+    // levels (null when the owning item is gone).
+    iItemDataEnchantDynamic& unlockTarget(uint8_t k, const cItemDataEnchantDb** definition) const;
 };
 
 class cWeapon : public iEquip {

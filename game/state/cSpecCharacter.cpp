@@ -17,11 +17,11 @@
 #include "state/cSpecEvent.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
-#include "village/cSpecFood.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
+#include "village/cSpecFood.h"
 
 const char* const cSpecCharacter::kParameterNames[kParameterCount] = {"Strength", "Vital", "Magic", "Eat",
                                                                       "Luck"};
@@ -31,7 +31,9 @@ namespace {
 
 constexpr const char* kSeasonNames[4] = {"Spring", "Summer", "Autumn", "Winter"};
 
-uint32_t hashOf(const std::string& text) { return Vx::hashString(text); }
+uint32_t hashOf(const std::string& text) {
+    return Vx::hashString(text);
+}
 
 // The fixed names of one derived value, hashed once.
 struct MAX_CODES_T {
@@ -113,7 +115,8 @@ constexpr uint32_t kMikageWeapons[4] = {kMikage1H, kMikage2H, Vx::hashStringCons
                                         Vx::hashStringConst("Mikage2_2H")};
 constexpr uint32_t kTakeboukiWeapons[2] = {Vx::hashStringConst("Takebouki_2H"),
                                            Vx::hashStringConst("Takebouki2_2H")};
-constexpr const char* kPollutionNames[8] = {"Hp", "Wp", "Hungry", "Strength", "Vital", "Magic", "Luck", "Eat"};
+constexpr const char* kPollutionNames[8] = {"Hp",    "Wp",    "Hungry", "Strength",
+                                            "Vital", "Magic", "Luck",   "Eat"};
 
 const cEnchantDatabase* findEnchant(uint32_t code) {
     sSpec* spec = sSpec::get();
@@ -145,7 +148,8 @@ int32_t levelValue(const cEnchantDatabase& entry, const ENCHANT_VALUE_T& record)
     if (values.empty()) return record.mImmediateValue;  // no list to index
     size_t index = record.mPower == 0 ? 0 : static_cast<size_t>(std::bit_width(record.mPower) - 1);
     index = std::min(index, values.size() - 1);
-    return static_cast<int32_t>(static_cast<uint32_t>(record.mImmediateValue) + static_cast<uint32_t>(values[index]));
+    return static_cast<int32_t>(static_cast<uint32_t>(record.mImmediateValue) +
+                                static_cast<uint32_t>(values[index]));
 }
 
 uint32_t truncNonNegative(float value, uint32_t limit) {
@@ -178,12 +182,15 @@ int32_t cSpecCharacter::levelInList(const std::vector<ACTIVE_ENCHANT_T>& list, u
 
 int32_t cSpecCharacter::findLevel(uint32_t code, uint8_t subType) const {
     for (const ACTIVE_ENCHANT_T& active : mActiveEnchants) {
-        if (active.mpEntry && active.mpEntry->mCode == code && active.mSubType == subType) return active.mLevel;
+        if (active.mpEntry && active.mpEntry->mCode == code && active.mSubType == subType)
+            return active.mLevel;
     }
     return 0;
 }
 
-int32_t cSpecCharacter::getEnchantLevel(const char* name) const { return findLevel(Vx::hashString(name), 0); }
+int32_t cSpecCharacter::getEnchantLevel(const char* name) const {
+    return findLevel(Vx::hashString(name), 0);
+}
 
 uint32_t cSpecCharacter::calcMax(const uint32_t* codes, uint32_t stored, int16_t food) const {
     // codes: four boosts, four seasonal boosts, the immediate value, the pollution.
@@ -212,7 +219,8 @@ uint16_t cSpecCharacter::calcParameter(uint8_t index) const {
     static constexpr int8_t kFoodIndex[kParameterCount] = {2, 3, 4, -1, 5};
     int64_t amount = mParameters[index] + findLevel(codes.mImd, 0);
     for (const cDbItem* item : mEquipment) {
-        if (const int16_t* values = item ? equipParameters(item->getDatabase()) : nullptr) amount += values[index];
+        if (const int16_t* values = item ? equipParameters(item->getDatabase()) : nullptr)
+            amount += values[index];
     }
     if (kFoodIndex[index] >= 0) amount += mFoodBonus[kFoodIndex[index]];
 
@@ -244,14 +252,16 @@ uint16_t cSpecCharacter::calcParameter(uint8_t index) const {
         if (money > 0) factor *= 1.0f + static_cast<float>(money) * 0.01f * (2.0f * luckMoneyShare() - 1.0f);
     }
     const float pollution = 1.0f - static_cast<float>(findLevel(codes.mPollution, 0)) / 100.0f;
-    return static_cast<uint16_t>(truncNonNegative(pollution * factor * static_cast<float>(amount), UINT16_MAX));
+    return static_cast<uint16_t>(
+        truncNonNegative(pollution * factor * static_cast<float>(amount), UINT16_MAX));
 }
 
 uint16_t cSpecCharacter::calcHungerRate() const {
     int32_t rate = 100 + mFoodBonus[6];
     const int32_t pollution = findLevel(kTanboPollutionHungry, 0);
     if (pollution > 0) {
-        rate = static_cast<int32_t>(static_cast<float>(rate) * (1.0f - static_cast<float>(pollution) / 100.0f));
+        rate =
+            static_cast<int32_t>(static_cast<float>(rate) * (1.0f - static_cast<float>(pollution) / 100.0f));
     }
     return static_cast<uint16_t>(std::clamp(rate, 0, 65535));
 }
@@ -307,7 +317,8 @@ uint16_t cSpecCharacter::calcWeaponAttack(uint8_t slot) const {
     const bool plus = (flags & cWeaponDatabase::FLAG_PLUS) != 0;
     const float base = weapon ? static_cast<float>(weapon->mAttack) : 0.0f;
     float attack = base;
-    if (const int32_t boost = findLevel(kWeaponAttack, slot)) attack += static_cast<float>(boost) / 100.0f * attack;
+    if (const int32_t boost = findLevel(kWeaponAttack, slot))
+        attack += static_cast<float>(boost) / 100.0f * attack;
     attack += static_cast<float>(findLevel(kWeaponAttackImd, slot));
     if (isOneOf(code, kMikageWeapons, 4)) {
         const int32_t mikage = getEnchantLevel(kWeaponAttackMikage);
@@ -322,7 +333,8 @@ uint16_t cSpecCharacter::calcWeaponAttack(uint8_t slot) const {
     if (isOneOf(code, kTakeboukiWeapons, 2)) {
         if (const int32_t takebouki = getEnchantLevel(kWeaponAttackTakebouki)) {
             const float limit = plus ? limits.mTakebouki2_AttackLimit : limits.mTakebouki_AttackLimit;
-            attack = std::min(limit, static_cast<float>(calcParameter(2)) * static_cast<float>(takebouki) * 0.01f);
+            attack =
+                std::min(limit, static_cast<float>(calcParameter(2)) * static_cast<float>(takebouki) * 0.01f);
         }
     }
     if (getEnchantLevel(kWeaponAttackBokusatsu) != 0) {
@@ -386,7 +398,8 @@ void cSpecCharacter::setSkillSlot(uint8_t slot, cSkillAttack* skill) {
     cSkillAttack* old = mSkillAttacks[slot];
     mSkillAttacks[slot] = skill;
     // A skill moved to another slot (a save applied slot by slot does so) stays attached.
-    if (old && std::find(mSkillAttacks.begin(), mSkillAttacks.end(), old) == mSkillAttacks.end()) old->clear();
+    if (old && std::find(mSkillAttacks.begin(), mSkillAttacks.end(), old) == mSkillAttacks.end())
+        old->clear();
     if (skill) skill->setOwner(this);
 }
 
@@ -405,7 +418,8 @@ void cSpecCharacter::releaseDeletedItem(cDbItem* item) {
 
 void cSpecCharacter::mergeEnchant(std::vector<ENCHANT_VALUE_T>& list, const ENCHANT_VALUE_T& record) {
     for (ENCHANT_VALUE_T& held : list) {
-        if (held.mCode == record.mCode && held.mSubType == record.mSubType && held.mSource == record.mSource) {
+        if (held.mCode == record.mCode && held.mSubType == record.mSubType &&
+            held.mSource == record.mSource) {
             held.mPower = static_cast<uint8_t>(std::min(255, held.mPower + record.mPower));
             held.mImmediateValue = static_cast<int32_t>(static_cast<uint32_t>(held.mImmediateValue) +
                                                         static_cast<uint32_t>(record.mImmediateValue));
@@ -447,7 +461,8 @@ std::vector<ENCHANT_VALUE_T> cSpecCharacter::collectEnchants() const {
     return list;
 }
 
-std::vector<ACTIVE_ENCHANT_T> cSpecCharacter::buildActiveEnchants(std::vector<ENCHANT_VALUE_T> records) const {
+std::vector<ACTIVE_ENCHANT_T> cSpecCharacter::buildActiveEnchants(
+    std::vector<ENCHANT_VALUE_T> records) const {
     float slotFactor[kEquipSlotCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     float mikageFactor = 1.0f;
     std::vector<std::pair<ENCHANT_VALUE_T, const cEnchantDatabase*>> rest;
@@ -473,7 +488,8 @@ std::vector<ACTIVE_ENCHANT_T> cSpecCharacter::buildActiveEnchants(std::vector<EN
     for (const auto& [record, entry] : rest) {
         int32_t value = levelValue(*entry, record);
         if (record.mSource < kEquipSlotCount) {
-            value = static_cast<int32_t>(std::trunc(static_cast<float>(value) * slotFactor[record.mSource] + 0.5f));
+            value = static_cast<int32_t>(
+                std::trunc(static_cast<float>(value) * slotFactor[record.mSource] + 0.5f));
         }
         if (std::fabs(mikageFactor - 1.0f) >= 0.00001f &&
             ((record.mSource == 0 && itemCode(mEquipment[0]) == kMikage1H) ||
@@ -532,7 +548,8 @@ void cSpecCharacter::updatePassiveEnchants() {
     mFoodBonus = calcFoodBonus(values, mActiveEnchants);
     const float hpMax = static_cast<float>(calcHpMax());
     if (mHp > hpMax) mHp = hpMax;
-    if (cSpecEvent* event = spec ? spec->getEvent() : nullptr) event->dispatchMessage(cRTTicketPlayerEnchant::cMessage());
+    if (cSpecEvent* event = spec ? spec->getEvent() : nullptr)
+        event->dispatchMessage(cRTTicketPlayerEnchant::cMessage());
 }
 
 void cSpecCharacter::refreshLanternHud(int32_t groupId) const {
@@ -542,7 +559,8 @@ void cSpecCharacter::refreshLanternHud(int32_t groupId) const {
     world.setHudText(groupId, "Aburadama_Icon", nullptr, color);
     world.setHudText(groupId, "Abura_Icon", nullptr, color);
     // Fuel runs 0 to 1; a damaged value must not reach an integer conversion.
-    const float fuel = std::isfinite(mLanternFuel) ? std::clamp(std::trunc(mLanternFuel * 100.0f), -1e9f, 1e9f) : 0.0f;
+    const float fuel =
+        std::isfinite(mLanternFuel) ? std::clamp(std::trunc(mLanternFuel * 100.0f), -1e9f, 1e9f) : 0.0f;
     const std::string fuelText = std::to_string(static_cast<int32_t>(fuel)) + "%";
     world.setHudText(groupId, "Illuminate_Fuel", fuelText.c_str(), color);
     const sSpec* spec = sSpec::get();
@@ -552,22 +570,45 @@ void cSpecCharacter::refreshLanternHud(int32_t groupId) const {
 }
 
 void cSpecCharacter::sendEnchantUnlockXp(const iEnchantUnlockXpMessage& message) {
+    const uint8_t type = message.getType();
     cSpecLock lock;
     for (cDbItem* item : mEquipment) {
-        auto* equip = dynamic_cast<iEquip*>(item);
+        iEquip* equip = item ? item->asEquip() : nullptr;
         if (!equip) continue;
-        for (iItemDataEnchantDynamic& own : equip->mSlots) {
-            iItemDataEnchantDynamic& slot = own.getSource();
+        for (cItemDataEnchantReceive& own : equip->mSlots) {
+            // Only a slot holding a shikon has another source to look up.
+            iItemDataEnchantDynamic& slot = own.mhSendItem == cDbItem::kNoHandle
+                                                ? static_cast<iItemDataEnchantDynamic&>(own)
+                                                : own.getSource();
             // The conditions of the level after the current one (a locked slot's first).
             const size_t next = static_cast<uint8_t>(slot.mLevel + 1);
             if (next >= slot.mLevels.size()) continue;
-            for (const auto& unlock : slot.mLevels[next].mUnlocks) {
-                auto* xp = dynamic_cast<cEnchantUnlockXp*>(unlock.get());
-                // Only positions 0-3 have progress counters.
-                if (xp && xp->mIndex < 4) xp->apply(slot, message);
+            const iItemDataEnchantDynamic::LEVEL_T& level = slot.mLevels[next];
+            if (type >= 8 || !(level.mMessageMask & (1u << type))) continue;
+            for (const iEnchantUnlock* unlock : level.mUnlocks) {
+                // Only experience conditions with a value count, and only positions 0-3 have
+                // progress counters.
+                if (unlock->mCountsMessage != type || unlock->mIndex >= 4) continue;
+                static_cast<const cEnchantUnlockXp*>(unlock)->mpValue->apply(*unlock, slot, message);
             }
         }
     }
+}
+
+void ENCHANT_VALUE_T::mergeList(std::vector<ENCHANT_VALUE_T>& destination,
+                                const std::vector<ENCHANT_VALUE_T>& source) {
+    if (destination.empty()) {
+        destination = source;
+    } else {
+        for (const ENCHANT_VALUE_T& record : source) cSpecCharacter::mergeEnchant(destination, record);
+    }
+    // Item order of the records' Enchant entries; unknown codes after all others.
+    auto key = [](const ENCHANT_VALUE_T& record) -> uint64_t {
+        const cEnchantDatabase* entry = findEnchant(record.mCode);
+        return entry ? entry->getOrderKey() : (uint64_t{1} << 32);
+    };
+    std::stable_sort(destination.begin(), destination.end(),
+                     [&](const ENCHANT_VALUE_T& a, const ENCHANT_VALUE_T& b) { return key(a) < key(b); });
 }
 
 void ENCHANT_VALUE_T::writeJson(std::string& text, uint8_t indent) const {
@@ -603,6 +644,8 @@ void ENCHANT_VALUE_T::readJson(const picojson::object& object) {
     uint32_t narrow = 0;
     if (isValue("mPower") && Vx::jsonGetU32(narrow, object, "mPower")) mPower = static_cast<uint8_t>(narrow);
     if (isValue("mImmediateValue")) Vx::jsonGetS32(mImmediateValue, object, "mImmediateValue");
-    if (isValue("mSource") && Vx::jsonGetU32(narrow, object, "mSource")) mSource = static_cast<uint8_t>(narrow);
-    if (isValue("mSubType") && Vx::jsonGetU32(narrow, object, "mSubType")) mSubType = static_cast<uint8_t>(narrow);
+    if (isValue("mSource") && Vx::jsonGetU32(narrow, object, "mSource"))
+        mSource = static_cast<uint8_t>(narrow);
+    if (isValue("mSubType") && Vx::jsonGetU32(narrow, object, "mSubType"))
+        mSubType = static_cast<uint8_t>(narrow);
 }

@@ -27,6 +27,11 @@ struct ENCHANT_VALUE_T {
     void writeJson(std::string& text, uint8_t indent) const;
     // Reads the members present; one of the wrong type is logged and keeps its field.
     void readJson(const picojson::object& object);
+    // Merges the source records into the destination (a copy when it is empty; else equal
+    // code, sub type and source add up, others are appended), then sorts it by the item
+    // order of the Enchant entries, unknown codes last.
+    static void mergeList(std::vector<ENCHANT_VALUE_T>& destination,
+                          const std::vector<ENCHANT_VALUE_T>& source);
 };
 
 struct PASSIVE_ENCHANT_T {
@@ -100,7 +105,7 @@ public:
     std::vector<ENCHANT_VALUE_T> collectEnchants() const;
     std::vector<ACTIVE_ENCHANT_T> buildActiveEnchants(std::vector<ENCHANT_VALUE_T> records) const;
     std::array<int16_t, kFoodValueCount> calcFoodBonus(const std::array<int16_t, kFoodValueCount>& values,
-                                                      const std::vector<ACTIVE_ENCHANT_T>& active) const;
+                                                       const std::vector<ACTIVE_ENCHANT_T>& active) const;
     // Shows the lantern's state in a HUD group: lit or grey icons, the fuel in percent and
     // the lamp oil owned.
     void refreshLanternHud(int32_t groupId) const;

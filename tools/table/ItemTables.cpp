@@ -79,7 +79,7 @@ void enchant(std::map<std::string, std::string>& cells, int levels, bool kind) {
     for (const char* lang : kLanguages) cells[std::string("Enchant_Name") + lang] = "One\nTwo\nThree";
     for (int l = 0; l < levels; ++l) {
         cells["Enchant_Level" + std::to_string(l)] = "1:10\n2\n3:0x20";
-        cells["Enchant_Unlock" + std::to_string(l)] = "Kill:10 Item:M:Mat_0\n-\nXp:5";
+        cells["Enchant_Unlock" + std::to_string(l)] = "Xp:EDName:Boar/10 Item:M:Mat_0\n-\nXp:EatMenu/5";
     }
 }
 

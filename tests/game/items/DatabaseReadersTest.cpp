@@ -133,7 +133,7 @@ TEST_F(DatabaseReadersTest, EnchantDefinitions) {
                             "Enchant_Unlock0", "Enchant_Level1", "Enchant_Unlock1", "Enchant_Level2",
                             "Enchant_Level3", "X"});
     writer.addCells({"Sword", "Fire\n-\nempty", "Hi\nNo\nEmpty", "-Skip", "2:150\n3\n0x1",
-                     "Kill:3 Item:M:Wood\n-\n", "4\n5", "Eat:1", "", "9", "end"});
+                     "Xp:EDName/3 Item:M:Wood\n-\n", "4\n5", "Xp:EatMenu/1", "", "9", "end"});
     writer.addCells({"Ench_Own", "Ignored", "", "", "1\n2", "", "3:-7"});
     const auto csv = table(writer);
     cWeaponDatabase weapon("Sword", 0);
@@ -151,9 +151,9 @@ TEST_F(DatabaseReadersTest, EnchantDefinitions) {
     ASSERT_EQ(defs[0].mLevels.size(), 2u);
     EXPECT_EQ(defs[0].mLevels[0].mValueIndex, 2);
     EXPECT_EQ(defs[0].mLevels[0].mItemParameter, 150);
-    EXPECT_EQ(defs[0].mLevels[0].mUnlockTokens, (std::vector<std::string>{"Kill:3", "Item:M:Wood"}));
+    EXPECT_EQ(defs[0].mLevels[0].mUnlockTokens, (std::vector<std::string>{"Xp:EDName/3", "Item:M:Wood"}));
     EXPECT_EQ(defs[0].mLevels[1].mValueIndex, 4);
-    EXPECT_EQ(defs[0].mLevels[1].mUnlockTokens, std::vector<std::string>{"Eat:1"});
+    EXPECT_EQ(defs[0].mLevels[1].mUnlockTokens, std::vector<std::string>{"Xp:EatMenu/1"});
     EXPECT_EQ(defs[1].mLevels[0].mValueIndex, 3);
     EXPECT_EQ(defs[1].mLevels[0].mItemParameter, 0);
     EXPECT_TRUE(defs[1].mLevels[0].mUnlockTokens.empty()) << "'-'";
@@ -166,7 +166,9 @@ TEST_F(DatabaseReadersTest, EnchantDefinitions) {
     EXPECT_EQ(slots[2].set(defs[2]), 1) << "kind 0 is detachable";
     EXPECT_EQ(slots[0].mNames[1], "") << "names starting with '-' are not copied";
     EXPECT_EQ(slots[0].getLevelCount(), 2);
-    EXPECT_EQ(slots[0].mLevels[0].mUnlockTokens.size(), 2u);
+    ASSERT_EQ(slots[0].mLevels[0].mUnlocks.size(), 2u);
+    EXPECT_EQ(slots[0].mLevels[0].mUnlocks[0]->getKind(), iEnchantUnlock::KIND_XP);
+    EXPECT_EQ(slots[0].mLevels[0].mUnlocks[1]->getKind(), iEnchantUnlock::KIND_MATERIAL);
 
     // An Enchant entry's definitions take its own code hash; the kind line is ignored.
     cEnchantDatabase own("Ench_Own", 0);

@@ -139,9 +139,9 @@ TEST_F(InventoryTest, ContainersThatHoldThemselvesEnd) {
 TEST_F(InventoryTest, FlagsSwitchTheAfterEffectsOff) {
     // An equipped weapon with a condition at its next level receives unlock messages.
     auto* sword = static_cast<cWeapon*>(add(3, "Sword_1H", 1, 0x3F));
-    sword->mSlots[0].mLevels[0].mUnlocks.push_back(std::make_unique<cEnchantUnlockXp>(0));
-    const auto& received =
-        static_cast<cEnchantUnlockXp*>(sword->mSlots[0].mLevels[0].mUnlocks[0].get())->mReceived;
+    const std::unique_ptr<iEnchantUnlock> stones = iEnchantUnlock::create(0, "Xp:ItemGet:M:Stone/99");
+    sword->mSlots[0].mLevels[0].addUnlock(stones.get());
+    const uint32_t& received = sword->mSlots[0].mProgress[0];
     heroine().equipItem(0, sword, true);
     const struct {
         uint32_t mFlags;
@@ -160,7 +160,7 @@ TEST_F(InventoryTest, FlagsSwitchTheAfterEffectsOff) {
         db().mAlreadyItems.clear();
         mWorld.mGetItems.clear();
         mTickets.clear();
-        const size_t before = received.size();
+        const uint32_t before = received;
         cDbItem* stone = add(0, "Stone", 3, c.mFlags);
         add(0, "Stone", 2, c.mFlags);
         EXPECT_EQ(mWorld.mGetItems.size(), c.mbLog ? 2u : 0u);
@@ -175,10 +175,7 @@ TEST_F(InventoryTest, FlagsSwitchTheAfterEffectsOff) {
         EXPECT_EQ(db().isAlreadyItem(find(0, "Stone")), c.mbAlready);
         EXPECT_EQ(mTickets, c.mbTicket ? (std::vector<std::string>{"item Stone 3", "item Stone 2"})
                                        : std::vector<std::string>{});
-        EXPECT_EQ(received.size() - before, c.mbUnlock ? 2u : 0u);
-        if (c.mbUnlock) {
-            EXPECT_EQ(received.back(), iEnchantUnlockXpMessage::TYPE_ITEM_GET);
-        }
+        EXPECT_EQ(received - before, c.mbUnlock ? 5u : 0u) << "both gains, by their counts";
     }
     // Without a message log there are neither lines nor ticket messages.
     mWorld.mbMsgLog = false;

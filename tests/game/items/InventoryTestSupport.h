@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ protected:
     void SetUp() override {
         ItemDbFixture::SetUp();
         writeTables();
+        if (mBeforeSetup) mBeforeSetup();
         setupDb();
         mBg = std::make_unique<sBg>();
         mWorld.mbMsgLog = true;
@@ -51,6 +53,7 @@ protected:
         using tools::cCsvTableWriter;
         cCsvTableWriter material(header({"SubCategory"}));
         for (const char* code : {"Wood", "BadFood", "Bone", "Stone"}) material.addRow(named(code));
+        addMoreRows(0, material);
         ItemDbFixture::writeTable(0, material);
 
         cCsvTableWriter food(header({"Life", "LostGenerate"}));
@@ -61,6 +64,7 @@ protected:
         food.addRow(named("Grain_Rice", {{"Life", "0"}}));
         food.addRow(named("Grain_Koshihikari", {{"Life", "0"}}));
         food.addRow(named("Vegetable_Leek", {{"Life", "5"}, {"LostGenerate", "-"}}));
+        addMoreRows(1, food);
         ItemDbFixture::writeTable(1, food);
 
         cCsvTableWriter cooking(header({"SeasonBuff"}));
@@ -73,13 +77,16 @@ protected:
                         {"CommentEn", "Made of ~SourceMain~"}});
         cooking.addRow(
             {{"Code", "Staple_Broken"}, {"SeasonBuff", "-"}, {"NameJp", "~Source_Grain_Rice Bad"}});
+        addMoreRows(2, cooking);
         ItemDbFixture::writeTable(2, cooking);
 
-        cCsvTableWriter weapon(header({"Enchant_Kind", "Enchant_Level0", "Enchant_Unlock0", "Material"}));
+        cCsvTableWriter weapon(
+            header({"Enchant_Kind", "Enchant_Level0", "Enchant_Unlock0", "Material", "Enchant_Level1",
+                    "Enchant_Unlock1", "Enchant_Level2", "Enchant_Unlock2"}));
         // Slot 2's first level needs nothing: it starts open; the others start locked.
         weapon.addRow(named("Sword_1H", {{"Enchant_Kind", "Fire\nempty\nIce\nempty"},
                                          {"Enchant_Level0", "1\n1\n1\n1"},
-                                         {"Enchant_Unlock0", "Kill:3\nKill:1\n-\nKill:2"}}));
+                                         {"Enchant_Unlock0", "Xp:EDName/3\nXp:EDName/1\n-\nXp:EDName/2"}}));
         weapon.addRow(named("Spear_2H"));
         weapon.addRow(named("Club_1H"));
         weapon.addRow(named("Hoshidama_1H"));
@@ -87,6 +94,7 @@ protected:
         weapon.addRow(named("Saiken_1H", {{"Material", "EX:Saiken\nM:Wood/2"}}));
         weapon.addRow(named("Craft_1H", {{"Material", "M:Wood/3\nF:Meat_Boar/2\nA:Robe"}}));
         weapon.addRow(named("Rare_1H", {{"Material", "M:Stone"}}));
+        addMoreRows(3, weapon);
         ItemDbFixture::writeTable(3, weapon);
 
         cCsvTableWriter armor(header({"SubCategory", "Material"}));
@@ -94,12 +102,16 @@ protected:
         armor.addRow(named("Cloak", {{"SubCategory", "Body"}}));
         armor.addRow(named("Hat", {{"SubCategory", "Head"}}));
         armor.addRow(named("SaikenRobe", {{"SubCategory", "Body"}, {"Material", "EX:Saiken\nM:Wood"}}));
+        addMoreRows(4, armor);
         ItemDbFixture::writeTable(4, armor);
 
-        cCsvTableWriter enchant(header({"Value1", "Value2", "Enchant_Level0", "Enchant_Level1"}));
+        cCsvTableWriter enchant(
+            header({"Value1", "Value2", "Enchant_Level0", "Enchant_Level1", "Value3", "Enchant_Unlock0",
+                    "Enchant_Unlock1", "Enchant_Level2", "Enchant_Unlock2"}));
         enchant.addRow(
             named("Shikon_A",
                   {{"Value1", "10"}, {"Value2", "20"}, {"Enchant_Level0", "0"}, {"Enchant_Level1", "1"}}));
+        addMoreRows(5, enchant);
         ItemDbFixture::writeTable(5, enchant);
 
         cCsvTableWriter key(header({"SubCategory"}));
@@ -108,16 +120,23 @@ protected:
         key.addRow(named("Heisho_B", {{"SubCategory", "Heisho"}}));
         key.addRow(named("Nousho_A", {{"SubCategory", "Nousho"}}));
         key.addRow(named("Box", {{"Container", "M:Wood/2\nM:Missing\nF:Meat_Boar/4"}}));
+        addMoreRows(6, key);
         ItemDbFixture::writeTable(6, key);
 
         cCsvTableWriter attack(header({"SubCategory", "LearnStrength"}));
         attack.addRow(named("Spin", {{"SubCategory", "Standard"}}));
         attack.addRow(named("Dash", {{"SubCategory", "Standard"}, {"LearnStrength", "100"}}));
+        addMoreRows(7, attack);
         ItemDbFixture::writeTable(7, attack);
 
         cCsvTableWriter soilwork(header({"Group"}));
         soilwork.addRow(named("Taokoshi_A", {{"Group", "1"}}));
+        addMoreRows(8, soilwork);
         ItemDbFixture::writeTable(8, soilwork);
+    }
+
+    void addMoreRows(uint8_t category, tools::cCsvTableWriter& table) {
+        if (mMoreRows) mMoreRows(category, table);
     }
 
     // A row with the code as its name in both languages, and more cells.
@@ -167,6 +186,11 @@ protected:
         }
         return out;
     }
+
+    // Derived fixtures add rows to a category's table (its columns given) before it is written,
+    // and write more data before the databases are set up.
+    std::function<void(uint8_t category, tools::cCsvTableWriter& table)> mMoreRows;
+    std::function<void()> mBeforeSetup;
 
     std::unique_ptr<sBg> mBg;
     std::unique_ptr<cBgDatabase> mStageDatabase;

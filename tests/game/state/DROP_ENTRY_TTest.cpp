@@ -75,8 +75,8 @@ protected:
     static DROP_ENTRY_T boar(const char* category, const char* name, int permill, int tries = 1,
                              const std::string& more = "") {
         return entry(std::string(R"({"Name":"Boar",)") + more + R"("Items":[{"Category":")" + category +
-                     R"(","Name":")" + name + R"(","mPermill":")" + std::to_string(permill) + R"(","mTry":")" +
-                     std::to_string(tries) + "\"}]}");
+                     R"(","Name":")" + name + R"(","mPermill":")" + std::to_string(permill) +
+                     R"(","mTry":")" + std::to_string(tries) + "\"}]}");
     }
     // A new item-object manager, with or without the fallback set "Material".
     void freshObjects(bool withSet) {
@@ -118,8 +118,8 @@ TEST_F(DropEntryTest, ReadsEntriesAndTheirItems) {
         {"numbers beyond 31 and negative ones", R"({"Name":"Boar","Body":"33,-1"})", 0x80000002u, all, 0, 0},
         {"region", R"({"Name":"Boar","BgCategory":"Forest"})", all, all, Vx::hashString("Forest"), 0},
         {"empty region", R"({"Name":"Boar","BgCategory":""})", all, all, 0, 0},
-        {"non-object items skipped", R"({"Name":"Boar","Items":[3,{"Category":"Item","Name":"Wood"},"x"]})", all, all,
-         0, 1},
+        {"non-object items skipped", R"({"Name":"Boar","Items":[3,{"Category":"Item","Name":"Wood"},"x"]})",
+         all, all, 0, 1},
         {"items not an array", R"({"Name":"Boar","Items":{"Category":"Item"}})", all, all, 0, 0},
         {"wrong-typed texts", R"({"Name":"Boar","Body":5,"BgCategory":[1]})", all, all, 0, 0},
     };
@@ -132,7 +132,8 @@ TEST_F(DropEntryTest, ReadsEntriesAndTheirItems) {
         EXPECT_EQ(drop.mBgCategory, c.mBgCategory);
         EXPECT_EQ(drop.mItems.size(), c.mItems);
     }
-    EXPECT_TRUE(contains(log(), "DROP_ENTRY_T::read: Json type error : an element of Items is not an object"));
+    EXPECT_TRUE(
+        contains(log(), "DROP_ENTRY_T::read: Json type error : an element of Items is not an object"));
     EXPECT_TRUE(contains(log(), "DROP_ENTRY_T::read: Json type error : Items is not an array"));
 
     const DROP_ENTRY_T drop = entry(
@@ -177,7 +178,15 @@ TEST_F(DropEntryTest, ChanceScalesWithEnchantsAndLuck) {
         {"luck at its maximum doubles", "Item", "Wood", 500, {1, 1, 1, 15, 101}, nullptr, 0, true, 3},
         {"luck beyond its maximum", "Item", "Wood", 500, {1, 1, 1, 15, 900}, nullptr, 0, true, 3},
         {"the unluckiest score", "Item", "Wood", 1000, {11, 11, 11, 15, 1}, nullptr, 0, true, 0},
-        {"no player: levels 0, factor 1", "Item", "Wood", 1000, {11, 11, 11, 15, 1}, "DropPlus", -100, false, 3},
+        {"no player: levels 0, factor 1",
+         "Item",
+         "Wood",
+         1000,
+         {11, 11, 11, 15, 1},
+         "DropPlus",
+         -100,
+         false,
+         3},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
@@ -238,7 +247,8 @@ TEST_F(DropEntryTest, SpawnsBesideTheDefeatedAndSendsTheUnlockMessage) {
     auto* weapon = new cWeapon(mSpec->getDb()->registDatabase(makeDatabaseEntry(3, "Sword_1H", 0)), 5);
     mSpec->getDb()->insertItem(std::unique_ptr<cDbItem>(weapon));
     weapon->mSlots[0].mLevels.resize(1);
-    weapon->mSlots[0].mLevels[0].mUnlocks.push_back(std::make_unique<cEnchantUnlockXp>(0));
+    const std::unique_ptr<iEnchantUnlock> drops = iEnchantUnlock::create(0, "Xp:ItemDrop/10");
+    weapon->mSlots[0].mLevels[0].addUnlock(drops.get());
     heroine().equipItem(0, weapon, true);
 
     boar("Item", "Wood", 1000, 3).apply(mDefeated);
@@ -273,8 +283,9 @@ TEST_F(DropEntryTest, SpawnsBesideTheDefeatedAndSendsTheUnlockMessage) {
 
     // A missing entry is reported and skipped; the entry's other items still roll.
     mObjects->addDatabase("Material");
-    const DROP_ENTRY_T drop = entry(R"({"Name":"Boar","Items":[{"Category":"Item","Name":"Gold","mPermill":"1000"},)"
-                                    R"({"Category":"Item","Name":"Wood","mPermill":"1000"}]})");
+    const DROP_ENTRY_T drop =
+        entry(R"({"Name":"Boar","Items":[{"Category":"Item","Name":"Gold","mPermill":"1000"},)"
+              R"({"Category":"Item","Name":"Wood","mPermill":"1000"}]})");
     drop.apply(mDefeated);
     EXPECT_TRUE(contains(log(), "cSpecCharacterDropItem::spawnItem: Item Database not found"));
     EXPECT_EQ(dropped(), 1u);

@@ -56,7 +56,8 @@ protected:
         entry->mEnchantFlags = flags;
         db().registDatabase(std::move(entry));
     }
-    cWeaponDatabase* addWeapon(const std::string& code, uint16_t attack, uint8_t flags = 0, uint8_t attribute = 0) {
+    cWeaponDatabase* addWeapon(const std::string& code, uint16_t attack, uint8_t flags = 0,
+                               uint8_t attribute = 0) {
         auto entry = std::make_unique<cWeaponDatabase>(code, 0);
         entry->mAttack = attack;
         entry->mFlags = flags;
@@ -70,7 +71,8 @@ protected:
     T* own(const iDatabase* entry) {
         return static_cast<T*>(db().insertItem(std::make_unique<T>(entry, ++mHandle)));
     }
-    static void setSlot(iItemDataEnchantDynamic& slot, const char* enchant, uint8_t level, const LEVELS_T& levels) {
+    static void setSlot(iItemDataEnchantDynamic& slot, const char* enchant, uint8_t level,
+                        const LEVELS_T& levels) {
         slot.mKind = Vx::hashString(enchant);
         slot.mLevel = level;
         slot.mLevels.clear();
@@ -92,7 +94,8 @@ protected:
     }
     // Empties the slots and the inventory, and forgets the passive enchants.
     void reset() {
-        for (uint8_t slot = 0; slot < cSpecCharacter::kEquipSlotCount; ++slot) heroine().unequipItem(slot, false);
+        for (uint8_t slot = 0; slot < cSpecCharacter::kEquipSlotCount; ++slot)
+            heroine().unequipItem(slot, false);
         db().clearItems();
         heroine().mPassiveEnchants.clear();
         heroine().updatePassiveEnchants();
@@ -222,8 +225,9 @@ TEST_F(SpecCharacterItemsTest, ParametersAddItemValuesHarvestAndMoney) {
     EXPECT_EQ(heroine().calcParameter(4), 0);  // a negative total is 0
     reset();
 
-    writeData("Param/Game/XpTable.json",
-              R"({"LevelData":[{"mParameter":"100","mNutorient":"100"},{"mParameter":"200","mNutorient":"200"}]})");
+    writeData(
+        "Param/Game/XpTable.json",
+        R"({"LevelData":[{"mParameter":"100","mNutorient":"100"},{"mParameter":"200","mNutorient":"200"}]})");
     cSpecTanbo::setupLevelTable();
     struct CASE_T {
         const char* mLabel;
@@ -266,9 +270,11 @@ TEST_F(SpecCharacterItemsTest, LevelNutorientInterpolatesBetweenRows) {
     writeData("Param/Game/XpTable.json",
               R"({"LevelData":[{"mNutorient":"100"},{"mNutorient":"200"},{"mNutorient":"300"}]})");
     cSpecTanbo::setupLevelTable();
-    const std::vector<std::pair<uint32_t, float>> cases = {
-        {0, 100.0f}, {5, 100.0f}, {10, 100.0f}, {15, 150.0f}, {25, 250.0f}, {30, 300.0f}, {35, 300.0f}, {500, 300.0f}};
-    for (const auto& [tenths, need] : cases) EXPECT_FLOAT_EQ(cSpecTanbo::getLevelNutorient(tenths), need) << tenths;
+    const std::vector<std::pair<uint32_t, float>> cases = {{0, 100.0f},  {5, 100.0f},  {10, 100.0f},
+                                                           {15, 150.0f}, {25, 250.0f}, {30, 300.0f},
+                                                           {35, 300.0f}, {500, 300.0f}};
+    for (const auto& [tenths, need] : cases)
+        EXPECT_FLOAT_EQ(cSpecTanbo::getLevelNutorient(tenths), need) << tenths;
     writeData("Param/Game/XpTable.json", R"({"LevelData":[]})");
     cSpecTanbo::setupLevelTable();
     EXPECT_EQ(cSpecTanbo::getLevelNutorient(15), 0.0f);
@@ -292,15 +298,50 @@ TEST_F(SpecCharacterItemsTest, WeaponAttackRulesAndTheirLimits) {
     const std::vector<CASE_T> cases = {
         {"empty slot with an immediate value", nullptr, 0, 0, 0, 0, {{"WeaponAttackImd", 7}}, 0},
         {"plain", "Sword_1H", 100, 0, 0, 0, {}, 100},
-        {"percentage and immediate value", "Sword_1H", 100, 0, 0, 0, {{"WeaponAttack", 50}, {"WeaponAttackImd", 7}}, 157},
+        {"percentage and immediate value",
+         "Sword_1H",
+         100,
+         0,
+         0,
+         0,
+         {{"WeaponAttack", 50}, {"WeaponAttackImd", 7}},
+         157},
         {"slot 1 takes its own records", "Spear_2H", 100, 0, 1, 0, {{"WeaponAttack", 50, 1}}, 150},
         {"slot 1 ignores the whole character's", "Spear_2H", 100, 0, 1, 0, {{"WeaponAttack", 50}}, 100},
-        {"Mikage on the base attack", "Mikage_1H", 100, 0, 0, 0, {{"WeaponAttack", 50}, {"WeaponAttack_Mikage", 20}}, 170},
+        {"Mikage on the base attack",
+         "Mikage_1H",
+         100,
+         0,
+         0,
+         0,
+         {{"WeaponAttack", 50}, {"WeaponAttack_Mikage", 20}},
+         170},
         {"Mikage on another weapon", "Sword_1H", 100, 0, 0, 0, {{"WeaponAttack_Mikage", 20}}, 100},
         {"Oni below its limit", "Club_2H", 100, kOni, 1, 0, {{"WeaponAttack_Oni", 1}}, 15},
-        {"Oni at its limit", "Club_2H", 100, kOni, 1, 0, {{"WeaponAttack_Oni", 1}, {"MagicBoostImd", 45}}, 40},
-        {"Oni halved in slot 0", "Club_1H", 100, kOni, 0, 0, {{"WeaponAttack_Oni", 1}, {"MagicBoostImd", 45}}, 20},
-        {"upgraded Oni", "Club_2H", 100, kOni | kPlus, 1, 0, {{"WeaponAttack_Oni", 1}, {"MagicBoostImd", 45}}, 60},
+        {"Oni at its limit",
+         "Club_2H",
+         100,
+         kOni,
+         1,
+         0,
+         {{"WeaponAttack_Oni", 1}, {"MagicBoostImd", 45}},
+         40},
+        {"Oni halved in slot 0",
+         "Club_1H",
+         100,
+         kOni,
+         0,
+         0,
+         {{"WeaponAttack_Oni", 1}, {"MagicBoostImd", 45}},
+         20},
+        {"upgraded Oni",
+         "Club_2H",
+         100,
+         kOni | kPlus,
+         1,
+         0,
+         {{"WeaponAttack_Oni", 1}, {"MagicBoostImd", 45}},
+         60},
         {"Oni without the flag", "Club_2H", 100, 0, 1, 0, {{"WeaponAttack_Oni", 1}}, 100},
         {"Takebouki below its limit", "Takebouki_2H", 10, 0, 1, 0, {{"WeaponAttack_Takebouki", 100}}, 15},
         {"Takebouki at its limit", "Takebouki_2H", 10, 0, 1, 0, {{"WeaponAttack_Takebouki", 400}}, 30},
@@ -341,8 +382,16 @@ TEST_F(SpecCharacterItemsTest, AttackPicksItsParameterAndWeapon) {
         {"mean of both weapons", {{"MagicBoostImd", 10}}, 0, 2, 90},
         {"ShintoPower makes it magic", {{"MagicBoostImd", 10}, {"ShintoPower", 1}}, 0, 0, 125},
         {"MuscleMagic makes it strength", {{"MagicBoostImd", 10}, {"MuscleMagic", 1}}, 3, 0, 115},
-        {"both: the kind decides", {{"MagicBoostImd", 10}, {"ShintoPower", 1}, {"MuscleMagic", 1}}, 3, 0, 125},
-        {"both: the kind decides, strength", {{"MagicBoostImd", 10}, {"ShintoPower", 1}, {"MuscleMagic", 1}}, 0, 0, 115},
+        {"both: the kind decides",
+         {{"MagicBoostImd", 10}, {"ShintoPower", 1}, {"MuscleMagic", 1}},
+         3,
+         0,
+         125},
+        {"both: the kind decides, strength",
+         {{"MagicBoostImd", 10}, {"ShintoPower", 1}, {"MuscleMagic", 1}},
+         0,
+         0,
+         115},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mLabel);
@@ -427,9 +476,17 @@ TEST_F(SpecCharacterItemsTest, UnlockExperienceReachesTheNextLevelsFirstFourCond
     auto* shikon = own<cItemEnchant>(shikonEntry);
     auto* weapon = own<cWeapon>(addWeapon("Sword_1H", 10));
     auto* armor = own<cArmor>(addArmor("Robe"));
-    auto addConditions = [](iItemDataEnchantDynamic::LEVEL_T& level, uint8_t xpCount, bool kohaku) {
-        for (uint8_t i = 0; i < xpCount; ++i) level.mUnlocks.push_back(std::make_unique<cEnchantUnlockXp>(i));
-        if (kohaku) level.mUnlocks.push_back(std::make_unique<cEnchantUnlockKohaku>(xpCount));
+    // The conditions live here, as a definition would hold them; the slots point at them.
+    std::vector<std::unique_ptr<iEnchantUnlock>> conditions;
+    auto addConditions = [&](iItemDataEnchantDynamic::LEVEL_T& level, uint8_t xpCount, bool kohaku) {
+        for (uint8_t i = 0; i < xpCount; ++i) {
+            conditions.push_back(iEnchantUnlock::create(i, "Xp:ItemDrop/9"));
+            level.addUnlock(conditions.back().get());
+        }
+        if (kohaku) {
+            conditions.push_back(iEnchantUnlock::create(xpCount, "Kohaku/10"));
+            level.addUnlock(conditions.back().get());
+        }
     };
     // Weapon slot 0 is locked: its first level's conditions count.
     setSlot(weapon->mSlots[0], "A", iItemDataEnchantDynamic::kLocked, {{0, 0}, {0, 0}});
@@ -456,13 +513,11 @@ TEST_F(SpecCharacterItemsTest, UnlockExperienceReachesTheNextLevelsFirstFourCond
     heroine().equipItem(2, armor, false);
     heroine().sendEnchantUnlockXp(cEUXpMsg_ItemDrop());
     heroine().sendEnchantUnlockXp(cEUXpMsg_ItemDrop());
+    // Only the first level's condition counted: the second level's would have doubled it.
     EXPECT_EQ(weapon->mSlots[0].mProgress, (std::array<uint32_t, 4>{2, 0, 0, 0}));
-    EXPECT_TRUE(static_cast<cEnchantUnlockXp*>(weapon->mSlots[0].mLevels[1].mUnlocks[0].get())->mReceived.empty());
+    // The fifth condition has no counter and must not write past the four.
     EXPECT_EQ(weapon->mSlots[1].mProgress, (std::array<uint32_t, 4>{2, 2, 2, 2}));
-    const auto* fifth = static_cast<cEnchantUnlockXp*>(weapon->mSlots[1].mLevels[1].mUnlocks[4].get());
-    EXPECT_TRUE(fifth->mReceived.empty());
-    const auto* first = static_cast<cEnchantUnlockXp*>(weapon->mSlots[1].mLevels[1].mUnlocks[0].get());
-    EXPECT_EQ(first->mReceived, (std::vector<uint8_t>{2, 2}));
+    EXPECT_EQ(weapon->mSlots[1].mLevels[1].mUnlocks[4]->getProgressText(weapon->mSlots[1]), "-1/9");
     EXPECT_EQ(weapon->mSlots[2].mProgress, (std::array<uint32_t, 4>{}));
     EXPECT_EQ(shikon->mSend.mProgress[0], 2u);
     EXPECT_EQ(armor->mSlots[0].mProgress[0], 0u);
@@ -513,15 +568,17 @@ TEST_F(SpecCharacterItemsTest, LanternHudShowsFuelOilAndTheLitColour) {
     heroine().mLanternFuel = 0.426f;
     heroine().mFlags = cSpecCharacter::FLAG_ILLUMINATE;
     heroine().refreshLanternHud(7);
-    EXPECT_EQ(world.mLines, (std::vector<std::string>{"7 Aburadama_Icon - FFFFFFFF", "7 Abura_Icon - FFFFFFFF",
-                                                      "7 Illuminate_Fuel 42% FFFFFFFF", "7 Abura_Count 37 FFFFFFFF"}));
+    EXPECT_EQ(world.mLines,
+              (std::vector<std::string>{"7 Aburadama_Icon - FFFFFFFF", "7 Abura_Icon - FFFFFFFF",
+                                        "7 Illuminate_Fuel 42% FFFFFFFF", "7 Abura_Count 37 FFFFFFFF"}));
     world.mLines.clear();
     heroine().mFlags = 0;
     heroine().mLanternFuel = 1.0f;
     db().clearItems();
     heroine().refreshLanternHud(2);
-    EXPECT_EQ(world.mLines, (std::vector<std::string>{"2 Aburadama_Icon - FF808080", "2 Abura_Icon - FF808080",
-                                                      "2 Illuminate_Fuel 100% FF808080", "2 Abura_Count 0 FF808080"}));
+    EXPECT_EQ(world.mLines,
+              (std::vector<std::string>{"2 Aburadama_Icon - FF808080", "2 Abura_Icon - FF808080",
+                                        "2 Illuminate_Fuel 100% FF808080", "2 Abura_Count 0 FF808080"}));
     sSpec::setWorld(&mWorld);
 }
 
