@@ -434,20 +434,28 @@ template <size_t kCount>
     // 9-12: jumps.
     tScript::OPERANDS_T<1> o;
     if (!view.readOne<U>(record, ip, o)) return false;
+    if (command == 12) {
+        // The loop on register 2: a counter of 1 runs out (and becomes 0), any other value
+        // jumps, counting down unless it is negative.
+        const auto c = static_cast<int64_t>(record[tScript::REG_LOOP]);
+        if (c == 1) {
+            record[tScript::REG_LOOP] = 0;
+            ip = o.mpNext;
+            return true;
+        }
+        const uint8_t* target = view.jumpTarget(static_cast<int64_t>(o.mValue[0]));
+        if (!target) return false;
+        if (c >= 0) record[tScript::REG_LOOP] = static_cast<uint64_t>(c) - 1;
+        ip = target;
+        return true;
+    }
     const uint8_t* target = view.jumpTarget(static_cast<int64_t>(o.mValue[0]));
     const bool zero = record[tScript::REG_FLAG] == 0;
     bool taken = true;
-    if (command == 10 || command == 11) {
-        taken = zero == (command == 10);
-    } else if (command == 12) {
-        const auto c = static_cast<int64_t>(record[tScript::REG_LOOP]);
-        taken = c < 0 || c != 1;
-        if (taken && !target) return false;
-        if (c >= 0) record[tScript::REG_LOOP] = static_cast<uint64_t>(c) - 1;
-    }
+    if (command == 10 || command == 11) taken = zero == (command == 10);
     if (!taken) {
         // Compiled scripts keep a word behind 10 and 11.
-        ip = command == 12 ? o.mpNext : o.mpNext + 4;
+        ip = o.mpNext + 4;
         return true;
     }
     if (!target) return false;

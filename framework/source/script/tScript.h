@@ -225,21 +225,34 @@ public:
     // the script's block and jumps only inside the image, so it changes none of them, while
     // the compiler could not tell that a store through a script address misses the script.
     // Unlike the script's quick calls, the view does not look at the fault flag: its user
-    // starts from an instruction with no fault raised, and none of its calls raises one.
+    // starts from an instruction with no fault raised, and none of its calls raises one. Nor
+    // does it test the instruction's first two words: its user has, with startsInImage.
     class cQuickView {
     public:
         explicit cQuickView(const tScript& script);
 
-        // Whether the kWords * 8 bytes from ip lie in the image (the most that kWords
-        // operands and the instruction word take).
+        // Whether the 8 bytes from ip (the instruction word and one operand word) lie in the
+        // image: the test the view's user makes before each instruction it hands to the view.
+        bool startsInImage(const uint8_t* ip) const {
+            const uint64_t at = reinterpret_cast<uintptr_t>(ip);
+            return at >= mImageBase && at < mWindowEnd;
+        }
+        // The same for an ip known not to lie below the image: behind an instruction the view's
+        // user did, or at a jump target the view gave. Only the far end is left to test.
+        bool continuesInImage(const uint8_t* ip) const {
+            return reinterpret_cast<uintptr_t>(ip) < mWindowEnd;
+        }
+        // Whether the kWords * 8 bytes from ip lie in the image (the most that kWords operands
+        // and the instruction word take), ip having passed startsInImage: only the far end is
+        // left to test, and adding to an address inside the image cannot wrap.
         template <size_t kWords>
         bool hasWindow(const uint8_t* ip) const {
             static_assert(kWords >= 1 && kWords < kSpanCount, "no window that wide");
-            // Measured from the one-word window: ip below its limit lies in the image, so
-            // adding to its offset cannot wrap, and one limit kept in a register serves every
-            // width (the test of the first is the same comparison for every instruction).
-            const uint64_t offset = reinterpret_cast<uintptr_t>(ip) - mImageBase;
-            return offset < mSpan1 && offset + 8 * (kWords - 1) < mSpan1;
+            if constexpr (kWords == 1) {
+                return true;
+            } else {
+                return reinterpret_cast<uintptr_t>(ip) + 8 * (kWords - 1) < mWindowEnd;
+            }
         }
         // As the script's quickRead and quickReadOne.
         template <ReadAs kA, ReadAs kB, ReadAs... kMore>
@@ -273,8 +286,9 @@ public:
     private:
         uint64_t mImageBase;
         uint64_t mImageWordLimit;
-        // The places at which 8 bytes still fit (0 while there is no image).
-        uint64_t mSpan1;
+        // The first address at which 8 bytes no longer fit in the image (the image's base when
+        // they fit nowhere).
+        uint64_t mWindowEnd;
         uint64_t mBlockBase;
         uint64_t mBlockCellLimit;
         uint64_t mVariablesBase;
@@ -595,7 +609,7 @@ inline bool tScript::quickStart(const uint8_t* ip, uint64_t span) const {
 inline tScript::cQuickView::cQuickView(const tScript& script)
     : mImageBase(script.mImageBase),
       mImageWordLimit(script.mImageWordLimit),
-      mSpan1(script.mImageSpans[1]),
+      mWindowEnd(script.mImageBase + script.mImageSpans[1]),
       mBlockBase(script.mBlockBase),
       mBlockCellLimit(script.mBlockCellLimit),
       mVariablesBase(script.mVariablesBase),
@@ -630,20 +644,28 @@ inline bool tScript::quickOperandIn(const Bounds& bounds, const uint64_t* record
     if (d < kSharedRegisterBase) [[likely]] {
         return registerOperand(&record[d]);
     }
-    // Then memory cells and immediates, each behind one test; the shared registers last.
-    uint32_t ext;
-    std::memcpy(&ext, p + 4, sizeof(ext));
+    // Then memory cells and immediates, each behind one test; the shared registers last. The
+    // word behind the descriptor is read in each branch, as that branch takes it, so that it is
+    // not held across the tests.
     if (d >= 0x40) {
         const uint32_t base = d & 0x3Fu;
         if (base > kLastRegister) return false;
-        // Own or shared register, chosen without a branch.
-        const bool own = base < kSharedRegisterBase;
         const uint64_t* shared = bounds.sharedRecords();
-        const uint64_t* bank = own ? record : shared;
-        uint64_t target = bank[own ? base : base - kSharedRegisterBase];
+        // The base register's cell, in the thread's record or in record 0: two address
+        // computations and a choice between them rather than a branch.
+        const uintptr_t ownCell = reinterpret_cast<uintptr_t>(record) + uintptr_t{base} * 8;
+        const uintptr_t sharedCell =
+            reinterpret_cast<uintptr_t>(shared) + uintptr_t{base} * 8 - uintptr_t{kSharedRegisterBase} * 8;
+        uint64_t target;
+        std::memcpy(&target, reinterpret_cast<const void*>(base < kSharedRegisterBase ? ownCell : sharedCell),
+                    sizeof(target));
         if (d & 0x40) [[likely]] {
-            target += static_cast<uint64_t>(int64_t{static_cast<int32_t>(ext)});
+            int32_t displacement;
+            std::memcpy(&displacement, p + 4, sizeof(displacement));
+            target += static_cast<uint64_t>(int64_t{displacement});
         } else {
+            uint32_t ext;
+            std::memcpy(&ext, p + 4, sizeof(ext));
             const uint32_t index = ext & 0xFFFFu;
             if (index > kLastRegister) return false;
             target += index < kSharedRegisterBase ? record[index] : shared[index - kSharedRegisterBase];
@@ -654,6 +676,8 @@ inline bool tScript::quickOperandIn(const Bounds& bounds, const uint64_t* record
         address = target;
     } else if (d > kLastRegister) {
         if constexpr (kTarget) return false;
+        uint32_t ext;
+        std::memcpy(&ext, p + 4, sizeof(ext));
         if constexpr (kFloat) {
             value = std::bit_cast<uint64_t>(double{std::bit_cast<float>(ext)});
         } else if constexpr (kSigned) {

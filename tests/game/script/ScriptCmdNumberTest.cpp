@@ -367,4 +367,28 @@ TEST_F(ScriptValueTest, RunsOfQuickCommandsKeepTheResumeRegister) {
     mTail.clear();
 }
 
+// A run that comes to an instruction cut short by the image's end leaves it to the handler,
+// which logs, reads what is there and ends the thread's run; what the run did before it stays
+// done. One case for each width of operand window the quick forms test.
+TEST_F(ScriptValueTest, RunsStopAtAnInstructionCutShortByTheImage) {
+    const char* const lasts[] = {
+        "4.4 [r37+8]", "4.2 r10, #7", "4.9 r11, r10, #2", "4.29 r10, #5, #0, #10", "5.7 r14, r14, r14, #0.5",
+    };
+    for (const char* last : lasts) {
+        const auto assembled = yoha::tools::assembleVxs(
+            std::string(".script 1 16 8\n 4.1 r10, #1\n 4.9 r12, r10, #3\n 4.1 r13, [r37+0]\n ") + last +
+            "\n");
+        ASSERT_TRUE(assembled.ok()) << assembled.errorText();
+        std::vector<uint8_t> image = assembled.mImage;
+        image.resize(image.size() - 4);
+        tScriptCmd script(image, "cut.vxs", nullptr);
+        LogCapture log;
+        script.updateA();
+        const uint64_t* r = script.getRecord(1);
+        EXPECT_EQ(r[10], 1u) << last;
+        EXPECT_EQ(r[12], 4u) << last;
+        EXPECT_TRUE(log.contains("instruction runs past the image")) << last;
+    }
+}
+
 }  // namespace
