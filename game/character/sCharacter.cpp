@@ -60,6 +60,18 @@ tCharacter* sCharacter::findCharacter(uint32_t id) const {
     return nullptr;
 }
 
+tCharacter* sCharacter::findCharacterNamed(const std::string& name, bool liveOnly, uint8_t n) const {
+    const uint32_t hash = Vx::hashString(name);
+    uint8_t seen = 0;
+    for (const auto& team : mTeams) {
+        for (tCharacter* character : team->getMembers()) {
+            if (character->mNameHash != hash || (liveOnly && character->mRemove >= 2)) continue;
+            if (seen++ == n) return character;
+        }
+    }
+    return nullptr;
+}
+
 cChrDatabase* sCharacter::findDatabase(uint32_t nameHash) const {
     const auto it = mDatabases.find(nameHash);
     return it == mDatabases.end() ? nullptr : it->second.get();

@@ -57,6 +57,9 @@ public:
     tCharacter* getPlayer() const;
     // The character with that id, searched in the three teams in order; null when none has it.
     tCharacter* findCharacter(uint32_t id) const;
+    // The n-th character (from 0), over the three teams in order, whose record name hashes
+    // like the name; live-only skips and does not count characters being removed.
+    tCharacter* findCharacterNamed(const std::string& name, bool liveOnly, uint8_t n) const;
 
     // Whether the point lies near the player on screen: turned by the current camera's view
     // rotation, its view x and y lie within scale x the length of mPlayerExtent of
