@@ -53,6 +53,7 @@
 #include "shot/ShotFileWriter.h"
 #include "stage/StageFileWriter.h"
 #include "stage/cBgDatabase.h"
+#include "stage/cBoFlagChecker.h"
 #include "stage/iBgObject.h"
 #include "stage/sBg.h"
 #include "state/cBackupSpecEvent.h"
@@ -1954,6 +1955,53 @@ void stageDatabaseSeeds() {
     dictionary("stage_database", words);
 }
 
+// A box with every common key, two flag checkers and an event, as the stage tests write it.
+yoha::tools::StageJson stageObjectBox() {
+    namespace T = yoha::tools;
+    using T::StageJson;
+    return StageJson::object(
+        {{"FlagCheckers",
+          StageJson::list({T::toObject({{"EventOnAny", "FlagA,FlagB"},
+                                        {"BgOffAll", "Lit"},
+                                        {"ExType", "HomeLevel"},
+                                        {"mExParamI[0]", "2"}}),
+                           T::toObject({{"ExFlag", "Day,Daily"}})})},
+         {"Event", StageJson::list({T::toObject({{"mHash", "0x77"}, {"mId", "3"}})})},
+         {"Layer", StageJson("Near")},
+         {"BgMaterial", StageJson("Stone")},
+         {"mCollisionType", StageJson("1")},
+         {"mName", StageJson("Gate")},
+         {"mPos", StageJson("1.4,-2.6,3.5")},
+         {"mRot", StageJson("0,12.34,0")},
+         {"mScale", StageJson("2,1,1")},
+         {"Attribute", StageJson("ThroughShot,ScrollLimitL,Occluder,NoHook_System")},
+         {"mId", StageJson("7")},
+         {"Type", StageJson("Box")}});
+}
+
+void stageObjectSeeds() {
+    namespace T = yoha::tools;
+    seed("stage_object", "box-full", T::writeStageJson(stageObjectBox()));
+    for (const char* kind : iBgObject::kKindNames)
+        seed("stage_object", std::string("kind-") + kind, T::writeStageJson(T::toObject({{"Type", kind}})));
+    seed("stage_object", "wrong-shapes",
+         R"({"Type":"Box","FlagCheckers":{"EventOnAny":"A"},"Event":"x","mPos":["1"],"Layer":{}})");
+    std::set<std::string> words = {"FlagCheckers", "Event",  "Physics", "Hook",     "Material", "Layer",
+                                   "BgMaterial",   "mCollisionType",     "mId",     "mName",    "mPos",
+                                   "mRot",         "mScale", "Attribute",          "Type",    "_e",       "ExFlag",
+                                   "ExType",       "mExParamI[0]",      "mExParamI[1]", "mHash", "EvCom_Strike"};
+    for (const char* name : iBgObject::kKindNames) words.insert(name);
+    for (const char* name : iBgObject::kLayerNames) words.insert(name);
+    for (const char* name : iBgObject::kBgMaterialNames) words.insert(name);
+    for (const char* name : iBgObject::kAttributeNames) words.insert(name);
+    for (const auto& group : cBoFlagChecker::kListKeys) {
+        for (const char* key : group) words.insert(key);
+    }
+    for (const char* name : cBoFlagChecker::kExFlagNames) words.insert(name);
+    for (const char* name : cBoFlagChecker::kExTypeNames) words.insert(name);
+    dictionary("stage_object", words);
+}
+
 void stageLoadSeeds() {
     namespace T = yoha::tools;
     using T::StageJson;
@@ -1973,7 +2021,8 @@ void stageLoadSeeds() {
                                                                     {"WholeRangeMax", "1000,800,500"},
                                                                     {"ScrollLimitX", "-900,900"}})})}})},
          {"BgObject", StageJson::list({T::toObject({{"Type", "Model"}, {"mName", "A"}}),
-                                       T::toObject({{"Type", "Cloud"}}), T::toObject({{"mName", "B"}})})}}));
+                                       T::toObject({{"Type", "Cloud"}}), T::toObject({{"mName", "B"}}),
+                                       stageObjectBox()})}}));
     seed("stage_load", "full", defineFile + separator + resourceList + separator + objects);
     seed("stage_load", "define-only", T::writeStageDefine(T::StageDefineDesc()));
     seed("stage_load", "wrong-shapes",
@@ -2053,6 +2102,7 @@ int main(int argc, char** argv) {
         characterDatabaseSeeds();
         stageDatabaseSeeds();
         stageLoadSeeds();
+        stageObjectSeeds();
         eventSeeds();
         scriptSeeds();
         effectSeeds();

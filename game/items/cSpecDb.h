@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -186,6 +187,14 @@ public:
     // the timer each frame and zeroes the gain when it runs out.
     std::atomic<int32_t> mKohakuGain{0};
     std::atomic<float> mKohakuTimer{0.0f};
+    // Where time-limited mining happened: a stage's name hash and the game hour it was mined
+    // at; {0, 0} is unused.
+    struct TIME_MINING_T {
+        uint32_t mBgHash = 0;
+        float mTime = 0.0f;
+    };
+    static constexpr size_t kTimeMiningCount = 4;
+    std::array<TIME_MINING_T, kTimeMiningCount> mTimeMining{};
 
     // The owned object with the handle, or null; takes the game-state lock.
     cDbItem* findItemByHandle(uint32_t handle) const;

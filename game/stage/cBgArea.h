@@ -87,6 +87,11 @@ public:
         return mbOwnsGrid[GRID_DYNAMIC] ? const_cast<Vx::cResourceCollisionGrid*>(mpGrids[GRID_DYNAMIC])
                                         : nullptr;
     }
+    // Grid slot 0 or 1 when the area owns it (objects may rewrite it), else null.
+    Vx::cResourceCollisionGrid* getOwnedGrid(uint8_t slot) const {
+        return slot < GRID_COUNT && mbOwnsGrid[slot] ? const_cast<Vx::cResourceCollisionGrid*>(mpGrids[slot])
+                                                     : nullptr;
+    }
     void setBeltPoints(const cResourceBolbPoint* points, bool owned);
     const cResourceBolbPoint* getBeltPoints() const { return mpBeltPoints; }
 

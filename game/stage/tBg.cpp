@@ -310,28 +310,12 @@ void tBg::applyBgObjectFromJson() {
     for (size_t i = 0; list && i < list->size(); ++i) {
         const picojson::object* element = bgJson::elementObject((*list)[i], "BgObject", kObjectWho, file);
         if (!element) continue;
-        std::string type;
-        if (!bgJson::getText(type, *element, "Type", kObjectWho, file)) {
-            VX_ERROR("iBgObject::create: Type code not found");
-            continue;
-        }
-        uint8_t kind = iBgObject::KIND_NONE;
-        for (uint8_t k = 0; k < iBgObject::KIND_COUNT; ++k) {
-            if (type == iBgObject::kKindNames[k]) kind = k;
-        }
-        if (kind == iBgObject::KIND_NONE) {
-            VX_ERROR("iBgObject::create: Unknwon type code : %s", type.c_str());
-            continue;
-        }
-        std::unique_ptr<iBgObject> object = iBgObject::create(*this, kind);
+        std::unique_ptr<iBgObject> object = iBgObject::createFromJson(*this, *element, models, file);
         if (!object) {
             VX_ERROR("tBg::applyBgObjectFromJson: Object create failed. Index:%d",
                      static_cast<int>(mObjects.size()));
             continue;
         }
-        object->mKind = kind;
-        object->readJson(*element, models);
-        object->updateTransform();
         addObject(std::move(object));
     }
 
@@ -597,6 +581,11 @@ bool tBg::isHiddenByOccluders(const Vx::Vec3 (&points)[8]) const {
     return std::all_of(std::begin(hidden), std::end(hidden), [](bool h) { return h; });
 }
 
+const std::string* tBg::findBgFlagName(uint32_t hash) const {
+    const auto found = mBgFlags.find(hash);
+    return found != mBgFlags.end() ? &found->second.first : nullptr;
+}
+
 bool tBg::getBgFlag(uint32_t hash) const {
     const auto found = mBgFlags.find(hash);
     return found != mBgFlags.end() && found->second.second;
@@ -637,7 +626,7 @@ bool tBg::isNoShoes(const tCharacter& character) const {
 
 iBgObject* tBg::addObject(std::unique_ptr<iBgObject> object) {
     if (!object) return nullptr;
-    object->mIndex = static_cast<int16_t>(mObjects.size());
+    if (object->mIndex < 0) object->mIndex = static_cast<int16_t>(mObjects.size());
     object->mpStage = this;
     mObjects.push_back(std::move(object));
     return mObjects.back().get();

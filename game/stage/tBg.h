@@ -159,13 +159,16 @@ public:
     // Sets a declared flag; an undeclared one is ignored.
     void setBgFlag(uint32_t hash, bool value);
     bool hasBgFlag(uint32_t hash) const { return mBgFlags.count(hash) != 0; }
+    // The declared flag's name, or null.
+    const std::string* findBgFlagName(uint32_t hash) const;
     // The first day illuminator, or null.
     cBgComDayIlluminate* getDayIlluminate() const;
     // Whether the character goes barefoot here.
     bool isNoShoes(const tCharacter& character) const;
 
     // --- the stage's parts ---
-    // The stage's objects, owned, in creation order.
+    // The stage's objects, owned, in creation order. An object without an index takes its
+    // position in the list.
     iBgObject* addObject(std::unique_ptr<iBgObject> object);
     const std::vector<std::unique_ptr<iBgObject>>& getObjects() const { return mObjects; }
     const std::vector<std::shared_ptr<cBgModel>>& getModels() const { return mModels; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace Vx {
 
@@ -53,6 +55,45 @@ bool intersectRayTriangle(const Vec3& t0, const Vec3& t1, const Vec3& t2, const 
     if (t < 0.0f || t >= maxDistance) return false;
     if (distance) *distance = t;
     return true;
+}
+
+bool rayTestTriangle(const Vec3& origin, const Vec3& direction, const Vec3& a, const Vec3& b, const Vec3& c,
+                     float* t) {
+    return intersectRayTriangle(a, b, c, origin, direction, t, std::numeric_limits<float>::infinity());
+}
+
+bool rayTestOrientedBox(const Vec3& origin, const Vec3& direction, const Matrix& matrix, const Vec3& lo,
+                        const Vec3& hi) {
+    float tmin = 0.0f;
+    float tmax = 3.4028235e38f;
+    const Vec3 translation(matrix.r3.x, matrix.r3.y, matrix.r3.z);
+    const Vec4* rows[3] = {&matrix.r0, &matrix.r1, &matrix.r2};
+    const float los[3] = {lo.x, lo.y, lo.z};
+    const float his[3] = {hi.x, hi.y, hi.z};
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 axis = Vec3::normalize(Vec3(rows[i]->x, rows[i]->y, rows[i]->z));
+        const float e = Vec3::dot(axis, direction);
+        const float w = Vec3::dot(axis, translation - origin);
+        if (std::fabs(e) >= 1e-5f) {
+            float t1 = (los[i] + w) / e;
+            float t2 = (his[i] + w) / e;
+            if (t1 > t2) std::swap(t1, t2);
+            tmin = std::max(tmin, t1);
+            tmax = std::min(tmax, t2);
+            if (tmin > tmax) return false;
+        } else if (w < los[i] || w > his[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void transformBoxCornersForMesh(Vec3 corners[8], const Matrix& matrix, const Vec3& lo, const Vec3& hi) {
+    const Vec3 local[8] = {
+        {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z},
+        {lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z},
+    };
+    for (int i = 0; i < 8; ++i) corners[i] = Vec3::transform(local[i], matrix);
 }
 
 namespace {

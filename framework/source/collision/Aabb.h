@@ -32,6 +32,21 @@ void transformBoxCorners(Vec3 corners[8], const Matrix& matrix, const Vec3& lo, 
 bool intersectRayTriangle(const Vec3& t0, const Vec3& t1, const Vec3& t2, const Vec3& origin,
                           const Vec3& direction, float* distance, float maxDistance);
 
+// The same one-sided test without a far end: a hit anywhere ahead of the origin. t may be
+// null.
+bool rayTestTriangle(const Vec3& origin, const Vec3& direction, const Vec3& a, const Vec3& b, const Vec3& c,
+                     float* t);
+
+// Whether the ray meets the box (lo, hi) in the frame of the matrix (its axes normalised, its
+// translation the box's origin); a ray that starts inside hits. Slabs are taken as symmetric
+// about the origin when the ray runs along them.
+bool rayTestOrientedBox(const Vec3& origin, const Vec3& direction, const Matrix& matrix, const Vec3& lo,
+                        const Vec3& hi);
+
+// The eight corners of the box (lo, hi) in mesh order: the lo-z face as lo-hi, hi-hi, hi-lo,
+// lo-lo (x-y), then the hi-z face in the same order. Box triangle and edge tables index them.
+void transformBoxCornersForMesh(Vec3 corners[8], const Matrix& matrix, const Vec3& lo, const Vec3& hi);
+
 // Separating-axis test; a triangle that only touches the box does not overlap it.
 bool overlapTriangleAabb(const Vec3& t0, const Vec3& t1, const Vec3& t2, const Aabb& box);
 

@@ -220,4 +220,44 @@ TEST(sCamera, FindsTheCurrentCamera) {
     EXPECT_EQ(cameras.findCameraByMask(0), &second);
 }
 
+TEST(AabbRayTests, TrianglesAreHitFromTheFrontOnlyAndBoxesFromInside) {
+    const Vec3 a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+    float t = -1.0f;
+    EXPECT_TRUE(Vx::rayTestTriangle(Vec3(0.25f, 0.25f, 1), Vec3(0, 0, -1), a, b, c, &t));
+    EXPECT_FLOAT_EQ(t, 1.0f);
+    EXPECT_FALSE(Vx::rayTestTriangle(Vec3(0.25f, 0.25f, -1), Vec3(0, 0, 1), a, b, c, nullptr)) << "the back";
+    EXPECT_FALSE(Vx::rayTestTriangle(Vec3(0.25f, 0.25f, -1), Vec3(0, 0, -1), a, b, c, nullptr)) << "behind";
+    EXPECT_FALSE(Vx::rayTestTriangle(Vec3(0.75f, 0.75f, 1), Vec3(0, 0, -1), a, b, c, nullptr)) << "outside";
+
+    Vx::Matrix turned = Vx::Matrix::fromAxisAngle(Vec3(0, 0, 1), 0.7853982f);
+    turned.r3 = Vx::Vec4(100, 0, 0, 1);
+    const Vec3 h(50, 10, 10);
+    struct Case {
+        const char* name;
+        Vec3 origin, direction;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"from inside", Vec3(100, 0, 0), Vec3(0, 0, 1), true},
+        {"through", Vec3(100, 0, -500), Vec3(0, 0, 1), true},
+        {"away", Vec3(100, 0, -500), Vec3(0, 0, -1), false},
+        {"along a slab, outside it", Vec3(100, 30, -500), Vec3(0, 0, 1), false},
+        {"past the turned end", Vec3(145, 0, -500), Vec3(0, 0, 1), false},
+        {"inside the turned end", Vec3(130, 30, -500), Vec3(0, 0, 1), true},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(Vx::rayTestOrientedBox(k.origin, k.direction, turned, -h, h), k.hit) << k.name;
+    }
+}
+
+TEST(AabbRayTests, MeshCornersStartAtMinXMaxYMinZ) {
+    Vx::Matrix moved;
+    moved.r3 = Vx::Vec4(10, 0, 0, 1);
+    Vec3 corners[8];
+    Vx::transformBoxCornersForMesh(corners, moved, Vec3(-1, -2, -3), Vec3(1, 2, 3));
+    const Vec3 expected[8] = {{9, 2, -3}, {11, 2, -3}, {11, -2, -3}, {9, -2, -3},
+                              {9, 2, 3},  {11, 2, 3},  {11, -2, 3},  {9, -2, 3}};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(corners[i], expected[i]) << i;
+}
+
 }  // namespace

@@ -127,11 +127,26 @@ protected:
         mOwnedCharacters.push_back(std::move(c));
         return static_cast<HitCharacter&>(*mOwnedCharacters.back());
     }
-    // A stage object of the current stage.
-    iBgObject& object(const Vx::Vec3& position) {
-        auto o = std::make_unique<iBgObject>("Obj");
+    // A stage object of the current stage whose event test answers as set and counts calls.
+    class HitStageObject : public iBgObject {
+    public:
+        using iBgObject::iBgObject;
+        bool hitTestEvent(const cAttack& attack, EVENT_HIT_T& hit) override {
+            (void)attack;
+            ++mEventTestCount;
+            if (!mbEventHit) return false;
+            hit.mDepth = mEventHitDepth;
+            hit.mpObject = this;
+            return true;
+        }
+        uint8_t mbEventHit = 0;
+        float mEventHitDepth = 0.0f;
+        uint32_t mEventTestCount = 0;
+    };
+    HitStageObject& object(const Vx::Vec3& position) {
+        auto o = std::make_unique<HitStageObject>("Obj");
         o->mMatrix.r3 = Vx::Vec4(position.x, position.y, position.z, 1.0f);
-        return *mStage->addObject(std::move(o));
+        return static_cast<HitStageObject&>(*mStage->addObject(std::move(o)));
     }
 
     std::unique_ptr<Vx::sTask> mTasks;

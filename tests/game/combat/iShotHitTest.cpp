@@ -194,13 +194,13 @@ TEST_F(ShotHitTest, BeamsEndAtTheDeepestFieldContact) {
 }
 
 TEST_F(ShotHitTest, StageObjectsRegisterFromTheSmallestDepth) {
-    iBgObject& shallow = object(Vec3());
+    HitStageObject& shallow = object(Vec3());
     shallow.mbEventHit = 1;
     shallow.mEventHitDepth = 0.000009f;
-    iBgObject& deep = object(Vec3());
+    HitStageObject& deep = object(Vec3());
     deep.mbEventHit = 1;
     deep.mEventHitDepth = 0.00001f;
-    iBgObject& untouched = object(Vec3());
+    HitStageObject& untouched = object(Vec3());
     cResourceShotElem& e = element({});
     iShot& s = shot(e, Vec3(0, 800, 0));
     s.updateHits();

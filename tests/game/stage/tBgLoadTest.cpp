@@ -162,7 +162,8 @@ TEST_F(tBgLoadTest, GridsAndObjectsFromBgObjectJson) {
     EXPECT_TRUE(contains(log, "iBgObject::create: Type code not found"));
     EXPECT_TRUE(contains(log, "iBgObject::create: Unknwon type code : Cloud"));
     EXPECT_TRUE(contains(log, "tBg::applyBgObjectFromJson: Object create failed. Index:0"));
-    EXPECT_TRUE(stage->getObjects().empty());
+    ASSERT_EQ(stage->getObjects().size(), 1u);
+    EXPECT_EQ(stage->getObjects()[0]->getType(), iBgObject::KIND_MODEL);
 
     ASSERT_NE(stage->getStaticGrid(), nullptr);
     const Grid* dynamic = stage->getDynamicGrid();
