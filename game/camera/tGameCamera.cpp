@@ -55,16 +55,7 @@ float limitSide(float value, bool maximum) {
 
 tGameCamera::tGameCamera() : Vx::tPathCamera(kCameraNumber) {
     mBlend.setValue(1.0f);
-    Vx::tPathCamera::reset();
-    platform::ScopedLock lock(mMutex);
-    mMode = MODE_COMPONENT;
-    setJustReset();
-    mScrollTracks.clear();
-    mTempAdjusts.clear();
-    takeStageClip();
-    resetComponents();
-    updateSelection(false);
-    composeView();
+    tGameCamera::reset();
 }
 
 tGameCamera::~tGameCamera() {

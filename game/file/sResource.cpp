@@ -235,16 +235,9 @@ void sResource::setupNowLoadingHud() const {
 }
 
 void sResource::setupPets() const {
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kPetPath, &handle, &json);
-    struct RELEASE_T {
-        uint32_t mHandle;
-        ~RELEASE_T() {
-            Vx::sFile* file = Vx::sFile::get();
-            if (file && mHandle != Vx::cJsonUtil::kNoHandle) file->release(static_cast<int32_t>(mHandle));
-        }
-    } release{handle};
+    // The file is held until the set-up returns.
+    const Vx::cJsonUtil held(kPetPath);
+    Vx::cResourceJson* json = held.getJson();
     if (!json) {
         VX_WARNING("sResource::setupGame: File not found %s", kPetPath);
         return;

@@ -71,16 +71,9 @@ std::vector<iEffectReceiver*> sEffect::getReceivers() const {
 
 void sEffect::setup() {
     ++mSetupCount;
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kEffectListPath, &handle, &json);
-    struct RELEASE_T {
-        uint32_t mHandle;
-        ~RELEASE_T() {
-            Vx::sFile* file = Vx::sFile::get();
-            if (file && mHandle != Vx::cJsonUtil::kNoHandle) file->release(static_cast<int32_t>(mHandle));
-        }
-    } release{handle};
+    // The file is held until the set-up returns.
+    const Vx::cJsonUtil held(kEffectListPath);
+    Vx::cResourceJson* json = held.getJson();
     if (!json) {
         VX_WARNING("sEffect::setup: File not found %s", kEffectListPath);
         return;

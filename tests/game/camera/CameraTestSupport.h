@@ -12,6 +12,7 @@
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "character/tPlayer.h"
+#include "game/character/BarePlayer.h"
 #include "game/stage/StageTestSupport.h"
 #include "graphics/sCamera.h"
 #include "input/iPadInterface.h"
@@ -80,7 +81,7 @@ inline picojson::object parseObject(const std::string& text) {
 class CameraWorld : public ::testing::Test {
 protected:
     CameraWorld() {
-        auto player = std::make_unique<tPlayer>();
+        auto player = std::make_unique<BarePlayer<tPlayer>>();
         mpPlayer = player.get();
         mpPlayer->mId = 1;
         mCharacters.push_back(std::move(player));

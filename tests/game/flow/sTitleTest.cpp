@@ -197,7 +197,9 @@ TEST_F(ProcessCamerasTest, ModeZeroAPlainCameraModeOneTheGameCameraAlwaysTheSeco
         setupProcessCameras(mode);
         EXPECT_EQ(mCameras->findById(5), nullptr);
         EXPECT_GE(old->getState(), Vx::Task::STATE_DYING);
-        EXPECT_EQ(mCameras->findById(0) != nullptr, mode == 0);
+        // Camera 0 is a plain moving camera, or in mode 1 the game camera.
+        ASSERT_NE(mCameras->findById(0), nullptr);
+        EXPECT_EQ(dynamic_cast<const tGameCamera*>(mCameras->findById(0)) != nullptr, mode == 1);
         mTasks->updateFrame();
         size_t gameCameras = 0;
         for (Vx::Task* task : mTasks->getList(11)) gameCameras += dynamic_cast<tGameCamera*>(task) != nullptr;
