@@ -26,7 +26,7 @@
 namespace yoha::test {
 
 // A script task that runs nothing and keeps the messages it is sent.
-class RecordingScript : public tScriptCmd {
+class MessageRecordingScript : public tScriptCmd {
 public:
     struct MESSAGE_T {
         int32_t mKind;
@@ -34,7 +34,7 @@ public:
         std::vector<uint32_t> mIds;
         bool operator==(const MESSAGE_T&) const = default;
     };
-    RecordingScript() : tScriptCmd(nullptr, 0, "Recording", nullptr) {}
+    MessageRecordingScript() : tScriptCmd(nullptr, 0, "Recording", nullptr) {}
     void receiveMessage(const Vx::TASK_MESSAGE_T& message) override {
         const auto& sent = static_cast<const tCharacter::SCRIPT_MESSAGE_T&>(message);
         mMessages.push_back({sent.mKind, sent.mValue, sent.mIds});

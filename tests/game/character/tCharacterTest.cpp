@@ -40,11 +40,11 @@ protected:
         T& ref = *character;
         mCharacters->getTeam(team).add(character.release());
         mTasks->add(&ref, 2);
-        ref.mScript = std::make_unique<RecordingScript>();
+        ref.mScript = std::make_unique<MessageRecordingScript>();
         return ref;
     }
-    static RecordingScript& script(tCharacter& character) {
-        return static_cast<RecordingScript&>(*character.mScript);
+    static MessageRecordingScript& script(tCharacter& character) {
+        return static_cast<MessageRecordingScript&>(*character.mScript);
     }
     static void phaseA(tCharacter& character, float dt) {
         character.setFrameDelta(dt);
@@ -154,7 +154,7 @@ TEST_F(CharacterTaskTest, ParentDeathThenParentGone) {
     parent.setFlag(0, tCharacter::CHR_FLAG_DEAD);
     child.updateB();
     child.updateB();
-    EXPECT_EQ(script(child).mMessages, (std::vector<RecordingScript::MESSAGE_T>{{1, 4, {child.getId()}}}));
+    EXPECT_EQ(script(child).mMessages, (std::vector<MessageRecordingScript::MESSAGE_T>{{1, 4, {child.getId()}}}));
     EXPECT_EQ(child.mRemove, 0);
     parent.setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
     child.updateB();
@@ -195,7 +195,7 @@ TEST_F(CharacterTaskTest, LinksAndAttachmentsDropGonePartners) {
 
 TEST_F(CharacterTaskTest, ThrowScriptAndNotices) {
     tCharacter& character = make();
-    character.mThrowScript = std::make_unique<RecordingScript>();
+    character.mThrowScript = std::make_unique<MessageRecordingScript>();
     character.mAction = 300;
     character.updateB();
     EXPECT_NE(character.mThrowScript, nullptr);
@@ -208,7 +208,7 @@ TEST_F(CharacterTaskTest, ThrowScriptAndNotices) {
     character.mNotices = {3, 4};
     character.updateB();
     EXPECT_EQ(script(character).mMessages,
-              (std::vector<RecordingScript::MESSAGE_T>{{1, 2, {character.getId()}}}));
+              (std::vector<MessageRecordingScript::MESSAGE_T>{{1, 2, {character.getId()}}}));
     EXPECT_TRUE(character.mNotices.empty());
 
     // Without a script the notices wait.
@@ -247,7 +247,7 @@ TEST_F(CharacterTaskTest, ResetSendsItsArgumentAndKeepsFullFrameSlots) {
     character.mSysFlag = 0xFFFFFFFFu;
     character.reset(5);
     EXPECT_EQ(script(character).mMessages,
-              (std::vector<RecordingScript::MESSAGE_T>{{1, 0, {character.getId(), 5}}}));
+              (std::vector<MessageRecordingScript::MESSAGE_T>{{1, 0, {character.getId(), 5}}}));
     EXPECT_EQ(character.mFrameSlots[3], &kept);
     EXPECT_EQ(character.mAction, 0);
     EXPECT_EQ(character.mSpeed, 1.0f);
@@ -520,7 +520,7 @@ TEST_F(CharacterTaskTest, KillFreesOnceAndLetsSoundsPlayOn) {
     tCharacter& character = make();
     character.mNotice = std::make_unique<cChrNotice>();
     character.mMoveCurve = std::make_unique<cChrMoveCurve>();
-    character.mThrowScript = std::make_unique<RecordingScript>();
+    character.mThrowScript = std::make_unique<MessageRecordingScript>();
     character.mSound->addLoop(7);
 
     character.kill();

@@ -26,7 +26,11 @@ TEST_F(ScriptCmdTest, TheTableHoldsSixtyThreeGroupsInTheirPlaces) {
     EXPECT_EQ(Vx::tScript::getCommandGroup(7), &scriptCmd_vector);
     EXPECT_EQ(Vx::tScript::getCommandGroup(8), &scriptCmd_text);
     EXPECT_EQ(Vx::tScript::getCommandGroup(9), &scriptCmd_input);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(18), &scriptCmd_systemFlow);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(19), &scriptCmd_file);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(20), &scriptCmd_save);
     for (uint8_t g = 10; g < tScriptCmd::kGameGroupCount; ++g) {
+        if (g >= 18 && g <= 20) continue;
         EXPECT_EQ(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
     }
     EXPECT_EQ(Vx::tScript::getCommandGroup(58), &scriptCmdHudGroup);
