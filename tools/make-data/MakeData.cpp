@@ -84,7 +84,13 @@ void packArchive(const fs::path& folder, const fs::path& target) {
 }  // namespace
 
 bool isMadeDataFolder(const fs::path& out) {
-    return !fs::exists(out) || fs::exists(out / kDataStampName);
+    if (!fs::exists(out) || fs::exists(out / kDataStampName)) return true;
+    // The build packs its own "System.arc" into the folder before any data is made.
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(out, error)) {
+        if (entry.path().filename() != "System.arc") return false;
+    }
+    return !error;
 }
 
 void makeDataFolder(const fs::path& src, const fs::path& out) {
