@@ -18,7 +18,8 @@ inline constexpr const char* kDataStampName = ".yoha-data";
 // ToolError naming the file when a conversion fails.
 void makeDataFolder(const std::filesystem::path& src, const std::filesystem::path& out);
 
-// Whether out may be (re)made: it is missing, or it carries the stamp.
+// Whether out may be (re)made: it is missing, carries the stamp, or holds nothing but the
+// build's own System.arc.
 bool isMadeDataFolder(const std::filesystem::path& out);
 
 }  // namespace yoha::tools
