@@ -112,9 +112,8 @@ void cSpecTanbo::setupLiveCodes() {
 
 void cSpecTanbo::setupLevelTable() {
     static constexpr const char* kPath = "Param/Game/XpTable.json";
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kPath, &handle, &json);
+    const Vx::cJsonUtil held(kPath);
+    Vx::cResourceJson* json = held.getJson();
     if (!json) {
         VX_WARNING("cSpecTanbo::setupLevelTable: Resource Not Found %s", kPath);
         return;
@@ -142,8 +141,6 @@ void cSpecTanbo::setupLevelTable() {
         }
     }
     if (sLevelTable.empty()) VX_WARNING("cSpecTanbo::setupLevelTable: No level rows in %s", kPath);
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
-        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
 void cSpecTanbo::setHarvestCount(uint16_t count) {

@@ -265,9 +265,8 @@ void sResource::setupDefaultHits() const {
 }
 
 void sResource::readEventList() {
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kEventListPath, &handle, &json);
+    const Vx::cJsonUtil held(kEventListPath);
+    Vx::cResourceJson* json = held.getJson();
     try {
         if (json) {
             const picojson::object& root = json->getRoot().get<picojson::object>();
@@ -285,8 +284,6 @@ void sResource::readEventList() {
     } catch (const std::exception& e) {
         VX_ERROR("sResource::readEventList: %s (%s)", e.what(), kEventListPath);
     }
-    Vx::sFile* file = Vx::sFile::get();
-    if (file && handle != Vx::cJsonUtil::kNoHandle) file->release(static_cast<int32_t>(handle));
 }
 
 const sResource::cEventResource* sResource::findEventResource(uint32_t nameHash) const {

@@ -19,15 +19,6 @@ const picojson::object* firstObject(const picojson::object& parent, const char* 
     return &elements.front().get<picojson::object>();
 }
 
-// Releases the file taken by getJsonFile when the read ends, thrown out or not.
-struct HELD_FILE_T {
-    uint32_t mHandle = Vx::cJsonUtil::kNoHandle;
-    ~HELD_FILE_T() {
-        Vx::sFile* file = Vx::sFile::get();
-        if (file && mHandle != Vx::cJsonUtil::kNoHandle) file->release(static_cast<int32_t>(mHandle));
-    }
-};
-
 }  // namespace
 
 GAME_PARAM_T& getGameParam() {
@@ -36,9 +27,9 @@ GAME_PARAM_T& getGameParam() {
 }
 
 void loadGameData() {
-    HELD_FILE_T held;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kGameDataPath, &held.mHandle, &json);
+    // Held until the read ends, thrown out or not.
+    const Vx::cJsonUtil held(kGameDataPath);
+    Vx::cResourceJson* json = held.getJson();
     if (!json) {
         VX_WARNING("loadGameData: File not found %s", kGameDataPath);
         return;

@@ -45,17 +45,14 @@ std::vector<std::string> stringList(const picojson::object& object, const char* 
 }  // namespace
 
 void cSpecDb::initializeDefaultInventory() {
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kDefaultItemPath, &handle, &json);
+    const Vx::cJsonUtil held(kDefaultItemPath);
+    Vx::cResourceJson* json = held.getJson();
     if (!json) {
         VX_WARNING("cSpecDb::initializeDefaultInventory: Resource Not Found %s", kDefaultItemPath);
         initializeDefaultInventory(picojson::value(picojson::object()), kDefaultItemPath);
     } else {
         initializeDefaultInventory(json->getRoot(), kDefaultItemPath);
     }
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
-        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
 void cSpecDb::initializeDefaultInventory(const picojson::value& root, const char* path) {

@@ -94,17 +94,14 @@ void iSkill::readTables(const picojson::value& root, const char* path) {
 }
 
 void iSkill::setupTables() {
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kTablePath, &handle, &json);
+    const Vx::cJsonUtil held(kTablePath);
+    Vx::cResourceJson* json = held.getJson();
     if (json) {
         readTables(json->getRoot(), kTablePath);
     } else {
         VX_WARNING("iSkill::setupTables: Resource Not Found %s", kTablePath);
         sTables = TABLES_T{};
     }
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
-        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
 void iSkill::resetLearned() {

@@ -98,9 +98,8 @@ void cNaturalResource::setupStaticData() {
     sTable = entry ? entry->getResource<cResourceCsvNaturalResource>() : nullptr;
     if (!sTable) VX_WARNING("cNaturalResource::setupStaticData: Resource Not Found %s", kTablePath);
 
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kZonePath, &handle, &json);
+    const Vx::cJsonUtil held(kZonePath);
+    Vx::cResourceJson* json = held.getJson();
     if (!json) {
         VX_WARNING("cNaturalResource::setupStaticData: Resource Not Found %s", kZonePath);
         return;
@@ -128,8 +127,6 @@ void cNaturalResource::setupStaticData() {
             sZones.emplace(zone.mNameHash, std::move(zone));  // the first zone of a name stays
         }
     }
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
-        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
 void cNaturalResource::clearStaticData() {

@@ -229,9 +229,8 @@ bool cSpecDate::isLimitAtLeast(float hours) const {
 
 void cSpecDate::loadScenarioLimits() {
     static constexpr const char* kPath = "Param/Game/ScenarioLimitTime.json";
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kPath, &handle, &json);
+    const Vx::cJsonUtil held(kPath);
+    Vx::cResourceJson* json = held.getJson();
     if (!json) {
         VX_WARNING("cSpecDate::loadScenarioLimits: File not found %s", kPath);
         return;
@@ -275,8 +274,6 @@ void cSpecDate::loadScenarioLimits() {
             mScenarioLimits.push_back(limit);
         }
     }
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
-        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
 float cSpecDate::getSunriseHour(int32_t dayOffset) const {

@@ -131,9 +131,8 @@ bool cSpecDate::isDaytime() const {
 
 void cSpecDate::loadTimeRanges() {
     static constexpr const char* kPath = "Param/Game/Other.json";
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kPath, &handle, &json);
+    const Vx::cJsonUtil held(kPath);
+    Vx::cResourceJson* json = held.getJson();
     if (!json) {
         VX_WARNING("cSpecDate::loadTimeRanges: File not found %s", kPath);
         return;
@@ -164,6 +163,4 @@ void cSpecDate::loadTimeRanges() {
             }
         }
     }
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
-        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }

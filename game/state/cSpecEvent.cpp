@@ -696,9 +696,8 @@ void cSpecEvent::setupChapters(const Vx::cResourceCsv& table) {
 }
 
 void cSpecEvent::setupEventOnce() {
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kEventOncePath, &handle, &json);
+    const Vx::cJsonUtil held(kEventOncePath);
+    Vx::cResourceJson* json = held.getJson();
     if (!json) {
         VX_WARNING("cSpecEvent::setup: Resource Not Found %s", kEventOncePath);
         return;
@@ -729,8 +728,6 @@ void cSpecEvent::setupEventOnce() {
             }
         }
     }
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
-        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
 uint8_t cSpecEvent::getOnce(uint32_t id) const {

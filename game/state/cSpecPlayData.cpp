@@ -41,27 +41,20 @@ void addToInventory(const iDatabase* entry, uint8_t count) {
 }
 
 // A tower data file, held from construction to destruction.
-class TowerFile {
+class TowerFile : public Vx::cJsonUtil {
 public:
-    explicit TowerFile(const char* path) : mPath(path) { Vx::getJsonFile(path, &mHandle, &mpJson); }
-    ~TowerFile() {
-        if (mHandle != Vx::cJsonUtil::kNoHandle) {
-            if (Vx::sFile* file = Vx::sFile::get()) file->release(static_cast<int32_t>(mHandle));
-        }
-    }
-    TowerFile(const TowerFile&) = delete;
-    TowerFile& operator=(const TowerFile&) = delete;
+    explicit TowerFile(const char* path) : Vx::cJsonUtil(path), mPath(path) {}
 
     // The strings of the root's member; empty when the member is missing. False, with an
     // error line, when the file is missing, the root is not an object or the member is not
     // an array of strings.
     bool getStrings(const char* member, std::vector<const std::string*>& out) const {
         out.clear();
-        if (!mpJson) {
+        if (!getJson()) {
             VX_WARNING("cPD_Amagaeshi::setup: Resource Not Found %s", mPath);
             return false;
         }
-        const picojson::value& root = mpJson->getRoot();
+        const picojson::value& root = getJson()->getRoot();
         if (!root.is<picojson::object>()) {
             VX_ERROR("cPD_Amagaeshi::setup: The root is not an object (%s)", mPath);
             return false;
@@ -86,8 +79,6 @@ public:
 
 private:
     const char* mPath;
-    uint32_t mHandle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* mpJson = nullptr;
 };
 
 bool startsWith(const std::string& text, const std::string& prefix) {
@@ -153,7 +144,8 @@ void cPD_Amagaeshi::moveFloor(const std::string& move, const std::string& entran
     } else if (floor >= 99) {
         stageOut = "Amagaeshi_Deepest";
     } else {
-        stageOut = Vx::formatString("Amagaeshi_%02d_%s", floor / 10 * 10 + 1, floor % 5 == 0 ? "Safe" : "Battle");
+        stageOut =
+            Vx::formatString("Amagaeshi_%02d_%s", floor / 10 * 10 + 1, floor % 5 == 0 ? "Safe" : "Battle");
     }
     setFloor(static_cast<uint8_t>(std::clamp(floor, 0, 255)));
 }
@@ -246,7 +238,8 @@ bool cPD_Hanasaka::giveRewards(uint8_t from, uint8_t reached) {
         const cResourceCsvRandomReward* table = findRewardTable(path);
         if (!table) continue;
         const std::vector<cResourceCsvRandomReward::REWARD_T> rewards = table->selecton();
-        for (const cResourceCsvRandomReward::REWARD_T& reward : rewards) addToInventory(reward.mpDatabase, reward.mCount);
+        for (const cResourceCsvRandomReward::REWARD_T& reward : rewards)
+            addToInventory(reward.mpDatabase, reward.mCount);
         if (!rewards.empty()) {
             mHanasaka_RewardWave = static_cast<uint8_t>(std::max<uint32_t>(mHanasaka_RewardWave, wave));
             mRewarded = 1;

@@ -205,16 +205,13 @@ void cFoodBuff::readJson(const picojson::object& object) {
 
 void loadFoodBuffDopingValues() {
     gDopingValues = {};
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(kOtherPath, &handle, &json);
+    const Vx::cJsonUtil held(kOtherPath);
+    Vx::cResourceJson* json = held.getJson();
     if (!json) {
         VX_WARNING("loadFoodBuffDopingValues: File not found %s", kOtherPath);
         return;
     }
     loadFoodBuffDopingValues(json->getRoot(), kOtherPath);
-    if (handle != Vx::cJsonUtil::kNoHandle && Vx::sFile::get())
-        Vx::sFile::get()->release(static_cast<int32_t>(handle));
 }
 
 void loadFoodBuffDopingValues(const picojson::value& root, const char* path) {

@@ -134,17 +134,13 @@ size_t cHudGroup::getWidgetCount() const {
 }
 
 bool cHudGroup::loadJson(const char* path) {
-    uint32_t handle = cJsonUtil::kNoHandle;
-    cResourceJson* json = nullptr;
-    getJsonFile(path, &handle, &json);
+    const cJsonUtil held(path);
+    cResourceJson* json = held.getJson();
     bool loaded = false;
     if (!json) {
         VX_WARNING("cHudGroup::loadJson: File not found %s", path ? path : "");
     } else {
         loaded = loadJsonRoot(json->getRoot(), path);
-    }
-    if (handle != cJsonUtil::kNoHandle) {
-        if (sFile* file = sFile::get()) file->release(static_cast<int32_t>(handle));
     }
     return loaded;
 }
