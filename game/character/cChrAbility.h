@@ -9,6 +9,9 @@
 // optional.
 class cChrAbilityContents {
 public:
+    // mFlagsA bit: the contents end once daytime returns.
+    static constexpr uint32_t FLAG_END_AT_DAYTIME = 1u << 2;
+
     using UpdateFunc = std::function<bool(cChrAbilityContents&, float speed)>;
     using PhaseBFunc = std::function<bool(cChrAbilityContents&)>;
 
@@ -40,6 +43,14 @@ public:
     void clear() {
         mBase.reset();
         mNamed.clear();
+    }
+    // mFlagsB bit: no wall check for the character.
+    static constexpr uint32_t FLAG_B_NO_WALL = 1u << 16;
+
+    uint32_t getFlagsB() const {
+        uint32_t flags = mBase.mFlagsB;
+        for (const auto& contents : mNamed) flags |= contents->mFlagsB;
+        return flags;
     }
     uint32_t getFlagsA() const {
         uint32_t flags = mBase.mFlagsA;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "script/tScriptCmd.h"
 
@@ -23,8 +24,13 @@ public:
     uint32_t mUpdates = 0;
 };
 
-// Counts a character's idle time to start an idling animation; made by a script command.
+// Counts a character's idle time to start an idling animation and moves the idle joints the
+// model description names. Its update comes with the idling code.
 class cChrAutoIdling {
 public:
+    void update() {}
+
     float mTimer = 0.0f;
+    // Joint indices of the model, in the description's order.
+    std::vector<int32_t> mJoints;
 };

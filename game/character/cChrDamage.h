@@ -17,9 +17,16 @@ public:
 // What one of a character's attacks is aimed at and has hit.
 class cAttackInfo {
 public:
-    void clear() { mTarget.clear(); }
+    void clear() {
+        mTarget.clear();
+        mState = 0;
+        mVictimId = 0;
+    }
     // Drops the target once it no longer holds.
     void dropFinishedTargets() { mTarget.validate(); }
 
     cAttackTarget mTarget;
+    // 1 while the attack runs; the character it last hit (0 none).
+    uint8_t mState = 0;
+    uint32_t mVictimId = 0;
 };

@@ -3,13 +3,18 @@
 #include <cstdlib>
 
 #include "character/cChrDatabase.h"
+#include "character/tCharacter.h"
 #include "device/Files.h"
+#include "file/cFileContents.h"
 #include "file/cPath.h"
+#include "file/cResourceAnimation.h"
 #include "file/sFile.h"
+#include "model/cModel.h"
 #include "sound/sAudio.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/StringUtil.h"
+#include "system/sLogger.h"
 
 namespace {
 
@@ -93,6 +98,22 @@ void cChrDbResource::read(const cChrDatabase& database, std::unordered_set<uint3
     if (Vx::jsonGetString(text, element, "RelativeColor")) {
         for (const std::string& item : Vx::splitString(text, ','))
             mRelativeColors.push_back(parseColor(item));
+    }
+}
+
+void cChrDbResource::registAnimationData(tCharacter& character) const {
+    if (!character.mModel) return;
+    const Vx::sFile* files = Vx::sFile::get();
+    for (const ANIMATION_T& animation : mAnimations) {
+        const std::string& path =
+            animation.mPathIndex < mPaths.size() ? mPaths[animation.mPathIndex] : std::string();
+        Vx::cFileContents* entry = files ? files->find(path, Vx::cFileContents::STATE_COMPLETE) : nullptr;
+        if (!entry) {
+            VX_WARNING("cChrDbResource::registAnimationData: File not found (%s)", path.c_str());
+            continue;
+        }
+        // The model logs an entry whose resource was not built.
+        character.mModel->addAnimationData(static_cast<int32_t>(animation.mNameHash), entry);
     }
 }
 

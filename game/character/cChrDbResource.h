@@ -9,6 +9,7 @@
 #include <vector>
 
 class cChrDatabase;
+class tCharacter;
 
 // One set of files a character kind loads: the common set of the kind or one colour
 // variant's. Its archives are counted by reference: requested when the count leaves 0,
@@ -52,6 +53,11 @@ public:
     // not a text raises the JSON type error (std::runtime_error).
     void read(const cChrDatabase& database, std::unordered_set<uint32_t>& sitAnimations,
               const picojson::object& element);
+
+    // Registers the animations with the character's model (nothing without one): each file
+    // found loaded under its name hash, a missing or unbuilt file logged and skipped. Facial
+    // animations are the facial component's.
+    void registAnimationData(tCharacter& character) const;
 
     // One more reference; the first requests every archive and the voice bank's language
     // archive.

@@ -21,6 +21,8 @@ public:
     void update() { ++mUpdates; }
 
     CHR_ENEMY_BLOCK_T mBlock;
+    // Bit 0: the character is entering the stage (its entry fade shows).
+    uint32_t mFlags = 0;
     uint32_t mUpdates = 0;
 };
 

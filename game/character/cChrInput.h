@@ -1,6 +1,11 @@
 #pragma once
 #include <cstdint>
 
+#include "math/Vector.h"
+#include "math/cEasing.h"
+
+class tCharacter;
+
 // A character's pad and AI input for the frame. Gathering and the button history come with
 // the input code; until then the input holds what the character was last given.
 class cChrInput {
@@ -16,9 +21,17 @@ public:
     uint32_t mButtonsOld = 0;
 };
 
-// A roll that turns one joint of the character; made by script commands.
+// A roll that turns one joint of the character; made by script commands through
+// tCharacter::getJointRoll. Its update comes with the roll code.
 class cChrJointRoll {
 public:
-    uint32_t mJointHash = 0;
-    float mAngle = 0.0f;
+    cChrJointRoll(tCharacter* owner, uint16_t action, int32_t joint)
+        : mpOwner(owner), mAction(action), mJoint(joint) {}
+
+    tCharacter* mpOwner;
+    // The owner's action when the roll was made.
+    uint16_t mAction;
+    int32_t mJoint;
+    Vx::cEasing<Vx::Vec3> mRotation;
+    Vx::cEasing<Vx::Vec3> mScale;
 };

@@ -7,6 +7,7 @@
 
 #include "audio/cAudioChannel.h"
 #include "audio/sAudio.h"
+#include "character/cChrAccessory.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrPlatoon.h"
 #include "character/iChrCreateParam.h"
@@ -70,6 +71,7 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
     if (database) {
         mName = database->mName;
         mNameHash = database->mNameHash;
+        mHeight = database->mHeight;
     }
     mPosRequest = kNanVec;
     mFallGravity = kNan;
@@ -263,6 +265,7 @@ void tCharacter::updateA() {
     mCmdSpatk->update();
     if (dt < kMinDelta) return;
 
+    updateDrawOffset();
     updateTimers(dt);
     if (mEnemy) mEnemy->update();
     clearFrameRequests();
@@ -288,6 +291,9 @@ void tCharacter::updateA() {
     mAbility->update();
     mActionTime += dt;
     updateMove();
+    applyFootWear();
+    updateModel(true);
+    for (const auto& accessory : mAccessories) accessory->update();
     mSound->update();
     {
         // Records that may go once both their effect and their sound have ended.
@@ -407,22 +413,25 @@ void tCharacter::draw() {
                               &cChrStageEvent::drawMarker, mStageEvent.get());
         }
     }
+    for (const auto& accessory : mAccessories) accessory->draw();
     if (mChrEx) mChrEx->draw();
 }
 
 void tCharacter::drawCallback(void* object) {
     auto* character = static_cast<tCharacter*>(object);
     character->onDrawModel();
-    const std::shared_ptr<Vx::cModel>& model = character->mModel;
-    if (!model) return;
+    if (character->mModel) character->drawModel(*character->mModel, &character->mShadowCascade);
+}
+
+void tCharacter::drawModel(Vx::cModel& model, const uint8_t* cascades) {
     const Vx::sRenderer* renderer = Vx::sRenderer::get();
     const bool shadowPass = renderer && renderer->getCurrentLayer() == kShadowLayer;
-    if (!shadowPass && model->mAlpha.mCurrent < kMinDelta) return;
-    if (shadowPass && character->mShadowCascade == 0) return;
-    Vx::Matrix matrix = model->getMatrix();
-    matrix.r3.x += character->mDrawOffset.x;
-    matrix.r3.y += character->mDrawOffset.y;
-    model->draw(&matrix, 1, &character->mShadowCascade);
+    if (!shadowPass && model.mAlpha.mCurrent < kMinDelta) return;
+    if (shadowPass && *cascades == 0) return;
+    Vx::Matrix matrix = model.getMatrix();
+    matrix.r3.x += mDrawOffset.x;
+    matrix.r3.y += mDrawOffset.y;
+    model.draw(&matrix, 1, cascades);
 }
 
 float tCharacter::getDeltaTime() {
@@ -503,6 +512,7 @@ void tCharacter::tearDown() {
     if (Vx::sPhysics* physics = Vx::sPhysics::get(); physics && mRigidBodyId != 0)
         physics->requestRemove(mRigidBodyId, this);
     mHitList.clear();
+    mAccessories.clear();
     mFadePreset.reset();
     mAutoIdling.reset();
     mMoveCurve.reset();
@@ -597,7 +607,8 @@ void tCharacter::reset(uint8_t arg) {
     mActionTime = 0.0f;
     mActionClass = 0;
     mHitCount = mAirHitCount = mCombo = 0;
-    mDamageDealt = mComboTime = mStiffTime = mInvincibleTime = mChargeLevel = 0.0f;
+    mDamageDealt = mComboTime = mInvincibleTime = mChargeLevel = 0.0f;
+    std::fill(std::begin(mStiffTime), std::end(mStiffTime), 0.0f);
     mStiffSlot = mStiffSlotPending = 0;
     mDamage->reset();
     mThrowAction = -1;
@@ -631,11 +642,6 @@ void tCharacter::reset(uint8_t arg) {
     if (mChrEx) mChrEx->reset();
     sendScriptMessage(1, 0, {mId, arg});
     if (mFrameSlots.size() < kFrameSlotCount) mFrameSlots.assign(kFrameSlotCount, nullptr);
-}
-
-Vx::cAttachment tCharacter::createJointAttachment(const char* joint, const Vx::Vec3& offset) const {
-    (void)joint;
-    return Vx::cAttachment::onJoint(&mMatrix, nullptr, &mMatrix, offset);
 }
 
 float tCharacter::calcAttackPower(const tCharacter& character, uint8_t attribute, float& rate) {

@@ -27,6 +27,7 @@
 #include "math/Vector.h"
 #include "math/cAttachment.h"
 #include "math/cEasing.h"
+#include "model/cModel.h"
 #include "system/Task.h"
 
 // A request to play one animation on a character: the character's own pending request
@@ -53,6 +54,9 @@ class tScriptCmd;
 namespace Vx {
 class cModel;
 }
+class btRigidBody;
+class cChrAbilityContents;
+class cChrAccessory;
 class cChrTeam;
 class cResourceShot;
 class iAttacker;
@@ -97,10 +101,33 @@ public:
     static constexpr uint32_t CHR_FLAG_CHANGE_ANM = 1u << 3;
     static constexpr uint32_t CHR_FLAG_DEAD = 1u << 4;
     static constexpr uint32_t CHR_FLAG_BOSS = 1u << 5;
+    // Word 1 (mActFlag).
+    static constexpr uint32_t ACT_FLAG_FLOAT = 1u << 3;
+    static constexpr uint32_t ACT_FLAG_ATTACK = 1u << 8;
+    static constexpr uint32_t ACT_FLAG_DAMAGE = 1u << 13;
+    static constexpr uint32_t ACT_FLAG_DOWN = 1u << 14;
+    static constexpr uint32_t ACT_FLAG_WAKEUP = 1u << 16;
+    static constexpr uint32_t ACT_FLAG_TDOWN = 1u << 18;
     // Word 1: decideAction may start the current action again.
     static constexpr uint32_t ACT_FLAG_REENTER = 1u << 20;
+    // Word 2 (mStateFlag).
+    static constexpr uint32_t STATE_FLAG_FLOAT = 1u << 2;
+    static constexpr uint32_t STATE_FLAG_HIT_FRAME = 1u << 5;
+    static constexpr uint32_t STATE_FLAG_DAMAGE = 1u << 7;
+    static constexpr uint32_t STATE_FLAG_RESUME_STIFF = 1u << 8;
+    static constexpr uint32_t STATE_FLAG_BODY = 1u << 12;
+    static constexpr uint32_t STATE_FLAG_FIELD = 1u << 13;
+    static constexpr uint32_t STATE_FLAG_SCREEN_OUT = 1u << 15;
+    // Word 4 (mExFlag): the last hit may not be evaded.
+    static constexpr uint32_t EX_FLAG_NO_EVADE = 1u << 7;
     // Word 3.
+    static constexpr uint32_t SWITCH_FLAG_TARGET = 1u << 4;
+    static constexpr uint32_t SWITCH_FLAG_VISIBLE = 1u << 9;
     static constexpr uint32_t SWITCH_FLAG_DISP = 1u << 10;
+    static constexpr uint32_t SWITCH_FLAG_TOUCH = 1u << 15;
+    static constexpr uint32_t SWITCH_FLAG_WALL = 1u << 16;
+    static constexpr uint32_t SWITCH_FLAG_LOOKAT_NECK = 1u << 22;
+    static constexpr uint32_t SWITCH_FLAG_LOOKAT_EYE = 1u << 23;
     static constexpr uint32_t SWITCH_FLAG_CAMERA_FADE = 1u << 12;
     static constexpr uint32_t SWITCH_FLAG_SHADOW_CAST = 1u << 14;
     // Word 5.
@@ -112,6 +139,9 @@ public:
     static constexpr uint32_t SYS_FLAG_PARENT_DEAD_SENT = 1u << 3;
     static constexpr uint32_t SYS_FLAG_FRAME_REQUEST = 1u << 4;
     static constexpr uint32_t SYS_FLAG_FRAME = 1u << 6;
+    static constexpr uint32_t SYS_FLAG_BARE_FEET = 1u << 7;
+    static constexpr uint32_t SYS_FLAG_BARE_FEET_NOW = 1u << 8;
+    static constexpr uint32_t SYS_FLAG_NO_GROUND_STEP = 1u << 10;
     // Below this a frame does not advance time.
     static constexpr float kMinDelta = 1e-5f;
     // The draw entries of a character.
@@ -154,6 +184,21 @@ public:
     virtual void onSpecialAttack() {}
     virtual void updateTimers(float dt) { mAge += dt; }
     virtual void updateMove() {}
+
+    // --- Steps of the pre- and post-process passes whose work comes with later code; until
+    // then they do nothing.
+    // The hit resolution of the character's own attack.
+    virtual void resolveAttackHits() {}
+    // The body push between this character and another.
+    void pushBody(tCharacter& other) { (void)other; }
+    // The per-frame ground results cleared before the ground jobs.
+    void resetGroundResults() {}
+    // The ground probe and the stage step; run as jobs, each touching only its character.
+    void probeGround() {}
+    void updateStageStep() {}
+    void updateScreenState() {}
+    // The "Night" ability contents with the night-eye effects; null until abilities exist.
+    cChrAbilityContents* startNightEyes() { return nullptr; }
 
     // --- Creation.
     // Reads the creation record: team, colours, body, parent, Boss bit, enemy component,
@@ -208,8 +253,8 @@ public:
     bool isWithinReach(const Vx::Vec3& point, float distance) const {
         return Vx::Vec3::length(point - mCenter) <= distance + mModelRadius;
     }
-    // The attachment on the named joint with the offset; "-" and joints the character's model
-    // lacks (all of them while characters have no model) give its world matrix.
+    // The attachment on the named joint with the offset; names that name no joint of the
+    // model, and a character without a model, follow its world matrix.
     Vx::cAttachment createJointAttachment(const char* joint, const Vx::Vec3& offset) const;
     bool isRemoved() const { return mRemove != 0; }
     // The first life of the first group: the life of volumes bound to none.
@@ -441,6 +486,10 @@ public:
     std::unique_ptr<cResourceShot> mOwnShotResource;
     std::unique_ptr<cChrDamage> mDamage;
     uint32_t mRigidBodyId = 0;
+    // The character's rigid body in the physics world, or null; the world owns it.
+    btRigidBody* mpRigidBody = nullptr;
+    // The body height of the kind.
+    float mHeight = 0.0f;
     uint32_t mHitCount = 0;
     uint32_t mAirHitCount = 0;
     float mDamageDealt = 0.0f;
@@ -448,7 +497,8 @@ public:
     float mComboTime = 0.0f;
     int32_t mStiffSlot = 0;
     int32_t mStiffSlotPending = 0;
-    float mStiffTime = 0.0f;
+    // Index 1 damage stiffness, 2 guard stiffness, 3 down time.
+    float mStiffTime[4] = {};
     float mInvincibleTime = 0.0f;
     float mChargeLevel = 0.0f;
     int16_t mThrowAction = -1;
@@ -483,12 +533,64 @@ public:
     // The position plus the offset, turned by the character's orientation (the first three
     // rows of mMatrix) unless worldAxes is set.
     Vx::Vec3 localToWorld(const Vx::Vec3& offset, bool worldAxes = false) const;
-    // The joint's world matrix; the world matrix while characters have no model to find the
-    // joint in.
-    const Vx::Matrix& getJointMatrix(const char* joint) const {
-        (void)joint;
-        return mMatrix;
-    }
+    // --- Joints and attachments. Names beginning with "-" or "s" never name a joint.
+    // Whether the model has the joint.
+    bool hasJoint(const char* name) const;
+    // The joint's world matrix; the character's world matrix without a model or joint.
+    Vx::Matrix getJointMatrix(const char* name) const;
+    // The model's transform offset of the joint, made neutral when the joint has none; null
+    // without a model or for a name that names no joint (an offset of joint -1 would be
+    // reported invalid by every model update).
+    Vx::cModel::TRANSFORM_OFFSET_T* getJointInfo(const char* name);
+    // The character's roll of the joint, made on first use; null where getJointInfo is.
+    cChrJointRoll* getJointRoll(const char* name);
+    void removeJointRoll(const char* name);
+    // The base joint's world matrix when it names a joint, else the world matrix.
+    Vx::Matrix getBaseMatrix() const;
+    // Rebuilds mMatrix (the root joint "Y", else the angles and position) and mCenter (the
+    // base offset through the base matrix), whose point becomes mMatrix's translation.
+    virtual void updateMatrix();
+
+    // --- Accessories: extra models in numbered slots, kept in creation order.
+    // The accessory of the slot, made when there is none.
+    cChrAccessory* getAccessory(uint32_t slot);
+    cChrAccessory* findAccessory(uint32_t slot) const;
+    void removeAccessory(uint32_t slot);
+    std::vector<std::unique_ptr<cChrAccessory>> mAccessories;
+    // Draws the model (the character's or an accessory's) with the rules of the character's
+    // draw callback: opacity, shadow cascades and the draw offset.
+    void drawModel(Vx::cModel& model, const uint8_t* cascades);
+
+    // --- Model and animation.
+    // Builds the model from its loaded file and applies the kind's model description; false
+    // (logged) when the file is not loaded.
+    virtual bool loadModel(const std::string& path);
+    // The animations of the common resource, then of the colour resource.
+    void registAnimationDataFromDatabase();
+    // Fills the model's name map (lower-case base name hash -> key); null without a model.
+    Vx::cModel* buildAnimationNameMap();
+    // The key of the lower-case base name; -1 without a model, a name map or the name.
+    int32_t findAnimationByName(const char* name) const;
+    // The player of track 0 (main) or 1 to 3 (parts); null past them or without a model. With
+    // take, track 0 cancels the pending animation and a parts track switches to its other
+    // buffer when the current one is filled, at full weight.
+    Vx::cAnimation* getAnimationTrack(uint32_t track, bool take);
+    Vx::cAnimation* peekAnimationTrack(uint32_t track) { return getAnimationTrack(track, false); }
+    // Poses the model; with animate it also advances the animation and what rides on it.
+    virtual void updateModel(bool animate);
+    // The model's root-joint movement, in the character's own frame, moves the character.
+    void onRootMotion(Vx::cModel& model, const Vx::Vec3& d);
+    // The shake of a hit stop the character takes part in, and the foot-wear height.
+    void updateDrawOffset();
+    // The colour-fade preset the state asks for: the script's, Dead, Entry, then buffs.
+    const cModelColorFadeData* chooseColorFade() const;
+    // Shows the chosen foot wear's meshes and hides the other entries'.
+    void applyFootWear();
+    // 0 X, 1 Y, 2 Z, 4 -X, 5 -Y, 6 -Z; anything else NaN.
+    static Vx::Vec3 getAxisVector(uint8_t code);
+    // The draw shake of a hit stop by frame counter modulo 10.
+    static constexpr float kShakeTable[10][2] = {{0, 0}, {8, 0},  {0, 0}, {-8, 0},  {0, 8},
+                                                 {0, 0}, {0, -8}, {8, 8}, {-8, -8}, {8, 8}};
 
     // Set while the character walks or runs under its own control.
     uint8_t mbMoving = 0;
@@ -498,6 +600,9 @@ public:
 
 private:
     void tearDown();
+    // The colour fade, opacity, look-at weights, idling, facial and pending animation of an
+    // advanced frame.
+    void advanceModelState(float dt);
     void buildCommandLines(const tScriptCmd& script);
 
     Vx::Vec3 mPos;
@@ -510,3 +615,6 @@ private:
 // otherwise the character's queued animation is cleared, the animation starts and a
 // follow-up becomes the queued one.
 bool chrMove_applyAnimationRequest(const CHR_ANM_REQUEST_T& request, tCharacter& character);
+// Adds the step of the speed along the yaw to the displacement: flat in the air or on level
+// ground; on a slope the horizontal step shortens and a vertical one is added.
+void chr_moveAlongAngle(Vx::Vec3& displacement, const tCharacter& character, float speed, float yaw);

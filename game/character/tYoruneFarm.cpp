@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "character/sCharacter.h"
+#include "model/cModel.h"
 #include "stage/tTanbo.h"
 #include "system/Hash.h"
 
@@ -20,6 +21,11 @@ tYoruneFarm* tYoruneFarm::asFarmHeroine(tCharacter* character) {
 tYoruneFarm* tYoruneFarm::findFarmHeroine() {
     const sCharacter* characters = sCharacter::get();
     return characters ? asFarmHeroine(characters->getPlayer()) : nullptr;
+}
+
+float tYoruneFarm::getAnimationFrame() const {
+    const Vx::cAnimation* main = mModel ? mModel->getAnimation() : nullptr;
+    return main ? main->mFrame : 0.0f;
 }
 
 Vx::Vec3 tYoruneFarm::getWorkPosition(const Vx::Vec3& offset) const {

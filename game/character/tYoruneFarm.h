@@ -45,6 +45,6 @@ public:
     // order, -1 none) and the plant of it.
     int8_t mTargetWeedKind = -1;
     int16_t mTargetWeed = -1;
-    // The frame her current animation shows; set by whoever plays it.
-    float mAnimationFrame = 0.0f;
+    // The frame her main animation shows; 0 without a model or player.
+    float getAnimationFrame() const;
 };

@@ -160,7 +160,8 @@ void tTanemomiSenbetsu::updateA() {
             const uint32_t range = Vx::hashStringConst("Work_Senbetsu_TipAnmRange");
             const float lo = various.getFloatElement(range, 0);
             const float hi = various.getFloatElement(range, 1);
-            mPourRate = lo == hi ? 0.0f : std::clamp((heroine->mAnimationFrame - lo) / (hi - lo), 0.0f, 1.0f);
+            mPourRate =
+                lo == hi ? 0.0f : std::clamp((heroine->getAnimationFrame() - lo) / (hi - lo), 0.0f, 1.0f);
         }
         const Vx::sTimer* timer = Vx::sTimer::get();
         const float fps = timer ? static_cast<float>(timer->mBaseFps) : 60.0f;

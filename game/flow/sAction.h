@@ -14,6 +14,15 @@ public:
 
     // The base's set-up, then the game camera.
     void create() override;
+    // The character manager's pre- and post-process tasks (lists 1 and 4), replacing any
+    // earlier pair, which is killed first.
+    void begin() override;
+    // The base's update, then the characters'.
+    void update() override;
+    void draw() override;
+    // The characters of the three teams and the manager's task pair killed, every character
+    // resource released and the named platoons cleared; then the base's end.
+    void exit() override;
 
     // The live in-game process when it is an sAction, else null.
     static sAction* getAction();

@@ -17,6 +17,9 @@ public:
     cLookat(cModel* model, uint16_t joint);
     virtual ~cLookat() = default;
 
+    // The renderer's look-at setting for the current view: owners enable their look-ats by it.
+    static inline uint8_t sbViewEnable = 1;
+
     // Runs after the joint's transform offset; nothing yet.
     void update(float dt) { (void)dt; }
 

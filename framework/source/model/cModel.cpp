@@ -536,7 +536,8 @@ void cModel::update(const Matrix& world, float dt) {
 
     if (mpAnimation && root && root->local) {
         const Vec3 t(root->local[kTranslation], root->local[kTranslation + 1], root->local[kTranslation + 2]);
-        if (mpAnimation->mStartState == 3) {
+        // A loop's wrap puts the root back to the loop start: that is no movement.
+        if (mpAnimation->mStartState == 3 && !mpAnimation->mbLooped) {
             Vec3 d(t.x - mPrevRootTrans.x, t.y - mPrevRootTrans.y, t.z - mPrevRootTrans.z);
             if (d.lengthSq() >= kEpsilon) {
                 d = Vec3(d.x * mScale.x, d.y * mScale.y, d.z * mScale.z);

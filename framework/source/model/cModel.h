@@ -191,6 +191,11 @@ public:
     cFileContents* findAnimationData(int32_t id) const;
     cPartsAnimation* addPartsAnimation();
     cPartsAnimation* getPartsAnimation(size_t i) { return mParts[i].get(); }
+    size_t getPartsAnimationCount() const { return mParts.size(); }
+    // The animation table: key -> file entry.
+    const std::unordered_map<int32_t, cFileContents*>& getAnimationTable() const { return mAnimations; }
+    // The optional name map (a name's hash -> animation key), made by its first user.
+    std::unique_ptr<std::unordered_map<uint32_t, int32_t>> mpAnimationNames;
     void setRootMotionCallback(RootMotionHook hook);
     int32_t getRootJoint() const { return mRootJoint; }
 
@@ -213,7 +218,8 @@ public:
 
     // Material names looked up in the model's material table (a missing one is logged and
     // skipped) and three texture kinds; null when no name was found. The caller owns it.
-    cModelTextureChange* createTextureChange(const char* const* names, uint32_t count, const uint8_t kinds[3]);
+    cModelTextureChange* createTextureChange(const char* const* names, uint32_t count,
+                                             const uint8_t kinds[3]);
 
     // Adds the draw object to layers 2 (opaque), 3 (translucent and the other outlines) and 9
     // (shadows) for the current camera. Any thread.
@@ -247,6 +253,8 @@ public:
     uint8_t mPartHookSlot = 0;
     ModelHook mAfterAnimationHook;
     RootMotionHook mRootMotionHook;
+    // What the root-motion hook's owner has moved by, summed.
+    Vec3 mRootMotionSum{0.0f, 0.0f, 0.0f};
     Vec3 mPrevRootTrans{0.0f, 0.0f, 0.0f};
     MODEL_PARAM_T mModelParam;
     RelString mTagText;

@@ -49,7 +49,7 @@ TEST_F(SeedlingYearTest, FromTheWaitingStepToTheHarvest) {
     ASSERT_NE(tub, nullptr);
     EXPECT_EQ(selection->mpTask, tub);
     mHeroine.mWorkInput = 2;
-    mHeroine.mAnimationFrame = 20.0f;
+    setAnimationFrame(20.0f);
     frames(scheduler, kPourSeconds * 60 + 5);
     ASSERT_EQ(tub->getSeedCount(), 10000);
     EXPECT_LT(tub->mPourable, 1e-4f);

@@ -15,6 +15,8 @@
 #include "items/cItemMainFood.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
+#include "model/CharacterPreset.h"
+#include "model/cModel.h"
 #include "particle/sEffect.h"
 #include "stage/sBg.h"
 #include "stage/tBgHomeOut.h"
@@ -123,6 +125,17 @@ protected:
         for (const auto& stack : db().getGranary())
             count += stack->getDatabase()->mCodeText == code ? stack->getCount() : 0;
         return count;
+    }
+    // The frame the heroine's animation shows: her model (the character preset, built once)
+    // with its main player standing at the frame.
+    void setAnimationFrame(float frame) {
+        if (!mHeroine.mModel) {
+            const std::vector<uint8_t> image = tools::writeModel(tools::characterModel());
+            mHeroine.mModel = std::make_shared<Vx::cModel>(
+                std::make_shared<Zarnik::CModelData>(image.data(), image.size()), nullptr);
+            mHeroine.mModel->createAnimation();
+        }
+        mHeroine.mModel->getAnimation()->mFrame = frame;
     }
     // A stone at paddy-side coordinates.
     void putStone(float x, float z) {

@@ -62,7 +62,7 @@ protected:
     // The heroine pours at the full rate (the pour animation's last frame).
     void pour() {
         mHeroine.mWorkInput = 2;
-        mHeroine.mAnimationFrame = 20.0f;
+        setAnimationFrame(20.0f);
     }
 
     cSoilworkSenbetsu* mStep = nullptr;
@@ -181,7 +181,7 @@ TEST_F(TanemomiTest, ThePourRateFollowsTheAnimationFrame) {
     mHeroine.mWorkInput = 2;
     for (const auto& [frame, rate] :
          std::vector<std::pair<float, float>>{{5, 0}, {10, 0}, {15, 0.5f}, {25, 1}}) {
-        mHeroine.mAnimationFrame = frame;
+        setAnimationFrame(frame);
         run(1);
         EXPECT_FLOAT_EQ(task.mPourRate, rate) << frame;
     }

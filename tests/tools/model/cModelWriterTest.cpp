@@ -11,6 +11,7 @@
 
 #include "device/Animation.h"
 #include "device/Model.h"
+#include "model/CharacterPreset.h"
 #include "model/cModelWriter.h"
 #include "support/ModelFixtures.h"
 #include "support/TempDir.h"
@@ -160,3 +161,30 @@ TEST(ModelWriter, ChannelsFollowTheDocumentedOrder) {
 }
 
 }  // namespace
+
+namespace yoha::test {
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(CharacterPreset, TheExampleDescriptionsAreThePreset) {
+    const std::string examples = YOHA_MDL_EXAMPLES;
+    EXPECT_EQ(tools::writeModel(tools::modelFromJson(readText(examples + "/character.json"))),
+              tools::writeModel(tools::characterModel()));
+    const auto animations = tools::characterAnimations();
+    ASSERT_EQ(animations.front().first, tools::kPresetWalk);
+    EXPECT_EQ(tools::writeAnimation(tools::animationFromJson(readText(examples + "/character_walk.json"))),
+              tools::writeAnimation(animations.front().second));
+
+    const std::vector<uint8_t> image = tools::writeModel(tools::characterModel());
+    const Zarnik::CModelData model(image.data(), image.size());
+    for (const char* name : {"Y", "Hip", "Neck", "Head", "L_Foot", "R_Foot", "L_Weapon", "R_Weapon", "R_Hand",
+                             "L_Collar", "R_Collar", "Sword", "Magatama"})
+        EXPECT_GE(model.findJoint(name), 0) << name;
+}
+
+}  // namespace
+}  // namespace yoha::test

@@ -1,0 +1,472 @@
+// The character's model: loading and set-up from the kind's description, animation
+// registration and lookups, the per-frame pose with its colour fade, look-at and pending
+// animation, root motion, the draw offset and foot wear; and the joint services and
+// accessories that place things on the model.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "character/cChrAccessory.h"
+#include "character/cChrDatabase.h"
+#include "character/cChrDbModel.h"
+#include "character/cChrDbResource.h"
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
+#include "file/cFileContents.h"
+#include "file/cResourceAnimation.h"
+#include "file/sFile.h"
+#include "flow/iGame.h"
+#include "graphics/sRenderer.h"
+#include "math/Quaternion.h"
+#include "model/cModel.h"
+#include "particle/cModelColorFade.h"
+#include "particle/cModelColorFadeData.h"
+#include "state/cSpecDate.h"
+#include "state/sSpec.h"
+#include "system/Hash.h"
+#include "system/sLogger.h"
+#include "system/sTimer.h"
+
+namespace {
+
+constexpr float kEpsilon = 1e-5f;
+constexpr float kDegreeToRad = 0.017453292f;
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+
+uint64_t frameCounter() {
+    const Vx::sTimer* timer = Vx::sTimer::get();
+    return timer ? timer->mFrameCount : 0u;
+}
+
+const cChrDbModel* modelRecord(const cChrDatabase* database) {
+    return database ? database->mModel.get() : nullptr;
+}
+
+// Names beginning with these never name a joint.
+bool isJointName(const char* name) {
+    return name && name[0] != '-' && name[0] != 's';
+}
+
+const Vx::cResourceAnimation* currentResource(const Vx::cAnimation& player) {
+    return player.mpEntry ? player.mpEntry->getResource<Vx::cResourceAnimation>() : nullptr;
+}
+
+}  // namespace
+
+// --- Model and animation ----------------------------------------------------------------------
+
+bool tCharacter::loadModel(const std::string& path) {
+    mModel = Vx::cModel::createFromFile(path);
+    if (!mModel) {
+        VX_ERROR("tCharacter::loadModel: Model create failed (%s:%s)", mName.c_str(), path.c_str());
+        return false;
+    }
+    if (const float* sphere = mModel->getModelData()->getBoundingSphere()) mModelRadius = sphere[3];
+    mModel->createAnimation();
+    for (int i = 0; i < 3; ++i) mModel->addPartsAnimation();
+    mModel->setRootMotionCallback([this](Vx::cModel& model, const Vx::Vec3& d) { onRootMotion(model, d); });
+
+    const cChrDbModel* record = modelRecord(mDatabase);
+    if (record) {
+        const uint32_t bodyBit = 1u << (mBody & 0x0F);
+        for (const cChrDbModel::VISIBLE_MESH_T& entry : record->mVisibleMeshes) {
+            Vx::cModel::MESH_DRAW_T* mesh = mModel->findMaterial(entry.mName);
+            if (!mesh) continue;
+            const bool hide = entry.mBodies == 0xFFFFFFFFu || !(entry.mBodies & bodyBit);
+            mesh->mFlags = hide ? (mesh->mFlags | 1u) : (mesh->mFlags & ~1u);
+        }
+    }
+    mColorFade->setup(*mModel);
+    if (record && !record->mLookat.mName.empty()) {
+        const cChrDbModel::LOOKAT_T& block = record->mLookat;
+        mModel->createLookat(block.mName);
+        if (Vx::cLookat* look = mModel->getLookat()) {
+            look->mEyePosition = block.mOffset;
+            look->mForward = getAxisVector(block.mEyeAxis);
+            look->mCone = block.mNeckLimitAngle;
+            look->mEyeMaterial = -1;
+            for (size_t i = 0; i < mModel->mMaterials.size(); ++i) {
+                if (mModel->mMaterials[i].mName.view() != block.mEyeMaterialName) continue;
+                look->mEyeMaterial = static_cast<int16_t>(i);
+                break;
+            }
+            look->mEyeOffsetRange = block.mEyeLimitUv;
+        }
+    }
+    if (!record || record->mIdleJoints.empty()) {
+        mAutoIdling.reset();
+    } else {
+        if (!mAutoIdling) mAutoIdling = std::make_unique<cChrAutoIdling>();
+        mAutoIdling->mJoints.clear();
+        for (const std::string& name : record->mIdleJoints) {
+            const Vx::cModel::TRANSFORM_OFFSET_T* info = getJointInfo(name.c_str());
+            mAutoIdling->mJoints.push_back(info ? info->mId : -1);
+        }
+    }
+    return true;
+}
+
+void tCharacter::registAnimationDataFromDatabase() {
+    if (!mModel) {
+        VX_WARNING("tCharacter::registAnimationDataFromDatabase: Model not found");
+        return;
+    }
+    if (!mDatabase) return;
+    if (mDatabase->mResource) mDatabase->mResource->registAnimationData(*this);
+    const uint8_t color = static_cast<uint8_t>(mColor >> 4);
+    const cChrDbResource* colorResource =
+        color < mDatabase->mColorResources.size() ? mDatabase->mColorResources[color].get() : nullptr;
+    if (!colorResource) {
+        VX_WARNING("tCharacter::registAnimationDataFromDatabase: No resource of colour %d (%s)",
+                   static_cast<int>(color), mName.c_str());
+        return;
+    }
+    colorResource->registAnimationData(*this);
+}
+
+Vx::cModel* tCharacter::buildAnimationNameMap() {
+    if (!mModel) return nullptr;
+    if (!mModel->mpAnimationNames)
+        mModel->mpAnimationNames = std::make_unique<std::unordered_map<uint32_t, int32_t>>();
+    auto& names = *mModel->mpAnimationNames;
+    names.clear();
+    for (const auto& [key, entry] : mModel->getAnimationTable()) {
+        if (!entry) continue;
+        // The names as the archives keep them, in lower case, whatever case the files have here.
+        std::string file = entry->getPath().getFileName();
+        const size_t dot = file.rfind('.');
+        if (dot != std::string::npos) file.resize(dot);
+        std::transform(file.begin(), file.end(), file.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        names[Vx::hashString(file)] = key;
+    }
+    return mModel.get();
+}
+
+int32_t tCharacter::findAnimationByName(const char* name) const {
+    if (!mModel || !mModel->mpAnimationNames || !name) return -1;
+    const auto it = mModel->mpAnimationNames->find(Vx::hashString(name));
+    return it == mModel->mpAnimationNames->end() ? -1 : it->second;
+}
+
+Vx::cAnimation* tCharacter::getAnimationTrack(uint32_t track, bool take) {
+    if (!mModel) return nullptr;
+    if (track == 0) {
+        if (take) {
+            mAnmRequest = kNoKey;
+            mAnmRequestBlend = 6;
+        }
+        return mModel->getAnimation();
+    }
+    if (track > mModel->getPartsAnimationCount()) return nullptr;
+    Vx::cPartsAnimation* parts = mModel->getPartsAnimation(track - 1);
+    if (take) {
+        if (parts->getCurrent().hasAnimation())
+            parts->mCurrent = static_cast<uint8_t>((parts->mCurrent + 1) & 1);
+        parts->mWeight = 1.0f;
+    }
+    return &parts->getCurrent();
+}
+
+Vx::Vec3 tCharacter::getAxisVector(uint8_t code) {
+    switch (code) {
+        case 0:
+            return {1.0f, 0.0f, 0.0f};
+        case 1:
+            return {0.0f, 1.0f, 0.0f};
+        case 2:
+            return {0.0f, 0.0f, 1.0f};
+        case 4:
+            return {-1.0f, 0.0f, 0.0f};
+        case 5:
+            return {0.0f, -1.0f, 0.0f};
+        case 6:
+            return {0.0f, 0.0f, -1.0f};
+        default:
+            return {kNan, kNan, kNan};
+    }
+}
+
+const cModelColorFadeData* tCharacter::chooseColorFade() const {
+    if (mFadePreset) return mFadePreset.get();
+    const sCharacter* characters = sCharacter::get();
+    if (!characters) return nullptr;
+    const uint32_t chr = getFlagWord(0);
+    if ((chr & CHR_FLAG_DEAD) && !isPlayer() && !(chr & CHR_FLAG_BOSS))
+        return &characters->mColorFades[sCharacter::COLOR_FADE_DEAD];
+    if (mEnemy && (mEnemy->mFlags & 1u) && mAge < 90.0f)
+        return &characters->mColorFades[sCharacter::COLOR_FADE_ENTRY];
+    // The buff rows read the abilities' buffs, which are neutral until abilities exist.
+    return nullptr;
+}
+
+void tCharacter::updateModel(bool animate) {
+    if (!mModel) return;
+    Vx::Matrix matrix = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(
+        Vx::Vec3(mAngle.x * kDegreeToRad, mAngle.y * kDegreeToRad, mAngle.z * kDegreeToRad)));
+    const float tilt = mEaseTilt.mCurrent;
+    if (std::fabs(tilt) >= kEpsilon) {
+        const Vx::Vec3 axis = matrix.getAxis(static_cast<Vx::AxisCode>(mTiltAxis));
+        matrix = matrix * Vx::Matrix::fromAxisAngle(axis, tilt * kDegreeToRad);
+    }
+    matrix.r3 = Vx::Vec4(mPos.x, mPos.y, mPos.z, 1.0f);
+    if (mAttach.hasTarget()) matrix = matrix * mAttach.getMatrix();
+
+    float dt = getFrameDelta();
+    if (animate) {
+        const bool advance = isPlayer() || mAge <= 2.0f || !(getFlagWord(2) & STATE_FLAG_SCREEN_OUT) ||
+                             (frameCounter() & 7u) == (mId & 7u);
+        if (!advance) {
+            mAnmSkipTime += dt;
+            animate = false;
+        } else {
+            dt += mAnmSkipTime;
+            mAnmSkipTime = 0.0f;
+            advanceModelState(dt);
+        }
+    }
+
+    if (Vx::cDynamicBoneManager* bones = mModel->getDynamicBoneManager()) {
+        const sSpec* spec = sSpec::get();
+        const cSpecDate* date = spec ? spec->getDate() : nullptr;
+        if (date && date->mWind.mbEnable) {
+            bones->mWind = date->mWind;
+        } else {
+            bones->mWind.mbEnable = 0;
+        }
+    }
+    if (animate) {
+        mModel->update(matrix, dt);
+    } else {
+        mModel->setMatrix(matrix);
+    }
+}
+
+void tCharacter::advanceModelState(float dt) {
+    const cModelColorFadeData* preset = chooseColorFade();
+    mColorFade->start(preset, mFadeTime);
+    mFadeTime = 10.0f;
+    mColorFade->update(*mModel, dt);
+    mAlpha.update(dt);
+
+    Vx::cAnimation* main = mModel->getAnimation();
+    if (Vx::cLookat* look = mModel->getLookat()) {
+        look->mbEnable = Vx::cLookat::sbViewEnable;
+        // The look point comes with the targeting code; until then nothing is looked at.
+        Vx::Vec3 target(kNan, kNan, kNan);
+        if (look->mbEnable && !std::isnan(look->mTarget.x) && !std::isnan(target.x)) {
+            const Vx::Vec3 d = target - look->mTarget;
+            const Vx::sTimer* timer = Vx::sTimer::get();
+            const float frameTime = timer ? const_cast<Vx::sTimer*>(timer)->getRawDelta() : 0.0f;
+            if (d.lengthSq() < 40000.0f * frameTime) target = look->mTarget + d * (dt * 0.05f);
+        }
+        look->mTarget = target;
+
+        bool mayLook = !(getFlagWord(0) & CHR_FLAG_DEAD) && !(getFlagWord(1) & ACT_FLAG_ATTACK) &&
+                       !(getFlagWord(3) & SWITCH_FLAG_LOOKAT_NECK) && !(mTarget->mFlag & 0xC0u);
+        if (mayLook && main) {
+            if (const Vx::cResourceAnimation* resource = currentResource(*main)) {
+                const auto& range = resource->getRange();
+                mayLook = !(main->mFrame >= range.mMin && main->mFrame < range.mMax);
+            }
+        }
+        const float w = mLookAtBlend ? dt / static_cast<float>(mLookAtBlend) : 1.0f;
+        if (!look->mbEnable) {
+            look->mHeadWeight = mayLook ? 1.0f : 0.0f;
+        } else if (mayLook) {
+            look->mHeadWeight = std::min(1.0f, look->mHeadWeight + w);
+        } else {
+            look->mHeadWeight = std::max(0.0f, look->mHeadWeight - w);
+        }
+        if (look->mHeadWeight < kEpsilon || look->mHeadWeight > 0.99999f) mLookAtBlend = 4;
+
+        const bool eye = !(getFlagWord(3) & SWITCH_FLAG_LOOKAT_EYE);
+        if (!look->mbEnable) {
+            look->mEyeWeight = eye ? 1.0f : 0.0f;
+        } else if (eye) {
+            look->mEyeWeight = std::min(1.0f, look->mEyeWeight + dt * 0.25f);
+        } else {
+            look->mEyeWeight = std::max(0.0f, look->mEyeWeight - dt * 0.25f);
+        }
+    }
+    if (mAutoIdling) mAutoIdling->update();
+    mFacial->update();
+
+    if (mAnmRequest == kNoKey || !main) return;
+    bool start = !main->mbPlaying;
+    const float speed = main->mSpeed.mCurrent;
+    if (!start && std::fabs(speed) >= kEpsilon) {
+        const float next = speed * dt + main->mFrame;
+        start = speed > 0.0f ? next >= main->getLength() : next <= 0.0f;
+    }
+    if (!start) return;
+    Vx::cAnimation::PLAY_PARAM_T play;
+    play.mId = static_cast<int32_t>(mAnmRequest);
+    play.mbLoop = 1;
+    play.mbKeepIfSame = 1;
+    play.mBlend = static_cast<float>(mAnmRequestBlend);
+    play.mSpeed = 1.0f;
+    main->play(play);
+    mAnmRequest = kNoKey;
+    mAnmRequestBlend = 6;
+}
+
+void tCharacter::onRootMotion(Vx::cModel& model, const Vx::Vec3& d) {
+    Vx::Vec3 step;
+    if (std::fabs(d.z) >= kEpsilon) chr_moveAlongAngle(step, *this, -d.z, mAngle.y);
+    if (std::fabs(d.x) >= kEpsilon) chr_moveAlongAngle(step, *this, d.x, mAngle.y - 90.0f);
+    step.y += d.y;
+    model.mRootMotionSum = model.mRootMotionSum + step;
+    mPos = mPos + step;
+}
+
+void tCharacter::updateDrawOffset() {
+    if (!mModel) return;
+    mDrawOffset = Vx::Vec2();
+    if (const iGame* game = iGame::get()) {
+        const cGameTime& clock = game->mTime;
+        if (clock.mHitStopScale < 1.0f) {
+            const bool takesPart =
+                std::any_of(clock.mHitStopObjects.begin(), clock.mHitStopObjects.end(),
+                            [this](const cGameTime::OBJECT_T& o) { return o.mpObject == this; });
+            if (takesPart) {
+                const float* shake = kShakeTable[frameCounter() % 10u];
+                mDrawOffset = Vx::Vec2(shake[0], shake[1]);
+            }
+        }
+    }
+    if (getFlagWord(1) & (ACT_FLAG_FLOAT | ACT_FLAG_DOWN | ACT_FLAG_WAKEUP)) return;
+    if (const Vx::cAnimation* main = mModel->getAnimation()) {
+        if (const Vx::cResourceAnimation* resource = currentResource(*main)) {
+            if (resource->getPlaybackByte() & 1u) return;
+        }
+    }
+    const cChrDbModel* record = modelRecord(mDatabase);
+    if (record && mFootWear[0] < record->mFootWears.size())
+        mDrawOffset.y += record->mFootWears[mFootWear[0]].mHeight;
+}
+
+void tCharacter::applyFootWear() {
+    const cChrDbModel* record = modelRecord(mDatabase);
+    if (!mModel || !record) return;
+    uint8_t choice = mFootWear[2];
+    if (choice == 255) choice = (mSysFlag & SYS_FLAG_BARE_FEET_NOW) ? record->mFootWearBare : mFootWear[1];
+    if (choice >= record->mFootWears.size() || choice == mFootWear[0]) return;
+    for (const cChrDbModel::FOOT_WEAR_T& entry : record->mFootWears) {
+        for (const std::string& name : entry.mMeshNames) {
+            if (Vx::cModel::MESH_DRAW_T* mesh = mModel->findMaterial(name)) mesh->mFlags |= 1u;
+        }
+    }
+    mFootWear[0] = choice;
+    for (const std::string& name : record->mFootWears[choice].mMeshNames) {
+        if (Vx::cModel::MESH_DRAW_T* mesh = mModel->findMaterial(name)) mesh->mFlags &= ~1u;
+    }
+}
+
+void chr_moveAlongAngle(Vx::Vec3& displacement, const tCharacter& character, float speed, float yaw) {
+    const float rad = yaw * kDegreeToRad;
+    const float sinYaw = std::sin(rad);
+    const float cosYaw = std::cos(rad);
+    const Vx::Vec3& normal = character.mGroundNormal;
+    if ((character.getFlagWord(2) & tCharacter::STATE_FLAG_FLOAT) ||
+        (normal.x == 0.0f && normal.y == 1.0f && normal.z == 0.0f)) {
+        displacement.x -= sinYaw * speed;
+        displacement.z -= cosYaw * speed;
+        return;
+    }
+    const Vx::Matrix frame = Vx::Matrix::fromDirection(Vx::AxisY, normal);
+    const Vx::Vec3 v =
+        Vx::Vec3::transformNormal(frame.getAxis(Vx::AxisX), Vx::Matrix::fromAxisAngle(normal, rad));
+    displacement.y += v.y * speed;
+    const float h = std::sqrt(v.x * v.x + v.z * v.z) * speed;
+    displacement.x -= sinYaw * h;
+    displacement.z -= cosYaw * h;
+}
+
+// --- Joints ------------------------------------------------------------------------------------
+
+bool tCharacter::hasJoint(const char* name) const {
+    return isJointName(name) && mModel && mModel->findJointIndex(name) >= 0;
+}
+
+Vx::Matrix tCharacter::getJointMatrix(const char* name) const {
+    if (!hasJoint(name)) return mMatrix;
+    return mModel->getJointMatrix(name);
+}
+
+Vx::cAttachment tCharacter::createJointAttachment(const char* joint, const Vx::Vec3& offset) const {
+    const int32_t index = isJointName(joint) && mModel ? mModel->findJointIndex(joint) : -1;
+    if (index < 0) return Vx::cAttachment(&mMatrix, offset);
+    const Zarnik::JOINT_INSTANCE_T& instance = mModel->getJoint(static_cast<uint32_t>(index));
+    return Vx::cAttachment(&mModel->mMatrix, reinterpret_cast<const Vx::Matrix*>(&instance.world), offset);
+}
+
+Vx::cModel::TRANSFORM_OFFSET_T* tCharacter::getJointInfo(const char* name) {
+    if (!mModel || !name) return nullptr;
+    const int32_t index = mModel->findJointIndex(name);
+    if (index < 0) return nullptr;
+    for (const Vx::cModel::TRANSFORM_OFFSET_T& offset : mModel->getTransformOffsets()) {
+        if (offset.mId == index) return const_cast<Vx::cModel::TRANSFORM_OFFSET_T*>(&offset);
+    }
+    Vx::cModel::TRANSFORM_OFFSET_T neutral;
+    neutral.mId = index;
+    return mModel->setTransformOffset(neutral);
+}
+
+cChrJointRoll* tCharacter::getJointRoll(const char* name) {
+    const Vx::cModel::TRANSFORM_OFFSET_T* info = getJointInfo(name);
+    if (!info) return nullptr;
+    for (const auto& roll : mJointRolls) {
+        if (roll->mJoint == info->mId) return roll.get();
+    }
+    mJointRolls.push_back(std::make_unique<cChrJointRoll>(this, mAction, info->mId));
+    return mJointRolls.back().get();
+}
+
+void tCharacter::removeJointRoll(const char* name) {
+    if (!mModel || !name) return;
+    const int32_t index = mModel->findJointIndex(name);
+    const auto it = std::find_if(mJointRolls.begin(), mJointRolls.end(),
+                                 [index](const auto& roll) { return index >= 0 && roll->mJoint == index; });
+    if (it != mJointRolls.end()) mJointRolls.erase(it);
+}
+
+Vx::Matrix tCharacter::getBaseMatrix() const {
+    if (!mBaseJoint.empty() && hasJoint(mBaseJoint.c_str())) return getJointMatrix(mBaseJoint.c_str());
+    return mMatrix;
+}
+
+void tCharacter::updateMatrix() {
+    if (mModel && mModel->findJointIndex("Y") >= 0) {
+        mMatrix = mModel->getJointMatrix("Y");
+    } else {
+        mMatrix = Vx::Matrix();
+        mMatrix.rotatePitchYaw(mAngle);
+        mMatrix.r3 = Vx::Vec4(mPos.x, mPos.y, mPos.z, 1.0f);
+    }
+    mCenter = Vx::Vec3::transform(mBaseOffset, getBaseMatrix());
+    mMatrix.r3 = Vx::Vec4(mCenter.x, mCenter.y, mCenter.z, 1.0f);
+}
+
+// --- Accessories -------------------------------------------------------------------------------
+
+cChrAccessory* tCharacter::getAccessory(uint32_t slot) {
+    if (cChrAccessory* found = findAccessory(slot)) return found;
+    mAccessories.push_back(std::make_unique<cChrAccessory>(this, slot));
+    return mAccessories.back().get();
+}
+
+cChrAccessory* tCharacter::findAccessory(uint32_t slot) const {
+    for (const auto& accessory : mAccessories) {
+        if (accessory->mSlot == slot) return accessory.get();
+    }
+    return nullptr;
+}
+
+void tCharacter::removeAccessory(uint32_t slot) {
+    const auto it = std::find_if(mAccessories.begin(), mAccessories.end(),
+                                 [slot](const auto& accessory) { return accessory->mSlot == slot; });
+    if (it != mAccessories.end()) mAccessories.erase(it);
+}
