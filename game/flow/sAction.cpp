@@ -2,10 +2,22 @@
 
 #include "flow/setupProcessCameras.h"
 #include "system/cRandomPool.h"
+#include "system/sTimer.h"
+
+sAction::sAction() {
+    mDemo.reset();
+}
 
 void sAction::create() {
     iGame::create();
     setupProcessCameras(1);
+}
+
+void sAction::update() {
+    iGame::update();
+    mScene.update(*this);
+    Vx::sTimer* timer = Vx::sTimer::get();
+    mDemo.update(timer ? timer->getDeltaTime() : 1.0f, hitStop_getTimeScale(mTime));
 }
 
 sAction* sAction::getAction() {
