@@ -138,7 +138,12 @@ void BM_GameProcessUpdate(benchmark::State& state) {
     Vx::sProcess processes;
     auto* action = new sAction();
     processes.push(action);
-    for (int i = 0; i < 10 && processes.getRunningProcess() != action; ++i) processes.update();
+    // The process begins once its file requests are done.
+    for (int i = 0; i < 1000 && !(processes.getRunningProcess() == action && action->isStarted()); ++i) {
+        world.file->waitIdle();
+        processes.update();
+    }
+    if (!action->isStarted()) state.SkipWithError("the in-game process did not begin");
     world.focus(action->mTime);
     float sum = 0.0f;
     for (auto _ : state) {
