@@ -25,6 +25,7 @@
 #include "event/sEvent.h"
 #include "file/GameReadCallbacks.h"
 #include "file/sFile.h"
+#include "flow/iGame.h"
 #include "flow/sRootProcess.h"
 #include "graphics/sCamera.h"
 #include "graphics/sFog.h"
@@ -362,7 +363,11 @@ void sMain::updateFrame() {
     }
     ::sEffect* gameEffect = ::sEffect::get();
     if (!paused) {
-        // The in-game process's time stop slows the framework effects here once it exists.
+        // The in-game process's time stop stills and then slows the framework effects.
+        if (const iGame* game = iGame::get()) {
+            if (Vx::sEffect* effect = Vx::sEffect::get())
+                effect->setTimeScale(iGame::getEffectTimeScale(game->mTime));
+        }
         if (gameEffect) gameEffect->dropEndedTasks();
     }
     if (gameEffect) gameEffect->pruneReceivers();

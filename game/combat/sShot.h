@@ -19,6 +19,8 @@ public:
 
     std::vector<iShot*> mShots;
     size_t mDamageTakers = 0;  // listed shots with ReceiveDamage
+    // This frame's draw count; the draw list gets the batch when it is not 0.
+    uint32_t mDrawCount = 0;
 };
 
 // The shots in flight: it makes them, keeps the live list (shots are tasks, which the list
@@ -77,6 +79,10 @@ public:
     void setOwnsBatches(bool owns) { mbOwnsBatches = owns ? 1 : 0; }
     // Deletes the batches when the game process owns them.
     void deleteBatches();
+
+    // Set while an in-game process runs; the script number it was enabled with.
+    uint8_t mbEnabled = 0;
+    int32_t mScriptNo = -1;
 
 private:
     // Finishes the shots taken off the list; a finish that reaches back into the manager

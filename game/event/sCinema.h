@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "system/Singleton.h"
+#include "system/Task.h"
 
 // One cut-scene's database entry. Its resources come with the cut-scene player; until then
 // freeing them does nothing.
@@ -39,4 +40,16 @@ public:
     // start.
     cCinemaDatabase* mpCurrent = nullptr;
     uint8_t mbPending = 0;
+
+    // Set by whoever wants the running cut-scene ended; the in-game process stops it on its
+    // next frame.
+    uint8_t mbStopRequest = 0;
+    // The cut-scene's player task while one runs (the task manager owns it).
+    Vx::Task* mpTask = nullptr;
+    // Kills the player task and frees the current cut-scene's resources.
+    void stop() {
+        if (mpTask) mpTask->kill();
+        mpTask = nullptr;
+        if (mpCurrent) mpCurrent->freeResource();
+    }
 };

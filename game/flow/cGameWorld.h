@@ -2,9 +2,8 @@
 #include "state/iSpecWorld.h"
 
 // The game flow's answers to the game state about the in-game process, read from the live
-// iGame / sAction: there is one exactly while the in-game process lives. The message, message
-// log and event clock answers keep their defaults until those parts of the process exist.
-// The root process installs it for its lifetime.
+// iGame / sAction: there is one exactly while the in-game process lives. Messages go to its
+// system line and message log. The root process installs it for its lifetime.
 class cGameWorld : public iSpecWorld {
 public:
     bool hasGameProcess() const override;
@@ -13,4 +12,12 @@ public:
     bool isSideView() const override;
     bool hasActionProcess() const override;
     float getActionTimeScale() const override;
+    float getLeftStickRotation() const override;
+    uint32_t getActionFlags(uint8_t word) const override;
+    bool suppressesSystemMessages() const override;
+    void addSystemMessage(const std::string& text) override;
+    void addSystemMessage(const std::string& text, int32_t colour) override;
+    void addMsgLog(const std::string& text, uint32_t colour, uint32_t iconTexture, int32_t flags) override;
+    bool hasMsgLog() const override;
+    void addGetItem(const cDbItem* item, uint16_t count, bool gained) override;
 };

@@ -2,32 +2,50 @@
 #include <cstdint>
 
 #include "flow/cGameTime.h"
+#include "flow/cInputEx.h"
+#include "flow/cMsgLog.h"
+#include "flow/cMsgSystem.h"
 #include "system/Singleton.h"
 #include "system/cRandom.h"
 #include "system/iProcess.h"
 
 class tPhysics;
 
-// The in-game process base; a global pointer names it while it lives. So far what attacks and
-// shots read of it: the view mode and the 3D-movement flag, the game's random generator (under
-// the process's lock), the game clock and the shots' per-frame clean-up; and the physics world
-// it builds and steps. It answers none of the game state's questions about an in-game process.
+// The in-game process base; a global pointer names it while it lives. It owns what every
+// frame of play needs beyond the stage: the game clock with its hit stop, time stop, focus
+// modes and speed; the two sticks as rotation detectors; the game's random generator (under
+// the process's lock); the system message line and the message log; the physics world with
+// its stepping task; the system event scripts; and the new-game preparation when a game
+// starts from the title.
 class iGame : public Vx::iProcess, public Vx::GlobalInstance<iGame> {
 public:
     // mPlayMode 2 plays in full 3D; any other value plays 2.5D in the plane z = 0.
     static constexpr uint8_t kPlayMode3D = 2;
+    // The system event scripts every area may start.
+    static constexpr const char* kSystemScriptFormat = "Script/event/System/%s.vxs";
+    static constexpr const char* kSystemScripts[3] = {"AreaMove", "Stopper", "Catapult"};
+    // Shot draw entries of the late draw.
+    static constexpr uint8_t kShotDrawLayer = 3;
+    static constexpr uint16_t kShotDrawPriority = 4176;
 
+    // Also the system line's widget, when the HUD exists.
     iGame();
     ~iGame() override;
 
-    // So far a new physics world with the physics task in its list, and the shot manager's
-    // draw batches taken as the process's own.
+    // Seeds the generator from the frame count, builds the physics world and its task,
+    // enables the shots, asks for the system event scripts, shows the now-loading indicator,
+    // and prepares a new game when one starts from the title.
     void create() override;
-    // So far the physics step time from the game clock and the per-frame clean-up of
-    // finished shots.
+    // The game state, the sticks, the clock, the shots' clean-up, a requested cut-scene
+    // stop, the physics step time, then the common tail of updatePaused.
     void update() override;
-    // Finishes every shot and deletes the shot draw batches the process owns; kills the
-    // physics objects and the physics task, and the world goes.
+    // The kohaku gain's countdown, then the system line and the message log.
+    void updatePaused() override;
+    void drawActive() override;
+    void drawLateActive() override;
+    // Tears the play down: effects, shots, stage tasks and databases, the cut-scene, the
+    // system event scripts, the process's HUD scripts, the system line and the log, the
+    // physics objects, task and world.
     void exit() override;
     virtual bool isGameProcess() const { return true; }
     // Whether the stage moves in 3D: attack and knock directions stay free instead of being
@@ -38,11 +56,27 @@ public:
         const iGame* game = get();
         return game && game->is3DMove();
     }
+    // The framework effects' time scale while a time stop runs: 1 without one, 0 for its
+    // first 30 frames, 0.1 after.
+    static float getEffectTimeScale(const cGameTime& clock);
+    // Whether the process's sticks and clock run this frame (not paused, or a frame step).
+    static bool isRunningFrame();
 
     Vx::cRandom mRandom;
+    cInputEx mStick[2];
     cGameTime mTime;
+    cMsgSystem mMsgSystem;
+    cMsgLog mMsgLog;
     uint8_t mPlayMode = 1;
     // 1 with mPlayMode 2 on stages that move in 3D; 0 on side-view stages.
     uint8_t mMoveMode = 0;
     tPhysics* mPhysicsTask = nullptr;
+    // File handles of the three system event scripts (-1: not asked for).
+    int32_t mSystemScriptHandles[3] = {-1, -1, -1};
+
+private:
+    void prepareNewGame();
+    void updateSticks(float delta);
+    void updateTail(float delta);
+    void releaseSystemScripts();
 };

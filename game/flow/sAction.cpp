@@ -6,6 +6,11 @@
 #include "flow/setupProcessCameras.h"
 #include "system/cRandomPool.h"
 #include "system/sTask.h"
+#include "system/sTimer.h"
+
+sAction::sAction() {
+    mDemo.reset();
+}
 
 void sAction::create() {
     iGame::create();
@@ -39,6 +44,9 @@ void sAction::begin() {
 void sAction::update() {
     iGame::update();
     if (sCharacter* characters = sCharacter::get()) characters->update();
+    mScene.update(*this);
+    Vx::sTimer* timer = Vx::sTimer::get();
+    mDemo.update(timer ? timer->getDeltaTime() : 1.0f, hitStop_getTimeScale(mTime));
 }
 
 void sAction::draw() {

@@ -8,6 +8,7 @@
 
 #include "device/Buffer.h"
 #include "device/RenderTarget.h"
+#include "flow/iGame.h"
 #include "graphics/cScopedMapCB.h"
 #include "graphics/iModelShader.h"
 #include "graphics/sCamera.h"
@@ -25,6 +26,10 @@
 #include "render/cMS_Magma.h"
 #include "render/cMS_Outline.h"
 #include "render/cMS_Toon.h"
+#include "state/cSpecDate.h"
+#include "state/sSpec.h"
+#include "system/cRandomPool.h"
+#include "system/sTimer.h"
 
 namespace {
 
@@ -320,10 +325,46 @@ sShader::~sShader() {
 void sShader::resetWind() {
     std::fill(std::begin(mWind), std::end(mWind), 0.0f);
     std::fill(std::begin(mWindHistory), std::end(mWindHistory), 0.0f);
+    mWindWrite = 0;
+    mWindFrame = 0.0f;
 }
 
 void sShader::updateWind() {
-    // The calendar's wind drives the model shaders here once the weather exists.
+    Vx::sTimer* timer = Vx::sTimer::get();
+    float step = 1.0f;
+    if (const iGame* game = iGame::get()) {
+        step = hitStop_getTimeScale(game->mTime);
+    } else if (timer) {
+        step = timer->getDeltaTime();
+    }
+    const float baseFps = timer ? static_cast<float>(timer->mBaseFps) : 60.0f;
+    const sSpec* spec = sSpec::get();
+    const cSpecDate* date = spec ? spec->getDate() : nullptr;
+    const float wind = date ? date->mWindCurrent.length() : 0.0f;
+    updateWind(step, baseFps, wind, [] { return Vx::randomFloat(0.0f, 1.0f); });
+}
+
+void sShader::updateWind(float step, float baseFps, float wind, const std::function<float()>& draw) {
+    float& t = mWind[WIND_T];
+    float& p = mWind[WIND_P];
+    float& q = mWind[WIND_Q];
+    t -= step / (baseFps > 0.0f ? baseFps : 60.0f);
+    if (t <= 0.0f) {
+        p = q;
+        const float r = draw();
+        t += 1.0f;
+        q = (2.0f * r * r * r - 1.0f) * 1.666667f * wind;
+    }
+    const float w = (2.0f * q - 2.0f * p) * t * t * t + (3.0f * p - 3.0f * q) * t * t + q;
+    mWind[WIND_W] = w;
+    if (std::floor(mWindFrame + step) > std::floor(mWindFrame)) {
+        mWindWrite = static_cast<uint8_t>((mWindWrite + kWindHistory - 1) % kWindHistory);
+        mWindHistory[mWindWrite] = w;
+    }
+    const float e59 = mWindHistory[(mWindWrite + kWindDelay) % kWindHistory];
+    const float e58 = mWindHistory[(mWindWrite + kWindDelay - 1) % kWindHistory];
+    mWind[WIND_D] = e59 + (e58 - e59) * (mWindFrame - std::floor(mWindFrame));
+    mWindFrame += step;
 }
 
 const char* sShader::getEntryName(uint32_t index) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,13 @@ struct cbScene;
 class sShader : public Vx::Singleton, public Vx::GlobalInstance<sShader> {
 public:
     static constexpr uint32_t kConstantBufferBytes = 1088;
-    static constexpr uint32_t kWindHistory = 60;
+    // The sway's delay line: a ring whose write position moves backward; the delayed sway
+    // reads 59 and 58 places behind it.
+    static constexpr uint32_t kWindHistory = 64;
+    static constexpr uint32_t kWindDelay = 59;
+    // mWind's values: segment time left (seconds), previous and next target, sway, delayed
+    // sway.
+    enum : uint32_t { WIND_T = 0, WIND_P, WIND_Q, WIND_W, WIND_D };
     static constexpr uint32_t kSceneSlot = 0;
     static constexpr uint32_t kShaderCount = 53;
     // Registry entries the hook and the tests name.
@@ -38,10 +45,15 @@ public:
     sShader();
     ~sShader() override;
 
-    // The wind's five values and its history back to zero.
+    // The wind's five values, its frame clock and its history back to zero.
     void resetWind();
-    // Once a frame while the game is not paused.
+    // Once a frame while the game is not paused: the sway wanders towards targets drawn
+    // once a second, their size following the calendar's wind, by the frame step of the
+    // in-game process's clock (the timer's frame delta without one).
     void updateWind();
+    // The same by a given frame step, target frame rate, wind strength and draw in [0, 1]
+    // (the draw is only taken when a new segment starts).
+    void updateWind(float step, float baseFps, float wind, const std::function<float()>& draw);
 
     // Builds the shader set once the common resources are in: the scene binder installed, the
     // registry started again from its two built-ins when it holds more, the 51 game shaders
@@ -86,6 +98,9 @@ public:
 
     float mWind[5] = {};
     float mWindHistory[kWindHistory] = {};
+    uint8_t mWindWrite = 0;
+    // The sway's frame clock F.
+    float mWindFrame = 0.0f;
 
 private:
     std::shared_ptr<Zarnik::CConstantBuffer> mConstantBuffer;

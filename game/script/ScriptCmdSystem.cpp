@@ -319,13 +319,12 @@ void scriptCmd_systemFlow(tScript* script, uint64_t* record, const uint8_t*& ip,
             }
             const uint32_t value = script->readInlineWord(next, 0);
             if (script->hasFault()) return;
-            // The system messages and the message log come with the in-game process's message
-            // parts; until then the world's defaults take them.
+            // The word is the message's colour; a log line takes the default icon and no flags.
             const std::string text = resourceText(path, code);
             if (command == 21) {
-                sSpec::getWorld().addSystemMessage(text);
+                sSpec::getWorld().addSystemMessage(text, static_cast<int32_t>(value));
             } else {
-                sSpec::getWorld().addMsgLog(text, 0xFFFFFFFFu, 0, static_cast<int32_t>(value));
+                sSpec::getWorld().addMsgLog(text, value, 0, 0);
             }
             ip = next + 4;
             return;
@@ -495,7 +494,7 @@ bool isSlot(int64_t n) {
 }
 
 bool canSaveNow() {
-    if (const sAction* action = sAction::getAction(); action && (action->mSceneFlags & kSceneNoSave))
+    if (const sAction* action = sAction::getAction(); action && (action->mScene.mSceneFlags & kSceneNoSave))
         return false;
     const sCharacter* characters = sCharacter::get();
     const tCharacter* player = characters ? characters->getPlayer() : nullptr;

@@ -22,8 +22,8 @@ public:
     virtual float getGameDeltaTime() const { return 1.0f; }
     // How long the in-game process's game clock has run, in base frames; 0 without one.
     virtual float getGameClockTime() const { return 0.0f; }
-    // How far the left stick turned this frame (degrees, positive counter-clockwise) as the
-    // in-game process's input reads it; 0 without one.
+    // The left stick's rotation amount as the in-game process's input reads it (its
+    // smoothed turn); 0 without one.
     virtual float getLeftStickRotation() const { return 0.0f; }
     // Starts an event script file (".vxs") on the in-game stage; nothing without one.
     virtual void runEventScript(const std::string& path) { (void)path; }
@@ -31,8 +31,14 @@ public:
     virtual bool isSideView() const { return false; }
     virtual bool suppressesSystemMessages() const { return false; }
     virtual void addSystemMessage(const std::string& text) { (void)text; }
+    // The same in a colour (ARGB, -1 white).
+    virtual void addSystemMessage(const std::string& text, int32_t colour) {
+        (void)colour;
+        addSystemMessage(text);
+    }
     // A line of the in-game process's message log (cMsgLog::addMessage): text, colour
-    // (ARGB), icon texture id (0 none) and a value shown with it.
+    // (ARGB), icon texture id (0: the default icon) and the message flags (bit 0: once per
+    // area).
     virtual void addMsgLog(const std::string& text, uint32_t colour, uint32_t iconTexture, int32_t value) {
         (void)text;
         (void)colour;

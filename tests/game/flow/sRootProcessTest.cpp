@@ -11,8 +11,11 @@
 #include "FlowTestSupport.h"
 #include "flow/cGameWorld.h"
 #include "flow/sAction.h"
+#include "flow/tPhysics.h"
 #include "widget/cHudGroup.h"
+#include "widget/sFont.h"
 #include "widget/sHud.h"
+#include "widget/tHudFont.h"
 
 namespace yoha::test {
 namespace {
@@ -113,6 +116,52 @@ TEST_F(RootProcessTest, TheGameStateSeesAnInGameProcessExactlyWhileTheActionProc
     EXPECT_FALSE(sSpec::getWorld().hasActionProcess());
     settle();
     EXPECT_NE(sTitle::get(), nullptr);
+    sSpec::setWorld(&mWorld);
+}
+
+// A play from the title and back: the messages reach the screen while it runs, and its end
+// leaves no message widget, no physics task and no system event script behind.
+TEST_F(RootProcessTest, APlayShowsItsMessagesAndLeavesNothingBehind) {
+    Vx::sHud hud;
+    Vx::sFont fonts;
+    cGameWorld world;
+    sSpec::setWorld(&world);
+    sRootProcess& root = pushRoot(sRootProcess::PROCESS_ACTION);
+    settle();
+    sAction* action = sAction::getAction();
+    ASSERT_NE(action, nullptr);
+    const uint32_t lineId = static_cast<uint32_t>(action->mMsgSystem.mWidgetId);
+    ASSERT_NE(hud.findHudByHash(lineId), nullptr);
+    ASSERT_NE(action->mPhysicsTask, nullptr);
+    const float clock = action->mTime.mGameTime;
+
+    sSpec::getWorld().addSystemMessage("From the system", 0xFF00FF00);
+    sSpec::getWorld().addMsgLog("Into the log", 0xFFFF0000u, 0, 0);
+    frame(3);
+    EXPECT_GT(action->mTime.mGameTime, clock);
+    EXPECT_EQ(static_cast<Vx::tHudFont*>(hud.findHudByHash(lineId))->getText(), "From the system");
+    ASSERT_EQ(action->mMsgLog.mLines.size(), 1u);
+    const uint32_t logId = action->mMsgLog.mLines[0]->mTextId;
+    EXPECT_EQ(static_cast<Vx::tHudFont*>(hud.findHudByHash(logId))->getText(), "Into the log");
+
+    root.mNextProcess = sRootProcess::PROCESS_TITLE;
+    action->requestFinish();
+    frame(1);
+    for (uint32_t id : {lineId, logId}) {
+        const Vx::tHudBase* widget = hud.findHudByHash(id);
+        EXPECT_TRUE(!widget || widget->getState() >= Vx::Task::STATE_DYING);
+    }
+    for (const char* name : {"AreaMove", "Stopper", "Catapult"}) {
+        EXPECT_EQ(mFile->getHandle(Vx::cPath(std::string("Script/event/System/") + name + ".vxs")), -1) << name;
+    }
+    bool physicsTask = false;
+    for (uint8_t list = 0; list < Vx::sTask::kListCount; ++list) {
+        for (const Vx::Task* task : mTasks->getList(list)) {
+            physicsTask |= dynamic_cast<const tPhysics*>(task) != nullptr && task->getState() < Vx::Task::STATE_DYING;
+        }
+    }
+    EXPECT_FALSE(physicsTask);
+    settle();
     sSpec::setWorld(&mWorld);
 }
 
