@@ -2,6 +2,7 @@
 
 #include "flow/iGame.h"
 #include "flow/sAction.h"
+#include "system/Hash.h"
 
 bool cGameWorld::hasGameProcess() const {
     return iGame::get() != nullptr;
@@ -29,4 +30,19 @@ bool cGameWorld::hasActionProcess() const {
 float cGameWorld::getActionTimeScale() const {
     sAction* action = sAction::getAction();
     return action ? action->getTimeScale() : 1.0f;
+}
+
+uint32_t cGameWorld::getStageNameHash() const {
+    const sAction* action = sAction::getAction();
+    return action && !action->mStage.mArea.mBgName.empty() ? Vx::hashString(action->mStage.mArea.mBgName) : 0;
+}
+
+bool cGameWorld::isClockHeldByEvent() const {
+    const sAction* action = sAction::getAction();
+    if (!action) return false;
+    return (action->mSceneFlags & cStage::SCENE_MOVE_STARTED) != 0 || (action->mSceneFlags & 3) == 1;
+}
+
+void cGameWorld::runEventScript(const std::string& path) {
+    if (sAction* action = sAction::getAction()) action->mStage.runEventScript(path);
 }

@@ -13,4 +13,8 @@ public:
     bool isSideView() const override;
     bool hasActionProcess() const override;
     float getActionTimeScale() const override;
+    // The stage answers of the running sAction.
+    uint32_t getStageNameHash() const override;
+    bool isClockHeldByEvent() const override;
+    void runEventScript(const std::string& path) override;
 };

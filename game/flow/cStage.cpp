@@ -19,13 +19,16 @@
 #include "flow/sAction.h"
 #include "flow/sRootProcess.h"
 #include "hud/sHud.h"
+#include "items/cSpecDb.h"
 #include "script/tScriptCmd.h"
 #include "sound/sAudio.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "stage/tBgHome.h"
+#include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
+#include "state/cSpecPlayData.h"
 #include "state/sSave.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
@@ -33,6 +36,7 @@
 #include "system/sTask.h"
 #include "system/sTimer.h"
 #include "village/cEventMessage.h"
+#include "village/cSpecNpc.h"
 #include "widget/sHud.h"
 
 namespace {
@@ -49,6 +53,12 @@ cBgDatabase* findDatabase(const std::string& name) {
 
 bool inRegion(const cBgDatabase* database, const char* region) {
     return database && database->mRegion == region;
+}
+
+cPD_Amagaeshi* tower() {
+    sSpec* spec = sSpec::get();
+    cSpecPlayData* play = spec ? spec->getPlayData() : nullptr;
+    return play ? &play->mAmagaeshi : nullptr;
 }
 
 uint32_t* sceneFlags() {
@@ -81,16 +91,26 @@ size_t tStageEvent::getEventCount() const {
     return mEvents.size();
 }
 
+std::vector<cEventObject*> tStageEvent::getEvents() const {
+    platform::ScopedLock lock(mLock);
+    std::vector<cEventObject*> events;
+    for (const auto& object : mEvents) events.push_back(object.get());
+    return events;
+}
+
 void tStageEvent::updateB() {
     const iGame* game = iGame::get();
     if (game && game->mTime.isStopped()) return;
     const float dt = game ? hitStop_getTimeScale(game->mTime) : getDeltaTime();
+    // The objects run without the list's lock: a script they start may ask the stage for a
+    // move, which takes the stage's lock and then this one. Objects added meanwhile wait for
+    // the next frame; only this update and kill (main thread) delete objects.
+    const std::vector<cEventObject*> events = getEvents();
+    for (cEventObject* object : events) object->update(dt, true, true);
     platform::ScopedLock lock(mLock);
-    // Objects added while updating (a script starting another move) wait for the next frame.
-    const size_t count = mEvents.size();
-    for (size_t i = 0; i < count && i < mEvents.size(); ++i) mEvents[i]->update(dt, true, true);
-    std::erase_if(mEvents, [](const std::unique_ptr<cEventObject>& object) {
-        return !object->mScript || !object->mScript->isRunning();
+    std::erase_if(mEvents, [&events](const std::unique_ptr<cEventObject>& object) {
+        const bool updated = std::find(events.begin(), events.end(), object.get()) != events.end();
+        return updated && (!object->mScript || !object->mScript->isRunning());
     });
 }
 
@@ -168,6 +188,7 @@ void cStage::buildTask(std::string name) {
             if (task && gBuildStage->mBuildName == name) {
                 replaced = gBuildStage->mPendingTask;
                 gBuildStage->mPendingTask = task;
+                gBuildStage->mPendingName = name;
                 task = nullptr;
             }
         }
@@ -184,7 +205,7 @@ void cStage::load(const AREA_T& area) {
     platform::ScopedLock lock(mLock);
     {
         std::lock_guard<std::mutex> buildLock(gBuildLock);
-        if (mPendingTask && mBuildName == area.mBgName) return;
+        if (mPendingTask && mPendingName == area.mBgName) return;
     }
     cBgDatabase* database = findDatabase(area.mBgName);
     if (!database) return;
@@ -195,12 +216,27 @@ void cStage::load(const AREA_T& area) {
                                   [&](const AREA_T& a) { return a.mBgName == area.mBgName; });
     if (!held) mLoaded.push_back(area);
 
+    // The villagers whose schedule puts them on this stage.
+    if (sSpec* spec = sSpec::get(); spec && spec->getNpc()) {
+        const cSpecEvent* events = spec->getEvent();
+        for (uint8_t i = 0; i < cSpecNpc::kPeopleCount; ++i) {
+            const auto* place = spec->getNpc()->mPeoples[i].getSchedulePlaceEntry();
+            if (!place || place->mBgName != database->mNameHash) continue;
+            const uint8_t variant = i == 5 && events && events->getFlagByName("707_Hoshidama") ? 1 : 0;
+            addResourceStack(
+                std::make_unique<cResourceStackCharacter>(Vx::hashString(cSpecNpc::kPeopleNames[i]), variant),
+                area);
+        }
+    }
+
     if (inRegion(database, kRegionHome)) {
         sCharacter* characters = sCharacter::get();
         if (!characters || !characters->readResource(Vx::hashString(kHeroine), kHomeHeroineVariants, 0)) {
             VX_ERROR("cStage::load: Character read failed (%s)", kHeroine);
         }
     }
+
+    if (cPD_Amagaeshi* floors = tower()) floors->loadFloor(area.mBgName, database->mRegion, true);
 
     // One reference per held stage: a stage already held (the current one included) only
     // gets the extra resources whose conditions hold now.
@@ -213,7 +249,7 @@ void cStage::load(const AREA_T& area) {
     const bool nothingRead = !files || files->getReadGeneration() == generation;
     {
         std::lock_guard<std::mutex> buildLock(gBuildLock);
-        if (nothingRead && mPendingTask && mBuildName == area.mBgName) return;
+        if (nothingRead && mPendingTask && mPendingName == area.mBgName) return;
         mBuildName = area.mBgName;
         if (nothingRead) {
             delete mPendingTask;
@@ -266,7 +302,7 @@ void cStage::enterArea(const AREA_T& area) {
         bool wanted = false;
         {
             std::lock_guard<std::mutex> buildLock(gBuildLock);
-            wanted = mBuildName == area.mBgName && !mPendingTask;
+            wanted = mBuildName == area.mBgName && !(mPendingTask && mPendingName == area.mBgName);
         }
         if (wanted) {
             if (Vx::sFile* files = Vx::sFile::get()) files->waitIdle();
@@ -300,7 +336,18 @@ void cStage::enterArea(const AREA_T& area) {
         }
     }
 
-    if (sCharacter* characters = sCharacter::get()) characters->clearNamedPlatoons();
+    if (sCharacter* characters = sCharacter::get()) {
+        // Each character's per-area reset (its move limits), then the named platoons of the
+        // old stage go.
+        for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
+            characters->getTeam(team).findIf([](tCharacter* character) {
+                character->resetMoveLimits();
+                return false;
+            });
+        }
+        characters->clearNamedPlatoons();
+        characters->deleteQueuedObjects();
+    }
 
     const uint32_t stageFlags = database ? database->mStageFlags : 0;
     if (action) {
@@ -319,16 +366,36 @@ void cStage::enterArea(const AREA_T& area) {
     if (sHud* hud = sHud::get()) hud->killGroup(kStageHudGroup);
 
     tBg* pending = nullptr;
+    tBg* stale = nullptr;
     {
         std::lock_guard<std::mutex> buildLock(gBuildLock);
-        pending = mPendingTask;
+        // A task built for another stage (its load was superseded) is never handed over.
+        (mPendingName == area.mBgName ? pending : stale) = mPendingTask;
         mPendingTask = nullptr;
+        mPendingName.clear();
     }
+    delete stale;
     if (pending) {
         if (sBg* stages = sBg::get()) {
             stages->addTask(pending);
         } else {
             delete pending;
+        }
+    }
+
+    if (sSpec* spec = sSpec::get()) {
+        // Gathering spots that were mined 12 calendar hours ago or earlier are free again.
+        if (cSpecDb* items = spec->getDb()) {
+            items->mNewItems.clear();
+            const cSpecDate* date = spec->getDate();
+            if (date) {
+                const GAMEDATE_T& now = date->mDate;
+                const float hour =
+                    static_cast<float>((now.mYear * 12 + now.mMonth * 3 + now.mDay) * 24) + now.mTime;
+                for (cSpecDb::TIME_MINING_T& pair : items->mTimeMining) {
+                    if (pair.mBgHash != 0 && hour - pair.mTime >= 12.0f) pair = {};
+                }
+            }
         }
     }
 
@@ -373,6 +440,18 @@ void cStage::unloadArea(const AREA_T& area) {
     if (sShot* shots = sShot::get()) shots->finishAll();
     if (sCharacter* characters = sCharacter::get()) characters->finishNonPlayers();
     killStageScript();
+
+    // The tower: the floor just left is freed while the move stays in the tower (the current
+    // floor is already the next one), every loaded floor when it leaves the tower.
+    if (inRegion(database, kRegionTower)) {
+        if (cPD_Amagaeshi* floors = tower()) {
+            if (inRegion(findDatabase(mRequest.mBgName), kRegionTower)) {
+                floors->loadFloor(area.mBgName, database->mRegion, false);
+            } else {
+                floors->freeAllFloors();
+            }
+        }
+    }
 
     if (area.mBgName != mRequest.mBgName) {
         if (inRegion(database, kRegionHome)) {
@@ -460,8 +539,8 @@ void cStage::update() {
 void cStage::beginStage() {
     platform::ScopedLock lock(mLock);
     if (tCharacter* player = currentPlayer()) {
-        if (mMove.mFlags & MOVE_T::FLAG_RESET) player->reset(0);
-        if (mMove.mFlags & MOVE_T::FLAG_PLACE) {
+        if (mMove.mFlags & MOVE_T::FLAG_RESET_PLAYER) player->reset(0);
+        if (mMove.mFlags & MOVE_T::FLAG_PLACE_PLAYER) {
             player->setPosition(mMove.mPosition);
             player->mAngle = mMove.mDirection;
         }
@@ -473,6 +552,10 @@ void cStage::beginStage() {
             events->setArrived(bgHash, 1);
             events->addEventMessage(cEventMessage(cEventMessage::KIND_ARRIVE, bgHash));
         }
+    }
+
+    if (sSpec* spec = sSpec::get()) {
+        if (cSpecDate* date = spec->getDate()) date->mArrivalParam = 1.0f;
     }
 
     uint32_t* flags = sceneFlags();

@@ -34,6 +34,8 @@ public:
     // Takes the object (under the task's lock: scripts start moves from parallel jobs).
     void add(std::unique_ptr<cEventObject> object);
     size_t getEventCount() const;
+    // The objects held now (not owned by the caller).
+    std::vector<cEventObject*> getEvents() const;
 
 private:
     mutable platform::RecursiveMutex mLock;
@@ -60,8 +62,8 @@ public:
     struct MOVE_T {
         enum : uint32_t {
             FLAG_FIRST_AREA = 1u << 0,
-            FLAG_PLACE = 1u << 1,
-            FLAG_RESET = 1u << 2,
+            FLAG_PLACE_PLAYER = 1u << 1,
+            FLAG_RESET_PLAYER = 1u << 2,
             FLAG_NO_PLACE_NAME = 1u << 3,
             FLAG_TOWER_STEP = 1u << 4,
             FLAG_ARRIVED = 1u << 5,
@@ -162,6 +164,8 @@ private:
     // The name the pending task must have; guarded by the build lock with mPendingTask.
     std::string mBuildName;
     tBg* mPendingTask = nullptr;
+    // The stage the pending task was built for.
+    std::string mPendingName;
     std::thread mLoadThread;
     std::atomic<uint32_t> mBuildsQueued{0};
     tStageEvent* mEventTask = nullptr;

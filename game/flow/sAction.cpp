@@ -122,8 +122,12 @@ void sAction::begin() {
     if (sHud* hud = sHud::get()) {
         for (const char* path : kHudScripts)
             hud->spawnInternal(Vx::hashString(path), nullptr, kHudScriptGroup, false);
-        hud->spawnInternal(Vx::hashString(kQuestInfoScript), nullptr, kHudScriptGroup, false);
     }
+    if (sSpec* spec = sSpec::get()) {
+        if (cSpecEvent* events = spec->getEvent()) events->getQuestInfo().resetForGame();
+    }
+    if (sHud* hud = sHud::get())
+        hud->spawnInternal(Vx::hashString(kQuestInfoScript), nullptr, kHudScriptGroup, false);
 
     auto* vignette = new tVignette();
     vignette->mPriority = 4145;
@@ -332,6 +336,7 @@ void sAction::exit() {
 
     if (sSpec* spec = sSpec::get()) {
         if (cSpecDate* date = spec->getDate()) date->mFlags |= cSpecDate::FLAG_STOP;
+        if (cSpecEvent* events = spec->getEvent()) events->getQuestInfo().closeHud();
     }
 
     if (mVignette) {
@@ -340,6 +345,7 @@ void sAction::exit() {
     }
     mEnding = nullptr;
     mStage.unloadAll();
+    if (sCharacter* characters = sCharacter::get()) characters->deleteQueuedObjects();
     if (mPauseScript) {
         tScriptCmdHud* script = mPauseScript;
         mPauseScript = nullptr;

@@ -89,6 +89,9 @@ public:
     FILTER_BACKUP_T mFilterBackup;
     std::vector<std::function<void()>> mResumeHooks;
     cEndroll* mEnding = nullptr;
+    // The stage and area the "Event_StageConnect" event moves to.
+    std::string mConnectBgName;
+    std::string mConnectAreaName;
 
 private:
     void installPauseHooks();

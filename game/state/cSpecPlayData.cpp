@@ -153,7 +153,8 @@ void cPD_Amagaeshi::moveFloor(const std::string& move, const std::string& entran
     } else if (floor >= 99) {
         stageOut = "Amagaeshi_Deepest";
     } else {
-        stageOut = Vx::formatString("Amagaeshi_%02d_%s", floor / 10 * 10 + 1, floor % 5 == 0 ? "Safe" : "Battle");
+        stageOut =
+            Vx::formatString("Amagaeshi_%02d_%s", floor / 10 * 10 + 1, floor % 5 == 0 ? "Safe" : "Battle");
     }
     setFloor(static_cast<uint8_t>(std::clamp(floor, 0, 255)));
 }
@@ -239,6 +240,16 @@ void cPD_Amagaeshi::loadFloor(const std::string& stageName, const std::string& s
     mLoadedFloors.erase(loaded);
 }
 
+void cPD_Amagaeshi::freeAllFloors() {
+    sCharacter* characters = sCharacter::get();
+    for (const uint8_t floor : mLoadedFloors) {
+        if (!characters || floor >= kFloorCount) continue;
+        for (const RELATED_CHARACTER_T& enemy : mFloorEnemy[floor])
+            characters->freeResource(enemy.mNameHash, enemy.mColors);
+    }
+    mLoadedFloors.clear();
+}
+
 bool cPD_Hanasaka::giveRewards(uint8_t from, uint8_t reached) {
     bool given = false;
     for (uint32_t wave = (from + 1u) / 5 * 5 + 5; wave <= reached + 1u; wave += 5) {
@@ -246,7 +257,8 @@ bool cPD_Hanasaka::giveRewards(uint8_t from, uint8_t reached) {
         const cResourceCsvRandomReward* table = findRewardTable(path);
         if (!table) continue;
         const std::vector<cResourceCsvRandomReward::REWARD_T> rewards = table->selecton();
-        for (const cResourceCsvRandomReward::REWARD_T& reward : rewards) addToInventory(reward.mpDatabase, reward.mCount);
+        for (const cResourceCsvRandomReward::REWARD_T& reward : rewards)
+            addToInventory(reward.mpDatabase, reward.mCount);
         if (!rewards.empty()) {
             mHanasaka_RewardWave = static_cast<uint8_t>(std::max<uint32_t>(mHanasaka_RewardWave, wave));
             mRewarded = 1;
