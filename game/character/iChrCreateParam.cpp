@@ -6,5 +6,5 @@ iChrCreateParam::iChrCreateParam() {
     // A demo in progress starts characters in their demo action.
     const iGame* game = iGame::get();
     const auto* action = dynamic_cast<const sAction*>(game);
-    if (action && (action->mDemoFlags & 1u)) mAction = 271;
+    if (action && (action->mDemo.mFlags & 1u)) mAction = 271;
 }

@@ -56,7 +56,7 @@ const sAction* actionProcess() {
 
 uint32_t demoFlags() {
     const sAction* action = actionProcess();
-    return action ? action->mDemoFlags : 0u;
+    return action ? action->mDemo.mFlags : 0u;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "flow/cGameTime.h"
 
+#include <cmath>
 #include <memory>
 
 #include "character/sCharacter.h"
@@ -45,10 +46,20 @@ float hitStop_getTimeScale(const cGameTime& clock) {
     return t * clock.getClockFactor();
 }
 
-uint32_t cGameTime::requestHitStop(int32_t frames, float scale, const void* data, const void* object) {
+namespace {
+
+// Scripts and attacks request hit stops from parallel jobs; the process's own clock is
+// guarded by the process's lock, a free-standing clock (tests, tools) by nobody.
+std::unique_ptr<Vx::cScopedLock> lockOwner(const cGameTime* clock) {
     iGame* game = iGame::get();
-    std::unique_ptr<Vx::cScopedLock> lock;
-    if (game && &game->mTime == this) lock = std::make_unique<Vx::cScopedLock>(game);
+    if (game && &game->mTime == clock) return std::make_unique<Vx::cScopedLock>(game);
+    return nullptr;
+}
+
+}  // namespace
+
+uint32_t cGameTime::requestHitStop(int32_t frames, float scale, const void* data, const void* object) {
+    const auto lock = lockOwner(this);
     if (static_cast<int32_t>(mHitStopFrames) < frames) {
         mHitStopRequestScale = scale;
         mHitStopFrames = static_cast<float>(frames + 1);
@@ -60,4 +71,46 @@ uint32_t cGameTime::requestHitStop(int32_t frames, float scale, const void* data
     mHitStopObjects.push_back({data, object});
     mHitStopFrameNo = frame;
     return frame;
+}
+
+void cGameTime::endHitStop() {
+    mbHitStopRequested = 0;
+    mHitStopFrames = 0.0f;
+    mHitStopRequestScale = 1.0f;
+    mHitStopScale = 1.0f;
+    mHitStopFrameNo = 0;
+    mHitStopObjects.clear();
+}
+
+void cGameTime::update(float delta) {
+    if (mStopTime > -0.00001f) {
+        mStopTime += delta;
+        if (mStopTime > 120.0f) mStopTime = -1.0f;
+    }
+    {
+        const auto lock = lockOwner(this);
+        if (std::fabs(mHitStopRequestScale - 1.0f) >= 0.00001f) {
+            // The request of this frame waits: it takes effect on the next one.
+            if (!mbHitStopRequested) {
+                mHitStopScale = mHitStopRequestScale;
+                mHitStopRequestScale = 1.0f;
+            }
+            mbHitStopRequested = 0;
+        }
+        if (mHitStopFrames > 0.00001f) {
+            mHitStopFrames -= delta;
+            if (mHitStopFrames < 0.00001f) endHitStop();
+        }
+    }
+    mSpeed.update(delta);
+    mGameTime += getClockFactor();
+}
+
+void cGameTime::reset() {
+    mGameTime = 0.0f;
+    endHitStop();
+    mStopTime = -1.0f;
+    mFocusMode = 0;
+    mFocusId = 0;
+    mSpeed.setValue(1.0f);
 }

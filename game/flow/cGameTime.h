@@ -5,8 +5,6 @@
 #include "math/cEasing.h"
 
 // The in-game clock: the hit stop, the time stop, the focus modes and the global game speed.
-// So far its fields, the factor asked per object and the hit-stop request; the clock's step
-// comes with the in-game process.
 class cGameTime {
 public:
     cGameTime();
@@ -28,6 +26,18 @@ public:
     // taking part; the participants of an earlier frame are dropped. Returns the frame
     // number of the request. Takes the in-game process's lock when this is its clock.
     uint32_t requestHitStop(int32_t frames, float scale, const void* data, const void* object);
+    // The clock's frame step by the frame delta: the time stop counts (past 120 frames it
+    // ends), a request of the last frame takes effect, the hit stop counts down and ends,
+    // the speed eases and the game time adds the frame's factor (scaled frames, not the
+    // delta). Takes the in-game process's lock when this is its clock.
+    void update(float delta);
+    // Hit stop off: no request, no frames, both scales 1, frame number 0, no participants.
+    void endHitStop();
+    // Everything back to its start: game time 0, hit stop off, no time stop, focus mode and
+    // id 0, speed stopped at 1.
+    void reset();
+    // Whether the game clock stands still (its factor for no object below 0.00001).
+    bool isViewHidden() const { return isStopped(); }
 
     struct OBJECT_T {
         const void* mpData = nullptr;

@@ -37,10 +37,16 @@ uint32_t cGameWorld::getStageNameHash() const {
     return action && !action->mStage.mArea.mBgName.empty() ? Vx::hashString(action->mStage.mArea.mBgName) : 0;
 }
 
+float cGameWorld::getStagePlayFrames() const {
+    const sAction* action = sAction::getAction();
+    return action ? action->mScene.mAreaTime : 0.0f;
+}
+
 bool cGameWorld::isClockHeldByEvent() const {
     const sAction* action = sAction::getAction();
     if (!action) return false;
-    return (action->mSceneFlags & cStage::SCENE_MOVE_STARTED) != 0 || (action->mSceneFlags & 3) == 1;
+    const uint32_t flags = action->mScene.mSceneFlags;
+    return (flags & cStage::SCENE_MOVE_STARTED) != 0 || (flags & 3) == 1;
 }
 
 void cGameWorld::runEventScript(const std::string& path) {

@@ -15,6 +15,7 @@ public:
     float getActionTimeScale() const override;
     // The stage answers of the running sAction.
     uint32_t getStageNameHash() const override;
+    float getStagePlayFrames() const override;
     bool isClockHeldByEvent() const override;
     void runEventScript(const std::string& path) override;
 };

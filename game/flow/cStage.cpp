@@ -63,7 +63,7 @@ cPD_Amagaeshi* tower() {
 
 uint32_t* sceneFlags() {
     sAction* action = sAction::getAction();
-    return action ? &action->mSceneFlags : nullptr;
+    return action ? &action->mScene.mSceneFlags : nullptr;
 }
 
 tCharacter* currentPlayer() {
@@ -317,26 +317,23 @@ void cStage::enterArea(const AREA_T& area) {
 
     sAction* action = sAction::getAction();
     if (action) {
-        cGameTime& clock = action->mTime;
-        clock.mGameTime = 0.0f;
-        clock.mbHitStopRequested = 0;
-        clock.mHitStopFrames = 0.0f;
-        clock.mHitStopScale = 1.0f;
-        clock.mHitStopRequestScale = 1.0f;
-        clock.mHitStopObjects.clear();
-        clock.mStopTime = -1.0f;
-        clock.mFocusMode = 0;
-        clock.mFocusId = 0;
-        clock.mSpeed.setValue(1.0f);
+        // The speed command's value goes with the clock.
+        action->mTime.reset();
 
+        cActionScene& scene = action->mScene;
         if (mMove.mFlags & MOVE_T::FLAG_FIRST_AREA) {
-            action->mSceneFlags = 0;
+            scene.mFrameCount = 0;
+            scene.mSceneFlags = 0;
         } else {
-            action->mSceneFlags &= kKeptSceneFlags;
+            scene.mSceneFlags &= kKeptSceneFlags;
         }
+        scene.mAreaTime = 0.0f;
+        scene.mAreaTime2 = 0.0f;
+        action->mDemo.reset();
     }
 
     if (sCharacter* characters = sCharacter::get()) {
+        characters->deleteQueuedObjects();
         // Each character's per-area reset (its move limits), then the named platoons of the
         // old stage go.
         for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
@@ -346,15 +343,15 @@ void cStage::enterArea(const AREA_T& area) {
             });
         }
         characters->clearNamedPlatoons();
-        characters->deleteQueuedObjects();
     }
+    if (action) action->mMsgLog.clearOnce();
 
     const uint32_t stageFlags = database ? database->mStageFlags : 0;
     if (action) {
         if (stageFlags & 0x100) {
-            action->mSceneFlags |= 0x8;
+            action->mScene.mSceneFlags |= 0x8;
         } else {
-            action->mSceneFlags &= ~0x8u;
+            action->mScene.mSceneFlags &= ~0x8u;
         }
         const bool move3D = (stageFlags & cBgDatabase::FLAG_3D_MOVE) != 0;
         action->mPlayMode = move3D ? iGame::kPlayMode3D : 1;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "flow/cGameTime.h"
+#include "flow/cMsgLog.h"
 #include "system/Singleton.h"
 #include "system/cRandom.h"
 #include "system/iProcess.h"
@@ -41,6 +42,7 @@ public:
 
     Vx::cRandom mRandom;
     cGameTime mTime;
+    cMsgLog mMsgLog;
     uint8_t mPlayMode = 1;
     // 1 with mPlayMode 2 on stages that move in 3D; 0 on side-view stages.
     uint8_t mMoveMode = 0;

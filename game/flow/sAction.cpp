@@ -42,9 +42,6 @@ const char* const kHudScripts[] = {"Script/hud/Gauge.vxs", "Script/hud/GaugeBoss
                                    "Script/hud/AburadamaUse.vxs"};
 constexpr const char* kQuestInfoScript = "Script/hud/QuestInfo.vxs";
 constexpr uint8_t kHudScriptGroup = 1;
-// Demo word bits.
-constexpr uint32_t DEMO_ACTIVE = 0x1;
-constexpr uint32_t DEMO_PAUSABLE = 0x4;
 // Scene flags that refuse a pause.
 constexpr uint32_t kNoPauseScene = 0x1 | 0x2 | 0x80000 | 0x100000;
 constexpr float kLowLife = 0.25f;
@@ -61,7 +58,9 @@ uint32_t pauseCursorKey() {
 
 }  // namespace
 
-sAction::sAction() = default;
+sAction::sAction() {
+    mDemo.reset();
+}
 
 sAction::~sAction() {
     mItemObject.reset();
@@ -152,12 +151,15 @@ void sAction::update() {
     if (sEvent* events = sEvent::get()) events->updateNearest();
     if (sItemObject* items = sItemObject::get()) items->update();
     mStage.update();
+    mScene.update(*this);
+    Vx::sTimer* timer = Vx::sTimer::get();
+    mDemo.update(timer ? timer->getDeltaTime() : 1.0f, hitStop_getTimeScale(mTime));
     updateVignette();
 }
 
 void sAction::updateVignette() {
     if (!mVignette) return;
-    if (!(mDemoFlags & DEMO_ACTIVE)) {
+    if (!(mDemo.mFlags & cActionDemo::FLAG_ACTIVE)) {
         const tCharacter* player = currentPlayer();
         const iChrLife* life = player ? player->getMainLife() : nullptr;
         Vx::cEasing<float>& strength = mVignette->mStrength;
@@ -182,7 +184,7 @@ void sAction::updateVignette() {
 }
 
 bool sAction::isSeenDemoRunning() const {
-    return false;
+    return mDemo.isSeenRunning();
 }
 
 float sAction::getTimeScale() {
@@ -209,7 +211,7 @@ tCharacter* sAction::createPlayer(const std::string& name, uint8_t variant, uint
     param.mAngle = Vx::Vec3{0.0f, -90.0f, 0.0f};
     param.mColor = variant;
     param.mBody = subVariant;
-    param.mFlag = (mDemoFlags & DEMO_ACTIVE) ? 0x10Fu : 0u;
+    param.mFlag = (mDemo.mFlags & cActionDemo::FLAG_ACTIVE) ? 0x10Fu : 0u;
     return characters->createCharacterInstance(param);
 }
 
@@ -236,8 +238,9 @@ void sAction::updatePausePermission() {
     Vx::sPause* pause = Vx::sPause::get();
     if (!pause) return;
     bool allowed = true;
-    if ((mDemoFlags & DEMO_ACTIVE) && !(mDemoFlags & DEMO_PAUSABLE)) allowed = false;
-    if (mSceneFlags & kNoPauseScene) allowed = false;
+    if ((mDemo.mFlags & cActionDemo::FLAG_ACTIVE) && !(mDemo.mFlags & cActionDemo::FLAG_PAUSABLE))
+        allowed = false;
+    if (mScene.mSceneFlags & kNoPauseScene) allowed = false;
     if (const Vx::sRenderer* renderer = Vx::sRenderer::get()) {
         if (const Vx::cColorFade* fade = renderer->getColorFade(); fade && fade->isCovered()) allowed = false;
     }
@@ -325,7 +328,7 @@ void sAction::onPauseEnd() {
     }
     if (Vx::sMouseWindows* mouse = Vx::sMouseWindows::get())
         mouse->removeCursorReleaseRequest(pauseCursorKey());
-    mSceneFlags &= ~static_cast<uint32_t>(SCENE_STAGE_HIDDEN);
+    mScene.mSceneFlags &= ~static_cast<uint32_t>(SCENE_STAGE_HIDDEN);
 }
 
 void sAction::exit() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "flow/cActionDemo.h"
+#include "flow/cActionScene.h"
 #include "flow/cStage.h"
 #include "flow/iGame.h"
 
@@ -18,8 +20,8 @@ class tVignette;
 // The in-game process: the stage with its areas, the pause menu, the low-health overlay and
 // the fast-forward of seen demos on top of the in-game base, with the game camera, its random
 // draws, which script commands, shots and attacks take from the game's generator while an
-// in-game process exists and from the global pool otherwise, and the two flag words the HUD
-// reads.
+// in-game process exists and from the global pool otherwise, the scene state (game over) and
+// the demo state.
 class sAction : public iGame {
 public:
     static constexpr const char* kActionArchive = "Action.arc";
@@ -46,7 +48,8 @@ public:
     void create() override;
     // The first area, the pause callables, the pause table, the HUD scripts and the overlay.
     void begin() override;
-    // The base's frame, then events, item objects, the stage and the overlay.
+    // The base's frame, then events, item objects, the stage, the scene (game over), the demo
+    // state and the overlay.
     void update() override;
     // Pause callables out, overlay and stage gone, the base's teardown.
     void exit() override;
@@ -74,15 +77,13 @@ public:
     // The overlay's target and pulse for this frame.
     void updateVignette();
 
-    // The scene state word (0x40 hides the stage; 0x80, 0x100, 0x80000 and 0x400000 among
-    // those the HUD reads).
-    enum : uint32_t { SCENE_STAGE_HIDDEN = 0x40 };
-    uint32_t mSceneFlags = 0;
-    // The demo scene's flag word: bit 0 a demo runs, bit 2 it may be paused, bit 8 it is never
-    // fast-forwarded; scripts own the other bits.
-    uint32_t mDemoFlags = 0;
+    // The scene state word mScene.mSceneFlags: 0x40 hides the stage; 0x80, 0x100, 0x80000
+    // and 0x400000 among those the HUD reads.
+    enum : uint32_t { SCENE_STAGE_HIDDEN = cActionScene::FLAG_STAGE_HIDDEN };
 
     cStage mStage;
+    cActionScene mScene;
+    cActionDemo mDemo;
     tVignette* mVignette = nullptr;
     tScriptCmdHud* mPauseScript = nullptr;
     const cResourceCsvBgScene* mPauseTable = nullptr;

@@ -314,8 +314,8 @@ const std::vector<int32_t>& sHud::getGroupList(uint32_t nameHash) const {
 bool sHud::isHidden(uint32_t mask) {
     const auto* action = dynamic_cast<const sAction*>(iGame::get());
     if (!action) return false;
-    const uint32_t state = action->mSceneFlags;
-    const uint32_t mode = action->mDemoFlags;
+    const uint32_t state = action->mScene.mSceneFlags;
+    const uint32_t mode = action->mDemo.mFlags;
     uint32_t stage = 0;
     if (const sBg* bg = sBg::get()) {
         if (const tBg* current = bg->getCurrentTask()) stage = current->getDatabase().mStageFlags;

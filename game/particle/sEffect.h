@@ -8,6 +8,7 @@
 #include "math/cEasing.h"
 #include "system/Singleton.h"
 
+#include "particle/cDofUtility.h"
 #include "particle/iEffectReceiver.h"
 
 namespace Vx {
@@ -78,6 +79,8 @@ public:
     float mFilterRequest = 1.0f;  // below 0.99999 it caps the first fade for one frame
     uint8_t mCaptureRequest = 0;
     CAPTURE_T mCaptures[2];
+    // The depth-of-field values the scenes ease.
+    cDofUtility mDof;
 
 private:
     std::vector<Vx::Task*> mTasks;

@@ -495,7 +495,7 @@ bool isSlot(int64_t n) {
 }
 
 bool canSaveNow() {
-    if (const sAction* action = sAction::getAction(); action && (action->mSceneFlags & kSceneNoSave))
+    if (const sAction* action = sAction::getAction(); action && (action->mScene.mSceneFlags & kSceneNoSave))
         return false;
     const sCharacter* characters = sCharacter::get();
     const tCharacter* player = characters ? characters->getPlayer() : nullptr;

@@ -420,7 +420,7 @@ void iBgObject::update() {
     updateTransform();
 
     const auto* action = dynamic_cast<const sAction*>(iGame::get());
-    if (!action || (action->mSceneFlags & kSceneFreezeCheckers) == 0) {
+    if (!action || (action->mScene.mSceneFlags & kSceneFreezeCheckers) == 0) {
         for (const auto& checker : mFlagCheckers) checker->evaluate(mpStage);
     }
 

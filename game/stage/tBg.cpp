@@ -437,7 +437,7 @@ void tBg::drawBatches(void* entry) {
 
 void tBg::draw() {
     const auto* action = dynamic_cast<const sAction*>(iGame::get());
-    if (action && (action->mSceneFlags & sAction::SCENE_STAGE_HIDDEN)) return;
+    if (action && (action->mScene.mSceneFlags & sAction::SCENE_STAGE_HIDDEN)) return;
     if (mStageState & STATE_HIDDEN) return;
     for (const std::shared_ptr<cBgModel>& model : mModels) {
         if (model->mbActive) model->preDraw();

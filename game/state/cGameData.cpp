@@ -128,6 +128,7 @@ void cGameData::cBackupData::apply() {
     }
     sAction* action = sAction::getAction();
     if (!action) return;
+    action->mMsgLog.closeAll();
     action->mStage.mMove.reset();
     const sBg* stages = sBg::get();
     const cBgDatabase* saved = stages ? stages->getDatabase(Vx::hashString(mBgName)) : nullptr;

@@ -150,7 +150,7 @@ TEST_F(CharacterCreateTest, FlyingKindsAndTheDemoAction) {
     }
 
     EXPECT_EQ(cChrCreateParamPlayer("Villager").mAction, 0);
-    mGame->mDemoFlags = 1;
+    mGame->mDemo.mFlags = 1;
     const cChrCreateParamPlayer during("Villager");
     EXPECT_EQ(during.mAction, 271);
     EXPECT_EQ(cChrCreateParamEnemy(1, "Boar").mAction, 271);

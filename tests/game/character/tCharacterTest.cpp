@@ -394,7 +394,7 @@ TEST_F(CharacterDrawTest, OpacityNearTheCamera) {
         const float radius = sphere ? sphere[3] : 0.0f;
         character.mModel = model(Vx::Vec3(0, 0, -500 + c.mDistance + radius));
         character.setFlag(3, c.mSwitch);
-        mGame->mDemoFlags = c.mDemo;
+        mGame->mDemo.mFlags = c.mDemo;
         character.draw();
         EXPECT_NEAR(character.mModel->mAlpha.mCurrent, c.mExpected, 1e-5f);
         EXPECT_EQ(character.mModel->mAlpha.mEnd, character.mModel->mAlpha.mCurrent) << "stopped";

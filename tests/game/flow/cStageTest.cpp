@@ -50,12 +50,12 @@ TEST_F(cStageTest, AreaCycleLoadsEntersArrivesAndMovesOn) {
     EXPECT_EQ(s.mLoaded[0].mBgName, "Dungeon");
 
     // enter as the first area: every scene flag cleared, then bit 3 from the stage's 0x100.
-    game.mSceneFlags = 0xFFFFFFFFu;
+    game.mScene.mSceneFlags = 0xFFFFFFFFu;
     game.mTime.mStopTime = 40.0f;
     game.mTime.mFocusMode = 2;
     s.mMove.mFlags = MOVE::FLAG_FIRST_AREA;
     s.enterArea({"Dungeon", "A"});
-    EXPECT_EQ(game.mSceneFlags, 0x8u);
+    EXPECT_EQ(game.mScene.mSceneFlags, 0x8u);
     EXPECT_EQ(game.mTime.mStopTime, -1.0f);
     EXPECT_EQ(game.mTime.mFocusMode, 0);
     EXPECT_EQ(game.mPlayMode, iGame::kPlayMode3D);
@@ -69,17 +69,17 @@ TEST_F(cStageTest, AreaCycleLoadsEntersArrivesAndMovesOn) {
     // arrival: bits 0-2 go, 0x20 marks music and place name pending.
     s.mMove.mFlags =
         MOVE::FLAG_FIRST_AREA | MOVE::FLAG_PLACE_PLAYER | MOVE::FLAG_RESET_PLAYER | MOVE::FLAG_NO_PLACE_NAME;
-    game.mSceneFlags = 0x400002u | 0x10u;
+    game.mScene.mSceneFlags = 0x400002u | 0x10u;
     s.beginStage();
     EXPECT_EQ(s.mMove.mFlags, MOVE::FLAG_NO_PLACE_NAME | MOVE::FLAG_ARRIVED);
-    EXPECT_EQ(game.mSceneFlags, 0x10u);
+    EXPECT_EQ(game.mScene.mSceneFlags, 0x10u);
     EXPECT_EQ(mSpec->getEvent()->isArrived(Vx::hashString("Dungeon")), 1);
 
     // request of another stage: the old stage gives its reference back, the new one enters
     // keeping only the scene flags of the mask.
     s.load({"Home", "-"});
     s.mRequest = {"Home", "-"};
-    game.mSceneFlags = 0xFFFFFFFFu;
+    game.mScene.mSceneFlags = 0xFFFFFFFFu;
     s.mMove.mFlags = 0;
     s.update();
     EXPECT_EQ(db("Dungeon").getReferenceCount(), 0);
@@ -87,7 +87,7 @@ TEST_F(cStageTest, AreaCycleLoadsEntersArrivesAndMovesOn) {
     ASSERT_EQ(s.mLoaded.size(), 1u);
     EXPECT_EQ(s.mLoaded[0].mBgName, "Home");
     EXPECT_EQ(currentStage(), "Home");
-    EXPECT_EQ(game.mSceneFlags, cStage::kKeptSceneFlags & ~0x8u);
+    EXPECT_EQ(game.mScene.mSceneFlags, cStage::kKeptSceneFlags & ~0x8u);
     EXPECT_EQ(game.mPlayMode, 1);
     EXPECT_EQ(game.mMoveMode, 0);
     EXPECT_EQ(s.mStageScriptTask, nullptr);
@@ -162,9 +162,9 @@ TEST_F(cStageTest, EnterWaitsForABuildStillQueued) {
 TEST_F(cStageTest, EnteringAnUnknownStageReadsNoEntry) {
     cStage& s = stage();
     sAction& game = action();
-    game.mSceneFlags = 0xFFFFFFFFu;
+    game.mScene.mSceneFlags = 0xFFFFFFFFu;
     s.enterArea({"Nowhere", "-"});
-    EXPECT_EQ(game.mSceneFlags, cStage::kKeptSceneFlags & ~0x8u);
+    EXPECT_EQ(game.mScene.mSceneFlags, cStage::kKeptSceneFlags & ~0x8u);
     EXPECT_EQ(game.mPlayMode, 1);
     EXPECT_EQ(s.mStageScriptTask, nullptr);
     EXPECT_EQ(currentStage(), "");
@@ -206,16 +206,16 @@ TEST_F(cStageTest, PlaySystemEventStartsOneMove) {
     cStage& s = stage();
     sAction& game = action();
     for (const uint32_t busy : {0x80000u, 0x100000u}) {
-        game.mSceneFlags = busy;
+        game.mScene.mSceneFlags = busy;
         s.playSystemEvent("Dungeon", "A");
         EXPECT_EQ(s.getEventTask()->getEventCount(), 0u) << std::hex << busy;
     }
 
-    game.mSceneFlags = 0;
+    game.mScene.mSceneFlags = 0;
     setFlags({"Home_Level,s32,0,2,-"});
     mSpec->getEvent()->setIntByName("Home_Level", 1);
     s.playSystemEvent("Home", "Door");
-    EXPECT_EQ(game.mSceneFlags, 0x20000u | 0x80000u);
+    EXPECT_EQ(game.mScene.mSceneFlags, 0x20000u | 0x80000u);
     s.playSystemEvent("Dungeon", "A");
     const std::vector<cEvComScript*> scripts = eventScripts();
     ASSERT_EQ(scripts.size(), 1u) << "the second move waits for the first";
@@ -228,7 +228,7 @@ TEST_F(cStageTest, PlaySystemEventStartsOneMove) {
 TEST_F(cStageTest, EventAreaMoveFindsStageAndLocator) {
     addStages();
     cStage& s = stage();
-    action().mSceneFlags = 0;
+    action().mScene.mSceneFlags = 0;
     mark();
     s.eventAreaMove(Vx::hashString("Nowhere"), 0);
     EXPECT_TRUE(logSinceMark().contains("cStage::eventAreaMove: Bg not found"));

@@ -20,7 +20,7 @@ TEST_F(cStageThreadsTest, EightThreadsStartOneMove) {
     for (int i = 0; i < 8; ++i) threads.emplace_back([&s] { s.playSystemEvent("Dungeon", "A"); });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(s.getEventTask()->getEventCount(), 1u);
-    EXPECT_EQ(game.mSceneFlags, 0x20000u | 0x80000u);
+    EXPECT_EQ(game.mScene.mSceneFlags, 0x20000u | 0x80000u);
 }
 
 // Builds land on the finalize thread and the load thread while loads replace each other and

@@ -69,8 +69,8 @@ TEST_F(sActionTest, PausePermission) {
     };
     sAction& game = action();
     for (const Case& c : cases) {
-        game.mDemoFlags = c.demo;
-        game.mSceneFlags = c.scene;
+        game.mDemo.mFlags = c.demo;
+        game.mScene.mSceneFlags = c.scene;
         mRenderer->getColorFade()->start(0, 0, 0, 0);
         if (c.covered) mRenderer->getColorFade()->startToColor(0, 0, 0, 0);
         mSpec->getEvent()->setFlagByName("11_Ukihashi", c.ukihashi);
@@ -87,7 +87,7 @@ TEST_F(sActionTest, PauseOpensTheMenuAndItsEndRunsTheHooksInOrder) {
     std::vector<int> order;
     game.mResumeHooks.push_back([&order] { order.push_back(1); });
     game.mResumeHooks.push_back([&order] { order.push_back(2); });
-    game.mSceneFlags = 0x40;
+    game.mScene.mSceneFlags = 0x40;
 
     mPause->setFlags(Vx::sPause::FLAG_PAUSED);
     game.onPauseStart();
@@ -100,7 +100,7 @@ TEST_F(sActionTest, PauseOpensTheMenuAndItsEndRunsTheHooksInOrder) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_EQ(game.mPauseScript, nullptr);
     EXPECT_EQ(timer.mFpsLimit, 30);
-    EXPECT_EQ(game.mSceneFlags, 0u);
+    EXPECT_EQ(game.mScene.mSceneFlags, 0u);
     EXPECT_EQ(mFile->find(sAction::kPauseArchive, 0), nullptr) << "the menu archive is released";
 }
 
@@ -108,13 +108,13 @@ TEST_F(sActionTest, AQuietPauseOpensNoMenuAndRunsNoHooks) {
     sAction& game = action();
     int hooks = 0;
     game.mResumeHooks.push_back([&hooks] { ++hooks; });
-    game.mSceneFlags = 0x40;
+    game.mScene.mSceneFlags = 0x40;
     mPause->setFlags(Vx::sPause::FLAG_PAUSED | Vx::sPause::FLAG_BY_KEY);
     game.onPauseStart();
     EXPECT_EQ(game.mPauseScript, nullptr);
     game.onPauseEnd();
     EXPECT_EQ(hooks, 0);
-    EXPECT_EQ(game.mSceneFlags, 0x40u) << "the quiet end stops before the flag";
+    EXPECT_EQ(game.mScene.mSceneFlags, 0x40u) << "the quiet end stops before the flag";
 }
 
 TEST_F(sActionTest, CreateBeginExitAndExitWhilePaused) {
@@ -138,7 +138,7 @@ TEST_F(sActionTest, CreateBeginExitAndExitWhilePaused) {
     EXPECT_EQ(game.mVignette->mStrength.mCurrent, 0.0f);
     EXPECT_EQ(game.mVignette->mPriority, 4145);
 
-    game.mSceneFlags = 0;
+    game.mScene.mSceneFlags = 0;
     mPause->pause();
     ASSERT_NE(game.mPauseScript, nullptr);
     game.exit();

@@ -469,15 +469,15 @@ TEST_F(HudHideTest, MaskBitsSelectSceneDemoAndStageConditions) {
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "mask " << c.mMask << " scene " << c.mScene << " demo "
                                         << c.mDemo << " stage " << c.mStage);
-        mAction->mSceneFlags = c.mScene;
-        mAction->mDemoFlags = c.mDemo;
+        mAction->mScene.mSceneFlags = c.mScene;
+        mAction->mDemo.mFlags = c.mDemo;
         setStage(c.mStage);
         EXPECT_EQ(::sHud::isHidden(c.mMask), c.mHidden);
     }
     // Without a stage its flags count as clear.
     mBg->killTasks();
-    mAction->mSceneFlags = 0;
-    mAction->mDemoFlags = 0;
+    mAction->mScene.mSceneFlags = 0;
+    mAction->mDemo.mFlags = 0;
     EXPECT_FALSE(::sHud::isHidden(0x0E));
 }
 
@@ -492,20 +492,20 @@ TEST_F(HudHideTest, AWidgetsDrawAsksTheHideTestFrameByFrame) {
     widget.updateA();
     widget.updateC();
 
-    mAction->mSceneFlags = 0x400000;
+    mAction->mScene.mSceneFlags = 0x400000;
     mFrameworkHud->applyGroupHook();
     EXPECT_EQ(group->mHookValue, 0u) << "the per-group ask is left empty";
     widget.draw();
     EXPECT_EQ(widget.getExtraFlags() & 1u, 1u);
     EXPECT_FALSE(widget.isDrawable());
 
-    mAction->mSceneFlags = 0;
+    mAction->mScene.mSceneFlags = 0;
     widget.draw();
     EXPECT_EQ(widget.getExtraFlags() & 1u, 0u);
     EXPECT_TRUE(widget.isDrawable());
 
     // A widget without a mask is never asked.
-    mAction->mSceneFlags = 0xFFFFFFFFu;
+    mAction->mScene.mSceneFlags = 0xFFFFFFFFu;
     widget.mExtraFlagCode = 0;
     widget.draw();
     EXPECT_TRUE(widget.isDrawable());

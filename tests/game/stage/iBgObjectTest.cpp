@@ -401,11 +401,11 @@ TEST_F(iBgObjectTest, SceneBit22FreezesTheCheckers) {
     auto object = read(R"("FlagCheckers":[{"EventOnAny":"FlagB"}])");
     object->update();
     EXPECT_FALSE(object->isActive());
-    action.mSceneFlags |= 1u << 22;
+    action.mScene.mSceneFlags |= 1u << 22;
     setEventFlag("FlagB", true);
     object->update();
     EXPECT_FALSE(object->isActive()) << "frozen";
-    action.mSceneFlags &= ~(1u << 22);
+    action.mScene.mSceneFlags &= ~(1u << 22);
     object->update();
     EXPECT_TRUE(object->isActive());
 }

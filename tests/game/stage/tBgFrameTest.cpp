@@ -201,7 +201,7 @@ TEST_F(tBgFrameTest, DrawAddsTheEightEntriesUnlessHidden) {
     EXPECT_EQ(counts(), (std::vector<int>{0, 0, 0}));
     stage.setHidden(false);
     sAction game;
-    game.mSceneFlags = sAction::SCENE_STAGE_HIDDEN;
+    game.mScene.mSceneFlags = sAction::SCENE_STAGE_HIDDEN;
     stage.draw();
     EXPECT_EQ(counts(), (std::vector<int>{0, 0, 0}));
 }
