@@ -27,6 +27,10 @@
 
 namespace yoha::test {
 
+inline bool hasText(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // Fixture stages for the in-game process: "Home" (and its repaired variant) in the home
 // region, "Dungeon" with locators "A" and "B" and its own script, each with a small archive so
 // that its reads succeed; a task scheduler, a physics world, the character and event managers

@@ -70,10 +70,11 @@ TEST_F(cStageTest, AreaCycleLoadsEntersArrivesAndMovesOn) {
     s.mMove.mFlags =
         MOVE::FLAG_FIRST_AREA | MOVE::FLAG_PLACE_PLAYER | MOVE::FLAG_RESET_PLAYER | MOVE::FLAG_NO_PLACE_NAME;
     game.mScene.mSceneFlags = 0x400002u | 0x10u;
+    const size_t messages = mSpec->getEvent()->getPendingEventMessageCount();
     s.beginStage();
     EXPECT_EQ(s.mMove.mFlags, MOVE::FLAG_NO_PLACE_NAME | MOVE::FLAG_ARRIVED);
     EXPECT_EQ(game.mScene.mSceneFlags, 0x10u);
-    EXPECT_EQ(mSpec->getEvent()->isArrived(Vx::hashString("Dungeon")), 1);
+    EXPECT_EQ(mSpec->getEvent()->getPendingEventMessageCount(), messages + 1) << "the arrival message";
 
     // request of another stage: the old stage gives its reference back, the new one enters
     // keeping only the scene flags of the mask.
@@ -93,7 +94,7 @@ TEST_F(cStageTest, AreaCycleLoadsEntersArrivesAndMovesOn) {
     EXPECT_EQ(s.mStageScriptTask, nullptr);
     EXPECT_TRUE(s.mRequest.mBgName.empty());
     EXPECT_EQ(s.mPrevArea.mBgName, "Dungeon");
-    EXPECT_TRUE(log().contains("cStage::load: Character read failed (Yorune)")) << "no character data";
+    EXPECT_TRUE(hasText(log(), "cStage::load: Character read failed (Yorune)")) << "no character data";
 }
 
 TEST_F(cStageTest, AMoveWithinOneStageKillsItsTaskAndKeepsItsFiles) {
@@ -231,11 +232,11 @@ TEST_F(cStageTest, EventAreaMoveFindsStageAndLocator) {
     action().mScene.mSceneFlags = 0;
     mark();
     s.eventAreaMove(Vx::hashString("Nowhere"), 0);
-    EXPECT_TRUE(logSinceMark().contains("cStage::eventAreaMove: Bg not found"));
+    EXPECT_TRUE(hasText(logSinceMark(), "cStage::eventAreaMove: Bg not found"));
     EXPECT_EQ(s.getEventTask()->getEventCount(), 0u);
 
     s.eventAreaMove(Vx::hashString("Dungeon"), Vx::hashString("C"));
-    EXPECT_TRUE(logSinceMark().contains("cStage::eventAreaMove: Area not found"));
+    EXPECT_TRUE(hasText(logSinceMark(), "cStage::eventAreaMove: Area not found"));
     ASSERT_EQ(eventScripts().size(), 1u);
     EXPECT_EQ(*eventScripts()[0]->getTextParam(cEvComScript::PARAM_BG_NAME), "Dungeon");
     EXPECT_EQ(*eventScripts()[0]->getTextParam(cEvComScript::PARAM_AREA), "");
@@ -251,8 +252,8 @@ TEST_F(cStageTest, EventObjectsLeaveWhenTheirScriptEndsOrFailsToLoad) {
     mTasks->updateFrame();
     EXPECT_EQ(s.getEventTask()->getEventCount(), 0u);
     const std::string text = log();
-    EXPECT_TRUE(text.contains("sScript[Script/event/Once.vxs] : once ran")) << text;
-    EXPECT_TRUE(text.contains("cEvComScript::update: Script begin failed. Script/event/Missing.vxs")) << text;
+    EXPECT_TRUE(hasText(text, "sScript[Script/event/Once.vxs] : once ran")) << text;
+    EXPECT_TRUE(hasText(text, "cEvComScript::update: Script begin failed. Script/event/Missing.vxs")) << text;
 }
 
 TEST_F(cStageTest, ArrivalClearsItsFlagAndMusicRequest) {

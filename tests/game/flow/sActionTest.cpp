@@ -7,11 +7,13 @@
 
 #include "StageTestSupport.h"
 #include "audio/sAudio.h"
+#include "event/cEventObject.h"
 #include "flow/sRootProcess.h"
 #include "graphics/cColorFade.h"
 #include "graphics/sRenderer.h"
 #include "hud/tScriptCmdHud.h"
 #include "particle/tVignette.h"
+#include "state/cGameData.h"
 #include "state/cSpecEvent.h"
 #include "system/sTimer.h"
 
@@ -130,7 +132,7 @@ TEST_F(sActionTest, CreateBeginExitAndExitWhilePaused) {
     game.create();
     mFile->waitIdle();
     EXPECT_EQ(db("Dungeon").getReferenceCount(), 1);
-    EXPECT_TRUE(log().contains("sAction::initialize: Player Character read failed (Yorune)"));
+    EXPECT_TRUE(hasText(log(), "sAction::initialize: Player Character read failed (Yorune)"));
     game.begin();
     EXPECT_EQ(mBg->getCurrentTask()->getDatabase().mName, "Dungeon");
     EXPECT_EQ(game.mPauseTable, nullptr) << "no Pause.csvbs";
@@ -193,6 +195,95 @@ TEST_F(sActionTest, VignetteStrengthScalesTheAlphaAndZeroDrawsNothing) {
     vignette.mStrength.setValue(0.0f);
     vignette.draw();
     EXPECT_EQ(mRenderer->getDrawList(tVignette::kDrawLayer).getCount(), before + 1);
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+class CommonBlockTest : public sActionTest {
+protected:
+    // The area-move script's stage and locator texts of the event object started last.
+    std::pair<std::string, std::string> lastMove() {
+        const std::vector<cEventObject*> events = stage().getEventTask()->getEvents();
+        if (events.empty() || !events.back()->mScript) return {"<none>", ""};
+        const cEvComScript& script = *events.back()->mScript;
+        return {*script.getTextParam(cEvComScript::PARAM_BG_NAME),
+                *script.getTextParam(cEvComScript::PARAM_AREA)};
+    }
+};
+
+TEST_F(CommonBlockTest, ApplyMovesThroughTheSystemEvents) {
+    addStages();
+    addTestStage("Cave", "Field", cBgDatabase::FLAG_LOAD_AREA_CONNECT);
+    StartRoot root;
+    struct Case {
+        const char* what;
+        const char* bg;
+        const char* current;
+        const char* event;
+        const char* locator;
+    };
+    const Case cases[] = {
+        {"unknown stage", "Nowhere", nullptr, "Home", ""},
+        {"connect flag", "Cave", nullptr, "Event_StageConnect", ""},
+        {"another current stage", "Dungeon", "Home", "Event_StageConnect", ""},
+        {"plain", "Dungeon", nullptr, "Dungeon", "B"},
+        {"the current stage", "Dungeon", "Dungeon", "Dungeon", "B"},
+    };
+    for (const Case& c : cases) {
+        mAction.reset();
+        mBg->killTasks();
+        sAction& game = action();
+        if (c.current) {
+            stage().load({c.current, "-"});
+            stage().enterArea({c.current, "-"});
+        }
+        cGameData::cBackupData block;
+        block.mCharacterName = "Hero";
+        block.mCharacterColor = 2;
+        block.mBgName = c.bg;
+        block.mBgAreaName = "B";
+        stage().mMove.mFlags = cStage::MOVE_T::FLAG_ARRIVED;
+        block.apply();
+        EXPECT_EQ(lastMove(), (std::pair<std::string, std::string>{c.event, c.locator})) << c.what;
+        EXPECT_EQ(stage().mMove.mFlags, cStage::MOVE_T::FLAG_FIRST_AREA) << c.what;
+        EXPECT_EQ(root.mStart.mPlayerName, "Hero");
+        EXPECT_EQ(root.mStart.mPlayerVariant, 2);
+        if (std::string(c.event) == "Event_StageConnect") {
+            EXPECT_EQ(game.mConnectBgName, c.bg) << c.what;
+            EXPECT_EQ(game.mConnectAreaName, "B") << c.what;
+        }
+    }
+}
+
+TEST_F(CommonBlockTest, CaptureTakesTheSaveStageWhenFound) {
+    addStages();
+    StartRoot root;
+    root.mStart.mPlayerName = "Hero";
+    mWorld.mbGameProcess = true;
+    mWorld.mbStage = true;
+    stage().load({"Dungeon", "B"});
+    stage().enterArea({"Dungeon", "B"});
+    cGameData::cBackupData block;
+
+    block.capture();
+    EXPECT_EQ(block.mCharacterName, "Hero");
+    EXPECT_EQ(block.mBgName, "Dungeon");
+    EXPECT_EQ(block.mBgAreaName, "B");
+
+    db("Dungeon").mSaveBgHash = Vx::hashString("Home");
+    block.capture();
+    EXPECT_EQ(block.mBgName, "Home");
+    EXPECT_EQ(block.mBgAreaName, "");
+
+    db("Dungeon").mSaveBgHash = Vx::hashString("Nowhere");
+    mark();
+    block.capture();
+    EXPECT_TRUE(hasText(logSinceMark(), "cGameData::cBackupData::build: SaveBg not found"));
+    EXPECT_EQ(block.mBgName, "Home") << "kept";
 }
 
 }  // namespace
