@@ -78,7 +78,11 @@ const std::vector<uint8_t> kHomeHeroineVariants{1};
 
 // --- tStageEvent ---
 
-tStageEvent::~tStageEvent() = default;
+tStageEvent::tStageEvent(tStageEvent** ownerSlot) : mpOwnerSlot(ownerSlot) {}
+
+tStageEvent::~tStageEvent() {
+    if (mpOwnerSlot) *mpOwnerSlot = nullptr;
+}
 
 void tStageEvent::add(std::unique_ptr<cEventObject> object) {
     if (!object) return;
@@ -139,7 +143,7 @@ cStage::cStage() {
         std::lock_guard<std::mutex> lock(gBuildLock);
         gBuildStage = this;
     }
-    mEventTask = new tStageEvent();
+    mEventTask = new tStageEvent(&mEventTask);
     Vx::sTask* tasks = Vx::sTask::get();
     if (!tasks || !tasks->add(mEventTask, tStageEvent::kTaskList)) {
         delete mEventTask;
@@ -470,8 +474,10 @@ void cStage::unloadArea(const AREA_T& area) {
 
 void cStage::unloadAll() {
     if (mEventTask) {
-        mEventTask->kill();
+        tStageEvent* task = mEventTask;
         mEventTask = nullptr;
+        task->release();
+        task->kill();
     }
     platform::ScopedLock lock(mLock);
     mArea = {};

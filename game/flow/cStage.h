@@ -22,7 +22,9 @@ class tStageEvent : public Vx::Task {
 public:
     static constexpr uint8_t kTaskList = 5;
 
-    tStageEvent() = default;
+    // ownerSlot (may be null) is cleared when the task goes, so that an owner that outlives
+    // the scheduler never touches it.
+    explicit tStageEvent(tStageEvent** ownerSlot = nullptr);
     ~tStageEvent() override;
 
     // Each object by the game's scaled delta unless the game clock stands still; objects whose
@@ -37,7 +39,11 @@ public:
     // The objects held now (not owned by the caller).
     std::vector<cEventObject*> getEvents() const;
 
+    // The owner lets go of the task (it stays with the scheduler).
+    void release() { mpOwnerSlot = nullptr; }
+
 private:
+    tStageEvent** mpOwnerSlot;
     mutable platform::RecursiveMutex mLock;
     std::vector<std::unique_ptr<cEventObject>> mEvents;
 };
