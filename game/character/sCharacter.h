@@ -96,6 +96,8 @@ public:
     cChrPlatoon* findNamedPlatoon(const char* name) const;
     cChrPlatoon* findNamedPlatoonById(uint32_t id) const;
     void clearNamedPlatoons();
+    // Deletes the objects queued for deletion; none is queued so far.
+    void deleteQueuedObjects() {}
     size_t getPlatoonCount() const { return mPlatoons.size(); }
     size_t getNamedPlatoonCount() const { return mNamedPlatoons.size(); }
 

@@ -29,3 +29,7 @@ tItemObject* sItemObject::createItemObject(const ITEM_OBJECT_SET_T* set, const I
     mObjects.push_back(std::move(object));
     return mObjects.back().get();
 }
+
+void sItemObject::finishAll() {
+    mObjects.clear();
+}

@@ -34,11 +34,23 @@ public:
 };
 
 // The item objects of the stage and the sets they are made from. So far it keeps the sets
-// it is given and the objects it creates.
+// it is given and the objects it creates, and runs from the in-game process's set-up to its
+// end; pickups' own behaviour comes with their Part.
 class sItemObject : public Vx::Singleton, public Vx::GlobalInstance<sItemObject> {
 public:
+    enum : uint8_t { STATE_NONE = 0, STATE_RUNNING = 1, STATE_FINISHED = 2 };
+
     sItemObject() = default;
     ~sItemObject() override = default;
+
+    // Running from now on.
+    void setup() { mState = STATE_RUNNING; }
+    // Once a frame while the process runs; the objects keep still so far.
+    void update() {}
+    // Every item object ends and the sets are emptied of them.
+    void finishAll();
+    uint8_t getState() const { return mState; }
+    void setState(uint8_t state) { mState = state; }
 
     // Registers a set under its name.
     void addDatabase(const std::string& name);
@@ -51,6 +63,7 @@ public:
     const std::vector<std::unique_ptr<tItemObject>>& getObjects() const { return mObjects; }
 
 private:
+    uint8_t mState = STATE_NONE;
     std::deque<ITEM_OBJECT_SET_T> mSets;  // stays in place as sets are added
     std::vector<std::unique_ptr<tItemObject>> mObjects;
 };

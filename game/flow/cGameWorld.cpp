@@ -2,6 +2,7 @@
 
 #include "flow/iGame.h"
 #include "flow/sAction.h"
+#include "system/Hash.h"
 
 bool cGameWorld::hasGameProcess() const {
     return iGame::get() != nullptr;
@@ -73,4 +74,25 @@ bool cGameWorld::hasMsgLog() const {
 void cGameWorld::addGetItem(const cDbItem* item, uint16_t count, bool gained) {
     iGame* game = iGame::get();
     if (game && item) game->mMsgLog.addGetItem(*item, count, gained);
+}
+
+uint32_t cGameWorld::getStageNameHash() const {
+    const sAction* action = sAction::getAction();
+    return action && !action->mStage.mArea.mBgName.empty() ? Vx::hashString(action->mStage.mArea.mBgName) : 0;
+}
+
+float cGameWorld::getStagePlayFrames() const {
+    const sAction* action = sAction::getAction();
+    return action ? action->mScene.mAreaTime : 0.0f;
+}
+
+bool cGameWorld::isClockHeldByEvent() const {
+    const sAction* action = sAction::getAction();
+    if (!action) return false;
+    const uint32_t flags = action->mScene.mSceneFlags;
+    return (flags & cStage::SCENE_MOVE_STARTED) != 0 || (flags & 3) == 1;
+}
+
+void cGameWorld::runEventScript(const std::string& path) {
+    if (sAction* action = sAction::getAction()) action->mStage.runEventScript(path);
 }

@@ -20,4 +20,9 @@ public:
     void addMsgLog(const std::string& text, uint32_t colour, uint32_t iconTexture, int32_t flags) override;
     bool hasMsgLog() const override;
     void addGetItem(const cDbItem* item, uint16_t count, bool gained) override;
+    // The stage answers of the running sAction.
+    uint32_t getStageNameHash() const override;
+    float getStagePlayFrames() const override;
+    bool isClockHeldByEvent() const override;
+    void runEventScript(const std::string& path) override;
 };

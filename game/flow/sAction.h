@@ -1,31 +1,69 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "flow/cActionDemo.h"
 #include "flow/cActionScene.h"
 #include "flow/cStage.h"
 #include "flow/iGame.h"
 
-// The in-game process. So far it runs as a process until asked to finish, with the game
-// camera, its random draws, which script commands, shots and attacks take from the game's
-// generator while an in-game process exists and from the global pool otherwise, the stage's
-// arrival record, the scene state (game over) and the demo state.
+class cEndroll;
+class cResourceCsvBgScene;
+class sItemObject;
+class tCharacter;
+class tScriptCmdHud;
+class tVignette;
+
+// The in-game process: the stage with its areas, the pause menu, the low-health overlay and
+// the fast-forward of seen demos on top of the in-game base, with the game camera, its random
+// draws, which script commands, shots and attacks take from the game's generator while an
+// in-game process exists and from the global pool otherwise, the scene state (game over) and
+// the demo state.
 class sAction : public iGame {
 public:
-    sAction();
-    ~sAction() override = default;
+    static constexpr const char* kActionArchive = "Action.arc";
+    static constexpr const char* kPauseArchive = "PauseMenu.arc";
+    static constexpr const char* kPauseTablePath = "Param/Bg/Common/Pause.csvbs";
+    static constexpr const char* kPauseScript = "Script/process/Pause/Pause.vxs";
+    static constexpr const char* kTanboPauseScript = "Script/process/Tanbo/Pause/TanboPause.vxs";
+    static constexpr uint8_t kVignetteTaskList = 11;
+    static constexpr uint8_t kPauseTaskList = 0;
+    static constexpr uint32_t kSecondCharacterHash = 13782314u;
 
-    // The base's set-up, then the game camera.
+    // The filter settings two system commands save and restore.
+    struct FILTER_BACKUP_T {
+        uint32_t mDisabledMask = 0;
+        float mValues[7] = {0.0f, 0.0f, 0.0f, 0.5f, 0.75f, 0.75f, 1.0f};
+        float mLutBlend = 0.5f;
+    };
+
+    sAction();
+    // The item objects go, then the stage, after the base's teardown in exit.
+    ~sAction() override;
+
+    // The base's set-up, the game camera, the player's and the stage's files.
     void create() override;
-    // The character manager's pre- and post-process tasks (lists 1 and 4), replacing any
-    // earlier pair, which is killed first.
+    // The character manager's pre- and post-process tasks (lists 1 and 4, replacing any
+    // earlier pair), the first area, the pause callables, the pause table, the HUD scripts and
+    // the overlay.
     void begin() override;
-    // The base's frame, then the characters', the scene (game over) and the demo state.
+    // The base's frame, then the characters, events, item objects, the stage, the scene (game
+    // over), the demo state and the overlay.
     void update() override;
     void draw() override;
-    // The characters of the three teams and the manager's task pair killed, every character
-    // resource released and the named platoons cleared; then the base's end.
+    // Pause callables out, overlay and stage gone; the characters of the three teams and the
+    // manager's task pair killed, every character resource released and the named platoons
+    // cleared; then the base's teardown.
     void exit() override;
+    // 4 while both skip buttons are held during a demo already seen, else 1.
+    float getTimeScale() override;
+
+    // Ends the present player and creates one (team 0, list 2, at the origin facing -90).
+    // Null when creation fails: no player is left then.
+    tCharacter* createPlayer(const std::string& name, uint8_t variant, uint8_t subVariant);
 
     // The live in-game process when it is an sAction, else null.
     static sAction* getAction();
@@ -35,6 +73,15 @@ public:
     // [a, b).
     static float getRandomFloat(float a, float b);
 
+    // The pause callables sPause runs (public for their tests).
+    void updatePausePermission();
+    void onPauseStart();
+    void onPauseEnd();
+    // Whether a demo runs that was already seen (the fast-forward test).
+    bool isSeenDemoRunning() const;
+    // The overlay's target and pulse for this frame.
+    void updateVignette();
+
     // The scene state word mScene.mSceneFlags: 0x40 hides the stage; 0x80, 0x100, 0x80000
     // and 0x400000 among those the HUD reads.
     enum : uint32_t { SCENE_STAGE_HIDDEN = cActionScene::FLAG_STAGE_HIDDEN };
@@ -42,4 +89,25 @@ public:
     cStage mStage;
     cActionScene mScene;
     cActionDemo mDemo;
+    tVignette* mVignette = nullptr;
+    tScriptCmdHud* mPauseScript = nullptr;
+    const cResourceCsvBgScene* mPauseTable = nullptr;
+    FILTER_BACKUP_T mFilterBackup;
+    std::vector<std::function<void()>> mResumeHooks;
+    cEndroll* mEnding = nullptr;
+    // The stage and area the "Event_StageConnect" event moves to.
+    std::string mConnectBgName;
+    std::string mConnectAreaName;
+
+private:
+    void startCharacterTasks();
+    void installPauseHooks();
+    void removePauseHooks();
+
+    // The item-object manager this process made (none when one existed already).
+    std::unique_ptr<sItemObject> mItemObject;
+    // The file handles this process holds.
+    int32_t mActionArchive = -1;
+    int32_t mPauseArchive = -1;
+    bool mbHooksInstalled = false;
 };

@@ -6,6 +6,8 @@
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "system/sPause.h"
+#include "widget/cHudGroup.h"
+#include "widget/sHud.h"
 
 cQuestInfo::cQuestInfo(const cSpecEvent& owner) : mOwner(owner) {}
 
@@ -61,4 +63,28 @@ void cQuestInfo::movePendingEvents() {
 std::vector<QUEST_INFO_EVENT_T> cQuestInfo::getPendingEvents() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mPending;
+}
+
+void cQuestInfo::closeHud() {
+    Vx::sHud* hud = Vx::sHud::get();
+    const auto killGroup = [hud](int32_t id) {
+        if (Vx::cHudGroup* group = hud && id != -1 ? hud->findGroup(id) : nullptr) group->killAll();
+    };
+    killGroup(mTitleGroup);
+    for (const int32_t id : mLineGroups) killGroup(id);
+    mTitleGroup = -1;
+    mLineGroups.clear();
+}
+
+void cQuestInfo::resetForGame() {
+    const int32_t remembered = mCurrent;
+    mCurrent = -1;
+    mLineGroups.clear();
+    mFadeTime = 30.0f;
+    mQueue.clear();
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mPending.clear();
+    }
+    if (const cQuest* quest = mOwner.findQuestById(remembered)) setQuest(quest);
 }

@@ -51,6 +51,12 @@ public:
     void setQuest(const cQuest* quest);
     // The active quest with the shown id, or null.
     cQuest* getQuest() const;
+    // Kills the title's and the lines' widgets and forgets their groups.
+    void closeHud();
+    // The in-game process's start: nothing shown, no line groups, a fade time of 30, no queued
+    // or pending events; a shown quest that is still active is shown again.
+    void resetForGame();
+
     // Whether the display may be seen now.
     bool isUnobstructed() const { return mHidden == 0; }
 

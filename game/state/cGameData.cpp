@@ -1,13 +1,21 @@
 #include "state/cGameData.h"
 
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
 #include "farming/cBackupSpecTanbo.h"
+#include "flow/sAction.h"
+#include "flow/sRootProcess.h"
 #include "items/cBackupSpecDatabase.h"
+#include "stage/cBgDatabase.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "state/cBackupSpecCharacter.h"
 #include "state/cBackupSpecDate.h"
 #include "state/cBackupSpecEvent.h"
 #include "state/cBackupSpecPlayData.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
+#include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
@@ -76,17 +84,69 @@ void cGameData::cBackupData::capture() {
         VX_WARNING("cGameData::cBackupData::build: Game Process not found");
         return;
     }
-    if (!world.hasStage()) {
+    const sBg* stages = sBg::get();
+    const tBg* task = stages ? stages->getCurrentTask() : nullptr;
+    if (!task) {
         VX_WARNING("cGameData::cBackupData::build: BgTask not found");
         return;
     }
-    // The player's settings, the stage and the player character are taken here once the
-    // processes and stages that hold them exist.
+    if (const sRootProcess* root = sRootProcess::get()) {
+        mCharacterName = root->mStart.mPlayerName;
+        mCharacterColor = root->mStart.mPlayerVariant;
+        mCharacterBody = root->mStart.mPlayerSubVariant;
+    }
+    const cBgDatabase& current = task->getDatabase();
+    if (current.mSaveBgHash != 0) {
+        const cBgDatabase* saved = stages->getDatabase(current.mSaveBgHash);
+        if (!saved) {
+            VX_WARNING("cGameData::cBackupData::build: SaveBg not found");
+            return;
+        }
+        mBgName = saved->mName;
+        mBgAreaName.clear();
+        if (current.mSaveLocatorHash != 0) {
+            const auto locator = saved->mLocators.find(current.mSaveLocatorHash);
+            if (locator != saved->mLocators.end()) mBgAreaName = locator->second.mName;
+        }
+    } else {
+        mBgName = current.mName;
+        const sAction* action = sAction::getAction();
+        mBgAreaName = action ? action->mStage.mArea.mLocatorName : std::string();
+    }
+    const sCharacter* characters = sCharacter::get();
+    if (const tCharacter* player = characters ? characters->getPlayer() : nullptr) {
+        mPosition = player->getPosition();
+        mRotate = player->mAngle;
+    }
 }
 
 void cGameData::cBackupData::apply() {
-    // The player's settings and the stage to resume are handed over here once the
-    // processes and stages that take them exist.
+    if (sRootProcess* root = sRootProcess::get()) {
+        root->mStart.mPlayerName = mCharacterName;
+        root->mStart.mPlayerVariant = mCharacterColor;
+        root->mStart.mPlayerSubVariant = mCharacterBody;
+    }
+    sAction* action = sAction::getAction();
+    if (!action) return;
+    action->mMsgLog.closeAll();
+    action->mStage.mMove.reset();
+    const sBg* stages = sBg::get();
+    const cBgDatabase* saved = stages ? stages->getDatabase(Vx::hashString(mBgName)) : nullptr;
+    if (!saved) {
+        VX_WARNING("cGameData::cBackupData::apply: Invalid Bg %s", mBgName.c_str());
+        action->mStage.playSystemEvent("Home", "");
+    } else {
+        const tBg* task = stages->getCurrentTask();
+        const bool otherStage = task && &task->getDatabase() != saved;
+        if (otherStage || saved->hasStageFlag(cBgDatabase::FLAG_LOAD_AREA_CONNECT)) {
+            action->mConnectBgName = mBgName;
+            action->mConnectAreaName = mBgAreaName;
+            action->mStage.playSystemEvent("Event_StageConnect", "");
+        } else {
+            action->mStage.playSystemEvent(mBgName, mBgAreaName);
+        }
+    }
+    action->mStage.mMove.mFlags |= cStage::MOVE_T::FLAG_FIRST_AREA;
 }
 
 void cGameData::cBackupData::writeJson(std::string& text, uint8_t indent) {

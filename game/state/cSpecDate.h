@@ -165,6 +165,10 @@ public:
 
     // --- calendar ---
     uint32_t mFlags = FLAG_STOP;
+    // Set by the in-game process at its start (20) and at each arrival (1); nothing reads
+    // them.
+    float mProcessParam = 0.0f;
+    float mArrivalParam = 0.0f;
     GAMEDATE_T mDate;
     double mLastGameTime = -1.0;
     double mFrameAdvance = 0.0;  // game time advanced in this frame, in years

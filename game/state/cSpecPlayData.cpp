@@ -231,6 +231,16 @@ void cPD_Amagaeshi::loadFloor(const std::string& stageName, const std::string& s
     mLoadedFloors.erase(loaded);
 }
 
+void cPD_Amagaeshi::freeAllFloors() {
+    sCharacter* characters = sCharacter::get();
+    for (const uint8_t floor : mLoadedFloors) {
+        if (!characters || floor >= kFloorCount) continue;
+        for (const RELATED_CHARACTER_T& enemy : mFloorEnemy[floor])
+            characters->freeResource(enemy.mNameHash, enemy.mColors);
+    }
+    mLoadedFloors.clear();
+}
+
 bool cPD_Hanasaka::giveRewards(uint8_t from, uint8_t reached) {
     bool given = false;
     for (uint32_t wave = (from + 1u) / 5 * 5 + 5; wave <= reached + 1u; wave += 5) {

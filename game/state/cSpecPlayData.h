@@ -49,6 +49,8 @@ public:
     // current floor's enemies unless they are loaded; leaving one releases the previous
     // floor's.
     void loadFloor(const std::string& stageName, const std::string& stageKind, bool entering);
+    // Leaving the tower: every loaded floor's characters are released and the list empties.
+    void freeAllFloors();
 
     uint8_t mAmagaeshi_Floor = 0;
     uint8_t mPrevFloor = kNoFloor;

@@ -29,6 +29,16 @@ uint32_t cSpecNpcPet::getKindSetupCount() {
 const char* const cSpecNpc::kPeopleNames[kPeopleCount] = {
     "Yohamon", "Dudavi", "Duvad", "Dud", "Diveriv", "Zuro", "Diduvizo", "Dorad", "Zerozedo"};
 
+const cResourceCsvNpcScheduleData::PLACE_T* cSpecNpcPeople::getSchedulePlaceEntry() const {
+    if (!mpCurrentRow || mpCurrentRow->mPlaces.empty()) return nullptr;
+    uint32_t sum = 0;
+    for (const cResourceCsvNpcScheduleData::PLACE_T& place : mpCurrentRow->mPlaces) {
+        sum += place.mPercent;
+        if (sum > mSchedulePlaceSeed) return &place;
+    }
+    return &mpCurrentRow->mPlaces.back();
+}
+
 cSpecNpcPeople::cSpecNpcPeople(uint8_t index)
     : mIndex(index), mSchedulePlaceSeed(static_cast<uint8_t>(Vx::randomInt(0, 99))) {}
 

@@ -6,6 +6,7 @@
 
 #include <picojson.h>
 
+#include "village/cResourceCsvNpcSchedule.h"
 #include "village/iNpcWork.h"
 
 class cResourceCsvNpcSchedule;
@@ -23,6 +24,9 @@ public:
     // Free for quests and errands: not held by bit 0 of mNpcF, its current schedule row (if
     // any) is an Idle one, and it has no work or only a gathering one.
     bool isFree() const;
+    // The place of the current schedule row in force: the first whose running sum of percents
+    // exceeds the villager's seed, else the last; null without a row or places.
+    const cResourceCsvNpcScheduleData::PLACE_T* getSchedulePlaceEntry() const;
 
     // Sets the villagers up for a new game state. The villagers' start-of-game set-up comes
     // with their own subsystem; until then this counts its calls.

@@ -243,6 +243,25 @@ TEST_F(MainProgram, ATitleThatPicksTheGameOpensItInsteadOfAnotherTitle) {
     ASSERT_NE(line, std::string::npos) << text;
     EXPECT_EQ(text.find("sScript[Script/title/Title.vxs] : Title", line + 1), std::string::npos) << text;
 }
+
+// The sample title with a start stage in its text table starts play there: the stage's own
+// script runs after the title's line.
+TEST_F(MainProgram, TheSampleTitleStartsTheStageItsTextNames) {
+    const std::string source = (mRuntimeDir / "src").string();
+    std::filesystem::copy(YOHA_SAMPLE_DATA, source, std::filesystem::copy_options::recursive);
+    mRuntimeDir.write("src/Text.arc/Text/Start.csvtxt",
+                      "Code,Japanese,English,ChineseT,ChineseS,Korean,Spanish\r"
+                      "StartStage,SampleField,SampleField,SampleField,SampleField,SampleField,SampleField");
+    const std::string make = std::string("'") + YOHA_DATA_PATH + "' make '" + source + "' '" +
+                             (mBinDir / "dataWin").string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_EQ(start("en_US.UTF-8", "YOHA_EXIT_AFTER_FRAMES=300"), 0) << standardError();
+    const std::string text = log();
+    const size_t title = text.find("sScript[Script/title/Title.vxs] : Title");
+    ASSERT_NE(title, std::string::npos) << text;
+    EXPECT_NE(text.find("sScript[Script/stage/SampleField.vxs] : SampleField", title), std::string::npos)
+        << text;
+}
 #endif
 
 }  // namespace

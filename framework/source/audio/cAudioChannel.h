@@ -125,6 +125,9 @@ public:
     nAudio::EMITTER_T* getEmitter() const { return mEmitter.get(); }
     const Vec3& getLastPosition() const { return mLastPosition; }
 
+    // The sound belongs to the stage it was started in: leaving that stage stops it.
+    std::atomic<uint8_t> mbStageBound{0};
+
 protected:
     // One update under the lock; true when the channel is to be killed.
     bool step(float dt);

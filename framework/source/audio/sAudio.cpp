@@ -217,6 +217,13 @@ void sAudio::stopAll(int32_t frames, uint32_t exclusionMask) {
     }
 }
 
+void sAudio::stopStageBound() {
+    cScopedLock lock(this);
+    for (cAudioChannel* channel : mChannels) {
+        if (channel->isLiveChannel() && channel->mbStageBound.load() != 0) channel->stop(0);
+    }
+}
+
 void sAudio::pauseAll(int32_t frames, uint32_t exclusionMask) {
     cScopedLock lock(this);
     for (cAudioChannel* channel : mChannels) {

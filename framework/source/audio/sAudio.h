@@ -91,6 +91,8 @@ public:
     // Mask bits: 0 BGM, 1 SE, 2 VOICE; ENV is never excluded.
     void stopAll(int32_t frames, uint32_t exclusionMask);
     void pauseAll(int32_t frames, uint32_t exclusionMask);
+    // Every live channel bound to the stage stops at once.
+    void stopStageBound();
     // Every channel in state 2 or below whose category is not excluded resumes.
     void resumeAll(int32_t frames, uint32_t exclusionMask);
     // Every live BGM channel fades to the volume over 15 frames.

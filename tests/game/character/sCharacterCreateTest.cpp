@@ -128,7 +128,13 @@ TEST_F(CharacterCreateTest, RefusedRecordsMakeNothing) {
     for (size_t team = 0; team < sCharacter::kTeamCount; ++team)
         EXPECT_EQ(mCharacters->getTeam(team).size(), 0u);
     mTasks->applyAdds();
-    for (uint8_t list = 0; list < Vx::sTask::kListCount; ++list) EXPECT_TRUE(mTasks->getList(list).empty());
+    // Only the in-game stage's event task is there.
+    for (uint8_t list = 0; list < Vx::sTask::kListCount; ++list) {
+        const std::deque<Vx::Task*>& tasks = mTasks->getList(list);
+        const bool stageEventsOnly = tasks.empty() || (list == tStageEvent::kTaskList && tasks.size() == 1 &&
+                                                       tasks[0] == mGame->mStage.getEventTask());
+        EXPECT_TRUE(stageEventsOnly) << "list " << int(list);
+    }
     // No id was taken for them.
     EXPECT_EQ(player("Villager")->getId(), 1u);
 }
