@@ -3,15 +3,18 @@
 #include <algorithm>
 
 #include "character/tCharacter.h"
+#include "system/JobScope.h"
 #include "system/sTask.h"
 
 namespace {
 
-// Readers are the main thread and the scheduler's jobs, so on the main thread outside a
-// batch nobody walks a list. Without a scheduler the lists are kept until the team goes.
+// Readers are the main thread and the scheduler's jobs. Job threads run only while the main
+// thread is inside a batch, so the main thread outside any job (no job position, which the
+// draw phase also sets) knows that nobody walks a list. Without a scheduler the lists are
+// kept until the team goes.
 bool isQuiescent() {
     const Vx::sTask* tasks = Vx::sTask::get();
-    return tasks && tasks->isQuiescent();
+    return tasks && tasks->isMainThread() && Vx::JobScope::position() == Vx::JobScope::kNone;
 }
 
 }  // namespace

@@ -125,9 +125,6 @@ public:
     void setTiming(bool timing) { mbTiming = timing; }
 
     bool isMainThread() const { return std::this_thread::get_id() == mMainThreadId; }
-    // On the main thread outside a batch no job is running: what jobs may still be reading
-    // can be freed.
-    bool isQuiescent() const { return isMainThread() && !mbInBatch; }
 
 private:
     struct PendingAdd {
