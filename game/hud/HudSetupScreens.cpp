@@ -143,21 +143,20 @@ struct FIRST_GAUGE_T : Vx::Object {
     }
 };
 
-// Parameters are four bytes whatever class a script made them with (a copy of a constant
-// size, which the compiler makes a plain load or store).
-uint32_t readParamU32(const Vx::iParam& param) {
-    uint32_t value = 0;
-    if (param.getValueSize() == sizeof(value)) std::memcpy(&value, param.getValuePtr(), sizeof(value));
-    return value;
+// Parameters are four bytes whatever class a script made them with: their bytes, or null for
+// one of another size, read and written as copies of a constant size (plain loads and stores).
+void* paramBytes(Vx::iParam& param) {
+    return param.getValueSize() == 4 ? param.getValuePtr() : nullptr;
 }
-float readParamF32(const Vx::iParam& param) {
-    float value = 0.0f;
-    if (param.getValueSize() == sizeof(value)) std::memcpy(&value, param.getValuePtr(), sizeof(value));
+template <class T>
+T readBytes(const void* bytes) {
+    T value{};
+    if (bytes) std::memcpy(&value, bytes, sizeof(value));
     return value;
 }
 template <class T>
-void writeParam(Vx::iParam& param, T value) {
-    if (param.getValueSize() == sizeof(value)) std::memcpy(param.getValuePtr(), &value, sizeof(value));
+void writeBytes(void* bytes, T value) {
+    if (bytes) std::memcpy(bytes, &value, sizeof(value));
 }
 
 void setTriple(Vx::cEasing<float>& easing, float value) {
@@ -276,8 +275,10 @@ void setupSkipGauge(Vx::cHudGroup& group) {
     }
     // A script that made fewer parameters gets no gauge.
     if (params.size() < 2) return;
-    uint32_t flags = readParamU32(*params[0]);
-    float held = readParamF32(*params[1]);
+    void* const flagBytes = paramBytes(*params[0]);
+    void* const heldBytes = paramBytes(*params[1]);
+    uint32_t flags = readBytes<uint32_t>(flagBytes);
+    float held = readBytes<float>(heldBytes);
     if ((flags & kSkipConfirmed) == 0) {
         const Vx::cPadButton* pad = mergedPad();
         const bool cancel = pad && (pad->mData & Vx::cPadButton::kCancel);
@@ -287,8 +288,8 @@ void setupSkipGauge(Vx::cHudGroup& group) {
         } else {
             held = 0.0f;
         }
-        writeParam(*params[0], flags);
-        writeParam(*params[1], held);
+        writeBytes(flagBytes, flags);
+        writeBytes(heldBytes, held);
     }
     group.mHidden = held < 1e-5f ? 1 : 0;
     if (Vx::iHudGauge* gauge = hookCache<FIRST_GAUGE_T>(group).find(group)) {
