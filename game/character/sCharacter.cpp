@@ -49,56 +49,12 @@ bool sCharacter::isNearPlayerOnScreen(const Vx::Vec3& point, float scale) const 
 
 namespace {
 
-bool isNoActive(const tCharacter* character) {
-    return (character->getFlagWord(0) & tCharacter::CHR_FLAG_NO_ACTIVE) != 0;
-}
-
 // Asks the character to vanish and drop, unless a removal is already further.
 void requestDrop(tCharacter* character) {
     if (character->mRemove < 2) character->mRemove = 2;
 }
 
 }  // namespace
-
-tCharacter* sCharacter::getPlayer() const {
-    for (const auto& team : mTeams) {
-        if (!(team->getFlags() & cChrTeam::FLAG_PLAYER_TEAM)) continue;
-        tCharacter* found = team->findIf([](const tCharacter* character) {
-            return character->isPlayer() && !isNoActive(character) && character->mRemove != 2;
-        });
-        if (found) return found;
-    }
-    return nullptr;
-}
-
-tCharacter* sCharacter::findCharacter(uint32_t id, bool liveOnly) const {
-    for (const auto& team : mTeams) {
-        const tCharacter* found = nullptr;
-        team->findIf([id, &found](const tCharacter* character) {
-            if (character->getId() != id) return false;
-            found = character;
-            return true;
-        });
-        // Ids are unique: the first match ends the walk.
-        if (found) return liveOnly && found->mRemove >= 2 ? nullptr : const_cast<tCharacter*>(found);
-    }
-    return nullptr;
-}
-
-tCharacter* sCharacter::findCharacterByName(uint32_t nameHash, bool liveOnly, uint8_t n) const {
-    uint32_t left = n;
-    for (const auto& team : mTeams) {
-        tCharacter* found = team->findIf([&](const tCharacter* character) {
-            if (character->mNameHash != nameHash) return false;
-            if (liveOnly && character->mRemove >= 2) return false;
-            if (left == 0) return true;
-            --left;
-            return false;
-        });
-        if (found) return found;
-    }
-    return nullptr;
-}
 
 tCharacter* sCharacter::findCharacterNamed(const char* name, bool liveOnly, uint8_t n) const {
     return findCharacterByName(Vx::hashString(name ? name : ""), liveOnly, n);
@@ -216,6 +172,7 @@ void sCharacter::update() {
         std::erase_if(platoons,
                       [](const std::unique_ptr<cChrPlatoon>& platoon) { return !platoon->update(); });
     };
+    for (const auto& team : mTeams) team->reclaim();
     updatePlatoons(mPlatoons);
     updatePlatoons(mNamedPlatoons);
 

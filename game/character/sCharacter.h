@@ -61,7 +61,8 @@ public:
     // The next id of characters and platoons (the first is 1).
     uint32_t takeId() { return ++mIdCounter; }
 
-    // Platoons, then the player's place on screen and the collision plane in front of her.
+    // Frees the team lists that insertions from jobs replaced; then platoons, the player's
+    // place on screen and the collision plane in front of her.
     void update();
     // The platoons' draw callbacks, then the resource listing of mDebugFlag bit 5.
     void draw();

@@ -85,20 +85,78 @@ std::array<Vx::tHudBase*, N> findWidgets(const Vx::cHudGroup& group,
     return found;
 }
 
-// Parameters are four bytes whatever class a script made them with.
-uint32_t readParamU32(const Vx::iParam& param) {
-    uint32_t value = 0;
-    if (param.getValueSize() == sizeof(value)) param.getBytes(&value);
-    return value;
+// What a handler keeps in its group between frames; made anew when the group last kept
+// another handler's record.
+template <class T>
+T& hookCache(Vx::cHudGroup& group) {
+    static const char key = 0;
+    if (group.mpHookCacheKey != &key || !group.mHookCache) {
+        group.mHookCache = std::make_unique<T>();
+        group.mpHookCacheKey = &key;
+    }
+    return static_cast<T&>(*group.mHookCache);
 }
-float readParamF32(const Vx::iParam& param) {
-    float value = 0.0f;
-    if (param.getValueSize() == sizeof(value)) param.getBytes(&value);
+
+// Widgets a handler run every frame found by name, kept until the group's widget list or a
+// listed name changes: a search walks every widget before the last one found. A found widget
+// whose name was written directly since is searched for again.
+template <size_t N>
+struct FOUND_WIDGETS_T : Vx::Object {
+    bool mbFound = false;
+    uint32_t mGeneration = 0;
+    std::array<Vx::tHudBase*, N> mWidgets{};
+    // The first name's widget as a gauge, cast once per search.
+    Vx::iHudGauge* mpGauge = nullptr;
+
+    const std::array<Vx::tHudBase*, N>& find(const Vx::cHudGroup& group,
+                                             const std::array<std::string_view, N>& names) {
+        if (mbFound && mGeneration == group.getWidgetGeneration() && namesHold(names)) return mWidgets;
+        std::lock_guard lock(group.getWidgetMutex());
+        // Read before the search: a rename made during it raises the generation past this.
+        mGeneration = group.getWidgetGeneration();
+        mWidgets = findWidgets(group, names);
+        mpGauge = dynamic_cast<Vx::iHudGauge*>(mWidgets[0]);
+        mbFound = true;
+        return mWidgets;
+    }
+    bool namesHold(const std::array<std::string_view, N>& names) const {
+        for (size_t i = 0; i < N; ++i) {
+            if (mWidgets[i] && mWidgets[i]->mName != names[i]) return false;
+        }
+        return true;
+    }
+};
+
+// The group's first widget as a gauge, kept until the widget list changes.
+struct FIRST_GAUGE_T : Vx::Object {
+    bool mbFound = false;
+    uint32_t mGeneration = 0;
+    Vx::iHudGauge* mpGauge = nullptr;
+
+    Vx::iHudGauge* find(const Vx::cHudGroup& group) {
+        if (mbFound && mGeneration == group.getWidgetGeneration()) return mpGauge;
+        std::lock_guard lock(group.getWidgetMutex());
+        mGeneration = group.getWidgetGeneration();
+        mpGauge = dynamic_cast<Vx::iHudGauge*>(group.getHud(0));
+        mbFound = true;
+        return mpGauge;
+    }
+};
+
+// Parameters are four bytes whatever class a script made them with: their bytes, or null for
+// one of another size, read and written as copies of a constant size (plain loads and stores).
+void* paramBytes(Vx::iParam& param) {
+    return param.getValueSize() == 4 ? param.getValuePtr() : nullptr;
+}
+template <class T>
+T readBytes(const void* bytes) {
+    T value{};
+    if (bytes) std::memcpy(&value, bytes, sizeof(value));
     return value;
 }
 template <class T>
-void writeParam(Vx::iParam& param, T value) {
-    if (param.getValueSize() == sizeof(value)) param.setBytes(&value);
+void writeBytes(void* bytes, T value) {
+    if (bytes) std::memcpy(bytes, &value, sizeof(value));
 }
 
 void setTriple(Vx::cEasing<float>& easing, float value) {
@@ -217,8 +275,10 @@ void setupSkipGauge(Vx::cHudGroup& group) {
     }
     // A script that made fewer parameters gets no gauge.
     if (params.size() < 2) return;
-    uint32_t flags = readParamU32(*params[0]);
-    float held = readParamF32(*params[1]);
+    void* const flagBytes = paramBytes(*params[0]);
+    void* const heldBytes = paramBytes(*params[1]);
+    uint32_t flags = readBytes<uint32_t>(flagBytes);
+    float held = readBytes<float>(heldBytes);
     if ((flags & kSkipConfirmed) == 0) {
         const Vx::cPadButton* pad = mergedPad();
         const bool cancel = pad && (pad->mData & Vx::cPadButton::kCancel);
@@ -228,11 +288,11 @@ void setupSkipGauge(Vx::cHudGroup& group) {
         } else {
             held = 0.0f;
         }
-        writeParam(*params[0], flags);
-        writeParam(*params[1], held);
+        writeBytes(flagBytes, flags);
+        writeBytes(heldBytes, held);
     }
     group.mHidden = held < 1e-5f ? 1 : 0;
-    if (auto* gauge = dynamic_cast<Vx::iHudGauge*>(group.getHud(0))) {
+    if (Vx::iHudGauge* gauge = hookCache<FIRST_GAUGE_T>(group).find(group)) {
         gauge->mValue.setNow(std::clamp(held / kSkipHoldFrames, 0.0f, 1.0f) * kSkipFillRange + kSkipFillMin);
     }
 }
@@ -253,8 +313,9 @@ void setupGaugePlayerHp(Vx::cHudGroup& group) {
     const float trailing = max != 0 ? gaugeHp / static_cast<float>(max) : 0.0f;
 
     static constexpr std::array<std::string_view, 4> kNames = {"Life", "Frame", "Ghost", "Manpuku"};
-    const auto [lifeBar, frame, ghost, fullness] = findWidgets(group, kNames);
-    if (auto* gauge = dynamic_cast<Vx::iHudGauge*>(lifeBar)) {
+    auto& found = hookCache<FOUND_WIDGETS_T<4>>(group);
+    const auto [lifeBar, frame, ghost, fullness] = found.find(group, kNames);
+    if (Vx::iHudGauge* gauge = found.mpGauge) {
         gauge->mValue.setNow(trailing >= 1e-5f && rate > trailing ? trailing : rate);
         gauge->mWidth = bar;
     }

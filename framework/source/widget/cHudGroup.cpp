@@ -29,6 +29,7 @@ cHudGroup::~cHudGroup() {
     {
         std::lock_guard lock(mWidgetMutex);
         widgets.swap(mWidgets);
+        touchWidgets();
     }
     for (tHudBase* widget : widgets) {
         // The widget outlives the group as a task; it must not reach back into it.
@@ -77,22 +78,26 @@ void cHudGroup::killAll() {
         widget->mpGroup = nullptr;
     }
     mWidgets.clear();
+    touchWidgets();
 }
 
 void cHudGroup::addWidget(tHudBase* widget) {
     std::lock_guard lock(mWidgetMutex);
     mWidgets.push_back(widget);
+    touchWidgets();
 }
 
 void cHudGroup::insertWidgetAfter(tHudBase* after, tHudBase* widget) {
     std::lock_guard lock(mWidgetMutex);
     auto at = std::find(mWidgets.begin(), mWidgets.end(), after);
     mWidgets.insert(at == mWidgets.end() ? at : at + 1, widget);
+    touchWidgets();
 }
 
 void cHudGroup::removeWidget(tHudBase* widget) {
     std::lock_guard lock(mWidgetMutex);
     mWidgets.erase(std::remove(mWidgets.begin(), mWidgets.end(), widget), mWidgets.end());
+    touchWidgets();
 }
 
 void cHudGroup::removeDeadWidgets() {
@@ -121,6 +126,7 @@ void cHudGroup::removeDeadWidgets() {
     });
     for (auto it = dead; it != mWidgets.end(); ++it) (*it)->mpGroup = nullptr;
     mWidgets.erase(dead, mWidgets.end());
+    touchWidgets();
 }
 
 std::vector<tHudBase*> cHudGroup::copyWidgets() const {
@@ -200,8 +206,9 @@ bool cHudGroup::loadJsonRoot(const picojson::value& root, const char* path) {
             bool loops = false;
             for (const tHudBase* p = candidate; p && !loops; p = p->getParent()) loops = p == widget;
             if (loops) {
-                VX_WARNING("cHudGroup::loadJson: ParentHash 0x%x of %s closes a loop, left without a parent (%s)",
-                           widget->mParentHash, widget->mName.c_str(), path ? path : "");
+                VX_WARNING(
+                    "cHudGroup::loadJson: ParentHash 0x%x of %s closes a loop, left without a parent (%s)",
+                    widget->mParentHash, widget->mName.c_str(), path ? path : "");
             } else {
                 widget->setParent(candidate);
             }
@@ -277,7 +284,8 @@ bool cHudGroup::save(const char* path) {
     if (!sFile::write(target, text.data(), static_cast<uint32_t>(text.size()))) return false;
     VX_LOG("cHudGroup::save: %s %dbyte", target.c_str(), static_cast<int>(text.size()));
     if (sPrint* print = sPrint::get()) {
-        print->printColor(0xFF00FF00u, "cHudGroup::save: %s %dbyte", target.c_str(), static_cast<int>(text.size()));
+        print->printColor(0xFF00FF00u, "cHudGroup::save: %s %dbyte", target.c_str(),
+                          static_cast<int>(text.size()));
     }
     mLayoutPath = target;
     mPathHash = hashString(mLayoutPath);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,11 @@ public:
     size_t getWidgetCount() const;
     std::recursive_mutex& getWidgetMutex() const { return mWidgetMutex; }
     const std::vector<tHudBase*>& getWidgets() const { return mWidgets; }
+    // Raised by every change of the widget list and by tHudBase::setName on a listed widget:
+    // widgets found in the list by name or place stay the ones a search would find while it
+    // holds.
+    uint32_t getWidgetGeneration() const { return mWidgetGeneration.load(std::memory_order_acquire); }
+    void touchWidgets() { mWidgetGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
     float mAge = 0.0f;
     float mPrevAge = 0.0f;
@@ -103,6 +109,10 @@ public:
     // The values the group's handler and its HUD script share, in the order they were added;
     // deleted with the group.
     std::vector<std::unique_ptr<iParam>> mParams;
+    // What the per-frame callback keeps between frames for itself (the widgets it found),
+    // marked with a key of the callback's choosing; deleted with the group.
+    std::unique_ptr<Object> mHookCache;
+    const void* mpHookCacheKey = nullptr;
 
 private:
     void readWidgetArray(const picojson::value& array, const char* path);
@@ -111,6 +121,7 @@ private:
     void* mpGuideCursor = nullptr;
     mutable std::recursive_mutex mWidgetMutex;
     std::vector<tHudBase*> mWidgets;
+    std::atomic<uint32_t> mWidgetGeneration{0};
 };
 
 // The element of an object's "InnerHuds" whose "InnerHudHash" is hashString(name) + index (a

@@ -153,6 +153,11 @@ tHudBase::~tHudBase() {
     if (mpGroup) mpGroup->removeWidget(this);
 }
 
+void tHudBase::setName(std::string name) {
+    mName = std::move(name);
+    if (mpGroup) mpGroup->touchWidgets();
+}
+
 cEasing<Vec2>& tHudBase::getSizeEasing() {
     if (!mpSizeEasing) {
         mpSizeEasing = std::make_unique<cEasing<Vec2>>();

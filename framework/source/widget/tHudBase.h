@@ -192,6 +192,8 @@ public:
     uint32_t mCreationFrame = 0;
     uint32_t mHash = 0;
     std::string mName;
+    // Renames the widget; its group's searches by name see the new name at once.
+    void setName(std::string name);
     // The group listing the widget; cleared when the group lets it go.
     cHudGroup* mpGroup = nullptr;
     uint8_t mPreset = 0;

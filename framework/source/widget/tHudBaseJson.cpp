@@ -96,7 +96,7 @@ void dropLastComma(std::string& out) {
 
 void tHudBase::readJsonCommon(const picojson::object& object, bool force, bool classKeys) {
     if ((mState & STATE_GENERATED) && !force) return;
-    jsonGetString(mName, object, "mName");
+    if (std::string name; jsonGetString(name, object, "mName")) setName(std::move(name));
     int32_t preset = 0;
     if (jsonGetS32(preset, object, "mPreset")) mPreset = static_cast<uint8_t>(preset);
     std::string flags;

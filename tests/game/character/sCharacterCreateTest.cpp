@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <vector>
 
 #include "CharacterWorld.h"
 #include "character/tDummy.h"
@@ -209,6 +210,35 @@ TEST_F(CharacterCreateTest, LookupsByIdAndName) {
     }
     EXPECT_EQ(mCharacters->findCharacterNamed("Hawk"), hawk);
     EXPECT_EQ(mCharacters->findCharacterNamed("Crow"), nullptr);
+}
+
+// A job's walk of a team stays readable when the team changes under it: the list it walks is
+// replaced, not changed, and freed only once the batch is over (AddressSanitizer).
+TEST_F(CharacterCreateTest, AWalkOutlivesAChangeWithinItsBatch) {
+    tCharacter* first = enemy("Boar", 1);
+    struct WALK_T {
+        sCharacter* mpCharacters;
+        tCharacter* mpFirst;
+        std::vector<tCharacter*> mSeen{};
+        size_t mAfter = 0;
+    } walk{mCharacters.get(), first};
+    mTasks->addJob(&walk, [](void* object) {
+        auto* w = static_cast<WALK_T*>(object);
+        cChrTeam& team = w->mpCharacters->getTeam(1);
+        for (tCharacter* member : team.view()) {
+            EXPECT_NE(w->mpCharacters->createCharacterInstance(cChrCreateParamEnemy(1, "Hawk")), nullptr);
+            team.erase(w->mpFirst);
+            w->mSeen.push_back(member);
+        }
+        w->mAfter = team.size();
+    });
+    mTasks->runJobs(false);
+    EXPECT_EQ(walk.mSeen, std::vector<tCharacter*>{first}) << "the list as it was when the walk began";
+    EXPECT_EQ(walk.mAfter, 1u) << "a Hawk in, the Boar out";
+    mCharacters->update();
+    ASSERT_EQ(mCharacters->getTeam(1).size(), 1u);
+    EXPECT_EQ(mCharacters->getTeam(1).view()[0]->mNameHash, Vx::hashString("Hawk"));
+    EXPECT_EQ(first->mTeam, nullptr);
 }
 
 TEST_F(CharacterCreateTest, CountsLiveOpponents) {

@@ -65,6 +65,8 @@ TEST_F(CharacterThreadsTest, CreationBesideLookups) {
             }
         }
         mTasks->runJobs(false);
+        // Frees the lists the insertions replaced while no job runs.
+        mCharacters->update();
     }
     EXPECT_EQ(shared.mFound.load(), 4 * 4 * 200);
     EXPECT_GT(shared.mWalked.load(), 0);

@@ -17,6 +17,7 @@
 #include "state/cSpecEvent.h"
 #include "system/Hash.h"
 #include "village/cSpecFood.h"
+#include "widget/iHudCreator.h"
 #include "widget/iHudGauge.h"
 #include "widget/iParam.h"
 #include "widget/tHudFont.h"
@@ -308,6 +309,39 @@ TEST_F(HudLifeGaugeTest, FullnessAndNoPlayer) {
     EXPECT_FLOAT_EQ(fullness.mCurrent, 0.5f);
     EXPECT_FLOAT_EQ(fullness.mStart, 0.5f);
     EXPECT_FLOAT_EQ(fullness.mEnd, 0.5f);
+}
+
+// The handler keeps the widgets it found between frames: each change of the group's list or of
+// a listed name is seen on the next frame.
+TEST_F(HudLifeGaugeTest, WidgetsFoundFollowTheList) {
+    addPlayer();
+    setupGaugePlayerHp(*mGroup);
+    Vx::tHudBase* first = &widget("Frame");
+    // Writes 1 + 73.33 into the frame the handler finds; the others keep a mark.
+    const auto written = [this](Vx::tHudBase* frame) {
+        frame->mWidth = -1.0f;
+        setupGaugePlayerHp(*mGroup);
+        return frame->mWidth > 0.0f;
+    };
+    ASSERT_TRUE(written(first));
+
+    first->setName("OldFrame");
+    EXPECT_FALSE(written(first)) << "renamed away";
+    Vx::tHudBase* added = Vx::cHudCreatorGroup(Vx::hashString("Texture"), mGroup, 1).create();
+    ASSERT_NE(added, nullptr);
+    added->setName("Frame");
+    EXPECT_TRUE(written(added)) << "added later";
+    first->setName("Frame");
+    EXPECT_TRUE(written(first)) << "renamed back: the first of the name again";
+    EXPECT_FALSE(written(added));
+
+    first->mName = "Written";
+    EXPECT_TRUE(written(added)) << "a name written directly drops the widget";
+    added->kill();
+    mGroup->removeDeadWidgets();
+    EXPECT_FALSE(written(added)) << "taken off the list";
+    first->setName("Frame");
+    EXPECT_TRUE(written(first));
 }
 
 // --- the enchantment grid
