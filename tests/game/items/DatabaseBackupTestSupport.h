@@ -9,10 +9,9 @@
 #include "file/GameReadCallbacks.h"
 #include "framework/audio/AudioTestSupport.h"
 #include "game/file/GameTableSupport.h"
-#include "sound/sAudio.h"
-#include "system/sTask.h"
 #include "game/state/GameSaveTestSupport.h"
 #include "items/cBackupSpecDatabase.h"
+#include "sound/sAudio.h"
 #include "state/cSpecPlayData.h"
 
 namespace yoha::test {
@@ -41,21 +40,30 @@ protected:
     }
 
     void TearDown() override {
+        // Without a task scheduler the channels are the fixture's to delete, once the
+        // engine has killed them.
+        std::vector<Vx::cAudioChannel*> channels;
+        if (mEngine) channels.assign(mEngine->getChannels().begin(), mEngine->getChannels().end());
         mAudio.reset();
         mEngine.reset();
-        mTasks.reset();
+        for (Vx::cAudioChannel* channel : channels) delete channel;
         GameSaveFixtureOf<InventoryFixture>::TearDown();
     }
 
-    // The sound engine on the null output with the game's pool 0 up to the sound id.
+    // The sound engine on the null output with the game's pool 0 up to the sound id. There is
+    // no task scheduler: it would take the stages the tests make as its own tasks.
     void startAudio(uint16_t sound) {
-        mTasks = std::make_unique<Vx::sTask>(1);
         mEngine = std::make_unique<Vx::sAudio>(
             Vx::nAudio::SETTING_T{100, 1, 0, 8},
             std::make_unique<Vx::cAudioXA2>(std::make_unique<platform::NullAudioOutput>(2)));
         mAudio = std::make_unique<sAudio>();
-        for (uint16_t id = 0; id <= sound; ++id) mAudio->getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
+        for (uint16_t id = 0; id <= sound; ++id)
+            mAudio->getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
         mAudio->getPool(0).setDecoder(sound, std::make_unique<PcmDecoder>(1, 4800));
+    }
+    // Frames pass: the engine plays a sound again only once it has left its history.
+    void passFrames() {
+        for (int i = 0; i < 3; ++i) mEngine->getHistory().age();
     }
     // The sounds of the game's pool 0 played so far.
     std::vector<uint16_t> played() const {
@@ -205,7 +213,6 @@ protected:
         block.applyTo(db());
     }
 
-    std::unique_ptr<Vx::sTask> mTasks;
     std::unique_ptr<Vx::sAudio> mEngine;
     std::unique_ptr<sAudio> mAudio;
     cWeapon* mWeapon = nullptr;

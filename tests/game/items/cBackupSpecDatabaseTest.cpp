@@ -206,6 +206,11 @@ TEST_F(cBackupSpecDatabaseTest, InventoryComesBackThroughAGameSave) {
     ASSERT_NE(heroine().mEquipment[0], nullptr);
     EXPECT_EQ(heroine().mEquipment[0]->getOwner(), &heroine());
     EXPECT_EQ(heroine().calcHpMax(), hpMax);
+
+    // The open order is delivered at the next day change.
+    db().getTrade().completeTrades();
+    EXPECT_EQ(db().getItemCount(find(1, "Meat_Boar")), 2u);
+    EXPECT_TRUE(db().getTrade().getGoods().empty());
 }
 
 TEST_F(cBackupSpecDatabaseTest, ReadingKeepsWhatLoadsAndMendsTheRest) {
