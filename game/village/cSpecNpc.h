@@ -23,6 +23,8 @@ public:
     // Free for quests and errands: not held by bit 0 of mNpcF, its current schedule row (if
     // any) is an Idle one, and it has no work or only a gathering one.
     bool isFree() const;
+    // Finishes and deletes the villager's work, if any.
+    void endWork();
 
     // Sets the villagers up for a new game state. The villagers' start-of-game set-up comes
     // with their own subsystem; until then this counts its calls.
@@ -78,7 +80,8 @@ public:
 
     // Recomputes every villager's current schedule row.
     void updateSchedules() { ++mScheduleUpdateCount; }
-    void update() {}
+    // Each frame: runs the villagers' works, deleting those that are over.
+    void update();
     // Whether the livestock shed can be used: always in free play; otherwise once
     // "499_Sub_Diveriv_Kachikugoya" is set, and at home level 1 only after "699_Repair_Kachiku".
     static bool isKachikugoyaOpen();
