@@ -47,7 +47,10 @@
 #include "grass/cGrassWriter.h"
 #include "items/cCookingDatabase.h"
 #include "items/cFoodDatabase.h"
+#include "items/cItemMainFood.h"
 #include "items/cSpecDb.h"
+#include "items/iEquip.h"
+#include "items/iSkill.h"
 #include "sConfig.h"
 #include "script/VxsAssembler.h"
 #include "shot/ShotFileWriter.h"
@@ -248,6 +251,69 @@ void fillEventBlock(cBackupSpecEvent& block) {
     block.mEngawaDemoRandomSeed = 99;
 }
 
+// A game body further on in the inventory: an object of every kind on the sample item tables
+// (a weapon with a placed shikon and slot progress, a dish with its main food), a dated
+// granary stack, learned skills, trade goods and gathering and mining records.
+std::string inventoryBody() {
+    sSpec spec;
+    const auto texts = yoha::tools::writeSampleItemTables(2);
+    std::vector<std::unique_ptr<Vx::cResourceCsv>> owned;
+    const Vx::cResourceCsv* pointers[cSpecDb::kCategoryCount] = {};
+    for (uint8_t category = 0; category < cSpecDb::kCategoryCount; ++category) {
+        const std::string& text = texts.at(cSpecDb::kTablePaths[category]);
+        owned.push_back(std::make_unique<Vx::cResourceCsv>(text.data(), static_cast<uint32_t>(text.size()),
+                                                           Vx::cPath(cSpecDb::kTablePaths[category])));
+        pointers[category] = owned.back().get();
+    }
+    cSpecDb& db = *spec.getDb();
+    db.setup(pointers);
+    const auto first = [&db](uint8_t category) -> const iDatabase* {
+        const DatabaseMap& entries = db.getDatabases(category);
+        return entries.empty() ? nullptr : entries.begin()->second.get();
+    };
+    const auto add = [&db](const iDatabase* entry, uint16_t count) {
+        cSpecDb::ITEM_ADD_T request;
+        request.mpDatabase = entry;
+        request.mCount = count;
+        request.mFlags = 0x7F;
+        return db.addItem(request);
+    };
+    for (uint8_t category = 0; category < 7; ++category) {
+        cDbItem* item = first(category) ? add(first(category), 2) : nullptr;
+        if (auto* food = dynamic_cast<cItemMainFood*>(item)) food->mpMainFood = first(1);
+        if (auto* weapon = dynamic_cast<cWeapon*>(item)) weapon->mEnemyDestroy = 12;
+        if (auto* equip = dynamic_cast<iEquip*>(item)) {
+            equip->mSlots[0].mLevel = 0;
+            equip->mSlots[0].mProgress = {3, 1, 0, 2};
+        }
+    }
+    for (cDbItem* item : db.getItems()) {
+        auto* shikon = dynamic_cast<cItemEnchant*>(item);
+        cDbItem* weapon = first(3) ? db.getItem(static_cast<size_t>(db.findItemIndex(first(3)))) : nullptr;
+        if (shikon && weapon) shikon->mSend.setPlacement(weapon->getHandle(), 1);
+    }
+    if (first(1)) {
+        auto stack = std::make_unique<cReserveFood>(first(1), db.newHandle());
+        stack->setCount(3);
+        db.insertGranary(std::move(stack));
+    }
+    for (const auto& skill : db.mSkills) static_cast<iSkill*>(skill.get())->mLevel = 2;
+    if (first(0)) {
+        db.getTrade().getGoods() = {{first(0), 4, 1}};
+        db.mCollectingItems = {{0, first(0)->mCode, 2}};
+    }
+    db.getTrade().setTradeDay(3);
+    db.mCollectingDay = 3;
+    db.mCollectingMember = 0x03;
+    db.mTimeMining[0] = {0x1234u, 50.5f};
+    db.mNewItems = {1};
+    db.mAlreadyGrowShikons = {7};
+    db.addKohaku(250, false);
+    cGameData game;
+    game.capture();
+    return game.toJson();
+}
+
 void saveAndConfigSeeds() {
     const Vx::sTimer::Clock clock = Vx::sTimer::stoppedClock();
     Vx::sTimer timer(clock);
@@ -303,6 +369,7 @@ void saveAndConfigSeeds() {
         Vx::sConfig engine;
         seed("config", "engine.json", engine.makeFileText());
     }
+    const std::string inventoryText = inventoryBody();
     seed("json", "gamebody.json", gameBody);
     seed("json", "systembody.json", systemBody);
 
@@ -320,6 +387,8 @@ void saveAndConfigSeeds() {
              Vx::sSave::WRITE_CHECKSUM},
             {"system-plain", &systemBody, ::sSave::kSystemVersion, ::sSave::kSystemIdentifier, 0},
             {"game00-played", &playedBody, ::sSave::kGameVersion, ::sSave::kGameIdentifier,
+             Vx::sSave::WRITE_CHECKSUM},
+            {"game00-inventory", &inventoryText, ::sSave::kGameVersion, ::sSave::kGameIdentifier,
              Vx::sSave::WRITE_CHECKSUM},
         };
         for (const auto& f : files) {
@@ -339,6 +408,7 @@ void saveAndConfigSeeds() {
     collectKeys(gameBody, saveWords);
     collectKeys(systemBody, saveWords);
     collectKeys(playedBody, saveWords);
+    collectKeys(inventoryText, saveWords);
     dictionary("save", saveWords);
 
     std::set<std::string> configWords;

@@ -6,7 +6,9 @@
 
 class iDatabase;
 class cSpecCharacter;
+class cSpecDb;
 class iEquip;
+class cBackupSpecDatabase_Item;
 
 // One object of the inventory: the entry it is an instance of, its handle and, for
 // stackable entries, how many units it holds; and the character that wears it.
@@ -50,6 +52,13 @@ public:
         return mCount;
     }
     cSpecCharacter* getOwner() const { return mpOwner; }
+
+    // The object's save record: its code with the count, its handle and what its kind adds.
+    virtual std::unique_ptr<cBackupSpecDatabase_Item> createBackupRecord() const;
+    // Takes what the kind adds back from its save record (nothing here). db is the inventory
+    // being restored: entries are looked up there, and equipment notes its handle in the
+    // enchant slot repair list.
+    virtual void readBackup(const cBackupSpecDatabase_Item& record, cSpecDb& db);
 
     // Texts the item carries for other parts of the game; nothing here reads them.
     std::vector<std::string> mTexts;

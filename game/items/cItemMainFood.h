@@ -12,6 +12,9 @@ public:
     // The entry's name in the text language with the first "~SourceMain~" replaced by the
     // main food's name, or by "?" without a main food.
     std::string makeName() const;
+    std::unique_ptr<cBackupSpecDatabase_Item> createBackupRecord() const override;
+    // The main food from the record's code hash (0: none; a missing entry is logged).
+    void readBackup(const cBackupSpecDatabase_Item& record, cSpecDb& db) override;
     const iDatabase* mpMainFood = nullptr;
 };
 
@@ -30,5 +33,10 @@ public:
     int32_t setCount(int32_t count) override;
     // The days a new unit of the entry keeps: its storage days, 255 when it never spoils.
     uint8_t getStorageDays() const;
+    std::unique_ptr<cBackupSpecDatabase_Item> createBackupRecord() const override;
+    // The main food as a dish's, and one unit per stored day of the record: it keeps the
+    // days its storage days leave from then to today (never spoiling units keep 255). The
+    // count stays as the caller set it.
+    void readBackup(const cBackupSpecDatabase_Item& record, cSpecDb& db) override;
     std::vector<UNIT_T> mUnits;
 };

@@ -21,10 +21,12 @@
 #include "items/iEquipDatabase.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
+#include "math/Vector.h"
 
 namespace picojson {
 class value;
 }
+class cBackupSpecDatabase;
 
 // The inventory part of the game state: the item and skill databases, the inventory,
 // the granary, kohaku and the trades. The game state creates it, sets it up after the
@@ -35,7 +37,7 @@ public:
     // The category names of log lines and "Param/Game/DefaultItem.json".
     static const char* const kCategoryNames[kCategoryCount];
 
-    cSpecDb() = default;
+    cSpecDb() : mTrade(*this) {}
     virtual ~cSpecDb();
     cSpecDb(const cSpecDb&) = delete;
     cSpecDb& operator=(const cSpecDb&) = delete;
@@ -85,6 +87,17 @@ public:
     const std::vector<const iDatabase*>& getCookingList(uint8_t subCategory) const;
 
     cTrade& getTrade() { return mTrade; }
+    const cTrade& getTrade() const { return mTrade; }
+
+    // --- the save block (cSpecDbBackup.cpp) ---
+    // Fills the block from the live state.
+    void writeBackup(cBackupSpecDatabase& block) const;
+    // Rebuilds the inventory, granary, gathering and trade state, the obtained-item sets and
+    // the skills from the block. Records whose code names no entry are logged and skipped.
+    void readBackup(const cBackupSpecDatabase& block);
+    // Handles of restored equipment whose record held more slot records than its entry has
+    // slots; readBackup clears their surplus slots once the whole inventory is back.
+    std::vector<uint32_t> mEnchantRepairList;
 
     // --- the inventory ---
     enum ADD_FLAG : uint32_t {
@@ -187,14 +200,40 @@ public:
     // the timer each frame and zeroes the gain when it runs out.
     std::atomic<int32_t> mKohakuGain{0};
     std::atomic<float> mKohakuTimer{0.0f};
-    // Where time-limited mining happened: a stage's name hash and the game hour it was mined
-    // at; {0, 0} is unused.
+    // --- gathering (cSpecDbCollect.cpp) ---
+    // Where time-pass mining happened, most recent first: a stage's name hash and the game
+    // hour it was mined at; {0, 0} is unused.
     struct TIME_MINING_T {
         uint32_t mBgHash = 0;
         float mTime = 0.0f;
     };
     static constexpr size_t kTimeMiningCount = 4;
     std::array<TIME_MINING_T, kTimeMiningCount> mTimeMining{};
+    static constexpr const char* kDiscoveryScript = "Script/hud/ItemDiscovery.vxs";
+    static constexpr uint8_t kDiscoveryGroup = 2;
+    static constexpr uint8_t kCollectSoundPool = 0;
+    static constexpr uint16_t kCollectSound = 839;
+    static constexpr float kRevealLimit = 0.99999f;
+    static constexpr float kRevealRadius = 40.0f;
+
+    // Items villagers gathered, in order of arrival, until a script hands them over.
+    std::vector<cItemData> mCollectingItems;
+    // The day index villagers were last sent out collecting, -1 while none is out.
+    int32_t mCollectingDay = -1;
+    // Bit i: villager i is out collecting or has gathered items waiting.
+    uint8_t mCollectingMember = 0;
+    // The rolled time-pass mining results and the part of them already shown (not saved).
+    std::vector<cItemData> mTimepassMiningResults;
+    float mTimepassMiningProgress = 0.0f;
+
+    // Adds the gathered items to the inventory and sends no villager out any more.
+    void commitCollectingItems();
+    // Rolls the current stage's collecting place into the mining results.
+    void TimepassMining_MakeCollecting();
+    // Shows the results whose turn the progress (0-1) has reached, around the position.
+    void TimepassMining_Reveal(float progress, const Vx::Vec3& position);
+    // Moves the results into the inventory and notes the stage's mining time.
+    void TimepassMining_Receive();
 
     // The owned object with the handle, or null; takes the game-state lock.
     cDbItem* findItemByHandle(uint32_t handle) const;
@@ -255,6 +294,8 @@ private:
     std::vector<const iDatabase*> mFoodLists[kFoodListCount];
     std::vector<const iDatabase*> mCookingLists[kCookingListCount];
     cTrade mTrade;
+    // Adds gathered records (flags: no log line, no sort); a missing entry adds nothing.
+    void addGathered(const std::vector<cItemData>& records);
 
     // Owned: the objects are deleted through takeItem and deleteItems. Plain pointers keep
     // the inserts and erases of a sorted inventory to moves of pointers.

@@ -125,6 +125,10 @@ public:
     iEquip* asEquip() override { return this; }
     void setOwner(cSpecCharacter* owner) override;
     void clear() override;
+    std::unique_ptr<cBackupSpecDatabase_Item> createBackupRecord() const override;
+    // Slot k takes enchant record k (records past the fourth are dropped); a record holding
+    // more slot records than the entry has slots is noted for the repair.
+    void readBackup(const cBackupSpecDatabase_Item& record, cSpecDb& db) override;
 
     // Puts a shikon into slot k (null: empties it), taking it out of the slot it sat in;
     // only a detachable slot of the entry takes one ("Can't detach" otherwise). The wearer's
@@ -151,6 +155,8 @@ private:
 class cWeapon : public iEquip {
 public:
     using iEquip::iEquip;
+    std::unique_ptr<cBackupSpecDatabase_Item> createBackupRecord() const override;
+    void readBackup(const cBackupSpecDatabase_Item& record, cSpecDb& db) override;
     // Enemies defeated while worn (wraps); the upgrade value of the weapons that grow with it.
     uint16_t mEnemyDestroy = 0;
 };
@@ -168,5 +174,7 @@ public:
     ~cItemEnchant() override;
     // The data takes the entry's code hash, its own definition's levels and this handle.
     void set(uint32_t handle) override;
+    std::unique_ptr<cBackupSpecDatabase_Item> createBackupRecord() const override;
+    void readBackup(const cBackupSpecDatabase_Item& record, cSpecDb& db) override;
     cItemDataEnchantSend mSend;
 };

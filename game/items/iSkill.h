@@ -43,6 +43,8 @@ public:
     bool isLearned() const { return mLevel >= 0; }
     // Whether the entry is a skill learned from the start.
     bool isKnownFromStart() const;
+    std::unique_ptr<cBackupSpecDatabase_Item> createBackupRecord() const override;
+    void readBackup(const cBackupSpecDatabase_Item& record, cSpecDb& db) override;
 
     // The lock of the skills' experience and of the database set-up; made before anything
     // else takes it.
@@ -71,6 +73,8 @@ public:
     using iSkill::iSkill;
     void resetLearned() override;
     void levelUp() override;
+    std::unique_ptr<cBackupSpecDatabase_Item> createBackupRecord() const override;
+    void readBackup(const cBackupSpecDatabase_Item& record, cSpecDb& db) override;
 
     // Experience from using the skill, hitting or defeating an enemy (with its level),
     // scaled by the enemy's level against the rice level, the time of day, the stage and
@@ -91,6 +95,9 @@ public:
     void resetLearned() override;
     // Also becomes the active skill of its group.
     void learn(bool showMessage) override;
+    // The saved flag is learned and (active or "Passive").
+    std::unique_ptr<cBackupSpecDatabase_Item> createBackupRecord() const override;
+    void readBackup(const cBackupSpecDatabase_Item& record, cSpecDb& db) override;
 
     bool mbActive = false;
 };

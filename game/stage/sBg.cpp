@@ -404,6 +404,12 @@ const cCollectPlaceData* sBg::findCollectPlace(uint32_t key) const {
     return it != mCollectPlaces.end() ? it->second.get() : nullptr;
 }
 
+void sBg::addCollectPlace(std::unique_ptr<cCollectPlaceData> place) {
+    if (!place) return;
+    const uint32_t key = place->mHash;
+    mCollectPlaces[key] = std::move(place);
+}
+
 const std::vector<sBg::TAG_TEXTURE_T>* sBg::findTagTextures(uint32_t textureId) const {
     const auto it = mTagTextures.find(textureId);
     return it != mTagTextures.end() ? &it->second : nullptr;

@@ -102,6 +102,8 @@ public:
     // Sets a stage's entry (the first row of a name wins at set-up).
     void setEnemyLevel(uint32_t stageHash, const cBgEnemyLevel& level) { mEnemyLevels[stageHash] = level; }
     const cCollectPlaceData* findCollectPlace(uint32_t key) const;
+    // Stores a collecting place under its mHash; a place of the same hash is replaced.
+    void addCollectPlace(std::unique_ptr<cCollectPlaceData> place);
     // The (tagged path, tag) pair of the texture with exactly that tag, or null.
     const TAG_TEXTURE_T* findTagTexture(uint32_t textureId, const std::string& tag) const;
     const std::vector<TAG_TEXTURE_T>* findTagTextures(uint32_t textureId) const;

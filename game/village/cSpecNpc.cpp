@@ -68,6 +68,18 @@ bool cSpecNpcPeople::isFree() const {
     return !mpWork || mpWork->getType() == iNpcWork::kTypeCollect;
 }
 
+void cSpecNpcPeople::endWork() {
+    if (!mpWork) return;
+    mpWork->finish();
+    mpWork.reset();
+}
+
+void cSpecNpc::update() {
+    for (cSpecNpcPeople& people : mPeoples) {
+        if (people.mpWork && !people.mpWork->update()) people.mpWork.reset();
+    }
+}
+
 bool cSpecNpc::checkQuestMembers(uint16_t mask, uint32_t questHash) const {
     (void)questHash;
     for (uint8_t i = 0; i < kPeopleCount; ++i) {

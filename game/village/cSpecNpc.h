@@ -27,6 +27,8 @@ public:
     // The place of the current schedule row in force: the first whose running sum of percents
     // exceeds the villager's seed, else the last; null without a row or places.
     const cResourceCsvNpcScheduleData::PLACE_T* getSchedulePlaceEntry() const;
+    // Finishes and deletes the villager's work, if any.
+    void endWork();
 
     // Sets the villagers up for a new game state. The villagers' start-of-game set-up comes
     // with their own subsystem; until then this counts its calls.
@@ -82,7 +84,8 @@ public:
 
     // Recomputes every villager's current schedule row.
     void updateSchedules() { ++mScheduleUpdateCount; }
-    void update() {}
+    // Each frame: runs the villagers' works, deleting those that are over.
+    void update();
     // Whether the livestock shed can be used: always in free play; otherwise once
     // "499_Sub_Diveriv_Kachikugoya" is set, and at home level 1 only after "699_Repair_Kachiku".
     static bool isKachikugoyaOpen();

@@ -11,11 +11,15 @@
 namespace yoha::test {
 
 // The game state fixture with a configuration and the game's save manager; "Savedata"
-// lies under the data root of the temporary working folder.
-class GameSaveFixture : public SpecFixture {
+// lies under the data root of the temporary working folder. Base: a fixture derived from
+// SpecFixture whose game state the saves go through.
+template <class Base>
+class GameSaveFixtureOf : public Base {
 protected:
+    using Base::mDir;
+
     void SetUp() override {
-        SpecFixture::SetUp();
+        Base::SetUp();
         std::filesystem::create_directories(mDir / "dataWin" / "Savedata");
         mConfig = std::make_unique<sConfig>();
         mSave = std::make_unique<sSave>();
@@ -23,7 +27,7 @@ protected:
     void TearDown() override {
         mSave.reset();
         mConfig.reset();
-        SpecFixture::TearDown();
+        Base::TearDown();
     }
 
     // Polls the save layer (which hands results to the records) until its queue is empty.
@@ -47,5 +51,7 @@ protected:
     std::unique_ptr<sConfig> mConfig;
     std::unique_ptr<sSave> mSave;
 };
+
+using GameSaveFixture = GameSaveFixtureOf<SpecFixture>;
 
 }  // namespace yoha::test

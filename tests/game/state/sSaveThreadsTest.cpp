@@ -197,6 +197,11 @@ void stockInventory(sSpec& spec) {
     auto sword = std::make_unique<cWeaponDatabase>("Sword_1H", 0);
     sword->mAttack = 40;
     sword->mParameters[0] = 5;
+    // The slot's definition: a restored weapon takes its kind and level from it.
+    sword->mSlots[0].mKind = Vx::hashString("HpBoostImd");
+    sword->mSlots[0].mLevels.resize(1);
+    sword->mSlots[0].mLevels[0].mValueIndex = 1;
+    sword->mFixedSlotCount = 1;
     auto* weapon = new cWeapon(db.registDatabase(std::move(sword)), 11);
     weapon->mSlots[0].mKind = Vx::hashString("HpBoostImd");
     weapon->mSlots[0].mLevel = 0;
