@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDataFolder.h"
 #include "character/CharacterFileWriter.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
@@ -27,19 +28,7 @@ const char* const kKinds[] = {"Boar", "Hawk", "Villager", "Crow"};
 // without a device.
 struct CharacterWorld {
     explicit CharacterWorld(uint32_t processors) {
-        char pattern[] = "/tmp/yoha-bench-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-        Vx::setDataRoot((folder / "dataWin").string());
-        std::vector<std::string> paths;
-        for (const char* kind : kKinds) {
-            paths.push_back(std::string("Character/Enemy/") + kind + ".json");
-            yoha::tools::CharacterFileDesc desc;
-            desc.mResources.push_back(
-                {{{"ArchivePath", std::string("Character/") + kind + "/Common.arc"}}, {}});
-            write(paths.back(), yoha::tools::writeCharacterFile(desc));
-        }
-        write(cChrDatabase::kListPath, yoha::tools::writeCharacterList(paths));
+        data.writeEnemyRecords(kKinds);
         tasks = std::make_unique<Vx::sTask>(processors);
         timer = std::make_unique<Vx::sTimer>(Vx::sTimer::stoppedClock());
         timer->mFixedDelta = 1.0f;
@@ -67,20 +56,13 @@ struct CharacterWorld {
         renderer.reset();
         file.reset();
         timer.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    void write(const std::string& relative, const std::string& bytes) const {
-        const std::filesystem::path path = folder / "dataWin" / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
     }
     void clearDraws() {
         for (uint8_t layer = 0; layer < Vx::sRenderer::kLayerCount; ++layer)
             renderer->getDrawList(layer).clear();
     }
 
-    std::filesystem::path folder;
+    BenchDataFolder data;
     std::unique_ptr<Vx::sTask> tasks;
     std::unique_ptr<Vx::sTimer> timer;
     std::unique_ptr<Vx::sFile> file;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDataFolder.h"
 #include "character/CharacterFileWriter.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
@@ -28,15 +29,11 @@ constexpr const char* kFolder = "Model/Character/NPC/Walker/";
 // off screen (ScreenOut set, past its first two frames of age).
 struct WalkerWorld {
     WalkerWorld() {
-        char pattern[] = "/tmp/yoha-bench-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-        Vx::setDataRoot((folder / "dataWin").string());
         yoha::tools::CharacterFileDesc desc;
         desc.mResources.push_back({{{"ArchivePath", "Character/Walker/Common.arc"}},
                                    {std::string(kFolder) + yoha::tools::kPresetWalk + ".zkanm"}});
-        write("Character/NPC/Walker.json", yoha::tools::writeCharacterFile(desc));
-        write(cChrDatabase::kListPath, yoha::tools::writeCharacterList({"Character/NPC/Walker.json"}));
+        data.write("Character/NPC/Walker.json", yoha::tools::writeCharacterFile(desc));
+        data.write(cChrDatabase::kListPath, yoha::tools::writeCharacterList({"Character/NPC/Walker.json"}));
         tasks = std::make_unique<Vx::sTask>(1);
         timer = std::make_unique<Vx::sTimer>(Vx::sTimer::stoppedClock());
         timer->mFixedDelta = 1.0f;
@@ -45,7 +42,7 @@ struct WalkerWorld {
         Vx::sFile::READ_PARAM_T sync;
         sync.mSync = 1;
         for (const auto& [path, bytes] : yoha::tools::characterPresetFiles(kFolder)) {
-            write(path, std::string(bytes.begin(), bytes.end()));
+            data.write(path, std::string(bytes.begin(), bytes.end()));
             file->read(path, sync);
         }
         file->waitIdle();
@@ -73,16 +70,9 @@ struct WalkerWorld {
         renderer.reset();
         file.reset();
         timer.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    void write(const std::string& relative, const std::string& bytes) const {
-        const std::filesystem::path path = folder / "dataWin" / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    std::filesystem::path folder;
+    BenchDataFolder data;
     std::unique_ptr<Vx::sTask> tasks;
     std::unique_ptr<Vx::sTimer> timer;
     std::unique_ptr<Vx::sFile> file;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDataFolder.h"
 #include "character/CharacterFileWriter.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
@@ -48,19 +49,7 @@ public:
 // widgets, a pad whose sticks turn, a timer with a fixed delta of 1, and no stage.
 struct GameWorld {
     GameWorld() {
-        char pattern[] = "/tmp/yoha-bench-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-        Vx::setDataRoot((folder / "dataWin").string());
-        std::vector<std::string> paths;
-        for (const char* kind : kKinds) {
-            paths.push_back(std::string("Character/Enemy/") + kind + ".json");
-            yoha::tools::CharacterFileDesc desc;
-            desc.mResources.push_back(
-                {{{"ArchivePath", std::string("Character/") + kind + "/Common.arc"}}, {}});
-            write(paths.back(), yoha::tools::writeCharacterFile(desc));
-        }
-        write(cChrDatabase::kListPath, yoha::tools::writeCharacterList(paths));
+        data.writeEnemyRecords(kKinds);
         pool = std::make_unique<Vx::cRandomPool>(1, 7);
         tasks = std::make_unique<Vx::sTask>(1);
         tasks->setSingleTask(true);
@@ -93,13 +82,6 @@ struct GameWorld {
         file.reset();
         timer.reset();
         pool.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    void write(const std::string& relative, const std::string& bytes) const {
-        const std::filesystem::path path = folder / "dataWin" / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
     }
     // The sticks go round once a second.
     void turnSticks(int frame) {
@@ -118,7 +100,7 @@ struct GameWorld {
         clock.mFocusId = static_cast<int32_t>(all.back()->getId());
     }
 
-    std::filesystem::path folder;
+    BenchDataFolder data;
     std::unique_ptr<Vx::cRandomPool> pool;
     std::unique_ptr<Vx::sTask> tasks;
     std::unique_ptr<Vx::sTimer> timer;

@@ -14,7 +14,7 @@
 #include "game/state/SpecTestSupport.h"
 #include "script/tScriptCmd.h"
 #include "state/cSpecEvent.h"
-#if __has_include("script/VxsAssembler.h")
+#ifdef YOHA_TEST_HAS_TOOLS
 #include "archive/cArchiveWriter.h"
 #include "script/VxsAssembler.h"
 #define YOHA_STAGE_TEST_TOOLS 1
