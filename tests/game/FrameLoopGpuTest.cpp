@@ -33,8 +33,12 @@ protected:
         mProcess->mpClock = &mClock;
         Vx::sProcess::get()->push(mProcess);
         // The processes change only with the file manager idle: let the start-up reads end.
-        Vx::sFile::get()->waitIdle();
-        mApp->frame();  // the root process leaves, the counting one begins
+        // A frame can start a read of its own, and a loaded machine may not finish it before
+        // the process update looks, so give the begin a few frames.
+        for (int i = 0; i < 50 && mProcess->getState() != Vx::iProcess::STATE_RUNNING; ++i) {
+            Vx::sFile::get()->waitIdle();
+            mApp->frame();  // the root process leaves, the counting one begins
+        }
         ASSERT_EQ(Vx::sProcess::get()->getProcesses().size(), 1u);
         ASSERT_EQ(mProcess->getState(), Vx::iProcess::STATE_RUNNING);
     }
