@@ -57,6 +57,10 @@ void iCameraTempAdjust::release(uint16_t frames) {
     }
 }
 
+void iCameraTempAdjust::enterArea() {
+    if (!isReleased() && !isValid()) release(0);
+}
+
 void iCameraTempAdjust::copyFrom(const iCameraTempAdjust& other) {
     mFlags = other.mFlags;
     mId = other.mId;

@@ -58,6 +58,9 @@ public:
     // Bends the camera's view by the weighted offsets and advances the fade by the camera's
     // delta.
     void apply(tGameCamera& camera);
+    // An area was entered: an adjustment whose target did not come along lets go at once
+    // instead of fading out over kLostFrames in the new area.
+    virtual void enterArea();
     // Takes the base values of another adjustment of the same key (a later set-up replacing
     // this one): flags, id, offsets, weight scale, the fade's state and the angle.
     void copyFrom(const iCameraTempAdjust& other);

@@ -338,6 +338,11 @@ bool tGameCamera::releaseTempAdjust(uint8_t kind, int32_t id, uint16_t frames) {
     return true;
 }
 
+void tGameCamera::enterArea() {
+    platform::ScopedLock lock(mMutex);
+    for (const auto& adjust : mTempAdjusts) adjust->enterArea();
+}
+
 size_t tGameCamera::getTempAdjustCount() const {
     platform::ScopedLock lock(mMutex);
     return mTempAdjusts.size();

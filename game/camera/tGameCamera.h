@@ -109,6 +109,8 @@ public:
     // when there is none. Any thread.
     bool releaseTempAdjust(uint8_t kind, int32_t id, uint16_t frames);
     size_t getTempAdjustCount() const;
+    // Each adjustment's per-area step (the stage calls it on entering an area). Any thread.
+    void enterArea();
 
     // Scripts after a cut: the present view is frozen and the camera blends out of it over
     // frames.

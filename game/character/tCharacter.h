@@ -380,6 +380,9 @@ public:
     // The heroine's bytes.
     uint8_t mPlayerMode = 0;
     uint8_t mTalkSuppress = 0;
+    // The player's arrival in an area: the stage's arrival sets the first to 1 and the second
+    // to 0.
+    uint8_t mAreaArrival[2] = {0, 0};
 
     // What the drops of a defeated character read: its colour and body variants (low four
     // bits each), the height of the ground below it and its platoon.

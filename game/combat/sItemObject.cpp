@@ -1,5 +1,7 @@
 #include "combat/sItemObject.h"
 
+#include <algorithm>
+
 #include "system/Hash.h"
 
 void sItemObject::addDatabase(const std::string& name) {
@@ -23,11 +25,28 @@ tItemObject* sItemObject::createItemObject(const ITEM_OBJECT_SET_T* set, const I
     if (!set || !request.mpDatabase) return nullptr;
     Vx::cScopedLock lock(*this);
     auto object = std::make_unique<tItemObject>();
+    object->mpSet = set;
     object->mpDatabase = request.mpDatabase;
     object->mCount = request.mCount;
     object->mPosition = position;
     mObjects.push_back(std::move(object));
     return mObjects.back().get();
+}
+
+std::vector<const ITEM_OBJECT_SET_T*> sItemObject::getDrawnSets() const {
+    Vx::cScopedLock lock(*this);
+    std::vector<const ITEM_OBJECT_SET_T*> sets;
+    for (const ITEM_OBJECT_SET_T& set : mSets) {
+        const bool holds =
+            std::any_of(mObjects.begin(), mObjects.end(),
+                        [&set](const std::unique_ptr<tItemObject>& object) { return object->mpSet == &set; });
+        if (holds) sets.push_back(&set);
+    }
+    return sets;
+}
+
+void sItemObject::drawSet(void* set) {
+    (void)set;
 }
 
 void sItemObject::finishAll() {

@@ -26,6 +26,8 @@ struct ITEM_OBJECT_REQUEST_T {
 // other characters' drops: kind 1 a character, 2 a platoon.
 class tItemObject {
 public:
+    // The set that draws it.
+    const ITEM_OBJECT_SET_T* mpSet = nullptr;
     const iDatabase* mpDatabase = nullptr;
     uint16_t mCount = 1;
     Vx::Vec3 mPosition;
@@ -61,6 +63,12 @@ public:
                                   const Vx::Vec3& position);
 
     const std::vector<std::unique_ptr<tItemObject>>& getObjects() const { return mObjects; }
+    // The sets that hold pickups now, in the order they were added; each draws its pickups in
+    // one draw entry per layer.
+    std::vector<const ITEM_OBJECT_SET_T*> getDrawnSets() const;
+    // A set's draw entry (the object is the set). The pickups' models come with their own
+    // behaviour; until then the entry draws nothing.
+    static void drawSet(void* set);
 
 private:
     uint8_t mState = STATE_NONE;

@@ -138,6 +138,17 @@ public:
     // A non-zero count also sets "201_InasakuComplete", unless "FreePlay" is set.
     void setHarvestCount(uint16_t count);
 
+    // --- the stage's calls ---
+
+    // Entering the home region prepares the paddy once. The preparation's own work comes
+    // with the paddy's stage presentation; until then it marks the paddy prepared.
+    bool isPrepared() const { return mbPrepared; }
+    void prepare() { mbPrepared = true; }
+    // Runs on every area entry. The paddy's per-area work comes with its stage presentation;
+    // until then this counts the entries.
+    void enterArea() { ++mAreaEntries; }
+    uint32_t getAreaEntryCount() const { return mAreaEntries; }
+
     // --- assistance and nutrients ---
 
     // Bit 1: nutrients held fixed; bits 0 and 2 soften damage states. The assist switch gives
@@ -198,6 +209,9 @@ public:
     bool mbAssist = false;
 
 private:
+    bool mbPrepared = false;
+    uint32_t mAreaEntries = 0;
+
     // The level table's column at a level in tenths: the row below and the row above,
     // both within the table, weighted by the tenths.
     static float interpolateLevel(uint32_t levelTenths, float (*column)(const LEVEL_T&));

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "audio/sAudio.h"
+#include "camera/tGameCamera.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "collision/sPhysics.h"
@@ -14,6 +15,7 @@
 #include "event/cEvComScript.h"
 #include "event/cEventObject.h"
 #include "event/iEventParam.h"
+#include "farming/cSpecTanbo.h"
 #include "file/iResourceStack.h"
 #include "file/sFile.h"
 #include "flow/sAction.h"
@@ -26,6 +28,7 @@
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "stage/tBgHome.h"
+#include "state/cSpecCharacter.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/cSpecPlayData.h"
@@ -288,15 +291,28 @@ void cStage::heroineForRegion(const cBgDatabase* database) {
                                (player->mColor == 1 || player->mColor == 3);
         if (!isHeroine && action) player = action->createPlayer(kHeroine, 1, 0);
         if (player) player->reset(0);
+        if (sSpec* spec = sSpec::get()) {
+            // No soilwork skill is marked temporary, so only the pending list goes.
+            if (cSpecDb* items = spec->getDb()) items->mNewItems.clear();
+            if (cSpecTanbo* paddy = spec->getTanbo(); paddy && !paddy->isPrepared()) paddy->prepare();
+        }
         return;
     }
     const sRootProcess* root = sRootProcess::get();
-    if (!root || !characters) return;
-    const sRootProcess::START_T& start = root->mStart;
-    const bool same = player && player->mNameHash == Vx::hashString(start.mPlayerName) &&
-                      player->mColor == start.mPlayerVariant;
-    if (!same && action)
-        action->createPlayer(start.mPlayerName, start.mPlayerVariant, start.mPlayerSubVariant);
+    if (root && characters) {
+        const sRootProcess::START_T& start = root->mStart;
+        const bool same = player && player->mNameHash == Vx::hashString(start.mPlayerName) &&
+                          player->mColor == start.mPlayerVariant;
+        if (!same && action)
+            action->createPlayer(start.mPlayerName, start.mPlayerVariant, start.mPlayerSubVariant);
+    }
+    // The WP gauge takes its maximum from the heroine's parameters; what another area's
+    // boosts allowed above it goes.
+    if (sSpec* spec = sSpec::get()) {
+        if (cSpecCharacter* heroine = spec->getCharacter()) {
+            heroine->mWp = std::clamp(heroine->mWp, 0.0f, static_cast<float>(heroine->calcWpMax()));
+        }
+    }
 }
 
 void cStage::enterArea(const AREA_T& area) {
@@ -349,6 +365,7 @@ void cStage::enterArea(const AREA_T& area) {
         characters->clearNamedPlatoons();
     }
     if (action) action->mMsgLog.clearOnce();
+    if (tGameCamera* camera = tGameCamera::getCurrent()) camera->enterArea();
 
     const uint32_t stageFlags = database ? database->mStageFlags : 0;
     if (action) {
@@ -385,9 +402,9 @@ void cStage::enterArea(const AREA_T& area) {
     }
 
     if (sSpec* spec = sSpec::get()) {
+        if (cSpecEvent* events = spec->getEvent()) events->clearQuestPlace();
         // Gathering spots that were mined 12 calendar hours ago or earlier are free again.
         if (cSpecDb* items = spec->getDb()) {
-            items->mNewItems.clear();
             const cSpecDate* date = spec->getDate();
             if (date) {
                 const GAMEDATE_T& now = date->mDate;
@@ -398,6 +415,7 @@ void cStage::enterArea(const AREA_T& area) {
                 }
             }
         }
+        if (cSpecTanbo* paddy = spec->getTanbo()) paddy->enterArea();
     }
 
     if (Vx::sPhysics* physics = Vx::sPhysics::get()) physics->addPendingBodies();
@@ -542,12 +560,22 @@ void cStage::update() {
 void cStage::beginStage() {
     platform::ScopedLock lock(mLock);
     if (tCharacter* player = currentPlayer()) {
+        player->mAreaArrival[0] = 1;
+        player->mAreaArrival[1] = 0;
         if (mMove.mFlags & MOVE_T::FLAG_RESET_PLAYER) player->reset(0);
         if (mMove.mFlags & MOVE_T::FLAG_PLACE_PLAYER) {
             player->setPosition(mMove.mPosition);
             player->mAngle = mMove.mDirection;
         }
     }
+
+    if (sSpec* spec = sSpec::get()) {
+        if (cSpecNpc* village = spec->getNpc()) {
+            for (cSpecNpcPeople& villager : village->mPeoples) villager.deploy(nullptr);
+            for (cSpecNpcPet& pet : village->mPets) pet.deploy();
+        }
+    }
+    if (tGameCamera* camera = tGameCamera::getCurrent()) camera->reset();
 
     const uint32_t bgHash = Vx::hashString(mArea.mBgName);
     if (sSpec* spec = sSpec::get()) {

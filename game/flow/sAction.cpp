@@ -9,9 +9,9 @@
 #include "audio/sAudio.h"
 #include "character/iChrCreateParam.h"
 #include "character/sCharacter.h"
+#include "character/tCharacter.h"
 #include "character/tChrPostProcess.h"
 #include "character/tChrPreProcess.h"
-#include "character/tCharacter.h"
 #include "character/tPlayer.h"
 #include "combat/sItemObject.h"
 #include "event/sEvent.h"
@@ -19,6 +19,7 @@
 #include "flow/sRootProcess.h"
 #include "flow/setupProcessCameras.h"
 #include "graphics/cColorFade.h"
+#include "graphics/sCamera.h"
 #include "graphics/sRenderer.h"
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
@@ -185,28 +186,42 @@ void sAction::update() {
     updateVignette();
 }
 
+void sAction::drawActive() {
+    iGame::drawActive();
+    sItemObject* items = sItemObject::get();
+    Vx::sRenderer* renderer = Vx::sRenderer::get();
+    if (!items || !renderer || items->getState() != sItemObject::STATE_RUNNING) return;
+    const Vx::sCamera* cameras = Vx::sCamera::get();
+    const uint32_t mask = cameras ? cameras->getCameraMask() : 1u;
+    for (const ITEM_OBJECT_SET_T* set : items->getDrawnSets()) {
+        for (const uint8_t layer : kItemObjectLayers) {
+            renderer->addDraw(layer, kItemObjectPriority, mask, &sItemObject::drawSet,
+                              const_cast<ITEM_OBJECT_SET_T*>(set));
+        }
+    }
+}
+
 void sAction::draw() {
     iGame::draw();
     if (sCharacter* characters = sCharacter::get()) characters->draw();
 }
 
 void sAction::updateVignette() {
-    if (!mVignette) return;
-    if (!(mDemo.mFlags & cActionDemo::FLAG_ACTIVE)) {
-        const tCharacter* player = currentPlayer();
-        const iChrLife* life = player ? player->getMainLife() : nullptr;
-        Vx::cEasing<float>& strength = mVignette->mStrength;
-        if (life && life->getHpRate() <= kLowLife) {
-            const bool there = !strength.isActive() && strength.mCurrent == 1.0f;
-            if (!there && !(strength.isActive() && strength.mEnd == 1.0f)) {
-                strength.playFromCurrent(Vx::iEasing::Normal, kVignetteFade, Vx::iEasing::Linear, 2.0f, 1.0f,
-                                         true);
-            }
-        } else if (!(strength.mCurrent == 0.0f && (!strength.isActive() || strength.mEnd == 0.0f))) {
-            if (!(strength.isActive() && strength.mEnd == 0.0f)) {
-                strength.playFromCurrent(Vx::iEasing::Normal, kVignetteFade, Vx::iEasing::Linear, 2.0f, 0.0f,
-                                         true);
-            }
+    // A demo keeps the overlay as it stands, pulse included.
+    if (!mVignette || (mDemo.mFlags & cActionDemo::FLAG_ACTIVE)) return;
+    const tCharacter* player = currentPlayer();
+    const iChrLife* life = player ? player->getMainLife() : nullptr;
+    Vx::cEasing<float>& strength = mVignette->mStrength;
+    if (life && life->getHpRate() <= kLowLife) {
+        const bool there = !strength.isActive() && strength.mCurrent == 1.0f;
+        if (!there && !(strength.isActive() && strength.mEnd == 1.0f)) {
+            strength.playFromCurrent(Vx::iEasing::Normal, kVignetteFade, Vx::iEasing::Linear, 2.0f, 1.0f,
+                                     true);
+        }
+    } else if (!(strength.mCurrent == 0.0f && (!strength.isActive() || strength.mEnd == 0.0f))) {
+        if (!(strength.isActive() && strength.mEnd == 0.0f)) {
+            strength.playFromCurrent(Vx::iEasing::Normal, kVignetteFade, Vx::iEasing::Linear, 2.0f, 0.0f,
+                                     true);
         }
     }
     const Vx::sTimer* timer = Vx::sTimer::get();

@@ -32,6 +32,9 @@ public:
     static constexpr uint8_t kVignetteTaskList = 11;
     static constexpr uint8_t kPauseTaskList = 0;
     static constexpr uint32_t kSecondCharacterHash = 13782314u;
+    // The pickups' draw entries: layers 2 and 3 and the renderer's extra list.
+    static constexpr uint8_t kItemObjectLayers[3] = {2, 3, 9};
+    static constexpr uint16_t kItemObjectPriority = 4160;
 
     // The filter settings two system commands save and restore.
     struct FILTER_BACKUP_T {
@@ -53,6 +56,8 @@ public:
     // The base's frame, then the characters, events, item objects, the stage, the scene (game
     // over), the demo state and the overlay.
     void update() override;
+    // The base's entries, then one entry per layer for each item-object set holding pickups.
+    void drawActive() override;
     void draw() override;
     // Pause callables out, overlay and stage gone; the characters of the three teams and the
     // manager's task pair killed, every character resource released and the named platoons
@@ -79,7 +84,7 @@ public:
     void onPauseEnd();
     // Whether a demo runs that was already seen (the fast-forward test).
     bool isSeenDemoRunning() const;
-    // The overlay's target and pulse for this frame.
+    // The overlay's target and pulse for this frame; nothing while a demo runs.
     void updateVignette();
 
     // The scene state word mScene.mSceneFlags: 0x40 hides the stage; 0x80, 0x100, 0x80000

@@ -184,6 +184,16 @@ public:
     void setupLandmarkFlags();
     const std::vector<std::unique_ptr<cTravel>>& getTravels() const { return mTravels; }
 
+    // The open quest whose places hold the entered stage, and that place's stage hash. The
+    // stage clears them on every area entry; no quest carries a region or places yet, so
+    // nothing sets them.
+    void clearQuestPlace() {
+        mpQuestPlaceQuest = nullptr;
+        mQuestPlaceHash = 0;
+    }
+    cQuest* mpQuestPlaceQuest = nullptr;
+    uint32_t mQuestPlaceHash = 0;
+
     cTravel* mpCurrentTravel = nullptr;
     cTravelStage* mpCurrentTravelStage = nullptr;
 

@@ -74,6 +74,12 @@ void cSpecNpcPeople::endWork() {
     mpWork.reset();
 }
 
+tCharacter* cSpecNpcPeople::deploy(tScriptCmd* script) {
+    (void)script;
+    ++mDeployCount;
+    return nullptr;
+}
+
 void cSpecNpc::update() {
     for (cSpecNpcPeople& people : mPeoples) {
         if (people.mpWork && !people.mpWork->update()) people.mpWork.reset();

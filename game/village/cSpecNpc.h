@@ -11,6 +11,8 @@
 
 class cResourceCsvNpcSchedule;
 class cResourceCsvNpcScheduleData;
+class tCharacter;
+class tScriptCmd;
 
 // One villager of the home village.
 class cSpecNpcPeople {
@@ -29,6 +31,10 @@ public:
     const cResourceCsvNpcScheduleData::PLACE_T* getSchedulePlaceEntry() const;
     // Finishes and deletes the villager's work, if any.
     void endWork();
+    // Places the villager's character on the current stage for its schedule (owned by the
+    // script when one is given) and returns it. The placement comes with the villagers' own
+    // subsystem; until then this counts its calls and places no one.
+    tCharacter* deploy(tScriptCmd* script);
 
     // Sets the villagers up for a new game state. The villagers' start-of-game set-up comes
     // with their own subsystem; until then this counts its calls.
@@ -44,6 +50,8 @@ public:
     uint32_t mNpcF = 0;
     std::unique_ptr<iNpcWork> mpWork;
     uint8_t mScriptCounter = 0;
+    // How often deploy ran (not saved).
+    uint32_t mDeployCount = 0;
 };
 
 // One pet of the home village.
@@ -60,10 +68,16 @@ public:
     static void setupKind(size_t index, const picojson::object& element);
     static uint32_t getKindSetupCount();
 
+    // Places the pet on the current stage by its spot table. The spots come with the pets'
+    // deployment; until then this counts its calls.
+    void deploy() { ++mDeployCount; }
+
     uint8_t mIndex = 0;
     uint8_t mGroup = 0;
     uint8_t mAvailable = 0;
     uint8_t mDeploySeed = 0;  // 0 to 255, drawn anew each day
+    // How often deploy ran (not saved).
+    uint32_t mDeployCount = 0;
 };
 
 // The villagers and pets part of the game state.

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "character/iChrLife.h"
 #include "character/sCharacter.h"
+#include "character/tCharacter.h"
 #include "collision/sPhysics.h"
 #include "event/cEvComScript.h"
 #include "event/sEvent.h"
@@ -26,6 +28,12 @@
 #include "system/sTask.h"
 
 namespace yoha::test {
+
+// A player character without data: team 0, one life whose HP the test sets.
+class StagePlayer : public tCharacter {
+public:
+    bool isPlayer() const override { return true; }
+};
 
 inline bool hasText(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -59,6 +67,7 @@ protected:
         mTasks->updateFrame();
         mEvents.reset();
         mCharacters.reset();
+        mPlayers.clear();
         mTasks.reset();
         mPhysics.reset();
         mPause.reset();
@@ -133,6 +142,18 @@ protected:
     cBgDatabase& db(const char* name) {
         return *mBg->getDatabaseByName(name);
     }
+    // The player in team 0 with one life of hp out of maximum.
+    StagePlayer& addPlayer(float hp = 100.0f, float maximum = 100.0f) {
+        mPlayers.push_back(std::make_unique<StagePlayer>());
+        StagePlayer& player = *mPlayers.back();
+        auto group = std::make_unique<cChrLifeGroup>();
+        group->mLives.push_back(std::make_unique<iChrLife>());
+        group->mLives.back()->mHp = hp;
+        group->mLives.back()->mHpMax = maximum;
+        player.mLifeGroups.push_back(std::move(group));
+        mCharacters->getTeam(0).add(&player);
+        return player;
+    }
 
     std::unique_ptr<sBg> mBg;
     std::unique_ptr<Vx::sTask> mTasks;
@@ -141,6 +162,7 @@ protected:
     std::unique_ptr<sCharacter> mCharacters;
     std::unique_ptr<sEvent> mEvents;
     std::unique_ptr<sAction> mAction;
+    std::vector<std::unique_ptr<StagePlayer>> mPlayers;
 };
 
 }  // namespace yoha::test

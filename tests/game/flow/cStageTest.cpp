@@ -2,13 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "StageTestSupport.h"
+#include "camera/tGameCamera.h"
 #include "event/cEventObject.h"
+#include "farming/cSpecTanbo.h"
+#include "graphics/sCamera.h"
+#include "hud/sHud.h"
+#include "items/cSpecDb.h"
 #include "stage/tBgHome.h"
+#include "state/cSpecCharacter.h"
 #include "state/cSpecEvent.h"
+#include "state/sSave.h"
+#include "village/cSpecNpc.h"
+#include "widget/sHud.h"
 
 namespace yoha::test {
 namespace {
@@ -265,6 +276,148 @@ TEST_F(cStageTest, ArrivalClearsItsFlagAndMusicRequest) {
     s.update();
     EXPECT_EQ(s.mMove.mFlags, MOVE::FLAG_NO_PLACE_NAME);
     EXPECT_EQ(s.mMove.mBgm, -1);
+}
+
+// Counts the writes an automatic save asks for instead of queueing them.
+class CountingSave : public sSave {
+public:
+    void requestWrite(const std::shared_ptr<WRITEINFO_T>& record) override {
+        (void)record;
+        ++mWrites;
+    }
+    int mWrites = 0;
+};
+
+TEST_F(cStageTest, ArrivalShowsThePlaceNameAndSavesUnlessTurnedOff) {
+    addStages();
+    cStage& s = stage();
+    sAction& game = action();
+    enterFirst({"Dungeon", "A"});
+    Vx::sHud frameworkHud;
+    ::sHud hud;
+    CountingSave save;
+    // No HUD script table here: a place-name spawn shows as its lookup's log line.
+    char spawned[96];
+    std::snprintf(spawned, sizeof(spawned), "sHud::spawnInternal: Script not found (0x%x)",
+                  Vx::hashString(cStage::kPlaceNameScript));
+
+    struct Case {
+        const char* what;
+        uint32_t stageFlags;
+        uint32_t move;
+        bool hudHidden;
+        uint32_t scene;
+        bool placeName;
+        bool autosave;
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, false, 0, true, true},
+        {"stage flag 0x1000", cBgDatabase::FLAG_HIDE_PLACE, 0, false, 0, false, true},
+        {"no place name by the move", 0, MOVE::FLAG_NO_PLACE_NAME, false, 0, false, true},
+        {"HUD hidden", 0, 0, true, 0, false, true},
+        {"first area", 0, MOVE::FLAG_FIRST_AREA, false, 0, true, false},
+        {"scene 0x2000", 0, 0, false, cStage::SCENE_NO_AUTOSAVE, true, false},
+    };
+    const uint32_t dungeonFlags = db("Dungeon").mStageFlags;
+    for (const Case& c : cases) {
+        db("Dungeon").mStageFlags = dungeonFlags | c.stageFlags;
+        s.mMove.mFlags = c.move;
+        game.mScene.mSceneFlags = c.scene;
+        frameworkHud.mGlobalFlags = c.hudHidden ? 0x2u : 0u;
+        const int writes = save.mWrites;
+        mark();
+        s.beginStage();
+        s.update();
+        EXPECT_EQ(hasText(logSinceMark(), spawned), c.placeName) << c.what;
+        EXPECT_EQ(save.mWrites > writes, c.autosave) << c.what;
+        EXPECT_EQ(s.mMove.mFlags & MOVE::FLAG_ARRIVED, 0u) << c.what;
+    }
+}
+
+TEST_F(cStageTest, ArrivalMarksThePlayerDeploysTheVillageAndSnapsTheCamera) {
+    addStages();
+    cStage& s = stage();
+    enterFirst({"Dungeon", "A"});
+    Vx::sCamera cameras(1280, 720);
+    auto camera = std::make_unique<tGameCamera>();
+    ASSERT_EQ(tGameCamera::getCurrent(), camera.get());
+    camera->setTempAdjust(iCameraTempAdjust::create(iCameraTempAdjust::KIND_EVENT, 5));
+    camera->updateC();
+    ASSERT_FALSE(camera->isJustReset());
+    StagePlayer& player = addPlayer();
+    player.mAreaArrival[0] = 0;
+    player.mAreaArrival[1] = 7;
+
+    s.mMove.mFlags = MOVE::FLAG_FIRST_AREA;
+    s.beginStage();
+    EXPECT_EQ(player.mAreaArrival[0], 1);
+    EXPECT_EQ(player.mAreaArrival[1], 0);
+    const cSpecNpc& village = *mSpec->getNpc();
+    for (const cSpecNpcPeople& villager : village.mPeoples)
+        EXPECT_EQ(villager.mDeployCount, 1u) << +villager.mIndex;
+    for (const cSpecNpcPet& pet : village.mPets) EXPECT_EQ(pet.mDeployCount, 1u) << +pet.mIndex;
+    EXPECT_TRUE(camera->isJustReset()) << "the view jumps to the player";
+    EXPECT_EQ(camera->getTempAdjustCount(), 0u);
+    camera.reset();
+}
+
+TEST_F(cStageTest, EnteringAnAreaRunsThePerAreaSteps) {
+    addStages();
+    cStage& s = stage();
+    Vx::sCamera cameras(1280, 720);
+    auto camera = std::make_unique<tGameCamera>();
+    tCharacter follower;
+    follower.mId = 77;
+    mCharacters->getTeam(1).add(&follower);
+    cSpecTanbo& paddy = *mSpec->getTanbo();
+    cSpecCharacter& heroine = *mSpec->getCharacter();
+    cSpecEvent& events = *mSpec->getEvent();
+    cSpecDb& items = *mSpec->getDb();
+
+    // The WP bound and the pending list belong to the heroine's region; the paddy is
+    // prepared once, at home, and steps on every entry.
+    struct Case {
+        const char* bg;
+        float wp;
+        bool newItemsKept;
+        bool prepared;
+    };
+    const Case cases[] = {
+        {"Dungeon", 50.0f, true, false},
+        {"Home", 80.0f, false, true},
+        {"Dungeon", 50.0f, true, true},
+    };
+    uint32_t entries = paddy.getAreaEntryCount();
+    for (const Case& c : cases) {
+        camera->setTempAdjust(iCameraTempAdjust::create(iCameraTempAdjust::KIND_CHARACTER, 77));
+        camera->setTempAdjust(iCameraTempAdjust::create(iCameraTempAdjust::KIND_CHARACTER, 78));
+        for (const int32_t id : {77, 78}) {
+            if (iCameraTempAdjust* adjust = camera->findTempAdjust(0, id)) adjust->mWeight.setValue(1.0f);
+        }
+        heroine.mWp = 80.0f;
+        heroine.mWpMax = 50;
+        items.mNewItems = {3, 4};
+        events.mQuestPlaceHash = Vx::hashString(c.bg);
+
+        s.load({c.bg, "-"});
+        s.mMove.mFlags = MOVE::FLAG_FIRST_AREA;
+        s.enterArea({c.bg, "-"});
+        EXPECT_EQ(heroine.mWp, c.wp) << c.bg;
+        EXPECT_EQ(items.mNewItems.empty(), !c.newItemsKept) << c.bg;
+        EXPECT_EQ(paddy.isPrepared(), c.prepared) << c.bg;
+        EXPECT_EQ(paddy.getAreaEntryCount(), ++entries) << c.bg;
+        EXPECT_EQ(events.mQuestPlaceHash, 0u) << c.bg;
+        EXPECT_EQ(events.mpQuestPlaceQuest, nullptr) << c.bg;
+
+        // The adjustment whose character is gone lets go at once; the other one stays.
+        const iCameraTempAdjust* lost = camera->findTempAdjust(0, 78);
+        const iCameraTempAdjust* kept = camera->findTempAdjust(0, 77);
+        EXPECT_TRUE(lost && lost->isReleased() && lost->mWeight.mCurrent == 0.0f) << c.bg;
+        EXPECT_TRUE(kept && !kept->isReleased() && kept->mWeight.mCurrent == 1.0f) << c.bg;
+        camera->reset();
+    }
+    mCharacters->getTeam(1).remove(&follower);
+    camera.reset();
 }
 
 TEST_F(cStageTest, HomeMusicChoice) {

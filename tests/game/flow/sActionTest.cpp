@@ -5,16 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "PAD_CONFIG_T.h"
 #include "StageTestSupport.h"
 #include "audio/sAudio.h"
+#include "combat/sItemObject.h"
 #include "event/cEventObject.h"
 #include "flow/sRootProcess.h"
 #include "graphics/cColorFade.h"
 #include "graphics/sRenderer.h"
 #include "hud/tScriptCmdHud.h"
+#include "input/iPadInterface.h"
+#include "input/iPadObject.h"
+#include "input/sPad.h"
+#include "items/cFoodDatabase.h"
 #include "particle/tVignette.h"
+#include "sConfig.h"
 #include "state/cGameData.h"
 #include "state/cSpecEvent.h"
+#include "state/sSystem.h"
 #include "system/sTimer.h"
 
 namespace yoha::test {
@@ -174,6 +182,148 @@ TEST_F(sActionTest, LowHealthOverlayWithoutAPlayerFadesOutAndPulses) {
         EXPECT_EQ(vignette.mOuterColor & 0xFFFFFFu, 0xC00000u);
     }
     game.mVignette = nullptr;
+}
+
+TEST_F(sActionTest, LowHealthOverlayFollowsThePlayersLife) {
+    Vx::sTimer& timer = *mTimer;
+    sAction& game = action();
+    tVignette vignette;
+    game.mVignette = &vignette;
+    struct Case {
+        const char* what;
+        float hp;  // of 100; below 0: no player
+        bool demo;
+        float from;
+        bool fades;
+        float to;
+    };
+    const Case cases[] = {
+        {"at 25 %", 25.0f, false, 0.0f, true, 1.0f},
+        {"at 26 %", 26.0f, false, 1.0f, true, 0.0f},
+        {"at 26 %, already out", 26.0f, false, 0.0f, false, 0.0f},
+        {"no player", -1.0f, false, 1.0f, true, 0.0f},
+        {"a demo", 25.0f, true, 0.0f, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        mCharacters->getTeam(0).clear();
+        if (c.hp >= 0.0f) addPlayer(c.hp);
+        game.mDemo.mFlags = c.demo ? cActionDemo::FLAG_ACTIVE : 0u;
+        vignette.mStrength.setValue(c.from);
+        vignette.mOuterColor = 0;
+        game.updateVignette();
+        EXPECT_EQ(vignette.mStrength.isActive(), c.fades) << c.what;
+        EXPECT_EQ(vignette.mStrength.mEnd, c.to) << c.what;
+        EXPECT_EQ(vignette.mOuterColor == 0, c.demo) << c.what << ": the pulse waits for the demo too";
+    }
+
+    // The outer alpha: 128 at rest, 64 at the top of the sine, 192 at its bottom.
+    game.mDemo.mFlags = 0;
+    const std::pair<float, uint32_t> pulse[] = {
+        {0.0f, 128u}, {5.0f * 3.14159265f, 64u}, {15.0f * 3.14159265f, 192u}};
+    for (const auto& [time, alpha] : pulse) {
+        timer.mTotalTime = time;
+        game.updateVignette();
+        EXPECT_NEAR(static_cast<double>(vignette.mOuterColor >> 24), alpha, 1.0) << time;
+    }
+    mCharacters->getTeam(0).clear();
+    game.mVignette = nullptr;
+}
+
+class NoPads : public Vx::iPadInterface {
+public:
+    void release() override {}
+    bool enumerate() override { return true; }
+};
+class ProductPad : public Vx::iPadObject {
+public:
+    explicit ProductPad(uint32_t productId) { mProductId = productId; }
+    uint8_t getType() override { return 1; }
+};
+
+TEST_F(sActionTest, TimeScaleFastForwardsSeenDemosWhileBothSkipButtonsAreHeld) {
+    constexpr uint32_t kProduct = 0x1234ABCDu;
+    sSystem system;
+    sConfig config;
+    PAD_CONFIG_T keys("Test Pad", kProduct);
+    keys.mButtons[PAD_CONFIG_T::ACTION_CANCEL] = 1u << 3;
+    keys.mButtons[PAD_CONFIG_T::ACTION_NEXT] = 1u << 6;
+    config.mPads.push_back(keys);
+    Vx::sPad pads(std::make_unique<NoPads>());
+    pads.getPads().push_back(std::make_unique<ProductPad>(kProduct));
+    pads.setActiveIndex(0);
+    system.getSeenDemos().insert(sSystem::makeDemoKey("Seen"));
+
+    struct Case {
+        const char* what;
+        uint32_t held;
+        const char* demo;
+        uint32_t flags;
+        float scale;
+    };
+    constexpr uint32_t kBoth = (1u << 3) | (1u << 6);
+    const Case cases[] = {
+        {"both held, a seen demo", kBoth, "Seen", cActionDemo::FLAG_ACTIVE, 4.0f},
+        {"more buttons held too", kBoth | 1u, "Seen", cActionDemo::FLAG_ACTIVE, 4.0f},
+        {"only Cancel", 1u << 3, "Seen", cActionDemo::FLAG_ACTIVE, 1.0f},
+        {"only Next", 1u << 6, "Seen", cActionDemo::FLAG_ACTIVE, 1.0f},
+        {"a demo not seen", kBoth, "New", cActionDemo::FLAG_ACTIVE, 1.0f},
+        {"no demo runs", kBoth, "Seen", 0, 1.0f},
+        {"never fast-forwarded", kBoth, "Seen", cActionDemo::FLAG_ACTIVE | cActionDemo::FLAG_NO_FAST_FORWARD,
+         1.0f},
+    };
+    sAction& game = action();
+    for (const Case& c : cases) {
+        pads.getMerged().mData = c.held;
+        game.mDemo.mName = c.demo;
+        game.mDemo.mFlags = c.flags;
+        EXPECT_EQ(game.getTimeScale(), c.scale) << c.what;
+    }
+    // A pad without a key configuration cannot fast-forward.
+    pads.getMerged().mData = kBoth;
+    game.mDemo.mName = "Seen";
+    game.mDemo.mFlags = cActionDemo::FLAG_ACTIVE;
+    pads.getPads()[0]->mProductId = kProduct + 1;
+    EXPECT_EQ(game.getTimeScale(), 1.0f);
+    game.mDemo.mName.clear();
+    game.mDemo.mFlags = 0;
+}
+
+TEST_F(sActionTest, DrawActiveAddsThreeEntriesPerSetHoldingPickups) {
+    sAction& game = action();
+    sItemObject items;
+    items.addDatabase("Material");
+    items.addDatabase("Kohaku");
+    items.addDatabase("Magatama");
+    const cFoodDatabase food("Ine", 0);
+    const ITEM_OBJECT_REQUEST_T request{&food, 1};
+    auto count = [this](uint8_t layer) { return mRenderer->getDrawList(layer).getCount(); };
+    const uint16_t before[3] = {count(2), count(3), count(9)};
+
+    // Two pickups of one set, one of another, none of the third: one entry per set and layer.
+    items.createItemObject(items.findDatabase(Vx::hashString("Kohaku")), request, {});
+    items.createItemObject(items.findDatabase(Vx::hashString("Kohaku")), request, {});
+    items.createItemObject(items.findDatabase(Vx::hashString("Magatama")), request, {});
+    game.drawActive();
+    EXPECT_EQ(count(2), before[0]) << "the set is not running yet";
+
+    items.setup();
+    game.drawActive();
+    for (const uint8_t layer : {2, 3, 9}) {
+        const Vx::cDrawList& list = mRenderer->getDrawList(layer);
+        const uint16_t added = static_cast<uint16_t>(list.getCount() - before[layer == 2   ? 0
+                                                                              : layer == 3 ? 1
+                                                                                           : 2]);
+        ASSERT_EQ(added, 2u) << +layer;
+        const Vx::cDrawList::ENTRY_T& first = list.getEntry(static_cast<uint16_t>(list.getCount() - 2));
+        EXPECT_EQ(first.mKey / 2048u, sAction::kItemObjectPriority) << +layer;
+        EXPECT_EQ(first.mpObject, items.findDatabase(Vx::hashString("Kohaku"))) << +layer;
+        EXPECT_EQ(first.mpCallback, &sItemObject::drawSet) << +layer;
+    }
+
+    items.finishAll();
+    const uint16_t after = count(2);
+    game.drawActive();
+    EXPECT_EQ(count(2), after) << "no pickups, no entries";
 }
 
 TEST_F(sActionTest, VignetteStrengthScalesTheAlphaAndZeroDrawsNothing) {
