@@ -299,7 +299,11 @@ void tCharacter::advanceModelState(float dt) {
     const float speed = main->mSpeed.mCurrent;
     if (!start && std::fabs(speed) >= kEpsilon) {
         const float next = speed * dt + main->mFrame;
-        start = speed > 0.0f ? next >= main->getLength() : next <= 0.0f;
+        const float length = main->getLength();
+        start = speed > 0.0f ? next >= length : next <= 0.0f;
+        // A fixed-frame play is driven by its owner and never ends by itself: the request
+        // takes over once the frame is back at or below the looping part.
+        if (!start && main->mbFixedFrame) start = next <= length - main->getLoopStart();
     }
     if (!start) return;
     Vx::cAnimation::PLAY_PARAM_T play;

@@ -213,6 +213,60 @@ TEST_F(CharacterModelTest, PendingAnimationStartsWhenTheCurrentEnds) {
     EXPECT_EQ(main.mBlendDuration, 6.0f);
 }
 
+TEST_F(CharacterModelTest, WhenAPendingAnimationTakesOver) {
+    // The walk again with its loop beginning at frame 20 of its 60.
+    tools::ANM_DESC_T desc = tools::characterAnimations().front().second;
+    desc.loopStart = 20;
+    const std::vector<uint8_t> bytes = tools::writeAnimation(desc);
+    const std::string path = animationPath("Anm_Loop20");
+    writeData(path, std::string(bytes.begin(), bytes.end()));
+    mFile->read(path, sync());
+    const int32_t loop = key("Anm_Loop20");
+
+    struct CASE {
+        const char* mName;
+        bool mPlaying;
+        float mSpeed;
+        uint8_t mFixedFrame;
+        float mFrame;
+        bool mStarts;
+    };
+    const CASE cases[] = {
+        {"nothing playing", false, 1.0f, 0, 10.0f, true},
+        {"forward, passes the length", true, 1.0f, 0, 59.0f, true},
+        {"forward, mid-way", true, 1.0f, 0, 30.0f, false},
+        {"backward, reaches 0", true, -1.0f, 0, 1.0f, true},
+        {"backward, mid-way", true, -1.0f, 0, 30.0f, false},
+        {"still", true, 0.0f, 0, 59.5f, false},
+        {"fixed frame, below length - loop start", true, 1.0f, 1, 30.0f, true},
+        {"fixed frame, at length - loop start", true, 1.0f, 1, 39.0f, true},
+        {"fixed frame, past it", true, 1.0f, 1, 39.5f, false},
+        {"fixed frame, passes the length", true, 1.0f, 1, 59.0f, true},
+        {"fixed frame, still", true, 0.0f, 1, 10.0f, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.mName);
+        tCharacter* puppet = makePuppet();
+        puppet->setFrameDelta(1.0f);
+        ASSERT_TRUE(puppet->mModel->addAnimationData(loop, mFile->find(path)));
+        Vx::cAnimation& main = *puppet->mModel->getAnimation();
+        Vx::cAnimation::PLAY_PARAM_T play;
+        play.mId = loop;
+        play.mSpeed = c.mSpeed;
+        play.mStartFrame = c.mFrame;
+        play.mbFixedFrame = c.mFixedFrame;
+        ASSERT_TRUE(main.play(play));
+        main.mbPlaying = c.mPlaying;
+        ASSERT_FLOAT_EQ(main.getLength() - main.getLoopStart(), 40.0f);
+
+        puppet->mAnmRequest = key(tools::kPresetIdle);
+        puppet->updateModel(true);
+        EXPECT_EQ(main.mId, c.mStarts ? key(tools::kPresetIdle) : loop);
+        EXPECT_EQ(puppet->mAnmRequest,
+                  c.mStarts ? 0xFFFFFFFFu : static_cast<uint32_t>(key(tools::kPresetIdle)));
+    }
+}
+
 TEST_F(CharacterModelTest, OffScreenCharactersAdvanceOneFrameInEight) {
     tCharacter* puppet = makePuppet();
     puppet->setFrameDelta(1.0f);
