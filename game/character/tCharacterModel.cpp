@@ -202,22 +202,36 @@ const cModelColorFadeData* tCharacter::chooseColorFade() const {
     return nullptr;
 }
 
-void tCharacter::updateModel(bool animate) {
-    if (!mModel) return;
+const Vx::Matrix& tCharacter::modelRotation() {
+    MODEL_ROTATION_T& kept = mModelRotation;
+    const float tilt = mEaseTilt.mCurrent;
+    if (kept.mAngle.x == mAngle.x && kept.mAngle.y == mAngle.y && kept.mAngle.z == mAngle.z &&
+        kept.mTilt == tilt && kept.mTiltAxis == mTiltAxis)
+        return kept.mMatrix;
     Vx::Matrix matrix = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(
         Vx::Vec3(mAngle.x * kDegreeToRad, mAngle.y * kDegreeToRad, mAngle.z * kDegreeToRad)));
-    const float tilt = mEaseTilt.mCurrent;
     if (std::fabs(tilt) >= kEpsilon) {
         const Vx::Vec3 axis = matrix.getAxis(static_cast<Vx::AxisCode>(mTiltAxis));
         matrix = matrix * Vx::Matrix::fromAxisAngle(axis, tilt * kDegreeToRad);
     }
+    kept.mAngle = mAngle;
+    kept.mTilt = tilt;
+    kept.mTiltAxis = mTiltAxis;
+    kept.mMatrix = matrix;
+    return kept.mMatrix;
+}
+
+void tCharacter::updateModel(bool animate) {
+    if (!mModel) return;
+    Vx::Matrix matrix = modelRotation();
     matrix.r3 = Vx::Vec4(mPos.x, mPos.y, mPos.z, 1.0f);
     if (mAttach.hasTarget()) matrix = matrix * mAttach.getMatrix();
 
     float dt = getFrameDelta();
     if (animate) {
-        const bool advance = isPlayer() || mAge <= 2.0f || !(getFlagWord(2) & STATE_FLAG_SCREEN_OUT) ||
-                             (frameCounter() & 7u) == (mId & 7u);
+        // Cheapest tests first: most calls are on-screen characters, the rest mostly skip.
+        const bool advance = !(getFlagWord(2) & STATE_FLAG_SCREEN_OUT) || mAge <= 2.0f ||
+                             (frameCounter() & 7u) == (mId & 7u) || isPlayer();
         if (!advance) {
             mAnmSkipTime += dt;
             animate = false;
