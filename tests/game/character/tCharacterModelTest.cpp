@@ -334,6 +334,45 @@ TEST_F(CharacterModelTest, RootMotionMovesAlongTheYaw) {
     EXPECT_GT(puppet->getPosition().x, walked + 100.0f);
 }
 
+TEST_F(CharacterModelTest, TheModelMatrixFollowsEveryTurnAndTilt) {
+    // One character is turned from pose to pose; a fresh one is placed at each pose directly.
+    struct POSE {
+        const char* mName;
+        Vx::Vec3 mAngle;
+        float mTilt;
+        uint8_t mTiltAxis;
+        bool mAnimate;
+    };
+    const POSE poses[] = {
+        {"facing", Vx::Vec3(0.0f, 30.0f, 0.0f), 0.0f, 2, true},
+        {"held", Vx::Vec3(0.0f, 30.0f, 0.0f), 0.0f, 2, true},
+        {"turned", Vx::Vec3(0.0f, 120.0f, 0.0f), 0.0f, 2, true},
+        {"pitched", Vx::Vec3(10.0f, 120.0f, 0.0f), 0.0f, 2, false},
+        {"tilted", Vx::Vec3(10.0f, 120.0f, 0.0f), 15.0f, 2, true},
+        {"tilted about x", Vx::Vec3(10.0f, 120.0f, 0.0f), 15.0f, 0, true},
+        {"upright again", Vx::Vec3(10.0f, 120.0f, 0.0f), 0.0f, 0, false},
+    };
+    tCharacter* turned = makePuppet();
+    turned->setFrameDelta(1.0f);
+    for (const POSE& pose : poses) {
+        SCOPED_TRACE(pose.mName);
+        tCharacter* fresh = makePuppet();
+        for (tCharacter* c : {turned, fresh}) {
+            c->mAngle = pose.mAngle;
+            c->mEaseTilt.setValue(pose.mTilt);
+            c->mTiltAxis = pose.mTiltAxis;
+            c->updateModel(pose.mAnimate);
+        }
+        const Vx::Matrix& a = turned->mModel->getMatrix();
+        const Vx::Matrix& b = fresh->mModel->getMatrix();
+        for (const auto& [x, y] : {std::pair{a.r0, b.r0}, std::pair{a.r1, b.r1}, std::pair{a.r2, b.r2}}) {
+            EXPECT_NEAR(x.x, y.x, 1e-6f);
+            EXPECT_NEAR(x.y, y.y, 1e-6f);
+            EXPECT_NEAR(x.z, y.z, 1e-6f);
+        }
+    }
+}
+
 TEST_F(CharacterModelTest, MoveAlongAngleOnFlatGroundInTheAirAndOnASlope) {
     tCharacter* puppet = makePuppet();
     Vx::Vec3 d;
