@@ -63,6 +63,9 @@ void cChrAccessory::loadModel() {
     if (!mModel) {
         VX_ERROR("モデル生成失敗");
     } else {
+        // The accessory's colour and opacity are its owner's to give, not the model's.
+        mModel->mbColorSwitch = 0;
+        mModel->mbFadeMarker = 0;
         mAttachment = mpOwner->createJointAttachment(mJoint.c_str(), mOffset);
         for (const ANIMATION_ORDER_T& order : mAnimationOrders) {
             Vx::cFileContents* entry =
@@ -146,6 +149,7 @@ void cChrAccessory::draw() {
                           factor.z * owner->mColorScale.z);
     }
     mModel->mColorScale = factor;
+    mModel->mbColorSwitch = 0;
     mShadowCascade = 0;
     if (mbCastShadow) {
         if (const Vx::sShadow* shadow = Vx::sShadow::get()) {

@@ -395,6 +395,7 @@ void tCharacter::draw() {
     if (mModel) {
         const float alpha = calcDrawAlpha();
         mModel->mAlpha.setValue(alpha);
+        mModel->mbFadeMarker = 0;
         const Vx::Vec3 centre = mModel->getBoundingCenter();
         const Vx::Vec3 reach(mModelRadius, mModelRadius, mModelRadius);
         const Vx::sShadow* shadow = Vx::sShadow::get();

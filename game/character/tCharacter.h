@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <atomic>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -607,6 +608,19 @@ private:
     // advanced frame.
     void advanceModelState(float dt);
     void buildCommandLines(const tScriptCmd& script);
+    // The model's rotation for the current angles and tilt, rebuilt only when they change:
+    // most characters hold their facing for many frames, off-screen ones above all.
+    const Vx::Matrix& modelRotation();
+
+    // What the kept model rotation was built from; a NaN angle never matches, so it is
+    // rebuilt every frame.
+    struct MODEL_ROTATION_T {
+        Vx::Vec3 mAngle{std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f};
+        float mTilt = 0.0f;
+        uint8_t mTiltAxis = 0;
+        Vx::Matrix mMatrix;
+    };
+    MODEL_ROTATION_T mModelRotation;
 
     Vx::Vec3 mPos;
     uint32_t mFlags[kFlagWordCount] = {};

@@ -202,22 +202,36 @@ const cModelColorFadeData* tCharacter::chooseColorFade() const {
     return nullptr;
 }
 
-void tCharacter::updateModel(bool animate) {
-    if (!mModel) return;
+const Vx::Matrix& tCharacter::modelRotation() {
+    MODEL_ROTATION_T& kept = mModelRotation;
+    const float tilt = mEaseTilt.mCurrent;
+    if (kept.mAngle.x == mAngle.x && kept.mAngle.y == mAngle.y && kept.mAngle.z == mAngle.z &&
+        kept.mTilt == tilt && kept.mTiltAxis == mTiltAxis)
+        return kept.mMatrix;
     Vx::Matrix matrix = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(
         Vx::Vec3(mAngle.x * kDegreeToRad, mAngle.y * kDegreeToRad, mAngle.z * kDegreeToRad)));
-    const float tilt = mEaseTilt.mCurrent;
     if (std::fabs(tilt) >= kEpsilon) {
         const Vx::Vec3 axis = matrix.getAxis(static_cast<Vx::AxisCode>(mTiltAxis));
         matrix = matrix * Vx::Matrix::fromAxisAngle(axis, tilt * kDegreeToRad);
     }
+    kept.mAngle = mAngle;
+    kept.mTilt = tilt;
+    kept.mTiltAxis = mTiltAxis;
+    kept.mMatrix = matrix;
+    return kept.mMatrix;
+}
+
+void tCharacter::updateModel(bool animate) {
+    if (!mModel) return;
+    Vx::Matrix matrix = modelRotation();
     matrix.r3 = Vx::Vec4(mPos.x, mPos.y, mPos.z, 1.0f);
     if (mAttach.hasTarget()) matrix = matrix * mAttach.getMatrix();
 
     float dt = getFrameDelta();
     if (animate) {
-        const bool advance = isPlayer() || mAge <= 2.0f || !(getFlagWord(2) & STATE_FLAG_SCREEN_OUT) ||
-                             (frameCounter() & 7u) == (mId & 7u);
+        // Cheapest tests first: most calls are on-screen characters, the rest mostly skip.
+        const bool advance = !(getFlagWord(2) & STATE_FLAG_SCREEN_OUT) || mAge <= 2.0f ||
+                             (frameCounter() & 7u) == (mId & 7u) || isPlayer();
         if (!advance) {
             mAnmSkipTime += dt;
             animate = false;
@@ -299,7 +313,11 @@ void tCharacter::advanceModelState(float dt) {
     const float speed = main->mSpeed.mCurrent;
     if (!start && std::fabs(speed) >= kEpsilon) {
         const float next = speed * dt + main->mFrame;
-        start = speed > 0.0f ? next >= main->getLength() : next <= 0.0f;
+        const float length = main->getLength();
+        start = speed > 0.0f ? next >= length : next <= 0.0f;
+        // A fixed-frame play is driven by its owner and never ends by itself: the request
+        // takes over once the frame is back at or below the looping part.
+        if (!start && main->mbFixedFrame) start = next <= length - main->getLoopStart();
     }
     if (!start) return;
     Vx::cAnimation::PLAY_PARAM_T play;

@@ -532,7 +532,8 @@ void cModel::update(const Matrix& world, float dt) {
             if (std::fabs(period) > 0.0f) material.mScroll[k] += dt / period;
         }
     }
-    mAlpha.update(dt);
+    if (mbColorSwitch) mColorScale = Vec3(1.0f, 1.0f, 1.0f);
+    if (mbFadeMarker) mAlpha.update(dt);
 
     if (mpAnimation && root && root->local) {
         const Vec3 t(root->local[kTranslation], root->local[kTranslation + 1], root->local[kTranslation + 2]);

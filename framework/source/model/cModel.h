@@ -246,6 +246,12 @@ public:
     Vec3 mScale{1.0f, 1.0f, 1.0f};
     // Multiplied into each material's colour (red, green, blue) by the draw.
     Vec3 mColorScale{1.0f, 1.0f, 1.0f};
+    // The two display switches, both set on a new model: while the colour switch is set each
+    // update puts the colour scale back to (1, 1, 1), so a model nobody tints shows its own
+    // colours; while the fade marker is set the update runs the opacity easing. An owner that
+    // drives the colour or the opacity itself clears the switch, and its values then stay.
+    uint8_t mbColorSwitch = 1;
+    uint8_t mbFadeMarker = 1;
     float mTime = 0.0f;
     int32_t mLastRenderFrame = 0;
     std::shared_ptr<std::vector<float>> mpBlendSnapshot;

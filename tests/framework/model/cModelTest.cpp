@@ -302,6 +302,32 @@ TEST_F(ModelInstance, RootMotion) {
     EXPECT_TRUE(contains(logSinceMark(), "cModel::addAnimationData:"));
 }
 
+TEST_F(ModelInstance, DisplaySwitchesDecideWhetherTheUpdateOwnsColourAndOpacity) {
+    struct CASE {
+        uint8_t mColorSwitch;
+        uint8_t mFadeMarker;
+    };
+    for (const CASE c : {CASE{1, 1}, CASE{0, 1}, CASE{1, 0}, CASE{0, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "colour " << int(c.mColorSwitch) << " fade " << int(c.mFadeMarker));
+        auto model = makeModel(meshes({{0, 0}}));
+        EXPECT_EQ(model->mbColorSwitch, 1);
+        EXPECT_EQ(model->mbFadeMarker, 1);
+        model->mbColorSwitch = c.mColorSwitch;
+        model->mbFadeMarker = c.mFadeMarker;
+        model->mColorScale = Vx::Vec3(0.5f, 0.25f, 2.0f);
+        model->mAlpha.play(Vx::iEasing::Normal, 4.0f, Vx::iEasing::Linear, 0.0f, 1.0f, 0.0f, false);
+        model->update(Matrix::identity, 1.0f);
+        model->update(Matrix::identity, 1.0f);
+        EXPECT_EQ(model->mColorScale, c.mColorSwitch ? Vx::Vec3(1, 1, 1) : Vx::Vec3(0.5f, 0.25f, 2.0f));
+        if (c.mFadeMarker) {
+            EXPECT_LT(model->mAlpha.mCurrent, 1.0f);
+        } else {
+            EXPECT_EQ(model->mAlpha.mCurrent, 1.0f) << "the opacity stays where its owner put it";
+        }
+    }
+}
+
 TEST_F(ModelInstance, MaterialsScrollFadeAndOverrides) {
     MDL_DESC_T d = meshes({{0, 0}, {1, 1}});
     auto model = makeModel(d);

@@ -72,6 +72,8 @@ TEST_F(AccessoryTest, AModelOrderWaitsForItsFileAndLoadsWithItsOrders) {
     hat.update();
     ASSERT_NE(hat.mModel, nullptr);
     EXPECT_EQ(loads, 1);
+    EXPECT_EQ(hat.mModel->mbColorSwitch, 0) << "the owner gives the colour";
+    EXPECT_EQ(hat.mModel->mbFadeMarker, 0) << "and the opacity";
     EXPECT_NE(hat.mModel->findAnimationData(4), nullptr);
     EXPECT_EQ(countInLog("cChrAccessory::update: Animation File Not Found 9"), 1u);
     EXPECT_TRUE(hat.mAnimationOrders.empty());
@@ -217,6 +219,17 @@ TEST_F(AccessoryTest, DrawEntriesAndColour) {
     EXPECT_FLOAT_EQ(hat.mModel->mColorScale.x, 0.25f);
     EXPECT_FLOAT_EQ(hat.mModel->mColorScale.y, 0.5f);
     EXPECT_FLOAT_EQ(hat.mModel->mColorScale.z, 0.125f) << "the factor times the owner's";
+
+    // A colour switch set again (by a hand other than the accessory's) is cleared by the next
+    // draw, so the factor outlives the model's own update.
+    clearLists();
+    hat.mbVisible = 1;
+    hat.mModel->mbColorSwitch = 1;
+    hat.draw();
+    EXPECT_EQ(hat.mModel->mbColorSwitch, 0);
+    puppet->setFrameDelta(1.0f);
+    hat.update();
+    EXPECT_FLOAT_EQ(hat.mModel->mColorScale.z, 0.125f);
     clearLists();
 }
 

@@ -213,6 +213,60 @@ TEST_F(CharacterModelTest, PendingAnimationStartsWhenTheCurrentEnds) {
     EXPECT_EQ(main.mBlendDuration, 6.0f);
 }
 
+TEST_F(CharacterModelTest, WhenAPendingAnimationTakesOver) {
+    // The walk again with its loop beginning at frame 20 of its 60.
+    tools::ANM_DESC_T desc = tools::characterAnimations().front().second;
+    desc.loopStart = 20;
+    const std::vector<uint8_t> bytes = tools::writeAnimation(desc);
+    const std::string path = animationPath("Anm_Loop20");
+    writeData(path, std::string(bytes.begin(), bytes.end()));
+    mFile->read(path, sync());
+    const int32_t loop = key("Anm_Loop20");
+
+    struct CASE {
+        const char* mName;
+        bool mPlaying;
+        float mSpeed;
+        uint8_t mFixedFrame;
+        float mFrame;
+        bool mStarts;
+    };
+    const CASE cases[] = {
+        {"nothing playing", false, 1.0f, 0, 10.0f, true},
+        {"forward, passes the length", true, 1.0f, 0, 59.0f, true},
+        {"forward, mid-way", true, 1.0f, 0, 30.0f, false},
+        {"backward, reaches 0", true, -1.0f, 0, 1.0f, true},
+        {"backward, mid-way", true, -1.0f, 0, 30.0f, false},
+        {"still", true, 0.0f, 0, 59.5f, false},
+        {"fixed frame, below length - loop start", true, 1.0f, 1, 30.0f, true},
+        {"fixed frame, at length - loop start", true, 1.0f, 1, 39.0f, true},
+        {"fixed frame, past it", true, 1.0f, 1, 39.5f, false},
+        {"fixed frame, passes the length", true, 1.0f, 1, 59.0f, true},
+        {"fixed frame, still", true, 0.0f, 1, 10.0f, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.mName);
+        tCharacter* puppet = makePuppet();
+        puppet->setFrameDelta(1.0f);
+        ASSERT_TRUE(puppet->mModel->addAnimationData(loop, mFile->find(path)));
+        Vx::cAnimation& main = *puppet->mModel->getAnimation();
+        Vx::cAnimation::PLAY_PARAM_T play;
+        play.mId = loop;
+        play.mSpeed = c.mSpeed;
+        play.mStartFrame = c.mFrame;
+        play.mbFixedFrame = c.mFixedFrame;
+        ASSERT_TRUE(main.play(play));
+        main.mbPlaying = c.mPlaying;
+        ASSERT_FLOAT_EQ(main.getLength() - main.getLoopStart(), 40.0f);
+
+        puppet->mAnmRequest = key(tools::kPresetIdle);
+        puppet->updateModel(true);
+        EXPECT_EQ(main.mId, c.mStarts ? key(tools::kPresetIdle) : loop);
+        EXPECT_EQ(puppet->mAnmRequest,
+                  c.mStarts ? 0xFFFFFFFFu : static_cast<uint32_t>(key(tools::kPresetIdle)));
+    }
+}
+
 TEST_F(CharacterModelTest, OffScreenCharactersAdvanceOneFrameInEight) {
     tCharacter* puppet = makePuppet();
     puppet->setFrameDelta(1.0f);
@@ -278,6 +332,45 @@ TEST_F(CharacterModelTest, RootMotionMovesAlongTheYaw) {
     // Through the loop's end, the walk goes on forward.
     for (int i = 0; i < 60; ++i) puppet->updateModel(true);
     EXPECT_GT(puppet->getPosition().x, walked + 100.0f);
+}
+
+TEST_F(CharacterModelTest, TheModelMatrixFollowsEveryTurnAndTilt) {
+    // One character is turned from pose to pose; a fresh one is placed at each pose directly.
+    struct POSE {
+        const char* mName;
+        Vx::Vec3 mAngle;
+        float mTilt;
+        uint8_t mTiltAxis;
+        bool mAnimate;
+    };
+    const POSE poses[] = {
+        {"facing", Vx::Vec3(0.0f, 30.0f, 0.0f), 0.0f, 2, true},
+        {"held", Vx::Vec3(0.0f, 30.0f, 0.0f), 0.0f, 2, true},
+        {"turned", Vx::Vec3(0.0f, 120.0f, 0.0f), 0.0f, 2, true},
+        {"pitched", Vx::Vec3(10.0f, 120.0f, 0.0f), 0.0f, 2, false},
+        {"tilted", Vx::Vec3(10.0f, 120.0f, 0.0f), 15.0f, 2, true},
+        {"tilted about x", Vx::Vec3(10.0f, 120.0f, 0.0f), 15.0f, 0, true},
+        {"upright again", Vx::Vec3(10.0f, 120.0f, 0.0f), 0.0f, 0, false},
+    };
+    tCharacter* turned = makePuppet();
+    turned->setFrameDelta(1.0f);
+    for (const POSE& pose : poses) {
+        SCOPED_TRACE(pose.mName);
+        tCharacter* fresh = makePuppet();
+        for (tCharacter* c : {turned, fresh}) {
+            c->mAngle = pose.mAngle;
+            c->mEaseTilt.setValue(pose.mTilt);
+            c->mTiltAxis = pose.mTiltAxis;
+            c->updateModel(pose.mAnimate);
+        }
+        const Vx::Matrix& a = turned->mModel->getMatrix();
+        const Vx::Matrix& b = fresh->mModel->getMatrix();
+        for (const auto& [x, y] : {std::pair{a.r0, b.r0}, std::pair{a.r1, b.r1}, std::pair{a.r2, b.r2}}) {
+            EXPECT_NEAR(x.x, y.x, 1e-6f);
+            EXPECT_NEAR(x.y, y.y, 1e-6f);
+            EXPECT_NEAR(x.z, y.z, 1e-6f);
+        }
+    }
 }
 
 TEST_F(CharacterModelTest, MoveAlongAngleOnFlatGroundInTheAirAndOnASlope) {
