@@ -52,6 +52,11 @@ constexpr float kParallelJobNanoseconds = 150.0f;
 // A batch expected to take less than this runs on the calling thread alone: a job thread
 // joining it costs about this much (its claims, the batch's lines, the wait for its last run).
 constexpr float kParallelNanoseconds = 3000.0f;
+// Batches kept on the calling thread are timed one in this many per kind: a clock read costs
+// 55 ns on this machine's virtual clock (kvm-clock), as much as a few of the jobs such a batch
+// holds, and two per batch were 3 % of BM_HudWidgetFrame. A kind that grows heavier still
+// reaches the threads, a few batches later.
+constexpr uint32_t kTimedSerialRuns = 8;
 
 constexpr uint64_t kNextMask = 0xFFFF;
 constexpr uint32_t kCountShift = 16;
@@ -392,14 +397,20 @@ void sTask::runJobs(bool serial) {
     if (mJobCount == 1 || mJobThreads.empty() || serial || mbSingleTask) {
         runSerial();
     } else {
-        float& cost = jobCostEstimate();
+        const uint32_t kind = jobKind();
+        float& cost = mJobCost[kind];
         float measured = 0.0f;
         if (cost > 0.0f &&
             (cost < kParallelJobNanoseconds || cost * static_cast<float>(mJobCount) < kParallelNanoseconds)) {
-            // Measured, so that a kind of batch that grows heavier goes back to the threads.
-            const int64_t start = platform::getCounter();
-            runSerial();
-            measured = static_cast<float>(platform::getCounter() - start) / static_cast<float>(mJobCount);
+            // Measured now and then, so that a kind of batch that grows heavier goes back to the
+            // threads.
+            if (++mSerialRuns[kind] % kTimedSerialRuns != 0) {
+                runSerial();
+            } else {
+                const int64_t start = platform::getCounter();
+                runSerial();
+                measured = static_cast<float>(platform::getCounter() - start) / static_cast<float>(mJobCount);
+            }
         } else {
             measured = runBatchOnThreads(cost);
         }
@@ -412,9 +423,8 @@ void sTask::runJobs(bool serial) {
     JobScope::flush();
 }
 
-float& sTask::jobCostEstimate() {
-    if (!mbWalking) return mJobCost.back();
-    return mJobCost[mPhase * kListCount + mWalkList];
+uint32_t sTask::jobKind() const {
+    return mbWalking ? mPhase * kListCount + mWalkList : 3 * kListCount;
 }
 
 void sTask::runSerial() {
