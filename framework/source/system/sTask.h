@@ -161,8 +161,8 @@ private:
     bool hasUnclaimedJobs() const;
     // Wakes up to wanted sleeping job threads.
     void wakeSleepers(uint32_t wanted);
-    // Runs the batch on every thread that comes; the measured cost per job of the main
-    // thread's share, or 0 when the job threads took every job.
+    // Runs the batch on every thread that comes; the cost per job of the batch's first run,
+    // which the main thread runs.
     float runBatchOnThreads(float nsPerJob);
     void runSerial();
     void waitForBatch(uint32_t count);
