@@ -7,15 +7,12 @@
 namespace Vx {
 
 bool cDrawList::add(uint16_t priority, uint32_t cameraMask, Callback callback, void* object) {
-    const uint16_t index = mCount;
-    if (index >= kCapacity) {
-        VX_WARNING("cDrawList::add: Overflow");
-        return false;
-    }
-    mEntries[index] =
-        ENTRY_T{static_cast<uint32_t>(priority) * kCapacity + index, cameraMask, callback, object};
-    mCount = static_cast<uint16_t>(index + 1);
-    return true;
+    return addInline(priority, cameraMask, callback, object);
+}
+
+bool cDrawList::warnOverflow() {
+    VX_WARNING("cDrawList::add: Overflow");
+    return false;
 }
 
 void cDrawList::remove(const void* object) {

@@ -25,6 +25,15 @@ public:
 
     // False, with the warning "cDrawList::add: Overflow", once the list is full.
     bool add(uint16_t priority, uint32_t cameraMask, Callback callback, void* object);
+    // add, inline, for the loops that hand over many entries at once.
+    bool addInline(uint16_t priority, uint32_t cameraMask, Callback callback, void* object) {
+        const uint16_t index = mCount;
+        if (index >= kCapacity) return warnOverflow();
+        mEntries[index] =
+            ENTRY_T{static_cast<uint32_t>(priority) * kCapacity + index, cameraMask, callback, object};
+        mCount = static_cast<uint16_t>(index + 1);
+        return true;
+    }
     // Takes out the first entry of the object; the later ones move down and keep their keys.
     void remove(const void* object);
     // Ascending key over the entries of this frame.
@@ -39,6 +48,9 @@ public:
     const ENTRY_T& getEntry(uint16_t index) const { return mEntries[index]; }
 
 private:
+    // Logs the overflow; false.
+    static bool warnOverflow();
+
     platform::RecursiveMutex* mpLock;
     uint16_t mCount = 0;
     ENTRY_T mEntries[kCapacity];

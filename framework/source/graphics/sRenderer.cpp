@@ -165,9 +165,15 @@ void sRenderer::mergeHeldDraws() {
         if (entry.mbRemove) {
             list.remove(entry.mpObject);
         } else {
-            list.add(entry.mPriority, entry.mCameraMask, entry.mpCallback, entry.mpObject);
+            list.addInline(entry.mPriority, entry.mCameraMask, entry.mpCallback, entry.mpObject);
         }
     };
+    if (mMergeCursors.size() == 1) {
+        // One thread registered (the draw phase, a batch run on the calling thread): its entries
+        // are already in order.
+        for (const HELD_DRAWS_T::ENTRY_T& entry : mMergeCursors.front().first->mEntries) apply(entry);
+        mMergeCursors.clear();
+    }
     // A k-way merge over a handful of threads: the thread holding the lowest position hands
     // over everything up to the next thread's lowest. A slot ran on one thread only, so
     // positions of different threads never tie.

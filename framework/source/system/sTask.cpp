@@ -52,6 +52,11 @@ constexpr float kParallelJobNanoseconds = 150.0f;
 // A batch expected to take less than this runs on the calling thread alone: a job thread
 // joining it costs about this much (its claims, the batch's lines, the wait for its last run).
 constexpr float kParallelNanoseconds = 3000.0f;
+// Batches kept on the calling thread are timed one in this many per kind: a clock read costs
+// 55 ns on this machine's virtual clock (kvm-clock), as much as a few of the jobs such a batch
+// holds, and two per batch were 3 % of BM_HudWidgetFrame. A kind that grows heavier still
+// reaches the threads, a few batches later.
+constexpr uint32_t kTimedSerialRuns = 8;
 
 constexpr uint64_t kNextMask = 0xFFFF;
 constexpr uint32_t kCountShift = 16;
@@ -392,14 +397,20 @@ void sTask::runJobs(bool serial) {
     if (mJobCount == 1 || mJobThreads.empty() || serial || mbSingleTask) {
         runSerial();
     } else {
-        float& cost = jobCostEstimate();
+        const uint32_t kind = jobKind();
+        float& cost = mJobCost[kind];
         float measured = 0.0f;
         if (cost > 0.0f &&
             (cost < kParallelJobNanoseconds || cost * static_cast<float>(mJobCount) < kParallelNanoseconds)) {
-            // Measured, so that a kind of batch that grows heavier goes back to the threads.
-            const int64_t start = platform::getCounter();
-            runSerial();
-            measured = static_cast<float>(platform::getCounter() - start) / static_cast<float>(mJobCount);
+            // Measured now and then, so that a kind of batch that grows heavier goes back to the
+            // threads.
+            if (++mSerialRuns[kind] % kTimedSerialRuns != 0) {
+                runSerial();
+            } else {
+                const int64_t start = platform::getCounter();
+                runSerial();
+                measured = static_cast<float>(platform::getCounter() - start) / static_cast<float>(mJobCount);
+            }
         } else {
             measured = runBatchOnThreads(cost);
         }
@@ -412,9 +423,8 @@ void sTask::runJobs(bool serial) {
     JobScope::flush();
 }
 
-float& sTask::jobCostEstimate() {
-    if (!mbWalking) return mJobCost.back();
-    return mJobCost[mPhase * kListCount + mWalkList];
+uint32_t sTask::jobKind() const {
+    return mbWalking ? mPhase * kListCount + mWalkList : 3 * kListCount;
 }
 
 void sTask::runSerial() {
@@ -491,16 +501,21 @@ void sTask::wakeSleepers(uint32_t wanted) {
 float sTask::runBatchOnThreads(float nsPerJob) {
     const uint32_t count = mJobCount;
     const uint32_t length = runLength(count, nsPerJob);
+    // The batch is published with its first run already the main thread's, so the main thread
+    // times some of every batch's jobs. Job threads watching for work would otherwise take every
+    // run of a small batch before the main thread claims one, leave the estimate as it was, and
+    // a kind whose first batch ran slow (a cold start) would stay on the threads for good. With
+    // no estimate yet that run is one slot: a batch of a few long jobs then wakes the sleepers
+    // after one job instead of after a whole run.
+    const uint32_t own = nsPerJob > 0.0f ? length : 1;
     mJobsDone.store(0, std::memory_order_relaxed);
     // Sequentially consistent, and before the sleeper count is read: a job thread about to
     // sleep counts itself first and then looks for a batch (threadMain), so either it sees
     // this one or it is counted here.
-    mBatch.store(static_cast<uint64_t>(length) << kLengthShift | static_cast<uint64_t>(count) << kCountShift);
+    mBatch.store(static_cast<uint64_t>(length) << kLengthShift | static_cast<uint64_t>(count) << kCountShift |
+                 own);
 
-    // Sleeping job threads are woken for work that outlasts a wake-up. With no estimate yet the
-    // main thread takes one slot first and judges the rest by it, so a batch of a few long jobs
-    // wakes them after one job instead of after a whole run.
-    const int64_t start = platform::getCounter();
+    // Sleeping job threads are woken for work that outlasts a wake-up.
     const uint32_t runs = (count + length - 1) / length;
     bool decided = mSleepers.load() == 0 || runs < 2;
     if (!decided && nsPerJob > 0.0f) {
@@ -508,26 +523,23 @@ float sTask::runBatchOnThreads(float nsPerJob) {
         // The main thread takes one of the runs itself.
         if (nsPerJob * static_cast<float>(count) > kWakeUpNanoseconds) wakeSleepers(runs - 1);
     }
+    // The jobs' own cost, as a serial batch measures it: the claims that follow, contended by
+    // the job threads, and the wake-ups are the hand-off's cost, not the jobs'.
+    const int64_t start = platform::getCounter();
+    runRun(0, own, count);
+    const float perJob = static_cast<float>(platform::getCounter() - start) / static_cast<float>(own);
+    if (!decided) {
+        const uint32_t left = count - std::min(wordNext(mBatch.load(std::memory_order_relaxed)), count);
+        const uint32_t runsLeft = (left + length - 1) / length;
+        if (runsLeft > 1 && perJob * static_cast<float>(left) > kWakeUpNanoseconds)
+            wakeSleepers(runsLeft - 1);
+    }
     uint32_t first = 0;
     uint32_t end = 0;
     uint32_t batchCount = 0;
-    uint32_t ranHere = 0;
-    while (claimRun(decided ? length : 1, first, end, batchCount)) {
-        runRun(first, end, batchCount);
-        ranHere += end - first;
-        if (!decided) {
-            decided = true;
-            const float perJob =
-                static_cast<float>(platform::getCounter() - start) / static_cast<float>(ranHere);
-            const uint32_t left = count - std::min(wordNext(mBatch.load(std::memory_order_relaxed)), count);
-            const uint32_t runsLeft = (left + length - 1) / length;
-            if (runsLeft > 1 && perJob * static_cast<float>(left) > kWakeUpNanoseconds)
-                wakeSleepers(runsLeft - 1);
-        }
-    }
-    const int64_t ownEnd = platform::getCounter();
+    while (claimRun(length, first, end, batchCount)) runRun(first, end, batchCount);
     waitForBatch(count);
-    return ranHere != 0 ? static_cast<float>(ownEnd - start) / static_cast<float>(ranHere) : 0.0f;
+    return perJob;
 }
 
 void sTask::waitForBatch(uint32_t count) {

@@ -153,16 +153,16 @@ private:
     // length); false when none is left. first is the run's first slot, end one past its last,
     // count the batch's job count.
     bool claimRun(uint32_t maxLength, uint32_t& first, uint32_t& end, uint32_t& count);
-    // The cost estimate of the batch being run: per phase and list, or of batches run outside
-    // the phases.
-    float& jobCostEstimate();
+    // The kind of the batch being run, for its cost estimate: per phase and list, or the
+    // batches run outside the phases.
+    uint32_t jobKind() const;
     // Runs slots [first, end) and counts them done.
     void runRun(uint32_t first, uint32_t end, uint32_t count);
     bool hasUnclaimedJobs() const;
     // Wakes up to wanted sleeping job threads.
     void wakeSleepers(uint32_t wanted);
-    // Runs the batch on every thread that comes; the measured cost per job of the main
-    // thread's share, or 0 when the job threads took every job.
+    // Runs the batch on every thread that comes; the cost per job of the batch's first run,
+    // which the main thread runs.
     float runBatchOnThreads(float nsPerJob);
     void runSerial();
     void waitForBatch(uint32_t count);
@@ -210,6 +210,8 @@ private:
     // Nanoseconds per job as the main thread measured them, per phase and list, and for the
     // batches run outside the phases (last entry); 0 until a batch of that kind has run.
     std::array<float, 3 * kListCount + 1> mJobCost{};
+    // Batches of each kind run on the calling thread by their estimate, for timing some of them.
+    std::array<uint32_t, 3 * kListCount + 1> mSerialRuns{};
     bool mbWalking = false;
 };
 

@@ -52,14 +52,19 @@ inline Vec3 transformPoint(const Vec3& p, const Matrix& m) {
             ((p.x * m.r0.z + p.y * m.r1.z) + p.z * m.r2.z) + m.r3.z};
 }
 
-// a x b with b's translation row replaced by (t, 1): Matrix::multiply's products and sums in
-// the same order, taking the new row from registers instead of a patched copy of b.
-inline void multiplyPlaced(const Matrix& a, const Matrix& b, const Vec3& t, Matrix& out) {
+// a x b with b's translation row replaced by (transformPoint(p, b), 1): Matrix::multiply's and
+// transformPoint's products and sums in the same order, lane by lane, without a patched copy of b.
+inline void multiplyAttached(const Matrix& a, const Matrix& b, const Vec3& p, Matrix& out) {
 #if defined(__SSE__)
     const __m128 b0 = _mm_loadu_ps(&b.r0.x);
     const __m128 b1 = _mm_loadu_ps(&b.r1.x);
     const __m128 b2 = _mm_loadu_ps(&b.r2.x);
-    const __m128 b3 = _mm_setr_ps(t.x, t.y, t.z, 1.0f);
+    const __m128 moved =
+        _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), b0), _mm_mul_ps(_mm_set1_ps(p.y), b1)),
+                              _mm_mul_ps(_mm_set1_ps(p.z), b2)),
+                   _mm_loadu_ps(&b.r3.x));
+    // (x, y, z, 1)
+    const __m128 b3 = _mm_movelh_ps(moved, _mm_unpackhi_ps(moved, _mm_set1_ps(1.0f)));
     const __m128 rows[4] = {_mm_loadu_ps(&a.r0.x), _mm_loadu_ps(&a.r1.x), _mm_loadu_ps(&a.r2.x),
                             _mm_loadu_ps(&a.r3.x)};
     float* to[4] = {&out.r0.x, &out.r1.x, &out.r2.x, &out.r3.x};
@@ -72,6 +77,7 @@ inline void multiplyPlaced(const Matrix& a, const Matrix& b, const Vec3& t, Matr
         _mm_storeu_ps(to[i], _mm_add_ps(_mm_add_ps(vx, vz), _mm_add_ps(vy, vw)));
     }
 #else
+    const Vec3 t = transformPoint(p, b);
     Matrix placed = b;
     placed.r3 = Vec4(t.x, t.y, t.z, 1.0f);
     out = Matrix::multiply(a, placed);
@@ -222,6 +228,15 @@ void tHudBase::calcLocalMatrix() {
         calcWorldMatrix();
         return;
     }
+    // Without a rotation the matrix is a scale and a translation, cheaper to make than to
+    // compare the inputs it is made of.
+    const Vec3 rot(mRot[0].mCurrent, mRot[1].mCurrent, mRot[2].mCurrent);
+    if (Vec3::lengthSq(rot) < 1e-5f) {
+        mbLocalInputsValid = false;
+        buildUnrotated();
+        calcWorldMatrix();
+        return;
+    }
     // Most widgets stand still in their parent's frame: the same inputs give the matrix
     // made last time, without the rotation's sines and the products.
     const Vec3& offset = mAttachment.getOffset();
@@ -274,15 +289,7 @@ void tHudBase::buildLocalMatrix(bool attach2d) {
         const sTimer* timer = sTimer::get();
         shake = getShakeOffset(timer ? timer->mTotalTime : 0.0f);
     }
-    Vec3 t(mPos[0].mCurrent, mPos[1].mCurrent, mPos[2].mCurrent);
-    if (!is3d()) {
-        if (mHudF & HUDF_2DPOSYREV) t.y = -t.y;
-        t.x += shake.x;
-        t.y += shake.y;
-    } else {
-        if (mHudF & (HUDF_BBD | HUDF_YBBD)) t = Vec3();
-        t = t + shake;
-    }
+    const Vec3 t = localTranslation(shake);
 
     if (!mAttachment.hasTarget() && !attach2d) {
         setTranslation(m, t + mAttachment.getOffset());
@@ -293,12 +300,46 @@ void tHudBase::buildLocalMatrix(bool attach2d) {
     }
 }
 
+Vec3 tHudBase::localTranslation(const Vec3& shake) const {
+    Vec3 t(mPos[0].mCurrent, mPos[1].mCurrent, mPos[2].mCurrent);
+    if (!is3d()) {
+        if (mHudF & HUDF_2DPOSYREV) t.y = -t.y;
+        t.x += shake.x;
+        t.y += shake.y;
+    } else {
+        if (mHudF & (HUDF_BBD | HUDF_YBBD)) t = Vec3();
+        t = t + shake;
+    }
+    return t;
+}
+
+void tHudBase::buildUnrotated() {
+    // buildLocalMatrix's products for an identity base: the same values, bit for bit.
+    const Vec3 s(mScale[0].mCurrent, mScale[1].mCurrent, mScale[2].mCurrent);
+    const Vec3 t = localTranslation(Vec3()) + mAttachment.getOffset();
+    Matrix& m = mLocalMatrix;
+#if defined(__SSE__)
+    // Whole rows: calcWorldMatrix reads them back as rows at once, which a row written a float
+    // at a time would hold up.
+    const __m128 scale = _mm_setr_ps(s.x, s.y, s.z, 0.0f);
+    _mm_storeu_ps(&m.r0.x, _mm_mul_ps(_mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f), scale));
+    _mm_storeu_ps(&m.r1.x, _mm_mul_ps(_mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f), scale));
+    _mm_storeu_ps(&m.r2.x, _mm_mul_ps(_mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f), scale));
+    _mm_storeu_ps(&m.r3.x, _mm_setr_ps(t.x, t.y, t.z, 1.0f));
+#else
+    m.r0 = Vec4(s.x, 0.0f * s.y, 0.0f * s.z, 0.0f);
+    m.r1 = Vec4(0.0f * s.x, s.y, 0.0f * s.z, 0.0f);
+    m.r2 = Vec4(0.0f * s.x, 0.0f * s.y, s.z, 0.0f);
+    m.r3 = Vec4(t.x, t.y, t.z, 1.0f);
+#endif
+}
+
 void tHudBase::calcWorldMatrix() {
     if (mpParent) {
         const Matrix& parent = mpParent->mWorldMatrix;
         const Vec3 place =
             mAttachPlace == CC && mpParent->mAlign == CC ? Vec3() : mpParent->getAttachPoint(mAttachPlace);
-        multiplyPlaced(mLocalMatrix, parent, transformPoint(place, parent), mWorldMatrix);
+        multiplyAttached(mLocalMatrix, parent, place, mWorldMatrix);
     } else if (mpExternalTransform) {
         mWorldMatrix = Matrix::multiply(mLocalMatrix, *mpExternalTransform);
     } else {

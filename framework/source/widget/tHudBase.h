@@ -188,59 +188,8 @@ public:
     static void drawEntry(void* widget);
     void applyRenderState();
 
-    uint32_t mId = 0;
-    uint32_t mCreationFrame = 0;
-    uint32_t mHash = 0;
-    std::string mName;
     // Renames the widget; its group's searches by name see the new name at once.
     void setName(std::string name);
-    // The group listing the widget; cleared when the group lets it go.
-    cHudGroup* mpGroup = nullptr;
-    uint8_t mPreset = 0;
-    uint32_t mState = 0;
-    uint32_t mHudF = 0;
-    uint32_t mExtraFlagCode = 0;
-    uint32_t mExtraFlags = 0;
-    uint8_t mBlend = 2;
-    uint8_t mDrawPass = 0;
-    uint16_t DrawPriority = kDefaultPriority;
-    uint16_t mPriorityOffset = 0;
-    float mDensity = 1.0f;
-    float mContrast = 1.0f;
-    uint32_t mCameraFlag = 0;
-    float mAge = 0.0f;
-    uint8_t mAlign = CC;
-    Vec2 mCenterOffset;
-    std::array<cEasing<float>, 3> mPos;
-    std::array<cEasing<float>, 3> mRot;
-    std::array<cEasing<float>, 3> mScale;
-    float mWidth = 128.0f;
-    float mHeight = 128.0f;
-    float mShakeTime = 0.0f;
-    uint8_t mShakeDuration = 0;
-    uint8_t mShakeAmplitude = 0;
-    // Corner colours "LT", "LB", "RT", "RB".
-    std::array<cEasing<Color>, 4> mColor;
-    float mBrightness = 1.0f;
-    cEasing<float> mAlpha;
-    Color mFinalColor{0xFFFFFFFFu};
-    Matrix mLocalMatrix;
-    Matrix mWorldMatrix;
-    uint32_t mParentHash = 0;
-    cAttachment mAttachment;
-    uint8_t mAttachPlace = CC;
-    int16_t mParentRelativeWidth = kNoRelativeSize;
-    int16_t mParentRelativeHeight = kNoRelativeSize;
-    // An object with a world matrix that frames a widget without a parent.
-    const Matrix* mpExternalTransform = nullptr;
-
-protected:
-    tHudBase* mpParent = nullptr;
-    std::unique_ptr<cEasing<Vec2>> mpSizeEasing;
-    std::unique_ptr<std::string> mpMouseOverCode;
-    uint32_t mMouseOverHash = 0;
-    // Set while an "RTHUD" draw has the HUD render target bound in place of the screen one.
-    bool mbTargetSwitched = false;
 
 private:
     // Everything a local matrix is made of when it hangs on nothing outside the widget (no
@@ -253,15 +202,88 @@ private:
         uint32_t mFlags;
     };
     void buildLocalMatrix(bool attach2d);
+    // The local matrix without rotation, attachment target, screen projection or shake.
+    void buildUnrotated();
+    Vec3 localTranslation(const Vec3& shake) const;
     void applyBillboard();
 
-    // The inputs the local matrix was last made from: the same inputs give it again.
-    LOCAL_INPUTS_T mLocalInputs{};
+    // The members are laid out by how often a frame reads them. Every widget's phase A, phase C
+    // and draw read the first block, so it fills the object's first two cache lines instead of
+    // a line here and there; the eased values follow, and what only loading, saving, editing and
+    // the GPU draw read comes last.
+protected:
+    tHudBase* mpParent = nullptr;
+
+public:
+    // The group listing the widget; cleared when the group lets it go.
+    cHudGroup* mpGroup = nullptr;
+    uint32_t mState = 0;
+    uint32_t mHudF = 0;
+    uint32_t mExtraFlagCode = 0;
+    uint32_t mExtraFlags = 0;
+    uint16_t DrawPriority = kDefaultPriority;
+    uint16_t mPriorityOffset = 0;
+    uint32_t mCameraFlag = 0;
+    float mAge = 0.0f;
+    float mShakeTime = 0.0f;
+    float mWidth = 128.0f;
+    float mHeight = 128.0f;
+    float mBrightness = 1.0f;
+    Color mFinalColor{0xFFFFFFFFu};
+    uint8_t mAlign = CC;
+    uint8_t mAttachPlace = CC;
+    uint8_t mShakeDuration = 0;
+    uint8_t mShakeAmplitude = 0;
+    uint8_t mDrawPass = 0;
+    uint8_t mBlend = 2;
+    uint8_t mPreset = 0;
+    int16_t mParentRelativeWidth = kNoRelativeSize;
+    int16_t mParentRelativeHeight = kNoRelativeSize;
+
+private:
     bool mbLocalInputsValid = false;
     // The last brightness applied to a colour, and the result.
     Color mScaledFrom{0xFFFFFFFFu};
     float mScaledBy = 1.0f;
     Color mScaledColor{0xFFFFFFFFu};
+
+protected:
+    std::unique_ptr<cEasing<Vec2>> mpSizeEasing;
+
+public:
+    // An object with a world matrix that frames a widget without a parent.
+    const Matrix* mpExternalTransform = nullptr;
+    cAttachment mAttachment;
+
+private:
+    // The inputs the local matrix was last made from: the same inputs give it again.
+    LOCAL_INPUTS_T mLocalInputs{};
+
+public:
+    Matrix mLocalMatrix;
+    Matrix mWorldMatrix;
+    // Read by the children too (the chain's alpha).
+    cEasing<float> mAlpha;
+    std::array<cEasing<float>, 3> mPos;
+    std::array<cEasing<float>, 3> mRot;
+    std::array<cEasing<float>, 3> mScale;
+    // Corner colours "LT", "LB", "RT", "RB".
+    std::array<cEasing<Color>, 4> mColor;
+
+    uint32_t mId = 0;
+    uint32_t mCreationFrame = 0;
+    uint32_t mHash = 0;
+    std::string mName;
+    float mDensity = 1.0f;
+    float mContrast = 1.0f;
+    Vec2 mCenterOffset;
+    uint32_t mParentHash = 0;
+
+protected:
+    std::unique_ptr<std::string> mpMouseOverCode;
+    uint32_t mMouseOverHash = 0;
+    // Set while an "RTHUD" draw has the HUD render target bound in place of the screen one.
+    bool mbTargetSwitched = false;
 };
 
 }  // namespace Vx

@@ -127,6 +127,39 @@ TEST(TaskJobs, ParallelBatchUsesJobThreads) {
     EXPECT_GT(onJobThreads, 0);
 }
 
+// The calling thread runs a share of every batch it hands to the job threads, so it always
+// measures what the batch's jobs cost: a kind of batch whose first run was slow (a cold start)
+// comes back to the calling thread once its jobs are quick, however fast the job threads that
+// watch for work take the runs.
+TEST(TaskJobs, ASlowFirstBatchDoesNotKeepQuickJobsOnTheThreads) {
+    struct Batch {
+        std::thread::id mMain = std::this_thread::get_id();
+        std::chrono::microseconds mBusy{300};
+        std::atomic<int> mOnMain{0};
+        std::atomic<int> mOffMain{0};
+    } batch;
+    auto job = [](void* object) {
+        auto* b = static_cast<Batch*>(object);
+        spinFor(b->mBusy);
+        (std::this_thread::get_id() == b->mMain ? b->mOnMain : b->mOffMain).fetch_add(1);
+    };
+    constexpr int kJobs = 32;
+    constexpr int kBatches = 200;
+    Vx::sTask scheduler(4);
+    int wholeOnMain = 0;
+    for (int round = 0; round <= kBatches; ++round) {
+        batch.mOnMain = 0;
+        batch.mOffMain = 0;
+        for (int i = 0; i < kJobs; ++i) scheduler.addJob(&batch, job);
+        scheduler.runJobs(false);
+        EXPECT_GT(batch.mOnMain.load(), 0) << "batch " << round;
+        EXPECT_EQ(batch.mOnMain.load() + batch.mOffMain.load(), kJobs);
+        if (round >= kBatches - 50 && batch.mOffMain.load() == 0) ++wholeOnMain;
+        batch.mBusy = {};
+    }
+    EXPECT_GT(wholeOnMain, 0);
+}
+
 // A scheduler with more job threads than the process has processors (a machine shared with
 // other work) keeps no more of them running than there are processors: the rest sleep instead of
 // taking turns with the main thread. Each job holds its thread for a while, or until more threads

@@ -166,6 +166,37 @@ TEST_F(HudBaseTest, RotationComesBeforeScale) {
     EXPECT_NEAR(ownX.x, 0.0f, 1e-3f);
 }
 
+// A widget that stops turning and turns back to where it was gets the turned matrix again, not
+// the one it kept while straight; and a straight one matches a widget that never turned.
+TEST_F(HudBaseTest, RotationBackAndForthRebuildsTheMatrix) {
+    auto setUp = [](tHudBase& w) {
+        w.mPos[0].setValue(12.0f);
+        w.mPos[1].setValue(-7.0f);
+        w.mScale[0].setValue(2.0f);
+        w.mScale[1].setValue(-0.5f);
+    };
+    tHudBase turning, turned, straight;
+    setUp(turning);
+    setUp(turned);
+    setUp(straight);
+    turned.mRot[2].setValue(30.0f);
+    step(turned);
+    step(straight);
+
+    auto same = [](const tHudBase& a, const tHudBase& b) {
+        return std::memcmp(&a.getWorldMatrix(), &b.getWorldMatrix(), sizeof(Vx::Matrix)) == 0;
+    };
+    turning.mRot[2].setValue(30.0f);
+    step(turning);
+    EXPECT_TRUE(same(turning, turned));
+    turning.mRot[2].setValue(0.0f);
+    step(turning);
+    EXPECT_TRUE(same(turning, straight));
+    turning.mRot[2].setValue(30.0f);
+    step(turning);
+    EXPECT_TRUE(same(turning, turned));
+}
+
 TEST_F(HudBaseTest, ShakeFadesOverItsDuration) {
     tHudBase w;
     EXPECT_EQ(w.getShakeOffset(3.0f).x, 0.0f);
