@@ -6,6 +6,7 @@
 // 200 boxes each whose files stay resident, so every load builds its task on the load thread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -103,8 +104,14 @@ BENCHMARK(BM_StageCastRay_Baseline)->Unit(benchmark::kMicrosecond);
 
 #ifdef YOHA_HAVE_TOOLS
 
-constexpr int kStageBoxes = 200;
+constexpr size_t kStageBoxes = 200;
 const char* const kCycleStages[2] = {"Meadow", "Forest"};
+
+// A move starts a thread, so on a shared machine the repetitions' means spread widely; the
+// fastest repetition is the one least disturbed.
+double fastest(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
 
 // The in-game process's start record: the heroine as the player it expects.
 class CycleRoot : public sRootProcess {
@@ -115,7 +122,9 @@ public:
 // Two dungeon stages in the field region, each with its definition, its archive (the object
 // file with 200 boxes and an empty resource list) and its ex-archive, the shared stage archive,
 // the heroine's record, and the managers a move touches. The bench itself reads every stage
-// file once and keeps it, so the stages' own reads only count references.
+// file and keeps it, so the stages' own reads only count references. A stage task gives back
+// one reference on each of its three JSON files when it has read them, so the bench takes one
+// more on the files of each stage built, outside the timing, to keep them resident.
 struct CycleWorld {
     CycleWorld() {
         writeHeroine();
@@ -147,6 +156,7 @@ struct CycleWorld {
             handles.push_back(file->read(Vx::cPath(database.getExArchivePath()), sync));
         }
         file->waitIdle();
+        for (int index = 0; index < 2; ++index) keepStageFiles(index);
     }
     ~CycleWorld() {
         action.reset();
@@ -162,7 +172,8 @@ struct CycleWorld {
         timer.reset();
     }
 
-    void writeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
+    void writeArchive(const std::string& path,
+                      const std::vector<std::pair<std::string, std::string>>& members) {
         yoha::tools::cArchiveWriter writer;
         for (const auto& member : members) writer.add(member.first, std::string_view(member.second));
         const std::vector<uint8_t> bytes = writer.build();
@@ -171,7 +182,8 @@ struct CycleWorld {
     void writeHeroine() {
         const std::string path = std::string("Character/PC/") + cStage::kHeroine + ".json";
         yoha::tools::CharacterFileDesc desc;
-        desc.mResources.push_back({{{"ArchivePath", std::string("Character/") + cStage::kHeroine + "/Common.arc"}}, {}});
+        desc.mResources.push_back(
+            {{{"ArchivePath", std::string("Character/") + cStage::kHeroine + "/Common.arc"}}, {}});
         data.write(path, yoha::tools::writeCharacterFile(desc));
         data.write(cChrDatabase::kListPath, yoha::tools::writeCharacterList({path}));
     }
@@ -179,29 +191,56 @@ struct CycleWorld {
         using yoha::tools::StageJson;
         const std::string folder = "Param/Bg/" + name;
         yoha::tools::StageDefineDesc define;
-        define.mMain = {{"TaskClass", "Dungeon"}, {"Region", "Field"}, {"ArchivePath", "Bg_" + name + ".arc"}};
+        define.mMain = {
+            {"TaskClass", "Dungeon"}, {"Region", "Field"}, {"ArchivePath", "Bg_" + name + ".arc"}};
         data.write(folder + "/Define.json", yoha::tools::writeStageDefine(define));
 
         std::vector<StageJson> boxes;
-        for (int i = 0; i < kStageBoxes; ++i) {
-            const std::string position = std::to_string(i % 20 * 100 - 1000) + ",0," + std::to_string(i / 20 * 100);
-            boxes.push_back(yoha::tools::toObject(
-                {{"Type", "Box"}, {"mId", std::to_string(i)}, {"mPos", position}, {"mScale", "0.3,0.3,0.3"}}));
+        for (size_t i = 0; i < kStageBoxes; ++i) {
+            const std::string position =
+                std::to_string(i % 20 * 100 - 1000) + ",0," + std::to_string(i / 20 * 100);
+            boxes.push_back(yoha::tools::toObject({{"Type", "Box"},
+                                                   {"mId", std::to_string(i)},
+                                                   {"mPos", position},
+                                                   {"mScale", "0.3,0.3,0.3"}}));
         }
         const StageJson area = yoha::tools::toObject(
             {{"WholeRangeMin", "-2000,-2000,-2000"}, {"WholeRangeMax", "2000,2000,2000"}});
-        const StageJson objects = StageJson::object(
-            {{"Info", StageJson::object({{"Area", StageJson::list({area})}})}, {"BgObject", StageJson::list(boxes)}});
-        writeArchive("Bg_" + name + ".arc", {{folder + "/BgObject.json", yoha::tools::writeStageJson(objects)},
-                                             {folder + "/ResourceList.json", yoha::tools::writeStageResourceList({})}});
+        const StageJson objects =
+            StageJson::object({{"Info", StageJson::object({{"Area", StageJson::list({area})}})},
+                               {"BgObject", StageJson::list(boxes)}});
+        writeArchive("Bg_" + name + ".arc",
+                     {{folder + "/BgObject.json", yoha::tools::writeStageJson(objects)},
+                      {folder + "/ResourceList.json", yoha::tools::writeStageResourceList({})}});
         writeArchive("BgEx_" + name + ".arc", {{"BgEx_" + name + ".txt", "x"}});
     }
     cBgDatabase& database(int index) const { return *stages->getDatabaseByName(kCycleStages[index & 1]); }
-    // Runs one frame outside the timing: the handed-over task starts, the killed one goes.
-    void frame(benchmark::State& state) {
+    // One more reference on each JSON file of the stage: the references that builds give back
+    // are not the bench's to keep, so these are never released by handle.
+    void keepStageFiles(int index) const {
+        const cBgDatabase& stage = database(index);
+        for (const std::string& path :
+             {stage.getDefinePath(), stage.getResourceListPath(), stage.mFolder + "/BgObject.json"})
+            file->read(Vx::cPath(path));
+    }
+    // Outside the timing: the files of the stage just built are kept, then one frame runs, in
+    // which the handed-over task starts and the killed one goes.
+    void afterMove(benchmark::State& state, int built) {
         state.PauseTiming();
+        keepStageFiles(built);
         tasks->updateFrame();
         state.ResumeTiming();
+    }
+    // The move must have built real stages on resident files, or the figure measures nothing.
+    void check(benchmark::State& state, uint32_t generation) const {
+        const tBg* current = stages->getCurrentTask();
+        if (file->getReadGeneration() != generation) {
+            state.SkipWithError("a stage file was read again");
+        } else if (!current || current->getObjects().size() != kStageBoxes) {
+            state.SkipWithError("the current stage is missing or lacks its boxes");
+        } else if (!characters->getPlayer()) {
+            state.SkipWithError("the heroine went");
+        }
     }
 
     BenchDataFolder data;
@@ -228,6 +267,7 @@ void BM_StageAreaCycle(benchmark::State& state) {
     stage.mMove.mFlags = cStage::MOVE_T::FLAG_FIRST_AREA;
     stage.enterArea({kCycleStages[0], "-"});
     stage.mMove.mFlags = 0;
+    world.keepStageFiles(0);
     world.tasks->updateFrame();
     const uint32_t generation = world.file->getReadGeneration();
     int next = 1;
@@ -236,15 +276,13 @@ void BM_StageAreaCycle(benchmark::State& state) {
         stage.load(area);
         stage.mRequest = area;
         stage.update();
+        world.afterMove(state, next);
         next ^= 1;
-        world.frame(state);
     }
-    if (world.file->getReadGeneration() != generation) state.SkipWithError("a stage file was read again");
-    if (stage.mLoaded.size() != 1 || world.stages->getCurrentTask() == nullptr)
-        state.SkipWithError("the move did not end on one live stage");
-    if (world.characters->getPlayer() == nullptr) state.SkipWithError("the heroine went");
+    world.check(state, generation);
+    if (stage.mLoaded.size() != 1) state.SkipWithError("the old stage is still held");
 }
-BENCHMARK(BM_StageAreaCycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageAreaCycle)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 // The same stage work called directly: the reference taken, the task built and initialised on
 // a thread of its own and joined, the last reference of the old stage freed (which kills its
@@ -265,6 +303,7 @@ void BM_StageAreaCycle_Baseline(benchmark::State& state) {
     };
     world.database(0).readResource();
     world.stages->addTask(build(0));
+    world.keepStageFiles(0);
     world.tasks->updateFrame();
     const uint32_t generation = world.file->getReadGeneration();
     int next = 1;
@@ -273,13 +312,13 @@ void BM_StageAreaCycle_Baseline(benchmark::State& state) {
         tBg* task = build(next);
         world.database(next ^ 1).freeResource();
         world.stages->addTask(task);
+        world.afterMove(state, next);
         next ^= 1;
-        world.frame(state);
     }
-    if (world.file->getReadGeneration() != generation) state.SkipWithError("a stage file was read again");
+    world.check(state, generation);
     world.database(next ^ 1).freeResource();
 }
-BENCHMARK(BM_StageAreaCycle_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageAreaCycle_Baseline)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 #endif  // YOHA_HAVE_TOOLS
 
