@@ -189,7 +189,7 @@ bool cStage::isLoaded(const std::string& bgName) const {
     return std::any_of(mLoaded.begin(), mLoaded.end(), [&](const AREA_T& a) { return a.mBgName == bgName; });
 }
 
-void cStage::buildTask(std::string name, uint64_t owner, bool onFinalizeThread) {
+void cStage::buildTask(std::string name, uint64_t owner) {
     sBg* stages = sBg::get();
     tBg* task = stages ? stages->createTask(name) : nullptr;
     if (task) task->initialize();
@@ -198,7 +198,6 @@ void cStage::buildTask(std::string name, uint64_t owner, bool onFinalizeThread) 
         std::lock_guard<std::mutex> lock(gBuildLock);
         if (gBuildStage && owner != 0 && owner == gBuildOwner) {
             gBuildStage->mBuildsQueued.fetch_sub(1);
-            if (onFinalizeThread) gBuildStage->mFinalizeBuildsQueued.fetch_sub(1);
             if (task && gBuildStage->mBuildName == name) {
                 replaced = gBuildStage->mPendingTask;
                 gBuildStage->mPendingTask = task;
@@ -275,13 +274,12 @@ void cStage::load(const AREA_T& area) {
         if (gBuildStage == this) {
             owner = gBuildOwner;
             mBuildsQueued.fetch_add(1);
-            if (!nothingRead) mFinalizeBuildsQueued.fetch_add(1);
         }
     }
     if (nothingRead) {
-        mLoadThread = std::thread(&cStage::buildTask, area.mBgName, owner, false);
+        mLoadThread = std::thread(&cStage::buildTask, area.mBgName, owner);
     } else {
-        files->addJob(kBuildJobPriority, [name = area.mBgName, owner] { buildTask(name, owner, true); });
+        files->addJob(kBuildJobPriority, [name = area.mBgName, owner] { buildTask(name, owner); });
     }
 }
 
@@ -317,11 +315,9 @@ void cStage::heroineForRegion(const cBgDatabase* database) {
 }
 
 void cStage::enterArea(const AREA_T& area) {
-    // A build still queued on the finalize thread for this stage must land before the
-    // hand-over below; waiting for file work never happens under the stage's lock. A build on
-    // the load thread needs only the join: waiting for idle files would wake the finalize
-    // thread on every move between resident stages.
-    if (mFinalizeBuildsQueued.load() != 0) {
+    // A build still queued for this stage must land before the hand-over below; waiting for
+    // file work never happens under the stage's lock.
+    if (mBuildsQueued.load() != 0) {
         bool wanted = false;
         {
             std::lock_guard<std::mutex> buildLock(gBuildLock);

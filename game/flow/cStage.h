@@ -158,7 +158,7 @@ public:
 private:
     // Builds the stage task of the name on the load or finalize thread and stores it as the
     // pending task when the stage that asked (owner) still exists and still wants that name.
-    static void buildTask(std::string name, uint64_t owner, bool onFinalizeThread);
+    static void buildTask(std::string name, uint64_t owner);
     void joinLoadThread();
     // Stops and releases the stacks of one kind bound to the area.
     void releaseStacks(const AREA_T& area, uint8_t kind);
@@ -174,8 +174,5 @@ private:
     std::string mPendingName;
     std::thread mLoadThread;
     std::atomic<uint32_t> mBuildsQueued{0};
-    // Of those, the builds queued on the finalize thread: only they are waited for with the
-    // file work, the load thread is joined.
-    std::atomic<uint32_t> mFinalizeBuildsQueued{0};
     tStageEvent* mEventTask = nullptr;
 };
