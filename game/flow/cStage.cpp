@@ -48,6 +48,11 @@ namespace {
 // destructor share: a build that finishes after its stage went must not touch it.
 std::mutex gBuildLock;
 cStage* gBuildStage = nullptr;
+// Each stage that takes the pointer gets a new owner number, and each build carries the number
+// of the stage that queued it: a build of a stage that went must not count down the queues of
+// a newer one, even one at the same address.
+uint64_t gBuildOwner = 0;
+uint64_t gLastBuildOwner = 0;
 
 cBgDatabase* findDatabase(const std::string& name) {
     sBg* stages = sBg::get();
@@ -145,6 +150,7 @@ cStage::cStage() {
     {
         std::lock_guard<std::mutex> lock(gBuildLock);
         gBuildStage = this;
+        gBuildOwner = ++gLastBuildOwner;
     }
     mEventTask = new tStageEvent(&mEventTask);
     Vx::sTask* tasks = Vx::sTask::get();
@@ -160,7 +166,10 @@ cStage::~cStage() {
     tBg* pending = nullptr;
     {
         std::lock_guard<std::mutex> lock(gBuildLock);
-        if (gBuildStage == this) gBuildStage = nullptr;
+        if (gBuildStage == this) {
+            gBuildStage = nullptr;
+            gBuildOwner = 0;
+        }
         pending = mPendingTask;
         mPendingTask = nullptr;
     }
@@ -183,14 +192,14 @@ bool cStage::isLoaded(const std::string& bgName) const {
     return std::any_of(mLoaded.begin(), mLoaded.end(), [&](const AREA_T& a) { return a.mBgName == bgName; });
 }
 
-void cStage::buildTask(std::string name) {
+void cStage::buildTask(std::string name, uint64_t owner) {
     sBg* stages = sBg::get();
     tBg* task = stages ? stages->createTask(name) : nullptr;
     if (task) task->initialize();
     tBg* replaced = nullptr;
     {
         std::lock_guard<std::mutex> lock(gBuildLock);
-        if (gBuildStage) {
+        if (gBuildStage && owner != 0 && owner == gBuildOwner) {
             gBuildStage->mBuildsQueued.fetch_sub(1);
             if (task && gBuildStage->mBuildName == name) {
                 replaced = gBuildStage->mPendingTask;
@@ -254,6 +263,7 @@ void cStage::load(const AREA_T& area) {
     }
 
     const bool nothingRead = !files || files->getReadGeneration() == generation;
+    uint64_t owner = 0;
     {
         std::lock_guard<std::mutex> buildLock(gBuildLock);
         if (nothingRead && mPendingTask && mPendingName == area.mBgName) return;
@@ -262,12 +272,17 @@ void cStage::load(const AREA_T& area) {
             delete mPendingTask;
             mPendingTask = nullptr;
         }
-        mBuildsQueued.fetch_add(1);
+        // A stage that no longer holds the build pointer (a newer one took it) has builds
+        // that can never land: they are not counted, so nothing waits for them.
+        if (gBuildStage == this) {
+            owner = gBuildOwner;
+            mBuildsQueued.fetch_add(1);
+        }
     }
     if (nothingRead) {
-        mLoadThread = std::thread(&cStage::buildTask, area.mBgName);
+        mLoadThread = std::thread(&cStage::buildTask, area.mBgName, owner);
     } else {
-        files->addJob(kBuildJobPriority, [name = area.mBgName] { buildTask(name); });
+        files->addJob(kBuildJobPriority, [name = area.mBgName, owner] { buildTask(name, owner); });
     }
 }
 

@@ -157,8 +157,8 @@ public:
 
 private:
     // Builds the stage task of the name on the load or finalize thread and stores it as the
-    // pending task when the stage that asked still exists and still wants that name.
-    static void buildTask(std::string name);
+    // pending task when the stage that asked (owner) still exists and still wants that name.
+    static void buildTask(std::string name, uint64_t owner);
     void joinLoadThread();
     // Stops and releases the stacks of one kind bound to the area.
     void releaseStacks(const AREA_T& area, uint8_t kind);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -137,7 +138,7 @@ public:
     std::string getExArchivePath() const { return "BgEx_" + mName + ".arc"; }
 
     bool hasStageFlag(uint32_t bits) const { return (mStageFlags & bits) != 0; }
-    int32_t getReferenceCount() const { return mReferenceCount; }
+    int32_t getReferenceCount() const { return mReferenceCount.load(); }
     // The camera data block at a position, or null (past the list or an empty entry).
     const iCameraComponentData* getCameraData(size_t index) const {
         return index < mCameraData.size() ? mCameraData[index].get() : nullptr;
@@ -195,7 +196,8 @@ private:
     void readTopLevel(const picojson::object& root, const std::string& file);
     void readGetItems();
 
-    int32_t mReferenceCount = 0;
+    // Counted on the main thread; stage builds on the load and finalize threads read it.
+    std::atomic<int32_t> mReferenceCount{0};
     // The language archive readResource read (released with the rest), empty when none.
     std::string mLanguageArchive;
 };

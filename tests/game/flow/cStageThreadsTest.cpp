@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 #include <vector>
 
 #include "StageTestSupport.h"
+#include "file/cFileFinalizeThread.h"
 #include "flow/cStage.h"
 
 namespace yoha::test {
@@ -43,6 +45,39 @@ TEST_F(cStageThreadsTest, LoadsReplacedAndTheProcessGoneMidBuild) {
     mFile->waitIdle();
     EXPECT_EQ(db("Dungeon").getReferenceCount(), 0);
     EXPECT_EQ(db("Home").getReferenceCount(), 0);
+}
+
+// A build queued on the finalize thread when its process goes lands after the next process
+// made its stage: it leaves that stage's queue alone, so the new stage neither reports a
+// build nor waits for one, and its own moves go on as usual.
+TEST_F(cStageThreadsTest, ABuildOfAProcessGoneLeavesTheNextStageAlone) {
+    addStages();
+    // The finalize thread is held inside a batch so that the build waits for the next one.
+    std::promise<void> started;
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    mFile->addJob(0, [&started, go] {
+        started.set_value();
+        go.wait();
+    });
+    mFile->getFinalizeThread()->trigger();
+    started.get_future().wait();
+
+    stage().load({"Dungeon", "A"});
+    EXPECT_TRUE(stage().isBuildQueued())
+        << "the archives are new reads: the build waits for the finalize thread";
+    mAction.reset();
+    cStage& next = stage();
+    release.set_value();
+    mFile->waitIdle();
+    EXPECT_FALSE(next.isBuildQueued());
+
+    next.load({"Dungeon", "A"});
+    next.mMove.mFlags = cStage::MOVE_T::FLAG_FIRST_AREA;
+    next.enterArea({"Dungeon", "A"});
+    ASSERT_NE(mBg->getCurrentTask(), nullptr);
+    EXPECT_EQ(mBg->getCurrentTask()->getDatabase().mName, "Dungeon");
+    EXPECT_FALSE(next.isBuildQueued());
 }
 
 }  // namespace
