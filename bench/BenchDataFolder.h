@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,8 @@
 #include "character/CharacterFileWriter.h"
 #include "character/cChrDatabase.h"
 #include "file/sFile.h"
+#include "system/sTask.h"
+#include "system/sTimer.h"
 
 // A data folder of its own for one benchmark's world, under /tmp, made the data root while it
 // lives and removed with it. Declared first in a world, it goes after everything reading it.
@@ -51,3 +54,14 @@ struct BenchDataFolder {
 
     std::filesystem::path folder;
 };
+
+// The managers every frame of a bench world runs on: a scheduler running each job on the
+// caller, a stopped clock that moves one frame a frame, and one file thread.
+inline void makeFrameManagers(std::unique_ptr<Vx::sTask>& tasks, std::unique_ptr<Vx::sTimer>& timer,
+                              std::unique_ptr<Vx::sFile>& file) {
+    tasks = std::make_unique<Vx::sTask>(1);
+    tasks->setSingleTask(true);
+    timer = std::make_unique<Vx::sTimer>(Vx::sTimer::stoppedClock());
+    timer->mFixedDelta = 1.0f;
+    file = std::make_unique<Vx::sFile>(1);
+}

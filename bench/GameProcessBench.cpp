@@ -51,11 +51,7 @@ struct GameWorld {
     GameWorld() {
         data.writeEnemyRecords(kKinds);
         pool = std::make_unique<Vx::cRandomPool>(1, 7);
-        tasks = std::make_unique<Vx::sTask>(1);
-        tasks->setSingleTask(true);
-        timer = std::make_unique<Vx::sTimer>(Vx::sTimer::stoppedClock());
-        timer->mFixedDelta = 1.0f;
-        file = std::make_unique<Vx::sFile>(1);
+        makeFrameManagers(tasks, timer, file);
         renderer = std::make_unique<Vx::sRenderer>();
         hud = std::make_unique<Vx::sHud>();
         font = std::make_unique<Vx::sFont>();

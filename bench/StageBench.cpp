@@ -131,11 +131,7 @@ struct CycleWorld {
         writeArchive("Bg_Common.arc", {{"Bg_Common.txt", "x"}});
         for (const char* name : kCycleStages) writeStage(name);
 
-        tasks = std::make_unique<Vx::sTask>(1);
-        tasks->setSingleTask(true);
-        timer = std::make_unique<Vx::sTimer>(Vx::sTimer::stoppedClock());
-        timer->mFixedDelta = 1.0f;
-        file = std::make_unique<Vx::sFile>(1);
+        makeFrameManagers(tasks, timer, file);
         physics = std::make_unique<Vx::sPhysics>();
         physics->rebuildWorld();
         spec = std::make_unique<sSpec>();
