@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "SeedlingFixture.h"
-#include "input/iPadInterface.h"
 #include "input/iPadObject.h"
 #include "input/sMouseWindows.h"
 #include "input/sPad.h"
+#include "support/PadStubs.h"
 
 namespace yoha::test {
 namespace {
@@ -26,11 +26,7 @@ public:
     uint8_t mType;
 };
 
-class NoPads : public Vx::iPadInterface {
-public:
-    void release() override {}
-    bool enumerate() override { return true; }
-};
+using yoha::test::NoPads;
 
 // A live seed-selection step in free play with the heroine at the tub (seed selection, normal
 // state), the year's 50 seedlings (1000 seeds).

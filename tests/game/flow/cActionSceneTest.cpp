@@ -7,12 +7,12 @@
 #include "flow/cActionDemo.h"
 #include "game/character/CharacterWorld.h"
 #include "hud/tScriptCmdHud.h"
-#include "input/iPadInterface.h"
 #include "input/iPadObject.h"
 #include "input/sKeyboard.h"
 #include "input/sPad.h"
 #include "particle/sEffect.h"
 #include "state/sSystem.h"
+#include "support/PadStubs.h"
 #include "system/Hash.h"
 #include "system/sPause.h"
 #include "widget/iHudCreator.h"
@@ -73,15 +73,8 @@ TEST_F(GameOver, ThePlayerGoingDownStartsItOncePerArea) {
     EXPECT_EQ(countGameOverScripts(*mTasks), 1u);
 }
 
-class NoPads : public Vx::iPadInterface {
-public:
-    void release() override {}
-    bool enumerate() override { return true; }
-};
-class Pad : public Vx::iPadObject {
-public:
-    uint8_t getType() override { return 1; }
-};
+using yoha::test::NoPads;
+using Pad = yoha::test::StubPad;
 
 // The demo state over the seen set, the game effect manager's depth of field, the HUD, the
 // pad, the keyboard and the pause manager.

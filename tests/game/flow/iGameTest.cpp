@@ -10,10 +10,10 @@
 #include "flow/cGameWorld.h"
 #include "flow/cInputEx.h"
 #include "game/character/CharacterWorld.h"
-#include "input/iPadInterface.h"
 #include "input/iPadObject.h"
 #include "input/sPad.h"
 #include "render/sShader.h"
+#include "support/PadStubs.h"
 #include "system/sPause.h"
 
 namespace {
@@ -50,15 +50,8 @@ TEST(StickRotation, TurnsOnlyOutsideTheDeadZoneAndFades) {
     EXPECT_NEAR(across.mTurn, 0.02f, 0.001f);
 }
 
-class NoPads : public Vx::iPadInterface {
-public:
-    void release() override {}
-    bool enumerate() override { return true; }
-};
-class Pad : public Vx::iPadObject {
-public:
-    uint8_t getType() override { return 1; }
-};
+using yoha::test::NoPads;
+using Pad = yoha::test::StubPad;
 
 class GameProcess : public CharacterWorld {
 protected:

@@ -14,7 +14,6 @@
 #include "graphics/cColorFade.h"
 #include "graphics/sRenderer.h"
 #include "hud/tScriptCmdHud.h"
-#include "input/iPadInterface.h"
 #include "input/iPadObject.h"
 #include "input/sPad.h"
 #include "items/cFoodDatabase.h"
@@ -23,6 +22,7 @@
 #include "state/cGameData.h"
 #include "state/cSpecEvent.h"
 #include "state/sSystem.h"
+#include "support/PadStubs.h"
 #include "system/sTimer.h"
 
 namespace yoha::test {
@@ -229,11 +229,7 @@ TEST_F(sActionTest, LowHealthOverlayFollowsThePlayersLife) {
     game.mVignette = nullptr;
 }
 
-class NoPads : public Vx::iPadInterface {
-public:
-    void release() override {}
-    bool enumerate() override { return true; }
-};
+using yoha::test::NoPads;
 class ProductPad : public Vx::iPadObject {
 public:
     explicit ProductPad(uint32_t productId) { mProductId = productId; }
