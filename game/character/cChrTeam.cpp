@@ -57,26 +57,18 @@ void cChrTeam::add(tCharacter* character) {
 }
 
 void cChrTeam::remove(tCharacter* character) {
-    {
-        std::lock_guard lock(mWriteLock);
-        const auto it = std::find(mCurrent->begin(), mCurrent->end(), character);
-        if (it == mCurrent->end()) return;
-        auto members = std::make_unique<Members>(mCurrent->begin(), it);
-        members->insert(members->end(), it + 1, mCurrent->end());
-        publish(std::move(members));
-    }
-    character->mTeam = nullptr;
-    character->kill();
+    if (erase(character)) character->kill();
 }
 
-void cChrTeam::erase(tCharacter* character) {
+bool cChrTeam::erase(tCharacter* character) {
     std::lock_guard lock(mWriteLock);
     const auto it = std::find(mCurrent->begin(), mCurrent->end(), character);
-    if (it == mCurrent->end()) return;
+    if (it == mCurrent->end()) return false;
     auto members = std::make_unique<Members>(mCurrent->begin(), it);
     members->insert(members->end(), it + 1, mCurrent->end());
     publish(std::move(members));
     character->mTeam = nullptr;
+    return true;
 }
 
 void cChrTeam::clear() {

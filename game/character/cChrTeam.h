@@ -35,8 +35,9 @@ public:
     void add(tCharacter* character);
     // Kills the character and erases its first occurrence; nothing when it is absent.
     void remove(tCharacter* character);
-    // Erases the first occurrence without killing (the character is already dying).
-    void erase(tCharacter* character);
+    // Erases the first occurrence without killing (the character is already dying); false when
+    // it is absent.
+    bool erase(tCharacter* character);
     // Kills every member and empties the list.
     void clear();
     // Frees the replaced lists when no job can be walking them.

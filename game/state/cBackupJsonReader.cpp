@@ -31,36 +31,31 @@ const picojson::array* cBackupJsonReader::listMember(const picojson::object& obj
     return &member->get<picojson::array>();
 }
 
-void cBackupJsonReader::readTexts(const picojson::object& object, const char* name,
-                                  std::vector<std::string>& out) const {
+template <class Json, class T, class Convert>
+void cBackupJsonReader::readValues(const picojson::object& object, const char* name, std::vector<T>& out,
+                                   const char* kind, Convert convert) const {
     bool keep = false;
     const picojson::array* array = listMember(object, name, keep);
     if (keep) return;
     out.clear();
     if (!array) return;
     for (size_t i = 0; i < array->size(); ++i) {
-        if (!(*array)[i].is<std::string>()) {
-            VX_ERROR("%s: Json type error : %s[%zu] is not a text", mWho, name, i);
+        if (!(*array)[i].is<Json>()) {
+            VX_ERROR("%s: Json type error : %s[%zu] is not a %s", mWho, name, i, kind);
             continue;
         }
-        out.push_back((*array)[i].get<std::string>());
+        out.push_back(convert((*array)[i].get<Json>()));
     }
+}
+
+void cBackupJsonReader::readTexts(const picojson::object& object, const char* name,
+                                  std::vector<std::string>& out) const {
+    readValues<std::string>(object, name, out, "text", [](const std::string& text) { return text; });
 }
 
 void cBackupJsonReader::readNumbers(const picojson::object& object, const char* name,
                                     std::vector<uint32_t>& out) const {
-    bool keep = false;
-    const picojson::array* array = listMember(object, name, keep);
-    if (keep) return;
-    out.clear();
-    if (!array) return;
-    for (size_t i = 0; i < array->size(); ++i) {
-        if (!(*array)[i].is<double>()) {
-            VX_ERROR("%s: Json type error : %s[%zu] is not a number", mWho, name, i);
-            continue;
-        }
-        out.push_back(toU32((*array)[i].get<double>()));
-    }
+    readValues<double>(object, name, out, "number", toU32);
 }
 
 void cBackupJsonReader::logNotObject(const char* name, size_t index) const {

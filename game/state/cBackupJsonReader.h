@@ -81,6 +81,10 @@ public:
     const char* getWho() const { return mWho; }
 
 private:
+    // A list of plain values: elements of another JSON type are logged and skipped.
+    template <class Json, class T, class Convert>
+    void readValues(const picojson::object& object, const char* name, std::vector<T>& out, const char* kind,
+                    Convert convert) const;
     void logNotObject(const char* name, size_t index) const;
     bool getU32Value(uint32_t& out, const picojson::object& object, const char* key) const;
 
