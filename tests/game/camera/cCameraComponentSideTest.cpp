@@ -10,6 +10,7 @@
 #include "framework/collision/GridTestSupport.h"
 #include "game/camera/CameraTestSupport.h"
 #include "particle/sEffect.h"
+#include "system/Hash.h"
 
 namespace yoha::test {
 namespace {
@@ -252,6 +253,69 @@ TEST_F(SideCamera, HerCentreStaysInsideTheVerticalView) {
     mpPlayer->mCenter = Vec3(0, 60, 0);
     component.reset();
     EXPECT_NEAR(component.mLookAt.y, 180.0f, 1e-3f);
+}
+
+// A side stage frame by frame: the heroine walks right towards a boss that shows itself, is
+// framed with it, and walks on once it is gone. The Side selector hands the view from "Move" to
+// "Boss" and back, each over 120 frames, and the composed view is always a number.
+TEST_F(SideCamera, ASideStageHandsOverToTheBossAndBack) {
+    groundOf({strip(0, -1000, 1000)});
+    tCharacter* boss = addCharacter(1, 7);
+    boss->setPosition(Vec3(900, 0, 0));
+    boss->mCenter = Vec3(900, 120, 0);
+    boss->mHeight = 160.0f;
+    tGameCamera& camera = makeCamera();
+    camera.setupComponents();
+    ASSERT_EQ(camera.getCurrentName(), Vx::hashString("Move"));
+    const iCameraComponent* move = camera.findComponent("Move");
+    const iCameraComponent* view = camera.findComponent("Boss");
+    ASSERT_NE(move, nullptr);
+    ASSERT_NE(view, nullptr);
+
+    float x = -600.0f;
+    std::vector<uint32_t> names;
+    int bossFullFrame = -1;
+    int moveBackFrame = -1;
+    for (int frame = 0; frame < 900; ++frame) {
+        // She walks right at 5 a frame until she stands before the boss.
+        const float speed = x < 700.0f ? 5.0f : 0.0f;
+        x += speed;
+        placeCharacter(*mpPlayer, Vec3(x, 0, 0), -90.0f);
+        mpPlayer->mCenter = Vec3(x, 60, 0);
+        mpPlayer->mVelocity = Vec3(speed, 0, 0);
+        // The boss shows itself at frame 100 and is gone from frame 500.
+        const bool present = frame >= 100 && frame < 500;
+        mpPlayer->mbBossFocus = present ? 1 : 0;
+        mpPlayer->mBattleCenter = boss->getPosition() + Vec3(0, 0.75f * boss->mHeight, 0);
+        if (present) {
+            boss->setFlag(2, 0x20);
+        } else {
+            boss->clearFlag(2, 0x20);
+            boss->setFlag(3, tCharacter::SWITCH_FLAG_DISP);
+        }
+        step();
+
+        const Vec3 eye = camera.mPosition;
+        const Vec3 look = camera.mTarget;
+        ASSERT_TRUE(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z)) << frame;
+        ASSERT_TRUE(std::isfinite(look.x) && std::isfinite(look.y) && std::isfinite(look.z)) << frame;
+        ASSERT_NEAR(move->mWeight + view->mWeight, 1.0f, 1e-5f) << frame;
+        if (names.empty() || names.back() != camera.getCurrentName()) names.push_back(camera.getCurrentName());
+        if (bossFullFrame < 0 && view->mWeight >= 1.0f) bossFullFrame = frame;
+        if (frame >= 500 && moveBackFrame < 0 && move->mWeight >= 1.0f) moveBackFrame = frame;
+        if (frame == 160) {
+            // Half way through the blend into the boss view.
+            EXPECT_GT(view->mWeight, 0.2f);
+            EXPECT_LT(view->mWeight, 0.8f);
+        }
+    }
+    EXPECT_EQ(names, (std::vector<uint32_t>{Vx::hashString("Move"), Vx::hashString("Boss"),
+                                            Vx::hashString("Move")}));
+    // The blend starts and takes its first step in the frame of the change.
+    EXPECT_EQ(bossFullFrame, 100 + 119);
+    EXPECT_EQ(moveBackFrame, 500 + 119);
+    // At the end she stands at 700 with the boss gone: the side view frames her again.
+    EXPECT_NEAR(camera.mTarget.x, 700.0f + 70.0f, 1.0f);
 }
 
 }  // namespace
