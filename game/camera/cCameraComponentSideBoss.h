@@ -32,16 +32,21 @@ public:
         uint32_t mFlags = 0;
     };
 
+    static constexpr float kFov = 39.5f;
+    static constexpr float kRate = 0.07f;
+
     cCameraComponentSideBoss(tGameCamera* owner, const std::string& name);
     ~cCameraComponentSideBoss() override = default;
 
-    // Forgets every tracked character and takes the near ones at full weight at once.
+    // Forgets every tracked character, zoom factors back to 1, and the view at once with the
+    // near characters at full weight.
     void reset() override;
-    // Steps the focus while the component has a share in the blend.
+    // Steps the focus and the view while the component has a share in the blend.
     void update() override;
 
     // The weighted mean of the tracked characters' positions, the player herself left out;
-    // (NaN, NaN, NaN) when no weight reaches 1e-5. With snap every near character has its
+    // (NaN, NaN, NaN) when no weight reaches 1e-5. Hidden characters (word 3 Visible or Disp)
+    // and those flagged out of the focus count as gone. With snap every near character has its
     // full weight at once. Weights step by the owning camera's delta.
     void calcFocusPoint(Vx::Vec3* out, const tCharacter& player, bool snap);
 
@@ -53,6 +58,8 @@ public:
 
 private:
     float getDelta() const;
+    // Frames the player with the focus, by rate; with snap every near character counts fully.
+    void compute(float rate, bool snap);
 
     std::vector<FOCUS_T> mFocus;
 };

@@ -28,6 +28,9 @@ public:
     // heroine's own update; until then mbBossFocus answers.
     bool hasBossFocus() const { return mbBossFocus != 0; }
     uint8_t mbBossFocus = 0;
+    // The boss focus point while there is one: the mean position of the opponents she faces,
+    // each raised by 0.75 x its height.
+    Vx::Vec3 mBattleCenter;
 
 private:
     uint8_t mWeaponState = 0;

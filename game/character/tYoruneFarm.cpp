@@ -3,8 +3,11 @@
 #include <limits>
 
 #include "character/sCharacter.h"
+#include "farming/cSpecTanbo.h"
+#include "farming/cSpecTanboSoil.h"
 #include "model/cModel.h"
 #include "stage/tTanbo.h"
+#include "state/sSpec.h"
 #include "system/Hash.h"
 
 tYoruneFarm::tYoruneFarm(const cChrDatabase* database) : tYorune(database) {
@@ -34,4 +37,13 @@ Vx::Vec3 tYoruneFarm::getWorkPosition(const Vx::Vec3& offset) const {
         return {nan, nan, nan};
     }
     return Vx::Vec3::transform(getPosition() + offset, Vx::inverseMatrix(mPaddy->mWorld));
+}
+
+Vx::Matrix tYoruneFarm::getWorkTargetMatrix() const {
+    if (!mPaddy || mTargetHill < 0) return Vx::Matrix::identity;
+    const sSpec* spec = sSpec::get();
+    const cSpecTanbo* paddy = spec ? spec->getTanbo() : nullptr;
+    const cSpecTanboSoil* soil = paddy ? paddy->getSoil() : nullptr;
+    if (!soil || static_cast<size_t>(mTargetHill) >= soil->Inakabus.size()) return Vx::Matrix::identity;
+    return soil->Inakabus[static_cast<size_t>(mTargetHill)].mMatrix * mPaddy->mWorld;
 }

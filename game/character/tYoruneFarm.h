@@ -3,6 +3,7 @@
 
 #include "character/cChrSpeak.h"
 #include "character/tYorune.h"
+#include "math/Matrix.h"
 #include "math/Vector.h"
 
 class tTanbo;
@@ -47,4 +48,10 @@ public:
     int16_t mTargetWeed = -1;
     // The frame her main animation shows; 0 without a model or player.
     float getAnimationFrame() const;
+    // The world matrix of the rice hill she works on: the hill's own matrix through her
+    // paddy's world matrix; the identity outside a paddy or without a valid target hill.
+    Vx::Matrix getWorkTargetMatrix() const;
+
+    // The rice hill she works on, an index into the soil's hills; -1 none.
+    int16_t mTargetHill = -1;
 };

@@ -35,8 +35,8 @@ float cGameTime::getStopFactor() const {
     return mStopTime < 30.0f ? 0.0f : 0.1f;
 }
 
-float cGameTime::getClockFactor() const {
-    return getTimeScale(nullptr) * getStopFactor() * mHitStopScale * mSpeed.mCurrent;
+float cGameTime::getTimeFactor(const void* object) const {
+    return getTimeScale(object) * getStopFactor() * mHitStopScale * mSpeed.mCurrent;
 }
 
 float hitStop_getTimeScale(const cGameTime& clock) {

@@ -17,9 +17,11 @@ public:
     // 1 while no time stop runs (mStopTime -0.00001 or less), 0 for its first 30 frames,
     // 0.1 after.
     float getStopFactor() const;
-    // What the clock makes of a frame for no particular object: getTimeScale (null) x the stop
-    // factor x the hit-stop scale x the game speed.
-    float getClockFactor() const;
+    // What the clock makes of a frame for the object: getTimeScale (object) x the stop factor x
+    // the hit-stop scale x the game speed.
+    float getTimeFactor(const void* object) const;
+    // getTimeFactor for no particular object.
+    float getClockFactor() const { return getTimeFactor(nullptr); }
     // Whether the clock stands still: its factor is below 0.00001.
     bool isStopped() const { return getClockFactor() < 0.00001f; }
     // Asks for a hit stop of at least frames frames at the time scale, with data and object

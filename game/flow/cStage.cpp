@@ -20,6 +20,7 @@
 #include "file/sFile.h"
 #include "flow/sAction.h"
 #include "flow/sRootProcess.h"
+#include "flow/tScriptCmdWorldMap.h"
 #include "hud/sHud.h"
 #include "items/cSpecDb.h"
 #include "script/tScriptCmd.h"
@@ -437,7 +438,10 @@ void cStage::enterArea(const AREA_T& area) {
 
     killStageScript();
     if (database && !database->mStageScript.empty()) {
-        auto* script = new tScriptCmd(database->mStageScript, &mStageScriptTask);
+        // The world map's script runs as its screen task, which the world-map camera follows.
+        tScriptCmd* script = inRegion(database, kRegionWorldMap)
+                                 ? new tScriptCmdWorldMap(database->mStageScript, &mStageScriptTask)
+                                 : new tScriptCmd(database->mStageScript, &mStageScriptTask);
         Vx::sTask* tasks = Vx::sTask::get();
         if (tasks && tasks->add(script, kStageScriptTaskList)) {
             mStageScriptTask = script;

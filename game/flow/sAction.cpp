@@ -18,6 +18,7 @@
 #include "file/sFile.h"
 #include "flow/sRootProcess.h"
 #include "flow/setupProcessCameras.h"
+#include "flow/tScriptCmdWorldMap.h"
 #include "graphics/cColorFade.h"
 #include "graphics/sCamera.h"
 #include "graphics/sRenderer.h"
@@ -71,6 +72,10 @@ sAction::~sAction() {
 
 sAction* sAction::getAction() {
     return dynamic_cast<sAction*>(iGame::get());
+}
+
+tScriptCmdWorldMap* sAction::getWorldMapTask() const {
+    return dynamic_cast<tScriptCmdWorldMap*>(mStage.mStageScriptTask);
 }
 
 void sAction::create() {

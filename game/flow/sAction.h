@@ -15,6 +15,7 @@ class cResourceCsvBgScene;
 class sItemObject;
 class tCharacter;
 class tScriptCmdHud;
+class tScriptCmdWorldMap;
 class tVignette;
 
 // The in-game process: the stage with its areas, the pause menu, the low-health overlay and
@@ -84,6 +85,8 @@ public:
     void onPauseEnd();
     // Whether a demo runs that was already seen (the fast-forward test).
     bool isSeenDemoRunning() const;
+    // The world-map screen: the stage's script task while it is one, else null.
+    tScriptCmdWorldMap* getWorldMapTask() const;
     // The overlay's target and pulse for this frame; nothing while a demo runs.
     void updateVignette();
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "camera/tGameCamera.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "game/camera/CameraTestSupport.h"
+#include "particle/sEffect.h"
 
 namespace {
 
@@ -264,4 +267,148 @@ TEST_F(SideBossFocus, ComponentStartsWithSnapAndStepsOnlyWithAShare) {
     EXPECT_EQ(mpBoss->mPrevWeight, 0.5f);
 }
 
+// Hidden characters (word 3 Visible or Disp) fade out exactly as one flagged out of the focus.
+TEST_F(SideBossFocus, HiddenCharactersFadeLikeFlaggedOnes) {
+    auto run = [](uint32_t bits) {
+        std::vector<std::unique_ptr<tCharacter>> characters;
+        sCharacter manager;
+        tGameCamera camera;
+        cCameraComponentSideBoss boss(&camera, "Boss");
+        TestPlayer player;
+        player.mId = 1;
+        manager.getTeam(0).add(&player);
+        for (uint32_t id : {2u, 3u}) {
+            characters.push_back(std::make_unique<tCharacter>());
+            characters.back()->mId = id;
+            manager.getTeam(1).add(characters.back().get());
+        }
+        characters[0]->setPosition(Vec3(500, 0, 0));
+        characters[1]->setPosition(Vec3(-700, 300, 0));
+        std::vector<Vec3> out;
+        Vec3 point;
+        boss.calcFocusPoint(&point, player, true);
+        characters[1]->setFlag(3, bits);
+        for (int call = 0; call < 100; ++call) {
+            boss.calcFocusPoint(&point, player, false);
+            out.push_back(point);
+        }
+        manager.getTeam(0).clear();
+        return std::make_pair(out, boss.getFocusList().size());
+    };
+    const auto flagged = run(tCharacter::SWITCH_FLAG_NO_FOCUS);
+    EXPECT_EQ(flagged.second, 1u);
+    for (uint32_t bits : {tCharacter::SWITCH_FLAG_VISIBLE, tCharacter::SWITCH_FLAG_DISP}) {
+        const auto hidden = run(bits);
+        EXPECT_EQ(hidden, flagged) << bits;
+    }
+}
+
 }  // namespace
+
+namespace yoha::test {
+namespace {
+
+// The boss view over the player and the characters near her, on a camera 1280 x 720.
+class SideBossView : public CameraWorld {
+protected:
+    SideBossView() {
+        mpPlayer->setPosition(Vec3(0, 0, 0));
+        mpPlayer->mCenter = Vec3(0, 80, 0);
+    }
+    cCameraComponentSideBoss& boss() {
+        mpBoss = std::make_unique<cCameraComponentSideBoss>(&makeCamera(), "Boss");
+        return *mpBoss;
+    }
+    // A character of team 1 whose centre is 80 above its position.
+    tCharacter* opponent(uint32_t id, const Vec3& position) {
+        tCharacter* character = addCharacter(1, id);
+        character->setPosition(position);
+        character->mCenter = position + Vec3(0, 80, 0);
+        return character;
+    }
+
+    sEffect mEffects;
+    std::unique_ptr<cCameraComponentSideBoss> mpBoss;
+};
+
+TEST_F(SideBossView, TheDepthFollowsTheSpreadAndTheZoomFactors) {
+    struct Case {
+        float apart;
+        float zoomNear;
+        float zoomFar;
+        float depth;
+        float nearLimit;  // of a depth-of-field target 0.5
+    };
+    const Case cases[] = {
+        {500, 1, 1, -900, 0.48f},   {1000, 1, 1, -1300, 0.5f}, {2000, 1, 1, -1300, 0.5f},
+        {300, 2, 1, -700, 0.46f},   {1000, 1, 0.5f, -1200, 0.5f},
+        {750, 1, 1, -1100, 0.49f},  // half way: s = 0.5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apart);
+        mCharacterManager.getTeam(1).clear();
+        opponent(2, Vec3(c.apart, 0, 0));
+        cCameraComponentSideBoss& component = boss();
+        component.reset();
+        component.mZoomNear = c.zoomNear;
+        component.mZoomFar = c.zoomFar;
+        mEffects.mDof.mTargets[cDofUtility::NEAR] = 0.5f;
+        mEffects.mDof.mNearLimit = 1.0f;
+        component.mWeight = 1.0f;
+        component.mPrevWeight = 0.0f;  // back from idle: the view at once
+        component.update();
+        EXPECT_NEAR(Vec3::distance(component.mEye, component.mLookAt), -c.depth, 1e-2f);
+        EXPECT_LT(component.mEye.z, component.mLookAt.z);
+        EXPECT_NEAR(mEffects.mDof.mNearLimit, c.nearLimit, 1e-6f);
+    }
+}
+
+TEST_F(SideBossView, WithoutAWeightedTargetTheViewStays) {
+    cCameraComponentSideBoss& component = boss();
+    component.mEye = Vec3(1, 2, 3);
+    component.mLookAt = Vec3(4, 5, 6);
+    component.reset();
+    opponent(2, Vec3(3000, 0, 0));  // beyond 2500
+    component.mWeight = 1.0f;
+    component.update();
+    EXPECT_EQ(component.mEye, Vec3(1, 2, 3));
+    EXPECT_EQ(component.mLookAt, Vec3(4, 5, 6));
+    mpPlayer->setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
+    opponent(3, Vec3(100, 0, 0));
+    component.update();
+    EXPECT_EQ(component.mLookAt, Vec3(4, 5, 6)) << "no player";
+}
+
+TEST_F(SideBossView, TheHeroineStaysInsideTheViewsEdges) {
+    // Through the game camera: the boss view forced, a character 2400 to her right.
+    opponent(2, Vec3(2400, 0, 0));
+    tGameCamera& camera = makeCamera();
+    camera.setupComponents();
+    camera.forceComponent("Boss");
+    camera.reset();
+    step(300);
+    float d[6];
+    camera.getPlaneDistances(d, mpPlayer->mCenter, 0.0f);
+    EXPECT_GE(d[2], 99.0f) << "at least 100 inside the left edge";
+    // Held back from the middle (1200) by her, yet leaning towards the character.
+    EXPECT_LT(camera.mTarget.x, 1150.0f);
+    EXPECT_GT(camera.mTarget.x, 300.0f);
+    EXPECT_TRUE(std::isfinite(camera.mPosition.x) && std::isfinite(camera.mPosition.z));
+}
+
+TEST_F(SideBossView, AViewNarrowerThanTheMarginsKeepsHerCentre) {
+    opponent(2, Vec3(500, 0, 0));
+    cCameraComponentSideBoss& component = boss();
+    // A view about 20 units wide at the framed point: both half-widths less the margin are
+    // negative, and the look-at point takes her unraised centre.
+    mpCamera->mPosition = Vec3(250, 80, -1000);
+    mpCamera->mTarget = Vec3(250, 80, 0);
+    mpCamera->mFov = 1.0f;
+    mpCamera->updateMatrices();
+    component.reset();
+    EXPECT_EQ(component.mLookAt, Vec3(0, 80, 0));
+    EXPECT_TRUE(std::isfinite(component.mEye.x) && std::isfinite(component.mEye.y));
+}
+
+}  // namespace
+}  // namespace yoha::test

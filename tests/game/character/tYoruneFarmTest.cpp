@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "farming/cSpecTanbo.h"
+#include "farming/cSpecTanboSoil.h"
 #include "stage/tTanbo.h"
+#include "state/sSpec.h"
 #include "system/Hash.h"
 
 namespace {
@@ -41,6 +44,26 @@ TEST(tYoruneFarmTest, WorkPositionInThePaddysCoordinates) {
     EXPECT_FLOAT_EQ(local.x, 10.0f);
     EXPECT_FLOAT_EQ(local.y, 5.0f);
     EXPECT_FLOAT_EQ(local.z, 70.0f);
+}
+
+TEST(tYoruneFarmTest, TheWorkTargetIsHerHillThroughThePaddy) {
+    sSpec spec;
+    cSpecTanboInakabu hill(0.0f, 0.0f, 0.0f);
+    hill.mMatrix = Vx::Matrix::identity;
+    hill.mMatrix.r3 = Vx::Vec4(100.0f, 0.0f, 200.0f, 1.0f);
+    spec.getTanbo()->getSoil()->Inakabus.push_back(hill);
+    tTanbo paddy(tTanbo::KIND_PADDY);
+    paddy.mWorld.r3 = Vx::Vec4(1000.0f, 10.0f, 0.0f, 1.0f);
+
+    tYoruneFarm heroine;
+    heroine.mTargetHill = 0;
+    EXPECT_EQ(heroine.getWorkTargetMatrix(), Vx::Matrix::identity) << "outside a paddy";
+    heroine.mPaddy = &paddy;
+    EXPECT_EQ(heroine.getWorkTargetMatrix().r3, Vx::Vec4(1100.0f, 10.0f, 200.0f, 1.0f));
+    for (int16_t index : {int16_t(-1), int16_t(1)}) {
+        heroine.mTargetHill = index;
+        EXPECT_EQ(heroine.getWorkTargetMatrix(), Vx::Matrix::identity) << index;
+    }
 }
 
 }  // namespace
