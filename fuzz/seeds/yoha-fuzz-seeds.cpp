@@ -702,6 +702,87 @@ void gameTableSeeds() {
                 "NameJp",  "Cast_", "Free_",   "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
 }
 
+// Scene tables from the table writer: a day of lit and fogged time rows, extra rows with
+// the post filters of each mesh kind, and model and object values.
+void bgSceneSeeds() {
+    using yoha::tools::cCsvTableWriter;
+    const std::vector<std::string> light = {"Name",          "Season",          "Weather",
+                                            "Time",          "Light_HemiSky_R", "Light_HemiSky_A",
+                                            "Light_Dir_R",   "Light_Dir_X",     "Light_Dir_Y",
+                                            "Light_Dir_Z",   "Light_Rim_G",     "Light_Camera_Threshold_Max",
+                                            "Fog_DistanceA_Near", "Fog_DistanceA_Far", "Fog_Height_High",
+                                            "Fog_Height_Low"};
+    cCsvTableWriter day(light);
+    const char* const times[] = {"Dawn", "Morning", "Afternoon", "Dusk", "Night", "All"};
+    int v = 1;
+    for (const char* time : times) {
+        day.addRow({{"Name", "-"}, {"Season", v % 2 ? "All" : "Spring"}, {"Weather", v % 3 ? "All" : "Rain"},
+                    {"Time", time}, {"Light_HemiSky_R", "1"}, {"Light_HemiSky_A", "0.5"},
+                    {"Light_Dir_R", std::to_string(v)}, {"Light_Dir_X", "0.5"}, {"Light_Dir_Y", "-1"},
+                    {"Light_Dir_Z", "0.25"}, {"Light_Rim_G", "0.3"}, {"Light_Camera_Threshold_Max", "0.9"},
+                    {"Fog_DistanceA_Near", std::to_string(100 * v)}, {"Fog_DistanceA_Far", std::to_string(200 * v)},
+                    {"Fog_Height_High", v % 2 ? "0" : "100"}, {"Fog_Height_Low", v % 2 ? "0" : "-50"}});
+        ++v;
+    }
+    seed("bg_scene_table", "day.csvbs", day.write());
+
+    const std::string top = "ColorCinesco_MeshTop_";
+    const std::string bottom = "ColorCinesco_MeshBottom_";
+    cCsvTableWriter filters({"Name", "Light_HemiSky_R", "ColorCinesco_Space", "ColorCinesco_Rotate",
+                             "ColorCinesco_RotateRadius", "ColorCinesco_MeshType", top + "Scale", top + "Blend",
+                             top + "ColorOut", top + "ColorIn", top + "ColorCO", top + "ColorLO", top + "ColorRO",
+                             top + "ColorCI", top + "ColorLI", top + "ColorRI", top + "HueOffsetMin",
+                             top + "HueOffsetMax", bottom + "ColorOut", bottom + "ColorIn", "GodRay_Color",
+                             "GodRay_Center", "GodRay_Blend", "GodRay_Power", "GodRay_ToneExposure"});
+    filters.addRow({{"Name", "Plane"}, {"Light_HemiSky_R", "1"}, {"ColorCinesco_Space", "0.5"},
+                    {"ColorCinesco_Rotate", "170"}, {"ColorCinesco_MeshType", "Plane"}, {top + "Scale", "2"},
+                    {top + "Blend", "Screen"}, {top + "ColorOut", "255 128 0 255"}, {top + "ColorIn", "0x10 020 16 255"},
+                    {bottom + "ColorOut", "1 2 3 4"}, {bottom + "ColorIn", "5 6 7 8"}, {"GodRay_Color", "0.5 0.25 1 0.75"},
+                    {"GodRay_Center", "0.5 0.25"}, {"GodRay_Blend", "Multiply x2"}, {"GodRay_Power", "0.8"}});
+    filters.addRow({{"Name", "Six"}, {"ColorCinesco_MeshType", "Plane"}, {top + "ColorCO", "1 0 0 255"},
+                    {top + "ColorLO", "2 0 0 255"}, {top + "ColorRO", "3 0 0 255"}, {top + "ColorCI", "4 0 0 255"},
+                    {top + "ColorLI", "5 0 0 255"}, {top + "ColorRI", "6 0 0 255"}, {"GodRay_Color", "1 1 1 1"},
+                    {"GodRay_ToneExposure", "1.5"}});
+    filters.addRow({{"Name", "Ring"}, {"ColorCinesco_Rotate", "-170"}, {"ColorCinesco_MeshType", "Ring"},
+                    {top + "ColorOut", "0 0 255 255"}, {top + "ColorIn", "255 0 0 0"}, {top + "HueOffsetMin", "-10"},
+                    {top + "HueOffsetMax", "20"}, {"GodRay_Color", "0.5 0.5"}});
+    filters.addRow({{"Name", "Flip"}, {"ColorCinesco_MeshType", "FlipRing"}, {top + "ColorOut", "1 1 1 1"},
+                    {top + "ColorIn", "2 2 2 2"}, {bottom + "ColorOut", "3 3 3 3"}, {"GodRay_Center", "0.5"}});
+    seed("bg_scene_table", "filters.csvbs", filters.write());
+
+    cCsvTableWriter models({"Name", "Season", "Model~Tree*~Leaf~MaterialColor_R", "Model~Tree*~Leaf~MaterialColor_G",
+                            "Model~Rock~Stone~Roughness", "Model~Rock~Stone~Fresnel", "Model~Rock~Stone~ExData",
+                            "Model~Rock~Stone~MaskThreshold", "Model~Rock~Stone~SmoothRange",
+                            "Model~Rock~Stone~MaskOffset", "Model~Rock~Stone~SpecularColor_A",
+                            "Bgobj~Gate~MaterialColor_B", "Bgobj~Gate~Roughness", "Model~Bad~Code",
+                            "Model~Rock~Stone~Shiny"});
+    models.addRow({{"Name", "-"}, {"Season", "Winter"}, {"Model~Tree*~Leaf~MaterialColor_R", "0.5"},
+                   {"Model~Rock~Stone~Roughness", "0.3"}, {"Model~Rock~Stone~MaskOffset", "0.7"},
+                   {"Bgobj~Gate~MaterialColor_B", "0.25"}});
+    models.addRow({{"Name", "Ex"}, {"Model~Tree*~Leaf~MaterialColor_G", "0.75"}, {"Model~Rock~Stone~Fresnel", "2"}});
+    seed("bg_scene_table", "models.csvbs", models.write());
+
+    dictionary("bg_scene_table",
+               {"\r",          "\n",         ",",           "-",          "~",         "*",
+                "Name",         "Season",      "Weather",     "Time",       "All",       "Spring",
+                "Summer",       "Autumn",      "Winter",      "Sun",        "Cloud",     "Rain",
+                "Snow",         "Dawn",        "Sunrise",     "Morning",    "Afternoon", "SunsetY",
+                "SunsetR",      "Dusk",        "Night",       "_R",         "_G",        "_B",
+                "_A",           "_X",          "_Y",          "_Z",         "Light_HemiSky", "Light_HemiGround",
+                "Light_HemiDir", "Light_Dir",  "Light_Rim",   "Light_Camera", "Light_Camera_Threshold_Min",
+                "Light_Camera_Threshold_Max", "Fog_DistanceA", "Fog_DistanceB", "Fog_Height", "_Near", "_Far",
+                "_High",        "_Low",        "ColorCinesco_Space", "ColorCinesco_Rotate", "ColorCinesco_RotateRadius",
+                "ColorCinesco_MeshType", "ColorCinesco_MeshTop_", "ColorCinesco_MeshBottom_", "Scale", "Blend",
+                "ColorOut",     "ColorIn",     "ColorCO",     "ColorLO",    "ColorRO",   "ColorCI",
+                "ColorLI",      "ColorRI",     "HueOffsetMin", "HueOffsetMax", "Plane",   "Ring",
+                "FlipRing",     "GodRay_Color", "GodRay_Center", "GodRay_Blend", "GodRay_Power",
+                "GodRay_ToneExposure", "Model~", "Bgobj~", "Roughness", "Fresnel", "MaterialColor",
+                "SpecularColor", "ExData",     "MaskThreshold", "SmoothRange", "MaskOffset", "None",
+                "AlphaTest",    "Normal",      "Add",         "Subtract",   "Multiply",  "Multiply x2",
+                "Screen",       "PreMul_Normal", "PreMul_Add", "PreMul_Subtract", "Exclusion", "Minimize",
+                "Maximize",     "0x",          "nan",         "inf"});
+}
+
 // The paddy's five tuning tables from the table writer; the first byte is the table's kind.
 void soilworkSeeds() {
     using yoha::tools::cCsvTableWriter;
@@ -2157,6 +2238,7 @@ int main(int argc, char** argv) {
         saveAndConfigSeeds();
         tableSeeds();
         gameTableSeeds();
+        bgSceneSeeds();
         itemTableSeeds();
         soilworkSeeds();
         defaultItemSeeds();
