@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,18 +38,21 @@
 
 namespace {
 
-constexpr const char* kTimes[8] = {"Dawn", "Sunrise", "Morning", "Afternoon", "SunsetY", "SunsetR", "Dusk", "Night"};
+constexpr const char* kTimes[8] = {"Dawn",    "Sunrise", "Morning", "Afternoon",
+                                   "SunsetY", "SunsetR", "Dusk",    "Night"};
 constexpr const char* kWeathers[3] = {"Sun", "Cloud", "Rain"};
 constexpr const char* kTables[3] = {"Param/Bg/Bench/Scene.csvbs", "Param/Bg/Bench/Sky.csvbs",
                                     "Param/Bg/Bench/Far.csvbs"};
 constexpr const char* kModels[4] = {"Param/Bg/Bench/Tree.mdl", "Param/Bg/Bench/Rock.mdl",
                                     "Param/Bg/Bench/House.mdl", "Param/Bg/Bench/Fence.mdl"};
-constexpr float kSlots[8][2] = {{10, 30}, {30, 60}, {60, 120}, {120, 200}, {200, 230}, {230, 250}, {250, 270}, {290, 350}};
+constexpr float kSlots[8][2] = {{10, 30},   {30, 60},   {60, 120},  {120, 200},
+                                {200, 230}, {230, 250}, {250, 270}, {290, 350}};
 
 // The object-set columns: 49 floats.
 std::vector<std::string> lightColumns() {
     std::vector<std::string> columns;
-    for (const char* color : {"Light_HemiSky", "Light_HemiGround", "Light_Dir", "Light_Rim", "Light_Camera"}) {
+    for (const char* color :
+         {"Light_HemiSky", "Light_HemiGround", "Light_Dir", "Light_Rim", "Light_Camera"}) {
         for (const char* c : {"_R", "_G", "_B", "_A"}) columns.push_back(std::string(color) + c);
     }
     for (const char* vector : {"Light_HemiDir", "Light_Dir", "Light_Rim"}) {
@@ -59,8 +62,8 @@ std::vector<std::string> lightColumns() {
         for (const char* c : {"_R", "_G", "_B"}) columns.push_back(std::string(fog) + c);
     }
     for (const char* name : {"Light_Camera_Threshold_Min", "Light_Camera_Threshold_Max", "Fog_DistanceA_Near",
-                             "Fog_DistanceA_Far", "Fog_DistanceB_Near", "Fog_DistanceB_Far", "Fog_Height_High",
-                             "Fog_Height_Low"})
+                             "Fog_DistanceA_Far", "Fog_DistanceB_Near", "Fog_DistanceB_Far",
+                             "Fog_Height_High", "Fog_Height_Low"})
         columns.push_back(name);
     return columns;
 }
@@ -68,16 +71,27 @@ std::vector<std::string> lightColumns() {
 // The 8 model values: two floats and a colour pair on each of the first two models, two
 // floats on the other two.
 std::vector<std::string> modelColumns() {
-    return {"Model~Tree~Leaf~Roughness",        "Model~Tree~Leaf~MaterialColor_R", "Model~Tree~Leaf~MaterialColor_G",
-            "Model~Rock~Leaf~Fresnel",          "Model~Rock~Leaf~ExData",          "Model~House~Leaf~MaskOffset",
+    return {"Model~Tree~Leaf~Roughness",        "Model~Tree~Leaf~MaterialColor_R",
+            "Model~Tree~Leaf~MaterialColor_G",  "Model~Rock~Leaf~Fresnel",
+            "Model~Rock~Leaf~ExData",           "Model~House~Leaf~MaskOffset",
             "Model~Fence~Leaf~SpecularColor_B", "Model~Fence~Leaf~Roughness"};
 }
 
 std::vector<std::string> filterColumns() {
-    return {"ColorCinesco_Space", "ColorCinesco_Rotate", "ColorCinesco_RotateRadius", "ColorCinesco_MeshType",
-            "ColorCinesco_MeshTop_Scale", "ColorCinesco_MeshTop_ColorOut", "ColorCinesco_MeshTop_ColorIn",
-            "ColorCinesco_MeshBottom_Scale", "ColorCinesco_MeshBottom_ColorOut", "ColorCinesco_MeshBottom_ColorIn",
-            "GodRay_Color", "GodRay_Center", "GodRay_Power", "GodRay_ToneExposure"};
+    return {"ColorCinesco_Space",
+            "ColorCinesco_Rotate",
+            "ColorCinesco_RotateRadius",
+            "ColorCinesco_MeshType",
+            "ColorCinesco_MeshTop_Scale",
+            "ColorCinesco_MeshTop_ColorOut",
+            "ColorCinesco_MeshTop_ColorIn",
+            "ColorCinesco_MeshBottom_Scale",
+            "ColorCinesco_MeshBottom_ColorOut",
+            "ColorCinesco_MeshBottom_ColorIn",
+            "GodRay_Color",
+            "GodRay_Center",
+            "GodRay_Power",
+            "GodRay_ToneExposure"};
 }
 
 std::string sceneTable(int table, bool extraRows) {
@@ -91,7 +105,8 @@ std::string sceneTable(int table, bool extraRows) {
     yoha::tools::cCsvTableWriter writer(header);
     int n = 0;
     auto row = [&](const std::string& name, const std::string& weather, const std::string& time) {
-        std::map<std::string, std::string> cells = {{"Name", name}, {"Season", "All"}, {"Weather", weather}, {"Time", time}};
+        std::map<std::string, std::string> cells = {
+            {"Name", name}, {"Season", "All"}, {"Weather", weather}, {"Time", time}};
         const float v = 0.01f * static_cast<float>(++n + table * 100);
         for (const std::string& column : lights) cells[column] = std::to_string(v);
         for (const std::string& column : models) cells[column] = std::to_string(v);
@@ -153,7 +168,8 @@ struct SceneWorld {
         makeFrameManagers(tasks, timer, file);
         file->addReadCallback(new cFileReadCbCsvBgScene);
         spec = std::make_unique<sSpec>();
-        for (int i = 0; i < 8; ++i) cSpecDate::sTimeRanges[i] = Vx::cRangeValue<float>(kSlots[i][0], kSlots[i][1]);
+        for (int i = 0; i < 8; ++i)
+            cSpecDate::sTimeRanges[i] = Vx::cRangeValue<float>(kSlots[i][0], kSlots[i][1]);
         auto group = std::make_unique<Vx::cLightGroup>();
         group->mDirectionalLights.push_back(std::make_unique<Vx::cDirectionalLight>());
         lights.mGroups.push_back(std::move(group));
@@ -201,7 +217,8 @@ void BM_BgSceneApply(benchmark::State& state) {
         ++frames;
     }
     const uint64_t allocs = yoha::bench::stopCountingAllocs();
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
     benchmark::DoNotOptimize(world.lights.mGroups.front()->mHemisphere.mColorSky.r);
 }
 BENCHMARK(BM_BgSceneApply);

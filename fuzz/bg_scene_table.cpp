@@ -33,7 +33,8 @@ struct STAND_INS_T {
         godRay.regist();
         const float slots[8][2] = {{10, 30},   {30, 60},   {60, 120},  {120, 200},
                                    {200, 230}, {230, 250}, {250, 270}, {290, 350}};
-        for (int i = 0; i < 8; ++i) cSpecDate::sTimeRanges[i] = Vx::cRangeValue<float>(slots[i][0], slots[i][1]);
+        for (int i = 0; i < 8; ++i)
+            cSpecDate::sTimeRanges[i] = Vx::cRangeValue<float>(slots[i][0], slots[i][1]);
     }
 
     Vx::sFile files{1};

@@ -84,5 +84,6 @@ void cBgScene::setExRow(const std::string& to, float frames) {
 
 void cBgScene::setExRows(const std::string& from, const std::string& to, float frames) {
     cBgSceneParam* main = findMainParam();
-    if (main && main->setExRows(Vx::hashString(from), Vx::hashString(to), frames)) mRefreshMode = REFRESH_NEXT;
+    if (main && main->setExRows(Vx::hashString(from), Vx::hashString(to), frames))
+        mRefreshMode = REFRESH_NEXT;
 }

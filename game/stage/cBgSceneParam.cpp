@@ -34,7 +34,8 @@ float slotStart(uint8_t slot) {
 cBgSceneParam::cBgSceneParam(int32_t handle, const cResourceCsvBgScene& table)
     : mHandle(handle), mFileName(table.getFileName()), mpRows(&table.getRowList()), mbMain(false) {
     const size_t slash = mFileName.find_last_of('/');
-    mbMain = mFileName.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, kMainFileName) == 0;
+    mbMain =
+        mFileName.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, kMainFileName) == 0;
     if (!mpRows->empty()) {
         mpWork[0] = iRCBSRow::clone(*mpRows->front());
         mpWork[1] = iRCBSRow::clone(*mpRows->front());
@@ -88,7 +89,8 @@ void cBgSceneParam::update(tBg* stage, const Vx::Vec3& sun) {
     uint8_t season = date ? static_cast<uint8_t>(date->mDate.mMonth & 3) : 0;
     uint8_t previousWeather = date ? date->mClimates[0].mWeather : 0;
     uint8_t weather = 0;
-    if (date && !(database && database->hasStageFlag(cBgDatabase::FLAG_TIME_DISABLE))) weather = date->getWeather();
+    if (date && !(database && database->hasStageFlag(cBgDatabase::FLAG_TIME_DISABLE)))
+        weather = date->getWeather();
     float sunAngle = date ? date->mSunAngle : 0.0f;
 
     if (database && database->mSceneFixTime < cSpecDate::kTimeRangeCount) {
@@ -328,8 +330,10 @@ void cBgSceneParamOw::apply() {
                 if (!cinescoLooked) {
                     cinescoLooked = true;
                     Vx::sRenderer* renderer = Vx::sRenderer::get();
-                    cinesco = renderer ? dynamic_cast<Vx::cColorCinesco*>(renderer->findFilterByName("ColorCinesco"))
-                                       : nullptr;
+                    cinesco =
+                        renderer
+                            ? dynamic_cast<Vx::cColorCinesco*>(renderer->findFilterByName("ColorCinesco"))
+                            : nullptr;
                 }
                 if (cinesco) writeCinesco(entry, *cinesco);
                 break;

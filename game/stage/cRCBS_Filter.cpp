@@ -15,8 +15,9 @@
 #include "system/sLogger.h"
 
 const char* const kRcbsBlendModes[kRcbsBlendModeCount] = {
-    "None",   "AlphaTest", "Normal",        "Add",        "Subtract",        "Multiply", "Multiply x2",
-    "Screen", "PreMul_Normal", "PreMul_Add", "PreMul_Subtract", "Exclusion", "Minimize", "Maximize"};
+    "None",        "AlphaTest", "Normal",        "Add",        "Subtract",        "Multiply",
+    "Multiply x2", "Screen",    "PreMul_Normal", "PreMul_Add", "PreMul_Subtract", "Exclusion",
+    "Minimize",    "Maximize"};
 
 namespace {
 

@@ -174,7 +174,8 @@ void cRCBS_Model::cDataColor::copyFrom(const iData& source) {
 
 // --- models ---
 
-cRCBS_Model::cRCBS_Model(const cRCBS_Model& other) : mFlags(other.mFlags), mKind(other.mKind), mName(other.mName) {
+cRCBS_Model::cRCBS_Model(const cRCBS_Model& other)
+    : mFlags(other.mFlags), mKind(other.mKind), mName(other.mName) {
     mData.reserve(other.mData.size());
     for (const std::unique_ptr<iData>& item : other.mData) mData.push_back(item->clone());
 }
@@ -249,7 +250,8 @@ std::unique_ptr<cRCBS_ModelGroup> cRCBS_ModelGroup::read(const RCBS_CELLS_T& cel
         uint8_t subIndex = 0;
         const uint8_t value = cRCBS_Model::parseCode(code, subIndex);
         if (value == cRCBS_Model::CODE_UNKNOWN) {
-            VX_ERROR("ResourceCsvBgScene : Model Analyze : Unknown Code (%s : %s)", name.c_str(), code.c_str());
+            VX_ERROR("ResourceCsvBgScene : Model Analyze : Unknown Code (%s : %s)", name.c_str(),
+                     code.c_str());
             continue;
         }
 
@@ -330,7 +332,8 @@ void cRCBS_ModelGroup::copyFrom(const cRCBS_ModelGroup& source) {
             for (size_t k = 0; k < model.mData.size(); ++k) model.mData[k]->copyFrom(*from.mData[k]);
         } else {
             model.mData.clear();
-            for (const std::unique_ptr<cRCBS_Model::iData>& item : from.mData) model.mData.push_back(item->clone());
+            for (const std::unique_ptr<cRCBS_Model::iData>& item : from.mData)
+                model.mData.push_back(item->clone());
         }
     }
 }

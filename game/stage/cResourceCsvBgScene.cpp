@@ -158,7 +158,8 @@ void iRCBSRow::apply(const Vx::Vec3& sun, tBg* stage) const {
             group.mHemisphere.mColor = set->mHemiGround;
             group.mHemisphere.mDirection = set->mHemiDirection;
             if (!group.mDirectionalLights.empty()) {
-                if (auto* light = dynamic_cast<Vx::cDirectionalLight*>(group.mDirectionalLights.front().get())) {
+                if (auto* light =
+                        dynamic_cast<Vx::cDirectionalLight*>(group.mDirectionalLights.front().get())) {
                     light->mColor = set->mDirColor;
                     light->mDirection = direction;
                 }

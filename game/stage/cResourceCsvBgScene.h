@@ -138,7 +138,8 @@ public:
 
     // Copies or blends the time row that fits the season, weather and sun angle (degrees)
     // into the working row; nothing when no time row fits. The slot ranges are the calendar's.
-    static void pickTimeRow(const RowList& rows, iRCBSRow& work, uint8_t season, uint8_t weather, float sunAngle);
+    static void pickTimeRow(const RowList& rows, iRCBSRow& work, uint8_t season, uint8_t weather,
+                            float sunAngle);
     // Copies or blends the extra rows named by the two hashes; a one-row table copies its row.
     static void pickExRows(const RowList& rows, iRCBSRow& work, uint32_t fromHash, uint32_t toHash, float t);
 

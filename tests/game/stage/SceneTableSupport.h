@@ -85,9 +85,16 @@ protected:
     // The light columns the tests read back: a row whose value is v has directional colour
     // red v, fog A near 100 v and far 100 v + 50, height fog high 10 v and low 10 v - 5.
     static std::vector<std::string> lightHeader(std::vector<std::string> more = {}) {
-        std::vector<std::string> header = {"Name",       "Season",         "Weather",           "Time",
-                                           "Light_HemiSky_R", "Light_Dir_R", "Fog_DistanceA_Near",
-                                           "Fog_DistanceA_Far", "Fog_Height_High", "Fog_Height_Low"};
+        std::vector<std::string> header = {"Name",
+                                           "Season",
+                                           "Weather",
+                                           "Time",
+                                           "Light_HemiSky_R",
+                                           "Light_Dir_R",
+                                           "Fog_DistanceA_Near",
+                                           "Fog_DistanceA_Far",
+                                           "Fog_Height_High",
+                                           "Fog_Height_Low"};
         header.insert(header.end(), more.begin(), more.end());
         return header;
     }
@@ -109,7 +116,9 @@ protected:
         return lightRow("-", season, weather, time, v);
     }
     // The value v of the row the working row holds (its directional red).
-    static float valueOf(const iRCBSRow& row) { return row.mpObjectSet ? row.mpObjectSet->mDirColor.r : -1.0f; }
+    static float valueOf(const iRCBSRow& row) {
+        return row.mpObjectSet ? row.mpObjectSet->mDirColor.r : -1.0f;
+    }
 
     Vx::cLightGroup& lightGroup() const { return *mLights->mGroups.front(); }
     Vx::cDirectionalLight& sunLight() const {

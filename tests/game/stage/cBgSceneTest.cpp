@@ -29,7 +29,8 @@ protected:
     }
 
     // The stage "Field" loaded by the stage loader with its "Scene.csvbs" resident first.
-    std::unique_ptr<tBg> stageWithTable(const std::vector<std::string>& header, const std::vector<SceneRow>& rows) {
+    std::unique_ptr<tBg> stageWithTable(const std::vector<std::string>& header,
+                                        const std::vector<SceneRow>& rows) {
         load(header, rows);
         std::unique_ptr<tBg> stage = loaded(makeStage());
         EXPECT_EQ(stage->getScene()->getSceneParams().size(), 1u);
@@ -79,7 +80,8 @@ TEST_F(cBgSceneTest, AddSceneParamHoldsLoadedTablesOnly) {
 }
 
 TEST_F(cBgSceneTest, TablesAreReappliedOnlyWhenSomethingFeedsThem) {
-    std::unique_ptr<tBg> stage = stageWithTable(lightHeader(), {timeRow("All", "All", "All", 1), lightRow("Ex", "", "", "", 3)});
+    std::unique_ptr<tBg> stage =
+        stageWithTable(lightHeader(), {timeRow("All", "All", "All", 1), lightRow("Ex", "", "", "", 3)});
     cBgScene& scene = *stage->getScene();
     EXPECT_EQ(scene.mRefreshMode, cBgScene::REFRESH_NEXT);
     scene.applyParams();
@@ -185,9 +187,9 @@ TEST_F(cBgSceneTest, CalendarKeysFixedTimeWeatherBlendAndOverrideSlot) {
 }
 
 TEST_F(cBgSceneTest, ExtraRowsFadeFromOneToTheNext) {
-    std::unique_ptr<tBg> stage = stageWithTable(
-        lightHeader(), {timeRow("All", "All", "All", 100), lightRow("First", "", "", "", 1),
-                        lightRow("Second", "", "", "", 5), lightRow("Third", "", "", "", 9)});
+    std::unique_ptr<tBg> stage =
+        stageWithTable(lightHeader(), {timeRow("All", "All", "All", 100), lightRow("First", "", "", "", 1),
+                                       lightRow("Second", "", "", "", 5), lightRow("Third", "", "", "", 9)});
     cBgScene& scene = *stage->getScene();
     cBgSceneParam& main = *scene.findMainParam();
     runFrames(*stage, 5);
@@ -337,7 +339,8 @@ TEST_F(cBgSceneTest, SunFollowingStagesTurnTheLightWithTheCalendar) {
         Vx::Vec3 sun;
         Vx::Vec3 light;
     };
-    for (const Case& c : {Case{{0.0f, -0.6f, 0.8f}, {0.0f, -0.6f, 0.8f}}, Case{{0.0f, 0.6f, 0.8f}, {0.0f, -0.6f, -0.8f}}}) {
+    for (const Case& c :
+         {Case{{0.0f, -0.6f, 0.8f}, {0.0f, -0.6f, 0.8f}}, Case{{0.0f, 0.6f, 0.8f}, {0.0f, -0.6f, -0.8f}}}) {
         mDate->mSunDirection = c.sun;
         scene.setRefreshMode(cBgScene::REFRESH_NEXT);
         scene.applyParams();
@@ -355,7 +358,8 @@ TEST_F(cBgSceneTest, AStageTableDrivesTheSceneThroughADay) {
         uint8_t slot;
         float v;
     };
-    const Slot slots[] = {{"Dawn", 0, 1}, {"Morning", 2, 3}, {"Afternoon", 3, 5}, {"Dusk", 6, 7}, {"Night", 7, 9}};
+    const Slot slots[] = {
+        {"Dawn", 0, 1}, {"Morning", 2, 3}, {"Afternoon", 3, 5}, {"Dusk", 6, 7}, {"Night", 7, 9}};
     std::vector<SceneRow> rows;
     for (const Slot& s : slots) {
         SceneRow row = timeRow("All", "All", s.time, s.v);

@@ -43,11 +43,12 @@ protected:
 // --- reading the rows ---
 
 TEST_F(cResourceCsvBgSceneTest, RowKindsKeysAndObjectSets) {
-    const cResourceCsvBgScene& table = load(
-        lightHeader(),
-        {lightRow("-", "Spring", "Rain", "Dusk", 1), lightRow("", "All", "All", "All", 2),
-         lightRow("Evening", "Summer", "Sun", "Night", 3), lightRow("-note", "Sprng", "Sunny", "dusk", 4),
-         {{"Name", "-"}, {"Season", "Winter"}, {"Light_Dir_R", "7"}}});
+    const cResourceCsvBgScene& table =
+        load(lightHeader(), {lightRow("-", "Spring", "Rain", "Dusk", 1),
+                             lightRow("", "All", "All", "All", 2),
+                             lightRow("Evening", "Summer", "Sun", "Night", 3),
+                             lightRow("-note", "Sprng", "Sunny", "dusk", 4),
+                             {{"Name", "-"}, {"Season", "Winter"}, {"Light_Dir_R", "7"}}});
     const auto& rows = table.getRowList();
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_TRUE(table.getRows().empty()) << "the cells are freed";
@@ -82,13 +83,20 @@ TEST_F(cResourceCsvBgSceneTest, NoNameColumnNumbersAndFogsSwitchedOff) {
     const cResourceCsvBgScene& table =
         load({"Season", "Light_HemiSky_R", "Light_Dir_R", "Fog_DistanceA_Near", "Fog_DistanceA_Far",
               "Fog_DistanceB_Near", "Fog_DistanceB_Far", "Fog_Height_High", "Fog_Height_Low"},
-             {{{"Season", "Autumn"}, {"Light_HemiSky_R", "x"}, {"Light_Dir_R", "abc"}, {"Fog_DistanceA_Near", "0"},
-               {"Fog_DistanceA_Far", "0.000001"}, {"Fog_DistanceB_Near", "0"}, {"Fog_DistanceB_Far", "20"},
-               {"Fog_Height_High", "0"}, {"Fog_Height_Low", "0"}},
+             {{{"Season", "Autumn"},
+               {"Light_HemiSky_R", "x"},
+               {"Light_Dir_R", "abc"},
+               {"Fog_DistanceA_Near", "0"},
+               {"Fog_DistanceA_Far", "0.000001"},
+               {"Fog_DistanceB_Near", "0"},
+               {"Fog_DistanceB_Far", "20"},
+               {"Fog_Height_High", "0"},
+               {"Fog_Height_Low", "0"}},
               {{"Season", "-"}, {"Light_HemiSky_R", "1"}}});
     ASSERT_EQ(table.getRowList().size(), 2u);
     for (const auto& row : table.getRowList()) EXPECT_EQ(row->getKind(), iRCBSRow::KIND_TIME);
-    EXPECT_EQ(static_cast<const cRCBSRowTime&>(*table.getRowList()[1]).mSeason, 0xFF) << "'-' is no season word";
+    EXPECT_EQ(static_cast<const cRCBSRowTime&>(*table.getRowList()[1]).mSeason, 0xFF)
+        << "'-' is no season word";
     const cRCBS_ObjectSet& set = *table.getRowList()[0]->mpObjectSet;
     EXPECT_FLOAT_EQ(set.mDirColor.r, 0.0f) << "a cell without a number reads 0";
     EXPECT_FLOAT_EQ(set.mFog[0].mNear, 10000000.0f);
@@ -102,31 +110,73 @@ TEST_F(cResourceCsvBgSceneTest, NoNameColumnNumbersAndFogsSwitchedOff) {
 TEST_F(cResourceCsvBgSceneTest, FilterCellsColoursAndTheirFaults) {
     const std::string top = "ColorCinesco_MeshTop_";
     const std::string bottom = "ColorCinesco_MeshBottom_";
-    const std::vector<std::string> header = {
-        "Name", "ColorCinesco_Space", "ColorCinesco_Rotate", "ColorCinesco_RotateRadius", "ColorCinesco_MeshType",
-        top + "Scale", top + "Blend", top + "ColorOut", top + "ColorIn", top + "ColorCO", top + "ColorLO",
-        top + "ColorRO", top + "ColorCI", top + "ColorLI", top + "ColorRI", top + "HueOffsetMin",
-        top + "HueOffsetMax", bottom + "ColorOut", bottom + "ColorIn", "GodRay_Color", "GodRay_Center",
-        "GodRay_Blend", "GodRay_Power", "GodRay_ToneExposure"};
-    const cResourceCsvBgScene& table = load(
-        header,
-        {// Plane from ColorOut and ColorIn.
-         {{"Name", "OutIn"}, {"ColorCinesco_Space", "0.5"}, {"ColorCinesco_Rotate", "90"},
-          {"ColorCinesco_MeshType", "Plane"}, {top + "Scale", "2"}, {top + "Blend", "Screen"},
-          {top + "ColorOut", "255 128 0 255"}, {top + "ColorIn", "0x10 020 16 255"},
-          {bottom + "ColorOut", "1 2 3 4"}, {bottom + "ColorIn", "5 6 7 8"},
-          {"GodRay_Color", "0.5 0.25 1 0.75"}, {"GodRay_Center", "0.5 0.25"}, {"GodRay_Blend", "Multiply x2"},
-          {"GodRay_Power", "0.8"}, {"GodRay_ToneExposure", "-1.5"}},
-         // Plane from the six cells; top's blend word unknown; bottom has no colours at all.
-         {{"Name", "Six"}, {"ColorCinesco_MeshType", "Plane"}, {top + "Blend", "Glow"},
-          {top + "ColorCO", "1 0 0 255"}, {top + "ColorLO", "2 0 0 255"}, {top + "ColorRO", "3 0 0 255"},
-          {top + "ColorCI", "4 0 0 255"}, {top + "ColorLI", "5 0 0 255"}, {top + "ColorRI", "6 0 0 255"},
-          {"GodRay_Color", "0.5 0.5"}, {"GodRay_Center", "0.5"}},
-         // Ring, and an unknown mesh word read as a plane.
-         {{"Name", "Ring"}, {"ColorCinesco_MeshType", "Ring"}, {top + "ColorOut", "0 0 255 255"},
-          {top + "ColorIn", "255 0"}, {top + "HueOffsetMin", "-10"}, {top + "HueOffsetMax", "20"}},
-         {{"Name", "Odd"}, {"ColorCinesco_MeshType", "Hexagon"}, {top + "ColorOut", "1 1 1 1"},
-          {top + "ColorIn", "2 2 2 2"}, {bottom + "ColorOut", "1 1 1 1"}, {bottom + "ColorIn", "2 2 2 2"}}});
+    const std::vector<std::string> header = {"Name",
+                                             "ColorCinesco_Space",
+                                             "ColorCinesco_Rotate",
+                                             "ColorCinesco_RotateRadius",
+                                             "ColorCinesco_MeshType",
+                                             top + "Scale",
+                                             top + "Blend",
+                                             top + "ColorOut",
+                                             top + "ColorIn",
+                                             top + "ColorCO",
+                                             top + "ColorLO",
+                                             top + "ColorRO",
+                                             top + "ColorCI",
+                                             top + "ColorLI",
+                                             top + "ColorRI",
+                                             top + "HueOffsetMin",
+                                             top + "HueOffsetMax",
+                                             bottom + "ColorOut",
+                                             bottom + "ColorIn",
+                                             "GodRay_Color",
+                                             "GodRay_Center",
+                                             "GodRay_Blend",
+                                             "GodRay_Power",
+                                             "GodRay_ToneExposure"};
+    const cResourceCsvBgScene& table =
+        load(header,
+             {// Plane from ColorOut and ColorIn.
+              {{"Name", "OutIn"},
+               {"ColorCinesco_Space", "0.5"},
+               {"ColorCinesco_Rotate", "90"},
+               {"ColorCinesco_MeshType", "Plane"},
+               {top + "Scale", "2"},
+               {top + "Blend", "Screen"},
+               {top + "ColorOut", "255 128 0 255"},
+               {top + "ColorIn", "0x10 020 16 255"},
+               {bottom + "ColorOut", "1 2 3 4"},
+               {bottom + "ColorIn", "5 6 7 8"},
+               {"GodRay_Color", "0.5 0.25 1 0.75"},
+               {"GodRay_Center", "0.5 0.25"},
+               {"GodRay_Blend", "Multiply x2"},
+               {"GodRay_Power", "0.8"},
+               {"GodRay_ToneExposure", "-1.5"}},
+              // Plane from the six cells; top's blend word unknown; bottom has no colours at all.
+              {{"Name", "Six"},
+               {"ColorCinesco_MeshType", "Plane"},
+               {top + "Blend", "Glow"},
+               {top + "ColorCO", "1 0 0 255"},
+               {top + "ColorLO", "2 0 0 255"},
+               {top + "ColorRO", "3 0 0 255"},
+               {top + "ColorCI", "4 0 0 255"},
+               {top + "ColorLI", "5 0 0 255"},
+               {top + "ColorRI", "6 0 0 255"},
+               {"GodRay_Color", "0.5 0.5"},
+               {"GodRay_Center", "0.5"}},
+              // Ring, and an unknown mesh word read as a plane.
+              {{"Name", "Ring"},
+               {"ColorCinesco_MeshType", "Ring"},
+               {top + "ColorOut", "0 0 255 255"},
+               {top + "ColorIn", "255 0"},
+               {top + "HueOffsetMin", "-10"},
+               {top + "HueOffsetMax", "20"}},
+              {{"Name", "Odd"},
+               {"ColorCinesco_MeshType", "Hexagon"},
+               {top + "ColorOut", "1 1 1 1"},
+               {top + "ColorIn", "2 2 2 2"},
+               {bottom + "ColorOut", "1 1 1 1"},
+               {bottom + "ColorIn", "2 2 2 2"}}});
     const auto& rows = table.getRowList();
     ASSERT_EQ(rows.size(), 4u);
     const auto cinesco = [&](size_t i) {
@@ -186,9 +236,10 @@ TEST_F(cResourceCsvBgSceneTest, FilterCellsColoursAndTheirFaults) {
 
 TEST_F(cResourceCsvBgSceneTest, ModelColumns) {
     const cResourceCsvBgScene& table =
-        load({"Name", "Model~Tree*~Leaf~MaterialColor_R", "Model~Tree*~Leaf~MaterialColor_G", "Model~Rock~Stone~Roughness",
-              "Model~Rock~Stone~MaskOffset", "Model~Rock~Stone~SpecularColor_B", "Model~Rock~Stone~SpecularColor_A",
-              "Bgobj~Gate~MaterialColor_G", "Model~Bad~Roughness", "Model~Rock~Stone~Shiny"},
+        load({"Name", "Model~Tree*~Leaf~MaterialColor_R", "Model~Tree*~Leaf~MaterialColor_G",
+              "Model~Rock~Stone~Roughness", "Model~Rock~Stone~MaskOffset", "Model~Rock~Stone~SpecularColor_B",
+              "Model~Rock~Stone~SpecularColor_A", "Bgobj~Gate~MaterialColor_G", "Model~Bad~Roughness",
+              "Model~Rock~Stone~Shiny"},
              {{{"Name", "A"},
                {"Model~Tree*~Leaf~MaterialColor_R", "0.5"},
                {"Model~Tree*~Leaf~MaterialColor_G", "0.75"},
@@ -224,7 +275,8 @@ TEST_F(cResourceCsvBgSceneTest, ModelColumns) {
     EXPECT_EQ(gate.mData[0]->mMaterial, "");
     const std::string text = log();
     EXPECT_TRUE(contains(text, "ResourceCsvBgScene : Model Analyze : Wrong Cell (Model)"));
-    EXPECT_TRUE(contains(text, "ResourceCsvBgScene : Model Analyze : Unknown Code (Model~Rock~Stone~Shiny : Shiny)"));
+    EXPECT_TRUE(
+        contains(text, "ResourceCsvBgScene : Model Analyze : Unknown Code (Model~Rock~Stone~Shiny : Shiny)"));
 
     struct Code {
         const char* piece;
@@ -252,13 +304,16 @@ TEST_F(cResourceCsvBgSceneTest, PickTimeRow) {
         float expected;
     };
     const std::vector<SceneRow> onlyAll = {timeRow("All", "All", "All", 4)};
-    const std::vector<SceneRow> seasonal = {timeRow("Spring", "All", "Night", 1), timeRow("All", "All", "Night", 2)};
-    const std::vector<SceneRow> duskNight = {timeRow("All", "All", "Dusk", 1), timeRow("All", "All", "Night", 3)};
+    const std::vector<SceneRow> seasonal = {timeRow("Spring", "All", "Night", 1),
+                                            timeRow("All", "All", "Night", 2)};
+    const std::vector<SceneRow> duskNight = {timeRow("All", "All", "Dusk", 1),
+                                             timeRow("All", "All", "Night", 3)};
     const std::vector<SceneRow> day = {timeRow("All", "All", "Night", 3), timeRow("All", "All", "Dawn", 7),
                                        timeRow("All", "All", "Dusk", 1)};
     const std::vector<SceneRow> allTime = {timeRow("All", "All", "Dusk", 1), timeRow("All", "All", "All", 9),
                                            timeRow("All", "All", "Night", 3)};
-    const std::vector<SceneRow> weathers = {timeRow("All", "Rain", "Dusk", 5), timeRow("All", "All", "Dusk", 1),
+    const std::vector<SceneRow> weathers = {timeRow("All", "Rain", "Dusk", 5),
+                                            timeRow("All", "All", "Dusk", 1),
                                             timeRow("All", "All", "Night", 3)};
     const Case cases[] = {
         {"one All row at noon", onlyAll, 1, 2, 180, 4},
@@ -286,7 +341,8 @@ TEST_F(cResourceCsvBgSceneTest, PickTimeRow) {
     }
 
     // No candidate copies nothing.
-    const cResourceCsvBgScene& spring = load(lightHeader(), {timeRow("Spring", "All", "All", 1)}, "Param/Bg/Pick/S.csvbs");
+    const cResourceCsvBgScene& spring =
+        load(lightHeader(), {timeRow("Spring", "All", "All", 1)}, "Param/Bg/Pick/S.csvbs");
     std::unique_ptr<iRCBSRow> work = iRCBSRow::clone(*spring.getRowList().front());
     work->mpObjectSet->mDirColor.r = -1.0f;
     cResourceCsvBgScene::pickTimeRow(spring.getRowList(), *work, 2, 0, 100);
@@ -294,7 +350,8 @@ TEST_F(cResourceCsvBgSceneTest, PickTimeRow) {
 }
 
 TEST_F(cResourceCsvBgSceneTest, PickExRows) {
-    const cResourceCsvBgScene& single = load(lightHeader(), {lightRow("Solo", "", "", "", 6)}, "Param/Bg/Ex/One.csvbs");
+    const cResourceCsvBgScene& single =
+        load(lightHeader(), {lightRow("Solo", "", "", "", 6)}, "Param/Bg/Ex/One.csvbs");
     const uint32_t solo = Vx::hashString("Solo");
     const uint32_t other = Vx::hashString("Other");
     for (const auto& names : {std::pair{solo, other}, std::pair{other, other}, std::pair{0u, 0u}}) {
@@ -305,7 +362,8 @@ TEST_F(cResourceCsvBgSceneTest, PickExRows) {
     }
 
     const cResourceCsvBgScene& table = load(
-        lightHeader(), {lightRow("A", "", "", "", 2), lightRow("B", "", "", "", 6), lightRow("-", "All", "All", "All", 9)},
+        lightHeader(),
+        {lightRow("A", "", "", "", 2), lightRow("B", "", "", "", 6), lightRow("-", "All", "All", "All", 9)},
         "Param/Bg/Ex/Two.csvbs");
     struct Case {
         const char* from;
@@ -318,7 +376,8 @@ TEST_F(cResourceCsvBgSceneTest, PickExRows) {
         SCOPED_TRACE(std::string(c.from) + " to " + c.to + " at " + std::to_string(c.t));
         std::unique_ptr<iRCBSRow> work = iRCBSRow::clone(*table.getRowList().front());
         work->mpObjectSet->mDirColor.r = -1.0f;
-        cResourceCsvBgScene::pickExRows(table.getRowList(), *work, Vx::hashString(c.from), Vx::hashString(c.to), c.t);
+        cResourceCsvBgScene::pickExRows(table.getRowList(), *work, Vx::hashString(c.from),
+                                        Vx::hashString(c.to), c.t);
         EXPECT_FLOAT_EQ(valueOf(*work), c.expected);
     }
 }
@@ -326,7 +385,8 @@ TEST_F(cResourceCsvBgSceneTest, PickExRows) {
 // --- blends ---
 
 TEST_F(cResourceCsvBgSceneTest, ObjectSetAndHeightFogBlends) {
-    const cResourceCsvBgScene& table = load(lightHeader(), {timeRow("All", "All", "Dusk", 2), timeRow("All", "All", "Night", 6)});
+    const cResourceCsvBgScene& table =
+        load(lightHeader(), {timeRow("All", "All", "Dusk", 2), timeRow("All", "All", "Night", 6)});
     std::unique_ptr<iRCBSRow> work = iRCBSRow::clone(*table.getRowList()[0]);
     work->blend(*table.getRowList()[1], 0.25f);
     EXPECT_FLOAT_EQ(work->mpObjectSet->mDirColor.r, 3.0f);
@@ -346,7 +406,8 @@ TEST_F(cResourceCsvBgSceneTest, ObjectSetAndHeightFogBlends) {
     // Without a stage the bottom is -50000.
     for (const Case& c : {Case{100, 300, 200}, Case{off, 100, -24950}, Case{100, off, -24950},
                           Case{off - 1, off - 5, off - 1}}) {
-        EXPECT_FLOAT_EQ(cRCBS_ObjectSet::blendHeight(c.a, c.b, 0.5f, -50000.0f), c.expected) << c.a << " " << c.b;
+        EXPECT_FLOAT_EQ(cRCBS_ObjectSet::blendHeight(c.a, c.b, 0.5f, -50000.0f), c.expected)
+            << c.a << " " << c.b;
     }
     // With a current stage its whole range's bottom.
     std::unique_ptr<tBg> stage = loaded(makeStage());
@@ -354,7 +415,8 @@ TEST_F(cResourceCsvBgSceneTest, ObjectSetAndHeightFogBlends) {
     mBg->addTask(stage.get());
     const cResourceCsvBgScene& rising =
         load({"Light_HemiSky_R", "Fog_Height_High", "Fog_Height_Low"},
-             {{{"Light_HemiSky_R", "1"}}, {{"Light_HemiSky_R", "1"}, {"Fog_Height_High", "100"}, {"Fog_Height_Low", "-100"}}},
+             {{{"Light_HemiSky_R", "1"}},
+              {{"Light_HemiSky_R", "1"}, {"Fog_Height_High", "100"}, {"Fog_Height_Low", "-100"}}},
              "Param/Bg/Field/Rise.csvbs");
     std::unique_ptr<iRCBSRow> fog = iRCBSRow::clone(*rising.getRowList()[0]);
     fog->blend(*rising.getRowList()[1], 0.5f);
@@ -368,17 +430,31 @@ TEST_F(cResourceCsvBgSceneTest, ObjectSetAndHeightFogBlends) {
 
 TEST_F(cResourceCsvBgSceneTest, FilterAndModelBlends) {
     const std::string top = "ColorCinesco_MeshTop_";
-    const cResourceCsvBgScene& table = load(
-        {"Name", "ColorCinesco_Space", "ColorCinesco_Rotate", "ColorCinesco_MeshType", top + "ColorOut",
-         top + "ColorIn", "GodRay_Color", "GodRay_Center", "GodRay_ToneExposure", "GodRay_Blend",
-         "Model~Rock~Stone~MaterialColor_R", "Model~Rock~Stone~Fresnel"},
-        {{{"Name", "A"}, {"ColorCinesco_Space", "1"}, {"ColorCinesco_Rotate", "170"}, {"ColorCinesco_MeshType", "Plane"},
-          {top + "ColorOut", "0 0 0 0"}, {top + "ColorIn", "10 10 10 10"}, {"GodRay_Color", "0 0 0 0"},
-          {"GodRay_Center", "0.2 0.2"}, {"GodRay_Blend", "Add"}, {"Model~Rock~Stone~Fresnel", "1"}},
-         {{"Name", "B"}, {"ColorCinesco_Space", "3"}, {"ColorCinesco_Rotate", "-170"}, {"ColorCinesco_MeshType", "Plane"},
-          {top + "ColorOut", "255 3 3 3"}, {top + "ColorIn", "11 11 11 11"}, {"GodRay_Color", "1 1 1 1"},
-          {"GodRay_ToneExposure", "2"}, {"GodRay_Blend", "Screen"}, {"Model~Rock~Stone~MaterialColor_R", "1"},
-          {"Model~Rock~Stone~Fresnel", "3"}}});
+    const cResourceCsvBgScene& table =
+        load({"Name", "ColorCinesco_Space", "ColorCinesco_Rotate", "ColorCinesco_MeshType", top + "ColorOut",
+              top + "ColorIn", "GodRay_Color", "GodRay_Center", "GodRay_ToneExposure", "GodRay_Blend",
+              "Model~Rock~Stone~MaterialColor_R", "Model~Rock~Stone~Fresnel"},
+             {{{"Name", "A"},
+               {"ColorCinesco_Space", "1"},
+               {"ColorCinesco_Rotate", "170"},
+               {"ColorCinesco_MeshType", "Plane"},
+               {top + "ColorOut", "0 0 0 0"},
+               {top + "ColorIn", "10 10 10 10"},
+               {"GodRay_Color", "0 0 0 0"},
+               {"GodRay_Center", "0.2 0.2"},
+               {"GodRay_Blend", "Add"},
+               {"Model~Rock~Stone~Fresnel", "1"}},
+              {{"Name", "B"},
+               {"ColorCinesco_Space", "3"},
+               {"ColorCinesco_Rotate", "-170"},
+               {"ColorCinesco_MeshType", "Plane"},
+               {top + "ColorOut", "255 3 3 3"},
+               {top + "ColorIn", "11 11 11 11"},
+               {"GodRay_Color", "1 1 1 1"},
+               {"GodRay_ToneExposure", "2"},
+               {"GodRay_Blend", "Screen"},
+               {"Model~Rock~Stone~MaterialColor_R", "1"},
+               {"Model~Rock~Stone~Fresnel", "3"}}});
     std::unique_ptr<iRCBSRow> work = iRCBSRow::clone(*table.getRowList()[0]);
     work->blend(*table.getRowList()[1], 0.5f);
 
@@ -405,15 +481,17 @@ TEST_F(cResourceCsvBgSceneTest, FilterAndModelBlends) {
     bigger.mModels.push_back(std::make_unique<cRCBS_Model>());
     std::unique_ptr<iRCBSRow> same = iRCBSRow::clone(*table.getRowList()[0]);
     same->mpModelGroup->blend(bigger, 0.5f);
-    EXPECT_FLOAT_EQ(static_cast<const cRCBS_Model::cDataF32&>(*same->mpModelGroup->mModels[0]->mData[1]).mValue, 1.0f);
+    EXPECT_FLOAT_EQ(
+        static_cast<const cRCBS_Model::cDataF32&>(*same->mpModelGroup->mModels[0]->mData[1]).mValue, 1.0f);
     cRCBS_ModelGroup empty;
     empty.blend(bigger, 0.5f);
     EXPECT_TRUE(empty.mModels.empty());
 }
 
 TEST_F(cResourceCsvBgSceneTest, WorkingRowsNeverGainParts) {
-    const cResourceCsvBgScene& table = load({"Name", "Light_HemiSky_R", "Light_Dir_R", "Model~Rock~Stone~Fresnel"},
-                                            {{{"Name", "Bare"}}, {{"Name", "Lit"}, {"Light_HemiSky_R", "1"}, {"Light_Dir_R", "5"}}});
+    const cResourceCsvBgScene& table =
+        load({"Name", "Light_HemiSky_R", "Light_Dir_R", "Model~Rock~Stone~Fresnel"},
+             {{{"Name", "Bare"}}, {{"Name", "Lit"}, {"Light_HemiSky_R", "1"}, {"Light_Dir_R", "5"}}});
     const iRCBSRow& bare = *table.getRowList()[0];
     ASSERT_EQ(bare.mpObjectSet, nullptr);
     ASSERT_NE(bare.mpModelGroup, nullptr);
@@ -433,18 +511,47 @@ TEST_F(cResourceCsvBgSceneTest, WorkingRowsNeverGainParts) {
 // --- applying ---
 
 TEST_F(cResourceCsvBgSceneTest, ApplyWritesLightsFogAndTheShadow) {
-    const cResourceCsvBgScene& table = load(
-        {"Name", "Light_HemiSky_R", "Light_HemiSky_A", "Light_HemiGround_G", "Light_HemiDir_Y", "Light_Dir_R",
-         "Light_Dir_X", "Light_Dir_Y", "Light_Dir_Z", "Light_Rim_B", "Light_Rim_Z", "Light_Camera_A",
-         "Light_Camera_Threshold_Min", "Light_Camera_Threshold_Max", "Fog_DistanceB_Near", "Fog_DistanceB_Far",
-         "Fog_DistanceB_G", "Fog_Height_High", "Fog_Height_Low", "Fog_Height_B"},
-        {{{"Name", "Lit"}, {"Light_HemiSky_R", "0.5"}, {"Light_HemiSky_A", "0.7"}, {"Light_HemiGround_G", "0.25"},
-          {"Light_HemiDir_Y", "-1"}, {"Light_Dir_R", "0.9"}, {"Light_Dir_X", "0"}, {"Light_Dir_Y", "-0.6"},
-          {"Light_Dir_Z", "0.8"}, {"Light_Rim_B", "0.3"}, {"Light_Rim_Z", "1"}, {"Light_Camera_A", "0.4"},
-          {"Light_Camera_Threshold_Min", "0.1"}, {"Light_Camera_Threshold_Max", "0.2"}, {"Fog_DistanceB_Near", "50"},
-          {"Fog_DistanceB_Far", "60"}, {"Fog_DistanceB_G", "0.6"}, {"Fog_Height_High", "-5"}, {"Fog_Height_Low", "-9"},
-          {"Fog_Height_B", "0.2"}},
-         {{"Name", "Dark"}}});
+    const cResourceCsvBgScene& table = load({"Name",
+                                             "Light_HemiSky_R",
+                                             "Light_HemiSky_A",
+                                             "Light_HemiGround_G",
+                                             "Light_HemiDir_Y",
+                                             "Light_Dir_R",
+                                             "Light_Dir_X",
+                                             "Light_Dir_Y",
+                                             "Light_Dir_Z",
+                                             "Light_Rim_B",
+                                             "Light_Rim_Z",
+                                             "Light_Camera_A",
+                                             "Light_Camera_Threshold_Min",
+                                             "Light_Camera_Threshold_Max",
+                                             "Fog_DistanceB_Near",
+                                             "Fog_DistanceB_Far",
+                                             "Fog_DistanceB_G",
+                                             "Fog_Height_High",
+                                             "Fog_Height_Low",
+                                             "Fog_Height_B"},
+                                            {{{"Name", "Lit"},
+                                              {"Light_HemiSky_R", "0.5"},
+                                              {"Light_HemiSky_A", "0.7"},
+                                              {"Light_HemiGround_G", "0.25"},
+                                              {"Light_HemiDir_Y", "-1"},
+                                              {"Light_Dir_R", "0.9"},
+                                              {"Light_Dir_X", "0"},
+                                              {"Light_Dir_Y", "-0.6"},
+                                              {"Light_Dir_Z", "0.8"},
+                                              {"Light_Rim_B", "0.3"},
+                                              {"Light_Rim_Z", "1"},
+                                              {"Light_Camera_A", "0.4"},
+                                              {"Light_Camera_Threshold_Min", "0.1"},
+                                              {"Light_Camera_Threshold_Max", "0.2"},
+                                              {"Fog_DistanceB_Near", "50"},
+                                              {"Fog_DistanceB_Far", "60"},
+                                              {"Fog_DistanceB_G", "0.6"},
+                                              {"Fog_Height_High", "-5"},
+                                              {"Fog_Height_Low", "-9"},
+                                              {"Fog_Height_B", "0.2"}},
+                                             {{"Name", "Dark"}}});
     const iRCBSRow& lit = *table.getRowList()[0];
     lit.apply({0.0f, 0.0f, 0.0f}, nullptr);
     const Vx::cLightGroup& group = lightGroup();
@@ -497,20 +604,31 @@ TEST_F(cResourceCsvBgSceneTest, ApplyFilters) {
     graphics.mScreen.mVirtualHeight = 500;
     const std::string top = "ColorCinesco_MeshTop_";
     const std::string bottom = "ColorCinesco_MeshBottom_";
-    const cResourceCsvBgScene& table = load(
-        {"Name", "ColorCinesco_Space", "ColorCinesco_Rotate", "ColorCinesco_MeshType", top + "Scale", top + "Blend",
-         top + "ColorOut", top + "ColorIn", top + "HueOffsetMax", bottom + "ColorOut", bottom + "ColorIn", "GodRay_Color",
-         "GodRay_Center", "GodRay_Power", "GodRay_ToneExposure"},
-        {{{"Name", "Ring"}, {"ColorCinesco_Space", "0.4"}, {"ColorCinesco_Rotate", "90"}, {"ColorCinesco_MeshType", "Ring"},
-          {top + "Scale", "1.5"}, {top + "Blend", "Add"}, {top + "ColorOut", "255 0 0 255"}, {top + "ColorIn", "0 255 0 0"},
-          {top + "HueOffsetMax", "30"}, {bottom + "ColorOut", "1 1 1 1"}, {bottom + "ColorIn", "2 2 2 2"},
-          {"GodRay_Color", "0.5 0.5 0.5 1"}, {"GodRay_Center", "0.5 0.25"}, {"GodRay_Power", "0.75"}},
-         {{"Name", "Plain"}, {"GodRay_Color", "1 1 1 1"}, {"GodRay_ToneExposure", "1.5"}}});
+    const cResourceCsvBgScene& table =
+        load({"Name", "ColorCinesco_Space", "ColorCinesco_Rotate", "ColorCinesco_MeshType", top + "Scale",
+              top + "Blend", top + "ColorOut", top + "ColorIn", top + "HueOffsetMax", bottom + "ColorOut",
+              bottom + "ColorIn", "GodRay_Color", "GodRay_Center", "GodRay_Power", "GodRay_ToneExposure"},
+             {{{"Name", "Ring"},
+               {"ColorCinesco_Space", "0.4"},
+               {"ColorCinesco_Rotate", "90"},
+               {"ColorCinesco_MeshType", "Ring"},
+               {top + "Scale", "1.5"},
+               {top + "Blend", "Add"},
+               {top + "ColorOut", "255 0 0 255"},
+               {top + "ColorIn", "0 255 0 0"},
+               {top + "HueOffsetMax", "30"},
+               {bottom + "ColorOut", "1 1 1 1"},
+               {bottom + "ColorIn", "2 2 2 2"},
+               {"GodRay_Color", "0.5 0.5 0.5 1"},
+               {"GodRay_Center", "0.5 0.25"},
+               {"GodRay_Power", "0.75"}},
+              {{"Name", "Plain"}, {"GodRay_Color", "1 1 1 1"}, {"GodRay_ToneExposure", "1.5"}}});
     mGodRay->mCenter[0] = 7.0f;
     mGodRay->mCenter[1] = 9.0f;
     table.getRowList()[0]->apply({0.0f, 0.0f, 0.0f}, nullptr);
     EXPECT_TRUE(mCinesco->isEnabled());
-    ASSERT_EQ(mCinesco->getMeshType(), Vx::cColorCinesco::MESH_RING) << "the filter makes meshes of the new kind";
+    ASSERT_EQ(mCinesco->getMeshType(), Vx::cColorCinesco::MESH_RING)
+        << "the filter makes meshes of the new kind";
     EXPECT_FLOAT_EQ(mCinesco->mSpace, 0.4f);
     EXPECT_FLOAT_EQ(mCinesco->mRotate, 90.0f * 0.017453292f);
     const auto* ring = dynamic_cast<const Vx::cColorCinesco::cMeshRing*>(mCinesco->getMesh(0));
@@ -520,7 +638,8 @@ TEST_F(cResourceCsvBgSceneTest, ApplyFilters) {
     EXPECT_EQ(ring->mEdgeColor, 0xFFFF0000u);
     EXPECT_EQ(ring->mInnerColor, 0x0000FF00u);
     EXPECT_FLOAT_EQ(ring->mHueRange.mMax, 30.0f);
-    EXPECT_EQ(static_cast<const Vx::cColorCinesco::cMeshRing*>(mCinesco->getMesh(1))->mInnerColor, 0x02020202u);
+    EXPECT_EQ(static_cast<const Vx::cColorCinesco::cMeshRing*>(mCinesco->getMesh(1))->mInnerColor,
+              0x02020202u);
 
     EXPECT_TRUE(mGodRay->isEnabled());
     EXPECT_FLOAT_EQ(mGodRay->mCenter[0], 888.0f * 0.5f) << "width is 500 x 1.7777778 truncated";
@@ -542,18 +661,18 @@ TEST_F(cResourceCsvBgSceneTest, ApplyFilters) {
 }
 
 TEST_F(cResourceCsvBgSceneTest, ApplyModelAndObjectValues) {
-    std::unique_ptr<tBg> stage =
-        stageWithModels({"Param/Bg/Field/Tree_A.mdl", "Param/Bg/Field/Rock.mdl", "Param/Bg/Field/BigTree.mdl"});
+    std::unique_ptr<tBg> stage = stageWithModels(
+        {"Param/Bg/Field/Tree_A.mdl", "Param/Bg/Field/Rock.mdl", "Param/Bg/Field/BigTree.mdl"});
     auto gate = std::make_unique<iBgObject>("Gate");
     gate->mpMaterial = std::make_unique<iBoMaterial>();
     iBgObject* gateObject = stage->addObject(std::move(gate));
     stage->registerObject(0, gateObject);
     stage->addObject(std::make_unique<iBgObject>("Gate_B"))->mpMaterial = std::make_unique<iBoMaterial>();
     const cResourceCsvBgScene& table =
-        load({"Name", "Model~Tree*~Leaf~MaterialColor_R", "Model~Tree*~Leaf~MaterialColor_G", "Model~Rock~Leaf~ExData",
-              "Model~Rock~Leaf~SmoothRange", "Model~Rock~Bark~MaskThreshold", "Model~Rock~Leaf~Roughness",
-              "Model~Rock~Leaf~Fresnel", "Model~Rock~Leaf~SpecularColor_G", "Model~Rock~Moss~Fresnel",
-              "Bgobj~Gate~MaterialColor_B", "Bgobj~Gate~Roughness"},
+        load({"Name", "Model~Tree*~Leaf~MaterialColor_R", "Model~Tree*~Leaf~MaterialColor_G",
+              "Model~Rock~Leaf~ExData", "Model~Rock~Leaf~SmoothRange", "Model~Rock~Bark~MaskThreshold",
+              "Model~Rock~Leaf~Roughness", "Model~Rock~Leaf~Fresnel", "Model~Rock~Leaf~SpecularColor_G",
+              "Model~Rock~Moss~Fresnel", "Bgobj~Gate~MaterialColor_B", "Bgobj~Gate~Roughness"},
              {{{"Name", "A"},
                {"Model~Tree*~Leaf~MaterialColor_R", "0.9"},
                {"Model~Tree*~Leaf~MaterialColor_G", "0.8"},
