@@ -43,8 +43,8 @@ constexpr const char* kTimes[8] = {"Dawn",    "Sunrise", "Morning", "Afternoon",
 constexpr const char* kWeathers[3] = {"Sun", "Cloud", "Rain"};
 constexpr const char* kTables[3] = {"Param/Bg/Bench/Scene.csvbs", "Param/Bg/Bench/Sky.csvbs",
                                     "Param/Bg/Bench/Far.csvbs"};
-constexpr const char* kModels[4] = {"Param/Bg/Bench/Tree.mdl", "Param/Bg/Bench/Rock.mdl",
-                                    "Param/Bg/Bench/House.mdl", "Param/Bg/Bench/Fence.mdl"};
+constexpr const char* kModels[4] = {"Param/Bg/Bench/Tree.zkmdl", "Param/Bg/Bench/Rock.zkmdl",
+                                    "Param/Bg/Bench/House.zkmdl", "Param/Bg/Bench/Fence.zkmdl"};
 constexpr float kSlots[8][2] = {{10, 30},   {30, 60},   {60, 120},  {120, 200},
                                 {200, 230}, {230, 250}, {250, 270}, {290, 350}};
 

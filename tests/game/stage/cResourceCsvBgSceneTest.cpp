@@ -27,11 +27,16 @@ protected:
             desc.materials[0].name = "Bark";
             tools::MDL_MATERIAL_T leaf;
             leaf.name = "Leaf";
-            leaf.color = {0.1f, 0.2f, 0.3f, 0.4f};
             desc.materials.push_back(leaf);
             const std::vector<uint8_t> bytes = tools::writeModel(desc);
             resident(path, std::string(bytes.begin(), bytes.end()));
             stage->addModel(cBgModel::create(stage.get(), path));
+            Vx::cModel::MATERIAL_SB_T& material = stage->getModels().back()->getModel()->mMaterials[1];
+            const float color[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+            for (int i = 0; i < 4; ++i) {
+                material.mColor[i] = color[i];
+                material.mParam.mParams[4 + i] = 1.0f;
+            }
         }
         return stage;
     }
@@ -306,15 +311,15 @@ TEST_F(cResourceCsvBgSceneTest, PickTimeRow) {
     const std::vector<SceneRow> onlyAll = {timeRow("All", "All", "All", 4)};
     const std::vector<SceneRow> seasonal = {timeRow("Spring", "All", "Night", 1),
                                             timeRow("All", "All", "Night", 2)};
-    const std::vector<SceneRow> duskNight = {timeRow("All", "All", "Dusk", 1),
+    // Afternoon ends before Dusk starts, so a sun inside Dusk has a slot behind it.
+    const std::vector<SceneRow> duskNight = {timeRow("All", "All", "Afternoon", 0), timeRow("All", "All", "Dusk", 1),
                                              timeRow("All", "All", "Night", 3)};
     const std::vector<SceneRow> day = {timeRow("All", "All", "Night", 3), timeRow("All", "All", "Dawn", 7),
                                        timeRow("All", "All", "Dusk", 1)};
     const std::vector<SceneRow> allTime = {timeRow("All", "All", "Dusk", 1), timeRow("All", "All", "All", 9),
                                            timeRow("All", "All", "Night", 3)};
-    const std::vector<SceneRow> weathers = {timeRow("All", "Rain", "Dusk", 5),
-                                            timeRow("All", "All", "Dusk", 1),
-                                            timeRow("All", "All", "Night", 3)};
+    const std::vector<SceneRow> weathers = {timeRow("All", "Rain", "Dusk", 5), timeRow("All", "All", "Dusk", 1),
+                                            timeRow("All", "All", "Night", 3), timeRow("All", "All", "Afternoon", 0)};
     const Case cases[] = {
         {"one All row at noon", onlyAll, 1, 2, 180, 4},
         {"one All row at night", onlyAll, 3, 0, 320, 4},
@@ -662,7 +667,7 @@ TEST_F(cResourceCsvBgSceneTest, ApplyFilters) {
 
 TEST_F(cResourceCsvBgSceneTest, ApplyModelAndObjectValues) {
     std::unique_ptr<tBg> stage = stageWithModels(
-        {"Param/Bg/Field/Tree_A.mdl", "Param/Bg/Field/Rock.mdl", "Param/Bg/Field/BigTree.mdl"});
+        {"Param/Bg/Field/Tree_A.zkmdl", "Param/Bg/Field/Rock.zkmdl", "Param/Bg/Field/BigTree.zkmdl"});
     auto gate = std::make_unique<iBgObject>("Gate");
     gate->mpMaterial = std::make_unique<iBoMaterial>();
     iBgObject* gateObject = stage->addObject(std::move(gate));
