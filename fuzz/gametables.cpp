@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case KIND_BG_SCENE: {
             const cResourceCsvBgScene scene(text.data(), static_cast<uint32_t>(text.size()),
                                             Vx::cPath("Bg/A.csvbs"));
-            sum += scene.getRows().size() + scene.getBytes().size();
+            sum += scene.getRowList().size();
             break;
         }
         default:

@@ -702,6 +702,238 @@ void gameTableSeeds() {
                 "NameJp",  "Cast_", "Free_",   "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
 }
 
+// Scene tables from the table writer: a day of lit and fogged time rows, extra rows with
+// the post filters of each mesh kind, and model and object values.
+void bgSceneSeeds() {
+    using yoha::tools::cCsvTableWriter;
+    const std::vector<std::string> light = {"Name",
+                                            "Season",
+                                            "Weather",
+                                            "Time",
+                                            "Light_HemiSky_R",
+                                            "Light_HemiSky_A",
+                                            "Light_Dir_R",
+                                            "Light_Dir_X",
+                                            "Light_Dir_Y",
+                                            "Light_Dir_Z",
+                                            "Light_Rim_G",
+                                            "Light_Camera_Threshold_Max",
+                                            "Fog_DistanceA_Near",
+                                            "Fog_DistanceA_Far",
+                                            "Fog_Height_High",
+                                            "Fog_Height_Low"};
+    cCsvTableWriter day(light);
+    const char* const times[] = {"Dawn", "Morning", "Afternoon", "Dusk", "Night", "All"};
+    int v = 1;
+    for (const char* time : times) {
+        day.addRow({{"Name", "-"},
+                    {"Season", v % 2 ? "All" : "Spring"},
+                    {"Weather", v % 3 ? "All" : "Rain"},
+                    {"Time", time},
+                    {"Light_HemiSky_R", "1"},
+                    {"Light_HemiSky_A", "0.5"},
+                    {"Light_Dir_R", std::to_string(v)},
+                    {"Light_Dir_X", "0.5"},
+                    {"Light_Dir_Y", "-1"},
+                    {"Light_Dir_Z", "0.25"},
+                    {"Light_Rim_G", "0.3"},
+                    {"Light_Camera_Threshold_Max", "0.9"},
+                    {"Fog_DistanceA_Near", std::to_string(100 * v)},
+                    {"Fog_DistanceA_Far", std::to_string(200 * v)},
+                    {"Fog_Height_High", v % 2 ? "0" : "100"},
+                    {"Fog_Height_Low", v % 2 ? "0" : "-50"}});
+        ++v;
+    }
+    seed("bg_scene_table", "day.csvbs", day.write());
+
+    const std::string top = "ColorCinesco_MeshTop_";
+    const std::string bottom = "ColorCinesco_MeshBottom_";
+    cCsvTableWriter filters({"Name",
+                             "Light_HemiSky_R",
+                             "ColorCinesco_Space",
+                             "ColorCinesco_Rotate",
+                             "ColorCinesco_RotateRadius",
+                             "ColorCinesco_MeshType",
+                             top + "Scale",
+                             top + "Blend",
+                             top + "ColorOut",
+                             top + "ColorIn",
+                             top + "ColorCO",
+                             top + "ColorLO",
+                             top + "ColorRO",
+                             top + "ColorCI",
+                             top + "ColorLI",
+                             top + "ColorRI",
+                             top + "HueOffsetMin",
+                             top + "HueOffsetMax",
+                             bottom + "ColorOut",
+                             bottom + "ColorIn",
+                             "GodRay_Color",
+                             "GodRay_Center",
+                             "GodRay_Blend",
+                             "GodRay_Power",
+                             "GodRay_ToneExposure"});
+    filters.addRow({{"Name", "Plane"},
+                    {"Light_HemiSky_R", "1"},
+                    {"ColorCinesco_Space", "0.5"},
+                    {"ColorCinesco_Rotate", "170"},
+                    {"ColorCinesco_MeshType", "Plane"},
+                    {top + "Scale", "2"},
+                    {top + "Blend", "Screen"},
+                    {top + "ColorOut", "255 128 0 255"},
+                    {top + "ColorIn", "0x10 020 16 255"},
+                    {bottom + "ColorOut", "1 2 3 4"},
+                    {bottom + "ColorIn", "5 6 7 8"},
+                    {"GodRay_Color", "0.5 0.25 1 0.75"},
+                    {"GodRay_Center", "0.5 0.25"},
+                    {"GodRay_Blend", "Multiply x2"},
+                    {"GodRay_Power", "0.8"}});
+    filters.addRow({{"Name", "Six"},
+                    {"ColorCinesco_MeshType", "Plane"},
+                    {top + "ColorCO", "1 0 0 255"},
+                    {top + "ColorLO", "2 0 0 255"},
+                    {top + "ColorRO", "3 0 0 255"},
+                    {top + "ColorCI", "4 0 0 255"},
+                    {top + "ColorLI", "5 0 0 255"},
+                    {top + "ColorRI", "6 0 0 255"},
+                    {"GodRay_Color", "1 1 1 1"},
+                    {"GodRay_ToneExposure", "1.5"}});
+    filters.addRow({{"Name", "Ring"},
+                    {"ColorCinesco_Rotate", "-170"},
+                    {"ColorCinesco_MeshType", "Ring"},
+                    {top + "ColorOut", "0 0 255 255"},
+                    {top + "ColorIn", "255 0 0 0"},
+                    {top + "HueOffsetMin", "-10"},
+                    {top + "HueOffsetMax", "20"},
+                    {"GodRay_Color", "0.5 0.5"}});
+    filters.addRow({{"Name", "Flip"},
+                    {"ColorCinesco_MeshType", "FlipRing"},
+                    {top + "ColorOut", "1 1 1 1"},
+                    {top + "ColorIn", "2 2 2 2"},
+                    {bottom + "ColorOut", "3 3 3 3"},
+                    {"GodRay_Center", "0.5"}});
+    seed("bg_scene_table", "filters.csvbs", filters.write());
+
+    cCsvTableWriter models(
+        {"Name", "Season", "Model~Tree*~Leaf~MaterialColor_R", "Model~Tree*~Leaf~MaterialColor_G",
+         "Model~Rock~Stone~Roughness", "Model~Rock~Stone~Fresnel", "Model~Rock~Stone~ExData",
+         "Model~Rock~Stone~MaskThreshold", "Model~Rock~Stone~SmoothRange", "Model~Rock~Stone~MaskOffset",
+         "Model~Rock~Stone~SpecularColor_A", "Bgobj~Gate~MaterialColor_B", "Bgobj~Gate~Roughness",
+         "Model~Bad~Code", "Model~Rock~Stone~Shiny"});
+    models.addRow({{"Name", "-"},
+                   {"Season", "Winter"},
+                   {"Model~Tree*~Leaf~MaterialColor_R", "0.5"},
+                   {"Model~Rock~Stone~Roughness", "0.3"},
+                   {"Model~Rock~Stone~MaskOffset", "0.7"},
+                   {"Bgobj~Gate~MaterialColor_B", "0.25"}});
+    models.addRow(
+        {{"Name", "Ex"}, {"Model~Tree*~Leaf~MaterialColor_G", "0.75"}, {"Model~Rock~Stone~Fresnel", "2"}});
+    seed("bg_scene_table", "models.csvbs", models.write());
+
+    dictionary("bg_scene_table", {"\r",
+                                  "\n",
+                                  ",",
+                                  "-",
+                                  "~",
+                                  "*",
+                                  "Name",
+                                  "Season",
+                                  "Weather",
+                                  "Time",
+                                  "All",
+                                  "Spring",
+                                  "Summer",
+                                  "Autumn",
+                                  "Winter",
+                                  "Sun",
+                                  "Cloud",
+                                  "Rain",
+                                  "Snow",
+                                  "Dawn",
+                                  "Sunrise",
+                                  "Morning",
+                                  "Afternoon",
+                                  "SunsetY",
+                                  "SunsetR",
+                                  "Dusk",
+                                  "Night",
+                                  "_R",
+                                  "_G",
+                                  "_B",
+                                  "_A",
+                                  "_X",
+                                  "_Y",
+                                  "_Z",
+                                  "Light_HemiSky",
+                                  "Light_HemiGround",
+                                  "Light_HemiDir",
+                                  "Light_Dir",
+                                  "Light_Rim",
+                                  "Light_Camera",
+                                  "Light_Camera_Threshold_Min",
+                                  "Light_Camera_Threshold_Max",
+                                  "Fog_DistanceA",
+                                  "Fog_DistanceB",
+                                  "Fog_Height",
+                                  "_Near",
+                                  "_Far",
+                                  "_High",
+                                  "_Low",
+                                  "ColorCinesco_Space",
+                                  "ColorCinesco_Rotate",
+                                  "ColorCinesco_RotateRadius",
+                                  "ColorCinesco_MeshType",
+                                  "ColorCinesco_MeshTop_",
+                                  "ColorCinesco_MeshBottom_",
+                                  "Scale",
+                                  "Blend",
+                                  "ColorOut",
+                                  "ColorIn",
+                                  "ColorCO",
+                                  "ColorLO",
+                                  "ColorRO",
+                                  "ColorCI",
+                                  "ColorLI",
+                                  "ColorRI",
+                                  "HueOffsetMin",
+                                  "HueOffsetMax",
+                                  "Plane",
+                                  "Ring",
+                                  "FlipRing",
+                                  "GodRay_Color",
+                                  "GodRay_Center",
+                                  "GodRay_Blend",
+                                  "GodRay_Power",
+                                  "GodRay_ToneExposure",
+                                  "Model~",
+                                  "Bgobj~",
+                                  "Roughness",
+                                  "Fresnel",
+                                  "MaterialColor",
+                                  "SpecularColor",
+                                  "ExData",
+                                  "MaskThreshold",
+                                  "SmoothRange",
+                                  "MaskOffset",
+                                  "None",
+                                  "AlphaTest",
+                                  "Normal",
+                                  "Add",
+                                  "Subtract",
+                                  "Multiply",
+                                  "Multiply x2",
+                                  "Screen",
+                                  "PreMul_Normal",
+                                  "PreMul_Add",
+                                  "PreMul_Subtract",
+                                  "Exclusion",
+                                  "Minimize",
+                                  "Maximize",
+                                  "0x",
+                                  "nan",
+                                  "inf"});
+}
+
 // The paddy's five tuning tables from the table writer; the first byte is the table's kind.
 void soilworkSeeds() {
     using yoha::tools::cCsvTableWriter;
@@ -1003,17 +1235,23 @@ void scriptSeeds() {
          "    8.2 r9, \"x\"\n    8.4 r10, #1, #1, #0, \"\", \"\"\n    8.0 r9, \"lost\"\n    8.6 \"Hero\"\n"
          "    8.6\n.word 0x41414141\n"},
         {"flow.vxs",
-         ".script 1 0 8\n    18.0\n    18.1\n    18.2\n    18.3 #10\n    18.5 $4, $0xFF102030\n    18.9 $0, $0\n"
-         "    18.10 #3, #0x80FFFFFF\n    18.11 $5\n    18.15 \"Forest\"\n    8.1 r10, \"Cave\"\n    18.16 r10, #0\n"
+         ".script 1 0 8\n    18.0\n    18.1\n    18.2\n    18.3 #10\n    18.5 $4, $0xFF102030\n    18.9 $0, "
+         "$0\n"
+         "    18.10 #3, #0x80FFFFFF\n    18.11 $5\n    18.15 \"Forest\"\n    8.1 r10, \"Cave\"\n    18.16 "
+         "r10, #0\n"
          "    18.17\n    18.18 $1\n    18.19 $2, $3, \"Name\"\n    18.23 \"Text/System.csvtxt\", \"Save\"\n"
-         "    18.24\n    18.25\n    18.26\n    18.27\n    18.28\n    18.29\n    18.14\n    18.13\n    18.12\n    0.0\n"},
+         "    18.24\n    18.25\n    18.26\n    18.27\n    18.28\n    18.29\n    18.14\n    18.13\n    "
+         "18.12\n    0.0\n"},
         {"files.vxs",
-         ".script 1 0 8\n    19.0 \"A.txt\"\n    19.4\n    19.5\n    19.2 \"A.txt\"\n    19.6 \"B.txt\", \"\"\n"
-         "    19.10 \"Ev\"\n    19.11 \"Ev\"\n    19.12 #3\n    4.1 r10, r6\n    19.15 r10, #1\n    19.15 r10, #0\n"
+         ".script 1 0 8\n    19.0 \"A.txt\"\n    19.4\n    19.5\n    19.2 \"A.txt\"\n    19.6 \"B.txt\", "
+         "\"\"\n"
+         "    19.10 \"Ev\"\n    19.11 \"Ev\"\n    19.12 #3\n    4.1 r10, r6\n    19.15 r10, #1\n    19.15 "
+         "r10, #0\n"
          "    19.15 #64, #1\n    19.13\n    19.14 r10\n    19.14 r10\n    0.0\n"},
         {"save.vxs",
          ".script 1 0 8\n    20.0\n    20.1\n    20.2\n    20.3 #1\n    20.6 #0, #3, $1\n    20.8\n    20.9\n"
-         "    20.10 #1\n    20.11 #0, #300\n    20.12 #255\n    20.13\n    20.15 #1, #2\n    20.16 #1, #0, #3\n"
+         "    20.10 #1\n    20.11 #0, #300\n    20.12 #255\n    20.13\n    20.15 #1, #2\n    20.16 #1, #0, "
+         "#3\n"
          "    20.17 #1, #2\n    20.14 #255\n    0.0\n"},
     };
     for (const auto& script : scripts) {
@@ -1778,16 +2016,66 @@ void hudTextSeeds() {
     seed("hud_text", "icons.txt", std::string("\x90\x00\x00\x00", 4) + "A~Icon~B~Wide~C~Other~~Icon");
     seed("hud_text", "region.txt", std::string("\x10\x02\x64\x00", 4) + std::string(40, 'A'));
     // Every inline code of the game HUD: the pad buttons, then the icon table's.
-    const std::vector<std::string> codes = {
-        "DecideButton", "CancelButton", "System3Button", "System4Button", "PauseButton", "NextButton",
-        "PrevButton", "AttackWButton", "AttackSButton", "SkillButton", "JumpButton", "GuardButton",
-        "ClothButton", "AburadamaButton", "LStick", "RStick", "Up", "Down", "Left", "Right", "Infinity",
-        "InfinityW", "Leader", "LeaderW", "CheckBoxOn", "CheckBoxOff", "TreeHinge", "Day", "Night",
-        "WeatherSun", "WeatherMoon", "WeatherCloud", "WeatherRain", "WeatherSnow", "RankStar", "Exclamation",
-        "ExclamationW", "StatusHp", "StatusWp", "StatusStrength", "StatusVital", "StatusMagic", "StatusLuck",
-        "StatusEat", "StatusHungry", "StatusBuff", "StatusDebuff", "CommandUp", "CommandDown", "CommandLeft",
-        "CommandRight", "Kohaku", "EnchantStar", "EnchantStarB", "Yorune", "Yohamon", "Dudavi", "Duvad",
-        "Dud", "Diveriv"};
+    const std::vector<std::string> codes = {"DecideButton",
+                                            "CancelButton",
+                                            "System3Button",
+                                            "System4Button",
+                                            "PauseButton",
+                                            "NextButton",
+                                            "PrevButton",
+                                            "AttackWButton",
+                                            "AttackSButton",
+                                            "SkillButton",
+                                            "JumpButton",
+                                            "GuardButton",
+                                            "ClothButton",
+                                            "AburadamaButton",
+                                            "LStick",
+                                            "RStick",
+                                            "Up",
+                                            "Down",
+                                            "Left",
+                                            "Right",
+                                            "Infinity",
+                                            "InfinityW",
+                                            "Leader",
+                                            "LeaderW",
+                                            "CheckBoxOn",
+                                            "CheckBoxOff",
+                                            "TreeHinge",
+                                            "Day",
+                                            "Night",
+                                            "WeatherSun",
+                                            "WeatherMoon",
+                                            "WeatherCloud",
+                                            "WeatherRain",
+                                            "WeatherSnow",
+                                            "RankStar",
+                                            "Exclamation",
+                                            "ExclamationW",
+                                            "StatusHp",
+                                            "StatusWp",
+                                            "StatusStrength",
+                                            "StatusVital",
+                                            "StatusMagic",
+                                            "StatusLuck",
+                                            "StatusEat",
+                                            "StatusHungry",
+                                            "StatusBuff",
+                                            "StatusDebuff",
+                                            "CommandUp",
+                                            "CommandDown",
+                                            "CommandLeft",
+                                            "CommandRight",
+                                            "Kohaku",
+                                            "EnchantStar",
+                                            "EnchantStarB",
+                                            "Yorune",
+                                            "Yohamon",
+                                            "Dudavi",
+                                            "Duvad",
+                                            "Dud",
+                                            "Diveriv"};
     std::string allCodes = plain;
     std::set<std::string> words = {"^", "`i`", "~Icon~", "~Wide~", "\n", kanji, reading};
     for (const std::string& code : codes) {
@@ -2029,24 +2317,22 @@ void stageDatabaseSeeds() {
 yoha::tools::StageJson stageObjectBox() {
     namespace T = yoha::tools;
     using T::StageJson;
-    return StageJson::object(
-        {{"FlagCheckers",
-          StageJson::list({T::toObject({{"EventOnAny", "FlagA,FlagB"},
-                                        {"BgOffAll", "Lit"},
-                                        {"ExType", "HomeLevel"},
-                                        {"mExParamI[0]", "2"}}),
-                           T::toObject({{"ExFlag", "Day,Daily"}})})},
-         {"Event", StageJson::list({T::toObject({{"mHash", "0x77"}, {"mId", "3"}})})},
-         {"Layer", StageJson("Near")},
-         {"BgMaterial", StageJson("Stone")},
-         {"mCollisionType", StageJson("1")},
-         {"mName", StageJson("Gate")},
-         {"mPos", StageJson("1.4,-2.6,3.5")},
-         {"mRot", StageJson("0,12.34,0")},
-         {"mScale", StageJson("2,1,1")},
-         {"Attribute", StageJson("ThroughShot,ScrollLimitL,Occluder,NoHook_System")},
-         {"mId", StageJson("7")},
-         {"Type", StageJson("Box")}});
+    return StageJson::object({{"FlagCheckers", StageJson::list({T::toObject({{"EventOnAny", "FlagA,FlagB"},
+                                                                             {"BgOffAll", "Lit"},
+                                                                             {"ExType", "HomeLevel"},
+                                                                             {"mExParamI[0]", "2"}}),
+                                                                T::toObject({{"ExFlag", "Day,Daily"}})})},
+                              {"Event", StageJson::list({T::toObject({{"mHash", "0x77"}, {"mId", "3"}})})},
+                              {"Layer", StageJson("Near")},
+                              {"BgMaterial", StageJson("Stone")},
+                              {"mCollisionType", StageJson("1")},
+                              {"mName", StageJson("Gate")},
+                              {"mPos", StageJson("1.4,-2.6,3.5")},
+                              {"mRot", StageJson("0,12.34,0")},
+                              {"mScale", StageJson("2,1,1")},
+                              {"Attribute", StageJson("ThroughShot,ScrollLimitL,Occluder,NoHook_System")},
+                              {"mId", StageJson("7")},
+                              {"Type", StageJson("Box")}});
 }
 
 void stageObjectSeeds() {
@@ -2056,10 +2342,11 @@ void stageObjectSeeds() {
         seed("stage_object", std::string("kind-") + kind, T::writeStageJson(T::toObject({{"Type", kind}})));
     seed("stage_object", "wrong-shapes",
          R"({"Type":"Box","FlagCheckers":{"EventOnAny":"A"},"Event":"x","mPos":["1"],"Layer":{}})");
-    std::set<std::string> words = {"FlagCheckers", "Event",  "Physics", "Hook",     "Material", "Layer",
-                                   "BgMaterial",   "mCollisionType",     "mId",     "mName",    "mPos",
-                                   "mRot",         "mScale", "Attribute",          "Type",    "_e",       "ExFlag",
-                                   "ExType",       "mExParamI[0]",      "mExParamI[1]", "mHash", "EvCom_Strike"};
+    std::set<std::string> words = {
+        "FlagCheckers", "Event",          "Physics", "Hook",        "Material", "Layer",
+        "BgMaterial",   "mCollisionType", "mId",     "mName",       "mPos",     "mRot",
+        "mScale",       "Attribute",      "Type",    "_e",          "ExFlag",   "ExType",
+        "mExParamI[0]", "mExParamI[1]",   "mHash",   "EvCom_Strike"};
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     for (const char* name : iBgObject::kLayerNames) words.insert(name);
     for (const char* name : iBgObject::kBgMaterialNames) words.insert(name);
@@ -2090,9 +2377,9 @@ void stageLoadSeeds() {
                              {"Area", StageJson::list({T::toObject({{"WholeRangeMin", "-1000,0,-500"},
                                                                     {"WholeRangeMax", "1000,800,500"},
                                                                     {"ScrollLimitX", "-900,900"}})})}})},
-         {"BgObject", StageJson::list({T::toObject({{"Type", "Model"}, {"mName", "A"}}),
-                                       T::toObject({{"Type", "Cloud"}}), T::toObject({{"mName", "B"}}),
-                                       stageObjectBox()})}}));
+         {"BgObject",
+          StageJson::list({T::toObject({{"Type", "Model"}, {"mName", "A"}}), T::toObject({{"Type", "Cloud"}}),
+                           T::toObject({{"mName", "B"}}), stageObjectBox()})}}));
     seed("stage_load", "full", defineFile + separator + resourceList + separator + objects);
     seed("stage_load", "define-only", T::writeStageDefine(T::StageDefineDesc()));
     seed("stage_load", "wrong-shapes",
@@ -2157,6 +2444,7 @@ int main(int argc, char** argv) {
         saveAndConfigSeeds();
         tableSeeds();
         gameTableSeeds();
+        bgSceneSeeds();
         itemTableSeeds();
         soilworkSeeds();
         defaultItemSeeds();

@@ -46,6 +46,9 @@ public:
     uint8_t mbStopRequest = 0;
     // The cut-scene's player task while one runs (the task manager owns it).
     Vx::Task* mpTask = nullptr;
+    // Set while a cut-scene plays; the player sets and clears it.
+    uint8_t mbPlaying = 0;
+    bool isPlaying() const { return mbPlaying != 0; }
     // Kills the player task and frees the current cut-scene's resources.
     void stop() {
         if (mpTask) mpTask->kill();

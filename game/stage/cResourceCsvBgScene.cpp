@@ -1,9 +1,346 @@
 #include "stage/cResourceCsvBgScene.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "file/cPath.h"
+#include "graphics/sFog.h"
+#include "graphics/sLight.h"
+#include "graphics/sShadow.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
+#include "state/cSpecDate.h"
+#include "system/Hash.h"
+
+namespace {
+
+// The bottom a height fog that is off rises from when no stage runs.
+constexpr float kNoStageBottom = -50000.0f;
+
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
+Vx::ColorF lerp(const Vx::ColorF& a, const Vx::ColorF& b, float t) {
+    return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), lerp(a.a, b.a, t)};
+}
+
+Vx::Vec3 lerp(const Vx::Vec3& a, const Vx::Vec3& b, float t) {
+    return {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t)};
+}
+
+float currentStageBottom() {
+    const sBg* stages = sBg::get();
+    const tBg* stage = stages ? stages->getCurrentTask() : nullptr;
+    const cBgArea* area = stage ? stage->getArea() : nullptr;
+    return area ? area->mWholeRange.mMin.y : kNoStageBottom;
+}
+
+bool nearZero(float v) {
+    return std::fabs(v) <= cRCBS_ObjectSet::kOffEpsilon;
+}
+
+}  // namespace
+
+// --- object set ---
+
+void cRCBS_ObjectSet::read(const RCBS_CELLS_T& cells) {
+    const Vx::cResourceCsv& table = cells.mTable;
+    const Vx::cResourceCsv::ROW_T& row = cells.mRow;
+    mHemiSky = table.getColorFA(row, "Light_HemiSky");
+    mHemiGround = table.getColorFA(row, "Light_HemiGround");
+    mHemiDirection = table.getVec3(row, "Light_HemiDir");
+    mDirColor = table.getColorFA(row, "Light_Dir");
+    mDirDirection = table.getVec3(row, "Light_Dir");
+    mRimColor = table.getColorFA(row, "Light_Rim");
+    mRimDirection = table.getVec3(row, "Light_Rim");
+    mCameraColor = table.getColorFA(row, "Light_Camera");
+    mCameraThreshold.mMin = cells.number("Light_Camera_Threshold_Min");
+    mCameraThreshold.mMax = cells.number("Light_Camera_Threshold_Max");
+    static const char* const kFogNames[2] = {"Fog_DistanceA", "Fog_DistanceB"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = kFogNames[i];
+        mFog[i].mNear = cells.number(name + "_Near");
+        mFog[i].mFar = cells.number(name + "_Far");
+        mFog[i].mColor = table.getColorF(row, name);
+        if (nearZero(mFog[i].mNear) && nearZero(mFog[i].mFar)) {
+            mFog[i].mNear = kFogOffNear;
+            mFog[i].mFar = kFogOffFar;
+        }
+    }
+    mHeightFog.mHigh = cells.number("Fog_Height_High");
+    mHeightFog.mLow = cells.number("Fog_Height_Low");
+    mHeightFog.mColor = table.getColorF(row, "Fog_Height");
+    if (nearZero(mHeightFog.mHigh) && nearZero(mHeightFog.mLow)) {
+        mHeightFog.mHigh = kHeightFogOff;
+        mHeightFog.mLow = kHeightFogOffLow;
+    }
+}
+
+float cRCBS_ObjectSet::blendHeight(float a, float b, float t, float bottom) {
+    if (a > kHeightFogOff) return lerp(a, b > kHeightFogOff ? b : bottom, t);
+    if (b > kHeightFogOff) return lerp(bottom, b, t);
+    return a;
+}
+
+void cRCBS_ObjectSet::blend(const cRCBS_ObjectSet& target, float t, float bottom) {
+    mHemiSky = lerp(mHemiSky, target.mHemiSky, t);
+    mHemiGround = lerp(mHemiGround, target.mHemiGround, t);
+    mHemiDirection = lerp(mHemiDirection, target.mHemiDirection, t);
+    mDirColor = lerp(mDirColor, target.mDirColor, t);
+    mDirDirection = lerp(mDirDirection, target.mDirDirection, t);
+    mRimColor = lerp(mRimColor, target.mRimColor, t);
+    mRimDirection = lerp(mRimDirection, target.mRimDirection, t);
+    mCameraColor = lerp(mCameraColor, target.mCameraColor, t);
+    mCameraThreshold.mMin = lerp(mCameraThreshold.mMin, target.mCameraThreshold.mMin, t);
+    mCameraThreshold.mMax = lerp(mCameraThreshold.mMax, target.mCameraThreshold.mMax, t);
+    for (int i = 0; i < 2; ++i) {
+        mFog[i].mNear = lerp(mFog[i].mNear, target.mFog[i].mNear, t);
+        mFog[i].mFar = lerp(mFog[i].mFar, target.mFog[i].mFar, t);
+        mFog[i].mColor = lerp(mFog[i].mColor, target.mFog[i].mColor, t);
+    }
+    mHeightFog.mHigh = blendHeight(mHeightFog.mHigh, target.mHeightFog.mHigh, t, bottom);
+    mHeightFog.mLow = blendHeight(mHeightFog.mLow, target.mHeightFog.mLow, t, bottom);
+    mHeightFog.mColor = lerp(mHeightFog.mColor, target.mHeightFog.mColor, t);
+}
+
+// --- rows ---
+
+iRCBSRow::~iRCBSRow() = default;
+
+void iRCBSRow::readParts(const RCBS_CELLS_T& cells) {
+    if (cells.hasColumn("Light_HemiSky_R") && !cells.isEmpty("Light_HemiSky_R")) {
+        mpObjectSet = std::make_unique<cRCBS_ObjectSet>();
+        mpObjectSet->read(cells);
+    }
+    mpFilter = cRCBS_Filter::read(cells);
+    mpModelGroup = cRCBS_ModelGroup::read(cells);
+}
+
+void iRCBSRow::copyFrom(const iRCBSRow& source) {
+    if (mpObjectSet && source.mpObjectSet) *mpObjectSet = *source.mpObjectSet;
+    if (mpFilter && source.mpFilter) mpFilter->copyFrom(*source.mpFilter);
+    if (mpModelGroup && source.mpModelGroup) mpModelGroup->copyFrom(*source.mpModelGroup);
+}
+
+std::unique_ptr<iRCBSRow> iRCBSRow::clone(const iRCBSRow& source) {
+    auto row = std::make_unique<iRCBSRow>();
+    if (source.mpObjectSet) row->mpObjectSet = std::make_unique<cRCBS_ObjectSet>(*source.mpObjectSet);
+    if (source.mpFilter) row->mpFilter = std::make_unique<cRCBS_Filter>(*source.mpFilter);
+    if (source.mpModelGroup && !source.mpModelGroup->mModels.empty())
+        row->mpModelGroup = std::make_unique<cRCBS_ModelGroup>(*source.mpModelGroup);
+    return row;
+}
+
+void iRCBSRow::blend(const iRCBSRow& target, float t) {
+    if (t <= 0.0f) return;
+    if (t >= 1.0f) {
+        copyFrom(target);
+        return;
+    }
+    if (mpObjectSet && target.mpObjectSet) mpObjectSet->blend(*target.mpObjectSet, t, currentStageBottom());
+    if (mpFilter && target.mpFilter) mpFilter->blend(*target.mpFilter, t);
+    if (mpModelGroup && target.mpModelGroup) mpModelGroup->blend(*target.mpModelGroup, t);
+}
+
+Vx::Vec3 iRCBSRow::getLightDirection(const Vx::Vec3& sun) const {
+    if (sun.lengthSq() < 1e-5f) return mpObjectSet ? mpObjectSet->mDirDirection : kDefaultDirection;
+    return {-sun.x, -sun.y, -sun.z};
+}
+
+void iRCBSRow::apply(const Vx::Vec3& sun, tBg* stage) const {
+    const Vx::Vec3 direction = getLightDirection(sun);
+    if (const cRCBS_ObjectSet* set = mpObjectSet.get()) {
+        const Vx::sLight* lights = Vx::sLight::get();
+        if (lights && !lights->mGroups.empty()) {
+            Vx::cLightGroup& group = *lights->mGroups.front();
+            group.mHemisphere.mColorSky = set->mHemiSky;
+            group.mHemisphere.mColor = set->mHemiGround;
+            group.mHemisphere.mDirection = set->mHemiDirection;
+            if (!group.mDirectionalLights.empty()) {
+                if (auto* light =
+                        dynamic_cast<Vx::cDirectionalLight*>(group.mDirectionalLights.front().get())) {
+                    light->mColor = set->mDirColor;
+                    light->mDirection = direction;
+                }
+            }
+            group.mRim.mColor = set->mRimColor;
+            group.mRim.mDirection = set->mRimDirection;
+            group.mCameraLight.mColor = set->mCameraColor;
+            group.mCameraLight.mThreshold = set->mCameraThreshold;
+        }
+        const Vx::sFog* fogs = Vx::sFog::get();
+        if (fogs && !fogs->mGroups.empty()) {
+            Vx::cFogGroup& fog = *fogs->mGroups.front();
+            for (int i = 0; i < 2; ++i) {
+                fog.mDistance[i].mNear = set->mFog[i].mNear;
+                fog.mDistance[i].mFar = set->mFog[i].mFar;
+                fog.mDistance[i].mColor = set->mFog[i].mColor;
+            }
+            fog.mHeight.mHigh = set->mHeightFog.mHigh;
+            fog.mHeight.mLow = set->mHeightFog.mLow;
+            fog.mHeight.mColor = set->mHeightFog.mColor;
+        }
+    }
+    if (mpFilter) mpFilter->apply();
+    if (mpModelGroup && stage) mpModelGroup->apply(*stage);
+    if (Vx::sShadow* shadow = Vx::sShadow::get()) {
+        shadow->mLightDirection = direction;
+        shadow->mbLightChanged = true;
+    }
+}
+
+void cRCBSRowTime::copyKeys(const iRCBSRow& source) {
+    if (source.getKind() != KIND_TIME) return;
+    const auto& other = static_cast<const cRCBSRowTime&>(source);
+    mSeason = other.mSeason;
+    mWeather = other.mWeather;
+    mTime = other.mTime;
+}
+
+void cRCBSRowEx::copyKeys(const iRCBSRow& source) {
+    if (source.getKind() != KIND_EX) return;
+    const auto& other = static_cast<const cRCBSRowEx&>(source);
+    mName = other.mName;
+    mNameHash = other.mNameHash;
+}
+
+// --- the table ---
+
+uint8_t cResourceCsvBgScene::readKey(const std::string& cell, const char* const* words, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (cell == words[i]) return i == 0 ? cRCBSRowTime::kAll : static_cast<uint8_t>(i - 1);
+    }
+    return cRCBSRowTime::kAll;
+}
 
 cResourceCsvBgScene::cResourceCsvBgScene(const char* text, uint32_t size, const Vx::cPath& path)
-    : Vx::cResourceCsv(text, size, path), mBytes(text, text ? text + size : text) {}
+    : Vx::cResourceCsv(text, size, path), mFileName(path.getFullPath()) {
+    const uint32_t nameHash = Vx::hashString("Name");
+    const bool hasName = findColumn(nameHash) >= 0;
+    mRowList.reserve(mRows.size());
+    for (const ROW_T& row : mRows) {
+        const RCBS_CELLS_T cells{*this, row, mFileName};
+        const std::string& name = getCell(row, nameHash);
+        std::unique_ptr<iRCBSRow> built;
+        if (hasName && !name.starts_with('-')) {
+            auto ex = std::make_unique<cRCBSRowEx>();
+            // A blank cell is how the converter writes an empty one.
+            if (!RCBS_CELLS_T::isBlank(name)) ex->mName = name;
+            ex->mNameHash = Vx::hashString(ex->mName);
+            built = std::move(ex);
+        } else {
+            auto time = std::make_unique<cRCBSRowTime>();
+            time->mSeason = readKey(cells.cell("Season"), kSeasonWords, 5);
+            time->mWeather = readKey(cells.cell("Weather"), kWeatherWords, 5);
+            time->mTime = readKey(cells.cell("Time"), kTimeWords, 9);
+            built = std::move(time);
+        }
+        built->readParts(cells);
+        mRowList.push_back(std::move(built));
+    }
+    clear();
+}
+
+void cResourceCsvBgScene::pickTimeRow(const RowList& rows, iRCBSRow& work, uint8_t season, uint8_t weather,
+                                      float sunAngle) {
+    // The scratch list keeps its capacity, so a pick allocates nothing after the first.
+    thread_local std::vector<const cRCBSRowTime*> candidates;
+    candidates.clear();
+    for (const std::unique_ptr<iRCBSRow>& row : rows) {
+        if (row->getKind() != iRCBSRow::KIND_TIME) continue;
+        const auto* time = static_cast<const cRCBSRowTime*>(row.get());
+        if (time->mSeason != cRCBSRowTime::kAll && time->mSeason != season) continue;
+        if (time->mWeather != cRCBSRowTime::kAll && time->mWeather != weather) continue;
+        candidates.push_back(time);
+    }
+    if (candidates.empty()) return;
+    if (candidates.size() == 1) {
+        work.copyFrom(*candidates.front());
+        return;
+    }
+
+    // One candidate per time slot: a row that names the season or weather beats a wildcard.
+    for (size_t i = 0; i < candidates.size();) {
+        const cRCBSRowTime* a = candidates[i];
+        size_t j = 0;
+        while (j < candidates.size() && (j == i || candidates[j]->mTime != a->mTime)) ++j;
+        if (j == candidates.size()) {
+            ++i;
+            continue;
+        }
+        const cRCBSRowTime* b = candidates[j];
+        const bool aLoses = (a->mSeason == cRCBSRowTime::kAll && b->mSeason == season) ||
+                            (a->mWeather == cRCBSRowTime::kAll && b->mWeather == weather);
+        if (aLoses) {
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(j));
+            if (j > i) ++i;
+        }
+    }
+
+    std::sort(candidates.begin(), candidates.end(), [](const cRCBSRowTime* a, const cRCBSRowTime* b) {
+        return static_cast<int8_t>(a->mTime) < static_cast<int8_t>(b->mTime);
+    });
+    if (candidates.front()->mTime == cRCBSRowTime::kAll) {
+        work.copyFrom(*candidates.front());
+        return;
+    }
+
+    const Vx::cRangeValue<float>* ranges = cSpecDate::sTimeRanges;
+    auto rangeOf = [ranges](const cRCBSRowTime* row) -> const Vx::cRangeValue<float>& {
+        return ranges[row->mTime % cSpecDate::kTimeRangeCount];
+    };
+    size_t previous = candidates.size() - 1;
+    for (size_t k = candidates.size(); k-- > 0;) {
+        if (rangeOf(candidates[k]).mMax <= sunAngle) {
+            previous = k;
+            break;
+        }
+    }
+    const size_t next = previous + 1 < candidates.size() ? previous + 1 : 0;
+    const float p = rangeOf(candidates[previous]).mMax;
+    float n = rangeOf(candidates[next]).mMin;
+    if (p > n) n += 360.0f;
+    const float t = n == p ? 1.0f : (sunAngle - p) / (n - p);
+    if (t < 1e-5f) {
+        work.copyFrom(*candidates[previous]);
+    } else if (t > 0.99999f) {
+        work.copyFrom(*candidates[next]);
+    } else {
+        work.copyFrom(*candidates[previous]);
+        work.blend(*candidates[next], t);
+    }
+}
+
+void cResourceCsvBgScene::pickExRows(const RowList& rows, iRCBSRow& work, uint32_t fromHash, uint32_t toHash,
+                                     float t) {
+    if (rows.size() == 1) {
+        work.copyFrom(*rows.front());
+        return;
+    }
+    const iRCBSRow* from = nullptr;
+    const iRCBSRow* to = nullptr;
+    for (const std::unique_ptr<iRCBSRow>& row : rows) {
+        if (row->getKind() != iRCBSRow::KIND_EX) continue;
+        const uint32_t hash = static_cast<const cRCBSRowEx&>(*row).mNameHash;
+        if (!from && hash == fromHash) from = row.get();
+        if (!to && hash == toHash) to = row.get();
+    }
+    if (from && to && t >= 1e-5f) {
+        if (t > 0.99999f) {
+            work.copyFrom(*to);
+        } else {
+            work.copyFrom(*from);
+            work.blend(*to, t);
+        }
+    } else if (from) {
+        work.copyFrom(*from);
+    } else if (to) {
+        work.copyFrom(*to);
+    }
+}
 
 void cFileReadCbCsvBgScene::build(Vx::cFileContents& entry) const {
     const uint64_t size = std::min<uint64_t>(entry.getSize(), UINT32_MAX);

@@ -92,6 +92,8 @@ public:
     uint8_t mCameraId = 0;
     // The direction the light travels.
     Vec3 mLightDirection{0.0f, -1.0f, 0.0f};
+    // Set by whoever turns the light (the stage's scene each time it applies a row).
+    bool mbLightChanged = false;
     float mLightBackward = 3000.0f;
     bool mbStableRotation = false;
     float mNear = 100.0f;

@@ -49,8 +49,8 @@ TEST(NeighbourTablesTest, TablesKeptForLaterReaders) {
 
     const cResourceCsvBgScene scene(text.data(), static_cast<uint32_t>(text.size()),
                                     Vx::cPath("Bg/Cove/Cove.csvbs"));
-    EXPECT_EQ(scene.getRows().size(), 2u);
-    EXPECT_EQ(std::string(scene.getBytes().begin(), scene.getBytes().end()), text);
+    EXPECT_EQ(scene.getRowList().size(), 2u);
+    EXPECT_TRUE(scene.getRows().empty()) << "the scene rows replace the cells";
 
     const uint8_t bytes[] = {1, 2, 3};
     const cResourceAttack attack(bytes, sizeof(bytes), Vx::cPath("Param/Bg/Attack.atk"));

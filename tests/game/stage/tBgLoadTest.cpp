@@ -79,11 +79,12 @@ TEST_F(tBgLoadTest, AnUnknownTaskClassNameBuildsADungeonAndInitializeRunsOnce) {
     EXPECT_EQ(typeid(built), typeid(tBgDungeon));
     EXPECT_TRUE(stage->initialize());
     EXPECT_TRUE(stage->getStageState() & tBg::STATE_INITIALISED);
-    EXPECT_EQ(stage->getScene()->getSceneParams(), std::vector<std::string>{"Param/Bg/Field/Scene.csvbs"});
+    EXPECT_TRUE(stage->getScene()->getSceneParams().empty()) << "no scene table is loaded";
+    EXPECT_TRUE(contains(log(), "cBgScene::addSceneParam: Param/Bg/Field/Scene.csvbs is not loaded"));
     mark();
     EXPECT_TRUE(stage->initialize());
     EXPECT_TRUE(contains(logSinceMark(), "tBg::initialize: 既にセットアップ済み"));
-    EXPECT_EQ(stage->getScene()->getSceneParams().size(), 1u) << "nothing is loaded again";
+    EXPECT_FALSE(contains(logSinceMark(), "addSceneParam")) << "nothing is loaded again";
     database.freeResource();
 }
 
