@@ -135,7 +135,7 @@ void cBgModelSkydome::updateLightShaft() {
     if (!offset) return;
     Vx::sRenderer* renderer = Vx::sRenderer::get();
     auto* filter = renderer ? dynamic_cast<Vx::cGodRay*>(renderer->findFilterByName("GodRay")) : nullptr;
-    if (!filter || filter->mbEnabled == 0) return;
+    if (!filter || !filter->isEnabled()) return;
     const cSpecDate* date = calendar();
     const bool still = !date || date->mFrameAdvance == 0.0;
     if (still && !std::isnan(mSunScreen[0]) && mSunScreen[0] == filter->mCenter[0] &&

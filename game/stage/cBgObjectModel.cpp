@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "collision/cCollisionObb.h"
 #include "combat/cAttack.h"

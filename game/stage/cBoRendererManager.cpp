@@ -275,7 +275,10 @@ void cBoRendererManager::sortPass(uint8_t pass) {
 
 void cBoRendererManager::draw(uint32_t groupMask) {
     const Vx::sRenderer* renderer = Vx::sRenderer::get();
-    const uint8_t layer = renderer ? renderer->getCurrentLayer() : 0;
+    draw(groupMask, renderer ? renderer->getCurrentLayer() : 0);
+}
+
+void cBoRendererManager::draw(uint32_t groupMask, uint8_t layer) {
     const uint8_t pass = passOfLayer(layer);
     sortPass(pass);
     for (cBoRenderer* batch : mPasses[pass].mBatches) {

@@ -129,6 +129,7 @@ public:
     void update();
     // Draws the groups of the mask in the renderer's current layer.
     void draw(uint32_t groupMask);
+    void draw(uint32_t groupMask, uint8_t layer);
     // Orders the batches of a pass, once per rendered frame (and after each update).
     void sortPass(uint8_t pass);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -149,7 +150,8 @@ TEST_F(cBgObjectModelTest, OptionsFollowMaskActivityAndCulling) {
     // Another ModelPath binds again: the tree has no options.
     picojson::value value;
     const std::string text = R"({"ModelPath":"1"})";
-    Vx::jsonParse(value, text.data(), text.data() + text.size(), nullptr);
+    std::string error;
+    Vx::jsonParse(value, text.data(), text.data() + text.size(), &error);
     rock.readJson(value.get<picojson::object>(), {kRock, kTree}, "Test.json");
     EXPECT_TRUE(rock.mOptions.empty());
 }
