@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "device/Animation.h"
 #include "device/Buffer.h"
@@ -280,6 +281,7 @@ void CModelData::readGeometry(const uint8_t* file, uint64_t size) {
         }
         checkSkinData(r, mesh, file + skin.at, skin.count);
         MESH_GEOMETRY_T& g = mGeometry[i];
+        copyPositions(g, mesh, file + vertices.at, file + indices.at);
         if (vertices.count != 0) {
             g.vertices = createImmutableBuffer(CImmutableBuffer::KIND_VERTEX, file + vertices.at,
                                                static_cast<uint32_t>(vertices.count));
@@ -297,6 +299,45 @@ void CModelData::readGeometry(const uint8_t* file, uint64_t size) {
                 g.skinData.assign(file + skin.at, file + skin.at + skin.count);
             }
         }
+    }
+}
+
+void CModelData::copyPositions(MESH_GEOMETRY_T& g, const uint8_t* mesh, const uint8_t* vertices,
+                               const uint8_t* indices) {
+    const uint32_t flags = u32At(mesh, mdl::MESH_FLAGS);
+    if ((flags & (mdl::MESH_FLAG_MORPHED | mdl::MESH_FLAG_SKINNED)) != 0 || (flags & mdl::MESH_FLAG_LIST) == 0)
+        return;
+    const int32_t format = static_cast<int32_t>(u32At(mesh, mdl::MESH_FORMAT));
+    const uint32_t stride = getVertexStride(format, 0);
+    if (stride < 12) return;
+    const uint32_t vertexCount = u32At(mesh, mdl::MESH_VERTEX_COUNT);
+    const uint32_t indexCount = u32At(mesh, mdl::MESH_INDEX_COUNT) / 3 * 3;
+    g.positions.resize(size_t(vertexCount) * 3);
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        std::memcpy(&g.positions[size_t(v) * 3], vertices + size_t(v) * stride, 12);
+        for (int k = 0; k < 3; ++k) {
+            const float p = g.positions[size_t(v) * 3 + k];
+            if (!mbBounds || p < mBoundsMin[k]) mBoundsMin[k] = p;
+            if (!mbBounds || p > mBoundsMax[k]) mBoundsMax[k] = p;
+        }
+        mbBounds = true;
+    }
+    g.triangles.resize(indexCount);
+    if (indexCount != 0) std::memcpy(g.triangles.data(), indices, size_t(indexCount) * 2);
+    std::vector<uint32_t> seen;
+    seen.reserve(indexCount);
+    for (uint32_t t = 0; t + 2 < indexCount; t += 3) {
+        for (int e = 0; e < 3; ++e) {
+            uint16_t a = g.triangles[t + e], b = g.triangles[t + (e + 1) % 3];
+            if (a > b) std::swap(a, b);
+            seen.push_back(uint32_t(a) << 16 | b);
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    for (const uint32_t pair : seen) {
+        g.edges.push_back(static_cast<uint16_t>(pair >> 16));
+        g.edges.push_back(static_cast<uint16_t>(pair & 0xFFFFu));
     }
 }
 

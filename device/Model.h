@@ -35,6 +35,12 @@ struct MESH_GEOMETRY_T {
     std::shared_ptr<CImmutableBuffer> indices;
     std::shared_ptr<CImmutableBuffer> skinBuffer;
     std::vector<uint8_t> skinData;
+    // Processor copies for ray tests and collision of meshes that are neither skinned nor
+    // morphed and list their triangles: positions (x, y, z per vertex, model space, before
+    // the mesh's joint), the triangle indices and each shared edge once (index pairs).
+    std::vector<float> positions;
+    std::vector<uint16_t> triangles;
+    std::vector<uint16_t> edges;
 };
 
 // Shared model data from a model file (.zkmdl): the heap copy of the model image, checked
@@ -81,6 +87,10 @@ public:
     // The model parameter block (40 bytes) and the bounding sphere (x, y, z, radius).
     const uint8_t* getModelParams() const { return mModelParams; }
     const float* getBoundingSphere() const;
+    // The box around every position copy (model space); zero when no mesh has one.
+    bool hasBounds() const { return mbBounds; }
+    const float* getBoundsMin() const { return mBoundsMin; }
+    const float* getBoundsMax() const { return mBoundsMax; }
 
     // Joint and mesh name tables: binary search by bytes (lengths included); -1 when absent
     // (for meshes also when the entry names no mesh).
@@ -117,6 +127,7 @@ private:
     void readImage();
     void readGeometry(const uint8_t* file, uint64_t size);
     void checkSkinData(const CImageReader& r, const uint8_t* mesh, const uint8_t* data, uint64_t size) const;
+    void copyPositions(MESH_GEOMETRY_T& g, const uint8_t* mesh, const uint8_t* vertices, const uint8_t* indices);
     int32_t search(uint64_t table, uint64_t count, uint64_t entrySize, std::string_view name) const;
 
     std::unique_ptr<uint8_t[]> mImage;
@@ -141,6 +152,9 @@ private:
     std::string_view mTagText;
     std::vector<std::string_view> mTextureNames;
     std::vector<std::shared_ptr<CFileTextureData>> mTextures;
+    bool mbBounds = false;
+    float mBoundsMin[3] = {0.0f, 0.0f, 0.0f};
+    float mBoundsMax[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // Skin and morph vertex layouts. The tangent variant applies when the format takes position,

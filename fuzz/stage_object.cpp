@@ -63,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     object->update();
     (void)object->isDrawnIn(0xFFFFFFFFu);
     const std::string first = write(*object);
+    // A model object whose model the stage lacks writes nothing at all.
+    if (first == "{\n}\n") return 0;
 
     const std::string second = rewrite(stage, first, object->getType());
     if (rewrite(stage, second, object->getType()) != second) std::abort();

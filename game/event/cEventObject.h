@@ -141,6 +141,10 @@ public:
     // mStatus as it stood when the current update began.
     uint32_t mPrevStatus = 0;
     uint32_t mParamFlags = 0;
+    // The settings flag byte: bit 0 disables the object, bit 1 keeps a model stage object
+    // from making its collision box.
+    static constexpr uint8_t SETTINGS_NO_COLLISION_BOX = 0x2;
+    uint8_t mSettingsFlags = 0;
     Vx::cAttachment mAttachment;
     // Replaces the attachment's position in the contact test and the debug drawing while not
     // NaN.

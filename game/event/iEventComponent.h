@@ -108,6 +108,8 @@ public:
         (void)hit;
     }
     virtual bool reservedQueryB() const { return false; }
+    // A model stage object makes an oriented collision box for events with such a component.
+    virtual bool needsCollisionBox() const { return false; }
     // Appends the resource paths the component needs.
     virtual void collectResources(std::vector<std::string>& paths) const { (void)paths; }
     // The component's own keys, inside its member.

@@ -653,7 +653,7 @@ void iBgObject::updateCollision(const Vx::Matrix& previous, const Vec3& halfExte
     std::unique_ptr<platform::ScopedLock> lock;
     if (mpStage) lock = std::make_unique<platform::ScopedLock>(mpStage->getStageMutex());
     if (getType() == KIND_MODEL && mpStage && mpStage->getRendererManager())
-        mpStage->getRendererManager()->createRenderer(*this);
+        mpStage->getRendererManager()->addObject(this);
     if (!isInQueryRange(nullptr)) return;
     if (!hasState(STATE_COLLISION_ON)) {
         enableCollision();
@@ -687,6 +687,12 @@ bool iBgObject::hitTestEvent(const cAttack& attack, EVENT_HIT_T& hit) {
     if (!isInQueryRange(&origin) || !attack.canHit(this) || !addCollisionShape(attack, &hit)) return false;
     hit.mpObject = this;
     for (iEventComponent* component : accepting) component->onHit(attack, hit);
+    // The object itself is struck where the attack's leading volume is, from that side.
+    STRIKER_T striker;
+    striker.mKind = attack.getOwnerKind() == cAttack::OWNER_CHARACTER ? STRIKER_T::KIND_CHARACTER : 0;
+    striker.mId = attack.getOwnerId();
+    const CONTACT_T contact{origin, Vec3::normalize(mPosition - origin)};
+    onHit(&striker, &contact);
     return true;
 }
 

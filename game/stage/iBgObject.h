@@ -144,6 +144,18 @@ public:
         iBgObject* mpObject = nullptr;
     };
 
+    // Who struck an object: kind 1 is a character with that id.
+    struct STRIKER_T {
+        static constexpr uint8_t KIND_CHARACTER = 1;
+        uint8_t mKind = 0;
+        uint32_t mId = 0;
+    };
+    // Where and in which direction an object was struck.
+    struct CONTACT_T {
+        Vx::Vec3 mPosition;
+        Vx::Vec3 mDirection;
+    };
+
     iBgObject();
     explicit iBgObject(std::string name);
     ~iBgObject() override;
@@ -194,8 +206,26 @@ public:
         (void)result;
         return false;
     }
-    virtual void onEventHit() {}
-    virtual void onHit() {}
+    // A ray query with switches: RAY_QUERY_COLLISION asks for collision geometry where a kind
+    // has it, RAY_QUERY_INACTIVE includes inactive objects. Kinds without the switches answer
+    // as castRay.
+    enum : uint8_t { RAY_QUERY_COLLISION = 0x1, RAY_QUERY_INACTIVE = 0x2 };
+    virtual bool castRayQuery(const Vx::Vec3& origin, const Vx::Vec3& direction, float length, uint8_t flags,
+                              Vx::cResourceCollisionGrid::RAY_RESULT_T& result) {
+        (void)flags;
+        return castRay(origin, direction, length, result);
+    }
+    // Struck through the event volume (where the volume was, the contact point and the
+    // strike direction), or at a contact point by a striker; either may be null.
+    virtual void onEventHit(const Vx::Vec3& eventPosition, const Vx::Vec3& contact, const Vx::Vec3& direction) {
+        (void)eventPosition;
+        (void)contact;
+        (void)direction;
+    }
+    virtual void onHit(const STRIKER_T* striker, const CONTACT_T* contact) {
+        (void)striker;
+        (void)contact;
+    }
     virtual bool isPlanar() const { return false; }
     // The four corners of a planar kind in world space (what an occluder quad projects);
     // false for kinds without them.

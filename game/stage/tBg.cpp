@@ -333,7 +333,9 @@ void tBg::applyBgObjectFromJson() {
 
     mpRendererManager->clear();
     for (const std::unique_ptr<iBgObject>& object : mObjects) {
-        if (object->mKind == iBgObject::KIND_MODEL) mpRendererManager->createRenderer(*object);
+        if (!cBoRendererManager::isInstanceable(*object)) continue;
+        const uint32_t key = cBoRendererManager::makeKey(*object);
+        if (!mpRendererManager->findBatch(key)) mpRendererManager->createRenderer(*object, key);
     }
 }
 
@@ -551,7 +553,7 @@ bool tBg::castRay(const RAY_QUERY_T& query, RAY_RESULT_T& result) const {
         const Vx::Vec3* point = query.mbPositionFilter ? &query.mOrigin : nullptr;
         for (const std::unique_ptr<iBgObject>& object : mObjects) {
             if (object->isInQueryRange(point))
-                object->castRay(query.mOrigin, query.mDirection, length, result);
+                object->castRayQuery(query.mOrigin, query.mDirection, length, query.mRayFlags, result);
         }
     }
     return result.mDistance < Vx::cResourceCollisionGrid::kNoHit;

@@ -71,6 +71,8 @@ public:
         uint8_t mbPositionFilter = 0;
         // 0: the collision grids; otherwise the stage objects' own ray tests.
         uint8_t mbObjects = 0;
+        // The objects' query switches (iBgObject::RAY_QUERY_COLLISION, RAY_QUERY_INACTIVE).
+        uint8_t mRayFlags = 0;
     };
 
     // One draw-list entry of the instanced objects.

@@ -290,6 +290,7 @@ std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout) {
         const uint64_t params = img.alloc(mdl::PARAM_BLOCK_SIZE);
         for (int k = 0; k < 5; ++k) img.put<int32_t>(params + 4u * k, m.slotIndices[k]);
         img.put<uint32_t>(params + 20, m.paramFlags);
+        img.putFloats(params + 24, m.scrollPeriods.data(), 3);
         for (int k = 0; k < 4; ++k) img.string(params + mdl::PARAM_EXTEND_NAMES + 16u * k, m.extend[k]);
         img.ref(at + mdl::MATERIAL_PARAMS, params, mdl::PARAM_BLOCK_SIZE);
         img.put<uint32_t>(at + mdl::MATERIAL_FLAGS, m.animatedColor ? 1u : 0u);

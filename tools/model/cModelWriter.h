@@ -50,6 +50,8 @@ struct MDL_MATERIAL_T {
     bool animatedColor = false;
     std::array<int32_t, 5> slotIndices{-1, -1, -1, -1, -1};
     uint32_t paramFlags = 3;
+    // The three UV-scroll times of the parameter block (0: no scroll).
+    std::array<float, 3> scrollPeriods{0.0f, 0.0f, 0.0f};
 };
 
 struct MDL_MESH_T {

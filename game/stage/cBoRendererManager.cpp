@@ -1,0 +1,300 @@
+#include "stage/cBoRendererManager.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "device/MainThread.h"
+#include "flow/iGame.h"
+#include "graphics/sCamera.h"
+#include "graphics/sRenderer.h"
+#include "graphics/sShadow.h"
+#include "graphics/tCamera.h"
+#include "model/cModel.h"
+#include "stage/cBgObjectModel.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
+#include "system/sLogger.h"
+
+using Vx::Vec3;
+
+namespace {
+
+cBoRendererManager::DRAW_HOOK_T gDrawHook;
+
+Vec3 translationOf(const Vx::Matrix& m) {
+    return Vec3(m.r3.x, m.r3.y, m.r3.z);
+}
+
+}  // namespace
+
+// --- batch ---
+
+void cBoRenderer::refresh(bool changed, uint32_t parity, const VIEW_T& view) {
+    const std::vector<ENTRY_T>& current = mInstances[parity & 1u];
+    if (!changed && current == mInstances[(parity & 1u) ^ 1u]) return;
+    mVisible.clear();
+    mShadow.clear();
+    mShadowMasks.clear();
+    mFrontToBack.clear();
+    mBackToFront.clear();
+    mShadowList.clear();
+    mSortedShadowMasks.clear();
+    for (const ENTRY_T& entry : current) {
+        if (!entry.mbCulled && mVisible.size() < kMaxInstances) mVisible.push_back(&entry.mpObject->mMatrix);
+        if (entry.mShadowMask != 0 && mShadow.size() < kMaxInstances) {
+            mShadow.push_back(&entry.mpObject->mMatrix);
+            mShadowMasks.push_back(entry.mShadowMask);
+        }
+    }
+    if ((mVisible.size() == kMaxInstances || mShadow.size() == kMaxInstances) && current.size() > kMaxInstances &&
+        !mbOverflowLogged) {
+        mbOverflowLogged = true;
+        VX_WARNING("cBoRenderer::refresh: %zu instances; only the first %zu are drawn", current.size(),
+                   kMaxInstances);
+    }
+    sortInstances(mFrontToBack, ORDER_ASCENDING, view);
+    sortInstances(mBackToFront, ORDER_DESCENDING, view);
+    sortInstances(mShadowList, ORDER_LIGHT, view);
+    ++mSortCount;
+}
+
+void cBoRenderer::sortInstances(std::vector<Vx::Matrix>& destination, ORDER order, const VIEW_T& view) {
+    const std::vector<const Vx::Matrix*>& source = order == ORDER_LIGHT ? mShadow : mVisible;
+    destination.clear();
+    if (source.empty()) return;
+    const size_t n = source.size();
+    mKeys.resize(n);
+    const float lightPlane = Vec3::dot(view.mLight, view.mLookAt);
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 p = translationOf(*source[i]);
+        if (order == ORDER_LIGHT) {
+            mKeys[i] = Vec3::dot(view.mLight, p) - lightPlane;
+        } else if (view.mbSideView) {
+            mKeys[i] = p.z;
+        } else {
+            mKeys[i] = Vec3::lengthSq(p - view.mEye);
+        }
+    }
+    mOrder.resize(n);
+    std::iota(mOrder.begin(), mOrder.end(), uint16_t(0));
+    const float* keys = mKeys.data();
+    if (order == ORDER_DESCENDING) {
+        std::sort(mOrder.begin(), mOrder.end(), [keys](uint16_t a, uint16_t b) {
+            return keys[a] > keys[b] || (keys[a] == keys[b] && a < b);
+        });
+    } else {
+        std::sort(mOrder.begin(), mOrder.end(), [keys](uint16_t a, uint16_t b) {
+            return keys[a] < keys[b] || (keys[a] == keys[b] && a < b);
+        });
+    }
+    destination.reserve(n);
+    for (const uint16_t i : mOrder) destination.push_back(*source[i]);
+    if (order == ORDER_LIGHT) {
+        mSortedShadowMasks.resize(n);
+        for (size_t i = 0; i < n; ++i) mSortedShadowMasks[i] = mShadowMasks[mOrder[i]];
+    }
+}
+
+// --- manager ---
+
+void cBoRendererManager::setDrawHook(const DRAW_HOOK_T& hook) {
+    gDrawHook = hook;
+}
+
+void cBoRendererManager::renderModel(Vx::cModel& model, const Vx::Matrix* matrices, uint32_t count,
+                                     const uint8_t* masks) {
+    if (gDrawHook.mpRender) {
+        gDrawHook.mpRender(gDrawHook.mpContext, model, matrices, count, masks);
+        return;
+    }
+    if (Zarnik::hasGpuContext()) model.draw(matrices, count, masks);
+}
+
+cBoRendererManager::cBoRendererManager(tBg* stage) : mpStage(stage) {
+    for (PASS_LIST_T& pass : mPasses) pass.mBatches.reserve(128);
+}
+
+cBoRendererManager::~cBoRendererManager() {
+    clear();
+}
+
+uint32_t cBoRendererManager::makeKey(const iBgObject& object) {
+    return object.getModelHash() + object.getDrawGroup();
+}
+
+bool cBoRendererManager::isInstanceable(const iBgObject& object) {
+    if (object.getType() != iBgObject::KIND_MODEL) return false;
+    return static_cast<const cBgObjectModel&>(object).isInstanceable();
+}
+
+uint8_t cBoRendererManager::passOfLayer(uint8_t layer) {
+    if (layer == 9) return cBoRenderer::PASS_SHADOW;
+    if (layer == 1 || layer == 3) return cBoRenderer::PASS_BACK_TO_FRONT;
+    return cBoRenderer::PASS_FRONT_TO_BACK;
+}
+
+void cBoRendererManager::addObject(iBgObject* object) {
+    if (!object) return;
+    platform::ScopedLock lock(mMutex);
+    mPending.push_back(object);
+}
+
+size_t cBoRendererManager::getPendingCount() const {
+    platform::ScopedLock lock(mMutex);
+    return mPending.size();
+}
+
+size_t cBoRendererManager::createRenderer(const iBgObject& object, uint32_t key) {
+    Vx::cModel* model = nullptr;
+    uint8_t terrain = 0;
+    if (const cBgModel* stageModel = mpStage ? mpStage->findModelOf(&object) : nullptr) {
+        model = stageModel->getModel();
+        const std::string& path = stageModel->getPath();
+        terrain = path.find("Terrain") != std::string::npos && path.find("Parts") == std::string::npos ? 1 : 0;
+    }
+    mBatches.push_back(BATCH_T{key, cBoRenderer(model, object.getDrawGroup(), terrain)});
+    // The passes hold batch pointers: a grown vector moved them.
+    for (PASS_LIST_T& pass : mPasses) {
+        pass.mBatches.clear();
+        pass.mCount = 0;
+        pass.mFrameStamp = -1;
+    }
+    mBatchIndex[key] = mBatches.size() - 1;
+    return mBatches.size() - 1;
+}
+
+cBoRenderer* cBoRendererManager::findBatch(uint32_t key) {
+    const auto found = mBatchIndex.find(key);
+    return found == mBatchIndex.end() ? nullptr : &mBatches[found->second].mRenderer;
+}
+
+void cBoRendererManager::clear() {
+    {
+        platform::ScopedLock lock(mMutex);
+        mPending.clear();
+    }
+    for (std::vector<iBgObject*>& list : mDirect) list.clear();
+    for (PASS_LIST_T& pass : mPasses) {
+        pass.mBatches.clear();
+        pass.mCount = 0;
+        pass.mFrameStamp = -1;
+    }
+    mBatches.clear();
+    mBatchIndex.clear();
+}
+
+cBoRenderer::VIEW_T cBoRendererManager::makeView(bool stageCamera) const {
+    cBoRenderer::VIEW_T view;
+    const iGame* game = iGame::get();
+    view.mbSideView = game && !game->is3DMove();
+    const Vx::sCamera* cameras = Vx::sCamera::get();
+    const Vx::tCamera* camera = nullptr;
+    if (cameras) {
+        if (stageCamera) {
+            const sBg* stages = sBg::get();
+            const tBg* first = stages ? stages->getCurrentTask() : nullptr;
+            if (!first) first = mpStage;
+            camera = first ? cameras->findById(first->mCameraIndex) : nullptr;
+        } else {
+            camera = cameras->findCamera(0);
+        }
+    }
+    if (camera) {
+        view.mEye = camera->mPosition;
+        view.mLookAt = camera->mTarget;
+    }
+    if (const Vx::sShadow* shadow = Vx::sShadow::get()) view.mLight = shadow->mLightDirection;
+    return view;
+}
+
+void cBoRendererManager::update() {
+    std::vector<iBgObject*> pending;
+    {
+        platform::ScopedLock lock(mMutex);
+        pending.swap(mPending);
+    }
+    for (iBgObject* object : pending) {
+        const uint32_t key = makeKey(*object);
+        if (cBoRenderer* batch = findBatch(key)) {
+            batch->mbChanged = true;
+        } else {
+            createRenderer(*object, key);
+        }
+    }
+    ++mUpdateCount;
+    const uint32_t parity = mUpdateCount & 1u;
+    for (BATCH_T& batch : mBatches) batch.mRenderer.mInstances[parity].clear();
+    for (std::vector<iBgObject*>& list : mDirect) list.clear();
+    if (mpStage) {
+        for (const std::unique_ptr<iBgObject>& owned : mpStage->getObjects()) {
+            iBgObject* object = owned.get();
+            if (!object->isDrawnIn(0xFFFFFFFFu)) continue;
+            const bool culled = object->hasState(iBgObject::STATE_CULLED);
+            if (culled && object->mShadowMask == 0) continue;
+            if (!isInstanceable(*object)) {
+                mDirect[object->getDrawGroup() & 3u].push_back(object);
+                continue;
+            }
+            if (cBoRenderer* batch = findBatch(makeKey(*object)))
+                batch->mInstances[parity].push_back({object, static_cast<uint8_t>(culled ? 1 : 0), object->mShadowMask});
+        }
+    }
+    const cBoRenderer::VIEW_T view = makeView(true);
+    for (BATCH_T& batch : mBatches) {
+        batch.mRenderer.refresh(batch.mRenderer.mbChanged, parity, view);
+        batch.mRenderer.mbChanged = false;
+    }
+}
+
+void cBoRendererManager::sortPass(uint8_t pass) {
+    PASS_LIST_T& list = mPasses[pass];
+    const Vx::sRenderer* renderer = Vx::sRenderer::get();
+    const int32_t frame = renderer ? static_cast<int32_t>(renderer->getFrameCounter()) : 0;
+    if (list.mFrameStamp == frame && list.mUpdateStamp == mUpdateCount) return;
+    list.mFrameStamp = frame;
+    list.mUpdateStamp = mUpdateCount;
+    list.mBatches.clear();
+    for (BATCH_T& batch : mBatches) {
+        if (!batch.mRenderer.getList(pass).empty()) list.mBatches.push_back(&batch.mRenderer);
+    }
+    const cBoRenderer::VIEW_T view = makeView(false);
+    const float lightPlane = Vec3::dot(view.mLight, view.mLookAt);
+    const auto key = [&](const cBoRenderer* batch) {
+        const Vec3 p = translationOf(batch->getList(pass).front());
+        if (pass == cBoRenderer::PASS_SHADOW) return Vec3::dot(view.mLight, p) - lightPlane;
+        return view.mbSideView ? p.z : Vec3::lengthSq(p - view.mEye);
+    };
+    std::stable_sort(list.mBatches.begin(), list.mBatches.end(), [&](const cBoRenderer* a, const cBoRenderer* b) {
+        if (a->mbTerrain != b->mbTerrain) {
+            return pass == cBoRenderer::PASS_BACK_TO_FRONT ? a->mbTerrain > b->mbTerrain : a->mbTerrain < b->mbTerrain;
+        }
+        return pass == cBoRenderer::PASS_BACK_TO_FRONT ? key(a) > key(b) : key(a) < key(b);
+    });
+    list.mCount = static_cast<uint16_t>(std::min<size_t>(list.mBatches.size(), 0xFFFF));
+}
+
+void cBoRendererManager::draw(uint32_t groupMask) {
+    const Vx::sRenderer* renderer = Vx::sRenderer::get();
+    draw(groupMask, renderer ? renderer->getCurrentLayer() : 0);
+}
+
+void cBoRendererManager::draw(uint32_t groupMask, uint8_t layer) {
+    const uint8_t pass = passOfLayer(layer);
+    sortPass(pass);
+    for (cBoRenderer* batch : mPasses[pass].mBatches) {
+        if ((groupMask & (1u << batch->mGroup)) == 0 || !batch->mpModel) continue;
+        const std::vector<Vx::Matrix>& list = batch->getList(pass);
+        if (list.empty()) continue;
+        const uint8_t* masks = pass == cBoRenderer::PASS_SHADOW ? batch->mSortedShadowMasks.data() : nullptr;
+        renderModel(*batch->mpModel, list.data(), static_cast<uint32_t>(list.size()), masks);
+    }
+    for (uint8_t group = 0; group < kGroupCount; ++group) {
+        if ((groupMask & (1u << group)) == 0) continue;
+        for (iBgObject* object : mDirect[group]) {
+            if (!object->isDrawnIn(groupMask)) continue;
+            if (layer == 9 ? object->mShadowMask == 0 : object->hasState(iBgObject::STATE_CULLED)) continue;
+            if (gDrawHook.mpDirect) gDrawHook.mpDirect(gDrawHook.mpContext, *object, layer);
+            object->draw(layer);
+        }
+    }
+}

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/stage/StageModelFixture.h"
+
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
+#include "flow/sAction.h"
+#include "graphics/sRenderer.h"
+#include "stage/cBgModelGimmick.h"
+#include "system/Hash.h"
+
+namespace yoha::test {
+namespace {
+
+using tools::StageJson;
+using tools::toObject;
+using Vx::Vec3;
+
+constexpr const char* kRock = "Model/Bg/Rock.zkmdl";
+constexpr const char* kBarrel = "Model/Bg/Barrel.zkmdl";
+constexpr const char* kTerrain = "Model/Bg/Terrain_A.zkmdl";
+constexpr const char* kParts = "Model/Bg/TerrainParts_B.zkmdl";
+
+StageJson model(int path, const std::string& layer = "Action", const std::string& position = "0,0,0",
+                const std::string& attribute = {}) {
+    tools::StageKeys keys{{"Type", "Model"}, {"ModelPath", std::to_string(path)}, {"Layer", layer}, {"mPos", position}};
+    if (!attribute.empty()) keys.push_back({"Attribute", attribute});
+    return toObject(keys);
+}
+
+struct TestStriker : tCharacter {};
+
+class cBoRendererManagerTest : public StageModelFixture {
+protected:
+    tBg& stageOf(const std::vector<std::string>& paths, const std::vector<StageJson>& objects) {
+        for (const std::string& path : paths) residentStageModel(path);
+        return loadStage(paths, paths, objects);
+    }
+    cBoRendererManager& renderer() const { return *mStage->getRendererManager(); }
+    const Vx::cModel* modelOf(size_t i) const { return mStage->getModels()[i]->getModel(); }
+    // The models of the batches in the pass's order.
+    std::vector<const Vx::cModel*> passModels(uint8_t pass) {
+        renderer().sortPass(pass);
+        std::vector<const Vx::cModel*> out;
+        for (const cBoRenderer* batch : renderer().getPassList(pass).mBatches) out.push_back(batch->mpModel);
+        return out;
+    }
+    // The translation x of each matrix of the first recorded render.
+    std::vector<float> renderedZ(size_t draw = 0) const {
+        std::vector<float> out;
+        for (const Vx::Matrix& m : mDraws.at(draw).mMatrices) out.push_back(m.r3.z);
+        return out;
+    }
+};
+
+// Plain model objects go into their model's batch; overrides, the InstancingDisable list, the
+// Model_InstancingOff attribute and other kinds are drawn one by one. A colour override moves
+// an object to the direct list from the next update on.
+TEST_F(cBoRendererManagerTest, InstanceableRule) {
+    tools::StageDatabaseDesc database;
+    database.mModelLists[0] = {kBarrel};
+    writeDatabase(database);
+    mBg->setup();
+    stageOf({kRock, kBarrel}, {model(0), model(0, "Action", "0,0,0", "Model_InstancingOff"), model(1),
+                               toObject({{"Type", "Box"}}), model(0, "Skydome"), model(0, "Near", "0,0,0", "DrawUnitEffect")});
+    frame();
+    frame();
+    const struct {
+        size_t mObject;
+        bool mInstanceable;
+    } cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, true}, {5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mObject);
+        const iBgObject& object = *mStage->getObjects()[c.mObject];
+        EXPECT_EQ(cBoRendererManager::isInstanceable(object), c.mInstanceable);
+        const std::vector<iBgObject*>& direct = renderer().getDirectList(object.getDrawGroup());
+        EXPECT_EQ(std::count(direct.begin(), direct.end(), &object), c.mInstanceable ? 0 : 1);
+    }
+    EXPECT_EQ(mStage->getObjects()[5]->getDrawGroup(), 3);
+    const cBoRenderer* batch = renderer().findBatch(Vx::hashPath(kRock) + 1);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->mVisible.size(), 1u);
+
+    modelObject(0).setColor(Vx::ColorF(1, 0, 0, 1));
+    frame();
+    EXPECT_TRUE(batch->mVisible.empty());
+    const std::vector<iBgObject*>& direct = renderer().getDirectList(1);
+    EXPECT_EQ(std::count(direct.begin(), direct.end(), &modelObject(0)), 1);
+}
+
+// One model on the Far and Near layers forms two batches; a mask selects groups; each object
+// draw of the direct list follows the batches.
+TEST_F(cBoRendererManagerTest, BatchesPerDrawGroupAndMask) {
+    stageOf({kRock}, {model(0, "Far", "0,0,100"), model(0, "Near", "0,0,200"), model(0, "Far", "0,0,50"),
+                      toObject({{"Type", "Box"}, {"Layer", "Far"}})});
+    frame();
+    frame();
+    ASSERT_EQ(renderer().getBatches().size(), 2u);
+    renderer().draw(2, 2);
+    ASSERT_EQ(mDraws.size(), 2u);
+    EXPECT_EQ(mDraws[0].mpModel, modelOf(0));
+    EXPECT_EQ(renderedZ(0), (std::vector<float>{50, 100})) << "front to back in distance mode";
+    EXPECT_EQ(mDraws[1].mpObject, mStage->getObjects()[3].get());
+    mDraws.clear();
+    renderer().draw(4, 3);
+    ASSERT_EQ(mDraws.size(), 1u);
+    EXPECT_EQ(renderedZ(0), (std::vector<float>{200}));
+}
+
+// The sorted lists stay while the set stays, whatever the camera does; a queued object of the
+// batch's key or a change of the set sorts again.
+TEST_F(cBoRendererManagerTest, UnchangedSetsKeepTheirOrder) {
+    addCamera(Vec3(0, 0, -1000), Vec3(0, 0, 0));
+    stageOf({kRock}, {model(0, "Action", "0,0,0"), model(0, "Action", "0,0,300")});
+    frame();
+    frame();
+    const cBoRenderer& batch = *renderer().findBatch(Vx::hashPath(kRock) + 1);
+    const uint32_t sorts = batch.mSortCount;
+    ASSERT_EQ(batch.mFrontToBack.size(), 2u);
+    EXPECT_EQ(batch.mFrontToBack[0].r3.z, 0.0f);
+    mCamera->mPosition = Vec3(0, 0, 2000);
+    mCamera->mTarget = Vec3(0, 0, 0);
+    mCamera->updateMatrices();
+    frame();
+    frame();
+    EXPECT_EQ(batch.mSortCount, sorts);
+    EXPECT_EQ(batch.mFrontToBack[0].r3.z, 0.0f) << "last sort's order";
+    renderer().addObject(&modelObject(0));
+    EXPECT_EQ(renderer().getPendingCount(), 1u);
+    frame();
+    EXPECT_EQ(batch.mSortCount, sorts + 1);
+    EXPECT_EQ(batch.mFrontToBack[0].r3.z, 300.0f) << "nearest to the moved eye first";
+}
+
+// A culled instance that casts a shadow is only in the shadow pass, with its cascade mask.
+TEST_F(cBoRendererManagerTest, CulledShadowCastersOnlyInTheShadowPass) {
+    stageOf({kRock}, {model(0)});
+    frame();
+    modelObject(0).setState(iBgObject::STATE_CULLED);
+    modelObject(0).mShadowMask = 5;
+    renderer().update();
+    EXPECT_TRUE(passModels(cBoRenderer::PASS_FRONT_TO_BACK).empty());
+    EXPECT_TRUE(passModels(cBoRenderer::PASS_BACK_TO_FRONT).empty());
+    EXPECT_EQ(passModels(cBoRenderer::PASS_SHADOW), (std::vector<const Vx::cModel*>{modelOf(0)}));
+    renderer().draw(0xF, 9);
+    ASSERT_EQ(mDraws.size(), 1u);
+    EXPECT_EQ(mDraws[0].mMasks, (std::vector<uint8_t>{5}));
+    modelObject(0).mShadowMask = 0;
+    renderer().update();
+    EXPECT_TRUE(passModels(cBoRenderer::PASS_SHADOW).empty()) << "culled without shadow: not drawn";
+}
+
+// Terrain batches ("Terrain" without "Parts") come last in pass 0 and first in pass 1;
+// side view orders by z, distance mode by the distance to the eye.
+TEST_F(cBoRendererManagerTest, PassOrderTerrainAndMode) {
+    addCamera(Vec3(0, 0, 1000), Vec3(0, 0, 0));
+    stageOf({kTerrain, kParts, kRock}, {model(0, "Action", "0,0,100"), model(1, "Action", "0,0,900"),
+                                         model(2, "Action", "0,0,500")});
+    frame();
+    frame();
+    const Vx::cModel* terrain = modelOf(0);
+    const Vx::cModel* parts = modelOf(1);
+    const Vx::cModel* rock = modelOf(2);
+    EXPECT_EQ(passModels(0), (std::vector<const Vx::cModel*>{parts, rock, terrain})) << "nearest to z=1000 first";
+    EXPECT_EQ(passModels(1), (std::vector<const Vx::cModel*>{terrain, rock, parts}));
+
+    sAction game;
+    ASSERT_FALSE(game.is3DMove());
+    // A stopped game clock holds the stage's updates; the batches' order follows the view.
+    renderer().update();
+    EXPECT_EQ(passModels(0), (std::vector<const Vx::cModel*>{rock, parts, terrain})) << "z ascending";
+    EXPECT_EQ(passModels(1), (std::vector<const Vx::cModel*>{terrain, parts, rock}));
+}
+
+// A stage of model objects loaded by the stage loader and drawn through the renderer's layers:
+// in the opaque layer the sky batch (group 0, drawn first), then the batches of groups 1 and 2
+// nearest first, then the direct objects; a gate struck from its open side opens.
+TEST_F(cBoRendererManagerTest, LoadedStageDrawsThroughTheRendererLayers) {
+    constexpr const char* kSky = "Model/Bg/Common/Skydome/Skydome.zkmdl";
+    constexpr const char* kGate = "Model/Bg/Kin/L05_GateKabuki/L05_GateKabuki_Door.zkmdl";
+    Vx::sRenderer renderer;
+    addCamera(Vec3(0, 100, -1000), Vec3(0, 100, 0));
+    stageOf({kRock, kSky, kGate}, {model(1, "Skydome"), model(0, "Action", "0,0,400"),
+                                    model(0, "Action", "0,0,0", "Model_InstancingOff"), model(2, "Action", "0,0,100")});
+    frame();
+    frame();
+    mStage->draw();
+    renderer.render();
+    const Vx::cModel* rock = modelOf(0);
+    const Vx::cModel* sky = modelOf(1);
+    const Vx::cModel* gate = modelOf(2);
+    ASSERT_GE(mDraws.size(), 5u);
+    EXPECT_EQ(mDraws[0].mpModel, sky);
+    EXPECT_EQ(mDraws[1].mpModel, gate) << "the gate is nearer to the eye";
+    EXPECT_EQ(mDraws[2].mpModel, rock);
+    EXPECT_EQ(mDraws[2].mMatrices.size(), 1u);
+    EXPECT_EQ(mDraws[3].mpObject, mStage->getObjects()[2].get()) << "then the direct objects";
+    EXPECT_EQ(mDraws[4].mpModel, rock);
+
+    TestStriker striker;
+    striker.mId = 3;
+    striker.setPosition(Vec3(-300, 0, 100));
+    sCharacter characters;
+    characters.getTeam(0).add(&striker);
+    iBgObject::STRIKER_T who;
+    who.mKind = iBgObject::STRIKER_T::KIND_CHARACTER;
+    who.mId = 3;
+    const iBgObject::CONTACT_T contact{Vec3(-50, 50, 100), Vec3(1, 0, 0)};
+    modelObject(3).onHit(&who, &contact);
+    EXPECT_TRUE(static_cast<iBgModelGate*>(mStage->getModels()[2].get())->isOpen());
+    characters.getTeam(0).remove(&striker);
+}
+
+// Sorting uses 16-bit indices: a longer list draws its first 65,535 and says so once.
+TEST(cBoRendererTest, ListsStopAt65535Instances) {
+    cBgObjectModel object;
+    cBoRenderer batch(nullptr, 1, 0);
+    batch.mInstances[1].assign(cBoRenderer::kMaxInstances + 2, {&object, 0, 1});
+    batch.refresh(true, 1, {});
+    EXPECT_EQ(batch.mFrontToBack.size(), cBoRenderer::kMaxInstances);
+    EXPECT_EQ(batch.mShadowList.size(), cBoRenderer::kMaxInstances);
+    EXPECT_EQ(batch.mSortedShadowMasks.size(), cBoRenderer::kMaxInstances);
+    EXPECT_TRUE(batch.mbOverflowLogged);
+}
+
+}  // namespace
+}  // namespace yoha::test
