@@ -123,7 +123,7 @@ void cCameraComponentBehind::compute(float positionRate, float heightRate) {
     if (positionRate >= 1.0f) {
         mYaw = behindYaw;
     } else {
-        const Vx::Vec3& velocity = player->mVelocity;
+        const Vx::Vec3& velocity = player->mPosDelta;
         if (player->mbMoving != 0 && velocity.x * velocity.x + velocity.z * velocity.z >= 1e-5f) {
             const Vx::Vec4& f = player->mMatrix.r2;
             Vx::Vec3 view(0.0f, 0.0f, 1.0f);

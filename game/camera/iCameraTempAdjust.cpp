@@ -40,7 +40,7 @@ std::unique_ptr<iCameraTempAdjust> iCameraTempAdjust::create(uint8_t kind, int32
 
 float iCameraTempAdjust::getAngle() const {
     const tCharacter* player = findPlayer();
-    return player ? player->mYaw : mAngle;
+    return player ? player->mAngle.y : mAngle;
 }
 
 void iCameraTempAdjust::fadeIn(uint16_t frames) {
@@ -129,7 +129,7 @@ void cCTAdjust_Character::prepare() {
 }
 
 float cCTAdjust_Character::getAngle() const {
-    if (const tCharacter* target = findCharacter(mId)) return target->mYaw;
+    if (const tCharacter* target = findCharacter(mId)) return target->mAngle.y;
     return iCameraTempAdjust::getAngle();
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One set of abilities and buffs of a character: the unnamed base contents or a named one a
@@ -19,11 +20,15 @@ public:
     void reset() {
         mFlagsA = 0;
         mFlagsB = 0;
+        mBuffs.clear();
     }
 
     uint32_t mNameHash = 0;
     uint32_t mFlagsA = 0;
     uint32_t mFlagsB = 0;
+    // The contents' buffs: at most one value per id. The buff classes come with the ability
+    // code.
+    std::vector<std::pair<uint8_t, float>> mBuffs;
     UpdateFunc mUpdateFunc;
     PhaseBFunc mPhaseBFunc;
 };
@@ -34,12 +39,26 @@ class cChrAbility {
 public:
     // mFlagsA bit: the character does not fade near the camera.
     static constexpr uint32_t FLAG_NO_CAMERA_FADE = 1u << 3;
-    // Buff kinds 0-2 are amounts, 3-9 rates; kind 6 is the speed rate.
+    // Buff kinds 0-2 are amounts, 3-9 rates; kind 6 is the speed rate, 7 the rate of
+    // horizontal moves.
     static constexpr uint32_t kBuffSpeed = 6;
+    static constexpr uint32_t kBuffHorizonMoveRate = 7;
 
     cChrAbility() { clear(); }
 
-    float getBuffValue(uint32_t kind) const { return kind <= 2 ? 0.0f : 1.0f; }
+    // Amounts add up from 0, rates multiply from 1 over the base and the named contents.
+    float getBuffValue(uint32_t kind) const {
+        const bool amount = kind <= 2;
+        float value = amount ? 0.0f : 1.0f;
+        const auto fold = [&](const cChrAbilityContents& contents) {
+            for (const auto& [id, v] : contents.mBuffs) {
+                if (id == kind) value = amount ? value + v : value * v;
+            }
+        };
+        fold(mBase);
+        for (const auto& contents : mNamed) fold(*contents);
+        return value;
+    }
     void clear() {
         mBase.reset();
         mNamed.clear();

@@ -16,6 +16,8 @@ public:
     }
     // Once a frame from the post-process pass; the targeting code fills it in.
     void update() {}
+    // The point the character turns toward; NaN until the targeting code chooses one.
+    Vx::Vec3 getTargetPoint() const { return {NAN, NAN, NAN}; }
     uint32_t mTargetId = 0;
     // Bits 6 and 7 keep the neck from looking.
     uint32_t mFlag = 0;

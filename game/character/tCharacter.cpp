@@ -289,10 +289,10 @@ void tCharacter::updateA() {
         mScript->updateA();
     }
     mAbility->update();
+    updatePosition();
+    updateModel(true);
     mActionTime += dt;
     updateMove();
-    applyFootWear();
-    updateModel(true);
     for (const auto& accessory : mAccessories) accessory->update();
     mSound->update();
     {
@@ -358,6 +358,7 @@ void tCharacter::updateB() {
 
 void tCharacter::updateC() {
     if ((getFlagWord(0) & CHR_FLAG_NO_ACTIVE) || getFrameDelta() < kMinDelta) return;
+    updateGround();
     mStatus->update();
     mStiffSlot = mStiffSlotPending;
     if (mNotice) mNotice->update();
@@ -465,17 +466,8 @@ std::string tCharacter::getUserFlagName(uint32_t bit) const {
     return text;
 }
 
-void tCharacter::resetGround() {
-    mGroundPos = Vx::Vec3();
-    mSafePos = Vx::Vec3();
-    mGroundNormal = Vx::Vec3(0.0f, 1.0f, 0.0f);
-    mGroundKind = 0;
-    mCatchPos = Vx::Vec3();
-    mCatchNormal = Vx::Vec3();
-    mRideObject = nullptr;
-}
-
 void tCharacter::resetMoveLimits() {
+    resetMove(true);
     resetGround();
     mLimitRegions.clear();
     mMoveTarget->reset();
@@ -579,6 +571,7 @@ void tCharacter::reset(uint8_t arg) {
     mAngle = Vx::Vec3(0.0f, -90.0f, 0.0f);
     mTurnRate = 1.0f;
     mFallGravity = kNan;
+    resetMove(true);
     resetGround();
     mLimitRegions.clear();
     mEasePosX.setValue(0.0f);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include "character/iChrCollision.h"
 #include "character/iChrEx.h"
 #include "character/iChrLife.h"
+#include "collision/cResourceCollisionGrid.h"
 #include "math/Matrix.h"
 #include "math/Vector.h"
 #include "math/cAttachment.h"
@@ -63,7 +65,35 @@ class cResourceShot;
 class iAttacker;
 
 class iBgObject;
+class iEffectReceiver;
 class tCharacter;
+namespace Vx {
+class tCamera;
+}
+
+// A request to turn a character to a yaw with an eased turn and a turn animation.
+struct CHR_TURN_REQUEST_T {
+    float mYaw = 0.0f;
+    int16_t mFrames = -1;  // -1: half the angle to turn
+    uint8_t mCurve = 0;
+    float mCurveParam = 0.0f;
+    float mAnmSpeed = 1.0f;
+    float mRate = 1.0f;
+};
+
+// What the foot effects and sounds of one foot event need; script commands fill it before
+// they spawn them.
+struct CHR_FOOT_REQUEST_T {
+    static constexpr uint8_t FLAG_NO_EFFECTS = 1u << 0;
+    static constexpr uint8_t FLAG_NO_SOUNDS = 1u << 1;
+    tCharacter* mpOwner = nullptr;
+    uint8_t mFootEvent = 0;
+    uint8_t mFlags = 0;
+    Vx::cAttachment mAttachment;
+    Vx::Vec3 mDirection{0.0f, 1.0f, 0.0f};
+    float mEffectScale = 1.0f;
+    float mVolume = 1.0f;
+};
 
 // A point on a character that attacks and shots aim at.
 struct CHR_TARGET_POINT_T {
@@ -102,8 +132,12 @@ public:
     static constexpr uint32_t CHR_FLAG_CHANGE_ANM = 1u << 3;
     static constexpr uint32_t CHR_FLAG_DEAD = 1u << 4;
     static constexpr uint32_t CHR_FLAG_BOSS = 1u << 5;
+    // Word 0: the take-on joints give the height of a floating character.
+    static constexpr uint32_t CHR_FLAG_JOINT_TAKEON = 1u << 8;
     // Word 1 (mActFlag).
     static constexpr uint32_t ACT_FLAG_FLOAT = 1u << 3;
+    static constexpr uint32_t ACT_FLAG_BACK_MOVE = 1u << 6;
+    static constexpr uint32_t ACT_FLAG_TURN = 1u << 7;
     static constexpr uint32_t ACT_FLAG_ATTACK = 1u << 8;
     static constexpr uint32_t ACT_FLAG_DAMAGE = 1u << 13;
     static constexpr uint32_t ACT_FLAG_DOWN = 1u << 14;
@@ -113,32 +147,51 @@ public:
     static constexpr uint32_t ACT_FLAG_REENTER = 1u << 20;
     // Word 2 (mStateFlag).
     static constexpr uint32_t STATE_FLAG_FLOAT = 1u << 2;
+    // Landed this frame.
+    static constexpr uint32_t STATE_FLAG_TAKEON = 1u << 3;
     static constexpr uint32_t STATE_FLAG_HIT_FRAME = 1u << 5;
     static constexpr uint32_t STATE_FLAG_DAMAGE = 1u << 7;
     static constexpr uint32_t STATE_FLAG_RESUME_STIFF = 1u << 8;
+    static constexpr uint32_t STATE_FLAG_FALL = 1u << 11;
     static constexpr uint32_t STATE_FLAG_BODY = 1u << 12;
     static constexpr uint32_t STATE_FLAG_FIELD = 1u << 13;
     static constexpr uint32_t STATE_FLAG_SCREEN_OUT = 1u << 15;
     // Word 4 (mExFlag): the last hit may not be evaded.
     static constexpr uint32_t EX_FLAG_NO_EVADE = 1u << 7;
+    // Word 4: the character is being thrown (set by the throw manager).
+    static constexpr uint32_t EX_FLAG_THROW = 1u << 4;
+    // Word 4: the last hit was a Crasher's; grounds that let crashed characters through do.
+    static constexpr uint32_t EX_FLAG_CANCEL = 1u << 6;
     // Word 3.
     static constexpr uint32_t SWITCH_FLAG_TARGET = 1u << 4;
     static constexpr uint32_t SWITCH_FLAG_VISIBLE = 1u << 9;
     static constexpr uint32_t SWITCH_FLAG_DISP = 1u << 10;
     static constexpr uint32_t SWITCH_FLAG_TOUCH = 1u << 15;
     static constexpr uint32_t SWITCH_FLAG_WALL = 1u << 16;
+    // The ground step leaves the character's fall alone.
+    static constexpr uint32_t SWITCH_FLAG_FALL = 1u << 19;
+    // Ride events do not carry the character.
+    static constexpr uint32_t SWITCH_FLAG_EVENT_MOVE = 1u << 20;
+    // The character does not step off a drop of more than 40.
+    static constexpr uint32_t SWITCH_FLAG_TOE_HOLD = 1u << 21;
     static constexpr uint32_t SWITCH_FLAG_LOOKAT_NECK = 1u << 22;
     static constexpr uint32_t SWITCH_FLAG_LOOKAT_EYE = 1u << 23;
     static constexpr uint32_t SWITCH_FLAG_CAMERA_FADE = 1u << 12;
     static constexpr uint32_t SWITCH_FLAG_SHADOW_CAST = 1u << 14;
     // Word 5.
     static constexpr uint32_t SUB_FLAG_FLY = 1u << 7;
+    // Face the move direction; pitch, yaw toward the target point.
+    static constexpr uint32_t SUB_FLAG_FACE_MOVE = 1u << 8;
+    static constexpr uint32_t SUB_FLAG_PITCH_TO_TARGET = 1u << 9;
+    static constexpr uint32_t SUB_FLAG_YAW_TO_TARGET = 1u << 10;
     static constexpr uint32_t SUB_FLAG_COLLISION_ON = 1u << 13;
     // mSysFlag bits.
     static constexpr uint32_t SYS_FLAG_NOT_HITTABLE = 1u << 1;
     static constexpr uint32_t SYS_FLAG_DEATH_DONE = 1u << 2;
     static constexpr uint32_t SYS_FLAG_PARENT_DEAD_SENT = 1u << 3;
     static constexpr uint32_t SYS_FLAG_FRAME_REQUEST = 1u << 4;
+    // The ground was probed this frame.
+    static constexpr uint32_t SYS_FLAG_GROUND_PROBED = 1u << 5;
     static constexpr uint32_t SYS_FLAG_FRAME = 1u << 6;
     static constexpr uint32_t SYS_FLAG_BARE_FEET = 1u << 7;
     static constexpr uint32_t SYS_FLAG_BARE_FEET_NOW = 1u << 8;
@@ -184,7 +237,13 @@ public:
     virtual int32_t decideAction() { return -1; }
     virtual void onSpecialAttack() {}
     virtual void updateTimers(float dt) { mAge += dt; }
-    virtual void updateMove() {}
+    // Slot 40: called by the movement step once the character has moved.
+    virtual void moveHook() {}
+    // Slot 41: the frame's displacement, the fall bit, the world matrix and the foot wear.
+    virtual void updateMove();
+    // Slot 43: the database's move speed of the index (0 walk, 1 run, 2 sprint) times
+    // mMoveSpeedRate; 0 for another index or without a database.
+    virtual float getMoveSpeed(uint8_t index) const;
 
     // --- Steps of the pre- and post-process passes whose work comes with later code; until
     // then they do nothing.
@@ -192,10 +251,12 @@ public:
     virtual void resolveAttackHits() {}
     // The body push between this character and another.
     void pushBody(tCharacter& other) { (void)other; }
-    // The per-frame ground results cleared before the ground jobs.
-    void resetGroundResults() {}
+    // The per-frame ground results cleared before the ground jobs: the probe may run again.
+    void resetGroundResults() { mSysFlag &= ~SYS_FLAG_GROUND_PROBED; }
     // The ground probe and the stage step; run as jobs, each touching only its character.
-    void probeGround() {}
+    // The probe casts the ceiling and floor rays and fills the ground block, at most once a
+    // frame.
+    void probeGround();
     void updateStageStep() {}
     void updateScreenState() {}
     // The "Night" ability contents with the night-eye effects; null until abilities exist.
@@ -209,9 +270,9 @@ public:
     // command lines, and for a non-player the AI script.
     void loadScript();
     void unloadScripts();
-    // Places the character at its position by the ground mode. Leaves it where it is until
-    // characters stand on the ground.
-    void putOnGround(uint8_t mode) { (void)mode; }
+    // Places the character on the stage's ground below it: mode 0 the highest surface,
+    // 1 the lowest, 2 a surface within its height of its feet; 3, or no stage, leaves it.
+    void putOnGround(uint8_t mode);
     void resetGround();
     const std::string& getName() const { return mName; }
     std::shared_ptr<Vx::cModel> getModel() const { return mModel; }
@@ -338,9 +399,6 @@ public:
     // The removal request: 0 none, 1 vanish, 2 vanish and drop, 3 kill and drop.
     uint8_t mRemove = 0;
     Vx::Matrix mMatrix;
-    // Yaw in degrees (facing (-sin, 0, -cos)) and velocity in units per frame.
-    float mYaw = 0.0f;
-    Vx::Vec3 mVelocity;
     // The body's centre and radius, for reach tests.
     Vx::Vec3 mCenter;
     float mModelRadius = 0.0f;
@@ -437,14 +495,33 @@ public:
     float mTurnRate = 1.0f;
     std::unique_ptr<cChrVelocity> mVelocities[5];
     float mFallGravity = 0.0f;
-    // The ground block.
+    // The ground block. mGroundPos stays at kNoGround while the probe finds nothing.
+    static constexpr float kNoGround = -1000000.0f;
     Vx::Vec3 mGroundPos;
+    Vx::Vec3 mGroundPosOld;
     Vx::Vec3 mSafePos;
     Vx::Vec3 mGroundNormal{0.0f, 1.0f, 0.0f};
     uint8_t mGroundKind = 0;
+    // The floor ray's collision owner (a stage object, or null), and the active stage object
+    // whose footprint holds the character.
+    const void* mGroundObject = nullptr;
+    const iBgObject* mGroundBgObject = nullptr;
+    // Time on the ground since mSafePos was taken; -1 after a reset.
+    float mGroundTime = -1.0f;
+    // The effect receiver that took the character this frame.
+    iEffectReceiver* mEffectReceiver = nullptr;
+    // -1 normal landing, -2 none while Tdown, -3 no ground contact at all.
+    int16_t mLandAction = -1;
     Vx::Vec3 mCatchPos;
     Vx::Vec3 mCatchNormal;
+    // A collision owner the floor ray passes through (what carries the character).
     const void* mRideObject = nullptr;
+    // The take-on joints (model joint indices).
+    std::vector<int32_t> mGroundJoints;
+    // The first name slot scripts set and compare; a finished move target may store its end
+    // name here.
+    uint32_t mRequestName = 0;
+    CHR_FOOT_REQUEST_T mFootRequest;
     std::map<uint32_t, cChrLimitRegion> mLimitRegions;
     Vx::cEasing<float> mEasePosX;
     Vx::cEasing<float> mEasePosY;
@@ -596,6 +673,88 @@ public:
     static constexpr float kShakeTable[10][2] = {{0, 0}, {8, 0},  {0, 0}, {-8, 0},  {0, 8},
                                                  {0, 0}, {0, -8}, {8, 8}, {-8, -8}, {8, 8}};
 
+    // --- Movement.
+    // The velocity component of the index: 0 locomotion, 1 gravity, 2 knock-back, 3 its own
+    // angle, 4 a direction. Null, with a warning, for any other index.
+    cChrVelocity* getVelocity(uint8_t index) const;
+    // The movement step of phase A: easings, velocities, move target, ride events, fall reset,
+    // curve, joint rolls, turns, frame callbacks of kind 1 and limit regions.
+    void updatePosition();
+    // The (pitch, yaw, z) that turn the character from one point toward another, each blended
+    // by its factor; the current angles when the points coincide.
+    Vx::Vec3 calcLookAngles(const Vx::Vec3& from, const Vx::Vec3& to, const Vx::Vec2& factors) const;
+    // A ballistic move from the centre that reaches the target after the time under the
+    // gravity acceleration; flat keeps the depth.
+    void setupJumpTo(const Vx::Vec3& target, float gravity, float time, bool flat);
+    // An arc to the target: peaking there when it is higher, else falling onto it.
+    void jumpToward(const Vx::Vec3& target, float time);
+    // A move along the pad direction at the database speed of the index.
+    void startInputMove(uint8_t speedIndex);
+    // Stops every velocity and position easing; with the target also the move target, the
+    // yaw easing and the curve.
+    void resetMove(bool withTarget);
+
+    // A keyed callback run at a fixed point of the frame: kind 1 in the movement step once the
+    // position is final. Flag bit 0 removes it after its first call.
+    struct UPDATE_CALLBACK_T {
+        static constexpr uint8_t FLAG_ONCE = 1u << 0;
+        uint8_t mKind = 0;
+        uint8_t mFlags = 0;
+        uint32_t mKey = 0;
+        std::function<void(tCharacter&)> mCallback;
+    };
+    // Under mMutex: appends unless the key is present.
+    void addUpdateCallback(const UPDATE_CALLBACK_T& entry);
+    void removeUpdateCallback(uint32_t key);
+    // Under mMutex: every entry of the kind in order; a callback must not change the list.
+    void runUpdateCallbacks(uint8_t kind);
+    std::vector<UPDATE_CALLBACK_T> mUpdateCallbacks;
+
+    // --- Ground.
+    using RAY_HIT_T = Vx::cResourceCollisionGrid::RAY_RESULT_T;
+    // Phase C: lands, leaves the ground and tells the effect receivers where the character is.
+    void updateGround();
+    // Takes a floor hit as the ground unless the character passes through its object.
+    void setGround(const RAY_HIT_T& hit);
+    // Whether the floor ray passes the collision owner: what carries the character, floors
+    // that let its team through, and floors that let damaged, crashed characters through.
+    bool passesThrough(const void* owner) const;
+    // Whether the character stands within the stage object's footprint.
+    bool isInFootprint(const iBgObject& object) const;
+    // The lowest of the centre and the take-on joints.
+    float getLowestJointHeight() const;
+    // Appends the model's joint to the take-on joints; a warning and nothing without it.
+    bool addTakeonJoint(const char* joint);
+
+    // --- Placement and turning.
+    // Pulls the character toward the caught edge and eases it there over 24 frames.
+    void moveToCatchPoint(float side, float height, float blend);
+    // Onto the side-view plane, facing along it.
+    void snapToSideView();
+    // Whether the facing points along the camera's right.
+    bool checkCameraFacing() const;
+    // Sets the angles and moves the character so the joint stays where it was.
+    void setAnglesAroundJoint(const Vx::Vec3& angles, const char* joint);
+    // The yaw the steering asks for, from the stick (side view) or the direction (free view).
+    float calcFacingYaw(float yaw, const Vx::Vec2& direction, float rate) const;
+    // The stick as direction bits relative to the camera: 0x20/0x10 right/left, 0x04/0x08
+    // up/down, 0x01/0x02 toward/away from the view.
+    uint8_t getStickDirectionBits(uint8_t mask) const;
+    void startTurn(const CHR_TURN_REQUEST_T& request);
+    cChrLimitRegion& getLimitRegion(uint32_t key) { return mLimitRegions[key]; }
+    cChrLimitRegion* findLimitRegion(uint32_t key);
+    void removeLimitRegion(uint32_t key) { mLimitRegions.erase(key); }
+    void clearLimitRegions() { mLimitRegions.clear(); }
+    // The middle of every axis the merged regions bound on both sides; NaN elsewhere.
+    Vx::Vec3 getLimitRegionCenter() const;
+    bool canBeThrown(const cAttackData* data) const;
+    // The camera of mCameraId when it exists, else the current one; null without either.
+    Vx::tCamera* getCamera() const;
+    // Prepares the foot request for the event; sets its point from the ground and the offset
+    // and answers whether it holds one.
+    void chrFoot_resetRequest(uint8_t footEvent);
+    bool chrFoot_setRequestOffset(const Vx::Vec3& offset);
+
     // Set while the character walks or runs under its own control.
     uint8_t mbMoving = 0;
     // The kind byte: the low four bits are the character kind (2 the side-view camera leaves
@@ -632,6 +791,13 @@ private:
 // otherwise the character's queued animation is cleared, the animation starts and a
 // follow-up becomes the queued one.
 bool chrMove_applyAnimationRequest(const CHR_ANM_REQUEST_T& request, tCharacter& character);
+// Turn and animation requests with their start values.
+CHR_TURN_REQUEST_T chrMove_initTurnRequest(float yaw);
+// A turn toward the point; the current yaw when the point is (nearly) under the character.
+CHR_TURN_REQUEST_T chrMove_initTurnRequestToward(const tCharacter& character, const Vx::Vec3& point);
+CHR_ANM_REQUEST_T chrMove_initAnimationRequest();
+// The script command's form of tCharacter::addTakeonJoint.
+bool chrMove_addTakeonJoint(tCharacter& character, const char* joint);
 // Adds the step of the speed along the yaw to the displacement: flat in the air or on level
 // ground; on a slope the horizontal step shortens and a vertical one is added.
 void chr_moveAlongAngle(Vx::Vec3& displacement, const tCharacter& character, float speed, float yaw);

@@ -123,8 +123,13 @@ void tChrPostProcess::updateContacts() {
         if (!takesPartInContacts(*a, true)) continue;
         for (tCharacter* b : all) a->pushBody(*b);
     }
+    runGroundJobs(all);
+    for (tCharacter* character : all) character->updateScreenState();
+}
+
+void tChrPostProcess::runGroundJobs(const std::vector<tCharacter*>& characters) {
     Vx::sTask* tasks = Vx::sTask::get();
-    for (tCharacter* character : all) {
+    for (tCharacter* character : characters) {
         character->resetGroundResults();
         if (!takesPartInContacts(*character, false)) continue;
         followRigidBody(*character);
@@ -139,7 +144,6 @@ void tChrPostProcess::updateContacts() {
         }
     }
     if (tasks) tasks->runJobs(false);
-    for (tCharacter* character : all) character->updateScreenState();
 }
 
 void tChrPostProcess::rebuildMouthPoints() {

@@ -31,6 +31,9 @@ public:
     static bool takesPartInContacts(const tCharacter& character, bool bodyTest);
     // Moves the character's rigid body to its feet and height.
     static void followRigidBody(tCharacter& character);
+    // The ground-and-wall step of the pass: each character's ground results cleared and, for
+    // those that take part, its rigid body placed and its ground job queued; then the jobs run.
+    static void runGroundJobs(const std::vector<tCharacter*>& characters);
 
     cChrThrowManager mThrowManager;
     cChrAttachManager mAttachManager;

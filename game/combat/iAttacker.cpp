@@ -108,12 +108,12 @@ Vec3 cAttackerCharacter::getPosition() const {
 }
 
 Vec2 cAttackerCharacter::getDirectionTo(const Vec3&) const {
-    const float yaw = mCharacter.mYaw * kDegToRad;
+    const float yaw = mCharacter.mAngle.y * kDegToRad;
     return {-std::sin(yaw), -std::cos(yaw)};
 }
 
 Vec3 cAttackerCharacter::getVelocity() const {
-    return mCharacter.mVelocity;
+    return mCharacter.mPosDelta;
 }
 
 // --- a shot's attack ---

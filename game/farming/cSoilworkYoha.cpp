@@ -100,7 +100,7 @@ uint32_t cSoilworkYoha::plant() {
     sSpec* spec = sSpec::get();
     const tYoruneFarm* heroine = tYoruneFarm::findFarmHeroine();
     if (!spec || !heroine || !mpSoil) return 0;
-    const float yaw = heroine->mYaw * kDegToRad;
+    const float yaw = heroine->mAngle.y * kDegToRad;
     const float sinYaw = std::sin(yaw);
     const float cosYaw = std::cos(yaw);
     const Vx::Vec3 spotOffset = turn({0.0f, 0.0f, -kSpotAhead}, sinYaw, cosYaw);

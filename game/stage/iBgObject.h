@@ -310,6 +310,11 @@ public:
     uint8_t mShadowMask = 0;
     Vx::Vec3 mCorners[8];
     Vx::Aabb mBounds;
+    // The footprint characters stand in: a plane's first four corners, or a circle of this
+    // radius (in hundreds of units) about a sphere's position; counted from the base height up
+    // to 250 above it.
+    float mRadius = 0.0f;
+    float mBaseHeight = 0.0f;
 
     // The name hash follows the name; an empty name has hash 0.
     void setName(std::string name);

@@ -89,6 +89,10 @@ float wrapAngle(float angle) {
     return kPi - std::fmod(-b, kTwoPi);
 }
 
+float wrapAngleDeg(float degrees) {
+    return wrapAngle(degrees * (kPi / 180.0f)) * 57.295776f;
+}
+
 float acosClamped(float x) {
     if (x < -1.0f) x = -1.0f;
     if (x > 1.0f) x = 1.0f;

@@ -28,6 +28,8 @@ float fastCosVector(float angle);
 
 // Wraps radians into [-pi, pi]; pi itself maps to -pi.
 float wrapAngle(float angle);
+// The same for degrees, through radians: [-180, 180].
+float wrapAngleDeg(float degrees);
 
 // acos with its argument clamped to [-1, 1], so rounding noise never yields NaN.
 float acosClamped(float x);

@@ -60,7 +60,7 @@ public:
 // match, standing at position.
 inline void placeCharacter(tCharacter& character, const Vx::Vec3& position, float yawDeg) {
     const float r = yawDeg * 3.14159265f / 180.0f;
-    character.mYaw = yawDeg;
+    character.mAngle.y = yawDeg;
     // Rows: x axis, y axis, and the third row pointing away from the facing.
     character.mMatrix.r0 = Vx::Vec4(std::cos(r), 0.0f, -std::sin(r), 0.0f);
     character.mMatrix.r1 = Vx::Vec4(0.0f, 1.0f, 0.0f, 0.0f);

@@ -143,7 +143,7 @@ TEST_F(CameraComponents, BehindSwingsOnlyWhileSheRunsAwayFromTheView) {
         mpCamera->mPosition = Vec3(0, 0, 0);
         mpCamera->mTarget = Vec3(std::sin(r), 0, std::cos(r));
         mpPlayer->mbMoving = c.moving ? 1 : 0;
-        mpPlayer->mVelocity = Vec3(5, 0, 0);
+        mpPlayer->mPosDelta = Vec3(5, 0, 0);
         camera.update();
         if (c.swings) {
             // A fifth of the way at the position rate 0.15.

@@ -91,7 +91,7 @@ TEST_F(TempAdjusts, TwoAdjustmentsStack) {
     first->setAbsoluteBits(1);
     first->mFront = 500.0f;
     auto second = full(iCameraTempAdjust::KIND_CHARACTER, 8);
-    addCharacter(2, 8)->mYaw = 90.0f;
+    addCharacter(2, 8)->mAngle.y = 90.0f;
     second->mFront = 100.0f;
     second->mFov = 10.0f;
     camera().setTempAdjust(std::move(first));
@@ -201,7 +201,7 @@ TEST_F(TempAdjusts, KeepAngleHoldsTheFirstFacing) {
         if (keep) adjust->mFlags |= iCameraTempAdjust::FLAG_KEEP_ANGLE;
         camera().setTempAdjust(std::move(adjust));
         step();
-        mpTarget->mYaw = 0.0f;  // now facing -z
+        mpTarget->mAngle.y = 0.0f;  // now facing -z
         step();
         if (keep) {
             EXPECT_NEAR(camera().mTarget.x, -100.0f, 1e-3f);
@@ -210,7 +210,7 @@ TEST_F(TempAdjusts, KeepAngleHoldsTheFirstFacing) {
             EXPECT_NEAR(camera().mTarget.x, 0.0f, 1e-3f);
             EXPECT_NEAR(camera().mTarget.z, -100.0f, 1e-3f);
         }
-        mpTarget->mYaw = 90.0f;
+        mpTarget->mAngle.y = 90.0f;
         camera().reset();
     }
 }

@@ -466,7 +466,7 @@ TEST_F(GameCamera, HomeCameraFollowsTheHeroineUpToTheScrollLimit) {
 
     // She walks right at 10 a frame for 300 frames.
     mpPlayer->mbMoving = 1;
-    mpPlayer->mVelocity = Vec3(10, 0, 0);
+    mpPlayer->mPosDelta = Vec3(10, 0, 0);
     float lastX = camera.mTarget.x;
     for (int frame = 1; frame <= 300; ++frame) {
         const Vec3 at(10.0f * static_cast<float>(frame), 0, 0);

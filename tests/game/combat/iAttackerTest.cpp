@@ -220,8 +220,8 @@ TEST_F(AttackerTest, KnockDirectionsAsATable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mWhat);
         game.mMoveMode = c.m3D ? 1 : 0;
-        attacking.mYaw = c.mYaw;
-        attacking.mVelocity = c.mVelocity;
+        attacking.mAngle.y = c.mYaw;
+        attacking.mPosDelta = c.mVelocity;
         TestAttack attack(cAttack::OWNER_CHARACTER, attacking.mId, Vec3());
         if (c.mReverse) attack.mBlock.AttackF = cAttackData::ATTACK_F_DIR_REVERSE;
         cAttackData block;

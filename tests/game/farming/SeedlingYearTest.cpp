@@ -101,7 +101,7 @@ TEST_F(SeedlingYearTest, FromTheWaitingStepToTheHarvest) {
     refill();
     EXPECT_EQ(planting->mNaeHand, 8u);
     for (int i = 0; i < 3; ++i) {
-        mHeroine.mYaw = 90.0f * i;
+        mHeroine.mAngle.y = 90.0f * i;
         planting->mNaeHand -= planting->plant();
     }
     learnSkillHash(cSoilworkYoha::kTechniques[cSoilworkYoha::TECH_RING8].mSkill);

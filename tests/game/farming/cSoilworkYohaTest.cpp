@@ -32,7 +32,7 @@ protected:
         mStep = static_cast<cSoilworkYoha*>(tanbo().addSoilwork(iSoilwork::TYPE_YOHA));
         soil().clearRiceHills();
         mHeroine.mAct = 3;
-        mHeroine.mYaw = 90.0f;
+        mHeroine.mAngle.y = 90.0f;
     }
 
     std::vector<POINT_T> hills() {

@@ -1,0 +1,326 @@
+// The character's movement step: velocities, move target and curve, ride events, the fall
+// reset, turns and limit regions; and the operations that set movements up.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "character/cChrDatabase.h"
+#include "character/tCharacter.h"
+#include "event/cEvComMove.h"
+#include "event/cEventObject.h"
+#include "event/sEvent.h"
+#include "flow/sAction.h"
+#include "math/ScalarMath.h"
+#include "stage/cBgArea.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
+#include "system/StringUtil.h"
+#include "system/sLogger.h"
+
+namespace {
+
+constexpr float kEpsilon = 1e-5f;
+constexpr float kRadToDeg = 57.295776f;
+constexpr float kGravity = -0.98f;
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+// Below the stage's lower bound by more than this a character goes back to safe ground.
+constexpr float kFallResetDepth = 1000.0f;
+
+const tBg* currentStage() {
+    const sBg* stages = sBg::get();
+    return stages ? stages->getCurrentTask() : nullptr;
+}
+
+// The main animation player's key; -1 without a model or player.
+uint32_t mainAnimationKey(const Vx::cModel* model) {
+    const Vx::cAnimation* main = model ? const_cast<Vx::cModel*>(model)->getAnimation() : nullptr;
+    return main ? static_cast<uint32_t>(main->mId) : 0xFFFFFFFFu;
+}
+
+// Scripts suspend the fall reset through bit 0 of the action process's script flag word.
+bool isFallResetSuspended() {
+    const auto* action = dynamic_cast<const sAction*>(iGame::get());
+    return action && (action->mDemo.mFlags & cActionDemo::FLAG_ACTIVE);
+}
+
+// This frame's movement of the event's mover; zero for an id naming no live event, an event
+// without a mover, or a mover without a movement.
+Vx::Vec3 rideMovement(const sEvent& events, uint32_t id) {
+    const cEventObject* event = id != 0 ? events.findObject(id) : nullptr;
+    const auto* mover =
+        event ? dynamic_cast<const cEvComMove*>(event->findComponent(iEventComponent::TYPE_MOVE)) : nullptr;
+    if (!mover || !mover->mpController || !mover->mpController->mMovement) return {};
+    return *mover->mpController->mMovement;
+}
+
+// Degrees into [-180, 180] by one turn.
+float shortestTurn(float delta) {
+    if (delta > 180.0f) return delta - 360.0f;
+    if (delta < -180.0f) return delta + 360.0f;
+    return delta;
+}
+
+}  // namespace
+
+cChrVelocity* tCharacter::getVelocity(uint8_t index) const {
+    if (index >= std::size(mVelocities)) {
+        VX_WARNING("tCharacter::getVelocity: No velocity %u (%s)", static_cast<unsigned>(index), mName.c_str());
+        return nullptr;
+    }
+    return mVelocities[index].get();
+}
+
+float tCharacter::getMoveSpeed(uint8_t index) const {
+    if (!mDatabase || index >= std::size(mDatabase->mMoveSpeed)) return 0.0f;
+    return mDatabase->mMoveSpeed[index] * mMoveSpeedRate;
+}
+
+void tCharacter::updatePosition() {
+    const float dt = getFrameDelta();
+    if (mEaseAngle.isActive()) {
+        mEaseAngle.update(dt);
+        mAngle = mEaseAngle.mCurrent;
+    }
+    mEaseTilt.update(dt);
+    mSnapY = 0.0f;
+
+    // The animation changed earlier in this phase: a start or end of the animations of roles 1
+    // and 2 moves the height to or from the base point.
+    const uint32_t key = mainAnimationKey(mModel.get());
+    if (mModel && key != mAnmKeyLast) {
+        const Vx::Vec3 base = Vx::Vec3::transform(mBaseOffset, getBaseMatrix());
+        const auto isRoleKey = [this](uint32_t k) { return k == mAnmKeys[1] || k == mAnmKeys[2]; };
+        if (isRoleKey(key)) {
+            mSnapY = base.y - mPos.y;
+            mPos.y += mSnapY;
+        } else if ((getFlagWord(1) & ACT_FLAG_FLOAT) && !(getFlagWord(1) & ACT_FLAG_DAMAGE) &&
+                   isRoleKey(mAnmKeyLast)) {
+            mSnapY = -(base.y - mPos.y);
+            mPos.y += mSnapY;
+        }
+    }
+
+    Vx::Vec3 d;
+    for (const auto& velocity : mVelocities) {
+        if (velocity->isIdle()) continue;
+        velocity->apply(d, *this);
+        velocity->update(*this);
+    }
+    d.x *= mAbility->getBuffValue(cChrAbility::kBuffHorizonMoveRate);
+    d = d * dt;
+    mMoveTarget->clampStep(d, *this);
+
+    if (!(getFlagWord(3) & SWITCH_FLAG_EVENT_MOVE) && !mRideEvents.empty()) {
+        if (sEvent* events = sEvent::get()) {
+            Vx::cScopedLock lock(events);
+            for (const uint32_t id : mRideEvents) d = d + rideMovement(*events, id);
+        }
+    }
+    mPos = mPos + d;
+
+    if (const tBg* stage = currentStage()) {
+        const cBgArea* area = stage->getArea();
+        const float lower = area ? area->mWholeRange.mMin.y : 0.0f;
+        if (mPos.y < lower - kFallResetDepth && !isFallResetSuspended()) {
+            mPos = mSafePos;
+            mVelocities[1]->mSpeed = 0.0f;
+        }
+    }
+
+    Vx::cEasing<float>* const eases[3] = {&mEasePosX, &mEasePosY, &mEasePosZ};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!eases[axis]->isActive()) continue;
+        eases[axis]->update(dt);
+        (&mPos.x)[axis] = eases[axis]->mCurrent;
+    }
+
+    mMoveTarget->update(*this);
+    if (mMoveCurve) mMoveCurve->update(*this);
+    std::erase_if(mJointRolls, [](const std::unique_ptr<cChrJointRoll>& roll) { return !roll->update(); });
+
+    const uint32_t sub = getFlagWord(5);
+    if (sub & SUB_FLAG_FACE_MOVE) {
+        const Vx::Vec3 angles = calcLookAngles(mPosOld, mPos, Vx::Vec2(mTurnRate, mTurnRate));
+        mAngle.x = angles.x;
+        mAngle.y = angles.y;
+    }
+    if (sub & (SUB_FLAG_PITCH_TO_TARGET | SUB_FLAG_YAW_TO_TARGET)) {
+        const Vx::Vec3 target = mTarget->getTargetPoint();
+        if (!Vx::isNanVec3(target.x, target.y, target.z)) {
+            const Vx::Vec3 from(mPos.x, mPos.y + mHeight * 0.5f, mPos.z);
+            if (Vx::Vec3::distance(from, target) >= 50.0f) {
+                const Vx::Vec2 factors((sub & SUB_FLAG_PITCH_TO_TARGET) ? mTurnRate : 0.0f,
+                                       (sub & SUB_FLAG_YAW_TO_TARGET) ? mTurnRate : 0.0f);
+                const Vx::Vec3 angles = calcLookAngles(from, target, factors);
+                mAngle.x = angles.x;
+                mAngle.y = angles.y;
+            }
+        }
+    }
+    if ((getFlagWord(1) & ACT_FLAG_TURN) && mEaseYaw.isActive()) {
+        mEaseYaw.update(dt);
+        mAngle.y = mEaseYaw.mCurrent;
+    }
+    moveHook();
+    runUpdateCallbacks(1);
+
+    if (!mLimitRegions.empty()) {
+        Vx::cRangeValue<Vx::Vec3> box = cChrLimitRegion::openBox();
+        for (const auto& [name, region] : mLimitRegions) cChrLimitRegion::mergeInto(region, box);
+        for (int axis = 0; axis < 3; ++axis) {
+            float& value = (&mPos.x)[axis];
+            const float low = (&box.mMin.x)[axis];
+            const float high = (&box.mMax.x)[axis];
+            if (!std::isnan(low)) value = std::max(value, low);
+            if (!std::isnan(high)) value = std::min(value, high);
+        }
+    }
+}
+
+void tCharacter::updateMove() {
+    mPosDelta = mPos - mPosOld;
+    if (getFlagWord(2) & STATE_FLAG_FLOAT) {
+        if (mPosDelta.y <= 0.0f) {
+            setFlag(2, STATE_FLAG_FALL);
+            if (!std::isnan(mFallGravity)) {
+                mVelocities[1]->mAcceleration = mFallGravity;
+                mFallGravity = kNan;
+            }
+        } else {
+            clearFlag(2, STATE_FLAG_FALL);
+        }
+    }
+    updateMatrix();
+    if (!(mSysFlag & SYS_FLAG_EVENT_CONTACT)) mCenterOld = mCenter;
+    const tBg* stage = currentStage();
+    const bool bare = (mSysFlag & SYS_FLAG_BARE_FEET) || (stage && stage->isNoShoes(*this));
+    mSysFlag = bare ? (mSysFlag | SYS_FLAG_BARE_FEET_NOW) : (mSysFlag & ~SYS_FLAG_BARE_FEET_NOW);
+    applyFootWear();
+}
+
+Vx::Vec3 tCharacter::calcLookAngles(const Vx::Vec3& from, const Vx::Vec3& to, const Vx::Vec2& factors) const {
+    const Vx::Vec3 d = to - from;
+    const float lengthSq = Vx::Vec3::lengthSq(d);
+    if (lengthSq < kEpsilon) return mAngle;
+    const Vx::Vec3 n = d * (1.0f / std::sqrt(lengthSq));
+    Vx::Vec3 angles = mAngle;
+    if (factors.y >= kEpsilon) {
+        const float target = Vx::wrapAngleDeg(std::atan2(-n.z, n.x) * kRadToDeg - 90.0f);
+        if (factors.y > 0.99999f) {
+            angles.y = target;
+        } else {
+            angles.y += shortestTurn(target - Vx::wrapAngleDeg(angles.y)) * factors.y;
+        }
+    }
+    if (factors.x >= kEpsilon) {
+        const float target = 90.0f - std::atan2(std::sqrt(n.z * n.z + n.x * n.x), n.y) * kRadToDeg;
+        if (factors.x > 0.99999f) {
+            angles.x = target;
+        } else {
+            angles.x += shortestTurn(Vx::wrapAngleDeg(target) - Vx::wrapAngleDeg(angles.x)) * factors.x;
+        }
+    }
+    return angles;
+}
+
+void tCharacter::setupJumpTo(const Vx::Vec3& target, float gravity, float time, bool flat) {
+    const float dx = target.x - mCenter.x;
+    const float dz = flat ? 0.0f : target.z - mCenter.z;
+    auto& direction = static_cast<cChrVelocityDirection&>(*mVelocities[4]);
+    direction.setupMove(Vx::Vec3(dx, 0.0f, dz), std::sqrt(dx * dx + dz * dz), time, false);
+    cChrVelocity& vertical = *mVelocities[1];
+    vertical.mAcceleration = gravity;
+    if (!(time >= kEpsilon)) {
+        VX_WARNING("tCharacter::setupJumpTo: time %g is too short; no vertical speed (%s)",
+                   static_cast<double>(time), mName.c_str());
+        vertical.mSpeed = 0.0f;
+        return;
+    }
+    vertical.mSpeed = (target.y - mCenter.y - time * 0.5f * time * gravity) / time;
+}
+
+void tCharacter::jumpToward(const Vx::Vec3& target, float time) {
+    const iGame* game = iGame::get();
+    const float depth = !game || game->mMoveMode != 0 ? mCenter.z : 0.0f;
+    const float dx = target.x - mCenter.x;
+    const float dz = target.z - depth;
+    auto& direction = static_cast<cChrVelocityDirection&>(*mVelocities[4]);
+    direction.setupMove(Vx::Vec3(dx, 0.0f, dz), std::sqrt(dx * dx + dz * dz), time, false);
+    cChrVelocity& vertical = *mVelocities[1];
+    if (!(time >= kEpsilon)) {
+        VX_WARNING("tCharacter::jumpToward: time %g is too short; no vertical speed (%s)",
+                   static_cast<double>(time), mName.c_str());
+        vertical.mSpeed = 0.0f;
+        vertical.mAcceleration = kGravity;
+        return;
+    }
+    const float h = target.y - mCenter.y;
+    const float e = std::fabs(h) / time;
+    if (h > 0.0f) {
+        vertical.mSpeed = 2.0f * e;
+        vertical.mAcceleration = -std::fabs(2.0f * e / time);
+    } else {
+        vertical.mSpeed = -e;
+        vertical.mAcceleration = kGravity;
+    }
+}
+
+void tCharacter::startInputMove(uint8_t speedIndex) {
+    mVelocities[3]->reset();
+    mVelocities[4]->reset();
+    if (!(getFlagWord(5) & SUB_FLAG_FLY) && mVelocities[1]->isIdle()) mVelocities[1]->mAcceleration = kGravity;
+    const uint32_t bits = mInput->mButtons & cChrInput::kDirectionBits;
+    if (!bits) return;
+    const iGame* game = iGame::get();
+    // On a side-view stage up or down alone starts nothing.
+    if (game && game->mMoveMode == 0 && !(bits & 0x3u)) return;
+    mAngle.y = calcFacingYaw(mAngle.y, mInput->mStick, -1.0f);
+    auto& angle = static_cast<cChrVelocityAngle&>(*mVelocities[3]);
+    angle.mSpeed = getMoveSpeed(speedIndex);
+    angle.mAngle = mAngle.y;
+}
+
+void tCharacter::resetMove(bool withTarget) {
+    for (const auto& velocity : mVelocities) velocity->reset();
+    mEasePosX.setValue(0.0f);
+    mEasePosY.setValue(0.0f);
+    mEasePosZ.setValue(0.0f);
+    mEaseAngle.setValue(Vx::Vec3());
+    mEaseTilt.setValue(0.0f);
+    if (!withTarget) return;
+    mMoveTarget->reset();
+    mEaseYaw.setValue(mEaseYaw.mEnd);
+    if (mMoveCurve) mMoveCurve->reset();
+}
+
+// --- Frame callbacks ---------------------------------------------------------------------------
+
+void tCharacter::addUpdateCallback(const UPDATE_CALLBACK_T& entry) {
+    std::lock_guard lock(mMutex);
+    const bool present = std::any_of(mUpdateCallbacks.begin(), mUpdateCallbacks.end(),
+                                     [&entry](const UPDATE_CALLBACK_T& e) { return e.mKey == entry.mKey; });
+    if (!present) mUpdateCallbacks.push_back(entry);
+}
+
+void tCharacter::removeUpdateCallback(uint32_t key) {
+    std::lock_guard lock(mMutex);
+    std::erase_if(mUpdateCallbacks, [key](const UPDATE_CALLBACK_T& e) { return e.mKey == key; });
+}
+
+void tCharacter::runUpdateCallbacks(uint8_t kind) {
+    std::lock_guard lock(mMutex);
+    for (size_t i = 0; i < mUpdateCallbacks.size();) {
+        UPDATE_CALLBACK_T& entry = mUpdateCallbacks[i];
+        if (entry.mKind != kind) {
+            ++i;
+            continue;
+        }
+        if (entry.mCallback) entry.mCallback(*this);
+        if (entry.mFlags & UPDATE_CALLBACK_T::FLAG_ONCE) {
+            mUpdateCallbacks.erase(mUpdateCallbacks.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
