@@ -37,6 +37,7 @@
 #include "system/sPause.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
+#include "village/cSpecNpc.h"
 #include "widget/cHudPrioritySort.h"
 
 namespace {
@@ -83,6 +84,7 @@ void sAction::create() {
             date->mFlags &= ~cSpecDate::FLAG_STOP;
             date->mProcessParam = 20.0f;
         }
+        if (cSpecNpc* npc = spec->getNpc()) npc->updateSchedules();
     }
 
     sRootProcess* root = sRootProcess::get();
@@ -176,7 +178,6 @@ void sAction::startCharacterTasks() {
 
 void sAction::update() {
     iGame::update();
-    if (sCharacter* characters = sCharacter::get()) characters->update();
     if (sEvent* events = sEvent::get()) events->updateNearest();
     if (sItemObject* items = sItemObject::get()) items->update();
     mStage.update();
@@ -199,11 +200,6 @@ void sAction::drawActive() {
                               const_cast<ITEM_OBJECT_SET_T*>(set));
         }
     }
-}
-
-void sAction::draw() {
-    iGame::draw();
-    if (sCharacter* characters = sCharacter::get()) characters->draw();
 }
 
 void sAction::updateVignette() {
