@@ -254,6 +254,13 @@ void tCharacter::updateA() {
         std::copy(std::begin(mFlags), std::end(mFlags), mFlagsOld);
     }
     std::fill(std::begin(mFootEffects), std::end(mFootEffects), 0u);
+    // Before the delta test: a hit stop of scale 0 stops the character's time, and the shake
+    // must show all the same.
+    if (mModel) {
+        const Vx::cAnimation* main = mModel->getAnimation();
+        mAnmKeyLast = static_cast<uint32_t>(main ? main->mId : -1);
+        updateDrawOffset();
+    }
     if (const Vx::sHud* hud = Vx::sHud::get(); hud && hud->mLockedButtons != 0) {
         mCmdCombo->reset();
         mCmdSpatk->reset();
@@ -265,7 +272,6 @@ void tCharacter::updateA() {
     mCmdSpatk->update();
     if (dt < kMinDelta) return;
 
-    updateDrawOffset();
     updateTimers(dt);
     if (mEnemy) mEnemy->update();
     clearFrameRequests();
@@ -288,6 +294,8 @@ void tCharacter::updateA() {
         mScript->setFrameDelta(dt);
         mScript->updateA();
     }
+    // The attack's volumes follow their joints before the ability step.
+    mAttack->refreshCollisions();
     mAbility->update();
     updatePosition();
     updateModel(true);

@@ -346,9 +346,11 @@ void tCharacter::updateDrawOffset() {
     if (const iGame* game = iGame::get()) {
         const cGameTime& clock = game->mTime;
         if (clock.mHitStopScale < 1.0f) {
-            const bool takesPart =
-                std::any_of(clock.mHitStopObjects.begin(), clock.mHitStopObjects.end(),
-                            [this](const cGameTime::OBJECT_T& o) { return o.mpObject == this; });
+            // Attack hits name the character they stop in the data slot, other callers in
+            // the object slot: either makes it take part.
+            const bool takesPart = std::any_of(
+                clock.mHitStopObjects.begin(), clock.mHitStopObjects.end(),
+                [this](const cGameTime::OBJECT_T& o) { return o.mpData == this || o.mpObject == this; });
             if (takesPart) {
                 const float* shake = kShakeTable[frameCounter() % 10u];
                 mDrawOffset = Vx::Vec2(shake[0], shake[1]);

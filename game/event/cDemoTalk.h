@@ -41,8 +41,9 @@ public:
     // Back to idle: no table, no entries, no flags, step time 0, both row indices none, no
     // appeal character, no speaker masks. The balloon list is the demo state's to prune.
     void reset();
-    // The input step; nothing yet.
-    void update() {}
+    // The conversation step the demo state runs every frame while a conversation runs, after
+    // it has advanced the step time. Rows, input and telops come with the talk commands.
+    virtual void update() {}
     // A conversation runs while a dialogue table is set.
     bool isRunning() const { return mpTable != nullptr; }
 

@@ -131,7 +131,9 @@ void cSoilworkTaokoshi::till(tCharacter* character, const Vx::Vec3& worldPoint, 
                                             : std::max(1.0f, spec->getDb()->getSoilworkSkillParamFloat(
                                                                  Vx::hashStringConst("Taokoshi_Power1"), 0));
     const float u = size * 150.0f * power;
-    if (!(u > 0.0f)) return;
+    // A radius that is no number is refused as a point that is no number is (below); any
+    // other radius strokes, though only one above 0 ploughs.
+    if (std::isnan(u)) return;
 
     const float height = character->getPosition().y;
     if (depth >= 0.9f) point.y = height;
@@ -151,23 +153,26 @@ void cSoilworkTaokoshi::till(tCharacter* character, const Vx::Vec3& worldPoint, 
 
     // Plough: every cell of the square around the stroke gains by its distance from the centre.
     const float oldRate = mpSoil->getPlowRate();
-    const float cx = local.x / kFieldSide + 0.5f;
-    const float cy = 0.5f - local.z / kFieldSide;
-    const float w = u * 0.5f / kFieldSide;
-    const int32_t k = saturateInt(depth * 64.0f);
-    const auto cell = [](float v) {
-        return std::clamp(saturateInt(v * cSpecTanboSoil::kPlowSide), 0, cSpecTanboSoil::kPlowSide - 1);
-    };
-    const int32_t i0 = cell(cx - w), i1 = cell(cx + w);
-    const int32_t j0 = cell(cy - w), j1 = cell(cy + w);
-    for (int32_t j = j0; j <= j1; ++j) {
-        for (int32_t i = i0; i <= i1; ++i) {
-            const float dist = distance2D(cx, cy, static_cast<float>(i) / cSpecTanboSoil::kPlowSide,
-                                          static_cast<float>(j) / cSpecTanboSoil::kPlowSide);
-            const int64_t add =
-                std::max<int64_t>(0, int64_t{k} - saturateInt(dist * kFieldSide / u * static_cast<float>(k)));
-            uint8_t& value = mpSoil->Plow[static_cast<size_t>(j) * cSpecTanboSoil::kPlowSide + i];
-            value = static_cast<uint8_t>(std::min<int64_t>(255, value + add));
+    // The fall-off divides by the radius: a stroke of no size ploughs nothing.
+    if (u > 0.0f) {
+        const float cx = local.x / kFieldSide + 0.5f;
+        const float cy = 0.5f - local.z / kFieldSide;
+        const float w = u * 0.5f / kFieldSide;
+        const int32_t k = saturateInt(depth * 64.0f);
+        const auto cell = [](float v) {
+            return std::clamp(saturateInt(v * cSpecTanboSoil::kPlowSide), 0, cSpecTanboSoil::kPlowSide - 1);
+        };
+        const int32_t i0 = cell(cx - w), i1 = cell(cx + w);
+        const int32_t j0 = cell(cy - w), j1 = cell(cy + w);
+        for (int32_t j = j0; j <= j1; ++j) {
+            for (int32_t i = i0; i <= i1; ++i) {
+                const float dist = distance2D(cx, cy, static_cast<float>(i) / cSpecTanboSoil::kPlowSide,
+                                              static_cast<float>(j) / cSpecTanboSoil::kPlowSide);
+                const int64_t add = std::max<int64_t>(
+                    0, int64_t{k} - saturateInt(dist * kFieldSide / u * static_cast<float>(k)));
+                uint8_t& value = mpSoil->Plow[static_cast<size_t>(j) * cSpecTanboSoil::kPlowSide + i];
+                value = static_cast<uint8_t>(std::min<int64_t>(255, value + add));
+            }
         }
     }
     const float newRate = mpSoil->getPlowRate();

@@ -32,8 +32,9 @@ public:
     // One stroke at a world point taken on the character: ploughs around it (radius
     // size x 150 x power), removes hills and weeds near it, breaks stones with the skill or the
     // harrow, marks the ground and the water, and lets the heroine remark on thresholds
-    // crossed. Strokes off the paddy, too high, with no usable transform, a radius not above 0
-    // or a point that is no number do nothing.
+    // crossed. Strokes off the paddy, too high, with no usable transform, or with a radius or
+    // a point that is no number do nothing. A radius not above 0 ploughs nothing, yet the
+    // rest of the stroke runs: what stands at the point goes and both marks are sent.
     void till(tCharacter* character, const Vx::Vec3& point, float size, float depth, float splash);
     // The index of the stone the farming heroine targets, -1 when there is none in the list.
     int32_t getTargetStone() const;

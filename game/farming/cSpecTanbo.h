@@ -148,6 +148,10 @@ public:
     // until then this counts the entries.
     void enterArea() { ++mAreaEntries; }
     uint32_t getAreaEntryCount() const { return mAreaEntries; }
+    // The in-game process's draw step asks the paddy for its draw entries every frame it
+    // draws. The entries come with the paddy's renderer; until then this counts the calls.
+    void draw() { ++mDrawCalls; }
+    uint32_t getDrawCount() const { return mDrawCalls; }
 
     // --- assistance and nutrients ---
 
@@ -211,6 +215,7 @@ public:
 private:
     bool mbPrepared = false;
     uint32_t mAreaEntries = 0;
+    uint32_t mDrawCalls = 0;
 
     // The level table's column at a level in tenths: the row below and the row above,
     // both within the table, weighted by the tenths.

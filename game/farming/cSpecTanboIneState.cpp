@@ -37,10 +37,12 @@ cSpecTanbo* currentTanbo() {
 }
 
 // The state table's two readings: L interpolates between its pair, V is its first value.
+// Both stay single precision: a term is a single-precision product, and only a factor of the
+// days (a double) or the accumulation widens it, so saved onsets match bit for bit.
 struct ROWS_T {
     const cSwPrmState& mTable;
-    double L(H code, float t) const { return mTable.getInterpolated(code, t); }
-    double V(H code) const { return mTable.getFirst(code); }
+    float L(H code, float t) const { return mTable.getInterpolated(code, t); }
+    float V(H code) const { return mTable.getFirst(code); }
 };
 
 // Terms scaled by days, floored at 0 where a rule says so.
@@ -149,15 +151,16 @@ double cSpecTanboIneState::increment(const FRAME_T& f) {
     const bool heading =
         phase == cSpecTanboIneGrow::PHASE_SYUSSUI || phase == cSpecTanboIneGrow::PHASE_SEIJYUKU;
     const double d = f.mDays;
-    const double h = f.mHours;
+    const float h = f.mHours;
     const auto cure = [&](uint8_t bit) {
         return f.mbManuring && (f.mManureFlag & bit) ? rows.V(Vx::hashStringConst("Medicine_Cure")) * d : 0.0;
     };
     const auto diseaseTail = [&](double& inc) {
-        inc -= static_cast<double>(f.mNoPlow) * d;
+        inc -= f.mNoPlow * d;
         inc += rows.V(Vx::hashStringConst("Immunity_Add_Toxic")) * f.mToxic * h;
-        inc -= static_cast<double>(f.mImmunity) *
-               rows.L(Vx::hashStringConst("Toufuku_Immunity_Sub"), on(TYPE_TOUFUKU)) * d;
+        const float guard =
+            f.mImmunity * rows.L(Vx::hashStringConst("Toufuku_Immunity_Sub"), on(TYPE_TOUFUKU));
+        inc -= guard * d;
         inc = floor0(inc);
     };
     const float dark = 1.0f - c(f.mSunshine * 2.0f);
@@ -194,15 +197,15 @@ double cSpecTanboIneState::increment(const FRAME_T& f) {
             break;
         case TYPE_TOUFUKU: {
             if (!phase2to7 || !growing) break;
-            const double s =
+            const float s =
                 rows.L(Vx::hashStringConst("Toufuku_Add_Tochou"), on(TYPE_TOCHOU)) +
                 rows.L(Vx::hashStringConst("Toufuku_Add_KajyoSeiiku"), on(TYPE_KAJYOSEIIKU)) +
                 rows.L(Vx::hashStringConst("Toufuku_Add_KouonShogai"), on(TYPE_KOUONSHOGAI)) +
                 rows.L(Vx::hashStringConst("Toufuku_Add_Aomidoro"), pop(iSpecTanboLive::KIND_AOMIDORO)) +
                 rows.L(Vx::hashStringConst("Toufuku_Add_Kuroguwai"), pop(iSpecTanboLive::KIND_KUROGUWAI)) +
                 rows.L(Vx::hashStringConst("Toufuku_Add_YohaDense"), f.mDense);
-            const double w = rows.L(Vx::hashStringConst("Toufuku_Add_Wind"), f.mWind / 3.0f);
-            inc += static_cast<double>(static_cast<float>(w * s)) * d;
+            const float w = rows.L(Vx::hashStringConst("Toufuku_Add_Wind"), f.mWind / 3.0f);
+            inc += w * s * d;
             inc -= rows.L(Vx::hashStringConst("Toufuku_Sub_Water"), deep) * d;
             inc = floor0(inc);
             break;

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "character/sCharacter.h"
 #include "combat/sPhysics.h"
 #include "combat/sShot.h"
 #include "effect/sEffect.h"
 #include "event/sCinema.h"
 #include "event/sEvent.h"
+#include "farming/cSpecTanbo.h"
 #include "file/sFile.h"
 #include "flow/sAction.h"
 #include "flow/sRootProcess.h"
@@ -139,6 +141,8 @@ void iGame::update() {
     if (sSpec* spec = sSpec::get()) spec->update();
     updateSticks(delta);
     if (isRunningFrame()) mTime.update(delta);
+    // Before the shot clean-up, so a shot the platoons end goes in the same frame.
+    if (sCharacter* characters = sCharacter::get()) characters->update();
     if (sShot* shots = sShot::get()) shots->cleanUp();
     if (sCinema* cinema = sCinema::get(); cinema && cinema->mbStopRequest) {
         cinema->mbStopRequest = 0;
@@ -166,7 +170,11 @@ void iGame::updateTail(float delta) {
 }
 
 void iGame::drawActive() {
-    // The paddies' and the meal display's draw entries come with their own draw steps.
+    if (sSpec* spec = sSpec::get()) {
+        if (cSpecTanbo* paddy = spec->getTanbo()) paddy->draw();
+    }
+    // The meal display's draw entries come with its own draw step.
+    if (sCharacter* characters = sCharacter::get()) characters->draw();
     if (sShot* shots = sShot::get()) {
         for (auto& [type, batch] : shots->getBatches()) {
             if (batch) batch->mDrawCount = 0;

@@ -36,11 +36,13 @@ public:
     // enables the shots, asks for the system event scripts, shows the now-loading indicator,
     // and prepares a new game when one starts from the title.
     void create() override;
-    // The game state, the sticks, the clock, the shots' clean-up, a requested cut-scene
-    // stop, the physics step time, then the common tail of updatePaused.
+    // The game state, the sticks, the clock, the characters, the shots' clean-up, a requested
+    // cut-scene stop, the physics step time, then the common tail of updatePaused.
     void update() override;
     // The kohaku gain's countdown, then the system line and the message log.
     void updatePaused() override;
+    // Only while the process loads or runs, not under a child process: the paddy's draw
+    // step, the characters' draw step, the shot batches' counts reset, the events' draw.
     void drawActive() override;
     void drawLateActive() override;
     // Tears the play down: effects, shots, stage tasks and databases, the cut-scene, the

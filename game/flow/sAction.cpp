@@ -38,6 +38,7 @@
 #include "system/sPause.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
+#include "village/cSpecNpc.h"
 #include "widget/cHudPrioritySort.h"
 
 namespace {
@@ -88,6 +89,7 @@ void sAction::create() {
             date->mFlags &= ~cSpecDate::FLAG_STOP;
             date->mProcessParam = 20.0f;
         }
+        if (cSpecNpc* npc = spec->getNpc()) npc->updateSchedules();
     }
 
     sRootProcess* root = sRootProcess::get();
@@ -181,7 +183,6 @@ void sAction::startCharacterTasks() {
 
 void sAction::update() {
     iGame::update();
-    if (sCharacter* characters = sCharacter::get()) characters->update();
     if (sEvent* events = sEvent::get()) events->updateNearest();
     if (sItemObject* items = sItemObject::get()) items->update();
     mStage.update();
@@ -204,11 +205,6 @@ void sAction::drawActive() {
                               const_cast<ITEM_OBJECT_SET_T*>(set));
         }
     }
-}
-
-void sAction::draw() {
-    iGame::draw();
-    if (sCharacter* characters = sCharacter::get()) characters->draw();
 }
 
 void sAction::updateVignette() {

@@ -54,12 +54,11 @@ public:
     // earlier pair), the first area, the pause callables, the pause table, the HUD scripts and
     // the overlay.
     void begin() override;
-    // The base's frame, then the characters, events, item objects, the stage, the scene (game
-    // over), the demo state and the overlay.
+    // The base's frame (the characters among it), then the events, item objects, the stage,
+    // the scene (game over), the demo state and the overlay.
     void update() override;
     // The base's entries, then one entry per layer for each item-object set holding pickups.
     void drawActive() override;
-    void draw() override;
     // Pause callables out, overlay and stage gone; the characters of the three teams and the
     // manager's task pair killed, every character resource released and the named platoons
     // cleared; then the base's teardown.

@@ -572,6 +572,41 @@ TEST_F(CharacterModelTest, DrawOffsetShakesInAHitStopAndStandsOnTheFootWear) {
     clock.mHitStopObjects.clear();
 }
 
+// A scale-0 hit stop stops the character's time; phase A still copies the main key and
+// shakes the character that takes part.
+TEST_F(CharacterModelTest, PhaseAShakesAndCopiesTheKeyWhileAHitStopStopsTheCharacter) {
+    tCharacter* puppet = makePuppet();
+    const auto frame = [puppet] {
+        puppet->setFrameDelta(puppet->getDeltaTime());
+        puppet->updateA();
+    };
+    playMain(*puppet, tools::kPresetWalk);
+    setFrame(20);
+    frame();
+    EXPECT_EQ(puppet->mAnmKeyLast, static_cast<uint32_t>(key(tools::kPresetWalk)));
+    ASSERT_EQ(puppet->mFootWear[0], 0) << "the frame put on the default foot wear";
+
+    cGameTime& clock = mGame->mTime;
+    clock.requestHitStop(3, 0.0f, puppet, nullptr);
+    for (uint64_t n = 23; n <= 24; ++n) {
+        setFrame(n);
+        clock.update(1.0f);
+        frame();
+    }
+    ASSERT_EQ(clock.mHitStopScale, 0.0f);
+    ASSERT_LT(puppet->getDeltaTime(), 1e-5f) << "the hit stop holds the character";
+    EXPECT_EQ(puppet->mDrawOffset.x, tCharacter::kShakeTable[4][0]);
+    EXPECT_EQ(puppet->mDrawOffset.y, tCharacter::kShakeTable[4][1] + 2.5f);
+    setFrame(27);
+    playMain(*puppet, tools::kPresetIdle);
+    frame();
+    EXPECT_EQ(puppet->mDrawOffset.x, tCharacter::kShakeTable[7][0]);
+    EXPECT_EQ(puppet->mDrawOffset.y, tCharacter::kShakeTable[7][1] + 2.5f);
+    EXPECT_EQ(puppet->mAnmKeyLast, static_cast<uint32_t>(key(tools::kPresetIdle)))
+        << "copied in a stopped frame";
+    clock.endHitStop();
+}
+
 TEST_F(CharacterModelTest, FootWearChoice) {
     tCharacter* puppet = makePuppet();
     Vx::cModel& model = *puppet->mModel;

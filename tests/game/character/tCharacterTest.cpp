@@ -8,6 +8,8 @@
 #include "audio/cAudioChannel.h"
 #include "audio/cAudioDatabase.h"
 #include "audio/cAudioPool.h"
+#include "combat/cAttack.h"
+#include "combat/cAttackData.h"
 #include "combat/cResourceAttack.h"
 #include "combat/cResourceShot.h"
 #include "device/Model.h"
@@ -113,6 +115,27 @@ TEST_F(CharacterTaskTest, HeldPadButtonsResetTheCommandLines) {
     EXPECT_EQ(character.mCmdSpatk->mFrames, 1u);
 }
 
+// Phase A refreshes the attack's volumes, so a sphere on a joint is tested where the joint
+// is now; a frame without time leaves it where it was.
+TEST_F(CharacterTaskTest, AttackVolumesFollowTheirJointInPhaseA) {
+    tCharacter& character = make();
+    cAttackData block;
+    character.mAttack->start(&block, 0, 0.0f);
+    Vx::Matrix joint;
+    joint.r3 = Vx::Vec4(10, 0, 0, 1);
+    character.mAttack->addCollisionSphere(Vx::cAttachment(&joint, Vx::Vec3(0, 5, 0)), 5.0f);
+    const cAttack::iCollision& sphere = *character.mAttack->getCollisions()[0];
+
+    joint.r3 = Vx::Vec4(30, 0, 0, 1);
+    phaseA(character, 1.0f);
+    EXPECT_EQ(sphere.mPosition, Vx::Vec3(30, 5, 0));
+    joint.r3 = Vx::Vec4(50, 0, 0, 1);
+    phaseA(character, 0.0f);
+    EXPECT_EQ(sphere.mPosition, Vx::Vec3(30, 5, 0));
+    phaseA(character, 1.0f);
+    EXPECT_EQ(sphere.mPosition, Vx::Vec3(50, 5, 0));
+}
+
 TEST_F(CharacterTaskTest, ActionReentry) {
     const struct {
         int32_t mDecision;
@@ -154,7 +177,8 @@ TEST_F(CharacterTaskTest, ParentDeathThenParentGone) {
     parent.setFlag(0, tCharacter::CHR_FLAG_DEAD);
     child.updateB();
     child.updateB();
-    EXPECT_EQ(script(child).mMessages, (std::vector<MessageRecordingScript::MESSAGE_T>{{1, 4, {child.getId()}}}));
+    EXPECT_EQ(script(child).mMessages,
+              (std::vector<MessageRecordingScript::MESSAGE_T>{{1, 4, {child.getId()}}}));
     EXPECT_EQ(child.mRemove, 0);
     parent.setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
     child.updateB();

@@ -10,10 +10,15 @@
 #include "combat/cAttack.h"
 #include "combat/cAttackTarget.h"
 #include "combat/iShot.h"
+#include "device/Model.h"
 #include "event/cEvComAttack.h"
 #include "event/cEventObject.h"
 #include "flow/sAction.h"
 #include "game/combat/HitTestSupport.h"
+#include "model/cModel.h"
+#include "model/cModelWriter.h"
+#include "support/ModelFixtures.h"
+#include "system/sTimer.h"
 
 namespace {
 
@@ -137,6 +142,45 @@ TEST_F(AttackerTest, TakeAttackAsATable) {
             EXPECT_EQ(target.mDestroyer.mSubId, 7);
         }
     }
+}
+
+// A character that breaks a shot takes part in the hit stop the clash asks for, so its
+// model shakes; the shot's owner does not.
+TEST_F(AttackerTest, TheCharacterThatBreaksAShotShakesInItsHitStop) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const std::vector<uint8_t> bytes = yoha::tools::writeModel(
+        yoha::test::meshModel({yoha::test::rectangle("Body", -1, 1, 1, -1, white, true)}));
+    const auto model = [&bytes] {
+        return std::make_shared<Vx::cModel>(std::make_shared<Zarnik::CModelData>(bytes.data(), bytes.size()),
+                                            nullptr);
+    };
+    HitCharacter& player = character(0, Vec3(-500, 0, 0));
+    HitCharacter& enemy = character(2, Vec3(500, 0, 0));
+    player.mModel = model();
+    enemy.mModel = model();
+    Vx::sTimer timer(Vx::sTimer::stoppedClock());
+    timer.mFrameCount = 7;
+    sAction game;
+
+    cResourceShotElem& e = element({});
+    e.getAttack().mSousaiLevel = 1;
+    iShot& target = shot(e, Vec3(), {1, 0, 0}, &enemy);
+    TestAttack attack(cAttack::OWNER_CHARACTER, player.mId, Vec3(5, 0, 0));
+    attack.mBlock.mSousaiLevel = 2;
+    cAttackerCharacter byCharacter(player, attack.mAttack);
+    ASSERT_TRUE(target.takeAttack(byCharacter));
+    ASSERT_EQ(target.mDestroyer.mKind, iShot::DESTROYER_CHARACTER);
+
+    // The request takes effect on the frame after it was made.
+    game.mTime.update(1.0f);
+    game.mTime.update(1.0f);
+    ASSERT_EQ(game.mTime.mHitStopScale, 0.0f);
+    player.updateDrawOffset();
+    enemy.updateDrawOffset();
+    EXPECT_EQ(player.mDrawOffset.x, tCharacter::kShakeTable[7][0]);
+    EXPECT_EQ(player.mDrawOffset.y, tCharacter::kShakeTable[7][1]);
+    EXPECT_EQ(enemy.mDrawOffset.x, 0.0f);
+    EXPECT_EQ(enemy.mDrawOffset.y, 0.0f);
 }
 
 TEST_F(AttackerTest, TakeAttackTellsTheScriptAndEndsAVanishingShot) {

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "character/cChrPlatoon.h"
 #include "combat/iShotSpawner.h"
 #include "combat/tShotBeam.h"
 #include "combat/tShotLaser.h"
@@ -322,6 +323,31 @@ TEST_F(ShotManagerTest, CountsShotsThatTakeDamage) {
     at(taker, Vec3());
     mShots->finishAll();
     EXPECT_FALSE(mShots->hasDamageTakers());
+}
+
+// A platoon that ends a shot in its update.
+class ShotEndingPlatoon : public cChrPlatoon {
+public:
+    explicit ShotEndingPlatoon(iShot* shot) : mpShot(shot) {}
+    bool update() override {
+        if (mpShot) mpShot->kill();
+        mpShot = nullptr;
+        return true;
+    }
+    iShot* mpShot;
+};
+
+// The in-game frame runs the characters (their platoons among them) before the shots' clean-up,
+// so a shot a platoon ends leaves the list in the same frame.
+TEST_F(ShotManagerTest, AShotEndedByAPlatoonGoesInTheSameFrame) {
+    sAction game;
+    cResourceShotElem& e = element({});
+    iShot& ended = at(e, Vec3());
+    iShot& kept = at(e, Vec3(10, 0, 0));
+    mCharacters->addPlatoon(std::make_unique<ShotEndingPlatoon>(&ended));
+    game.update();
+    EXPECT_EQ(ended.getState(), Vx::Task::STATE_DYING);
+    EXPECT_EQ(mShots->getShots(), (std::vector<iShot*>{&kept}));
 }
 
 }  // namespace

@@ -128,8 +128,6 @@ TEST_F(SoilworkTaokoshiTest, StrokesThatDoNothing) {
         std::function<void()> mStroke;
     };
     const CASE_T cases[] = {
-        {"size 0", [&] { stroke(0, 0, 0, 1); }},
-        {"negative size", [&] { stroke(0, 0, -1, 1); }},
         {"size no number", [&] { stroke(0, 0, nan, 1); }},
         {"point no number", [&] { mStep->till(&mHeroine, Vec3(nan, 0, 0), 1, 0.5f, 1); }},
         {"30 above her", [&] { mStep->till(&mHeroine, Vec3(0, 30, 0), 1, 0.5f, 1); }},
@@ -164,6 +162,40 @@ TEST_F(SoilworkTaokoshiTest, StrokesThatDoNothing) {
     mBg->killTasks();
     mStep->till(&villager, Vec3(0, 0, 0), 1, 1, 1);
     EXPECT_EQ(plowSum(), 0u);
+}
+
+// A stroke of no size ploughs nothing (its fall-off would divide by the radius) but runs the
+// rest: what stands at the very point goes, and the ground and the water get their marks.
+TEST_F(SoilworkTaokoshiTest, AStrokeOfNoSizeStillClearsThePointAndMarks) {
+    learnSkill("Taokoshi_StoneBreak");
+    struct CASE_T {
+        const char* mLabel;
+        float mSize;
+        int mHills;      // left of one at the point
+        size_t mStones;  // left of one at the point
+    };
+    const CASE_T cases[] = {{"size 0", 0.0f, 0, 0}, {"negative size", -1.0f, 1, 1}};
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(c.mLabel);
+        plantHills(1);
+        soil().Stones.clear();
+        putStone(0.0f, 0.0f);
+        auto* weed = static_cast<cSpecTanboLiveWeed*>(soil().getLive(iSpecTanboLive::KIND_KONAGI));
+        weed->Plants.clear();
+        putWeed(iSpecTanboLive::KIND_KONAGI, 0.0f, 0.0f);
+        paddy()->mbChanged = false;
+        stroke(0, 0, c.mSize, 1);
+        EXPECT_EQ(plowSum(), 0u);
+        EXPECT_EQ(soil().getInakabuCount(), c.mHills);
+        EXPECT_EQ(weed->Plants.size(), static_cast<size_t>(c.mHills));
+        EXPECT_EQ(soil().Stones.size(), c.mStones);
+        const std::vector<RECEIVED_HIT_T> ground = mGroundReceiver.takeHits();
+        const std::vector<RECEIVED_HIT_T> water = mWaterReceiver.takeHits();
+        ASSERT_EQ(ground.size(), 1u);
+        ASSERT_EQ(water.size(), 1u);
+        EXPECT_FLOAT_EQ(ground[0].mRadius, c.mSize * 150.0f / std::sqrt(2.0e6f) * 2.0f);
+        EXPECT_TRUE(paddy()->mbChanged);
+    }
 }
 
 TEST_F(SoilworkTaokoshiTest, AStrokeClearsHillsWeedsAndWithSkillOrHarrowStones) {

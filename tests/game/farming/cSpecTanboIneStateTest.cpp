@@ -418,6 +418,65 @@ TEST_F(IneStateTest, TheSeedlingDiseaseFollowsTheYearsWarmth) {
     EXPECT_EQ(state.mOnset, 0.3) << "hardly warm";
 }
 
+// Rows whose products are not exact in single precision.
+class IneStatePrecisionTest : public IneStateTest {
+protected:
+    std::vector<std::vector<std::string>> stateRows() const override {
+        return {{"Nakaboshi_Add_NoWater", "0.1", "0"},
+                {"Tochou_Sub_Toxic", "0.3", "0"},
+                {"Immunity_Add_Toxic", "0.7", "0"},
+                {"Toufuku_Immunity_Sub", "0.3", "0.9"}};
+    }
+};
+
+// A term is a single-precision product; only a factor of the days (a double) or the
+// accumulation widens it. Saved onsets depend on it bit for bit, so the arithmetic is written
+// out here step by step.
+TEST_F(IneStatePrecisionTest, TermsAreSinglePrecisionProductsAccumulatedInDouble) {
+    State::FRAME_T f = baseFrame();
+    f.mHours = 0.7f;
+    f.mDays = static_cast<double>(f.mHours) / 24.0;
+    f.mToxic = 0.3f;
+    f.mImmunity = 0.7f;
+    const float h = f.mHours;
+    const double d = f.mDays;
+    crop().States[State::TYPE_TOUFUKU].mOnset = 0.25;
+
+    const double drainage = static_cast<float>(0.1f * h);
+    double overgrowth = 0.0;
+    for (int term = 0; term < 3; ++term) overgrowth += 1.0f * d;
+    overgrowth -= static_cast<float>(0.3f * f.mToxic * h);
+    double streak = 0.0;
+    for (const float l : {1.0f, 1.0f, 1.0f, 1.0f, 1.25f}) streak += l * d;
+    streak += static_cast<float>(0.7f * f.mToxic * h);
+    const float guard = f.mImmunity * (0.3f + (0.9f - 0.3f) * 0.25f);
+    streak -= guard * d;
+    ASSERT_NE(drainage, static_cast<double>(0.1f) * static_cast<double>(h))
+        << "the two precisions differ here";
+
+    struct CASE_T {
+        const char* mLabel;
+        uint8_t mType;
+        uint8_t mPhase;
+        float mVolume;
+        double mIncrement;
+    };
+    const CASE_T cases[] = {
+        {"drainage: hours", State::TYPE_NAKABOSHI, 5, 0.0f, drainage},
+        {"overgrowth: days, then toxic hours", State::TYPE_TOCHOU, 3, 0.1f, overgrowth},
+        {"leaf streak: days, toxic hours and the immunity guard", State::TYPE_SHIMAHAGARE, 3, 0.1f, streak},
+    };
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(c.mLabel);
+        crop().mPhase = c.mPhase;
+        f.mVolume = c.mVolume;
+        State& state = crop().States[c.mType];
+        state.mOnset = 0.5;
+        state.update(f);
+        EXPECT_EQ(state.mOnset, 0.5 + c.mIncrement);
+    }
+}
+
 class IneStateNoScaleTest : public IneStateTest {
 protected:
     std::vector<std::vector<std::string>> stateRows() const override {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "flow/cActionDemo.h"
 #include "game/character/CharacterWorld.h"
@@ -286,6 +287,39 @@ TEST_F(DemoState, BalloonsGoWithTheirWidgetOrSpeakerAndEntriesStartAtTheirDelay)
     EXPECT_EQ(speaker->mAnmPlay.mKey, 0x5678u);
     EXPECT_EQ(talk.mStepTime, 6.0f);
     talk.mpTable = nullptr;
+}
+
+// A conversation player that counts its steps and the step time each one saw.
+class CountingTalk : public cDemoTalk {
+public:
+    void update() override { mStepTimes.push_back(mStepTime); }
+    std::vector<float> mStepTimes;
+};
+
+// The in-game frame runs the demo's conversation: while a demo and a conversation run, the
+// step time gains the scaled delta and the conversation step follows, once a frame.
+TEST_F(DemoState, TheInGameFrameRunsTheConversation) {
+    auto owned = std::make_unique<CountingTalk>();
+    CountingTalk& talk = *owned;
+    demo().mTalk = std::move(owned);
+    talk.mpTable = reinterpret_cast<const cResourceCsvTextEx*>(&talk);
+    demo().mFlags = cActionDemo::FLAG_ACTIVE;
+    mGame->update();
+    mGame->update();
+    EXPECT_EQ(talk.mStepTimes, (std::vector<float>{1.0f, 2.0f}));
+
+    // A slowed clock slows the conversation.
+    mGame->mTime.mSpeed.setValue(0.5f);
+    mGame->update();
+    EXPECT_EQ(talk.mStepTimes.back(), 2.5f);
+    mGame->mTime.mSpeed.setValue(1.0f);
+
+    demo().mFlags = 0;
+    mGame->update();
+    talk.mpTable = nullptr;
+    demo().mFlags = cActionDemo::FLAG_ACTIVE;
+    mGame->update();
+    EXPECT_EQ(talk.mStepTimes.size(), 3u) << "no step without a demo or a conversation";
 }
 
 }  // namespace

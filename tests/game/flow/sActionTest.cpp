@@ -10,8 +10,10 @@
 #include "audio/sAudio.h"
 #include "combat/sItemObject.h"
 #include "event/cEventObject.h"
+#include "farming/cSpecTanbo.h"
 #include "flow/sRootProcess.h"
 #include "graphics/cColorFade.h"
+#include "graphics/sPrint.h"
 #include "graphics/sRenderer.h"
 #include "hud/tScriptCmdHud.h"
 #include "input/iPadObject.h"
@@ -24,6 +26,7 @@
 #include "state/sSystem.h"
 #include "support/PadStubs.h"
 #include "system/sTimer.h"
+#include "village/cSpecNpc.h"
 
 namespace yoha::test {
 namespace {
@@ -137,8 +140,10 @@ TEST_F(sActionTest, CreateBeginExitAndExitWhilePaused) {
     writeArchive(sAction::kPauseArchive);
 
     sAction& game = action();
+    const uint32_t schedules = mSpec->getNpc()->mScheduleUpdateCount;
     game.create();
     mFile->waitIdle();
+    EXPECT_EQ(mSpec->getNpc()->mScheduleUpdateCount, schedules + 1) << "the villagers' schedules";
     EXPECT_EQ(db("Dungeon").getReferenceCount(), 1);
     EXPECT_TRUE(hasText(log(), "sAction::initialize: Player Character read failed (Yorune)"));
     game.begin();
@@ -320,6 +325,36 @@ TEST_F(sActionTest, DrawActiveAddsThreeEntriesPerSetHoldingPickups) {
     const uint16_t after = count(2);
     game.drawActive();
     EXPECT_EQ(count(2), after) << "no pickups, no entries";
+}
+
+// The paddy's and the characters' draw steps are part of the active drawing: under a child
+// process (state 4) the process manager calls only draw and drawLate, which add neither.
+TEST_F(sActionTest, PaddyAndCharactersDrawOnlyWhileTheProcessIsActive) {
+    Vx::sPrint print;
+    const auto listings = [&print] {
+        size_t n = 0;
+        for (const auto& command : print.getCommands())
+            n += hasText(command.mText, "[Character Resource]") ? 1 : 0;
+        print.endFrame();
+        return n;
+    };
+    mCharacters->mDebugFlag = sCharacter::DEBUG_FLAG_RESOURCES;
+    const cSpecTanbo& paddy = *mSpec->getTanbo();
+    const uint32_t before = paddy.getDrawCount();
+    sAction& game = action();
+
+    game.setState(Vx::iProcess::STATE_CALLING);
+    game.draw();
+    game.drawLate();
+    EXPECT_EQ(listings(), 0u);
+    EXPECT_EQ(paddy.getDrawCount(), before);
+
+    game.setState(Vx::iProcess::STATE_RUNNING);
+    game.drawActive();
+    game.draw();
+    EXPECT_EQ(listings(), 1u);
+    EXPECT_EQ(paddy.getDrawCount(), before + 1);
+    mCharacters->mDebugFlag = 0;
 }
 
 TEST_F(sActionTest, VignetteStrengthScalesTheAlphaAndZeroDrawsNothing) {
