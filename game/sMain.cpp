@@ -405,8 +405,11 @@ void sMain::drawFrame() {
     if (Vx::sTask* task = Vx::sTask::get()) task->draw();
     if (process) process->drawLate();
     if (::sEffect* gameEffect = ::sEffect::get()) gameEffect->queueCapture();
-    // The file manager's loading and archive displays are drawn here once the renderer draws
-    // text; they are off unless switched on.
+    // The file manager's loading and archive displays; off unless switched on.
+    if (Vx::sFile* file = Vx::sFile::get()) {
+        file->drawLoadingInfo();
+        file->drawArchiveList();
+    }
     if (sSave* save = sSave::get()) save->update();
 
     const Vx::sConfig* config = Vx::sConfig::get();

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "system/JsonGetters.h"
+#include "system/JsonShape.h"
 #include "system/sLogger.h"
 
 namespace {
@@ -35,11 +36,7 @@ std::unique_ptr<iCameraComponentData> iCameraComponentData::create(const picojso
 }
 
 bool iCameraComponentData::has(const picojson::object& object, const char* key) const {
-    const picojson::value* value = Vx::jsonFind(object, key);
-    if (!value) return false;
-    if (value->is<std::string>() || value->is<double>()) return true;
-    VX_ERROR("iCameraComponentData: Json type error : %s is not a text (%s)", key, mFile.c_str());
-    return false;
+    return Vx::jsonShape::isValue(object, key, "iCameraComponentData", mFile);
 }
 
 void cCameraComponentFixData::readJson(const picojson::object& object) {

@@ -6,6 +6,8 @@
 #include "character/cChrTeam.h"
 #include "character/sCharacter.h"
 #include "character/tYoruneFarm.h"
+#include "combat/sPhysics.h"
+#include "combat/tPhysicsObject.h"
 #include "farming/cSpecTanbo.h"
 #include "file/cResourceCsv.h"
 #include "stage/tTanbo.h"
@@ -51,11 +53,31 @@ void cSoilworkIkusei::pullWeed() {
     auto* weed = dynamic_cast<cSpecTanboLiveWeed*>(mpSoil->getLive(static_cast<uint8_t>(kind)));
     const int32_t plant = heroine->mTargetWeed;
     if (!weed || plant < 0 || static_cast<size_t>(plant) >= weed->Plants.size()) return;
-    // Her field keeps no weed models yet, so no pulled weed is thrown.
+    throwPulledWeed(*heroine, static_cast<uint8_t>(kind));
     if (weed->getMostPlants() > 0)
         weed->mPopulation = std::max(0.0, weed->mPopulation - 1.0 / weed->getMostPlants());
     weed->Plants.erase(weed->Plants.begin() + plant);
     spec->getTanbo()->addSoilworkXp(kXpCategory, kWeedXp);
+}
+
+void cSoilworkIkusei::throwPulledWeed(const tYoruneFarm& heroine, uint8_t kind) {
+    if (kind < tTanbo::kFirstWeedKind || kind >= tTanbo::kFirstWeedKind + tTanbo::kWeedKindCount) return;
+    const std::string& model = heroine.mPaddy->mWeedModels[kind - tTanbo::kFirstWeedKind];
+    ::sPhysics* physics = ::sPhysics::get();
+    if (model.empty() || !physics) return;
+    tPhysicsObject* object = physics->findOrCreateObject(model);
+    if (!object) return;
+    // One piece from where her hands are, tossed up and aside with a tumble; it fades after
+    // a few seconds like any debris.
+    tPhysicsObject::SPAWN_T request;
+    request.mHalfExtents = {kWeedHalfSize, kWeedHalfSize, kWeedHalfSize};
+    const Vx::Vec3& feet = heroine.getPosition();
+    request.mMatrix.r3 = Vx::Vec4(feet.x, feet.y + kWeedHeight, feet.z, 1.0f);
+    request.mImpulse.set(kWeedImpulse[0], kWeedImpulse[1]);
+    request.mSpin.set(kWeedSpin[0], kWeedSpin[1]);
+    request.mFadeStart = kWeedFadeStart;
+    request.mFadeDuration = kWeedFadeDuration;
+    tPhysicsObject::PIECE_T::createRigidbody(object, request);
 }
 
 void cSoilworkIkusei::evaluate() {

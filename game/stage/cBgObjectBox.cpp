@@ -114,6 +114,7 @@ std::unique_ptr<cEventObject> cBgObjectBox::createEventVolume() {
 }
 
 void cBgObjectBox::drawDebug() {
+    drawDebugLabel(mPosition);
     Vx::sPrim* prims = Vx::sPrim::get();
     const Vx::sCamera* cameras = Vx::sCamera::get();
     if (!prims || !cameras) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "collision/sPhysics.h"
@@ -11,6 +12,7 @@
 #include "event/iEventComponent.h"
 #include "flow/sAction.h"
 #include "graphics/sCamera.h"
+#include "graphics/sPrint.h"
 #include "graphics/sShadow.h"
 #include "graphics/tCamera.h"
 #include "math/Quaternion.h"
@@ -268,6 +270,29 @@ void iBgObject::setName(std::string name) {
 const char* iBgObject::getTypeName() const {
     const uint8_t type = getType();
     return type < KIND_COUNT ? kKindNames[type] : "";
+}
+
+void iBgObject::drawDebugLabel(const Vec3& position) const {
+    Vx::sPrint* print = Vx::sPrint::get();
+    const Vx::sCamera* cameras = Vx::sCamera::get();
+    if (!print || !cameras) return;
+    const Vx::tCamera* camera = cameras->findCamera(0);
+    if (!camera) return;
+    const float width = static_cast<float>(cameras->getRenderWidth());
+    const float height = static_cast<float>(cameras->getRenderHeight());
+    const float reference = static_cast<float>(cameras->getReferenceHeight());
+    if (width <= 0.0f || height <= 0.0f || reference <= 0.0f) return;
+    const Vec3 screen =
+        Vx::projectToScreen(position, width, height, camera->getProjectionMatrix(), camera->getViewMatrix());
+    // Behind the eye the projection mirrors the point onto the screen.
+    if (!(screen.z >= 0.0f && screen.z <= 1.0f)) return;
+    // Projected in target pixels; the print works in reference-height units.
+    const float toPrint = reference / height;
+    const char* name = getTypeName();
+    const float textWidth = static_cast<float>(std::strlen(name)) * 8.0f;
+    print->pushLocate(screen.x * toPrint - textWidth * 0.5f, screen.y * toPrint - 8.0f);
+    print->print("%s", name);
+    print->popLocate();
 }
 
 uint8_t iBgObject::getBgMaterial() const {

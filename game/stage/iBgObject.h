@@ -275,6 +275,10 @@ public:
 
     // --- common operations ---
     const char* getTypeName() const;
+    // The kinds' debug drawing: the type name through the debug print, centred 8 units above
+    // where the current camera sees the world position. Nothing when the point lies outside
+    // the camera's depth range (behind it or past its far plane).
+    void drawDebugLabel(const Vx::Vec3& position) const;
     // Only Action-layer objects collide, and only without a physics body of their own mass.
     void enumCollision(std::vector<Vx::Vec3>& vertices, std::vector<uint32_t>* triangles,
                        std::vector<uint32_t>* edges) const;

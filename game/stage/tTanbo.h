@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +52,12 @@ public:
     Vx::Vec4 mPlowOverlayFullColor{0.0f, 0.0f, 0.0f, 1.0f};
     // Set when the field's soil was worked; the renderer rebuilds what it shows of it.
     bool mbChanged = false;
+    // The models a pulled weed is thrown as, by weed kind (the soil's populations 7 to 11), as
+    // physics-object names ("/path.zkmdl" for one file, or the stem of a numbered series);
+    // empty where the stage has none.
+    static constexpr uint8_t kFirstWeedKind = 7;
+    static constexpr uint8_t kWeedKindCount = 5;
+    std::array<std::string, kWeedKindCount> mWeedModels;
 
 private:
     uint8_t mKind;

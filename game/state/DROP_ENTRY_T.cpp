@@ -18,6 +18,7 @@
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
+#include "system/JsonShape.h"
 #include "system/StringUtil.h"
 #include "system/cRandomPool.h"
 #include "system/sLogger.h"
@@ -145,18 +146,12 @@ void DROP_ENTRY_T::read(const picojson::object& object) {
     if (getText(text, object, "Name", kWho)) mName = Vx::hashString(text);
     if (getText(text, object, "Body", kWho) && !text.empty()) mBody = readVariantMask(text);
     if (getText(text, object, "Color", kWho) && !text.empty()) mColor = readVariantMask(text);
-    if (const picojson::value* items = Vx::jsonFind(object, "Items")) {
-        if (!items->is<picojson::array>()) {
-            VX_ERROR("%s: Json type error : Items is not an array", kWho);
-        } else {
-            for (const picojson::value& element : items->get<picojson::array>()) {
-                if (!element.is<picojson::object>()) {
-                    VX_ERROR("%s: Json type error : an element of Items is not an object", kWho);
-                    continue;
-                }
-                mItems.emplace_back();
-                mItems.back().read(element.get<picojson::object>());
-            }
+    if (const picojson::array* items = Vx::jsonShape::getArray(object, "Items", kWho, {})) {
+        for (const picojson::value& element : *items) {
+            const picojson::object* item = Vx::jsonShape::elementObject(element, "Items", kWho, {});
+            if (!item) continue;
+            mItems.emplace_back();
+            mItems.back().read(*item);
         }
     }
     if (getText(text, object, "BgCategory", kWho) && !text.empty()) mBgCategory = Vx::hashString(text);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "system/JsonGetters.h"
+#include "system/JsonShape.h"
 #include "system/sLogger.h"
 
 namespace {
@@ -20,15 +21,10 @@ uint32_t toU32(double number) {
 
 const picojson::array* cBackupJsonReader::listMember(const picojson::object& object, const char* name,
                                                      bool& keep) const {
-    keep = false;
-    const picojson::value* member = Vx::jsonFind(object, name);
-    if (!member) return nullptr;
-    if (!member->is<picojson::array>()) {
-        VX_ERROR("%s: Json type error : %s is not an array", mWho, name);
-        keep = true;
-        return nullptr;
-    }
-    return &member->get<picojson::array>();
+    const picojson::array* array = Vx::jsonShape::getArray(object, name, mWho, {});
+    // Present but of another shape: the caller keeps what it has.
+    keep = !array && Vx::jsonFind(object, name) != nullptr;
+    return array;
 }
 
 template <class Json, class T, class Convert>

@@ -10,6 +10,7 @@
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
+#include "system/JsonShape.h"
 #include "system/JsonWriter.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
@@ -139,33 +140,34 @@ void cBackupSpecCharacter::readJson(const picojson::object& root) {
     std::string skills = Vx::joinTexts(mSkillAttacks.data(), mSkillAttacks.size());
 
     mPassiveEnchants.clear();
-    if (const picojson::value* list = Vx::jsonFind(*object, "PassiveEnchants")) {
-        if (!list->is<picojson::array>()) {
-            VX_ERROR("cBackupSpecCharacter::readJson: Json type error : PassiveEnchants is not an array");
-        } else {
-            for (const picojson::value& element : list->get<picojson::array>()) {
-                if (!element.is<picojson::object>()) {
-                    VX_ERROR("cBackupSpecCharacter::readJson: Json type error : a passive enchant is not an object");
-                    continue;
-                }
-                const picojson::object& fields = element.get<picojson::object>();
-                PASSIVE_ENCHANT_T passive;
-                if (const picojson::value* enchant = Vx::jsonFind(fields, "Enchant")) {
-                    if (enchant->is<picojson::array>() && !enchant->get<picojson::array>().empty() &&
-                        enchant->get<picojson::array>().front().is<picojson::object>()) {
-                        passive.mEnchant.readJson(enchant->get<picojson::array>().front().get<picojson::object>());
-                    } else {
-                        VX_ERROR("cBackupSpecCharacter::readJson: Json type error : Enchant is not an array of one object");
-                    }
-                }
-                const picojson::value* code = Vx::jsonFind(fields, "mCode");
-                if (code && (code->is<std::string>() || code->is<double>())) {
-                    Vx::jsonGetU32(passive.mCode, fields, "mCode");
-                } else if (code) {
-                    VX_ERROR("cBackupSpecCharacter::readJson: Json type error : mCode is not a value");
-                }
-                mPassiveEnchants.push_back(passive);
+    if (const picojson::array* list =
+            Vx::jsonShape::getArray(*object, "PassiveEnchants", "cBackupSpecCharacter::readJson", {})) {
+        for (const picojson::value& element : *list) {
+            if (!element.is<picojson::object>()) {
+                VX_ERROR(
+                    "cBackupSpecCharacter::readJson: Json type error : a passive enchant is not an object");
+                continue;
             }
+            const picojson::object& fields = element.get<picojson::object>();
+            PASSIVE_ENCHANT_T passive;
+            if (const picojson::value* enchant = Vx::jsonFind(fields, "Enchant")) {
+                if (enchant->is<picojson::array>() && !enchant->get<picojson::array>().empty() &&
+                    enchant->get<picojson::array>().front().is<picojson::object>()) {
+                    passive.mEnchant.readJson(
+                        enchant->get<picojson::array>().front().get<picojson::object>());
+                } else {
+                    VX_ERROR(
+                        "cBackupSpecCharacter::readJson: Json type error : Enchant is not an array of one "
+                        "object");
+                }
+            }
+            const picojson::value* code = Vx::jsonFind(fields, "mCode");
+            if (code && (code->is<std::string>() || code->is<double>())) {
+                Vx::jsonGetU32(passive.mCode, fields, "mCode");
+            } else if (code) {
+                VX_ERROR("cBackupSpecCharacter::readJson: Json type error : mCode is not a value");
+            }
+            mPassiveEnchants.push_back(passive);
         }
     }
 

@@ -5,6 +5,7 @@
 
 #include "state/sSpec.h"
 #include "system/JsonGetters.h"
+#include "system/JsonShape.h"
 #include "system/JsonWriter.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
@@ -25,13 +26,7 @@ bool isValue(const picojson::object& object, const char* list, size_t index, con
 
 // The array member name, or null (with an error line when it holds something else).
 const picojson::array* findArray(const picojson::object& object, const char* name) {
-    const auto it = object.find(name);
-    if (it == object.end()) return nullptr;
-    if (!it->second.is<picojson::array>()) {
-        VX_ERROR("%s: Json type error : %s is not an array", kWho, name);
-        return nullptr;
-    }
-    return &it->second.get<picojson::array>();
+    return Vx::jsonShape::getArray(object, name, kWho, {});
 }
 
 // The element, or null (with an error line) when it is not an object.

@@ -5,6 +5,7 @@
 #include "state/cSpecPlayData.h"
 #include "state/sSpec.h"
 #include "system/JsonGetters.h"
+#include "system/JsonShape.h"
 #include "system/JsonWriter.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
@@ -135,18 +136,16 @@ void cBackupSpecPlayData::readJson(const picojson::object& root) {
     std::string times = Vx::joinStrings(mAmagaeshi_LastClearTimes, 3);
 
     mCollecting.clear();
-    if (const auto it = object->find("Collecting"); it != object->end()) {
-        if (!it->second.is<picojson::array>()) {
-            VX_ERROR("cBackupSpecPlayData::readJson: Json type error : Collecting is not an array");
-        } else {
-            const picojson::array& ids = it->second.get<picojson::array>();
-            for (size_t i = 0; i < ids.size(); ++i) {
-                if (!ids[i].is<double>()) {
-                    VX_ERROR("cBackupSpecPlayData::readJson: Json type error : Collecting[%zu] is not a number", i);
-                    continue;
-                }
-                mCollecting.push_back(static_cast<uint32_t>(static_cast<int64_t>(ids[i].get<double>())));
+    if (const picojson::array* list =
+            Vx::jsonShape::getArray(*object, "Collecting", "cBackupSpecPlayData::readJson", {})) {
+        const picojson::array& ids = *list;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (!ids[i].is<double>()) {
+                VX_ERROR("cBackupSpecPlayData::readJson: Json type error : Collecting[%zu] is not a number",
+                         i);
+                continue;
             }
+            mCollecting.push_back(static_cast<uint32_t>(static_cast<int64_t>(ids[i].get<double>())));
         }
     }
 

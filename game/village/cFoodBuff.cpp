@@ -16,6 +16,7 @@
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
+#include "system/JsonShape.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
 #include "village/cSpecFood.h"
@@ -159,46 +160,39 @@ void cFoodBuff::readJson(const picojson::object& object) {
         parseShortList(value->get<std::string>(), kValueCount, values.data());
     }
 
-    if (const picojson::value* list = Vx::jsonFind(object, "Sources")) {
-        if (!list->is<picojson::array>()) {
-            VX_ERROR("cFoodBuff::readJson: Json type error : Sources is not an array");
-        } else {
-            mSources.clear();
-            const cSpecDb* db = specDb();
-            for (const picojson::value& element : list->get<picojson::array>()) {
-                if (!element.is<std::string>()) {
-                    VX_ERROR("cFoodBuff::readJson: Json type error : a source is not a string");
-                    continue;
-                }
-                const std::string& code = element.get<std::string>();
-                const uint8_t category = code.size() > 2 ? iDatabase::categoryOfLetter(code[0]) : 255;
-                if (category >= cSpecDb::kCategoryCount) {
-                    VX_WARNING("cFoodBuff::readJson: Unknown source (%s)", code.c_str());
-                    continue;
-                }
-                // The lookup logs a code it does not know.
-                if (const iDatabase* entry = db ? db->getDatabase(category, code.substr(2)) : nullptr)
-                    mSources.push_back(entry);
+    if (const picojson::array* list = Vx::jsonShape::getArray(object, "Sources", "cFoodBuff::readJson", {})) {
+        mSources.clear();
+        const cSpecDb* db = specDb();
+        for (const picojson::value& element : *list) {
+            if (!element.is<std::string>()) {
+                VX_ERROR("cFoodBuff::readJson: Json type error : a source is not a string");
+                continue;
             }
+            const std::string& code = element.get<std::string>();
+            const uint8_t category = code.size() > 2 ? iDatabase::categoryOfLetter(code[0]) : 255;
+            if (category >= cSpecDb::kCategoryCount) {
+                VX_WARNING("cFoodBuff::readJson: Unknown source (%s)", code.c_str());
+                continue;
+            }
+            // The lookup logs a code it does not know.
+            if (const iDatabase* entry = db ? db->getDatabase(category, code.substr(2)) : nullptr)
+                mSources.push_back(entry);
         }
     }
 
-    if (const picojson::value* list = Vx::jsonFind(object, "Enchants")) {
-        if (!list->is<picojson::array>()) {
-            VX_ERROR("cFoodBuff::readJson: Json type error : Enchants is not an array");
-        } else {
-            mEnchants.clear();
-            for (const picojson::value& element : list->get<picojson::array>()) {
-                if (!element.is<picojson::object>()) {
-                    VX_ERROR("cFoodBuff::readJson: Json type error : an enchant is not an object");
-                    continue;
-                }
-                ENCHANT_VALUE_T enchant;
-                enchant.mPower = 1;
-                enchant.mSource = 255;
-                enchant.readJson(element.get<picojson::object>());
-                mEnchants.push_back(enchant);
+    if (const picojson::array* list =
+            Vx::jsonShape::getArray(object, "Enchants", "cFoodBuff::readJson", {})) {
+        mEnchants.clear();
+        for (const picojson::value& element : *list) {
+            if (!element.is<picojson::object>()) {
+                VX_ERROR("cFoodBuff::readJson: Json type error : an enchant is not an object");
+                continue;
             }
+            ENCHANT_VALUE_T enchant;
+            enchant.mPower = 1;
+            enchant.mSource = 255;
+            enchant.readJson(element.get<picojson::object>());
+            mEnchants.push_back(enchant);
         }
     }
 }

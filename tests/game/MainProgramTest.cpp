@@ -227,6 +227,19 @@ TEST_F(MainProgram, TheSampleDataReachesTheTitle) {
     EXPECT_EQ(text.find("sScript[Script/title/Title.vxs] : Title", line + 1), std::string::npos);
 }
 
+// A fresh run of the sample data for 900 frames (past the moment the title builds the home
+// stage) reports no error: the stage database has "Home" and the common archive the world
+// map's landmark table.
+TEST_F(MainProgram, AFreshSampleRunLogsNoError) {
+    const std::string make = std::string("'") + YOHA_DATA_PATH + "' make '" + YOHA_SAMPLE_DATA + "' '" +
+                             (mBinDir / "dataWin").string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_EQ(start("en_US.UTF-8", "YOHA_EXIT_AFTER_FRAMES=900"), 0) << standardError();
+    const std::string text = log();
+    ASSERT_NE(text.find("sScript[Script/title/Title.vxs] : Title"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[ERROR"), std::string::npos) << text;
+}
+
 // A title script that picks the in-game process and finishes the title: the root opens the
 // in-game process instead of a second title.
 TEST_F(MainProgram, ATitleThatPicksTheGameOpensItInsteadOfAnotherTitle) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "script/VxsAssembler.h"
+#include "system/JsonGetters.h"
+#include "table/cCsvTableWriter.h"
 #include "texture/TexturePack.h"
 
 namespace yoha::tools {
@@ -27,6 +31,54 @@ std::vector<uint8_t> readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ToolError(path.string() + ": cannot read the file");
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A table source: {"Header": [column names], "Rows": [{column: cell}]}, where a cell is a text or
+// a list of texts (the lines of a list cell); columns a row leaves out stay empty.
+std::vector<uint8_t> convertTable(const fs::path& path) {
+    const std::vector<uint8_t> text = readAll(path);
+    picojson::value root;
+    std::string error;
+    Vx::jsonParse(root, reinterpret_cast<const char*>(text.data()),
+                  reinterpret_cast<const char*>(text.data()) + text.size(), &error);
+    const auto fail = [&path](const std::string& why) { return ToolError(path.string() + ": " + why); };
+    if (!error.empty()) throw fail(error);
+    if (!root.is<picojson::object>()) throw fail("the root is not an object");
+    const picojson::value* header = Vx::jsonFind(root.get<picojson::object>(), "Header");
+    const picojson::value* rows = Vx::jsonFind(root.get<picojson::object>(), "Rows");
+    if (!header || !header->is<picojson::array>()) throw fail("Header is not a list of column names");
+    if (!rows || !rows->is<picojson::array>()) throw fail("Rows is not a list of objects");
+    std::vector<std::string> columns;
+    for (const picojson::value& name : header->get<picojson::array>()) {
+        if (!name.is<std::string>()) throw fail("a column name is not a text");
+        columns.push_back(name.get<std::string>());
+    }
+    cCsvTableWriter writer(columns);
+    for (const picojson::value& row : rows->get<picojson::array>()) {
+        if (!row.is<picojson::object>()) throw fail("a row is not an object");
+        std::map<std::string, std::string> cells;
+        for (const auto& [column, cell] : row.get<picojson::object>()) {
+            if (cell.is<std::string>()) {
+                cells[column] = cell.get<std::string>();
+                continue;
+            }
+            if (!cell.is<picojson::array>()) throw fail("the cell " + column + " is not a text or a list");
+            std::string lines;
+            for (const picojson::value& line : cell.get<picojson::array>()) {
+                if (!line.is<std::string>()) throw fail("a line of " + column + " is not a text");
+                if (!lines.empty()) lines += '\n';
+                lines += line.get<std::string>();
+            }
+            cells[column] = lines;
+        }
+        try {
+            writer.addRow(cells);
+        } catch (const std::invalid_argument& e) {
+            throw fail(e.what());
+        }
+    }
+    const std::string table = writer.write();
+    return std::vector<uint8_t>(table.begin(), table.end());
 }
 
 // The output name of a source file and its converted bytes.
@@ -48,6 +100,7 @@ std::pair<std::string, std::vector<uint8_t>> convert(const fs::path& path, const
         if (!writeEftRecords(chain, bytes, &error)) throw ToolError(path.string() + ": " + error);
         return {name.substr(0, name.size() - 5), bytes};
     }
+    if (endsWith(name, ".table.json")) return {name.substr(0, name.size() - 11), convertTable(path)};
     if (endsWith(name, ".zktex.png")) {
         std::vector<uint8_t> rgba;
         uint32_t width = 0;

@@ -36,6 +36,21 @@ std::vector<cFileContents*> cFileLoadThread::takeQueued() {
     return taken;
 }
 
+bool cFileLoadThread::describeCurrent(std::string& path, int32_t& handle) const {
+    platform::ScopedLock lock(mQueueLock);
+    if (mCurrentHandle >= 0) {
+        path = mCurrentPath;
+        handle = mCurrentHandle;
+        return true;
+    }
+    if (mQueue.empty()) return false;
+    // Not taken yet: a queued entry is only deleted by its loader or by the shutdown, which
+    // takes the queue under this lock.
+    path = mQueue.front()->getPath().getFullPath();
+    handle = mQueue.front()->getHandle();
+    return true;
+}
+
 void cFileLoadThread::run() {
     for (;;) {
         mWake.wait();
@@ -49,6 +64,8 @@ void cFileLoadThread::run() {
                     break;
                 }
                 current = mQueue.front();
+                mCurrentPath = current->getPath().getFullPath();
+                mCurrentHandle = current->getHandle();
             }
             // readEntry fails the entry itself and keeps a callback's exception in; the
             // guard is for the rest. Whatever happens, the read is counted as finished
@@ -58,6 +75,8 @@ void cFileLoadThread::run() {
 
             platform::ScopedLock lock(mQueueLock);
             if (!mQueue.empty()) mQueue.pop_front();
+            mCurrentPath.clear();
+            mCurrentHandle = -1;
             if (mQueue.empty() || mOwner.isShuttingDown()) {
                 mBusy.store(0);
                 break;

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/Event.h"
@@ -27,6 +28,10 @@ public:
     bool isBusy() const { return mBusy.load() != 0; }
     // Takes every entry still queued (the manager's shutdown).
     std::vector<cFileContents*> takeQueued();
+    // The request the loader is on (being read, else the next queued one): its full path
+    // and handle. False when the queue is empty. The path is a copy: an entry may go the
+    // moment its read ends, while the overlay still prints.
+    bool describeCurrent(std::string& path, int32_t& handle) const;
 
 private:
     void run();
@@ -37,7 +42,10 @@ private:
     std::atomic<uint8_t> mQuit{0};
     std::atomic<int32_t> mBusy{0};
     std::deque<cFileContents*> mQueue;  // the front entry stays queued while it is read
-    platform::Thread mThread;           // last: starts once everything above exists
+    // The entry being read, copied when it is taken (under mQueueLock); handle -1 between reads.
+    std::string mCurrentPath;
+    int32_t mCurrentHandle = -1;
+    platform::Thread mThread;  // last: starts once everything above exists
 };
 
 }  // namespace Vx

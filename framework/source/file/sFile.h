@@ -135,6 +135,22 @@ public:
 
     static uint32_t clampThreadCount(uint32_t processorCount);
 
+    // --- the two debug overlays, drawn once a frame by the run loop while switched on ---
+    // The loading display: a pulsing bar at the bottom right while loading goes on, each
+    // loader's current request and its state, the outstanding count and how long it has shown.
+    void drawLoadingInfo();
+    // The archive list: the built archives with their sizes, 32 rows at a time (pad button
+    // 0x200 held with up or down scrolls), and their total.
+    void drawArchiveList();
+    void setLoadingDisp(bool on) { mbLoadingDisp = on ? 1 : 0; }
+    bool isLoadingDisp() const { return mbLoadingDisp != 0; }
+    void setArchiveListDisp(bool on) { mbArchiveListDisp = on ? 1 : 0; }
+    bool isArchiveListDisp() const { return mbArchiveListDisp != 0; }
+    // The archive list's first row; 0xFFFF shows the last rows.
+    int32_t getArchiveListTop() const { return mArchiveListTop; }
+    static constexpr int32_t kArchiveListRows = 32;
+    static constexpr int32_t kArchiveListLast = 0xFFFF;
+
 private:
     cFileContents* findLocked(uint32_t hash) const;
     void removeLocked(cFileContents* entry);
@@ -158,8 +174,7 @@ private:
     cFileFinalizeThread* mpFinalize = nullptr;
     platform::RecursiveMutex mIdleLock;
     std::atomic<uint8_t> mbShuttingDown{0};
-    // The on-screen loading and archive overlays wait for the renderer; their switches
-    // are kept so the debug menu can drive them.
+    // The debug overlays' switches and state (main thread only).
     uint8_t mbLoadingDisp = 0;
     float mLoadingDispTime = 0.0f;
     uint8_t mbArchiveListDisp = 0;

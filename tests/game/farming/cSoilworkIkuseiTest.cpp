@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SeedlingFixture.h"
+#include "game/combat/PhysicsTestSupport.h"
 
 namespace yoha::test {
 namespace {
@@ -111,6 +112,49 @@ TEST_F(SoilworkIkuseiTest, PullingAWeedThinsItsPopulation) {
     mHeroine.mPaddy = nullptr;
     mStep->pullWeed();
     EXPECT_EQ(weed(konagi).Plants.size(), 16u);
+}
+
+TEST_F(SoilworkIkuseiTest, APulledWeedIsThrownAsAPieceOfItsModel) {
+    Vx::cRandomPool random{1, 12345};
+    Vx::sTask tasks(1);
+    ::sPhysics physics;
+    physics.rebuildWorld();
+    const std::vector<uint8_t> bytes = pieceModelBytes();
+    resident("Model/Konagi.zkmdl", std::string(bytes.begin(), bytes.end()));
+    const uint8_t konagi = iSpecTanboLive::KIND_KONAGI;
+    growWeed(konagi, 4, 1.0);
+    mHeroine.mTargetWeedKind = konagi;
+    mHeroine.mTargetWeed = 0;
+    mHeroine.setPosition({100.0f, 0.0f, 50.0f});
+
+    mStep->pullWeed();
+    EXPECT_TRUE(physics.getObjects().empty()) << "the stage has no model for the weed";
+    EXPECT_EQ(weed(konagi).Plants.size(), 3u) << "pulled all the same";
+
+    paddy()->mWeedModels[konagi - tTanbo::kFirstWeedKind] = "/Model/Konagi.zkmdl";
+    mStep->pullWeed();
+    ASSERT_EQ(physics.getObjects().size(), 1u);
+    tPhysicsObject* thrown = physics.getObjects()[0];
+    ASSERT_EQ(thrown->getPieceCount(), 1u);
+    const btRigidBody* body = thrown->getPieces()[0]->mpBody;
+    ASSERT_NE(body, nullptr);
+    const btVector3& from = body->getWorldTransform().getOrigin();
+    EXPECT_FLOAT_EQ(from.x(), 100.0f) << "from her hands";
+    EXPECT_FLOAT_EQ(from.y(), cSoilworkIkusei::kWeedHeight);
+    EXPECT_FLOAT_EQ(from.z(), 50.0f);
+    EXPECT_GT(body->getLinearVelocity().length(), 0.0f) << "tossed";
+    EXPECT_EQ(weed(konagi).Plants.size(), 2u);
+
+    // A kind whose model is missing from the data logs and throws nothing; the pull still counts.
+    const uint8_t kuroguwai = iSpecTanboLive::KIND_KUROGUWAI;
+    growWeed(kuroguwai, 4, 1.0);
+    paddy()->mWeedModels[kuroguwai - tTanbo::kFirstWeedKind] = "/Model/Missing.zkmdl";
+    mHeroine.mTargetWeedKind = kuroguwai;
+    mStep->pullWeed();
+    EXPECT_EQ(physics.getObjects().size(), 1u);
+    EXPECT_EQ(thrown->getPieceCount(), 1u);
+    EXPECT_EQ(weed(kuroguwai).Plants.size(), 3u);
+    tasks.killAll();
 }
 
 TEST_F(SoilworkIkuseiTest, TheStepEndsWhenTheCropRipensAndOpensTheHarvest) {

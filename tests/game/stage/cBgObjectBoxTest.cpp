@@ -14,6 +14,7 @@
 #include "event/iEventComponent.h"
 #include "event/sEvent.h"
 #include "graphics/sCamera.h"
+#include "graphics/sPrint.h"
 #include "graphics/tCamera.h"
 #include "stage/cBgArea.h"
 #include "stage/cBgObjectBox.h"
@@ -141,6 +142,31 @@ TEST_F(cBgObjectBoxTest, GeometryAndCollisionLists) {
     belt->enumCollision(vertices, &triangles, &edges);
     EXPECT_TRUE(vertices.empty()) << "belts keep the box but collide with nothing";
     EXPECT_EQ(belt->getHalfExtents(), Vec3(100, 100, 100));
+}
+
+// The label sits in print units: a 1920 x 1080 target is 1.5 target pixels per unit of the
+// 720-high print space, so the screen centre (960, 540) is (640, 360).
+TEST_F(cBgObjectBoxTest, DebugLabelCentresTheTypeNameAboveTheProjectedPoint) {
+    Vx::sPrint print;
+    mCameras = std::make_unique<Vx::sCamera>(1920, 1080);
+    mCamera = std::make_unique<Vx::tCamera>(0);
+    mCamera->mPosition = Vec3(0, 0, -500);
+    mCamera->mTarget = Vec3(0, 0, 0);
+    mCamera->updateMatrices();
+
+    box(R"("mPos":"0,0,0")").drawDebug();
+    std::vector<Vx::sPrint::COMMAND_T> lines = print.getCommands();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].mText, "Box");
+    EXPECT_EQ(lines[0].mX, 640 - 12) << "three 8-unit cells centred";
+    EXPECT_EQ(lines[0].mY, 360 - 8);
+
+    print.endFrame();
+    box(R"("mPos":"0,0,-1000")").drawDebug();
+    EXPECT_TRUE(print.getCommands().empty()) << "a point behind the camera gets no label";
+    mCamera.reset();
+    box(R"("mPos":"0,0,0")").drawDebug();
+    EXPECT_TRUE(print.getCommands().empty()) << "no camera, no label";
 }
 
 TEST_F(cBgObjectBoxTest, CastRayFacesOutwardsAndTakesTheFirstTriangleOnTies) {

@@ -16,6 +16,7 @@
 #include "make-data/MakeData.h"
 #include "script/VxsAssembler.h"
 #include "support/TempDir.h"
+#include "table/cCsvTableWriter.h"
 #include "texture/TexturePack.h"
 #include "tools/archive/ArchiveParse.h"
 
@@ -112,6 +113,31 @@ TEST_F(YohaDataTest, TheSameTreeGivesTheSameBytesAndOnlyMadeFoldersAreRemade) {
     EXPECT_EQ(make("theirs"), 1);
     EXPECT_NE(TempDir::read(mDir / "err.txt").find("was not made by yoha-data"), std::string::npos);
     EXPECT_EQ(files("theirs").size(), 1u);
+}
+
+// A table source becomes the table the project's table writer makes of the same rows.
+TEST_F(YohaDataTest, ATableSourceIsWrittenByTheTableWriter) {
+    mDir.write("src/Param/Game/Places.csvwl.table.json",
+               R"({"Header":["Code","Floors","Note"],"Rows":[)"
+               R"({"Code":"Home","Floors":["One","Two"]},{"Note":"a,b","Code":"Far"}]})");
+    ASSERT_EQ(make("out"), 0) << TempDir::read(mDir / "err.txt");
+    const auto out = files("out");
+    yoha::tools::cCsvTableWriter expected({"Code", "Floors", "Note"});
+    expected.addRow({{"Code", "Home"}, {"Floors", yoha::tools::cCsvTableWriter::list({"One", "Two"})}});
+    expected.addRow({{"Code", "Far"}, {"Note", "a,b"}});
+    EXPECT_EQ(out.at("Param/Game/Places.csvwl"), expected.write());
+    EXPECT_EQ(out.count("Param/Game/Places.csvwl.table.json"), 0u);
+
+    // Shapes it cannot write fail naming the file.
+    int run = 0;
+    for (const char* broken :
+         {R"({"Header":["Code"],"Rows":[{"Other":"x"}]})", R"({"Header":"Code","Rows":[]})",
+          R"({"Header":["Code"],"Rows":[{"Code":1}]})", R"([1])"}) {
+        mDir.write("src/Param/Game/Places.csvwl.table.json", broken);
+        EXPECT_EQ(make("bad" + std::to_string(++run)), 1) << broken;
+        EXPECT_NE(TempDir::read(mDir / "err.txt").find("Places.csvwl.table.json"), std::string::npos)
+            << broken;
+    }
 }
 
 TEST_F(YohaDataTest, ABrokenSourceFailsNamingTheFile) {
