@@ -1,8 +1,8 @@
 // A new game's contents ("Param/Game/DefaultItem.json"): the input is the file's text, read
 // against databases set up from the sample item tables; the items go into the inventory, the
-// skills into the heroine's slots, the equipment onto her, and the first meal is eaten.
-#include <picojson.h>
-
+// skills into the heroine's slots, the equipment onto her, and the first meal is eaten. The
+// text is parsed as the program reads the file (a JSON resource: a damaged document is logged
+// and whatever was read of it is used).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "file/cPath.h"
 #include "file/cResourceCsv.h"
+#include "file/cResourceJson.h"
 #include "items/cSpecDb.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
@@ -39,15 +40,11 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness* harness = new Harness;
-    picojson::value root;
-    std::string error;
-    const char* text = reinterpret_cast<const char*>(data);
-    picojson::parse(root, text, text + size, &error);
-    if (!error.empty()) return 0;
+    const Vx::cResourceJson json(nullptr, reinterpret_cast<const char*>(data), size);
     cSpecDb& db = *harness->mSpec->getDb();
     db.clearItems();
     db.clearGranary();
-    db.initializeDefaultInventory(root, "DefaultItem.json");
+    db.initializeDefaultInventory(json.getRoot(), "DefaultItem.json");
     volatile size_t sink = db.getItemSize();  // keep the reads
     (void)sink;
     return 0;

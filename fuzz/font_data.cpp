@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             at += unit;
         }
         for (const Vx::cFontData& variant : font->mData)
-            sum += variant.mTextureId + (variant.mpFont ? 1u : 0u);
+            sum += variant.mTextureId + (variant.getFont() ? 1u : 0u);
     }
     volatile uint64_t sink = sum;
     (void)sink;

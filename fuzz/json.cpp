@@ -180,9 +180,11 @@ void readFoodBuff(const picojson::object& object) {
     buff.writeJson(text, 1);
     cFoodBuff back;
     picojson::value written;
-    // What the buff writes reads back.
-    if (picojson::parse(written, "{" + text + "}").empty() && written.is<picojson::object>())
-        back.readJson(written.get<picojson::object>());
+    std::string error;
+    // What the buff writes reads back, parsed as the save reader parses.
+    text = "{" + text + "}";
+    Vx::jsonParse(written, text.data(), text.data() + text.size(), &error);
+    if (error.empty() && written.is<picojson::object>()) back.readJson(written.get<picojson::object>());
 }
 
 }  // namespace

@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = yoha::fuzz::asText(data, size);
     picojson::value root;
     std::string error;
+    // As the stage reads its files: a damaged document is logged and what was read of it used.
     Vx::jsonParse(root, text.data(), text.data() + text.size(), &error);
-    if (!error.empty() || !root.is<picojson::object>()) return 0;
+    if (!root.is<picojson::object>()) return 0;
     tBg stage(database);
     std::unique_ptr<iBgObject> object =
         iBgObject::createFromJson(stage, root.get<picojson::object>(), kModels, "fuzz");

@@ -2382,6 +2382,10 @@ void stageLoadSeeds() {
                            T::toObject({{"mName", "B"}}), stageObjectBox()})}}));
     seed("stage_load", "full", defineFile + separator + resourceList + separator + objects);
     seed("stage_load", "define-only", T::writeStageDefine(T::StageDefineDesc()));
+    // A count whose "minus one" once overflowed.
+    seed("stage_load", "instance-count-min",
+         defineFile + separator +
+             T::writeStageResourceList({"Model/Bg/A.zkmdl"}, {{"Model/Bg/A.zkmdl", "-9223372036854775808"}}));
     seed("stage_load", "wrong-shapes",
          R"({"-":[{"TaskClass":"Test"}],"EventFlag":["x",{"A":[1]}],"Components":[3,{"Type":{}}]})" +
              separator + R"({"-":{"a":1},"InstanceCount":{"Model/Bg/A.zkmdl":"999999999"}})" + separator +

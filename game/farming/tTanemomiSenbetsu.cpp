@@ -74,6 +74,8 @@ tTanemomiSenbetsu::tTanemomiSenbetsu(const Vx::Matrix& world) : mWorld(world) {
     setPausable(true);
     setMessageId(-1);
     if (const sBg* stages = sBg::get()) mpOwner = stages->getCurrentTask();
+    mbHadOwner = mpOwner != nullptr;
+    if (mpOwner) mOwnerDelta = mpOwner->getFrameDelta();
     if (const cSoilworkSenbetsu* step = seedSelectionStep()) {
         mKind = step->mTool == cSoilworkSenbetsu::kToolDoroTsubo   ? KIND_DORO
                 : step->mTool == cSoilworkSenbetsu::kToolShioTsubo ? KIND_SHIO
@@ -202,11 +204,25 @@ void tTanemomiSenbetsu::updateA() {
     mClock += dt;
 }
 
+void tTanemomiSenbetsu::followOwner() {
+    if (!mpOwner) return;
+    if (mpOwner->getState() > Vx::Task::STATE_LIVE) {
+        mpOwner = nullptr;
+        mbOwnerEnded = true;
+        return;
+    }
+    mOwnerDelta = mpOwner->getFrameDelta();
+}
+
 void tTanemomiSenbetsu::updateB() {
-    if (mpOwner && mpOwner->getState() > Vx::Task::STATE_LIVE) kill();
+    followOwner();
+    if (mbOwnerEnded) kill();
 }
 
 void tTanemomiSenbetsu::kill() {
+    // A dying task is still asked for its frame time; its owner may be deleted by then.
+    followOwner();
+    mpOwner = nullptr;
     commitResult();
     Vx::Task::kill();
     leaveStep();
@@ -215,7 +231,8 @@ void tTanemomiSenbetsu::kill() {
 }
 
 float tTanemomiSenbetsu::getDeltaTime() {
-    return mpOwner ? mpOwner->getFrameDelta() : Vx::Task::getDeltaTime();
+    followOwner();
+    return mbHadOwner ? mOwnerDelta : Vx::Task::getDeltaTime();
 }
 
 uint16_t tTanemomiSenbetsu::getSelectedCount() const {

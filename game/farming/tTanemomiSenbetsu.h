@@ -83,9 +83,11 @@ public:
     void updateA() override;
     // Ends with its owner.
     void updateB() override;
-    // Commits the result, then lets the seeds go.
+    // Commits the result, then lets the seeds go and lets go of the owner.
     void kill() override;
-    // The owner's frame time (the scheduler's without an owner).
+    // The owner's frame time while the owner lives; once it has ended (or this task has), the
+    // last one it had, since the scheduler may delete the owner before this task; the
+    // scheduler's without an owner.
     float getDeltaTime() override;
 
     // The seedlings kept at the water's density: the share of seeds at least as dense, rounded
@@ -127,8 +129,14 @@ public:
 private:
     // The live seed-selection step stops pointing at this task.
     void leaveStep();
+    // Takes the owner's frame time while it lives; lets go of it once it has ended, before
+    // the scheduler can delete it.
+    void followOwner();
 
-    Vx::Task* mpOwner = nullptr;  // not owned
+    Vx::Task* mpOwner = nullptr;  // not owned; null once it or this task has ended
+    bool mbHadOwner = false;
+    bool mbOwnerEnded = false;
+    float mOwnerDelta = 1.0f;
     std::vector<cTanemomi> mSeeds;
     uint16_t mSeedCount = 0;
     bool mbCommitted = false;

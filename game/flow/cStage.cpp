@@ -246,7 +246,9 @@ void cStage::load(const AREA_T& area) {
         }
     }
 
-    if (inRegion(database, kRegionHome)) {
+    // The heroine's home look is taken once per held home stage, as unloadArea gives it back
+    // once, when the stage is left; a move between its areas takes nothing.
+    if (!held && inRegion(database, kRegionHome)) {
         sCharacter* characters = sCharacter::get();
         if (!characters || !characters->readResource(Vx::hashString(kHeroine), kHomeHeroineVariants, 0)) {
             VX_ERROR("cStage::load: Character read failed (%s)", kHeroine);
@@ -457,7 +459,7 @@ void cStage::enterArea(const AREA_T& area) {
 
 void cStage::releaseStacks(const AREA_T& area, uint8_t kind) {
     std::erase_if(mStacks, [&](STACK_T& entry) {
-        if (entry.mBgName != area.mBgName || entry.mLocatorName != area.mLocatorName) return false;
+        if (entry.mBgName != area.mBgName) return false;
         if (!entry.mStack || entry.mStack->getType() != kind) return false;
         entry.mStack->release();
         return true;
@@ -682,11 +684,10 @@ std::string cStage::resolveBgName(const std::string& name) {
 void cStage::addResourceStack(std::unique_ptr<iResourceStack> stack, const AREA_T& area) {
     if (!stack) return;
     platform::ScopedLock lock(mLock);
+    // The stacks belong to the held stage, whichever of its areas asked: a move between its
+    // areas reads nothing again, and leaving the stage releases them all.
     for (const STACK_T& entry : mStacks) {
-        if (entry.mStack && entry.mStack->equals(*stack) && entry.mBgName == area.mBgName &&
-            entry.mLocatorName == area.mLocatorName) {
-            return;
-        }
+        if (entry.mStack && entry.mStack->equals(*stack) && entry.mBgName == area.mBgName) return;
     }
     stack->read(0);
     mStacks.push_back({std::move(stack), area.mBgName, area.mLocatorName});

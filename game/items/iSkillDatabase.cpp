@@ -1,5 +1,6 @@
 #include "items/iSkillDatabase.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -59,8 +60,14 @@ uint16_t cSkillAttackDatabase::readActionNumber(const std::string& cell) {
     } kKinds[] = {{"Baseatk", 90}, {"Spatk", 120}, {"Exatk", 170}};
     for (const auto& kind : kKinds) {
         if (std::string_view(cell).substr(0, kind.mPrefix.size()) != kind.mPrefix) continue;
-        // Decimal: action numbers are written with leading zeros ("Spatk08").
-        const long n = std::strtol(cell.c_str() + kind.mPrefix.size(), nullptr, 10);
+        // Decimal: action numbers are written with leading zeros ("Spatk08"). Read wide and
+        // checked before the base is added, so that no number of the cell can overflow.
+        errno = 0;
+        const long long n = std::strtoll(cell.c_str() + kind.mPrefix.size(), nullptr, 10);
+        if (errno == ERANGE || n < 0 || n >= static_cast<long long>(kNoAction) - kind.mBase) {
+            VX_WARNING("cSkillAttackDatabase: AnmNo out of range (%s)", cell.c_str());
+            return kNoAction;
+        }
         return static_cast<uint16_t>(n + kind.mBase);
     }
     return kNoAction;

@@ -1,6 +1,7 @@
 #include "stage/tBg.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,8 @@ namespace {
 
 constexpr const char* kLoadWho = "tBg::load";
 constexpr const char* kListWho = "tBg::loadResourceList";
+// The most instances of one model a stage's resource list may ask for.
+constexpr long long kMaxInstanceCount = 4097;
 constexpr const char* kObjectWho = "tBg::applyBgObjectFromJson";
 
 // A stage file's parsed root object, held (and released) for the scope. Missing, unreadable
@@ -255,10 +258,17 @@ void tBg::loadResourceList() {
             if (path == "_e") continue;
             std::string text;
             if (!bgJson::getText(text, *counts, path.c_str(), kListWho, file)) continue;
-            const long n = std::strtol(text.c_str(), nullptr, 0);
-            // A count is at most what one stage could ever place; more is damaged data.
-            const long extra = std::clamp(n - 1, 0L, 4096L);
-            for (long i = 0; i < extra; ++i) make(path, false);
+            // A count is at most what one stage could ever place; a negative one, a larger one
+            // or one past the wide type is damaged data, logged and skipped.
+            errno = 0;
+            char* end = nullptr;
+            const long long n = std::strtoll(text.c_str(), &end, 0);
+            if (errno == ERANGE || end == text.c_str() || n < 0 || n > kMaxInstanceCount) {
+                VX_WARNING("tBg::loadResourceList: InstanceCount out of range %s: %s (%s)", path.c_str(),
+                           text.c_str(), file.c_str());
+                continue;
+            }
+            for (long long i = 1; i < n; ++i) make(path, false);
         }
     }
 }

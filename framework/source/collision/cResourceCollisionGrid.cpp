@@ -395,6 +395,39 @@ bool cResourceCollisionGrid::addOwner(std::span<const Vec3> vertices, std::span<
                  ownerId, vertices.size(), triangles.size(), edges.size());
         return false;
     }
+    if (ownerId < mOwners.size() && mOwners[ownerId].mbPresent) {
+        // An owner added again (an object's collision switched off and on) takes back its own
+        // ranges: appending each time would grow the arrays with every switch. Whatever of
+        // its old geometry is still binned goes first; the stored vertices bound all of it.
+        const OWNER_T old = mOwners[ownerId];
+        Aabb bounds;
+        if (old.mVertexCount != 0) {
+            Aabb::extend(&bounds, &mVertices[old.mFirstVertex], old.mVertexCount);
+            removeOwnerFromCells(ownerId, bounds);
+        }
+        if (vertices.size() == old.mVertexCount && triangles.size() / 3 == old.mTriangleCount &&
+            edges.size() / 2 == old.mEdgeCount) {
+            std::copy(vertices.begin(), vertices.end(), mVertices.begin() + old.mFirstVertex);
+            for (size_t k = 0; k < triangles.size(); ++k)
+                mIndices[size_t{old.mFirstTriangle} * 3 + k] = triangles[k] + old.mFirstVertex;
+            for (size_t k = 0; k < edges.size(); ++k) mEdges[old.mFirstEdge + k] = edges[k] + old.mFirstVertex;
+            for (uint32_t i = 0; i < old.mVertexCount; ++i) binVertex(old.mFirstVertex + i, ownerId);
+            for (uint32_t i = 0; i < old.mEdgeCount; ++i) binEdge(old.mFirstEdge + i * 2, ownerId);
+            for (uint32_t i = 0; i < old.mTriangleCount; ++i) binTriangle(old.mFirstTriangle + i, ownerId);
+            mOwners[ownerId].mpObject = object;
+            return true;
+        }
+        // Other counts: the old ranges are given back when they end the arrays (an owner
+        // reshaped again and again stays at the end); otherwise they stay unused.
+        if (old.mFirstVertex + old.mVertexCount == mVertices.size() &&
+            size_t{old.mFirstTriangle} + old.mTriangleCount == mNormals.size() &&
+            size_t{old.mFirstEdge} + size_t{old.mEdgeCount} * 2 == mEdges.size()) {
+            mVertices.resize(old.mFirstVertex);
+            mNormals.resize(old.mFirstTriangle);
+            mIndices.resize(size_t{old.mFirstTriangle} * 3);
+            mEdges.resize(old.mFirstEdge);
+        }
+    }
     const uint32_t base = static_cast<uint32_t>(mVertices.size());
     const uint32_t firstTriangle = static_cast<uint32_t>(mIndices.size() / 3);
     const uint32_t firstEdge = static_cast<uint32_t>(mEdges.size());

@@ -79,10 +79,15 @@ void cSaveThread::sleepUntil(std::chrono::steady_clock::time_point until) {
 }
 
 void cSaveThread::run() {
-    while (!mbQuit.load()) {
+    for (;;) {
         mEvent.wait();
         for (;;) {
-            if (mbQuit.load()) return;
+            // The flag may come before this thread has even seen a request pushed just
+            // before it: what is queued is still looked at, whenever the flag came.
+            if (mbQuit.load()) {
+                finishQueue();
+                return;
+            }
             iSaveThreadData* request = nullptr;
             {
                 platform::ScopedLock lock(mMutex);
@@ -99,6 +104,26 @@ void cSaveThread::run() {
             mQueue.erase(mQueue.begin());
             if (mQueue.empty()) break;
         }
+    }
+}
+
+void cSaveThread::finishQueue() {
+    for (;;) {
+        iSaveThreadData* request = nullptr;
+        {
+            platform::ScopedLock lock(mMutex);
+            if (mQueue.empty()) return;
+            request = mQueue.front().get();
+        }
+        const uint8_t mode = request->getMode();
+        // A due time is cut short: sleepUntil returns at once with the flag set.
+        if ((mode == iSaveThreadData::MODE_WRITE || mode == iSaveThreadData::MODE_DELETE) &&
+            !runGuarded("a save request", [request] { request->execute(); })) {
+            runGuarded("failing a save request", [request] { request->fail(); });
+        }
+        platform::ScopedLock lock(mMutex);
+        mFinished.push_back(std::move(mQueue.front()));
+        mQueue.erase(mQueue.begin());
     }
 }
 

@@ -41,16 +41,16 @@ public:
 class cSaveThread {
 public:
     explicit cSaveThread(sSave& owner);
-    // Stops the thread; requests still queued are not executed and finished ones not
-    // delivered.
+    // Stops the thread (see stop); finished requests are not delivered.
     ~cSaveThread();
     cSaveThread(const cSaveThread&) = delete;
     cSaveThread& operator=(const cSaveThread&) = delete;
 
     // False when the thread could not be created.
     bool start();
-    // Ends the thread after the request it is executing (a due time is cut short); queued
-    // requests stay unexecuted. Waits for the thread.
+    // Ends the thread once the request it is executing and every queued write and delete
+    // are done (due times cut short), so that no save asked for is lost however far the
+    // thread had got; queued reads and finds stay unexecuted. Waits for the thread.
     void stop();
     // Appends the request and wakes the thread; the queue owns it from then on.
     void push(std::unique_ptr<iSaveThreadData> request);
@@ -71,6 +71,8 @@ public:
 
 private:
     void run();
+    // After the quit flag: executes the queued writes and deletes in order, drops the rest.
+    void finishQueue();
 
     sSave& mOwner;
     mutable platform::RecursiveMutex mMutex;  // guards both lists

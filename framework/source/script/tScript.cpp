@@ -353,9 +353,32 @@ float tScript::getDeltaTime() {
     return Task::getDeltaTime();
 }
 
+namespace {
+
+// Message handlers running inside each other on one thread at most. A handler that sends a
+// message reaches itself (a broadcast does), and that handler run sends again: without a
+// limit the runs nest until the stack is gone. Handlers that answer each other a few times
+// stay well inside it.
+constexpr uint32_t kMaxHandlerDepth = 8;
+// Handler runs in progress on this thread, of any scripts, and whether the refusal at the
+// limit was logged since the outermost one began.
+thread_local uint32_t tHandlerDepth = 0;
+thread_local bool tDepthLogged = false;
+
+}  // namespace
+
 void tScript::receiveMessage(const TASK_MESSAGE_T& message) {
     cRunScope scope(this);
     if (!mpRecords) return;
+    if (tHandlerDepth >= kMaxHandlerDepth) {
+        // The registers of the runs below are left as they are: the message is not handed on.
+        if (!tDepthLogged) {
+            VX_ERROR("tScript::receiveMessage: %u message handlers run inside each other, message %d refused (%s)",
+                     tHandlerDepth, message.mKind, mName.c_str());
+            tDepthLogged = true;
+        }
+        return;
+    }
     uint64_t* control = getRecord(0);
     control[SREG_MESSAGE_ID] = static_cast<uint64_t>(int64_t{message.mTargetId});
     control[SREG_MESSAGE_PARAM] = static_cast<uint64_t>(int64_t{message.mKind});
@@ -368,7 +391,9 @@ void tScript::receiveMessage(const TASK_MESSAGE_T& message) {
     const TASK_MESSAGE_T* previous = mpCurrentMessage;
     control[SREG_STATE] = 0x30001;
     mpCurrentMessage = &message;
+    if (tHandlerDepth++ == 0) tDepthLogged = false;
     run(getRecord(1), checkCodeAddress(control[SREG_HANDLER], "message handler"), false);
+    --tHandlerDepth;
     mpCurrentMessage = previous;
     if (mpRecords) getRecord(0)[SREG_STATE] = saved;
 }

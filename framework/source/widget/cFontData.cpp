@@ -5,6 +5,7 @@
 #include "file/cResourceBmFont.h"
 #include "file/sFile.h"
 #include "graphics/sTexture.h"
+#include "system/Hash.h"
 #include "system/JsonGetters.h"
 
 namespace Vx {
@@ -12,9 +13,8 @@ namespace Vx {
 void cFontData::readJson(const picojson::object& object) {
     std::string font;
     if (jsonGetString(font, object, "Font")) {
-        const sFile* file = sFile::get();
-        const cFileContents* entry = file ? file->find(cPath(font).getFullPath()) : nullptr;
-        mpFont = entry ? entry->getResource<cResourceBmFont>() : nullptr;
+        mFontPathHash = font.empty() ? 0u : hashPath(cPath(font).getFullPath());
+        mpFont = nullptr;
     }
     if (jsonGetString(mTexturePath, object, "mTexturePath") && !mTexturePath.empty()) {
         mTextureId = sTexture::nameToId(mTexturePath);
@@ -24,6 +24,13 @@ void cFontData::readJson(const picojson::object& object) {
     jsonGetFloat(mCrSpace, object, "mCrSpace");
     jsonGetFloat(mRubyCrSpace, object, "mRubyCrSpace");
     if (!jsonGetFloat(mCrScale, object, "mCrScale")) mCrScale = mScale;
+}
+
+const cResourceBmFont* cFontData::getFont() const {
+    if (mFontPathHash == 0) return mpFont;
+    const sFile* file = sFile::get();
+    const cFileContents* entry = file ? file->findByPathHash(mFontPathHash) : nullptr;
+    return entry ? entry->getResource<cResourceBmFont>() : nullptr;
 }
 
 }  // namespace Vx

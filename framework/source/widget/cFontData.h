@@ -16,11 +16,19 @@ public:
     virtual ~cFontData() = default;
 
     // One "Data" object of a preset file's "FontData" entry; missing keys keep their values,
-    // a missing "mCrScale" takes "mScale". The font file has to be loaded before: only a
-    // registered file with its resource built is taken.
+    // a missing "mCrScale" takes "mScale". The "Font" file is remembered by its path: it is
+    // looked up each time it is needed (see getFont).
     void readJson(const picojson::object& object);
 
-    // The registered font file's resource, never owned.
+    // The font a text is laid out with. A named font file is found in the file manager on
+    // every call and never kept: the archive that holds it is released and another read when
+    // the text language changes, so a pointer kept from the preset read would dangle. Null
+    // while the file is not registered and built. Without a named file, mpFont.
+    const cResourceBmFont* getFont() const;
+
+    // The path hash of the "Font" file, 0 when none is named.
+    uint32_t mFontPathHash = 0;
+    // A font owned by whoever set it, used when no file is named.
     const cResourceBmFont* mpFont = nullptr;
     std::string mTexturePath;
     uint32_t mTextureId = 0;

@@ -173,7 +173,7 @@ const cFontData* tHudFont::getFontData() const {
     const sFont::FONT_T* font = fonts ? fonts->getFont(mFontKind) : nullptr;
     if (!font) return nullptr;
     const cFontData& variant = font->mData[kVariantOfLanguage[hudTextLanguage()]];
-    if (variant.mpFont && variant.mTextureId != 0) return &variant;
+    if (variant.mTextureId != 0 && variant.getFont()) return &variant;
     return &font->mData[0];
 }
 
@@ -258,7 +258,7 @@ void tHudFont::calcWH(bool skipWhenUnchanged) {
     mFontFlags &= ~FONT_EX_CODE;
 
     mpFontData = getFontData();
-    const cResourceBmFont* font = mpFontData ? mpFontData->mpFont : nullptr;
+    const cResourceBmFont* font = mpFontData ? mpFontData->getFont() : nullptr;
     const uint8_t* common = font ? font->getCommon() : nullptr;
     uint16_t lineHeight = 0;
     uint16_t base = 0;

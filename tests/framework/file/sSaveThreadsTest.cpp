@@ -307,6 +307,39 @@ TEST_F(sSaveThreadsTest, ShutdownDoesNotWaitForADistantDueTime) {
     EXPECT_FALSE(saveBytes("game09").empty());
 }
 
+// The quit flag can come before the thread has taken the requests pushed just before it (the
+// thread is held here in a read): the queued write and delete are still done at shutdown, the
+// queued read and find are not.
+TEST_F(sSaveThreadsTest, ShutdownFinishesTheWritesQueuedBehindTheRunningRequest) {
+    Vx::sTimer timer;
+    ASSERT_TRUE(mSave->write(*writeInfo("game05", "old")));
+    mSave->close();
+    auto held = readInfo("game05");
+    read({held});
+    ASSERT_TRUE(mSave->waitEntered(2));
+    auto late = writeInfo("game06", "late");
+    late->mDueTime = 3.0e6f;
+    write(late);
+    auto del = std::make_shared<sSave::DELETEINFO_T>();
+    del->mFileName = "game05";
+    push(std::make_unique<Vx::cSaveThreadDataDelete>(*mSave, del));
+    read({readInfo("game06")});
+    auto find = std::make_shared<sSave::FINDINFO_T>();
+    find->mFilter = "game";
+    push(std::make_unique<Vx::cSaveThreadDataFind>(*mSave, find));
+
+    Vx::cSaveThread* thread = mSave->getSaveThread();
+    std::thread stopper([thread] { thread->stop(); });
+    // Long enough for the flag to be set while the read is held, in the usual case.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    mSave->open();
+    stopper.join();
+    EXPECT_EQ(mSave->journal(), (std::vector<std::string>{"write game05 old", "read game05",
+                                                          "write game06 late", "delete game05"}));
+    EXPECT_FALSE(saveBytes("game06").empty());
+    EXPECT_FALSE(fs::exists(savePath("game05")));
+}
+
 TEST_F(sSaveThreadsTest, ARequestThatThrowsFailsAloneAndTheThreadKeepsServing) {
     auto kept = writeInfo("game01", "{\"kept\":1}");
     write(kept);

@@ -123,14 +123,14 @@ TEST_F(FontDataTest, RecordsInOrderFilledFromTheirDataObjects) {
     const Vx::cFontData& jp = main.mData[0];
     const Vx::cResourceBmFont* loaded = mFile->findByHandle(mHandle)->getResource<Vx::cResourceBmFont>();
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(jp.mpFont, loaded);
+    EXPECT_EQ(jp.getFont(), loaded);
     EXPECT_EQ(jp.mTexturePath, "Font/Main_0.zktex");
     EXPECT_EQ(jp.mTextureId, Vx::sTexture::nameToId("Font/Main_0.zktex"));
     EXPECT_EQ(jp.mScale, 0.8f);
     EXPECT_EQ(jp.mCrScale, 0.8f) << "a missing mCrScale takes mScale";
     EXPECT_EQ(jp.mRubyScale, 0.5f);
     const Vx::cFontData& en = main.mData[1];
-    EXPECT_EQ(en.mpFont, nullptr) << "a font file not loaded gives no resource";
+    EXPECT_EQ(en.getFont(), nullptr) << "a font file not loaded gives no resource";
     EXPECT_EQ(en.mTextureId, 0u);
     EXPECT_EQ(en.mCrScale, 2.0f);
     EXPECT_EQ(en.mCrSpace, 4.0f);

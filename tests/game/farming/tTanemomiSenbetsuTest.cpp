@@ -356,5 +356,25 @@ TEST_F(TanemomiTest, TheOwnersEndKillsAndCommits) {
     EXPECT_EQ(mStep->mpTask, nullptr) << "the step no longer refers to it";
 }
 
+// The scheduler deletes a dead stage on its list's walk and then asks the dying tub of a later
+// list for its frame time: the tub answers with its owner's last one and never reaches it.
+TEST_F(TanemomiTest, ADyingTubOutlivesItsStageByAFrame) {
+    tTanemomiSenbetsu& task = make(2);
+    mStep->mpTask = &task;
+    mStage->setFrameDelta(0.5f);
+    task.updateA();
+    task.updateB();
+    // Killed after the tub's phase B: asked its frame time while the stage dies, the tub
+    // ends at its next phase B, and is asked once more after the stage has been deleted.
+    mBg->killTasks();
+    EXPECT_FLOAT_EQ(task.getDeltaTime(), 0.5f);
+    task.updateB();
+    ASSERT_EQ(task.getState(), Vx::Task::STATE_DYING);
+    EXPECT_TRUE(task.isCommitted());
+    mStage.reset();
+    EXPECT_FLOAT_EQ(task.getDeltaTime(), 0.5f) << "the owner's last frame time";
+    EXPECT_EQ(task.getOwner(), nullptr);
+}
+
 }  // namespace
 }  // namespace yoha::test

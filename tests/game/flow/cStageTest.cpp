@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "StageTestSupport.h"
+#include "character/sCharacter.h"
+#include "game/character/CharacterTestSupport.h"
+#include "village/cResourceCsvNpcSchedule.h"
 #include "camera/tGameCamera.h"
 #include "event/cEventObject.h"
 #include "farming/cSpecTanbo.h"
@@ -129,6 +132,63 @@ TEST_F(cStageTest, AMoveWithinOneStageKillsItsTaskAndKeepsItsFiles) {
     EXPECT_TRUE(s.mLoaded.empty());
     EXPECT_TRUE(s.mArea.mBgName.empty());
     EXPECT_EQ(s.getEventTask(), nullptr);
+}
+
+// The heroine's home look and the villagers scheduled on a stage are read once for the held
+// stage: a move between two areas of the home stage takes no second reference, and leaving
+// the stage gives every one back.
+TEST_F(cStageTest, MovesBetweenHomeAreasTakeNoFurtherReferences) {
+    addStages();
+    const std::string villager = cSpecNpc::kPeopleNames[0];
+    const WriteData writer = [this](const std::string& path, const std::string& bytes) { writeData(path, bytes); };
+    writeCharacterList(writer, {writeCharacter(writer, "Player", "Yorune", simpleCharacter("Yorune", 2)),
+                                writeCharacter(writer, "Npc", villager, simpleCharacter(villager, 1))});
+    mCharacters->setupDatabase();
+    const cChrDatabase* heroine = mCharacters->findDatabase(Vx::hashString("Yorune"));
+    const cChrDatabase* person = mCharacters->findDatabase(Vx::hashString(villager));
+    ASSERT_NE(heroine, nullptr);
+    ASSERT_NE(person, nullptr);
+    cResourceCsvNpcScheduleData row;
+    cResourceCsvNpcScheduleData::PLACE_T place;
+    place.mBgName = Vx::hashString("Home");
+    place.mPercent = 100;
+    row.mPlaces.push_back(place);
+    mSpec->getNpc()->mPeoples[0].mpCurrentRow = &row;
+    auto references = [&] {
+        return std::vector<uint32_t>{heroine->mResource->getRefCount(), person->mResource->getRefCount()};
+    };
+
+    struct CASE_T {
+        const char* mName;
+        std::vector<cStage::AREA_T> mRoute;
+    };
+    const CASE_T cases[] = {
+        {"home, another home area, the dungeon", {{"Home", "A"}, {"Home", "B"}, {"Dungeon", "A"}}},
+        {"home, the same area again, the dungeon", {{"Home", "A"}, {"Home", "A"}, {"Dungeon", "A"}}},
+        {"home, two more home areas, the dungeon",
+         {{"Home", "A"}, {"Home", "B"}, {"Home", "C"}, {"Dungeon", "B"}}},
+    };
+    cStage& s = stage();
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(c.mName);
+        enterFirst(c.mRoute.front());
+        mFile->waitIdle();
+        EXPECT_EQ(references(), (std::vector<uint32_t>{1, 1}));
+        for (size_t i = 1; i < c.mRoute.size(); ++i) {
+            s.load(c.mRoute[i]);
+            s.mRequest = c.mRoute[i];
+            s.update();
+            mFile->waitIdle();
+            if (c.mRoute[i].mBgName == "Home") {
+                EXPECT_EQ(references(), (std::vector<uint32_t>{1, 1})) << "one per held stage";
+                EXPECT_EQ(s.mStacks.size(), 1u);
+            }
+        }
+        EXPECT_EQ(references(), (std::vector<uint32_t>{0, 0}));
+        EXPECT_TRUE(s.mStacks.empty());
+        s.unloadAll();
+    }
+    mSpec->getNpc()->mPeoples[0].mpCurrentRow = nullptr;
 }
 
 TEST_F(cStageTest, LoadPaths) {

@@ -12,6 +12,7 @@
 #include "archive/cArchiveWriter.h"
 #include "file/GameReadCallbacks.h"
 #include "flow/sAction.h"
+#include "font/cBmFontWriter.h"
 #include "game/file/GameTableSupport.h"
 #include "game/script/ScriptCmdTestSupport.h"
 #include "game/stage/StageTestSupport.h"
@@ -27,6 +28,7 @@
 #include "widget/cHudPrioritySort.h"
 #include "widget/iHudPreset.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudFont.h"
 
 namespace yoha::test {
 namespace {
@@ -257,6 +259,67 @@ TEST_F(GameHudTest, TheFontArchiveOfTheTextLanguageIsReadAndTheOthersReleased) {
     mFile->waitIdle();
     EXPECT_TRUE(mFile->isRegistered("FontCt.arc"));
     EXPECT_FALSE(mFile->isRegistered("FontEn.arc"));
+}
+
+// The font records are read while one language's font archive is held; a language change
+// releases that archive and reads the new language's. A text laid out afterwards takes the
+// font of the archive now held and never the released one.
+TEST_F(GameHudTest, ALanguageChangeLaysTextOutWithTheNewArchivesFont) {
+    auto writeFontArchive = [this](const std::string& name, const std::string& font, uint16_t lineHeight) {
+        tools::BmFontDesc desc;
+        desc.lineHeight = lineHeight;
+        desc.base = 26;
+        desc.chars = {{'A', 0, 0, 10, 20, 0, 6, 12}};
+        tools::cArchiveWriter writer;
+        const std::vector<uint8_t> fnt = tools::writeBmFont(desc);
+        writer.add(font, std::string_view(reinterpret_cast<const char*>(fnt.data()), fnt.size()));
+        const std::vector<uint8_t> bytes = writer.build();
+        writeData(name, std::string(bytes.begin(), bytes.end()));
+    };
+    writeFontArchive("FontJp.arc", "Font/Jp.fnt", 32);
+    writeFontArchive("FontEn.arc", "Font/En.fnt", 64);
+    writeData(::sHud::kPresetPath, R"({"FontData":[{"Name":"Main","Data":[
+        {"Font":"Font/Jp.fnt","mTexturePath":"Font/Jp_0.zktex"},
+        {"Font":"Font/En.fnt","mTexturePath":"Font/En_0.zktex"}]}]})");
+    sConfig config;
+    config.mLanguage = 0;
+    ASSERT_GE(mFile->read(Vx::cPath("FontJp.arc"), sync()), 0);
+    mHud->setup();
+    mFile->waitIdle();
+
+    Vx::tHudFont text;
+    text.mFontKind = 0;
+    text.setText("AA");
+    ASSERT_EQ(text.getLayoutFontData(), &mFont->mFonts[0]->mData[0]);
+    const float jpWidth = text.getGlyphs().at(1).mX;
+    EXPECT_GT(jpWidth, 0.0f);
+
+    // A language without an archive on disk: the Japanese archive goes, and the text falls
+    // back to the first record, whose font has gone with it: nothing to lay out with.
+    config.mLanguage = 2;
+    mFrameworkHud->refreshAll(0);
+    mFile->waitIdle();
+    ASSERT_FALSE(mFile->isRegistered("FontJp.arc"));
+    text.setText("A");
+    EXPECT_EQ(text.getLayoutFontData(), &mFont->mFonts[0]->mData[0]);
+    EXPECT_TRUE(text.getGlyphs().empty());
+
+    // English: its record's font is taken once its archive is in; twice the line height,
+    // half the scale.
+    config.mLanguage = 1;
+    mFrameworkHud->refreshAll(0);
+    mFile->waitIdle();
+    text.setText("AA");
+    EXPECT_EQ(text.getLayoutFontData(), &mFont->mFonts[0]->mData[1]);
+    EXPECT_FLOAT_EQ(text.getGlyphs().at(1).mX, jpWidth * 0.5f);
+
+    // Back to Japanese: the released English font is not read either.
+    config.mLanguage = 0;
+    mFrameworkHud->refreshAll(0);
+    mFile->waitIdle();
+    text.setText("AAA");
+    EXPECT_EQ(text.getLayoutFontData(), &mFont->mFonts[0]->mData[0]);
+    EXPECT_FLOAT_EQ(text.getGlyphs().at(1).mX, jpWidth);
 }
 
 TEST_F(GameHudTest, SpawnStartsTheScriptOfTheKeyInListSix) {

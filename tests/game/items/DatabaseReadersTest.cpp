@@ -197,6 +197,22 @@ TEST_F(DatabaseReadersTest, EquipmentSlotCounts) {
     EXPECT_EQ(hat->mSlots[3].mKind, iItemDataEnchant::kNone) << "an unread slot";
 }
 
+// An action number is checked before its base is added: nothing a cell holds overflows, and
+// what would not fit below kNoAction is no action, logged.
+TEST(SkillActionNumberTest, NumbersOutOfRangeAreNoAction) {
+    const struct {
+        const char* mCell;
+        uint16_t mAnm;
+    } cases[] = {{"Baseatk0", 90},
+                 {"Exatk65364", 65534},
+                 {"Exatk65365", cSkillAttackDatabase::kNoAction},
+                 {"Baseatk9223372036854775807", cSkillAttackDatabase::kNoAction},
+                 {"Spatk99999999999999999999", cSkillAttackDatabase::kNoAction},
+                 {"Spatk-9223372036854775808", cSkillAttackDatabase::kNoAction},
+                 {"Baseatk-1", cSkillAttackDatabase::kNoAction}};
+    for (const auto& c : cases) EXPECT_EQ(cSkillAttackDatabase::readActionNumber(c.mCell), c.mAnm) << c.mCell;
+}
+
 TEST_F(DatabaseReadersTest, AttackSkills) {
     std::vector<std::string> columns =
         header({"SubCategory", "AnmNo", "Wp", "Style", "XpShot", "XpHit", "XpKill", "SpatkAttr", "SpatkOnly",

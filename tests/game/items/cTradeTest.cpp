@@ -134,6 +134,7 @@ TEST_F(cTradeTest, PayTakesRiceFromTheInventoryThenTheGranary) {
     trade().pay(order);
     EXPECT_EQ(order.mPayCounts[2], 16);
     EXPECT_TRUE(db().getGranary().empty());
+    EXPECT_EQ(goods(), "Wood 5/3 Stone 2/1") << "a short payment keeps the order; the shortfall is the pay count";
 }
 
 TEST_F(cTradeTest, CompleteDeliversOrdersOnly) {

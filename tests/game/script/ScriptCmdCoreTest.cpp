@@ -334,6 +334,53 @@ msg: 3.8 $0
     EXPECT_EQ(control[6], 7u);
 }
 
+// A handler that broadcasts reaches itself, and its run broadcasts again: the runs nested
+// until the stack ran out. They stop at a fixed depth with one log line, the handler's
+// registers intact, and the next message is handled afresh.
+TEST_F(ScriptCmdTest, AHandlerThatBroadcastsStopsAtAFixedDepth) {
+    Vx::sTask tasks(1);
+    tScriptCmd* s = makeTask(R"(
+.script 1 0 4
+    0.0
+msg: 63.1 b2=1
+    3.2 #-1, #1, #6, #0
+    0.0
+)");
+    s->getRecord(0)[3] = 1;
+    s->getRecord(0)[4] = code(s, "msg");
+    tasks.add(s, 0, true);
+    tasks.updateA();
+    SCRIPT_MESSAGE_T message;
+    message.mKind = 1;
+    for (size_t round = 1; round <= 2; ++round) {
+        LogCapture log;
+        tasks.sendMessage(message, Vx::sTask::kAllLists);
+        EXPECT_EQ(trace().size(), 8u * round) << "eight nested runs";
+        EXPECT_EQ(log.count("message handlers run inside each other"), 1u);
+        EXPECT_TRUE(s->isSetUp());
+        tasks.updateA();
+    }
+
+    // Two scripts answering each other: each message still runs each handler it reaches, up
+    // to the same depth in all.
+    tScriptCmd* other = makeTask(R"(
+.script 1 0 4
+    0.0
+msg: 63.1 b2=2
+    3.2 #-1, #1, #6, #0
+    0.0
+)");
+    other->getRecord(0)[3] = 1;
+    other->getRecord(0)[4] = code(other, "msg");
+    tasks.add(other, 0, true);
+    tasks.updateA();
+    yoha::test::scriptTrace().clear();
+    LogCapture log;
+    tasks.sendMessage(message, Vx::sTask::kAllLists);
+    EXPECT_EQ(trace().size(), 2u * 255u) << "every path of up to eight runs, of two scripts";
+    EXPECT_EQ(log.count("message handlers run inside each other"), 2u) << "once per outermost run";
+}
+
 TEST_F(ScriptCmdTest, AnotherSubsystemsMessageHasNoParametersToRead) {
     tScriptCmd* s = make(R"(
 .script 1 0 4

@@ -308,6 +308,53 @@ TEST_F(cBgObjectBoxTest, DynamicCollisionFollowsActivity) {
     EXPECT_FALSE(gridHit(Vec3(-1200, 1000, 0), down)) << "no grid of type 2";
 }
 
+// Switching a box's collision off and on a thousand times leaves the dynamic grid holding its
+// one box (8 corners, 12 triangles, the mesh's edges), still hit where it stands.
+TEST_F(cBgObjectBoxTest, SwitchingCollisionOffAndOnKeepsTheGridsSize) {
+    iBgObject& gate = box(R"("mCollisionType":"1","mId":"5")");
+    iBgObject& other = box(R"("mCollisionType":"1","mPos":"600,0,0")");
+    gate.updateCollision(gate.mMatrix, gate.getHalfExtents());
+    other.updateCollision(other.mMatrix, other.getHalfExtents());
+    const Vx::cResourceCollisionGrid* grid = mStage->getArea()->getOwnedGrid(cBgArea::GRID_DYNAMIC);
+    ASSERT_NE(grid, nullptr);
+    const size_t vertices = grid->getVertices().size();
+    const size_t indices = grid->getTriangleIndices().size();
+    const size_t edges = grid->getEdgeIndices().size();
+    EXPECT_EQ(vertices, 16u);
+    EXPECT_EQ(indices, 72u);
+    size_t binned = 0;
+    for (const auto& cell : grid->getCells()) binned += cell.mTriangles.size() + cell.mVertices.size();
+
+    const Vec3 down(0, -1, 0);
+    for (int i = 0; i < 1000; ++i) {
+        gate.setState(iBgObject::STATE_FORCED_OFF);
+        gate.update();
+        gate.clearState(iBgObject::STATE_FORCED_OFF);
+        gate.update();
+    }
+    EXPECT_EQ(grid->getVertices().size(), vertices);
+    EXPECT_EQ(grid->getTriangleIndices().size(), indices);
+    EXPECT_EQ(grid->getEdgeIndices().size(), edges);
+    EXPECT_EQ(grid->getNormals().size(), indices / 3);
+    size_t binnedAfter = 0;
+    for (const auto& cell : grid->getCells()) binnedAfter += cell.mTriangles.size() + cell.mVertices.size();
+    EXPECT_EQ(binnedAfter, binned) << "no item binned twice";
+    EXPECT_TRUE(gridHit(Vec3(0, 1000, 0), down));
+    EXPECT_TRUE(gridHit(Vec3(600, 1000, 0), down));
+
+    // Switched off after a move while off: the entry follows the box to where it stands now.
+    gate.setState(iBgObject::STATE_FORCED_OFF);
+    gate.update();
+    gate.mPosition = Vec3(-600, 0, 0);
+    gate.mbDirty = true;
+    gate.updateTransform();
+    gate.clearState(iBgObject::STATE_FORCED_OFF);
+    gate.update();
+    EXPECT_FALSE(gridHit(Vec3(0, 1000, 0), down));
+    EXPECT_TRUE(gridHit(Vec3(-600, 1000, 0), down));
+    EXPECT_EQ(grid->getVertices().size(), vertices);
+}
+
 TEST_F(cBgObjectBoxTest, ScrollLimitsFollowActivity) {
     iBgObject& wall = box(R"("mPos":"1000,0,0","mScale":"0.5,0.5,0.5","Attribute":"ScrollLimitL",)"
                           R"("FlagCheckers":[{"BgOnAll":"Open"}],"mId":"9")");

@@ -151,6 +151,36 @@ TEST_F(tBgLoadTest, ResourceListModelsAndInstances) {
     EXPECT_EQ(stage->findModelByName("Bush"), nullptr);
 }
 
+// Counts are read wide and checked: one past the wide type, a huge negative one, one above the
+// most a stage places and text without a number are logged and add nothing; the rest of the
+// list still counts.
+TEST_F(tBgLoadTest, InstanceCountsOutOfRangeAreLoggedAndSkipped) {
+    residentModel("Model/Bg/Rock.zkmdl");
+    struct CASE_T {
+        const char* mCount;
+        size_t mModels;  // the listed rock included
+        bool mbLogged;
+    };
+    const CASE_T cases[] = {
+        {"-9223372036854775808", 1, true}, {"-99999999999999999999", 1, true},
+        {"99999999999999999999", 1, true},  {"-1", 1, true},
+        {"4098", 1, true},                  {"rock", 1, true},
+        {"0", 1, false},                    {"5", 5, false},
+        {"0x3", 3, false},
+    };
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(c.mCount);
+        writeStageFile("ResourceList.json",
+                       tools::writeStageResourceList({"Model/Bg/Rock.zkmdl"}, {{"Model/Bg/Rock.zkmdl", c.mCount}}));
+        mark();
+        std::unique_ptr<tBg> stage = loaded(makeStage());
+        EXPECT_EQ(stage->getModels().size(), c.mModels);
+        EXPECT_EQ(contains(logSinceMark(), std::string("InstanceCount out of range Model/Bg/Rock.zkmdl: ") + c.mCount),
+                  c.mbLogged)
+            << logSinceMark();
+    }
+}
+
 TEST_F(tBgLoadTest, GridsAndObjectsFromBgObjectJson) {
     residentGrid("Static", {10});
     writeBgObjects(
