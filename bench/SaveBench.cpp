@@ -85,14 +85,16 @@ void BM_SaveWrite_SaveThread(benchmark::State& state) {
 BENCHMARK(BM_SaveWrite_SaveThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: LZ4 called directly and the file written with the same discipline as a
-// save (temporary file, write, fsync, rename, fsync of the folder), on this thread.
+// save (temporary file, write, fsync, rename, fsync of the folder), on this thread. It packs
+// from its own copy of the body, made afresh each time, as a save request must (the body is
+// copied when the write is queued, so that the caller may change its text at once).
 void BM_SaveWrite_RawLz4(benchmark::State& state) {
     SaveFixture& data = fixture();
     std::vector<char> packed(static_cast<size_t>(LZ4_compressBound(static_cast<int>(data.mBody.size()))));
     for (auto _ : state) {
-        const int size =
-            LZ4_compress_default(data.mBody.data(), packed.data(), static_cast<int>(data.mBody.size()),
-                                 static_cast<int>(packed.size()));
+        const std::vector<char> body(data.mBody.begin(), data.mBody.end());
+        const int size = LZ4_compress_default(body.data(), packed.data(), static_cast<int>(body.size()),
+                                              static_cast<int>(packed.size()));
         const int fd = ::open("dataWin/Savedata/raw.tmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         const bool written = fd >= 0 && ::write(fd, packed.data(), static_cast<size_t>(size)) == size;
         const bool synced = fd >= 0 && fsync(fd) == 0;

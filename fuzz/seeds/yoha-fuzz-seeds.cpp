@@ -194,8 +194,8 @@ void archiveSeeds() {
 class CaptureSave : public Vx::sSave {
 public:
     ~CaptureSave() override { stopSaveThread(); }
-    bool writeRaw(WRITEINFO_T&, const HEADER_T*, const std::vector<uint8_t>& bytes) override {
-        mBytes = asString(bytes);
+    bool writeRaw(WRITEINFO_T&, const HEADER_T*, std::span<const uint8_t> bytes) override {
+        mBytes.assign(bytes.begin(), bytes.end());
         return true;
     }
     std::string mBytes;

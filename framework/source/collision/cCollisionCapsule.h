@@ -12,7 +12,7 @@ public:
     // GJK stops after this many steps without a decision and reports a miss.
     static constexpr int kGjkIterations = 50;
 
-    cCollisionCapsule() = default;
+    cCollisionCapsule() : iCollision(TYPE_CAPSULE) {}
 
     uint8_t getType() const override { return TYPE_CAPSULE; }
     bool testObb(const iCollision& other, HIT_T* hit) const override;

@@ -8,7 +8,7 @@ namespace Vx {
 // offset, added in world axes.
 class cCollisionObb : public iCollision {
 public:
-    cCollisionObb() = default;
+    cCollisionObb() : iCollision(TYPE_OBB) {}
 
     // The box between corners a and b of the attachment's frame; makes the box enabled and
     // active.

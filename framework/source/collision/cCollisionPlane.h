@@ -9,7 +9,7 @@ namespace Vx {
 // right before they are tested.
 class cCollisionPlane : public iCollision {
 public:
-    cCollisionPlane() = default;
+    cCollisionPlane() : iCollision(TYPE_PLANE) {}
 
     // Copies the attachment, normalises the normal and captures the plane where the
     // attachment is now. A half size of (0, 0) leaves the plane unbounded. Makes the plane

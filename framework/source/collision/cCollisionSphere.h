@@ -6,7 +6,7 @@ namespace Vx {
 // A sphere around its attachment's position.
 class cCollisionSphere : public iCollision {
 public:
-    cCollisionSphere() = default;
+    cCollisionSphere() : iCollision(TYPE_SPHERE) {}
 
     uint8_t getType() const override { return TYPE_SPHERE; }
     bool testObb(const iCollision& other, HIT_T* hit) const override;

@@ -23,6 +23,17 @@ inline float distanceOf(const Vec3& a, const Vec3& b) {
 // dispatched: test() asks the other shape for its kind and runs this shape's test against
 // that kind. The base answers every test with false and draws nothing.
 class iCollision {
+    static constexpr uint8_t kKindUnknown = 0xFF;
+    // Copied with the shape, kept by an assignment: a shape assigned through a base
+    // reference stays the kind it was made.
+    struct KIND_T {
+        uint8_t mValue = kKindUnknown;
+        KIND_T() = default;
+        KIND_T(uint8_t value) : mValue(value) {}
+        KIND_T(const KIND_T&) = default;
+        KIND_T& operator=(const KIND_T&) { return *this; }
+    };
+
 public:
     enum Type : uint8_t { TYPE_SPHERE = 0, TYPE_CAPSULE = 1, TYPE_PLANE = 2, TYPE_OBB = 3 };
 
@@ -62,9 +73,11 @@ public:
     // draw() in red when the shape is enabled and active, else in blue, with flags 0.
     virtual void drawDebug(uint32_t cameraMask) const;
 
-    // The test against the other shape's kind; an unknown kind gives false.
+    // The test against the other shape's kind; an unknown kind gives false. The kind is the
+    // one the shape's constructor recorded, so a pair costs one virtual call, not two.
     bool test(const iCollision& other, HIT_T* hit) const {
-        switch (other.getType()) {
+        const uint8_t kind = other.mKind.mValue != kKindUnknown ? other.mKind.mValue : other.getType();
+        switch (kind) {
             case TYPE_SPHERE:
                 return testSphere(other, hit);
             case TYPE_CAPSULE:
@@ -84,9 +97,21 @@ public:
     bool mbActive = false;
     // The positions this shape gives a pair test are first projected onto the collision plane.
     bool mbProjectToPlane = false;
+
+private:
+    // In the padding before the user value.
+    KIND_T mKind;
+
+public:
     uint32_t mUserValue = 0;
     cAttachment mAttachment;
 
+protected:
+    // For the shapes of this folder, which record their getType() here; a shape made
+    // without one is asked through getType().
+    explicit iCollision(Type kind) : mKind{kind} {}
+
+public:
     // Both enabled and active: what every pair test but plane-box asks of both shapes.
     bool isLive() const { return mbEnabled && mbActive; }
     // p on the collision plane when this shape is flagged for it, else p.

@@ -56,7 +56,7 @@ bool sSave::readRaw(std::string&, std::vector<uint8_t>&, READINFO_T&, const std:
     return false;
 }
 
-bool sSave::writeRaw(WRITEINFO_T&, const HEADER_T*, const std::vector<uint8_t>&) {
+bool sSave::writeRaw(WRITEINFO_T&, const HEADER_T*, std::span<const uint8_t>) {
     return false;
 }
 
@@ -104,7 +104,9 @@ bool sSave::write(WRITEINFO_T& record) {
     }
 
     // The body is packed straight behind the header's room: the file is built in one buffer.
-    std::vector<uint8_t> file;
+    // The buffer is left unfilled (every byte handed on is written first): clearing a
+    // megabyte only to overwrite it cost a save as much as a third of its packing.
+    std::unique_ptr<uint8_t[]> file;
     size_t stored = record.mSize;
     if (record.mFlags & WRITE_COMPRESS) {
         int result = 0;
@@ -112,9 +114,9 @@ bool sSave::write(WRITEINFO_T& record) {
         if (record.mSize <= kMaxPackedBody) {
             const int size = static_cast<int>(record.mSize);
             const int bound = LZ4_compressBound(size);
-            file.resize(kHeaderSize + static_cast<size_t>(bound));
+            file = std::make_unique_for_overwrite<uint8_t[]>(kHeaderSize + static_cast<size_t>(bound));
             result = LZ4_compress_default(static_cast<const char*>(record.mpData),
-                                          reinterpret_cast<char*>(file.data() + kHeaderSize), size, bound);
+                                          reinterpret_cast<char*>(file.get() + kHeaderSize), size, bound);
         }
         if (result <= 0) {
             VX_WARNING("sSave::write: \"%s\" Compress Error", name);
@@ -122,10 +124,9 @@ bool sSave::write(WRITEINFO_T& record) {
             return false;
         }
         stored = static_cast<size_t>(result);
-        file.resize(kHeaderSize + stored);
     } else {
-        file.resize(kHeaderSize + stored);
-        if (stored > 0) std::memcpy(file.data() + kHeaderSize, record.mpData, stored);
+        file = std::make_unique_for_overwrite<uint8_t[]>(kHeaderSize + stored);
+        if (stored > 0) std::memcpy(file.get() + kHeaderSize, record.mpData, stored);
     }
 
     HEADER_T header{};
@@ -136,10 +137,11 @@ bool sSave::write(WRITEINFO_T& record) {
     header.mFlags = (record.mFlags & WRITE_COMPRESS) ? static_cast<uint32_t>(HEAD_LZ4) : 0u;
     if (record.mFlags & WRITE_CHECKSUM) {
         header.mFlags |= HEAD_CHECKSUM;
-        header.mChecksum = calcChecksum(file.data() + kHeaderSize, stored);
+        header.mChecksum = calcChecksum(file.get() + kHeaderSize, stored);
     }
-    std::memcpy(file.data(), &header, kHeaderSize);
-    return writeRaw(record, reinterpret_cast<const HEADER_T*>(file.data()), file);
+    std::memcpy(file.get(), &header, kHeaderSize);
+    return writeRaw(record, reinterpret_cast<const HEADER_T*>(file.get()),
+                    std::span<const uint8_t>(file.get(), kHeaderSize + stored));
 }
 
 uint8_t sSave::readFile(READINFO_T& record, const std::string& folder) {

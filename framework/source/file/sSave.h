@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -151,7 +152,7 @@ public:
     virtual bool readRaw(std::string& fullPath, std::vector<uint8_t>& bytes, READINFO_T& record,
                          const std::string& folder);
     // Stores header and body (bytes holds both) as the record's file.
-    virtual bool writeRaw(WRITEINFO_T& record, const HEADER_T* header, const std::vector<uint8_t>& bytes);
+    virtual bool writeRaw(WRITEINFO_T& record, const HEADER_T* header, std::span<const uint8_t> bytes);
     virtual bool remove(DELETEINFO_T& record);
     virtual bool findInternal(FINDINFO_T& record);
 

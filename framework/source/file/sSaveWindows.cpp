@@ -134,7 +134,7 @@ bool sSaveWindows::readRaw(std::string& fullPath, std::vector<uint8_t>& bytes, R
     return !bytes.empty();
 }
 
-bool sSaveWindows::writeRaw(WRITEINFO_T& record, const HEADER_T*, const std::vector<uint8_t>& bytes) {
+bool sSaveWindows::writeRaw(WRITEINFO_T& record, const HEADER_T*, std::span<const uint8_t> bytes) {
     if (!isPlainName(record.mFileName) || bytes.size() > UINT32_MAX) {
         VX_WARNING("sFile::write: File Open Failed. %s", savePath(record.mFileName).c_str());
         record.mStatus = STATUS_WRITE;

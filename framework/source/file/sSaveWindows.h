@@ -19,7 +19,7 @@ public:
     uint8_t read(READINFO_T& record) override;
     bool readRaw(std::string& fullPath, std::vector<uint8_t>& bytes, READINFO_T& record,
                  const std::string& folder) override;
-    bool writeRaw(WRITEINFO_T& record, const HEADER_T* header, const std::vector<uint8_t>& bytes) override;
+    bool writeRaw(WRITEINFO_T& record, const HEADER_T* header, std::span<const uint8_t> bytes) override;
     bool remove(DELETEINFO_T& record) override;
     bool findInternal(FINDINFO_T& record) override;
 

@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "collision/cCollisionCapsule.h"
+#include "collision/cCollisionObb.h"
+#include "collision/cCollisionPlane.h"
+#include "collision/cCollisionSphere.h"
 #include "graphics/sPrim.h"
 
 namespace {
@@ -80,6 +84,35 @@ TEST(iCollision, PairTestRunsTheTestForTheOtherShapesKind) {
     EXPECT_FALSE(shape.test(TestShape(4), nullptr));
     EXPECT_FALSE(shape.test(TestShape(255), nullptr));
     EXPECT_EQ(shape.mCalled, "");
+}
+
+// The shapes of the framework give their kind without being asked through getType(); a shape
+// assigned through a base reference keeps the kind it was made.
+TEST(iCollision, PairTestFindsTheFrameworkShapesKinds) {
+    Vx::cCollisionSphere sphere;
+    Vx::cCollisionCapsule capsule;
+    Vx::cCollisionPlane plane;
+    Vx::cCollisionObb box;
+    const struct {
+        const iCollision* other;
+        const char* test;
+    } cases[] = {{&sphere, "sphere"}, {&capsule, "capsule"}, {&plane, "plane"}, {&box, "obb"}};
+    for (const auto& c : cases) {
+        DispatchShape shape;
+        EXPECT_TRUE(shape.test(*c.other, nullptr));
+        EXPECT_EQ(shape.mCalled, c.test);
+        EXPECT_EQ(std::string(cases[c.other->getType()].test), c.test);
+    }
+
+    capsule.mUserValue = 7;
+    static_cast<iCollision&>(sphere) = capsule;
+    EXPECT_EQ(sphere.mUserValue, 7u);
+    DispatchShape shape;
+    EXPECT_TRUE(shape.test(sphere, nullptr));
+    EXPECT_EQ(shape.mCalled, "sphere");
+    const Vx::cCollisionSphere copy = sphere;
+    EXPECT_TRUE(shape.test(copy, nullptr));
+    EXPECT_EQ(shape.mCalled, "sphere");
 }
 
 TEST(iCollision, DebugDrawIsRedOnlyWhileEnabledAndActive) {

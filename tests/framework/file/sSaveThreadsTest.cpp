@@ -62,7 +62,7 @@ public:
         }
         sSaveWindows::readAll(records);
     }
-    bool writeRaw(WRITEINFO_T& record, const HEADER_T* header, const std::vector<uint8_t>& bytes) override {
+    bool writeRaw(WRITEINFO_T& record, const HEADER_T* header, std::span<const uint8_t> bytes) override {
         // The body as the request holds it, unpacked, to show each write stored whole bytes.
         pass("write " + record.mFileName + " " +
              std::string(static_cast<const char*>(record.mpData), record.mSize));
