@@ -53,13 +53,15 @@ protected:
         mpStages.reset();
         mpStage.reset();
     }
+    // One camera for every component the test makes.
+    tGameCamera& camera() { return mpCamera ? *mpCamera : makeCamera(); }
     cSpecTanboSoil& soil() { return *mSpec.getTanbo()->getSoil(); }
     cCameraComponentIne& ine() {
-        mpIne = std::make_unique<cCameraComponentIne>(&makeCamera(), "Ine");
+        mpIne = std::make_unique<cCameraComponentIne>(&camera(), "Ine");
         return *mpIne;
     }
     cCameraComponentSoilworkFix& soilwork() {
-        mpSoilwork = std::make_unique<cCameraComponentSoilworkFix>(&makeCamera(), "SoilworkFix");
+        mpSoilwork = std::make_unique<cCameraComponentSoilworkFix>(&camera(), "SoilworkFix");
         return *mpSoilwork;
     }
     template <class T>

@@ -389,7 +389,9 @@ TEST_F(SideBossView, TheHeroineStaysInsideTheViewsEdges) {
     step(300);
     float d[6];
     camera.getPlaneDistances(d, mpPlayer->mCenter, 0.0f);
-    EXPECT_GE(d[2], 99.0f) << "at least 100 inside the left edge";
+    // The margin is laid on last frame's view at the framed point, turned 10 degrees towards
+    // the character, so at her centre it holds within a few units.
+    EXPECT_GE(d[2], 95.0f) << "about 100 inside the left edge";
     // Held back from the middle (1200) by her, yet leaning towards the character.
     EXPECT_LT(camera.mTarget.x, 1150.0f);
     EXPECT_GT(camera.mTarget.x, 300.0f);

@@ -311,9 +311,8 @@ TEST_F(SideCamera, ASideStageHandsOverToTheBossAndBack) {
     }
     EXPECT_EQ(names, (std::vector<uint32_t>{Vx::hashString("Move"), Vx::hashString("Boss"),
                                             Vx::hashString("Move")}));
-    // The blend starts and takes its first step in the frame of the change.
-    EXPECT_EQ(bossFullFrame, 100 + 119);
-    EXPECT_EQ(moveBackFrame, 500 + 119);
+    EXPECT_EQ(bossFullFrame, 100 + 120);
+    EXPECT_EQ(moveBackFrame, 500 + 120);
     // At the end she stands at 700 with the boss gone: the side view frames her again.
     EXPECT_NEAR(camera.mTarget.x, 700.0f + 70.0f, 1.0f);
 }

@@ -102,9 +102,15 @@ TEST_F(WorldMapCamera, TheZoomEasesEveryFrameAndTheEyeStaysAboveGround) {
     cCameraComponentWorldMap& c = worldMap();
     c.reset();
     c.mZoom.playFromCurrent(Vx::iEasing::Normal, 10.0f, Vx::iEasing::Linear, 0.0f, 200.0f, false);
+    Vx::cEasing<float> expected = c.mZoom;
     c.mWeight = 0.0f;
-    for (int i = 0; i < 5; ++i) c.update();
-    EXPECT_FLOAT_EQ(c.mZoom.mCurrent, 300.0f) << "also without a share";
+    for (int i = 0; i < 5; ++i) {
+        c.update();
+        expected.update(1.0f);
+    }
+    EXPECT_EQ(c.mZoom.mTime, 5.0f) << "also without a share";
+    EXPECT_EQ(c.mZoom.mCurrent, expected.mCurrent);
+    EXPECT_LT(c.mZoom.mCurrent, 400.0f);
 
     // Ground at 350 under the eye: it stands 100 above it.
     makeStage(3);

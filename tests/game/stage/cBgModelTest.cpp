@@ -214,10 +214,9 @@ TEST_F(cBgModelTest, SkyDomeFollowsSunAndWind) {
     EXPECT_FLOAT_EQ(model.mMaterials[1].mParam.mScrollPeriods[1], 2.0f / 4.0f);
     EXPECT_FLOAT_EQ(model.mMaterials[2].mParam.mScrollPeriods[0], 4.0f / 5.0f) << "factor 1, target +1";
 
-    mStage.reset();
-    residentStageModel(kSky);
-    stageWith(kSky);
-    auto& bare = static_cast<cBgModelSkydome&>(stageModel());
+    // A sky model without the joint: no rotation and no light shaft, the rest runs.
+    residentStageModel("Model/Bg/PlainSky.zkmdl");
+    cBgModelSkydome bare(mStage.get(), kSky, Vx::cModel::createFromFile("Model/Bg/PlainSky.zkmdl"));
     EXPECT_EQ(bare.mSkyOffsetId, -1);
     bare.update(1.0f);
     bare.preDraw();

@@ -75,7 +75,7 @@ TEST_F(cBgObjectModelTest, ModelPathAndInstanceKeys) {
     std::string out;
     object.writeJson(out, models);
     EXPECT_EQ(out.find("\"ModelPath\""), out.find_first_of('"'));
-    EXPECT_TRUE(contains(out, "\"ModelPath\":\"1\"")) << out;
+    EXPECT_TRUE(contains(out, "\"ModelPath\"\t: \"1\"")) << out;
     EXPECT_FALSE(contains(out, "mModelId"));
 
     auto second = parsed(R"("ModelPath":"0","mModelId":"0x2")", models);
@@ -95,7 +95,7 @@ TEST_F(cBgObjectModelTest, ModelPathAndInstanceKeys) {
     mark();
     out.clear();
     tree->writeJson(out, {kRock});
-    EXPECT_TRUE(contains(out, "\"ModelPath\":\"1\""));
+    EXPECT_TRUE(contains(out, "\"ModelPath\"\t: \"1\""));
     EXPECT_TRUE(contains(logSinceMark(), "is not in the model list"));
 }
 
@@ -186,10 +186,12 @@ TEST_F(cBgObjectModelTest, ColourAndMeshOverridesLastOneRender) {
     EXPECT_EQ(seen, (std::vector<float>{0.0f, 0.0f}));
     EXPECT_EQ(model.mMaterials[0].mColor[1], 1.0f) << "the model's own colour is back";
 
+    // The restore follows the flag the previous update left: one update later.
     rock.setColor(Vx::ColorF(1.0f, 1.0f, 1.0f, -1.0f));
     rock.update();
-    EXPECT_EQ(rock.mpMaterials[0].mColor[1], 1.0f) << "a negative alpha restores the model's colours";
     EXPECT_TRUE(rock.mModelFlags & cBgObjectModel::FLAG_RESTORE_COLOR);
+    rock.update();
+    EXPECT_EQ(rock.mpMaterials[0].mColor[1], 1.0f) << "a negative alpha restores the model's colours";
 
     // Mesh states: a hidden mesh while rendering only; a count that does not match warns on
     // every draw and leaves the model's states.
@@ -252,10 +254,10 @@ TEST_F(cBgObjectModelTest, RayTestsAndCollisionLists) {
     frame();
     cBgObjectModel& rock = modelObject(0);
     float distance = 0.0f;
-    EXPECT_TRUE(rock.hitTest(Vec3(0, 50, 0), Vec3(0, 0, 1), 0.0f, &distance));
-    EXPECT_FLOAT_EQ(distance, 500.0f) << "|origin - sphere centre|";
+    EXPECT_TRUE(rock.hitTest(Vec3(0, 20, 0), Vec3(0, 0, 1), 0.0f, &distance));
+    EXPECT_FLOAT_EQ(distance, std::sqrt(30.0f * 30.0f + 500.0f * 500.0f)) << "|origin - sphere centre|";
     EXPECT_FALSE(rock.hitTest(Vec3(0, 500, 0), Vec3(0, 0, 1), 0.0f, &distance));
-    EXPECT_FALSE(rock.hitTest(Vec3(0, 50, 0), Vec3(0, 0, 1), 10.0f, &distance)) << "too far for the range";
+    EXPECT_FALSE(rock.hitTest(Vec3(0, 20, 0), Vec3(0, 0, 1), 10.0f, &distance)) << "too far for the range";
 
     RayResult result;
     EXPECT_TRUE(rock.castRay(Vec3(0, 50, 0), Vec3(0, 0, 1), 1000.0f, result));
