@@ -47,7 +47,7 @@ bool checkCameraFacing(const tCharacter& character) {
     const Vx::tCamera* camera = character.mCameraId != 0 ? cameras->findById(character.mCameraId) : nullptr;
     if (!camera) camera = cameras->findById(static_cast<uint8_t>(cameras->getCurrent()));
     if (!camera) return true;
-    const float yaw = character.mYaw * 0.017453292f;
+    const float yaw = character.mAngle.y * 0.017453292f;
     const Vx::Vec3 facing(-std::sin(yaw), 0.0f, -std::cos(yaw));
     return Vx::Vec3::dot(facing, camera->getRight()) >= 0.0f;
 }
@@ -151,7 +151,7 @@ void cCameraComponentSide::compute(float rate) {
     approach(mDown, downTarget, kSpringSpeed, kSpringResponse, delta, snap);
     approach(mEnemy, enemyTarget, kSpringSpeed, kSpringResponse, delta, snap);
 
-    const float speed = delta < 1e-5f ? 0.0f : std::clamp(player->mVelocity.x / (kFullSpeed * delta), -1.0f, 1.0f);
+    const float speed = delta < 1e-5f ? 0.0f : std::clamp(player->mPosDelta.x / (kFullSpeed * delta), -1.0f, 1.0f);
     // A reversal at speed catches up faster.
     const float g = std::clamp((std::fabs(mLead.mValue - speed) - 0.8f) / 0.4f, 0.0f, 1.0f);
     approach(mLead, speed, 0.025f * g + kSpringSpeed, 0.15f * g + 0.05f, delta, snap);

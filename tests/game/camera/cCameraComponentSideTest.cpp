@@ -147,7 +147,7 @@ TEST_F(SideCamera, AFullSpeedReversalLeadsFaster) {
     component.reset();
     // The largest change of the lead in a frame while she runs at the velocity.
     auto runAt = [&](float velocityX, int frames) {
-        mpPlayer->mVelocity = Vec3(velocityX, 0, 0);
+        mpPlayer->mPosDelta = Vec3(velocityX, 0, 0);
         float fastest = 0.0f;
         for (int i = 0; i < frames; ++i) {
             const float before = component.mLead.mValue;
@@ -282,7 +282,7 @@ TEST_F(SideCamera, ASideStageHandsOverToTheBossAndBack) {
         x += speed;
         placeCharacter(*mpPlayer, Vec3(x, 0, 0), -90.0f);
         mpPlayer->mCenter = Vec3(x, 60, 0);
-        mpPlayer->mVelocity = Vec3(speed, 0, 0);
+        mpPlayer->mPosDelta = Vec3(speed, 0, 0);
         // The boss shows itself at frame 100 and is gone from frame 500.
         const bool present = frame >= 100 && frame < 500;
         mpPlayer->mbBossFocus = present ? 1 : 0;
