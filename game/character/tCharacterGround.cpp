@@ -290,6 +290,10 @@ void tCharacter::putOnGround(uint8_t mode) {
     }
     Vx::Vec3 origin(mPos.x, kDropHeight, mPos.z);
     for (int layer = 0; layer < kMaxLayers && castDown(*stage, origin, 0.0f, kPlaceMask, hit); ++layer) {
+        // A point found from that high is rounded to whole units; a short cast from just above
+        // it finds it exactly.
+        RAY_HIT_T near;
+        if (castDown(*stage, Vx::Vec3(mPos.x, hit.mPosition.y + 2.0f, mPos.z), 4.0f, kPlaceMask, near)) hit = near;
         setPosition(hit.mPosition);
         setGround(hit);
         if (mode == 0) return;

@@ -6,6 +6,7 @@
 
 #include "character/tCharacter.h"
 #include "character/tChrPostProcess.h"
+#include "character/tChrPreProcess.h"
 #include "flow/sAction.h"
 #include "game/character/GroundWorld.h"
 #include "particle/sEffect.h"
@@ -308,12 +309,13 @@ TEST_F(GroundTest, SteeringBySideViewStickAndCamera) {
     }
 
     // Facing +x looks along the camera's right.
+    // The camera's right is -x here: facing -x looks along it.
     character.mAngle = Vec3(5, 170, 5);
-    character.mAngle.y = -80.0f;
+    character.mAngle.y = 80.0f;
     character.snapToSideView();
     EXPECT_EQ(character.getPosition().z, 0.0f);
     EXPECT_EQ(character.mAngle, Vec3(0, -90, 0));
-    character.mAngle.y = 100.0f;
+    character.mAngle.y = -100.0f;
     character.snapToSideView();
     EXPECT_EQ(character.mAngle.y, 90.0f);
 }
@@ -329,7 +331,7 @@ TEST_F(GroundTest, StickDirectionBitsByMoveMode) {
     };
     const Case cases[] = {
         {0, 1, -90, 0x20}, {0, 2, -90, 0x10}, {0, 4, -90, 0x01}, {0, 8, -90, 0x02},
-        {1, 4, -90, 0x04}, {1, 1, -90, 0x01}, {1, 1, 90, 0x02},  // facing -x: swapped
+        {1, 4, -90, 0x04}, {1, 1, 90, 0x01}, {1, 1, -90, 0x02},  // facing away from the right: swapped
         {2, 5, 0, 0x24},   {2, 1, 180, 0x10}, {3, 1, 0, 0x00},
     };
     for (const Case& c : cases) {
@@ -378,7 +380,13 @@ TEST_F(GroundTest, CatchPointEasingsAndFootRequest) {
 // under the action process's frame loop, falls and lands on the lower floor.
 TEST_F(GroundTest, CreatedCharacterWalksOffALedgeAndLands) {
     addStage(GroundShapes().floor(0, -500, 0).floor(-200, 0, 500));
-    mGame->startCharacterTasks();
+    // The character tasks as the action process starts them.
+    auto* pre = new tChrPreProcess();
+    ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
+    mCharacters->mPreProcess = pre;
+    auto* post = new tChrPostProcess();
+    ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
+    mCharacters->mPostProcess = post;
     tCharacter& character = *villager(Vec3(-30, 40, 0), 2);
     EXPECT_EQ(character.getPosition().y, 0.0f);
     character.mAngle.y = -90.0f;  // facing +x, toward the ledge
