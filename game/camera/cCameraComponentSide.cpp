@@ -39,19 +39,6 @@ const tCharacter* findPlayer() {
     return characters ? characters->getPlayer() : nullptr;
 }
 
-// Whether she faces the right of the camera that shows her: the camera her camera number
-// names, else the current one. Her facing is (-sin yaw, 0, -cos yaw).
-bool checkCameraFacing(const tCharacter& character) {
-    const Vx::sCamera* cameras = Vx::sCamera::get();
-    if (!cameras) return true;
-    const Vx::tCamera* camera = character.mCameraId != 0 ? cameras->findById(character.mCameraId) : nullptr;
-    if (!camera) camera = cameras->findById(static_cast<uint8_t>(cameras->getCurrent()));
-    if (!camera) return true;
-    const float yaw = character.mAngle.y * 0.017453292f;
-    const Vx::Vec3 facing(-std::sin(yaw), 0.0f, -std::cos(yaw));
-    return Vx::Vec3::dot(facing, camera->getRight()) >= 0.0f;
-}
-
 // The unit vector of the rotation by yaw about y after pitch about x, applied to (0, 0, 1).
 Vx::Vec3 viewColumn(float yaw, float pitch) {
     return Vx::Vec3(std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch));
@@ -157,7 +144,7 @@ void cCameraComponentSide::compute(float rate) {
     approach(mLead, speed, 0.025f * g + kSpringSpeed, 0.15f * g + 0.05f, delta, snap);
 
     float front = d.mStandard_OffsetFront;
-    if (checkCameraFacing(*player)) front = -front;
+    if (player->checkCameraFacing()) front = -front;
     const float lead = mLead.mValue;
     Vx::Vec3 target = player->localToWorld(
         Vx::Vec3(lead * kLeadDistance * d.mStandard_VelocityRate + front, d.mStandard_OffsetHeight, 0.0f), true);
