@@ -60,9 +60,17 @@ TEST_F(CharacterTaskTest, PreviousFrameCopiesOnlyWhenTimeAdvances) {
     character.mCenter = Vx::Vec3(1, 3, 3);
     character.setFlag(1, 0x10);
     character.setFlag(7, 0x20);
+    // While an event holds the contact, the movement step leaves the frame-start copy of the
+    // centre; otherwise it copies the centre of the frame's new matrix.
+    character.mSysFlag |= tCharacter::SYS_FLAG_EVENT_CONTACT;
     phaseA(character, 1.0f);
     EXPECT_EQ(character.mPosOld, Vx::Vec3(1, 2, 3));
     EXPECT_EQ(character.mCenterOld, Vx::Vec3(1, 3, 3));
+    character.mSysFlag &= ~tCharacter::SYS_FLAG_EVENT_CONTACT;
+    character.mCenter = Vx::Vec3(7, 7, 7);
+    phaseA(character, 1.0f);
+    EXPECT_EQ(character.mCenterOld, character.mCenter);
+    EXPECT_NE(character.mCenterOld, Vx::Vec3(7, 7, 7));
     EXPECT_EQ(character.getFlagWordOld(1), 0x10u);
     EXPECT_EQ(character.getFlagWordOld(7), 0x20u);
 
