@@ -61,7 +61,7 @@ cBgModel::cBgModel(tBg* stage, std::string path, std::shared_ptr<Vx::cModel> mod
 uint8_t cBgModel::findKind(const std::string& path) {
     const auto& table = kindTable();
     const auto found = table.find(Vx::hashString(path));
-    return found == table.end() ? KIND_NORMAL : found->second;
+    return found == table.end() ? static_cast<uint8_t>(KIND_NORMAL) : found->second;
 }
 
 std::shared_ptr<cBgModel> cBgModel::create(tBg* stage, const std::string& path) {

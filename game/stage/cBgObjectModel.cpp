@@ -38,7 +38,7 @@ constexpr float kEpsilon = 1e-5f;
 Vx::Matrix toMatrix(const Zarnik::MATRIX44_T& m) {
     Vx::Matrix out;
     static_assert(sizeof(out) == sizeof(m));
-    std::memcpy(&out, &m, sizeof(out));
+    std::memcpy(static_cast<void*>(&out), &m, sizeof(out));
     return out;
 }
 

@@ -77,7 +77,9 @@ TEST_F(GroundTest, LandingAndLeavingTheGround) {
         EXPECT_EQ(character.getPosition().y == 0.0f, c.mLands);
         EXPECT_EQ((character.getFlagWord(2) & C::STATE_FLAG_TAKEON) != 0, c.mLands);
         EXPECT_EQ((character.getFlagWord(2) & C::STATE_FLAG_FLOAT) != 0, c.mAirborne);
-        if (c.mLands) EXPECT_EQ(character.getVelocity(1)->mSpeed, 0.0f);
+        if (c.mLands) {
+            EXPECT_EQ(character.getVelocity(1)->mSpeed, 0.0f);
+        }
         mStages->killTasks();
     }
 }
@@ -396,7 +398,9 @@ TEST_F(GroundTest, CreatedCharacterWalksOffALedgeAndLands) {
     for (int frame = 0; frame < 120; ++frame) {
         mGame->update();
         mTasks->updateFrame();
-        if (frame == 0) EXPECT_EQ(character.getPosition().y, 0.0f);
+        if (frame == 0) {
+            EXPECT_EQ(character.getPosition().y, 0.0f);
+        }
         fell = fell || (character.getFlagWord(2) & C::STATE_FLAG_FLOAT);
         if (fell && !(character.getFlagWord(2) & C::STATE_FLAG_FLOAT)) break;
     }
