@@ -26,6 +26,7 @@
 #include "graphics/sRenderer.h"
 #include "graphics/sShadow.h"
 #include "graphics/tCamera.h"
+#include "model/cAnimation.h"
 #include "model/cModel.h"
 #include "particle/cModelColorFade.h"
 #include "particle/cModelColorFadeData.h"
@@ -687,9 +688,21 @@ void tCharacter::setPosition(const Vx::Vec3& position) {
 }
 
 bool chrMove_applyAnimationRequest(const CHR_ANM_REQUEST_T& request, tCharacter& character) {
-    if (request.mKey == 0xFFFFFFFFu) return false;
+    const std::shared_ptr<Vx::cModel> model = character.getModel();
+    if (request.mKey == 0xFFFFFFFFu || !model) return false;
     character.mAnmRequest = 0xFFFFFFFFu;
     character.mAnmRequestBlend = 6;
+    Vx::cAnimation* player = model->getAnimation();
+    if (!player) return false;
+    Vx::cAnimation::PLAY_PARAM_T play;
+    play.mId = static_cast<int32_t>(request.mKey);
+    play.mbLoop = request.mLoop & 1u;
+    play.mBlend = static_cast<float>(request.mBlend);
+    play.mSpeed = 1.0f;
+    play.mStartFrame = request.mStartTime;
+    player->play(play);
+    // setSpeed also restarts a stopped player whose speed points away from the end it rests at.
+    player->setSpeed(request.mSpeed);
     character.mAnmPlaying = request;
     ++character.mAnmPlayCount;
     if (request.mNextKey != 0xFFFFFFFFu) {

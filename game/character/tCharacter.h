@@ -709,6 +709,9 @@ public:
     // Under mMutex: every entry of the kind in order; a callback must not change the list.
     void runUpdateCallbacks(uint8_t kind);
     std::vector<UPDATE_CALLBACK_T> mUpdateCallbacks;
+    // The list's size, kept under mMutex, so that the frame can pass an empty list without
+    // taking the lock.
+    std::atomic<uint32_t> mUpdateCallbackCount{0};
 
     // --- Ground.
     using RAY_HIT_T = Vx::cResourceCollisionGrid::RAY_RESULT_T;

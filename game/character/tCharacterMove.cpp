@@ -301,14 +301,17 @@ void tCharacter::addUpdateCallback(const UPDATE_CALLBACK_T& entry) {
     const bool present = std::any_of(mUpdateCallbacks.begin(), mUpdateCallbacks.end(),
                                      [&entry](const UPDATE_CALLBACK_T& e) { return e.mKey == entry.mKey; });
     if (!present) mUpdateCallbacks.push_back(entry);
+    mUpdateCallbackCount.store(static_cast<uint32_t>(mUpdateCallbacks.size()), std::memory_order_release);
 }
 
 void tCharacter::removeUpdateCallback(uint32_t key) {
     std::lock_guard lock(mMutex);
     std::erase_if(mUpdateCallbacks, [key](const UPDATE_CALLBACK_T& e) { return e.mKey == key; });
+    mUpdateCallbackCount.store(static_cast<uint32_t>(mUpdateCallbacks.size()), std::memory_order_release);
 }
 
 void tCharacter::runUpdateCallbacks(uint8_t kind) {
+    if (mUpdateCallbackCount.load(std::memory_order_acquire) == 0) return;
     std::lock_guard lock(mMutex);
     for (size_t i = 0; i < mUpdateCallbacks.size();) {
         UPDATE_CALLBACK_T& entry = mUpdateCallbacks[i];
@@ -323,4 +326,5 @@ void tCharacter::runUpdateCallbacks(uint8_t kind) {
             ++i;
         }
     }
+    mUpdateCallbackCount.store(static_cast<uint32_t>(mUpdateCallbacks.size()), std::memory_order_release);
 }

@@ -160,6 +160,7 @@ size_t cBoRendererManager::createRenderer(const iBgObject& object, uint32_t key)
         pass.mFrameStamp = -1;
     }
     mBatchIndex[key] = mBatches.size() - 1;
+    mObjectSlots.clear();
     return mBatches.size() - 1;
 }
 
@@ -181,6 +182,7 @@ void cBoRendererManager::clear() {
     }
     mBatches.clear();
     mBatchIndex.clear();
+    mObjectSlots.clear();
 }
 
 cBoRenderer::VIEW_T cBoRendererManager::makeView(bool stageCamera) const {
@@ -226,8 +228,10 @@ void cBoRendererManager::update() {
     for (BATCH_T& batch : mBatches) batch.mRenderer.mInstances[parity].clear();
     for (std::vector<iBgObject*>& list : mDirect) list.clear();
     if (mpStage) {
-        for (const std::unique_ptr<iBgObject>& owned : mpStage->getObjects()) {
-            iBgObject* object = owned.get();
+        const auto& objects = mpStage->getObjects();
+        if (mObjectSlots.size() != objects.size()) mObjectSlots.resize(objects.size());
+        for (size_t i = 0; i < objects.size(); ++i) {
+            iBgObject* object = objects[i].get();
             if (!object->isDrawnIn(0xFFFFFFFFu)) continue;
             const bool culled = object->hasState(iBgObject::STATE_CULLED);
             if (culled && object->mShadowMask == 0) continue;
@@ -235,8 +239,16 @@ void cBoRendererManager::update() {
                 mDirect[object->getDrawGroup() & 3u].push_back(object);
                 continue;
             }
-            if (cBoRenderer* batch = findBatch(makeKey(*object)))
-                batch->mInstances[parity].push_back({object, static_cast<uint8_t>(culled ? 1 : 0), object->mShadowMask});
+            const uint32_t key = makeKey(*object);
+            OBJECT_SLOT_T& slot = mObjectSlots[i];
+            if (slot.mpObject != object || slot.mKey != key) {
+                const auto found = mBatchIndex.find(key);
+                slot = {object, key, found == mBatchIndex.end() ? -1 : static_cast<int32_t>(found->second)};
+            }
+            if (slot.mBatch >= 0) {
+                mBatches[static_cast<size_t>(slot.mBatch)].mRenderer.mInstances[parity].push_back(
+                    {object, static_cast<uint8_t>(culled ? 1 : 0), object->mShadowMask});
+            }
         }
     }
     const cBoRenderer::VIEW_T view = makeView(true);

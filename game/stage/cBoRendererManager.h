@@ -147,6 +147,14 @@ private:
     std::array<std::vector<iBgObject*>, kGroupCount> mDirect;
     std::vector<BATCH_T> mBatches;
     std::unordered_map<uint32_t, size_t> mBatchIndex;
+    // The batch each stage object went to last update, by its place in the stage's list: an
+    // unchanged object and key skip the batch look-up. Cleared whenever a batch is made.
+    struct OBJECT_SLOT_T {
+        const iBgObject* mpObject = nullptr;
+        uint32_t mKey = 0;
+        int32_t mBatch = -1;
+    };
+    std::vector<OBJECT_SLOT_T> mObjectSlots;
     std::array<PASS_LIST_T, cBoRenderer::PASS_COUNT> mPasses;
     uint32_t mUpdateCount = 0;
     mutable platform::RecursiveMutex mMutex;

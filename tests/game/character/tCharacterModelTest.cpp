@@ -188,6 +188,53 @@ TEST_F(CharacterModelTest, TracksAndTheirTake) {
     EXPECT_EQ(puppet->mAnmRequestBlend, 6);
 }
 
+// A request plays on the main player once with its loop flag, blend and start frame, then
+// takes its own speed; a backward request at frame 0 of a stopped player leaves it stopped,
+// a forward one starts it; the follow-up becomes the pending animation.
+TEST_F(CharacterModelTest, AnimationRequestPlaysOnTheMainPlayer) {
+    tCharacter* puppet = makePuppet();
+    Vx::cAnimation& main = *puppet->mModel->getAnimation();
+    playMain(*puppet, tools::kPresetIdle);
+    CHR_ANM_REQUEST_T request = chrMove_initAnimationRequest();
+    request.mKey = static_cast<uint32_t>(key(tools::kPresetWalk));
+    request.mLoop = 0;
+    request.mBlend = 8;
+    request.mStartTime = 5.0f;
+    request.mSpeed = 0.5f;
+    request.mNextKey = static_cast<uint32_t>(key(tools::kPresetIdle));
+    request.mNextBlend = 3;
+    ASSERT_TRUE(chrMove_applyAnimationRequest(request, *puppet));
+    EXPECT_EQ(main.mId, key(tools::kPresetWalk));
+    EXPECT_EQ(main.mPrevId, key(tools::kPresetIdle));
+    EXPECT_EQ(main.mbLoop, 0);
+    EXPECT_EQ(main.mFrame, 5.0f);
+    EXPECT_EQ(main.mBlendDuration, 8.0f);
+    EXPECT_EQ(main.mSpeed.mCurrent, 0.5f);
+    EXPECT_EQ(puppet->mAnmRequest, static_cast<uint32_t>(key(tools::kPresetIdle)));
+    EXPECT_EQ(puppet->mAnmRequestBlend, 3);
+
+    // An animation the model lacks leaves the player on its frame; only the speed rule acts.
+    struct CASE {
+        float mFrame;
+        float mSpeed;
+        bool mRuns;
+    };
+    for (const CASE c : {CASE{0.0f, 1.0f, true}, CASE{0.0f, -1.0f, false}, CASE{30.0f, -1.0f, true},
+                         CASE{30.0f, 1.0f, false}}) {
+        SCOPED_TRACE(std::to_string(c.mFrame) + " " + std::to_string(c.mSpeed));
+        main.mbPlaying = 0;
+        main.mFrame = c.mFrame;
+        request.mKey = static_cast<uint32_t>(key("Anm_Absent"));
+        request.mSpeed = c.mSpeed;
+        request.mNextKey = 0xFFFFFFFFu;
+        EXPECT_TRUE(chrMove_applyAnimationRequest(request, *puppet));
+        EXPECT_EQ(main.mId, key(tools::kPresetWalk));
+        EXPECT_EQ(main.mFrame, c.mFrame);
+        EXPECT_EQ(main.mbPlaying != 0, c.mRuns);
+        EXPECT_EQ(puppet->mAnmRequest, 0xFFFFFFFFu);
+    }
+}
+
 TEST_F(CharacterModelTest, PendingAnimationStartsWhenTheCurrentEnds) {
     tCharacter* puppet = makePuppet();
     puppet->setFrameDelta(1.0f);

@@ -4,11 +4,16 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TalkTableSupport.h"
 #include "character/tCharacter.h"
+#include "device/Model.h"
+#include "model/CharacterPreset.h"
+#include "model/cAnimation.h"
+#include "model/cModel.h"
 #include "framework/file/FileTestSupport.h"
 #include "game/stage/StageTestSupport.h"
 #include "stage/cBgDatabase.h"
@@ -29,6 +34,16 @@ using Row = Ex::ROW_TEXT_EX_T;
 
 uint32_t h(const char* text) {
     return Vx::hashString(text);
+}
+
+// A character with a model and its main animation player. The talk tables' animations are
+// not registered with the model, so the player keeps its state and the character's record of
+// what it was told shows the request.
+void giveModel(tCharacter& character) {
+    const std::vector<uint8_t> image = yoha::tools::writeModel(yoha::tools::characterModel());
+    character.mModel = std::make_shared<Vx::cModel>(
+        std::make_shared<Zarnik::CModelData>(image.data(), image.size()), nullptr);
+    character.mModel->createAnimation();
 }
 
 class cResourceCsvTextExTest : public FileFixture {
@@ -352,6 +367,7 @@ TEST_F(cResourceCsvTextExTest, PlayAnimationStartsOrQueuesTheRequest) {
             EXPECT_EQ(r.mNextBlend, c.mNextBlend);
         };
         tCharacter ready;
+        giveModel(ready);
         table->findRow(c.mRow)->playAnimation(&ready, c.mIndex);
         ASSERT_EQ(ready.mAnmPlayCount, 1u);
         check(ready.mAnmPlaying);
@@ -359,6 +375,7 @@ TEST_F(cResourceCsvTextExTest, PlayAnimationStartsOrQueuesTheRequest) {
         EXPECT_EQ(ready.mAnmPlay.mKey, 0xFFFFFFFFu);
 
         tCharacter busy;
+        giveModel(busy);
         busy.mbActionBusy = 1;
         table->findRow(c.mRow)->playAnimation(&busy, c.mIndex);
         EXPECT_EQ(busy.mAnmPlayCount, 0u);
@@ -367,6 +384,7 @@ TEST_F(cResourceCsvTextExTest, PlayAnimationStartsOrQueuesTheRequest) {
 
     // Records without a name, indexes past the records and no character do nothing.
     tCharacter someone;
+    giveModel(someone);
     table->findRow("Follow")->playAnimation(&someone, 0);
     table->findRow("Alone")->playAnimation(&someone, 1);
     chain.playAnimation(&someone, 3);
@@ -388,6 +406,7 @@ TEST_F(cResourceCsvTextExTest, PlayAnimationStartsOrQueuesTheRequest) {
     };
     for (const Heroine& c : heroines) {
         tCharacter character;
+        giveModel(character);
         character.mNameHash = c.mName;
         character.mPlayerMode = c.mMode;
         character.mTalkSuppress = c.mSuppress;
@@ -402,6 +421,20 @@ TEST(chrMove_applyAnimationRequest, RefusesAnEmptyRequestAndQueuesTheFollowUp) {
     character.mAnmRequest = 77;
     character.mAnmRequestBlend = 3;
     CHR_ANM_REQUEST_T request;
+    request.mKey = 5;
+    EXPECT_FALSE(chrMove_applyAnimationRequest(request, character)) << "no model";
+    EXPECT_EQ(character.mAnmRequest, 77u);
+
+    const std::vector<uint8_t> image = yoha::tools::writeModel(yoha::tools::characterModel());
+    character.mModel = std::make_shared<Vx::cModel>(
+        std::make_shared<Zarnik::CModelData>(image.data(), image.size()), nullptr);
+    EXPECT_FALSE(chrMove_applyAnimationRequest(request, character)) << "no main player";
+    EXPECT_EQ(character.mAnmRequest, 0xFFFFFFFFu) << "the pending animation is dropped all the same";
+    EXPECT_EQ(character.mAnmPlayCount, 0u);
+
+    character.mModel->createAnimation();
+    character.mAnmRequest = 77;
+    request.mKey = 0xFFFFFFFFu;
     EXPECT_FALSE(chrMove_applyAnimationRequest(request, character));
     EXPECT_EQ(character.mAnmRequest, 77u);
 

@@ -8,7 +8,12 @@
 #include "game/stage/StageModelFixture.h"
 
 #include "character/sCharacter.h"
+#include "graphics/cRadialBlur.h"
+#include "graphics/sRenderer.h"
 #include "character/tCharacter.h"
+#include "combat/cAttack.h"
+#include "event/cEventObject.h"
+#include "event/iEventComponent.h"
 #include "math/Quaternion.h"
 #include "quest/iRTTicketMessage.h"
 #include "stage/cBgModelGimmick.h"
@@ -134,6 +139,57 @@ TEST_F(cBgModelTest, GatesOpenFromTheFrontAndKnockOtherwise) {
     }
 }
 
+// A component that takes every attack, standing for the event components that do.
+class StrikeComponent : public iEventComponent {
+public:
+    using iEventComponent::iEventComponent;
+    std::unique_ptr<iEventComponent> clone() const override { return nullptr; }
+    uint8_t getType() const override { return TYPE_STRIKE; }
+    bool needsCollisionBox() const override { return true; }
+    bool acceptsHit(const cAttack& attack) override {
+        (void)attack;
+        return true;
+    }
+};
+
+// An attack owned by a character reaches the gate through the stage's event hit test: the
+// striker is that character and the contact is the attack's leading volume, so an attack
+// from the back only knocks and one from the open side opens the gate.
+TEST_F(cBgModelTest, GateOpensWhenAnAttackHitsItsEvent) {
+    addCamera();
+    residentStageModel(kKabuki);
+    residentAnimation(cBgModelGateKabuki::kOpenAnimation);
+    loadStage({kKabuki}, {kKabuki},
+              {StageJson::object({{"Type", "Model"},
+                                  {"ModelPath", "0"},
+                                  {"Event", StageJson::list({toObject({{"mHash", "0x77"}})})}})});
+    cBgObjectModel& door = modelObject(0);
+    ASSERT_NE(door.mpEventObject, nullptr);
+    door.mpEventObject->addComponent(std::make_unique<StrikeComponent>(door.mpEventObject.get()));
+    door.mbDirty = true;
+    door.updateTransform();
+    auto& gate = static_cast<iBgModelGate&>(stageModel());
+
+    const auto strike = [&](const Vec3& from) {
+        placeCharacter(from);
+        cAttack attack(cAttack::OWNER_CHARACTER, 7);
+        attack.setFlags(cAttack::FLAG_ACTIVE);
+        attack.addCollisionSphere(Vx::cAttachment(from * 0.2f + Vec3(0, 50, 0)), 60.0f);
+        iBgObject::EVENT_HIT_T hit;
+        const bool struck = door.hitTestEvent(attack, hit);
+        mCharacters->getTeam(0).remove(&mStriker);
+        return struck;
+    };
+    ASSERT_TRUE(strike(Vec3(300, 0, 0)));
+    EXPECT_FALSE(gate.isOpen());
+    EXPECT_EQ(gate.mLastSound, iBgModelGate::kKnockSound);
+    ASSERT_TRUE(strike(Vec3(-300, 0, 0)));
+    EXPECT_TRUE(gate.isOpen());
+    EXPECT_EQ(gate.mLastSound, 1343);
+    EXPECT_TRUE(door.hasState(iBgObject::STATE_NO_COLLISION));
+    mCamera->stopShake();
+}
+
 // Struck straight down, the mushroom wobbles about (0, 0, 1) and is still after about 225
 // updates; an event hit also sends the gimmick message, a plain hit does not.
 TEST_F(cBgModelTest, SpringWobblesAndSettles) {
@@ -221,6 +277,81 @@ TEST_F(cBgModelTest, SkyDomeFollowsSunAndWind) {
     bare.update(1.0f);
     bare.preDraw();
     EXPECT_TRUE(bare.getModel()->getTransformOffsets().empty());
+}
+
+// The light shaft sits on the sun the sky joint points at (its local Y axis, 100,000 away):
+// looking straight at it gives the full strength and the screen centre in reference pixels;
+// looking away gives none; with the sun under the horizon the shaft follows the mirrored
+// direction; a disabled filter is left alone.
+TEST_F(cBgModelTest, SkyDomeLightShaftFollowsTheSun) {
+    STAGE_MODEL_T desc;
+    desc.joints = {"Root", "Rotate_Sky"};
+    residentStageModel(kSky, desc);
+    stageWith(kSky);
+    auto& sky = static_cast<cBgModelSkydome&>(stageModel());
+    Vx::sRenderer renderer;
+    Vx::cGodRay godRay;
+    godRay.regist();
+    cSpecDate& date = *mSpec->getDate();
+    date.mFrameAdvance = 1.0;
+
+    // The direction the shaft uses for a sun angle: the joint's Y axis, mirrored below ground.
+    const auto sunFor = [&](float angle) {
+        date.mSunAngle = angle;
+        sky.update(1.0f);
+        const auto& offsets = sky.getModel()->getTransformOffsets();
+        EXPECT_EQ(offsets.size(), 1u);
+        const auto& r = offsets[0].mRot;
+        const Vx::Matrix m = Vx::Quaternion::toMatrix(Vx::Quaternion{r[0], r[1], r[2], r[3]});
+        return Vec3(m.r1.x, m.r1.y, m.r1.z);
+    };
+    const auto lookAlong = [&](const Vec3& direction) {
+        mCameras = std::make_unique<Vx::sCamera>(1280, 720);
+        mCamera = std::make_unique<Vx::tCamera>(0);
+        mCamera->mPosition = Vec3();
+        mCamera->mTarget = direction * 1000.0f;
+        mCamera->updateMatrices();
+    };
+
+    godRay.setEnabled(true);
+    // The highest and the lowest sun of a day, in 15-degree steps.
+    float high = 0.0f, low = 0.0f, highY = -2.0f, lowY = 2.0f;
+    for (float angle = 0.0f; angle < 360.0f; angle += 15.0f) {
+        const float y = sunFor(angle).y;
+        if (y > highY) highY = y, high = angle;
+        if (y < lowY) lowY = y, low = angle;
+    }
+    ASSERT_GT(highY, 0.05f);
+    ASSERT_LT(lowY, -0.05f);
+    const Vec3 noon = sunFor(high);
+    lookAlong(noon);
+    sky.preDraw();
+    EXPECT_NEAR(godRay.mForce, 1.0f, 1e-4f);
+    const float reference = static_cast<float>(mCameras->getReferenceHeight());
+    const float scale = 720.0f / reference;
+    EXPECT_NEAR(godRay.mCenter[0], 640.0f / scale, 0.5f);
+    EXPECT_NEAR(godRay.mCenter[1], 360.0f / scale, 0.5f);
+
+    lookAlong(-noon);
+    sky.preDraw();
+    EXPECT_EQ(godRay.mForce, 0.0f) << "the sun behind the camera";
+
+    // Under the horizon the shaft takes -s.
+    const float below = low;
+    const Vec3 s = sunFor(below);
+    lookAlong(-s);
+    sky.preDraw();
+    EXPECT_NEAR(godRay.mForce, 1.0f, 1e-4f) << "mirrored sun straight ahead";
+    lookAlong(s);
+    sky.preDraw();
+    EXPECT_EQ(godRay.mForce, 0.0f);
+
+    godRay.mForce = 0.25f;
+    godRay.setEnabled(false);
+    lookAlong(-s);
+    sky.preDraw();
+    EXPECT_EQ(godRay.mForce, 0.25f) << "a disabled filter is untouched";
+    renderer.removeFilter(&godRay);
 }
 
 // Extra animations: the related resources ending exactly in "zkanm" that are loaded,
