@@ -16,6 +16,7 @@
 #include "farming/cSpecTanbo.h"
 #include "graphics/sCamera.h"
 #include "hud/sHud.h"
+#include "items/cCookingDatabase.h"
 #include "items/cSpecDb.h"
 #include "stage/tBgHome.h"
 #include "state/cSpecCharacter.h"
@@ -23,7 +24,6 @@
 #include "state/sSave.h"
 #include "village/cSpecFood.h"
 #include "village/cSpecNpc.h"
-#include "items/cCookingDatabase.h"
 #include "widget/sHud.h"
 
 namespace yoha::test {
