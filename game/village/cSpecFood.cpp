@@ -296,11 +296,16 @@ bool cSpecFood::eatDinner() {
     if (!spec) return false;
     mLastDinnerHour = static_cast<float>(spec->getDate()->getGameHours());
 
+    // A table without a dish (a new game whose data lacks its first meal) is no dinner: it
+    // counts no dish and tells nobody.
+    const uint8_t dishes = countMenus(true);
     for (const cFoodMenu& menu : mMenus) {
         if (menu.mpDatabase) mEatCookings.insert(menu.mpDatabase->mCode);
     }
-    const size_t eaten = std::min<size_t>(mEatCookings.size(), std::numeric_limits<int32_t>::max());
-    sSpec::getWorld().offerStatistic("Stat_Cooking", static_cast<int32_t>(eaten));
+    if (dishes > 0) {
+        const size_t eaten = std::min<size_t>(mEatCookings.size(), std::numeric_limits<int32_t>::max());
+        sSpec::getWorld().offerStatistic("Stat_Cooking", static_cast<int32_t>(eaten));
+    }
 
     mBuff.applyDoping();
 
@@ -345,12 +350,12 @@ bool cSpecFood::eatDinner() {
     cSpecCharacter* heroine = spec->getCharacter();
     if (heroine) {
         heroine->updatePassiveEnchants();
-        heroine->sendEnchantUnlockXp(cEUXpMsg_EatMenu(countMenus(true)));
+        if (dishes > 0) heroine->sendEnchantUnlockXp(cEUXpMsg_EatMenu(dishes));
     }
 
     cSpecEvent* event = spec->getEvent();
     if (!event) return false;
-    event->addEventMessage(cEventMessage(cEventMessage::KIND_DINNER, 0));
+    if (dishes > 0) event->addEventMessage(cEventMessage(cEventMessage::KIND_DINNER, 0));
     return true;
 }
 
