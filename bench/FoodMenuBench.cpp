@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PrepareMenusBaseline.h"
 #include "file/cPath.h"
 #include "file/cResourceCsv.h"
 #include "items/cCookingDatabase.h"
@@ -248,5 +249,37 @@ void BM_CollectUsableFoods_Baseline(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kRecipes));
 }
 BENCHMARK(BM_CollectUsableFoods_Baseline);
+
+}  // namespace
+
+namespace {
+
+// One preparation of the five dinner menus over 200 dishes and 200 granary stacks
+// (PrepareMenusBaseline.h), the game state's way: database lists, handles, the requirement
+// objects.
+void BM_PrepareMenus(benchmark::State& state) {
+    yoha::bench::MealKitchen kitchen;
+    cSpecFood& food = kitchen.food();
+    for (auto _ : state) {
+        food.prepareMenus();
+        benchmark::DoNotOptimize(food.mMenus.data());
+    }
+    state.counters["dishes"] = static_cast<double>(food.countMenus(true));
+}
+BENCHMARK(BM_PrepareMenus)->Unit(benchmark::kMicrosecond);
+
+// The same five menus from the same data in plain loops over flat arrays.
+void BM_PrepareMenus_Baseline(benchmark::State& state) {
+    yoha::bench::MealKitchen kitchen;
+    yoha::bench::FlatKitchen flat(*kitchen.mSpec->getDb());
+    for (auto _ : state) {
+        flat.prepare();
+        benchmark::DoNotOptimize(&flat.mMenus[0]);
+    }
+    int dishes = 0;
+    for (const auto& menu : flat.mMenus) dishes += menu.mDish >= 0 ? 1 : 0;
+    state.counters["dishes"] = dishes;
+}
+BENCHMARK(BM_PrepareMenus_Baseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

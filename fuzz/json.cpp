@@ -3,7 +3,8 @@
 // typed getter on every key of every object it holds (the root, and the objects inside the
 // arrays that data files list their rows in), and the same bytes as a data file held by the
 // JSON utility, whose array lookups raise the library's type error by design. The root object
-// is also read as a food buff against the sample item tables, and the buff written back.
+// is also read as a food buff against the sample item tables, and the buff written back, and
+// as the save's food block, written back and applied.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -27,6 +28,7 @@
 #include "support/FuzzSupport.h"
 #include "system/JsonGetters.h"
 #include "table/cCsvTableWriter.h"
+#include "village/cBackupSpecFood.h"
 #include "village/cFoodBuff.h"
 
 namespace {
@@ -187,6 +189,17 @@ void readFoodBuff(const picojson::object& object) {
     if (error.empty() && written.is<picojson::object>()) back.readJson(written.get<picojson::object>());
 }
 
+// The root object as the save's "SpecFood" block: read, written back and applied to the
+// harness's food state (whose granary is empty, so every use is dropped).
+void readFoodBlock(const picojson::object& object) {
+    if (!gBuffHarness) gBuffHarness = new BuffHarness;
+    cBackupSpecFood block;
+    block.readJson(object);
+    std::string text;
+    block.writeJson(text, 1);
+    block.apply();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -197,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (json.getRoot().is<picojson::object>()) {
         readObject(json.getRoot().get<picojson::object>(), 2);
         readFoodBuff(json.getRoot().get<picojson::object>());
+        readFoodBlock(json.getRoot().get<picojson::object>());
     }
 
     yoha::fuzz::writeDataFile(kPath, data, size);

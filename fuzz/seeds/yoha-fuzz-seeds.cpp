@@ -78,6 +78,7 @@
 #include "table/cCsvTableWriter.h"
 #include "texture/TexturePack.h"
 #include "village/cFoodBuff.h"
+#include "village/cSpecFood.h"
 #include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
 #include "widget/iHudGauge.h"
@@ -309,6 +310,25 @@ std::string inventoryBody() {
     db.mNewItems = {1};
     db.mAlreadyGrowShikons = {7};
     db.addKohaku(250, false);
+    // A full meal state: five menus with their main food and uses of the granary stack, the
+    // buff they give with an enchant, and dishes eaten.
+    cSpecFood& food = *spec.getFood();
+    const iDatabase* dish = first(2);
+    for (uint8_t i = 0; i < cSpecFood::kMenuCount; ++i) {
+        cFoodMenu& menu = food.mMenus[i];
+        menu.mpDatabase = dish;
+        menu.mpMainFood = first(1);
+        if (!db.getGranary().empty()) {
+            const cReserveFood& stack = *db.getGranary().front();
+            menu.mUses = {
+                cFoodStuffUse(stack.getHandle(), stack.getDatabase(), static_cast<uint16_t>(i + 1))};
+        }
+    }
+    food.mBuff = food.buildFoodBuff();
+    if (first(5)) food.mBuff.mEnchants.push_back({first(5)->mCode, 4, 0, 255, 0});
+    food.mEatCookings = {dish ? dish->mCode : 1u, 2u, 4294967295u};
+    food.mHungry = 0.625f;
+    food.mLastDinnerHour = 1234.5f;
     cGameData game;
     game.capture();
     return game.toJson();
@@ -372,6 +392,7 @@ void saveAndConfigSeeds() {
     const std::string inventoryText = inventoryBody();
     seed("json", "gamebody.json", gameBody);
     seed("json", "systembody.json", systemBody);
+    seed("json", "inventorybody.json", inventoryText);
 
     // The layer's writer with the other flag sets: a plain body with and without checksum.
     {

@@ -40,6 +40,7 @@
 #include "system/sTask.h"
 #include "system/sTimer.h"
 #include "village/cEventMessage.h"
+#include "village/cSpecFood.h"
 #include "village/cSpecNpc.h"
 #include "widget/sHud.h"
 
@@ -434,6 +435,13 @@ void cStage::enterArea(const AREA_T& area) {
             }
         }
         if (cSpecTanbo* paddy = spec->getTanbo()) paddy->enterArea();
+        // Coming home to no meal: the day's menus are made from the granary, unless a
+        // script keeps the ones it set.
+        cSpecFood* food = spec->getFood();
+        if (food && database && database->mTaskClass == cBgDatabase::TASK_HOME && food->mbKeepMenus == 0 &&
+            food->countMenus(false) == 0) {
+            food->prepareMenus();
+        }
     }
 
     if (Vx::sPhysics* physics = Vx::sPhysics::get()) physics->addPendingBodies();

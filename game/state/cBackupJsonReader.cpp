@@ -96,9 +96,5 @@ void cBackupJsonReader::writeTexts(std::string& text, const char* name, const st
 
 void cBackupJsonReader::writeNumbers(std::string& text, const char* name,
                                      const std::vector<uint32_t>& numbers, uint8_t depth) {
-    Vx::cJsonWriteScopeSqBrace scope(text, name, depth);
-    for (size_t i = 0; i < numbers.size(); ++i) {
-        text.append(depth + 1, '\t');
-        text += std::to_string(numbers[i]) + comma(i, numbers.size()) + '\n';
-    }
+    Vx::jsonWriteU32Array(text, name, numbers, depth, ",");
 }

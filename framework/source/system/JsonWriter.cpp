@@ -152,6 +152,22 @@ void jsonWriteU32(std::string& out, const char* name, uint32_t value, uint8_t de
     memberLine(out, name, std::to_string(value), depth, separator);
 }
 
+void jsonWriteU32Array(std::string& out, const char* name, std::span<const uint32_t> values, uint8_t depth,
+                       const char* separator) {
+    tabs(out, depth);
+    out += '"' + jsonEscape(name ? name : "") + "\":[\n";
+    for (size_t i = 0; i < values.size(); ++i) {
+        tabs(out, static_cast<uint8_t>(depth + 1));
+        out += std::to_string(values[i]);
+        if (i + 1 < values.size()) out += ',';
+        out += '\n';
+    }
+    tabs(out, depth);
+    out += ']';
+    out += separator ? separator : "";
+    out += '\n';
+}
+
 void jsonWriteFloat(std::string& out, const char* name, float value, uint8_t depth, const char* separator) {
     memberLine(out, name, floatToString(value), depth, separator);
 }

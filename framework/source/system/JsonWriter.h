@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,10 @@ void jsonWriteU16(std::string& out, const char* name, uint16_t value, uint8_t de
 void jsonWriteS32(std::string& out, const char* name, int32_t value, uint8_t depth,
                   const char* alwaysComma = ",");
 void jsonWriteU32(std::string& out, const char* name, uint32_t value, uint8_t depth, const char* separator);
+// An array of bare (unquoted) decimal numbers, one a line at depth + 1:
+//     <depth tabs>"name":[ / the numbers / <depth tabs>]<separator>
+void jsonWriteU32Array(std::string& out, const char* name, std::span<const uint32_t> values, uint8_t depth,
+                       const char* separator);
 // The fewest decimals, 0 to 4, that show the value: 2 -> "2", 0.1 -> "0.1".
 void jsonWriteFloat(std::string& out, const char* name, float value, uint8_t depth, const char* separator);
 void jsonWriteVec2(std::string& out, const char* name, const Vec2& value, uint8_t depth,

@@ -57,6 +57,13 @@ TEST(JsonWriter, EachWriterAppendsExactlyItsLine) {
          [](std::string& o) { Vx::jsonWriteDateTime(o, "r", 4000000000u, 7, 3, 0, ""); },
          "\"r\"\t: \"4000000000,3,7\",\n"},
         {"end member", [](std::string& o) { Vx::jsonWriteEndMember(o, 3); }, "\t\t\t\"_e\":0\n"},
+        {"bare numbers, one a line",
+         [](std::string& o) {
+             const uint32_t values[] = {0, 7, 4294967295u};
+             Vx::jsonWriteU32Array(o, "n", values, 1, ",");
+         },
+         "\t\"n\":[\n\t\t0,\n\t\t7,\n\t\t4294967295\n\t],\n"},
+        {"no numbers", [](std::string& o) { Vx::jsonWriteU32Array(o, "n", {}, 0, ""); }, "\"n\":[\n]\n"},
         {"quote, backslash and control characters are escaped",
          [](std::string& o) { Vx::jsonWriteString(o, "a\"b", "C:\\x\"y\n\t\x01", 0, ""); },
          "\"a\\\"b\"\t: \"C:\\\\x\\\"y\\n\\t\\u0001\"\n"},

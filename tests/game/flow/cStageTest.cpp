@@ -16,11 +16,13 @@
 #include "farming/cSpecTanbo.h"
 #include "graphics/sCamera.h"
 #include "hud/sHud.h"
+#include "items/cCookingDatabase.h"
 #include "items/cSpecDb.h"
 #include "stage/tBgHome.h"
 #include "state/cSpecCharacter.h"
 #include "state/cSpecEvent.h"
 #include "state/sSave.h"
+#include "village/cSpecFood.h"
 #include "village/cSpecNpc.h"
 #include "widget/sHud.h"
 
@@ -478,6 +480,44 @@ TEST_F(cStageTest, EnteringAnAreaRunsThePerAreaSteps) {
     }
     mCharacters->getTeam(1).remove(&follower);
     camera.reset();
+}
+
+TEST_F(cStageTest, EnteringHomeWithoutAMealPreparesTheMenus) {
+    addStages();
+    db("Home").mTaskClass = cBgDatabase::TASK_HOME;
+    cStage& s = stage();
+    cSpecDb& items = *mSpec->getDb();
+    const iDatabase* water = items.registDatabase(std::make_unique<cCookingDatabase>("Drink_Water", 0));
+    auto stew = std::make_unique<cCookingDatabase>("MainDish_Stew", 1);
+    stew->mSubCategory = 2;
+    const iDatabase* dish = items.registDatabase(std::move(stew));
+    cSpecFood& food = *mSpec->getFood();
+
+    // The granary is empty, so preparing empties the menus: the water left in slot 4 shows
+    // whether it ran. Water alone is no meal; a dish is.
+    const struct {
+        const char* mBg;
+        uint8_t mKeep;
+        bool mbDish;
+        bool mbPrepared;
+    } cases[] = {
+        {"Dungeon", 0, false, false},
+        {"Home", 0, false, true},
+        {"Home", 1, false, false},
+        {"Home", 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mBg) + (c.mKeep ? " kept" : "") + (c.mbDish ? " dish" : ""));
+        food.clearMenus();
+        food.mMenus[4].mpDatabase = water;
+        if (c.mbDish) food.mMenus[2].mpDatabase = dish;
+        food.mbKeepMenus = c.mKeep;
+        s.load({c.mBg, "-"});
+        s.mMove.mFlags = MOVE::FLAG_FIRST_AREA;
+        s.enterArea({c.mBg, "-"});
+        EXPECT_EQ(food.mMenus[4].mpDatabase == nullptr, c.mbPrepared);
+    }
+    food.mbKeepMenus = 0;
 }
 
 TEST_F(cStageTest, HomeMusicChoice) {

@@ -65,8 +65,8 @@ const std::vector<FIELD_T>& fieldTable() {
              const WEATHER_REPORT_T& report = s.getDate()->mWeatherReport;
              return report.mYear == 4 && report.mPercents[1].mRain == 0.35f && report.mPercents[1].mCloud == 0.1f;
          }},
-        {"SpecFood", "mFlags", [](sSpec& s) { s.getFood()->mFlags = 0x80000001u; },
-         [](const sSpec& s) { return s.getFood()->mFlags == 0x80000001u; }},
+        {"SpecFood", "EatCookings", [](sSpec& s) { s.getFood()->mEatCookings = {0x80000001u}; },
+         [](const sSpec& s) { return s.getFood()->mEatCookings.count(0x80000001u) == 1; }},
         {"SpecFood", "mHungry", [](sSpec& s) { s.getFood()->mHungry = 0.125f; },
          [](const sSpec& s) { return s.getFood()->mHungry == 0.125f; }},
         {"SpecFood", "mLastDinnerHour", [](sSpec& s) { s.getFood()->mLastDinnerHour = 19.5f; },

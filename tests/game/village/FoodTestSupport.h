@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,17 @@ namespace yoha::test {
 class FoodFixture : public InventoryFixture {
 protected:
     void SetUp() override {
+        // The oil dregs a meal with lamp oil leaves, and a bowl whose locked slot counts meals.
+        auto more = mMoreRows;
+        mMoreRows = [more](uint8_t category, tools::cCsvTableWriter& table) {
+            if (category == 0) table.addRow(named("Aburakasu"));
+            if (category == 3) {
+                table.addRow(named("Bowl_1H", {{"Enchant_Kind", "Shikon_A"},
+                                               {"Enchant_Level0", "1"},
+                                               {"Enchant_Unlock0", "Xp:EatMenu/50"}}));
+            }
+            if (more) more(category, table);
+        };
         InventoryFixture::SetUp();
         writeFoodTables();
         setupDb();
@@ -51,9 +63,12 @@ protected:
         food.addRow(named("Grain_Mochi", {{"FoodFlag", "Rice"}}));
         food.addRow(named("Process_Kunsei", {{"Source", "Meat_Boar/3"}}));
         food.addRow(named("Oddity_Thing"));  // a sub-category of no name
+        // The meal foods: a perishable and a lasting one of the sweets' grain, and a sake.
+        food.addRow(named("Egg_Hen", {{"Life", "4"}, {"LostGenerate", "-"}}));
+        food.addRow(named("Drink_Doburoku", {{"FoodFlag", "Sake"}}));
         ItemDbFixture::writeTable(1, food);
 
-        std::vector<std::string> cookingColumns = header({"SeasonBuff", "Source", "SourceMain"});
+        std::vector<std::string> cookingColumns = header({"SeasonBuff", "Source", "SourceMain", "Model"});
         for (const std::string& c : buffColumns("Buff")) cookingColumns.push_back(c);
         for (const std::string& c : buffColumns("SeasonBuff")) cookingColumns.push_back(c);
         cCsvTableWriter cooking(cookingColumns);
@@ -70,6 +85,29 @@ protected:
         cooking.addRow(named("Soup_Saiken", {{"SeasonBuff", "-"}, {"Source", "*Ex:Saiken&Meat_Boar"}}));
         cooking.addRow(named("Soup_Never", {{"SeasonBuff", "-"}, {"Source", "*Ex"}}));
         cooking.addRow(named("MainDish_Hot", {{"SeasonBuff", "-"}, {"BuffEnchant", "Shikon_A/9"}}));
+        // The meal dishes: every sub-category and tableware kind. Rice dishes of rice, a soup
+        // of leek, a main dish of any meat, sweets of egg or mochi, a drink of sake and water,
+        // which needs nothing.
+        auto meal = [&cooking](const std::string& code, const std::string& source, const std::string& model,
+                               std::map<std::string, std::string> more = {}) {
+            more["SeasonBuff"] = "-";
+            more["Source"] = source;
+            more["Model"] = model;
+            cooking.addRow(named(code, std::move(more)));
+        };
+        meal("Staple_Genmaimeshi", "Grain_Rice", "Chawan", {{"BuffHpMax", "5"}});
+        meal("Staple_BuzukiMeshi", "Grain_Rice", "Chawan");
+        meal("Staple_Shiromeshi", "Grain_Koshihikari", "Chawan");
+        meal("Staple_Donburi", "Meat_Deer&Grain_Rice", "Donburi");
+        meal("Soup_Miso", "Vegetable_Leek", "Owan", {{"BuffWp", "4"}});
+        meal("MainDish_Yaki", "Meat", "Sara");
+        // The lasting one first: a choice without the perishable preference takes it.
+        meal("Sweets_Mochi", "Grain_Mochi", "Chawan");
+        meal("Sweets_Pudding", "Egg_Hen", "Sara");
+        meal("Drink_Sake", "Drink_Doburoku", "Yunomi");
+        if (mbWater) meal("Drink_Water", "-", "Yunomi");
+        // Only a new game serves it: menu planning never offers it.
+        meal("Staple_Preserve", "*Ex", "Chawan", {{"BuffHpMax", "7"}});
         ItemDbFixture::writeTable(2, cooking);
 
         // Four levels of values, so that enchant powers show in the heroine's values.
@@ -77,8 +115,13 @@ protected:
         enchant.addRow(named(
             "Shikon_A",
             {{"Value1", "10"}, {"Value2", "20"}, {"Value3", "30"}, {"Value4", "40"}, {"Value5", "-1"}}));
+        enchant.addRow(named("HungryLast", {{"Value1", "50"}}));
+        enchant.addRow(named("QuickDigest", {{"Value1", "1"}}));
         ItemDbFixture::writeTable(5, enchant);
     }
+
+    // Whether the dish table has "Drink_Water" (set before SetUp).
+    bool mbWater = true;
 
     template <class T = iDatabase>
     const T* food(const std::string& code) {
