@@ -252,9 +252,10 @@ int32_t cSpecTanboManure::getKohakuStep() {
     const float k = tanbo->getVarious().getFloat(Vx::hashStringConst("Manure_KohakuToNutorient"));
     // A missing or vanishing rate has no step to measure: one kohaku at a time.
     if (!(k >= 0.00001f)) return 1;
-    const double step = static_cast<double>(tanbo->getNutorientCapacity()) / k * 0.03;
-    if (!(step >= 1.0)) return 1;
-    return static_cast<int32_t>(std::min(step, static_cast<double>(std::numeric_limits<int32_t>::max())));
+    const float step = tanbo->getNutorientCapacity() / k * 0.03f;
+    if (!(step >= 1.0f)) return 1;
+    // Above the largest integer float the step is capped rather than converted out of range.
+    return step < 2147483520.0f ? static_cast<int32_t>(step) : 2147483520;
 }
 
 cManureParameter cSpecTanboManure::buildParameters() {

@@ -59,7 +59,7 @@ protected:
         various("Manure_KohakuToNutorient", "float", mKohakuRate);
         various("Manure_NutorientBase", "float", "0.01");
         various("Manure_NutorientBase_Easy", "float", "0.02");
-        for (const char* flag : {"504_Iwakiri_Win,bool,0,1,-", "606_UtsuroiHiryo,int,0,1,-", "606_Dinner,bool,0,1,-",
+        for (const char* flag : {"504_Iwakiri_Win,bool,0,1,-", "606_UtsuroiHiryo,s32,0,1,-", "606_Dinner,bool,0,1,-",
                                  "Manure_Created,bool,0,1,-", "202_Manuring_Tutorial,bool,0,1,-",
                                  "Soilwork_ManuringFirst,bool,0,1,-", "Soilwork_ManuringNight,bool,0,1,-",
                                  "Soilwork_ManuringMotogoe,bool,0,1,-"})
@@ -106,20 +106,20 @@ protected:
     void SetUp() override {
         FarmingFixture::SetUp();
         mWorld.mbMsgLog = true;
-        mSounds = std::make_unique<PlayedSounds>(979);
         mBg = std::make_unique<sBg>();
         mStageDatabase = makeStageDatabase("Home");
         mStage = std::make_unique<tBg>(*mStageDatabase);
         mBg->addTask(mStage.get());
+        mSounds = std::make_unique<PlayedSounds>(979);
         setFlag("FreePlay");
         tanbo().clearSoilworks();
         setDate(2, 1, 0, 10.0f);
     }
     void TearDown() override {
+        mSounds.reset();
         if (mBg) mBg->killTasks();
         mStage.reset();
         mBg.reset();
-        mSounds.reset();
         FarmingFixture::TearDown();
         mAchieve.reset();
     }

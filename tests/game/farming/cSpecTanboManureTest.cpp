@@ -57,7 +57,7 @@ TEST_F(ManureTest, CountsWeighDiminishingAndClamp) {
     EXPECT_EQ(p.mValue[0], 100);
     EXPECT_EQ(p.mNutorientBalance[2], 100);
     EXPECT_EQ(p.mNutorient, 50u);
-    EXPECT_EQ(p.mFlag, cManureParameter::FLAG_AGING_ACCEL | cManureParameter::FLAG_EMPTY);
+    EXPECT_EQ(p.mFlag, cManureParameter::FLAG_AGING_ACCEL);
     EXPECT_FALSE(cSpecTanboManure::calcSuppleSlot(SLOT_T{}, nullptr).has_value());
 }
 
@@ -351,6 +351,8 @@ TEST_F(ManureTest, SpreadingCuresPollutionDebuffs) {
         debuff.mEnchant.mPower = 8;
         heroine.mPassiveEnchants.push_back(debuff);
         heroine.updatePassiveEnchants();
+        ASSERT_TRUE(std::any_of(heroine.mActiveEnchants.begin(), heroine.mActiveEnchants.end(),
+                                [&](const ACTIVE_ENCHANT_T& a) { return a.mpEntry && a.mpEntry->mCode == hp; }));
         mWorld.mMsgLog.clear();
         manure().startAging();
         putSlot(manure().SuppleItems[0], 0, "PanaceaPollution_Hp", static_cast<uint16_t>(units));
@@ -426,7 +428,8 @@ TEST_F(ManureTest, MadeAgedSpreadAndReleased) {
     EXPECT_EQ(trial.mNutorient, 200u);
     EXPECT_EQ(trial.mValue[0], 50);
     manure().applyTrialSupple();
-    const cManureParameter made = manure().buildParameters();
+    EXPECT_EQ(manure().buildParameters().mNutorient, 0u) << "the trial is spent";
+    const cManureParameter& made = manure().SuppleParameter;
     EXPECT_EQ(made.mNutorient, 200u);
     EXPECT_EQ(made.mNutorientBalance[0], 20);
     EXPECT_EQ(made.mNutorientBalance[2], 100);
