@@ -183,8 +183,8 @@ private:
 
 // Row lookups one growing frame of the data above makes in the paddy's five tables (counted
 // once with a counter in the tables' find): in phase 4 and in phase 6's ripening.
-constexpr int kLookupsPhase4 = 96;
-constexpr int kLookupsPhase6 = 108;
+constexpr int kLookupsPhase4 = 173;
+constexpr int kLookupsPhase6 = 185;
 int lookupsOf(int phase) {
     return phase == cSpecTanboIneGrow::PHASE_SYUSSUI ? kLookupsPhase6 : kLookupsPhase4;
 }
