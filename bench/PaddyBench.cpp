@@ -1,6 +1,7 @@
-// One frame of the paddy in the growing step: water, soil, twelve living things, the crop's
-// growth codes, both buff vectors and the fifteen damage states. The baseline makes the same
-// number of row lookups by pre-computed hash in a plain std::unordered_map, with six
+// One frame of the paddy in the growing step: water, soil, the twelve living things (all
+// active, every rule's coefficient rows present), the crop's growth codes, both buff vectors,
+// the fifteen damage states and a spread manure releasing its nutrients. The baseline makes
+// the same number of row lookups by pre-computed hash in a plain std::unordered_map, with six
 // multiply-adds per row, in a plain loop.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -32,6 +33,28 @@
 
 namespace {
 
+// Every coefficient row the living things' rules read.
+const std::vector<std::string>& liveRowNames() {
+    static const std::vector<std::string> names = {
+        "Tanishi_Sub_TaokoshiHeavy", "Tanishi_Sub_WaterLow", "Tanishi_Sub_Manure", "Kumo_Sub_Kaeru",
+        "Kumo_Sub_Aigamo", "Kumo_Sub_Manure", "Kaeru_Add_Hot", "Kaeru_Add_Dry", "Kaeru_Add_Rain",
+        "Kaeru_Sub_Aigamo", "Kaeru_Sub_Manure", "Inetsutomushi_Add_Summer", "Inetsutomushi_Add_YohaDense",
+        "Inetsutomushi_Sub_YohaPlant", "Inetsutomushi_Add_YohaLate", "Inetsutomushi_Sub_Kumo",
+        "Inetsutomushi_Sub_Manure", "Kamemushi_Sub_Tainubie", "Kamemushi_Sub_Kumo", "Kamemushi_Sub_Aigamo",
+        "Kamemushi_Sub_Manure", "Unka_Add_Hot", "Unka_Add_Rain", "Unka_Sub_Kumo", "Unka_Sub_Kaeru",
+        "Unka_Sub_Manure_Abura", "Inago_Add_Autumn", "Inago_Add_Weed", "Inago_Sub_Aigamo", "Inago_Sub_Manure",
+        "Aomidoro_Add_ManuringK", "Aomidoro_Add_Temperature", "Aomidoro_Add_Sun", "Aomidoro_Sub_WaterFlow",
+        "Aomidoro_Sub_WaterNone", "Aomidoro_Sub_Dry", "Aomidoro_Sub_Tanishi", "Aomidoro_Sub_Aigamo",
+        "Aomidoro_Sub_Manure", "Tainubie_Add_Nutorient", "Tainubie_Sub_Aomidoro", "Tainubie_Sub_WaterNone",
+        "Tainubie_Sub_Manure", "Konagi_Sub_Aomidoro", "Konagi_Add_YohaPlant", "Konagi_Sub_YohaDense",
+        "Konagi_Sub_WaterNone", "Konagi_Sub_WaterDeep", "Konagi_Sub_Aigamo", "Kuroguwai_Sub_Aomidoro",
+        "Kuroguwai_Add_Taokoshi", "Kuroguwai_Sub_WaterNone", "Kuroguwai_Sub_Aigamo", "Kuroguwai_Sub_Manure",
+        "Mizugayatsuri_Sub_Aomidoro", "Mizugayatsuri_Add_Sun", "Mizugayatsuri_Add_Taokoshi",
+        "Mizugayatsuri_Sub_Cold", "Mizugayatsuri_Sub_WaterNone", "Mizugayatsuri_Sub_Dry",
+        "Mizugayatsuri_Sub_Aigamo", "Mizugayatsuri_Sub_Manure"};
+    return names;
+}
+
 // A data folder with the five paddy tables (every growth code, every living thing's and
 // damage state's buff row, every state coefficient), the level table and the event flags;
 // the game state set up from it, the paddy in the growing step with a living crop.
@@ -49,7 +72,8 @@ public:
              {"Soil_Nutorient_Capacity,float,4000", "Ine_ImprovePotential_Base,float,1",
               "Ine_ImprovePotential_Soilwork,float,0.01", "LiveState_Power,float,1", "Soil_DryHour,float,12",
               "Soil_WetHour,float,6", "Water_WeatherHour,float,-48 0 12 24", "Water_ToiHour,float,6",
-              "Work_Taokoshi_NoPlowImmunity,float,0.5"})
+              "Work_Taokoshi_NoPlowImmunity,float,0.5", "Manure_KohakuToNutorient,float,2",
+              "Manure_NutorientBase,float,0.01", "Manure_NutorientBase_Easy,float,0.02"})
             various += std::string(row) + "\r";
         std::string grow = "Code,Yield,Taste,Hardness,Viscose,Appearance,Fragrance\r";
         int i = 0;
@@ -63,8 +87,11 @@ public:
         for (const char* name : cSpecTanbo::kStateNames)
             buff += Vx::formatString("State_%s,0.9,0.8,1,0.95,0.9,1\r", name);
         std::string live = "Code,Low,High\r";
-        for (const char* name : cSpecTanbo::kLiveNames)
+        for (const char* name : cSpecTanbo::kLiveNames) {
             live += Vx::formatString("NutorientDrain_%s,0.1\r", name);
+            live += Vx::formatString("Fecundity_%s,0.5,0.25\r", name);
+        }
+        for (const std::string& row : liveRowNames()) live += row + ",0.01,0.02\r";
         std::string states = "Code,Low,High\r";
         for (const std::string& row : yoha::tools::stateRowNames())
             states += Vx::formatString("%s,0.001,0.002\r", row.c_str());
@@ -96,13 +123,27 @@ public:
         tanbo.clearSoilworks();
         tanbo.addSoilwork(iSoilwork::TYPE_IKUSEI);
         cSpecDate& date = *mSpec->getDate();
-        date.mDate.set(2, 1, 1, 11.0f);
+        // Summer's last day: every living thing is active.
+        date.mDate.set(2, 1, 2, 11.0f);
         date.updateSun();
         tanbo.getWater()->mVolume = 0.2f;
         tanbo.getWater()->mbHold = true;
         cSpecTanboSoil& soil = *tanbo.getSoil();
         for (uint8_t kind = 0; kind < cSpecTanboSoil::kLiveCount; ++kind)
             soil.getLive(kind)->mPopulation = 0.3;
+        // Standing hills, so the rice pests run their rules.
+        for (int i = 0; i < 50; ++i) soil.Inakabus.emplace_back(0.0f, 0.0f, 0.0f);
+        soil.refreshInakabuCount();
+        // A spread manure acting for its longest window; the calendar stands, so it keeps
+        // releasing for every frame of the run.
+        cSpecTanboManure& manure = *tanbo.getManure();
+        manure.ManuringBegin = date.mDate;
+        manure.ManuringParameter.mSustain = 6;
+        manure.ManuringParameter.mNutorient = 300;
+        manure.ManuringParameter.mNutorientBalance[0] = 40;
+        manure.ManuringParameter.mValue[cManureParameter::kPesticideValue] = 20;
+        manure.ManuringParameter.mValue[cManureParameter::kHerbicideValue] = 20;
+        manure.ManuringParameter.mFlag = cManureParameter::FLAG_ABURA;
         cSpecTanboIneGrow& crop = soil.getIneGrow();
         crop.setPhase(cSpecTanboIneGrow::PHASE_NAE);
         for (cSpecTanboIneState& state : crop.States) state.mOnset = 0.2;
@@ -142,8 +183,8 @@ private:
 
 // Row lookups one growing frame of the data above makes in the paddy's five tables (counted
 // once with a counter in the tables' find): in phase 4 and in phase 6's ripening.
-constexpr int kLookupsPhase4 = 96;
-constexpr int kLookupsPhase6 = 108;
+constexpr int kLookupsPhase4 = 173;
+constexpr int kLookupsPhase6 = 185;
 int lookupsOf(int phase) {
     return phase == cSpecTanboIneGrow::PHASE_SYUSSUI ? kLookupsPhase6 : kLookupsPhase4;
 }
@@ -180,6 +221,10 @@ void BM_PaddyUpdate_Baseline(benchmark::State& state) {
     for (const std::string& code : yoha::tools::stateRowNames()) {
         codes.push_back(Vx::hashString(code));
         rows[codes.back()] = {0.001f, 0.002f};
+    }
+    for (const std::string& code : liveRowNames()) {
+        codes.push_back(Vx::hashString(code));
+        rows[codes.back()] = {0.01f, 0.02f};
     }
     float weight = 0.5f;
     for (auto _ : state) {

@@ -15,6 +15,11 @@ using N = cSpecTanboSoil::NUTORIENT;
 
 class SpecTanboSoilTest : public PaddyPartsFixture {
 protected:
+    void editTables() override {
+        PaddyPartsFixture::editTables();
+        // The weeds hold still (fecundity 0), so each frame drains at the population set.
+        for (const char* weed : {"Fecundity_Konagi", "Fecundity_Tainubie"}) mLive.addCells({weed, "0", "0"});
+    }
     void SetUp() override {
         PaddyPartsFixture::SetUp();
         soil().mDry = 0.5f;
