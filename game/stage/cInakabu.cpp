@@ -177,14 +177,17 @@ void cIne::buildEar(RICE_VERTEX_T* out, uint8_t level) const {
     const float grow = std::clamp((mGrowth - kEarStart) * 8.0f, 0.0f, 1.0f);
     const float length = h * mEarLengthFactor * grow;
     const float steps = static_cast<float>(pairs - 1);
-    // The turn after a pair is the eased angle's step of the pair before: it lags one pair.
+    // The eased angle advances one step per pair and the frame turns by its step of the pair
+    // before, so the turn lags one pair: three pairs stay straight, and the last of ten
+    // segments has turned through -180 x (7/9)^2.
     float current = 0.0f;
     float previous = 0.0f;
     buildRibbon(out, Vec3(0.0f, h, 0.0f), length, length * 0.25f * 0.5f, mEarTilt, mEarAzimuth, pairs,
                 [&](uint8_t j) {
                     const float turn = current - previous;
                     previous = current;
-                    current = Vx::cEasing<float>::calcValue(steps, static_cast<float>(j), 1, 2.0f, 0.0f, kEarBend);
+                    current = Vx::cEasing<float>::calcValue(steps, static_cast<float>(j + 1), 1, 2.0f, 0.0f,
+                                                            kEarBend);
                     return turn;
                 });
 }

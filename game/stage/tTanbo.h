@@ -60,6 +60,8 @@ public:
     static void loadShaders();
     static void setupTextureSet();
     static bool hasSharedResources();
+    // The rice programs found and made (8 when every image is there).
+    static size_t countSharedShaders();
 
     // The "Tanbo" member of a stage definition file: its elements' keys in order, a later
     // element overriding an earlier one.

@@ -196,6 +196,14 @@ bool tTanbo::hasSharedResources() {
     return gShared != nullptr;
 }
 
+size_t tTanbo::countSharedShaders() {
+    if (!gShared) return 0;
+    size_t count = (gShared->mStemDepth ? 1 : 0) + (gShared->mLeafDepth ? 1 : 0);
+    for (uint8_t level = 0; level < kBinCount; ++level)
+        count += (gShared->mStem[level] ? 1 : 0) + (gShared->mLeaf[level] ? 1 : 0);
+    return count;
+}
+
 void tTanbo::loadShaders() {
     if (!gShared) return;
     SHARED_T& shared = *gShared;
