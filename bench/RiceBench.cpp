@@ -192,8 +192,14 @@ void BM_RiceRender_Baseline(benchmark::State& state) {
     glCreateBuffers(1, &uniform);
     glNamedBufferData(uniform, 160, nullptr, GL_DYNAMIC_DRAW);
     float block[40] = {};
-    const tTanbo::BIN_T& near = s.field->mBins[0];
-    std::vector<RICE_VERTEX_T> vertices = near.mLeaves;
+    // The leaves of the fullest bin stand for every part's vertices.
+    const tTanbo::BIN_T* fullest = &s.field->mBins[0];
+    for (const tTanbo::BIN_T& bin : s.field->mBins) fullest = bin.mCount > fullest->mCount ? &bin : fullest;
+    std::vector<RICE_VERTEX_T> vertices = fullest->mLeaves;
+    if (vertices.empty()) {
+        state.SkipWithError("no rice vertices");
+        return;
+    }
     GLuint vertexBuffer = 0;
     glCreateBuffers(1, &vertexBuffer);
     glNamedBufferData(vertexBuffer, static_cast<GLsizeiptr>(vertices.size() * sizeof(RICE_VERTEX_T)), vertices.data(),

@@ -204,6 +204,16 @@ TEST_F(tTanboGpuTest, BlocksAsTheGpuHoldsThem) {
     EXPECT_EQ(hill[38], mField->mTemplate.mVisible.front()->mLength.mNow);
     EXPECT_EQ(hill[39], 0.0f) << "bytes 156-159";
     EXPECT_EQ(hill[36], 0.0f) << "no wind, no strength";
+
+    // Below phase 6 the ears are not drawn: the leaves' material is the last one bound.
+    tTanbo::sMaterials[tTanbo::PART_LEAF].mColor = Vx::Vec4(0.1f, 0.7f, 0.1f, 1.0f);
+    makeField({{Vx::Vec2(10.0f, 0.0f), false}}, 5, 0.9f);
+    Zarnik::setRenderTarget(mRenderer->getSceneTarget().get(), nullptr);
+    mField->render();
+    const std::vector<float> leaf = boundFloats(1, 20);
+    EXPECT_EQ((std::vector<float>(leaf.begin() + 16, leaf.begin() + 20)),
+              (std::vector<float>{0.1f, 0.7f, 0.1f, 1.0f}));
+    tTanbo::sMaterials = {};
 }
 
 }  // namespace
