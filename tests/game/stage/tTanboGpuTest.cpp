@@ -23,7 +23,7 @@ using Vx::Vec3;
 
 constexpr uint32_t kClear = 0xFF0000FFu;  // blue
 
-class tTanboGpuTest : public ModelShaderGpuFixture {
+class tTanboGpu : public ModelShaderGpuFixture {
 protected:
     void SetUp() override {
         ModelShaderGpuFixture::SetUp();
@@ -121,7 +121,7 @@ protected:
     std::unique_ptr<tTanbo> mField;
 };
 
-TEST_F(tTanboGpuTest, TheEightProgramsCompile) {
+TEST_F(tTanboGpu, TheEightProgramsCompile) {
     // Loaded on the main thread, each program is made at once; a compile error throws.
     tTanbo::releaseSharedResources();
     EXPECT_EQ(tTanbo::countSharedShaders(), 0u);
@@ -129,7 +129,7 @@ TEST_F(tTanboGpuTest, TheEightProgramsCompile) {
     EXPECT_EQ(tTanbo::countSharedShaders(), 8u);
 }
 
-TEST_F(tTanboGpuTest, AHillLeavesRicePixelsInsideItsBox) {
+TEST_F(tTanboGpu, AHillLeavesRicePixelsInsideItsBox) {
     makeField({{Vx::Vec2(0.0f, 0.0f), false}}, 5, 0.6f);
     EXPECT_EQ(mRenderer->getDrawList(2).getCount(), 1u);
     mRenderer->render();
@@ -143,7 +143,7 @@ TEST_F(tTanboGpuTest, AHillLeavesRicePixelsInsideItsBox) {
     EXPECT_LE(c.mMaxY, static_cast<int>(maxY) + 1);
 }
 
-TEST_F(tTanboGpuTest, HarvestedHillsAreBinnedButNotDrawn) {
+TEST_F(tTanboGpu, HarvestedHillsAreBinnedButNotDrawn) {
     makeField({{Vx::Vec2(0.0f, 0.0f), true}, {Vx::Vec2(0.0f, 0.0f), false}}, 5, 0.6f);
     EXPECT_EQ(mField->mBins[0].mCount, 2u);
     mField->editSnapshot().mHills[1].mbCut = true;
@@ -151,7 +151,7 @@ TEST_F(tTanboGpuTest, HarvestedHillsAreBinnedButNotDrawn) {
     EXPECT_EQ(cover().mCount, 0);
 }
 
-TEST_F(tTanboGpuTest, DepthProgramsWriteTheCascades) {
+TEST_F(tTanboGpu, DepthProgramsWriteTheCascades) {
     mConfig->mShadow = 2;
     mShadow->createTargets(64, 64);
     // A shadow range the camera cannot give keeps the cascades' matrices as set here.
@@ -172,7 +172,7 @@ TEST_F(tTanboGpuTest, DepthProgramsWriteTheCascades) {
     EXPECT_GT(cover().mCount, 20) << "and the main pass draws as before";
 }
 
-TEST_F(tTanboGpuTest, BlocksAsTheGpuHoldsThem) {
+TEST_F(tTanboGpu, BlocksAsTheGpuHoldsThem) {
     tTanbo::sMaterials[tTanbo::PART_EAR].mColor = Vx::Vec4(0.9f, 0.8f, 0.2f, 1.0f);
     tTanbo::sMaterials[tTanbo::PART_EAR].mRimColor = Vx::Vec4(0.1f, 0.2f, 0.3f, 0.5f);
     tTanbo::sMaterials[tTanbo::PART_EAR].mRoughness = 0.25f;
