@@ -213,6 +213,11 @@ void CShader::apply(int32_t blendMode, uint32_t writeMask) const {
     getCurrentState().inputLayout = mVertex->getInputLayout().get();
 }
 
+void clearPixelProgram() {
+    checkGlThread("clearPixelProgram");
+    glUseProgramStages(deviceState().pipeline, GL_FRAGMENT_SHADER_BIT, 0);
+}
+
 std::shared_ptr<CShader> createShaderFromGlsl(const std::string& vertexSource,
                                               const std::string& geometrySource,
                                               const std::vector<std::string>& pixelSources,

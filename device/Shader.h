@@ -120,6 +120,10 @@ private:
     std::shared_ptr<CPixelShader> mPixel;
 };
 
+// Leaves the pipeline without a pixel program (depth-only drawing after a shader's apply).
+// Main thread only.
+void clearPixelProgram();
+
 // A shader from GLSL texts (each a whole "#version 450 core" program): the vertex program,
 // the geometry program (empty for none) and one pixel program per variant. Without format
 // data the layer's 32 vertex formats are used. Throws CGraphicsException with

@@ -3,7 +3,8 @@
 // levels, one after another, split at the separator line "--next--"; a file the input does not
 // reach is missing. GetItem.json and the enemy levels are made resident first, as the common
 // archives leave them. The stage manager sets up; then every stage is read twice, its extra
-// resources loaded, its queries asked, a task made and killed, and its resources freed.
+// resources loaded, its queries asked, a task made and killed, and its resources freed. The
+// definition's "Tanbo" block is read by a paddy field task.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
+#include "stage/tTanbo.h"
 #include "support/FuzzSupport.h"
 #include "system/Hash.h"
 
@@ -36,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t levels = file.read(Vx::cPath(kFiles[4]), sync);
         sBg stages;
         stages.setup();
+        {
+            // The paddy's "Tanbo" block of the same definition, as the village stage reads it.
+            tTanbo paddy(tTanbo::KIND_PADDY);
+            paddy.readParamJson(kFiles[1]);
+            tTanbo::sMaterials = {};
+        }
         for (const uint32_t hash : stages.getDatabaseHashes()) {
             cBgDatabase* stage = stages.getDatabase(hash);
             stage->readResource();

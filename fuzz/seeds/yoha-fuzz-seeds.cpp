@@ -2292,6 +2292,18 @@ void stageDatabaseSeeds() {
                          {{{"Category", "Item"}, {"Name", "Wood"}, {"mPermill", "100"}, {"mTry", "2"}},
                           {{"Category", "Food"}, {"Name", "Meat"}}})};
     define.mResourceEx = {T::stageResourceEx("Thresh", "Naya/A.arc", {"a.zkmdl"})};
+    define.mMore.emplace_back(
+        "Tanbo", T::StageJson::list({T::toObject({{"mYohaMarker_Size", "30,30"},
+                                                  {"mYohaMarker_FadeTime", "20"},
+                                                  {"mYohaMarker_Scale", "1.5,1.5"},
+                                                  {"mYohaMarker_FadeColor0", "0xFFFFFFFF"},
+                                                  {"mYohaMarker_FadeColor1", "0x00FFFFFF"},
+                                                  {"mMaterialStem.mColor", "1,1,1,1"},
+                                                  {"mMaterialLeaf.mRimColor", "0.2,0.3,0.1,1"},
+                                                  {"mMaterialHo.mRoughness", "0.7"},
+                                                  {"mMaterialHo.mFresnel", "0.2"},
+                                                  {"mMaterialStem.mMetallic", "0"}}),
+                                     T::toObject({{"mYohaMarker_Size", "40,40"}})}));
     const std::string defineFile = T::writeStageDefine(define);
     const std::string getItem = T::writeStageGetItem({{{"Item", "Wood,Stone"}, {"Weapon", "Blade"}}});
     const std::string resourceList =
@@ -2315,7 +2327,8 @@ void stageDatabaseSeeds() {
         R"({"OrnamentArchive":[3,"Ornament_A.arc"],"Bg":[3,{"Fuzz":"Fuzz","B":[1]}],"Model":{"BgMat":[4]}})" +
             separator +
             R"({"-":[{"mCameraFar":[1],"TaskClass":{},"Locator":"x","CameraData":[7,{"Name":"Fix","mFov":{}}]}],)"
-            R"("Resource":{"a":1},"ExResource":[5,{"Type":[]}],"DropItem":["x",{"Items":3}]})" +
+            R"("Resource":{"a":1},"ExResource":[5,{"Type":[]}],"DropItem":["x",{"Items":3}],)"
+            R"("Tanbo":["x",{"mYohaMarker_Size":[1],"mMaterialHo.mColor":{}},4]})" +
             separator + R"({"-":[3,{"Item":[1]}]})" + separator + R"({"-":"x"})");
 
     std::set<std::string> words = {separator,  "Ornament/", "Ornament_", "~Floor~",  "-Entry",

@@ -182,6 +182,9 @@ public:
     // --- the parts ---
 
     cSpecTanboSoil* getSoil() const { return mpSoil.get(); }
+    // The paddy's lock: readers on job threads that need the hill list and its counters as one
+    // (the field renderer) take it while the paddy's scripts may add hills.
+    std::recursive_mutex& getMutex() const { return mMutex; }
     cSpecTanboWater* getWater() const { return mpWater.get(); }
     cSpecTanboManure* getManure() const { return mpManure.get(); }
     cSpecTanboResult* getResult() const { return Result.get(); }

@@ -140,6 +140,8 @@ public:
         return type < kStateCount ? &States[type] : nullptr;
     }
     double getOnset(uint8_t type) const { return type < kStateCount ? States[type].mOnset : 0.0; }
+    // The growth phase (PHASE_*).
+    uint8_t getPhase() const { return mPhase; }
 
     bool mbStart = false;
     bool mbIkubyo = false;

@@ -105,6 +105,9 @@ public:
     const cSpecTanboIneGrow& getIneGrow() const { return mIneGrow; }
     // Hills planted, standing (not cut) and cut.
     uint16_t getInakabuCount() const { return mInakabuCount; }
+    uint16_t getStandingHillCount() const { return mInakabuStandCount; }
+    // The rice bundles lying in the field.
+    const std::vector<cSpecTanboInataba>& getBundles() const { return Inatabas; }
     // The living thing of a kind 0-11, or null.
     iSpecTanboLive* getLive(uint8_t kind) const { return kind < kLiveCount ? Lives[kind].get() : nullptr; }
     double getPopulation(uint8_t kind) const { return kind < kLiveCount ? Lives[kind]->mPopulation : 0.0; }
