@@ -37,7 +37,8 @@ struct Harness {
             const char* mCode;
         } entries[] = {{0, "Wood"}, {1, "Fish"}, {2, "Stew"}, {6, "Key"}};
         for (uint16_t i = 0; i < std::size(entries); ++i) {
-            iDatabase* entry = db.registDatabase(makeDatabaseEntry(entries[i].mCategory, entries[i].mCode, i));
+            iDatabase* entry =
+                db.registDatabase(makeDatabaseEntry(entries[i].mCategory, entries[i].mCode, i));
             for (std::string& name : entry->mName) name = entries[i].mCode;
             mEntries.push_back(entry);
         }
@@ -79,7 +80,8 @@ void readValues(cQuest& quest, const uint8_t* data, size_t size) {
         (void)value.isComplete();
         (void)value.makeProgressText();
         // Read values go on through the save record and the packed form.
-        std::unique_ptr<cBackupSpecEvent_QuestValue> record = cBackupSpecEvent_QuestValue::create(value.getType());
+        std::unique_ptr<cBackupSpecEvent_QuestValue> record =
+            cBackupSpecEvent_QuestValue::create(value.getType());
         value.capture(*record);
         std::unique_ptr<iQuestValue> again = iQuestValue::create(quest, *record);
         std::vector<uint8_t> packed(value.getBinarySize());
@@ -100,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input = yoha::fuzz::asText(data, size);
     const size_t cut = input.find(yoha::fuzz::kFileSeparator);
     const std::string text(input.substr(0, cut));
-    cResourceCsvQuest table(text.data(), static_cast<uint32_t>(text.size()), Vx::cPath("Param/Game/Quest/Zuro.csvq"));
+    cResourceCsvQuest table(text.data(), static_cast<uint32_t>(text.size()),
+                            Vx::cPath("Param/Game/Quest/Zuro.csvq"));
     table.mOwner = cResourceCsvQuest::ownerOfFileName("Zuro.csvq");
     table.initialize();
     cSpecEvent& event = *harness->mSpec->getEvent();

@@ -748,9 +748,10 @@ void questTableSeeds() {
     seed("quest_tables", "table-only", text);
     seed("quest_tables", "short-values", text + separator + packed.substr(0, 7));
     seed("quest_tables", "values-only", separator + packed);
-    dictionary("quest_tables", {"\r", "\n", ",", "-", "~", "~Item~", "~Require", "~Require0~", "_Summary", "0a",
-                                "1b", "Item ", "Food ", "Cooking ", "KeyItem ", "Japanese", "English", "Spanish",
-                                "--next--", "bool", "s32", "f32"});
+    dictionary("quest_tables",
+               {"\r",       "\n",      ",",        "-",     "~",     "~Item~",   "~Require", "~Require0~",
+                "_Summary", "0a",      "1b",       "Item ", "Food ", "Cooking ", "KeyItem ", "Japanese",
+                "English",  "Spanish", "--next--", "bool",  "s32",   "f32"});
 }
 
 // Scene tables from the table writer: a day of lit and fogged time rows, extra rows with

@@ -93,8 +93,8 @@ bool cQuest::update() {
         target = mRequestedStage;
     } else if (mAdvanceRequested) {
         target = static_cast<uint8_t>(mStage + 1);
-    } else if (!mValues.empty() &&
-               std::all_of(mValues.begin(), mValues.end(), [](const auto& value) { return value->isComplete(); })) {
+    } else if (!mValues.empty() && std::all_of(mValues.begin(), mValues.end(),
+                                               [](const auto& value) { return value->isComplete(); })) {
         target = static_cast<uint8_t>(mStage + 1);
     }
     if (target != mStage) {

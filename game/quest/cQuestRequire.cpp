@@ -40,8 +40,8 @@ cQuestRequireDataItem::cQuestRequireDataItem(const iDatabase& first, uint16_t co
 
 std::string cQuestRequireDataItem::makeName(const iDatabase& entry) {
     const uint8_t category = entry.getCategory();
-    return std::string(category < iDatabase::kCategoryCount ? iDatabase::kCategoryNames[category] : "") + " " +
-           entry.mCodeText;
+    return std::string(category < iDatabase::kCategoryCount ? iDatabase::kCategoryNames[category] : "") +
+           " " + entry.mCodeText;
 }
 
 bool cQuestRequireDataItem::isSatisfied() const {

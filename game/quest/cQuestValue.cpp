@@ -64,7 +64,8 @@ template <class T>
 uint64_t cQuestValue<T>::getTypeTag() {
     uint64_t tag = 0;
     const char* name = kStandardTypeNames[kStandardIndex];
-    for (size_t i = 0; name[i] != '\0' && i < 8; ++i) tag |= static_cast<uint64_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+    for (size_t i = 0; name[i] != '\0' && i < 8; ++i)
+        tag |= static_cast<uint64_t>(static_cast<uint8_t>(name[i])) << (8 * i);
     return tag;
 }
 
@@ -279,7 +280,8 @@ void cQuestValueEventReceive::capture(cBackupSpecEvent_QuestValue& record) const
     iQuestValue::capture(record);
     if (auto* saved = dynamic_cast<cBackupSpecEvent_QuestValueEventReceive*>(&record)) {
         saved->mEventMsg = mKind;
-        saved->mParamI = Vx::formatString("%d %d", static_cast<int32_t>(mParameter1), static_cast<int32_t>(mParameter2));
+        saved->mParamI =
+            Vx::formatString("%d %d", static_cast<int32_t>(mParameter1), static_cast<int32_t>(mParameter2));
         saved->mValue = mCount;
         saved->mQuota = mQuota;
     }

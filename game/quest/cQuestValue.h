@@ -11,7 +11,8 @@ template <class T>
 class cQuestValue : public iQuestValue {
 public:
     static_assert(std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float>);
-    using STORE = std::conditional_t<std::is_same_v<T, bool>, uint8_t, std::conditional_t<std::is_same_v<T, int>, int32_t, float>>;
+    using STORE = std::conditional_t<std::is_same_v<T, bool>, uint8_t,
+                                     std::conditional_t<std::is_same_v<T, int>, int32_t, float>>;
     // The kind's index in kStandardTypeNames.
     static constexpr uint8_t kStandardIndex = std::is_same_v<T, bool> ? 0 : (std::is_same_v<T, int> ? 1 : 2);
     // The packed form's 8-byte tag of the value type: the type name's bytes, zero-padded.

@@ -56,7 +56,8 @@ void cResourceCsvQuest::initialize() {
             quest->mOwner = mOwner;
             quest->mKey = key;
             quest->mKeyHash = Vx::hashString(key);
-            for (uint8_t i = 0; i < cResourceQuest::kLanguageCount; ++i) quest->mNames[i] = row.getCell(columns[i]);
+            for (uint8_t i = 0; i < cResourceQuest::kLanguageCount; ++i)
+                quest->mNames[i] = row.getCell(columns[i]);
             last = quest.get();
             mQuests.push_back(std::move(quest));
             continue;
@@ -72,7 +73,8 @@ void cResourceCsvQuest::initialize() {
         ticket->mStage = static_cast<uint8_t>(charAt(pieces[1], 0) - '0');
         ticket->mSubStage = static_cast<uint8_t>(charAt(pieces[1], 1) - 'a');
         if (pieces.size() > 2) ticket->mName = pieces[2];
-        for (uint8_t i = 0; i < cResourceQuest::kLanguageCount; ++i) ticket->mTexts[i] = row.getCell(columns[i]);
+        for (uint8_t i = 0; i < cResourceQuest::kLanguageCount; ++i)
+            ticket->mTexts[i] = row.getCell(columns[i]);
         ticket->mpProceduralText = cResourceQuestTicket::iProceduralText::create(*ticket);
         (*owner)->mTickets.push_back(std::move(ticket));
     }
@@ -82,7 +84,8 @@ void cResourceCsvQuest::initialize() {
 const cResourceQuestTicket* cResourceQuest::findTicket(uint8_t stage, uint8_t subStage,
                                                        const std::string& name) const {
     for (const std::unique_ptr<cResourceQuestTicket>& ticket : mTickets) {
-        if (ticket->mStage == stage && ticket->mSubStage == subStage && ticket->mName == name) return ticket.get();
+        if (ticket->mStage == stage && ticket->mSubStage == subStage && ticket->mName == name)
+            return ticket.get();
     }
     return nullptr;
 }

@@ -38,10 +38,12 @@ std::unique_ptr<cResourceQuestTicket::iProceduralText> cResourceQuestTicket::iPr
     if (!name.empty() && first.find(kItemMark) != std::string::npos) {
         const size_t space = name.find(' ');
         if (space == std::string::npos) {
-            VX_WARNING("cResourceQuestTicket::iProceduralText::create: [Item] Name format error (%s)", name.c_str());
+            VX_WARNING("cResourceQuestTicket::iProceduralText::create: [Item] Name format error (%s)",
+                       name.c_str());
         } else {
             const std::string word = name.substr(0, space);
-            const int32_t category = Vx::findStringIndex(word.c_str(), iDatabase::kCategoryNames, iDatabase::kCategoryCount);
+            const int32_t category =
+                Vx::findStringIndex(word.c_str(), iDatabase::kCategoryNames, iDatabase::kCategoryCount);
             if (category < 0) {
                 VX_WARNING("cResourceQuestTicket::iProceduralText::create: [Item] Item category error (%s)",
                            name.c_str());
@@ -55,15 +57,16 @@ std::unique_ptr<cResourceQuestTicket::iProceduralText> cResourceQuestTicket::iPr
     if (marker == std::string::npos) return nullptr;
     const size_t close = first.find('~', marker + 1);
     if (close == std::string::npos) {
-        VX_WARNING("cResourceQuestTicket::iProceduralText::create: [Require] Text format error (%s)", name.c_str());
+        VX_WARNING("cResourceQuestTicket::iProceduralText::create: [Require] Text format error (%s)",
+                   name.c_str());
         return nullptr;
     }
     // No digits read as id 0, as "~Require~" means the first list.
     const size_t digits = marker + kRequireMark.size();
     const int64_t id = Vx::parseIntBase0<int64_t>(first.substr(digits, close - digits));
     if (id < 0 || id > 255) {
-        VX_WARNING("cResourceQuestTicket::iProceduralText::create: [Require] Require Id error (%s, %d)", name.c_str(),
-                   static_cast<int32_t>(std::clamp<int64_t>(id, INT32_MIN, INT32_MAX)));
+        VX_WARNING("cResourceQuestTicket::iProceduralText::create: [Require] Require Id error (%s, %d)",
+                   name.c_str(), static_cast<int32_t>(std::clamp<int64_t>(id, INT32_MIN, INT32_MAX)));
         return nullptr;
     }
     auto part = std::make_unique<cProceduralText_Require>();
@@ -74,7 +77,8 @@ std::unique_ptr<cResourceQuestTicket::iProceduralText> cResourceQuestTicket::iPr
         const size_t end = at == std::string::npos ? std::string::npos : text.find('~', at + 1);
         // Positions are 16-bit: a marker beyond them counts as none.
         if (end == std::string::npos || end + 1 >= cProceduralText_Require::kNoPosition) {
-            part->mRanges[language] = {cProceduralText_Require::kNoPosition, cProceduralText_Require::kNoPosition};
+            part->mRanges[language] = {cProceduralText_Require::kNoPosition,
+                                       cProceduralText_Require::kNoPosition};
         } else {
             part->mRanges[language] = {static_cast<uint16_t>(at), static_cast<uint16_t>(end + 1)};
         }
@@ -97,8 +101,9 @@ void cProceduralText_ItemName::build(std::string& text, const cQuest& quest, con
 void cProceduralText_Require::build(std::string& text, const cQuest& quest, const cResourceQuestTicket&,
                                     bool leader) const {
     if (mRequireId >= quest.mRequires.size()) {
-        VX_WARNING("cProceduralText_Require::build: Require Id overflow (%s, %d, %d)", questKey(quest).c_str(),
-                   mRequireId, static_cast<int32_t>(std::min<size_t>(quest.mRequires.size(), INT32_MAX)));
+        VX_WARNING("cProceduralText_Require::build: Require Id overflow (%s, %d, %d)",
+                   questKey(quest).c_str(), mRequireId,
+                   static_cast<int32_t>(std::min<size_t>(quest.mRequires.size(), INT32_MAX)));
         return;
     }
     const Vx::cRangeValue<uint16_t>& range = mRanges[iDatabase::currentLanguage()];

@@ -102,12 +102,14 @@ void iQuestValue::notifyChanged() {
     cQuestInfo& info = mQuest.getEvent().getQuestInfo();
     if (mQuest.mId == -1 || info.mCurrent != mQuest.mId) return;
     const auto& values = mQuest.mValues;
-    const auto it = std::find_if(values.begin(), values.end(), [this](const auto& v) { return v.get() == this; });
+    const auto it =
+        std::find_if(values.begin(), values.end(), [this](const auto& v) { return v.get() == this; });
     if (it == values.end()) return;
     // Event indices are bytes; a value past the 255th is shown under the last index.
     const uint8_t index = static_cast<uint8_t>(std::min<std::ptrdiff_t>(it - values.begin(), 0xFE));
     QUEST_INFO_EVENT_T changed = info.makeEvent(cQuestInfo::KIND_VALUE_CHANGED, index);
     changed.mText = makeProgressText();
     info.pushEvent(changed);
-    if (isComplete() && !(mFlag & FLAG_SILENT)) info.pushEvent(info.makeEvent(cQuestInfo::KIND_VALUE_COMPLETE, index));
+    if (isComplete() && !(mFlag & FLAG_SILENT))
+        info.pushEvent(info.makeEvent(cQuestInfo::KIND_VALUE_COMPLETE, index));
 }

@@ -76,8 +76,8 @@ TEST_F(QuestProgressTest, CompletedValuesMoveTheStage) {
     EXPECT_EQ(cove->mStage, 1);
     EXPECT_TRUE(cove->mValues.empty()) << "the new stage starts without values";
     mEvent->update();
-    EXPECT_EQ(queuedKinds(), (std::vector<uint8_t>{cQuestInfo::KIND_VALUE_CHANGED, cQuestInfo::KIND_VALUE_COMPLETE,
-                                                   cQuestInfo::KIND_STAGE}));
+    EXPECT_EQ(queuedKinds(), (std::vector<uint8_t>{cQuestInfo::KIND_VALUE_CHANGED,
+                                                   cQuestInfo::KIND_VALUE_COMPLETE, cQuestInfo::KIND_STAGE}));
 
     // A quest that is not shown changes stage without a notice.
     rice->mValues.push_back(std::make_unique<cQuestValue<bool>>(*rice, "Zero", 0, 0));
@@ -128,7 +128,8 @@ protected:
                 }
                 if (quest->mValues.empty()) {
                     for (const auto& data : quest->getRequire(0).mDatas)
-                        if (auto value = data->createValue(*quest)) quest->mValues.push_back(std::move(value));
+                        if (auto value = data->createValue(*quest))
+                            quest->mValues.push_back(std::move(value));
                 } else {
                     for (const auto& data : quest->getRequire(0).mDatas) data->syncValue(quest->mValues);
                 }

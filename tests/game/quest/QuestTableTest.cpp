@@ -68,19 +68,25 @@ TEST_F(QuestTableTest, RowsAreToldApartByTheirKeys) {
     EXPECT_EQ(rice.mTickets[0]->mStage, 2);
     EXPECT_EQ(rice.mTickets[0]->mSubStage, 2);
     EXPECT_EQ(rice.mTickets[0]->mName, "A") << "pieces after the name are ignored";
-    EXPECT_TRUE(contains(logSinceMark(), "cResourceCsvQuest::initialize: Quest Not Found Q_Gone-0a-Item Wood"));
+    EXPECT_TRUE(
+        contains(logSinceMark(), "cResourceCsvQuest::initialize: Quest Not Found Q_Gone-0a-Item Wood"));
     EXPECT_TRUE(contains(logSinceMark(), "cResourceCsvQuest::initialize: Quest Not Found Q_Rice-0a-X"));
 
     // Only the exact stage, sub-stage and name match.
     EXPECT_EQ(cove.findTicket(1, 1, "Item Wood"), cove.mTickets[0].get());
     EXPECT_EQ(cove.findTicket(0, 0, ""), cove.mTickets[1].get());
-    for (const auto& [stage, sub, name] : std::vector<std::tuple<int, int, std::string>>{
-             {1, 1, "Item Woo"}, {1, 1, "Item Wood "}, {1, 1, "item wood"}, {1, 0, "Item Wood"}, {0, 1, "Item Wood"}})
-        EXPECT_EQ(cove.findTicket(static_cast<uint8_t>(stage), static_cast<uint8_t>(sub), name), nullptr) << name;
+    for (const auto& [stage, sub, name] : std::vector<std::tuple<int, int, std::string>>{{1, 1, "Item Woo"},
+                                                                                         {1, 1, "Item Wood "},
+                                                                                         {1, 1, "item wood"},
+                                                                                         {1, 0, "Item Wood"},
+                                                                                         {0, 1, "Item Wood"}})
+        EXPECT_EQ(cove.findTicket(static_cast<uint8_t>(stage), static_cast<uint8_t>(sub), name), nullptr)
+            << name;
 }
 
 TEST_F(QuestTableTest, ShortAndOddStagePiecesLoadWithoutHarm) {
-    const auto t = table({{"Q", "J", "E", "S"}, {"Q-", "J", "E", "S"}, {"Q-7", "J", "E", "S"}, {"Q-Zz", "J", "E", "S"}});
+    const auto t =
+        table({{"Q", "J", "E", "S"}, {"Q-", "J", "E", "S"}, {"Q-7", "J", "E", "S"}, {"Q-Zz", "J", "E", "S"}});
     const auto& tickets = t->getQuests()[0]->mTickets;
     ASSERT_EQ(tickets.size(), 3u);
     EXPECT_EQ(tickets[0]->mStage, static_cast<uint8_t>(0 - '0'));
@@ -101,8 +107,7 @@ TEST_F(QuestTableTest, ProceduralPartsAreMadeFromTheFirstText) {
     const Case cases[] = {
         {"Item Wood", "Bring ~Item~", "-", ITEM, 0, ""},
         {"SkillSoilwork Till", "~Item~", "-", ITEM, 8, ""},
-        {"Wood", "~Item~ ~Require2~", "-", REQUIRE, 2,
-         "[Item] Name format error (Wood)"},
+        {"Wood", "~Item~ ~Require2~", "-", REQUIRE, 2, "[Item] Name format error (Wood)"},
         {"Thing Wood", "~Item~", "-", NONE, 0, "[Item] Item category error (Thing Wood)"},
         {"item Wood", "~Item~ ~Require~", "-", REQUIRE, 0, "[Item] Item category error (item Wood)"},
         {"", "~Item~", "-", NONE, 0, ""},

@@ -117,7 +117,7 @@ TEST_F(QuestValueTest, EventReceiveCountsThePreviousFramesMessages) {
     auto& other = add<cQuestValueEventReceive>("Other", 7, 0u, 0u, 1);
     const auto counts = [&] {
         for (const auto& value : mQuest->mValues) value->update();
-        return std::vector<int>{defeat.mCount, arrive.mCount, anyDinner.mCount, hotDinner.mCount,
+        return std::vector<int>{defeat.mCount,        arrive.mCount, anyDinner.mCount, hotDinner.mCount,
                                 hollandDinner.mCount, signal.mCount, other.mCount};
     };
 
@@ -225,10 +225,12 @@ TEST_F(QuestValueTest, RecordsAndPackedFormsRoundTrip) {
          12,
          [](const iQuestValue& v) {
              const auto& x = static_cast<const cQuestValueEventInt&>(v);
-             return std::to_string(x.mFlagHash) + "/" + std::to_string(x.mCurrent) + "/" + std::to_string(x.mQuota);
+             return std::to_string(x.mFlagHash) + "/" + std::to_string(x.mCurrent) + "/" +
+                    std::to_string(x.mQuota);
          }},
         {[&] {
-             auto v = std::make_unique<cQuestValueEventReceive>(*mQuest, "Boss", 2, 0xFFFFFFFFu, 0x80000001u, 250);
+             auto v =
+                 std::make_unique<cQuestValueEventReceive>(*mQuest, "Boss", 2, 0xFFFFFFFFu, 0x80000001u, 250);
              v->mCount = 9;
              return v;
          },
@@ -236,7 +238,8 @@ TEST_F(QuestValueTest, RecordsAndPackedFormsRoundTrip) {
          [](const iQuestValue& v) {
              const auto& x = static_cast<const cQuestValueEventReceive&>(v);
              return std::to_string(x.mKind) + "/" + std::to_string(x.mParameter1) + "/" +
-                    std::to_string(x.mParameter2) + "/" + std::to_string(x.mCount) + "/" + std::to_string(x.mQuota);
+                    std::to_string(x.mParameter2) + "/" + std::to_string(x.mCount) + "/" +
+                    std::to_string(x.mQuota);
          }},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -245,7 +248,8 @@ TEST_F(QuestValueTest, RecordsAndPackedFormsRoundTrip) {
         const std::string shown = cases[i].show(*value);
 
         // Record: written, read back into a new value of the record's type.
-        std::unique_ptr<cBackupSpecEvent_QuestValue> record = cBackupSpecEvent_QuestValue::create(value->getType());
+        std::unique_ptr<cBackupSpecEvent_QuestValue> record =
+            cBackupSpecEvent_QuestValue::create(value->getType());
         value->capture(*record);
         const std::unique_ptr<iQuestValue> restored = iQuestValue::create(*mQuest, *record);
         ASSERT_NE(restored, nullptr) << i;
@@ -267,7 +271,8 @@ TEST_F(QuestValueTest, RecordsAndPackedFormsRoundTrip) {
         EXPECT_EQ(std::memcmp(bytes.data() + 2, value->getName().c_str(), value->getName().size() + 1), 0);
 
         // A value of the same kind and name with other contents reads the kind's part.
-        std::unique_ptr<cBackupSpecEvent_QuestValue> blank = cBackupSpecEvent_QuestValue::create(value->getType());
+        std::unique_ptr<cBackupSpecEvent_QuestValue> blank =
+            cBackupSpecEvent_QuestValue::create(value->getType());
         blank->mName = value->getName();
         if (auto* plain = dynamic_cast<cBackupSpecEvent_QuestValueStandard*>(blank.get()))
             plain->mTypeName = static_cast<cBackupSpecEvent_QuestValueStandard&>(*record).mTypeName;
@@ -372,7 +377,8 @@ TEST_F(QuestValueTest, ItemRequirementsCountTheirItems) {
     carry(mWood, 1);
     data.syncValue(mQuest->mValues);
     EXPECT_EQ(first.mCurrent, 9);
-    EXPECT_EQ(static_cast<cQuestValue<int>&>(*mQuest->mValues[2]).mCurrent, 0) << "only the first of the name";
+    EXPECT_EQ(static_cast<cQuestValue<int>&>(*mQuest->mValues[2]).mCurrent, 0)
+        << "only the first of the name";
     const std::vector<QUEST_INFO_EVENT_T> events = takeEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].mText, "9/5");
@@ -386,11 +392,9 @@ TEST_F(QuestValueTest, ConsumeTakesTheInventoryFirstThenTheGranary) {
         int carriedAfter, storedAfter, secondAfter;
     };
     const Case cases[] = {
-        {3, 10, 0, 5, 0, 8, 0},  // the Part's case
-        {7, 10, 0, 5, 2, 10, 0},
-        {1, 1, 4, 5, 0, 0, 1},   // the rest from the second item
-        {0, 0, 2, 5, 0, 0, 0},
-        {2, 0, 0, 0, 2, 0, 0},
+        {3, 10, 0, 5, 0, 8, 0},                          // the Part's case
+        {7, 10, 0, 5, 2, 10, 0}, {1, 1, 4, 5, 0, 0, 1},  // the rest from the second item
+        {0, 0, 2, 5, 0, 0, 0},   {2, 0, 0, 0, 2, 0, 0},
     };
     for (const Case& c : cases) {
         mDb->clearItems();
@@ -401,12 +405,15 @@ TEST_F(QuestValueTest, ConsumeTakesTheInventoryFirstThenTheGranary) {
         cQuestRequireDataItem data(*mFish, static_cast<uint16_t>(c.count));
         data.mpItems[1] = mWood;
         cQuestRequire list(0);
-        list.mDatas.push_back(std::make_unique<cQuestRequireDataItem>(*mFish, static_cast<uint16_t>(c.count)));
+        list.mDatas.push_back(
+            std::make_unique<cQuestRequireDataItem>(*mFish, static_cast<uint16_t>(c.count)));
         static_cast<cQuestRequireDataItem&>(*list.mDatas[0]).mpItems[1] = mWood;
         list.consume();
         const int32_t index = mDb->findItemIndex(mFish);
-        EXPECT_EQ(index < 0 ? 0 : mDb->getItems()[static_cast<size_t>(index)]->getCount(), c.carriedAfter) << c.count;
-        EXPECT_EQ(static_cast<int>(mDb->getItemCount(mFish)) - (index < 0 ? 0 : c.carriedAfter), c.storedAfter);
+        EXPECT_EQ(index < 0 ? 0 : mDb->getItems()[static_cast<size_t>(index)]->getCount(), c.carriedAfter)
+            << c.count;
+        EXPECT_EQ(static_cast<int>(mDb->getItemCount(mFish)) - (index < 0 ? 0 : c.carriedAfter),
+                  c.storedAfter);
         EXPECT_EQ(static_cast<int>(mDb->getItemCount(mWood)), c.secondAfter);
     }
     EXPECT_TRUE(cQuestRequire(1).isSatisfied()) << "an empty list";

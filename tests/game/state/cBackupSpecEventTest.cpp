@@ -156,8 +156,10 @@ protected:
         cove->mValues.push_back(std::make_unique<cQuestValue<int>>(*cove, "Item Wood", -3, 010));
         cove->mValues.push_back(std::make_unique<cQuestValue<float>>(*cove, "Ratio", 0.25f, 1.5f));
         cove->mValues.push_back(std::make_unique<cQuestValueEventFlag>(*cove, "Lamp", hash("Lamp")));
-        cove->mValues.push_back(std::make_unique<cQuestValueEventInt>(*cove, "Count", hash("ExampleCount"), 5));
-        cove->mValues.push_back(std::make_unique<cQuestValueEventReceive>(*cove, "Boss", 0, 0xFFFFFFF0u, 7, 3));
+        cove->mValues.push_back(
+            std::make_unique<cQuestValueEventInt>(*cove, "Count", hash("ExampleCount"), 5));
+        cove->mValues.push_back(
+            std::make_unique<cQuestValueEventReceive>(*cove, "Boss", 0, 0xFFFFFFF0u, 7, 3));
         static_cast<cQuestValueEventReceive&>(*cove->mValues.back()).mCount = 2;
         static_cast<cQuestValueEventInt&>(*cove->mValues[4]).mCurrent = 3;
         cove->mValues[3]->mFlag = 1;
