@@ -51,6 +51,9 @@
 #include "items/cSpecDb.h"
 #include "items/iEquip.h"
 #include "items/iSkill.h"
+#include "quest/cQuest.h"
+#include "quest/cQuestValue.h"
+#include "quest/cResourceCsvQuest.h"
 #include "sConfig.h"
 #include "script/VxsAssembler.h"
 #include "shot/ShotFileWriter.h"
@@ -721,6 +724,55 @@ void gameTableSeeds() {
                {"\r",      "\n",    ",",       "\\1",  "-",       "~",      "M:",     "K:",      "First",
                 "OnlyOne", "*Day",  "*Family", "*All", "Daily",   "Idle",   "Geta",   "Stone",   "PostJp",
                 "NameJp",  "Cast_", "Free_",   "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
+}
+
+// Quest tables from the table writer (quests, summaries, requirement texts with item and
+// require marks, damaged marks and keys), each with packed values of every kind from
+// writeBinary behind a "--next--" line.
+void questTableSeeds() {
+    yoha::tools::cCsvTableWriter table({"Key", "Japanese", "English", "Spanish"});
+    table.addCells({"Early_Summary", "S0", "S0"});
+    table.addCells({"Q_Cove", "J-Cove", "Cove", "Cala"});
+    table.addCells({"Q_Cove_Summary", "JS", "Summary", "Resumen"});
+    table.addCells({"Q_Cove-0a-Item Wood", "J ~Item~", "Bring ~Item~", "Trae ~Item~"});
+    table.addCells({"Q_Cove-1b-Food Fish", "~Item~ ~Require0~", "~Require0~", "-"});
+    table.addCells({"Q_Cove-2a", "J:~Require~", "List:~Require~ end", "~Require"});
+    table.addCells({"Q_Cove-2b-Wood", "~Item~ ~Require2~", "E ~Require2~", "-"});
+    table.addCells({"Q_Cove-3a-Thing Wood", "~Item~", "-", "-"});
+    table.addCells({"Q_Cove-3b", "~Require256~", "-", "-"});
+    table.addCells({"Q_Cove-3c", "~Require0x10", "-", "-"});
+    table.addCells({"Q_Gone-0a-Item Wood", "J", "E", "S"});
+    table.addCells({"Q_Rice", "J-Rice", "Rice"});
+    table.addCells({"Q_Rice-0a-Item Stone", "~Require1~", "~Require1~", "~Require1~"});
+    table.addCells({"Q_Rice-", "x", "x", "x"});
+    const std::string text = table.write();
+
+    cSpecEvent event;
+    const cResourceQuest row;
+    cQuest quest(row, -1, "Script/quest/Zuro/Q.vxs", event);
+    std::vector<std::unique_ptr<iQuestValue>> values;
+    values.push_back(std::make_unique<cQuestValue<bool>>(quest, "Lit", 1, 1));
+    values.push_back(std::make_unique<cQuestValue<int>>(quest, "Item Wood", 3, 5));
+    values.push_back(std::make_unique<cQuestValue<float>>(quest, "Ratio", 0.5f, 1.0f));
+    values.push_back(std::make_unique<cQuestValueEventFlag>(quest, "Flag", Vx::hashString("Lamp")));
+    values.push_back(std::make_unique<cQuestValueEventInt>(quest, "Int", Vx::hashString("Count"), 5));
+    values.push_back(std::make_unique<cQuestValueEventReceive>(quest, "Receive", 2, 1, 3, 4));
+    std::string packed;
+    for (const std::unique_ptr<iQuestValue>& value : values) {
+        std::vector<uint8_t> bytes(value->getBinarySize());
+        uint8_t* cursor = bytes.data();
+        value->writeBinary(cursor);
+        packed += asString(bytes);
+    }
+    const std::string separator(yoha::fuzz::kFileSeparator);
+    seed("quest_tables", "table-and-values", text + separator + packed);
+    seed("quest_tables", "table-only", text);
+    seed("quest_tables", "short-values", text + separator + packed.substr(0, 7));
+    seed("quest_tables", "values-only", separator + packed);
+    dictionary("quest_tables",
+               {"\r",       "\n",      ",",        "-",     "~",     "~Item~",   "~Require", "~Require0~",
+                "_Summary", "0a",      "1b",       "Item ", "Food ", "Cooking ", "KeyItem ", "Japanese",
+                "English",  "Spanish", "--next--", "bool",  "s32",   "f32"});
 }
 
 // Scene tables from the table writer: a day of lit and fogged time rows, extra rows with
@@ -2482,6 +2534,7 @@ int main(int argc, char** argv) {
         saveAndConfigSeeds();
         tableSeeds();
         gameTableSeeds();
+        questTableSeeds();
         bgSceneSeeds();
         itemTableSeeds();
         soilworkSeeds();

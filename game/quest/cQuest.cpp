@@ -1,5 +1,7 @@
 #include "quest/cQuest.h"
 
+#include <algorithm>
+
 #include "file/sFile.h"
 #include "quest/cQuestInfo.h"
 #include "quest/cResourceCsvQuest.h"
@@ -40,6 +42,8 @@ cQuest::~cQuest() {
     if (mId != -1) {
         if (Vx::sFile* file = Vx::sFile::get()) file->release(mId);
     }
+    mValues.clear();
+    mRequires.clear();
 }
 
 std::unique_ptr<cQuest> cQuest::create(const std::string& path, cSpecEvent& event) {
@@ -74,23 +78,30 @@ std::unique_ptr<cQuest> cQuest::create(const std::string& path, cSpecEvent& even
         VX_WARNING("cQuest::create: Script create failed. (%s)", path.c_str());
         return nullptr;
     }
-    // The script's first step (which usually sets up the first stage) runs inside creation.
+    quest->mpTask->setOwnerObject(quest.get());
+    // The script's first step (which usually makes the first stage's values) runs inside
+    // creation.
     quest->mpTask->updateA();
     return quest;
 }
 
 bool cQuest::update() {
     if (mFinished || !mpScript) return false;
+    for (const std::unique_ptr<iQuestValue>& value : mValues) value->update();
     uint8_t target = mStage;
     if (mRequestedStage != kNoStage) {
         target = mRequestedStage;
     } else if (mAdvanceRequested) {
+        target = static_cast<uint8_t>(mStage + 1);
+    } else if (!mValues.empty() && std::all_of(mValues.begin(), mValues.end(),
+                                               [](const auto& value) { return value->isComplete(); })) {
         target = static_cast<uint8_t>(mStage + 1);
     }
     if (target != mStage) {
         mStage = target;
         mSubStage = 0;
         mAdvanceRequested = 0;
+        mValues.clear();
         if (mEvent.getQuestInfo().mCurrent == mId) mEvent.getQuestInfo().pushEvent(cQuestInfo::KIND_STAGE);
     }
     mRequestedStage = kNoStage;
@@ -100,4 +111,17 @@ bool cQuest::update() {
         return false;
     }
     return true;
+}
+
+cQuestRequire* cQuest::findRequire(uint8_t id) const {
+    for (const std::unique_ptr<cQuestRequire>& list : mRequires) {
+        if (list->mId == id) return list.get();
+    }
+    return nullptr;
+}
+
+cQuestRequire& cQuest::getRequire(uint8_t id) {
+    if (cQuestRequire* list = findRequire(id)) return *list;
+    mRequires.push_back(std::make_unique<cQuestRequire>(id));
+    return *mRequires.back();
 }

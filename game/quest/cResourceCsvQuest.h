@@ -6,24 +6,32 @@
 
 #include "file/cFileReadCb.h"
 #include "file/cResourceCsv.h"
+#include "quest/cResourceQuestTicket.h"
 
 // One quest of an owner's quest table: its position in the table, its key (the base name of
-// its script) and its title in the six languages.
+// its script), its title and summary in the six languages and its requirement texts.
 class cResourceQuest {
 public:
-    static constexpr uint8_t kLanguageCount = 6;
+    static constexpr uint8_t kLanguageCount = cResourceQuestTicket::kLanguageCount;
 
     virtual ~cResourceQuest() = default;
+
+    // The first requirement text of the stage, sub-stage and exactly that value name, or null.
+    const cResourceQuestTicket* findTicket(uint8_t stage, uint8_t subStage, const std::string& name) const;
 
     uint16_t mIndex = 0;
     uint8_t mOwner = 0;
     std::string mKey;
     uint32_t mKeyHash = 0;
     std::string mNames[kLanguageCount];
+    std::string mSummaries[kLanguageCount];
+    std::vector<std::unique_ptr<cResourceQuestTicket>> mTickets;  // in file order
 };
 
-// An owner's quest table ("Param/Game/Quest/%s.csvq"). Rows whose key has no '-' and no
-// "_Summary" are quests; summary and ticket rows are read by the quest texts.
+// An owner's quest table ("Param/Game/Quest/%s.csvq"). The row key tells the rows apart:
+// a key without '-' is a quest, or with "_Summary" in it the summary of the quest above it;
+// a key with '-' is a requirement text "<quest key>-<stage digit><sub-stage letter>-<value
+// name>" of a quest read before it.
 class cResourceCsvQuest : public Vx::cResourceCsv {
 public:
     static constexpr uint8_t kNoOwner = 0xFF;

@@ -568,7 +568,11 @@ bool cSpecEvent::getFlagByName(const std::string& name) const {
 }
 
 int32_t cSpecEvent::getIntByName(const std::string& name) const {
-    const iEventFlag* flag = findEventFlagByName(name);
+    return getInt(Vx::hashString(name));
+}
+
+int32_t cSpecEvent::getInt(uint32_t hash) const {
+    const iEventFlag* flag = findEventFlag(hash);
     if (!flag) return 0;
     cSpecLock lock;
     switch (flag->getType()) {
@@ -576,8 +580,14 @@ int32_t cSpecEvent::getIntByName(const std::string& name) const {
             return static_cast<const cEventFlag<bool>*>(flag)->mValue;
         case iEventFlag::TYPE_INT:
             return static_cast<const cEventFlag<int>*>(flag)->mValue;
-        default:
-            return static_cast<int32_t>(static_cast<const cEventFlag<float>*>(flag)->mValue);
+        default: {
+            // Saved and scripted floats may be anything: NaN reads 0, the rest saturates.
+            const float value = static_cast<const cEventFlag<float>*>(flag)->mValue;
+            if (!(value == value)) return 0;
+            if (value >= 2147483647.0f) return INT32_MAX;
+            if (value <= -2147483648.0f) return INT32_MIN;
+            return static_cast<int32_t>(value);
+        }
     }
 }
 

@@ -105,6 +105,8 @@ public:
     // The flag as a condition (false when missing).
     bool getFlag(uint32_t hash) const;
     bool getFlagByName(const std::string& name) const;
+    // The flag's value as a 32-bit integer (floats cut toward 0); 0 for a missing flag.
+    int32_t getInt(uint32_t hash) const;
     int32_t getIntByName(const std::string& name) const;
     float getFloatByName(const std::string& name) const;
     void setFlag(uint32_t hash, bool value);

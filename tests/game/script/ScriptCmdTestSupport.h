@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,14 @@ inline std::vector<std::string>& scriptTrace() {
     return trace;
 }
 
+// What 63.3 calls: the running script and the tag.
+inline std::function<void(Vx::tScript*, uint8_t)>& scriptHook() {
+    static std::function<void(Vx::tScript*, uint8_t)> hook;
+    return hook;
+}
+
 // 63.0 A, B: A = B.  63.1 b2=tag: records "tag:r6".  63.2 b2=tag: records "tag:r3".
+// 63.3 b2=tag: calls scriptHook() (when set) with the script and the tag.
 inline void probeGroup(Vx::tScript* s, uint64_t* record, const uint8_t*& ip, uint8_t) {
     switch (ip[1]) {
         case 0: {
@@ -34,6 +42,12 @@ inline void probeGroup(Vx::tScript* s, uint64_t* record, const uint8_t*& ip, uin
                                     std::to_string(static_cast<int64_t>(record[ip[1] == 1 ? 6 : 3])));
             ip += 4;
             break;
+        case 3: {
+            const uint8_t tag = ip[2];
+            ip += 4;
+            if (scriptHook()) scriptHook()(s, tag);
+            break;
+        }
         default:
             s->undefinedCommand(ip);
             break;

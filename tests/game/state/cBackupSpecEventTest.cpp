@@ -19,6 +19,7 @@
 #include "game/file/GameTableSupport.h"
 #include "game/script/ScriptCmdTestSupport.h"
 #include "quest/cQuest.h"
+#include "quest/cQuestValue.h"
 #include "quest/cResourceCsvQuest.h"
 #include "quest/cTravel.h"
 #include "stage/sBg.h"
@@ -58,18 +59,6 @@ public:
 class ReachTicket : public iTravelTicket {
 public:
     uint8_t getKind() const override { return 0; }
-};
-
-// A requirement value of a kind whose record is of type 2.
-class IntValue : public iQuestValue {
-public:
-    IntValue(cQuest& quest, std::string name, int32_t value)
-        : iQuestValue(TYPE_EVENT_INT, quest, std::move(name)), mValue(value) {}
-    void capture(cBackupSpecEvent_QuestValue& record) const override {
-        iQuestValue::capture(record);
-        static_cast<cBackupSpecEvent_QuestValueEventInt&>(record).mValue = mValue;
-    }
-    int32_t mValue;
 };
 
 std::string loopingScript(int tag) {
@@ -162,6 +151,18 @@ protected:
         ASSERT_TRUE(cove && song);
         cove->mStage = 2;
         cove->mSubStage = 1;
+        // One value of every kind, each away from its defaults.
+        cove->mValues.push_back(std::make_unique<cQuestValue<bool>>(*cove, "Lit", 1, 1));
+        cove->mValues.push_back(std::make_unique<cQuestValue<int>>(*cove, "Item Wood", -3, 010));
+        cove->mValues.push_back(std::make_unique<cQuestValue<float>>(*cove, "Ratio", 0.25f, 1.5f));
+        cove->mValues.push_back(std::make_unique<cQuestValueEventFlag>(*cove, "Lamp", hash("Lamp")));
+        cove->mValues.push_back(
+            std::make_unique<cQuestValueEventInt>(*cove, "Count", hash("ExampleCount"), 5));
+        cove->mValues.push_back(
+            std::make_unique<cQuestValueEventReceive>(*cove, "Boss", 0, 0xFFFFFFF0u, 7, 3));
+        static_cast<cQuestValueEventReceive&>(*cove->mValues.back()).mCount = 2;
+        static_cast<cQuestValueEventInt&>(*cove->mValues[4]).mCurrent = 3;
+        cove->mValues[3]->mFlag = 1;
         event.mCompleteQuests = {{0, hash("Q_Rice")}, {1, 77}};
         event.setArrived(hash("Cove"), 1);
         event.mWMLandmarks[hash("Cove")] = 1;
@@ -367,7 +368,19 @@ TEST_F(cBackupSpecEventTest, AStateComesBackThroughAGameSave) {
     EXPECT_EQ(fresh.getQuests()[0]->getScriptPath(), "Script/quest/Main/Q_Cove.vxs");
     EXPECT_EQ(fresh.getQuests()[0]->mStage, 2);
     EXPECT_EQ(fresh.getQuests()[0]->mSubStage, 1);
-    EXPECT_TRUE(fresh.getQuests()[0]->mValues.empty()) << "no value kind rebuilds itself yet";
+    // The values come back by kind, in order (the block's text above holds their fields).
+    const auto& values = fresh.getQuests()[0]->mValues;
+    ASSERT_EQ(values.size(), 6u);
+    EXPECT_EQ(static_cast<cQuestValue<int>&>(*values[1]).mQuota, 8);
+    EXPECT_EQ(static_cast<cQuestValue<float>&>(*values[2]).mCurrent, 0.25f);
+    EXPECT_EQ(values[3]->mFlag, 1);
+    EXPECT_EQ(static_cast<cQuestValueEventInt&>(*values[4]).mCurrent, 3);
+    const auto& boss = dynamic_cast<cQuestValueEventReceive&>(*values[5]);
+    EXPECT_EQ(boss.mParameter1, 0xFFFFFFF0u);
+    EXPECT_EQ(boss.mParameter2, 7u);
+    EXPECT_EQ(boss.mCount, 2);
+    EXPECT_EQ(boss.mQuota, 3);
+    for (const auto& value : values) EXPECT_EQ(&value->getQuest(), fresh.getQuests()[0].get());
     EXPECT_EQ(fresh.getQuestInfo().mCurrent, fresh.getQuests()[1]->mId) << "the tracked quest";
     EXPECT_EQ(fresh.getCompleteQuests().size(), 2u);
     EXPECT_EQ(fresh.isArrived(hash("Cove")), 1);
@@ -398,7 +411,9 @@ TEST_F(cBackupSpecEventTest, CaptureReadsTheLiveStateAsSaved) {
     playOn(event);
     ASSERT_FALSE(HasFatalFailure());
     cQuest* cove = event.getQuests()[0].get();
-    cove->mValues.push_back(std::make_unique<IntValue>(*cove, "Wood", 4));
+    cove->mValues.clear();
+    cove->mValues.push_back(std::make_unique<cQuestValueEventInt>(*cove, "Wood", 0, 4));
+    static_cast<cQuestValueEventInt&>(*cove->mValues[0]).mCurrent = 4;
     // A quest script outside the quest folder keeps its whole path.
     loadScript("Main/Q_Rice.vxs", 4);
     ASSERT_NE(event.startQuest("Main/Q_Rice.vxs", false), nullptr);
@@ -527,6 +542,8 @@ TEST_F(cBackupSpecEventTest, DeckQuestsAndResourcesThatCannotComeBack) {
     EXPECT_TRUE(std::equal(dealt.begin(), dealt.end(), event.mEngawaDemoDeck.getTable()));
     ASSERT_EQ(event.getQuests().size(), 1u);
     EXPECT_EQ(event.getQuests()[0]->mpRow->mKey, "Q_Rice");
+    EXPECT_TRUE(event.getQuests()[0]->mValues.empty()) << "a standard record without a type name";
+    EXPECT_TRUE(contains(log(), "iQuestValue::create: Standard - Unknown type ()"));
     EXPECT_EQ(event.getQuestInfo().mCurrent, -1) << "the tracked quest is not among them";
     ASSERT_EQ(event.getNaturalResources().size(), 1u);
     EXPECT_EQ(event.getNaturalResources()[0]->mHandle, 4u);
