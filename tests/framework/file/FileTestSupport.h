@@ -35,8 +35,11 @@ protected:
     // The log written since mark() (the whole log before the first mark).
     void mark() { mMark = log().size(); }
     std::string logSinceMark() const { return log().substr(mMark); }
-    // A fresh logger: the error level writes only the first errors of a logger's life.
+    // A fresh logger: the error level writes only the first errors of a logger's life. The
+    // loader threads finish first: one still logging a read would write into the old logger
+    // while it is being destroyed.
     void restartLogger() {
+        if (mFile) mFile->waitIdle();
         mLogger.reset();
         mLogger = std::make_unique<Vx::sLogger>("T");
         mMark = 0;
