@@ -342,6 +342,8 @@ bool iChrCmd::buildLines(const uint8_t* table, const uint8_t* tableEnd, const ui
         const uint8_t* start = inside ? codeBegin + entry.mOffset : codeEnd;
         addLine(start, &entry, codeBegin, codeEnd);
     }
+    // A pending request may point at an entry of the old table.
+    reset();
     return ended;
 }
 

@@ -282,6 +282,9 @@ public:
     // command lines, and for a non-player the AI script.
     void loadScript();
     void unloadScripts();
+    // The combo and special-attack lines from mComboTable and mSpatkTable, whose commands lie
+    // in the script's code (its image).
+    void buildCommandLines(const tScriptCmd& script);
     // Places the character on the stage's ground below it: mode 0 the highest surface,
     // 1 the lowest, 2 a surface within its height of its feet; 3, or no stage, leaves it.
     void putOnGround(uint8_t mode);
@@ -778,7 +781,6 @@ private:
     // The colour fade, opacity, look-at weights, idling, facial and pending animation of an
     // advanced frame.
     void advanceModelState(float dt);
-    void buildCommandLines(const tScriptCmd& script);
     // The model's rotation for the current angles and tilt, rebuilt only when they change:
     // most characters hold their facing for many frames, off-screen ones above all.
     const Vx::Matrix& modelRotation();
