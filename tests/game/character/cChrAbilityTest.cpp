@@ -11,6 +11,7 @@
 #include "state/cSpecDate.h"
 #include "state/sSpec.h"
 #include "support/ModelFixtures.h"
+#include "system/Hash.h"
 
 namespace yoha::test {
 namespace {
@@ -196,8 +197,12 @@ TEST_F(AbilityTest, ResetFadesTheEffectGroupsOut) {
     ASSERT_NE(group, nullptr);
     contents->mEffectGroups = {group->mId, 0xDEAD};  // the second no longer lives
     character.mAbility->removeContents(8);
-    EXPECT_EQ(group->mRequest & Vx::cEftGroup::REQUEST_FADE_OUT, Vx::cEftGroup::REQUEST_FADE_OUT);
-    EXPECT_FALSE(group->isAttachmentBound());
+    const std::vector<Vx::tEftBase*> elements = group->getElements();
+    ASSERT_EQ(elements.size(), 1u);
+    // A fade asked before the element began ends it at once.
+    const uint8_t phase = elements[0]->getPhase();
+    EXPECT_TRUE(phase == Vx::tEftBase::PHASE_FADE || phase == Vx::tEftBase::PHASE_END) << int(phase);
+    EXPECT_FALSE(group->isAttachmentBound()) << "and detached";
 }
 
 class AbilityDrawTest : public AbilityTest {

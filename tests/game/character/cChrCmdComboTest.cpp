@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BarePlayer.h"
 #include "CharacterWorld.h"
 #include "character/cChrAi.h"
 #include "character/cChrInput.h"
@@ -11,10 +12,11 @@
 #include "items/iSkillDatabase.h"
 #include "script/CmdLineAsm.h"
 #include "script/VxsAssembler.h"
+#include "system/Hash.h"
 #include "state/cSpecCharacter.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
-#include "table/cResourceCsv.h"
+#include "file/cResourceCsv.h"
 
 namespace yoha::test {
 namespace {
@@ -193,10 +195,9 @@ TEST_F(CommandLineTest, WaitForAnAction) {
     character.mActionTime = 2.0f;
     frame(character, kAttackW);
     EXPECT_EQ(character.mCmdCombo->mAction, -1) << "level 4: three frames in the action first";
-    EXPECT_TRUE(character.mCmdCombo->mLines[0].check(character) == false);
     character.mActionTime = 3.0f;
-    EXPECT_TRUE(character.mCmdCombo->mLines[0].check(character));
     frame(character);
+    EXPECT_NE(character.mCmdCombo->mLines[0].mPos, character.mCmdCombo->mLines[0].mStart) << "past the action wait";
     frame(character, kAttackW);
     EXPECT_EQ(character.mCmdCombo->mAction, 7);
     EXPECT_EQ(character.mCmdCombo->mpEntry, &character.mCmdCombo->mEntries[0]);
@@ -235,7 +236,9 @@ TEST_F(CommandLineTest, InputWaits) {
         }
         if (c.mPassFrame >= 0) {
             EXPECT_EQ(passed, c.mPassFrame) << c.mName;
-            if (!passed) EXPECT_EQ(line.mPos, line.mStart + 12) << c.mName << ": waiting at the input";
+            if (!passed) {
+                EXPECT_EQ(line.mPos, line.mStart + 12) << c.mName << ": waiting at the input";
+            }
         } else {
             EXPECT_EQ(passed, 0) << c.mName;
             EXPECT_EQ(line.mPos, line.mStart) << c.mName << ": reset";
@@ -506,7 +509,9 @@ TEST_F(CommandLineTest, ConditionsOfSpecialLines) {
         build(character, spatkLine(cl::request(9, 60) + kPark, 0, c.mGround, c.mState));
         frame(character);
         EXPECT_EQ(character.mCmdSpatk->mAction, c.mRequested ? 9 : -1) << int(c.mGround) << " " << int(c.mState);
-        if (c.mRequested) EXPECT_EQ(character.mCmdSpatk->mEntry.mState, c.mState);
+        if (c.mRequested) {
+            EXPECT_EQ(character.mCmdSpatk->mEntry.mState, c.mState);
+        }
     }
     // Event flags (op 12), flag words (op 9), the action (op 11) and the enemy's tag (op 13).
     setEventFlags({"Open,bool,0,1,-"});

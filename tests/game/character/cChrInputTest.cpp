@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "BarePlayer.h"
 #include "CharacterWorld.h"
 #include "PAD_CONFIG_T.h"
 #include "character/tPlayer.h"
@@ -44,8 +45,9 @@ protected:
         mPad = pad.get();
         mPads->getPads().push_back(std::move(pad));
         mPads->setActiveIndex(0);
-        PAD_CONFIG_T record;
+        PAD_CONFIG_T record("Test Pad", 0);
         record.mNameHash = mPad->mNameHash;
+        std::fill(std::begin(record.mButtons), std::end(record.mButtons), 0u);
         record.mButtons[PAD_CONFIG_T::ACTION_ATTACK_W] = kPadA;
         record.mButtons[PAD_CONFIG_T::ACTION_JUMP] = kPadB;
         record.mButtons[PAD_CONFIG_T::ACTION_ABURADAMA] = kPadX;
@@ -209,8 +211,7 @@ TEST_F(InputTest, HoldRepeatRecentAndRapid) {
     for (int f = 1; f <= 22; ++f) {
         input.press(1, 0x40);
         frame(character);
-        if (f == 1) EXPECT_EQ(input.mTrigger, 0x40u);
-        if (f > 1) EXPECT_EQ(input.mTrigger, 0u);
+        EXPECT_EQ(input.mTrigger, f == 1 ? 0x40u : 0u) << f;
         if (f > 1 && (input.mRepeat & 0x40)) repeats.push_back(static_cast<int>(input.mHoldTime[6]));
     }
     EXPECT_EQ(repeats, (std::vector<int>{17, 19, 21}));
