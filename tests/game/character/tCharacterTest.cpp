@@ -87,6 +87,7 @@ TEST_F(CharacterTaskTest, PreviousFrameCopiesOnlyWhenTimeAdvances) {
 TEST_F(CharacterTaskTest, FrozenCharacterKeepsItsInputButDoesNotMove) {
     DecidingCharacter& character = make<DecidingCharacter>();
     character.mDecision = 4;
+    mGame->setState(Vx::iProcess::STATE_RUNNING);  // a game still loading holds character input
     character.mInput->press(1, 0x40);
     phaseA(character, 0.0f);
     character.updateC();
