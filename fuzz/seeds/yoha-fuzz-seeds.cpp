@@ -8,6 +8,7 @@
 // The same build writes the same files, so the corpus in the repository can be remade at will.
 #include <picojson.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,7 @@
 #include "quest/cQuestValue.h"
 #include "quest/cResourceCsvQuest.h"
 #include "sConfig.h"
+#include "script/CmdLineAsm.h"
 #include "script/VxsAssembler.h"
 #include "shot/ShotFileWriter.h"
 #include "stage/StageFileWriter.h"
@@ -1338,6 +1340,62 @@ void scriptSeeds() {
 
 // ---------------------------------------------------------------------------------------------
 
+// Character command lines as the tests write them, assembled: the target's input is the two
+// table offsets, pad words and the code after the script header the target puts first.
+void commandLineSeeds() {
+    namespace cl = yoha::tools::cmdline;
+    const std::vector<uint8_t> header = yoha::tools::assembleVxs(cl::script("")).mImage;
+    constexpr uint32_t kW = 1u << 6;
+    const std::string park = cl::waitInput(-1, 0, 0, 0, 1);
+    const struct {
+        const char* mName;
+        std::string mBody;
+        std::vector<uint32_t> mPads;
+    } scripts[] = {
+        {"sequence",
+         "combo:\n" + cl::entry("first") + cl::entry("second") + cl::tableEnd() + "spatk:\n" + cl::entry("special", 32) +
+             cl::tableEnd() + "first:\n" + cl::waitInput(-1, 1, 1, kW, kW) + cl::comboRequest(20) + cl::op(24) +
+             "second:\n" + cl::waitAction({20}) + cl::waitInput(-1, 1, 1, kW, kW) + cl::comboRequest(21) + cl::op(24) +
+             "special:\n" + cl::waitInput(-1, 0, 0, 0xF, 0x8) + cl::direction(10) +
+             cl::waitInput(8, 1, 1, 1u << 7, 1u << 7) + cl::request(40, 60) + cl::op(24),
+         {kW, 0, 0, kW, 0, 0x8, 0x8, 0x1, 1u << 7}},
+        {"limits",
+         "spatk:\n" + cl::entry("a", 32, 1, 0, 0xFF, 0x10) + cl::entry("b", 16, 0, 3, 2, 0x100) + cl::tableEnd() +
+             "combo:\n" + cl::entry("c", 4) + cl::tableEnd() + "a:\n" + cl::request(9, 30) + cl::op(15, {1, 0x100}) +
+             cl::op(16, {2, 1}) + cl::op(17, {7, 3}) + cl::op(18, {20}) + cl::op(19, {2}) + cl::op(20, {5}) +
+             cl::withText(21, "SomeFlag", true, 1) + cl::op(22, {0, 0}) + park + "b:\n" + cl::op(8, {2}) +
+             cl::op(7, {5}) + cl::request(10, 0) + cl::op(24) + "c:\n" + cl::waitAction({9, 10, 11}) +
+             cl::op(9, {0, 1, 0x100}) + cl::op(10, {1, 4}) + cl::op(11, {3}) + cl::withText(12, "Open", true, 0) +
+             cl::withText(13, "Wolf") + cl::op(14, {0, 0}) + cl::withText(23, "abcd") + cl::comboRequest(12) +
+             cl::clearLimits() + cl::waitInput(5, 10, 0, kW, kW, true) + cl::comboRequest(13) + cl::op(24),
+         {kW | (3u << 14), 0x10000 | kW, 0x2 | (1u << 12), 0x800 | (5u << 14)}},
+        {"broken",
+         "combo:\n.word 0x7FFF0000, 0xFF, 0\n" + cl::entry("a") + cl::entry("b") + cl::tableEnd() + "spatk:\n" +
+             cl::entry("a") + cl::tableEnd() + "a:\n" + cl::words({77, 0, 0}) + "b:\n" + cl::words({3, 100, 5}),
+         {kW}},
+    };
+    std::set<std::string> words;
+    for (uint32_t op = 0; op <= 24; ++op) words.insert(std::string(reinterpret_cast<const char*>(&op), 4));
+    for (const auto& script : scripts) {
+        const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(cl::script(script.mBody));
+        if (!result.ok())
+            throw std::runtime_error(std::string("command line seed ") + script.mName + ": " + result.errorText());
+        if (result.mImage.size() < header.size() || !std::equal(header.begin(), header.end(), result.mImage.begin()))
+            throw std::runtime_error(std::string("command line seed ") + script.mName + ": header differs");
+        const auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+        const auto label = [&result](const char* name) {
+            return result.mLabels.count(name) ? result.label(name) : 0xFFFFFFFFu;
+        };
+        std::string bytes = word(label("combo")) + word(label("spatk")) + word(static_cast<uint32_t>(script.mPads.size()));
+        for (const uint32_t pad : script.mPads) bytes += word(pad);
+        bytes += std::string(result.mImage.begin() + static_cast<std::ptrdiff_t>(header.size()), result.mImage.end());
+        seed("command_lines", std::string(script.mName) + ".bin", bytes);
+    }
+    dictionary("command_lines", words);
+}
+
+// ---------------------------------------------------------------------------------------------
+
 // Effect files in both forms, made by the tools' writer from effects read through the program's
 // own reader.
 void effectSeeds() {
@@ -2554,6 +2612,7 @@ int main(int argc, char** argv) {
         stageObjectSeeds();
         eventSeeds();
         scriptSeeds();
+        commandLineSeeds();
         effectSeeds();
         collisionGridSeeds();
         grassSeeds();

@@ -21,6 +21,8 @@ public:
 
     std::unique_ptr<tScriptCmd> mScript;
     uint32_t mState = 0;
+    // The attack skill (a database id hash) the AI chose for its special lines; 0 none.
+    uint32_t mSkillId = 0;
     uint32_t mUpdates = 0;
 };
 

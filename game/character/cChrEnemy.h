@@ -23,6 +23,8 @@ public:
     CHR_ENEMY_BLOCK_T mBlock;
     // Bit 0: the character is entering the stage (its entry fade shows).
     uint32_t mFlags = 0;
+    // The tag from the creation record; command lines compare it with a name's hash.
+    uint32_t mTagHash = 0;
     uint32_t mUpdates = 0;
 };
 

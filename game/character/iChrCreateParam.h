@@ -52,4 +52,6 @@ public:
 
     CHR_ENEMY_STATUS_T mStatus;
     CHR_ENEMY_BLOCK_T mEnemy;
+    // The enemy's tag (a name hash) that command lines compare.
+    uint32_t mTagHash = 0;
 };

@@ -80,14 +80,14 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
     mFrameSlots.assign(kFrameSlotCount, nullptr);
     std::copy(std::begin(kAnmKeys), std::end(kAnmKeys), mAnmKeys);
 
-    mInput = std::make_unique<cChrInput>();
+    mInput = std::make_unique<cChrInput>(this);
     mInput->reset();
-    mCmdSpatk = std::make_unique<cChrCmdSpatk>();
+    mCmdSpatk = std::make_unique<cChrCmdSpatk>(this);
     mCmdSpatk->reset();
-    mCmdCombo = std::make_unique<cChrCmdCombo>();
+    mCmdCombo = std::make_unique<cChrCmdCombo>(this);
     mCmdCombo->reset();
     mStatus = std::make_unique<cChrStatus>();
-    mAbility = std::make_unique<cChrAbility>();
+    mAbility = std::make_unique<cChrAbility>(this);
     mDamage = std::make_unique<cChrDamage>();
     mSound = std::make_unique<cChrSound>();
     mAi = std::make_unique<cChrAi>();
@@ -127,14 +127,19 @@ void tCharacter::setupFromParam(const iChrCreateParam& param) {
     } else {
         const auto& enemy = static_cast<const cChrCreateParamEnemy&>(param);
         mEnemy = std::make_unique<cChrEnemy>(enemy.mEnemy);
+        mEnemy->mTagHash = enemy.mTagHash;
         mSysFlag |= SYS_FLAG_NOT_HITTABLE;
         if (param.mCtrl & iChrCreateParam::CTRL_ENEMY_BOSS) setFlag(0, CHR_FLAG_BOSS);
         mStatus->getEnemyScaling() = enemy.mStatus;
     }
     if (isPlayer()) {
-        mStatus->mWpMax = [] {
-            const sSpec* spec = sSpec::get();
-            const cSpecCharacter* character = spec ? spec->getCharacter() : nullptr;
+        const sSpec* spec = sSpec::get();
+        cSpecCharacter* heroine = spec ? spec->getCharacter() : nullptr;
+        mStatus->mWp = std::make_unique<STATUS_WP_T>();
+        mStatus->mWp->mpValue = heroine ? &heroine->mWp : nullptr;
+        mStatus->mWp->mWpMax = [] {
+            const sSpec* current = sSpec::get();
+            const cSpecCharacter* character = current ? current->getCharacter() : nullptr;
             return character ? character->calcWpMax() : 0u;
         };
     }
@@ -199,13 +204,16 @@ void tCharacter::buildCommandLines(const tScriptCmd& script) {
             return image + script.getImageSize();
         return nullptr;
     };
+    // A line's commands lie in the script's code area, at the entry's offset.
+    const uint8_t* code = script.getImage();
+    const uint8_t* codeEnd = code ? code + script.getImageSize() : nullptr;
     const struct {
         const uint8_t* mTable;
-        cChrCmdLines* mLines;
+        iChrCmd* mLines;
         const char* mName;
     } tables[] = {{mSpatkTable, mCmdSpatk.get(), "special attack"}, {mComboTable, mCmdCombo.get(), "combo"}};
     for (const auto& entry : tables) {
-        entry.mLines->clearLines();
+        entry.mLines->buildLines(nullptr, nullptr, code, codeEnd);
         if (!entry.mTable) continue;
         const uint8_t* end = endOf(entry.mTable);
         if (!end) {
@@ -213,7 +221,7 @@ void tCharacter::buildCommandLines(const tScriptCmd& script) {
                        mName.c_str());
             continue;
         }
-        if (!entry.mLines->buildLines(entry.mTable, end)) {
+        if (!entry.mLines->buildLines(entry.mTable, end, code, codeEnd)) {
             VX_WARNING("tCharacter::loadScript: The %s table has no end before its memory ends (%s)",
                        entry.mName, mName.c_str());
         }
@@ -378,7 +386,7 @@ float tCharacter::calcDrawAlpha() const {
     if (!mModel) return 0.0f;
     float alpha = mAlpha.mCurrent;
     const bool keep = (getFlagWord(3) & SWITCH_FLAG_CAMERA_FADE) ||
-                      (mAbility->getFlagsA() & cChrAbility::FLAG_NO_CAMERA_FADE) || (demoFlags() & (1u << 6));
+                      (mAbility->getFlagsB() & cChrAbility::FLAG_B_NO_CAMERA_FADE) || (demoFlags() & (1u << 6));
     if (!keep) {
         const Vx::sCamera* cameras = Vx::sCamera::get();
         const Vx::tCamera* camera = cameras ? cameras->findById(mCameraId) : nullptr;
@@ -625,8 +633,7 @@ void tCharacter::reset(uint8_t arg) {
     mStatus->mAttackScale = mStatus->mDamageScale = mStatus->mDamageScaleEx = 1.0f;
     mStatus->clearParts();
     mStatus->mDrops.clear();
-    mAbility->mBase.reset();
-    mAbility->mNamed.clear();
+    mAbility->clear();
     mAttack->reset();
     for (const auto& info : mAttackInfos) info->clear();
     mFacial->reset();

@@ -121,6 +121,7 @@ public:
     // 1 `mActFlag`, 2 `mStateFlag`, 3 `mSwitchFlag`, 4 `mExFlag`, 5 `mSubFlag`, 7 `mUserFlag`
     // (6 is the abilities' word).
     static constexpr uint32_t kFlagWordCount = 8;
+    static constexpr uint32_t kAbilityFlagWord = 6;
     // Word 0.
     static constexpr uint32_t CHR_FLAG_NO_ACTIVE = 1u << 2;
     // Word 3: keeps the character out of the side-view boss camera's focus.
@@ -139,22 +140,32 @@ public:
     static constexpr uint32_t ACT_FLAG_BACK_MOVE = 1u << 6;
     static constexpr uint32_t ACT_FLAG_TURN = 1u << 7;
     static constexpr uint32_t ACT_FLAG_ATTACK = 1u << 8;
+    static constexpr uint32_t ACT_FLAG_SPATK = 1u << 9;
+    static constexpr uint32_t ACT_FLAG_EXATK = 1u << 10;
+    static constexpr uint32_t ACT_FLAG_GUARD = 1u << 11;
     static constexpr uint32_t ACT_FLAG_DAMAGE = 1u << 13;
     static constexpr uint32_t ACT_FLAG_DOWN = 1u << 14;
     static constexpr uint32_t ACT_FLAG_WAKEUP = 1u << 16;
+    static constexpr uint32_t ACT_FLAG_THROW = 1u << 17;
     static constexpr uint32_t ACT_FLAG_TDOWN = 1u << 18;
     // Word 1: decideAction may start the current action again.
     static constexpr uint32_t ACT_FLAG_REENTER = 1u << 20;
-    // Word 2 (mStateFlag).
+    // Word 2 (mStateFlag): Default is neutral, Active an action chosen by the action update
+    // is running.
+    static constexpr uint32_t STATE_FLAG_DEFAULT = 1u << 0;
+    static constexpr uint32_t STATE_FLAG_ACTIVE = 1u << 1;
     static constexpr uint32_t STATE_FLAG_FLOAT = 1u << 2;
     // Landed this frame.
     static constexpr uint32_t STATE_FLAG_TAKEON = 1u << 3;
+    static constexpr uint32_t STATE_FLAG_HIT = 1u << 4;
     static constexpr uint32_t STATE_FLAG_HIT_FRAME = 1u << 5;
+    static constexpr uint32_t STATE_FLAG_GUARD_HIT = 1u << 6;
     static constexpr uint32_t STATE_FLAG_DAMAGE = 1u << 7;
     static constexpr uint32_t STATE_FLAG_RESUME_STIFF = 1u << 8;
     static constexpr uint32_t STATE_FLAG_FALL = 1u << 11;
     static constexpr uint32_t STATE_FLAG_BODY = 1u << 12;
     static constexpr uint32_t STATE_FLAG_FIELD = 1u << 13;
+    static constexpr uint32_t STATE_FLAG_COMBO = 1u << 14;
     static constexpr uint32_t STATE_FLAG_SCREEN_OUT = 1u << 15;
     // Word 4 (mExFlag): the last hit may not be evaded.
     static constexpr uint32_t EX_FLAG_NO_EVADE = 1u << 7;
@@ -164,6 +175,7 @@ public:
     static constexpr uint32_t EX_FLAG_CANCEL = 1u << 6;
     // Word 3.
     static constexpr uint32_t SWITCH_FLAG_TARGET = 1u << 4;
+    static constexpr uint32_t SWITCH_FLAG_CANCEL = 1u << 8;
     static constexpr uint32_t SWITCH_FLAG_VISIBLE = 1u << 9;
     static constexpr uint32_t SWITCH_FLAG_DISP = 1u << 10;
     static constexpr uint32_t SWITCH_FLAG_TOUCH = 1u << 15;
@@ -270,6 +282,9 @@ public:
     // command lines, and for a non-player the AI script.
     void loadScript();
     void unloadScripts();
+    // The combo and special-attack lines from mComboTable and mSpatkTable, whose commands lie
+    // in the script's code (its image).
+    void buildCommandLines(const tScriptCmd& script);
     // Places the character on the stage's ground below it: mode 0 the highest surface,
     // 1 the lowest, 2 a surface within its height of its feet; 3, or no stage, leaves it.
     void putOnGround(uint8_t mode);
@@ -358,7 +373,11 @@ public:
     // Writes the position and the translation of the world matrix together.
     void setPosition(const Vx::Vec3& position);
 
-    uint32_t getFlagWord(uint32_t word) const { return word < kFlagWordCount ? mFlags[word] : 0u; }
+    // Word 6 is the union of the enabled ability containers' word B.
+    uint32_t getFlagWord(uint32_t word) const {
+        if (word == kAbilityFlagWord) return mAbility ? mAbility->getFlagsB() : 0u;
+        return word < kFlagWordCount ? mFlags[word] : 0u;
+    }
     uint32_t getFlagWordOld(uint32_t word) const { return word < kFlagWordCount ? mFlagsOld[word] : 0u; }
     void setFlag(uint32_t word, uint32_t mask) {
         if (word < kFlagWordCount) mFlags[word] |= mask;
@@ -402,8 +421,6 @@ public:
     // The body's centre and radius, for reach tests.
     Vx::Vec3 mCenter;
     float mModelRadius = 0.0f;
-    // Ability flag word B: the union of the character's abilities.
-    uint32_t mAbilityB = 0;
     // Hurt volumes, and the lives they belong to in hit groups.
     std::vector<std::unique_ptr<iChrCollision>> mHitList;
     std::vector<std::unique_ptr<cChrLifeGroup>> mLifeGroups;
@@ -448,8 +465,6 @@ public:
     uint8_t mColor = 0;
     uint8_t mBody = 0;
     float mGroundHeight = 0.0f;
-    // The movement input this frame (stick or keys, x right, y forward), each within -1..1.
-    Vx::Vec2 mMoveInput;
     uint32_t mPlatoonId = 0;
     uint32_t mNamedPlatoonId = 0;
     // The two stage objects the character stands on and touches (null when none), and the
@@ -769,7 +784,6 @@ private:
     // The colour fade, opacity, look-at weights, idling, facial and pending animation of an
     // advanced frame.
     void advanceModelState(float dt);
-    void buildCommandLines(const tScriptCmd& script);
     // The model's rotation for the current angles and tilt, rebuilt only when they change:
     // most characters hold their facing for many frames, off-screen ones above all.
     const Vx::Matrix& modelRotation();

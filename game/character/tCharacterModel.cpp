@@ -198,7 +198,35 @@ const cModelColorFadeData* tCharacter::chooseColorFade() const {
         return &characters->mColorFades[sCharacter::COLOR_FADE_DEAD];
     if (mEnemy && (mEnemy->mFlags & 1u) && mAge < 90.0f)
         return &characters->mColorFades[sCharacter::COLOR_FADE_ENTRY];
-    // The buff rows read the abilities' buffs, which are neutral until abilities exist.
+    // The first buff or debuff of a counting container decides; a container counts when its
+    // creator marked it or while its lifetime runs.
+    const auto classify = [](const iChrBuff& buff) -> int {
+        const float v = buff.getFloat();
+        switch (buff.mId) {
+        case 0:
+        case 1:
+            return v >= 1e-5f ? 1 : v <= -1e-5f ? -1 : 0;
+        case 2:
+            return buff.getInt() >= 1 ? 1 : buff.getInt() < 0 ? -1 : 0;
+        case 5:
+            return v >= 1.00001f ? -1 : v <= 0.99999f ? 1 : 0;
+        default:
+            return buff.mId < kBuffIdCount ? (v >= 1.00001f ? 1 : v <= 0.99999f ? -1 : 0) : 0;
+        }
+    };
+    const auto scan = [&](const cChrAbilityContents& contents) -> const cModelColorFadeData* {
+        if (!(contents.mFlagsA & cChrAbilityContents::FLAG_COLOR_FADE) && contents.mRemaining < 1e-5f) return nullptr;
+        for (const auto& buff : contents.mBuffs) {
+            const int kind = classify(*buff);
+            if (kind > 0) return &characters->mColorFades[sCharacter::COLOR_FADE_BUFF];
+            if (kind < 0) return &characters->mColorFades[sCharacter::COLOR_FADE_DEBUFF];
+        }
+        return nullptr;
+    };
+    if (const cModelColorFadeData* fade = scan(mAbility->mBase)) return fade;
+    for (const auto& contents : mAbility->mNamed) {
+        if (const cModelColorFadeData* fade = scan(*contents)) return fade;
+    }
     return nullptr;
 }
 

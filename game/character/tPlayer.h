@@ -3,6 +3,8 @@
 
 #include "character/tCharacter.h"
 
+class cSkillAttackDatabase;
+
 // The heroine's character. So far what attacks ask of her, the weapon state (0, 1 or 2; in
 // state 1 her attacks count three levels higher against shots and crash objects), and her
 // current farm work.
@@ -15,6 +17,25 @@ public:
     bool isPlayer() const override { return mPlayerNo < 8; }
     uint8_t getWeaponState() const { return mWeaponState; }
     void setWeaponState(uint8_t state) { mWeaponState = state; }
+
+    // One record per skill slot: the action the skill was last used in, its WP recovery delay,
+    // the frames since, and whether a special line used the slot this frame.
+    struct SKILL_USE_T {
+        int16_t mAction = -1;
+        uint8_t mDelay = 0;
+        float mElapsed = 3600.0f;
+        uint8_t mbUsed = 0;
+    };
+    static constexpr uint8_t kSkillSlotCount = 8;
+    SKILL_USE_T mSkillUse[kSkillSlotCount];
+
+    // Whether the skill in the slot may start: false without one; true while the abilities
+    // hold GaugeUnlimited; else its cost is at most the current WP (truncated).
+    bool canUseSkillSlot(uint8_t slot) const;
+    // The database entry of the heroine's attack skill in the slot; null when it is empty.
+    static const cSkillAttackDatabase* getSkillDatabase(uint8_t slot);
+    // The used bytes clear at the start of every frame on the ground.
+    void clearFrameRequests() override;
 
     // The current work act, set by scripts: 0 "Standard", 1 "Taokoshi", 2 "Senbetsu",
     // 3 "Yoha", 4 "Jyosou", 5 "Syukaku", 6 "Hasagake", 7 "Dakkoku", 8 "Momisuri".

@@ -203,7 +203,7 @@ void iShot::updateHits() {
 bool iShot::hitCharacter(tCharacter& target, tCharacter* ownerCharacter) {
     const cAttackData* data = mAttack.getCurrentData();
     if (!data || !mpElement) return false;
-    if (!target.canBeHitBy(data, ownerCharacter) || (target.mAbilityB & tCharacter::ABILITY_B_NO_DAMAGE_SHOT))
+    if (!target.canBeHitBy(data, ownerCharacter) || (target.getFlagWord(tCharacter::kAbilityFlagWord) & tCharacter::ABILITY_B_NO_DAMAGE_SHOT))
         return false;
     const Vx::cRangeValue<Vec3> box = getBounds();
     const Vec3 centre = (box.mMin + box.mMax) * 0.5f;

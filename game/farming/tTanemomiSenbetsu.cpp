@@ -140,8 +140,8 @@ void tTanemomiSenbetsu::updateA() {
         if (isKeyboardPlay()) {
             const Vx::sMouseWindows* mouse = Vx::sMouseWindows::get();
             targetStir = mouse ? mouse->mAngularSpeed * kMouseStirRate : 0.0f;
-        } else if (heroine->mMoveInput.x * heroine->mMoveInput.x +
-                       heroine->mMoveInput.y * heroine->mMoveInput.y >=
+        } else if (heroine->mInput->mStick.x * heroine->mInput->mStick.x +
+                       heroine->mInput->mStick.y * heroine->mInput->mStick.y >=
                    kTiny) {
             targetStir = sSpec::getWorld().getLeftStickRotation() * kStickStirRate;
         }

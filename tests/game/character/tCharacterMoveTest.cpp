@@ -266,7 +266,7 @@ TEST_F(MoveTest, FallResetReturnsToSafeGround) {
 
 TEST_F(MoveTest, HorizonMoveRateScalesOnlyX) {
     tCharacter& character = make();
-    character.mAbility->mBase.mBuffs.push_back({cChrAbility::kBuffHorizonMoveRate, 0.5f});
+    static_cast<cChrBuff<float>*>(character.mAbility->mBase.getBuff(cChrAbility::kBuffHorizonMoveRate))->mValue = 0.5f;
     auto& direction = static_cast<cChrVelocityDirection&>(*character.getVelocity(4));
     direction.mDirection = Vec3(1, 0, 1);
     direction.setSpeed(10.0f);

@@ -87,11 +87,13 @@ TEST_F(CharacterTaskTest, PreviousFrameCopiesOnlyWhenTimeAdvances) {
 TEST_F(CharacterTaskTest, FrozenCharacterKeepsItsInputButDoesNotMove) {
     DecidingCharacter& character = make<DecidingCharacter>();
     character.mDecision = 4;
+    mGame->setState(Vx::iProcess::STATE_RUNNING);  // a game still loading holds character input
+    character.mInput->press(1, 0x40);
     phaseA(character, 0.0f);
     character.updateC();
     EXPECT_EQ(character.mAi->mUpdates, 1u);
-    EXPECT_EQ(character.mCmdCombo->mFrames, 1u);
-    EXPECT_EQ(character.mCmdSpatk->mFrames, 1u);
+    EXPECT_EQ(character.mInput->mButtons, 0x40u) << "input is gathered in a frozen frame";
+    EXPECT_EQ(character.mInput->mTrigger, 0x40u);
     EXPECT_EQ(character.mAction, 0) << "no action selection while frozen";
     EXPECT_EQ(character.mActionTime, 0.0f);
     EXPECT_EQ(character.mAge, 0.0f);
@@ -115,12 +117,16 @@ TEST_F(CharacterTaskTest, FrozenCharacterKeepsItsInputButDoesNotMove) {
 TEST_F(CharacterTaskTest, HeldPadButtonsResetTheCommandLines) {
     tCharacter& character = make();
     Vx::sHud hud;
+    character.mCmdCombo->mAction = 12;
+    character.mCmdSpatk->mAction = 13;
+    character.mCmdSpatk->mHoldTime = 30.0f;
     phaseA(character, 1.0f);
-    EXPECT_EQ(character.mCmdCombo->mFrames, 1u);
+    EXPECT_EQ(character.mCmdCombo->mAction, 12);
+    EXPECT_EQ(character.mCmdSpatk->mAction, 13);
     hud.mLockedButtons = 0x4;
     phaseA(character, 1.0f);
-    EXPECT_EQ(character.mCmdCombo->mFrames, 1u) << "reset, then stepped once";
-    EXPECT_EQ(character.mCmdSpatk->mFrames, 1u);
+    EXPECT_EQ(character.mCmdCombo->mAction, -1) << "reset while a HUD holds pad buttons";
+    EXPECT_EQ(character.mCmdSpatk->mAction, -1);
 }
 
 // Phase A refreshes the attack's volumes, so a sphere on a joint is tested where the joint
@@ -497,8 +503,8 @@ TEST_F(CharacterScriptTest, CommandLinesFromScriptTables) {
     mark();
     fox->loadScript();
     ASSERT_EQ(fox->mCmdSpatk->mLines.size(), 2u);
-    EXPECT_EQ(fox->mCmdSpatk->mLines[1].mCommand, 4);
-    EXPECT_EQ(fox->mCmdSpatk->mLines[1].mValue1, 6);
+    EXPECT_EQ(fox->mCmdSpatk->mEntries[1].mOffset, 4);
+    EXPECT_EQ(fox->mCmdSpatk->mEntries[1].mFlags, 6u);
     EXPECT_EQ(fox->mCmdCombo->mLines.size(), 1u);
     EXPECT_EQ(countInLog("has no end"), 0u);
 

@@ -127,7 +127,7 @@ TEST_F(ShotHitTest, FinishPierceFliesOnPastTheDefeated) {
 
 TEST_F(ShotHitTest, CharactersThatShotsPassBy) {
     HitCharacter& immune = character(1, Vec3());
-    immune.mAbilityB = tCharacter::ABILITY_B_NO_DAMAGE_SHOT;
+    immune.mAbility->mBase.mFlagsB = tCharacter::ABILITY_B_NO_DAMAGE_SHOT;
     // Its hurt volume reaches the shot, its body does not.
     HitCharacter& far = character(2, Vec3(500, 0, 0), 5.0f);
     far.mHitList.push_back(std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vec3()), 10.0f));

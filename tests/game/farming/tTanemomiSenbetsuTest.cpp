@@ -236,7 +236,7 @@ TEST_F(TanemomiTest, TheStirFollowsTheMouseOnTheKeyboardAndTheStickOnAPad) {
     Vx::sMouseWindows mouse;
     mouse.mAngularSpeed = 2.0f;
     mWorld.mLeftStickRotation = 10.0f;
-    mHeroine.mMoveInput = {0.5f, 0.0f};
+    mHeroine.mInput->mStick = {0.5f, 0.0f};
     const float mouseTarget = 2.0f * 0.015f;
     const float stickTarget = 10.0f * 4.0f * kPi / 180.0f;
     // The stir speed moves a tenth of the way to the target; the smoothed one a hundredth of that.
@@ -262,7 +262,7 @@ TEST_F(TanemomiTest, TheStirFollowsTheMouseOnTheKeyboardAndTheStickOnAPad) {
         if (c.mPadType >= 0)
             pads.getPads().push_back(std::make_unique<TypedPad>(static_cast<uint8_t>(c.mPadType)));
         pads.setActiveIndex(c.mPadType >= 0 ? 0 : -1);
-        mHeroine.mMoveInput = c.mMove;
+        mHeroine.mInput->mStick = c.mMove;
         tTanemomiSenbetsu& t = make(2);
         run(1);
         EXPECT_FLOAT_EQ(t.mStirSpeed, firstFrame(c.mTarget)) << c.mPadType;
