@@ -371,6 +371,10 @@ void cBgDatabase::readResource() {
             mLanguageArchive = language;
         }
     }
+    // The stage build reads the table once the loads are in; a table packed into the stage's
+    // archives is registered by them and needs no request of its own.
+    if (Vx::sFile* files = Vx::sFile::get(); files && existsUnderDataRoot(getScenePath()))
+        mSceneHandle = files->read(Vx::cPath(getScenePath().c_str()));
     const sBg* stages = sBg::get();
     if (stages && stages->mbNoCharacterLoad.load()) return;
     sCharacter* characters = sCharacter::get();
@@ -423,6 +427,8 @@ void cBgDatabase::freeResource() {
             files->releaseByPath(normalised(mLanguageArchive));
     }
     mLanguageArchive.clear();
+    if (mSceneHandle != -1 && files) files->release(mSceneHandle);
+    mSceneHandle = -1;
 }
 
 uint8_t cBgDatabase::getSeasonLevel() const {

@@ -308,6 +308,7 @@ void sRenderer::addFilter(iFilter* filter) {
     if (!filter) return;
     cScopedLock lock(this);
     mFilters.push_back(filter);
+    mFilterGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void sRenderer::removeFilter(const iFilter* filter) {
@@ -315,6 +316,7 @@ void sRenderer::removeFilter(const iFilter* filter) {
     for (auto it = mFilters.begin(); it != mFilters.end(); ++it) {
         if ((*it)->getId() == filter->getId()) {
             mFilters.erase(it);
+            mFilterGeneration.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
     }
