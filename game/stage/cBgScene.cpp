@@ -16,6 +16,7 @@
 #include "graphics/cColorFade.h"
 #include "graphics/cColorGradient.h"
 #include "graphics/cDepthOfField.h"
+#include "graphics/FilterGeneration.h"
 #include "graphics/cToneMap.h"
 #include "graphics/sCamera.h"
 #include "graphics/sFog.h"
@@ -100,10 +101,19 @@ cBgScene::cBgScene(tBg* stage) : mpStage(stage) {
 
 cBgScene::~cBgScene() {
     mSeasons.clear();
-    // A weather state hands its sounds over or stops them as it goes.
-    mWeathers.clear();
+    // The stage task no longer reaches this scene while it goes, so the hand-over is decided
+    // here, once, for the weather sounds and the ambient slots.
     const bool keep = keepsEnvSound();
     sAction* action = keep ? sAction::getAction() : nullptr;
+    for (const std::unique_ptr<iBgWeather>& state : mWeathers) {
+        std::erase_if(state->mSounds, [action](const iBgWeather::SOUND_T& sound) {
+            if (!action || !findChannel(sound.mKey)) return false;
+            action->addCarriedChannel(sound.mIndex, sound.mKey);
+            return true;
+        });
+    }
+    // Each state stops what it still holds as it goes.
+    mWeathers.clear();
     for (AMBIENT_SLOT_T& slot : mAmbient) {
         if (Vx::cAudioChannel* channel = slot.mKey ? findChannel(slot.mKey) : nullptr) {
             if (action) {
@@ -130,7 +140,7 @@ cBgScene::~cBgScene() {
 
 void cBgScene::findFilters() {
     Vx::sRenderer* renderer = Vx::sRenderer::get();
-    const uint32_t generation = renderer ? renderer->getFilterGeneration() : 0;
+    const uint32_t generation = Vx::getFilterGeneration();
     if (renderer == mpRenderer && generation == mFilterGeneration) return;
     mpRenderer = renderer;
     mFilterGeneration = generation;

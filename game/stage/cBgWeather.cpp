@@ -121,6 +121,8 @@ void iBgWeather::start() {
 void iBgWeather::stopSounds(int32_t frames) {
     Vx::sAudio* audio = Vx::sAudio::get();
     if (!audio) return;
+    // While the scene itself goes the stage no longer reaches it; it hands the sounds over
+    // before it deletes its states.
     const cBgScene* scene = mpStage ? mpStage->getScene() : nullptr;
     sAction* action = scene && scene->keepsEnvSound() ? sAction::getAction() : nullptr;
     std::erase_if(mSounds, [&](const SOUND_T& sound) {

@@ -77,9 +77,6 @@ public:
     void removeFilter(const iFilter* filter);
     iFilter* findFilter(int32_t id);
     iFilter* findFilterByName(const char* name);
-    // Changes whenever a filter joins or leaves the list: callers that keep filters found by
-    // name look them up again when it moves.
-    uint32_t getFilterGeneration() const { return mFilterGeneration.load(std::memory_order_acquire); }
 
     // The whole frame.
     void render();
@@ -183,7 +180,6 @@ private:
     std::unique_ptr<cDebugMenuRoot> mpDebugMenu;
     std::vector<iTransition*> mTransitions;
     std::atomic<int32_t> mTransitionId{0};
-    std::atomic<uint32_t> mFilterGeneration{0};
     cColorFade* mpColorFade = nullptr;
     cCaptureFade* mpCaptureFade = nullptr;
 };

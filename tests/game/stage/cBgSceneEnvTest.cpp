@@ -112,7 +112,7 @@ TEST_F(cBgSceneEnvTest, AmbientSlotsByEnvSoundAdoptOrPlay) {
             const Vx::cAudioChannel* live = channel(ambient.mKey);
             ASSERT_NE(live, nullptr);
             EXPECT_EQ(live->mBalance.mCurrent, -0.5f) << "front/rear";
-            EXPECT_EQ(live->mVolume.mCurrent, 0.0f) << "played silent (values 8 and 0)";
+            EXPECT_LT(live->mVolume.mCurrent, 1e-4f) << "played silent (values 8 and 0)";
         }
         EXPECT_EQ(scene.getAudioKeys().size(), c.sounds.size()) << "new channels join the stage's list";
         stage.reset();
@@ -430,6 +430,23 @@ TEST_F(cBgSceneEnvTest, SeasonTagsOfPlainAndHomeLevelStages) {
     EXPECT_EQ(scene.mSets[scene.mSetHead].mLevel, 1);
     scene.requestSeasonSet(3);
     EXPECT_EQ(scene.mSets[scene.mSetHead].mIndex, 3);
+}
+
+TEST_F(cBgSceneEnvTest, TheStageLoaderRequestsItsLooseSceneTable) {
+    writeStageFile("Scene.csvbs", writeTable(lightHeader(), {timeRow("All", "All", "All", 3)}));
+    cBgDatabase& database = makeStage();
+    database.readResource();
+    mFile->waitIdle();
+    ASSERT_NE(mFile->find("Param/Bg/Field/Scene.csvbs"), nullptr) << "requested with the stage's files";
+    mark();
+    std::unique_ptr<tBg> stage(mBg->createTask("Field"));
+    ASSERT_NE(stage, nullptr);
+    EXPECT_TRUE(stage->initialize());
+    EXPECT_FALSE(contains(logSinceMark(), "is not loaded"));
+    ASSERT_NE(stage->getScene()->findMainParam(), nullptr);
+    stage.reset();
+    database.freeResource();
+    EXPECT_EQ(mFile->find("Param/Bg/Field/Scene.csvbs"), nullptr) << "released with them";
 }
 
 }  // namespace

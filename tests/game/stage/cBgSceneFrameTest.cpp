@@ -16,9 +16,14 @@ class cBgSceneFrameTest : public SceneEnvFixture {};
 // The stage "Field" with a scene table, run by the task manager's frame phases over a day whose
 // sun the test moves; at noon the calendar turns to rain.
 TEST_F(cBgSceneFrameTest, AStageFollowsAnInjectedDayIntoRainAndLeavesNoChannelPlaying) {
-    load(lightHeader(), {timeRow("All", "Sun", "Morning", 1), timeRow("All", "Sun", "Afternoon", 2),
-                         timeRow("All", "Rain", "Morning", 4), timeRow("All", "Rain", "Afternoon", 5),
-                         timeRow("All", "All", "All", 9)});
+    // Every slot of both weathers: sun rows 1 (Dawn) to 8 (Night), rain rows 11 to 18.
+    const char* const slots[8] = {"Dawn", "Sunrise", "Morning", "Afternoon", "SunsetY", "SunsetR", "Dusk", "Night"};
+    std::vector<SceneRow> rows;
+    for (int i = 0; i < 8; ++i) {
+        rows.push_back(timeRow("All", "Sun", slots[i], static_cast<float>(i + 1)));
+        rows.push_back(timeRow("All", "Rain", slots[i], static_cast<float>(i + 11)));
+    }
+    load(lightHeader(), rows);
     tools::StageDefineDesc desc;
     desc.mMain = {{"TaskClass", "Dungeon"}, {"EnvSound", "Wind"}};
     tBg* stage = loaded(makeStage(desc)).release();
@@ -32,9 +37,9 @@ TEST_F(cBgSceneFrameTest, AStageFollowsAnInjectedDayIntoRainAndLeavesNoChannelPl
         uint8_t weather;
         float light;
     };
-    const Frame day[] = {{90, cSpecDate::WEATHER_SUN, 1},  {150, cSpecDate::WEATHER_SUN, 2},
-                         {150, cSpecDate::WEATHER_RAIN, 5}, {100, cSpecDate::WEATHER_RAIN, 4},
-                         {160, cSpecDate::WEATHER_RAIN, 5}};
+    const Frame day[] = {{90, cSpecDate::WEATHER_SUN, 3},   {150, cSpecDate::WEATHER_SUN, 4},
+                         {150, cSpecDate::WEATHER_RAIN, 14}, {100, cSpecDate::WEATHER_RAIN, 13},
+                         {160, cSpecDate::WEATHER_RAIN, 14}};
     int frame = 0;
     for (const Frame& f : day) {
         SCOPED_TRACE(std::to_string(f.angle) + " weather " + std::to_string(f.weather));

@@ -96,6 +96,8 @@ TEST_F(cBgWeatherTest, RainFadesInOver300FramesOrAtOnceUnderTheFirstTransition) 
     EXPECT_NE(std::find(keys.begin(), keys.end(), state->mSounds[0].mKey), keys.end());
 
     mRenderer->getColorFade()->startToColor(30, 0, 0, 0);
+    // The easing shows a pass's start on its first step.
+    mRenderer->getColorFade()->mFade.update(1.0f);
     mRenderer->getColorFade()->mFade.update(1.0f);
     ASSERT_TRUE(mRenderer->getColorFade()->isVisible());
     std::unique_ptr<tBg> covered = startedStage(cSpecDate::WEATHER_RAIN);

@@ -204,13 +204,13 @@ TEST_F(cBgComDayIlluminateTest, NoLifeMaxKeepsTheLastRowAndNoRowsDoNothing) {
     for (int i = 0; i < 5; ++i) light.update();
     EXPECT_EQ(light.mLevel, 1);
 
-    std::unique_ptr<tBg> dark = stageWithLevels({"Dusk"});
+    // A scene without a main table: no rows, nothing runs.
+    std::unique_ptr<tBg> dark = makeBareStage("Dark");
     cBgComDayIlluminate& none = lamp(*dark, 3.0f, 10.0f);
     none.update();
     EXPECT_TRUE(none.mLevelRows.empty());
     EXPECT_EQ(none.mLevel, cBgComDayIlluminate::kNoLevel);
     EXPECT_EQ(none.mLife, 3.0f) << "nothing runs";
-    EXPECT_FALSE(dark->getScene()->findMainParam()->hasExRows());
 }
 
 }  // namespace
