@@ -94,9 +94,11 @@ struct FrameWorld {
             Vx::nAudio::SETTING_T{100, 1, 0, 8},
             std::make_unique<Vx::cAudioXA2>(std::make_unique<platform::NullAudioOutput>(2)));
         front = std::make_unique<::sAudio>();
-        for (uint32_t id = 0; id <= 903; ++id) front->getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
+        for (uint32_t id = 0; id <= 903; ++id)
+            front->getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
         for (uint16_t id : {899, 900, 903}) front->getPool(0).setDecoder(id, std::make_unique<SilentPcm>());
-        for (uint16_t id = 0; id < kStageSounds; ++id) front->getPool(0).setDecoder(id, std::make_unique<SilentPcm>());
+        for (uint16_t id = 0; id < kStageSounds; ++id)
+            front->getPool(0).setDecoder(id, std::make_unique<SilentPcm>());
         toneMap.regist();
         for (Puddle& puddle : puddles) effects.addReceiver(&puddle);
 
@@ -141,7 +143,8 @@ struct FrameWorld {
 void BM_BgSceneFrame(benchmark::State& state) {
     FrameWorld world;
     cBgScene& scene = *world.stage->getScene();
-    if (scene.mWeathers.size() != 1 || !scene.mAmbient[0].mKey || !scene.mAmbient[1].mKey || !scene.getVignette()) {
+    if (scene.mWeathers.size() != 1 || !scene.mAmbient[0].mKey || !scene.mAmbient[1].mKey ||
+        !scene.getVignette()) {
         state.SkipWithError("the stage is not set up");
         return;
     }
@@ -155,7 +158,8 @@ void BM_BgSceneFrame(benchmark::State& state) {
         ++frames;
     }
     const uint64_t allocs = yoha::bench::stopCountingAllocs();
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_BgSceneFrame);
 
@@ -196,7 +200,8 @@ void BM_BgSceneFrame_Baseline(benchmark::State& state) {
         // The stage gain on every listed channel.
         gain.update(1.0f);
         for (const int32_t key : keys) {
-            if (Vx::cAudioChannel* channel = world.engine->findChannel(key)) channel->mStageGain.store(gain.mCurrent);
+            if (Vx::cAudioChannel* channel = world.engine->findChannel(key))
+                channel->mStageGain.store(gain.mCurrent);
         }
         // The rain: its loop looked up, its intensity stepped, four drops on every receiver.
         benchmark::DoNotOptimize(world.engine->findChannel(rainKey));

@@ -2389,10 +2389,11 @@ void stageLoadSeeds() {
     // The scene's "Filter" object, read at the stage's start, and ones of the wrong shape.
     const std::string filter = T::writeStageJson(StageJson::object(
         {{"Info", StageJson::object({{"Models", StageJson::texts({})}})},
-         {"Filter", StageJson::object({{"ToneMap", StageJson::list({T::toObject({{"mExposure", "0.5"}})})},
-                                       {"Bloom", StageJson::list({T::toObject({{"BlendDensity", "0.2,0.8"}})})},
-                                       {"DepthOfField", StageJson::list({T::toObject({{"mDepthNear", "0.9"}})})},
-                                       {"Shadow", StageJson::list({T::toObject({{"mDepthBias", "0.001"}})})}})}}));
+         {"Filter",
+          StageJson::object({{"ToneMap", StageJson::list({T::toObject({{"mExposure", "0.5"}})})},
+                             {"Bloom", StageJson::list({T::toObject({{"BlendDensity", "0.2,0.8"}})})},
+                             {"DepthOfField", StageJson::list({T::toObject({{"mDepthNear", "0.9"}})})},
+                             {"Shadow", StageJson::list({T::toObject({{"mDepthBias", "0.001"}})})}})}}));
     seed("stage_load", "filter", defineFile + separator + resourceList + separator + filter);
     seed("stage_load", "filter-wrong-shapes",
          defineFile + separator + resourceList + separator +
@@ -2404,8 +2405,8 @@ void stageLoadSeeds() {
     std::set<std::string> words = {
         separator,       "EventFlag",    "Components",   "InstanceCount", "Info",     "Models",
         "Area",          "BgObject",     "Type",         "mLife",         "mLifeMax", "WholeRangeMin",
-        "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl",         "_e",
-        "Filter",        "ToneMap",      "Bloom",        "DepthOfField",  "Shadow",   "mExposure"};
+        "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl",         "_e",       "Filter",
+        "ToneMap",       "Bloom",        "DepthOfField", "Shadow",        "mExposure"};
     for (const char* name : cBgDatabase::kTaskClassNames) words.insert(name);
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     dictionary("stage_load", words);

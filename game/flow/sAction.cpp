@@ -77,8 +77,9 @@ sAction* sAction::getAction() {
 
 int32_t sAction::takeCarriedChannel(int16_t soundIndex) {
     platform::ScopedLock lock(mCarriedLock);
-    const auto found = std::find_if(mCarriedChannels.begin(), mCarriedChannels.end(),
-                                    [soundIndex](const CARRIED_CHANNEL_T& c) { return c.mSoundIndex == soundIndex; });
+    const auto found =
+        std::find_if(mCarriedChannels.begin(), mCarriedChannels.end(),
+                     [soundIndex](const CARRIED_CHANNEL_T& c) { return c.mSoundIndex == soundIndex; });
     if (found == mCarriedChannels.end()) return 0;
     const int32_t key = found->mKey;
     mCarriedChannels.erase(found);

@@ -361,7 +361,8 @@ void cBgDatabase::readResource() {
     }
     const sSpec* spec = sSpec::get();
     const cSpecDate* date = spec ? spec->getDate() : nullptr;
-    const uint8_t season = getSeason(date ? static_cast<uint8_t>(date->mDate.mMonth & 3) : static_cast<uint8_t>(SEASON_SPRING));
+    const uint8_t season =
+        getSeason(date ? static_cast<uint8_t>(date->mDate.mMonth & 3) : static_cast<uint8_t>(SEASON_SPRING));
     readSeasonArchives(season, getSeasonLevel());
 
     const std::string language = sAudio::getLanguageArchivePath(getExArchivePath(), 0xFF);

@@ -12,11 +12,11 @@
 #include "file/cPath.h"
 #include "file/sFile.h"
 #include "flow/sAction.h"
+#include "graphics/FilterGeneration.h"
 #include "graphics/cCaptureFade.h"
 #include "graphics/cColorFade.h"
 #include "graphics/cColorGradient.h"
 #include "graphics/cDepthOfField.h"
-#include "graphics/FilterGeneration.h"
 #include "graphics/cToneMap.h"
 #include "graphics/sCamera.h"
 #include "graphics/sFog.h"
@@ -144,7 +144,8 @@ void cBgScene::findFilters() {
     if (renderer == mpRenderer && generation == mFilterGeneration) return;
     mpRenderer = renderer;
     mFilterGeneration = generation;
-    mpGradient = renderer ? dynamic_cast<Vx::cColorGradient*>(renderer->findFilterByName("ColorGradient")) : nullptr;
+    mpGradient =
+        renderer ? dynamic_cast<Vx::cColorGradient*>(renderer->findFilterByName("ColorGradient")) : nullptr;
     mpToneMap = renderer ? dynamic_cast<Vx::cToneMap*>(renderer->findFilterByName("ToneMap")) : nullptr;
 }
 
@@ -270,7 +271,8 @@ void cBgScene::readFilter() {
     }
     if (Vx::sShadow* shadow = Vx::sShadow::get()) shadow->readJson(*filter);
     Vx::sRenderer* renderer = Vx::sRenderer::get();
-    auto* dof = renderer ? dynamic_cast<Vx::cDepthOfField*>(renderer->findFilterByName("DepthOfField")) : nullptr;
+    auto* dof =
+        renderer ? dynamic_cast<Vx::cDepthOfField*>(renderer->findFilterByName("DepthOfField")) : nullptr;
     if (dof) {
         dof->readJson(*filter);
         if (::sEffect* effects = ::sEffect::get()) {
@@ -437,7 +439,8 @@ void cBgScene::updateVignette(float dt) {
     } else {
         mVignettePrevious = mVignetteMode;
         mVignetteMode = target;
-        const bool betweenNights = (mVignettePrevious == 1 && target == 2) || (mVignettePrevious == 2 && target == 1);
+        const bool betweenNights =
+            (mVignettePrevious == 1 && target == 2) || (mVignettePrevious == 2 && target == 1);
         mVignetteFrames = betweenNights ? 10 : 300;
         mVignetteElapsed = 0.0f;
     }
@@ -465,7 +468,8 @@ void cBgScene::updateVignette(float dt) {
         const float f = std::min(mVignetteElapsed / static_cast<float>(mVignetteFrames), 1.0f);
         strength = kVignetteStrength[mVignettePrevious] +
                    (kVignetteStrength[mVignetteMode] - kVignetteStrength[mVignettePrevious]) * f;
-        tone = kVignetteTone[mVignettePrevious] + (kVignetteTone[mVignetteMode] - kVignetteTone[mVignettePrevious]) * f;
+        tone = kVignetteTone[mVignettePrevious] +
+               (kVignetteTone[mVignetteMode] - kVignetteTone[mVignettePrevious]) * f;
     }
     mVignetteStrength = strength;
     mVignetteTone = tone;
@@ -500,10 +504,10 @@ void cBgScene::onSeasonChanged() {
 void cBgScene::requestSeasonSet(uint8_t season) {
     if (!mpStage) return;
     cBgDatabase& database = mpStage->getDatabase();
-    const uint8_t index = database.mSeasonTagType == 1 && mHomeLevel == 1
-                              ? (season == cBgDatabase::SEASON_WINTER ? cBgDatabase::SEASON_WINTER
-                                                                      : cBgDatabase::SEASON_SPRING)
-                              : static_cast<uint8_t>(season & 3);
+    const uint8_t index =
+        database.mSeasonTagType == 1 && mHomeLevel == 1
+            ? (season == cBgDatabase::SEASON_WINTER ? cBgDatabase::SEASON_WINTER : cBgDatabase::SEASON_SPRING)
+            : static_cast<uint8_t>(season & 3);
     if (sceneFlags() & sAction::SCENE_SEASON_RELOAD_HELD) {
         mbReloadPending = true;
         return;

@@ -44,7 +44,8 @@ bool firstTransitionActive() {
 
 // --- the base ---
 
-iBgWeather::iBgWeather(tBg* stage, Vx::Task* renderer) : mpStage(stage), mpRenderer(renderer), mbOwnsRenderer(true) {
+iBgWeather::iBgWeather(tBg* stage, Vx::Task* renderer)
+    : mpStage(stage), mpRenderer(renderer), mbOwnsRenderer(true) {
     // A renderer the task manager took is its to delete once killed.
     Vx::sTask* tasks = Vx::sTask::get();
     if (renderer && tasks && tasks->add(renderer, tBg::kTaskList)) mbOwnsRenderer = false;
@@ -79,7 +80,8 @@ void iBgWeather::update() {
         mEffectGroups.clear();
     }
     Vx::sAudio* audio = Vx::sAudio::get();
-    std::erase_if(mSounds, [audio](const SOUND_T& sound) { return !audio || !audio->findChannel(sound.mKey); });
+    std::erase_if(mSounds,
+                  [audio](const SOUND_T& sound) { return !audio || !audio->findChannel(sound.mKey); });
 }
 
 bool iBgWeather::checkFinished() {
@@ -269,8 +271,8 @@ void cBgWeatherSnow::update() {
         if (mDayLight.mCurrent == target) {
             mDayLight.setValue(target);
         } else {
-            mDayLight.playFromCurrent(Vx::iEasing::Normal, kDayLightFrames, Vx::iEasing::Linear, -1.0f, target,
-                                      false);
+            mDayLight.playFromCurrent(Vx::iEasing::Normal, kDayLightFrames, Vx::iEasing::Linear, -1.0f,
+                                      target, false);
         }
     };
     if (day && mDayLight.mEnd < 0.99999f) {
@@ -287,7 +289,8 @@ void cBgWeatherSnow::update() {
     snow->mIntensity = stepIntensity(snow->mIntensity);
 
     const Vx::sCamera* cameras = Vx::sCamera::get();
-    const Vx::tCamera* camera = cameras ? cameras->findById(static_cast<uint8_t>(cameras->getCurrent())) : nullptr;
+    const Vx::tCamera* camera =
+        cameras ? cameras->findById(static_cast<uint8_t>(cameras->getCurrent())) : nullptr;
     float distance = 0.0f;
     if (camera) {
         const Vx::Vec3 d(camera->mPosition.x - camera->mTarget.x, camera->mPosition.y - camera->mTarget.y,

@@ -5,11 +5,11 @@
 #include <limits>
 #include <numbers>
 
+#include "graphics/FilterGeneration.h"
 #include "graphics/cColorCinesco.h"
 #include "graphics/cRadialBlur.h"
 #include "graphics/sGraphics.h"
 #include "graphics/sPrint.h"
-#include "graphics/FilterGeneration.h"
 #include "graphics/sRenderer.h"
 #include "math/ScalarMath.h"
 #include "system/Hash.h"

@@ -35,7 +35,9 @@ void cBgComDayIlluminate::update() {
     if (std::fabs(mLifeMax) >= kMinLife) {
         const float position = mLife / mLifeMax * static_cast<float>(count - 1) + 0.99999f;
         // NaN and values past the int range clamp like the ends.
-        level = position >= static_cast<float>(count - 1) ? count - 1 : (position > 0.0f ? static_cast<int32_t>(position) : 0);
+        level = position >= static_cast<float>(count - 1)
+                    ? count - 1
+                    : (position > 0.0f ? static_cast<int32_t>(position) : 0);
     }
     if (level == mLevel) return;
     cBgScene* scene = mpStage ? mpStage->getScene() : nullptr;

@@ -166,8 +166,9 @@ TEST_F(cBgSceneEnvTest, AFilterObjectIsReadAndAMissingOneIsLoggedWithTheFile) {
         mToneMap->mExposure = 0.25f;
         mark();
         stage->getScene()->readFilter();
-        EXPECT_TRUE(contains(logSinceMark(), "cBgScene::readFilter: Json type error : \"Filter\" is not an object "
-                                             "(Param/Bg/Field/BgObject.json)"));
+        EXPECT_TRUE(contains(logSinceMark(),
+                             "cBgScene::readFilter: Json type error : \"Filter\" is not an object "
+                             "(Param/Bg/Field/BgObject.json)"));
         EXPECT_EQ(mToneMap->mExposure, 0.25f) << "defaults kept";
     }
 }
@@ -178,7 +179,8 @@ TEST_F(cBgSceneEnvTest, WindMixOfTheTwoLoops) {
         float light;
         float strong;
     };
-    const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {1.5f, 0.84375f, 0.15625f}, {2, 0.5f, 0.5f}, {3, 0, 1}, {4, 0, 1}};
+    const Case cases[] = {{0, 0, 0},       {1, 1, 0}, {1.5f, 0.84375f, 0.15625f},
+                          {2, 0.5f, 0.5f}, {3, 0, 1}, {4, 0, 1}};
     for (const Case& c : cases) {
         float light = -1.0f;
         float strong = -1.0f;
@@ -234,10 +236,12 @@ TEST_F(cBgSceneEnvTest, ASeasonChangeCrossFadesTheGradingTablesOver300Frames) {
     database.mLutMode = 2;
     for (uint8_t season = 0; season < 4; ++season) {
         database.mResourceIndex[2 + season] = static_cast<int16_t>(database.mResources.size());
-        database.mResources.push_back(std::string("Param/Bg/Field") + cBgDatabase::kResourceIndexNames[2 + season]);
+        database.mResources.push_back(std::string("Param/Bg/Field") +
+                                      cBgDatabase::kResourceIndexNames[2 + season]);
     }
     const auto table = [&](uint8_t season) {
-        return Vx::sTexture::nameToId(database.mResources[static_cast<size_t>(database.mResourceIndex[2 + season])]);
+        return Vx::sTexture::nameToId(
+            database.mResources[static_cast<size_t>(database.mResourceIndex[2 + season])]);
     };
     stage->start();
     EXPECT_EQ(mGradient->mGradientA, table(0));
@@ -308,7 +312,8 @@ TEST_F(cBgSceneEnvTest, VignetteModesTransitionsAndTheNearLightOnDarkNights) {
         float strength;
         float tone;
     };
-    for (const Case& c : {Case{500, 0.2f, 0.0f}, Case{850, 0.6f, -0.5f}, Case{1200, 1.0f, -1.0f}, Case{300, 0.2f, 0.0f}}) {
+    for (const Case& c :
+         {Case{500, 0.2f, 0.0f}, Case{850, 0.6f, -0.5f}, Case{1200, 1.0f, -1.0f}, Case{300, 0.2f, 0.0f}}) {
         lamp.mPosition = Vx::Vec3(camera->mTarget.x + c.distance, camera->mTarget.y, camera->mTarget.z);
         stage->updateA();
         EXPECT_NEAR(scene.getVignette()->mStrength.mCurrent, c.strength, 1e-5f) << c.distance;

@@ -17,7 +17,8 @@ class cBgSceneFrameTest : public SceneEnvFixture {};
 // sun the test moves; at noon the calendar turns to rain.
 TEST_F(cBgSceneFrameTest, AStageFollowsAnInjectedDayIntoRainAndLeavesNoChannelPlaying) {
     // Every slot of both weathers: sun rows 1 (Dawn) to 8 (Night), rain rows 11 to 18.
-    const char* const slots[8] = {"Dawn", "Sunrise", "Morning", "Afternoon", "SunsetY", "SunsetR", "Dusk", "Night"};
+    const char* const slots[8] = {"Dawn",    "Sunrise", "Morning", "Afternoon",
+                                  "SunsetY", "SunsetR", "Dusk",    "Night"};
     std::vector<SceneRow> rows;
     for (int i = 0; i < 8; ++i) {
         rows.push_back(timeRow("All", "Sun", slots[i], static_cast<float>(i + 1)));
@@ -37,8 +38,10 @@ TEST_F(cBgSceneFrameTest, AStageFollowsAnInjectedDayIntoRainAndLeavesNoChannelPl
         uint8_t weather;
         float light;
     };
-    const Frame day[] = {{90, cSpecDate::WEATHER_SUN, 3},   {150, cSpecDate::WEATHER_SUN, 4},
-                         {150, cSpecDate::WEATHER_RAIN, 14}, {100, cSpecDate::WEATHER_RAIN, 13},
+    const Frame day[] = {{90, cSpecDate::WEATHER_SUN, 3},
+                         {150, cSpecDate::WEATHER_SUN, 4},
+                         {150, cSpecDate::WEATHER_RAIN, 14},
+                         {100, cSpecDate::WEATHER_RAIN, 13},
                          {160, cSpecDate::WEATHER_RAIN, 14}};
     int frame = 0;
     for (const Frame& f : day) {

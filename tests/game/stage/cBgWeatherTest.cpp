@@ -195,8 +195,8 @@ TEST_F(cBgWeatherTest, SnowTintAndFlakeSizes) {
         float min;
         float max;
     };
-    for (const Flake& f : {Flake{0, 1.6f, 4.0f}, Flake{400, 1.6f, 4.0f}, Flake{600, 2.2f, 5.2f}, Flake{800, 2.8f, 6.4f},
-                           Flake{5000, 2.8f, 6.4f}}) {
+    for (const Flake& f : {Flake{0, 1.6f, 4.0f}, Flake{400, 1.6f, 4.0f}, Flake{600, 2.2f, 5.2f},
+                           Flake{800, 2.8f, 6.4f}, Flake{5000, 2.8f, 6.4f}}) {
         float min = 0.0f;
         float max = 0.0f;
         cBgWeatherSnow::calcFlakeSize(f.distance, min, max);

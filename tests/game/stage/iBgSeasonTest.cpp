@@ -38,7 +38,8 @@ TEST_F(iBgSeasonTest, StateMachineFadesOnceAndFinishesWhenItsChannelsEnd) {
     stage->updateA();
     EXPECT_EQ(spring.mState, iBgSeason::STATE_RUNNING);
     EXPECT_EQ(spring.mDayNightCalls, 1) << "the night flag starts unknown";
-    EXPECT_EQ(spring.mSoundIds, (std::vector<int32_t>{a->getSerial(), b->getSerial()})) << "id 0 is never live";
+    EXPECT_EQ(spring.mSoundIds, (std::vector<int32_t>{a->getSerial(), b->getSerial()}))
+        << "id 0 is never live";
     stage->updateA();
     EXPECT_EQ(spring.mDayNightCalls, 1);
     setHour(kNightHour);
