@@ -1,7 +1,8 @@
 // A stage task's load: "Param/Bg/Fuzz/Define.json", then ResourceList.json and BgObject.json of
 // the same folder, split at the separator line "--next--"; a file the input does not reach is
 // missing. The definition is read into a database, the task of its class is built, initialised
-// twice, asked its queries, run through one start and frame, killed and deleted.
+// twice, asked its queries, run through one start (which reads BgObject.json's "Filter" into
+// the tone map, bloom, shadows and depth of field) and frame, killed and deleted.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,10 @@
 #include <string_view>
 
 #include "file/sFile.h"
+#include "graphics/cDepthOfField.h"
+#include "graphics/cToneMap.h"
+#include "graphics/sRenderer.h"
+#include "graphics/sShadow.h"
 #include "stage/cBgDatabase.h"
 #include "stage/tBg.h"
 #include "support/FuzzSupport.h"
@@ -26,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     yoha::fuzz::writeDataFiles(data, size, kFiles);
     Vx::sFile file(1);
     {
+        Vx::sRenderer renderer;
+        Vx::sShadow shadow;
+        Vx::cToneMap toneMap;
+        Vx::cDepthOfField dof;
+        toneMap.regist();
+        dof.regist();
         cBgDatabase database("Fuzz", "Fuzz");
         std::unique_ptr<tBg> stage(tBg::createByClass(database));
         stage->initialize();

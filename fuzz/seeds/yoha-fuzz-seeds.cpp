@@ -2530,6 +2530,18 @@ void stageLoadSeeds() {
     seed("stage_load", "instance-count-min",
          defineFile + separator +
              T::writeStageResourceList({"Model/Bg/A.zkmdl"}, {{"Model/Bg/A.zkmdl", "-9223372036854775808"}}));
+    // The scene's "Filter" object, read at the stage's start, and ones of the wrong shape.
+    const std::string filter = T::writeStageJson(StageJson::object(
+        {{"Info", StageJson::object({{"Models", StageJson::texts({})}})},
+         {"Filter",
+          StageJson::object({{"ToneMap", StageJson::list({T::toObject({{"mExposure", "0.5"}})})},
+                             {"Bloom", StageJson::list({T::toObject({{"BlendDensity", "0.2,0.8"}})})},
+                             {"DepthOfField", StageJson::list({T::toObject({{"mDepthNear", "0.9"}})})},
+                             {"Shadow", StageJson::list({T::toObject({{"mDepthBias", "0.001"}})})}})}}));
+    seed("stage_load", "filter", defineFile + separator + resourceList + separator + filter);
+    seed("stage_load", "filter-wrong-shapes",
+         defineFile + separator + resourceList + separator +
+             R"({"Filter":{"ToneMap":{"mExposure":1},"Bloom":[3],"DepthOfField":"x","Shadow":[{}]}})");
     seed("stage_load", "wrong-shapes",
          R"({"-":[{"TaskClass":"Test"}],"EventFlag":["x",{"A":[1]}],"Components":[3,{"Type":{}}]})" +
              separator + R"({"-":{"a":1},"InstanceCount":{"Model/Bg/A.zkmdl":"999999999"}})" + separator +
@@ -2537,7 +2549,8 @@ void stageLoadSeeds() {
     std::set<std::string> words = {
         separator,       "EventFlag",    "Components",   "InstanceCount", "Info",     "Models",
         "Area",          "BgObject",     "Type",         "mLife",         "mLifeMax", "WholeRangeMin",
-        "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl",         "_e"};
+        "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl",         "_e",       "Filter",
+        "ToneMap",       "Bloom",        "DepthOfField", "Shadow",        "mExposure"};
     for (const char* name : cBgDatabase::kTaskClassNames) words.insert(name);
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     dictionary("stage_load", words);

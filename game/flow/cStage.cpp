@@ -184,6 +184,11 @@ void cStage::joinLoadThread() {
     if (mLoadThread.joinable()) mLoadThread.join();
 }
 
+std::string cStage::getRequestName() const {
+    platform::ScopedLock lock(mLock);
+    return mRequest.mBgName;
+}
+
 tBg* cStage::getPendingTask() const {
     std::lock_guard<std::mutex> lock(gBuildLock);
     return mPendingTask;

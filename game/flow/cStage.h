@@ -141,6 +141,8 @@ public:
     void addResourceStack(std::unique_ptr<iResourceStack> stack, const AREA_T& area);
 
     bool isLoaded(const std::string& bgName) const;
+    // The requested area's stage name (under the lock); empty when no change is pending.
+    std::string getRequestName() const;
     tBg* getPendingTask() const;
     // The stage task of the name was queued and has not been built yet.
     bool isBuildQueued() const { return mBuildsQueued.load() != 0; }

@@ -75,6 +75,23 @@ sAction* sAction::getAction() {
     return dynamic_cast<sAction*>(iGame::get());
 }
 
+int32_t sAction::takeCarriedChannel(int16_t soundIndex) {
+    platform::ScopedLock lock(mCarriedLock);
+    const auto found =
+        std::find_if(mCarriedChannels.begin(), mCarriedChannels.end(),
+                     [soundIndex](const CARRIED_CHANNEL_T& c) { return c.mSoundIndex == soundIndex; });
+    if (found == mCarriedChannels.end()) return 0;
+    const int32_t key = found->mKey;
+    mCarriedChannels.erase(found);
+    Vx::sAudio* audio = Vx::sAudio::get();
+    return audio && audio->findChannel(key) ? key : 0;
+}
+
+void sAction::addCarriedChannel(int16_t soundIndex, int32_t key) {
+    platform::ScopedLock lock(mCarriedLock);
+    mCarriedChannels.push_back({soundIndex, key});
+}
+
 tScriptCmdWorldMap* sAction::getWorldMapTask() const {
     return dynamic_cast<tScriptCmdWorldMap*>(mStage.mStageScriptTask);
 }

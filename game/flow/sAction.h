@@ -9,6 +9,7 @@
 #include "flow/cActionScene.h"
 #include "flow/cStage.h"
 #include "flow/iGame.h"
+#include "platform/RecursiveMutex.h"
 
 class cEndroll;
 class cResourceCsvBgScene;
@@ -92,6 +93,21 @@ public:
     // The scene state word mScene.mSceneFlags: 0x40 hides the stage; 0x80, 0x100, 0x80000
     // and 0x400000 among those the HUD reads.
     enum : uint32_t { SCENE_STAGE_HIDDEN = cActionScene::FLAG_STAGE_HIDDEN };
+    // In the same word: the stage scene's seasonal texture sets wait while these are set
+    // (0x8000 holds back reloads, 0x10000 the switch to a loaded set).
+    enum : uint32_t { SCENE_SEASON_RELOAD_HELD = 0x8000, SCENE_SEASON_APPLY_HELD = 0x10000 };
+
+    // A looping sound a stage hands to the next stage of the same ambience, which adopts it.
+    struct CARRIED_CHANNEL_T {
+        int16_t mSoundIndex = -1;
+        int32_t mKey = 0;
+    };
+    // Takes the carried entry of the sound out of the list; the key when its channel still
+    // plays, else 0.
+    int32_t takeCarriedChannel(int16_t soundIndex);
+    void addCarriedChannel(int16_t soundIndex, int32_t key);
+    // The stage a pending area change goes to; empty when none is pending.
+    std::string getNextBgName() const { return mStage.getRequestName(); }
 
     cStage mStage;
     cActionScene mScene;
@@ -105,6 +121,10 @@ public:
     // The stage and area the "Event_StageConnect" event moves to.
     std::string mConnectBgName;
     std::string mConnectAreaName;
+    // Guarded by mCarriedLock: stages hand channels over on the main thread and adopt them on
+    // the stage task's thread.
+    std::vector<CARRIED_CHANNEL_T> mCarriedChannels;
+    mutable platform::RecursiveMutex mCarriedLock;
 
 private:
     void startCharacterTasks();

@@ -45,6 +45,12 @@ public:
     // their order.
     void pruneReceivers();
     std::vector<iEffectReceiver*> getReceivers() const;
+    // Under the manager's lock, f on every listed receiver in list order (no copy of the list).
+    template <class F>
+    void forEachReceiver(F&& f) const {
+        Vx::cScopedLock lock(this);
+        for (iEffectReceiver* receiver : mReceivers) f(*receiver);
+    }
 
     // Under the manager's lock: tasks that are dying or dead leave the list (the task
     // manager deletes them).

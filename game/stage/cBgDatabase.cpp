@@ -361,7 +361,8 @@ void cBgDatabase::readResource() {
     }
     const sSpec* spec = sSpec::get();
     const cSpecDate* date = spec ? spec->getDate() : nullptr;
-    const uint8_t season = getSeason(date ? static_cast<uint8_t>(date->mDate.mMonth & 3) : static_cast<uint8_t>(SEASON_SPRING));
+    const uint8_t season =
+        getSeason(date ? static_cast<uint8_t>(date->mDate.mMonth & 3) : static_cast<uint8_t>(SEASON_SPRING));
     readSeasonArchives(season, getSeasonLevel());
 
     const std::string language = sAudio::getLanguageArchivePath(getExArchivePath(), 0xFF);
@@ -371,6 +372,10 @@ void cBgDatabase::readResource() {
             mLanguageArchive = language;
         }
     }
+    // The stage build reads the table once the loads are in; a table packed into the stage's
+    // archives is registered by them and needs no request of its own.
+    if (Vx::sFile* files = Vx::sFile::get(); files && existsUnderDataRoot(getScenePath()))
+        mSceneHandle = files->read(Vx::cPath(getScenePath().c_str()));
     const sBg* stages = sBg::get();
     if (stages && stages->mbNoCharacterLoad.load()) return;
     sCharacter* characters = sCharacter::get();
@@ -423,6 +428,8 @@ void cBgDatabase::freeResource() {
             files->releaseByPath(normalised(mLanguageArchive));
     }
     mLanguageArchive.clear();
+    if (mSceneHandle != -1 && files) files->release(mSceneHandle);
+    mSceneHandle = -1;
 }
 
 uint8_t cBgDatabase::getSeasonLevel() const {

@@ -103,8 +103,9 @@ public:
     cBgDatabase& operator=(const cBgDatabase&) = delete;
 
     // Requests the stage's files on the first of several calls: the common stage archive, the
-    // stage's archives, its ex-archive, the season's variants, the language archive, then its
-    // characters and extra resources.
+    // stage's archives, its ex-archive, the season's variants, the language archive, the scene
+    // table "Scene.csvbs" when it lies loose in the stage folder, then its characters and extra
+    // resources.
     void readResource();
     // Loads the extra resources whose conditions hold now and are not loaded; true when one was.
     bool loadExResources();
@@ -135,6 +136,7 @@ public:
     std::string getDefinePath() const { return mFolder + "/Define.json"; }
     std::string getResourceListPath() const { return mFolder + "/ResourceList.json"; }
     std::string getGetItemPath() const { return mFolder + "/GetItem.json"; }
+    std::string getScenePath() const { return mFolder + "/Scene.csvbs"; }
     std::string getExArchivePath() const { return "BgEx_" + mName + ".arc"; }
 
     bool hasStageFlag(uint32_t bits) const { return (mStageFlags & bits) != 0; }
@@ -200,4 +202,7 @@ private:
     std::atomic<int32_t> mReferenceCount{0};
     // The language archive readResource read (released with the rest), empty when none.
     std::string mLanguageArchive;
+    // The stage's scene table when readResource read it as a loose file (a table inside the
+    // stage's archives comes and goes with them); -1 when it did not.
+    int32_t mSceneHandle = -1;
 };

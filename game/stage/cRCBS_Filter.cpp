@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "graphics/FilterGeneration.h"
 #include "graphics/cColorCinesco.h"
 #include "graphics/cRadialBlur.h"
 #include "graphics/sGraphics.h"
@@ -32,10 +33,27 @@ float lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
+// The renderer's filter of the type name, kept per thread and type: every table applies each
+// frame, and the lookup takes the renderer's lock, so it is redone only when the renderer or
+// its filter list changed.
 template <class T>
 T* findFilter(const char* name) {
+    struct CACHE_T {
+        Vx::sRenderer* mpRenderer = nullptr;
+        uint32_t mGeneration = 0;
+        bool mbValid = false;
+        T* mpFilter = nullptr;
+    };
+    thread_local CACHE_T cache;
     Vx::sRenderer* renderer = Vx::sRenderer::get();
-    return renderer ? dynamic_cast<T*>(renderer->findFilterByName(name)) : nullptr;
+    const uint32_t generation = Vx::getFilterGeneration();
+    if (!cache.mbValid || cache.mpRenderer != renderer || cache.mGeneration != generation) {
+        cache.mpRenderer = renderer;
+        cache.mGeneration = generation;
+        cache.mbValid = true;
+        cache.mpFilter = renderer ? dynamic_cast<T*>(renderer->findFilterByName(name)) : nullptr;
+    }
+    return cache.mpFilter;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "system/Object.h"
 
 class tBg;
+class cRCBSRowEx;
 
 // A per-stage object from Define.json's "Components", started with the stage and updated in
 // its second update.
@@ -17,14 +18,17 @@ public:
     virtual void update() {}
 };
 
-// A lamp of limited life that steps the scene's light level on stages that are always dark.
-// The level rows come from the scene's main parameter table, which the scene does not have
-// yet, so the rows stay empty and start and update change nothing.
+// A lamp of limited life that steps the scene's light level on stages that are always dark:
+// the main scene table's extra rows "LightLevel<n>" (by n) are its levels, and the level its
+// remaining life gives fades in on the main table (slowly when it falls, quickly when it rises).
 class cBgComDayIlluminate : public iBgComponent {
 public:
     static constexpr uint8_t kNoLevel = 255;
     // Below this a life counts as spent.
     static constexpr float kMinLife = 0.00001f;
+    static constexpr float kFallFrames = 120.0f;
+    static constexpr float kRiseFrames = 30.0f;
+    static constexpr const char* kRowPrefix = "LightLevel";
 
     explicit cBgComDayIlluminate(tBg* stage) : mpStage(stage) {}
     uint8_t getType() const override { return TYPE_DAY_ILLUMINATE; }
@@ -35,7 +39,8 @@ public:
     bool isLit() const;
 
     tBg* mpStage;
-    std::vector<const void*> mLevelRows;
+    // Rows of the main table, not owned (the table lives as long as the scene's parameter).
+    std::vector<const cRCBSRowEx*> mLevelRows;
     float mLife = -1.0f;
     float mLifeMax = 0.0f;
     uint8_t mLevel = kNoLevel;

@@ -27,6 +27,7 @@
 #include "graphics/sRenderer.h"
 #include "graphics/tCamera.h"
 #include "stage/BgJsonShape.h"
+#include "stage/cBgWeather.h"
 #include "stage/sBg.h"
 #include "stage/tBgDungeon.h"
 #include "stage/tBgHome.h"
@@ -102,15 +103,6 @@ bool isDaytimeNow() {
     const sSpec* spec = sSpec::get();
     const cSpecDate* date = spec ? spec->getDate() : nullptr;
     return date ? date->isDaytime() : true;
-}
-
-uint8_t currentWeather() {
-    const sBg* stages = sBg::get();
-    const tBg* current = stages ? stages->getCurrentTask() : nullptr;
-    if (current && current->getDatabase().hasStageFlag(cBgDatabase::FLAG_TIME_DISABLE)) return 0;
-    const sSpec* spec = sSpec::get();
-    const cSpecDate* date = spec ? spec->getDate() : nullptr;
-    return date ? date->getWeather() : 0;
 }
 
 }  // namespace
@@ -363,7 +355,7 @@ void tBg::start() {
     const sSpec* spec = sSpec::get();
     const cSpecDate* date = spec ? spec->getDate() : nullptr;
     mpScene->mSeason = date ? static_cast<uint8_t>(date->mDate.mMonth & 3) : 0;
-    mpScene->mWeather = currentWeather();
+    mpScene->mWeather = iBgWeather::currentWeather(this);
     for (const std::unique_ptr<iBgComponent>& component : mComponents) component->start();
 }
 
@@ -373,7 +365,7 @@ void tBg::updateA() {
     std::erase_if(mSounds, [audio, daytime](const std::unique_ptr<cBgSound>& sound) {
         Vx::cAudioChannel* channel = audio ? audio->findChannel(sound->mChannel) : nullptr;
         if (!channel) return true;
-        if ((sound->mFlags & (cBgSound::FLAG_NIGHT | cBgSound::FLAG_DAY)) == 0) return false;
+        if (!sound->followsTime()) return false;
         const float target = sound->targetVolume(daytime);
         if (std::fabs(channel->mVolume.mEnd - target) >= 0.00001f &&
             channel->mChannelState.load() < Vx::cAudioChannel::CH_ENDED) {
@@ -516,9 +508,17 @@ void tBg::updateHomeLevel() {
 }
 
 void tBg::createWeather() {
-    if (mDatabase.hasStageFlag(cBgDatabase::FLAG_INDOOR)) return;
-    // Rain (2) and snow (3) states come with their renderers; no other weather makes one.
-    (void)currentWeather();
+    if (mDatabase.hasStageFlag(cBgDatabase::FLAG_INDOOR) || !mpScene) return;
+    switch (iBgWeather::currentWeather(this)) {
+        case 2:
+            mpScene->mWeathers.push_back(std::make_unique<cBgWeatherRain>(this));
+            break;
+        case 3:
+            mpScene->mWeathers.push_back(std::make_unique<cBgWeatherSnow>(this));
+            break;
+        default:
+            break;
+    }
 }
 
 // --- queries ---

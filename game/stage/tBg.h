@@ -53,8 +53,8 @@ public:
     static constexpr float kGridCellSize = 250.0f;
     static constexpr uint8_t kTaskList = 5;
 
-    // stageState bits.
-    enum : uint8_t {
+    // stageState bits (bit 11, cBgScene::kStateNoCover, lets seasonal sets switch uncovered).
+    enum : uint16_t {
         STATE_FIRST_FRAME = 0x01,
         STATE_INITIALISED = 0x02,
         STATE_HIDDEN = 0x04,
@@ -125,7 +125,8 @@ public:
     virtual void reserved() {}
     // Home level 1 on a home-tagged stage whose "Home_Level" is 1; the scene follows a change.
     virtual void updateHomeLevel();
-    // The weather of the calendar (none indoors); rain and snow come with their renderers.
+    // The weather state of the calendar's rain or snow (none indoors), with its renderer task,
+    // appended to the scene's weather list.
     virtual void createWeather();
     virtual void createSeason() {}
     virtual void placeAnimals() {}
@@ -215,11 +216,12 @@ public:
     bool callCallback(int32_t n, void* arguments);
 
     platform::RecursiveMutex& getStageMutex() const { return mMutex; }
-    uint8_t getStageState() const { return mStageState; }
+    uint16_t getStageState() const { return mStageState; }
     void setHidden(bool hidden) {
         mStageState = hidden ? (mStageState | STATE_HIDDEN) : (mStageState & ~STATE_HIDDEN);
     }
-    void addStageState(uint8_t bits) { mStageState |= bits; }
+    void addStageState(uint16_t bits) { mStageState |= bits; }
+    void clearStageState(uint16_t bits) { mStageState &= static_cast<uint16_t>(~bits); }
     uint32_t getFrameCount() const { return mFrameCount; }
     float getElapsedTime() const { return mElapsedTime; }
 
@@ -233,7 +235,7 @@ private:
     void releaseContents();
 
     cBgDatabase& mDatabase;
-    uint8_t mStageState = STATE_FIRST_FRAME;
+    uint16_t mStageState = STATE_FIRST_FRAME;
     std::unordered_map<uint32_t, std::pair<std::string, bool>> mBgFlags;
     std::unique_ptr<cBgScene> mpScene;
     std::unique_ptr<cBgArea> mpArea;

@@ -178,7 +178,8 @@ float cAudioChannel::calcVolume() const {
 }
 
 float cAudioChannel::volumeWith(const sAudio* audio) const {
-    const float volume = mPauseGain * mVolume.mCurrent * mStopGain;
+    const float volume =
+        mPauseGain * mVolume.mCurrent * mStopGain * mStageGain.load(std::memory_order_relaxed);
     return audio ? volume * audio->getVolume()->categoryFactor(mCategory) : volume;
 }
 

@@ -156,6 +156,9 @@ public:
     float mPauseGain = 1.0f;
     float mPauseRate = 0.0f;  // per frame; negative fades out
     float mStopGain = 1.0f;
+    // The stage's own level over its sounds (the stage audio volume), 1 by default; the stage
+    // writes it from its task while the channel's update reads it.
+    std::atomic<float> mStageGain{1.0f};
     // The engine reads it to tell a fading channel (play's rules) without the channel's lock.
     std::atomic<float> mStopRate{0.0f};
 

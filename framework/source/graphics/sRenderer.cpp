@@ -16,6 +16,7 @@
 #include "device/Shader.h"
 #include "device/TransientBuffer.h"
 #include "file/sFile.h"
+#include "graphics/FilterGeneration.h"
 #include "graphics/RendererShaders.h"
 #include "graphics/cCaptureFade.h"
 #include "graphics/cColorFade.h"
@@ -304,10 +305,22 @@ void sRenderer::removeDraw(uint8_t layer, const void* object) {
     held.mEntries.push_back({position, layer, true, 0, 0, nullptr, const_cast<void*>(object)});
 }
 
+namespace {
+
+// Moved by every change of any renderer's filter list (there is one renderer at a time).
+std::atomic<uint32_t> gFilterGeneration{0};
+
+}  // namespace
+
+uint32_t getFilterGeneration() {
+    return gFilterGeneration.load(std::memory_order_acquire);
+}
+
 void sRenderer::addFilter(iFilter* filter) {
     if (!filter) return;
     cScopedLock lock(this);
     mFilters.push_back(filter);
+    gFilterGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void sRenderer::removeFilter(const iFilter* filter) {
@@ -315,6 +328,7 @@ void sRenderer::removeFilter(const iFilter* filter) {
     for (auto it = mFilters.begin(); it != mFilters.end(); ++it) {
         if ((*it)->getId() == filter->getId()) {
             mFilters.erase(it);
+            gFilterGeneration.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
     }

@@ -91,12 +91,13 @@ TEST_F(cBgSceneTest, TablesAreReappliedOnlyWhenSomethingFeedsThem) {
     for (int frame = 1; frame <= 4; ++frame) {
         runFrames(*stage, 1);
         scene.applyParams();
-        EXPECT_EQ(scene.mApplyCount, 1u + frame) << "the first frames always apply";
+        // The frame's own scene update applies too.
+        EXPECT_EQ(scene.mApplyCount, 1u + 2u * frame) << "the first frames always apply";
     }
     runFrames(*stage, 1);
     sunLight().mColor.r = -1.0f;
     for (int i = 0; i < 3; ++i) scene.applyParams();
-    EXPECT_EQ(scene.mApplyCount, 5u) << "the clock stands and nothing changed";
+    EXPECT_EQ(scene.mApplyCount, 9u) << "the clock stands and nothing changed";
     EXPECT_FLOAT_EQ(shownValue(), -1.0f);
 
     struct Case {

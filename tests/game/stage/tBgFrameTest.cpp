@@ -144,15 +144,19 @@ TEST_F(tBgFrameTest, StageSoundsFadeByDayAndGoWithTheirChannel) {
     Vx::sAudio audio;
     for (ListedChannel* channel : {&day, &night, &plain}) audio.getChannels().push_back(channel);
     tBg stage(*mDatabase);
-    stage.addSound(std::make_unique<cBgSound>(11, cBgSound::FLAG_DAY, 0.8f, 0.2f));
-    stage.addSound(std::make_unique<cBgSound>(12, cBgSound::FLAG_NIGHT, 1.5f, 0.3f));
-    stage.addSound(std::make_unique<cBgSound>(13, 0, 0.9f, 0.9f));
-    stage.addSound(std::make_unique<cBgSound>(99, cBgSound::FLAG_DAY, 1.0f, 1.0f));
+    stage.addSound(
+        std::make_unique<cBgSound>(11, cBgSound::FLAG_DAY_BOUND, Vx::cRangeValue<float>(0.2f, 0.8f)));
+    stage.addSound(
+        std::make_unique<cBgSound>(12, cBgSound::FLAG_NIGHT_BOUND, Vx::cRangeValue<float>(0.3f, 1.5f)));
+    stage.addSound(std::make_unique<cBgSound>(13, 0, Vx::cRangeValue<float>(0.9f, 0.9f)));
+    stage.addSound(
+        std::make_unique<cBgSound>(99, cBgSound::FLAG_DAY_BOUND, Vx::cRangeValue<float>(1.0f, 1.0f)));
+    for (ListedChannel* channel : {&day, &night, &plain}) channel->mVolume.setValue(0.5f);
     stage.updateA();  // no calendar: day
     EXPECT_EQ(stage.getSounds().size(), 3u) << "a sound without a channel is dropped";
     EXPECT_FLOAT_EQ(day.mVolume.mEnd, 0.8f);
     EXPECT_FLOAT_EQ(day.mVolume.mStart, 0.5f);
-    EXPECT_FLOAT_EQ(night.mVolume.mEnd, 0.3f) << "night flag by day: the second volume";
+    EXPECT_FLOAT_EQ(night.mVolume.mEnd, 0.3f) << "night-bound by day: the minimum";
     EXPECT_FLOAT_EQ(plain.mVolume.mEnd, 0.5f) << "no switch flags: left alone";
 
     day.mChannelState = Vx::cAudioChannel::CH_ENDED;
