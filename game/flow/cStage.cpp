@@ -185,7 +185,7 @@ void cStage::joinLoadThread() {
 }
 
 std::string cStage::getRequestName() const {
-    platform::ScopedLock lock(mLock);
+    std::lock_guard<std::mutex> lock(mRequestLock);
     return mRequest.mBgName;
 }
 
@@ -534,7 +534,10 @@ void cStage::unloadAll() {
     platform::ScopedLock lock(mLock);
     mArea = {};
     mPrevArea = {};
-    mRequest = {};
+    {
+        std::lock_guard<std::mutex> request(mRequestLock);
+        mRequest = {};
+    }
     while (!mLoaded.empty()) {
         const AREA_T area = mLoaded.front();
         unloadArea(area);
@@ -557,6 +560,7 @@ void cStage::update() {
         unloadArea(mArea);
         enterArea(request);
         platform::ScopedLock lock(mLock);
+        std::lock_guard<std::mutex> requestLock(mRequestLock);
         mRequest = {};
     }
 

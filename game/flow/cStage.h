@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,7 +152,11 @@ public:
     AREA_T mArea;
     AREA_T mPrevArea;
     std::vector<AREA_T> mLoaded;
+    // Written under mLock and mRequestLock together. getRequestName takes only mRequestLock, a
+    // lock held around nothing else: a stage destroyed on a file thread asks for the next
+    // stage's name while a load on the main thread holds mLock and waits for that thread.
     AREA_T mRequest;
+    mutable std::mutex mRequestLock;
     MOVE_T mMove;
     tScriptCmd* mStageScriptTask = nullptr;
     std::vector<STACK_T> mStacks;
