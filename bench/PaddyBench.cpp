@@ -33,28 +33,6 @@
 
 namespace {
 
-// Every coefficient row the living things' rules read.
-const std::vector<std::string>& liveRowNames() {
-    static const std::vector<std::string> names = {
-        "Tanishi_Sub_TaokoshiHeavy", "Tanishi_Sub_WaterLow", "Tanishi_Sub_Manure", "Kumo_Sub_Kaeru",
-        "Kumo_Sub_Aigamo", "Kumo_Sub_Manure", "Kaeru_Add_Hot", "Kaeru_Add_Dry", "Kaeru_Add_Rain",
-        "Kaeru_Sub_Aigamo", "Kaeru_Sub_Manure", "Inetsutomushi_Add_Summer", "Inetsutomushi_Add_YohaDense",
-        "Inetsutomushi_Sub_YohaPlant", "Inetsutomushi_Add_YohaLate", "Inetsutomushi_Sub_Kumo",
-        "Inetsutomushi_Sub_Manure", "Kamemushi_Sub_Tainubie", "Kamemushi_Sub_Kumo", "Kamemushi_Sub_Aigamo",
-        "Kamemushi_Sub_Manure", "Unka_Add_Hot", "Unka_Add_Rain", "Unka_Sub_Kumo", "Unka_Sub_Kaeru",
-        "Unka_Sub_Manure_Abura", "Inago_Add_Autumn", "Inago_Add_Weed", "Inago_Sub_Aigamo", "Inago_Sub_Manure",
-        "Aomidoro_Add_ManuringK", "Aomidoro_Add_Temperature", "Aomidoro_Add_Sun", "Aomidoro_Sub_WaterFlow",
-        "Aomidoro_Sub_WaterNone", "Aomidoro_Sub_Dry", "Aomidoro_Sub_Tanishi", "Aomidoro_Sub_Aigamo",
-        "Aomidoro_Sub_Manure", "Tainubie_Add_Nutorient", "Tainubie_Sub_Aomidoro", "Tainubie_Sub_WaterNone",
-        "Tainubie_Sub_Manure", "Konagi_Sub_Aomidoro", "Konagi_Add_YohaPlant", "Konagi_Sub_YohaDense",
-        "Konagi_Sub_WaterNone", "Konagi_Sub_WaterDeep", "Konagi_Sub_Aigamo", "Kuroguwai_Sub_Aomidoro",
-        "Kuroguwai_Add_Taokoshi", "Kuroguwai_Sub_WaterNone", "Kuroguwai_Sub_Aigamo", "Kuroguwai_Sub_Manure",
-        "Mizugayatsuri_Sub_Aomidoro", "Mizugayatsuri_Add_Sun", "Mizugayatsuri_Add_Taokoshi",
-        "Mizugayatsuri_Sub_Cold", "Mizugayatsuri_Sub_WaterNone", "Mizugayatsuri_Sub_Dry",
-        "Mizugayatsuri_Sub_Aigamo", "Mizugayatsuri_Sub_Manure"};
-    return names;
-}
-
 // A data folder with the five paddy tables (every growth code, every living thing's and
 // damage state's buff row, every state coefficient), the level table and the event flags;
 // the game state set up from it, the paddy in the growing step with a living crop.
@@ -91,7 +69,7 @@ public:
             live += Vx::formatString("NutorientDrain_%s,0.1\r", name);
             live += Vx::formatString("Fecundity_%s,0.5,0.25\r", name);
         }
-        for (const std::string& row : liveRowNames()) live += row + ",0.01,0.02\r";
+        for (const std::string& row : yoha::tools::liveRowNames()) live += row + ",0.01,0.02\r";
         std::string states = "Code,Low,High\r";
         for (const std::string& row : yoha::tools::stateRowNames())
             states += Vx::formatString("%s,0.001,0.002\r", row.c_str());
@@ -222,7 +200,7 @@ void BM_PaddyUpdate_Baseline(benchmark::State& state) {
         codes.push_back(Vx::hashString(code));
         rows[codes.back()] = {0.001f, 0.002f};
     }
-    for (const std::string& code : liveRowNames()) {
+    for (const std::string& code : yoha::tools::liveRowNames()) {
         codes.push_back(Vx::hashString(code));
         rows[codes.back()] = {0.01f, 0.02f};
     }

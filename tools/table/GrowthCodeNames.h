@@ -12,4 +12,8 @@ const std::vector<std::string>& growCodeNames();
 // crop's damage states are listed; the soil's own rows of that table are not among them.
 const std::vector<std::string>& stateRowNames();
 
+// Every coefficient row of the living-things table that the rules of the paddy's creatures and
+// weeds read.
+const std::vector<std::string>& liveRowNames();
+
 }  // namespace yoha::tools

@@ -11,6 +11,7 @@
 #include "state/cSpecDate.h"
 #include "state/sSpec.h"
 #include "support/ModelFixtures.h"
+#include "support/ModelInstances.h"
 #include "system/Hash.h"
 
 namespace yoha::test {
@@ -207,17 +208,7 @@ TEST_F(AbilityTest, ResetFadesTheEffectGroupsOut) {
 
 class AbilityDrawTest : public AbilityTest {
 protected:
-    static std::shared_ptr<Vx::cModel> model(const Vx::Vec3& position) {
-        tools::MDL_DESC_T desc;
-        desc.joints.push_back(joint("Root"));
-        const std::vector<uint8_t> image = tools::writeModel(desc);
-        auto made = std::make_shared<Vx::cModel>(
-            std::make_shared<Zarnik::CModelData>(image.data(), image.size()), nullptr);
-        Vx::Matrix matrix;
-        matrix.r3 = Vx::Vec4(position.x, position.y, position.z, 1.0f);
-        made->setMatrix(matrix);
-        return made;
-    }
+    static std::shared_ptr<Vx::cModel> model(const Vx::Vec3& position) { return oneJointModelAt(position); }
 };
 
 TEST_F(AbilityDrawTest, NoCameraFadeIsBit21OfWordB) {

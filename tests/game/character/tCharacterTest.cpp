@@ -18,6 +18,7 @@
 #include "model/cModelWriter.h"
 #include "script/VxsAssembler.h"
 #include "support/ModelFixtures.h"
+#include "support/ModelInstances.h"
 #include "widget/sHud.h"
 
 namespace yoha::test {
@@ -355,18 +356,7 @@ TEST_F(CharacterTaskTest, PositionRequestsApplyPerAxis) {
 
 class CharacterDrawTest : public CharacterTaskTest {
 protected:
-    // A model of one joint, placed at the position.
-    static std::shared_ptr<Vx::cModel> model(const Vx::Vec3& position) {
-        tools::MDL_DESC_T desc;
-        desc.joints.push_back(joint("Root"));
-        const std::vector<uint8_t> image = tools::writeModel(desc);
-        auto made = std::make_shared<Vx::cModel>(
-            std::make_shared<Zarnik::CModelData>(image.data(), image.size()), nullptr);
-        Vx::Matrix matrix;
-        matrix.r3 = Vx::Vec4(position.x, position.y, position.z, 1.0f);
-        made->setMatrix(matrix);
-        return made;
-    }
+    static std::shared_ptr<Vx::cModel> model(const Vx::Vec3& position) { return oneJointModelAt(position); }
     size_t entries(uint8_t layer, const void* object) const {
         const Vx::cDrawList& list = mRenderer->getDrawList(layer);
         size_t count = 0;

@@ -12,6 +12,7 @@
 #include "farming/iSpecTanboLive.h"
 #include "state/cSpecPlayData.h"
 #include "system/cRandomPool.h"
+#include "table/GrowthCodeNames.h"
 #include "village/cSpecNpc.h"
 
 namespace yoha::test {
@@ -19,26 +20,13 @@ namespace {
 
 using K = iSpecTanboLive::KIND;
 
-// Every coefficient row a rule reads, each with its own values (pairs read at their ends).
-const std::vector<std::string> kRows = {
-    "Tanishi_Sub_TaokoshiHeavy", "Tanishi_Sub_WaterLow", "Tanishi_Sub_Manure", "Kumo_Sub_Kaeru",
-    "Kumo_Sub_Aigamo", "Kumo_Sub_Manure", "Kaeru_Add_Hot", "Kaeru_Add_Dry", "Kaeru_Add_Rain",
-    "Kaeru_Sub_Aigamo", "Kaeru_Sub_Manure", "Inetsutomushi_Add_Summer", "Inetsutomushi_Add_YohaDense",
-    "Inetsutomushi_Sub_YohaPlant", "Inetsutomushi_Add_YohaLate", "Inetsutomushi_Sub_Kumo",
-    "Inetsutomushi_Sub_Manure", "Kamemushi_Sub_Tainubie", "Kamemushi_Sub_Kumo", "Kamemushi_Sub_Aigamo",
-    "Kamemushi_Sub_Manure", "Unka_Add_Hot", "Unka_Add_Rain", "Unka_Sub_Kumo", "Unka_Sub_Kaeru",
-    "Unka_Sub_Manure_Abura", "Inago_Add_Autumn", "Inago_Add_Weed", "Inago_Sub_Aigamo", "Inago_Sub_Manure",
-    "Aomidoro_Add_ManuringK", "Aomidoro_Add_Temperature", "Aomidoro_Add_Sun", "Aomidoro_Sub_WaterFlow",
-    "Aomidoro_Sub_WaterNone", "Aomidoro_Sub_Dry", "Aomidoro_Sub_Tanishi", "Aomidoro_Sub_Aigamo",
-    "Aomidoro_Sub_Manure", "Tainubie_Add_Nutorient", "Tainubie_Sub_Aomidoro", "Tainubie_Sub_WaterNone",
-    "Tainubie_Sub_Manure", "Konagi_Sub_Aomidoro", "Konagi_Add_YohaPlant", "Konagi_Sub_YohaDense",
-    "Konagi_Sub_WaterNone", "Konagi_Sub_WaterDeep", "Konagi_Sub_Aigamo", "Kuroguwai_Sub_Aomidoro",
-    "Kuroguwai_Add_Taokoshi", "Kuroguwai_Sub_WaterNone", "Kuroguwai_Sub_Aigamo", "Kuroguwai_Sub_Manure",
-    "Mizugayatsuri_Sub_Aomidoro", "Mizugayatsuri_Add_Sun", "Mizugayatsuri_Add_Taokoshi",
-    "Mizugayatsuri_Sub_Cold", "Mizugayatsuri_Sub_WaterNone", "Mizugayatsuri_Sub_Dry",
-    "Mizugayatsuri_Sub_Aigamo", "Mizugayatsuri_Sub_Manure",
-    // Read by no rule: a rule reading one of these by mistake shows.
-    "Unka_Sub_Manure", "Konagi_Sub_Manure"};
+// Every coefficient row a rule reads, each with its own values (pairs read at their ends), and
+// two rows that no rule reads: a rule reading one of them by mistake shows.
+const std::vector<std::string> kRows = [] {
+    std::vector<std::string> rows = tools::liveRowNames();
+    rows.insert(rows.end(), {"Unka_Sub_Manure", "Konagi_Sub_Manure"});
+    return rows;
+}();
 
 // The paddy as a case sets it before the rules are read.
 struct WORLD_T {

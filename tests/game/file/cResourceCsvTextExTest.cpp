@@ -10,11 +10,11 @@
 
 #include "TalkTableSupport.h"
 #include "character/tCharacter.h"
-#include "device/Model.h"
 #include "model/CharacterPreset.h"
 #include "model/cAnimation.h"
 #include "model/cModel.h"
 #include "framework/file/FileTestSupport.h"
+#include "support/ModelInstances.h"
 #include "game/stage/StageTestSupport.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
@@ -40,9 +40,7 @@ uint32_t h(const char* text) {
 // not registered with the model, so the player keeps its state and the character's record of
 // what it was told shows the request.
 void giveModel(tCharacter& character) {
-    const std::vector<uint8_t> image = yoha::tools::writeModel(yoha::tools::characterModel());
-    character.mModel = std::make_shared<Vx::cModel>(
-        std::make_shared<Zarnik::CModelData>(image.data(), image.size()), nullptr);
+    character.mModel = yoha::test::modelOf(yoha::tools::characterModel());
     character.mModel->createAnimation();
 }
 
@@ -425,9 +423,7 @@ TEST(chrMove_applyAnimationRequest, RefusesAnEmptyRequestAndQueuesTheFollowUp) {
     EXPECT_FALSE(chrMove_applyAnimationRequest(request, character)) << "no model";
     EXPECT_EQ(character.mAnmRequest, 77u);
 
-    const std::vector<uint8_t> image = yoha::tools::writeModel(yoha::tools::characterModel());
-    character.mModel = std::make_shared<Vx::cModel>(
-        std::make_shared<Zarnik::CModelData>(image.data(), image.size()), nullptr);
+    character.mModel = yoha::test::modelOf(yoha::tools::characterModel());
     EXPECT_FALSE(chrMove_applyAnimationRequest(request, character)) << "no main player";
     EXPECT_EQ(character.mAnmRequest, 0xFFFFFFFFu) << "the pending animation is dropped all the same";
     EXPECT_EQ(character.mAnmPlayCount, 0u);
