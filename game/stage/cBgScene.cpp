@@ -102,8 +102,15 @@ cBgScene::cBgScene(tBg* stage) : mpStage(stage) {
 cBgScene::~cBgScene() {
     mSeasons.clear();
     // The stage task no longer reaches this scene while it goes, so the hand-over is decided
-    // here, once, for the weather sounds and the ambient slots.
-    const bool keep = keepsEnvSound();
+    // here, once, for the weather sounds and the ambient slots. A scene holding no sound (one
+    // never started, such as a stage built on a file thread and dropped) asks nothing of the
+    // game, which may be going away on another thread.
+    const bool holdsSound =
+        std::any_of(mWeathers.begin(), mWeathers.end(),
+                    [](const std::unique_ptr<iBgWeather>& state) { return !state->mSounds.empty(); }) ||
+        std::any_of(std::begin(mAmbient), std::end(mAmbient),
+                    [](const AMBIENT_SLOT_T& slot) { return slot.mKey != 0; });
+    const bool keep = holdsSound && keepsEnvSound();
     sAction* action = keep ? sAction::getAction() : nullptr;
     for (const std::unique_ptr<iBgWeather>& state : mWeathers) {
         std::erase_if(state->mSounds, [action](const iBgWeather::SOUND_T& sound) {
