@@ -1,84 +1,97 @@
-// yoha-shd-embed OUT.cpp [RENDERER_OUT.cpp]
-//   Packs the program's own 2D shader kinds and the camera-composite shader (and, given a
-//   second file, the renderer's full-screen shaders) into shader images with the shader image writer and
-//   writes them as byte arrays for the build, so the program creates them through the same image path as the
-//   shaders of its data.
+// yoha-shd-embed OUT.h NAMESPACE SYMBOL SOURCE.glsl [-I FOLDER]... [--depfile FILE]
+//   Writes the GLSL text of SOURCE, its #include "NAME" lines replaced by the named files
+//   (looked up beside the including file, then in each -I folder), as the constant
+//   `inline constexpr char SYMBOL[]` in NAMESPACE, for the build to compile into the program.
+//   With --depfile, FILE lists every file the text was made from, so the build remakes the
+//   header when any of them changes.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "graphics/Graphics2dShaders.h"
-#include "graphics/RendererShaders.h"
-#include "shader/ShaderPack.h"
+#include "shader/GlslInclude.h"
 
 namespace {
 
-void writeArray(std::ofstream& out, const std::string& name, const std::vector<uint8_t>& bytes) {
-    out << "const uint8_t " << name << "[] = {";
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i % 24 == 0) out << "\n    ";
-        out << static_cast<unsigned>(bytes[i]) << ",";
-    }
-    out << "\n};\n";
+int usage() {
+    std::fprintf(stderr, "usage: yoha-shd-embed OUT.h NAMESPACE SYMBOL SOURCE.glsl [-I FOLDER]... [--depfile FILE]\n");
+    return 2;
 }
 
-int writeRendererImages(const char* path) {
-    namespace rs = Vx::renderershaders;
-    std::ofstream out(path, std::ios::trunc);
-    out << "// Made by yoha-shd-embed from graphics/RendererShaderSources.cpp; do not edit.\n"
-           "#include \"graphics/RendererShaders.h\"\n\n"
-           "namespace Vx::renderershaders {\n\nnamespace {\n\n";
-    for (int32_t slot = 0; slot < 22; ++slot) {
-        writeArray(out, "kSlot" + std::to_string(slot),
-                   tools::packShaderImage(rs::vertexSource(slot), std::string(), rs::pixelSources(slot)));
+std::string fileName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string depfilePath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == ' ' || c == '#' || c == '\\') out += '\\';
+        if (c == '$') out += '$';
+        out += c;
     }
-    out << "\n}  // namespace\n\nIMAGE_T image(int32_t slot) {\n    switch (slot) {\n";
-    for (int32_t slot = 0; slot < 22; ++slot) {
-        out << "        case " << slot << ":\n            return IMAGE_T{kSlot" << slot << ", sizeof(kSlot"
-            << slot << ")};\n";
+    return out;
+}
+
+// Written beside the target and renamed over it, so a failed write leaves no half file.
+bool writeFile(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
     }
-    out << "        default:\n            return IMAGE_T{nullptr, 0};\n    }\n}\n\n"
-           "}  // namespace Vx::renderershaders\n";
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "yoha-shd-embed: cannot write %s\n", path);
-        return 1;
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace Vx::graphics2d;
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: yoha-shd-embed OUT.cpp [RENDERER_OUT.cpp]\n");
-        return 2;
+    if (argc < 5) return usage();
+    const std::string outPath = argv[1];
+    const std::string nameSpace = argv[2];
+    const std::string symbol = argv[3];
+    const std::string source = argv[4];
+    std::vector<std::string> searchPath;
+    std::string depfile;
+    for (int i = 5; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-I" && i + 1 < argc) {
+            searchPath.push_back(argv[++i]);
+        } else if (arg == "--depfile" && i + 1 < argc) {
+            depfile = argv[++i];
+        } else {
+            return usage();
+        }
     }
-    std::ofstream out(argv[1], std::ios::trunc);
-    out << "// Made by yoha-shd-embed from graphics/Graphics2dShaders.cpp; do not edit.\n"
-           "#include \"graphics/Graphics2dShaders.h\"\n\n"
-           "namespace Vx::graphics2d {\n\nnamespace {\n\n";
-    for (int32_t kind = 2; kind < 15; ++kind) {
-        writeArray(out, "kKind" + std::to_string(kind),
-                   tools::packShaderImage(vertexSource(kind), std::string(), pixelSources(kind)));
-    }
-    writeArray(out, "kComposite",
-               tools::packShaderImage(compositeVertexSource(), std::string(), compositePixelSources()));
-    out << "\n}  // namespace\n\nIMAGE_T image(int32_t kind) {\n    switch (kind) {\n";
-    for (int32_t kind = 2; kind < 15; ++kind) {
-        out << "        case " << kind << ":\n            return IMAGE_T{kKind" << kind << ", sizeof(kKind"
-            << kind << ")};\n";
-    }
-    out << "        default:\n            return IMAGE_T{nullptr, 0};\n    }\n}\n\n"
-           "IMAGE_T compositeImage() {\n    return IMAGE_T{kComposite, sizeof(kComposite)};\n}\n\n"
-           "}  // namespace Vx::graphics2d\n";
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "yoha-shd-embed: cannot write %s\n", argv[1]);
+    const tools::GLSL_TEXT_T text = tools::resolveGlslIncludes(source, searchPath);
+    if (!text.mbOk) {
+        std::fprintf(stderr, "yoha-shd-embed: %s\n", text.mError.c_str());
         return 1;
     }
-    if (argc == 3) return writeRendererImages(argv[2]);
+    const std::string header = "// Made by yoha-shd-embed from " + fileName(source) +
+                               "; do not edit.\n#pragma once\n\nnamespace " + nameSpace +
+                               " {\n\ninline constexpr char " + symbol + "[] =\n    " +
+                               tools::toCxxLiteral(text.mText) + ";\n\n}  // namespace " + nameSpace + "\n";
+    if (!writeFile(outPath, header)) {
+        std::fprintf(stderr, "yoha-shd-embed: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    if (!depfile.empty()) {
+        std::string deps = depfilePath(outPath) + ":";
+        for (const std::string& file : text.mFiles) deps += " " + depfilePath(file);
+        if (!writeFile(depfile, deps + "\n")) {
+            std::fprintf(stderr, "yoha-shd-embed: cannot write %s\n", depfile.c_str());
+            return 1;
+        }
+    }
     return 0;
 }

@@ -65,7 +65,7 @@ int packModel(int argc, char** argv) {
     const std::string version = "#version 450 core\n";
     const std::string vertex = version + "#define YOHA_VERTEX 1\n" + source + "\n" + library;
     const std::vector<std::string> pixels = Zarnik::glslBlendVariants(
-        version + "#define YOHA_PIXEL 1\n" + source + "\n" + ZARNIK_GLSL_BLEND_OUTPUT + library);
+        version + "#define YOHA_PIXEL 1\n" + source + "\n" + Zarnik::glsl::kBlendOutput + library);
     return writeImage(argv[2], tools::packShaderImage(vertex, std::string(), pixels));
 }
 

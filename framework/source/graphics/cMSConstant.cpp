@@ -10,54 +10,17 @@
 #include "device/Shader.h"
 #include "graphics/ModelShaderCommon.h"
 #include "graphics/cScopedMapCB.h"
+#include "graphics/glsl/ModelConstantPixel.glsl.h"
+#include "graphics/glsl/ModelConstantVertex.glsl.h"
 #include "model/cModel.h"
 
 namespace Vx {
 
 namespace {
 
-// Inputs at the locations of their semantics: POSITION 0, COLOR 4, TEXCOORD0 6. Formats
-// without a colour read opaque white, without coordinates zero.
-constexpr const char* kVertex = R"(#version 450 core
-layout(location = 0) in vec4 inPosition;
-layout(location = 4) in vec4 inColor;
-layout(location = 6) in vec4 inTex0;
-layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gBuffer0[4]; };
-layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gBuffer1[6]; };
-out gl_PerVertex { vec4 gl_Position; float gl_PointSize; };
-layout(location = 0) out vec4 vColor;
-layout(location = 1) out vec2 vTex0;
-void main() {
-    vec4 w = inPosition.x * gBuffer1[0] + inPosition.y * gBuffer1[1] + inPosition.z * gBuffer1[2] + gBuffer1[3];
-    gl_Position = w.x * gBuffer0[0] + w.y * gBuffer0[1] + w.z * gBuffer0[2] + w.w * gBuffer0[3];
-    gl_PointSize = 1.0;
-    vColor = inColor * gBuffer1[4];
-    vTex0 = inTex0.xy + gBuffer1[5].xy;
-}
-)";
-
-// PROGRAM 0 untextured, 1 textured opaque, 2 textured translucent (model alpha applied).
-constexpr const char* kPixel = R"(
-layout(location = 0) in vec4 vColor;
-layout(location = 1) in vec2 vTex0;
-layout(location = 0) out vec4 outColor;
-layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gBuffer1[6]; };
-#if PROGRAM != 0
-layout(binding = 0) uniform sampler2D BaseTexture;
-#endif
-void main() {
-#if PROGRAM != 0
-    vec4 t = texture(BaseTexture, vTex0);
-#else
-    vec4 t = vec4(1.0);
-#endif
-    vec4 v = vColor;
-#if PROGRAM != 1
-    v.a *= gBuffer1[5].w;
-#endif
-    outColor = blendOutput(t * v, t.a, v.a);
-}
-)";
+// glsl/ModelConstantVertex.glsl and glsl/ModelConstantPixel.glsl.
+constexpr const char* kVertex = glsl::kModelConstantVertex;
+constexpr const char* kPixel = glsl::kModelConstantPixel;
 
 }  // namespace
 
@@ -66,8 +29,7 @@ const char* cMSConstant::vertexSource() {
 }
 
 std::vector<std::string> cMSConstant::pixelSources(int program) {
-    return Zarnik::glslBlendVariants("#version 450 core\n#define PROGRAM " + std::to_string(program) + "\n" +
-                                     model_shader::kPixelVariants + kPixel);
+    return Zarnik::glslBlendVariants("#version 450 core\n#define PROGRAM " + std::to_string(program) + "\n" + kPixel);
 }
 
 cMSConstant::cMSConstant() : mBuffer(Zarnik::createConstantBuffer(kBufferBytes)) {

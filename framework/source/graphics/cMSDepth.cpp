@@ -11,6 +11,8 @@
 #include "device/Shader.h"
 #include "graphics/ModelShaderCommon.h"
 #include "graphics/cScopedMapCB.h"
+#include "graphics/glsl/ModelDepthPixel.glsl.h"
+#include "graphics/glsl/ModelDepthVertex.glsl.h"
 #include "graphics/sShadow.h"
 #include "model/cModel.h"
 
@@ -18,36 +20,9 @@ namespace Vx {
 
 namespace {
 
-// ALPHA_TEST 0: position only; 1: the first texture's alpha below 0.5 is discarded.
-constexpr const char* kVertex = R"(
-layout(location = 0) in vec4 inPosition;
-#if ALPHA_TEST
-layout(location = 6) in vec4 inTex0;
-layout(location = 1) out vec2 vTex0;
-#endif
-layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gBuffer0[4]; };
-out gl_PerVertex { vec4 gl_Position; float gl_PointSize; };
-void main() {
-    gl_Position = inPosition.x * gBuffer0[0] + inPosition.y * gBuffer0[1] + inPosition.z * gBuffer0[2] + gBuffer0[3];
-    gl_PointSize = 1.0;
-#if ALPHA_TEST
-    vTex0 = inTex0.xy;
-#endif
-}
-)";
-
-// The plain program writes no colour: in the shadow pass only depth is bound.
-constexpr const char* kPixel = R"(
-#if ALPHA_TEST
-layout(location = 1) in vec2 vTex0;
-layout(binding = 0) uniform sampler2D gTextureAlbedo;
-#endif
-void main() {
-#if ALPHA_TEST
-    if (texture(gTextureAlbedo, vTex0).a < 0.5) discard;
-#endif
-}
-)";
+// glsl/ModelDepthVertex.glsl and glsl/ModelDepthPixel.glsl.
+constexpr const char* kVertex = glsl::kModelDepthVertex;
+constexpr const char* kPixel = glsl::kModelDepthPixel;
 
 std::shared_ptr<Zarnik::CShader> makeProgram(int alphaTest) {
     const std::string header = "#version 450 core\n#define ALPHA_TEST " + std::to_string(alphaTest) + "\n";

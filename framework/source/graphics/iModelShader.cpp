@@ -52,7 +52,7 @@ void bindMaterialTextures(const Zarnik::MATERIAL_INSTANCE_T& material) {
     }
 }
 
-const char* const kPixelVariants = ZARNIK_GLSL_BLEND_OUTPUT;
+const char* const kPixelVariants = Zarnik::glsl::kBlendOutput;
 
 }  // namespace model_shader
 }  // namespace Vx

@@ -1,0 +1,86 @@
+// Quality FXAA with the three search steps 1.5, 3 and 12 texels, luma from green.
+layout(binding = 0) uniform sampler2D gColorTexture;
+float lumaAt(vec2 p) { return textureLod(gColorTexture, p, 0.0).g; }
+vec4 fxaa(vec2 posM) {
+    vec2 rcp = gBuffer0[0].zw;
+    float subpix = gBuffer0[1].w, edgeThreshold = gBuffer0[1].y, edgeThresholdMin = gBuffer0[1].z;
+    vec4 rgbyM = textureLod(gColorTexture, posM, 0.0);
+    float lumaM = rgbyM.g;
+    float lumaS = lumaAt(posM + vec2(0.0, 1.0) * rcp);
+    float lumaE = lumaAt(posM + vec2(1.0, 0.0) * rcp);
+    float lumaN = lumaAt(posM + vec2(0.0, -1.0) * rcp);
+    float lumaW = lumaAt(posM + vec2(-1.0, 0.0) * rcp);
+    float maxSM = max(lumaS, lumaM), minSM = min(lumaS, lumaM);
+    float maxESM = max(lumaE, maxSM), minESM = min(lumaE, minSM);
+    float maxWN = max(lumaN, lumaW), minWN = min(lumaN, lumaW);
+    float rangeMax = max(maxWN, maxESM), rangeMin = min(minWN, minESM);
+    float range = rangeMax - rangeMin;
+    if (range < max(edgeThresholdMin, rangeMax * edgeThreshold)) return rgbyM;
+    float lumaNW = lumaAt(posM + vec2(-1.0, -1.0) * rcp);
+    float lumaSE = lumaAt(posM + vec2(1.0, 1.0) * rcp);
+    float lumaNE = lumaAt(posM + vec2(1.0, -1.0) * rcp);
+    float lumaSW = lumaAt(posM + vec2(-1.0, 1.0) * rcp);
+    float lumaNS = lumaN + lumaS, lumaWE = lumaW + lumaE;
+    float subpixRcpRange = 1.0 / range;
+    float subpixNSWE = lumaNS + lumaWE;
+    float edgeHorz1 = -2.0 * lumaM + lumaNS, edgeVert1 = -2.0 * lumaM + lumaWE;
+    float lumaNESE = lumaNE + lumaSE, lumaNWNE = lumaNW + lumaNE;
+    float edgeHorz2 = -2.0 * lumaE + lumaNESE, edgeVert2 = -2.0 * lumaN + lumaNWNE;
+    float lumaNWSW = lumaNW + lumaSW, lumaSWSE = lumaSW + lumaSE;
+    float edgeHorz4 = abs(edgeHorz1) * 2.0 + abs(edgeHorz2);
+    float edgeVert4 = abs(edgeVert1) * 2.0 + abs(edgeVert2);
+    float edgeHorz3 = -2.0 * lumaW + lumaNWSW, edgeVert3 = -2.0 * lumaS + lumaSWSE;
+    float edgeHorz = abs(edgeHorz3) + edgeHorz4, edgeVert = abs(edgeVert3) + edgeVert4;
+    float subpixNWSWNESE = lumaNWSW + lumaNESE;
+    float lengthSign = rcp.x;
+    bool horzSpan = edgeHorz >= edgeVert;
+    float subpixA = subpixNSWE * 2.0 + subpixNWSWNESE;
+    if (!horzSpan) { lumaN = lumaW; lumaS = lumaE; } else { lengthSign = rcp.y; }
+    float subpixB = (subpixA * (1.0 / 12.0)) - lumaM;
+    float gradientN = lumaN - lumaM, gradientS = lumaS - lumaM;
+    float lumaNN = lumaN + lumaM, lumaSS = lumaS + lumaM;
+    bool pairN = abs(gradientN) >= abs(gradientS);
+    float gradient = max(abs(gradientN), abs(gradientS));
+    if (pairN) lengthSign = -lengthSign;
+    float subpixC = clamp(abs(subpixB) * subpixRcpRange, 0.0, 1.0);
+    vec2 posB = posM;
+    vec2 offNP = horzSpan ? vec2(rcp.x, 0.0) : vec2(0.0, rcp.y);
+    if (!horzSpan) posB.x += lengthSign * 0.5; else posB.y += lengthSign * 0.5;
+    vec2 posN = posB - offNP * 1.5, posP = posB + offNP * 1.5;
+    float subpixD = -2.0 * subpixC + 3.0;
+    float lumaEndN = lumaAt(posN), lumaEndP = lumaAt(posP);
+    float subpixE = subpixC * subpixC;
+    if (!pairN) lumaNN = lumaSS;
+    float gradientScaled = gradient * 1.0 / 4.0;
+    float lumaMM = lumaM - lumaNN * 0.5;
+    float subpixF = subpixD * subpixE;
+    bool lumaMLTZero = lumaMM < 0.0;
+    lumaEndN -= lumaNN * 0.5;
+    lumaEndP -= lumaNN * 0.5;
+    bool doneN = abs(lumaEndN) >= gradientScaled, doneP = abs(lumaEndP) >= gradientScaled;
+    const float steps[2] = float[2](3.0, 12.0);
+    for (int i = 0; i < 2 && !(doneN && doneP); ++i) {
+        if (!doneN) posN -= offNP * steps[i];
+        if (!doneP) posP += offNP * steps[i];
+        if (!doneN) lumaEndN = lumaAt(posN) - lumaNN * 0.5;
+        if (!doneP) lumaEndP = lumaAt(posP) - lumaNN * 0.5;
+        doneN = abs(lumaEndN) >= gradientScaled;
+        doneP = abs(lumaEndP) >= gradientScaled;
+    }
+    float dstN = horzSpan ? posM.x - posN.x : posM.y - posN.y;
+    float dstP = horzSpan ? posP.x - posM.x : posP.y - posM.y;
+    bool goodSpanN = (lumaEndN < 0.0) != lumaMLTZero;
+    float spanLength = dstP + dstN;
+    bool goodSpanP = (lumaEndP < 0.0) != lumaMLTZero;
+    float spanLengthRcp = 1.0 / spanLength;
+    bool directionN = dstN < dstP;
+    float dst = min(dstN, dstP);
+    bool goodSpan = directionN ? goodSpanN : goodSpanP;
+    float subpixG = subpixF * subpixF;
+    float pixelOffset = (dst * (-spanLengthRcp)) + 0.5;
+    float subpixH = subpixG * subpix;
+    float pixelOffsetGood = goodSpan ? pixelOffset : 0.0;
+    float pixelOffsetSubpix = max(pixelOffsetGood, subpixH);
+    if (!horzSpan) posM.x += pixelOffsetSubpix * lengthSign; else posM.y += pixelOffsetSubpix * lengthSign;
+    return vec4(textureLod(gColorTexture, posM, 0.0).rgb, lumaM);
+}
