@@ -47,7 +47,8 @@ IncludeLine parseInclude(const std::string& line, std::string& name) {
 
 class Resolver {
 public:
-    Resolver(const std::vector<std::string>& searchPath, GLSL_TEXT_T& out) : mSearchPath(searchPath), mOut(out) {}
+    Resolver(const std::vector<std::string>& searchPath, GLSL_TEXT_T& out)
+        : mSearchPath(searchPath), mOut(out) {}
 
     bool append(const fs::path& path, const std::string& from) {
         const fs::path canonical = fs::weakly_canonical(path);

@@ -14,7 +14,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: yoha-shd-embed OUT.h NAMESPACE SYMBOL SOURCE.glsl [-I FOLDER]... [--depfile FILE]\n");
+    std::fprintf(
+        stderr, "usage: yoha-shd-embed OUT.h NAMESPACE SYMBOL SOURCE.glsl [-I FOLDER]... [--depfile FILE]\n");
     return 2;
 }
 

@@ -20,7 +20,7 @@ std::string compositeVertexSource();
 std::vector<std::string> compositePixelSources();
 
 // The same programs as shader images (.zkshd), packed by the shader image writer when the
-// program is built (yoha-shd-embed) and kept in the program.
+// program is built (yoha-shd-images) and kept in the program.
 struct IMAGE_T {
     const uint8_t* data;
     size_t size;

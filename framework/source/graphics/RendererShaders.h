@@ -20,7 +20,7 @@ struct IMAGE_T {
     const uint8_t* mpBytes;
     size_t mSize;
 };
-// The packed image of a slot, made at build time by yoha-shd-embed.
+// The packed image of a slot, made at build time by yoha-shd-images.
 IMAGE_T image(int32_t slot);
 
 }  // namespace renderershaders

@@ -29,7 +29,8 @@ const char* cMSConstant::vertexSource() {
 }
 
 std::vector<std::string> cMSConstant::pixelSources(int program) {
-    return Zarnik::glslBlendVariants("#version 450 core\n#define PROGRAM " + std::to_string(program) + "\n" + kPixel);
+    return Zarnik::glslBlendVariants("#version 450 core\n#define PROGRAM " + std::to_string(program) + "\n" +
+                                     kPixel);
 }
 
 cMSConstant::cMSConstant() : mBuffer(Zarnik::createConstantBuffer(kBufferBytes)) {
