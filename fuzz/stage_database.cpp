@@ -4,7 +4,7 @@
 // reach is missing. GetItem.json and the enemy levels are made resident first, as the common
 // archives leave them. The stage manager sets up; then every stage is read twice, its extra
 // resources loaded, its queries asked, a task made and killed, and its resources freed. The
-// definition's "Tanbo" block is read by a paddy field task.
+// definition's "Tanbo" block is read by a paddy field task, its "Soil" block by a soil.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
+#include "stage/tSoil.h"
 #include "stage/tTanbo.h"
 #include "support/FuzzSupport.h"
 #include "system/Hash.h"
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tTanbo paddy(tTanbo::KIND_PADDY);
             paddy.readParamJson(kFiles[1]);
             tTanbo::sMaterials = {};
+            // The soil's "Soil" block of the same definition.
+            tSoil soil;
+            soil.readParamJson(kFiles[1]);
         }
         for (const uint32_t hash : stages.getDatabaseHashes()) {
             cBgDatabase* stage = stages.getDatabase(hash);

@@ -2414,6 +2414,30 @@ void stageDatabaseSeeds() {
                                                   {"mMaterialHo.mFresnel", "0.2"},
                                                   {"mMaterialStem.mMetallic", "0"}}),
                                      T::toObject({{"mYohaMarker_Size", "40,40"}})}));
+    {
+        T::StageJson soil = T::toObject({{"mSize", "1000,1000"},
+                                         {"mDefaultHeightScale", "0.5"},
+                                         {"mHeight", "12"},
+                                         {"mHeightRange", "-1,2"},
+                                         {"mHeightColorLow", "0.08,0.4,0.3,1"},
+                                         {"mHeightColorHigh", "0.1,0.3,0.6,1"},
+                                         {"mPlowForce", "1.2"},
+                                         {"mPlowRestoreForce", "2"},
+                                         {"mPlowColor", "0.07,0.5,0.4,1"},
+                                         {"mPlowEmissiveColor", "0.3,0.2,0.1,1"},
+                                         {"mDetailDistanceRange", "0,600"},
+                                         {"mDetailTextureRepeat", "12"}});
+        soil.mMembers.emplace_back("MaterialDry", T::StageJson::list({T::toObject({{"mMaterialColor", "0.08,0.3,0.7,1"},
+                                                                                   {"mSpecularColor", "0,0,1,1"},
+                                                                                   {"mRimColor", "0,0,0,1"},
+                                                                                   {"mRoughness", "0.8"},
+                                                                                   {"mFresnel", "0.1"},
+                                                                                   {"mNormalFlat", "0.2"},
+                                                                                   {"mDetailIntensity", "1"},
+                                                                                   {"mFootprint", "0.3"}})}));
+        soil.mMembers.emplace_back("MaterialWet2", T::StageJson::list({T::toObject({{"mFootprint", "0.9"}})}));
+        define.mMore.emplace_back("Soil", T::StageJson::list({soil, T::toObject({{"mHeight", "14"}})}));
+    }
     const std::string defineFile = T::writeStageDefine(define);
     const std::string getItem = T::writeStageGetItem({{{"Item", "Wood,Stone"}, {"Weapon", "Blade"}}});
     const std::string resourceList =
@@ -2438,7 +2462,8 @@ void stageDatabaseSeeds() {
             separator +
             R"({"-":[{"mCameraFar":[1],"TaskClass":{},"Locator":"x","CameraData":[7,{"Name":"Fix","mFov":{}}]}],)"
             R"("Resource":{"a":1},"ExResource":[5,{"Type":[]}],"DropItem":["x",{"Items":3}],)"
-            R"("Tanbo":["x",{"mYohaMarker_Size":[1],"mMaterialHo.mColor":{}},4]})" +
+            R"("Tanbo":["x",{"mYohaMarker_Size":[1],"mMaterialHo.mColor":{}},4],)"
+            R"("Soil":["x",{"mSize":[1],"mPlowColor":{},"MaterialDry":{"a":1},"MaterialWet1":[2,{"mFootprint":[]}]}]})" +
             separator + R"({"-":[3,{"Item":[1]}]})" + separator + R"({"-":"x"})");
 
     std::set<std::string> words = {separator,  "Ornament/", "Ornament_", "~Floor~",  "-Entry",

@@ -111,6 +111,14 @@ void cSoilworkTaokoshi::update() {
     const Vx::Vec4& full = paddy->mPlowOverlayFullColor;
     paddy->mPlowOverlayColor = Vx::Vec4(full.x * mInfoAlpha, full.y * mInfoAlpha, full.z * mInfoAlpha,
                                         1.0f + (full.w - 1.0f) * mInfoAlpha);
+    // The ploughed ground glows towards the soil's emissive colour as the information shows.
+    if (tBgHomeOut* stage = cSpecTanbo::getShownPaddyStage()) {
+        if (tSoil* ground = stage->getSoil()) {
+            const Vx::Vec4& emissive = ground->mParam.mPlowEmissiveColor;
+            ground->mParam.mPlowGlow = Vx::Vec4(emissive.x * mInfoAlpha, emissive.y * mInfoAlpha,
+                                                emissive.z * mInfoAlpha, 1.0f + (emissive.w - 1.0f) * mInfoAlpha);
+        }
+    }
 }
 
 float cSoilworkTaokoshi::getPlowRate() const {

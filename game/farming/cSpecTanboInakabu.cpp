@@ -18,7 +18,8 @@ float intoField(float v) {
 // Turned about the vertical axis, then scaled; the translation is left to the caller.
 Vx::Matrix turnedAndScaled(float angle, float scale) {
     Vx::Matrix m = Vx::Matrix::fromAxisAngle(Vx::Vec3{0.0f, 1.0f, 0.0f}, angle);
-    if (std::fabs(scale - 1.0f) >= 0.00001f) m.scale(scale);
+    // Compared with the bounds as floats, so 1.00001 and 0.99999 count as 1.
+    if (scale < 1.0f - 0.00001f || scale > 1.0f + 0.00001f) m.scale(scale);
     return m;
 }
 

@@ -107,19 +107,27 @@ void cSpecTanboSoil::completeTilling() {
     if (const sEffect* effects = sEffect::get()) {
         static constexpr uint32_t kHitGround = Vx::hashStringConst("tSoil");
         static constexpr float kCellStep = 0.0625f;
-        for (iEffectReceiver* receiver : effects->getReceivers()) {
+        // Under the manager's lock, so a receiver being destroyed cannot be reached.
+        effects->forEachReceiver([](iEffectReceiver& receiver) {
             for (uint8_t row = 0; row < kPlowSide; ++row) {
                 for (uint8_t column = 0; column < kPlowSide; ++column) {
                     EFFECT_HIT_T hit;
                     hit.mKind = kHitGround;
                     hit.mSize = 62.0f;
                     hit.mStrength = 3.6f;
-                    receiver->receiveLocal(hit, column * kCellStep - 1.0f, 1.0f - row * kCellStep);
+                    receiver.receiveLocal(hit, column * kCellStep - 1.0f, 1.0f - row * kCellStep);
                 }
             }
-        }
+        });
     }
     if (cSpecTanbo* tanbo = currentTanbo()) tanbo->getResult()->mTaokoshi_PlowRate = 1.0f;
+}
+
+Vx::Matrix cSpecTanboSoil::makeObjectMatrix(float x, float y, float rotation, float scale) {
+    Vx::Matrix m;
+    const float position[2] = {x, y};
+    cSpecTanboInakabu::makeMatrix(m, position, rotation, scale);
+    return m;
 }
 
 void cSpecTanboSoil::clearRiceHills() {

@@ -96,6 +96,10 @@ public:
     // The immunity the lodging state takes from the soil.
     float getImmunityLoss() const;
 
+    // A stone's or weed plant's matrix in the field's frame: turned about Y, scaled unless the
+    // scale is within 1e-5 of 1, at (x x 1000, -4, y x 1000) - 4 units into the ground.
+    static Vx::Matrix makeObjectMatrix(float x, float y, float rotation, float scale);
+
     // The three hill counters counted again from the hills.
     void refreshInakabuCount();
     // The bundles the hills make: none without hills, else one per 25 hills and at least one.

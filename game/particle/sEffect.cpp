@@ -46,6 +46,11 @@ void sEffect::addReceiver(iEffectReceiver* receiver) {
     if (receiver) mReceivers.push_back(receiver);
 }
 
+void sEffect::removeReceiver(const iEffectReceiver* receiver) {
+    Vx::cScopedLock lock(this);
+    std::erase(mReceivers, receiver);
+}
+
 iEffectReceiver* sEffect::sendHitToReceivers(const EFFECT_HIT_T& hit, const Vx::Vec3& position,
                                              float margin) {
     Vx::cScopedLock lock(this);

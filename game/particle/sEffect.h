@@ -38,6 +38,9 @@ public:
 
     // Receivers: listed, not owned.
     void addReceiver(iEffectReceiver* receiver);
+    // Under the manager's lock: a receiver being destroyed leaves the list at once, so no hit
+    // sent afterwards reaches it (pruning only catches killed ones at the next frame).
+    void removeReceiver(const iEffectReceiver* receiver);
     // Under the manager's lock, a fresh copy of the hit to every receiver in list order; the
     // last one that took it, or null.
     iEffectReceiver* sendHitToReceivers(const EFFECT_HIT_T& hit, const Vx::Vec3& position, float margin);

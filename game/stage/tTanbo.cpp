@@ -284,6 +284,9 @@ void tTanbo::draw() {
     const tBg* stage = stages ? stages->getCurrentTask() : nullptr;
     if (stage && (stage->getStageState() & tBg::STATE_HIDDEN)) return;
     drawRice();
+    drawRiceHeaps();
+    drawFieldObjects();
+    drawFarmMarkers();
 }
 
 void tTanbo::drawRice() {

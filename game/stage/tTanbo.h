@@ -159,6 +159,63 @@ public:
     static bool areShadowsOn();
     static void renderCallback(void* object);
 
+    // --- field objects and farm markers (tTanboObjects.cpp) ---
+
+    // Instance lists: stones of kinds 0-2, weeds of kinds 7-11, the stubble.
+    static constexpr uint8_t kStoneKinds = 3;
+    static constexpr uint8_t kFirstWeedList = kStoneKinds;
+    static constexpr uint8_t kStubbleList = kFirstWeedList + 5;
+    static constexpr uint8_t kObjectListCount = kStubbleList + 1;
+    // Model slots: stubble 0, heap 1, stone kind k 2 + k, weed kind c 5 + (c - 7).
+    static constexpr uint8_t kStubbleSlot = 0;
+    static constexpr uint8_t kHeapSlot = 1;
+    static constexpr uint8_t kFirstStoneSlot = 2;
+    static constexpr uint8_t kFirstWeedSlot = 5;
+    struct OBJECT_LIST_T {
+        std::vector<Vx::Matrix> mVisible;
+        std::vector<Vx::Matrix> mShadow;
+        std::vector<uint8_t> mMasks;
+        bool empty() const { return mVisible.empty() && mShadow.empty(); }
+        void clear() {
+            mVisible.clear();
+            mShadow.clear();
+            mMasks.clear();
+        }
+    };
+    std::array<OBJECT_LIST_T, kObjectListCount> mObjectLists;
+    // Weed kind 7, the floating algae, has neither model nor plants in the field.
+    static bool isWeedDrawn(uint8_t kind) { return kind > kFirstWeedKind && kind < kFirstWeedKind + kWeedKindCount; }
+    // Whether the camera's six planes leave the box: for one plane its corner farthest along
+    // the normal lies behind it.
+    static bool cullBoxByPlanes(const Vx::tCamera& camera, const Vx::Vec3& min, const Vx::Vec3& max);
+    // The field's camera, and whether it culls the field's sphere (no camera culls nothing).
+    const Vx::tCamera* findFieldCamera() const;
+    bool isFieldCulled() const;
+    // The heap pass when the paddy has bundles (kind 0), the object lists and passes.
+    void drawRiceHeaps();
+    void drawFieldObjects();
+    // The planting grid and markers while she plants, the weed markers while she weeds.
+    void drawFarmMarkers();
+    void renderRiceHeaps();
+    void renderStones();
+    void renderWeeds();
+    void renderStubble();
+    void renderPlantingGrid();
+    void renderPlantingMarkers();
+    void renderWeedMarkers();
+    // The grid's pulse and colour (0xAABBGGRR bytes as RGBA) at a time.
+    static uint32_t gridColor(float time);
+    // The weed markers' fade by the skills learned: near and far.
+    static Vx::Vec2 weedMarkerFade();
+    // A weed marker's alpha at distance K in the fade (near m, far f).
+    static uint8_t weedMarkerAlpha(float distance, float nearDistance, float farDistance);
+    // The planting markers' colour bytes (RGBA) and half size at a time.
+    void plantingMarkerLook(float time, uint8_t rgba[4], Vx::Vec2& half) const;
+    // Counts of the last draws, for the tests: markers, grid vertices.
+    uint32_t mLastPlantingMarkers = 0;
+    uint32_t mLastWeedMarkers = 0;
+    uint32_t mLastGridVertices = 0;
+
     uint8_t mKind;
     bool mbVisible = true;
     float mTime = 0.0f;

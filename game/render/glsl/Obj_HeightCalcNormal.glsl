@@ -1,0 +1,2 @@
+// Obj_HeightCalcNormal: height and normal from a height target by central differences.
+#define SOIL_NORMAL 1
