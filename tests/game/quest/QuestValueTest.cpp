@@ -32,7 +32,13 @@ protected:
         mQuest->mValues.push_back(std::make_unique<V>(*mQuest, std::forward<A>(args)...));
         return static_cast<V&>(*mQuest->mValues.back());
     }
-    void post(uint8_t kind, uint32_t parameter) { mEvent->addEventMessage(cEventMessage(kind, parameter)); }
+    // Kinds 0 and 1 carry a value, 2 and 3 do not.
+    void post(uint8_t kind, uint32_t parameter) {
+        if (kind <= cEventMessage::KIND_ARRIVE)
+            mEvent->addEventMessage(cEventMessageParam<unsigned int>(kind, parameter));
+        else
+            mEvent->addEventMessage(cEventMessage(kind));
+    }
     // The messages posted so far become the previous frame's, as the game state's update does.
     void nextFrame() { mEvent->update(); }
 

@@ -37,8 +37,9 @@ TEST_F(sSpecThreadsTest, JobThreadsWriteTheStateUnderItsLock) {
                 event->setFlagByName("100_B", (i & 1) != 0);
                 event->setFloatByName("100_C", static_cast<float>(i));
                 event->registEventFlagRequest("100_B", static_cast<uint8_t>(t));
-                event->addEventMessage(cEventMessage(cEventMessage::KIND_SCRIPT, static_cast<uint32_t>(t)));
-                event->addEventMessage(cEventMessage(cEventMessage::KIND_DEFEAT, static_cast<uint32_t>(i)));
+                event->addEventMessage(cEventMessage(cEventMessage::KIND_SCRIPT));
+                event->addEventMessage(
+                    cEventMessageParam<unsigned int>(cEventMessage::KIND_DEFEAT, static_cast<uint32_t>(i)));
             }
         });
     }
