@@ -159,8 +159,9 @@ TEST_F(ActionTest, DecideActionSteps) {
              c.mDamage->mDamageTime = 12.0f;
              c.mDamage->mCrashRate = 2.0f;
              c.mDamageTimeLimit = 5;
+             c.setFlag(1, C::ACT_FLAG_DAMAGE);
          },
-         0,
+         -1,
          [](tCharacter& c) {
              EXPECT_EQ(c.mStiffTime[1], 0.0f);
              EXPECT_EQ(c.mStiffSlot, 0);
@@ -248,10 +249,10 @@ TEST_F(ActionTest, DecideActionSteps) {
         {"float", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_FLOAT, 0); }, 45, nullptr},
         {"strike", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_STRIKE, 0); }, 48, nullptr},
         {"vroll", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_VROLL, 0); }, 49, nullptr},
-        {"no reaction", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_NO_REACTION, 0); }, -1,
+        {"no reaction", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_NO_REACTION, 0); }, 0,
          [](tCharacter& c) { EXPECT_FALSE(c.getFlagWord(2) & C::STATE_FLAG_DAMAGE); }},
         {"take-down reaction is the script's",
-         [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_TDOWN, 0); }, -1, nullptr},
+         [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_TDOWN, 0); }, 0, nullptr},
         {"armoured by script",
          [&](tCharacter& c, tCharacter&) {
              damaged(c, cChrDamage::KIND_SMASH, 0);
@@ -259,7 +260,7 @@ TEST_F(ActionTest, DecideActionSteps) {
              c.setFlag(4, C::EX_FLAG_LAUNCH);
              c.getVelocity(2)->setSpeed(4.0f);
          },
-         -1,
+         0,  // no reaction: the frame goes on to the idle
          [](tCharacter& c) {
              EXPECT_FALSE(c.getFlagWord(4) & C::EX_FLAG_LAUNCH);
              EXPECT_EQ(c.getVelocity(2)->mSpeed, 0.0f);
@@ -269,13 +270,13 @@ TEST_F(ActionTest, DecideActionSteps) {
              damaged(c, cChrDamage::KIND_SMASH, 0);
              c.setFlag(C::kAbilityFlagWord, cChrAbility::FLAG_B_SP_ARMOR);
          },
-         -1, nullptr},
+         0, nullptr},  // no reaction: the frame goes on to the idle
         {"armoured by armour",
          [&](tCharacter& c, tCharacter&) {
              damaged(c, cChrDamage::KIND_SMASH, 0);
              c.mStatus->mArmor = 1.0f;
          },
-         -1, nullptr},
+         0, nullptr},  // no reaction: the frame goes on to the idle
         {"NoSpArmor hit goes through the armour",
          [&](tCharacter& c, tCharacter&) {
              damaged(c, cChrDamage::KIND_SMASH, 0);
@@ -351,7 +352,7 @@ TEST_F(ActionTest, DecideActionSteps) {
              c.setFlag(2, C::STATE_FLAG_TAKEON | C::STATE_FLAG_DEFAULT);
              c.mLandAction = -2;
          },
-         -1,  // Default went with the landing: no move either
+         0,  // no landing action: the frame goes on to the idle
          [](tCharacter& c) { EXPECT_FALSE(c.getFlagWord(2) & C::STATE_FLAG_TAKEON); }},
         {"landing -3 does nothing at all",
          [](tCharacter& c, tCharacter&) {
@@ -400,8 +401,9 @@ TEST_F(ActionTest, DecideActionSteps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
         tCharacter& character = make();
-        character.setFlag(2, C::STATE_FLAG_DEFAULT);
         c.mSetup(character, partner);
+        // As the frame runs them.
+        character.clearFrameRequests();
         EXPECT_EQ(character.decideAction(), c.mExpected);
         if (c.mCheck) c.mCheck(character);
     }
@@ -421,58 +423,75 @@ TEST_F(ActionTest, BorrowedScriptThatFailsToLoadIsLogged) {
     EXPECT_EQ(countInLog("tCharacter::updateAnmThrow: script load failed (" + path + ")"), 1u);
 }
 
-// The catch of a ledge, on a stage with a platform whose top is at 100 from x 50 on.
+// The catch of a ledge: each case has its own platform (top at 100, from 50 right of the
+// case's origin) on one stage.
 TEST_F(ActionTest, LedgeCatch) {
-    addCamera(Vec3(0, 0, 1000));
-    cBgObjectPlane noClimb;
+    addCamera(Vec3(0, 0, -1000));  // screen right is +x
+    cBgObjectPlane noClimb, wall;
     noClimb.mAttribute = iBgObject::ATTR_NO_CLIMB;
     struct Case {
         const char* mName;
-        std::function<void(GroundShapes&)> mStage;
+        std::function<void(GroundShapes&, float x)> mShapes;
         bool mbCatch;
     };
+    const auto platform = [](GroundShapes& s, float x, void* object = nullptr) {
+        s.floor(100, x + 50, x + 300, -500, 500, object);
+    };
     const Case cases[] = {
-        {"a plain ledge", [](GroundShapes&) {}, true},
-        {"a ceiling over the head", [](GroundShapes& s) {
-             s.quad({-10, 110, -500}, {40, 110, -500}, {40, 110, 500}, {-10, 110, 500});
+        {"a plain ledge", [&](GroundShapes& s, float x) { platform(s, x); }, true},
+        {"a ceiling over the head",
+         [&](GroundShapes& s, float x) {
+             platform(s, x);
+             s.quad({x - 10, 110, -500}, {x + 40, 110, -500}, {x + 40, 110, 500}, {x - 10, 110, 500});
          },
          false},
-        {"no room above the edge", [](GroundShapes& s) { s.floor(160, 40, 300); }, false},
-        {"a NoClimb ledge", [&](GroundShapes& s) { s.mShapes.back().mpObject = &noClimb; }, false},
-        {"a ledge too steep", [](GroundShapes& s) {
-             s.mShapes.pop_back();
-             s.quad({50, 100, -500}, {50, 100, 500}, {90, 210, 500}, {90, 210, -500});
+        {"no room above the edge",
+         [&](GroundShapes& s, float x) {
+             platform(s, x);
+             // A wall facing the character where it would stand.
+             s.quad({x + 60, 120, -500}, {x + 60, 120, 500}, {x + 60, 200, 500}, {x + 60, 200, -500}, &wall);
+         },
+         false},
+        {"a NoClimb ledge", [&](GroundShapes& s, float x) { platform(s, x, &noClimb); }, false},
+        {"a ledge too steep",
+         [](GroundShapes& s, float x) {
+             s.quad({x + 50, 100, -500}, {x + 50, 100, 500}, {x + 90, 210, 500}, {x + 90, 210, -500});
          },
          false},
     };
-    for (const Case& c : cases) {
+    GroundShapes shapes;
+    shapes.floor(0, -3000, 3000);
+    const auto originOf = [](size_t i) { return -2500.0f + 1000.0f * static_cast<float>(i); };
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].mShapes(shapes, originOf(i));
+    addStage(shapes);
+    tCharacter* heroine = player("Yorune");
+    ASSERT_NE(heroine, nullptr);
+    ASSERT_TRUE(heroine->isPlayer());
+    const_cast<cChrDatabase*>(heroine->mDatabase)->mHeight = 100;
+    heroine->setFrameDelta(1.0f);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.mName);
-        GroundShapes shapes;
-        shapes.floor(0, -500, 500).floor(100, 50, 300);
-        c.mStage(shapes);
-        addStage(shapes);
-        tCharacter* heroine = player("Yorune");
-        ASSERT_NE(heroine, nullptr);
-        ASSERT_TRUE(heroine->isPlayer());
-        const_cast<cChrDatabase*>(heroine->mDatabase)->mHeight = 100;
-        heroine->setFrameDelta(1.0f);
-        heroine->setPosition(Vec3(20, 10, 0));
-        heroine->mCenter = Vec3(20, 60, 0);
-        heroine->mAngle.y = 90.0f;  // facing -x: the room check looks away from the edge
+        const float x = originOf(i);
+        heroine->setPosition(Vec3(x + 20, 10, 0));
+        heroine->mCenter = Vec3(x + 20, 60, 0);
+        heroine->mAngle.y = -90.0f;  // facing +x, toward the edge
+        heroine->clearFlag(1, ~0u);
+        heroine->clearFlag(2, ~0u);
         heroine->setFlag(1, C::ACT_FLAG_FLOAT | C::ACT_FLAG_MOVE);
         heroine->setFlag(2, C::STATE_FLAG_FLOAT | C::STATE_FLAG_FIELD);
         heroine->mInput->mButtons = 1u;  // right
+        heroine->getVelocity(1)->setSpeed(0.0f);
         EXPECT_TRUE(heroine->canGrabLedge());
         EXPECT_EQ(heroine->decideAction(), c.mbCatch ? 14 : -1);
         if (c.mbCatch) {
-            EXPECT_NEAR(heroine->mCatchPos.x, 70.0f, 1e-3f);
+            EXPECT_NEAR(heroine->mCatchPos.x, x + 70.0f, 1e-3f);
             EXPECT_NEAR(heroine->mCatchPos.y, 100.0f, 1e-3f);
             EXPECT_EQ(heroine->mCatchPos.z, 0.0f);
             EXPECT_NEAR(heroine->mCatchNormal.y, 1.0f, 1e-4f);
         }
         heroine->getVelocity(1)->setSpeed(6.0f);
         EXPECT_FALSE(heroine->canGrabLedge()) << "rising too fast";
-        heroine->kill();
     }
 }
 
@@ -859,7 +878,7 @@ TEST_F(ActionTest, LaunchMotion) {
         bool mbWarned;
     };
     const Case cases[] = {
-        {"plain launch", 20, 0, kNan, -0.5f, kNan, false},
+        {"plain launch", 20, 0, kNan, -1.0f, kNan, false},
         {"override", 20, 0, -2.0f, -2.0f, kNan, false},
         {"offset: the fall takes the rest", 20, 5, kNan, -10.0f / 15.0f, -10.0f / 15.0f * 225.0f / 25.0f, false},
         {"no rise", 2, -1, kNan, -0.98f, kNan, true},
@@ -874,6 +893,7 @@ TEST_F(ActionTest, LaunchMotion) {
         launch.mDistance = 40.0f;
         launch.mSpeed = 10.0f;
         launch.mGravity = c.mGravity;
+        character.mFallGravity = kNan;
         mark();
         character.startDamageMotion(launch);
         EXPECT_NEAR(character.getVelocity(0)->mSpeed, -40.0f / c.mTime, 1e-5f);

@@ -28,7 +28,7 @@ protected:
     // The main track playing the walk (60 frames) once, at the frame and speed.
     static Vx::cAnimation& walk(tCharacter& c, float frame, float speed, bool running) {
         CHR_ANM_REQUEST_T request = chrMove_initAnimationRequest();
-        request.mKey = static_cast<uint32_t>(c.findAnimationByName(yoha::tools::kPresetWalk));
+        request.mKey = static_cast<uint32_t>(c.findAnimationByName("anm_walk"));
         request.mLoop = 0;
         EXPECT_TRUE(chrMove_applyAnimationRequest(request, c));
         Vx::cAnimation& player = *c.getAnimationTrack(0, false);

@@ -145,8 +145,13 @@ TEST_F(QuestValueTest, EventReceiveCountsThePreviousFramesMessages) {
     food.mMenus[0].mpDatabase = mFish;  // a food, not a dish: its flags are not read
     post(cEventMessage::KIND_DINNER, 0);
     post(cEventMessage::KIND_SCRIPT, 0);
-    post(cEventMessage::KIND_SCRIPT, 5);
-    post(cEventMessage::KIND_SCRIPT, 6);
+    post(cEventMessage::KIND_SCRIPT, 0);  // a signal carries no value: one message, counted once
+    nextFrame();
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 0, 1, 0}));
+    post(cEventMessage::KIND_SCRIPT, 0);
+    nextFrame();
+    counts();
+    post(cEventMessage::KIND_SCRIPT, 0);
     nextFrame();
     EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 0, 3, 0})) << "the count may pass the quota";
     food.mMenus[3].mpDatabase = mTea;
