@@ -6,6 +6,8 @@
 #include <limits>
 #include <mutex>
 
+#include "audio/cAudioChannel.h"
+#include "audio/sAudio.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrTeam.h"
 #include "character/sCharacter.h"
@@ -14,11 +16,9 @@
 #include "combat/cAttackData.h"
 #include "effect/cEftGroup.h"
 #include "effect/sEffect.h"
-#include "audio/cAudioChannel.h"
-#include "audio/sAudio.h"
 #include "flow/iGame.h"
 #include "flow/sAction.h"
-#include "system/Hash.h"
+#include "items/cEnchantDatabase.h"
 #include "model/cModel.h"
 #include "particle/sEffect.h"
 #include "quest/iRTTicket.h"
@@ -26,10 +26,10 @@
 #include "stage/iBgObject.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
-#include "items/cEnchantDatabase.h"
 #include "state/cSpecCharacter.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
+#include "system/Hash.h"
 #include "system/sLogger.h"
 #include "village/cEventMessage.h"
 
@@ -60,9 +60,10 @@ enum : int32_t {
 };
 // Action bits that say the character is busy: anything but standing, sitting, floating,
 // stepping, moving, moving back and re-entry.
-constexpr uint32_t kIdleActBits = tCharacter::ACT_FLAG_STAND | tCharacter::ACT_FLAG_SIT | tCharacter::ACT_FLAG_FLOAT |
-                                  tCharacter::ACT_FLAG_STEP | tCharacter::ACT_FLAG_MOVE |
-                                  tCharacter::ACT_FLAG_BACK_MOVE | tCharacter::ACT_FLAG_REENTER;
+constexpr uint32_t kIdleActBits = tCharacter::ACT_FLAG_STAND | tCharacter::ACT_FLAG_SIT |
+                                  tCharacter::ACT_FLAG_FLOAT | tCharacter::ACT_FLAG_STEP |
+                                  tCharacter::ACT_FLAG_MOVE | tCharacter::ACT_FLAG_BACK_MOVE |
+                                  tCharacter::ACT_FLAG_REENTER;
 // The six action buttons of the input.
 constexpr uint32_t kActionButtons = 0xFC0u;
 constexpr uint32_t kJumpButton = 1u << 9;
@@ -153,8 +154,8 @@ int32_t tCharacter::decideAction() {
         mStiffTime[slot] -= getFrameDelta();
         if (mStiffTime[slot] < kEpsilon) {
             const uint32_t act = getFlagWord(1);
-            const bool held = (act & ACT_FLAG_TDOWN) ||
-                              ((act & ACT_FLAG_DAMAGE) && (act & ACT_FLAG_FLOAT) && (getFlagWord(4) & EX_FLAG_NO_EVADE));
+            const bool held = (act & ACT_FLAG_TDOWN) || ((act & ACT_FLAG_DAMAGE) && (act & ACT_FLAG_FLOAT) &&
+                                                         (getFlagWord(4) & EX_FLAG_NO_EVADE));
             if (held) {
                 mStiffTime[slot] = kEpsilon;
             } else {
@@ -260,7 +261,8 @@ int32_t tCharacter::updateAnmThrow() {
         if (!partner) {
             ok = false;
         } else if (mThrowAction >= ACTION_BORROWED) {
-            const std::string path = partner->mDatabase ? partner->mDatabase->makeScriptPath(1) : std::string();
+            const std::string path =
+                partner->mDatabase ? partner->mDatabase->makeScriptPath(1) : std::string();
             if (!mThrowScript || mThrowScript->getName() != path) {
                 mThrowScript.reset();
                 auto script = std::make_unique<tScriptCmd>(path, nullptr);
@@ -321,12 +323,18 @@ int32_t tCharacter::selectDamageAction() {
 
     setFlag(0, CHR_FLAG_CHANGE_ANM);
     switch (mDamage->mKind) {
-    case cChrDamage::KIND_SMASH: return 46;
-    case cChrDamage::KIND_BOUND: return 47;
-    case cChrDamage::KIND_FLOAT: return ACTION_FLOAT;
-    case cChrDamage::KIND_STRIKE: return 48;
-    case cChrDamage::KIND_VROLL: return 49;
-    default: break;
+        case cChrDamage::KIND_SMASH:
+            return 46;
+        case cChrDamage::KIND_BOUND:
+            return 47;
+        case cChrDamage::KIND_FLOAT:
+            return ACTION_FLOAT;
+        case cChrDamage::KIND_STRIKE:
+            return 48;
+        case cChrDamage::KIND_VROLL:
+            return 49;
+        default:
+            break;
     }
     if (dead) {
         if ((getFlagWord(2) & STATE_FLAG_FLOAT) || (getFlagWord(1) & ACT_FLAG_FLOAT)) {
@@ -385,19 +393,20 @@ void tCharacter::startDamageMotion(const cChrDamage::LAUNCH_T& launch) {
     }
     if (getFlagWord(2) & STATE_FLAG_FLOAT) {
         switch (mDamage->mKind) {
-        case cChrDamage::KIND_SMASH:
-        case cChrDamage::KIND_BOUND:
-            if (gravity) gravity->mSpeed = launch.mSpeed - 20.0f;
-            break;
-        case cChrDamage::KIND_FLOAT:
-            if (gravity) gravity->mSpeed = launch.mSpeed + 6.0f;
-            break;
-        case cChrDamage::KIND_STRIKE:
-        case cChrDamage::KIND_VROLL:
-            if (move) move->mSpeed -= 10.0f;
-            if (gravity) gravity->mSpeed = launch.mSpeed + 6.0f;
-            break;
-        default: break;
+            case cChrDamage::KIND_SMASH:
+            case cChrDamage::KIND_BOUND:
+                if (gravity) gravity->mSpeed = launch.mSpeed - 20.0f;
+                break;
+            case cChrDamage::KIND_FLOAT:
+                if (gravity) gravity->mSpeed = launch.mSpeed + 6.0f;
+                break;
+            case cChrDamage::KIND_STRIKE:
+            case cChrDamage::KIND_VROLL:
+                if (move) move->mSpeed -= 10.0f;
+                if (gravity) gravity->mSpeed = launch.mSpeed + 6.0f;
+                break;
+            default:
+                break;
         }
         if (gravity) gravity->mAcceleration = kDamageGravity;
     } else if ((getFlagWord(4) & EX_FLAG_LAUNCH) && gravity) {
@@ -419,7 +428,8 @@ bool tCharacter::isArmored(bool honourNoSpArmor) const {
     const cSpecCharacter* heroine = spec ? spec->getCharacter() : nullptr;
     if (!heroine) return false;
     for (const ACTIVE_ENCHANT_T& active : heroine->mActiveEnchants) {
-        if (active.mpEntry && active.mpEntry->mCode == kArmorEnchant && active.mSubType == 0 && active.mLevel != 0)
+        if (active.mpEntry && active.mpEntry->mCode == kArmorEnchant && active.mSubType == 0 &&
+            active.mLevel != 0)
             return true;
     }
     return false;
@@ -455,7 +465,8 @@ bool tCharacter::finishDeath() {
         mSpeak->requestVoice(cChrDatabase::VOICE_DEAD);
         if (sSpec* spec = sSpec::get()) {
             if (cSpecEvent* event = spec->getEvent()) {
-                event->addEventMessage(cEventMessageParam<unsigned int>(cEventMessage::KIND_DEFEAT, mNameHash));
+                event->addEventMessage(
+                    cEventMessageParam<unsigned int>(cEventMessage::KIND_DEFEAT, mNameHash));
                 if (mTeam && (mTeam->getFlags() & cChrTeam::FLAG_OPPONENT_TEAM))
                     event->dispatchMessage(cRTTicketEnemyDestroy::cMessage(this));
             }
@@ -466,14 +477,16 @@ bool tCharacter::finishDeath() {
     return !(getFlagWord(2) & STATE_FLAG_GUARD);
 }
 
-bool tCharacter::updateAttachedFx(const char* path, const char* joint, const Vx::Vec3& offset, uint32_t flags) {
+bool tCharacter::updateAttachedFx(const char* path, const char* joint, const Vx::Vec3& offset,
+                                  uint32_t flags) {
     ::sEffect* resources = ::sEffect::get();
     Vx::sEffect* effects = Vx::sEffect::get();
     const uint32_t hash = Vx::hashString(path);
     const Vx::cEftResChain* resource = resources ? resources->findResource(hash) : nullptr;
     Vx::cEftGroup* group =
-        effects && resource ? effects->spawn(resource, Vx::cAttachmentRot(createJointAttachment(joint, offset), Vx::Vec3()))
-                            : nullptr;
+        effects && resource
+            ? effects->spawn(resource, Vx::cAttachmentRot(createJointAttachment(joint, offset), Vx::Vec3()))
+            : nullptr;
     EFFECT_T record;
     record.mNameHash = hash;
     record.mFlags = flags;
@@ -546,18 +559,21 @@ void tCharacter::beginAction() {
         Vx::sEffect* effects = Vx::sEffect::get();
         Vx::sAudio* audio = Vx::sAudio::get();
         for (EFFECT_T& record : mEffects) {
-            if (!(record.mFlags & EFFECT_T::FLAG_ACTION) || (record.mFlags & EFFECT_T::FLAG_STOPPED)) continue;
+            if (!(record.mFlags & EFFECT_T::FLAG_ACTION) || (record.mFlags & EFFECT_T::FLAG_STOPPED))
+                continue;
             if (effects && record.mGroupId != 0) {
                 if (Vx::cEftGroup* group = effects->findGroup(record.mGroupId)) group->fadeOut();
             }
             if (audio && record.mChannel != 0) {
                 // 1/15 of full volume a frame.
-                if (Vx::cAudioChannel* channel = audio->findChannel(record.mChannel); channel && channel->isLiveChannel())
+                if (Vx::cAudioChannel* channel = audio->findChannel(record.mChannel);
+                    channel && channel->isLiveChannel())
                     channel->stop(15);
             }
             record.mFlags |= EFFECT_T::FLAG_STOPPED;
         }
-        std::erase_if(mEffects, [](const EFFECT_T& record) { return (record.mFlags & EFFECT_T::FLAG_ACTION) != 0; });
+        std::erase_if(mEffects,
+                      [](const EFFECT_T& record) { return (record.mFlags & EFFECT_T::FLAG_ACTION) != 0; });
     }
     if (mFacial) mFacial->onActionStart();
     if (!mActionMarkKeep) mActionMark = -1;
@@ -600,9 +616,11 @@ void tCharacter::updateTimers(float dt) {
 // --- Ledges --------------------------------------------------------------------------------
 
 bool tCharacter::canGrabLedge() const {
-    if (!isPlayer() || !currentStage() || (getFlagWord(0) & CHR_FLAG_DEAD) || mAction == ACTION_LEDGE) return false;
+    if (!isPlayer() || !currentStage() || (getFlagWord(0) & CHR_FLAG_DEAD) || mAction == ACTION_LEDGE)
+        return false;
     const uint32_t act = getFlagWord(1);
-    if (!(act & ACT_FLAG_FLOAT) || !(act & ACT_FLAG_MOVE) || !(getFlagWord(2) & STATE_FLAG_FIELD)) return false;
+    if (!(act & ACT_FLAG_FLOAT) || !(act & ACT_FLAG_MOVE) || !(getFlagWord(2) & STATE_FLAG_FIELD))
+        return false;
     if (!mInput || !(mInput->mButtons & cChrInput::kDirectionBits)) return false;
     return mVelocities[1] && mVelocities[1]->mSpeed <= 5.0f;
 }
@@ -649,11 +667,13 @@ bool tCharacter::findCatchPoint(RAY_HIT_T& hit) const {
     const float r = mAngle.y * 3.14159265f / 180.0f;
     const Vx::Vec3 q(mCenter.x + 50.0f * std::sin(r), p.y, mCenter.z + 50.0f * std::cos(r));
     Vx::cResourceCollisionGrid::BOX_QUERY_T box;
-    box.mBox.mMin = Vx::Vec3(std::min(p.x - 25.0f, q.x), std::min(p.y - 25.0f, q.y), std::min(p.z - 25.0f, q.z));
-    box.mBox.mMax = Vx::Vec3(std::max(p.x + 25.0f, q.x), std::max(p.y + 25.0f, q.y), std::max(p.z + 25.0f, q.z));
+    box.mBox.mMin =
+        Vx::Vec3(std::min(p.x - 25.0f, q.x), std::min(p.y - 25.0f, q.y), std::min(p.z - 25.0f, q.z));
+    box.mBox.mMax =
+        Vx::Vec3(std::max(p.x + 25.0f, q.x), std::max(p.y + 25.0f, q.y), std::max(p.z + 25.0f, q.z));
     box.mDirection = Vx::Vec3(-std::sin(r), 0.0f, -std::cos(r));
-    for (const Vx::cResourceCollisionGrid* grid : {stage->getStaticGrid(),
-                                                   static_cast<const Vx::cResourceCollisionGrid*>(stage->getDynamicGrid())}) {
+    for (const Vx::cResourceCollisionGrid* grid :
+         {stage->getStaticGrid(), static_cast<const Vx::cResourceCollisionGrid*>(stage->getDynamicGrid())}) {
         if (grid && grid->findOverlappingObject(box)) return false;
     }
     return true;
@@ -755,8 +775,9 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
     for (;; p += kInputEntrySize) {
         if (mInputTableEnd && (p >= mInputTableEnd || static_cast<size_t>(mInputTableEnd - p) < 2)) {
             if (mInputTableWarned != mInputTable) {
-                VX_WARNING("tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
-                           mName.c_str());
+                VX_WARNING(
+                    "tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
+                    mName.c_str());
                 mInputTableWarned = mInputTable;
             }
             break;
@@ -765,8 +786,9 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
         if (kind == kInputTableEnd) break;
         if (mInputTableEnd && static_cast<size_t>(mInputTableEnd - p) < kInputEntrySize) {
             if (mInputTableWarned != mInputTable) {
-                VX_WARNING("tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
-                           mName.c_str());
+                VX_WARNING(
+                    "tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
+                    mName.c_str());
                 mInputTableWarned = mInputTable;
             }
             break;
@@ -774,7 +796,8 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
         static constexpr uint32_t kWordOfKind[7] = {0, 1, 2, 4, 3, 4, 5};
         const uint32_t word = kind <= 6 ? mInput->getWord(kWordOfKind[kind]) : 0u;
         if (fromAttack) {
-            if (kind != 5 || (state & STATE_FLAG_COMBO) || (act & ACT_FLAG_THROW) || !(mButton2Window & 1u)) continue;
+            if (kind != 5 || (state & STATE_FLAG_COMBO) || (act & ACT_FLAG_THROW) || !(mButton2Window & 1u))
+                continue;
         } else if ((act & ACT_FLAG_JUMP) && (kind != 5 || !early)) {
             continue;
         }
@@ -785,7 +808,8 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
         const uint32_t forbidden = readU32(p + 16);
         if (direction != 0) {
             const uint32_t current = mInput->mButtons;
-            if ((flags & kInputFlagExact) ? (current & cChrInput::kDirectionBits) != direction : !(current & direction))
+            if ((flags & kInputFlagExact) ? (current & cChrInput::kDirectionBits) != direction
+                                          : !(current & direction))
                 continue;
         }
         if ((word & buttons) != buttons) continue;
@@ -818,7 +842,8 @@ int32_t tCharacter::selectMoveAction() {
     if ((state & STATE_FLAG_FLOAT) && !(getFlagWord(5) & SUB_FLAG_FLY)) return -1;
     if (!(state & STATE_FLAG_DEFAULT) && (act & ~kIdleActBits)) return -1;
     mJumpCount = 0;
-    if (!mInput || mInput->mStrength < kEpsilon) return (getFlagWord(3) & SWITCH_FLAG_IDLE) ? -1 : ACTION_IDLE;
+    if (!mInput || mInput->mStrength < kEpsilon)
+        return (getFlagWord(3) & SWITCH_FLAG_IDLE) ? -1 : ACTION_IDLE;
     if (!mDatabase || !(mDatabase->mFlag & cChrDatabase::FLAG_TURN_DISABLE)) {
         const Vx::Vec3 d = cChrInput::screenToWorld(mInput->mStick);
         if (freeDepth() || std::fabs(d.x) >= 0.25f) {
@@ -848,12 +873,14 @@ int32_t tCharacter::selectJumpAction() {
     }
     if (!(word & kJumpButton)) return -1;
     if ((mAction == ACTION_JUMP || mAction == ACTION_AIR_JUMP) && mActionTime < 10.0f) return -1;
-    if (!(abilities & cChrAbility::FLAG_B_INFINITY_JUMP) && mJumpCount >= (mDatabase ? mDatabase->mMultiJump : 1))
+    if (!(abilities & cChrAbility::FLAG_B_INFINITY_JUMP) &&
+        mJumpCount >= (mDatabase ? mDatabase->mMultiJump : 1))
         return -1;
     setFlag(2, STATE_FLAG_DEFAULT);
     setFlag(1, ACT_FLAG_REENTER);
     ++mJumpCount;
-    if ((getFlagWord(2) & STATE_FLAG_FLOAT) || (act & (ACT_FLAG_FLOAT | ACT_FLAG_JUMP))) return ACTION_AIR_JUMP;
+    if ((getFlagWord(2) & STATE_FLAG_FLOAT) || (act & (ACT_FLAG_FLOAT | ACT_FLAG_JUMP)))
+        return ACTION_AIR_JUMP;
     if (const auto* ground = static_cast<const iBgObject*>(mGroundObject);
         (mInput->mButtons & kDownButton) && mGroundKind != 0 && ground &&
         (ground->mAttribute & iBgObject::ATTR_THROUGH_DOWN)) {

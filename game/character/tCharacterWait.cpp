@@ -55,7 +55,9 @@ uint32_t tCharacter::getFlagWord(uint32_t word) const {
     if (word >= kAttackFWord && word <= kThrowFWord) {
         const cAttackData* data = mAttack ? mAttack->getCurrentData() : nullptr;
         if (!data) return 0u;
-        return word == kAttackFWord ? data->AttackF : word == kAttributeFWord ? data->AttributeF : data->ThrowF;
+        return word == kAttackFWord      ? data->AttackF
+               : word == kAttributeFWord ? data->AttributeF
+                                         : data->ThrowF;
     }
     return 0u;
 }
@@ -95,62 +97,72 @@ bool tCharacter::testWait(uint8_t kind, uint8_t track, float value) {
     const float dt = getFrameDelta();
     const uint32_t state = getFlagWord(2);
     switch (kind) {
-    case 0: return value > mAge + dt;
-    case 1: return value > mActionTime + dt;
-    case 2:
-    case 3:
-    case 4: {
-        const Vx::cAnimation* player = getAnimationTrack(track, false);
-        if (!player || !player->hasAnimation()) return false;
-        if (kind == 4) return player->mbPlaying != 0;
-        const float frame = kind == 3 ? value * player->getLength() : value;
-        return shortOfFrame(*player, frame, dt);
-    }
-    case 5: return !(state & STATE_FLAG_DEFAULT);
-    case 6: {
-        const uint8_t attack = mAttack->getState();
-        return !(state & (STATE_FLAG_HIT | STATE_FLAG_GUARD_HIT)) &&
-               (attack == cAttack::STATE_WAIT || attack == cAttack::STATE_ACTIVE);
-    }
-    case 7:
-    case 8:
-    case 9: return mStiffTime[kind - 6] > kEpsilon;
-    case 10:
-    case 11: {
-        const cChrVelocity* gravity = mVelocities[1].get();
-        if (gravity && gravity->mSpeed > kEpsilon) return true;
-        if (!hasVerticalMotion()) return false;
-        if (kind == 10) return (state & STATE_FLAG_FLOAT) && !(state & STATE_FLAG_FALL);
-        return (state & STATE_FLAG_FLOAT) != 0;
-    }
-    case 12:
-        return mEasePosX.isActive() || mEasePosY.isActive() || mEasePosZ.isActive() ||
-               (mMoveTarget && mMoveTarget->isActive()) || (mMoveCurve && mMoveCurve->getPointCount() >= 4);
-    case 13: {
-        if (!mMoveTarget || !mMoveTarget->isActive() || mMoveTarget->mIndex >= mMoveTarget->mPoints.size())
+        case 0:
+            return value > mAge + dt;
+        case 1:
+            return value > mActionTime + dt;
+        case 2:
+        case 3:
+        case 4: {
+            const Vx::cAnimation* player = getAnimationTrack(track, false);
+            if (!player || !player->hasAnimation()) return false;
+            if (kind == 4) return player->mbPlaying != 0;
+            const float frame = kind == 3 ? value * player->getLength() : value;
+            return shortOfFrame(*player, frame, dt);
+        }
+        case 5:
+            return !(state & STATE_FLAG_DEFAULT);
+        case 6: {
+            const uint8_t attack = mAttack->getState();
+            return !(state & (STATE_FLAG_HIT | STATE_FLAG_GUARD_HIT)) &&
+                   (attack == cAttack::STATE_WAIT || attack == cAttack::STATE_ACTIVE);
+        }
+        case 7:
+        case 8:
+        case 9:
+            return mStiffTime[kind - 6] > kEpsilon;
+        case 10:
+        case 11: {
+            const cChrVelocity* gravity = mVelocities[1].get();
+            if (gravity && gravity->mSpeed > kEpsilon) return true;
+            if (!hasVerticalMotion()) return false;
+            if (kind == 10) return (state & STATE_FLAG_FLOAT) && !(state & STATE_FLAG_FALL);
+            return (state & STATE_FLAG_FLOAT) != 0;
+        }
+        case 12:
+            return mEasePosX.isActive() || mEasePosY.isActive() || mEasePosZ.isActive() ||
+                   (mMoveTarget && mMoveTarget->isActive()) ||
+                   (mMoveCurve && mMoveCurve->getPointCount() >= 4);
+        case 13: {
+            if (!mMoveTarget || !mMoveTarget->isActive() ||
+                mMoveTarget->mIndex >= mMoveTarget->mPoints.size())
+                return false;
+            return Vx::Vec3::length(mMoveTarget->mPoints[mMoveTarget->mIndex] - mPos) > value;
+        }
+        case 15:
+            return mEaseYaw.isActive();
+        case 16:
+            return (state & STATE_FLAG_SCREEN_OUT) != 0;
+        case 17:
+            return !(state & STATE_FLAG_SCREEN_OUT);
+        case 18: {
+            const sCharacter* characters = sCharacter::get();
+            const tCharacter* player = characters ? characters->getPlayer() : nullptr;
+            if (!player || player == this) return false;
+            Vx::Vec3 toward = mCenter - player->mCenter;
+            const float length = Vx::Vec3::length(toward);
+            toward = length < kEpsilon ? Vx::Vec3(0.0f, 1.0f, 0.0f) : toward * (1.0f / length);
+            const Vx::Vec3 back(player->mMatrix.r2.x, player->mMatrix.r2.y, player->mMatrix.r2.z);
+            return Vx::Vec3::dot(back, toward) > value;
+        }
+        case 19: {
+            if (getFlagWord(5) & SUB_FLAG_TALK_WAIT) return true;
+            const sAction* action = actionProcess();
+            const cDemoTalk* talk = action ? action->mDemo.mTalk.get() : nullptr;
+            return talk && talk->isRunning() && talk->namesCharacter(mNameHash);
+        }
+        default:
             return false;
-        return Vx::Vec3::length(mMoveTarget->mPoints[mMoveTarget->mIndex] - mPos) > value;
-    }
-    case 15: return mEaseYaw.isActive();
-    case 16: return (state & STATE_FLAG_SCREEN_OUT) != 0;
-    case 17: return !(state & STATE_FLAG_SCREEN_OUT);
-    case 18: {
-        const sCharacter* characters = sCharacter::get();
-        const tCharacter* player = characters ? characters->getPlayer() : nullptr;
-        if (!player || player == this) return false;
-        Vx::Vec3 toward = mCenter - player->mCenter;
-        const float length = Vx::Vec3::length(toward);
-        toward = length < kEpsilon ? Vx::Vec3(0.0f, 1.0f, 0.0f) : toward * (1.0f / length);
-        const Vx::Vec3 back(player->mMatrix.r2.x, player->mMatrix.r2.y, player->mMatrix.r2.z);
-        return Vx::Vec3::dot(back, toward) > value;
-    }
-    case 19: {
-        if (getFlagWord(5) & SUB_FLAG_TALK_WAIT) return true;
-        const sAction* action = actionProcess();
-        const cDemoTalk* talk = action ? action->mDemo.mTalk.get() : nullptr;
-        return talk && talk->isRunning() && talk->namesCharacter(mNameHash);
-    }
-    default: return false;
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include "character/cChrDatabase.h"
 #include "character/tCharacter.h"
+#include "character/tChrPostProcess.h"
+#include "character/tChrPreProcess.h"
 #include "combat/cAttack.h"
 #include "game/character/GroundWorld.h"
 #include "quest/iRTTicketMessage.h"
@@ -54,6 +56,19 @@ std::vector<uint8_t> inputTable(const std::vector<InputEntry>& entries, bool end
     return bytes;
 }
 
+// A character script that asks each frame whether its action changed and keeps every action
+// it was told to start.
+class ActionRecordingScript : public tScriptCmd {
+public:
+    explicit ActionRecordingScript(tCharacter& owner)
+        : tScriptCmd(nullptr, 0, "Actions", nullptr), mOwner(owner) {}
+    void updateA() override {
+        if (mOwner.applyActionRequest(this)) mActions.push_back(mOwner.mAction);
+    }
+    tCharacter& mOwner;
+    std::vector<int32_t> mActions;
+};
+
 class ActionTest : public yoha::test::GroundWorld {
 protected:
     // A villager on no stage, its creation request consumed, one frame of delta 1.
@@ -86,7 +101,8 @@ TEST_F(ActionTest, DecideActionSteps) {
     };
     const Case cases[] = {
         {"nothing forced: idle", [](tCharacter&, tCharacter&) {}, 0, nullptr},
-        {"idle switch: nothing", [](tCharacter& c, tCharacter&) { c.setFlag(3, C::SWITCH_FLAG_IDLE); }, -1, nullptr},
+        {"idle switch: nothing", [](tCharacter& c, tCharacter&) { c.setFlag(3, C::SWITCH_FLAG_IDLE); }, -1,
+         nullptr},
         {"thrower takes the throw action",
          [](tCharacter& c, tCharacter&) {
              c.setFlag(5, C::SUB_FLAG_THROWING | 4u);
@@ -208,8 +224,8 @@ TEST_F(ActionTest, DecideActionSteps) {
              c.setFlag(1, C::ACT_FLAG_DAMAGE | C::ACT_FLAG_TDOWN);
          },
          -1, nullptr},
-        {"fall", [](tCharacter& c, tCharacter&) { c.setFlag(2, C::STATE_FLAG_FALL | C::STATE_FLAG_TAKEON); }, 12,
-         [](tCharacter& c) { EXPECT_FALSE(c.getFlagWord(2) & C::STATE_FLAG_TAKEON); }},
+        {"fall", [](tCharacter& c, tCharacter&) { c.setFlag(2, C::STATE_FLAG_FALL | C::STATE_FLAG_TAKEON); },
+         12, [](tCharacter& c) { EXPECT_FALSE(c.getFlagWord(2) & C::STATE_FLAG_TAKEON); }},
         {"fall while already falling",
          [](tCharacter& c, tCharacter&) {
              c.setFlag(2, C::STATE_FLAG_FALL);
@@ -228,10 +244,14 @@ TEST_F(ActionTest, DecideActionSteps) {
              c.mAction = 30;
          },
          0, nullptr},
-        {"flinch point 0", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_NONE, 0); }, 40, nullptr},
-        {"flinch point 1", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_NONE, 1); }, 41, nullptr},
-        {"flinch point 2", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_NONE, 2); }, 42, nullptr},
-        {"flinch point 3", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_NONE, 3); }, 41, nullptr},
+        {"flinch point 0", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_NONE, 0); }, 40,
+         nullptr},
+        {"flinch point 1", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_NONE, 1); }, 41,
+         nullptr},
+        {"flinch point 2", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_NONE, 2); }, 42,
+         nullptr},
+        {"flinch point 3", [&](tCharacter& c, tCharacter&) { damaged(c, cChrDamage::KIND_NONE, 3); }, 41,
+         nullptr},
         {"seated flinch",
          [&](tCharacter& c, tCharacter&) {
              damaged(c, cChrDamage::KIND_NONE, 1);
@@ -295,11 +315,13 @@ TEST_F(ActionTest, DecideActionSteps) {
              EXPECT_EQ(c.mDamage->mKind, cChrDamage::KIND_FLOAT);
              EXPECT_TRUE(c.getFlagWord(4) & C::EX_FLAG_LAUNCH);
          }},
-        {"dead on the ground", [](tCharacter& c, tCharacter&) { c.setFlag(0, C::CHR_FLAG_DEAD); }, 51, nullptr},
+        {"dead on the ground", [](tCharacter& c, tCharacter&) { c.setFlag(0, C::CHR_FLAG_DEAD); }, 51,
+         nullptr},
         {"guard", [](tCharacter& c, tCharacter&) { c.setFlag(2, C::STATE_FLAG_GUARD); }, 21,
          [](tCharacter& c) { EXPECT_FALSE(c.getFlagWord(2) & C::STATE_FLAG_GUARD); }},
-        {"guard in the air", [](tCharacter& c, tCharacter&) { c.setFlag(2, C::STATE_FLAG_GUARD | C::STATE_FLAG_FLOAT); },
-         22, nullptr},
+        {"guard in the air",
+         [](tCharacter& c, tCharacter&) { c.setFlag(2, C::STATE_FLAG_GUARD | C::STATE_FLAG_FLOAT); }, 22,
+         nullptr},
         {"air recovery mode 0",
          [](tCharacter& c, tCharacter&) {
              c.setFlag(2, C::STATE_FLAG_FLOAT);
@@ -563,7 +585,8 @@ TEST_F(ActionTest, BeginActionResets) {
 
     tCharacter& character = make();
     character.setFlag(0, C::CHR_FLAG_CHANGE_ANM);
-    character.setFlag(5, C::SUB_FLAG_FACE_MOVE | C::SUB_FLAG_ARMOR | (1u << 3) | (1u << 12) | C::SUB_FLAG_FLY);
+    character.setFlag(5,
+                      C::SUB_FLAG_FACE_MOVE | C::SUB_FLAG_ARMOR | (1u << 3) | (1u << 12) | C::SUB_FLAG_FLY);
     character.setFlag(2, C::STATE_FLAG_HIT | C::STATE_FLAG_GUARD_HIT | C::STATE_FLAG_FLOAT);
     character.setFlag(3, C::SWITCH_FLAG_CHASE | C::SWITCH_FLAG_IDLE | C::SWITCH_FLAG_FALL | 0x80000000u);
     character.mAngle.x = 30.0f;
@@ -619,81 +642,103 @@ TEST_F(ActionTest, InputTable) {
     };
     const Case cases[] = {
         {"the later of two matches wins",
-         {{.mKind = 1, .mButtons = kAttackW, .mAction = 100}, {.mKind = 1, .mButtons = kAttackW, .mAction = 101}},
-         [](tCharacter& c) { c.mInput->mTrigger = kAttackW; }, false, 101},
+         {{.mKind = 1, .mButtons = kAttackW, .mAction = 100},
+          {.mKind = 1, .mButtons = kAttackW, .mAction = 101}},
+         [](tCharacter& c) { c.mInput->mTrigger = kAttackW; },
+         false,
+         101},
         {"every button bit is needed",
          {{.mKind = 1, .mButtons = kAttackW | kAttackS, .mAction = 100}},
-         [](tCharacter& c) { c.mInput->mTrigger = kAttackW; }, false, -1},
+         [](tCharacter& c) { c.mInput->mTrigger = kAttackW; },
+         false,
+         -1},
         {"kind 2: a short press",
          {{.mKind = 2, .mButtons = kAttackW, .mAction = 102}},
          [](tCharacter& c) {
              c.mInput->mRelease = kAttackW;
              c.mInput->mHoldTimeOld[6] = 15.0f;
          },
-         false, 102},
+         false,
+         102},
         {"kind 2: a long press does not count",
          {{.mKind = 2, .mButtons = kAttackW, .mAction = 102}},
          [](tCharacter& c) {
              c.mInput->mRelease = kAttackW;
              c.mInput->mHoldTimeOld[6] = 16.0f;
          },
-         false, -1},
+         false,
+         -1},
         {"any direction of the mask",
          {{.mKind = 1, .mDirection = 0x5, .mButtons = kAttackW, .mAction = 103}},
          [](tCharacter& c) {
              c.mInput->mTrigger = kAttackW;
              c.mInput->mButtons = kAttackW | 0x1u;
          },
-         false, 103},
+         false,
+         103},
         {"exact direction refuses more",
          {{.mKind = 1, .mFlags = 2, .mDirection = 0x1, .mButtons = kAttackW, .mAction = 103}},
          [](tCharacter& c) {
              c.mInput->mTrigger = kAttackW;
              c.mInput->mButtons = kAttackW | 0x5u;
          },
-         false, -1},
+         false,
+         -1},
         {"exact direction",
          {{.mKind = 1, .mFlags = 2, .mDirection = 0x5, .mButtons = kAttackW, .mAction = 103}},
          [](tCharacter& c) {
              c.mInput->mTrigger = kAttackW;
              c.mInput->mButtons = kAttackW | 0x5u;
          },
-         false, 103},
+         false,
+         103},
         {"required action bits missing",
          {{.mKind = 0, .mButtons = kAttackW, .mRequired = C::ACT_FLAG_SIT, .mAction = 104}},
-         [](tCharacter& c) { c.mInput->mButtons = kAttackW; }, false, -1},
+         [](tCharacter& c) { c.mInput->mButtons = kAttackW; },
+         false,
+         -1},
         {"required action bits present",
-         {{.mKind = 0, .mButtons = kAttackW, .mRequired = C::ACT_FLAG_SIT | C::ACT_FLAG_STEP, .mAction = 104}},
+         {{.mKind = 0,
+           .mButtons = kAttackW,
+           .mRequired = C::ACT_FLAG_SIT | C::ACT_FLAG_STEP,
+           .mAction = 104}},
          [](tCharacter& c) {
              c.mInput->mButtons = kAttackW;
              c.setFlag(1, C::ACT_FLAG_SIT);
          },
-         false, 104},
+         false,
+         104},
         {"forbidden action bits",
          {{.mKind = 0, .mButtons = kAttackW, .mForbidden = C::ACT_FLAG_SIT, .mAction = 104}},
          [](tCharacter& c) {
              c.mInput->mButtons = kAttackW;
              c.setFlag(1, C::ACT_FLAG_SIT);
          },
-         false, -1},
+         false,
+         -1},
         {"from an attack only kind 5 in the button-2 window",
-         {{.mKind = 1, .mButtons = kAttackW, .mAction = 100}, {.mKind = 5, .mButtons = kAttackS, .mAction = 105}},
+         {{.mKind = 1, .mButtons = kAttackW, .mAction = 100},
+          {.mKind = 5, .mButtons = kAttackS, .mAction = 105}},
          [](tCharacter& c) {
              c.mInput->mTrigger = kAttackW;
              c.mInput->mRecent = kAttackS;
              c.mButton2Window = 1;
          },
-         true, 105},
+         true,
+         105},
         {"from an attack without the window",
          {{.mKind = 5, .mButtons = kAttackS, .mAction = 105}},
-         [](tCharacter& c) { c.mInput->mRecent = kAttackS; }, true, -1},
+         [](tCharacter& c) { c.mInput->mRecent = kAttackS; },
+         true,
+         -1},
         {"in a jump only an early kind 5",
          {{.mKind = 1, .mButtons = kAttackW, .mAction = 100}},
          [](tCharacter& c) {
              c.mInput->mTrigger = kAttackW;
              c.setFlag(1, C::ACT_FLAG_JUMP);
          },
-         false, -1},
+         false,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -707,7 +752,8 @@ TEST_F(ActionTest, InputTable) {
 
     // A table without its end stops where its memory ends, warned about once.
     tCharacter& character = make();
-    const std::vector<uint8_t> table = inputTable({{.mKind = 1, .mButtons = kAttackW, .mAction = 100}}, false);
+    const std::vector<uint8_t> table =
+        inputTable({{.mKind = 1, .mButtons = kAttackW, .mAction = 100}}, false);
     setTable(character, table);
     character.mInput->mTrigger = kAttackW;
     mark();
@@ -851,10 +897,12 @@ TEST_F(ActionTest, DeathFinishesOnce) {
         EXPECT_EQ(c.mDamage->mHitAngle, 12.0f);
         EXPECT_EQ(std::count_if(c.mEffects.begin(), c.mEffects.end(),
                                 [](const C::EFFECT_T& e) {
-                                    return e.mNameHash == Vx::hashString("Effect/Common/Character/DeadFinish.eft");
+                                    return e.mNameHash ==
+                                           Vx::hashString("Effect/Common/Character/DeadFinish.eft");
                                 }),
                   1);
-        EXPECT_EQ(event->getDispatchCount(iRTTicketMessage::KIND_ENEMY_DESTROY) - tickets, team == 1 ? 1u : 0u)
+        EXPECT_EQ(event->getDispatchCount(iRTTicketMessage::KIND_ENEMY_DESTROY) - tickets,
+                  team == 1 ? 1u : 0u)
             << "only an opposing team's death is a ticket";
     }
     // Two defeats of one kind in a frame are one message counted twice.
@@ -864,7 +912,8 @@ TEST_F(ActionTest, DeathFinishesOnce) {
     EXPECT_EQ(message.mKind, cEventMessage::KIND_DEFEAT);
     EXPECT_EQ(message.mCount, 2);
     ASSERT_TRUE(message.hasParameter());
-    EXPECT_EQ(static_cast<const cEventMessageParam<unsigned int>&>(message).mValue, Vx::hashString("Villager"));
+    EXPECT_EQ(static_cast<const cEventMessageParam<unsigned int>&>(message).mValue,
+              Vx::hashString("Villager"));
 }
 
 TEST_F(ActionTest, LaunchMotion) {
@@ -880,7 +929,8 @@ TEST_F(ActionTest, LaunchMotion) {
     const Case cases[] = {
         {"plain launch", 20, 0, kNan, -1.0f, kNan, false},
         {"override", 20, 0, -2.0f, -2.0f, kNan, false},
-        {"offset: the fall takes the rest", 20, 5, kNan, -10.0f / 15.0f, -10.0f / 15.0f * 225.0f / 25.0f, false},
+        {"offset: the fall takes the rest", 20, 5, kNan, -10.0f / 15.0f, -10.0f / 15.0f * 225.0f / 25.0f,
+         false},
         {"no rise", 2, -1, kNan, -0.98f, kNan, true},
         {"no fall", 2, 1, kNan, -0.98f, kNan, true},
     };
@@ -905,6 +955,48 @@ TEST_F(ActionTest, LaunchMotion) {
             EXPECT_NEAR(character.mFallGravity, c.mExpectedFallGravity, 1e-4f);
         EXPECT_EQ(countInLog("tCharacter::startDamageMotion"), c.mbWarned ? 1u : 0u);
     }
+}
+
+// Under the frame loop the script starts, in order, its own request, the fall off a ledge,
+// the landing, the move while a pad holds the stick and the idle once it lets go.
+TEST_F(ActionTest, ScriptReceivesForcedActionsUnderTheFrameLoop) {
+    addStage(GroundShapes().floor(0, -500, 0).floor(-200, 0, 500));
+    auto* pre = new tChrPreProcess();
+    ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
+    mCharacters->mPreProcess = pre;
+    auto* post = new tChrPostProcess();
+    ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
+    mCharacters->mPostProcess = post;
+    tCharacter& character = *villager(Vec3(-30, 40, 0), 2);
+    auto script = std::make_unique<ActionRecordingScript>(character);
+    ActionRecordingScript& recorder = *script;
+    character.mScript = std::move(script);
+    character.mActionRequest = {1, 7};
+    character.mAngle.y = -90.0f;  // facing +x, toward the ledge
+    character.getVelocity(0)->setSpeed(3.0f);
+    const auto frame = [this] {
+        mGame->update();
+        mTasks->updateFrame();
+    };
+
+    frame();
+    EXPECT_EQ(recorder.mActions, (std::vector<int32_t>{7})) << "the request wins over the idle";
+    bool landed = false;
+    for (int i = 0; i < 120 && !landed; ++i) {
+        frame();
+        landed = !recorder.mActions.empty() && recorder.mActions.back() == 13;
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(character.getPosition().y, -200.0f);
+    character.getVelocity(0)->setSpeed(0.0f);
+    frame();
+    character.mInput->press(0, 1u);  // the pad holds the stick right
+    frame();
+    frame();
+    character.mInput->clearSlot(0);
+    frame();
+    frame();
+    EXPECT_EQ(recorder.mActions, (std::vector<int32_t>{7, 0, 12, 13, 0, 2, 0}));
 }
 
 }  // namespace

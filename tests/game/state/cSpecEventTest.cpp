@@ -1,7 +1,8 @@
-#include <vector>
 #include "state/cSpecEvent.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "SpecTestSupport.h"
 #include "state/cSpecDate.h"
