@@ -747,7 +747,9 @@ TEST_F(ActionTest, InputTable) {
         setTable(character, table);
         c.mSetup(character);
         EXPECT_EQ(character.matchInputTable(-1, c.mbFromAttack), c.mExpected);
-        if (c.mExpected != -1) EXPECT_EQ(character.mButton2Window & 1u, c.mbFromAttack ? 0u : 1u);
+        if (c.mExpected != -1) {
+            EXPECT_EQ(character.mButton2Window & 1u, c.mbFromAttack ? 0u : 1u);
+        }
     }
 
     // A table without its end stops where its memory ends, warned about once.
@@ -990,7 +992,7 @@ TEST_F(ActionTest, ScriptReceivesForcedActionsUnderTheFrameLoop) {
     EXPECT_EQ(character.getPosition().y, -200.0f);
     character.getVelocity(0)->setSpeed(0.0f);
     frame();
-    character.mInput->press(0, 1u);  // the pad holds the stick right
+    character.mInput->press(0, 1u, true);  // the pad holds the stick right (past the game's hold)
     frame();
     frame();
     character.mInput->clearSlot(0);

@@ -150,18 +150,18 @@ TEST_F(QuestValueTest, EventReceiveCountsThePreviousFramesMessages) {
     EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 0, 1, 0}));
     post(cEventMessage::KIND_SCRIPT, 0);
     nextFrame();
-    counts();
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 0, 2, 0}));
     post(cEventMessage::KIND_SCRIPT, 0);
     nextFrame();
-    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 0, 3, 0})) << "the count may pass the quota";
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 0, 2, 0})) << "a complete value counts no more";
     food.mMenus[3].mpDatabase = mTea;
     post(cEventMessage::KIND_DINNER, 0);
     nextFrame();
-    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 2, 1, 1, 3, 0}));
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 2, 1, 1, 2, 0}));
     for (auto& menu : food.mMenus) menu.clear();
     post(cEventMessage::KIND_DINNER, 0);
     nextFrame();
-    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 3, 1, 1, 3, 0}));
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 3, 1, 1, 2, 0}));
 }
 
 TEST_F(QuestValueTest, NoticesGoToTheDisplayOfTheShownQuest) {

@@ -65,14 +65,15 @@ TEST_F(sSpecThreadsTest, JobThreadsWriteTheStateUnderItsLock) {
     EXPECT_EQ(spec.getFlags(), 0xF00u) << "every thread's bit survived the others' changes";
     EXPECT_EQ(event->getEventFlagRequests().size(), static_cast<size_t>(kThreads * kRounds));
     EXPECT_EQ(event->getIntByName("100_A"), kRounds - 1);
-    EXPECT_EQ(event->getPendingEventMessageCount(), static_cast<size_t>(kThreads + kRounds));
+    // The signals carry no value: one message for all of them.
+    EXPECT_EQ(event->getPendingEventMessageCount(), static_cast<size_t>(1 + kRounds));
     spec.update();
     int scriptPosts = 0;
     int defeatPosts = 0;
     for (const auto& message : event->getCurrentEventMessages()) {
         (message->mKind == cEventMessage::KIND_SCRIPT ? scriptPosts : defeatPosts) += message->mCount;
     }
-    EXPECT_EQ(scriptPosts, kThreads * 255) << "counted per kind and parameter, saturating";
+    EXPECT_EQ(scriptPosts, 255) << "counted per kind, saturating";
     EXPECT_EQ(defeatPosts, kThreads * kRounds);
 }
 
