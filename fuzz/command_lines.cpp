@@ -1,11 +1,13 @@
-// Character command lines: the input is a code area and two line tables. A character gets a
-// script whose image is a fixed header followed by the input's code; its combo and special
-// tables are built through tCharacter::buildCommandLines, then 120 frames run the input
-// gathering and both commands with pad words from the input, and the special command's judge
-// at the kind each pad word names.
+// Character command lines and input table: the input is a code area, two line tables and an
+// input table. A character gets a script whose image is a fixed header followed by the
+// input's code; its combo and special tables are built through tCharacter::buildCommandLines,
+// its input table lies in the image, then 120 frames run the input gathering, both commands
+// with pad words from the input, the special command's judge at the kind each pad word names
+// and the input table's match (from an attack when the pad word's top bit is set).
 //
-// Input: u32 combo table offset, u32 special table offset (both in the image, the header
-// counted), u32 pad word count (at most 120), that many u32 pad words, then the code.
+// Input: u32 combo table offset, u32 special table offset, u32 input table offset (all in the
+// image, the header counted; past the image: none), u32 pad word count (at most 120), that
+// many u32 pad words, then the code.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,13 +38,14 @@ uint32_t readWord(const uint8_t* data, size_t size, size_t at) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     yoha::fuzz::enterTempFolder();
     static const std::vector<uint8_t> header = yoha::tools::assembleVxs(yoha::tools::cmdline::script("")).mImage;
-    if (size < 12) return 0;
+    if (size < 16) return 0;
     const uint32_t comboOffset = readWord(data, size, 0);
     const uint32_t spatkOffset = readWord(data, size, 4);
-    const size_t padCount = std::min<size_t>(std::min<uint32_t>(readWord(data, size, 8), kFrames), (size - 12) / 4);
+    const uint32_t inputOffset = readWord(data, size, 8);
+    const size_t padCount = std::min<size_t>(std::min<uint32_t>(readWord(data, size, 12), kFrames), (size - 16) / 4);
     std::vector<uint32_t> pads(padCount);
-    for (size_t i = 0; i < padCount; ++i) pads[i] = readWord(data, size, 12 + 4 * i);
-    const size_t codeAt = 12 + 4 * padCount;
+    for (size_t i = 0; i < padCount; ++i) pads[i] = readWord(data, size, 16 + 4 * i);
+    const size_t codeAt = 16 + 4 * padCount;
     std::vector<uint8_t> image = header;
     image.insert(image.end(), data + codeAt, data + size);
 
@@ -55,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         character.mComboTable = code && comboOffset < codeSize ? code + comboOffset : nullptr;
         character.mSpatkTable = code && spatkOffset < codeSize ? code + spatkOffset : nullptr;
         character.buildCommandLines(*character.mScript);
+        character.mInputTable = code && inputOffset < codeSize ? code + inputOffset : nullptr;
+        character.mInputTableEnd = character.mInputTable ? code + codeSize : nullptr;
         for (uint32_t frame = 0; frame < kFrames; ++frame) {
             const uint32_t pad = pads.empty() ? 0u : pads[frame % pads.size()];
             character.mInput->press(1, pad & 0xFFFu);
@@ -66,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             character.mCmdCombo->update();
             character.mCmdSpatk->update();
             character.mCmdSpatk->tryAccept(static_cast<uint8_t>((pad >> 14) % 6u));
+            character.mActionTime = static_cast<float>(frame % 8u);
+            const int32_t matched = character.matchInputTable(-1, (pad >> 31) != 0);
+            if (matched >= 0) character.mAction = static_cast<uint16_t>(matched);
             // Starting the request stands in for the action update, so op 3 lists can pass.
             if (character.mCmdCombo->mAction >= 0) character.mAction = static_cast<uint16_t>(character.mCmdCombo->mAction);
             character.mActionTime += 1.0f;

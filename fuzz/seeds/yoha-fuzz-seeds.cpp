@@ -1340,13 +1340,21 @@ void scriptSeeds() {
 
 // ---------------------------------------------------------------------------------------------
 
-// Character command lines as the tests write them, assembled: the target's input is the two
-// table offsets, pad words and the code after the script header the target puts first.
+// Character command lines and input tables as the tests write them, assembled: the target's
+// input is the three table offsets, pad words and the code after the script header the target
+// puts first.
 void commandLineSeeds() {
     namespace cl = yoha::tools::cmdline;
     const std::vector<uint8_t> header = yoha::tools::assembleVxs(cl::script("")).mImage;
     constexpr uint32_t kW = 1u << 6;
     const std::string park = cl::waitInput(-1, 0, 0, 0, 1);
+    // An input table entry: kind, flags, direction, buttons, required and forbidden action
+    // bits, action.
+    const auto inputEntry = [](uint16_t kind, uint16_t flags, uint32_t direction, uint32_t buttons, uint32_t required,
+                               uint32_t forbidden, uint16_t action) {
+        return cl::words({kind | (static_cast<uint32_t>(flags) << 16), direction, buttons, required, forbidden, action});
+    };
+    const std::string inputEnd = cl::words({0xFFFFu});
     const struct {
         const char* mName;
         std::string mBody;
@@ -1359,6 +1367,14 @@ void commandLineSeeds() {
              "special:\n" + cl::waitInput(-1, 0, 0, 0xF, 0x8) + cl::direction(10) +
              cl::waitInput(8, 1, 1, 1u << 7, 1u << 7) + cl::request(40, 60) + cl::op(24),
          {kW, 0, 0, kW, 0, 0x8, 0x8, 0x1, 1u << 7}},
+        {"input_table",
+         "input:\n" + inputEntry(1, 0, 0, kW, 0, 0, 100) + inputEntry(1, 0, 0, kW, 0, 0, 101) +
+             inputEntry(2, 0, 0, kW, 0, 0, 102) + inputEntry(1, 2, 0x5, kW, 0, 0, 103) +
+             inputEntry(0, 0, 0, kW, 0x2, 0x10, 104) + inputEntry(5, 0, 0, 1u << 7, 0, 0, 105) + inputEnd,
+         {kW, 0, kW | 0x5, kW | (1u << 31), 1u << 7, (1u << 7) | (1u << 31), 0x20000 | kW}},
+        {"input_table_open",
+         "input:\n" + inputEntry(1, 0, 0, kW, 0, 0, 100) + inputEntry(6, 0, 0, kW, 0, 0, 106),
+         {kW, kW, kW, kW}},
         {"limits",
          "spatk:\n" + cl::entry("a", 32, 1, 0, 0xFF, 0x10) + cl::entry("b", 16, 0, 3, 2, 0x100) + cl::tableEnd() +
              "combo:\n" + cl::entry("c", 4) + cl::tableEnd() + "a:\n" + cl::request(9, 30) + cl::op(15, {1, 0x100}) +
@@ -1376,6 +1392,7 @@ void commandLineSeeds() {
     };
     std::set<std::string> words;
     for (uint32_t op = 0; op <= 24; ++op) words.insert(std::string(reinterpret_cast<const char*>(&op), 4));
+    words.insert(std::string("\xFF\xFF", 2));  // the input table's end
     for (const auto& script : scripts) {
         const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(cl::script(script.mBody));
         if (!result.ok())
@@ -1386,7 +1403,8 @@ void commandLineSeeds() {
         const auto label = [&result](const char* name) {
             return result.mLabels.count(name) ? result.label(name) : 0xFFFFFFFFu;
         };
-        std::string bytes = word(label("combo")) + word(label("spatk")) + word(static_cast<uint32_t>(script.mPads.size()));
+        std::string bytes = word(label("combo")) + word(label("spatk")) + word(label("input")) +
+                            word(static_cast<uint32_t>(script.mPads.size()));
         for (const uint32_t pad : script.mPads) bytes += word(pad);
         bytes += std::string(result.mImage.begin() + static_cast<std::ptrdiff_t>(header.size()), result.mImage.end());
         seed("command_lines", std::string(script.mName) + ".bin", bytes);

@@ -144,6 +144,8 @@ public:
     // Key 0 answers the base; otherwise the first container of the key, made (and appended)
     // when there is none.
     cChrAbilityContents* getContents(const std::string& name, uint32_t key);
+    // The container of the name, keyed by its name hash (the base for an empty name).
+    cChrAbilityContents* getContentsByName(const char* name);
     // Deletes the first named container of the key; false when there is none.
     bool removeContents(uint32_t key);
     void clear();

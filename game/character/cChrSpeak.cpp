@@ -1,7 +1,11 @@
 #include "character/cChrSpeak.h"
 
+#include "character/cChrDatabase.h"
+#include "character/tCharacter.h"
+
 #include <algorithm>
 #include <mutex>
+#include <random>
 #include <utility>
 
 namespace {
@@ -21,6 +25,21 @@ bool cChrSpeak::canRequest(uint8_t priorityClass) const {
     std::lock_guard lock(mMutex);
     if (mQueue.empty() || !interrupts(priorityClass)) return true;
     return priorityClass < mQueue.front()->mClass;
+}
+
+bool cChrSpeak::requestVoice(uint8_t voiceKind) {
+    if (voiceKind >= cChrDatabase::VOICE_COUNT || !mpOwner || !mpOwner->mDatabase) return false;
+    if (voiceKind == cChrDatabase::VOICE_DEAD && (mFlags & FLAG_NO_DEAD)) return false;
+    const std::vector<int16_t>& voices = mpOwner->mDatabase->mVoices[voiceKind];
+    if (voices.empty()) return false;
+    const uint8_t priorityClass = voiceKind <= cChrDatabase::VOICE_ATTACK_S   ? 5
+                                  : voiceKind <= cChrDatabase::VOICE_DAMAGE_S ? 2
+                                                                              : 1;
+    if (!canRequest(priorityClass)) return false;
+    thread_local std::minstd_rand pick(0x5EEDu);
+    const int16_t voice = voices[std::uniform_int_distribution<size_t>(0, voices.size() - 1)(pick)];
+    addData(std::make_unique<cData>(priorityClass, voice));
+    return true;
 }
 
 void cChrSpeak::addData(std::unique_ptr<cData> line) {

@@ -58,6 +58,10 @@ public:
     // an empty queue or for a class that does not interrupt; else only ahead of the head's
     // class.
     bool canRequest(uint8_t priorityClass) const;
+    // Queues a voice of the kind (the database's voice kinds: attacks at class 5, damage at
+    // class 2, "Dead" at class 1) picked from the owner's database list; false when the kind
+    // has no voices, the class may not be requested now or "Dead" is turned off.
+    bool requestVoice(uint8_t voiceKind);
     // Queues a line; an interrupting one first removes the head.
     void addData(std::unique_ptr<cData> line);
     // The queued line of a serial, or null.

@@ -48,6 +48,8 @@ public:
     float mAttackScale = 1.0f;
     float mDamageScale = 1.0f;
     float mDamageScaleEx = 1.0f;
+    // Armour: hits while it is at least 1e-5 take no reaction.
+    float mArmor = 0.0f;
     std::vector<std::unique_ptr<iChrLife>> mPartLives;
     std::vector<uint32_t> mDrops;
     std::unique_ptr<CHR_ENEMY_STATUS_T> mEnemyScaling;

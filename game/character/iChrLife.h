@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // One life of a character: the main body or a breakable part. Hits land on the life whose
@@ -42,6 +43,9 @@ public:
     float mGaugeHp = 0.0f;
     // The status's main life, which a shared life reads.
     const iChrLife* mpMainLife = nullptr;
+    // HP change waiting for the next status update; other threads write it under mPendingLock.
+    float mPending = 0.0f;
+    std::mutex mPendingLock;
 };
 
 // Lives that one attack hits at most once per contact: the attack's hit limits count the

@@ -618,7 +618,12 @@ void tCharacter::reset(uint8_t arg) {
     mActionTime = 0.0f;
     mActionClass = 0;
     mHitCount = mAirHitCount = mCombo = 0;
-    mDamageDealt = mComboTime = mInvincibleTime = mChargeLevel = 0.0f;
+    mDamageDealt = mComboTime = mInvincibleTime = mScriptTime = mDeadTime = 0.0f;
+    mChargeLevel = 0;
+    mActionMark = -1;
+    mActionMarkKeep = 0;
+    mMoveStateOverride = 0;
+    mCommandInput = COMMAND_INPUT_T();
     std::fill(std::begin(mStiffTime), std::end(mStiffTime), 0.0f);
     mStiffSlot = mStiffSlotPending = 0;
     mDamage->reset();

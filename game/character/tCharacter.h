@@ -136,7 +136,12 @@ public:
     // Word 0: the take-on joints give the height of a floating character.
     static constexpr uint32_t CHR_FLAG_JOINT_TAKEON = 1u << 8;
     // Word 1 (mActFlag).
+    static constexpr uint32_t ACT_FLAG_STAND = 1u << 0;
+    static constexpr uint32_t ACT_FLAG_SIT = 1u << 1;
+    static constexpr uint32_t ACT_FLAG_JUMP = 1u << 2;
     static constexpr uint32_t ACT_FLAG_FLOAT = 1u << 3;
+    static constexpr uint32_t ACT_FLAG_STEP = 1u << 4;
+    static constexpr uint32_t ACT_FLAG_MOVE = 1u << 5;
     static constexpr uint32_t ACT_FLAG_BACK_MOVE = 1u << 6;
     static constexpr uint32_t ACT_FLAG_TURN = 1u << 7;
     static constexpr uint32_t ACT_FLAG_ATTACK = 1u << 8;
@@ -148,6 +153,7 @@ public:
     static constexpr uint32_t ACT_FLAG_WAKEUP = 1u << 16;
     static constexpr uint32_t ACT_FLAG_THROW = 1u << 17;
     static constexpr uint32_t ACT_FLAG_TDOWN = 1u << 18;
+    static constexpr uint32_t ACT_FLAG_ACT = 1u << 19;
     // Word 1: decideAction may start the current action again.
     static constexpr uint32_t ACT_FLAG_REENTER = 1u << 20;
     // Word 2 (mStateFlag): Default is neutral, Active an action chosen by the action update
@@ -162,11 +168,17 @@ public:
     static constexpr uint32_t STATE_FLAG_GUARD_HIT = 1u << 6;
     static constexpr uint32_t STATE_FLAG_DAMAGE = 1u << 7;
     static constexpr uint32_t STATE_FLAG_RESUME_STIFF = 1u << 8;
+    static constexpr uint32_t STATE_FLAG_GUARD = 1u << 9;
+    static constexpr uint32_t STATE_FLAG_CANCEL = 1u << 10;
     static constexpr uint32_t STATE_FLAG_FALL = 1u << 11;
     static constexpr uint32_t STATE_FLAG_BODY = 1u << 12;
     static constexpr uint32_t STATE_FLAG_FIELD = 1u << 13;
     static constexpr uint32_t STATE_FLAG_COMBO = 1u << 14;
     static constexpr uint32_t STATE_FLAG_SCREEN_OUT = 1u << 15;
+    // Word 4 (mExFlag): the last hit's kind launches the character.
+    static constexpr uint32_t EX_FLAG_LAUNCH = 1u << 3;
+    // Word 4: the last hit ignores armour given by abilities and scripts.
+    static constexpr uint32_t EX_FLAG_NO_SP_ARMOR = 1u << 8;
     // Word 4 (mExFlag): the last hit may not be evaded.
     static constexpr uint32_t EX_FLAG_NO_EVADE = 1u << 7;
     // Word 4: the character is being thrown (set by the throw manager).
@@ -174,7 +186,11 @@ public:
     // Word 4: the last hit was a Crasher's; grounds that let crashed characters through do.
     static constexpr uint32_t EX_FLAG_CANCEL = 1u << 6;
     // Word 3.
+    static constexpr uint32_t SWITCH_FLAG_CHASE = 1u << 2;
     static constexpr uint32_t SWITCH_FLAG_TARGET = 1u << 4;
+    // No idle action without stick input; no jumping.
+    static constexpr uint32_t SWITCH_FLAG_IDLE = 1u << 5;
+    static constexpr uint32_t SWITCH_FLAG_JUMP = 1u << 7;
     static constexpr uint32_t SWITCH_FLAG_CANCEL = 1u << 8;
     static constexpr uint32_t SWITCH_FLAG_VISIBLE = 1u << 9;
     static constexpr uint32_t SWITCH_FLAG_DISP = 1u << 10;
@@ -190,8 +206,18 @@ public:
     static constexpr uint32_t SWITCH_FLAG_LOOKAT_EYE = 1u << 23;
     static constexpr uint32_t SWITCH_FLAG_CAMERA_FADE = 1u << 12;
     static constexpr uint32_t SWITCH_FLAG_SHADOW_CAST = 1u << 14;
-    // Word 5.
+    // Word 5: throwing, being thrown, and a third bit that goes with them.
+    static constexpr uint32_t SUB_FLAG_THROWING = 1u << 0;
+    static constexpr uint32_t SUB_FLAG_THROWN = 1u << 1;
+    static constexpr uint32_t SUB_FLAG_THROW_BITS = 0x7u;
+    // Armoured by the script.
+    static constexpr uint32_t SUB_FLAG_ARMOR = 1u << 5;
+    static constexpr uint32_t SUB_FLAG_DAMAGE_STATE = 1u << 6;
     static constexpr uint32_t SUB_FLAG_FLY = 1u << 7;
+    // Keep the first parts animation across actions.
+    static constexpr uint32_t SUB_FLAG_KEEP_PARTS_ANM = 1u << 11;
+    // Script waits of kind 19 hold while it is set.
+    static constexpr uint32_t SUB_FLAG_TALK_WAIT = 1u << 14;
     // Face the move direction; pitch, yaw toward the target point.
     static constexpr uint32_t SUB_FLAG_FACE_MOVE = 1u << 8;
     static constexpr uint32_t SUB_FLAG_PITCH_TO_TARGET = 1u << 9;
@@ -244,11 +270,60 @@ public:
     // The two-digit number of the bit of mUserFlag.
     virtual std::string getUserFlagName(uint32_t bit) const;
     virtual void onDrawModel() {}
-    virtual void clearFrameRequests() { mSysFlag &= ~SYS_FLAG_FRAME_REQUEST; }
-    // The action forced this frame, or -1.
-    virtual int32_t decideAction() { return -1; }
-    virtual void onSpecialAttack() {}
-    virtual void updateTimers(float dt) { mAge += dt; }
+    // --- Action selection (tCharacterAction.cpp).
+    // Slot 27: the frame's request bits and, for a neutral character, what neutral clears.
+    virtual void clearFrameRequests();
+    // Slot 28: the action forced this frame (throw, stiffness, fall, damage, guard, air
+    // recovery, ledge, landing, command, jump, move, special attack), or -1.
+    virtual int32_t decideAction();
+    // Slot 29: whether a player in the air moving toward a direction may catch a ledge.
+    virtual bool canGrabLedge() const;
+    // Slot 30: the per-action reset.
+    virtual void beginAction();
+    // Slot 31: the special-attack command gave the action.
+    virtual void onSpecialAttack(cChrCmdSpatk& command) { (void)command; }
+    // Slot 32: ages, combo, damage time and the countdowns, each stopping at 0.
+    virtual void updateTimers(float dt);
+    // The script's question whether the action changed: applies a pending request the
+    // state allows, and starts the action when the calling script owns its number (own
+    // script below 300, the borrowed thrower script from 300).
+    bool applyActionRequest(const tScriptCmd* script);
+    int32_t updateAnmThrow();
+    int32_t selectDamageAction();
+    // True when death needs nothing special this frame.
+    bool finishDeath();
+    // The ledge above and ahead; false when there is none or no room to stand on it.
+    bool findCatchPoint(Vx::cResourceCollisionGrid::RAY_RESULT_T& hit) const;
+    int32_t selectCommandAction();
+    // The pending combo request's line passes its check and the attack's time window.
+    bool comboChainPasses() const;
+    int32_t selectMoveAction();
+    int32_t selectJumpAction();
+    // The last matching entry of the input table, else the default.
+    int32_t matchInputTable(int32_t action, bool fromAttack);
+    void startSpecialAttack();
+    void startDamageMotion(const cChrDamage::LAUNCH_T& launch);
+    bool isArmored(bool honourNoSpArmor) const;
+    // Kills the character through its lives' pending HP and requests the launched action.
+    void forceDeath();
+    // The action class of the action number: 16, 32, 48 or 0.
+    static uint8_t getActionClass(int32_t action);
+    // Spawns the effect on the joint, following the character; the record is kept under
+    // mMutex. Null on failure.
+    bool updateAttachedFx(const char* path, const char* joint, const Vx::Vec3& offset, uint32_t flags);
+
+    // --- Script waits and queries (tCharacterWait.cpp).
+    // Claims the register for the wait marker this frame: true when the wait should be
+    // evaluated, false when the same marker already was.
+    bool checkScriptWait(int32_t index, const void* marker);
+    // True while the wait of the kind goes on.
+    bool testWait(uint8_t kind, uint8_t track, float value);
+    bool hasVerticalMotion() const;
+    uint8_t getMoveState() const;
+    uint32_t testFlag(uint32_t index, uint32_t mask) const { return getFlagWord(index) & mask; }
+    bool canStartEvent() const;
+    // Into the first free per-frame effect slot; nothing when all four are taken.
+    void addFrameEffect(uint32_t group);
     // Slot 40: called by the movement step once the character has moved.
     virtual void moveHook() {}
     // Slot 41: the frame's displacement, the fall bit, the world matrix and the foot wear.
@@ -373,18 +448,13 @@ public:
     // Writes the position and the translation of the world matrix together.
     void setPosition(const Vx::Vec3& position);
 
-    // Word 6 is the union of the enabled ability containers' word B.
-    uint32_t getFlagWord(uint32_t word) const {
-        if (word == kAbilityFlagWord) return mAbility ? mAbility->getFlagsB() : 0u;
-        return word < kFlagWordCount ? mFlags[word] : 0u;
-    }
+    // Word 6 is the union of the enabled ability containers' word B; 8-10 the current attack
+    // data's AttackF, AttributeF and ThrowF (0 without data); any other index 0.
+    uint32_t getFlagWord(uint32_t word) const;
     uint32_t getFlagWordOld(uint32_t word) const { return word < kFlagWordCount ? mFlagsOld[word] : 0u; }
-    void setFlag(uint32_t word, uint32_t mask) {
-        if (word < kFlagWordCount) mFlags[word] |= mask;
-    }
-    void clearFlag(uint32_t word, uint32_t mask) {
-        if (word < kFlagWordCount) mFlags[word] &= ~mask;
-    }
+    // Word 6 writes the base ability container's word; 8-10 and unknown words take no write.
+    void setFlag(uint32_t word, uint32_t mask);
+    void clearFlag(uint32_t word, uint32_t mask);
 
     // The action state allows starting an animation request at once; otherwise the request
     // waits in mAnmPlay.
@@ -596,7 +666,32 @@ public:
     // Index 1 damage stiffness, 2 guard stiffness, 3 down time.
     float mStiffTime[4] = {};
     float mInvincibleTime = 0.0f;
-    float mChargeLevel = 0.0f;
+    // The countdown scripts set and read.
+    float mScriptTime = 0.0f;
+    // Time since the character died.
+    float mDeadTime = 0.0f;
+    uint8_t mChargeLevel = 0;
+    // The damage sequence ends with action 26 once it has lasted this long; 0 never.
+    uint16_t mDamageTimeLimit = 0;
+    // 0 recover in the air on its own, 1 only after a recent action button, other never.
+    uint8_t mAirRecoveryMode = 0;
+    // A value scripts read and write; -1 at each action start unless kept.
+    int16_t mActionMark = -1;
+    uint8_t mActionMarkKeep = 0;
+    // What the script's move-state query answers while not 0.
+    uint8_t mMoveStateOverride = 0;
+    // The script's input table (24-byte entries, kind 0xFFFF ends it) and where the memory it
+    // lies in ends; null without one.
+    const uint8_t* mInputTable = nullptr;
+    const uint8_t* mInputTableEnd = nullptr;
+    // The input when the accepted command request was made.
+    struct COMMAND_INPUT_T {
+        uint32_t mButtons = 0;
+        float mX = 0.0f;
+        float mY = 0.0f;
+    } mCommandInput;
+    // The warning of an input table without its end is given once per table.
+    const uint8_t* mInputTableWarned = nullptr;
     int16_t mThrowAction = -1;
     uint32_t mThrowPartner = 0;
     std::unique_ptr<cChrStatus> mStatus;
@@ -610,10 +705,13 @@ public:
     struct EFFECT_T {
         static constexpr uint32_t FLAG_ACTION = 1u << 0;
         static constexpr uint32_t FLAG_PRUNE = 1u << 1;
+        // Stopped by an action start; kept until removed.
+        static constexpr uint32_t FLAG_STOPPED = 1u << 2;
         uint32_t mNameHash = 0;
         uint32_t mFlags = 0;
         uint32_t mGroupId = 0;
         int32_t mChannel = 0;  // audio channel serial, 0 none
+        int16_t mAction = -1;  // the action it was spawned in
     };
     std::vector<EFFECT_T> mEffects;
     std::unique_ptr<cChrStageEvent> mStageEvent;
@@ -813,6 +911,8 @@ CHR_TURN_REQUEST_T chrMove_initTurnRequest(float yaw);
 // A turn toward the point; the current yaw when the point is (nearly) under the character.
 CHR_TURN_REQUEST_T chrMove_initTurnRequestToward(const tCharacter& character, const Vx::Vec3& point);
 CHR_ANM_REQUEST_T chrMove_initAnimationRequest();
+// 0 for an empty text, else the text's hash.
+uint32_t chr_hashName(const char* text);
 // The script command's form of tCharacter::addTakeonJoint.
 bool chrMove_addTakeonJoint(tCharacter& character, const char* joint);
 // Adds the step of the speed along the yaw to the displacement: flat in the air or on level

@@ -64,4 +64,21 @@ public:
         uint8_t mMoveMask = 0xFF;
     };
     std::vector<SPEAKER_MASK_T> mSpeakerMasks;
+    // The dialogue's rows as the characters see them: who speaks and who listens, by the
+    // name hash of their database record.
+    struct ROW_T {
+        uint32_t mSpeakerHash = 0;
+        std::vector<uint32_t> mListenerHashes;
+    };
+    std::vector<ROW_T> mRows;
+    // Whether a row has the name hash as its speaker or among its listeners.
+    bool namesCharacter(uint32_t nameHash) const {
+        for (const ROW_T& row : mRows) {
+            if (row.mSpeakerHash == nameHash) return true;
+            for (uint32_t listener : row.mListenerHashes) {
+                if (listener == nameHash) return true;
+            }
+        }
+        return false;
+    }
 };

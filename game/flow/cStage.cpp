@@ -619,7 +619,7 @@ void cStage::beginStage() {
     if (sSpec* spec = sSpec::get()) {
         if (cSpecEvent* events = spec->getEvent()) {
             events->setArrived(bgHash, 1);
-            events->addEventMessage(cEventMessage(cEventMessage::KIND_ARRIVE, bgHash));
+            events->addEventMessage(cEventMessageParam<unsigned int>(cEventMessage::KIND_ARRIVE, bgHash));
         }
     }
 

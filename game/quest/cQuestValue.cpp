@@ -10,6 +10,8 @@
 #include "state/sSpec.h"
 #include "system/StringUtil.h"
 #include "village/cEventMessage.h"
+
+#include <typeinfo>
 #include "village/cSpecFood.h"
 
 using namespace questBinary;
@@ -252,7 +254,9 @@ bool cQuestValueEventReceive::update() {
         switch (mKind) {
             case cEventMessage::KIND_DEFEAT:
             case cEventMessage::KIND_ARRIVE:
-                counts = message->mParameter == mParameter1;
+                counts = message->hasParameter() &&
+                         message->parameterType() == typeid(unsigned int).hash_code() &&
+                         static_cast<const cEventMessageParam<unsigned int>&>(*message).mValue == mParameter1;
                 break;
             case cEventMessage::KIND_DINNER:
                 counts = mParameter1 != 0 || dinnerHasCookingFlag(static_cast<uint8_t>(mParameter2));

@@ -814,12 +814,12 @@ uint8_t cSpecEvent::getChapter() const {
 void cSpecEvent::addEventMessage(const cEventMessage& message) {
     cSpecLock lock;
     for (const std::unique_ptr<cEventMessage>& pending : mPendingMessages) {
-        if (pending->isEqual(message)) {
+        if (message.isEqual(*pending)) {
             if (pending->mCount < 255) ++pending->mCount;
             return;
         }
     }
-    auto copy = std::make_unique<cEventMessage>(message);
+    std::unique_ptr<cEventMessage> copy = message.clone();
     copy->mCount = 1;
     mPendingMessages.push_back(std::move(copy));
 }

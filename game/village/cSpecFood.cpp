@@ -355,7 +355,7 @@ bool cSpecFood::eatDinner() {
 
     cSpecEvent* event = spec->getEvent();
     if (!event) return false;
-    if (dishes > 0) event->addEventMessage(cEventMessage(cEventMessage::KIND_DINNER, 0));
+    if (dishes > 0) event->addEventMessage(cEventMessage(cEventMessage::KIND_DINNER));
     return true;
 }
 

@@ -32,7 +32,13 @@ protected:
         mQuest->mValues.push_back(std::make_unique<V>(*mQuest, std::forward<A>(args)...));
         return static_cast<V&>(*mQuest->mValues.back());
     }
-    void post(uint8_t kind, uint32_t parameter) { mEvent->addEventMessage(cEventMessage(kind, parameter)); }
+    // Kinds 0 and 1 carry a value, 2 and 3 do not.
+    void post(uint8_t kind, uint32_t parameter) {
+        if (kind <= cEventMessage::KIND_ARRIVE)
+            mEvent->addEventMessage(cEventMessageParam<unsigned int>(kind, parameter));
+        else
+            mEvent->addEventMessage(cEventMessage(kind));
+    }
     // The messages posted so far become the previous frame's, as the game state's update does.
     void nextFrame() { mEvent->update(); }
 
@@ -139,18 +145,23 @@ TEST_F(QuestValueTest, EventReceiveCountsThePreviousFramesMessages) {
     food.mMenus[0].mpDatabase = mFish;  // a food, not a dish: its flags are not read
     post(cEventMessage::KIND_DINNER, 0);
     post(cEventMessage::KIND_SCRIPT, 0);
-    post(cEventMessage::KIND_SCRIPT, 5);
-    post(cEventMessage::KIND_SCRIPT, 6);
+    post(cEventMessage::KIND_SCRIPT, 0);  // a signal carries no value: one message, counted once
     nextFrame();
-    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 0, 3, 0})) << "the count may pass the quota";
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 0, 1, 0}));
+    post(cEventMessage::KIND_SCRIPT, 0);
+    nextFrame();
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 0, 2, 0}));
+    post(cEventMessage::KIND_SCRIPT, 0);
+    nextFrame();
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1, 0, 2, 0})) << "a complete value counts no more";
     food.mMenus[3].mpDatabase = mTea;
     post(cEventMessage::KIND_DINNER, 0);
     nextFrame();
-    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 2, 1, 1, 3, 0}));
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 2, 1, 1, 2, 0}));
     for (auto& menu : food.mMenus) menu.clear();
     post(cEventMessage::KIND_DINNER, 0);
     nextFrame();
-    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 3, 1, 1, 3, 0}));
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 3, 1, 1, 2, 0}));
 }
 
 TEST_F(QuestValueTest, NoticesGoToTheDisplayOfTheShownQuest) {

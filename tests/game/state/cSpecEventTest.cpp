@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "SpecTestSupport.h"
 #include "state/cSpecDate.h"
 #include "system/Hash.h"
@@ -169,22 +171,56 @@ TEST_F(cSpecEventTest, RequestsCompleteAtTheNextNewDayOnly) {
 }
 
 TEST_F(cSpecEventTest, EventMessagesLiveForOneFrame) {
-    mEvent->addEventMessage(cEventMessage(cEventMessage::KIND_DEFEAT, 7));
-    mEvent->addEventMessage(cEventMessage(cEventMessage::KIND_DEFEAT, 7));
-    mEvent->addEventMessage(cEventMessage(cEventMessage::KIND_ARRIVE, 7));
+    using Param = cEventMessageParam<unsigned int>;
+    mEvent->addEventMessage(Param(cEventMessage::KIND_DEFEAT, 7));
+    mEvent->addEventMessage(Param(cEventMessage::KIND_DEFEAT, 7));
+    mEvent->addEventMessage(Param(cEventMessage::KIND_ARRIVE, 7));
     EXPECT_EQ(mEvent->getPendingEventMessageCount(), 2u);
     EXPECT_TRUE(mEvent->getCurrentEventMessages().empty());
     mSpec->update();  // frame N+1: readable
     ASSERT_EQ(mEvent->getCurrentEventMessages().size(), 2u);
     EXPECT_EQ(mEvent->getCurrentEventMessages()[0]->mCount, 2);
     EXPECT_EQ(mEvent->getCurrentEventMessages()[1]->mKind, cEventMessage::KIND_ARRIVE);
+    ASSERT_TRUE(mEvent->getCurrentEventMessages()[1]->hasParameter());
+    EXPECT_EQ(static_cast<const Param&>(*mEvent->getCurrentEventMessages()[1]).mValue, 7u) << "the clone keeps the value";
     EXPECT_EQ(mEvent->getPendingEventMessageCount(), 0u);
     mSpec->update();  // frame N+2: gone
     EXPECT_TRUE(mEvent->getCurrentEventMessages().empty());
 
-    for (int i = 0; i < 300; ++i) mEvent->addEventMessage(cEventMessage(cEventMessage::KIND_SCRIPT, 1));
+    for (int i = 0; i < 300; ++i) mEvent->addEventMessage(cEventMessage(cEventMessage::KIND_SCRIPT));
     mSpec->update();
     EXPECT_EQ(mEvent->getCurrentEventMessages()[0]->mCount, 255) << "the count saturates";
+}
+
+TEST_F(cSpecEventTest, EventMessagesMergeOnlyWhenEqual) {
+    using Param = cEventMessageParam<unsigned int>;
+    const Param defeat5(cEventMessage::KIND_DEFEAT, 5);
+    const Param defeat6(cEventMessage::KIND_DEFEAT, 6);
+    const Param arrive5(cEventMessage::KIND_ARRIVE, 5);
+    const cEventMessage plainDefeat(cEventMessage::KIND_DEFEAT);
+    const cEventMessageParam<float> floatDefeat(cEventMessage::KIND_DEFEAT, 5.0f);
+    const struct {
+        const char* mName;
+        std::vector<const cEventMessage*> mPosts;
+        std::vector<uint8_t> mCounts;  // of the pending messages in order
+    } cases[] = {
+        {"one species twice", {&defeat5, &defeat5}, {2}},
+        {"two species", {&defeat5, &defeat6}, {1, 1}},
+        {"value and plain of one kind", {&defeat5, &plainDefeat}, {1, 1}},
+        {"plain and value of one kind", {&plainDefeat, &defeat5}, {1, 1}},
+        {"same value, other kind", {&defeat5, &arrive5}, {1, 1}},
+        {"same value, other type", {&defeat5, &floatDefeat}, {1, 1}},
+        {"plain twice", {&plainDefeat, &plainDefeat, &defeat5}, {2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        for (const cEventMessage* message : c.mPosts) mEvent->addEventMessage(*message);
+        mSpec->update();
+        const auto& messages = mEvent->getCurrentEventMessages();
+        ASSERT_EQ(messages.size(), c.mCounts.size());
+        for (size_t i = 0; i < messages.size(); ++i) EXPECT_EQ(messages[i]->mCount, c.mCounts[i]);
+        mSpec->update();
+    }
 }
 
 TEST_F(cSpecEventTest, ChaptersAndOneTimeEvents) {

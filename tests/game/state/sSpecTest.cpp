@@ -157,7 +157,7 @@ TEST_F(sSpecTest, AStoppedClockStillRunsTheRestOfTheFrame) {
     cSpecDate* date = spec.getDate();
     ASSERT_TRUE(date->mFlags & cSpecDate::FLAG_STOP);
     date->mFlags |= cSpecDate::FLAG_NEW_DAY | cSpecDate::FLAG_SUNRISE;
-    spec.getEvent()->addEventMessage(cEventMessage(3, 0));
+    spec.getEvent()->addEventMessage(cEventMessage(3));
     const float hour = date->mDate.mTime;
     spec.update();
     EXPECT_EQ(date->mDate.mTime, hour);

@@ -37,8 +37,9 @@ TEST_F(sSpecThreadsTest, JobThreadsWriteTheStateUnderItsLock) {
                 event->setFlagByName("100_B", (i & 1) != 0);
                 event->setFloatByName("100_C", static_cast<float>(i));
                 event->registEventFlagRequest("100_B", static_cast<uint8_t>(t));
-                event->addEventMessage(cEventMessage(cEventMessage::KIND_SCRIPT, static_cast<uint32_t>(t)));
-                event->addEventMessage(cEventMessage(cEventMessage::KIND_DEFEAT, static_cast<uint32_t>(i)));
+                event->addEventMessage(cEventMessage(cEventMessage::KIND_SCRIPT));
+                event->addEventMessage(
+                    cEventMessageParam<unsigned int>(cEventMessage::KIND_DEFEAT, static_cast<uint32_t>(i)));
             }
         });
     }
@@ -64,14 +65,15 @@ TEST_F(sSpecThreadsTest, JobThreadsWriteTheStateUnderItsLock) {
     EXPECT_EQ(spec.getFlags(), 0xF00u) << "every thread's bit survived the others' changes";
     EXPECT_EQ(event->getEventFlagRequests().size(), static_cast<size_t>(kThreads * kRounds));
     EXPECT_EQ(event->getIntByName("100_A"), kRounds - 1);
-    EXPECT_EQ(event->getPendingEventMessageCount(), static_cast<size_t>(kThreads + kRounds));
+    // The signals carry no value: one message for all of them.
+    EXPECT_EQ(event->getPendingEventMessageCount(), static_cast<size_t>(1 + kRounds));
     spec.update();
     int scriptPosts = 0;
     int defeatPosts = 0;
     for (const auto& message : event->getCurrentEventMessages()) {
         (message->mKind == cEventMessage::KIND_SCRIPT ? scriptPosts : defeatPosts) += message->mCount;
     }
-    EXPECT_EQ(scriptPosts, kThreads * 255) << "counted per kind and parameter, saturating";
+    EXPECT_EQ(scriptPosts, 255) << "counted per kind, saturating";
     EXPECT_EQ(defeatPosts, kThreads * kRounds);
 }
 
