@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,15 @@ protected:
                 std::memcpy(&cell, p, sizeof(cell));
                 out.mWords.push_back(cell);
             }
-            out.mLog = log.text();
+            // The log's lines without their times.
+            const std::string text = log.text();
+            for (size_t at = text.find("[ERROR"); at != std::string::npos; at = text.find("[ERROR", at + 1)) {
+                const size_t time = text.find(')', at);
+                const size_t end = text.find('\n', at);
+                if (time != std::string::npos && end != std::string::npos && time < end) {
+                    out.mLog += text.substr(time + 1, end - time);
+                }
+            }
         }
         if (!decoded) scriptCmd_declareQuickCommands();
         return out;
@@ -139,7 +148,9 @@ TEST_F(ScriptDecodedTest, DeclaredValueCommandsDoWhatTheirHandlersDo) {
         const auto command = static_cast<uint8_t>(std::stoi(name.substr(name.find('.') + 1)));
         EXPECT_EQ(tScript::getQuickCommand(group, command), c.op) << name;
         const bool floatRead = c.floats || c.op == Op::FloatMove;
-        const auto& sources = floatRead ? kFloatSources : kSources;
+        const std::vector<const char*> sources =
+            floatRead ? std::vector<const char*>(std::begin(kFloatSources), std::end(kFloatSources))
+                      : std::vector<const char*>(std::begin(kSources), std::end(kSources));
         switch (c.op) {
             case Op::Increment:
             case Op::Decrement:
@@ -203,17 +214,17 @@ TEST_F(ScriptDecodedTest, AChangedCodeWordRunsAsItsNewInstruction) {
     uint64_t* r = script.getRecord(1);
     script.updateA();
     EXPECT_EQ(r[10], 5u);
-    const size_t decoded = script.getDecodedCount();
-    EXPECT_GE(decoded, 2u);  // the addition and the jump
+    EXPECT_EQ(script.getDecodedCount(), 1u);  // the addition; the wait is its handler's
 
     // A new immediate.
     const int32_t seven = 7;
     ASSERT_EQ(image[top + 8], 5);
     std::memcpy(&image[top + 8], &seven, sizeof(seven));
     script.codeChanged(&image[top + 8], sizeof(seven));
-    EXPECT_EQ(script.getDecodedCount(), decoded - 1);
+    EXPECT_EQ(script.getDecodedCount(), 0u);
     script.updateA();
     EXPECT_EQ(r[10], 12u);
+    EXPECT_EQ(script.getDecodedCount(), 2u);  // and the jump back
 
     // A new command: subtraction.
     ASSERT_EQ(image[top + 1], 9);
@@ -227,7 +238,7 @@ TEST_F(ScriptDecodedTest, AChangedCodeWordRunsAsItsNewInstruction) {
     script.codeChanged(&image[top], 4);
     script.updateA();
     EXPECT_EQ(r[10], 7u);
-    EXPECT_EQ(script.getDecodedCount(), decoded - 1);
+    EXPECT_EQ(script.getDecodedCount(), 1u);  // the jump
 
     // Reports outside the image, or of nothing, change nothing.
     uint8_t elsewhere[4] = {};

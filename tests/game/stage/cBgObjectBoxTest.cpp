@@ -22,6 +22,7 @@
 #include "stage/cBoFlagChecker.h"
 #include "stage/cBoOccluder.h"
 #include "system/JsonGetters.h"
+#include "system/sTask.h"
 #include "system/sTimer.h"
 
 namespace yoha::test {
