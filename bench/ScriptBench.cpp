@@ -81,7 +81,17 @@ constexpr int64_t kInstructionsPerUpdate = 3 + 4 * kLoops + 2;
 
 void registerGroups() {
     tScriptCmd::registerCommands();
-    if (Vx::tScript::getCommandGroupCount() == kAluGroup) Vx::tScript::addCommandGroup(aluGroup);
+    if (Vx::tScript::getCommandGroupCount() == kAluGroup) {
+        Vx::tScript::addCommandGroup(aluGroup);
+        // The group's commands are the interpreter's own operations, declared as the game's
+        // groups declare theirs.
+        using Op = Vx::tScript::QuickOp;
+        Vx::tScript::setQuickCommand(kAluGroup, 0, Op::Move);
+        Vx::tScript::setQuickCommand(kAluGroup, 1, Op::Add);
+        Vx::tScript::setQuickCommand(kAluGroup, 2, Op::Subtract);
+        // The same commands left to the handler: the cost of the handler interface.
+        Vx::tScript::addCommandGroup(aluGroup);
+    }
 }
 
 void BM_Script_Interpreter(benchmark::State& state) {
@@ -105,6 +115,33 @@ void BM_Script_Interpreter(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Script_Interpreter);
+
+// The same program with every arithmetic instruction done by its group's handler.
+void BM_Script_Interpreter_Handlers(benchmark::State& state) {
+    registerGroups();
+    std::string program = kProgram;
+    for (size_t at = program.find("63."); at != std::string::npos; at = program.find("63.", at)) {
+        program.replace(at, 3, std::to_string(kAluGroup + 1) + ".");
+    }
+    const auto assembled = yoha::tools::assembleVxs(program);
+    if (!assembled.ok()) {
+        state.SkipWithError(assembled.errorText().c_str());
+        return;
+    }
+    tScriptCmd script(assembled.mImage, "bench.vxs", nullptr);
+    script.updateA();
+    for (auto _ : state) {
+        script.updateA();
+        benchmark::DoNotOptimize(script.getRecord(1)[7]);
+    }
+    if (static_cast<int64_t>(script.getRecord(1)[7]) != kLoops * (3 * kLoops - 1) / 2) {
+        state.SkipWithError("wrong sum");
+    }
+    state.counters["insn"] =
+        benchmark::Counter(static_cast<double>(kInstructionsPerUpdate),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Script_Interpreter_Handlers);
 
 // The same program decoded into records whose operands point straight at their cells.
 struct Insn {

@@ -4,6 +4,8 @@
 // instruction budget is spent, so a loop in the input cannot hang the target; the HUD groups
 // behind them cannot jump and need no counter. A run of quick commands (scriptCmd_quickRun)
 // counts once: it hands back within a bounded number of jumps, so a loop still spends the budget.
+// The commands the interpreter does from their decoded form are declared too; the interpreter
+// hands every sixteenth of their jumps to the handler, which counts it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,6 +40,7 @@ void registerBudgetedCommands() {
         gGameGroups[group] = scriptCmd_getGameGroup(static_cast<uint8_t>(group));
         Vx::tScript::addCommandGroup(budgetedGroup);
     }
+    scriptCmd_declareQuickCommands();
     tScriptCmdHud::registerCommands();
 }
 

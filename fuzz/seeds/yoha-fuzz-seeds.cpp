@@ -1267,6 +1267,11 @@ void scriptSeeds() {
          ".script 1 0 4\n    0.4 \"hello\"\n    0.5 r9\n    0.6\n    0.0\ntext: .string \"printed\"\n"},
         {"calls.vxs", ".script 1 0 8\n    2.10 @sub\n    2.11 @sub2\n    0.0\nsub: 2.19\nsub2: 2.20\n"},
         {"loop.vxs", ".script 1 0 4\ntop: 1.0 n16=1\n    2.9 @top\n"},
+        // Loops of commands the interpreter does from their decoded form, never waiting: only the
+        // budget ends them.
+        {"spin.vxs",
+         ".script 1 8 8\ntop: 4.9 r10, r10, #1\n    5.3 r11, r11, #0.5\n    4.2 r10, #0\n    2.2 @top\n"},
+        {"spin-loop.vxs", ".script 1 8 8\n    4.1 r2, #-1\nloop: 4.4 [r37+0]\n    6.12 #@loop\n"},
         {"switch.vxs", ".script 1 0 4\n    2.30 $1, @a\na:  2.31 $2, @b, $100, @c, $0\nb:  0.0\nc:  0.0\n"},
         {"child.vxs",
          ".script 1 0 4\n    3.1 #5, @child\n    0.0\nchild: .script 1 0 4\n    1.0 n16=1\n    0.0\n"},

@@ -47,6 +47,10 @@ const Vx::ScriptCommandGroup* scriptCmd_integerCommands();
 const Vx::ScriptCommandGroup* scriptCmd_floatCommands();
 const Vx::ScriptCommandGroup* scriptCmd_addressCommands();
 
+// Declares the commands of groups 2, 4, 5 and 6 that the interpreter does itself from their
+// decoded form (Vx::tScript::setQuickCommand); registerCommands does it with the table.
+void scriptCmd_declareQuickCommands();
+
 // Starts thread k at target, for group 1 and group 6 alike; ip already stands behind the
 // command and becomes the target when the running thread restarts itself (null when the
 // target is refused).

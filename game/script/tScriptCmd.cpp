@@ -96,7 +96,29 @@ void tScriptCmd::registerCommands() {
         const auto g = static_cast<uint8_t>(group);
         Vx::tScript::addCommandGroup(scriptCmd_getGameGroup(g), scriptCmd_getGameCommands(g));
     }
+    scriptCmd_declareQuickCommands();
     tScriptCmdHud::registerCommands();
+}
+
+void scriptCmd_declareQuickCommands() {
+    using Op = Vx::tScript::QuickOp;
+    // Each does what its group's quick form does (ScriptCmdQuick.h) for the operands both take.
+    for (uint8_t condition = 0; condition <= 8; ++condition) {
+        Vx::tScript::setQuickCommand(2, condition, Op::Jump, condition);
+    }
+    constexpr struct {
+        uint8_t mGroup;
+        uint8_t mCommand;
+        Op mOp;
+    } kDeclared[] = {
+        {4, 1, Op::Move},          {4, 2, Op::Compare},       {4, 4, Op::Increment},  {4, 5, Op::Decrement},
+        {4, 9, Op::Add},           {4, 10, Op::Subtract},     {4, 11, Op::Multiply},  {4, 14, Op::ShiftLeft},
+        {4, 18, Op::And},          {4, 20, Op::Or},           {4, 24, Op::Xor},       {5, 1, Op::FloatMove},
+        {5, 2, Op::FloatCompare},  {5, 3, Op::FloatAdd},      {5, 4, Op::FloatSubtract},
+        {5, 5, Op::FloatMultiply}, {6, 1, Op::MoveUnsigned},  {6, 3, Op::CompareUnsigned},
+        {6, 12, Op::Loop},
+    };
+    for (const auto& d : kDeclared) Vx::tScript::setQuickCommand(d.mGroup, d.mCommand, d.mOp);
 }
 
 iVirtualValue* tScriptCmd::createVirtualValue(uint32_t type) {

@@ -70,9 +70,9 @@ bool isDaytime() {
 }
 
 const Vx::tCamera* currentCamera(const tBg* stage) {
+    if (stage) return stage->findObjectCamera();
     const Vx::sCamera* cameras = Vx::sCamera::get();
-    if (!cameras) return nullptr;
-    return stage ? cameras->findById(stage->mCameraIndex) : cameras->findCamera(0);
+    return cameras ? cameras->findCamera(0) : nullptr;
 }
 
 bool isFinite(const Vec3& p) {

@@ -403,12 +403,16 @@ void tBg::updateB() {
         if (object->hasOccluder()) object->updateOccluder(planes);
     }
     // A full job array runs what it holds before taking more, so any number of objects fits.
+    mpObjectCamera = camera;
+    mbObjectCameraHeld = true;
     if (Vx::sTask* tasks = Vx::sTask::get()) {
         for (const std::unique_ptr<iBgObject>& object : mObjects) tasks->addJob(object.get(), &runObjectJob);
         tasks->runJobs(false);
     } else {
         for (const std::unique_ptr<iBgObject>& object : mObjects) object->update();
     }
+    mbObjectCameraHeld = false;
+    mpObjectCamera = nullptr;
     for (const std::unique_ptr<iBgComponent>& component : mComponents) component->update();
     iStaticCollisionBg& collision = mpArea->getStaticCollision();
     if (collision.mbChanged && collision.isDynamic()) {
@@ -582,6 +586,12 @@ bool tBg::castRayBetween(const Vx::Vec3& from, const Vx::Vec3& to, RAY_RESULT_T&
     query.mbPositionFilter = 1;
     query.mbObjects = 0;
     return castRay(query, result);
+}
+
+const Vx::tCamera* tBg::findObjectCamera() const {
+    if (mbObjectCameraHeld) return mpObjectCamera;
+    const Vx::sCamera* cameras = Vx::sCamera::get();
+    return cameras ? cameras->findById(mCameraIndex) : nullptr;
 }
 
 bool tBg::isHiddenByOccluders(const Vx::Vec3 (&points)[8]) const {

@@ -25,6 +25,9 @@
 
 class cEvComAttack;
 class tCharacter;
+namespace Vx {
+class tCamera;
+}
 
 // One live stage, built from its stage database entry and kept with it: its name, id (the
 // name's hashString), save and region hashes come from there. It owns what the stage shows and
@@ -156,6 +159,10 @@ public:
     bool castRayBetween(const Vx::Vec3& from, const Vx::Vec3& to, RAY_RESULT_T& result) const;
     // Whether the active occluders together hide all eight points.
     bool isHiddenByOccluders(const Vx::Vec3 (&points)[8]) const;
+    // The camera of mCameraIndex, which the objects' updates cull against (null when there is
+    // none). Looked up once for the frame's object jobs: the camera manager's lookup takes its
+    // lock, which every job would otherwise wait for several times.
+    const Vx::tCamera* findObjectCamera() const;
 
     // The stage flag's value; 0 when the stage declares no such flag.
     bool getBgFlag(uint32_t hash) const;
@@ -250,6 +257,10 @@ private:
     std::vector<cEvComAttack*> mAttackQueue;
     float mElapsedTime = 0.0f;
     uint32_t mFrameCount = 0;
+    // The camera looked up for the object jobs, while they run (written before the batch is
+    // handed to the job threads, cleared after it has ended).
+    const Vx::tCamera* mpObjectCamera = nullptr;
+    bool mbObjectCameraHeld = false;
     mutable platform::RecursiveMutex mMutex;
     std::vector<Callback> mCallbacks;
     // The draw callbacks' records: this stage and one entry of kDrawEntries each.

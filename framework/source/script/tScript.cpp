@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <vector>
 
 #include "system/APP_SETUP_T.h"
 #include "system/Hash.h"
@@ -163,6 +164,9 @@ bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, con
     mpMemoryEnd = mpVariablesEnd + size_t{mRecordCount} * 4;
     mpImage = image;
     mImageSize = imageSize;
+    // Calloc again: the index of a large image costs only the pages its code touches. Without
+    // it every instruction goes to its handler.
+    mpFormIndex = static_cast<uint32_t*>(std::calloc(imageSize / 4, sizeof(uint32_t)));
     mImageBase = addressOf(image);
     mImageWordLimit = imageSize - 4;
     for (size_t k = 1; k < kSpanCount; ++k) {
@@ -243,23 +247,261 @@ void tScript::run(uint64_t* record, const uint8_t* ip, bool threadStep) {
     mbThreadStep = outerThreadStep;
 }
 
+// The decoded instruction's operand; false when a memory cell lies outside the variables
+// (the handler then refuses or reaches it as it must).
+inline bool tScript::fetch(const QUICK_OPERAND_T& operand, const uint64_t* record, uint64_t& value,
+                           uint64_t& address) const {
+    // Tests in the order of how often scripts use the forms, rather than one indexed jump whose
+    // target a run of mixed operands keeps changing.
+    const QuickKind kind = operand.mKind;
+    if (kind == QuickKind::Own) [[likely]] {
+        const uint64_t* cell = &record[operand.mRegister];
+        value = *cell;
+        address = addressOf(cell);
+        return true;
+    }
+    if (kind == QuickKind::Immediate) {
+        value = operand.mImmediate;
+        address = 0;  // never a target: those refuse immediates when decoded
+        return true;
+    }
+    if (kind == QuickKind::Shared) {
+        const uint64_t* cell = &mpRecords[operand.mRegister];
+        value = *cell;
+        address = addressOf(cell);
+        return true;
+    }
+    const auto registerValue = [record, this](uint32_t number) __attribute__((always_inline)) {
+        return number < kSharedRegisterBase ? record[number] : mpRecords[number - kSharedRegisterBase];
+    };
+    uint64_t target = registerValue(operand.mRegister) + static_cast<uint64_t>(int64_t{operand.mDisplacement});
+    if (kind == QuickKind::MemoryIndexed) target += registerValue(operand.mIndex);
+    if (!isVariableCell(target)) return false;
+    std::memcpy(&value, reinterpret_cast<const void*>(static_cast<uintptr_t>(target)), sizeof(value));
+    address = target;
+    return true;
+}
+
+namespace {
+
+// Conditions 0-8 on the flag: three bits per condition, one for each sign of the flag
+// (negative, zero, positive).
+constexpr uint32_t kConditionMasks =
+    07 | 02 << 3 | 05 << 6 | 04 << 9 | 06 << 12 | 01 << 15 | 03 << 18 | 01 << 21 | 06 << 24;
+
+bool meetsCondition(uint32_t condition, int64_t flag) {
+    const uint32_t sign = uint32_t{flag > 0} + uint32_t{flag >= 0};
+    return (kConditionMasks >> (condition * 3 + sign)) & 1u;
+}
+
+void storeCell(uint64_t address, uint64_t value) {
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), &value, sizeof(value));
+}
+
+double asDouble(uint64_t bits) {
+    return std::bit_cast<double>(bits);
+}
+
+}  // namespace
+
+// Every address a decoded operand gives is a whole cell of the script's block (a register or
+// a variable), so the stores need no test.
+template <tScript::QuickOp kOp>
+inline const uint8_t* tScript::runForm(const QUICK_FORM_T& form, uint64_t* record, const uint8_t* ip,
+                                       const uint8_t* next, uint32_t& jumpsLeft) {
+    uint64_t a, b, x, addressA, addressB, addressX;
+    const QUICK_OPERAND_T* o = form.mOperand;
+    // Every operand is fetched before anything is stored: a refused one leaves all as it was.
+#define VX_FETCH2() \
+    if (!fetch(o[0], record, a, addressA) || !fetch(o[1], record, b, addressB)) return nullptr
+#define VX_FETCH3() \
+    VX_FETCH2();    \
+    if (!fetch(o[2], record, x, addressX)) return nullptr
+#define VX_RESULT(r)                         \
+    {                                        \
+        const uint64_t result = (r);         \
+        storeCell(addressA, result);         \
+        record[REG_FLAG] = result;           \
+        return next;                         \
+    }
+#define VX_FLOAT_RESULT(r)                                   \
+    storeCell(addressA, std::bit_cast<uint64_t>(double{r})); \
+    return next
+    switch (kOp) {
+        case QuickOp::Move:
+        case QuickOp::MoveUnsigned:
+            VX_FETCH2();
+            VX_RESULT(b);
+        case QuickOp::Add:
+            VX_FETCH3();
+            VX_RESULT(b + x);
+        case QuickOp::Subtract:
+            VX_FETCH3();
+            VX_RESULT(b - x);
+        case QuickOp::Multiply:
+            VX_FETCH3();
+            VX_RESULT(b * x);
+        case QuickOp::ShiftLeft:
+            VX_FETCH3();
+            VX_RESULT(b << (x & 63u));
+        case QuickOp::And:
+            VX_FETCH3();
+            VX_RESULT(b & x);
+        case QuickOp::Or:
+            VX_FETCH3();
+            VX_RESULT(b | x);
+        case QuickOp::Xor:
+            VX_FETCH3();
+            VX_RESULT(b ^ x);
+        case QuickOp::Compare:
+        case QuickOp::CompareUnsigned:
+            VX_FETCH2();
+            record[REG_FLAG] = a - b;
+            return next;
+        case QuickOp::Increment:
+            if (!fetch(o[0], record, a, addressA)) return nullptr;
+            VX_RESULT(a + 1);
+        case QuickOp::Decrement:
+            if (!fetch(o[0], record, a, addressA)) return nullptr;
+            VX_RESULT(a - 1);
+        case QuickOp::FloatMove:
+            VX_FETCH2();
+            storeCell(addressA, b);
+            return next;
+        case QuickOp::FloatAdd:
+            VX_FETCH3();
+            VX_FLOAT_RESULT(asDouble(b) + asDouble(x));
+        case QuickOp::FloatSubtract:
+            VX_FETCH3();
+            VX_FLOAT_RESULT(asDouble(b) - asDouble(x));
+        case QuickOp::FloatMultiply:
+            VX_FETCH3();
+            VX_FLOAT_RESULT(asDouble(b) * asDouble(x));
+        case QuickOp::FloatCompare: {
+            VX_FETCH2();
+            const double da = asDouble(a), db = asDouble(b);
+            record[REG_FLAG] = da - db > 0.00001 ? 1 : (db - da > 0.00001 ? UINT64_MAX : 0);
+            return next;
+        }
+        case QuickOp::Jump: {
+            if (--jumpsLeft == 0) {
+                jumpsLeft = kQuickJumps;
+                return nullptr;
+            }
+            if (!meetsCondition(form.mCondition, static_cast<int64_t>(record[REG_FLAG]))) return ip + 8;
+            const uint64_t target = mpRecords[SREG_IMAGE] + static_cast<uint64_t>(int64_t{form.mJump});
+            if (!isWordInImage(target) || ((target - mImageBase) & 3u) != 0) return nullptr;
+            return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(target));
+        }
+        case QuickOp::Loop: {
+            if (--jumpsLeft == 0) {
+                jumpsLeft = kQuickJumps;
+                return nullptr;
+            }
+            if (!fetch(o[0], record, a, addressA)) return nullptr;
+            const auto c = static_cast<int64_t>(record[REG_LOOP]);
+            if (c == 1) {
+                record[REG_LOOP] = 0;
+                return next;
+            }
+            const uint64_t target = mpRecords[SREG_IMAGE] + a;
+            if (!isWordInImage(target) || ((target - mImageBase) & 3u) != 0) return nullptr;
+            if (c >= 0) record[REG_LOOP] = static_cast<uint64_t>(c) - 1;
+            return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(target));
+        }
+        case QuickOp::None:
+            break;
+    }
+#undef VX_FETCH2
+#undef VX_FETCH3
+#undef VX_RESULT
+#undef VX_FLOAT_RESULT
+    return nullptr;
+}
+
+// The operations in the order of QuickOp, for the loop's table of labels.
+// clang-format off
+#define VX_QUICK_OPS(X)                                                                                  \
+    X(Move) X(MoveUnsigned) X(Add) X(Subtract) X(Multiply) X(ShiftLeft) X(And) X(Or) X(Xor) X(Compare)   \
+    X(CompareUnsigned) X(Increment) X(Decrement) X(FloatMove) X(FloatAdd) X(FloatSubtract)               \
+    X(FloatMultiply) X(FloatCompare) X(Jump) X(Loop)
+// clang-format on
+
+// Decoded instructions run one after the other, each operation ending with its own copy of the
+// dispatch (labels as values, a GNU extension that GCC and Clang both take): the indirect jump
+// is then predicted from the operation it leaves rather than from one shared place. Whatever a
+// decoded instruction declines, and every instruction without a record, goes to its handler.
 template <bool kThreadStep>
 void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
-    while (ip) {
-        // Jumps and readers are checked, so only running off the end gets here.
-        if (!isWordInImage(addressOf(ip))) {
-            VX_ERROR("tScript::run: instruction outside the image (%s)", mName.c_str());
-            return;
-        }
-        const uint8_t group = ip[0];
-        gDispatch[group][ip[1]](this, record, ip, group);
-        if (mbFault) {
-            mbFault = false;
-            return;
-        }
-        if (!mpRecords) return;  // the handler terminated the script
-        if (kThreadStep && ip) record[REG_RESUME] = addressOf(ip);
+    static_assert(static_cast<uint32_t>(QuickOp::Loop) == 20, "VX_QUICK_OPS lists every operation");
+#define VX_QUICK_LABEL(op) &&op_##op,
+    static const void* const kLabels[] = {&&handler, VX_QUICK_OPS(VX_QUICK_LABEL)};
+#undef VX_QUICK_LABEL
+    uint32_t jumpsLeft = kQuickJumps;
+    // Kept in registers between handler calls: the decoded instructions store only into the
+    // script's cells, which the compiler cannot tell from these.
+    // Without an index (its allocation failed) every instruction goes to its handler.
+    uint64_t imageBase = mImageBase;
+    uint64_t wordCount = mpFormIndex ? mImageWordLimit >> 2 : 0;
+    const uint32_t* index = mpFormIndex ? mpFormIndex : &kHandlerForm;
+    const QUICK_FORM_T* forms = mForms.data();
+    const QUICK_FORM_T* form = nullptr;
+    const uint8_t* next = nullptr;
+    uint64_t word = 0;
+    uint32_t entry = 0;
+
+    // One test for both: an offset off the word grid rotates its low bits to the top.
+#define VX_DISPATCH()                                        \
+    word = std::rotr(addressOf(ip) - imageBase, 2);          \
+    if (word > wordCount) [[unlikely]] goto handler;         \
+    entry = index[word];                                     \
+    if (entry - 1u >= kHandlerForm - 1u) [[unlikely]] goto undecoded;                  \
+    form = &forms[(entry >> kFormShift) - 1];                                          \
+    next = ip + (entry & kFormWords) * 4;                                              \
+    goto* kLabels[static_cast<uint32_t>(form->mOp)]
+
+    if (!ip) return;
+    VX_DISPATCH();
+
+#define VX_QUICK_BODY(op)                                                                       \
+    op_##op : {                                                                                 \
+        const uint8_t* done = runForm<QuickOp::op>(*form, record, ip, next, jumpsLeft);         \
+        if (!done) [[unlikely]] goto handler;                                                   \
+        ip = done;                                                                              \
+        if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                    \
+        VX_DISPATCH();                                                                          \
     }
+    VX_QUICK_OPS(VX_QUICK_BODY)
+#undef VX_QUICK_BODY
+
+undecoded:
+    if (entry == 0) {
+        decodeForm(ip);
+        forms = mForms.data();
+        VX_DISPATCH();
+    }
+handler: {
+    // Jumps and readers are checked, so only running off the end gets here.
+    if (addressOf(ip) - mImageBase > mImageWordLimit) {
+        VX_ERROR("tScript::run: instruction outside the image (%s)", mName.c_str());
+        return;
+    }
+    const uint8_t group = ip[0];
+    gDispatch[group][ip[1]](this, record, ip, group);
+    if (mbFault) {
+        mbFault = false;
+        return;
+    }
+    if (!mpRecords) return;  // the handler terminated the script
+    if (!ip) return;
+    if (kThreadStep) record[REG_RESUME] = addressOf(ip);
+    imageBase = mImageBase;
+    wordCount = mpFormIndex ? mImageWordLimit >> 2 : 0;
+    index = mpFormIndex ? mpFormIndex : &kHandlerForm;
+    forms = mForms.data();
+    VX_DISPATCH();
+}
+#undef VX_DISPATCH
 }
 
 void tScript::updateA() {
@@ -445,6 +687,7 @@ void tScript::finishTerminate() {
         std::free(mpRecords);
         mpRecords = nullptr;
     }
+    freeForms();
     mpImage = nullptr;
     mImageSize = 0;
     mImageBase = mBlockBase = UINT64_MAX;

@@ -124,6 +124,55 @@ public:
     static size_t getCommandGroupCount();
     static ScriptCommandGroup getCommandGroup(uint8_t group);
 
+    // --- Commands the interpreter does itself. Each instruction is decoded once per script
+    // into a compact record (its operands' kinds, registers, displacements and immediates);
+    // a command declared here with one of these operations is then done from that record in
+    // the interpreter's loop, without a call of its group's handler. The declaration says the
+    // command does exactly this whenever its operands are registers, immediates or 64-bit
+    // cells of the variables and its jump lands on a word of the image; anything else (and
+    // every command not declared) goes to the handler, which does it with its checks and log
+    // lines. Integer results wrap; "flag" is the thread's register 3.
+    enum class QuickOp : uint8_t {
+        None = 0,
+        Move,             // A = B (B signed), flag = A
+        MoveUnsigned,     // A = B (B unsigned), flag = A
+        Add,              // A = B + X (B, X signed), flag = A; the same for the next five
+        Subtract,         // A = B - X
+        Multiply,         // A = B * X
+        ShiftLeft,        // A = B << (X & 63)
+        And,              // A = B & X
+        Or,               // A = B | X
+        Xor,              // A = B ^ X
+        Compare,          // flag = A - B (A, B signed)
+        CompareUnsigned,  // flag = A - B (A, B unsigned)
+        Increment,        // A = A + 1, flag = A (one operand)
+        Decrement,        // A = A - 1, flag = A (one operand)
+        FloatMove,        // A = B, B read as a double (flag unchanged)
+        FloatAdd,         // A = B + X as doubles (flag unchanged); the same for the next two
+        FloatSubtract,    // A = B - X
+        FloatMultiply,    // A = B * X
+        FloatCompare,     // flag = 1, -1 or 0 as A - B is above 0.00001, below -0.00001 or neither
+        // The 32-bit inline word is an offset from the image register: taken when the flag
+        // meets the condition (0 always, 1 == 0, 2 != 0, 3 > 0, 4 >= 0, 5 < 0, 6 <= 0, 7 < 0,
+        // 8 >= 0), else the next instruction is 8 bytes on.
+        Jump,
+        // The loop on register 2 to the offset A (one operand, unsigned): a counter of 1 runs
+        // out (0, next instruction); any other jumps, counting down unless negative.
+        Loop,
+    };
+    // Declares (group, command) as op, condition for Jump. Start-up only, like addCommandGroup;
+    // QuickOp::None takes a declaration back. Scripts decode a command as it is declared when
+    // they first run it.
+    static void setQuickCommand(uint8_t group, uint8_t command, QuickOp op, uint8_t condition = 0);
+    static QuickOp getQuickCommand(uint8_t group, uint8_t command);
+    // Whoever changes bytes of a running script's image says so here (the image is not copied,
+    // so a script never notices by itself): the decoded records of every instruction touching
+    // [at, at + bytes) are dropped, and each is decoded again from its new words when it next
+    // runs. Bytes outside the image are ignored. Any thread; waits for a run in progress.
+    void codeChanged(const void* at, size_t bytes);
+    // How many instructions of the image have a decoded record now (for tests).
+    size_t getDecodedCount();
+
     // --- Registers. Numbers 0-27 name the record's own registers, 28-46 registers 0-18
     // of record 0. Any other number is logged and reads 0; writes to it are dropped.
     uint64_t readRegister(const uint64_t* record, uint32_t number) {
@@ -443,6 +492,50 @@ private:
     template <bool kThreadStep>
     void runLoop(uint64_t* record, const uint8_t* ip);
 
+    // An operand of a decoded instruction.
+    enum class QuickKind : uint8_t { Own, Shared, Immediate, Memory, MemoryIndexed };
+    struct QUICK_OPERAND_T {
+        QuickKind mKind;
+        // Own / Shared: the register's index in its record. Memory forms: the base register's
+        // number (0-46) and, indexed, the index register's.
+        uint8_t mRegister;
+        uint8_t mIndex;
+        int32_t mDisplacement;
+        // An immediate as the command reads it: sign- or zero-extended, or a float's double.
+        uint64_t mImmediate;
+    };
+    // A decoded instruction: one cache line.
+    struct alignas(64) QUICK_FORM_T {
+        QuickOp mOp;
+        uint8_t mCondition;
+        // Bytes to the next instruction.
+        uint8_t mBytes;
+        int32_t mJump;
+        QUICK_OPERAND_T mOperand[3];
+    };
+    // mpFormIndex entries: 0 not decoded yet, kHandlerForm done by the handler, else the
+    // record's number in mForms plus 1, shifted by kFormShift, over the instruction's length in
+    // words: the next instruction is found from the entry alone, without waiting for the record.
+    static constexpr uint32_t kHandlerForm = UINT32_MAX;
+    static constexpr uint32_t kFormShift = 3;
+    static constexpr uint32_t kFormWords = (1u << kFormShift) - 1;
+    // Every this many jumps and loops one goes through its handler instead, so that whoever
+    // wraps a group's handler (an instruction budget) still sees a loop of decoded commands.
+    static constexpr uint32_t kQuickJumps = 16;
+    // Decodes the instruction at ip (a word of the image at a multiple of 4 from its start)
+    // and records the result in the index.
+    [[gnu::noinline]] uint32_t decodeForm(const uint8_t* ip);
+    bool decodeOperand(uint8_t desc, const uint8_t*& p, bool advance, ReadAs as, QUICK_OPERAND_T& out,
+                       uint8_t& next) const;
+    // Does a decoded instruction of operation kOp: the next instruction, or null having changed
+    // nothing when the handler must do it.
+    template <QuickOp kOp>
+    [[gnu::always_inline]] const uint8_t* runForm(const QUICK_FORM_T& form, uint64_t* record, const uint8_t* ip,
+                                                  const uint8_t* next, uint32_t& jumpsLeft);
+    [[gnu::always_inline]] bool fetch(const QUICK_OPERAND_T& operand, const uint64_t* record, uint64_t& value,
+                                      uint64_t& address) const;
+    void freeForms();
+
     // The readers' fast path (see below the class): true with the operand decoded, or false
     // having changed nothing.
     bool quickStart(const uint8_t* ip, uint64_t span) const;
@@ -564,6 +657,11 @@ private:
     uint64_t mVariablesBase = 0;
     uint64_t mVariablesCellCount = 0;
     uint64_t* mpRecords = nullptr;
+    // One entry per word of the image (see kHandlerForm), and the decoded records.
+    uint32_t* mpFormIndex = nullptr;
+    std::vector<QUICK_FORM_T> mForms;
+    // Numbers of records dropped by codeChanged, for the next decodes to take.
+    std::vector<uint32_t> mFreeForms;
     uint8_t* mpVariablesEnd = nullptr;
     uint8_t* mpVariablesStart = nullptr;
     uint8_t* mpLocalsStart = nullptr;

@@ -22,6 +22,7 @@
 #include "stage/cBoFlagChecker.h"
 #include "stage/cBoOccluder.h"
 #include "system/JsonGetters.h"
+#include "system/sTask.h"
 #include "system/sTimer.h"
 
 namespace yoha::test {
@@ -223,6 +224,32 @@ TEST_F(cBgObjectBoxTest, QueryRanges) {
     EXPECT_TRUE(block.isNearQuery(Vec3(), Vec3(1e6f, 0, 0), 0.0f));
     EXPECT_TRUE(block.isNearQuery(Vec3(), Vec3(reach + 50, 0, 0), 50.0f));
     EXPECT_FALSE(block.isNearQuery(Vec3(), Vec3(reach + 51, 0, 0), 50.0f));
+}
+
+// The object jobs of a frame cull against the camera looked up when the frame's update began;
+// afterwards the stage looks it up again, so a camera gone meanwhile is never reached.
+TEST_F(cBgObjectBoxTest, TheFramesObjectUpdatesCullAgainstTheStagesCamera) {
+    addCamera();
+    Vx::sTask tasks(4);
+    iBgObject& aside = box(R"("mPos":"100000,0,0","mId":"4")");
+    iBgObject& ahead = box(R"("mPos":"0,0,500","mId":"5")");
+    mStage->updateB();
+    EXPECT_TRUE(aside.hasState(iBgObject::STATE_CULLED));
+    EXPECT_FALSE(ahead.hasState(iBgObject::STATE_CULLED));
+    EXPECT_EQ(mStage->findObjectCamera(), mCamera.get());
+
+    mCamera.reset();
+    EXPECT_EQ(mStage->findObjectCamera(), nullptr);
+    mStage->updateB();
+    EXPECT_FALSE(aside.hasState(iBgObject::STATE_CULLED)) << "no camera, no culling";
+    mStage->mCameraIndex = 1;
+    mCamera = std::make_unique<Vx::tCamera>(1);
+    mCamera->mPosition = Vec3(100000, 0, -500);
+    mCamera->mTarget = Vec3(100000, 0, 0);
+    mCamera->updateMatrices();
+    mStage->updateB();
+    EXPECT_FALSE(aside.hasState(iBgObject::STATE_CULLED));
+    EXPECT_TRUE(ahead.hasState(iBgObject::STATE_CULLED)) << "culled by the stage's camera 1";
 }
 
 TEST_F(cBgObjectBoxTest, CullingByFrustumAndStaggeredOccluders) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -7,6 +8,8 @@
 
 #include "game/stage/StageTestSupport.h"
 
+#include "graphics/sCamera.h"
+#include "graphics/tCamera.h"
 #include "stage/cBgObjectBox.h"
 #include "stage/cBoFlagChecker.h"
 #include "stage/tBg.h"
@@ -19,13 +22,24 @@ namespace {
 constexpr int kObjects = 600;
 
 // The state words of a stage of boxes after frames of tBg::updateB on that many job threads,
-// while another thread forces every third object off and on again and leaves it off.
+// while another thread forces every third object off and on again and leaves it off. A camera
+// sees the start of the row; every object in view asks the occluder (beside the row) about it.
 std::vector<uint32_t> runFrames(uint32_t processors) {
     const auto database = makeStageDatabase("Field");
     Vx::sTask tasks(processors);
+    Vx::sCamera cameras(1280, 720);
+    Vx::tCamera camera(0);
+    camera.mPosition = Vx::Vec3(0, 0, -500);
+    camera.mTarget = Vx::Vec3(0, 0, 0);
+    camera.updateMatrices();
     std::vector<uint32_t> states;
     {
         tBg stage(*database);
+        auto wall = std::make_unique<cBgObjectBox>();
+        wall->mAttribute = iBgObject::ATTR_OCCLUDER;
+        wall->mPosition = Vx::Vec3(-2000, 0, -250);
+        wall->mScale = Vx::Vec3(5, 5, 0.1f);
+        stage.registerObject(tBg::kRegistrationOccluder, stage.addObject(std::move(wall)));
         for (int i = 0; i < kObjects; ++i) {
             auto box = std::make_unique<cBgObjectBox>();
             box->mPosition = Vx::Vec3(static_cast<float>(i) * 50.0f, 0, 0);
@@ -42,18 +56,19 @@ std::vector<uint32_t> runFrames(uint32_t processors) {
         std::thread switcher([&] {
             for (int round = 0; !done.load() || round < 3; ++round) {
                 for (int i = 0; i < kObjects; i += 3) {
-                    stage.getObjects()[i]->setState(iBgObject::STATE_FORCED_OFF);
-                    stage.getObjects()[i]->clearState(iBgObject::STATE_FORCED_OFF);
+                    stage.getObjects()[i + 1]->setState(iBgObject::STATE_FORCED_OFF);
+                    stage.getObjects()[i + 1]->clearState(iBgObject::STATE_FORCED_OFF);
                 }
             }
             for (int i = 0; i < kObjects; i += 3)
-                stage.getObjects()[i]->setState(iBgObject::STATE_FORCED_OFF);
+                stage.getObjects()[i + 1]->setState(iBgObject::STATE_FORCED_OFF);
         });
         for (int frame = 0; frame < 20; ++frame) stage.updateB();
         done = true;
         switcher.join();
         stage.updateB();
-        for (const auto& object : stage.getObjects()) states.push_back(object->getState());
+        for (size_t i = 1; i < stage.getObjects().size(); ++i)
+            states.push_back(stage.getObjects()[i]->getState());
     }
     return states;
 }
@@ -67,6 +82,11 @@ TEST(iBgObjectThreadsTest, OneAndEightJobThreadsGiveTheSameStates) {
         EXPECT_EQ((one[i] & iBgObject::STATE_FORCED_OFF) != 0, i % 3 == 0) << "object " << i;
         EXPECT_EQ((one[i] & iBgObject::STATE_ACTIVE) != 0, i % 3 != 0 && i % 2 != 0) << "object " << i;
     }
+    // The camera culls most of the row and sees the start of it.
+    const auto culled =
+        std::count_if(one.begin(), one.end(), [](uint32_t s) { return s & iBgObject::STATE_CULLED; });
+    EXPECT_GT(culled, 0);
+    EXPECT_LT(culled, static_cast<long>(one.size()));
 }
 
 }  // namespace
