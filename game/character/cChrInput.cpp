@@ -143,7 +143,8 @@ void cChrInput::update() {
         const int32_t holdOld = static_cast<int32_t>(mHoldTimeOld[i]);
         repeat |= static_cast<uint32_t>(hold > 15 && (hold & 1) && !(holdOld & 1)) << i;
         recentOff |= static_cast<uint32_t>(static_cast<int32_t>(mPressTime[i]) >= 4) << i;
-        rapidOff |= static_cast<uint32_t>(mRapidTime[i] > 0.0f && static_cast<int32_t>(mRapidTime[i]) >= 12) << i;
+        rapidOff |= static_cast<uint32_t>(mRapidTime[i] > 0.0f && static_cast<int32_t>(mRapidTime[i]) >= 12)
+                    << i;
     }
     mRepeat |= repeat;
     // A bit pressed this frame has its timers at 0, so it never falls in the "off" words.

@@ -256,14 +256,14 @@ TEST_F(CharacterModelTest, AnimationChangeSnapsTheHeight) {
         int mSign;  // +1 onto the base point, -1 away from it, 0 no snap
     };
     constexpr uint32_t kFloat = C::ACT_FLAG_FLOAT;
-    for (const CASE c : {CASE{"role 1 starts", tools::kPresetIdle, tools::kPresetWalk, 0, 1},
-                         CASE{"role 2 starts", tools::kPresetIdle, tools::kPresetSit, kFloat, 1},
-                         CASE{"role 1 ends in the air", tools::kPresetWalk, tools::kPresetIdle, kFloat, -1},
-                         CASE{"role 2 ends in the air", tools::kPresetSit, tools::kPresetIdle, kFloat, -1},
-                         CASE{"role 1 ends on the ground", tools::kPresetWalk, tools::kPresetIdle, 0, 0},
-                         CASE{"ends while damaged", tools::kPresetWalk, tools::kPresetIdle,
-                              kFloat | C::ACT_FLAG_DAMAGE, 0},
-                         CASE{"no change", tools::kPresetWalk, tools::kPresetWalk, 0, 0}}) {
+    for (const CASE c :
+         {CASE{"role 1 starts", tools::kPresetIdle, tools::kPresetWalk, 0, 1},
+          CASE{"role 2 starts", tools::kPresetIdle, tools::kPresetSit, kFloat, 1},
+          CASE{"role 1 ends in the air", tools::kPresetWalk, tools::kPresetIdle, kFloat, -1},
+          CASE{"role 2 ends in the air", tools::kPresetSit, tools::kPresetIdle, kFloat, -1},
+          CASE{"role 1 ends on the ground", tools::kPresetWalk, tools::kPresetIdle, 0, 0},
+          CASE{"ends while damaged", tools::kPresetWalk, tools::kPresetIdle, kFloat | C::ACT_FLAG_DAMAGE, 0},
+          CASE{"no change", tools::kPresetWalk, tools::kPresetWalk, 0, 0}}) {
         SCOPED_TRACE(c.mName);
         playMain(*puppet, c.mNow);
         puppet->mAnmKeyLast = k(c.mLast);

@@ -253,10 +253,10 @@ TEST_F(MoveTest, MoveCurveEasesOntoThePlayPlane) {
         float mZ;
         bool mReached;
     };
-    for (const Case c : {Case{"start of the segment", 0.0f, 0, 100.0f, false},
-                         Case{"half of the tenth", 1.05f, 1, 50.0f, false},
-                         Case{"the tenth reached", 1.1f, 1, 0.0f, true},
-                         Case{"held once reached", 2.0f, 2, 0.0f, true}}) {
+    for (const Case c :
+         {Case{"start of the segment", 0.0f, 0, 100.0f, false},
+          Case{"half of the tenth", 1.05f, 1, 50.0f, false}, Case{"the tenth reached", 1.1f, 1, 0.0f, true},
+          Case{"held once reached", 2.0f, 2, 0.0f, true}}) {
         SCOPED_TRACE(c.mName);
         EXPECT_NEAR(blend(walker, c.mProgress, c.mSegment), c.mZ, 1e-3f);
         EXPECT_EQ(curve.mbPlaneReached, c.mReached);
