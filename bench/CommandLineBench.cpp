@@ -1,7 +1,8 @@
 // One frame of character input and command lines for 200 characters with ten lines each
 // (five combo, five special: input waits, direction steps, action waits and limits), the input
-// injected through slot 1; against a plain switch that runs the same code words with the same
-// input words in one loop.
+// injected through slot 1; against a plain switch that runs the same code words (each
+// character's own copy of its script, as the characters hold them) with the same input words
+// and the same per-button timers in one loop.
 #ifdef YOHA_HAVE_SCRIPT_ASM
 #include <benchmark/benchmark.h>
 
@@ -88,11 +89,25 @@ struct PlainLine {
     float mHold = 0.0f;
     uint32_t mLast = 0;
     uint32_t mBefore = 0;
+    // A combo line's action list once met: every later wait tests it again.
+    const uint8_t* mWaitAnm = nullptr;
 };
 struct PlainCharacter {
     uint32_t mButtons = 0;
     uint32_t mOld = 0;
     uint32_t mPressed = 0;
+    uint32_t mReleased = 0;
+    uint32_t mRepeat = 0;
+    uint32_t mRecent = 0;
+    uint32_t mRapid = 0;
+    float mStrength = 0.0f;
+    float mHold[12] = {};
+    float mHoldOld[12] = {};
+    float mRelease[12] = {};
+    float mSincePress[12] = {};
+    uint32_t mCount[12] = {};
+    float mRapidTime[12] = {};
+    float mSpatkHold = 0.0f;
     int32_t mCombo = -1;
     int32_t mSpatk = -1;
     uint16_t mAction = 0;
@@ -107,12 +122,20 @@ uint32_t word(const uint8_t* p, size_t at) {
     return v;
 }
 
+bool inList(const uint8_t* p, uint16_t action) {
+    const int n = static_cast<int8_t>(p[4]);
+    bool found = false;
+    for (int i = 0; i < n; ++i) found |= static_cast<int32_t>(word(p, 8 + 4 * i)) == action;
+    return found;
+}
+
 void runPlain(PlainCharacter& c, PlainLine& line) {
     const uint8_t* p = line.mPos;
     for (;;) {
         switch (p[0]) {
         case 0:
             c.mSpatk = static_cast<uint16_t>(word(p, 4));
+            c.mSpatkHold = static_cast<float>(word(p, 8));
             c.mLimits.clear();
             p += 12;
             break;
@@ -123,9 +146,8 @@ void runPlain(PlainCharacter& c, PlainLine& line) {
             break;
         case 3: {
             const int n = static_cast<int8_t>(p[4]);
-            bool found = false;
-            for (int i = 0; i < n; ++i) found |= static_cast<int32_t>(word(p, 8 + 4 * i)) == c.mAction;
-            if (!found) {
+            line.mWaitAnm = p;
+            if (!inList(p, c.mAction)) {
                 line.mPos = p;
                 return;
             }
@@ -133,6 +155,10 @@ void runPlain(PlainCharacter& c, PlainLine& line) {
             break;
         }
         case 4: {
+            if (line.mWaitAnm && !inList(line.mWaitAnm, c.mAction)) {
+                line = PlainLine{line.mStart, line.mStart};
+                return;
+            }
             const float window = static_cast<int16_t>(word(p, 4));
             const float hold = static_cast<int16_t>(word(p, 8));
             const uint32_t in = (p[12] == 1 ? c.mPressed : c.mButtons) & word(p, 16);
@@ -154,6 +180,10 @@ void runPlain(PlainCharacter& c, PlainLine& line) {
             return;
         }
         case 6: {
+            if (line.mWaitAnm && !inList(line.mWaitAnm, c.mAction)) {
+                line = PlainLine{line.mStart, line.mStart};
+                return;
+            }
             const int count = static_cast<int16_t>(word(p, 4));
             const uint32_t l = line.mLast & 15u;
             const bool step = l == 8 && (c.mButtons & 3u) && !(c.mButtons & 12u);
@@ -190,9 +220,10 @@ void runPlain(PlainCharacter& c, PlainLine& line) {
 
 void BM_InputAndCommandLines_Baseline(benchmark::State& state) {
     World world;  // the same code words
-    const uint8_t* image = world.mCharacters.front()->mScript->getImage();
     std::vector<PlainCharacter> characters(kCharacters);
-    for (PlainCharacter& c : characters) {
+    for (size_t n = 0; n < characters.size(); ++n) {
+        PlainCharacter& c = characters[n];
+        const uint8_t* image = world.mCharacters[n]->mScript->getImage();
         for (int i = 0; i < 5; ++i) {
             for (const char* kind : {"c", "s"}) {
                 const uint8_t* start = image + world.mScript.label(kind + std::to_string(i));
@@ -207,6 +238,33 @@ void BM_InputAndCommandLines_Baseline(benchmark::State& state) {
             c.mOld = c.mButtons;
             c.mButtons = kPattern[(frame + i) % 16];
             c.mPressed = c.mButtons & ~c.mOld;
+            c.mReleased = c.mOld & ~c.mButtons;
+            c.mRepeat = c.mPressed;
+            c.mStrength = 0.0f;
+            for (int b = 0; b < 12; ++b) {
+                const uint32_t bit = 1u << b;
+                c.mHoldOld[b] = c.mHold[b];
+                const bool held = c.mButtons & bit;
+                c.mHold[b] = held ? c.mHold[b] + 1.0f : 0.0f;
+                c.mRelease[b] = held ? 0.0f : c.mRelease[b] + 1.0f;
+                const int hold = static_cast<int>(c.mHold[b]);
+                if (hold > 15 && (hold & 1) && !(static_cast<int>(c.mHoldOld[b]) & 1)) c.mRepeat |= bit;
+                if (c.mPressed & bit) {
+                    c.mRecent |= bit;
+                    c.mSincePress[b] = c.mRapidTime[b] = 0.0f;
+                    c.mRapid = ++c.mCount[b] >= 3 ? c.mRapid | bit : c.mRapid & ~bit;
+                } else {
+                    c.mSincePress[b] += 1.0f;
+                    if (static_cast<int>(c.mSincePress[b]) >= 4) c.mRecent &= ~bit;
+                    c.mRapidTime[b] += 1.0f;
+                    if (static_cast<int>(c.mRapidTime[b]) >= 12) {
+                        c.mRapid &= ~bit;
+                        c.mCount[b] = 0;
+                    }
+                }
+            }
+            c.mSpatkHold -= 1.0f;
+            if (c.mSpatkHold < 1e-5f) c.mSpatk = -1;
             for (PlainLine& line : c.mLines) runPlain(c, line);
         }
         ++frame;

@@ -70,6 +70,54 @@ tPlayer* asPlayer(tCharacter& character) {
 
 // --- Limits ----------------------------------------------------------------------------------
 
+namespace {
+
+// Blocks of kLimitBlock bytes, linked through their first word. The address sanitizer gets
+// every limit from the heap so that it still sees a limit used after its deletion.
+#if defined(__SANITIZE_ADDRESS__)
+#define YOHA_LIMIT_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define YOHA_LIMIT_POOL 0
+#endif
+#endif
+#ifndef YOHA_LIMIT_POOL
+#define YOHA_LIMIT_POOL 1
+#endif
+constexpr std::size_t kLimitBlock = YOHA_LIMIT_POOL ? 64 : 0;
+struct LimitFreeList {
+    void* mHead = nullptr;
+    ~LimitFreeList() {
+        while (mHead) {
+            void* next = *static_cast<void**>(mHead);
+            ::operator delete(mHead);
+            mHead = next;
+        }
+    }
+};
+thread_local LimitFreeList tLimitFree;
+
+}  // namespace
+
+void* iChrCmdLimit::operator new(std::size_t size) {
+    if (size > kLimitBlock) return ::operator new(size);
+    if (void* block = tLimitFree.mHead) {
+        tLimitFree.mHead = *static_cast<void**>(block);
+        return block;
+    }
+    return ::operator new(kLimitBlock);
+}
+
+void iChrCmdLimit::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (size > kLimitBlock) {
+        ::operator delete(p);
+        return;
+    }
+    *static_cast<void**>(p) = tLimitFree.mHead;
+    tLimitFree.mHead = p;
+}
+
 bool cChrCmdLimit_FlagTst::test(const tCharacter& character) const {
     return (character.getFlagWord(mIndex) & mMask) != 0;
 }
@@ -422,6 +470,12 @@ void cChrCmdCombo::Line::update(iChrCmd& command, tCharacter& character) {
         }
         if (!mbRerun) break;
     }
+}
+
+void cChrCmdCombo::update() {
+    if (!mpOwner) return;
+    if (mpOwner->mActionTime >= 3.0f) mpOwner->mButton2Window &= static_cast<uint8_t>(~1u);
+    for (Line& line : mLines) line.update(*this, *mpOwner);
 }
 
 void cChrCmdCombo::reset() {

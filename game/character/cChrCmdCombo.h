@@ -55,6 +55,11 @@ public:
     virtual ~iChrCmdLimit() = default;
     virtual bool test(const tCharacter& character) const = 0;
 
+    // Lines add and drop limits every few frames for every character: small ones are kept on
+    // a per-thread free list instead of going back to the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     // The opcode that made the limit.
     uint8_t mKind;
 };
@@ -231,7 +236,7 @@ protected:
 // The combo lines: normal attack strings.
 class cChrCmdCombo : public iChrCmd {
 public:
-    class Line : public iChrCmd::Line {
+    class Line final : public iChrCmd::Line {
     public:
         using iChrCmd::Line::Line;
         void reset() override;
@@ -245,6 +250,8 @@ public:
 
     explicit cChrCmdCombo(tCharacter* owner = nullptr) : iChrCmd(owner) {}
     void reset() override;
+    // As the base, over the lines' own type.
+    void update() override;
     void clearLines() override { mLines.clear(); }
     size_t getLineCount() const override { return mLines.size(); }
     Line& getLine(size_t index) override { return mLines[index]; }
@@ -264,7 +271,7 @@ protected:
 // through tryAccept.
 class cChrCmdSpatk : public iChrCmd {
 public:
-    class Line : public iChrCmd::Line {
+    class Line final : public iChrCmd::Line {
     public:
         using iChrCmd::Line::Line;
         void update(iChrCmd& command, tCharacter& character) override;

@@ -124,33 +124,42 @@ void cChrInput::update() {
     mRepeat = mTrigger;
     std::copy(std::begin(mHoldTime), std::end(mHoldTime), mHoldTimeOld);
     const float delta = mpOwner ? mpOwner->getFrameDelta() : 1.0f;
+    // The timers first, without branches on the bits (every character runs this each frame),
+    // then the bit words from them.
     for (uint32_t i = 0; i < kBitCount; ++i) {
-        const uint32_t bit = 1u << i;
-        if (mButtons & bit) {
-            mHoldTime[i] += delta;
-            mReleaseTime[i] = 0.0f;
-        } else {
-            mHoldTime[i] = 0.0f;
-            mReleaseTime[i] += delta;
-        }
+        const bool held = (mButtons >> i) & 1u;
+        const bool pressed = (mTrigger >> i) & 1u;
+        mHoldTime[i] = held ? mHoldTime[i] + delta : 0.0f;
+        mReleaseTime[i] = held ? 0.0f : mReleaseTime[i] + delta;
+        mPressTime[i] = pressed ? 0.0f : mPressTime[i] + delta;
+        mRapidTime[i] = pressed ? 0.0f : mRapidTime[i] + delta;
+    }
+    uint32_t repeat = 0;
+    uint32_t recentOff = 0;
+    uint32_t rapidOff = 0;
+    for (uint32_t i = 0; i < kBitCount; ++i) {
         // One repeat every two frames after the first sixteen.
         const int32_t hold = static_cast<int32_t>(mHoldTime[i]);
         const int32_t holdOld = static_cast<int32_t>(mHoldTimeOld[i]);
-        if (hold > 15 && (hold & 1) && !(holdOld & 1)) mRepeat |= bit;
-        if (mTrigger & bit) {
-            mRecent |= bit;
-            mPressTime[i] = 0.0f;
-            mRapidTime[i] = 0.0f;
-            ++mPressCount[i];
-            if (mPressCount[i] >= 3)
-                mRapid |= bit;
-            else
-                mRapid &= ~bit;
-        } else {
-            mPressTime[i] += delta;
-            if ((mRecent & bit) && static_cast<int32_t>(mPressTime[i]) >= 4) mRecent &= ~bit;
-            mRapidTime[i] += delta;
-            if (mRapidTime[i] > 0.0f && static_cast<int32_t>(mRapidTime[i]) >= 12) {
+        repeat |= static_cast<uint32_t>(hold > 15 && (hold & 1) && !(holdOld & 1)) << i;
+        recentOff |= static_cast<uint32_t>(static_cast<int32_t>(mPressTime[i]) >= 4) << i;
+        rapidOff |= static_cast<uint32_t>(mRapidTime[i] > 0.0f && static_cast<int32_t>(mRapidTime[i]) >= 12)
+                    << i;
+    }
+    mRepeat |= repeat;
+    // A bit pressed this frame has its timers at 0, so it never falls in the "off" words.
+    constexpr uint32_t kBits = (1u << kBitCount) - 1u;
+    mRecent = (mRecent & ~recentOff) | (mTrigger & kBits);
+    if ((mTrigger & kBits) | rapidOff) {
+        for (uint32_t i = 0; i < kBitCount; ++i) {
+            const uint32_t bit = 1u << i;
+            if (mTrigger & bit) {
+                ++mPressCount[i];
+                if (mPressCount[i] >= 3)
+                    mRapid |= bit;
+                else
+                    mRapid &= ~bit;
+            } else if (rapidOff & bit) {
                 mRapid &= ~bit;
                 mPressCount[i] = 0;
             }
@@ -218,21 +227,6 @@ void cChrInput::press(uint32_t slot, uint32_t buttons, bool bypass) {
 void cChrInput::clearSlot(uint32_t slot) {
     if (slot >= kSlotCount) return;
     mSlots[slot] = SLOT_T{0, 0, 0, kNan, kNan};
-}
-
-uint32_t cChrInput::getWord(uint32_t index) const {
-    uint32_t bits = 0;
-    switch (index) {
-    case 0: return mButtons;
-    case 1: return mTrigger;
-    case 2: return mRelease;
-    case 3: return mRepeat;
-    case 4: return mRecent;
-    case 5: return mRapid;
-    case 6: std::memcpy(&bits, &mStick.x, sizeof(bits)); return bits;
-    case 7: std::memcpy(&bits, &mStick.y, sizeof(bits)); return bits;
-    default: return 0;
-    }
 }
 
 // --- cChrJointRoll ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 
 #include "math/Vector.h"
@@ -66,7 +67,19 @@ public:
     void clearSlot(uint32_t slot);
     bool isFree() const { return getBlockReason() == 0; }
     // The word of the index (kWordCount above); 0 past them.
-    uint32_t getWord(uint32_t index) const;
+    uint32_t getWord(uint32_t index) const {
+        switch (index) {
+        case 0: return mButtons;
+        case 1: return mTrigger;
+        case 2: return mRelease;
+        case 3: return mRepeat;
+        case 4: return mRecent;
+        case 5: return mRapid;
+        case 6: return std::bit_cast<uint32_t>(mStick.x);
+        case 7: return std::bit_cast<uint32_t>(mStick.y);
+        default: return 0;
+        }
+    }
 
     tCharacter* mpOwner;
     bool mbEnabled = true;

@@ -96,12 +96,6 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
     mFacial = std::make_unique<cChrFacial>();
     mFacial->reset();
     mSpeak = std::make_unique<cChrSpeak>(this);
-    mVelocities[0] = std::make_unique<cChrVelocity>();
-    mVelocities[1] = std::make_unique<cChrVelocityGravity>();
-    mVelocities[2] = std::make_unique<cChrVelocity>();
-    mVelocities[3] = std::make_unique<cChrVelocityAngle>();
-    mVelocities[4] = std::make_unique<cChrVelocityDirection>();
-    mMoveTarget = std::make_unique<cChrMoveTarget>();
     mColorFade = std::make_unique<cModelColorFade>(this);
     mAttack = std::make_unique<cAttack>(1, mId);
     mAttack->reset();

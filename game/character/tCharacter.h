@@ -578,7 +578,19 @@ public:
     float mSnapY = 0.0f;
     Vx::Vec3 mAngle{0.0f, -90.0f, 0.0f};
     float mTurnRate = 1.0f;
-    std::unique_ptr<cChrVelocity> mVelocities[5];
+    // The five velocity components, the move target's state and the position sit together in
+    // the character: the movement step reads them for every character every frame, and one
+    // heap object each scattered them over memory. mVelocities indexes the components by the
+    // table's number (0 plain, 1 gravity, 2 plain, 3 angle, 4 direction); mMoveTarget is the
+    // move target.
+    cChrVelocity mVelocity0;
+    cChrVelocityGravity mVelocity1;
+    cChrVelocity mVelocity2;
+    cChrVelocityAngle mVelocity3;
+    cChrVelocityDirection mVelocity4;
+    cChrVelocity* const mVelocities[5] = {&mVelocity0, &mVelocity1, &mVelocity2, &mVelocity3, &mVelocity4};
+    cChrMoveTarget mMoveTargetData;
+    cChrMoveTarget* const mMoveTarget = &mMoveTargetData;
     float mFallGravity = 0.0f;
     // The ground block. mGroundPos stays at kNoGround while the probe finds nothing.
     static constexpr float kNoGround = -1000000.0f;
@@ -617,7 +629,6 @@ public:
     std::vector<std::unique_ptr<cChrJointRoll>> mJointRolls;
     Vx::cAttachment mAttach;
     uint32_t mAttachId = 0;
-    std::unique_ptr<cChrMoveTarget> mMoveTarget;
     std::unique_ptr<cChrMoveCurve> mMoveCurve;
     Vx::cEasing<float> mEaseYaw;
     int32_t mTurnAnm = -1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "character/cChrDatabase.h"
 #include "character/tCharacter.h"
@@ -68,7 +69,7 @@ cChrVelocity* tCharacter::getVelocity(uint8_t index) const {
         VX_WARNING("tCharacter::getVelocity: No velocity %u (%s)", static_cast<unsigned>(index), mName.c_str());
         return nullptr;
     }
-    return mVelocities[index].get();
+    return mVelocities[index];
 }
 
 float tCharacter::getMoveSpeed(uint8_t index) const {
@@ -102,11 +103,18 @@ void tCharacter::updatePosition() {
     }
 
     Vx::Vec3 d;
-    for (const auto& velocity : mVelocities) {
-        if (velocity->isIdle()) continue;
-        velocity->apply(d, *this);
-        velocity->update(*this);
-    }
+    // In table order; each component is called as its own kind (no indirect calls).
+    const auto step = [this, &d](auto& velocity) {
+        if (velocity.isIdle()) return;
+        using Kind = std::remove_reference_t<decltype(velocity)>;
+        velocity.Kind::apply(d, *this);
+        velocity.Kind::update(*this);
+    };
+    step(mVelocity0);
+    step(mVelocity1);
+    step(mVelocity2);
+    step(mVelocity3);
+    step(mVelocity4);
     d.x *= mAbility->getBuffValue(cChrAbility::kBuffHorizonMoveRate);
     d = d * dt;
     mMoveTarget->clampStep(d, *this);

@@ -235,6 +235,49 @@ TEST_F(CharacterModelTest, AnimationRequestPlaysOnTheMainPlayer) {
     }
 }
 
+// The movement step moves the height to the base point when the main animation changed to a
+// role 1 or 2 animation, and back by the same amount when one of those ends in the air.
+TEST_F(CharacterModelTest, AnimationChangeSnapsTheHeight) {
+    tCharacter* puppet = makePuppet();
+    puppet->setFrameDelta(1.0f);
+    puppet->setPosition(Vx::Vec3(100.0f, 0.0f, -50.0f));
+    puppet->updateModel(true);
+    puppet->mBaseJoint = "Head";
+    puppet->mBaseOffset = Vx::Vec3(0.0f, 10.0f, 0.0f);
+    const auto k = [](const char* name) { return static_cast<uint32_t>(key(name)); };
+    puppet->mAnmKeys[1] = k(tools::kPresetWalk);
+    puppet->mAnmKeys[2] = k(tools::kPresetSit);
+
+    struct CASE {
+        const char* mName;
+        const char* mLast;
+        const char* mNow;
+        uint32_t mActFlags;
+        int mSign;  // +1 onto the base point, -1 away from it, 0 no snap
+    };
+    constexpr uint32_t kFloat = C::ACT_FLAG_FLOAT;
+    for (const CASE c :
+         {CASE{"role 1 starts", tools::kPresetIdle, tools::kPresetWalk, 0, 1},
+          CASE{"role 2 starts", tools::kPresetIdle, tools::kPresetSit, kFloat, 1},
+          CASE{"role 1 ends in the air", tools::kPresetWalk, tools::kPresetIdle, kFloat, -1},
+          CASE{"role 2 ends in the air", tools::kPresetSit, tools::kPresetIdle, kFloat, -1},
+          CASE{"role 1 ends on the ground", tools::kPresetWalk, tools::kPresetIdle, 0, 0},
+          CASE{"ends while damaged", tools::kPresetWalk, tools::kPresetIdle, kFloat | C::ACT_FLAG_DAMAGE, 0},
+          CASE{"no change", tools::kPresetWalk, tools::kPresetWalk, 0, 0}}) {
+        SCOPED_TRACE(c.mName);
+        playMain(*puppet, c.mNow);
+        puppet->mAnmKeyLast = k(c.mLast);
+        puppet->clearFlag(1, ~0u);
+        puppet->setFlag(1, c.mActFlags);
+        puppet->setPosition(Vx::Vec3(100.0f, 20.0f, -50.0f));
+        const float base = Vx::Vec3::transform(puppet->mBaseOffset, puppet->getBaseMatrix()).y;
+        ASSERT_GT(std::fabs(base - 20.0f), 1.0f);
+        puppet->updatePosition();
+        EXPECT_NEAR(puppet->mSnapY, c.mSign * (base - 20.0f), 1e-3f);
+        EXPECT_NEAR(puppet->getPosition().y, 20.0f + c.mSign * (base - 20.0f), 1e-3f);
+    }
+}
+
 TEST_F(CharacterModelTest, PendingAnimationStartsWhenTheCurrentEnds) {
     tCharacter* puppet = makePuppet();
     puppet->setFrameDelta(1.0f);

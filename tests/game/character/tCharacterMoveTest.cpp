@@ -224,6 +224,56 @@ TEST_F(MoveTest, MoveCurveRunsThroughItsPointsAndClears) {
     EXPECT_EQ(curve.getPointCount(), 3u);
 }
 
+// A curve whose next points lie on the play plane eases the position onto it over the first
+// tenth of a segment, then holds it there; a point off the plane lets go again. The player
+// and a 3D stage are never pulled.
+TEST_F(MoveTest, MoveCurveEasesOntoThePlayPlane) {
+    addCamera(Vec3(0, 0, -1000));
+    mCollision->mPlane = Vx::Vec4(0, 0, -1, 0);  // z = 0; x = y = 0 keeps the line of sight on z
+    tCharacter& walker = *player("Villager", 0, 0x80);
+    ASSERT_FALSE(walker.isPlayer());
+    cChrMoveCurve curve;
+    for (int i = 0; i < 5; ++i) curve.pushPoint({Vec3(0, 0, 0), 1.0f, true});
+    const auto blend = [&](tCharacter& c, float progress, int32_t segment) {
+        curve.mProgress = progress;
+        Vec3 position(0, 0, 100);
+        curve.blendToPlane(c, position, segment);
+        return position.z;
+    };
+
+    EXPECT_EQ(blend(walker, 0.05f, 0), 100.0f) << "no player in the game";
+    tCharacter& hero = *player("Villager", 0, 0x01);
+    ASSERT_EQ(mCharacters->getPlayer(), &hero);
+    EXPECT_EQ(blend(hero, 0.05f, 0), 100.0f) << "the player itself";
+
+    struct Case {
+        const char* mName;
+        float mProgress;
+        int32_t mSegment;
+        float mZ;
+        bool mReached;
+    };
+    for (const Case c :
+         {Case{"start of the segment", 0.0f, 0, 100.0f, false},
+          Case{"half of the tenth", 1.05f, 1, 50.0f, false}, Case{"the tenth reached", 1.1f, 1, 0.0f, true},
+          Case{"held once reached", 2.0f, 2, 0.0f, true}}) {
+        SCOPED_TRACE(c.mName);
+        EXPECT_NEAR(blend(walker, c.mProgress, c.mSegment), c.mZ, 1e-3f);
+        EXPECT_EQ(curve.mbPlaneReached, c.mReached);
+    }
+
+    // The three points after the segment decide (indices clamped to the last point).
+    curve.mPoints[4].mbOnPlane = false;
+    EXPECT_EQ(blend(walker, 1.5f, 1), 100.0f);
+    EXPECT_FALSE(curve.mbPlaneReached);
+    EXPECT_NEAR(blend(walker, 0.1f, 0), 0.0f, 1e-3f) << "points 1-3 still on the plane";
+    curve.mbPlaneReached = false;
+    EXPECT_EQ(blend(walker, 3.5f, 3), 100.0f) << "segment 3 reads the last point three times";
+
+    mGame->mPlayMode = iGame::kPlayMode3D;
+    EXPECT_EQ(blend(walker, 0.5f, 0), 100.0f) << "free 3D play";
+}
+
 TEST(cChrLimitRegion, MergeTakesTheTighterBoundAndKeepsNanOpen) {
     cChrLimitRegion a, b;
     a.mBounds[cChrLimitRegion::UPPER_Y] = 10.0f;
