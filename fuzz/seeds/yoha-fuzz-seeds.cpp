@@ -2538,7 +2538,7 @@ void stageObjectSeeds() {
         "FlagCheckers", "Event",          "Physics", "Hook",        "Material", "Layer",
         "BgMaterial",   "mCollisionType", "mId",     "mName",       "mPos",     "mRot",
         "mScale",       "Attribute",      "Type",    "_e",          "ExFlag",   "ExType",
-        "mExParamI[0]", "mExParamI[1]",   "mHash",   "EvCom_Strike"};
+        "mExParamI[0]", "mExParamI[1]",   "mHash",   "EvCom_Strike", "ModelPath", "mModelId"};
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     for (const char* name : iBgObject::kLayerNames) words.insert(name);
     for (const char* name : iBgObject::kBgMaterialNames) words.insert(name);
@@ -2598,7 +2598,7 @@ void stageLoadSeeds() {
         separator,       "EventFlag",    "Components",   "InstanceCount", "Info",     "Models",
         "Area",          "BgObject",     "Type",         "mLife",         "mLifeMax", "WholeRangeMin",
         "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl",         "_e",       "Filter",
-        "ToneMap",       "Bloom",        "DepthOfField", "Shadow",        "mExposure"};
+        "ToneMap",       "Bloom",        "DepthOfField", "Shadow",        "mExposure", "ModelPath", "mModelId"};
     for (const char* name : cBgDatabase::kTaskClassNames) words.insert(name);
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     dictionary("stage_load", words);
