@@ -89,159 +89,25 @@ void BM_CollectUsableFoods(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectUsableFoods);
 
-// The same matching as plain loops over flat arrays: elements as (kind, key, count), stock as
-// (row, sub-category, flag bits, units), the same copy of the stock per recipe.
-struct FLAT_ELEM_T {
-    uint8_t mKind;
-    uint16_t mKey;
-    uint8_t mCount;
-};
-struct FLAT_NEED_T {
-    uint8_t mMode;
-    bool mbMain;
-    std::vector<FLAT_ELEM_T> mElements;
-};
-struct FLAT_STOCK_T {
-    uint32_t mHandle;
-    uint16_t mRow;
-    uint8_t mSub;
-    uint8_t mFlags;
-    uint32_t mUnits;
-};
-struct FLAT_USE_T {
-    uint32_t mHandle;
-    uint16_t mRow;
-    uint16_t mCount;
-    uint16_t mAlternatives;
-};
-struct FLAT_MENU_T {
-    std::vector<FLAT_USE_T> mUses;
-    uint32_t mRecipe;
-    int32_t mMainRow;
-};
-
-bool flatMatches(const FLAT_ELEM_T& e, const FLAT_STOCK_T& s) {
-    if (s.mUnits < e.mCount) return false;
-    switch (e.mKind) {
-        case 0:
-            return e.mKey != 0xFFFF && s.mRow == e.mKey;
-        case 1:
-            return s.mSub == e.mKey;
-        default:
-            return e.mKey < 8 && (s.mFlags & (1u << e.mKey)) != 0;
-    }
-}
-
-void flatSort(std::vector<FLAT_USE_T>& uses) {
-    std::stable_sort(uses.begin(), uses.end(),
-                     [](const FLAT_USE_T& a, const FLAT_USE_T& b) { return a.mRow < b.mRow; });
-}
-
+// The same matching as plain loops over flat arrays (PrepareMenusBaseline.h): elements as
+// (kind, key, count), stock as (row, sub-category, flag bits, units), the same copy of the
+// stock per recipe.
 void BM_CollectUsableFoods_Baseline(benchmark::State& state) {
+    using yoha::bench::FlatKitchen;
     Kitchen& k = kitchen();
-    std::vector<std::vector<FLAT_NEED_T>> recipes;
-    for (const cCookingDatabase* recipe : k.mRecipes) {
-        std::vector<FLAT_NEED_T>& needs = recipes.emplace_back();
-        for (const auto& need : recipe->mNeeds.mRequirements) {
-            FLAT_NEED_T flat{need->mMode, need->isMain(), {}};
-            for (const auto& e : need->mElements) {
-                uint16_t key = 0;
-                if (const auto* single = dynamic_cast<const cNFE_Single*>(e.get())) {
-                    key = single->mpFood ? single->mpFood->mRow : 0xFFFF;
-                } else if (const auto* sub = dynamic_cast<const cNFE_SubCategory*>(e.get())) {
-                    key = sub->mIndex;
-                } else {
-                    key = static_cast<const cNFE_Flag*>(e.get())->mIndex;
-                }
-                flat.mElements.push_back({e->getKind(), key, e->mCount});
-            }
-            needs.push_back(std::move(flat));
-        }
-    }
-    std::vector<FLAT_STOCK_T> stock;
+    std::vector<yoha::bench::FLAT_DISH_T> recipes;
+    for (const cCookingDatabase* recipe : k.mRecipes) recipes.push_back(FlatKitchen::flatten(recipe));
+    std::vector<yoha::bench::FLAT_STOCK_T> stock;
     for (const cFoodStuffHas& s : k.mStock) {
         const auto* food = static_cast<const cFoodDatabase*>(s.mpDatabase);
-        stock.push_back({s.mhStack, food->mRow, food->mSubCategory, food->mFoodFlags, s.mCount});
+        stock.push_back({s.mhStack, food->mRow, food->mSubCategory, food->mFoodFlags, 0, s.mCount});
     }
 
     size_t menus = 0;
     for (auto _ : state) {
-        std::vector<FLAT_MENU_T> out;
-        for (uint32_t r = 0; r < recipes.size(); ++r) {
-            std::vector<FLAT_STOCK_T> left = stock;
-            std::vector<FLAT_USE_T> uses;
-            bool ok = true;
-            for (const FLAT_NEED_T& need : recipes[r]) {
-                if (need.mbMain) continue;
-                struct CANDIDATE_T {
-                    uint32_t mHandle;
-                    uint8_t mCount;
-                };
-                std::vector<CANDIDATE_T> candidates;
-                for (const FLAT_ELEM_T& e : need.mElements) {
-                    bool matched = false;
-                    for (const FLAT_STOCK_T& s : left) {
-                        if (!flatMatches(e, s)) continue;
-                        matched = true;
-                        bool known = false;
-                        for (const CANDIDATE_T& c : candidates) known = known || c.mHandle == s.mHandle;
-                        if (!known) candidates.push_back({s.mHandle, e.mCount});
-                    }
-                    if (!matched && need.mMode == 0) ok = false;
-                }
-                if (!ok || candidates.empty()) {
-                    ok = false;
-                    break;
-                }
-                // A one-of requirement takes the first candidate (pick 0).
-                const size_t last = need.mMode == 0 ? candidates.size() : 1;
-                const uint16_t alternatives = need.mMode == 0 ? 1 : static_cast<uint16_t>(candidates.size());
-                for (size_t i = 0; i < last; ++i) {
-                    for (size_t j = 0; j < left.size(); ++j) {
-                        if (left[j].mHandle != candidates[i].mHandle) continue;
-                        uses.push_back({left[j].mHandle, left[j].mRow, candidates[i].mCount, alternatives});
-                        if (left[j].mUnits <= candidates[i].mCount) {
-                            left.erase(left.begin() + static_cast<std::ptrdiff_t>(j));
-                        } else {
-                            left[j].mUnits -= candidates[i].mCount;
-                        }
-                        break;
-                    }
-                }
-            }
-            if (!ok) continue;
-            bool hasMain = false;
-            for (const FLAT_NEED_T& need : recipes[r]) {
-                if (!need.mbMain) continue;
-                hasMain = true;
-                std::vector<FLAT_USE_T> candidates;
-                for (const FLAT_ELEM_T& e : need.mElements) {
-                    for (const FLAT_STOCK_T& s : left) {
-                        if (flatMatches(e, s)) candidates.push_back({s.mHandle, s.mRow, e.mCount, 1});
-                    }
-                }
-                flatSort(candidates);
-                std::vector<FLAT_USE_T> kept;
-                for (const FLAT_USE_T& c : candidates) {
-                    bool seen = false;
-                    for (const FLAT_USE_T& s : kept) seen = seen || s.mRow == c.mRow;
-                    if (!seen) kept.push_back(c);
-                }
-                for (const FLAT_USE_T& c : kept) {
-                    FLAT_MENU_T& menu = out.emplace_back();
-                    menu.mUses.reserve(uses.size() + 1);
-                    menu.mUses = uses;
-                    menu.mUses.push_back(c);
-                    flatSort(menu.mUses);
-                    menu.mRecipe = r;
-                    menu.mMainRow = c.mRow;
-                }
-            }
-            if (!hasMain) {
-                flatSort(uses);
-                out.push_back({std::move(uses), r, -1});
-            }
-        }
+        std::vector<yoha::bench::FLAT_MENU_T> out;
+        for (size_t r = 0; r < recipes.size(); ++r)
+            FlatKitchen::collect(recipes[r], static_cast<int32_t>(r), stock, out);
         menus = out.size();
         benchmark::DoNotOptimize(out.data());
     }

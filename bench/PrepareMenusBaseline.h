@@ -112,6 +112,7 @@ struct FLAT_USE_T {
     uint32_t mHandle;
     uint16_t mRow;
     uint16_t mCount;
+    uint16_t mAlternatives = 1;  // how many stacks a one-of requirement could have taken
 };
 struct FLAT_MENU_T {
     std::vector<FLAT_USE_T> mUses;
@@ -129,32 +130,34 @@ struct FLAT_DISH_T {
 struct FlatKitchen {
     explicit FlatKitchen(const cSpecDb& db) {
         for (uint8_t sub = 0; sub < cSpecFood::kMenuCount; ++sub) {
-            for (const iDatabase* entry : db.getCookingList(sub)) {
-                const auto* dish = static_cast<const cCookingDatabase*>(entry);
-                FLAT_DISH_T flat{entry, (dish->mNeeds.mFlags & cNeedFoodstuffList::FLAG_NEVER) != 0, {}};
-                for (const auto& need : dish->mNeeds.mRequirements) {
-                    FLAT_NEED_T n{need->mMode, need->isMain(), {}};
-                    for (const auto& e : need->mElements) {
-                        uint16_t key = 0;
-                        if (const auto* single = dynamic_cast<const cNFE_Single*>(e.get())) {
-                            key = single->mpFood ? single->mpFood->mRow : 0xFFFF;
-                        } else if (const auto* s = dynamic_cast<const cNFE_SubCategory*>(e.get())) {
-                            key = s->mIndex;
-                        } else {
-                            key = static_cast<const cNFE_Flag*>(e.get())->mIndex;
-                        }
-                        n.mElements.push_back({e->getKind(), key, e->mCount});
-                    }
-                    flat.mNeeds.push_back(std::move(n));
-                }
-                mDishes[sub].push_back(std::move(flat));
-            }
+            for (const iDatabase* entry : db.getCookingList(sub))
+                mDishes[sub].push_back(flatten(static_cast<const cCookingDatabase*>(entry)));
         }
         for (const auto& stack : db.getGranary()) {
             const auto* f = static_cast<const cFoodDatabase*>(stack->getDatabase());
             mGranary.push_back({stack->getHandle(), f->mRow, f->mSubCategory, f->mFoodFlags, f->mLife,
                                 static_cast<uint32_t>(stack->getCount())});
         }
+    }
+
+    static FLAT_DISH_T flatten(const cCookingDatabase* dish) {
+        FLAT_DISH_T flat{dish, (dish->mNeeds.mFlags & cNeedFoodstuffList::FLAG_NEVER) != 0, {}};
+        for (const auto& need : dish->mNeeds.mRequirements) {
+            FLAT_NEED_T n{need->mMode, need->isMain(), {}};
+            for (const auto& e : need->mElements) {
+                uint16_t key = 0;
+                if (const auto* single = dynamic_cast<const cNFE_Single*>(e.get())) {
+                    key = single->mpFood ? single->mpFood->mRow : 0xFFFF;
+                } else if (const auto* s = dynamic_cast<const cNFE_SubCategory*>(e.get())) {
+                    key = s->mIndex;
+                } else {
+                    key = static_cast<const cNFE_Flag*>(e.get())->mIndex;
+                }
+                n.mElements.push_back({e->getKind(), key, e->mCount});
+            }
+            flat.mNeeds.push_back(std::move(n));
+        }
+        return flat;
     }
 
     static bool matches(const FLAT_ELEM_T& e, const FLAT_STOCK_T& s) {
@@ -185,8 +188,8 @@ struct FlatKitchen {
     }
 
     // Every selection of one dish that the stock allows, appended.
-    void collect(const FLAT_DISH_T& dish, int32_t index, const std::vector<FLAT_STOCK_T>& stock,
-                 std::vector<FLAT_MENU_T>& out) const {
+    static void collect(const FLAT_DISH_T& dish, int32_t index, const std::vector<FLAT_STOCK_T>& stock,
+                        std::vector<FLAT_MENU_T>& out) {
         if (dish.mbNever) return;
         std::vector<FLAT_STOCK_T> left = stock;
         std::vector<FLAT_USE_T> uses;
@@ -209,11 +212,13 @@ struct FlatKitchen {
                 if (!matched && need.mMode == 0) return;
             }
             if (candidates.empty()) return;
+            // A one-of requirement takes the first candidate (pick 0).
             const size_t last = need.mMode == 0 ? candidates.size() : 1;
+            const uint16_t alternatives = need.mMode == 0 ? 1 : static_cast<uint16_t>(candidates.size());
             for (size_t i = 0; i < last; ++i) {
                 for (const FLAT_STOCK_T& s : left) {
                     if (s.mHandle != candidates[i].mHandle) continue;
-                    uses.push_back({s.mHandle, s.mRow, candidates[i].mCount});
+                    uses.push_back({s.mHandle, s.mRow, candidates[i].mCount, alternatives});
                     break;
                 }
                 take(left, candidates[i].mHandle, candidates[i].mCount);
@@ -226,7 +231,7 @@ struct FlatKitchen {
             std::vector<FLAT_USE_T> candidates;
             for (const FLAT_ELEM_T& e : need.mElements) {
                 for (const FLAT_STOCK_T& s : left) {
-                    if (matches(e, s)) candidates.push_back({s.mHandle, s.mRow, e.mCount});
+                    if (matches(e, s)) candidates.push_back({s.mHandle, s.mRow, e.mCount, 1});
                 }
             }
             sortUses(candidates);
