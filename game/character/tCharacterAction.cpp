@@ -351,9 +351,9 @@ int32_t tCharacter::selectDamageAction() {
 }
 
 void tCharacter::startDamageMotion(const cChrDamage::LAUNCH_T& launch) {
-    cChrVelocity* move = mVelocities[0].get();
-    cChrVelocity* gravity = mVelocities[1].get();
-    cChrVelocity* knock = mVelocities[2].get();
+    cChrVelocity* move = mVelocities[0];
+    cChrVelocity* gravity = mVelocities[1];
+    cChrVelocity* knock = mVelocities[2];
     if (mVelocities[3]) mVelocities[3]->reset();
     if (launch.mTime > 0) {
         if (knock) knock->reset();
@@ -449,7 +449,7 @@ void tCharacter::forceDeath() {
     mActionRequest.mKind = 3;
     mActionRequest.mAction = ACTION_FLOAT;
     mDamage->mHitAngle = mAngle.y;
-    if (cChrVelocity* gravity = mVelocities[1].get(); gravity && gravity->mAcceleration > -kEpsilon)
+    if (cChrVelocity* gravity = mVelocities[1]; gravity && gravity->mAcceleration > -kEpsilon)
         gravity->mAcceleration = kFallGravity;
 }
 

@@ -123,7 +123,7 @@ bool tCharacter::testWait(uint8_t kind, uint8_t track, float value) {
             return mStiffTime[kind - 6] > kEpsilon;
         case 10:
         case 11: {
-            const cChrVelocity* gravity = mVelocities[1].get();
+            const cChrVelocity* gravity = mVelocities[1];
             if (gravity && gravity->mSpeed > kEpsilon) return true;
             if (!hasVerticalMotion()) return false;
             if (kind == 10) return (state & STATE_FLAG_FLOAT) && !(state & STATE_FLAG_FALL);
@@ -167,10 +167,10 @@ bool tCharacter::testWait(uint8_t kind, uint8_t track, float value) {
 }
 
 bool tCharacter::hasVerticalMotion() const {
-    if (const cChrVelocity* gravity = mVelocities[1].get();
+    if (const cChrVelocity* gravity = mVelocities[1];
         gravity && std::fabs(gravity->mSpeed) + std::fabs(gravity->mAcceleration) >= kEpsilon)
         return true;
-    const auto* direction = dynamic_cast<const cChrVelocityDirection*>(mVelocities[4].get());
+    const auto* direction = dynamic_cast<const cChrVelocityDirection*>(mVelocities[4]);
     return direction && std::fabs(direction->mSpeed) + std::fabs(direction->mAcceleration) >= kEpsilon &&
            std::fabs(direction->mDirection.y) >= kEpsilon;
 }

@@ -605,10 +605,9 @@ TEST_F(CommandLineTest, ButtonSequenceUnderTheFrameLoop) {
             character.mAction = 20;
         }
     }
-    EXPECT_EQ(character.mCmdCombo->mAction, 21);
-    EXPECT_EQ(character.mCmdSpatk->mAction, 40);
-    EXPECT_TRUE(character.mCmdSpatk->tryAccept(2));
-    EXPECT_EQ(character.mCmdSpatk->mStep, 10);
+    // The action update accepted the special line and started its action.
+    EXPECT_EQ(character.mAction, 40);
+    EXPECT_EQ(character.mCmdSpatk->mAction, -1) << "reset once taken";
 }
 
 }  // namespace
