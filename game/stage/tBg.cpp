@@ -405,11 +405,23 @@ void tBg::updateB() {
     // A full job array runs what it holds before taking more, so any number of objects fits.
     mpObjectCamera = camera;
     mbObjectCameraHeld = true;
+    // The occluders are brought up to date first, on this thread: every other object's culling
+    // reads their matrices and states, so none of them may change while the object jobs run.
+    const auto isOccluder = [](const iBgObject& object) {
+        return (object.mAttribute & iBgObject::ATTR_OCCLUDER) != 0;
+    };
+    for (const std::unique_ptr<iBgObject>& object : mObjects) {
+        if (isOccluder(*object)) object->update();
+    }
     if (Vx::sTask* tasks = Vx::sTask::get()) {
-        for (const std::unique_ptr<iBgObject>& object : mObjects) tasks->addJob(object.get(), &runObjectJob);
+        for (const std::unique_ptr<iBgObject>& object : mObjects) {
+            if (!isOccluder(*object)) tasks->addJob(object.get(), &runObjectJob);
+        }
         tasks->runJobs(false);
     } else {
-        for (const std::unique_ptr<iBgObject>& object : mObjects) object->update();
+        for (const std::unique_ptr<iBgObject>& object : mObjects) {
+            if (!isOccluder(*object)) object->update();
+        }
     }
     mbObjectCameraHeld = false;
     mpObjectCamera = nullptr;
