@@ -24,8 +24,11 @@ TEST_F(tTanboThreadsTest, SnapshotIsOneStateOfThePaddyWhileHillsChange) {
     grow.mProgress = 0.5f;
     paddy.mCurrentSoilwork = 5;
     std::atomic<bool> done{false};
+    std::atomic<int> framesRun{0};
     std::thread scripts([&] {
         for (int round = 0; round < 30; ++round) {
+            // Each round waits for a frame of the field, so the frames see the hills change.
+            while (framesRun.load() < round) std::this_thread::yield();
             for (int i = 0; i < 40; ++i) {
                 std::lock_guard<std::recursive_mutex> lock(paddy.getMutex());
                 soil.Inakabus.emplace_back(static_cast<float>(i), 0.0f, static_cast<float>(round));
@@ -52,6 +55,7 @@ TEST_F(tTanboThreadsTest, SnapshotIsOneStateOfThePaddyWhileHillsChange) {
         ASSERT_EQ(field.mHillMatrices.size(), snapshot.mHills.size()) << "frame " << frames;
         sawHills = sawHills || !snapshot.mHills.empty();
         ++frames;
+        framesRun.store(frames);
     }
     scripts.join();
     field.updateA();
