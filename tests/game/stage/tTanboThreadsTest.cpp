@@ -27,14 +27,16 @@ TEST_F(tTanboThreadsTest, SnapshotIsOneStateOfThePaddyWhileHillsChange) {
     std::atomic<int> framesRun{0};
     std::thread scripts([&] {
         for (int round = 0; round < 30; ++round) {
-            // Each round waits for a frame of the field, so the frames see the hills change.
-            while (framesRun.load() < round) std::this_thread::yield();
             for (int i = 0; i < 40; ++i) {
                 std::lock_guard<std::recursive_mutex> lock(paddy.getMutex());
                 soil.Inakabus.emplace_back(static_cast<float>(i), 0.0f, static_cast<float>(round));
                 if (i % 4 == 3) soil.Inakabus[soil.Inakabus.size() - 2].mbCut = true;
                 soil.refreshInakabuCount();
             }
+            // A whole frame of the field runs after each round, so the frames see every
+            // round's hills however the threads are scheduled.
+            const int seen = framesRun.load();
+            while (framesRun.load() < seen + 2) std::this_thread::yield();
             if (round % 10 == 9) {
                 std::lock_guard<std::recursive_mutex> lock(paddy.getMutex());
                 soil.Inakabus.clear();
