@@ -16,6 +16,7 @@
 #include "graphics/tCamera.h"
 #include "particle/sEffect.h"
 #include "sConfig.h"
+#include "stage/BgParamBlock.h"
 #include "stage/tBg.h"
 #include "state/sSpec.h"
 #include "system/JsonGetters.h"
@@ -126,35 +127,8 @@ tSoil::MATERIAL_T tSoil::blendMaterial(const std::array<MATERIAL_T, MATERIAL_SET
 // --- the "Soil" block ---
 
 void tSoil::readParamJson(const std::string& path) {
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(path.c_str(), &handle, &json);
-    if (json) {
-        const picojson::value& root = json->getRoot();
-        if (!root.is<picojson::object>()) {
-            VX_ERROR("%s: Json type error : the root is not an object (%s)", kParamWho, path.c_str());
-        } else if (const picojson::value* block = Vx::jsonFind(root.get<picojson::object>(), "Soil")) {
-            if (!block->is<picojson::array>()) {
-                VX_ERROR("%s: Json type error : \"Soil\" is not an array (%s)", kParamWho, path.c_str());
-            } else {
-                for (const picojson::value& element : block->get<picojson::array>()) {
-                    if (!element.is<picojson::object>()) {
-                        VX_ERROR("%s: Json type error : a \"Soil\" element is not an object (%s)", kParamWho,
-                                 path.c_str());
-                        continue;
-                    }
-                    applyParamJson(element.get<picojson::object>(), path);
-                }
-            }
-        }
-    }
-    if (Vx::sFile* files = Vx::sFile::get()) {
-        if (handle != Vx::cJsonUtil::kNoHandle) {
-            files->release(static_cast<int32_t>(handle));
-        } else if (json) {
-            files->releaseByPath(path);
-        }
-    }
+    readBgParamBlock(path, "Soil", kParamWho,
+                     [this, &path](const picojson::object& element) { applyParamJson(element, path); });
 }
 
 void tSoil::applyParamJson(const picojson::object& element, const std::string& file) {

@@ -20,6 +20,7 @@
 #include "math/cAttachment.h"
 #include "model/cModel.h"
 #include "sound/sAudio.h"
+#include "stage/BgParamBlock.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "state/cSpecDate.h"
@@ -91,35 +92,8 @@ tTanbo::~tTanbo() = default;
 // --- the "Tanbo" block ---
 
 void tTanbo::readParamJson(const std::string& path) {
-    uint32_t handle = Vx::cJsonUtil::kNoHandle;
-    Vx::cResourceJson* json = nullptr;
-    Vx::getJsonFile(path.c_str(), &handle, &json);
-    if (json) {
-        const picojson::value& root = json->getRoot();
-        if (!root.is<picojson::object>()) {
-            VX_ERROR("%s: Json type error : the root is not an object (%s)", kParamWho, path.c_str());
-        } else if (const picojson::value* block = Vx::jsonFind(root.get<picojson::object>(), "Tanbo")) {
-            if (!block->is<picojson::array>()) {
-                VX_ERROR("%s: Json type error : \"Tanbo\" is not an array (%s)", kParamWho, path.c_str());
-            } else {
-                for (const picojson::value& element : block->get<picojson::array>()) {
-                    if (!element.is<picojson::object>()) {
-                        VX_ERROR("%s: Json type error : a \"Tanbo\" element is not an object (%s)", kParamWho,
-                                 path.c_str());
-                        continue;
-                    }
-                    applyParamJson(element.get<picojson::object>(), path);
-                }
-            }
-        }
-    }
-    if (Vx::sFile* files = Vx::sFile::get()) {
-        if (handle != Vx::cJsonUtil::kNoHandle) {
-            files->release(static_cast<int32_t>(handle));
-        } else if (json) {
-            files->releaseByPath(path);
-        }
-    }
+    readBgParamBlock(path, "Tanbo", kParamWho,
+                     [this, &path](const picojson::object& element) { applyParamJson(element, path); });
 }
 
 void tTanbo::applyParamJson(const picojson::object& element, const std::string& file) {
@@ -160,8 +134,10 @@ void tTanbo::startAmbience() {
     for (uint8_t i = 0; i < kAmbienceCount; ++i) {
         Vx::cAudioChannel* channel = audio->play(0, kAmbienceSound, kAmbiencePlayFlags, 0);
         if (!channel) continue;
-        const Vec3 point = origin + axisX * (kAmbienceOffsets[i][0] * mSize.x) + axisZ * (kAmbienceOffsets[i][1] * mSize.y);
-        const Vx::cAttachment at = Vec3::lengthSq(point) >= 1e-5f ? Vx::cAttachment(point) : Vx::cAttachment();
+        const Vec3 point =
+            origin + axisX * (kAmbienceOffsets[i][0] * mSize.x) + axisZ * (kAmbienceOffsets[i][1] * mSize.y);
+        const Vx::cAttachment at =
+            Vec3::lengthSq(point) >= 1e-5f ? Vx::cAttachment(point) : Vx::cAttachment();
         channel->setAttachment(at, kAmbienceDistance, FLT_MIN, 0);
         channel->setEmitterCurve(kAmbienceEmitterCurve);
         if (channel->mChannelState.load() < Vx::cAudioChannel::CH_ENDED) channel->pause(0);
@@ -205,7 +181,8 @@ void tTanbo::updateHillMatrices() {
     // A shorter list lost hills somewhere: nothing kept can be trusted. A longer one only
     // gained hills at its end.
     if (hills.size() < mHillMatrices.size()) mHillMatrices.clear();
-    for (size_t i = mHillMatrices.size(); i < hills.size(); ++i) mHillMatrices.push_back(hills[i].mMatrix * mWorld);
+    for (size_t i = mHillMatrices.size(); i < hills.size(); ++i)
+        mHillMatrices.push_back(hills[i].mMatrix * mWorld);
 }
 
 bool tTanbo::isRiceUpdating() const {
@@ -250,8 +227,8 @@ void tTanbo::updateAmbience() {
         Vx::cAudioChannel* channel = findAmbience(record.mKey);
         if (!channel) continue;
         if (recount) {
-            const Vec3 point =
-                origin + axisX * (kAmbienceOffsets[i][0] * mSize.x) + axisZ * (kAmbienceOffsets[i][1] * mSize.y);
+            const Vec3 point = origin + axisX * (kAmbienceOffsets[i][0] * mSize.x) +
+                               axisZ * (kAmbienceOffsets[i][1] * mSize.y);
             record.mbNear = false;
             const size_t count = std::min(mSnapshot.mHills.size(), mHillMatrices.size());
             for (size_t h = 0; h < count && !record.mbNear; h += kNearSampleStep) {
