@@ -94,9 +94,10 @@ void registerGroups() {
     }
 }
 
-void BM_Script_Interpreter(benchmark::State& state) {
+// Runs a program of the benchmark's loop through the interpreter, one update per iteration.
+void runInterpreter(benchmark::State& state, const std::string& program) {
     registerGroups();
-    const auto assembled = yoha::tools::assembleVxs(kProgram);
+    const auto assembled = yoha::tools::assembleVxs(program);
     if (!assembled.ok()) {
         state.SkipWithError(assembled.errorText().c_str());
         return;
@@ -114,32 +115,19 @@ void BM_Script_Interpreter(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kInstructionsPerUpdate),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_Script_Interpreter(benchmark::State& state) {
+    runInterpreter(state, kProgram);
+}
 BENCHMARK(BM_Script_Interpreter);
 
 // The same program with every arithmetic instruction done by its group's handler.
 void BM_Script_Interpreter_Handlers(benchmark::State& state) {
-    registerGroups();
     std::string program = kProgram;
     for (size_t at = program.find("63."); at != std::string::npos; at = program.find("63.", at)) {
         program.replace(at, 3, std::to_string(kAluGroup + 1) + ".");
     }
-    const auto assembled = yoha::tools::assembleVxs(program);
-    if (!assembled.ok()) {
-        state.SkipWithError(assembled.errorText().c_str());
-        return;
-    }
-    tScriptCmd script(assembled.mImage, "bench.vxs", nullptr);
-    script.updateA();
-    for (auto _ : state) {
-        script.updateA();
-        benchmark::DoNotOptimize(script.getRecord(1)[7]);
-    }
-    if (static_cast<int64_t>(script.getRecord(1)[7]) != kLoops * (3 * kLoops - 1) / 2) {
-        state.SkipWithError("wrong sum");
-    }
-    state.counters["insn"] =
-        benchmark::Counter(static_cast<double>(kInstructionsPerUpdate),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    runInterpreter(state, program);
 }
 BENCHMARK(BM_Script_Interpreter_Handlers);
 
