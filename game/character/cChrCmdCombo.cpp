@@ -578,15 +578,18 @@ uint8_t cChrCmdSpatk::judge(uint8_t kind) {
     const uint32_t sub = c.getFlagWord(5);
     const uint32_t flags = mEntry.mFlags;
     const bool subCancel = (sub & (1u << 3)) != 0;
-    const cAttackData* data = c.mAttack ? c.mAttack->getCurrentData() : nullptr;
-    const bool attackCancel = data && (data->AttackF & cAttackData::ATTACK_F_CANCEL);
+    // The attack data is looked up only by the rules that read it.
+    const auto attackCancel = [&c]() {
+        const cAttackData* data = c.mAttack ? c.mAttack->getCurrentData() : nullptr;
+        return data && (data->AttackF & cAttackData::ATTACK_F_CANCEL);
+    };
     // The last rule of kind 3: a hit or guard this frame, or the script's cancel bit.
     const auto hitCancel = [&]() -> uint8_t {
         if ((state & (tCharacter::STATE_FLAG_HIT | tCharacter::STATE_FLAG_GUARD_HIT)) || subCancel) {
             if ((mEntry.mState == CMD_LINE_T::STATE_SUPER || (flags & CMD_LINE_T::FLAG_CANCEL_SUPER)) &&
                 (act & tCharacter::ACT_FLAG_SPATK))
                 return 2;
-            if (mEntry.mState != CMD_LINE_T::STATE_SUPER && ((flags & CMD_LINE_T::FLAG_CANCEL_ALWAYS) || attackCancel))
+            if (mEntry.mState != CMD_LINE_T::STATE_SUPER && ((flags & CMD_LINE_T::FLAG_CANCEL_ALWAYS) || attackCancel()))
                 return 2;
         }
         return 1;
@@ -621,7 +624,7 @@ uint8_t cChrCmdSpatk::judge(uint8_t kind) {
             mEntry.mState == CMD_LINE_T::STATE_DAMAGE)
             return 1;
         if (mEntry.mState == CMD_LINE_T::STATE_ETCF)
-            return subCancel && ((flags & CMD_LINE_T::FLAG_CANCEL_ALWAYS) || attackCancel) ? 2 : 1;
+            return subCancel && ((flags & CMD_LINE_T::FLAG_CANCEL_ALWAYS) || attackCancel()) ? 2 : 1;
         if ((flags & CMD_LINE_T::FLAG_GUARD_OK) && (sub & (1u << 4))) return 0;
         if (flags & CMD_LINE_T::FLAG_CANCEL_NO_HIT) {
             const uint8_t hitState = c.mAttack ? c.mAttack->getState() : 0;

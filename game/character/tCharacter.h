@@ -450,11 +450,25 @@ public:
 
     // Word 6 is the union of the enabled ability containers' word B; 8-10 the current attack
     // data's AttackF, AttributeF and ThrowF (0 without data); any other index 0.
-    uint32_t getFlagWord(uint32_t word) const;
+    // The plain words are read and written inline: the action update asks for them dozens of
+    // times per character and frame.
+    uint32_t getFlagWord(uint32_t word) const {
+        return word < kFlagWordCount && word != kAbilityFlagWord ? mFlags[word] : getOtherFlagWord(word);
+    }
     uint32_t getFlagWordOld(uint32_t word) const { return word < kFlagWordCount ? mFlagsOld[word] : 0u; }
     // Word 6 writes the base ability container's word; 8-10 and unknown words take no write.
-    void setFlag(uint32_t word, uint32_t mask);
-    void clearFlag(uint32_t word, uint32_t mask);
+    void setFlag(uint32_t word, uint32_t mask) {
+        if (word < kFlagWordCount && word != kAbilityFlagWord)
+            mFlags[word] |= mask;
+        else
+            setOtherFlag(word, mask, true);
+    }
+    void clearFlag(uint32_t word, uint32_t mask) {
+        if (word < kFlagWordCount && word != kAbilityFlagWord)
+            mFlags[word] &= ~mask;
+        else
+            setOtherFlag(word, mask, false);
+    }
 
     // The action state allows starting an animation request at once; otherwise the request
     // waits in mAnmPlay.
@@ -890,6 +904,9 @@ public:
 
 private:
     void tearDown();
+    // The flag words that are not plain words: the abilities' word and the attack data's.
+    uint32_t getOtherFlagWord(uint32_t word) const;
+    void setOtherFlag(uint32_t word, uint32_t mask, bool set);
     // The colour fade, opacity, look-at weights, idling, facial and pending animation of an
     // advanced frame.
     void advanceModelState(float dt);

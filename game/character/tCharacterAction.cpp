@@ -771,30 +771,21 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
     const uint32_t state = getFlagWord(2);
     bool matched = false;
     bool lastKind5 = false;
+    // The input words by entry kind, read once for the walk.
+    const uint32_t words[7] = {mInput->mButtons, mInput->mTrigger, mInput->mRelease, mInput->mRecent,
+                               mInput->mRepeat, mInput->mRecent, mInput->mRapid};
+    // Whole entries that lie in the table's memory; without a known end the table is trusted
+    // to end itself.
     const uint8_t* p = mInputTable;
-    for (;; p += kInputEntrySize) {
-        if (mInputTableEnd && (p >= mInputTableEnd || static_cast<size_t>(mInputTableEnd - p) < 2)) {
-            if (mInputTableWarned != mInputTable) {
-                VX_WARNING(
-                    "tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
-                    mName.c_str());
-                mInputTableWarned = mInputTable;
-            }
-            break;
-        }
+    const size_t whole = mInputTableEnd ? static_cast<size_t>(mInputTableEnd - p) / kInputEntrySize : SIZE_MAX;
+    bool ended = false;
+    for (size_t n = 0; n < whole; ++n, p += kInputEntrySize) {
         const uint16_t kind = readU16(p);
-        if (kind == kInputTableEnd) break;
-        if (mInputTableEnd && static_cast<size_t>(mInputTableEnd - p) < kInputEntrySize) {
-            if (mInputTableWarned != mInputTable) {
-                VX_WARNING(
-                    "tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
-                    mName.c_str());
-                mInputTableWarned = mInputTable;
-            }
+        if (kind == kInputTableEnd) {
+            ended = true;
             break;
         }
-        static constexpr uint32_t kWordOfKind[7] = {0, 1, 2, 4, 3, 4, 5};
-        const uint32_t word = kind <= 6 ? mInput->getWord(kWordOfKind[kind]) : 0u;
+        const uint32_t word = kind <= 6 ? words[kind] : 0u;
         if (fromAttack) {
             if (kind != 5 || (state & STATE_FLAG_COMBO) || (act & ACT_FLAG_THROW) || !(mButton2Window & 1u))
                 continue;
@@ -823,6 +814,16 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
         action = static_cast<int16_t>(readU16(p + 20));
         matched = true;
         lastKind5 = kind == 5;
+    }
+    if (!ended && mInputTableEnd) {
+        // What follows the whole entries: the end marker, or a table cut short.
+        const bool endsHere =
+            static_cast<size_t>(mInputTableEnd - p) >= 2 && readU16(p) == kInputTableEnd;
+        if (!endsHere && mInputTableWarned != mInputTable) {
+            VX_WARNING("tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
+                       mName.c_str());
+            mInputTableWarned = mInputTable;
+        }
     }
     if (matched) {
         if (lastKind5)

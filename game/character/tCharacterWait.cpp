@@ -49,8 +49,7 @@ cChrAbilityContents* cChrAbility::getContentsByName(const char* name) {
     return getContents(name ? name : "", chr_hashName(name));
 }
 
-uint32_t tCharacter::getFlagWord(uint32_t word) const {
-    if (word < kFlagWordCount && word != kAbilityFlagWord) return mFlags[word];
+uint32_t tCharacter::getOtherFlagWord(uint32_t word) const {
     if (word == kAbilityFlagWord) return mAbility ? mAbility->getFlagsB() : 0u;
     if (word >= kAttackFWord && word <= kThrowFWord) {
         const cAttackData* data = mAttack ? mAttack->getCurrentData() : nullptr;
@@ -62,20 +61,12 @@ uint32_t tCharacter::getFlagWord(uint32_t word) const {
     return 0u;
 }
 
-void tCharacter::setFlag(uint32_t word, uint32_t mask) {
-    if (word == kAbilityFlagWord) {
-        if (mAbility) mAbility->mBase.mFlagsB |= mask;
-    } else if (word < kFlagWordCount) {
-        mFlags[word] |= mask;
-    }
-}
-
-void tCharacter::clearFlag(uint32_t word, uint32_t mask) {
-    if (word == kAbilityFlagWord) {
-        if (mAbility) mAbility->mBase.mFlagsB &= ~mask;
-    } else if (word < kFlagWordCount) {
-        mFlags[word] &= ~mask;
-    }
+void tCharacter::setOtherFlag(uint32_t word, uint32_t mask, bool set) {
+    if (word != kAbilityFlagWord || !mAbility) return;
+    if (set)
+        mAbility->mBase.mFlagsB |= mask;
+    else
+        mAbility->mBase.mFlagsB &= ~mask;
 }
 
 bool tCharacter::checkScriptWait(int32_t index, const void* marker) {
