@@ -127,7 +127,7 @@ protected:
         mHeroine.mSickleHits.push_back({Vx::cAttachment(Vx::Vec3(x, 0.0f, z)), hill, false});
     }
     bool unlocked(const char* name) const { return findData(*mAchieve, name)->isUnlocked(); }
-    uint32_t hung() const {
+    uint32_t hung() {
         uint32_t sum = 0;
         for (uint8_t count : tanbo().getSoil()->HasaInataba) sum += count;
         return sum;

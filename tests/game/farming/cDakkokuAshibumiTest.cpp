@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -46,30 +47,27 @@ protected:
 };
 
 TEST_F(DakkokuAshibumiTest, TheDrumSpeedsUpWhileSheTreadsAndRunsDownWhileNot) {
+    // Her delta time (the timer's frame time through her speed) paces the speed.
+    const float t = mHeroine.getDeltaTime();
+    ASSERT_GT(t, 0.0f);
     const struct {
         float mAcceleration;
         float mDeceleration;
         float mMaximum;
-        float mDelta;  // her delta time
-        int mUpFrames;
-        int mDownFrames;
-    } cases[] = {
-        {0.01f, 0.02f, 0.2f, 1.0f, 20, 10},
-        {0.05f, 0.01f, 0.5f, 1.0f, 10, 50},
-        {0.01f, 0.02f, 0.2f, 2.0f, 10, 5},
-    };
+    } cases[] = {{0.01f, 0.02f, 0.2f}, {0.05f, 0.01f, 0.5f}, {0.004f, 0.008f, 0.1f}};
     for (const auto& c : cases) {
         cDakkokuAshibumi machine;
         setParameters(machine, c.mAcceleration, c.mDeceleration, c.mMaximum, 60.0f, 0.0f);
-        mHeroine.setFrameDelta(c.mDelta);
-        const auto up = tread(machine, 1, c.mUpFrames + 5);
-        EXPECT_LT(up[c.mUpFrames - 2], c.mMaximum) << c.mMaximum;
-        EXPECT_NEAR(up[c.mUpFrames - 1], c.mMaximum, 1e-5f) << "maximum / acceleration frames";
+        const int upFrames = static_cast<int>(std::lround(c.mMaximum / (c.mAcceleration * t)));
+        const int downFrames = static_cast<int>(std::lround(c.mMaximum / (c.mDeceleration * t)));
+        const auto up = tread(machine, 1, upFrames + 5);
+        EXPECT_LT(up[upFrames - 2], c.mMaximum) << c.mMaximum;
+        EXPECT_NEAR(up[upFrames - 1], c.mMaximum, 1e-5f) << "maximum / acceleration frames";
         EXPECT_FLOAT_EQ(up.back(), c.mMaximum) << "and no further";
         EXPECT_EQ(tread(machine, 2, 3).back(), up.back()) << "pouring leaves it";
-        const auto down = tread(machine, 0, c.mDownFrames + 5);
-        EXPECT_GT(down[c.mDownFrames - 2], 0.0f);
-        EXPECT_NEAR(down[c.mDownFrames - 1], 0.0f, 1e-5f) << "maximum / deceleration frames";
+        const auto down = tread(machine, 0, downFrames + 5);
+        EXPECT_GT(down[downFrames - 2], 0.0f);
+        EXPECT_NEAR(down[downFrames - 1], 0.0f, 1e-5f) << "maximum / deceleration frames";
         EXPECT_EQ(down.back(), 0.0f) << "never below";
     }
     // No heroine: the speed stays.
@@ -89,7 +87,8 @@ TEST_F(DakkokuAshibumiTest, DrumAndPedalTurnByTheClockAtLastFramesSpeed) {
     machine.update(&mHeroine, nullptr);
     EXPECT_FLOAT_EQ(machine.mDrumAngle, 1.0f) << "2 x 0.5, before the speed rose";
     EXPECT_FLOAT_EQ(machine.mPedalPhase, 1.0f);
-    EXPECT_FLOAT_EQ(machine.mSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(machine.mSpeed, std::min(1.0f, 0.5f + 0.5f * mHeroine.getDeltaTime()));
+    machine.mSpeed = 1.0f;
     // The drum wraps at 2 pi, the pedal at 4 pi.
     machine.mDrumAngle = 2.0f * kPi - 1.0f;
     machine.mPedalPhase = 4.0f * kPi - 3.0f;

@@ -78,10 +78,10 @@ TEST_F(SoilworkHasagakeTest, HangingEndsWhenTheFieldIsClearedOrTheRacksAreFull) 
 
 TEST_F(SoilworkHasagakeTest, StartingTheStepStepsTheBundlesAndKeepsHerNearTheRacks) {
     soil().Inatabas.resize(2);
-    const float before = soil().Inatabas[0].mScale.mCurrent;
+    const float before = soil().Inatabas[0].mScale.mTime;
     mHeroine.setPosition({120.0f, 5.0f, -450.0f});
     step<cSoilworkHasagake>(iSoilwork::TYPE_HASAGAKE);
-    EXPECT_GT(soil().Inatabas[0].mScale.mCurrent, before) << "one frame of the fall";
+    EXPECT_GT(soil().Inatabas[0].mScale.mTime, before) << "one frame of the fall";
     EXPECT_EQ(mHeroine.getPosition(), Vx::Vec3(120.0f, 5.0f, -300.0f));
 
     mHeroine.setPosition({0.0f, 0.0f, 450.0f});

@@ -27,8 +27,12 @@ protected:
     void stroke(int times = 1) {
         for (int i = 0; i < times; ++i) tanbo().addSeimaiBuai(*mStep);
     }
-    // The hulling's own gains show in yield and viscose alone: its style spreads the others.
+    // The hulling's own gains show in yield and viscose alone: its style spreads the others
+    // (and keeps every quality at least the base crop's, which is 0 in these cases).
     void expectHullingGains(const WEIGHTS_T& weights, const std::string& what) { expectGains(weights, what, {0, 3}); }
+    void clearBase() {
+        for (double& quality : tanbo().StatusIne->Potential) quality = 0.0;
+    }
 
     cSoilworkMomisuri* mStep = nullptr;
 };
@@ -153,7 +157,6 @@ TEST_F(SoilworkMomisuriTest, TheWaterWheelPolishesWithTheClock) {
 }
 
 TEST_F(SoilworkMomisuriTest, TheEvaluationWeighsTheGradeTheColdAndTheTimeOfDay) {
-    cSpecTanboIneGrow& crop = soil().getIneGrow();
     const struct {
         const char* mName;
         uint8_t mTool;
@@ -186,6 +189,7 @@ TEST_F(SoilworkMomisuriTest, TheEvaluationWeighsTheGradeTheColdAndTheTimeOfDay) 
         tanbo().mSuishaBeginTime = static_cast<float>(day + 6.0);  // the wheel has run 14 hours
         date().mTemperature = c.mTemperature;
         clearQualities();
+        clearBase();
         hulling.mState = iSoilwork::kStateFinished;
         frame();
         expectHullingGains(c.mWeights, c.mName);

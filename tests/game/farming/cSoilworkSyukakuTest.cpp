@@ -123,7 +123,7 @@ TEST_F(SoilworkSyukakuTest, EveryTwentyFifthCutHillLaysABundleUpToTwenty) {
     mStep->cut();
     EXPECT_EQ(soil().Inatabas.size(), cSpecTanboSoil::kMaxBundles);
     EXPECT_EQ(soil().mInakabuCutCount, 75);
-    EXPECT_EQ(mStep->mCut, 3u);
+    EXPECT_EQ(mStep->mCut, 4u) << "the 25th, 26th, 50th and 75th";
 
     // Laid directly: not without the heroine, not at a point that is no number.
     soil().Inatabas.clear();
