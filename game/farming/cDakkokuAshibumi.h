@@ -46,8 +46,8 @@ public:
     float mDeceleration = 0.0f;  // radians per frame per frame while not
     float mMaxSpeed = 0.0f;      // radians per frame
     float mFramesPerUnit = 0.0f;
-    float mMinSpeed = 0.0f;  // at or below it threshing makes no progress
-    int32_t mCount = 0;      // kept for the scripts
+    float mMinSpeed = 0.0f;    // at or below it threshing makes no progress
+    int32_t mCount = 0;        // kept for the scripts
     float mDrumAngle = 0.0f;   // 0..2 pi
     float mPedalPhase = 0.0f;  // 0..4 pi
     float mSpeed = 0.0f;

@@ -72,7 +72,8 @@ void cSoilworkDakkoku::evaluate() {
     result.mDakkoku_Time = mBeginTime + getWorkHours() * 0.5f;
     result.mDakkoku_Tool = mTool;
     if (mpSoil) {
-        if (cSpecTanboIneState* state = mpSoil->getIneGrow().getState(kCrackedGrainState)) state->addDouwaremai(0);
+        if (cSpecTanboIneState* state = mpSoil->getIneGrow().getState(kCrackedGrainState))
+            state->addDouwaremai(0);
     }
     tanbo.requestSoilwork(TYPE_MOMISURI);
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "system/sAchieve.h"
 #include "farming/cSpecTanbo.h"
 #include "farming/cSwPrmGrow.h"
 #include "file/cResourceCsv.h"
@@ -13,6 +12,7 @@
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
+#include "system/sAchieve.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ float cSoilworkMomisuri::getPolish() const {
 }
 
 void cSoilworkMomisuri::startWaterWheel() {
-    if (sSpec* spec = sSpec::get()) spec->getTanbo()->mSuishaBeginTime = static_cast<float>(currentGameHours());
+    if (sSpec* spec = sSpec::get())
+        spec->getTanbo()->mSuishaBeginTime = static_cast<float>(currentGameHours());
 }
 
 bool cSoilworkMomisuri::isFinished() {
@@ -57,7 +58,8 @@ bool cSoilworkMomisuri::isFinished() {
     if (mTool == kToolKineUsu) {
         if (Vx::sAchieve* achieve = Vx::sAchieve::get()) {
             Vx::cScopedLock lock(*achieve);
-            if (Vx::iAchieveData* data = achieve->findData(Vx::hashStringConst("KineusuHakumai"))) data->unlock();
+            if (Vx::iAchieveData* data = achieve->findData(Vx::hashStringConst("KineusuHakumai")))
+                data->unlock();
         }
     }
     return true;

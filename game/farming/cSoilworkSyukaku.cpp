@@ -35,7 +35,8 @@ void showCrop(const tYoruneFarm& heroine, const Vx::Vec3& at) {
     ::sEffect* gameEffect = ::sEffect::get();
     Vx::sEffect* effects = Vx::sEffect::get();
     if (!gameEffect || !effects) return;
-    const Vx::cEftResChain* resource = gameEffect->findResource(Vx::hashString(cSoilworkSyukaku::kCropEffect));
+    const Vx::cEftResChain* resource =
+        gameEffect->findResource(Vx::hashString(cSoilworkSyukaku::kCropEffect));
     if (!resource) return;
     Vx::Vec3 away = at - heroine.getPosition();
     away.y = 0.0f;
@@ -43,8 +44,8 @@ void showCrop(const tYoruneFarm& heroine, const Vx::Vec3& at) {
         const Vx::Matrix& m = heroine.mMatrix;
         away = Vx::Vec3(-m.r2.x, 0.0f, -m.r2.z);
     }
-    effects->spawnToward(resource, Vx::cAttachment(at + Vx::Vec3(0.0f, cSoilworkSyukaku::kCropEffectHeight, 0.0f)),
-                         away);
+    effects->spawnToward(
+        resource, Vx::cAttachment(at + Vx::Vec3(0.0f, cSoilworkSyukaku::kCropEffectHeight, 0.0f)), away);
 }
 
 }  // namespace
@@ -115,9 +116,11 @@ void cSoilworkSyukaku::evaluate() {
     crop.improve(improvement, cSpecTanboIneGrow::IMPROVE_STATE);
 
     if (v < kTiny) {
-        crop.mDryRate = std::min(1.0f, d + tanbo.getVarious().getFloat(Vx::hashStringConst("Work_Syukaku_Dry")));
+        crop.mDryRate =
+            std::min(1.0f, d + tanbo.getVarious().getFloat(Vx::hashStringConst("Work_Syukaku_Dry")));
         sSpec::getWorld().addMsgLog(
-            Vx::cResourceCsv::getResourceText("Text/Tanbo/Soilwork.csvtxt", "Syukaku_Result_Dry"), kDryColour, 0, 0);
+            Vx::cResourceCsv::getResourceText("Text/Tanbo/Soilwork.csvtxt", "Syukaku_Result_Dry"), kDryColour,
+            0, 0);
     }
     const GAMEDATE_T& now = spec->getDate()->mDate;
     tanbo.getResult()->mSyukaku_Day = static_cast<uint8_t>(now.mMonth * 3 + now.mDay);

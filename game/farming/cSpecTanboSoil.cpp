@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "character/tYoruneFarm.h"
 #include "farming/cSpecTanbo.h"
 #include "farming/cSwPrmLive.h"
 #include "farming/cSwPrmState.h"
 #include "farming/cSwPrmVarious.h"
-#include "character/tYoruneFarm.h"
 #include "items/cSpecDb.h"
 #include "particle/sEffect.h"
 #include "sound/sAudio.h"
@@ -346,7 +346,8 @@ void cSpecTanboSoil::resetBundles() {
 
 bool cSpecTanboSoil::cutHill(int16_t hill, const Vx::Vec3& point) {
     size_t chosen = Inakabus.size();
-    if (hill >= 0 && static_cast<size_t>(hill) < Inakabus.size() && !Inakabus[static_cast<size_t>(hill)].mbCut) {
+    if (hill >= 0 && static_cast<size_t>(hill) < Inakabus.size() &&
+        !Inakabus[static_cast<size_t>(hill)].mbCut) {
         chosen = static_cast<size_t>(hill);
     } else {
         float nearest = FLT_MAX;

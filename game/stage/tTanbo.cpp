@@ -322,8 +322,9 @@ bool tTanbo::isRackFree(int16_t index) const {
     if (index < 0 || index >= cSpecTanboSoil::kHasaCount) return false;
     const cSpecTanbo* tanbo = currentPaddy();
     if (!tanbo) return false;
-    const auto rack = std::find_if(mRacks.begin(), mRacks.end(),
-                                   [index](const RACK_T& r) { return r.mIndex == static_cast<uint8_t>(index); });
+    const auto rack = std::find_if(mRacks.begin(), mRacks.end(), [index](const RACK_T& r) {
+        return r.mIndex == static_cast<uint8_t>(index);
+    });
     return rack != mRacks.end() && tanbo->getSoil()->HasaInataba[index] < 2;
 }
 

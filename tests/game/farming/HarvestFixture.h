@@ -32,10 +32,10 @@ protected:
 
     static const std::vector<std::string>& codes() {
         static const std::vector<std::string> list = {
-            "Syukaku_Dry_High",     "Syukaku_Dry_Low",    "Syukaku_Sun",          "Syukaku_Rain",
-            "Syukaku_Progress",     "Syukaku_Water",      "Hasahoshi_Dry_Enough", "Hasahoshi_Dry_Middle",
-            "Hasahoshi_Dry_Shortage", "Hasahoshi_Water",  "Momisuri_Hakumai",     "Momisuri_Genmai",
-            "Momisuri_NotBuzukimai", "Momisuri_Temperature", "Momisuri_Day",      "Momisuri_Night",
+            "Syukaku_Dry_High",       "Syukaku_Dry_Low",      "Syukaku_Sun",          "Syukaku_Rain",
+            "Syukaku_Progress",       "Syukaku_Water",        "Hasahoshi_Dry_Enough", "Hasahoshi_Dry_Middle",
+            "Hasahoshi_Dry_Shortage", "Hasahoshi_Water",      "Momisuri_Hakumai",     "Momisuri_Genmai",
+            "Momisuri_NotBuzukimai",  "Momisuri_Temperature", "Momisuri_Day",         "Momisuri_Night",
         };
         return list;
     }

@@ -23,8 +23,8 @@ protected:
         HarvestFixture::SetUp();
         mHeroine.mAct = 7;
     }
-    static void setParameters(cDakkokuAshibumi& machine, float acceleration, float deceleration, float maximum,
-                              float framesPerUnit, float minimum) {
+    static void setParameters(cDakkokuAshibumi& machine, float acceleration, float deceleration,
+                              float maximum, float framesPerUnit, float minimum) {
         machine.mAcceleration = acceleration;
         machine.mDeceleration = deceleration;
         machine.mMaxSpeed = maximum;

@@ -25,8 +25,8 @@ protected:
 };
 
 TEST_F(SoilworkDakkokuTest, TheBundlesToThreshAreTheCutHillsAtLeastOne) {
-    for (const auto& [hills, cut, bundles] :
-         std::vector<std::tuple<size_t, size_t, uint16_t>>{{0, 0, 1}, {30, 0, 1}, {30, 12, 12}, {500, 500, 500}}) {
+    for (const auto& [hills, cut, bundles] : std::vector<std::tuple<size_t, size_t, uint16_t>>{
+             {0, 0, 1}, {30, 0, 1}, {30, 12, 12}, {500, 500, 500}}) {
         plantHills(hills, cut);
         auto& threshing = step<cSoilworkDakkoku>(iSoilwork::TYPE_DAKKOKU);
         EXPECT_EQ(threshing.mIneCount, bundles) << hills << " " << cut;

@@ -37,8 +37,8 @@ protected:
 
 TEST_F(SoilworkHasagakeTest, WorkTimeGrowsWithTheBundlesOnTheRacks) {
     auto& hanging = step<cSoilworkHasagake>(iSoilwork::TYPE_HASAGAKE);
-    for (const auto& [bundles, hours] : std::vector<std::pair<uint32_t, float>>{
-             {0, 2.0f}, {1, 2.0f}, {2, 2.0f}, {11, 5.0f}, {20, 8.0f}}) {
+    for (const auto& [bundles, hours] :
+         std::vector<std::pair<uint32_t, float>>{{0, 2.0f}, {1, 2.0f}, {2, 2.0f}, {11, 5.0f}, {20, 8.0f}}) {
         fillRacks(bundles);
         EXPECT_FLOAT_EQ(hanging.getWorkHours(), hours) << bundles;
     }
@@ -56,10 +56,8 @@ TEST_F(SoilworkHasagakeTest, HangingEndsWhenTheFieldIsClearedOrTheRacksAreFull) 
         uint32_t mHung;
         bool mFinished;
     } cases[] = {
-        {"bundles lie", 3, false, 4, false},
-        {"she carries one", 0, true, 4, false},
-        {"cleared", 0, false, 4, true},
-        {"racks full", 3, true, 20, true},
+        {"bundles lie", 3, false, 4, false},    {"she carries one", 0, true, 4, false},
+        {"cleared", 0, false, 4, true},         {"racks full", 3, true, 20, true},
         {"nineteen hung", 1, false, 19, false},
     };
     for (const auto& c : cases) {
@@ -137,7 +135,9 @@ TEST_F(SoilworkHasagakeTest, ReleaseRackLetsGoOnlyAtARackWithRoom) {
         uint8_t mCount;
         bool mCarrying;  // afterwards
     } cases[] = {
-        {"no rack", -1, 0, true}, {"a rack with room", 3, 1, false}, {"a full rack", 3, 2, true},
+        {"no rack", -1, 0, true},
+        {"a rack with room", 3, 1, false},
+        {"a full rack", 3, 2, true},
         {"a rack the paddy lacks", 12, 0, true},
     };
     for (const auto& c : cases) {

@@ -19,6 +19,11 @@ using Lines = std::vector<std::string>;
 // brown rice and 4 a grade after, the treadle mortar half as many, the water wheel one each.
 class SoilworkMomisuriTest : public HarvestFixture {
 protected:
+    // Cracked grains by the hour of work: none far from 14 o'clock, 1 at 14.
+    void editTables() override {
+        HarvestFixture::editTables();
+        mState.addCells({"Douwaremai_Add_DayTime", "0", "1"});
+    }
     void SetUp() override {
         HarvestFixture::SetUp();
         mHeroine.mAct = 8;
@@ -29,7 +34,9 @@ protected:
     }
     // The hulling's own gains show in yield and viscose alone: its style spreads the others
     // (and keeps every quality at least the base crop's, which is 0 in these cases).
-    void expectHullingGains(const WEIGHTS_T& weights, const std::string& what) { expectGains(weights, what, {0, 3}); }
+    void expectHullingGains(const WEIGHTS_T& weights, const std::string& what) {
+        expectGains(weights, what, {0, 3});
+    }
     void clearBase() {
         for (double& quality : tanbo().StatusIne->Potential) quality = 0.0;
     }
@@ -107,9 +114,9 @@ TEST_F(SoilworkMomisuriListTest, BrokenListsAreLoggedAndChangeNothing) {
         const char* mKey;  // logged, or null
     } cases[] = {
         {9, 1.0f, 1.25f, nullptr},
-        {9, 3.0f, 3.0f, "Work_Momisuri_SeimaiBuai_KineUsu"},  // element 3 missing
+        {9, 3.0f, 3.0f, "Work_Momisuri_SeimaiBuai_KineUsu"},   // element 3 missing
         {10, 4.0f, 4.0f, "Work_Momisuri_SeimaiBuai_KaraUsu"},  // element 0 is 0
-        {11, 1.5f, 1.5f, "Work_Momisuri_SeimaiBuai_Suisha"},  // element 1 below 0
+        {11, 1.5f, 1.5f, "Work_Momisuri_SeimaiBuai_Suisha"},   // element 1 below 0
         {11, 2.0f, 3.0f, nullptr},
     };
     for (const auto& c : cases) {
@@ -118,7 +125,8 @@ TEST_F(SoilworkMomisuriListTest, BrokenListsAreLoggedAndChangeNothing) {
         mark();
         stroke();
         EXPECT_FLOAT_EQ(mStep->mPolish, c.mAfter) << c.mKey;
-        const std::string line = std::string("cSpecTanbo::addSeimaiBuai: Data not found (") + (c.mKey ? c.mKey : "");
+        const std::string line =
+            std::string("cSpecTanbo::addSeimaiBuai: Data not found (") + (c.mKey ? c.mKey : "");
         EXPECT_EQ(logSinceMark().find(line) != std::string::npos, c.mKey != nullptr) << c.mKey;
     }
 }
@@ -161,22 +169,52 @@ TEST_F(SoilworkMomisuriTest, TheEvaluationWeighsTheGradeTheColdAndTheTimeOfDay) 
         const char* mName;
         uint8_t mTool;
         float mPolish;
-        float mBegin;       // hour of day of the begin hour, year 3
-        float mClockHour;   // now (water wheel)
+        float mBegin;      // hour of day of the begin hour, year 3
+        float mClockHour;  // now (water wheel)
         float mTemperature;
         WEIGHTS_T mWeights;
     } cases[] = {
-        {"brown rice by day", 9, 1.0f, 6.0f, 20.0f, 10.0f,
-         {{"Momisuri_Hakumai", 0.0}, {"Momisuri_Genmai", 1.0}, {"Momisuri_NotBuzukimai", 1.0},
-          {"Momisuri_Temperature", 0.0}, {"Momisuri_Day", 1.0}}},
-        {"half polished at night", 10, 6.0f, 15.0f, 20.0f, 7.0f,
-         {{"Momisuri_Hakumai", 0.5}, {"Momisuri_Genmai", 0.5}, {"Momisuri_NotBuzukimai", 0.0},
-          {"Momisuri_Temperature", 0.75}, {"Momisuri_Night", 1.0}}},
-        {"white, middle at 18", 9, 11.0f, 14.0f, 20.0f, 2.0f,
-         {{"Momisuri_Hakumai", 1.0}, {"Momisuri_NotBuzukimai", 1.0}, {"Momisuri_Temperature", 1.0},
+        {"brown rice by day",
+         9,
+         1.0f,
+         6.0f,
+         20.0f,
+         10.0f,
+         {{"Momisuri_Hakumai", 0.0},
+          {"Momisuri_Genmai", 1.0},
+          {"Momisuri_NotBuzukimai", 1.0},
+          {"Momisuri_Temperature", 0.0},
+          {"Momisuri_Day", 1.0}}},
+        {"half polished at night",
+         10,
+         6.0f,
+         15.0f,
+         20.0f,
+         7.0f,
+         {{"Momisuri_Hakumai", 0.5},
+          {"Momisuri_Genmai", 0.5},
+          {"Momisuri_NotBuzukimai", 0.0},
+          {"Momisuri_Temperature", 0.75},
           {"Momisuri_Night", 1.0}}},
-        {"water wheel, middle at 14", 11, 0.0f, 8.0f, 20.0f, 6.0f,
-         {{"Momisuri_Hakumai", 1.0}, {"Momisuri_NotBuzukimai", 1.0}, {"Momisuri_Temperature", 1.0},
+        {"white, middle at 18",
+         9,
+         11.0f,
+         14.0f,
+         20.0f,
+         2.0f,
+         {{"Momisuri_Hakumai", 1.0},
+          {"Momisuri_NotBuzukimai", 1.0},
+          {"Momisuri_Temperature", 1.0},
+          {"Momisuri_Night", 1.0}}},
+        {"water wheel, middle at 14",
+         11,
+         0.0f,
+         8.0f,
+         20.0f,
+         6.0f,
+         {{"Momisuri_Hakumai", 1.0},
+          {"Momisuri_NotBuzukimai", 1.0},
+          {"Momisuri_Temperature", 1.0},
           {"Momisuri_Day", 1.0}}},
     };
     const double day = hoursOf(3, 3, 0);
@@ -196,7 +234,8 @@ TEST_F(SoilworkMomisuriTest, TheEvaluationWeighsTheGradeTheColdAndTheTimeOfDay) 
         const float middle = c.mTool == 11 ? static_cast<float>(day) + (c.mBegin + c.mClockHour) * 0.5f
                                            : static_cast<float>(day) + c.mBegin + 4.0f;
         EXPECT_FLOAT_EQ(result().mMomisuri_Time, middle) << c.mName;
-        EXPECT_EQ(result().mMomisuri_SeimaiBuai, static_cast<uint8_t>(c.mTool == 11 ? 11 : c.mPolish)) << c.mName;
+        EXPECT_EQ(result().mMomisuri_SeimaiBuai, static_cast<uint8_t>(c.mTool == 11 ? 11 : c.mPolish))
+            << c.mName;
         EXPECT_EQ(tanbo().getSoilwork(iSoilwork::TYPE_MOMISURI), nullptr) << c.mName;
         EXPECT_NE(tanbo().getSoilwork(iSoilwork::TYPE_NONE), nullptr) << c.mName << ": the year is over";
     }
@@ -205,18 +244,22 @@ TEST_F(SoilworkMomisuriTest, TheEvaluationWeighsTheGradeTheColdAndTheTimeOfDay) 
 TEST_F(SoilworkMomisuriTest, TheEvaluationAddsCrackedGrainsAndSpreadsTheGainsByStyle) {
     cSpecTanboIneGrow& crop = soil().getIneGrow();
     const double base = tanbo().StatusIne->Potential[cSpecTanboIne::QUALITY_TASTE];
-    crop.States[8].mOnset = 0.0;
-    result().mMomisuri_Time = 0.0f;
-    mStep->mTool = 9;
-    mStep->mPolish = 1.0f;
-    mStep->mBeginTime = static_cast<float>(hoursOf(3, 3, 0, 2.0f));  // middle at 6
-    for (double& quality : crop.Potential) quality = base - 1000.0;
-    mStep->evaluate();
-    // Style keeps no eating quality below the base crop's.
-    EXPECT_GE(crop.Potential[cSpecTanboIne::QUALITY_TASTE], base);
-    // The hulling hour's share of cracked grains: no row, nothing; the call reads the hour written first.
-    EXPECT_DOUBLE_EQ(crop.States[8].mOnset, 0.0);
-    EXPECT_FLOAT_EQ(result().mMomisuri_Time, static_cast<float>(hoursOf(3, 3, 0, 6.0f)));
+    for (const auto& [begin, onset] : std::vector<std::pair<float, double>>{{10.0f, 1.0}, {2.0f, 0.0}}) {
+        auto& hulling = step<cSoilworkMomisuri>(iSoilwork::TYPE_MOMISURI);
+        crop.States[8].mOnset = 0.0;
+        result().mMomisuri_Time = 0.0f;
+        hulling.mTool = 9;
+        hulling.mPolish = 1.0f;
+        hulling.mBeginTime = static_cast<float>(hoursOf(3, 3, 0, begin));
+        for (double& quality : crop.Potential) quality = base - 1000.0;
+        hulling.evaluate();
+        // Style keeps no quality below the base crop's.
+        for (double quality : crop.Potential) EXPECT_GE(quality, base) << begin;
+        // The hulling hour's share of cracked grains, read after the hour was written: the
+        // middle at 14 o'clock adds the row's whole value, at 6 nothing.
+        EXPECT_DOUBLE_EQ(crop.States[8].mOnset, onset) << begin;
+        EXPECT_FLOAT_EQ(result().mMomisuri_Time, static_cast<float>(hoursOf(3, 3, 0, begin + 4.0f))) << begin;
+    }
 }
 
 TEST_F(SoilworkMomisuriTest, ADeadlineStoresTheGradeAndTheMiddle) {

@@ -64,8 +64,8 @@ TEST_F(SoilworkSyukakuTest, AHitCutsItsOwnHillOrTheNearestStanding) {
     for (float x : {-200.0f, 0.0f, 200.0f}) soil().Inakabus.emplace_back(x, 0.0f, 0.0f);
     soil().refreshInakabuCount();
     learnIntSkill("Syukaku_Power1", {3});
-    addHit(190.0f, 0.0f);    // nearest to the third
-    addHit(0.0f, 0.0f, 0);   // names the first
+    addHit(190.0f, 0.0f);      // nearest to the third
+    addHit(0.0f, 0.0f, 0);     // names the first
     addHit(-300.0f, 0.0f, 0);  // names the first, which is cut by then: the nearest standing
     mStep->cut();
     EXPECT_TRUE(soil().Inakabus[0].mbCut);
@@ -135,7 +135,8 @@ TEST_F(SoilworkSyukakuTest, EveryTwentyFifthCutHillLaysABundleUpToTwenty) {
 }
 
 TEST_F(SoilworkSyukakuTest, ResetBundlesLaysOnePerTwentyFiveHills) {
-    for (const auto& [hills, bundles] : std::vector<std::pair<size_t, size_t>>{{24, 1}, {49, 1}, {50, 2}, {0, 0}}) {
+    for (const auto& [hills, bundles] :
+         std::vector<std::pair<size_t, size_t>>{{24, 1}, {49, 1}, {50, 2}, {0, 0}}) {
         plantHills(hills);
         soil().Inatabas.resize(7);
         soil().resetBundles();
@@ -161,15 +162,33 @@ TEST_F(SoilworkSyukakuTest, TheEvaluationWeighsDrynessWeatherRipenessAndWater) {
         float mVolume;
         WEIGHTS_T mWeights;
     } cases[] = {
-        {"ripe, wet, fine", 0.0f, 0, 1.0f, 0.5f,
+        {"ripe, wet, fine",
+         0.0f,
+         0,
+         1.0f,
+         0.5f,
          {{"Syukaku_Sun", 1.0}, {"Syukaku_Progress", 1.0}, {"Syukaku_Water", 1.0}}},
         {"progress 1.2", 0.0f, 1, 1.2f, 0.5f, {{"Syukaku_Water", 1.0}}},
-        {"progress 1.4", 1.0f, 2, 1.4f, 0.5f,
-         {{"Syukaku_Dry_High", 1.0}, {"Syukaku_Dry_Low", 1.0}, {"Syukaku_Rain", 1.0},
-          {"Syukaku_Progress", -1.0}, {"Syukaku_Water", 1.0}}},
-        {"half dry, snow, a little water", 0.75f, 3, 1.1f, 0.1f,
-         {{"Syukaku_Dry_High", 0.5}, {"Syukaku_Dry_Low", 1.0},
-          {"Syukaku_Rain", 1.0}, {"Syukaku_Progress", 0.5}, {"Syukaku_Water", 0.1 / 0.3333}}},
+        {"progress 1.4",
+         1.0f,
+         2,
+         1.4f,
+         0.5f,
+         {{"Syukaku_Dry_High", 1.0},
+          {"Syukaku_Dry_Low", 1.0},
+          {"Syukaku_Rain", 1.0},
+          {"Syukaku_Progress", -1.0},
+          {"Syukaku_Water", 1.0}}},
+        {"half dry, snow, a little water",
+         0.75f,
+         3,
+         1.1f,
+         0.1f,
+         {{"Syukaku_Dry_High", 0.5},
+          {"Syukaku_Dry_Low", 1.0},
+          {"Syukaku_Rain", 1.0},
+          {"Syukaku_Progress", 0.5},
+          {"Syukaku_Water", 0.1 / 0.3333}}},
     };
     for (const auto& c : cases) {
         clearQualities();
