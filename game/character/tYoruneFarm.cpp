@@ -6,6 +6,7 @@
 #include "farming/cSpecTanbo.h"
 #include "farming/cSpecTanboSoil.h"
 #include "model/cModel.h"
+#include "stage/tBgHomeOut.h"
 #include "stage/tTanbo.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
@@ -46,4 +47,11 @@ Vx::Matrix tYoruneFarm::getWorkTargetMatrix() const {
     const cSpecTanboSoil* soil = paddy ? paddy->getSoil() : nullptr;
     if (!soil || static_cast<size_t>(mTargetHill) >= soil->Inakabus.size()) return Vx::Matrix::identity;
     return soil->Inakabus[static_cast<size_t>(mTargetHill)].mMatrix * mPaddy->mWorld;
+}
+
+void tYoruneFarm::releaseRack() {
+    if (mTargetRack < 0) return;
+    const tBgHomeOut* stage = cSpecTanbo::getShownPaddyStage();
+    const tTanbo* paddy = stage ? stage->getTanbo() : nullptr;
+    if (paddy && paddy->isRackFree(mTargetRack)) clearFlag(7, USER_FLAG_HASAGAKE_CARRY);
 }

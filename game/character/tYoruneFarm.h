@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "character/cChrSpeak.h"
 #include "character/tYorune.h"
 #include "math/Matrix.h"
 #include "math/Vector.h"
+#include "math/cAttachment.h"
 
 class tTanbo;
 
@@ -54,4 +56,24 @@ public:
 
     // The rice hill she works on, an index into the soil's hills; -1 none.
     int16_t mTargetHill = -1;
+
+    // --- the harvest and the racks ---
+
+    // Word 7 (mUserFlag) bit 13, HasagakeCarry: she carries a bundle to the racks.
+    static constexpr uint32_t USER_FLAG_HASAGAKE_CARRY = 1u << 13;
+    bool isCarryingBundle() const { return (getFlagWord(7) & USER_FLAG_HASAGAKE_CARRY) != 0; }
+    // Lets go of the carried bundle when the rack she targets has room on the current stage's
+    // paddy; nothing without a targeted rack, such a paddy or such a rack.
+    void releaseRack();
+
+    // A point her sickle's swing reached: where (it follows what it hit), the rice hill there
+    // (-1 when the swing did not say) and whether a cut has taken it already.
+    struct SICKLE_HIT_T {
+        Vx::cAttachment mPoint;
+        int16_t mHill = -1;
+        bool mbUsed = false;
+    };
+    std::vector<SICKLE_HIT_T> mSickleHits;
+    // The drying rack she targets, by its number; -1 none.
+    int16_t mTargetRack = -1;
 };

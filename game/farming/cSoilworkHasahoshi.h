@@ -1,9 +1,9 @@
 #pragma once
 #include "farming/iSoilwork.h"
 
-// Drying: the bundles dry on the racks. Its work joins with the
-// step's own rules; until then it runs the shared behaviour, and its evaluation records the
-// work time.
+// Drying: the bundles dry on the racks until the scripts end the step or its deadline comes.
+// The evaluation rates how dry the rice got and the field's water, empties the racks and opens
+// the threshing.
 class cSoilworkHasahoshi : public iSoilwork {
 public:
     using iSoilwork::iSoilwork;

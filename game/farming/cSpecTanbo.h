@@ -18,6 +18,7 @@ class cSwPrmGrow;
 class cSwPrmGrowBuff;
 class cSwPrmLive;
 class cSwPrmState;
+class cSoilworkMomisuri;
 class tBgHomeOut;
 
 // The paddy part of the game state: the soil with the growing crop, the water, the manure,
@@ -137,6 +138,13 @@ public:
     void applyHarvest();
     // A non-zero count also sets "201_InasakuComplete", unless "FreePlay" is set.
     void setHarvestCount(uint16_t count);
+    // One hulling stroke of the step's tool (9-11): the stroke list
+    // "Work_Momisuri_SeimaiBuai_" + tool name holds the strokes from each grade k to k + 1;
+    // one stroke adds 1 / strokes of the present grade, raised towards a first-grade stroke
+    // by the tool's power skill, to the polish (at most 11), and gives the tool's experience
+    // (s / 11 x 1000). Another tool, a missing list or a list without a positive element k and
+    // element 0 is logged and changes nothing.
+    void addSeimaiBuai(cSoilworkMomisuri& step);
 
     // --- the stage's calls ---
 

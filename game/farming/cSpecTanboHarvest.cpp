@@ -1,7 +1,9 @@
 // The paddy's soilwork experience, seedlings and harvest.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "farming/cSoilworkMomisuri.h"
 #include "farming/cSpecTanbo.h"
 #include "farming/cSwPrmVarious.h"
 #include "items/cSpecDb.h"
@@ -150,4 +152,40 @@ void cSpecTanbo::applyHarvest() {
     grow.reset();
     if (getIneLevelNumber(*StatusIne) >= kLevelAchievement)
         unlockAchievement(Vx::hashStringConst("IneLevel"));
+}
+
+void cSpecTanbo::addSeimaiBuai(cSoilworkMomisuri& step) {
+    const uint8_t tool = step.mTool;
+    if (tool < cSoilworkMomisuri::kToolKineUsu || tool > cSoilworkMomisuri::kToolSuisha) {
+        VX_WARNING("cSpecTanbo::addSeimaiBuai: Invalid Tool %d", static_cast<int>(tool));
+        return;
+    }
+    const std::string key = std::string("Work_Momisuri_SeimaiBuai_") + iSoilwork::kToolNames[tool];
+    const uint32_t code = Vx::hashString(key);
+    const cSwPrmVarious::VARIOUS_T* list = getVarious().findVarious(code);
+    const float polish = step.mPolish;
+    // A polish that is no number or out of any grade's range counts as grade 0.
+    const size_t k = polish >= 0.0f && polish < 1e9f ? std::min<size_t>(static_cast<size_t>(polish), 10) : 0;
+    // A short list or a stroke count that is not positive would read past the list or divide
+    // by zero: such a list counts as missing.
+    const float strokes = list && k < list->size() ? getVarious().getFloatElement(code, k) : 0.0f;
+    const float firstStrokes = list && list->size() > 0 ? getVarious().getFloatElement(code, 0) : 0.0f;
+    if (!(strokes > 0.0f) || !(firstStrokes > 0.0f)) {
+        VX_WARNING("cSpecTanbo::addSeimaiBuai: Data not found (%s)", key.c_str());
+        return;
+    }
+    float s = 1.0f / strokes;
+    float power = 0.0f;
+    if (tool != cSoilworkMomisuri::kToolSuisha) {
+        const sSpec* spec = sSpec::get();
+        const uint32_t skill = tool == cSoilworkMomisuri::kToolKineUsu
+                                   ? Vx::hashStringConst("Momisuri_Kineusu_Power1")
+                                   : Vx::hashStringConst("Momisuri_Karausu_Power1");
+        power = spec ? spec->getDb()->getSoilworkSkillParamFloat(skill, 0) : 0.0f;
+        if (std::isnan(power)) power = 0.0f;
+    }
+    s += (1.0f / firstStrokes - s) * power;
+    step.mPolish = std::min(cSoilworkMomisuri::kMaxPolish, step.mPolish + s);
+    if (tool == cSoilworkMomisuri::kToolKineUsu) addSoilworkXp(8, s / 11.0f * 1000.0f);
+    if (tool == cSoilworkMomisuri::kToolKaraUsu) addSoilworkXp(9, s / 11.0f * 1000.0f);
 }

@@ -1,9 +1,11 @@
 #include "farming/cSpecTanboSoil.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
+#include "character/tYoruneFarm.h"
 #include "farming/cSpecTanbo.h"
 #include "farming/cSwPrmLive.h"
 #include "farming/cSwPrmState.h"
@@ -11,7 +13,9 @@
 #include "items/cSpecDb.h"
 #include "particle/sEffect.h"
 #include "sound/sAudio.h"
+#include "stage/iBgObject.h"
 #include "stage/tBgHomeOut.h"
+#include "stage/tTanbo.h"
 #include "state/cSpecDate.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
@@ -25,6 +29,9 @@ constexpr float kTiny = 0.00001f;
 // The crop draws nutrients in these phases of the growing and harvest steps.
 constexpr uint8_t kFirstDrawingPhase = cSpecTanboIneGrow::PHASE_IKUBYO;
 constexpr uint8_t kLastDrawingPhase = cSpecTanboIneGrow::PHASE_SEIJYUKU;
+// The experience category of hanging, and what one hung bundle gives.
+constexpr uint8_t kXpHasagake = 5;
+constexpr float kXpPerHungBundle = 50.0f;
 // The assist flag that holds the nutrients fixed.
 constexpr uint8_t kAssistFixedNutorient = 0x02;
 
@@ -323,4 +330,70 @@ void cSpecTanboSoil::refreshInakabuCount() {
 uint32_t cSpecTanboSoil::getBundleCount() const {
     if (Inakabus.empty()) return 0;
     return std::max<uint32_t>(1, static_cast<uint32_t>(Inakabus.size() / kHillsPerBundle));
+}
+
+void cSpecTanboSoil::harvestAll() {
+    for (cSpecTanboInakabu& hill : Inakabus) hill.mbCut = true;
+    refreshInakabuCount();
+}
+
+void cSpecTanboSoil::resetBundles() {
+    Inatabas.clear();
+    const uint32_t count = getBundleCount();
+    Inatabas.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) Inatabas.emplace_back();
+}
+
+bool cSpecTanboSoil::cutHill(int16_t hill, const Vx::Vec3& point) {
+    size_t chosen = Inakabus.size();
+    if (hill >= 0 && static_cast<size_t>(hill) < Inakabus.size() &&
+        !Inakabus[static_cast<size_t>(hill)].mbCut) {
+        chosen = static_cast<size_t>(hill);
+    } else {
+        float nearest = FLT_MAX;
+        for (size_t i = 0; i < Inakabus.size(); ++i) {
+            if (Inakabus[i].mbCut) continue;
+            const Vx::Vec4& at = Inakabus[i].mMatrix.r3;
+            const float d = std::hypot(at.x - point.x, at.z - point.z);
+            // A point that is no number picks the first standing hill.
+            if (chosen == Inakabus.size() || d < nearest) {
+                chosen = i;
+                nearest = std::isnan(d) ? FLT_MAX : d;
+            }
+        }
+    }
+    if (chosen == Inakabus.size()) return false;
+    Inakabus[chosen].mbCut = true;
+    refreshInakabuCount();
+    return true;
+}
+
+void cSpecTanboSoil::hangBundles() {
+    tBgHomeOut* stage = cSpecTanbo::getShownPaddyStage();
+    tTanbo* paddy = stage ? stage->getTanbo() : nullptr;
+    if (!paddy) return;
+    cSpecTanbo* tanbo = currentTanbo();
+    const auto hang = [&](uint8_t rack) {
+        ++HasaInataba[rack];
+        if (tanbo) tanbo->addSoilworkXp(kXpHasagake, kXpPerHungBundle);
+    };
+    if (!Inatabas.empty()) {
+        for (size_t bundle = 0; bundle < Inatabas.size(); ++bundle) {
+            for (const tTanbo::RACK_T& rack : paddy->mRacks) {
+                if (rack.mIndex < kHasaCount && HasaInataba[rack.mIndex] < kBundlesPerRack) {
+                    hang(rack.mIndex);
+                    break;
+                }
+            }
+        }
+        Inatabas.clear();
+    } else {
+        for (const tTanbo::RACK_T& rack : paddy->mRacks) {
+            if (rack.mpObject) rack.mpObject->clearState(iBgObject::STATE_FORCED_OFF);
+            if (rack.mIndex >= kHasaCount) continue;
+            while (HasaInataba[rack.mIndex] < kBundlesPerRack) hang(rack.mIndex);
+        }
+    }
+    if (tYoruneFarm* heroine = tYoruneFarm::findFarmHeroine())
+        heroine->clearFlag(7, tYoruneFarm::USER_FLAG_HASAGAKE_CARRY);
 }

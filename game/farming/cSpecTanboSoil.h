@@ -105,6 +105,24 @@ public:
     // The bundles the hills make: none without hills, else one per 25 hills and at least one.
     uint32_t getBundleCount() const;
 
+    // --- the harvest and the racks ---
+
+    // At most this many bundles lie in the field; each rack holds two.
+    static constexpr size_t kMaxBundles = 20;
+    static constexpr uint8_t kBundlesPerRack = 2;
+    // Every hill cut, the counters recounted.
+    void harvestAll();
+    // The bundles in the field replaced by getBundleCount() fresh ones falling in.
+    void resetBundles();
+    // Cuts one standing hill: the given one when it stands, else the standing one nearest to
+    // the field point (x and z); false when none stands. The counters are recounted.
+    bool cutHill(int16_t hill, const Vx::Vec3& point);
+    // With the stage's paddy on show: the bundles in the field onto the first racks of its
+    // list with room (50 hanging experience each) and gone from the field, or, without
+    // bundles, every rack of the list shown and filled; then the heroine carries nothing.
+    // Nothing without the paddy on show.
+    void hangBundles();
+
     cSpecTanboIneGrow& getIneGrow() { return mIneGrow; }
     const cSpecTanboIneGrow& getIneGrow() const { return mIneGrow; }
     // Hills planted, standing (not cut) and cut.

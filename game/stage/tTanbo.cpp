@@ -318,6 +318,16 @@ void tTanbo::addWaterEffect(const char* tag, int32_t value, float strength, floa
     mWaterEffects.push_back(std::move(effect));
 }
 
+bool tTanbo::isRackFree(int16_t index) const {
+    if (index < 0 || index >= cSpecTanboSoil::kHasaCount) return false;
+    const cSpecTanbo* tanbo = currentPaddy();
+    if (!tanbo) return false;
+    const auto rack = std::find_if(mRacks.begin(), mRacks.end(), [index](const RACK_T& r) {
+        return r.mIndex == static_cast<uint8_t>(index);
+    });
+    return rack != mRacks.end() && tanbo->getSoil()->HasaInataba[index] < 2;
+}
+
 bool tTanbo::hitTestField(const Vx::Vec3& point, const Vx::Vec2& margin) const {
     static constexpr float kHalfHeight = 50.0f;
     const Vx::Vec3 half((mSize.x + margin.x) * 0.5f, kHalfHeight, (mSize.y + margin.y) * 0.5f);

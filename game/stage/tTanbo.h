@@ -12,6 +12,8 @@
 #include "stage/cInakabu.h"
 #include "system/Task.h"
 
+class iBgObject;
+
 namespace Vx {
 class cModel;
 class tCamera;
@@ -262,6 +264,19 @@ public:
     static constexpr uint8_t kFirstWeedKind = 7;
     static constexpr uint8_t kWeedKindCount = 5;
     std::array<std::string, kWeedKindCount> mWeedModels;
+
+    // --- the drying racks ---
+
+    // A drying rack by the field: its number (the paddy soil's counter of it, 0 to 9) and its
+    // stage object, which the racks hide by its state bit iBgObject::STATE_FORCED_OFF (0x10).
+    // The stage that places the racks owns the objects.
+    struct RACK_T {
+        uint8_t mIndex = 0;
+        iBgObject* mpObject = nullptr;
+    };
+    std::vector<RACK_T> mRacks;
+    // The rack of that number stands by this field and holds fewer than two bundles.
+    bool isRackFree(int16_t index) const;
 
 private:
     void startAmbience();

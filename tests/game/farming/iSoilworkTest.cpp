@@ -48,9 +48,10 @@ TEST_F(SoilworkTest, TheFactoryMakesElevenStepsWithTheirConstants) {
     };
     const CASE_T cases[] = {
         {0, false, 0, 255, 255}, {1, false, 8, 0, 255}, {2, true, 8, 0, 255},  {3, false, 0, 1, 255},
-        {4, false, 8, 1, 0},     {5, false, 0, 2, 255}, {6, false, 8, 2, 1},   {7, false, 0, 2, 255},
-        {8, false, 0, 2, 255},   {9, true, 8, 2, 2},    {10, true, 0, 2, 255},
+        {4, false, 8, 1, 0},     {5, false, 0, 2, 255}, {6, false, 8, 2, 1},   {7, false, 2, 2, 255},
+        {8, false, 0, 2, 255},   {9, true, 8, 2, 2},    {10, true, 8, 2, 255},
     };
+    // Hanging's hours follow the racks (empty: 2), hulling's the tool (not the water wheel: 8).
     // In free play seed selection is worked, not finished at once.
     setFlag("FreePlay");
     for (const CASE_T& c : cases) {
