@@ -464,8 +464,6 @@ TEST_F(tBgHomeOutVillageTest, StartAndKill) {
     tBgHomeOut& village = loadFullVillage(1);
     village.start();
     EXPECT_TRUE(mGodRay->isEnabled());
-    const std::deque<Vx::Task*>& list = Vx::sTask::get()->getList(tBg::kTaskList);
-    (void)list;
     tTanbo* rice = village.getTanbo();
     tWaterFlat* water = village.getWater();
     Vx::cAudioChannel* music = mSounds->front->play(1, tBgHomeOut::kDistanceMusic);
@@ -483,9 +481,8 @@ TEST_F(tBgHomeOutVillageTest, StartAndKill) {
         if (hook) hook();
     }
     EXPECT_EQ(resumed, 1) << "only the others' callbacks are left";
-    Vx::cAudioChannel* stopped = mSounds->engine->findChannel(musicKey);
-    EXPECT_TRUE(!stopped || stopped->mStopRate.load() != 0.0f || !stopped->isLiveChannel() ||
-                stopped->mChannelState.load() >= Vx::cAudioChannel::CH_ENDED);
+    const Vx::cAudioChannel* stopped = mSounds->engine->findChannel(musicKey);
+    EXPECT_TRUE(!stopped || !stopped->isLiveChannel()) << "the distance music stops with the village";
     EXPECT_EQ(village.getPaddyEvent(), nullptr);
 }
 
