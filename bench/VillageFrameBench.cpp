@@ -30,6 +30,7 @@
 #include "farming/iSpecTanboLive.h"
 #include "graphics/sRenderer.h"
 #include "model/cModel.h"
+#include "model/cModelWriter.h"
 #include "particle/sEffect.h"
 #include "platform/AudioOutput.h"
 #include "sound/sAudio.h"
@@ -42,7 +43,6 @@
 #include "system/Hash.h"
 #include "system/cRandomPool.h"
 #include "system/sTimer.h"
-#include "model/cModelWriter.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ public:
     uint8_t getCodec() const override { return 1; }
 };
 
-std::vector<uint8_t> modelBytes(const std::vector<std::string>& joints, const std::vector<std::string>& meshes) {
+std::vector<uint8_t> modelBytes(const std::vector<std::string>& joints,
+                                const std::vector<std::string>& meshes) {
     yoha::tools::MDL_DESC_T d;
     for (size_t i = 0; i < joints.size(); ++i) {
         yoha::tools::MDL_JOINT_T joint;
@@ -79,7 +80,8 @@ std::vector<uint8_t> modelBytes(const std::vector<std::string>& joints, const st
         mesh.format = 4;
         std::vector<std::vector<float>> vertices;
         for (int i = 0; i < 4; ++i)
-            vertices.push_back({(i & 1) ? 50.0f : -50.0f, 0.0f, (i & 2) ? 50.0f : -50.0f, 255, 255, 255, 255});
+            vertices.push_back(
+                {(i & 1) ? 50.0f : -50.0f, 0.0f, (i & 2) ? 50.0f : -50.0f, 255, 255, 255, 255});
         mesh.vertices = yoha::tools::packVertices(4, vertices);
         mesh.vertexCount = 4;
         mesh.indices = {0, 2, 1, 1, 2, 3};
@@ -113,7 +115,8 @@ struct VillageWorld {
             Vx::nAudio::SETTING_T{100, 1, 0, 8},
             std::make_unique<Vx::cAudioXA2>(std::make_unique<platform::NullAudioOutput>(2)));
         front = std::make_unique<::sAudio>();
-        for (uint32_t id = 0; id <= 974; ++id) front->getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
+        for (uint32_t id = 0; id <= 974; ++id)
+            front->getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
         for (uint16_t id : {973, 974}) front->getPool(0).setDecoder(id, std::make_unique<SilentPcm>());
         effects.setSettings(1035, 0x10400000);
         auto splash = std::make_unique<Vx::cEftResChain>();
@@ -128,12 +131,15 @@ struct VillageWorld {
         stage = std::make_unique<tBgHomeOut>(database);
         const auto addModel = [this](const std::string& path, const std::vector<uint8_t>& bytes) {
             auto data = std::make_shared<Zarnik::CModelData>(bytes.data(), bytes.size());
-            stage->addModel(std::make_shared<cBgModel>(stage.get(), path, std::make_shared<Vx::cModel>(data, nullptr)));
+            stage->addModel(
+                std::make_shared<cBgModel>(stage.get(), path, std::make_shared<Vx::cModel>(data, nullptr)));
             return Vx::hashPath(path);
         };
         const uint32_t rackModel =
-            addModel("Model/Bg/Mura/Hasa.zkmdl", modelBytes({"Root"}, {"Pole", "Ine_Set_A", "Himo_A", "Ine_Set_B", "Himo_B"}));
-        const uint32_t wheelModel = addModel("Model/Bg/Mura/Suisha.zkmdl", modelBytes({"Root", "Suisya"}, {"Wheel"}));
+            addModel("Model/Bg/Mura/Hasa.zkmdl",
+                     modelBytes({"Root"}, {"Pole", "Ine_Set_A", "Himo_A", "Ine_Set_B", "Himo_B"}));
+        const uint32_t wheelModel =
+            addModel("Model/Bg/Mura/Suisha.zkmdl", modelBytes({"Root", "Suisya"}, {"Wheel"}));
         const auto addObject = [this](const std::string& name, uint32_t model) {
             auto object = std::make_unique<cBgObjectModel>();
             object->setName(name);
@@ -150,7 +156,8 @@ struct VillageWorld {
             rack->mpEventObject = std::make_unique<cEventObject>(rack, cEventObject::OWNER_BG);
             racks.push_back(rack);
         }
-        for (const char* name : {"ToiIn", "ToiIn_Event", "ToiOut", "ToiOut_Event"}) addObject(name, rackModel);
+        for (const char* name : {"ToiIn", "ToiIn_Event", "ToiOut", "ToiOut_Event"})
+            addObject(name, rackModel);
         wheel = addObject("Suisha", wheelModel);
         wheel->setState(iBgObject::STATE_ACTIVE);
         stage->initialize();
@@ -197,7 +204,8 @@ void BM_VillageFrame(benchmark::State& state) {
         ++frames;
     }
     const uint64_t allocs = yoha::bench::stopCountingAllocs();
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_VillageFrame);
 
@@ -229,7 +237,8 @@ void BM_VillageFrame_Baseline(benchmark::State& state) {
             rack.putState(iBgObject::STATE_FORCED_OFF, !shown);
             const uint8_t filled = paddy.getSoil()->HasaInataba[i];
             for (int m = 0; m < 4; ++m) {
-                uint32_t& flags = rack.mMeshStates[static_cast<size_t>(meshes[static_cast<size_t>(m)])].mFlags;
+                uint32_t& flags =
+                    rack.mMeshStates[static_cast<size_t>(meshes[static_cast<size_t>(m)])].mFlags;
                 flags = m / 2 < filled ? (flags & ~1u) : (flags | 1u);
             }
             rack.mpEventObject->mSettingsFlags = step == 8 ? 0 : 1;

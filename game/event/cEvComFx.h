@@ -39,7 +39,8 @@ public:
 
 protected:
     // A copy starts with no groups.
-    cEvComFx(const cEvComFx& other) : iEventComponent(other), mPath(other.mPath), mpResource(other.mpResource) {}
+    cEvComFx(const cEvComFx& other)
+        : iEventComponent(other), mPath(other.mPath), mpResource(other.mpResource) {}
 
 private:
     const Vx::cEftResChain* mpResource = nullptr;

@@ -28,7 +28,8 @@ void iWater::updateA() {
 }
 
 void iWater::readJsonFile(const std::string& path, const char* member) {
-    readBgParamBlock(path, member, "iWater::readJsonFile", [this](const picojson::object& element) { readJson(element); });
+    readBgParamBlock(path, member, "iWater::readJsonFile",
+                     [this](const picojson::object& element) { readJson(element); });
 }
 
 void iWater::readJson(const picojson::object& object) {
@@ -41,9 +42,9 @@ void iWater::readJson(const picojson::object& object) {
     if (Vx::jsonGetS32(value, object, "mWaveSimurateStep")) mWaveStep = static_cast<uint8_t>(value);
     Vx::jsonGetFloat(mAlpha, object, "mAlpha");
     static constexpr const char* kTextureKeys[TEXTURE_COUNT] = {
-        "mTextureHash[TEXTUREHASH_ENV]",           "mTextureHash[TEXTUREHASH_ENV2]",
-        "mTextureHash[TEXTUREHASH_MASK]",          "mTextureHash[TEXTUREHASH_ALGA_DIFFUSE]",
-        "mTextureHash[TEXTUREHASH_ALGA_NORMAL]",   "mTextureHash[TEXTUREHASH_ALGA_ROUGHNESS]",
+        "mTextureHash[TEXTUREHASH_ENV]",         "mTextureHash[TEXTUREHASH_ENV2]",
+        "mTextureHash[TEXTUREHASH_MASK]",        "mTextureHash[TEXTUREHASH_ALGA_DIFFUSE]",
+        "mTextureHash[TEXTUREHASH_ALGA_NORMAL]", "mTextureHash[TEXTUREHASH_ALGA_ROUGHNESS]",
         "mTextureHash[TEXTUREHASH_ALGA_MASK]"};
     for (uint8_t i = 0; i < TEXTURE_COUNT; ++i) Vx::jsonGetU32(mTextureIds[i], object, kTextureKeys[i]);
     if (Vx::jsonGetS32(value, object, "mSegment") && takesSegments()) {

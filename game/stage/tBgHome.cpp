@@ -132,7 +132,8 @@ void tBgHome::createSeason() {
 bool tBgHome::isOwnPlace(const cNaturalResource& resource) const {
     const uint32_t place = resource.mpZone ? resource.mpZone->mBgNameHash : 0;
     const cBgDatabase& database = getDatabase();
-    return place == database.mNameHash || (place != 0 && (place == database.mHomeBaseHash || place == database.mRepairHash));
+    return place == database.mNameHash ||
+           (place != 0 && (place == database.mHomeBaseHash || place == database.mRepairHash));
 }
 
 void tBgHome::killCatchables() {

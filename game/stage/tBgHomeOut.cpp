@@ -192,8 +192,8 @@ bool tBgHomeOut::load() {
     mReflectionWeather = mPrevReflectionWeather = weatherColumn(weather);
     for (uint8_t period = 0; period < kPeriodCount; ++period) {
         for (uint8_t column = 0; column < kWeatherColumns; ++column) {
-            sEnvSpheres[period][column] =
-                Vx::sTexture::nameToId(Vx::formatString(kEnvSphereFormat, kPeriodNames[period], kColumnNames[column]));
+            sEnvSpheres[period][column] = Vx::sTexture::nameToId(
+                Vx::formatString(kEnvSphereFormat, kPeriodNames[period], kColumnNames[column]));
         }
     }
 
@@ -208,7 +208,8 @@ bool tBgHomeOut::load() {
 
     for (size_t i = 0; i < mpPaddyEvents.size(); ++i) {
         std::unique_ptr<cEventObject> event =
-            i == 0 ? std::make_unique<cEventBox>(this, cEventObject::OWNER_NONE) : std::make_unique<cEventObject>(this);
+            i == 0 ? std::make_unique<cEventBox>(this, cEventObject::OWNER_NONE)
+                   : std::make_unique<cEventObject>(this);
         auto script = std::make_unique<cEvComScript>(event.get());
         script->setPath(kPaddyScripts[i]);
         event->addComponent(std::move(script));
@@ -311,7 +312,8 @@ void tBgHomeOut::updateRacks() {
             }
         }
         if (cEventObject* event = object->mpEventObject.get()) {
-            event->mSettingsFlags = step == kStepDrying ? (event->mSettingsFlags & ~1u) : (event->mSettingsFlags | 1u);
+            event->mSettingsFlags =
+                step == kStepDrying ? (event->mSettingsFlags & ~1u) : (event->mSettingsFlags | 1u);
         }
     }
 }
@@ -323,7 +325,8 @@ void tBgHomeOut::killWaterInfoLabel() {
             std::vector<uint32_t> children;
             if (label->mpGroup) {
                 for (const Vx::tHudBase* widget : label->mpGroup->getWidgets()) {
-                    if (widget && widget != label && widget->getParent() == label) children.push_back(widget->mId);
+                    if (widget && widget != label && widget->getParent() == label)
+                        children.push_back(widget->mId);
                 }
             }
             for (uint32_t child : children) hud->killHud(child);
@@ -344,7 +347,8 @@ void tBgHomeOut::updateWaterInfoLabel(uint8_t activeGate) {
     if (mWaterInfoLabel == 0) {
         const auto& groups = hud->getGroups(0);
         if (groups.empty()) return;
-        Vx::cHudCreatorGroup creator(Vx::hashString("Font"), groups.front().get(), kLabelTaskList, kLabelAppend);
+        Vx::cHudCreatorGroup creator(Vx::hashString("Font"), groups.front().get(), kLabelTaskList,
+                                     kLabelAppend);
         Vx::tHudBase* label = creator.create();
         if (!label) return;
         label->mHudF |= kLabelHudFlags;
@@ -352,8 +356,8 @@ void tBgHomeOut::updateWaterInfoLabel(uint8_t activeGate) {
         label->mAlign = kLabelAlign;
         label->mAttachment = Vx::cAttachment(kLabelPositions[activeGate]);
         for (Vx::cEasing<Vx::Color>& color : label->mColor)
-            color.play(Vx::iEasing::Loop, kLabelColorFrames, 0, -1.0f, Vx::Color(0xFFFFFFFFu), Vx::Color(kLabelColorTo),
-                       false);
+            color.play(Vx::iEasing::Loop, kLabelColorFrames, 0, -1.0f, Vx::Color(0xFFFFFFFFu),
+                       Vx::Color(kLabelColorTo), false);
         mWaterInfoLabel = label->mId;
     }
     auto* font = dynamic_cast<Vx::tHudFont*>(hud->findHudByHash(mWaterInfoLabel));
@@ -363,10 +367,10 @@ void tBgHomeOut::updateWaterInfoLabel(uint8_t activeGate) {
     const float temperature = water->mTemperature;
     const cSpecDate* date = currentDate();
     const float difference = temperature - (date ? date->mDate.getTemperature() : temperature);
-    const std::string swing =
-        Vx::cResourceCsv::getResourceText(kGameText, std::string("TemperatureSwing_") + kSwingNames[swingBand(difference)]);
-    const std::string text = makeWaterInfoText(Vx::cResourceCsv::getResourceText(kWaterInfoText, "WaterInfo"), water->mVolume,
-                                               ::sHud::makeValueText(temperature, 0), swing);
+    const std::string swing = Vx::cResourceCsv::getResourceText(
+        kGameText, std::string("TemperatureSwing_") + kSwingNames[swingBand(difference)]);
+    const std::string text = makeWaterInfoText(Vx::cResourceCsv::getResourceText(kWaterInfoText, "WaterInfo"),
+                                               water->mVolume, ::sHud::makeValueText(temperature, 0), swing);
     font->mCsvPath.clear();
     font->mCsvCode.clear();
     font->setText(text);
@@ -429,7 +433,8 @@ void tBgHomeOut::updateWaterWheel() {
     if (mWheel.mSplash == 0) {
         const ::sEffect* resources = ::sEffect::get();
         Vx::sEffect* effects = Vx::sEffect::get();
-        const Vx::cEftResChain* splash = resources ? resources->findResource(Vx::hashString(kWheelSplash)) : nullptr;
+        const Vx::cEftResChain* splash =
+            resources ? resources->findResource(Vx::hashString(kWheelSplash)) : nullptr;
         if (effects && splash) {
             const Vx::Vec3 point = Vx::Vec3::transform(kWheelSplashPoint, object->mMatrix);
             if (Vx::cEftGroup* group = effects->spawn(splash, Vx::cAttachmentRot(point, Vx::Vec3())))
@@ -453,7 +458,8 @@ void tBgHomeOut::updateWaterWheel() {
 }
 
 void tBgHomeOut::setMusicPoint(float x, float y, float z, float radius, float exponent) {
-    if (!mpMusicPoint) mpMusicPoint = std::make_unique<MUSIC_POINT_T>(MUSIC_POINT_T{{x, y, z}, radius, exponent});
+    if (!mpMusicPoint)
+        mpMusicPoint = std::make_unique<MUSIC_POINT_T>(MUSIC_POINT_T{{x, y, z}, radius, exponent});
 }
 
 void tBgHomeOut::updateDistanceMusic() {
@@ -541,8 +547,8 @@ void tBgHomeOut::draw() {
 
 void tBgHomeOut::kill() {
     tBgHome::kill();
-    for (Vx::Task* task : {static_cast<Vx::Task*>(mpTanbo), static_cast<Vx::Task*>(mpSoil),
-                           static_cast<Vx::Task*>(mpWater)}) {
+    for (Vx::Task* task :
+         {static_cast<Vx::Task*>(mpTanbo), static_cast<Vx::Task*>(mpSoil), static_cast<Vx::Task*>(mpWater)}) {
         if (task) task->kill();
     }
     mpTanbo = nullptr;
@@ -607,7 +613,8 @@ void tBgHomeOut::updateWinterInsects(uint8_t lastSeason, uint8_t season) {
     const bool leaving = lastSeason == 3;
     if (!leaving && season != 3) return;
     const ::sEffect* resources = ::sEffect::get();
-    const Vx::cEftResChain* insects = resources ? resources->findResource(Vx::hashString(kHamushiEffect)) : nullptr;
+    const Vx::cEftResChain* insects =
+        resources ? resources->findResource(Vx::hashString(kHamushiEffect)) : nullptr;
     if (!insects) return;
     for (const std::unique_ptr<iBgObject>& object : getObjects()) {
         cEventObject* event = object->mpEventObject.get();

@@ -42,18 +42,19 @@ public:
     static constexpr float kMinVolume = 0.00001f;
     static constexpr float kPaddyEventRaise = 20.0f;
     static constexpr Vx::Vec3 kPaddyEventSize{500.0f, 250.0f, 500.0f};
-    static constexpr const char* kPaddyScripts[3] = {"Script/process/Tanbo/Tanbo.vxs", "Script/process/Tanbo/Ine.vxs",
-                                                      "Script/process/Tanbo/Soil.vxs"};
+    static constexpr const char* kPaddyScripts[3] = {
+        "Script/process/Tanbo/Tanbo.vxs", "Script/process/Tanbo/Ine.vxs", "Script/process/Tanbo/Soil.vxs"};
     static constexpr uint8_t kPeriodCount = 8;
     static constexpr uint8_t kWeatherColumns = 3;
     static constexpr const char* kPeriodNames[kPeriodCount] = {"Dawn",    "Sunrise", "Morning", "Afternoon",
                                                                "SunsetY", "SunsetR", "Dusk",    "Night"};
     static constexpr const char* kColumnNames[kWeatherColumns] = {"Sun", "Clo", "Bla"};
     static constexpr const char* kEnvSphereFormat = "Model/Bg/Mura/Soto/Mura_EnvS/%s_%s_EnvSphere.zktex";
-    static constexpr const char* kAlgaTextures[4] = {"Model/Bg/Mura/Tanbo/TA_Water/TA_Water_Alga_Diffuse.zktex",
-                                                     "Model/Bg/Mura/Tanbo/TA_Water/TA_Water_Alga_Normal.zktex",
-                                                     "Model/Bg/Mura/Tanbo/TA_Water/TA_Water_Alga_Roughness.zktex",
-                                                     "Model/Bg/Mura/Tanbo/TA_Water/TA_Water_Alga_Mask.zktex"};
+    static constexpr const char* kAlgaTextures[4] = {
+        "Model/Bg/Mura/Tanbo/TA_Water/TA_Water_Alga_Diffuse.zktex",
+        "Model/Bg/Mura/Tanbo/TA_Water/TA_Water_Alga_Normal.zktex",
+        "Model/Bg/Mura/Tanbo/TA_Water/TA_Water_Alga_Roughness.zktex",
+        "Model/Bg/Mura/Tanbo/TA_Water/TA_Water_Alga_Mask.zktex"};
     // Soilwork steps in which the racks hang (7) and dry (8) the rice.
     static constexpr uint8_t kStepHanging = 7;
     static constexpr uint8_t kStepDrying = 8;
@@ -133,7 +134,9 @@ public:
 
     // --- what scripts call ---
     cEventObject* getPaddyEvent() const { return mpPaddyEvents[0].get(); }
-    cEventObject* getPaddyEventAt(size_t i) const { return i < mpPaddyEvents.size() ? mpPaddyEvents[i].get() : nullptr; }
+    cEventObject* getPaddyEventAt(size_t i) const {
+        return i < mpPaddyEvents.size() ? mpPaddyEvents[i].get() : nullptr;
+    }
     // A point exists already: it stays as it is.
     void setMusicPoint(float x, float y, float z, float radius, float exponent);
     // The music keeps its last volume.

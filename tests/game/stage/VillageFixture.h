@@ -79,9 +79,10 @@ protected:
         residentStageModel(path, model);
     }
     // A model object of the model (its index in paths) named so.
-    static tools::StageJson modelObject(const std::string& name, size_t model, const std::string& position = "0,0,0") {
-        return tools::toObject({{"Type", "Model"}, {"ModelPath", std::to_string(model)}, {"mName", name},
-                                {"mPos", position}});
+    static tools::StageJson modelObject(const std::string& name, size_t model,
+                                        const std::string& position = "0,0,0") {
+        return tools::toObject(
+            {{"Type", "Model"}, {"ModelPath", std::to_string(model)}, {"mName", name}, {"mPos", position}});
     }
     // The stage "Field" of the task class, loaded, with the models and objects given and more
     // members of the definition (as "Water" blocks).
@@ -97,7 +98,8 @@ protected:
         EXPECT_TRUE(mHome->initialize());
         return *mHome;
     }
-    tBgHomeOut& loadVillage(const std::vector<std::string>& models, const std::vector<tools::StageJson>& objects,
+    tBgHomeOut& loadVillage(const std::vector<std::string>& models,
+                            const std::vector<tools::StageJson>& objects,
                             const std::vector<std::pair<std::string, tools::StageJson>>& more = {}) {
         tBgHomeOut* village = tBgHomeOut::asHomeOut(&loadHome("HomeOut", models, objects, more));
         EXPECT_NE(village, nullptr);

@@ -72,7 +72,6 @@ TEST(BgHomeOutTest, WaterSurfaceRequestsAreKeptBounded) {
     EXPECT_TRUE(paddy.getWaterEffects().empty());
 }
 
-
 // --- the village stage as the loader builds it ---
 
 class tBgHomeOutVillageTest : public VillageFixture {
@@ -130,7 +129,8 @@ TEST_F(tBgHomeOutVillageTest, LoadPlacesThePaddyAndFindsItsObjects) {
     EXPECT_EQ(water.mWaveHeight, 3.0f);
     EXPECT_EQ(water.getDrawnWaveHeight(), 0.0f) << "the flat water ignores its wave height";
     EXPECT_EQ(water.mAlpha, 1.0f) << "WaterHigh only at quality 1";
-    EXPECT_EQ(water.mTextureIds[iWater::TEXTURE_ALGA_MASK], Vx::sTexture::nameToId(tBgHomeOut::kAlgaTextures[3]));
+    EXPECT_EQ(water.mTextureIds[iWater::TEXTURE_ALGA_MASK],
+              Vx::sTexture::nameToId(tBgHomeOut::kAlgaTextures[3]));
     // The pause menu's close reads the settings again, now at quality 1.
     sConfig config;
     config.mTanboQuality = 1;
@@ -142,8 +142,10 @@ TEST_F(tBgHomeOutVillageTest, LoadPlacesThePaddyAndFindsItsObjects) {
 
     const auto& spheres = tBgHomeOut::getEnvSpheres();
     EXPECT_EQ(spheres[0][0], Vx::sTexture::nameToId("Model/Bg/Mura/Soto/Mura_EnvS/Dawn_Sun_EnvSphere.zktex"));
-    EXPECT_EQ(spheres[7][2], Vx::sTexture::nameToId("Model/Bg/Mura/Soto/Mura_EnvS/Night_Bla_EnvSphere.zktex"));
-    EXPECT_EQ(spheres[4][1], Vx::sTexture::nameToId("Model/Bg/Mura/Soto/Mura_EnvS/SunsetY_Clo_EnvSphere.zktex"));
+    EXPECT_EQ(spheres[7][2],
+              Vx::sTexture::nameToId("Model/Bg/Mura/Soto/Mura_EnvS/Night_Bla_EnvSphere.zktex"));
+    EXPECT_EQ(spheres[4][1],
+              Vx::sTexture::nameToId("Model/Bg/Mura/Soto/Mura_EnvS/SunsetY_Clo_EnvSphere.zktex"));
     EXPECT_EQ(village.getLastPeriod(), 0xFF);
 
     const auto* box = dynamic_cast<const cEventBox*>(village.getPaddyEvent());
@@ -187,7 +189,7 @@ TEST_F(tBgHomeOutVillageTest, WaterFollowsThePaddy) {
         bool mbVisible;
     };
     const CASE_T cases[] = {
-        {0.02f, 2020.0f, 0.352f, true}, {0.0f, 2019.0f, 0.0f, false},   {1.5f, 2069.0f, 1.0f, true},
+        {0.02f, 2020.0f, 0.352f, true}, {0.0f, 2019.0f, 0.0f, false},  {1.5f, 2069.0f, 1.0f, true},
         {0.5f, 2044.0f, 1.0f, true},    {-0.2f, 2019.0f, 0.0f, false},
     };
     tBgHomeOut& village = loadVillage({}, {});
@@ -245,7 +247,7 @@ TEST_F(tBgHomeOutVillageTest, RacksShowTheirRiceSets) {
         bool mbEventOn;
     };
     const CASE_T cases[] = {
-        {7, 1, true, true, false, false}, {8, 2, true, true, true, true},  {8, 0, true, false, false, true},
+        {7, 1, true, true, false, false}, {8, 2, true, true, true, true},   {8, 0, true, false, false, true},
         {7, 2, true, true, true, false},  {9, 2, false, true, true, false}, {0, 1, false, true, true, false},
     };
     for (const CASE_T& c : cases) {
@@ -255,7 +257,9 @@ TEST_F(tBgHomeOutVillageTest, RacksShowTheirRiceSets) {
         village.updateRacks();
         EXPECT_EQ(rack.isForcedOff(), !c.mbShown);
         if (!c.mbShown) continue;
-        const auto hidden = [&rack](int32_t mesh) { return (rack.mMeshStates[static_cast<size_t>(mesh)].mFlags & 1u) != 0; };
+        const auto hidden = [&rack](int32_t mesh) {
+            return (rack.mMeshStates[static_cast<size_t>(mesh)].mFlags & 1u) != 0;
+        };
         EXPECT_EQ(hidden(meshes[0]), !c.mbSetA);
         EXPECT_EQ(hidden(meshes[1]), !c.mbSetA);
         EXPECT_EQ(hidden(meshes[2]), !c.mbSetB);
@@ -287,13 +291,16 @@ TEST_F(tBgHomeOutVillageTest, WaterInfoText) {
         float mDifference;
         const char* mSwing;
     };
-    const CASE_T cases[] = {{-3.0f, "Cool"}, {-4.0f, "Cold"}, {-9.0f, "Cold"}, {-2.0f, "Cool"}, {0.0f, "Normal"},
-                            {1.5f, "Warm"},  {2.0f, "Warm"},  {5.0f, "Hot"},   {2.01f, "Hot"}};
+    const CASE_T cases[] = {{-3.0f, "Cool"}, {-4.0f, "Cold"},  {-9.0f, "Cold"},
+                            {-2.0f, "Cool"}, {0.0f, "Normal"}, {1.5f, "Warm"},
+                            {2.0f, "Warm"},  {5.0f, "Hot"},    {2.01f, "Hot"}};
     for (const CASE_T& c : cases) {
-        EXPECT_STREQ(tBgHomeOut::kSwingNames[tBgHomeOut::swingBand(c.mDifference)], c.mSwing) << c.mDifference;
+        EXPECT_STREQ(tBgHomeOut::kSwingNames[tBgHomeOut::swingBand(c.mDifference)], c.mSwing)
+            << c.mDifference;
     }
-    EXPECT_EQ(tBgHomeOut::makeWaterInfoText("Water ~Volume~% ~WaterTemperature~ ~Volume~", 0.239f, "21.5C", "Warm"),
-              "Water 23% 21.5C(Warm) ~Volume~");
+    EXPECT_EQ(
+        tBgHomeOut::makeWaterInfoText("Water ~Volume~% ~WaterTemperature~ ~Volume~", 0.239f, "21.5C", "Warm"),
+        "Water 23% 21.5C(Warm) ~Volume~");
     EXPECT_EQ(tBgHomeOut::makeWaterInfoText("~Volume~", 1.0f, "", ""), "100");
 }
 
@@ -325,7 +332,8 @@ TEST_F(tBgHomeOutVillageTest, WaterInfoLabelAtTheActiveGate) {
     EXPECT_EQ(label->getState(), Vx::Task::STATE_DYING);
     village.updateWaterInfoLabel(0);
     ASSERT_NE(village.getWaterInfoLabel(), 0u);
-    EXPECT_EQ(dynamic_cast<Vx::tHudBase*>(mHud->findHudByHash(village.getWaterInfoLabel()))->mAttachment.getPosition(),
+    EXPECT_EQ(dynamic_cast<Vx::tHudBase*>(mHud->findHudByHash(village.getWaterInfoLabel()))
+                  ->mAttachment.getPosition(),
               Vx::Vec3(430, 2050, 300));
 }
 
@@ -370,9 +378,9 @@ TEST_F(tBgHomeOutVillageTest, DistanceMusicVolume) {
     struct CASE_T {
         float mDistance, mRadius, mExponent, mVolume;
     };
-    const CASE_T cases[] = {{0, 100, 2, 1},       {50, 100, 2, 0.25f}, {50, 100, 1, 0.5f},
-                            {150, 100, 1, 0},     {10, 0, 1, 0},       {10, 1e-6f, 1, 0},
-                            {0, 0, 1, 0},         {10, -5, 1, 0},      {25, 100, 0, 1}};
+    const CASE_T cases[] = {{0, 100, 2, 1},   {50, 100, 2, 0.25f}, {50, 100, 1, 0.5f},
+                            {150, 100, 1, 0}, {10, 0, 1, 0},       {10, 1e-6f, 1, 0},
+                            {0, 0, 1, 0},     {10, -5, 1, 0},      {25, 100, 0, 1}};
     for (const CASE_T& c : cases) {
         EXPECT_FLOAT_EQ(tBgHomeOut::calcDistanceMusicVolume(c.mDistance, c.mRadius, c.mExponent), c.mVolume)
             << c.mDistance << " " << c.mRadius << " " << c.mExponent;
@@ -391,9 +399,9 @@ TEST_F(tBgHomeOutVillageTest, DistanceMusicVolume) {
 TEST_F(tBgHomeOutVillageTest, CatchablesOnThePlumTrees) {
     residentMeshModel(kPlumModel, {"Tree"});
     residentMeshModel(kPlainModel, {"Rock"});
-    tBgHomeOut& village = loadVillage({kPlumModel, kPlainModel}, {modelObject("Ume0", 0, "100,0,0"),
-                                                                  modelObject("Rock", 1, "5,5,5"),
-                                                                  modelObject("Ume1", 0, "200,0,0")});
+    tBgHomeOut& village = loadVillage({kPlumModel, kPlainModel},
+                                      {modelObject("Ume0", 0, "100,0,0"), modelObject("Rock", 1, "5,5,5"),
+                                       modelObject("Ume1", 0, "200,0,0")});
     std::vector<std::unique_ptr<cRCNR_Data>> rows;
     std::vector<std::unique_ptr<cNaturalResource::_ZONE_DATA_T>> zones;
     const auto add = [&](uint32_t kind, uint8_t number, const Vx::Vec3& at) {
@@ -401,8 +409,8 @@ TEST_F(tBgHomeOutVillageTest, CatchablesOnThePlumTrees) {
         rows.back()->mNameHash = kind;
         zones.push_back(std::make_unique<cNaturalResource::_ZONE_DATA_T>());
         zones.back()->mBgNameHash = Vx::hashString("Field");
-        mSpec->getEvent()->getNaturalResources().push_back(
-            std::make_unique<cNaturalResource>(number + 1u, rows.back().get(), zones.back().get(), number, at));
+        mSpec->getEvent()->getNaturalResources().push_back(std::make_unique<cNaturalResource>(
+            number + 1u, rows.back().get(), zones.back().get(), number, at));
     };
     add(tBgHomeOut::kKindUme, 3, Vx::Vec3(0, 0, 0));
     add(tBgHomeOut::kKindHidden, 0, Vx::Vec3(0, 0, 0));
@@ -435,10 +443,12 @@ TEST_F(tBgHomeOutVillageTest, WinterInsects) {
     tBgHomeOut& village = loadVillage({kPlainModel}, {modelObject("Bush", 0), modelObject("Other", 0)});
     iBgObject& bush = *village.getObjects()[0];
     bush.mpEventObject = std::make_unique<cEventObject>(&bush, cEventObject::OWNER_BG);
-    bush.mpEventObject->addComponent(std::make_unique<cEvComFx>(bush.mpEventObject.get(), tBgHomeOut::kHamushiEffect));
+    bush.mpEventObject->addComponent(
+        std::make_unique<cEvComFx>(bush.mpEventObject.get(), tBgHomeOut::kHamushiEffect));
     iBgObject& other = *village.getObjects()[1];
     other.mpEventObject = std::make_unique<cEventObject>(&other, cEventObject::OWNER_BG);
-    other.mpEventObject->addComponent(std::make_unique<cEvComFx>(other.mpEventObject.get(), tBgHomeOut::kWheelSplash));
+    other.mpEventObject->addComponent(
+        std::make_unique<cEvComFx>(other.mpEventObject.get(), tBgHomeOut::kWheelSplash));
     auto& insects = static_cast<cEvComFx&>(*bush.mpEventObject->findComponent(iEventComponent::TYPE_FX));
     auto& splash = static_cast<cEvComFx&>(*other.mpEventObject->findComponent(iEventComponent::TYPE_FX));
     insects.spawnEffect();
@@ -455,7 +465,8 @@ TEST_F(tBgHomeOutVillageTest, WinterInsects) {
     EXPECT_TRUE(insects.hasLiveEffect()) << "spring starts them again";
     EXPECT_EQ(insects.mGroupIds.size(), 1u);
     ASSERT_FALSE(village.getScene()->mSeasons.empty());
-    EXPECT_NE(dynamic_cast<const cBgSeasonHomeOutSpring*>(village.getScene()->mSeasons.back().get()), nullptr);
+    EXPECT_NE(dynamic_cast<const cBgSeasonHomeOutSpring*>(village.getScene()->mSeasons.back().get()),
+              nullptr);
 }
 
 // Kill: the paddy's tasks are killed, the wheel stops, the god rays go off, the resume
@@ -519,8 +530,9 @@ TEST_F(tBgHomeOutVillageTest, AVillageDayLeavesNothingBehind) {
     // The stage, rice, soil, water and catchables are gone; the event manager's task stays.
     for (uint8_t list = 0; list < Vx::sTask::kListCount; ++list) {
         for (Vx::Task* task : tasks.getList(list)) {
-            EXPECT_TRUE(!dynamic_cast<tBg*>(task) && !dynamic_cast<tTanbo*>(task) && !dynamic_cast<tSoil*>(task) &&
-                        !dynamic_cast<iWater*>(task) && !dynamic_cast<tCatchableObject*>(task))
+            EXPECT_TRUE(!dynamic_cast<tBg*>(task) && !dynamic_cast<tTanbo*>(task) &&
+                        !dynamic_cast<tSoil*>(task) && !dynamic_cast<iWater*>(task) &&
+                        !dynamic_cast<tCatchableObject*>(task))
                 << int(list);
             EXPECT_LT(task->getState(), Vx::Task::STATE_DYING) << int(list);
         }
@@ -536,7 +548,8 @@ TEST(tWaterFlatTest, QuadAndCounts) {
     tWaterFlat water(nullptr, {});
     water.setSize(Vx::Vec2(1000, 800));
     water.updateA();
-    EXPECT_EQ(water.getVertices(), (std::vector<float>{-500, 400, 0, 0, 500, 400, 1, 0, -500, -400, 0, 1, 500, -400, 1, 1}));
+    EXPECT_EQ(water.getVertices(),
+              (std::vector<float>{-500, 400, 0, 0, 500, 400, 1, 0, -500, -400, 0, 1, 500, -400, 1, 1}));
     EXPECT_NE(water.getVertexBuffer(), nullptr);
     const auto first = water.getVertexBuffer();
     water.updateA();

@@ -58,7 +58,7 @@ TEST_F(tBgHomeTest, HomeMusicFollowsTheStoryFlags) {
         uint8_t mMusic;
     };
     const CASE_T cases[] = {
-        {true, false, true, false, 255}, {false, false, true, false, 0}, {false, true, true, false, 37},
+        {true, false, true, false, 255}, {false, false, true, false, 0},   {false, true, true, false, 37},
         {false, true, true, true, 255},  {false, true, false, false, 255},
     };
     cSpecEvent& events = *mSpec->getEvent();
@@ -67,8 +67,7 @@ TEST_F(tBgHomeTest, HomeMusicFollowsTheStoryFlags) {
         events.setFlagByName("205_Dinner", c.mDinner);
         events.setFlagByName("801_MatsuriReady", c.mReady);
         events.setFlagByName("802_LastEntrance", c.mLast);
-        EXPECT_EQ(tBgHome::selectHomeBgm(), c.mMusic)
-            << c.mFreePlay << c.mDinner << c.mReady << c.mLast;
+        EXPECT_EQ(tBgHome::selectHomeBgm(), c.mMusic) << c.mFreePlay << c.mDinner << c.mReady << c.mLast;
     }
 }
 
