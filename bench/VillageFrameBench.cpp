@@ -37,6 +37,7 @@
 #include "stage/cBgDatabase.h"
 #include "stage/cBgModel.h"
 #include "stage/cBgObjectModel.h"
+#include "stage/tBgDungeon.h"
 #include "stage/tBgHomeOut.h"
 #include "state/cSpecDate.h"
 #include "state/sSpec.h"
@@ -103,11 +104,13 @@ struct VillageWorld {
     Vx::sEffect effects;
     ::sEffect gameEffects;
     cBgDatabase database;
-    std::unique_ptr<tBgHomeOut> stage;
+    // The village, or for the comparison a plain dungeon stage with the same objects.
+    std::unique_ptr<tBg> stage;
+    tBgHomeOut* village = nullptr;
     std::vector<cBgObjectModel*> racks;
     cBgObjectModel* wheel = nullptr;
 
-    VillageWorld() {
+    explicit VillageWorld(bool plain = false) {
         makeFrameManagers(tasks, timer, file);
         random = std::make_unique<Vx::cRandomPool>(1, 12345);
         spec = std::make_unique<sSpec>();
@@ -128,7 +131,13 @@ struct VillageWorld {
 
         database.mName = "Mura";
         database.mFolder = "Param/Bg/Mura";
-        stage = std::make_unique<tBgHomeOut>(database);
+        if (plain) {
+            stage = std::make_unique<tBgDungeon>(database);
+        } else {
+            auto made = std::make_unique<tBgHomeOut>(database);
+            village = made.get();
+            stage = std::move(made);
+        }
         const auto addModel = [this](const std::string& path, const std::vector<uint8_t>& bytes) {
             auto data = std::make_shared<Zarnik::CModelData>(bytes.data(), bytes.size());
             stage->addModel(
@@ -192,8 +201,8 @@ struct WATER_T {
 
 void BM_VillageFrame(benchmark::State& state) {
     VillageWorld world;
-    if (tBgHomeOut::getRackMeshes()[3] < 0 || world.stage->getWaterWheel().mChannels[1] == 0 ||
-        world.stage->getGates().size() != 2) {
+    if (tBgHomeOut::getRackMeshes()[3] < 0 || world.village->getWaterWheel().mChannels[1] == 0 ||
+        world.village->getGates().size() != 2) {
         state.SkipWithError("the village is not set up");
         return;
     }
@@ -208,6 +217,14 @@ void BM_VillageFrame(benchmark::State& state) {
         static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_VillageFrame);
+
+// The same frame of a plain dungeon stage holding the same objects: the part of the village's
+// frame that every stage pays (stage sounds, scene, models, the objects' update jobs).
+void BM_VillageFrame_PlainStage(benchmark::State& state) {
+    VillageWorld world(true);
+    for (auto _ : state) world.frame();
+}
+BENCHMARK(BM_VillageFrame_PlainStage);
 
 void BM_VillageFrame_Baseline(benchmark::State& state) {
     VillageWorld world;
