@@ -4,7 +4,8 @@
 // reach is missing. GetItem.json and the enemy levels are made resident first, as the common
 // archives leave them. The stage manager sets up; then every stage is read twice, its extra
 // resources loaded, its queries asked, a task made and killed, and its resources freed. The
-// definition's "Tanbo" block is read by a paddy field task, its "Soil" block by a soil.
+// definition's "Tanbo" block is read by a paddy field task, its "Soil" block by a soil, its
+// "Water" and "WaterHigh" blocks by a flat water surface.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "stage/tBg.h"
 #include "stage/tSoil.h"
 #include "stage/tTanbo.h"
+#include "stage/tWaterFlat.h"
 #include "support/FuzzSupport.h"
 #include "system/Hash.h"
 
@@ -47,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The soil's "Soil" block of the same definition.
             tSoil soil;
             soil.readParamJson(kFiles[1]);
+            // The paddy water's two blocks, one over the other, and its quad.
+            tWaterFlat water(nullptr, {});
+            water.readJsonFile(kFiles[1], "Water");
+            water.readJsonFile(kFiles[1], "WaterHigh");
+            water.updateA();
         }
         for (const uint32_t hash : stages.getDatabaseHashes()) {
             cBgDatabase* stage = stages.getDatabase(hash);

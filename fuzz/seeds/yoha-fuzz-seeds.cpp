@@ -2460,6 +2460,19 @@ void stageDatabaseSeeds() {
                                                                                    {"mFootprint", "0.3"}})}));
         soil.mMembers.emplace_back("MaterialWet2", T::StageJson::list({T::toObject({{"mFootprint", "0.9"}})}));
         define.mMore.emplace_back("Soil", T::StageJson::list({soil, T::toObject({{"mHeight", "14"}})}));
+        define.mMore.emplace_back(
+            "Water", T::StageJson::list({T::toObject({{"mQuality", "2"},
+                                                      {"mWaveResolution", "256"},
+                                                      {"mWaveHeight", "3"},
+                                                      {"mWaveSpeed", "0.5"},
+                                                      {"mWaveDecay", "0.8"},
+                                                      {"mWaveSimurateStep", "2"},
+                                                      {"mAlpha", "0.7"},
+                                                      {"mTextureHash[TEXTUREHASH_ENV]", "0x1234"},
+                                                      {"mTextureHash[TEXTUREHASH_ALGA_MASK]", "0x99"},
+                                                      {"mSegment", "8"},
+                                                      {"mSize", "1000,800"}})}));
+        define.mMore.emplace_back("WaterHigh", T::StageJson::list({T::toObject({{"mWaveResolution", "512"}})}));
     }
     const std::string defineFile = T::writeStageDefine(define);
     const std::string getItem = T::writeStageGetItem({{{"Item", "Wood,Stone"}, {"Weapon", "Blade"}}});
@@ -2486,7 +2499,8 @@ void stageDatabaseSeeds() {
             R"({"-":[{"mCameraFar":[1],"TaskClass":{},"Locator":"x","CameraData":[7,{"Name":"Fix","mFov":{}}]}],)"
             R"("Resource":{"a":1},"ExResource":[5,{"Type":[]}],"DropItem":["x",{"Items":3}],)"
             R"("Tanbo":["x",{"mYohaMarker_Size":[1],"mMaterialHo.mColor":{}},4],)"
-            R"("Soil":["x",{"mSize":[1],"mPlowColor":{},"MaterialDry":{"a":1},"MaterialWet1":[2,{"mFootprint":[]}]}]})" +
+            R"("Soil":["x",{"mSize":[1],"mPlowColor":{},"MaterialDry":{"a":1},"MaterialWet1":[2,{"mFootprint":[]}]}],)"
+            R"("Water":["x",{"mSize":[1],"mSegment":{},"mWaveHeight":"a"},3],"WaterHigh":{"mAlpha":"1"}})" +
             separator + R"({"-":[3,{"Item":[1]}]})" + separator + R"({"-":"x"})");
 
     std::set<std::string> words = {separator,  "Ornament/", "Ornament_", "~Floor~",  "-Entry",

@@ -80,9 +80,11 @@ TEST_F(SpecTanboWaterTest, VolumeByGatesWeatherAndClock) {
 TEST_F(SpecTanboWaterTest, OnlyALiveVillageStageShowsThePaddy) {
     water().mbStopperIn = false;
     tBgHomeOut* stage = showPaddyStage(true);
+    // The stage forgets its rice at kill; this one was never queued, so the stage still holds it.
+    const tTanbo* rice = stage->getTanbo();
     stage->kill();
     step(1.0f);
-    EXPECT_TRUE(stage->getTanbo()->getWaterEffects().empty());
+    EXPECT_TRUE(rice->getWaterEffects().empty());
 
     mBg->killTasks();
     const std::unique_ptr<cBgDatabase> dungeon = makeStageDatabase("Dungeon");
