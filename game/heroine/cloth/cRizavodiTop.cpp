@@ -70,22 +70,21 @@ void cRizavodiTop::updateRope() {
             p.mVelocity.y -= ribbon.mGravity;
             p.mCurrent += p.mVelocity;
         }
-        // Each link's direction is measured in the frame before the constraint (from the old
-        // root, then from the previous point as it moved freely) and laid from where the
-        // previous point now lies; measured from the placed points instead, a chain that
+        // Each link's direction is measured from where its parent stood before this step
+        // (the old root, then the previous point's position as the step found it) and laid
+        // from where the parent lies now. Measured from the parents' new places, a chain that
         // starts bunched on its anchor folds up and stays folded.
         const float link = mLinkLength.mCurrent;
         Vec3 from = mRoot;
         Vec3 place = a;
         for (uint32_t i = 0; i < n; ++i) {
             CHAIN_POINT_T& p = mChain[i];
-            const Vec3 moved = p.mCurrent;
-            const Vec3 offset = moved - from;
+            const Vec3 offset = p.mCurrent - from;
             const Vec3 u = Vec3::length(offset) < kEpsilon ? Vec3(1.0f, 0.0f, 0.0f) : Vec3::normalize(offset);
             p.mCurrent = place + u * link;
             p.mDisplay = p.mCurrent;
             p.mVelocity = p.mCurrent - p.mPrevious;
-            from = moved;
+            from = p.mPrevious;
             place = p.mDisplay;
         }
         mRoot = a;

@@ -11,6 +11,7 @@
 #include "character/tCharacter.h"
 #include "collision/cCollisionCapsule.h"
 #include "effect/sEffect.h"
+#include "flow/iGame.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
 #include "heroine/cloth/ClothFx.h"
@@ -177,9 +178,40 @@ void cRizavodiTopEx::updateStretch() {
 }
 
 void cRizavodiTopEx::updateHoming(const Vec3& from, Vec3& direction, Vec3& target) {
-    (void)from;
-    (void)direction;
-    (void)target;
+    if (mHomingId == 0) return;
+    const sCharacter* characters = sCharacter::get();
+    const tCharacter* character = characters ? characters->findCharacter(mHomingId) : nullptr;
+    if (!character || character->getState() > Vx::Task::STATE_LIVE) return;
+    if ((character->getFlagWord(0) & tCharacter::CHR_FLAG_NO_ACTIVE) ||
+        (character->getFlagWord(3) & tCharacter::SWITCH_FLAG_DAMAGE))
+        return;
+    // The volume is only read once it is known to be one of the target's own.
+    const iChrCollision* volume = nullptr;
+    for (const auto& own : character->mHitList) {
+        if (own.get() == mHomingVolume) volume = own.get();
+    }
+    if (!volume || (volume->mFlags & iChrCollision::FLAG_DISABLED)) return;
+
+    CHR_RAY_T ray;
+    ray.mOrigin = from;
+    ray.mDirection = direction;
+    ray.mReach = kHomingReach;
+    ray.mRadius = kHomingRadius;
+    Vec3 p = volume->nearestPoint(ray);
+    if (hasNaN(p)) return;
+    const Vec3 offset = p - from;
+    const float length = Vec3::length(offset);
+    const Vec3 unit = length < kEpsilon ? Vec3(0.0f, 1.0f, 0.0f) : offset * (1.0f / length);
+    const float angle = std::acos(std::clamp(Vec3::dot(unit, direction), -1.0f, 1.0f));
+    if (!(angle < kHomingAngle) || length > kHomingReach) return;
+    // Side-view stages keep the cloth on the plane z = 0.
+    const iGame* game = iGame::get();
+    if (game && game->mMoveMode == 0) p.z = 0.0f;
+    if (Vec3::length(p - from) < kEpsilon) return;
+    direction = Vec3::normalize(p - from);
+    mStretchDirection = direction;
+    target = from + direction * kHomingReach;
+    setTarget(target);
 }
 
 // --- hit tests ---
@@ -190,8 +222,6 @@ const char* const kHitDisableEffect = "Effect/Common/Character/Yorune/RizavodiHi
 const char* const kHoldFieldEffect = "Effect/Common/Character/Yorune/RizavodiHoldField.eft";
 // The cloth's radius against the creatures' volumes.
 constexpr float kClothRadius = 5.0f;
-// mSwitchFlag's Damage bit: a creature in its damage reaction is passed over.
-constexpr uint32_t kSwitchDamage = 1u << 0;
 // The field rays start this far behind the anchor and the side rays run this far apart.
 constexpr float kRayBack = 30.0f;
 constexpr float kRaySide = 30.0f;
@@ -230,7 +260,7 @@ bool cRizavodiTopEx::testCharacters() {
             // The cloth never strikes the one who throws it.
             if (character == owner || character->getState() > Vx::Task::STATE_LIVE) continue;
             if (character->getFlagWord(0) & tCharacter::CHR_FLAG_NO_ACTIVE) continue;
-            if (character->getFlagWord(3) & kSwitchDamage) continue;
+            if (character->getFlagWord(3) & tCharacter::SWITCH_FLAG_DAMAGE) continue;
             const float reach = character->mModelRadius * largestScale(*character) + length + kClothRadius;
             if (Vec3::distance(from, character->mCenter) > reach) continue;
 

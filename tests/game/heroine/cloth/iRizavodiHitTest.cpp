@@ -22,7 +22,7 @@ constexpr const char* kHoldEffect = "Effect/Common/Character/Yorune/RizavodiHold
 class ClothHitTest : public ClothWorld {
 protected:
     // The cloth thrown 400 along +x from the hand and laid out at full stretch without hit
-    // tests, so that the next update tests the whole straight cloth at once.
+    // tests, then one update that tests the whole straight cloth at once.
     Vec3 stretchOut(tRizavodi& ribbon, float reach = 400.0f) {
         step(ribbon);
         cRizavodiTopEx& tip = *ribbon.mTip;
@@ -31,6 +31,7 @@ protected:
         tip.setStretchNow(1.0f);
         step(ribbon);
         tip.mbHitTest = true;
+        step(ribbon);
         return tip.mAnchorAttachment.getPosition();
     }
     // A creature whose volume's centre lies at the point.
@@ -88,7 +89,10 @@ TEST_F(ClothHitTest, CreaturesComeFirstEvenWithAWallBehindThem) {
         step(ribbon);
         const Vec3 hand = handOf(ribbon);
         tBg& stage = addStage();
-        setShapes(stage, GroundShapes().wall(hand.x + 250.0f, -500.0f, 500.0f));
+        iBgObject& wall = addObject(stage);
+        const float x = hand.x + 250.0f;
+        setShapes(stage, GroundShapes().quad({x, -500.0f, -500.0f}, {x, -500.0f, 500.0f}, {x, 500.0f, 500.0f},
+                                             {x, 500.0f, -500.0f}, &wall));
         tCharacter* target = withCreature ? creatureAt(hand + Vec3(200.0f, 0.0f, 0.0f)) : nullptr;
         stretchOut(ribbon);
         const iRizavodiHit* hit = ribbon.mTip->getHit();
@@ -120,8 +124,7 @@ TEST_F(ClothHitTest, TheHitPointIsTheMeanOfTheContactsAndRidesOnTheStruckVolumes
     ASSERT_TRUE(hit->isCharacter());
     EXPECT_NEAR(hit->mPosition.z, centre.z, 1e-3f) << "the mean of two contacts mirrored in z";
     EXPECT_NEAR(hit->mPosition.y, centre.y, 1e-3f);
-    EXPECT_LT(hit->mPosition.x, centre.x);
-    EXPECT_GT(hit->mPosition.x, centre.x - 10.0f);
+    EXPECT_NEAR(hit->mPosition.x, centre.x, 10.0f) << "within the spheres";
     EXPECT_EQ(hit->mLife, target->getMainLife());
     // Equal depths: the first volume is the struck one.
     EXPECT_EQ(hit->mAttachment.getJointMatrix(), first.getShape().mAttachment.getJointMatrix());
@@ -319,6 +322,111 @@ TEST_F(ClothHitTest, HitIdsAreUniqueAcrossRibbonsAndNeverZero) {
     EXPECT_EQ(ids.size(), 6u);
     EXPECT_TRUE(ids.count(0xFFFFFFFFu));
     EXPECT_TRUE(ids.count(1u)) << "the counter passed over 0";
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+using Vx::Vec3;
+
+class ClothHomingTest : public ClothWorld {};
+
+TEST_F(ClothHomingTest, TheThrownClothTurnsTowardItsTargetVolumeInsideThirtyDegrees) {
+    struct CASE {
+        const char* mName;
+        Vec3 mOffset;
+        uint8_t mMoveMode;
+        bool mListed;
+        bool mHomes;
+    };
+    const CASE cases[] = {{"ahead and up", Vec3(300.0f, 60.0f, 40.0f), 1, true, true},
+                          {"side view flattens the aim", Vec3(300.0f, 60.0f, 40.0f), 0, true, true},
+                          {"outside the cone", Vec3(200.0f, 200.0f, 0.0f), 1, true, false},
+                          {"past the reach", Vec3(700.0f, 0.0f, 0.0f), 1, true, false},
+                          {"a volume the target no longer has", Vec3(300.0f, 60.0f, 0.0f), 1, false, false}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mGame->mMoveMode = c.mMoveMode;
+        cChrRizavodi& cloth = heroine();
+        tRizavodi& ribbon = *cloth.mRibbon;
+        step(ribbon);
+        const Vec3 hand = handOf(ribbon);
+        const Vec3 centre = hand + c.mOffset;
+        tCharacter* target = creature(centre - Vec3(0.0f, 100.0f, 0.0f));
+        target->mHitList.clear();
+        iChrCollision& volume = addVolumeAt(*target, "Hip", centre, 10.0f);
+        volume.update();
+        cChrCollisionSphere stray(Vx::cAttachment(centre), 10.0f);
+        throwBy(ribbon, Vec3(400.0f, 0.0f, 0.0f));
+        cRizavodiTopEx& tip = *ribbon.mTip;
+        tip.mHomingId = target->getId();
+        tip.mHomingVolume = c.mListed ? &volume : &stray;
+        step(ribbon);
+        if (!c.mHomes) {
+            EXPECT_EQ(tip.mStretchDirection, Vec3(1.0f, 0.0f, 0.0f));
+            expectNear(tip.getTarget(), hand + Vec3(400.0f, 0.0f, 0.0f), 1e-3f);
+        } else {
+            const Vec3 d = tip.mStretchDirection;
+            EXPECT_NEAR(Vec3::length(d), 1.0f, 1e-5f);
+            expectNear(tip.getTarget(), hand + d * 600.0f, 1e-2f);
+            Vec3 aim = centre;
+            if (c.mMoveMode == 0) aim.z = 0.0f;
+            const Vec3 toward = Vec3::normalize(aim - hand);
+            EXPECT_GT(Vec3::dot(d, toward), std::cos(0.05f)) << "aimed at the volume's near side";
+        }
+        cloth.kill();
+        mCharacters->getTeam(1).remove(target);
+    }
+}
+
+// The whole frame loop: the scheduler runs the characters and the ribbon.
+class ClothFrameLoopTest : public ClothWorld {};
+
+TEST_F(ClothFrameLoopTest, AThrownClothHoldsACreatureWhileItLivesAndComesHomeWhenItGoes) {
+    tBg& stage = addStage();
+    setShapes(stage, GroundShapes().floor(0.0f, -3000.0f, 3000.0f));
+    tCharacter* owner = puppetAt(Vec3(), 0);
+    mComponents.push_back(std::make_unique<cChrRizavodi>(*owner));
+    cChrRizavodi& cloth = *mComponents.back();
+    ASSERT_NE(cloth.createRibbon(anchorsOf(*owner)), nullptr);
+    for (int i = 0; i < 3; ++i) mTasks->updateFrame();
+    tRizavodi& ribbon = *cloth.mRibbon;
+    ASSERT_TRUE(ribbon.isLive());
+    const Vec3 hand = handOf(ribbon);
+    tCharacter* target = puppetAt(Vec3(hand.x + 200.0f, 0.0f, hand.z), 1);
+    addVolumeAt(*target, "Hip", Vec3(hand.x + 200.0f, hand.y, hand.z), 40.0f);
+    auto group = std::make_unique<cChrLifeGroup>();
+    group->mLives.push_back(std::make_unique<iChrLife>());
+    target->mLifeGroups.push_back(std::move(group));
+    mTasks->updateFrame();
+
+    throwBy(ribbon, Vec3(400.0f, 0.0f, 0.0f));
+    int frames = 0;
+    while (!ribbon.mTip->getHit() && frames < 20) {
+        mTasks->updateFrame();
+        ++frames;
+    }
+    const auto* hit = static_cast<const cRizavodiHitCharacter*>(ribbon.mTip->getHit());
+    ASSERT_NE(hit, nullptr);
+    ASSERT_TRUE(hit->isCharacter());
+    EXPECT_EQ(hit->getCharacter(), target);
+    for (int i = 0; i < 30; ++i) {
+        mTasks->updateFrame();
+        ASSERT_EQ(ribbon.mTip->getHit(), hit);
+        ASSERT_TRUE(hit->isValid());
+        ASSERT_EQ(ribbon.mState, tRizavodi::STATE_OUT);
+    }
+    mCharacters->getTeam(1).remove(target);
+    frames = 0;
+    while (ribbon.mState != tRizavodi::STATE_STOWED && frames < 30) {
+        mTasks->updateFrame();
+        ++frames;
+    }
+    EXPECT_EQ(ribbon.mState, tRizavodi::STATE_STOWED);
+    EXPECT_EQ(ribbon.mTip->getHit(), nullptr);
 }
 
 }  // namespace

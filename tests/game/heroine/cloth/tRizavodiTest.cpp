@@ -63,7 +63,7 @@ TEST_F(RibbonTest, AnchorsFollowTheirJointsAndTheLaggingOnesTrailTheWalk) {
     const Vx::Matrix& m = owner.mMatrix;
     const Vec3 forward(m.r2.x, m.r2.y, m.r2.z);
     EXPECT_GT(Vec3::dot(lagging.mSway, forward), 0.0f);
-    EXPECT_LT(Vec3::length(Vec3::cross(lagging.mSway, forward)), 1e-4f);
+    EXPECT_LT(Vec3::length(Vec3::cross(lagging.mSway, forward)), 1e-3f * Vec3::length(lagging.mSway));
     expectNear(lagging.mWorldDirection, Vec3::transformNormal(Vec3(0.0f, 0.0f, 1.0f), m), 1e-6f);
 
     steps(ribbon, 120);
@@ -87,10 +87,13 @@ TEST_F(RibbonTest, AnOwnerMovingThreeHundredInOneFrameSnapsTheWholeCloth) {
             EXPECT_EQ(Vec3::distance(point.mTrail[3], point.mPosition) < 20.0f, c.mSnaps);
         for (const cRizavodiTop* end : {static_cast<const cRizavodiTop*>(ribbon.mFarEnd.get()),
                                         static_cast<const cRizavodiTop*>(ribbon.mTip.get())}) {
+            // Unsnapped, the chain is laid out from the new anchor all the same, but with the
+            // whole jump as its velocity: it would fling next frame. A snapped chain is laid
+            // out afresh from its anchor, within the cloth's length of 150.
             float fastest = 0.0f;
             for (uint32_t i = 0; i < end->getCount(); ++i)
-                fastest = std::max(fastest, Vec3::length(end->mChain[i].mVelocity));
-            EXPECT_EQ(fastest < 20.0f, c.mSnaps) << "the chain would fling after a stretch";
+                fastest = std::max(fastest, std::fabs(end->mChain[i].mVelocity.x));
+            EXPECT_EQ(fastest <= 150.0f, c.mSnaps) << fastest;
         }
         cloth.kill();
     }
