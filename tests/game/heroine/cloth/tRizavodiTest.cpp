@@ -313,6 +313,13 @@ TEST_F(RibbonBandTest, TheRibbonHidesByItsFlagItsOwnerAndTheGameUnlessOnItsOwnCa
 
 TEST_F(RibbonBandTest, AHundredFramesAllocateNothing) {
     if (!allocationHooks()) GTEST_SKIP() << "needs the address sanitizer's allocator hooks";
+    // The hooks see this thread's allocations.
+    tAllocations = 0;
+    tCountAllocations = true;
+    int* volatile probe = new int(1);
+    delete probe;
+    tCountAllocations = false;
+    ASSERT_EQ(tAllocations, 1u);
     cChrRizavodi& stowed = heroine();
     cChrRizavodi& out = heroine(Vec3(500.0f, 0.0f, 0.0f));
     steps(*stowed.mRibbon, 2);
