@@ -318,6 +318,7 @@ void tCharacter::updateA() {
             return !effect && !sound;
         });
     }
+    updateCollisions();
     mAttack->update(dt);
     if (mStageEvent && mStageEvent->mpEventObject) {
         const bool active = !(getFlagWord(0) & CHR_FLAG_NO_ACTIVE) && !(getFlagWord(3) & SWITCH_FLAG_DISP) &&
@@ -515,7 +516,7 @@ void tCharacter::tearDown() {
     killAttachedFx();
     if (Vx::sPhysics* physics = Vx::sPhysics::get(); physics && mRigidBodyId != 0)
         physics->requestRemove(mRigidBodyId, this);
-    mHitList.clear();
+    clearCollisions();
     mAccessories.clear();
     mFadePreset.reset();
     mAutoIdling.reset();

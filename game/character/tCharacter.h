@@ -400,11 +400,32 @@ public:
     }
     // The character's own attack attribute; kNoAttribute when it has none.
     virtual uint8_t getAttackAttribute() const { return mAttackAttribute; }
+    // --- Collision volumes (tCharacterCollision.cpp).
+    // Word 3: hits pass the character by; a body push does not move it (PushBack) or moves
+    // only it (Push).
+    static constexpr uint32_t SWITCH_FLAG_DAMAGE = 1u << 0;
+    static constexpr uint32_t SWITCH_FLAG_PUSH = 1u << 17;
+    static constexpr uint32_t SWITCH_FLAG_PUSH_BACK = 1u << 18;
     // Whether the sphere (point, distance) reaches the character's body: the distance from
-    // its centre is at most distance plus the body radius.
-    bool isWithinReach(const Vx::Vec3& point, float distance) const {
-        return Vx::Vec3::length(point - mCenter) <= distance + mModelRadius;
-    }
+    // its centre is at most distance plus the body radius. With SUB_FLAG_COLLISION_ON the
+    // centre is first seen on the collision plane from the current camera.
+    bool isWithinReach(const Vx::Vec3& point, float distance) const;
+    // A volume on the joint (or the world matrix, see createJointAttachment), enabled and
+    // active; the caller files it in the hit or the body list.
+    std::unique_ptr<cChrCollisionSphere> createCollisionSphere(const char* joint, const Vx::Vec3& offset,
+                                                               float radius) const;
+    std::unique_ptr<cChrCollisionCapsule> createCollisionCapsule(const char* jointA, const Vx::Vec3& offsetA,
+                                                                 const char* jointB, const Vx::Vec3& offsetB,
+                                                                 float radius) const;
+    // The body list becomes a copy of the hit list.
+    void copyHitToBody();
+    // Deletes every volume of both lists.
+    void clearCollisions();
+    // The hit volume whose point nearest the ray makes a smaller angle with it than best's,
+    // within the ray's reach; true when one was taken into best.
+    bool findInCone(const CHR_RAY_T& ray, CHR_CONE_HIT_T& best);
+    // Each frame: every volume's projection switch, then its positions.
+    void updateCollisions();
     // The attachment on the named joint with the offset; names that name no joint of the
     // model, and a character without a model, follow its world matrix.
     Vx::cAttachment createJointAttachment(const char* joint, const Vx::Vec3& offset) const;

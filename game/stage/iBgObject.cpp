@@ -27,6 +27,7 @@
 #include "stage/cBgObjectPoint.h"
 #include "stage/cBgObjectSphere.h"
 #include "stage/cBoFlagChecker.h"
+#include "stage/cBoHook.h"
 #include "stage/cBoOccluder.h"
 #include "stage/iBoMaterial.h"
 #include "stage/tBg.h"

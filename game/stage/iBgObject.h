@@ -16,6 +16,7 @@
 
 class cAttack;
 class cBoFlagChecker;
+class cBoHook;
 class cBoOccluder;
 class cEventObject;
 class iBoMaterial;
@@ -342,6 +343,8 @@ public:
     std::unique_ptr<cEventObject> mpEventObject;
     std::unique_ptr<cBoOccluder> mpOccluder;
     std::unique_ptr<iBoMaterial> mpMaterial;
+    // The hook point the cloth may hold, or null.
+    std::unique_ptr<cBoHook> mpHook;
 
 protected:
     // The settings of the other object; index, name, state and components other than the flag
