@@ -20,6 +20,13 @@ public:
     tTanbo* getTanbo() const { return mpTanbo.get(); }
     tSoil* getSoil() const { return mpSoil.get(); }
 
+    // The paddy ducks of a new year, and the duck door shut again when they are not renewed.
+    // The ducks come with the village's animals; until then these count their calls.
+    void spawnDucks() { ++mSpawnDucksCount; }
+    void resetAigamoDoor() { ++mResetAigamoDoorCount; }
+    uint32_t mSpawnDucksCount = 0;
+    uint32_t mResetAigamoDoorCount = 0;
+
 private:
     std::unique_ptr<tTanbo> mpTanbo;
     std::unique_ptr<tSoil> mpSoil;
