@@ -81,9 +81,12 @@
 #include "system/sTimer.h"
 #include "table/cBolbPointWriter.h"
 #include "table/cCsvTableWriter.h"
+#include "table/cPetJsonWriter.h"
 #include "texture/TexturePack.h"
 #include "village/cFoodBuff.h"
+#include "village/cNpcWorkCollect.h"
 #include "village/cSpecFood.h"
+#include "village/cSpecNpc.h"
 #include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
 #include "widget/iHudGauge.h"
@@ -377,6 +380,16 @@ void saveAndConfigSeeds() {
         spec.getPlayData()->mAmagaeshi.mAmagaeshi_LastClearTimes[0] = 812.5f;
         spec.getPlayData()->mHanasaka.mHanasaka_RewardWave = 15;
         spec.getDate()->mWeatherReport.mPercents[1] = {0.35f, 0.1f};
+        // A villager gathering with the fourth dog, a cat held by two events, the ducks missing.
+        cSpecNpc& village = *spec.getNpc();
+        village.mPets[3].mState = cSpecNpcPet::STATE_AWAY;
+        village.mPeoples[2].mpWork =
+            std::make_unique<cNpcWorkCollect>(2, Vx::hashString("Field"), "Field", &village.mPets[3]);
+        static_cast<cNpcWorkCollect&>(*village.mPeoples[2].mpWork).mUpdateSection = 3;
+        village.mPets[6].registRestraint("Event_A");
+        village.mPets[6].registRestraint("Event_B");
+        village.mPeoples[5].mNpcF = 1;
+        village.mAigamoFlag = 3;
         game.capture();
         fillEventBlock(game.getEvent());
         playedBody = game.toJson();
@@ -2309,12 +2322,16 @@ void commonResourceSeeds() {
     seed("commonresources", "effects-wrong-shape",
          separator + separator + separator + R"({"-":{"Effect/A.eft":1}})");
     seed("commonresources", "events-only", events);
+    seed("commonresources", "village-pets",
+         events + separator + yoha::tools::cPetJsonWriter::village().write());
     seed("commonresources", "wrong-shapes",
          R"({"Ev_A":["1"],"Ev_B":"x"})" + separator + R"({"-":[{},7]})" + separator +
              R"({"Equip":{"a":"1"}})");
     dictionary("commonresources", {separator, "NoArc_", "\"-\"", "\"Equip\"", "\"Luck\"", "\"ItemDrop\"",
                                    "\"Damage\"", "\"Critical\"", "\"mCriticalAttack\"", ".eft",
-                                   "\"mOni_AttackLimit\"", "\"mLuck_Max\"", "0x"});
+                                   "\"mOni_AttackLimit\"", "\"mLuck_Max\"", "0x", "\"Day\"", "\"Night\"",
+                                   "\"Season\"", "\"Weather\"", "\"Translate\"", "\"AnmNo\"", "\"Flag\"",
+                                   "\"mBg\"", "Sleep", "Sit"});
 }
 
 void characterDatabaseSeeds() {

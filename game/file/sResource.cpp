@@ -33,6 +33,7 @@
 #include "state/sSpec.h"
 #include "state/sSystem.h"
 #include "system/Hash.h"
+#include "system/JsonGetters.h"
 #include "system/sAchieve.h"
 #include "system/sConfig.h"
 #include "system/sLogger.h"
@@ -242,13 +243,23 @@ void sResource::setupPets() const {
         VX_WARNING("sResource::setupGame: File not found %s", kPetPath);
         return;
     }
-    const picojson::object& root = json->getRoot().get<picojson::object>();
-    const auto member = root.find("-");
-    if (member == root.end()) throw std::runtime_error("no member \"-\"");
-    const picojson::array& elements = member->second.get<picojson::array>();
-    size_t index = 0;
-    for (const picojson::value& element : elements) {
-        cSpecNpcPet::setupKind(index++, element.get<picojson::object>());
+    // A member of the wrong shape is logged with the file's name and skipped; element k
+    // stays pet k.
+    const picojson::value& document = json->getRoot();
+    const picojson::value* member =
+        document.is<picojson::object>() ? Vx::jsonFind(document.get<picojson::object>(), "-") : nullptr;
+    if (!member || !member->is<picojson::array>()) {
+        VX_ERROR("sResource::setupGame: Json type error : \"-\" is not an array (%s)", kPetPath);
+        return;
+    }
+    const picojson::array& elements = member->get<picojson::array>();
+    for (size_t index = 0; index < elements.size(); ++index) {
+        if (!elements[index].is<picojson::object>()) {
+            VX_ERROR("sResource::setupGame: Json type error : element %zu is not an object (%s)", index,
+                     kPetPath);
+            continue;
+        }
+        cSpecNpcPet::setupKind(index, elements[index].get<picojson::object>());
     }
 }
 

@@ -112,7 +112,7 @@ void iGame::prepareNewGame() {
             db->initializeDefaultInventory();
         }
         if (cSpecNpc* npc = spec->getNpc()) {
-            for (auto& pet : npc->mPets) pet.mAvailable = 0;
+            for (auto& pet : npc->mPets) pet.mState = 0;
         }
         if (event) {
             event->resetWMLandmarks();

@@ -195,6 +195,13 @@ public:
     uint8_t mDoorState = 0;
     Vx::cEasing<float> mDoorEasing;
 
+    // The paddy ducks of a new year, and the duck door shut again when they are not renewed.
+    // The ducks come with the village's animals; until then these count their calls.
+    void spawnDucks() { ++mSpawnDucksCount; }
+    void resetAigamoDoor() { ++mResetAigamoDoorCount; }
+    uint32_t mSpawnDucksCount = 0;
+    uint32_t mResetAigamoDoorCount = 0;
+
 private:
     static constexpr size_t kNoHook = static_cast<size_t>(-1);
 

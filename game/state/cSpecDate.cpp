@@ -171,7 +171,7 @@ void cSpecDate::runDayChangeSteps() {
     for (cSpecNpcPeople& people : npc->mPeoples) {
         people.mSchedulePlaceSeed = static_cast<uint8_t>(Vx::randomInt(0, 99));
     }
-    for (cSpecNpcPet& pet : npc->mPets) pet.mDeploySeed = static_cast<uint8_t>(Vx::randomInt(0, 255));
+    for (cSpecNpcPet& pet : npc->mPets) pet.mPattern = static_cast<uint8_t>(Vx::randomInt(0, 255));
     sSpec::getWorld().clearPlayerDailyByte();
 }
 

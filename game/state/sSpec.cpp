@@ -74,6 +74,8 @@ uint8_t sSpec::setup() {
     mpDb->setup();
     mpDb->initializeDefaultInventory();
     mpEvent->setup();
+    // The rows test event flags, so the villagers choose theirs once the flags exist.
+    mpNpc->updateSchedules();
     setupDinnerData();
     loadFoodBuffDopingValues();
     mpPlayData->mAmagaeshi.setup();
@@ -166,6 +168,6 @@ void sSpec::applyScenario(uint16_t scenario) {
     const uint16_t harvest = getScenarioHarvestCount(scenario);
     if (harvest > 0) mpTanbo->setHarvestCount(harvest);
     mpNpc->updateSchedules();
-    for (cSpecNpcPet& pet : mpNpc->mPets) pet.mAvailable = isPetAvailable(pet.mIndex, scenario) ? 1 : 0;
+    for (cSpecNpcPet& pet : mpNpc->mPets) pet.mState = isPetAvailable(pet.mIndex, scenario) ? 1 : 0;
     prepareScenarioItems(getScenarioStage(scenario));
 }

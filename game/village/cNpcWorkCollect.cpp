@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "flow/cCollectPlaceData.h"
 #include "items/cSpecDb.h"
@@ -10,9 +11,17 @@
 #include "state/cSpecLock.h"
 #include "state/sSpec.h"
 #include "system/sLogger.h"
+#include "village/cBackupSpecNpc.h"
+#include "village/cSpecNpc.h"
 
-cNpcWorkCollect::cNpcWorkCollect(uint8_t villager, uint32_t placeHash, std::string placeName)
-    : mVillager(villager), mPlaceHash(placeHash), mPlaceName(std::move(placeName)) {
+const char* iNpcWork::getStateName(uint8_t state) {
+    static constexpr const char* kNames[] = {"Active", "Report", "Finish"};
+    return state < 3 ? kNames[state] : "?";
+}
+
+cNpcWorkCollect::cNpcWorkCollect(uint8_t villager, uint32_t placeHash, std::string placeName,
+                                 cSpecNpcPet* dog)
+    : mVillager(villager), mPlaceHash(placeHash), mPlaceName(std::move(placeName)), mpDog(dog) {
     const sSpec* spec = sSpec::get();
     if (const cSpecDate* date = spec ? spec->getDate() : nullptr) {
         mBeginTime = static_cast<float>(date->getGameHours());
@@ -44,7 +53,11 @@ bool cNpcWorkCollect::update() {
     const cSpecDate* date = spec ? spec->getDate() : nullptr;
     if (!db || !date) return true;
 
-    const double elapsed = std::max(0.0, date->getGameHours() - static_cast<double>(mBeginTime));
+    // A begin time read from a save may be anything: the trip's length is bounded before it
+    // becomes a whole number of minutes.
+    double elapsed = date->getGameHours() - static_cast<double>(mBeginTime);
+    if (!(elapsed > 0.0)) elapsed = 0.0;
+    elapsed = std::min(elapsed, kMaxMinutes / 60.0);
     const double hours = std::floor(elapsed);
     const int64_t minutes = std::min<int64_t>(
         static_cast<int64_t>(hours) * 60 + static_cast<int64_t>((elapsed - hours) * 60.0), kMaxMinutes);
@@ -62,4 +75,36 @@ bool cNpcWorkCollect::update() {
     const int32_t tenths = static_cast<int32_t>(date->mDate.mTime * 10.0f);
     if (tenths >= kReportHourTenths || date->getDayIndex() != mBeginDay) mState = STATE_REPORT;
     return true;
+}
+
+cNpcWorkCollect::~cNpcWorkCollect() {
+    if (mpDog) mpDog->mState = cSpecNpcPet::STATE_PRESENT;
+}
+
+std::string cNpcWorkCollect::findPlaceName(uint32_t placeHash) {
+    const sBg* bg = sBg::get();
+    const cResourceCsvWMLandmark* landmarks = bg ? bg->getWorldmapLandmarks() : nullptr;
+    if (const auto* landmark = landmarks ? landmarks->findLandmark(placeHash) : nullptr)
+        return landmark->mCode;
+    if (const cCollectPlaceData* place = bg ? bg->findCollectPlace(placeHash) : nullptr) return place->mName;
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", placeHash);
+    return text;
+}
+
+void cNpcWorkCollect::debugPrint(std::string& out) const {
+    char line[256];
+    std::snprintf(line, sizeof(line), "  Collect (%s) -> %s  Section:%d\n", getStateName(mState),
+                  mPlaceName.c_str(), static_cast<int>(mUpdateSection));
+    out += line;
+}
+
+void cNpcWorkCollect::capture(NPC_PEOPLE_SAVE_T& record) const {
+    record.mWC_State = mState;
+    record.mWC_LandmarkHash = mPlaceHash;
+    record.mWC_DogId = mpDog && mpDog->mIndex < cSpecNpcPet::kGroupSize ? mpDog->mIndex : 0;
+    record.mWC_BeginTime = mBeginTime;
+    record.mWC_BeginDay = mBeginDay;
+    record.mWC_UpdateSection = mUpdateSection;
+    record.mWC_GetCount = mGetCount;
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
-// An errand a villager is on (type 0 gathering on the world map). The villager owns it. So far
-// its type and state; the gathering work joins with the world map.
+struct NPC_PEOPLE_SAVE_T;
+
+// An errand a villager is on (type 0 gathering on the world map). The villager owns it.
 class iNpcWork {
 public:
     enum STATE : uint8_t { STATE_ACTIVE, STATE_REPORT, STATE_FINISH };
@@ -19,6 +21,12 @@ public:
     virtual void finish() { mState = STATE_FINISH; }
     // False once the work is over (the villager then deletes it).
     virtual bool update() { return true; }
+    // Appends the work's line of the villagers' debug page.
+    virtual void debugPrint(std::string& out) const { (void)out; }
+    // Fills the work's members of the villager's save record.
+    virtual void capture(NPC_PEOPLE_SAVE_T& record) const { (void)record; }
+
+    static const char* getStateName(uint8_t state);
 
     uint8_t mState = STATE_ACTIVE;
 };

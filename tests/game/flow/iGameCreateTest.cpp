@@ -70,14 +70,14 @@ TEST_F(GameCreate, NewGamePreparationRunsOncePerGameFromTheTitle) {
         mRoot->mStart.mFlags = c.keepState ? sRootProcess::START_T::FLAG_KEEP_STATE : 0u;
         mSpec->getEvent()->setFlagByName("FreePlay", true);
         mSpec->getEvent()->mLastScenario = c.scenario;
-        for (auto& pet : mSpec->getNpc()->mPets) pet.mAvailable = 1;
+        for (auto& pet : mSpec->getNpc()->mPets) pet.mState = 1;
         db().clearItems();
         mRoot->mNowLoading.mbShow = 0;
 
         Process game(c.gameProcess);
         game.create();
         if (c.prepared) EXPECT_FALSE(mSpec->getEvent()->getFlagByName("FreePlay"));
-        EXPECT_EQ(mSpec->getNpc()->mPets[0].mAvailable, c.prepared ? 0 : 1);
+        EXPECT_EQ(mSpec->getNpc()->mPets[0].mState, c.prepared ? 0 : 1);
         EXPECT_EQ(db().getItemCount(find(0, "Wood")), c.prepared ? 5u : 0u);
         EXPECT_EQ(mSpec->testFlags(sSpec::FLAG_INITIALIZED_GAME_START), c.markedAfter);
         EXPECT_EQ(mShots->mbEnabled, 1);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -263,7 +264,8 @@ TEST_F(GameSaveTest, EquipmentSkillsAndPassiveEnchantsComeBackWithTheSameValues)
 // The blocks keep their own copy of the state's defaults; a fresh state must capture to
 // exactly the default blocks, or a missing member would load something a new game never has.
 // The date block is the exception: a save without it starts at year 0, spring, day 0,
-// 0 o'clock, not at a new calendar's date.
+// 0 o'clock, not at a new calendar's date. The villagers' place seeds are drawn at random by
+// a new state, so they are compared as 0.
 TEST_F(GameSaveTest, DefaultBlocksMatchAFreshGameState) {
     makeSpec();
     cGameData captured;
@@ -271,7 +273,9 @@ TEST_F(GameSaveTest, DefaultBlocksMatchAFreshGameState) {
     const auto withoutDate = [](const std::string& body) {
         const size_t begin = body.find("\t\"SpecDate\":[{");
         const size_t end = body.find("\t\"SpecDatabase\"");
-        return body.substr(0, begin) + body.substr(end);
+        const std::string rest = body.substr(0, begin) + body.substr(end);
+        return std::regex_replace(rest, std::regex("\"mSchedulePlaceSeed\"\\t: \"[0-9]+\""),
+                                  "\"mSchedulePlaceSeed\"\t: \"0\"");
     };
     EXPECT_EQ(withoutDate(captured.toJson()), withoutDate(cGameData().toJson()));
 }

@@ -38,8 +38,8 @@ TEST_F(sSpecTest, ConstructionBuildsEveryPartAndPublishesTheInstance) {
     }
     for (uint8_t i = 0; i < cSpecNpc::kPetCount; ++i) {
         EXPECT_EQ(npc->mPets[i].mIndex, i);
-        EXPECT_EQ(npc->mPets[i].mGroup, i < 5 ? 0 : 1);
-        EXPECT_EQ(npc->mPets[i].mAvailable, 0);
+        EXPECT_EQ(npc->mPets[i].mKind, i < 5 ? 0 : 1);
+        EXPECT_EQ(npc->mPets[i].mState, 0);
     }
     mSpec.reset();
     EXPECT_EQ(sSpec::get(), nullptr);
@@ -139,10 +139,10 @@ TEST_F(sSpecTest, ApplyScenarioMovesThePartsAlong) {
     EXPECT_EQ(tanbo->mHarvestCount, 9);
     EXPECT_TRUE(spec.getEvent()->getFlagByName("201_InasakuComplete"));
     for (uint8_t pet = 0; pet < cSpecNpc::kPetCount; ++pet) {
-        EXPECT_EQ(spec.getNpc()->mPets[pet].mAvailable, sSpec::isPetAvailable(pet, 600) ? 1 : 0);
+        EXPECT_EQ(spec.getNpc()->mPets[pet].mState, sSpec::isPetAvailable(pet, 600) ? 1 : 0);
     }
     spec.applyScenario(100);
-    for (const cSpecNpcPet& pet : spec.getNpc()->mPets) EXPECT_EQ(pet.mAvailable, 0);
+    for (const cSpecNpcPet& pet : spec.getNpc()->mPets) EXPECT_EQ(pet.mState, 0);
 
     // In free play the harvest does not set the story flag.
     spec.getEvent()->setFlagByName("201_InasakuComplete", false);
