@@ -122,12 +122,6 @@ std::string cBgObjectModel::getModelName() const {
     return model ? model->getName() : std::string();
 }
 
-bool cBgObjectModel::isInstanceable() const {
-    if (getType() != KIND_MODEL) return false;
-    if (mModelFlags & (FLAG_MATERIAL | FLAG_MESH | FLAG_NO_INSTANCING | FLAG_COLOR)) return false;
-    return (mAttribute & ATTR_MODEL_INSTANCING_OFF) == 0;
-}
-
 // --- options ---
 
 void cBgObjectModel::resetOptions() {

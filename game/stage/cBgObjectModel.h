@@ -101,7 +101,12 @@ public:
     void resetOptions();
     void updateEventVolume();
     // Whether the instanced batches may draw the object.
-    bool isInstanceable() const;
+    bool isInstanceable() const { return getType() == KIND_MODEL && hasNoDrawOverride(); }
+    // No material, mesh or colour override, and instancing not turned off.
+    bool hasNoDrawOverride() const {
+        return (mModelFlags & (FLAG_MATERIAL | FLAG_MESH | FLAG_NO_INSTANCING | FLAG_COLOR)) == 0 &&
+               (mAttribute & ATTR_MODEL_INSTANCING_OFF) == 0;
+    }
 
     // --- what the stage-object script commands reach ---
     const Vx::ColorF& getColor() const { return mColor; }

@@ -78,7 +78,7 @@ void cBgSceneParam::update(tBg* stage, const Vx::Vec3& sun) {
     if (!hasWorkRows()) return;
     iRCBSRow& row = *mpWork[0];
     if (hasExRows()) {
-        cResourceCsvBgScene::pickExRows(*mpRows, row, mFromHash, mToHash, mFade.mCurrent);
+        cResourceCsvBgScene::pickExRows(*mpRows, row, mFromHash, mToHash, mFade.mCurrent, &mPicks[3]);
         mFade.update(stage ? stage->getDeltaTime() : 1.0f);
         row.apply(sun, stage);
         return;
@@ -101,7 +101,7 @@ void cBgSceneParam::update(tBg* stage, const Vx::Vec3& sun) {
     }
 
     if (mOwTime < cSpecDate::kTimeRangeCount) {
-        cResourceCsvBgScene::pickTimeRow(*mpRows, row, mOwSeason, mOwWeather, slotStart(mOwTime));
+        cResourceCsvBgScene::pickTimeRow(*mpRows, row, mOwSeason, mOwWeather, slotStart(mOwTime), &mPicks[0]);
         row.apply(sun, stage);
         return;
     }
@@ -109,16 +109,16 @@ void cBgSceneParam::update(tBg* stage, const Vx::Vec3& sun) {
     if (weather != previousWeather) {
         const float x = date ? date->mWeatherBlend : 1.0f;
         if (x <= 0.99999f) {
-            cResourceCsvBgScene::pickTimeRow(*mpRows, row, season, previousWeather, sunAngle);
+            cResourceCsvBgScene::pickTimeRow(*mpRows, row, season, previousWeather, sunAngle, &mPicks[1]);
             if (x >= 1e-5f) {
-                cResourceCsvBgScene::pickTimeRow(*mpRows, *mpWork[1], season, weather, sunAngle);
+                cResourceCsvBgScene::pickTimeRow(*mpRows, *mpWork[1], season, weather, sunAngle, &mPicks[2]);
                 row.blend(*mpWork[1], x);
             }
             row.apply(sun, stage);
             return;
         }
     }
-    cResourceCsvBgScene::pickTimeRow(*mpRows, row, season, weather, sunAngle);
+    cResourceCsvBgScene::pickTimeRow(*mpRows, row, season, weather, sunAngle, &mPicks[2]);
     row.apply(sun, stage);
 }
 

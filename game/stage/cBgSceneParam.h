@@ -56,6 +56,10 @@ public:
     Vx::cEasing<float> mFade;
 
 private:
+    // What the picks found: the override's, the previous weather's and the weather's time
+    // rows, and the extra rows.
+    cResourceCsvBgScene::PICK_CACHE_T mPicks[4];
+
     bool startFade(float frames);
 };
 

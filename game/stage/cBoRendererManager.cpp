@@ -1,6 +1,7 @@
 #include "stage/cBoRendererManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "device/MainThread.h"
@@ -25,13 +26,47 @@ Vec3 translationOf(const Vx::Matrix& m) {
     return Vec3(m.r3.x, m.r3.y, m.r3.z);
 }
 
+enum PLACE : uint8_t { PLACE_NONE, PLACE_DIRECT, PLACE_BATCH };
+
+// Where an object goes this update, from one read of its state: nowhere (not drawn in any
+// group, or culled without casting a shadow), a direct list, or a batch (instanceable model
+// objects, with their batch key). The same tests as isDrawnIn, hasState, isInstanceable and
+// makeKey in one pass.
+PLACE placeOf(const iBgObject& object, bool& culled, uint32_t& key) {
+    const uint32_t state = object.getState();
+    if ((state & iBgObject::STATE_FORCED_ON) == 0) {
+        if (state & iBgObject::STATE_FORCED_OFF) return PLACE_NONE;
+        if ((!object.mFlagCheckers.empty() || (object.mAttribute & (iBgObject::ATTR_DAY | iBgObject::ATTR_NIGHT))) &&
+            !object.isActive())
+            return PLACE_NONE;
+    }
+    if ((state & iBgObject::STATE_HIDDEN) || (object.mAttribute & iBgObject::ATTR_HIDE)) return PLACE_NONE;
+    if (object.mLayer == iBgObject::LAYER_EVENT && !object.mpMaterial) return PLACE_NONE;
+    culled = (state & iBgObject::STATE_CULLED) != 0;
+    if (culled && object.mShadowMask == 0) return PLACE_NONE;
+    if (object.getType() != iBgObject::KIND_MODEL) return PLACE_DIRECT;
+    const auto& model = static_cast<const cBgObjectModel&>(object);
+    if (!model.hasNoDrawOverride()) return PLACE_DIRECT;
+    const uint8_t group = (model.mAttribute & iBgObject::ATTR_DRAW_UNIT_EFFECT) ? 3
+                          : model.mLayer < iBgObject::LAYER_COUNT         ? iBgObject::kLayerDrawGroups[model.mLayer]
+                                                                          : 1;
+    key = model.cBgObjectModel::getModelHash() + group;
+    return PLACE_BATCH;
+}
+
 }  // namespace
 
 // --- batch ---
 
 void cBoRenderer::refresh(bool changed, uint32_t parity, const VIEW_T& view) {
     const std::vector<ENTRY_T>& current = mInstances[parity & 1u];
-    if (!changed && current == mInstances[(parity & 1u) ^ 1u]) return;
+    const std::vector<ENTRY_T>& previous = mInstances[(parity & 1u) ^ 1u];
+    refresh(changed, current.data(), current.size(), previous.data(), previous.size(), view);
+}
+
+void cBoRenderer::refresh(bool changed, const ENTRY_T* current, size_t count, const ENTRY_T* previous,
+                          size_t previousCount, const VIEW_T& view) {
+    if (!changed && count == previousCount && std::equal(current, current + count, previous)) return;
     mVisible.clear();
     mShadow.clear();
     mShadowMasks.clear();
@@ -39,18 +74,18 @@ void cBoRenderer::refresh(bool changed, uint32_t parity, const VIEW_T& view) {
     mBackToFront.clear();
     mShadowList.clear();
     mSortedShadowMasks.clear();
-    for (const ENTRY_T& entry : current) {
+    for (size_t i = 0; i < count; ++i) {
+        const ENTRY_T& entry = current[i];
         if (!entry.mbCulled && mVisible.size() < kMaxInstances) mVisible.push_back(&entry.mpObject->mMatrix);
         if (entry.mShadowMask != 0 && mShadow.size() < kMaxInstances) {
             mShadow.push_back(&entry.mpObject->mMatrix);
             mShadowMasks.push_back(entry.mShadowMask);
         }
     }
-    if ((mVisible.size() == kMaxInstances || mShadow.size() == kMaxInstances) && current.size() > kMaxInstances &&
+    if ((mVisible.size() == kMaxInstances || mShadow.size() == kMaxInstances) && count > kMaxInstances &&
         !mbOverflowLogged) {
         mbOverflowLogged = true;
-        VX_WARNING("cBoRenderer::refresh: %zu instances; only the first %zu are drawn", current.size(),
-                   kMaxInstances);
+        VX_WARNING("cBoRenderer::refresh: %zu instances; only the first %zu are drawn", count, kMaxInstances);
     }
     sortInstances(mFrontToBack, ORDER_ASCENDING, view);
     sortInstances(mBackToFront, ORDER_DESCENDING, view);
@@ -183,6 +218,9 @@ void cBoRendererManager::clear() {
     mBatches.clear();
     mBatchIndex.clear();
     mObjectSlots.clear();
+    // Batch numbers start again: last frame's instances belong to no batch now.
+    for (std::vector<uint32_t>& offsets : mOffsets) offsets.clear();
+    for (std::vector<cBoRenderer::ENTRY_T>& entries : mEntries) entries.clear();
 }
 
 cBoRenderer::VIEW_T cBoRendererManager::makeView(bool stageCamera) const {
@@ -225,36 +263,65 @@ void cBoRendererManager::update() {
     }
     ++mUpdateCount;
     const uint32_t parity = mUpdateCount & 1u;
-    for (BATCH_T& batch : mBatches) batch.mRenderer.mInstances[parity].clear();
     for (std::vector<iBgObject*>& list : mDirect) list.clear();
+    mGathered.clear();
+    mGatheredBatch.clear();
     if (mpStage) {
         const auto& objects = mpStage->getObjects();
         if (mObjectSlots.size() != objects.size()) mObjectSlots.resize(objects.size());
         for (size_t i = 0; i < objects.size(); ++i) {
             iBgObject* object = objects[i].get();
-            if (!object->isDrawnIn(0xFFFFFFFFu)) continue;
-            const bool culled = object->hasState(iBgObject::STATE_CULLED);
-            if (culled && object->mShadowMask == 0) continue;
-            if (!isInstanceable(*object)) {
+            bool culled = false;
+            uint32_t key = 0;
+            const PLACE place = placeOf(*object, culled, key);
+            if (place == PLACE_NONE) continue;
+            if (place == PLACE_DIRECT) {
                 mDirect[object->getDrawGroup() & 3u].push_back(object);
                 continue;
             }
-            const uint32_t key = makeKey(*object);
             OBJECT_SLOT_T& slot = mObjectSlots[i];
             if (slot.mpObject != object || slot.mKey != key) {
                 const auto found = mBatchIndex.find(key);
                 slot = {object, key, found == mBatchIndex.end() ? -1 : static_cast<int32_t>(found->second)};
             }
             if (slot.mBatch >= 0) {
-                mBatches[static_cast<size_t>(slot.mBatch)].mRenderer.mInstances[parity].push_back(
-                    {object, static_cast<uint8_t>(culled ? 1 : 0), object->mShadowMask});
+                mGathered.push_back({object, static_cast<uint8_t>(culled ? 1 : 0), object->mShadowMask});
+                mGatheredBatch.push_back(static_cast<uint32_t>(slot.mBatch));
             }
         }
     }
+
+    // Group the instances by batch, keeping object order within each.
+    std::vector<uint32_t>& offsets = mOffsets[parity];
+    offsets.assign(mBatches.size() + 1, 0);
+    for (const uint32_t batch : mGatheredBatch) ++offsets[batch + 1];
+    for (size_t b = 0; b < mBatches.size(); ++b) offsets[b + 1] += offsets[b];
+    std::vector<cBoRenderer::ENTRY_T>& entries = mEntries[parity];
+    entries.resize(mGathered.size());
+    std::vector<uint32_t>& next = mGatheredCursor;
+    next.assign(offsets.begin(), offsets.end() - 1);
+    for (size_t i = 0; i < mGathered.size(); ++i) entries[next[mGatheredBatch[i]]++] = mGathered[i];
+
+    const std::vector<cBoRenderer::ENTRY_T>& previous = mEntries[parity ^ 1u];
+    const std::vector<uint32_t>& previousOffsets = mOffsets[parity ^ 1u];
+    // The entries' padding is zero, so equal lists are equal bytes; when every batch kept its
+    // set only the marked batches need a look.
+    const bool allKept = offsets == previousOffsets && entries.size() == previous.size() &&
+                         (entries.empty() ||
+                          std::memcmp(entries.data(), previous.data(), entries.size() * sizeof(entries[0])) == 0);
     const cBoRenderer::VIEW_T view = makeView(true);
-    for (BATCH_T& batch : mBatches) {
-        batch.mRenderer.refresh(batch.mRenderer.mbChanged, parity, view);
-        batch.mRenderer.mbChanged = false;
+    for (size_t b = 0; b < mBatches.size(); ++b) {
+        cBoRenderer& renderer = mBatches[b].mRenderer;
+        if (allKept && !renderer.mbChanged) continue;
+        const cBoRenderer::ENTRY_T* last = nullptr;
+        size_t lastCount = 0;
+        if (b + 1 < previousOffsets.size()) {
+            last = previous.data() + previousOffsets[b];
+            lastCount = previousOffsets[b + 1] - previousOffsets[b];
+        }
+        renderer.refresh(renderer.mbChanged, entries.data() + offsets[b], offsets[b + 1] - offsets[b], last,
+                         lastCount, view);
+        renderer.mbChanged = false;
     }
 }
 
@@ -265,23 +332,49 @@ void cBoRendererManager::sortPass(uint8_t pass) {
     if (list.mFrameStamp == frame && list.mUpdateStamp == mUpdateCount) return;
     list.mFrameStamp = frame;
     list.mUpdateStamp = mUpdateCount;
-    list.mBatches.clear();
-    for (BATCH_T& batch : mBatches) {
-        if (!batch.mRenderer.getList(pass).empty()) list.mBatches.push_back(&batch.mRenderer);
-    }
     const cBoRenderer::VIEW_T view = makeView(false);
     const float lightPlane = Vec3::dot(view.mLight, view.mLookAt);
-    const auto key = [&](const cBoRenderer* batch) {
+    const auto keyOf = [&](const cBoRenderer* batch) {
         const Vec3 p = translationOf(batch->getList(pass).front());
         if (pass == cBoRenderer::PASS_SHADOW) return Vec3::dot(view.mLight, p) - lightPlane;
         return view.mbSideView ? p.z : Vec3::lengthSq(p - view.mEye);
     };
-    std::stable_sort(list.mBatches.begin(), list.mBatches.end(), [&](const cBoRenderer* a, const cBoRenderer* b) {
-        if (a->mbTerrain != b->mbTerrain) {
-            return pass == cBoRenderer::PASS_BACK_TO_FRONT ? a->mbTerrain > b->mbTerrain : a->mbTerrain < b->mbTerrain;
+    const bool backToFront = pass == cBoRenderer::PASS_BACK_TO_FRONT;
+    const auto before = [backToFront](const PASS_KEY_T& a, const PASS_KEY_T& b) {
+        if (a.mbTerrain != b.mbTerrain) return backToFront ? a.mbTerrain > b.mbTerrain : a.mbTerrain < b.mbTerrain;
+        return backToFront ? a.mKey > b.mKey : a.mKey < b.mKey;
+    };
+
+    // Last sort's order stands when it holds the same batches and each still strictly comes
+    // before the next: the stable sort could give no other order then.
+    size_t drawn = 0;
+    for (const BATCH_T& batch : mBatches) drawn += batch.mRenderer.getList(pass).empty() ? 0 : 1;
+    if (drawn != 0 && drawn == list.mBatches.size()) {
+        mPassKeys.clear();
+        bool kept = true;
+        for (cBoRenderer* batch : list.mBatches) {
+            if (batch->getList(pass).empty()) {
+                kept = false;
+                break;
+            }
+            mPassKeys.push_back({keyOf(batch), batch->mbTerrain, batch});
+            if (mPassKeys.size() > 1 && !before(mPassKeys[mPassKeys.size() - 2], mPassKeys.back())) {
+                kept = false;
+                break;
+            }
         }
-        return pass == cBoRenderer::PASS_BACK_TO_FRONT ? key(a) > key(b) : key(a) < key(b);
-    });
+        if (kept) return;
+    }
+
+    list.mBatches.clear();
+    for (BATCH_T& batch : mBatches) {
+        if (!batch.mRenderer.getList(pass).empty()) list.mBatches.push_back(&batch.mRenderer);
+    }
+    // Each batch's key once, then the same stable order as comparing the batches themselves.
+    mPassKeys.clear();
+    for (cBoRenderer* batch : list.mBatches) mPassKeys.push_back({keyOf(batch), batch->mbTerrain, batch});
+    std::stable_sort(mPassKeys.begin(), mPassKeys.end(), before);
+    for (size_t i = 0; i < mPassKeys.size(); ++i) list.mBatches[i] = mPassKeys[i].mpBatch;
     list.mCount = static_cast<uint16_t>(std::min<size_t>(list.mBatches.size(), 0xFFFF));
 }
 

@@ -27,6 +27,8 @@ public:
         const iBgObject* mpObject = nullptr;
         uint8_t mbCulled = 0;
         uint8_t mShadowMask = 0;
+        // Named padding, always zero, so whole lists compare as bytes.
+        uint8_t mZero[6] = {};
         bool operator==(const ENTRY_T& other) const {
             return mpObject == other.mpObject && mbCulled == other.mbCulled && mShadowMask == other.mShadowMask;
         }
@@ -45,6 +47,9 @@ public:
     // Rebuilds the derived lists from this frame's instances when the set changed (or the
     // batch was marked), else keeps them.
     void refresh(bool changed, uint32_t parity, const VIEW_T& view);
+    // The same over instance lists kept elsewhere: this frame's and last frame's.
+    void refresh(bool changed, const ENTRY_T* current, size_t count, const ENTRY_T* previous, size_t previousCount,
+                 const VIEW_T& view);
     const std::vector<Vx::Matrix>& getList(uint8_t pass) const {
         return pass == PASS_SHADOW ? mShadowList : pass == PASS_BACK_TO_FRONT ? mBackToFront : mFrontToBack;
     }
@@ -155,6 +160,21 @@ private:
         int32_t mBatch = -1;
     };
     std::vector<OBJECT_SLOT_T> mObjectSlots;
+    // Every batch's instances of a frame in one array, batch after batch (object order within
+    // each), double-buffered by update parity: mOffsets[parity][b] to [b + 1] are batch b's.
+    std::array<std::vector<cBoRenderer::ENTRY_T>, 2> mEntries;
+    std::array<std::vector<uint32_t>, 2> mOffsets;
+    // This update's instances in object order with their batch, before they are grouped.
+    std::vector<cBoRenderer::ENTRY_T> mGathered;
+    std::vector<uint32_t> mGatheredBatch;
+    std::vector<uint32_t> mGatheredCursor;
+    // A pass's batches with their sort keys, measured once per sort.
+    struct PASS_KEY_T {
+        float mKey;
+        uint8_t mbTerrain;
+        cBoRenderer* mpBatch;
+    };
+    std::vector<PASS_KEY_T> mPassKeys;
     std::array<PASS_LIST_T, cBoRenderer::PASS_COUNT> mPasses;
     uint32_t mUpdateCount = 0;
     mutable platform::RecursiveMutex mMutex;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <typeinfo>
 
 #include "graphics/FilterGeneration.h"
 #include "graphics/cColorCinesco.h"
@@ -31,6 +32,15 @@ bool isSpace(char c) {
 
 float lerp(float a, float b, float t) {
     return a + (b - a) * t;
+}
+
+// The filter's mesh as the mesh type T, or null: the exact type is told by its type id,
+// anything else by the cast.
+template <class T>
+T* meshAs(Vx::cColorCinesco::iMesh* mesh) {
+    if (!mesh) return nullptr;
+    if (typeid(*mesh) == typeid(T)) return static_cast<T*>(mesh);
+    return dynamic_cast<T*>(mesh);
 }
 
 // The renderer's filter of the type name, kept per thread and type: every table applies each
@@ -223,7 +233,7 @@ void cRCBSFD_CC_MeshPlane::blend(const iRCBSFD_CC_Mesh& target, float t) {
 
 void cRCBSFD_CC_MeshPlane::apply(Vx::cColorCinesco& filter, uint32_t index) const {
     iRCBSFD_CC_Mesh::apply(filter, index);
-    if (auto* mesh = dynamic_cast<Vx::cColorCinesco::cMeshPlane*>(filter.getMesh(index))) {
+    if (auto* mesh = meshAs<Vx::cColorCinesco::cMeshPlane>(filter.getMesh(index))) {
         for (int i = 0; i < 6; ++i) mesh->mColors[i] = mColors[i];
     }
 }
@@ -255,7 +265,7 @@ void cRCBSFD_CC_MeshRing::blend(const iRCBSFD_CC_Mesh& target, float t) {
 
 void cRCBSFD_CC_MeshRing::apply(Vx::cColorCinesco& filter, uint32_t index) const {
     iRCBSFD_CC_Mesh::apply(filter, index);
-    if (auto* mesh = dynamic_cast<Vx::cColorCinesco::cMeshRing*>(filter.getMesh(index))) {
+    if (auto* mesh = meshAs<Vx::cColorCinesco::cMeshRing>(filter.getMesh(index))) {
         mesh->mEdgeColor = mOuter;
         mesh->mInnerColor = mInner;
         mesh->mHueRange = mHueOffset;
@@ -285,7 +295,7 @@ void cRCBSFD_CC_MeshFlipRing::blend(const iRCBSFD_CC_Mesh& target, float t) {
 
 void cRCBSFD_CC_MeshFlipRing::apply(Vx::cColorCinesco& filter, uint32_t index) const {
     iRCBSFD_CC_Mesh::apply(filter, index);
-    if (auto* mesh = dynamic_cast<Vx::cColorCinesco::cMeshFlipRing*>(filter.getMesh(index))) {
+    if (auto* mesh = meshAs<Vx::cColorCinesco::cMeshFlipRing>(filter.getMesh(index))) {
         mesh->mColors[0] = mOuter;
         mesh->mColors[1] = mInner;
     }
@@ -487,6 +497,11 @@ void cRCBS_Filter::blend(const cRCBS_Filter& target, float t) {
         if (mpSlots[i] && target.mpSlots[i] && mpSlots[i]->getKind() == target.mpSlots[i]->getKind())
             mpSlots[i]->blend(*target.mpSlots[i], t);
     }
+}
+
+void cRCBS_Filter::copyBlend(const cRCBS_Filter& a, const cRCBS_Filter& b, float t) {
+    copyFrom(a);
+    blend(b, t);
 }
 
 void cRCBS_Filter::apply() const {

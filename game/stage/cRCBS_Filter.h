@@ -14,6 +14,12 @@ struct RCBS_CELLS_T {
     const Vx::cResourceCsv::ROW_T& mRow;
     // The table's file, for the log lines of bad cells.
     const std::string& mFile;
+    // Non-zero: the table's own number, unique among the tables read. Parts read from the
+    // same column of one table carry the same column key (0 when this is 0), so a working
+    // row can tell a part of its own layout without comparing names.
+    uint64_t mTableKey = 0;
+
+    uint64_t columnKey(size_t column) const { return mTableKey ? mTableKey + column : 0; }
 
     bool hasColumn(const std::string& name) const;
     const std::string& cell(const std::string& name) const;
@@ -188,6 +194,8 @@ public:
     void copyFrom(const cRCBS_Filter& source);
     // Slots both hold.
     void blend(const cRCBS_Filter& target, float t);
+    // copyFrom(a) then blend(b, t).
+    void copyBlend(const cRCBS_Filter& a, const cRCBS_Filter& b, float t);
     void apply() const;
 
     std::unique_ptr<iRCBS_FilterData> mpSlots[2];

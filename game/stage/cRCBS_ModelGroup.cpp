@@ -94,6 +94,71 @@ int32_t cRCBS_Model::iData::resolveMaterial(const Vx::cModel& model, const std::
     return -1;
 }
 
+void cRCBS_Model::iData::writeToMaterial(Vx::cModel& model, int32_t index) const {
+    Vx::cModel::MATERIAL_SB_T& material = model.mMaterials[static_cast<size_t>(index)];
+    if (mDataKind == KIND_F32) {
+        const auto& item = static_cast<const cDataF32&>(*this);
+        Vx::cModel::PARAM_BLOCK_T& param = material.mParam;
+        switch (mCode) {
+            case CODE_ROUGHNESS:
+                param.mParams[kRoughnessParam] = item.mValue;
+                break;
+            case CODE_FRESNEL:
+                param.mParams[kFresnelParam] = item.mValue;
+                break;
+            case CODE_EX_DATA:
+                if (item.mSubIndex < 3) param.mVectors[0][item.mSubIndex] = item.mValue;
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    const auto& item = static_cast<const cDataColor&>(*this);
+    switch (mCode) {
+        case CODE_MATERIAL_COLOR:
+            writeComponents(item.mColor, material.mColor);
+            break;
+        case CODE_SPECULAR_COLOR:
+            writeComponents(item.mColor, &material.mParam.mParams[kSpecularParam]);
+            break;
+        default:
+            VX_WARNING("cRCBS_Model::cDataColor::getData (Model): Code error (%d)", mCode);
+            break;
+    }
+}
+
+void cRCBS_Model::iData::copyItem(const iData& source) {
+    mCode = source.mCode;
+    // Equal keys name one column of one table, so the names are equal already.
+    if (mMaterialKey == 0 || mMaterialKey != source.mMaterialKey) mMaterial = source.mMaterial;
+    mMaterialKey = source.mMaterialKey;
+    mMaterialIndex = source.mMaterialIndex;
+    if (mDataKind == KIND_F32) {
+        auto& item = static_cast<cDataF32&>(*this);
+        const auto& from = static_cast<const cDataF32&>(source);
+        item.mValue = from.mValue;
+        item.mSubIndex = from.mSubIndex;
+    } else {
+        auto& item = static_cast<cDataColor&>(*this);
+        const auto& from = static_cast<const cDataColor&>(source);
+        for (int i = 0; i < 4; ++i) item.mColor[i] = from.mColor[i];
+    }
+}
+
+void cRCBS_Model::iData::copyBlendItem(const iData& a, const iData& b, float t) {
+    copyItem(a);
+    // The same arithmetic as blend after a copy: a + (b - a) t, NaN staying NaN.
+    if (mDataKind == KIND_F32) {
+        auto& item = static_cast<cDataF32&>(*this);
+        item.mValue += (static_cast<const cDataF32&>(b).mValue - item.mValue) * t;
+    } else {
+        auto& item = static_cast<cDataColor&>(*this);
+        const auto& to = static_cast<const cDataColor&>(b);
+        for (int i = 0; i < 4; ++i) item.mColor[i] += (to.mColor[i] - item.mColor[i]) * t;
+    }
+}
+
 void cRCBS_Model::cDataF32::blend(const iData& target, float t) {
     const auto& other = static_cast<const cDataF32&>(target);
     mValue += (other.mValue - mValue) * t;
@@ -101,33 +166,20 @@ void cRCBS_Model::cDataF32::blend(const iData& target, float t) {
 
 void cRCBS_Model::cDataF32::applyToModel(Vx::cModel& model, const std::string& modelName) {
     const int32_t index = resolveMaterial(model, modelName);
-    if (index < 0) return;
-    Vx::cModel::PARAM_BLOCK_T& param = model.mMaterials[static_cast<size_t>(index)].mParam;
-    switch (mCode) {
-        case CODE_ROUGHNESS:
-            param.mParams[kRoughnessParam] = mValue;
-            break;
-        case CODE_FRESNEL:
-            param.mParams[kFresnelParam] = mValue;
-            break;
-        case CODE_EX_DATA:
-            if (mSubIndex < 3) param.mVectors[0][mSubIndex] = mValue;
-            break;
-        default:
-            break;
-    }
+    if (index >= 0) writeToMaterial(model, index);
 }
 
 void cRCBS_Model::cDataF32::copyFrom(const iData& source) {
     const auto& other = static_cast<const cDataF32&>(source);
     mCode = other.mCode;
     mMaterial = other.mMaterial;
+    mMaterialKey = other.mMaterialKey;
     mMaterialIndex = other.mMaterialIndex;
     mValue = other.mValue;
     mSubIndex = other.mSubIndex;
 }
 
-cRCBS_Model::cDataColor::cDataColor() : mColor{kNaN, kNaN, kNaN, kNaN} {}
+cRCBS_Model::cDataColor::cDataColor() : iData(KIND_COLOR), mColor{kNaN, kNaN, kNaN, kNaN} {}
 
 void cRCBS_Model::cDataColor::blend(const iData& target, float t) {
     const auto& other = static_cast<const cDataColor&>(target);
@@ -149,25 +201,14 @@ void cRCBS_Model::cDataColor::applyToObject(iBgObject& object) const {
 
 void cRCBS_Model::cDataColor::applyToModel(Vx::cModel& model, const std::string& modelName) {
     const int32_t index = resolveMaterial(model, modelName);
-    if (index < 0) return;
-    Vx::cModel::MATERIAL_SB_T& material = model.mMaterials[static_cast<size_t>(index)];
-    switch (mCode) {
-        case CODE_MATERIAL_COLOR:
-            writeComponents(mColor, material.mColor);
-            break;
-        case CODE_SPECULAR_COLOR:
-            writeComponents(mColor, &material.mParam.mParams[kSpecularParam]);
-            break;
-        default:
-            VX_WARNING("cRCBS_Model::cDataColor::getData (Model): Code error (%d)", mCode);
-            break;
-    }
+    if (index >= 0) writeToMaterial(model, index);
 }
 
 void cRCBS_Model::cDataColor::copyFrom(const iData& source) {
     const auto& other = static_cast<const cDataColor&>(source);
     mCode = other.mCode;
     mMaterial = other.mMaterial;
+    mMaterialKey = other.mMaterialKey;
     mMaterialIndex = other.mMaterialIndex;
     for (int i = 0; i < 4; ++i) mColor[i] = other.mColor[i];
 }
@@ -175,7 +216,7 @@ void cRCBS_Model::cDataColor::copyFrom(const iData& source) {
 // --- models ---
 
 cRCBS_Model::cRCBS_Model(const cRCBS_Model& other)
-    : mFlags(other.mFlags), mKind(other.mKind), mName(other.mName) {
+    : mFlags(other.mFlags), mKind(other.mKind), mName(other.mName), mNameKey(other.mNameKey) {
     mData.reserve(other.mData.size());
     for (const std::unique_ptr<iData>& item : other.mData) mData.push_back(item->clone());
 }
@@ -189,6 +230,71 @@ uint8_t cRCBS_Model::parseCode(const std::string& piece, uint8_t& subIndex) {
         }
     }
     return CODE_UNKNOWN;
+}
+
+const std::vector<cBgModel*>& cRCBS_Model::modelTargets(const tBg& stage, uint32_t version) {
+    TARGETS_T& t = mTargets;
+    if (mNameKey != 0 && t.mpStage == &stage && t.mListVersion == version && t.mNameKey == mNameKey &&
+        t.mFlags == mFlags)
+        return t.mModels;
+    t.mpStage = &stage;
+    t.mListVersion = version;
+    t.mNameKey = mNameKey;
+    t.mFlags = mFlags;
+    t.mModels.clear();
+    t.mMaterials.clear();
+    // A wildcard name takes every model whose path holds it, a plain one the first such
+    // (as tBg::findModelByName does).
+    const bool wildcard = (mFlags & FLAG_WILDCARD) != 0;
+    for (const std::shared_ptr<cBgModel>& model : stage.getModels()) {
+        if (model->getPath().find(mName) == std::string::npos) continue;
+        t.mModels.push_back(model.get());
+        if (!wildcard) break;
+    }
+    return t.mModels;
+}
+
+int32_t cRCBS_Model::resolveCached(MATERIAL_CACHE_T& cache, iData& item, const Vx::cModel& model) {
+    const auto& materials = model.mMaterials;
+    if (item.mMaterialKey == 0) return item.resolveMaterial(model, mName);
+    if (cache.mpModel != &model || cache.mpMaterials != materials.data() || cache.mCount != materials.size() ||
+        cache.mKey != item.mMaterialKey) {
+        cache.mpModel = &model;
+        cache.mpMaterials = materials.data();
+        cache.mCount = materials.size();
+        cache.mKey = item.mMaterialKey;
+        cache.mFirst = -1;
+        for (size_t i = 0; i < materials.size(); ++i) {
+            if (materials[i].mName.view() == item.mMaterial) {
+                cache.mFirst = static_cast<int32_t>(i);
+                break;
+            }
+        }
+    }
+    // A kept index other than the first match is checked by name, as resolveMaterial does.
+    if (item.mMaterialIndex >= 0 && item.mMaterialIndex != cache.mFirst) return item.resolveMaterial(model, mName);
+    if (cache.mFirst < 0) return item.resolveMaterial(model, mName);
+    item.mMaterialIndex = cache.mFirst;
+    return cache.mFirst;
+}
+
+void cRCBS_Model::apply(tBg& stage, uint32_t listVersion) {
+    if (mKind != KIND_MODEL) {
+        apply(stage);
+        return;
+    }
+    const std::vector<cBgModel*>& targets = modelTargets(stage, listVersion);
+    const size_t items = mData.size();
+    if (mTargets.mMaterials.size() != targets.size() * items) mTargets.mMaterials.assign(targets.size() * items, {});
+    for (size_t k = 0; k < targets.size(); ++k) {
+        Vx::cModel* model = targets[k]->getModel();
+        if (!model) continue;
+        for (size_t j = 0; j < items; ++j) {
+            iData& item = *mData[j];
+            const int32_t index = resolveCached(mTargets.mMaterials[k * items + j], item, *model);
+            if (index >= 0) item.writeToMaterial(*model, index);
+        }
+    }
 }
 
 void cRCBS_Model::apply(tBg& stage) {
@@ -218,6 +324,116 @@ void cRCBS_Model::apply(tBg& stage) {
 }
 
 // --- the group ---
+
+struct cRCBS_ModelGroup::APPLY_PLAN_T {
+    // What the plan was made for; any change makes it again.
+    struct MODEL_T {
+        const cRCBS_Model* mpModel;
+        uint64_t mNameKey;
+        uint8_t mFlags;
+        uint8_t mKind;
+        size_t mItemCount;
+        size_t mFirstTarget;
+        size_t mTargetCount;
+        size_t mFirstItem;
+    };
+    struct TARGET_T {
+        const cBgModel* mpStageModel;
+        const Vx::cModel* mpModel;
+        const void* mpMaterials;
+        size_t mCount;
+    };
+    struct ITEM_T {
+        cRCBS_Model::iData* mpItem;
+        uint64_t mKey;
+        uint8_t mCode;
+        uint8_t mSubIndex;
+        int32_t mIndexBefore;
+        int32_t mIndexAfter;
+    };
+    // One float into a material; colour components that are NaN are not written.
+    struct WRITE_T {
+        float* mpTo;
+        const float* mpFrom;
+        bool mbColor;
+    };
+    // A line the apply logs each time: a material not found, or a colour of another code.
+    struct LOG_T {
+        const cRCBS_Model* mpModel;
+        const cRCBS_Model::iData* mpItem;
+        bool mbMaterial;
+    };
+
+    bool mbValid = false;
+    const tBg* mpStage = nullptr;
+    uint32_t mSeenVersion = 0;
+    uint32_t mShapeCount = 0;
+    std::vector<MODEL_T> mModels;
+    std::vector<TARGET_T> mTargets;
+    std::vector<ITEM_T> mItems;
+    std::vector<WRITE_T> mWrites;
+    std::vector<LOG_T> mLogs;
+
+    bool holds(const cRCBS_ModelGroup& group, const tBg& stage) const;
+    void replay() const;
+};
+
+namespace {
+
+void writeValue(float* to, const float* from, bool color) {
+    if (!color || !std::isnan(*from)) *to = *from;
+}
+
+}  // namespace
+
+bool cRCBS_ModelGroup::APPLY_PLAN_T::holds(const cRCBS_ModelGroup& group, const tBg& stage) const {
+    if (!mbValid || mpStage != &stage || mSeenVersion != group.mSeenVersion || mShapeCount != group.mShapeCount ||
+        mModels.size() != group.mModels.size())
+        return false;
+    for (size_t i = 0; i < mModels.size(); ++i) {
+        const MODEL_T& kept = mModels[i];
+        const cRCBS_Model& model = *group.mModels[i];
+        if (kept.mpModel != &model || kept.mNameKey != model.mNameKey || kept.mFlags != model.mFlags ||
+            kept.mKind != model.mKind || kept.mItemCount != model.mData.size())
+            return false;
+        if (model.mKind != cRCBS_Model::KIND_MODEL) continue;
+        for (size_t k = 0; k < kept.mItemCount; ++k) {
+            const ITEM_T& item = mItems[kept.mFirstItem + k];
+            const cRCBS_Model::iData& now = *model.mData[k];
+            if (item.mpItem != &now || item.mKey != now.mMaterialKey || item.mCode != now.mCode ||
+                item.mIndexBefore != now.mMaterialIndex)
+                return false;
+            if (now.mDataKind == cRCBS_Model::iData::KIND_F32 &&
+                item.mSubIndex != static_cast<const cRCBS_Model::cDataF32&>(now).mSubIndex)
+                return false;
+        }
+        for (size_t j = 0; j < kept.mTargetCount; ++j) {
+            const TARGET_T& target = mTargets[kept.mFirstTarget + j];
+            const Vx::cModel* now = target.mpStageModel->getModel();
+            if (now != target.mpModel) return false;
+            if (now && (now->mMaterials.data() != target.mpMaterials || now->mMaterials.size() != target.mCount))
+                return false;
+        }
+    }
+    return true;
+}
+
+void cRCBS_ModelGroup::APPLY_PLAN_T::replay() const {
+    for (const WRITE_T& write : mWrites) writeValue(write.mpTo, write.mpFrom, write.mbColor);
+    for (const ITEM_T& item : mItems) item.mpItem->mMaterialIndex = item.mIndexAfter;
+    for (const LOG_T& line : mLogs) {
+        if (line.mbMaterial) {
+            VX_ERROR("cRCBS_Model::iData::apply : Material not found (%s:%s)", line.mpModel->mName.c_str(),
+                     line.mpItem->mMaterial.c_str());
+        } else {
+            VX_WARNING("cRCBS_Model::cDataColor::getData (Model): Code error (%d)", line.mpItem->mCode);
+        }
+    }
+}
+
+cRCBS_ModelGroup::cRCBS_ModelGroup() = default;
+
+cRCBS_ModelGroup::~cRCBS_ModelGroup() = default;
 
 cRCBS_ModelGroup::cRCBS_ModelGroup(const cRCBS_ModelGroup& other) {
     mModels.reserve(other.mModels.size());
@@ -268,6 +484,7 @@ std::unique_ptr<cRCBS_ModelGroup> cRCBS_ModelGroup::read(const RCBS_CELLS_T& cel
         if (!model) {
             auto created = std::make_unique<cRCBS_Model>();
             created->mKind = kind;
+            created->mNameKey = cells.columnKey(column);
             if (modelName.ends_with('*')) {
                 created->mFlags |= cRCBS_Model::FLAG_WILDCARD;
                 created->mName = modelName.substr(0, modelName.size() - 1);
@@ -285,6 +502,7 @@ std::unique_ptr<cRCBS_ModelGroup> cRCBS_ModelGroup::read(const RCBS_CELLS_T& cel
             auto item = std::make_unique<cRCBS_Model::cDataF32>();
             item->mCode = value;
             item->mMaterial = material;
+            item->mMaterialKey = cells.columnKey(column);
             item->mValue = number;
             item->mSubIndex = subIndex;
             model->mData.push_back(std::move(item));
@@ -302,6 +520,7 @@ std::unique_ptr<cRCBS_ModelGroup> cRCBS_ModelGroup::read(const RCBS_CELLS_T& cel
             auto item = std::make_unique<cRCBS_Model::cDataColor>();
             item->mCode = value;
             item->mMaterial = material;
+            item->mMaterialKey = cells.columnKey(column);
             color = item.get();
             model->mData.push_back(std::move(item));
         }
@@ -311,13 +530,37 @@ std::unique_ptr<cRCBS_ModelGroup> cRCBS_ModelGroup::read(const RCBS_CELLS_T& cel
     return group;
 }
 
+bool cRCBS_ModelGroup::hasLayoutOf(const cRCBS_ModelGroup& other) const {
+    if (mModels.size() != other.mModels.size()) return false;
+    for (size_t i = 0; i < mModels.size(); ++i) {
+        const auto& own = mModels[i]->mData;
+        const auto& theirs = other.mModels[i]->mData;
+        if (own.size() != theirs.size()) return false;
+        for (size_t k = 0; k < own.size(); ++k) {
+            if (own[k]->mDataKind != theirs[k]->mDataKind) return false;
+        }
+    }
+    return true;
+}
+
 void cRCBS_ModelGroup::copyFrom(const cRCBS_ModelGroup& source) {
+    if (hasLayoutOf(source)) {
+        for (size_t i = 0; i < mModels.size(); ++i) {
+            cRCBS_Model& model = *mModels[i];
+            const cRCBS_Model& from = *source.mModels[i];
+            model.mFlags = from.mFlags;
+            for (size_t k = 0; k < model.mData.size(); ++k) model.mData[k]->copyItem(*from.mData[k]);
+        }
+        return;
+    }
+    ++mShapeCount;
     if (mModels.size() != source.mModels.size()) {
         mModels.clear();
         for (const std::unique_ptr<cRCBS_Model>& from : source.mModels) {
             auto model = std::make_unique<cRCBS_Model>();
             model->mKind = from->mKind;
             model->mName = from->mName;
+            model->mNameKey = from->mNameKey;
             mModels.push_back(std::move(model));
         }
     }
@@ -327,14 +570,29 @@ void cRCBS_ModelGroup::copyFrom(const cRCBS_ModelGroup& source) {
         model.mFlags = from.mFlags;
         bool sameShape = model.mData.size() == from.mData.size();
         for (size_t k = 0; sameShape && k < model.mData.size(); ++k)
-            sameShape = model.mData[k]->getKind() == from.mData[k]->getKind();
+            sameShape = model.mData[k]->mDataKind == from.mData[k]->mDataKind;
         if (sameShape) {
-            for (size_t k = 0; k < model.mData.size(); ++k) model.mData[k]->copyFrom(*from.mData[k]);
+            for (size_t k = 0; k < model.mData.size(); ++k) model.mData[k]->copyItem(*from.mData[k]);
         } else {
             model.mData.clear();
             for (const std::unique_ptr<cRCBS_Model::iData>& item : from.mData)
                 model.mData.push_back(item->clone());
         }
+    }
+}
+
+void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGroup& b, float t) {
+    if (mModels.empty() || !hasLayoutOf(a) || !hasLayoutOf(b)) {
+        copyFrom(a);
+        blend(b, t);
+        return;
+    }
+    for (size_t i = 0; i < mModels.size(); ++i) {
+        cRCBS_Model& model = *mModels[i];
+        const cRCBS_Model& from = *a.mModels[i];
+        const cRCBS_Model& to = *b.mModels[i];
+        model.mFlags = from.mFlags;
+        for (size_t k = 0; k < model.mData.size(); ++k) model.mData[k]->copyBlendItem(*from.mData[k], *to.mData[k], t);
     }
 }
 
@@ -345,12 +603,119 @@ void cRCBS_ModelGroup::blend(const cRCBS_ModelGroup& target, float t) {
         const cRCBS_Model& other = *target.mModels[i];
         const size_t count = std::min(model.mData.size(), other.mData.size());
         for (size_t k = 0; k < count; ++k) {
-            if (model.mData[k]->getKind() == other.mData[k]->getKind())
+            if (model.mData[k]->mDataKind == other.mData[k]->mDataKind)
                 model.mData[k]->blend(*other.mData[k], t);
         }
     }
 }
 
 void cRCBS_ModelGroup::apply(tBg& stage) {
-    for (const std::unique_ptr<cRCBS_Model>& model : mModels) model->apply(stage);
+    // A list of the same models with the same paths picks the same targets.
+    const auto& models = stage.getModels();
+    bool same = mpSeenStage == &stage && mSeenModels.size() == models.size();
+    for (size_t i = 0; same && i < models.size(); ++i) {
+        same = mSeenModels[i].first == models[i].get() && mSeenModels[i].second == models[i]->getPathHash();
+    }
+    if (!same) {
+        mpSeenStage = &stage;
+        mSeenModels.clear();
+        for (const std::shared_ptr<cBgModel>& model : models) mSeenModels.emplace_back(model.get(), model->getPathHash());
+        ++mSeenVersion;
+    }
+    if (!mpPlan) mpPlan = std::make_unique<APPLY_PLAN_T>();
+    APPLY_PLAN_T& plan = *mpPlan;
+    if (plan.holds(*this, stage)) {
+        // The model values replay; stage objects are looked up by name each time.
+        plan.replay();
+        for (const std::unique_ptr<cRCBS_Model>& model : mModels) {
+            if (model->mKind != cRCBS_Model::KIND_MODEL) model->apply(stage);
+        }
+        return;
+    }
+
+    // Apply for real, writing down what went where.
+    plan.mbValid = true;
+    plan.mpStage = &stage;
+    plan.mSeenVersion = mSeenVersion;
+    plan.mShapeCount = mShapeCount;
+    plan.mModels.clear();
+    plan.mTargets.clear();
+    plan.mItems.clear();
+    plan.mWrites.clear();
+    plan.mLogs.clear();
+    for (const std::unique_ptr<cRCBS_Model>& owned : mModels) {
+        cRCBS_Model& model = *owned;
+        APPLY_PLAN_T::MODEL_T kept{&model,         model.mNameKey,          model.mFlags, model.mKind,
+                                   model.mData.size(), plan.mTargets.size(), 0,           plan.mItems.size()};
+        if (model.mKind != cRCBS_Model::KIND_MODEL) {
+            plan.mModels.push_back(kept);
+            model.apply(stage);
+            continue;
+        }
+        // Without column keys the names cannot be trusted to stay: no plan.
+        if (model.mNameKey == 0) plan.mbValid = false;
+        for (const std::unique_ptr<cRCBS_Model::iData>& item : model.mData) {
+            if (item->mMaterialKey == 0) plan.mbValid = false;
+            const uint8_t sub =
+                item->mDataKind == cRCBS_Model::iData::KIND_F32 ? static_cast<const cRCBS_Model::cDataF32&>(*item).mSubIndex : 0;
+            plan.mItems.push_back({item.get(), item->mMaterialKey, item->mCode, sub, item->mMaterialIndex, -1});
+        }
+        const std::vector<cBgModel*>& targets = model.modelTargets(stage, mSeenVersion);
+        const size_t items = model.mData.size();
+        if (model.mTargets.mMaterials.size() != targets.size() * items)
+            model.mTargets.mMaterials.assign(targets.size() * items, {});
+        kept.mTargetCount = targets.size();
+        for (size_t k = 0; k < targets.size(); ++k) {
+            Vx::cModel* target = targets[k]->getModel();
+            plan.mTargets.push_back(
+                {targets[k], target, target ? target->mMaterials.data() : nullptr, target ? target->mMaterials.size() : 0});
+            if (!target) continue;
+            for (size_t j = 0; j < items; ++j) {
+                cRCBS_Model::iData& item = *model.mData[j];
+                const int32_t index = model.resolveCached(model.mTargets.mMaterials[k * items + j], item, *target);
+                if (index < 0) {
+                    plan.mLogs.push_back({&model, &item, true});
+                    continue;
+                }
+                Vx::cModel::MATERIAL_SB_T& material = target->mMaterials[static_cast<size_t>(index)];
+                const size_t first = plan.mWrites.size();
+                if (item.mDataKind == cRCBS_Model::iData::KIND_F32) {
+                    const auto& value = static_cast<const cRCBS_Model::cDataF32&>(item);
+                    float* to = nullptr;
+                    switch (item.mCode) {
+                        case cRCBS_Model::CODE_ROUGHNESS:
+                            to = &material.mParam.mParams[kRoughnessParam];
+                            break;
+                        case cRCBS_Model::CODE_FRESNEL:
+                            to = &material.mParam.mParams[kFresnelParam];
+                            break;
+                        case cRCBS_Model::CODE_EX_DATA:
+                            if (value.mSubIndex < 3) to = &material.mParam.mVectors[0][value.mSubIndex];
+                            break;
+                        default:
+                            break;
+                    }
+                    if (to) plan.mWrites.push_back({to, &value.mValue, false});
+                } else {
+                    const auto& value = static_cast<const cRCBS_Model::cDataColor&>(item);
+                    float* to = nullptr;
+                    if (item.mCode == cRCBS_Model::CODE_MATERIAL_COLOR) {
+                        to = material.mColor;
+                    } else if (item.mCode == cRCBS_Model::CODE_SPECULAR_COLOR) {
+                        to = &material.mParam.mParams[kSpecularParam];
+                    }
+                    if (to) {
+                        for (int c = 0; c < 4; ++c) plan.mWrites.push_back({to + c, &value.mColor[c], true});
+                    } else {
+                        VX_WARNING("cRCBS_Model::cDataColor::getData (Model): Code error (%d)", item.mCode);
+                        plan.mLogs.push_back({&model, &item, false});
+                    }
+                }
+                for (size_t w = first; w < plan.mWrites.size(); ++w)
+                    writeValue(plan.mWrites[w].mpTo, plan.mWrites[w].mpFrom, plan.mWrites[w].mbColor);
+            }
+        }
+        for (size_t j = 0; j < items; ++j) plan.mItems[kept.mFirstItem + j].mIndexAfter = model.mData[j]->mMaterialIndex;
+        plan.mModels.push_back(kept);
+    }
 }

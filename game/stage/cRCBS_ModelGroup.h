@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "stage/cRCBS_Filter.h"
@@ -9,6 +10,7 @@
 namespace Vx {
 class cModel;
 }
+class cBgModel;
 class iBgObject;
 class tBg;
 
@@ -34,6 +36,7 @@ public:
     public:
         enum DATA_KIND : uint8_t { KIND_F32 = 0, KIND_COLOR = 1 };
 
+        explicit iData(uint8_t kind) : mDataKind(kind) {}
         virtual ~iData() = default;
         virtual uint8_t getKind() const = 0;
         // Toward an item of the same kind.
@@ -48,15 +51,30 @@ public:
         uint8_t mCode = CODE_UNKNOWN;
         std::string mMaterial;  // empty for stage objects
         int32_t mMaterialIndex = -1;
+        // getKind's answer, readable without a call.
+        const uint8_t mDataKind;
+        // The column key of the column that named the material (0: unknown). Equal keys mean
+        // equal material names; it travels with mMaterial.
+        uint64_t mMaterialKey = 0;
 
-    protected:
         // The material's index in the model, -1 when it has none of that name (logged). The
         // index found first is kept and checked against the name for each model.
         int32_t resolveMaterial(const Vx::cModel& model, const std::string& modelName);
+        // The values into the material at index (a valid one); colours of another code log.
+        void writeToMaterial(Vx::cModel& model, int32_t index) const;
+        // Code, material, index and values of an item of the same kind, without a call.
+        void copyItem(const iData& source);
+        // The values a + (b - a) t of two items of this kind; the rest from a.
+        void copyBlendItem(const iData& a, const iData& b, float t);
+
+    protected:
+        iData(const iData&) = default;
     };
 
     class cDataF32 : public iData {
     public:
+        cDataF32() : iData(KIND_F32) {}
+        cDataF32(const cDataF32&) = default;
         uint8_t getKind() const override { return KIND_F32; }
         void blend(const iData& target, float t) override;
         void applyToObject(iBgObject&) const override {}
@@ -72,6 +90,7 @@ public:
     class cDataColor : public iData {
     public:
         cDataColor();
+        cDataColor(const cDataColor&) = default;
         uint8_t getKind() const override { return KIND_COLOR; }
         void blend(const iData& target, float t) override;
         void applyToObject(iBgObject& object) const override;
@@ -91,26 +110,75 @@ public:
 
     // Every matching model or object of the stage gets every item.
     void apply(tBg& stage);
+    // The same, keeping the models found while the stage's model list has the version (its
+    // group counts them).
+    void apply(tBg& stage, uint32_t listVersion);
 
     uint8_t mFlags = 0;
     uint8_t mKind = KIND_MODEL;
     std::string mName;
     std::vector<std::unique_ptr<iData>> mData;
+    // The column key of the column that named the model (0: unknown); travels with mName.
+    uint64_t mNameKey = 0;
+
+private:
+    friend class cRCBS_ModelGroup;
+
+    // What the name picked on a stage, kept between applies: found again when the stage, its
+    // model list, the name or the wildcard flag changes. Per picked model and item, the index
+    // of the first material of the item's name, kept while the model's material list stays.
+    struct MATERIAL_CACHE_T {
+        const Vx::cModel* mpModel = nullptr;
+        const void* mpMaterials = nullptr;
+        size_t mCount = 0;
+        uint64_t mKey = 0;
+        int32_t mFirst = -1;
+    };
+    struct TARGETS_T {
+        const tBg* mpStage = nullptr;
+        uint32_t mListVersion = 0xFFFFFFFFu;
+        uint64_t mNameKey = 0;
+        uint8_t mFlags = 0;
+        std::vector<cBgModel*> mModels;
+        std::vector<MATERIAL_CACHE_T> mMaterials;  // mModels.size() x mData.size()
+    };
+    const std::vector<cBgModel*>& modelTargets(const tBg& stage, uint32_t listVersion);
+    int32_t resolveCached(MATERIAL_CACHE_T& cache, iData& item, const Vx::cModel& model);
+
+    TARGETS_T mTargets;
 };
 
 class cRCBS_ModelGroup {
 public:
-    cRCBS_ModelGroup() = default;
+    cRCBS_ModelGroup();
     cRCBS_ModelGroup(const cRCBS_ModelGroup& other);
+    ~cRCBS_ModelGroup();
 
     // The group of a row; null when the table has no model or object column.
     static std::unique_ptr<cRCBS_ModelGroup> read(const RCBS_CELLS_T& cells);
 
     void copyFrom(const cRCBS_ModelGroup& source);
+    // copyFrom(a) then blend(b, t), in one pass when the three groups share one layout.
+    void copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGroup& b, float t);
     // Only with the same, non-zero number of models; items blend with the item at the same
     // position when both are of one kind.
     void blend(const cRCBS_ModelGroup& target, float t);
     void apply(tBg& stage);
 
     std::vector<std::unique_ptr<cRCBS_Model>> mModels;
+
+private:
+    // The same number of models, of items per model and of item kinds.
+    bool hasLayoutOf(const cRCBS_ModelGroup& other) const;
+
+    // The stage's model list as last seen (model and path hash), and a count of its changes.
+    const tBg* mpSeenStage = nullptr;
+    std::vector<std::pair<const cBgModel*, uint32_t>> mSeenModels;
+    uint32_t mSeenVersion = 0;
+    // The material writes of the model items, found by one apply and replayed while the
+    // stage, its models' material lists and the items stay as they were.
+    struct APPLY_PLAN_T;
+    std::unique_ptr<APPLY_PLAN_T> mpPlan;
+    // Bumped whenever the models or items are made again.
+    uint32_t mShapeCount = 0;
 };

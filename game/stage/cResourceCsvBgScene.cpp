@@ -1,7 +1,9 @@
 #include "stage/cResourceCsvBgScene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <typeinfo>
 
 #include "file/cPath.h"
 #include "graphics/sFog.h"
@@ -34,6 +36,14 @@ float currentStageBottom() {
     const tBg* stage = stages ? stages->getCurrentTask() : nullptr;
     const cBgArea* area = stage ? stage->getArea() : nullptr;
     return area ? area->mWholeRange.mMin.y : kNoStageBottom;
+}
+
+// The light as a directional one: the exact type is told by its type id, anything else (a
+// derived light or another kind) by the cast.
+Vx::cDirectionalLight* asDirectional(Vx::iLight* light) {
+    if (!light) return nullptr;
+    if (typeid(*light) == typeid(Vx::cDirectionalLight)) return static_cast<Vx::cDirectionalLight*>(light);
+    return dynamic_cast<Vx::cDirectionalLight*>(light);
 }
 
 bool nearZero(float v) {
@@ -83,6 +93,27 @@ float cRCBS_ObjectSet::blendHeight(float a, float b, float t, float bottom) {
     return a;
 }
 
+void cRCBS_ObjectSet::blendBetween(const cRCBS_ObjectSet& a, const cRCBS_ObjectSet& b, float t, float bottom) {
+    mHemiSky = lerp(a.mHemiSky, b.mHemiSky, t);
+    mHemiGround = lerp(a.mHemiGround, b.mHemiGround, t);
+    mHemiDirection = lerp(a.mHemiDirection, b.mHemiDirection, t);
+    mDirColor = lerp(a.mDirColor, b.mDirColor, t);
+    mDirDirection = lerp(a.mDirDirection, b.mDirDirection, t);
+    mRimColor = lerp(a.mRimColor, b.mRimColor, t);
+    mRimDirection = lerp(a.mRimDirection, b.mRimDirection, t);
+    mCameraColor = lerp(a.mCameraColor, b.mCameraColor, t);
+    mCameraThreshold.mMin = lerp(a.mCameraThreshold.mMin, b.mCameraThreshold.mMin, t);
+    mCameraThreshold.mMax = lerp(a.mCameraThreshold.mMax, b.mCameraThreshold.mMax, t);
+    for (int i = 0; i < 2; ++i) {
+        mFog[i].mNear = lerp(a.mFog[i].mNear, b.mFog[i].mNear, t);
+        mFog[i].mFar = lerp(a.mFog[i].mFar, b.mFog[i].mFar, t);
+        mFog[i].mColor = lerp(a.mFog[i].mColor, b.mFog[i].mColor, t);
+    }
+    mHeightFog.mHigh = blendHeight(a.mHeightFog.mHigh, b.mHeightFog.mHigh, t, bottom);
+    mHeightFog.mLow = blendHeight(a.mHeightFog.mLow, b.mHeightFog.mLow, t, bottom);
+    mHeightFog.mColor = lerp(a.mHeightFog.mColor, b.mHeightFog.mColor, t);
+}
+
 void cRCBS_ObjectSet::blend(const cRCBS_ObjectSet& target, float t, float bottom) {
     mHemiSky = lerp(mHemiSky, target.mHemiSky, t);
     mHemiGround = lerp(mHemiGround, target.mHemiGround, t);
@@ -118,6 +149,7 @@ void iRCBSRow::readParts(const RCBS_CELLS_T& cells) {
 }
 
 void iRCBSRow::copyFrom(const iRCBSRow& source) {
+    ++mWriteCount;
     if (mpObjectSet && source.mpObjectSet) *mpObjectSet = *source.mpObjectSet;
     if (mpFilter && source.mpFilter) mpFilter->copyFrom(*source.mpFilter);
     if (mpModelGroup && source.mpModelGroup) mpModelGroup->copyFrom(*source.mpModelGroup);
@@ -133,6 +165,7 @@ std::unique_ptr<iRCBSRow> iRCBSRow::clone(const iRCBSRow& source) {
 }
 
 void iRCBSRow::blend(const iRCBSRow& target, float t) {
+    ++mWriteCount;
     if (t <= 0.0f) return;
     if (t >= 1.0f) {
         copyFrom(target);
@@ -141,6 +174,37 @@ void iRCBSRow::blend(const iRCBSRow& target, float t) {
     if (mpObjectSet && target.mpObjectSet) mpObjectSet->blend(*target.mpObjectSet, t, currentStageBottom());
     if (mpFilter && target.mpFilter) mpFilter->blend(*target.mpFilter, t);
     if (mpModelGroup && target.mpModelGroup) mpModelGroup->blend(*target.mpModelGroup, t);
+}
+
+void iRCBSRow::copyBlend(const iRCBSRow& from, const iRCBSRow& to, float t) {
+    if (t <= 0.0f || t >= 1.0f) {
+        copyFrom(from);
+        blend(to, t);
+        return;
+    }
+    ++mWriteCount;
+    if (mpObjectSet) {
+        if (from.mpObjectSet && to.mpObjectSet) {
+            mpObjectSet->blendBetween(*from.mpObjectSet, *to.mpObjectSet, t, currentStageBottom());
+        } else if (from.mpObjectSet) {
+            *mpObjectSet = *from.mpObjectSet;
+        } else if (to.mpObjectSet) {
+            mpObjectSet->blend(*to.mpObjectSet, t, currentStageBottom());
+        }
+    }
+    if (mpFilter) {
+        if (from.mpFilter) mpFilter->copyFrom(*from.mpFilter);
+        if (to.mpFilter) mpFilter->blend(*to.mpFilter, t);
+    }
+    if (mpModelGroup) {
+        if (from.mpModelGroup && to.mpModelGroup) {
+            mpModelGroup->copyBlend(*from.mpModelGroup, *to.mpModelGroup, t);
+        } else if (from.mpModelGroup) {
+            mpModelGroup->copyFrom(*from.mpModelGroup);
+        } else if (to.mpModelGroup) {
+            mpModelGroup->blend(*to.mpModelGroup, t);
+        }
+    }
 }
 
 Vx::Vec3 iRCBSRow::getLightDirection(const Vx::Vec3& sun) const {
@@ -158,8 +222,7 @@ void iRCBSRow::apply(const Vx::Vec3& sun, tBg* stage) const {
             group.mHemisphere.mColor = set->mHemiGround;
             group.mHemisphere.mDirection = set->mHemiDirection;
             if (!group.mDirectionalLights.empty()) {
-                if (auto* light =
-                        dynamic_cast<Vx::cDirectionalLight*>(group.mDirectionalLights.front().get())) {
+                if (auto* light = asDirectional(group.mDirectionalLights.front().get())) {
                     light->mColor = set->mDirColor;
                     light->mDirection = direction;
                 }
@@ -218,9 +281,12 @@ cResourceCsvBgScene::cResourceCsvBgScene(const char* text, uint32_t size, const 
     : Vx::cResourceCsv(text, size, path), mFileName(path.getFullPath()) {
     const uint32_t nameHash = Vx::hashString("Name");
     const bool hasName = findColumn(nameHash) >= 0;
+    // Every table takes a range of column keys of its own.
+    static std::atomic<uint64_t> nextTableKey{1};
+    const uint64_t tableKey = nextTableKey.fetch_add(getHeader().size() + 1, std::memory_order_relaxed);
     mRowList.reserve(mRows.size());
     for (const ROW_T& row : mRows) {
-        const RCBS_CELLS_T cells{*this, row, mFileName};
+        const RCBS_CELLS_T cells{*this, row, mFileName, tableKey};
         const std::string& name = getCell(row, nameHash);
         std::unique_ptr<iRCBSRow> built;
         if (hasName && !name.starts_with('-')) {
@@ -242,10 +308,50 @@ cResourceCsvBgScene::cResourceCsvBgScene(const char* text, uint32_t size, const 
     clear();
 }
 
-void cResourceCsvBgScene::pickTimeRow(const RowList& rows, iRCBSRow& work, uint8_t season, uint8_t weather,
-                                      float sunAngle) {
-    // The scratch list keeps its capacity, so a pick allocates nothing after the first.
-    thread_local std::vector<const cRCBSRowTime*> candidates;
+bool cResourceCsvBgScene::PICK_CACHE_T::holds(const RowList& rows, uint32_t key0, uint32_t key1) const {
+    return mbValid && mpRows == &rows && mCount == rows.size() &&
+           mpFirst == (rows.empty() ? nullptr : rows.front().get()) && mKeys[0] == key0 && mKeys[1] == key1;
+}
+
+void cResourceCsvBgScene::PICK_CACHE_T::keep(const RowList& rows, uint32_t key0, uint32_t key1) {
+    mbValid = true;
+    mpRows = &rows;
+    mCount = rows.size();
+    mpFirst = rows.empty() ? nullptr : rows.front().get();
+    mKeys[0] = key0;
+    mKeys[1] = key1;
+}
+
+void cResourceCsvBgScene::PICK_CACHE_T::copy(iRCBSRow& work, const iRCBSRow& source) {
+    if (mpCopiedInto == &work && mpCopiedFrom == &source && mCopiedCount == work.mWriteCount) {
+        // The values are the source's still; only the material indices the last apply found
+        // go back to the source's, as a copy would set them.
+        const cRCBS_ModelGroup* from = source.mpModelGroup.get();
+        cRCBS_ModelGroup* into = work.mpModelGroup.get();
+        if (!from || !into) return;
+        bool same = from->mModels.size() == into->mModels.size();
+        for (size_t i = 0; same && i < from->mModels.size(); ++i) {
+            const auto& fromItems = from->mModels[i]->mData;
+            const auto& intoItems = into->mModels[i]->mData;
+            same = fromItems.size() == intoItems.size();
+            for (size_t k = 0; same && k < fromItems.size(); ++k)
+                intoItems[k]->mMaterialIndex = fromItems[k]->mMaterialIndex;
+        }
+        if (same) return;
+    }
+    work.copyFrom(source);
+    mpCopiedInto = &work;
+    mpCopiedFrom = &source;
+    mCopiedCount = work.mWriteCount;
+}
+
+namespace {
+
+// The time rows that fit the season and weather; when more than one fits, one per slot (a row
+// that names the season or weather beats a wildcard), sorted by slot. True when exactly one
+// fits, so the pick copies it whatever its slot.
+bool gatherTimeRows(const cResourceCsvBgScene::RowList& rows, std::vector<const cRCBSRowTime*>& candidates,
+                    uint8_t season, uint8_t weather) {
     candidates.clear();
     for (const std::unique_ptr<iRCBSRow>& row : rows) {
         if (row->getKind() != iRCBSRow::KIND_TIME) continue;
@@ -254,13 +360,8 @@ void cResourceCsvBgScene::pickTimeRow(const RowList& rows, iRCBSRow& work, uint8
         if (time->mWeather != cRCBSRowTime::kAll && time->mWeather != weather) continue;
         candidates.push_back(time);
     }
-    if (candidates.empty()) return;
-    if (candidates.size() == 1) {
-        work.copyFrom(*candidates.front());
-        return;
-    }
+    if (candidates.size() < 2) return candidates.size() == 1;
 
-    // One candidate per time slot: a row that names the season or weather beats a wildcard.
     for (size_t i = 0; i < candidates.size();) {
         const cRCBSRowTime* a = candidates[i];
         size_t j = 0;
@@ -283,8 +384,36 @@ void cResourceCsvBgScene::pickTimeRow(const RowList& rows, iRCBSRow& work, uint8
     std::sort(candidates.begin(), candidates.end(), [](const cRCBSRowTime* a, const cRCBSRowTime* b) {
         return static_cast<int8_t>(a->mTime) < static_cast<int8_t>(b->mTime);
     });
-    if (candidates.front()->mTime == cRCBSRowTime::kAll) {
-        work.copyFrom(*candidates.front());
+    return false;
+}
+
+}  // namespace
+
+void cResourceCsvBgScene::pickTimeRow(const RowList& rows, iRCBSRow& work, uint8_t season, uint8_t weather,
+                                      float sunAngle, PICK_CACHE_T* cache) {
+    // The scratch list keeps its capacity, so a pick allocates nothing after the first.
+    thread_local std::vector<const cRCBSRowTime*> scratch;
+    std::vector<const cRCBSRowTime*>& candidates = cache ? cache->mCandidates : scratch;
+    bool single;
+    if (cache && cache->holds(rows, season, weather)) {
+        single = cache->mbSingle;
+    } else {
+        single = gatherTimeRows(rows, candidates, season, weather);
+        if (cache) {
+            cache->keep(rows, season, weather);
+            cache->mbSingle = single;
+        }
+    }
+    if (candidates.empty()) return;
+    auto copy = [cache, &work](const iRCBSRow& source) {
+        if (cache) {
+            cache->copy(work, source);
+        } else {
+            work.copyFrom(source);
+        }
+    };
+    if (single || candidates.front()->mTime == cRCBSRowTime::kAll) {
+        copy(*candidates.front());
         return;
     }
 
@@ -305,40 +434,55 @@ void cResourceCsvBgScene::pickTimeRow(const RowList& rows, iRCBSRow& work, uint8
     if (p > n) n += 360.0f;
     const float t = n == p ? 1.0f : (sunAngle - p) / (n - p);
     if (t < 1e-5f) {
-        work.copyFrom(*candidates[previous]);
+        copy(*candidates[previous]);
     } else if (t > 0.99999f) {
-        work.copyFrom(*candidates[next]);
+        copy(*candidates[next]);
     } else {
-        work.copyFrom(*candidates[previous]);
-        work.blend(*candidates[next], t);
+        work.copyBlend(*candidates[previous], *candidates[next], t);
     }
 }
 
 void cResourceCsvBgScene::pickExRows(const RowList& rows, iRCBSRow& work, uint32_t fromHash, uint32_t toHash,
-                                     float t) {
+                                     float t, PICK_CACHE_T* cache) {
+    auto copy = [cache, &work](const iRCBSRow& source) {
+        if (cache) {
+            cache->copy(work, source);
+        } else {
+            work.copyFrom(source);
+        }
+    };
     if (rows.size() == 1) {
-        work.copyFrom(*rows.front());
+        copy(*rows.front());
         return;
     }
     const iRCBSRow* from = nullptr;
     const iRCBSRow* to = nullptr;
-    for (const std::unique_ptr<iRCBSRow>& row : rows) {
-        if (row->getKind() != iRCBSRow::KIND_EX) continue;
-        const uint32_t hash = static_cast<const cRCBSRowEx&>(*row).mNameHash;
-        if (!from && hash == fromHash) from = row.get();
-        if (!to && hash == toHash) to = row.get();
+    if (cache && cache->holds(rows, fromHash, toHash)) {
+        from = cache->mpFrom;
+        to = cache->mpTo;
+    } else {
+        for (const std::unique_ptr<iRCBSRow>& row : rows) {
+            if (row->getKind() != iRCBSRow::KIND_EX) continue;
+            const uint32_t hash = static_cast<const cRCBSRowEx&>(*row).mNameHash;
+            if (!from && hash == fromHash) from = row.get();
+            if (!to && hash == toHash) to = row.get();
+        }
+        if (cache) {
+            cache->keep(rows, fromHash, toHash);
+            cache->mpFrom = from;
+            cache->mpTo = to;
+        }
     }
     if (from && to && t >= 1e-5f) {
         if (t > 0.99999f) {
-            work.copyFrom(*to);
+            copy(*to);
         } else {
-            work.copyFrom(*from);
-            work.blend(*to, t);
+            work.copyBlend(*from, *to, t);
         }
     } else if (from) {
-        work.copyFrom(*from);
+        copy(*from);
     } else if (to) {
-        work.copyFrom(*to);
+        copy(*to);
     }
 }
 

@@ -39,6 +39,8 @@ public:
     void read(const RCBS_CELLS_T& cells);
     // Every float toward the target; the height fog by the rule of blendHeight.
     void blend(const cRCBS_ObjectSet& target, float t, float bottom);
+    // A copy of a blended toward b: the same values as a copy of a followed by blend.
+    void blendBetween(const cRCBS_ObjectSet& a, const cRCBS_ObjectSet& b, float t, float bottom);
     // A height fog value that is off on one side rises from, or sinks to, bottom.
     static float blendHeight(float a, float b, float t, float bottom);
 
@@ -77,6 +79,8 @@ public:
     static std::unique_ptr<iRCBSRow> clone(const iRCBSRow& source);
     // t at or below 0 nothing, at or above 1 a copy; otherwise every part both rows have.
     void blend(const iRCBSRow& target, float t);
+    // copyFrom(from) then blend(to, t), writing each part once where the rows allow.
+    void copyBlend(const iRCBSRow& from, const iRCBSRow& to, float t);
     // Into the first light and fog groups, the filters, the stage's models and objects and
     // the shadow. The sun vector is zero unless the stage follows the sun; the stage may be
     // null (no model values then).
@@ -90,6 +94,9 @@ public:
     std::unique_ptr<cRCBS_ObjectSet> mpObjectSet;
     std::unique_ptr<cRCBS_Filter> mpFilter;
     std::unique_ptr<cRCBS_ModelGroup> mpModelGroup;
+    // Counts copyFrom, blend and copyBlend into this row, so a picker can tell that the row
+    // still holds what it copied last.
+    uint32_t mWriteCount = 0;
 };
 
 // A row chosen by season, weather and time slot (0xFF each for "All").
@@ -136,12 +143,40 @@ public:
     // The key of a key cell: the word's index - 1, or 0xFF for "All", a misspelt word or none.
     static uint8_t readKey(const std::string& cell, const char* const* words, uint32_t count);
 
+    // What a pick found in a row list, kept by its caller between picks: the rows depend only
+    // on the list and the keys, never on the sun or the fade. A list is told by its address,
+    // length and first row; the lists a table owns never change.
+    struct PICK_CACHE_T {
+        const RowList* mpRows = nullptr;
+        const iRCBSRow* mpFirst = nullptr;
+        size_t mCount = 0;
+        uint32_t mKeys[2] = {0, 0};
+        bool mbValid = false;
+        // Time picks: the candidates sorted by slot. Extra-row picks: from and to.
+        std::vector<const cRCBSRowTime*> mCandidates;
+        bool mbSingle = false;
+        const iRCBSRow* mpFrom = nullptr;
+        const iRCBSRow* mpTo = nullptr;
+        // The last plain copy: into which row, from which, and the row's write count after
+        // it. The same copy again is skipped while the count stands.
+        const iRCBSRow* mpCopiedInto = nullptr;
+        const iRCBSRow* mpCopiedFrom = nullptr;
+        uint32_t mCopiedCount = 0;
+
+        // work.copyFrom(source), skipped when it would change nothing.
+        void copy(iRCBSRow& work, const iRCBSRow& source);
+
+        bool holds(const RowList& rows, uint32_t key0, uint32_t key1) const;
+        void keep(const RowList& rows, uint32_t key0, uint32_t key1);
+    };
+
     // Copies or blends the time row that fits the season, weather and sun angle (degrees)
     // into the working row; nothing when no time row fits. The slot ranges are the calendar's.
     static void pickTimeRow(const RowList& rows, iRCBSRow& work, uint8_t season, uint8_t weather,
-                            float sunAngle);
+                            float sunAngle, PICK_CACHE_T* cache = nullptr);
     // Copies or blends the extra rows named by the two hashes; a one-row table copies its row.
-    static void pickExRows(const RowList& rows, iRCBSRow& work, uint32_t fromHash, uint32_t toHash, float t);
+    static void pickExRows(const RowList& rows, iRCBSRow& work, uint32_t fromHash, uint32_t toHash, float t,
+                           PICK_CACHE_T* cache = nullptr);
 
 private:
     RowList mRowList;

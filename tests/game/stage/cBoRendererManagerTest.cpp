@@ -137,6 +137,44 @@ TEST_F(cBoRendererManagerTest, UnchangedSetsKeepTheirOrder) {
     EXPECT_EQ(batch.mFrontToBack[0].r3.z, 300.0f) << "nearest to the moved eye first";
 }
 
+// A change of one batch's set sorts that batch again and no other; batches made again after a
+// clear build their lists afresh.
+TEST_F(cBoRendererManagerTest, ChangesSortOnlyTheirBatch) {
+    stageOf({kRock, kBarrel}, {model(0, "Action", "0,0,0"), model(1, "Action", "0,0,100"),
+                               model(0, "Action", "0,0,200"), model(1, "Action", "0,0,300")});
+    frame();
+    frame();
+    const cBoRenderer& rock = *renderer().findBatch(Vx::hashPath(kRock) + 1);
+    const cBoRenderer& barrel = *renderer().findBatch(Vx::hashPath(kBarrel) + 1);
+    const uint32_t rockSorts = rock.mSortCount;
+    const uint32_t barrelSorts = barrel.mSortCount;
+    modelObject(2).putState(iBgObject::STATE_HIDDEN, true);
+    frame();
+    EXPECT_EQ(rock.mSortCount, rockSorts + 1);
+    EXPECT_EQ(rock.mFrontToBack.size(), 1u);
+    EXPECT_EQ(barrel.mSortCount, barrelSorts);
+    EXPECT_EQ(barrel.mFrontToBack.size(), 2u);
+    frame();
+    EXPECT_EQ(rock.mSortCount, rockSorts + 1) << "the same set as last frame";
+    modelObject(2).putState(iBgObject::STATE_HIDDEN, false);
+    frame();
+    EXPECT_EQ(rock.mSortCount, rockSorts + 2);
+    EXPECT_EQ(rock.mFrontToBack.size(), 2u);
+    EXPECT_EQ(barrel.mSortCount, barrelSorts);
+
+    renderer().clear();
+    for (const std::unique_ptr<iBgObject>& object : mStage->getObjects()) renderer().addObject(object.get());
+    renderer().update();
+    ASSERT_EQ(renderer().getBatches().size(), 2u);
+    for (const char* path : {kRock, kBarrel}) {
+        SCOPED_TRACE(path);
+        const cBoRenderer* batch = renderer().findBatch(Vx::hashPath(path) + 1);
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(batch->mSortCount, 1u);
+        EXPECT_EQ(batch->mFrontToBack.size(), 2u);
+    }
+}
+
 // A culled instance that casts a shadow is only in the shadow pass, with its cascade mask.
 TEST_F(cBoRendererManagerTest, CulledShadowCastersOnlyInTheShadowPass) {
     stageOf({kRock}, {model(0)});

@@ -21,24 +21,25 @@ protected:
     // colour starts at (0.1, 0.2, 0.3, 0.4).
     std::unique_ptr<tBg> stageWithModels(const std::vector<std::string>& paths) {
         std::unique_ptr<tBg> stage = loaded(makeStage());
-        for (const std::string& path : paths) {
-            const uint8_t white[4] = {255, 255, 255, 255};
-            tools::MDL_DESC_T desc = meshModel({rectangle("Quad", 0, 0, 1, 1, white, true)});
-            desc.materials[0].name = "Bark";
-            tools::MDL_MATERIAL_T leaf;
-            leaf.name = "Leaf";
-            desc.materials.push_back(leaf);
-            const std::vector<uint8_t> bytes = tools::writeModel(desc);
-            resident(path, std::string(bytes.begin(), bytes.end()));
-            stage->addModel(cBgModel::create(stage.get(), path));
-            Vx::cModel::MATERIAL_SB_T& material = stage->getModels().back()->getModel()->mMaterials[1];
-            const float color[4] = {0.1f, 0.2f, 0.3f, 0.4f};
-            for (int i = 0; i < 4; ++i) {
-                material.mColor[i] = color[i];
-                material.mParam.mParams[4 + i] = 1.0f;
-            }
-        }
+        for (const std::string& path : paths) addModel(*stage, path);
         return stage;
+    }
+    void addModel(tBg& stage, const std::string& path) {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        tools::MDL_DESC_T desc = meshModel({rectangle("Quad", 0, 0, 1, 1, white, true)});
+        desc.materials[0].name = "Bark";
+        tools::MDL_MATERIAL_T leaf;
+        leaf.name = "Leaf";
+        desc.materials.push_back(leaf);
+        const std::vector<uint8_t> bytes = tools::writeModel(desc);
+        resident(path, std::string(bytes.begin(), bytes.end()));
+        stage.addModel(cBgModel::create(&stage, path));
+        Vx::cModel::MATERIAL_SB_T& material = stage.getModels().back()->getModel()->mMaterials[1];
+        const float color[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+        for (int i = 0; i < 4; ++i) {
+            material.mColor[i] = color[i];
+            material.mParam.mParams[4 + i] = 1.0f;
+        }
     }
     static const Vx::cModel::MATERIAL_SB_T& leafOf(const tBg& stage, size_t model) {
         return stage.getModels()[model]->getModel()->mMaterials[1];
@@ -387,6 +388,55 @@ TEST_F(cResourceCsvBgSceneTest, PickExRows) {
     }
 }
 
+// A pick that keeps what it found answers as a fresh pick while the season, weather, names
+// and table change under it.
+TEST_F(cResourceCsvBgSceneTest, KeptPicksAnswerAsFreshOnes) {
+    const cResourceCsvBgScene& first = load(
+        lightHeader(),
+        {timeRow("Spring", "All", "Night", 1), timeRow("All", "All", "Night", 2), timeRow("All", "Rain", "Dusk", 5),
+         timeRow("All", "All", "Dusk", 3), timeRow("All", "All", "Afternoon", 4), lightRow("A", "", "", "", 6),
+         lightRow("B", "", "", "", 8)},
+        "Param/Bg/Kept/First.csvbs");
+    const cResourceCsvBgScene& second =
+        load(lightHeader(), {timeRow("All", "All", "Dusk", 7), timeRow("All", "All", "Night", 9)},
+             "Param/Bg/Kept/Second.csvbs");
+    struct Step {
+        const cResourceCsvBgScene* table;
+        uint8_t season;
+        uint8_t weather;
+        float sun;
+    };
+    const Step steps[] = {{&first, 0, 0, 280},  {&first, 0, 0, 300},  {&first, 1, 0, 300}, {&first, 1, 2, 260},
+                          {&first, 1, 2, 220},  {&second, 1, 2, 280}, {&second, 0, 0, 5},  {&first, 0, 0, 355},
+                          {&first, 0xFF, 3, 180}};
+    cResourceCsvBgScene::PICK_CACHE_T kept;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.season) + "/" + std::to_string(step.weather) + " at " +
+                     std::to_string(step.sun));
+        const auto& rows = step.table->getRowList();
+        std::unique_ptr<iRCBSRow> fresh = iRCBSRow::clone(*rows.front());
+        std::unique_ptr<iRCBSRow> cached = iRCBSRow::clone(*rows.front());
+        cResourceCsvBgScene::pickTimeRow(rows, *fresh, step.season, step.weather, step.sun);
+        cResourceCsvBgScene::pickTimeRow(rows, *cached, step.season, step.weather, step.sun, &kept);
+        EXPECT_EQ(valueOf(*cached), valueOf(*fresh));
+        EXPECT_EQ(cached->mpObjectSet->mHeightFog.mHigh, fresh->mpObjectSet->mHeightFog.mHigh);
+    }
+
+    cResourceCsvBgScene::PICK_CACHE_T keptEx;
+    for (const auto& names : {std::pair{"A", "B"}, std::pair{"A", "B"}, std::pair{"B", "A"}, std::pair{"B", "Z"},
+                              std::pair{"Z", "Y"}, std::pair{"A", "B"}}) {
+        SCOPED_TRACE(std::string(names.first) + " to " + names.second);
+        const auto& rows = first.getRowList();
+        std::unique_ptr<iRCBSRow> fresh = iRCBSRow::clone(*rows.front());
+        std::unique_ptr<iRCBSRow> cached = iRCBSRow::clone(*rows.front());
+        const uint32_t from = Vx::hashString(names.first);
+        const uint32_t to = Vx::hashString(names.second);
+        cResourceCsvBgScene::pickExRows(rows, *fresh, from, to, 0.25f);
+        cResourceCsvBgScene::pickExRows(rows, *cached, from, to, 0.25f, &keptEx);
+        EXPECT_EQ(valueOf(*cached), valueOf(*fresh));
+    }
+}
+
 // --- blends ---
 
 TEST_F(cResourceCsvBgSceneTest, ObjectSetAndHeightFogBlends) {
@@ -724,6 +774,40 @@ TEST_F(cResourceCsvBgSceneTest, ApplyModelAndObjectValues) {
     EXPECT_FLOAT_EQ(gateObject->mpMaterial->mColor.r, 1.0f);
     EXPECT_TRUE(contains(log(), "cRCBS_Model::cDataColor::getData (Model): Code error (0)"));
     EXPECT_TRUE(contains(log(), "cRCBS_Model::cDataColor::getData (BgObject): Code error (0)"));
+}
+
+// The models and materials a working row's values went to are kept between applies and found
+// again when the stage's model list or a model's material list changes.
+TEST_F(cResourceCsvBgSceneTest, ModelValuesFollowTheStagesModels) {
+    std::unique_ptr<tBg> stage = stageWithModels({"Param/Bg/Field/Rock.zkmdl"});
+    const cResourceCsvBgScene& table =
+        load({"Name", "Model~Tree*~Leaf~MaterialColor_R", "Model~Rock~Leaf~Roughness"},
+             {{{"Name", "A"}, {"Model~Tree*~Leaf~MaterialColor_R", "0.9"}, {"Model~Rock~Leaf~Roughness", "0.3"}},
+              {{"Name", "B"}, {"Model~Tree*~Leaf~MaterialColor_R", "0.5"}, {"Model~Rock~Leaf~Roughness", "0.7"}}});
+    const auto& rows = table.getRowList();
+    std::unique_ptr<iRCBSRow> work = iRCBSRow::clone(*rows[0]);
+    auto applyBlend = [&](float t) {
+        work->copyBlend(*rows[0], *rows[1], t);
+        work->apply({0.0f, 0.0f, 0.0f}, stage.get());
+    };
+    applyBlend(0.5f);
+    EXPECT_FLOAT_EQ(leafOf(*stage, 0).mParam.mParams[8], 0.5f);
+
+    addModel(*stage, "Param/Bg/Field/Tree_A.zkmdl");
+    applyBlend(0.25f);
+    EXPECT_FLOAT_EQ(leafOf(*stage, 0).mParam.mParams[8], 0.4f);
+    EXPECT_FLOAT_EQ(leafOf(*stage, 1).mColor[0], 0.8f) << "a model added later is found";
+    addModel(*stage, "Param/Bg/Field/BigTree.zkmdl");
+    applyBlend(0.75f);
+    EXPECT_FLOAT_EQ(leafOf(*stage, 1).mColor[0], 0.6f);
+    EXPECT_FLOAT_EQ(leafOf(*stage, 2).mColor[0], 0.6f) << "and every wildcard match";
+
+    // Rock loses its Leaf: the material is looked for again, and missed.
+    restartLogger();
+    stage->getModels()[0]->getModel()->mMaterials.pop_back();
+    applyBlend(0.5f);
+    EXPECT_TRUE(contains(log(), "cRCBS_Model::iData::apply : Material not found (Rock:Leaf)"));
+    EXPECT_FLOAT_EQ(leafOf(*stage, 1).mColor[0], 0.7f);
 }
 
 }  // namespace
