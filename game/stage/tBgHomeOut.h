@@ -141,11 +141,13 @@ public:
     void setMusicPoint(float x, float y, float z, float radius, float exponent);
     // The music keeps its last volume.
     void clearMusicPoint() { mpMusicPoint.reset(); }
-    // The village animals' operations; their behaviour comes with the animals.
-    void spawnDucks() {}
+    // The village animals' operations; their behaviour comes with the animals. Until then the
+    // ducks of a new year and the duck door shut again when they are not renewed count their
+    // calls.
+    void spawnDucks() { ++mSpawnDucksCount; }
     void spawnOx() {}
     void welcomeDog() {}
-    void resetAigamoDoor() {}
+    void resetAigamoDoor() { ++mResetAigamoDoorCount; }
     void moveAigamoDoor() {}
     void applyAigamoDoor() {}
 
@@ -195,10 +197,6 @@ public:
     uint8_t mDoorState = 0;
     Vx::cEasing<float> mDoorEasing;
 
-    // The paddy ducks of a new year, and the duck door shut again when they are not renewed.
-    // The ducks come with the village's animals; until then these count their calls.
-    void spawnDucks() { ++mSpawnDucksCount; }
-    void resetAigamoDoor() { ++mResetAigamoDoorCount; }
     uint32_t mSpawnDucksCount = 0;
     uint32_t mResetAigamoDoorCount = 0;
 

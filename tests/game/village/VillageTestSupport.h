@@ -36,7 +36,7 @@ inline std::vector<std::string> scheduleRow(const std::string& name, const std::
 // message tables, the world-map landmarks "Home" (stage "Home_Spring"), "Mori" (stage
 // "Mori_1") and the collecting place "Field" (60-minute sections), and the pets' spots of the
 // tools' Pet.json writer. Saves go through the game's save manager.
-class VillageFixture : public GameSaveFixtureOf<SpecFixture> {
+class VillagersFixture : public GameSaveFixtureOf<SpecFixture> {
 protected:
     inline static const std::vector<std::string> kScheduleHeader = {"Name", "Bg",   "Pos",    "Rot",    "Col",
                                                                     "Anm",  "Per",  "Time",   "Member", "Any",

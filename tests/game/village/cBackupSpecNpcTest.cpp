@@ -10,7 +10,7 @@
 namespace yoha::test {
 namespace {
 
-class cBackupSpecNpcTest : public VillageFixture {
+class cBackupSpecNpcTest : public VillagersFixture {
 protected:
     // Reads a "SpecNpc" object's members into a fresh block and applies it to the state.
     cBackupSpecNpc readAndApply(const std::string& members) {

@@ -12,10 +12,10 @@ namespace {
 
 using tools::cPetJsonWriter;
 
-class PetsTest : public VillageFixture {
+class PetsTest : public VillagersFixture {
 protected:
     void SetUp() override {
-        VillageFixture::SetUp();
+        VillagersFixture::SetUp();
         makeState();
     }
     // Reads a Pet.json text as the common resources do, element k into kind k.

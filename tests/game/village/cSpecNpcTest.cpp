@@ -12,7 +12,7 @@
 namespace yoha::test {
 namespace {
 
-using VillagersTest = VillageFixture;
+using VillagersTest = VillagersFixture;
 
 // Yohamon goes out with Dudavi and Duvad only while both are free; Dudavi leaves when
 // "V_Away" is set. The first pass still sees Dudavi free, so the passes must go on until
