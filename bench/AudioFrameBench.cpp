@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "SilentPcm.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -23,21 +25,6 @@ constexpr uint32_t kFrames = 4800;
 // Fades long enough to run through every iteration.
 constexpr int32_t kFadeFrames = 1 << 24;
 
-// A mono 16-bit sound held in memory, as a pool's decoded sound is.
-class MonoPcm : public Vx::iAudioDecoder {
-public:
-    MonoPcm() {
-        mChannels = 1;
-        mSourceRate = 48000;
-        mTotalSamples = kFrames;
-        mDataBytes = kFrames * 2;
-        mData = new uint8_t[mDataBytes];
-        std::memset(mData, 0, mDataBytes);
-        mFormat = {1, 1, 48000, 96000, 2, 16, 0};
-    }
-    uint8_t getCodec() const override { return 1; }
-};
-
 // One frame of the engine: its update and the updates of 128 looping channels, each with a
 // volume, pan and pitch fade under way, pushing volume, matrix and pitch to its voice. The
 // null output is not mixed.
@@ -51,7 +38,7 @@ void BM_AudioFrame_128Channels(benchmark::State& state) {
     entry->mCategory = 1;
     entry->mbLoop = true;
     const uint16_t id = pool.addEntry(std::move(entry));
-    pool.setDecoder(id, std::make_unique<MonoPcm>());
+    pool.setDecoder(id, std::make_unique<yoha::bench::SilentPcm>(kFrames));
     Vx::cAudioPlayParam param;
     param.mFlags = Vx::cAudioPlayParam::FLAG_NO_HISTORY;
     for (int i = 0; i < kChannels; ++i) {

@@ -7,6 +7,8 @@
 // every receiver under the effect manager's lock.
 #include <benchmark/benchmark.h>
 
+#include "SilentPcm.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -41,20 +43,6 @@ namespace {
 
 constexpr int kStageSounds = 8;
 constexpr int kReceivers = 16;
-
-class SilentPcm : public Vx::iAudioDecoder {
-public:
-    SilentPcm() {
-        mChannels = 1;
-        mSourceRate = 48000;
-        mTotalSamples = 4800;
-        mDataBytes = 4800 * 2;
-        mData = new uint8_t[mDataBytes];
-        std::memset(mData, 0, mDataBytes);
-        mFormat = {1, 1, 48000, 96000, 2, 16, 0};
-    }
-    uint8_t getCodec() const override { return 1; }
-};
 
 // A water surface that forgets its hits between frames (keeping its list's room).
 class Puddle : public iEffectReceiver {
@@ -96,9 +84,10 @@ struct FrameWorld {
         front = std::make_unique<::sAudio>();
         for (uint32_t id = 0; id <= 903; ++id)
             front->getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
-        for (uint16_t id : {899, 900, 903}) front->getPool(0).setDecoder(id, std::make_unique<SilentPcm>());
+        for (uint16_t id : {899, 900, 903})
+            front->getPool(0).setDecoder(id, std::make_unique<yoha::bench::SilentPcm>(4800));
         for (uint16_t id = 0; id < kStageSounds; ++id)
-            front->getPool(0).setDecoder(id, std::make_unique<SilentPcm>());
+            front->getPool(0).setDecoder(id, std::make_unique<yoha::bench::SilentPcm>(4800));
         toneMap.regist();
         for (Puddle& puddle : puddles) effects.addReceiver(&puddle);
 

@@ -6,6 +6,8 @@
 // and the wheel's rotation into plain structs and writes them where the stage does.
 #include <benchmark/benchmark.h>
 
+#include "SilentPcm.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -48,20 +50,6 @@
 namespace {
 
 constexpr int kRacks = 10;
-
-class SilentPcm : public Vx::iAudioDecoder {
-public:
-    SilentPcm() {
-        mChannels = 1;
-        mSourceRate = 48000;
-        mTotalSamples = 480000;
-        mDataBytes = 480000 * 2;
-        mData = new uint8_t[mDataBytes];
-        std::memset(mData, 0, mDataBytes);
-        mFormat = {1, 1, 48000, 96000, 2, 16, 0};
-    }
-    uint8_t getCodec() const override { return 1; }
-};
 
 std::vector<uint8_t> modelBytes(const std::vector<std::string>& joints,
                                 const std::vector<std::string>& meshes) {
@@ -120,7 +108,8 @@ struct VillageWorld {
         front = std::make_unique<::sAudio>();
         for (uint32_t id = 0; id <= 974; ++id)
             front->getPool(0).addEntry(std::make_unique<Vx::cAudioDatabase>());
-        for (uint16_t id : {973, 974}) front->getPool(0).setDecoder(id, std::make_unique<SilentPcm>());
+        for (uint16_t id : {973, 974})
+            front->getPool(0).setDecoder(id, std::make_unique<yoha::bench::SilentPcm>(480000));
         effects.setSettings(1035, 0x10400000);
         auto splash = std::make_unique<Vx::cEftResChain>();
         splash->setHeader();

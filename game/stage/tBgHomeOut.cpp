@@ -224,7 +224,10 @@ bool tBgHomeOut::load() {
     mpDuckPen = findBgObject("KamoSaku");
     for (const std::unique_ptr<iBgObject>& object : getObjects()) {
         if (object->getName().find("Hasa") == std::string::npos) continue;
-        mRacks.emplace_back(static_cast<uint8_t>(mRacks.size()), object.get());
+        const auto index = static_cast<uint8_t>(mRacks.size());
+        mRacks.emplace_back(index, object.get());
+        // The paddy's hanging and carrying steps find the racks through the paddy object.
+        mpTanbo->mRacks.push_back({index, object.get()});
         object->setState(iBgObject::STATE_FORCED_OFF);
     }
     static constexpr const char* kGateNames[2][2] = {{"ToiIn", "ToiIn_Event"}, {"ToiOut", "ToiOut_Event"}};
@@ -547,6 +550,7 @@ void tBgHomeOut::draw() {
 
 void tBgHomeOut::kill() {
     tBgHome::kill();
+    if (mpTanbo) mpTanbo->mRacks.clear();
     for (Vx::Task* task :
          {static_cast<Vx::Task*>(mpTanbo), static_cast<Vx::Task*>(mpSoil), static_cast<Vx::Task*>(mpWater)}) {
         if (task) task->kill();

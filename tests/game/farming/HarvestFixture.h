@@ -49,11 +49,7 @@ protected:
 
     void editTables() override {
         SoilworkFixture::editTables();
-        for (size_t i = 0; i < codes().size(); ++i) {
-            std::vector<std::string> cells = {codes()[i]};
-            for (double value : row(i)) cells.push_back(std::to_string(static_cast<int>(value)));
-            mGrow.addCells(cells);
-        }
+        addGrowRows(codes(), row);
         various("Work_Syukaku_Dry", "float", "0.25");
         various("Work_Momisuri_SeimaiBuai_KineUsu", "int", "2 4 4 4 4 4 4 4 4 4 8");
         various("Work_Momisuri_SeimaiBuai_KaraUsu", "int", "1 2 2 2 2 2 2 2 2 2 4");

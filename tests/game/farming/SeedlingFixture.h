@@ -65,11 +65,7 @@ protected:
 
     void editTables() override {
         SoilworkFixture::editTables();
-        for (size_t i = 0; i < codes().size(); ++i) {
-            std::vector<std::string> cells = {codes()[i]};
-            for (double value : row(i)) cells.push_back(std::to_string(static_cast<int>(value)));
-            mGrow.addCells(cells);
-        }
+        addGrowRows(codes(), row);
         various("Work_Senbetsu_DoroWeightMax", "float", "1.3");
         various("Work_Senbetsu_ShioWeightMax", "float", "1.36");
         various("Work_Senbetsu_TipAnmRange", "float", "10 20");

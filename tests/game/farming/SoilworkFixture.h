@@ -56,6 +56,15 @@ protected:
         mGrow.addCells({"Taokoshi_Manuring_On", "0", "0", "0", "0", "0", "100"});
         mGrow.addCells({"Taokoshi_Manuring_Off", "0", "0", "0", "0", "0", "10"});
     }
+    // One growth row per code of `codes`, its six percentages given by `row(i)`.
+    template <class Codes, class Row>
+    void addGrowRows(const Codes& codes, Row row) {
+        for (size_t i = 0; i < codes.size(); ++i) {
+            std::vector<std::string> cells = {codes[i]};
+            for (double value : row(i)) cells.push_back(std::to_string(static_cast<int>(value)));
+            mGrow.addCells(cells);
+        }
+    }
     void beforeSetUp() override {
         mFile->addReadCallback(new cFileReadCbCsvTextEx());
         std::vector<std::vector<std::string>> soilwork;

@@ -168,6 +168,14 @@ TEST_F(tBgHomeOutVillageTest, LoadPlacesThePaddyAndFindsItsObjects) {
     EXPECT_EQ(village.getRacks()[1].mIndex, 1);
     EXPECT_EQ(village.getRacks()[1].mpObject->getName(), "BigHasa");
     for (const cBgHasa& rack : village.getRacks()) EXPECT_TRUE(rack.mpObject->isForcedOff());
+    // The paddy's own steps hang and take bundles through the same racks.
+    const tTanbo* field = village.getTanbo();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->mRacks.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(field->mRacks[i].mIndex, village.getRacks()[i].mIndex);
+        EXPECT_EQ(field->mRacks[i].mpObject, village.getRacks()[i].mpObject);
+    }
     ASSERT_EQ(village.getGates().size(), 1u) << "the outflow gate lacks its event object";
     EXPECT_EQ(village.getGates()[0]->mIndex, 0);
     EXPECT_EQ(village.getLightStand(), nullptr);
