@@ -26,8 +26,10 @@ namespace yoha::test {
 namespace {
 
 // The harvest fixture's paddy (racks, stroke lists, the farming heroine at its centre) with the
-// seed-selection rows, a task scheduler for the basin, and scripts of one thread whose registers
-// r10 and up hold what the test reads.
+// seed-selection rows, and scripts of one thread whose registers r10 and up hold what the test
+// reads. Tests that make a basin hold a task scheduler only while no sound plays: a scheduler
+// owns the sound channels started while it exists, which the audio manager still lists when the
+// fixture ends.
 class PaddyScriptTest : public HarvestFixture {
 protected:
     static void SetUpTestSuite() { registerScriptCommands(); }
@@ -38,13 +40,8 @@ protected:
         various("Work_Senbetsu_TipAnmRange", "float", "10 20");
         various("Work_Senbetsu_TsuboTotalSec", "int", "5");
     }
-    void SetUp() override {
-        HarvestFixture::SetUp();
-        mScheduler = std::make_unique<Vx::sTask>(1);
-    }
     void TearDown() override {
         mScripts.clear();
-        mScheduler.reset();
         HarvestFixture::TearDown();
     }
 
@@ -80,7 +77,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<Vx::sTask> mScheduler;
     std::vector<std::unique_ptr<tScriptCmd>> mScripts;
     std::map<std::string, uint32_t> mLabels;
 };
@@ -179,9 +175,10 @@ TEST_F(PaddyScriptTest, CommandsWithoutTheirStepGiveTheirMissingResultAndConsume
         {"28.84", 6, sentinel},
     };
     for (const auto& c : cases) {
-        tScriptCmd& s = run(std::string(" ") + c.mLine + "\n 4.1 r10, #1\n 0.0\n",
+        // The flag is copied first: a move sets it.
+        tScriptCmd& s = run(std::string(" ") + c.mLine + "\n 4.1 r11, r3\n 4.1 r12, r6\n 4.1 r10, #1\n 0.0\n",
                             {{6, sentinel}, {3, sentinel}, {20, handle(&mHeroine)}});
-        EXPECT_EQ(reg(s, c.mRegister), c.mExpected) << c.mLine;
+        EXPECT_EQ(reg(s, c.mRegister == 3 ? 11 : 12), c.mExpected) << c.mLine;
         EXPECT_EQ(reg(s, 10), 1u) << c.mLine << ": the next command runs";
     }
     EXPECT_EQ(tanbo().getSoilworkCount(), 0u);
@@ -263,6 +260,7 @@ TEST_F(PaddyScriptTest, ThreshingCountsTheMorningAndThePloughRate) {
 }
 
 TEST_F(PaddyScriptTest, TheBasinKeepsSeedsByTheBrinesDensity) {
+    Vx::sTask scheduler(1);
     tanbo().clearSoilworks();
     auto* selection = static_cast<cSoilworkSenbetsu*>(tanbo().addSoilwork(iSoilwork::TYPE_SENBETSU));
     tanbo().mNaeSourceCount = 50;
@@ -387,7 +385,14 @@ TEST_F(PaddyScriptTest, StaleAndForeignHandlesDoNothing) {
     EXPECT_EQ(reg(run(" 28.90 r20\n 28.91 r20\n 0.0\n", {{20, handle(&mHeroine)}}), 3), 1u);
     EXPECT_EQ(soil().Inatabas.size(), 1u);
 
+    // Population kinds outside 0-11 give none.
+    EXPECT_EQ(reg(run(" 28.95 #11\n 0.0\n"), 6), handle(soil().getLive(11)));
+    tScriptCmd& k = run(" 28.95 #12\n 0.0\n", {{6, 9}, {3, 9}});
+    EXPECT_EQ(reg(k, 6), 0u);
+    EXPECT_EQ(reg(k, 3), 0u);
+
     // A task that is not the seed-selection step's basin: made while no such step lives.
+    Vx::sTask scheduler(1);
     tanbo().clearSoilworks();
     tScriptCmd& b =
         run(" 28.28 $0.0, $0.0, $0.0\n 4.1 r10, r6\n 28.31 r10\n 4.1 r11, r6\n 28.33 r10\n"
@@ -397,12 +402,6 @@ TEST_F(PaddyScriptTest, StaleAndForeignHandlesDoNothing) {
     EXPECT_EQ(reg(b, 11), 0u);
     EXPECT_EQ(reg(b, 12), 0u);
     EXPECT_FLOAT_EQ(reinterpret_cast<tTanemomiSenbetsu*>(reg(b, 10))->mStirAngle, 0.0f);
-
-    // Population kinds outside 0-11 give none.
-    EXPECT_EQ(reg(run(" 28.95 #11\n 0.0\n"), 6), handle(soil().getLive(11)));
-    tScriptCmd& k = run(" 28.95 #12\n 0.0\n", {{6, 9}, {3, 9}});
-    EXPECT_EQ(reg(k, 6), 0u);
-    EXPECT_EQ(reg(k, 3), 0u);
 }
 
 TEST_F(PaddyScriptTest, CommandsOfOtherPartsAndPastTheTableAreUndefined) {
@@ -429,26 +428,35 @@ TEST_F(PaddyScriptTest, AScriptedRiceYear) {
     tanbo().reset(true);
     const uint16_t harvests = tanbo().mHarvestCount;
     const auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            frame();
-            mScheduler->updateFrame();
-        }
+        for (int i = 0; i < n; ++i) frame();
     };
     frames(1);
     ASSERT_NE(tanbo().getSoilwork(iSoilwork::TYPE_SENBETSU), nullptr);
     // The year's deadlines stay off: the test moves the calendar itself.
     for (uint8_t i = 0; i < cSpecTanbo::kDeadlineCount; ++i) cSpecTanbo::setDeadline(i, -1.0f);
 
-    // Tilling and seed selection.
+    // Seed selection at the basin, which the scheduler's end lets go of with the seed it keeps.
     mHeroine.mAct = 2;
+    {
+        Vx::sTask scheduler(1);
+        tScriptCmd& basin = run(R"(
+    28.8 #2
+    28.21 r6, #2
+    28.28 $10.0, $0.0, $20.0
+    4.1 r10, r6
+    28.32 r10
+    4.1 r11, r6
+    0.0
+)");
+        EXPECT_NE(reg(basin, 10), 0u);
+        EXPECT_EQ(reg(basin, 11), tanbo().mNaeSourceCount);
+    }
+    // Tilling.
     tScriptCmd& spring = run(R"(
     28.8 #1
     4.1 r10, r6
     28.8 #2
     4.1 r11, r6
-    28.21 r11, #2
-    28.28 $10.0, $0.0, $20.0
-    4.1 r12, r6
     28.24 r10
     28.72 r20, $0.0, $0.0, $0.0, $1.0, $1.0, $1.0, "Hand"
     28.27 r10
