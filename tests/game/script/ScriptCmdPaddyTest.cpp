@@ -21,6 +21,10 @@
 #include "script/iVirtualValue.h"
 #include "system/APP_SETUP_T.h"
 #include "system/sTask.h"
+#include "widget/cHudGroup.h"
+#include "widget/sFont.h"
+#include "widget/sHud.h"
+#include "widget/tHudFont.h"
 
 namespace yoha::test {
 namespace {
@@ -417,6 +421,71 @@ TEST_F(PaddyScriptTest, CommandsOfOtherPartsAndPastTheTableAreUndefined) {
         EXPECT_EQ(reg(s, 4), handle(s.getImage() + mLabels.at("bad"))) << n << ": the thread waits on it";
     }
     Vx::gAppSetup.mbDevelop = develop;
+}
+
+TEST_F(PaddyScriptTest, TheWeedsCountedAndTheOneSheReachesFor) {
+    auto* konagi = dynamic_cast<cSpecTanboLiveWeed*>(soil().getLive(iSpecTanboLive::KIND_KONAGI));
+    auto* kuroguwai = dynamic_cast<cSpecTanboLiveWeed*>(soil().getLive(iSpecTanboLive::KIND_KUROGUWAI));
+    ASSERT_NE(konagi, nullptr);
+    ASSERT_NE(kuroguwai, nullptr);
+    for (uint8_t kind = iSpecTanboLive::kFirstWeed; kind < iSpecTanboLive::KIND_COUNT; ++kind)
+        dynamic_cast<cSpecTanboLiveWeed*>(soil().getLive(kind))->Plants.clear();
+    konagi->Plants.resize(3);
+    kuroguwai->Plants.resize(2);
+    const struct {
+        int8_t mKind;
+        int16_t mPlant;
+        uint64_t mFlag;
+    } cases[] = {
+        {iSpecTanboLive::KIND_KONAGI, 2, 1},
+        {iSpecTanboLive::KIND_KONAGI, 3, 0},
+        {iSpecTanboLive::KIND_KUROGUWAI, 0, 1},
+        {iSpecTanboLive::KIND_KAERU, 0, 0},  // no plants
+        {-1, 0, 0},
+        {12, 0, 0},
+    };
+    for (const auto& c : cases) {
+        mHeroine.mTargetWeedKind = c.mKind;
+        mHeroine.mTargetWeed = c.mPlant;
+        tScriptCmd& s = run(" 28.81\n 4.1 r10, r6\n 28.78\n 0.0\n");
+        EXPECT_EQ(reg(s, 10), 5u);
+        EXPECT_EQ(reg(s, 3), c.mFlag) << int(c.mKind) << "/" << c.mPlant;
+    }
+}
+
+TEST_F(PaddyScriptTest, TextWidgetsTakeTheHelpersNameAndThePolish) {
+    Vx::sTask scheduler(1);
+    Vx::sHud hud;
+    Vx::sFont fonts;
+    Vx::cHudGroup& group = *hud.createGroup(1).get();
+    const auto add = [&](Vx::tHudBase* widget, Vx::tHudBase* parent) {
+        widget->mpGroup = &group;
+        widget->setParent(parent);
+        group.addWidget(widget);
+        scheduler.add(widget, 7);
+        return widget;
+    };
+    Vx::tHudBase* frame = add(new Vx::tHudBase, nullptr);
+    auto* text = static_cast<Vx::tHudFont*>(add(new Vx::tHudFont, frame));
+    auto* bare = new Vx::tHudBase;  // in no group
+    text->setText("Today ~Character~ helps");
+    std::string expected = text->getText();
+    iSoilwork::insertHelperName(expected);
+    ASSERT_NE(expected, text->getText());
+
+    // Through the widget that holds the text, then through a widget that is no HUD's.
+    run(" 28.26 r20\n 28.26 r21\n 0.0\n", {{20, handle(frame)}, {21, handle(bare)}});
+    EXPECT_EQ(text->getText(), expected);
+    delete bare;
+
+    // The polish only while the hulling step lives, into a text widget.
+    tanbo().clearSoilworks();
+    run(" 28.60 r20\n 0.0\n", {{20, handle(text)}});
+    EXPECT_EQ(text->getText(), expected);
+    auto& hulling = step<cSoilworkMomisuri>(iSoilwork::TYPE_MOMISURI);
+    hulling.mPolish = 11.0f;
+    run(" 28.60 r20\n 28.60 r21\n 0.0\n", {{20, handle(text)}, {21, handle(frame)}});
+    EXPECT_EQ(text->getText(), hulling.makePolishText());
 }
 
 // A rice year driven by group 28 alone between the test's frames: tilling and seed selection,
