@@ -31,9 +31,7 @@ namespace {
 
 // The harvest fixture's paddy (racks, stroke lists, the farming heroine at its centre) with the
 // seed-selection rows, and scripts of one thread whose registers r10 and up hold what the test
-// reads. Tests that make a basin hold a task scheduler only while no sound plays: a scheduler
-// owns the sound channels started while it exists, which the audio manager still lists when the
-// fixture ends.
+// reads. Basins and widgets go to the scheduler the fixture's sounds made, which outlives them.
 class PaddyScriptTest : public HarvestFixture {
 protected:
     static void SetUpTestSuite() { registerScriptCommands(); }
@@ -264,7 +262,6 @@ TEST_F(PaddyScriptTest, ThreshingCountsTheMorningAndThePloughRate) {
 }
 
 TEST_F(PaddyScriptTest, TheBasinKeepsSeedsByTheBrinesDensity) {
-    Vx::sTask scheduler(1);
     tanbo().clearSoilworks();
     auto* selection = static_cast<cSoilworkSenbetsu*>(tanbo().addSoilwork(iSoilwork::TYPE_SENBETSU));
     tanbo().mNaeSourceCount = 50;
@@ -396,7 +393,6 @@ TEST_F(PaddyScriptTest, StaleAndForeignHandlesDoNothing) {
     EXPECT_EQ(reg(k, 3), 0u);
 
     // A task that is not the seed-selection step's basin: made while no such step lives.
-    Vx::sTask scheduler(1);
     tanbo().clearSoilworks();
     tScriptCmd& b =
         run(" 28.28 $0.0, $0.0, $0.0\n 4.1 r10, r6\n 28.31 r10\n 4.1 r11, r6\n 28.33 r10\n"
@@ -454,7 +450,6 @@ TEST_F(PaddyScriptTest, TheWeedsCountedAndTheOneSheReachesFor) {
 }
 
 TEST_F(PaddyScriptTest, TextWidgetsTakeTheHelpersNameAndThePolish) {
-    Vx::sTask scheduler(1);
     Vx::sHud hud;
     Vx::sFont fonts;
     Vx::cHudGroup& group = *hud.createGroup(1).get();
@@ -462,7 +457,7 @@ TEST_F(PaddyScriptTest, TextWidgetsTakeTheHelpersNameAndThePolish) {
         widget->mpGroup = &group;
         widget->setParent(parent);
         group.addWidget(widget);
-        scheduler.add(widget, 7);
+        Vx::sTask::get()->add(widget, 7);
         return widget;
     };
     Vx::tHudBase* frame = add(new Vx::tHudBase, nullptr);
@@ -504,10 +499,9 @@ TEST_F(PaddyScriptTest, AScriptedRiceYear) {
     // The year's deadlines stay off: the test moves the calendar itself.
     for (uint8_t i = 0; i < cSpecTanbo::kDeadlineCount; ++i) cSpecTanbo::setDeadline(i, -1.0f);
 
-    // Seed selection at the basin, which the scheduler's end lets go of with the seed it keeps.
+    // Seed selection at the basin.
     mHeroine.mAct = 2;
     {
-        Vx::sTask scheduler(1);
         tScriptCmd& basin = run(R"(
     28.8 #2
     28.21 r6, #2
