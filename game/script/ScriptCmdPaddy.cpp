@@ -197,26 +197,37 @@ void fillHand(cSpecTanbo& paddy, cSoilworkYoha& planting) {
     if (index >= 0) db->removeItem(index, static_cast<int32_t>(take), false);
 }
 
-// The paddy set back to the start of a step: a new year's soil with no steps and no seedlings,
-// then the step the record names (steps 1 and 2 open together; 6 is the growing step again).
-// The calendar and the soil's set-up for the later steps are the paddy's own reset's to do.
-void resetToStep(cSpecTanbo& paddy, const SOILWORK_RESET_T& request) {
-    paddy.reset(false);
-    switch (request.mStepType) {
-        case iSoilwork::TYPE_NONE:
-            paddy.addSoilwork(iSoilwork::TYPE_NONE);
-            break;
-        case iSoilwork::TYPE_TAOKOSHI:
-        case iSoilwork::TYPE_SENBETSU:
-            paddy.addSoilwork(iSoilwork::TYPE_TAOKOSHI);
-            paddy.addSoilwork(iSoilwork::TYPE_SENBETSU);
-            break;
-        case 6:
-            paddy.addSoilwork(iSoilwork::TYPE_IKUSEI);
-            break;
-        default:
-            if (request.mStepType < iSoilwork::TYPE_COUNT) paddy.addSoilwork(request.mStepType);
-            break;
+// The paddy set back to the start of the record's step. The paddy's own jump to a step does it
+// (the calendar, the soil as the steps before leave it, the step); a paddy without one gets the
+// least of it here: a new year's soil with no steps and no seedlings, then the step (steps 1 and 2
+// open together, 6 is the growing step again).
+template <class PADDY>
+void resetToStep(PADDY& paddy, const SOILWORK_RESET_T& record) {
+    if constexpr (requires { typename PADDY::SOILWORK_REQUEST_T; }) {
+        typename PADDY::SOILWORK_REQUEST_T request;
+        request.mFlags = record.mFlags;
+        request.mSoilwork = record.mStepType;
+        request.mPlantMode = record.mPattern;
+        request.mForcedCount = record.mCount;
+        paddy.setSoilwork(request);
+    } else {
+        paddy.reset(false);
+        switch (record.mStepType) {
+            case iSoilwork::TYPE_NONE:
+                paddy.addSoilwork(iSoilwork::TYPE_NONE);
+                break;
+            case iSoilwork::TYPE_TAOKOSHI:
+            case iSoilwork::TYPE_SENBETSU:
+                paddy.addSoilwork(iSoilwork::TYPE_TAOKOSHI);
+                paddy.addSoilwork(iSoilwork::TYPE_SENBETSU);
+                break;
+            case 6:
+                paddy.addSoilwork(iSoilwork::TYPE_IKUSEI);
+                break;
+            default:
+                if (record.mStepType < iSoilwork::TYPE_COUNT) paddy.addSoilwork(record.mStepType);
+                break;
+        }
     }
 }
 

@@ -136,7 +136,9 @@ TEST_F(PaddyScriptTest, TheResetRecordIsTheScriptsOwnAndResetsThePaddyToItsStep)
         run(" 28.0 $" + std::to_string(c.mType) + "\n 28.6 r6\n 0.0\n");
         EXPECT_EQ(tanbo().getSoilworkCount(), c.mSteps.size()) << c.mType;
         for (uint8_t type : c.mSteps) EXPECT_NE(tanbo().getSoilwork(type), nullptr) << c.mType;
-        EXPECT_EQ(seedlingCount(), 0) << c.mType;
+        if (c.mType != iSoilwork::TYPE_YOHA) {
+            EXPECT_EQ(seedlingCount(), 0) << c.mType;
+        }
     }
 }
 
