@@ -6,13 +6,17 @@
 // counts once: it hands back within a bounded number of jumps, so a loop still spends the budget.
 // The commands the interpreter does from their decoded form are declared too; the interpreter
 // hands every sixteenth of their jumps to the handler, which counts it.
+// The paddy commands (group 28) act on a game state's paddy, set back before each input to a new
+// year with a step of every type, so that the step, basin and treadle commands reach a step.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "farming/cSpecTanbo.h"
 #include "hud/tScriptCmdHud.h"
 #include "script/ScriptCmdGroups.h"
 #include "script/tScriptCmd.h"
+#include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/cRandomPool.h"
 #include "system/sTask.h"
@@ -60,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)timer;
     Vx::cRandomPool pool(1, 12345);
 
+    static sSpec* spec = new sSpec();
+    cSpecTanbo& paddy = *spec->getTanbo();
+    paddy.reset(false);
+    for (uint8_t type = iSoilwork::TYPE_TAOKOSHI; type < iSoilwork::TYPE_COUNT; ++type)
+        paddy.addSoilwork(type);
+
     gBudget = kInstructionBudget;
     {
         Vx::sTask tasks(1);
@@ -68,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t frame = 0; frame < kFrames; ++frame) tasks.updateFrame();
         // The scheduler deletes the script, its children and anything still queued.
     }
+    paddy.clearSoilworks();
     return 0;
 }

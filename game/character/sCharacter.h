@@ -80,6 +80,10 @@ public:
     // being removed (request 2 or more) are skipped and not counted.
     tCharacter* findCharacterByName(uint32_t nameHash, bool liveOnly, uint8_t n = 0) const;
     tCharacter* findCharacterNamed(const char* name, bool liveOnly = false, uint8_t n = 0) const;
+    // Whether the address is a member of one of the three teams, asked under the manager's
+    // lock: what a script hands back as a character is used only while this holds. The address
+    // is compared, never followed.
+    bool isLiveCharacter(const void* character) const;
     // Characters of the opponent teams that are neither NoActive nor Dead.
     uint16_t countOpponents() const;
     // Every character that is not a player is asked to vanish and drop.

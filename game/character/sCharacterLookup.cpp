@@ -27,6 +27,17 @@ tCharacter* sCharacter::findCharacter(uint32_t id, bool liveOnly) const {
     return nullptr;
 }
 
+bool sCharacter::isLiveCharacter(const void* character) const {
+    if (!character) return false;
+    Vx::cScopedLock lock(*this);
+    for (const auto& team : mTeams) {
+        for (const tCharacter* member : team->view()) {
+            if (member == character) return true;
+        }
+    }
+    return false;
+}
+
 tCharacter* sCharacter::findCharacterByName(uint32_t nameHash, bool liveOnly, uint8_t n) const {
     uint32_t left = n;
     for (const auto& team : mTeams) {

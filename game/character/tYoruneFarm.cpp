@@ -49,6 +49,19 @@ Vx::Matrix tYoruneFarm::getWorkTargetMatrix() const {
     return soil->Inakabus[static_cast<size_t>(mTargetHill)].mMatrix * mPaddy->mWorld;
 }
 
+const cSpecTanboLiveWeed::PLANT_T* tYoruneFarm::getWorkCell() const {
+    if (mTargetWeedKind < 0 || mTargetWeedKind >= iSpecTanboLive::KIND_COUNT || mTargetWeed < 0)
+        return nullptr;
+    const sSpec* spec = sSpec::get();
+    const cSpecTanbo* paddy = spec ? spec->getTanbo() : nullptr;
+    const cSpecTanboSoil* soil = paddy ? paddy->getSoil() : nullptr;
+    const auto* weed =
+        soil ? dynamic_cast<const cSpecTanboLiveWeed*>(soil->getLive(static_cast<uint8_t>(mTargetWeedKind)))
+             : nullptr;
+    if (!weed || static_cast<size_t>(mTargetWeed) >= weed->Plants.size()) return nullptr;
+    return &weed->Plants[static_cast<size_t>(mTargetWeed)];
+}
+
 void tYoruneFarm::releaseRack() {
     if (mTargetRack < 0) return;
     const tBgHomeOut* stage = cSpecTanbo::getShownPaddyStage();

@@ -4,6 +4,7 @@
 
 #include "character/cChrSpeak.h"
 #include "character/tYorune.h"
+#include "farming/iSpecTanboLive.h"
 #include "math/Matrix.h"
 #include "math/Vector.h"
 #include "math/cAttachment.h"
@@ -76,4 +77,10 @@ public:
     std::vector<SICKLE_HIT_T> mSickleHits;
     // The drying rack she targets, by its number; -1 none.
     int16_t mTargetRack = -1;
+    // The bundle of the field she has picked up to carry to a rack, an index into the soil's
+    // bundles; -1 none.
+    int16_t mCarriedBundle = -1;
+    // The weed plant she reaches for (mTargetWeedKind, mTargetWeed) when both name one of the
+    // current paddy's plants; null otherwise.
+    const cSpecTanboLiveWeed::PLANT_T* getWorkCell() const;
 };

@@ -184,6 +184,14 @@ iSoilwork* cSpecTanbo::getSoilwork(uint8_t type) const {
     return nullptr;
 }
 
+bool cSpecTanbo::isLiveSoilwork(const void* step) const {
+    std::lock_guard lock(mMutex);
+    for (const auto& live : Soilworks) {
+        if (live.get() == step) return step != nullptr;
+    }
+    return false;
+}
+
 void cSpecTanbo::clearSoilworks() {
     std::vector<std::unique_ptr<iSoilwork>> steps;
     {

@@ -71,6 +71,8 @@ public:
     iSoilwork* addSoilwork(uint8_t type);
     // The first live step of a type, or null.
     iSoilwork* getSoilwork(uint8_t type) const;
+    // Whether the address is one of the live steps (compared, never followed).
+    bool isLiveSoilwork(const void* step) const;
     // Deletes every step and clears the hulling's water-wheel start.
     void clearSoilworks();
     // Queues a step type; the next update creates it after running the list.

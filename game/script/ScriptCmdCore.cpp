@@ -523,6 +523,8 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_file;
         case 20:
             return scriptCmd_save;
+        case 28:
+            return scriptCmd_paddy;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

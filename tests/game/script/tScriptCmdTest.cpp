@@ -29,8 +29,9 @@ TEST_F(ScriptCmdTest, TheTableHoldsSixtyThreeGroupsInTheirPlaces) {
     EXPECT_EQ(Vx::tScript::getCommandGroup(18), &scriptCmd_systemFlow);
     EXPECT_EQ(Vx::tScript::getCommandGroup(19), &scriptCmd_file);
     EXPECT_EQ(Vx::tScript::getCommandGroup(20), &scriptCmd_save);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(28), &scriptCmd_paddy);
     for (uint8_t g = 10; g < tScriptCmd::kGameGroupCount; ++g) {
-        if (g >= 18 && g <= 20) continue;
+        if ((g >= 18 && g <= 20) || g == 28) continue;
         EXPECT_EQ(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
     }
     EXPECT_EQ(Vx::tScript::getCommandGroup(58), &scriptCmdHudGroup);
