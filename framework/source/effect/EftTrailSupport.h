@@ -49,8 +49,10 @@ struct VIEW_T {
     Vec3 mDirection{0.0f, 0.0f, 1.0f};
     Matrix mView;
     Matrix mProjection;
-    float mWidth = 0.0f;
-    float mHeight = 0.0f;
+    // Without a camera the matrices are the identity and positions are clip coordinates, taken
+    // onto a screen of 1 x 1.
+    float mWidth = 1.0f;
+    float mHeight = 1.0f;
 
     // The active camera, else the current one; the defaults without a camera.
     static VIEW_T current();
