@@ -37,7 +37,9 @@ std::shared_ptr<Zarnik::CFileTexture> columns(const Rgba& left, const Rgba& righ
     desc.height = 2;
     std::vector<uint8_t> texels;
     for (int row = 0; row < 2; ++row) {
-        for (const Rgba& c : {left, right}) texels.insert(texels.end(), {c.r, c.g, c.b, c.a});
+        for (const Rgba& c : {left, right}) {
+            for (int i = 0; i < 4; ++i) texels.push_back(static_cast<uint8_t>(c[i]));
+        }
     }
     const std::vector<uint8_t> image = tools::packTextureImage(desc, {texels});
     return std::make_shared<Zarnik::CFileTexture>(Zarnik::createTexture(image.data(), image.size()), 0, 0, 0,
@@ -70,10 +72,10 @@ protected:
         clear();
     }
     void TearDown() override {
-        mEffect->killAll();
-        for (int i = 0; i < 4; ++i) frame();
-        mEffect.reset();
+        // The tasks go first: the elements leave their groups without touching their records,
+        // which the tests' effects have already taken with them.
         mTasks.reset();
+        mEffect.reset();
         mRandom.reset();
         gScene.reset();
         gBend.reset();
@@ -213,8 +215,8 @@ TEST_F(EftTrailKindsGpu, ADistortionRibbonShiftsTheSceneBehindIt) {
     ASSERT_LT(q.x, -0.3f);
     // Pushed by 0.6 of the screen, the red half shows green.
     const Rgba seen = at(column(q.x), row(q.y));
-    EXPECT_GT(seen.g, 200) << seen;
-    EXPECT_LT(seen.r, 50) << seen;
+    EXPECT_GT(seen[1], 200) << seen;
+    EXPECT_LT(seen[0], 50) << seen;
 }
 
 TEST_F(EftTrailKindsGpu, SparksDrawAsLinesOrRibbons) {
@@ -234,7 +236,7 @@ TEST_F(EftTrailKindsGpu, SparksDrawAsLinesOrRibbons) {
         Vx::tEftBase::drawCallback(spark);
         int lit = 0;
         for (int y = 0; y < 64; ++y) {
-            for (int x = 0; x < 64; ++x) lit += at(x, y).r > 100 ? 1 : 0;
+            for (int x = 0; x < 64; ++x) lit += at(x, y)[0] > 100 ? 1 : 0;
         }
         EXPECT_GT(lit, width > 0.0f ? 40 : 8) << width;
         effect.group->kill();

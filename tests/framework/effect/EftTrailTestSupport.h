@@ -3,6 +3,8 @@
 // through the manager, and a seeded random pool so that draws repeat from run to run.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "effect/cEftGroup.h"
 #include "effect/cEftResChain.h"
 #include "effect/tEftBase.h"
+#include "effect/tEftEmitBase.h"
 #include "math/cAttachment.h"
 #include "system/cRandomPool.h"
 
@@ -51,6 +54,13 @@ std::vector<Prim*> livePrims(const Element& element) {
     std::vector<Prim*> out;
     for (Vx::cEftPrimBase* prim : element.getLivePrims()) out.push_back(static_cast<Prim*>(prim));
     return out;
+}
+
+// Where a field lies in its record (the kind records derive from the common head).
+template <class Record, class Field>
+size_t offsetIn(const Record& record, const Field& field) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(&field) -
+                               reinterpret_cast<const char*>(&record));
 }
 
 inline ::testing::AssertionResult vecNear(const Vx::Vec3& a, const Vx::Vec3& b, float tolerance = 1e-3f) {

@@ -15,6 +15,7 @@ namespace {
 using Vx::cEftElectPrim;
 using Vx::EFT_ELECT_T;
 using Vx::tEftElect;
+using yoha::test::offsetIn;
 using yoha::test::TrailKindEffect;
 using yoha::test::vecNear;
 
@@ -22,22 +23,23 @@ using ElectEffect = TrailKindEffect<EFT_ELECT_T, tEftElect>;
 using ElectBolts = yoha::test::TrailKindFixture;
 
 TEST(ElectRecord, FieldsLieWhereTheFileFormatPutsThem) {
+    const EFT_ELECT_T r{};
     const struct {
         size_t offset;
         size_t expected;
         const char* key;
     } fields[] = {
-        {offsetof(EFT_ELECT_T, mFadeInRange), 248, "mFadeInRange"},
-        {offsetof(EFT_ELECT_T, mLifeRange), 252, "mLifeRange"},
-        {offsetof(EFT_ELECT_T, mFadeOutRange), 256, "mFadeOutRange"},
-        {offsetof(EFT_ELECT_T, mRadius), 260, "mRadius"},
-        {offsetof(EFT_ELECT_T, mDeg), 264, "mDeg"},
-        {offsetof(EFT_ELECT_T, mDistGoal), 268, "mDistGoal"},
-        {offsetof(EFT_ELECT_T, mRoll), 276, "mRoll"},
-        {offsetof(EFT_ELECT_T, mWidthR), 280, "mWidthR"},
-        {offsetof(EFT_ELECT_T, mWidthT), 288, "mWidthT"},
-        {offsetof(EFT_ELECT_T, mRgbaR), 296, "mRgbaR"},
-        {offsetof(EFT_ELECT_T, mRgbaT), 304, "mRgbaT"},
+        {offsetIn(r, r.mFadeInRange), 248, "mFadeInRange"},
+        {offsetIn(r, r.mLifeRange), 252, "mLifeRange"},
+        {offsetIn(r, r.mFadeOutRange), 256, "mFadeOutRange"},
+        {offsetIn(r, r.mRadius), 260, "mRadius"},
+        {offsetIn(r, r.mDeg), 264, "mDeg"},
+        {offsetIn(r, r.mDistGoal), 268, "mDistGoal"},
+        {offsetIn(r, r.mRoll), 276, "mRoll"},
+        {offsetIn(r, r.mWidthR), 280, "mWidthR"},
+        {offsetIn(r, r.mWidthT), 288, "mWidthT"},
+        {offsetIn(r, r.mRgbaR), 296, "mRgbaR"},
+        {offsetIn(r, r.mRgbaT), 304, "mRgbaT"},
     };
     for (const auto& f : fields) EXPECT_EQ(f.offset, f.expected) << f.key;
     EXPECT_EQ(Vx::eftParamSize(Vx::EFT_KIND_ELECT), sizeof(EFT_ELECT_T));
@@ -141,7 +143,9 @@ TEST_F(ElectBolts, ABoltGrowsFromItsStartAndOnlyItsRootEndIsClear) {
     for (const auto& branch : bolt.mBranches) {
         std::vector<Vx::nEftTrail::VTX_PCT_T> b(32);
         ASSERT_TRUE(branch->writeRibbon(b.data(), {}, 0));
-        if (branch->mBranchPos < 0.9f) EXPECT_GT(b[0].mColor[3], 0);
+        if (branch->mBranchPos < 0.9f) {
+            EXPECT_GT(b[0].mColor[3], 0);
+        }
     }
 }
 
@@ -235,7 +239,9 @@ TEST_F(ElectBolts, ColoursRunOverTheLifeAndEqualEndsStayPut) {
         frames(10);
         EXPECT_EQ(bolt->mRootColor != first, c.changes) << std::hex << c.root[1];
         EXPECT_EQ(bolt->mTipColor.value, c.tip[0]);
-        if (!c.changes) EXPECT_EQ(first.value, c.root[0]);
+        if (!c.changes) {
+            EXPECT_EQ(first.value, c.root[0]);
+        }
         effect.group->kill();
         frames(2);
     }

@@ -16,6 +16,7 @@ using Vx::tEftSpark;
 using Vx::nEftTrail::VIEW_T;
 using Vx::nEftTrail::VTX_PC_T;
 using Vx::nEftTrail::VTX_PCT_T;
+using yoha::test::offsetIn;
 using yoha::test::TrailKindEffect;
 using yoha::test::vecNear;
 
@@ -32,18 +33,19 @@ void setSpark(EFT_SPARK_T& p, uint8_t points = 8) {
 }
 
 TEST(SparkRecord, FieldsDefaultsAndKeys) {
+    const EFT_SPARK_T r{};
     const struct {
         size_t offset;
         size_t expected;
     } fields[] = {
-        {offsetof(EFT_SPARK_T, mFlag), 248},      {offsetof(EFT_SPARK_T, mFadeInRange), 252},
-        {offsetof(EFT_SPARK_T, mLifeRange), 256}, {offsetof(EFT_SPARK_T, mFadeOutRange), 260},
-        {offsetof(EFT_SPARK_T, mLocus), 264},     {offsetof(EFT_SPARK_T, mRadius), 268},
-        {offsetof(EFT_SPARK_T, mDeg), 272},       {offsetof(EFT_SPARK_T, mSpd), 276},
-        {offsetof(EFT_SPARK_T, mAccel), 284},     {offsetof(EFT_SPARK_T, mYSpd), 288},
-        {offsetof(EFT_SPARK_T, mGravType), 292},  {offsetof(EFT_SPARK_T, mGrav), 296},
-        {offsetof(EFT_SPARK_T, mWidthR), 300},    {offsetof(EFT_SPARK_T, mWidthT), 308},
-        {offsetof(EFT_SPARK_T, mRgbaR), 316},     {offsetof(EFT_SPARK_T, mRgbaT), 324},
+        {offsetIn(r, r.mFlag), 248},      {offsetIn(r, r.mFadeInRange), 252},
+        {offsetIn(r, r.mLifeRange), 256}, {offsetIn(r, r.mFadeOutRange), 260},
+        {offsetIn(r, r.mLocus), 264},     {offsetIn(r, r.mRadius), 268},
+        {offsetIn(r, r.mDeg), 272},       {offsetIn(r, r.mSpd), 276},
+        {offsetIn(r, r.mAccel), 284},     {offsetIn(r, r.mYSpd), 288},
+        {offsetIn(r, r.mGravType), 292},  {offsetIn(r, r.mGrav), 296},
+        {offsetIn(r, r.mWidthR), 300},    {offsetIn(r, r.mWidthT), 308},
+        {offsetIn(r, r.mRgbaR), 316},     {offsetIn(r, r.mRgbaT), 324},
     };
     for (const auto& f : fields) EXPECT_EQ(f.offset, f.expected);
     EXPECT_EQ(Vx::eftParamSize(Vx::EFT_KIND_SPARK), sizeof(EFT_SPARK_T));

@@ -17,6 +17,7 @@ using Vx::nEftTrail::VIEW_T;
 using Vx::nEftTrail::VTX_DIST_T;
 using Vx::nEftTrail::VTX_PC_T;
 using Vx::nEftTrail::VTX_PCT_T;
+using yoha::test::offsetIn;
 using yoha::test::TrailKindEffect;
 using yoha::test::vecNear;
 
@@ -40,18 +41,17 @@ Vx::Vec3 posOf(const float (&p)[3]) {
 }
 
 TEST(SpiralRecord, FieldsDefaultsAndKeys) {
+    const EFT_SPIRAL_T r{};
     const struct {
         size_t offset;
         size_t expected;
     } fields[] = {
-        {offsetof(EFT_SPIRAL_T, mFlag), 248},    {offsetof(EFT_SPIRAL_T, mRotBase), 252},
-        {offsetof(EFT_SPIRAL_T, mRotRand), 258}, {offsetof(EFT_SPIRAL_T, mLocus), 261},
-        {offsetof(EFT_SPIRAL_T, mSegment), 263}, {offsetof(EFT_SPIRAL_T, mWidthType), 264},
-        {offsetof(EFT_SPIRAL_T, mMove), 268},    {offsetof(EFT_SPIRAL_T, mRadius), 276},
-        {offsetof(EFT_SPIRAL_T, mCentri), 288},  {offsetof(EFT_SPIRAL_T, mRollStart), 292},
-        {offsetof(EFT_SPIRAL_T, mRollAdd), 294}, {offsetof(EFT_SPIRAL_T, mRollSpeed), 296},
-        {offsetof(EFT_SPIRAL_T, mWidthS), 304},  {offsetof(EFT_SPIRAL_T, mWidthE), 316},
-        {offsetof(EFT_SPIRAL_T, mRgbaC), 328},   {offsetof(EFT_SPIRAL_T, mRgba), 336},
+        {offsetIn(r, r.mFlag), 248},      {offsetIn(r, r.mRotBase), 252}, {offsetIn(r, r.mRotRand), 258},
+        {offsetIn(r, r.mLocus), 261},     {offsetIn(r, r.mSegment), 263}, {offsetIn(r, r.mWidthType), 264},
+        {offsetIn(r, r.mMove), 268},      {offsetIn(r, r.mRadius), 276},  {offsetIn(r, r.mCentri), 288},
+        {offsetIn(r, r.mRollStart), 292}, {offsetIn(r, r.mRollAdd), 294}, {offsetIn(r, r.mRollSpeed), 296},
+        {offsetIn(r, r.mWidthS), 304},    {offsetIn(r, r.mWidthE), 316},  {offsetIn(r, r.mRgbaC), 328},
+        {offsetIn(r, r.mRgba), 336},
     };
     for (const auto& f : fields) EXPECT_EQ(f.offset, f.expected);
     EXPECT_EQ(Vx::eftParamSize(Vx::EFT_KIND_SPIRAL), sizeof(EFT_SPIRAL_T));
