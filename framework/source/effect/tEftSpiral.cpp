@@ -303,6 +303,15 @@ uint32_t tEftSpiral::writeRibbonVertices(void* out, EVertexKind kind, const VIEW
             const Vec3 side = prim->sideAt(j, half, view.mDirection);
             const Color centre = pointColor(p.mRgbaC, x, hue, prim->mPhaseRate, clearHead && j == 0);
             const Color edge = pointColor(p.mRgba, x, hue, prim->mPhaseRate, clearHead && j == 0);
+            if (kind == VERTEX_PLAIN) {
+                // Position and colour only: no coordinates to work out.
+                auto* vertex = reinterpret_cast<VTX_PC_T*>(bytes) + written;
+                writePosColor(vertex[0].mPos, vertex[0].mColor, world, centre);
+                writePosColor(vertex[1].mPos, vertex[1].mColor, world + side, edge);
+                writePosColor(vertex[2].mPos, vertex[2].mColor, world - side, edge);
+                written += 3;
+                continue;
+            }
             if (j > 0) {
                 const float distance = Vec3::distance(world, previous) * 0.01f;
                 for (int b = 0; b < 3; ++b) {
