@@ -223,6 +223,9 @@ void tEftElect::drawBody() {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     collectBolts(mDrawBolts);
     if (mDrawBolts.empty()) return;
+    // Bolts draw no mask or flow layer: their vertices carry one coordinate.
+    mpTexMask = nullptr;
+    mpTexFlow = nullptr;
     setBillboardParams(false);
     const VIEW_T view = VIEW_T::current();
     const int32_t hue = hueOf(getGroup());

@@ -244,8 +244,11 @@ void tEftSpark::drawBody() {
     Zarnik::CTransientRing* vertexRing = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX);
     Zarnik::CTransientRing* indexRing = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_INDEX);
     if (!vertexRing || !indexRing) return;
-    setBillboardParams(false);
     const EVertexKind kind = vertexKind();
+    // Sparks draw no mask or flow layer: the vertices carry one coordinate at most.
+    mpTexMask = nullptr;
+    mpTexFlow = nullptr;
+    setBillboardParams(kind <= VERTEX_PLAIN);
     const uint32_t budget = getVertexBudget();
     void* vertices = Zarnik::allocVertices(kind <= VERTEX_PLAIN ? kFormatPlain : kFormatTex, budget);
     writeVertices(vertices, kind, VIEW_T::current());
