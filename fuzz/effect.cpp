@@ -69,7 +69,8 @@ void writeTrailKinds(Vx::sEffect& effect) {
                 std::vector<uint32_t> indices(spark->getIndexBudget());
                 const Vx::tEftSpark::EVertexKind kind = spark->vertexKind();
                 if (spark->writeVertices(vertices.data(), kind, view) > vertices.size() ||
-                    spark->writeIndices(indices.data(), kind == Vx::tEftSpark::VERTEX_LINE, true) > indices.size()) {
+                    spark->writeIndices(indices.data(), kind == Vx::tEftSpark::VERTEX_LINE, true) >
+                        indices.size()) {
                     std::abort();
                 }
             }

@@ -158,7 +158,8 @@ std::vector<uint16_t> sEffect::makeElectIndices() {
     for (uint32_t bolt = 0; bolt < kElectBolts; ++bolt) {
         for (uint32_t quad = 0; quad < 15; ++quad) {
             const uint32_t c = 32 * bolt + 2 * quad;
-            for (const uint32_t i : {c, c + 2, c + 1, c + 1, c + 2, c + 3}) indices.push_back(static_cast<uint16_t>(i));
+            for (const uint32_t i : {c, c + 2, c + 1, c + 1, c + 2, c + 3})
+                indices.push_back(static_cast<uint16_t>(i));
         }
     }
     return indices;
@@ -166,8 +167,9 @@ std::vector<uint16_t> sEffect::makeElectIndices() {
 
 void sEffect::createElectIndexBuffer() {
     const std::vector<uint16_t> indices = makeElectIndices();
-    mElectIndexBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, indices.data(),
-                                                      static_cast<uint32_t>(indices.size() * sizeof(uint16_t)));
+    mElectIndexBuffer =
+        Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, indices.data(),
+                                      static_cast<uint32_t>(indices.size() * sizeof(uint16_t)));
 }
 
 std::vector<uint16_t> sEffect::makePairEntries() {
