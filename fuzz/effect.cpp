@@ -14,6 +14,9 @@
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "effect/sEffect.h"
+#include "effect/tEftElect.h"
+#include "effect/tEftSpark.h"
+#include "effect/tEftSpiral.h"
 #include "effect/tEftZanplu.h"
 #include "math/cAttachment.h"
 #include "support/FuzzSupport.h"
@@ -33,6 +36,46 @@ const uint8_t* fileData(const char* path) {
 
 uint64_t fileSize(const char* path) {
     return std::strcmp(path, kPath) == 0 ? gSize : 0;
+}
+
+// Bolts, spirals and sparks write every kind of their vertices and indices into buffers of their
+// own budgets; a count past a budget is a fault.
+void writeTrailKinds(Vx::sEffect& effect) {
+    const Vx::nEftTrail::VIEW_T view;
+    for (Vx::cEftGroup* group : effect.getGroups()) {
+        for (Vx::tEftBase* element : group->getElements()) {
+            if (element->getKind() == Vx::EFT_KIND_ELECT) {
+                std::vector<const Vx::cEftElectPrim*> bolts;
+                static_cast<Vx::tEftElect*>(element)->collectBolts(bolts);
+                Vx::nEftTrail::VTX_PCT_T ribbon[Vx::cEftElectPrim::kVertices];
+                for (const Vx::cEftElectPrim* bolt : bolts) bolt->writeRibbon(ribbon, view, 3);
+            } else if (element->getKind() == Vx::EFT_KIND_SPIRAL) {
+                const auto* spiral = static_cast<Vx::tEftSpiral*>(element);
+                std::vector<Vx::nEftTrail::VTX_DIST_T> vertices(spiral->getRibbonVertexBudget());
+                std::vector<uint32_t> indices(spiral->getRibbonIndexBudget());
+                if (spiral->writeLineVertices(reinterpret_cast<Vx::nEftTrail::VTX_PC_T*>(vertices.data())) >
+                        spiral->getLineVertexBudget() ||
+                    spiral->writeIndices(indices.data(), true, true) > spiral->getLineIndexBudget()) {
+                    std::abort();
+                }
+                for (uint8_t kind = 0; kind <= Vx::tEftSpiral::VERTEX_DIST; ++kind) {
+                    const auto k = static_cast<Vx::tEftSpiral::EVertexKind>(kind);
+                    if (spiral->writeRibbonVertices(vertices.data(), k, view) > vertices.size()) std::abort();
+                }
+                if (spiral->writeIndices(indices.data(), false, true) > indices.size()) std::abort();
+            } else if (element->getKind() == Vx::EFT_KIND_SPARK) {
+                const auto* spark = static_cast<Vx::tEftSpark*>(element);
+                std::vector<Vx::nEftTrail::VTX_PCT_T> vertices(spark->getVertexBudget());
+                std::vector<uint32_t> indices(spark->getIndexBudget());
+                const Vx::tEftSpark::EVertexKind kind = spark->vertexKind();
+                if (spark->writeVertices(vertices.data(), kind, view) > vertices.size() ||
+                    spark->writeIndices(indices.data(), kind == Vx::tEftSpark::VERTEX_LINE, true) >
+                        indices.size()) {
+                    std::abort();
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -73,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 3; ++i) {
             effect->updateGroups();
             tasks->updateFrame();
+            writeTrailKinds(*effect);
         }
         // The records must outlive the elements playing them: end every group before the chain goes.
         effect->killAll();

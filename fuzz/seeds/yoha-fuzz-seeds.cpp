@@ -1504,6 +1504,15 @@ void effectSeeds() {
          R"("mBlinkRate":"50","mDepthFadeDistance":"50","mDepthFadeContrast":"20","mTexBase":[{"mHash":"0x2",)"
          R"("mFBScale":"0.5,0.5"}]},{"mEftKind":"SHINE","mSegment":"1","mAxis":"-1","mBlink":"3"},)"
          R"({"mEftKind":"SHINE","mFadeIn":"0","mLife":"0","mFadeOut":"0","mWidth":"10,90"}],"Textures":[]})"},
+        {"bolts_spirals_sparks",
+         R"({"Group":[{"mHueOfs":"9","mScale":"2"}],"Effects":[{"mEftKind":"ELECT","mPrimNum":"20","mGenNum":"20",)"
+         R"("mRadius":"5","mLifeRange":"3,9","mRgbaT":"0xFF00FF00","mTexBase":[{"mHash":"0x51"}]},)"
+         R"({"mEftKind":"SPIRAL","mFlag":"0x17F","mLocus":"24,8","mSegment":"3","mWidthType":"4","mMove":"2",)"
+         R"("mCentri":"0.5","mRollAdd":"30","mTexBase":[{"mHash":"0x52"}],"mTexMask":[{"mHash":"0x53"}]},)"
+         R"({"mEftKind":"SPIRAL","mFlag":"0x1","mLocus":"0,255","mSegment":"0","mWidthS":"0","mWidthE":"0"},)"
+         R"({"mEftKind":"SPARK","mFlag":"0xE","mLocus":"12,3","mGravType":"5","mWidthR":"0","mWidthT":"0",)"
+         R"("mTexBase":[{"mHash":"0x54"}]},{"mEftKind":"SPARK","mGravType":"1","mWidthR":"2,4","mYSpd":"3",)"
+         R"("mRadius":"10","mAccel":"0.5","mPrimNum":"-4"}],"Textures":[]})"},
     };
     std::set<std::string> words = {"eft", "eft$", "\"Group\"", "\"Effects\"", "\"Textures\"", "\"Texture\""};
     for (const char* name : Vx::EFT_KIND_NAMES) words.insert(std::string("\"") + name + "\"");

@@ -8,6 +8,7 @@
 
 #include "effect/EFT_PARAM_T.h"
 #include "effect/cEftResChain.h"
+#include "effect/cEftWriterTrails.h"
 #include "effect/cVxEftPGeometry.h"
 
 namespace yoha::tools {
@@ -285,6 +286,7 @@ picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
     if (e.mEftKind == Vx::EFT_KIND_SHINE) shineKeys(o, static_cast<const Vx::EFT_SHINE_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_RING) ringKeys(o, static_cast<const Vx::EFT_RING_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_ZANPLU) zanpluKeys(o, static_cast<const Vx::EFT_ZANPLU_T&>(e));
+    addTrailKindKeys(o, e);
     return o;
 }
 

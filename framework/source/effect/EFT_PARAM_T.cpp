@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "effect/EFT_ELECT_T.h"
+#include "effect/EFT_SPARK_T.h"
+#include "effect/EFT_SPIRAL_T.h"
 #include "effect/sEffect.h"
 
 namespace Vx {
@@ -206,14 +209,17 @@ EftParamPtr createEftParam(uint8_t kind) {
         break;
     case EFT_KIND_SPIRAL:
         setEmitter(static_cast<EFT_EMITTER_T&>(head), 7, 60, 1, 10, 10);
+        setSpiralDefaults(static_cast<EFT_SPIRAL_T&>(head));
         break;
     case EFT_KIND_ELECT:
         setTiming(head, 0, 0, 0);
         setEmitter(static_cast<EFT_EMITTER_T&>(head), 2, 60, 1, 2, 2);
+        setElectDefaults(static_cast<EFT_ELECT_T&>(head));
         break;
     case EFT_KIND_SPARK:
         setTiming(head, 0, 0, 0);
         setEmitter(static_cast<EFT_EMITTER_T&>(head), 16, 0, 16, 2, 4);
+        setSparkDefaults(static_cast<EFT_SPARK_T&>(head));
         break;
     case EFT_KIND_RIPPLE:
         head.mTexBase.mHash = 2;

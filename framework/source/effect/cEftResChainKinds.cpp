@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "effect/EFT_ELECT_T.h"
+#include "effect/EFT_SPARK_T.h"
+#include "effect/EFT_SPIRAL_T.h"
 #include "effect/cVxEftPGeometry.h"
 #include "system/JsonGetters.h"
 
@@ -236,6 +239,15 @@ void cEftResChain::readKindKeys(EFT_ELEMENT_T& record, const picojson::object& o
         break;
     case EFT_KIND_ZANPLU:
         readZanpluKeys(static_cast<EFT_ZANPLU_T&>(record), object);
+        break;
+    case EFT_KIND_SPIRAL:
+        readSpiralKeys(static_cast<EFT_SPIRAL_T&>(record), object);
+        break;
+    case EFT_KIND_ELECT:
+        readElectKeys(static_cast<EFT_ELECT_T&>(record), object);
+        break;
+    case EFT_KIND_SPARK:
+        readSparkKeys(static_cast<EFT_SPARK_T&>(record), object);
         break;
     default:
         break;

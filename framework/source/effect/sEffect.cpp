@@ -13,9 +13,12 @@
 #include "effect/cEftGroup.h"
 #include "effect/cEftResChain.h"
 #include "effect/tEftBase.h"
+#include "effect/tEftElect.h"
 #include "effect/tEftParticle.h"
 #include "effect/tEftRing.h"
 #include "effect/tEftShine.h"
+#include "effect/tEftSpark.h"
+#include "effect/tEftSpiral.h"
 #include "effect/tEftZanplu.h"
 #include "file/AtomicWrite.h"
 #include "math/cAttachment.h"
@@ -82,6 +85,7 @@ sEffect::~sEffect() {
     for (auto& buffer : mIndexBuffers) buffer.reset();
     mPairBuffer.reset();
     mRingIndexBuffer.reset();
+    mElectIndexBuffer.reset();
     isElementVisible = nullptr;
     addParticleForce = nullptr;
     mpFormatA.reset();
@@ -108,6 +112,7 @@ void sEffect::createGpuObjects() {
     const std::vector<uint16_t> ring = makeRingIndices();
     mRingIndexBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, ring.data(),
                                                      static_cast<uint32_t>(ring.size() * sizeof(uint16_t)));
+    createElectIndexBuffer();
     for (int32_t entry = 2; entry <= 11; ++entry) mShaders[entry] = ringShaders::create(entry);
     const std::vector<uint16_t> pairs = makePairEntries();
     mPairBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, pairs.data(),
@@ -145,6 +150,26 @@ std::vector<uint16_t> sEffect::makeRingIndices() {
         }
     }
     return indices;
+}
+
+std::vector<uint16_t> sEffect::makeElectIndices() {
+    std::vector<uint16_t> indices;
+    indices.reserve(kElectIndexCount);
+    for (uint32_t bolt = 0; bolt < kElectBolts; ++bolt) {
+        for (uint32_t quad = 0; quad < 15; ++quad) {
+            const uint32_t c = 32 * bolt + 2 * quad;
+            for (const uint32_t i : {c, c + 2, c + 1, c + 1, c + 2, c + 3})
+                indices.push_back(static_cast<uint16_t>(i));
+        }
+    }
+    return indices;
+}
+
+void sEffect::createElectIndexBuffer() {
+    const std::vector<uint16_t> indices = makeElectIndices();
+    mElectIndexBuffer =
+        Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, indices.data(),
+                                      static_cast<uint32_t>(indices.size() * sizeof(uint16_t)));
 }
 
 std::vector<uint16_t> sEffect::makePairEntries() {
@@ -190,10 +215,13 @@ tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* grou
             return new tEftRing(static_cast<const EFT_RING_T*>(param), group);
         case EFT_KIND_ZANPLU:
             return new tEftZanplu(static_cast<const EFT_ZANPLU_T*>(param), group);
-        case EFT_KIND_ORB:
         case EFT_KIND_SPIRAL:
+            return new tEftSpiral(static_cast<const EFT_SPIRAL_T*>(param), group);
         case EFT_KIND_ELECT:
+            return new tEftElect(static_cast<const EFT_ELECT_T*>(param), group);
         case EFT_KIND_SPARK:
+            return new tEftSpark(static_cast<const EFT_SPARK_T*>(param), group);
+        case EFT_KIND_ORB:
         case EFT_KIND_TORNADO:
         case EFT_KIND_RIPPLE:
         case EFT_KIND_BLUR:

@@ -115,6 +115,14 @@ public:
     static std::vector<uint16_t> makePairEntries();
     // Per segment s, with a = 3s: (a+1, a+4, a+3), (a+1, a+3, a), (a, a+3, a+5), (a, a+5, a+2).
     static std::vector<uint16_t> makeRingIndices();
+    // The electric kind's shared index buffer: 64 bolts of 32 vertices, 15 quads each; quad q of
+    // bolt k, c = 32k + 2q: (c, c+2, c+1), (c+1, c+2, c+3).
+    static constexpr uint32_t kElectBolts = 64;
+    static constexpr uint32_t kElectIndexCount = 5760;
+    static std::vector<uint16_t> makeElectIndices();
+    // Makes it (replacing any earlier one); the constructor calls it with the other buffers.
+    void createElectIndexBuffer();
+    const std::shared_ptr<Zarnik::CImmutableBuffer>& getElectIndexBuffer() const { return mElectIndexBuffer; }
 
     uint8_t mFlags = 0;
     uint8_t mTaskList = 0;
@@ -156,6 +164,7 @@ private:
     std::array<std::shared_ptr<Zarnik::CImmutableBuffer>, kIndexBufferKinds> mIndexBuffers;
     std::shared_ptr<Zarnik::CImmutableBuffer> mPairBuffer;
     std::shared_ptr<Zarnik::CImmutableBuffer> mRingIndexBuffer;
+    std::shared_ptr<Zarnik::CImmutableBuffer> mElectIndexBuffer;
     std::atomic<int32_t> mIdCounter{0};
     std::vector<cEftGroup*> mGroups;
     // updateGroups' copy of mGroups for the onFrame calls.

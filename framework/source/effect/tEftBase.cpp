@@ -248,6 +248,25 @@ Vec2 tEftBase::projectToScreen(const Vec3& point) {
                            static_cast<float>(cameras->getRenderHeight()));
 }
 
+Vec4 tEftBase::projectPairToScreen(const Vec3& a, const Vec3& b, const Matrix& view, const Matrix& projection,
+                                   float width, float height) {
+    if (width <= 0.0f || height <= 0.0f) return {};
+    const Vec3 pa = Vx::projectToScreen(a, width, height, projection, view);
+    const Vec3 pb = Vx::projectToScreen(b, width, height, projection, view);
+    return {pa.x, pa.y, pb.x, pb.y};
+}
+
+Vec4 tEftBase::projectPairToScreen(const Vec3& a, const Vec3& b) {
+    const sCamera* cameras = sCamera::get();
+    if (!cameras) return {};
+    const tCamera* camera = cameras->getActiveCamera();
+    if (!camera) camera = cameras->findCamera(0);
+    if (!camera) return {};
+    return projectPairToScreen(a, b, camera->getViewMatrix(), camera->getProjectionMatrix(),
+                               static_cast<float>(cameras->getRenderWidth()),
+                               static_cast<float>(cameras->getRenderHeight()));
+}
+
 const tCamera* tEftBase::getDrawingCamera(const cEftGroup* group) {
     const sCamera* cameras = sCamera::get();
     if (!cameras) return nullptr;

@@ -118,6 +118,11 @@ public:
     // The same through given matrices onto a screen of the given size.
     static Vec2 projectToScreen(const Vec3& point, const Matrix& view, const Matrix& projection, float width,
                                 float height);
+    // Two world points in pixels of the current camera's screen, (ax, ay, bx, by); zero without
+    // a camera. And the same through given matrices onto a screen of the given size.
+    static Vec4 projectPairToScreen(const Vec3& a, const Vec3& b);
+    static Vec4 projectPairToScreen(const Vec3& a, const Vec3& b, const Matrix& view, const Matrix& projection,
+                                    float width, float height);
 
     // The camera that draws a group: the first camera of its mCameraF, or the current camera
     // when that is 0 or the manager draws for the current camera only. Null when none.
