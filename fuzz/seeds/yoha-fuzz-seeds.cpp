@@ -1370,10 +1370,9 @@ void commandLineSeeds() {
     const std::string park = cl::waitInput(-1, 0, 0, 0, 1);
     // An input table entry: kind, flags, direction, buttons, required and forbidden action
     // bits, action.
-    const auto inputEntry = [](uint16_t kind, uint16_t flags, uint32_t direction, uint32_t buttons,
-                               uint32_t required, uint32_t forbidden, uint16_t action) {
-        return cl::words(
-            {kind | (static_cast<uint32_t>(flags) << 16), direction, buttons, required, forbidden, action});
+    const auto inputEntry = [](uint16_t kind, uint16_t flags, uint32_t direction, uint32_t buttons, uint32_t required,
+                               uint32_t forbidden, uint16_t action) {
+        return cl::words({kind | (static_cast<uint32_t>(flags) << 16), direction, buttons, required, forbidden, action});
     };
     const std::string inputEnd = cl::words({0xFFFFu});
     const struct {
@@ -1382,11 +1381,10 @@ void commandLineSeeds() {
         std::vector<uint32_t> mPads;
     } scripts[] = {
         {"sequence",
-         "combo:\n" + cl::entry("first") + cl::entry("second") + cl::tableEnd() + "spatk:\n" +
-             cl::entry("special", 32) + cl::tableEnd() + "first:\n" + cl::waitInput(-1, 1, 1, kW, kW) +
-             cl::comboRequest(20) + cl::op(24) + "second:\n" + cl::waitAction({20}) +
-             cl::waitInput(-1, 1, 1, kW, kW) + cl::comboRequest(21) + cl::op(24) + "special:\n" +
-             cl::waitInput(-1, 0, 0, 0xF, 0x8) + cl::direction(10) +
+         "combo:\n" + cl::entry("first") + cl::entry("second") + cl::tableEnd() + "spatk:\n" + cl::entry("special", 32) +
+             cl::tableEnd() + "first:\n" + cl::waitInput(-1, 1, 1, kW, kW) + cl::comboRequest(20) + cl::op(24) +
+             "second:\n" + cl::waitAction({20}) + cl::waitInput(-1, 1, 1, kW, kW) + cl::comboRequest(21) + cl::op(24) +
+             "special:\n" + cl::waitInput(-1, 0, 0, 0xF, 0x8) + cl::direction(10) +
              cl::waitInput(8, 1, 1, 1u << 7, 1u << 7) + cl::request(40, 60) + cl::op(24),
          {kW, 0, 0, kW, 0, 0x8, 0x8, 0x1, 1u << 7}},
         {"input_table",
@@ -1398,20 +1396,18 @@ void commandLineSeeds() {
          "input:\n" + inputEntry(1, 0, 0, kW, 0, 0, 100) + inputEntry(6, 0, 0, kW, 0, 0, 106),
          {kW, kW, kW, kW}},
         {"limits",
-         "spatk:\n" + cl::entry("a", 32, 1, 0, 0xFF, 0x10) + cl::entry("b", 16, 0, 3, 2, 0x100) +
-             cl::tableEnd() + "combo:\n" + cl::entry("c", 4) + cl::tableEnd() + "a:\n" + cl::request(9, 30) +
-             cl::op(15, {1, 0x100}) + cl::op(16, {2, 1}) + cl::op(17, {7, 3}) + cl::op(18, {20}) +
-             cl::op(19, {2}) + cl::op(20, {5}) + cl::withText(21, "SomeFlag", true, 1) + cl::op(22, {0, 0}) +
-             park + "b:\n" + cl::op(8, {2}) + cl::op(7, {5}) + cl::request(10, 0) + cl::op(24) + "c:\n" +
-             cl::waitAction({9, 10, 11}) + cl::op(9, {0, 1, 0x100}) + cl::op(10, {1, 4}) + cl::op(11, {3}) +
-             cl::withText(12, "Open", true, 0) + cl::withText(13, "Wolf") + cl::op(14, {0, 0}) +
-             cl::withText(23, "abcd") + cl::comboRequest(12) + cl::clearLimits() +
-             cl::waitInput(5, 10, 0, kW, kW, true) + cl::comboRequest(13) + cl::op(24),
+         "spatk:\n" + cl::entry("a", 32, 1, 0, 0xFF, 0x10) + cl::entry("b", 16, 0, 3, 2, 0x100) + cl::tableEnd() +
+             "combo:\n" + cl::entry("c", 4) + cl::tableEnd() + "a:\n" + cl::request(9, 30) + cl::op(15, {1, 0x100}) +
+             cl::op(16, {2, 1}) + cl::op(17, {7, 3}) + cl::op(18, {20}) + cl::op(19, {2}) + cl::op(20, {5}) +
+             cl::withText(21, "SomeFlag", true, 1) + cl::op(22, {0, 0}) + park + "b:\n" + cl::op(8, {2}) +
+             cl::op(7, {5}) + cl::request(10, 0) + cl::op(24) + "c:\n" + cl::waitAction({9, 10, 11}) +
+             cl::op(9, {0, 1, 0x100}) + cl::op(10, {1, 4}) + cl::op(11, {3}) + cl::withText(12, "Open", true, 0) +
+             cl::withText(13, "Wolf") + cl::op(14, {0, 0}) + cl::withText(23, "abcd") + cl::comboRequest(12) +
+             cl::clearLimits() + cl::waitInput(5, 10, 0, kW, kW, true) + cl::comboRequest(13) + cl::op(24),
          {kW | (3u << 14), 0x10000 | kW, 0x2 | (1u << 12), 0x800 | (5u << 14)}},
         {"broken",
-         "combo:\n.word 0x7FFF0000, 0xFF, 0\n" + cl::entry("a") + cl::entry("b") + cl::tableEnd() +
-             "spatk:\n" + cl::entry("a") + cl::tableEnd() + "a:\n" + cl::words({77, 0, 0}) + "b:\n" +
-             cl::words({3, 100, 5}),
+         "combo:\n.word 0x7FFF0000, 0xFF, 0\n" + cl::entry("a") + cl::entry("b") + cl::tableEnd() + "spatk:\n" +
+             cl::entry("a") + cl::tableEnd() + "a:\n" + cl::words({77, 0, 0}) + "b:\n" + cl::words({3, 100, 5}),
          {kW}},
     };
     std::set<std::string> words;
@@ -1420,10 +1416,8 @@ void commandLineSeeds() {
     for (const auto& script : scripts) {
         const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(cl::script(script.mBody));
         if (!result.ok())
-            throw std::runtime_error(std::string("command line seed ") + script.mName + ": " +
-                                     result.errorText());
-        if (result.mImage.size() < header.size() ||
-            !std::equal(header.begin(), header.end(), result.mImage.begin()))
+            throw std::runtime_error(std::string("command line seed ") + script.mName + ": " + result.errorText());
+        if (result.mImage.size() < header.size() || !std::equal(header.begin(), header.end(), result.mImage.begin()))
             throw std::runtime_error(std::string("command line seed ") + script.mName + ": header differs");
         const auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
         const auto label = [&result](const char* name) {
@@ -1432,8 +1426,7 @@ void commandLineSeeds() {
         std::string bytes = word(label("combo")) + word(label("spatk")) + word(label("input")) +
                             word(static_cast<uint32_t>(script.mPads.size()));
         for (const uint32_t pad : script.mPads) bytes += word(pad);
-        bytes += std::string(result.mImage.begin() + static_cast<std::ptrdiff_t>(header.size()),
-                             result.mImage.end());
+        bytes += std::string(result.mImage.begin() + static_cast<std::ptrdiff_t>(header.size()), result.mImage.end());
         seed("command_lines", std::string(script.mName) + ".bin", bytes);
     }
     dictionary("command_lines", words);
@@ -2336,29 +2329,11 @@ void commonResourceSeeds() {
     seed("commonresources", "wrong-shapes",
          R"({"Ev_A":["1"],"Ev_B":"x"})" + separator + R"({"-":[{},7]})" + separator +
              R"({"Equip":{"a":"1"}})");
-    dictionary("commonresources", {separator,
-                                   "NoArc_",
-                                   "\"-\"",
-                                   "\"Equip\"",
-                                   "\"Luck\"",
-                                   "\"ItemDrop\"",
-                                   "\"Damage\"",
-                                   "\"Critical\"",
-                                   "\"mCriticalAttack\"",
-                                   ".eft",
-                                   "\"mOni_AttackLimit\"",
-                                   "\"mLuck_Max\"",
-                                   "0x",
-                                   "\"Day\"",
-                                   "\"Night\"",
-                                   "\"Season\"",
-                                   "\"Weather\"",
-                                   "\"Translate\"",
-                                   "\"AnmNo\"",
-                                   "\"Flag\"",
-                                   "\"mBg\"",
-                                   "Sleep",
-                                   "Sit"});
+    dictionary("commonresources", {separator, "NoArc_", "\"-\"", "\"Equip\"", "\"Luck\"", "\"ItemDrop\"",
+                                   "\"Damage\"", "\"Critical\"", "\"mCriticalAttack\"", ".eft",
+                                   "\"mOni_AttackLimit\"", "\"mLuck_Max\"", "0x", "\"Day\"", "\"Night\"",
+                                   "\"Season\"", "\"Weather\"", "\"Translate\"", "\"AnmNo\"", "\"Flag\"",
+                                   "\"mBg\"", "Sleep", "Sit"});
 }
 
 void characterDatabaseSeeds() {
@@ -2469,18 +2444,18 @@ void stageDatabaseSeeds() {
                          {{{"Category", "Item"}, {"Name", "Wood"}, {"mPermill", "100"}, {"mTry", "2"}},
                           {{"Category", "Food"}, {"Name", "Meat"}}})};
     define.mResourceEx = {T::stageResourceEx("Thresh", "Naya/A.arc", {"a.zkmdl"})};
-    define.mMore.emplace_back("Tanbo",
-                              T::StageJson::list({T::toObject({{"mYohaMarker_Size", "30,30"},
-                                                               {"mYohaMarker_FadeTime", "20"},
-                                                               {"mYohaMarker_Scale", "1.5,1.5"},
-                                                               {"mYohaMarker_FadeColor0", "0xFFFFFFFF"},
-                                                               {"mYohaMarker_FadeColor1", "0x00FFFFFF"},
-                                                               {"mMaterialStem.mColor", "1,1,1,1"},
-                                                               {"mMaterialLeaf.mRimColor", "0.2,0.3,0.1,1"},
-                                                               {"mMaterialHo.mRoughness", "0.7"},
-                                                               {"mMaterialHo.mFresnel", "0.2"},
-                                                               {"mMaterialStem.mMetallic", "0"}}),
-                                                  T::toObject({{"mYohaMarker_Size", "40,40"}})}));
+    define.mMore.emplace_back(
+        "Tanbo", T::StageJson::list({T::toObject({{"mYohaMarker_Size", "30,30"},
+                                                  {"mYohaMarker_FadeTime", "20"},
+                                                  {"mYohaMarker_Scale", "1.5,1.5"},
+                                                  {"mYohaMarker_FadeColor0", "0xFFFFFFFF"},
+                                                  {"mYohaMarker_FadeColor1", "0x00FFFFFF"},
+                                                  {"mMaterialStem.mColor", "1,1,1,1"},
+                                                  {"mMaterialLeaf.mRimColor", "0.2,0.3,0.1,1"},
+                                                  {"mMaterialHo.mRoughness", "0.7"},
+                                                  {"mMaterialHo.mFresnel", "0.2"},
+                                                  {"mMaterialStem.mMetallic", "0"}}),
+                                     T::toObject({{"mYohaMarker_Size", "40,40"}})}));
     {
         T::StageJson soil = T::toObject({{"mSize", "1000,1000"},
                                          {"mDefaultHeightScale", "0.5"},
@@ -2494,17 +2469,15 @@ void stageDatabaseSeeds() {
                                          {"mPlowEmissiveColor", "0.3,0.2,0.1,1"},
                                          {"mDetailDistanceRange", "0,600"},
                                          {"mDetailTextureRepeat", "12"}});
-        soil.mMembers.emplace_back("MaterialDry",
-                                   T::StageJson::list({T::toObject({{"mMaterialColor", "0.08,0.3,0.7,1"},
-                                                                    {"mSpecularColor", "0,0,1,1"},
-                                                                    {"mRimColor", "0,0,0,1"},
-                                                                    {"mRoughness", "0.8"},
-                                                                    {"mFresnel", "0.1"},
-                                                                    {"mNormalFlat", "0.2"},
-                                                                    {"mDetailIntensity", "1"},
-                                                                    {"mFootprint", "0.3"}})}));
-        soil.mMembers.emplace_back("MaterialWet2",
-                                   T::StageJson::list({T::toObject({{"mFootprint", "0.9"}})}));
+        soil.mMembers.emplace_back("MaterialDry", T::StageJson::list({T::toObject({{"mMaterialColor", "0.08,0.3,0.7,1"},
+                                                                                   {"mSpecularColor", "0,0,1,1"},
+                                                                                   {"mRimColor", "0,0,0,1"},
+                                                                                   {"mRoughness", "0.8"},
+                                                                                   {"mFresnel", "0.1"},
+                                                                                   {"mNormalFlat", "0.2"},
+                                                                                   {"mDetailIntensity", "1"},
+                                                                                   {"mFootprint", "0.3"}})}));
+        soil.mMembers.emplace_back("MaterialWet2", T::StageJson::list({T::toObject({{"mFootprint", "0.9"}})}));
         define.mMore.emplace_back("Soil", T::StageJson::list({soil, T::toObject({{"mHeight", "14"}})}));
         define.mMore.emplace_back(
             "Water", T::StageJson::list({T::toObject({{"mQuality", "2"},
@@ -2518,8 +2491,7 @@ void stageDatabaseSeeds() {
                                                       {"mTextureHash[TEXTUREHASH_ALGA_MASK]", "0x99"},
                                                       {"mSegment", "8"},
                                                       {"mSize", "1000,800"}})}));
-        define.mMore.emplace_back("WaterHigh",
-                                  T::StageJson::list({T::toObject({{"mWaveResolution", "512"}})}));
+        define.mMore.emplace_back("WaterHigh", T::StageJson::list({T::toObject({{"mWaveResolution", "512"}})}));
     }
     const std::string defineFile = T::writeStageDefine(define);
     const std::string getItem = T::writeStageGetItem({{{"Item", "Wood,Stone"}, {"Weapon", "Blade"}}});
@@ -2596,9 +2568,9 @@ void stageObjectSeeds() {
     seed("stage_object", "wrong-shapes",
          R"({"Type":"Box","FlagCheckers":{"EventOnAny":"A"},"Event":"x","mPos":["1"],"Layer":{}})");
     std::set<std::string> words = {
-        "FlagCheckers", "Event",          "Physics", "Hook",         "Material",  "Layer",
-        "BgMaterial",   "mCollisionType", "mId",     "mName",        "mPos",      "mRot",
-        "mScale",       "Attribute",      "Type",    "_e",           "ExFlag",    "ExType",
+        "FlagCheckers", "Event",          "Physics", "Hook",        "Material", "Layer",
+        "BgMaterial",   "mCollisionType", "mId",     "mName",       "mPos",     "mRot",
+        "mScale",       "Attribute",      "Type",    "_e",          "ExFlag",   "ExType",
         "mExParamI[0]", "mExParamI[1]",   "mHash",   "EvCom_Strike", "ModelPath", "mModelId"};
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     for (const char* name : iBgObject::kLayerNames) words.insert(name);
@@ -2656,11 +2628,10 @@ void stageLoadSeeds() {
              separator + R"({"-":{"a":1},"InstanceCount":{"Model/Bg/A.zkmdl":"999999999"}})" + separator +
              R"({"Info":{"Models":"x","Area":{"a":1}},"BgObject":[1,{"Type":[]}]})");
     std::set<std::string> words = {
-        separator,       "EventFlag",    "Components",   "InstanceCount", "Info",      "Models",
-        "Area",          "BgObject",     "Type",         "mLife",         "mLifeMax",  "WholeRangeMin",
-        "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl",         "_e",        "Filter",
-        "ToneMap",       "Bloom",        "DepthOfField", "Shadow",        "mExposure", "ModelPath",
-        "mModelId"};
+        separator,       "EventFlag",    "Components",   "InstanceCount", "Info",     "Models",
+        "Area",          "BgObject",     "Type",         "mLife",         "mLifeMax", "WholeRangeMin",
+        "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl",         "_e",       "Filter",
+        "ToneMap",       "Bloom",        "DepthOfField", "Shadow",        "mExposure", "ModelPath", "mModelId"};
     for (const char* name : cBgDatabase::kTaskClassNames) words.insert(name);
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     dictionary("stage_load", words);
