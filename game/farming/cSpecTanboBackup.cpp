@@ -244,8 +244,6 @@ void cSpecTanbo::capture(cBackupSpecTanbo& block) const {
 }
 
 void cSpecTanbo::apply(const cBackupSpecTanbo& block) {
-    // Job threads read the steps and the hills under the paddy's lock.
-    std::lock_guard lock(mMutex);
     setDeadlines();
     mIneLevel = block.mIneLevel;
     mNeedNutorient = block.mNeedNutorient;
@@ -263,7 +261,11 @@ void cSpecTanbo::apply(const cBackupSpecTanbo& block) {
         if (iSoilwork* step = addSoilwork(record.mSoilwork)) step->readBackup(record);
     }
 
-    mpSoil->apply(block);
+    {
+        // The field renderer reads the hills and their counters under the paddy's lock.
+        std::lock_guard lock(mMutex);
+        mpSoil->apply(block);
+    }
     cSpecTanboIneGrow& crop = mpSoil->getIneGrow();
     for (uint8_t k = 0; k < kStateCount; ++k) {
         crop.States[k].mFlag = block.IneStates[k].mFlag;
@@ -315,6 +317,9 @@ void cSpecTanbo::apply(const cBackupSpecTanbo& block) {
     to.mMomisuri_SeimaiBuai = from.mMomisuri_SeimaiBuai;
     std::copy(std::begin(from.SkipPenalty), std::end(from.SkipPenalty), to.SkipPenalty);
 
-    mpSoil->refreshInakabuCount();
+    {
+        std::lock_guard lock(mMutex);
+        mpSoil->refreshInakabuCount();
+    }
     mSuishaBeginTime = block.mSuishaBeginTime;
 }

@@ -380,89 +380,89 @@ TEST_F(PaddySaveTest, ReadingFillsTheBlockByItsRules) {
     struct CASE_T {
         const char* name;
         std::string member;  // the members inside "SpecTanbo":[{ ... }]
-        std::function<void(PaddySaveTest&, const cBackupSpecTanbo&)> check;
+        std::function<void(const cBackupSpecTanbo&)> check;
         // The block the text is read into, when not a fresh one.
         std::function<void(cBackupSpecTanbo&)> start = nullptr;
     };
     const std::string today = std::to_string(GAMEDATE_T{2, 1, 0, 10.0f}.getDayIndex());
     const std::vector<CASE_T> cases = {
         {"no result", "\"mHarvestCount\":\"3\"",
-         [](PaddySaveTest& t, const cBackupSpecTanbo& b) {
+         [this](const cBackupSpecTanbo& b) {
              EXPECT_EQ(b.Result.mDakkoku_Tool, 255);
              EXPECT_EQ(b.Result.mSenbetsu_Tool, 0);
              EXPECT_EQ(b.Result.SkipPenalty[1], 0.0f);
-             EXPECT_EQ(t.tanbo().getResult()->mDakkoku_Tool, 255);
-             EXPECT_EQ(t.tanbo().getResult()->mIkubyo_Tool, 0);
-             EXPECT_EQ(t.tanbo().getResult()->SkipPenalty[1], 0.0f);
-             EXPECT_EQ(t.tanbo().mHarvestCount, 3);
+             EXPECT_EQ(tanbo().getResult()->mDakkoku_Tool, 255);
+             EXPECT_EQ(tanbo().getResult()->mIkubyo_Tool, 0);
+             EXPECT_EQ(tanbo().getResult()->SkipPenalty[1], 0.0f);
+             EXPECT_EQ(tanbo().mHarvestCount, 3);
          }},
         {"lists missing", "\"mHarvestCount\":\"3\"",
-         [](PaddySaveTest& t, const cBackupSpecTanbo&) {
-             EXPECT_TRUE(t.soil().Stones.empty());
-             EXPECT_TRUE(t.soil().Inakabus.empty());
-             EXPECT_TRUE(static_cast<cSpecTanboLiveWeed*>(t.soil().getLive(8))->Plants.empty());
-             EXPECT_EQ(t.manure().SuppleItems[0].mCode, 0u);
-             EXPECT_EQ(t.tanbo().getSoilworkCount(), 0u);
+         [this](const cBackupSpecTanbo&) {
+             EXPECT_TRUE(soil().Stones.empty());
+             EXPECT_TRUE(soil().Inakabus.empty());
+             EXPECT_TRUE(static_cast<cSpecTanboLiveWeed*>(soil().getLive(8))->Plants.empty());
+             EXPECT_EQ(manure().SuppleItems[0].mCode, 0u);
+             EXPECT_EQ(tanbo().getSoilworkCount(), 0u);
          }},
         {"step of type 11",
          "\"Soilworks\":[{\"mSoilwork\":\"11\"},{\"mSoilwork\":\"8\",\"mBeginTime\":\"5\"}]",
-         [](PaddySaveTest& t, const cBackupSpecTanbo& b) {
+         [this](const cBackupSpecTanbo& b) {
              EXPECT_EQ(b.Soilworks.size(), 2u);
-             ASSERT_EQ(t.tanbo().getSoilworkCount(), 1u);
-             ASSERT_NE(t.tanbo().getSoilwork(8), nullptr);
-             EXPECT_FLOAT_EQ(t.tanbo().getSoilwork(8)->mBeginTime, 5.0f);
+             ASSERT_EQ(tanbo().getSoilworkCount(), 1u);
+             ASSERT_NE(tanbo().getSoilwork(8), nullptr);
+             EXPECT_FLOAT_EQ(tanbo().getSoilwork(8)->mBeginTime, 5.0f);
          }},
         {"store days",
          "\"Manure\":[{\"SuppleItems\":[\"M:Mnr_Thirty:2\",\"M:Gone:4\",\"F:Grain_Hakumai:3\"],"
          "\"SuppleItemsStoreDay\":[\"0:7 8\",\"2:9\",\"5:1 2\",\"no colon\"]}]",
-         [today](PaddySaveTest& t, const cBackupSpecTanbo& b) {
+         [this, today](const cBackupSpecTanbo& b) {
              ASSERT_EQ(b.Manure.SuppleItems.size(), 2u) << "the removed item is dropped";
              EXPECT_EQ(b.Manure.SuppleItems[0].StoreDays, (std::vector<int32_t>{7, 8}));
              EXPECT_TRUE(b.Manure.SuppleItems[1].StoreDays.empty()) << "index 2 names no supplement read";
-             EXPECT_EQ(t.manure().SuppleItems[1].mCode, Vx::hashString("Grain_Hakumai"));
-             EXPECT_EQ(t.manure().SuppleItems[1].StoreDays,
+             EXPECT_EQ(manure().SuppleItems[1].mCode, Vx::hashString("Grain_Hakumai"));
+             EXPECT_EQ(manure().SuppleItems[1].StoreDays,
                        (std::vector<int32_t>(3, static_cast<int32_t>(std::stoi(today)))))
                  << "food without store days is stored today";
          }},
         {"populations", "\"Soil\":[{\"LiveForce\":\"1.5 -2 0.25 nan\"}]",
-         [](PaddySaveTest& t, const cBackupSpecTanbo&) {
-             EXPECT_EQ(t.soil().getPopulation(0), 1.0);
-             EXPECT_EQ(t.soil().getPopulation(1), 0.0);
-             EXPECT_EQ(t.soil().getPopulation(2), 0.25);
-             EXPECT_EQ(t.soil().getPopulation(3), 0.0);
+         [this](const cBackupSpecTanbo&) {
+             EXPECT_EQ(soil().getPopulation(0), 1.0);
+             EXPECT_EQ(soil().getPopulation(1), 0.0);
+             EXPECT_EQ(soil().getPopulation(2), 0.25);
+             EXPECT_EQ(soil().getPopulation(3), 0.0);
          }},
         {"out of range counts",
          "\"Manure\":[{\"mSupplyCapacity\":\"200\"}],\"Soil\":[{\"Ine\":[{\"mPhase\":\"40\"}],"
          "\"HasaInataba\":\"9 1\",\"mInatabaCount\":\"255\"}]",
-         [](PaddySaveTest& t, const cBackupSpecTanbo& b) {
+         [this](const cBackupSpecTanbo& b) {
              EXPECT_EQ(b.Manure.mSupplyCapacity, 200);
-             EXPECT_EQ(t.manure().mSupplyCapacity, 8);
-             EXPECT_EQ(t.soil().getIneGrow().getPhase(), 8);
-             EXPECT_EQ(t.soil().HasaInataba[0], 2);
-             EXPECT_EQ(t.soil().HasaInataba[1], 1);
-             EXPECT_EQ(t.soil().Inatabas.size(), cSpecTanboSoil::kMaxBundles);
+             EXPECT_EQ(manure().mSupplyCapacity, 8);
+             EXPECT_EQ(soil().getIneGrow().getPhase(), 8);
+             EXPECT_EQ(soil().HasaInataba[0], 2);
+             EXPECT_EQ(soil().HasaInataba[1], 1);
+             EXPECT_EQ(soil().Inatabas.size(), cSpecTanboSoil::kMaxBundles);
          }},
         {"short and bad plough rows",
          "\"Soil\":[{\"Plow\":[\"ff0\",\"zz7fx1" + std::string(60, '1') + "ab\",\"\"]}]",
-         [](PaddySaveTest& t, const cBackupSpecTanbo&) {
-             EXPECT_EQ(t.soil().Plow[0], 0xff);
-             EXPECT_EQ(t.soil().Plow[1], 0x55) << "half a pair fills nothing";
-             EXPECT_EQ(t.soil().Plow[32], 0) << "not hex";
-             EXPECT_EQ(t.soil().Plow[33], 0x7f);
-             EXPECT_EQ(t.soil().Plow[34], 0) << "one digit of the pair is not hex";
-             EXPECT_EQ(t.soil().Plow[63], 0x11) << "characters past 64 are not used";
-             EXPECT_EQ(t.soil().Plow[64], 0x55) << "an empty row fills nothing";
-             EXPECT_EQ(t.soil().Plow[1023], 0x55) << "rows the list does not reach";
+         [this](const cBackupSpecTanbo&) {
+             EXPECT_EQ(soil().Plow[0], 0xff);
+             EXPECT_EQ(soil().Plow[1], 0x55) << "half a pair fills nothing";
+             EXPECT_EQ(soil().Plow[32], 0) << "not hex";
+             EXPECT_EQ(soil().Plow[33], 0x7f);
+             EXPECT_EQ(soil().Plow[34], 0) << "one digit of the pair is not hex";
+             EXPECT_EQ(soil().Plow[63], 0x11) << "characters past 64 are not used";
+             EXPECT_EQ(soil().Plow[64], 0x55) << "an empty row fills nothing";
+             EXPECT_EQ(soil().Plow[1023], 0x55) << "rows the list does not reach";
          },
          [](cBackupSpecTanbo& b) { std::fill(std::begin(b.Soil.Plow), std::end(b.Soil.Plow), 0x55); }},
         {"hills and numbers",
          "\"Soil\":[{\"Inakabus\":[\"1,2\",\"10,0,-20,1x\",\"600,0,0,0\"]}],"
          "\"SoilworkXp\":\"5  7\",\"mSuishaBeginTime\":\"0x10\"",
-         [](PaddySaveTest& t, const cBackupSpecTanbo& b) {
-             ASSERT_EQ(t.soil().Inakabus.size(), 3u);
-             EXPECT_EQ(t.soil().Inakabus[0].mMatrix.r3.x, 0.0f);
-             EXPECT_TRUE(t.soil().Inakabus[1].mbCut);
-             EXPECT_EQ(t.soil().Inakabus[2].mMatrix.r3.x, 500.0f);
+         [this](const cBackupSpecTanbo& b) {
+             ASSERT_EQ(soil().Inakabus.size(), 3u);
+             EXPECT_EQ(soil().Inakabus[0].mMatrix.r3.x, 0.0f);
+             EXPECT_TRUE(soil().Inakabus[1].mbCut);
+             EXPECT_EQ(soil().Inakabus[2].mMatrix.r3.x, 500.0f);
              EXPECT_EQ(b.SoilworkXp[0], 5.0f);
              EXPECT_EQ(b.SoilworkXp[1], 7.0f);
              EXPECT_EQ(b.SoilworkXp[2], 0.0f);
@@ -476,7 +476,7 @@ TEST_F(PaddySaveTest, ReadingFillsTheBlockByItsRules) {
         if (c.start) c.start(start);
         const cBackupSpecTanbo block = read("{\"SpecTanbo\":[{" + c.member + "}]}", start);
         tanbo().apply(block);
-        c.check(*this, block);
+        c.check(block);
     }
 }
 

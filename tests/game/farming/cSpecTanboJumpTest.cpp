@@ -28,11 +28,11 @@ TEST_F(PaddyJumpTest, EachStepStartsWithTheCalendarAndSoilItsPredecessorsLeave) 
         int8_t mDay;
         std::vector<uint8_t> mSteps;
         uint8_t mPhase;
-        std::function<void(PaddyJumpTest&)> mCheck;
+        std::function<void()> mCheck;
     };
-    const auto tilled = [](PaddyJumpTest& t) { EXPECT_FLOAT_EQ(t.soil().getPlowRate(), 1.0f); };
+    const auto tilled = [this] { EXPECT_FLOAT_EQ(soil().getPlowRate(), 1.0f); };
     const std::vector<ROW_T> rows = {
-        {0, 3, 0, {0}, 0, [](PaddyJumpTest& t) { EXPECT_EQ(t.soil().getPlowRate(), 0.0f); }},
+        {0, 3, 0, {0}, 0, [this] { EXPECT_EQ(soil().getPlowRate(), 0.0f); }},
         {1, 0, 0, {1, 2}, 0, nullptr},
         {2, 0, 0, {1, 2}, 0, nullptr},
         {3,
@@ -40,55 +40,55 @@ TEST_F(PaddyJumpTest, EachStepStartsWithTheCalendarAndSoilItsPredecessorsLeave) 
          0,
          {3},
          1,
-         [&](PaddyJumpTest& t) {
-             tilled(t);
-             EXPECT_EQ(t.soil().getInakabuCount(), cSpecTanboSoil::kSeedbedHills);
+         [&, this] {
+             tilled();
+             EXPECT_EQ(soil().getInakabuCount(), cSpecTanboSoil::kSeedbedHills);
          }},
         {4,
          0,
          1,
          {4},
          2,
-         [&](PaddyJumpTest& t) {
-             tilled(t);
-             EXPECT_EQ(t.seedlingCount(), 500);
-             EXPECT_EQ(t.soil().getIneGrow().mOverrideProgress, t.soil().getIneGrow().mProgress);
-             EXPECT_EQ(t.soil().getInakabuCount(), 0);
+         [&, this] {
+             tilled();
+             EXPECT_EQ(seedlingCount(), 500);
+             EXPECT_EQ(soil().getIneGrow().mOverrideProgress, soil().getIneGrow().mProgress);
+             EXPECT_EQ(soil().getInakabuCount(), 0);
          }},
-        {5, 0, 2, {5}, 2, [](PaddyJumpTest& t) { EXPECT_EQ(t.soil().getStandingHillCount(), 100); }},
-        {6, 2, 0, {5}, 7, [](PaddyJumpTest& t) { EXPECT_EQ(t.soil().getStandingHillCount(), 100); }},
+        {5, 0, 2, {5}, 2, [this] { EXPECT_EQ(soil().getStandingHillCount(), 100); }},
+        {6, 2, 0, {5}, 7, [this] { EXPECT_EQ(soil().getStandingHillCount(), 100); }},
         {7,
          2,
          0,
          {7},
          7,
-         [](PaddyJumpTest& t) {
-             EXPECT_EQ(t.soil().getIneGrow().mDryRate, 0.0f);
-             EXPECT_EQ(t.soil().getStandingHillCount(), 0);
-             EXPECT_EQ(t.soil().getInakabuCount(), 100);
-             EXPECT_EQ(t.soil().Inatabas.size(), 4u);
-             EXPECT_EQ(t.hung(), 0u);
+         [this] {
+             EXPECT_EQ(soil().getIneGrow().mDryRate, 0.0f);
+             EXPECT_EQ(soil().getStandingHillCount(), 0);
+             EXPECT_EQ(soil().getInakabuCount(), 100);
+             EXPECT_EQ(soil().Inatabas.size(), 4u);
+             EXPECT_EQ(hung(), 0u);
          }},
         {8,
          2,
          0,
          {8},
          7,
-         [](PaddyJumpTest& t) {
-             EXPECT_EQ(t.soil().getStandingHillCount(), 0);
-             EXPECT_TRUE(t.soil().Inatabas.empty());
-             EXPECT_GT(t.hung(), 0u);
+         [this] {
+             EXPECT_EQ(soil().getStandingHillCount(), 0);
+             EXPECT_TRUE(soil().Inatabas.empty());
+             EXPECT_GT(hung(), 0u);
          }},
         {9,
          2,
          1,
          {9},
          7,
-         [](PaddyJumpTest& t) {
-             EXPECT_EQ(t.soil().getIneGrow().mDryRate, 1.0f);
-             EXPECT_EQ(t.hung(), 20u);
+         [this] {
+             EXPECT_EQ(soil().getIneGrow().mDryRate, 1.0f);
+             EXPECT_EQ(hung(), 20u);
          }},
-        {10, 2, 1, {10}, 7, [](PaddyJumpTest& t) { EXPECT_EQ(t.hung(), 20u); }},
+        {10, 2, 1, {10}, 7, [this] { EXPECT_EQ(hung(), 20u); }},
     };
     for (const ROW_T& row : rows) {
         SCOPED_TRACE("type " + std::to_string(row.mType));
@@ -111,7 +111,7 @@ TEST_F(PaddyJumpTest, EachStepStartsWithTheCalendarAndSoilItsPredecessorsLeave) 
         if (row.mType != 4) {
             EXPECT_EQ(seedlingCount(), 0) << "the seedlings went";
         }
-        if (row.mCheck) row.mCheck(*this);
+        if (row.mCheck) row.mCheck();
     }
 }
 
