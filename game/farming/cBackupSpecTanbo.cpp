@@ -176,7 +176,8 @@ public:
         mText += last ? "\"\n" : "\",\n";
     }
 
-    static constexpr size_t kTextBytes = 64;
+    // Room for the longest "%f" of a double (309 digits before the point).
+    static constexpr size_t kTextBytes = 400;
 
     // The fewest decimals (0 to 4) that keep the "%.4f" text: that text without its trailing
     // zeros (and without a bare point).
