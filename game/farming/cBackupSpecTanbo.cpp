@@ -60,6 +60,15 @@ public:
             at = end + 1;
         }
     }
+    // Two floats joined by a comma; a value the text does not reach keeps its contents.
+    void pair(float (&out)[2], const picojson::object& object, const char* key) {
+        const picojson::value* member = value(object, key);
+        if (!member) return;
+        const std::string text = member->to_str();
+        const size_t comma = text.find(',');
+        out[0] = toNumber<float>(text.substr(0, comma));
+        if (comma != std::string::npos) out[1] = toNumber<float>(text.substr(comma + 1));
+    }
     // The object of a named object member (an array whose first element is an object), or null:
     // missing, or of another shape (failed).
     const picojson::object* object(const picojson::object& parent, const char* key) {
@@ -581,7 +590,7 @@ bool cBackupSpecTanbo::readObject(const picojson::object& object, cBackupSpecTan
             for (const picojson::value& element : *stones) {
                 const picojson::object& o = element.get<picojson::object>();
                 STONE_T& stone = Soil.Stones.emplace_back();
-                r.numbers(stone.mPosition, 2, o, "mPosition");
+                r.pair(stone.mPosition, o, "mPosition");
                 r.real(stone.mRotate, o, "mRotate");
                 r.real(stone.mScale, o, "mScale");
                 r.integer(stone.mKind, o, "mKind");
@@ -592,7 +601,7 @@ bool cBackupSpecTanbo::readObject(const picojson::object& object, cBackupSpecTan
                 const picojson::object& o = element.get<picojson::object>();
                 LIVE_OBJECT_T& plant = Soil.LiveObjects.emplace_back();
                 r.integer(plant.mType, o, "mType");
-                r.numbers(plant.mPosition, 2, o, "mPosition");
+                r.pair(plant.mPosition, o, "mPosition");
                 r.real(plant.mRotate, o, "mRotate");
                 r.real(plant.mScale, o, "mScale");
             }

@@ -114,7 +114,8 @@ TEST_F(PaddyYearTest, AYearFromWaitingToWaitingThenOneLeftToTheDeadline) {
     EXPECT_EQ(tanbo().mHarvestCount, 2);
     // Paddy rice (grade 0) stores no grain: the deadline raised the grade to at least 1.
     EXPECT_GT(grain(), before);
-    EXPECT_NE(live(iSoilwork::TYPE_NONE), nullptr);
+    // The waiting step it left ends at once on winter's third day and opens the year after.
+    EXPECT_NE(live(iSoilwork::TYPE_SENBETSU), nullptr);
 }
 
 TEST_F(PaddyYearTest, SavingAndLoadingAfterPlantingChangesNothing) {

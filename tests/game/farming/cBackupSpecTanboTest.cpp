@@ -352,11 +352,11 @@ TEST_F(PaddySaveTest, CaptureWriteReadApplyGivesTheSamePaddy) {
     tanbo().apply(loaded);
     EXPECT_EQ(captured(), before);
 
-    // What the text does not carry is drawn anew: hills stand where they stood, bundles lie
-    // in the field's middle part.
+    // What the text does not carry is drawn anew: hills stand where they stood (to the unit
+    // the text keeps), bundles lie in the field's middle part.
     ASSERT_EQ(soil().Inakabus.size(), 2u);
-    EXPECT_NEAR(soil().Inakabus[0].mMatrix.r3.x, -123.6f, 1e-4f);
-    EXPECT_NEAR(soil().Inakabus[0].mMatrix.r3.z, 250.2f, 1e-4f);
+    EXPECT_EQ(soil().Inakabus[0].mMatrix.r3.x, -124.0f);
+    EXPECT_EQ(soil().Inakabus[0].mMatrix.r3.z, 250.0f);
     EXPECT_EQ(soil().getStandingHillCount(), 1);
     ASSERT_EQ(soil().Inatabas.size(), 3u);
     for (const cSpecTanboInataba& bundle : soil().Inatabas) {
