@@ -55,8 +55,9 @@ std::string textOf(cBackupSpecTanbo& block) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Kept for the whole run (the item databases are set up once).
     static Harness* harness = new Harness;
-    (void)harness;
+    if (!harness->mSpec) return 0;
 
     cBackupSpecTanbo read;
     std::vector<cBackupSpecTanbo*> blocks = {&read};
