@@ -35,6 +35,8 @@
 #include "effect/cEftWriter.h"
 #include "event/cEventObject.h"
 #include "event/iEventComponent.h"
+#include "farming/cBackupSpecTanbo.h"
+#include "farming/cSpecTanbo.h"
 #include "file/cFileContents.h"
 #include "file/cPath.h"
 #include "file/cResourceCsv.h"
@@ -2708,6 +2710,70 @@ void eventSeeds() {
     dictionary("event_json", words);
 }
 
+// The paddy's save block by its own writer: a small paddy of every kind of member, an empty
+// one, and the paddy at points of its year (jumped to a step and captured).
+void paddySaveSeeds() {
+    const Vx::sTimer::Clock clock = Vx::sTimer::stoppedClock();
+    Vx::sTimer timer(clock);
+    Vx::cRandomPool pool(1, 2027);
+    Vx::sFile file(1);
+    sSpec spec;
+    const auto texts = yoha::tools::writeSampleItemTables(2);
+    std::vector<std::unique_ptr<Vx::cResourceCsv>> tables;
+    const Vx::cResourceCsv* pointers[cSpecDb::kCategoryCount] = {};
+    for (uint8_t category = 0; category < cSpecDb::kCategoryCount; ++category) {
+        const std::string& text = texts.at(cSpecDb::kTablePaths[category]);
+        tables.push_back(std::make_unique<Vx::cResourceCsv>(text.data(), static_cast<uint32_t>(text.size()),
+                                                            Vx::cPath(cSpecDb::kTablePaths[category])));
+        pointers[category] = tables.back().get();
+    }
+    spec.getDb()->setup(pointers);
+    const auto body = [](cBackupSpecTanbo& block) {
+        std::vector<cBackupSpecTanbo*> blocks = {&block};
+        return iBackupData::toBody(blocks);
+    };
+
+    cBackupSpecTanbo small;
+    small.StatusIne.mProgress = 0.5f;
+    small.StatusIne.Potential[5] = 1.0 / 3.0;
+    small.Soil.Plow[0] = 0xff;
+    small.Soil.Plow[1023] = 0x80;
+    small.Soil.Stones = {{{0.5f, -0.25f}, 3.0f, 1.0f, 2}, {{0.0f, 0.0f}, 1.0f / 3.0f, 1.5f, 0}};
+    small.Soil.LiveObjects = {{8, {0.125f, -0.5f}, 0.0f, 1.0f}};
+    small.Soil.Ine.mPhase = 7;
+    small.Soil.Inakabus = {{{-123.6f, 0.0f, 250.2f}, false}, {{499.0f, 2.0f, -500.0f}, true}};
+    small.Soil.mInatabaCount = 4;
+    small.Soil.HasaInataba[0] = 2;
+    small.IneStates[4] = {0x1c, 0.5};
+    small.Water = {0.5f, 15.0f, true, false};
+    small.Manure.SuppleItems = {{spec.getDb()->getDatabase(0, Vx::hashString("Mat_0"), true), 3, {}},
+                                {spec.getDb()->getDatabase(1, Vx::hashString("Meat_0"), true), 2, {30, 31}}};
+    small.Manure.SuppleParameter.mValue[9] = -5;
+    small.Soilworks = {{1, 0, 0.0f, 0}, {9, 6, 100.5f, 37}};
+    small.Result.mSeijyuku_TemperatureDiff = cBackupSpecTanbo::kNotMeasured;
+    small.Result.SkipPenalty[1] = 0.5f;
+    small.SoilworkXp[9] = 9999.0f;
+    const std::string smallText = body(small);
+    seed("paddy_save", "small.json", smallText);
+    cBackupSpecTanbo empty;
+    seed("paddy_save", "empty.json", body(empty));
+
+    cSpecTanbo& paddy = *spec.getTanbo();
+    for (const uint8_t type : {0, 3, 4, 5, 7, 9, 10}) {
+        cSpecTanbo::SOILWORK_REQUEST_T request;
+        request.mSoilwork = type;
+        request.mForcedCount = 60;
+        paddy.setSoilwork(request);
+        cBackupSpecTanbo block;
+        paddy.capture(block);
+        seed("paddy_save", "step" + std::to_string(type) + ".json", body(block));
+    }
+
+    std::set<std::string> words = {"\"SpecTanbo\"", "\"_f\"", "0x", "nan", "M:", "F:"};
+    collectKeys(smallText, words);
+    dictionary("paddy_save", words);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: yoha-fuzz-seeds FUZZ_FOLDER\n");
@@ -2747,6 +2813,7 @@ int main(int argc, char** argv) {
         lightAndShadowSeeds();
         textureSeeds();
         audioSeeds();
+        paddySaveSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "yoha-fuzz-seeds: %s\n", e.what());
         return 1;

@@ -20,6 +20,7 @@ class cSwPrmLive;
 class cSwPrmState;
 class cSoilworkMomisuri;
 class tBgHomeOut;
+class cBackupSpecTanbo;
 
 // The paddy part of the game state: the soil with the growing crop, the water, the manure,
 // the base crop the heroine eats, the season result, the five tuning tables and the live
@@ -102,6 +103,41 @@ public:
     // Removes every seedling stack ("Nae") from the inventory, without a message, when the
     // game state's databases are set up.
     static void removeSeedlings();
+
+    // --- jumping to a step (cSpecTanboJump.cpp) ---
+
+    // Script command 6: a step to start the paddy at.
+    struct SOILWORK_REQUEST_T {
+        enum FLAG : uint8_t {
+            FLAG_KEEP_CALENDAR = 1u << 0,
+        };
+        uint8_t mFlags = 0;
+        uint8_t mSoilwork = 0;
+        // Handed to the planting of the seedlings left, with nothing kept.
+        uint8_t mPlantMode = cSpecTanboSoil::PLANT_GRID;
+        uint16_t mForcedCount = 0;
+    };
+    // Seedlings a jump to planting gives.
+    static constexpr uint16_t kJumpSeedlings = 500;
+    // Starts a new rice year at a step (0-10): the soil reset, no steps and no seedlings; the
+    // calendar (unless kept) one hour after sunrise of the step's season day, in the next year
+    // when that moment has passed; the soil, crop and racks as the steps before it leave them;
+    // then the step (the first two together). Another type is logged and changes nothing.
+    void setSoilwork(const SOILWORK_REQUEST_T& request);
+    // The calendar day (season, day of the season) a jump to a step lands on.
+    static void getSoilworkDate(uint8_t type, int8_t& season, int8_t& day);
+
+    // --- the save block (cSpecTanboBackup.cpp) ---
+
+    // Copies the paddy into the block: counters, experience, one record per live step, the
+    // soil, damage states, water, manure (the supplements whose items still exist), base crop
+    // and result (an unmeasured ripening difference as kNotMeasured).
+    void capture(cBackupSpecTanbo& block) const;
+    // Takes the block back: the deadlines (and with them the result) set first, the steps
+    // rebuilt from their records (records of no step type skipped), then the soil, states,
+    // water, manure, base crop and result; counts that index or bound a table are limited to
+    // it, the hill counters recounted and the water wheel's start taken back last.
+    void apply(const cBackupSpecTanbo& block);
 
     // --- experience, seedlings and the harvest (cSpecTanboHarvest.cpp) ---
 

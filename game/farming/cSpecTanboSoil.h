@@ -10,6 +10,8 @@
 #include "farming/cSpecTanboIne.h"
 #include "farming/iSpecTanboLive.h"
 
+class cBackupSpecTanbo;
+
 // The paddy's field: its dryness, salt, immunity and three nutrients, the plough map and
 // stones that tilling works on, the twelve living things, the growing crop, the planted rice
 // hills and the rice bundles, and the bundles on the drying racks. Its per-frame update uses
@@ -104,6 +106,16 @@ public:
     void refreshInakabuCount();
     // The bundles the hills make: none without hills, else one per 25 hills and at least one.
     uint32_t getBundleCount() const;
+
+    // --- the save block (cSpecTanboBackup.cpp) ---
+
+    // The soil's part of the paddy's save: the field values, the growing crop, the plough map,
+    // stones, populations, weed plants, hills, the bundle count and the racks.
+    void capture(cBackupSpecTanbo& block) const;
+    // Takes them back: populations within 0..1, weed plants to the weeds of their kind (other
+    // kinds skipped), hills rebuilt (new turns and sizes) and recounted, as many new bundles
+    // (at most kMaxBundles) settled in the field, the crop's phase and the racks limited.
+    void apply(const cBackupSpecTanbo& block);
 
     // --- the harvest and the racks ---
 

@@ -264,8 +264,10 @@ TEST_F(GameSaveTest, EquipmentSkillsAndPassiveEnchantsComeBackWithTheSameValues)
 // The blocks keep their own copy of the state's defaults; a fresh state must capture to
 // exactly the default blocks, or a missing member would load something a new game never has.
 // The date block is the exception: a save without it starts at year 0, spring, day 0,
-// 0 o'clock, not at a new calendar's date. The villagers' place seeds are drawn at random by
-// a new state, so they are compared as 0.
+// 0 o'clock, not at a new calendar's date. So is the paddy block: the values a missing member
+// of it leaves are those its format fixes (no steps, cold dry water, a crop of nothing, a
+// result with no threshing tool), not a new paddy's. The villagers' place seeds are drawn at
+// random by a new state, so they are compared as 0.
 TEST_F(GameSaveTest, DefaultBlocksMatchAFreshGameState) {
     makeSpec();
     cGameData captured;
@@ -273,7 +275,9 @@ TEST_F(GameSaveTest, DefaultBlocksMatchAFreshGameState) {
     const auto withoutDate = [](const std::string& body) {
         const size_t begin = body.find("\t\"SpecDate\":[{");
         const size_t end = body.find("\t\"SpecDatabase\"");
-        const std::string rest = body.substr(0, begin) + body.substr(end);
+        std::string rest = body.substr(0, begin) + body.substr(end);
+        const size_t paddy = rest.find("\t\"SpecTanbo\":[{");
+        rest.erase(paddy, rest.find("\t\"SpecPlayData\"") - paddy);
         return std::regex_replace(rest, std::regex("\"mSchedulePlaceSeed\"\\t: \"[0-9]+\""),
                                   "\"mSchedulePlaceSeed\"\t: \"0\"");
     };
