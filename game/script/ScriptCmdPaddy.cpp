@@ -197,38 +197,15 @@ void fillHand(cSpecTanbo& paddy, cSoilworkYoha& planting) {
     if (index >= 0) db->removeItem(index, static_cast<int32_t>(take), false);
 }
 
-// The paddy set back to the start of the record's step. The paddy's own jump to a step does it
-// (the calendar, the soil as the steps before leave it, the step); a paddy without one gets the
-// least of it here: a new year's soil with no steps and no seedlings, then the step (steps 1 and 2
-// open together, 6 is the growing step again).
-template <class PADDY>
-void resetToStep(PADDY& paddy, const SOILWORK_RESET_T& record) {
-    if constexpr (requires { typename PADDY::SOILWORK_REQUEST_T; }) {
-        typename PADDY::SOILWORK_REQUEST_T request;
-        request.mFlags = record.mFlags;
-        request.mSoilwork = record.mStepType;
-        request.mPlantMode = record.mPattern;
-        request.mForcedCount = record.mCount;
-        paddy.setSoilwork(request);
-    } else {
-        paddy.reset(false);
-        switch (record.mStepType) {
-            case iSoilwork::TYPE_NONE:
-                paddy.addSoilwork(iSoilwork::TYPE_NONE);
-                break;
-            case iSoilwork::TYPE_TAOKOSHI:
-            case iSoilwork::TYPE_SENBETSU:
-                paddy.addSoilwork(iSoilwork::TYPE_TAOKOSHI);
-                paddy.addSoilwork(iSoilwork::TYPE_SENBETSU);
-                break;
-            case 6:
-                paddy.addSoilwork(iSoilwork::TYPE_IKUSEI);
-                break;
-            default:
-                if (record.mStepType < iSoilwork::TYPE_COUNT) paddy.addSoilwork(record.mStepType);
-                break;
-        }
-    }
+// The paddy set back to the start of the record's step: the calendar, the soil as the steps
+// before leave it, and the step.
+void resetToStep(cSpecTanbo& paddy, const SOILWORK_RESET_T& record) {
+    cSpecTanbo::SOILWORK_REQUEST_T request;
+    request.mFlags = record.mFlags;
+    request.mSoilwork = record.mStepType;
+    request.mPlantMode = record.mPattern;
+    request.mForcedCount = record.mCount;
+    paddy.setSoilwork(request);
 }
 
 // The six parameter words of the treadle, as a block of the script image: words 1, 2, 3 and 5
