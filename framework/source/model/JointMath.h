@@ -2,8 +2,8 @@
 // Small helpers shared by the look-at and the dynamic bones: the device layer's joint
 // matrices as framework matrices, points through a matrix with the divide by w, the Hamilton
 // product and the shortest arc between two unit vectors.
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "device/Model.h"
 #include "math/Matrix.h"
@@ -14,14 +14,10 @@ namespace Vx::joint_math {
 
 // Both are four rows of four floats for row vectors.
 inline Matrix toMatrix(const Zarnik::MATRIX44_T& m) {
-    Matrix out;
-    std::memcpy(&out, &m, sizeof(out));
-    return out;
+    return std::bit_cast<Matrix>(m);
 }
 inline Zarnik::MATRIX44_T fromMatrix(const Matrix& m) {
-    Zarnik::MATRIX44_T out;
-    std::memcpy(&out, &m, sizeof(out));
-    return out;
+    return std::bit_cast<Zarnik::MATRIX44_T>(m);
 }
 
 inline Vec3 transformPoint(const Vec3& p, const Matrix& m) {

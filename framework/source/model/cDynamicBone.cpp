@@ -114,7 +114,9 @@ void cDynamicBone::constrain(Zarnik::JOINT_INSTANCE_T& joint, cDynamicBone* pare
     float v = 0.0f;
     const float r = std::sqrt(m.y * m.y + m.z * m.z);
     if (r > 0.0f) {
-        const float theta = std::acos(std::clamp(m.x, -1.0f, 1.0f));
+        // The angle from the rest direction; atan2 rather than acos(x), which loses the small
+        // angles of a bone near rest to rounding and makes a resting chain jitter.
+        const float theta = std::atan2(r, m.x);
         u = m.y * theta / r;
         v = m.z * theta / r;
     }

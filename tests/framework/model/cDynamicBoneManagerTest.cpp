@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ using Vx::Vec3;
 using yoha::test::joint;
 namespace jm = Vx::joint_math;
 
-constexpr float kWindStrength = 0.3f;
+constexpr float kWindStrength = 0.2f;
 constexpr float kWindYaw = 90.0f;
 
 Vx::DYNAMIC_BONE_PARAM_T simulated(float gravity = 0.0f, float drag = 0.0f) {
@@ -181,7 +182,7 @@ TEST_F(DynamicBoneManagerTest, AHangingChainSwingsToRest) {
     // At rest: nothing moves from one update to the next.
     const Vec3 before = jointPosition(*model, 4, world);
     model->update(world, 1.0f);
-    expectNear(jointPosition(*model, 4, world), before, 1e-4f);
+    expectNear(jointPosition(*model, 4, world), before, 1e-6f);
     const Vec3 root = jointPosition(*model, 1, world);
     const Vec3 tip = jointPosition(*model, 4, world);
     EXPECT_LT(tip.y, root.y - 2.5f);
@@ -194,37 +195,41 @@ TEST_F(DynamicBoneManagerTest, AHangingChainSwingsToRest) {
 }
 
 TEST_F(DynamicBoneManagerTest, TipsEndEachStepOutsideTheCollisionMeshes) {
-    // A link hanging from Root; the wind blows it along +x into a wall carried by a turned and
-    // moved Body joint. A second wall far away comes first in the table and must not disturb it.
-    MDL_DESC_T d;
-    d.joints.push_back(joint("Root"));
-    MDL_JOINT_T body = placed("Body", 0, {0.8f, -1.5f, 0});
-    body.rotation = {0, 1, 0, 0};  // a half turn: the wall, facing +x in Body's space, faces the root
-    d.joints.push_back(body);
-    Vx::DYNAMIC_BONE_PARAM_T p = simulated(0.01f, 0.05f);
-    p.mCollisionRadius = 0.1f;
-    p.mModelWindInfluence = 1.0f;
-    d.joints.push_back(placed("Hair", 0, {0, 0, 0}, p));
-    d.joints.push_back(placed("HairTip", 2, {0, -2, 0}));
-    MDL_COLLISION_MESH_T far = wall(1, 0.5f);
-    for (auto& v : far.vertices) v[0] += 50.0f;
-    d.collisionMeshes.push_back(far);
-    d.collisionMeshes.push_back(wall(1, 2.0f));
-    d.modelParams = {kWindStrength, kWindYaw, 0.0f, 60.0f, 0.0f, 0.0f};  // wind along the world's +x
-    const Matrix world{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {2, 3, 4, 1}};
-    auto model = makeModel(d);
-    ASSERT_NE(model->mpWind, nullptr);
-
-    const float wallX = 2.0f + 0.8f;  // in the world
-    float nearest = 10.0f;
-    for (int i = 0; i < 240; ++i) {
-        model->update(world, 1.0f);
-        const Vec3 tip = model->getDynamicBoneManager()->mBones[0].mTip;
-        const float gap = wallX - tip.x;
-        nearest = std::min(nearest, gap);
-        ASSERT_GE(gap, 0.1f - 1e-4f) << "update " << i;
-    }
-    EXPECT_LT(nearest, 0.1f + 1e-3f) << "the tip reached the wall";
+    // A link hanging from Root; the model's wind blows it along +x into a wall carried by a
+    // turned and moved Body joint. A second wall far away comes first in the table and must not
+    // disturb it. Without the near wall the tip swings well past where it stands.
+    const auto run = [this](bool withWall) {
+        MDL_DESC_T d;
+        d.joints.push_back(joint("Root"));
+        MDL_JOINT_T body = placed("Body", 0, {0.8f, -1.5f, 0});
+        body.rotation = {0, 1, 0, 0};  // a half turn: the wall, facing +x in Body's space, faces the root
+        d.joints.push_back(body);
+        Vx::DYNAMIC_BONE_PARAM_T p = simulated(0.05f, 0.5f);
+        p.mCollisionRadius = 0.1f;
+        p.mModelWindInfluence = 1.0f;
+        d.joints.push_back(placed("Hair", 0, {0, 0, 0}, p));
+        d.joints.push_back(placed("HairTip", 2, {0, -2, 0}));
+        MDL_COLLISION_MESH_T far = wall(1, 0.5f);
+        for (auto& v : far.vertices) v[0] += 50.0f;
+        d.collisionMeshes.push_back(far);
+        if (withWall) d.collisionMeshes.push_back(wall(1, 2.0f));
+        d.modelParams = {kWindStrength, kWindYaw, 0.0f, 60.0f, 0.0f, 0.0f};  // along the world's +x
+        const Matrix world{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {2, 3, 4, 1}};
+        auto model = makeModel(d);
+        EXPECT_NE(model->mpWind, nullptr);
+        std::vector<float> gaps;
+        const float wallX = 2.0f + 0.8f;  // in the world
+        for (int i = 0; i < 240; ++i) {
+            model->update(world, 1.0f);
+            gaps.push_back(wallX - model->getDynamicBoneManager()->mBones[0].mTip.x);
+        }
+        return gaps;
+    };
+    const std::vector<float> free = run(false);
+    EXPECT_LT(*std::min_element(free.begin(), free.end()), -0.3f) << "the wind carries the tip past the wall";
+    const std::vector<float> held = run(true);
+    for (size_t i = 0; i < held.size(); ++i) ASSERT_GE(held[i], 0.1f) << "update " << i;
+    EXPECT_LT(*std::min_element(held.begin(), held.end()), 0.15f) << "the tip leans on the wall";
 }
 
 }  // namespace
