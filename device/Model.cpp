@@ -219,7 +219,8 @@ void CModelData::readImage() {
     const auto records48 = r.ref(mdl::RECORDS48, mdl::RECORD48_SIZE, "48-byte records", 4);
     for (uint64_t i = 0; i < records48.count; ++i)
         mRecords48.push_back(base + records48.at + i * mdl::RECORD48_SIZE);
-    const auto collision = r.ref(mdl::COLLISION_MESHES, mdl::COLLISION_MESH_SIZE, "collision meshes", 4);
+    // Read in place with 64-bit fields: 8-byte aligned.
+    const auto collision = r.ref(mdl::COLLISION_MESHES, mdl::COLLISION_MESH_SIZE, "collision meshes", 8);
     for (uint64_t i = 0; i < collision.count; ++i) {
         const uint8_t* c = base + collision.at + i * mdl::COLLISION_MESH_SIZE;
         const uint64_t at = collision.at + i * mdl::COLLISION_MESH_SIZE;
@@ -305,7 +306,8 @@ void CModelData::readGeometry(const uint8_t* file, uint64_t size) {
 void CModelData::copyPositions(MESH_GEOMETRY_T& g, const uint8_t* mesh, const uint8_t* vertices,
                                const uint8_t* indices) {
     const uint32_t flags = u32At(mesh, mdl::MESH_FLAGS);
-    if ((flags & (mdl::MESH_FLAG_MORPHED | mdl::MESH_FLAG_SKINNED)) != 0 || (flags & mdl::MESH_FLAG_LIST) == 0)
+    if ((flags & (mdl::MESH_FLAG_MORPHED | mdl::MESH_FLAG_SKINNED)) != 0 ||
+        (flags & mdl::MESH_FLAG_LIST) == 0)
         return;
     const int32_t format = static_cast<int32_t>(u32At(mesh, mdl::MESH_FORMAT));
     const uint32_t stride = getVertexStride(format, 0);

@@ -135,6 +135,60 @@ void morphFrom(const Object& o, MDL_MESH_T& mesh) {
     packMorph(mesh, floats(o, "base"), deltas);
 }
 
+// "dynamicBone": {"kind", "gravity", "drag", "stiffnessZ", "stiffnessY", "minZ", "maxZ",
+// "minY", "maxY", "reaction", "radius", "wind", "modelWind"}.
+Vx::DYNAMIC_BONE_PARAM_T dynamicBoneFrom(const Object& o) {
+    Vx::DYNAMIC_BONE_PARAM_T p;
+    const double kind = number(o, "kind", 0.0);
+    if (kind != std::floor(kind) || kind < -2147483648.0 || kind > 2147483647.0) bad("kind");
+    p.mKind = static_cast<int32_t>(kind);
+    const auto f = [&o](const char* name) { return static_cast<float>(number(o, name, 0.0)); };
+    p.mGravity = f("gravity");
+    p.mDrag = f("drag");
+    p.mStiffnessZ = f("stiffnessZ");
+    p.mStiffnessY = f("stiffnessY");
+    p.mMinZ = f("minZ");
+    p.mMaxZ = f("maxZ");
+    p.mMinY = f("minY");
+    p.mMaxY = f("maxY");
+    p.mReaction = f("reaction");
+    p.mCollisionRadius = f("radius");
+    p.mWindInfluence = f("wind");
+    p.mModelWindInfluence = f("modelWind");
+    return p;
+}
+
+// Groups of n whole numbers below 65536 from a flat array.
+template <size_t N>
+std::vector<std::array<uint16_t, N>> indexGroups(const Object& o, const char* name) {
+    const std::vector<float> v = floats(o, name);
+    if (v.size() % N != 0) bad(name);
+    std::vector<std::array<uint16_t, N>> out(v.size() / N);
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] < 0 || v[i] > 65535 || v[i] != std::floor(v[i])) bad(name);
+        out[i / N][i % N] = static_cast<uint16_t>(v[i]);
+    }
+    return out;
+}
+
+// "collisionMeshes": [{"joint", "vertices": [x, y, z, ...], "triangles": [a, b, c, ...],
+// "edges": [a, b, ...], "box": [min x, y, z, max x, y, z]}].
+MDL_COLLISION_MESH_T collisionMeshFrom(const Object& o) {
+    MDL_COLLISION_MESH_T m;
+    m.joint = index(o, "joint", 0);
+    const std::vector<float> v = floats(o, "vertices");
+    if (v.size() % 3 != 0) bad("vertices");
+    for (size_t i = 0; i < v.size(); i += 3) m.vertices.push_back({v[i], v[i + 1], v[i + 2]});
+    m.triangles = indexGroups<3>(o, "triangles");
+    m.edges = indexGroups<2>(o, "edges");
+    if (member(o, "box")) {
+        std::array<float, 6> box{};
+        fixed(o, "box", box);
+        m.box = box;
+    }
+    return m;
+}
+
 ANM_DESC_T animationFrom(const Object& o) {
     ANM_DESC_T a;
     a.frameRate = static_cast<float>(number(o, "frameRate", 30.0));
@@ -218,6 +272,8 @@ MDL_DESC_T modelFromJson(const std::string& textIn) {
             j.compensation = static_cast<float>(number(o, "compensation", 0.0));
             fixed(o, "fixedWorld", j.fixedWorld);
             fixed(o, "fixedInverse", j.fixedInverse);
+            if (const picojson::value* bone = member(o, "dynamicBone"))
+                j.dynamicBone = dynamicBoneFrom(object(*bone, "dynamicBone"));
             d.joints.push_back(std::move(j));
         }
     }
@@ -285,6 +341,10 @@ MDL_DESC_T modelFromJson(const std::string& textIn) {
     d.tag = text(root, "tag");
     d.records48 = index(root, "records48", 0);
     for (float j : floats(root, "collisionJoints")) d.collisionJoints.push_back(static_cast<uint32_t>(j));
+    if (const picojson::array* meshes = array(root, "collisionMeshes")) {
+        for (const picojson::value& v : *meshes)
+            d.collisionMeshes.push_back(collisionMeshFrom(object(v, "collisionMeshes")));
+    }
     d.records40 = index(root, "records40", 0);
     if (const picojson::value* anim = member(root, "animation"))
         d.animation = animationFrom(object(*anim, "animation"));

@@ -248,7 +248,9 @@ std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout) {
             img.put<uint32_t>(at + mdl::JOINT_VALUE_INDEX, jointValues[i]);
             img.put<uint32_t>(at + mdl::JOINT_WEIGHT_INDEX, jointValues[i]);
         }
-        img.relptr(at + mdl::JOINT_DYNAMIC_BONE, img.alloc(mdl::DYNAMIC_BONE_SIZE));
+        const uint64_t bone = img.alloc(mdl::DYNAMIC_BONE_SIZE);
+        std::memcpy(img.bytes().data() + bone, &j.dynamicBone, mdl::DYNAMIC_BONE_SIZE);
+        img.relptr(at + mdl::JOINT_DYNAMIC_BONE, bone);
     }
     auto sortedNames = [](const auto& items) {
         std::vector<std::pair<std::string, uint32_t>> names;
@@ -358,11 +360,43 @@ std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout) {
     // The record tables.
     const uint64_t r48 = img.alloc(mdl::RECORD48_SIZE * desc.records48);
     img.ref(mdl::RECORDS48, r48, desc.records48);
-    const uint64_t collision = img.alloc(mdl::COLLISION_MESH_SIZE * desc.collisionJoints.size());
-    img.ref(mdl::COLLISION_MESHES, collision, desc.collisionJoints.size());
+    const size_t collisionCount = desc.collisionJoints.size() + desc.collisionMeshes.size();
+    const uint64_t collision = img.alloc(mdl::COLLISION_MESH_SIZE * collisionCount);
+    img.ref(mdl::COLLISION_MESHES, collision, collisionCount);
     for (size_t i = 0; i < desc.collisionJoints.size(); ++i) {
         require(desc.collisionJoints[i] < jointCount, "collision mesh joint past the joints");
         img.put<uint32_t>(collision + i * mdl::COLLISION_MESH_SIZE + 0x10, desc.collisionJoints[i]);
+    }
+    for (size_t k = 0; k < desc.collisionMeshes.size(); ++k) {
+        const MDL_COLLISION_MESH_T& mesh = desc.collisionMeshes[k];
+        const uint64_t at = collision + (desc.collisionJoints.size() + k) * mdl::COLLISION_MESH_SIZE;
+        require(mesh.joint < jointCount, "collision mesh joint past the joints");
+        for (const auto& t : mesh.triangles) {
+            for (uint16_t v : t) require(v < mesh.vertices.size(), "collision triangle past the vertices");
+        }
+        for (const auto& e : mesh.edges) {
+            for (uint16_t v : e) require(v < mesh.vertices.size(), "collision edge past the vertices");
+        }
+        img.put<uint32_t>(at + 0x10, mesh.joint);
+        const uint64_t vertices = img.append(mesh.vertices.data(), mesh.vertices.size() * 12, 4);
+        img.ref(at + 24, vertices, mesh.vertices.size());
+        const uint64_t triangles = img.append(mesh.triangles.data(), mesh.triangles.size() * 6, 2);
+        img.ref(at + 40, triangles, mesh.triangles.size());
+        const uint64_t edges = img.append(mesh.edges.data(), mesh.edges.size() * 4, 2);
+        img.ref(at + 56, edges, mesh.edges.size());
+        std::array<float, 6> box{};
+        if (mesh.box) {
+            box = *mesh.box;
+        } else if (!mesh.vertices.empty()) {
+            for (int a = 0; a < 3; ++a) box[a] = box[a + 3] = mesh.vertices[0][a];
+            for (const auto& v : mesh.vertices) {
+                for (int a = 0; a < 3; ++a) {
+                    box[a] = std::min(box[a], v[a]);
+                    box[a + 3] = std::max(box[a + 3], v[a]);
+                }
+            }
+        }
+        img.putFloats(at + 88, box.data(), 6);
     }
     const uint64_t r40 = img.alloc(mdl::RECORD40_SIZE * desc.records40);
     img.ref(mdl::RECORDS40, r40, desc.records40);
@@ -418,7 +452,7 @@ std::vector<uint8_t> writeModel(const MDL_DESC_T& desc, MDL_LAYOUT_T* layout) {
         layout->meshes = imageAt + meshesAt;
         layout->channels = imageAt + channelsAt;
         layout->firstIndex = desc.meshes.empty() ? 0 : geoAt + firstIndex;
-        layout->collisionMeshes = desc.collisionJoints.empty() ? 0 : imageAt + collision;
+        layout->collisionMeshes = collisionCount == 0 ? 0 : imageAt + collision;
     }
     return std::move(file.bytes());
 }

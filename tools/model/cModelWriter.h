@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/cDynamicBone.h"
+
 // Writes model (.zkmdl) and animation (.zkanm) memory images from a description. Every
 // string, array and sub-record is reached through a self-relative record, so the pieces can
 // be laid out anywhere in the file.
@@ -37,6 +39,19 @@ struct MDL_JOINT_T {
     // Kind 2: the fixed world matrix and its inverse (rows).
     std::array<float, 16> fixedWorld{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::array<float, 16> fixedInverse{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The 52-byte dynamic-bone record (kind 0: not simulated).
+    Vx::DYNAMIC_BONE_PARAM_T dynamicBone;
+};
+
+// A dynamic-bone collision mesh: vertices in the carrying joint's space, triangles (three
+// vertex numbers each, their winding giving the outside) and edges (two each). Without a box
+// the vertices' bounds are written.
+struct MDL_COLLISION_MESH_T {
+    uint32_t joint = 0;
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<uint16_t, 3>> triangles;
+    std::vector<std::array<uint16_t, 2>> edges;
+    std::optional<std::array<float, 6>> box;  // minimum x y z, maximum x y z
 };
 
 struct MDL_MATERIAL_T {
@@ -109,7 +124,8 @@ struct MDL_DESC_T {
     std::array<float, 6> modelParams{};
     std::string tag;  // tagged-texture text
     uint32_t records48 = 0;
-    std::vector<uint32_t> collisionJoints;  // one collision mesh per entry
+    std::vector<uint32_t> collisionJoints;              // one empty collision mesh per entry
+    std::vector<MDL_COLLISION_MESH_T> collisionMeshes;  // in the table after those
     uint32_t records40 = 0;
     std::optional<ANM_DESC_T> animation;  // embedded
 };

@@ -446,8 +446,9 @@ void cModel::applyTransformOffsets(float dt) {
 }
 
 void cModel::updateWind() {
-    Matrix m = Matrix::fromAxisAngle(Vec3(0.0f, 1.0f, 0.0f), mModelParam.mWindYaw * kDegreeToRad) * mMatrix;
-    m.r3 = mMatrix.r3;
+    // Turned about the world's Y axis through the model's own position, then pitched.
+    Matrix m = mMatrix;
+    m.rotateAxisDegrees(Vec3(0.0f, 1.0f, 0.0f), mModelParam.mWindYaw);
     m = m * Matrix::fromAxisAngle(Vec3(1.0f, 0.0f, 0.0f), mModelParam.mWindPitch * kDegreeToRad);
     const Vec3 vector(m.r2.x * mModelParam.mWindStrength, m.r2.y * mModelParam.mWindStrength,
                       m.r2.z * mModelParam.mWindStrength);

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "collision/DynamicBoneCollision.h"
 #include "device/Animation.h"
 #include "device/Model.h"
 #include "model/CharacterPreset.h"
@@ -68,6 +70,33 @@ TEST(YohaMdl, ExampleDescriptionsBuildImagesTheDeviceLayerLoads) {
         EXPECT_EQ(skinnedData->getGeometry(1).skinData.size(), morphBytes);
     }
 
+    // Dynamic-bone records on the joints and a full collision mesh with its arrays and box.
+    ASSERT_EQ(mdl(dir, "build '" + examples + "/bones.json' '" + (dir / "bones.zkmdl").string() + "'").status,
+              0);
+    const std::vector<uint8_t> bones = readFile(dir / "bones.zkmdl");
+    const auto bonesData = std::make_shared<Zarnik::CModelData>(bones.data(), bones.size());
+    const uint8_t* joint = bonesData->getJointRecord(3) + 0x28;
+    int64_t offset = 0;
+    std::memcpy(&offset, joint, sizeof(offset));
+    Vx::DYNAMIC_BONE_PARAM_T param;
+    std::memcpy(&param, joint + offset, sizeof(param));
+    EXPECT_EQ(param.mKind, 1);
+    EXPECT_FLOAT_EQ(param.mGravity, 0.02f);
+    EXPECT_FLOAT_EQ(param.mMaxY, 1.5f);
+    EXPECT_FLOAT_EQ(param.mModelWindInfluence, 1.0f);
+    ASSERT_EQ(bonesData->getCollisionMeshCount(), 1u);
+    const auto& mesh = *reinterpret_cast<const Vx::DYNAMIC_BONE_COLLISION_T*>(bonesData->getCollisionMesh(0));
+    EXPECT_EQ(mesh.mNode, 1u);
+    EXPECT_EQ(mesh.getVertexCount(), 4u);
+    EXPECT_EQ(mesh.getTriangleCount(), 2u);
+    EXPECT_EQ(mesh.getEdgeCount(), 5u);
+    EXPECT_EQ(mesh.getVertex(2), Vx::Vec3(1, 0, 1));
+    uint16_t edge[2];
+    mesh.getEdge(4, edge);
+    EXPECT_EQ(edge[1], 2);
+    EXPECT_EQ(mesh.mBoxMin, Vx::Vec3(-1, 0, -1));
+    EXPECT_EQ(mesh.mBoxMax, Vx::Vec3(1, 0, 1));
+
     ASSERT_EQ(mdl(dir, "anim '" + examples + "/shot.json' '" + (dir / "shot.zkanm").string() + "'").status,
               0);
     const std::vector<uint8_t> anim = readFile(dir / "shot.zkanm");
@@ -121,6 +150,17 @@ TEST(ModelWriter, RefusesDescriptionsItCannotWrite) {
              d.channels.push_back({"x", false, {1, 2, 3, 4, 5}});
          }},
         {"skin joint past the joints", [](MDL_DESC_T& d) { d.skinJoints = {1}; }},
+        {"collision mesh joint past the joints",
+         [](MDL_DESC_T& d) {
+             d.collisionMeshes.emplace_back();
+             d.collisionMeshes[0].joint = 1;
+         }},
+        {"collision triangle past the vertices",
+         [](MDL_DESC_T& d) {
+             d.collisionMeshes.emplace_back();
+             d.collisionMeshes[0].vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+             d.collisionMeshes[0].triangles = {{0, 1, 3}};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
