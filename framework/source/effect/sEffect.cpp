@@ -186,7 +186,8 @@ tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* grou
     if (!param) return nullptr;
     // The mesh kinds, ahead of the plain element that their kinds also name below.
     if (param->mEftKind == EFT_KIND_ORB) return new tEftOrb(static_cast<const EFT_ORB_T*>(param), group);
-    if (param->mEftKind == EFT_KIND_TORNADO) return new tEftTornado(static_cast<const EFT_TORNADO_T*>(param), group);
+    if (param->mEftKind == EFT_KIND_TORNADO)
+        return new tEftTornado(static_cast<const EFT_TORNADO_T*>(param), group);
     switch (param->mEftKind) {
         // Each kind's own class takes its case here as it joins the program.
         case EFT_KIND_PARTICLE:
