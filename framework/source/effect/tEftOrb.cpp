@@ -101,7 +101,8 @@ uint32_t tEftOrb::vertexStride(EVertexKind kind) {
 
 void tEftOrb::start() {
     const EFT_ORB_T& p = *mpParam;
-    const float duration = static_cast<float>(static_cast<int16_t>(p.mFadeIn + p.mLife + p.mFadeOut));
+    const float duration =
+        static_cast<float>(p.mFadeIn) + static_cast<float>(p.mLife) + static_cast<float>(p.mFadeOut);
     mGeometry.play(iEasing::Normal, duration, p.mGeometryCurve,
                    decodeCurveParam(p.mGeometryPower, p.mGeometryCurve), 0.0f, 1.0f, false);
     // Binary data may carry any byte here; modes past the known ones play once.

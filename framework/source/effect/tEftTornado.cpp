@@ -121,7 +121,8 @@ void tEftTornado::buildMesh() {
 
 void tEftTornado::start() {
     const EFT_TORNADO_T& p = *mpParam;
-    const float duration = static_cast<float>(static_cast<int16_t>(p.mFadeIn + p.mLife + p.mFadeOut));
+    const float duration =
+        static_cast<float>(p.mFadeIn) + static_cast<float>(p.mLife) + static_cast<float>(p.mFadeOut);
     playScale(mScaleU, p.mScaleU, duration);
     playScale(mScaleV, p.mScaleV, duration);
 }
