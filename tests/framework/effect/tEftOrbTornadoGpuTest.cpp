@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EffectGpuSupport.h"
+#include "device/InputLayoutData.h"
 #include "device/RenderTarget.h"
 #include "device/Shader.h"
 #include "effect/TornadoShaders.h"
