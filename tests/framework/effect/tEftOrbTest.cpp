@@ -377,6 +377,8 @@ TEST_F(EffectOrbs, TheTexturesChooseTheVerticesAndTheirCoordinates) {
     p.mOrbRate = 50;
     p.mTexBase.mSize[0] = 2.0f;
     p.mTexBase.mSize[1] = 3.0f;
+    // Layers scroll when they name a texture (ids from 4).
+    p.mTexMask.mHash = 0x55;
     p.mTexMask.mSpeed[0] = 0.01f;
     p.mTexFlow.mSize[1] = 4.0f;
     tEftOrb* orb = orbOf(mEffect->spawn(&effect.chain, kOrigin));
@@ -432,8 +434,9 @@ TEST_F(EffectOrbs, ALensReadsTheScreenPushedOutFromItsCentreByTheFrameBufferScal
         EXPECT_NEAR(vertex.mUv[0], s.x, 1e-5f);
         EXPECT_NEAR(vertex.mUv[1], centre.y + 1.5f * (s.y - centre.y), 1e-5f);
     }
-    // A rim vertex 20 units right of the centre: 0.1 of the screen across.
-    EXPECT_NEAR(v[12].mUv[0], 0.65f, 1e-4f);
+    // On the equator (row 1 of the whole arc), 20 units right of the centre: 0.1 of the screen
+    // across.
+    EXPECT_NEAR(v[7].mUv[0], 0.65f, 1e-4f);
 }
 
 }  // namespace

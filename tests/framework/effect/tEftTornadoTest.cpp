@@ -239,6 +239,7 @@ TEST_F(EffectTornados, ScalesEaseOrHoldAndScrollingLayersDoNotRebuildTheMesh) {
         TornadoEffect effect;
         effect.param->mScaleU = c.u;
         effect.param->mScaleV = c.v;
+        effect.param->mTexBase.mHash = 0x77;  // layers with a texture scroll
         effect.param->mTexBase.mSpeed[0] = 0.01f;
         tEftTornado* tornado = tornadoOf(mEffect->spawn(&effect.chain, kOrigin));
         frame();
@@ -286,6 +287,7 @@ TEST_F(EffectTornados, TheConstantBufferHoldsEachValueAtItsOffset) {
     p.mContrast = 1.5f;
     p.mTexMask.mMaskFade = 51;
     p.mTexFlow.mDistortion = 0.3f;
+    p.mTexFlow.mHash = 0x99;
     p.mTexFlow.mSpeed[1] = 0.02f;
     tEftTornado* tornado =
         tornadoOf(mEffect->spawn(&effect.chain, Vx::cAttachmentRot(Vx::Vec3(1.0f, 2.0f, 3.0f), Vx::Vec3())));
