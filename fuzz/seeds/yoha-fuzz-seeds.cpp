@@ -1477,6 +1477,20 @@ void effectSeeds() {
          R"("mFillDeg":"180","mCrack":"2","mWidthI":"10","mRoll":"0,0,0,0,2,0,0,95","mRgbaC":"0xFF102030,0x00FFFFFF",)"
          R"("mVShakeAmp":"0,5","mVShakeSpd":"3","mCenterRate":"1.5","mTexMask":[{"mHash":"0x55"}]},)"
          R"({"mEftKind":"RING","mSegment":"0","mLife":"-1"}],"Textures":[]})"},
+        {"orbs",
+         R"({"Group":[{"mHueOfs":"40","mScale":"2"}],"Effects":[{"mEftKind":"ORB","mFlag":"0xd","mSegmentU":"24",)"
+         R"("mSegmentV":"12","mRadius":"10,60","mHeight":"20,5","mGeometryCurve":"3","mOrbRate":"50","mOrbRateU":"75",)"
+         R"("mOvalV":"150","mTwist":"-20","mRgba[0]":"0xFFFF0000,0x00FFFFFF","mRgba[1]":"0x8000FF00",)"
+         R"("mRgbaCurve":"2","mForward":"0,30,1,40","mTexMask":[{"mHash":"0x55"}]},)"
+         R"({"mEftKind":"ORB","mSegmentU":"0","mSegmentV":"1","mOrbRate":"0","mTexBase":[{"mHash":"0x2",)"
+         R"("mFBScale":"0.5,1.5"}]}],"Textures":["Texture/Fx/Orb.zktex"]})"},
+        {"tornados",
+         R"({"Group":[{}],"Effects":[{"mEftKind":"TORNADO","mSegmentCircle":"32","mSegmentHeight":"16",)"
+         R"("mRadius":"120","mRadiusTop":"1.5","mHeight":"400","mConstrictScale":"0.1","mConstrictPower":"2",)"
+         R"("mScaleU":"0.5,1.5,3,20","mScaleV":"1,2","mFlickerAmplitude":"2","mRollRadius":"15",)"
+         R"("mRgbaTop":"0x80FFFFFF","mRgbaCenter":"0xFFFF8000","mRgbaBottom":"0x00000000","mFresnelAlpha":"-0.5",)"
+         R"("mFresnelPower":"3","mTexFlow":[{"mHash":"0x9","mSpeed":"0.01,0.02"}]},)"
+         R"({"mEftKind":"TORNADO","mSegmentCircle":"0","mSegmentHeight":"1"}],"Textures":[]})"},
         {"trails",
          R"({"Group":[{}],"Effects":[{"mEftKind":"ZANPLU","mFlag":"0x3d","mLocus":"8","mSegment":"3",)"
          R"("mWidth":"0","mCentri":"0.5","mMove":"2","mColor[2]":"0xFF00FF00,0x0000FF00",)"

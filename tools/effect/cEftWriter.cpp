@@ -6,7 +6,9 @@
 
 #include <picojson.h>
 
+#include "effect/EFT_ORB_T.h"
 #include "effect/EFT_PARAM_T.h"
+#include "effect/EFT_TORNADO_T.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriterTrails.h"
 #include "effect/cVxEftPGeometry.h"
@@ -253,6 +255,50 @@ void zanpluKeys(picojson::object& o, const Vx::EFT_ZANPLU_T& p) {
     for (int i = 0; i < 4; ++i) o["mColor[" + std::to_string(i) + "]"] = textOf(colors(p.mColor[i]));
 }
 
+// The orb's keys; its colour-easing play mode has none.
+void orbKeys(picojson::object& o, const Vx::EFT_ORB_T& p) {
+    o["mFlag"] = textOf(hex(p.mFlag));
+    o["mSegmentU"] = textOf(p.mSegmentU);
+    o["mSegmentV"] = textOf(p.mSegmentV);
+    o["mRadius"] = textOf(floats(p.mRadius, 2));
+    o["mHeight"] = textOf(floats(p.mHeight, 2));
+    o["mGeometryCurve"] = textOf(p.mGeometryCurve);
+    o["mGeometryPower"] = textOf(p.mGeometryPower);
+    o["mOrbRate"] = textOf(p.mOrbRate);
+    o["mOrbRateU"] = textOf(p.mOrbRateU);
+    o["mOvalV"] = textOf(p.mOvalV);
+    o["mOvalU"] = textOf(p.mOvalU);
+    o["mTwist"] = textOf(p.mTwist);
+    for (int i = 0; i < 3; ++i) o["mRgba[" + std::to_string(i) + "]"] = textOf(colors(p.mRgba[i]));
+    o["mRgbaCurve"] = textOf(p.mRgbaCurve);
+    o["mRgbaPower"] = textOf(p.mRgbaPower);
+    o["mForward"] = textOf(ease(p.mForward));
+}
+
+void tornadoKeys(picojson::object& o, const Vx::EFT_TORNADO_T& p) {
+    o["mFlag"] = textOf(hex(p.mFlag));
+    o["mSegmentCircle"] = textOf(p.mSegmentCircle);
+    o["mSegmentHeight"] = textOf(p.mSegmentHeight);
+    o["mRadius"] = textOf(number(p.mRadius));
+    o["mRadiusTop"] = textOf(number(p.mRadiusTop));
+    o["mHeight"] = textOf(number(p.mHeight));
+    o["mConstrictScale"] = textOf(number(p.mConstrictScale));
+    o["mConstrictPower"] = textOf(number(p.mConstrictPower));
+    o["mScaleU"] = textOf(ease(p.mScaleU));
+    o["mScaleV"] = textOf(ease(p.mScaleV));
+    o["mFlickerSpeed"] = textOf(number(p.mFlickerSpeed));
+    o["mFlickerAmplitude"] = textOf(number(p.mFlickerAmplitude));
+    o["mFlickerCycle"] = textOf(number(p.mFlickerCycle));
+    o["mRollSpeed"] = textOf(number(p.mRollSpeed));
+    o["mRollRadius"] = textOf(number(p.mRollRadius));
+    o["mRollCycle"] = textOf(number(p.mRollCycle));
+    o["mRgbaTop"] = textOf(hex(p.mRgbaTop));
+    o["mRgbaCenter"] = textOf(hex(p.mRgbaCenter));
+    o["mRgbaBottom"] = textOf(hex(p.mRgbaBottom));
+    o["mFresnelAlpha"] = textOf(number(p.mFresnelAlpha));
+    o["mFresnelPower"] = textOf(number(p.mFresnelPower));
+}
+
 picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
     picojson::object o;
     o["mEftKind"] = textOf(std::string(Vx::EFT_KIND_NAMES[e.mEftKind < Vx::EFT_KIND_COUNT ? e.mEftKind : 0]));
@@ -282,6 +328,8 @@ picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
         o["mbInstancing"] = textOf(m.mbInstancing ? 1 : 0);
         o["mClipDistance"] = textOf(number(m.mClipDistance));
     }
+    if (e.mEftKind == Vx::EFT_KIND_ORB) orbKeys(o, static_cast<const Vx::EFT_ORB_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_TORNADO) tornadoKeys(o, static_cast<const Vx::EFT_TORNADO_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_PARTICLE) particleKeys(o, static_cast<const Vx::EFT_PARTICLE_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_SHINE) shineKeys(o, static_cast<const Vx::EFT_SHINE_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_RING) ringKeys(o, static_cast<const Vx::EFT_RING_T&>(e));

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "effect/EFT_ELECT_T.h"
+#include "effect/EFT_ORB_T.h"
 #include "effect/EFT_SPARK_T.h"
 #include "effect/EFT_SPIRAL_T.h"
+#include "effect/EFT_TORNADO_T.h"
 #include "effect/sEffect.h"
 
 namespace Vx {
@@ -203,6 +205,12 @@ EftParamPtr createEftParam(uint8_t kind) {
         break;
     case EFT_KIND_RING:
         setRingDefaults(static_cast<EFT_RING_T&>(head));
+        break;
+    case EFT_KIND_ORB:
+        setOrbDefaults(static_cast<EFT_ORB_T&>(head));
+        break;
+    case EFT_KIND_TORNADO:
+        setTornadoDefaults(static_cast<EFT_TORNADO_T&>(head));
         break;
     case EFT_KIND_ZANPLU:
         setZanpluDefaults(static_cast<EFT_ZANPLU_T&>(head));

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "effect/EFT_ELECT_T.h"
+#include "effect/EFT_ORB_T.h"
 #include "effect/EFT_SPARK_T.h"
 #include "effect/EFT_SPIRAL_T.h"
+#include "effect/EFT_TORNADO_T.h"
 #include "effect/cVxEftPGeometry.h"
 #include "system/JsonGetters.h"
 
@@ -236,6 +238,12 @@ void cEftResChain::readKindKeys(EFT_ELEMENT_T& record, const picojson::object& o
         break;
     case EFT_KIND_RING:
         readRingKeys(static_cast<EFT_RING_T&>(record), object);
+        break;
+    case EFT_KIND_ORB:
+        readOrbKeys(static_cast<EFT_ORB_T&>(record), object);
+        break;
+    case EFT_KIND_TORNADO:
+        readTornadoKeys(static_cast<EFT_TORNADO_T&>(record), object);
         break;
     case EFT_KIND_ZANPLU:
         readZanpluKeys(static_cast<EFT_ZANPLU_T&>(record), object);

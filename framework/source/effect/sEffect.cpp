@@ -10,15 +10,18 @@
 #include "device/Shader.h"
 #include "effect/EffectShaders.h"
 #include "effect/RingShaders.h"
+#include "effect/TornadoShaders.h"
 #include "effect/cEftGroup.h"
 #include "effect/cEftResChain.h"
 #include "effect/tEftBase.h"
 #include "effect/tEftElect.h"
+#include "effect/tEftOrb.h"
 #include "effect/tEftParticle.h"
 #include "effect/tEftRing.h"
 #include "effect/tEftShine.h"
 #include "effect/tEftSpark.h"
 #include "effect/tEftSpiral.h"
+#include "effect/tEftTornado.h"
 #include "effect/tEftZanplu.h"
 #include "file/AtomicWrite.h"
 #include "math/cAttachment.h"
@@ -114,6 +117,7 @@ void sEffect::createGpuObjects() {
                                                      static_cast<uint32_t>(ring.size() * sizeof(uint16_t)));
     createElectIndexBuffer();
     for (int32_t entry = 2; entry <= 11; ++entry) mShaders[entry] = ringShaders::create(entry);
+    tornadoShaders::install(*this);
     const std::vector<uint16_t> pairs = makePairEntries();
     mPairBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, pairs.data(),
                                                 static_cast<uint32_t>(pairs.size() * sizeof(uint16_t)));
@@ -205,6 +209,10 @@ bool sEffect::defaultWriteFile(const char* path, const void* data, uint32_t size
 
 tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* group) {
     if (!param) return nullptr;
+    // The mesh kinds, ahead of the plain element that their kinds also name below.
+    if (param->mEftKind == EFT_KIND_ORB) return new tEftOrb(static_cast<const EFT_ORB_T*>(param), group);
+    if (param->mEftKind == EFT_KIND_TORNADO)
+        return new tEftTornado(static_cast<const EFT_TORNADO_T*>(param), group);
     switch (param->mEftKind) {
         // Each kind's own class takes its case here as it joins the program.
         case EFT_KIND_PARTICLE:

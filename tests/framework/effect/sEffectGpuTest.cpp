@@ -42,10 +42,10 @@ TEST_F(sEffectGpu, MakesTheSharedObjects) {
     EXPECT_EQ(effect.getShaderConstantBuffer(12), effect.getConstantBuffer(2));
     EXPECT_EQ(effect.getShaderConstantBuffer(1), effect.getConstantBuffer(0));
     // The manager's own programs: the shine's depth fade (0 and 1), the ring's entries 2-11, the
-    // directional distortion (12) and the particles' frame blend (18); the other entries come
-    // with the kinds that draw with them.
+    // directional distortion (12), the tornado (13) and the particles' frame blend (18); the
+    // other entries come with the kinds that draw with them.
     for (uint32_t i = 0; i < Vx::sEffect::kShaderCount; ++i) {
-        EXPECT_EQ(effect.getShader(i) != nullptr, i <= 12 || i == 18) << i;
+        EXPECT_EQ(effect.getShader(i) != nullptr, i <= 13 || i == 18) << i;
     }
     ASSERT_NE(effect.getRingIndexBuffer(), nullptr);
     EXPECT_EQ(readBack(*effect.getRingIndexBuffer()), Vx::sEffect::makeRingIndices());
