@@ -209,10 +209,6 @@ bool sEffect::defaultWriteFile(const char* path, const void* data, uint32_t size
 
 tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* group) {
     if (!param) return nullptr;
-    // The mesh kinds, ahead of the plain element that their kinds also name below.
-    if (param->mEftKind == EFT_KIND_ORB) return new tEftOrb(static_cast<const EFT_ORB_T*>(param), group);
-    if (param->mEftKind == EFT_KIND_TORNADO)
-        return new tEftTornado(static_cast<const EFT_TORNADO_T*>(param), group);
     switch (param->mEftKind) {
         // Each kind's own class takes its case here as it joins the program.
         case EFT_KIND_PARTICLE:
@@ -230,7 +226,9 @@ tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* grou
         case EFT_KIND_SPARK:
             return new tEftSpark(static_cast<const EFT_SPARK_T*>(param), group);
         case EFT_KIND_ORB:
+            return new tEftOrb(static_cast<const EFT_ORB_T*>(param), group);
         case EFT_KIND_TORNADO:
+            return new tEftTornado(static_cast<const EFT_TORNADO_T*>(param), group);
         case EFT_KIND_RIPPLE:
         case EFT_KIND_BLUR:
         case EFT_KIND_FXLINE:
