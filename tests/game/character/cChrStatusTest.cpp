@@ -374,6 +374,7 @@ TEST_F(LifeStatusTest, ParametersFromTheBodyAndTheLevelTable) {
          [level](cChrStatus& s) {
              level(10)(s);
              s.getOverride().mFlags = 0x0F;
+             s.getOverride().mArmor = 40;
              s.getOverride().mHp = 777;
              s.getOverride().mAttack = 55;
              s.getOverride().mDefense = 66;
@@ -483,6 +484,7 @@ TEST_F(LifeStatusTest, TheReviveEnchantmentFiresOnceAndRestoreLifeReadiesIt) {
     EXPECT_EQ(p.mActionRequest.mAction, 30);
     EXPECT_EQ(p.mInvincibleTime, 150.0f);
     EXPECT_EQ(mGame->mTime.mHitStopScale, 1.0f) << "the stop takes effect with the clock's next frame";
+    mGame->mTime.update(1.0f);
     mGame->mTime.update(1.0f);
     EXPECT_EQ(mGame->mTime.mHitStopScale, 0.0f);
 

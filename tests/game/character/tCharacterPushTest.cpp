@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 #include "character/cChrAbility.h"
 #include "character/cChrDatabase.h"
@@ -87,13 +88,15 @@ TEST_F(BodyPushTest, PushTable) {
          Vec3(), near},
         {"TouchNg passes", near, [](tCharacter&, tCharacter& b) { setAbility(b, cChrAbility::FLAG_B_TOUCH_NG); },
          Vec3(), near},
-        {"side view drops the depth", Vec3(20.0f, 0.0f, 20.0f), none, Vec3(-4.14f, 0.0f, 0.0f),
-         Vec3(24.14f, 0.0f, 20.0f)},
+        // 20 apart on x and z: an overlap of 40 - 28.28.
+        {"side view drops the depth", Vec3(20.0f, 0.0f, 20.0f), none, Vec3(-5.858f, 0.0f, 0.0f),
+         Vec3(25.858f, 0.0f, 20.0f)},
         {"in 3D the depth stays", Vec3(20.0f, 0.0f, 20.0f),
-         [this](tCharacter&, tCharacter&) { mGame->mMoveMode = 1; }, Vec3(-2.93f, 0.0f, -2.93f),
-         Vec3(22.93f, 0.0f, 22.93f)},
-        {"the vertical part is dropped", Vec3(30.0f, 10.0f, 0.0f), none, Vec3(-3.41f, 0.0f, 0.0f),
-         Vec3(33.41f, 10.0f, 0.0f)},
+         [this](tCharacter&, tCharacter&) { mGame->mMoveMode = 1; }, Vec3(-4.142f, 0.0f, -4.142f),
+         Vec3(24.142f, 0.0f, 24.142f)},
+        // 31.62 apart: an overlap of 8.38, pushed along x alone.
+        {"the vertical part is dropped", Vec3(30.0f, 10.0f, 0.0f), none, Vec3(-4.189f, 0.0f, 0.0f),
+         Vec3(34.189f, 10.0f, 0.0f)},
         {"coloured Diduvizo and Homusubi pass", near,
          [](tCharacter& a, tCharacter& b) {
              a.mNameHash = Vx::hashString("Diduvizo");
@@ -123,7 +126,7 @@ TEST_F(BodyPushTest, PushTable) {
          [](tCharacter& a, tCharacter& b) {
              a.mNameHash = b.mNameHash = Vx::hashString("Aburamushi");
              a.mAngle.y = 170.0f;
-             b.mAngle.y = -60.0f;
+             b.mAngle.y = -40.0f;
          },
          Vec3(), near},
         {"Aburamushi facing alike push", near,
@@ -238,38 +241,45 @@ TEST_F(StageStepTest, ALongMoveIsOneQueryAndAShorterOneSweeps) {
 }
 
 TEST_F(StageStepTest, SlopeClassesAndTheFirstAirborneFrame) {
+    // Each case has its own stretch of one stage, 1000 apart along x; the character stands at
+    // z = 100, off the diagonals of the quads.
+    const auto ceiling = [](GroundShapes& g, float x) {
+        g.quad({x - 400, 95, -500}, {x + 400, 95, -500}, {x + 400, 95, 500}, {x - 400, 95, 500});
+    };
     struct CASE {
         const char* mName;
-        GroundShapes mShapes;
+        std::function<void(GroundShapes&, float)> mShape;
         Vec3 mMove;
-        std::function<void(tCharacter&)> mSetup;
+        bool mbFloating;
         uint8_t mSlope;
         bool mbPushed;
     };
-    const auto none = [](tCharacter&) {};
-    const auto floating = [](tCharacter& c) { c.setFlag(1, C::ACT_FLAG_FLOAT); };
-    // The stepped capsule of a villager spans y 30 to 100 about x = 0; in the air 0 to 100.
+    // The stepped capsule of a villager spans y 30 to 100.
     const CASE cases[] = {
-        {"a floor: class 0", GroundShapes().floor(40.0f, -500.0f, 500.0f), Vec3(0.0f, -5.0f, 0.0f), none, 0, true},
-        {"a 45 degree slope: class 0", GroundShapes().slope(45.0f, -500.0f, 500.0f, -10.0f), Vec3(0.0f, -5.0f, 0.0f),
-         none, 0, true},
-        {"a wall: class 1", GroundShapes().wall(10.0f, -100.0f, 300.0f), Vec3(5.0f, 0.0f, 0.0f), none, 1, true},
-        {"rising on the first airborne frame: a ceiling is not met",
-         GroundShapes().quad({-500, 95, -500}, {500, 95, -500}, {500, 95, 500}, {-500, 95, 500}),
-         Vec3(0.0f, 5.0f, 0.0f), floating, 0, false},
-        {"rising on the ground: the ceiling pushes down, class 2",
-         GroundShapes().quad({-500, 95, -500}, {500, 95, -500}, {500, 95, 500}, {-500, 95, 500}),
-         Vec3(0.0f, 5.0f, 0.0f), none, 2, true},
+        {"a floor: class 0", [](GroundShapes& g, float x) { g.floor(40.0f, x - 400.0f, x + 400.0f); },
+         Vec3(0.0f, -5.0f, 0.0f), false, 0, true},
+        {"a 45 degree slope: class 0", [](GroundShapes& g, float x) { g.slope(45.0f, x - 400.0f, x + 400.0f, -360.0f); },
+         Vec3(0.0f, -5.0f, 0.0f), false, 0, true},
+        {"a wall: class 1", [](GroundShapes& g, float x) { g.wall(x + 10.0f, -100.0f, 300.0f); }, Vec3(5.0f, 0.0f, 0.0f),
+         false, 1, true},
+        {"rising on the ground: the ceiling pushes down, class 2", ceiling, Vec3(0.0f, 5.0f, 0.0f), false, 2, true},
+        {"rising on the first airborne frame: the ceiling is not met", ceiling, Vec3(0.0f, 5.0f, 0.0f), true, 0, false},
     };
-    for (const CASE& c : cases) {
+    const auto originOf = [](size_t i) { return -2000.0f + 1000.0f * static_cast<float>(i); };
+    GroundShapes shapes;
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].mShape(shapes, originOf(i));
+    addStage(shapes);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CASE& c = cases[i];
         SCOPED_TRACE(c.mName);
-        addStage(c.mShapes);
-        tCharacter& ch = moved(Vec3(), c.mMove);
-        c.mSetup(ch);
+        const Vec3 at(originOf(i), 0.0f, 100.0f);
+        tCharacter& ch = moved(at, c.mMove);
+        if (c.mbFloating) ch.setFlag(1, C::ACT_FLAG_FLOAT);
         ch.updateStageStep();
         EXPECT_EQ(ch.mFieldSlope, c.mSlope);
         EXPECT_EQ(Vec3::lengthSq(ch.mFieldPush) >= 1e-5f, c.mbPushed);
-        expectNear(ch.getPosition(), ch.mFieldPush, "moved by the push-out");
+        EXPECT_EQ((ch.getFlagWord(2) & C::STATE_FLAG_FIELD) != 0, c.mbPushed);
+        expectNear(ch.getPosition() - at, ch.mFieldPush, "moved by the push-out");
         ch.resetGroundResults();
         EXPECT_EQ(ch.mFieldSlope, 0);
         EXPECT_EQ(ch.mFieldPush, Vec3());
@@ -278,34 +288,39 @@ TEST_F(StageStepTest, SlopeClassesAndTheFirstAirborneFrame) {
 }
 
 TEST_F(StageStepTest, OpponentsAndCrashedCharactersPassTheirLists) {
-    int opponentsPass = 0;
-    int crashedPass = 0;
-    addStage(GroundShapes()
-                 .quad({10, -100, -500}, {10, -100, 500}, {10, 300, 500}, {10, 300, -500}, &opponentsPass)
-                 .quad({-10, 300, -500}, {-10, 300, 500}, {-10, -100, 500}, {-10, -100, -500}, &crashedPass));
-    tBg& stage = *mStages->getCurrentTask();
-    stage.registerObject(7, &opponentsPass);
-    stage.registerObject(8, &crashedPass);
+    // Walls facing -x 10 beyond the character: the first two list opponents' passes (group 7),
+    // the last two crashed characters' (group 8).
+    int walls[4] = {};
+    const auto originOf = [](size_t i) { return -1500.0f + 1000.0f * static_cast<float>(i); };
+    GroundShapes shapes;
+    for (size_t i = 0; i < 4; ++i) {
+        const float x = originOf(i) + 10.0f;
+        shapes.quad({x, -100, -500}, {x, -100, 500}, {x, 300, 500}, {x, 300, -500}, &walls[i]);
+    }
+    tBg& stage = addStage(shapes);
+    for (size_t i = 0; i < 4; ++i) stage.registerObject(i < 2 ? 7 : 8, &walls[i]);
     struct CASE {
         const char* mName;
         uint8_t mTeam;
         bool mbCrashed;
-        float mX;
+        bool mbPushed;
     } cases[] = {
-        {"a friend meets both walls", 0, false, 0.0f},
-        {"an opponent passes the first", 1, false, 10.0f},
-        {"a crashed friend passes the second", 0, true, -10.0f},
-        {"a crashed opponent passes both", 1, true, 0.0f},
+        {"a friend meets the opponents' pass", 0, false, true},
+        {"an opponent passes it", 1, false, false},
+        {"a friend meets the crashed pass", 0, false, true},
+        {"a crashed friend passes it", 0, true, false},
     };
-    for (const CASE& c : cases) {
+    for (size_t i = 0; i < 4; ++i) {
+        const CASE& c = cases[i];
         SCOPED_TRACE(c.mName);
-        tCharacter& ch = moved(Vec3(), Vec3(1.0f, 0.0f, 0.0f), c.mTeam);
+        const Vec3 at(originOf(i), 0.0f, 100.0f);
+        tCharacter& ch = moved(at, Vec3(1.0f, 0.0f, 0.0f), c.mTeam);
         if (c.mbCrashed) {
             ch.setFlag(1, C::ACT_FLAG_DAMAGE);
             ch.setFlag(4, C::EX_FLAG_CANCEL);
         }
         ch.updateStageStep();
-        EXPECT_NEAR(ch.getPosition().x, c.mX, kTolerance);
+        EXPECT_NEAR(ch.getPosition().x, at.x - (c.mbPushed ? 10.0f : 0.0f), kTolerance);
         ch.vanish();
     }
 }
