@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "character/cChrAbility.h"
-#include "character/tChrPostProcess.h"
 #include "character/tCharacter.h"
+#include "character/tChrPostProcess.h"
 #include "collision/cCollisionSphere.h"
 
 namespace {

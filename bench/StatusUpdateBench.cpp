@@ -30,7 +30,8 @@ public:
             c->mDamage->mSinceHitTaken = 1000.0f;
             cChrStatus& status = *c->mStatus;
             status.mRegenMode = 1;
-            for (int p = 0; p < kParts; ++p) status.getParts(p == 0 ? "Arm" : "Head", static_cast<uint8_t>(p + 1));
+            for (int p = 0; p < kParts; ++p)
+                status.getParts(p == 0 ? "Arm" : "Head", static_cast<uint8_t>(p + 1));
             for (iChrLife* life : status.mLives) *life->mpHp = kStartHp;
             mOwned.push_back(std::move(c));
         }
@@ -76,7 +77,8 @@ void stepLife(PLAIN_STATUS_T& s, PLAIN_LIFE_T& life, bool part) {
     const float start = life.mPending;
     if (!(life.mFlags & 0x4) && !(s.mAbilityB & 0x400) && life.mHp + life.mPending >= 1e-5f) {
         float e = 0.0f;
-        if (!(s.mAct & 0x6800u) && !(s.mAct & 0x60000u) && s.mSinceHit > s.mRegenDelay) e += s.mDelta * s.mRegenRate;
+        if (!(s.mAct & 0x6800u) && !(s.mAct & 0x60000u) && s.mSinceHit > s.mRegenDelay)
+            e += s.mDelta * s.mRegenRate;
         if (!(s.mAbilityA & 0x40)) e = std::max(e, 1.0f - (life.mHp + life.mPending));
         life.mPending += e;
     }

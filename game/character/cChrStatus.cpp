@@ -148,10 +148,11 @@ void cChrStatus::update() {
     // A part's death may charge the main life, which steps last.
     for (size_t i = 0; i < mParts.size(); ++i) mParts[i]->update(character, fill);
     mMain.update(character, fill);
-    Vx::sTimer* timer = Vx::sTimer::get();
-    const float frames = timer ? timer->getDeltaTime() : 1.0f;
     const float delta = character.getFrameDelta();
-    updateArmor(character, fill, delta, frames);
+    if (mArmorMax != 0) {
+        Vx::sTimer* timer = Vx::sTimer::get();
+        updateArmor(character, fill, delta, timer ? timer->getDeltaTime() : 1.0f);
+    }
     if (character.isPlayer()) updateWp(character, delta);
 }
 
@@ -185,7 +186,8 @@ void cChrStatus::applyParameters() {
     const std::vector<cSpecTanbo::LEVEL_T>& table = cSpecTanbo::getLevelTable();
     std::vector<LEVEL_ROW_T> rows;
     rows.reserve(table.size());
-    for (const cSpecTanbo::LEVEL_T& row : table) rows.push_back({row.mParameter, row.mEnemyAttack, row.mNutorient});
+    for (const cSpecTanbo::LEVEL_T& row : table)
+        rows.push_back({row.mParameter, row.mEnemyAttack, row.mNutorient});
     applyParameters(rows);
 }
 
@@ -233,7 +235,8 @@ void cChrStatus::applyParameters(std::span<const LEVEL_ROW_T> levels) {
     float defense = body.mDefense * parameter;
     mDefenseMagic = clampU16(body.mDefenseMagic * 100.0f);
     float percentDamage = static_cast<float>(body.mPercentDamage);
-    for (size_t i = 0; i < CHR_BODY_T::kDamageCount; ++i) mDamagePercents[i] = static_cast<uint8_t>(body.mDamage[i]);
+    for (size_t i = 0; i < CHR_BODY_T::kDamageCount; ++i)
+        mDamagePercents[i] = static_cast<uint8_t>(body.mDamage[i]);
     for (size_t i = 0; i < CHR_BODY_T::kDamageElementCount; ++i)
         mDamagePercents[DAMAGE_ELEMENT_NONE + i] = static_cast<uint8_t>(body.mDamageElement[i]);
 
@@ -242,14 +245,16 @@ void cChrStatus::applyParameters(std::span<const LEVEL_ROW_T> levels) {
     float kohaku = body.mKohaku * nutorient * kKohakuScale;
     if (const STATUS_OVERRIDE_T* record = mOverride.get()) {
         attack = adjust(attack, record->mAttack, record->mFlags & STATUS_OVERRIDE_T::FLAG_ATTACK_ABSOLUTE);
-        defense = adjust(defense, record->mDefense, record->mFlags & STATUS_OVERRIDE_T::FLAG_DEFENSE_ABSOLUTE);
+        defense =
+            adjust(defense, record->mDefense, record->mFlags & STATUS_OVERRIDE_T::FLAG_DEFENSE_ABSOLUTE);
         percentDamage = static_cast<float>(record->mPercentDamage) * 0.01f * percentDamage;
         static constexpr uint8_t kTypePercents[5] = {0, 100, 200, 50, 0};
         for (size_t i = 0; i < 5; ++i) {
             const uint8_t code = record->mAttackTypes[i];
             if (code != 0 && code < 5) mDamagePercents[i] = kTypePercents[code];
         }
-        hpMax = adjust(hpMax, static_cast<float>(record->mHp), record->mFlags & STATUS_OVERRIDE_T::FLAG_HP_ABSOLUTE);
+        hpMax = adjust(hpMax, static_cast<float>(record->mHp),
+                       record->mFlags & STATUS_OVERRIDE_T::FLAG_HP_ABSOLUTE);
         armorMax = adjust(armorMax, record->mArmor, record->mFlags & STATUS_OVERRIDE_T::FLAG_ARMOR_ABSOLUTE);
         kohaku *= static_cast<float>(record->mKohaku) * 0.01f;
     }
@@ -258,8 +263,9 @@ void cChrStatus::applyParameters(std::span<const LEVEL_ROW_T> levels) {
     mPercentDamage = clampU16(percentDamage);
 
     const uint32_t oldMax = mMain.getHpMax();
-    const uint32_t newMax =
-        hpMax >= 4294967040.0f ? 0xFFFFFF00u : std::max<uint32_t>(1u, hpMax > 0.0f ? static_cast<uint32_t>(hpMax) : 0u);
+    const uint32_t newMax = hpMax >= 4294967040.0f
+                                ? 0xFFFFFF00u
+                                : std::max<uint32_t>(1u, hpMax > 0.0f ? static_cast<uint32_t>(hpMax) : 0u);
     if (mMain.mpHpMax) *mMain.mpHpMax = newMax;
     if (oldLevel == 0 || oldMax == 0) {
         if (mMain.mpHp) *mMain.mpHp = static_cast<float>(newMax);

@@ -224,7 +224,6 @@ void iChrLife::withdrawFromParts() {
 void iChrLife::update(tCharacter& character, bool fill) {
     const float pendingAtStart = mPending;
     const float delta = character.getFrameDelta();
-    const float frames = timerFrames();
     const uint32_t act = character.getFlagWord(1);
     const uint32_t abilityB = character.mAbility->getFlagsB();
     const bool recoverable = mpOwner && mpOwner->mRegenMode != 0;
@@ -245,12 +244,13 @@ void iChrLife::update(tCharacter& character, bool fill) {
                     e += delta * mpOwner->mRegenRate;
             }
             // A living life is never left between 0 and 1 HP.
-            if (!(character.mAbility->getFlagsA() & cChrAbilityContents::FLAG_NO_HP_ROUND))
-                e = std::max(e, 1.0f - (hp() + mPending));
+            const float round = 1.0f - (hp() + mPending);
+            if (round > e && !(character.mAbility->getFlagsA() & cChrAbilityContents::FLAG_NO_HP_ROUND))
+                e = round;
             mPending += e;
         }
         if (fill) {
-            const float t = static_cast<float>(getHpMax()) / kFillFrames * frames;
+            const float t = static_cast<float>(getHpMax()) / kFillFrames * timerFrames();
             if (recoverable) setHpCap(mHpCap + t);
             mPending += t;
         }
@@ -268,6 +268,7 @@ void iChrLife::update(tCharacter& character, bool fill) {
             mGaugeWait = 0.0f;
             mFlags |= FLAG_GAUGE_SET;
         } else if (mGaugeHp >= kEpsilon && !((act & C::ACT_FLAG_DAMAGE) && !(act & C::ACT_FLAG_DOWN))) {
+            const float frames = timerFrames();
             mGaugeWait += frames;
             const bool waits = player || (abilityB & cChrAbility::FLAG_B_SP_ARMOR);
             if (!waits || mGaugeWait >= kGaugeWait) {
@@ -300,16 +301,18 @@ void iChrLife::update(tCharacter& character, bool fill) {
                                                    1.17549435e-38f, 0);
                         }
                     }
-                    if (iGame* game = iGame::get()) game->mTime.requestHitStop(kReviveHitStopFrames, 0.0f, nullptr, &character);
+                    if (iGame* game = iGame::get())
+                        game->mTime.requestHitStop(kReviveHitStopFrames, 0.0f, nullptr, &character);
                 }
             }
         }
+        // The cap keeps HP at 0 or above, so one write is enough.
         setHp(hp() + mPending);
-        if (hp() < 0.0f) setHp(0.0f);
         if (hp() < kEpsilon) {
             const uint32_t abilities = abilityB;
-            const bool survives = (player && playerMayNotDie()) || (abilities & cChrAbility::FLAG_B_LIFE_REMAIN) ||
-                                  ((abilities & cChrAbility::FLAG_B_UNDEAD) && mpOwner && mpOwner->mDeathAllowed == 0);
+            const bool survives =
+                (player && playerMayNotDie()) || (abilities & cChrAbility::FLAG_B_LIFE_REMAIN) ||
+                ((abilities & cChrAbility::FLAG_B_UNDEAD) && mpOwner && mpOwner->mDeathAllowed == 0);
             if (survives) {
                 if (recoverable) setHpCap(1.0f);
                 setHp(1.0f);
@@ -359,7 +362,8 @@ void cChrLifeParts::updatePosition(tCharacter& character) {
     Vx::Vec3 sum;
     uint8_t count = 0;
     for (const auto& volume : character.mHitList) {
-        if (!volume || volume->mpLife != this || !volume->isEnabled() || !volume->getShape().mbActive) continue;
+        if (!volume || volume->mpLife != this || !volume->isEnabled() || !volume->getShape().mbActive)
+            continue;
         sum += volume->mWorldPosition;
         ++count;
     }

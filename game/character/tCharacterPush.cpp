@@ -68,7 +68,8 @@ bool passesBy(const tCharacter& a, const tCharacter& b) {
     const auto colouredDiduvizo = [](const tCharacter& c) {
         return c.mNameHash == kDiduvizo && (c.mColor & 0x0F) != 0;
     };
-    if ((colouredDiduvizo(a) && b.mNameHash == kHomusubi) || (colouredDiduvizo(b) && a.mNameHash == kHomusubi))
+    if ((colouredDiduvizo(a) && b.mNameHash == kHomusubi) ||
+        (colouredDiduvizo(b) && a.mNameHash == kHomusubi))
         return true;
     const auto omizuchi = [](const tCharacter& c) {
         return std::find(std::begin(kOmizuchi), std::end(kOmizuchi), c.mNameHash) != std::end(kOmizuchi);
@@ -101,14 +102,13 @@ void tCharacter::pushBody(tCharacter& other) {
         (b.mSysFlag & (SYS_FLAG_NOT_HITTABLE | SYS_FLAG_NO_GROUND_STEP)) ||
         (b.getFlagWord(3) & (SWITCH_FLAG_DISP | SWITCH_FLAG_TOUCH)))
         return;
-    const uint32_t abilityB = b.mAbility->getFlagsB();
-    if (abilityB & cChrAbility::FLAG_B_TOUCH_NG) return;
-    if (passesBy(*this, b)) return;
-
+    // The radius reject first: it turns away nearly every pair, and the skips are all pure.
     const Vx::Vec3 positionA = matrixPosition(*this);
     const Vx::Vec3 positionB = matrixPosition(b);
     const float reach = mModelRadius * modelScale(*this) + b.mModelRadius * modelScale(b);
-    if (Vx::Vec3::length(positionA - positionB) > reach) return;
+    if (Vx::Vec3::lengthSq(positionA - positionB) > reach * reach) return;
+    if (b.mAbility->getFlagsB() & cChrAbility::FLAG_B_TOUCH_NG) return;
+    if (passesBy(*this, b)) return;
 
     Vx::iCollision::HIT_T deepest;
     uint32_t flagsB = 0;
@@ -128,20 +128,23 @@ void tCharacter::pushBody(tCharacter& other) {
     }
     if (!touched || deepest.mDepth < kEpsilon) return;
 
-    const Vx::Vec3 reference = (flagsB & iChrCollision::FLAG_PUSH_FROM_CONTACT) ? deepest.mPosition : positionB;
+    const Vx::Vec3 reference =
+        (flagsB & iChrCollision::FLAG_PUSH_FROM_CONTACT) ? deepest.mPosition : positionB;
     Vx::Vec3 direction =
         (flagsB & iChrCollision::FLAG_PUSH_ALONG_NORMAL) ? deepest.mNormal : positionA - reference;
     if (!(flagsB & iChrCollision::FLAG_PUSH_VERTICAL)) direction.y = 0.0f;
     if (isSideView()) direction.z = 0.0f;
     const float length = Vx::Vec3::length(direction);
-    direction = length < kEpsilon ? Vx::Vec3(-mMatrix.r2.x, -mMatrix.r2.y, -mMatrix.r2.z) : direction * (1.0f / length);
+    direction = length < kEpsilon ? Vx::Vec3(-mMatrix.r2.x, -mMatrix.r2.y, -mMatrix.r2.z)
+                                  : direction * (1.0f / length);
 
     const auto immovable = [](const tCharacter& c) {
         return (c.getFlagWord(3) & SWITCH_FLAG_PUSH_BACK) ||
                (c.mAbility->getFlagsB() & cChrAbility::FLAG_B_PUSH_BACK_NG);
     };
     const auto yielding = [](const tCharacter& c) {
-        return (c.getFlagWord(3) & SWITCH_FLAG_PUSH) || (c.mAbility->getFlagsB() & cChrAbility::FLAG_B_PUSH_NG);
+        return (c.getFlagWord(3) & SWITCH_FLAG_PUSH) ||
+               (c.mAbility->getFlagsB() & cChrAbility::FLAG_B_PUSH_NG);
     };
     float shareA = 0.5f;
     float shareB = 0.5f;
@@ -180,7 +183,8 @@ void tCharacter::applyPush(tCharacter& other, const Vx::Vec3& push) {
         if (stage->castRay(query, hit)) {
             const float overshoot = query.mLength - hit.mDistance;
             p -= n * overshoot;
-            if (!(other.mAbility->getFlagsB() & cChrAbility::FLAG_B_PUSHBACK_BG_NG)) other.mPos -= n * overshoot;
+            if (!(other.mAbility->getFlagsB() & cChrAbility::FLAG_B_PUSHBACK_BG_NG))
+                other.mPos -= n * overshoot;
         }
     }
     mPos += p;
@@ -190,7 +194,8 @@ Vx::cResourceCollisionGrid::CAPSULE_T tCharacter::makeFieldCapsule(bool stepped)
     const float s = modelScale(*this);
     const float radius = fieldRadius(*this);
     const Vx::Vec3 offset = mDatabase ? mDatabase->mFieldOffset : Vx::Vec3();
-    const Vx::Vec3 o = Vx::Vec3::lengthSq(offset) >= kEpsilon ? Vx::Vec3::transformNormal(offset, mMatrix) : Vx::Vec3();
+    const Vx::Vec3 o =
+        Vx::Vec3::lengthSq(offset) >= kEpsilon ? Vx::Vec3::transformNormal(offset, mMatrix) : Vx::Vec3();
     Vx::cResourceCollisionGrid::CAPSULE_T capsule;
     capsule.mCenter = Vx::Vec3(mPos.x + o.x, mPos.y + o.y + (mHeight * s - o.y) * 0.5f, mPos.z + o.z);
     float half = (mHeight * 0.5f - radius) * s;

@@ -96,7 +96,8 @@ TEST_F(LifeStatusTest, TheLifeStepTable) {
              l.addHp(-5.0f);
          },
          3, 75.0f, false},
-        {"a living life is not left below 1", [](tCharacter&, iChrLife& l) { l.addHp(-99.5f); }, 1, 1.0f, false},
+        {"a living life is not left below 1", [](tCharacter&, iChrLife& l) { l.addHp(-99.5f); }, 1, 1.0f,
+         false},
         {"damage of the whole HP kills", [](tCharacter&, iChrLife& l) { l.addHp(-100.0f); }, 1, 0.0f, true},
         {"LifeRemain keeps 1 HP",
          [](tCharacter& c, iChrLife& l) {
@@ -338,7 +339,8 @@ TEST_F(LifeStatusTest, NearestPartTakesTheLargerShapeAtEqualDistance) {
     iChrCollision* unbound = add(Vx::Vec3(0.0f, 200.0f, 0.0f), 5.0f, nullptr);
     EXPECT_EQ(status.findNearestPart(Vx::Vec3()), &large);
     EXPECT_EQ(status.findNearestPart(Vx::Vec3(-10.0f, 0.0f, 0.0f)), &small);
-    EXPECT_EQ(status.findNearestPart(Vx::Vec3(0.0f, 190.0f, 0.0f)), c.getMainLife()) << "a volume without a life";
+    EXPECT_EQ(status.findNearestPart(Vx::Vec3(0.0f, 190.0f, 0.0f)), c.getMainLife())
+        << "a volume without a life";
     large.mFlags &= ~iChrLife::FLAG_TAKES_HITS_2;
     EXPECT_EQ(status.findNearestPart(Vx::Vec3()), &small) << "a life that takes no hits is passed";
     unbound->mFlags |= iChrCollision::FLAG_DISABLED;
@@ -401,7 +403,8 @@ TEST_F(LifeStatusTest, ParametersFromTheBodyAndTheLevelTable) {
         status.applyParameters(rows);
         EXPECT_EQ(status.mLevel, c.mLevel);
         EXPECT_EQ(character.getMainLife()->getHpMax(), c.mHpMax);
-        EXPECT_EQ(character.getMainLife()->getHp(), static_cast<float>(c.mHpMax)) << "level 0 before: full HP";
+        EXPECT_EQ(character.getMainLife()->getHp(), static_cast<float>(c.mHpMax))
+            << "level 0 before: full HP";
         EXPECT_EQ(status.getAttack(), c.mAttack);
         EXPECT_EQ(status.getDefense(0), c.mDefense);
         EXPECT_EQ(status.getDefense(3), static_cast<uint16_t>(c.mDefense / 2)) << "half as magic defence";

@@ -64,11 +64,12 @@ TEST_F(BodyPushTest, PushTable) {
     const CASE cases[] = {
         {"touching exactly: no push", far, none, Vec3(), far},
         {"equal shares", near, none, Vec3(-5.0f, 0.0f, 0.0f), Vec3(35.0f, 0.0f, 0.0f)},
-        {"PushBack holds the first", near, [](tCharacter& a, tCharacter&) { a.setFlag(3, C::SWITCH_FLAG_PUSH_BACK); },
-         Vec3(), Vec3(40.0f, 0.0f, 0.0f)},
+        {"PushBack holds the first", near,
+         [](tCharacter& a, tCharacter&) { a.setFlag(3, C::SWITCH_FLAG_PUSH_BACK); }, Vec3(),
+         Vec3(40.0f, 0.0f, 0.0f)},
         {"PushBackNg holds the second", near,
-         [](tCharacter&, tCharacter& b) { setAbility(b, cChrAbility::FLAG_B_PUSH_BACK_NG); }, Vec3(-10.0f, 0.0f, 0.0f),
-         near},
+         [](tCharacter&, tCharacter& b) { setAbility(b, cChrAbility::FLAG_B_PUSH_BACK_NG); },
+         Vec3(-10.0f, 0.0f, 0.0f), near},
         {"both held: equal shares", near,
          [](tCharacter& a, tCharacter& b) {
              a.setFlag(3, C::SWITCH_FLAG_PUSH_BACK);
@@ -81,13 +82,15 @@ TEST_F(BodyPushTest, PushTable) {
              setAbility(a, cChrAbility::FLAG_B_PUSH_NG);
          },
          Vec3(-10.0f, 0.0f, 0.0f), near},
-        {"PushNg on the second", near, [](tCharacter&, tCharacter& b) { b.setFlag(3, C::SWITCH_FLAG_PUSH); }, Vec3(),
-         Vec3(40.0f, 0.0f, 0.0f)},
+        {"PushNg on the second", near, [](tCharacter&, tCharacter& b) { b.setFlag(3, C::SWITCH_FLAG_PUSH); },
+         Vec3(), Vec3(40.0f, 0.0f, 0.0f)},
         {"a disabled volume does not push", near,
-         [](tCharacter&, tCharacter& b) { b.mFieldVolumes[0].mpVolume->mFlags |= iChrCollision::FLAG_DISABLED; },
+         [](tCharacter&, tCharacter& b) {
+             b.mFieldVolumes[0].mpVolume->mFlags |= iChrCollision::FLAG_DISABLED;
+         },
          Vec3(), near},
-        {"TouchNg passes", near, [](tCharacter&, tCharacter& b) { setAbility(b, cChrAbility::FLAG_B_TOUCH_NG); },
-         Vec3(), near},
+        {"TouchNg passes", near,
+         [](tCharacter&, tCharacter& b) { setAbility(b, cChrAbility::FLAG_B_TOUCH_NG); }, Vec3(), near},
         // 20 apart on x and z: an overlap of 40 - 28.28.
         {"side view drops the depth", Vec3(20.0f, 0.0f, 20.0f), none, Vec3(-5.858f, 0.0f, 0.0f),
          Vec3(25.858f, 0.0f, 20.0f)},
@@ -146,7 +149,8 @@ TEST_F(BodyPushTest, PushTable) {
         a.pushBody(b);
         expectNear(a.getPosition(), c.mA, "the first");
         expectNear(b.getPosition(), c.mB, "the second");
-        const bool moved = Vec3::length(a.getPosition() - Vec3()) + Vec3::length(b.getPosition() - c.mOther) > 1e-3f;
+        const bool moved =
+            Vec3::length(a.getPosition() - Vec3()) + Vec3::length(b.getPosition() - c.mOther) > 1e-3f;
         EXPECT_EQ((a.getFlagWord(2) & C::STATE_FLAG_BODY) != 0, moved);
         EXPECT_EQ((b.getFlagWord(2) & C::STATE_FLAG_BODY) != 0, moved);
         a.vanish();
@@ -258,12 +262,15 @@ TEST_F(StageStepTest, SlopeClassesAndTheFirstAirborneFrame) {
     const CASE cases[] = {
         {"a floor: class 0", [](GroundShapes& g, float x) { g.floor(40.0f, x - 400.0f, x + 400.0f); },
          Vec3(0.0f, -5.0f, 0.0f), false, 0, true},
-        {"a 45 degree slope: class 0", [](GroundShapes& g, float x) { g.slope(45.0f, x - 400.0f, x + 400.0f, -360.0f); },
+        {"a 45 degree slope: class 0",
+         [](GroundShapes& g, float x) { g.slope(45.0f, x - 400.0f, x + 400.0f, -360.0f); },
          Vec3(0.0f, -5.0f, 0.0f), false, 0, true},
-        {"a wall: class 1", [](GroundShapes& g, float x) { g.wall(x + 10.0f, -100.0f, 300.0f); }, Vec3(5.0f, 0.0f, 0.0f),
-         false, 1, true},
-        {"rising on the ground: the ceiling pushes down, class 2", ceiling, Vec3(0.0f, 5.0f, 0.0f), false, 2, true},
-        {"rising on the first airborne frame: the ceiling is not met", ceiling, Vec3(0.0f, 5.0f, 0.0f), true, 0, false},
+        {"a wall: class 1", [](GroundShapes& g, float x) { g.wall(x + 10.0f, -100.0f, 300.0f); },
+         Vec3(5.0f, 0.0f, 0.0f), false, 1, true},
+        {"rising on the ground: the ceiling pushes down, class 2", ceiling, Vec3(0.0f, 5.0f, 0.0f), false, 2,
+         true},
+        {"rising on the first airborne frame: the ceiling is not met", ceiling, Vec3(0.0f, 5.0f, 0.0f), true,
+         0, false},
     };
     const auto originOf = [](size_t i) { return -2000.0f + 1000.0f * static_cast<float>(i); };
     GroundShapes shapes;
