@@ -667,8 +667,8 @@ void tCharacter::restoreLife() {
     for (iChrLife* life : mStatus->mLives) {
         // Each life's own maximum, also for a part that shares the main life's HP.
         const float max = life->mHpMaxFunc ? static_cast<float>(life->mHpMaxFunc())
-                          : life->mpHpMax ? static_cast<float>(*life->mpHpMax)
-                                          : 0.0f;
+                          : life->mpHpMax  ? static_cast<float>(*life->mpHpMax)
+                                           : 0.0f;
         life->mHpCap = max;
         if (life->mpHp) *life->mpHp = max;
         life->mFlags &= ~iChrLife::FLAG_DEAD;
