@@ -75,12 +75,10 @@ std::string layoutText(bool life) {
 struct Scene {
     Scene() {
         pads.getMerged().mData = Vx::cPadButton::kCancel;
-        auto lives = std::make_unique<cChrLifeGroup>();
-        lives->mLives.push_back(std::make_unique<iChrLife>());
-        lives->mLives[0]->mHpMaxFunc = [] { return 600u; };
-        lives->mLives[0]->mHp = 300.0f;
-        lives->mLives[0]->mGaugeHp = 450.0f;
-        player.mLifeGroups.push_back(std::move(lives));
+        iChrLife& life = *player.getMainLife();
+        life.mHpMaxFunc = [] { return 600u; };
+        *life.mpHp = 300.0f;
+        life.mGaugeHp = 450.0f;
         characters.getTeam(0).add(&player);
         spec.getFood()->mHungry = 0.5f;
         for (int i = 0; i < kGroups; ++i) {

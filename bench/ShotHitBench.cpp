@@ -62,9 +62,6 @@ public:
             c->setPosition(at);
             c->mCenter = at + Vx::Vec3(0, 10, 0);
             c->mModelRadius = 25.0f;
-            auto group = std::make_unique<cChrLifeGroup>();
-            group->mLives.push_back(std::make_unique<iChrLife>());
-            c->mLifeGroups.push_back(std::move(group));
             for (const Vx::Vec3& o : offsets)
                 c->mHitList.push_back(std::make_unique<cChrCollisionSphere>(Vx::cAttachment(at + o), 6.0f));
             mCharacters->getTeam(1 + i % 2).add(c.get());

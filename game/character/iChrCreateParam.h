@@ -50,7 +50,7 @@ public:
     }
     bool isEnemy() const override { return true; }
 
-    CHR_ENEMY_STATUS_T mStatus;
+    STATUS_OVERRIDE_T mStatus;
     CHR_ENEMY_BLOCK_T mEnemy;
     // The enemy's tag (a name hash) that command lines compare.
     uint32_t mTagHash = 0;

@@ -86,7 +86,7 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
     mCmdSpatk->reset();
     mCmdCombo = std::make_unique<cChrCmdCombo>(this);
     mCmdCombo->reset();
-    mStatus = std::make_unique<cChrStatus>();
+    mStatus = std::make_unique<cChrStatus>(this);
     mAbility = std::make_unique<cChrAbility>(this);
     mDamage = std::make_unique<cChrDamage>();
     mSound = std::make_unique<cChrSound>();
@@ -124,7 +124,7 @@ void tCharacter::setupFromParam(const iChrCreateParam& param) {
         mEnemy->mTagHash = enemy.mTagHash;
         mSysFlag |= SYS_FLAG_NOT_HITTABLE;
         if (param.mCtrl & iChrCreateParam::CTRL_ENEMY_BOSS) setFlag(0, CHR_FLAG_BOSS);
-        mStatus->getEnemyScaling() = enemy.mStatus;
+        mStatus->getOverride() = enemy.mStatus;
     }
     if (isPlayer()) {
         const sSpec* spec = sSpec::get();
@@ -137,7 +137,8 @@ void tCharacter::setupFromParam(const iChrCreateParam& param) {
             return character ? character->calcWpMax() : 0u;
         };
     }
-    mStatus->setupLives();
+    // The lives bind their storage now that the character knows whether it is the player.
+    for (iChrLife* life : mStatus->mLives) life->initialize();
     mChrEx = iChrEx::create(*this);
 }
 
@@ -658,6 +659,24 @@ float tCharacter::calcAttackPower(const tCharacter& character, uint8_t attribute
     character.mLastPowerAttribute = attribute;
     rate *= character.mAttackRateScale;
     return character.mAttackPower;
+}
+
+void tCharacter::restoreLife() {
+    mSysFlag &= ~SYS_FLAG_DEATH_DONE;
+    clearFlag(0, CHR_FLAG_DEAD);
+    for (iChrLife* life : mStatus->mLives) {
+        // Each life's own maximum, also for a part that shares the main life's HP.
+        const float max = life->mHpMaxFunc ? static_cast<float>(life->mHpMaxFunc())
+                          : life->mpHpMax  ? static_cast<float>(*life->mpHpMax)
+                                           : 0.0f;
+        life->mHpCap = max;
+        if (life->mpHp) *life->mpHp = max;
+        life->mFlags &= ~iChrLife::FLAG_DEAD;
+        life->applyToParts();
+    }
+    mStatus->mArmor = mStatus->mArmorMax;
+    if (isPlayer() && mStatus->mWp) mStatus->mWp->set(mStatus->mWp->getMax());
+    mStatus->mReviveUsed = 0;
 }
 
 void tCharacter::countHit(tCharacter* attacking, iAttacker& attacker, const cAttackData* data,

@@ -336,15 +336,29 @@ public:
     // then they do nothing.
     // The hit resolution of the character's own attack.
     virtual void resolveAttackHits() {}
-    // The body push between this character and another.
-    void pushBody(tCharacter& other) { (void)other; }
-    // The per-frame ground results cleared before the ground jobs: the probe may run again.
-    void resetGroundResults() { mSysFlag &= ~SYS_FLAG_GROUND_PROBED; }
+    // The body push of this character against another: both move apart by their shares of
+    // the deepest overlap of their body volumes (tCharacterPush.cpp).
+    void pushBody(tCharacter& other);
+    // Moves the character by the push, stopping at the stage; what the stage stopped pushes
+    // the other character back unless it holds PushbackBgNg.
+    void applyPush(tCharacter& other, const Vx::Vec3& push);
+    // The per-frame ground results cleared before the ground jobs: the probe may run again,
+    // the stage step's push-out and slope class start from nothing.
+    void resetGroundResults() {
+        mSysFlag &= ~SYS_FLAG_GROUND_PROBED;
+        mFieldPush = Vx::Vec3();
+        mFieldSlope = 0;
+    }
     // The ground probe and the stage step; run as jobs, each touching only its character.
     // The probe casts the ceiling and floor rays and fills the ground block, at most once a
     // frame.
     void probeGround();
-    void updateStageStep() {}
+    // Pushes the character out of the stage by its field capsule, swept along the frame's
+    // move when the move is longer than the capsule is wide.
+    void updateStageStep();
+    // The field capsule: upright about the body, of the record's field radius and the height;
+    // stepped lifts its bottom by 15 so that steps do not push.
+    Vx::cResourceCollisionGrid::CAPSULE_T makeFieldCapsule(bool stepped) const;
     void updateScreenState() {}
     // The "Night" ability contents with the night-eye effects; null until abilities exist.
     cChrAbilityContents* startNightEyes() { return nullptr; }
@@ -430,12 +444,15 @@ public:
     // model, and a character without a model, follow its world matrix.
     Vx::cAttachment createJointAttachment(const char* joint, const Vx::Vec3& offset) const;
     bool isRemoved() const { return mRemove != 0; }
-    // The first life of the first group: the life of volumes bound to none.
-    iChrLife* getMainLife() const {
-        return !mLifeGroups.empty() && !mLifeGroups.front()->mLives.empty()
-                   ? mLifeGroups.front()->mLives.front().get()
-                   : nullptr;
-    }
+    // The status's main life: the life of volumes bound to none.
+    iChrLife* getMainLife() const { return mStatus ? &mStatus->mMain : nullptr; }
+    // Every life back to full: the death flags cleared, each life's HP and cap at its own
+    // maximum and its volumes active, the armour full, the player's WP full and the revive
+    // enchantment ready again.
+    virtual void restoreLife();
+    // The battle numbers of the status; the player's forms answer their own.
+    virtual uint16_t getAttack() const { return mStatus->getAttack(); }
+    virtual uint16_t getDefense(uint8_t kind) const { return mStatus->getDefense(kind); }
 
     // The attack power of the character for the attribute; the rate is read and may be
     // scaled. The formula comes with the damage code; until then mAttackPower and
@@ -526,9 +543,8 @@ public:
     // The body's centre and radius, for reach tests.
     Vx::Vec3 mCenter;
     float mModelRadius = 0.0f;
-    // Hurt volumes, and the lives they belong to in hit groups.
+    // Hurt volumes; the lives they belong to are the status's.
     std::vector<std::unique_ptr<iChrCollision>> mHitList;
-    std::vector<std::unique_ptr<cChrLifeGroup>> mLifeGroups;
     std::vector<CHR_FIELD_VOLUME_T> mFieldVolumes;
     // The database record's name, the character's shot file (not owned) and the id of the
     // last shot it spawned (0 none).
@@ -642,6 +658,10 @@ public:
     float mGroundTime = -1.0f;
     // The effect receiver that took the character this frame.
     iEffectReceiver* mEffectReceiver = nullptr;
+    // What the stage step pushed the character by this frame, and the push's slope class:
+    // 0 within 60 degrees of straight up, 1 a wall, 2 a ceiling.
+    Vx::Vec3 mFieldPush;
+    uint8_t mFieldSlope = 0;
     // -1 normal landing, -2 none while Tdown, -3 no ground contact at all.
     int16_t mLandAction = -1;
     Vx::Vec3 mCatchPos;

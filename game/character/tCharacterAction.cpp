@@ -437,15 +437,8 @@ bool tCharacter::isArmored(bool honourNoSpArmor) const {
 
 void tCharacter::forceDeath() {
     if (getFlagWord(0) & CHR_FLAG_DEAD) return;
-    for (const auto& group : mLifeGroups) {
-        for (const auto& life : group->mLives) {
-            // A shared part kills through the main life.
-            iChrLife* target = life.get();
-            if ((life->mFlags & iChrLife::FLAG_SHARED) && getMainLife()) target = getMainLife();
-            std::lock_guard lock(target->mPendingLock);
-            target->mPending -= target->mHp + 1.0f;
-        }
-    }
+    // A shared part kills through the main life.
+    for (iChrLife* life : mStatus->mLives) life->addHp(-(life->getHp() + 1.0f));
     mActionRequest.mKind = 3;
     mActionRequest.mAction = ACTION_FLOAT;
     mDamage->mHitAngle = mAngle.y;

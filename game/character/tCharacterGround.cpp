@@ -72,6 +72,8 @@ void tCharacter::resetGround() {
     mpTouchedBgObjects[0] = mpTouchedBgObjects[1] = nullptr;
     mCatchPos = Vx::Vec3();
     mCatchNormal = Vx::Vec3();
+    mFieldPush = Vx::Vec3();
+    mFieldSlope = 0;
 }
 
 void tCharacter::probeGround() {

@@ -28,6 +28,8 @@ public:
     };
     static constexpr uint8_t kSkillSlotCount = 8;
     SKILL_USE_T mSkillUse[kSkillSlotCount];
+    // Frames since WP was last spent through a script; WP refills only after a while.
+    float mWpIdleTime = 3600.0f;
 
     // Whether the skill in the slot may start: false without one; true while the abilities
     // hold GaugeUnlimited; else its cost is at most the current WP (truncated).

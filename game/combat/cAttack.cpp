@@ -201,7 +201,7 @@ iChrLife* cAttack::testHurtGroup(const Vx::Vec3& centre, float radius, const tCh
     iChrLife* best = nullptr;
     float bestDepth = 0.0f;
     for (const auto& life : group.mLives) {
-        if ((life->mFlags & iChrLife::FLAG_TAKES_HITS) == 0) continue;
+        if (!life->takesHits()) continue;
         uint32_t count = 0;
         Vx::Vec3 points;
         Vx::Vec3 normals;
@@ -211,7 +211,7 @@ iChrLife* cAttack::testHurtGroup(const Vx::Vec3& centre, float radius, const tCh
         for (const auto& volume : target.mHitList) {
             if (!volume->isEnabled()) continue;
             const iChrLife* owner = volume->mpLife ? volume->mpLife : mainLife;
-            if (owner != life.get()) continue;
+            if (owner != life) continue;
             const Vx::Vec3 position = volume->getPosition();
             if (Vx::Vec3::length(position - centre) > volume->getBoundingRadius() + radius) continue;
             Vx::iCollision::HIT_T hit;
@@ -229,7 +229,7 @@ iChrLife* cAttack::testHurtGroup(const Vx::Vec3& centre, float radius, const tCh
         if (best && (best->mHitPriority < life->mHitPriority ||
                      (best->mHitPriority == life->mHitPriority && bestDepth >= depth)))
             continue;
-        best = life.get();
+        best = life;
         bestDepth = depth;
         contact = posObject ? deepestPosition : points * (1.0f / static_cast<float>(count));
         direction =

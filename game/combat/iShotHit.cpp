@@ -213,8 +213,8 @@ bool iShot::hitCharacter(tCharacter& target, tCharacter* ownerCharacter) {
 
     const uint32_t flags = mpElement->getBasic().Flag;
     cAttackerShot attacker(*this);
-    for (size_t g = 0; g < target.mLifeGroups.size(); ++g) {
-        const cChrLifeGroup& group = *target.mLifeGroups[g];
+    for (size_t g = 0; g < target.mStatus->mGroups.size(); ++g) {
+        const cChrLifeGroup& group = *target.mStatus->mGroups[g];
         Vec3 contact;
         Vec3 direction;
         iChrLife* life = mAttack.testHurtGroup(centre, radius, target, group, contact, direction);

@@ -129,6 +129,20 @@ void cBgArea::castRay(const Vx::Vec3& origin, const Vx::Vec3& direction, float m
     }
 }
 
+Vx::Vec3 cBgArea::pushCapsule(const Vx::cResourceCollisionGrid::CAPSULE_T& capsule, const Vx::Vec3& direction,
+                              std::span<void* const> ignore, bool flat) const {
+    Vx::cResourceCollisionGrid::CAPSULE_QUERY_T query;
+    query.mCapsule = capsule;
+    query.mDirection = direction;
+    query.mIgnore = ignore;
+    query.mbKeepDepth = flat;
+    Vx::Vec3 push;
+    for (const Vx::cResourceCollisionGrid* grid : mpGrids) {
+        if (grid) push += grid->pushCapsule(query).mPush;
+    }
+    return push;
+}
+
 void cBgArea::removeScrollLimit(int32_t id) {
     std::unique_ptr<platform::ScopedLock> lock;
     if (mpOwner) lock = std::make_unique<platform::ScopedLock>(mpOwner->getStageMutex());

@@ -108,6 +108,12 @@ public:
     void castRay(const Vx::Vec3& origin, const Vx::Vec3& direction, float maxDistance,
                  std::span<void* const> ignore, Vx::cResourceCollisionGrid::RAY_RESULT_T& result) const;
 
+    // The capsule query of both grids: the capsule (moving along the unit direction) is pushed
+    // out of each grid's triangles, edges and vertices except those of the ignored objects, and
+    // the two push-outs are summed. flat keeps the depth (z) of every push at 0.
+    Vx::Vec3 pushCapsule(const Vx::cResourceCollisionGrid::CAPSULE_T& capsule, const Vx::Vec3& direction,
+                         std::span<void* const> ignore, bool flat) const;
+
     // Under the owner's stage mutex: deletes the limit with the id; the id counter advances in
     // every case.
     void removeScrollLimit(int32_t id);

@@ -15,29 +15,14 @@ using Vx::Vec3;
 
 namespace {
 
-// Whether the life is one of the character's: its hit groups' lives or its status's parts.
+// Whether the life is one of the character's.
 bool holdsLife(const tCharacter& character, const iChrLife* life) {
-    if (!life) return false;
-    for (const auto& group : character.mLifeGroups) {
-        for (const auto& own : group->mLives) {
-            if (own.get() == life) return true;
-        }
-    }
-    if (character.mStatus) {
-        for (const auto& part : character.mStatus->mPartLives) {
-            if (part.get() == life) return true;
-        }
-    }
-    return false;
+    return life && character.mStatus && character.mStatus->findLifeIndex(life) >= 0;
 }
 
 // The life a hit at the point lands on.
 iChrLife* findHitLife(const tCharacter& character, const Vec3& point) {
-    (void)point;
-    if (iChrLife* main = character.getMainLife()) return main;
-    if (character.mStatus && !character.mStatus->mPartLives.empty())
-        return character.mStatus->mPartLives.front().get();
-    return nullptr;
+    return character.mStatus ? character.mStatus->findNearestPart(point) : nullptr;
 }
 
 }  // namespace

@@ -825,15 +825,11 @@ TEST_F(ActionTest, Jumps) {
 TEST_F(ActionTest, ForceDeathAndTimers) {
     tCharacter& c = make();
     // A main life and two parts, one of them sharing the main life's HP.
-    c.mLifeGroups.clear();
-    c.mLifeGroups.push_back(std::make_unique<cChrLifeGroup>());
-    for (int i = 0; i < 3; ++i) c.mLifeGroups[0]->mLives.push_back(std::make_unique<iChrLife>());
-    iChrLife& part = *c.mLifeGroups[0]->mLives[1];
-    iChrLife& shared = *c.mLifeGroups[0]->mLives[2];
-    part.mHp = 9.0f;
+    iChrLife& part = *c.mStatus->getParts("Arm", 0);
+    iChrLife& shared = *c.mStatus->getParts("Head", 0);
+    *part.mpHp = 9.0f;
     shared.mFlags |= iChrLife::FLAG_SHARED;
-    shared.mpMainLife = c.getMainLife();
-    c.getMainLife()->mHp = 40.0f;
+    *c.getMainLife()->mpHp = 40.0f;
     c.mAngle.y = 33.0f;
     c.forceDeath();
     EXPECT_EQ(c.mActionRequest.mKind, 3);

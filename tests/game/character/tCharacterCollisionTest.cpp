@@ -105,7 +105,7 @@ TEST_F(CharacterCollisionTest, ProjectionSwitch) {
 
 TEST_F(CharacterCollisionTest, CopyHitToBodyAndClear) {
     tCharacter* puppet = posed(Vx::Vec3());
-    iChrLife life;
+    iChrLife& life = *puppet->mStatus->getParts("Head", 1);
     auto sphere = puppet->createCollisionSphere("Head", Vx::Vec3(1, 2, 3), 7.0f);
     sphere->mName = "Head";
     sphere->mId = 11;

@@ -90,6 +90,8 @@ TEST_F(CharacterTaskTest, FrozenCharacterKeepsItsInputButDoesNotMove) {
     character.mDecision = 4;
     mGame->setState(Vx::iProcess::STATE_RUNNING);  // a game still loading holds character input
     character.mInput->press(1, 0x40);
+    iChrLife& life = *character.getMainLife();
+    life.addHp(-10.0f);
     phaseA(character, 0.0f);
     character.updateC();
     EXPECT_EQ(character.mAi->mUpdates, 1u);
@@ -98,21 +100,23 @@ TEST_F(CharacterTaskTest, FrozenCharacterKeepsItsInputButDoesNotMove) {
     EXPECT_EQ(character.mAction, 0) << "no action selection while frozen";
     EXPECT_EQ(character.mActionTime, 0.0f);
     EXPECT_EQ(character.mAge, 0.0f);
-    EXPECT_EQ(character.mStatus->mUpdates, 0u) << "phase C skipped";
+    EXPECT_EQ(life.getHp(), 100.0f) << "phase C skipped: the status did not step";
 
     phaseA(character, 2.0f);
     character.updateC();
     EXPECT_EQ(character.mAction, 4);
     EXPECT_EQ(character.mActionTime, 2.0f);
     EXPECT_EQ(character.mAge, 2.0f);
-    EXPECT_EQ(character.mStatus->mUpdates, 1u);
+    EXPECT_EQ(life.getHp(), 90.0f) << "the status stepped once";
 
     // NoActive stops phases A and C altogether.
     character.setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
     phaseA(character, 1.0f);
     character.updateC();
     EXPECT_EQ(character.mAi->mUpdates, 2u);
-    EXPECT_EQ(character.mStatus->mUpdates, 1u);
+    life.addHp(-10.0f);
+    character.updateC();
+    EXPECT_EQ(life.getHp(), 90.0f);
 }
 
 TEST_F(CharacterTaskTest, HeldPadButtonsResetTheCommandLines) {

@@ -115,9 +115,6 @@ protected:
         c->setPosition(position);
         c->mCenter = position;
         c->mModelRadius = radius;
-        auto group = std::make_unique<cChrLifeGroup>();
-        group->mLives.push_back(std::make_unique<iChrLife>());
-        c->mLifeGroups.push_back(std::move(group));
         c->mHitList.push_back(std::make_unique<cChrCollisionSphere>(Vx::cAttachment(position), radius));
         CHR_TARGET_POINT_T point;
         point.mPosition = position;

@@ -47,7 +47,7 @@ TEST_F(ShotHitTest, PowerZeroRegistersOnlyWithPower0Attack) {
     quiet.getAttack().mPower = 0;
     iShot& none = shot(quiet, Vec3(-5, 0, 0));
     none.updateHits();
-    EXPECT_TRUE(none.mAttack.canHit(target.mLifeGroups[0].get())) << "nothing registered";
+    EXPECT_TRUE(none.mAttack.canHit(target.mStatus->mGroups[0].get())) << "nothing registered";
     EXPECT_EQ(none.mFinish, iShot::FINISH_LIVE);
     none.kill();
 
@@ -57,7 +57,7 @@ TEST_F(ShotHitTest, PowerZeroRegistersOnlyWithPower0Attack) {
     stretch(s, Vec3(-40, 0, 0), Vec3(-5, 0, 0));
     s.mLength = 35.0f;
     s.updateHits();
-    EXPECT_FALSE(s.mAttack.canHit(target.mLifeGroups[0].get())) << "the hit is registered";
+    EXPECT_FALSE(s.mAttack.canHit(target.mStatus->mGroups[0].get())) << "the hit is registered";
     EXPECT_EQ(calls(target), "") << "but deals no damage";
     EXPECT_EQ(s.mFinish, iShot::FINISH_FINISHING) << "a FinishPierce hit that defeats nobody ends it";
     EXPECT_EQ(s.mStateWord & iShot::STATE_END_ATTACK, iShot::STATE_END_ATTACK);
@@ -76,7 +76,7 @@ TEST_F(ShotHitTest, AttackSpeedGatesThePass) {
         iShot& s = shot(e, Vec3());
         s.mPrevPosition = Vec3(-c.mMoved, 0, 0);
         s.updateHits();
-        EXPECT_EQ(!s.mAttack.canHit(target.mLifeGroups[0].get()), c.mHit) << c.mMoved;
+        EXPECT_EQ(!s.mAttack.canHit(target.mStatus->mGroups[0].get()), c.mHit) << c.mMoved;
         s.kill();
     }
 }
@@ -115,7 +115,7 @@ TEST_F(ShotHitTest, FinishPierceFliesOnPastTheDefeated) {
     EXPECT_EQ(calls(first), "ACH");
     EXPECT_EQ(calls(second), "ACH");
     EXPECT_EQ(second.mHitCalls[1].mpAttacking, &owner) << "counted for the owner";
-    EXPECT_EQ(second.mHitCalls[0].mpLife, second.mLifeGroups[0]->mLives[0].get());
+    EXPECT_EQ(second.mHitCalls[0].mpLife, second.getMainLife());
     EXPECT_EQ(s.mFinish, iShot::FINISH_FINISHING) << "ended at the one left alive";
     EXPECT_EQ(s.mStateWord & iShot::STATE_END_ATTACK, iShot::STATE_END_ATTACK);
     ASSERT_EQ(probe.mMessages.size(), 2u);

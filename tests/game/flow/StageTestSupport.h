@@ -146,11 +146,9 @@ protected:
     StagePlayer& addPlayer(float hp = 100.0f, float maximum = 100.0f) {
         mPlayers.push_back(std::make_unique<StagePlayer>());
         StagePlayer& player = *mPlayers.back();
-        auto group = std::make_unique<cChrLifeGroup>();
-        group->mLives.push_back(std::make_unique<iChrLife>());
-        group->mLives.back()->mHp = hp;
-        group->mLives.back()->mHpMax = maximum;
-        player.mLifeGroups.push_back(std::move(group));
+        iChrLife& life = *player.getMainLife();
+        *life.mpHpMax = static_cast<uint32_t>(maximum);
+        *life.mpHp = hp;
         mCharacters->getTeam(0).add(&player);
         return player;
     }

@@ -115,13 +115,10 @@ protected:
         return mFrameworkHud->createGroup(list, path.c_str()).get();
     }
 
-    // The player in team 0 with one life.
+    // The player in team 0 with its main life.
     ScreenPlayer& addPlayer() {
         mPlayers.push_back(std::make_unique<ScreenPlayer>());
         ScreenPlayer& player = *mPlayers.back();
-        auto group = std::make_unique<cChrLifeGroup>();
-        group->mLives.push_back(std::make_unique<iChrLife>());
-        player.mLifeGroups.push_back(std::move(group));
         mCharacters->getTeam(0).add(&player);
         return player;
     }

@@ -158,9 +158,6 @@ protected:
                          float radius = 20.0f) {
         tCharacter* puppet = puppetAt(position, team);
         addVolume(*puppet, joint, Vx::Vec3(), radius);
-        auto group = std::make_unique<cChrLifeGroup>();
-        group->mLives.push_back(std::make_unique<iChrLife>());
-        puppet->mLifeGroups.push_back(std::move(group));
         return puppet;
     }
     // A sphere volume on the joint whose centre lies at the world point as the joint stands.

@@ -398,9 +398,6 @@ TEST_F(ClothFrameLoopTest, AThrownClothHoldsACreatureWhileItLivesAndComesHomeWhe
     const Vec3 hand = handOf(ribbon);
     tCharacter* target = puppetAt(Vec3(hand.x + 200.0f, 0.0f, hand.z), 1);
     addVolumeAt(*target, "Hip", Vec3(hand.x + 200.0f, hand.y, hand.z), 40.0f);
-    auto group = std::make_unique<cChrLifeGroup>();
-    group->mLives.push_back(std::make_unique<iChrLife>());
-    target->mLifeGroups.push_back(std::move(group));
     mTasks->updateFrame();
 
     throwBy(ribbon, Vec3(400.0f, 0.0f, 0.0f));

@@ -1,0 +1,371 @@
+#include "character/iChrLife.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "character/cChrAbility.h"
+#include "character/cChrDamage.h"
+#include "character/cChrStatus.h"
+#include "character/iChrCollision.h"
+#include "character/tCharacter.h"
+#include "flow/iGame.h"
+#include "flow/sAction.h"
+#include "math/cAttachment.h"
+#include "sound/sAudio.h"
+#include "state/cSpecCharacter.h"
+#include "state/sSpec.h"
+#include "system/Hash.h"
+#include "system/sLogger.h"
+#include "system/sTimer.h"
+
+namespace {
+
+constexpr float kEpsilon = 1e-5f;
+// Above this the rate counts as full.
+constexpr float kFullRate = 0.99999f;
+// The heroine's enchantments that bear on healing and dying, by code hash.
+constexpr uint32_t kNoHealEnchant = 0x6E24CC1Au;
+constexpr uint32_t kReviveEnchant = 0x1BA24F49u;
+constexpr const char* kHealPlusEnchant = "HealPlus";
+constexpr const char* kReviveEffect = "Effect/Common/Character/Revive.eft";
+constexpr uint16_t kReviveSound = 525;
+constexpr float kReviveSoundDistance = 1200.0f;
+constexpr float kReviveInvincibleTime = 150.0f;
+constexpr int32_t kReviveHitStopFrames = 15;
+constexpr int16_t kReviveAction = 30;
+// The in-game scene flag that keeps the player alive.
+constexpr uint32_t kSceneNoPlayerDeath = 0x20000u;
+// The gauge of the player and of armoured characters waits this long before it follows.
+constexpr float kGaugeWait = 30.0f;
+constexpr float kGaugeFollow = 0.1f;
+// Fill gives a thirtieth of the maximum per frame.
+constexpr float kFillFrames = 30.0f;
+
+using C = tCharacter;
+
+cSpecCharacter* heroine() {
+    const sSpec* spec = sSpec::get();
+    return spec ? spec->getCharacter() : nullptr;
+}
+
+float timerFrames() {
+    Vx::sTimer* timer = Vx::sTimer::get();
+    return timer ? timer->getDeltaTime() : 1.0f;
+}
+
+bool playerMayNotDie() {
+    const auto* action = dynamic_cast<const sAction*>(iGame::get());
+    return action && (action->mScene.mSceneFlags & kSceneNoPlayerDeath);
+}
+
+// The lock that guards HP and pending changes of the status's lives; a life without a
+// status has no other thread to fear.
+std::unique_lock<std::mutex> lockLives(cChrStatus* status) {
+    return status ? std::unique_lock<std::mutex>(status->mLock) : std::unique_lock<std::mutex>();
+}
+
+}  // namespace
+
+iChrLife::iChrLife(cChrStatus* owner) : mpOwner(owner) {}
+
+tCharacter* iChrLife::getCharacter() const {
+    return mpOwner ? mpOwner->mpOwner : nullptr;
+}
+
+Vx::Matrix iChrLife::getMatrix() const {
+    const tCharacter* character = getCharacter();
+    return character ? character->mMatrix : Vx::Matrix();
+}
+
+void iChrLife::updatePosition(tCharacter& character) {
+    mPosition = character.mCenter;
+}
+
+iChrLife& iChrLife::getHpOwner() {
+    return (mFlags & FLAG_SHARED) && mpOwner && this != &mpOwner->mMain ? mpOwner->mMain : *this;
+}
+
+const iChrLife& iChrLife::getHpOwner() const {
+    return (mFlags & FLAG_SHARED) && mpOwner && this != &mpOwner->mMain ? mpOwner->mMain : *this;
+}
+
+void iChrLife::initialize() {
+    const tCharacter* character = getCharacter();
+    cSpecCharacter* player = character && character->isPlayer() ? heroine() : nullptr;
+    if (player) {
+        mpHp = &player->mHp;
+        mpHpMax = nullptr;
+        mHpMaxFunc = [player] { return player->calcHpMax(); };
+        mFlags &= ~FLAG_OWNS_STORAGE;
+    } else {
+        // A player without a parameter record keeps storage of her own.
+        mHp = 100.0f;
+        mHpMax = 100;
+        mpHp = &mHp;
+        mpHpMax = &mHpMax;
+        mHpMaxFunc = [this] { return mpHpMax ? *mpHpMax : 0u; };
+        mFlags |= FLAG_OWNS_STORAGE;
+    }
+    reset();
+}
+
+void iChrLife::reset() {
+    mFlags = (mFlags & FLAG_OWNS_STORAGE) | FLAG_TAKES_HITS | FLAG_TAKES_HITS_2 | FLAG_SCRIPT_7;
+    mPending = 0.0f;
+    mGaugeHp = 0.0f;
+    mGaugeWait = 0.0f;
+    mPosition = Vx::Vec3();
+    mKohaku = 0;
+    mDamageRate = 1.0f;
+    if (mFlags & FLAG_OWNS_STORAGE) {
+        const float max = mpHpMax ? static_cast<float>(*mpHpMax) : 0.0f;
+        if (mpHp) *mpHp = max;
+        mHpCap = max;
+    } else {
+        mHpCap = mpHp ? *mpHp : 0.0f;
+    }
+}
+
+uint32_t iChrLife::getHpMax() const {
+    const iChrLife& life = getHpOwner();
+    if (life.mHpMaxFunc) return life.mHpMaxFunc();
+    return life.mpHpMax ? *life.mpHpMax : 0u;
+}
+
+float iChrLife::getHp() const {
+    const iChrLife& life = getHpOwner();
+    return life.mpHp ? *life.mpHp : 0.0f;
+}
+
+float iChrLife::getHpRate() const {
+    const uint32_t max = getHpMax();
+    if (max == 0) return 0.0f;
+    const float rate = getHp() / static_cast<float>(max);
+    return rate > kFullRate ? 1.0f : rate;
+}
+
+void iChrLife::setHp(float value) {
+    if (std::isnan(value)) {
+        VX_WARNING("iChrLife::setHp: HP that is not a number is refused");
+        return;
+    }
+    const auto lock = lockLives(mpOwner);
+    setHpLocked(value);
+}
+
+void iChrLife::setHpLocked(float value) {
+    iChrLife& life = getHpOwner();
+    if (!life.mpHp) return;
+    const bool recoverable = mpOwner && mpOwner->mRegenMode != 0;
+    const float cap = recoverable ? life.mHpCap : static_cast<float>(getHpMax());
+    *life.mpHp = value < 0.0f ? 0.0f : std::min(value, cap);
+}
+
+void iChrLife::setHpRate(float rate) {
+    if (std::isnan(rate)) {
+        VX_WARNING("iChrLife::setHpRate: a rate that is not a number is refused");
+        return;
+    }
+    setHp(static_cast<float>(getHpMax()) * rate);
+}
+
+void iChrLife::addHp(float delta) {
+    if (!std::isfinite(delta)) {
+        VX_WARNING("iChrLife::addHp: an HP change that is not a finite number is refused");
+        return;
+    }
+    const auto lock = lockLives(mpOwner);
+    getHpOwner().mPending += delta;
+}
+
+void iChrLife::setHpCap(float value) {
+    if (std::isnan(value)) return;
+    mHpCap = value < 0.0f ? 0.0f : std::min(value, static_cast<float>(getHpMax()));
+}
+
+void iChrLife::revive() {
+    const float max = mHpMaxFunc ? static_cast<float>(mHpMaxFunc()) : 0.0f;
+    if (mpHp) *mpHp = max;
+    mHpCap = max;
+    mFlags &= ~FLAG_DEAD;
+    applyToParts();
+}
+
+namespace {
+
+// Every volume of both lists bound to the life (null binds the main life) whose shape is
+// enabled.
+template <class Fn>
+void forEachVolumeOf(const iChrLife& life, Fn&& fn) {
+    tCharacter* character = life.getCharacter();
+    if (!character) return;
+    const iChrLife* main = life.mpOwner ? &life.mpOwner->mMain : nullptr;
+    const auto visit = [&](iChrCollision* volume) {
+        if (!volume) return;
+        const iChrLife* owner = volume->mpLife ? volume->mpLife : main;
+        if (owner != &life || !volume->getShape().mbEnabled) return;
+        fn(*volume);
+    };
+    for (const auto& volume : character->mHitList) visit(volume.get());
+    for (const CHR_FIELD_VOLUME_T& body : character->mFieldVolumes) visit(body.mpVolume.get());
+}
+
+}  // namespace
+
+void iChrLife::applyToParts() {
+    forEachVolumeOf(*this, [](iChrCollision& volume) { volume.getShape().mbActive = true; });
+}
+
+void iChrLife::withdrawFromParts() {
+    forEachVolumeOf(*this, [](iChrCollision& volume) { volume.getShape().mbActive = false; });
+}
+
+void iChrLife::update(tCharacter& character, bool fill) {
+    const float pendingAtStart = mPending;
+    const float delta = character.getFrameDelta();
+    const uint32_t act = character.getFlagWord(1);
+    const uint32_t abilityB = character.mAbility->getFlagsB();
+    const bool recoverable = mpOwner && mpOwner->mRegenMode != 0;
+    const bool player = character.isPlayer();
+    const auto hp = [this] { return getHp(); };
+
+    // Regeneration and fill.
+    if (!isDead() && !(abilityB & cChrAbility::FLAG_B_RECOVER_NG)) {
+        if (hp() + mPending >= kEpsilon) {
+            float e = 0.0f;
+            if (!isParts()) e = delta * character.mAbility->getBuffValue(1);
+            constexpr uint32_t kHurt = C::ACT_FLAG_GUARD | C::ACT_FLAG_DAMAGE | C::ACT_FLAG_DOWN;
+            constexpr uint32_t kHeld = kHurt | C::ACT_FLAG_THROW | C::ACT_FLAG_TDOWN;
+            if (!(act & kHurt)) {
+                if (!isParts()) e += delta * character.mAbility->getBuffValue(0);
+                if (!(act & kHeld) && recoverable && mpOwner &&
+                    character.mDamage->mSinceHitTaken > mpOwner->mRegenDelay)
+                    e += delta * mpOwner->mRegenRate;
+            }
+            // A living life is never left between 0 and 1 HP.
+            const float round = 1.0f - (hp() + mPending);
+            if (round > e && !(character.mAbility->getFlagsA() & cChrAbilityContents::FLAG_NO_HP_ROUND))
+                e = round;
+            mPending += e;
+        }
+        if (fill) {
+            const float t = static_cast<float>(getHpMax()) / kFillFrames * timerFrames();
+            if (recoverable) setHpCap(mHpCap + t);
+            mPending += t;
+        }
+    }
+
+    // The delayed gauge.
+    if (!(mFlags & FLAG_SHARED)) {
+        mFlags &= ~FLAG_GAUGE_SET;
+        const float now = hp();
+        if ((character.getFlagWord(2) & C::STATE_FLAG_DAMAGE) || pendingAtStart >= kEpsilon) {
+            if (pendingAtStart >= kEpsilon)
+                mGaugeHp = mGaugeHp >= kEpsilon ? std::min(mGaugeHp, now) : now;
+            else
+                mGaugeHp = std::max(mGaugeHp, now);
+            mGaugeWait = 0.0f;
+            mFlags |= FLAG_GAUGE_SET;
+        } else if (mGaugeHp >= kEpsilon && !((act & C::ACT_FLAG_DAMAGE) && !(act & C::ACT_FLAG_DOWN))) {
+            const float frames = timerFrames();
+            mGaugeWait += frames;
+            const bool waits = player || (abilityB & cChrAbility::FLAG_B_SP_ARMOR);
+            if (!waits || mGaugeWait >= kGaugeWait) {
+                mGaugeHp += (now - mGaugeHp) * frames * kGaugeFollow;
+                if (std::fabs(mGaugeHp - now) < 1.0f) mGaugeHp = 0.0f;
+            }
+        }
+    }
+
+    if (!(character.getFlagWord(0) & C::CHR_FLAG_DEAD) && !(mFlags & FLAG_SHARED) &&
+        std::fabs(mPending) >= kEpsilon) {
+        if (player) {
+            if (cSpecCharacter* record = heroine()) {
+                if (mPending >= kEpsilon) {
+                    mPending *= 1.0f + static_cast<float>(record->getEnchantLevel(kHealPlusEnchant)) / 100.0f;
+                    if (record->getEnchantLevel(kNoHealEnchant) > 0) mPending = 0.0f;
+                }
+                const int32_t revive = record->getEnchantLevel(kReviveEnchant);
+                if (mpOwner && mpOwner->mReviveUsed == 0 && revive > 0 && hp() + mPending < kEpsilon) {
+                    mPending = static_cast<float>(getHpMax()) * static_cast<float>(revive) * 0.01f - hp();
+                    mpOwner->mReviveUsed = 1;
+                    character.mActionRequest.mKind = 3;
+                    character.mActionRequest.mAction = kReviveAction;
+                    character.mInvincibleTime = kReviveInvincibleTime;
+                    const float height = character.mHeight;
+                    character.updateAttachedFx(kReviveEffect, "", Vx::Vec3(0.0f, height * 0.5f, 0.0f), 0);
+                    if (::sAudio* audio = ::sAudio::get()) {
+                        if (Vx::cAudioChannel* channel = audio->play(0, kReviveSound)) {
+                            channel->setAttachment(Vx::cAttachment(character.mCenter), kReviveSoundDistance,
+                                                   1.17549435e-38f, 0);
+                        }
+                    }
+                    if (iGame* game = iGame::get())
+                        game->mTime.requestHitStop(kReviveHitStopFrames, 0.0f, nullptr, &character);
+                }
+            }
+        }
+        // The cap keeps HP at 0 or above, so one write is enough.
+        setHp(hp() + mPending);
+        if (hp() < kEpsilon) {
+            const uint32_t abilities = abilityB;
+            const bool survives =
+                (player && playerMayNotDie()) || (abilities & cChrAbility::FLAG_B_LIFE_REMAIN) ||
+                ((abilities & cChrAbility::FLAG_B_UNDEAD) && mpOwner && mpOwner->mDeathAllowed == 0);
+            if (survives) {
+                if (recoverable) setHpCap(1.0f);
+                setHp(1.0f);
+            } else {
+                onDeath(character);
+                mFlags |= FLAG_KILLED;
+            }
+        }
+    }
+
+    afterUpdate();
+    mPending = 0.0f;
+    if (!isDead()) updatePosition(character);
+}
+
+void iChrLife::dieAtZero() {
+    mFlags |= FLAG_DEAD;
+    iChrLife& life = getHpOwner();
+    if (life.mpHp) *life.mpHp = 0.0f;
+}
+
+void cChrLifeCore::onDeath(tCharacter& character) {
+    dieAtZero();
+    // The defeat rewards (amber, drops) are paid by the reward code from these flags.
+    character.setFlag(0, C::CHR_FLAG_DEAD);
+}
+
+void cChrLifeParts::onDeath(tCharacter& character) {
+    dieAtZero();
+    const int32_t index = mpOwner ? mpOwner->findLifeIndex(this) : -1;
+    character.sendScriptMessage(1, 3, {character.getId(), index < 0 ? 255u : static_cast<uint32_t>(index)});
+    withdrawFromParts();
+    if (mpOwner) mpOwner->mMain.addHp(-mBreakDamage);
+}
+
+void cChrLifeParts::afterUpdate() {
+    if (!mpOwner) return;
+    if (mFlags & FLAG_SHARED) {
+        // A shared part's changes went to the main life already; what is left here is its own.
+        if (std::fabs(mPending) >= kEpsilon) mpOwner->mMain.addHp(mPending);
+    } else if (std::fabs(mTransferRate) >= kEpsilon) {
+        mpOwner->mMain.addHp(mTransferRate * mPending);
+    }
+}
+
+void cChrLifeParts::updatePosition(tCharacter& character) {
+    Vx::Vec3 sum;
+    uint8_t count = 0;
+    for (const auto& volume : character.mHitList) {
+        if (!volume || volume->mpLife != this || !volume->isEnabled() || !volume->getShape().mbActive)
+            continue;
+        sum += volume->mWorldPosition;
+        ++count;
+    }
+    mPosition = count == 0 ? character.mCenter : sum * (1.0f / static_cast<float>(count));
+}

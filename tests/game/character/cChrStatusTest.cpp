@@ -1,0 +1,542 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "character/cChrAbility.h"
+#include "character/cChrDamage.h"
+#include "character/cChrDatabase.h"
+#include "character/cChrStatus.h"
+#include "character/iChrCollision.h"
+#include "character/iChrLife.h"
+#include "character/tPlayer.h"
+#include "farming/cSpecTanbo.h"
+#include "game/character/GroundWorld.h"
+#include "items/cEnchantDatabase.h"
+#include "state/cSpecCharacter.h"
+#include "state/cSpecDate.h"
+#include "state/sSpec.h"
+#include "system/Hash.h"
+
+namespace yoha::test {
+namespace {
+
+using C = tCharacter;
+using ROW = cChrStatus::LEVEL_ROW_T;
+
+class LifeStatusTest : public GroundWorld {
+protected:
+    void TearDown() override {
+        mSpec.reset();
+        GroundWorld::TearDown();
+    }
+    // A plain character (not the player) whose status steps at a delta of 1.
+    tCharacter& plain(uint8_t team = 0) {
+        tCharacter* c = villager(Vx::Vec3(), 3, team);
+        c->setFrameDelta(1.0f);
+        return *c;
+    }
+    static void step(tCharacter& c, int frames = 1) {
+        for (int i = 0; i < frames; ++i) c.mStatus->update();
+    }
+    static void setBuff(tCharacter& c, uint8_t id, float value) {
+        static_cast<cChrBuff<float>*>(c.mAbility->mBase.getBuff(id))->mValue = value;
+    }
+    // The heroine's character bound to the game state's parameter record.
+    tPlayer& heroine() {
+        if (!mSpec) mSpec = std::make_unique<sSpec>();
+        auto* p = dynamic_cast<tPlayer*>(player("Yorune"));
+        EXPECT_NE(p, nullptr);
+        p->setFrameDelta(1.0f);
+        return *p;
+    }
+    // Ten rows: parameter 10 x (row + 1), enemy attack 1 + row, amber factor 150 x (row + 1).
+    static std::vector<ROW> tenRows() {
+        std::vector<ROW> rows;
+        for (int i = 0; i < 10; ++i)
+            rows.push_back({static_cast<uint16_t>(10 * (i + 1)), 1.0f + static_cast<float>(i),
+                            150.0f * static_cast<float>(i + 1)});
+        return rows;
+    }
+    // Gives the villager record one body: HP 25, attack 2, defence 3, magic 0.5, amber 1.
+    void oneBody() {
+        cChrDatabase* record = mCharacters->findDatabase(Vx::hashString("Villager"));
+        ASSERT_NE(record, nullptr);
+        CHR_BODY_T body;
+        body.mHp = 25.0f;
+        body.mAttack = 2.0f;
+        body.mDefense = 3.0f;
+        body.mDefenseMagic = 0.5f;
+        body.mKohaku = 1.0f;
+        body.mArmor = 40;
+        body.mPercentDamage = 90;
+        body.mDamage[0] = 80;
+        body.mDamageElement[1] = 120;
+        record->mBodies = {body};
+    }
+
+    std::unique_ptr<sSpec> mSpec;
+};
+
+TEST_F(LifeStatusTest, TheLifeStepTable) {
+    struct CASE {
+        const char* mName;
+        std::function<void(tCharacter&, iChrLife&)> mSetup;
+        int mFrames;
+        float mHp;
+        bool mbDead;
+    };
+    const CASE cases[] = {
+        {"healing stops at the maximum", [](tCharacter&, iChrLife& l) { l.addHp(50.0f); }, 1, 100.0f, false},
+        {"damage is applied once",
+         [](tCharacter&, iChrLife& l) {
+             l.addHp(-20.0f);
+             l.addHp(-5.0f);
+         },
+         3, 75.0f, false},
+        {"a living life is not left below 1", [](tCharacter&, iChrLife& l) { l.addHp(-99.5f); }, 1, 1.0f,
+         false},
+        {"damage of the whole HP kills", [](tCharacter&, iChrLife& l) { l.addHp(-100.0f); }, 1, 0.0f, true},
+        {"LifeRemain keeps 1 HP",
+         [](tCharacter& c, iChrLife& l) {
+             c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_LIFE_REMAIN;
+             l.addHp(-100.0f);
+         },
+         1, 1.0f, false},
+        {"Undead keeps 1 HP while death is not allowed",
+         [](tCharacter& c, iChrLife& l) {
+             c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_UNDEAD;
+             l.addHp(-500.0f);
+         },
+         1, 1.0f, false},
+        {"Undead dies once death is allowed",
+         [](tCharacter& c, iChrLife& l) {
+             c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_UNDEAD;
+             c.mStatus->mDeathAllowed = 1;
+             l.addHp(-500.0f);
+         },
+         1, 0.0f, true},
+        {"regeneration after the delay",
+         [](tCharacter& c, iChrLife& l) {
+             c.mStatus->mRegenMode = 1;
+             l.mHpCap = 100.0f;
+             *l.mpHp = 50.0f;
+             c.mDamage->mSinceHitTaken = 181.0f;
+         },
+         10, 51.0f, false},
+        {"no regeneration before the delay",
+         [](tCharacter& c, iChrLife& l) {
+             c.mStatus->mRegenMode = 1;
+             l.mHpCap = 100.0f;
+             *l.mpHp = 50.0f;
+             c.mDamage->mSinceHitTaken = 179.0f;
+         },
+         10, 50.0f, false},
+        {"regeneration stops at the recoverable cap",
+         [](tCharacter& c, iChrLife& l) {
+             c.mStatus->mRegenMode = 1;
+             l.mHpCap = 50.5f;
+             *l.mpHp = 50.0f;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+         },
+         10, 50.5f, false},
+        {"RecoverNg stops regeneration and buffs",
+         [](tCharacter& c, iChrLife& l) {
+             c.mStatus->mRegenMode = 1;
+             l.mHpCap = 100.0f;
+             *l.mpHp = 50.0f;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_RECOVER_NG;
+             setBuff(c, 0, 2.0f);
+         },
+         10, 50.0f, false},
+        {"HpAdd heals by the delta",
+         [](tCharacter& c, iChrLife& l) {
+             *l.mpHp = 50.0f;
+             setBuff(c, 0, 2.0f);
+         },
+         5, 60.0f, false},
+        {"HpAdd waits while guarding",
+         [](tCharacter& c, iChrLife& l) {
+             *l.mpHp = 50.0f;
+             setBuff(c, 0, 2.0f);
+             c.setFlag(1, C::ACT_FLAG_GUARD);
+         },
+         5, 50.0f, false},
+        {"HpSub drains, also while guarding",
+         [](tCharacter& c, iChrLife& l) {
+             *l.mpHp = 50.0f;
+             setBuff(c, 1, -3.0f);
+             c.setFlag(1, C::ACT_FLAG_GUARD);
+         },
+         5, 35.0f, false},
+        {"an amount that is not a number is refused",
+         [](tCharacter&, iChrLife& l) {
+             l.addHp(std::numeric_limits<float>::quiet_NaN());
+             l.addHp(-std::numeric_limits<float>::infinity());
+             l.setHp(std::numeric_limits<float>::quiet_NaN());
+         },
+         1, 100.0f, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.mName);
+        tCharacter& character = plain();
+        iChrLife& life = *character.getMainLife();
+        c.mSetup(character, life);
+        step(character, c.mFrames);
+        EXPECT_NEAR(life.getHp(), c.mHp, 1e-3f);
+        EXPECT_EQ(life.isDead(), c.mbDead);
+        EXPECT_EQ((life.mFlags & iChrLife::FLAG_KILLED) != 0, c.mbDead);
+        EXPECT_EQ((character.getFlagWord(0) & C::CHR_FLAG_DEAD) != 0, c.mbDead);
+        EXPECT_EQ(life.mPending, 0.0f);
+    }
+}
+
+TEST_F(LifeStatusTest, HpStaysWithinZeroAndTheCapAndAMaximumOfZeroNeverDivides) {
+    tCharacter& c = plain();
+    iChrLife& life = *c.getMainLife();
+    life.setHp(-5.0f);
+    EXPECT_EQ(life.getHp(), 0.0f);
+    life.setHp(250.0f);
+    EXPECT_EQ(life.getHp(), 100.0f);
+    c.mStatus->mRegenMode = 1;
+    life.setHpCap(60.0f);
+    life.setHp(80.0f);
+    EXPECT_EQ(life.getHp(), 60.0f) << "the recoverable cap";
+    life.setHpCap(500.0f);
+    EXPECT_EQ(life.mHpCap, 100.0f) << "a cap is never above the maximum";
+    c.mStatus->mRegenMode = 0;
+
+    *life.mpHp = 99.9995f;
+    EXPECT_EQ(life.getHpRate(), 1.0f);
+    *life.mpHp = 50.0f;
+    EXPECT_FLOAT_EQ(life.getHpRate(), 0.5f);
+
+    *life.mpHpMax = 0;
+    life.setHp(50.0f);
+    EXPECT_EQ(life.getHp(), 0.0f);
+    life.setHpRate(0.5f);
+    EXPECT_EQ(life.getHp(), 0.0f);
+    EXPECT_EQ(life.getHpRate(), 0.0f);
+}
+
+TEST_F(LifeStatusTest, TheGaugeTrailsDamageAndDropsAtOnceOnHealing) {
+    tCharacter& c = plain();
+    iChrLife& life = *c.getMainLife();
+    // Damage this frame: the gauge stays at the HP before the hit.
+    c.setFlag(2, C::STATE_FLAG_DAMAGE);
+    step(c);
+    c.clearFlag(2, C::STATE_FLAG_DAMAGE);
+    life.addHp(-40.0f);
+    c.setFlag(2, C::STATE_FLAG_DAMAGE);
+    step(c);
+    c.clearFlag(2, C::STATE_FLAG_DAMAGE);
+    EXPECT_EQ(life.getHp(), 60.0f);
+    EXPECT_EQ(life.mGaugeHp, 100.0f);
+    EXPECT_TRUE(life.mFlags & iChrLife::FLAG_GAUGE_SET);
+    // A plain character's gauge follows at once, a tenth of the gap per frame.
+    step(c);
+    EXPECT_FALSE(life.mFlags & iChrLife::FLAG_GAUGE_SET);
+    EXPECT_NEAR(life.mGaugeHp, 96.0f, 1e-3f);
+    // Healing lowers it to the HP at once.
+    life.addHp(10.0f);
+    step(c);
+    EXPECT_EQ(life.getHp(), 70.0f);
+    EXPECT_EQ(life.mGaugeHp, 60.0f) << "the HP before the healing";
+    EXPECT_TRUE(life.mFlags & iChrLife::FLAG_GAUGE_SET);
+
+    // SpArmor makes the gauge wait 30 frames before it follows.
+    c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_SP_ARMOR;
+    life.addHp(-20.0f);
+    c.setFlag(2, C::STATE_FLAG_DAMAGE);
+    step(c);
+    c.clearFlag(2, C::STATE_FLAG_DAMAGE);
+    const float held = life.mGaugeHp;
+    step(c, 29);
+    EXPECT_EQ(life.mGaugeHp, held);
+    step(c);
+    EXPECT_LT(life.mGaugeHp, held);
+}
+
+TEST_F(LifeStatusTest, PartsShareTransferAndBreak) {
+    tCharacter& c = plain();
+    cChrStatus& status = *c.mStatus;
+    iChrLife& main = *c.getMainLife();
+    cChrLifeParts& arm = *status.getParts("Arm", 1);
+    cChrLifeParts& head = *status.getParts("Head", 2);
+    EXPECT_EQ(status.getParts("Arm", 5), &arm) << "an existing name, the group ignored";
+    ASSERT_EQ(status.mLives.size(), 3u);
+    EXPECT_EQ(status.getLife(0), &main);
+    EXPECT_EQ(status.getLife(1), &arm);
+    EXPECT_EQ(status.getLife(2), &head) << "lives by index in script order";
+    ASSERT_EQ(status.mGroups.size(), 3u);
+    EXPECT_EQ(status.mGroups[0]->mLives, std::vector<iChrLife*>{&main});
+    EXPECT_EQ(status.mGroups[2]->mLives, std::vector<iChrLife*>{&head});
+
+    // Shared: every read and write is the main life's.
+    head.mFlags |= iChrLife::FLAG_SHARED;
+    head.addHp(-30.0f);
+    EXPECT_EQ(head.mPending, 0.0f);
+    EXPECT_EQ(main.mPending, -30.0f);
+    step(c);
+    EXPECT_EQ(main.getHp(), 70.0f);
+    EXPECT_EQ(head.getHp(), 70.0f);
+    head.setHp(40.0f);
+    EXPECT_EQ(main.getHp(), 40.0f);
+    EXPECT_EQ(head.getHpMax(), main.getHpMax());
+    head.reset();
+    EXPECT_FALSE(head.mFlags & iChrLife::FLAG_SHARED) << "reset clears the share";
+    EXPECT_EQ(head.getHp(), 100.0f) << "its own HP again";
+
+    // A transfer rate forwards its share of the part's damage.
+    arm.mTransferRate = 0.5f;
+    arm.addHp(-20.0f);
+    step(c);
+    EXPECT_EQ(arm.getHp(), 80.0f);
+    step(c);
+    EXPECT_EQ(main.getHp(), 30.0f);
+
+    // A destroyed part switches its volumes off and charges the main life.
+    c.mHitList.push_back(std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vx::Vec3()), 10.0f));
+    c.mHitList.back()->mpLife = &arm;
+    c.mHitList.push_back(std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vx::Vec3()), 10.0f));
+    arm.mTransferRate = 0.0f;
+    arm.mBreakDamage = 12.0f;
+    arm.addHp(-500.0f);
+    step(c);
+    step(c);
+    EXPECT_TRUE(arm.isDead());
+    EXPECT_FALSE(c.mHitList[0]->getShape().mbActive);
+    EXPECT_TRUE(c.mHitList[1]->getShape().mbActive) << "the main life's volume";
+    EXPECT_EQ(main.getHp(), 18.0f);
+    EXPECT_FALSE(c.getFlagWord(0) & C::CHR_FLAG_DEAD) << "a part's death is not the character's";
+    arm.revive();
+    EXPECT_EQ(arm.getHp(), 100.0f);
+    EXPECT_TRUE(c.mHitList[0]->getShape().mbActive);
+
+    status.clearParts();
+    EXPECT_EQ(status.mLives.size(), 1u);
+    EXPECT_TRUE(status.mGroups[1]->mLives.empty());
+    EXPECT_EQ(status.mGroups[0]->mLives, std::vector<iChrLife*>{&main});
+    EXPECT_EQ(main.getHp(), 100.0f) << "the main life is reset";
+}
+
+TEST_F(LifeStatusTest, NearestPartTakesTheLargerShapeAtEqualDistance) {
+    tCharacter& c = plain();
+    cChrStatus& status = *c.mStatus;
+    EXPECT_EQ(status.findNearestPart(Vx::Vec3()), c.getMainLife()) << "no parts";
+    cChrLifeParts& small = *status.getParts("Small", 0);
+    cChrLifeParts& large = *status.getParts("Large", 0);
+    const auto add = [&c](const Vx::Vec3& at, float radius, iChrLife* life) {
+        c.mHitList.push_back(std::make_unique<cChrCollisionSphere>(Vx::cAttachment(at), radius));
+        c.mHitList.back()->mpLife = life;
+        return c.mHitList.back().get();
+    };
+    add(Vx::Vec3(-50.0f, 0.0f, 0.0f), 5.0f, &small);
+    add(Vx::Vec3(50.0f, 0.0f, 0.0f), 9.0f, &large);
+    iChrCollision* unbound = add(Vx::Vec3(0.0f, 200.0f, 0.0f), 5.0f, nullptr);
+    EXPECT_EQ(status.findNearestPart(Vx::Vec3()), &large);
+    EXPECT_EQ(status.findNearestPart(Vx::Vec3(-10.0f, 0.0f, 0.0f)), &small);
+    EXPECT_EQ(status.findNearestPart(Vx::Vec3(0.0f, 190.0f, 0.0f)), c.getMainLife())
+        << "a volume without a life";
+    large.mFlags &= ~iChrLife::FLAG_TAKES_HITS_2;
+    EXPECT_EQ(status.findNearestPart(Vx::Vec3()), &small) << "a life that takes no hits is passed";
+    unbound->mFlags |= iChrCollision::FLAG_DISABLED;
+    small.mFlags |= iChrLife::FLAG_DEAD;
+    EXPECT_EQ(status.findNearestPart(Vx::Vec3()), c.getMainLife()) << "nothing left: the main life";
+}
+
+TEST_F(LifeStatusTest, ParametersFromTheBodyAndTheLevelTable) {
+    oneBody();
+    const std::vector<ROW> rows = tenRows();
+    struct CASE {
+        const char* mName;
+        std::function<void(cChrStatus&)> mSetup;
+        uint16_t mLevel;
+        uint32_t mHpMax;
+        uint16_t mAttack;
+        uint16_t mDefense;
+        uint32_t mKohaku;
+        uint8_t mSlash;
+    };
+    const auto level = [](int16_t value) {
+        return [value](cChrStatus& s) {
+            s.getOverride().mLevelMode = 1;
+            s.getOverride().mLevel = value;
+        };
+    };
+    // Level 10 (no record): rows 0 and 1 at 0, P = 1, A = 1, N = 150.
+    const CASE cases[] = {
+        {"no record: level 10", [](cChrStatus&) {}, 10, 100, 2, 3, 1, 80},
+        {"level 95: rows 8 and 9 at 0.5", level(95), 95, 950, 180, 28, 9, 80},
+        {"level 200: the last row twice", level(200), 200, 1000, 200, 30, 10, 80},
+        {"absolute values",
+         [level](cChrStatus& s) {
+             level(10)(s);
+             s.getOverride().mFlags = 0x0F;
+             s.getOverride().mArmor = 40;
+             s.getOverride().mHp = 777;
+             s.getOverride().mAttack = 55;
+             s.getOverride().mDefense = 66;
+         },
+         10, 777, 55, 66, 1, 80},
+        {"percent values and attack-type codes",
+         [level](cChrStatus& s) {
+             level(10)(s);
+             s.getOverride().mHp = 50;
+             s.getOverride().mAttack = 300;
+             s.getOverride().mDefense = 200;
+             s.getOverride().mKohaku = 500;
+             s.getOverride().mAttackTypes[0] = 2;
+         },
+         10, 50, 6, 6, 5, 200},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.mName);
+        tCharacter& character = plain(1);
+        cChrStatus& status = *character.mStatus;
+        status.mOverride.reset();
+        status.mLevel = 0;
+        c.mSetup(status);
+        status.applyParameters(rows);
+        EXPECT_EQ(status.mLevel, c.mLevel);
+        EXPECT_EQ(character.getMainLife()->getHpMax(), c.mHpMax);
+        EXPECT_EQ(character.getMainLife()->getHp(), static_cast<float>(c.mHpMax))
+            << "level 0 before: full HP";
+        EXPECT_EQ(status.getAttack(), c.mAttack);
+        EXPECT_EQ(status.getDefense(0), c.mDefense);
+        EXPECT_EQ(status.getDefense(3), static_cast<uint16_t>(c.mDefense / 2)) << "half as magic defence";
+        EXPECT_EQ(character.getMainLife()->mKohaku, c.mKohaku);
+        EXPECT_EQ(status.mDamagePercents[cChrStatus::DAMAGE_SLASH], c.mSlash);
+        EXPECT_EQ(status.mDamagePercents[cChrStatus::DAMAGE_ELEMENT_FIRE], 120);
+        EXPECT_EQ(status.mArmorMax, 40);
+        EXPECT_EQ(status.mArmor, 40.0f);
+    }
+
+    // A later call keeps the HP ratio.
+    tCharacter& character = plain(1);
+    cChrStatus& status = *character.mStatus;
+    status.mLevel = 0;
+    status.applyParameters(rows);
+    character.getMainLife()->setHp(25.0f);
+    level(95)(status);
+    status.applyParameters(rows);
+    EXPECT_EQ(character.getMainLife()->getHpMax(), 950u);
+    EXPECT_FLOAT_EQ(character.getMainLife()->getHp(), 237.5f);
+
+    // An empty table: factors 1, no amber, one warning.
+    mark();
+    status.applyParameters({});
+    EXPECT_EQ(countInLog("the level table is empty"), 1u);
+    EXPECT_EQ(character.getMainLife()->getHpMax(), 100u);
+    EXPECT_EQ(status.getAttack(), 2);
+    EXPECT_EQ(character.getMainLife()->mKohaku, 0u);
+
+    // The player's numbers are her own.
+    tPlayer& player = heroine();
+    player.mStatus->mAttack = 7;
+    player.mStatus->applyParameters(rows);
+    EXPECT_EQ(player.mStatus->mAttack, 7);
+}
+
+TEST_F(LifeStatusTest, TheStageEnemyLevelWithAndWithoutTheRiceLevel) {
+    const std::vector<ROW> rows = tenRows();
+    addStage(GroundShapes());
+    tBg* stage = mStages->getCurrentTask();
+    ASSERT_NE(stage, nullptr);
+    tCharacter& c = plain(1);
+    cChrStatus& status = *c.mStatus;
+    status.getOverride().mLevelMode = 0;
+    status.getOverride().mLevel = -5;
+    status.applyParameters(rows);
+    EXPECT_EQ(status.mLevel, 0) << "no entry: 0 plus the offset, at least 0";
+
+    mStages->setEnemyLevel(stage->getId(), cBgEnemyLevel(30, 60, 0));
+    status.applyParameters(rows);
+    EXPECT_EQ(status.mLevel, 25) << "daytime without a game state";
+
+    mSpec = std::make_unique<sSpec>();
+    const bool day = mSpec->getDate()->isDaytime();
+    const int32_t rice = static_cast<int32_t>((mSpec->getTanbo()->calcIneLevel() + 1.0f) * 10.0f);
+    status.applyParameters(rows);
+    EXPECT_EQ(status.mLevel, (day ? 30 : 60) - 5);
+    mStages->setEnemyLevel(stage->getId(), cBgEnemyLevel(30, 60, cBgEnemyLevel::FLAG_RELATIVE));
+    status.applyParameters(rows);
+    EXPECT_EQ(status.mLevel, (day ? 30 : 60) + rice - 5);
+}
+
+TEST_F(LifeStatusTest, TheReviveEnchantmentFiresOnceAndRestoreLifeReadiesIt) {
+    tPlayer& p = heroine();
+    cSpecCharacter& record = *mSpec->getCharacter();
+    iChrLife& life = *p.getMainLife();
+    ASSERT_EQ(life.mpHp, &record.mHp) << "the player's HP is her record's";
+    cEnchantDatabase revive("Revive", 0);
+    revive.mCode = 0x1BA24F49u;
+    record.mActiveEnchants.push_back({&revive, 50, 0});
+    const float max = static_cast<float>(record.calcHpMax());
+    record.mHp = 10.0f;
+
+    life.addHp(-30.0f);
+    step(p);
+    EXPECT_FLOAT_EQ(record.mHp, max * 0.5f);
+    EXPECT_FALSE(life.isDead());
+    EXPECT_EQ(p.mStatus->mReviveUsed, 1);
+    EXPECT_EQ(p.mActionRequest.mKind, 3);
+    EXPECT_EQ(p.mActionRequest.mAction, 30);
+    EXPECT_EQ(p.mInvincibleTime, 150.0f);
+    EXPECT_EQ(mGame->mTime.mHitStopScale, 1.0f) << "the stop takes effect with the clock's next frame";
+    mGame->mTime.update(1.0f);
+    mGame->mTime.update(1.0f);
+    EXPECT_EQ(mGame->mTime.mHitStopScale, 0.0f);
+
+    // Once only.
+    life.addHp(-max);
+    step(p);
+    EXPECT_TRUE(life.isDead());
+    EXPECT_TRUE(p.getFlagWord(0) & C::CHR_FLAG_DEAD);
+
+    p.mStatus->mArmorMax = 30;
+    p.mSysFlag |= C::SYS_FLAG_DEATH_DONE;
+    mSpec->getCharacter()->mWp = 0.0f;
+    p.restoreLife();
+    EXPECT_FALSE(life.isDead());
+    EXPECT_FALSE(p.getFlagWord(0) & C::CHR_FLAG_DEAD);
+    EXPECT_FALSE(p.mSysFlag & C::SYS_FLAG_DEATH_DONE);
+    EXPECT_EQ(record.mHp, max);
+    EXPECT_EQ(p.mStatus->mArmor, 30.0f);
+    EXPECT_EQ(record.mWp, static_cast<float>(record.calcWpMax()));
+    EXPECT_EQ(p.mStatus->mReviveUsed, 0);
+}
+
+TEST_F(LifeStatusTest, ThePlayersWpRefillsAfterItsIdleTime) {
+    tPlayer& p = heroine();
+    cSpecCharacter& record = *mSpec->getCharacter();
+    ASSERT_NE(p.mStatus->mWp, nullptr);
+    record.mWp = 10.0f;
+    p.mWpIdleTime = 119.0f;
+    step(p);
+    EXPECT_EQ(record.mWp, 10.0f) << "spent too recently";
+    p.mWpIdleTime = 120.0f;
+    p.mSkillUse[3].mElapsed = 200.0f;
+    p.mSkillUse[3].mDelay = 90;
+    step(p);
+    EXPECT_EQ(record.mWp, 10.0f) << "a skill's own delay";
+    p.mSkillUse[3].mDelay = 80;
+    step(p, 10);
+    EXPECT_NEAR(record.mWp, 12.3809524f, 1e-4f);
+    record.mWp = static_cast<float>(record.calcWpMax()) - 0.1f;
+    step(p);
+    EXPECT_EQ(record.mWp, static_cast<float>(record.calcWpMax())) << "clamped at the maximum";
+}
+
+TEST_F(LifeStatusTest, DamageOfTheWholeHpKillsThroughTheFrame) {
+    tCharacter& c = plain();
+    c.getMainLife()->addHp(-100.0f);
+    c.updateC();
+    EXPECT_TRUE(c.getFlagWord(0) & C::CHR_FLAG_DEAD);
+}
+
+}  // namespace
+}  // namespace yoha::test
