@@ -6,7 +6,10 @@
 
 #include <picojson.h>
 
+#include "effect/EFT_FXLINE_T.h"
 #include "effect/EFT_PARAM_T.h"
+#include "effect/EFT_RIPPLE_T.h"
+#include "effect/EFT_ZANBBD_T.h"
 #include "effect/cEftResChain.h"
 #include "effect/cVxEftPGeometry.h"
 
@@ -198,6 +201,45 @@ std::string colors(const uint32_t (&c)[2]) {
     return list({hex(c[0]), hex(c[1])});
 }
 
+void rippleKeys(picojson::object& o, const Vx::EFT_RIPPLE_T& p) {
+    o["mFlag"] = textOf(hex(p.mFlag));
+    o["mAxis"] = textOf(p.mAxis);
+    o["mSegment"] = textOf(p.mSegment);
+    o["mWidth"] = textOf(floats(p.mWidth, 2));
+    o["mRgbaI"] = textOf(hex(p.mRgbaI));
+    o["mRgbaO"] = textOf(hex(p.mRgbaO));
+    o["mAmp"] = textOf(ease3(p.mAmp));
+    o["mFreq"] = textOf(ease3(p.mFreq));
+    o["mPhaseSpd"] = textOf(number(p.mPhaseSpd));
+}
+
+void blurKeys(picojson::object& o, const Vx::EFT_BLUR_T& p) {
+    o["mRgba"] = textOf(hex(p.mRgba));
+    o["mFBMag"] = textOf(floats(p.mFBMag, 4));
+}
+
+// The flag byte's bits that no key names cannot be written; the reader leaves them clear.
+void fxLineKeys(picojson::object& o, const Vx::EFT_FXLINE_T& p) {
+    o["mCoord"] = textOf(p.getCoord());
+    o["mMode"] = textOf(p.getMode());
+    o["mDensity"] = textOf(number(p.mDensity));
+    o["mWidth"] = textOf(floats(p.mWidth, 2));
+    o["mSpace"] = textOf(floats(p.mSpace, 2));
+    o["mRotate"] = textOf(number(p.mRotate));
+    o["mColorI"] = textOf(hex(p.mColorI));
+    o["mColorO"] = textOf(hex(p.mColorO));
+}
+
+void zanbbdKeys(picojson::object& o, const Vx::EFT_ZANBBD_T& p) {
+    o["mFlag"] = textOf(hex(p.mFlag));
+    o["mLocus"] = textOf(p.mLocus);
+    o["mSegment"] = textOf(p.mSegment);
+    o["mWidth"] = textOf(floats(p.mWidth, 2));
+    o["mColorI"] = textOf(colors(p.mColorI));
+    o["mColorO"] = textOf(colors(p.mColorO));
+    o["mMove"] = textOf(number(p.mMove));
+}
+
 void ringKeys(picojson::object& o, const Vx::EFT_RING_T& p) {
     o["mFlag"] = textOf(hex(p.mFlag));
     o["mSegment"] = textOf(p.mSegment);
@@ -281,6 +323,10 @@ picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
         o["mbInstancing"] = textOf(m.mbInstancing ? 1 : 0);
         o["mClipDistance"] = textOf(number(m.mClipDistance));
     }
+    if (e.mEftKind == Vx::EFT_KIND_RIPPLE) rippleKeys(o, static_cast<const Vx::EFT_RIPPLE_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_BLUR) blurKeys(o, static_cast<const Vx::EFT_BLUR_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_FXLINE) fxLineKeys(o, static_cast<const Vx::EFT_FXLINE_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_ZANBBD) zanbbdKeys(o, static_cast<const Vx::EFT_ZANBBD_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_PARTICLE) particleKeys(o, static_cast<const Vx::EFT_PARTICLE_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_SHINE) shineKeys(o, static_cast<const Vx::EFT_SHINE_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_RING) ringKeys(o, static_cast<const Vx::EFT_RING_T&>(e));

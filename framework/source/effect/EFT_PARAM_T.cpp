@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "effect/EFT_FXLINE_T.h"
+#include "effect/EFT_RIPPLE_T.h"
+#include "effect/EFT_ZANBBD_T.h"
 #include "effect/sEffect.h"
 
 namespace Vx {
@@ -219,15 +222,21 @@ EftParamPtr createEftParam(uint8_t kind) {
         head.mTexBase.mHash = 2;
         head.mBlend = 2;
         setTiming(head, 0, 60, 0);
+        setRippleDefaults(static_cast<EFT_RIPPLE_T&>(head));
         break;
     case EFT_KIND_BLUR:
         head.mTexBase.mHash = 1;
         head.mBlend = 2;
+        setBlurDefaults(static_cast<EFT_BLUR_T&>(head));
         break;
     case EFT_KIND_FXLINE:
         head.mBlend = 0;
         head.mPos[0] = 0.5f;
         head.mPos[1] = 0.5f;
+        setFxLineDefaults(static_cast<EFT_FXLINE_T&>(head));
+        break;
+    case EFT_KIND_ZANBBD:
+        setZanbbdDefaults(static_cast<EFT_ZANBBD_T&>(head));
         break;
     default:
         break;

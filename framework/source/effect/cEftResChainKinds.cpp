@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "effect/EFT_FXLINE_T.h"
+#include "effect/EFT_RIPPLE_T.h"
+#include "effect/EFT_ZANBBD_T.h"
 #include "effect/cVxEftPGeometry.h"
 #include "system/JsonGetters.h"
 
@@ -225,6 +228,18 @@ void cEftResChain::readKindKeys(EFT_ELEMENT_T& record, const picojson::object& o
     if (isEmitterKind(record.mEftKind)) readEmitterKeys(static_cast<EFT_EMITTER_T&>(record), object);
     // Each kind's own keys join here with the kind's class.
     switch (record.mEftKind) {
+    case EFT_KIND_RIPPLE:
+        readRippleKeys(static_cast<EFT_RIPPLE_T&>(record), object);
+        break;
+    case EFT_KIND_BLUR:
+        readBlurKeys(static_cast<EFT_BLUR_T&>(record), object);
+        break;
+    case EFT_KIND_FXLINE:
+        readFxLineKeys(static_cast<EFT_FXLINE_T&>(record), object);
+        break;
+    case EFT_KIND_ZANBBD:
+        readZanbbdKeys(static_cast<EFT_ZANBBD_T&>(record), object);
+        break;
     case EFT_KIND_PARTICLE:
         readParticleKeys(static_cast<EFT_PARTICLE_T&>(record), object);
         break;

@@ -10,12 +10,17 @@
 #include "device/Shader.h"
 #include "effect/EffectShaders.h"
 #include "effect/RingShaders.h"
+#include "effect/ScreenEffectShaders.h"
 #include "effect/cEftGroup.h"
 #include "effect/cEftResChain.h"
 #include "effect/tEftBase.h"
+#include "effect/tEftBlur.h"
+#include "effect/tEftFxLine.h"
 #include "effect/tEftParticle.h"
 #include "effect/tEftRing.h"
+#include "effect/tEftRipple.h"
 #include "effect/tEftShine.h"
+#include "effect/tEftZanbbd.h"
 #include "effect/tEftZanplu.h"
 #include "file/AtomicWrite.h"
 #include "math/cAttachment.h"
@@ -109,6 +114,7 @@ void sEffect::createGpuObjects() {
     mRingIndexBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, ring.data(),
                                                      static_cast<uint32_t>(ring.size() * sizeof(uint16_t)));
     for (int32_t entry = 2; entry <= 11; ++entry) mShaders[entry] = ringShaders::create(entry);
+    screenEffectShaders::install(*this);
     const std::vector<uint16_t> pairs = makePairEntries();
     mPairBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, pairs.data(),
                                                 static_cast<uint32_t>(pairs.size() * sizeof(uint16_t)));
@@ -190,15 +196,19 @@ tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* grou
             return new tEftRing(static_cast<const EFT_RING_T*>(param), group);
         case EFT_KIND_ZANPLU:
             return new tEftZanplu(static_cast<const EFT_ZANPLU_T*>(param), group);
+        case EFT_KIND_RIPPLE:
+            return new tEftRipple(static_cast<const EFT_RIPPLE_T*>(param), group);
+        case EFT_KIND_BLUR:
+            return new tEftBlur(static_cast<const EFT_BLUR_T*>(param), group);
+        case EFT_KIND_FXLINE:
+            return new tEftFxLine(static_cast<const EFT_FXLINE_T*>(param), group);
+        case EFT_KIND_ZANBBD:
+            return new tEftZanbbd(static_cast<const EFT_ZANBBD_T*>(param), group);
         case EFT_KIND_ORB:
         case EFT_KIND_SPIRAL:
         case EFT_KIND_ELECT:
         case EFT_KIND_SPARK:
         case EFT_KIND_TORNADO:
-        case EFT_KIND_RIPPLE:
-        case EFT_KIND_BLUR:
-        case EFT_KIND_FXLINE:
-        case EFT_KIND_ZANBBD:
             return new tEftPlain(param, group);
         default:
             return nullptr;
