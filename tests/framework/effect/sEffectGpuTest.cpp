@@ -45,7 +45,7 @@ TEST_F(sEffectGpu, MakesTheSharedObjects) {
     // directional distortion (12) and the particles' frame blend (18); the other entries come
     // with the kinds that draw with them.
     for (uint32_t i = 0; i < Vx::sEffect::kShaderCount; ++i) {
-        EXPECT_EQ(effect.getShader(i) != nullptr, i <= 12 || i == 18) << i;
+        EXPECT_EQ(effect.getShader(i) != nullptr, i <= 12 || i == 14 || i == 16 || i == 17 || i == 18) << i;
     }
     ASSERT_NE(effect.getRingIndexBuffer(), nullptr);
     EXPECT_EQ(readBack(*effect.getRingIndexBuffer()), Vx::sEffect::makeRingIndices());
