@@ -63,7 +63,7 @@ TEST(RippleIndices, FanThenTheBandClosingOnTheFirstRingVertices) {
     const std::vector<uint16_t> big = Vx::tEftRipple::makeIndices(32);
     ASSERT_EQ(big.size(), 285u);
     EXPECT_EQ(std::vector<uint16_t>(big.begin(), big.begin() + 6), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
-    EXPECT_EQ(std::vector<uint16_t>(big.begin() + 90, big.begin() + 96),
+    EXPECT_EQ(std::vector<uint16_t>(big.begin() + 93, big.begin() + 99),
               (std::vector<uint16_t>{1, 33, 34, 34, 2, 1}));
     EXPECT_EQ(std::vector<uint16_t>(big.end() - 6, big.end()),
               (std::vector<uint16_t>{32, 64, 33, 33, 1, 32}));
