@@ -1495,6 +1495,17 @@ void effectSeeds() {
          R"({"Group":[{}],"Effects":[{"mEftKind":"ZANPLU","mFlag":"0x3d","mLocus":"8","mSegment":"3",)"
          R"("mWidth":"0","mCentri":"0.5","mMove":"2","mColor[2]":"0xFF00FF00,0x0000FF00",)"
          R"("mTexBase":[{"mHash":"0x77"}]},{"mEftKind":"ZANPLU","mLocus":"255","mSegment":"255"}],"Textures":[]})"},
+        {"screen_kinds",
+         R"({"Group":[{"mHueOfs":"40","mScale":"2"}],"Effects":[{"mEftKind":"RIPPLE","mFlag":"0x2","mAxis":"4",)"
+         R"("mSegment":"40","mWidth":"10,300","mRgbaI":"0x80FF8000","mAmp":"0.1,0.6,0,4,200","mFreq":"20,90",)"
+         R"("mPhaseSpd":"0.2","mTexBase":[{"mHash":"0x1","mFBScale":"0.5,1.5"}]},{"mEftKind":"RIPPLE","mSegment":"1",)"
+         R"("mLife":"-1"},{"mEftKind":"BLUR","mRgba":"0x80102030","mFBMag":"1.2,0.9,1,3"},)"
+         R"({"mEftKind":"BLUR","mTexBase":[{"mHash":"0x0"}]},{"mEftKind":"FXLINE","mCoord":"1","mMode":"1",)"
+         R"("mDensity":"0.3","mWidth":"1,4","mSpace":"20,600","mRotate":"30","mColorI":"0xFFFF0000"},)"
+         R"({"mEftKind":"FXLINE","mMode":"3","mDensity":"1e9"},{"mEftKind":"ZANBBD","mFlag":"0xDD","mLocus":"6",)"
+         R"("mSegment":"3","mWidth":"20,2","mColorI":"0xFF00FF00,0x0000FF00","mMove":"1.5"},)"
+         R"({"mEftKind":"ZANBBD","mFlag":"0x84","mLocus":"255","mSegment":"255","mTexBase":[{"mHash":"0x9"}]}],)"
+         R"("Textures":[]})"},
         {"particles",
          R"({"Group":[{}],"0":[{"mEftKind":"particle","mDelay":"2","mPrimNum":"4","mbInstancing":"1"}],)"
          R"("1":[{"mEftKind":"SPARK","mFadeIn":"0"}],"2":0,"Texture":[{"a":"Texture/Fx/A.zktex"}]})"},

@@ -6,9 +6,12 @@
 
 #include <picojson.h>
 
+#include "effect/EFT_FXLINE_T.h"
 #include "effect/EFT_ORB_T.h"
 #include "effect/EFT_PARAM_T.h"
+#include "effect/EFT_RIPPLE_T.h"
 #include "effect/EFT_TORNADO_T.h"
+#include "effect/EFT_ZANBBD_T.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriterTrails.h"
 #include "effect/cVxEftPGeometry.h"
@@ -105,51 +108,51 @@ std::string pair(const int16_t (&v)[2]) {
 // The keys of the shape the record names.
 void shapeKeys(picojson::object& o, const Vx::EFT_PARTICLE_T::EMITTER_T& e) {
     switch (e.mGeomWay & 0x0F) {
-    case Vx::cVxEftPGeometry::TYPE_LINE: {
-        Vx::EFT_GEOM_LINE_T line;
-        std::memcpy(&line, e.mGeometry, sizeof(line));
-        o["mEmitter.mGeometry.mLine.mHalfLength"] = textOf(number(line.mHalfLength));
-        break;
-    }
-    case Vx::cVxEftPGeometry::TYPE_CIRCLE: {
-        Vx::EFT_GEOM_CIRCLE_T c;
-        std::memcpy(&c, e.mGeometry, sizeof(c));
-        o["mEmitter.mGeometry.mCircle.mbRandDeg"] = textOf(c.mbRandDeg ? 1 : 0);
-        o["mEmitter.mGeometry.mCircle.mAxis"] = textOf(c.mAxis);
-        o["mEmitter.mGeometry.mCircle.mRadius"] = textOf(number(c.mRadius));
-        o["mEmitter.mGeometry.mCircle.mHeight"] = textOf(number(c.mHeight));
-        o["mEmitter.mGeometry.mCircle.mDegMin"] = textOf(c.mDegMin);
-        o["mEmitter.mGeometry.mCircle.mDegMax"] = textOf(c.mDegMax);
-        o["mEmitter.mGeometry.mCircle.mDegAdd"] = textOf(number(c.mDegAdd));
-        o["mEmitter.mGeometry.mCircle.mOval"] = textOf(number(c.mOval));
-        break;
-    }
-    case Vx::cVxEftPGeometry::TYPE_SPHERE: {
-        Vx::EFT_GEOM_SPHERE_T sphere;
-        std::memcpy(&sphere, e.mGeometry, sizeof(sphere));
-        o["mEmitter.mGeometry.mSphere.mRadius"] = textOf(number(sphere.mRadius));
-        break;
-    }
-    case Vx::cVxEftPGeometry::TYPE_CAPSULE: {
-        Vx::EFT_GEOM_CAPSULE_T capsule;
-        std::memcpy(&capsule, e.mGeometry, sizeof(capsule));
-        o["mEmitter.mGeometry.mCapsule.mRadius"] = textOf(number(capsule.mRadius));
-        o["mEmitter.mGeometry.mCapsule.mWidth"] = textOf(number(capsule.mWidth));
-        break;
-    }
-    case Vx::cVxEftPGeometry::TYPE_CONE: {
-        Vx::EFT_GEOM_CONE_T c;
-        std::memcpy(&c, e.mGeometry, sizeof(c));
-        o["mEmitter.mGeometry.mCone.mbRandDeg"] = textOf(c.mbRandDeg ? 1 : 0);
-        o["mEmitter.mGeometry.mCone.mDegMin"] = textOf(c.mDegMin);
-        o["mEmitter.mGeometry.mCone.mDegMax"] = textOf(c.mDegMax);
-        o["mEmitter.mGeometry.mCone.mRotMin"] = textOf(c.mRotMin);
-        o["mEmitter.mGeometry.mCone.mRotMax"] = textOf(c.mRotMax);
-        o["mEmitter.mGeometry.mCone.mRotAdd"] = textOf(number(c.mRotAdd));
-        break;
-    }
-    default:
-        break;
+        case Vx::cVxEftPGeometry::TYPE_LINE: {
+            Vx::EFT_GEOM_LINE_T line;
+            std::memcpy(&line, e.mGeometry, sizeof(line));
+            o["mEmitter.mGeometry.mLine.mHalfLength"] = textOf(number(line.mHalfLength));
+            break;
+        }
+        case Vx::cVxEftPGeometry::TYPE_CIRCLE: {
+            Vx::EFT_GEOM_CIRCLE_T c;
+            std::memcpy(&c, e.mGeometry, sizeof(c));
+            o["mEmitter.mGeometry.mCircle.mbRandDeg"] = textOf(c.mbRandDeg ? 1 : 0);
+            o["mEmitter.mGeometry.mCircle.mAxis"] = textOf(c.mAxis);
+            o["mEmitter.mGeometry.mCircle.mRadius"] = textOf(number(c.mRadius));
+            o["mEmitter.mGeometry.mCircle.mHeight"] = textOf(number(c.mHeight));
+            o["mEmitter.mGeometry.mCircle.mDegMin"] = textOf(c.mDegMin);
+            o["mEmitter.mGeometry.mCircle.mDegMax"] = textOf(c.mDegMax);
+            o["mEmitter.mGeometry.mCircle.mDegAdd"] = textOf(number(c.mDegAdd));
+            o["mEmitter.mGeometry.mCircle.mOval"] = textOf(number(c.mOval));
+            break;
+        }
+        case Vx::cVxEftPGeometry::TYPE_SPHERE: {
+            Vx::EFT_GEOM_SPHERE_T sphere;
+            std::memcpy(&sphere, e.mGeometry, sizeof(sphere));
+            o["mEmitter.mGeometry.mSphere.mRadius"] = textOf(number(sphere.mRadius));
+            break;
+        }
+        case Vx::cVxEftPGeometry::TYPE_CAPSULE: {
+            Vx::EFT_GEOM_CAPSULE_T capsule;
+            std::memcpy(&capsule, e.mGeometry, sizeof(capsule));
+            o["mEmitter.mGeometry.mCapsule.mRadius"] = textOf(number(capsule.mRadius));
+            o["mEmitter.mGeometry.mCapsule.mWidth"] = textOf(number(capsule.mWidth));
+            break;
+        }
+        case Vx::cVxEftPGeometry::TYPE_CONE: {
+            Vx::EFT_GEOM_CONE_T c;
+            std::memcpy(&c, e.mGeometry, sizeof(c));
+            o["mEmitter.mGeometry.mCone.mbRandDeg"] = textOf(c.mbRandDeg ? 1 : 0);
+            o["mEmitter.mGeometry.mCone.mDegMin"] = textOf(c.mDegMin);
+            o["mEmitter.mGeometry.mCone.mDegMax"] = textOf(c.mDegMax);
+            o["mEmitter.mGeometry.mCone.mRotMin"] = textOf(c.mRotMin);
+            o["mEmitter.mGeometry.mCone.mRotMax"] = textOf(c.mRotMax);
+            o["mEmitter.mGeometry.mCone.mRotAdd"] = textOf(number(c.mRotAdd));
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -164,8 +167,8 @@ void particleKeys(picojson::object& o, const Vx::EFT_PARTICLE_T& p) {
     o["mEmitter.mSpd"] = textOf(ease(e.mSpd));
     o["mEmitter.mYSpd"] = textOf(number(e.mYSpd));
     o["mEmitter.mGrav"] = textOf(number(e.mGrav));
-    o["mEmitter.mRot"] = textOf(list({floats(e.mRot.mStart, 3), floats(e.mRot.mEnd, 3), std::to_string(e.mRot.mMode),
-                                      std::to_string(e.mRot.mKind)}));
+    o["mEmitter.mRot"] = textOf(list({floats(e.mRot.mStart, 3), floats(e.mRot.mEnd, 3),
+                                      std::to_string(e.mRot.mMode), std::to_string(e.mRot.mKind)}));
     o["mEmitter.mRotRange"] = textOf(floats(e.mRotRange, 2));
     const auto& q = p.mParticle;
     o["mParticle.mFadeIn"] = textOf(pair(q.mFadeIn));
@@ -192,13 +195,53 @@ void particleKeys(picojson::object& o, const Vx::EFT_PARTICLE_T& p) {
     for (int i = 0; i < 3; ++i) {
         const auto& r = q.mRot[i];
         o["mParticle.mRot[" + std::to_string(i) + "]"] =
-            textOf(list({std::to_string(r.mStart), std::to_string(r.mEnd), std::to_string(r.mMode), std::to_string(r.mKind)}));
+            textOf(list({std::to_string(r.mStart), std::to_string(r.mEnd), std::to_string(r.mMode),
+                         std::to_string(r.mKind)}));
         o["mParticle.mRotRange[" + std::to_string(i) + "]"] = textOf(pair(q.mRotRange[i]));
     }
 }
 
 std::string colors(const uint32_t (&c)[2]) {
     return list({hex(c[0]), hex(c[1])});
+}
+
+void rippleKeys(picojson::object& o, const Vx::EFT_RIPPLE_T& p) {
+    o["mFlag"] = textOf(hex(p.mFlag));
+    o["mAxis"] = textOf(p.mAxis);
+    o["mSegment"] = textOf(p.mSegment);
+    o["mWidth"] = textOf(floats(p.mWidth, 2));
+    o["mRgbaI"] = textOf(hex(p.mRgbaI));
+    o["mRgbaO"] = textOf(hex(p.mRgbaO));
+    o["mAmp"] = textOf(ease3(p.mAmp));
+    o["mFreq"] = textOf(ease3(p.mFreq));
+    o["mPhaseSpd"] = textOf(number(p.mPhaseSpd));
+}
+
+void blurKeys(picojson::object& o, const Vx::EFT_BLUR_T& p) {
+    o["mRgba"] = textOf(hex(p.mRgba));
+    o["mFBMag"] = textOf(floats(p.mFBMag, 4));
+}
+
+// The flag byte's bits that no key names cannot be written; the reader leaves them clear.
+void fxLineKeys(picojson::object& o, const Vx::EFT_FXLINE_T& p) {
+    o["mCoord"] = textOf(p.getCoord());
+    o["mMode"] = textOf(p.getMode());
+    o["mDensity"] = textOf(number(p.mDensity));
+    o["mWidth"] = textOf(floats(p.mWidth, 2));
+    o["mSpace"] = textOf(floats(p.mSpace, 2));
+    o["mRotate"] = textOf(number(p.mRotate));
+    o["mColorI"] = textOf(hex(p.mColorI));
+    o["mColorO"] = textOf(hex(p.mColorO));
+}
+
+void zanbbdKeys(picojson::object& o, const Vx::EFT_ZANBBD_T& p) {
+    o["mFlag"] = textOf(hex(p.mFlag));
+    o["mLocus"] = textOf(p.mLocus);
+    o["mSegment"] = textOf(p.mSegment);
+    o["mWidth"] = textOf(floats(p.mWidth, 2));
+    o["mColorI"] = textOf(colors(p.mColorI));
+    o["mColorO"] = textOf(colors(p.mColorO));
+    o["mMove"] = textOf(number(p.mMove));
 }
 
 void ringKeys(picojson::object& o, const Vx::EFT_RING_T& p) {
@@ -208,8 +251,8 @@ void ringKeys(picojson::object& o, const Vx::EFT_RING_T& p) {
     o["mWidthO"] = textOf(ease(p.mWidthO));
     o["mHeight"] = textOf(ease(p.mHeight));
     o["mForward"] = textOf(ease(p.mForward));
-    o["mRoll"] = textOf(list({floats(p.mRoll.mStart, 3), floats(p.mRoll.mEnd, 3), std::to_string(p.mRoll.mMode),
-                              std::to_string(p.mRoll.mKind)}));
+    o["mRoll"] = textOf(list({floats(p.mRoll.mStart, 3), floats(p.mRoll.mEnd, 3),
+                              std::to_string(p.mRoll.mMode), std::to_string(p.mRoll.mKind)}));
     o["mOvalU"] = textOf(ease(p.mOvalU));
     o["mOvalV"] = textOf(ease(p.mOvalV));
     o["mRgbaI"] = textOf(colors(p.mRgbaI));
@@ -330,6 +373,10 @@ picojson::object elementObject(const Vx::EFT_ELEMENT_T& e) {
     }
     if (e.mEftKind == Vx::EFT_KIND_ORB) orbKeys(o, static_cast<const Vx::EFT_ORB_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_TORNADO) tornadoKeys(o, static_cast<const Vx::EFT_TORNADO_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_RIPPLE) rippleKeys(o, static_cast<const Vx::EFT_RIPPLE_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_BLUR) blurKeys(o, static_cast<const Vx::EFT_BLUR_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_FXLINE) fxLineKeys(o, static_cast<const Vx::EFT_FXLINE_T&>(e));
+    if (e.mEftKind == Vx::EFT_KIND_ZANBBD) zanbbdKeys(o, static_cast<const Vx::EFT_ZANBBD_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_PARTICLE) particleKeys(o, static_cast<const Vx::EFT_PARTICLE_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_SHINE) shineKeys(o, static_cast<const Vx::EFT_SHINE_T&>(e));
     if (e.mEftKind == Vx::EFT_KIND_RING) ringKeys(o, static_cast<const Vx::EFT_RING_T&>(e));

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "effect/EFT_ELECT_T.h"
+#include "effect/EFT_FXLINE_T.h"
 #include "effect/EFT_ORB_T.h"
+#include "effect/EFT_RIPPLE_T.h"
 #include "effect/EFT_SPARK_T.h"
 #include "effect/EFT_SPIRAL_T.h"
 #include "effect/EFT_TORNADO_T.h"
+#include "effect/EFT_ZANBBD_T.h"
 #include "effect/sEffect.h"
 
 namespace Vx {
@@ -20,7 +23,8 @@ const char* const EFT_KIND_NAMES[EFT_KIND_COUNT] = {
 
 namespace {
 
-constexpr uint16_t kParamSizes[EFT_KIND_COUNT] = {0, 484, 300, 400, 304, 344, 312, 332, 328, 292, 252, 268, 268, 284};
+constexpr uint16_t kParamSizes[EFT_KIND_COUNT] = {0,   484, 300, 400, 304, 344, 312,
+                                                  332, 328, 292, 252, 268, 268, 284};
 
 void setEase(EFT_EASE_T& ease, float start, float end, uint8_t kind, uint8_t param) {
     ease.mStart = start;
@@ -150,16 +154,16 @@ uint16_t eftParamSize(uint8_t kind) {
 
 float decodeCurveParam(uint8_t param, uint8_t curveKind) {
     switch (curveKind) {
-    case 3:
-        return param == 0 ? -1.0f : static_cast<float>(param) * 8.0f / 255.0f;
-    case 4:
-        return static_cast<float>(param) / 255.0f;
-    case 5:
-    case 6:
-    case 7:
-        return param == 0 ? -1.0f : (param == 1 ? 1.0f : 0.0f);
-    default:
-        return static_cast<float>(param) * 8.0f / 255.0f;
+        case 3:
+            return param == 0 ? -1.0f : static_cast<float>(param) * 8.0f / 255.0f;
+        case 4:
+            return static_cast<float>(param) / 255.0f;
+        case 5:
+        case 6:
+        case 7:
+            return param == 0 ? -1.0f : (param == 1 ? 1.0f : 0.0f);
+        default:
+            return static_cast<float>(param) * 8.0f / 255.0f;
     }
 }
 
@@ -197,54 +201,60 @@ EftParamPtr createEftParam(uint8_t kind) {
     EFT_ELEMENT_T& head = *param;
     setHeadDefaults(head, size, kind);
     switch (kind) {
-    case EFT_KIND_PARTICLE:
-        setParticleDefaults(static_cast<EFT_PARTICLE_T&>(head));
-        break;
-    case EFT_KIND_SHINE:
-        setShineDefaults(static_cast<EFT_SHINE_T&>(head));
-        break;
-    case EFT_KIND_RING:
-        setRingDefaults(static_cast<EFT_RING_T&>(head));
-        break;
-    case EFT_KIND_ORB:
-        setOrbDefaults(static_cast<EFT_ORB_T&>(head));
-        break;
-    case EFT_KIND_TORNADO:
-        setTornadoDefaults(static_cast<EFT_TORNADO_T&>(head));
-        break;
-    case EFT_KIND_ZANPLU:
-        setZanpluDefaults(static_cast<EFT_ZANPLU_T&>(head));
-        break;
-    case EFT_KIND_SPIRAL:
-        setEmitter(static_cast<EFT_EMITTER_T&>(head), 7, 60, 1, 10, 10);
-        setSpiralDefaults(static_cast<EFT_SPIRAL_T&>(head));
-        break;
-    case EFT_KIND_ELECT:
-        setTiming(head, 0, 0, 0);
-        setEmitter(static_cast<EFT_EMITTER_T&>(head), 2, 60, 1, 2, 2);
-        setElectDefaults(static_cast<EFT_ELECT_T&>(head));
-        break;
-    case EFT_KIND_SPARK:
-        setTiming(head, 0, 0, 0);
-        setEmitter(static_cast<EFT_EMITTER_T&>(head), 16, 0, 16, 2, 4);
-        setSparkDefaults(static_cast<EFT_SPARK_T&>(head));
-        break;
-    case EFT_KIND_RIPPLE:
-        head.mTexBase.mHash = 2;
-        head.mBlend = 2;
-        setTiming(head, 0, 60, 0);
-        break;
-    case EFT_KIND_BLUR:
-        head.mTexBase.mHash = 1;
-        head.mBlend = 2;
-        break;
-    case EFT_KIND_FXLINE:
-        head.mBlend = 0;
-        head.mPos[0] = 0.5f;
-        head.mPos[1] = 0.5f;
-        break;
-    default:
-        break;
+        case EFT_KIND_PARTICLE:
+            setParticleDefaults(static_cast<EFT_PARTICLE_T&>(head));
+            break;
+        case EFT_KIND_SHINE:
+            setShineDefaults(static_cast<EFT_SHINE_T&>(head));
+            break;
+        case EFT_KIND_RING:
+            setRingDefaults(static_cast<EFT_RING_T&>(head));
+            break;
+        case EFT_KIND_ORB:
+            setOrbDefaults(static_cast<EFT_ORB_T&>(head));
+            break;
+        case EFT_KIND_TORNADO:
+            setTornadoDefaults(static_cast<EFT_TORNADO_T&>(head));
+            break;
+        case EFT_KIND_ZANPLU:
+            setZanpluDefaults(static_cast<EFT_ZANPLU_T&>(head));
+            break;
+        case EFT_KIND_SPIRAL:
+            setEmitter(static_cast<EFT_EMITTER_T&>(head), 7, 60, 1, 10, 10);
+            setSpiralDefaults(static_cast<EFT_SPIRAL_T&>(head));
+            break;
+        case EFT_KIND_ELECT:
+            setTiming(head, 0, 0, 0);
+            setEmitter(static_cast<EFT_EMITTER_T&>(head), 2, 60, 1, 2, 2);
+            setElectDefaults(static_cast<EFT_ELECT_T&>(head));
+            break;
+        case EFT_KIND_SPARK:
+            setTiming(head, 0, 0, 0);
+            setEmitter(static_cast<EFT_EMITTER_T&>(head), 16, 0, 16, 2, 4);
+            setSparkDefaults(static_cast<EFT_SPARK_T&>(head));
+            break;
+        case EFT_KIND_RIPPLE:
+            head.mTexBase.mHash = 2;
+            head.mBlend = 2;
+            setTiming(head, 0, 60, 0);
+            setRippleDefaults(static_cast<EFT_RIPPLE_T&>(head));
+            break;
+        case EFT_KIND_BLUR:
+            head.mTexBase.mHash = 1;
+            head.mBlend = 2;
+            setBlurDefaults(static_cast<EFT_BLUR_T&>(head));
+            break;
+        case EFT_KIND_FXLINE:
+            head.mBlend = 0;
+            head.mPos[0] = 0.5f;
+            head.mPos[1] = 0.5f;
+            setFxLineDefaults(static_cast<EFT_FXLINE_T&>(head));
+            break;
+        case EFT_KIND_ZANBBD:
+            setZanbbdDefaults(static_cast<EFT_ZANBBD_T&>(head));
+            break;
+        default:
+            break;
     }
     return param;
 }

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "effect/EFT_ELECT_T.h"
+#include "effect/EFT_FXLINE_T.h"
 #include "effect/EFT_ORB_T.h"
+#include "effect/EFT_RIPPLE_T.h"
 #include "effect/EFT_SPARK_T.h"
 #include "effect/EFT_SPIRAL_T.h"
 #include "effect/EFT_TORNADO_T.h"
+#include "effect/EFT_ZANBBD_T.h"
 #include "effect/cVxEftPGeometry.h"
 #include "system/JsonGetters.h"
 
@@ -36,7 +39,8 @@ void getNibble(uint8_t& byte, bool high, const picojson::object& object, const c
     uint32_t value = 0;
     if (!jsonGetU32(value, object, key)) return;
     const uint8_t nibble = static_cast<uint8_t>(value & 0x0F);
-    byte = high ? static_cast<uint8_t>((byte & 0x0F) | (nibble << 4)) : static_cast<uint8_t>((byte & 0xF0) | nibble);
+    byte = high ? static_cast<uint8_t>((byte & 0x0F) | (nibble << 4))
+                : static_cast<uint8_t>((byte & 0xF0) | nibble);
 }
 
 void getByte(uint8_t& out, const picojson::object& object, const char* key) {
@@ -51,56 +55,56 @@ void readShapeKeys(EFT_PARTICLE_T::EMITTER_T& e, const picojson::object& object)
         if (jsonGetBool(value, object, key)) out = value ? 1 : 0;
     };
     switch (e.mGeomWay & 0x0F) {
-    case cVxEftPGeometry::TYPE_LINE: {
-        EFT_GEOM_LINE_T line;
-        std::memcpy(&line, e.mGeometry, sizeof(line));
-        jsonGetFloat(line.mHalfLength, object, "mEmitter.mGeometry.mLine.mHalfLength");
-        std::memcpy(e.mGeometry, &line, sizeof(line));
-        break;
-    }
-    case cVxEftPGeometry::TYPE_CIRCLE: {
-        EFT_GEOM_CIRCLE_T circle;
-        std::memcpy(&circle, e.mGeometry, sizeof(circle));
-        getFlag(circle.mbRandDeg, "mEmitter.mGeometry.mCircle.mbRandDeg");
-        getByte(circle.mAxis, object, "mEmitter.mGeometry.mCircle.mAxis");
-        jsonGetFloat(circle.mRadius, object, "mEmitter.mGeometry.mCircle.mRadius");
-        jsonGetFloat(circle.mHeight, object, "mEmitter.mGeometry.mCircle.mHeight");
-        jsonGetS16(circle.mDegMin, object, "mEmitter.mGeometry.mCircle.mDegMin");
-        jsonGetS16(circle.mDegMax, object, "mEmitter.mGeometry.mCircle.mDegMax");
-        jsonGetFloat(circle.mDegAdd, object, "mEmitter.mGeometry.mCircle.mDegAdd");
-        jsonGetFloat(circle.mOval, object, "mEmitter.mGeometry.mCircle.mOval");
-        std::memcpy(e.mGeometry, &circle, sizeof(circle));
-        break;
-    }
-    case cVxEftPGeometry::TYPE_SPHERE: {
-        EFT_GEOM_SPHERE_T sphere;
-        std::memcpy(&sphere, e.mGeometry, sizeof(sphere));
-        jsonGetFloat(sphere.mRadius, object, "mEmitter.mGeometry.mSphere.mRadius");
-        std::memcpy(e.mGeometry, &sphere, sizeof(sphere));
-        break;
-    }
-    case cVxEftPGeometry::TYPE_CAPSULE: {
-        EFT_GEOM_CAPSULE_T capsule;
-        std::memcpy(&capsule, e.mGeometry, sizeof(capsule));
-        jsonGetFloat(capsule.mRadius, object, "mEmitter.mGeometry.mCapsule.mRadius");
-        jsonGetFloat(capsule.mWidth, object, "mEmitter.mGeometry.mCapsule.mWidth");
-        std::memcpy(e.mGeometry, &capsule, sizeof(capsule));
-        break;
-    }
-    case cVxEftPGeometry::TYPE_CONE: {
-        EFT_GEOM_CONE_T cone;
-        std::memcpy(&cone, e.mGeometry, sizeof(cone));
-        getFlag(cone.mbRandDeg, "mEmitter.mGeometry.mCone.mbRandDeg");
-        jsonGetS16(cone.mDegMin, object, "mEmitter.mGeometry.mCone.mDegMin");
-        jsonGetS16(cone.mDegMax, object, "mEmitter.mGeometry.mCone.mDegMax");
-        jsonGetS16(cone.mRotMin, object, "mEmitter.mGeometry.mCone.mRotMin");
-        jsonGetS16(cone.mRotMax, object, "mEmitter.mGeometry.mCone.mRotMax");
-        jsonGetFloat(cone.mRotAdd, object, "mEmitter.mGeometry.mCone.mRotAdd");
-        std::memcpy(e.mGeometry, &cone, sizeof(cone));
-        break;
-    }
-    default:
-        break;
+        case cVxEftPGeometry::TYPE_LINE: {
+            EFT_GEOM_LINE_T line;
+            std::memcpy(&line, e.mGeometry, sizeof(line));
+            jsonGetFloat(line.mHalfLength, object, "mEmitter.mGeometry.mLine.mHalfLength");
+            std::memcpy(e.mGeometry, &line, sizeof(line));
+            break;
+        }
+        case cVxEftPGeometry::TYPE_CIRCLE: {
+            EFT_GEOM_CIRCLE_T circle;
+            std::memcpy(&circle, e.mGeometry, sizeof(circle));
+            getFlag(circle.mbRandDeg, "mEmitter.mGeometry.mCircle.mbRandDeg");
+            getByte(circle.mAxis, object, "mEmitter.mGeometry.mCircle.mAxis");
+            jsonGetFloat(circle.mRadius, object, "mEmitter.mGeometry.mCircle.mRadius");
+            jsonGetFloat(circle.mHeight, object, "mEmitter.mGeometry.mCircle.mHeight");
+            jsonGetS16(circle.mDegMin, object, "mEmitter.mGeometry.mCircle.mDegMin");
+            jsonGetS16(circle.mDegMax, object, "mEmitter.mGeometry.mCircle.mDegMax");
+            jsonGetFloat(circle.mDegAdd, object, "mEmitter.mGeometry.mCircle.mDegAdd");
+            jsonGetFloat(circle.mOval, object, "mEmitter.mGeometry.mCircle.mOval");
+            std::memcpy(e.mGeometry, &circle, sizeof(circle));
+            break;
+        }
+        case cVxEftPGeometry::TYPE_SPHERE: {
+            EFT_GEOM_SPHERE_T sphere;
+            std::memcpy(&sphere, e.mGeometry, sizeof(sphere));
+            jsonGetFloat(sphere.mRadius, object, "mEmitter.mGeometry.mSphere.mRadius");
+            std::memcpy(e.mGeometry, &sphere, sizeof(sphere));
+            break;
+        }
+        case cVxEftPGeometry::TYPE_CAPSULE: {
+            EFT_GEOM_CAPSULE_T capsule;
+            std::memcpy(&capsule, e.mGeometry, sizeof(capsule));
+            jsonGetFloat(capsule.mRadius, object, "mEmitter.mGeometry.mCapsule.mRadius");
+            jsonGetFloat(capsule.mWidth, object, "mEmitter.mGeometry.mCapsule.mWidth");
+            std::memcpy(e.mGeometry, &capsule, sizeof(capsule));
+            break;
+        }
+        case cVxEftPGeometry::TYPE_CONE: {
+            EFT_GEOM_CONE_T cone;
+            std::memcpy(&cone, e.mGeometry, sizeof(cone));
+            getFlag(cone.mbRandDeg, "mEmitter.mGeometry.mCone.mbRandDeg");
+            jsonGetS16(cone.mDegMin, object, "mEmitter.mGeometry.mCone.mDegMin");
+            jsonGetS16(cone.mDegMax, object, "mEmitter.mGeometry.mCone.mDegMax");
+            jsonGetS16(cone.mRotMin, object, "mEmitter.mGeometry.mCone.mRotMin");
+            jsonGetS16(cone.mRotMax, object, "mEmitter.mGeometry.mCone.mRotMax");
+            jsonGetFloat(cone.mRotAdd, object, "mEmitter.mGeometry.mCone.mRotAdd");
+            std::memcpy(e.mGeometry, &cone, sizeof(cone));
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -133,7 +137,8 @@ void readParticleKeys(EFT_PARTICLE_T& record, const picojson::object& object) {
         size_t pos = 0;
         while (pos <= text.size()) {
             const size_t comma = text.find(',', pos);
-            const std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+            const std::string item =
+                text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
             values.push_back(static_cast<int64_t>(std::strtoull(item.c_str(), nullptr, 0)));
             if (comma == std::string::npos) break;
             pos = comma + 1;
@@ -207,7 +212,8 @@ void readShineKeys(EFT_SHINE_T& record, const picojson::object& object) {
     getByte(record.mBlinkTime, object, "mBlinkTime");
     getByte(record.mBlinkRate, object, "mBlinkRate");
     uint32_t distance = record.mDepthFadeDistance;
-    if (jsonGetU32(distance, object, "mDepthFadeDistance")) record.mDepthFadeDistance = static_cast<uint16_t>(distance);
+    if (jsonGetU32(distance, object, "mDepthFadeDistance"))
+        record.mDepthFadeDistance = static_cast<uint16_t>(distance);
     getByte(record.mDepthFadeContrast, object, "mDepthFadeContrast");
 }
 
@@ -230,35 +236,47 @@ void cEftResChain::readKindKeys(EFT_ELEMENT_T& record, const picojson::object& o
     if (isEmitterKind(record.mEftKind)) readEmitterKeys(static_cast<EFT_EMITTER_T&>(record), object);
     // Each kind's own keys join here with the kind's class.
     switch (record.mEftKind) {
-    case EFT_KIND_PARTICLE:
-        readParticleKeys(static_cast<EFT_PARTICLE_T&>(record), object);
-        break;
-    case EFT_KIND_SHINE:
-        readShineKeys(static_cast<EFT_SHINE_T&>(record), object);
-        break;
-    case EFT_KIND_RING:
-        readRingKeys(static_cast<EFT_RING_T&>(record), object);
-        break;
-    case EFT_KIND_ORB:
-        readOrbKeys(static_cast<EFT_ORB_T&>(record), object);
-        break;
-    case EFT_KIND_TORNADO:
-        readTornadoKeys(static_cast<EFT_TORNADO_T&>(record), object);
-        break;
-    case EFT_KIND_ZANPLU:
-        readZanpluKeys(static_cast<EFT_ZANPLU_T&>(record), object);
-        break;
-    case EFT_KIND_SPIRAL:
-        readSpiralKeys(static_cast<EFT_SPIRAL_T&>(record), object);
-        break;
-    case EFT_KIND_ELECT:
-        readElectKeys(static_cast<EFT_ELECT_T&>(record), object);
-        break;
-    case EFT_KIND_SPARK:
-        readSparkKeys(static_cast<EFT_SPARK_T&>(record), object);
-        break;
-    default:
-        break;
+        case EFT_KIND_RIPPLE:
+            readRippleKeys(static_cast<EFT_RIPPLE_T&>(record), object);
+            break;
+        case EFT_KIND_BLUR:
+            readBlurKeys(static_cast<EFT_BLUR_T&>(record), object);
+            break;
+        case EFT_KIND_FXLINE:
+            readFxLineKeys(static_cast<EFT_FXLINE_T&>(record), object);
+            break;
+        case EFT_KIND_ZANBBD:
+            readZanbbdKeys(static_cast<EFT_ZANBBD_T&>(record), object);
+            break;
+        case EFT_KIND_PARTICLE:
+            readParticleKeys(static_cast<EFT_PARTICLE_T&>(record), object);
+            break;
+        case EFT_KIND_SHINE:
+            readShineKeys(static_cast<EFT_SHINE_T&>(record), object);
+            break;
+        case EFT_KIND_RING:
+            readRingKeys(static_cast<EFT_RING_T&>(record), object);
+            break;
+        case EFT_KIND_ORB:
+            readOrbKeys(static_cast<EFT_ORB_T&>(record), object);
+            break;
+        case EFT_KIND_TORNADO:
+            readTornadoKeys(static_cast<EFT_TORNADO_T&>(record), object);
+            break;
+        case EFT_KIND_ZANPLU:
+            readZanpluKeys(static_cast<EFT_ZANPLU_T&>(record), object);
+            break;
+        case EFT_KIND_SPIRAL:
+            readSpiralKeys(static_cast<EFT_SPIRAL_T&>(record), object);
+            break;
+        case EFT_KIND_ELECT:
+            readElectKeys(static_cast<EFT_ELECT_T&>(record), object);
+            break;
+        case EFT_KIND_SPARK:
+            readSparkKeys(static_cast<EFT_SPARK_T&>(record), object);
+            break;
+        default:
+            break;
     }
 }
 

@@ -10,18 +10,23 @@
 #include "device/Shader.h"
 #include "effect/EffectShaders.h"
 #include "effect/RingShaders.h"
+#include "effect/ScreenEffectShaders.h"
 #include "effect/TornadoShaders.h"
 #include "effect/cEftGroup.h"
 #include "effect/cEftResChain.h"
 #include "effect/tEftBase.h"
+#include "effect/tEftBlur.h"
 #include "effect/tEftElect.h"
+#include "effect/tEftFxLine.h"
 #include "effect/tEftOrb.h"
 #include "effect/tEftParticle.h"
 #include "effect/tEftRing.h"
+#include "effect/tEftRipple.h"
 #include "effect/tEftShine.h"
 #include "effect/tEftSpark.h"
 #include "effect/tEftSpiral.h"
 #include "effect/tEftTornado.h"
+#include "effect/tEftZanbbd.h"
 #include "effect/tEftZanplu.h"
 #include "file/AtomicWrite.h"
 #include "math/cAttachment.h"
@@ -53,19 +58,6 @@ constexpr INPUT_ELEMENT_RECORD_T kFormatB[] = {
     {Zarnik::SEMANTIC_TEXCOORD, 2, Zarnik::ELEMENT_FLOAT2, 0, -1},
     {Zarnik::SEMANTIC_TEXCOORD, 3, Zarnik::ELEMENT_FLOAT1, 0, -1},
     {-1, 0, 0, 0, 0},
-};
-
-// The element of a kind whose own class is not part of the program yet: it runs its phases
-// and draws nothing.
-class tEftPlain final : public tEftBase {
-public:
-    tEftPlain(const EFT_ELEMENT_T* param, cEftGroup* group) : tEftBase(param, group) {}
-    void updateA() override {
-        tEftBase::updateA();
-        updatePhaseRate();
-    }
-    uint8_t getKind() const override { return mpBaseParam->mEftKind; }
-    const EFT_ELEMENT_T* getParam() const override { return mpBaseParam; }
 };
 
 constexpr float kEffectRadToDeg = 57.295776f;
@@ -118,6 +110,7 @@ void sEffect::createGpuObjects() {
     createElectIndexBuffer();
     for (int32_t entry = 2; entry <= 11; ++entry) mShaders[entry] = ringShaders::create(entry);
     tornadoShaders::install(*this);
+    screenEffectShaders::install(*this);
     const std::vector<uint16_t> pairs = makePairEntries();
     mPairBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, pairs.data(),
                                                 static_cast<uint32_t>(pairs.size() * sizeof(uint16_t)));
@@ -210,7 +203,6 @@ bool sEffect::defaultWriteFile(const char* path, const void* data, uint32_t size
 tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* group) {
     if (!param) return nullptr;
     switch (param->mEftKind) {
-        // Each kind's own class takes its case here as it joins the program.
         case EFT_KIND_PARTICLE:
             return new tEftParticle(static_cast<const EFT_PARTICLE_T*>(param), group);
         case EFT_KIND_SHINE:
@@ -219,6 +211,14 @@ tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* grou
             return new tEftRing(static_cast<const EFT_RING_T*>(param), group);
         case EFT_KIND_ZANPLU:
             return new tEftZanplu(static_cast<const EFT_ZANPLU_T*>(param), group);
+        case EFT_KIND_RIPPLE:
+            return new tEftRipple(static_cast<const EFT_RIPPLE_T*>(param), group);
+        case EFT_KIND_BLUR:
+            return new tEftBlur(static_cast<const EFT_BLUR_T*>(param), group);
+        case EFT_KIND_FXLINE:
+            return new tEftFxLine(static_cast<const EFT_FXLINE_T*>(param), group);
+        case EFT_KIND_ZANBBD:
+            return new tEftZanbbd(static_cast<const EFT_ZANBBD_T*>(param), group);
         case EFT_KIND_SPIRAL:
             return new tEftSpiral(static_cast<const EFT_SPIRAL_T*>(param), group);
         case EFT_KIND_ELECT:
@@ -229,11 +229,6 @@ tEftBase* sEffect::createElementTask(const EFT_ELEMENT_T* param, cEftGroup* grou
             return new tEftOrb(static_cast<const EFT_ORB_T*>(param), group);
         case EFT_KIND_TORNADO:
             return new tEftTornado(static_cast<const EFT_TORNADO_T*>(param), group);
-        case EFT_KIND_RIPPLE:
-        case EFT_KIND_BLUR:
-        case EFT_KIND_FXLINE:
-        case EFT_KIND_ZANBBD:
-            return new tEftPlain(param, group);
         default:
             return nullptr;
     }

@@ -18,7 +18,8 @@ using sEffectGpu = yoha::test::GpuFixture;
 
 std::vector<uint16_t> readBack(const Zarnik::CImmutableBuffer& buffer) {
     std::vector<uint16_t> values(buffer.getByteSize() / sizeof(uint16_t));
-    glGetNamedBufferSubData(buffer.getBuffer(), 0, static_cast<GLsizeiptr>(buffer.getByteSize()), values.data());
+    glGetNamedBufferSubData(buffer.getBuffer(), 0, static_cast<GLsizeiptr>(buffer.getByteSize()),
+                            values.data());
     return values;
 }
 
@@ -45,7 +46,7 @@ TEST_F(sEffectGpu, MakesTheSharedObjects) {
     // directional distortion (12), the tornado (13) and the particles' frame blend (18); the
     // other entries come with the kinds that draw with them.
     for (uint32_t i = 0; i < Vx::sEffect::kShaderCount; ++i) {
-        EXPECT_EQ(effect.getShader(i) != nullptr, i <= 13 || i == 18) << i;
+        EXPECT_EQ(effect.getShader(i) != nullptr, i <= 14 || i == 16 || i == 17 || i == 18) << i;
     }
     ASSERT_NE(effect.getRingIndexBuffer(), nullptr);
     EXPECT_EQ(readBack(*effect.getRingIndexBuffer()), Vx::sEffect::makeRingIndices());
@@ -125,8 +126,8 @@ TEST_F(sEffectGpu, DrawCallbackBindsTexturesForDrawBody) {
     element.updateA();
     Vx::tEftBase::drawCallback(&element);
     ASSERT_EQ(element.mDraws, 1);
-    EXPECT_EQ(element.mSeen, (std::vector<const Zarnik::CViewBase*>{fakeView(2), fakeView(5), nullptr, fakeView(2),
-                                                                      fakeView(3)}));
+    EXPECT_EQ(element.mSeen, (std::vector<const Zarnik::CViewBase*>{fakeView(2), fakeView(5), nullptr,
+                                                                    fakeView(2), fakeView(3)}));
     EXPECT_EQ(element.slots(), std::vector<const Zarnik::CViewBase*>(5, nullptr));
 }
 
