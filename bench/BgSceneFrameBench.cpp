@@ -137,18 +137,12 @@ void BM_BgSceneFrame(benchmark::State& state) {
         state.SkipWithError("the stage is not set up");
         return;
     }
-    uint64_t frames = 0;
     scene.update();
     world.drain();
-    yoha::bench::startCountingAllocs();
-    for (auto _ : state) {
+    yoha::bench::runFramesCountingAllocs(state, [&] {
         scene.update();
         world.drain();
-        ++frames;
-    }
-    const uint64_t allocs = yoha::bench::stopCountingAllocs();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
+    });
 }
 BENCHMARK(BM_BgSceneFrame);
 

@@ -195,15 +195,7 @@ void BM_VillageFrame(benchmark::State& state) {
         state.SkipWithError("the village is not set up");
         return;
     }
-    uint64_t frames = 0;
-    yoha::bench::startCountingAllocs();
-    for (auto _ : state) {
-        world.frame();
-        ++frames;
-    }
-    const uint64_t allocs = yoha::bench::stopCountingAllocs();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocs) / static_cast<double>(frames ? frames : 1);
+    yoha::bench::runFramesCountingAllocs(state, [&] { world.frame(); });
 }
 BENCHMARK(BM_VillageFrame);
 
