@@ -39,7 +39,11 @@ uint64_t fileSize(const char* path) {
 }
 
 // Bolts, spirals and sparks write every kind of their vertices and indices into buffers of their
-// own budgets; a count past a budget is a fault.
+// own budgets; a count past a budget is a fault. A record may ask for up to 32,767 primitives of
+// 255 trail points (tens of millions of vertices); elements past kMaxBudget are left out so that
+// each input stays quick.
+constexpr uint32_t kMaxBudget = 1u << 18;
+
 void writeTrailKinds(Vx::sEffect& effect) {
     const Vx::nEftTrail::VIEW_T view;
     for (Vx::cEftGroup* group : effect.getGroups()) {
@@ -51,6 +55,9 @@ void writeTrailKinds(Vx::sEffect& effect) {
                 for (const Vx::cEftElectPrim* bolt : bolts) bolt->writeRibbon(ribbon, view, 3);
             } else if (element->getKind() == Vx::EFT_KIND_SPIRAL) {
                 const auto* spiral = static_cast<Vx::tEftSpiral*>(element);
+                if (spiral->getRibbonVertexBudget() > kMaxBudget ||
+                    spiral->getRibbonIndexBudget() > kMaxBudget)
+                    continue;
                 std::vector<Vx::nEftTrail::VTX_DIST_T> vertices(spiral->getRibbonVertexBudget());
                 std::vector<uint32_t> indices(spiral->getRibbonIndexBudget());
                 if (spiral->writeLineVertices(reinterpret_cast<Vx::nEftTrail::VTX_PC_T*>(vertices.data())) >
@@ -65,6 +72,7 @@ void writeTrailKinds(Vx::sEffect& effect) {
                 if (spiral->writeIndices(indices.data(), false, true) > indices.size()) std::abort();
             } else if (element->getKind() == Vx::EFT_KIND_SPARK) {
                 const auto* spark = static_cast<Vx::tEftSpark*>(element);
+                if (spark->getVertexBudget() > kMaxBudget || spark->getIndexBudget() > kMaxBudget) continue;
                 std::vector<Vx::nEftTrail::VTX_PCT_T> vertices(spark->getVertexBudget());
                 std::vector<uint32_t> indices(spark->getIndexBudget());
                 const Vx::tEftSpark::EVertexKind kind = spark->vertexKind();
@@ -101,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gSize = 0;
 
     if (chain.getHeader()) {
-        Vx::cEftGroup* group =
-            effect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(1.0f, 2.0f, 3.0f), Vx::Vec3(0.0f, 90.0f, 0.0f)));
+        Vx::cEftGroup* group = effect->spawn(
+            &chain, Vx::cAttachmentRot(Vx::Vec3(1.0f, 2.0f, 3.0f), Vx::Vec3(0.0f, 90.0f, 0.0f)));
         if (group) {
             // Slash trails play only once an owner hands them their points: two, as a blade gives.
             static const Vx::Matrix kBlade = Vx::Matrix::identity;
@@ -110,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Vx::cEftZanpluPrim(Vx::cAttachment(&kBlade, Vx::Vec3(0.0f, 0.0f, 0.0f)), Vx::Vec3(), 0, 0),
                 Vx::cEftZanpluPrim(Vx::cAttachment(&kBlade, Vx::Vec3(0.0f, 50.0f, 0.0f)), Vx::Vec3(), 0, 0)};
             for (Vx::tEftBase* element : group->getElements()) {
-                if (element->getKind() == Vx::EFT_KIND_ZANPLU) static_cast<Vx::tEftZanplu*>(element)->createPrims(points);
+                if (element->getKind() == Vx::EFT_KIND_ZANPLU)
+                    static_cast<Vx::tEftZanplu*>(element)->createPrims(points);
             }
         }
         for (int i = 0; i < 3; ++i) {
