@@ -10,6 +10,7 @@
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/cRandomPool.h"
+#include "system/sLogger.h"
 
 namespace {
 
@@ -126,6 +127,16 @@ int32_t cSpecTanboSoil::plantRemaining(const PLANT_REQUEST_T& request) {
     } else {
         const uint64_t held = uint64_t{inHand} + tanbo.countSeedlings();
         count = held > request.mKeep ? static_cast<uint32_t>(held - request.mKeep) : 0;
+        if (count == 0) return 0;
+    }
+    // A paddy holds no more hills than a forced planting can ask for; a larger hand (a script
+    // may set it to anything) is cut there rather than allocated.
+    static constexpr size_t kMaxHills = UINT16_MAX;
+    const size_t room = Inakabus.size() < kMaxHills ? kMaxHills - Inakabus.size() : 0;
+    if (count > room) {
+        VX_WARNING("cSpecTanboSoil::plantRemaining: %u hills asked, %u planted", count,
+                   static_cast<uint32_t>(room));
+        count = static_cast<uint32_t>(room);
         if (count == 0) return 0;
     }
 
