@@ -290,6 +290,62 @@ TEST_F(PaddyScriptTest, TheBasinKeepsSeedsByTheBrinesDensity) {
     EXPECT_NEAR(basin.mStirAngle, 1.5707963f, 1e-6f);
 }
 
+TEST_F(PaddyScriptTest, ACharacterPlacesTheBasinByItsOwnTurn) {
+    tanbo().clearSoilworks();
+    auto* selection = static_cast<cSoilworkSenbetsu*>(tanbo().addSoilwork(iSoilwork::TYPE_SENBETSU));
+    tScriptCmd& s = run(" 28.28 $0.0, $0.0, $0.0\n 4.1 r10, r6\n 0.0\n");
+    ASSERT_EQ(reg(s, 10), handle(selection->mpTask));
+    tTanemomiSenbetsu& basin = *selection->mpTask;
+
+    // Turned a quarter about Y, the offset's +Z lands on the character's +X.
+    mHeroine.setPosition(Vx::Vec3(100.0f, 5.0f, -40.0f));
+    mHeroine.mMatrix = Vx::Matrix::fromAxisAngle(Vx::Vec3(0.0f, 1.0f, 0.0f), 1.5707963f);
+    run(" 28.35 r20, r21, $0.0, $2.0, $30.0\n 0.0\n", {{20, reg(s, 10)}, {21, handle(&mHeroine)}});
+    const Vx::Vec3 at = basin.mWorld.getTranslation();
+    EXPECT_NEAR(at.x, 130.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 7.0f, 1e-3f);
+    EXPECT_NEAR(at.z, -40.0f, 1e-3f);
+
+    // A handle that is no character, or no basin, leaves the basin where it stood, and the
+    // command's inline offset is still stepped over.
+    tScriptCmd& t = run(" 28.35 r20, r21, $9.0, $9.0, $9.0\n 4.1 r11, #7\n 0.0\n",
+                        {{20, reg(s, 10)}, {21, handle(&basin)}});
+    EXPECT_EQ(reg(t, 11), 7u);
+    EXPECT_NEAR(basin.mWorld.getTranslation().x, 130.0f, 1e-3f);
+    run(" 28.35 r20, r21, $9.0, $9.0, $9.0\n 0.0\n", {{20, handle(&mHeroine)}, {21, handle(&mHeroine)}});
+    EXPECT_NEAR(basin.mWorld.getTranslation().x, 130.0f, 1e-3f);
+}
+
+TEST_F(PaddyScriptTest, TheTreadleSpeedsUpWhileSheTreadsAndSlowsWhenSheStops) {
+    auto& threshing = step<cSoilworkDakkoku>(iSoilwork::TYPE_DAKKOKU);
+    run(" 28.50\n 0.0\n");
+    cDakkokuAshibumi* treadle = threshing.getThresher();
+    ASSERT_NE(treadle, nullptr);
+    treadle->mAcceleration = 0.25f;
+    treadle->mDeceleration = 0.5f;
+    treadle->mMaxSpeed = 1.0f;
+    treadle->mSpeed = 0.0f;
+    const std::vector<std::pair<uint32_t, uint64_t>> both = {{20, handle(&mHeroine)},
+                                                             {21, handle(&mHeroine)}};
+
+    mHeroine.mWorkInput = 1;
+    for (int i = 0; i < 6; ++i) run(" 28.54 r20, r21\n 0.0\n", both);
+    EXPECT_FLOAT_EQ(treadle->mSpeed, 1.0f) << "held at the maximum";
+    const float drum = treadle->mDrumAngle;
+    mHeroine.mWorkInput = 0;
+    run(" 28.54 r20, r21\n 0.0\n", both);
+    EXPECT_FLOAT_EQ(treadle->mSpeed, 0.5f);
+    EXPECT_NE(treadle->mDrumAngle, drum) << "the drum turns at the speed it had";
+    for (int i = 0; i < 3; ++i) run(" 28.54 r20, r21\n 0.0\n", both);
+    EXPECT_FLOAT_EQ(treadle->mSpeed, 0.0f) << "never below rest";
+
+    // Without a live farm heroine, or without the machine, the treadle is not stepped.
+    mHeroine.mWorkInput = 1;
+    run(" 28.54 r20, r21\n 0.0\n", {{20, handle(treadle)}, {21, handle(&mHeroine)}});
+    run(" 28.54 r20, r21\n 0.0\n", {{20, handle(&mHeroine)}, {21, 0}});
+    EXPECT_FLOAT_EQ(treadle->mSpeed, 0.0f);
+}
+
 TEST_F(PaddyScriptTest, TreadleParametersComeFromTheImageInRadians) {
     auto& threshing = step<cSoilworkDakkoku>(iSoilwork::TYPE_DAKKOKU);
     tScriptCmd& s = run(R"(
