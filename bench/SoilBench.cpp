@@ -147,7 +147,10 @@ void BM_SoilPress_Baseline(benchmark::State& state) {
             glNamedBufferSubData(quad, 0, sizeof(vertices), vertices);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
+        // The normal pass reads the heights just pressed, as the soil's does: the driver must
+        // finish the presses before it can sample them.
         glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, heights[1], 0);
+        glBindTextureUnit(0, heights[0]);
         glNamedBufferSubData(uniform, 0, sizeof(constants), constants);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         state.PauseTiming();
