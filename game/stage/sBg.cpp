@@ -62,6 +62,11 @@ bool isTowerBattle(uint32_t stageHash) {
 sBg::~sBg() {
     killTasks();
     releaseDatabases();
+    // The paddy's shared GPU objects belong to this run's device: left to static destruction,
+    // a later set-up on a new device would free them there and take that device's objects
+    // of the same names with them.
+    tTanbo::releaseSharedResources();
+    tSoil::releaseSharedResources();
     Vx::cScopedLock lock(*this);
     mDatabases.clear();
 }

@@ -9,8 +9,10 @@
 #include "effect/cEftGroup.h"
 #include "effect/cEftResChain.h"
 #include "effect/sEffect.h"
+#include "effect/tEftOrb.h"
 #include "effect/tEftParticle.h"
 #include "effect/tEftShine.h"
+#include "effect/tEftTornado.h"
 #include "flow/sRootProcess.h"
 #include "framework/effect/EffectGpuSupport.h"
 #include "framework/graphics/RendererGpuFixture.h"
@@ -21,6 +23,8 @@
 #include "support/TempDir.h"
 #include "system/sProcess.h"
 #include "system/sTask.h"
+// Last: it opens yoha::tools, which would hide ::tools from the headers above.
+#include "effect/cEftWriter.h"
 
 namespace {
 
@@ -223,6 +227,105 @@ TEST_F(YohaEftAppGpu, APackedParticleEffectPlaysThroughTheGameLoopAndTheRenderer
     EXPECT_EQ(effect->findGroup(id), nullptr) << "the group outlived its fade";
     EXPECT_TRUE(tasks->getList(effect->mTaskList).empty());
     expectFaded(reds, background);
+}
+
+// The mesh, trail and screen kinds played by the game loop. An orb and a tornado from one
+// record-form file draw into the scene where they stand; then one file of the trail and screen
+// kinds (bolt, spiral, spark, ripple, blur, effect line, slash trail): every element is drawn in
+// the renderer's frame each frame. Run after another application in the same process, it also
+// shows that no GPU object of the earlier run frees this run's objects.
+TEST_F(YohaEftAppGpu, MeshTrailAndScreenKindsPlayThroughTheGameLoopAndTheRenderer) {
+    Vx::sEffect* effect = Vx::sEffect::get();
+    Vx::sTask* tasks = Vx::sTask::get();
+    Vx::sRenderer* renderer = Vx::sRenderer::get();
+    ASSERT_TRUE(effect && tasks && renderer);
+    auto pack = [](const std::string& json, Vx::cEftResChain& chain) {
+        Vx::cEftResChain fromJson;
+        ASSERT_TRUE(fromJson.readBytes(reinterpret_cast<const uint8_t*>(json.data()), json.size()))
+            << fromJson.getLastError();
+        std::vector<uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(yoha::tools::writeEftRecords(fromJson, file, &error)) << error;
+        ASSERT_TRUE(chain.readBytes(file.data(), file.size())) << chain.getLastError();
+    };
+    Vx::tCamera camera(0);
+    camera.mPosition = {0.0f, 0.0f, 0.0f};
+    camera.mTarget = {0.0f, 0.0f, 100.0f};
+    camera.mFov = 90.0f;
+    camera.updateMatrices();
+    const int w = static_cast<int>(renderer->getSceneTarget()->getRenderTargetData()->getWidth());
+    const int h = static_cast<int>(renderer->getSceneTarget()->getRenderTargetData()->getHeight());
+    auto red = [&](int x, int y) {
+        return yoha::test::readThrough(*renderer->getSceneTarget(), w, h, x, y)[0];
+    };
+    const Vx::cPerformanceCounterBase& drawTime = tasks->getTotInfo(effect->mTaskList).mDraw;
+
+    // An opaque white hemisphere of radius 40 left of the axis and a funnel 120 high right of
+    // it, both endless, at depth 200.
+    Vx::cEftResChain meshes;
+    ASSERT_NO_FATAL_FAILURE(
+        pack(R"({"Group":[{"mScale":"1"}],"Effects":[)"
+             R"({"mEftKind":"ORB","mBlend":"0","mFadeIn":"0","mLife":"-1","mFadeOut":"0",)"
+             R"("mOrbRate":"50","mRadius":"40,40","mHeight":"40,40","mPos":"-80,0,0"},)"
+             R"({"mEftKind":"TORNADO","mBlend":"0","mFadeIn":"0","mLife":"-1","mFadeOut":"0",)"
+             R"("mRadius":"40","mHeight":"120","mFlickerAmplitude":"0","mPos":"80,-60,0"}],)"
+             R"("Textures":[]})",
+             meshes));
+    Vx::cEftGroup* group =
+        effect->spawn(&meshes, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 200.0f), Vx::Vec3()));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->getElementCount(), 2u);
+    EXPECT_NE(dynamic_cast<Vx::tEftOrb*>(group->getElements().at(0)), nullptr);
+    EXPECT_NE(dynamic_cast<Vx::tEftTornado*>(group->getElements().at(1)), nullptr);
+    uint16_t drawsBefore = drawTime.getCallCount();
+    for (int i = 0; i < 3; ++i) mApp->frame();
+    EXPECT_EQ(drawTime.getCallCount(), drawsBefore + 6) << "two timed draws a frame";
+    // Where the orb's centre, the tornado's waist and a point high on its funnel fall.
+    auto at = [&](float x, float y) {
+        const Vx::Vec2 s = Vx::tEftBase::projectToScreen(Vx::Vec3(x, y, 200.0f));
+        return std::pair<int, int>(static_cast<int>(s.x * static_cast<float>(w)),
+                                   static_cast<int>(s.y * static_cast<float>(h)));
+    };
+    for (const auto& [x, y] :
+         {at(-80.0f, 0.0f), at(-100.0f, 10.0f), at(80.0f, 0.0f), at(80.0f, 45.0f), at(95.0f, 45.0f)}) {
+        EXPECT_GE(red(x, y), 230) << x << ", " << y;
+    }
+    EXPECT_LT(red(w / 2, h / 2), 100);
+    EXPECT_LT(red(2, 2), 100);
+    group->kill();
+    for (int i = 0; i < 2; ++i) mApp->frame();
+    EXPECT_LT(red(w / 2 - 40, h / 2), 100) << "the orb is gone";
+
+    Vx::cEftResChain trails;
+    ASSERT_NO_FATAL_FAILURE(pack(
+        R"({"Group":[{}],"Effects":[)"
+        R"({"mEftKind":"ELECT","mPrimNum":"3","mFadeInRange":"0,0","mLifeRange":"600","mFadeOutRange":"0,0",)"
+        R"("mRadius":"10","mDistGoal":"40,80","mWidthR":"2","mWidthT":"2","mRgbaR":"0xFFFFFFFF","mRgbaT":"0xFFFFFFFF"},)"
+        R"({"mEftKind":"SPIRAL","mFadeIn":"0","mLife":"-1","mLocus":"12,24","mSegment":"3","mRadius":"20,20,20,20",)"
+        R"("mRollSpeed":"2,4","mWidthS":"4,4,4,4","mWidthE":"4","mRgbaC":"0xFFFFFFFF,0xFFFFFFFF","mRgba":"0xFFFFFFFF"},)"
+        R"({"mEftKind":"SPARK","mFadeInRange":"0,0","mLifeRange":"600","mFadeOutRange":"0,0","mLocus":"8,8",)"
+        R"("mRadius":"5","mSpd":"1,1","mWidthR":"2","mWidthT":"2","mRgbaR":"0xFFFFFFFF","mRgbaT":"0xFFFFFFFF"},)"
+        R"({"mEftKind":"RIPPLE","mLife":"-1","mAmp":"1","mWidth":"50,50","mBlend":"0"},)"
+        R"({"mEftKind":"BLUR","mTexBase":[{"mHash":"0"}],"mRgba":"0xFFFF0000","mFadeIn":"0","mLife":"-1"},)"
+        R"({"mEftKind":"FXLINE","mDensity":"0.3","mColorI":"0xFFFFFFFF","mColorO":"0xFFFFFFFF","mFadeIn":"0",)"
+        R"("mLife":"-1"},)"
+        R"({"mEftKind":"ZANBBD","mFadeIn":"0","mLife":"-1","mColorO":"0xFFFFFFFF,0xFFFFFFFF"}],"Textures":[]})",
+        trails));
+    group = effect->spawn(&trails, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->getElementCount(), 7u);
+    const uint8_t kinds[] = {Vx::EFT_KIND_ELECT, Vx::EFT_KIND_SPIRAL, Vx::EFT_KIND_SPARK, Vx::EFT_KIND_RIPPLE,
+                             Vx::EFT_KIND_BLUR,  Vx::EFT_KIND_FXLINE, Vx::EFT_KIND_ZANBBD};
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(group->getElements().at(i)->getKind(), kinds[i]);
+    drawsBefore = drawTime.getCallCount();
+    for (int i = 0; i < 4; ++i) mApp->frame();
+    EXPECT_EQ(drawTime.getCallCount(), drawsBefore + 4 * 6) << "six timed draws a frame";
+    // The blur, whose drawing is not timed, lays its flat red quad over the whole scene.
+    EXPECT_GE(red(2, 2), 250);
+    EXPECT_GE(red(w - 3, h - 3), 250);
+    // The elements read their records from the chain, which ends with this test.
+    group->kill();
+    for (int i = 0; i < 2; ++i) mApp->frame();
 }
 
 }  // namespace
