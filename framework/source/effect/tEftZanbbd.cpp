@@ -271,7 +271,32 @@ Color tEftZanbbd::edgeColor(uint32_t k, uint32_t visible) const {
     return layerColor(mpParam->mColorO, k, visible, k == 0);
 }
 
+void tEftZanbbd::refreshPointColors(uint32_t visible) const {
+    const cEftGroup* group = getGroup();
+    const int32_t hue = group ? group->mHeader.mHueOfs : 0;
+    const uint32_t from[4] = {mpParam->mColorI[0], mpParam->mColorI[1], mpParam->mColorO[0],
+                              mpParam->mColorO[1]};
+    // A NaN rate never equals itself, so such colours are made every time.
+    if (visible == mColorsVisible && mPhaseRate == mColorsRate && hue == mColorsHue &&
+        std::memcmp(from, mColorsFrom, sizeof(from)) == 0)
+        return;
+    if (mPointColors.capacity() < 2 * size_t{mPointCount}) mPointColors.reserve(2 * size_t{mPointCount});
+    mPointColors.resize(2 * size_t{visible});
+    for (uint32_t k = 0; k < visible; ++k) {
+        mPointColors[2 * k] = centreColor(k, visible);
+        mPointColors[2 * k + 1] = edgeColor(k, visible);
+    }
+    mColorsVisible = visible;
+    mColorsRate = mPhaseRate;
+    mColorsHue = hue;
+    std::memcpy(mColorsFrom, from, sizeof(from));
+}
+
 Vec3 tEftZanbbd::sideVector(uint32_t k, uint32_t visible, const Vec3& viewDirection) const {
+    return sideVector(k, visible, viewDirection, halfWidth(k, visible));
+}
+
+Vec3 tEftZanbbd::sideVector(uint32_t k, uint32_t visible, const Vec3& viewDirection, float half) const {
     if (mPoints.size() < 2) return {};
     const int32_t last = static_cast<int32_t>(mPoints.size()) - 2;
     int32_t i = k == 0 ? 0 : std::min(static_cast<int32_t>(k) - 1, static_cast<int32_t>(visible) - 2);
@@ -280,7 +305,7 @@ Vec3 tEftZanbbd::sideVector(uint32_t k, uint32_t visible, const Vec3& viewDirect
     while (i <= last && Vec3::lengthSq(mPoints[i] - mPoints[i + 1]) < kTiny) ++i;
     if (i > last) return {};
     const Vec3 d = mPoints[i] - mPoints[i + 1];
-    return normalized(Vec3::cross(d, viewDirection)) * halfWidth(k, visible);
+    return normalized(Vec3::cross(d, viewDirection)) * half;
 }
 
 tEftZanbbd::EVertexKind tEftZanbbd::vertexKind() const {
@@ -318,17 +343,38 @@ uint32_t tEftZanbbd::writeVertices(void* out, EVertexKind kind, const tEftShine:
         uv[1] = s.y;
     };
     auto* bytes = static_cast<uint8_t*>(out);
+    refreshPointColors(visible);
+    if (kind == VERTEX_PLAIN) {
+        // Position and colour only: no layer coordinates to carry.
+        for (uint32_t j = 0; j < mPointCount; ++j) {
+            const uint32_t k = std::min(j, visible - 1);
+            const Vec3& c = mPoints[k];
+            const Vec3 side = sideVector(k, visible, view.mForward, halfWidth(k, visible));
+            const Color centre = mPointColors[2 * k];
+            const Color edge = mPointColors[2 * k + 1];
+            const Vec3 ends[3] = {c, c + side, c - side};
+            for (int e = 0; e < 3; ++e) {
+                nEffect::VTX_ZANPLU_T v;
+                v.mPos[0] = ends[e].x;
+                v.mPos[1] = ends[e].y;
+                v.mPos[2] = ends[e].z;
+                writeColorBytes(v.mColor, e == 0 ? centre : edge);
+                std::memcpy(bytes, &v, sizeof(v));
+                bytes += stride;
+            }
+        }
+    }
     float along = 0.0f;
     uint32_t prevK = 0;
-    for (uint32_t j = 0; j < mPointCount; ++j) {
+    for (uint32_t j = kind == VERTEX_PLAIN ? mPointCount : 0; j < mPointCount; ++j) {
         const uint32_t k = std::min(j, visible - 1);
         if (j > 0) along += length(mPoints[k] - mPoints[prevK]);
         prevK = k;
         const Vec3& c = mPoints[k];
         const float hw = halfWidth(k, visible);
-        const Vec3 side = sideVector(k, visible, view.mForward);
-        const Color centre = centreColor(k, visible);
-        const Color edge = edgeColor(k, visible);
+        const Vec3 side = sideVector(k, visible, view.mForward, hw);
+        const Color centre = mPointColors[2 * k];
+        const Color edge = mPointColors[2 * k + 1];
         VERTEX_T v[3]{};
         v[0].mPos = c;
         v[1].mPos = c + side;

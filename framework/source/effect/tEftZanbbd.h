@@ -67,6 +67,8 @@ public:
     Color centreColor(uint32_t k, uint32_t visible) const;
     Color edgeColor(uint32_t k, uint32_t visible) const;
     Vec3 sideVector(uint32_t k, uint32_t visible, const Vec3& viewDirection) const;
+    // The same with the point's half-width already known.
+    Vec3 sideVector(uint32_t k, uint32_t visible, const Vec3& viewDirection, float half) const;
     // Every vertex of a kind (getVertexCount() of them) into out; returns the bytes written.
     uint32_t writeVertices(void* out, EVertexKind kind, const tEftShine::VIEW_T& view) const;
 
@@ -83,6 +85,10 @@ public:
 private:
     void updateTrail();
     Color layerColor(const uint32_t (&pair)[2], uint32_t k, uint32_t visible, bool head) const;
+    // The centre and edge colours of the visible points, made again only when the visible count,
+    // the phase rate, the hue shift or the record's colours change: the points move every
+    // frame, their colours seldom.
+    void refreshPointColors(uint32_t visible) const;
 
     const EFT_ZANBBD_T* mpParam;
     uint8_t mLocus;
@@ -100,6 +106,12 @@ private:
     std::vector<Vec3> mLastHeads;
     // Made on the main thread at the first draw.
     std::shared_ptr<Zarnik::CImmutableBuffer> mIndexBuffer;
+    // Centre and edge colour per visible point, and what they were made from.
+    mutable std::vector<Color> mPointColors;
+    mutable uint32_t mColorsVisible = 0;
+    mutable float mColorsRate = 0.0f;
+    mutable int32_t mColorsHue = 0;
+    mutable uint32_t mColorsFrom[4] = {};
 };
 
 }  // namespace Vx

@@ -286,6 +286,47 @@ TEST_F(ZanbbdElementTest, RibbonVerticesWidthsColoursAndTheUnfilledTail) {
     EXPECT_EQ(tapered->centreColor(1, 17).a(), 255);
 }
 
+// Colours written frame after frame follow every input they come from: more visible points,
+// the record's colours (an editor changes them in place), the group's hue shift and the fade.
+TEST_F(ZanbbdElementTest, WrittenColoursFollowTheirInputsBetweenWrites) {
+    TrailOwner owner;
+    Vx::EFT_ZANBBD_T* record = nullptr;
+    Vx::tEftZanbbd* trail = spawn(owner, [&record](Vx::EFT_ZANBBD_T& p) {
+        p.mColorI[0] = 0xFFFF0000u;
+        p.mColorI[1] = 0x00FF0000u;
+        record = &p;
+    });
+    ASSERT_NE(trail, nullptr);
+    std::vector<Vx::nEffect::VTX_ZANPLU_T> v;
+    // The centre vertex of point k, as written, against the colour the element answers.
+    auto expectCentres = [&](const char* what) {
+        v.resize(trail->getVertexCount());
+        trail->writeVertices(v.data(), Vx::tEftZanbbd::VERTEX_PLAIN, flatView());
+        const uint32_t visible = trail->getVisiblePoints();
+        for (uint32_t k = 0; k < visible; ++k) {
+            const Vx::Color c = trail->centreColor(k, visible);
+            const uint8_t expected[4] = {c.r(), c.g(), c.b(), c.a()};
+            EXPECT_EQ(std::vector<uint8_t>(v[3 * k].mColor, v[3 * k].mColor + 4),
+                      std::vector<uint8_t>(expected, expected + 4))
+                << what << ", point " << k;
+        }
+    };
+    runTo(owner, {0.0f, 10.0f});
+    expectCentres("three points");
+    runTo(owner, {20.0f, 30.0f});
+    expectCentres("seven points");
+    const uint8_t before = v[0].mColor[0];
+    record->mColorI[0] = 0xFF0000FFu;
+    expectCentres("the record's colour changed");
+    EXPECT_NE(v[0].mColor[0], before);
+    mGroups.back()->mHeader.mHueOfs = 40;
+    expectCentres("hue shifted");
+    mEffect->fadeOutGroup(mGroups.back()->mId, false);
+    runTo(owner, {40.0f, 50.0f});
+    expectCentres("fading");
+    EXPECT_LT(v[3].mColor[3], 255);
+}
+
 TEST_F(ZanbbdElementTest, TheCapRoundsTheHead) {
     TrailOwner owner;
     Vx::tEftZanbbd* trail = spawn(owner, [](Vx::EFT_ZANBBD_T& p) {
