@@ -72,6 +72,17 @@ protected:
         return std::make_shared<Vx::cModel>(data, nullptr);
     }
 
+    // One light group of a flat ambience and a sun.
+    void addAmbientAndSun(const Vx::ColorF& ambient, const Vx::Vec3& direction, const Vx::ColorF& colour) {
+        auto group = std::make_unique<Vx::cLightGroup>();
+        group->mAmbient.mColor = ambient;
+        auto sun = std::make_unique<Vx::cDirectionalLight>();
+        sun->mDirection = direction;
+        sun->mColor = colour;
+        group->mDirectionalLights.push_back(std::move(sun));
+        mLights->mGroups.push_back(std::move(group));
+    }
+
     // The bytes of the uniform buffer bound at a slot.
     static std::vector<uint8_t> boundBytes(GLuint slot, size_t size) {
         GLint name = 0;

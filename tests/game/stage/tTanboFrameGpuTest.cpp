@@ -50,16 +50,13 @@ protected:
         mCamera->mTarget = Vec3(0.0f, 50.0f, 0.0f);
         mCamera->updateMatrices();
         // A white flat ambience and a sun, so that the diffuse colours show.
-        auto group = std::make_unique<Vx::cLightGroup>();
-        group->mAmbient.mColor = Vx::ColorF(0.6f, 0.6f, 0.6f, 1.0f);
-        auto sun = std::make_unique<Vx::cDirectionalLight>();
-        sun->mDirection = Vec3(0.3f, -1.0f, 0.4f);
-        sun->mColor = Vx::ColorF(1.0f, 1.0f, 1.0f, 1.0f);
-        group->mDirectionalLights.push_back(std::move(sun));
-        mLights->mGroups.push_back(std::move(group));
+        addAmbientAndSun(Vx::ColorF(0.6f, 0.6f, 0.6f, 1.0f), Vec3(0.3f, -1.0f, 0.4f),
+                         Vx::ColorF(1.0f, 1.0f, 1.0f, 1.0f));
         for (const char* part : {"Stem", "Leaf", "Ear"}) {
-            addTexture(std::string("Model/Bg/Mura/Tanbo/Common/TA_Ine_") + part + "_Fresh_Diffuse.zktex", kFresh);
-            addTexture(std::string("Model/Bg/Mura/Tanbo/Common/TA_Ine_") + part + "_Ripe_Diffuse.zktex", kRipe);
+            addTexture(std::string("Model/Bg/Mura/Tanbo/Common/TA_Ine_") + part + "_Fresh_Diffuse.zktex",
+                       kFresh);
+            addTexture(std::string("Model/Bg/Mura/Tanbo/Common/TA_Ine_") + part + "_Ripe_Diffuse.zktex",
+                       kRipe);
         }
         tTanbo::setupSharedResources();
     }
@@ -147,7 +144,8 @@ protected:
     void box(const Vec3& at, int& minX, int& minY, int& maxX, int& maxY) const {
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         for (int i = 0; i < 8; ++i) {
-            const Vec3 corner = at + Vec3(i & 1 ? 60.0f : -60.0f, i & 2 ? 150.0f : 0.0f, i & 4 ? 60.0f : -60.0f);
+            const Vec3 corner =
+                at + Vec3(i & 1 ? 60.0f : -60.0f, i & 2 ? 150.0f : 0.0f, i & 4 ? 60.0f : -60.0f);
             const Vec3 s = Vx::projectToScreen(corner, 64.0f, 64.0f, mCamera->getProjectionMatrix(),
                                                mCamera->getViewMatrix());
             x0 = std::min(x0, s.x);
@@ -213,7 +211,8 @@ TEST_F(tTanboFrameGpu, GrowingAndRipeFieldsThroughTheFrameLoop) {
         }
         EXPECT_LE(outside, f.mRice / 100);
         for (int y = 0; y < 64; ++y) {
-            for (int x = 30; x <= 33; ++x) EXPECT_FALSE(f.riceAt(x, y)) << x << ", " << y << " between the hills";
+            for (int x = 30; x <= 33; ++x)
+                EXPECT_FALSE(f.riceAt(x, y)) << x << ", " << y << " between the hills";
         }
         EXPECT_GT(inBox[0], 10);
         EXPECT_GT(inBox[1], 10);

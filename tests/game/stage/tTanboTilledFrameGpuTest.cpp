@@ -60,13 +60,8 @@ protected:
         mCamera->mPosition = Vec3(0.0f, 1100.0f, -900.0f);
         mCamera->mTarget = Vec3(0.0f, 0.0f, 60.0f);
         mCamera->updateMatrices();
-        auto group = std::make_unique<Vx::cLightGroup>();
-        group->mAmbient.mColor = Vx::ColorF(0.5f, 0.5f, 0.5f, 1.0f);
-        auto sun = std::make_unique<Vx::cDirectionalLight>();
-        sun->mDirection = Vec3(0.0f, -1.0f, 0.2f);
-        sun->mColor = Vx::ColorF(0.5f, 0.5f, 0.5f, 1.0f);
-        group->mDirectionalLights.push_back(std::move(sun));
-        mLights->mGroups.push_back(std::move(group));
+        addAmbientAndSun(Vx::ColorF(0.5f, 0.5f, 0.5f, 1.0f), Vec3(0.0f, -1.0f, 0.2f),
+                         Vx::ColorF(0.5f, 0.5f, 0.5f, 1.0f));
         tSoil::setupSharedResources();
         tTanbo::setupSharedResources();
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,30 @@ protected:
         sRootProcess::get()->finish();
         Vx::sProcess::get()->push(new yoha::test::CountingProcess());
         mApp->frame();
+        // A scene camera at the origin looking along +z.
+        mCamera = std::make_unique<Vx::tCamera>(0);
+        mCamera->mPosition = {0.0f, 0.0f, 0.0f};
+        mCamera->mTarget = {0.0f, 0.0f, 100.0f};
+        mCamera->mFov = 90.0f;
+        mCamera->updateMatrices();
     }
+    void TearDown() override {
+        mCamera.reset();
+        AppFixture::TearDown();
+    }
+    // The scene's size (the configuration's 320 x 180) and the red of one of its pixels.
+    int sceneWidth() const {
+        return static_cast<int>(Vx::sRenderer::get()->getSceneTarget()->getRenderTargetData()->getWidth());
+    }
+    int sceneHeight() const {
+        return static_cast<int>(Vx::sRenderer::get()->getSceneTarget()->getRenderTargetData()->getHeight());
+    }
+    int sceneRed(int x, int y) const {
+        return yoha::test::readThrough(*Vx::sRenderer::get()->getSceneTarget(), sceneWidth(), sceneHeight(),
+                                       x, y)[0];
+    }
+
+    std::unique_ptr<Vx::tCamera> mCamera;
 };
 
 // The same effect played by the game loop: spawned in front of a scene camera, its element
@@ -182,17 +206,10 @@ TEST_F(YohaEftAppGpu, APackedParticleEffectPlaysThroughTheGameLoopAndTheRenderer
     Vx::sRenderer* renderer = Vx::sRenderer::get();
     ASSERT_TRUE(effect && tasks && renderer);
 
-    Vx::tCamera camera(0);
-    camera.mPosition = {0.0f, 0.0f, 0.0f};
-    camera.mTarget = {0.0f, 0.0f, 100.0f};
-    camera.mFov = 90.0f;
-    camera.updateMatrices();
-    // The scene's centre in its own size (the configuration's 320 x 180); grey around.
-    const int w = static_cast<int>(renderer->getSceneTarget()->getRenderTargetData()->getWidth());
-    const int h = static_cast<int>(renderer->getSceneTarget()->getRenderTargetData()->getHeight());
-    auto red = [&](int x, int y) {
-        return yoha::test::readThrough(*renderer->getSceneTarget(), w, h, x, y)[0];
-    };
+    // The scene's centre; grey around.
+    const int w = sceneWidth();
+    const int h = sceneHeight();
+    auto red = [this](int x, int y) { return sceneRed(x, y); };
 
     Vx::cEftGroup* group =
         effect->spawn(&chain, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 100.0f), Vx::Vec3()));
@@ -215,7 +232,8 @@ TEST_F(YohaEftAppGpu, APackedParticleEffectPlaysThroughTheGameLoopAndTheRenderer
     EXPECT_GT(element->getLiveCount(), 1u);
     std::vector<uint8_t> vertices(static_cast<size_t>(element->getVertexCount()) * 16);
     uint32_t queued = 0;
-    EXPECT_TRUE(element->copyQueuedVertices(vertices.data(), Vx::tEftParticle::viewOf(&camera), queued));
+    EXPECT_TRUE(
+        element->copyQueuedVertices(vertices.data(), Vx::tEftParticle::viewOf(mCamera.get()), queued));
     EXPECT_EQ(queued, element->getLiveCount());
 
     effect->fadeOutGroup(id, false);
@@ -248,16 +266,9 @@ TEST_F(YohaEftAppGpu, MeshTrailAndScreenKindsPlayThroughTheGameLoopAndTheRendere
         ASSERT_TRUE(yoha::tools::writeEftRecords(fromJson, file, &error)) << error;
         ASSERT_TRUE(chain.readBytes(file.data(), file.size())) << chain.getLastError();
     };
-    Vx::tCamera camera(0);
-    camera.mPosition = {0.0f, 0.0f, 0.0f};
-    camera.mTarget = {0.0f, 0.0f, 100.0f};
-    camera.mFov = 90.0f;
-    camera.updateMatrices();
-    const int w = static_cast<int>(renderer->getSceneTarget()->getRenderTargetData()->getWidth());
-    const int h = static_cast<int>(renderer->getSceneTarget()->getRenderTargetData()->getHeight());
-    auto red = [&](int x, int y) {
-        return yoha::test::readThrough(*renderer->getSceneTarget(), w, h, x, y)[0];
-    };
+    const int w = sceneWidth();
+    const int h = sceneHeight();
+    auto red = [this](int x, int y) { return sceneRed(x, y); };
     const Vx::cPerformanceCounterBase& drawTime = tasks->getTotInfo(effect->mTaskList).mDraw;
 
     // An opaque white hemisphere of radius 40 left of the axis and a funnel 120 high right of
