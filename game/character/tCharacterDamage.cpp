@@ -98,9 +98,9 @@ void tCharacter::resolveAttackHits() {
 
     if (const sCharacter* characters = sCharacter::get()) {
         for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
-            // A copy: a hit's handlers may take characters off their teams.
-            const std::vector<tCharacter*> members = characters->getTeam(team).getMembers();
-            for (tCharacter* target : members) {
+            // The published list stays valid for the frame step, also when a hit's handlers
+            // take characters off their teams.
+            for (tCharacter* target : characters->getTeam(team).view()) {
                 if (!target->canBeHitBy(data, this)) continue;
                 if (target->getFlagWord(kAbilityFlagWord) & ABILITY_B_NO_DAMAGE_DIRECT) continue;
                 if (!target->isWithinReach(centre, radius)) continue;
