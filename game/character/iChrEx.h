@@ -24,7 +24,8 @@ public:
     // The voice number of a damage reaction; -1 lets the character pick by level.
     virtual int32_t getDamageVoice() const { return -1; }
     // A hit landed on the character, before its damage is delivered.
-    virtual void onDamage(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact, const Vx::Vec3& direction) {
+    virtual void onDamage(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact,
+                          const Vx::Vec3& direction) {
         (void)life;
         (void)damage;
         (void)contact;

@@ -494,7 +494,8 @@ public:
     // delivered, and on the target after the hit was applied and counted.
     virtual void onHitGiven(tCharacter& target, iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact,
                             const Vx::Vec3& direction);
-    virtual void onHitTaken(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact, const Vx::Vec3& direction);
+    virtual void onHitTaken(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact,
+                            const Vx::Vec3& direction);
     virtual void afterHitTaken(iChrLife* life, tCharacter* attacking, const cAttackData* data,
                                const Vx::Vec3& contact, const Vx::Vec3& direction);
 

@@ -326,8 +326,9 @@ void tCharacter::setDamageState(DAMAGE_T& damage, const cAttackData& data) {
         kind = cChrDamage::KIND_FLOAT;
     } else {
         const uint8_t land = data.mDamageStateLand;
-        kind =
-            land >= cChrDamage::KIND_SMASH && land <= cChrDamage::KIND_VROLL ? land : uint8_t{cChrDamage::KIND_NONE};
+        kind = land >= cChrDamage::KIND_SMASH && land <= cChrDamage::KIND_VROLL
+                   ? land
+                   : uint8_t{cChrDamage::KIND_NONE};
     }
     state.mKind = kind;
     if (cChrDamage::launches(kind)) damage.mReaction |= DAMAGE_T::REACTION_LAUNCH;
