@@ -59,6 +59,8 @@ public:
         return nullptr;
     }
     uint32_t mCounter = 0;
+    // The damage the team's hits have dealt.
+    float mDamageTotal = 0.0f;
 
 private:
     // Under mWriteLock: publishes the list and keeps the one it replaces for reclaim.

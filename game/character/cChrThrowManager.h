@@ -1,9 +1,27 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 
-// Pairs a thrower with the character it throws and hands both their throw actions. Its update
-// comes with the throw code; until then it does nothing.
+// Pairs a thrower with the character it throws and hands both their throw actions. Hits and
+// counters queue their requests here during the hit pass; the pairing comes with the throw
+// code, and until then the update drops what the frame queued.
 class cChrThrowManager {
 public:
+    // One throw: who throws whom, both actions (-1 none) and the flag words of the attack
+    // that made it.
+    struct THROW_REQUEST_T {
+        uint32_t mThrowerId = 0;
+        uint32_t mThrownId = 0;
+        int16_t mThrowerAction = -1;
+        int16_t mThrownAction = -1;
+        uint32_t AttackF = 0;
+        uint32_t AttributeF = 0;
+        uint32_t ThrowF = 0;
+    };
+
     virtual ~cChrThrowManager() = default;
-    virtual void update() {}
+    virtual void update() { mRequests.clear(); }
+    void request(const THROW_REQUEST_T& request) { mRequests.push_back(request); }
+
+    std::vector<THROW_REQUEST_T> mRequests;
 };

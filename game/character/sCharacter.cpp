@@ -6,6 +6,7 @@
 
 #include "character/cChrLand.h"
 #include "character/tCharacter.h"
+#include "character/tChrPostProcess.h"
 #include "character/tDummy.h"
 #include "character/tYorune.h"
 #include "character/tYoruneFarm.h"
@@ -468,4 +469,8 @@ void sCharacter::freeAllResources() {
         record->mResource->releaseAll();
         for (const auto& resource : record->mColorResources) resource->releaseAll();
     }
+}
+
+tChrPostProcess* sCharacter::getPostProcess() const {
+    return static_cast<tChrPostProcess*>(mPostProcess);
 }

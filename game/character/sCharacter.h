@@ -19,6 +19,7 @@
 #include "system/Singleton.h"
 
 class tCharacter;
+class tChrPostProcess;
 namespace Vx {
 class Task;
 }
@@ -109,6 +110,9 @@ public:
     // The manager tasks before and after the characters; killed by the destructor.
     Vx::Task* mPreProcess = nullptr;
     Vx::Task* mPostProcess = nullptr;
+    // The post-process task, whose throw manager takes the throw requests of hits; null
+    // before the in-game process starts the pair.
+    tChrPostProcess* getPostProcess() const;
 
     // Whether the point lies near the player on screen: turned by the current camera's view
     // rotation, its view x and y lie within scale x the length of mPlayerExtent of

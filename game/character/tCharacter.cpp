@@ -655,12 +655,6 @@ void tCharacter::reset(uint8_t arg) {
     if (mFrameSlots.size() < kFrameSlotCount) mFrameSlots.assign(kFrameSlotCount, nullptr);
 }
 
-float tCharacter::calcAttackPower(const tCharacter& character, uint8_t attribute, float& rate) {
-    character.mLastPowerAttribute = attribute;
-    rate *= character.mAttackRateScale;
-    return character.mAttackPower;
-}
-
 void tCharacter::restoreLife() {
     mSysFlag &= ~SYS_FLAG_DEATH_DONE;
     clearFlag(0, CHR_FLAG_DEAD);
@@ -677,28 +671,6 @@ void tCharacter::restoreLife() {
     mStatus->mArmor = mStatus->mArmorMax;
     if (isPlayer() && mStatus->mWp) mStatus->mWp->set(mStatus->mWp->getMax());
     mStatus->mReviveUsed = 0;
-}
-
-void tCharacter::countHit(tCharacter* attacking, iAttacker& attacker, const cAttackData* data,
-                          tCharacter& target) {
-    HIT_CALL_T call;
-    call.mCall = HIT_CALL_T::COUNT;
-    call.mpAttacker = &attacker;
-    call.mpAttacking = attacking;
-    call.mpData = data;
-    target.mHitCalls.push_back(call);
-}
-
-void tCharacter::afterHitTaken(iChrLife* life, tCharacter* attacking, const cAttackData* data,
-                               const Vx::Vec3& contact, const Vx::Vec3& direction) {
-    HIT_CALL_T call;
-    call.mCall = HIT_CALL_T::AFTER;
-    call.mpAttacking = attacking;
-    call.mpData = data;
-    call.mpLife = life;
-    call.mContact = contact;
-    call.mDirection = direction;
-    mHitCalls.push_back(call);
 }
 
 Vx::Vec3 tCharacter::localToWorld(const Vx::Vec3& offset, bool worldAxes) const {

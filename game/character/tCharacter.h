@@ -63,6 +63,8 @@ class cChrAccessory;
 class cChrTeam;
 class cResourceShot;
 class iAttacker;
+class cChrLifeGroup;
+struct FX_REF_T;
 
 class iBgObject;
 class iEffectReceiver;
@@ -148,6 +150,7 @@ public:
     static constexpr uint32_t ACT_FLAG_SPATK = 1u << 9;
     static constexpr uint32_t ACT_FLAG_EXATK = 1u << 10;
     static constexpr uint32_t ACT_FLAG_GUARD = 1u << 11;
+    static constexpr uint32_t ACT_FLAG_AUTO_GUARD = 1u << 12;
     static constexpr uint32_t ACT_FLAG_DAMAGE = 1u << 13;
     static constexpr uint32_t ACT_FLAG_DOWN = 1u << 14;
     static constexpr uint32_t ACT_FLAG_WAKEUP = 1u << 16;
@@ -175,6 +178,8 @@ public:
     static constexpr uint32_t STATE_FLAG_FIELD = 1u << 13;
     static constexpr uint32_t STATE_FLAG_COMBO = 1u << 14;
     static constexpr uint32_t STATE_FLAG_SCREEN_OUT = 1u << 15;
+    static constexpr uint32_t STATE_FLAG_SCREEN_IN = 1u << 16;
+    static constexpr uint32_t STATE_FLAG_FAR = 1u << 17;
     // Word 4 (mExFlag): the last hit's kind launches the character.
     static constexpr uint32_t EX_FLAG_LAUNCH = 1u << 3;
     // Word 4: the last hit ignores armour given by abilities and scripts.
@@ -186,7 +191,10 @@ public:
     // Word 4: the last hit was a Crasher's; grounds that let crashed characters through do.
     static constexpr uint32_t EX_FLAG_CANCEL = 1u << 6;
     // Word 3.
+    static constexpr uint32_t SWITCH_FLAG_DAMAGE_SELF_TEAM = 1u << 1;
     static constexpr uint32_t SWITCH_FLAG_CHASE = 1u << 2;
+    static constexpr uint32_t SWITCH_FLAG_TDOWN = 1u << 3;
+    static constexpr uint32_t SWITCH_FLAG_GUARD = 1u << 6;
     static constexpr uint32_t SWITCH_FLAG_TARGET = 1u << 4;
     // No idle action without stick input; no jumping.
     static constexpr uint32_t SWITCH_FLAG_IDLE = 1u << 5;
@@ -334,8 +342,9 @@ public:
 
     // --- Steps of the pre- and post-process passes whose work comes with later code; until
     // then they do nothing.
-    // The hit resolution of the character's own attack.
-    virtual void resolveAttackHits() {}
+    // The hit resolution of the character's own attack against the characters of the three
+    // teams, the live shots and the stage objects (tCharacterDamage.cpp).
+    virtual void resolveAttackHits();
     // The body push of this character against another: both move apart by their shares of
     // the deepest overlap of their body volumes (tCharacterPush.cpp).
     void pushBody(tCharacter& other);
@@ -404,14 +413,15 @@ public:
 
     // The heroine's classes answer true.
     virtual bool isPlayer() const { return false; }
-
-    // Whether the block may hit this character. The hit rules come with the damage code;
-    // until then the answer is mbHittable.
-    virtual bool canBeHitBy(const cAttackData* data, const tCharacter* attacker) const {
-        (void)data;
-        (void)attacker;
-        return mbHittable != 0;
+    // Whether the player's automatic guard takes a hit coming along the direction; no
+    // character has one until the guard skills do.
+    virtual bool acceptsAutoGuard(const Vx::Vec2& direction) const {
+        (void)direction;
+        return false;
     }
+
+    // Whether the block may hit this character: the hit rules, in order (tCharacterDamage.cpp).
+    virtual bool canBeHitBy(const cAttackData* data, const tCharacter* attacker) const;
     // The character's own attack attribute; kNoAttribute when it has none.
     virtual uint8_t getAttackAttribute() const { return mAttackAttribute; }
     // --- Collision volumes (tCharacterCollision.cpp).
@@ -454,32 +464,40 @@ public:
     virtual uint16_t getAttack() const { return mStatus->getAttack(); }
     virtual uint16_t getDefense(uint8_t kind) const { return mStatus->getDefense(kind); }
 
-    // The attack power of the character for the attribute; the rate is read and may be
-    // scaled. The formula comes with the damage code; until then mAttackPower and
-    // mAttackRateScale answer, and the attribute asked is kept.
-    static float calcAttackPower(const tCharacter& character, uint8_t attribute, float& rate);
-    // Hit statistics after a hit of the attacker on the target.
+    // --- Hits (tCharacterDamage.cpp).
+    // The narrow test of the attack's sphere against one life group of the target and, on a
+    // hit, the whole hit: registration, damage, statistics and the after-hit hook.
+    bool hitTarget(const Vx::Vec3& centre, float radius, tCharacter& target, const cChrLifeGroup& group);
+    // Hit statistics after a hit of the attacker on the target; attacking is the credited
+    // character (the player for PlayerPower), or null.
     static void countHit(tCharacter* attacking, iAttacker& attacker, const cAttackData* data,
                          tCharacter& target);
-    // Called on the target after a hit has been applied and counted.
+    // Hit, combo and damage-dealt counters within their caps; the combo lasts 180 frames.
+    void addHitCounts(int32_t hits, float damage);
+    // The damage of the named attack of the thrower's attack resource on this (thrown)
+    // character; 0 without a thrower or the attack.
+    float damageTdown(const char* name, int16_t hits);
+    // The running attack's data while it is active and a counter (Atemi); else null.
+    const cAttackData* getActiveAttack() const;
+    // Whether the amount would end the life: never for a dead character or life, nor under a
+    // survive ability while death is not allowed.
+    bool isLethalHit(const iChrLife& life, float amount) const;
+    // The damage state, reaction bits and damage kind of a hit of the data.
+    void setDamageState(DAMAGE_T& damage, const cAttackData& data);
+    // The stiffness of the kind (1 damage, 2 guard) the data gives at its level.
+    void setStiffTime(const cAttackData& data, uint8_t kind);
+    // The back-hit bit and the hit angle of a hit coming along the direction.
+    void setHitDirection(const cAttackData& data, DAMAGE_T& damage, const Vx::Vec2& direction);
+    // Spawns the effect of the reference on the root, or plays its sound on the character.
+    void spawnFxOnCharacter(const FX_REF_T& reference);
+    // The hooks of a hit: on the attacking character, on the target before the damage is
+    // delivered, and on the target after the hit was applied and counted.
+    virtual void onHitGiven(tCharacter& target, iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact,
+                            const Vx::Vec3& direction);
+    virtual void onHitTaken(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact,
+                            const Vx::Vec3& direction);
     virtual void afterHitTaken(iChrLife* life, tCharacter* attacking, const cAttackData* data,
                                const Vx::Vec3& contact, const Vx::Vec3& direction);
-
-    // What the hand-off of a hit did to a character, in call order; the damage code replaces
-    // the records with its effects.
-    struct HIT_CALL_T {
-        enum : uint8_t { APPLY = 0, COUNT = 1, AFTER = 2 };
-        uint8_t mCall = APPLY;
-        const iAttacker* mpAttacker = nullptr;    // APPLY, COUNT
-        const tCharacter* mpAttacking = nullptr;  // COUNT, AFTER
-        const cAttackData* mpData = nullptr;
-        const iChrLife* mpLife = nullptr;  // APPLY, AFTER
-        Vx::Vec3 mContact;
-        Vx::Vec3 mDirection;
-    };
-    std::vector<HIT_CALL_T> mHitCalls;
-    // Whether a hit applied to this character defeats it.
-    uint8_t mbDefeatedByHit = 0;
 
     uint32_t getId() const { return mId; }
     const Vx::Vec3& getPosition() const { return mPos; }
@@ -551,14 +569,9 @@ public:
     std::string mName;
     const cResourceShot* mShotResource = nullptr;
     uint32_t mLastShotId = 0;
-    // Stand-in answers until characters fight (see canBeHitBy, calcAttackPower); whether
-    // aims may stay on the character.
-    uint8_t mbHittable = 1;
+    // Whether aims may stay on the character; the character's own attack attribute.
     uint8_t mbTargetable = 1;
     uint8_t mAttackAttribute = kNoAttribute;
-    float mAttackPower = 0.0f;
-    float mAttackRateScale = 1.0f;
-    mutable uint8_t mLastPowerAttribute = kNoAttribute;
 
     uint32_t mNameHash = 0;  // Vx::hashString of the database record's name
     uint8_t mbActionBusy = 0;
@@ -773,8 +786,12 @@ public:
         static constexpr uint32_t FLAG_PRUNE = 1u << 1;
         // Stopped by an action start; kept until removed.
         static constexpr uint32_t FLAG_STOPPED = 1u << 2;
+        // mCondition bit 3: ends once neither the Damage request nor the Damage state holds.
+        static constexpr uint32_t CONDITION_DAMAGE_ENDED = 1u << 3;
         uint32_t mNameHash = 0;
         uint32_t mFlags = 0;
+        // The end and visibility conditions (bits 0-8).
+        uint32_t mCondition = 0;
         uint32_t mGroupId = 0;
         int32_t mChannel = 0;  // audio channel serial, 0 none
         int16_t mAction = -1;  // the action it was spawned in
@@ -980,6 +997,9 @@ CHR_TURN_REQUEST_T chrMove_initTurnRequest(float yaw);
 // A turn toward the point; the current yaw when the point is (nearly) under the character.
 CHR_TURN_REQUEST_T chrMove_initTurnRequestToward(const tCharacter& character, const Vx::Vec3& point);
 CHR_ANM_REQUEST_T chrMove_initAnimationRequest();
+// The attack power of the character's attacks: mAttack x the "OffenseRate" buff; the rate is
+// multiplied by mAttackScale and the "AttackRate" buff.
+float chr_getAttackPower(const tCharacter& character, uint8_t attribute, float& rate);
 // 0 for an empty text, else the text's hash.
 uint32_t chr_hashName(const char* text);
 // The script command's form of tCharacter::addTakeonJoint.

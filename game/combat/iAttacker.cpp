@@ -54,7 +54,7 @@ float iAttacker::calcBasePower(const cAttackData& block, float& rate) const {
             VX_ERROR("cAttackData::getAttribute: Can't get auto");
             attribute = cAttackData::ATTRIBUTE_STRIKE;
         }
-        return tCharacter::calcAttackPower(*character, attribute, rate);
+        return chr_getAttackPower(*character, attribute, rate);
     }
     return getStageOwner() ? getStagePower() : 0.0f;
 }
@@ -83,18 +83,6 @@ Vec2 iAttacker::getKnockDirection(const Vec3& p, const Vec2& r, const cAttackDat
     const cAttackData* own = getAttack().getCurrentData();
     if (own && (own->AttackF & cAttackData::ATTACK_F_DIR_REVERSE)) d = -d;
     return d;
-}
-
-bool iAttacker::applyHit(tCharacter& target, iChrLife* life, const Vec3& contact, const Vec3& direction) {
-    tCharacter::HIT_CALL_T call;
-    call.mCall = tCharacter::HIT_CALL_T::APPLY;
-    call.mpAttacker = this;
-    call.mpData = getBlock();
-    call.mpLife = life;
-    call.mContact = contact;
-    call.mDirection = direction;
-    target.mHitCalls.push_back(call);
-    return target.mbDefeatedByHit != 0;
 }
 
 // --- a character's own attack ---

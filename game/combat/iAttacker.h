@@ -11,6 +11,7 @@ class iBgObject;
 class iChrLife;
 class iShot;
 class tCharacter;
+struct DAMAGE_T;
 
 // Who delivers an attack, built on the stack for one hit pass around the attack's owner: its
 // team, the character or stage object behind it, where it is, which way it hits and how hard.
@@ -44,16 +45,33 @@ public:
     Vx::Vec2 getKnockDirection(const Vx::Vec3& p, const Vx::Vec2& r, const cAttackData* block) const;
     // (1, 0) or (-1, 0) by the side of the attacker p lies on; (1, 0) when level with it.
     Vx::Vec2 getDirectionAlongX(const Vx::Vec3& p) const;
-    // Hands a hit on the target's life to the target's damage; true when it defeats the
-    // target. The damage comes with the characters' fighting code: until then the call is
-    // recorded on the target, which answers its mbDefeatedByHit.
-    bool applyHit(tCharacter& target, iChrLife* life, const Vx::Vec3& contact, const Vx::Vec3& direction);
+    // One hit on the target's life through the whole pipeline: direction, damage, counter or
+    // throw, the lethal test, damage state, guard or knock-back, the hooks, delivery and hit
+    // stop (iAttackerHit.cpp). The lethal byte (may be null) receives whether the hit kills.
+    // False only when a throw attempt cancels the hit.
+    bool applyHit(tCharacter& target, iChrLife* life, const Vx::Vec3& contact, const Vx::Vec3& direction,
+                  uint8_t* lethal = nullptr);
+    // The damage formula (iAttackerDamage.cpp): fills the record's attribute, rate, effect,
+    // critical bits and damage for a hit of the block on the target's life.
+    void calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacter& target, iChrLife& life);
+    // Subtracts the damage (or takes amber) and writes what survives the hit into both
+    // characters: armour, self damage, attack infos, state words, effects, feedback, the
+    // damage number and the ticket messages.
+    void deliverDamage(const cAttackData& block, tCharacter& target, iChrLife& life, DAMAGE_T& damage,
+                       const Vx::Vec3& contact, const Vx::Vec3& direction);
+    // Whether the heroine's luck makes the hit of the block on the target critical.
+    static bool rollCritical(const cAttackData& block, const tCharacter& target);
+    // The genus bonus of the heroine's enchantments of the sub-id against the target; true
+    // when any bit applied.
+    static bool applyCreatureBonus(DAMAGE_T& damage, const tCharacter& target, uint8_t subId);
 
     // The power of attacks of stage objects: the stage's enemy level x 0.1 x 20 x 1.5.
     static float getStagePower();
 
     // Replaces the attack's block for the hit when set.
     const cAttackData* mpBlockOverride = nullptr;
+    // The damage of the last hit delivered; the hit statistics read it.
+    float mLastDamage = 0.0f;
 
 protected:
     // The rule shared by the kinds: the block's character (the player for PlayerPower) gives

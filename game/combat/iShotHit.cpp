@@ -228,9 +228,9 @@ bool iShot::hitCharacter(tCharacter& target, tCharacter* ownerCharacter) {
             direction = mAttack.getHitDirection(getFrame(), contact);
         }
         mAttack.registerHit(&group);
-        bool defeated = false;
+        uint8_t defeated = 0;
         if (data->mPower != 0) {
-            defeated = attacker.applyHit(target, life, contact, direction);
+            attacker.applyHit(target, life, contact, direction, &defeated);
             tCharacter::countHit(ownerCharacter, attacker, data, target);
             target.afterHitTaken(life, ownerCharacter, data, contact, direction);
         }

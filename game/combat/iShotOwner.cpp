@@ -53,7 +53,7 @@ void cShotOwnerCharacter::applyPower(iShot& shot) {
         VX_ERROR("cAttackData::getAttribute: Can't get auto");
         attribute = cAttackData::ATTRIBUTE_STRIKE;
     }
-    shot.mOwnPower = tCharacter::calcAttackPower(*character, attribute, shot.mPowerRate);
+    shot.mOwnPower = chr_getAttackPower(*character, attribute, shot.mPowerRate);
 }
 
 // --- stage objects ---

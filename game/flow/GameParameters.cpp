@@ -43,6 +43,7 @@ void loadGameData() {
         Vx::jsonGetFloat(d.mCrashL2_Damage, *damage, "mCrashL2_Damage");
         Vx::jsonGetFloat(d.mCrashL3_Damage, *damage, "mCrashL3_Damage");
         Vx::jsonGetS16(d.mChainCombo_MaxCount, *damage, "mChainCombo_MaxCount");
+        Vx::jsonGetS16(d.mCriticalProb_Combo_MaxCount, *damage, "mCriticalProb_Combo_MaxCount");
         Vx::jsonGetFloat(d.mTengu_NormalDamage, *damage, "mTengu_NormalDamage");
         Vx::jsonGetFloat(d.mTengu_CrashDamage, *damage, "mTengu_CrashDamage");
     }

@@ -9,6 +9,7 @@ struct GAME_PARAM_DAMAGE_T {
     float mCrashL2_Damage = 0.0f;
     float mCrashL3_Damage = 0.0f;
     int16_t mChainCombo_MaxCount = 0;
+    int16_t mCriticalProb_Combo_MaxCount = 0;
     float mTengu_NormalDamage = 0.0f;
     float mTengu_CrashDamage = 0.0f;
 };

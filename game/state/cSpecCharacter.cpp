@@ -188,6 +188,14 @@ int32_t cSpecCharacter::findLevel(uint32_t code, uint8_t subType) const {
     return 0;
 }
 
+int32_t cSpecCharacter::getEnchantLevel(uint32_t code, uint8_t subId) const {
+    if (subId != 255) return findLevel(code, subId);
+    for (const ACTIVE_ENCHANT_T& active : mActiveEnchants) {
+        if (active.mpEntry && active.mpEntry->mCode == code) return active.mLevel;
+    }
+    return 0;
+}
+
 int32_t cSpecCharacter::getEnchantLevel(const char* name) const {
     return findLevel(Vx::hashString(name), 0);
 }

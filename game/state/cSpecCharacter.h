@@ -89,6 +89,9 @@ public:
     // The level of the first whole-character active enchant of the name, or 0.
     int32_t getEnchantLevel(const char* name) const;
     int32_t getEnchantLevel(uint32_t code) const { return findLevel(code, 0); }
+    // The level of the first active enchant of the code whose sub-id is the one asked for;
+    // sub-id 255 accepts any.
+    int32_t getEnchantLevel(uint32_t code, uint8_t subId) const;
 
     // Puts an item into a slot (unequip callback and detach of the old one first); refresh
     // rebuilds the active enchants.

@@ -599,8 +599,8 @@ TEST_F(ActionTest, BeginActionResets) {
     character.mFacial->mFlags = 0x1F1u | (1u << 7);
     character.mFacial->mbHasWink = 1;
     character.mFacial->mWink = 0.0f;
-    character.mEffects.push_back({1, C::EFFECT_T::FLAG_ACTION, 0, 0});
-    character.mEffects.push_back({2, 0, 0, 0});
+    character.mEffects.push_back({.mNameHash = 1, .mFlags = C::EFFECT_T::FLAG_ACTION});
+    character.mEffects.push_back({.mNameHash = 2});
     character.mAction = 120;
     character.beginAction();
     EXPECT_FALSE(character.getFlagWord(0) & C::CHR_FLAG_CHANGE_ANM);

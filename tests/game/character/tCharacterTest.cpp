@@ -591,7 +591,10 @@ TEST_F(CharacterTaskTest, KilledCharactersSoundsStayWhereTheyWere) {
     owned->setAttachment(Vx::cAttachment(&character.mMatrix, Vx::Vec3()), 100.0f, 1.0f, 0);
     ASSERT_NE(owned->getEmitter(), nullptr);
     owned->mpOwner = &character;
-    character.mEffects.push_back({1, 0, 0, bound->getSerial()});
+    tCharacter::EFFECT_T record;
+    record.mNameHash = 1;
+    record.mChannel = bound->getSerial();
+    character.mEffects.push_back(record);
 
     character.kill();
     EXPECT_TRUE(owned->isLiveChannel());

@@ -115,6 +115,8 @@ protected:
         c->setPosition(position);
         c->mCenter = position;
         c->mModelRadius = radius;
+        // Past the first frames, in which nothing hits a character.
+        c->mAge = 10.0f;
         c->mHitList.push_back(std::make_unique<cChrCollisionSphere>(Vx::cAttachment(position), radius));
         CHR_TARGET_POINT_T point;
         point.mPosition = position;

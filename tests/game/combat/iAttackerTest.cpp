@@ -296,11 +296,11 @@ TEST_F(AttackerTest, CalcPowerAndTargetsThatHold) {
         bool isPlayer() const override { return true; }
     };
     HitCharacter& enemy = character(2, Vec3(100, 0, 0));
-    enemy.mAttackPower = 30.0f;
-    enemy.mAttackRateScale = 2.0f;
+    enemy.mStatus->mAttack = 30;
+    enemy.mStatus->mAttackScale = 2.0f;
     auto heroine = std::make_unique<PowerCharacter>();
     heroine->mId = 99;
-    heroine->mAttackPower = 70.0f;
+    heroine->mStatus->mAttack = 70;
     mCharacters->getTeam(0).add(heroine.get());
     mOwnedCharacters.push_back(std::move(heroine));
     mStages->setEnemyLevel(mDatabase->mNameHash, cBgEnemyLevel(3, 3, 0));
@@ -314,7 +314,6 @@ TEST_F(AttackerTest, CalcPowerAndTargetsThatHold) {
     float rate = 1.5f;
     EXPECT_EQ(byEnemy.calcPower(block, rate), 30.0f);
     EXPECT_EQ(rate, 3.0f);
-    EXPECT_EQ(enemy.mLastPowerAttribute, 2);
     block.AttributeF = cAttackData::ATTRIBUTE_F_PLAYER_POWER;
     EXPECT_EQ(byEnemy.calcPower(block, rate), 70.0f);
     block.AttributeF = 0;
@@ -322,12 +321,11 @@ TEST_F(AttackerTest, CalcPowerAndTargetsThatHold) {
     // "Auto" takes the character's own attribute, and Strike when it has none.
     block.Attribute = cAttackData::ATTRIBUTE_AUTO;
     enemy.mAttackAttribute = 3;
-    byEnemy.calcPower(block, rate);
-    EXPECT_EQ(enemy.mLastPowerAttribute, 3);
-    enemy.mAttackAttribute = tCharacter::kNoAttribute;
     restartLogger();
     byEnemy.calcPower(block, rate);
-    EXPECT_EQ(enemy.mLastPowerAttribute, cAttackData::ATTRIBUTE_STRIKE);
+    EXPECT_EQ(log().find("Can't get auto"), std::string::npos) << log();
+    enemy.mAttackAttribute = tCharacter::kNoAttribute;
+    byEnemy.calcPower(block, rate);
     EXPECT_NE(log().find("cAttackData::getAttribute: Can't get auto"), std::string::npos) << log();
 
     // Stage objects: enemy level 3 x 0.1 x 20 x 1.5.

@@ -17,12 +17,8 @@ using yoha::test::RecordingScript;
 
 class ShotHitTest : public yoha::test::HitFixture {
 protected:
-    // The calls the hit hand-off made on the character, as letters: A apply, C count, H after.
-    static std::string calls(const tCharacter& c) {
-        std::string text;
-        for (const tCharacter::HIT_CALL_T& call : c.mHitCalls) text += "ACH"[call.mCall];
-        return text;
-    }
+    // The hits the character took, as its damage state counted them.
+    static int hits(const tCharacter& c) { return c.mDamage->mHitCount; }
     // A field volume of the character: a sphere, with a record of the flags or none.
     static void addField(tCharacter& c, const Vec3& at, float radius, int recordFlags = -1) {
         CHR_FIELD_VOLUME_T field;
@@ -58,7 +54,8 @@ TEST_F(ShotHitTest, PowerZeroRegistersOnlyWithPower0Attack) {
     s.mLength = 35.0f;
     s.updateHits();
     EXPECT_FALSE(s.mAttack.canHit(target.mStatus->mGroups[0].get())) << "the hit is registered";
-    EXPECT_EQ(calls(target), "") << "but deals no damage";
+    EXPECT_EQ(hits(target), 0) << "but deals no damage";
+    EXPECT_EQ(target.getMainLife()->mPending, 0.0f);
     EXPECT_EQ(s.mFinish, iShot::FINISH_FINISHING) << "a FinishPierce hit that defeats nobody ends it";
     EXPECT_EQ(s.mStateWord & iShot::STATE_END_ATTACK, iShot::STATE_END_ATTACK);
     EXPECT_LT(s.mSegments.front().mEnd.x, -5.0f) << "and it is clipped";
@@ -105,17 +102,18 @@ TEST_F(ShotHitTest, FinishPierceFliesOnPastTheDefeated) {
     HitCharacter& owner = character(0, Vec3(0, 900, 0));
     HitCharacter& first = character(1, Vec3(3, 0, 0));
     HitCharacter& second = character(2, Vec3(6, 0, 0));
-    first.mbDefeatedByHit = 1;
+    first.getMainLife()->setHp(1.0f);
     cResourceShotElem& e = element({{"Flag", "FinishPierce"}});
     iShot& s = shot(e, Vec3(), {1, 0, 0}, &owner);
     auto script = std::make_unique<RecordingScript>();
     RecordingScript& probe = *script;
     s.setScript(std::move(script));
     s.updateHits();
-    EXPECT_EQ(calls(first), "ACH");
-    EXPECT_EQ(calls(second), "ACH");
-    EXPECT_EQ(second.mHitCalls[1].mpAttacking, &owner) << "counted for the owner";
-    EXPECT_EQ(second.mHitCalls[0].mpLife, second.getMainLife());
+    EXPECT_EQ(hits(first), 1);
+    EXPECT_EQ(hits(second), 1);
+    EXPECT_LT(second.getMainLife()->mPending, 0.0f) << "the damage waits for the life's step";
+    EXPECT_EQ(owner.mHitCount, 2u) << "counted for the owner";
+    EXPECT_EQ(second.mAttackInfos[1]->mpLife, second.getMainLife());
     EXPECT_EQ(s.mFinish, iShot::FINISH_FINISHING) << "ended at the one left alive";
     EXPECT_EQ(s.mStateWord & iShot::STATE_END_ATTACK, iShot::STATE_END_ATTACK);
     ASSERT_EQ(probe.mMessages.size(), 2u);
@@ -132,14 +130,14 @@ TEST_F(ShotHitTest, CharactersThatShotsPassBy) {
     HitCharacter& far = character(2, Vec3(500, 0, 0), 5.0f);
     far.mHitList.push_back(std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vec3()), 10.0f));
     HitCharacter& refused = character(2, Vec3());
-    refused.mbHittable = 0;
+    refused.setFlag(3, tCharacter::SWITCH_FLAG_DAMAGE);
     cResourceShotElem& e = element({});
     iShot& s = shot(e, Vec3());
     EXPECT_FALSE(s.hitCharacter(immune, nullptr));
     EXPECT_TRUE(s.hitCharacter(far, nullptr)) << "allowed, only out of reach";
     EXPECT_FALSE(s.hitCharacter(refused, nullptr));
     s.updateHits();
-    EXPECT_EQ(calls(immune) + calls(far) + calls(refused), "");
+    EXPECT_EQ(hits(immune) + hits(far) + hits(refused), 0);
 }
 
 TEST_F(ShotHitTest, BeamsEndAtTheDeepestFieldContact) {
@@ -241,7 +239,7 @@ TEST_F(ShotHitTest, HandlersMayFinishShotsDuringThePass) {
     EXPECT_EQ(later.mFinish, iShot::FINISH_LIVE) << "a shot that died meanwhile is passed over";
     EXPECT_EQ(later.getState(), Vx::Task::STATE_DYING);
     EXPECT_EQ(made.front()->mFinish, iShot::FINISH_LIVE) << "shots made meanwhile wait for the next pass";
-    EXPECT_EQ(calls(first) + calls(second), "ACHACH");
+    EXPECT_EQ(hits(first) + hits(second), 2);
 
     // A handler that finishes every shot, the attacking one too.
     iShot& victim = shot(target, Vec3());
@@ -256,7 +254,7 @@ TEST_F(ShotHitTest, HandlersMayFinishShotsDuringThePass) {
     EXPECT_EQ(victimRuns, 1);
     EXPECT_EQ(victim.getScript(), nullptr) << "let go once its run returned";
     EXPECT_EQ(s2.getState(), Vx::Task::STATE_DYING);
-    EXPECT_EQ(calls(first) + calls(second), "ACHACH") << "the finished shot stops its pass";
+    EXPECT_EQ(hits(first) + hits(second), 2) << "the finished shot stops its pass";
 
     // The shot's own handler, on a character hit.
     iShot& own = shot(attacking, Vec3());
@@ -268,8 +266,8 @@ TEST_F(ShotHitTest, HandlersMayFinishShotsDuringThePass) {
     };
     own.updateHits();
     EXPECT_EQ(ownRuns, 1);
-    EXPECT_EQ(calls(first), "ACHACH");
-    EXPECT_EQ(calls(second), "ACH") << "no further characters";
+    EXPECT_EQ(hits(first), 2);
+    EXPECT_EQ(hits(second), 1) << "no further characters";
     EXPECT_EQ(own.getScript(), nullptr);
 }
 

@@ -208,8 +208,8 @@ TEST_F(ShotManagerTest, OwnersAsATable) {
 
 TEST_F(ShotManagerTest, ReleaseOwnerKeepsThePower) {
     HitCharacter& enemy = character(2, Vec3());
-    enemy.mAttackPower = 40.0f;
-    enemy.mAttackRateScale = 0.5f;
+    enemy.mStatus->mAttack = 40;
+    enemy.mStatus->mAttackScale = 0.5f;
     iBgObject& rock = object(Vec3());
     mStages->setEnemyLevel(mDatabase->mNameHash, cBgEnemyLevel(2, 2, 0));
     cResourceShotElem& e = element({});
@@ -223,7 +223,6 @@ TEST_F(ShotManagerTest, ReleaseOwnerKeepsThePower) {
     s.releaseOwner();
     EXPECT_EQ(s.mOwnPower, 40.0f);
     EXPECT_EQ(s.mPowerRate, 0.5f) << "from 1, scaled by the character";
-    EXPECT_EQ(enemy.mLastPowerAttribute, 2) << "Auto: the character's own";
     EXPECT_EQ(s.getOwner(), nullptr);
 
     iShot& auto255 = at(e, Vec3());
@@ -232,7 +231,6 @@ TEST_F(ShotManagerTest, ReleaseOwnerKeepsThePower) {
     enemy.mAttackAttribute = tCharacter::kNoAttribute;
     restartLogger();
     auto255.releaseOwner();
-    EXPECT_EQ(enemy.mLastPowerAttribute, cAttackData::ATTRIBUTE_STRIKE);
     EXPECT_NE(log().find("cAttackData::getAttribute: Can't get auto"), std::string::npos);
 
     iShot& fromRock = at(e, Vec3());

@@ -1,0 +1,275 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "character/cChrAbility.h"
+#include "character/cChrTeam.h"
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
+#include "collision/cCollisionSphere.h"
+#include "combat/cAttack.h"
+#include "combat/iAttacker.h"
+#include "items/cEnchantDatabase.h"
+#include "state/cSpecCharacter.h"
+#include "state/sSpec.h"
+#include "system/Hash.h"
+#include "system/sTask.h"
+
+namespace {
+
+constexpr int kCharacters = 200;
+constexpr int kAttackers = 10;
+constexpr int kVolumes = 3;
+constexpr float kField = 6000.0f;
+constexpr float kVolumeRadius = 20.0f;
+constexpr float kAttackRadius = 15.0f;
+
+struct BenchFighter : tCharacter {};
+
+Vx::Vec3 placeOf(int i) {
+    constexpr int kColumns = 15;
+    const float step = kField / kColumns;
+    return {static_cast<float>(i % kColumns) * step, 0.0f, static_cast<float>(i / kColumns) * step};
+}
+
+// 200 characters spread over the field in the three teams, three hurt spheres each, and ten
+// of them attacking with three spheres placed just out of reach of everybody (no hit lands).
+class HitField {
+public:
+    HitField() {
+        mCharacters = std::make_unique<sCharacter>();
+        for (int i = 0; i < kCharacters; ++i) {
+            auto c = std::make_unique<BenchFighter>();
+            c->mId = static_cast<uint32_t>(i + 1);
+            c->mAge = 100.0f;
+            const Vx::Vec3 at = placeOf(i);
+            c->setPosition(at);
+            c->mCenter = at;
+            c->mModelRadius = 60.0f;
+            for (int v = 0; v < kVolumes; ++v)
+                c->mHitList.push_back(std::make_unique<cChrCollisionSphere>(
+                    Vx::cAttachment(at + Vx::Vec3(0.0f, 40.0f * static_cast<float>(v), 0.0f)),
+                    kVolumeRadius));
+            mCharacters->getTeam(static_cast<size_t>(i % 3)).add(c.get());
+            mOwned.push_back(std::move(c));
+        }
+        for (int a = 0; a < kAttackers; ++a) {
+            tCharacter& c = *mOwned[static_cast<size_t>(a * 17 % kCharacters)];
+            c.mAttack->start(&mBlock, 0, 0.0f);
+            // Between this character and the next column: near enough for the reach test of
+            // some, too far for any volume.
+            for (int v = 0; v < kVolumes; ++v)
+                c.mAttack->addCollisionSphere(
+                    Vx::cAttachment(c.getPosition() + Vx::Vec3(200.0f, 40.0f * static_cast<float>(v), 0.0f)),
+                    kAttackRadius);
+            c.mAttack->update(0.0f);
+            mAttacking.push_back(&c);
+        }
+    }
+    ~HitField() {
+        for (size_t t = 0; t < sCharacter::kTeamCount; ++t) {
+            for (tCharacter* c : mCharacters->getTeam(t).getMembers()) mCharacters->getTeam(t).erase(c);
+        }
+    }
+    void frame() {
+        for (tCharacter* c : mAttacking) c->resolveAttackHits();
+    }
+
+private:
+    std::unique_ptr<sCharacter> mCharacters;
+    cAttackData mBlock;
+    std::vector<std::unique_ptr<tCharacter>> mOwned;
+    std::vector<tCharacter*> mAttacking;
+};
+
+// The same broad and narrow tests over plain structs: bounding sphere, the hit-rule words
+// (precomputed), the reach reject and the sphere tests.
+struct PLAIN_TARGET_T {
+    uint32_t mWords[5] = {};
+    uint32_t mAbility = 0;
+    float mAge = 100.0f;
+    uint8_t mTeam = 0;
+    Vx::Vec3 mCenter;
+    float mRadius = 60.0f;
+    Vx::cCollisionSphere mVolumes[kVolumes];
+};
+
+struct PLAIN_ATTACK_T {
+    uint8_t mTeam = 0;
+    Vx::cCollisionSphere mVolumes[kVolumes];
+};
+
+class PlainHitField {
+public:
+    PlainHitField() : mTargets(kCharacters) {
+        for (int i = 0; i < kCharacters; ++i) {
+            PLAIN_TARGET_T& t = mTargets[static_cast<size_t>(i)];
+            t.mCenter = placeOf(i);
+            t.mTeam = static_cast<uint8_t>(i % 3);
+            for (int v = 0; v < kVolumes; ++v) {
+                t.mVolumes[v].mAttachment =
+                    Vx::cAttachment(t.mCenter + Vx::Vec3(0.0f, 40.0f * static_cast<float>(v), 0.0f));
+                t.mVolumes[v].mRadius = kVolumeRadius;
+                t.mVolumes[v].mbEnabled = t.mVolumes[v].mbActive = true;
+            }
+        }
+        for (int a = 0; a < kAttackers; ++a) {
+            const int i = a * 17 % kCharacters;
+            PLAIN_ATTACK_T attack;
+            attack.mTeam = static_cast<uint8_t>(i % 3);
+            for (int v = 0; v < kVolumes; ++v) {
+                attack.mVolumes[v].mAttachment =
+                    Vx::cAttachment(placeOf(i) + Vx::Vec3(200.0f, 40.0f * static_cast<float>(v), 0.0f));
+                attack.mVolumes[v].mRadius = kAttackRadius;
+                attack.mVolumes[v].mbEnabled = attack.mVolumes[v].mbActive = true;
+            }
+            mAttacks.push_back(attack);
+        }
+    }
+    int frame() {
+        int hits = 0;
+        for (const PLAIN_ATTACK_T& attack : mAttacks) {
+            Vx::Vec3 lo(1e30f, 1e30f, 1e30f);
+            Vx::Vec3 hi(-1e30f, -1e30f, -1e30f);
+            for (const auto& v : attack.mVolumes) {
+                const Vx::Vec3 p = v.getPosition();
+                lo = Vx::Vec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+                hi = Vx::Vec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+            }
+            const Vx::Vec3 centre = (lo + hi) * 0.5f;
+            const Vx::Vec3 half = (hi - lo) * 0.5f;
+            const float radius = 1.7320508f * std::max({half.x, half.y, half.z}) + kAttackRadius;
+            for (const PLAIN_TARGET_T& t : mTargets) {
+                if (t.mTeam == attack.mTeam || (t.mWords[0] & 0x4u) || t.mAge <= 2.0f ||
+                    (t.mWords[3] & 0x405u) || (t.mAbility & 0xA0u))
+                    continue;
+                if (Vx::Vec3::length(t.mCenter - centre) > radius + t.mRadius) continue;
+                for (const auto& volume : t.mVolumes) {
+                    if (Vx::Vec3::length(volume.getPosition() - centre) > kVolumeRadius + radius) continue;
+                    for (const auto& own : attack.mVolumes) {
+                        Vx::iCollision::HIT_T hit;
+                        if (own.test(volume, &hit)) {
+                            ++hits;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        return hits;
+    }
+
+private:
+    std::vector<PLAIN_TARGET_T> mTargets;
+    std::vector<PLAIN_ATTACK_T> mAttacks;
+};
+
+void BM_ResolveAttackHits(benchmark::State& state) {
+    Vx::sTask tasks(1);
+    HitField field;
+    for (auto _ : state) field.frame();
+}
+BENCHMARK(BM_ResolveAttackHits)->Unit(benchmark::kMicrosecond);
+
+void BM_ResolveAttackHits_Baseline(benchmark::State& state) {
+    PlainHitField field;
+    for (auto _ : state) benchmark::DoNotOptimize(field.frame());
+}
+BENCHMARK(BM_ResolveAttackHits_Baseline)->Unit(benchmark::kMicrosecond);
+
+constexpr int kCalls = 10000;
+constexpr const char* kEnchants[8] = {"ChainCombo",  "AerialRave", "NightFit",      "RiskJunkie",
+                                      "HungryPower", "PowerDown",  "CriticalBoost", "Penetrate"};
+
+// The heroine with eight active enchantments hitting an enemy.
+class DamageWorld {
+public:
+    DamageWorld() {
+        mSpec = std::make_unique<sSpec>();
+        mCharacters = std::make_unique<sCharacter>();
+        for (const char* name : kEnchants) {
+            mEnchants.push_back(std::make_unique<cEnchantDatabase>(name, 0));
+            mSpec->getCharacter()->mActiveEnchants.push_back({mEnchants.back().get(), 10, 0});
+        }
+        mHeroine.mPlayerNo = 0;
+        mHeroine.mStatus->mAttack = 200;
+        mEnemy.mStatus->mDefense = 40;
+        mCharacters->getTeam(0).add(&mHeroine);
+        mCharacters->getTeam(2).add(&mEnemy);
+    }
+    ~DamageWorld() {
+        mCharacters->getTeam(0).erase(&mHeroine);
+        mCharacters->getTeam(2).erase(&mEnemy);
+    }
+    float run() {
+        cAttackerCharacter attacker(mHeroine, *mHeroine.mAttack);
+        float sum = 0.0f;
+        for (int i = 0; i < kCalls; ++i) {
+            DAMAGE_T damage;
+            damage.mAttacker = &attacker;
+            attacker.calcDamage(mBlock, damage, mEnemy, *mEnemy.getMainLife());
+            sum += damage.mDamage;
+        }
+        return sum;
+    }
+
+private:
+    struct Heroine : tCharacter {
+        bool isPlayer() const override { return mPlayerNo < 8; }
+    };
+    std::unique_ptr<sSpec> mSpec;
+    std::unique_ptr<sCharacter> mCharacters;
+    std::vector<std::unique_ptr<cEnchantDatabase>> mEnchants;
+    Heroine mHeroine;
+    BenchFighter mEnemy;
+    cAttackData mBlock;
+};
+
+// The same products over plain values: the enchant list scanned by precomputed hashes.
+struct PLAIN_ENCHANT_T {
+    uint32_t mCode;
+    int32_t mValue;
+};
+
+float plainDamage(const std::vector<PLAIN_ENCHANT_T>& enchants, const uint32_t* codes, size_t count, float at,
+                  float ay, float u, uint32_t seed) {
+    const auto value = [&](uint32_t code) {
+        for (const PLAIN_ENCHANT_T& e : enchants) {
+            if (e.mCode == code) return static_cast<float>(e.mValue) * 0.01f;
+        }
+        return 0.0f;
+    };
+    float rate = 1.0f * u;
+    for (size_t i = 0; i < count; ++i) rate *= 1.0f + value(codes[i]);
+    double damage = (static_cast<double>(at) - ay) * rate;
+    if (damage >= 2.0) damage += damage * (static_cast<double>(seed % 400) / 1000.0 - 0.2);
+    return static_cast<float>(std::max(damage, 1.0));
+}
+
+void BM_CalcDamage(benchmark::State& state) {
+    Vx::sTask tasks(1);
+    DamageWorld world;
+    for (auto _ : state) benchmark::DoNotOptimize(world.run());
+}
+BENCHMARK(BM_CalcDamage)->Unit(benchmark::kMicrosecond);
+
+void BM_CalcDamage_Baseline(benchmark::State& state) {
+    std::vector<PLAIN_ENCHANT_T> enchants;
+    uint32_t codes[24];
+    for (size_t i = 0; i < 8; ++i) enchants.push_back({Vx::hashString(kEnchants[i]), 10});
+    // The formula asks about 24 codes per hit; the plain form scans for as many.
+    for (size_t i = 0; i < 24; ++i) codes[i] = enchants[i % 8].mCode + static_cast<uint32_t>(i / 8);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i = 0; i < kCalls; ++i)
+            sum +=
+                plainDamage(enchants, codes, 24, 100.0f, 10.0f, 1.0f, static_cast<uint32_t>(i) * 2654435761u);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_CalcDamage_Baseline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
