@@ -53,6 +53,11 @@ public:
     float mTotal = 0.0f;
     float mDamageTime = 0.0f;
     float mAirDamageTime = 0.0f;
+    // The killing hit: bit 0 of the flags says it came from the stage (an event-command
+    // attack); the attribute is 255 until a hit kills.
+    static constexpr uint8_t KILL_FLAG_STAGE = 1u << 0;
+    uint8_t mKillFlags = 0;
+    uint8_t mKillAttribute = 255;
     uint8_t mStrikeCount = 0;
     float mCrashRate = 1.0f;
     float mCrashComboRate = 1.0f;
