@@ -290,6 +290,8 @@ TEST_F(TravelTicketTest, DefeatingAFixtureEnemyCompletesTheTicket) {
     cTravel& made = travel({{"Cove_A", "EnemyDestroy", "-", "Boar 1", "6", "0", "-"}});
     tCharacter* boar = mCharacters->createCharacterInstance(cChrCreateParamEnemy(1, "Boar"));
     ASSERT_NE(boar, nullptr);
+    // Without a scheduler no task list owns the character.
+    const std::unique_ptr<tCharacter> owned(boar);
     const uint16_t before = mEvent->countTravelProgress().mReached;
     boar->setFlag(0, tCharacter::CHR_FLAG_DEAD);
     boar->finishDeath();
