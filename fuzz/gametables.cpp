@@ -19,12 +19,14 @@
 #include "items/cSpecDb.h"
 #include "quest/cResourceCsvQuest.h"
 #include "quest/cResourceCsvTravel.h"
+#include "quest/cTravel.h"
 #include "stage/cResourceCsvBgScene.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/cRandomPool.h"
+#include "system/sConfig.h"
 #include "system/sTimer.h"
 #include "village/cResourceCsvNpcSchedule.h"
 #include "village/cSpecNpc.h"
@@ -77,6 +79,7 @@ struct Harness {
     std::unique_ptr<Vx::cRandomPool> mPool;
     std::unique_ptr<sSpec> mSpec;
     sResource mResource;
+    Vx::sConfig mConfig;
 };
 
 template <class T>
@@ -149,9 +152,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const auto& quest : table->getQuests()) sum += table->findQuest(quest->mKeyHash)->mIndex;
             break;
         }
-        case KIND_TRAVEL:
-            sum += build<cResourceCsvTravel>(text, "Param/Game/Travel/Kin.csvtr")->getRows().size();
+        case KIND_TRAVEL: {
+            const auto table = build<cResourceCsvTravel>(text, "Param/Game/Travel/Kin.csvtr");
+            sum += table->getRows().size();
+            // Every ticket's texts in every text variant and item language.
+            const cTravel travel(*table);
+            for (uint8_t language = 0; language < 6; ++language) {
+                harness->mConfig.mTextVariant = language;
+                harness->mConfig.mLanguage = language;
+                for (const auto& stage : travel.getStages()) {
+                    for (const auto& ticket : stage->mTickets)
+                        sum += ticket->makeTextBody().size() + ticket->makeProgressText().size();
+                }
+            }
             break;
+        }
         case KIND_LANDMARK:
             sum += build<cResourceCsvWMLandmark>(text, "Param/Game/WM.csvwl")->getRows().size();
             break;

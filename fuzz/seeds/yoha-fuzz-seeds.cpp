@@ -737,9 +737,25 @@ void gameTableSeeds() {
     for (const auto& table : tables) {
         seed("gametables", table.mName, std::string(1, static_cast<char>(table.mKind)) + table.mText);
     }
+    {
+        // Enemy tickets with every condition word, and the other kinds whose texts take
+        // conditions, with and without own texts.
+        yoha::tools::cCsvTableWriter travel(
+            {"Bg", "Kind", "Sub", "Target", "Point", "Reveal", "Cond", "TextJp", "TextEn"});
+        travel.addCells({"Area_1", "EnemyDestroy", "-", "Kappa 3", "5", "0",
+                         "Boss Day Night BgDamage Name_2 Genus_Aquatic Attribute_Magic TimeLimit_30"});
+        travel.addCells({"Area_1", "EnemyDamage", "-", "120", "5", "0", "Genus_Undead Attribute_None TimeLimit_"});
+        travel.addCells({"Area_1", "EnemyDebuff", "-", "Kappa", "5", "0", "Genus_Bird Attribute_Fire Name_x"});
+        travel.addCells({"Area_2", "GetItem", "-", "A:Hat 1", "1", "0", "TextTreasure Day1 Winter"});
+        travel.addCells({"Area_2", "GetItem", "-", "M:Ghost 1", "1", "0", "Day1"});
+        travel.addCells({"Area_2", "PlayerEnchant", "-", "Fire\nIce", "1", "0", "-"});
+        travel.addCells({"Area_2", "Reach", "Through", "-", "1", "0", "Day TimeLimit_2", "J", "E"});
+        seed("gametables", "travel-enemy", std::string(1, '\x08') + travel.write());
+    }
     dictionary("gametables",
                {"\r",      "\n",    ",",       "\\1",  "-",       "~",      "M:",     "K:",      "First",
                 "OnlyOne", "*Day",  "*Family", "*All", "Daily",   "Idle",   "Geta",   "Stone",   "PostJp",
+                "EnemyDestroy", "Boss", "BgDamage", "Name_", "Genus_", "Attribute_", "TimeLimit_",
                 "NameJp",  "Cast_", "Free_",   "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
 }
 

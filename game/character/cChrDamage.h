@@ -114,7 +114,9 @@ public:
     float mTotal = 0.0f;
     float mDamageTime = 0.0f;
     float mAirDamageTime = 0.0f;
-    // Bit 0: killed by an event-command attack.
+    // The killing hit: bit 0 of the flags says it came from the stage (an event-command
+    // attack); the attribute is kNoAttribute until a hit kills.
+    static constexpr uint8_t KILL_FLAG_STAGE = 1u << 0;
     uint8_t mKillFlags = 0;
     uint8_t mKillAttribute = kNoAttribute;
     uint8_t mStrikeCount = 0;

@@ -1,5 +1,22 @@
 #include "quest/cTravel.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "state/cSpecDate.h"
+#include "state/cSpecEvent.h"
+#include "state/cSpecLock.h"
+#include "state/iSpecWorld.h"
+#include "state/sSpec.h"
+
+namespace {
+
+uint8_t addSaturated(uint8_t sum, uint8_t points) {
+    return static_cast<uint8_t>(std::min(255, int{sum} + int{points}));
+}
+
+}  // namespace
+
 uint32_t cTravelStage::getAreaHash() const {
     return mpGroup ? mpGroup->mHash : 0u;
 }
@@ -35,9 +52,8 @@ cTravel::PROGRESS_T cTravel::countProgress() const {
     PROGRESS_T progress;
     for (const std::unique_ptr<cTravelStage>& stage : mStages) {
         for (const std::unique_ptr<iTravelTicket>& ticket : stage->mTickets) {
-            progress.mTotal = static_cast<uint8_t>(progress.mTotal + ticket->getPoints());
-            if (ticket->mComplete)
-                progress.mReached = static_cast<uint8_t>(progress.mReached + ticket->getPoints());
+            progress.mTotal = addSaturated(progress.mTotal, ticket->getPoints());
+            if (ticket->mComplete) progress.mReached = addSaturated(progress.mReached, ticket->getPoints());
         }
     }
     return progress;
@@ -48,4 +64,33 @@ cTravelStage* cTravel::findStage(uint32_t areaHash) const {
         if (stage->getAreaHash() == areaHash) return stage.get();
     }
     return nullptr;
+}
+
+void cTravel::notifyTickets(uint32_t areaHash, uint8_t reachType) {
+    sSpec* spec = sSpec::get();
+    cSpecEvent* event = spec ? spec->getEvent() : nullptr;
+    if (!event) return;
+    cSpecLock lock;
+    cTravelStage* stage = event->findTravelArea(areaHash);
+    if (!stage) return;
+    const cSpecDate* date = spec->getDate();
+    const bool day = date && date->isDaytime();
+    const iSpecWorld& world = sSpec::getWorld();
+    bool completed = false;
+    for (const std::unique_ptr<iTravelTicket>& ticket : stage->mTickets) {
+        if (ticket->mComplete || ticket->getKind() != iRTTicketMessage::KIND_REACH) continue;
+        const auto& row = static_cast<const cRTTicketReach&>(ticket->getRow());
+        if (row.mType != reachType) continue;
+        if ((row.mFlags & cRTTicketReach::FLAG_DAY) && !day) continue;
+        if ((row.mFlags & cRTTicketReach::FLAG_NIGHT) && day) continue;
+        if (row.mTimeLimit != -1) {
+            if (!(world.getStagePlayFrames() < static_cast<float>(row.mTimeLimit))) continue;
+            // An area flagged so (bit 1) lets no time limit be met.
+            const std::optional<uint32_t> areaFlags = world.getCurrentAreaFlags();
+            if (areaFlags && (*areaFlags & 0x2u)) continue;
+        }
+        static_cast<cTravelTicketReach&>(*ticket).completeNow();
+        completed = true;
+    }
+    if (completed) event->updateTravelProgress(true);
 }

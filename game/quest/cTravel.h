@@ -36,8 +36,13 @@ public:
 
     uint32_t getStageHash() const;
     const cResourceCsvTravel* getTable() const { return mpTable; }
-    // Byte sums: a travel's tickets carry at most 255 points.
+    // Byte sums that stop at 255 rather than wrap to a smaller total.
     PROGRESS_T countProgress() const;
+    // Completes the incomplete reach tickets of a reach type (Through or Mastery) on the
+    // first ticket group of any travel whose area hash is the given one, where their day,
+    // night and time-limit needs hold; the travel progress is recounted with rewards when
+    // any was completed. Runs over the game state's travels.
+    static void notifyTickets(uint32_t areaHash, uint8_t reachType);
     // The background of an area hash, or null.
     cTravelStage* findStage(uint32_t areaHash) const;
     const std::vector<std::unique_ptr<cTravelStage>>& getStages() const { return mStages; }

@@ -7,17 +7,72 @@
 #include <cstdlib>
 #include <limits>
 
+#include "character/cChrDamage.h"
+#include "character/cChrDatabase.h"
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
 #include "file/cResourceCsv.h"
 #include "file/cResourceCsvText.h"
 #include "graphics/sTexture.h"
+#include "items/cEnchantDatabase.h"
 #include "items/cSpecDb.h"
+#include "items/iEquipDatabase.h"
+#include "state/cSpecCharacter.h"
 #include "state/cSpecDate.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
+#include "system/StringUtil.h"
+#include "system/sLogger.h"
 
 namespace {
 
 constexpr uint32_t kReportColour = 0xFF40FF40u;
+constexpr const char* kCommonText = "Text/Event/Common.csvtxt";
+constexpr const char* kGameText = "Text/Game.csvtxt";
+constexpr const char* kCharacterNameText = "Text/CharacterName.csvtxt";
+
+std::string commonText(const std::string& code) {
+    return Vx::cResourceCsv::getResourceText(kCommonText, code);
+}
+
+std::string gameText(const std::string& code) {
+    return Vx::cResourceCsv::getResourceText(kGameText, code);
+}
+
+// A text with its first placeholder filled.
+std::string filled(std::string text, const char* placeholder, const std::string& value) {
+    Vx::replaceFirst(text, placeholder, value);
+    return text;
+}
+
+// "Travel_Ex_TimeLimit" with the limit in whole seconds.
+std::string timeLimitText(int32_t frames) {
+    return filled(commonText("Travel_Ex_TimeLimit"), "~Time~", std::to_string(frames / 60));
+}
+
+// The name of a kind's type from its list, or null for a type outside it.
+template <size_t N>
+const char* typeName(uint8_t type, const char* const (&names)[N]) {
+    return type < N ? names[type] : nullptr;
+}
+
+// A text code of a prefix and a type name, or empty text for a type outside the list.
+template <size_t N>
+std::string typedText(const char* prefix, uint8_t type, const char* const (&names)[N]) {
+    const char* name = typeName(type, names);
+    return name ? commonText(std::string(prefix) + name) : std::string();
+}
+
+const char* const kReachTypes[] = {"Point", "Height", "Through", "Mastery"};
+const char* const kActionTypes[] = {"Parry", "ShotReflect", "FinishCrash", "SupponUpside"};
+const char* const kGimmickTypes[] = {"Collecting", "OrnamentCrash", "KekkaiCrash", "KinokoBound"};
+const char* const kMineTypes[] = {"Mine", "Gather"};
+const char* const kAttributeNames[] = {"Slash", "Strike", "Stab", "Magic", "None"};
+
+const cSpecDb* specDb() {
+    const sSpec* spec = sSpec::get();
+    return spec ? spec->getDb() : nullptr;
+}
 
 std::string progress(int64_t count, int64_t target) {
     return std::to_string(std::min(count, target)) + "/" + std::to_string(target);
@@ -96,9 +151,27 @@ std::unique_ptr<iTravelTicket> iTravelTicket::create(const iRTTicket& row) {
     }
 }
 
+const std::string* iTravelTicket::ownText() const {
+    return mpRow ? mpRow->getText(Vx::cResourceCsvText::getVariantLanguage()) : nullptr;
+}
+
 std::string iTravelTicket::makeTextBody() const {
-    const std::string* text = mpRow ? mpRow->getText(Vx::cResourceCsvText::getVariantLanguage()) : nullptr;
+    const std::string* text = ownText();
     return text ? *text : std::string();
+}
+
+std::string iTravelTicket::replaceEx(std::string body, const std::vector<std::string>& conditions) {
+    std::string inserted;
+    if (!conditions.empty()) {
+        inserted = " (";
+        for (size_t i = 0; i < conditions.size(); ++i) {
+            if (i) inserted += ", ";
+            inserted += conditions[i];
+        }
+        inserted += ")";
+    }
+    Vx::replaceFirst(body, "~Ex~", inserted);
+    return body;
 }
 
 void iTravelTicket::onComplete() const {
@@ -143,6 +216,16 @@ void cTravelTicketReach::receive(const iRTTicketMessage& message) {
     }
 }
 
+std::string cTravelTicketReach::makeTextBody() const {
+    if (const std::string* own = ownText()) return *own;
+    const auto& row = static_cast<const cRTTicketReach&>(getRow());
+    std::vector<std::string> conditions;
+    if (row.mFlags & cRTTicketReach::FLAG_DAY) conditions.push_back(commonText("Travel_Ex_Time_Day"));
+    if (row.mFlags & cRTTicketReach::FLAG_NIGHT) conditions.push_back(commonText("Travel_Ex_Time_Night"));
+    if (row.mTimeLimit != -1) conditions.push_back(timeLimitText(row.mTimeLimit));
+    return replaceEx(typedText("Travel_Reach_", row.mType, kReachTypes), conditions);
+}
+
 // --- counting tickets ---
 
 void cTravelTicketAction::reset() {
@@ -158,6 +241,11 @@ void cTravelTicketAction::receive(const iRTTicketMessage& message) {
     if (mCount >= row.mCount) complete();
 }
 
+std::string cTravelTicketAction::makeTextBody() const {
+    if (const std::string* own = ownText()) return *own;
+    return typedText("Travel_Action_", static_cast<const cRTTicketAction&>(getRow()).mType, kActionTypes);
+}
+
 std::string cTravelTicketAction::makeProgressText() const {
     return progress(mCount, static_cast<const cRTTicketAction&>(getRow()).mCount);
 }
@@ -168,6 +256,101 @@ std::string cTravelTicketAction::makeSaveText() const {
 
 void cTravelTicketAction::loadSaveText(const std::vector<std::string>& parts) {
     if (parts.size() >= 2) mCount = static_cast<int32_t>(countOf(parts));
+}
+
+// --- enemies ---
+
+bool iTravelTicketEnemy::matches(const tCharacter* enemy) const {
+    if (!enemy) return false;
+    const iRTTicketEnemy& row = enemyRow();
+    if (row.mFlags & (iRTTicketEnemy::FLAG_DAY | iRTTicketEnemy::FLAG_NIGHT)) {
+        const cSpecDate* now = date();
+        const bool day = now && now->isDaytime();
+        if ((row.mFlags & iRTTicketEnemy::FLAG_DAY) && !day) return false;
+        if ((row.mFlags & iRTTicketEnemy::FLAG_NIGHT) && day) return false;
+    }
+    // A row names its character by the hash of the database name, the species id.
+    if (row.mCharacterHash != 0 && enemy->mNameHash != row.mCharacterHash) return false;
+    if (row.mGenus != iRTTicket::kNoType) {
+        const uint32_t genus = enemy->mDatabase ? enemy->mDatabase->getGenus(enemy->mColor & 0x0F) : 0u;
+        if (row.mGenus >= 32 || !(genus & (1u << row.mGenus))) return false;
+    }
+    const cChrDamage* damage = enemy->mDamage.get();
+    if (row.mAttribute != iRTTicket::kNoType && (!damage || damage->mKillAttribute != row.mAttribute))
+        return false;
+    if ((row.mFlags & iRTTicketEnemy::FLAG_BG_DAMAGE) &&
+        (!damage || !(damage->mKillFlags & cChrDamage::KILL_FLAG_STAGE)))
+        return false;
+    if (row.mTimeLimit != -1 && !(enemy->mAge < static_cast<float>(row.mTimeLimit))) return false;
+    if ((row.mFlags & iRTTicketEnemy::FLAG_BOSS) && !(enemy->getFlagWord(0) & tCharacter::CHR_FLAG_BOSS))
+        return false;
+    return true;
+}
+
+std::string iTravelTicketEnemy::makeTextBody_EnemyBase(std::string body) const {
+    if (const std::string* own = ownText()) return *own;
+    const iRTTicketEnemy& row = enemyRow();
+    std::string character;
+    if (row.mCharacterHash != 0) {
+        const sCharacter* characters = sCharacter::get();
+        const cChrDatabase* entry = characters ? characters->findDatabase(row.mCharacterHash) : nullptr;
+        if (entry) {
+            std::string code = entry->mName;
+            if (row.mNameNumber != 0) code += "_" + std::to_string(row.mNameNumber);
+            character = Vx::cResourceCsv::getResourceText(kCharacterNameText, code);
+        } else {
+            VX_WARNING("iTravelTicketEnemy::makeTextBody_EnemyBase: Character hash wrong");
+        }
+    } else {
+        character = commonText("Travel_Enemy_Character_Common");
+    }
+    Vx::replaceFirst(body, "~Character~", character);
+
+    std::vector<std::string> conditions;
+    if (row.mFlags & iRTTicketEnemy::FLAG_DAY) conditions.push_back(commonText("Travel_Ex_Time_Day"));
+    if (row.mFlags & iRTTicketEnemy::FLAG_NIGHT) conditions.push_back(commonText("Travel_Ex_Time_Night"));
+    if (row.mGenus < cChrDatabase::kGenusCount)
+        conditions.push_back(gameText(std::string("Genus_") + cChrDatabase::kGenusNames[row.mGenus]));
+    if (const char* attribute = typeName(row.mAttribute, kAttributeNames)) {
+        std::string text =
+            filled(commonText("Travel_Ex_AttackAttribute"), "~Head~", gameText("AttackAttribute"));
+        conditions.push_back(
+            filled(std::move(text), "~Value~", gameText(std::string("AttackAttribute_") + attribute)));
+    }
+    if (row.mFlags & iRTTicketEnemy::FLAG_BG_DAMAGE) conditions.push_back(commonText("Travel_Ex_BgDamage"));
+    if (row.mTimeLimit != -1) conditions.push_back(timeLimitText(row.mTimeLimit));
+    return replaceEx(std::move(body), conditions);
+}
+
+void cTravelTicketEnemyDestroy::receive(const iRTTicketMessage& message) {
+    const auto& destroyed = static_cast<const cRTTicketEnemyDestroy::cMessage&>(message);
+    if (!matches(destroyed.mpEnemy)) return;
+    if (mCount < 65535) ++mCount;
+    if (mCount >= enemyRow().mCount) complete();
+}
+
+std::string cTravelTicketEnemyDestroy::makeTextBody() const {
+    return makeTextBody_EnemyBase(commonText("Travel_EnemyDestroy"));
+}
+
+void cTravelTicketEnemyDamage::receive(const iRTTicketMessage& message) {
+    const auto& hit = static_cast<const cRTTicketEnemyDamage::cMessage&>(message);
+    if (matches(hit.mpEnemy) && hit.mDamage >= enemyRow().mCount) complete();
+}
+
+std::string cTravelTicketEnemyDamage::makeTextBody() const {
+    return makeTextBody_EnemyBase(commonText("Travel_EnemyDamage"));
+}
+
+void cTravelTicketEnemyDebuff::receive(const iRTTicketMessage& message) {
+    const auto& debuffed = static_cast<const cRTTicketEnemyDebuff::cMessage&>(message);
+    if (!matches(debuffed.mpEnemy)) return;
+    if (mCount < 255) ++mCount;
+    if (mCount >= enemyRow().mCount) complete();
+}
+
+std::string cTravelTicketEnemyDebuff::makeTextBody() const {
+    return makeTextBody_EnemyBase(commonText("Travel_EnemyDebuff"));
 }
 
 void cTravelTicketEnemyDestroy::reset() {
@@ -230,6 +413,31 @@ void cTravelTicketGetItem::receive(const iRTTicketMessage& message) {
     if (mCount >= row.mCount) complete();
 }
 
+std::string cTravelTicketGetItem::makeTextBody() const {
+    if (const std::string* own = ownText()) return *own;
+    const auto& row = static_cast<const cRTTicketGetItem&>(getRow());
+    const cSpecDb* db = specDb();
+    const iDatabase* item = db && row.mCategory < iDatabase::kCategoryCount
+                                ? db->getDatabase(row.mCategory, row.mCode, true)
+                                : nullptr;
+    std::string body;
+    std::vector<std::string> conditions;
+    if (row.mFlags & cRTTicketGetItem::FLAG_TEXT_TREASURE) {
+        body = commonText("Travel_GetItem_Treasure");
+        if (item) {
+            std::string code = std::string("Item_") + iDatabase::kCategoryNames[item->getCategory()];
+            if (item->getCategory() == 4 && item->mSubCategory < std::size(cArmorDatabase::kSubCategoryNames))
+                code += std::string("_") + cArmorDatabase::kSubCategoryNames[item->mSubCategory];
+            conditions.push_back(gameText(code));
+        }
+    } else {
+        if (!item) VX_WARNING("cTravelTicketGetItem::makeTextBody: Item not found");
+        body = filled(commonText("Travel_GetItem"), "~Item~", item ? item->getName() : std::string("????"));
+    }
+    if (row.mFlags & cRTTicketGetItem::FLAG_DAY1) conditions.push_back(commonText("Travel_GetItem_Day1"));
+    return replaceEx(std::move(body), conditions);
+}
+
 std::string cTravelTicketGetItem::makeProgressText() const {
     return progress(mCount, static_cast<const cRTTicketGetItem&>(getRow()).mCount);
 }
@@ -255,6 +463,14 @@ void cTravelTicketGetKohaku::receive(const iRTTicketMessage& message) {
     if (row.mFlags & cRTTicketGetKohaku::FLAG_DAY1) restartDaily(mCount, mDayStamp);
     mCount = static_cast<int32_t>(std::clamp<int64_t>(int64_t{mCount} + got.mAmount, INT32_MIN, INT32_MAX));
     if (mCount >= row.mAmount) complete();
+}
+
+std::string cTravelTicketGetKohaku::makeTextBody() const {
+    if (const std::string* own = ownText()) return *own;
+    std::string body = commonText("Travel_GetKohaku");
+    if (static_cast<const cRTTicketGetKohaku&>(getRow()).mFlags & cRTTicketGetKohaku::FLAG_DAY1)
+        body += " " + commonText("Travel_GetItem_Day1");
+    return body;
 }
 
 std::string cTravelTicketGetKohaku::makeProgressText() const {
@@ -283,6 +499,12 @@ void cTravelTicketBgGimmick::receive(const iRTTicketMessage& message) {
     if (mCount >= row.mCount) complete();
 }
 
+std::string cTravelTicketBgGimmick::makeTextBody() const {
+    if (const std::string* own = ownText()) return *own;
+    return typedText("Travel_BgGimmick_", static_cast<const cRTTicketBgGimmick&>(getRow()).mType,
+                     kGimmickTypes);
+}
+
 std::string cTravelTicketBgGimmick::makeProgressText() const {
     return progress(mCount, static_cast<const cRTTicketBgGimmick&>(getRow()).mCount);
 }
@@ -308,6 +530,11 @@ void cTravelTicketMinePoint::receive(const iRTTicketMessage& message) {
     if (std::popcount(mPoints) >= row.mCount) complete();
 }
 
+std::string cTravelTicketMinePoint::makeTextBody() const {
+    if (const std::string* own = ownText()) return *own;
+    return typedText("Travel_MinePoint_", static_cast<const cRTTicketMinePoint&>(getRow()).mType, kMineTypes);
+}
+
 std::string cTravelTicketMinePoint::makeProgressText() const {
     return progress(std::popcount(mPoints), static_cast<const cRTTicketMinePoint&>(getRow()).mCount);
 }
@@ -323,4 +550,34 @@ void cTravelTicketMinePoint::loadSaveText(const std::vector<std::string>& parts)
 void cTravelTicketEventFlag::receive(const iRTTicketMessage& message) {
     const auto& flag = static_cast<const cRTTicketEventFlag::cMessage&>(message);
     if (flag.mFlagHash == static_cast<const cRTTicketEventFlag&>(getRow()).mFlagHash) complete();
+}
+
+void cTravelTicketPlayerEnchant::receive(const iRTTicketMessage&) {
+    const sSpec* spec = sSpec::get();
+    const cSpecCharacter* heroine = spec ? spec->getCharacter(0) : nullptr;
+    if (!heroine) return;
+    const auto& row = static_cast<const cRTTicketPlayerEnchant&>(getRow());
+    for (const ACTIVE_ENCHANT_T& active : heroine->mActiveEnchants) {
+        if (active.mDisabled || !active.mpEntry) continue;
+        if (std::find(row.mEnchants.begin(), row.mEnchants.end(), active.mpEntry->mCode) !=
+            row.mEnchants.end()) {
+            complete();
+            return;
+        }
+    }
+}
+
+std::string cTravelTicketPlayerEnchant::makeTextBody() const {
+    if (const std::string* own = ownText()) return *own;
+    const auto& row = static_cast<const cRTTicketPlayerEnchant&>(getRow());
+    const cSpecDb* db = specDb();
+    std::string names;
+    for (const uint32_t code : row.mEnchants) {
+        const iDatabase* enchant = db ? db->getDatabase(5, code, true) : nullptr;
+        if (!enchant) continue;
+        if (!names.empty()) names += ", ";
+        names += enchant->getName();
+    }
+    const char* code = row.mEnchants.size() > 1 ? "Travel_PlayerEnchant_Multi" : "Travel_PlayerEnchant";
+    return filled(commonText(code), "~Enchant~", names);
 }

@@ -6,6 +6,8 @@
 
 #include "quest/iRTTicket.h"
 
+class tCharacter;
+
 // A live ticket of a travel: the progress on one row of its table. It takes the ticket
 // messages of its kind while incomplete, is completed once (a message-log report follows),
 // and saves its progress as a short text: "1" or "0", then ":"-separated counts for the
@@ -35,6 +37,9 @@ public:
 
     // The message-log report of a completed ticket.
     void onComplete() const;
+    // The body with its first "~Ex~" replaced by " (" + the conditions joined by ", " + ")",
+    // or by nothing when there are none.
+    static std::string replaceEx(std::string body, const std::vector<std::string>& conditions);
     uint8_t getPoints() const { return mpRow ? mpRow->mPoints : 0; }
     // Only for tickets built on a row: every ticket class of a kind is.
     const iRTTicket& getRow() const { return *mpRow; }
@@ -46,6 +51,8 @@ protected:
         mComplete = 1;
         onComplete();
     }
+    // The row's own text in the current language, or null: it stands for the whole body.
+    const std::string* ownText() const;
 
 private:
     const iRTTicket* mpRow = nullptr;  // the table's, not owned
@@ -56,6 +63,9 @@ public:
     using iTravelTicket::iTravelTicket;
     uint8_t getKind() const override { return iRTTicketMessage::KIND_REACH; }
     void receive(const iRTTicketMessage& message) override;
+    std::string makeTextBody() const override;
+    // Completed without a message (the player passed through, or a script said so).
+    void completeNow() { complete(); }
 };
 
 class cTravelTicketAction : public iTravelTicket {
@@ -64,6 +74,7 @@ public:
     uint8_t getKind() const override { return iRTTicketMessage::KIND_ACTION; }
     void reset() override;
     void receive(const iRTTicketMessage& message) override;
+    std::string makeTextBody() const override;
     std::string makeProgressText() const override;
     std::string makeSaveText() const override;
     void loadSaveText(const std::vector<std::string>& parts) override;
@@ -71,11 +82,19 @@ public:
     int32_t mCount = 0;
 };
 
-// The three enemy tickets. Which enemies match is decided with the characters; until then
-// they take no messages.
+// The three enemy tickets share which enemies they take and how their text names them.
 class iTravelTicketEnemy : public iTravelTicket {
 public:
     using iTravelTicket::iTravelTicket;
+
+    // Whether a character meets every condition of the row; none for no character.
+    bool matches(const tCharacter* enemy) const;
+    // The body of a kind's text with "~Character~" and the conditions filled in; the row's own
+    // text, when it has one, instead.
+    std::string makeTextBody_EnemyBase(std::string body) const;
+
+protected:
+    const iRTTicketEnemy& enemyRow() const { return static_cast<const iRTTicketEnemy&>(getRow()); }
 };
 
 class cTravelTicketEnemyDestroy : public iTravelTicketEnemy {
@@ -83,6 +102,8 @@ public:
     using iTravelTicketEnemy::iTravelTicketEnemy;
     uint8_t getKind() const override { return iRTTicketMessage::KIND_ENEMY_DESTROY; }
     void reset() override;
+    void receive(const iRTTicketMessage& message) override;
+    std::string makeTextBody() const override;
     std::string makeProgressText() const override;
     std::string makeSaveText() const override;
     void loadSaveText(const std::vector<std::string>& parts) override;
@@ -94,6 +115,8 @@ class cTravelTicketEnemyDamage : public iTravelTicketEnemy {
 public:
     using iTravelTicketEnemy::iTravelTicketEnemy;
     uint8_t getKind() const override { return iRTTicketMessage::KIND_ENEMY_DAMAGE; }
+    void receive(const iRTTicketMessage& message) override;
+    std::string makeTextBody() const override;
     std::string makeProgressText() const override;
 };
 
@@ -102,6 +125,8 @@ public:
     using iTravelTicketEnemy::iTravelTicketEnemy;
     uint8_t getKind() const override { return iRTTicketMessage::KIND_ENEMY_DEBUFF; }
     void reset() override;
+    void receive(const iRTTicketMessage& message) override;
+    std::string makeTextBody() const override;
     std::string makeProgressText() const override;
     std::string makeSaveText() const override;
     void loadSaveText(const std::vector<std::string>& parts) override;
@@ -115,6 +140,7 @@ public:
     uint8_t getKind() const override { return iRTTicketMessage::KIND_GET_ITEM; }
     void reset() override;
     void receive(const iRTTicketMessage& message) override;
+    std::string makeTextBody() const override;
     std::string makeProgressText() const override;
     std::string makeSaveText() const override;
     void loadSaveText(const std::vector<std::string>& parts) override;
@@ -129,6 +155,7 @@ public:
     uint8_t getKind() const override { return iRTTicketMessage::KIND_GET_KOHAKU; }
     void reset() override;
     void receive(const iRTTicketMessage& message) override;
+    std::string makeTextBody() const override;
     std::string makeProgressText() const override;
     std::string makeSaveText() const override;
     void loadSaveText(const std::vector<std::string>& parts) override;
@@ -143,6 +170,7 @@ public:
     uint8_t getKind() const override { return iRTTicketMessage::KIND_BG_GIMMICK; }
     void reset() override;
     void receive(const iRTTicketMessage& message) override;
+    std::string makeTextBody() const override;
     std::string makeProgressText() const override;
     std::string makeSaveText() const override;
     void loadSaveText(const std::vector<std::string>& parts) override;
@@ -156,6 +184,7 @@ public:
     uint8_t getKind() const override { return iRTTicketMessage::KIND_MINE_POINT; }
     void reset() override;
     void receive(const iRTTicketMessage& message) override;
+    std::string makeTextBody() const override;
     std::string makeProgressText() const override;
     std::string makeSaveText() const override;
     void loadSaveText(const std::vector<std::string>& parts) override;
@@ -170,9 +199,11 @@ public:
     void receive(const iRTTicketMessage& message) override;
 };
 
-// Completed by the heroine's active enchants, which come with her character.
+// Completed by the heroine's active enchants; the message only says when to look.
 class cTravelTicketPlayerEnchant : public iTravelTicket {
 public:
     using iTravelTicket::iTravelTicket;
     uint8_t getKind() const override { return iRTTicketMessage::KIND_PLAYER_ENCHANT; }
+    void receive(const iRTTicketMessage& message) override;
+    std::string makeTextBody() const override;
 };

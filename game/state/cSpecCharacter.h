@@ -43,6 +43,8 @@ struct ACTIVE_ENCHANT_T {
     const cEnchantDatabase* mpEntry = nullptr;
     int32_t mLevel = 0;
     uint8_t mSubType = 0;
+    // A disabled entry is listed but does not count as worn.
+    uint8_t mDisabled = 0;
 };
 
 // The parameters and equipment of a playable character; the game state keeps one, the

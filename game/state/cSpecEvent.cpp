@@ -640,7 +640,7 @@ void cSpecEvent::onEventFlagChanged(iEventFlag& flag, uint32_t hash) {
     if (cSpecNpc::sWatchedVariables.count(hash)) {
         if (sSpec* spec = sSpec::get()) spec->getNpc()->updateSchedules();
     }
-    if (mpCurrentTravelStage && flag.isTargetReached()) dispatchMessage(cRTTicketEventFlag::cMessage(hash));
+    if (mTravelTracking && mpCurrentTravelStage && flag.isTargetReached()) dispatchMessage(cRTTicketEventFlag::cMessage(hash));
     if (flag.isTargetReached() && mLandmarkFlags.count(hash)) sendTravelMessage(true, true);
     sSpec::getWorld().onStageEventFlag(flag, hash);
 }

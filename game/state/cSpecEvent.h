@@ -198,6 +198,9 @@ public:
 
     cTravel* mpCurrentTravel = nullptr;
     cTravelStage* mpCurrentTravelStage = nullptr;
+    // Ticket messages reach the current ticket group only while this is set. On unless
+    // something switches it off: the landed senders count on delivery.
+    uint8_t mTravelTracking = 1;
 
     // --- natural resources, mining and enemy generators ---
     // Removes the resources out of season and spawns new ones, row by row.

@@ -238,7 +238,7 @@ void cSpecEvent::dispatchMessage(const iRTTicketMessage& message) {
     cSpecLock lock;
     if (message.getKind() < mDispatchCounts.size()) ++mDispatchCounts[message.getKind()];
     if (mDispatchHook) mDispatchHook(message);
-    if (!mpCurrentTravel || !mpCurrentTravelStage) return;
+    if (!mTravelTracking || !mpCurrentTravel || !mpCurrentTravelStage) return;
     bool completed = false;
     for (const std::unique_ptr<iTravelTicket>& ticket : mpCurrentTravelStage->mTickets) {
         if (ticket->mComplete || ticket->getKind() != message.getKind()) continue;

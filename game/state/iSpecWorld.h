@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "math/cRangeValue.h"
@@ -85,6 +86,9 @@ public:
     virtual float getStageWindStrength() const;
     // The running stage's play time in frames (travel tickets with a time limit).
     virtual float getStagePlayFrames() const { return 0.0f; }
+    // The flags of the stage's current area record, found by its background and area names;
+    // none when the stage has no such record (nor no stage).
+    virtual std::optional<uint32_t> getCurrentAreaFlags() const { return std::nullopt; }
     // Whether the stage database knows a stage name hash (an empty database: every name).
     virtual bool isKnownStage(uint32_t stageHash) const;
     // The cursor stage name of the world-map screen; empty while there is no such screen.

@@ -59,6 +59,8 @@ public:
     const Vx::cRangeValue<float>* getStageWindDirection() const override { return &mWindDirection; }
     float getStageWindStrength() const override { return mWindStrength; }
     bool isKnownStage(uint32_t hash) const override { return mUnknownStage != hash; }
+    float getStagePlayFrames() const override { return mStagePlayFrames; }
+    std::optional<uint32_t> getCurrentAreaFlags() const override { return mAreaFlags; }
     void onStageEventFlag(iEventFlag& flag, uint32_t hash) override {
         mFlagHooks.push_back(flag.getName());
         mFlagHookHashes.push_back(hash);
@@ -93,6 +95,8 @@ public:
     Vx::cRangeValue<float> mWindDirection{0.0f, 0.0f};
     float mWindStrength = 0.0f;
     uint32_t mUnknownStage = 0;
+    float mStagePlayFrames = 0.0f;
+    std::optional<uint32_t> mAreaFlags;
     bool mbFade = false;
     std::string mCursorStage;
     std::vector<std::string> mSystemMessages;
