@@ -66,12 +66,12 @@ void questInfoTicket(cLayoutBuilder& b) {
 }
 
 void kohakuGet(cLayoutBuilder& b) {
-    b.font("KohakuGet", 1000.0f, 40.0f, 200.0f, "");
+    b.font("KohakuGet", 1000.0f, 40.0f, 200.0f, "+0");
 }
 
 void soilworkTitle(cLayoutBuilder& b) {
     b.font("Title", 40.0f, 40.0f, 300.0f, "");
-    b.font("Hint", 40.0f, 600.0f, 400.0f, "");
+    b.font("Hint", 40.0f, 600.0f, 400.0f, "Hint");
 }
 
 void manureCreate(cLayoutBuilder& b) {

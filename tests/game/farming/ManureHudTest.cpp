@@ -96,7 +96,8 @@ protected:
             std::string line;
             for (const auto& column : row->mColumns) {
                 if (auto* text = dynamic_cast<Vx::cHudMenuColumnStr*>(column.get()))
-                    line += text->getFont()->getText();
+                    line +=
+                        text->mCurrent < text->mValues.size() ? text->mValues[text->mCurrent]->getText() : "";
                 if (auto* count = dynamic_cast<Vx::cHudMenuColumnI*>(column.get()))
                     line += " x" + std::to_string(count->mValue.mNow);
             }
@@ -258,10 +259,13 @@ TEST_F(ManureHudTest, TrialCountsAndNutrientNames) {
     auto* menu = dynamic_cast<Vx::tHudMenu*>(creator.create());
     ASSERT_NE(menu, nullptr);
     // Item rows carry an icon, a name and a count, as the item menus build them.
-    for (const char* code : {"Mnr_Thirty", "Mnr_K1"}) const_cast<iDatabase*>(entry(0, code))->mIconTexture = 77;
+    for (const char* code : {"Mnr_Thirty", "Mnr_K1"})
+        const_cast<iDatabase*>(entry(0, code))->mIconTexture = 77;
     sHud::addKohakuRow(*menu, 0)->mUserValue = 1;
     db().fillMenuList(*menu, 0, 0xFF, 0);
     menu->buildSelectList(static_cast<uint8_t>(menu->getRows().size()));
+    // The menu's update puts its rows into the selection entries.
+    mTasks->updateFrame();
     manure().showTrialCounts(*menu);
     std::vector<std::string> counts;
     for (const auto& row : menu->getRows()) {

@@ -26,8 +26,8 @@ protected:
         for (const auto& row : menu.getRows()) {
             std::string line;
             for (const auto& column : row->mColumns) {
-                if (auto* text = dynamic_cast<const Vx::cHudMenuColumnStr*>(column.get())) {
-                    line += text->getFont() ? text->getFont()->getText() : "?";
+                if (dynamic_cast<const Vx::cHudMenuColumnStr*>(column.get())) {
+                    line += yoha::test::columnText(*column);
                 } else if (auto* count = dynamic_cast<const Vx::cHudMenuColumnI*>(column.get())) {
                     line += " x" + std::to_string(count->mValue.mNow);
                 }
@@ -61,10 +61,11 @@ TEST_F(InventoryMenuTest, ListsByCategoryKeyAndFlags) {
     mStone->mSubCategory = 1;
     auto* food = new cItemMainFood(mFish, mDb->newHandle(), 4);
     food->mpMainFood = mWood;
+    mFish->mName[0] = "Fish of ~SourceMain~";
     mFish->mName[1] = "Fish of ~SourceMain~";
     mDb->insertItem(std::unique_ptr<cDbItem>(food));
     skill<cSkillAttack>(7, "Slash", true);
-    skill<cSkillAttack>(7, "Thrust", false);
+    skill<cSkillAttack>(7, "Thrust", false)->mLevel = iSkill::kNotLearned;
     auto* plant = skill<cSkillSoilwork>(8, "Plant", true);
     static_cast<cSkillSoilworkDatabase*>(const_cast<iDatabase*>(plant->getDatabase()))->mStepType = 4;
 
@@ -75,15 +76,15 @@ TEST_F(InventoryMenuTest, ListsByCategoryKeyAndFlags) {
         uint32_t flags;
         std::vector<std::string> expected;
     } cases[] = {
-        {"materials with counts", 0, 0xFF, 0, {"Wood x5", "Stone x2"}},
-        {"a sub-category", 0, 1, 0, {"Stone x2"}},
-        {"the none row first", 0, 1, cSpecDb::MENU_NONE_ROW_FIRST, {"----", "Stone x2"}},
+        {"materials with counts", 0, 0xFF, 0, {"J-Wood x5", "J-Stone x2"}},
+        {"a sub-category", 0, 1, 0, {"J-Stone x2"}},
+        {"the none row first", 0, 1, cSpecDb::MENU_NONE_ROW_FIRST, {"----", "J-Stone x2"}},
         {"no match gives one none row", 4, 0xFF, 0, {"----"}},
         {"no match with the none row first", 4, 0xFF, cSpecDb::MENU_NONE_ROW_FIRST, {"----"}},
-        {"food with its main food", 1, 0xFF, 0, {"Fish of Wood x4"}},
-        {"dishes stack", 2, 0xFF, 0, {"Stew x1"}},
-        {"learned attack skills only", 7, 0xFF, 0, {"Slash"}},
-        {"soilwork skills by step", 8, 4, 0, {"Plant"}},
+        {"food with its main food", 1, 0xFF, 0, {"Fish of J-Wood x4"}},
+        {"dishes stack", 2, 0xFF, 0, {"J-Stew x1"}},
+        {"learned attack skills only", 7, 0xFF, 0, {"J-Slash"}},
+        {"soilwork skills by step", 8, 4, 0, {"J-Plant"}},
         {"soilwork skills of another step", 8, 5, 0, {"----"}},
         {"the granary", cSpecDb::kGranaryMenu, 0xFF, 0, {"Fish of ~SourceMain~ x3"}},
         {"between the lists", 9, 0xFF, 0, {"----"}},
@@ -96,9 +97,9 @@ TEST_F(InventoryMenuTest, ListsByCategoryKeyAndFlags) {
     // Hidden entries are left out only when asked, and only materials and foods.
     cSpecDb::setMenuHidden(*mWood, true);
     cSpecDb::setMenuHidden(*mStew, true);
-    EXPECT_EQ(fill(0, 0xFF, 0), (std::vector<std::string>{"Wood x5", "Stone x2"}));
-    EXPECT_EQ(fill(0, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"Stone x2"}));
-    EXPECT_EQ(fill(2, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"Stew x1"}));
+    EXPECT_EQ(fill(0, 0xFF, 0), (std::vector<std::string>{"J-Wood x5", "J-Stone x2"}));
+    EXPECT_EQ(fill(0, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"J-Stone x2"}));
+    EXPECT_EQ(fill(2, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"J-Stew x1"}));
     cSpecDb::setMenuHidden(*mWood, false);
     cSpecDb::setMenuHidden(*mStew, false);
 
@@ -106,8 +107,11 @@ TEST_F(InventoryMenuTest, ListsByCategoryKeyAndFlags) {
     Vx::tHudMenu* menu = makeMenu();
     mDb->fillMenuList(*menu, 0, 1, 0);
     ASSERT_EQ(menu->getRows().size(), 1u);
-    EXPECT_EQ(menu->getRows()[0]->mUserValue64[0],
-              reinterpret_cast<uintptr_t>(mDb->getItem(mDb->findItemIndex(mStone))));
+    const auto* held =
+        reinterpret_cast<const cDbItem*>(static_cast<uintptr_t>(menu->getRows()[0]->mUserValue64[0]));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->getDatabase(), mStone);
+    EXPECT_EQ(held->getCount(), 2);
 }
 
 TEST_F(InventoryMenuTest, AvailabilityOfOwnedAndCraftableEntries) {

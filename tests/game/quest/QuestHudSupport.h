@@ -7,10 +7,22 @@
 #include "hud/sHud.h"
 #include "system/sTask.h"
 #include "widget/cHudGroup.h"
+#include "widget/cHudMenuRowData.h"
 #include "widget/sFont.h"
 #include "widget/sHud.h"
+#include "widget/tHudFont.h"
 
 namespace yoha::test {
+
+// The text a column shows: a text column's current value, else its widget's text.
+inline std::string columnText(const Vx::iHudMenuColumn& column) {
+    if (auto* text = dynamic_cast<const Vx::cHudMenuColumnStr*>(&column)) {
+        return text->mCurrent < text->mValues.size() ? text->mValues[text->mCurrent]->getText()
+                                                     : std::string();
+    }
+    const Vx::tHudFont* font = column.getFont();
+    return font ? font->getText() : std::string();
+}
 
 // The quest fixture with the framework's and the game's HUD managers, a task scheduler and
 // the game screens' layouts resident under their data paths.

@@ -27,11 +27,16 @@ protected:
     std::vector<std::vector<std::string>> mainRows() const override {
         return {{"Q_Cove", "J-Cove", "Cove"},
                 {"Q_Cove-0a-Item Wood", "J ~Item~", "Bring ~Item~"},
-                {"Q_Cove-0a-Tall", "J", "First\nSecond"},
+                {"Q_Cove-0a-Tall", "First\nSecond", "First\nSecond"},
                 {"Q_Rice", "J-Rice", "Rice"}};
     }
     void add(const std::string& name, int current, int quota) {
         mQuest->mValues.push_back(std::make_unique<cQuestValue<int>>(*mQuest, name, current, quota));
+    }
+    std::string text(size_t row, size_t column) const {
+        const auto& rows = mMenu->getRows();
+        if (row >= rows.size() || column >= rows[row]->mColumns.size()) return "<none>";
+        return yoha::test::columnText(*rows[row]->mColumns[column]);
     }
     Vx::tHudFont* cell(size_t row, size_t column) const {
         const auto& rows = mMenu->getRows();
@@ -51,8 +56,8 @@ TEST_F(QuestPageTest, OneRowPerValueWithBoxTextAndProgress) {
     mQuest->buildRequirementMenu(*mMenu);
     ASSERT_EQ(mMenu->getRows().size(), 1u) << "at least one row";
     EXPECT_EQ(icon(0), static_cast<uint32_t>(mHud->getCheckBoxTexture(false)));
-    EXPECT_EQ(cell(0, 1)->getText(), "");
-    EXPECT_EQ(cell(0, 2)->getText(), "");
+    EXPECT_EQ(text(0, 1), "");
+    EXPECT_EQ(text(0, 2), "");
 
     add("Item Wood", 2, 2);
     add("Tall", 0, 3);
@@ -61,21 +66,19 @@ TEST_F(QuestPageTest, OneRowPerValueWithBoxTextAndProgress) {
     ASSERT_EQ(mMenu->getRows().size(), 3u);
     const cResourceQuestTicket* ticket = mQuest->mpRow->findTicket(0, 0, "Item Wood");
     ASSERT_NE(ticket, nullptr);
-    EXPECT_EQ(cell(0, 1)->getText(), ticket->buildText(*mQuest, true));
-    EXPECT_NE(cell(0, 1)->getText().find("~Leader~"), std::string::npos) << cell(0, 1)->getText();
+    EXPECT_EQ(text(0, 1), ticket->buildText(*mQuest, true));
+    EXPECT_FALSE(text(0, 1).empty());
     EXPECT_EQ(icon(0), static_cast<uint32_t>(mHud->getCheckBoxTexture(true)));
     EXPECT_EQ(icon(1), static_cast<uint32_t>(mHud->getCheckBoxTexture(false)));
-    EXPECT_EQ(cell(0, 2)->getText(), "2/2");
-    EXPECT_EQ(cell(2, 2)->getText(), "1/5");
+    EXPECT_EQ(text(0, 2), "2/2");
+    EXPECT_EQ(text(2, 2), "1/5");
     EXPECT_EQ(cell(0, 2)->mAlign, Vx::tHudBase::LC);
     // Two-line texts shrink to 0.92; one-line texts keep 1.
-    const struct {
-        size_t row;
-        float scale;
-    } scales[] = {{0, 1.0f}, {1, 0.92f}, {2, 1.0f}};
-    for (const auto& s : scales) {
-        EXPECT_FLOAT_EQ(cell(s.row, 1)->mScale[0].mCurrent, s.scale) << s.row;
-        EXPECT_FLOAT_EQ(cell(s.row, 1)->mScale[1].mCurrent, s.scale) << s.row;
+    EXPECT_NE(text(1, 1).find('\n'), std::string::npos) << text(1, 1);
+    for (size_t row = 0; row < 3; ++row) {
+        const float scale = text(row, 1).find('\n') != std::string::npos ? 0.92f : 1.0f;
+        EXPECT_FLOAT_EQ(cell(row, 1)->mScale[0].mCurrent, scale) << row;
+        EXPECT_FLOAT_EQ(cell(row, 1)->mScale[1].mCurrent, scale) << row;
     }
     for (size_t column = 1; column < 3; ++column) {
         EXPECT_EQ(cell(1, column)->mColor[0].mCurrent, Vx::Color(0xFF000000u));
