@@ -48,6 +48,7 @@
 #include "graphics/sLight.h"
 #include "graphics/sTexture.h"
 #include "grass/cGrassWriter.h"
+#include "hud/HudLayoutWriter.h"
 #include "items/cCookingDatabase.h"
 #include "items/cFoodDatabase.h"
 #include "items/cItemMainFood.h"
@@ -2119,6 +2120,9 @@ void hudLayoutSeeds() {
         seed("hud_layout", "boxes.json", boxes->buildLayoutText());
         boxes->killAll();
     }
+    // The game screens' layouts and radar charts, from the HUD layout writer.
+    for (const std::string& name : yoha::tools::hudLayoutNames())
+        seed("hud_layout", name, yoha::tools::writeHudLayout(name));
     seed("hud_layout", "texture-shapes.json",
          "{\"Huds\":[{\"Class\":\"Texture\",\"TextureBase\":[]},"
          "{\"Class\":\"Texture\",\"TextureMask\":[{\"TextureHashs\":[],\"Flag\":\"Language,\"}]},"
@@ -2218,7 +2222,19 @@ void hudLayoutSeeds() {
                               "\"mScrollSpeed\"",
                               "\"mScrollBarName\"",
                               "InputEnable,ScrollOut,RubyCrDisable,",
-                              "\\n"});
+                              "\\n",
+                              "\"RadarChart\"",
+                              "\"mSegment\"",
+                              "\"mGraphBlend\"",
+                              "\"BarNamePath\"",
+                              "\"BarNameCode\"",
+                              "\"mNameRadiusOffset\"",
+                              "\"Fill0\"",
+                              "\"Fill1\"",
+                              "\"ColorBody\"",
+                              "\"ColorOutline\"",
+                              "\"ColorPointIn\"",
+                              "\"ColorPointOut\""});
 }
 }  // namespace
 

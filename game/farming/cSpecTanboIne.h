@@ -3,6 +3,10 @@
 
 #include "farming/cSpecTanboIneState.h"
 
+namespace Vx {
+class cHudGroup;
+}  // namespace Vx
+
 // A rice crop: its growth progress and six quality potentials (0..9999), in the order
 // Yield, Taste, Hardness, Viscose, Appearance, Fragrance. The paddy keeps the base crop
 // (the rice harvested last, which sets the heroine's parameters) and the growing crop of
@@ -32,8 +36,17 @@ public:
     // 87..999, the others as the getters below); once the common resources are loaded, her
     // four style grades from Taste, Fragrance, Appearance and Yield against their mean.
     virtual void applyToCharacter();
+    // Shows the crop on a status group: the rice level in "Level_Value", and in the radar
+    // chart "IneGraph" the qualities as axis texts and as the values of data row 0 or 1, with
+    // that row's colours (easing over kStatusColourFrames) and an axis maximum of 5000, or
+    // 9999 once a quality passes 5000.
+    virtual void showStatus(Vx::cHudGroup& group, uint8_t row) const;
     // The qualities and progress, as a table for the debug output.
     virtual void debugPrint() const;
+
+    static constexpr float kStatusColourFrames = 40.0f;
+    static constexpr uint32_t kStatusColours[2][4] = {{0x8000C0FFu, 0xC040C0FFu, 0xFF80C0FFu, 0x8000C0FFu},
+                                                      {0x2040FF00u, 0x40C0FF40u, 0x60C0FFC0u, 0x20C0FF00u}};
 
     // The heroine's parameters this rice gives: min + (max - min) * quality / 9999, the
     // fraction clamped to 0..1 and the result truncated.
@@ -82,6 +95,10 @@ public:
 
     void copy(const cSpecTanboIne& other) override { (void)other; }
     void applyToCharacter() override {}
+    // Past phase 0 the base crop's status, always on data row 0; in phase 0 the level, the
+    // axis texts and the row's values are cleared. Both write the phase name into
+    // "Phase_Value".
+    void showStatus(Vx::cHudGroup& group, uint8_t row) const override;
 
     // --- improvement (cSpecTanboIneGrow.cpp) ---
     enum IMPROVE_FLAG : uint8_t {

@@ -2,13 +2,20 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "farming/cManureParameter.h"
 #include "state/GAMEDATE_T.h"
+#include "system/Object.h"
 
 class cDbItem;
 class iDatabase;
+namespace Vx {
+class cHudGroup;
+class tHudFont;
+class tHudMenu;
+}  // namespace Vx
 
 // The paddy's manure. The heroine makes it at home from paid kohaku and supplements of her
 // inventory and granary (chosen first as a trial, then applied), lets it age for six game
@@ -60,10 +67,12 @@ public:
 
     // One slot's contribution on top of the same item's units in a previous set: null for an
     // empty slot, an item no longer known, or one that is neither material nor food.
-    static std::optional<cManureParameter> calcSuppleSlot(const SUPPLE_SLOT_T& slot, const SUPPLE_ITEMS_T* previous);
+    static std::optional<cManureParameter> calcSuppleSlot(const SUPPLE_SLOT_T& slot,
+                                                          const SUPPLE_ITEMS_T* previous);
     // The effective parameter of a set: the kohaku's nutrient amount, then each slot's
     // contribution summed within the record's limits.
-    static cManureParameter combineSupple(int32_t kohaku, const SUPPLE_ITEMS_T& items, const SUPPLE_ITEMS_T* previous);
+    static cManureParameter combineSupple(int32_t kohaku, const SUPPLE_ITEMS_T& items,
+                                          const SUPPLE_ITEMS_T* previous);
     // Fills a slot from an inventory or granary stack with a count; stored food copies the
     // store days of its first count units.
     static void setSuppleSlot(SUPPLE_SLOT_T& slot, const cDbItem& item, uint16_t count);
@@ -133,6 +142,67 @@ public:
     // When a manure was last spread (year 0: never) and its parameters.
     GAMEDATE_T ManuringBegin;
     cManureParameter ManuringParameter;
+
+    // --- the creation screen (cSpecTanboManureHud.cpp) ---
+
+    static constexpr const char* kCreateLayout = "Param/Hud/Soilwork/Manure_Create.json";
+    // The pulses of the screen's texts: colour easings going back and forth between two
+    // colours over 40 frames.
+    enum PULSE : uint8_t {
+        PULSE_RISE = 0,
+        PULSE_FALL,
+        PULSE_CHANGED,
+        PULSE_AGING,
+        PULSE_COMPLETE,
+        PULSE_COUNT
+    };
+    static constexpr uint32_t kPulseColours[PULSE_COUNT][2] = {{0xFF008B00u, 0xFF003000u},
+                                                               {0xFF8B0000u, 0xFF300000u},
+                                                               {0xFF8B8B00u, 0xFF202000u},
+                                                               {0xFF00008Bu, 0xFF4040FFu},
+                                                               {0xFF8B8B00u, 0xFFFFFF00u}};
+    static constexpr float kPulseFrames = 40.0f;
+    static constexpr uint32_t kPlainColour = 0xFF000000u;
+    // The graph holds the soil's nutrients, blends to the forecasts and holds them, in a
+    // cycle of kGraphCycle frames.
+    static constexpr float kGraphHold = 30.0f;
+    static constexpr float kGraphBlend = 45.0f;
+    static constexpr float kGraphCycle = 120.0f;
+    // In the languages that do not fit "quality/status", the names alternate every
+    // kNameCycle frames with kNameFade-frame fades.
+    static constexpr float kNameCycle = 120.0f;
+    static constexpr float kNameFade = 8.0f;
+    static constexpr uint8_t kQualityCount = 6;
+    static const char* const kValueNames[10];
+    static const char* const kStatusNames[kQualityCount];
+
+    // What the screen keeps per group: the soil's nutrients now (0-2), forecast without the
+    // manure (3-5) and with it and the trial (6-8), the graph's blend weight (9) and clock
+    // (10). Owned by the group and deleted with it.
+    struct CREATE_HUD_STATE_T : public Vx::Object {
+        std::array<float, 11> mValues{};
+    };
+
+    // The screen's per-frame handler: makes the state on the first call, writes the names
+    // once, rebuilds on a change or the first frame, and animates.
+    void updateCreateHud(Vx::cHudGroup& group);
+    // Rebuilds every element of the screen; firstFrame also sets the graph's scale.
+    void buildCreateHud(Vx::cHudGroup& group, bool firstFrame);
+    // Writes value + suffix and the limited change, coloured by the sign of the change (or of
+    // the value without one), the sign turned over when inverted.
+    static void setParamValueText(Vx::tHudFont& font, int32_t value, int32_t change, int32_t min, int32_t max,
+                                  bool inverted, const std::string& suffix);
+    // Kind 0: the rice quality's name; kind 1: the heroine status it raises.
+    static std::string makeParamNameText(uint8_t kind, uint8_t index);
+    // The graph's blend and, in the other languages, the names' alternation.
+    static void animateManureHud(CREATE_HUD_STATE_T& state, Vx::cHudGroup& group, float delta);
+    // Marks the graph's nutrient labels the entry's manure record feeds (none: all plain).
+    static void highlightNutrientNames(Vx::cHudGroup& group, const iDatabase* entry);
+    // Writes "trial/owned" into the third column of each item row (and the kohaku row).
+    void showTrialCounts(Vx::tHudMenu& menu) const;
+    // Font colours of the screen.
+    static void pulseFont(Vx::tHudFont& font, uint8_t pulse);
+    static void plainFont(Vx::tHudFont& font, uint32_t colour);
 
 private:
     void curePollution() const;

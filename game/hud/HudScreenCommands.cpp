@@ -1,5 +1,8 @@
 #include "hud/HudScreenCommands.h"
 
+#include "farming/cSpecTanbo.h"
+#include "farming/cSpecTanboManure.h"
+#include "state/sSpec.h"
 #include "widget/cHudGroup.h"
 
 namespace HudScreen {
@@ -27,6 +30,14 @@ int screenStatus(Vx::cHudGroup& group, const Args& args) {
 }
 int screenQuestInfo(Vx::cHudGroup& group, const Args& args) {
     return notBuilt(group, args);
+}
+
+int screenManureCreate(Vx::cHudGroup& group, const Args& args) {
+    (void)args;
+    const sSpec* spec = sSpec::get();
+    const cSpecTanbo* tanbo = spec ? spec->getTanbo() : nullptr;
+    if (cSpecTanboManure* manure = tanbo ? tanbo->getManure() : nullptr) manure->updateCreateHud(group);
+    return 0;
 }
 
 // Paddy status screens

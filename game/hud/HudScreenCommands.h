@@ -18,6 +18,8 @@ int screenGaugeBoss(Vx::cHudGroup& group, const Args& args);
 int screenStatusStrip(Vx::cHudGroup& group, const Args& args);
 int screenStatus(Vx::cHudGroup& group, const Args& args);
 int screenQuestInfo(Vx::cHudGroup& group, const Args& args);
+// The manure creation screen: the paddy's manure fills and animates the group each frame.
+int screenManureCreate(Vx::cHudGroup& group, const Args& args);
 
 // Paddy status screens
 int screenInasakuTop(Vx::cHudGroup& group, const Args& args);

@@ -9,6 +9,7 @@
 #include "flow/sAction.h"
 #include "graphics/sTexture.h"
 #include "hud/iHudPlaneSelector.h"
+#include "hud/tHudFukidashi.h"
 #include "hud/tScriptCmdHud.h"
 #include "sMain.h"
 #include "stage/cBgDatabase.h"
@@ -381,9 +382,10 @@ bool sHud::overlapsBalloon(const Vx::Vec3& min, const Vx::Vec3& max,
 }
 
 Vx::tHudBase* sHud::createHudCb(Vx::iHudCreator& creator) {
-    // "Clock", "ClockSky", "Fukidashi" and "InputWaitIcon" are made here once their classes
-    // exist; until then a layout naming them gets nothing.
-    (void)creator;
+    // "Clock", "ClockSky" and "InputWaitIcon" are made here once their classes exist; until
+    // then a layout naming them gets nothing.
+    static const uint32_t kFukidashi = Vx::hashString("Fukidashi");
+    if (creator.mClassHash == kFukidashi) return new tHudFukidashi;
     return nullptr;
 }
 

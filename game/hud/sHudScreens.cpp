@@ -37,6 +37,7 @@ const sHud::ScreenCommandTable& sHud::getScreenCommandTable() {
             {"Param/Hud/Soilwork/MeetingTop.json", &HudScreen::screenMeetingTop},
             {"Param/Hud/Soilwork/NoushoList.json", &HudScreen::screenScrollList},
             {"Param/Hud/Soilwork/TanboPauseMenu.json", &HudScreen::screenTanboPauseMenu},
+            {"Param/Hud/Soilwork/Manure_Create.json", &HudScreen::screenManureCreate},
             {"Param/Hud/Home/Engawa.json", &HudScreen::screenEngawa},
             {"Param/Hud/Home/Kaji.json", &HudScreen::screenKaji},
             {"Param/Hud/Home/Hataori.json", &HudScreen::screenHataori},

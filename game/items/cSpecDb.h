@@ -31,6 +31,10 @@ class cBackupSpecDatabase;
 // The inventory part of the game state: the item and skill databases, the inventory,
 // the granary, kohaku and the trades. The game state creates it, sets it up after the
 // common resources are loaded and guards its containers with the game state's lock.
+namespace Vx {
+class tHudMenu;
+}  // namespace Vx
+
 class cSpecDb {
 public:
     static constexpr uint8_t kCategoryCount = 9;
@@ -60,6 +64,32 @@ public:
     void addScenarioItems(uint16_t scenario);
     // The inventory's day-change step: the granary ages.
     void updateDay() { updateGranary(); }
+
+    // --- menus that scripts build (cSpecDbMenu.cpp) ---
+    static constexpr uint8_t kGranaryMenu = 50;
+    enum MENU_FLAG : uint32_t {
+        MENU_NONE_ROW_FIRST = 1u << 0,  // a "----" row first
+        MENU_SKIP_HIDDEN = 1u << 1,     // materials and foods marked hidden are left out
+    };
+    enum AVAILABILITY : int32_t {
+        AVAILABLE_NONE = 0,  // neither owned nor stopped by its materials
+        AVAILABLE_OWNED = 1,
+        AVAILABLE_SHORT = 2,  // a material is short
+        AVAILABLE_WORN = 3,   // a material is being worn
+        AVAILABLE_NO_ENTRY = 4,
+    };
+    // Appends a row per owned item of a category (0-6), learned skill of a skill category (7,
+    // 8) or granary food (50), kept to a sub-category (0xFF keeps all); each row holds its
+    // object as user value. A menu left without a visible row gets a "----" row. Any other
+    // category adds no item rows and is logged once.
+    void fillMenuList(Vx::tHudMenu& menu, uint8_t category, uint8_t key, uint32_t flags) const;
+    // Whether an entry is owned, or what its materials say (AVAILABILITY); the owned
+    // materials go to the list when one is given.
+    int32_t getItemAvailability(const iDatabase* entry, std::vector<cItemData>* owned = nullptr) const;
+    // The hidden mark of materials and foods that flags bit 1 leaves out of the menus. The
+    // item tables carry no column for it, so it is set here (by entry) until one does.
+    static void setMenuHidden(const iDatabase& entry, bool hidden);
+    static bool isMenuHidden(const iDatabase& entry);
 
     // The entry of a category (0-8) and code hash, or null; a miss is logged unless quiet.
     iDatabase* getDatabase(uint8_t category, uint32_t code, bool quiet = false) const;

@@ -3,12 +3,19 @@
 #include <algorithm>
 
 #include "file/sFile.h"
+#include "graphics/sTexture.h"
+#include "hud/sHud.h"
 #include "quest/cQuestInfo.h"
 #include "quest/cResourceCsvQuest.h"
+#include "quest/cResourceQuestTicket.h"
+#include "quest/iQuestValue.h"
 #include "script/tScriptCmd.h"
 #include "state/cSpecEvent.h"
 #include "system/Hash.h"
 #include "system/sLogger.h"
+#include "widget/cHudMenuRowData.h"
+#include "widget/tHudFont.h"
+#include "widget/tHudMenu.h"
 
 namespace {
 
@@ -124,4 +131,84 @@ cQuestRequire& cQuest::getRequire(uint8_t id) {
     if (cQuestRequire* list = findRequire(id)) return *list;
     mRequires.push_back(std::make_unique<cQuestRequire>(id));
     return *mRequires.back();
+}
+
+namespace {
+
+// Black text on a white outline, both stopped.
+void setPageColours(Vx::tHudFont* font) {
+    if (!font) return;
+    for (size_t i = 0; i < 3; ++i) font->mColor[i].setValue(Vx::Color(0xFF000000u));
+    font->mState &= ~Vx::tHudBase::STATE_FOUR_COLORS;
+    font->mOutlineColor.setValue(Vx::Color(0xFFFFFFFFu));
+}
+
+template <class T>
+T* columnAs(Vx::cHudMenuRowData& row, size_t index) {
+    return index < row.mColumns.size() ? dynamic_cast<T*>(row.mColumns[index].get()) : nullptr;
+}
+
+}  // namespace
+
+void cQuest::buildRequirementMenu(Vx::tHudMenu& menu) const {
+    constexpr float kIconSize = 32.0f;
+    constexpr float kTwoLineScale = 0.92f;
+    const size_t rows = std::max<size_t>(1, mValues.size());
+    const ::sHud* hud = ::sHud::get();
+    for (size_t i = 0; i < rows; ++i) {
+        const iQuestValue* value = i < mValues.size() ? mValues[i].get() : nullptr;
+        Vx::cHudMenuRowData* row = i < menu.getRows().size() ? menu.getRows()[i].get() : nullptr;
+        if (!row) {
+            row = menu.addRow();
+            row->addColumn<Vx::cHudMenuColumnTexture>();
+            row->addColumn<Vx::cHudMenuColumnStr>();
+            auto* progress = row->addColumn<Vx::cHudMenuColumnStr>();
+            if (Vx::tHudFont* font = progress->getFont()) font->mAlign = Vx::tHudBase::LC;
+        }
+        const bool complete = value && value->isComplete();
+        if (auto* icon = columnAs<Vx::cHudMenuColumnTexture>(*row, 0)) {
+            if (icon->mImages.empty()) icon->mImages.emplace_back();
+            Vx::cHudMenuColumnTexture::IMAGE_T& image = icon->mImages.front();
+            image.mWidth = kIconSize;
+            image.mHeight = kIconSize;
+            image.mTU = 0.0f;
+            image.mTV = 0.0f;
+            image.mTW = 1.0f;
+            image.mTH = 1.0f;
+            image.mTextureId = static_cast<uint32_t>(hud ? hud->getCheckBoxTexture(complete) : 0);
+            icon->refresh();
+        }
+        if (auto* text = columnAs<Vx::cHudMenuColumnStr>(*row, 1)) {
+            const cResourceQuestTicket* ticket =
+                mpRow ? mpRow->findTicket(mStage, mSubStage, value ? value->getName() : std::string())
+                      : nullptr;
+            const std::string line = ticket ? ticket->buildText(*this, true) : std::string();
+            if (Vx::tHudFont* font = text->getFont()) {
+                const float scale = line.find('\n') != std::string::npos ? kTwoLineScale : 1.0f;
+                font->mScale[0].setValue(scale);
+                font->mScale[1].setValue(scale);
+            }
+            text->setText(line);
+            setPageColours(text->getFont());
+        }
+        if (auto* progress = columnAs<Vx::cHudMenuColumnStr>(*row, 2)) {
+            progress->setText(value ? value->makeProgressText() : std::string());
+            setPageColours(progress->getFont());
+        }
+    }
+    menu.removeRowsFrom(rows);
+    std::vector<Vx::tHudMenu::SLOT_T>& slots = menu.getSlots();
+    if (!slots.empty()) slots[0].mSettings[3] = 252;
+    if (slots.size() > 1) {
+        std::array<uint8_t, 12>& entry = slots[1].mSettings;
+        entry[0] = static_cast<uint8_t>((entry[0] | 0x02u) & ~0x01u);
+        entry[1] = 0;
+        const uint32_t start = 0x01F401F4u;
+        for (int b = 0; b < 4; ++b) entry[4 + b] = static_cast<uint8_t>(start >> (8 * b));
+        const uint16_t extent = 220;
+        entry[8] = static_cast<uint8_t>(extent);
+        entry[9] = static_cast<uint8_t>(extent >> 8);
+    }
+    if (slots.size() > 2) slots[2].mSettings[3] = 4;
+    menu.resetColumns();
 }

@@ -8,6 +8,9 @@
 #include "quest/iQuestValue.h"
 #include "system/Object.h"
 
+namespace Vx {
+class tHudMenu;
+}
 class cResourceQuest;
 class cSpecEvent;
 class tScriptCmd;
@@ -39,6 +42,10 @@ public:
     // bookkeeping. False when the quest is to be removed (completed, already finished, or
     // its script ended).
     bool update();
+    // The pause menu's quest page: one row per value (at least one) with its box, requirement
+    // text and progress; rows past them are deleted and the page's fixed selection settings
+    // are written.
+    void buildRequirementMenu(Vx::tHudMenu& menu) const;
 
     // The requirement list with the id, or null.
     cQuestRequire* findRequire(uint8_t id) const;

@@ -1,11 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 class cQuest;
 class cSpecEvent;
+namespace Vx {
+class cHudGroup;
+class tHudBase;
+}  // namespace Vx
 
 // One notice of the quest-info display that quest scripts read to play their notices.
 struct QUEST_INFO_EVENT_T {
@@ -51,14 +56,41 @@ public:
     void setQuest(const cQuest* quest);
     // The active quest with the shown id, or null.
     cQuest* getQuest() const;
+    // The layouts of the title and of one requirement line; both groups live in HUD list 1.
+    static constexpr const char* kTitleLayout = "Param/Hud/GameMain/QuestInfoTitle.json";
+    static constexpr const char* kLineLayout = "Param/Hud/GameMain/QuestInfoTicket.json";
+    static constexpr const char* kKohakuLayout = "Param/Hud/GameMain/KohakuGet.json";
+    static constexpr const char* kSoilworkTitleLayout = "Param/Hud/Soilwork/SoilworkTitle.json";
+    static constexpr uint32_t kHudList = 1;
+    // Each line sits this far below the one before.
+    static constexpr float kLineStep = 32.0f;
+    static constexpr uint32_t kCompleteColour = 0xFF80FF80u;
+    static constexpr uint32_t kOpenColour = 0xFFFFFFFFu;
+
+    // Builds the title and one line group per value (at least one) for the shown quest; with
+    // no shown quest the display is closed instead.
+    void openHud();
+    // Fills the title and the lines from the shown quest: box, requirement text and progress.
+    void refreshHud();
+    // The screen box of the title and of every line's texts.
+    void updateBounds();
     // Kills the title's and the lines' widgets and forgets their groups.
     void closeHud();
     // The in-game process's start: nothing shown, no line groups, a fade time of 30, no queued
     // or pending events; a shown quest that is still active is shown again.
     void resetForGame();
 
-    // Whether the display may be seen now.
-    bool isUnobstructed() const { return mHidden == 0; }
+    // Whether the display may be seen now: not hidden by script, and its box clear of every
+    // speech balloon (raised by 32 at the top), the kohaku gain display, the soilwork hint and
+    // the first notice of each notice list.
+    bool isUnobstructed() const;
+    // The per-frame fade: a change of visibility restarts the clock, and the groups' alpha
+    // follows it over kFadeFrames, in or out.
+    void updateFade(float delta);
+    // The widget hashes of the first notice of each of the game screen's notice lists; none
+    // until the game screen installs its answer.
+    using NoticeSource = std::function<std::vector<uint32_t>()>;
+    static void setNoticeSource(NoticeSource source);
 
     // The per-frame move of the pending events behind the queue, in order.
     void movePendingEvents();
@@ -74,8 +106,14 @@ public:
     // While set, completing the shown quest does not pick another one.
     uint8_t mKeepSelection = 0;
     std::vector<QUEST_INFO_EVENT_T> mQueue;
+    // The screen box of the texts (min, max) from updateBounds.
+    float mBoxMin[3] = {0.0f, 0.0f, 0.0f};
+    float mBoxMax[3] = {0.0f, 0.0f, 0.0f};
 
 private:
+    // The widgets that may cover the display besides the balloons.
+    std::vector<Vx::tHudBase*> collectCovers() const;
+
     const cSpecEvent& mOwner;
     mutable std::mutex mMutex;
     std::vector<QUEST_INFO_EVENT_T> mPending;  // under mMutex

@@ -14,8 +14,12 @@
 #include "quest/cQuest.h"
 #include "quest/cResourceCsvQuest.h"
 #include "quest/cTravel.h"
+#include "quest/iQuestValue.h"
 #include "quest/iRTTicket.h"
 #include "sound/sAudio.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
+#include "state/cBackupSpecEvent.h"
 #include "state/cNaturalResource.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecPlayData.h"
@@ -28,11 +32,6 @@
 #include "system/sTimer.h"
 #include "village/cSpecNpc.h"
 #include "widget/sHud.h"
-#include "quest/cTravel.h"
-#include "quest/iQuestValue.h"
-#include "stage/sBg.h"
-#include "stage/tBg.h"
-#include "state/cBackupSpecEvent.h"
 
 const char* const cSpecEvent::kQuestCategoryNames[kQuestCategoryCount] = {
     "Main", "Yohamon", "Dudavi", "Duvad", "Dud", "Diveriv", "Zuro", "Other"};
@@ -130,26 +129,8 @@ void cSpecEvent::updateQuests() {
 }
 
 void cSpecEvent::updateQuestInfoFade() {
-    cQuestInfo& info = mQuestInfo;
-    const bool now = info.isUnobstructed();
-    if (now != (info.mShown != 0)) {
-        info.mShown = now ? 1 : 0;
-        info.mFadeTime = 0.0f;
-    }
-    const float t = info.mFadeTime / cQuestInfo::kFadeFrames;
-    const float alpha = now ? std::min(1.0f, t) : std::max(0.0f, 1.0f - t);
-    if (const Vx::sHud* hud = Vx::sHud::get()) {
-        // Ids are positive; -1 is "none", and id 0 would name the first group of list 0.
-        const auto fade = [hud, alpha](int32_t id) {
-            if (id <= 0) return;
-            if (Vx::cHudGroup* group = hud->findGroup(id)) group->mAlphaMultiplier = alpha;
-        };
-        fade(info.mTitleGroup);
-        for (const int32_t id : info.mLineGroups) fade(id);
-    }
     Vx::sTimer* timer = Vx::sTimer::get();
-    const float delta = timer ? timer->getDeltaTime() : 1.0f;
-    info.mFadeTime = std::min(cQuestInfo::kFadeFrames, info.mFadeTime + delta);
+    mQuestInfo.updateFade(timer ? timer->getDeltaTime() : 1.0f);
 }
 
 void cSpecEvent::updateDayChange() {

@@ -18,6 +18,7 @@
 #include "widget/tHudFont.h"
 #include "widget/tHudMenu.h"
 #include "widget/tHudMsgBox.h"
+#include "widget/tHudRadarChart.h"
 #include "widget/tHudScrollBar.h"
 #include "widget/tHudTexture.h"
 #include "widget/tHudVScroll.h"
@@ -47,6 +48,7 @@ void plugFrameworkClasses() {
     plugClass("MsgBox", []() -> tHudBase* { return new tHudMsgBox; });
     plugClass("Choice", []() -> tHudBase* { return new tHudChoice; });
     plugClass("VScroll", []() -> tHudBase* { return new tHudVScroll; });
+    plugClass("RadarChart", []() -> tHudBase* { return new tHudRadarChart; });
 }
 
 }  // namespace

@@ -248,6 +248,16 @@ void tHudMenu::clearRows() {
     mSlots.clear();
 }
 
+void tHudMenu::removeRowsFrom(size_t first) {
+    while (mRows.size() > first) {
+        const cHudMenuRowData* row = mRows.back().get();
+        for (SLOT_T& slot : mSlots) {
+            if (slot.mpRow == row) slot.mpRow = nullptr;
+        }
+        mRows.pop_back();
+    }
+}
+
 void tHudMenu::ensureColumnLayout(size_t n) {
     while (mColumnLayout.size() < n) mColumnLayout.emplace_back();
 }

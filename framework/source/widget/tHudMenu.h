@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ public:
     struct SLOT_T {
         uint8_t mPos = 0;
         cHudMenuRowData* mpRow = nullptr;
+        // Settings a screen writes into the entry for its own page layout; the menu keeps
+        // them as given.
+        std::array<uint8_t, 12> mSettings{};
     };
 
     // The blinking highlight over the cursor's cell: a generated picture child of the menu.
@@ -95,6 +99,10 @@ public:
     cHudMenuRowData* addRow();
     cHudMenuRowData* createTitleRow();
     void clearRows();
+    // Deletes the rows from index `first` on, the last one first; selection entries that
+    // pointed at them point at nothing.
+    void removeRowsFrom(size_t first);
+    std::vector<SLOT_T>& getSlots() { return mSlots; }
     // Rebuilds the slots and the height; 0 slots: as many as shown rows, following them.
     void buildSelectList(uint8_t slots);
     // Columns back to their minimum widths, then every row measured again.

@@ -80,6 +80,7 @@ TEST_F(HudSetupScreensTest, EveryLayoutOfBothTablesHasItsHandler) {
         "Soilwork/MeetingTop",
         "Soilwork/NoushoList",
         "Soilwork/TanboPauseMenu",
+        "Soilwork/Manure_Create",
         "Home/Engawa",
         "Home/Kaji",
         "Home/Hataori",
