@@ -27,6 +27,7 @@
 #include "graphics/sCamera.h"
 #include "graphics/sRenderer.h"
 #include "graphics/sTexture.h"
+#include "graphics/tCamera.h"
 #include "math/cAttachment.h"
 #include "math/cEasing.h"
 #include "model/cModel.h"
@@ -319,17 +320,22 @@ void tTanemomiSenbetsu::renderSeeds() {
     if (Vx::sTask* tasks = Vx::sTask::get())
         timing = std::make_unique<Vx::cScopedPerformance>(tasks->getTotInfo(kTaskList).mDraw);
 
+    // First, since making a flat map binds and clears its target.
+    Zarnik::CRenderTarget* height = mpWater->getCurrentHeightMap();
     Zarnik::setDepthStencilState(kDepthWrite);
     Zarnik::setRasterizerState(kCullNone);
     mShader->apply(kOpaque, kWriteAll);
+    if (height) height->bindPs(kHeightSlot);
     const Vx::sTexture* textures = Vx::sTexture::get();
     model_shaders::bindTexture(
         kSeedTextureSlot,
         textures ? textures->findTexture(Vx::sTexture::nameToId(kSeedTexturePath)) : nullptr, 1);
-    if (Zarnik::CRenderTarget* height = mpWater->getCurrentHeightMap()) height->bindPs(kHeightSlot);
 
     const Vx::sCamera* cameras = Vx::sCamera::get();
-    const Vx::Matrix camera = cameras ? cameras->getCurrentMatrix(false) : Vx::Matrix::identity;
+    // The camera the renderer draws with, else the current one.
+    const Vx::tCamera* view = cameras ? cameras->getActiveCamera() : nullptr;
+    if (!view && cameras) view = cameras->findCamera(0);
+    const Vx::Matrix camera = view ? view->getViewProjectionMatrix() : Vx::Matrix::identity;
     fillConstants(camera, static_cast<float*>(mConstants->mapVsGsPs(0)));
     mConstants->unmap();
 

@@ -11,8 +11,8 @@ layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gRows[12]; };
 layout(binding = 1) uniform sampler2D gHeight;
 
 layout(location = 0) in vec4 vSeed[];
-in gl_PerVertex { vec4 gl_Position; } gl_in[];
-out gl_PerVertex { vec4 gl_Position; };
+in gl_PerVertex { vec4 gl_Position; float gl_PointSize; } gl_in[];
+out gl_PerVertex { vec4 gl_Position; float gl_PointSize; };
 layout(location = 0) out vec2 gTex;
 layout(location = 1) out vec4 gColor;
 
@@ -36,6 +36,7 @@ void main() {
     for (int i = 0; i < 4; ++i) {
         vec3 local = centre + along * corners[i].x + across * corners[i].y;
         gl_Position = camera * (world * vec4(local, 1.0));
+        gl_PointSize = 1.0;
         gTex = corners[i] * 0.5 + 0.5;
         gColor = color;
         EmitVertex();

@@ -9,8 +9,8 @@
 
 #include "HarvestFixture.h"
 #include "audio/cAudioChannel.h"
-#include "audio/sAudio.h"
 #include "audio/iAudioField.h"
+#include "audio/sAudio.h"
 #include "model/CharacterPreset.h"
 #include "model/cAnimation.h"
 #include "model/cModel.h"
@@ -184,8 +184,8 @@ protected:
     }
     static std::shared_ptr<Vx::cModel> makeModel() {
         const std::vector<uint8_t> image = tools::writeModel(tools::characterModel());
-        auto model = std::make_shared<Vx::cModel>(std::make_shared<Zarnik::CModelData>(image.data(), image.size()),
-                                                  nullptr);
+        auto model = std::make_shared<Vx::cModel>(
+            std::make_shared<Zarnik::CModelData>(image.data(), image.size()), nullptr);
         model->createAnimation();
         return model;
     }
@@ -196,7 +196,8 @@ protected:
         std::vector<std::pair<uint16_t, Vx::Vec3>> out;
         for (const Vx::cAudioChannel* channel : mSounds->engine->getChannels()) {
             const uint16_t id = channel->getSoundId();
-            if ((id == cDakkokuAshibumi::kStepSound || id == cDakkokuAshibumi::kToeSound) && channel->getEmitter())
+            if ((id == cDakkokuAshibumi::kStepSound || id == cDakkokuAshibumi::kToeSound) &&
+                channel->getEmitter())
                 out.emplace_back(id, channel->getEmitter()->mAttachment.getPosition());
         }
         return out;

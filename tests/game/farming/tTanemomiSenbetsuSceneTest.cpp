@@ -157,7 +157,8 @@ TEST_F(TanemomiSceneTest, PouringSplashesDisturbsAndHoldsTheJarsEffectUntilItSto
         }
         ASSERT_NE(held, nullptr);
         EXPECT_TRUE(held->isAttachmentBound());
-        const Vx::cAttachment hand = mHeroine.createJointAttachment("L_Weapon", Vx::Vec3(-4.0f, 46.0f, -12.0f));
+        const Vx::cAttachment hand =
+            mHeroine.createJointAttachment("L_Weapon", Vx::Vec3(-4.0f, 46.0f, -12.0f));
         EXPECT_EQ(held->getAttachment().getPosition(), hand.getPosition());
 
         // A drop of kind 3 each frame within the pour's reach of the centre.
@@ -175,7 +176,8 @@ TEST_F(TanemomiSceneTest, PouringSplashesDisturbsAndHoldsTheJarsEffectUntilItSto
         pour(20.0f);
         run(3);
         float strongest = 0.0f;
-        for (const Vx::cEftGroup* group : groups()) strongest = std::max(strongest, group->mHeader.mIntensity[0]);
+        for (const Vx::cEftGroup* group : groups())
+            strongest = std::max(strongest, group->mHeader.mIntensity[0]);
         EXPECT_FLOAT_EQ(strongest, 1.0f);
 
         // She stops: the effect is let go where it is and fades; no more drops.
@@ -184,7 +186,8 @@ TEST_F(TanemomiSceneTest, PouringSplashesDisturbsAndHoldsTheJarsEffectUntilItSto
         run(1);
         EXPECT_EQ(task.mPourEffect, 0u);
         EXPECT_FALSE(held->isAttachmentBound());
-        for (const Vx::tEftBase* element : held->getElements()) EXPECT_GE(element->getPhase(), Vx::tEftBase::PHASE_FADE);
+        for (const Vx::tEftBase* element : held->getElements())
+            EXPECT_GE(element->getPhase(), Vx::tEftBase::PHASE_FADE);
         EXPECT_TRUE(task.getWater()->getDisturbances().empty());
 
         // Pouring again hangs a new one; the kill ends it at once.
@@ -244,12 +247,12 @@ TEST_F(TanemomiSceneTest, TheWaterLookEasesWithTheConcentrationByTheKindsCurve) 
         for (const float concentration : {0.0f, 0.25f, 0.6f, 1.0f}) {
             task.mConcentration = concentration;
             run(1);
-            const float e = Vx::cEasing<float>::calcValue(1.0f, concentration, 2, look.mCurvePower, 0.0f, 1.0f);
+            const float e =
+                Vx::cEasing<float>::calcValue(1.0f, concentration, 2, look.mCurvePower, 0.0f, 1.0f);
             const tWaterBump& water = *task.getWater();
             EXPECT_FLOAT_EQ(water.mDiffuseColor.y, plain.mDiffuseColor.y + (look.mDiffuseColor.y - 1.0f) * e);
             EXPECT_FLOAT_EQ(water.mDiffuseColor.w, 1.0f + (look.mDiffuseColor.w - 1.0f) * e);
-            EXPECT_FLOAT_EQ(water.mFresnelRangeAlpha.x,
-                            0.1f + (look.mFresnelRangeAlpha.x - 0.1f) * e);
+            EXPECT_FLOAT_EQ(water.mFresnelRangeAlpha.x, 0.1f + (look.mFresnelRangeAlpha.x - 0.1f) * e);
             if (concentration == 1.0f) {
                 EXPECT_FLOAT_EQ(water.mDiffuseColor.x, look.mDiffuseColor.x) << "all the way";
             }
