@@ -14,6 +14,7 @@
 #include "effect/sEffect.h"
 #include "effect/tEftBase.h"
 #include "framework/effect/EffectTestSupport.h"
+#include "input/sMouseWindows.h"
 #include "math/cEasing.h"
 #include "particle/tWaterBump.h"
 
@@ -354,6 +355,40 @@ TEST_F(TanemomiSceneTest, TheConstantBlockAndSeedVerticesLayOutAsTheShaderReadsT
         EXPECT_EQ(vertices[i * 4 + 2], seed.mSwirl);
         EXPECT_EQ(vertices[i * 4 + 3], seed.mSpin);
     }
+}
+
+TEST_F(TanemomiSceneTest, AScriptedPourAndStirOverSixHundredFramesLeavesTheKeptCountInThePaddy) {
+    Vx::sMouseWindows mouse;
+    mouse.mAngularSpeed = 20.0f;  // a stir of 0.3 radians a frame
+    Scene& task = make(2);
+    size_t drops = 0;
+    size_t wakes = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        // She pours the whole jar (five seconds at the full rate), then stirs.
+        if (frame < 300) {
+            pour(20.0f);
+        } else {
+            mHeroine.mWorkInput = 1;
+        }
+        run(1);
+        for (const auto& d : task.getWater()->takeDisturbances()) (d.mKind == 3 ? drops : wakes) += 1;
+    }
+    EXPECT_EQ(drops, 300u);
+    EXPECT_EQ(wakes, 300u) << "the stir starts with her first stirring frame";
+    EXPECT_NEAR(task.mTargetDensity, kDoroMax, 1e-4f);
+    EXPECT_LT(task.mPourable, 1e-4f);
+    EXPECT_GT(task.mDensity, 1.13f) << "the stir dissolved much of it";
+    EXPECT_LE(task.mDensity, kDoroMax);
+    EXPECT_EQ(task.mPourEffect, 0u) << "the pour effect went when she stopped";
+    // The heaviest seeds lie on the bottom, the lightest float.
+    EXPECT_EQ(task.getSeeds().back().mDepth, 1.0f);
+    EXPECT_EQ(task.getSeeds().front().mDepth, 0.0f);
+    const uint16_t kept = task.getSelectedCount();
+    EXPECT_LT(kept, 38);
+    EXPECT_GE(kept, 10);
+    task.kill();
+    EXPECT_EQ(tanbo().mNaeSourceCount, kept);
+    EXPECT_EQ(tanbo().getResult()->mSenbetsu_Tool, cSoilworkSenbetsu::kToolDoroTsubo);
 }
 
 }  // namespace
