@@ -14,8 +14,11 @@
 #include "effect/sEffect.h"
 #include "effect/tEftBase.h"
 #include "framework/effect/EffectTestSupport.h"
+#include "graphics/sRenderer.h"
 #include "input/sMouseWindows.h"
 #include "math/cEasing.h"
+#include "model/SeedSelectionPreset.h"
+#include "model/cModel.h"
 #include "particle/tWaterBump.h"
 
 namespace yoha::test {
@@ -389,6 +392,46 @@ TEST_F(TanemomiSceneTest, AScriptedPourAndStirOverSixHundredFramesLeavesTheKeptC
     task.kill();
     EXPECT_EQ(tanbo().mNaeSourceCount, kept);
     EXPECT_EQ(tanbo().getResult()->mSenbetsu_Tool, cSoilworkSenbetsu::kToolDoroTsubo);
+}
+
+TEST_F(TanemomiSceneTest, TheSeedsTubJarAndJewelRegisterAtTheirPriorities) {
+    for (const auto& [path, bytes] : tools::seedSelectionModelFiles())
+        resident(path, std::string(bytes.begin(), bytes.end()));
+    Vx::sRenderer renderer;
+    Scene& task = make(3);
+    for (uint8_t m = 0; m < Scene::MODEL_COUNT; ++m)
+        ASSERT_NE(task.getModel(Scene::MODEL(m)), nullptr) << Scene::kModelPaths[m];
+    EXPECT_EQ(task.getModel(Scene::MODEL_JEWEL)->mScale, (Vx::Vec3{0.2f, 0.2f, 0.2f}));
+    EXPECT_EQ(task.getJarModel(), task.getModel(Scene::MODEL_SHIO_JAR).get());
+    task.mJarPosition = Vx::Vec3(140.0f, 10.0f, -40.0f);
+    run(1);
+    EXPECT_EQ(task.getModel(Scene::MODEL_TUB)->getMatrix().getTranslation(),
+              (Vx::Vec3{100.0f, 0.0f, -50.0f}));
+    EXPECT_EQ(task.getJarModel()->getMatrix().getTranslation(), task.mJarPosition);
+
+    // Entries by priority and object: layer 2 holds the seeds and the three models.
+    const auto entries = [&](uint8_t layer) {
+        std::vector<std::pair<uint32_t, const void*>> out;
+        const Vx::cDrawList& list = renderer.getDrawList(layer);
+        for (uint16_t i = 0; i < list.getCount(); ++i)
+            out.emplace_back(list.getEntry(i).mKey / 2048u, list.getEntry(i).mpObject);
+        return out;
+    };
+    for (const bool held : {false, true}) {
+        mHeroine.mAttached.clear();
+        if (held) mHeroine.mAttached.push_back({Scene::kJarAttachKind, 1, nullptr});
+        run(1);
+        for (uint8_t layer = 0; layer < Vx::sRenderer::kLayerCount; ++layer)
+            renderer.getDrawList(layer).clear();
+        task.draw();
+        renderer.mergeHeldDraws();
+        std::vector<std::pair<uint32_t, const void*>> want = {
+            {4211u, &task}, {4209u, &task.getModel(Scene::MODEL_TUB)->mDrawObject}};
+        if (!held) want.emplace_back(4208u, &task.getJarModel()->mDrawObject);
+        want.emplace_back(4208u, &task.getModel(Scene::MODEL_JEWEL)->mDrawObject);
+        EXPECT_EQ(entries(2), want) << "held " << held;
+        EXPECT_EQ(entries(3).size(), want.size() - 1) << "the models' translucent entries";
+    }
 }
 
 }  // namespace
