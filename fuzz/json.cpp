@@ -4,7 +4,8 @@
 // arrays that data files list their rows in), and the same bytes as a data file held by the
 // JSON utility, whose array lookups raise the library's type error by design. The root object
 // is also read as a food buff against the sample item tables, and the buff written back, and
-// as the save's food block, written back and applied.
+// as the save's food block, written back and applied; and the file as a stage definition's
+// water block.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 
 #include <picojson.h>
 
+#include "farming/tTanemomiSenbetsu.h"
 #include "file/cJsonUtil.h"
 #include "file/cPath.h"
 #include "file/cResourceCsv.h"
@@ -24,6 +26,7 @@
 #include "graphics/sLight.h"
 #include "graphics/sShadow.h"
 #include "items/cSpecDb.h"
+#include "particle/tWaterBump.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/JsonGetters.h"
@@ -231,6 +234,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             util.getObject("-");
         } catch (const std::runtime_error&) {
         }
+    }
+    // The same file as a stage definition: the seed tub's water looks and bottom colour, and
+    // the bump water's settings block.
+    {
+        tTanemomiSenbetsu tub(Vx::Matrix::identity);
+        tub.readDefine(kPath);
+        tWaterBump water(nullptr);
+        water.readJsonFile(kPath, "Water");
     }
     // The utility released its reference; nothing of the file stays registered.
     (void)file;

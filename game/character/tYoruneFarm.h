@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "character/cChrSpeak.h"
@@ -54,6 +55,21 @@ public:
     // The world matrix of the rice hill she works on: the hill's own matrix through her
     // paddy's world matrix; the identity outside a paddy or without a valid target hill.
     Vx::Matrix getWorkTargetMatrix() const;
+
+    // Objects hung on her (a jar in her hands, the rice she holds to the thresher): the kind
+    // tells what it is, the flag byte whether it is in use, the model shows it.
+    struct ATTACHED_T {
+        uint8_t mKind = 0;
+        uint8_t mFlag = 0;
+        std::shared_ptr<Vx::cModel> mModel;
+    };
+    std::vector<ATTACHED_T> mAttached;
+    // The first attached object of the kind, or null.
+    const ATTACHED_T* findAttached(uint8_t kind) const {
+        for (const ATTACHED_T& entry : mAttached)
+            if (entry.mKind == kind) return &entry;
+        return nullptr;
+    }
 
     // The rice hill she works on, an index into the soil's hills; -1 none.
     int16_t mTargetHill = -1;

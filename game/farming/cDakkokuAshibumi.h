@@ -3,6 +3,9 @@
 
 #include "math/cEasing.h"
 
+namespace Vx {
+class cModel;
+}
 class iBgObject;
 class tYoruneFarm;
 
@@ -20,6 +23,23 @@ public:
     static constexpr float kLoopHeight = 43.0f;
     // Below this the frames per unit make no progress.
     static constexpr float kMinFramesPerUnit = 0.00001f;
+    // Her treading animation runs 119 frames per pedal cycle (4 pi), the drum's 59 per turn.
+    static constexpr float kRollFramesPerRadian = 9.469719f;
+    static constexpr float kDrumFramesPerRadian = 9.3901415f;
+    static constexpr const char* kRollAnimation = "Anm_Dakkoku_Ashibumi_Roll";
+    static constexpr const char* kIneSetAnimation = "Anm_Dakkoku_Ashibumi_IneSet";
+    // The rice she holds to the drum hangs on her with this attachment kind.
+    static constexpr uint8_t kRiceAttachKind = 16;
+    static constexpr float kIneSetFirstFrame = 31.0f;
+    static constexpr float kRiceFirstFrame = 30.0f;
+    // Footsteps: the heel at frames 0 and 60, the toe at 30 and 90.
+    static constexpr uint16_t kStepSound = 1311;
+    static constexpr uint16_t kToeSound = 1312;
+    static constexpr float kStepDistance = 500.0f;
+    static constexpr const char* kFootJoint = "L_Foot";
+    // Frames over which her treading slows to a stand once the drum stops.
+    static constexpr float kStopFrames = 60.0f;
+    static constexpr float kRollSpeedScale = 0.01f;
 
     // With a player character: the loop sound, starting silent, at her joint "Y".
     cDakkokuAshibumi();
@@ -34,6 +54,12 @@ public:
     // while she does not (input 0) down to 0; the loop sound's volume follows speed / maximum.
     // The machine's and her animations join with the threshing animations.
     void update(tYoruneFarm* heroine, iBgObject* machine);
+    // The animation half of update, before the drum moves: her treading frame, its playback
+    // speed and footsteps, the IneSet layer, the rice she holds and the machine's drum frame
+    // (machineModel may be null).
+    void animate(tYoruneFarm* heroine, Vx::cModel* machineModel);
+    // The model that shows a stage object: its stage model's; null for other objects.
+    static Vx::cModel* findMachineModel(iBgObject* machine);
     // The progress passed in, grown by the game clock's frame time x the speed rate / frames
     // per unit; it is also kept as the last progress.
     float addProgress(float progress);

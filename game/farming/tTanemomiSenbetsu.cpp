@@ -9,6 +9,7 @@
 #include "farming/cSwPrmVarious.h"
 #include "input/sMouseWindows.h"
 #include "input/sPad.h"
+#include "particle/tWaterBump.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "state/iSpecWorld.h"
@@ -97,6 +98,7 @@ void tTanemomiSenbetsu::setupSeeds(uint16_t n) {
 
 tTanemomiSenbetsu::~tTanemomiSenbetsu() {
     leaveStep();
+    releaseScene();
 }
 
 tTanemomiSenbetsu* tTanemomiSenbetsu::create(const Vx::Vec3& position) {
@@ -173,6 +175,7 @@ void tTanemomiSenbetsu::updateA() {
         if (pourFrames > 0.0f) pourPerFrame = (max - kPlainDensity) / pourFrames;
     }
     mTargetDensity = std::min(max, mTargetDensity + pourPerFrame * mPourRate * dt);
+    updatePour(heroine);
 
     // The poured matter dissolves only while she stirs.
     if (std::abs(mDensity - mTargetDensity) >= kTiny) {
@@ -196,11 +199,14 @@ void tTanemomiSenbetsu::updateA() {
         max > kPlainDensity ? std::clamp((mTargetDensity - kPlainDensity) / (max - kPlainDensity), 0.0f, 1.0f)
                             : 0.0f;
     mPourable = 1.0f - poured;
+    updateWater(dt);
 
     // Each seed's update, with the tub's values read once for all of them.
     const float water = mDensity;
     const float stir = mSmoothStirSpeed;
     for (cTanemomi& seed : mSeeds) seed.move(dt, water, stir);
+    updateModels(heroine, dt);
+    updateSounds();
     mClock += dt;
 }
 
@@ -226,6 +232,7 @@ void tTanemomiSenbetsu::kill() {
     commitResult();
     Vx::Task::kill();
     leaveStep();
+    releaseScene();
     mSeeds.clear();
     mSeeds.shrink_to_fit();
 }
