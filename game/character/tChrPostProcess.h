@@ -23,7 +23,8 @@ public:
 
     void updateB() override;
     void updateC() override {}
-    void draw() override {}
+    // The dinner table's draw entries, while a meal is shown.
+    void draw() override;
 
     // Whether the character's hit chain (hit counters and damage dealt) ends this frame.
     static bool isHitChainBroken(const tCharacter& character);
