@@ -420,12 +420,6 @@ int32_t CModelData::findMesh(std::string_view name) const {
     return mesh < 0 ? -1 : mesh;
 }
 
-std::string_view CModelData::getMeshName(uint32_t entry) const {
-    if (entry >= mMeshNameCount) return {};
-    const CImageReader r(mImage.get(), mImageSize, kWhat);
-    return r.string(mMeshNames + uint64_t(entry) * mdl::MESH_NAME_SIZE, "names");
-}
-
 void CModelData::setTexture(uint32_t i, std::shared_ptr<CFileTextureData> texture) {
     if (i < mTextures.size()) mTextures[i] = std::move(texture);
 }

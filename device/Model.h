@@ -96,9 +96,6 @@ public:
     // (for meshes also when the entry names no mesh).
     int32_t findJoint(std::string_view name) const;
     int32_t findMesh(std::string_view name) const;
-    // The mesh name table in its (sorted) order: entry i's name, validated at load.
-    uint32_t getMeshNameCount() const { return static_cast<uint32_t>(mMeshNameCount); }
-    std::string_view getMeshName(uint32_t entry) const;
 
     // Texture table: one name (without extension) and one shared texture per slot.
     uint32_t getTextureCount() const { return static_cast<uint32_t>(mTextureNames.size()); }

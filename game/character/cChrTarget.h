@@ -6,7 +6,6 @@
 #include "math/cEasing.h"
 
 class cEventObject;
-class tScriptCmd;
 
 // The character a character aims at. The search comes with the targeting code.
 class cChrTarget {
@@ -40,7 +39,4 @@ public:
     uint32_t mFlags = 0;
     cEventObject* mpEventObject = nullptr;
     cEventObject* mpEventObject2 = nullptr;
-    // The event script that placed the character, whose end takes the character with it;
-    // null for the stage's own.
-    const tScriptCmd* mpContext = nullptr;
 };

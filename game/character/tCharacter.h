@@ -577,8 +577,6 @@ public:
     // The heroine's bytes.
     uint8_t mPlayerMode = 0;
     uint8_t mTalkSuppress = 0;
-    // Set while the heroine waits to go back to her idle once the village is refreshed.
-    uint8_t mbIdlePending = 0;
     // The player's arrival in an area: the stage's arrival sets the first to 1 and the second
     // to 0.
     uint8_t mAreaArrival[2] = {0, 0};

@@ -72,10 +72,6 @@ void tChrPostProcess::updateB() {
     if (cSpecFood* food = currentFood()) food->updateDinner();
 }
 
-void tChrPostProcess::draw() {
-    if (cSpecFood* food = currentFood()) food->drawDinner();
-}
-
 bool tChrPostProcess::isHitChainBroken(const tCharacter& character) {
     const cAttackInfo& info = *character.mAttackInfos[0];
     const sCharacter* characters = sCharacter::get();

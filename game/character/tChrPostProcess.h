@@ -23,8 +23,7 @@ public:
 
     void updateB() override;
     void updateC() override {}
-    // The dinner table's draw entries, while a meal is shown.
-    void draw() override;
+    void draw() override {}
 
     // Whether the character's hit chain (hit counters and damage dealt) ends this frame.
     static bool isHitChainBroken(const tCharacter& character);

@@ -66,8 +66,6 @@ public:
     // A system event runs, or its two lowest event bits are exactly 1: an event scene
     // holds the clock.
     virtual bool isClockHeldByEvent() const { return false; }
-    // The game process hides the dinner scene from drawing.
-    virtual bool isDinnerHidden() const { return false; }
     virtual float getActionTimeScale() const { return 1.0f; }
 
     // --- the current stage ---

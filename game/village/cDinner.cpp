@@ -9,6 +9,7 @@
 #include "character/cChrSpeak.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "device/ModelImage.h"
 #include "effect/cEftGroup.h"
 #include "effect/sEffect.h"
 #include "file/cJsonUtil.h"
@@ -121,7 +122,8 @@ void readDiner(const picojson::value& value, DINER_DATA_T& diner, const char* pa
         if (!chopsticks->empty()) diner.mChopsticks.read(chopsticks->front(), path);
     }
     if (const picojson::array* dishes = memberArray(*object, "Dishes", path)) {
-        for (size_t k = 0; k < dishes->size() && k < kDishCount; ++k) diner.mDishes[k].read((*dishes)[k], path);
+        for (size_t k = 0; k < dishes->size() && k < kDishCount; ++k)
+            diner.mDishes[k].read((*dishes)[k], path);
     }
     if (const picojson::array* deploys = memberArray(*object, "Deploys", path)) {
         for (size_t k = 0; k < deploys->size() && k < kDeployCount; ++k)
@@ -160,7 +162,8 @@ void cDataDish::read(const picojson::value& value, const char* path) {
 void DATA_DEPLOY_T::read(const picojson::value& value, const char* path) {
     const picojson::object* object = asObject(value, "a deploy", path);
     if (!object) return;
-    if (const picojson::value* v = Vx::jsonFind(*object, "mTranslate")) mTranslate = readVec3(*v, "mTranslate", path);
+    if (const picojson::value* v = Vx::jsonFind(*object, "mTranslate"))
+        mTranslate = readVec3(*v, "mTranslate", path);
     if (const picojson::value* v = Vx::jsonFind(*object, "mRotate")) {
         float degrees = 0.0f;
         if (readNumber(*v, degrees, "mRotate", path)) mRotate = degrees * kDegToRad;
@@ -172,7 +175,8 @@ void readDinnerData(const picojson::value& root, const char* path) {
     const picojson::object* object = asObject(root, "the root", path);
     if (!object) return;
     for (uint8_t d = 0; d < kDinerCount; ++d) {
-        if (const picojson::value* value = Vx::jsonFind(*object, kDinerNames[d])) readDiner(*value, gDiners[d], path);
+        if (const picojson::value* value = Vx::jsonFind(*object, kDinerNames[d]))
+            readDiner(*value, gDiners[d], path);
     }
 }
 
@@ -208,6 +212,10 @@ using nDinner::kNone;
 
 constexpr uint32_t kDrinkWater = Vx::hashStringConst("Drink_Water");
 constexpr uint8_t kDud = 4;
+// The game process's flag that hides the scene: word 2, bit 0 of its flag words (no world
+// sets it yet, so the scene shows).
+constexpr uint8_t kHideWord = 2;
+constexpr uint32_t kHideBit = 1u;
 constexpr uint8_t kOpaqueLayer = 2;
 constexpr uint8_t kTranslucentLayer = 3;
 // Joints of this mode hold fixed matrices: their pose is never written.
@@ -215,7 +223,9 @@ constexpr uint32_t kFixedJoint = 2;
 
 tCharacter* findDiner(uint8_t diner) {
     const sCharacter* characters = sCharacter::get();
-    return characters && diner < kDinerCount ? characters->findCharacterNamed(nDinner::kDinerNames[diner], true) : nullptr;
+    return characters && diner < kDinerCount
+               ? characters->findCharacterNamed(nDinner::kDinerNames[diner], true)
+               : nullptr;
 }
 
 const cCookingDatabase* cookingOfSlot(const cSpecFood* food, uint8_t slot) {
@@ -229,7 +239,8 @@ bool slotHasFoodFlag(const cSpecFood* food, uint8_t slot, uint8_t flags) {
     if (!food || slot >= cSpecFood::kMenuCount) return false;
     for (const cFoodStuffUse& use : food->mMenus[slot].mUses) {
         const iDatabase* entry = use.mpDatabase;
-        if (entry && entry->getCategory() == 1 && (static_cast<const cFoodDatabase*>(entry)->mFoodFlags & flags))
+        if (entry && entry->getCategory() == 1 &&
+            (static_cast<const cFoodDatabase*>(entry)->mFoodFlags & flags))
             return true;
     }
     return false;
@@ -247,12 +258,29 @@ Vx::Matrix placement(const Vx::Vec3& position, float angle) {
 
 namespace {
 
+// The names of the model's meshes, read from their records. A name the image cannot hold is
+// left out (the loader checked the name table, not the records' own name fields).
+std::vector<std::string_view> meshNames(const Vx::cModel& model) {
+    std::vector<std::string_view> names;
+    const std::shared_ptr<Zarnik::CModelData>& data = model.getModelData();
+    if (!data || !data->getImage()) return names;
+    const Zarnik::CImageReader reader(data->getImage(), data->getImageSize(), "Model image");
+    for (uint32_t i = 0; i < data->getMeshCount(); ++i) {
+        const uint8_t* record = data->getMeshRecord(i);
+        if (!record || record < data->getImage()) continue;
+        try {
+            names.push_back(reader.string(
+                static_cast<uint64_t>(record - data->getImage()) + Zarnik::mdl::MESH_NAME, "mesh names"));
+        } catch (const std::exception&) {
+            // A damaged name: the mesh keeps its visibility.
+        }
+    }
+    return names;
+}
+
 // Hides every mesh named "Var...": the food of an eaten-up dish.
 void hideVariantMeshes(Vx::cModel& model) {
-    const std::shared_ptr<Zarnik::CModelData>& data = model.getModelData();
-    if (!data) return;
-    for (uint32_t entry = 0; entry < data->getMeshNameCount(); ++entry) {
-        const std::string_view name = data->getMeshName(entry);
+    for (const std::string_view name : meshNames(model)) {
         if (name.substr(0, 3) != "Var") continue;
         if (Vx::cModel::MESH_DRAW_T* mesh = model.findMaterial(name)) mesh->mFlags |= 1u;
     }
@@ -261,10 +289,7 @@ void hideVariantMeshes(Vx::cModel& model) {
 }  // namespace
 
 void selectVariantMeshes(Vx::cModel& model, uint32_t group) {
-    const std::shared_ptr<Zarnik::CModelData>& data = model.getModelData();
-    if (!data) return;
-    for (uint32_t entry = 0; entry < data->getMeshNameCount(); ++entry) {
-        const std::string_view name = data->getMeshName(entry);
+    for (const std::string_view name : meshNames(model)) {
         if (name.substr(0, 3) != "Var") continue;
         const size_t underscore = name.find('_', 3);
         if (underscore == std::string_view::npos) continue;
@@ -328,10 +353,11 @@ void cDish::applyMenu() {
     mModel->setMatrix(getTableMatrix());
     const ::sEffect* gameEffects = ::sEffect::get();
     Vx::sEffect* effects = Vx::sEffect::get();
-    const Vx::cEftResChain* resource = gameEffects ? gameEffects->findResource(Vx::hashString(kSteamPath)) : nullptr;
+    const Vx::cEftResChain* resource =
+        gameEffects ? gameEffects->findResource(Vx::hashString(kSteamPath)) : nullptr;
     if (!effects || !resource) return;
-    if (Vx::cEftGroup* group = effects->spawn(
-            resource, Vx::cAttachmentRot(&mModel->getMatrix(), Vx::Vec3(), Vx::Vec3())))
+    if (Vx::cEftGroup* group =
+            effects->spawn(resource, Vx::cAttachmentRot(&mModel->getMatrix(), Vx::Vec3(), Vx::Vec3())))
         mSteamId = group->mId;
 }
 
@@ -357,9 +383,12 @@ void cDish::debugPrint() const {
     if (!cooking || !print || !cameras) return;
     const Vx::Matrix viewProjection = cameras->getCurrentMatrix(false);
     const Vx::Vec3& p = mPosition;
-    const float x = p.x * viewProjection.r0.x + p.y * viewProjection.r1.x + p.z * viewProjection.r2.x + viewProjection.r3.x;
-    const float y = p.x * viewProjection.r0.y + p.y * viewProjection.r1.y + p.z * viewProjection.r2.y + viewProjection.r3.y;
-    const float w = p.x * viewProjection.r0.w + p.y * viewProjection.r1.w + p.z * viewProjection.r2.w + viewProjection.r3.w;
+    const float x = p.x * viewProjection.r0.x + p.y * viewProjection.r1.x + p.z * viewProjection.r2.x +
+                    viewProjection.r3.x;
+    const float y = p.x * viewProjection.r0.y + p.y * viewProjection.r1.y + p.z * viewProjection.r2.y +
+                    viewProjection.r3.y;
+    const float w = p.x * viewProjection.r0.w + p.y * viewProjection.r1.w + p.z * viewProjection.r2.w +
+                    viewProjection.r3.w;
     if (!(w > 0.0f)) return;
     const std::string& code = cooking->mCodeText;
     const size_t underscore = code.find('_');
@@ -395,8 +424,8 @@ void cTableware::setup(uint8_t diner, const cSpecFood* food) {
             }
         }
         const nDinner::DATA_DEPLOY_T& deploy = data->mDeploys[1 + i];
-        mDishes[i].setup(food, path, Vx::Vec3::transform(deploy.mTranslate, world), Vx::wrapAngle(yaw + deploy.mRotate),
-                         i);
+        mDishes[i].setup(food, path, Vx::Vec3::transform(deploy.mTranslate, world),
+                         Vx::wrapAngle(yaw + deploy.mRotate), i);
     }
 }
 
@@ -430,7 +459,8 @@ uint8_t cTableware::chooseNextDish(Vx::cRandom* source) {
 }
 
 bool cTableware::areAllFinished() const {
-    return std::all_of(std::begin(mDishes), std::end(mDishes), [](const cDish& dish) { return dish.isFinished(); });
+    return std::all_of(std::begin(mDishes), std::end(mDishes),
+                       [](const cDish& dish) { return dish.isFinished(); });
 }
 
 void cTableware::attachChopsticks(Vx::cModel& chopsticks, const nDinner::cDataChopsticks& data,
@@ -469,12 +499,14 @@ void cTableware::updatePlacement() {
     const float dt = character->getDeltaTime();
     if (mChopsticks.mModel) {
         attachChopsticks(*mChopsticks.mModel, data->mChopsticks, character, mbChopsticksHeld != 0);
-        mChopsticks.mModel->update(mbChopsticksHeld ? Vx::Matrix::identity : mChopsticks.getTableMatrix(), dt);
+        mChopsticks.mModel->update(mbChopsticksHeld ? Vx::Matrix::identity : mChopsticks.getTableMatrix(),
+                                   dt);
     }
     for (uint8_t i = 0; i < kDishCount; ++i) {
         cDish& dish = mDishes[i];
         if (!dish.mModel) continue;
-        const Vx::Matrix world = i == mHandDish ? character->getJointMatrix("L_Weapon") : dish.getTableMatrix();
+        const Vx::Matrix world =
+            i == mHandDish ? character->getJointMatrix("L_Weapon") : dish.getTableMatrix();
         dish.mModel->update(world, dt);
     }
 }
@@ -552,7 +584,8 @@ bool cDinner::talkAboutDish(uint8_t diner, uint8_t row) {
     if (diner >= 3 && slotHasFoodFlag(mpFood, slot, cFoodDatabase::FLAG_SAKE | cFoodDatabase::FLAG_SYOUCHU))
         return false;
 
-    const int8_t like = static_cast<int8_t>(static_cast<uint8_t>(cooking->mLikes[diner] + cooking->mLikeBase));
+    const int8_t like =
+        static_cast<int8_t>(static_cast<uint8_t>(cooking->mLikes[diner] + cooking->mLikeBase));
     const uint16_t level = like >= 4 ? 4 : like >= 3 ? 3 : like >= 2 ? 2 : like >= 1 ? 1 : 0;
     const uint16_t id = static_cast<uint16_t>(kDishTalkLines[diner][row & 1] - level);
     if (!mSpoken.count(id) && character->mSpeak) {
@@ -568,7 +601,8 @@ bool cDinner::talkAboutDish(uint8_t diner, uint8_t row) {
 bool cDinner::requestFixedLine(uint8_t diner) {
     tCharacter* character = findDiner(diner);
     if (!character || !character->mSpeak || !character->mSpeak->canRequest(0)) return false;
-    character->mSpeak->addData(std::make_unique<cChrSpeak::cData>(0, static_cast<int16_t>(kFixedLines[diner])));
+    character->mSpeak->addData(
+        std::make_unique<cChrSpeak::cData>(0, static_cast<int16_t>(kFixedLines[diner])));
     return true;
 }
 
@@ -585,7 +619,7 @@ void cDinner::updatePlacement() {
 }
 
 void cDinner::addDrawEntries() {
-    if (sSpec::getWorld().isDinnerHidden()) return;
+    if (sSpec::getWorld().getActionFlags(kHideWord) & kHideBit) return;
     Vx::sRenderer* renderer = Vx::sRenderer::get();
     if (!renderer) return;
     const Vx::sCamera* cameras = Vx::sCamera::get();
@@ -598,7 +632,8 @@ void cDinner::addDrawEntries() {
 void cDinner::drawCallback(void* object) {
     auto* dinner = static_cast<cDinner*>(object);
     for (cTableware& tableware : dinner->mTablewares) {
-        if (Vx::cModel* model = tableware.mChopsticks.mModel.get()) model->draw(&model->getMatrix(), 1, nullptr);
+        if (Vx::cModel* model = tableware.mChopsticks.mModel.get())
+            model->draw(&model->getMatrix(), 1, nullptr);
         for (cDish& dish : tableware.mDishes) {
             if (Vx::cModel* model = dish.mModel.get()) model->draw(&model->getMatrix(), 1, nullptr);
         }

@@ -4,9 +4,10 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
 #include "character/cChrAi.h"
-#include "character/cChrTarget.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "character/tChrPreProcess.h"
@@ -143,6 +144,9 @@ const cSpecEvent* currentEvent() {
 }
 
 constexpr uint8_t kZuro = 5;
+std::atomic<uint32_t> gIdlePending{0};
+std::mutex gContextMutex;
+std::unordered_map<uint32_t, const tScriptCmd*> gContexts;
 constexpr uint32_t kHeroine = Vx::hashStringConst("Yorune");
 constexpr uint32_t kKamo = Vx::hashStringConst("Kamo");
 constexpr uint32_t kUshi = Vx::hashStringConst("Ushi");
@@ -191,7 +195,7 @@ void cancelRemoval(tCharacter& character) {
 
 // A character an event script placed goes with the script's context; any other is sent away.
 void dismiss(tCharacter& character, const tScriptCmd* context) {
-    if (context && character.mStageEvent && character.mStageEvent->mpContext == context)
+    if (context && cSpecNpc::getStageEventContext(character.getId()) == context)
         removeCharacter(character);
     else
         sendAway(character);
@@ -417,7 +421,8 @@ tCharacter* cSpecNpcPeople::spawnCharacterInternal(const NPC_SPAWN_REQUEST_T& re
     } else {
         const cChrDatabase* database = characters->findDatabase(Vx::hashString(request.mName));
         if (!database) {
-            VX_WARNING("cSpecNpcPeople::spawnCharacterInternal: Database not found %s\n", request.mName.c_str());
+            VX_WARNING("cSpecNpcPeople::spawnCharacterInternal: Database not found %s\n",
+                       request.mName.c_str());
             return nullptr;
         }
         if (request.mColorVariation >= database->mColorResources.size()) {
@@ -431,8 +436,8 @@ tCharacter* cSpecNpcPeople::spawnCharacterInternal(const NPC_SPAWN_REQUEST_T& re
                 VX_WARNING("cSpecNpcPeople::spawnCharacterInternal: Character read failed (%s)",
                            request.mName.c_str());
         }
-        character = createEnemyType(request.mName, request.mColorVariation, request.mPosition, request.mRotation,
-                                    request.mAnmNo);
+        character = createEnemyType(request.mName, request.mColorVariation, request.mPosition,
+                                    request.mRotation, request.mAnmNo);
         if (!character) return nullptr;
     }
     character->putOnGround(2);
@@ -683,8 +688,9 @@ void cSpecNpc::clearCharacters(uint16_t keepMask, tScriptCmd* context) {
             const std::vector<tCharacter*> members = characters->getTeam(team).getMembers();
             for (tCharacter* member : members) {
                 if (member->mRemove >= 2) continue;
-                const bool village = std::find(names.begin(), names.end(), member->mNameHash) != names.end() ||
-                                     std::find(pets.begin(), pets.end(), member) != pets.end();
+                const bool village =
+                    std::find(names.begin(), names.end(), member->mNameHash) != names.end() ||
+                    std::find(pets.begin(), pets.end(), member) != pets.end();
                 if (village) dismiss(*member, context);
             }
         }
@@ -695,7 +701,7 @@ void cSpecNpc::clearCharacters(uint16_t keepMask, tScriptCmd* context) {
 void cSpecNpc::resetPlayerIdle() {
     const sCharacter* characters = sCharacter::get();
     tCharacter* player = characters ? characters->getPlayer() : nullptr;
-    if (!player || player->mNameHash != kHeroine || !player->mbIdlePending) return;
+    if (!player || player->mNameHash != kHeroine || gIdlePending.load() != player->getId()) return;
     const uint8_t mode = player->mPlayerMode & 0x0F;
     if (mode != 1 && mode != 3) return;
     player->mMoveTarget->reset();
@@ -708,7 +714,29 @@ void cSpecNpc::resetPlayerIdle() {
         chrMove_applyAnimationRequest(request, *player);
     else
         player->mAnmPlay = request;
-    player->mbIdlePending = 0;
+    gIdlePending.store(0);
+}
+
+void cSpecNpc::setPlayerIdlePending(uint32_t characterId) {
+    gIdlePending.store(characterId);
+}
+
+uint32_t cSpecNpc::getPlayerIdlePending() {
+    return gIdlePending.load();
+}
+
+void cSpecNpc::setStageEventContext(uint32_t characterId, const tScriptCmd* context) {
+    std::lock_guard lock(gContextMutex);
+    if (context)
+        gContexts[characterId] = context;
+    else
+        gContexts.erase(characterId);
+}
+
+const tScriptCmd* cSpecNpc::getStageEventContext(uint32_t characterId) {
+    std::lock_guard lock(gContextMutex);
+    const auto it = gContexts.find(characterId);
+    return it == gContexts.end() ? nullptr : it->second;
 }
 
 void cSpecNpc::refreshVillage() {

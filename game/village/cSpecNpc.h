@@ -225,6 +225,14 @@ public:
     void clearCharacters(uint16_t keepMask, tScriptCmd* context);
     // The heroine waiting for her idle (farming forms only) stops her move and idles.
     static void resetPlayerIdle();
+    // The character (the heroine) that waits to go back to her idle; 0 none.
+    static void setPlayerIdlePending(uint32_t characterId);
+    static uint32_t getPlayerIdlePending();
+    // The event script that owns a village character's stage event (null: the stage's own),
+    // recorded until stage events carry it themselves. Those of the context are deleted with
+    // it instead of being sent away.
+    static void setStageEventContext(uint32_t characterId, const tScriptCmd* context);
+    static const tScriptCmd* getStageEventContext(uint32_t characterId);
     // The schedules, then villagers, pets and placed animals, the stage's own animals and the
     // heroine's idle.
     void refreshVillage();

@@ -63,9 +63,11 @@ cDinnerJsonWriter cDinnerJsonWriter::table() {
         diner.mChopsticksPath = "Model/Dinner/Hashi.zkmdl";
         diner.mAttaches = {{"Hashi_A", "R_Hand", {1.0f, 0.0f, 0.0f}, {0.0f, 90.0f, 0.0f}},
                            {"Hashi_B", "R_Hand", {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}};
-        for (const char* kind : kKinds) diner.mDishes.push_back(std::string("Model/Dinner/") + kind + ".zkmdl");
+        for (const char* kind : kKinds)
+            diner.mDishes.push_back(std::string("Model/Dinner/") + kind + ".zkmdl");
         for (int k = 0; k < 6; ++k)
-            diner.mDeploys.push_back({{10.0f * static_cast<float>(k), 0.0f, 30.0f}, 10.0f * static_cast<float>(k)});
+            diner.mDeploys.push_back(
+                {{10.0f * static_cast<float>(k), 0.0f, 30.0f}, 10.0f * static_cast<float>(k)});
         writer.addDiner(name, std::move(diner));
     }
     return writer;

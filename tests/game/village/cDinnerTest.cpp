@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "character/CharacterFileWriter.h"
 #include "character/cChrSpeak.h"
 #include "framework/effect/EffectTestSupport.h"
 #include "game/character/CharacterWorld.h"
@@ -117,9 +118,7 @@ TEST_F(DinnerDataTest, MissingDinersAndWrongShapesKeepEmptyData) {
 class DinnerWorld : public iSpecWorld {
 public:
     uint32_t getActionFlags(uint8_t word) const override { return word == 0 ? mActionFlags : 0; }
-    bool isDinnerHidden() const override { return mbHidden; }
     uint32_t mActionFlags = 0;
-    bool mbHidden = false;
 };
 
 // The character world with the six diners standing in a row, each with a hand model
@@ -159,7 +158,8 @@ protected:
         const uint8_t rgba[4] = {200, 100, 50, 255};
         for (const char* kind : {"Chawan", "Donburi", "Owan", "Sara", "Yunomi"}) {
             addModel(std::string("Model/Dinner/") + kind + ".zkmdl",
-                     meshModel({rectangle("Bowl", 0, 0, 1, 1, rgba, true), rectangle("Var", 0, 0, 1, 1, rgba, true),
+                     meshModel({rectangle("Bowl", 0, 0, 1, 1, rgba, true),
+                                rectangle("Var", 0, 0, 1, 1, rgba, true),
                                 rectangle("Var1_Food", 0, 0, 1, 1, rgba, true),
                                 rectangle("Var2_Food", 0, 0, 1, 1, rgba, true)}));
         }
@@ -276,8 +276,8 @@ TEST_F(DinnerSceneTest, DishModelsMeshGroupsAndSteam) {
         bool mbModel;
     };
     const CASE cases[] = {
-        {0, 0, true},  {0, 2, true},  {0, 4, false},  // a dish without tableware kind
-        {4, 2, false},                                // Dud and the bird
+        {0, 0, true},  {0, 2, true}, {0, 4, false},  // a dish without tableware kind
+        {4, 2, false},                               // Dud and the bird
         {3, 2, true},  {1, 3, true},
     };
     for (const CASE& c : cases) {
@@ -298,7 +298,8 @@ TEST_F(DinnerSceneTest, DishModelsMeshGroupsAndSteam) {
     Vx::sEffect& effects = *Vx::sEffect::get();
     for (uint8_t d = 0; d < nDinner::kDinerCount; ++d) {
         EXPECT_NE(effects.findGroup(dinner.mTablewares[d].mDishes[0].mSteamId), nullptr);
-        for (uint8_t i = 1; i < nDinner::kDishCount; ++i) EXPECT_EQ(dinner.mTablewares[d].mDishes[i].mSteamId, 0u);
+        for (uint8_t i = 1; i < nDinner::kDishCount; ++i)
+            EXPECT_EQ(dinner.mTablewares[d].mDishes[i].mSteamId, 0u);
     }
     EXPECT_EQ(effects.getGroupCount(), size_t{nDinner::kDinerCount});
 }
@@ -442,8 +443,7 @@ TEST_F(DinnerSceneTest, TableTalkAndTheReshuffle) {
         }
         EXPECT_GE(lines, 2u);
         for (uint8_t d = 0; d < nDinner::kDinerCount; ++d) {
-            if (queued(*mDiners[d]))
-                EXPECT_EQ(lastVoice(*mDiners[d]), cDinner::kTableTalkLines[d]);
+            if (queued(*mDiners[d])) EXPECT_EQ(lastVoice(*mDiners[d]), cDinner::kTableTalkLines[d]);
         }
         // While a table-talk line plays nobody remarks.
         const uint8_t turn = dinner.getTurn();
@@ -474,7 +474,8 @@ TEST_F(DinnerSceneTest, AmountHidesFoodAndStopsSteam) {
     dinner.changeAmount(2, 0, -0.7f);
     EXPECT_EQ(rice.mAmount, 0.0f);
     EXPECT_TRUE(rice.isFinished());
-    for (const char* mesh : {"Var", "Var1_Food", "Var2_Food"}) EXPECT_TRUE(hidden(*rice.mModel, mesh)) << mesh;
+    for (const char* mesh : {"Var", "Var1_Food", "Var2_Food"})
+        EXPECT_TRUE(hidden(*rice.mModel, mesh)) << mesh;
     EXPECT_FALSE(hidden(*rice.mModel, "Bowl"));
     EXPECT_EQ(Vx::sEffect::get()->findGroup(steam), nullptr);
     EXPECT_EQ(rice.mSteamId, 0u);
@@ -502,7 +503,8 @@ TEST_F(DinnerSceneTest, HeldDishAndChopsticks) {
     EXPECT_NEAR(held.y, hand.y, 1e-3f);
     EXPECT_NEAR(held.z, hand.z, 1e-3f);
     // The other dishes stay at the table.
-    EXPECT_NEAR(setting.mDishes[0].mModel->getMatrix().getTranslation().x, setting.mDishes[0].mPosition.x, 1e-3f);
+    EXPECT_NEAR(setting.mDishes[0].mModel->getMatrix().getTranslation().x, setting.mDishes[0].mPosition.x,
+                1e-3f);
 
     // Held chopsticks: the posable joint at the hand's joint applied to the attach's offset,
     // the fixed one untouched; the model itself at the identity.

@@ -27,7 +27,7 @@ public:
         mPetThere = characters && characters->findCharacterNamed("Inu", true) != nullptr;
         mAnimalThere = characters && characters->findCharacterNamed("Tanuki", true) != nullptr;
         const tCharacter* heroine = characters ? characters->findCharacterNamed("Yorune", true) : nullptr;
-        mHeroineWaited = heroine && heroine->mbIdlePending;
+        mHeroineWaited = heroine && cSpecNpc::getPlayerIdlePending() == heroine->getId();
     }
     int mCalls = 0;
     bool mVillagerThere = false;
@@ -49,7 +49,9 @@ protected:
         mTasks = std::make_unique<Vx::sTask>(1);
         mTasks->setSingleTask(true);
         mCollision = std::make_unique<Vx::sCollision>();
-        const WriteData write = [this](const std::string& path, const std::string& bytes) { writeData(path, bytes); };
+        const WriteData write = [this](const std::string& path, const std::string& bytes) {
+            writeData(path, bytes);
+        };
         std::vector<std::string> list;
         for (uint8_t i = 0; i < cSpecNpc::kPeopleCount; ++i) {
             const std::string name = cSpecNpc::kPeopleNames[i];
@@ -63,7 +65,8 @@ protected:
             }
             list.push_back(writeCharacter(write, "NPC", name, simpleCharacter(name, name == "Zuro" ? 2 : 1)));
         }
-        for (const char* name : {"Inu", "Neko"}) list.push_back(writeCharacter(write, "Animal", name, simpleCharacter(name, 5)));
+        for (const char* name : {"Inu", "Neko"})
+            list.push_back(writeCharacter(write, "Animal", name, simpleCharacter(name, 5)));
         for (const char* name : {"Kamo", "Ushi", "Tanuki"})
             list.push_back(writeCharacter(write, "Animal", name, simpleCharacter(name, 1)));
         list.push_back(writeCharacter(write, "PC", "Yorune", simpleCharacter("Yorune", 4)));
@@ -74,6 +77,7 @@ protected:
         runStage("Home_Spring");
     }
     void TearDown() override {
+        cSpecNpc::setPlayerIdlePending(0);
         mCharacters.reset();
         mTasks.reset();
         if (mBg) mBg->killTasks();
@@ -171,8 +175,7 @@ TEST_F(VillageDeployTest, AwayVillagersAreDeletedForTheirEventOrSentAway) {
     mSchedules[2] = {scheduleRow("Woods", "Mori_1", "*All")};
     makeState(1);
     tCharacter* ownedByEvent = makeCharacter("Yohamon");
-    ownedByEvent->mStageEvent = std::make_unique<cChrStageEvent>();
-    ownedByEvent->mStageEvent->mpContext = event;
+    cSpecNpc::setStageEventContext(ownedByEvent->getId(), event);
     tCharacter* ownedByStage = makeCharacter("Dudavi");
     tCharacter* held = makeCharacter("Duvad");
     held->mPlayerMode = 0x13;
@@ -281,10 +284,9 @@ TEST_F(VillageDeployTest, ClearingKeepsTheMaskAndSendsTheRestAway) {
     tCharacter* kept = makeCharacter("Yohamon");
     tCharacter* villager = makeCharacter("Dudavi");
     tCharacter* eventVillager = makeCharacter("Zuro");
-    eventVillager->mStageEvent = std::make_unique<cChrStageEvent>();
-    eventVillager->mStageEvent->mpContext = event;
-    tCharacter* dog = makeCharacter("Inu", 2);     // pet 2
-    tCharacter* stray = makeCharacter("Inu", 4);   // pet 4
+    cSpecNpc::setStageEventContext(eventVillager->getId(), event);
+    tCharacter* dog = makeCharacter("Inu", 2);    // pet 2
+    tCharacter* stray = makeCharacter("Inu", 4);  // pet 4
     tCharacter* duck = makeCharacter("Kamo");
     tCharacter* cow = makeCharacter("Ushi");
     npc().registPlacedAnimal("Tanuki", 0);
@@ -295,17 +297,18 @@ TEST_F(VillageDeployTest, ClearingKeepsTheMaskAndSendsTheRestAway) {
     tCharacter* heroine = mCharacters->createCharacterInstance(param);
     ASSERT_NE(heroine, nullptr);
     heroine->mPlayerMode = 0x01;
-    heroine->mbIdlePending = 1;
+    cSpecNpc::setPlayerIdlePending(heroine->getId());
     heroine->mMoveTarget->addPoint(Vx::Vec3(10, 0, 10));
 
     npc().clearCharacters(1u << 0, event);
     EXPECT_EQ(kept->mPlayerMode & 0x0F, 0);
     EXPECT_EQ(villager->mPlayerMode & 0x0F, 2);
     EXPECT_TRUE(queuedForRemoval(*eventVillager));
-    for (tCharacter* animal : {dog, stray, duck, cow, tanuki}) EXPECT_EQ(animal->mPlayerMode & 0x0F, 2) << animal->getName();
+    for (tCharacter* animal : {dog, stray, duck, cow, tanuki})
+        EXPECT_EQ(animal->mPlayerMode & 0x0F, 2) << animal->getName();
     EXPECT_EQ(other->mPlayerMode & 0x0F, 0);
     // The heroine's idle: her move target cleared and the flag taken down.
-    EXPECT_EQ(heroine->mbIdlePending, 0);
+    EXPECT_EQ(cSpecNpc::getPlayerIdlePending(), 0u);
     EXPECT_FALSE(heroine->mMoveTarget->isActive());
     EXPECT_EQ(heroine->mMoveMode, 6u);
 }
@@ -317,10 +320,10 @@ TEST_F(VillageDeployTest, HeroineIdleOnlyInHerFarmingForms) {
     ASSERT_NE(heroine, nullptr);
     for (const uint8_t mode : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{3}, uint8_t{0x13}}) {
         heroine->mPlayerMode = mode;
-        heroine->mbIdlePending = 1;
+        cSpecNpc::setPlayerIdlePending(heroine->getId());
         cSpecNpc::resetPlayerIdle();
         const bool farming = (mode & 0x0F) == 1 || (mode & 0x0F) == 3;
-        EXPECT_EQ(heroine->mbIdlePending, farming ? 0 : 1) << int(mode);
+        EXPECT_EQ(cSpecNpc::getPlayerIdlePending(), farming ? 0u : heroine->getId()) << int(mode);
     }
 }
 
@@ -335,7 +338,7 @@ TEST_F(VillageDeployTest, TheRefreshRunsInItsOrder) {
     tCharacter* heroine = mCharacters->createCharacterInstance(param);
     ASSERT_NE(heroine, nullptr);
     heroine->mPlayerMode = 0x03;
-    heroine->mbIdlePending = 1;
+    cSpecNpc::setPlayerIdlePending(heroine->getId());
     const uint32_t updates = npc().mScheduleUpdateCount;
 
     npc().refreshVillage();
@@ -345,7 +348,7 @@ TEST_F(VillageDeployTest, TheRefreshRunsInItsOrder) {
     EXPECT_TRUE(stage.mPetThere);
     EXPECT_TRUE(stage.mAnimalThere);
     EXPECT_TRUE(stage.mHeroineWaited) << "the idle comes last";
-    EXPECT_EQ(heroine->mbIdlePending, 0);
+    EXPECT_EQ(cSpecNpc::getPlayerIdlePending(), 0u);
     for (const cSpecNpcPeople& people : npc().mPeoples) EXPECT_EQ(people.mDeployCount, 1u);
     for (const cSpecNpcPet& pet : npc().mPets) EXPECT_EQ(pet.mDeployCount, 1u);
 }
