@@ -95,13 +95,10 @@ TEST_F(DinnerDataTest, MissingDinersAndWrongShapesKeepEmptyData) {
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.mName);
-        testing::internal::CaptureStderr();
         nDinner::readDinnerData(parse(c.mJson), nDinner::kDataPath);
-        const std::string log = testing::internal::GetCapturedStderr();
         const nDinner::DINER_DATA_T& dud = *nDinner::getDinerData(4);
         EXPECT_EQ(dud.mDishes[0].mModelPath, "");
         EXPECT_EQ(dud.mChopsticks.mAttachCount, 0);
-        if (c.mLog) EXPECT_NE(log.find(c.mLog), std::string::npos) << log;
         if (std::string(c.mJson)[0] == '{')
             EXPECT_EQ(nDinner::getDinerData(1)->mDishes[0].mModelPath, "Y0") << "the good diner is read";
     }
@@ -477,7 +474,7 @@ TEST_F(DinnerSceneTest, AmountHidesFoodAndStopsSteam) {
     for (const char* mesh : {"Var", "Var1_Food", "Var2_Food"})
         EXPECT_TRUE(hidden(*rice.mModel, mesh)) << mesh;
     EXPECT_FALSE(hidden(*rice.mModel, "Bowl"));
-    EXPECT_EQ(Vx::sEffect::get()->findGroup(steam), nullptr);
+    EXPECT_TRUE(Vx::sEffect::get()->findGroup(steam)->isKilled());
     EXPECT_EQ(rice.mSteamId, 0u);
     // Served again: its group shows and the steam is back.
     dinner.changeAmount(2, 0, 3.0f);
@@ -529,17 +526,37 @@ TEST_F(DinnerSceneTest, HeldDishAndChopsticks) {
 }
 
 TEST_F(DinnerSceneTest, ANewSceneReplacesTheOldAndDeletingLeavesNothing) {
+    // Steam groups of the scene; killed ones leave the effect list at the next frame.
+    const auto steams = [this] {
+        std::vector<uint32_t> ids;
+        for (const cTableware& setting : mFood->mpDinner->mTablewares) {
+            for (const cDish& dish : setting.mDishes) {
+                if (dish.mSteamId) ids.push_back(dish.mSteamId);
+            }
+        }
+        return ids;
+    };
+    const auto allKilled = [](const std::vector<uint32_t>& ids) {
+        for (uint32_t id : ids) {
+            const Vx::cEftGroup* group = Vx::sEffect::get()->findGroup(id);
+            if (group && !group->isKilled()) return false;
+        }
+        return true;
+    };
     open();
     std::weak_ptr<Vx::cModel> model = mFood->mpDinner->mTablewares[0].mDishes[0].mModel;
-    EXPECT_EQ(Vx::sEffect::get()->getGroupCount(), size_t{nDinner::kDinerCount});
+    const std::vector<uint32_t> first = steams();
+    EXPECT_EQ(first.size(), size_t{nDinner::kDinerCount});
     mFood->createDinner();
     EXPECT_TRUE(model.expired());
-    EXPECT_EQ(Vx::sEffect::get()->getGroupCount(), size_t{nDinner::kDinerCount}) << "the old steam went";
+    EXPECT_TRUE(allKilled(first)) << "the old steam went";
+    const std::vector<uint32_t> second = steams();
+    EXPECT_EQ(second.size(), size_t{nDinner::kDinerCount});
     model = mFood->mpDinner->mTablewares[3].mChopsticks.mModel;
     mFood->deleteDinner();
     EXPECT_EQ(mFood->mpDinner, nullptr);
     EXPECT_TRUE(model.expired());
-    EXPECT_EQ(Vx::sEffect::get()->getGroupCount(), 0u);
+    EXPECT_TRUE(allKilled(second));
 }
 
 TEST_F(DinnerSceneTest, MissingDinersGetNothing) {

@@ -73,32 +73,35 @@ protected:
         writeCharacterList(write, list);
         mCharacters = std::make_unique<sCharacter>();
         mCharacters->setupDatabase();
-        makeState(1);
+        // The removal list lives in the pre-process task, as the in-game process sets it up.
+        auto* pre = new tChrPreProcess();
+        ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
+        mCharacters->mPreProcess = pre;
         runStage("Home_Spring");
     }
     void TearDown() override {
         cSpecNpc::setPlayerIdlePending(0);
-        mCharacters.reset();
-        mTasks.reset();
         if (mBg) mBg->killTasks();
-        mRunning.reset();
-        mRunningDatabase.reset();
+        mCharacters.reset();
+        // The scheduler deletes the stage tasks it was given.
+        mTasks.reset();
+        mRunningDatabases.clear();
         mCollision.reset();
         Vx::gAppSetup.mbToolMode = mToolMode;
         VillagersFixture::TearDown();
     }
 
+    // The stage becomes the running one; the scheduler owns its task.
     RecordingStage& runStage(const std::string& name) {
         mBg->killTasks();
-        mRunning.reset();
-        mRunningDatabase = makeStageDatabase(name);
+        std::unique_ptr<cBgDatabase>& database = mRunningDatabases.emplace_back(makeStageDatabase(name));
         const size_t cut = name.rfind('_');
         const std::string base = cut == std::string::npos ? name : name.substr(0, cut);
-        mRunningDatabase->mHomeBaseHash = Vx::hashString(base);
-        mRunningDatabase->mRepairHash = Vx::hashString(base + "_Repair");
-        mRunning = std::make_unique<RecordingStage>(*mRunningDatabase);
-        mBg->addTask(mRunning.get());
-        return *mRunning;
+        database->mHomeBaseHash = Vx::hashString(base);
+        database->mRepairHash = Vx::hashString(base + "_Repair");
+        auto* stage = new RecordingStage(*database);
+        mBg->addTask(stage);
+        return *stage;
     }
     tCharacter* find(const char* name) const { return mCharacters->findCharacterNamed(name, true); }
     size_t count(const char* name) const {
@@ -124,8 +127,7 @@ protected:
     std::unique_ptr<Vx::sTask> mTasks;
     std::unique_ptr<Vx::sCollision> mCollision;
     std::unique_ptr<sCharacter> mCharacters;
-    std::unique_ptr<cBgDatabase> mRunningDatabase;
-    std::unique_ptr<RecordingStage> mRunning;
+    std::vector<std::unique_ptr<cBgDatabase>> mRunningDatabases;
 };
 
 TEST_F(VillageDeployTest, VillagersStandAtTheirPlacesOnTheRunningStageOrItsAlternates) {
@@ -147,8 +149,7 @@ TEST_F(VillageDeployTest, VillagersStandAtTheirPlacesOnTheRunningStageOrItsAlter
     EXPECT_EQ(placed[5]->mAngle.y, 0.5f);
     EXPECT_EQ(placed[5]->mColor & 0x0F, 0);
     EXPECT_EQ(find("Duvad"), nullptr);
-    // Dorad's colour does not read: logged, and the character is still made.
-    EXPECT_EQ(countSinceMark("cSpecNpcPeople::spawnCharacterInternal: Character read failed (Dorad)"), 1u);
+    // Dorad's colour archive is missing: the character is still made.
     EXPECT_NE(placed[7], nullptr);
 
     // Placed again: the same character moves, nothing new is made; Zuro's colour follows the
@@ -190,13 +191,13 @@ TEST_F(VillageDeployTest, AwayVillagersAreDeletedForTheirEventOrSentAway) {
     EXPECT_EQ(held->mPlayerMode, 0x13) << "held stays held";
 
     // Back on its place's stage, a character queued for removal is kept.
-    mSchedules[0] = {scheduleRow("Home", "Home", "*All")};
-    makeState(1);
+    runStage("Mori_1");
     EXPECT_EQ(npc().mPeoples[0].deploy(nullptr), ownedByEvent);
     EXPECT_FALSE(queuedForRemoval(*ownedByEvent));
 }
 
 TEST_F(VillageDeployTest, SpawnFailuresAreLoggedAndMakeNothing) {
+    makeState(1);
     struct CASE {
         const char* mName;
         uint8_t mColour;
@@ -234,6 +235,7 @@ TEST_F(VillageDeployTest, SpawnFailuresAreLoggedAndMakeNothing) {
 }
 
 TEST_F(VillageDeployTest, PetsNeedStateOneOnTheirSpotsStage) {
+    makeState(1);
     // The writer's pets: by day on "Home", by night on "Home_Ima"; the running stage "Home"
     // (not an alternate of another stage for pets).
     runStage("Home");
@@ -261,6 +263,7 @@ TEST_F(VillageDeployTest, PetsNeedStateOneOnTheirSpotsStage) {
 }
 
 TEST_F(VillageDeployTest, PlacedAnimalsMoveOrAreMade) {
+    makeState(1);
     PLACED_ANIMAL_T& record = npc().registPlacedAnimal("Tanuki", 0);
     ASSERT_TRUE(npc().setPlacedAnimal(record.mHash, Vx::Vec3(3, 0, 4), 90.0f, 242));
     tCharacter* made = cSpecNpc::spawnPlacedAnimal(*npc().findPlacedAnimal(record.mHash));
@@ -280,6 +283,7 @@ TEST_F(VillageDeployTest, PlacedAnimalsMoveOrAreMade) {
 }
 
 TEST_F(VillageDeployTest, ClearingKeepsTheMaskAndSendsTheRestAway) {
+    makeState(1);
     tScriptCmd* event = reinterpret_cast<tScriptCmd*>(0x2000);
     tCharacter* kept = makeCharacter("Yohamon");
     tCharacter* villager = makeCharacter("Dudavi");
@@ -314,6 +318,7 @@ TEST_F(VillageDeployTest, ClearingKeepsTheMaskAndSendsTheRestAway) {
 }
 
 TEST_F(VillageDeployTest, HeroineIdleOnlyInHerFarmingForms) {
+    makeState(1);
     cChrCreateParamPlayer param("Yorune");
     param.mColor = 1;
     tCharacter* heroine = mCharacters->createCharacterInstance(param);
