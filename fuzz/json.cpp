@@ -32,6 +32,7 @@
 #include "system/JsonGetters.h"
 #include "table/cCsvTableWriter.h"
 #include "village/cBackupSpecFood.h"
+#include "village/cDinner.h"
 #include "village/cFoodBuff.h"
 
 namespace {
@@ -215,6 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         readFoodBuff(json.getRoot().get<picojson::object>());
         readFoodBlock(json.getRoot().get<picojson::object>());
     }
+    // The dinner table's placement file takes any document; it logs what has the wrong shape.
+    nDinner::readDinnerData(json.getRoot(), nDinner::kDataPath);
+    nDinner::resetDinnerData();
 
     yoha::fuzz::writeDataFile(kPath, data, size);
     {

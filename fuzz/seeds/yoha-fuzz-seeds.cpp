@@ -84,6 +84,7 @@
 #include "system/sTimer.h"
 #include "table/cBolbPointWriter.h"
 #include "table/cCsvTableWriter.h"
+#include "table/cDinnerJsonWriter.h"
 #include "table/cPetJsonWriter.h"
 #include "texture/TexturePack.h"
 #include "village/cFoodBuff.h"
@@ -518,12 +519,22 @@ void tableSeeds() {
         std::string text;
         buff.writeJson(text, 1);
         seed("json", "foodbuff.json", "{\n" + text + "}\n");
+        seed("json", "dinner.json", yoha::tools::cDinnerJsonWriter::table().write());
+        seed("json", "dinner-odd.json",
+             R"({"Yorune":[{"Chopsticks":[{"mModelPath":"H","Attaches":[{"mSrcName":1},7]}],)"
+             R"("Dishes":["A",{"mModelPath":"B","Attach":[{"mTranslate":"1,2,3"}]},3],)"
+             R"("Deploys":[{"mTranslate":[1,"x",{}],"mRotate":"90"},5]}],"Dud":{"Dishes":[]},"Duvad":[4]})");
         seed("json", "foodbuff-odd.json",
              R"({"Sources":["F:Meat_0","F:","X:Meat_0",5],"Enchants":[{"Code":"Ench_1","mPower":"8"},3],)"
              R"("ValueAdds":"10 0 0 -5 0 0 20 9","ValueMuls":7})");
     }
     dictionary("json", {"{",
                         "}",
+                        "\"Chopsticks\"",
+                        "\"Attaches\"",
+                        "\"Dishes\"",
+                        "\"Deploys\"",
+                        "\"Dud\"",
                         "[",
                         "]",
                         "\"-\"",

@@ -9,11 +9,18 @@
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "state/sSpec.h"
 #include "system/sTask.h"
+#include "village/cSpecFood.h"
 
 namespace {
 
 using C = tCharacter;
+
+cSpecFood* currentFood() {
+    sSpec* spec = sSpec::get();
+    return spec ? spec->getFood() : nullptr;
+}
 
 template <class Fn>
 void forEachCharacter(Fn&& fn) {
@@ -61,6 +68,8 @@ void tChrPostProcess::updateB() {
         rebuildMouthPoints();
         mMouthRequest.store(0);
     }
+    // The dinner table follows its diners once they have moved.
+    if (cSpecFood* food = currentFood()) food->updateDinner();
 }
 
 bool tChrPostProcess::isHitChainBroken(const tCharacter& character) {

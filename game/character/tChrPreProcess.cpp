@@ -35,6 +35,11 @@ void tChrPreProcess::requestRemove(uint32_t id) {
     mRemoveIds.push_back(id);
 }
 
+void tChrPreProcess::cancelRemove(uint32_t id) {
+    std::lock_guard lock(mMutex);
+    std::erase(mRemoveIds, id);
+}
+
 size_t tChrPreProcess::getQueuedCount() const {
     std::lock_guard lock(mMutex);
     return mRemoveIds.size();

@@ -22,6 +22,8 @@ public:
     // Queues the character for removal; any thread. The id waits while the character's
     // stage event is busy and is dropped when no character has it.
     void requestRemove(uint32_t id);
+    // Takes every removal request of the id back.
+    void cancelRemove(uint32_t id);
     size_t getQueuedCount() const;
 
     // Whether the character's stage event runs a script, which must end before the character

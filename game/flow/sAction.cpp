@@ -38,6 +38,7 @@
 #include "system/sPause.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
+#include "village/cSpecFood.h"
 #include "village/cSpecNpc.h"
 #include "widget/cHudPrioritySort.h"
 
@@ -211,6 +212,10 @@ void sAction::update() {
 
 void sAction::drawActive() {
     iGame::drawActive();
+    // The dinner table, while a meal is shown.
+    if (sSpec* spec = sSpec::get()) {
+        if (cSpecFood* food = spec->getFood()) food->drawDinner();
+    }
     sItemObject* items = sItemObject::get();
     Vx::sRenderer* renderer = Vx::sRenderer::get();
     if (!items || !renderer || items->getState() != sItemObject::STATE_RUNNING) return;

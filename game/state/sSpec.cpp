@@ -12,6 +12,7 @@
 #include "state/iSpecWorld.h"
 #include "system/sLogger.h"
 #include "system/sTimer.h"
+#include "village/cDinner.h"
 #include "village/cResourceCsvNpcSchedule.h"
 #include "village/cSpecFood.h"
 #include "village/cSpecNpc.h"
@@ -76,7 +77,7 @@ uint8_t sSpec::setup() {
     mpEvent->setup();
     // The rows test event flags, so the villagers choose theirs once the flags exist.
     mpNpc->updateSchedules();
-    setupDinnerData();
+    nDinner::loadDinnerData();
     loadFoodBuffDopingValues();
     mpPlayData->mAmagaeshi.setup();
     return mbSetUp.exchange(1);

@@ -97,8 +97,6 @@ const iDatabase* findAnyCategory(const cSpecDb& db, uint32_t code) {
 
 }  // namespace
 
-void setupDinnerData() {}
-
 cSpecFood::cSpecFood() = default;
 cSpecFood::~cSpecFood() = default;
 
@@ -384,6 +382,20 @@ void cSpecFood::checkDinnerAchievements() const {
     if (alcohol >= kMenuCount) unlockAchievement(Vx::hashStringConst("DinnerSake"));
     if (water >= kMenuCount) unlockAchievement(Vx::hashStringConst("DinnerWater"));
     if (subCategories == 0x1F) unlockAchievement(Vx::hashStringConst("DinnerBalance"));
+}
+
+cDinner* cSpecFood::createDinner() {
+    mpDinner.reset();
+    mpDinner = std::make_unique<cDinner>(this);
+    return mpDinner.get();
+}
+
+void cSpecFood::updateDinner() {
+    if (mpDinner) mpDinner->updatePlacement();
+}
+
+void cSpecFood::drawDinner() {
+    if (mpDinner) mpDinner->addDrawEntries();
 }
 
 void cSpecFood::deleteDinner() {

@@ -62,7 +62,13 @@ public:
     void checkDinnerAchievements() const;
     // The sum of the buffs of the menus that hold a dish.
     cFoodBuff buildFoodBuff() const;
+    // Opens the dinner-table scene for the menus, deleting the scene shown before.
+    cDinner* createDinner();
+    // Deletes the scene with its models and steam.
     void deleteDinner();
+    // The scene's per-frame placement and draw entries, while it exists.
+    void updateDinner();
+    void drawDinner();
 
     // The granary as an availability list, sorted by sub-category (equal ones in no set
     // order).
@@ -90,6 +96,3 @@ public:
     std::array<uint8_t, 5> mDinnerBytes = {255, 255, 255, 255, 255};
     uint8_t mDinnerMask = 31;
 };
-
-// The dinner scene's placement data of "Param/Game/Dinner.json", read once per run.
-void setupDinnerData();

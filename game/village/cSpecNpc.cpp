@@ -4,7 +4,13 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
+#include "character/cChrAi.h"
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
+#include "character/tChrPreProcess.h"
 #include "farming/cSpecTanbo.h"
 #include "file/cResourceCsv.h"
 #include "file/cResourceCsvText.h"
@@ -34,6 +40,9 @@ constexpr uint8_t kDiveriv = 4;
 constexpr uint8_t kMaxSchedulePasses = 8;
 // The paddy's growing step, during which the ducks may stay out.
 constexpr uint8_t kGrowingSoilwork = 5;
+// Village characters are made from enemy-type records on the player's side, so that no
+// opponent count takes them in.
+constexpr uint8_t kVillageTeam = 0;
 
 std::atomic<uint32_t> gPetKindSetups{0};
 NPC_PET_KIND_T gPetKinds[cSpecNpc::kPetCount];
@@ -132,6 +141,82 @@ const cSpecDate* currentDate() {
 const cSpecEvent* currentEvent() {
     const sSpec* spec = sSpec::get();
     return spec ? spec->getEvent() : nullptr;
+}
+
+constexpr uint8_t kZuro = 5;
+std::atomic<uint32_t> gIdlePending{0};
+std::mutex gContextMutex;
+std::unordered_map<uint32_t, const tScriptCmd*> gContexts;
+constexpr uint32_t kHeroine = Vx::hashStringConst("Yorune");
+constexpr uint32_t kKamo = Vx::hashStringConst("Kamo");
+constexpr uint32_t kUshi = Vx::hashStringConst("Ushi");
+constexpr uint32_t kDemoIdle = Vx::hashStringConst("Anm_Demo_Idle");
+// The move mode of a heroine whose move target was taken away.
+constexpr uint32_t kIdleMoveMode = 6;
+// The script message that carries an AI command with its target list.
+constexpr int32_t kAiCommandMessage = 1;
+
+// Whether the running stage task's stage is the hash; with alternates also when the hash names
+// one of its two alternate stages (its home base and repair stages).
+bool isStageRunning(uint32_t stage, bool alternates = true) {
+    const sBg* bg = sBg::get();
+    const tBg* task = bg ? bg->getCurrentTask() : nullptr;
+    if (!task || stage == 0) return false;
+    const cBgDatabase& database = task->getDatabase();
+    if (database.mNameHash == stage) return true;
+    return alternates && (database.mHomeBaseHash == stage || database.mRepairHash == stage);
+}
+
+// Sent away: the control state becomes 2, unless the character is already leaving (2) or
+// held (3).
+void sendAway(tCharacter& character) {
+    const uint8_t state = character.mPlayerMode & 0x0F;
+    if (state == 2 || state == 3) return;
+    character.mPlayerMode = static_cast<uint8_t>((character.mPlayerMode & 0xF0) | 2);
+}
+
+tChrPreProcess* preProcess() {
+    const sCharacter* characters = sCharacter::get();
+    return characters ? static_cast<tChrPreProcess*>(characters->mPreProcess) : nullptr;
+}
+
+// Deleted through the character manager's removal list at its next pass.
+void removeCharacter(tCharacter& character) {
+    if (tChrPreProcess* process = preProcess()) {
+        process->requestRemove(character.getId());
+    } else if (character.mRemove < 2) {
+        character.mRemove = 2;
+    }
+}
+
+void cancelRemoval(tCharacter& character) {
+    if (tChrPreProcess* process = preProcess()) process->cancelRemove(character.getId());
+}
+
+// A character an event script placed goes with the script's context; any other is sent away.
+void dismiss(tCharacter& character, const tScriptCmd* context) {
+    if (context && cSpecNpc::getStageEventContext(character.getId()) == context)
+        removeCharacter(character);
+    else
+        sendAway(character);
+}
+
+// The stage event of the character's kind on this stage is built by the stage-event code;
+// until then a character keeps the one it has.
+void rebuildStageEvent(tCharacter& character) {
+    (void)character;
+}
+
+tCharacter* createEnemyType(const std::string& name, uint8_t colour, const Vx::Vec3& position, float rotation,
+                            int32_t anmNo) {
+    sCharacter* characters = sCharacter::get();
+    if (!characters) return nullptr;
+    cChrCreateParamEnemy param(kVillageTeam, name.c_str());
+    param.mColor = colour;
+    param.mPos = position;
+    param.mAngle = Vx::Vec3(0.0f, rotation, 0.0f);
+    if (anmNo >= 0) param.mAction = static_cast<int16_t>(anmNo);
+    return characters->createCharacterInstance(param);
 }
 
 }  // namespace
@@ -294,10 +379,70 @@ void cSpecNpcPeople::endWork() {
     mpWork.reset();
 }
 
-tCharacter* cSpecNpcPeople::deploy(tScriptCmd* script) {
-    (void)script;
+tCharacter* cSpecNpcPeople::deploy(tScriptCmd* context) {
     ++mDeployCount;
+    sCharacter* characters = sCharacter::get();
+    if (!characters) return nullptr;
+    const char* name = cSpecNpc::kPeopleNames[mIndex];
+    tCharacter* existing = characters->findCharacterNamed(name, true);
+    const cResourceCsvNpcScheduleData::PLACE_T* place = getSchedulePlaceEntry();
+    const bool idleRow = mpCurrentRow && (mpCurrentRow->mFlags & cResourceCsvNpcScheduleData::FLAG_IDLE);
+    // A villager idling on a gathering errand is away on the world map.
+    const bool atPlace = (mNpcF & 1u) || !idleRow || !mpWork;
+    if (atPlace && place && isStageRunning(place->mBgName)) {
+        NPC_SPAWN_REQUEST_T request;
+        request.mpCharacter = existing;
+        request.mName = name;
+        request.mColorVariation = place->mColorVariation;
+        if (mIndex == kZuro) {
+            const cSpecEvent* event = currentEvent();
+            if (event && event->getFlagByName("707_Hoshidama")) request.mColorVariation = 1;
+        }
+        request.mPosition = place->mPosition;
+        request.mRotation = place->mRotate;
+        request.mAnmNo = static_cast<int16_t>(place->mAnmNo);
+        if (existing) cancelRemoval(*existing);
+        return spawnCharacterInternal(request);
+    }
+    if (existing) dismiss(*existing, context);
     return nullptr;
+}
+
+tCharacter* cSpecNpcPeople::spawnCharacterInternal(const NPC_SPAWN_REQUEST_T& request) {
+    sCharacter* characters = sCharacter::get();
+    if (!characters) return nullptr;
+    tCharacter* character = request.mpCharacter;
+    if (character) {
+        character->setPosition(request.mPosition);
+        character->mAngle.y = request.mRotation;
+        character->resetMove(true);
+        if (character->mAi) character->mAi->reset();
+        if (request.mAnmNo >= 0) character->mActionRequest = {1, static_cast<int16_t>(request.mAnmNo)};
+    } else {
+        const cChrDatabase* database = characters->findDatabase(Vx::hashString(request.mName));
+        if (!database) {
+            VX_WARNING("cSpecNpcPeople::spawnCharacterInternal: Database not found %s\n",
+                       request.mName.c_str());
+            return nullptr;
+        }
+        if (request.mColorVariation >= database->mColorResources.size()) {
+            VX_WARNING("cSpecNpcPeople::spawnCharacterInternal: Color variation overflow %s:%d\n",
+                       request.mName.c_str(), request.mColorVariation);
+            return nullptr;
+        }
+        const cChrDbResource* colour = database->getColorResource(request.mColorVariation);
+        if (!colour || colour->getRefCount() == 0) {
+            if (!characters->readResourceByName(request.mName, request.mColorVariation, 1))
+                VX_WARNING("cSpecNpcPeople::spawnCharacterInternal: Character read failed (%s)",
+                           request.mName.c_str());
+        }
+        character = createEnemyType(request.mName, request.mColorVariation, request.mPosition,
+                                    request.mRotation, request.mAnmNo);
+        if (!character) return nullptr;
+    }
+    character->putOnGround(2);
+    rebuildStageEvent(*character);
+    return character;
 }
 
 void cSpecNpc::updateSchedules() {
@@ -462,4 +607,145 @@ bool cSpecNpc::setPlacedAnimal(uint32_t hash, const Vx::Vec3& position, float an
     record->mAngle = angle;
     record->mAnmNo = anmNo;
     return true;
+}
+
+// --- village characters on the stage ---
+
+tCharacter* cSpecNpcPet::findCharacter() const {
+    const NPC_PET_KIND_T* kind = getKind(mIndex);
+    const sCharacter* characters = sCharacter::get();
+    if (!kind || !characters) return nullptr;
+    for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
+        for (tCharacter* member : characters->getTeam(team).getMembers()) {
+            if (member->mNameHash == kind->mNameHash && (member->mColor & 0x0F) == kind->mColorVariation)
+                return member;
+        }
+    }
+    return nullptr;
+}
+
+tCharacter* cSpecNpcPet::deploy() {
+    ++mDeployCount;
+    const DEPLOY_T* spot = chooseDeploySpot();
+    const NPC_PET_KIND_T* kind = getKind(mIndex);
+    if (!spot || !kind) return nullptr;
+    tCharacter* character = findCharacter();
+    if (mState == STATE_PRESENT && isStageRunning(spot->mBgHash, false)) {
+        NPC_SPAWN_REQUEST_T request;
+        request.mpCharacter = character;
+        request.mName = kind->mName;
+        request.mColorVariation = kind->mColorVariation;
+        request.mPosition = spot->mPosition;
+        request.mRotation = spot->mAngle;
+        request.mAnmNo = spot->mAnmNo;
+        return cSpecNpcPeople::spawnCharacterInternal(request);
+    }
+    if (character) sendAway(*character);
+    return nullptr;
+}
+
+tCharacter* cSpecNpc::spawnPlacedAnimal(const PLACED_ANIMAL_T& record) {
+    sCharacter* characters = sCharacter::get();
+    if (!characters) return nullptr;
+    if (tCharacter* character = characters->findCharacterByName(record.mHash, false)) {
+        character->setPosition(record.mPosition);
+        character->mAngle.y = record.mAngle;
+        character->resetMove(true);
+        if (character->mAi) character->mAi->reset();
+        if (record.mAnmNo >= 0) character->mActionRequest = {1, record.mAnmNo};
+        // The AI's command to hold on to itself, once the AI takes commands.
+        if (character->mAi) character->sendScriptMessage(kAiCommandMessage, 0, {character->getId()});
+        rebuildStageEvent(*character);
+        return character;
+    }
+    const cChrDatabase* database = characters->findDatabase(record.mHash);
+    if (!database) {
+        VX_WARNING("cSpecNpc::spawnPlacedAnimal: Database not found (0x%08x)", record.mHash);
+        return nullptr;
+    }
+    tCharacter* character =
+        createEnemyType(database->mName, 0, record.mPosition, record.mAngle, record.mAnmNo);
+    if (character) rebuildStageEvent(*character);
+    return character;
+}
+
+void cSpecNpc::clearCharacters(uint16_t keepMask, tScriptCmd* context) {
+    const sCharacter* characters = sCharacter::get();
+    if (characters) {
+        std::vector<uint32_t> names;
+        for (uint8_t i = 0; i < kPeopleCount; ++i) {
+            if (!(keepMask & (1u << i))) names.push_back(Vx::hashString(kPeopleNames[i]));
+        }
+        names.push_back(kKamo);
+        names.push_back(kUshi);
+        for (const PLACED_ANIMAL_T& record : mPlacedAnimals) names.push_back(record.mHash);
+        std::vector<tCharacter*> pets;
+        for (const cSpecNpcPet& pet : mPets) {
+            if (tCharacter* character = pet.findCharacter()) pets.push_back(character);
+        }
+        for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
+            // A copy: a removal request never changes the team, but the walk stays safe if it did.
+            const std::vector<tCharacter*> members = characters->getTeam(team).getMembers();
+            for (tCharacter* member : members) {
+                if (member->mRemove >= 2) continue;
+                const bool village =
+                    std::find(names.begin(), names.end(), member->mNameHash) != names.end() ||
+                    std::find(pets.begin(), pets.end(), member) != pets.end();
+                if (village) dismiss(*member, context);
+            }
+        }
+    }
+    resetPlayerIdle();
+}
+
+void cSpecNpc::resetPlayerIdle() {
+    const sCharacter* characters = sCharacter::get();
+    tCharacter* player = characters ? characters->getPlayer() : nullptr;
+    if (!player || player->mNameHash != kHeroine || gIdlePending.load() != player->getId()) return;
+    const uint8_t mode = player->mPlayerMode & 0x0F;
+    if (mode != 1 && mode != 3) return;
+    player->mMoveTarget->reset();
+    player->mMoveMode = kIdleMoveMode;
+    CHR_ANM_REQUEST_T request;
+    request.mLoop = 1;
+    request.mKey = kDemoIdle;
+    request.mSpeed = 1.0f;
+    if (player->canStartAnimationRequest())
+        chrMove_applyAnimationRequest(request, *player);
+    else
+        player->mAnmPlay = request;
+    gIdlePending.store(0);
+}
+
+void cSpecNpc::setPlayerIdlePending(uint32_t characterId) {
+    gIdlePending.store(characterId);
+}
+
+uint32_t cSpecNpc::getPlayerIdlePending() {
+    return gIdlePending.load();
+}
+
+void cSpecNpc::setStageEventContext(uint32_t characterId, const tScriptCmd* context) {
+    std::lock_guard lock(gContextMutex);
+    if (context)
+        gContexts[characterId] = context;
+    else
+        gContexts.erase(characterId);
+}
+
+const tScriptCmd* cSpecNpc::getStageEventContext(uint32_t characterId) {
+    std::lock_guard lock(gContextMutex);
+    const auto it = gContexts.find(characterId);
+    return it == gContexts.end() ? nullptr : it->second;
+}
+
+void cSpecNpc::refreshVillage() {
+    updateSchedules();
+    for (cSpecNpcPeople& people : mPeoples) people.deploy(nullptr);
+    for (cSpecNpcPet& pet : mPets) pet.deploy();
+    for (const PLACED_ANIMAL_T& record : mPlacedAnimals) spawnPlacedAnimal(record);
+    if (const sBg* bg = sBg::get()) {
+        if (tBg* stage = bg->getCurrentTask()) stage->placeAnimals();
+    }
+    resetPlayerIdle();
 }

@@ -19,6 +19,17 @@ class tCharacter;
 class tScriptCmd;
 struct NPC_PET_KIND_T;
 
+// What a village character is placed from: the character to move (null: make one), its kind
+// and colour, and the spot (rotation in degrees, animation -1 none).
+struct NPC_SPAWN_REQUEST_T {
+    tCharacter* mpCharacter = nullptr;
+    std::string mName;
+    uint8_t mColorVariation = 0;
+    Vx::Vec3 mPosition{0.0f, 0.0f, 0.0f};
+    float mRotation = 0.0f;
+    int32_t mAnmNo = -1;
+};
+
 // One villager of the home village.
 class cSpecNpcPeople {
 public:
@@ -41,10 +52,14 @@ public:
     const cResourceCsvWMLandmark::LANDMARK_T* getSchedulePlace() const;
     // Finishes and deletes the villager's work, if any.
     void endWork();
-    // Places the villager's character on the current stage for its schedule (owned by the
-    // script when one is given) and returns it. The placement comes with the villagers' own
-    // subsystem; until then this counts its calls and places no one.
-    tCharacter* deploy(tScriptCmd* script);
+    // Places the villager's character at its scheduled place when that place's stage (or one
+    // of the running stage's alternates) is running, and returns it. Otherwise its character,
+    // if any, is deleted when its stage event belongs to the context, else sent away.
+    tCharacter* deploy(tScriptCmd* context);
+    // Moves the request's character to the spot, or makes one there (logged and null for a
+    // kind not in the character database or a colour it does not have); then puts it on the
+    // ground.
+    static tCharacter* spawnCharacterInternal(const NPC_SPAWN_REQUEST_T& request);
 
     // Sets the villagers up for a new game state. The villagers' start-of-game set-up comes
     // with their own subsystem; until then this counts its calls.
@@ -108,9 +123,12 @@ public:
     // mPattern; a spot not usable now gives way to the usable ones, picked the same way.
     // Null when the list is empty or no spot is usable.
     const DEPLOY_T* chooseDeploySpot() const;
-    // Places the pet on the current stage by its spot table. The placing comes with the
-    // characters of the village; until then this counts its calls.
-    void deploy() { ++mDeployCount; }
+    // The pet's character (its kind in the kind's colour) in the three teams, or null.
+    tCharacter* findCharacter() const;
+    // Places the pet at its spot when it is present and the spot's stage runs, and returns
+    // its character; otherwise its character, if any, is sent away. No usable spot leaves
+    // everything as it is.
+    tCharacter* deploy();
 
     // Holds the pet for the name (an event): one slot per name; a ninth name is logged and
     // ignored.
@@ -198,6 +216,26 @@ public:
     PLACED_ANIMAL_T* findPlacedAnimal(uint32_t hash);
     // Sets a record's spot; false when no record has the hash.
     bool setPlacedAnimal(uint32_t hash, const Vx::Vec3& position, float angle, int16_t anmNo);
+    // Moves the record's animal to its spot when it exists, else makes it there.
+    static tCharacter* spawnPlacedAnimal(const PLACED_ANIMAL_T& record);
+
+    // Every village character not kept is deleted when its stage event belongs to the
+    // context, else sent away: villagers outside the keep mask, pets, the pen animals and the
+    // placed animals. Then the heroine's idle is reset.
+    void clearCharacters(uint16_t keepMask, tScriptCmd* context);
+    // The heroine waiting for her idle (farming forms only) stops her move and idles.
+    static void resetPlayerIdle();
+    // The character (the heroine) that waits to go back to her idle; 0 none.
+    static void setPlayerIdlePending(uint32_t characterId);
+    static uint32_t getPlayerIdlePending();
+    // The event script that owns a village character's stage event (null: the stage's own),
+    // recorded until stage events carry it themselves. Those of the context are deleted with
+    // it instead of being sent away.
+    static void setStageEventContext(uint32_t characterId, const tScriptCmd* context);
+    static const tScriptCmd* getStageEventContext(uint32_t characterId);
+    // The schedules, then villagers, pets and placed animals, the stage's own animals and the
+    // heroine's idle.
+    void refreshVillage();
 
     cSpecNpcPeople mPeoples[kPeopleCount];
     cSpecNpcPet mPets[kPetCount];

@@ -57,7 +57,8 @@ protected:
                  flagTable({"FreePlay,bool,0,1,-", "499_Sub_Diveriv_Kachikugoya,bool,0,1,-",
                             "Home_Level,s32,0,0,-", "699_Repair_Kachiku,bool,0,1,-",
                             "699_Sub_Diveriv_Ushi,s32,0,0,-", "699_Sub_Diveriv_Ushi_End,bool,0,1,-",
-                            "V_Away,bool,0,1,-", "V_Trip,bool,0,1,-", "V_Other,bool,0,1,-"}));
+                            "V_Away,bool,0,1,-", "V_Trip,bool,0,1,-", "V_Other,bool,0,1,-",
+                            "707_Hoshidama,bool,0,1,-"}));
         mLandmarks = buildTable<cResourceCsvWMLandmark>(
             "Code,Type\rHome,Home\rMori,DungeonMain\rField,Collect\r", "Param/Game/WorldmapLandmark.csvwl");
         mBg->setWorldmapLandmarks(mLandmarks.get());

@@ -434,7 +434,7 @@ TEST_F(cSpecFoodTest, ANewGameStartsFullWithThePreservesBuff) {
 }
 
 TEST_F(cSpecFoodTest, TheDinnerSceneIsOwnedAndDeleted) {
-    food().mpDinner = std::make_unique<cDinner>();
+    ASSERT_NE(food().createDinner(), nullptr);
     food().deleteDinner();
     EXPECT_EQ(food().mpDinner, nullptr);
 }
