@@ -26,6 +26,7 @@
 #include "graphics/sLight.h"
 #include "graphics/sShadow.h"
 #include "items/cSpecDb.h"
+#include "particle/cWaterMaterial.h"
 #include "particle/tWaterBump.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
@@ -121,6 +122,28 @@ void readFilterBlocks(const picojson::object& object) {
     if (again != text) __builtin_trap();
 }
 
+// The water material's block under both names its owners use, written back and read again:
+// after one round trip the written text no longer changes.
+void readWaterMaterial(const picojson::object& object) {
+    for (const char* member : {"Material", "WaterMaterial"}) {
+        cWaterMaterial material;
+        material.readJson(object, member, kPath);
+        std::string texts[3];
+        for (std::string& text : texts) {
+            text = "{\n";
+            material.writeJson(text, member, 1);
+            text += "\t\"_e\":0\n}";
+            picojson::value written;
+            std::string error;
+            Vx::jsonParse(written, text.data(), text.data() + text.size(), &error);
+            if (!error.empty() || !written.is<picojson::object>()) __builtin_trap();
+            material = cWaterMaterial();
+            material.readJson(written.get<picojson::object>(), member, kPath);
+        }
+        if (texts[1] != texts[2]) __builtin_trap();
+    }
+}
+
 // The readers of the scene's parameter blocks: the shadow settings and every light kind.
 void readSceneBlocks(const picojson::object& object) {
     Vx::sShadow shadow;
@@ -213,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Vx::cResourceJson json(nullptr, reinterpret_cast<const char*>(data), size);
     if (json.getRoot().is<picojson::object>()) {
         readObject(json.getRoot().get<picojson::object>(), 2);
+        readWaterMaterial(json.getRoot().get<picojson::object>());
         readFoodBuff(json.getRoot().get<picojson::object>());
         readFoodBlock(json.getRoot().get<picojson::object>());
     }

@@ -370,7 +370,6 @@ void sMain::updateFrame() {
         }
         if (gameEffect) gameEffect->dropEndedTasks();
     }
-    if (gameEffect) gameEffect->pruneReceivers();
     Vx::sTask* task = Vx::sTask::get();
     if (Vx::sEffect* effect = Vx::sEffect::get()) effect->updateGroups(task != nullptr && task->isPause());
 
@@ -383,11 +382,8 @@ void sMain::updateFrame() {
     }
     updateTasks();
 
-    if (!paused && gameEffect) {
-        gameEffect->updateFilterFades(timer->getDeltaTime());
-        // The action process's lock on the filter request is read here once it exists.
-        gameEffect->applyScreenFilter(false);
-    }
+    // After the task phases: time scale, receiver pruning, depth of field, scene copy, blur slots.
+    if (gameEffect) gameEffect->updateFrame(timer->getDeltaTime());
 }
 
 void sMain::updateTasks() {
@@ -404,7 +400,6 @@ void sMain::drawFrame() {
     if (::sHud* gameHud = ::sHud::get()) gameHud->sortPriorities();
     if (Vx::sTask* task = Vx::sTask::get()) task->draw();
     if (process) process->drawLate();
-    if (::sEffect* gameEffect = ::sEffect::get()) gameEffect->queueCapture();
     // The file manager's loading and archive displays; off unless switched on.
     if (Vx::sFile* file = Vx::sFile::get()) {
         file->drawLoadingInfo();

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,6 +63,7 @@
 #include "script/CmdLineAsm.h"
 #include "script/VxsAssembler.h"
 #include "shot/ShotFileWriter.h"
+#include "particle/cWaterMaterial.h"
 #include "stage/StageFileWriter.h"
 #include "stage/cBgDatabase.h"
 #include "stage/cBoFlagChecker.h"
@@ -1707,6 +1709,28 @@ void lightAndShadowSeeds() {
          R"({"ToneMap":{"mExposure":"1"},"Bloom":[1],"DepthOfField":[{}]})");
 }
 
+// Water material blocks from the material's writer: one of every kind of key, a new one, and
+// blocks of the wrong shape.
+void waterMaterialSeeds() {
+    std::string water = "{\n";
+    {
+        cWaterMaterial material;
+        material.mAmbient = 0.25f;
+        material.mDiffuseColor = Vx::ColorF(0.1f, 0.3f, 0.4f, 1.0f);
+        material.mRimPower = 0.0f;
+        material.mFresnelRangeAlpha.set(0.1f, 0.9f);
+        material.mDepthFadeDistance = 0.0f;
+        material.mAlgaUvScale = Vx::Vec2(2.0f, 4.0f);
+        material.mAlgaMaskOffset = std::numeric_limits<float>::quiet_NaN();
+        material.writeJson(water, "Material", 1);
+        cWaterMaterial().writeJson(water, "WaterMaterial", 1);
+    }
+    water += "\t\"_e\":0\n}\n";
+    seed("json", "water_material.json", water);
+    seed("json", "water_material_wrong_shape.json",
+         R"({"Material":{"mAmbient":"1"},"WaterMaterial":[{"mRimPower":["1"],"mAlgaUvScale":"3"}]})");
+}
+
 // Texture images from the texture writer: every dimension, a cube, mips, a block format and
 // padded pitches.
 void textureSeeds() {
@@ -2879,6 +2903,7 @@ int main(int argc, char** argv) {
         collisionGridSeeds();
         grassSeeds();
         lightAndShadowSeeds();
+        waterMaterialSeeds();
         textureSeeds();
         audioSeeds();
         paddySaveSeeds();

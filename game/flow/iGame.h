@@ -73,6 +73,12 @@ public:
     // 1 with mPlayMode 2 on stages that move in 3D; 0 on side-view stages.
     uint8_t mMoveMode = 0;
     tPhysics* mPhysicsTask = nullptr;
+    // The two flag words scripts set and clear bit by bit. First word: 0x40 hides the effect
+    // elements of the current view and the water's ripples. Second word: 0x1 keeps the
+    // depth-of-field near limit from applying.
+    static constexpr uint32_t SCRIPT_HIDE_VIEW_EFFECTS = 0x40;
+    static constexpr uint32_t SCRIPT_NO_DOF_NEAR_LIMIT = 0x1;
+    uint32_t mScriptFlags[2] = {0, 0};
     // File handles of the three system event scripts (-1: not asked for).
     int32_t mSystemScriptHandles[3] = {-1, -1, -1};
 

@@ -14,6 +14,10 @@ public:
     // already at its target stops there. Below 1e-5 frames every value is at its target at
     // once. Either way the near limit goes back to 1.
     void startEasing(float frames);
+    // The four easings advance by dt.
+    void update(float dt) {
+        for (Vx::cEasing<float>& value : mValues) value.update(dt);
+    }
 
     Vx::cEasing<float> mValues[COUNT];
     float mNearLimit = 1.0f;

@@ -41,6 +41,11 @@ public:
     // Leaves the effect manager's list first, so no hit reaches a surface being destroyed.
     ~iWater() override;
 
+    // The GPU objects every water surface shares; made by the game effect manager's set-up and
+    // released by its destructor. Nothing is shared yet.
+    static void loadSharedResources() {}
+    static void releaseSharedResources() {}
+
     uint32_t getTypeId() const override { return kReceiverKind; }
     Vx::Vec2 getSize() const override { return mSize; }
     // 0 flat, 1 bump, 2 sphere.

@@ -14,20 +14,46 @@
 namespace Vx {
 class Task;
 class cEftResChain;
+class cBlurGauss;
+class cModelOptionEffect;
+class iFilter;
+class tEftBase;
+class cEftGroup;
 }  // namespace Vx
 
-// The game's effect manager. So far: its effect tasks, the effect resources found by name
-// hash, the effect receivers, the screen-filter fades and the screen-capture request as the
-// frame loop drives them.
+namespace Zarnik {
+class CConstantBuffer;
+class CRenderTarget;
+}  // namespace Zarnik
+
+// The game's effect manager: the effect list found by path hash, its effect tasks, the effect
+// receivers, the game's twelve screen filters, the depth-of-field easings, two blurred quarter-
+// size copies of the scene per frame, the scene copy on request and the hooks it lends the
+// framework (model-option spawns, element visibility, owner watch).
 class sEffect : public Vx::Singleton, public Vx::GlobalInstance<sEffect> {
 public:
-    static constexpr uint32_t kFilterFadeCount = 4;
+    static constexpr uint32_t kFilterSlots = 12;
+    static constexpr uint32_t kDofSlot = 8;
+    static constexpr uint32_t kScreenColorDiffSlot = 11;
+    static constexpr uint32_t kBlurSlots = 2;
+    static constexpr int32_t kSceneCopyWidth = 1024;
+    static constexpr int32_t kSceneCopyHeight = 512;
+    static constexpr uint8_t kSceneCopyLayer = 5;
+    static constexpr uint16_t kSceneCopyPriority = 0x102F;
+    static constexpr float kBlurStrength = 0.15f;
+    static constexpr float kTrailResetDistance = 2000.0f;
 
-    struct CAPTURE_T {
-        bool mbFrame = false;  // set for the frame it is drawn in
+    // A quarter-size blurred copy of the scene, made at most once a frame.
+    struct BLUR_SLOT_T {
+        std::shared_ptr<Zarnik::CRenderTarget> mMain;
+        std::shared_ptr<Zarnik::CRenderTarget> mWork;
+        uint8_t mbDone = 0;
     };
 
+    // Installs the model-option spawn hook and, when the framework's effect manager exists,
+    // the element visibility hook and its trail reset distance (2000).
     sEffect();
+    // Takes its hooks back, deletes the shared blur and releases the water's shared objects.
     ~sEffect() override;
 
     // The effect of the list entry whose path hashes to hash; null for 0 and unknown hashes.
@@ -60,40 +86,81 @@ public:
     void dropEndedTasks();
     void addTask(Vx::Task* task);
     static constexpr const char* kEffectListPath = "Resource/ResList_Effect.json";
-    // Reads the effect list once the common resources are in: every path of its member "-"
-    // becomes an effect found by the path's hash (a file that does not read keeps its place).
-    // A list of the wrong shape is logged; the entries before the fault stay.
+    // Once, after the common resources: reads the effect list (every path of its member "-"
+    // becomes an effect found by the path's hash; a file that does not read keeps its place;
+    // a list of the wrong shape is logged and the entries before the fault stay), then makes
+    // the filters, the scene copy target, the blur slots, the shared blur, the water
+    // material's buffer, the water's shared objects and the ribbon's shaders. GPU objects asked
+    // for off the main thread are made there before their first use.
     void setup();
     uint32_t mSetupCount = 0;
     size_t getTaskCount() const;
 
-    // The four screen-filter fades advance by dt.
-    void updateFilterFades(float dt);
-    // The filter parameters from the fades (requestLocked keeps the per-frame request out),
-    // and the enabled flag of the renderer's filter of the type name. The request is reset
-    // either way.
-    void applyScreenFilter(bool requestLocked);
-    // Adds the capture entry to the renderer when a capture is requested, then clears the
-    // request and the capture records' per-frame flags.
-    void queueCapture();
+    // The filters of slots 0-11, made in order and registered with the renderer (1 and 3 stay
+    // empty); slot 11 is switched on afterwards.
+    void createFilters();
+    // The renderer's filter of a slot, found by its id; null for an empty slot or a filter
+    // the renderer no longer lists.
+    Vx::iFilter* findSlotFilter(uint32_t slot) const;
+    int32_t getFilterId(uint32_t slot) const { return slot < kFilterSlots ? mFilterIds[slot] : 0; }
 
-    // The renderer calls it to capture the screen with the manager.
-    static void captureCallback(void* object);
+    // The game's per-frame step, after the task phases: the framework effects' time scale from
+    // the game clock, receiver pruning, the depth-of-field easing (unless paused without a
+    // frame step), the scene-copy entry and the blur slots' done bytes.
+    void updateFrame(float dt);
+    // Advances the four easings by dt and writes them into the slot-8 filter: the near value
+    // under the near limit unless the in-game process forbids it, the filter on while near is
+    // at least 1e-5 or far below 0.99999. The near limit goes back to 1 either way.
+    void updateDepthOfField(float dt);
+    // Adds the scene-copy entry (layer 5, priority 0x102F, the current camera) when one was
+    // requested, and clears the request.
+    void queueSceneCopy();
+    // The draw callback of that entry: the colour target bound now, blitted into the scene
+    // copy target at its own size.
+    static void drawSceneCopy(void* object);
+    // A blurred quarter-size copy of the colour target bound now, for slot 0 (flat water and
+    // rivers) or 1 (spheres); made at the slot's first call of the frame. Null for another
+    // slot or before set-up.
+    Zarnik::CRenderTarget* getBlurredSceneTexture(uint8_t slot);
+    const BLUR_SLOT_T& getBlurSlot(uint8_t slot) const { return mBlurSlots[slot % kBlurSlots]; }
+    // How many blurred copies were made so far.
+    uint32_t getBlurredCopyCount() const { return mBlurredCopies; }
+    const std::shared_ptr<Zarnik::CRenderTarget>& getSceneCopyTarget() const { return mpSceneCopyTarget; }
+    Vx::cBlurGauss* getSharedBlur() const { return mpBlur.get(); }
+    Zarnik::CConstantBuffer* getWaterMaterialBuffer() const { return mpWaterMaterialBuffer.get(); }
 
-    Vx::cEasing<float> mFilterFades[kFilterFadeCount];
-    // The type name of the renderer's filter that the fades drive; empty until the effects
-    // make it. The parameters it reads.
-    std::string mFilterName;
-    float mFilterParams[kFilterFadeCount] = {0.0f, 1.0f, 1.0f, 1.0f};
-    float mFilterRequest = 1.0f;  // below 0.99999 it caps the first fade for one frame
-    uint8_t mCaptureRequest = 0;
-    CAPTURE_T mCaptures[2];
+    // The hooks. Spawns a model option's effect at its attachment, scales and tints the group
+    // and records its id in the option.
+    static void spawnModelOptionEffect(Vx::cModelOptionEffect& option);
+    // False only when the in-game process hides the current view's effects (first script flag
+    // word, 0x40) and the element carries the current view byte.
+    static bool isEffectElementVisible(const Vx::tEftBase* element);
+    // A dying or dead owner lets its group go (detached, fading out); a live owner standing
+    // still this frame holds the element for the frame, unless the group's watch flags say
+    // 0x80.
+    static void watchEffectOwner(Vx::Task* owner, Vx::tEftBase* element);
+    // Binds the owner watch to every element of a group.
+    static void bindOwnerWatch(Vx::cEftGroup* group, Vx::Task* owner);
+
+    uint8_t mbSceneCopyRequest = 0;
     // The depth-of-field values the scenes ease.
     cDofUtility mDof;
+    // The screen-size copy the stage objects refresh at most once a frame, and the renderer
+    // frame of its last refresh.
+    std::shared_ptr<Zarnik::CRenderTarget> mpScreenCopyTarget;
+    int32_t mScreenCopyFrame = -1;
 
 private:
+    void readEffectList();
+
     std::vector<Vx::Task*> mTasks;
     std::vector<std::unique_ptr<Vx::cEftResChain>> mEffects;
     std::unordered_map<uint32_t, uint32_t> mEffectIndex;
     std::vector<iEffectReceiver*> mReceivers;
+    int32_t mFilterIds[kFilterSlots] = {};
+    std::shared_ptr<Zarnik::CRenderTarget> mpSceneCopyTarget;
+    BLUR_SLOT_T mBlurSlots[kBlurSlots];
+    std::unique_ptr<Vx::cBlurGauss> mpBlur;
+    std::shared_ptr<Zarnik::CConstantBuffer> mpWaterMaterialBuffer;
+    uint32_t mBlurredCopies = 0;
 };

@@ -287,7 +287,7 @@ void cBgScene::readFilter() {
             utility.mTargets[cDofUtility::NEAR] = dof->mDepthNear;
             utility.mTargets[cDofUtility::FAR] = dof->mDepthFar;
             utility.mTargets[cDofUtility::FADE] = dof->mDepthFade;
-            utility.mTargets[cDofUtility::GAUSS] = dof->mGaussScale;
+            utility.mTargets[cDofUtility::GAUSS] = dof->mBlur.mDispersion;
             utility.startEasing(0.0f);
         }
     }

@@ -66,6 +66,10 @@ public:
     // The manager's time scale, written under the lock (the main loop), read by elements.
     void setTimeScale(float scale);
     float getTimeScale() const { return mTimeScale.load(std::memory_order_relaxed); }
+    // The current view byte: every new element is tagged with it, and scripts re-tag a group's
+    // elements with it.
+    uint8_t getView() const { return mView; }
+    void setView(uint8_t view) { mView = view; }
 
     // Null when spawning is off, the resource is null or has no header, or no element task
     // could be made.
@@ -157,6 +161,7 @@ private:
     void createGpuObjects();
 
     std::atomic<float> mTimeScale{1.0f};
+    uint8_t mView = 0;
     std::array<std::shared_ptr<Zarnik::CShader>, kShaderCount> mShaders;
     std::array<std::shared_ptr<Zarnik::CConstantBuffer>, kConstantBufferCount> mConstantBuffers;
     std::unique_ptr<Zarnik::CInputLayoutData> mpFormatA;

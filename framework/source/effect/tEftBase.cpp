@@ -29,7 +29,10 @@ tEftBase::tEftBase(const EFT_ELEMENT_T* param, cEftGroup* group)
       mLoopLength(param->mLife),
       mFadeLength(param->mFadeOut),
       mDelay(static_cast<float>(param->mDelay)) {
-    if (const sEffect* effect = sEffect::get()) mDrawLayer = effect->mDrawLayer;
+    if (const sEffect* effect = sEffect::get()) {
+        mDrawLayer = effect->mDrawLayer;
+        mView = effect->getView();
+    }
     mTexAnim[0].reset(&param->mTexBase, 0);
     mTexAnim[1].reset(&param->mTexMask, param->mFadeIn + param->mLife + param->mFadeOut);
     mTexAnim[2].reset(&param->mTexFlow, 0);

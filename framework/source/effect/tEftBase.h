@@ -137,6 +137,10 @@ public:
 
     const cEftTexAnim& getTexAnim(int layer) const { return mTexAnim[layer]; }
 
+    // The manager's view byte when the element was made (scripts may re-tag it); the game's
+    // visibility hook compares it with the current one.
+    uint8_t mView = 0;
+
 protected:
     // The depth-stencil entry of the record: depth test by mEftF bit 4, plus 2 for a normal
     // blend (mode 2) that writes depth (bit 5 clear).

@@ -17,6 +17,9 @@ class cChrRizavodi : public Vx::Object {
 public:
     // Drawing switches of the ribbon: its own pass, the glow and the shadow.
     static constexpr uint8_t kRibbonFlags = 13;
+    // The ribbon's shader set, loaded once by the game effect manager's set-up. The ribbon
+    // draws nothing yet, so there is nothing to load.
+    static void loadShaders() {}
 
     explicit cChrRizavodi(tCharacter& owner);
     ~cChrRizavodi() override;

@@ -18,9 +18,11 @@
 #include "framework/effect/EffectGpuSupport.h"
 #include "framework/graphics/RendererGpuFixture.h"
 #include "game/AppFixture.h"
+#include "graphics/iFilter.h"
 #include "graphics/sRenderer.h"
 #include "graphics/tCamera.h"
 #include "math/cAttachment.h"
+#include "particle/sEffect.h"
 #include "support/TempDir.h"
 #include "system/sProcess.h"
 #include "system/sTask.h"
@@ -168,6 +170,13 @@ protected:
         sRootProcess::get()->finish();
         Vx::sProcess::get()->push(new yoha::test::CountingProcess());
         mApp->frame();
+        // The game's post filters (the tone map above all) would grade the scene; these tests
+        // read the effect's own colours.
+        if (::sEffect* game = ::sEffect::get()) {
+            for (uint32_t slot = 0; slot < ::sEffect::kFilterSlots; ++slot) {
+                if (Vx::iFilter* filter = game->findSlotFilter(slot)) filter->setEnabled(false);
+            }
+        }
         // A scene camera at the origin looking along +z.
         mCamera = std::make_unique<Vx::tCamera>(0);
         mCamera->mPosition = {0.0f, 0.0f, 0.0f};
