@@ -13,6 +13,8 @@
 #include "archive/cArchiveWriter.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
+#include "make-data/MeshShapes.h"
+#include "model/cModelWriter.h"
 #include "script/VxsAssembler.h"
 #include "system/JsonGetters.h"
 #include "table/cCsvTableWriter.h"
@@ -101,6 +103,17 @@ std::pair<std::string, std::vector<uint8_t>> convert(const fs::path& path, const
         return {name.substr(0, name.size() - 5), bytes};
     }
     if (endsWith(name, ".table.json")) return {name.substr(0, name.size() - 11), convertTable(path)};
+    if (endsWith(name, ".zkmdl.json") || endsWith(name, ".zkanm.json")) {
+        const std::vector<uint8_t> bytes = readAll(path);
+        const std::string text(bytes.begin(), bytes.end());
+        try {
+            const bool model = endsWith(name, ".zkmdl.json");
+            return {name.substr(0, name.size() - 5), model ? writeModel(modelFromJson(expandMeshShapes(text)))
+                                                           : writeAnimation(animationFromJson(text))};
+        } catch (const std::exception& e) {
+            throw ToolError(path.string() + ": " + e.what());
+        }
+    }
     if (endsWith(name, ".zktex.png")) {
         std::vector<uint8_t> rgba;
         uint32_t width = 0;
