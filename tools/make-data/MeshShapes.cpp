@@ -225,4 +225,37 @@ std::string expandMeshShapes(const std::string& description) {
     return root.serialize();
 }
 
+std::vector<ShapeTriangles> meshTriangles(const std::string& expandedDescription) {
+    picojson::value root;
+    const std::string error = picojson::parse(root, expandedDescription);
+    if (!error.empty()) throw std::runtime_error("description is not JSON: " + error);
+    if (!root.is<Object>()) bad("(root)");
+    std::vector<ShapeTriangles> out;
+    const auto meshes = root.get<Object>().find("meshes");
+    if (meshes == root.get<Object>().end()) return out;
+    for (const picojson::value& mesh : list(meshes->second, "meshes")) {
+        if (!mesh.is<Object>()) bad("meshes");
+        const Object& o = mesh.get<Object>();
+        const auto vertices = o.find("vertices");
+        const auto indices = o.find("indices");
+        if (vertices == o.end() || indices == o.end()) continue;
+        ShapeTriangles triangles;
+        for (const picojson::value& v : list(vertices->second, "vertices")) {
+            const Array& numbers = list(v, "vertices");
+            if (numbers.size() < 3) bad("vertices");
+            triangles.mPositions.push_back({static_cast<float>(number(numbers[0], "vertices")),
+                                            static_cast<float>(number(numbers[1], "vertices")),
+                                            static_cast<float>(number(numbers[2], "vertices"))});
+        }
+        for (const picojson::value& i : list(indices->second, "indices")) {
+            const double index = number(i, "indices");
+            if (index < 0 || index >= static_cast<double>(triangles.mPositions.size())) bad("indices");
+            triangles.mIndices.push_back(static_cast<uint32_t>(index));
+        }
+        if (triangles.mIndices.size() % 3 != 0) bad("indices");
+        out.push_back(std::move(triangles));
+    }
+    return out;
+}
+
 }  // namespace yoha::tools

@@ -1,5 +1,8 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace yoha::tools {
 
@@ -16,5 +19,13 @@ namespace yoha::tools {
 // Throws std::runtime_error naming the member for a shape that cannot be made (more than
 // 65536 vertices, a member of the wrong type).
 std::string expandMeshShapes(const std::string& description);
+
+// The triangles of every mesh of an expanded description, one list per mesh: positions (the
+// first three numbers of each vertex, in the mesh's own space) and indices three by three.
+struct ShapeTriangles {
+    std::vector<std::array<float, 3>> mPositions;
+    std::vector<uint32_t> mIndices;
+};
+std::vector<ShapeTriangles> meshTriangles(const std::string& expandedDescription);
 
 }  // namespace yoha::tools
