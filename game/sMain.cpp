@@ -294,6 +294,7 @@ bool sMain::isLoopRunning() const {
 
 void sMain::run() {
     while (isLoopRunning()) {
+        if (mOptions.mBeforeFrame) mOptions.mBeforeFrame(mFramesRun);
         frame();
         if (mOptions.mFaultAfterFrames != 0 && mFramesRun >= mOptions.mFaultAfterFrames) raise(SIGSEGV);
         if (mOptions.mExitAfterFrames != 0 && mFramesRun >= mOptions.mExitAfterFrames) break;

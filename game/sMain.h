@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,8 @@ public:
         uint64_t mExitAfterFrames = 0;
         // When not 0, the main thread faults after this many frames (the crash report's test).
         uint64_t mFaultAfterFrames = 0;
+        // When set, called before each frame with the number of frames run so far.
+        std::function<void(uint64_t frame)> mBeforeFrame;
     };
 
     sMain();

@@ -95,4 +95,15 @@ void setAsyncKeyStateFeed(std::function<bool(KeyKind, uint32_t)> f) {
     feed() = std::move(f);
 }
 
+bool postVirtualKeyEvent(uint32_t virtualKey, bool down) {
+    const SDL_Scancode scancode = scancodeOfVirtualKey(virtualKey);
+    if (scancode == SDL_SCANCODE_UNKNOWN || SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    return SDL_PushEvent(&event) == 1;
+}
+
 }  // namespace platform

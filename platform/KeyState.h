@@ -17,4 +17,9 @@ bool getAsyncKeyState(KeyKind kind, uint32_t code);
 // function restores the keyboard.
 void setAsyncKeyStateFeed(std::function<bool(KeyKind kind, uint32_t code)> feed);
 
+// Queues the window system's key-down or key-up event of a virtual key, as if it had been
+// typed on the window (the program's own test runs drive it so). False for a key the
+// keyboard cannot name or when the event queue is not running.
+bool postVirtualKeyEvent(uint32_t virtualKey, bool down);
+
 }  // namespace platform

@@ -204,6 +204,7 @@ void sAction::update() {
     if (sEvent* events = sEvent::get()) events->updateNearest();
     if (sItemObject* items = sItemObject::get()) items->update();
     mStage.update();
+    mStandIn.update(currentPlayer());
     mScene.update(*this);
     Vx::sTimer* timer = Vx::sTimer::get();
     mDemo.update(timer ? timer->getDeltaTime() : 1.0f, hitStop_getTimeScale(mTime));
@@ -283,7 +284,13 @@ tCharacter* sAction::createPlayer(const std::string& name, uint8_t variant, uint
     param.mColor = variant;
     param.mBody = subVariant;
     param.mFlag = (mDemo.mFlags & cActionDemo::FLAG_ACTIVE) ? 0x10Fu : 0u;
-    return characters->createCharacterInstance(param);
+    tCharacter* made = characters->createCharacterInstance(param);
+    if (made) {
+        mStandIn.adopt(*made);
+    } else {
+        mStandIn.release();
+    }
+    return made;
 }
 
 void sAction::installPauseHooks() {

@@ -7,6 +7,7 @@
 
 #include "flow/cActionDemo.h"
 #include "flow/cActionScene.h"
+#include "flow/cPlayerStandIn.h"
 #include "flow/cStage.h"
 #include "flow/iGame.h"
 #include "platform/RecursiveMutex.h"
@@ -137,4 +138,6 @@ private:
     int32_t mActionArchive = -1;
     int32_t mPauseArchive = -1;
     bool mbHooksInstalled = false;
+    // Walks the heroine while her kind has no script that would.
+    cPlayerStandIn mStandIn;
 };

@@ -11,8 +11,11 @@
 #include "archive/ArchivePack.h"
 #include "archive/AtomicFile.h"
 #include "archive/cArchiveWriter.h"
+#include "collision/cCollisionGridWriter.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
+#include "make-data/MeshShapes.h"
+#include "model/cModelWriter.h"
 #include "script/VxsAssembler.h"
 #include "system/JsonGetters.h"
 #include "table/cCsvTableWriter.h"
@@ -81,8 +84,52 @@ std::vector<uint8_t> convertTable(const fs::path& path) {
     return std::vector<uint8_t>(table.begin(), table.end());
 }
 
-// The output name of a source file and its converted bytes.
-std::pair<std::string, std::vector<uint8_t>> convert(const fs::path& path, const std::string& name) {
+// A collision grid source: {"cell": SIZE, "plane": 0 (XY) or 1 (XZ), "models": [paths of model
+// descriptions beside it in the same tree, relative to root]}: every mesh of the models becomes
+// one owner of the grid.
+std::vector<uint8_t> convertCollision(const fs::path& path, const fs::path& root) {
+    const std::vector<uint8_t> text = readAll(path);
+    picojson::value json;
+    const std::string error = picojson::parse(json, std::string(text.begin(), text.end()));
+    const auto fail = [&path](const std::string& why) { return ToolError(path.string() + ": " + why); };
+    if (!error.empty()) throw fail(error);
+    if (!json.is<picojson::object>()) throw fail("the root is not an object");
+    const picojson::object& object = json.get<picojson::object>();
+    const picojson::value* cell = Vx::jsonFind(object, "cell");
+    const picojson::value* plane = Vx::jsonFind(object, "plane");
+    const picojson::value* models = Vx::jsonFind(object, "models");
+    if (!cell || !cell->is<double>() || !(cell->get<double>() > 0.0))
+        throw fail("cell is not a size above 0");
+    if (!plane || !plane->is<double>() || (plane->get<double>() != 0.0 && plane->get<double>() != 1.0))
+        throw fail("plane is not 0 or 1");
+    if (!models || !models->is<picojson::array>()) throw fail("models is not a list of paths");
+    std::vector<CollisionOwnerDesc> owners;
+    for (const picojson::value& model : models->get<picojson::array>()) {
+        if (!model.is<std::string>()) throw fail("a model path is not a text");
+        const std::vector<uint8_t> source = readAll(root / model.get<std::string>());
+        try {
+            for (const ShapeTriangles& mesh :
+                 meshTriangles(expandMeshShapes(std::string(source.begin(), source.end())))) {
+                CollisionOwnerDesc owner;
+                for (const auto& p : mesh.mPositions) owner.vertices.emplace_back(p[0], p[1], p[2]);
+                owner.triangles = mesh.mIndices;
+                owners.push_back(std::move(owner));
+            }
+        } catch (const std::runtime_error& e) {
+            throw fail(model.get<std::string>() + ": " + e.what());
+        }
+    }
+    if (owners.empty()) throw fail("the models hold no triangles");
+    const auto header = headerAround(owners, static_cast<float>(cell->get<double>()),
+                                     static_cast<uint8_t>(plane->get<double>()));
+    return writeCollisionGrid(*buildCollisionGrid(header, owners));
+}
+
+// The output name of a source file and its converted bytes; root is the folder the name is
+// relative to (the archive folder or the source tree).
+std::pair<std::string, std::vector<uint8_t>> convert(const fs::path& path, const std::string& name,
+                                                     const fs::path& root) {
+    if (endsWith(name, ".col.json")) return {name.substr(0, name.size() - 5), convertCollision(path, root)};
     if (endsWith(name, ".vxs.txt")) {
         const std::vector<uint8_t> text = readAll(path);
         const VxsAsmResult result =
@@ -101,6 +148,17 @@ std::pair<std::string, std::vector<uint8_t>> convert(const fs::path& path, const
         return {name.substr(0, name.size() - 5), bytes};
     }
     if (endsWith(name, ".table.json")) return {name.substr(0, name.size() - 11), convertTable(path)};
+    if (endsWith(name, ".zkmdl.json") || endsWith(name, ".zkanm.json")) {
+        const std::vector<uint8_t> bytes = readAll(path);
+        const std::string text(bytes.begin(), bytes.end());
+        try {
+            const bool model = endsWith(name, ".zkmdl.json");
+            return {name.substr(0, name.size() - 5), model ? writeModel(modelFromJson(expandMeshShapes(text)))
+                                                           : writeAnimation(animationFromJson(text))};
+        } catch (const std::exception& e) {
+            throw ToolError(path.string() + ": " + e.what());
+        }
+    }
     if (endsWith(name, ".zktex.png")) {
         std::vector<uint8_t> rgba;
         uint32_t width = 0;
@@ -127,7 +185,7 @@ std::vector<fs::path> listFiles(const fs::path& folder) {
 void packArchive(const fs::path& folder, const fs::path& target) {
     cArchiveWriter writer;
     for (const fs::path& relative : listFiles(folder)) {
-        auto [name, bytes] = convert(folder / relative, relative.generic_string());
+        auto [name, bytes] = convert(folder / relative, relative.generic_string(), folder);
         const uint32_t pass = archivePassFor(name);
         writer.add(name, std::move(bytes), pass);
     }
@@ -168,7 +226,7 @@ void makeDataFolder(const fs::path& src, const fs::path& out) {
         packArchive(src / archive, out / archive);
     }
     for (const fs::path& relative : files) {
-        auto [name, bytes] = convert(src / relative, relative.generic_string());
+        auto [name, bytes] = convert(src / relative, relative.generic_string(), src);
         const fs::path target = out / name;
         fs::create_directories(target.parent_path());
         writeFileAtomically(target, bytes);

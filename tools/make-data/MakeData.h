@@ -12,6 +12,10 @@ inline constexpr const char* kDataStampName = ".yoha-data";
 //   X.eft.json  -> X.eft   (the effect file's record form)
 //   X.zktex.png -> X.zktex (an RGBA8 texture)
 //   X.table.json -> X     (a table in the converted CSV dialect, by cCsvTableWriter)
+//   X.col.json   -> X.col (a collision grid: {"cell", "plane", "models": [descriptions]},
+//                    each mesh of the listed model descriptions one owner)
+//   X.zkmdl.json -> X.zkmdl, X.zkanm.json -> X.zkanm (yoha-mdl's descriptions; a model's
+//                    "grid" and "boxes" shapes expanded first, see MeshShapes.h)
 //   any other file is copied;
 //   a folder X.arc becomes the archive X.arc of its converted files.
 // Files are visited in byte order of their paths and nothing of the moment (times, owners)

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "archive/cArchiveWriter.h"
+#include "collision/cResourceCollisionGrid.h"
+#include "device/Model.h"
 #include "effect/cEftResChain.h"
 #include "make-data/MakeData.h"
+#include "make-data/MeshShapes.h"
 #include "script/VxsAssembler.h"
 #include "support/TempDir.h"
 #include "table/cCsvTableWriter.h"
@@ -148,6 +151,87 @@ TEST_F(YohaDataTest, ABrokenSourceFailsNamingTheFile) {
     const std::string usage = std::string("'") + YOHA_DATA_PATH + "' 2>/dev/null";
     const int status = std::system(usage.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// A model description with shapes becomes a model the program reads, and a grid source over it
+// a collision grid whose rays meet the shapes where the description put them: the grid's flat
+// rectangle at its height, the box's top, and sloped ground between its heights.
+TEST_F(YohaDataTest, ShapesBecomeAModelAndACollisionGridOverIt) {
+    mDir.write("src/Stage.arc/Model/Ground.zkmdl.json",
+               R"({"joints":[{"name":"Root"}],"materials":[{"name":"Mat","shader":"Constant"}],"meshes":[)"
+               R"({"name":"Ground","grid":{"cells":[8,8],"size":[800,800],"waves":[[40,100,0,0]],)"
+               R"("flat":[[-100,-100,100,100,12]]}},)"
+               R"({"name":"Box","boxes":[{"min":[200,0,200],"max":[260,70,260],"color":[255,0,0]}]}]})");
+    mDir.write("src/Stage.arc/Param/Field.col.json",
+               R"({"cell":100,"plane":1,"models":["Model/Ground.zkmdl.json"]})");
+    ASSERT_EQ(make("out"), 0) << TempDir::read(mDir / "err.txt");
+    const auto out = files("out");
+    const yoha::test::ParsedArchive archive =
+        yoha::test::parseArchive(out.at("Stage.arc"), yoha::tools::kArchiveScrambleByte);
+    ASSERT_TRUE(archive.error.empty()) << archive.error;
+    std::map<std::string, std::string> members;
+    for (const auto& entry : archive.entries) members[entry.name] = entry.bytes;
+    ASSERT_EQ(members.count("Model/Ground.zkmdl"), 1u);
+    ASSERT_EQ(members.count("Param/Field.col"), 1u);
+
+    const std::string& model = members["Model/Ground.zkmdl"];
+    const Zarnik::CModelData data(reinterpret_cast<const uint8_t*>(model.data()), model.size());
+    ASSERT_EQ(data.getMeshCount(), 2u);
+
+    const std::string& bytes = members["Param/Field.col"];
+    const Vx::cResourceCollisionGrid grid(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                          "Field.col");
+    ASSERT_TRUE(grid.getReadError().empty()) << grid.getReadError();
+    const auto down = [&grid](float x, float z) {
+        Vx::cResourceCollisionGrid::RAY_QUERY_T query;
+        query.mRay.mOrigin = Vx::Vec3(x, 500.0f, z);
+        query.mRay.mDirection = Vx::Vec3(0.0f, -1.0f, 0.0f);
+        query.mLength = 1000.0f;
+        return grid.raycast(query);
+    };
+    const auto flat = down(10.0f, -20.0f);
+    ASSERT_NE(flat.mDistance, Vx::cResourceCollisionGrid::kNoHit);
+    EXPECT_NEAR(flat.mPosition.y, 12.0f, 1e-3f);
+    EXPECT_NEAR(flat.mNormal.y, 1.0f, 1e-3f) << "the ground faces up";
+    const auto box = down(230.0f, 230.0f);
+    ASSERT_NE(box.mDistance, Vx::cResourceCollisionGrid::kNoHit);
+    EXPECT_NEAR(box.mPosition.y, 70.0f, 1e-3f);
+    const auto wave = down(-300.0f, 300.0f);
+    ASSERT_NE(wave.mDistance, Vx::cResourceCollisionGrid::kNoHit);
+    EXPECT_GE(wave.mPosition.y, -40.0f);
+    EXPECT_LE(wave.mPosition.y, 40.0f);
+
+    // Shapes that cannot be made fail naming the file.
+    int run = 0;
+    for (const char* broken : {R"({"meshes":[{"grid":{"cells":[0,4],"size":[1,1]}}]})",
+                               R"({"meshes":[{"boxes":[{"min":[0,0],"max":[1,1,1]}]}]})",
+                               R"({"meshes":[{"grid":{"cells":[300,300],"size":[1,1]}}]})"}) {
+        mDir.write("src/Stage.arc/Model/Ground.zkmdl.json", broken);
+        EXPECT_EQ(make("bad" + std::to_string(++run)), 1) << broken;
+        EXPECT_NE(TempDir::read(mDir / "err.txt").find("Ground.zkmdl.json"), std::string::npos) << broken;
+    }
+}
+
+// Every face of a box points away from it and is wound the same way round its normal.
+TEST(MeshShapesTest, BoxFacesPointOutwardAndAreWoundAlike) {
+    const std::string expanded = yoha::tools::expandMeshShapes(
+        R"({"meshes":[{"name":"B","boxes":[{"min":[-1,-2,-3],"max":[1,2,3]}]}]})");
+    const auto meshes = yoha::tools::meshTriangles(expanded);
+    ASSERT_EQ(meshes.size(), 1u);
+    const auto& mesh = meshes[0];
+    ASSERT_EQ(mesh.mPositions.size(), 24u);
+    ASSERT_EQ(mesh.mIndices.size(), 36u);
+    for (size_t t = 0; t < mesh.mIndices.size(); t += 3) {
+        const auto& a = mesh.mPositions[mesh.mIndices[t]];
+        const auto& b = mesh.mPositions[mesh.mIndices[t + 1]];
+        const auto& c = mesh.mPositions[mesh.mIndices[t + 2]];
+        const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const float centre[3] = {(a[0] + b[0] + c[0]) / 3, (a[1] + b[1] + c[1]) / 3,
+                                 (a[2] + b[2] + c[2]) / 3};
+        EXPECT_GT(n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2], 0.0f) << "triangle " << t / 3;
+    }
 }
 
 }  // namespace
