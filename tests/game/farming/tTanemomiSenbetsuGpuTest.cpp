@@ -22,7 +22,7 @@ using Vx::Vec3;
 constexpr uint32_t kClear = 0xFF0000FFu;  // blue
 
 // A tub at (10, 0, -20) with 1000 seeds, without a stage or game state: plain water.
-class TanemomiGpuTest : public ModelShaderGpuFixture {
+class TanemomiGpu : public ModelShaderGpuFixture {
 protected:
     void SetUp() override {
         ModelShaderGpuFixture::SetUp();
@@ -59,7 +59,7 @@ protected:
     std::unique_ptr<tTanemomiSenbetsu> mTask;
 };
 
-TEST_F(TanemomiGpuTest, TheBlockAfterAFrameAndTheDrawEntry) {
+TEST_F(TanemomiGpu, TheBlockAfterAFrameAndTheDrawEntry) {
     ASSERT_NE(mTask->getShader(), nullptr) << "the built seed program";
     ASSERT_NE(mTask->getWater(), nullptr);
     Vx::tCamera camera(0);
@@ -86,7 +86,7 @@ TEST_F(TanemomiGpuTest, TheBlockAfterAFrameAndTheDrawEntry) {
               (std::vector<float>{30.0f, 5.1f, 23.0f, 0.3f, 0.5f}));
 }
 
-TEST_F(TanemomiGpuTest, SeedsSeenFromAboveLandInsideTheTub) {
+TEST_F(TanemomiGpu, SeedsSeenFromAboveLandInsideTheTub) {
     Vx::tCamera camera(0);
     lookDown(camera);
     for (size_t i = 0; i < mTask->getSeeds().size(); ++i) {
@@ -121,7 +121,7 @@ TEST_F(TanemomiGpuTest, SeedsSeenFromAboveLandInsideTheTub) {
     EXPECT_EQ(outside, 0);
 }
 
-TEST_F(TanemomiGpuTest, NothingIsDrawnWithFewerThanTwoSeedsOrWithoutWater) {
+TEST_F(TanemomiGpu, NothingIsDrawnWithFewerThanTwoSeedsOrWithoutWater) {
     Vx::tCamera camera(0);
     lookDown(camera);
     for (const uint16_t n : {0, 1}) {
