@@ -28,16 +28,9 @@ namespace {
 
 constexpr uint16_t kSeeds = 20000;
 
-struct SeedScene {
+struct SeedScene : yoha::bench::GpuBenchScene {
     SeedScene() {
-        open = yoha::bench::openBenchDevice(256, 256);
         if (!open) return;
-        logger = std::make_unique<Vx::sLogger>("bench");
-        config = std::make_unique<Vx::sConfig>();
-        graphics = std::make_unique<Vx::sGraphics>(256, 256);
-        cameras = std::make_unique<Vx::sCamera>(256, 256);
-        textures = std::make_unique<Vx::sTexture>();
-        pool = std::make_unique<Vx::cRandomPool>(1, 5);
         camera = std::make_unique<Vx::tCamera>(0);
         camera->mPosition = Vx::Vec3(0.0f, 120.0f, -60.0f);
         camera->mTarget = Vx::Vec3(0.0f, 0.0f, 0.0f);
@@ -49,38 +42,16 @@ struct SeedScene {
         task->start();
     }
     ~SeedScene() {
-        if (!open) return;
-        cameras->setActiveCamera(nullptr, 0);
-        task.reset();
-        target.reset();
-        camera.reset();
-        pool.reset();
-        textures.reset();
-        cameras.reset();
-        graphics.reset();
-        config.reset();
-        logger.reset();
-        Zarnik::shutdown();
+        if (open) cameras->setActiveCamera(nullptr, 0);
     }
     bool ready() const { return open && task->getShader() && task->getWater(); }
 
-    bool open = false;
-    std::unique_ptr<Vx::sLogger> logger;
-    std::unique_ptr<Vx::sConfig> config;
-    std::unique_ptr<Vx::sGraphics> graphics;
-    std::unique_ptr<Vx::sCamera> cameras;
-    std::unique_ptr<Vx::sTexture> textures;
-    std::unique_ptr<Vx::cRandomPool> pool;
     std::unique_ptr<Vx::tCamera> camera;
     std::shared_ptr<Zarnik::CRenderTarget> target;
     std::unique_ptr<tTanemomiSenbetsu> task;
 };
 
-void drain() {
-    glFinish();
-    if (Zarnik::CTransientRing* ring = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX))
-        ring->reset();
-}
+using yoha::bench::drainGpu;
 
 void BM_SeedSelectionDraw(benchmark::State& state) {
     SeedScene s;
@@ -92,7 +63,7 @@ void BM_SeedSelectionDraw(benchmark::State& state) {
     for (auto _ : state) {
         s.task->renderSeeds();
         state.PauseTiming();
-        drain();
+        drainGpu();
         state.ResumeTiming();
     }
     state.counters["seeds"] = kSeeds;
@@ -107,7 +78,7 @@ void BM_SeedSelectionDraw_Baseline(benchmark::State& state) {
     }
     Zarnik::setRenderTarget(s.target.get(), nullptr);
     s.task->renderSeeds();  // programs, textures and states as the seed drawing leaves them
-    drain();
+    drainGpu();
     std::vector<float> vertices(static_cast<size_t>(kSeeds) * 4);
     float block[48] = {};
     GLuint buffers[2] = {};
@@ -151,7 +122,7 @@ void BM_SeedSelectionDraw_Baseline(benchmark::State& state) {
                              vertices.data());
         glDrawArrays(GL_POINTS, 0, kSeeds);
         state.PauseTiming();
-        drain();
+        drainGpu();
         state.ResumeTiming();
     }
     glBindVertexArray(0);

@@ -26,29 +26,11 @@ namespace {
 
 constexpr int kHits = 64;
 
-struct SoilScene {
+struct SoilScene : yoha::bench::GpuBenchScene {
     SoilScene() {
-        open = yoha::bench::openBenchDevice(256, 256);
         if (!open) return;
-        logger = std::make_unique<Vx::sLogger>("bench");
-        config = std::make_unique<Vx::sConfig>();
-        graphics = std::make_unique<Vx::sGraphics>(256, 256);
-        cameras = std::make_unique<Vx::sCamera>(256, 256);
-        textures = std::make_unique<Vx::sTexture>();
-        pool = std::make_unique<Vx::cRandomPool>(1, 5);
         soil = std::make_unique<tSoil>();
         soil->updateHeightField();  // both targets filled once
-    }
-    ~SoilScene() {
-        if (!open) return;
-        soil.reset();
-        pool.reset();
-        textures.reset();
-        cameras.reset();
-        graphics.reset();
-        config.reset();
-        logger.reset();
-        Zarnik::shutdown();
     }
     void addHits() {
         for (int i = 0; i < kHits; ++i) {
@@ -63,21 +45,10 @@ struct SoilScene {
     }
     bool ready() const { return open && soil && soil->mPressShader && soil->mNormalShader; }
 
-    bool open = false;
-    std::unique_ptr<Vx::sLogger> logger;
-    std::unique_ptr<Vx::sConfig> config;
-    std::unique_ptr<Vx::sGraphics> graphics;
-    std::unique_ptr<Vx::sCamera> cameras;
-    std::unique_ptr<Vx::sTexture> textures;
-    std::unique_ptr<Vx::cRandomPool> pool;
     std::unique_ptr<tSoil> soil;
 };
 
-void drain() {
-    glFinish();
-    if (Zarnik::CTransientRing* ring = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX))
-        ring->reset();
-}
+using yoha::bench::drainGpu;
 
 void BM_SoilPress(benchmark::State& state) {
     SoilScene s;
@@ -91,7 +62,7 @@ void BM_SoilPress(benchmark::State& state) {
         state.ResumeTiming();
         s.soil->updateHeightField();
         state.PauseTiming();
-        drain();
+        drainGpu();
         state.ResumeTiming();
     }
     state.counters["hits"] = kHits;
@@ -154,7 +125,7 @@ void BM_SoilPress_Baseline(benchmark::State& state) {
         glNamedBufferSubData(uniform, 0, sizeof(constants), constants);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         state.PauseTiming();
-        drain();
+        drainGpu();
         state.ResumeTiming();
     }
     glBindVertexArray(0);
