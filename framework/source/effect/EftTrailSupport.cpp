@@ -9,6 +9,7 @@
 #include "effect/tEftBase.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
+#include "system/sLogger.h"
 
 namespace Vx::nEftTrail {
 
@@ -33,6 +34,19 @@ Vec2 VIEW_T::toScreen(const Vec3& point) const {
 
 Vec4 VIEW_T::pairToScreen(const Vec3& a, const Vec3& b) const {
     return tEftBase::projectPairToScreen(a, b, mView, mProjection, mWidth, mHeight);
+}
+
+bool fitsDrawLimit(uint32_t vertices, const char* kind, bool& warned) {
+    if (vertices <= kMaxDrawVertices) return true;
+    if (!warned) {
+        warned = true;
+        if (sLogger* logger = sLogger::get())
+            logger->warning(
+                "Effect: a %s element needs %u vertices in one draw, more than the %u allowed; "
+                "it is not drawn",
+                kind, vertices, kMaxDrawVertices);
+    }
+    return false;
 }
 
 uint32_t cTrailRing::capacityFor(uint32_t count) {

@@ -43,6 +43,14 @@ constexpr int32_t kFormatPlain = 4;
 constexpr int32_t kFormatTex = 12;
 constexpr int32_t kMaskFlowLayout = 6;
 constexpr float kTiny = 0.00001f;
+// The most vertices one trail element takes from the transient ring in a frame. A record may ask
+// for tens of millions (32,767 trails of 255 points); drawing that would take the ring's whole
+// room and stall the frame, so such an element is left out of the frame with a warning.
+constexpr uint32_t kMaxDrawVertices = 1u << 20;
+
+// Whether a draw of this many vertices fits kMaxDrawVertices; past it, warns once per element
+// (through warned) and answers false.
+bool fitsDrawLimit(uint32_t vertices, const char* kind, bool& warned);
 
 // The camera a vertex writer faces: its unit viewing direction and what screen positions need.
 struct VIEW_T {

@@ -157,12 +157,12 @@ tEftSpark::EVertexKind tEftSpark::vertexKind() const {
     return base <= 2 ? VERTEX_SCREEN : VERTEX_TEX;
 }
 
-uint32_t tEftSpark::getVertexBudget() const {
-    return (drawsRibbons() ? 2 * mRingCount : mRingCount) * mPrimCount;
+uint32_t tEftSpark::getVertexBudget(uint32_t sparks) const {
+    return (drawsRibbons() ? 2 * mRingCount : mRingCount) * sparks;
 }
 
-uint32_t tEftSpark::getIndexBudget() const {
-    return (drawsRibbons() ? 3 : 1) * (2 * mRingCount - 2) * mPrimCount;
+uint32_t tEftSpark::getIndexBudget(uint32_t sparks) const {
+    return (drawsRibbons() ? 3 : 1) * (2 * mRingCount - 2) * sparks;
 }
 
 uint32_t tEftSpark::writeVertices(void* out, EVertexKind kind, const VIEW_T& view) const {
@@ -240,7 +240,10 @@ void tEftSpark::drawBody() {
     std::optional<cScopedPerformance> timing;
     if (tasks && getList() < sTask::kListCount) timing.emplace(tasks->getTotInfo(getList()).mDraw);
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (mLive.empty() || getIndexBudget() == 0) return;
+    const auto live = static_cast<uint32_t>(mLive.size());
+    if (live == 0 || getIndexBudget(live) == 0) return;
+    const uint32_t budget = getVertexBudget(live);
+    if (!fitsDrawLimit(budget, "spark", mbOverDrawLimitWarned)) return;
     Zarnik::CTransientRing* vertexRing = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX);
     Zarnik::CTransientRing* indexRing = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_INDEX);
     if (!vertexRing || !indexRing) return;
@@ -249,13 +252,12 @@ void tEftSpark::drawBody() {
     mpTexMask = nullptr;
     mpTexFlow = nullptr;
     setBillboardParams(kind <= VERTEX_PLAIN);
-    const uint32_t budget = getVertexBudget();
     void* vertices = Zarnik::allocVertices(kind <= VERTEX_PLAIN ? kFormatPlain : kFormatTex, budget);
     writeVertices(vertices, kind, VIEW_T::current());
     vertexRing->unmap();
     const bool lines = kind == VERTEX_LINE;
     const bool wide = budget > 65536;
-    void* indices = Zarnik::allocIndices(getIndexBudget(), wide);
+    void* indices = Zarnik::allocIndices(getIndexBudget(live), wide);
     const uint32_t count = writeIndices(indices, lines, wide);
     indexRing->unmap();
     if (count > 0)

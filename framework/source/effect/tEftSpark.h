@@ -67,8 +67,12 @@ public:
     // Lines only for an untextured line spark; every textured path draws ribbons.
     bool drawsRibbons() const { return !isLineSpark() || mpParam->mTexBase.mHash != 0; }
     EVertexKind vertexKind() const;
-    uint32_t getVertexBudget() const;
-    uint32_t getIndexBudget() const;
+    // Room for every spark of the element, or for the given number of sparks (a draw asks only
+    // for the live ones).
+    uint32_t getVertexBudget() const { return getVertexBudget(mPrimCount); }
+    uint32_t getIndexBudget() const { return getIndexBudget(mPrimCount); }
+    uint32_t getVertexBudget(uint32_t sparks) const;
+    uint32_t getIndexBudget(uint32_t sparks) const;
 
     // Every live spark's vertices (one per point for lines, two for ribbons); returns the count.
     uint32_t writeVertices(void* out, EVertexKind kind, const nEftTrail::VIEW_T& view) const;
@@ -80,6 +84,7 @@ private:
     std::vector<std::unique_ptr<cEftSparkPrim>> mPrims;
     uint32_t mPrimCount;
     uint32_t mRingCount;
+    bool mbOverDrawLimitWarned = false;
 };
 
 }  // namespace Vx

@@ -416,20 +416,23 @@ void tEftSpiral::drawBody() {
     const sEffect* effect = sEffect::get();
     if (!effect) return;
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (mLive.empty()) return;
+    const auto live = static_cast<uint32_t>(mLive.size());
+    if (live == 0) return;
     Zarnik::CTransientRing* vertexRing = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX);
     Zarnik::CTransientRing* indexRing = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_INDEX);
     if (!vertexRing || !indexRing) return;
     // A ring of one point has no segment to draw.
-    if (getLineIndexBudget() == 0) return;
+    if (getLineIndexBudget(live) == 0) return;
+    const uint32_t lineBudget = drawsLines() ? getLineVertexBudget(live) : 0;
+    const uint32_t ribbonBudget = drawsRibbons() ? getRibbonVertexBudget(live) : 0;
+    if (!fitsDrawLimit(std::max(lineBudget, ribbonBudget), "spiral", mbOverDrawLimitWarned)) return;
     if (drawsLines()) {
         setBillboardParams(true);
-        const uint32_t budget = getLineVertexBudget();
-        auto* vertices = static_cast<VTX_PC_T*>(Zarnik::allocVertices(kFormatPlain, budget));
+        auto* vertices = static_cast<VTX_PC_T*>(Zarnik::allocVertices(kFormatPlain, lineBudget));
         writeLineVertices(vertices);
         vertexRing->unmap();
-        const bool wide = needsWideIndices(budget);
-        void* indices = Zarnik::allocIndices(getLineIndexBudget(), wide);
+        const bool wide = needsWideIndices(lineBudget);
+        void* indices = Zarnik::allocIndices(getLineIndexBudget(live), wide);
         const uint32_t count = writeIndices(indices, true, wide);
         indexRing->unmap();
         if (count > 0) Zarnik::drawIndexed(count, Zarnik::TOPOLOGY_LINE_LIST);
@@ -437,7 +440,7 @@ void tEftSpiral::drawBody() {
     if (!drawsRibbons()) return;
     const VIEW_T view = VIEW_T::current();
     EVertexKind kind = ribbonKind();
-    const uint32_t budget = getRibbonVertexBudget();
+    const uint32_t budget = ribbonBudget;
     void* vertices = nullptr;
     if (kind == VERTEX_DIST) {
         if (!effect->getShader(kDirDistShaderEntry) || !effect->getFormatA()) return;
@@ -464,7 +467,7 @@ void tEftSpiral::drawBody() {
     writeRibbonVertices(vertices, kind, view);
     vertexRing->unmap();
     const bool wide = needsWideIndices(budget);
-    void* indices = Zarnik::allocIndices(getRibbonIndexBudget(), wide);
+    void* indices = Zarnik::allocIndices(getRibbonIndexBudget(live), wide);
     const uint32_t count = writeIndices(indices, false, wide);
     indexRing->unmap();
     if (count > 0) Zarnik::drawIndexed(count, Zarnik::TOPOLOGY_TRIANGLE_LIST);

@@ -91,10 +91,16 @@ public:
 
     // The most points a trail holds: the second mLocus value, at least 1.
     uint32_t getRingCount() const { return mRingCount; }
-    uint32_t getRibbonVertexBudget() const { return mRingCount * 3 * mPrimCount; }
-    uint32_t getRibbonIndexBudget() const { return (mRingCount * 12 - 12) * mPrimCount; }
-    uint32_t getLineVertexBudget() const { return mRingCount * mPrimCount; }
-    uint32_t getLineIndexBudget() const { return (mRingCount * 2 - 2) * mPrimCount; }
+    // Room for every trail of the element, or for the given number of trails (a draw asks only
+    // for the live ones).
+    uint32_t getRibbonVertexBudget() const { return getRibbonVertexBudget(mPrimCount); }
+    uint32_t getRibbonIndexBudget() const { return getRibbonIndexBudget(mPrimCount); }
+    uint32_t getLineVertexBudget() const { return getLineVertexBudget(mPrimCount); }
+    uint32_t getLineIndexBudget() const { return getLineIndexBudget(mPrimCount); }
+    uint32_t getRibbonVertexBudget(uint32_t trails) const { return mRingCount * 3 * trails; }
+    uint32_t getRibbonIndexBudget(uint32_t trails) const { return (mRingCount * 12 - 12) * trails; }
+    uint32_t getLineVertexBudget(uint32_t trails) const { return mRingCount * trails; }
+    uint32_t getLineIndexBudget(uint32_t trails) const { return (mRingCount * 2 - 2) * trails; }
     // mFlag bit 8 with a named base texture.
     bool isDistortion() const;
     // Lines are drawn when both end widths are zero or mFlag bit 2 asks for them.
@@ -118,6 +124,7 @@ private:
     std::vector<std::unique_ptr<cEftSpiralPrim>> mPrims;
     uint32_t mPrimCount;
     uint32_t mRingCount;
+    bool mbOverDrawLimitWarned = false;
 };
 
 }  // namespace Vx

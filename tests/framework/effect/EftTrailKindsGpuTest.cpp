@@ -12,6 +12,7 @@
 #include "device/Draw.h"
 #include "device/FileTexture.h"
 #include "device/RenderState.h"
+#include "device/TransientBuffer.h"
 #include "effect/cEftGroup.h"
 #include "effect/sEffect.h"
 #include "effect/tEftElect.h"
@@ -243,6 +244,70 @@ TEST_F(EftTrailKindsGpu, SparksDrawAsLinesOrRibbons) {
         frame();
         frame();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What the transient vertex ring holds across its blocks.
+uint64_t vertexRingBytes() {
+    const Zarnik::CTransientRing* ring = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX);
+    uint64_t bytes = 0;
+    for (const Zarnik::CSubdivisionBuffer* block = ring ? ring->getFirst() : nullptr; block;
+         block = block->getNext())
+        bytes += block->getCapacity();
+    return bytes;
+}
+
+TEST_F(EftTrailKindsGpu, ASparkDrawTakesRoomForItsLiveSparksAndLeavesOutOnePastTheLimit) {
+    yoha::test::TrailKindEffect<Vx::EFT_SPARK_T, Vx::tEftSpark> effect(Vx::EFT_KIND_SPARK);
+    Vx::EFT_SPARK_T& p = *effect.record;
+    // The largest record: 32,767 sparks of 255 points, hundreds of megabytes if all were drawn.
+    p.mPrimNum = 32767;
+    p.mLocus[0] = p.mLocus[1] = 255;
+    p.mGenNum = 1;
+    p.mGenLife = -1;
+    p.mGenInt[0] = p.mGenInt[1] = 1;
+    p.mBlend = 0;
+    p.mSpd[0] = p.mSpd[1] = 0.01f;
+    p.mGrav = 0.0f;
+    p.mLifeRange[0] = p.mLifeRange[1] = 100;
+    p.mWidthR[0] = p.mWidthR[1] = p.mWidthT[0] = p.mWidthT[1] = 0.05f;
+    p.mRgbaR[0] = p.mRgbaR[1] = p.mRgbaT[0] = p.mRgbaT[1] = 0xFFFFFFFFu;
+    Vx::tEftSpark* spark = effect.spawn(*mEffect, Vx::cAttachmentRot(Vx::Vec3(0.0f, 0.0f, 0.5f), Vx::Vec3()));
+    ASSERT_NE(spark, nullptr);
+    ASSERT_GT(uint64_t{spark->getVertexBudget()} * sizeof(Vx::nEftTrail::VTX_PCT_T), 256ull << 20);
+    for (int i = 0; i < 3; ++i) frame();
+    const auto few = static_cast<uint32_t>(spark->getLivePrims().size());
+    ASSERT_GT(few, 0u);
+    ASSERT_LT(few, 10u);
+    clear();
+    Vx::tEftBase::drawCallback(spark);
+    // Room for the few live sparks only, and they show.
+    EXPECT_LT(vertexRingBytes(), 8ull << 20);
+    int lit = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) lit += at(x, y)[0] > 100 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 0);
+
+    // A full generation every frame until the live sparks need more than one draw may take.
+    p.mGenNum = 255;
+    for (int i = 0; i < 40 && spark->getVertexBudget(static_cast<uint32_t>(spark->getLivePrims().size())) <=
+                                  Vx::nEftTrail::kMaxDrawVertices;
+         ++i)
+        frame();
+    ASSERT_GT(spark->getVertexBudget(static_cast<uint32_t>(spark->getLivePrims().size())),
+              Vx::nEftTrail::kMaxDrawVertices);
+    clear();
+    const uint32_t line = mLogger->getLineNumber();
+    Vx::tEftBase::drawCallback(spark);
+    Vx::tEftBase::drawCallback(spark);
+    EXPECT_EQ(at(32, 32), (Rgba{0, 0, 0, 0}));
+    EXPECT_LT(vertexRingBytes(), 8ull << 20);
+    // One warning for the element, not one a frame.
+    EXPECT_EQ(mLogger->getLineNumber(), line + 1);
 }
 
 }  // namespace
