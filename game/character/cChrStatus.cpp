@@ -133,27 +133,19 @@ iChrLife* cChrStatus::findNearestPart(const Vx::Vec3& point) const {
 }
 
 bool cChrStatus::shouldFill() const {
-    if (!mpOwner) return false;
-    const tCharacter& character = *mpOwner;
-    return (character.mAbility->getFlagsB() & cChrAbility::FLAG_B_LIFE_RECOVER) &&
-           !(character.getFlagWord(1) & C::ACT_FLAG_DAMAGE) &&
-           !(character.getFlagWord(2) & (C::STATE_FLAG_DAMAGE | C::STATE_FLAG_COMBO)) &&
-           character.mAbility->getBuffValue(1) > -kEpsilon;
+    return mpOwner && LIFE_STEP_T::read(*mpOwner).mFill;
 }
 
 void cChrStatus::update() {
     if (!mpOwner) return;
     tCharacter& character = *mpOwner;
-    const bool fill = shouldFill();
-    // A part's death may charge the main life, which steps last.
-    for (size_t i = 0; i < mParts.size(); ++i) mParts[i]->update(character, fill);
-    mMain.update(character, fill);
-    const float delta = character.getFrameDelta();
-    if (mArmorMax != 0) {
-        Vx::sTimer* timer = Vx::sTimer::get();
-        updateArmor(character, fill, delta, timer ? timer->getDeltaTime() : 1.0f);
-    }
-    if (character.isPlayer()) updateWp(character, delta);
+    // A part's death charges the main life, which steps last; it sends a script message and
+    // changes no flag or ability the step reads, so one read serves every life.
+    const LIFE_STEP_T step = LIFE_STEP_T::read(character);
+    for (size_t i = 0; i < mParts.size(); ++i) mParts[i]->update(character, step);
+    mMain.update(character, step);
+    if (mArmorMax != 0) updateArmor(character, step.mFill, step.mDelta, step.mFrames);
+    if (step.mPlayer) updateWp(character, step.mDelta);
 }
 
 void cChrStatus::updateArmor(tCharacter& character, bool fill, float delta, float frames) {

@@ -221,36 +221,60 @@ void iChrLife::withdrawFromParts() {
     forEachVolumeOf(*this, [](iChrCollision& volume) { volume.getShape().mbActive = false; });
 }
 
+LIFE_STEP_T LIFE_STEP_T::read(const tCharacter& character) {
+    LIFE_STEP_T step;
+    step.mDelta = character.getFrameDelta();
+    step.mFrames = timerFrames();
+    step.mChrFlags = character.getFlagWord(0);
+    step.mActFlags = character.getFlagWord(1);
+    step.mStateFlags = character.getFlagWord(2);
+    step.mAbilityA = character.mAbility->getFlagsA();
+    step.mAbilityB = character.mAbility->getFlagsB();
+    step.mBuff0 = character.mAbility->getBuffValue(0);
+    step.mBuff1 = character.mAbility->getBuffValue(1);
+    step.mPlayer = character.isPlayer();
+    step.mFill =
+        (step.mAbilityB & cChrAbility::FLAG_B_LIFE_RECOVER) && !(step.mActFlags & C::ACT_FLAG_DAMAGE) &&
+        !(step.mStateFlags & (C::STATE_FLAG_DAMAGE | C::STATE_FLAG_COMBO)) && step.mBuff1 > -kEpsilon;
+    return step;
+}
+
 void iChrLife::update(tCharacter& character, bool fill) {
+    LIFE_STEP_T step = LIFE_STEP_T::read(character);
+    step.mFill = fill;
+    update(character, step);
+}
+
+void iChrLife::update(tCharacter& character, const LIFE_STEP_T& step) {
     const float pendingAtStart = mPending;
-    const float delta = character.getFrameDelta();
-    const uint32_t act = character.getFlagWord(1);
-    const uint32_t abilityB = character.mAbility->getFlagsB();
+    const float delta = step.mDelta;
+    const uint32_t act = step.mActFlags;
+    const uint32_t abilityB = step.mAbilityB;
     const bool recoverable = mpOwner && mpOwner->mRegenMode != 0;
-    const bool player = character.isPlayer();
+    const bool player = step.mPlayer;
+    const bool fill = step.mFill;
     const auto hp = [this] { return getHp(); };
 
     // Regeneration and fill.
     if (!isDead() && !(abilityB & cChrAbility::FLAG_B_RECOVER_NG)) {
         if (hp() + mPending >= kEpsilon) {
             float e = 0.0f;
-            if (!isParts()) e = delta * character.mAbility->getBuffValue(1);
+            if (!isParts()) e = delta * step.mBuff1;
             constexpr uint32_t kHurt = C::ACT_FLAG_GUARD | C::ACT_FLAG_DAMAGE | C::ACT_FLAG_DOWN;
             constexpr uint32_t kHeld = kHurt | C::ACT_FLAG_THROW | C::ACT_FLAG_TDOWN;
             if (!(act & kHurt)) {
-                if (!isParts()) e += delta * character.mAbility->getBuffValue(0);
+                if (!isParts()) e += delta * step.mBuff0;
                 if (!(act & kHeld) && recoverable && mpOwner &&
                     character.mDamage->mSinceHitTaken > mpOwner->mRegenDelay)
                     e += delta * mpOwner->mRegenRate;
             }
             // A living life is never left between 0 and 1 HP.
             const float round = 1.0f - (hp() + mPending);
-            if (round > e && !(character.mAbility->getFlagsA() & cChrAbilityContents::FLAG_NO_HP_ROUND))
-                e = round;
+            if (round > e && !(step.mAbilityA & cChrAbilityContents::FLAG_NO_HP_ROUND)) e = round;
             mPending += e;
         }
         if (fill) {
-            const float t = static_cast<float>(getHpMax()) / kFillFrames * timerFrames();
+            const float t = static_cast<float>(getHpMax()) / kFillFrames * step.mFrames;
             if (recoverable) setHpCap(mHpCap + t);
             mPending += t;
         }
@@ -260,7 +284,7 @@ void iChrLife::update(tCharacter& character, bool fill) {
     if (!(mFlags & FLAG_SHARED)) {
         mFlags &= ~FLAG_GAUGE_SET;
         const float now = hp();
-        if ((character.getFlagWord(2) & C::STATE_FLAG_DAMAGE) || pendingAtStart >= kEpsilon) {
+        if ((step.mStateFlags & C::STATE_FLAG_DAMAGE) || pendingAtStart >= kEpsilon) {
             if (pendingAtStart >= kEpsilon)
                 mGaugeHp = mGaugeHp >= kEpsilon ? std::min(mGaugeHp, now) : now;
             else
@@ -268,7 +292,7 @@ void iChrLife::update(tCharacter& character, bool fill) {
             mGaugeWait = 0.0f;
             mFlags |= FLAG_GAUGE_SET;
         } else if (mGaugeHp >= kEpsilon && !((act & C::ACT_FLAG_DAMAGE) && !(act & C::ACT_FLAG_DOWN))) {
-            const float frames = timerFrames();
+            const float frames = step.mFrames;
             mGaugeWait += frames;
             const bool waits = player || (abilityB & cChrAbility::FLAG_B_SP_ARMOR);
             if (!waits || mGaugeWait >= kGaugeWait) {
@@ -278,8 +302,7 @@ void iChrLife::update(tCharacter& character, bool fill) {
         }
     }
 
-    if (!(character.getFlagWord(0) & C::CHR_FLAG_DEAD) && !(mFlags & FLAG_SHARED) &&
-        std::fabs(mPending) >= kEpsilon) {
+    if (!(step.mChrFlags & C::CHR_FLAG_DEAD) && !(mFlags & FLAG_SHARED) && std::fabs(mPending) >= kEpsilon) {
         if (player) {
             if (cSpecCharacter* record = heroine()) {
                 if (mPending >= kEpsilon) {

@@ -10,6 +10,28 @@
 class cChrStatus;
 class tCharacter;
 
+// What every life of a character reads of it in one frame's step. The status reads it once a
+// frame for all its lives: the ability union and the buffs fold over every named container.
+struct LIFE_STEP_T {
+    float mDelta = 1.0f;
+    // The timer's frames (1 without a timer).
+    float mFrames = 1.0f;
+    // Flag words 0 (character), 1 (action) and 2 (state).
+    uint32_t mChrFlags = 0;
+    uint32_t mActFlags = 0;
+    uint32_t mStateFlags = 0;
+    uint32_t mAbilityA = 0;
+    uint32_t mAbilityB = 0;
+    // Buffs 0 and 1 (regeneration rates the main life adds).
+    float mBuff0 = 0.0f;
+    float mBuff1 = 0.0f;
+    bool mPlayer = false;
+    // LifeRecover without damage this frame.
+    bool mFill = false;
+
+    static LIFE_STEP_T read(const tCharacter& character);
+};
+
 // One life of a character: the main body or a breakable part. Hits land on the life whose
 // volumes they touch; the status owns every life and steps it once a frame.
 class iChrLife {
@@ -77,6 +99,7 @@ public:
     void withdrawFromParts();
     // The frame's step: regeneration and fill, the gauge, the pending change, death.
     void update(tCharacter& character, bool fill);
+    void update(tCharacter& character, const LIFE_STEP_T& step);
 
     bool takesHits() const { return (mFlags & FLAG_HIT_SWITCHES) == FLAG_HIT_SWITCHES; }
     bool isDead() const { return (mFlags & FLAG_DEAD) != 0; }
