@@ -31,7 +31,10 @@ bool tCharacter::isWithinReach(const Vx::Vec3& point, float distance) const {
             if (!hasNan(onPlane)) centre = onPlane;
         }
     }
-    return Vx::Vec3::length(point - centre) <= distance + mModelRadius;
+    // Squared, as the hit pass asks this of every character for every attack.
+    const float reach = distance + mModelRadius;
+    const Vx::Vec3 d = point - centre;
+    return reach >= 0.0f && d.x * d.x + d.y * d.y + d.z * d.z <= reach * reach;
 }
 
 std::unique_ptr<cChrCollisionSphere> tCharacter::createCollisionSphere(const char* joint, const Vx::Vec3& offset,

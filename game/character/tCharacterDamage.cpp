@@ -101,9 +101,11 @@ void tCharacter::resolveAttackHits() {
             // The published list stays valid for the frame step, also when a hit's handlers
             // take characters off their teams.
             for (tCharacter* target : characters->getTeam(team).view()) {
+                // The three tests only read, so the cheap distance reject goes first: most
+                // characters are far from any attack, and the rules fold the ability union.
+                if (!target->isWithinReach(centre, radius)) continue;
                 if (!target->canBeHitBy(data, this)) continue;
                 if (target->getFlagWord(kAbilityFlagWord) & ABILITY_B_NO_DAMAGE_DIRECT) continue;
-                if (!target->isWithinReach(centre, radius)) continue;
                 for (size_t g = 0; g < target->mStatus->mGroups.size(); ++g)
                     hitTarget(centre, radius, *target, *target->mStatus->mGroups[g]);
             }
