@@ -230,10 +230,10 @@ void iWater::updateA() {
 
     const Vx::sTimer* timer = Vx::sTimer::get();
     const float fps = timer && timer->mBaseFps > 0 ? static_cast<float>(timer->mBaseFps) : 60.0f;
-    const float x = dt / fps + mSecondFraction;
+    const double x = static_cast<double>(dt) / fps + mSecondFraction;
     const auto whole = static_cast<int32_t>(x);
     mWholeSeconds += static_cast<uint32_t>(whole);
-    mSecondFraction = x - static_cast<float>(whole);
+    mSecondFraction = x - whole;
 
     mRippleTimer -= dt;
     if (mRippleTimer <= 0.0f) {
@@ -243,8 +243,10 @@ void iWater::updateA() {
     mbCulled = isOutsideView() ? 1 : 0;
     mMaterial.updateLightFactor();
 
-    const double time = static_cast<double>(mWholeSeconds) + static_cast<double>(mSecondFraction);
-    const auto tick = static_cast<int32_t>(time * fps * mWaveStep);
+    // The tick is truncated as counted; the small allowance keeps the sum of frame times of
+    // exactly one step from falling a hair short of it.
+    const double time = static_cast<double>(mWholeSeconds) + mSecondFraction;
+    const auto tick = static_cast<int32_t>(time * fps * mWaveStep + 1e-6);
     mStepsThisFrame =
         static_cast<uint8_t>(std::clamp(tick - mLastTick, 0, static_cast<int32_t>(kMaxStepsPerFrame)));
     mLastTick = tick;

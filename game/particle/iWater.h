@@ -201,7 +201,9 @@ public:
     float mAlpha = 1.0f;
     std::array<uint32_t, TEXTURE_COUNT> mTextureIds{};
     uint32_t mWholeSeconds = 0;
-    float mSecondFraction = 0.0f;
+    // Kept in double: a float remainder drifts within a second far enough to move a step from
+    // one frame to the next at a steady rate.
+    double mSecondFraction = 0.0;
     float mRippleTimer = 60.0f;
     uint8_t mSegments = 0;
     uint16_t mWaveResolution = 128;

@@ -226,7 +226,7 @@ void main() {
     // Refraction: the blurred scene behind the surface, moved by the normal.
     vec2 screen = vClip.xy / max(vClip.w, 1e-6) * 0.5 + 0.5;
     vec2 bent = screen + n.xz * gMat[1].w;
-    vec3 refracted = texture(gBlurredScene, bent).rgb * gMat[2].rgb;
+    vec3 refracted = texture(gBlurredScene, bent).rgb;
 
     float shadow = 1.0;
 #if WATER_SHADOW
@@ -253,7 +253,9 @@ void main() {
     }
 #endif
 
-    vec3 c = mix(refracted * light, reflected, fresnel);
+    // The body of the water: what lies behind it, and its own colour lit.
+    vec3 body = refracted + gMat[2].rgb * gMat[2].a * light;
+    vec3 c = mix(body, reflected, fresnel);
     c += specular * gMat[3].rgb * gMat[3].a;
     float rim = pow(1.0 - nv, max(gMat[1].z, 1e-3));
     c += gMat[4].rgb * gMat[4].a * rim;
