@@ -13,6 +13,7 @@
 #include "device/RenderTarget.h"
 #include "graphics/tCamera.h"
 #include "particle/iWater.h"
+#include "particle/sEffect.h"
 #include "particle/tWaterBump.h"
 #include "particle/tWaterSphere.h"
 
@@ -234,11 +235,14 @@ TEST_F(WaterSurfaceGpu, AResizeKeepsTheTargetsCleared) {
     EXPECT_EQ(water->getStepCounter(), 1) << "the ring goes on";
 }
 
-// Disabled: the surface does not reach this target yet (see the hand-over note).
+// Disabled: the drawn surface does not yet read back as expected (see the hand-over note).
 TEST_F(WaterSurfaceGpu, DISABLED_ASurfaceDrawsTintedAndDisplaced) {
     // A camera above and in front of a bump surface, drawn over a blue scene: the water's own
     // colour tints what it covers, and pressed heights move what it covers.
     mRenderer->mClearColor = 0xFF0000FFu;
+    // The game effect manager holds the material block the surface fills.
+    ::sEffect effects;
+    effects.setup();
     mRegistry->setSceneBinder([this](const Vx::sShader::SCENE_T& scene) { mGame->setupScene(scene); });
     Vx::tCamera camera(0);
     camera.mPosition = Vec3(0.0f, 400.0f, -250.0f);
@@ -275,7 +279,10 @@ TEST_F(WaterSurfaceGpu, DISABLED_ASurfaceDrawsTintedAndDisplaced) {
         }
         return count;
     };
+    // The renderer's first frame makes its targets; the water is judged from the second on.
     std::vector<uint8_t> still;
+    water->setSteps(0);
+    frame(still);
     water->setSteps(0);
     frame(still);
     int reddish = 0;
