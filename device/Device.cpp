@@ -413,6 +413,13 @@ int32_t getWindowMode() {
 bool isSrgb() {
     return gState.srgb;
 }
+int32_t getMaxTextureSize() {
+    // Without a context on this thread: the smallest limit any supported driver gives.
+    if (!hasGpuContext()) return 16384;
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size > 0 ? size : 16384;
+}
 bool isGpuSkinning() {
     return gState.gpuSkinning;
 }

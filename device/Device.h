@@ -78,6 +78,8 @@ int32_t getClientHeight();
 int32_t getWindowMode();
 bool isSrgb();
 bool isGpuSkinning();
+// The largest texture side the driver takes.
+int32_t getMaxTextureSize();
 const std::shared_ptr<CRenderTarget>& getBackBuffer();
 
 // The quit flag: set by a quit or window-close message, and by SIGINT or SIGTERM once

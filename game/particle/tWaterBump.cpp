@@ -16,17 +16,17 @@ constexpr int32_t kClamp = 1;
 
 }  // namespace
 
-tWaterBump::tWaterBump(Vx::Task* parent) : iWater(parent, [] { return true; }) {
-    setPausable(true);
-    mShape = SHAPE_ROUND;
+tWaterBump::tWaterBump(Vx::Task* owner, HitFilter filter) : iWater(owner, std::move(filter)) {
+    mSegments = kSegments;
 }
+
+tWaterBump::tWaterBump(Vx::Task* parent) : tWaterBump(parent, [] { return true; }) {
+    setPausable(true);
+}
+
+tWaterBump::tWaterBump(const iWater& source, HitFilter filter) : iWater(source, std::move(filter)) {}
 
 tWaterBump::~tWaterBump() = default;
-
-void tWaterBump::updateA() {
-    iWater::updateA();
-    mHeightIndex = static_cast<uint8_t>((mHeightIndex + 1) % kHeightMapCount);
-}
 
 void tWaterBump::setEnvironmentTexture(const std::string& path) {
     mTextureIds[TEXTURE_ENV] = Vx::sTexture::nameToId(path);
@@ -34,12 +34,6 @@ void tWaterBump::setEnvironmentTexture(const std::string& path) {
 
 void tWaterBump::setMaskTexture(const std::string& path) {
     mTextureIds[TEXTURE_MASK] = Vx::sTexture::nameToId(path);
-}
-
-void tWaterBump::setWorldMatrix(const Vx::Matrix& world) {
-    mWorld = world;
-    mInverseWorld = Vx::inverseMatrix(world);
-    mPosition = world.getTranslation();
 }
 
 void tWaterBump::addDisturbance(uint32_t kind, float a, float b, float c, uint8_t flag, float x, float z) {
@@ -61,7 +55,8 @@ std::vector<tWaterBump::DISTURBANCE_T> tWaterBump::getDisturbances() const {
 }
 
 Zarnik::CRenderTarget* tWaterBump::getCurrentHeightMap() {
-    std::shared_ptr<Zarnik::CRenderTarget>& map = mHeightMaps[mHeightIndex % kHeightMapCount];
+    if (Zarnik::CRenderTarget* live = getDrawnHeightTarget()) return live;
+    std::shared_ptr<Zarnik::CRenderTarget>& map = mFlatMap;
     if (!map) {
         if (!Zarnik::hasGpuContext()) return nullptr;
         map = Zarnik::createRenderTarget(kFlatMapSide, kFlatMapSide, kHeightFamily, kLinearFilter, kClamp,

@@ -13,13 +13,11 @@ namespace Zarnik {
 class CRenderTarget;
 }
 
-// The bump water surface: a small pool of water (a tub, a basin) whose owner stirs it and
-// drops things into it. So far it keeps what its owner gives it (world matrix, diffuse colour,
-// fresnel alpha range, environment and mask textures), records the disturbances it is asked
-// for, and offers a current height map that stays flat: the waves and the drawing come later.
+// The bump water surface: a grid of 64 x 64 vertices displaced by its wave heights (a tub, a
+// basin, a pond). An owner that stirs it and drops things into it may also record those
+// disturbances for its own use, and keeps its look (diffuse colour, fresnel alpha range).
 class tWaterBump : public iWater {
 public:
-    static constexpr uint8_t kHeightMapCount = 3;
     // Side of the flat height maps, texels.
     static constexpr int32_t kFlatMapSide = 4;
     // The most disturbances kept; older ones leave first.
@@ -35,26 +33,28 @@ public:
         float mZ = 0.0f;
     };
 
-    // A surface made for a parent task; it lives in the parent's task list.
+    static constexpr uint8_t kSegments = 64;
+
+    tWaterBump(Vx::Task* owner, HitFilter filter);
+    // A surface made for a parent task that lets every hit through.
     explicit tWaterBump(Vx::Task* parent);
+    tWaterBump(const iWater& source, HitFilter filter);
     ~tWaterBump() override;
 
     uint8_t getKind() const override { return 1; }
-    // Turns to the next height map.
-    void updateA() override;
+    // The grid of segments x segments vertices over the size.
+    void buildVertices() override { buildGrid(mSegments); }
 
     void setEnvironmentTexture(const std::string& path);
     void setMaskTexture(const std::string& path);
-    void setWorldMatrix(const Vx::Matrix& world);
     // Records the disturbance; any thread may call it.
     void addDisturbance(uint32_t kind, float a, float b, float c, uint8_t flag, float x, float z);
     // The recorded disturbances, oldest first, taken out.
     std::vector<DISTURBANCE_T> takeDisturbances();
     std::vector<DISTURBANCE_T> getDisturbances() const;
-    // The height map in use this frame, made flat on first use; null without a GPU context.
-    // Draw phase (main thread).
+    // The height target the surface draws with; before the surface has its targets, a small
+    // flat map made on first use. Null without a GPU context. Draw phase (main thread).
     Zarnik::CRenderTarget* getCurrentHeightMap();
-    uint8_t getHeightMapIndex() const { return mHeightIndex; }
 
     Vx::Vec4 mDiffuseColor{1.0f, 1.0f, 1.0f, 1.0f};
     // The fresnel alpha's (min, max).
@@ -62,6 +62,5 @@ public:
 
 private:
     std::vector<DISTURBANCE_T> mDisturbances;
-    std::array<std::shared_ptr<Zarnik::CRenderTarget>, kHeightMapCount> mHeightMaps;
-    uint8_t mHeightIndex = 0;
+    std::shared_ptr<Zarnik::CRenderTarget> mFlatMap;
 };

@@ -11,6 +11,10 @@ tWaterFlat::tWaterFlat(Vx::Task* owner, HitFilter filter) : iWater(owner, std::m
     mSegments = kSegments;
 }
 
+tWaterFlat::tWaterFlat(const iWater& source, HitFilter filter) : iWater(source, std::move(filter)) {
+    mSegments = kSegments;
+}
+
 void tWaterFlat::buildVertices() {
     const float w = mSize.x * 0.5f;
     const float d = mSize.y * 0.5f;

@@ -13,10 +13,10 @@ public:
     static constexpr float kTouchReach = 400.0f;
 
     tWaterFlat(Vx::Task* owner, HitFilter filter);
+    tWaterFlat(const iWater& source, HitFilter filter);
 
     uint8_t getKind() const override { return 0; }
-    uint8_t getDrawKind() const override { return 0; }
-    bool ignoresWaveHeight() const override { return true; }
+    bool isFlatOnly() const override { return true; }
     // Four vertices of (x, z, u, v): the far-left, far-right, near-left and near-right corners.
     void buildVertices() override;
 

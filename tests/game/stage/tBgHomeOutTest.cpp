@@ -567,9 +567,10 @@ TEST(tWaterFlatTest, QuadAndCounts) {
     EXPECT_NE(water.getVertexBuffer(), first);
     EXPECT_EQ(water.getVertexCount(), 4u);
     EXPECT_EQ(water.getIndexCount(), 6u);
-    EXPECT_EQ(water.getTypeId(), 0x25776C63u);
+    EXPECT_EQ(water.getTypeId(), Vx::hashString("iWater"));
     EXPECT_EQ(water.getKind(), 0);
-    EXPECT_EQ(water.getDrawKind(), 0);
+    EXPECT_FALSE(water.isSphere());
+    EXPECT_TRUE(water.isFlatOnly());
     struct BUMP : iWater {
         BUMP() : iWater(nullptr, {}) { mSegments = 64; }
         uint8_t getKind() const override { return 1; }
