@@ -30,6 +30,19 @@ const char* const kSizeKeys[2] = {"mRenderTargetSize[0]", "mRenderTargetSize[1]"
 tHudGauss::~tHudGauss() = default;
 
 void tHudGauss::createTargets(uint16_t width, uint16_t height) {
+    // The device refuses empty textures and cannot hold every 16-bit size; a panel never needs
+    // more than a 4K screen's width.
+    uint16_t size[2] = {width, height};
+    for (uint16_t& s : size) {
+        if (s >= 1 && s <= kMaxTargetSize) continue;
+        const uint16_t fixed = s == 0 ? uint16_t{1} : kMaxTargetSize;
+        VX_WARNING("tHudGauss::createTargets: target size %u outside 1-%u, %u used (%s)",
+                   static_cast<unsigned>(s), static_cast<unsigned>(kMaxTargetSize),
+                   static_cast<unsigned>(fixed), mName.c_str());
+        s = fixed;
+    }
+    width = size[0];
+    height = size[1];
     mpImageTarget = Zarnik::createRenderTarget(width, height, 0, 7, 1, 1);
     mpWorkTarget = Zarnik::createRenderTarget(width, height, 0, 7, 1, 1);
     // New targets hold nothing yet: the next render captures.

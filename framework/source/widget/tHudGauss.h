@@ -23,6 +23,8 @@ class tHudGauss : public tHudTexture {
 public:
     // Dispersion changes below this are no change; a dispersion below it is no blur.
     static constexpr float kMinDispersion = 1e-5f;
+    // Target sizes are kept within 1 and this.
+    static constexpr uint16_t kMaxTargetSize = 4096;
 
     tHudGauss() = default;
     ~tHudGauss() override;
@@ -36,7 +38,8 @@ public:
     void readJson(const picojson::object& object) override;
     void collectTexturePaths(std::vector<std::string>& list) override;
 
-    // Replaces the image and work targets by new ones of the size.
+    // Replaces the image and work targets by new ones of the size; a size of 0 or above
+    // kMaxTargetSize is logged and brought within them.
     void createTargets(uint16_t width, uint16_t height);
     // The target size of one axis: a stored size as given; otherwise the panel's extent in
     // output pixels as a power of two from 16 up (16 for 16 pixels or fewer).

@@ -108,6 +108,9 @@ TEST_F(HudGaussTest, TheFactoryMakesAPanelWithoutTargetsAndReadingMakesThem) {
     fixed->createTargets(8, 4);
     EXPECT_EQ(width(fixed->getImageTarget()), 8);
     EXPECT_EQ(height(fixed->getWorkTarget()), 4);
+    fixed->createTargets(0, 9000);
+    EXPECT_EQ(width(fixed->getImageTarget()), 1) << "the device refuses an empty target";
+    EXPECT_EQ(height(fixed->getWorkTarget()), 4096);
 }
 
 TEST_F(HudGaussTest, LayoutKeysWriteOnlyChangesAndReadBackByteForByte) {
@@ -139,7 +142,8 @@ TEST_F(HudGaussTest, LayoutKeysWriteOnlyChangesAndReadBackByteForByte) {
     auto* back = dynamic_cast<tHudGauss*>(copy->findHudByName("Set"));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->mRenderTargetSize[0], 40000);
-    EXPECT_EQ(width(back->getImageTarget()), 40000);
+    EXPECT_EQ(width(back->getImageTarget()), tHudGauss::kMaxTargetSize)
+        << "kept within what the device holds";
     EXPECT_EQ(back->mSrcTextureHash, 0xDEADBEEFu);
     EXPECT_EQ(copy->buildLayoutText(), text);
 }

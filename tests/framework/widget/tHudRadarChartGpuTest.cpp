@@ -2,11 +2,17 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "HudGpuFixture.h"
+#include "device/RendererShaderTable.h"
+#include "file/cResourceJson.h"
+#include "graphics/RendererShaders.h"
+#include "hud/HudLayoutWriter.h"
 #include "system/Hash.h"
 #include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
+#include "widget/tHudGauss.h"
 #include "widget/tHudRadarChart.h"
 
 namespace {
@@ -61,6 +67,60 @@ TEST_F(HudRadarChartGpu, BodyPixelsLieInsideTheGraphsPolygon) {
     EXPECT_GT(green, 350);
     EXPECT_EQ(at(64 + 5, 36 - 5)[1], 255) << "inside, in the body colour";
     EXPECT_EQ(at(64 - 9, 36 + 9), yoha::test::hud_colors::kBlack) << "outside the short sides";
+}
+
+}  // namespace
+
+namespace {
+
+class HudChartPanelLayoutGpu : public yoha::test::HudScreenFixture {
+protected:
+    void SetUp() override {
+        HudScreenFixture::SetUp();
+        Vx::createRendererShaders();
+    }
+    void TearDown() override {
+        Zarnik::clearRendererShaders();
+        HudScreenFixture::TearDown();
+    }
+};
+
+TEST_F(HudChartPanelLayoutGpu, ALayoutOfAChartAndPanelsLoadsDrawsAndSavesBackByteForByte) {
+    const std::string text = yoha::tools::writeHudLayout("ChartPanel.json");
+    ASSERT_FALSE(text.empty());
+    Vx::cHudGroup* group = mHud->createGroup(2).get();
+    const Vx::cResourceJson json(nullptr, text.data(), text.size());
+    ASSERT_TRUE(group->loadJsonRoot(json.getRoot(), "Param/Hud/ChartPanel.json"));
+    auto* chart = dynamic_cast<tHudRadarChart*>(group->findHudByName("Chart"));
+    auto* backdrop = dynamic_cast<Vx::tHudGauss*>(group->findHudByName("Backdrop"));
+    auto* frosted = dynamic_cast<Vx::tHudGauss*>(group->findHudByName("Frosted"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(backdrop, nullptr);
+    ASSERT_NE(frosted, nullptr);
+    EXPECT_EQ(chart->getLabels().size(), 6u);
+    EXPECT_EQ(chart->mGraphBlend, 8);
+    EXPECT_EQ(frosted->getImageTarget()->getRenderTargetData()->getWidth(), 128);
+    EXPECT_EQ(frosted->mDispersion.mCurrent, 2.5f);
+    // 300 x 10 units on the 72-line screen are 30 x 1 pixels.
+    EXPECT_EQ(backdrop->getImageTarget()->getRenderTargetData()->getWidth(), 32);
+    EXPECT_EQ(backdrop->getImageTarget()->getRenderTargetData()->getHeight(), 16);
+
+    chart->getGraph(0).mValues.assign(6, {0.8f, 0});
+    clear();
+    for (Vx::tHudBase* widget : {static_cast<Vx::tHudBase*>(chart), static_cast<Vx::tHudBase*>(backdrop),
+                                 static_cast<Vx::tHudBase*>(frosted)}) {
+        widget->setFrameDelta(1.0f / 60.0f);
+        widget->updateA();
+        widget->updateC();
+        widget->applyRenderState();
+        widget->render();
+    }
+    EXPECT_EQ(backdrop->getCaptureCount(), 1u);
+    EXPECT_EQ(frosted->getCaptureCount(), 1u) << "no such source texture: the scene is blurred";
+    // The chart's body (the default half-transparent white, added) lights its centre.
+    EXPECT_GT(at(20, 20)[1], 0);
+
+    EXPECT_EQ(group->buildLayoutText(), text);
 }
 
 }  // namespace
