@@ -38,7 +38,6 @@ constexpr int32_t kColorVertexFormat = 4;
 static_assert(sizeof(tHudRadarChart::VERTEX_T) == 16);
 
 constexpr float kFullTurn = 2.0f * std::numbers::pi_v<float>;
-constexpr float kQuarterTurn = 0.5f * std::numbers::pi_v<float>;
 // The largest axis count the stack buffers hold (mSegment is a byte).
 constexpr uint32_t kMaxAxes = 255;
 
@@ -182,6 +181,11 @@ void tHudRadarChart::setSegments(uint8_t count, const std::vector<std::string>* 
         if (label.mpName && paths && codes && k < paths->size() && k < codes->size())
             label.mpName->setTextFromCsv((*paths)[k], (*codes)[k]);
     }
+    mAxisDirs.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const float a = kFullTurn / static_cast<float>(count) * static_cast<float>(k);
+        mAxisDirs[k] = Vec2(std::sin(a), std::cos(a));
+    }
     placeLabels();
     for (GRAPH_T& graph : mGraphs) {
         graph.mValues.assign(count, VALUE_T{});
@@ -259,6 +263,12 @@ tHudRadarChart::FRAME_T tHudRadarChart::calcFrame() const {
     frame.mAlpha = static_cast<float>(mFinalColor.a()) / 255.0f;
     frame.mBrightness = getChainBrightness();
     frame.mMarker = frame.mb3d ? 2.0f : 4.0f;
+    // sin(j pi / 2) and -cos(j pi / 2) for j = 0..3, exactly.
+    static constexpr float kRimX[4] = {0.0f, 1.0f, 0.0f, -1.0f};
+    static constexpr float kRimY[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
+    for (uint32_t j = 0; j < 4; ++j)
+        frame.mMarkerOffsets[j] =
+            transformOffset(kRimX[j] * frame.mMarker, kRimY[j] * frame.mMarker, frame.mMatrix);
     return frame;
 }
 
@@ -272,14 +282,23 @@ Color tHudRadarChart::calcVertexColor(Color color, int16_t hueShift, const FRAME
 
 Vec3 tHudRadarChart::calcCorner(uint32_t g, uint32_t k, const FRAME_T& frame) const {
     const GRAPH_T& graph = mGraphs[g < kGraphCount ? g : kGraphCount - 1];
-    const float a = kFullTurn / static_cast<float>(mSegment ? mSegment : 1) * static_cast<float>(k);
+    float sinA = 0.0f;
+    float cosA = 1.0f;
+    if (k < mAxisDirs.size() && mAxisDirs.size() == mSegment) {
+        sinA = mAxisDirs[k].x;
+        cosA = mAxisDirs[k].y;
+    } else {
+        const float a = kFullTurn / static_cast<float>(mSegment ? mSegment : 1) * static_cast<float>(k);
+        sinA = std::sin(a);
+        cosA = std::cos(a);
+    }
     const float value = k < graph.mValues.size() ? graph.mValues[k].mValue : 0.0f;
     // A zero length puts every corner at the centre rather than dividing by it.
     const float ratio = mGraphLength != 0.0f ? value / mGraphLength * graph.mScale.mCurrent : 0.0f;
     const float f = std::clamp(std::isnan(ratio) ? 0.0f : ratio, 0.0f, 1.0f);
     const float q = mWidth * 0.5f * f;
-    const float y = frame.mb3d ? std::cos(a) * q : -std::cos(a) * q;
-    return transformPoint(std::sin(a) * q, y, frame.mMatrix);
+    const float y = frame.mb3d ? cosA * q : -cosA * q;
+    return transformPoint(sinA * q, y, frame.mMatrix);
 }
 
 void tHudRadarChart::calcCorners(uint32_t g, const FRAME_T& frame, Vec3* corners) const {
@@ -290,10 +309,12 @@ void tHudRadarChart::writeBody(uint32_t g, const FRAME_T& frame, const Vec3* cor
     const GRAPH_T& graph = mGraphs[g];
     const Color body = graph.mColor[COLOR_BODY].mCurrent;
     // The centre belongs to no axis: no hue shift.
-    out[0] = makeVertex(row3(frame.mMatrix.r3), calcVertexColor(body, 0, frame));
-    for (uint32_t k = 0; k < mSegment; ++k)
-        out[k + 1] =
-            makeVertex(corners[k] + frame.mDepth, calcVertexColor(body, graph.mValues[k].mHueShift, frame));
+    const Color plain = calcVertexColor(body, 0, frame);
+    out[0] = makeVertex(row3(frame.mMatrix.r3), plain);
+    for (uint32_t k = 0; k < mSegment; ++k) {
+        const int16_t hue = graph.mValues[k].mHueShift;
+        out[k + 1] = makeVertex(corners[k] + frame.mDepth, hue ? calcVertexColor(body, hue, frame) : plain);
+    }
 }
 
 void tHudRadarChart::writeOutline(uint32_t g, const FRAME_T& frame, const Vec3* corners,
@@ -301,10 +322,11 @@ void tHudRadarChart::writeOutline(uint32_t g, const FRAME_T& frame, const Vec3* 
     const GRAPH_T& graph = mGraphs[g];
     const Color outline = graph.mColor[COLOR_OUTLINE].mCurrent;
     const Vec3 offset = frame.mDepth * 2.0f;
+    const Color plain = calcVertexColor(outline, 0, frame);
     for (uint32_t k = 0; k <= mSegment; ++k) {
         const uint32_t axis = k < mSegment ? k : 0;
-        out[k] = makeVertex(corners[axis] + offset,
-                            calcVertexColor(outline, graph.mValues[axis].mHueShift, frame));
+        const int16_t hue = graph.mValues[axis].mHueShift;
+        out[k] = makeVertex(corners[axis] + offset, hue ? calcVertexColor(outline, hue, frame) : plain);
     }
 }
 
@@ -315,12 +337,7 @@ void tHudRadarChart::writeMarker(uint32_t g, uint32_t k, const FRAME_T& frame, c
     out[0] = makeVertex(corner + frame.mDepth * 3.0f,
                         calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, hue, frame));
     const Color rim = calcVertexColor(graph.mColor[COLOR_POINT_OUT].mCurrent, hue, frame);
-    for (uint32_t j = 0; j < 4; ++j) {
-        const float a = kQuarterTurn * static_cast<float>(j);
-        const Vec3 offset =
-            transformOffset(std::sin(a) * frame.mMarker, -std::cos(a) * frame.mMarker, frame.mMatrix);
-        out[j + 1] = makeVertex(corner + offset, rim);
-    }
+    for (uint32_t j = 0; j < 4; ++j) out[j + 1] = makeVertex(corner + frame.mMarkerOffsets[j], rim);
 }
 
 uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VERTEX_T* out) const {

@@ -67,6 +67,8 @@ public:
         float mAlpha = 1.0f;
         float mBrightness = 1.0f;
         float mMarker = 4.0f;
+        // The four diamond rim offsets (up, right, down, left of the local frame), transformed.
+        Vec3 mMarkerOffsets[4];
         bool mb3d = false;
     };
     // Vertices of one graph: body fan (N + 1), outline strip (N + 1), one 5-vertex marker per
@@ -140,6 +142,8 @@ private:
 
     std::vector<LABEL_T> mLabels;
     std::array<GRAPH_T, kGraphCount> mGraphs;
+    // Sine and cosine of every axis angle, made with the axes so drawing never computes them.
+    std::vector<Vec2> mAxisDirs;
 };
 
 }  // namespace Vx

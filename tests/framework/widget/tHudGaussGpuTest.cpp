@@ -136,6 +136,20 @@ TEST_F(HudGaussGpu, CapturesOnlyWhenTheDispersionChanges) {
     EXPECT_EQ(mPanel.getCaptureCount(), frozen);
 }
 
+TEST_F(HudGaussGpu, TheCapturedSceneKeepsItsOrientation) {
+    // White over black: the top and bottom rows of the scene.
+    const HudTexture halves("Hud/Icon/Halves.zktex", 1, 2, {255, 255, 255, 255, 0, 0, 0, 255});
+    clear();
+    Zarnik::blit(mScreen.get(), kWidth, kHeight, *halves.get()->getView(), 4);
+    mPanel.createTargets(32, 16);
+    frame();
+    clear();
+    frame();
+    ASSERT_EQ(mPanel.getCaptureCount(), 1u);
+    EXPECT_GT(at(64, 1)[0], 200) << "the top stays on top";
+    EXPECT_LT(at(64, 70)[0], 55);
+}
+
 TEST_F(HudGaussGpu, AStripedSceneReadsBackBlurred) {
     mPanel.createTargets(32, 16);
     drawStripes();
