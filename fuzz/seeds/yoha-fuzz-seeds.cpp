@@ -2269,7 +2269,13 @@ void hudLayoutSeeds() {
                               "\"ColorBody\"",
                               "\"ColorOutline\"",
                               "\"ColorPointIn\"",
-                              "\"ColorPointOut\""});
+                              "\"ColorPointOut\"",
+                              "\"Gauss\"",
+                              "\"mRenderTargetSize[0]\"",
+                              "\"mRenderTargetSize[1]\"",
+                              "\"GaussDispersion\"",
+                              "\"mGaussScale\"",
+                              "\"mSrcTextureHash\""});
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudGauss.h"
 #include "widget/tHudMenu.h"
 #include "widget/tHudRadarChart.h"
 
@@ -119,12 +120,29 @@ void radarCharts(cLayoutBuilder& b) {
     named->getGraph(1).mColor[Vx::tHudRadarChart::COLOR_POINT_OUT].setValue(Vx::Color(0xFF102030u));
 }
 
+// A radar chart beside blurred panels: one sized automatically over the scene, one with its
+// own target size, strength and source texture.
+void chartPanel(cLayoutBuilder& b) {
+    auto* chart =
+        static_cast<Vx::tHudRadarChart*>(b.make("RadarChart", "Chart", 200.0f, 200.0f, 240.0f, 240.0f));
+    chart->setSegments(6);
+    chart->mGraphBlend = 8;
+    chart->getGraph(1).mColor[Vx::tHudRadarChart::COLOR_OUTLINE].setValue(Vx::Color(0xFFFF8000u));
+    b.make("Gauss", "Backdrop", 640.0f, 360.0f, 300.0f, 10.0f);
+    auto* panel = static_cast<Vx::tHudGauss*>(b.make("Gauss", "Frosted", 900.0f, 500.0f, 200.0f, 120.0f));
+    panel->mRenderTargetSize[0] = 128;
+    panel->mRenderTargetSize[1] = 64;
+    panel->mDispersion.setValue(2.5f);
+    panel->mGaussScale = 0.5f;
+    panel->mSrcTextureHash = 0x12345678u;
+}
+
 const std::map<std::string, std::function<void(cLayoutBuilder&)>>& builders() {
     static const std::map<std::string, std::function<void(cLayoutBuilder&)>> table = {
         {"QuestInfoTitle.json", questInfoTitle}, {"QuestInfoTicket.json", questInfoTicket},
         {"KohakuGet.json", kohakuGet},           {"SoilworkTitle.json", soilworkTitle},
         {"Manure_Create.json", manureCreate},    {"IneStatus.json", ineStatus},
-        {"RadarCharts.json", radarCharts},
+        {"RadarCharts.json", radarCharts},       {"ChartPanel.json", chartPanel},
     };
     return table;
 }

@@ -10,7 +10,8 @@ namespace yoha::tools {
 // the layout is built in a scratch group of HUD list 7 that is emptied again.
 //
 // Names: "QuestInfoTitle.json", "QuestInfoTicket.json", "KohakuGet.json",
-// "SoilworkTitle.json", "Manure_Create.json", "IneStatus.json" and "RadarCharts.json".
+// "SoilworkTitle.json", "Manure_Create.json", "IneStatus.json", "RadarCharts.json" and
+// "ChartPanel.json" (a radar chart and two blurred panels).
 const std::vector<std::string>& hudLayoutNames();
 // The layout text of a name; empty for a name not in the list.
 std::string writeHudLayout(const std::string& name);

@@ -16,6 +16,7 @@
 #include "widget/tHudChoice.h"
 #include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudGauss.h"
 #include "widget/tHudMenu.h"
 #include "widget/tHudMsgBox.h"
 #include "widget/tHudRadarChart.h"
@@ -49,6 +50,7 @@ void plugFrameworkClasses() {
     plugClass("Choice", []() -> tHudBase* { return new tHudChoice; });
     plugClass("VScroll", []() -> tHudBase* { return new tHudVScroll; });
     plugClass("RadarChart", []() -> tHudBase* { return new tHudRadarChart; });
+    plugClass("Gauss", []() -> tHudBase* { return new tHudGauss; });
 }
 
 }  // namespace

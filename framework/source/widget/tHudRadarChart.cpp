@@ -1,12 +1,27 @@
 #include "widget/tHudRadarChart.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
 
+#include "device/Device.h"
+#include "device/Draw.h"
+#include "device/RenderTypes.h"
+#include "device/TransientBuffer.h"
+#include "effect/sEffect.h"
+#include "graphics/sGraphics.h"
+#include "system/APP_SETUP_T.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
+#include "system/cRandomPool.h"
 #include "system/sLogger.h"
 #include "widget/iHudCreator.h"
+#include "widget/iHudPreset.h"
+#include "widget/sFont.h"
+#include "widget/sHud.h"
+#include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
 
 namespace Vx {
@@ -17,6 +32,34 @@ const Color tHudRadarChart::kDefaultColors[COLOR_COUNT] = {Color(0x80FFFFFFu), C
                                                            Color(0xFF808000u), Color(0xFFFFFF00u)};
 
 namespace {
+
+// Position (three floats) and colour bytes: the device's 16-byte coloured vertex.
+constexpr int32_t kColorVertexFormat = 4;
+static_assert(sizeof(tHudRadarChart::VERTEX_T) == 16);
+
+constexpr float kFullTurn = 2.0f * std::numbers::pi_v<float>;
+// The largest axis count the stack buffers hold (mSegment is a byte).
+constexpr uint32_t kMaxAxes = 255;
+
+inline Vec3 row3(const Vec4& r) {
+    return {r.x, r.y, r.z};
+}
+
+inline Vec3 transformPoint(float x, float y, const Matrix& m) {
+    return {x * m.r0.x + y * m.r1.x + m.r3.x, x * m.r0.y + y * m.r1.y + m.r3.y,
+            x * m.r0.z + y * m.r1.z + m.r3.z};
+}
+
+inline Vec3 transformOffset(float x, float y, const Matrix& m) {
+    return {x * m.r0.x + y * m.r1.x, x * m.r0.y + y * m.r1.y, x * m.r0.z + y * m.r1.z};
+}
+
+inline tHudRadarChart::VERTEX_T makeVertex(const Vec3& p, Color c) {
+    tHudRadarChart::VERTEX_T v{p.x, p.y, p.z, {}};
+    // The colour arrives with red and blue swapped, so its memory bytes are the vertex's.
+    std::memcpy(v.rgba, &c.value, 4);
+    return v;
+}
 
 // Pieces of a "," separated list; empty pieces are dropped.
 std::vector<std::string> splitList(const std::string& text) {
@@ -52,12 +95,32 @@ tHudRadarChart::GRAPH_T::GRAPH_T() {
     mScale.setValue(1.0f);
 }
 
+uint8_t tHudRadarChart::nameAlign(float s) {
+    if (s >= 0.3f) return LC;
+    if (s <= -0.3f) return RC;
+    return CC;
+}
+
+uint8_t tHudRadarChart::secondAlign(float s, float v) {
+    static constexpr uint8_t kAlign[9] = {CC, LC, RC, CT, LT, RT, CB, LB, RB};
+    const uint32_t h = s >= 0.3f ? 1u : s <= -0.3f ? 2u : 0u;
+    const uint32_t w = v >= 0.3f ? 3u : v <= -0.3f ? 6u : 0u;
+    return kAlign[h + w];
+}
+
 void tHudRadarChart::updateA() {
     tHudTexture::updateA();
     const float delta = getFrameDelta();
     for (GRAPH_T& graph : mGraphs) {
         for (auto& color : graph.mColor) color.update(delta);
         graph.mScale.update(delta);
+    }
+    for (const LABEL_T& label : mLabels) {
+        for (uint32_t i = 0; i < 3; ++i) {
+            const float scale = mScale[i].mCurrent;
+            if (label.mpName) label.mpName->mScale[i].setValue(scale * 0.8f);
+            if (label.mpSecond) label.mpSecond->mScale[i].setValue(scale);
+        }
     }
 }
 
@@ -82,9 +145,19 @@ tHudFont* tHudRadarChart::createLabel() {
     if (made && !font) made->kill();
     if (!font) return nullptr;
     font->mState |= STATE_GENERATED;
-    font->mHudF |= mHudF & (HUDF_3D | HUDF_ZTEST | HUDF_NOZWRITE);
+    font->mHudF = mHudF & (HUDF_3D | HUDF_ZTEST | HUDF_NOZWRITE);
     font->mDrawPass = mDrawPass;
     font->mCameraFlag = mCameraFlag;
+    // Drawn just before the chart, so the graphs lie over neither label.
+    font->DrawPriority = DrawPriority > 0 ? static_cast<uint16_t>(DrawPriority - 1) : 0;
+    const sHud* hud = sHud::get();
+    const auto* preset =
+        hud ? static_cast<const cHudPresetWindow*>(hud->getPreset(iHudPreset::KIND_WINDOW, mPreset))
+            : nullptr;
+    if (preset) {
+        font->mColor[0].setValue(preset->mFontColor);
+        font->mOutlineColor.setValue(preset->mFontOutlineColor);
+    }
     return font;
 }
 
@@ -108,9 +181,216 @@ void tHudRadarChart::setSegments(uint8_t count, const std::vector<std::string>* 
         if (label.mpName && paths && codes && k < paths->size() && k < codes->size())
             label.mpName->setTextFromCsv((*paths)[k], (*codes)[k]);
     }
-    for (GRAPH_T& graph : mGraphs) graph.mValues.assign(count, VALUE_T{});
+    mAxisDirs.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const float a = kFullTurn / static_cast<float>(count) * static_cast<float>(k);
+        mAxisDirs[k] = Vec2(std::sin(a), std::cos(a));
+    }
+    placeLabels();
+    for (GRAPH_T& graph : mGraphs) {
+        graph.mValues.assign(count, VALUE_T{});
+        if (gAppSetup.mbDevelop) {
+            for (VALUE_T& value : graph.mValues) value.mValue = randomFloat(0.0f, 1.0f);
+        }
+    }
     // The second graph stays hidden until a screen raises its scale.
     mGraphs[1].mScale.setValue(0.0f);
+}
+
+void tHudRadarChart::rebuildLabels() {
+    std::vector<std::string> paths;
+    std::vector<std::string> codes;
+    for (const LABEL_T& label : mLabels) {
+        if (!label.mpName || label.mpName->mCsvPath.empty()) continue;
+        paths.push_back(label.mpName->mCsvPath);
+        codes.push_back(label.mpName->mCsvCode);
+    }
+    setSegments(mSegment, &paths, &codes);
+}
+
+void tHudRadarChart::placeLabels() {
+    const size_t n = mLabels.size();
+    const bool is3dHud = is3d();
+    const float z = is3dHud ? -0.1f : 0.0f;
+    const sFont* fonts = sFont::get();
+    const uint8_t secondKind = fonts ? fonts->mDefaultFontKind : 0;
+    for (size_t k = 0; k < n; ++k) {
+        const float a = kFullTurn / static_cast<float>(n) * static_cast<float>(k);
+        const float s = std::sin(a);
+        const float c = std::cos(a);
+        // Up on screen is -y in 2D and +y in 3D.
+        const float v = is3dHud ? c : -c;
+        const float as = std::fabs(s);
+        float radius = mWidth * 0.5f + mNameRadiusOffset;
+        if (tHudFont* name = mLabels[k].mpName) {
+            for (uint32_t i = 0; i < 3; ++i) name->mScale[i].setValue(mScale[i].mCurrent * 0.8f);
+            name->mAlign = nameAlign(s);
+            radius += ((name->mWidth - name->mHeight) * as + name->mHeight) * 0.5f;
+            float x = s * radius;
+            if (name->mAlign == LC) x -= name->mWidth * 0.5f;
+            if (name->mAlign == RC) x += name->mWidth * 0.5f;
+            name->mPos[0].setValue(x);
+            name->mPos[1].setValue(v * radius);
+            name->mPos[2].setValue(z);
+        }
+        if (tHudFont* second = mLabels[k].mpSecond) {
+            second->mFontKind = secondKind;
+            const float sx = mScale[0].mCurrent;
+            const float sy = mScale[1].mCurrent;
+            const float g = ((sx - sy) * as + sy) * (radius + 20.0f);
+            second->mPos[0].setValue(s * g);
+            second->mPos[1].setValue(v * g);
+            second->mPos[2].setValue(z);
+            second->mAlign = secondAlign(s, v);
+        }
+    }
+}
+
+bool tHudRadarChart::isGraphShown(uint32_t g) const {
+    return mSegment > 2 && mGraphs[g].mScale.mCurrent >= kMinScale && mGraphs[g].mValues.size() >= mSegment;
+}
+
+int32_t tHudRadarChart::getShaderKind() const {
+    return tHudCircle::chooseShaderKind(mDensity, mContrast);
+}
+
+tHudRadarChart::FRAME_T tHudRadarChart::calcFrame() const {
+    FRAME_T frame;
+    frame.mb3d = is3d();
+    frame.mMatrix = getDisplayMatrix();
+    // A 3D chart pulls its layers toward the viewer; a 2D one draws in order instead.
+    frame.mDepth = frame.mb3d ? row3(frame.mMatrix.r2) * -0.5f : Vec3();
+    frame.mAlpha = static_cast<float>(mFinalColor.a()) / 255.0f;
+    frame.mBrightness = getChainBrightness();
+    frame.mMarker = frame.mb3d ? 2.0f : 4.0f;
+    // sin(j pi / 2) and -cos(j pi / 2) for j = 0..3, exactly.
+    static constexpr float kRimX[4] = {0.0f, 1.0f, 0.0f, -1.0f};
+    static constexpr float kRimY[4] = {-1.0f, 0.0f, 1.0f, 0.0f};
+    for (uint32_t j = 0; j < 4; ++j)
+        frame.mMarkerOffsets[j] =
+            transformOffset(kRimX[j] * frame.mMarker, kRimY[j] * frame.mMarker, frame.mMatrix);
+    return frame;
+}
+
+Color tHudRadarChart::calcVertexColor(Color color, int16_t hueShift, const FRAME_T& frame) {
+    Color c((color.value & 0xFF00FF00u) | ((color.value >> 16) & 0xFFu) | ((color.value & 0xFFu) << 16));
+    c.setA(static_cast<uint8_t>(static_cast<float>(c.a()) * frame.mAlpha));
+    if (frame.mBrightness <= 0.99999f) c = Color::scaleRgb(c, frame.mBrightness);
+    if (hueShift != 0) c = shiftHue(c, hueShift);
+    return c;
+}
+
+Vec3 tHudRadarChart::calcCorner(uint32_t g, uint32_t k, const FRAME_T& frame) const {
+    const GRAPH_T& graph = mGraphs[g < kGraphCount ? g : kGraphCount - 1];
+    float sinA = 0.0f;
+    float cosA = 1.0f;
+    if (k < mAxisDirs.size() && mAxisDirs.size() == mSegment) {
+        sinA = mAxisDirs[k].x;
+        cosA = mAxisDirs[k].y;
+    } else {
+        const float a = kFullTurn / static_cast<float>(mSegment ? mSegment : 1) * static_cast<float>(k);
+        sinA = std::sin(a);
+        cosA = std::cos(a);
+    }
+    const float value = k < graph.mValues.size() ? graph.mValues[k].mValue : 0.0f;
+    // A zero length puts every corner at the centre rather than dividing by it.
+    const float ratio = mGraphLength != 0.0f ? value / mGraphLength * graph.mScale.mCurrent : 0.0f;
+    const float f = std::clamp(std::isnan(ratio) ? 0.0f : ratio, 0.0f, 1.0f);
+    const float q = mWidth * 0.5f * f;
+    const float y = frame.mb3d ? cosA * q : -cosA * q;
+    return transformPoint(sinA * q, y, frame.mMatrix);
+}
+
+void tHudRadarChart::calcCorners(uint32_t g, const FRAME_T& frame, Vec3* corners) const {
+    for (uint32_t k = 0; k < mSegment; ++k) corners[k] = calcCorner(g, k, frame);
+}
+
+void tHudRadarChart::writeBody(uint32_t g, const FRAME_T& frame, const Vec3* corners, VERTEX_T* out) const {
+    const GRAPH_T& graph = mGraphs[g];
+    const Color body = graph.mColor[COLOR_BODY].mCurrent;
+    // The centre belongs to no axis: no hue shift.
+    const Color plain = calcVertexColor(body, 0, frame);
+    out[0] = makeVertex(row3(frame.mMatrix.r3), plain);
+    for (uint32_t k = 0; k < mSegment; ++k) {
+        const int16_t hue = graph.mValues[k].mHueShift;
+        out[k + 1] = makeVertex(corners[k] + frame.mDepth, hue ? calcVertexColor(body, hue, frame) : plain);
+    }
+}
+
+void tHudRadarChart::writeOutline(uint32_t g, const FRAME_T& frame, const Vec3* corners,
+                                  VERTEX_T* out) const {
+    const GRAPH_T& graph = mGraphs[g];
+    const Color outline = graph.mColor[COLOR_OUTLINE].mCurrent;
+    const Vec3 offset = frame.mDepth * 2.0f;
+    const Color plain = calcVertexColor(outline, 0, frame);
+    for (uint32_t k = 0; k <= mSegment; ++k) {
+        const uint32_t axis = k < mSegment ? k : 0;
+        const int16_t hue = graph.mValues[axis].mHueShift;
+        out[k] = makeVertex(corners[axis] + offset, hue ? calcVertexColor(outline, hue, frame) : plain);
+    }
+}
+
+void tHudRadarChart::writeMarker(uint32_t g, uint32_t k, const FRAME_T& frame, const Vec3& corner,
+                                 VERTEX_T* out) const {
+    const GRAPH_T& graph = mGraphs[g];
+    const int16_t hue = graph.mValues[k].mHueShift;
+    out[0] = makeVertex(corner + frame.mDepth * 3.0f,
+                        calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, hue, frame));
+    const Color rim = calcVertexColor(graph.mColor[COLOR_POINT_OUT].mCurrent, hue, frame);
+    for (uint32_t j = 0; j < 4; ++j) out[j + 1] = makeVertex(corner + frame.mMarkerOffsets[j], rim);
+}
+
+uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VERTEX_T* out) const {
+    if (g >= kGraphCount || !isGraphShown(g)) return 0;
+    const uint32_t n = mSegment;
+    Vec3 corners[kMaxAxes];
+    calcCorners(g, frame, corners);
+    writeBody(g, frame, corners, out);
+    writeOutline(g, frame, corners, out + n + 1);
+    VERTEX_T* markers = out + 2 * (n + 1);
+    for (uint32_t k = 0; k < n; ++k) writeMarker(g, k, frame, corners[k], markers + k * kMarkerVertices);
+    return graphVertexCount(n);
+}
+
+void tHudRadarChart::render() {
+    tHudTexture::render();
+    if (mSegment <= 2) return;
+    sGraphics* graphics = sGraphics::get();
+    if (!graphics) return;
+    const FRAME_T frame = calcFrame();
+    const int32_t kind = getShaderKind();
+    graphics->applyShader(kind, mGraphBlend);
+    sGraphics::PARAM_T param;
+    param[0] = mDensity;
+    param[1] = mDensity;
+    param[2] = mDensity;
+    param[3] = mContrast;
+    graphics->setShaderParams(kind, !frame.mb3d, param);
+    Zarnik::CTransientRing* ring = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX);
+    if (!ring) return;
+    const uint32_t n = mSegment;
+    Vec3 corners[kMaxAxes];
+    for (uint32_t g = 0; g < kGraphCount; ++g) {
+        if (!isGraphShown(g)) continue;
+        calcCorners(g, frame, corners);
+        // Each piece in room of its own: the fans are indexed from vertex 0.
+        auto* body = static_cast<VERTEX_T*>(Zarnik::allocVertices(kColorVertexFormat, n + 1));
+        writeBody(g, frame, corners, body);
+        ring->unmap();
+        if (const uint32_t indices = graphics->drawLineFan(n + 1))
+            Zarnik::drawIndexed(indices, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
+        auto* outline = static_cast<VERTEX_T*>(Zarnik::allocVertices(kColorVertexFormat, n + 1));
+        writeOutline(g, frame, corners, outline);
+        ring->unmap();
+        Zarnik::draw(n + 1, Zarnik::TOPOLOGY_LINE_STRIP);
+        for (uint32_t k = 0; k < n; ++k) {
+            auto* marker = static_cast<VERTEX_T*>(Zarnik::allocVertices(kColorVertexFormat, kMarkerVertices));
+            writeMarker(g, k, frame, corners[k], marker);
+            ring->unmap();
+            if (const uint32_t indices = graphics->drawLineFan(kMarkerVertices))
+                Zarnik::drawIndexed(indices, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
+        }
+    }
 }
 
 void tHudRadarChart::writeJson(std::string& text, uint8_t depth, std::vector<INNER_HUD_T>& inner) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "math/Color.h"
+#include "math/Matrix.h"
+#include "math/Vector.h"
 #include "math/cEasing.h"
 #include "widget/tHudTexture.h"
 
@@ -52,12 +54,39 @@ public:
         tHudFont* mpSecond = nullptr;
     };
 
+    // A graph vertex: position and colour bytes in red, green, blue, alpha order (16 bytes).
+    struct VERTEX_T {
+        float x, y, z;
+        uint8_t rgba[4];
+    };
+    // What every vertex of one render shares: the display matrix, the depth step, the colour
+    // factors and the marker size.
+    struct FRAME_T {
+        Matrix mMatrix;
+        Vec3 mDepth;
+        float mAlpha = 1.0f;
+        float mBrightness = 1.0f;
+        float mMarker = 4.0f;
+        // The four diamond rim offsets (up, right, down, left of the local frame), transformed.
+        Vec3 mMarkerOffsets[4];
+        bool mb3d = false;
+    };
+    // Vertices of one graph: body fan (N + 1), outline strip (N + 1), one 5-vertex marker per
+    // corner.
+    static constexpr uint32_t graphVertexCount(uint32_t n) { return 7 * n + 2; }
+    static constexpr uint32_t kMarkerVertices = 5;
+    // The name label alignment of an axis direction (sine of its angle).
+    static uint8_t nameAlign(float s);
+    // The second label alignment of an axis direction (sine, and the screen-up component).
+    static uint8_t secondAlign(float s, float v);
+
     tHudRadarChart() = default;
     ~tHudRadarChart() override = default;
 
     void updateA() override;
     void kill() override;
     const char* typeName() const override { return "RadarChart"; }
+    void render() override;
     void collectChildren(std::vector<tHudBase*>& list) override;
     void writeJson(std::string& text, uint8_t depth, std::vector<INNER_HUD_T>& inner) override;
     void readJson(const picojson::object& object) override;
@@ -65,8 +94,13 @@ public:
     // Rebuilds the labels and the value arrays for N axes. Name label k takes its text from
     // CSV path k and code k when both lists hold an entry k. Every value becomes 0 and the
     // second graph is hidden (its scale stopped at 0) until a screen shows it.
+    // While the develop switch is set the values are random in [0, 1] instead, for a chart to
+    // look at in the editor.
     void setSegments(uint8_t count, const std::vector<std::string>* paths = nullptr,
                      const std::vector<std::string>* codes = nullptr);
+    // setSegments for the current N, keeping the CSV path and code of every name label that
+    // has one.
+    void rebuildLabels();
     // Graph 0 or 1; an index past them gives the last one.
     GRAPH_T& getGraph(uint32_t index) { return mGraphs[index < kGraphCount ? index : kGraphCount - 1]; }
     const GRAPH_T& getGraph(uint32_t index) const {
@@ -77,6 +111,18 @@ public:
     tHudFont* getNameLabel(size_t k) const { return k < mLabels.size() ? mLabels[k].mpName : nullptr; }
     tHudFont* getSecondLabel(size_t k) const { return k < mLabels.size() ? mLabels[k].mpSecond : nullptr; }
 
+    // The 2D shader kind: 0 plain, 6 with a density, 8 with a contrast.
+    int32_t getShaderKind() const;
+    FRAME_T calcFrame() const;
+    // The vertex colour of a graph colour on an axis: red and blue swapped for the vertex
+    // format, alpha and brightness applied, the axis's hue shift added.
+    static Color calcVertexColor(Color color, int16_t hueShift, const FRAME_T& frame);
+    // Corner k of graph g at its value, in display space, without depth offset.
+    Vec3 calcCorner(uint32_t g, uint32_t k, const FRAME_T& frame) const;
+    // Writes graph g's vertices (graphVertexCount(N)) in drawing order; returns the count,
+    // 0 when the graph is hidden or N <= 2.
+    uint32_t buildGraphVertices(uint32_t g, const FRAME_T& frame, VERTEX_T* out) const;
+
     uint8_t mSegment = 0;
     uint8_t mGraphBlend = kDefaultGraphBlend;
     // The axis value that reaches the rim.
@@ -86,9 +132,18 @@ public:
 private:
     tHudFont* createLabel();
     void killLabels();
+    void placeLabels();
+    bool isGraphShown(uint32_t g) const;
+    void writeBody(uint32_t g, const FRAME_T& frame, const Vec3* corners, VERTEX_T* out) const;
+    void writeOutline(uint32_t g, const FRAME_T& frame, const Vec3* corners, VERTEX_T* out) const;
+    void writeMarker(uint32_t g, uint32_t k, const FRAME_T& frame, const Vec3& corner, VERTEX_T* out) const;
+    // Every corner of graph g into corners (N entries).
+    void calcCorners(uint32_t g, const FRAME_T& frame, Vec3* corners) const;
 
     std::vector<LABEL_T> mLabels;
     std::array<GRAPH_T, kGraphCount> mGraphs;
+    // Sine and cosine of every axis angle, made with the axes so drawing never computes them.
+    std::vector<Vec2> mAxisDirs;
 };
 
 }  // namespace Vx

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../file/FileTestSupport.h"
@@ -13,6 +15,7 @@
 #include "widget/iHudCreator.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudGauss.h"
 
 namespace {
 
@@ -70,6 +73,14 @@ protected:
 };
 
 TEST_F(HudGroupTest, MembersInKeyOrderClassesThroughTheFactoryParentsAfterTheFile) {
+    // Every framework class is plugged: one is taken out to show that a known class without a
+    // factory is skipped without asking the creator hook.
+    const size_t gauss =
+        static_cast<size_t>(std::find_if(Vx::kHudClassNames, Vx::kHudClassNames + Vx::kHudClassCount,
+                                         [](const char* name) { return std::string_view(name) == "Gauss"; }) -
+                            Vx::kHudClassNames);
+    ASSERT_LT(gauss, Vx::kHudClassCount);
+    Vx::setHudClassFactory(gauss, nullptr);
     cHudGroup* group = mHud.createGroup(2).get();
     const picojson::value root = parse(R"({
         "Zeta": [{"Class": "Base", "mName": "z"}],
@@ -77,7 +88,7 @@ TEST_F(HudGroupTest, MembersInKeyOrderClassesThroughTheFactoryParentsAfterTheFil
             {"Class": "Base", "mName": "child", "ParentHash": "0x20", "mHash": "0x10", "TotOffset": "1"},
             {"Class": "Base", "mName": "parent", "mHash": "0x20", "TotOffset": "2", "DrawPriority": "-3"},
             {"mName": "no class"},
-            {"Class": "Gauss", "mName": "class not built yet"},
+            {"Class": "Gauss", "mName": "class without a factory"},
             {"Class": "Test", "mName": "game class", "Extra": "0x11"},
             {"Class": "Base", "mName": "orphan", "ParentHash": "0x99"}
         ],
@@ -85,7 +96,9 @@ TEST_F(HudGroupTest, MembersInKeyOrderClassesThroughTheFactoryParentsAfterTheFil
         "_e": {"ignored": [1, 2]}
     })");
     EXPECT_TRUE(group->loadJsonRoot(root, "Param/Hud/Test.json"));
-    EXPECT_EQ(namesOf(*group), (std::vector<std::string>{"a", "child", "parent", "game class", "orphan", "z"}));
+    EXPECT_EQ(namesOf(*group),
+              (std::vector<std::string>{"a", "child", "parent", "game class", "orphan", "z"}));
+    Vx::setHudClassFactory(gauss, []() -> tHudBase* { return new Vx::tHudGauss; });
     // The creator hook hears the unknown classes only: the empty name's hash is 0.
     EXPECT_EQ(mHookHashes, (std::vector<uint32_t>{0u, Vx::hashString("Test")}));
     EXPECT_EQ(Vx::hashString("Base"), 0xC516F2B5u);
@@ -107,7 +120,8 @@ TEST_F(HudGroupTest, MembersInKeyOrderClassesThroughTheFactoryParentsAfterTheFil
 
     // A parent hash naming another group's widget finds none.
     cHudGroup* other = mHud.createGroup(2).get();
-    other->loadJsonRoot(parse(R"({"Huds": [{"Class": "Base", "mName": "stray", "ParentHash": "0x20"}]})"), "x");
+    other->loadJsonRoot(parse(R"({"Huds": [{"Class": "Base", "mName": "stray", "ParentHash": "0x20"}]})"),
+                        "x");
     EXPECT_EQ(other->findHudByName("stray")->getParent(), nullptr);
 
     // Look-ups under the group's lock.
@@ -127,7 +141,7 @@ TEST_F(HudGroupTest, ParentHashesThatCloseALoopAreRefused) {
         {"Class": "Base", "mName": "c", "mHash": "0x3", "ParentHash": "0x1"},
         {"Class": "Base", "mName": "self", "mHash": "0x4", "ParentHash": "0x4"}
     ]})"),
-                          "Param/Hud/Loop.json");
+                        "Param/Hud/Loop.json");
     EXPECT_EQ(group->findHudByName("a")->getParent(), group->findHudByName("b"));
     EXPECT_EQ(group->findHudByName("b")->getParent(), group->findHudByName("c"));
     EXPECT_EQ(group->findHudByName("c")->getParent(), nullptr);
@@ -152,7 +166,7 @@ TEST_F(HudGroupTest, CommonKeysReadWithRangesKept) {
          "mAttachPlace": "-1", "TotOffset": "40"},
         {"Class": "Base", "mName": "below", "TotOffset": "-10"}
     ]})"),
-                          "Param/Hud/Keys.json");
+                        "Param/Hud/Keys.json");
     const tHudBase& w = *group->findHudByName("w");
     EXPECT_EQ(w.mPreset, 3);
     EXPECT_EQ(w.mHudF, tHudBase::HUDF_3D | tHudBase::HUDF_ZTEST);
@@ -210,11 +224,17 @@ TEST_F(HudGroupTest, DamagedLayoutsStopWhereTheFaultIsAndKeepWhatWasMade) {
         const char* logged;
     } cases[] = {
         {"root is an array", R"([{"Class": "Base"}])", {}, "type mismatch"},
-        {"member not an array", R"({"A": [{"Class": "Base", "mName": "a"}], "Huds": "x", "Z": [{"Class": "Base"}]})",
-         {"a"}, "type mismatch"},
-        {"element not an object", R"({"Huds": [{"Class": "Base", "mName": "a"}, 3, {"Class": "Base"}]})", {"a"},
+        {"member not an array",
+         R"({"A": [{"Class": "Base", "mName": "a"}], "Huds": "x", "Z": [{"Class": "Base"}]})",
+         {"a"},
          "type mismatch"},
-        {"texture not a string", R"({"Huds": [{"Class": "Base", "mName": "a"}], "Texture": [1]})", {"a"},
+        {"element not an object",
+         R"({"Huds": [{"Class": "Base", "mName": "a"}, 3, {"Class": "Base"}]})",
+         {"a"},
+         "type mismatch"},
+        {"texture not a string",
+         R"({"Huds": [{"Class": "Base", "mName": "a"}], "Texture": [1]})",
+         {"a"},
          "type mismatch"},
         // The parser's partial document is read as far as it goes.
         {"syntax error", R"({"Huds": [{"Class": "Base", "mName": "a"})", {"a"}, "syntax error"},
@@ -372,8 +392,8 @@ TEST_F(HudGroupTest, SavedTextByteForByte) {
     mark();
     ASSERT_TRUE(group->save("Param/Hud/Saved.json"));
     EXPECT_EQ(yoha::test::TempDir::read(mDir / "dataWin/Param/Hud/Saved.json"), expected);
-    EXPECT_TRUE(contains(logSinceMark(), "cHudGroup::save: Param/Hud/Saved.json " +
-                                             std::to_string(expected.size()) + "byte"))
+    EXPECT_TRUE(contains(logSinceMark(),
+                         "cHudGroup::save: Param/Hud/Saved.json " + std::to_string(expected.size()) + "byte"))
         << logSinceMark();
     EXPECT_EQ(group->mLayoutPath, "Param/Hud/Saved.json");
 
