@@ -9,6 +9,7 @@
 #include "model/cModel.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
+#include "system/JsonWriter.h"
 #include "system/sLogger.h"
 #include "system/sTimer.h"
 
@@ -58,7 +59,10 @@ std::unique_ptr<cItemObjectDatabase> cItemObjectDatabase::read(const picojson::v
         while (start <= text.size()) {
             size_t end = text.find(',', start);
             if (end == std::string::npos) end = text.size();
-            if (end > start) entry->mRelatedItems.push_back(Vx::hashString(text.substr(start, end - start)));
+            if (end > start) {
+                entry->mRelatedCodes.push_back(text.substr(start, end - start));
+                entry->mRelatedItems.push_back(Vx::hashString(entry->mRelatedCodes.back()));
+            }
             start = end + 1;
         }
     }
@@ -67,6 +71,19 @@ std::unique_ptr<cItemObjectDatabase> cItemObjectDatabase::read(const picojson::v
 
 bool cItemObjectDatabase::isRelated(uint32_t itemHash) const {
     return std::find(mRelatedItems.begin(), mRelatedItems.end(), itemHash) != mRelatedItems.end();
+}
+
+void cItemObjectDatabase::writeJson(std::string& out, uint8_t depth, bool last) const {
+    static constexpr const char* kAxes[3] = {"X", "Y", "Z"};
+    std::string related;
+    for (const std::string& code : mRelatedCodes) related += (related.empty() ? "" : ",") + code;
+    Vx::cJsonWriteScopeBrace scope(out, depth, last);
+    const uint8_t inner = static_cast<uint8_t>(depth + 1);
+    Vx::jsonWriteString(out, "Name", mName, inner, ",");
+    Vx::jsonWriteString(out, "mModelPath", mModelPath, inner, ",");
+    Vx::jsonWriteFloat(out, "mGetSize", mGetSize, inner, ",");
+    Vx::jsonWriteString(out, "RotateAxis", kAxes[mRotateAxis < 3 ? mRotateAxis : 0], inner, ",");
+    Vx::jsonWriteString(out, "RelatedItems", related, inner, "");
 }
 
 // ---- the set ----------------------------------------------------------------------------

@@ -26,6 +26,9 @@ public:
     // an object or one of its keys has the wrong type (the reader then skips it).
     static std::unique_ptr<cItemObjectDatabase> read(const picojson::value& element, size_t index);
     bool isRelated(uint32_t itemHash) const;
+    // The kind as an element of the file's list (an object at the depth), followed by "," unless
+    // it is the last.
+    void writeJson(std::string& out, uint8_t depth, bool last) const;
 
     std::string mName;
     uint32_t mKey = 0;
@@ -34,6 +37,8 @@ public:
     // 0 X, 1 Y, 2 Z.
     uint8_t mRotateAxis = 0;
     std::vector<uint32_t> mRelatedItems;
+    // The codes as the file gave them, for writing back.
+    std::vector<std::string> mRelatedCodes;
 };
 
 // The live pickups of one kind and the model they share, drawn as one instanced draw.

@@ -7,6 +7,7 @@
 #include "file/cResourceJson.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
+#include "system/JsonWriter.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
 
@@ -115,4 +116,16 @@ std::vector<cItemObjectSet*> sItemObject::getDrawnSets() const {
         if (set->getCount() != 0) sets.push_back(set.get());
     }
     return sets;
+}
+
+std::string sItemObject::writeJson() const {
+    Vx::cScopedLock lock(*this);
+    std::string out = "{\n";
+    {
+        Vx::cJsonWriteScopeSqBrace list(out, "-", 1, true);
+        for (size_t i = 0; i < mSets.size(); ++i)
+            mSets[i]->mDatabase.writeJson(out, 2, i + 1 == mSets.size());
+    }
+    out += "}\n";
+    return out;
 }

@@ -49,6 +49,8 @@ public:
     std::vector<cItemObjectSet*> getDrawnSets() const;
     const std::vector<const cItemObjectDatabase*>& getSortedDatabases() const { return mSorted; }
     size_t getDatabaseCount() const { return mDatabases.size(); }
+    // The kinds as the item-object file holds them, in file order.
+    std::string writeJson() const;
 
 private:
     // Declared before the sets, which refer to them.
