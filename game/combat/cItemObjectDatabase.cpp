@@ -19,7 +19,8 @@ namespace {
 bool hasType(const picojson::object& object, const char* key, bool number, size_t index) {
     const picojson::value* value = Vx::jsonFind(object, key);
     if (!value) return true;
-    if (number ? value->is<double>() : value->is<std::string>()) return true;
+    // Numbers come as JSON numbers or as text, as the project's writer stores them.
+    if (value->is<std::string>() || (number && value->is<double>())) return true;
     VX_WARNING("cItemObjectDatabase: element %zu: %s is not a %s", index, key, number ? "number" : "text");
     return false;
 }

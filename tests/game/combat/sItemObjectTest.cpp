@@ -41,7 +41,7 @@ const char* const kKinds = R"({"-":[
   {"Name":"MagatamaM","mGetSize":10},
   {"Name":"MagatamaL","mGetSize":10,"RotateAxis":"Y"},
   {"Name":"Material","mGetSize":10,"RotateAxis":"Z","RelatedItems":"Wood,,Stone"},
-  {"Name":"Herb","mGetSize":12,"RotateAxis":"","RelatedItems":"Leaf,Stone"},
+  {"Name":"Herb","mGetSize":"12","RotateAxis":"","RelatedItems":"Leaf,Stone"},
   {"Name":"Kohaku","mGetSize":99}
 ]})";
 
@@ -134,6 +134,7 @@ TEST_F(ItemPickupTest, FileGivesKindsWithDefaultsOnceEachInFileOrder) {
     EXPECT_EQ(sets[2]->mDatabase.mRotateAxis, 1);
     EXPECT_EQ(sets[3]->mDatabase.mRotateAxis, 2);
     EXPECT_EQ(sets[4]->mDatabase.mRotateAxis, 0);
+    EXPECT_EQ(sets[4]->mDatabase.mGetSize, 12.0f) << "a number as text";
     const std::vector<uint32_t> material = {Vx::hashString("Wood"), Vx::hashString("Stone")};
     EXPECT_EQ(sets[3]->mDatabase.mRelatedItems, material);
 
@@ -175,7 +176,7 @@ TEST_F(ItemPickupTest, WrongShapesAreSkippedElementByElement) {
         {"not an object", R"(3)"},
         {"an array", R"(["Name"])"},
         {"name a number", R"({"Name":5})"},
-        {"size a text", R"({"Name":"Bad","mGetSize":"big"})"},
+        {"size an array", R"({"Name":"Bad","mGetSize":[1]})"},
         {"axis an array", R"({"Name":"Bad","RotateAxis":["Z"]})"},
         {"items an object", R"({"Name":"Bad","RelatedItems":{"a":1}})"},
         {"path a bool", R"({"Name":"Bad","mModelPath":true})"},
