@@ -9,6 +9,7 @@
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "combat/sItemObject.h"
+#include "file/cPath.h"
 #include "math/cEasing.h"
 #include "system/Hash.h"
 #include "system/cRandomPool.h"
