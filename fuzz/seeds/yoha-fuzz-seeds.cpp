@@ -2387,7 +2387,8 @@ void hudTextSeeds() {
 void itemObjectSeeds() {
     // The pickup kinds of the pickup tests, written by the manager's own writer; then shapes the
     // reader must survive element by element.
-    auto kind = [](const char* name, const char* model, float size, uint8_t axis, std::vector<std::string> codes) {
+    auto kind = [](const char* name, const char* model, float size, uint8_t axis,
+                   std::vector<std::string> codes) {
         auto entry = std::make_unique<cItemObjectDatabase>();
         entry->mName = name;
         entry->mKey = Vx::hashString(name);
@@ -2408,10 +2409,11 @@ void itemObjectSeeds() {
     sItemObject one;
     one.addDatabase(kind("Material", "", 8.0f, 0, {}), false);
     seed("item_objects", "material.json", one.writeJson());
-    seed("item_objects", "shapes.json",
-         R"({"-":[{"Name":"Good"},3,["Name"],{"Name":5},{"Name":"A","mGetSize":"big"},)"
-         R"({"Name":"B","RotateAxis":["Z"]},{"Name":"C","RelatedItems":{"a":1}},{"Name":"D","RotateAxis":"W"},)"
-         R"({"Name":"Good","RelatedItems":",,x,"}]})");
+    seed(
+        "item_objects", "shapes.json",
+        R"({"-":[{"Name":"Good"},3,["Name"],{"Name":5},{"Name":"A","mGetSize":"big"},)"
+        R"({"Name":"B","RotateAxis":["Z"]},{"Name":"C","RelatedItems":{"a":1}},{"Name":"D","RotateAxis":"W"},)"
+        R"({"Name":"Good","RelatedItems":",,x,"}]})");
     seed("item_objects", "empty.json", R"({"-":[]})");
     dictionary("item_objects", {"\"-\"", "\"Name\"", "\"mModelPath\"", "\"mGetSize\"", "\"RotateAxis\"",
                                 "\"RelatedItems\"", "\"Material\"", "\"X\"", "\"Y\"", "\"Z\""});
