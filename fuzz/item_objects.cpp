@@ -27,7 +27,7 @@ struct Harness {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness* harness = new Harness;
-    (void)harness;
+    if (!harness->mFile) return 0;
 
     yoha::fuzz::writeDataFile(kPath, data, size);
     std::string written;
