@@ -32,6 +32,7 @@
 #include "collision/cCollisionGridWriter.h"
 #include "combat/cAttackData.h"
 #include "combat/cShotData.h"
+#include "combat/sItemObject.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "event/cEventObject.h"
@@ -2389,6 +2390,41 @@ void hudTextSeeds() {
     dictionary("hud_text", words);
 }
 
+void itemObjectSeeds() {
+    // The pickup kinds of the pickup tests, written by the manager's own writer; then shapes the
+    // reader must survive element by element.
+    auto kind = [](const char* name, const char* model, float size, uint8_t axis,
+                   std::vector<std::string> codes) {
+        auto entry = std::make_unique<cItemObjectDatabase>();
+        entry->mName = name;
+        entry->mKey = Vx::hashString(name);
+        entry->mModelPath = model;
+        entry->mGetSize = size;
+        entry->mRotateAxis = axis;
+        for (const std::string& code : codes) entry->mRelatedItems.push_back(Vx::hashString(code));
+        entry->mRelatedCodes = std::move(codes);
+        return entry;
+    };
+    sItemObject items;
+    items.addDatabase(kind("Kohaku", "Model/Item/Kohaku.zkmdl", 10.0f, 0, {}), false);
+    items.addDatabase(kind("MagatamaM", "", 10.0f, 0, {}), false);
+    items.addDatabase(kind("MagatamaL", "", 10.0f, 1, {}), false);
+    items.addDatabase(kind("Material", "", 10.0f, 2, {"Wood", "Stone"}), false);
+    items.addDatabase(kind("Herb", "", 12.0f, 0, {"Leaf", "Stone"}), false);
+    seed("item_objects", "kinds.json", items.writeJson());
+    sItemObject one;
+    one.addDatabase(kind("Material", "", 8.0f, 0, {}), false);
+    seed("item_objects", "material.json", one.writeJson());
+    seed(
+        "item_objects", "shapes.json",
+        R"({"-":[{"Name":"Good"},3,["Name"],{"Name":5},{"Name":"A","mGetSize":"big"},)"
+        R"({"Name":"B","RotateAxis":["Z"]},{"Name":"C","RelatedItems":{"a":1}},{"Name":"D","RotateAxis":"W"},)"
+        R"({"Name":"Good","RelatedItems":",,x,"}]})");
+    seed("item_objects", "empty.json", R"({"-":[]})");
+    dictionary("item_objects", {"\"-\"", "\"Name\"", "\"mModelPath\"", "\"mGetSize\"", "\"RotateAxis\"",
+                                "\"RelatedItems\"", "\"Material\"", "\"X\"", "\"Y\"", "\"Z\""});
+}
+
 void hudPresetSeeds() {
     // The preset file of the HUD tests, one of every kind and a font table; and shapes the
     // reader must survive (members of the wrong type, elements that are not objects).
@@ -2913,6 +2949,7 @@ int main(int argc, char** argv) {
         textureSeeds();
         audioSeeds();
         paddySaveSeeds();
+        itemObjectSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "yoha-fuzz-seeds: %s\n", e.what());
         return 1;

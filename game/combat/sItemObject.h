@@ -1,77 +1,62 @@
 #pragma once
 #include <cstdint>
-#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "combat/cItemObjectDatabase.h"
+#include "combat/tItemObject.h"
 #include "math/Vector.h"
 #include "system/Singleton.h"
 
-class iDatabase;
-
-// One kind of item lying in a stage (its model and behaviour), chosen by the item's name.
-struct ITEM_OBJECT_SET_T {
-    std::string mName;
-    uint32_t mHash = 0;
-};
-
-// What an item object is made of: the item's entry and the number of units it carries.
-struct ITEM_OBJECT_REQUEST_T {
-    const iDatabase* mpDatabase = nullptr;
-    uint16_t mCount = 1;
-};
-
-// An item lying in the stage until the heroine picks it up. Its owner keeps it apart from
-// other characters' drops: kind 1 a character, 2 a platoon.
-class tItemObject {
-public:
-    // The set that draws it.
-    const ITEM_OBJECT_SET_T* mpSet = nullptr;
-    const iDatabase* mpDatabase = nullptr;
-    uint16_t mCount = 1;
-    Vx::Vec3 mPosition;
-    uint8_t mOwnerKind = 0;
-    uint32_t mOwnerId = 0;
-};
-
-// The item objects of the stage and the sets they are made from. So far it keeps the sets
-// it is given and the objects it creates, and runs from the in-game process's set-up to its
-// end; pickups' own behaviour comes with their Part.
+// The pickup kinds of the item-object file, one set per kind, and the pickups' creation. Made
+// by the in-game process, set up when its play begins and finished when it ends.
 class sItemObject : public Vx::Singleton, public Vx::GlobalInstance<sItemObject> {
 public:
+    static constexpr const char* kFilePath = "Param/Item/ItemObject.json";
     enum : uint8_t { STATE_NONE = 0, STATE_RUNNING = 1, STATE_FINISHED = 2 };
 
     sItemObject() = default;
-    ~sItemObject() override = default;
+    // The sets go first: each kills its pickups.
+    ~sItemObject() override;
 
-    // Running from now on.
-    void setup() { mState = STATE_RUNNING; }
-    // Once a frame while the process runs; the objects keep still so far.
-    void update() {}
-    // Every item object ends and the sets are emptied of them.
+    // Reads the kinds from the file and makes their sets, once; running from then on. Elements
+    // of the wrong shape are logged and skipped.
+    void setup();
+    // Once a frame: each set's model animation and its list (collected pickups killed).
+    void update();
+    // Every set's finishAll.
     void finishAll();
     uint8_t getState() const { return mState; }
     void setState(uint8_t state) { mState = state; }
+    bool isSetup() const { return mbSetup; }
 
-    // Registers a set under its name.
-    void addDatabase(const std::string& name);
-    // The set of the item name hash, else the set "Material"; null when neither exists.
-    const ITEM_OBJECT_SET_T* findDatabase(uint32_t itemHash) const;
-    // A new object of the set at the position; null without a set or an entry.
-    tItemObject* createItemObject(const ITEM_OBJECT_SET_T* set, const ITEM_OBJECT_REQUEST_T& request,
-                                  const Vx::Vec3& position);
+    // A kind and its set, unless a kind of its key is there already (false). Tests and the
+    // reader; the model is loaded when asked.
+    bool addDatabase(std::unique_ptr<cItemObjectDatabase> database, bool loadModel = true);
+    // The kind listing the item code hash, else "Material"; null with a warning when neither.
+    const cItemObjectDatabase* findDatabase(uint32_t itemHash) const;
+    const cItemObjectDatabase* findDatabaseByKey(const PICKUP_REQUEST_T& request) const;
+    // A new pickup of the request's kind at the position, in its set and queued for its task
+    // list; null before set-up, for an unknown kind or without a task scheduler.
+    tItemObject* createItemObject(const PICKUP_REQUEST_T& request, const Vx::Vec3& position);
 
-    const std::vector<std::unique_ptr<tItemObject>>& getObjects() const { return mObjects; }
-    // The sets that hold pickups now, in the order they were added; each draws its pickups in
-    // one draw entry per layer.
-    std::vector<const ITEM_OBJECT_SET_T*> getDrawnSets() const;
-    // A set's draw entry (the object is the set). The pickups' models come with their own
-    // behaviour; until then the entry draws nothing.
-    static void drawSet(void* set);
+    cItemObjectSet* findSet(uint32_t key) const;
+    // The sets in file order.
+    const std::vector<std::unique_ptr<cItemObjectSet>>& getSets() const { return mSets; }
+    // The sets that hold pickups now.
+    std::vector<cItemObjectSet*> getDrawnSets() const;
+    const std::vector<const cItemObjectDatabase*>& getSortedDatabases() const { return mSorted; }
+    size_t getDatabaseCount() const { return mDatabases.size(); }
+    // The kinds as the item-object file holds them, in file order.
+    std::string writeJson() const;
 
 private:
+    // Declared before the sets, which refer to them.
+    std::map<uint32_t, std::unique_ptr<cItemObjectDatabase>> mDatabases;
+    std::vector<const cItemObjectDatabase*> mSorted;
+    std::vector<std::unique_ptr<cItemObjectSet>> mSets;
     uint8_t mState = STATE_NONE;
-    std::deque<ITEM_OBJECT_SET_T> mSets;  // stays in place as sets are added
-    std::vector<std::unique_ptr<tItemObject>> mObjects;
+    bool mbSetup = false;
 };

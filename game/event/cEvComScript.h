@@ -77,6 +77,9 @@ public:
     uint32_t mCount = 0;
     // The running script task, or null; the task clears it when it ends.
     tScriptCmdHud* mRunning = nullptr;
+    // The text the action prompt shows while the player may start the script; empty: the
+    // prompt's own.
+    std::string mPromptText;
 
 protected:
     // A copy runs nothing yet.
@@ -86,5 +89,6 @@ protected:
           mKind(other.mKind),
           mSwitch(other.mSwitch),
           mLimitFlag(other.mLimitFlag),
-          mLimitCount(other.mLimitCount) {}
+          mLimitCount(other.mLimitCount),
+          mPromptText(other.mPromptText) {}
 };

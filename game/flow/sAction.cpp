@@ -222,11 +222,9 @@ void sAction::drawActive() {
     if (!items || !renderer || items->getState() != sItemObject::STATE_RUNNING) return;
     const Vx::sCamera* cameras = Vx::sCamera::get();
     const uint32_t mask = cameras ? cameras->getCameraMask() : 1u;
-    for (const ITEM_OBJECT_SET_T* set : items->getDrawnSets()) {
-        for (const uint8_t layer : kItemObjectLayers) {
-            renderer->addDraw(layer, kItemObjectPriority, mask, &sItemObject::drawSet,
-                              const_cast<ITEM_OBJECT_SET_T*>(set));
-        }
+    for (cItemObjectSet* set : items->getDrawnSets()) {
+        for (const uint8_t layer : kItemObjectLayers)
+            renderer->addDraw(layer, kItemObjectPriority, mask, &cItemObjectSet::draw, set);
     }
 }
 

@@ -25,8 +25,8 @@ public:
     static constexpr uint16_t kDefaultMusicFade = 15;
     // The music pool's day and night tracks of each season.
     static constexpr uint8_t kSeasonTracks[4][2] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
-    // Catchables run in the stage's task list.
-    static constexpr uint8_t kCatchableTaskList = kTaskList;
+    // Catchables run in the task list of field objects.
+    static constexpr uint8_t kCatchableTaskList = 6;
 
     enum MUSIC_MODE : uint8_t { MUSIC_PLAY = 0, MUSIC_PAUSE = 1, MUSIC_FADE_OUT = 2 };
 

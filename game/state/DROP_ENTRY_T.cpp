@@ -71,8 +71,9 @@ float luckFactor(float score) {
         const float h = drop.mLuck_Max == 0.0f ? 0.0f : std::clamp(score / drop.mLuck_Max, 0.0f, 1.0f);
         return (drop.mPercentMul_Max - 1.0f) * h + 1.0f;
     }
-    const float h =
-        drop.mLuck_Min == 0.0f ? 0.0f : std::clamp((score - drop.mLuck_Min) / (0.0f - drop.mLuck_Min), 0.0f, 1.0f);
+    const float h = drop.mLuck_Min == 0.0f
+                        ? 0.0f
+                        : std::clamp((score - drop.mLuck_Min) / (0.0f - drop.mLuck_Min), 0.0f, 1.0f);
     return (1.0f - drop.mPercentMul_Min) * h + drop.mPercentMul_Min;
 }
 
@@ -90,7 +91,8 @@ void cSpecCharacterDropItem::read(const picojson::object& object) {
     if (getText(text, object, "Name", kWho)) mName = Vx::hashString(text);
     if (isNumber(object, "mPermill", kWho)) Vx::jsonGetS16(mPermill, object, "mPermill");
     int32_t tries = mTry;
-    if (isNumber(object, "mTry", kWho) && Vx::jsonGetS32(tries, object, "mTry")) mTry = static_cast<uint8_t>(tries);
+    if (isNumber(object, "mTry", kWho) && Vx::jsonGetS32(tries, object, "mTry"))
+        mTry = static_cast<uint8_t>(tries);
 }
 
 void cSpecCharacterDropItem::spawnItem(const tCharacter& defeated) const {
@@ -107,7 +109,9 @@ void cSpecCharacterDropItem::spawnItem(const tCharacter& defeated) const {
     const bool hasPlayer = characters && characters->getPlayer();
     cSpecCharacter* heroine = spec ? spec->getCharacter() : nullptr;
     const cSpecCharacter* levels = hasPlayer ? heroine : nullptr;
-    auto level = [&](uint32_t code) { return levels ? static_cast<float>(levels->getEnchantLevel(code)) : 0.0f; };
+    auto level = [&](uint32_t code) {
+        return levels ? static_cast<float>(levels->getEnchantLevel(code)) : 0.0f;
+    };
 
     float amount = 1.0f;
     if (mCategory == 0 && entry->mSubCategory == 2) amount = 1.0f + level(kMaterialPlus) * 0.01f;
@@ -123,17 +127,21 @@ void cSpecCharacterDropItem::spawnItem(const tCharacter& defeated) const {
         Vx::Vec3 position = defeated.getPosition();
         position.x += 30.0f * std::sin(angle);
         position.y = std::max(position.y + 30.0f * std::cos(angle), defeated.mGroundHeight + 30.0f);
+        const cItemObjectDatabase* kind = objects ? objects->findDatabase(entry->mCode) : nullptr;
         tItemObject* object = nullptr;
-        if (objects) {
-            object = objects->createItemObject(objects->findDatabase(entry->mCode), {entry, mCount}, position);
+        if (kind) {
+            PICKUP_REQUEST_T request;
+            request.mKey = kind->mKey;
+            request.mItems.push_back({entry, mCount});
+            object = objects->createItemObject(request, position);
         }
         if (object) {
             if (const cChrPlatoon* platoon = tCharacter::getPlatoon(&defeated, 0)) {
-                object->mOwnerKind = 2;
-                object->mOwnerId = platoon->mId;
+                object->mLinkMode = tItemObject::LINK_PLATOON;
+                object->mLinkId = platoon->mId;
             } else {
-                object->mOwnerKind = 1;
-                object->mOwnerId = defeated.getId();
+                object->mLinkMode = tItemObject::LINK_CHARACTER;
+                object->mLinkId = defeated.getId();
             }
         }
         if (heroine) heroine->sendEnchantUnlockXp(cEUXpMsg_ItemDrop());

@@ -292,22 +292,33 @@ TEST_F(sActionTest, TimeScaleFastForwardsSeenDemosWhileBothSkipButtonsAreHeld) {
 TEST_F(sActionTest, DrawActiveAddsThreeEntriesPerSetHoldingPickups) {
     sAction& game = action();
     sItemObject items;
-    items.addDatabase("Material");
-    items.addDatabase("Kohaku");
-    items.addDatabase("Magatama");
-    const cFoodDatabase food("Ine", 0);
-    const ITEM_OBJECT_REQUEST_T request{&food, 1};
+    auto kind = [&items](const char* name) {
+        auto entry = std::make_unique<cItemObjectDatabase>();
+        entry->mName = name;
+        entry->mKey = Vx::hashString(name);
+        items.addDatabase(std::move(entry), false);
+    };
+    kind("Material");
+    kind("Kohaku");
+    kind("Magatama");
+    auto request = [](const char* name) {
+        PICKUP_REQUEST_T pickup;
+        pickup.mKey = Vx::hashString(name);
+        pickup.mKohaku = 1;
+        return pickup;
+    };
     auto count = [this](uint8_t layer) { return mRenderer->getDrawList(layer).getCount(); };
     const uint16_t before[3] = {count(2), count(3), count(9)};
 
-    // Two pickups of one set, one of another, none of the third: one entry per set and layer.
-    items.createItemObject(items.findDatabase(Vx::hashString("Kohaku")), request, {});
-    items.createItemObject(items.findDatabase(Vx::hashString("Kohaku")), request, {});
-    items.createItemObject(items.findDatabase(Vx::hashString("Magatama")), request, {});
+    EXPECT_EQ(items.createItemObject(request("Kohaku"), {}), nullptr) << "not set up yet";
     game.drawActive();
-    EXPECT_EQ(count(2), before[0]) << "the set is not running yet";
+    EXPECT_EQ(count(2), before[0]) << "the manager is not running yet";
 
+    // Two pickups of one set, one of another, none of the third: one entry per set and layer.
     items.setup();
+    ASSERT_NE(items.createItemObject(request("Kohaku"), {}), nullptr);
+    ASSERT_NE(items.createItemObject(request("Kohaku"), {}), nullptr);
+    ASSERT_NE(items.createItemObject(request("Magatama"), {}), nullptr);
     game.drawActive();
     for (const uint8_t layer : {2, 3, 9}) {
         const Vx::cDrawList& list = mRenderer->getDrawList(layer);
@@ -317,8 +328,8 @@ TEST_F(sActionTest, DrawActiveAddsThreeEntriesPerSetHoldingPickups) {
         ASSERT_EQ(added, 2u) << +layer;
         const Vx::cDrawList::ENTRY_T& first = list.getEntry(static_cast<uint16_t>(list.getCount() - 2));
         EXPECT_EQ(first.mKey / 2048u, sAction::kItemObjectPriority) << +layer;
-        EXPECT_EQ(first.mpObject, items.findDatabase(Vx::hashString("Kohaku"))) << +layer;
-        EXPECT_EQ(first.mpCallback, &sItemObject::drawSet) << +layer;
+        EXPECT_EQ(first.mpObject, items.findSet(Vx::hashString("Kohaku"))) << +layer;
+        EXPECT_EQ(first.mpCallback, &cItemObjectSet::draw) << +layer;
     }
 
     items.finishAll();

@@ -20,6 +20,7 @@
 #include "state/DROP_ENTRY_T.h"
 #include "state/cSpecCharacter.h"
 #include "system/Hash.h"
+#include "system/sTask.h"
 
 namespace yoha::test {
 namespace {
@@ -81,10 +82,22 @@ protected:
     // A new item-object manager, with or without the fallback set "Material".
     void freshObjects(bool withSet) {
         mObjects.reset();
+        if (!mTasks) mTasks = std::make_unique<Vx::sTask>(1);
         mObjects = std::make_unique<sItemObject>();
-        if (withSet) mObjects->addDatabase("Material");
+        mObjects->setup();
+        if (withSet) addMaterial();
     }
-    size_t dropped() const { return mObjects->getObjects().size(); }
+    void addMaterial() {
+        auto kind = std::make_unique<cItemObjectDatabase>();
+        kind->mName = "Material";
+        kind->mKey = Vx::hashString("Material");
+        mObjects->addDatabase(std::move(kind), false);
+    }
+    std::vector<tItemObject*> objects() const {
+        const cItemObjectSet* set = mObjects->findSet(Vx::hashString("Material"));
+        return set ? set->getObjects() : std::vector<tItemObject*>();
+    }
+    size_t dropped() const { return objects().size(); }
     cSpecCharacter& heroine() { return *mSpec->getCharacter(); }
     void giveEnchant(const char* name, int32_t level) {
         auto enchant = std::make_unique<cEnchantDatabase>(name, 0);
@@ -101,6 +114,7 @@ protected:
     DropPlayer mPlayer;
     tCharacter mDefeated;
     sCharacter mManager;
+    std::unique_ptr<Vx::sTask> mTasks;
     std::unique_ptr<sItemObject> mObjects;
 };
 
@@ -226,9 +240,12 @@ TEST_F(DropEntryTest, MatchesTheDefeatedCharacterAndTheStage) {
         SCOPED_TRACE(c.mLabel);
         const std::unique_ptr<cBgDatabase> database = makeStageDatabase(c.mStage ? c.mStage : "");
         if (c.mRegion != 0) database->mRegionHash = c.mRegion;
+        // The stage lives on this frame: it is registered while no scheduler could take it.
+        mTasks.reset();
         tBg stage(*database);
         sBg bg;
         if (c.mStage) bg.addTask(&stage);
+        mTasks = std::make_unique<Vx::sTask>(1);
         mDefeated.mBody = c.mBody;
         mDefeated.mColor = c.mColor;
         const size_t before = dropped();
@@ -254,35 +271,40 @@ TEST_F(DropEntryTest, SpawnsBesideTheDefeatedAndSendsTheUnlockMessage) {
     boar("Item", "Wood", 1000, 3).apply(mDefeated);
     ASSERT_EQ(dropped(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        const tItemObject& object = *mObjects->getObjects()[i];
-        EXPECT_EQ(object.mpDatabase, mSpec->getDb()->getDatabase(0, Vx::hashString("Wood")));
-        EXPECT_EQ(object.mCount, 1);
-        EXPECT_LE(std::fabs(object.mPosition.x - 100.0f), 30.0f);
-        EXPECT_GE(object.mPosition.y, 70.0f - 1e-4f);  // ground 40 + 30
-        EXPECT_LE(object.mPosition.y, 80.0f + 1e-4f);
-        EXPECT_EQ(object.mPosition.z, 7.0f);
-        EXPECT_EQ(object.mOwnerKind, 1);
-        EXPECT_EQ(object.mOwnerId, 42u);
+        const tItemObject& object = *objects()[i];
+        ASSERT_EQ(object.mItems.size(), 1u);
+        EXPECT_EQ(object.mItems[0].mpDatabase, mSpec->getDb()->getDatabase(0, Vx::hashString("Wood")));
+        EXPECT_EQ(object.mItems[0].mCount, 1);
+        EXPECT_EQ(object.mKey, Vx::hashString("Material"));
+        const Vx::Vec3 position = object.mMatrix.getTranslation();
+        EXPECT_LE(std::fabs(position.x - 100.0f), 30.0f);
+        EXPECT_GE(position.y, 70.0f - 1e-4f);  // ground 40 + 30
+        EXPECT_LE(position.y, 80.0f + 1e-4f);
+        EXPECT_EQ(position.z, 7.0f);
+        EXPECT_EQ(object.mLinkMode, tItemObject::LINK_CHARACTER);
+        EXPECT_EQ(object.mLinkId, 42u);
     }
-    EXPECT_NE(mObjects->getObjects()[0]->mPosition.x, mObjects->getObjects()[1]->mPosition.x);
+    EXPECT_NE(objects()[0]->mMatrix.r3.x, objects()[1]->mMatrix.r3.x);
     EXPECT_EQ(weapon->mSlots[0].mProgress[0], 3u);
 
     // A platoon owns its members' drops.
     const cChrPlatoon* platoon = mManager.createPlatoon();
     mDefeated.mPlatoonId = platoon->mId;
     boar("Item", "Wood", 1000).apply(mDefeated);
-    EXPECT_EQ(mObjects->getObjects().back()->mOwnerKind, 2);
-    EXPECT_EQ(mObjects->getObjects().back()->mOwnerId, platoon->mId);
+    EXPECT_EQ(objects().back()->mLinkMode, tItemObject::LINK_PLATOON);
+    EXPECT_EQ(objects().back()->mLinkId, platoon->mId);
     mDefeated.mPlatoonId = 0;
 
-    // Without an item-object set nothing appears, but the drop still counts.
+    // Without a kind for the item nor a kind "Material" nothing appears, with a warning, but
+    // the drop still counts.
     freshObjects(false);
     boar("Food", "Meat_Boar", 1000, 2).apply(mDefeated);
     EXPECT_EQ(dropped(), 0u);
+    EXPECT_TRUE(contains(log(), "sItemObject::findDatabase: no kind for item"));
     EXPECT_EQ(weapon->mSlots[0].mProgress[0], 6u);
 
     // A missing entry is reported and skipped; the entry's other items still roll.
-    mObjects->addDatabase("Material");
+    addMaterial();
     const DROP_ENTRY_T drop =
         entry(R"({"Name":"Boar","Items":[{"Category":"Item","Name":"Gold","mPermill":"1000"},)"
               R"({"Category":"Item","Name":"Wood","mPermill":"1000"}]})");
