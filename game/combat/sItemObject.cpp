@@ -22,12 +22,13 @@ const ITEM_OBJECT_SET_T* sItemObject::findDatabase(uint32_t itemHash) const {
 
 tItemObject* sItemObject::createItemObject(const ITEM_OBJECT_SET_T* set, const ITEM_OBJECT_REQUEST_T& request,
                                            const Vx::Vec3& position) {
-    if (!set || !request.mpDatabase) return nullptr;
+    if (!set || (!request.mpDatabase && request.mAmber == 0)) return nullptr;
     Vx::cScopedLock lock(*this);
     auto object = std::make_unique<tItemObject>();
     object->mpSet = set;
     object->mpDatabase = request.mpDatabase;
     object->mCount = request.mCount;
+    object->mAmber = request.mAmber;
     object->mPosition = position;
     mObjects.push_back(std::move(object));
     return mObjects.back().get();

@@ -20,6 +20,8 @@ struct ITEM_OBJECT_SET_T {
 struct ITEM_OBJECT_REQUEST_T {
     const iDatabase* mpDatabase = nullptr;
     uint16_t mCount = 1;
+    // An amber pickup carries its amount instead of an item entry.
+    uint32_t mAmber = 0;
 };
 
 // An item lying in the stage until the heroine picks it up. Its owner keeps it apart from
@@ -33,6 +35,9 @@ public:
     Vx::Vec3 mPosition;
     uint8_t mOwnerKind = 0;
     uint32_t mOwnerId = 0;
+    uint32_t mAmber = 0;
+    // Set to 90 for drops on stages whose pickups wait before they may be taken.
+    float mTimer = 0.0f;
 };
 
 // The item objects of the stage and the sets they are made from. So far it keeps the sets
@@ -58,7 +63,8 @@ public:
     void addDatabase(const std::string& name);
     // The set of the item name hash, else the set "Material"; null when neither exists.
     const ITEM_OBJECT_SET_T* findDatabase(uint32_t itemHash) const;
-    // A new object of the set at the position; null without a set or an entry.
+    // A new object of the set at the position; null without a set, or without an entry for
+    // anything but amber.
     tItemObject* createItemObject(const ITEM_OBJECT_SET_T* set, const ITEM_OBJECT_REQUEST_T& request,
                                   const Vx::Vec3& position);
 
