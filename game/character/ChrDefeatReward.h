@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class cResourceCsvEnemyDropData;
@@ -22,3 +23,12 @@ std::vector<AMBER_DROP_T> chr_splitAmber(uint32_t amber, float level, uint8_t mo
 // masks, level range, time of day and stage.
 bool chr_dropGroupApplies(const cResourceCsvEnemyDropData& group, const tCharacter& character, uint16_t level,
                           bool daytime, uint32_t stageId);
+
+class cChrAbilityContents;
+
+// "SetAttackFromPlayerDefense": the character's attack follows the heroine's defence, user
+// words 0 and 1 its base and floor, word 2 (when above 0) a cap of the defence; false ends
+// the contents while the game's control flags hold bit 21 or 22.
+bool chr_setAttackFromPlayerDefense(tCharacter& character, cChrAbilityContents& contents);
+// The contents update callable of the name for the character; empty for an unknown name.
+std::function<bool(cChrAbilityContents&)> chr_findContentsUpdate(const char* name, tCharacter& character);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <string_view>
 
 #include "audio/cAudioChannel.h"
 #include "audio/sAudio.h"
@@ -20,6 +21,7 @@
 #include "farming/cSpecTanbo.h"
 #include "file/cResourceCsvEnemyDrop.h"
 #include "flow/iGame.h"
+#include "flow/sAction.h"
 #include "particle/sEffect.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
@@ -285,4 +287,34 @@ bool chr_dropGroupApplies(const cResourceCsvEnemyDropData& group, const tCharact
     if (group.mTime == cResourceCsvEnemyDropData::TIME_DAY && !daytime) return false;
     if (group.mTime == cResourceCsvEnemyDropData::TIME_NIGHT && daytime) return false;
     return group.mBgName == 0 || group.mBgName == stageId;
+}
+
+// --- Contents callables ------------------------------------------------------------------------
+
+bool chr_setAttackFromPlayerDefense(tCharacter& character, cChrAbilityContents& contents) {
+    const auto* action = dynamic_cast<const sAction*>(iGame::get());
+    if (action && (action->mScene.mSceneFlags & ((1u << 21) | (1u << 22)))) return false;
+    const sCharacter* characters = sCharacter::get();
+    const tCharacter* heroine = characters ? characters->getPlayer() : nullptr;
+    if (heroine && heroine->mStatus && character.mStatus) {
+        const float rate = heroine->mAbility ? heroine->mAbility->getBuffValue(9) : 1.0f;
+        float e = std::max(heroine->mStatus->getDefense(3) * rate, heroine->mStatus->getDefense(4) * rate);
+        const float cap = static_cast<float>(static_cast<int32_t>(contents.mUser[2]));
+        if (cap > 0.0f) e = std::min(e, cap);
+        const float base = static_cast<float>(static_cast<int32_t>(contents.mUser[0]));
+        const float floor = static_cast<float>(static_cast<int32_t>(contents.mUser[1]));
+        const float value = std::clamp(std::max(floor, base + e * 0.5f), 0.0f, 65535.0f);
+        character.mStatus->mAttack = static_cast<uint16_t>(value);
+    }
+    return true;
+}
+
+std::function<bool(cChrAbilityContents&)> chr_findContentsUpdate(const char* name, tCharacter& character) {
+    if (name && std::string_view(name) == "SetAttackFromPlayerDefense") {
+        tCharacter* owner = &character;
+        return [owner](cChrAbilityContents& contents) {
+            return chr_setAttackFromPlayerDefense(*owner, contents);
+        };
+    }
+    return {};
 }

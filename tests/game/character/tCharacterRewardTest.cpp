@@ -6,6 +6,7 @@
 
 #include "CharacterWorld.h"
 #include "character/ChrDefeatReward.h"
+#include "character/cChrAbility.h"
 #include "character/cChrStatus.h"
 #include "combat/sItemObject.h"
 #include "file/cResourceCsvEnemyDrop.h"
@@ -238,6 +239,33 @@ TEST_F(ChrAttachedFxTest, StopFadesOnceAndRemoveKills) {
     mob.removeAttachedFxByKey(1);
     ASSERT_EQ(mob.mEffects.size(), 1u);
     EXPECT_EQ(mob.mEffects[0].mNameHash, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChrRewardTest, AttackFollowsThePlayersDefence) {
+    tCharacter* boar = enemy("Boar");
+    ASSERT_NE(boar, nullptr);
+    cChrAbilityContents contents("Defense", 1, boar);
+    auto update = chr_findContentsUpdate("SetAttackFromPlayerDefense", *boar);
+    ASSERT_TRUE(update);
+    EXPECT_FALSE(chr_findContentsUpdate("NoSuchCallable", *boar));
+    const uint16_t before = boar->mStatus->mAttack;
+    EXPECT_TRUE(update(contents));
+    EXPECT_EQ(boar->mStatus->mAttack, before) << "no player";
+
+    player("Yorune");
+    contents.mUser[1] = 60000;  // the floor wins over a small defence
+    EXPECT_TRUE(update(contents));
+    EXPECT_EQ(boar->mStatus->mAttack, 60000);
+    contents.mUser[0] = 70000;  // clamped
+    EXPECT_TRUE(update(contents));
+    EXPECT_EQ(boar->mStatus->mAttack, 65535);
+
+    mGame->mScene.mSceneFlags = 1u << 22;
+    EXPECT_FALSE(update(contents)) << "the contents end";
 }
 
 }  // namespace

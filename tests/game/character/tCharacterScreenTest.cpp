@@ -152,7 +152,7 @@ TEST_F(ChrScreenTest, FarByViewOrByDistance) {
     EXPECT_TRUE(away.getFlagWord(2) & C::STATE_FLAG_FAR);
 
     // NoFar_ScreenOut: neither Far nor the camera's ScreenOut.
-    cChrDatabase record;
+    cChrDatabase record("Kept", Vx::cPath("Character/Enemy/Kept.json"));
     record.mFlag = cChrDatabase::FLAG_NO_FAR_SCREEN_OUT;
     ScreenMob& kept = add(1, Vec3(0, 0, -5000), &record);
     kept.setPosition(Vec3(9000, 0, 0));
