@@ -4,12 +4,17 @@
 #include <memory>
 #include <vector>
 
+#include "../stage/StageTestSupport.h"
 #include "CharacterWorld.h"
 #include "character/cChrTarget.h"
 #include "character/cChrTeam.h"
 #include "event/cDemoTalk.h"
+#include "event/cEvComScript.h"
 #include "event/cEventObject.h"
 #include "event/sEvent.h"
+#include "graphics/cDrawList.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
 
 namespace {
 
@@ -188,6 +193,74 @@ TEST_F(ChrTargetTest, ScriptedTargets) {
     mGame->mDemo.mFlags = 0;
     target.update(heroine);
     EXPECT_EQ(target.mScriptTarget, nullptr);
+}
+
+class ChrStageEventTest : public yoha::test::CharacterWorld {
+protected:
+    void SetUp() override {
+        CharacterWorld::SetUp();
+        mStages = std::make_unique<sBg>();
+        mStageDatabase = yoha::test::makeStageDatabase("Stage01");
+        mStageDatabase->mFolder = "Param/Bg/Field/Stage01";
+        mStages->addTask(new tBg(*mStageDatabase));
+    }
+    void TearDown() override {
+        mStages->killTasks();
+        CharacterWorld::TearDown();
+        mStages.reset();
+        mStageDatabase.reset();
+    }
+    void registerFile(const std::string& path) {
+        writeData(path, "x");
+        ASSERT_GE(mFile->read(Vx::cPath(path), sync()), 0);
+    }
+    size_t markers() {
+        const Vx::cDrawList& list = mRenderer->getDrawList(3);
+        size_t count = 0;
+        for (uint16_t i = 0; i < list.getCount(); ++i)
+            count += list.getEntry(i).mpCallback == &cChrStageEvent::drawMarker;
+        return count;
+    }
+    std::unique_ptr<sBg> mStages;
+    std::unique_ptr<cBgDatabase> mStageDatabase;
+};
+
+TEST_F(ChrStageEventTest, MadeFromTheStageScriptAndKept) {
+    tCharacter* boar = enemy("Boar");
+    ASSERT_NE(boar, nullptr);
+    boar->createStageEvent();
+    EXPECT_EQ(boar->mStageEvent, nullptr) << "no script file";
+
+    const std::string folder = "Script/stage/Field/Stage01/Boar/";
+    registerFile(folder + "Boar.zov");
+    registerFile(folder + "EventChecker.zov");
+    mark();
+    boar->createStageEvent();
+    ASSERT_NE(boar->mStageEvent, nullptr);
+    cChrStageEvent* event = boar->mStageEvent.get();
+    EXPECT_EQ(event->mHash, Vx::hashString(folder + "Boar.zov"));
+    ASSERT_NE(event->mpEventObject, nullptr);
+    const auto* script =
+        static_cast<const cEvComScript*>(event->mpEventObject->findComponent(iEventComponent::TYPE_SCRIPT));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->mPath, folder + "Boar.zov");
+    EXPECT_EQ(script->mSwitch, cEvComScript::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON);
+    EXPECT_NE(event->mpEventObject->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION), nullptr);
+    EXPECT_EQ(countInLog("EventCheckerScript load failed. (" + folder + "EventChecker.zov)"), 1u);
+    EXPECT_EQ(event->mChecker, nullptr);
+
+    boar->createStageEvent();
+    EXPECT_EQ(boar->mStageEvent.get(), event) << "the same path keeps the event";
+
+    // The marker is queued while flag bit 0 is set, unless the game's script flag bit 0 is.
+    boar->mSysFlag = 0;
+    event->mFlags |= cChrStageEvent::FLAG_MARKER;
+    boar->draw();
+    EXPECT_EQ(markers(), 1u);
+    mRenderer->getDrawList(3).clear();
+    mGame->mDemo.mFlags = 1;
+    boar->draw();
+    EXPECT_EQ(markers(), 0u);
 }
 
 }  // namespace
