@@ -39,6 +39,7 @@ protected:
         mob->setPosition(at);
         mob->mCenter = at;
         mob->setFrameDelta(1.0f);
+        mob->mAngle = Vec3();
         TargetMob& ref = *mob;
         mCharacters->getTeam(team).add(mob.get());
         mMobs.emplace_back(team, std::move(mob));

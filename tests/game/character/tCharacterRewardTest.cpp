@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,8 +157,10 @@ TEST_F(ChrRewardTest, DefeatDropsAmberAroundTheCentre) {
         EXPECT_FLOAT_EQ(object->mTimer, 0.0f);
         const Vx::Vec3 d = object->mPosition - boar->mCenter;
         EXPECT_FLOAT_EQ(d.z, 0.0f);
-        EXPECT_GE(object->mPosition.y, 70.0f - 1e-4f) << "never lower than 30 above the ground";
-        EXPECT_LE(Vx::Vec3::length(d), 30.0f + 1e-3f);
+        // On the circle of 30 about the centre, raised to 30 above the ground where it dips lower.
+        EXPECT_LE(std::fabs(d.x), 30.0f + 1e-3f);
+        EXPECT_GE(object->mPosition.y, 70.0f - 1e-4f);
+        EXPECT_LE(object->mPosition.y, 80.0f + 1e-4f);
     }
     // The player never drops anything.
     tCharacter* heroine = player("Yorune");

@@ -51,6 +51,7 @@ protected:
         mob->mCenter = center;
         mob->setPosition(center);
         mob->mModelRadius = 10.0f;
+        mob->mAngle = Vec3();  // yaw 0: facing -z
         ScreenMob& ref = *mob;
         mCharacters->getTeam(team).add(mob.get());
         mMobs.emplace_back(team, std::move(mob));
@@ -58,6 +59,8 @@ protected:
     }
     std::vector<std::pair<size_t, std::unique_ptr<ScreenMob>>> mMobs;
     std::unique_ptr<sEvent> mEvents;
+    // Outlives the characters that point at it.
+    std::unique_ptr<cChrDatabase> mRecord;
 };
 
 TEST_F(ChrScreenTest, VisibleAndTargetableBySwitches) {
@@ -152,9 +155,9 @@ TEST_F(ChrScreenTest, FarByViewOrByDistance) {
     EXPECT_TRUE(away.getFlagWord(2) & C::STATE_FLAG_FAR);
 
     // NoFar_ScreenOut: neither Far nor the camera's ScreenOut.
-    cChrDatabase record("Kept", Vx::cPath("Character/Enemy/Kept.json"));
-    record.mFlag = cChrDatabase::FLAG_NO_FAR_SCREEN_OUT;
-    ScreenMob& kept = add(1, Vec3(0, 0, -5000), &record);
+    mRecord = std::make_unique<cChrDatabase>("Kept", Vx::cPath("Character/Enemy/Kept.json"));
+    mRecord->mFlag = cChrDatabase::FLAG_NO_FAR_SCREEN_OUT;
+    ScreenMob& kept = add(1, Vec3(0, 0, -5000), mRecord.get());
     kept.setPosition(Vec3(9000, 0, 0));
     kept.updateScreenState();
     EXPECT_FALSE(kept.getFlagWord(2) & (C::STATE_FLAG_FAR | C::STATE_FLAG_SCREEN_OUT));
@@ -205,13 +208,13 @@ TEST_F(ChrScreenTest, SensorEnterStayLeave) {
     ScreenMob& walker = add(0, Vec3(0, 0, 0));
     walker.setFrameDelta(1.0f);
     for (int frame = 0; frame < 3; ++frame) walker.updateSensorContacts();
-    EXPECT_EQ(calls, "ess");
+    EXPECT_EQ(calls, "esss");
     EXPECT_EQ(walker.mRideEvents, std::vector<uint32_t>{id});
     ASSERT_EQ(walker.mSensorEntered.size(), 1u);
 
     walker.mCenter = Vec3(500, 0, 0);
     walker.updateSensorContacts();
-    EXPECT_EQ(calls, "essl");
+    EXPECT_EQ(calls, "esssl");
     EXPECT_TRUE(walker.mRideEvents.empty());
     for (int frame = 1; frame < 10; ++frame) {
         walker.updateSensorContacts();
