@@ -359,7 +359,7 @@ void iChrLife::dieAtZero() {
 
 void cChrLifeCore::onDeath(tCharacter& character) {
     dieAtZero();
-    // The defeat rewards (amber, drops) are paid by the reward code from these flags.
+    if (!character.isPlayer()) character.dropDefeatRewards();
     character.setFlag(0, C::CHR_FLAG_DEAD);
 }
 

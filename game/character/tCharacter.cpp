@@ -269,6 +269,7 @@ void tCharacter::updateA() {
         mCmdCombo->reset();
         mCmdSpatk->reset();
     }
+    updateSensorContacts();
     mAi->update();
     mInput->readInput();
     mInput->update();
@@ -326,6 +327,7 @@ void tCharacter::updateA() {
                             !(mMoveMode & 2u);
         mStageEvent->mpEventObject->update(dt, active, active);
         if (mStageEvent->mpEventObject2) mStageEvent->mpEventObject2->update(dt, active, active);
+        mStageEvent->updateChecker();
     }
     if (mChrEx) mChrEx->updateA();
     mSysFlag &= ~SYS_FLAG_FRAME;
@@ -382,7 +384,8 @@ float tCharacter::calcDrawAlpha() const {
     if (!mModel) return 0.0f;
     float alpha = mAlpha.mCurrent;
     const bool keep = (getFlagWord(3) & SWITCH_FLAG_CAMERA_FADE) ||
-                      (mAbility->getFlagsB() & cChrAbility::FLAG_B_NO_CAMERA_FADE) || (demoFlags() & (1u << 6));
+                      (mAbility->getFlagsB() & cChrAbility::FLAG_B_NO_CAMERA_FADE) ||
+                      (demoFlags() & (1u << 6));
     if (!keep) {
         const Vx::sCamera* cameras = Vx::sCamera::get();
         const Vx::tCamera* camera = cameras ? cameras->findById(mCameraId) : nullptr;

@@ -55,6 +55,7 @@ class cResourceAttack;
 class iChrCreateParam;
 class tScriptCmd;
 namespace Vx {
+class cEftGroup;
 class cModel;
 }
 class btRigidBody;
@@ -65,6 +66,8 @@ class cResourceShot;
 class iAttacker;
 class cChrLifeGroup;
 struct FX_REF_T;
+struct PICKUP_REQUEST_T;
+class tItemObject;
 
 class iBgObject;
 class iEffectReceiver;
@@ -273,8 +276,11 @@ public:
     virtual bool isInBattle() const { return true; }
     // Sets NoActive and stops every loop sound.
     virtual void vanish();
-    virtual bool isVisible() const { return true; }
-    virtual bool isTargetable() const { return true; }
+    // Slot 22: drawn this frame (tCharacterScreen.cpp).
+    virtual bool isVisible() const;
+    // Slot 23: may be picked as a target; checkPlatoon also asks that the player be within the
+    // character's platoon's range.
+    virtual bool isTargetable(bool checkPlatoon) const;
     // The two-digit number of the bit of mUserFlag.
     virtual std::string getUserFlagName(uint32_t bit) const;
     virtual void onDrawModel() {}
@@ -319,6 +325,19 @@ public:
     // Spawns the effect on the joint, following the character; the record is kept under
     // mMutex. Null on failure.
     bool updateAttachedFx(const char* path, const char* joint, const Vx::Vec3& offset, uint32_t flags);
+    // The frame answer of an effect bound to the character (tCharacterReward.cpp): result
+    // bits FX_RESULT_* for the condition word and the action remembered at spawn.
+    static constexpr uint32_t FX_RESULT_VIEW_HIDDEN = 1u << 0;
+    static constexpr uint32_t FX_RESULT_HIDE = 1u << 1;
+    static constexpr uint32_t FX_RESULT_END = 1u << 2;
+    static uint32_t updateAttachedFx(const tCharacter& character, uint32_t condition, int32_t action);
+    // Makes the group follow the character's conditions each frame: the answer becomes the
+    // group's requests, and a vanished or dying character lets the group go on its own.
+    void bindAttachedFx(Vx::cEftGroup& group, uint32_t condition);
+    // Fades the not yet stopped records of the key; phase A drops them once ended.
+    void stopAttachedFxByKey(uint32_t key);
+    // Kills the records of the key and removes them.
+    void removeAttachedFxByKey(uint32_t key);
 
     // --- Script waits and queries (tCharacterWait.cpp).
     // Claims the register for the wait marker this frame: true when the wait should be
@@ -368,9 +387,18 @@ public:
     // The field capsule: upright about the body, of the record's field radius and the height;
     // stepped lifts its bottom by 15 so that steps do not push.
     Vx::cResourceCollisionGrid::CAPSULE_T makeFieldCapsule(bool stepped) const;
-    void updateScreenState() {}
-    // The "Night" ability contents with the night-eye effects; null until abilities exist.
-    cChrAbilityContents* startNightEyes() { return nullptr; }
+    // ScreenOut, ScreenIn and Far for this frame (tCharacterScreen.cpp).
+    void updateScreenState();
+    // The "Night" ability contents with the night-eye effects on the eye joints.
+    cChrAbilityContents* startNightEyes();
+    // A defeated non-player's amber pickups and drop-group items (tCharacterReward.cpp).
+    void dropDefeatRewards();
+    // One dropped item on the circle of 30 about the centre, owned by the platoon or the
+    // character; mode bit 0 gives it timer 90. Null when none is made.
+    tItemObject* spawnDrop(const PICKUP_REQUEST_T& request, uint8_t mode);
+    // The stage event of the stage's script for the character, kept, made or removed
+    // (cChrStageEvent.cpp).
+    void createStageEvent();
 
     // --- Creation.
     // Reads the creation record: team, colours, body, parent, Boss bit, enemy component,
@@ -546,15 +574,26 @@ public:
     std::vector<CHR_TARGET_POINT_T> mTargetPoints;
     // The character the lock-on resolves to, or null.
     tCharacter* mpLockOnCharacter = nullptr;
-    // The nearest targetable character of the other teams seen from the point, for the team
-    // to skip. The search over the teams and the camera comes with the characters' targeting;
-    // until then mpNearestTarget answers.
-    tCharacter* findNearestTarget(const Vx::Vec3& point, const cChrTeam* team) const {
-        (void)point;
-        (void)team;
-        return mpNearestTarget;
-    }
-    tCharacter* mpNearestTarget = nullptr;
+    // The nearest targetable character in front of the camera, team by team with the team to
+    // skip left out; a later team with any candidate wins (tCharacterScreen.cpp).
+    tCharacter* findNearestTarget(const Vx::Vec3& point, const cChrTeam* team) const;
+    // The candidate closest in angle to the direction, below the half-angle in degrees and
+    // within the distance (negative: any), that the filter accepts.
+    tCharacter* findTargetInCone(const Vx::Vec3& origin, const Vx::Vec3& direction, float distance,
+                                 float halfAngle, const cChrTeam* team,
+                                 std::function<bool(const tCharacter&, const tCharacter&)> filter) const;
+    // Enter, stay and leave calls of the sensor areas about the centre.
+    void updateSensorContacts();
+    // Binds the character to a copy of the attachment under the parent id; null unbinds.
+    void setAttachment(const Vx::cAttachment* attachment, uint32_t parentId);
+    uint32_t getAttachId() const { return mAttachId; }
+    // The attachment's world position when bound, else the position.
+    Vx::Vec3 getWorldPosition() const;
+    // The average of the eye entries on their joints, else half the height above the world
+    // position.
+    Vx::Vec3 getEyePoint() const;
+    // cChrTarget's relation bits of the target point seen from the own point.
+    uint32_t getRelationFlags(const Vx::Vec3& own, const Vx::Vec3& target) const;
     // The removal request: 0 none, 1 vanish, 2 vanish and drop, 3 kill and drop.
     uint8_t mRemove = 0;
     Vx::Matrix mMatrix;
@@ -786,8 +825,18 @@ public:
         static constexpr uint32_t FLAG_PRUNE = 1u << 1;
         // Stopped by an action start; kept until removed.
         static constexpr uint32_t FLAG_STOPPED = 1u << 2;
-        // mCondition bit 3: ends once neither the Damage request nor the Damage state holds.
+        // mCondition bits: each of 0-6 ends the effect when its state is left; 7 and 8 keep
+        // it shown while the game view or the character is hidden.
+        static constexpr uint32_t CONDITION_ACTION = 1u << 0;
+        static constexpr uint32_t CONDITION_ATTACK = 1u << 1;
+        static constexpr uint32_t CONDITION_THROW = 1u << 2;
+        // Ends once neither the Damage request nor the Damage state holds.
         static constexpr uint32_t CONDITION_DAMAGE_ENDED = 1u << 3;
+        static constexpr uint32_t CONDITION_DAMAGE = 1u << 4;
+        static constexpr uint32_t CONDITION_DEAD = 1u << 5;
+        static constexpr uint32_t CONDITION_FLOAT = 1u << 6;
+        static constexpr uint32_t CONDITION_IGNORE_VIEW = 1u << 7;
+        static constexpr uint32_t CONDITION_SHOW_HIDDEN = 1u << 8;
         uint32_t mNameHash = 0;
         uint32_t mFlags = 0;
         // The end and visibility conditions (bits 0-8).
@@ -797,10 +846,17 @@ public:
         int16_t mAction = -1;  // the action it was spawned in
     };
     std::vector<EFFECT_T> mEffects;
+    // Under mMutex.
+    void addAttachedFx(const EFFECT_T& record);
     std::unique_ptr<cChrStageEvent> mStageEvent;
     std::vector<uint32_t> mRideEvents;
-    std::vector<uint32_t> mSensorEntered;
-    std::vector<uint32_t> mSensorLeft;
+    // Areas entered and left in the last 10 frames.
+    struct SENSOR_CONTACT_T {
+        uint32_t mId = 0;
+        float mAge = 0.0f;
+    };
+    std::vector<SENSOR_CONTACT_T> mSensorEntered;
+    std::vector<SENSOR_CONTACT_T> mSensorLeft;
     std::unique_ptr<cChrSpeak> mSpeak;
     std::unique_ptr<cChrTarget> mTarget;
     uint32_t mParentId = 0;

@@ -53,6 +53,26 @@ const Vx::cResourceAnimation* currentResource(const Vx::cAnimation& player) {
     return player.mpEntry ? player.mpEntry->getResource<Vx::cResourceAnimation>() : nullptr;
 }
 
+// The point the head turns to: from the look point held before the last change of target to
+// the current one along the target's blend, each direction kept within the look limiter;
+// NaN while there is neither.
+Vx::Vec3 calcLookTarget(const tCharacter& character) {
+    cChrTarget& target = *character.mTarget;
+    const bool now = !std::isnan(target.mLookPoint.x);
+    const bool before = !std::isnan(target.mLastLookPoint.x);
+    if (!now && !before) return Vx::Vec3(kNan, kNan, kNan);
+    const Vx::Vec3 eye = character.getEyePoint();
+    const Vx::Matrix& m = character.mMatrix;
+    const Vx::Vec3 forward(-m.r2.x, -m.r2.y, -m.r2.z);
+    const float b = std::clamp(target.mLookBlend.mCurrent, 0.0f, 1.0f);
+    const Vx::Vec3 to = now ? target.limitLookDirection(forward, eye, target.mLookPoint) : forward;
+    const Vx::Vec3 from = before ? target.limitLookDirection(forward, eye, target.mLastLookPoint) : forward;
+    const Vx::Vec3 blend = from * (1.0f - b) + to * b;
+    const Vx::Vec3 direction = Vx::Vec3::lengthSq(blend) < 1e-10f ? to : Vx::Vec3::normalize(blend);
+    float distance = now ? Vx::Vec3::distance(target.mLookPoint, eye) : 100.0f;
+    if (distance < 1.0f) distance = 100.0f;
+    return eye + direction * distance;
+}
 }  // namespace
 
 // --- Model and animation ----------------------------------------------------------------------
@@ -203,19 +223,20 @@ const cModelColorFadeData* tCharacter::chooseColorFade() const {
     const auto classify = [](const iChrBuff& buff) -> int {
         const float v = buff.getFloat();
         switch (buff.mId) {
-        case 0:
-        case 1:
-            return v >= 1e-5f ? 1 : v <= -1e-5f ? -1 : 0;
-        case 2:
-            return buff.getInt() >= 1 ? 1 : buff.getInt() < 0 ? -1 : 0;
-        case 5:
-            return v >= 1.00001f ? -1 : v <= 0.99999f ? 1 : 0;
-        default:
-            return buff.mId < kBuffIdCount ? (v >= 1.00001f ? 1 : v <= 0.99999f ? -1 : 0) : 0;
+            case 0:
+            case 1:
+                return v >= 1e-5f ? 1 : v <= -1e-5f ? -1 : 0;
+            case 2:
+                return buff.getInt() >= 1 ? 1 : buff.getInt() < 0 ? -1 : 0;
+            case 5:
+                return v >= 1.00001f ? -1 : v <= 0.99999f ? 1 : 0;
+            default:
+                return buff.mId < kBuffIdCount ? (v >= 1.00001f ? 1 : v <= 0.99999f ? -1 : 0) : 0;
         }
     };
     const auto scan = [&](const cChrAbilityContents& contents) -> const cModelColorFadeData* {
-        if (!(contents.mFlagsA & cChrAbilityContents::FLAG_COLOR_FADE) && contents.mRemaining < 1e-5f) return nullptr;
+        if (!(contents.mFlagsA & cChrAbilityContents::FLAG_COLOR_FADE) && contents.mRemaining < 1e-5f)
+            return nullptr;
         for (const auto& buff : contents.mBuffs) {
             const int kind = classify(*buff);
             if (kind > 0) return &characters->mColorFades[sCharacter::COLOR_FADE_BUFF];
@@ -296,8 +317,7 @@ void tCharacter::advanceModelState(float dt) {
     Vx::cAnimation* main = mModel->getAnimation();
     if (Vx::cLookat* look = mModel->getLookat()) {
         look->mbEnable = Vx::cLookat::sbViewEnable;
-        // The look point comes with the targeting code; until then nothing is looked at.
-        Vx::Vec3 target(kNan, kNan, kNan);
+        Vx::Vec3 target = calcLookTarget(*this);
         if (look->mbEnable && !std::isnan(look->mTarget.x) && !std::isnan(target.x)) {
             const Vx::Vec3 d = target - look->mTarget;
             const Vx::sTimer* timer = Vx::sTimer::get();

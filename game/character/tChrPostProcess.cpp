@@ -51,7 +51,7 @@ void tChrPostProcess::updateB() {
     updateContacts();
     forEachCharacter([](tCharacter& character) { character.postUpdate(); });
     forEachCharacter([](tCharacter& character) {
-        character.mTarget->update();
+        character.mTarget->update(character);
         if (character.mHitCount != 0 && isHitChainBroken(character)) {
             character.mHitCount = 0;
             character.mAirHitCount = 0;

@@ -11,5 +11,6 @@ void cDemoTalk::reset() {
     mReleasedTagRow = 0xFFFF;
     mJumpRow = 0xFFFF;
     mAppealId = 0;
+    mFocusId = 0;
     mSpeakerMasks.clear();
 }

@@ -53,6 +53,8 @@ public:
     std::vector<BALLOON_T> mBalloons;
     std::vector<ENTRY_T> mEntries;
     uint32_t mAppealId = 0;
+    // The character id the talk turns every character's attention to; 0 none.
+    uint32_t mFocusId = 0;
     uint8_t mFlags = 0;
     uint8_t mInputPhase = 0;
     float mStepTime = 0.0f;

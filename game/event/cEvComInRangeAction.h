@@ -1,11 +1,12 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "event/iEventComponent.h"
 
-// The in-range action component: a prompt shown while the heroine stands in its event's
-// volume. So far only its type, so that stage code can find it on an event; the prompt itself
-// comes with the component's behaviour.
+// The in-range action component: a prompt shown while the heroine's centre lies in its event's
+// volume. The prompt's widget comes with the component's full behaviour; mbShown says whether
+// it shows this frame.
 class cEvComInRangeAction : public iEventComponent {
 public:
     explicit cEvComInRangeAction(cEventObject* object) : iEventComponent(object) {}
@@ -15,6 +16,11 @@ public:
         return std::unique_ptr<iEventComponent>(new cEvComInRangeAction(*this));
     }
     uint8_t getType() const override { return TYPE_IN_RANGE_ACTION; }
+    bool needsPlayerContact() const override { return true; }
+    void update(float dt) override;
+
+    std::string mPrompt;
+    bool mbShown = false;
 
 protected:
     cEvComInRangeAction(const cEvComInRangeAction& other) = default;

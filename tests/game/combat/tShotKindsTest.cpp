@@ -139,8 +139,12 @@ TEST_F(ShotKindsTest, MissileRetargeting) {
     } owner;
     sCharacter characters;
     owner.mId = 3;
-    owner.mpNearestTarget = &nearest;
     characters.getTeam(0).add(&owner);
+    // The search skips the owner's team and finds the other team's member before the camera.
+    addCamera();
+    nearest.mId = 4;
+    nearest.mCenter = Vec3(0, -100, 0);
+    characters.getTeam(1).add(&nearest);
     for (const bool keep : {false, true}) {
         SCOPED_TRACE(keep);
         tShotMissile& missile = fire<tShotMissile>(
