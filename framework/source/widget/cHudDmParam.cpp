@@ -10,6 +10,7 @@
 #include "graphics/sCamera.h"
 #include "graphics/sPrim.h"
 #include "input/sKeyboard.h"
+#include "system/APP_SETUP_T.h"
 #include "system/sLogger.h"
 #include "widget/cHudGroup.h"
 #include "widget/sHud.h"
@@ -29,6 +30,14 @@ tHudBase* cHudDmParam::getSelected() const {
     if (mSelectedId == 0) return nullptr;
     const sHud* hud = sHud::get();
     return hud ? hud->findHudByHash(mSelectedId) : nullptr;
+}
+
+bool cHudDmParam::isShownFor(const tHudBase* widget) {
+    if (!gAppSetup.mbDevelop || !widget) return false;
+    const sDebugMenu* menu = sDebugMenu::get();
+    const cHudDmParam* page = find();
+    return menu && page && menu->isInputTaken() && menu->getCurrentTree() == page->getRoot() &&
+           page->getSelectedId() == widget->getId();
 }
 
 void cHudDmParam::select(tHudBase* widget) {

@@ -47,6 +47,9 @@ public:
     // The selected widget while it lives.
     tHudBase* getSelected() const;
     uint32_t getSelectedId() const { return mSelectedId; }
+    // The debug menus are on, this page's tree is open and the widget is the selected one:
+    // when widgets draw their editor marks.
+    static bool isShownFor(const tHudBase* widget);
     // The rows are rebuilt at the next execute, the cursor kept on the same row id.
     void requestRebuild() { mbRebuild = true; }
     void rebuild();
