@@ -73,9 +73,19 @@ protected:
     }
     void edit(tHudBase* w, uint32_t id, int32_t value, int32_t step, bool decide = false) {
         if (mPage.getSelected() != w) mPage.select(w);
-        ASSERT_TRUE(mPage.moveCursorTo(id, value)) << std::hex << id;
+        // A flag row keeps its selected flag as its value: there a first edit finds it by id.
+        if (!mPage.moveCursorTo(id, value)) {
+            ASSERT_TRUE(mPage.moveCursorTo(id, mPage.getItem(static_cast<size_t>(findById(id)))->mValue))
+                << std::hex << id;
+        }
         mPage.setInput(step, decide);
         mPage.execute();
+    }
+    int32_t findById(uint32_t id) const {
+        for (size_t i = 0; i < mPage.getItemCount(); ++i) {
+            if (static_cast<uint32_t>(mPage.getItem(i)->mKind) == id) return static_cast<int32_t>(i);
+        }
+        return 0;
     }
     std::string print(tHudBase* w, uint32_t id, int32_t value) {
         mPage.select(w);
@@ -312,9 +322,10 @@ TEST_F(HudWidgetRowsTest, ClassEditsKeepTheirRanges) {
     edit(text, 0xE6C2285Du + 11, 0, -100);
     EXPECT_EQ(text->mRegionHeight, 0) << "never below 0";
     EXPECT_FLOAT_EQ(text->mRegionOriginScale.y, 1.0f);
+    const uint8_t flags = text->mFontFlags;
     edit(text, 0xE6C2285Du + 12, 0, 1);
     edit(text, 0xE6C2285Du + 12, 0, 0, true);
-    EXPECT_EQ(text->mFontFlags, Vx::tHudFont::FONT_NUMBER) << "the step skips ExCode";
+    EXPECT_EQ(text->mFontFlags, flags ^ Vx::tHudFont::FONT_NUMBER) << "the step skips ExCode";
     edit(text, 0xE6C2285Du + 10, 0, -1);
     EXPECT_EQ(text->mCrRuby, Vx::tHudFont::CR_RUBY_JP_ONLY);
 

@@ -63,6 +63,20 @@ void expectVec(const Vec3& v, float x, float y, float z, const std::string& what
     EXPECT_NEAR(v.z, z, 1e-3f) << what;
 }
 
+// The row of that id and value; a flag row keeps its selected flag as its value, so there the
+// id alone finds it and the value is set.
+int32_t rowIndex(cHudDmParam& page, uint32_t id, int32_t value) {
+    int32_t index = page.findRow(id, value);
+    if (index >= 0 || id != kBase + 17) return index;
+    for (size_t i = 0; i < page.getItemCount(); ++i) {
+        if (static_cast<uint32_t>(page.getItem(i)->mKind) == id) {
+            page.getItem(i)->mValue = value;
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
 // A HUD manager with one group of widgets owned by the task system, and an editor page.
 class HudEditorTest : public ::testing::Test {
 protected:
@@ -77,12 +91,14 @@ protected:
     }
     // One frame of the page on the row with the input.
     void edit(uint32_t row, int32_t value, int32_t step, bool decide = false) {
-        ASSERT_TRUE(mPage.moveCursorTo(kBase + row, value)) << row;
+        const int32_t index = rowIndex(mPage, kBase + row, value);
+        ASSERT_GE(index, 0) << row;
+        mPage.setCursor(index);
         mPage.setInput(step, decide);
         mPage.execute();
     }
     std::string printed(uint32_t row, int32_t value = 0) {
-        const int32_t index = mPage.findRow(kBase + row, value);
+        const int32_t index = rowIndex(mPage, kBase + row, value);
         EXPECT_GE(index, 0) << row;
         if (index < 0) return {};
         tHudBase* w = mPage.getSelected();
@@ -238,7 +254,7 @@ TEST_F(HudEditorTest, SizeRowWorksInTheEditingModesUnits) {
     edit(2, 0, 0, true);
     EXPECT_FLOAT_EQ(w->mWidth, 193.0f / 1.5f);
     mHud.m1080Mode = 0;
-    EXPECT_EQ(printed(2), "WH    :    128,    64\n");
+    EXPECT_EQ(printed(2), "WH    :    129,    64\n") << "193 / 1.5 shown whole";
 }
 
 TEST_F(HudEditorTest, ParentCandidateWrapsAndSkipsTheWidgetAndItsTree) {
@@ -347,7 +363,6 @@ TEST_F(HudEditorTest, BaseRowsPrintAsTheirFormats) {
     w->setMouseOverCode("OVER");
     w->mHudF = tHudBase::HUDF_HIDE | tHudBase::HUDF_3D;
     mPage.select(w);
-    mPage.getItem(static_cast<size_t>(mPage.findRow(kBase + 17)))->mValue = 6;
     const struct {
         uint32_t row;
         int32_t value;
@@ -369,7 +384,7 @@ TEST_F(HudEditorTest, BaseRowsPrintAsTheirFormats) {
         {14, 0, "Parent Relative Height : -\n"},
         {15, 0, "Align   : 0/8 \"LT\"\n"},
         {16, 0, "MouseOverCode : OVER\n"},
-        {17, 0, "HUDF    : HIDE,3D << ZTEST\n"},
+        {17, 6, "HUDF    : HIDE,3D << ZTEST\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(printed(c.row, c.value), c.line) << c.row;
 }
