@@ -123,8 +123,8 @@ void tHudBase::editDebug(cHudDmParam& page) {
     const float step = static_cast<float>(s);
     switch (k) {
         case DBG_NAME:
-            if (const sKeyboard* keyboard = sKeyboard::get()) {
-                std::string name = const_cast<sKeyboard*>(keyboard)->editText(mName);
+            if (sKeyboard* keyboard = sKeyboard::get()) {
+                std::string name = keyboard->editText(mName);
                 if (name != mName) setName(std::move(name));
             }
             break;
