@@ -17,7 +17,8 @@ class cDebugMenuRoot;
 // them.
 class cDebugMenu : public Object {
 public:
-    explicit cDebugMenu(cDebugMenuRoot* root = nullptr) : mpRoot(root) {}
+    explicit cDebugMenu(cDebugMenuRoot* root = nullptr, uint32_t typeId = 0)
+        : mTypeId(typeId), mpRoot(root) {}
     ~cDebugMenu() override = default;
     cDebugMenu(const cDebugMenu&) = delete;
     cDebugMenu& operator=(const cDebugMenu&) = delete;
@@ -47,6 +48,9 @@ public:
     }
 
     cDebugMenuRoot* getRoot() const { return mpRoot; }
+    void setRoot(cDebugMenuRoot* root) { mpRoot = root; }
+    // The hash of the page's class name; other code finds a page of a kind by it.
+    uint32_t getTypeId() const { return mTypeId; }
 
     std::string mTitle;
     int32_t mScroll = 0;
@@ -54,6 +58,7 @@ public:
     int32_t mStep = 0;
 
 private:
+    uint32_t mTypeId;
     cDebugMenuRoot* mpRoot;
     std::vector<std::unique_ptr<cDebugMenuItem>> mItems;
 };

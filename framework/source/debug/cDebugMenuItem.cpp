@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include "graphics/sPrint.h"
 #include "input/cPadButton.h"
@@ -9,6 +11,39 @@
 #include "input/sPad.h"
 
 namespace Vx {
+
+namespace debug_print {
+
+namespace {
+Capture& capture() {
+    static Capture hook;
+    return hook;
+}
+}  // namespace
+
+void text(uint32_t color, const char* text) {
+    if (!text) return;
+    if (capture()) {
+        capture()(color, text);
+        return;
+    }
+    if (sPrint* print = sPrint::get()) print->printColor(color, "%s", text);
+}
+
+void format(uint32_t color, const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    text(color, buffer);
+}
+
+void setCapture(Capture hook) {
+    capture() = std::move(hook);
+}
+
+}  // namespace debug_print
 
 namespace debug_input {
 
@@ -26,7 +61,7 @@ bool allHeld() {
 namespace {
 
 void printText(uint32_t color, const char* text) {
-    if (sPrint* print = sPrint::get()) print->printColor(color, "%s", text);
+    debug_print::text(color, text);
 }
 
 const char* precisionFormat(uint8_t precision) {
@@ -66,6 +101,26 @@ void cDebugMenuItem::editVector(ColorF& colour, float delta, bool four) {
     colour = ColorF(value[0], value[1], value[2], value[3]);
 }
 
+void cDebugMenuItem::editColorComponent(Color& colour, int32_t delta, bool alpha) {
+    editColorComponent(colour, delta, alpha, debug_input::decidePressed());
+}
+
+void cDebugMenuItem::editColorComponent(Color& colour, int32_t delta, bool alpha, bool decide) {
+    const int count = alpha ? 4 : 3;
+    if (decide) mComponent = (mComponent + 1) % count;
+    if (mComponent < 0 || mComponent >= count) mComponent = 0;
+    uint8_t bytes[4] = {colour.r(), colour.g(), colour.b(), colour.a()};
+    const auto add = [delta](uint8_t& b) {
+        b = static_cast<uint8_t>(static_cast<uint32_t>(b) + static_cast<uint32_t>(delta));
+    };
+    if (debug_input::allHeld()) {
+        for (int i = 0; i < 3; ++i) add(bytes[i]);
+    } else {
+        add(bytes[mComponent]);
+    }
+    colour = Color(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
 void cDebugMenuItem::printNumbers(const float* values, int count, const char* format, const char* separator,
                                   bool isCursor, uint32_t color, bool allHighlighted) const {
     char text[64];
@@ -94,6 +149,29 @@ void cDebugMenuItem::printVector(uint8_t precision, const char* label, const flo
                                  uint32_t color) const {
     printText(color, label);
     printNumbers(value, 2, precisionFormat(precision), ",", isCursor, color, false);
+}
+
+void cDebugMenuItem::printVector3(uint8_t precision, const char* label, const Vec3& value, bool isCursor,
+                                  uint32_t color) const {
+    printText(color, label);
+    const float values[3] = {value.x, value.y, value.z};
+    printNumbers(values, 3, precisionFormat(precision), ",", isCursor, color, false);
+}
+
+void cDebugMenuItem::printColor(const char* label, const Color& colour, bool isCursor, uint32_t color,
+                                bool alpha) const {
+    printText(color, label);
+    printText(colour.value | 0xFF000000u, "* ");
+    const int count = alpha ? 4 : 3;
+    const int bytes[4] = {colour.r(), colour.g(), colour.b(), colour.a()};
+    const bool all = isCursor && debug_input::allHeld();
+    char text[16];
+    for (int i = 0; i < count; ++i) {
+        const uint32_t c = !isCursor || all || i == mComponent ? color : kDefaultColor;
+        std::snprintf(text, sizeof(text), "%3d", bytes[i]);
+        printText(c, text);
+        printText(c, i + 1 < count ? "," : "\n");
+    }
 }
 
 void cDebugMenuItem::printColorF(const char* label, const ColorF& colour, bool isCursor, uint32_t color,

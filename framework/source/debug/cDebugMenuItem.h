@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "math/Color.h"
+#include "math/Vector.h"
 #include "math/cRangeValue.h"
 
 namespace Vx {
@@ -29,18 +31,29 @@ public:
     // Four components (colours): decide cycles 0..3; otherwise 0..2 and only x, y, z change.
     void editVector(float (&value)[4], float delta, bool four);
     void editVector(ColorF& colour, float delta, bool four);
+    // An 8-bit colour: decide moves to the next component (red, green, blue, then alpha when
+    // it is shown); with 'a' held red, green and blue change together. Bytes wrap modulo 256.
+    void editColorComponent(Color& colour, int32_t delta, bool alpha);
+    void editColorComponent(Color& colour, int32_t delta, bool alpha, bool decide);
 
     // The label, then minimum "~" maximum as "%5.2f".
     void printRange(const char* label, float minimum, float maximum, bool isCursor, uint32_t color) const;
     // The label, then x "," y in the precision's format (0 "%5.0f" ... 8 "%6.4f").
     void printVector(uint8_t precision, const char* label, const float (&value)[2], bool isCursor,
                      uint32_t color) const;
+    // The label, then x "," y "," z in the precision's format.
+    void printVector3(uint8_t precision, const char* label, const Vec3& value, bool isCursor,
+                      uint32_t color) const;
+    // The label, a swatch "* " in the colour itself (opaque), then the bytes as "%3d".
+    void printColor(const char* label, const Color& colour, bool isCursor, uint32_t color, bool alpha) const;
     // The label, a swatch "* " in the colour itself (opaque), then the channels as "%4.2f".
     void printColorF(const char* label, const ColorF& colour, bool isCursor, uint32_t color,
                      bool alpha) const;
 
     int32_t mKind;
     int32_t mComponent = 0;
+    // Which of several like lines this is, or a choice the line keeps (a corner, a flag).
+    int32_t mValue = 0;
     std::string mHeader;
     uint8_t mHeaderStyle = 0;
     std::string mText;
@@ -53,6 +66,18 @@ private:
     void printNumbers(const float* values, int count, const char* format, const char* separator,
                       bool isCursor, uint32_t color, bool allHighlighted) const;
 };
+
+// Where the pages' text goes: the debug print, or a capture that tests install.
+namespace debug_print {
+
+using Capture = std::function<void(uint32_t color, const char* text)>;
+void text(uint32_t color, const char* text);
+// Formats into 512 bytes, then text().
+void format(uint32_t color, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// An empty capture hands the text back to the debug print.
+void setCapture(Capture capture);
+
+}  // namespace debug_print
 
 // Shared by the editors and by pages that switch components themselves.
 namespace debug_input {

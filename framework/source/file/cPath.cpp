@@ -94,7 +94,22 @@ bool cPath::setExtension(const char* list) const {
     return false;
 }
 
+namespace {
+std::function<void(const std::string&)>& clipboardHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+}  // namespace
+
+void setClipboardHook(std::function<void(const std::string&)> hook) {
+    clipboardHook() = std::move(hook);
+}
+
 void copyToClipboard(const std::string& text) {
+    if (clipboardHook()) {
+        clipboardHook()(text);
+        return;
+    }
     // Only a running video subsystem has a clipboard; without one there is nothing to do.
     if (text.empty() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     SDL_SetClipboardText(text.c_str());

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,5 +53,7 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 // Puts the text on the system clipboard (the debug tools copy generated text with it). An empty
 // text, or no clipboard to reach, does nothing.
 void copyToClipboard(const std::string& text);
+// Tests catch what copyToClipboard is given; an empty hook hands it to the system again.
+void setClipboardHook(std::function<void(const std::string&)> hook);
 
 }  // namespace Vx

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "debug/cDebugMenuRoot.h"
+#include "debug/sDebugMenu.h"
 #include "device/Buffer.h"
 #include "device/Shader.h"
 #include "input/sPad.h"
+#include "system/APP_SETUP_T.h"
 #include "system/sTimer.h"
 #include "widget/HudMaskShaders.h"
+#include "widget/cHudDmParam.h"
+#include "widget/cHudDmTop.h"
 #include "widget/iHudCreator.h"
 #include "widget/iHudGauge.h"
 #include "widget/iHudTexNum.h"
@@ -70,9 +75,19 @@ sHud::sHud() {
         sPad* pad = sPad::get();
         return pad ? pad->getMerged().mData : 0u;
     };
+    if (gAppSetup.mbDevelop) {
+        mpDebugRoot = std::make_unique<cDebugMenuRoot>();
+        mpDebugRoot->addPage(std::make_unique<cHudDmTop>());
+        mpDebugRoot->addPage(std::make_unique<cHudDmParam>());
+        if (sDebugMenu* menu = sDebugMenu::get()) menu->addRoot(mpDebugRoot.get());
+    }
 }
 
 sHud::~sHud() {
+    if (mpDebugRoot) {
+        if (sDebugMenu* menu = sDebugMenu::get()) menu->removeRoot(mpDebugRoot.get());
+        mpDebugRoot.reset();
+    }
     for (auto& list : mLists) list.clear();
     mPresets.clear();
     mTextureHandles.clear();

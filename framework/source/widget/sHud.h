@@ -19,6 +19,7 @@ class CShader;
 
 namespace Vx {
 
+class cDebugMenuRoot;
 class iHudCreator;
 class tHudBase;
 
@@ -136,6 +137,9 @@ public:
     std::vector<int32_t> mTextureHandles;
     // 1: the editor works in the 1080-line layout.
     uint8_t m1080Mode = 0;
+    // The HUD's debug pages (the HUD page and the editor), made while the debug menus are
+    // enabled and handed to the debug-menu manager; null otherwise.
+    cDebugMenuRoot* getDebugRoot() const { return mpDebugRoot.get(); }
 
     // The window-mask shaders (hudMaskShaders::Kind: corners, side U, side V) and their
     // 80-byte parameter buffer, made with the manager and released with it. Null for a bad
@@ -161,6 +165,7 @@ private:
     RefreshHook mRefreshHook;
     std::array<std::shared_ptr<Zarnik::CShader>, 3> mMaskShaders;
     std::shared_ptr<Zarnik::CConstantBuffer> mMaskBuffer;
+    std::unique_ptr<cDebugMenuRoot> mpDebugRoot;
 };
 
 }  // namespace Vx

@@ -16,6 +16,8 @@
 
 namespace Vx {
 
+class cDebugMenuItem;
+class cHudDmParam;
 class cHudGroup;
 
 // Channel-wise product of two packed colours: c * b / 255 for red, green, blue and alpha.
@@ -114,7 +116,12 @@ public:
     virtual void collectChildren(std::vector<tHudBase*>& list) { (void)list; }
     virtual void refresh(uint8_t code) { (void)code; }
     virtual void reloadTextures() {}
-    virtual void updateDebug(void* page) { (void)page; }
+    // The editor page's slots: the rows a class adds (after its base's), the edit of the
+    // page's cursor row, a per-frame step while the widget is selected, and one row's print.
+    virtual void addDebugItems(cHudDmParam& page);
+    virtual void editDebug(cHudDmParam& page);
+    virtual void updateDebug(cHudDmParam& page) { (void)page; }
+    virtual void printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t color, bool editing);
     virtual bool advanceText(bool speedUp, uint32_t buttons, float rate) {
         (void)speedUp;
         (void)buttons;
@@ -188,6 +195,35 @@ public:
     static void drawEntry(void* widget);
     void applyRenderState();
 
+    // Editor rows of the base: kDebugBaseId + k.
+    static constexpr uint32_t kDebugBaseId = 0xC516F2B5u;
+    enum DebugRow : uint32_t {
+        DBG_NAME = 0,
+        DBG_POS,
+        DBG_SIZE,
+        DBG_SCALE,
+        DBG_ROT,
+        DBG_COLOR,
+        DBG_ALPHA,
+        DBG_BLEND,
+        DBG_PASS,
+        DBG_PRIORITY,
+        DBG_CAMERA,
+        DBG_PARENT,
+        DBG_ATTACH,
+        DBG_REL_WIDTH,
+        DBG_REL_HEIGHT,
+        DBG_ALIGN,
+        DBG_MOUSEOVER,
+        DBG_HUDF,
+        DBG_COUNT
+    };
+    static const char* const kBlendNames[14];
+    static const char* const kPassNames[4];
+    static const char* const kPlaceNames[9];
+    // True when the widget is this one or hangs below it.
+    bool isSelfOrAncestorOf(const tHudBase* widget) const;
+
     // Renames the widget; its group's searches by name see the new name at once.
     void setName(std::string name);
 
@@ -206,6 +242,9 @@ private:
     void buildUnrotated();
     Vec3 localTranslation(const Vec3& shake) const;
     void applyBillboard();
+    // Shift + mouse moves and turns the widget; Insert copies its script lines.
+    void editDebugMouse(bool rotation);
+    void editDebugParent(cHudDmParam& page, int32_t step, bool decide);
 
     // The members are laid out by how often a frame reads them. Every widget's phase A, phase C
     // and draw read the first block, so it fills the object's first two cache lines instead of

@@ -120,6 +120,7 @@ void tHudCapBar::render() {
     if (!graphics) return;
     VERTEX_T strip[kStripVertexCount];
     if (!buildStrip(strip)) return;
+    markSplits(strip);
     const sGraphics::PARAM_T param = makeShaderParams();
     const int32_t kind = graphics->setTextureShader(mBlend, mLayers[LAYER_BASE].mpView, param);
     graphics->setShaderParams(kind, !is3d(), param);

@@ -31,6 +31,26 @@ public:
     // then right across a vertical one). False when an edge is too short on screen to draw.
     bool buildStrip(VERTEX_T vertices[kStripVertexCount]) const;
 
+    void addDebugItems(cHudDmParam& page) override;
+    void editDebug(cHudDmParam& page) override;
+    // Keeps the end window after the begin cap's window and inside the texture.
+    void updateDebug(cHudDmParam& page) override;
+    void printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t color, bool editing) override;
+    // Rows: hashString("CapBar") + k.
+    enum DebugRow : uint32_t {
+        DBG_AXIS = 0,
+        DBG_CAP_BEGIN,
+        DBG_CAP_END,
+        DBG_UV_END_COORD,
+        DBG_UV_END_SIZE,
+        DBG_SYNC_WIDTH,
+        DBG_SYNC_OFFSET,
+        DBG_CAPBAR_COUNT
+    };
+    // While the debug menus are on and the editor has this bar selected: a green cross on
+    // each of the strip's four split points.
+    void markSplits(const VERTEX_T strip[kStripVertexCount]) const;
+
     uint8_t mAxis = AXIS_HORIZONTAL;
     std::array<float, 2> mCapSize = {32.0f, 32.0f};
     float mUvEndCoord = 1.0f;

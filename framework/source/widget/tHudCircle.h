@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "math/Vector.h"
+#include "system/Hash.h"
 #include "widget/tHudBase.h"
 
 namespace Zarnik {
@@ -40,6 +41,11 @@ public:
     tHudCircle();
 
     const char* typeName() const override { return "Circle"; }
+    void addDebugItems(cHudDmParam& page) override;
+    void editDebug(cHudDmParam& page) override;
+    void printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t color, bool editing) override;
+    // Rows: hashString("Circle") + 0 (segments) and + 1 (outline).
+    static constexpr uint32_t kDebugId = hashStringConst("Circle");
     bool isDrawable() const override;
     void render() override;
     void writeJson(std::string& text, uint8_t depth, std::vector<INNER_HUD_T>& inner) override;

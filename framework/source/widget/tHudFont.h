@@ -159,6 +159,29 @@ public:
     bool advanceText(bool checkInput, uint32_t buttons, float delay) override;
     void writeJson(std::string& text, uint8_t depth, std::vector<INNER_HUD_T>& inner) override;
     void readJson(const picojson::object& object) override;
+    void addDebugItems(cHudDmParam& page) override;
+    void editDebug(cHudDmParam& page) override;
+    void printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t color, bool editing) override;
+    // Rows: hashString("Font") + k.
+    enum DebugRow : uint32_t {
+        DBG_TEXT = 0,
+        DBG_CSV_PATH,
+        DBG_CSV_CODE,
+        DBG_FONT_KIND,
+        DBG_OUTLINE_COLOR,
+        DBG_EXCODE_COLOR,
+        DBG_SHADOW_OFFSET,
+        DBG_SHADOW_COLOR,
+        DBG_SCROLL_SPEED,
+        DBG_CR_RATE,
+        DBG_CR_RUBY,
+        DBG_REGION,
+        DBG_FONT_FLAGS,
+        DBG_FONT_COUNT
+    };
+    // The region row's edit: whole numbers not below 0; a change goes through setRegionWidth
+    // and setRegionHeight and lays the text out again.
+    void setDebugRegion(float width, float height);
 
     const std::string& getText() const { return mText; }
     const std::string& getDisplayText() const { return mDisplayText; }

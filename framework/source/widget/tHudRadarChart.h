@@ -90,6 +90,19 @@ public:
     void collectChildren(std::vector<tHudBase*>& list) override;
     void writeJson(std::string& text, uint8_t depth, std::vector<INNER_HUD_T>& inner) override;
     void readJson(const picojson::object& object) override;
+    void addDebugItems(cHudDmParam& page) override;
+    void editDebug(cHudDmParam& page) override;
+    void printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t color, bool editing) override;
+    // Rows: hashString("RadarChart") + k; the eight colour rows share + 4, their value being
+    // graph x 4 + colour.
+    enum DebugRow : uint32_t {
+        DBG_SEGMENT = 0,
+        DBG_BLEND,
+        DBG_LENGTH,
+        DBG_NAME_OFFSET,
+        DBG_COLOR,
+        DBG_RADAR_COUNT
+    };
 
     // Rebuilds the labels and the value arrays for N axes. Name label k takes its text from
     // CSV path k and code k when both lists hold an entry k. Every value becomes 0 and the

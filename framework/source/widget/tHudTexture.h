@@ -69,6 +69,8 @@ public:
         cEasing<float> mTW;
         cEasing<float> mTH;
         cEasing<float> mUvRot;
+        // The editor's path entry.
+        std::string mDebugPath;
     };
 
     tHudTexture() = default;
@@ -85,6 +87,20 @@ public:
     void collectTexturePaths(std::vector<std::string>& list) override;
     // Which layers the class draws and offers for editing.
     virtual bool usesTextureLayer(uint32_t index) const { return index < LAYER_COUNT; }
+    void addDebugItems(cHudDmParam& page) override;
+    void editDebug(cHudDmParam& page) override;
+    void printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t color, bool editing) override;
+    // Rows of a layer: hashString(its member name) + k.
+    enum DebugRow : uint32_t {
+        DBG_LAYER_PATH = 0,
+        DBG_LAYER_UV,
+        DBG_LAYER_UV_SIZE,
+        DBG_LAYER_UV_ROT,
+        DBG_LAYER_FLAG
+    };
+    // The editor's Enter on a layer's path: an empty path empties the layer; with "Language"
+    // the path's two characters before ".zktex" are replaced by each language's name in turn.
+    void applyDebugPath(uint32_t layer);
 
     // The texture coordinates of a layer for the four vertices (left-top, left-bottom,
     // right-top, right-bottom).

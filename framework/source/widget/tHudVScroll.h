@@ -100,9 +100,25 @@ public:
     void updateA() override;
     void kill() override;
     const char* typeName() const override { return "VScroll"; }
-    // Shown only in the HUD editor, which is not there yet.
-    bool isDrawable() const override { return false; }
-    void render() override {}
+    // Drawn only as the HUD editor's marker while the editor has it selected.
+    bool isDrawable() const override;
+    void render() override;
+    void addDebugItems(cHudDmParam& page) override;
+    void editDebug(cHudDmParam& page) override;
+    void printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t color, bool editing) override;
+    // Rows: hashString("VScroll") + k.
+    enum DebugRow : uint32_t {
+        DBG_FLAGS = 0,
+        DBG_CSV_PATH,
+        DBG_CSV_CODE,
+        DBG_SPEED,
+        DBG_BAR_NAME,
+        DBG_VSCROLL_COUNT
+    };
+    // The marker's outline as a line list (corners 0-2, 2-3, 3-1, 1-0) in drawing space, and
+    // its colour for a counter value: blue, alpha |sin(((t + 1) mod 120) x 3 degrees)|.
+    void buildMarkerLines(Vec3 lines[8]) const;
+    static Color markerColor(uint32_t counter);
     void collectChildren(std::vector<tHudBase*>& list) override;
     // Code 0 (a language change) rebuilds rows that come from a CSV text.
     void refresh(uint8_t code) override;
@@ -142,6 +158,7 @@ private:
     std::vector<std::unique_ptr<cRow>> mRows;
     uint32_t mScrollBarId = 0;
     uint32_t mGuideId = 0;
+    uint32_t mMarkerCounter = 0;
 };
 
 }  // namespace Vx

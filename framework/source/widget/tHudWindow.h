@@ -84,6 +84,22 @@ public:
     // Places and styles the title widgets from the window and its preset.
     void applyTitlePreset();
 
+    void addDebugItems(cHudDmParam& page) override;
+    void editDebug(cHudDmParam& page) override;
+    void printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t color, bool editing) override;
+    // Rows: the six frame textures share hashString("Window") (their index is the row's
+    // value), then + 1 to + 6.
+    enum DebugRow : uint32_t {
+        DBG_FRAME_TEXTURE = 0,
+        DBG_CORNER_SIZE,
+        DBG_SIDE_SIZE,
+        DBG_OUT_SIZE,
+        DBG_MARGIN,
+        DBG_TITLE,
+        DBG_FOOTER,
+        DBG_WINDOW_COUNT
+    };
+
     // Render pixels per layout unit across: the render width over the HUD reference width,
     // 1 without the 2D set.
     static float getScreenScale();
@@ -127,6 +143,8 @@ public:
     bool mbTitle = false;
     float mTitleTextOffset = 0.0f;
     float mFooterSize = 0.0f;
+    // The editor's path entries of the frame textures.
+    std::array<std::string, FRAME_TEXTURE_COUNT> mDebugPaths;
 
 private:
     // Generated children: the task system owns and deletes them.
