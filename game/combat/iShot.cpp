@@ -320,8 +320,10 @@ void iShot::draw() {
             }
         }
     }
+    // Without a draw model the callback would draw nothing: such shots (most bullets) keep
+    // their entries out of the model layers' lists.
     Vx::sRenderer* renderer = Vx::sRenderer::get();
-    if (!renderer) return;
+    if (!renderer || !block || !mpDrawModel) return;
     const Vx::sCamera* cameras = Vx::sCamera::get();
     const uint32_t mask = cameras ? cameras->getCameraMask() : 1u;
     const uint16_t priority = static_cast<uint16_t>(kDrawPriority + (mpTeam ? mpTeam->getIndex() : 0));

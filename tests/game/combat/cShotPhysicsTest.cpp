@@ -434,6 +434,11 @@ TEST_F(ShotBodyTest, DrawRegistration) {
     EXPECT_EQ(entries(), 3);
     clearLists();
     shot.mpTeam = nullptr;
+
+    // A shot without a draw block has nothing to draw and takes no entries.
+    iShot& bare = fire<tShotVulcan>(element({{"Type", "Vulcan"}}), {0, 0, 0}, {1, 0, 0});
+    bare.draw();
+    EXPECT_EQ(entries(), 0);
 }
 
 }  // namespace
