@@ -514,4 +514,42 @@ TEST_F(ShotDebrisTest, ModelPaths) {
     EXPECT_EQ(pieces("/Model/Plain.zkmdl"), 1u);
 }
 
+// Through the scheduler: a shot whose life runs out fires its fan and throws its debris; the
+// children fly on and the pieces fade.
+TEST_F(ShotDebrisTest, EndOfLifeThroughTheScheduler) {
+    loadModel("Model/Rock1.zkmdl");
+    const cResourceShotElem& e =
+        family({spread({{"SpreadF", "Spawn_TimeEnd"}, {"mGenerate", "4"}, {"mAngleAdd", "90"}}),
+                shotBlock("Debris", {{"SpreadF", "Spawn_TimeEnd"},
+                                     {"mPath", "Model/Rock"},
+                                     {"mbPathRelative", "0"},
+                                     {"mSpawnCount", "3,3"},
+                                     {"mEraseTime", "5"}})},
+               {{"Type", "Vulcan"}, {"mLife", "100"}}, {{"Type", "Vulcan"}, {"mLife", "3"}});
+    iShot& parent = shot(e, {0, 100, 0});
+    const uint32_t id = parent.getId();
+    std::vector<iShot*> children;
+    for (int frame = 0; frame < 20; ++frame) {
+        mTasks->updateFrame();
+        if (children.empty()) children = childrenOf(parent);
+        mShots->cleanUp();
+        mPhysics->getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+        mPhysics->runDebris();
+        mPhysics->update();
+    }
+    EXPECT_EQ(mShots->findById(id), nullptr) << "the parent has ended";
+    ASSERT_EQ(children.size(), 4u);
+    for (const iShot* child : children) {
+        EXPECT_EQ(child->mFinish, iShot::FINISH_LIVE);
+        EXPECT_NE(mShots->findById(child->getId()), nullptr);
+    }
+    const std::vector<tPhysicsObject::PIECE_T*> pieces =
+        mPhysics->findOrCreateObject("Model/Rock")->getPieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    for (const tPhysicsObject::PIECE_T* piece : pieces) {
+        EXPECT_LT(piece->mAlpha, 1.0f);
+        EXPECT_GT(piece->mAlpha, 0.0f);
+    }
+}
+
 }  // namespace
