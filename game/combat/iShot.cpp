@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "audio/cAudioChannel.h"
 #include "audio/sAudio.h"
+#include "character/cChrTeam.h"
 #include "character/tCharacter.h"
 #include "collision/cCollisionCapsule.h"
 #include "collision/cCollisionSphere.h"
@@ -17,6 +19,7 @@
 #include "flow/iGame.h"
 #include "flow/sAction.h"
 #include "graphics/sCamera.h"
+#include "graphics/sRenderer.h"
 #include "graphics/tCamera.h"
 #include "particle/sEffect.h"
 #include "script/tScriptCmd.h"
@@ -25,6 +28,7 @@
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "system/Task.h"
+#include "system/cPerformanceCounterBase.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
@@ -268,6 +272,8 @@ void iShot::initialize() {
     }
 
     if (mClashStrength != 0 && basic.Type == cShotDataBasic::TYPE_MISSILE) mStateWord |= STATE_MISSILE_CLASH;
+    if (const cShotDataDraw* draw = mpElement->getDraw(); draw && draw->Type == cShotDataDraw::TYPE_MODEL)
+        mpDrawModel = std::make_unique<cShotDrawModel>(*this);
     if (mpElement->getSpread(0) || mpElement->getSpread(1))
         mpSpreadTimers = std::make_unique<std::array<SPREAD_TIMER_T, 2>>();
 
@@ -284,10 +290,55 @@ void iShot::initialize() {
         }
     }
 
+    if (mpElement->getPhysics()) mpPhysics = std::make_unique<cShotPhysics>(*this);
+
     if (basic.Flag & cShotDataBasic::FLAG_SINGLE) {
         if (sShot* shots = sShot::get()) shots->finishOtherLive(mpElement, this);
     }
     mbStarted.store(true, std::memory_order_release);
+}
+
+void iShot::draw() {
+    const iGame* game = iGame::get();
+    if (game && game->mbHideShots) return;
+    if (const Vx::sEffect* effects = Vx::sEffect::get();
+        effects && (effects->mFlags & (Vx::sEffect::FLAG_HIDE_A | Vx::sEffect::FLAG_HIDE_B)))
+        return;
+    if (!mpElement) return;
+    if (mFinish != FINISH_LIVE && mFinishTimer < 0.00001f && mpElement->getBasic().mFxEnd.mEffect == 0 &&
+        !mpElement->getSpread(0) && !mpElement->getSpread(1) && !mpElement->getDebris())
+        return;
+    const cShotDataDraw* block = mpElement->getDraw();
+    if (block) {
+        if (sShot* shots = sShot::get()) {
+            Vx::cScopedLock lock(shots);
+            auto& batches = shots->getBatches();
+            if (const auto found = batches.find(block->Type); found != batches.end() && found->second) {
+                found->second->mShots.push_back(this);
+                ++found->second->mDrawCount;
+                return;
+            }
+        }
+    }
+    // Without a draw model the callback would draw nothing: such shots (most bullets) keep
+    // their entries out of the model layers' lists.
+    Vx::sRenderer* renderer = Vx::sRenderer::get();
+    if (!renderer || !block || !mpDrawModel) return;
+    const Vx::sCamera* cameras = Vx::sCamera::get();
+    const uint32_t mask = cameras ? cameras->getCameraMask() : 1u;
+    const uint16_t priority = static_cast<uint16_t>(kDrawPriority + (mpTeam ? mpTeam->getIndex() : 0));
+    for (const uint8_t layer : {uint8_t{2}, uint8_t{3}, Vx::sRenderer::kShadowLayer})
+        renderer->addDraw(layer, priority, mask, &iShot::drawModelCallback, this);
+}
+
+void iShot::drawModelCallback(void* object) {
+    auto* shot = static_cast<iShot*>(object);
+    if (!shot->mpElement || !shot->mpElement->getDraw() || !shot->mpDrawModel) return;
+    Vx::sTask* tasks = Vx::sTask::get();
+    std::optional<Vx::cScopedPerformance> timing;
+    if (tasks && shot->getList() < Vx::sTask::kListCount)
+        timing.emplace(tasks->getTotInfo(shot->getList()).mDraw);
+    shot->mpDrawModel->draw();
 }
 
 void iShot::playMuzzleSound(const Vec3& position, float distance) {

@@ -10,6 +10,8 @@
 #include "combat/cAttack.h"
 #include "combat/cAttackTarget.h"
 #include "combat/cResourceShot.h"
+#include "combat/cShotDrawModel.h"
+#include "combat/cShotPhysics.h"
 #include "combat/iShotOwner.h"
 #include "math/Matrix.h"
 #include "math/Quaternion.h"
@@ -28,26 +30,6 @@ class iShot;
 class iBgObject;
 class tCharacter;
 class tScriptCmd;
-
-// A shot's model and rigid body; the shot owns them. Both stay null until shots draw models
-// and carry bodies, and their updates change nothing until then.
-class cShotDrawModel {
-public:
-    virtual ~cShotDrawModel() = default;
-    // Follows the shot's frame.
-    virtual void update(iShot& shot) { (void)shot; }
-};
-class cShotPhysics {
-public:
-    virtual ~cShotPhysics() = default;
-    // Measures the body's movement; false ends the shot.
-    virtual bool update(iShot& shot) {
-        (void)shot;
-        return true;
-    }
-    // The body's transform into the shot's world matrix.
-    virtual void readTransform(Vx::Matrix& matrix) const { (void)matrix; }
-};
 
 // The message a shot's script gets when the shot hits a character (sub-kind 0) or an attack
 // hits the shot (sub-kind 1).
@@ -143,6 +125,8 @@ public:
     void updateB() override;
     void kill() override { finish(); }
     float getDeltaTime() override { return getFrameTime(); }
+    // Model draws sort after the stage's, shots of one team together.
+    static constexpr uint16_t kDrawPriority = 4176;
 
     // The kind's type number.
     virtual uint8_t getType() const = 0;
@@ -178,10 +162,14 @@ public:
     // A script's kick: a Fire attack bursts the spreads that have not spawned (true);
     // anything else frees the shot and sends it along x by the side of the direction.
     bool kick(const cAttack& attack, const Vx::Vec3& direction, const Vx::Vec2& speeds);
-    // The spreads and the debris of the shot. Not among the task's slots; virtual so that a
-    // kind or a test double may watch them. They spawn nothing until spreads and debris exist.
-    virtual void spawnSpread(uint32_t number) { (void)number; }
-    virtual void spawnDebris() {}
+    // The children of spread block 0 or 1 around the shot, and the debris pieces of its model.
+    // Not among the task's slots; virtual so that a kind or a test double may watch them.
+    virtual void spawnSpread(uint32_t number);
+    virtual void spawnDebris();
+    // The draw phase: the shot joins its draw type's batch, or registers its model's draw.
+    void draw() override;
+    // The draw-list callback, with the shot.
+    static void drawModelCallback(void* shot);
 
     void setOwnerCharacter(const tCharacter& character);
     void setOwnerBg(const iBgObject& object);

@@ -339,9 +339,8 @@ void iShot::move(uint8_t flag) {
     const float t = getFrameDelta();
     const cShotDataMove* data = mpElement ? mpElement->getMove() : nullptr;
     float s = 0.0f;
-    if (cShotPhysics* physics = getPhysics()) {
-        physics->readTransform(mMatrix);
-        mMatrix.r3.w = 1.0f;
+    if (const cShotPhysics* physics = getPhysics(); physics && physics->hasBody()) {
+        mMatrix = physics->getTransform();
         s = t < kEpsilon ? 0.0f : Vec3::length(getPosition() - mPrevPosition) / t;
     } else {
         if (flag == 0) setPosition(getPosition() + mVelocity * t);
@@ -421,7 +420,7 @@ void iShot::playContactEffect(const Vec3& hit, const Vec3& normal, float speed) 
 }
 
 void iShot::updateField() {
-    if (getPhysics() || !mpElement) return;
+    if ((getPhysics() && getPhysics()->hasBody()) || !mpElement) return;
     // The speed the shot met the field with, before a bounce or sticking changes it.
     const float speed = Vec3::length(mVelocity);
     Vec3 hit;

@@ -79,6 +79,8 @@ public:
     static constexpr uint32_t SCRIPT_HIDE_VIEW_EFFECTS = 0x40;
     static constexpr uint32_t SCRIPT_NO_DOF_NEAR_LIMIT = 0x1;
     uint32_t mScriptFlags[2] = {0, 0};
+    // Set: shots register no draws (their batches and models stay hidden).
+    uint8_t mbHideShots = 0;
     // File handles of the three system event scripts (-1: not asked for).
     int32_t mSystemScriptHandles[3] = {-1, -1, -1};
 
