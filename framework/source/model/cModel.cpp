@@ -488,9 +488,8 @@ void cModel::setupOptions() {
     }
     if (!root.contains("Options")) return;
     for (const picojson::value& element : root.get("Options").get<picojson::array>()) {
-        if (iModelOption* option =
-                iModelOption::create(&mOptionOwner, element.get<picojson::object>(), mbOptionEnableDefault,
-                                     mPathText)) {
+        if (iModelOption* option = iModelOption::create(&mOptionOwner, element.get<picojson::object>(),
+                                                        mbOptionEnableDefault, mPathText)) {
             mOptions.emplace_back(option);
         }
     }
