@@ -5,18 +5,53 @@
 // deforming loops need a GPU ring, which the fuzzer has not). The framework's instance of it
 // then runs a few updates: the dynamic bones over the file's parameter records and collision
 // meshes (placed, a reset request of three, plain steps, their own wind on) and a look-at on
-// the first joint with a target and an eye material.
+// the first joint with a target and an eye material. The second half of the input is also
+// read as the model's option file: each element made by the option factory on the framework
+// instance (recording stand-ins for the game's effect and sound hooks, one light group),
+// updated with the model, cloned, written, disabled and reset.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <picojson.h>
+
+#include "audio/cModelOptionAudio.h"
 #include "device/Animation.h"
 #include "device/CGraphicsException.h"
 #include "device/Model.h"
 #include "file/cResourceModel.h"
+#include "graphics/sLight.h"
 #include "math/Matrix.h"
 #include "model/cModel.h"
+#include "model/cModelOptionEffect.h"
+#include "model/iModelOption.h"
+#include "system/JsonGetters.h"
+
+namespace {
+
+// The option file's elements made into options; a file of the wrong shape gives none.
+std::vector<std::unique_ptr<Vx::iModelOption>> readOptions(const uint8_t* data, size_t size,
+                                                           Vx::iModelOptionOwner& owner) {
+    std::vector<std::unique_ptr<Vx::iModelOption>> options;
+    picojson::value root;
+    std::string error;
+    const char* text = reinterpret_cast<const char*>(data);
+    Vx::jsonParse(root, text + size / 2, text + size, &error);
+    if (!error.empty() || !root.is<picojson::object>() || !root.contains("Options")) return options;
+    const picojson::value& list = root.get("Options");
+    if (!list.is<picojson::array>()) return options;
+    for (const picojson::value& element : list.get<picojson::array>()) {
+        if (!element.is<picojson::object>()) continue;
+        if (Vx::iModelOption* option =
+                Vx::iModelOption::create(&owner, element.get<picojson::object>(), 1, "fuzz"))
+            options.emplace_back(option);
+    }
+    return options;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
@@ -44,6 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         const Vx::Matrix world{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}};
+        Vx::sLight lights;
+        lights.mGroups.push_back(std::make_unique<Vx::cLightGroup>());
+        Vx::ModelOptionEffectCallback = [](Vx::cModelOptionEffect& option) {
+            option.mSpawnedIds.push_back(1);
+        };
+        Vx::cModelOptionAudio::playHook = [](Vx::cModelOptionAudio& option) { option.mSerials.push_back(1); };
+        Vx::cModelOptionOwner owner(&framework);
+        std::vector<std::unique_ptr<Vx::iModelOption>> options = readOptions(data, size, owner);
         for (int frame = 0; frame < 4; ++frame) {
             if (Vx::cDynamicBoneManager* bones = framework.getDynamicBoneManager()) {
                 bones->mWind.mbEnable = 1;
@@ -51,7 +94,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (frame == 1) bones->mResetRequest = 3;
             }
             framework.update(world, 1.0f);
+            for (const std::unique_ptr<Vx::iModelOption>& option : options) {
+                option->update(frame == 2 ? 29.5f : 1.0f);
+                option->isActive();
+            }
         }
+        std::string written;
+        for (const std::unique_ptr<Vx::iModelOption>& option : options) {
+            std::unique_ptr<Vx::iModelOption> copy(option->clone(&owner));
+            copy->update(1.0f);
+            copy->reset();
+            option->writeJson(written, 1);
+            option->setEnable(0);
+            option->reset();
+        }
+        options.clear();
+        Vx::ModelOptionEffectCallback = nullptr;
+        Vx::cModelOptionAudio::playHook = nullptr;
     } catch (const Zarnik::CGraphicsException&) {
     }
     return 0;

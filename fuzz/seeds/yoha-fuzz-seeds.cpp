@@ -78,6 +78,8 @@
 #include "state/sSave.h"
 #include "state/sSpec.h"
 #include "support/FuzzEventComponent.h"
+#include "model/ModelOptionWriter.h"
+#include "model/cModelWriter.h"
 #include "support/FuzzSupport.h"
 #include "system/Hash.h"
 #include "system/JsonWriter.h"
@@ -1657,6 +1659,58 @@ void grassSeeds() {
     seed("grass", "header_short.grs", asString(writeGrass(GRASS_DESC_T{})).substr(0, 100));
 }
 
+// Models with an option file in the second half of the input: the model image first, the
+// option text after it, each padded to the same length (the image with zeros, the text with
+// leading blanks) so the text starts at the middle.
+void modelOptionSeeds() {
+    using namespace yoha::tools;
+    MDL_DESC_T desc;
+    MDL_JOINT_T root;
+    root.name = "Root";
+    MDL_JOINT_T arm;
+    arm.name = "Arm";
+    arm.parent = 0;
+    arm.translation = {0.0f, 5.0f, 0.0f};
+    desc.joints = {root, arm};
+    const std::string image = asString(writeModel(desc));
+    const auto write = [&image](const char* name, const std::vector<MDL_OPTION_T>& options) {
+        std::string text = writeModelOptions(options);
+        std::string model = image;
+        const size_t size = std::max(model.size(), text.size());
+        model.resize(size, '\0');
+        text.insert(0, size - text.size(), ' ');
+        seed("model", name, model + text);
+    };
+    MDL_OPTION_T light = lightOption(60.0f, 100.0f, 300.0f, "Arm");
+    light.offset = std::array<float, 3>{0.0f, 1.0f, 0.0f};
+    light.values.insert(
+        light.values.end(),
+        {{"RangeMaxS", "400"}, {"RangeMaxE", "600"}, {"ColorS", "1,0.5,0,1"}, {"ColorE", "0,0,1,0.5"}});
+    MDL_OPTION_T effect = effectOption("Effect/Spark.eft", 30, "Arm");
+    effect.rotation = std::array<float, 3>{0.0f, 90.0f, 0.0f};
+    effect.values.insert(effect.values.end(),
+                         {{"mScale", "2"}, {"mIntensity", "1,0.5,0.5"}, {"mHueOffset", "-20"}});
+    MDL_OPTION_T audio = audioOption(0x1234, "30,90", "Root");
+    audio.values.insert(audio.values.end(), {{"mPath", "se/bell.wav"},
+                                             {"mVolume", "0.5,1"},
+                                             {"mVolumeCurve", "1"},
+                                             {"mPitch", "0.9,1.1"},
+                                             {"mDecay", "1500"}});
+    write("options_each_kind", {light, effect, audio});
+    write("options_once",
+          {effectOption("Effect/Spark.eft", 0), audioOption(0x1234, "0,0"), lightOption(0, 1, 2)});
+    MDL_OPTION_T wrong = effectOption("Effect/Spark.eft", 30);
+    wrong.rawValues = {{"mScale", "{}"}};
+    MDL_OPTION_T missing = audioOption(0x1234, "xyz", "NoSuchJoint");
+    MDL_OPTION_T wrongCase;
+    wrongCase.type = "pointlight";
+    write("options_odd", {wrong, missing, wrongCase, MDL_OPTION_T{}});
+
+    std::set<std::string> words = {"\"PointLight\"", "\"Effect\"", "\"Audio\"", "\"pointlight\""};
+    collectKeys(writeModelOptions({light, effect, audio}), words);
+    dictionary("model", words);
+}
+
 // The lights' and the shadow settings' JSON as their writers write it, for the json target's
 // readers.
 void lightAndShadowSeeds() {
@@ -2944,6 +2998,7 @@ int main(int argc, char** argv) {
         effectSeeds();
         collisionGridSeeds();
         grassSeeds();
+        modelOptionSeeds();
         lightAndShadowSeeds();
         waterMaterialSeeds();
         textureSeeds();

@@ -68,7 +68,7 @@ Zarnik::JOINT_INSTANCE_T* cModelOptionOwnerBgObject::findJoint(std::string_view 
     return nullptr;
 }
 
-void* cModelOptionOwnerBgObject::getLightGroup() const {
+Vx::cLightGroup* cModelOptionOwnerBgObject::getLightGroup() const {
     const Vx::sLight* lights = Vx::sLight::get();
     if (!lights) return nullptr;
     uint32_t index = 0;

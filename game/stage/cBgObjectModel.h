@@ -27,7 +27,7 @@ public:
     // The light manager's group min(index, count - 1) for the index the owner's stage model
     // names; group 0 for an owner that is no model object or whose model is missing; null
     // without groups.
-    void* getLightGroup() const override;
+    Vx::cLightGroup* getLightGroup() const override;
 
     const iBgObject* mpOwner;
 };

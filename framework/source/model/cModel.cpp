@@ -488,8 +488,8 @@ void cModel::setupOptions() {
     }
     if (!root.contains("Options")) return;
     for (const picojson::value& element : root.get("Options").get<picojson::array>()) {
-        if (iModelOption* option =
-                iModelOption::create(&mOptionOwner, element.get<picojson::object>(), mbOptionEnableDefault)) {
+        if (iModelOption* option = iModelOption::create(&mOptionOwner, element.get<picojson::object>(),
+                                                        mbOptionEnableDefault, mPathText)) {
             mOptions.emplace_back(option);
         }
     }
