@@ -558,13 +558,12 @@ TEST(tWaterFlatTest, QuadAndCounts) {
     water.updateA();
     EXPECT_EQ(water.getVertices(),
               (std::vector<float>{-500, 400, 0, 0, 500, 400, 1, 0, -500, -400, 0, 1, 500, -400, 1, 1}));
-    EXPECT_NE(water.getVertexBuffer(), nullptr);
-    const auto first = water.getVertexBuffer();
-    water.updateA();
-    EXPECT_EQ(water.getVertexBuffer(), first) << "built once per size change";
+    // Without a device no GPU buffer is made; the vertices follow each size change.
+    EXPECT_EQ(water.getVertexBuffer(), nullptr);
     water.setSize(Vx::Vec2(10, 10));
     water.updateA();
-    EXPECT_NE(water.getVertexBuffer(), first);
+    EXPECT_EQ(water.getVertices(),
+              (std::vector<float>{-5, 5, 0, 0, 5, 5, 1, 0, -5, -5, 0, 1, 5, -5, 1, 1}));
     EXPECT_EQ(water.getVertexCount(), 4u);
     EXPECT_EQ(water.getIndexCount(), 6u);
     EXPECT_EQ(water.getTypeId(), Vx::hashString("iWater"));
