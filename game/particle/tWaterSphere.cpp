@@ -110,7 +110,7 @@ void tWaterSphere::buildVertices() {
 
     std::vector<Vx::Vec3> normals(count);
     std::vector<Vx::Vec3> tangents(count);
-    // The faces are indexed by column 1..n-1; the Part's column l of a band is face column l + 1,
+    // The faces are indexed by column 1..n-1; a band's column l is face column l + 1,
     // and the column left of 0 wraps to the last face.
     const auto faceAt = [&](uint32_t band, uint32_t l) -> const FACE_T& { return face(band, l + 1); };
     for (uint32_t k = 1; k + 1 < n; ++k) {
