@@ -76,7 +76,10 @@ void copyRelBytes(RelArray& destination, const RelArray& source);
 inline const uint8_t* relTarget(const void* record) {
     int64_t offset;
     __builtin_memcpy(&offset, record, sizeof(offset));
-    return static_cast<const uint8_t*>(record) + offset;
+    // In address arithmetic: a damaged offset may point anywhere, and pointer arithmetic that
+    // leaves the bytes is undefined even before the caller's check rejects it.
+    return reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(record) +
+                                            static_cast<uint64_t>(offset));
 }
 
 }  // namespace Vx
