@@ -30,9 +30,12 @@ protected:
         Base::TearDown();
     }
 
-    // Polls the save layer (which hands results to the records) until its queue is empty.
+    // Polls the save layer (which hands results to the records) until its queue is empty. The
+    // wait is bounded by the clock rather than by a count of polls: on a loaded machine under
+    // the sanitizers a queue of saves can take far longer than the sleeps add up to.
     void drain() {
-        for (int i = 0; i < 10000 && !mSave->isIdle(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!mSave->isIdle() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(mSave->isIdle());
