@@ -1,5 +1,6 @@
 #pragma once
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -304,12 +305,11 @@ private:
     Work curve(const Work& s, const Work& e, float r) const {
         const float t = 1.0f - r;
         if (mKind == Parabolic) {
-            const int n = halfPassFrames();
+            const float n = halfPassFrames();
             const float h = mParam;
-            const Work a = (e - s) / 2.0f / ((2.0f * static_cast<float>(n) - h) * h);
+            const Work a = (e - s) / 2.0f / ((2.0f * n - h) * h);
             if (mTime < h) return s + a * (mTime * mTime);
-            if (mTime < mDuration - h)
-                return (s + e) / 2.0f + a * (2.0f * h) * (mTime - static_cast<float>(n));
+            if (mTime < mDuration - h) return (s + e) / 2.0f + a * (2.0f * h) * (mTime - n);
             const float u = mTime - mDuration;
             return e - a * (u * u);
         }
@@ -323,9 +323,11 @@ private:
         return e + (s - e) * easingWeight(mKind, mDirection, mParam, r);
     }
 
-    int halfPassFrames() const {
-        const int n = static_cast<int>(mDuration * 0.5f);
-        return n > 1 ? n : 1;
+    // Whole frames of half a pass, at least one. Kept in float: a duration read from data can
+    // exceed any int (or be NaN), and converting such a float to int is undefined.
+    float halfPassFrames() const {
+        const float half = mDuration * 0.5f;
+        return half >= 2.0f ? std::floor(half) : 1.0f;
     }
 
     void endPass() {

@@ -229,6 +229,8 @@ TEST(cEasing, CalcValue) {
     // Parabolic with no ramp takes the half pass: the value at the middle is the mean.
     EXPECT_FLOAT_EQ(cEasing<float>::calcValue(10.0f, 5.0f, iEasing::Parabolic, 0.0f, 0.0f, 1.0f), 0.5f);
     EXPECT_FLOAT_EQ(cEasing<float>::calcValue(10.0f, 2.5f, iEasing::Add, 2.0f, 0.0f, 1.0f), 0.0625f);
+    // A duration beyond any int still meets the mean at its middle.
+    EXPECT_NEAR(cEasing<float>::calcValue(6.0e9f, 3.0e9f, iEasing::Parabolic, 0.0f, 0.0f, 1.0f), 0.5f, 1e-3f);
 }
 
 TEST(cEasing, ComponentsFollowTheFloatCurve) {
