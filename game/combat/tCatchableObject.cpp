@@ -224,7 +224,10 @@ bool tCatchableObject::catchObject() {
         cSpecDb* db = spec->getDb();
         const iDatabase* entry = db ? db->getDatabase(row->mItemCategory, row->mItemCode) : nullptr;
         if (!entry) return false;
-        db->addItem({entry, 1});
+        cSpecDb::ITEM_ADD_T add;
+        add.mpDatabase = entry;
+        add.mCount = 1;
+        db->addItem(add);
         playSound(kItemSound);
         if (::sHud* hud = ::sHud::get()) {
             ::sHud::SPAWN_ARGS_T args;

@@ -261,7 +261,12 @@ void tItemObject::pickUp() {
     uint16_t sound = kGetSound;
     for (const PICKUP_REQUEST_T::ITEM_T& item : mItems) {
         if (!item.mpDatabase) continue;
-        if (db) db->addItem({item.mpDatabase, item.mCount});
+        if (db) {
+            cSpecDb::ITEM_ADD_T add;
+            add.mpDatabase = item.mpDatabase;
+            add.mCount = item.mCount;
+            db->addItem(add);
+        }
         if (item.mpDatabase->getCategory() == kSoundCategory) sound = kGetSoundCategory6;
     }
     const bool covered = isScreenCovered();

@@ -88,7 +88,7 @@ bool gather(const sSpec& spec, const cSpecTanbo& tanbo, INPUT_T& in) {
     if (capacity >= kTiny) {
         double sum = 0.0;
         for (double n : soil.Nutorient) sum += n / capacity;
-        in.mNutorientRatio = static_cast<float>(sum / cSpecTanboSoil::NUTORIENT_COUNT);
+        in.mNutorientRatio = static_cast<float>(sum / static_cast<double>(cSpecTanboSoil::NUTORIENT_COUNT));
     }
     in.mPlow = result.mTaokoshi_PlowRate;
     in.mInterval = result.mYoha_Interval;

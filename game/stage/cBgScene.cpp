@@ -513,7 +513,8 @@ void cBgScene::requestSeasonSet(uint8_t season) {
     cBgDatabase& database = mpStage->getDatabase();
     const uint8_t index =
         database.mSeasonTagType == 1 && mHomeLevel == 1
-            ? (season == cBgDatabase::SEASON_WINTER ? cBgDatabase::SEASON_WINTER : cBgDatabase::SEASON_SPRING)
+            ? static_cast<uint8_t>(season == cBgDatabase::SEASON_WINTER ? cBgDatabase::SEASON_WINTER
+                                                                    : cBgDatabase::SEASON_SPRING)
             : static_cast<uint8_t>(season & 3);
     if (sceneFlags() & sAction::SCENE_SEASON_RELOAD_HELD) {
         mbReloadPending = true;

@@ -159,8 +159,9 @@ TEST_F(EffectTornados, MeshCountsAndMeshesThatCannotBeBuilt) {
         tEftTornado::makeMesh(*effect.param, kNoScroll, vertices, indices);
         EXPECT_EQ(vertices.size(), c.vertices) << c.what;
         EXPECT_EQ(indices.size(), c.indices) << c.what;
-        if (!indices.empty())
+        if (!indices.empty()) {
             EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), c.vertices - 1) << c.what;
+        }
         tEftTornado* tornado = tornadoOf(mEffect->spawn(&effect.chain, kOrigin));
         ASSERT_NE(tornado, nullptr) << c.what;
         EXPECT_EQ(tornado->getVertexCount(), c.vertices) << c.what;

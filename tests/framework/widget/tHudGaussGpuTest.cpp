@@ -125,7 +125,9 @@ TEST_F(HudGaussGpu, CapturesOnlyWhenTheDispersionChanges) {
         frame();
         if (wasActive) {
             ++easingFrames;
-            if (mPanel.mDispersion.mCurrent != 0.0f) EXPECT_EQ(mPanel.getCaptureCount(), last + 1) << i;
+            if (mPanel.mDispersion.mCurrent != 0.0f) {
+                EXPECT_EQ(mPanel.getCaptureCount(), last + 1) << i;
+            }
         }
         last = mPanel.getCaptureCount();
     }
