@@ -66,6 +66,7 @@
 #include "shot/ShotFileWriter.h"
 #include "particle/cWaterMaterial.h"
 #include "stage/StageFileWriter.h"
+#include "cinema/CinemaFileWriter.h"
 #include "stage/cBgDatabase.h"
 #include "stage/cBoFlagChecker.h"
 #include "stage/iBgObject.h"
@@ -533,6 +534,18 @@ void tableSeeds() {
              R"({"Sources":["F:Meat_0","F:","X:Meat_0",5],"Enchants":[{"Code":"Ench_1","mPower":"8"},3],)"
              R"("ValueAdds":"10 0 0 -5 0 0 20 9","ValueMuls":7})");
     }
+    // Cut-scenes: the list and the definitions the cut-scene writer makes, and one of the
+    // wrong shape.
+    for (const auto& [path, text] : yoha::tools::writeSampleCinemaFiles()) {
+        std::string name = path.substr(std::string("Param/Cinema/").size());
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        seed("json", "cinema_" + name, text);
+    }
+    seed("json", "cinema_wrong_shape.json",
+         R"({"Demo":["A",3,{}],"-":[{"mBgDir":["x"],"ExArchives":",,a.arc,"},7],"Resource":["a/Anm_Camera.zkanm",)"
+         R"("a/Anm_Camera_Cut999.zkanm","b/x.zkanm","a/m.zkmdl",{}]})");
     dictionary("json", {"{",
                         "}",
                         "\"Chopsticks\"",

@@ -78,7 +78,8 @@ void cCinemaDatabase::read(const std::string& path) {
                 if (!object) continue;
                 Vx::jsonShape::getText(mBgDir, *object, "mBgDir", kWho, path);
                 std::string list;
-                if (!Vx::jsonShape::getText(list, *object, "ExArchives", kWho, path) || list.empty()) continue;
+                if (!Vx::jsonShape::getText(list, *object, "ExArchives", kWho, path) || list.empty())
+                    continue;
                 mExArchives.clear();
                 for (const std::string& piece : Vx::splitString(list, ',')) {
                     if (!piece.empty()) mExArchives.push_back(piece);
@@ -119,7 +120,8 @@ void cCinemaDatabase::sortResources() {
                 VX_WARNING("%s: Cut number out of range. %s", kWho, path.c_str());
                 continue;
             }
-            if (mCuts.size() < static_cast<size_t>(cut) + 1) mCuts.resize(static_cast<size_t>(cut) + 1, kNoCut);
+            if (mCuts.size() < static_cast<size_t>(cut) + 1)
+                mCuts.resize(static_cast<size_t>(cut) + 1, kNoCut);
             mCuts[static_cast<size_t>(cut)] = static_cast<int16_t>(w);
             continue;
         }

@@ -45,6 +45,8 @@ sCinema::~sCinema() {
     }
     if (running) endTask(running);
     if (database) database->freeResource();
+    // A cut-scene still current holds a reference of its own.
+    if (mpCurrent) mpCurrent->freeResource();
     mpCurrent = nullptr;
     mDatabases.clear();
 }

@@ -8,6 +8,7 @@
 #include "audio/iAudioVoice.h"
 #include "audio/sAudio.h"
 #include "camera/tGameCamera.h"
+#include "device/debugPrint.h"
 #include "event/cCinemaDatabase.h"
 #include "event/sCinema.h"
 #include "file/cPath.h"
@@ -33,7 +34,6 @@
 #include "widget/sHud.h"
 #include "widget/tHudFont.h"
 #include "widget/tHudTexture.h"
-#include "device/debugPrint.h"
 
 namespace {
 
@@ -58,12 +58,12 @@ Vx::tHudFont* findText(Vx::cHudGroup& group) {
 // none.
 std::string voicePath(const cResourceCsvTextEx::ROW_TEXT_EX_T& ex) {
     switch (ex.mVoiceKind) {
-    case cResourceCsvTextEx::VOICE_NUMBER:
-        return ::sAudio::getCommonVoicePath(ex.mVoiceChapter, ex.mVoiceNumber);
-    case cResourceCsvTextEx::VOICE_NAME:
-        return ex.mVoiceName.empty() ? std::string() : ::sAudio::getEventVoiceDir() + ex.mVoiceName;
-    default:
-        return std::string();
+        case cResourceCsvTextEx::VOICE_NUMBER:
+            return ::sAudio::getCommonVoicePath(ex.mVoiceChapter, ex.mVoiceNumber);
+        case cResourceCsvTextEx::VOICE_NAME:
+            return ex.mVoiceName.empty() ? std::string() : ::sAudio::getEventVoiceDir() + ex.mVoiceName;
+        default:
+            return std::string();
     }
 }
 
@@ -104,7 +104,8 @@ void tCinema::load() {
             // A working row of the light and fog alone: the cut-scene drives nothing else of
             // the scene.
             mpSceneRow = std::make_unique<iRCBSRow>();
-            if (first.mpObjectSet) mpSceneRow->mpObjectSet = std::make_unique<cRCBS_ObjectSet>(*first.mpObjectSet);
+            if (first.mpObjectSet)
+                mpSceneRow->mpObjectSet = std::make_unique<cRCBS_ObjectSet>(*first.mpObjectSet);
         }
     }
     for (const cCinemaDatabase::MODEL_T& entry : mpDatabase->mModels) {
@@ -192,7 +193,8 @@ const Vx::cResourceCsvText::ROW_TEXT_T* tCinema::findNextText() const {
     for (size_t i = static_cast<size_t>(current + 1); i < rows.size(); ++i) {
         const auto* ex = rowEx(rows[i]);
         if (!ex || (ex->mFlags & cResourceCsvTextEx::kFlagCinemaFrameV)) continue;
-        if (mCut > ex->mCut || (mCut == ex->mCut && mCutTime >= static_cast<float>(ex->mFrame))) return rows[i];
+        if (mCut > ex->mCut || (mCut == ex->mCut && mCutTime >= static_cast<float>(ex->mFrame)))
+            return rows[i];
         break;
     }
     const size_t next = static_cast<size_t>(current + 1);
@@ -234,7 +236,8 @@ void tCinema::showText(const Vx::cResourceCsvText::ROW_TEXT_T& row) {
 void tCinema::playVoice(const Vx::cResourceCsvText::ROW_TEXT_T& row) {
     const auto* ex = rowEx(&row);
     std::string key = ex ? voicePath(*ex) : std::string();
-    if (key.empty()) key = ::sAudio::getEventVoiceDir() + (mpDatabase ? mpDatabase->mBgDir : std::string()) + row.mName;
+    if (key.empty())
+        key = ::sAudio::getEventVoiceDir() + (mpDatabase ? mpDatabase->mBgDir : std::string()) + row.mName;
     ::sAudio* audio = ::sAudio::get();
     Vx::sAudio* engine = Vx::sAudio::get();
     if (!audio || !engine) return;
@@ -307,8 +310,9 @@ void tCinema::start() {
             for (size_t cut = 0; cut < mpDatabase->mCuts.size(); ++cut) {
                 const int16_t resource = mpDatabase->mCuts[cut];
                 if (resource < 0 || static_cast<size_t>(resource) >= mpDatabase->mResources.size()) continue;
-                group->addData(static_cast<uint32_t>(cut),
-                               Vx::cPath(mpDatabase->mResources[static_cast<size_t>(resource)]).getFullPath());
+                group->addData(
+                    static_cast<uint32_t>(cut),
+                    Vx::cPath(mpDatabase->mResources[static_cast<size_t>(resource)]).getFullPath());
             }
         }
     }
@@ -353,7 +357,8 @@ void tCinema::updateModels(float dt) {
         if (!record.mbVisible) continue;
         // The matrix is built from the values before this frame's advance.
         Vx::Matrix world = Vx::Matrix::fromEulerDegrees(record.mRotation.mCurrent);
-        world.r3 = Vx::Vec4(record.mPosition.mCurrent.x, record.mPosition.mCurrent.y, record.mPosition.mCurrent.z, 1.0f);
+        world.r3 = Vx::Vec4(record.mPosition.mCurrent.x, record.mPosition.mCurrent.y,
+                            record.mPosition.mCurrent.z, 1.0f);
         record.mPosition.update(dt);
         record.mRotation.update(dt);
         record.mScale.update(dt);
@@ -396,7 +401,8 @@ void tCinema::draw() {
     if (!renderer) return;
     const Vx::sCamera* cameras = Vx::sCamera::get();
     const uint32_t mask = cameras ? cameras->getCameraMask() : 1u;
-    for (const uint8_t list : kDrawLists) renderer->addDraw(list, kDrawPriority, mask, &tCinema::drawModels, this);
+    for (const uint8_t list : kDrawLists)
+        renderer->addDraw(list, kDrawPriority, mask, &tCinema::drawModels, this);
 }
 
 void tCinema::drawModels(void* object) {
@@ -411,7 +417,8 @@ void tCinema::kill() {
     deleteScript();
     mpSceneRow.reset();
 
-    if (Vx::cCameraAnimation* animation = tGameCamera::findAnimation()) animation->deleteDataGroup(mCameraGroupId);
+    if (Vx::cCameraAnimation* animation = tGameCamera::findAnimation())
+        animation->deleteDataGroup(mCameraGroupId);
     mCameraGroupId = 0;
 
     if (Vx::sHud* hud = Vx::sHud::get()) {
