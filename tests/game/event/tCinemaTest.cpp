@@ -1,0 +1,250 @@
+#include "event/tCinema.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/SoundDatabaseWriter.h"
+#include "audio/cAudioChannel.h"
+#include "event/cCinemaDatabase.h"
+#include "game/event/CinemaTestSupport.h"
+#include "game/file/TalkTableSupport.h"
+#include "game/sound/GameAudioSupport.h"
+
+namespace yoha::test {
+namespace {
+
+constexpr int16_t X = cCinemaDatabase::kNoCut;
+
+// A cut-scene description with the given cut table and background folder.
+std::unique_ptr<CinemaStandIn> standIn(std::vector<int16_t> cuts, const std::string& bgDir = "Home") {
+    auto database = std::make_unique<CinemaStandIn>("Op");
+    database->mCuts = std::move(cuts);
+    database->mBgDir = bgDir;
+    return database;
+}
+
+// The code of the current subtitle, "-" before the first.
+std::string shown(const tCinema& task) {
+    return task.mpText ? task.mpText->mName : "-";
+}
+
+TEST(CinemaTaskCut, SetCut) {
+    auto database = standIn({X, 5, X, 7});
+    tCinema task(database.get());
+    struct STEP_T {
+        uint8_t mSet;
+        float mTimeBefore;
+        uint8_t mCut;
+        float mTime;
+    };
+    const STEP_T steps[] = {
+        {2, 0.0f, 2, 0.0f},   {2, 9.0f, 2, 9.0f} /* the same cut keeps its time */,
+        {0, 9.0f, 1, 0.0f},   {9, 4.0f, 3, 0.0f} /* past the table: the last cut */,
+        {255, 4.0f, 3, 0.0f}, {3, 6.0f, 3, 6.0f},
+    };
+    for (const STEP_T& step : steps) {
+        SCOPED_TRACE(static_cast<int>(step.mSet));
+        task.mCutTime = step.mTimeBefore;
+        task.setCut(step.mSet);
+        EXPECT_EQ(task.mCut, step.mCut);
+        EXPECT_EQ(task.mCutTime, step.mTime);
+    }
+
+    auto empty = standIn({});
+    tCinema bare(empty.get());
+    bare.setCut(4);
+    EXPECT_EQ(bare.mCut, 1) << "an empty cut table gives cut 1";
+}
+
+// Subtitles without any audio: rows come due by cut and frame, one per update.
+class CinemaTaskTextTest : public ::testing::Test {
+protected:
+    void start(const std::vector<TalkRow>& rows, uint8_t cut) {
+        mTable = talkTable(talkTableText(rows));
+        mTask = std::make_unique<tCinema>(mDatabase.get());
+        mTask->setupText(mTable.get(), mTable->getGroup("Op"));
+        mTask->setCut(cut);
+    }
+    // The codes shown after each of n updates.
+    std::vector<std::string> run(int n) {
+        std::vector<std::string> codes;
+        for (int i = 0; i < n; ++i) {
+            mTask->updateA();
+            codes.push_back(shown(*mTask));
+        }
+        return codes;
+    }
+
+    std::unique_ptr<CinemaStandIn> mDatabase = standIn({X, 0, 0, 0, 0});
+    std::unique_ptr<cResourceCsvTextEx> mTable;
+    std::unique_ptr<tCinema> mTask;
+};
+
+TEST_F(CinemaTaskTextTest, RowsComeDueByCutAndFrame) {
+    using V = std::vector<std::string>;
+    // Rows of earlier cuts are all due: one a frame.
+    start({{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "0"}}},
+           {"Op_1", {{"CinemaCut", "1"}, {"CinemaFrame", "50"}}},
+           {"Op_2", {{"CinemaCut", "2"}, {"CinemaFrame", "0"}}},
+           {"Op_3", {{"CinemaCut", "3"}, {"CinemaFrame", "4"}}}},
+          3);
+    EXPECT_EQ(run(6), (V{"Op_0", "Op_1", "Op_2", "Op_2", "Op_3", "Op_3"}))
+        << "the cut time counts from the cut being set: the fourth row waits for frame 4";
+
+    // A "v" row that is not right after the current row is never shown by time.
+    start({{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "0"}}},
+           {"Op_1", {{"CinemaCut", "1"}, {"CinemaFrame", "v100"}}},
+           {"Op_2", {{"CinemaCut", "1"}, {"CinemaFrame", "5"}}}},
+          1);
+    const V skipped = run(8);
+    EXPECT_EQ(skipped, (V{"Op_0", "Op_0", "Op_0", "Op_0", "Op_0", "Op_2", "Op_2", "Op_2"}));
+
+    // With no voice ever played the voice-end timer counts from the first update.
+    start({{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "0"}}},
+           {"Op_1", {{"CinemaCut", "1"}, {"CinemaFrame", "v3"}}},
+           {"Op_2", {{"CinemaCut", "1"}, {"CinemaFrame", "100"}}}},
+          1);
+    EXPECT_EQ(run(5), (V{"Op_0", "Op_0", "Op_0", "Op_1", "Op_1"}));
+    EXPECT_EQ(mTask->getTextIndex(), 1);
+}
+
+TEST_F(CinemaTaskTextTest, IsTextPassed) {
+    start({{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "0"}}},
+           {"Op_1", {{"CinemaFrame", "2"}, {"Tag", "Mid"}}},
+           {"Op_2", {{"CinemaFrame", "9"}}}},
+          1);
+    EXPECT_FALSE(mTask->isTextPassed("Nope", false)) << "no row shown yet";
+    run(1);
+    EXPECT_TRUE(mTask->isTextPassed("Nope", false)) << "a tag the group lacks";
+    EXPECT_FALSE(mTask->isTextPassed("Mid", false));
+    run(2);
+    ASSERT_EQ(shown(*mTask), "Op_1");
+    EXPECT_TRUE(mTask->isTextPassed("Mid", false));
+    EXPECT_TRUE(mTask->isTextPassed("Mid", true)) << "no voice channel";
+
+    tCinema bare(mDatabase.get());
+    EXPECT_FALSE(bare.isTextPassed("Mid", false)) << "no text table";
+}
+
+// Subtitle voices on the null audio output: the event voices of Jp are pool 2.
+class CinemaTaskVoiceTest : public CinemaTaskTextTest {
+protected:
+    void SetUp() override {
+        mRig.setupPool(2, tools::writeSoundDatabase({{"Audio/EventVoice/Jp/HomeOp_0", "VOICE"},
+                                                     {"Audio/EventVoice/Jp/Talk/Hello", "VOICE"},
+                                                     {"Audio/EventVoice/Jp/Common/Long", "VOICE", true}}));
+        // Short voices: a tenth of a second each. A Voice cell without a folder names one in
+        // "Common/".
+        for (uint16_t id = 0; id < 3; ++id)
+            mRig.front->getPool(2).setDecoder(id, std::make_unique<PcmDecoder>(1, 4800));
+    }
+    // Updates the audio and the task together.
+    void frame() {
+        mRig.frame();
+        mTask->updateA();
+    }
+    Vx::cAudioChannel* voice() const {
+        return mRig.audio->findChannel(mTask->mChannels[tCinema::kVoiceChannel]);
+    }
+    const Vx::cAudioDatabase* voiceEntry() const {
+        const Vx::cAudioChannel* channel = voice();
+        return channel ? channel->getEntry() : nullptr;
+    }
+
+    GameAudioRig mRig;
+};
+
+TEST_F(CinemaTaskVoiceTest, VoicesFollowTheSubtitles) {
+    start({{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "0"}}},
+           {"Op_1", {{"CinemaFrame", "v0"}}},
+           {"Op_2", {{"CinemaFrame", "v0"}, {"Voice", "Talk/Hello"}}},
+           {"Op_3", {{"CinemaFrame", "v0"}, {"Voice", "Missing"}}}},
+          1);
+    frame();
+    ASSERT_EQ(shown(*mTask), "Op_0");
+    Vx::cAudioChannel* first = voice();
+    ASSERT_NE(first, nullptr) << "no Voice cell: the event voices + mBgDir + the code";
+    EXPECT_EQ(first->getEntry()->mPath, "Audio/EventVoice/Jp/HomeOp_0");
+    EXPECT_TRUE(first->mFlags.load() & tCinema::kVoiceChannelFlag);
+    EXPECT_EQ(mTask->mVoiceEndTime, -1.0f);
+
+    // Op_1 has no voice of its own and none under its code: it waits for the voice to end.
+    int frames = 0;
+    while (voice() && frames < 600) {
+        frame();
+        ++frames;
+        ASSERT_EQ(shown(*mTask), "Op_0");
+    }
+    ASSERT_EQ(voice(), nullptr) << "the voice ends";
+    // The update that found the channel gone has set the timer to 0; the row comes on the next.
+    EXPECT_EQ(mTask->mVoiceEndTime, 0.0f);
+    EXPECT_EQ(shown(*mTask), "Op_0");
+    frame();
+    EXPECT_EQ(shown(*mTask), "Op_1");
+    // Two more updates: Op_1 starts no voice, so the timer reaches 0 at once again.
+    frame();
+    EXPECT_EQ(shown(*mTask), "Op_2");
+    ASSERT_NE(voiceEntry(), nullptr) << "the row's own voice";
+    EXPECT_EQ(voiceEntry()->mPath, "Audio/EventVoice/Jp/Talk/Hello");
+}
+
+TEST_F(CinemaTaskVoiceTest, NewVoiceStopsThePreviousOneAndAMissingOneKeepsIt) {
+    start({{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "0"}, {"Voice", "Long"}}},
+           {"Op_1", {{"CinemaFrame", "2"}, {"Voice", "Talk/Hello"}}},
+           {"Op_2", {{"CinemaFrame", "4"}, {"Voice", "Missing"}}}},
+          1);
+    frame();
+    Vx::cAudioChannel* first = voice();
+    ASSERT_NE(first, nullptr);
+    frame();
+    frame();
+    ASSERT_EQ(shown(*mTask), "Op_1");
+    EXPECT_FALSE(first->isLiveChannel()) << "the previous voice is stopped";
+    Vx::cAudioChannel* second = voice();
+    ASSERT_NE(second, nullptr);
+    const int32_t key = mTask->mChannels[tCinema::kVoiceChannel];
+    frame();
+    frame();
+    ASSERT_EQ(shown(*mTask), "Op_2") << "a voice not in the pool: the subtitle shows silently";
+    EXPECT_EQ(mTask->mChannels[tCinema::kVoiceChannel], key) << "and the previous voice stays";
+    EXPECT_TRUE(second->isLiveChannel());
+}
+
+TEST_F(CinemaTaskVoiceTest, AVoiceOneSecondPastItsLengthIsStopped) {
+    start({{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "0"}, {"Voice", "Long"}}}}, 1);
+    frame();
+    ASSERT_NE(voice(), nullptr);
+    // The looping voice plays on; 1.1 s of output at 60 frames a second, and some slack.
+    int frames = 0;
+    while (voice() && frames < 200) {
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(voice(), nullptr);
+    EXPECT_GE(frames, 60) << "not before its length + 1 s";
+    EXPECT_LT(frames, 200);
+}
+
+// Kill with nothing started: every id and key is cleared and nothing else is touched.
+TEST(CinemaTaskKill, ClearsItsState) {
+    auto database = standIn({X, 0});
+    tCinema task(database.get());
+    task.mChannels = {1, 2, 3, 4};
+    task.mTelopGroupId = 7;
+    task.mSkipGaugeGroupId = 8;
+    task.mCameraGroupId = 9;
+    task.kill();
+    EXPECT_EQ(task.getState(), Vx::Task::STATE_DYING);
+    EXPECT_EQ(task.mChannels, (std::array<int32_t, tCinema::kChannelCount>{}));
+    EXPECT_EQ(task.mTelopGroupId, 0);
+    EXPECT_EQ(task.mSkipGaugeGroupId, 0);
+    EXPECT_EQ(task.mCameraGroupId, 0u);
+    task.kill();
+    EXPECT_EQ(task.getState(), Vx::Task::STATE_DYING);
+}
+
+}  // namespace
+}  // namespace yoha::test
