@@ -53,6 +53,9 @@ TEST(StickRotation, TurnsOnlyOutsideTheDeadZoneAndFades) {
 
 using yoha::test::NoPads;
 using Pad = yoha::test::StubPad;
+using yoha::test::CinemaStandIn;
+using yoha::test::addCinemaStandIn;
+using yoha::test::playCinema;
 
 class GameProcess : public CharacterWorld {
 protected:
