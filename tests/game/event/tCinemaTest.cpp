@@ -11,7 +11,10 @@
 #include "event/cCinemaDatabase.h"
 #include "game/event/CinemaTestSupport.h"
 #include "game/file/TalkTableSupport.h"
+#include "game/hud/HudTestSupport.h"
 #include "game/sound/GameAudioSupport.h"
+#include "widget/cHudGroup.h"
+#include "widget/tHudFont.h"
 
 namespace yoha::test {
 namespace {
@@ -244,6 +247,78 @@ TEST(CinemaTaskKill, ClearsItsState) {
     EXPECT_EQ(task.mCameraGroupId, 0u);
     task.kill();
     EXPECT_EQ(task.getState(), Vx::Task::STATE_DYING);
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+constexpr const char* kTelopLayout = R"({"Hud": [{"Class": "Font", "mName": "Text"}]})";
+constexpr const char* kSkipLayout = R"({"Hud": [{"Class": "GaugeRect", "mName": "Gauge"}]})";
+
+// The HUD managers over a data root holding the two layouts the cut-scene opens.
+class CinemaTaskStartTest : public GameHudFixture {
+protected:
+    void SetUp() override {
+        GameHudFixture::SetUp();
+        writeData(tCinema::kTelopPath, kTelopLayout);
+        writeData(tCinema::kSkipGaugePath, kSkipLayout);
+    }
+    Vx::cHudGroup* group(int32_t id) const { return id ? mFrameworkHud->findGroup(id) : nullptr; }
+
+    std::unique_ptr<CinemaStandIn> mDatabase = standIn({X, 0});
+};
+
+TEST_F(CinemaTaskStartTest, StartOpensTheGroupsAndRunsTheScriptKillEmptiesThem) {
+    for (const bool withScript : {false, true}) {
+        SCOPED_TRACE(withScript ? "with a script" : "without a script");
+        if (withScript) loadScript(mDatabase->getScriptPath(), idleScriptImage());
+        tCinema task(mDatabase.get());
+        mark();
+        task.start();
+
+        Vx::cHudGroup* telop = group(task.mTelopGroupId);
+        ASSERT_NE(telop, nullptr);
+        EXPECT_EQ(telop->mHidden, 1);
+        auto* text = dynamic_cast<Vx::tHudFont*>(telop->findHudByName("Text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->mCrRuby, 2);
+        Vx::cHudGroup* gauge = group(task.mSkipGaugeGroupId);
+        ASSERT_NE(gauge, nullptr);
+        EXPECT_EQ(gauge->mParams.size(), 2u) << "the skip gauge's handler has run";
+        EXPECT_TRUE(static_cast<bool>(gauge->mUpdateHook));
+
+        if (withScript) {
+            ASSERT_NE(task.mpScript, nullptr);
+            EXPECT_TRUE(task.mpScript->isSetUp());
+            task.updateA();
+            EXPECT_NE(task.mpScript, nullptr) << "the script runs on with the task";
+        } else {
+            EXPECT_EQ(task.mpScript, nullptr);
+            EXPECT_TRUE(contains(logSinceMark(), "tCinema::load: Script load failed.")) << logSinceMark();
+            task.updateA();
+        }
+
+        // A subtitle shows the telop at the height of its lines.
+        const auto table = talkTable(talkTableText({{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "0"}}}}));
+        task.setupText(table.get(), table->getGroup("Op"));
+        task.setCut(1);
+        task.updateA();
+        EXPECT_EQ(telop->mHidden, 0);
+        ASSERT_LE(text->getLines().size(), 1u);
+        EXPECT_EQ(text->mPos[1].mCurrent, 645.0f) << "a one-line subtitle";
+        EXPECT_FALSE(text->mPos[1].isActive());
+
+        const int32_t telopId = task.mTelopGroupId;
+        task.kill();
+        EXPECT_EQ(task.mpScript, nullptr);
+        EXPECT_EQ(task.mTelopGroupId, 0);
+        EXPECT_EQ(task.mSkipGaugeGroupId, 0);
+        if (Vx::cHudGroup* emptied = group(telopId)) EXPECT_EQ(emptied->getWidgetCount(), 0u);
+        mFrameworkHud->update();
+    }
 }
 
 }  // namespace
