@@ -142,7 +142,7 @@ void tCinema::setCut(uint8_t cut) {
 
 tCinema::CINEMA_MODEL_T* tCinema::findModel(const std::string& name) {
     for (CINEMA_MODEL_T& record : mModels) {
-        const std::string& file = Vx::cPath(record.mpModel->getPathText()).getFileName();
+        const std::string file = Vx::cPath(record.mpModel->getPathText()).getFileName();
         const size_t dot = file.rfind('.');
         if ((dot == std::string::npos ? file : file.substr(0, dot)) == name) return &record;
     }

@@ -9,10 +9,13 @@
 #include "audio/SoundDatabaseWriter.h"
 #include "audio/cAudioChannel.h"
 #include "event/cCinemaDatabase.h"
+#include "file/cFileReadCb.h"
 #include "game/event/CinemaTestSupport.h"
 #include "game/file/TalkTableSupport.h"
 #include "game/hud/HudTestSupport.h"
 #include "game/sound/GameAudioSupport.h"
+#include "model/cModel.h"
+#include "support/ModelFixtures.h"
 #include "widget/cHudGroup.h"
 #include "widget/tHudFont.h"
 
@@ -319,6 +322,51 @@ TEST_F(CinemaTaskStartTest, StartOpensTheGroupsAndRunsTheScriptKillEmptiesThem) 
         if (Vx::cHudGroup* emptied = group(telopId)) EXPECT_EQ(emptied->getWidgetCount(), 0u);
         mFrameworkHud->update();
     }
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+// Models from a written model file: one that is there and one that is not.
+TEST_F(CinemaTaskStartTest, ModelsLoadMoveFromLastFrameAndAMissingOneIsLogged) {
+    Vx::registerEngineReadCallbacks(*mFile);
+    tools::MDL_DESC_T desc;
+    desc.joints.push_back(joint("Root"));
+    const std::vector<uint8_t> image = tools::writeModel(desc);
+    writeData("Model/Cinema/Op/Girl.zkmdl", std::string(image.begin(), image.end()));
+    ASSERT_GE(mFile->read(Vx::cPath("Model/Cinema/Op/Girl.zkmdl"), sync()), 0);
+    mDatabase->mResources = {"Model/Cinema/Op/Girl.zkmdl", "Model/Cinema/Op/Gone.zkmdl"};
+    mDatabase->mModels = {{0, {}}, {1, {}}};
+
+    tCinema task(mDatabase.get());
+    mark();
+    task.load();
+    EXPECT_TRUE(contains(logSinceMark(), "tCinema::load: Model create failed. (Model/Cinema/Op/Gone.zkmdl)"))
+        << logSinceMark();
+    ASSERT_EQ(task.mModels.size(), 1u);
+    EXPECT_EQ(task.findModel("Girl"), &task.mModels[0]);
+    EXPECT_EQ(task.findModel("Gone"), nullptr);
+    EXPECT_EQ(task.mpSceneRow, nullptr) << "no scene table";
+
+    tCinema::CINEMA_MODEL_T& girl = task.mModels[0];
+    girl.mPosition.play(Vx::iEasing::Normal, 10.0f, Vx::iEasing::Linear, 1.0f, Vx::Vec3{0.0f, 0.0f, 0.0f},
+                        Vx::Vec3{10.0f, 0.0f, 0.0f}, true);
+    girl.mScale.play(Vx::iEasing::Normal, 10.0f, Vx::iEasing::Linear, 1.0f, Vx::Vec3{1.0f, 1.0f, 1.0f},
+                     Vx::Vec3{2.0f, 2.0f, 2.0f}, true);
+    task.updateA();
+    EXPECT_EQ(girl.mPosition.mCurrent.x, 0.0f) << "an invisible model does not move";
+    girl.mbVisible = 1;
+    float previous = girl.mPosition.mCurrent.x;
+    for (int frame = 0; frame < 3; ++frame) {
+        task.updateA();
+        EXPECT_FLOAT_EQ(girl.mpModel->getMatrix().r3.x, previous) << "the matrix holds last frame's position";
+        EXPECT_EQ(girl.mpModel->mScale.x, girl.mScale.mCurrent.x) << "the new scale goes to the model";
+        previous = girl.mPosition.mCurrent.x;
+    }
+    EXPECT_GT(previous, 0.0f) << "the easings advance after the matrix is built";
 }
 
 }  // namespace
