@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/cArchiveWriter.h"
 #include "audio/SoundDatabaseWriter.h"
 #include "audio/cAudioChannel.h"
+#include "cinema/CinemaFileWriter.h"
 #include "event/cCinemaDatabase.h"
 #include "file/cFileReadCb.h"
 #include "game/event/CinemaTestSupport.h"
@@ -16,6 +18,7 @@
 #include "game/sound/GameAudioSupport.h"
 #include "model/cModel.h"
 #include "support/ModelFixtures.h"
+#include "system/sTask.h"
 #include "widget/cHudGroup.h"
 #include "widget/tHudFont.h"
 
@@ -367,6 +370,60 @@ TEST_F(CinemaTaskStartTest, ModelsLoadMoveFromLastFrameAndAMissingOneIsLogged) {
         previous = girl.mPosition.mCurrent.x;
     }
     EXPECT_GT(previous, 0.0f) << "the easings advance after the matrix is built";
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+// A whole cut-scene through the task scheduler's frames: its archive holds one model, its
+// definition two camera cuts, and a three-row dialogue group gives the subtitles.
+TEST_F(CinemaTaskStartTest, ACutSceneRunsFromLoadToStopRunning) {
+    Vx::registerEngineReadCallbacks(*mFile);
+    tools::MDL_DESC_T desc;
+    desc.joints.push_back(joint("Root"));
+    tools::cArchiveWriter writer;
+    writer.add("Model/Cinema/Op/Girl.zkmdl", tools::writeModel(desc));
+    const std::vector<uint8_t> archive = writer.build();
+    writeData("Cinema_Op.arc", std::string(archive.begin(), archive.end()));
+    writeData(
+        "Param/Cinema/Op/Define.json",
+        tools::writeCinemaDefine({{{{"mBgDir", "Home"}}},
+                                  {"Model/Cinema/Op/Girl.zkmdl", "Model/Cinema/Op/Anm_Camera_Cut1.zkanm",
+                                   "Model/Cinema/Op/Anm_Camera_Cut2.zkanm"},
+                                  {}}));
+    sCinema cinema;
+    cinema.addDatabase(std::make_unique<cCinemaDatabase>("Op"));
+    ASSERT_TRUE(cinema.load({Vx::hashString("Op"), 1}));
+    mFile->waitIdle();
+    ASSERT_NE(cinema.getPrepared(), nullptr);
+    ASSERT_EQ(cinema.getPrepared()->mModels.size(), 1u) << "the model came with the archive";
+    cinema.play();
+    tCinema* task = cinema.getRunning();
+    ASSERT_NE(task, nullptr);
+
+    const auto table = talkTable(talkTableText({{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "2"}}},
+                                                {"Op_1", {{"CinemaCut", "1"}, {"CinemaFrame", "5"}}},
+                                                {"Op_2", {{"CinemaCut", "2"}, {"CinemaFrame", "1"}}}}));
+    task->setupText(table.get(), table->getGroup("Op"));
+    task->mModels[0].mbVisible = 1;
+    std::vector<std::string> codes;
+    for (int frame = 0; frame < 9; ++frame) {
+        if (frame == 6) task->setCut(2);
+        mTasks->updateFrame();
+        codes.push_back(shown(*task));
+    }
+    EXPECT_EQ(codes,
+              (std::vector<std::string>{"-", "-", "Op_0", "Op_0", "Op_0", "Op_1", "Op_1", "Op_2", "Op_2"}));
+    ASSERT_NE(group(task->mTelopGroupId), nullptr);
+
+    cinema.requestEnd();
+    cinema.stopRunning();
+    mTasks->updateFrame();
+    EXPECT_FALSE(cinema.isPlaying());
+    EXPECT_EQ(mFile->getHandle(Vx::cPath("Cinema_Op.arc")), -1) << "no archive stays registered";
 }
 
 }  // namespace
