@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "event/sCinema.h"
-#include "game/event/CinemaTestSupport.h"
 #include "flow/cGameWorld.h"
 #include "flow/cInputEx.h"
 #include "game/character/CharacterWorld.h"
+#include "game/event/CinemaTestSupport.h"
 #include "input/iPadObject.h"
 #include "input/sPad.h"
 #include "render/sShader.h"
@@ -53,8 +53,8 @@ TEST(StickRotation, TurnsOnlyOutsideTheDeadZoneAndFades) {
 
 using yoha::test::NoPads;
 using Pad = yoha::test::StubPad;
-using yoha::test::CinemaStandIn;
 using yoha::test::addCinemaStandIn;
+using yoha::test::CinemaStandIn;
 using yoha::test::playCinema;
 
 class GameProcess : public CharacterWorld {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "event/sCinema.h"
-#include "game/event/CinemaTestSupport.h"
 #include "farming/cSpecTanbo.h"
 #include "file/GameReadCallbacks.h"
 #include "file/sFile.h"
+#include "game/event/CinemaTestSupport.h"
 #include "game/stage/BgDatabaseFixture.h"
 #include "stage/sBg.h"
 #include "state/cSpecDate.h"
