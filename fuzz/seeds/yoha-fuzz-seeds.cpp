@@ -29,6 +29,7 @@
 #include "character/CharacterFileWriter.h"
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
+#include "cinema/CinemaFileWriter.h"
 #include "collision/cCollisionGridWriter.h"
 #include "combat/cAttackData.h"
 #include "combat/cShotData.h"
@@ -66,7 +67,6 @@
 #include "shot/ShotFileWriter.h"
 #include "particle/cWaterMaterial.h"
 #include "stage/StageFileWriter.h"
-#include "cinema/CinemaFileWriter.h"
 #include "stage/cBgDatabase.h"
 #include "stage/cBoFlagChecker.h"
 #include "stage/iBgObject.h"
@@ -544,8 +544,8 @@ void tableSeeds() {
         seed("json", "cinema_" + name, text);
     }
     seed("json", "cinema_wrong_shape.json",
-         R"({"Demo":["A",3,{}],"-":[{"mBgDir":["x"],"ExArchives":",,a.arc,"},7],"Resource":["a/Anm_Camera.zkanm",)"
-         R"("a/Anm_Camera_Cut999.zkanm","b/x.zkanm","a/m.zkmdl",{}]})");
+         R"({"Demo":["A",3,{}],"-":[{"mBgDir":["x"],"ExArchives":",,a.arc,"},7],)"
+         R"("Resource":["a/Anm_Camera.zkanm","a/Anm_Camera_Cut999.zkanm","b/x.zkanm","a/m.zkmdl",{}]})");
     dictionary("json", {"{",
                         "}",
                         "\"Chopsticks\"",
