@@ -4,8 +4,8 @@
 // arrays that data files list their rows in), and the same bytes as a data file held by the
 // JSON utility, whose array lookups raise the library's type error by design. The root object
 // is also read as a food buff against the sample item tables, and the buff written back, and
-// as the save's food block, written back and applied; and the file as a stage definition's
-// water block.
+// as the save's food block, written back and applied; the file as a stage definition's
+// water block; and as the cut-scene list and a cut-scene's definition.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -15,6 +15,7 @@
 
 #include <picojson.h>
 
+#include "event/sCinema.h"
 #include "farming/tTanemomiSenbetsu.h"
 #include "file/cJsonUtil.h"
 #include "file/cPath.h"
@@ -270,6 +271,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tub.readDefine(kPath);
         tWaterBump water(nullptr);
         water.readJsonFile(kPath, "Water");
+    }
+    // The same bytes as the cut-scene list and as one cut-scene's definition.
+    {
+        yoha::fuzz::writeDataFile(sCinema::kDatabasePath, data, size);
+        yoha::fuzz::writeDataFile("Param/Cinema/Fuzz/Define.json", data, size);
+        const cCinemaDatabase database("Fuzz");
+        sCinema cinema;
+        cinema.setup();
     }
     // The utility released its reference; nothing of the file stays registered.
     (void)file;

@@ -29,6 +29,7 @@
 #include "character/CharacterFileWriter.h"
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
+#include "cinema/CinemaFileWriter.h"
 #include "collision/cCollisionGridWriter.h"
 #include "combat/cAttackData.h"
 #include "combat/cShotData.h"
@@ -533,6 +534,18 @@ void tableSeeds() {
              R"({"Sources":["F:Meat_0","F:","X:Meat_0",5],"Enchants":[{"Code":"Ench_1","mPower":"8"},3],)"
              R"("ValueAdds":"10 0 0 -5 0 0 20 9","ValueMuls":7})");
     }
+    // Cut-scenes: the list and the definitions the cut-scene writer makes, and one of the
+    // wrong shape.
+    for (const auto& [path, text] : yoha::tools::writeSampleCinemaFiles()) {
+        std::string name = path.substr(std::string("Param/Cinema/").size());
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        seed("json", "cinema_" + name, text);
+    }
+    seed("json", "cinema_wrong_shape.json",
+         R"({"Demo":["A",3,{}],"-":[{"mBgDir":["x"],"ExArchives":",,a.arc,"},7],)"
+         R"("Resource":["a/Anm_Camera.zkanm","a/Anm_Camera_Cut999.zkanm","b/x.zkanm","a/m.zkmdl",{}]})");
     dictionary("json", {"{",
                         "}",
                         "\"Chopsticks\"",

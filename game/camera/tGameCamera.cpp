@@ -469,6 +469,13 @@ tGameCamera* tGameCamera::getCurrent() {
     return dynamic_cast<tGameCamera*>(cameras->findById(static_cast<uint8_t>(cameras->getCurrent())));
 }
 
+Vx::cCameraAnimation* tGameCamera::findAnimation() {
+    tGameCamera* camera = getCurrent();
+    if (!camera) return nullptr;
+    auto* component = dynamic_cast<cCameraComponentAnimation*>(camera->findComponent("Animation"));
+    return component ? &component->mAnimation : nullptr;
+}
+
 void tGameCamera::setJustReset(int32_t number) {
     const Vx::sCamera* cameras = Vx::sCamera::get();
     if (!cameras) return;

@@ -12,6 +12,10 @@
 #include "math/cEasing.h"
 #include "platform/RecursiveMutex.h"
 
+namespace Vx {
+class cCameraAnimation;
+}
+
 // The camera every stage is seen through, camera 0 in task list 11. In its component mode
 // (move mode 4) it asks its selector each frame which component leads, cross-fades the
 // components' weights towards that one, composes their weighted views, lays the temporary
@@ -129,6 +133,9 @@ public:
 
     // sCamera's current camera when it is a game camera, else null.
     static tGameCamera* getCurrent();
+    // The animation player of the current game camera's "Animation" component; null without
+    // a current game camera or such a component.
+    static Vx::cCameraAnimation* findAnimation();
 
     platform::RecursiveMutex& getMutex() const { return mMutex; }
 

@@ -1,58 +1,80 @@
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
+#include "event/cCinemaDatabase.h"
 #include "system/Singleton.h"
-#include "system/Task.h"
 
-// One cut-scene's database entry. Its resources come with the cut-scene player; until then
-// freeing them does nothing.
-class cCinemaDatabase {
-public:
-    virtual ~cCinemaDatabase() = default;
-    virtual void freeResource() {}
-};
+class tCinema;
 
-// The cut-scene database; empty until it is read with the common resources.
+// The cut-scenes: the list of them read with the common resources, and the one cut-scene
+// that is current (loading or prepared) and the one that runs. A cut-scene is loaded by
+// name, its task prepared on the file finalize thread once its archives are in, started in
+// task list 5 by play and ended by stopRunning (or cancelled before it starts).
+//
+// The current database, the request and both tasks change under the manager's lock, which
+// is never held while waiting for the file manager.
 class sCinema : public Vx::Singleton, public Vx::GlobalInstance<sCinema> {
 public:
-    // What a stage asks to have loaded: the cut-scene's name hash and the cut it begins at.
+    static constexpr const char* kDatabasePath = "Param/Cinema/Database.json";
+    static constexpr uint8_t kTaskList = 5;
+
+    // A cut-scene request: the name's hash and the cut it begins at.
     struct LOAD_T {
         uint32_t mNameHash = 0;
         uint8_t mBeginCut = 1;
     };
 
     sCinema() = default;
-    ~sCinema() override = default;
+    // Waits for the file manager, deletes the prepared task, ends the running one and
+    // deletes the databases.
+    ~sCinema() override;
 
-    // Reads the cut-scene database "Param/Cinema/Database.json" once the common resources
-    // are in. The database comes with the cut-scene player; until then this only counts the
-    // calls.
-    void setup() { ++mSetupCount; }
-    uint32_t mSetupCount = 0;
+    // Reads "Param/Cinema/Database.json": a database per name of its "Demo" list, the later
+    // of two equal names kept.
+    void setup();
+    // Makes the requested cut-scene current and starts reading it; true when it is current
+    // afterwards. The same name again is current at once.
+    bool load(const LOAD_T& request);
+    // The after-load job of load: prepares the current cut-scene's task.
+    void onLoaded();
+    // Starts the prepared task in place of the running one.
+    void play();
+    // Drops the prepared task and its reference.
+    void cancel();
+    void requestEnd() { mbStopRequest = 1; }
+    bool isPlaying() const;
+    // Ends the running task and gives its reference back; clears the end request.
+    void stopRunning();
 
-    // Loads a cut-scene's resources and makes it the current one. Until the player exists
-    // the requests are only kept.
-    void load(const LOAD_T& request) { mLoads.push_back(request); }
-    std::vector<LOAD_T> mLoads;
+    cCinemaDatabase* findDatabase(uint32_t nameHash) const;
+    // Replaces a database of the same name hash.
+    void addDatabase(std::unique_ptr<cCinemaDatabase> database);
+    size_t getDatabaseCount() const { return mDatabases.size(); }
 
-    // The cut-scene now loaded or playing (not owned), or null; and whether one is waiting to
-    // start.
-    cCinemaDatabase* mpCurrent = nullptr;
-    uint8_t mbPending = 0;
+    cCinemaDatabase* getCurrent() const { return mpCurrent; }
+    const LOAD_T& getRequest() const { return mRequest; }
+    tCinema* getPrepared() const { return mpPrepared; }
+    tCinema* getRunning() const { return mpRunning; }
 
-    // Set by whoever wants the running cut-scene ended; the in-game process stops it on its
+    // A task going away (killed by someone else, or deleted) is forgotten.
+    void forgetTask(const tCinema* task);
+
+    // Set by whoever wants the running cut-scene ended; the in-game process ends it on its
     // next frame.
     uint8_t mbStopRequest = 0;
-    // The cut-scene's player task while one runs (the task manager owns it).
-    Vx::Task* mpTask = nullptr;
-    // Set while a cut-scene plays; the player sets and clears it.
-    uint8_t mbPlaying = 0;
-    bool isPlaying() const { return mbPlaying != 0; }
-    // Kills the player task and frees the current cut-scene's resources.
-    void stop() {
-        if (mpTask) mpTask->kill();
-        mpTask = nullptr;
-        if (mpCurrent) mpCurrent->freeResource();
-    }
+
+private:
+    // Deletes the prepared task; under the lock.
+    void dropPrepared();
+
+    std::unordered_map<uint32_t, std::unique_ptr<cCinemaDatabase>> mDatabases;
+    cCinemaDatabase* mpCurrent = nullptr;
+    LOAD_T mRequest;
+    // Registered with the task manager, which deletes it once killed.
+    tCinema* mpRunning = nullptr;
+    // Owned until play hands it to the task manager.
+    tCinema* mpPrepared = nullptr;
 };

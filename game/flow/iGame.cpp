@@ -144,10 +144,7 @@ void iGame::update() {
     // Before the shot clean-up, so a shot the platoons end goes in the same frame.
     if (sCharacter* characters = sCharacter::get()) characters->update();
     if (sShot* shots = sShot::get()) shots->cleanUp();
-    if (sCinema* cinema = sCinema::get(); cinema && cinema->mbStopRequest) {
-        cinema->mbStopRequest = 0;
-        cinema->stop();
-    }
+    if (sCinema* cinema = sCinema::get(); cinema && cinema->mbStopRequest) cinema->stopRunning();
     if (Vx::sPhysics* physics = Vx::sPhysics::get()) physics->mTimeScale = hitStop_getTimeScale(mTime);
     updateTail(delta);
 }
@@ -218,10 +215,7 @@ void iGame::exit() {
         bg->killTasks();
         bg->releaseDatabases();
     }
-    if (sCinema* cinema = sCinema::get()) {
-        cinema->mbStopRequest = 0;
-        cinema->stop();
-    }
+    if (sCinema* cinema = sCinema::get()) cinema->stopRunning();
     releaseSystemScripts();
     if (::sHud* hud = ::sHud::get()) {
         hud->killGroup(1);

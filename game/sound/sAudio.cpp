@@ -121,15 +121,21 @@ int32_t sAudio::ID_RANGE_T::release() const {
 }
 
 void sAudio::ID_RANGE_T::stopChannels() const {
-    Vx::cAudioPool* pool = pool0();
+    stopPoolRange(0, *this);
+}
+
+void sAudio::stopPoolRange(uint8_t pool, const ID_RANGE_T& range) {
+    sAudio* audio = sAudio::get();
     Vx::sAudio* engine = Vx::sAudio::get();
-    if (!pool || !engine || !isSet()) return;
+    if (!audio || !engine || pool >= kPoolCount || !range.isSet()) return;
+    const Vx::cAudioPool& sounds = audio->getPool(pool);
     Vx::cScopedLock lock(engine);
     for (Vx::cAudioChannel* channel : engine->getChannels()) {
         if (!channel->isLiveChannel()) continue;
         const uint16_t id = channel->getSoundId();
-        if (static_cast<int32_t>(id) < mBegin || static_cast<int32_t>(id) >= mEnd) continue;
-        if (channel->getEntry() == pool->getEntry(id)) channel->kill();
+        if (static_cast<int32_t>(id) < range.mBegin || static_cast<int32_t>(id) >= range.mEnd) continue;
+        // The id alone could name a sound of another pool.
+        if (channel->getEntry() == sounds.getEntry(id)) channel->kill();
     }
 }
 

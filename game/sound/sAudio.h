@@ -99,6 +99,8 @@ public:
     // Deletes the language records of the pool's entries.
     static void freeLanguages(Vx::cAudioPool* pool);
 
+    // Kills every live channel playing a sound of the pool whose id lies in the range.
+    static void stopPoolRange(uint8_t pool, const ID_RANGE_T& range);
     // Null for a pool past 3, an id with bit 15 or a sound that cannot play. Pool 0 voice
     // lines play their substitute for the current voice language.
     Vx::cAudioChannel* play(uint8_t pool, uint16_t id, uint32_t flags = 0, uint8_t mode = 0);

@@ -167,11 +167,5 @@ void cBgDbExResourceCinema::readResource(cBgDatabase& database) {
 
 void cBgDbExResourceCinema::freeResource(cBgDatabase& database) {
     (void)database;
-    sCinema* cinema = sCinema::get();
-    if (!cinema) return;
-    if (cCinemaDatabase* current = cinema->mpCurrent) {
-        cinema->mpCurrent = nullptr;
-        current->freeResource();
-    }
-    cinema->mbPending = 0;
+    if (sCinema* cinema = sCinema::get()) cinema->stopRunning();
 }

@@ -181,7 +181,9 @@ TEST_F(CommonResourceTest, TheRootStartsTheArchivesAndTheSetUpInItsOrder) {
     EXPECT_EQ(mFrameworkHud->mPresets.front()->getKind(), Vx::iHudPreset::KIND_SOUND);
     EXPECT_EQ(mCharacter->mReady.load(), 1) << "the character database is set up";
     EXPECT_TRUE(mBg->isSetUpDone());
-    EXPECT_EQ(mCinema->mSetupCount, 1u);
+    // The cut-scene list was asked for (these archives hold none).
+    EXPECT_NE(lines.find(sCinema::kDatabasePath, start), std::string::npos);
+    EXPECT_EQ(mCinema->getDatabaseCount(), 0u);
     EXPECT_EQ(cSpecNpcPet::getKindSetupCount() - petsBefore, 2u);
     EXPECT_EQ(mSpec->isSetUp(), 1);
     EXPECT_EQ(getGameParam().mEquip.mOni_AttackLimit, 0x20);

@@ -10,6 +10,7 @@
 #include "flow/cGameWorld.h"
 #include "flow/cInputEx.h"
 #include "game/character/CharacterWorld.h"
+#include "game/event/CinemaTestSupport.h"
 #include "input/iPadObject.h"
 #include "input/sPad.h"
 #include "render/sShader.h"
@@ -52,6 +53,9 @@ TEST(StickRotation, TurnsOnlyOutsideTheDeadZoneAndFades) {
 
 using yoha::test::NoPads;
 using Pad = yoha::test::StubPad;
+using yoha::test::addCinemaStandIn;
+using yoha::test::CinemaStandIn;
+using yoha::test::playCinema;
 
 class GameProcess : public CharacterWorld {
 protected:
@@ -97,18 +101,17 @@ TEST_F(GameProcess, PausedFramesLeaveTheClockAndTheCinemaRequestIsServed) {
     mGame->update();
     EXPECT_EQ(mGame->mTime.mStopTime, 2.0f);
 
-    struct Cut : cCinemaDatabase {
-        int freed = 0;
-        void freeResource() override { ++freed; }
-    } cut;
     sCinema cinema;
-    cinema.mpCurrent = &cut;
-    cinema.mbStopRequest = 1;
+    CinemaStandIn& cut = addCinemaStandIn(cinema, "Cut");
+    playCinema(cinema, "Cut");
+    ASSERT_TRUE(cinema.isPlaying());
+    cinema.requestEnd();
     mGame->update();
     EXPECT_EQ(cinema.mbStopRequest, 0);
-    EXPECT_EQ(cut.freed, 1);
+    EXPECT_FALSE(cinema.isPlaying());
+    EXPECT_EQ(cut.mFrees, 1);
     mGame->update();
-    EXPECT_EQ(cut.freed, 1);
+    EXPECT_EQ(cut.mFrees, 1);
 }
 
 TEST_F(GameProcess, EffectTimeScaleFollowsTheTimeStop) {

@@ -11,6 +11,7 @@
 #include "farming/cSpecTanbo.h"
 #include "file/GameReadCallbacks.h"
 #include "file/sFile.h"
+#include "game/event/CinemaTestSupport.h"
 #include "game/stage/BgDatabaseFixture.h"
 #include "stage/sBg.h"
 #include "state/cSpecDate.h"
@@ -382,22 +383,26 @@ TEST_F(cBgDatabaseTest, ExtraResources) {
     }
 
     sCinema cinema;
+    CinemaStandIn& dinner = addCinemaStandIn(cinema, "Dinner");
     db.readResource();
     ASSERT_EQ(db.mLoadedExResources.size(), 1u);
     EXPECT_NE(mFile->getHandle(Vx::cPath("Ex/A.arc")), -1);
-    EXPECT_TRUE(cinema.mLoads.empty());
+    EXPECT_EQ(cinema.getCurrent(), nullptr);
     mSpec->getEvent()->setIntByName("HomeImaOnly_Mode", 1);
     EXPECT_TRUE(db.loadExResources());
     EXPECT_FALSE(db.loadExResources()) << "each is loaded once while loaded";
-    ASSERT_EQ(cinema.mLoads.size(), 1u);
-    EXPECT_EQ(cinema.mLoads[0].mNameHash, Vx::hashString("Dinner"));
-    EXPECT_EQ(cinema.mLoads[0].mBeginCut, 3);
+    EXPECT_EQ(cinema.getCurrent(), &dinner);
+    EXPECT_EQ(cinema.getRequest().mNameHash, Vx::hashString("Dinner"));
+    EXPECT_EQ(cinema.getRequest().mBeginCut, 3);
+    EXPECT_EQ(dinner.mLoads, 1);
     mFile->waitIdle();
-    cinema.mbPending = 1;
+    cinema.play();
+    ASSERT_TRUE(cinema.isPlaying());
     db.freeResource();
     EXPECT_TRUE(db.mLoadedExResources.empty());
     EXPECT_EQ(mFile->getHandle(Vx::cPath("Ex/A.arc")), -1);
-    EXPECT_EQ(cinema.mbPending, 0);
+    EXPECT_FALSE(cinema.isPlaying()) << "an unloaded stage ends its cut-scene";
+    EXPECT_EQ(dinner.mRefCount, 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "event/sCinema.h"
+#include "game/event/CinemaTestSupport.h"
 #include "game/stage/SceneTableSupport.h"
 #include "stage/cBgScene.h"
 #include "stage/tBg.h"
@@ -106,12 +107,13 @@ TEST_F(cBgSceneTest, TablesAreReappliedOnlyWhenSomethingFeedsThem) {
         bool applies;
     };
     sCinema cinema;
+    addCinemaStandIn(cinema, "Scene");
     const Case cases[] = {
         {"refresh 2", [&] { scene.setRefreshMode(cBgScene::REFRESH_NEXT); }, true},
         {"changed overrides", [&] { scene.setOverwrite(4, "Near", 5.0f); }, true},
         {"the clock moved", [&] { mDate->mFrameAdvance = 1e-7; }, true},
-        {"the clock moved during a cut-scene", [&] { cinema.mbPlaying = 1; }, false},
-        {"the cut-scene ended", [&] { cinema.mbPlaying = 0; }, true},
+        {"the clock moved during a cut-scene", [&] { playCinema(cinema, "Scene"); }, false},
+        {"the cut-scene ended", [&] { cinema.stopRunning(); }, true},
         {"the clock stands again", [&] { mDate->mFrameAdvance = 0.0; }, false},
     };
     for (const Case& c : cases) {
