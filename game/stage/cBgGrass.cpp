@@ -309,15 +309,19 @@ const std::shared_ptr<Zarnik::CShader>& cBgGrass::getShader(uint8_t row) {
     return gShared && row < kShaderCount ? gShared->mShaders[row] : kNone;
 }
 
-int32_t cBgGrass::selectShaderRow(uint8_t kind, uint8_t shadowReceive) {
+int32_t cBgGrass::shaderRowOf(uint8_t kind, uint8_t shadowReceive) {
     const bool shadow = shadowReceive != 0;
     for (uint8_t row = 0; row < kShaderCount; ++row) {
         const SHADER_ROW_T& entry = kShaderRows[row];
-        if (entry.mKind != static_cast<int8_t>(kind) || entry.mKind < 0) continue;
-        if (((entry.mFlags & SHADER_SHADOW) != 0) != shadow) continue;
-        return getShader(row) ? row : -1;
+        if (entry.mKind < 0 || entry.mKind != static_cast<int32_t>(kind)) continue;
+        if (((entry.mFlags & SHADER_SHADOW) != 0) == shadow) return row;
     }
     return -1;
+}
+
+int32_t cBgGrass::selectShaderRow(uint8_t kind, uint8_t shadowReceive) {
+    const int32_t row = shaderRowOf(kind, shadowReceive);
+    return row >= 0 && getShader(static_cast<uint8_t>(row)) ? row : -1;
 }
 
 void cBgGrass::fillLambertBlock(Vx::cbLambert& out, bool receiveShadow) {

@@ -108,7 +108,9 @@ public:
     static const std::shared_ptr<Zarnik::CShader>& getShader(uint8_t row);
     // The vertex layout of the blade records (48 bytes, position first, size factor at +12).
     static const Zarnik::CInputLayoutData& getBladeFormats();
-    // The row of a blade kind and shadow byte; -1 when no program serves it.
+    // The table's row of a blade kind and shadow byte (-1 for an unknown kind), and that row
+    // when its program exists (else -1).
+    static int32_t shaderRowOf(uint8_t kind, uint8_t shadowReceive);
     static int32_t selectShaderRow(uint8_t kind, uint8_t shadowReceive);
     // Binds a row's program with its blocks and textures; false when the row has none.
     static bool setupShader(const SHADER_SETUP_T& setup);
