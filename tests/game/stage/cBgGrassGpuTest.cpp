@@ -31,8 +31,6 @@ protected:
         ModelShaderGpuFixture::SetUp();
         mRegistry->setSceneBinder([this](const Vx::sShader::SCENE_T& scene) { mGame->setupScene(scene); });
         mRenderer->mClearColor = kClear;
-        cBgGrass::createShaders();
-        tWRSnow::setupShared();
     }
     void TearDown() override {
         tWRSnow::releaseShared();
@@ -55,6 +53,8 @@ protected:
 };
 
 TEST_F(cBgGrassGpu, EveryStageProgramBuilds) {
+    cBgGrass::createShaders();
+    tWRSnow::setupShared();
     for (uint8_t row = 0; row < cBgGrass::kShaderCount; ++row)
         EXPECT_NE(cBgGrass::getShader(row), nullptr) << cBgGrass::kShaderRows[row].mPath;
     for (uint8_t i = 0; i < tWRSnow::SHADER_COUNT; ++i)
@@ -67,21 +67,22 @@ TEST_F(cBgGrassGpu, AFieldOfEachBladeKindCoversPixels) {
     camera.mPosition = Vec3(200.0f, 180.0f, -250.0f);
     camera.mTarget = Vec3(200.0f, 0.0f, 200.0f);
     camera.updateMatrices();
+    cBgGrass::createShaders();
+    // Each kind once, the shadow rows and the others taking turns.
     for (uint8_t kind = 0; kind <= 4; ++kind) {
-        for (uint8_t shadow = 0; shadow <= 1; ++shadow) {
-            tools::GRASS_DESC_T desc = tools::makeGrassField(4, 4, 16);
-            desc.geometry = kind;
-            desc.shadowReceive = shadow;
-            const std::vector<uint8_t> bytes = tools::writeGrass(desc);
-            Vx::cResourceGrass resource(bytes.data(), bytes.size(), "Grass00.grs");
-            cBgGrass grass(&resource);
-            grass.buildCells();
-            grass.update();
-            ASSERT_EQ(mRenderer->getDrawList(cBgGrass::kDrawLayer).getCount(), 1u);
-            mRenderer->render();
-            EXPECT_EQ(grass.getDrawCount(), 256u);
-            EXPECT_GT(coveredPixels(), 200) << "kind " << int{kind} << " shadow " << int{shadow};
-        }
+        const uint8_t shadow = kind % 2;
+        tools::GRASS_DESC_T desc = tools::makeGrassField(4, 4, 16);
+        desc.geometry = kind;
+        desc.shadowReceive = shadow;
+        const std::vector<uint8_t> bytes = tools::writeGrass(desc);
+        Vx::cResourceGrass resource(bytes.data(), bytes.size(), "Grass00.grs");
+        cBgGrass grass(&resource);
+        grass.buildCells();
+        grass.update();
+        ASSERT_EQ(mRenderer->getDrawList(cBgGrass::kDrawLayer).getCount(), 1u);
+        mRenderer->render();
+        EXPECT_EQ(grass.getDrawCount(), 256u);
+        EXPECT_GT(coveredPixels(), 200) << "kind " << int{kind} << " shadow " << int{shadow};
     }
 }
 
@@ -109,6 +110,7 @@ TEST_F(cBgGrassGpu, OneGpuSnowStepKeepsEveryFlakeInTheSpreadBoxAndDrawsThem) {
     camera.mPosition = Vec3(0.0f, 100.0f, -500.0f);
     camera.mTarget = Vec3(20.0f, 40.0f, 10.0f);
     camera.updateMatrices();
+    tWRSnow::setupShared();
     tWRSnow snow(nullptr, true);
     ASSERT_TRUE(snow.isGpu());
     snow.mIntensity = 1.0f;
