@@ -47,13 +47,13 @@ struct GRASS_SCENE_T {
     std::vector<cBgGrass::THINNING_T> mThinning;
 
     GRASS_SCENE_T() {
-        tools::GRASS_DESC_T desc;
+        yoha::tools::GRASS_DESC_T desc;
         desc.columns = kSide;
         desc.rows = kSide;
         uint32_t blade = 0;
         for (uint16_t r = 0; r < kSide; ++r) {
             for (uint16_t c = 0; c < kSide; ++c) {
-                tools::GRASS_CELL_DESC_T cell;
+                yoha::tools::GRASS_CELL_DESC_T cell;
                 cell.bounds[0] = c * kCell;
                 cell.bounds[1] = r * kCell;
                 cell.bounds[2] = (c + 1) * kCell;
@@ -63,13 +63,13 @@ struct GRASS_SCENE_T {
                 for (uint16_t b = 0; b < count; ++b) {
                     const float x = c * kCell + (b % 4 + 0.5f) * kCell / 4.0f;
                     const float z = r * kCell + (b / 4 + 0.5f) * kCell / 4.0f;
-                    desc.blades.push_back(tools::makeGrassBlade(x, 0.0f, z, 1.0f, 0));
+                    desc.blades.push_back(yoha::tools::makeGrassBlade(x, 0.0f, z, 1.0f, 0));
                     cell.indices.push_back(static_cast<uint16_t>(blade++));
                 }
                 desc.cells.push_back(std::move(cell));
             }
         }
-        mBytes = tools::writeGrass(desc);
+        mBytes = yoha::tools::writeGrass(desc);
         mResource = std::make_unique<Vx::cResourceGrass>(mBytes.data(), mBytes.size(), "Grass00.grs");
         mCamera = std::make_unique<Vx::tCamera>(0);
         mCamera->mPosition = Vec3(3200.0f, 300.0f, 3200.0f);
