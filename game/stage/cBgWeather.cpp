@@ -155,22 +155,22 @@ float iBgWeather::stepIntensity(float intensity) const {
 
 namespace {
 
-tWRRain* makeRain() {
-    auto* rain = new tWRRain();
+tWRRain* makeRain(tBg* stage) {
+    auto* rain = new tWRRain(stage);
     rain->mColorRange = Vx::cRangeValue<uint32_t>(cBgWeatherRain::kColorMin, cBgWeatherRain::kColorMax);
     rain->mIntensity = 0.0f;
     return rain;
 }
 
-tWRSnow* makeSnow() {
-    auto* snow = new tWRSnow();
+tWRSnow* makeSnow(tBg* stage) {
+    auto* snow = new tWRSnow(stage);
     snow->mIntensity = 0.0f;
     return snow;
 }
 
 }  // namespace
 
-cBgWeatherRain::cBgWeatherRain(tBg* stage) : iBgWeather(stage, makeRain()) {}
+cBgWeatherRain::cBgWeatherRain(tBg* stage) : iBgWeather(stage, makeRain(stage)) {}
 
 tWRRain* cBgWeatherRain::getRain() const {
     return static_cast<tWRRain*>(getRenderer());
@@ -227,7 +227,7 @@ void cBgWeatherRain::cut() {
 
 // --- snow ---
 
-cBgWeatherSnow::cBgWeatherSnow(tBg* stage) : iBgWeather(stage, makeSnow()) {
+cBgWeatherSnow::cBgWeatherSnow(tBg* stage) : iBgWeather(stage, makeSnow(stage)) {
     mDayLight.setValue(isDaytimeNow() ? 1.0f : 0.0f);
 }
 

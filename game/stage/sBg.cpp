@@ -15,6 +15,7 @@
 #include "flow/cResourceCsvWMLandmark.h"
 #include "graphics/sTexture.h"
 #include "stage/BgJsonShape.h"
+#include "stage/cBgGrass.h"
 #include "stage/iBoMaterial.h"
 #include "stage/tBg.h"
 #include "stage/tSoil.h"
@@ -67,8 +68,14 @@ sBg::~sBg() {
     // of the same names with them.
     tTanbo::releaseSharedResources();
     tSoil::releaseSharedResources();
+    cBgGrass::releaseShaders();
+    tWRSnow::releaseShared();
     Vx::cScopedLock lock(*this);
     mDatabases.clear();
+}
+
+void sBg::setupGrassShaders() {
+    cBgGrass::createShaders();
 }
 
 void sBg::setStepHook(std::function<void(const char*)> hook) {

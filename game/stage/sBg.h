@@ -128,12 +128,13 @@ public:
     void setStageShot(const cResourceShot* shots) { mpStageShot = shots; }
     // Every n-th visible grass blade is drawn (none at 0).
     uint8_t getGrassThinning() const { return mGrassThinning; }
+    void setGrassThinning(uint8_t n) { mGrassThinning = n; }
 
     // The barn works, by name, for the whole run.
     static std::map<std::string, RESOURCE_EX_T>& getResourceExTable();
 
-    // Shared set-up of the stage grass shaders; the grass comes with its renderer.
-    static void setupGrassShaders() {}
+    // The grass programs every stage's grass shares (cBgGrass).
+    static void setupGrassShaders();
 
     // Set by the title screen: stage reads leave the characters out.
     std::atomic<uint8_t> mbNoCharacterLoad{0};

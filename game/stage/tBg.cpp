@@ -469,7 +469,7 @@ void tBg::draw() {
                               &mDrawRecords[i]);
         }
     }
-    for (const std::unique_ptr<cBgGrass>& grass : mGrasses) grass->update();
+    for (const std::unique_ptr<cBgGrass>& grass : mGrasses) grass->update(this);
 }
 
 void tBg::releaseContents() {

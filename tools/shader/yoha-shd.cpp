@@ -1,9 +1,10 @@
 // yoha-shd pack OUT.zkshd VERTEX.glsl [--geometry G.glsl] PIXEL.glsl...
 // yoha-shd pack OUT.zkshd VERTEX.glsl [--geometry G.glsl] --variants N PIXEL.glsl
-// yoha-shd model OUT.zkshd SOURCE.glsl LIBRARY.glsl
-//   One text for both stages: the vertex program is SOURCE then LIBRARY with YOHA_VERTEX
+// yoha-shd model OUT.zkshd SOURCE.glsl LIBRARY.glsl [--geometry]
+//   One text for every stage: the vertex program is SOURCE then LIBRARY with YOHA_VERTEX
 //   defined; the six pixel variants are SOURCE, blendOutput and LIBRARY with YOHA_PIXEL and
-//   VARIANT defined.
+//   VARIANT defined; with --geometry a geometry program is made the same way with
+//   YOHA_GEOMETRY defined.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +21,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: yoha-shd pack OUT.zkshd VERTEX.glsl [--geometry G.glsl] PIXEL.glsl...\n"
                  "       yoha-shd pack OUT.zkshd VERTEX.glsl [--geometry G.glsl] --variants N PIXEL.glsl\n"
-                 "       yoha-shd model OUT.zkshd SOURCE.glsl LIBRARY.glsl\n");
+                 "       yoha-shd model OUT.zkshd SOURCE.glsl LIBRARY.glsl [--geometry]\n");
     return 2;
 }
 
@@ -58,7 +59,8 @@ int writeImage(const std::string& outPath, const std::vector<uint8_t>& image) {
 }
 
 int packModel(int argc, char** argv) {
-    if (argc != 5) return usage();
+    const bool withGeometry = argc == 6 && std::string(argv[5]) == "--geometry";
+    if (argc != 5 && !withGeometry) return usage();
     std::string source;
     std::string library;
     if (!readText(argv[3], source) || !readText(argv[4], library)) return 1;
@@ -66,7 +68,9 @@ int packModel(int argc, char** argv) {
     const std::string vertex = version + "#define YOHA_VERTEX 1\n" + source + "\n" + library;
     const std::vector<std::string> pixels = Zarnik::glslBlendVariants(
         version + "#define YOHA_PIXEL 1\n" + source + "\n" + Zarnik::glsl::kBlendOutput + library);
-    return writeImage(argv[2], tools::packShaderImage(vertex, std::string(), pixels));
+    const std::string geometry =
+        withGeometry ? version + "#define YOHA_GEOMETRY 1\n" + source + "\n" + library : std::string();
+    return writeImage(argv[2], tools::packShaderImage(vertex, geometry, pixels));
 }
 
 }  // namespace
