@@ -20,6 +20,26 @@ tCharacter* findById(uint32_t id) {
     return characters ? characters->findCharacter(id) : nullptr;
 }
 
+// The characters of the ids, found in one walk over the three teams (null for an id that
+// names nobody): a platoon asks for all its members and watched characters every frame.
+void resolve(const std::vector<uint32_t>& ids, std::vector<tCharacter*>& out) {
+    out.assign(ids.size(), nullptr);
+    const sCharacter* characters = sCharacter::get();
+    if (!characters || ids.empty()) return;
+    size_t left = ids.size();
+    for (size_t t = 0; t < sCharacter::kTeamCount && left != 0; ++t) {
+        for (tCharacter* character : characters->getTeam(t).view()) {
+            const uint32_t id = character->getId();
+            for (size_t i = 0; i < ids.size(); ++i) {
+                if (ids[i] != id || out[i]) continue;
+                out[i] = character;
+                --left;
+            }
+            if (left == 0) break;
+        }
+    }
+}
+
 bool isDead(const tCharacter& character) {
     return (character.getFlagWord(0) & tCharacter::CHR_FLAG_DEAD) != 0;
 }
@@ -34,17 +54,22 @@ bool cChrPlatoon::update() {
     // Members: the dead count as fallen; only the live and active stay.
     bool fell = false;
     bool empty = false;
+    std::vector<tCharacter*> found;
     {
         std::lock_guard lock(mMutex);
-        std::erase_if(mMembers, [&fell](uint32_t id) {
-            const tCharacter* member = findById(id);
-            if (!member) return true;
+        resolve(mMembers, found);
+        size_t kept = 0;
+        for (size_t i = 0; i < mMembers.size(); ++i) {
+            const tCharacter* member = found[i];
+            if (!member) continue;
             if (isDead(*member)) {
                 fell = true;
-                return true;
+                continue;
             }
-            return (member->getFlagWord(0) & tCharacter::CHR_FLAG_NO_ACTIVE) != 0;
-        });
+            if (member->getFlagWord(0) & tCharacter::CHR_FLAG_NO_ACTIVE) continue;
+            mMembers[kept++] = mMembers[i];
+        }
+        mMembers.resize(kept);
         empty = mMembers.empty();
     }
     if (empty && fell && !isNamed()) healPlayerForWipeOut();
@@ -52,13 +77,16 @@ bool cChrPlatoon::update() {
     {
         std::lock_guard lock(mMutex);
         const bool hadWatch = !mWatch.empty();
+        resolve(mWatch, found);
         Vx::Vec3 sum;
-        std::erase_if(mWatch, [&sum](uint32_t id) {
-            const tCharacter* watched = findById(id);
-            if (!watched || isDead(*watched)) return true;
+        size_t kept = 0;
+        for (size_t i = 0; i < mWatch.size(); ++i) {
+            const tCharacter* watched = found[i];
+            if (!watched || isDead(*watched)) continue;
             sum = sum + watched->getPosition();
-            return false;
-        });
+            mWatch[kept++] = mWatch[i];
+        }
+        mWatch.resize(kept);
         if (hadWatch && mWatch.empty()) {
             if (mKillOnWatchEmpty == 1) killMembers();
             mWatchEmptied = 1;
