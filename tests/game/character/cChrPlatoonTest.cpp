@@ -159,6 +159,10 @@ TEST_F(PlatoonTest, CrowdRingAndCentre) {
     tCharacter& player = heroine(0);
     player.mGroundPos = Vx::Vec3(40.0f, 10.0f, 0.0f);
     flock->mCenter = Vx::Vec3(40.0f, 2000.0f, 0.0f);
+    ASSERT_EQ(flock->mCrowd->mActive, 0) << "no placement without a player";
+    cChrCrowd::getRoundPoint(*members[0]);
+    EXPECT_EQ(flock->mCrowd->mActive, 1) << "the first ring place forces one";
+    EXPECT_EQ(flock->mCrowd->mMoves, 1);
     for (int round = 0; round < 5; ++round) {
         const uint16_t moves = flock->mCrowd->mMoves;
         flock->mCrowd->mTimer = 0.0f;

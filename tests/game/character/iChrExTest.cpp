@@ -26,6 +26,7 @@
 
 using namespace yoha::test;
 namespace T = yoha::tools;
+using C = tCharacter;
 
 namespace {
 
@@ -118,7 +119,9 @@ TEST_F(SpeciesExTest, EachSlotIsReachedFromItsCaller) {
     EXPECT_EQ(ex.mGuarded, 1);
 
     // The damage reaction asks for the voice; one of its own replaces the level's voice.
-    boar->mDamage->mKind = 1;
+    boar->setFlag(2, C::STATE_FLAG_DAMAGE);
+    boar->mStatus->mArmor = 0;
+    boar->mDamage->mKind = cChrDamage::KIND_SMASH;
     boar->mDamage->mLevel = 0;
     ex.mVoice = 12;
     boar->selectDamageAction();
@@ -190,14 +193,16 @@ TEST_F(SpeciesExTest, BadSpeciesBlocksAreLoggedAndTheRecordStands) {
         EXPECT_NE(record->mFlag, 0u) << "and keeps what it read";
         EXPECT_EQ(record->getEx() != nullptr, c.mBlock);
         EXPECT_NE(logSinceMark().find(c.mLog), std::string::npos) << logSinceMark();
-        if (!c.mBlock && std::string(c.mName) != "Neko")
+        if (!c.mBlock && std::string(c.mName) != "Neko") {
             EXPECT_NE(logSinceMark().find(path), std::string::npos) << "the file is named";
+        }
+        if (c.mBlock && std::string(c.mName) == "Zerozedo") {
+            const auto* gears = dynamic_cast<const cChrExZerozedo::cDatabaseEx*>(record->getEx());
+            ASSERT_NE(gears, nullptr);
+            EXPECT_EQ(gears->mClothes[6].mJointName, "J6");
+            EXPECT_EQ(gears->mGear_Standard_RotateSpeed, 90.0f);
+        }
     }
-    const cChrDatabase* last = mCharacters->findDatabase(Vx::hashString("Zerozedo"));
-    const auto* gears = last ? dynamic_cast<const cChrExZerozedo::cDatabaseEx*>(last->getEx()) : nullptr;
-    ASSERT_NE(gears, nullptr);
-    EXPECT_EQ(gears->mClothes[6].mJointName, "J6");
-    EXPECT_EQ(gears->mGear_Standard_RotateSpeed, 90.0f);
 }
 
 TEST(SpeciesExFunctionsTest, AngleToDirectionBits) {
