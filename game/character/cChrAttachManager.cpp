@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
+#include "character/cChrTeam.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "math/Matrix.h"
@@ -44,11 +46,26 @@ void cChrAttachManager::update() {
         requests.swap(mRequests);
     }
     const sCharacter* characters = sCharacter::get();
-    if (!characters) return;
+    if (!characters || requests.empty()) return;
+    // Every child and parent found in one walk over the three teams.
+    std::unordered_map<uint32_t, tCharacter*> found;
+    for (const ATTACH_REQUEST_T& entry : requests) {
+        found.emplace(entry.mChildId, nullptr);
+        found.emplace(entry.mParentId, nullptr);
+    }
+    size_t left = found.size();
+    for (size_t t = 0; t < sCharacter::kTeamCount && left != 0; ++t) {
+        for (tCharacter* character : characters->getTeam(t).view()) {
+            const auto it = found.find(character->getId());
+            if (it == found.end() || it->second) continue;
+            it->second = character;
+            if (--left == 0) break;
+        }
+    }
     Vx::sTask* tasks = Vx::sTask::get();
     for (const ATTACH_REQUEST_T& entry : requests) {
-        tCharacter* child = characters->findCharacter(entry.mChildId);
-        tCharacter* parent = characters->findCharacter(entry.mParentId);
+        tCharacter* child = found[entry.mChildId];
+        tCharacter* parent = found[entry.mParentId];
         if (!child || !parent) continue;
 
         const Vx::cAttachment attachment = parent->createJointAttachment(entry.mJoint, entry.mOffset);
