@@ -3,7 +3,8 @@
 // does not reach is missing from the data folder. The character file lies at kCharacterPath;
 // a few small archives lie beside it for lists and resources that name them. The database is
 // set up, then every record's resources are read and freed for colours 0 to 3 and 255, and
-// the manager's destructor frees what is left.
+// the manager's destructor frees what is left. Two more parts, when the input has them, are
+// the files of the two kinds whose "Ex" object makes a species block.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,8 @@
 namespace {
 
 constexpr const char* kCharacterPath = "Character/Enemy/Fuzz.json";
-const char* const kFiles[] = {cChrDatabase::kListPath, kCharacterPath, sCharacter::kParamPath};
+const char* const kFiles[] = {cChrDatabase::kListPath, kCharacterPath, sCharacter::kParamPath,
+                              "Character/Enemy/Aburamushi.json", "Character/Boss/Zerozedo.json"};
 const char* const kArchives[] = {"Character/Fuzz/Common.arc", "Character/Fuzz/Common_En.arc",
                                  "Character/Fuzz/Color00.arc", "Character/Fuzz/Color01.arc"};
 const uint8_t kColors[] = {0, 1, 2, 3, 255};

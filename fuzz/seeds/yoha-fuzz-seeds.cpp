@@ -58,6 +58,9 @@
 #include "items/cSpecDb.h"
 #include "items/iEquip.h"
 #include "items/iSkill.h"
+#include "model/ModelOptionWriter.h"
+#include "model/cModelWriter.h"
+#include "particle/cWaterMaterial.h"
 #include "quest/cQuest.h"
 #include "quest/cQuestValue.h"
 #include "quest/cResourceCsvQuest.h"
@@ -65,7 +68,6 @@
 #include "script/CmdLineAsm.h"
 #include "script/VxsAssembler.h"
 #include "shot/ShotFileWriter.h"
-#include "particle/cWaterMaterial.h"
 #include "stage/StageFileWriter.h"
 #include "stage/cBgDatabase.h"
 #include "stage/cBoFlagChecker.h"
@@ -79,8 +81,6 @@
 #include "state/sSave.h"
 #include "state/sSpec.h"
 #include "support/FuzzEventComponent.h"
-#include "model/ModelOptionWriter.h"
-#include "model/cModelWriter.h"
 #include "support/FuzzSupport.h"
 #include "system/Hash.h"
 #include "system/JsonWriter.h"
@@ -774,19 +774,22 @@ void gameTableSeeds() {
             {"Bg", "Kind", "Sub", "Target", "Point", "Reveal", "Cond", "TextJp", "TextEn"});
         travel.addCells({"Area_1", "EnemyDestroy", "-", "Kappa 3", "5", "0",
                          "Boss Day Night BgDamage Name_2 Genus_Aquatic Attribute_Magic TimeLimit_30"});
-        travel.addCells({"Area_1", "EnemyDamage", "-", "120", "5", "0", "Genus_Undead Attribute_None TimeLimit_"});
-        travel.addCells({"Area_1", "EnemyDebuff", "-", "Kappa", "5", "0", "Genus_Bird Attribute_Fire Name_x"});
+        travel.addCells(
+            {"Area_1", "EnemyDamage", "-", "120", "5", "0", "Genus_Undead Attribute_None TimeLimit_"});
+        travel.addCells(
+            {"Area_1", "EnemyDebuff", "-", "Kappa", "5", "0", "Genus_Bird Attribute_Fire Name_x"});
         travel.addCells({"Area_2", "GetItem", "-", "A:Hat 1", "1", "0", "TextTreasure Day1 Winter"});
         travel.addCells({"Area_2", "GetItem", "-", "M:Ghost 1", "1", "0", "Day1"});
         travel.addCells({"Area_2", "PlayerEnchant", "-", "Fire\nIce", "1", "0", "-"});
         travel.addCells({"Area_2", "Reach", "Through", "-", "1", "0", "Day TimeLimit_2", "J", "E"});
         seed("gametables", "travel-enemy", std::string(1, '\x08') + travel.write());
     }
-    dictionary("gametables",
-               {"\r",      "\n",    ",",       "\\1",  "-",       "~",      "M:",     "K:",      "First",
-                "OnlyOne", "*Day",  "*Family", "*All", "Daily",   "Idle",   "Geta",   "Stone",   "PostJp",
-                "EnemyDestroy", "Boss", "BgDamage", "Name_", "Genus_", "Attribute_", "TimeLimit_",
-                "NameJp",  "Cast_", "Free_",   "Item", "KeyItem", "V_True", "V_Int2", "_Summary"});
+    dictionary("gametables", {"\r",           "\n",     ",",        "\\1",     "-",      "~",
+                              "M:",           "K:",     "First",    "OnlyOne", "*Day",   "*Family",
+                              "*All",         "Daily",  "Idle",     "Geta",    "Stone",  "PostJp",
+                              "EnemyDestroy", "Boss",   "BgDamage", "Name_",   "Genus_", "Attribute_",
+                              "TimeLimit_",   "NameJp", "Cast_",    "Free_",   "Item",   "KeyItem",
+                              "V_True",       "V_Int2", "_Summary"});
 }
 
 // Quest tables from the table writer (quests, summaries, requirement texts with item and
@@ -1401,7 +1404,8 @@ void scriptSeeds() {
          "$1.0, $0.0, $2.0\n    28.36 r10\n    28.37\n    0.0\n"},
         {"paddy-steps.vxs",
          ".script 1 4 16\n    28.8 #1\n    4.1 r10, r6\n    28.20 r10\n    28.21 r10, #1\n    28.22 r10\n    "
-         "28.23 r10\n    28.24 r10\n    28.25 r10\n    28.27 r10\n    28.72 r11, $0.0, $0.0, $0.0, $1.0, $1.0, "
+         "28.23 r10\n    28.24 r10\n    28.25 r10\n    28.27 r10\n    28.72 r11, $0.0, $0.0, $0.0, $1.0, "
+         "$1.0, "
          "$1.0, \"Hand\"\n    28.73\n    28.75\n    28.76\n    28.77\n    0.0\n"},
         {"paddy-planting.vxs",
          ".script 1 4 16\n    28.41\n    28.38\n    4.1 r10, r6\n    28.86\n    4.10 r12, r10, r6\n    "
@@ -1410,7 +1414,8 @@ void scriptSeeds() {
         {"paddy-harvest.vxs",
          ".script 1 4 16\n    28.84\n    28.85\n    28.89\n    28.94\n    28.83 r11\n    28.90 r11\n    "
          "28.91 r11\n    28.92 r11\n    28.93 r11\n    28.47\n    28.48 #9\n    28.49 #-3\n    28.50\n    "
-         "28.52 @block\n    28.53\n    28.54 r11, r11\n    28.55 #1.5\n    28.56\n    28.51\n    28.95 #7\n    "
+         "28.52 @block\n    28.53\n    28.54 r11, r11\n    28.55 #1.5\n    28.56\n    28.51\n    28.95 #7\n  "
+         "  "
          "28.96\n    0.0\nblock: .float 90.0, 180.0, 57.29578, 12.5, 45.0\n    .word -7\n"},
         {"paddy-hulling.vxs",
          ".script 1 4 16\n    28.8 #10\n    28.21 r6, #9\n    28.58\n    28.57\n    5.2 r6, #11.0\n    "
@@ -1443,9 +1448,10 @@ void commandLineSeeds() {
     const std::string park = cl::waitInput(-1, 0, 0, 0, 1);
     // An input table entry: kind, flags, direction, buttons, required and forbidden action
     // bits, action.
-    const auto inputEntry = [](uint16_t kind, uint16_t flags, uint32_t direction, uint32_t buttons, uint32_t required,
-                               uint32_t forbidden, uint16_t action) {
-        return cl::words({kind | (static_cast<uint32_t>(flags) << 16), direction, buttons, required, forbidden, action});
+    const auto inputEntry = [](uint16_t kind, uint16_t flags, uint32_t direction, uint32_t buttons,
+                               uint32_t required, uint32_t forbidden, uint16_t action) {
+        return cl::words(
+            {kind | (static_cast<uint32_t>(flags) << 16), direction, buttons, required, forbidden, action});
     };
     const std::string inputEnd = cl::words({0xFFFFu});
     const struct {
@@ -1454,10 +1460,11 @@ void commandLineSeeds() {
         std::vector<uint32_t> mPads;
     } scripts[] = {
         {"sequence",
-         "combo:\n" + cl::entry("first") + cl::entry("second") + cl::tableEnd() + "spatk:\n" + cl::entry("special", 32) +
-             cl::tableEnd() + "first:\n" + cl::waitInput(-1, 1, 1, kW, kW) + cl::comboRequest(20) + cl::op(24) +
-             "second:\n" + cl::waitAction({20}) + cl::waitInput(-1, 1, 1, kW, kW) + cl::comboRequest(21) + cl::op(24) +
-             "special:\n" + cl::waitInput(-1, 0, 0, 0xF, 0x8) + cl::direction(10) +
+         "combo:\n" + cl::entry("first") + cl::entry("second") + cl::tableEnd() + "spatk:\n" +
+             cl::entry("special", 32) + cl::tableEnd() + "first:\n" + cl::waitInput(-1, 1, 1, kW, kW) +
+             cl::comboRequest(20) + cl::op(24) + "second:\n" + cl::waitAction({20}) +
+             cl::waitInput(-1, 1, 1, kW, kW) + cl::comboRequest(21) + cl::op(24) + "special:\n" +
+             cl::waitInput(-1, 0, 0, 0xF, 0x8) + cl::direction(10) +
              cl::waitInput(8, 1, 1, 1u << 7, 1u << 7) + cl::request(40, 60) + cl::op(24),
          {kW, 0, 0, kW, 0, 0x8, 0x8, 0x1, 1u << 7}},
         {"input_table",
@@ -1469,18 +1476,20 @@ void commandLineSeeds() {
          "input:\n" + inputEntry(1, 0, 0, kW, 0, 0, 100) + inputEntry(6, 0, 0, kW, 0, 0, 106),
          {kW, kW, kW, kW}},
         {"limits",
-         "spatk:\n" + cl::entry("a", 32, 1, 0, 0xFF, 0x10) + cl::entry("b", 16, 0, 3, 2, 0x100) + cl::tableEnd() +
-             "combo:\n" + cl::entry("c", 4) + cl::tableEnd() + "a:\n" + cl::request(9, 30) + cl::op(15, {1, 0x100}) +
-             cl::op(16, {2, 1}) + cl::op(17, {7, 3}) + cl::op(18, {20}) + cl::op(19, {2}) + cl::op(20, {5}) +
-             cl::withText(21, "SomeFlag", true, 1) + cl::op(22, {0, 0}) + park + "b:\n" + cl::op(8, {2}) +
-             cl::op(7, {5}) + cl::request(10, 0) + cl::op(24) + "c:\n" + cl::waitAction({9, 10, 11}) +
-             cl::op(9, {0, 1, 0x100}) + cl::op(10, {1, 4}) + cl::op(11, {3}) + cl::withText(12, "Open", true, 0) +
-             cl::withText(13, "Wolf") + cl::op(14, {0, 0}) + cl::withText(23, "abcd") + cl::comboRequest(12) +
-             cl::clearLimits() + cl::waitInput(5, 10, 0, kW, kW, true) + cl::comboRequest(13) + cl::op(24),
+         "spatk:\n" + cl::entry("a", 32, 1, 0, 0xFF, 0x10) + cl::entry("b", 16, 0, 3, 2, 0x100) +
+             cl::tableEnd() + "combo:\n" + cl::entry("c", 4) + cl::tableEnd() + "a:\n" + cl::request(9, 30) +
+             cl::op(15, {1, 0x100}) + cl::op(16, {2, 1}) + cl::op(17, {7, 3}) + cl::op(18, {20}) +
+             cl::op(19, {2}) + cl::op(20, {5}) + cl::withText(21, "SomeFlag", true, 1) + cl::op(22, {0, 0}) +
+             park + "b:\n" + cl::op(8, {2}) + cl::op(7, {5}) + cl::request(10, 0) + cl::op(24) + "c:\n" +
+             cl::waitAction({9, 10, 11}) + cl::op(9, {0, 1, 0x100}) + cl::op(10, {1, 4}) + cl::op(11, {3}) +
+             cl::withText(12, "Open", true, 0) + cl::withText(13, "Wolf") + cl::op(14, {0, 0}) +
+             cl::withText(23, "abcd") + cl::comboRequest(12) + cl::clearLimits() +
+             cl::waitInput(5, 10, 0, kW, kW, true) + cl::comboRequest(13) + cl::op(24),
          {kW | (3u << 14), 0x10000 | kW, 0x2 | (1u << 12), 0x800 | (5u << 14)}},
         {"broken",
-         "combo:\n.word 0x7FFF0000, 0xFF, 0\n" + cl::entry("a") + cl::entry("b") + cl::tableEnd() + "spatk:\n" +
-             cl::entry("a") + cl::tableEnd() + "a:\n" + cl::words({77, 0, 0}) + "b:\n" + cl::words({3, 100, 5}),
+         "combo:\n.word 0x7FFF0000, 0xFF, 0\n" + cl::entry("a") + cl::entry("b") + cl::tableEnd() +
+             "spatk:\n" + cl::entry("a") + cl::tableEnd() + "a:\n" + cl::words({77, 0, 0}) + "b:\n" +
+             cl::words({3, 100, 5}),
          {kW}},
     };
     std::set<std::string> words;
@@ -1489,8 +1498,10 @@ void commandLineSeeds() {
     for (const auto& script : scripts) {
         const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(cl::script(script.mBody));
         if (!result.ok())
-            throw std::runtime_error(std::string("command line seed ") + script.mName + ": " + result.errorText());
-        if (result.mImage.size() < header.size() || !std::equal(header.begin(), header.end(), result.mImage.begin()))
+            throw std::runtime_error(std::string("command line seed ") + script.mName + ": " +
+                                     result.errorText());
+        if (result.mImage.size() < header.size() ||
+            !std::equal(header.begin(), header.end(), result.mImage.begin()))
             throw std::runtime_error(std::string("command line seed ") + script.mName + ": header differs");
         const auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
         const auto label = [&result](const char* name) {
@@ -1499,7 +1510,8 @@ void commandLineSeeds() {
         std::string bytes = word(label("combo")) + word(label("spatk")) + word(label("input")) +
                             word(static_cast<uint32_t>(script.mPads.size()));
         for (const uint32_t pad : script.mPads) bytes += word(pad);
-        bytes += std::string(result.mImage.begin() + static_cast<std::ptrdiff_t>(header.size()), result.mImage.end());
+        bytes += std::string(result.mImage.begin() + static_cast<std::ptrdiff_t>(header.size()),
+                             result.mImage.end());
         seed("command_lines", std::string(script.mName) + ".bin", bytes);
     }
     dictionary("command_lines", words);
@@ -2566,11 +2578,29 @@ void commonResourceSeeds() {
     seed("commonresources", "wrong-shapes",
          R"({"Ev_A":["1"],"Ev_B":"x"})" + separator + R"({"-":[{},7]})" + separator +
              R"({"Equip":{"a":"1"}})");
-    dictionary("commonresources", {separator, "NoArc_", "\"-\"", "\"Equip\"", "\"Luck\"", "\"ItemDrop\"",
-                                   "\"Damage\"", "\"Critical\"", "\"mCriticalAttack\"", ".eft",
-                                   "\"mOni_AttackLimit\"", "\"mLuck_Max\"", "0x", "\"Day\"", "\"Night\"",
-                                   "\"Season\"", "\"Weather\"", "\"Translate\"", "\"AnmNo\"", "\"Flag\"",
-                                   "\"mBg\"", "Sleep", "Sit"});
+    dictionary("commonresources", {separator,
+                                   "NoArc_",
+                                   "\"-\"",
+                                   "\"Equip\"",
+                                   "\"Luck\"",
+                                   "\"ItemDrop\"",
+                                   "\"Damage\"",
+                                   "\"Critical\"",
+                                   "\"mCriticalAttack\"",
+                                   ".eft",
+                                   "\"mOni_AttackLimit\"",
+                                   "\"mLuck_Max\"",
+                                   "0x",
+                                   "\"Day\"",
+                                   "\"Night\"",
+                                   "\"Season\"",
+                                   "\"Weather\"",
+                                   "\"Translate\"",
+                                   "\"AnmNo\"",
+                                   "\"Flag\"",
+                                   "\"mBg\"",
+                                   "Sleep",
+                                   "Sit"});
 }
 
 void characterDatabaseSeeds() {
@@ -2605,6 +2635,28 @@ void characterDatabaseSeeds() {
          R"({"-":["Character/Enemy/Fuzz.json",7,{}]})" + separator +
              R"({"-":[],"Resource":[{"Path":["a/b.zkanm",3]}],"Model":[{"Lookat":"x"}]})" + separator +
              R"({"ColorFade":[3,{"Type":"Buff","Begin":"x"}]})");
+    {
+        // Species blocks: the list names the two kinds whose "Ex" is read.
+        T::CharacterFileDesc beetle;
+        beetle.mExLists = {{"DamageDir",
+                            {{{"mTime", "12"}, {"mDistance", "40"}, {"mSpeed", "2.5"}},
+                             {{"mTime", "0x10"}},
+                             {},
+                             {{"mTime", "9"}}}}};
+        T::CharacterFileDesc boss;
+        boss.mEx = {{"Gear_RotateRate_Base", "0.5"}, {"mGear_Standard_RotateSpeed", "90"}};
+        boss.mExLists = {{"Clothes",
+                          {{{"mJointName", "Cloth_L"}, {"AngleRange", "-30,45"}, {"mRotateCycle", "120"}},
+                           {{"mJointName", "Cloth_R"}, {"AngleRange", "10"}}}}};
+        const std::string speciesList = T::writeCharacterList(
+            {"Character/Enemy/Fuzz.json", "Character/Enemy/Aburamushi.json", "Character/Boss/Zerozedo.json"});
+        seed("character_database", "species-blocks",
+             speciesList + separator + T::writeCharacterFile(simple) + separator + separator +
+                 T::writeCharacterFile(beetle) + separator + T::writeCharacterFile(boss));
+        seed("character_database", "species-wrong-shapes",
+             speciesList + separator + separator + separator + R"({"Ex":[{"DamageDir":[{},"x"]}]})" +
+                 separator + R"({"Ex":[{"Clothes":{"mJointName":"A"}}]})");
+    }
     seed("character_database", "list-only", T::writeCharacterList({"Character/Misc/Fuzz.json", "NoFolder"}));
 
     std::set<std::string> words = {separator,
@@ -2634,8 +2686,30 @@ void characterDatabaseSeeds() {
     for (const char* name : cChrDbModel::kEyeAxisNames) words.insert(name);
     for (const char* name : cChrDbModel::kFootMaterialNames) words.insert(name);
     for (const char* name : sCharacter::kColorFadeNames) words.insert(name);
-    for (const char* key : {"Attack", "AttackW", "AttackM", "AttackS", "Damage", "DamageW", "DamageM",
-                            "DamageS", "Dead", "Aburamushi", "Zerozedo", "Yorune"})
+    for (const char* key : {"Attack",
+                            "AttackW",
+                            "AttackM",
+                            "AttackS",
+                            "Damage",
+                            "DamageW",
+                            "DamageM",
+                            "DamageS",
+                            "Dead",
+                            "Aburamushi",
+                            "Zerozedo",
+                            "Yorune",
+                            "DamageDir",
+                            "Clothes",
+                            "mJointName",
+                            "AngleRange",
+                            "mRotateCycle",
+                            "Gear_RotateRate_Base",
+                            "Gear_RotateRate_Small",
+                            "Gear_RotateRate_Mid",
+                            "Gear_RotateRate_Large",
+                            "mGear_Standard_RotateSpeed",
+                            "mTime",
+                            "mDistance"})
         words.insert(key);
     dictionary("character_database", words);
 }
@@ -2681,18 +2755,18 @@ void stageDatabaseSeeds() {
                          {{{"Category", "Item"}, {"Name", "Wood"}, {"mPermill", "100"}, {"mTry", "2"}},
                           {{"Category", "Food"}, {"Name", "Meat"}}})};
     define.mResourceEx = {T::stageResourceEx("Thresh", "Naya/A.arc", {"a.zkmdl"})};
-    define.mMore.emplace_back(
-        "Tanbo", T::StageJson::list({T::toObject({{"mYohaMarker_Size", "30,30"},
-                                                  {"mYohaMarker_FadeTime", "20"},
-                                                  {"mYohaMarker_Scale", "1.5,1.5"},
-                                                  {"mYohaMarker_FadeColor0", "0xFFFFFFFF"},
-                                                  {"mYohaMarker_FadeColor1", "0x00FFFFFF"},
-                                                  {"mMaterialStem.mColor", "1,1,1,1"},
-                                                  {"mMaterialLeaf.mRimColor", "0.2,0.3,0.1,1"},
-                                                  {"mMaterialHo.mRoughness", "0.7"},
-                                                  {"mMaterialHo.mFresnel", "0.2"},
-                                                  {"mMaterialStem.mMetallic", "0"}}),
-                                     T::toObject({{"mYohaMarker_Size", "40,40"}})}));
+    define.mMore.emplace_back("Tanbo",
+                              T::StageJson::list({T::toObject({{"mYohaMarker_Size", "30,30"},
+                                                               {"mYohaMarker_FadeTime", "20"},
+                                                               {"mYohaMarker_Scale", "1.5,1.5"},
+                                                               {"mYohaMarker_FadeColor0", "0xFFFFFFFF"},
+                                                               {"mYohaMarker_FadeColor1", "0x00FFFFFF"},
+                                                               {"mMaterialStem.mColor", "1,1,1,1"},
+                                                               {"mMaterialLeaf.mRimColor", "0.2,0.3,0.1,1"},
+                                                               {"mMaterialHo.mRoughness", "0.7"},
+                                                               {"mMaterialHo.mFresnel", "0.2"},
+                                                               {"mMaterialStem.mMetallic", "0"}}),
+                                                  T::toObject({{"mYohaMarker_Size", "40,40"}})}));
     {
         T::StageJson soil = T::toObject({{"mSize", "1000,1000"},
                                          {"mDefaultHeightScale", "0.5"},
@@ -2706,15 +2780,17 @@ void stageDatabaseSeeds() {
                                          {"mPlowEmissiveColor", "0.3,0.2,0.1,1"},
                                          {"mDetailDistanceRange", "0,600"},
                                          {"mDetailTextureRepeat", "12"}});
-        soil.mMembers.emplace_back("MaterialDry", T::StageJson::list({T::toObject({{"mMaterialColor", "0.08,0.3,0.7,1"},
-                                                                                   {"mSpecularColor", "0,0,1,1"},
-                                                                                   {"mRimColor", "0,0,0,1"},
-                                                                                   {"mRoughness", "0.8"},
-                                                                                   {"mFresnel", "0.1"},
-                                                                                   {"mNormalFlat", "0.2"},
-                                                                                   {"mDetailIntensity", "1"},
-                                                                                   {"mFootprint", "0.3"}})}));
-        soil.mMembers.emplace_back("MaterialWet2", T::StageJson::list({T::toObject({{"mFootprint", "0.9"}})}));
+        soil.mMembers.emplace_back("MaterialDry",
+                                   T::StageJson::list({T::toObject({{"mMaterialColor", "0.08,0.3,0.7,1"},
+                                                                    {"mSpecularColor", "0,0,1,1"},
+                                                                    {"mRimColor", "0,0,0,1"},
+                                                                    {"mRoughness", "0.8"},
+                                                                    {"mFresnel", "0.1"},
+                                                                    {"mNormalFlat", "0.2"},
+                                                                    {"mDetailIntensity", "1"},
+                                                                    {"mFootprint", "0.3"}})}));
+        soil.mMembers.emplace_back("MaterialWet2",
+                                   T::StageJson::list({T::toObject({{"mFootprint", "0.9"}})}));
         define.mMore.emplace_back("Soil", T::StageJson::list({soil, T::toObject({{"mHeight", "14"}})}));
         define.mMore.emplace_back(
             "Water", T::StageJson::list({T::toObject({{"mQuality", "2"},
@@ -2728,7 +2804,8 @@ void stageDatabaseSeeds() {
                                                       {"mTextureHash[TEXTUREHASH_ALGA_MASK]", "0x99"},
                                                       {"mSegment", "8"},
                                                       {"mSize", "1000,800"}})}));
-        define.mMore.emplace_back("WaterHigh", T::StageJson::list({T::toObject({{"mWaveResolution", "512"}})}));
+        define.mMore.emplace_back("WaterHigh",
+                                  T::StageJson::list({T::toObject({{"mWaveResolution", "512"}})}));
     }
     const std::string defineFile = T::writeStageDefine(define);
     const std::string getItem = T::writeStageGetItem({{{"Item", "Wood,Stone"}, {"Weapon", "Blade"}}});
@@ -2805,9 +2882,9 @@ void stageObjectSeeds() {
     seed("stage_object", "wrong-shapes",
          R"({"Type":"Box","FlagCheckers":{"EventOnAny":"A"},"Event":"x","mPos":["1"],"Layer":{}})");
     std::set<std::string> words = {
-        "FlagCheckers", "Event",          "Physics", "Hook",        "Material", "Layer",
-        "BgMaterial",   "mCollisionType", "mId",     "mName",       "mPos",     "mRot",
-        "mScale",       "Attribute",      "Type",    "_e",          "ExFlag",   "ExType",
+        "FlagCheckers", "Event",          "Physics", "Hook",         "Material",  "Layer",
+        "BgMaterial",   "mCollisionType", "mId",     "mName",        "mPos",      "mRot",
+        "mScale",       "Attribute",      "Type",    "_e",           "ExFlag",    "ExType",
         "mExParamI[0]", "mExParamI[1]",   "mHash",   "EvCom_Strike", "ModelPath", "mModelId"};
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     for (const char* name : iBgObject::kLayerNames) words.insert(name);
@@ -2865,10 +2942,11 @@ void stageLoadSeeds() {
              separator + R"({"-":{"a":1},"InstanceCount":{"Model/Bg/A.zkmdl":"999999999"}})" + separator +
              R"({"Info":{"Models":"x","Area":{"a":1}},"BgObject":[1,{"Type":[]}]})");
     std::set<std::string> words = {
-        separator,       "EventFlag",    "Components",   "InstanceCount", "Info",     "Models",
-        "Area",          "BgObject",     "Type",         "mLife",         "mLifeMax", "WholeRangeMin",
-        "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl",         "_e",       "Filter",
-        "ToneMap",       "Bloom",        "DepthOfField", "Shadow",        "mExposure", "ModelPath", "mModelId"};
+        separator,       "EventFlag",    "Components",   "InstanceCount", "Info",      "Models",
+        "Area",          "BgObject",     "Type",         "mLife",         "mLifeMax",  "WholeRangeMin",
+        "WholeRangeMax", "ScrollLimitX", "ScrollLimitY", "zkmdl",         "_e",        "Filter",
+        "ToneMap",       "Bloom",        "DepthOfField", "Shadow",        "mExposure", "ModelPath",
+        "mModelId"};
     for (const char* name : cBgDatabase::kTaskClassNames) words.insert(name);
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     dictionary("stage_load", words);

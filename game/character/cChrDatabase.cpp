@@ -9,6 +9,8 @@
 #include "file/cPath.h"
 #include "file/cResourceCsvEnemyDrop.h"
 #include "file/sFile.h"
+#include "heroine/species/cChrExAburamushi.h"
+#include "heroine/species/cChrExZerozedo.h"
 #include "sound/sAudio.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
@@ -111,18 +113,37 @@ cChrDatabase::cChrDatabase(const std::string& name, const Vx::cPath& path)
         }
     }
 
-    if (chrJson::firstObject(root, "Ex")) {
-        // The three species blocks are read by their own classes; until those exist the
-        // record has no block and nothing is reported.
+    readEx(root, fullPath);
+}
+
+void cChrDatabase::readEx(const picojson::object& root, const std::string& path) {
+    // A species block of the wrong shape is left out; the rest of the record stands.
+    try {
+        const picojson::object* ex = chrJson::firstObject(root, "Ex");
+        if (!ex) return;
         switch (mNameHash) {
-            case Vx::hashStringConst("Aburamushi"):
-            case Vx::hashStringConst("Zerozedo"):
+            case Vx::hashStringConst("Aburamushi"): {
+                auto block = std::make_unique<cChrExAburamushi::cDatabaseEx>();
+                block->read(*ex);
+                mEx = std::move(block);
+                break;
+            }
+            case Vx::hashStringConst("Zerozedo"): {
+                auto block = std::make_unique<cChrExZerozedo::cDatabaseEx>();
+                block->read(*ex);
+                mEx = std::move(block);
+                break;
+            }
             case Vx::hashStringConst("Yorune"):
+                // The heroine's block is read with the player classes.
                 break;
             default:
                 VX_WARNING("cChrDatabase: Ex Error");
                 break;
         }
+    } catch (const std::exception& error) {
+        VX_WARNING("cChrDatabase: Ex block left out: %s (%s)", error.what(), path.c_str());
+        mEx.reset();
     }
 }
 

@@ -156,9 +156,13 @@ public:
     // This kind's rows of the enemy drop table; null while the table is not loaded.
     const std::vector<cResourceCsvEnemyDropData>* mEnemyDrop = nullptr;
     std::vector<RELATED_CHARACTER_T> mRelatedCharacters;
+    // The species' parameter block, made from the "Ex" object for the kinds that have one.
     std::unique_ptr<iChrDatabaseEx> mEx;
+    // The species block, or null.
+    iChrDatabaseEx* getEx() const { return mEx.get(); }
 
 private:
+    void readEx(const picojson::object& root, const std::string& path);
     void readMain(const picojson::object& main);
     void readVoices(const picojson::object& voices);
     void readBody(const picojson::object& element);

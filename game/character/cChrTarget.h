@@ -102,6 +102,8 @@ public:
     Vx::Vec3 limitLookDirection(const Vx::Vec3& direction, const Vx::Vec3& eye, const Vx::Vec3& point);
     // The target point; NaN without a target.
     Vx::Vec3 getTargetPoint() const { return mPoint; }
+    bool isNone() const { return mKind == KIND_NONE; }
+    const Vx::Vec3& getCenterPoint() const { return mCenterPoint; }
 
     uint8_t mKind = KIND_NONE;
     uint32_t mTargetId = 0;

@@ -90,7 +90,7 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
     mAbility = std::make_unique<cChrAbility>(this);
     mDamage = std::make_unique<cChrDamage>();
     mSound = std::make_unique<cChrSound>();
-    mAi = std::make_unique<cChrAi>();
+    mAi = std::make_unique<cChrAi>(this);
     mAi->reset();
     mTarget = std::make_unique<cChrTarget>();
     mFacial = std::make_unique<cChrFacial>();
@@ -120,7 +120,7 @@ void tCharacter::setupFromParam(const iChrCreateParam& param) {
         mPlayerNo = param.mCtrl & iChrCreateParam::CTRL_PLAYER_NO;
     } else {
         const auto& enemy = static_cast<const cChrCreateParamEnemy&>(param);
-        mEnemy = std::make_unique<cChrEnemy>(enemy.mEnemy);
+        mEnemy = std::make_unique<cChrEnemy>(this, enemy.mEnemy);
         mEnemy->mTagHash = enemy.mTagHash;
         mSysFlag |= SYS_FLAG_NOT_HITTABLE;
         if (param.mCtrl & iChrCreateParam::CTRL_ENEMY_BOSS) setFlag(0, CHR_FLAG_BOSS);
@@ -376,7 +376,7 @@ void tCharacter::updateC() {
     updateGround();
     mStatus->update();
     mStiffSlot = mStiffSlotPending;
-    if (mNotice) mNotice->update();
+    if (mNotice) mNotice->update(*this);
     if (mChrEx) mChrEx->updateC();
 }
 

@@ -57,7 +57,7 @@ class tScriptCmd;
 namespace Vx {
 class cEftGroup;
 class cModel;
-}
+}  // namespace Vx
 class btRigidBody;
 class cChrAbilityContents;
 class cChrAccessory;
@@ -694,6 +694,7 @@ public:
     cChrVelocity* const mVelocities[5] = {&mVelocity0, &mVelocity1, &mVelocity2, &mVelocity3, &mVelocity4};
     cChrMoveTarget mMoveTargetData;
     cChrMoveTarget* const mMoveTarget = &mMoveTargetData;
+    cChrMoveTarget* getMoveTarget() const { return mMoveTarget; }
     float mFallGravity = 0.0f;
     // The ground block. mGroundPos stays at kNoGround while the probe finds nothing.
     static constexpr float kNoGround = -1000000.0f;

@@ -118,7 +118,7 @@ bool tCharacter::loadModel(const std::string& path) {
     if (!record || record->mIdleJoints.empty()) {
         mAutoIdling.reset();
     } else {
-        if (!mAutoIdling) mAutoIdling = std::make_unique<cChrAutoIdling>();
+        if (!mAutoIdling) mAutoIdling = std::make_unique<cChrAutoIdling>(this);
         mAutoIdling->mJoints.clear();
         for (const std::string& name : record->mIdleJoints) {
             const Vx::cModel::TRANSFORM_OFFSET_T* info = getJointInfo(name.c_str());

@@ -70,6 +70,12 @@ public:
             if (entry.mKind == kind) return &entry;
         return nullptr;
     }
+    // The object she holds: the first attached object in use, or null.
+    const ATTACHED_T* getHeldObject() const {
+        for (const ATTACHED_T& entry : mAttached)
+            if (entry.mFlag != 0) return &entry;
+        return nullptr;
+    }
 
     // The rice hill she works on, an index into the soil's hills; -1 none.
     int16_t mTargetHill = -1;

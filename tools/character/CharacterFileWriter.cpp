@@ -57,7 +57,11 @@ std::string writeCharacterFile(const CharacterFileDesc& desc) {
     if (!desc.mVoice.empty()) root["Voice"] = oneObject(toObject(desc.mVoice));
     if (!desc.mBodies.empty()) root["Body"] = objects(desc.mBodies);
     if (!desc.mGenus.empty()) root["Genus"] = objects(desc.mGenus);
-    if (!desc.mEx.empty()) root["Ex"] = oneObject(toObject(desc.mEx));
+    if (!desc.mEx.empty() || !desc.mExLists.empty()) {
+        picojson::object ex = toObject(desc.mEx);
+        for (const auto& [key, list] : desc.mExLists) ex[key] = objects(list);
+        root["Ex"] = oneObject(ex);
+    }
     return picojson::value(root).serialize(true);
 }
 

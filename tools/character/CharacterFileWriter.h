@@ -38,6 +38,9 @@ struct CharacterFileDesc {
     std::vector<CharacterKeys> mBodies;
     std::vector<CharacterKeys> mGenus;
     CharacterKeys mEx;
+    // Members of the "Ex" object that are arrays of objects (a species' "DamageDir" or
+    // "Clothes"); written after mEx's keys.
+    std::vector<std::pair<std::string, std::vector<CharacterKeys>>> mExLists;
 };
 
 // One "ColorFade" preset of the character parameters: its keys ("Type", "mFadeTime",

@@ -307,14 +307,14 @@ TEST_F(CharacterCreateTest, Platoons) {
 
     // A character's platoons by kind.
     tCharacter* boar = enemy("Boar");
-    boar->mPlatoonId = unnamed->mId;
-    boar->mNamedPlatoonId = a->mId;
+    unnamed->addMember(*boar, 0);
+    a->addMember(*boar, 1);
     EXPECT_EQ(tCharacter::getPlatoon(boar, 0), unnamed);
     EXPECT_EQ(tCharacter::getPlatoon(boar, 1), a);
     EXPECT_EQ(tCharacter::getPlatoon(boar, 2), nullptr);
     EXPECT_EQ(tCharacter::getPlatoon(nullptr, 0), nullptr);
 
-    // The update deletes a platoon that answers false.
+    // The update deletes a platoon that answers false (an empty one among them).
     const uint32_t ending = mCharacters->addPlatoon(std::make_unique<EndingPlatoon>(2))->mId;
     mCharacters->update();
     EXPECT_NE(mCharacters->findPlatoon(ending), nullptr);

@@ -467,7 +467,7 @@ TEST_F(ChrSetupTest, CharacterFilesOfTheWrongShape) {
         R"({"Body":[{},2]})",
         R"({"Model":[{"Lookat":{"mName":"Neck"}}]})",
         R"({"Voice":{"Dead":"a"}})",
-        R"({"Ex":[3]})",
+        // An "Ex" of the wrong shape only loses the species block (SpeciesExTest).
         R"({"Genus":[[]]})",
         R"({"Model":[{"FootWear":[{},"Geta"]}]})",
     };

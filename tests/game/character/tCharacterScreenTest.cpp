@@ -103,6 +103,7 @@ TEST_F(ChrScreenTest, VisibleAndTargetableBySwitches) {
     cChrPlatoon* platoon = mCharacters->createPlatoon();
     ScreenMob& member = add(1, Vec3());
     member.mPlatoonId = platoon->mId;
+    platoon->mFlags &= ~(1u << 1);
     EXPECT_TRUE(member.isTargetable(false));
     EXPECT_FALSE(member.isTargetable(true));
     platoon->mFlags |= 1u << 1;

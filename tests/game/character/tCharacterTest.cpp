@@ -92,9 +92,10 @@ TEST_F(CharacterTaskTest, FrozenCharacterKeepsItsInputButDoesNotMove) {
     character.mInput->press(1, 0x40);
     iChrLife& life = *character.getMainLife();
     life.addHp(-10.0f);
+    character.mAi->mButtons = 0xF0;
     phaseA(character, 0.0f);
     character.updateC();
-    EXPECT_EQ(character.mAi->mUpdates, 1u);
+    EXPECT_EQ(character.mAi->mButtons, 0u) << "the AI runs in a frozen frame";
     EXPECT_EQ(character.mInput->mButtons, 0x40u) << "input is gathered in a frozen frame";
     EXPECT_EQ(character.mInput->mTrigger, 0x40u);
     EXPECT_EQ(character.mAction, 0) << "no action selection while frozen";
@@ -111,9 +112,10 @@ TEST_F(CharacterTaskTest, FrozenCharacterKeepsItsInputButDoesNotMove) {
 
     // NoActive stops phases A and C altogether.
     character.setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
+    character.mAi->mButtons = 0xF0;
     phaseA(character, 1.0f);
     character.updateC();
-    EXPECT_EQ(character.mAi->mUpdates, 2u);
+    EXPECT_EQ(character.mAi->mButtons, 0xF0u) << "nor the AI";
     life.addHp(-10.0f);
     character.updateC();
     EXPECT_EQ(life.getHp(), 90.0f);
@@ -261,12 +263,20 @@ TEST_F(CharacterTaskTest, ThrowScriptAndNotices) {
     EXPECT_EQ(character.mNotices.size(), 1u);
 }
 
-TEST_F(CharacterTaskTest, NoticeConditionsFireOnceInPhaseC) {
+TEST_F(CharacterTaskTest, NoticeRequiresFireOnceInPhaseC) {
     tCharacter& character = make();
     character.mNotice = std::make_unique<cChrNotice>();
     int fired = 0;
     bool ready = false;
-    character.mNotice->mConditions.push_back({[&ready] { return ready; }, [&fired] { ++fired; }});
+    struct ReadyRequire : cChrNotice::iRequire {
+        explicit ReadyRequire(const bool& ready) : mReady(ready) {}
+        bool check(const tCharacter&) const override { return mReady; }
+        const bool& mReady;
+    };
+    auto require = std::make_unique<ReadyRequire>(ready);
+    require->mCallback = [&fired](tCharacter&, cChrNotice::iRequire&) { ++fired; };
+    character.mNotice->mGroups.resize(1);
+    character.mNotice->mGroups[0].push_back(std::move(require));
     character.setFrameDelta(1.0f);
     character.updateC();
     ready = true;

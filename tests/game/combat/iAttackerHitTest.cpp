@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "attack/AttackFileWriter.h"
+#include "character/iChrEx.h"
 #include "character/tChrPostProcess.h"
 #include "combat/cAttack.h"
 #include "combat/cResourceAttack.h"
@@ -562,6 +563,29 @@ TEST_F(DamagePipelineTest, GuardLethalTestAndHitStop) {
                 << c.mWhat << " (the clock adds its frame)";
         }
     }
+}
+
+// The victim's species extension hears of the hit right after the victim's own hook.
+TEST_F(DamagePipelineTest, SpeciesExtensionHearsOfTheHit) {
+    struct HitEx : iChrEx {
+        using iChrEx::iChrEx;
+        void onDamage(iChrLife* life, DAMAGE_T& damage, const Vec3& contact, const Vec3& direction) override {
+            (void)damage;
+            (void)contact;
+            (void)direction;
+            mLives.push_back(life);
+        }
+        std::vector<iChrLife*> mLives;
+    };
+    HitCharacter& attacking = fighter(0, Vec3(-50, 0, 0), 8, 0);
+    HitCharacter& target = fighter(2, Vec3(), 0, 10);
+    auto ex = std::make_unique<HitEx>(target);
+    HitEx& heard = *ex;
+    target.mChrEx = std::move(ex);
+    cAttackData block;
+    ASSERT_TRUE(hit(attacking, block, target));
+    ASSERT_EQ(heard.mLives.size(), 1u);
+    EXPECT_EQ(heard.mLives[0], target.getMainLife());
 }
 
 TEST_F(DamagePipelineTest, CountersAndThrows) {

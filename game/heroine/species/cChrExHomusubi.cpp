@@ -1,0 +1,5 @@
+#include "heroine/species/cChrExHomusubi.h"
+
+cChrExHomusubi::cChrExHomusubi(tCharacter& owner) : iChrEx(owner) {}
+
+cChrExHomusubi::~cChrExHomusubi() = default;

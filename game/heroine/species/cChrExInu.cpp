@@ -1,0 +1,5 @@
+#include "heroine/species/cChrExInu.h"
+
+cChrExInu::cChrExInu(tCharacter& owner) : iChrEx(owner) {}
+
+cChrExInu::~cChrExInu() = default;

@@ -1,0 +1,5 @@
+#include "heroine/species/cChrExKikoudouji.h"
+
+cChrExKikoudouji::cChrExKikoudouji(tCharacter& owner) : iChrEx(owner) {}
+
+cChrExKikoudouji::~cChrExKikoudouji() = default;

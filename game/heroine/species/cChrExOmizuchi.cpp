@@ -1,0 +1,5 @@
+#include "heroine/species/cChrExOmizuchi.h"
+
+cChrExOmizuchi::cChrExOmizuchi(tCharacter& owner) : iChrEx(owner) {}
+
+cChrExOmizuchi::~cChrExOmizuchi() = default;

@@ -1,0 +1,5 @@
+#include "heroine/species/cChrExUshi.h"
+
+cChrExUshi::cChrExUshi(tCharacter& owner) : iChrEx(owner) {}
+
+cChrExUshi::~cChrExUshi() = default;

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CharacterWorld.h"
+#include "character/cChrAi.h"
+#include "character/cChrEnemy.h"
+#include "character/cChrTeam.h"
+#include "game/hud/HudTestSupport.h"
+#include "hud/sHud.h"
+#include "hud/tScriptCmdHud.h"
+#include "system/cRandom.h"
+#include "widget/sFont.h"
+#include "widget/sHud.h"
+
+using namespace yoha::test;
+using C = tCharacter;
+
+class EnemyComponentTest : public CharacterWorld {
+protected:
+    void SetUp() override {
+        CharacterWorld::SetUp();
+        mFrameworkHud = std::make_unique<Vx::sHud>();
+        mFont = std::make_unique<Vx::sFont>();
+        mHud = std::make_unique<::sHud>();
+        const std::vector<uint8_t> image = idleScriptImage();
+        for (const char* path : {"Script/hud/GaugeEnemy.vxs", "Script/hud/GaugeBoss.vxs"}) {
+            writeData(path, std::string(image.begin(), image.end()));
+            ASSERT_GE(mFile->read(Vx::cPath(path), sync()), 0);
+        }
+        writeData(::sHud::kObjectListPath,
+                  R"({"HudScript":["Script/hud/GaugeEnemy.vxs","Script/hud/GaugeBoss.vxs"]})");
+        mHud->setup();
+    }
+    void TearDown() override {
+        mCharacters.reset();
+        mHud.reset();
+        mFont.reset();
+        mFrameworkHud.reset();
+        CharacterWorld::TearDown();
+    }
+    tCharacter& boar() {
+        tCharacter* c = enemy("Boar");
+        EXPECT_NE(c, nullptr);
+        c->setFrameDelta(1.0f);
+        return *c;
+    }
+    // A spawn record as scripts hold it: the name padded to whole words, then 32 bytes.
+    static std::vector<uint8_t> spawnRecord(const std::string& name, uint32_t color, uint32_t body,
+                                            const Vx::Vec3& position, const Vx::Vec3& angles) {
+        std::vector<uint8_t> bytes(name.begin(), name.end());
+        bytes.resize((name.size() + 4) / 4 * 4, 0);
+        const auto put = [&bytes](const void* data, size_t size) {
+            const auto* p = static_cast<const uint8_t*>(data);
+            bytes.insert(bytes.end(), p, p + size);
+        };
+        put(&color, 4);
+        put(&body, 4);
+        put(&position, 12);
+        put(&angles, 12);
+        return bytes;
+    }
+
+    std::unique_ptr<Vx::sHud> mFrameworkHud;
+    std::unique_ptr<Vx::sFont> mFont;
+    std::unique_ptr<::sHud> mHud;
+};
+
+TEST_F(EnemyComponentTest, GaugeOpensWithTheFirstUpdateAndClosesWithTheCharacter) {
+    tCharacter& character = boar();
+    ASSERT_NE(character.mEnemy, nullptr);
+    EXPECT_EQ(mHud->getRunningCount(), 0u);
+    character.mEnemy->update();
+    character.mEnemy->update();
+    ASSERT_EQ(mHud->getRunningCount(), 1u) << "once";
+    tScriptCmdHud* gauge = mHud->findScript("GaugeEnemy.vxs");
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->getIntArguments(), std::vector<int32_t>{static_cast<int32_t>(character.getId())});
+    EXPECT_EQ(static_cast<int32_t>(character.mEnemy->mGaugeId), gauge->getTaskId());
+
+    character.kill();
+    EXPECT_EQ(mHud->getRunningCount(), 0u);
+    EXPECT_GE(gauge->getState(), Vx::Task::STATE_DYING);
+
+    // A boss with a gauge number shows the boss gauge instead; without its script, silently.
+    tCharacter& boss = boar();
+    boss.setFlag(0, C::CHR_FLAG_BOSS);
+    mark();
+    boss.mEnemy->setBossGauge(1);
+    boss.mEnemy->update();
+    EXPECT_EQ(mHud->getRunningCount(), 0u);
+    EXPECT_EQ(logSinceMark(), "");
+}
+
+TEST_F(EnemyComponentTest, EntryGlideLastsEightUnits) {
+    tCharacter& character = boar();
+    character.mEnemy->mbGaugeSpawned = 1;
+    character.setPosition(Vx::Vec3(0.0f, 0.0f, 40.0f));
+    character.mAction = 13;
+    character.mEnemy->mEntryTarget = Vx::Vec3(80.0f, 16.0f, 0.0f);
+    character.mEnemy->startEntry();
+    EXPECT_EQ(character.mAngle.y, 90.0f) << "no target: facing +90";
+    for (int i = 0; i < 4; ++i) character.mEnemy->update();
+    EXPECT_EQ(character.getPosition().x, 40.0f);
+    EXPECT_EQ(character.getPosition().z, 20.0f);
+    for (int i = 0; i < 3; ++i) character.mEnemy->update();
+    EXPECT_TRUE(character.mEnemy->isEntering());
+    character.mEnemy->update();
+    EXPECT_FALSE(character.mEnemy->isEntering());
+    EXPECT_EQ(character.getPosition().x, 80.0f);
+    EXPECT_EQ(character.getPosition().y, 16.0f);
+
+    // A hit ends the glide on the plane.
+    character.mAction = 13;
+    character.setPosition(Vx::Vec3(0.0f, 0.0f, 30.0f));
+    character.mEnemy->startEntry();
+    character.mEnemy->update();
+    character.setFlag(2, C::STATE_FLAG_DAMAGE);
+    character.mEnemy->update();
+    EXPECT_FALSE(character.mEnemy->isEntering());
+    EXPECT_EQ(character.getPosition().z, 0.0f);
+
+    // Not landing: straight onto the plane, no glide.
+    character.mAction = 0;
+    character.setPosition(Vx::Vec3(5.0f, 0.0f, 30.0f));
+    character.mEnemy->startEntry();
+    EXPECT_FALSE(character.mEnemy->isEntering());
+    EXPECT_EQ(character.getPosition().z, 0.0f);
+}
+
+TEST_F(EnemyComponentTest, HpNoticeFiresOncePerReset) {
+    tCharacter& character = boar();
+    character.mNotice = std::make_unique<cChrNotice>();
+    cChrNotice::cRequireHp* require = character.mNotice->getRequireHp("Phase", 2);
+    EXPECT_EQ(character.mNotice->mGroups.size(), 3u) << "groups up to the index";
+    EXPECT_EQ(character.mNotice->getRequireHp("Phase", 2), require) << "found again by name";
+    EXPECT_NE(character.mNotice->getRequireHp("Phase", 0), require) << "names are per group";
+    require->mThreshold = 1.0f;
+    require->mAction = 250;
+    require->mCallback = &cChrNotice::requestAction;
+
+    character.updateC();
+    EXPECT_EQ(character.mActionRequest.mKind, 3);
+    EXPECT_EQ(character.mActionRequest.mAction, 250) << "full HP is rate 1: the first frame";
+    character.mActionRequest.mKind = 0;
+    character.updateC();
+    EXPECT_EQ(character.mActionRequest.mKind, 0) << "once";
+    character.reset(0);
+    character.mActionRequest.mKind = 0;
+    character.updateC();
+    EXPECT_EQ(character.mActionRequest.mKind, 3) << "again after the reset";
+
+    // A dead character is not asked.
+    character.reset(0);
+    character.mActionRequest.mKind = 0;
+    character.setFlag(0, C::CHR_FLAG_DEAD);
+    character.mNotice->update(character);
+    EXPECT_TRUE(require->isFired());
+    EXPECT_EQ(character.mActionRequest.mKind, 0);
+}
+
+TEST_F(EnemyComponentTest, SpawnFromRecords) {
+    const std::vector<uint8_t> record =
+        spawnRecord("Boar", 0x102, 0x201, Vx::Vec3(30.0f, 5.0f, 0.0f), Vx::Vec3(0.0f, 90.0f, 0.0f));
+    CHR_SPAWN_DESC_T desc;
+    ASSERT_TRUE(chrEnemy_readSpawnRecord(record.data(), record.data() + record.size(), desc));
+    EXPECT_EQ(desc.mName, "Boar");
+    EXPECT_EQ(desc.mColor, 2);
+    EXPECT_EQ(desc.mBody, 1);
+    EXPECT_EQ(desc.mTeam, 1);
+    EXPECT_EQ(desc.mGround, 2);
+    EXPECT_FALSE(chrEnemy_readSpawnRecord(record.data(), record.data() + record.size() - 1, desc))
+        << "a record cut short";
+    const uint8_t noEnd[] = {'B', 'o', 'a', 'r'};
+    EXPECT_FALSE(chrEnemy_readSpawnRecord(noEnd, noEnd + 4, desc));
+
+    tCharacter* spawned = chrEnemy_spawn(desc);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->mTeam, &mCharacters->getTeam(1));
+    EXPECT_EQ(spawned->getPosition().x, 30.0f);
+    EXPECT_EQ(spawned->mAngle.y, 90.0f);
+    EXPECT_EQ(spawned->mColor & 0x0F, 2);
+    ASSERT_NE(spawned->mEnemy, nullptr);
+    spawned->mEnemy->update();
+    EXPECT_NE(mHud->findScript("GaugeEnemy.vxs"), nullptr) << "it stands with its gauge";
+
+    // It walks toward the heroine as the AI command group steers it.
+    tCharacter* heroine = player("Yorune");
+    ASSERT_NE(heroine, nullptr);
+    heroine->setPosition(Vx::Vec3(-200.0f, 0.0f, 0.0f));
+    spawned->mAi->setTarget(heroine->getPosition());
+    EXPECT_FALSE(spawned->mAi->moveToTarget());
+    EXPECT_EQ(spawned->mAi->mButtons, 2u) << "left, toward her";
+
+    mark();
+    desc.mName = "Nobody";
+    EXPECT_EQ(chrEnemy_spawn(desc), nullptr);
+    EXPECT_EQ(countInLog("Enemy spawn failed. Nobody, Color:2, Body:1"), 1u);
+}
+
+TEST_F(EnemyComponentTest, ScatterDrawsZYXFromTheGame) {
+    const Vx::Vec3 at(10.0f, 20.0f, 30.0f);
+    const Vx::Vec3 exact = chrEnemy_scatter(at, Vx::Vec3());
+    EXPECT_EQ(exact.x, 10.0f);
+    EXPECT_EQ(exact.y, 20.0f);
+    EXPECT_EQ(exact.z, 30.0f);
+
+    Vx::cRandom reference(Vx::cRandom::TYPE_XORSHIFT32);
+    reference.setSeed(99);
+    mGame->mRandom.setSeed(99);
+    const float dz = reference.rangeFloat(-1.0f, 1.0f);
+    const float dy = reference.rangeFloat(-2.0f, 2.0f);
+    const float dx = reference.rangeFloat(-3.0f, 3.0f);
+    const Vx::Vec3 moved = chrEnemy_scatter(at, Vx::Vec3(3.0f, 2.0f, 1.0f));
+    EXPECT_EQ(moved.x, 10.0f + dx);
+    EXPECT_EQ(moved.y, 20.0f + dy);
+    EXPECT_EQ(moved.z, 30.0f + dz);
+}
