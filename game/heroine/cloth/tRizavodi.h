@@ -140,6 +140,12 @@ public:
 
     // The task's draw slot: the passes of this frame by mFlag (the band is built first).
     void draw() override;
+    // The draw entries of this frame's passes, for the ribbon's camera mask.
+    void registerPasses();
+    // The band block: the colour factor, then the target's width and height.
+    void fillBandConstants(float (&out)[kBandConstantBytes / 4], float width, float height) const;
+    // The band's vertices as the strip draws them; the bytes written.
+    uint32_t writeBand(void* out) const;
     // The draw callbacks, each given the ribbon.
     static void drawMain(void* object);
     static void drawGlow(void* object);

@@ -181,8 +181,7 @@ void drawClipTriangle(int32_t blendMode, const Zarnik::CViewBase& source,
 // The band's strip from the task's array into the transient vertex ring, drawn.
 void drawStrip(const tRizavodi& ribbon) {
     if (ribbon.mVertexCount < 3) return;
-    void* room = Zarnik::allocVertices(tRizavodi::kBandVertexFormat, ribbon.mVertexCount);
-    std::memcpy(room, ribbon.mVertices, sizeof(tRizavodi::VERTEX_T) * ribbon.mVertexCount);
+    ribbon.writeBand(Zarnik::allocVertices(tRizavodi::kBandVertexFormat, ribbon.mVertexCount));
     Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX)->unmap();
     Zarnik::draw(ribbon.mVertexCount, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
 }
@@ -411,14 +410,36 @@ void tRizavodi::draw() {
     }
     if (isHidden()) return;
     buildBand();
-    const Vx::sCamera* cameras = Vx::sCamera::get();
-    const uint32_t mask = mCameraMask != 0 ? mCameraMask : (cameras ? cameras->getCameraMask() : 1u);
+    registerPasses();
+}
+
+void tRizavodi::registerPasses() {
     Vx::sRenderer* renderer = Vx::sRenderer::get();
     if (!renderer) return;
+    const Vx::sCamera* cameras = Vx::sCamera::get();
+    const uint32_t mask = mCameraMask != 0 ? mCameraMask : (cameras ? cameras->getCameraMask() : 1u);
     renderer->addDraw(kMainLayer, mPriority, mask, &tRizavodi::drawMain, this);
     if (mFlag & FLAG_OWN_TARGET) renderer->addDraw(kGlowLayer, mPriority, mask, &tRizavodi::drawGlow, this);
     if ((mFlag & FLAG_SHADOW) && areShadowsOn())
         renderer->addDraw(kShadowLayer, mPriority, mask, &tRizavodi::drawShadow, this);
+}
+
+void tRizavodi::fillBandConstants(float (&out)[kBandConstantBytes / 4], float width, float height) const {
+    const Vx::ColorF factor = getColorFactor();
+    out[0] = factor.r;
+    out[1] = factor.g;
+    out[2] = factor.b;
+    out[3] = factor.a;
+    out[4] = width;
+    out[5] = height;
+    out[6] = 0.0f;
+    out[7] = 0.0f;
+}
+
+uint32_t tRizavodi::writeBand(void* out) const {
+    const uint32_t bytes = static_cast<uint32_t>(sizeof(VERTEX_T)) * mVertexCount;
+    std::memcpy(out, mVertices, bytes);
+    return bytes;
 }
 
 void tRizavodi::drawMain(void* object) {
