@@ -14,9 +14,12 @@
 #include "device/TransientBuffer.h"
 #include "framework/graphics/DepthArrayReadback.h"
 #include "graphics/tCamera.h"
+#include "heroine/cloth/cRizavodiTopEx.h"
 #include "heroine/cloth/tRizavodi.h"
 #include "math/Matrix.h"
 #include "render/ModelShaderBuffers.h"
+#include "system/sTask.h"
+#include "system/sTimer.h"
 
 namespace yoha::test {
 namespace {
@@ -186,6 +189,126 @@ TEST_F(RibbonBandGpu, TheShadowPassWritesTheCascadesDepth) {
     EXPECT_FLOAT_EQ(depths[1 * 32 + 1], 1.0f) << "outside it";
     const std::vector<float> other = readDepthSlice(*mShadow->getDepthArray(), 0);
     EXPECT_FLOAT_EQ(other[16 * 32 + 16], 1.0f) << "only the current cascade";
+}
+
+// A thrown ribbon (the heroine's flags, 13) as a task of the frame: its update, its draw
+// phase and the renderer's frame, with the scene captured under it and the glow.
+class RibbonFrameGpu : public ModelShaderGpuFixture {
+protected:
+    void SetUp() override {
+        ModelShaderGpuFixture::SetUp();
+        mTasks = std::make_unique<Vx::sTask>(1);
+        mTimer = std::make_unique<Vx::sTimer>(Vx::sTimer::stoppedClock());
+        mTimer->mFixedDelta = 1.0f;
+        mRegistry->setSceneBinder([this](const Vx::sShader::SCENE_T& scene) { mGame->setupScene(scene); });
+        mRenderer->mClearColor = 0xFF4060A0u;
+        addAmbientAndSun(Vx::ColorF(0.6f, 0.6f, 0.6f, 1.0f), Vec3(0.3f, -1.0f, 0.4f),
+                         Vx::ColorF(1.0f, 1.0f, 1.0f, 1.0f));
+        tRizavodi::loadShaders();
+        mCamera = std::make_unique<Vx::tCamera>(0);
+        mCamera->mPosition = Vec3(0.0f, 100.0f, 700.0f);
+        mCamera->mTarget = Vec3(0.0f, 100.0f, 0.0f);
+        mCamera->updateMatrices();
+        mOwner.r3 = Vx::Vec4(-60.0f, 60.0f, 0.0f, 1.0f);
+    }
+    void TearDown() override {
+        mTasks->killAll();
+        mTasks->updateFrame();
+        mTasks.reset();
+        tRizavodi::releaseShaders();
+        mCamera.reset();
+        mTimer.reset();
+        mRegistry->setSceneBinder(nullptr);
+        ModelShaderGpuFixture::TearDown();
+    }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            mTasks->updateFrame();
+            mTasks->draw();
+            mRenderer->render();
+        }
+    }
+    std::vector<uint8_t> readFrame() {
+        auto rgba8 = Zarnik::createRenderTarget(kSize, kSize, 0, 7, 1, 1);
+        Zarnik::blit(rgba8.get(), kSize, kSize, *mRenderer->getSceneTarget(), 4);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(rgba8->readPixels(bytes));
+        return bytes;
+    }
+    static bool differs(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * kSize + x) * 4;
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(a[at + c]) - int(b[at + c])) > 4) return true;
+        }
+        return false;
+    }
+
+    Vx::Matrix mOwner;
+    std::unique_ptr<Vx::sTask> mTasks;
+    std::unique_ptr<Vx::sTimer> mTimer;
+    std::unique_ptr<Vx::tCamera> mCamera;
+};
+
+TEST_F(RibbonFrameGpu, AThrownRibbonDrawsWhereItsStripLies) {
+    frames(1);
+    const std::vector<uint8_t> empty = readFrame();
+
+    tRizavodi::PARAM_T param;
+    param.mMatrixFunc = [this]() -> const Vx::Matrix& { return mOwner; };
+    auto* ribbon = new tRizavodi(param, 13);
+    for (int i = 0; i < 11; ++i) {
+        RIZAVODI_ANCHOR_T anchor;
+        anchor.mAttachment = Vx::cAttachment(&mOwner, Vec3(8.0f * i, 4.0f * i, 0.0f));
+        anchor.mDirection = Vec3(0.0f, 0.0f, 1.0f);
+        anchor.mStream = 1.5f;
+        ribbon->addPoint(anchor);
+    }
+    ASSERT_TRUE(mTasks->add(ribbon, tRizavodi::kTaskList));
+    frames(1);
+    // Thrown from its first anchor up and to the right.
+    cRizavodiTopEx& tip = *ribbon->mTip;
+    tip.mbHitTest = false;
+    tip.mAnchorAttachment = ribbon->mPoints.front().mAttachment;
+    const Vec3 from = tip.mAnchorAttachment.getPosition();
+    const Vec3 target = from + Vec3(200.0f, 120.0f, 0.0f);
+    tip.setTarget(target);
+    tip.mLength = Vec3::distance(target, from);
+    tip.mStretchDirection = Vec3::normalize(target - from);
+    ribbon->setState(tRizavodi::STATE_OUT);
+    frames(6);
+    const std::vector<uint8_t> drawn = readFrame();
+    ASSERT_EQ(ribbon->mVertexCount, 338u) << "out: the tip's long chain";
+
+    // The middle of each inner quad of the strip, where it is on screen, shows the band.
+    int inside = 0;
+    int shown = 0;
+    for (uint32_t k = 2; k + 3 < ribbon->mVertexCount; k += 2) {
+        const Vec3 centre = (ribbon->mVertices[k].mPosition + ribbon->mVertices[k + 1].mPosition +
+                             ribbon->mVertices[k + 2].mPosition + ribbon->mVertices[k + 3].mPosition) *
+                            0.25f;
+        const Vec3 s = Vx::projectToScreen(centre, static_cast<float>(kSize), static_cast<float>(kSize),
+                                           mCamera->getProjectionMatrix(), mCamera->getViewMatrix());
+        const int x = static_cast<int>(s.x);
+        const int y = static_cast<int>(s.y);
+        if (x < 0 || y < 0 || x >= static_cast<int>(kSize) || y >= static_cast<int>(kSize)) continue;
+        ++inside;
+        shown += differs(empty, drawn, x, y) ? 1 : 0;
+    }
+    ASSERT_GT(inside, 50);
+    EXPECT_GT(shown, inside * 8 / 10) << shown << " of " << inside;
+    // Nothing changes outside the band's rectangle with its margin.
+    const Vx::cRangeValue<Vx::Vec2> rect =
+        ribbon->getScreenRect(static_cast<float>(kSize), static_cast<float>(kSize), true);
+    int outside = 0;
+    for (int y = 0; y < static_cast<int>(kSize); ++y) {
+        for (int x = 0; x < static_cast<int>(kSize); ++x) {
+            const bool in =
+                x >= rect.mMin.x - 1 && x <= rect.mMax.x + 1 && y >= rect.mMin.y - 1 && y <= rect.mMax.y + 1;
+            if (!in && differs(empty, drawn, x, y)) ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace
