@@ -31,7 +31,7 @@
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
 #include "graphics/sRenderer.h"
-#include "heroine/cloth/cChrRizavodi.h"
+#include "heroine/cloth/tRizavodi.h"
 #include "model/cModelOptionEffect.h"
 #include "particle/cWaterMaterial.h"
 #include "particle/iWater.h"
@@ -92,6 +92,7 @@ sEffect::~sEffect() {
     }
     mpBlur.reset();
     iWater::releaseSharedResources();
+    tRizavodi::releaseShaders();
     mpWaterMaterialBuffer.reset();
     const auto* hook = Vx::ModelOptionEffectCallback.target<void (*)(Vx::cModelOptionEffect&)>();
     if (hook && *hook == &sEffect::spawnModelOptionEffect) Vx::ModelOptionEffectCallback = nullptr;
@@ -168,7 +169,7 @@ void sEffect::setup() {
     }
     mpWaterMaterialBuffer = Zarnik::createConstantBuffer(cWaterMaterial::kConstantBytes);
     iWater::loadSharedResources();
-    cChrRizavodi::loadShaders();
+    tRizavodi::loadShaders();
 }
 
 void sEffect::readEffectList() {

@@ -7,6 +7,7 @@
 #include "character/tCharacter.h"
 #include "flow/cActionScene.h"
 #include "flow/sAction.h"
+#include "graphics/sTexture.h"
 #include "heroine/cloth/cRizavodiTop.h"
 #include "heroine/cloth/cRizavodiTopEx.h"
 #include "system/sLogger.h"
@@ -31,7 +32,10 @@ tRizavodi::tRizavodi(const PARAM_T& param, uint8_t flag)
       mVisibleFunc(param.mVisibleFunc),
       mColorFunc(param.mColorFunc),
       mSkipOwnTeam(param.mSkipOwnTeam),
-      mFlag(flag) {}
+      mFlag(flag) {
+    mBlur.setEnabled(true);
+    mBlur.mDispersion = 1.0f;
+}
 
 tRizavodi::~tRizavodi() = default;
 
@@ -77,6 +81,10 @@ float tRizavodi::getStretch() const {
 
 void tRizavodi::start() {
     mbStarted = true;
+    const Vx::sTexture* textures = Vx::sTexture::get();
+    const uint32_t textureId = Vx::sTexture::nameToId(kTexturePath);
+    mTextureId = textures && textures->findTexture(textureId) ? textureId : 0;
+    if (mFlag & FLAG_OWN_TARGET) createTargets();
     if (mPoints.empty()) {
         VX_WARNING("tRizavodi::start: no anchor points\n");
         return;

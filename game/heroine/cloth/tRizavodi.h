@@ -4,11 +4,18 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/cBlurGauss.h"
 #include "heroine/cloth/cRizavodiPoint.h"
 #include "math/Color.h"
 #include "math/Matrix.h"
 #include "math/Vector.h"
+#include "math/cRangeValue.h"
 #include "system/Task.h"
+
+namespace Zarnik {
+class CRenderTarget;
+class CShader;
+}  // namespace Zarnik
 
 class cRizavodiTop;
 class cRizavodiTopEx;
@@ -24,6 +31,14 @@ class tCharacter;
 class tRizavodi : public Vx::Task {
 public:
     enum : uint8_t { STATE_STOWED = 0, STATE_OUT = 1, STATE_RETURNING = 2 };
+    // mFlag bits chosen at creation: the scene under the band goes to the lit shaders; half
+    // colour (with FLAG_OWN_TARGET); the band's own target with its glow; a shadow pass.
+    enum : uint8_t {
+        FLAG_CAPTURE = 0x01,
+        FLAG_HALF_COLOR = 0x02,
+        FLAG_OWN_TARGET = 0x04,
+        FLAG_SHADOW = 0x08
+    };
     // mFlag bits the owner sets later.
     enum : uint8_t { FLAG_HIDDEN = 0x10, FLAG_BURST = 0x20 };
     static constexpr uint8_t kTaskList = 3;
@@ -86,6 +101,74 @@ public:
     tCharacter* getOwnerCharacter() const;
     float getStretch() const;
 
+    // --- drawing (tRizavodiDraw.cpp) ---
+
+    // Shader variant bits: the shadow received, the scene under the band, point lights.
+    enum : uint8_t { VARIANT_SR = 1, VARIANT_ST = 2, VARIANT_PL = 4 };
+    static constexpr uint32_t kShaderCount = 9;
+    static constexpr uint32_t kShadowShader = 8;
+    static const char* const kShaderPaths[kShaderCount];
+    // The variant code of shaders 0-7.
+    static const uint8_t kShaderCodes[kShaderCount - 1];
+    static constexpr const char* kTexturePath = "Model/Character/PC/Yorune/Common/Rizavodi_Diffuse.zktex";
+    // Position, colour, u and v: 24 bytes.
+    static constexpr int32_t kBandVertexFormat = 12;
+    static constexpr uint32_t kBandConstantBytes = 32;
+    static constexpr uint32_t kShadowConstantBytes = 64;
+    static constexpr uint8_t kMainLayer = 2;
+    static constexpr uint8_t kGlowLayer = 3;
+    static constexpr uint8_t kShadowLayer = 9;
+    static constexpr uint32_t kGlowSize = 128;
+    static constexpr uint32_t kGlowSmallSize = 32;
+
+    // The nine shaders and the two constant buffers, loaded once by the game effect manager's
+    // set-up (a shader that does not load stays empty and logs); nothing without a GPU.
+    static void loadShaders();
+    static void releaseShaders();
+    static bool hasShaders();
+    static const Zarnik::CShader* getShader(uint32_t index);
+    // The table position of a variant code, -1 for none.
+    static int32_t findShader(uint8_t code);
+    // The variant the band draws with: 0 without FLAG_CAPTURE; with it ST, plus PL with a
+    // point light near, plus SR with shadows on.
+    static uint8_t selectVariant(uint8_t flag, bool pointLights, bool shadows);
+    // The colour's hue turned by the turns (a whole turn is 1); saturation, value and alpha
+    // kept.
+    static Vx::ColorF shiftHue(const Vx::ColorF& color, float turns);
+    // Shadows on: the shadow system's switch, the configuration's and at least one cascade.
+    static bool areShadowsOn();
+
+    // The task's draw slot: the passes of this frame by mFlag (the band is built first).
+    void draw() override;
+    // The draw entries of this frame's passes, for the ribbon's camera mask.
+    void registerPasses();
+    // The band block: the colour factor, then the target's width and height.
+    void fillBandConstants(float (&out)[kBandConstantBytes / 4], float width, float height) const;
+    // The band's vertices as the strip draws them; the bytes written.
+    uint32_t writeBand(void* out) const;
+    // The draw callbacks, each given the ribbon.
+    static void drawMain(void* object);
+    static void drawGlow(void* object);
+    static void drawShadow(void* object);
+    // The shader, textures and strip of the band into the bound target; false when no shader
+    // variant matched and nothing was drawn.
+    bool drawBand();
+
+    // The band's colour factor this frame: burst glow cycles the hues, half colour halves the
+    // red, green and blue.
+    Vx::ColorF getColorFactor() const;
+    // The glow's blur widening: 2 near the camera, up to 2.5 from 1000 units away.
+    float getGlowRadiusFactor() const;
+    // The band's box projected by the current camera to pixels of a target of the size,
+    // widened by the margin when asked, clamped to the target.
+    Vx::cRangeValue<Vx::Vec2> getScreenRect(float width, float height, bool margin) const;
+    Vx::cRangeValue<Vx::Vec2> getScreenRect(const Zarnik::CRenderTarget* target, bool margin) const;
+    // The same divided by the target's size and clamped to 0..1.
+    Vx::cRangeValue<Vx::Vec2> getScreenTexRect(float width, float height, bool margin) const;
+    Vx::cRangeValue<Vx::Vec2> getScreenTexRect(const Zarnik::CRenderTarget* target, bool margin) const;
+    // The own target and the four blur targets, sized for the ribbon's camera.
+    void createTargets();
+
     Vx::Task* mOwner;
     std::function<const Vx::Vec3&()> mPositionFunc;
     std::function<const Vx::Matrix&()> mMatrixFunc;
@@ -114,6 +197,15 @@ public:
     // Called once when the ribbon is killed, so that an owner holding the ribbon lets go of it
     // before the task manager deletes it.
     std::function<void()> mOnKill;
+
+    // Drawing: the band texture's id (0 when it is not registered), the band's own target and
+    // the glow's 128 x 128 pair, then its 32 x 32 pair, and the glow's blur.
+    uint32_t mTextureId = 0;
+    std::shared_ptr<Zarnik::CRenderTarget> mTarget;
+    std::shared_ptr<Zarnik::CRenderTarget> mBlurTargets[4];
+    Vx::cBlurGauss mBlur;
+    // Whether the last drawBand found its shader (for the passes after it).
+    bool mbBandDrawn = false;
 
 private:
     // Every point and both ends back onto the anchors.
