@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Pairs a thrower with the character it throws and hands both their throw actions. Hits and
@@ -17,6 +18,12 @@ public:
         uint32_t AttackF = 0;
         uint32_t AttributeF = 0;
         uint32_t ThrowF = 0;
+        // Bit 9: a dead target is accepted.
+        uint32_t mFlags = 0;
+        // Run when the throw begins, with the record.
+        std::function<void(const THROW_REQUEST_T&)> mCallback;
+        // Kept for the requester (the cloth's takedown class).
+        uint32_t mValue = 0;
     };
 
     virtual ~cChrThrowManager() = default;
