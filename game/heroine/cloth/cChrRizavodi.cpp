@@ -147,10 +147,14 @@ void cChrRizavodi::reset() {
 
 std::unique_ptr<iRizavodiAct> cChrRizavodi::makeAction(uint8_t kind, uint32_t hitId) {
     switch (kind) {
-    case iRizavodiAct::KIND_LERP: return std::make_unique<cRizavodiActLerp>(*this, hitId);
-    case iRizavodiAct::KIND_SWING: return std::make_unique<cRizavodiActSwing>(*this, hitId);
-    case iRizavodiAct::KIND_HOLD: return std::make_unique<cRizavodiActHold>(*this, hitId);
-    default: return nullptr;
+        case iRizavodiAct::KIND_LERP:
+            return std::make_unique<cRizavodiActLerp>(*this, hitId);
+        case iRizavodiAct::KIND_SWING:
+            return std::make_unique<cRizavodiActSwing>(*this, hitId);
+        case iRizavodiAct::KIND_HOLD:
+            return std::make_unique<cRizavodiActHold>(*this, hitId);
+        default:
+            return nullptr;
     }
 }
 
@@ -163,7 +167,8 @@ void cChrRizavodi::updateAction() {
     if (mRibbon->mState != tRizavodi::STATE_OUT) {
         if (mAction) {
             mAction.reset();
-            if (owner.getFlagWord(kUserFlagWord) & USER_FLAG_TARGET) owner.mActionRequest = {1, kTargetAction};
+            if (owner.getFlagWord(kUserFlagWord) & USER_FLAG_TARGET)
+                owner.mActionRequest = {1, kTargetAction};
         }
         return;
     }
@@ -240,15 +245,32 @@ void cChrRizavodi::throwCloth(float angle) {
             angle = std::atan2(v.y, v.x) + kPi * 0.5f;
         } else {
             switch (owner.mCommandInput.mButtons & 15u) {
-            case 1: angle = kPi * 0.5f; break;
-            case 2: angle = kPi * 1.5f; break;
-            case 4: angle = 0.0f; break;
-            case 5: angle = kPi * 0.25f; break;
-            case 6: angle = kPi * 1.75f; break;
-            case 8: angle = kPi; break;
-            case 9: angle = kPi * 0.75f; break;
-            case 10: angle = kPi * 1.25f; break;
-            default: break;
+                case 1:
+                    angle = kPi * 0.5f;
+                    break;
+                case 2:
+                    angle = kPi * 1.5f;
+                    break;
+                case 4:
+                    angle = 0.0f;
+                    break;
+                case 5:
+                    angle = kPi * 0.25f;
+                    break;
+                case 6:
+                    angle = kPi * 1.75f;
+                    break;
+                case 8:
+                    angle = kPi;
+                    break;
+                case 9:
+                    angle = kPi * 0.75f;
+                    break;
+                case 10:
+                    angle = kPi * 1.25f;
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -442,14 +464,16 @@ void cChrRizavodi::attachOwnerToHit() {
     const bool wall = b > 60.0f && b <= 150.0f;
     owner.mAngle.y = hit->mNormal.x >= 0.0f ? -90.0f : 90.0f;
     if (wall) {
-        if (cChrJointRoll* roll = owner.getJointRoll("X")) roll->mAngleOffset.setValue(Vec3(b - 90.0f, 0.0f, 0.0f));
+        if (cChrJointRoll* roll = owner.getJointRoll("X"))
+            roll->mAngleOffset.setValue(Vec3(b - 90.0f, 0.0f, 0.0f));
     }
     // The joints follow the new facing and the roll.
     owner.updateMatrix();
     owner.updateModel(true);
     const Vec3 w = Vec3::transform(wall ? Vec3() : Vec3(0.0f, 6.0f, 0.0f), owner.getJointMatrix("R_Weapon"));
     Vec3 position = hit->mPosition + (owner.getPosition() - w);
-    if (const Vx::sCollision* collision = Vx::sCollision::get()) position = collision->projectToPlane(position);
+    if (const Vx::sCollision* collision = Vx::sCollision::get())
+        position = collision->projectToPlane(position);
     owner.setPosition(position);
     if (!wall || !cloth_hasStageCollision()) return;
 
@@ -483,7 +507,8 @@ void cChrRizavodi::chargeBurst(DAMAGE_T& damage) {
     static const uint32_t kOmizuchi[3] = {Vx::hashString("Omizuchi"), Vx::hashString("OmizuchiDo"),
                                           Vx::hashString("OmizuchiKa")};
     const tCharacter* attacking = damage.mAttacker ? damage.mAttacker->getCharacter() : nullptr;
-    if (attacking && std::find(std::begin(kOmizuchi), std::end(kOmizuchi), attacking->mNameHash) != std::end(kOmizuchi)) {
+    if (attacking &&
+        std::find(std::begin(kOmizuchi), std::end(kOmizuchi), attacking->mNameHash) != std::end(kOmizuchi)) {
         const cAttackData* data = damage.mAttacker->getBlock();
         gain = data ? static_cast<float>(data->mPower) * 0.01f * 0.07f : 0.0f;
     }

@@ -5,8 +5,8 @@
 
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
-#include "character/tChrPostProcess.h"
 #include "character/tCharacter.h"
+#include "character/tChrPostProcess.h"
 #include "heroine/cloth/ClothFx.h"
 #include "heroine/cloth/cChrRizavodi.h"
 #include "heroine/cloth/cRizavodiTopEx.h"
@@ -156,8 +156,8 @@ void cRizavodiActHold::cComTurn::updateMove() {
     if (mMode == 0) {
         const float e2 = e * e;
         const float e3 = e2 * e;
-        position = mP0 * (2.0f * e3 - 3.0f * e2 + 1.0f) + mM0 * (e3 - 2.0f * e2 + e) + mP1 * (3.0f * e2 - 2.0f * e3) +
-                   mM1 * (e3 - e2);
+        position = mP0 * (2.0f * e3 - 3.0f * e2 + 1.0f) + mM0 * (e3 - 2.0f * e2 + e) +
+                   mP1 * (3.0f * e2 - 2.0f * e3) + mM1 * (e3 - e2);
         position.z = std::min(position.z, 50.0f);
     } else {
         position = mP0 + (mP1 - mP0) * e;
@@ -258,7 +258,8 @@ void cRizavodiActHold::cComThrow::placeCreature(tCharacter& creature) {
     const float a = mAngle.mCurrent;
     const float u = mAngle.mDuration < 1e-5f ? 1.0f : std::min(mAngle.mTime / mAngle.mDuration, 1.0f);
     const float r = mStartRadius + (mTargetRadius - mStartRadius) * u;
-    Vec3 point(mCentre.x + r * std::sin(a), mCentre.y + mHeightOffset * (1.0f - u), mCentre.z + r * std::cos(a));
+    Vec3 point(mCentre.x + r * std::sin(a), mCentre.y + mHeightOffset * (1.0f - u),
+               mCentre.z + r * std::cos(a));
     const Vec3 way = point - mCentre;
     const float length = Vec3::length(way);
     Vec3 at;
@@ -378,7 +379,8 @@ bool cRizavodiActHold::takedownBlocked(const std::string& skillName, uint32_t sk
     }
     const uint8_t weight = target->mDatabase ? target->mDatabase->getBodyWeight(target->mBody) : 0;
     const bool heavy = weight == 2 || weight == 3;
-    const bool noThrow = target->mAbility && (target->mAbility->getFlagsB() & cChrAbility::FLAG_B_NO_DAMAGE_THROW);
+    const bool noThrow =
+        target->mAbility && (target->mAbility->getFlagsB() & cChrAbility::FLAG_B_NO_DAMAGE_THROW);
     if (heavy || (target->getFlagWord(3) & tCharacter::SWITCH_FLAG_TDOWN) || noThrow) {
         reacts = false;
         return (skillFlags & SKILL_IGNORE_THROW) == 0;
@@ -392,7 +394,8 @@ bool cRizavodiActHold::takedownBlocked(const std::string& skillName, uint32_t sk
     reacts = false;
     if (skillFlags & SKILL_DEBUFF) {
         const cChrDatabase* database = target->mDatabase;
-        if (database && target->mBody < database->mBodies.size() && database->mBodies[target->mBody].mDebuffLag != 0)
+        if (database && target->mBody < database->mBodies.size() &&
+            database->mBodies[target->mBody].mDebuffLag != 0)
             return false;
     }
     return (skillFlags & SKILL_IGNORE_ARMOR) == 0;
@@ -418,7 +421,8 @@ uint8_t cRizavodiActHold::decideTakedown() {
         return 2;
     }
     const uint32_t directions = (held | (input ? input->mTrigger : 0)) & 15u;
-    if ((owner.getFlagWord(cChrRizavodi::kUserFlagWord) & cChrRizavodi::USER_FLAG_BEGIN_LEVER) || directions == 0)
+    if ((owner.getFlagWord(cChrRizavodi::kUserFlagWord) & cChrRizavodi::USER_FLAG_BEGIN_LEVER) ||
+        directions == 0)
         return 0;
     uint8_t cls;
     if (directions & 4u) {
@@ -450,7 +454,8 @@ uint8_t cRizavodiActHold::decideTakedown() {
     request.mCallback = [rizavodi, skill, cls](const cChrThrowManager::THROW_REQUEST_T& record) {
         // Run by the throw manager, which may do so after this hold has gone: only the
         // component (which lives as long as the heroine) is reached.
-        if (rizavodi->mOwner->isPlayer() && rizavodi->mSpendTakedownFunc) rizavodi->mSpendTakedownFunc(cls, skill);
+        if (rizavodi->mOwner->isPlayer() && rizavodi->mSpendTakedownFunc)
+            rizavodi->mSpendTakedownFunc(cls, skill);
         if (skill.mName == "Hikitsunagi") {
             if (tCharacter* target = findCharacter(record.mThrownId)) target->mActionMarkKeep = 1;
         }

@@ -125,7 +125,8 @@ public:
     uint8_t decideTakedown();
     // Whether the skill may not take the creature down; reacts is cleared when the creature
     // will not play the reaction.
-    bool takedownBlocked(const std::string& skillName, uint32_t skillFlags, tCharacter* target, bool& reacts) const;
+    bool takedownBlocked(const std::string& skillName, uint32_t skillFlags, tCharacter* target,
+                         bool& reacts) const;
 
     std::unique_ptr<iComponent> mComponent;
 

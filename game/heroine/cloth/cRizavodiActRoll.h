@@ -17,6 +17,6 @@ public:
     Vx::Matrix mFrame;
     Vx::cAttachment mAttachment;
     Vx::Vec3 mAxis{0.0f, 0.0f, 1.0f};
-    Vx::cEasing<float> mAngle;   // degrees
+    Vx::cEasing<float> mAngle;  // degrees
     Vx::cEasing<float> mLength;
 };

@@ -39,7 +39,8 @@ cRizavodiActSwing::cRizavodiActSwing(cChrRizavodi& rizavodi, uint32_t hitId) : i
     const Vec3 n = outwardOf(owner, hit->mPosition, &v);
     mRadius = Vec3::length(v) + owner.mHeight * (n.y + 1.0f) * 0.5f;
     const Vec3 d = owner.mCenter - hit->mPosition;
-    mAngle = hit->isCharacter() ? std::atan2(-d.z, d.x) * kRadToDeg : std::atan2(-d.y, d.x) * kRadToDeg - 270.0f;
+    mAngle =
+        hit->isCharacter() ? std::atan2(-d.z, d.x) * kRadToDeg : std::atan2(-d.y, d.x) * kRadToDeg - 270.0f;
     mAngularAcceleration = Vec3::cross(n, mAxis).y >= 0.0f ? 0.1f : -0.1f;
 }
 
@@ -52,7 +53,8 @@ void cRizavodiActSwing::updateMove() {
     const Vec3 r1(m.r1.x, m.r1.y, m.r1.z);
     const Vec3 r2(m.r2.x, m.r2.y, m.r2.z);
     owner.setPosition(hit->mPosition + r1 * mRadius);
-    Vec3 angle(-std::atan2(r1.x, r0.x) * kRadToDeg, -std::asin(std::clamp(-r2.x, -1.0f, 1.0f)) * kRadToDeg - 90.0f,
+    Vec3 angle(-std::atan2(r1.x, r0.x) * kRadToDeg,
+               -std::asin(std::clamp(-r2.x, -1.0f, 1.0f)) * kRadToDeg - 90.0f,
                -std::atan2(r2.y, r2.z) * kRadToDeg);
     if (mAngularAcceleration >= 0.0f)
         angle.z -= 180.0f;

@@ -1,8 +1,8 @@
 #include "heroine/cloth/iRizavodiAct.h"
 
 #include "character/sCharacter.h"
-#include "character/tChrPostProcess.h"
 #include "character/tCharacter.h"
+#include "character/tChrPostProcess.h"
 #include "flow/iGame.h"
 #include "heroine/cloth/cChrRizavodi.h"
 #include "heroine/cloth/cRizavodiTopEx.h"

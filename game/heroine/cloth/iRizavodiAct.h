@@ -33,7 +33,9 @@ public:
     virtual uint8_t getKind() const = 0;
     virtual int16_t getActionNo() const = 0;
     // Whether the owner's new action ends this one.
-    virtual bool isOtherAction(uint16_t action) const { return static_cast<int32_t>(action) != getActionNo(); }
+    virtual bool isOtherAction(uint16_t action) const {
+        return static_cast<int32_t>(action) != getActionNo();
+    }
     virtual void updateMove() {}
     virtual void preUpdate() {}
     virtual void updateA() {}

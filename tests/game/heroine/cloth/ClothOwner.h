@@ -56,7 +56,8 @@ public:
         tCharacter::restoreLife();
         mCloth.onRestoreLife();
     }
-    void onHitTaken(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact, const Vx::Vec3& direction) override {
+    void onHitTaken(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact,
+                    const Vx::Vec3& direction) override {
         if (isPlayer()) mCloth.chargeBurst(damage);
         tCharacter::onHitTaken(life, damage, contact, direction);
     }
@@ -127,7 +128,9 @@ protected:
         return *cloth.getTip()->mHit;
     }
     // The throw records queued this frame.
-    const std::vector<cChrThrowManager::THROW_REQUEST_T>& throws() const { return mPost->mThrowManager.mRequests; }
+    const std::vector<cChrThrowManager::THROW_REQUEST_T>& throws() const {
+        return mPost->mThrowManager.mRequests;
+    }
 
     tChrPostProcess* mPost = nullptr;
     tBg* mStage = nullptr;

@@ -29,7 +29,8 @@ TEST_F(ClothWeaponTest, EachHitKindMakesItsActionAndRequestsItsOwnerAction) {
         const char* mHook;
         uint8_t mKind;
         int16_t mOwnerAction;
-    } cases[] = {{"Lerp", iRizavodiAct::KIND_LERP, 121}, {"Hold", iRizavodiAct::KIND_HOLD, 123},
+    } cases[] = {{"Lerp", iRizavodiAct::KIND_LERP, 121},
+                 {"Hold", iRizavodiAct::KIND_HOLD, 123},
                  {"Swing", iRizavodiAct::KIND_SWING, 122}};
     for (const auto& c : cases) {
         ClothOwner& heroine = owner();
@@ -142,8 +143,8 @@ TEST_F(ClothWeaponTest, ThrowGoesStraightAheadByDirectionBitsOrByTheStick) {
     const struct {
         uint32_t mBits;
         Vec3 mDirection;
-    } bits[] = {{1, {1, 0, 0}},  {2, {-1, 0, 0}}, {4, {0, 1, 0}},   {8, {0, -1, 0}},
-                {5, {s, s, 0}},  {6, {-s, s, 0}}, {9, {s, -s, 0}}, {10, {-s, -s, 0}}};
+    } bits[] = {{1, {1, 0, 0}}, {2, {-1, 0, 0}}, {4, {0, 1, 0}},  {8, {0, -1, 0}},
+                {5, {s, s, 0}}, {6, {-s, s, 0}}, {9, {s, -s, 0}}, {10, {-s, -s, 0}}};
     for (const auto& c : bits) {
         heroine.mCommandInput.mButtons = c.mBits;
         cloth.throwCloth(kNaN);
@@ -190,7 +191,7 @@ TEST_F(ClothWeaponTest, ThrowAimsAtACreatureInTheConeUnlessAWallIsBetween) {
 TEST_F(ClothWeaponTest, ACreatureOutsideTheConeOrOnTheOwnTeamIsNotAimedAt) {
     ClothOwner& heroine = owner(Vec3(0, 0, 0));
     cChrRizavodi& cloth = heroine.mCloth;
-    creature(heroine.getPosition() + Vec3(200, 250, 0));  // about 50 degrees up
+    creature(heroine.getPosition() + Vec3(200, 250, 0));   // about 50 degrees up
     creature(heroine.getPosition() + Vec3(300, 0, 0), 0);  // her own team
     creature(heroine.getPosition() + Vec3(-300, 0, 0));    // behind her
     cloth.throwCloth(kNaN);
@@ -313,8 +314,8 @@ TEST_F(ClothWeaponTest, AnglesAndDirectionBitsOfTheClothAndTheHit) {
         Vec3 mDirection;
         float mAngle;
         uint8_t mBits;
-    } cases[] = {{{0, 1, 0}, 0, 4},  {{s, s, 0}, 45, 5},  {{1, 0, 0}, 90, 1}, {{s, -s, 0}, 135, 9},
-                 {{0, -1, 0}, 180, 8}, {{-1, 0, 0}, 90, 1}};
+    } cases[] = {{{0, 1, 0}, 0, 4},    {{s, s, 0}, 45, 5},   {{1, 0, 0}, 90, 1},
+                 {{s, -s, 0}, 135, 9}, {{0, -1, 0}, 180, 8}, {{-1, 0, 0}, 90, 1}};
     for (const auto& c : cases) {
         cloth.getTip()->mStretchDirection = c.mDirection;
         EXPECT_NEAR(cloth.getClothAngle(), c.mAngle, 1e-3f);
@@ -400,7 +401,8 @@ TEST_F(ClothWeaponTest, BurstGaugeFillsOnlyWhileTheBarrierIsUp) {
     EXPECT_FLOAT_EQ(cloth.mBurstGauge, 0.5f) << "half her maximum HP";
     EXPECT_EQ(damage.mDamage, 0.0f);
     ASSERT_NE(damage.mFx[0], nullptr);
-    EXPECT_EQ(damage.mFx[0]->mEffect, Vx::hashString("Effect/Common/Character/Yorune/RizavodiBarrier_Guard.eft"));
+    EXPECT_EQ(damage.mFx[0]->mEffect,
+              Vx::hashString("Effect/Common/Character/Yorune/RizavodiBarrier_Guard.eft"));
     EXPECT_EQ(damage.mFx[0]->mSound, attacker.mBlock.mFx[0].mSound) << "no entry 615: the hit's own sound";
     EXPECT_TRUE(heroine.mEffects.empty());
 
