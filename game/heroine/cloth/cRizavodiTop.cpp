@@ -108,8 +108,7 @@ void cRizavodiTop::wrap(const Vx::Matrix& m) {
     const float start = mEnd == END_TIP ? 2.5f * kPi : 1.5f * kPi;
     const uint32_t n = std::min(getCount(), mCapacity);
     for (uint32_t i = 0; i < n; ++i) {
-        const float o =
-            n > 1 ? std::clamp(static_cast<float>(i) / static_cast<float>(n - 1), 0.0f, 1.0f) : 0.0f;
+        const float o = n > 1 ? std::clamp(static_cast<float>(i) / static_cast<float>(n - 1), 0.0f, 1.0f) : 0.0f;
         const float angle = start - 2.0f * kPi * o;
         const float radius = 150.0f - 135.0f * o;
         CHAIN_POINT_T& p = mChain[i];

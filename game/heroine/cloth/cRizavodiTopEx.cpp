@@ -99,8 +99,8 @@ void cRizavodiTopEx::update() {
             for (uint32_t i = 0; i < n; ++i) {
                 CHAIN_POINT_T& p = mChain[i];
                 const Vec3 offset = p.mDisplay - anchor;
-                const Vec3 v =
-                    Vec3::length(offset) < kEpsilon ? Vec3(0.0f, 0.1f, 0.0f) : Vec3::normalize(offset) * 0.1f;
+                const Vec3 v = Vec3::length(offset) < kEpsilon ? Vec3(0.0f, 0.1f, 0.0f)
+                                                                : Vec3::normalize(offset) * 0.1f;
                 p.mVelocity = v;
                 p.mPrevious = p.mDisplay - v;
                 p.mCurrent = p.mDisplay;

@@ -160,9 +160,7 @@ void tRizavodi::buildBand() {
     // so nothing is allocated for it.
     const size_t pointCount = mPoints.size();
     const size_t listSize = pointCount + 1;
-    const auto entry = [&](size_t k) -> const cRizavodiPoint& {
-        return mPoints[std::min(k, pointCount - 1)];
-    };
+    const auto entry = [&](size_t k) -> const cRizavodiPoint& { return mPoints[std::min(k, pointCount - 1)]; };
 
     bool headDefined = false;
     Vec3 head;
@@ -190,10 +188,8 @@ void tRizavodi::buildBand() {
         mVertices[k + 1] = {b, colorB, u, 1.0f};
         k += 2;
         for (const Vec3& v : {a, b}) {
-            mBoundsMin =
-                Vec3(std::min(mBoundsMin.x, v.x), std::min(mBoundsMin.y, v.y), std::min(mBoundsMin.z, v.z));
-            mBoundsMax =
-                Vec3(std::max(mBoundsMax.x, v.x), std::max(mBoundsMax.y, v.y), std::max(mBoundsMax.z, v.z));
+            mBoundsMin = Vec3(std::min(mBoundsMin.x, v.x), std::min(mBoundsMin.y, v.y), std::min(mBoundsMin.z, v.z));
+            mBoundsMax = Vec3(std::max(mBoundsMax.x, v.x), std::max(mBoundsMax.y, v.y), std::max(mBoundsMax.z, v.z));
         }
     };
 

@@ -29,8 +29,7 @@ TEST_F(ClothEndTest, WithoutWindTheFarEndSettlesStraightDownInLinksOfOneTwentyFo
     const Vec3 anchor = ribbon.mPoints.back().mPosition;
     for (uint32_t i = 0; i < 24; ++i) {
         SCOPED_TRACE(i);
-        expectNear(end.mChain[i].mDisplay, anchor - Vec3(0.0f, 6.25f * static_cast<float>(i + 1), 0.0f),
-                   0.05f);
+        expectNear(end.mChain[i].mDisplay, anchor - Vec3(0.0f, 6.25f * static_cast<float>(i + 1), 0.0f), 0.05f);
     }
 }
 
@@ -70,8 +69,7 @@ TEST_F(ClothEndTest, WrapCoilsBothEndsAroundTheOwnerAndEasesTheLinksBack) {
         cRizavodiTop* mEnd;
         float mStart;
     };
-    const CASE cases[] = {{"far end", ribbon.mFarEnd.get(), 1.5f * kPi},
-                          {"tip", ribbon.mTip.get(), 2.5f * kPi}};
+    const CASE cases[] = {{"far end", ribbon.mFarEnd.get(), 1.5f * kPi}, {"tip", ribbon.mTip.get(), 2.5f * kPi}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.mName);
         cRizavodiTop& end = *c.mEnd;
@@ -80,16 +78,14 @@ TEST_F(ClothEndTest, WrapCoilsBothEndsAroundTheOwnerAndEasesTheLinksBack) {
         for (uint32_t i : {0u, 11u, 23u}) {
             const float o = static_cast<float>(i) / 23.0f;
             const float angle = c.mStart - 2.0f * kPi * o;
-            const Vec3 expected =
-                a + (b - a) * o + (r1 * std::cos(angle) + r0 * std::sin(angle)) * (150.0f - 135.0f * o);
+            const Vec3 expected = a + (b - a) * o + (r1 * std::cos(angle) + r0 * std::sin(angle)) * (150.0f - 135.0f * o);
             expectNear(end.mChain[i].mDisplay, expected, 1e-3f);
             EXPECT_EQ(end.mChain[i].mPrevious, end.mChain[i].mDisplay);
             expectNear(end.mChain[i].mVelocity, r2 * -50.0f, 1e-4f);
         }
         EXPECT_EQ(end.mChain[5].mCurrent, current) << "the current positions stay";
         float length = 0.0f;
-        for (uint32_t i = 1; i < 24; ++i)
-            length += Vec3::distance(end.mChain[i].mDisplay, end.mChain[i - 1].mDisplay);
+        for (uint32_t i = 1; i < 24; ++i) length += Vec3::distance(end.mChain[i].mDisplay, end.mChain[i - 1].mDisplay);
         EXPECT_TRUE(end.mLinkLength.isActive());
         EXPECT_NEAR(end.mLinkLength.mStart, length / 24.0f, 1e-3f);
         EXPECT_FLOAT_EQ(end.mLinkLength.mEnd, 6.25f);
