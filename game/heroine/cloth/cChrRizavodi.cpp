@@ -440,6 +440,7 @@ tCharacter* cChrRizavodi::getHeldCharacter() const {
 // --- placing the owner ---
 
 void cChrRizavodi::settleOwner() {
+    if (!mRibbon) return;
     tCharacter& owner = *mOwner;
     if (cloth_hasStageCollision()) {
         const float r = owner.mDatabase ? static_cast<float>(owner.mDatabase->mFieldRadius) : 0.0f;

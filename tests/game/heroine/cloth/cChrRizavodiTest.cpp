@@ -339,7 +339,9 @@ TEST_F(ClothWeaponTest, SettleOwnerClearsTheWallsAndPutsHerDown) {
     tBg& stage = addStage();
     mStage = &stage;
     setShapes(stage, GroundShapes().floor(0.0f, -3000.0f, 3000.0f).wall(20.0f, -100.0f, 500.0f));
-    mCharacters->findDatabase(Vx::hashString("Puppet"))->mFieldRadius = 30;
+    cChrDatabase& record = *mCharacters->findDatabase(Vx::hashString("Puppet"));
+    record.mFieldRadius = 30;
+    record.mHeight = 160;
     const float r = 30.0f;
     // Half inside the wall, standing on the floor.
     ClothOwner& heroine = owner(Vec3(20.0f - r * 0.5f, 0, 0));
@@ -387,7 +389,7 @@ TEST_F(ClothWeaponTest, BurstGaugeFillsOnlyWhileTheBarrierIsUp) {
     addEffect("Effect/Common/Character/Yorune/RizavodiBurstFull.eft");
     ClothOwner& heroine = owner(Vec3(), true);
     cChrRizavodi& cloth = heroine.mCloth;
-    *heroine.getMainLife()->mpHpMax = 1;
+    heroine.getMainLife()->mHpMaxFunc = [] { return 1u; };
     tCharacter& foe = *creature(Vec3(100, 0, 0));
     BurstAttacker attacker(foe);
 
@@ -427,7 +429,7 @@ TEST_F(ClothWeaponTest, BurstGainOfTheOmizuchiFamilyAndTheBoost) {
     ClothOwner& heroine = owner(Vec3(), true);
     cChrRizavodi& cloth = heroine.mCloth;
     heroine.setFlag(7, cChrRizavodi::USER_FLAG_BARRIER);
-    *heroine.getMainLife()->mpHpMax = 100;
+    heroine.getMainLife()->mHpMaxFunc = [] { return 100u; };
     tCharacter& foe = *creature(Vec3(100, 0, 0));
     BurstAttacker attacker(foe);
     attacker.mBlock.mPower = 200;

@@ -162,7 +162,7 @@ TEST_F(ClothHoldTest, TurnFollowsTheHermiteCurveToItsEndPoint) {
     }
     expectNear(last, turn->mP1, 1e-3f);
     // Facing the grip.
-    EXPECT_NEAR(heroine.mAngle.y, std::atan2(0.0f, 300.0f - last.x) * 57.2957764f - 90.0f, 1e-3f);
+    EXPECT_NEAR(heroine.mAngle.y, std::atan2(-(0.0f - last.z), 300.0f - last.x) * 57.2957764f - 90.0f, 1e-3f);
     EXPECT_EQ(hold.getComponentState(), 0);
 }
 
@@ -203,7 +203,7 @@ TEST_F(ClothHoldTest, TurnAgainstAWallOrUnderACeilingGoesInALineOrStopsOnTheSurf
     expectNear(heroine.getPosition(), turn->mP1, 1e-3f);
 }
 
-TEST_F(ClothHoldTest, SmashStrikesOnlyAfterTwoAndAQuarterTurnsAndEndsAtThreeAndAHalf) {
+TEST_F(ClothHoldTest, SmashStrikesTheGroundOnlyAfterTwoAndAQuarterTurns) {
     ClothOwner& heroine = owner(Vec3(0, 200, 0));
     tCharacter& held = *creature(Vec3(100, 200, 0));
     cRizavodiActHold& hold = holdCreature(heroine, held);
@@ -216,18 +216,37 @@ TEST_F(ClothHoldTest, SmashStrikesOnlyAfterTwoAndAQuarterTurnsAndEndsAtThreeAndA
 
     smash->play(60.0f, 0, 0.0f, 3.6f * kPi);
     bool cutEarly = false;
-    float struckAt = -1.0f;
-    for (int i = 0; i < 70 && heroine.mCloth.getHoldState() != 0; ++i) {
+    for (int i = 0; i < 70 && smash->mState == 1; ++i) {
         frame(heroine, held);
-        const float a = smash->mAngle.mCurrent;
-        if (held.getPosition().y < 1e-3f && a < 2.25f * kPi) cutEarly = true;
-        if (smash->mState == 2 && struckAt < 0.0f) struckAt = a;
+        if (held.getPosition().y < 1e-3f && smash->mAngle.mCurrent < 2.25f * kPi) {
+            cutEarly = true;
+            EXPECT_EQ(smash->mState, 1) << "a ground hit before 2.25 pi keeps swinging";
+        }
         EXPECT_GE(held.getPosition().y, -1e-3f) << "never under the ground";
     }
-    EXPECT_TRUE(cutEarly) << "the ground was met before 2.25 pi";
-    EXPECT_GE(struckAt, 2.25f * kPi);
-    EXPECT_EQ(heroine.mCloth.getHoldState(), 0);
-    EXPECT_GE(std::fabs(smash->mAngle.mCurrent), 3.5f * kPi);
+    EXPECT_TRUE(cutEarly);
+    ASSERT_EQ(smash->mState, 2);
+    EXPECT_GE(smash->mAngle.mCurrent, 2.25f * kPi);
+    EXPECT_NEAR(held.getPosition().y, 0.0f, 1e-3f);
+    EXPECT_EQ(heroine.mCloth.getHoldState(), 2);
+}
+
+TEST_F(ClothHoldTest, SmashThatMeetsNothingReportsDoneAtThreeAndAHalfTurns) {
+    ClothOwner& heroine = owner(Vec3(0, 2000, 0));
+    tCharacter& held = *creature(Vec3(100, 2000, 0));
+    cRizavodiActHold& hold = holdCreature(heroine, held);
+    ASSERT_TRUE(hold.startSmash());
+    auto* smash = hold.getComponent<cRizavodiActHold::cComSmash>(cRizavodiActHold::COM_SMASH);
+    smash->play(60.0f, 0, 0.0f, 3.6f * kPi);
+    int frames = 0;
+    while (heroine.mCloth.getHoldState() != 0 && frames < 70) {
+        frame(heroine, held);
+        ++frames;
+        EXPECT_LE(smash->mRadius, 300.0f);
+    }
+    EXPECT_EQ(smash->mState, 1);
+    EXPECT_GE(smash->mAngle.mCurrent, 3.5f * kPi);
+    EXPECT_LT(smash->mAngle.mCurrent, 3.6f * kPi) << "done as the angle passes 3.5 pi";
 }
 
 TEST_F(ClothHoldTest, ThrowStopsTheCreatureOneUnitBeforeAWall) {

@@ -145,12 +145,12 @@ TEST_F(ClothMoveTest, RollGrowsFromItsJointAndOnlyWhereNoActionIs) {
 TEST_F(ClothMoveTest, AnEndingActionSquaresHerToTheSideView) {
     ClothOwner& heroine = owner(Vec3(0, 0, 0));
     cChrRizavodi& cloth = heroine.mCloth;
-    fieldHit(cloth, Vec3(200, 500, 0), "Swing", Vec3(0, -1, 0));
+    fieldHit(cloth, Vec3(200, 500, 0), "Lerp", Vec3(0, -1, 0));
     cloth.updateAction();
     heroine.setPosition(Vec3(10, 20, 30));
     heroine.mAngle = Vec3(12, 200, 7);
     cloth.finishAction();
-    EXPECT_EQ(heroine.getPosition().z, 0.0f);
+    expectNear(heroine.getPosition(), Vec3(10, 20, 0), 0.0f);
     expectNear(heroine.mAngle, Vec3(0, -90, 0), 0.0f);  // 200 wraps to -160
 }
 
