@@ -281,11 +281,16 @@ bool cRizavodiActHold::isOtherAction(uint16_t action) const {
     return !(action == 123 || action == 124 || (action >= 150 && action <= 169));
 }
 
+const iBgObject* cRizavodiActHold::findFieldObject() const {
+    iRizavodiHit* hit = getHit();
+    if (!hit || hit->isCharacter()) return nullptr;
+    // Confirmed on the current stage first: an object that went with its stage is never read.
+    auto* field = static_cast<cRizavodiHitField*>(hit);
+    return field->update() ? field->mOwner : nullptr;
+}
+
 iBoHookHold* cRizavodiActHold::findHookHold() const {
-    const iRizavodiHit* hit = getHit();
-    if (!hit || hit->isCharacter() || !hit->isValid()) return nullptr;
-    const auto* field = static_cast<const cRizavodiHitField*>(hit);
-    const iBgObject* object = field->mOwner;
+    const iBgObject* object = findFieldObject();
     return object && object->mpHook ? object->mpHook->mpHold.get() : nullptr;
 }
 
@@ -409,8 +414,7 @@ uint8_t cRizavodiActHold::decideTakedown() {
         const iRizavodiHit* hit = getHit();
         if (!hit) return 2;
         if (!hit->isCharacter()) {
-            const auto* field = static_cast<const cRizavodiHitField*>(hit);
-            const iBgObject* object = field->mOwner;
+            const iBgObject* object = findFieldObject();
             if (!object || !object->mpHook || std::isnan(object->mpHook->mTurnPosition.x)) return 1;
             return 2;
         }

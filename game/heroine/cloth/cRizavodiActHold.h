@@ -6,6 +6,7 @@
 #include "heroine/cloth/iRizavodiAct.h"
 #include "math/cEasing.h"
 
+class iBgObject;
 class iBoHookHold;
 
 // Keeps a grip on a struck creature or stage hook and hands a held creature to one of three
@@ -131,7 +132,9 @@ public:
     std::unique_ptr<iComponent> mComponent;
 
 private:
-    // The hook hold of a valid field hit's stage object, or null.
+    // The stage object of the tip's field hit while it is on the current stage, or null.
+    const iBgObject* findFieldObject() const;
+    // The hook hold of that object, or null.
     iBoHookHold* findHookHold() const;
     void releaseHook();
     bool mbHookHeld = false;
