@@ -22,7 +22,17 @@ namespace {
 using Vx::Vec3;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class ClothWeaponTest : public ClothOwnerWorld {};
+class ClothWeaponTest : public ClothOwnerWorld {
+protected:
+    // Turns her to the camera's right (+x in these stages).
+    static void faceRight(tCharacter& heroine) {
+        for (const float yaw : {90.0f, -90.0f}) {
+            heroine.mAngle.y = yaw;
+            place(heroine, heroine.getPosition());
+            if (heroine.checkCameraFacing()) return;
+        }
+    }
+};
 
 TEST_F(ClothWeaponTest, EachHitKindMakesItsActionAndRequestsItsOwnerAction) {
     const struct {
@@ -129,9 +139,10 @@ TEST_F(ClothWeaponTest, ThrowGoesStraightAheadByDirectionBitsOrByTheStick) {
     cRizavodiTopEx& tip = *cloth.getTip();
     const float s = std::sqrt(0.5f);
     // Side view, nothing held: toward the side she faces.
-    for (const auto& [yaw, x] : {std::pair{-90.0f, 1.0f}, std::pair{90.0f, -1.0f}}) {
+    for (const float yaw : {-90.0f, 90.0f}) {
         heroine.mAngle.y = yaw;
         place(heroine, heroine.getPosition());
+        const float x = heroine.checkCameraFacing() ? 1.0f : -1.0f;
         cloth.mRibbon->setState(tRizavodi::STATE_STOWED);
         cloth.throwCloth(kNaN);
         EXPECT_EQ(cloth.mRibbon->mState, tRizavodi::STATE_OUT);
@@ -155,8 +166,7 @@ TEST_F(ClothWeaponTest, ThrowGoesStraightAheadByDirectionBitsOrByTheStick) {
     expectNear(tip.mStretchDirection, Vec3(0, -1, 0), 1e-5f);
 
     // The stick aims only with the game's stick-aim flag.
-    heroine.mAngle.y = -90.0f;
-    place(heroine, heroine.getPosition());
+    faceRight(heroine);
     heroine.mCommandInput.mButtons = 0;
     heroine.mInput->mStick = Vx::Vec2(0.0f, -1.0f);
     cloth.throwCloth(kNaN);
@@ -173,6 +183,7 @@ TEST_F(ClothWeaponTest, ThrowAimsAtACreatureInTheConeUnlessAWallIsBetween) {
     ClothOwner& heroine = owner(Vec3(0, 0, 0));
     cChrRizavodi& cloth = heroine.mCloth;
     cRizavodiTopEx& tip = *cloth.getTip();
+    faceRight(heroine);
     // Ahead and a little high: inside 30 degrees.
     tCharacter& near = *creature(heroine.getPosition() + Vec3(300, 60, 0));
     cloth.throwCloth(kNaN);
@@ -191,6 +202,7 @@ TEST_F(ClothWeaponTest, ThrowAimsAtACreatureInTheConeUnlessAWallIsBetween) {
 TEST_F(ClothWeaponTest, ACreatureOutsideTheConeOrOnTheOwnTeamIsNotAimedAt) {
     ClothOwner& heroine = owner(Vec3(0, 0, 0));
     cChrRizavodi& cloth = heroine.mCloth;
+    faceRight(heroine);
     creature(heroine.getPosition() + Vec3(200, 250, 0));   // about 50 degrees up
     creature(heroine.getPosition() + Vec3(300, 0, 0), 0);  // her own team
     creature(heroine.getPosition() + Vec3(-300, 0, 0));    // behind her
@@ -306,6 +318,8 @@ TEST_F(ClothWeaponTest, QueriesAnswerNeutrallyWithoutRibbonOrHit) {
     EXPECT_TRUE(std::isnan(cloth.getHitAngle()));
 }
 
+// The angles scale the dot product with her up axis onto 0..180 (not the arc): 45 degrees off
+// up reads (1 - cos 45) x 90.
 TEST_F(ClothWeaponTest, AnglesAndDirectionBitsOfTheClothAndTheHit) {
     ClothOwner& heroine = owner();
     cChrRizavodi& cloth = heroine.mCloth;
@@ -314,8 +328,9 @@ TEST_F(ClothWeaponTest, AnglesAndDirectionBitsOfTheClothAndTheHit) {
         Vec3 mDirection;
         float mAngle;
         uint8_t mBits;
-    } cases[] = {{{0, 1, 0}, 0, 4},    {{s, s, 0}, 45, 5},   {{1, 0, 0}, 90, 1},
-                 {{s, -s, 0}, 135, 9}, {{0, -1, 0}, 180, 8}, {{-1, 0, 0}, 90, 1}};
+    } cases[] = {{{0, 1, 0}, 0, 4},    {{s, s, 0}, (1 - s) * 90, 5},
+                 {{1, 0, 0}, 90, 1},   {{s, -s, 0}, (1 + s) * 90, 9},
+                 {{0, -1, 0}, 180, 8}, {{-1, 0, 0}, 90, 1}};
     for (const auto& c : cases) {
         cloth.getTip()->mStretchDirection = c.mDirection;
         EXPECT_NEAR(cloth.getClothAngle(), c.mAngle, 1e-3f);

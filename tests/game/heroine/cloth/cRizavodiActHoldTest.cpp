@@ -106,9 +106,10 @@ TEST_F(ClothHoldTest, CaughtReactionSkipsArmouredUnthrowableAndUnhurtCreatures) 
 TEST_F(ClothHoldTest, AStageHookStartsOnceStepsEveryFrameAndIsReleasedAtTheEnd) {
     ClothOwner& heroine = owner();
     cChrRizavodi& cloth = heroine.mCloth;
-    const auto* hit = static_cast<const cRizavodiHitField*>(&fieldHit(cloth, Vec3(300, 200, 0), "Hold"));
-    auto& hook = *static_cast<CountingHook*>(
-        (const_cast<iBgObject*>(hit->mOwner)->mpHook->mpHold = std::make_unique<CountingHook>()).get());
+    auto* object = const_cast<iBgObject*>(
+        static_cast<const cRizavodiHitField&>(fieldHit(cloth, Vec3(300, 200, 0), "Hold")).mOwner);
+    auto& hook =
+        *static_cast<CountingHook*>((object->mpHook->mpHold = std::make_unique<CountingHook>()).get());
     cloth.updateAction();
     ASSERT_NE(dynamic_cast<cRizavodiActHold*>(cloth.getAction()), nullptr);
     heroine.setFrameDelta(0.5f);
@@ -124,7 +125,7 @@ TEST_F(ClothHoldTest, AStageHookStartsOnceStepsEveryFrameAndIsReleasedAtTheEnd) 
 
     // A hold that goes with the returning cloth lets go of the hook too, once.
     cloth.mRibbon->setState(tRizavodi::STATE_OUT);
-    cloth.getTip()->mHit = std::make_unique<cRizavodiHitField>(Vec3(300, 200, 0), Vec3(0, 1, 0), hit->mOwner);
+    cloth.getTip()->mHit = std::make_unique<cRizavodiHitField>(Vec3(300, 200, 0), Vec3(0, 1, 0), object);
     cloth.updateAction();
     cloth.onUpdateB();
     EXPECT_EQ(hook.mStarts, 2);
