@@ -41,7 +41,8 @@ protected:
 TEST_F(ClothFrameTest, AThrownClothHoldsACreatureSmashesItDownAndComesBack) {
     setShapes(*mStage, GroundShapes().floor(0.0f, -3000.0f, 3000.0f));
     ClothOwner& heroine = owner(Vec3(0, 0, 0));
-    tCharacter& foe = *creature(Vec3(250, 0, 0));
+    // On the side she faces.
+    tCharacter& foe = *creature(Vec3(heroine.checkCameraFacing() ? 250.0f : -250.0f, 0, 0));
     mTasks->updateFrame();
     cChrRizavodi& cloth = heroine.mCloth;
     cloth.throwCloth(kNaN);
