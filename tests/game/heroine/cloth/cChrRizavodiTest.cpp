@@ -186,6 +186,8 @@ TEST_F(ClothWeaponTest, ThrowAimsAtACreatureInTheConeUnlessAWallIsBetween) {
     faceRight(heroine);
     // Ahead and a little high: inside 30 degrees.
     tCharacter& near = *creature(heroine.getPosition() + Vec3(300, 60, 0));
+    // One frame poses both and places their volumes.
+    mTasks->updateFrame();
     cloth.throwCloth(kNaN);
     EXPECT_EQ(tip.mHomingId, near.getId());
     EXPECT_GT(tip.mStretchDirection.y, 0.05f);
@@ -206,6 +208,7 @@ TEST_F(ClothWeaponTest, ACreatureOutsideTheConeOrOnTheOwnTeamIsNotAimedAt) {
     creature(heroine.getPosition() + Vec3(200, 250, 0));   // about 50 degrees up
     creature(heroine.getPosition() + Vec3(300, 0, 0), 0);  // her own team
     creature(heroine.getPosition() + Vec3(-300, 0, 0));    // behind her
+    mTasks->updateFrame();
     cloth.throwCloth(kNaN);
     EXPECT_EQ(cloth.getTip()->mHomingId, 0u);
     expectNear(cloth.getTip()->mStretchDirection, Vec3(1, 0, 0), 1e-5f);
