@@ -312,6 +312,8 @@ TEST_F(ClothHoldTest, TakedownClassFollowsTheHeldDirectionAndTheFacing) {
                  {-90, 4, 6}, {-90, 8, 7}, {-90, 12, 6}, {90, 5, 6}};
     for (const auto& c : cases) {
         heroine.mAngle.y = c.mYaw;
+        // The model's rotation follows the angle one update late.
+        place(heroine, heroine.getPosition());
         place(heroine, heroine.getPosition());
         heroine.mInput->mButtons = (1u << 10) | c.mHeld;
         asked = 0;
@@ -437,7 +439,10 @@ TEST_F(ClothHoldTest, TakedownStartSpendsTheSkillAndKeepsTheMarkForHikitsunagi) 
         EXPECT_EQ(cls, 4);
         spent += skill.mCost;
     };
-    heroine.mInput->mButtons = (1u << 10) | 1u;
+    // Facing the way she was made, pressing that way: forward.
+    place(heroine, heroine.getPosition());
+    const bool plusX = -heroine.mMatrix.r2.x > 0.0f;
+    heroine.mInput->mButtons = (1u << 10) | (plusX ? 1u : 2u);
     mPost->mThrowManager.mRequests.clear();
     ASSERT_EQ(hold.decideTakedown(), 0);
     ASSERT_EQ(throws().size(), 1u);

@@ -15,6 +15,11 @@ using Vx::Vec3;
 
 class ClothMoveTest : public ClothOwnerWorld {
 protected:
+    // One movement hook, then her centre follows her as the frame's model update does.
+    static void move(ClothOwner& heroine) {
+        heroine.mCloth.onMove();
+        place(heroine, heroine.getPosition());
+    }
     // A lerp toward a stage hit whose goal lies the distance ahead of her along +x.
     cRizavodiActLerp& lerpTo(ClothOwner& heroine, float distance) {
         cChrRizavodi& cloth = heroine.mCloth;
@@ -37,18 +42,18 @@ TEST_F(ClothMoveTest, LerpLastsFromFourToSixteenFramesByDistance) {
         ClothOwner& heroine = owner(Vec3(0, 0, 0));
         cRizavodiActLerp& lerp = lerpTo(heroine, c.mDistance);
         EXPECT_TRUE(lerp.isMoving()) << "not started yet";
-        heroine.mCloth.onMove();
+        move(heroine);
         EXPECT_FLOAT_EQ(lerp.mProgress.mDuration, c.mDuration) << c.mDistance;
         int frames = 1;
         while (lerp.isMoving() && frames < 40) {
-            heroine.mCloth.onMove();
+            move(heroine);
             ++frames;
         }
         EXPECT_LE(frames, static_cast<int>(c.mDuration) + 1);
         expectNear(heroine.getPosition(), Vec3(c.mDistance, 0, 0), 1e-2f);
         // Arrived: further steps leave her alone.
         heroine.setPosition(Vec3(5, 5, 0));
-        heroine.mCloth.onMove();
+        move(heroine);
         expectNear(heroine.getPosition(), Vec3(5, 5, 0), 0.0f);
     }
 }
@@ -60,7 +65,7 @@ TEST_F(ClothMoveTest, LerpCarriesHerMomentumDyingByAQuarterEachFrame) {
     lerpTo(heroine, 0.0f);
     float last = 0.0f;
     for (const float added : {6.0f, 1.5f, 0.375f, 0.09375f}) {
-        heroine.mCloth.onMove();
+        move(heroine);
         EXPECT_NEAR(heroine.getPosition().x - last, added, 1e-4f);
         last = heroine.getPosition().x;
     }
