@@ -182,12 +182,13 @@ TEST_F(ClothWeaponTest, ThrowGoesStraightAheadByDirectionBitsOrByTheStick) {
 TEST_F(ClothWeaponTest, ThrowAimsAtACreatureInTheConeUnlessAWallIsBetween) {
     ClothOwner& heroine = owner(Vec3(0, 0, 0));
     cChrRizavodi& cloth = heroine.mCloth;
-    cRizavodiTopEx& tip = *cloth.getTip();
     faceRight(heroine);
     // Ahead and a little high: inside 30 degrees.
     tCharacter& near = *creature(heroine.getPosition() + Vec3(300, 60, 0));
-    // One frame poses both and places their volumes.
+    // One frame poses both and places their volumes (and starts the ribbon's task, which
+    // makes its ends anew).
     mTasks->updateFrame();
+    cRizavodiTopEx& tip = *cloth.getTip();
     cloth.throwCloth(kNaN);
     EXPECT_EQ(tip.mHomingId, near.getId());
     EXPECT_GT(tip.mStretchDirection.y, 0.05f);
