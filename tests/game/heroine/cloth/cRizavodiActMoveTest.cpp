@@ -16,13 +16,16 @@ using Vx::Vec3;
 class ClothMoveTest : public ClothOwnerWorld {
 protected:
     // One movement hook, then her centre follows her as the frame's model update does.
-    static void move(ClothOwner& heroine) {
+    void move(ClothOwner& heroine) const {
         heroine.mCloth.onMove();
-        place(heroine, heroine.getPosition());
+        heroine.mCenter = heroine.getPosition() + mCentreOffset;
     }
+    Vec3 mCentreOffset;
+
     // A lerp toward a stage hit whose goal lies the distance ahead of her along +x.
     cRizavodiActLerp& lerpTo(ClothOwner& heroine, float distance) {
         cChrRizavodi& cloth = heroine.mCloth;
+        mCentreOffset = heroine.mCenter - heroine.getPosition();
         cloth.getTip()->mStretchDirection = Vec3(1, 0, 0);
         const float r = static_cast<float>(heroine.mDatabase->mFieldRadius);
         fieldHit(cloth, heroine.mCenter + Vec3(distance + r, 0, 0), "Lerp");
