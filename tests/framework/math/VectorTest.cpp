@@ -6,8 +6,8 @@
 
 #include "framework/math/MathExpect.h"
 #include "math/Matrix.h"
-#include "math/Vector.h"
 #include "math/SegmentPlane.h"
+#include "math/Vector.h"
 #include "system/cRandomPool.h"
 
 namespace {
@@ -251,7 +251,8 @@ TEST(VectorHelpers, IntersectSegmentPlaneCrossesOnlyBetweenTheEnds) {
     };
     for (const CASE_T& c : cases) {
         float t = -7.0f;
-        EXPECT_EQ(Vx::intersectSegmentPlane(planeY1, c.mFrom, c.mTo, t), c.mbCrosses) << c.mFrom.y << " " << c.mTo.y;
+        EXPECT_EQ(Vx::intersectSegmentPlane(planeY1, c.mFrom, c.mTo, t), c.mbCrosses)
+            << c.mFrom.y << " " << c.mTo.y;
         if (!c.mbCrosses) {
             EXPECT_EQ(t, -7.0f);
             continue;
