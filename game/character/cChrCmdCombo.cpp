@@ -13,6 +13,7 @@
 #include "combat/cAttack.h"
 #include "combat/cAttackData.h"
 #include "flow/iGame.h"
+#include "heroine/cloth/cChrRizavodi.h"
 #include "items/cSpecDb.h"
 #include "items/iSkillDatabase.h"
 #include "state/cSpecCharacter.h"
@@ -255,8 +256,19 @@ const uint8_t* iChrCmd::Line::execCmd(const uint8_t* cmd, iChrCmd& command, tCha
     case 18: command.mLimits.push_back(std::make_unique<cChrCmdLimit_Wp>(u16(cmd, 4))); return cmd + 8;
     case 19: command.mLimits.push_back(std::make_unique<cChrCmdLimit_WpSkillAttack>(cmd[4])); return cmd + 8;
     case 20: command.mLimits.push_back(std::make_unique<cChrCmdLimit_AnmNo>(u16(cmd, 4))); return cmd + 8;
-    // Kind 0 binds the hagoromo's throw test on a player who has one; no player has one yet.
-    case 22: return cmd + 12;
+    // Kind 0 binds the cloth's throw test, for a player who carries the cloth only. The limit
+    // finds the component when it tests, so it never outlives it.
+    case 22:
+        if (cmd[4] == 0 && character.isPlayer() && cChrRizavodi::findOf(character)) {
+            const tCharacter* owner = &character;
+            command.mLimits.push_back(std::make_unique<cChrCmdLimit_ExtraCb>(
+                [owner](const cChrCmdLimit_ExtraCb& limit) {
+                    const cChrRizavodi* cloth = cChrRizavodi::findOf(*owner);
+                    return cloth && cloth->canThrow(limit);
+                },
+                u32(cmd, 8)));
+        }
+        return cmd + 12;
     case 24: return fail();
     default: return unknown(op);
     }

@@ -19,6 +19,8 @@ tCharacter* sCharacter::getPlayer() const {
 
 tCharacter* sCharacter::findCharacter(uint32_t id, bool liveOnly) const {
     for (const auto& team : mTeams) {
+        // A team being deleted kills its members, whose kills may still look others up.
+        if (!team) continue;
         for (tCharacter* character : team->view()) {
             // Ids are unique: the first match ends the search.
             if (character->getId() == id) return liveOnly && character->mRemove >= 2 ? nullptr : character;

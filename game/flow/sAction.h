@@ -110,6 +110,10 @@ public:
     // The stage a pending area change goes to; empty when none is pending.
     std::string getNextBgName() const { return mStage.getRequestName(); }
 
+    // The game flag word that script commands set; bit 0 lets the cloth aim with the stick.
+    enum : uint32_t { GAME_FLAG_STICK_AIM = 1u << 0 };
+    uint32_t mGameFlag = 0;
+
     cStage mStage;
     cActionScene mScene;
     cActionDemo mDemo;

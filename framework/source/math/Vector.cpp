@@ -1,10 +1,12 @@
 #include "math/Vector.h"
+#include "math/SegmentPlane.h"
 
 #include <cstdint>
 
 #include "system/StringUtil.h"
 #include "system/cRandomPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -142,6 +144,18 @@ Vec3 intersectLinePlane(const Vec4& plane, const Vec3& p1, const Vec3& p2) {
     const float t = dot4(plane, Vec4{p1.x, p1.y, p1.z, 1.0f}) / denominator;
     const Vec3 d = Vec3::subtract(p2, p1);
     return {d.x * t + p1.x, d.y * t + p1.y, d.z * t + p1.z};
+}
+
+bool intersectSegmentPlane(const Vec4& plane, const Vec3& p1, const Vec3& p2, float& t) {
+    const float d1 = dot4(plane, Vec4{p1.x, p1.y, p1.z, 1.0f});
+    const float d2 = dot4(plane, Vec4{p2.x, p2.y, p2.z, 1.0f});
+    const float denominator = d1 - d2;
+    // The same parallel test as the line's, so both agree on which segments cross.
+    if (std::fabs(denominator) <= 1.1920929e-7f) return false;
+    // Both ends strictly on one side: no crossing (this also refuses NaN distances).
+    if (!((d1 <= 0.0f && d2 >= 0.0f) || (d1 >= 0.0f && d2 <= 0.0f))) return false;
+    t = std::clamp(d1 / denominator, 0.0f, 1.0f);
+    return true;
 }
 
 Vec3 randomDirection() {

@@ -6,6 +6,7 @@
 
 #include "framework/math/MathExpect.h"
 #include "math/Matrix.h"
+#include "math/SegmentPlane.h"
 #include "math/Vector.h"
 #include "system/cRandomPool.h"
 
@@ -230,6 +231,41 @@ TEST(VectorHelpers, IntersectLinePlane) {
     // The parallel test allows a difference of one float epsilon in the plane distances.
     EXPECT_TRUE(allNaN(Vx::intersectLinePlane(planeY1, Vec3(0, 0.5f, 0), Vec3(7, 0.50000006f, 3))));
     EXPECT_FALSE(allNaN(Vx::intersectLinePlane(planeY1, Vec3(0, 0.5f, 0), Vec3(7, 0.5000003f, 3))));
+}
+
+TEST(VectorHelpers, IntersectSegmentPlaneCrossesOnlyBetweenTheEnds) {
+    const Vx::Vec4 planeY1{0, 1, 0, -1};  // y = 1
+    struct CASE_T {
+        Vec3 mFrom, mTo;
+        bool mbCrosses;
+        float mT;
+    } const cases[] = {
+        {Vec3(0, 0, 0), Vec3(0, 2, 0), true, 0.5f},
+        {Vec3(0, 3, 0), Vec3(4, 0, 0), true, 2.0f / 3.0f},  // from above
+        {Vec3(0, 1, 0), Vec3(0, 5, 0), true, 0.0f},         // starts on the plane
+        {Vec3(0, -4, 0), Vec3(0, 1, 0), true, 1.0f},        // ends on it
+        {Vec3(0, 3, 0), Vec3(2, 2, 4), false, 0.0f},        // the line would cross beyond p2
+        {Vec3(0, -3, 0), Vec3(0, -1, 0), false, 0.0f},      // short of it
+        {Vec3(0, 5, 0), Vec3(7, 5, 3), false, 0.0f},        // parallel
+        {Vec3(0, 1, 0), Vec3(7, 1, 3), false, 0.0f},        // inside the plane
+    };
+    for (const CASE_T& c : cases) {
+        float t = -7.0f;
+        EXPECT_EQ(Vx::intersectSegmentPlane(planeY1, c.mFrom, c.mTo, t), c.mbCrosses)
+            << c.mFrom.y << " " << c.mTo.y;
+        if (!c.mbCrosses) {
+            EXPECT_EQ(t, -7.0f);
+            continue;
+        }
+        EXPECT_NEAR(t, c.mT, 1e-6f);
+        // The parameter puts the point on the plane, where the line routine puts it too.
+        const Vec3 at = c.mFrom + (c.mTo - c.mFrom) * t;
+        EXPECT_NEAR(at.y, 1.0f, 1e-5f);
+        EXPECT_TRUE(near(at, Vx::intersectLinePlane(planeY1, c.mFrom, c.mTo), 1e-5f));
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    float t = 0.0f;
+    EXPECT_FALSE(Vx::intersectSegmentPlane(planeY1, Vec3(nan, nan, nan), Vec3(0, 2, 0), t));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "character/cChrInput.h"
 #include "character/cChrStatus.h"
 #include "character/tPlayer.h"
+#include "heroine/cloth/cChrRizavodi.h"
+#include "heroine/cloth/tRizavodi.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
 #include "script/CmdLineAsm.h"
@@ -343,13 +345,37 @@ TEST_F(CommandLineTest, LimitsGuardThePendingRequest) {
     player.mAbility->mBase.mFlagsB = cChrAbility::FLAG_B_GAUGE_UNLIMITED;
     EXPECT_TRUE(cChrCmdLimit_WpSkillAttack(1).test(player));
     EXPECT_FALSE(cChrCmdLimit_WpSkillAttack(5).test(player));
-    // The callback limit asks its callable; op 22 binds none while no player has a hagoromo.
+    // The callback limit asks its callable; op 22 binds none for a character without a cloth.
     EXPECT_TRUE(cChrCmdLimit_ExtraCb([](const cChrCmdLimit_ExtraCb& l) { return l.mValue == 4; }, 4).test(other));
     EXPECT_FALSE(cChrCmdLimit_ExtraCb([](const cChrCmdLimit_ExtraCb& l) { return l.mValue == 4; }, 3).test(other));
     EXPECT_FALSE(cChrCmdLimit_ExtraCb(nullptr, 4).test(other));
     build(other, spatkLine(cl::request(9, 60) + cl::op(22, {0, 0}) + kPark));
     frame(other);
     EXPECT_TRUE(other.mCmdSpatk->mLimits.empty());
+    // A player with a cloth waits on its throw test: a stowed ribbon and fewer than two throws.
+    {
+        tPlayer& thrower = heroine(0.0f);
+        cChrRizavodi cloth(thrower);
+        build(thrower, spatkLine(cl::request(9, 60) + cl::op(22, {0, 0}) + kPark));
+        frame(thrower);
+        ASSERT_EQ(thrower.mCmdSpatk->mLimits.size(), 1u);
+        EXPECT_EQ(thrower.mCmdSpatk->mLimits[0]->mKind, 22);
+        EXPECT_FALSE(thrower.mCmdSpatk->checkLimits()) << "no ribbon yet";
+        ASSERT_NE(cloth.createRibbon({}), nullptr);
+        EXPECT_TRUE(thrower.mCmdSpatk->checkLimits());
+        cloth.mThrowCount = 2;
+        EXPECT_FALSE(thrower.mCmdSpatk->tryAccept(0)) << "the special line waits";
+        cloth.mThrowCount = 1;
+        cloth.mRibbon->setState(tRizavodi::STATE_RETURNING);
+        EXPECT_FALSE(thrower.mCmdSpatk->checkLimits());
+        cloth.mRibbon->setState(tRizavodi::STATE_STOWED);
+        EXPECT_TRUE(thrower.mCmdSpatk->tryAccept(0));
+        // A cloth on a character that is no player binds nothing.
+        cChrRizavodi otherCloth(other);
+        build(other, spatkLine(cl::request(9, 60) + cl::op(22, {0, 0}) + kPark));
+        frame(other);
+        EXPECT_TRUE(other.mCmdSpatk->mLimits.empty());
+    }
     // A new request drops the limits of the last.
     build(other, comboLine(cl::op(14, {0, 0}) + cl::comboRequest(3) + cl::op(20, {5}) + cl::clearLimits() + kPark));
     frame(other);
