@@ -25,9 +25,9 @@ class cPartsAnimation;
 class cChrFacial {
 public:
     static constexpr uint8_t kSlotCount = 12;
-    static constexpr const char* kSlotNames[kSlotCount] = {"Base",    "Hohoemi", "Warai", "Utumuki",
-                                                           "Fuman",   "Naki",    "Ikari", "Kizuki",
-                                                           "Odoroki", "Damage",  "Down",  "Dead"};
+    static constexpr const char* kSlotNames[kSlotCount] = {"Base",  "Hohoemi", "Warai",   "Utumuki",
+                                                           "Fuman", "Naki",    "Ikari",   "Kizuki",
+                                                           "Odoroki", "Damage", "Down",   "Dead"};
     enum SLOT : uint8_t { SLOT_BASE = 0, SLOT_IKARI = 6, SLOT_DAMAGE = 9, SLOT_DOWN = 10, SLOT_DEAD = 11 };
     static constexpr uint8_t kNoExpression = 255;
     // The action in which every face is held.
@@ -38,9 +38,9 @@ public:
     static constexpr float kExpressionTail = 6.0f;
 
     // mFlags bits.
-    static constexpr uint32_t FLAG_HELD = 1u << 0;       // expression held by the script
-    static constexpr uint32_t FLAG_HELD_INIT = 1u << 1;  // the held expression was initialised
-    static constexpr uint32_t FLAG_NECK_HEAD = 1u << 2;  // neck/head hooks installed
+    static constexpr uint32_t FLAG_HELD = 1u << 0;        // expression held by the script
+    static constexpr uint32_t FLAG_HELD_INIT = 1u << 1;   // the held expression was initialised
+    static constexpr uint32_t FLAG_NECK_HEAD = 1u << 2;   // neck/head hooks installed
     static constexpr uint32_t FLAG_NO_FACE = (1u << 3) | (1u << 4);
     static constexpr uint32_t FLAG_NO_TALK = (1u << 5) | (1u << 6);
     static constexpr uint32_t FLAG_NO_BLINK = (1u << 7) | (1u << 8);
@@ -101,8 +101,7 @@ public:
     // and fills the expression map.
     void registAnimationDataFromDatabase(tCharacter& character);
     // The eye material's texture slides within the range when the character blinks.
-    void setupUvWink(tCharacter& character, const std::string& material,
-                     const Vx::cRangeValue<Vx::Vec2>& range);
+    void setupUvWink(tCharacter& character, const std::string& material, const Vx::cRangeValue<Vx::Vec2>& range);
     // Holds the wink at a value (0 and 1 open, 0.5 shut) and stops the automatic blink.
     void setEyeOpen(float value);
     void reset(tCharacter* character = nullptr);

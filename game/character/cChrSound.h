@@ -27,8 +27,8 @@ public:
         cLoopSound(const cLoopSound&) = delete;
         cLoopSound& operator=(const cLoopSound&) = delete;
 
-        uint32_t mSerial;     // process-wide, from 1; the channel's owner tag
-        int32_t mChannel;     // the engine's channel serial
+        uint32_t mSerial;  // process-wide, from 1; the channel's owner tag
+        int32_t mChannel;  // the engine's channel serial
         uint8_t mFadeFrames;  // 0: stop at once
         int16_t mAction;      // the owner's action when it started
         bool mbStopWithAction;
