@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,8 +159,9 @@ TEST_F(ChrFacialTest, UvWinkSlidesTheEyeToItsMaximumAndBack) {
     mFacial->update(*mPuppet);  // blinks at once
     const int32_t playing = layer(2).getCurrent().mId;
     const float frame = layer(2).getCurrent().mFrame;
-    const float expectedU[] = {0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.375f, 0.25f, 0.125f, 0.0f};
-    for (int i = 0; i <= 8; ++i) {
+    // The easing starts moving on the frame after the blink, then runs its 8 frames.
+    const float expectedU[] = {0.0f, 0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.375f, 0.25f, 0.125f, 0.0f};
+    for (size_t i = 0; i < std::size(expectedU); ++i) {
         EXPECT_NEAR(eye.mScroll[0], expectedU[i], 1e-4f) << i;
         EXPECT_NEAR(eye.mScroll[1], expectedU[i] * 0.5f, 1e-4f) << i;
         mFacial->update(*mPuppet);

@@ -63,7 +63,7 @@ protected:
             {"Owner", "Bg", "Walk", "Takeon", "Jump", "Down", "Bound", "BoundS", "Stylish", "Rush"});
         table.addCells({"Waraji", "Dirt", "StepA StepB", "Thud", "-", "Thud", "Lost"});
         table.addCells({"Waraji", "Mud", "Splash"});
-        table.addCells({"Waraji", "Water", "Splash Splash"});
+        table.addCells({"Waraji", "Water", "Splash StepB"});
         table.addCells({"Heavy", "Dirt", "Clonk"});
         writeData(cChrLand::kPath, table.write());
         mFile->read(cChrLand::kPath, sync());
@@ -76,6 +76,7 @@ protected:
         mPuppet->setPosition(Vx::Vec3(0, 0, 0));
         mPuppet->updateModel(true);
         mPuppet->mFootWear[0] = 0;  // Waraji
+        const_cast<cChrDatabase&>(*mPuppet->mDatabase).mHeight = 100;
         mPuppet->mGroundKind = iBgObject::BGMAT_DIRT;
     }
     void TearDown() override {
@@ -95,6 +96,8 @@ protected:
         std::vector<uint32_t> mEffects;
     };
     PLAYED_T spawn(CHR_FOOT_REQUEST_T& r) {
+        // The engine drops a sound played again within three of its updates.
+        for (int i = 0; i < 4; ++i) mAudio->getHistory().age();
         const size_t before = mAudio->getChannels().size();
         cChrLand::spawnFx(r);
         PLAYED_T played;
@@ -141,7 +144,7 @@ TEST_F(ChrLandTest, WalkingRaisesDustOnlyOnSoftGround) {
         {"metal reads as dirt", iBgObject::BGMAT_METAL, dry, {mSounds["StepA"], mSounds["StepB"]}, 0},
         {"mud", iBgObject::BGMAT_MUD, dry, {mSounds["Splash"]}, 1},
         {"shallow water is mud", iBgObject::BGMAT_DIRT, 9.5f, {mSounds["Splash"]}, 1},
-        {"deep water", iBgObject::BGMAT_DIRT, 10.0f, {mSounds["Splash"], mSounds["Splash"]}, 1},
+        {"deep water", iBgObject::BGMAT_DIRT, 10.0f, {mSounds["Splash"], mSounds["StepB"]}, 1},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -200,10 +203,12 @@ TEST_F(ChrLandTest, HeavyFeetCarryFurtherAndRaiseBiggerDust) {
 }
 
 TEST_F(ChrLandTest, AFootTrackerSendsOneHitPerTouchDown) {
+    const float hip = mPuppet->getJointMatrix("Hip").getTranslation().y;
+    // A plane at the foot's height, so the step lands within its reach.
     StepPad pad;
+    pad.mInverseWorld.r3 = Vx::Vec4(0.0f, -hip, 0.0f, 1.0f);
     mGameEffects->addReceiver(&pad);
     cChrLand foot(mPuppet, "Hip", Vx::Vec3(10, 0, 0));
-    const float hip = mPuppet->getJointMatrix("Hip").getTranslation().y;
     // The ground height moves under the still foot: its height is hip - ground.
     const float heights[] = {0.0f, 9.0f, 2.0f, 10.0f, 5.0f, 3.0f, 12.0f};
     const uint8_t states[] = {0, 0, 0, 1, 1, 0, 1};
