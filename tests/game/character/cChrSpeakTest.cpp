@@ -9,7 +9,10 @@
 
 #include "ChrSoundWorld.h"
 #include "character/cChrDatabase.h"
+#include "character/cChrDbModel.h"
+#include "character/cChrFacial.h"
 #include "character/tCharacter.h"
+#include "character/tChrPostProcess.h"
 #include "hud/sHud.h"
 #include "hud/tHudFukidashi.h"
 #include "widget/sFont.h"
@@ -218,6 +221,37 @@ TEST_F(ChrSpeakTest, ABalloonShowsItsTextsAndStaysForItsLength) {
     EXPECT_EQ(frames, 267);
     const Vx::tHudBase* left = mFrameworkHud->findHudByHash(widget->getId());
     EXPECT_TRUE(left == nullptr || left->getState() >= Vx::Task::STATE_DYING);
+}
+
+TEST_F(ChrSpeakTest, ABalloonLineMovesTheMouthAndHandsItsBalloonTheMouthPoints) {
+    mGame->begin();
+    auto* post = static_cast<tChrPostProcess*>(mCharacters->mPostProcess);
+    ASSERT_NE(post, nullptr);
+    cChrFacial& facial = *mPuppet->getFacial();
+    const auto talk = static_cast<int32_t>(Vx::hashString(tools::kPresetFacial));
+    facial.mExpressions[cChrFacial::SLOT_BASE] = {0, talk};
+    facial.mFlags |= cChrFacial::FLAG_NO_BLINK;
+    auto balloon = std::make_unique<cChrSpeak::cDataFukidashi>("Hello there");
+    const cChrSpeak::cDataFukidashi* line = balloon.get();
+    mPuppet->getSpeak()->addData(std::move(balloon));
+    mPuppet->getSpeak()->update();
+    facial.update(*mPuppet);
+    EXPECT_EQ(mPuppet->findAnimationLayer(3)->getCurrent().mId, talk) << "the mouth moves";
+
+    auto* widget = dynamic_cast<tHudFukidashi*>(mFrameworkHud->findHudByHash(line->mHudHash));
+    ASSERT_NE(widget, nullptr);
+    widget->updateA();
+    EXPECT_EQ(post->mMouthRequest.load(), 1);
+    post->updateB();
+    EXPECT_EQ(post->mMouthRequest.load(), 0);
+    widget->updateC();
+    ASSERT_EQ(widget->getMouthPoints().size(), 1u);
+    const cChrDbModel::JOINT_T& mouth = mPuppet->mDatabase->mModel->mMouth;
+    const Vx::Vec3 expected =
+        Vx::Vec3::transform(mouth.mOffset, mPuppet->getJointMatrix(mouth.mName.c_str()));
+    EXPECT_NEAR(widget->getMouthPoints()[0].x, expected.x, 1e-3f);
+    EXPECT_NEAR(widget->getMouthPoints()[0].y, expected.y, 1e-3f);
+    EXPECT_NEAR(widget->getMouthPoints()[0].z, expected.z, 1e-3f);
 }
 
 TEST(ChrSpeakBalloonTest, DisplayTimeGrowsWithTheText) {
