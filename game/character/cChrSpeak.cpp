@@ -266,19 +266,8 @@ bool cChrSpeak::isSpeaking() const {
 
 void cChrSpeak::stopTagged(int32_t id) {
     Vx::sAudio* engine = Vx::sAudio::get();
-    if (!engine || id == 0) return;
-    // Stopping may end a channel and change the list; search again after each.
-    for (int guard = 0; guard < 64; ++guard) {
-        Vx::cAudioChannel* found = nullptr;
-        for (Vx::cAudioChannel* channel : engine->getChannels()) {
-            if (channel->mTag.load() == id && channel->isLiveChannel()) {
-                found = channel;
-                break;
-            }
-        }
-        if (!found) return;
-        found->stop(0);
-    }
+    // Under the engine's lock: other jobs play and stop sounds meanwhile.
+    if (engine && id != 0) engine->stopByTag(id, 0);
 }
 
 void cChrSpeak::stopAll() {
