@@ -1,11 +1,14 @@
 // CSV tables: the table reader on the bytes (as a release and as a development build, which
 // also checks column counts), then every column reader on every row: cells by name, vectors
 // and colours from suffixed columns, and the space-separated colour cells. The same bytes are
-// then read as a ".csv" file through the file manager's table callback.
+// then read as a ".csv" file through the file manager's table callback, and as the foot sound
+// table, which the footing's set-up turns into sound indices.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "character/cChrLand.h"
+#include "file/GameReadCallbacks.h"
 #include "file/cPath.h"
 #include "file/cResourceCsv.h"
 #include "file/sFile.h"
@@ -42,7 +45,11 @@ void readEverything(const Vx::cResourceCsv& table) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     yoha::fuzz::enterTempFolder();
-    static Vx::sFile* file = new Vx::sFile(1);
+    static Vx::sFile* file = [] {
+        auto* made = new Vx::sFile(1);
+        registerGameReadCallbacks(*made);
+        return made;
+    }();
     const char* text = reinterpret_cast<const char*>(data);
     const uint32_t length = static_cast<uint32_t>(size);
 
@@ -64,5 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         file->release(handle);
     }
+
+    yoha::fuzz::writeDataFile(cChrLand::kPath, data, size);
+    const int32_t feet = file->read(Vx::cPath(cChrLand::kPath), sync);
+    cChrLand::setupStaticData();
+    if (feet >= 0) file->release(feet);
     return 0;
 }

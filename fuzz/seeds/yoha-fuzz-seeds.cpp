@@ -479,7 +479,18 @@ void tableSeeds() {
     seed("csv", "flags.csv",
          "Name,Type,Default,Target,Scenario\r305_Kappa_TanboHelp,bool,0,1,305\r12a_X,s32,0,5,-\r"
          "X_12,f32,0.5,1.0,-\r");
-    dictionary("csv", {"\r", ",", "\\1", "_X", "_Y", "_Z", "_R", "_G", "_B", "_A", "0x"});
+    {
+        // The foot sound table: the same bytes go through the footing's set-up too.
+        yoha::tools::cCsvTableWriter feet(
+            {"Owner", "Bg", "Walk", "Takeon", "Jump", "Down", "Bound", "BoundS", "Stylish", "Rush"});
+        feet.addCells({"Waraji", "Dirt", "StepA StepB", "Thud", "-", "Thud", "Lost"});
+        feet.addCells({"Heavy", "Water", "Splash Splash", "", "Splash"});
+        feet.addCells({"Sandal", "Mud", "Squelch"});
+        feet.addCells({"Geta", "Lava", "Hot"});
+        seed("csv", "footsound.csv", feet.write());
+    }
+    dictionary("csv", {"\r", ",", "\\1", "_X", "_Y", "_Z", "_R", "_G", "_B", "_A", "0x", "Owner", "Bg",
+                       "Walk", "Waraji", "Heavy", "Dirt", "Water", "Mud"});
 
     seed("csvtext", "languages.csvtxt",
          "Code,Japanese,English,ChineseT,ChineseS,Korean,Spanish\r"

@@ -1,31 +1,144 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
-// A character's facial animation: expression and mouth. The animation comes with the facial code.
+#include "math/Quaternion.h"
+#include "math/Vector.h"
+#include "math/cEasing.h"
+#include "math/cRangeValue.h"
+
+class tCharacter;
+
+namespace Vx {
+class cModelTextureChange;
+class cPartsAnimation;
+}  // namespace Vx
+
+// A character's face: an expression out of twelve, chosen from its state each frame unless a
+// script holds it, played on animation layer 2; the expression's mouth animation on layer 3
+// while the character talks; blinks at random intervals, by sliding an eye material's
+// texture (the UV wink) or by replaying the face animation; and the neck and head kept
+// additive over the body animation.
 class cChrFacial {
 public:
-    // mFlags bits: 7 and 8 turn the automatic blink off.
+    static constexpr uint8_t kSlotCount = 12;
+    static constexpr const char* kSlotNames[kSlotCount] = {"Base",  "Hohoemi", "Warai",   "Utumuki",
+                                                           "Fuman", "Naki",    "Ikari",   "Kizuki",
+                                                           "Odoroki", "Damage", "Down",   "Dead"};
+    enum SLOT : uint8_t { SLOT_BASE = 0, SLOT_IKARI = 6, SLOT_DAMAGE = 9, SLOT_DOWN = 10, SLOT_DEAD = 11 };
+    static constexpr uint8_t kNoExpression = 255;
+    // The action in which every face is held.
+    static constexpr uint16_t kHeldAction = 270;
+    // A UV wink closes and opens the eye over this many frames.
+    static constexpr float kWinkFrames = 8.0f;
+    // A new expression plays only its closing frames into the held pose.
+    static constexpr float kExpressionTail = 6.0f;
+
+    // mFlags bits.
+    static constexpr uint32_t FLAG_HELD = 1u << 0;        // expression held by the script
+    static constexpr uint32_t FLAG_HELD_INIT = 1u << 1;   // the held expression was initialised
+    static constexpr uint32_t FLAG_NECK_HEAD = 1u << 2;   // neck/head hooks installed
+    static constexpr uint32_t FLAG_NO_FACE = (1u << 3) | (1u << 4);
+    static constexpr uint32_t FLAG_NO_TALK = (1u << 5) | (1u << 6);
     static constexpr uint32_t FLAG_NO_BLINK = (1u << 7) | (1u << 8);
+    static constexpr uint32_t FLAG_EYE_HELD = 1u << 8;  // set by setEyeOpen
     // Cleared at each action start.
     static constexpr uint32_t kActionClearMask = (1u << 0) | (1u << 4) | (1u << 6) | (1u << 8);
 
-    void reset() {
-        mExpression = 0;
-        mTalk = 0;
-        mFlags = 0;
-    }
+    // The animations of one expression: the model's animation ids (0: none registered).
+    struct RECORD_T {
+        int32_t mFace = 0;
+        int32_t mTalk = 0;
+    };
+
+    struct UV_WINK_T {
+        int32_t mMaterial = -1;
+        Vx::cRangeValue<Vx::Vec2> mRange;
+        Vx::cEasing<float> mEasing;
+    };
+
+    class iAnimation {
+    public:
+        virtual ~iAnimation() = default;
+        virtual uint8_t getLayer() const = 0;
+        // Clears both players of the layer at once, without a blend.
+        virtual void stop(tCharacter* character);
+        virtual void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record) = 0;
+
+        int32_t mCurrent = -1;
+    };
+
+    // The face layer and the blink.
+    class cAnimationBase : public iAnimation {
+    public:
+        uint8_t getLayer() const override { return 2; }
+        void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record) override;
+
+        float mBlinkTimer = 0.0f;
+        std::unique_ptr<UV_WINK_T> mpWink;
+        // Blinks so far (the timer ran out).
+        uint32_t mBlinkCount = 0;
+    };
+
+    // The mouth layer.
+    class cAnimationTalk : public iAnimation {
+    public:
+        uint8_t getLayer() const override { return 3; }
+        void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record) override;
+
+        float mTalkTime = 0.0f;
+    };
+
+    cChrFacial();
+    virtual ~cChrFacial();
+    cChrFacial(const cChrFacial&) = delete;
+    cChrFacial& operator=(const cChrFacial&) = delete;
+
+    // Registers the facial animations of the character's database resources with its model
+    // and fills the expression map.
+    void registAnimationDataFromDatabase(tCharacter& character);
+    // The eye material's texture slides within the range when the character blinks.
+    void setupUvWink(tCharacter& character, const std::string& material, const Vx::cRangeValue<Vx::Vec2>& range);
+    // Holds the wink at a value (0 and 1 open, 0.5 shut) and stops the automatic blink.
+    void setEyeOpen(float value);
+    void reset(tCharacter* character = nullptr);
     // At an action start: an eye held shut by the script opens, and the action's facial
     // flags go.
-    void onActionStart() {
-        if ((mFlags & FLAG_NO_BLINK) && mbHasWink) mWink = 1.0f;
-        mFlags &= ~kActionClearMask;
-    }
-    // Once a frame from the model update; the facial code fills it in.
-    void update() {}
-    uint8_t mExpression = 0;
-    uint8_t mTalk = 0;
+    void onActionStart();
+    // Once a frame from the character's model update.
+    void update(tCharacter& character);
+    bool isTalking(const tCharacter& character) const;
+    void setupNeckHead(tCharacter& character);
+    // The expression the character's state asks for this frame (the hold test included).
+    uint8_t chooseExpression(const tCharacter& character);
+
+    const RECORD_T* findRecord(uint8_t slot) const;
+    // The expression textures: a texture change whose variant follows the expression.
+    void setTextureChange(std::unique_ptr<Vx::cModelTextureChange> change);
+    Vx::cModelTextureChange* getTextureChange() const { return mpTextureChange.get(); }
+
+    std::unordered_map<uint8_t, RECORD_T> mExpressions;
     uint32_t mFlags = 0;
-    // The face animation's UV wink, 1.0 open.
-    uint8_t mbHasWink = 0;
-    float mWink = 1.0f;
+    uint8_t mExpression = kNoExpression;
+    uint8_t mFaceBlendIn = 6;
+    uint8_t mFaceFadeOut = 15;
+    uint8_t mTalkBlendIn = 6;
+    uint8_t mTalkFadeOut = 15;
+    Vx::cRangeValue<uint16_t> mBlinkInterval{90, 240};
+    cAnimationBase mFace;
+    cAnimationTalk mTalk;
+    iAnimation* mAnimations[2] = {&mFace, &mTalk};
+
+    struct NECK_HEAD_T {
+        int32_t mJoint = -1;
+        Vx::Quaternion mSaved;
+        Vx::Quaternion mFace;
+    };
+    std::vector<NECK_HEAD_T> mNeckHead;
+
+private:
+    std::unique_ptr<Vx::cModelTextureChange> mpTextureChange;
 };

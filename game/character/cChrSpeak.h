@@ -5,14 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "math/cRangeValue.h"
 #include "platform/RecursiveMutex.h"
 
 class tCharacter;
+class cChrSpeak;
+
+namespace Vx {
+class cAudioChannel;
+}
 
 // What a character says: a queue of voice lines and speech balloons, kept in ascending
 // priority class (0 most urgent). Classes 0-5 interrupt the line at the head; 6 (balloons) and
-// 7 (the idle voice) wait their turn and are never refused. So far the queue records what is
-// asked of it; playing the lines and showing the balloons come with the character's update.
+// 7 (the idle voice) wait their turn and are never refused. The head speaks: its voice plays
+// on a channel tagged with the speaker's id and attached to its mouth, a balloon shows its
+// text above the speaker's centre joint, and once it has finished the next line begins.
 class cChrSpeak {
 public:
     enum FLAG : uint8_t {
@@ -22,25 +29,65 @@ public:
     };
     static constexpr uint8_t kClassFukidashi = 6;
     static constexpr uint8_t kClassIdle = 7;
+    // Common event voices are numbered by the speaker's place in this list ("" = no one).
+    static constexpr uint32_t kCommonSpeakerCount = 15;
+    static constexpr const char* kCommonSpeakers[kCommonSpeakerCount] = {
+        "Yorune",   "Zuro",     "Yohamon",  "Dudavi", "Duvad", "Dud", "Diveriv", "Iwakiri",
+        "Zerozedo", "Diduvizo", "Homusubi", "",       "",      "",    "Omizuchi"};
 
-    // One line: a voice number in pool 0 (-1: none) at a priority class.
+    // How a voice is played: volume and pitch drawn from their ranges, heard within the
+    // decay distance.
+    struct cVoiceSettings {
+        Vx::cRangeValue<float> mVolume{1.0f, 1.0f};
+        Vx::cRangeValue<float> mPitch{1.0f, 1.0f};
+        float mDecayDistance = 0.0f;
+    };
+
+    // One line: a voice at a priority class. It begins when it reaches the head.
     class cData {
     public:
+        enum DATA_FLAG : uint8_t {
+            DATA_FLAG_BEGUN = 1u << 0,
+            DATA_FLAG_COMMON_VOICE = 1u << 1,  // the voice number is a common event voice
+        };
+        // voice < 0: the given channel (if any) is the line's sound.
         cData(uint8_t priorityClass, int16_t voice);
-        virtual ~cData() = default;
+        // Stops the line's sound when it still plays.
+        virtual ~cData();
         cData(const cData&) = delete;
         cData& operator=(const cData&) = delete;
+
+        // Starts the line's voice for the queue's speaker; the line counts as begun whether or
+        // not a channel could be had.
+        virtual void begin(cChrSpeak& queue);
+        // Called once a frame while the line is the begun head.
+        virtual bool isFinished(cChrSpeak& queue);
+        void setFlags(uint8_t flags) { mFlags |= flags; }
+        bool hasBegun() const { return (mFlags & DATA_FLAG_BEGUN) != 0; }
+        // The line's live channel, or null.
+        Vx::cAudioChannel* findChannel() const;
 
         uint32_t mSerial;  // from a process-wide counter starting at 1
         uint8_t mFlags = 0;
         uint8_t mClass;
         int16_t mVoice;
+        int32_t mGivenChannel = 0;  // engine serial of a channel played elsewhere, 0 none
+        int32_t mChannelKey = 0;    // engine serial of the line's channel, 0 until begun
+        std::unique_ptr<cVoiceSettings> mpSettings;
     };
 
-    // A speech balloon with its two texts, queued at class 6 without a voice.
+    // A speech balloon with its two texts, queued at class 6, with or without a voice. It
+    // ends once its voice is over and its text has stood long enough for its length.
     class cDataFukidashi : public cData {
     public:
-        cDataFukidashi(std::string text, std::string subText = {});
+        cDataFukidashi(std::string text, std::string subText = {}, int16_t voice = -1);
+        // Takes the balloon down.
+        ~cDataFukidashi() override;
+
+        void begin(cChrSpeak& queue) override;
+        bool isFinished(cChrSpeak& queue) override;
+        // Frames a fully shown text of n characters stays up.
+        static float displayFrames(uint32_t characters);
 
         std::string mText;
         std::string mSubText;
@@ -48,20 +95,21 @@ public:
         float mDisplayTime = 0.0f;
     };
 
-    explicit cChrSpeak(tCharacter* owner) : mpOwner(owner) {}
-    virtual ~cChrSpeak() = default;
+    explicit cChrSpeak(tCharacter* owner);
+    virtual ~cChrSpeak();
     cChrSpeak(const cChrSpeak&) = delete;
     cChrSpeak& operator=(const cChrSpeak&) = delete;
 
     static bool interrupts(uint8_t priorityClass) { return priorityClass <= 5; }
-    // Whether a line of the class may be queued now: never while speaking is off; always on
-    // an empty queue or for a class that does not interrupt; else only ahead of the head's
-    // class.
+    // The class of a database voice kind: attacks 5, damage 2, "Dead" 1.
+    static uint8_t classOfVoiceKind(uint8_t voiceKind);
+    // Whether a line of the class may be queued now: never while speaking is off or the game
+    // holds voices back; always on an empty queue or for a class that does not interrupt; else
+    // only ahead of the head's class.
     bool canRequest(uint8_t priorityClass) const;
-    // Queues a voice of the kind (the database's voice kinds: attacks at class 5, damage at
-    // class 2, "Dead" at class 1) picked from the owner's database list; false when the kind
-    // has no voices, the class may not be requested now or "Dead" is turned off.
-    bool requestVoice(uint8_t voiceKind);
+    // Queues a voice of the kind picked from the owner's database list; null when the kind has
+    // no voices, the class may not be requested now or "Dead" is turned off.
+    cData* requestVoice(uint8_t voiceKind);
     // Queues a line; an interrupting one first removes the head.
     void addData(std::unique_ptr<cData> line);
     // The queued line of a serial, or null.
@@ -69,12 +117,27 @@ public:
     // The queue's lines in order; a line stays valid until the queue drops it.
     size_t getDataCount() const;
     const cData* getData(size_t index) const;
-    // Drops every queued line.
+    // The head's live channel, or null.
+    Vx::cAudioChannel* getCurrentChannel() const;
+    // A line of the queue is being spoken (the head has begun).
+    bool isSpeaking() const;
+    // Drops every queued line and silences every channel tagged with the owner's id.
     void stopAll();
+    // Once a frame in phase A: the idle voice, then the head finishes or begins.
+    void update();
+    void setFlags(uint8_t flags) { mFlags |= flags; }
+    // Repeats the voice while the owner stands in its neutral state (-1: none).
+    void setIdleVoice(int16_t voice);
 
     tCharacter* getOwner() const { return mpOwner; }
+    // Stops every live channel tagged with the id.
+    static void stopTagged(int32_t id);
 
     uint8_t mFlags = FLAG_ENABLE;
+    cVoiceSettings mSettings;
+    float mIdleTime = 0.0f;
+    int16_t mIdleVoice = -1;
+    float mIdleThreshold = 0.0f;
 
 private:
     tCharacter* mpOwner;

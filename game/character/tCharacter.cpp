@@ -307,7 +307,7 @@ void tCharacter::updateA() {
     mActionTime += dt;
     updateMove();
     for (const auto& accessory : mAccessories) accessory->update();
-    mSound->update();
+    mSound->update(*this);
     {
         // Records that may go once both their effect and their sound have ended.
         std::lock_guard lock(mMutex);
@@ -329,6 +329,7 @@ void tCharacter::updateA() {
         if (mStageEvent->mpEventObject2) mStageEvent->mpEventObject2->update(dt, active, active);
         mStageEvent->updateChecker();
     }
+    mSpeak->update();
     if (mChrEx) mChrEx->updateA();
     mSysFlag &= ~SYS_FLAG_FRAME;
 }
@@ -473,7 +474,7 @@ void tCharacter::preUpdate() {
 
 void tCharacter::vanish() {
     setFlag(0, CHR_FLAG_NO_ACTIVE);
-    if (mSound) mSound->stopLoops();
+    if (mSound) mSound->stopAll();
 }
 
 std::string tCharacter::getUserFlagName(uint32_t bit) const {
@@ -640,8 +641,9 @@ void tCharacter::reset(uint8_t arg) {
     mAbility->clear();
     mAttack->reset();
     for (const auto& info : mAttackInfos) info->clear();
-    mFacial->reset();
-    mSound->stopLoops();
+    mFacial->reset(this);
+    mSound->stopAll();
+    mSpeak->stopAll();
     mAi->reset();
     mTarget->reset();
     if (mNotice) mNotice->reset();

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,6 +353,8 @@ public:
     bool canStartEvent() const;
     // Into the first free per-frame effect slot; nothing when all four are taken.
     void addFrameEffect(uint32_t group);
+    // Empties the four effect slots of the latest foot request.
+    void clearFootEffects() { std::fill(std::begin(mFootEffects), std::end(mFootEffects), 0u); }
     // Slot 40: called by the movement step once the character has moved.
     virtual void moveHook() {}
     // Slot 41: the frame's displacement, the fall bit, the world matrix and the foot wear.
@@ -859,6 +863,11 @@ public:
     std::vector<SENSOR_CONTACT_T> mSensorEntered;
     std::vector<SENSOR_CONTACT_T> mSensorLeft;
     std::unique_ptr<cChrSpeak> mSpeak;
+    // The joint the character's centre (and a speech balloon) is measured from; a script sets it.
+    std::string mCenterJointName;
+    cChrSpeak* getSpeak() const { return mSpeak.get(); }
+    cChrFacial* getFacial() const { return mFacial.get(); }
+    const std::string& getCenterJointName() const { return mCenterJointName; }
     std::unique_ptr<cChrTarget> mTarget;
     uint32_t mParentId = 0;
     uint32_t mLinkId = 0;
@@ -909,6 +918,8 @@ public:
     // take, track 0 cancels the pending animation and a parts track switches to its other
     // buffer when the current one is filled, at full weight.
     Vx::cAnimation* getAnimationTrack(uint32_t track, bool take);
+    // The model's animation layer of a 1-based index (the parts animations), or null.
+    Vx::cPartsAnimation* findAnimationLayer(uint8_t index) const;
     Vx::cAnimation* peekAnimationTrack(uint32_t track) { return getAnimationTrack(track, false); }
     // Poses the model; with animate it also advances the animation and what rides on it.
     virtual void updateModel(bool animate);

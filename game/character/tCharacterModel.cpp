@@ -134,6 +134,7 @@ void tCharacter::registAnimationDataFromDatabase() {
         return;
     }
     if (!mDatabase) return;
+    mFacial->registAnimationDataFromDatabase(*this);
     if (mDatabase->mResource) mDatabase->mResource->registAnimationData(*this);
     const uint8_t color = static_cast<uint8_t>(mColor >> 4);
     const cChrDbResource* colorResource =
@@ -144,6 +145,11 @@ void tCharacter::registAnimationDataFromDatabase() {
         return;
     }
     colorResource->registAnimationData(*this);
+}
+
+Vx::cPartsAnimation* tCharacter::findAnimationLayer(uint8_t index) const {
+    if (!mModel || index == 0 || index > mModel->getPartsAnimationCount()) return nullptr;
+    return mModel->getPartsAnimation(index - 1u);
 }
 
 Vx::cModel* tCharacter::buildAnimationNameMap() {
@@ -354,7 +360,7 @@ void tCharacter::advanceModelState(float dt) {
         }
     }
     if (mAutoIdling) mAutoIdling->update();
-    mFacial->update();
+    mFacial->update(*this);
 
     if (mAnmRequest == kNoKey || !main) return;
     bool start = !main->mbPlaying;

@@ -335,6 +335,11 @@ void cAudioChannel::detach() {
     mEmitter->mAttachment = cAttachment(mLastPosition);
 }
 
+void cAudioChannel::setListener(uint8_t listener) {
+    platform::ScopedLock lock(mLock);
+    if (mEmitter) mEmitter->mListener = listener;
+}
+
 void cAudioChannel::setEmitterCurve(uint8_t curve) {
     platform::ScopedLock lock(mLock);
     if (mEmitter) mEmitter->mCurve = curve;

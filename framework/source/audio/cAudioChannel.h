@@ -101,6 +101,8 @@ public:
                        uint8_t listener);
     // The sound stays where it was last placed (its owner is going away).
     void detach();
+    // Which listener hears a positioned sound; nothing without an emitter.
+    void setListener(uint8_t listener);
     // The attenuation shape of a positioned sound (0 or 1 plain, 2 squared, 3
     // inverse-squared); nothing without an emitter.
     void setEmitterCurve(uint8_t curve);

@@ -1,11 +1,13 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CharacterTestSupport.h"
 #include "CharacterWorld.h"
 #include "character/CharacterFileWriter.h"
 #include "model/CharacterPreset.h"
+#include "model/cModelWriter.h"
 
 namespace yoha::test {
 
@@ -29,11 +31,18 @@ protected:
             writeData(path, std::string(bytes.begin(), bytes.end()));
             mFile->read(path, sync());
         }
+        for (const auto& [name, anim] : mExtraAnimations) {
+            const std::vector<uint8_t> bytes = tools::writeAnimation(anim);
+            writeData(animationPath(name.c_str()), std::string(bytes.begin(), bytes.end()));
+            mFile->read(animationPath(name.c_str()), sync());
+        }
         mFile->waitIdle();
 
         tools::CharacterFileDesc desc;
         tools::CharacterResourceDesc common{{{"ArchivePath", "Character/Puppet/Common.arc"}}, {}};
         for (const auto& [name, anim] : tools::characterAnimations())
+            common.mPaths.push_back(animationPath(name.c_str()));
+        for (const auto& [name, anim] : mExtraAnimations)
             common.mPaths.push_back(animationPath(name.c_str()));
         common.mPaths.push_back(animationPath("Anm_Gone"));
         desc.mResources = {
@@ -81,6 +90,9 @@ protected:
         }
         return puppet;
     }
+
+    // Further animations of the common resource, written and loaded with the preset's.
+    std::vector<std::pair<std::string, tools::ANM_DESC_T>> mExtraAnimations;
 };
 
 }  // namespace yoha::test

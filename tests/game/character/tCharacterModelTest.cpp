@@ -139,8 +139,9 @@ TEST_F(CharacterModelTest, AnimationsRegisteredCommonThenColour) {
                          "(Model/Character/NPC/Puppet/Anm_Gone.zkanm)"),
               1u);
     const Vx::cModel& model = *puppet->mModel;
-    EXPECT_EQ(model.getAnimationTable().size(), 4u)
-        << "the missing one skipped, the rest in; facial animations are the facial component's";
+    EXPECT_EQ(model.getAnimationTable().size(), 5u)
+        << "the missing one skipped, the rest in, the facial one by the facial component";
+    EXPECT_NE(model.findAnimationData(key(tools::kPresetFacial)), nullptr);
     EXPECT_EQ(model.findAnimationData(key(tools::kPresetSit))->getPath().getFullPath(),
               "Model/Character/NPC/Puppet/Color01/Anm_Sit.zkanm")
         << "the colour's replaces the common one";
@@ -149,7 +150,7 @@ TEST_F(CharacterModelTest, AnimationsRegisteredCommonThenColour) {
     tCharacter* unknown = makePuppet(5);
     EXPECT_EQ(countInLog("tCharacter::registAnimationDataFromDatabase: No resource of colour 5 (Puppet)"),
               1u);
-    EXPECT_EQ(unknown->mModel->getAnimationTable().size(), 4u) << "the common ones";
+    EXPECT_EQ(unknown->mModel->getAnimationTable().size(), 5u) << "the common ones";
 }
 
 TEST_F(CharacterModelTest, NamesAreLookedUpInLowerCase) {

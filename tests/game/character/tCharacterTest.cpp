@@ -563,7 +563,6 @@ TEST_F(CharacterTaskTest, KillFreesOnceAndLetsSoundsPlayOn) {
     character.mNotice = std::make_unique<cChrNotice>();
     character.mMoveCurve = std::make_unique<cChrMoveCurve>();
     character.mThrowScript = std::make_unique<MessageRecordingScript>();
-    character.mSound->addLoop(7);
 
     character.kill();
     EXPECT_EQ(character.getState(), Vx::Task::STATE_DYING);
@@ -615,14 +614,10 @@ TEST_F(CharacterTaskTest, KilledCharactersSoundsStayWhereTheyWere) {
     EXPECT_TRUE(character.mEffects.empty());
 }
 
-TEST_F(CharacterTaskTest, VanishStopsLoopSounds) {
+TEST_F(CharacterTaskTest, VanishDeactivates) {
     tCharacter& character = make();
-    character.mSound->addLoop(1);
-    character.mSound->addLoop(2);
     character.vanish();
     EXPECT_TRUE(character.getFlagWord(0) & tCharacter::CHR_FLAG_NO_ACTIVE);
-    EXPECT_TRUE(character.mSound->mLoops.empty());
-    EXPECT_EQ(character.mSound->mStoppedLoops, 2u);
     EXPECT_EQ(character.getState(), Vx::Task::STATE_NEW);
 }
 

@@ -1,0 +1,349 @@
+#include "character/cChrFacial.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/sAudio.h"
+#include "character/cChrDatabase.h"
+#include "character/cChrDbResource.h"
+#include "character/cChrSpeak.h"
+#include "character/tCharacter.h"
+#include "event/cDemoTalk.h"
+#include "file/cFileContents.h"
+#include "file/sFile.h"
+#include "flow/sAction.h"
+#include "hud/tHudFukidashi.h"
+#include "model/cAnimation.h"
+#include "model/cModel.h"
+#include "model/cModelTextureChange.h"
+#include "system/cRandomPool.h"
+#include "system/sLogger.h"
+#include "widget/sHud.h"
+#include "widget/tHudFont.h"
+
+namespace {
+
+constexpr int kRotation = 4;  // the rotation's place in a joint's local values
+constexpr uint32_t kFixedJoint = 2;
+// A conversation entry in this state has stopped talking.
+constexpr uint8_t kEntryTalkDone = 2;
+
+// The conversation entry the character speaks in, or null.
+const cDemoTalk::ENTRY_T* findTalkEntry(const tCharacter& character) {
+    const sAction* action = sAction::getAction();
+    const cDemoTalk* talk = action ? action->mDemo.mTalk.get() : nullptr;
+    if (!talk || !talk->isRunning()) return nullptr;
+    for (const cDemoTalk::ENTRY_T& entry : talk->mEntries) {
+        if (entry.mSpeakerId != 0 && entry.mSpeakerId == character.mId) return &entry;
+    }
+    return nullptr;
+}
+
+// (a) x (b), Hamilton's product: b's rotation first, then a's.
+Vx::Quaternion multiply(const Vx::Quaternion& a, const Vx::Quaternion& b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+Vx::Quaternion readRotation(const float* local) {
+    return {local[kRotation], local[kRotation + 1], local[kRotation + 2], local[kRotation + 3]};
+}
+
+void writeRotation(float* local, const Vx::Quaternion& q) {
+    local[kRotation] = q.x;
+    local[kRotation + 1] = q.y;
+    local[kRotation + 2] = q.z;
+    local[kRotation + 3] = q.w;
+}
+
+// Fades the layer out: the other player takes over empty and the layer blends to it.
+void fadeOut(Vx::cPartsAnimation& layer, uint8_t frames) {
+    if (!layer.getCurrent().hasAnimation()) return;
+    layer.mCurrent = static_cast<uint8_t>((layer.mCurrent + 1) & 1);
+    Vx::cAnimation& next = layer.getCurrent();
+    next.stop();
+    next.mId = -1;
+    layer.mFadeDuration = static_cast<float>(frames);
+    layer.mFadeElapsed = 0.0f;
+}
+
+bool play(Vx::cPartsAnimation& layer, int32_t id, bool loop, uint8_t blend) {
+    Vx::cAnimation::PLAY_PARAM_T param;
+    param.mId = id;
+    param.mbLoop = loop ? 1 : 0;
+    param.mBlend = static_cast<float>(blend);
+    param.mSpeed = 1.0f;
+    param.mStartFrame = 0.0f;
+    return layer.getCurrent().play(param);
+}
+
+}  // namespace
+
+// --- layers ----------------------------------------------------------------------------------
+
+void cChrFacial::iAnimation::stop(tCharacter* character) {
+    Vx::cPartsAnimation* layer = character ? character->findAnimationLayer(getLayer()) : nullptr;
+    if (!layer) return;
+    for (Vx::cAnimation& player : layer->mPlayers) {
+        player.stop();
+        player.mId = -1;
+    }
+    mCurrent = -1;
+}
+
+void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record) {
+    const float dt = character.getFrameDelta();
+    bool blink = false;
+    if (!(facial.mFlags & FLAG_NO_BLINK)) {
+        mBlinkTimer -= dt;
+        if (mBlinkTimer <= 0.0f) {
+            blink = true;
+            ++mBlinkCount;
+            mBlinkTimer = static_cast<float>(
+                Vx::randomInt(facial.mBlinkInterval.mMin,
+                              std::max(facial.mBlinkInterval.mMin, facial.mBlinkInterval.mMax)));
+        }
+    }
+    if (mpWink) {
+        if (blink) {
+            mpWink->mEasing.start(Vx::iEasing::Normal, kWinkFrames, 0, 0.0f);
+            mpWink->mEasing.mCurrent = mpWink->mEasing.mStart = 0.0f;
+            mpWink->mEasing.mEnd = 1.0f;
+        } else {
+            mpWink->mEasing.update(dt);
+        }
+        const float c = mpWink->mEasing.mCurrent;
+        const float t = c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
+        Vx::cModel* model = character.mModel.get();
+        if (model && mpWink->mMaterial >= 0 &&
+            static_cast<size_t>(mpWink->mMaterial) < model->mMaterials.size()) {
+            Vx::cModel::MATERIAL_SB_T& material = model->mMaterials[static_cast<size_t>(mpWink->mMaterial)];
+            const Vx::Vec2& lo = mpWink->mRange.mMin;
+            const Vx::Vec2& hi = mpWink->mRange.mMax;
+            material.mScroll[0] = lo.x + (hi.x - lo.x) * t;
+            material.mScroll[1] = lo.y + (hi.y - lo.y) * t;
+        }
+        // The texture blinks; the face animation plays on.
+        blink = false;
+    }
+
+    int32_t wanted = (facial.mFlags & FLAG_NO_FACE) ? -1 : record.mFace;
+    // A conversation row whose body animation owns the face turns the face layer off.
+    if (const cDemoTalk::ENTRY_T* entry = findTalkEntry(character); entry && (entry->mAnmFlags & 1u)) {
+        const Vx::cAnimation* body = character.mModel ? character.mModel->getAnimation() : nullptr;
+        if (body && body->mId == static_cast<int32_t>(entry->mAnmKey)) wanted = -1;
+    }
+    if (mCurrent == -1 && wanted == -1) return;
+    if (!blink && mCurrent == wanted) return;
+    mCurrent = wanted;
+    Vx::cPartsAnimation* layer = character.findAnimationLayer(getLayer());
+    if (!layer) return;
+    if (wanted == -1) {
+        fadeOut(*layer, facial.mFaceFadeOut);
+        return;
+    }
+    if (!play(*layer, wanted, false, facial.mFaceBlendIn) || blink) return;
+    Vx::cAnimation& player = layer->getCurrent();
+    player.mFrame = std::max(0.0f, player.getLength() - kExpressionTail);
+}
+
+void cChrFacial::cAnimationTalk::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record) {
+    const int32_t wanted = facial.isTalking(character) ? record.mTalk : -1;
+    Vx::cPartsAnimation* layer = character.findAnimationLayer(getLayer());
+    if (wanted == mCurrent) {
+        if (layer) {
+            layer->mWeight =
+                facial.mTalkBlendIn == 0
+                    ? 0.0f
+                    : std::clamp(mTalkTime / static_cast<float>(facial.mTalkBlendIn), 0.0f, 1.0f);
+        }
+        mTalkTime += character.getFrameDelta();
+        return;
+    }
+    mCurrent = wanted;
+    if (!layer) return;
+    if (wanted == -1) {
+        fadeOut(*layer, facial.mTalkFadeOut);
+        return;
+    }
+    const bool wasPlaying = layer->getCurrent().hasAnimation();
+    play(*layer, wanted, true, facial.mTalkBlendIn);
+    if (!wasPlaying) {
+        layer->mWeight = 0.0f;
+        mTalkTime = 0.0f;
+    }
+}
+
+// --- the component ---------------------------------------------------------------------------
+
+cChrFacial::cChrFacial() = default;
+cChrFacial::~cChrFacial() = default;
+
+void cChrFacial::registAnimationDataFromDatabase(tCharacter& character) {
+    if (!character.mModel) {
+        VX_WARNING("cChrFacial::registAnimationDataFromDatabase: Model not found");
+        return;
+    }
+    const cChrDatabase* database = character.mDatabase;
+    if (!database) return;
+    const Vx::sFile* files = Vx::sFile::get();
+    const auto registerResource = [&](const cChrDbResource* resource) {
+        if (!resource) return;
+        for (const cChrDbResource::FACIAL_ANIMATION_T& facial : resource->mFacialAnimations) {
+            const std::string& path = facial.mPathIndex < resource->mPaths.size()
+                                          ? resource->mPaths[facial.mPathIndex]
+                                          : std::string();
+            Vx::cFileContents* entry = files ? files->find(path, Vx::cFileContents::STATE_COMPLETE) : nullptr;
+            if (!entry) {
+                VX_WARNING("cChrFacial::registAnimationDataFromDatabase: File not found (%s)", path.c_str());
+                continue;
+            }
+            // The model logs a file whose resource was not built.
+            character.mModel->addAnimationData(static_cast<int32_t>(facial.mNameHash), entry);
+            if (facial.mExpression >= kSlotCount) continue;
+            RECORD_T& record = mExpressions[facial.mExpression];
+            (facial.mTalk ? record.mTalk : record.mFace) = static_cast<int32_t>(facial.mNameHash);
+        }
+    };
+    registerResource(database->mResource.get());
+    registerResource(database->getColorResource(static_cast<uint8_t>(character.mColor >> 4)));
+    if (!mExpressions.contains(SLOT_DEAD)) {
+        if (const auto down = mExpressions.find(SLOT_DOWN); down != mExpressions.end())
+            mExpressions[SLOT_DEAD] = down->second;
+    }
+}
+
+void cChrFacial::setupUvWink(tCharacter& character, const std::string& material,
+                             const Vx::cRangeValue<Vx::Vec2>& range) {
+    Vx::cModel* model = character.mModel.get();
+    if (!model) {
+        VX_WARNING("cChrFacial::setupUvWink: Model Not Found");
+        return;
+    }
+    int32_t index = -1;
+    for (size_t i = 0; i < model->mMaterials.size(); ++i) {
+        if (model->mMaterials[i].mName.view() == material) {
+            index = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    if (index < 0) {
+        VX_WARNING("cChrFacial::setupUvWink: Material Not Found %s", material.c_str());
+        return;
+    }
+    auto wink = std::make_unique<UV_WINK_T>();
+    wink->mMaterial = index;
+    wink->mRange = range;
+    wink->mEasing.setValue(0.0f);
+    mFace.mpWink = std::move(wink);
+}
+
+void cChrFacial::setEyeOpen(float value) {
+    if (!mFace.mpWink) return;
+    mFlags |= FLAG_EYE_HELD;
+    mFace.mpWink->mEasing.setValue(value);
+}
+
+void cChrFacial::reset(tCharacter* character) {
+    mFlags &= FLAG_NECK_HEAD;
+    mExpression = kNoExpression;
+    if (mpTextureChange) mpTextureChange->restore();
+    for (iAnimation* animation : mAnimations) animation->stop(character);
+}
+
+void cChrFacial::onActionStart() {
+    if ((mFlags & FLAG_NO_BLINK) && mFace.mpWink) mFace.mpWink->mEasing.setValue(1.0f);
+    mFlags &= ~kActionClearMask;
+}
+
+uint8_t cChrFacial::chooseExpression(const tCharacter& character) {
+    const sAction* action = sAction::getAction();
+    const bool held =
+        (mFlags & FLAG_HELD) || character.mAction == kHeldAction || (action && (action->mDemo.mFlags & 1u));
+    if (held) {
+        if (!(mFlags & FLAG_HELD_INIT)) {
+            mExpression = SLOT_BASE;
+            mFlags |= FLAG_HELD_INIT;
+        }
+        return mExpression;
+    }
+    mFlags &= ~FLAG_HELD_INIT;
+    const uint32_t act = character.getFlagWord(1);
+    if (character.getFlagWord(0) & tCharacter::CHR_FLAG_DEAD) return SLOT_DEAD;
+    if (act & tCharacter::ACT_FLAG_DOWN) return SLOT_DOWN;
+    if (act & tCharacter::ACT_FLAG_DAMAGE) return SLOT_DAMAGE;
+    if (act & tCharacter::ACT_FLAG_ATTACK) return SLOT_IKARI;
+    return SLOT_BASE;
+}
+
+const cChrFacial::RECORD_T* cChrFacial::findRecord(uint8_t slot) const {
+    const auto it = mExpressions.find(slot);
+    return it == mExpressions.end() ? nullptr : &it->second;
+}
+
+void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> change) {
+    mpTextureChange = std::move(change);
+}
+
+void cChrFacial::update(tCharacter& character) {
+    mExpression = chooseExpression(character);
+    if (mpTextureChange && mpTextureChange->getCurrentVariant() != mExpression) {
+        if (!mpTextureChange->change(mExpression)) mpTextureChange->restore();
+    }
+    const RECORD_T* record = findRecord(mExpression);
+    if (!record) return;
+    const RECORD_T copy = *record;
+    for (iAnimation* animation : mAnimations) animation->update(character, *this, copy);
+    if (!(mFlags & FLAG_NECK_HEAD)) setupNeckHead(character);
+}
+
+bool cChrFacial::isTalking(const tCharacter& character) const {
+    if (mFlags & FLAG_NO_TALK) return false;
+    if (const cDemoTalk::ENTRY_T* entry = findTalkEntry(character)) {
+        if (entry->mState == kEntryTalkDone) return false;
+        if (const Vx::sHud* hud = Vx::sHud::get(); hud && entry->mBalloonHash != 0) {
+            const Vx::tHudBase* widget = hud->findHudByHash(entry->mBalloonHash);
+            if (const auto* balloon = dynamic_cast<const tHudFukidashi*>(widget);
+                balloon && balloon->isTyping())
+                return true;
+            if (const auto* font = dynamic_cast<const Vx::tHudFont*>(widget);
+                font && font->mScrollSpd > 0.0f &&
+                font->mRevealPos < static_cast<float>(font->getCharCount()))
+                return true;
+        }
+        Vx::sAudio* audio = Vx::sAudio::get();
+        return audio && entry->mVoiceKey != 0 && audio->findChannel(static_cast<int32_t>(entry->mVoiceKey));
+    }
+    const cChrSpeak* speak = character.getSpeak();
+    return speak && speak->isSpeaking();
+}
+
+void cChrFacial::setupNeckHead(tCharacter& character) {
+    mFlags |= FLAG_NECK_HEAD;
+    Vx::cModel* model = character.mModel.get();
+    if (!model) return;
+    for (const char* name : {"Neck", "Head"}) {
+        const int32_t joint = model->findJointIndex(name);
+        if (joint >= 0) mNeckHead.push_back({joint, Vx::Quaternion(), Vx::Quaternion()});
+    }
+    if (mNeckHead.empty()) return;
+    // The face layers turn the neck and head from rest; the body's turn is put back under
+    // theirs afterwards, so both add up.
+    model->mPartHookSlot = 1;
+    model->mPartHook = [this](Vx::cModel& m) {
+        for (NECK_HEAD_T& record : mNeckHead) {
+            Zarnik::JOINT_INSTANCE_T& joint = m.getJoint(static_cast<uint32_t>(record.mJoint));
+            if (!joint.local) continue;
+            record.mSaved = readRotation(joint.local);
+            if (joint.kind != kFixedJoint) writeRotation(joint.local, Vx::Quaternion());
+        }
+    };
+    model->mAfterAnimationHook = [this](Vx::cModel& m) {
+        for (NECK_HEAD_T& record : mNeckHead) {
+            Zarnik::JOINT_INSTANCE_T& joint = m.getJoint(static_cast<uint32_t>(record.mJoint));
+            if (!joint.local) continue;
+            record.mFace = readRotation(joint.local);
+            if (joint.kind != kFixedJoint) writeRotation(joint.local, multiply(record.mFace, record.mSaved));
+        }
+    };
+}
