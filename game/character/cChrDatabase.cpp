@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "character/ChrJsonShape.h"
+#include "character/tPlayer.h"
 #include "file/cJsonUtil.h"
 #include "file/cPath.h"
 #include "file/cResourceCsvEnemyDrop.h"
@@ -111,13 +112,15 @@ cChrDatabase::cChrDatabase(const std::string& name, const Vx::cPath& path)
         }
     }
 
-    if (chrJson::firstObject(root, "Ex")) {
-        // The three species blocks are read by their own classes; until those exist the
-        // record has no block and nothing is reported.
+    if (const picojson::object* ex = chrJson::firstObject(root, "Ex")) {
+        // The species blocks are read by their own classes; those not built yet leave the
+        // record without a block and nothing is reported.
         switch (mNameHash) {
+            case Vx::hashStringConst("Yorune"):
+                mEx = std::make_unique<tPlayer::cDatabaseEx>(*ex, fullPath);
+                break;
             case Vx::hashStringConst("Aburamushi"):
             case Vx::hashStringConst("Zerozedo"):
-            case Vx::hashStringConst("Yorune"):
                 break;
             default:
                 VX_WARNING("cChrDatabase: Ex Error");

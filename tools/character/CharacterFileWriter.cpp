@@ -57,8 +57,25 @@ std::string writeCharacterFile(const CharacterFileDesc& desc) {
     if (!desc.mVoice.empty()) root["Voice"] = oneObject(toObject(desc.mVoice));
     if (!desc.mBodies.empty()) root["Body"] = objects(desc.mBodies);
     if (!desc.mGenus.empty()) root["Genus"] = objects(desc.mGenus);
-    if (!desc.mEx.empty()) root["Ex"] = oneObject(toObject(desc.mEx));
+    if (!desc.mEx.empty() || !desc.mExArrays.empty()) {
+        picojson::object ex = toObject(desc.mEx);
+        for (const auto& [key, rows] : desc.mExArrays) ex[key] = objects(rows);
+        root["Ex"] = oneObject(ex);
+    }
     return picojson::value(root).serialize(true);
+}
+
+void addPlayerBlock(CharacterFileDesc& desc, const std::vector<PlayerColorRow>& colors,
+                    const std::vector<std::pair<std::string, std::string>>& darks) {
+    std::vector<CharacterKeys> colorRows;
+    for (const PlayerColorRow& row : colors)
+        colorRows.push_back({{"mWalkSpeed", row.mWalkSpeed},
+                             {"mRunSpeed", row.mRunSpeed},
+                             {"mRunMotionSpeed", row.mRunMotionSpeed}});
+    std::vector<CharacterKeys> darkRows;
+    for (const auto& [hp, attack] : darks) darkRows.push_back({{"mHp", hp}, {"mAttack", attack}});
+    desc.mExArrays.emplace_back("ColorVariation", std::move(colorRows));
+    desc.mExArrays.emplace_back("DarkYorune", std::move(darkRows));
 }
 
 std::string writeCharacterList(const std::vector<std::string>& paths) {

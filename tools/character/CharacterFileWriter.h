@@ -38,6 +38,9 @@ struct CharacterFileDesc {
     std::vector<CharacterKeys> mBodies;
     std::vector<CharacterKeys> mGenus;
     CharacterKeys mEx;
+    // Array members of the "Ex" object, each an array of objects (the player block's
+    // "ColorVariation" and "DarkYorune").
+    std::vector<std::pair<std::string, std::vector<CharacterKeys>>> mExArrays;
 };
 
 // One "ColorFade" preset of the character parameters: its keys ("Type", "mFadeTime",
@@ -58,6 +61,16 @@ std::string writeCharacterParam(const std::vector<ColorFadeDesc>& fades);
 // colours 1 and 2), a voice bank, voices of every kind, three bodies, genus for all colours
 // and for colour 2, a full model. Archive paths lie under "Character/<name>"; voices are
 // "<name>_v<n>" for n in [0, voiceCount).
+// The player block's rows: "ColorVariation" from (walk speed, run speed range, run motion
+// speed range) texts and "DarkYorune" from (HP, attack) texts.
+struct PlayerColorRow {
+    std::string mWalkSpeed;
+    std::string mRunSpeed;
+    std::string mRunMotionSpeed;
+};
+void addPlayerBlock(CharacterFileDesc& desc, const std::vector<PlayerColorRow>& colors,
+                    const std::vector<std::pair<std::string, std::string>>& darks);
+
 CharacterFileDesc makeFullCharacter(const std::string& name, const std::string& voiceBank, int voiceCount);
 
 }  // namespace yoha::tools
