@@ -2592,6 +2592,13 @@ void characterDatabaseSeeds() {
          R"({"-":["Character/Enemy/Fuzz.json",7,{}]})" + separator +
              R"({"-":[],"Resource":[{"Path":["a/b.zkanm",3]}],"Model":[{"Lookat":"x"}]})" + separator +
              R"({"ColorFade":[3,{"Type":"Buff","Begin":"x"}]})");
+    T::CharacterFileDesc heroine;
+    heroine.mResources = {{{{"ArchivePath", "Character/Fuzz/Common.arc"}}, {}}};
+    T::addPlayerBlock(heroine, {{"2", "4,8", "1,2"}, {"3", "5", ""}, {}, {}, {}, {"9", "9,9", "9,9"}},
+                      {{"300", "55"}, {"0x20", "-3"}, {"", ""}, {"1", "1"}});
+    seed("character_database", "player-block",
+         T::writeCharacterList({"Character/PC/Yorune.json"}) + separator + separator + separator +
+             T::writeCharacterFile(heroine));
     seed("character_database", "list-only", T::writeCharacterList({"Character/Misc/Fuzz.json", "NoFolder"}));
 
     std::set<std::string> words = {separator,
@@ -2622,7 +2629,8 @@ void characterDatabaseSeeds() {
     for (const char* name : cChrDbModel::kFootMaterialNames) words.insert(name);
     for (const char* name : sCharacter::kColorFadeNames) words.insert(name);
     for (const char* key : {"Attack", "AttackW", "AttackM", "AttackS", "Damage", "DamageW", "DamageM",
-                            "DamageS", "Dead", "Aburamushi", "Zerozedo", "Yorune"})
+                            "DamageS", "Dead", "Aburamushi", "Zerozedo", "Yorune", "ColorVariation",
+                            "DarkYorune", "mWalkSpeed", "mRunSpeed", "mRunMotionSpeed", "mHp", "mAttack"})
         words.insert(key);
     dictionary("character_database", words);
 }

@@ -237,6 +237,12 @@ void tPlayer::updateB() {
 
 void tPlayer::updateTimers(float dt) {
     tCharacter::updateTimers(dt);
+    updateMoveKind(dt);
+    updateSkillClocks(dt);
+    updateHpRecovery(dt);
+}
+
+void tPlayer::updateMoveKind(float dt) {
     const bool neutral = (getFlagWord(2) & STATE_FLAG_DEFAULT) != 0;
     const bool walkOnly = mSpec && (mSpec->mFlags & cSpecCharacter::FLAG_NO_RUN);
     const float strength = mInput ? mInput->mStrength : 0.0f;
@@ -253,8 +259,7 @@ void tPlayer::updateTimers(float dt) {
         mRunTime += dt;
         if (mRunTime < kSprintFrames) {
             mMoveKind = MOVE_RUN;
-        } else if ((was == MOVE_RUN && (getFlagWord(1) & ACT_FLAG_FLOAT)) ||
-                   (isPlayer() && mAct >= 1 && mAct <= 8)) {
+        } else if ((was == MOVE_RUN && (getFlagWord(1) & ACT_FLAG_FLOAT)) || (isPlayer() && mAct >= 1 && mAct <= 8)) {
             mMoveKind = MOVE_RUN;
         } else {
             mMoveKind = MOVE_SPRINT;
@@ -263,8 +268,6 @@ void tPlayer::updateTimers(float dt) {
         mRunTime = 0.0f;
         mMoveKind = neutral && strength >= 1.0f / 3.0f && !walkOnly ? MOVE_RUN : MOVE_WALK;
     }
-    updateSkillClocks(dt);
-    updateHpRecovery(dt);
 }
 
 float tPlayer::getMoveSpeed(uint8_t index) const {

@@ -144,9 +144,14 @@ public:
     void updateWaterBonus();
     // The marker row that fired this frame (0 L1 to 2 L3), or -1.
     int8_t updateTreasureMarker(int32_t frame);
+    // The marker row for a treasure at the distance on the frame: 2 within 1200 every 60
+    // frames, 1 within 2400 every 105, 0 below 3599 every 150; -1 for none.
+    static int8_t chooseTreasureMarker(float distance, int32_t frame);
     // The distance to the nearest treasure the marker points at; 3600 when there is none.
     float findTreasureDistance() const;
     void updateSkillWatchers();
+    // Walk, Run or Sprint from the stick and how long she has run.
+    void updateMoveKind(float dt);
     void updateSkillClocks(float dt);
     void updateHpRecovery(float dt);
     // The lines of the debug print, then printDebug prints them.

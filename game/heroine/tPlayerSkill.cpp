@@ -304,14 +304,20 @@ float tPlayer::findTreasureDistance() const {
     return best;
 }
 
+int8_t tPlayer::chooseTreasureMarker(float distance, int32_t frame) {
+    if (distance > 3599.0f) return -1;
+    const int8_t row = distance <= kTreasureRows[2].mDistance   ? 2
+                       : distance <= kTreasureRows[1].mDistance ? 1
+                                                                : 0;
+    return frame % kTreasureRows[row].mPeriod == 0 ? row : -1;
+}
+
 int8_t tPlayer::updateTreasureMarker(int32_t frame) {
     if (getEnchantLevel(kTreasureMarker) == 0) return -1;
     if (const sAction* action = sAction::getAction(); action && (action->mDemo.mFlags & 1u)) return -1;
-    const float d = findTreasureDistance();
-    if (d > 3599.0f) return -1;
-    const int8_t row = d <= kTreasureRows[2].mDistance ? 2 : d <= kTreasureRows[1].mDistance ? 1 : 0;
+    const int8_t row = chooseTreasureMarker(findTreasureDistance(), frame);
+    if (row < 0) return -1;
     const TREASURE_ROW_T& marker = kTreasureRows[row];
-    if (frame % marker.mPeriod != 0) return -1;
     updateAttachedFx(marker.mEffect, "-", Vx::Vec3(), 0);
     if (::sAudio* audio = ::sAudio::get()) audio->play(0, marker.mSound, 1u << 3);
     return row;
