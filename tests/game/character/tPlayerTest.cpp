@@ -237,6 +237,8 @@ TEST_F(PlayerEquipmentTest, HeadPiecesFollowTheHidingReasons) {
         p.mHeadHideRequest = 0;
         mGame->mScene.mSceneFlags = 0;
         mGame->mDemo.mFlags = 0;
+        sConfig::get()->mAccessoryDisp = 0;
+        p.mColor = 0;
         p.updateHeadAccessories();  // from the shown state
         p.mHeadHideRequest = c.mRequest;
         mGame->mScene.mSceneFlags = c.mScene;

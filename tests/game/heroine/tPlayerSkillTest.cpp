@@ -160,6 +160,8 @@ TEST_F(PlayerSkillTest, WatcherLivesUntilItsActionEndedAndItsShotsAreGone) {
     cSkillAttack& spin = skill(0, 10, 125);
     EXPECT_EQ(p.getSkillWatcher(Vx::hashString("Spin")), nullptr) << "a skill she has not got";
     // The inventory owns the skill objects; hand this one over for the lookup.
+    // The slot lets go of it first: the inventory is torn down before the character state.
+    spec().mSkillAttacks[0] = nullptr;
     mSpec->getDb()->mSkills.push_back(std::move(mSkills.back()));
     mSkills.pop_back();
     cAttackSkillWatcher* watcher = p.getSkillWatcher(Vx::hashString("Spin"));
@@ -194,16 +196,20 @@ TEST_F(PlayerSkillTest, TimedGuard) {
         bool mGuard;
     };
     constexpr uint32_t kGuard = 1u << 10, kRight = 1u << 0, kLeft = 1u << 1;
+    // A hit travelling against the right stick's world direction comes from the right.
+    const Vec3 right = cChrInput::directionToWorld(kRight);
+    ASSERT_GT(right.x * right.x + right.z * right.z, 0.5f);
+    const Vec2 fromRight(-right.x, -right.z), fromLeft(right.x, right.z);
     const CASE cases[] = {
         {"guard button just in time", kGuard, 10, Vec2(1, 0), false, 0, true},
         {"guard button a frame late", kGuard, 11, Vec2(1, 0), false, 0, false},
         {"easy with EasyBlocking 50", kGuard, 22, Vec2(1, 0), true, 50, true},
         {"easy with EasyBlocking 50, too late", kGuard, 23, Vec2(1, 0), true, 50, false},
-        {"guard button with a direction", kGuard | kRight, 1, Vec2(-1, 0), false, 0, false},
-        {"stick against the hit", kRight, 5, Vec2(-1, 0), false, 0, true},
-        {"stick left against the hit", kLeft, 5, Vec2(1, 0), false, 0, true},
-        {"stick toward the hit's way", kRight, 5, Vec2(1, 0), false, 0, false},
-        {"stick across the hit", kRight, 5, Vec2(0, 1), false, 0, false},
+        {"guard button with a direction", kGuard | kRight, 1, fromRight, false, 0, false},
+        {"stick against the hit", kRight, 5, fromRight, false, 0, true},
+        {"stick left against the hit", kLeft, 5, fromLeft, false, 0, true},
+        {"stick toward the hit's way", kRight, 5, fromLeft, false, 0, false},
+        {"stick across the hit", kRight, 5, Vec2(-right.z, right.x), false, 0, false},
         {"nothing held", 0, 0, Vec2(1, 0), false, 0, false},
     };
     for (const CASE& c : cases) {
