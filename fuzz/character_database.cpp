@@ -1,5 +1,5 @@
-// The character database: the character list, one character file and the character
-// parameters, one after another, split at the separator line "--next--"; a file the input
+// The character database: the character list, one character file, the character parameters
+// and the heroine's file, one after another, split at the separator line "--next--"; a file the input
 // does not reach is missing from the data folder. The character file lies at kCharacterPath;
 // a few small archives lie beside it for lists and resources that name them. The database is
 // set up, then every record's resources are read and freed for colours 0 to 3 and 255, and
@@ -20,8 +20,10 @@
 namespace {
 
 constexpr const char* kCharacterPath = "Character/Enemy/Fuzz.json";
-const char* const kFiles[] = {cChrDatabase::kListPath, kCharacterPath, sCharacter::kParamPath,
-                              "Character/Enemy/Aburamushi.json", "Character/Boss/Zerozedo.json"};
+// The heroine's file reads the player block of its "Ex"; the two species files theirs.
+const char* const kFiles[] = {cChrDatabase::kListPath,          kCharacterPath, sCharacter::kParamPath,
+                              "Character/Enemy/Aburamushi.json", "Character/Boss/Zerozedo.json",
+                              "Character/PC/Yorune.json"};
 const char* const kArchives[] = {"Character/Fuzz/Common.arc", "Character/Fuzz/Common_En.arc",
                                  "Character/Fuzz/Color00.arc", "Character/Fuzz/Color01.arc"};
 const uint8_t kColors[] = {0, 1, 2, 3, 255};

@@ -2668,6 +2668,13 @@ void characterDatabaseSeeds() {
              speciesList + separator + separator + separator + R"({"Ex":[{"DamageDir":[{},"x"]}]})" +
                  separator + R"({"Ex":[{"Clothes":{"mJointName":"A"}}]})");
     }
+    T::CharacterFileDesc heroine;
+    heroine.mResources = {{{{"ArchivePath", "Character/Fuzz/Common.arc"}}, {}}};
+    T::addPlayerBlock(heroine, {{"2", "4,8", "1,2"}, {"3", "5", ""}, {}, {}, {}, {"9", "9,9", "9,9"}},
+                      {{"300", "55"}, {"0x20", "-3"}, {"", ""}, {"1", "1"}});
+    seed("character_database", "player-block",
+         T::writeCharacterList({"Character/PC/Yorune.json"}) + separator + separator + separator +
+             separator + separator + T::writeCharacterFile(heroine));
     seed("character_database", "list-only", T::writeCharacterList({"Character/Misc/Fuzz.json", "NoFolder"}));
 
     std::set<std::string> words = {separator,
@@ -2720,7 +2727,14 @@ void characterDatabaseSeeds() {
                             "Gear_RotateRate_Large",
                             "mGear_Standard_RotateSpeed",
                             "mTime",
-                            "mDistance"})
+                            "mDistance",
+                            "ColorVariation",
+                            "DarkYorune",
+                            "mWalkSpeed",
+                            "mRunSpeed",
+                            "mRunMotionSpeed",
+                            "mHp",
+                            "mAttack"})
         words.insert(key);
     dictionary("character_database", words);
 }

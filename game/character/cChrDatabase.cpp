@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "character/ChrJsonShape.h"
+#include "character/tPlayer.h"
 #include "file/cJsonUtil.h"
 #include "file/cPath.h"
 #include "file/cResourceCsvEnemyDrop.h"
@@ -135,7 +136,7 @@ void cChrDatabase::readEx(const picojson::object& root, const std::string& path)
                 break;
             }
             case Vx::hashStringConst("Yorune"):
-                // The heroine's block is read with the player classes.
+                mEx = std::make_unique<tPlayer::cDatabaseEx>(*ex, path);
                 break;
             default:
                 VX_WARNING("cChrDatabase: Ex Error");

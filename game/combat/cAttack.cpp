@@ -8,6 +8,8 @@
 #include "character/tCharacter.h"
 #include "character/tPlayer.h"
 #include "collision/sCollision.h"
+#include "combat/cResourceAttack.h"
+#include "combat/cResourceShot.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
 #include "math/Quaternion.h"
@@ -272,4 +274,12 @@ uint8_t cAttack::getAttackLevel() const {
         if (player && player->getWeaponState() == 1) level = static_cast<uint8_t>(level + 3);
     }
     return level;
+}
+
+const char* attack_getResourceName(const cAttackData* data) {
+    if (!data) return nullptr;
+    const iInternalDataOwner* owner = data->getOwner();
+    if (const auto* attack = dynamic_cast<const cResourceAttackElem*>(owner)) return attack->getName().c_str();
+    if (const auto* shot = dynamic_cast<const cResourceShotElem*>(owner)) return shot->getName().c_str();
+    return nullptr;
 }

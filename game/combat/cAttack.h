@@ -180,3 +180,7 @@ public:
 
     Vx::cCollisionObb mShape;
 };
+
+// The name of the attack or shot resource element the block belongs to (an attack's own copy
+// keeps its element); null for a block of neither.
+const char* attack_getResourceName(const cAttackData* data);

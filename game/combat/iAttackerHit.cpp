@@ -8,6 +8,7 @@
 #include "character/cChrTeam.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "character/tPlayer.h"
 #include "character/tChrPostProcess.h"
 #include "combat/cAttack.h"
 #include "combat/cAttackData.h"
@@ -533,5 +534,10 @@ void iAttacker::deliverDamage(const cAttackData& data, tCharacter& target, iChrL
                 (damage.mResult & DAMAGE_T::RESULT_LETHAL))
                 events->dispatchMessage(cRTTicketAction::cMessage(2, 1));
         }
+    }
+
+    // The player's rewards of a landed hit: skill experience, defeat bonuses, statistics.
+    if (attacking && attacking->isPlayer()) {
+        if (auto* player = dynamic_cast<tPlayer*>(attacking)) player->onAttackLanded(data, target, damage);
     }
 }

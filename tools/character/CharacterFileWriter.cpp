@@ -65,6 +65,19 @@ std::string writeCharacterFile(const CharacterFileDesc& desc) {
     return picojson::value(root).serialize(true);
 }
 
+void addPlayerBlock(CharacterFileDesc& desc, const std::vector<PlayerColorRow>& colors,
+                    const std::vector<std::pair<std::string, std::string>>& darks) {
+    std::vector<CharacterKeys> colorRows;
+    for (const PlayerColorRow& row : colors)
+        colorRows.push_back({{"mWalkSpeed", row.mWalkSpeed},
+                             {"mRunSpeed", row.mRunSpeed},
+                             {"mRunMotionSpeed", row.mRunMotionSpeed}});
+    std::vector<CharacterKeys> darkRows;
+    for (const auto& [hp, attack] : darks) darkRows.push_back({{"mHp", hp}, {"mAttack", attack}});
+    desc.mExLists.emplace_back("ColorVariation", std::move(colorRows));
+    desc.mExLists.emplace_back("DarkYorune", std::move(darkRows));
+}
+
 std::string writeCharacterList(const std::vector<std::string>& paths) {
     picojson::array list;
     for (const std::string& path : paths) list.emplace_back(path);

@@ -39,7 +39,7 @@ struct CharacterFileDesc {
     std::vector<CharacterKeys> mGenus;
     CharacterKeys mEx;
     // Members of the "Ex" object that are arrays of objects (a species' "DamageDir" or
-    // "Clothes"); written after mEx's keys.
+    // "Clothes", the player block's "ColorVariation" and "DarkYorune"); written after mEx's keys.
     std::vector<std::pair<std::string, std::vector<CharacterKeys>>> mExLists;
 };
 
@@ -61,6 +61,16 @@ std::string writeCharacterParam(const std::vector<ColorFadeDesc>& fades);
 // colours 1 and 2), a voice bank, voices of every kind, three bodies, genus for all colours
 // and for colour 2, a full model. Archive paths lie under "Character/<name>"; voices are
 // "<name>_v<n>" for n in [0, voiceCount).
+// The player block's rows: "ColorVariation" from (walk speed, run speed range, run motion
+// speed range) texts and "DarkYorune" from (HP, attack) texts.
+struct PlayerColorRow {
+    std::string mWalkSpeed;
+    std::string mRunSpeed;
+    std::string mRunMotionSpeed;
+};
+void addPlayerBlock(CharacterFileDesc& desc, const std::vector<PlayerColorRow>& colors,
+                    const std::vector<std::pair<std::string, std::string>>& darks);
+
 CharacterFileDesc makeFullCharacter(const std::string& name, const std::string& voiceBank, int voiceCount);
 
 }  // namespace yoha::tools

@@ -1,4 +1,5 @@
 #include "character/sCharacter.h"
+#include "character/tPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -433,7 +434,11 @@ TEST_F(ChrSetupTest, BadDataIsLoggedAndSkipped) {
          },
          [&](sCharacter& s, const std::string& log) {
              EXPECT_TRUE(contains(log, "cChrDatabase: Ex Error")) << log;
-             EXPECT_EQ(s.findDatabase(Vx::hashString("Yorune"))->mEx, nullptr);
+             // The heroine's block is read by the player's class; without its arrays it holds
+             // the default rows.
+             EXPECT_NE(dynamic_cast<const tPlayer::cDatabaseEx*>(
+                           s.findDatabase(Vx::hashString("Yorune"))->mEx.get()),
+                       nullptr);
              EXPECT_EQ(s.findDatabase(a)->mCategory, 5) << "the later file";
              EXPECT_TRUE(s.mCategories[4].mDatabases.empty());
              EXPECT_EQ(s.mCategories[5].mNames, std::vector<std::string>{"A"});

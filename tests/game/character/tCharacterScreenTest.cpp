@@ -229,10 +229,12 @@ TEST_F(ChrScreenTest, SensorEnterStayLeave) {
     walker.mCenter = Vec3();
     walker.updateSensorContacts();
     ScreenMob& other = add(1, Vec3());
-    other.mRideEvents = {7, id};
+    // Another event's id; a fixed number could be the sensor's own, which depends on how many
+    // events the tests before made.
+    other.mRideEvents = {id + 1, id};
     area.reset();
     EXPECT_TRUE(walker.mRideEvents.empty());
-    EXPECT_EQ(other.mRideEvents, std::vector<uint32_t>{7});
+    EXPECT_EQ(other.mRideEvents, std::vector<uint32_t>{id + 1});
     mEvents.reset();
 }
 
