@@ -56,7 +56,7 @@ TEST_F(ClothHoldTest, CaughtReactionGoesOnceAndNeverTwiceToTheSameCatch) {
     EXPECT_EQ(record.mThrownId, held.getId());
     EXPECT_EQ(record.mThrowerAction, -1);
     EXPECT_EQ(record.mThrownAction, 300);
-    EXPECT_EQ(record.mFlags, 512u);
+    EXPECT_EQ(record.ThrowF, 512u);
 
     // Caught already by this heroine: the next hold sends nothing but counts as sent.
     mPost->mThrowManager.mRequests.clear();
