@@ -14,6 +14,7 @@
 #include "character/cChrDatabase.h"
 #include "character/cChrInput.h"
 #include "character/cChrStatus.h"
+#include "character/iChrEx.h"
 #include "character/tPlayer.h"
 #include "combat/cAttack.h"
 #include "combat/cAttackData.h"
@@ -372,6 +373,8 @@ void tPlayer::onGuardSuccess() {
                          std::max(0.0f, 1.0f - static_cast<float>(shield) / 100.0f));
         }
     }
+    // The attacker whose hit was guarded hears of it through its species extension.
+    if (mAttackInfos[1] && mAttackInfos[1]->mVictimId != 0) iChrEx::notifyGuarded(mAttackInfos[1]->mVictimId);
     if (sSpec* spec = sSpec::get(); spec && spec->getEvent())
         spec->getEvent()->dispatchMessage(cRTTicketAction::cMessage(0, 1));
 }

@@ -8,6 +8,7 @@
 #include "character/cChrAbility.h"
 #include "character/cChrDamage.h"
 #include "character/cChrInput.h"
+#include "character/iChrEx.h"
 #include "character/tPlayer.h"
 #include "combat/cAttack.h"
 #include "combat/cAttackData.h"
@@ -390,6 +391,30 @@ TEST_F(PlayerSkillTest, EnchantmentBonuses) {
     enchant("BlockingShield", 150);
     p.onGuardSuccess();
     EXPECT_FLOAT_EQ(buff(named(p, "BlockingShield"), 5), 0.0f);
+}
+
+namespace {
+class GuardedCountingEx : public iChrEx {
+public:
+    using iChrEx::iChrEx;
+    void onGuarded() override { ++mGuarded; }
+    int mGuarded = 0;
+};
+}  // namespace
+
+TEST_F(PlayerSkillTest, AGuardTellsTheLastAttackersExtension) {
+    tCharacter* boar = enemy("Boar");
+    ASSERT_NE(boar, nullptr);
+    auto counting = std::make_unique<GuardedCountingEx>(*boar);
+    GuardedCountingEx& ex = *counting;
+    boar->mChrEx = std::move(counting);
+    tPlayer& p = heroine();
+
+    p.onGuardSuccess();
+    EXPECT_EQ(ex.mGuarded, 0) << "no attacker yet";
+    p.mAttackInfos[1]->mVictimId = boar->getId();
+    p.onGuardSuccess();
+    EXPECT_EQ(ex.mGuarded, 1);
 }
 
 TEST_F(PlayerSkillTest, TreasureMarkerByDistance) {
