@@ -119,6 +119,9 @@ tPlayer::cDatabaseEx::cDatabaseEx(const picojson::object& block, const std::stri
 // --- Life cycle -------------------------------------------------------------------------------
 
 tPlayer::tPlayer(const cChrDatabase* database) : tCharacter(database) {
+    mFootLands.reserve(2);
+    mFootLands.emplace_back(this, "L_Foot", Vx::Vec3(10.0f, 0.0f, 0.0f));
+    mFootLands.emplace_back(this, "R_Foot", Vx::Vec3(10.0f, 0.0f, 0.0f));
     sSpec* spec = sSpec::get();
     mSpec = spec ? spec->getCharacter() : nullptr;
     if (mSpec) {
@@ -203,6 +206,7 @@ void tPlayer::updateA() {
     updateHunger();
     updateGuts();
     updateWpRefund(getFrameDelta());
+    for (cChrLand& foot : mFootLands) foot.update();
     if (sSpec* spec = sSpec::get(); spec && spec->getEvent())
         spec->getEvent()->dispatchMessage(cRTTicketReach::cMessage(mCenter));
     updateWaterBonus();
@@ -259,7 +263,8 @@ void tPlayer::updateMoveKind(float dt) {
         mRunTime += dt;
         if (mRunTime < kSprintFrames) {
             mMoveKind = MOVE_RUN;
-        } else if ((was == MOVE_RUN && (getFlagWord(1) & ACT_FLAG_FLOAT)) || (isPlayer() && mAct >= 1 && mAct <= 8)) {
+        } else if ((was == MOVE_RUN && (getFlagWord(1) & ACT_FLAG_FLOAT)) ||
+                   (isPlayer() && mAct >= 1 && mAct <= 8)) {
             mMoveKind = MOVE_RUN;
         } else {
             mMoveKind = MOVE_SPRINT;

@@ -5,6 +5,7 @@
 
 #include <picojson.h>
 
+#include "character/cChrLand.h"
 #include "character/iChrDatabaseEx.h"
 #include "character/tCharacter.h"
 #include "heroine/cAttackSkillWatcher.h"
@@ -203,6 +204,8 @@ public:
     iChrBuff* mHpAdd = nullptr;
     float mHpRecoverTime = 0.0f;
     cChrAbilityContents* mGuts = nullptr;
+    // Foot trackers, left then right, that tell water and soil where a foot touched down.
+    std::vector<cChrLand> mFootLands;
 
     // mWorkFlag: she works the rice plants.
     static constexpr uint32_t WORK_FLAG_INE = 0x400;

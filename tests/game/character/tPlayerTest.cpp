@@ -89,6 +89,21 @@ TEST_F(PlayerTaskTest, PlayerBlockOfTheWrongSizeOrShapeStillLoadsTheRecord) {
     }
 }
 
+TEST_F(PlayerTaskTest, FootTrackersFollowTheLeftThenTheRightFoot) {
+    tPlayer& p = heroine();
+    ASSERT_EQ(p.mFootLands.size(), 2u);
+    EXPECT_EQ(p.mFootLands[0].mJointName, "L_Foot");
+    EXPECT_EQ(p.mFootLands[1].mJointName, "R_Foot");
+    for (const cChrLand& foot : p.mFootLands) {
+        EXPECT_EQ(foot.mpOwner, &p);
+        EXPECT_FLOAT_EQ(foot.mOffset.x, 10.0f);
+        EXPECT_FLOAT_EQ(foot.mOffset.y, 0.0f);
+    }
+    // Without a model the trackers wait for one instead of failing the frame.
+    p.updateA();
+    EXPECT_EQ(p.mFootLands[0].mJoint, -1);
+}
+
 TEST_F(PlayerTaskTest, HeldStickRunsThenSprintsButFarmWorkStaysAtRun) {
     for (const uint8_t act : {0, 3}) {
         SCOPED_TRACE(act);

@@ -175,7 +175,9 @@ TEST_F(SpecTanboInakabuTest, ANewYearClearsTheYearsWorkAndRedrawsTheShownGround)
         EXPECT_EQ(soil().Nutorient[0], 1234.0);
         EXPECT_EQ(soil().mDry, 0.3f);
         EXPECT_EQ(soil().mImmunity, 0.6f);
-        if (stage) EXPECT_EQ(stage->getSoil()->getPlowGridResets(), 1u);
+        if (stage) {
+            EXPECT_EQ(stage->getSoil()->getPlowGridResets(), 1u);
+        }
         soil().Stones.clear();
     }
 }
@@ -191,8 +193,9 @@ TEST_F(SpecTanboInakabuTest, TheTwelveLivingThings) {
         EXPECT_EQ(live->getKind(), kind < 7 ? iSpecTanboLive::CLASS_INSECT : iSpecTanboLive::CLASS_WEED);
         EXPECT_EQ(live->isAlly(), kind < 3);
         EXPECT_EQ(live->mPopulation, 0.0);
-        if (const auto* weed = dynamic_cast<const cSpecTanboLiveWeed*>(live))
+        if (const auto* weed = dynamic_cast<const cSpecTanboLiveWeed*>(live)) {
             EXPECT_EQ(weed->getMostPlants(), kind == iSpecTanboLive::KIND_AOMIDORO ? 0 : 16);
+        }
     }
     EXPECT_EQ(soil().getLive(12), nullptr);
     EXPECT_EQ(iSpecTanboLive::create(12), nullptr);
