@@ -164,7 +164,8 @@ TEST_F(ShotBodyTest, BodyFromThePhysicsBlock) {
 
 TEST_F(ShotBodyTest, Impacts) {
     addCamera();
-    const cResourceShotElem& e = element({{"Type", "Vulcan"}}, {{"mSpeed", "0"}}, {physicsBlock({})});
+    const cResourceShotElem& e =
+        element({{"Type", "Vulcan"}}, {{"mSpeed", "0"}}, {physicsBlock(cShotDataPhysics())});
     struct CASE_T {
         const char* name;
         float speed, turn;  // turn in degrees
@@ -209,7 +210,8 @@ TEST_F(ShotBodyTest, Impacts) {
 // the field reason; other types of body make no sound.
 TEST_F(ShotBodyTest, MeasuredTurns) {
     addCamera();
-    const cResourceShotElem& rock = element({{"Type", "Vulcan"}}, {{"mSpeed", "0"}}, {physicsBlock({})});
+    const cResourceShotElem& rock =
+        element({{"Type", "Vulcan"}}, {{"mSpeed", "0"}}, {physicsBlock(cShotDataPhysics())});
     iShot& shot = fire<tShotVulcan>(rock, {0, 0, 0}, {1, 0, 0});
     cShotPhysics& physics = *shot.getPhysics();
     auto moveTo = [&](const Vec3& from, const Vec3& to) {
@@ -257,6 +259,40 @@ TEST_F(ShotBodyTest, RockBouncesOnTheFloorAndEnds) {
     EXPECT_NE(shot.mFinish, iShot::FINISH_LIVE);
     EXPECT_NE(shot.mStateWord & iShot::STATE_END_FIELD, 0u);
     EXPECT_NE(std::find(heard.begin(), heard.end(), 921), heard.end());
+}
+
+// The same rock made by the shot manager and run by the scheduler, with the physics step and
+// the sound engine's update between frames as the game loop orders them.
+TEST_F(ShotBodyTest, RockBouncesThroughTheFrameLoop) {
+    addCamera();
+    btRigidBody* floor = mPhysics->createRigidBody(new btBoxShape(btVector3(2000, 50, 2000)),
+                                                   yoha::test::translation(0, -50, 0), 0.0f, 1, -1, false);
+    ASSERT_NE(floor, nullptr);
+    floor->setRestitution(1.0f);
+    cShotDataPhysics data;
+    data.mSize = Vec3(10, 10, 10);
+    data.mRestitution = 0.9f;
+    const cResourceShotElem& e = element({{"Type", "Vulcan"}, {"mLife", "-1"}, {"Flag", "FieldDisable"}},
+                                         {{"mSpeed", "0"}}, {physicsBlock(data)});
+    iShot* shot = mShots->createShot(&e);
+    ASSERT_NE(shot, nullptr);
+    shot->setTransform(Vec3(0, 200, 0), Vec3(1, 0, 0), 0.0f);
+    shot->initialize();
+    const uint32_t id = shot->getId();
+    std::vector<int> heard;
+    bool ended = false;
+    for (int frame = 0; frame < 300 && !ended; ++frame) {
+        mEngine->update();
+        mTasks->updateFrame();
+        stepWorld();
+        for (int sound : impactSounds()) heard.push_back(sound);
+        mShots->cleanUp();
+        ended = mShots->findById(id) == nullptr;
+    }
+    EXPECT_TRUE(ended) << "the shot ends on the floor and leaves the manager";
+    EXPECT_NE(std::find(heard.begin(), heard.end(), 921), heard.end()) << "its first bounce is heard";
+    mPhysics->update();
+    EXPECT_EQ(bodies(), 1) << "only the floor is left in the world";
 }
 
 // ---- models ----------------------------------------------------------------------------

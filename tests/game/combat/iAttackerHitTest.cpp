@@ -152,7 +152,7 @@ TEST_F(DamagePipelineTest, HitRulesRefuseInOrder) {
         {"switch Chase", 0, 0, false, false, word(3, C::SWITCH_FLAG_CHASE)},
         {"switch DamageSelfTeam against its team", 0, cAttackData::ATTRIBUTE_F_ALL_TEAM, true, false,
          word(3, C::SWITCH_FLAG_DAMAGE_SELF_TEAM)},
-        {"Air on the ground", cAttackData::ATTACK_F_AIR},
+        {"Air on the ground", cAttackData::ATTACK_F_AIR, 0, false, false, {}},
         {"Air in the air", cAttackData::ATTACK_F_AIR, 0, false, false, word(1, C::ACT_FLAG_FLOAT), true},
         {"High on a sitting target", cAttackData::ATTACK_F_HIGH, 0, false, false, word(1, C::ACT_FLAG_SIT)},
         {"Ground in the air", cAttackData::ATTACK_F_GROUND, 0, false, false, word(2, C::STATE_FLAG_FLOAT)},
