@@ -119,7 +119,7 @@ TEST_F(DamagePipelineTest, HitRulesRefuseInOrder) {
         uint32_t mAttributeF = 0;
         bool mSameTeam = false;
         bool mSelf = false;
-        std::function<void(HitCharacter&)> mSetup;
+        std::function<void(HitCharacter&)> mSetup = nullptr;
         bool mHit = false;
     };
     const auto word = [](uint32_t index, uint32_t bits) {
@@ -140,8 +140,8 @@ TEST_F(DamagePipelineTest, HitRulesRefuseInOrder) {
         {"same team, DamageAllTeam", 0, 0, true, false, ability(cChrAbility::FLAG_B_DAMAGE_ALL_TEAM), true},
         {"same team, DamageSelfTeam", 0, 0, true, false, ability(cChrAbility::FLAG_B_DAMAGE_SELF_TEAM), true},
         {"same team, Comrade", 0, cAttackData::ATTRIBUTE_F_COMRADE, true, false, nullptr, true},
-        {"other team, Comrade", 0, cAttackData::ATTRIBUTE_F_COMRADE},
-        {"PlayerTeam on an enemy", 0, cAttackData::ATTRIBUTE_F_PLAYER_TEAM},
+        {"other team, Comrade", 0, cAttackData::ATTRIBUTE_F_COMRADE, false, false, nullptr},
+        {"PlayerTeam on an enemy", 0, cAttackData::ATTRIBUTE_F_PLAYER_TEAM, false, false, nullptr},
         {"NoActive", 0, 0, false, false, word(0, C::CHR_FLAG_NO_ACTIVE)},
         {"first frame", 0, 0, false, false, [](HitCharacter& t) { t.mSysFlag |= C::SYS_FLAG_NOT_HITTABLE; }},
         {"alive 2 frames", 0, 0, false, false, [](HitCharacter& t) { t.mAge = 2.0f; }},
@@ -152,7 +152,7 @@ TEST_F(DamagePipelineTest, HitRulesRefuseInOrder) {
         {"switch Chase", 0, 0, false, false, word(3, C::SWITCH_FLAG_CHASE)},
         {"switch DamageSelfTeam against its team", 0, cAttackData::ATTRIBUTE_F_ALL_TEAM, true, false,
          word(3, C::SWITCH_FLAG_DAMAGE_SELF_TEAM)},
-        {"Air on the ground", cAttackData::ATTACK_F_AIR, 0, false, false, {}},
+        {"Air on the ground", cAttackData::ATTACK_F_AIR, 0, false, false, nullptr},
         {"Air in the air", cAttackData::ATTACK_F_AIR, 0, false, false, word(1, C::ACT_FLAG_FLOAT), true},
         {"High on a sitting target", cAttackData::ATTACK_F_HIGH, 0, false, false, word(1, C::ACT_FLAG_SIT)},
         {"Ground in the air", cAttackData::ATTACK_F_GROUND, 0, false, false, word(2, C::STATE_FLAG_FLOAT)},
