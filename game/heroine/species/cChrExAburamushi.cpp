@@ -30,7 +30,7 @@ void cChrExAburamushi::onDamage(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3
     (void)contact;
     (void)direction;
     if (!isDamageDirStage() || !damage.mAttacker) return;
-    const cAttackData* data = damage.mAttacker->getAttack().getCurrentData();
+    const cAttackData* data = damage.mAttacker->getBlock();
     if (!data || (data->AttributeF & cAttackData::ATTRIBUTE_F_CRASH)) return;
 
     uint8_t kind = 0;

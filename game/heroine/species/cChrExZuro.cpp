@@ -44,7 +44,7 @@ void cChrExZuro::startArc(const Vx::Vec3& start, const Vx::Vec3& end, float dura
     // Coinciding ends leave no direction: the arc keeps the identity frame.
     mOrient = Vx::Vec3::lengthSq(d) < kEpsilon
                   ? Vx::Quaternion()
-                  : Vx::Quaternion::fromMatrix(Vx::Matrix::fromDirection(Vx::AxisZ, d));
+                  : Vx::Quaternion::fromMatrix(Vx::Matrix::fromDirection(Vx::AxisZ, Vx::Vec3::normalize(d)));
     mProgress.play(Vx::iEasing::Normal, duration, kProgressCurve, kProgressParam, 0.0f, 1.0f, true);
 }
 

@@ -58,7 +58,11 @@ protected:
         for (const char* name : kSpecies) {
             tools::CharacterFileDesc desc = simpleCharacter(name, 1);
             customise(name, desc);
-            list.push_back(writeCharacter(write, "Species", name, desc));
+            const std::string kind = name;
+            const char* folder = kind == "Neko" || kind == "Inu" || kind == "Zuro" ? "NpcPet"
+                                 : kind == "Zerozedo"                              ? "Boss"
+                                                                                   : "Enemy";
+            list.push_back(writeCharacter(write, folder, name, desc));
         }
         writeCharacterList(write, list);
         mCharacters->setupDatabase();

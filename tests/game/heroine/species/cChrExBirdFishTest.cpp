@@ -139,7 +139,7 @@ TEST_F(BirdFishExTest, PheasantChoosesPoints) {
     ex.mPoint = kiji->mCenter + Vx::Vec3(0.0f, 0.0f, 100.0f);
     EXPECT_FALSE(ex.isPointAhead());
     ex.mPoint = kiji->mCenter + Vx::Vec3(0.0f, 1000.0f, 0.0f);
-    EXPECT_FLOAT_EQ(ex.flyToPoint(), 0.8f * 120.0f + 60.0f);
+    EXPECT_FLOAT_EQ(ex.flyToPoint(), 180.0f) << "1000 away: (1000 - 200) / 800 clamps to 1";
     EXPECT_FLOAT_EQ(kiji->mEasePosY.mEnd, kiji->getPosition().y + 1000.0f);
 }
 

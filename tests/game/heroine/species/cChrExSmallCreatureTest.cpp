@@ -264,7 +264,7 @@ TEST_F(SmallCreatureExTest, HareWalksToItsOwnerAndBack) {
     ex.mSpawnPoint = Vx::Vec3(5.0f, 0.0f, 500.0f);
     ex.walkBack();
     ASSERT_EQ(move.mPoints.size(), 2u);
-    EXPECT_EQ(move.mPoints[0].z, 100.0f);
+    EXPECT_EQ(move.mPoints[0].z, 200.0f) << "the way point of the last walk";
     EXPECT_EQ(move.mPoints[1].x, 5.0f);
     EXPECT_EQ(move.mSpeed, 16.0f);
     EXPECT_TRUE(std::isnan(move.mFinalYaw));
