@@ -29,22 +29,22 @@ cChrExKiji::cChrExKiji(tCharacter& owner) : iChrEx(owner) {
 cChrExKiji::~cChrExKiji() = default;
 
 void cChrExKiji::updateA() {
-    const std::shared_ptr<Vx::cModel> model = mOwner.getModel();
+    // The model is compared by address: a copy of its shared pointer every frame and bird would
+    // cost two atomic counts.
+    Vx::cModel* model = mOwner.mModel.get();
     // A model loaded anew has its own joints: the wing is looked up again.
-    if (mFlap.mpModel != model.get()) {
+    if (mFlap.mpModel != model) {
         mFlap.mpModel = nullptr;
         mFlap.mpJoint = nullptr;
     }
-    if (!mFlap.mpJoint) {
-        if (model) {
-            if (const Zarnik::JOINT_INSTANCE_T* joint = model->findJoint(kFlapJoint)) {
-                mFlap.mpModel = model.get();
-                mFlap.mpJoint = joint;
-                mFlap.mIds.assign(std::begin(kFlapSounds), std::end(kFlapSounds));
-                mFlap.mDistance = kFlapDistance;
-                mFlap.mThreshold = kFlapThreshold;
-                mFlap.mEveryNth = kFlapEveryNth;
-            }
+    if (!mFlap.mpJoint && model) {
+        if (const Zarnik::JOINT_INSTANCE_T* joint = model->findJoint(kFlapJoint)) {
+            mFlap.mpModel = model;
+            mFlap.mpJoint = joint;
+            mFlap.mIds.assign(std::begin(kFlapSounds), std::end(kFlapSounds));
+            mFlap.mDistance = kFlapDistance;
+            mFlap.mThreshold = kFlapThreshold;
+            mFlap.mEveryNth = kFlapEveryNth;
         }
     }
     if (mFlap.mpJoint) mFlap.update(mOwner.getFrameDelta());
