@@ -3,13 +3,17 @@
 #include <cmath>
 
 #include "SpeciesWorld.h"
+#include "audio/cAudioChannel.h"
+#include "audio/sAudio.h"
 #include "character/cChrTarget.h"
 #include "character/iChrCollision.h"
 #include "device/Model.h"
+#include "framework/audio/AudioTestSupport.h"
 #include "heroine/species/cChrExAyu.h"
 #include "heroine/species/cChrExKamo.h"
 #include "heroine/species/cChrExKiji.h"
 #include "heroine/species/cChrExSuzume.h"
+#include "sound/sAudio.h"
 #include "system/sTimer.h"
 
 using namespace yoha::test;
@@ -143,9 +147,15 @@ TEST_F(BirdFishExTest, PheasantChoosesPoints) {
     EXPECT_FLOAT_EQ(kiji->mEasePosY.mEnd, kiji->getPosition().y + 1000.0f);
 }
 
-// The flap emitter finds the wing joint and is set up with the three sounds; it counts the
-// wing's fast turns from then on.
+// The flap emitter finds the wing joint and is set up with the three sounds; every third fast
+// turn of the wing plays one of them.
 TEST_F(BirdFishExTest, PheasantFlapEmitterOnTheWing) {
+    auto front = std::make_unique<::sAudio>();
+    Vx::cAudioPool& pool = front->getPool(0);
+    for (uint16_t id = 0; id <= 555; ++id) {
+        pool.addEntry(std::make_unique<Vx::cAudioDatabase>());
+        pool.setDecoder(id, std::make_unique<PcmDecoder>(1, 48000));
+    }
     tCharacter* kiji = species("Kiji", 1);
     ASSERT_NE(kiji, nullptr);
     auto& ex = SpeciesWorld::ex<cChrExKiji>(*kiji);
@@ -168,6 +178,15 @@ TEST_F(BirdFishExTest, PheasantFlapEmitterOnTheWing) {
         ex.updateA();  // the same pose again: slow, re-armed
     }
     EXPECT_EQ(ex.mFlap.mCount, 4);
+    // The first and the fourth flap play; the emitter's housekeeping may already have let an
+    // ended channel go.
+    ASSERT_FALSE(ex.mFlap.mSerials.empty());
+    for (const int32_t serial : ex.mFlap.mSerials) {
+        const Vx::cAudioChannel* channel = mAudio->findChannel(serial);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_GE(channel->getSoundId(), 553);
+        EXPECT_LE(channel->getSoundId(), 555);
+    }
 }
 
 // Standing inside point 1's radius the duck goes on to point 2; from the last point's area the
