@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "character/ChrJsonShape.h"
 #include "character/cChrAbility.h"
 #include "character/cChrAccessory.h"
 #include "character/cChrCmdCombo.h"
-#include "character/ChrJsonShape.h"
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
 #include "flow/sAction.h"
@@ -81,8 +81,8 @@ std::vector<const picojson::object*> blockRows(const picojson::object& block, co
     return chrJson::exRows(
         block, key, max,
         [&](size_t count) {
-            VX_WARNING("tPlayer::cDatabaseEx: \"%s\" has %zu rows, the rows past %zu are ignored (%s)", key, count,
-                       max, path.c_str());
+            VX_WARNING("tPlayer::cDatabaseEx: \"%s\" has %zu rows, the rows past %zu are ignored (%s)", key,
+                       count, max, path.c_str());
         },
         [&](bool notArray) {
             if (notArray)
@@ -253,7 +253,8 @@ void tPlayer::updateMoveKind(float dt) {
         mRunTime += dt;
         if (mRunTime < kSprintFrames) {
             mMoveKind = MOVE_RUN;
-        } else if ((was == MOVE_RUN && (getFlagWord(1) & ACT_FLAG_FLOAT)) || (isPlayer() && mAct >= 1 && mAct <= 8)) {
+        } else if ((was == MOVE_RUN && (getFlagWord(1) & ACT_FLAG_FLOAT)) ||
+                   (isPlayer() && mAct >= 1 && mAct <= 8)) {
             mMoveKind = MOVE_RUN;
         } else {
             mMoveKind = MOVE_SPRINT;
