@@ -1,6 +1,7 @@
 #pragma once
 #include <picojson.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +35,37 @@ inline std::vector<const picojson::object*> objects(const picojson::object& obje
         out.push_back(&element.get<picojson::object>());
     }
     return out;
+}
+
+// The rows of an array member of a species' "Ex" block, at most max; none when the member is
+// absent. A member that is not an array, or an array holding a non-object anywhere, raises the
+// JSON type error; with onShapeError it is reported there instead (notArray tells which check
+// failed) and gives no rows. With more than max rows onTooMany hears the count and the rows
+// past max are left out.
+inline std::vector<const picojson::object*> exRows(
+    const picojson::object& block, const char* key, size_t max,
+    const std::function<void(size_t count)>& onTooMany,
+    const std::function<void(bool notArray)>& onShapeError = {}) {
+    std::vector<const picojson::object*> rows;
+    const picojson::value* member = Vx::jsonFind(block, key);
+    if (!member) return rows;
+    if (!member->is<picojson::array>()) {
+        if (!onShapeError)
+            throw std::runtime_error("type mismatch! call is<type>() before get<type>() && is<array>()");
+        onShapeError(true);
+        return rows;
+    }
+    const picojson::array& list = member->get<picojson::array>();
+    for (const picojson::value& element : list) {
+        if (element.is<picojson::object>()) continue;
+        if (!onShapeError)
+            throw std::runtime_error("type mismatch! call is<type>() before get<type>() && is<object>()");
+        onShapeError(false);
+        return rows;
+    }
+    if (list.size() > max && onTooMany) onTooMany(list.size());
+    for (size_t i = 0; i < list.size() && i < max; ++i) rows.push_back(&list[i].get<picojson::object>());
+    return rows;
 }
 
 // The index of a name in a table, or none.

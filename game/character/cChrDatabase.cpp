@@ -12,6 +12,8 @@
 #include "file/sFile.h"
 #include "heroine/species/cChrExAburamushi.h"
 #include "heroine/species/cChrExZerozedo.h"
+#include "model/cAnimation.h"
+#include "model/cModel.h"
 #include "sound/sAudio.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
@@ -379,4 +381,11 @@ void cChrDatabase::readResource(const std::vector<uint8_t>& colors, uint8_t wait
         }
     }
     if (wait) file->waitIdle();
+}
+
+bool cChrDatabase::isListedAnimationPlaying(const tCharacter& character) const {
+    const std::shared_ptr<Vx::cModel> model = character.getModel();
+    const Vx::cAnimation* animation = model ? model->getAnimation() : nullptr;
+    if (!animation || !animation->hasAnimation()) return false;
+    return mSitAnimations.count(static_cast<uint32_t>(animation->mId)) != 0;
 }

@@ -15,6 +15,7 @@
 namespace Vx {
 class cPath;
 }
+class tCharacter;
 class cResourceCsvEnemyDropData;
 
 // A character named together with the colour variants to load: an item of a character
@@ -160,6 +161,8 @@ public:
     std::unique_ptr<iChrDatabaseEx> mEx;
     // The species block, or null.
     iChrDatabaseEx* getEx() const { return mEx.get(); }
+    // The character's model plays a main animation whose key is one of mSitAnimations.
+    bool isListedAnimationPlaying(const tCharacter& character) const;
 
 private:
     void readEx(const picojson::object& root, const std::string& path);

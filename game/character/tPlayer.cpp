@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "character/ChrJsonShape.h"
 #include "character/cChrAbility.h"
 #include "character/cChrAccessory.h"
 #include "character/cChrCmdCombo.h"
@@ -77,25 +78,18 @@ bool endsWith(const std::string& text, const char* tail) {
 // warning.
 std::vector<const picojson::object*> blockRows(const picojson::object& block, const char* key, size_t max,
                                                const std::string& path) {
-    std::vector<const picojson::object*> rows;
-    const auto it = block.find(key);
-    if (it == block.end()) return rows;
-    if (!it->second.is<picojson::array>()) {
-        VX_ERROR("tPlayer::cDatabaseEx: \"%s\" is not an array (%s)", key, path.c_str());
-        return rows;
-    }
-    const picojson::array& list = it->second.get<picojson::array>();
-    for (const picojson::value& element : list) {
-        if (!element.is<picojson::object>()) {
-            VX_ERROR("tPlayer::cDatabaseEx: \"%s\" holds a non-object (%s)", key, path.c_str());
-            return {};
-        }
-    }
-    if (list.size() > max)
-        VX_WARNING("tPlayer::cDatabaseEx: \"%s\" has %zu rows, the rows past %zu are ignored (%s)", key,
-                   list.size(), max, path.c_str());
-    for (size_t i = 0; i < list.size() && i < max; ++i) rows.push_back(&list[i].get<picojson::object>());
-    return rows;
+    return chrJson::exRows(
+        block, key, max,
+        [&](size_t count) {
+            VX_WARNING("tPlayer::cDatabaseEx: \"%s\" has %zu rows, the rows past %zu are ignored (%s)", key,
+                       count, max, path.c_str());
+        },
+        [&](bool notArray) {
+            if (notArray)
+                VX_ERROR("tPlayer::cDatabaseEx: \"%s\" is not an array (%s)", key, path.c_str());
+            else
+                VX_ERROR("tPlayer::cDatabaseEx: \"%s\" holds a non-object (%s)", key, path.c_str());
+        });
 }
 
 }  // namespace

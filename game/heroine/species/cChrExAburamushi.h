@@ -1,13 +1,14 @@
 #pragma once
 #include <picojson.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "character/iChrDatabaseEx.h"
 #include "character/iChrEx.h"
 
-// The species behaviour of the oil beetle. Its hooks keep the defaults until its behaviour
-// lands.
+// The oil beetle: on one stage its hits knock it back by its record's table instead of the
+// attack's own launch.
 class cChrExAburamushi : public iChrEx {
 public:
     // The record's knock-back by damage direction: entry 0 serves reaction kind 5, entry 1
@@ -31,4 +32,12 @@ public:
 
     explicit cChrExAburamushi(tCharacter& owner);
     ~cChrExAburamushi() override;
+
+    // On the knock-back stage a hit whose air damage state is 2-6 (and that does not Crash)
+    // launches the beetle by its record's entry for the state.
+    void onDamage(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact,
+                  const Vx::Vec3& direction) override;
+
+    // The current stage is "Miyako_Hanasaka", where the beetle's own knock-back applies.
+    static bool isDamageDirStage();
 };

@@ -5,10 +5,11 @@
 
 #include "character/iChrDatabaseEx.h"
 #include "character/iChrEx.h"
+#include "math/cEasing.h"
 #include "math/cRangeValue.h"
 
-// The species behaviour of the geared boss. Its hooks keep the defaults until its behaviour
-// lands.
+// The geared figure: four gear joints turn at fixed rates and up to seven cloth joints swing;
+// the swing fades out while it sits and back in when it stands.
 class cChrExZerozedo : public iChrEx {
 public:
     // The record's cloth swings and gear speeds.
@@ -39,6 +40,21 @@ public:
         float mGear_Standard_RotateSpeed = kDefaultStandardRotateSpeed;
     };
 
+    // The fade of the swing, frames.
+    static constexpr float kSwingFadeFrames = 60.0f;
+    // At or below this many frames a standard turn would divide by (nearly) zero: the gears
+    // stand still.
+    static constexpr float kMinStandardRotateSpeed = 1e-5f;
+
     explicit cChrExZerozedo(tCharacter& owner);
     ~cChrExZerozedo() override;
+
+    // Full swing, gear phase 0.
+    void reset() override;
+    void updateA() override;
+
+    // The swing's amplitude factor, 0 to 1.
+    Vx::cEasing<float> mSwing;
+    // The standard gear angle in radians; grows without bound.
+    float mGearPhase = 0.0f;
 };
