@@ -27,6 +27,7 @@
 #include "audio/SoundDatabaseWriter.h"
 #include "audio/SoundWriter.h"
 #include "character/CharacterFileWriter.h"
+#include "character/cChrAbility.h"
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
 #include "cinema/CinemaFileWriter.h"
@@ -36,7 +37,6 @@
 #include "combat/sItemObject.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
-#include "character/cChrAbility.h"
 #include "event/cEvComSensor.h"
 #include "event/cEventObject.h"
 #include "event/iEventComponent.h"
@@ -3035,9 +3035,9 @@ void eventSeeds() {
     seed("event_json", "sensor_wrong_shapes.json",
          R"({"Event":[{"EvCom_Sensor":[{"Data":{"Type":"Buff"},"Geometry":[7]}]}],"mRadius":"50"})");
     std::set<std::string> words = {
-        "\"Event\"", "\"Params\"",  "\"mValue\"", "\"mHash\"", "\"mId\"", "\"mCollideSizeRate\"",
-        "\"vPos\"",  "\"mRadius\"", "\"mSize\"",  "\"Text\"",  "\"_e\"",  "0x",
-        "\"Data\"",  "\"Geometry\"", "\"Buffs\"", "\"Flag\"",  "\"Type\"", "\"DrawType\"",
+        "\"Event\"",     "\"Params\"",   "\"mValue\"", "\"mHash\"", "\"mId\"",  "\"mCollideSizeRate\"",
+        "\"vPos\"",      "\"mRadius\"",  "\"mSize\"",  "\"Text\"",  "\"_e\"",   "0x",
+        "\"Data\"",      "\"Geometry\"", "\"Buffs\"",  "\"Flag\"",  "\"Type\"", "\"DrawType\"",
         "\"mOwnerName\""};
     for (const char* name : iEventComponent::kTypeNames) words.insert(std::string("\"EvCom_") + name + "\"");
     for (const char* name : iEvComSensorData::kKindNames) words.insert(std::string("\"") + name + "\"");

@@ -11,6 +11,7 @@
 #include "stage/iBgObject.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
+#include "system/sLogger.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ TEST_F(SensorAreaTest, ProtocolEnterStayLeaveAndRecentLists) {
     walker.clearFlag(2, C::STATE_FLAG_FAR);
     walker.updateSensorContacts();
     EXPECT_EQ(calls, "essles");
+    // Going away, the sensor sends its leave to the character still inside.
+    mSensors.clear();
+    EXPECT_EQ(calls, "esslesl");
+    EXPECT_TRUE(walker.mRideEvents.empty());
 }
 
 TEST_F(SensorAreaTest, ProtocolWithoutDataOnlyFillsTheInsideList) {
@@ -373,8 +378,11 @@ TEST_F(SensorAreaTest, WaterBallSplashesOnceWithinTenFrames) {
     step(-50);
     EXPECT_FLOAT_EQ(speedRate(boar), 0.36f);
     for (int i = 0; i < 10; ++i) step(-150);
+    EXPECT_TRUE(mReceiver->takeHits().empty());
+    const size_t before = mEffects->getGroupCount();
     step(-50);
-    EXPECT_EQ(soundCount(529), 2u);
+    EXPECT_EQ(mReceiver->takeHits().size(), 1u) << "ten frames on, a new entry splashes";
+    EXPECT_EQ(mEffects->getGroupCount(), before + 1);
     (void)ball;
 }
 
@@ -606,21 +614,21 @@ TEST_F(SensorAreaTest, JsonReadKeepsTheOldPartOnBadInput) {
     const iEvComSensorGeometry* geometry = sensor.mGeometry.get();
     const struct {
         const char* mJson;
-        const char* mLog;
+        uint32_t mErrors;
     } cases[] = {
-        {R"({"Data":[{"Type":"Lava"}],"Geometry":[{"Type":"Circle"}]})", "Unknown data type : Lava"},
-        {R"({"Data":[{"Type":"Lava"}],"Geometry":[{"Type":"Circle"}]})", "Unknown geometry type : Circle"},
-        {R"({"Data":[],"Geometry":[]})", nullptr},
-        {R"({"Data":{"Type":"Buff"},"Geometry":"Polygon"})", "type mismatch"},
-        {R"({"Data":[7],"Geometry":[[]]})", "type mismatch"},
+        {R"({"Data":[{"Type":"Lava"}],"Geometry":[{"Type":"Circle"}]})", 2},
+        {R"({"Data":[],"Geometry":[]})", 0},
+        {R"({"Data":{"Type":"Buff"},"Geometry":"Polygon"})", 2},
+        {R"({"Data":[7],"Geometry":[[]]})", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mJson);
-        mark();
+        // Only a run's first error lines are written: count the reports instead.
+        const uint32_t errors = Vx::sLogger::get()->getErrorCount();
         sensor.readInternalChild(parseObject(c.mJson));
         EXPECT_EQ(sensor.mData.get(), data);
         EXPECT_EQ(sensor.mGeometry.get(), geometry);
-        if (c.mLog) EXPECT_GE(countInLog(c.mLog), 1u);
+        EXPECT_EQ(Vx::sLogger::get()->getErrorCount() - errors, c.mErrors);
     }
 
     // Buffs: missing keys read as neutral; an empty or mistyped "Buffs" keeps the values.
