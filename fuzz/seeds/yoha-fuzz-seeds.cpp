@@ -27,6 +27,7 @@
 #include "audio/SoundDatabaseWriter.h"
 #include "audio/SoundWriter.h"
 #include "character/CharacterFileWriter.h"
+#include "character/cChrAbility.h"
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
 #include "cinema/CinemaFileWriter.h"
@@ -36,6 +37,7 @@
 #include "combat/sItemObject.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
+#include "event/cEvComSensor.h"
 #include "event/cEventObject.h"
 #include "event/iEventComponent.h"
 #include "farming/cBackupSpecTanbo.h"
@@ -3007,10 +3009,42 @@ void eventSeeds() {
         text += "\"_e\":0\n}\n";
         seed("event_json", names[i], text);
     }
+    // Sensors of every data kind, the buff zone with its values and flags, and polygons of
+    // every draw style, written by the sensor's own writer inside a sphere event.
+    for (uint8_t kind = 0; kind < iEvComSensorData::KIND_COUNT; ++kind) {
+        cEventSphere sphere;
+        sphere.mRadius = 120.0f;
+        auto sensor = std::make_unique<cEvComSensor>(&sphere);
+        sensor->mData = iEvComSensorData::create(kind);
+        sensor->mData->mFlags = static_cast<uint8_t>(kind % 4);
+        if (auto* zone = dynamic_cast<cEvComSD_Buff*>(sensor->mData.get())) {
+            zone->mValues[0] = 0.5f;
+            zone->mValues[4] = 0.8f;
+        }
+        auto polygon = std::make_unique<cEvComSG_Polygon>();
+        polygon->mDrawType = kind % 3 == 2 ? cEvComSG_Polygon::kDrawUnknown : static_cast<uint8_t>(kind % 3);
+        polygon->mOwnerName = "Fence_";
+        if (kind % 2 == 0) sensor->mGeometry = std::move(polygon);
+        sphere.addComponent(std::move(sensor));
+        std::string text = "{\n";
+        sphere.writeShape(text, 3);
+        sphere.writeEventJson(text);
+        text += "\"_e\":0\n}\n";
+        seed("event_json", std::string("sensor_") + iEvComSensorData::kKindNames[kind] + ".json", text);
+    }
+    seed("event_json", "sensor_wrong_shapes.json",
+         R"({"Event":[{"EvCom_Sensor":[{"Data":{"Type":"Buff"},"Geometry":[7]}]}],"mRadius":"50"})");
     std::set<std::string> words = {
-        "\"Event\"", "\"Params\"",  "\"mValue\"", "\"mHash\"", "\"mId\"", "\"mCollideSizeRate\"",
-        "\"vPos\"",  "\"mRadius\"", "\"mSize\"",  "\"Text\"",  "\"_e\"",  "0x"};
+        "\"Event\"",     "\"Params\"",   "\"mValue\"", "\"mHash\"", "\"mId\"",  "\"mCollideSizeRate\"",
+        "\"vPos\"",      "\"mRadius\"",  "\"mSize\"",  "\"Text\"",  "\"_e\"",   "0x",
+        "\"Data\"",      "\"Geometry\"", "\"Buffs\"",  "\"Flag\"",  "\"Type\"", "\"DrawType\"",
+        "\"mOwnerName\""};
     for (const char* name : iEventComponent::kTypeNames) words.insert(std::string("\"EvCom_") + name + "\"");
+    for (const char* name : iEvComSensorData::kKindNames) words.insert(std::string("\"") + name + "\"");
+    for (const char* name : iEvComSensorData::kFlagNames) words.insert(name);
+    for (const char* name : cEvComSG_Polygon::kDrawTypeNames) words.insert(std::string("\"") + name + "\"");
+    for (uint8_t id : cEvComSD_Buff::kBuffIds) words.insert(std::string("\"") + ::kBuffIds[id].mKey + "\"");
+    words.insert("\"Polygon\"");
     dictionary("event_json", words);
 }
 

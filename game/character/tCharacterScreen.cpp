@@ -236,7 +236,7 @@ void tCharacter::updateSensorContacts() {
     if (!events) return;
     const std::vector<uint32_t> previous = std::move(mRideEvents);
     mRideEvents.clear();
-    for (const uint32_t id : cEvComSensor::collectIds(*events)) {
+    for (const uint32_t id : events->getSensorIds()) {
         if (id == 0) continue;
         if (cEvComSensor::contains(*events, id, mCenter)) mRideEvents.push_back(id);
     }

@@ -153,6 +153,10 @@ void cEventObject::draw() {
 }
 
 void cEventObject::registerOwner(const iEventComponent& component) {
+    // Characters find sensors through the registry's list, whoever owns the object.
+    if (component.getType() == iEventComponent::TYPE_SENSOR) {
+        if (sEvent* registry = sEvent::get()) registry->addSensor(this);
+    }
     if (mOwnerKind != OWNER_BG) return;
     iBgObject* owner = getBgObject();
     tBg* stage = owner ? owner->mpStage : nullptr;

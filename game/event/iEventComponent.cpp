@@ -2,13 +2,19 @@
 
 #include <array>
 
+#include "event/cEvComSensor.h"
 #include "system/JsonWriter.h"
 
 namespace {
 
-// One maker per code, empty until its component installs it.
+// One maker per code: the components built so far, one line each; the others are empty until
+// their component installs a maker.
 std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
-    static std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> table{};
+    static std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> table = [] {
+        std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> made{};
+        made[iEventComponent::TYPE_SENSOR] = &cEvComSensor::make;
+        return made;
+    }();
     return table;
 }
 

@@ -28,6 +28,10 @@ struct ScreenMob : tCharacter {
 // Records the calls of a sensor's data: 'e' enter, 's' stay, 'l' leave.
 struct RecordingSensorData : iEvComSensorData {
     explicit RecordingSensorData(std::string& calls) : mCalls(calls) {}
+    std::unique_ptr<iEvComSensorData> clone() const override {
+        return std::make_unique<RecordingSensorData>(mCalls);
+    }
+    uint8_t getKind() const override { return KIND_BUFF; }
     void enter(cEvComSensor&, tCharacter&) override { mCalls += 'e'; }
     void stay(cEvComSensor&, tCharacter&) override { mCalls += 's'; }
     void leave(cEvComSensor&, tCharacter&) override { mCalls += 'l'; }
