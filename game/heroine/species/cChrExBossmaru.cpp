@@ -150,8 +150,9 @@ void cChrExBossmaru::drawCallback(void* object) {
 }
 
 void cChrExBossmaru::loadCannonModel() {
-    const std::string path =
-        mOwner.mDatabase ? mOwner.mDatabase->makeModelPath(mOwner.mColor, kCannonModelFile) : std::string();
+    const std::string path = mOwner.mDatabase && mOwner.mDatabase->mModel
+                                 ? mOwner.mDatabase->makeModelPath(mOwner.mColor, kCannonModelFile)
+                                 : std::string();
     if (path.empty()) {
         VX_WARNING("cChrExBossmaru::loadCannonModel: no record for %s", mOwner.mName.c_str());
         return;
