@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "audio/cAudioChannel.h"
 #include "audio/sAudio.h"
@@ -83,6 +84,24 @@ bool cChrExBossmaru::THROW_PARAM_T::read(std::span<const uint8_t> record, THROW_
     out.mTurnB[1] = readFloat(record, 36);
     return true;
 }
+
+bool cChrExBossmaru::THROW_PARAM_T::isValid() const {
+    const float values[] = {mMass, mForce, mSpin, mTurnA[0], mTurnA[1], mTurnB[0], mTurnB[1]};
+    for (const float value : values) {
+        if (!std::isfinite(value)) return false;
+    }
+    return mMass > 0.0f;
+}
+
+// --- the live cannons by key ---
+
+namespace {
+
+std::mutex gCannonLock;
+std::unordered_map<uint64_t, cChrExBossmaru::cThrowCannon*> gCannons;
+uint64_t gNextCannonKey = 1;
+
+}  // namespace
 
 // --- the boss ---
 
@@ -255,6 +274,10 @@ void cChrExBossmaru::throwCannon(std::span<const uint8_t> record) {
 }
 
 void cChrExBossmaru::throwCannon(const THROW_PARAM_T& param) {
+    if (!param.isValid()) {
+        VX_WARNING("cChrExBossmaru::throwCannon: bad record (mass %g, force %g)", param.mMass, param.mForce);
+        return;
+    }
     if (!mCannonModel) {
         VX_WARNING("cChrExBossmaru::throwCannon: cannon model not loaded");
         return;
@@ -317,12 +340,21 @@ cChrExBossmaru::cThrowCannon::cThrowCannon(cChrExBossmaru& owner, const THROW_PA
     const Vx::Vec3 torque = spinAxis * param.mSpin;
     mRigidBody->applyTorqueImpulse(btVector3(torque.x, torque.y, torque.z));
 
-    physics->addDebris({&cThrowCannon::stepCallback, this});
+    {
+        std::lock_guard lock(gCannonLock);
+        mKey = gNextCannonKey++;
+        gCannons[mKey] = this;
+    }
+    physics->addDebris({&cThrowCannon::stepCallback, getKey()});
 }
 
 cChrExBossmaru::cThrowCannon::~cThrowCannon() {
+    if (mKey != 0) {
+        std::lock_guard lock(gCannonLock);
+        gCannons.erase(mKey);
+    }
     if (mRigidBody) {
-        if (Vx::sPhysics* physics = Vx::sPhysics::get()) physics->requestRemove(mRigidBodyId, this);
+        if (Vx::sPhysics* physics = Vx::sPhysics::get()) physics->requestRemove(mRigidBodyId, getKey());
     }
     if (Vx::sAudio* engine = Vx::sAudio::get()) {
         for (const uint32_t key : mSounds) engine->stop(static_cast<int32_t>(key), 0, 1);
@@ -330,8 +362,15 @@ cChrExBossmaru::cThrowCannon::~cThrowCannon() {
     mSounds.clear();
 }
 
-void cChrExBossmaru::cThrowCannon::stepCallback(void* object) {
-    static_cast<cThrowCannon*>(object)->onStep();
+void cChrExBossmaru::cThrowCannon::stepCallback(void* key) {
+    cThrowCannon* cannon = nullptr;
+    {
+        std::lock_guard lock(gCannonLock);
+        const auto it = gCannons.find(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)));
+        if (it != gCannons.end()) cannon = it->second;
+    }
+    // The physics step and the boss's update never overlap: the cannon cannot go meanwhile.
+    if (cannon) cannon->onStep();
 }
 
 void cChrExBossmaru::cThrowCannon::onStep() {

@@ -55,6 +55,8 @@ public:
         float mTurnB[2] = {};
         // False (nothing read) for a record shorter than kBytes.
         static bool read(std::span<const uint8_t> record, THROW_PARAM_T& out);
+        // Finite numbers and a positive mass: the body is made from them.
+        bool isValid() const;
     };
 
     // A thrown cannon: the body in the physics world, its drawing matrix and its sounds.
@@ -72,7 +74,11 @@ public:
         bool update();
         // After each physics step: the drawing matrix, the measured velocity and the landing.
         void onStep();
-        static void stepCallback(void* object);
+        // The physics manager's callback: its argument is the cannon's key, looked up in the
+        // live cannons. A key is never reused, unlike the address of a cannon deleted and
+        // replaced within one frame, whose new callback the manager would drop with the old.
+        static void stepCallback(void* key);
+        void* getKey() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(mKey)); }
 
         cChrExBossmaru* mpOwner;
         uint8_t mLanded = 0;
@@ -84,6 +90,7 @@ public:
         Vx::Matrix mMatrix;
         Vx::Vec3 mVelocity;
         std::vector<uint32_t> mSounds;
+        uint64_t mKey = 0;
     };
 
     explicit cChrExBossmaru(tCharacter& owner);

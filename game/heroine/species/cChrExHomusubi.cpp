@@ -99,6 +99,12 @@ bool cChrExHomusubi::setPieceParam(std::span<const uint8_t> record) {
     }
     float values[4];
     std::memcpy(values, record.data(), sizeof(values));
+    for (const float value : values) {
+        if (!std::isfinite(value)) {
+            VX_WARNING("cChrExHomusubi::setPieceParam: record with a value that is not a number");
+            return false;
+        }
+    }
     setPieceParam(PIECE_PARAM_T{values[0], values[1], values[2], values[3]});
     return true;
 }

@@ -130,10 +130,22 @@ TEST_F(BossmaruTest, AThrownCannonIsABodyOfItsOwnGroup) {
     Boss& bossmaru = ex<Boss>(character);
     const int bodies = mPhysics->getWorld()->getNumCollisionObjects();
 
-    mark();
-    bossmaru.throwCannon(throwRecord(10.0f, 2000.0f, 36));
-    EXPECT_TRUE(bossmaru.getCannons().empty());
-    EXPECT_EQ(countInLog("cChrExBossmaru::throwCannon: record of 36 bytes"), 1u);
+    const struct {
+        const char* mName;
+        std::vector<uint8_t> mRecord;
+        const char* mLog;
+    } refused[] = {{"short", throwRecord(10.0f, 2000.0f, 36), "record of 36 bytes, 40 needed"},
+                   {"no mass", throwRecord(0.0f), "bad record"},
+                   {"NaN mass", throwRecord(NAN), "bad record"},
+                   {"endless force", throwRecord(10.0f, INFINITY), "bad record"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.mName);
+        mark();
+        bossmaru.throwCannon(c.mRecord);
+        EXPECT_TRUE(bossmaru.getCannons().empty());
+        EXPECT_EQ(countInLog(std::string("cChrExBossmaru::throwCannon: ") + c.mLog), 1u);
+    }
+    EXPECT_EQ(mPhysics->getWorld()->getNumCollisionObjects(), bodies);
 
     bossmaru.throwCannon(throwRecord());
     ASSERT_EQ(bossmaru.getCannons().size(), 1u);
@@ -230,4 +242,23 @@ TEST_F(BossmaruTest, ThreeHundredFramesOfThrowsThroughTheFrameLoop) {
     EXPECT_TRUE(bossmaru.getCannons().empty());
     this->frame();
     EXPECT_EQ(mPhysics->getWorld()->getNumCollisionObjects(), bodies);
+}
+
+TEST_F(BossmaruTest, ACannonThrownRightAfterOneWentKeepsItsStepCallback) {
+    tCharacter& character = armedBoss();
+    Boss& bossmaru = ex<Boss>(character);
+    // A cannon goes and another is thrown in the same frame, before the physics update drops
+    // the old one's callback: the new one may well sit at the old one's address.
+    for (int round = 0; round < 4; ++round) {
+        bossmaru.throwCannon(throwRecord());
+        bossmaru.reset();
+    }
+    bossmaru.throwCannon(throwRecord());
+    ASSERT_EQ(bossmaru.getCannons().size(), 1u);
+    const Boss::cThrowCannon& cannon = *bossmaru.getCannons().front();
+    mPhysics->update();
+    mPhysics->getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    mPhysics->runDebris();
+    EXPECT_FALSE(Vx::Vec3::equals(cannon.mMatrix.getTranslation(), Vx::Vec3())) << "the step placed it";
+    EXPECT_EQ(mPhysics->getDebris().size(), 1u) << "only the live cannon's callback is left";
 }

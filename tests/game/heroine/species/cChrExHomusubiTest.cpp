@@ -91,6 +91,9 @@ TEST_F(HomusubiTest, PiecesFlyByACopyOfTheRecordAndNoneWithoutOne) {
         // The script's data goes away once the record is set.
         std::vector<uint8_t> data = record(16, {{0, 4.0f}, {4, 10.0f}, {8, 12.0f}, {12, -0.5f}});
         EXPECT_FALSE(Fire::setPieceParam(std::span<const uint8_t>(data.data(), 12)));
+        const std::vector<uint8_t> bad = record(16, {{0, 4.0f}, {4, NAN}, {8, 12.0f}, {12, -0.5f}});
+        EXPECT_FALSE(Fire::setPieceParam(bad));
+        EXPECT_FALSE(Fire::getPieceParam().has_value());
         EXPECT_TRUE(Fire::setPieceParam(data));
         std::fill(data.begin(), data.end(), 0xFF);
     }
