@@ -11,6 +11,8 @@
 
 #include "BossWorld.h"
 #include "character/cChrAccessory.h"
+#include "graphics/cDrawList.h"
+#include "graphics/sRenderer.h"
 #include "heroine/species/cChrExBossmaru.h"
 #include "model/cModel.h"
 
@@ -261,4 +263,33 @@ TEST_F(BossmaruTest, ACannonThrownRightAfterOneWentKeepsItsStepCallback) {
     mPhysics->runDebris();
     EXPECT_FALSE(Vx::Vec3::equals(cannon.mMatrix.getTranslation(), Vx::Vec3())) << "the step placed it";
     EXPECT_EQ(mPhysics->getDebris().size(), 1u) << "only the live cannon's callback is left";
+}
+
+TEST_F(BossmaruTest, CannonsAreDrawnInOneCallbackPerLayerForTheBossCamera) {
+    tCharacter& character = armedBoss();
+    Boss& bossmaru = ex<Boss>(character);
+    character.mCameraId = 3;
+    const auto entries = [this](uint8_t layer) {
+        std::vector<Vx::cDrawList::ENTRY_T> found;
+        const Vx::cDrawList& list = mRenderer->getDrawList(layer);
+        for (uint16_t i = 0; i < list.getCount(); ++i) {
+            if (list.getEntry(i).mpCallback == &Boss::drawCallback) found.push_back(list.getEntry(i));
+        }
+        return found;
+    };
+    bossmaru.draw();
+    for (const uint8_t layer : {2, 3, 9}) EXPECT_TRUE(entries(layer).empty()) << "no cannon";
+
+    bossmaru.throwCannon(throwRecord());
+    bossmaru.throwCannon(throwRecord());
+    bossmaru.draw();
+    for (const uint8_t layer : {2, 3, 9}) {
+        SCOPED_TRACE(static_cast<int>(layer));
+        const auto found = entries(layer);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].mpObject, &bossmaru);
+        EXPECT_EQ(found[0].mCameraMask, 1u << 3);
+        EXPECT_EQ(found[0].mKey / 2048u, Boss::kDrawPriority);
+    }
+    EXPECT_TRUE(entries(4).empty());
 }
