@@ -281,3 +281,32 @@ TEST_F(OnamazuTest, ThreeHundredFramesOfBallsThroughTheFrameLoop) {
     ASSERT_NE(platoon, nullptr);
     EXPECT_EQ(platoon->getMemberCount(), 5u);
 }
+
+TEST_F(OnamazuTest, TheStageRangeComesFromAnyOfTheStageNames) {
+    const uint32_t first = Vx::hashString("Sui_Main_1_Boss");
+    const uint32_t second = Vx::hashString("Sui_Main_2_Boss");
+    const struct {
+        const char* mName;
+        uint32_t mHomeBase;
+        uint32_t mRepair;
+        float mMin;
+        float mMax;  // 0: no range
+    } cases[] = {{"Sui_Main_2_Boss", 0, 0, 200.0f, 2100.0f},
+                 {"Sui_Night", second, 0, 200.0f, 2100.0f},
+                 {"Sui_Main_2_Boss", 0, first, 650.0f, 2700.0f},  // the first stage is asked first
+                 {"Sui_Main_3_Boss", 0, 0, 0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mStages->killTasks();
+        tBg& stage = addStage(c.mName);
+        stage.getDatabase().mHomeBaseHash = c.mHomeBase;
+        stage.getDatabase().mRepairHash = c.mRepair;
+        ASSERT_EQ(mStages->getCurrentTask(), &stage);
+        const auto range = Fish::getStageRange();
+        ASSERT_EQ(range.has_value(), c.mMax != 0.0f);
+        if (range) {
+            EXPECT_EQ(range->mMin, c.mMin);
+            EXPECT_EQ(range->mMax, c.mMax);
+        }
+    }
+}
