@@ -116,7 +116,10 @@ void cChrAccessory::update() {
     mRotation.update(dt);
     mScale.update(dt);
     mColor.update(dt);
-    if (mModel) mModel->update(computeMatrix(), dt);
+    // An owner-given matrix (a prop in flight) replaces the eased placement; it is asked once
+    // per update, model or not, since it may advance the owner's own motion.
+    const Vx::Matrix world = mMatrixFunc ? mMatrixFunc(*this) : computeMatrix();
+    if (mModel) mModel->update(world, dt);
 }
 
 Vx::Matrix cChrAccessory::computeMatrix() const {
