@@ -12,8 +12,6 @@
 #include "character/tCharacter.h"
 #include "heroine/species/cKikoudoujiBody.h"
 #include "heroine/species/cKikoudoujiBodyKagami.h"
-#include "stage/cBgDatabase.h"
-#include "stage/sBg.h"
 #include "system/Hash.h"
 #include "system/sLogger.h"
 
@@ -110,13 +108,8 @@ Vx::Vec3 cChrExKikoudouji::getFormationPoint(uint8_t kind) const {
     static constexpr const char* kLocators[4] = {"Locator_FormationU", nullptr, "Locator_FormationL",
                                                  "Locator_FormationR"};
     if (kind < std::size(kLocators) && kLocators[kind]) {
-        const sBg* stages = sBg::get();
-        if (const cBgDatabase* stage = stages ? stages->getCurrentDatabase() : nullptr) {
-            const uint32_t hash = Vx::hashString(kLocators[kind]);
-            // The lookup falls back to the entry locator; only the named one counts here.
-            const cBgDatabase::LOCATOR_T& locator = stage->findLocator(hash);
-            if (Vx::hashString(locator.mName) == hash) return locator.mPosition;
-        }
+        if (const auto* locator = iKikoudoujiBody::findStageLocator(Vx::hashString(kLocators[kind])))
+            return locator->mPosition;
     }
     Vx::Vec3 base;
     const cChrTarget* target = mOwner.mTarget.get();

@@ -27,16 +27,18 @@ bool hasNan(const Vx::Vec3& v) {
     return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
 }
 
-// The stage locator of exactly that name hash (the database's lookup falls back to the entry
-// locator), or null.
-const cBgDatabase::LOCATOR_T* findExactLocator(const cBgDatabase& stage, uint32_t hash) {
-    const cBgDatabase::LOCATOR_T& locator = stage.findLocator(hash);
-    return Vx::hashString(locator.mName) == hash ? &locator : nullptr;
-}
-
 }  // namespace
 
 // --- Base body.
+
+const cBgDatabase::LOCATOR_T* iKikoudoujiBody::findStageLocator(uint32_t nameHash) {
+    const sBg* stages = sBg::get();
+    const cBgDatabase* stage = stages ? stages->getCurrentDatabase() : nullptr;
+    if (!stage) return nullptr;
+    // Exactly this locator: the database's own lookup falls back to the entry locator.
+    const auto it = stage->mLocators.find(nameHash);
+    return it != stage->mLocators.end() ? &it->second : nullptr;
+}
 
 iKikoudoujiBody::iKikoudoujiBody(cChrExKikoudouji& owner) : mOwner(owner) {}
 
@@ -123,13 +125,9 @@ void iKikoudoujiBody::reposition() {
     const bool noTarget = !target || target->mKind == cChrTarget::KIND_NONE;
 
     const cBgDatabase::LOCATOR_T* sides[2] = {nullptr, nullptr};
-    if (const sBg* stages = sBg::get()) {
-        if (const cBgDatabase* stage = stages->getCurrentDatabase()) {
-            for (size_t i = 0; i < 2; ++i) {
-                sides[i] = findExactLocator(*stage, kRepositionLocators[i]);
-                if (sides[i] && hasNan(sides[i]->mPosition)) sides[i] = nullptr;
-            }
-        }
+    for (size_t i = 0; i < 2; ++i) {
+        sides[i] = findStageLocator(kRepositionLocators[i]);
+        if (sides[i] && hasNan(sides[i]->mPosition)) sides[i] = nullptr;
     }
 
     Vx::Vec3 position = boss.getPosition();

@@ -4,6 +4,7 @@
 
 #include "math/Vector.h"
 #include "math/cEasing.h"
+#include "stage/cBgDatabase.h"
 
 class cChrAccessory;
 class cChrExKikoudouji;
@@ -50,6 +51,9 @@ public:
     // Moves the boss to the far side of the fight: the farther of the stage's two side
     // locators, else 500 beyond its target, else 500 to a random side; facing back inward.
     void reposition();
+
+    // The current stage's locator of the name hash, or null (also without a stage).
+    static const cBgDatabase::LOCATOR_T* findStageLocator(uint32_t nameHash);
 
     tCharacter& getBoss() const;
     // The boss's accessory of slot 7, or null.

@@ -68,12 +68,26 @@ void cKikoudoujiBodyKagami::aimLaser(const uint8_t* record, size_t size) {
             record ? size : size_t{0}, cKikoudoujiLaserParam::kSize);
         return;
     }
-    mLaser.mLaserParam = record;
     const cKikoudoujiLaserParam param(record);
+    if (!std::isfinite(param.getRange()) || !std::isfinite(param.getHalfWidth()) ||
+        !std::isfinite(param.getCone()) || !std::isfinite(param.getSpread())) {
+        VX_WARNING(
+            "cKikoudoujiBodyKagami::aimLaser: laser record with a value that is not a number; not aimed");
+        return;
+    }
     tCharacter& boss = getBoss();
     const Vx::Matrix joint = boss.getJointMatrix("Y");
     const Vx::Vec3 origin = Vx::Vec3::transform(Vx::Vec3(kOrigin[0], kOrigin[1], kOrigin[2]), joint);
     const Vx::Vec3 axis = joint.getAxis(static_cast<Vx::AxisCode>(param.getAxis()));
+    // Codes 3 (the translation) and past 6 name no direction a beam could take.
+    const uint8_t code = param.getAxis();
+    if (code == 3 || code > 6 || !(Vx::Vec3::lengthSq(axis) >= kEpsilon)) {
+        VX_WARNING(
+            "cKikoudoujiBodyKagami::aimLaser: axis code %u of the laser record gives no direction; not aimed",
+            static_cast<unsigned>(code));
+        return;
+    }
+    mLaser.mLaserParam = record;
 
     Vx::Vec3 direction = axis;
     const tCharacter* target = boss.mTarget ? boss.mTarget->getCharacter() : nullptr;
