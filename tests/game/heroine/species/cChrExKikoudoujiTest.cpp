@@ -11,6 +11,7 @@
 #include "character/cChrPlatoon.h"
 #include "character/cChrTarget.h"
 #include "character/iChrLife.h"
+#include "framework/effect/EffectTestSupport.h"
 #include "heroine/species/cChrExKikoudouji.h"
 #include "heroine/species/cKikoudoujiBody.h"
 #include "heroine/species/cKikoudoujiBodyKagami.h"
@@ -488,4 +489,31 @@ TEST_F(KikoudoujiTest, AimingKeepsTheAxisOutsideConeOrRange) {
     }
     EXPECT_EQ(countInLog("cKikoudoujiBodyKagami::aimLaser"), 4u);
     EXPECT_NE(laser.mLaser.mLaserParam, nullptr) << "the last good record stays";
+}
+
+TEST_F(KikoudoujiTest, EffectsEndWithTheBodyThatHoldsThem) {
+    const auto effect = makeEffect({{Vx::EFT_KIND_RING, 0, 2, 600, 2, 0}});
+    const auto spawn = [this, &effect] {
+        Vx::cEftGroup* group = mEffects->spawn(effect.get(), Vx::cAttachmentRot(Vx::Vec3(), Vx::Vec3()));
+        EXPECT_NE(group, nullptr);
+        return group;
+    };
+    tCharacter& jewelBoss = *boss("Kikoudouji", cChrExKikoudouji::BODY_MAGATAMA);
+    iKikoudoujiBody& jewel = *ex(jewelBoss).getBody();
+    Vx::cEftGroup* held = spawn();
+    jewel.mEffects = {held->mId, 0u};
+    jewel.reset();
+    EXPECT_TRUE(held->isKilled()) << "a reset ends the body's effects at once";
+    EXPECT_EQ(jewel.mEffects.size(), 2u) << "the ids stay until the next phase A";
+    mEffects->updateGroups();
+    jewel.updateA();
+    EXPECT_TRUE(jewel.mEffects.empty());
+
+    tCharacter& mirrorBoss = kagami();
+    Vx::cEftGroup* beams[2] = {spawn(), spawn()};
+    cChrExKikoudouji::commandStartLaser(mirrorBoss, beams[0]->mId, beams[1]->mId);
+    EXPECT_EQ(mirror(mirrorBoss).mLaser.mLaserOn, 1);
+    mirrorBoss.kill();
+    EXPECT_TRUE(beams[0]->isKilled());
+    EXPECT_TRUE(beams[1]->isKilled());
 }

@@ -7,6 +7,7 @@
 #include "LastBossWorld.h"
 #include "character/cChrPlatoon.h"
 #include "character/cChrStatus.h"
+#include "framework/effect/EffectTestSupport.h"
 #include "heroine/species/cChrExOmizuchi.h"
 #include "heroine/species/cChrExOmizuchiDo.h"
 #include "heroine/species/cChrExOmizuchiKa.h"
@@ -177,4 +178,19 @@ TEST_F(OmizuchiTest, AMissingHeadRecordIsWarnedOnceAndSkipped) {
     mark();
     cChrExOmizuchiKa::commandAddOwnedEffect(earth, 1, 2);
     EXPECT_EQ(countInLog("cChrExOmizuchiKa::addOwnedEffect"), 1u);
+}
+
+TEST_F(OmizuchiTest, TheKaHeadEndsTheEffectsItWasHanded) {
+    const auto effect = makeEffect({{Vx::EFT_KIND_RING, 0, 2, 600, 2, 0}});
+    Vx::cEftGroup* group = mEffects->spawn(effect.get(), Vx::cAttachmentRot(Vx::Vec3(), Vx::Vec3()));
+    ASSERT_NE(group, nullptr);
+    tCharacter& body = *boss("Omizuchi", 0, kSerpentModel);
+    ex(body).updateA();
+    tCharacter& fire = *find(ex(body).mChildIds[1]);
+    cChrExOmizuchiKa::commandAddOwnedEffect(fire, group->mId, 0);
+    cChrExOmizuchiKa::commandAddOwnedEffect(fire, 0, 12345);
+    EXPECT_EQ(dynamic_cast<cChrExOmizuchiKa*>(fire.mChrEx.get())->mOwnedEffects.size(), 2u);
+    EXPECT_FALSE(group->isKilled());
+    fire.kill();
+    EXPECT_TRUE(group->isKilled());
 }
