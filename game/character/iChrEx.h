@@ -61,14 +61,6 @@ protected:
     tCharacter& mOwner;
 };
 
-// A child part of the serpent boss: names the joint of its parent it hangs from.
-class iChrExOmizuchiChild : public iChrEx {
-public:
-    using iChrEx::iChrEx;
-    // The joint record whose first member is the joint name.
-    virtual const char* const* getParentJoint() const = 0;
-};
-
 // True when the story flag "707_Hoshidama" exists in the event flags and is set; otherwise
 // the default.
 bool chrEx_checkHoshidamaFlag(bool defaultValue);

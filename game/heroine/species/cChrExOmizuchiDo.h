@@ -1,10 +1,11 @@
 #pragma once
-#include "character/iChrEx.h"
+#include "heroine/species/iChrExOmizuchiChild.h"
 
-// The species behaviour of a body part of the serpent boss. Its hooks keep the defaults until its behaviour
-// lands.
-class cChrExOmizuchiDo : public iChrEx {
+// The serpent boss's earth head, on the neck joint "Root_Neck_Tsuchi".
+class cChrExOmizuchiDo : public iChrExOmizuchiChild {
 public:
     explicit cChrExOmizuchiDo(tCharacter& owner);
     ~cChrExOmizuchiDo() override;
+
+    const PARENT_JOINT_T& getParentJoint() const override;
 };
