@@ -2,13 +2,18 @@
 
 #include <array>
 
+#include "event/cEvComEnemyGenerator.h"
 #include "system/JsonWriter.h"
 
 namespace {
 
-// One maker per code, empty until its component installs it.
+// One maker per code, holding the components built so far; setMaker replaces them.
 std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
-    static std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> table{};
+    static std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> table = [] {
+        std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> made{};
+        made[iEventComponent::TYPE_ENEMY_GENERATOR] = &cEvComEnemyGenerator::make;
+        return made;
+    }();
     return table;
 }
 
