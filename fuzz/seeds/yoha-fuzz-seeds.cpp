@@ -37,6 +37,7 @@
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "event/cEventObject.h"
+#include "event/cEvComEnemyGenerator.h"
 #include "event/iEventComponent.h"
 #include "farming/cBackupSpecTanbo.h"
 #include "farming/cSpecTanbo.h"
@@ -3007,10 +3008,53 @@ void eventSeeds() {
         text += "\"_e\":0\n}\n";
         seed("event_json", names[i], text);
     }
+    // The enemy generator reads and writes its own keys: two waves, drops and a region,
+    // written by the event writer, and one of wrong shapes as it stands.
+    iEventComponent::setMaker(iEventComponent::TYPE_ENEMY_GENERATOR, &cEvComEnemyGenerator::make);
+    const std::string generator = R"({"Event":[{"EvCom_EnemyGenerator":[{)"
+        R"("mRegionFlag":"-113","mRegionPoint":"-500,-100,0,500,400,0","RespawnInterval":"Day","Waves":[)"
+        R"({"Data":[{"mScript":"Script/event/Wave1.vxs","CodeKind":"Open","mCode":"Door","Flag":"EndDestroy,FarAiActive,"}],)"
+        R"("Enemies":[{"mName":"Boar","Flag":"Leader,Boss,","mBody":"0x6","Ai":"Sniper","mHp":"250","mArmor":"-1",)"
+        R"("mTotal":"3","mUnit":"1","mInterval":"60","mPosition":"100,0,0,300,50,0","DenyEntry":"Top,Far,",)"
+        R"("AttributeDamages":[{"Strike":"Weak"}],"mExCode":"Tag","RotType":"In",)"
+        R"("DropItems":[{"Category":"Food","Name":"Rice","mPermill":"500","mTry":"2"}]}]},)"
+        R"({"Data":[{"CodeKind":"TravelMastery","Flag":"EndLeaderDead,DenyBossCamera,"}],)"
+        R"("Enemies":[{"mName":"Fox","Flag":"PositionPoint,FloorAdjust,","mFloor":"0","mPosition":"50,0,0,50,0,0"}]}]}],)"
+        R"("mId":"7"}],"vPos":"0,10,0","mRadius":"100"})";
+    {
+        picojson::value parsed;
+        Vx::jsonParse(parsed, generator.data(), generator.data() + generator.size(), &error);
+        cEventSphere volume;
+        volume.readShape(parsed.get<picojson::object>());
+        volume.readEventJson(parsed.get<picojson::object>());
+        std::string text = "{\n";
+        volume.writeShape(text, 3);
+        volume.writeEventJson(text);
+        text += "\"_e\":0\n}\n";
+        seed("event_json", "enemy_generator.json", text);
+    }
+    seed("event_json", "enemy_generator_shapes.json",
+         R"({"Event":[{"EvCom_EnemyGenerator":[{"Waves":[1,{"Data":"x","Enemies":{"a":1}},)"
+         R"({"Data":[],"Enemies":[{"AttributeDamages":[],"DropItems":[3,{"Category":[]}]},"y"]}]}]}]})");
     std::set<std::string> words = {
         "\"Event\"", "\"Params\"",  "\"mValue\"", "\"mHash\"", "\"mId\"", "\"mCollideSizeRate\"",
         "\"vPos\"",  "\"mRadius\"", "\"mSize\"",  "\"Text\"",  "\"_e\"",  "0x"};
     for (const char* name : iEventComponent::kTypeNames) words.insert(std::string("\"EvCom_") + name + "\"");
+    for (const char* key : {"mRegionFlag", "mRegionPoint", "RespawnInterval", "Waves", "Data", "Enemies", "mScript",
+                            "CodeKind", "mCode", "Flag", "AttributeDamages", "DropItems", "Category", "Name",
+                            "mPermill", "mTry", "mName", "mColor", "mBody", "Ai", "mAnmNo", "mLevel", "mHp", "mArmor",
+                            "mAttack", "mDefense", "mPercentDamage", "mKohaku", "mTotal", "mUnit", "mDelay",
+                            "mInterval", "mPosition", "mFloor", "DenyEntry", "mExCode", "RotType"})
+        words.insert(std::string("\"") + key + "\"");
+    for (const char* name : ENEMY_ENTRY_T::kFlagNames) words.insert(name);
+    for (const char* name : ENEMY_ENTRY_T::kEntryNames) words.insert(name);
+    for (const char* name : ENEMY_ENTRY_T::kRotNames) words.insert(name);
+    for (const char* name : ENEMY_ENTRY_T::kAttributeKeys) words.insert(name);
+    for (const char* name : ENEMY_ENTRY_T::kAttributeNames) words.insert(name);
+    for (const char* name : ENEMY_ENTRY_T::kAiNames) words.insert(name);
+    for (const char* name : cEvComEnemyGenerator::kRespawnNames) words.insert(name);
+    for (const char* name : cEvComEnemyGenerator::cWave::kFlagNames) words.insert(name);
+    for (const char* name : cEvComEnemyGenerator::cWave::kCodeNames) words.insert(name);
     dictionary("event_json", words);
 }
 

@@ -93,8 +93,6 @@ public:
     float mStickX;
     float mStickY;
     uint8_t mStayHome = 0;
-    // How the AI fights: 0 "Assault", 1 "Sniper".
-    uint8_t mType = 0;
     Vx::Vec3 mHome;
     Vx::Vec3 mTarget;
     // The direction to the target on the first steering frame; zero while not taken.

@@ -54,9 +54,4 @@ public:
     CHR_ENEMY_BLOCK_T mEnemy;
     // The enemy's tag (a name hash) that command lines compare.
     uint32_t mTagHash = 0;
-    // Where an enemy that enters from outside the screen goes once it is in (mEnemy.mKind bit
-    // 0 says it enters so, mEnemy.mValue holds the entry mode).
-    Vx::Vec3 mEntryTarget{0.0f, 0.0f, 0.0f};
-    // The boss gauge number; cChrEnemy::kNoBossGauge keeps the gauge off.
-    uint8_t mBossGauge = cChrEnemy::kNoBossGauge;
 };

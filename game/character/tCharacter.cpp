@@ -122,8 +122,6 @@ void tCharacter::setupFromParam(const iChrCreateParam& param) {
         const auto& enemy = static_cast<const cChrCreateParamEnemy&>(param);
         mEnemy = std::make_unique<cChrEnemy>(this, enemy.mEnemy);
         mEnemy->mTagHash = enemy.mTagHash;
-        mEnemy->mEntryTarget = enemy.mEntryTarget;
-        mEnemy->mBossGauge = enemy.mBossGauge;
         mSysFlag |= SYS_FLAG_NOT_HITTABLE;
         if (param.mCtrl & iChrCreateParam::CTRL_ENEMY_BOSS) setFlag(0, CHR_FLAG_BOSS);
         mStatus->getOverride() = enemy.mStatus;

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "character/cChrAbility.h"
-#include "character/cChrAi.h"
 #include "character/cChrPlatoon.h"
 #include "character/cChrStatus.h"
 #include "character/cChrVelocity.h"
@@ -716,17 +715,20 @@ void cEvComEnemyGenerator::spawn(cWave& wave, ENEMY_ENTRY_T& entry) {
     if (flag & ENEMY_ENTRY_T::FLAG_ARMOR_DIRECT) status.mFlags |= STATUS_OVERRIDE_T::FLAG_ARMOR_ABSOLUTE;
     param.mEnemy.mKind = spawnFlags;
     param.mEnemy.mValue = mode;
-    param.mEntryTarget = destination;
     param.mTagHash = entry.mExCode.empty() ? 0u : Vx::hashString(entry.mExCode);
-    if (flag & ENEMY_ENTRY_T::FLAG_BOSS) {
-        param.mFlag |= iChrCreateParam::FLAG_BOSS;
-        param.mBossGauge = 0;
-    }
-    if (flag & ENEMY_ENTRY_T::FLAG_NO_BOSS_GAUGE) param.mBossGauge = cChrEnemy::kNoBossGauge;
+    if (flag & ENEMY_ENTRY_T::FLAG_BOSS) param.mFlag |= iChrCreateParam::FLAG_BOSS;
 
     tCharacter* enemy = characters->createCharacterInstance(param);
     if (!enemy) return;
-    if (enemy->mAi) enemy->mAi->mType = entry.mAi;
+    // The point to walk to and the boss gauge go to the enemy part before its first update:
+    // a boss shows its gauge unless the entry turns it off.
+    if (enemy->mEnemy) {
+        enemy->mEnemy->mEntryTarget = destination;
+        enemy->mEnemy->mBossGauge =
+            (flag & ENEMY_ENTRY_T::FLAG_BOSS) && !(flag & ENEMY_ENTRY_T::FLAG_NO_BOSS_GAUGE)
+                ? 0
+                : cChrEnemy::kNoBossGauge;
+    }
     if (entry.mArmor == ENEMY_ENTRY_T::kOwnArmor && enemy->mAbility)
         enemy->mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_SP_ARMOR;
     if (isRegionSet())
