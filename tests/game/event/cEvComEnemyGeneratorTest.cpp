@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "game/character/GroundWorld.h"
 #include "game/event/EventTestSupport.h"
 #include "stage/cBgArea.h"
+#include "stage/cBoFlagChecker.h"
 #include "stage/iBgObject.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
@@ -42,7 +44,7 @@ std::string line(const std::string& key, const std::string& value) {
     return "\"" + key + "\"\t: \"" + value + "\"";
 }
 
-// A stage with a floor at y 0 and a wall at x -600, a stage object owning the generator's
+// A stage with a floor at y 0 and a wall at x -2500, a stage object owning the generator's
 // event, a bare player, a game state, a side-view camera and "Boar" of height 100.
 class EnemyGeneratorTest : public GroundWorld {
 protected:
@@ -50,7 +52,7 @@ protected:
         GroundWorld::SetUp();
         mSpec = std::make_unique<sSpec>();
         if (cChrDatabase* boar = mCharacters->findDatabase(Vx::hashString("Boar"))) boar->mHeight = 100;
-        mStage = &addStage(GroundShapes().floor(0.0f, -3000.0f, 3000.0f).wall(-600.0f, 0.0f, 1000.0f));
+        mStage = &addStage(GroundShapes().floor(0.0f, -3000.0f, 3000.0f).wall(-2500.0f, 0.0f, 1000.0f));
         mObject = mStage->addObject(iBgObject::create(*mStage, iBgObject::KIND_BOX));
         mObject->setName("Gate");
         mEvent = std::make_unique<cEventObject>(mObject, cEventObject::OWNER_BG);
@@ -373,7 +375,9 @@ TEST_F(EnemyGeneratorTest, SpawnModesAndPlacement) {
         EXPECT_EQ(enemy.mEnemy->mFlags2, c.mMode) << c.mName;
         EXPECT_EQ(enemy.mEnemy->mFlags & 1, 1) << "entering from outside unless started by view";
         EXPECT_EQ(enemy.mEnemy->mEntryTarget.x, c.mDestinationX) << c.mName;
-        if (!std::isnan(c.mX)) EXPECT_EQ(enemy.getPosition().x, c.mX) << c.mName;
+        if (!std::isnan(c.mX)) {
+            EXPECT_EQ(enemy.getPosition().x, c.mX) << c.mName;
+        }
         if (c.mMode == 4) {
             EXPECT_EQ(enemy.getPosition().z, -300.0f);
             EXPECT_EQ(enemy.getPosition().y, 100.0f);
@@ -521,7 +525,9 @@ TEST_F(EnemyGeneratorTest, StageActionsAndTheirErrors) {
         restartLogger();
         run(generator);
         EXPECT_EQ(generator.mState, Gen::STATE_DONE) << c.mKind;
-        if (c.mState != 0) EXPECT_TRUE(target->hasState(c.mState)) << c.mKind;
+        if (c.mState != 0) {
+            EXPECT_TRUE(target->hasState(c.mState)) << c.mKind;
+        }
         if (c.mWarning)
             EXPECT_EQ(countInLog(c.mWarning), 1u) << c.mKind << "\n" << logSinceMark();
         else
@@ -640,7 +646,9 @@ TEST_F(EnemyGeneratorTest, WrongShapesAreLoggedAndSkipped) {
         restartLogger();
         Gen& generator = make(c.mBody);
         EXPECT_EQ(generator.mWaves.size(), c.mWaves) << c.mBody;
-        if (!generator.mWaves.empty()) EXPECT_EQ(generator.mWaves[0]->mEnemies.size(), c.mEnemies) << c.mBody;
+        if (!generator.mWaves.empty()) {
+            EXPECT_EQ(generator.mWaves[0]->mEnemies.size(), c.mEnemies) << c.mBody;
+        }
         EXPECT_GE(countInLog(c.mLog), 1u) << c.mBody << "\n" << logSinceMark();
     }
     // An empty "Data" keeps the wave's defaults.
