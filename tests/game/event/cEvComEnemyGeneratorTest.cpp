@@ -674,3 +674,68 @@ TEST_F(EnemyGeneratorTest, CloneCopiesTheSettingsNotTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The battle as the event drives it: the heroine walks into the volume, two waves come in from
+// the screen's sides and end when they fall, and a battle built anew (as the stage's next
+// visit builds it) stays quiet until the calendar reaches its return.
+TEST_F(EnemyGeneratorTest, TwoWaveBattleThroughTheEventUpdate) {
+    const std::string body =
+        R"({"RespawnInterval":"Day","Waves":[)"
+        R"({"Data":[{"mScript":"Script/event/Won.vxs","Flag":"EndDestroy,"}],)"
+        R"("Enemies":[{"mName":"Boar","mTotal":"2","DenyEntry":"Top,Near,Far,","mPosition":"200,50,0,200,50,0"}]},)"
+        R"({"Data":[{"Flag":"EndDestroy,"}],)"
+        R"("Enemies":[{"mName":"Boar","DenyEntry":"Top,Near,Far,","mPosition":"-200,50,0,-200,50,0"}]}]})";
+    const auto buildBattle = [&] {
+        mEvent = std::make_unique<cEventSphere>(mObject, cEventObject::OWNER_BG, 200.0f);
+        mEvent->mPosition = Vec3(0.0f, 0.0f, 0.0f);
+        return &make(body);
+    };
+    const auto frame = [&] { mEvent->update(1.0f, true, true); };
+    mPlayer.mSysFlag |= tCharacter::SYS_FLAG_EVENT_CONTACT;
+    mCamera->addFlags(0x1);  // the view start held off: only her walk starts it
+    mSpec->getDate()->mDate.fromHours(10.0f);
+
+    Gen* generator = buildBattle();
+    mPlayer.setPosition(Vec3(1000.0f, 0.0f, 0.0f));
+    frame();
+    frame();
+    EXPECT_EQ(generator->mState, Gen::STATE_WAITING);
+    mPlayer.setPosition(Vec3(0.0f, 0.0f, 0.0f));
+    frame();
+    ASSERT_EQ(generator->mState, Gen::STATE_RUNNING);
+
+    restartLogger();
+    for (uint8_t wave = 0; wave < 2; ++wave) {
+        frame();
+        frame();
+        const ENEMY_ENTRY_T& entry = generator->mWaves[wave]->mEnemies[0];
+        ASSERT_EQ(entry.mLive.size(), wave == 0 ? 2u : 1u) << int(wave);
+        for (tCharacter* enemy : live(entry)) {
+            EXPECT_TRUE(mCamera->cullSphere(enemy->getPosition(), 50.0f)) << "from beyond the side";
+            EXPECT_FALSE(mCamera->cullSphere(enemy->mEnemy->mEntryTarget, 50.0f)) << "walking in";
+            kill(*enemy);
+        }
+        frame();
+        EXPECT_EQ(generator->mWave, wave + 1);
+    }
+    EXPECT_EQ(countInLog("Script begin failed. Script/event/Won.vxs"), 1u) << "the first wave's script";
+    EXPECT_EQ(generator->mState, Gen::STATE_DONE);
+
+    // Cleared at hour 10 of season 0 day 0: back at the next day's sunrise.
+    generator = buildBattle();
+    mEvent->mStatus = 0;
+    mSpec->getDate()->mDate.fromHours(24.0f + 5.0f);
+    frame();
+    frame();
+    EXPECT_EQ(generator->mState, Gen::STATE_WAITING) << "before sunrise";
+    mSpec->getDate()->mDate.fromHours(24.0f + 5.3f);
+    mPlayer.setPosition(Vec3(1000.0f, 0.0f, 0.0f));
+    frame();
+    mPlayer.setPosition(Vec3(0.0f, 0.0f, 0.0f));
+    frame();
+    EXPECT_EQ(generator->mState, Gen::STATE_RUNNING);
+}
+
+}  // namespace
