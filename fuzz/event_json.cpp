@@ -1,5 +1,5 @@
 // Stage events: the bytes as a stage object's JSON, read into each volume (its "Event" member
-// with the enemy generator and a stand-in component for every other kind, and its shape keys), written back
+// with every component kind built by a stand-in component, and its shape keys), written back
 // and read again into a fresh volume of the same kind, which is written once more.
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,6 @@
 
 #include <picojson.h>
 
-#include "event/cEvComEnemyGenerator.h"
 #include "event/cEventObject.h"
 #include "event/sEvent.h"
 #include "support/FuzzEventComponent.h"
@@ -43,7 +42,6 @@ std::string writeAll(const cEventObject& object) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool installed = [] {
         yoha::fuzz::installFuzzEventMakers();
-        iEventComponent::setMaker(iEventComponent::TYPE_ENEMY_GENERATOR, &cEvComEnemyGenerator::make);
         return true;
     }();
     (void)installed;

@@ -3008,9 +3008,9 @@ void eventSeeds() {
         text += "\"_e\":0\n}\n";
         seed("event_json", names[i], text);
     }
-    // The enemy generator reads and writes its own keys: two waves, drops and a region,
-    // written by the event writer, and one of wrong shapes as it stands.
-    iEventComponent::setMaker(iEventComponent::TYPE_ENEMY_GENERATOR, &cEvComEnemyGenerator::make);
+    // The enemy generator (its real maker kept by the installer) reads and writes its own keys:
+    // two waves, drops and a region, written by the event writer, and one of wrong shapes as it
+    // stands.
     const std::string generator = R"({"Event":[{"EvCom_EnemyGenerator":[{)"
         R"("mRegionFlag":"-113","mRegionPoint":"-500,-100,0,500,400,0","RespawnInterval":"Day","Waves":[)"
         R"({"Data":[{"mScript":"Script/event/Wave1.vxs","CodeKind":"Open","mCode":"Door","Flag":"EndDestroy,FarAiActive,"}],)"

@@ -46,13 +46,17 @@ std::unique_ptr<iEventComponent> makeFuzzEventComponent(cEventObject& object) {
     return std::make_unique<FuzzEventComponent>(&object, Type);
 }
 
-// Makers for every code but Model's, which stored data never build.
+// Stand-in makers for every code but Model's, which stored data never build; a code whose
+// own component is built keeps its real maker, so its reader meets the input.
+template <uint8_t Type>
+void installFuzzEventMaker() {
+    if (Type == iEventComponent::TYPE_MODEL) return;
+    if (const iEventComponent::Maker real = iEventComponent::setMaker(Type, &makeFuzzEventComponent<Type>))
+        iEventComponent::setMaker(Type, real);
+}
 inline void installFuzzEventMakers() {
     [&]<uint8_t... Types>(std::integer_sequence<uint8_t, Types...>) {
-        ((Types != iEventComponent::TYPE_MODEL
-              ? (void)iEventComponent::setMaker(Types, &makeFuzzEventComponent<Types>)
-              : (void)0),
-         ...);
+        (installFuzzEventMaker<Types>(), ...);
     }
     (std::make_integer_sequence<uint8_t, iEventComponent::TYPE_COUNT>());
 }
