@@ -36,8 +36,8 @@
 #include "combat/sItemObject.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
-#include "event/cEventObject.h"
 #include "event/cEvComEnemyGenerator.h"
+#include "event/cEventObject.h"
 #include "event/iEventComponent.h"
 #include "farming/cBackupSpecTanbo.h"
 #include "farming/cSpecTanbo.h"
@@ -3011,7 +3011,8 @@ void eventSeeds() {
     // The enemy generator (its real maker kept by the installer) reads and writes its own keys:
     // two waves, drops and a region, written by the event writer, and one of wrong shapes as it
     // stands.
-    const std::string generator = R"({"Event":[{"EvCom_EnemyGenerator":[{)"
+    const std::string generator =
+        R"({"Event":[{"EvCom_EnemyGenerator":[{)"
         R"("mRegionFlag":"-113","mRegionPoint":"-500,-100,0,500,400,0","RespawnInterval":"Day","Waves":[)"
         R"({"Data":[{"mScript":"Script/event/Wave1.vxs","CodeKind":"Open","mCode":"Door","Flag":"EndDestroy,FarAiActive,"}],)"
         R"("Enemies":[{"mName":"Boar","Flag":"Leader,Boss,","mBody":"0x6","Ai":"Sniper","mHp":"250","mArmor":"-1",)"
@@ -3040,11 +3041,43 @@ void eventSeeds() {
         "\"Event\"", "\"Params\"",  "\"mValue\"", "\"mHash\"", "\"mId\"", "\"mCollideSizeRate\"",
         "\"vPos\"",  "\"mRadius\"", "\"mSize\"",  "\"Text\"",  "\"_e\"",  "0x"};
     for (const char* name : iEventComponent::kTypeNames) words.insert(std::string("\"EvCom_") + name + "\"");
-    for (const char* key : {"mRegionFlag", "mRegionPoint", "RespawnInterval", "Waves", "Data", "Enemies", "mScript",
-                            "CodeKind", "mCode", "Flag", "AttributeDamages", "DropItems", "Category", "Name",
-                            "mPermill", "mTry", "mName", "mColor", "mBody", "Ai", "mAnmNo", "mLevel", "mHp", "mArmor",
-                            "mAttack", "mDefense", "mPercentDamage", "mKohaku", "mTotal", "mUnit", "mDelay",
-                            "mInterval", "mPosition", "mFloor", "DenyEntry", "mExCode", "RotType"})
+    for (const char* key : {"mRegionFlag",
+                            "mRegionPoint",
+                            "RespawnInterval",
+                            "Waves",
+                            "Data",
+                            "Enemies",
+                            "mScript",
+                            "CodeKind",
+                            "mCode",
+                            "Flag",
+                            "AttributeDamages",
+                            "DropItems",
+                            "Category",
+                            "Name",
+                            "mPermill",
+                            "mTry",
+                            "mName",
+                            "mColor",
+                            "mBody",
+                            "Ai",
+                            "mAnmNo",
+                            "mLevel",
+                            "mHp",
+                            "mArmor",
+                            "mAttack",
+                            "mDefense",
+                            "mPercentDamage",
+                            "mKohaku",
+                            "mTotal",
+                            "mUnit",
+                            "mDelay",
+                            "mInterval",
+                            "mPosition",
+                            "mFloor",
+                            "DenyEntry",
+                            "mExCode",
+                            "RotType"})
         words.insert(std::string("\"") + key + "\"");
     for (const char* name : ENEMY_ENTRY_T::kFlagNames) words.insert(name);
     for (const char* name : ENEMY_ENTRY_T::kEntryNames) words.insert(name);
