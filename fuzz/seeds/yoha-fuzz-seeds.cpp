@@ -37,6 +37,7 @@
 #include "combat/sItemObject.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
+#include "event/cEvComEnemyGenerator.h"
 #include "event/cEvComSensor.h"
 #include "event/cEventObject.h"
 #include "event/iEventComponent.h"
@@ -3034,6 +3035,35 @@ void eventSeeds() {
     }
     seed("event_json", "sensor_wrong_shapes.json",
          R"({"Event":[{"EvCom_Sensor":[{"Data":{"Type":"Buff"},"Geometry":[7]}]}],"mRadius":"50"})");
+    // The enemy generator (its real maker kept by the installer) reads and writes its own keys:
+    // two waves, drops and a region, written by the event writer, and one of wrong shapes as it
+    // stands.
+    const std::string generator =
+        R"({"Event":[{"EvCom_EnemyGenerator":[{)"
+        R"("mRegionFlag":"-113","mRegionPoint":"-500,-100,0,500,400,0","RespawnInterval":"Day","Waves":[)"
+        R"({"Data":[{"mScript":"Script/event/Wave1.vxs","CodeKind":"Open","mCode":"Door","Flag":"EndDestroy,FarAiActive,"}],)"
+        R"("Enemies":[{"mName":"Boar","Flag":"Leader,Boss,","mBody":"0x6","Ai":"Sniper","mHp":"250","mArmor":"-1",)"
+        R"("mTotal":"3","mUnit":"1","mInterval":"60","mPosition":"100,0,0,300,50,0","DenyEntry":"Top,Far,",)"
+        R"("AttributeDamages":[{"Strike":"Weak"}],"mExCode":"Tag","RotType":"In",)"
+        R"("DropItems":[{"Category":"Food","Name":"Rice","mPermill":"500","mTry":"2"}]}]},)"
+        R"({"Data":[{"CodeKind":"TravelMastery","Flag":"EndLeaderDead,DenyBossCamera,"}],)"
+        R"("Enemies":[{"mName":"Fox","Flag":"PositionPoint,FloorAdjust,","mFloor":"0","mPosition":"50,0,0,50,0,0"}]}]}],)"
+        R"("mId":"7"}],"vPos":"0,10,0","mRadius":"100"})";
+    {
+        picojson::value parsed;
+        Vx::jsonParse(parsed, generator.data(), generator.data() + generator.size(), &error);
+        cEventSphere volume;
+        volume.readShape(parsed.get<picojson::object>());
+        volume.readEventJson(parsed.get<picojson::object>());
+        std::string text = "{\n";
+        volume.writeShape(text, 3);
+        volume.writeEventJson(text);
+        text += "\"_e\":0\n}\n";
+        seed("event_json", "enemy_generator.json", text);
+    }
+    seed("event_json", "enemy_generator_shapes.json",
+         R"({"Event":[{"EvCom_EnemyGenerator":[{"Waves":[1,{"Data":"x","Enemies":{"a":1}},)"
+         R"({"Data":[],"Enemies":[{"AttributeDamages":[],"DropItems":[3,{"Category":[]}]},"y"]}]}]}]})");
     std::set<std::string> words = {
         "\"Event\"",     "\"Params\"",   "\"mValue\"", "\"mHash\"", "\"mId\"",  "\"mCollideSizeRate\"",
         "\"vPos\"",      "\"mRadius\"",  "\"mSize\"",  "\"Text\"",  "\"_e\"",   "0x",
@@ -3045,6 +3075,53 @@ void eventSeeds() {
     for (const char* name : cEvComSG_Polygon::kDrawTypeNames) words.insert(std::string("\"") + name + "\"");
     for (uint8_t id : cEvComSD_Buff::kBuffIds) words.insert(std::string("\"") + ::kBuffIds[id].mKey + "\"");
     words.insert("\"Polygon\"");
+    for (const char* key : {"mRegionFlag",
+                            "mRegionPoint",
+                            "RespawnInterval",
+                            "Waves",
+                            "Data",
+                            "Enemies",
+                            "mScript",
+                            "CodeKind",
+                            "mCode",
+                            "Flag",
+                            "AttributeDamages",
+                            "DropItems",
+                            "Category",
+                            "Name",
+                            "mPermill",
+                            "mTry",
+                            "mName",
+                            "mColor",
+                            "mBody",
+                            "Ai",
+                            "mAnmNo",
+                            "mLevel",
+                            "mHp",
+                            "mArmor",
+                            "mAttack",
+                            "mDefense",
+                            "mPercentDamage",
+                            "mKohaku",
+                            "mTotal",
+                            "mUnit",
+                            "mDelay",
+                            "mInterval",
+                            "mPosition",
+                            "mFloor",
+                            "DenyEntry",
+                            "mExCode",
+                            "RotType"})
+        words.insert(std::string("\"") + key + "\"");
+    for (const char* name : ENEMY_ENTRY_T::kFlagNames) words.insert(name);
+    for (const char* name : ENEMY_ENTRY_T::kEntryNames) words.insert(name);
+    for (const char* name : ENEMY_ENTRY_T::kRotNames) words.insert(name);
+    for (const char* name : ENEMY_ENTRY_T::kAttributeKeys) words.insert(name);
+    for (const char* name : ENEMY_ENTRY_T::kAttributeNames) words.insert(name);
+    for (const char* name : ENEMY_ENTRY_T::kAiNames) words.insert(name);
+    for (const char* name : cEvComEnemyGenerator::kRespawnNames) words.insert(name);
+    for (const char* name : cEvComEnemyGenerator::cWave::kFlagNames) words.insert(name);
+    for (const char* name : cEvComEnemyGenerator::cWave::kCodeNames) words.insert(name);
     dictionary("event_json", words);
 }
 

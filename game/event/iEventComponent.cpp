@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "event/cEvComEnemyGenerator.h"
 #include "event/cEvComSensor.h"
 #include "system/JsonWriter.h"
 
@@ -13,6 +14,7 @@ std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
     static std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> table = [] {
         std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> made{};
         made[iEventComponent::TYPE_SENSOR] = &cEvComSensor::make;
+        made[iEventComponent::TYPE_ENEMY_GENERATOR] = &cEvComEnemyGenerator::make;
         return made;
     }();
     return table;

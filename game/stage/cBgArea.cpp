@@ -151,6 +151,14 @@ void cBgArea::removeScrollLimit(int32_t id) {
     mNextId.fetch_add(1);
 }
 
+int32_t cBgArea::addScrollLimit(const Vx::cRangeValue<Vx::Vec2>& range) {
+    std::unique_ptr<platform::ScopedLock> lock;
+    if (mpOwner) lock = std::make_unique<platform::ScopedLock>(mpOwner->getStageMutex());
+    const int32_t id = mNextId.fetch_add(1) + 1;
+    mScrollLimits.push_back(std::make_unique<cScrollLimit>(id, range));
+    return id;
+}
+
 void cBgArea::onObjectActiveChanged(const iBgObject& object, bool active) {
     constexpr uint32_t kLimits = iBgObject::ATTR_SCROLL_LIMIT_U | iBgObject::ATTR_SCROLL_LIMIT_D |
                                  iBgObject::ATTR_SCROLL_LIMIT_L | iBgObject::ATTR_SCROLL_LIMIT_R;

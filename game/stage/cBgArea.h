@@ -117,6 +117,9 @@ public:
     // Under the owner's stage mutex: deletes the limit with the id; the id counter advances in
     // every case.
     void removeScrollLimit(int32_t id);
+    // Under the owner's stage mutex: appends a limit of the range with a new id from the same
+    // counter and returns that id.
+    int32_t addScrollLimit(const Vx::cRangeValue<Vx::Vec2>& range);
     // Under the owner's stage mutex: an object that became active gets its limit (a new id
     // unless it has one) ranged from it; one that became inactive loses it.
     void onObjectActiveChanged(const iBgObject& object, bool active);

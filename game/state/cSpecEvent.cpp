@@ -245,6 +245,17 @@ cSpecEvent::ENEMY_GENERATOR_BREAK_T* cSpecEvent::findEnemyGeneratorBreak(uint32_
     return nullptr;
 }
 
+cSpecEvent::ENEMY_GENERATOR_BREAK_T& cSpecEvent::addEnemyGeneratorBreak(uint32_t stageHash, uint16_t objectId,
+                                                                      float time) {
+    ENEMY_GENERATOR_BREAK_T* record = findEnemyGeneratorBreak(stageHash, objectId);
+    if (!record) {
+        mEnemyGeneratorBreaks.push_back({stageHash, objectId, getEnemyGeneratorSubId(stageHash), time});
+        record = &mEnemyGeneratorBreaks.back();
+    }
+    record->mTime = time;
+    return *record;
+}
+
 // --- saving ---
 
 namespace {

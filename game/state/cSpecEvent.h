@@ -212,6 +212,9 @@ public:
     uint8_t getEnemyGeneratorSubId(uint32_t stageHash) const;
     // The break of a generator of the stage in the stage's current sub id, or null.
     ENEMY_GENERATOR_BREAK_T* findEnemyGeneratorBreak(uint32_t stageHash, uint16_t objectId);
+    // The break of the generator in the stage's current sub id, appended when there is none,
+    // takes the time (game hours).
+    ENEMY_GENERATOR_BREAK_T& addEnemyGeneratorBreak(uint32_t stageHash, uint16_t objectId, float time);
     std::vector<std::unique_ptr<cNaturalResource>>& getNaturalResources() { return mNaturalResources; }
 
     // --- saving ---
