@@ -10,6 +10,7 @@
 #include "character/sCharacter.h"
 #include "flow/sAction.h"
 #include "graphics/sPrint.h"
+#include "heroine/cloth/cChrRizavodi.h"
 #include "items/iEquipDatabase.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
@@ -259,7 +260,8 @@ void tPlayer::updateMoveKind(float dt) {
         mRunTime += dt;
         if (mRunTime < kSprintFrames) {
             mMoveKind = MOVE_RUN;
-        } else if ((was == MOVE_RUN && (getFlagWord(1) & ACT_FLAG_FLOAT)) || (isPlayer() && mAct >= 1 && mAct <= 8)) {
+        } else if ((was == MOVE_RUN && (getFlagWord(1) & ACT_FLAG_FLOAT)) ||
+                   (isPlayer() && mAct >= 1 && mAct <= 8)) {
             mMoveKind = MOVE_RUN;
         } else {
             mMoveKind = MOVE_SPRINT;
@@ -344,8 +346,8 @@ uint16_t tPlayer::getDefense(uint8_t kind) const {
 
 void tPlayer::onHitTaken(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact,
                          const Vx::Vec3& direction) {
+    if (cChrRizavodi* cloth = getRizavodi()) cloth->chargeBurst(damage);
     tCharacter::onHitTaken(life, damage, contact, direction);
-    // The cloth weapon's burst charge comes with the forms that carry it.
 }
 
 std::string tPlayer::getUserFlagName(uint32_t bit) const {
