@@ -261,9 +261,15 @@ void tYoruneHunt::aimByDirection() {
 float tYoruneHunt::jumpToClothHit() {
     const cRizavodiTopEx* tip = mRizavodi.getTip();
     if (!tip || !tip->mHit) return 0.0f;
-    const Vx::Vec3 p = tip->mHit->mPosition;
-    const Vx::Vec3 n = tip->mHit->mNormal;
-    const float distance = (p - mCenter).length();
+    Vx::Vec3 target;
+    const float time = calcClothJump(tip->mHit->mPosition, tip->mHit->mNormal, mCenter, target);
+    setupJumpTo(target, -0.98f, time, true);
+    return time;
+}
+
+float tYoruneHunt::calcClothJump(const Vx::Vec3& p, const Vx::Vec3& n, const Vx::Vec3& centre,
+                                 Vx::Vec3& target) {
+    const float distance = (p - centre).length();
     float u = std::atan2(-n.y, n.x) - kPi / 2.0f;
     // Under a ceiling or an overhang close by the jump turns to the side of the normal.
     if (std::acos(std::clamp(n.y, -1.0f, 1.0f)) >= 1.7453293f) {
@@ -271,11 +277,8 @@ float tYoruneHunt::jumpToClothHit() {
         const float side = n.x >= 0.0f ? -kPi / 2.0f : kPi / 2.0f;
         u += (side - u) * w;
     }
-    const Vx::Vec3 target(p.x - 500.0f * std::sin(u), p.y - 500.0f * std::cos(u), p.z);
-    const float time =
-        15.0f + 15.0f * std::clamp(((mCenter - target).length() - 100.0f) / 400.0f, 0.0f, 1.0f);
-    setupJumpTo(target, -0.98f, time, true);
-    return time;
+    target = Vx::Vec3(p.x - 500.0f * std::sin(u), p.y - 500.0f * std::cos(u), p.z);
+    return 15.0f + 15.0f * std::clamp(((centre - target).length() - 100.0f) / 400.0f, 0.0f, 1.0f);
 }
 
 // --- Frame rules --------------------------------------------------------------------------

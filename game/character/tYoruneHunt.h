@@ -71,6 +71,10 @@ public:
     // Jumps to a point 500 out from the cloth's hit along its normal (turned sideways under
     // ceilings close by) in 15 to 30 frames by the distance; the frames, or 0 without a hit.
     float jumpToClothHit();
+    // The cloth jump's target from the hit point p with its normal n seen from the centre;
+    // returns the jump's frames.
+    static float calcClothJump(const Vx::Vec3& p, const Vx::Vec3& n, const Vx::Vec3& centre,
+                               Vx::Vec3& target);
 
     // --- The rules of the frame, each on its own.
     // Burns the oil portion by the frame and takes a new one from the stores when it runs out.
