@@ -13,7 +13,7 @@
 #include "effect/cEftGroup.h"
 #include "effect/sEffect.h"
 #include "file/sFile.h"
-#include "flow/sAction.h"
+#include "flow/ActionEvent.h"
 #include "heroine/YoruneClothAnchors.h"
 #include "heroine/cloth/cRizavodiTop.h"
 #include "heroine/cloth/cRizavodiTopEx.h"
@@ -424,6 +424,5 @@ void tYoruneHunt::applySkillHit(tCharacter& victim, DAMAGE_T& damage) {
 }
 
 bool tYoruneHunt::isEventRunning() {
-    const sAction* action = sAction::getAction();
-    return action && action->hasCurrentEvent();
+    return action_hasCurrentEvent();
 }

@@ -113,10 +113,6 @@ public:
     // The game flag word that script commands set; bit 0 lets the cloth aim with the stick.
     enum : uint32_t { GAME_FLAG_STICK_AIM = 1u << 0 };
     uint32_t mGameFlag = 0;
-    // The event the stage runs now (a cut-scene or a talk), null while play goes on; the event
-    // runner sets it. The heroine's oil ball rests beside her head while one is on.
-    const void* mpCurrentEvent = nullptr;
-    bool hasCurrentEvent() const { return mpCurrentEvent != nullptr; }
 
     cStage mStage;
     cActionScene mScene;

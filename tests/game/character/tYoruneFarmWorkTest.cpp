@@ -165,6 +165,7 @@ TEST_F(FarmHeroineWorkTest, TheGroundKindFollowsTheWaterLevel) {
         EXPECT_EQ(tYoruneFarm::groundKindFor(c.mLevel, c.mDry, 3), c.mKind) << c.mLevel;
 
     tanbo().getWater()->mVolume = 0.5f;
+    mHeroine.mPaddy = nullptr;
     mHeroine.mGroundKind = 3;
     mHeroine.postUpdate();
     EXPECT_EQ(mHeroine.mGroundKind, 3) << "outside the paddy it stays";

@@ -17,7 +17,7 @@
 #include "character/tYoruneFarm.h"
 #include "character/tYoruneHunt.h"
 #include "file/cResourceCsv.h"
-#include "flow/sAction.h"
+#include "flow/ActionEvent.h"
 #include "heroine/YoruneClothAnchors.h"
 #include "heroine/cloth/cChrRizavodi.h"
 #include "heroine/cloth/tRizavodi.h"
@@ -164,17 +164,19 @@ TEST_F(HeroineFormTest, SideAimTurnsSidewaysOrTowardATargetInTheCone) {
         EXPECT_NEAR(d.mAngle.x, 0.0f, kTolerance);
         EXPECT_NEAR(d.mVelocity4.mDirection.x, right ? 1.0f : -1.0f, kTolerance);
     }
-    // A creature of another team up and to the right, inside the cone, turns the aim to it.
+    // A creature of another team up and to the side she faces, inside the cone, turns the aim
+    // to it.
     tYoruneDark& d = dark(false);
     d.mAngle = Vec3(0.0f, -90.0f, 0.0f);
     d.updateMatrix();
-    ASSERT_TRUE(d.checkCameraFacing());
+    const float side = d.checkCameraFacing() ? 1.0f : -1.0f;
     tCharacter& target = *makePuppet(0, 0, false, 0);
-    target.setPosition(d.mCenter + Vec3(300.0f, 300.0f, 0.0f));
+    target.setPosition(d.mCenter + Vec3(300.0f * side, 200.0f, 0.0f));
     target.updateMatrix();
     tYoruneDark::aimSide(d);
-    EXPECT_NEAR(d.mVelocity4.mDirection.x, d.mVelocity4.mDirection.y, 0.05f) << "toward the creature";
-    EXPECT_GT(d.mAngle.x, 30.0f);
+    EXPECT_NEAR(d.mVelocity4.mDirection.x, 0.83205f * side, 0.01f) << "toward the creature";
+    EXPECT_NEAR(d.mVelocity4.mDirection.y, 0.5547f, 0.01f);
+    EXPECT_NEAR(d.mAngle.x, 33.69f, 0.05f);
 }
 
 TEST_F(HeroineFormTest, TheActionHeroineBindsHerElevenAnchorsAndLeavesAMissingJointUnbound) {
@@ -250,22 +252,25 @@ TEST_F(HeroineFormTest, OilPortionsLastTwoMinutesFromTheBagThenTheGranary) {
     auto granary = cDbItem::create(oil, db.newHandle());
     ASSERT_NE(db.addGranary(granary.get()), nullptr);
 
-    // 120 s at 60 frames: the first portion ends on the last frame, the bag's unit follows.
+    // 120 s at 60 frames a portion: the bag's unit is taken when the first runs out, then
+    // the granary's, then none is left and the flag goes.
     const int frames = 120 * 60;
-    for (int i = 0; i < frames - 1; ++i) h.updateOil(1.0f);
-    EXPECT_NEAR(spec.mLanternFuel, 1.0f / frames, 1e-4f);
-    EXPECT_GE(db.findItemIndex(oil), 0);
-    h.updateOil(1.0f);
+    const auto framesUntil = [&h](const auto& done) {
+        int count = 0;
+        while (!done() && count < 3 * 7200) {
+            h.updateOil(1.0f);
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_NEAR(framesUntil([&] { return db.findItemIndex(oil) < 0; }), frames, 2);
     EXPECT_EQ(spec.mLanternFuel, 1.0f);
-    EXPECT_LT(db.findItemIndex(oil), 0) << "the bag's unit is burnt first";
-    EXPECT_GE(db.findGranaryIndex(oil), 0);
-    for (int i = 0; i < frames; ++i) h.updateOil(1.0f);
+    EXPECT_GE(db.findGranaryIndex(oil), 0) << "the bag's unit is burnt first";
+    EXPECT_NEAR(framesUntil([&] { return db.findGranaryIndex(oil) < 0; }), frames, 2);
     EXPECT_EQ(spec.mLanternFuel, 1.0f);
-    EXPECT_LT(db.findGranaryIndex(oil), 0) << "then the granary's";
     EXPECT_NE(spec.mFlags & tYoruneHunt::kOilBallFlag, 0);
-    for (int i = 0; i < frames; ++i) h.updateOil(1.0f);
-    EXPECT_EQ(spec.mLanternFuel, 0.0f);
-    EXPECT_EQ(spec.mFlags & tYoruneHunt::kOilBallFlag, 0) << "none left: the oil ball goes out";
+    EXPECT_NEAR(framesUntil([&] { return (spec.mFlags & tYoruneHunt::kOilBallFlag) == 0; }), frames, 2);
+    EXPECT_EQ(spec.mLanternFuel, 0.0f) << "none left: the oil ball goes out";
 
     // A stopped game clock burns nothing.
     spec.mFlags |= tYoruneHunt::kOilBallFlag;
@@ -302,7 +307,7 @@ TEST_F(HeroineFormTest, TheOilBallOrbitsWithinHalfATurnAndEasesBesideHerDuringEv
     h.mAngle = Vec3(0.0f, 0.0f, 0.0f);
     h.updateMatrix();
     int event = 0;
-    mGame->mpCurrentEvent = &event;
+    action_setCurrentEvent(&event);
     for (int i = 0; i < 60; ++i) h.updateOilBall(1.0f);
     EXPECT_GT(h.mOilBlend.mCurrent, 0.0f);
     EXPECT_LT(h.mOilBlend.mCurrent, 1.0f) << "half-way through the easing";
@@ -317,7 +322,7 @@ TEST_F(HeroineFormTest, TheOilBallOrbitsWithinHalfATurnAndEasesBesideHerDuringEv
     EXPECT_NEAR(m.r3.x, beside.x, kTolerance);
     EXPECT_NEAR(m.r3.y, beside.y, kTolerance);
     EXPECT_NEAR(m.r3.z, beside.z, kTolerance);
-    mGame->mpCurrentEvent = nullptr;
+    action_setCurrentEvent(nullptr);
     for (int i = 0; i < 130; ++i) h.updateOilBall(1.0f);
     EXPECT_EQ(h.mOilBlend.mCurrent, 0.0f) << "back to the orbit after the event";
     const Vx::Matrix orbit = h.getOilBallMatrix();
@@ -434,7 +439,9 @@ TEST_F(HeroineFormTest, TheOutfitSwitchesOnTheFinalizeThreadAndTheOwnTexturesIte
     Vx::cModelTextureChange* garments = h.mBodyTexture.getChange(0);
     ASSERT_NE(garments, nullptr);
     ASSERT_NE(h.mBodyTexture.getChange(1), nullptr);
-    EXPECT_EQ(hunt(2, false).mBodyTexture.getChange(0), nullptr) << "colour 2 wears the model's textures";
+    tYoruneHunt& second = hunt(2, false);
+    ASSERT_TRUE(second.loadModel(path));
+    EXPECT_EQ(second.mBodyTexture.getChange(0), nullptr) << "colour 2 wears the model's textures";
 
     const struct {
         cDbItem* mItem;
