@@ -7,6 +7,7 @@
 #include "CharacterWorld.h"
 #include "character/tDummy.h"
 #include "character/tYorune.h"
+#include "character/tYoruneHunt.h"
 #include "character/tYoruneFarm.h"
 #include "system/Hash.h"
 
