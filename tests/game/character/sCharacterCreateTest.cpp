@@ -7,8 +7,8 @@
 #include "CharacterWorld.h"
 #include "character/tDummy.h"
 #include "character/tYorune.h"
-#include "character/tYoruneHunt.h"
 #include "character/tYoruneFarm.h"
+#include "character/tYoruneHunt.h"
 #include "system/Hash.h"
 
 namespace yoha::test {
