@@ -12,6 +12,7 @@
 #include "PresetCharacter.h"
 #include "character/cChrAccessory.h"
 #include "character/cChrInput.h"
+#include "character/cChrTarget.h"
 #include "character/sCharacter.h"
 #include "character/tYorune.h"
 #include "character/tYoruneFarm.h"
@@ -54,7 +55,8 @@ protected:
         mCharacters.reset();
         mCharacters = std::make_unique<sCharacter>();
         mCharacters->setupDatabase();
-        addCamera(Vec3(0.0f, 100.0f, 1000.0f), Vec3(0.0f, 100.0f, 0.0f));
+        // A side view: yaw -90 faces the camera's right, as the stages' side view has it.
+        addCamera(Vec3(0.0f, 100.0f, -1000.0f), Vec3(0.0f, 100.0f, 0.0f));
     }
     void TearDown() override {
         mCharacters.reset();
@@ -155,24 +157,25 @@ TEST_F(HeroineFormTest, TheDoubleWithoutAModelHasNoRibbonAndCutsAsItsAutomaticAt
 TEST_F(HeroineFormTest, SideAimTurnsSidewaysOrTowardATargetInTheCone) {
     for (const float yaw : {-90.0f, 90.0f}) {
         tYoruneDark& d = dark(false);
-        d.mAngle = Vec3(0.0f, yaw, 0.0f);
+        d.mAngle = Vec3(20.0f, yaw, 0.0f);
         d.updateMatrix();
         const bool right = d.checkCameraFacing();
-        d.mAngle = Vec3(20.0f, 10.0f, 0.0f);
         tYoruneDark::aimSide(d);
         EXPECT_NEAR(d.mAngle.y, right ? -90.0f : 90.0f, kTolerance) << "no target: straight sideways";
         EXPECT_NEAR(d.mAngle.x, 0.0f, kTolerance);
         EXPECT_NEAR(d.mVelocity4.mDirection.x, right ? 1.0f : -1.0f, kTolerance);
     }
-    // A creature of another team up and to the side she faces, inside the cone, turns the aim
-    // to it.
+    // A creature up and to the side it faces turns the aim to it. The double fights for an
+    // opponent team, whose cone search answers its lock-on target.
     tYoruneDark& d = dark(false);
     d.mAngle = Vec3(0.0f, -90.0f, 0.0f);
     d.updateMatrix();
-    const float side = d.checkCameraFacing() ? 1.0f : -1.0f;
-    tCharacter& target = *makePuppet(0, 0, false, 0);
-    target.setPosition(d.mCenter + Vec3(300.0f * side, 200.0f, 0.0f));
-    target.updateMatrix();
+    ASSERT_TRUE(d.checkCameraFacing());
+    const float side = 1.0f;
+    tCharacter& target = *makePuppet(0, 0, true, 0);
+    target.mCenter = d.mCenter + Vec3(300.0f * side, 200.0f, 0.0f);
+    d.mTarget->mKind = cChrTarget::KIND_CHARACTER;
+    d.mTarget->mTargetId = target.mId;
     tYoruneDark::aimSide(d);
     EXPECT_NEAR(d.mVelocity4.mDirection.x, 0.83205f * side, 0.01f) << "toward the creature";
     EXPECT_NEAR(d.mVelocity4.mDirection.y, 0.5547f, 0.01f);
@@ -350,9 +353,8 @@ TEST_F(HeroineFormTest, AimByDirectionFacesThePadAndSetsTheAimPoint) {
     EXPECT_NEAR(h.mAimPoint.z, 0.0f, kTolerance);
 
     // Nothing held on the ground: her screen side, level; a target there is not looked for.
-    tCharacter& target = *makePuppet(0, 0, false, 1);
-    target.setPosition(h.mCenter + Vec3(300.0f, 200.0f, 0.0f));
-    target.updateMatrix();
+    tCharacter& target = *makePuppet(0, 0, true, 1);
+    target.mCenter = h.mCenter + Vec3(300.0f, 200.0f, 0.0f);
     h.mInput->mButtons = 0;
     h.aimByDirection();
     EXPECT_NEAR(h.mAngle.x, 0.0f, kTolerance);
