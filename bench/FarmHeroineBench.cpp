@@ -61,7 +61,6 @@ Vx::Vec3 walkPoint(int i) {
 
 struct FarmWorld {
     BenchDataFolder folder;
-    std::unique_ptr<Vx::sTask> tasks;
     std::unique_ptr<Vx::sTimer> timer;
     std::unique_ptr<Vx::sFile> file;
     std::unique_ptr<Vx::cRandomPool> random;
@@ -72,7 +71,10 @@ struct FarmWorld {
     std::unique_ptr<tYoruneFarm> heroine;
 
     FarmWorld() {
-        makeFrameManagers(tasks, timer, file);
+        // No scheduler: the stage is never started, so killing it queues nothing to delete.
+        timer = std::make_unique<Vx::sTimer>(Vx::sTimer::stoppedClock());
+        timer->mFixedDelta = 1.0f;
+        file = std::make_unique<Vx::sFile>(1);
         random = std::make_unique<Vx::cRandomPool>(1, 12345);
         spec = std::make_unique<sSpec>();
         bg = std::make_unique<sBg>();
