@@ -9,6 +9,7 @@
 #include "character/tChrPostProcess.h"
 #include "character/tDummy.h"
 #include "character/tYorune.h"
+#include "character/tYoruneHunt.h"
 #include "character/tYoruneFarm.h"
 #include "collision/sCollision.h"
 #include "file/cJsonUtil.h"

@@ -11,6 +11,7 @@
 #include "character/sCharacter.h"
 #include "flow/sAction.h"
 #include "graphics/sPrint.h"
+#include "heroine/cloth/cChrRizavodi.h"
 #include "items/iEquipDatabase.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
@@ -343,8 +344,8 @@ uint16_t tPlayer::getDefense(uint8_t kind) const {
 
 void tPlayer::onHitTaken(iChrLife* life, DAMAGE_T& damage, const Vx::Vec3& contact,
                          const Vx::Vec3& direction) {
+    if (cChrRizavodi* cloth = getRizavodi()) cloth->chargeBurst(damage);
     tCharacter::onHitTaken(life, damage, contact, direction);
-    // The cloth weapon's burst charge comes with the forms that carry it.
 }
 
 std::string tPlayer::getUserFlagName(uint32_t bit) const {

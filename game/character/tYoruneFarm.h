@@ -1,15 +1,20 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "character/cChrSpeak.h"
 #include "character/tYorune.h"
+#include "farming/cSpecTanboInakabu.h"
 #include "farming/iSpecTanboLive.h"
 #include "math/Matrix.h"
 #include "math/Vector.h"
 #include "math/cAttachment.h"
 
+class cChrAbilityContents;
+class tBgHomeOut;
 class tTanbo;
 
 // The heroine in her farming outfits. So far what the soilwork steps ask of her: the paddy she
@@ -21,8 +26,77 @@ public:
     // Word 1 (mActFlag): she asks to see the work's information overlay.
     static constexpr uint32_t ACT_FLAG_SHOW_INFO = 0x800;
 
+    // Accessory slots of the work tools.
+    static constexpr uint32_t kToolHoe = 9;
+    static constexpr uint32_t kToolSeedlingsL = 12;
+    static constexpr uint32_t kToolSeedlingsR = 13;
+    static constexpr uint32_t kToolSickle = 14;
+    static constexpr uint32_t kToolBundle = 15;
+    static constexpr uint32_t kToolManure = 21;
+    // How near a work target must lie (paddy units); rice hills count at exactly this far.
+    static constexpr float kTargetReach = 100.0f;
+    // The field's edge and its corner cuts, in paddy units.
+    static constexpr float kFieldEdge = 485.0f;
+    static constexpr float kCornerStart = 420.0f;
+    static constexpr float kCornerFarX = 460.0f;
+    static constexpr float kCornerNearZ = -455.0f;
+    // Ground kinds of the paddy's foot sounds: flooded, wet.
+    static constexpr uint8_t kGroundFlooded = 8;
+    static constexpr uint8_t kGroundWet = 7;
+    static constexpr float kFloodedLevel = 0.2f;
+    static constexpr float kWetLevel = 0.03f;
+    static constexpr float kWetDryness = 0.333f;
+    // mUserFlag bits of the farm work.
+    static constexpr uint32_t USER_FLAG_SOILWORK_MOVE = 1u << 7;
+    static constexpr uint32_t USER_FLAG_SOILWORK_SKILL_ENABLE = 1u << 9;
+    static constexpr uint32_t USER_FLAG_STONE_REMOVE = 1u << 11;
+    static constexpr uint32_t USER_FLAG_JYOSOU = 1u << 12;
+
     explicit tYoruneFarm(const cChrDatabase* database = nullptr);
-    ~tYoruneFarm() override = default;
+    ~tYoruneFarm() override;
+
+    // --- Task and character slots.
+    void updateA() override;
+    void kill() override;
+    void reset(uint8_t arg) override;
+    void resetMoveLimits() override;
+    void postUpdate() override;
+    void clearFrameRequests() override;
+    // No ledge while she carries the manure bucket.
+    bool canGrabLedge() const override;
+    void moveHook() override;
+
+    // --- The frame's rules, each on its own.
+    // The tools in her hands for the act.
+    void updateWorkTools();
+    // The paddy she stands in, the hills near her and the act's target.
+    void updateWorkTargets();
+    // Seedlings in hand go back to the inventory; a carried bundle is put down as a pile.
+    void leavePaddy();
+    // Keeps a paddy-local point inside the field and off its two cut corners.
+    static Vx::Vec3 clampToField(const Vx::Vec3& local);
+    // The foot-sound ground kind a paddy gives by its water level and dryness; the current
+    // kind when it is neither flooded nor wet.
+    static uint8_t groundKindFor(float waterLevel, float dryness, uint8_t current);
+    // The soil work speed rule of an ability container bound to her: her act's speed skill
+    // as the speed buff (at least 1); false ends the container (no act).
+    bool updateSoilworkSpeed(cChrAbilityContents& contents);
+    // The skill that speeds up her current act; null for none.
+    const char* getSoilworkSpeedSkill() const;
+    // The rice hill of mFrontHills[i], or null.
+    const cSpecTanboInakabu* getFrontHill(size_t index) const;
+    int16_t getTargetRack() const { return mTargetRack; }
+    uint32_t getActValue(uint32_t key) const;
+    // The paddy of the current stage when it is a paddy stage, else null.
+    static tTanbo* getCurrentPaddy();
+    // Puts the carried bundle on the rack she targets when it takes it.
+    void hangBundle();
+    // The debug lines: the player's, then the three soil phases.
+    std::vector<std::string> getFarmDebugLines() const;
+    // Her ground contact point, or her position while the probe finds no ground.
+    Vx::Vec3 getGroundPoint() const;
+    // The harvest markers follow the hills in reach.
+    void updateHarvestMarkers();
 
     // The character as the farming heroine in a normal state: her record's name is "Yorune"
     // and her mode (low four bits of the mode byte) is 1 or 3; null otherwise.
@@ -79,6 +153,29 @@ public:
 
     // The rice hill she works on, an index into the soil's hills; -1 none.
     int16_t mTargetHill = -1;
+
+    // The act the tools were last set up for; 255 none.
+    uint8_t mLastAct = 255;
+    // Values scripts read by key; emptied at every act change.
+    std::map<uint32_t, uint32_t> mActValues;
+    // The rice hills within reach, nearest first, and the same by the angle off her facing.
+    std::vector<int16_t> mNearHills;
+    std::vector<int16_t> mFrontHills;
+    // The nearest rice bundle lying in the field while hanging; -1 none.
+    int16_t mTargetSheaf = -1;
+    // She may call the manure guide (near the paddy's centre, free, in a plain act).
+    uint8_t mNearCenter = 0;
+    // The work phases the scripts set; 255 none. The first drives the seed-selection motion.
+    uint8_t mSoilPhase[3] = {255, 255, 255};
+    // She carries the manure bucket.
+    uint8_t mCarryManure = 0;
+    // The harvest's range effect and its markers over the hills in reach.
+    uint32_t mRangeEffect = 0;
+    struct TARGET_EFFECT_T {
+        int16_t mHill = -1;
+        uint32_t mEffect = 0;
+    };
+    std::vector<TARGET_EFFECT_T> mTargetEffects;
 
     // --- the harvest and the racks ---
 

@@ -182,6 +182,9 @@ public:
     tSoil* getSoil() const { return mpSoil; }
     tWaterFlat* getWater() const { return mpWater; }
     const std::vector<cBgHasa>& getRacks() const { return mRacks; }
+    std::vector<cBgHasa>& editRacks() { return mRacks; }
+    iBHO_GuideCursor* getSoilworkCursor() const { return mpSoilworkCursor.get(); }
+    iBHO_GuideCursor* getManuringCursor() const { return mpManuringCursor.get(); }
     const std::vector<std::unique_ptr<cBgToi>>& getGates() const { return mGates; }
     iBgObject* getLightStand() const { return mpLightStand; }
     iBgObject* getDuckPen() const { return mpDuckPen; }

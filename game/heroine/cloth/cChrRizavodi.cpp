@@ -8,6 +8,7 @@
 #include "character/cChrTeam.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "character/tYorune.h"
 #include "collision/sCollision.h"
 #include "combat/iAttacker.h"
 #include "flow/iGame.h"
@@ -39,10 +40,6 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kPi = 3.14159265f;
 constexpr const char* kBurstFullEffect = "Effect/Common/Character/Yorune/RizavodiBurstFull.eft";
 constexpr const char* kGuardEffect = "Effect/Common/Character/Yorune/RizavodiBarrier_Guard.eft";
-
-// Which component each character has; the command lines find the cloth through it.
-std::mutex gRegistryLock;
-std::vector<std::pair<const tCharacter*, cChrRizavodi*>> gRegistry;
 
 // The degrees between a direction and the up axis, on a straight scale: 0 along, 180 against.
 float angleFromUp(const Vec3& d, const Vx::Matrix& matrix) {
@@ -82,22 +79,17 @@ bool cloth_castRay(const Vec3& from, const Vec3& direction, float length, Vec3& 
     return true;
 }
 
-cChrRizavodi::cChrRizavodi(tCharacter& owner) : mOwner(&owner), mFinishParam(kNaN, kNaN) {
-    std::lock_guard lock(gRegistryLock);
-    gRegistry.emplace_back(&owner, this);
-}
+cChrRizavodi::cChrRizavodi(tCharacter& owner) : mOwner(&owner), mFinishParam(kNaN, kNaN) {}
 
 cChrRizavodi::~cChrRizavodi() {
     kill();
-    std::lock_guard lock(gRegistryLock);
-    std::erase_if(gRegistry, [this](const auto& entry) { return entry.second == this; });
 }
 
 cChrRizavodi* cChrRizavodi::findOf(const tCharacter& owner) {
-    std::lock_guard lock(gRegistryLock);
-    for (const auto& [character, component] : gRegistry) {
-        if (character == &owner) return component;
-    }
+    // The component belongs to the character; lookups through it hand out a writable one.
+    auto& character = const_cast<tCharacter&>(owner);
+    if (auto* player = dynamic_cast<tPlayer*>(&character)) return player->getRizavodi();
+    if (auto* dark = dynamic_cast<tYoruneDark*>(&character)) return dark->getRizavodi();
     return nullptr;
 }
 

@@ -46,10 +46,6 @@ public:
     // The owner action the cloth target flag asks for when the cloth comes back.
     static constexpr int16_t kTargetAction = 11;
 
-    // The ribbon's shader set, loaded once by the game effect manager's set-up. The ribbon
-    // draws nothing yet, so there is nothing to load.
-    static void loadShaders() {}
-
     // The attack skill a takedown class holds: its name, flag word, takedown action and cost.
     struct TAKEDOWN_SKILL_T {
         std::string mName;
@@ -63,7 +59,8 @@ public:
     cChrRizavodi(const cChrRizavodi&) = delete;
     cChrRizavodi& operator=(const cChrRizavodi&) = delete;
 
-    // The component of the character, null when it has none.
+    // The component of the character (the player forms' and the dark double's getRizavodi),
+    // null when it has none.
     static cChrRizavodi* findOf(const tCharacter& owner);
 
     // Makes the ribbon with one point per anchor in order and hands it to the task manager;

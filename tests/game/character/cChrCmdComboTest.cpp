@@ -29,6 +29,15 @@ constexpr uint32_t kAttackW = 1u << 6;
 // A command that never passes: the line parks there.
 const std::string kPark = cl::waitInput(-1, 0, 0, 0, 1);
 
+// A player with a cloth of its own, as the action heroine carries hers.
+class ClothPlayer : public BarePlayer<tPlayer> {
+public:
+    ClothPlayer() : mCloth(*this) {}
+    const cChrRizavodi* getRizavodi() const override { return &mCloth; }
+    cChrRizavodi* getRizavodi() override { return &mCloth; }
+    cChrRizavodi mCloth;
+};
+
 class CommandLineTest : public CharacterWorld {
 protected:
     void SetUp() override {
@@ -354,8 +363,8 @@ TEST_F(CommandLineTest, LimitsGuardThePendingRequest) {
     EXPECT_TRUE(other.mCmdSpatk->mLimits.empty());
     // A player with a cloth waits on its throw test: a stowed ribbon and fewer than two throws.
     {
-        tPlayer& thrower = heroine(0.0f);
-        cChrRizavodi cloth(thrower);
+        ClothPlayer& thrower = make<ClothPlayer>();
+        cChrRizavodi& cloth = thrower.mCloth;
         build(thrower, spatkLine(cl::request(9, 60) + cl::op(22, {0, 0}) + kPark));
         frame(thrower);
         ASSERT_EQ(thrower.mCmdSpatk->mLimits.size(), 1u);

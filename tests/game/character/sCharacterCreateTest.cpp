@@ -8,6 +8,7 @@
 #include "character/tDummy.h"
 #include "character/tYorune.h"
 #include "character/tYoruneFarm.h"
+#include "character/tYoruneHunt.h"
 #include "system/Hash.h"
 
 namespace yoha::test {
