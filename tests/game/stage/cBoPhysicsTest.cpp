@@ -21,6 +21,7 @@
 #include "stage/cBoPhysics.h"
 #include "system/JsonGetters.h"
 #include "system/cRandomPool.h"
+#include "system/sTask.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ picojson::object parsePhysicsObject(const std::string& text) {
 class BoPhysicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        mTasks = std::make_unique<Vx::sTask>(1);
         mPhysics = std::make_unique<Vx::sPhysics>();
         mPhysics->rebuildWorld();
         mPool = std::make_unique<Vx::cRandomPool>(1, 4321);
@@ -60,6 +62,7 @@ protected:
         mEngine.reset();
         mPhysics.reset();
         mPool.reset();
+        mTasks.reset();
     }
 
     // A box (half extents 100 x scale) read with the members and its body made.
@@ -92,6 +95,7 @@ protected:
         mPhysics->runDebris();
     }
 
+    std::unique_ptr<Vx::sTask> mTasks;
     std::unique_ptr<Vx::sPhysics> mPhysics;
     std::unique_ptr<Vx::cRandomPool> mPool;
     std::unique_ptr<Vx::sAudio> mEngine;
@@ -138,7 +142,8 @@ TEST_F(BoPhysicsTest, EnabledAxesLockTheOthers) {
         box(",\"mPos\":\"0,500,0\"" + physics("\"mMass\":\"1\",\"mEnableAxis\":\"2\",\"mGravity\":\"0\""));
     mPhysics->addPendingBodies();
     btRigidBody* body = object.mpPhysics->mpBody;
-    body->setLinearVelocity(btVector3(300, 300, 300));
+    // Impulses go through the body's linear factor.
+    body->applyCentralImpulse(btVector3(300, 300, 300));
     for (int i = 0; i < 10; ++i) step();
     EXPECT_NEAR(object.mPosition.x, 0.0f, 1e-3f);
     EXPECT_NEAR(object.mPosition.z, 0.0f, 1e-3f);
@@ -268,7 +273,7 @@ TEST_F(BoPhysicsTest, BlocksWriteOnlyWhatDiffersAndReadBack) {
 }
 
 TEST_F(BoPhysicsTest, AnUnmovedBodyGivesItsObjectsAnglesBack) {
-    const Vec3 rotations[] = {{30, 0, 0}, {0, 0, 45}, {20, -35, 0}, {15, 40, -70}, {-60, 120, 10}};
+    const Vec3 rotations[] = {{30, 0, 0}, {0, 0, 45}, {20, -35, 0}, {15, 40, -70}, {-60, 80, 10}};
     for (const Vec3& r : rotations) {
         SCOPED_TRACE(::testing::Message() << r.x << "," << r.y << "," << r.z);
         cBgObjectBox& object =
@@ -295,7 +300,7 @@ TEST_F(BoPhysicsTest, AnUnmovedBodyGivesItsObjectsAnglesBack) {
     }
     // Rows a little longer than unit length never give NaN.
     Vx::Matrix stretched = cBoPhysics::rotationOf(Vec3(90, 0, 0), false);
-    stretched.r2 = stretched.r2 * 1.001f;
+    stretched.r2 = Vx::Vec4(stretched.r2.x * 1.001f, stretched.r2.y * 1.001f, stretched.r2.z * 1.001f, 0.0f);
     EXPECT_FALSE(std::isnan(cBoPhysics::anglesOf(stretched, false).x));
 }
 

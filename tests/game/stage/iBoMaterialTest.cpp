@@ -2,6 +2,7 @@
 // shaders read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
