@@ -146,8 +146,11 @@ Vx::Vec3 cBoPhysics::anglesOf(const Vx::Matrix& rotation, bool xyz) {
 bool cBoPhysics::isImpact(const Vx::Vec3& u, const Vx::Vec3& v) {
     const float lu = Vx::Vec3::length(u), lv = Vx::Vec3::length(v);
     if (lu < 1.0f || lv < 1.0f) return false;
-    const float cosine = std::clamp(Vx::Vec3::dot(u / lu, v / lv), -1.0f, 1.0f);
-    return std::acos(cosine) >= kImpactAngle;
+    // atan2 of the cross and dot products keeps small angles exact where acos of a rounded
+    // cosine loses them; a turn of exactly ten degrees must count.
+    const Vx::Vec3 a = u / lu, b = v / lv;
+    const float angle = std::atan2(Vx::Vec3::length(Vx::Vec3::cross(a, b)), Vx::Vec3::dot(a, b));
+    return angle >= kImpactAngle - 1e-6f;
 }
 
 btRigidBody* cBoPhysics::createRigidBody() {
