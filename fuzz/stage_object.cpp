@@ -11,6 +11,7 @@
 
 #include <picojson.h>
 
+#include "collision/sPhysics.h"
 #include "event/sEvent.h"
 #include "stage/cBgDatabase.h"
 #include "stage/iBgObject.h"
@@ -51,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)installed;
     static sEvent registry;
     static cBgDatabase database("Fuzz", "Fuzz");
+    // Bodies of objects off the current stage wait in the queue and leave with their objects.
+    static Vx::sPhysics physics;
+    // What the last input left queued for removal goes now.
+    physics.update();
     const std::string_view text = yoha::fuzz::asText(data, size);
     picojson::value root;
     std::string error;
@@ -69,5 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string second = rewrite(stage, first, object->getType());
     if (rewrite(stage, second, object->getType()) != second) std::abort();
+    object.reset();
+    physics.update();
     return 0;
 }

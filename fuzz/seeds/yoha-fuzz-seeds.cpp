@@ -73,8 +73,13 @@
 #include "shot/ShotFileWriter.h"
 #include "stage/StageFileWriter.h"
 #include "stage/cBgDatabase.h"
+#include "stage/cBgObjectBox.h"
+#include "stage/cBgObjectPlane.h"
 #include "stage/cBoFlagChecker.h"
+#include "stage/cBoHook.h"
+#include "stage/cBoPhysics.h"
 #include "stage/iBgObject.h"
+#include "stage/iBoMaterial.h"
 #include "stage/sBg.h"
 #include "state/cBackupSpecEvent.h"
 #include "state/cGameData.h"
@@ -2909,11 +2914,126 @@ void stageObjectSeeds() {
         seed("stage_object", std::string("kind-") + kind, T::writeStageJson(T::toObject({{"Type", kind}})));
     seed("stage_object", "wrong-shapes",
          R"({"Type":"Box","FlagCheckers":{"EventOnAny":"A"},"Event":"x","mPos":["1"],"Layer":{}})");
-    std::set<std::string> words = {
-        "FlagCheckers", "Event",          "Physics", "Hook",         "Material",  "Layer",
-        "BgMaterial",   "mCollisionType", "mId",     "mName",        "mPos",      "mRot",
-        "mScale",       "Attribute",      "Type",    "_e",           "ExFlag",    "ExType",
-        "mExParamI[0]", "mExParamI[1]",   "mHash",   "EvCom_Strike", "ModelPath", "mModelId"};
+    // The component blocks as their own writers write them.
+    auto written = [](iBgObject& object) {
+        std::string text = "{\n";
+        object.writeJson(text, {});
+        return text + "}\n";
+    };
+    for (uint8_t type = 0; type < iBoMaterial::TYPE_COUNT; ++type) {
+        cBgObjectPlane plane;
+        plane.mpMaterial = iBoMaterial::create(type);
+        plane.mpMaterial->mColor = Vx::ColorF(0.5f, 0.25f, 1.0f, 0.75f);
+        plane.mpMaterial->mCullMode = 1;
+        cBoTextureSlot& slot = plane.mpMaterial->mSlots.back();
+        slot.mUvOffset = Vx::Vec2(0.5f, 0.25f);
+        slot.mUvScale = Vx::Vec2(2.0f, 3.0f);
+        slot.mScrollTime[0] = 120;
+        slot.mScrollTime[1] = -60;
+        if (auto* fall = dynamic_cast<cBoMaterialWaterfall*>(plane.mpMaterial.get())) {
+            fall->mDepthFadeDistance = 30.0f;
+            fall->mDepthFadeColor = Vx::ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+        }
+        if (auto* river = dynamic_cast<iBoMaterialRiver*>(plane.mpMaterial.get())) river->mBlend = 0;
+        seed("stage_object", std::string("material-") + iBoMaterial::kTypeNames[type], written(plane));
+    }
+    {
+        cBgObjectBox box;
+        box.mpHook = std::make_unique<cBoHook>();
+        box.mpHook->mAction = cBoHook::ACTION_HOLD;
+        box.mpHook->mTurnPosition = Vx::Vec3(1.0f, 2.0f, 3.0f);
+        auto recover = std::make_unique<cBoHookHoldRecover>(box.mpHook.get());
+        recover->mLevel = 2;
+        recover->mbHungry = true;
+        box.mpHook->mpHold = std::move(recover);
+        seed("stage_object", "hook-recover", written(box));
+        auto day = std::make_unique<cBoHookHoldDayIlluminate>(box.mpHook.get());
+        day->mLife = 300;
+        day->mChargeTime = 0;
+        box.mpHook->mpHold = std::move(day);
+        box.mpHook->mAction = cBoHook::ACTION_OTHER;
+        seed("stage_object", "hook-day-illuminate", written(box));
+    }
+    {
+        cBgObjectBox box;
+        box.mBgMaterial = iBgObject::BGMAT_STONE;
+        box.mpPhysics = std::make_unique<cBoPhysics>(&box);
+        cBoPhysics& physics = *box.mpPhysics;
+        physics.mRestitution = 0.5f;
+        physics.mFriction = 0.25f;
+        physics.mMass = 2.0f;
+        physics.mBoxScale = Vx::Vec3(1.0f, 2.0f, 0.5f);
+        physics.mGravity = -500.0f;
+        physics.mDampingLinear = 0.1f;
+        physics.mDampingAngle = 0.2f;
+        physics.mEnableAxis = 2;
+        physics.mbHitCharacter = false;
+        seed("stage_object", "physics-full", written(box));
+        box.mpPhysics = std::make_unique<cBoPhysics>(&box);
+        seed("stage_object", "physics-default", written(box));
+    }
+    std::set<std::string> words = {"FlagCheckers",
+                                   "Event",
+                                   "Physics",
+                                   "Hook",
+                                   "Material",
+                                   "Layer",
+                                   "BgMaterial",
+                                   "mCollisionType",
+                                   "mId",
+                                   "mName",
+                                   "mPos",
+                                   "mRot",
+                                   "mScale",
+                                   "Attribute",
+                                   "Type",
+                                   "_e",
+                                   "ExFlag",
+                                   "ExType",
+                                   "mExParamI[0]",
+                                   "mExParamI[1]",
+                                   "mHash",
+                                   "EvCom_Strike",
+                                   "ModelPath",
+                                   "mModelId",
+                                   "mBlend",
+                                   "mCullMode",
+                                   "mbZTest",
+                                   "mbNoZWrite",
+                                   "mColor",
+                                   "Texture",
+                                   "mUvOffset",
+                                   "mUvScale",
+                                   "mUvScrollTime[0]",
+                                   "mUvScrollTime[1]",
+                                   "WaterMaterial",
+                                   "mDepthFadeDistance",
+                                   "mDepthFadeContrast",
+                                   "mDepthFadeColor",
+                                   "Hold",
+                                   "Action",
+                                   "mTurnPosition",
+                                   "mLevel",
+                                   "mbHungry",
+                                   "mLife",
+                                   "mChargeTime",
+                                   "mRestitution",
+                                   "mFriction",
+                                   "mMass",
+                                   "mBoxScale",
+                                   "mGravity",
+                                   "mDampingLinear",
+                                   "mDampingAngle",
+                                   "mEnableAxis",
+                                   "mbHitCharacter",
+                                   "WaterFlat",
+                                   "WaterBump",
+                                   "WaterSphere",
+                                   "mCollisionInf"};
+    for (const char* name : iBoMaterial::kTypeNames) words.insert(name);
+    for (const char* name : cBoTextureSlot::kUseNames) words.insert(name);
+    for (const char* name : iBoHookHold::kKindNames) words.insert(name);
+    for (const char* name : cBoHook::kActionNames) words.insert(name);
     for (const char* name : iBgObject::kKindNames) words.insert(name);
     for (const char* name : iBgObject::kLayerNames) words.insert(name);
     for (const char* name : iBgObject::kBgMaterialNames) words.insert(name);

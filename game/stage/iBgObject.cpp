@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
 #include "collision/sPhysics.h"
 #include "combat/cAttack.h"
 #include "event/cEvComScript.h"
@@ -29,6 +31,7 @@
 #include "stage/cBoFlagChecker.h"
 #include "stage/cBoHook.h"
 #include "stage/cBoOccluder.h"
+#include "stage/cBoPhysics.h"
 #include "stage/iBoMaterial.h"
 #include "stage/tBg.h"
 #include "state/cSpecDate.h"
@@ -124,6 +127,18 @@ Vec3 project(const Vec3& p, const Vx::Matrix& m) {
     return w != 0.0f ? Vec3(x / w, y / w, z / w) : Vec3(x, y, z);
 }
 
+// The first element of a component block ("name":[{...}]); null, logged, for another shape.
+const picojson::object* firstObject(const picojson::object& element, const char* key,
+                                    const std::string& file) {
+    const picojson::array* array = bgJson::getArray(element, key, kReadWho, file);
+    if (!array) return nullptr;
+    if (array->empty()) {
+        VX_ERROR("%s: Json type error : %s is empty (%s)", kReadWho, key, file.c_str());
+        return nullptr;
+    }
+    return bgJson::elementObject(array->front(), key, kReadWho, file);
+}
+
 // Whole units for positions, tenths of a degree for rotations.
 float roundTo(float value, float step) {
     return std::round(value / step) * step;
@@ -190,6 +205,12 @@ iBgObject::iBgObject(const iBgObject& other)
         mpEventObject->mOwner = this;
         mpEventObject->bindToMatrix(&mMatrix);
     }
+    if (other.mpPhysics) mpPhysics = std::make_unique<cBoPhysics>(*other.mpPhysics, this);
+    if (other.mpHook) {
+        mpHook = std::make_unique<cBoHook>(*other.mpHook);
+        mpHook->mpOwner = this;
+    }
+    if (other.mpMaterial) mpMaterial = other.mpMaterial->clone();
 }
 
 iBgObject::~iBgObject() {
@@ -199,6 +220,8 @@ iBgObject::~iBgObject() {
     }
     mpEventObject.reset();
     mFlagCheckers.clear();
+    mpPhysics.reset();
+    mpHook.reset();
     mpOccluder.reset();
     mpMaterial.reset();
 }
@@ -372,7 +395,19 @@ void iBgObject::readJson(const picojson::object& element, const std::vector<std:
             mFlagCheckers.push_back(std::move(checker));
         }
     }
-    // "Physics", "Hook" and "Material" come with their components.
+    if (const picojson::object* block = firstObject(element, "Physics", file)) {
+        mpPhysics = std::make_unique<cBoPhysics>(this);
+        mpPhysics->readJson(*block);
+        mpPhysics->createRigidBody();
+    }
+    if (const picojson::object* block = firstObject(element, "Hook", file)) {
+        mpHook = std::make_unique<cBoHook>();
+        mpHook->mpOwner = this;
+        mpHook->readJson(*block);
+    }
+    if (const picojson::object* block = firstObject(element, "Material", file)) {
+        mpMaterial = iBoMaterial::createFromJson(*block, file);
+    }
     if ((mAttribute & ATTR_OCCLUDER) && !mpOccluder) mpOccluder = std::make_unique<cBoOccluder>();
 }
 
@@ -407,6 +442,9 @@ void iBgObject::writeJson(std::string& out, const std::vector<std::string>& mode
         for (size_t i = 0; i < mFlagCheckers.size(); ++i)
             mFlagCheckers[i]->writeJson(out, mpStage, i + 1 == mFlagCheckers.size());
     }
+    if (mpPhysics) mpPhysics->writeJson(out, kKeyDepth);
+    if (mpHook) mpHook->writeJson(out, kKeyDepth);
+    if (mpMaterial) mpMaterial->writeBlock(out, kKeyDepth);
 
     mPosition = Vec3(std::round(mPosition.x), std::round(mPosition.y), std::round(mPosition.z));
     mRotation = Vec3(roundTo(mRotation.x, 0.1f), roundTo(mRotation.y, 0.1f), roundTo(mRotation.z, 0.1f));
@@ -444,6 +482,7 @@ void iBgObject::update() {
         }
     }
     updateTransform();
+    if (mpPhysics) mpPhysics->update();
 
     const auto* action = dynamic_cast<const sAction*>(iGame::get());
     if (!action || (action->mScene.mSceneFlags & kSceneFreezeCheckers) == 0) {
@@ -467,6 +506,7 @@ void iBgObject::update() {
         const float dt = mpStage ? mpStage->getDeltaTime() : 1.0f;
         mpEventObject->update(dt, active, visible);
     }
+    if (active && mpMaterial) mpMaterial->update(mpStage ? mpStage->getDeltaTime() : 1.0f);
     putState(STATE_ACTIVE, active);
     putState(STATE_VISIBLE, visible);
     setState(STATE_UPDATED);
@@ -635,7 +675,8 @@ bool iBgObject::isNearQuery(const Vec3& position, const Vec3& queryOrigin, float
 
 void iBgObject::enumCollision(std::vector<Vec3>& vertices, std::vector<uint32_t>* triangles,
                               std::vector<uint32_t>* edges) const {
-    if (mLayer == LAYER_ACTION) enumCollisionInternal(vertices, triangles, edges);
+    if (mLayer != LAYER_ACTION || (mpPhysics && mpPhysics->hasMass())) return;
+    enumCollisionInternal(vertices, triangles, edges);
 }
 
 namespace {
@@ -661,6 +702,11 @@ void iBgObject::enableCollision() {
         platform::ScopedLock lock(mpStage->getStageMutex());
         if (Vx::cResourceCollisionGrid* grid = collisionGrid(mpStage, mCollisionType))
             grid->addOwner(vertices, triangles, edges, static_cast<uint16_t>(mIndex), this);
+    }
+    if (mpPhysics && mpPhysics->mpBody) {
+        btRigidBody* body = mpPhysics->mpBody;
+        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (Vx::sPhysics* physics = Vx::sPhysics::get()) physics->addWakePoint(mPosition);
     }
     setState(STATE_HAS_COLLISION | STATE_COLLISION_ON);
 }

@@ -18,6 +18,7 @@ class cAttack;
 class cBoFlagChecker;
 class cBoHook;
 class cBoOccluder;
+class cBoPhysics;
 class cEventObject;
 class iBoMaterial;
 class tBg;
@@ -342,13 +343,15 @@ public:
     std::vector<std::unique_ptr<cBoFlagChecker>> mFlagCheckers;
     std::unique_ptr<cEventObject> mpEventObject;
     std::unique_ptr<cBoOccluder> mpOccluder;
+    // The rigid body made from the "Physics" block, or null.
+    std::unique_ptr<cBoPhysics> mpPhysics;
     std::unique_ptr<iBoMaterial> mpMaterial;
     // The hook point the cloth may hold, or null.
     std::unique_ptr<cBoHook> mpHook;
 
 protected:
-    // The settings of the other object; index, name, state and components other than the flag
-    // checkers are not taken.
+    // The settings of the other object; index, name and state are not taken. Flag checkers,
+    // event object, physics settings (no body), hook and material are copied; no occluder quad.
     iBgObject(const iBgObject& other);
     // Whether the stage, when there is one, still lets objects unregister.
     bool isStageLive() const;

@@ -719,10 +719,10 @@ TEST_F(cResourceCsvBgSceneTest, ApplyModelAndObjectValues) {
     std::unique_ptr<tBg> stage = stageWithModels(
         {"Param/Bg/Field/Tree_A.zkmdl", "Param/Bg/Field/Rock.zkmdl", "Param/Bg/Field/BigTree.zkmdl"});
     auto gate = std::make_unique<iBgObject>("Gate");
-    gate->mpMaterial = std::make_unique<iBoMaterial>();
+    gate->mpMaterial = std::make_unique<cBoMaterialConstant>();
     iBgObject* gateObject = stage->addObject(std::move(gate));
     stage->registerObject(0, gateObject);
-    stage->addObject(std::make_unique<iBgObject>("Gate_B"))->mpMaterial = std::make_unique<iBoMaterial>();
+    stage->addObject(std::make_unique<iBgObject>("Gate_B"))->mpMaterial = std::make_unique<cBoMaterialConstant>();
     const cResourceCsvBgScene& table =
         load({"Name", "Model~Tree*~Leaf~MaterialColor_R", "Model~Tree*~Leaf~MaterialColor_G",
               "Model~Rock~Leaf~ExData", "Model~Rock~Leaf~SmoothRange", "Model~Rock~Bark~MaskThreshold",
