@@ -19,6 +19,7 @@
 #include "heroine/cloth/cRizavodiTopEx.h"
 #include "heroine/cloth/iRizavodiHit.h"
 #include "heroine/cloth/tRizavodi.h"
+#include "heroine/species/cChrExAburamushi.h"
 #include "items/cDbItem.h"
 #include "items/cSpecDb.h"
 #include "model/cModel.h"
@@ -40,7 +41,6 @@ constexpr float kDegrees = 57.29578f;
 constexpr uint32_t kYorune = Vx::hashStringConst("Yorune");
 constexpr uint32_t kZuro = Vx::hashStringConst("Zuro");
 constexpr uint32_t kAburamushi = Vx::hashStringConst("Aburamushi");
-constexpr uint32_t kHanasaka = Vx::hashStringConst("Miyako_Hanasaka");
 // The pull skill's element is known by its hash only.
 constexpr uint32_t kPullElement = 0x96568EA0u;
 constexpr const char* kOilItem = "Seasoning_Abura";
@@ -395,11 +395,8 @@ void tYoruneHunt::applySkillHit(tCharacter& victim, DAMAGE_T& damage) {
             return;
         case HIT_PULL: {
             if (!(damage.mReaction & DAMAGE_T::REACTION_LAUNCH) || !record) return;
-            if (victim.mNameHash == kAburamushi && victim.mChrEx) {
-                const sBg* bg = sBg::get();
-                const tBg* stage = bg ? bg->getCurrentTask() : nullptr;
-                if (stage && Vx::hashString(stage->getName().c_str()) == kHanasaka) return;
-            }
+            if (victim.mNameHash == kAburamushi && victim.mChrEx && cChrExAburamushi::isDamageDirStage())
+                return;
             Vx::Vec3 target = mAimPoint;
             target.y += data->mAirPullOffset.y;
             const Vx::Vec3 here = getPosition();

@@ -42,7 +42,6 @@
 
 namespace {
 
-constexpr float kEpsilon = 0.00001f;
 constexpr float kGroundRayLength = 100000.0f;
 // The second flag word of the in-game process: a demo runs.
 constexpr uint32_t kDemoFlag = 0x1;

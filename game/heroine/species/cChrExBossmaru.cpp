@@ -22,6 +22,7 @@
 #include "collision/sPhysics.h"
 #include "file/sFile.h"
 #include "graphics/sRenderer.h"
+#include "heroine/species/cChrExUsagi.h"
 #include "math/cAttachment.h"
 #include "model/cModel.h"
 #include "sound/sAudio.h"
@@ -226,6 +227,11 @@ tCharacter* cChrExBossmaru::spawnReloadCarrier() {
     carrier->mRequestName = Vx::hashString("Bossmaru_ReloadCannon");
     mCarrierSpawnPoint = spawn->mPosition;
     mCarrierWayPoint = way->second.mPosition;
+    // The carrier walks back through the same points once it has handed the cannon over.
+    if (auto* hare = dynamic_cast<cChrExUsagi*>(carrier->mChrEx.get())) {
+        hare->mSpawnPoint = mCarrierSpawnPoint;
+        hare->mWayPoint = mCarrierWayPoint;
+    }
     return carrier;
 }
 

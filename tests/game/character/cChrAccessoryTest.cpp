@@ -102,7 +102,11 @@ TEST_F(AccessoryTest, AnOrderPlacedWhileFilesLoadWaitsForAnIdleFrame) {
     if (!mFile->isIdle()) {
         mark();
         hat.update();
-        EXPECT_EQ(hat.mModel, nullptr);
+        // The read can end between the test above and the update; a manager still busy after
+        // the update was busy all through it, so the order must still be waiting.
+        if (!mFile->isIdle()) {
+            EXPECT_EQ(hat.mModel, nullptr);
+        }
         EXPECT_EQ(countInLog("File not found"), 0u) << "no lookup while files load";
     }
     mFile->waitIdle();

@@ -18,11 +18,15 @@
 #include "combat/sPhysics.h"
 #include "combat/tShotVulcan.h"
 #include "flow/sAction.h"
+#include "framework/collision/GridTestSupport.h"
 #include "game/combat/PhysicsTestSupport.h"
 #include "game/combat/ShotFlightSupport.h"
+#include "game/stage/StageTestSupport.h"
 #include "graphics/sRenderer.h"
 #include "model/cModel.h"
 #include "particle/cModelColorFade.h"
+#include "stage/cBgArea.h"
+#include "stage/tBg.h"
 #include "state/sSpec.h"
 #include "system/cRandomPool.h"
 
@@ -261,14 +265,22 @@ TEST_F(ShotBodyTest, RockBouncesOnTheFloorAndEnds) {
     EXPECT_NE(std::find(heard.begin(), heard.end(), 921), heard.end());
 }
 
-// The same rock made by the shot manager and run by the scheduler, with the physics step and
-// the sound engine's update between frames as the game loop orders them.
-TEST_F(ShotBodyTest, RockBouncesThroughTheFrameLoop) {
+// The same rock made by the shot manager over a test stage's floor (the stage's static grid
+// as its physics body) and run by the scheduler, with the physics step and the sound
+// engine's update between frames as the game loop orders them.
+TEST_F(ShotBodyTest, RockBouncesOnTheStageFloorThroughTheFrameLoop) {
     addCamera();
-    btRigidBody* floor = mPhysics->createRigidBody(new btBoxShape(btVector3(2000, 50, 2000)),
-                                                   yoha::test::translation(0, -50, 0), 0.0f, 1, -1, false);
-    ASSERT_NE(floor, nullptr);
-    floor->setRestitution(1.0f);
+    mSpec = std::make_unique<sSpec>();
+    mGame = std::make_unique<sAction>();
+    std::unique_ptr<cBgDatabase> database = yoha::test::makeStageDatabase("Field");
+    auto stage = std::make_unique<tBg>(*database);
+    yoha::test::Grid grid(yoha::test::gridHeader(yoha::test::Grid::PLANE_XZ, 8, 8, 250, -1000, -1000));
+    yoha::test::addOwners(grid, {yoha::test::floorQuad(0, -1000, 1000)});
+    stage->setStaticGrid(&grid);
+    stage->getArea()->rebuildStaticBody();
+    mPhysics->addPendingBodies();
+    ASSERT_EQ(bodies(), 1) << "the stage's floor is in the world";
+
     cShotDataPhysics data;
     data.mSize = Vec3(10, 10, 10);
     data.mRestitution = 0.9f;
@@ -292,7 +304,10 @@ TEST_F(ShotBodyTest, RockBouncesThroughTheFrameLoop) {
     EXPECT_TRUE(ended) << "the shot ends on the floor and leaves the manager";
     EXPECT_NE(std::find(heard.begin(), heard.end(), 921), heard.end()) << "its first bounce is heard";
     mPhysics->update();
-    EXPECT_EQ(bodies(), 1) << "only the floor is left in the world";
+    EXPECT_EQ(bodies(), 1) << "only the stage's floor is left in the world";
+    stage.reset();
+    mPhysics->update();
+    EXPECT_EQ(bodies(), 0);
 }
 
 // ---- models ----------------------------------------------------------------------------

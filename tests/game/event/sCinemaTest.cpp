@@ -111,7 +111,9 @@ TEST_F(CinemaDatabaseTest, CutAndModelRules) {
         ASSERT_EQ(db.mModels.size(), c.mModelAnimations.size());
         for (size_t m = 0; m < db.mModels.size(); ++m)
             EXPECT_EQ(db.mModels[m].mAnimations, c.mModelAnimations[m]);
-        if (c.mLog) EXPECT_TRUE(contains(logSinceMark(), c.mLog)) << logSinceMark();
+        if (c.mLog) {
+            EXPECT_TRUE(contains(logSinceMark(), c.mLog)) << logSinceMark();
+        }
     }
 }
 

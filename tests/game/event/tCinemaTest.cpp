@@ -322,7 +322,9 @@ TEST_F(CinemaTaskStartTest, StartOpensTheGroupsAndRunsTheScriptKillEmptiesThem) 
         EXPECT_EQ(task.mpScript, nullptr);
         EXPECT_EQ(task.mTelopGroupId, 0);
         EXPECT_EQ(task.mSkipGaugeGroupId, 0);
-        if (Vx::cHudGroup* emptied = group(telopId)) EXPECT_EQ(emptied->getWidgetCount(), 0u);
+        if (Vx::cHudGroup* emptied = group(telopId)) {
+            EXPECT_EQ(emptied->getWidgetCount(), 0u);
+        }
         mFrameworkHud->update();
     }
 }

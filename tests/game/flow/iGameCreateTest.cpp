@@ -76,7 +76,9 @@ TEST_F(GameCreate, NewGamePreparationRunsOncePerGameFromTheTitle) {
 
         Process game(c.gameProcess);
         game.create();
-        if (c.prepared) EXPECT_FALSE(mSpec->getEvent()->getFlagByName("FreePlay"));
+        if (c.prepared) {
+            EXPECT_FALSE(mSpec->getEvent()->getFlagByName("FreePlay"));
+        }
         EXPECT_EQ(mSpec->getNpc()->mPets[0].mState, c.prepared ? 0 : 1);
         EXPECT_EQ(db().getItemCount(find(0, "Wood")), c.prepared ? 5u : 0u);
         EXPECT_EQ(mSpec->testFlags(sSpec::FLAG_INITIALIZED_GAME_START), c.markedAfter);

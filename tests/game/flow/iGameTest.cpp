@@ -193,7 +193,9 @@ TEST_F(WindSway, TheDelayedSwayTrailsBy59Frames) {
     for (int i = 0; i < 200; ++i) {
         step(1.0f, 2.0f, static_cast<float>(i % 7) / 7.0f);
         w.push_back(W());
-        if (i >= 59) EXPECT_FLOAT_EQ(D(), w[i - 59]) << i;
+        if (i >= 59) {
+            EXPECT_FLOAT_EQ(D(), w[i - 59]) << i;
+        }
     }
     // Half frames: D lies between its two neighbours.
     step(0.5f, 2.0f);

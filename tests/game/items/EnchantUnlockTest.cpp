@@ -205,7 +205,9 @@ TEST_F(EnchantUnlockTest, TokensMakeTheirConditions) {
         mark();
         const std::unique_ptr<iEnchantUnlock> unlock = iEnchantUnlock::create(2, c.token);
         EXPECT_EQ(describe(unlock.get()), c.expected);
-        if (unlock) EXPECT_EQ(unlock->mIndex, 2);
+        if (unlock) {
+            EXPECT_EQ(unlock->mIndex, 2);
+        }
         if (*c.warning)
             EXPECT_EQ(countSinceMark(c.warning), 1u) << logSinceMark();
         else
@@ -494,7 +496,9 @@ TEST_F(EnchantUnlockTest, SavedSlotsAreRestoredAndClamped) {
         a->mSlots[0].readBackup(record);
         EXPECT_EQ(a->mSlots[0].mLevel, c.restored);
         EXPECT_EQ(a->mSlots[0].mProgress, (std::array<uint32_t, 4>{1, 2, 3, 4}));
-        if (*c.warning) EXPECT_EQ(countSinceMark(c.warning), 1u) << logSinceMark();
+        if (*c.warning) {
+            EXPECT_EQ(countSinceMark(c.warning), 1u) << logSinceMark();
+        }
     }
     // A definition without levels restores as locked.
     cBackupSpecDatabase_EnchantReceive empty;

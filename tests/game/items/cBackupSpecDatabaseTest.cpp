@@ -280,9 +280,12 @@ TEST_F(cBackupSpecDatabaseTest, ReadingKeepsWhatLoadsAndMendsTheRest) {
         ASSERT_FALSE(HasFatalFailure());
         const std::string state = describe();
         EXPECT_EQ(state.find("Bone"), std::string::npos) << state;
-        if (!c.wanted.empty())
+        if (!c.wanted.empty()) {
             EXPECT_NE(state.find(c.wanted), std::string::npos) << c.wanted << "\n---\n" << state;
-        if (!c.log.empty()) EXPECT_EQ(countSinceMark(c.log), 1u) << logSinceMark();
+        }
+        if (!c.log.empty()) {
+            EXPECT_EQ(countSinceMark(c.log), 1u) << logSinceMark();
+        }
     }
     // The first case's counter goes on from the saved one.
     load(R"("mItemHandle":"57")");

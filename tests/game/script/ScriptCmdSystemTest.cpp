@@ -193,7 +193,9 @@ TEST_F(SystemScriptTest, TheFilePollPassesInTheFirstIdleFrame) {
         make(" 19.0 \"A.txt\"\n 19.4\n 4.1 r10, r6\n 19.5\n 4.1 r11, #1\n 19.4\n 4.1 r12, r6\n 0.0\n");
     run(s);
     // Either the loader was still at it (0, the poll holds) or already done (1, it passes).
-    if (reg(s, 10) == 0) EXPECT_EQ(reg(s, 11), 0u);
+    if (reg(s, 10) == 0) {
+        EXPECT_EQ(reg(s, 11), 0u);
+    }
     mFile->waitIdle();
     run(s);
     EXPECT_EQ(reg(s, 11), 1u);

@@ -306,7 +306,9 @@ TEST_F(cBgDatabaseTest, RequestsAndReleases) {
     db.freeResource();
     EXPECT_EQ(db.getReferenceCount(), 0);
     for (const char* path : order) {
-        if (std::string(path) != "Bg_Mura_Soto.arc") EXPECT_EQ(mFile->getHandle(Vx::cPath(path)), -1) << path;
+        if (std::string(path) != "Bg_Mura_Soto.arc") {
+            EXPECT_EQ(mFile->getHandle(Vx::cPath(path)), -1) << path;
+        }
     }
     EXPECT_NE(mFile->getHandle(Vx::cPath("Bg_Mura_Soto.arc")), -1) << "stays resident once read";
     EXPECT_TRUE(db.mSeasonArchives.empty());

@@ -76,7 +76,7 @@ TEST(BoHookBlockTest, ActionsTurnPositionAndHoldsComeBack) {
         const cBoHook& hook = *box->mpHook;
         EXPECT_EQ(hook.mpOwner, box.get());
         EXPECT_EQ(hook.mAction, c.mAction);
-        EXPECT_EQ(hook.mpHold ? hook.mpHold->getKind() : iBoHookHold::KIND_NONE, c.mHoldKind);
+        EXPECT_EQ(hook.mpHold ? hook.mpHold->getKind() : uint8_t{iBoHookHold::KIND_NONE}, c.mHoldKind);
 
         const std::string text = hookBlock(hook);
         // "Action" is always the block's last line; a hook of no action writes it empty.
@@ -86,7 +86,9 @@ TEST(BoHookBlockTest, ActionsTurnPositionAndHoldsComeBack) {
         auto back = hooked(nullptr, text.substr(text.find("[{") + 2, text.rfind("}]") - text.find("[{") - 2));
         EXPECT_EQ(back->mpHook->mAction, c.mAction);
         EXPECT_EQ(back->mpHook->hasTurnPosition(), hook.hasTurnPosition());
-        if (hook.hasTurnPosition()) EXPECT_EQ(back->mpHook->mTurnPosition.z, 3.0f);
+        if (hook.hasTurnPosition()) {
+            EXPECT_EQ(back->mpHook->mTurnPosition.z, 3.0f);
+        }
         ASSERT_EQ(back->mpHook->mpHold != nullptr, hook.mpHold != nullptr);
         if (auto* recover = dynamic_cast<cBoHookHoldRecover*>(back->mpHook->mpHold.get())) {
             EXPECT_EQ(recover->mLevel, 2);

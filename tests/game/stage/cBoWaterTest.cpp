@@ -47,12 +47,16 @@ TEST(BoWaterTest, TheFirstWaterKeyPicksTheKind) {
         auto plane = watered<cBgObjectPlane>(c.mMembers);
         iWater* water = plane->mWater.getWater();
         EXPECT_EQ(water ? water->getKind() : -1, c.mKind);
-        if (c.mKind == 2) EXPECT_EQ(water->mQuality, 2);
+        if (c.mKind == 2) {
+            EXPECT_EQ(water->mQuality, 2);
+        }
         // A copied object clones its water.
         auto copy = plane->clone();
         iWater* copied = static_cast<cBgObjectPlane&>(*copy).mWater.getWater();
         EXPECT_EQ(copied ? copied->getKind() : -1, c.mKind);
-        if (water) EXPECT_NE(copied, water);
+        if (water) {
+            EXPECT_NE(copied, water);
+        }
     }
 }
 

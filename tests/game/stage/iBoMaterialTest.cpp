@@ -99,7 +99,9 @@ TEST_F(BoMaterialTest, DefaultsOfEachKindAndWhatTheirBlocksWrite) {
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->getType(), material->getType());
         EXPECT_EQ(back->mBlend, c.mBlend);
-        if (c.mWritten) EXPECT_EQ(text, "\t\t\t\"Material\":[{\n" + std::string(c.mWritten) + "\t\t\t}],\n");
+        if (c.mWritten) {
+            EXPECT_EQ(text, "\t\t\t\"Material\":[{\n" + std::string(c.mWritten) + "\t\t\t}],\n");
+        }
         // The river kinds always say their blend mode; the others only when it is not 0.
         EXPECT_EQ(text.find("\"mBlend\"") != std::string::npos, c.mBlend == 2) << text;
         // The waterfall's depth-fade defaults are not written.

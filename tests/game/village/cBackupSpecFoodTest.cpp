@@ -201,7 +201,9 @@ TEST_F(cBackupSpecFoodTest, ReadingDropsWhatNamesNothingAndSkipsWrongTypes) {
         restartLogger();
         block.readJson(root.get<picojson::object>());
         const std::string lines = logSinceMark();
-        if (*c.mLog) EXPECT_NE(lines.find(c.mLog), std::string::npos) << lines;
+        if (*c.mLog) {
+            EXPECT_NE(lines.find(c.mLog), std::string::npos) << lines;
+        }
         block.apply();
         std::string menus;
         for (const cFoodMenu& m : food().mMenus)

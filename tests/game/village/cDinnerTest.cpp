@@ -99,8 +99,9 @@ TEST_F(DinnerDataTest, MissingDinersAndWrongShapesKeepEmptyData) {
         const nDinner::DINER_DATA_T& dud = *nDinner::getDinerData(4);
         EXPECT_EQ(dud.mDishes[0].mModelPath, "");
         EXPECT_EQ(dud.mChopsticks.mAttachCount, 0);
-        if (std::string(c.mJson)[0] == '{')
+        if (std::string(c.mJson)[0] == '{') {
             EXPECT_EQ(nDinner::getDinerData(1)->mDishes[0].mModelPath, "Y0") << "the good diner is read";
+        }
     }
     // A text of three numbers stands for the array.
     nDinner::readDinnerData(parse(R"({"Dud":[{"Deploys":[{"mTranslate":"1,2,3","mRotate":"90"}]}]})"),
@@ -440,7 +441,9 @@ TEST_F(DinnerSceneTest, TableTalkAndTheReshuffle) {
         }
         EXPECT_GE(lines, 2u);
         for (uint8_t d = 0; d < nDinner::kDinerCount; ++d) {
-            if (queued(*mDiners[d])) EXPECT_EQ(lastVoice(*mDiners[d]), cDinner::kTableTalkLines[d]);
+            if (queued(*mDiners[d])) {
+                EXPECT_EQ(lastVoice(*mDiners[d]), cDinner::kTableTalkLines[d]);
+            }
         }
         // While a table-talk line plays nobody remarks.
         const uint8_t turn = dinner.getTurn();

@@ -14,6 +14,7 @@
 #include "graphics/cDrawList.h"
 #include "graphics/sRenderer.h"
 #include "heroine/species/cChrExBossmaru.h"
+#include "heroine/species/cChrExUsagi.h"
 #include "model/cModel.h"
 
 using namespace yoha::test;
@@ -99,6 +100,10 @@ TEST_F(BossmaruTest, AReloadCarrierNeedsASpawnLocatorWithItsWay) {
     EXPECT_FLOAT_EQ(carrier->getPosition().x, 1200.0f);
     EXPECT_FLOAT_EQ(carrier->mAngle.y, 90.0f) << "the boss stands on the smaller-x side";
     EXPECT_FLOAT_EQ(bossmaru.getCarrierWayPoint().z, 50.0f);
+    const auto* hare = dynamic_cast<const cChrExUsagi*>(carrier->mChrEx.get());
+    ASSERT_NE(hare, nullptr) << "the carrier is a hare of the species factory";
+    EXPECT_FLOAT_EQ(hare->mSpawnPoint.x, 1200.0f) << "it walks back to where it came from";
+    EXPECT_FLOAT_EQ(hare->mWayPoint.z, 50.0f);
 }
 
 TEST_F(BossmaruTest, ACatchFlightWithoutGravityRisesStraightIntoTheHand) {
