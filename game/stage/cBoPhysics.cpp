@@ -13,6 +13,7 @@
 #include "math/Quaternion.h"
 #include "math/cAttachment.h"
 #include "sound/sAudio.h"
+#include "stage/BgObjectRotation.h"
 #include "stage/iBgObject.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
@@ -29,28 +30,9 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
 const uint32_t kXyzStage = Vx::hashString("Omake_BakenasuA");
 
-// Row-vector rotations about one axis, as the object's transform builds them.
-Vx::Matrix rotationX(float a) {
-    Vx::Matrix m;
-    const float c = std::cos(a), s = std::sin(a);
-    m.r1 = Vx::Vec4(0, c, s, 0);
-    m.r2 = Vx::Vec4(0, -s, c, 0);
-    return m;
-}
-Vx::Matrix rotationY(float a) {
-    Vx::Matrix m;
-    const float c = std::cos(a), s = std::sin(a);
-    m.r0 = Vx::Vec4(c, 0, -s, 0);
-    m.r2 = Vx::Vec4(s, 0, c, 0);
-    return m;
-}
-Vx::Matrix rotationZ(float a) {
-    Vx::Matrix m;
-    const float c = std::cos(a), s = std::sin(a);
-    m.r0 = Vx::Vec4(c, s, 0, 0);
-    m.r1 = Vx::Vec4(-s, c, 0, 0);
-    return m;
-}
+using bgRotation::rotationX;
+using bgRotation::rotationY;
+using bgRotation::rotationZ;
 
 Vx::Vec3 unit(const Vx::Vec4& row) {
     const Vx::Vec3 v(row.x, row.y, row.z);

@@ -20,6 +20,7 @@
 #include "math/Quaternion.h"
 #include "platform/RecursiveMutex.h"
 #include "stage/BgJsonShape.h"
+#include "stage/BgObjectRotation.h"
 #include "stage/cBgArea.h"
 #include "stage/cBgObjectBox.h"
 #include "stage/cBgObjectLayerBelt.h"
@@ -87,28 +88,9 @@ float maxComponent(const Vec3& v) {
     return std::max(v.x, std::max(v.y, v.z));
 }
 
-// Row-vector rotations about one axis.
-Vx::Matrix rotationX(float a) {
-    Vx::Matrix m;
-    const float c = std::cos(a), s = std::sin(a);
-    m.r1 = Vx::Vec4(0, c, s, 0);
-    m.r2 = Vx::Vec4(0, -s, c, 0);
-    return m;
-}
-Vx::Matrix rotationY(float a) {
-    Vx::Matrix m;
-    const float c = std::cos(a), s = std::sin(a);
-    m.r0 = Vx::Vec4(c, 0, -s, 0);
-    m.r2 = Vx::Vec4(s, 0, c, 0);
-    return m;
-}
-Vx::Matrix rotationZ(float a) {
-    Vx::Matrix m;
-    const float c = std::cos(a), s = std::sin(a);
-    m.r0 = Vx::Vec4(c, s, 0, 0);
-    m.r1 = Vx::Vec4(-s, c, 0, 0);
-    return m;
-}
+using bgRotation::rotationX;
+using bgRotation::rotationY;
+using bgRotation::rotationZ;
 
 // A table code of a name; fallback when the name is not in the table.
 uint8_t codeOf(const std::string& text, const char* const* names, size_t count, uint8_t fallback) {
