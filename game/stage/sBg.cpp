@@ -70,6 +70,9 @@ sBg::~sBg() {
     tSoil::releaseSharedResources();
     cBgGrass::releaseShaders();
     tWRSnow::releaseShared();
+    cBoMaterialConstant::releaseShared();
+    iBoMaterialRiver::releaseShared();
+    cBoMaterialWaterfall::releaseShared();
     Vx::cScopedLock lock(*this);
     mDatabases.clear();
 }

@@ -109,8 +109,12 @@ TEST_F(AccessoryTest, AnOrderPlacedWhileFilesLoadWaitsForAnIdleFrame) {
         }
         EXPECT_EQ(countInLog("File not found"), 0u) << "no lookup while files load";
     }
-    mFile->waitIdle();
-    hat.update();
+    // The order is taken on a frame that finds the manager idle; another read can start
+    // between the wait and the update, so a few frames are allowed.
+    for (int frame = 0; frame < 20 && !hat.mModel; ++frame) {
+        mFile->waitIdle();
+        hat.update();
+    }
     EXPECT_NE(hat.mModel, nullptr);
 }
 
