@@ -556,6 +556,16 @@ void tYoruneFarm::moveHook() {
     }
 }
 
+const char* tYoruneFarm::toolSkill(uint8_t type, uint8_t toolA, const char* skillA, uint8_t toolB,
+                                   const char* skillB) const {
+    const cSpecTanbo* tanbo = currentTanbo();
+    const iSoilwork* step = tanbo ? tanbo->getSoilwork(type) : nullptr;
+    if (!step) return nullptr;
+    if (step->mTool == toolA) return skillA;
+    if (step->mTool == toolB) return skillB;
+    return nullptr;
+}
+
 const char* tYoruneFarm::getSoilworkSpeedSkill() const {
     switch (mAct) {
         case 1:
@@ -568,22 +578,12 @@ const char* tYoruneFarm::getSoilworkSpeedSkill() const {
             return "Syukaku_Speed1";
         case 6:
             return "Hasagake_Speed1";
-        case 7: {
-            const cSpecTanbo* tanbo = currentTanbo();
-            const iSoilwork* step = tanbo ? tanbo->getSoilwork(iSoilwork::TYPE_DAKKOKU) : nullptr;
-            if (!step) return nullptr;
-            if (step->mTool == 6) return "Dakkoku_Kokibashi_Speed1";
-            if (step->mTool == 7) return "Dakkoku_Senbakoki_Speed1";
-            return nullptr;
-        }
-        case 8: {
-            const cSpecTanbo* tanbo = currentTanbo();
-            const iSoilwork* step = tanbo ? tanbo->getSoilwork(iSoilwork::TYPE_MOMISURI) : nullptr;
-            if (!step) return nullptr;
-            if (step->mTool == 9) return "Momisuri_Kineusu_Speed1";
-            if (step->mTool == 10) return "Momisuri_Karausu_Speed1";
-            return nullptr;
-        }
+        case 7:
+            return toolSkill(iSoilwork::TYPE_DAKKOKU, 6, "Dakkoku_Kokibashi_Speed1", 7,
+                             "Dakkoku_Senbakoki_Speed1");
+        case 8:
+            return toolSkill(iSoilwork::TYPE_MOMISURI, 9, "Momisuri_Kineusu_Speed1", 10,
+                             "Momisuri_Karausu_Speed1");
         default:
             return nullptr;
     }

@@ -83,6 +83,10 @@ public:
     bool updateSoilworkSpeed(cChrAbilityContents& contents);
     // The skill that speeds up her current act; null for none.
     const char* getSoilworkSpeedSkill() const;
+    // The skill of the tool in use for the paddy's step of that type: skillA for toolA,
+    // skillB for toolB, null for another tool or no step.
+    const char* toolSkill(uint8_t type, uint8_t toolA, const char* skillA, uint8_t toolB,
+                          const char* skillB) const;
     // The rice hill of mFrontHills[i], or null.
     const cSpecTanboInakabu* getFrontHill(size_t index) const;
     int16_t getTargetRack() const { return mTargetRack; }

@@ -17,19 +17,6 @@ namespace {
 
 constexpr float kEpsilon = 1e-5f;
 
-// The first element of a "Data", "Geometry" or "Buffs" array: null for an empty array; a
-// value of another shape is logged and gives null too, so the old part stays.
-const picojson::object* firstObject(const picojson::value& value, const char* member) {
-    try {
-        const picojson::array& array = value.get<picojson::array>();
-        if (array.empty()) return nullptr;
-        return &array.front().get<picojson::object>();
-    } catch (const std::runtime_error& e) {
-        VX_ERROR("cEvComSensor::readInternalChild: %s: %s", member, e.what());
-        return nullptr;
-    }
-}
-
 std::string typeName(const picojson::object& object) {
     std::string name;
     Vx::jsonGetString(name, object, "Type");
@@ -131,7 +118,8 @@ void cEvComSensor::writeInternal(std::string& out, uint8_t indent) const {
 
 void cEvComSensor::readInternalChild(const picojson::object& object) {
     if (const picojson::value* member = Vx::jsonFind(object, "Data")) {
-        if (const picojson::object* body = firstObject(*member, "Data")) {
+        if (const picojson::object* body =
+                Vx::jsonFirstObject(*member, "cEvComSensor::readInternalChild", "Data")) {
             const std::string name = typeName(*body);
             if (std::unique_ptr<iEvComSensorData> data =
                     iEvComSensorData::create(iEvComSensorData::findKind(name))) {
@@ -143,7 +131,8 @@ void cEvComSensor::readInternalChild(const picojson::object& object) {
         }
     }
     if (const picojson::value* member = Vx::jsonFind(object, "Geometry")) {
-        if (const picojson::object* body = firstObject(*member, "Geometry")) {
+        if (const picojson::object* body =
+                Vx::jsonFirstObject(*member, "cEvComSensor::readInternalChild", "Geometry")) {
             const std::string name = typeName(*body);
             if (name == iEvComSensorGeometry::kKindNames[iEvComSensorGeometry::KIND_POLYGON]) {
                 auto polygon = std::make_unique<cEvComSG_Polygon>();

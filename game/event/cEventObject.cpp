@@ -41,19 +41,6 @@ constexpr float kLoopFadeRate = -0.1f;
 constexpr Vx::Color kDefaultDebugColor(0xFF00FF00u);
 constexpr uint8_t kDebugCircleSegments = 32;
 
-// The first element of an array member as an object; null for an empty array. A value of
-// another JSON type is logged with the library's error text and gives null.
-const picojson::object* firstObject(const picojson::value& value, const char* member) {
-    try {
-        const picojson::array& array = value.get<picojson::array>();
-        if (array.empty()) return nullptr;
-        return &array.front().get<picojson::object>();
-    } catch (const std::runtime_error& e) {
-        VX_ERROR("cEventObject::readEventJson: %s: %s", member, e.what());
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 std::atomic<uint32_t> cEventObject::sUidCounter{0};
@@ -280,7 +267,7 @@ void cEventObject::writeEventJson(std::string& out) const {
 void cEventObject::readEventJson(const picojson::object& stageObject) {
     const picojson::value* member = Vx::jsonFind(stageObject, "Event");
     if (!member) return;
-    const picojson::object* event = firstObject(*member, "Event");
+    const picojson::object* event = Vx::jsonFirstObject(*member, "cEventObject::readEventJson", "Event");
     if (!event) return;
     Vx::jsonGetU32(mHash, *event, "mHash");
     Vx::jsonGetVec3(mCollideSizeRate, *event, "mCollideSizeRate");
@@ -292,7 +279,7 @@ void cEventObject::readEventJson(const picojson::object& stageObject) {
         const uint8_t type = iEventComponent::findType(std::string_view(key).substr(prefix.size()));
         std::unique_ptr<iEventComponent> component = iEventComponent::createComponent(this, type);
         if (!component) continue;
-        const picojson::object* body = firstObject(value, key.c_str());
+        const picojson::object* body = Vx::jsonFirstObject(value, "cEventObject::readEventJson", key.c_str());
         if (!body) continue;
         try {
             component->readInternalChild(*body);

@@ -134,18 +134,6 @@ bool listed(const std::vector<tCharacter::SENSOR_CONTACT_T>& list, uint32_t id) 
                        [id](const tCharacter::SENSOR_CONTACT_T& record) { return record.mId == id; });
 }
 
-// The first object of an array member; null for an empty array, logged for another shape.
-const picojson::object* firstObject(const picojson::value& value, const char* where) {
-    try {
-        const picojson::array& array = value.get<picojson::array>();
-        if (array.empty()) return nullptr;
-        return &array.front().get<picojson::object>();
-    } catch (const std::runtime_error& e) {
-        VX_ERROR("%s: %s", where, e.what());
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 // --- iEvComSensorData ---------------------------------------------------------------------------
@@ -250,7 +238,7 @@ void cEvComSD_Buff::readJson(const picojson::object& object) {
     iEvComSensorData::readJson(object);
     const picojson::value* member = Vx::jsonFind(object, "Buffs");
     if (!member) return;
-    const picojson::object* buffs = firstObject(*member, "cEvComSD_Buff::readJson: Buffs");
+    const picojson::object* buffs = Vx::jsonFirstObject(*member, "cEvComSD_Buff::readJson", "Buffs");
     if (!buffs) return;
     for (size_t i = 0; i < std::size(mValues); ++i) {
         mValues[i] = getNeutral(i);

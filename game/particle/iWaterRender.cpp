@@ -299,11 +299,7 @@ uint32_t iWater::drawSurface() {
         for (uint32_t i = 0; i < 4; ++i) alga[i] = findView(mTextureIds[TEXTURE_ALGA_DIFFUSE + i]);
     }
 
-    Vx::sShader::SCENE_T scene;
-    const Vx::sLight* lights = Vx::sLight::get();
-    const Vx::sFog* fogs = Vx::sFog::get();
-    scene.mpLightGroup = lights ? lights->selectGroup(0) : nullptr;
-    scene.mpFogGroup = fogs ? fogs->selectGroup(0) : nullptr;
+    Vx::sShader::SCENE_T scene = Vx::sShader::defaultScene();
     if (scene.mpLightGroup) {
         const float radius = std::sqrt(3.0f) * std::max(mSize.x, mSize.y) * 0.5f;
         Vx::sLight::gatherLights(*scene.mpLightGroup, scene.mPointLights, mWorld.getTranslation(), radius);

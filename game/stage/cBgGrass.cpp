@@ -386,15 +386,7 @@ bool cBgGrass::setupShader(const SHADER_SETUP_T& setup) {
     const bool geometry = (flags & SHADER_GEOMETRY) != 0;
     // No multisampling here: the alpha-to-coverage row cuts at half alpha in its program.
     shader->apply(kOpaque, kWriteAll);
-    if (const Vx::sShader* shaders = Vx::sShader::get()) {
-        Vx::sShader::SCENE_T scene;
-        const Vx::sLight* lights = Vx::sLight::get();
-        const Vx::sFog* fogs = Vx::sFog::get();
-        scene.mpLightGroup = lights ? lights->selectGroup(0) : nullptr;
-        scene.mpFogGroup = fogs ? fogs->selectGroup(0) : nullptr;
-        scene.mbGeometryStage = geometry;
-        shaders->bindScene(scene);
-    }
+    Vx::sShader::bindDefaultScene(geometry);
     {
         Vx::cScopedMapCB<Vx::cbLambert> out(*gShared->mLambert, kLambertSlot, geometry);
         const Vx::sShadow* shadow = Vx::sShadow::get();

@@ -236,14 +236,7 @@ int32_t iBoMaterial::getDepthStencilEntry() const {
 void iBoMaterial::applyCommon() const {
     Zarnik::setDepthStencilState(getDepthStencilEntry());
     Zarnik::setRasterizerState(mCullMode);
-    if (const Vx::sShader* shaders = Vx::sShader::get()) {
-        Vx::sShader::SCENE_T scene;
-        const Vx::sLight* lights = Vx::sLight::get();
-        const Vx::sFog* fogs = Vx::sFog::get();
-        scene.mpLightGroup = lights ? lights->selectGroup(0) : nullptr;
-        scene.mpFogGroup = fogs ? fogs->selectGroup(0) : nullptr;
-        shaders->bindScene(scene);
-    }
+    Vx::sShader::bindDefaultScene();
 }
 
 void iBoMaterial::readSlots(const picojson::object& object, const std::string& file) {

@@ -335,14 +335,7 @@ void tSoil::renderSurface() {
     Zarnik::setDepthStencilState(kDepthWrite);
     Zarnik::setRasterizerState(kCullBack);
     gShared->mSurface->apply(kOpaque, kWriteAll);
-    if (const Vx::sShader* shaders = Vx::sShader::get()) {
-        Vx::sShader::SCENE_T scene;
-        const Vx::sLight* lights = Vx::sLight::get();
-        const Vx::sFog* fogs = Vx::sFog::get();
-        scene.mpLightGroup = lights ? lights->selectGroup(0) : nullptr;
-        scene.mpFogGroup = fogs ? fogs->selectGroup(0) : nullptr;
-        shaders->bindScene(scene);
-    }
+    Vx::sShader::bindDefaultScene();
     const MATERIAL_T& current = mParam.mMaterials[MATERIAL_CURRENT];
     {
         Vx::cScopedMapCB<Vx::cbLambert> out(*gShared->mMaterialBlock, kMaterialSlot);

@@ -8,13 +8,13 @@
 
 #include "device/Buffer.h"
 #include "device/Device.h"
+#include "device/Draw.h"
 #include "device/InputLayoutData.h"
+#include "device/MainThread.h"
 #include "device/RenderState.h"
 #include "device/RenderTypes.h"
 #include "device/Shader.h"
 #include "device/TransientBuffer.h"
-#include "device/Draw.h"
-#include "device/MainThread.h"
 #include "graphics/ShaderFile.h"
 #include "graphics/cScopedMapCB.h"
 #include "graphics/sFog.h"
@@ -29,10 +29,10 @@
 #include "stage/tTanbo.h"
 #include "state/cSpecDate.h"
 #include "state/sSpec.h"
+#include "system/StringUtil.h"
 #include "system/cPerformanceCounterBase.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
-#include "system/StringUtil.h"
 
 using Vx::Vec3;
 
@@ -78,7 +78,8 @@ struct HILL_CB_T {
     float mStemLength;
     float mUnused156;
 };
-static_assert(sizeof(HILL_CB_T) == 160 && offsetof(HILL_CB_T, mWind) == 128 && offsetof(HILL_CB_T, mStemLength) == 152);
+static_assert(sizeof(HILL_CB_T) == 160 && offsetof(HILL_CB_T, mWind) == 128 &&
+              offsetof(HILL_CB_T, mStemLength) == 152);
 
 struct TEXTURE_SET_T {
     uint32_t mDiffuse = 0;
@@ -114,8 +115,8 @@ const Zarnik::CInputLayoutData& riceFormats() {
     return formats;
 }
 
-std::shared_ptr<Zarnik::CImmutableBuffer> makeIndices(const std::vector<uint16_t>& indices, uint32_t vertexCount,
-                                                      const char* overflow) {
+std::shared_ptr<Zarnik::CImmutableBuffer> makeIndices(const std::vector<uint16_t>& indices,
+                                                      uint32_t vertexCount, const char* overflow) {
     if (vertexCount > 0xFFFF) VX_ERROR(overflow, static_cast<int>(vertexCount));
     return Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, indices.data(),
                                          static_cast<uint32_t>(indices.size() * sizeof(uint16_t)));
@@ -158,8 +159,8 @@ void tTanbo::setupSharedResources() {
         for (uint32_t i = 0; i < 3; ++i) {
             const auto b = static_cast<uint16_t>(6 * s + i);
             const auto c = static_cast<uint16_t>(6 * s + (i + 1) % 3);
-            indices.insert(indices.end(), {b, c, static_cast<uint16_t>(b + 3), c, static_cast<uint16_t>(c + 3),
-                                           static_cast<uint16_t>(b + 3)});
+            indices.insert(indices.end(), {b, c, static_cast<uint16_t>(b + 3), c,
+                                           static_cast<uint16_t>(c + 3), static_cast<uint16_t>(b + 3)});
         }
     }
     shared.mStemIndices = makeIndices(indices, kStemSlots * 6, "tTanbo: Stem Vertex Overflow (%d)");
@@ -182,7 +183,8 @@ void tTanbo::setupSharedResources() {
                                                static_cast<uint16_t>(i + 1)});
             }
         }
-        shared.mLeafIndices[level] = makeIndices(indices, kRibbons * 2 * pairs, "tTanbo: Leaf Vertex Overflow (%d)");
+        shared.mLeafIndices[level] =
+            makeIndices(indices, kRibbons * 2 * pairs, "tTanbo: Leaf Vertex Overflow (%d)");
     }
     loadShaders();
     setupTextureSet();
@@ -209,10 +211,10 @@ void tTanbo::loadShaders() {
     SHARED_T& shared = *gShared;
     const Zarnik::CInputLayoutData& formats = riceFormats();
     for (uint8_t level = 0; level < kBinCount; ++level) {
-        shared.mStem[level] =
-            Vx::ShaderFile::load(Vx::formatString("Shader/Bg/Bg_IneStem_%s.zkshd", kLevelNames[level]), &formats);
-        shared.mLeaf[level] =
-            Vx::ShaderFile::load(Vx::formatString("Shader/Bg/Bg_IneLeaf_%s.zkshd", kLevelNames[level]), &formats);
+        shared.mStem[level] = Vx::ShaderFile::load(
+            Vx::formatString("Shader/Bg/Bg_IneStem_%s.zkshd", kLevelNames[level]), &formats);
+        shared.mLeaf[level] = Vx::ShaderFile::load(
+            Vx::formatString("Shader/Bg/Bg_IneLeaf_%s.zkshd", kLevelNames[level]), &formats);
     }
     shared.mStemDepth = Vx::ShaderFile::load("Shader/Bg/Bg_IneStemDepth.zkshd", &formats);
     shared.mLeafDepth = Vx::ShaderFile::load("Shader/Bg/Bg_IneLeafDepth.zkshd", &formats);
@@ -225,7 +227,8 @@ void tTanbo::setupTextureSet() {
         const char* base = kTextureBases[part];
         for (uint8_t look = 0; look < kLookCount; ++look) {
             TEXTURE_SET_T& set = gShared->mSets[part][look];
-            set.mDiffuse = Vx::sTexture::nameToId(Vx::formatString("%s%s_%s.zktex", base, kLooks[look], "Diffuse"));
+            set.mDiffuse =
+                Vx::sTexture::nameToId(Vx::formatString("%s%s_%s.zktex", base, kLooks[look], "Diffuse"));
             set.mNormal = Vx::sTexture::nameToId(Vx::formatString("%s_%s.zktex", base, "Normal"));
             set.mSpecular = specular;
             set.mFresnelRoughness = Vx::sTexture::nameToId(Vx::formatString("%s_%s.zktex", base, "FrsRgh"));
@@ -258,8 +261,9 @@ void tTanbo::binHills(const Vx::tCamera& camera) {
         bin.mEntries[bin.mCount++] = BIN_ENTRY_T{static_cast<uint16_t>(i), mask, d2};
     }
     for (BIN_T& bin : mBins) {
-        std::stable_sort(bin.mEntries.begin(), bin.mEntries.begin() + bin.mCount,
-                         [](const BIN_ENTRY_T& a, const BIN_ENTRY_T& b) { return a.mDistanceSq < b.mDistanceSq; });
+        std::stable_sort(
+            bin.mEntries.begin(), bin.mEntries.begin() + bin.mCount,
+            [](const BIN_ENTRY_T& a, const BIN_ENTRY_T& b) { return a.mDistanceSq < b.mDistanceSq; });
     }
 }
 
@@ -315,14 +319,7 @@ void tTanbo::render() {
     if (Vx::sTask* tasks = Vx::sTask::get())
         timing = std::make_unique<Vx::cScopedPerformance>(tasks->getTotInfo(kTimingList).mDraw);
     Zarnik::setDepthStencilState(kDepthLessEqualWrite);
-    if (const Vx::sShader* shaders = Vx::sShader::get()) {
-        Vx::sShader::SCENE_T scene;
-        const Vx::sLight* lights = Vx::sLight::get();
-        const Vx::sFog* fogs = Vx::sFog::get();
-        scene.mpLightGroup = lights ? lights->selectGroup(0) : nullptr;
-        scene.mpFogGroup = fogs ? fogs->selectGroup(0) : nullptr;
-        shaders->bindScene(scene);
-    }
+    Vx::sShader::bindDefaultScene();
     renderStems(shadowPass);
     renderLeaves(shadowPass);
     renderEars(shadowPass);
@@ -359,7 +356,8 @@ void tTanbo::setHillConstants(const HILL_T& hill, bool shadowPass) {
     putMatrix(out->mLocal, hill.mMatrix);
     if (shadowPass) {
         const Vx::sShadow* shadow = Vx::sShadow::get();
-        putMatrix(out->mCascade, shadow ? shadow->getLightViewProjection(shadow->mCurrentCascade) : Vx::Matrix());
+        putMatrix(out->mCascade,
+                  shadow ? shadow->getLightViewProjection(shadow->mCurrentCascade) : Vx::Matrix());
     } else {
         std::memset(out->mCascade, 0, sizeof(out->mCascade));
     }

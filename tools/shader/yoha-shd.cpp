@@ -4,7 +4,8 @@
 //   One text for every stage: the vertex program is SOURCE then LIBRARY with YOHA_VERTEX
 //   defined; the six pixel variants are SOURCE, blendOutput and LIBRARY with YOHA_PIXEL and
 //   VARIANT defined; with --geometry a geometry program is made the same way with
-//   YOHA_GEOMETRY defined.
+//   YOHA_GEOMETRY defined. #include "NAME" lines of either file take in the file of that name
+//   beside it, so libraries share helper text.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "device/GlslBlendOutput.h"
+#include "shader/GlslInclude.h"
 #include "shader/ShaderPack.h"
 
 namespace {
@@ -34,6 +36,17 @@ bool readText(const std::string& path, std::string& text) {
     std::ostringstream buffer;
     buffer << in.rdbuf();
     text = buffer.str();
+    return true;
+}
+
+// The file with its includes taken in.
+bool readResolved(const std::string& path, std::string& text) {
+    const tools::GLSL_TEXT_T resolved = tools::resolveGlslIncludes(path, {});
+    if (!resolved.mbOk) {
+        std::fprintf(stderr, "yoha-shd: %s\n", resolved.mError.c_str());
+        return false;
+    }
+    text = resolved.mText;
     return true;
 }
 
@@ -63,7 +76,7 @@ int packModel(int argc, char** argv) {
     if (argc != 5 && !withGeometry) return usage();
     std::string source;
     std::string library;
-    if (!readText(argv[3], source) || !readText(argv[4], library)) return 1;
+    if (!readResolved(argv[3], source) || !readResolved(argv[4], library)) return 1;
     const std::string version = "#version 450 core\n";
     const std::string vertex = version + "#define YOHA_VERTEX 1\n" + source + "\n" + library;
     const std::vector<std::string> pixels = Zarnik::glslBlendVariants(

@@ -3,11 +3,30 @@
 #include "graphics/cMSConstant.h"
 #include "graphics/cMSDepth.h"
 #include "graphics/iModelShader.h"
+#include "graphics/sFog.h"
+#include "graphics/sLight.h"
 
 namespace Vx {
 
 sShader::~sShader() {
     clear();
+}
+
+sShader::SCENE_T sShader::defaultScene() {
+    SCENE_T scene;
+    const sLight* lights = sLight::get();
+    const sFog* fogs = sFog::get();
+    scene.mpLightGroup = lights ? lights->selectGroup(0) : nullptr;
+    scene.mpFogGroup = fogs ? fogs->selectGroup(0) : nullptr;
+    return scene;
+}
+
+void sShader::bindDefaultScene(bool geometryStage) {
+    const sShader* shaders = get();
+    if (!shaders) return;
+    SCENE_T scene = defaultScene();
+    scene.mbGeometryStage = geometryStage;
+    shaders->bindScene(scene);
 }
 
 void sShader::clear() {

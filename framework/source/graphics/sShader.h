@@ -43,6 +43,11 @@ public:
     iModelShader* getShader(uint32_t index) const;
     size_t getShaderCount() const { return mShaders.size(); }
 
+    // The scene of light and fog group 0; a group whose manager is absent stays null.
+    static SCENE_T defaultScene();
+    // Binds defaultScene() through the shader list's binder, when the list exists.
+    static void bindDefaultScene(bool geometryStage = false);
+
     void setSceneBinder(SceneBinder binder) { mSceneBinder = std::move(binder); }
     // Runs the scene binder, when there is one.
     void bindScene(const SCENE_T& scene) const {

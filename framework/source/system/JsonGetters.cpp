@@ -153,6 +153,18 @@ bool jsonGetDouble(double& out, const picojson::object& object, const char* key)
     return true;
 }
 
+const picojson::object* jsonFirstObject(const picojson::value& value, const char* context,
+                                        const char* member) {
+    try {
+        const picojson::array& array = value.get<picojson::array>();
+        if (array.empty()) return nullptr;
+        return &array.front().get<picojson::object>();
+    } catch (const std::runtime_error& e) {
+        VX_ERROR("%s: %s: %s", context, member, e.what());
+        return nullptr;
+    }
+}
+
 bool jsonGetString(std::string& out, const picojson::object& object, const char* key) {
     const picojson::value* value = jsonFind(object, key);
     if (!value) return false;

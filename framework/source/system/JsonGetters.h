@@ -60,6 +60,12 @@ const picojson::value* jsonFind(const picojson::object& object, const char* key)
 const picojson::array& jsonGetArray(const picojson::value& value);
 picojson::array& jsonGetArray(picojson::value& value);
 
+// The first element of an array value as an object: null for an empty array. A value of another
+// shape is logged as "<context>: <member>: <library's error>" and gives null, so a reader keeps
+// what it had.
+const picojson::object* jsonFirstObject(const picojson::value& value, const char* context,
+                                        const char* member);
+
 // Whole-text conversions. Integers are base 0 ("0x" hexadecimal, leading-0 octal, a sign) read at
 // 64 bits with the low bits of the output's width kept; text that is not a number reads as 0, a
 // number followed by other text as that number. Bools are integers, true when not 0 (so the JSON

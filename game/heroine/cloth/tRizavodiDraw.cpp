@@ -488,11 +488,7 @@ bool tRizavodi::drawBand() {
     if (!canDraw() || mVertexCount < 3) return false;
     Zarnik::CRenderTarget* target = drawTarget();
 
-    Vx::sShader::SCENE_T scene;
-    const Vx::sLight* lights = Vx::sLight::get();
-    const Vx::sFog* fogs = Vx::sFog::get();
-    scene.mpLightGroup = lights ? lights->selectGroup(0) : nullptr;
-    scene.mpFogGroup = fogs ? fogs->selectGroup(0) : nullptr;
+    Vx::sShader::SCENE_T scene = Vx::sShader::defaultScene();
     if (scene.mpLightGroup) {
         const Vec3 centre = (mBoundsMin + mBoundsMax) * 0.5f;
         const Vec3 extent = mBoundsMax - mBoundsMin;

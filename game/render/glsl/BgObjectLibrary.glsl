@@ -18,6 +18,7 @@ out gl_PerVertex { vec4 gl_Position; };
 #endif
 
 layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gScene[68]; };
+#include "SceneLibrary.glsl"
 #if defined(BO_CONSTANT)
 // 0 colour, 1 (uv scale, uv offset).
 layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gMaterial[2]; };
@@ -52,16 +53,6 @@ void main() {
 
 #if defined(YOHA_PIXEL)
 layout(location = 0) out vec4 outColor;
-
-vec3 applyFog(vec3 c, vec3 world) {
-    float dist = distance(world, gScene[4].xyz);
-    float v0 = clamp(gScene[32].x + gScene[32].y * dist, 0.0, 1.0);
-    float v1 = clamp(gScene[32].z + gScene[32].w * dist, 0.0, 1.0);
-    float vh = clamp(gScene[33].x + gScene[33].y * world.y, 0.0, 1.0);
-    c = mix(gScene[29].rgb, c, mix(1.0, v0, gScene[29].a));
-    c = mix(gScene[30].rgb, c, mix(1.0, v1, gScene[30].a));
-    return mix(gScene[31].rgb, c, mix(1.0, vh, gScene[31].a));
-}
 
 vec2 slotUv(int row) {
     return vTex0 * gMaterial[row].xy + gMaterial[row].zw;

@@ -11,6 +11,7 @@
 
 #if !defined(RICE_DEPTH)
 layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gScene[68]; };
+#include "SceneLibrary.glsl"
 #endif
 layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gMain[9]; };
 layout(std140, binding = 2) uniform ZRKCBuffer2 { vec4 gHill[10]; };
@@ -88,22 +89,6 @@ layout(binding = 4) uniform samplerCube gTextureEnvironment;
 #endif
 layout(binding = 5) uniform sampler2DArrayShadow gShadowMap;
 
-vec3 eyePosition() {
-    return gScene[4].xyz;
-}
-
-// Distance fog twice, then height fog: each a + b x clamped is the visibility, the fog colour's
-// alpha its strength.
-vec3 applyFog(vec3 c, vec3 world) {
-    float dist = distance(world, eyePosition());
-    float v0 = clamp(gScene[32].x + gScene[32].y * dist, 0.0, 1.0);
-    float v1 = clamp(gScene[32].z + gScene[32].w * dist, 0.0, 1.0);
-    float vh = clamp(gScene[33].x + gScene[33].y * world.y, 0.0, 1.0);
-    c = mix(gScene[29].rgb, c, mix(1.0, v0, gScene[29].a));
-    c = mix(gScene[30].rgb, c, mix(1.0, v1, gScene[30].a));
-    return mix(gScene[31].rgb, c, mix(1.0, vh, gScene[31].a));
-}
-
 float shadowTap(int k, vec3 world) {
     int r = 35 + 5 * k;
     vec4 t = world.x * gScene[r] + world.y * gScene[r + 1] + world.z * gScene[r + 2] + gScene[r + 3];
@@ -117,24 +102,13 @@ float shadowTap(int k, vec3 world) {
 float shadowFactor(vec3 world) {
     if (gScene[33].w <= 0.0) return 1.0;
     float z = dot(vec4(world, 1.0), gScene[34]);
-    int k = 3;
-    for (int i = 0; i < 3; ++i) {
-        if (z < gScene[39 + 5 * i].x) {
-            k = i;
-            break;
-        }
-    }
+    int k = shadowCascade(z);
     float lit = shadowTap(k, world);
     if (k < 3) {
         float f = clamp(z * gScene[39 + 5 * k].z + gScene[39 + 5 * k].w, 0.0, 1.0);
         if (f > 0.0) lit = mix(lit, shadowTap(k + 1, world), f);
     }
     return lit;
-}
-
-float halfLambert(vec3 n, vec3 toLight) {
-    float h = dot(n, toLight) * 0.5 + 0.5;
-    return h * h;
 }
 
 void main() {

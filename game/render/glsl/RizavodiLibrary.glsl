@@ -13,6 +13,7 @@
 layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gShadow[4]; };
 #else
 layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gScene[68]; };
+#include "SceneLibrary.glsl"
 layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gBand[2]; };
 #endif
 
@@ -65,13 +66,7 @@ layout(binding = 5) uniform sampler2DArrayShadow gShadowMap;
 float shadowFactor(vec3 world) {
     if (gScene[33].w <= 0.0) return 1.0;
     float z = dot(vec4(world, 1.0), gScene[34]);
-    int k = 3;
-    for (int i = 0; i < 3; ++i) {
-        if (z < gScene[39 + 5 * i].x) {
-            k = i;
-            break;
-        }
-    }
+    int k = shadowCascade(z);
     int r = 35 + 5 * k;
     vec4 t = world.x * gScene[r] + world.y * gScene[r + 1] + world.z * gScene[r + 2] + gScene[r + 3];
     vec3 uvz = t.xyz / t.w;
@@ -104,15 +99,6 @@ vec3 bandLight() {
     return light;
 }
 
-vec3 applyFog(vec3 c, vec3 world) {
-    float dist = distance(world, gScene[4].xyz);
-    float v0 = clamp(gScene[32].x + gScene[32].y * dist, 0.0, 1.0);
-    float v1 = clamp(gScene[32].z + gScene[32].w * dist, 0.0, 1.0);
-    float vh = clamp(gScene[33].x + gScene[33].y * world.y, 0.0, 1.0);
-    c = mix(gScene[29].rgb, c, mix(1.0, v0, gScene[29].a));
-    c = mix(gScene[30].rgb, c, mix(1.0, v1, gScene[30].a));
-    return mix(gScene[31].rgb, c, mix(1.0, vh, gScene[31].a));
-}
 #endif
 
 void main() {

@@ -84,6 +84,7 @@ void main() {
 #define WATER_ALGA ((WATER_FLAGS & 0x40) != 0)
 
 layout(std140, binding = 0) uniform ZRKCBuffer0 { vec4 gScene[68]; };
+#include "SceneLibrary.glsl"
 // Rows 0-3 the projection, 4-7 its inverse, 8-11 the world matrix, 12 (wave height, alpha).
 layout(std140, binding = 1) uniform ZRKCBuffer1 { vec4 gWater[13]; };
 // The water material: 0 environment tint, 1 (blend, ambient, rim power, refraction), 2 diffuse,
@@ -154,20 +155,6 @@ layout(binding = 12) uniform sampler2D gAlgaRoughness;
 layout(binding = 13) uniform sampler2D gAlgaMask;
 #endif
 
-vec3 eyePosition() {
-    return gScene[4].xyz;
-}
-
-vec3 applyFog(vec3 c, vec3 world) {
-    float dist = distance(world, eyePosition());
-    float v0 = clamp(gScene[32].x + gScene[32].y * dist, 0.0, 1.0);
-    float v1 = clamp(gScene[32].z + gScene[32].w * dist, 0.0, 1.0);
-    float vh = clamp(gScene[33].x + gScene[33].y * world.y, 0.0, 1.0);
-    c = mix(gScene[29].rgb, c, mix(1.0, v0, gScene[29].a));
-    c = mix(gScene[30].rgb, c, mix(1.0, v1, gScene[30].a));
-    return mix(gScene[31].rgb, c, mix(1.0, vh, gScene[31].a));
-}
-
 #if WATER_SHADOW
 float shadowTap(int k, vec3 world) {
     int r = 35 + 5 * k;
@@ -181,13 +168,7 @@ float shadowTap(int k, vec3 world) {
 float shadowFactor(vec3 world) {
     if (gScene[33].w <= 0.0) return 1.0;
     float z = dot(vec4(world, 1.0), gScene[34]);
-    int k = 3;
-    for (int i = 0; i < 3; ++i) {
-        if (z < gScene[39 + 5 * i].x) {
-            k = i;
-            break;
-        }
-    }
+    int k = shadowCascade(z);
     return shadowTap(k, world);
 }
 #endif

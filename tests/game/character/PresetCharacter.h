@@ -65,13 +65,17 @@ protected:
         desc.mModel.mFootWearBare = "1";
         const std::string path = "Character/NPC/Puppet.json";
         writeData(path, tools::writeCharacterFile(desc));
+        writeData("Resource/ResList_Character.json", tools::writeCharacterList(presetCharacterList()));
+        mCharacters->setupDatabase();
+    }
+
+    // The character list this world writes: the character world's records plus "Puppet".
+    static std::vector<std::string> presetCharacterList() {
         std::vector<std::string> list;
         for (const char* entry : {"NPC/Dummy", "NPC/Villager", "PC/Yorune", "Enemy/Boar", "Enemy/Hawk",
-                                  "Enemy/Crow", "Enemy/Fox"})
+                                  "Enemy/Crow", "Enemy/Fox", "NPC/Puppet"})
             list.push_back(std::string("Character/") + entry + ".json");
-        list.push_back(path);
-        writeData("Resource/ResList_Character.json", tools::writeCharacterList(list));
-        mCharacters->setupDatabase();
+        return list;
     }
 
     // A Puppet (a plain character, no player) of the colour and body with the preset model and

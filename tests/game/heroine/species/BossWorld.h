@@ -75,10 +75,7 @@ protected:
         WriteData write = [this](const std::string& path, const std::string& bytes) {
             writeData(path, bytes);
         };
-        std::vector<std::string> list;
-        for (const char* entry : {"NPC/Dummy", "NPC/Villager", "PC/Yorune", "Enemy/Boar", "Enemy/Hawk",
-                                  "Enemy/Crow", "Enemy/Fox", "NPC/Puppet"})
-            list.push_back(std::string("Character/") + entry + ".json");
+        std::vector<std::string> list = presetCharacterList();
         const auto record = [](const std::string& name, const char* category) {
             tools::CharacterFileDesc desc = simpleCharacter(name, 1);
             desc.mMain = {{"ModelCategory", category}, {"ModelFolder", name}, {"mHeight", "100"}};

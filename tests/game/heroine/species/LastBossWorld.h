@@ -54,10 +54,7 @@ protected:
         WriteData write = [this](const std::string& path, const std::string& bytes) {
             writeData(path, bytes);
         };
-        std::vector<std::string> list;
-        for (const char* entry : {"NPC/Dummy", "NPC/Villager", "PC/Yorune", "Enemy/Boar", "Enemy/Hawk",
-                                  "Enemy/Crow", "Enemy/Fox", "NPC/Puppet"})
-            list.push_back(std::string("Character/") + entry + ".json");
+        std::vector<std::string> list = presetCharacterList();
         for (const std::string& name : bosses)
             list.push_back(writeCharacter(write, "Boss", name, simpleCharacter(name, 1)));
         writeCharacterList(write, list);
