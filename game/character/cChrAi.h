@@ -93,6 +93,8 @@ public:
     float mStickX;
     float mStickY;
     uint8_t mStayHome = 0;
+    // 0 "Assault", 1 "Sniper": the kind an enemy wave gives its enemies, for their scripts.
+    uint8_t mType = 0;
     Vx::Vec3 mHome;
     Vx::Vec3 mTarget;
     // The direction to the target on the first steering frame; zero while not taken.

@@ -729,6 +729,7 @@ void cEvComEnemyGenerator::spawn(cWave& wave, ENEMY_ENTRY_T& entry) {
                 ? 0
                 : cChrEnemy::kNoBossGauge;
     }
+    if (enemy->mAi) enemy->mAi->mType = entry.mAi;
     if (entry.mArmor == ENEMY_ENTRY_T::kOwnArmor && enemy->mAbility)
         enemy->mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_SP_ARMOR;
     if (isRegionSet())

@@ -21,6 +21,7 @@
 #include "particle/iWater.h"
 #include "particle/sEffect.h"
 #include "stage/iBgObject.h"
+#include "stage/tWaterFlat.h"
 #include "system/Hash.h"
 #include "table/cCsvTableWriter.h"
 
@@ -158,6 +159,22 @@ TEST_F(ChrLandTest, WalkingRaisesDustOnlyOnSoftGround) {
         for (float distance : played.mDistances) EXPECT_FLOAT_EQ(distance, 600.0f);
         mPuppet->mEffectReceiver = nullptr;
     }
+}
+
+// The stage's own water surfaces answer the ground query at the height of their plane.
+TEST_F(ChrLandTest, ARealWaterSurfaceGivesItsPlanesHeight) {
+    tWaterFlat surface(nullptr, nullptr);
+    surface.mWorld.r3 = Vx::Vec4(0.0f, 25.0f, 0.0f, 1.0f);
+    mPuppet->mGroundKind = iBgObject::BGMAT_DIRT;
+    mPuppet->mGroundHeight = 0.0f;
+    mPuppet->mEffectReceiver = &surface;
+    Vx::Vec3 point(5.0f, -3.0f, 7.0f);
+    EXPECT_EQ(cChrLand::findGround(*mPuppet, &point), cChrLand::GROUND_WATER);
+    EXPECT_EQ(point, Vx::Vec3(5.0f, 25.0f, 7.0f)) << "the foot point moves onto the water";
+    mPuppet->mGroundHeight = 20.0f;
+    EXPECT_EQ(cChrLand::findGround(*mPuppet), cChrLand::GROUND_MUD) << "less than 10 deep";
+    mPuppet->mEffectReceiver = nullptr;
+    EXPECT_EQ(cChrLand::findGround(*mPuppet), cChrLand::GROUND_DIRT);
 }
 
 TEST_F(ChrLandTest, AFootFarFromTheCentrePlaysSoundsOnly) {

@@ -41,18 +41,14 @@ struct SensorMob : tCharacter {
     explicit SensorMob(const cChrDatabase* database) : tCharacter(database) {}
 };
 
-// The player world with the event registry, both effect managers holding the splash and
-// whirlpool effects, the sound front end with pool 0 up to sound 530, a water surface, and
-// records for bare characters: "Kappa" (WaterPowerUp), "Golem" (body 0 immune to poison,
-// body 1 not) and "Boar" (no flags, no bodies). Characters get HP max 7200 and a delta of 1.
-class SensorAreaWorld : public PlayerWorld {
-protected:
-    static constexpr float kHpMax = 7200.0f;
-
-    void SetUp() override {
-        PlayerWorld::SetUp();
+// What the sensors reach: the event registry, the game's effect list holding the splash and
+// whirlpool effects with a water surface, and the game's sound front end with pool 0 up to
+// sound 530 (the two splash sounds a second long). The game's effect list outlives the
+// world's tear-down: reset mGameEffect after it.
+struct SensorServices {
+    void startSensorServices(Vx::sEffect& effects) {
         mEvents = std::make_unique<sEvent>();
-        mEffects->setSettings(1035, 0x10400000);
+        effects.setSettings(1035, 0x10400000);
         mGameEffect = std::make_unique<::sEffect>();
         for (const char* path : {cEvComSD_WaterBall::kSplashEffect, cEvComSD_Uzushio::kEffect})
             mGameEffect->addResource(Vx::hashString(path), makeEffect({{Vx::EFT_KIND_RING, 0, 2, 20, 2}}));
@@ -66,7 +62,29 @@ protected:
         }
         for (uint16_t id : {cEvComSD_WaterBall::kEnterSound, cEvComSD_WaterBall::kLeaveSound})
             mFront->getPool(0).setDecoder(id, std::make_unique<PcmDecoder>(1, 48000));
+    }
+    void stopSensorServices() {
+        mGameEffect->removeReceiver(mReceiver.get());
+        mFront.reset();
+        mEvents.reset();
+    }
 
+    std::unique_ptr<sEvent> mEvents;
+    std::unique_ptr<::sEffect> mGameEffect;
+    std::unique_ptr<SensorSplashReceiver> mReceiver;
+    std::unique_ptr<::sAudio> mFront;
+};
+
+// The player world with the sensor services and records for bare characters: "Kappa"
+// (WaterPowerUp), "Golem" (body 0 immune to poison, body 1 not) and "Boar" (no flags, no
+// bodies). Characters get HP max 7200 and a delta of 1.
+class SensorAreaWorld : public PlayerWorld, protected SensorServices {
+protected:
+    static constexpr float kHpMax = 7200.0f;
+
+    void SetUp() override {
+        PlayerWorld::SetUp();
+        startSensorServices(*mEffects);
         addRecord("Kappa", {{"Flag", "WaterPowerUp"}}, {});
         addRecord("Golem", {}, {{{"mName", "Stone"}, {"mPoisonDamage", "0"}}, {{"mName", "Flesh"}}});
         addRecord("Boar", {}, {});
@@ -75,9 +93,7 @@ protected:
         mSensors.clear();
         for (auto& [team, mob] : mMobs) mCharacters->getTeam(team).erase(mob.get());
         mMobs.clear();
-        mGameEffect->removeReceiver(mReceiver.get());
-        mFront.reset();
-        mEvents.reset();
+        stopSensorServices();
         PlayerWorld::TearDown();
         mGameEffect.reset();
         mRecords.clear();
@@ -163,10 +179,6 @@ protected:
     }
     static float speedRate(const tCharacter& c) { return c.mAbility->getBuffValue(cChrAbility::kBuffSpeed); }
 
-    std::unique_ptr<sEvent> mEvents;
-    std::unique_ptr<::sEffect> mGameEffect;
-    std::unique_ptr<SensorSplashReceiver> mReceiver;
-    std::unique_ptr<::sAudio> mFront;
     std::vector<std::unique_ptr<cChrDatabase>> mRecords;
     std::vector<std::unique_ptr<cEnchantDatabase>> mEnchants;
     std::vector<std::pair<size_t, std::unique_ptr<tCharacter>>> mMobs;

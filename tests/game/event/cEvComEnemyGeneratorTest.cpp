@@ -450,6 +450,7 @@ TEST_F(EnemyGeneratorTest, CreateParametersDropsAndMembership) {
     EXPECT_EQ(enemy.mEnemy->mBossGauge, 0);
     EXPECT_EQ(enemy.mEnemy->mTagHash, Vx::hashString("Tag"));
     EXPECT_TRUE(enemy.mAbility->mBase.mFlagsB & cChrAbility::FLAG_B_SP_ARMOR);
+    EXPECT_EQ(enemy.mAi->mType, 1) << "\"Sniper\"";
     const STATUS_OVERRIDE_T& status = *enemy.mStatus->mOverride;
     EXPECT_EQ(status.mLevel, 9);
     EXPECT_EQ(status.mHp, 250u);
