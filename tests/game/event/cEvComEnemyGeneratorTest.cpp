@@ -15,10 +15,14 @@
 #include "character/cChrVelocity.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "character/tChrPostProcess.h"
+#include "character/tChrPreProcess.h"
 #include "event/cEvComScript.h"
 #include "event/cEventObject.h"
+#include "flow/sAction.h"
 #include "game/character/GroundWorld.h"
 #include "game/event/EventTestSupport.h"
+#include "game/script/ScriptCmdTestSupport.h"
 #include "stage/cBgArea.h"
 #include "stage/cBoFlagChecker.h"
 #include "stage/iBgObject.h"
@@ -26,6 +30,7 @@
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
+#include "system/sTask.h"
 
 namespace {
 
@@ -737,6 +742,74 @@ TEST_F(EnemyGeneratorTest, TwoWaveBattleThroughTheEventUpdate) {
     mPlayer.setPosition(Vec3(0.0f, 0.0f, 0.0f));
     frame();
     EXPECT_EQ(generator->mState, Gen::STATE_RUNNING);
+}
+
+// The same battle with everything driven by the action process's frame loop: the stage updates
+// its object, whose event runs the generator; the character manager makes, updates and removes
+// the enemies; the first wave's finishing script, assembled from text, runs as a task.
+TEST_F(EnemyGeneratorTest, TwoWaveBattleThroughTheFrameLoop) {
+    yoha::test::registerScriptCommands();
+    yoha::test::scriptTrace().clear();
+    const auto won = yoha::tools::assembleVxs(".script 1 0 4\n 63.1 b2=7\n 0.0\n");
+    ASSERT_TRUE(won.ok()) << won.errorText();
+    writeData("Script/event/Won.vxs", std::string(won.mImage.begin(), won.mImage.end()));
+    ASSERT_GE(mFile->read("Script/event/Won.vxs", sync()), 0);
+    mFile->waitIdle();
+
+    auto* pre = new tChrPreProcess();
+    ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
+    mCharacters->mPreProcess = pre;
+    auto* post = new tChrPostProcess();
+    ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
+    mCharacters->mPostProcess = post;
+
+    mEvent = std::make_unique<cEventSphere>(mObject, cEventObject::OWNER_BG, 200.0f);
+    Gen& generator = make(
+        R"({"RespawnInterval":"Day","Waves":[)"
+        R"({"Data":[{"mScript":"Script/event/Won.vxs","Flag":"EndDestroy,"}],)"
+        R"("Enemies":[{"mName":"Boar","mTotal":"2","DenyEntry":"Top,Near,Far,","mPosition":"200,50,0,200,50,0"}]},)"
+        R"({"Data":[{"Flag":"EndDestroy,"}],)"
+        R"("Enemies":[{"mName":"Boar","DenyEntry":"Top,Near,Far,","mPosition":"-200,50,0,-200,50,0"}]}]})");
+    mObject->mpEventObject = std::move(mEvent);
+    mPlayer.mSysFlag |= tCharacter::SYS_FLAG_EVENT_CONTACT;
+    mCamera->addFlags(0x1);  // only her walk starts it
+    mSpec->getDate()->mDate.fromHours(10.0f);
+
+    const auto frame = [&] {
+        mGame->update();
+        mTasks->updateFrame();
+    };
+    const auto framesUntil = [&](const auto& done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i) frame();
+        return done();
+    };
+    mPlayer.setPosition(Vec3(1000.0f, 0.0f, 0.0f));
+    frame();
+    frame();
+    EXPECT_EQ(generator.mState, Gen::STATE_WAITING);
+    mPlayer.setPosition(Vec3(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(framesUntil([&] { return generator.mState == Gen::STATE_RUNNING; }, 5));
+
+    for (uint8_t wave = 0; wave < 2; ++wave) {
+        const size_t count = wave == 0 ? 2u : 1u;
+        const ENEMY_ENTRY_T& entry = generator.mWaves[wave]->mEnemies[0];
+        ASSERT_TRUE(framesUntil([&] { return entry.mLive.size() == count; }, 10)) << int(wave);
+        for (tCharacter* enemy : live(entry)) {
+            ASSERT_NE(enemy, nullptr);
+            kill(*enemy);
+        }
+        ASSERT_TRUE(framesUntil([&] { return generator.mWave > wave; }, 10)) << int(wave);
+        if (wave == 0) {
+            EXPECT_TRUE(framesUntil([] { return !yoha::test::scriptTrace().empty(); }, 5))
+                << "the first wave's finishing script ran as a task";
+        }
+    }
+    EXPECT_EQ(generator.mState, Gen::STATE_DONE);
+    EXPECT_EQ(yoha::test::scriptTrace().size(), 1u) << "once";
+    const auto* record =
+        mSpec->getEvent()->findEnemyGeneratorBreak(mStage->getId(), static_cast<uint16_t>(mObject->mIndex));
+    ASSERT_NE(record, nullptr);
+    EXPECT_NEAR(record->mTime, 10.0f, 0.1f);
 }
 
 }  // namespace
