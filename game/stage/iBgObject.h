@@ -141,9 +141,13 @@ public:
     static constexpr float kQueryRange = 800.0f;
 
     // What an attack's event test found: how deep it touched and which object.
+    // Where the attack touched and the contact normal there (components play their strike
+    // effects with them).
     struct EVENT_HIT_T {
         float mDepth = 0.0f;
         iBgObject* mpObject = nullptr;
+        Vx::Vec3 mPosition;
+        Vx::Vec3 mDirection;
     };
 
     // Who struck an object: kind 1 is a character with that id.
@@ -219,7 +223,8 @@ public:
     }
     // Struck through the event volume (where the volume was, the contact point and the
     // strike direction), or at a contact point by a striker; either may be null.
-    virtual void onEventHit(const Vx::Vec3& eventPosition, const Vx::Vec3& contact, const Vx::Vec3& direction) {
+    virtual void onEventHit(const Vx::Vec3& eventPosition, const Vx::Vec3& contact,
+                            const Vx::Vec3& direction) {
         (void)eventPosition;
         (void)contact;
         (void)direction;
