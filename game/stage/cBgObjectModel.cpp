@@ -149,9 +149,7 @@ bool cBgObjectModel::bindOptions() {
     mpMaterials = model->createMaterialOw();
     mMaterialCount = model->mMaterials.size();
     mMeshStates = model->mMeshDraws;
-    const auto mark = [this](uint32_t bit, bool on) {
-        mModelFlags = on ? (mModelFlags | bit) : (mModelFlags & ~bit);
-    };
+    const auto mark = [this](uint32_t bit, bool on) { mModelFlags = on ? (mModelFlags | bit) : (mModelFlags & ~bit); };
     mark(FLAG_NO_INSTANCING, isOnList(sBg::MODEL_INSTANCING_DISABLE, mModelHash));
     mAttribute = isOnList(sBg::MODEL_HOOK_DISABLE, mModelHash) ? (mAttribute | ATTR_NO_HOOK_SYSTEM)
                                                                : (mAttribute & ~ATTR_NO_HOOK_SYSTEM);
@@ -308,8 +306,7 @@ bool cBgObjectModel::castsShadow() const {
     const Vx::sConfig* config = Vx::sConfig::get();
     const uint8_t shadow = config ? config->mShadow : 2;
     if (shadow == 0) return false;
-    if (shadow == 1)
-        return (mAttribute & ATTR_SHADOW_CAST_PRI_HIGH) != 0 || (mModelFlags & FLAG_LOW_SHADOW) == 0;
+    if (shadow == 1) return (mAttribute & ATTR_SHADOW_CAST_PRI_HIGH) != 0 || (mModelFlags & FLAG_LOW_SHADOW) == 0;
     return true;
 }
 
@@ -377,8 +374,7 @@ void cBgObjectModel::enumCollisionInternal(std::vector<Vec3>& vertices, std::vec
         const uint32_t base = static_cast<uint32_t>(vertices.size());
         const Vx::Matrix world = meshJointMatrix(*model, mesh) * mMatrix;
         for (size_t i = 0; i + 2 < part.positions.size(); i += 3)
-            vertices.push_back(Vec3::transform(
-                Vec3(part.positions[i], part.positions[i + 1], part.positions[i + 2]), world));
+            vertices.push_back(Vec3::transform(Vec3(part.positions[i], part.positions[i + 1], part.positions[i + 2]), world));
         if (triangles) {
             for (const uint16_t index : part.triangles) triangles->push_back(index + base);
         }
@@ -403,8 +399,7 @@ bool cBgObjectModel::addCollisionShape(const cAttack& attack, EVENT_HIT_T* resul
 std::unique_ptr<cEventObject> cBgObjectModel::createEventVolume() {
     if (mAttribute & ATTR_MODEL_EVENT_SPHERE)
         return std::make_unique<cEventSphere>(this, cEventObject::OWNER_BG, kEventSize);
-    return std::make_unique<cEventBox>(this, cEventObject::OWNER_BG,
-                                       Vec3(kEventSize, kEventSize, kEventSize));
+    return std::make_unique<cEventBox>(this, cEventObject::OWNER_BG, Vec3(kEventSize, kEventSize, kEventSize));
 }
 
 void cBgObjectModel::onEventHit(const Vec3& eventPosition, const Vec3& contact, const Vec3& direction) {

@@ -223,8 +223,7 @@ public:
     }
     // Struck through the event volume (where the volume was, the contact point and the
     // strike direction), or at a contact point by a striker; either may be null.
-    virtual void onEventHit(const Vx::Vec3& eventPosition, const Vx::Vec3& contact,
-                            const Vx::Vec3& direction) {
+    virtual void onEventHit(const Vx::Vec3& eventPosition, const Vx::Vec3& contact, const Vx::Vec3& direction) {
         (void)eventPosition;
         (void)contact;
         (void)direction;
