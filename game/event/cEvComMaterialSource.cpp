@@ -336,8 +336,23 @@ void cEvComMaterialSource::playStrike(const FX_REF_T& fx, const Vx::Vec3& positi
     if (channel->isLiveChannel()) channel->setPitch(pitch);
 }
 
+Vx::Vec3 cEvComMaterialSource::getStrikePoint(const cAttack& attack, Vx::Vec3* direction) const {
+    // Where the stage object's own hit reaction is struck: the attack's leading volume, facing
+    // from there toward the object.
+    const auto& volumes = attack.getCollisions();
+    const Vx::Vec3 origin = volumes.empty() ? Vx::Vec3() : volumes.front()->mPosition;
+    if (direction) {
+        const iBgObject* owner = mEventObject ? mEventObject->getBgObject() : nullptr;
+        const Vx::Vec3 target =
+            owner ? owner->mPosition : (mEventObject ? mEventObject->getVolumePosition() : origin);
+        const Vx::Vec3 toward = target - origin;
+        *direction =
+            Vx::Vec3::lengthSq(toward) > 1e-10f ? Vx::Vec3::normalize(toward) : Vx::Vec3(1.0f, 0.0f, 0.0f);
+    }
+    return origin;
+}
+
 void cEvComMaterialSource::onHit(const cAttack& attack, iBgObject::EVENT_HIT_T& hit) {
-    (void)attack;
     const tCharacter* player = findPlayer();
     if (!player) return;
     const uint32_t interval = getInterval();
@@ -346,8 +361,10 @@ void cEvComMaterialSource::onHit(const cAttack& attack, iBgObject::EVENT_HIT_T& 
     const bool full = n / interval < mRequestMax;
     const bool yields = (n + 1) / interval > n / interval && full;
 
+    Vx::Vec3 direction;
+    const Vx::Vec3 position = getStrikePoint(attack, &direction);
     if (const MATERIAL_SOURCE_DATA_T* data = getData())
-        playStrike(full ? data->mFxHit : data->mFxEmpty, hit.mPosition, hit.mDirection);
+        playStrike(full ? data->mFxHit : data->mFxEmpty, position, direction);
 
     if (!yields || mItems.empty()) return;
     const iDatabase* item = mItems.pick(randomInt(0, cEvComItemDropData::kDrawRange - 1));
@@ -373,7 +390,7 @@ void cEvComMaterialSource::onHit(const cAttack& attack, iBgObject::EVENT_HIT_T& 
     if (::sHud* hud = ::sHud::get()) {
         ::sHud::SPAWN_ARGS_T args;
         args.mInts = {static_cast<int32_t>(item->getIconTexture())};
-        args.mFloats = {hit.mPosition.x, hit.mPosition.y, hit.mPosition.z};
+        args.mFloats = {position.x, position.y, position.z};
         hud->spawnInternal(Vx::hashString(cSpecDb::kDiscoveryScript), &args, kDiscoveryGroup, false);
     }
 

@@ -92,6 +92,9 @@ public:
     // Strikes per yield; 0 counts as 1.
     uint32_t getInterval() const { return mInterval == 0 ? 1u : mInterval; }
     bool isEmptyByCount() const { return mStrikeCount / getInterval() >= mRequestMax; }
+    // Where a strike of the attack lands (its leading volume) and, when asked, the direction
+    // from there toward the struck object.
+    Vx::Vec3 getStrikePoint(const cAttack& attack, Vx::Vec3* direction) const;
     // Whether the point may yield this visit (the set-up test of time, season and the
     // gathered-point records).
     bool isAvailable() const;

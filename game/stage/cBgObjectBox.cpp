@@ -105,11 +105,7 @@ bool cBgObjectBox::addCollisionShape(const cAttack& attack, EVENT_HIT_T* result)
     box.setBox(at, -half, half);
     Vx::iCollision::HIT_T hit;
     if (!attack.testCollision(box, &hit)) return false;
-    if (result) {
-        result->mDepth = hit.mDepth;
-        result->mPosition = hit.mPosition;
-        result->mDirection = hit.mNormal;
-    }
+    if (result) result->mDepth = hit.mDepth;
     return true;
 }
 

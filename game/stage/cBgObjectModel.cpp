@@ -388,11 +388,7 @@ bool cBgObjectModel::addCollisionShape(const cAttack& attack, EVENT_HIT_T* resul
     if (!mpObb) return false;
     Vx::iCollision::HIT_T hit;
     if (!attack.testCollision(*mpObb, &hit)) return false;
-    if (result) {
-        result->mDepth = hit.mDepth;
-        result->mPosition = hit.mPosition;
-        result->mDirection = hit.mNormal;
-    }
+    if (result) result->mDepth = hit.mDepth;
     return true;
 }
 

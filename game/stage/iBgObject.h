@@ -141,13 +141,9 @@ public:
     static constexpr float kQueryRange = 800.0f;
 
     // What an attack's event test found: how deep it touched and which object.
-    // Where the attack touched and the contact normal there (components play their strike
-    // effects with them).
     struct EVENT_HIT_T {
         float mDepth = 0.0f;
         iBgObject* mpObject = nullptr;
-        Vx::Vec3 mPosition;
-        Vx::Vec3 mDirection;
     };
 
     // Who struck an object: kind 1 is a character with that id.
