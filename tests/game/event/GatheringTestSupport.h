@@ -30,6 +30,7 @@
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "state/cSpecCharacter.h"
+#include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "system/APP_SETUP_T.h"
 #include "system/Hash.h"

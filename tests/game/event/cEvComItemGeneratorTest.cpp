@@ -29,7 +29,7 @@ protected:
         mSpec->getEvent()->mOnces[kEventHash] = {0, mStage->getId()};
     }
     void TearDown() override {
-        mTasks->killAll();
+        // The sets let their pickups go before the scheduler deletes them.
         mPickups.reset();
         GatheringFixture::TearDown();
     }
@@ -221,6 +221,13 @@ TEST_F(ItemGeneratorTest, JsonIsWrittenAndReadBackByteForByte) {
         "\t\t\t\t\t\"_e\":0\n"
         "\t\t\t\t}],\n";
     EXPECT_EQ(written, expected);
+    // A clone keeps the settings with a fresh count.
+    generator.mCount = 9;
+    const auto copy = generator.clone();
+    const auto& copied = static_cast<const Gen&>(*copy);
+    EXPECT_EQ(copied.mMultiple, 2);
+    EXPECT_EQ(copied.mItems.mEntries, generator.mItems.mEntries);
+    EXPECT_EQ(copied.mCount, 0);
     const std::string body =
         written.substr(written.find('[') + 1, written.rfind(']') - written.find('[') - 1);
     std::string rewritten;
@@ -238,14 +245,6 @@ TEST_F(ItemGeneratorTest, JsonIsWrittenAndReadBackByteForByte) {
     EXPECT_EQ(bare.find("mRadius"), std::string::npos);
     EXPECT_NE(bare.find("\"Code\"\t: \"\"\n"), std::string::npos) << bare;
     EXPECT_NE(logSinceMark().find("cEvComItemDropData::writeInternal: Item not found"), std::string::npos);
-
-    // A clone keeps the settings with a fresh count.
-    generator.mCount = 9;
-    const auto copy = generator.clone();
-    const auto& copied = static_cast<const Gen&>(*copy);
-    EXPECT_EQ(copied.mMultiple, 2);
-    EXPECT_EQ(copied.mItems.mEntries, generator.mItems.mEntries);
-    EXPECT_EQ(copied.mCount, 0);
 }
 
 TEST(ItemObjectParamTest, OneItemOfTheCategoryAndCodeUnderTheKind) {

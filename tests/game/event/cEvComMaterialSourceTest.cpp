@@ -85,7 +85,7 @@ protected:
 
     void SetUpAttack() {
         mAttack.addCollisionSphere(Vx::cAttachment(kStrikeAt), 10.0f);
-        mAttack.refreshCollisions();
+        mAttack.getCollisions().front()->mPosition = kStrikeAt;
     }
     iBgObject::EVENT_HIT_T hitRecord() const {
         iBgObject::EVENT_HIT_T hit;
@@ -152,7 +152,8 @@ TEST_F(MaterialSourceTest, WrongJsonShapesAreLoggedWithTheFileAndSkipped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mJson);
-        mark();
+        // The error level writes only the first errors of a logger's life.
+        restartLogger();
         Src::loadDatabaseFrom(parseValue(c.mJson), "Param/Bg/Database.json");
         EXPECT_EQ(Src::getDatabase().size(), c.mRecords);
         const std::string logged = logSinceMark();
@@ -256,6 +257,7 @@ TEST_F(MaterialSourceTest, CountsPerYieldFollowTheIntervalAndTheGatheringAbiliti
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mLabel);
         mSpec->getDb()->clearItems();
+        mSpec->getEvent()->mMiningRecords.clear();
         mSpec->getCharacter()->mPassiveEnchants.clear();
         mSpec->getCharacter()->updatePassiveEnchants();
         if (c.mEnchant) giveEnchant(c.mEnchant, c.mLevel);
@@ -343,8 +345,8 @@ TEST_F(MaterialSourceTest, AvailabilityAtSetUp) {
             mSpec->getEvent()->mMiningRecords.push_back(
                 {static_cast<uint32_t>(c.mRecordDay), 0, mOre->mCode, mStage->getId(), 0});
         }
-        if (!c.mListed) mStage->unregisterObject(4, mObject);
         Src& source = make(c.mBody);
+        if (!c.mListed) mStage->unregisterObject(4, mObject);
         source.update(1.0f);
         EXPECT_EQ(source.mbEmpty, c.mEmpty);
         EXPECT_EQ(countEffects(kIdle) > 0, !c.mEmpty) << "the idle effect runs only on a full point";
@@ -457,6 +459,15 @@ TEST_F(MaterialSourceTest, JsonIsWrittenAndReadBackByteForByte) {
         "\t\t\t\t\t\"_e\":0\n"
         "\t\t\t\t}],\n";
     EXPECT_EQ(written, expected);
+    // A clone keeps the settings and starts afresh.
+    source.mStrikeCount = 5;
+    source.mbSetUp = true;
+    const auto copy = source.clone();
+    const auto& copied = static_cast<const Src&>(*copy);
+    EXPECT_EQ(copied.mFlags, source.mFlags);
+    EXPECT_EQ(copied.mItems.mEntries, source.mItems.mEntries);
+    EXPECT_EQ(copied.mStrikeCount, 0u);
+    EXPECT_FALSE(copied.mbSetUp);
 
     const std::string member = written.substr(written.find('['), written.rfind(']') - written.find('[') + 1);
     Src& again = make(member.substr(1, member.size() - 2));
@@ -471,16 +482,6 @@ TEST_F(MaterialSourceTest, JsonIsWrittenAndReadBackByteForByte) {
     EXPECT_EQ(bare.find("mSeason"), std::string::npos);
     EXPECT_NE(bare.find("\"mRequestMax\"\t: \"3\""), std::string::npos);
     EXPECT_NE(bare.find("\"Items\":[\n\t\t\t\t\t],"), std::string::npos) << bare;
-
-    // A clone keeps the settings and starts afresh.
-    source.mStrikeCount = 5;
-    source.mbSetUp = true;
-    const auto copy = source.clone();
-    const auto& copied = static_cast<const Src&>(*copy);
-    EXPECT_EQ(copied.mFlags, source.mFlags);
-    EXPECT_EQ(copied.mItems.mEntries, source.mItems.mEntries);
-    EXPECT_EQ(copied.mStrikeCount, 0u);
-    EXPECT_FALSE(copied.mbSetUp);
 }
 
 }  // namespace
