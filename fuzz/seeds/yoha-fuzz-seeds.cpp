@@ -3218,6 +3218,8 @@ void eventSeeds() {
         text += "\"_e\":0\n}\n";
         seed("event_json", "material_source_item_generator.json", text);
     }
+    // The writer leaves out codes of items it cannot look up; the input as written keeps them.
+    seed("event_json", "material_source_item_generator_codes.json", loot);
     seed("event_json", "loot_shapes.json",
          R"({"Event":[{"EvCom_MaterialSource":[{"Items":{"a":1},"mInterval":[2]}],)"
          R"("EvCom_ItemGenerator":[{"Items":[1,"x",{"Code":"A:B:C","mPermille":{}}],"mOffset":[]}]}]})");
