@@ -2881,9 +2881,10 @@ void stageDatabaseSeeds() {
             R"("Soil":["x",{"mSize":[1],"mPlowColor":{},"MaterialDry":{"a":1},"MaterialWet1":[2,{"mFootprint":[]}]}],)"
             R"("Water":["x",{"mSize":[1],"mSegment":{},"mWaveHeight":"a"},3],"WaterHigh":{"mAlpha":"1"}})" +
             separator + R"({"-":[3,{"Item":[1]}]})" + separator + R"({"-":"x"})");
-    seed("stage_database", "material-source-shapes",
-         R"({"Bg":[{"Fuzz":"Fuzz"}],"Model":{"MaterialSource":[3,"x",{"Kind":[],"mModelPath":{},)"
-         R"("mCenterOffset":[1],"mEffectScale":"big","FxHit":["a"],"EmptyHideMesh":{"a":1}},{"Kind":"Other"}]}})");
+    seed(
+        "stage_database", "material-source-shapes",
+        R"({"Bg":[{"Fuzz":"Fuzz"}],"Model":{"MaterialSource":[3,"x",{"Kind":[],"mModelPath":{},)"
+        R"("mCenterOffset":[1],"mEffectScale":"big","FxHit":["a"],"EmptyHideMesh":{"a":1}},{"Kind":"Other"}]}})");
 
     std::set<std::string> words = {separator,  "Ornament/", "Ornament_", "~Floor~",  "-Entry",
                                    "~Invalid", "~Stop",     "~ExHome",   "Relative", "Dinner",
@@ -3284,8 +3285,8 @@ void eventSeeds() {
     for (const char* name : cEvComEnemyGenerator::kRespawnNames) words.insert(name);
     for (const char* name : cEvComEnemyGenerator::cWave::kFlagNames) words.insert(name);
     for (const char* name : cEvComEnemyGenerator::cWave::kCodeNames) words.insert(name);
-    for (const char* key : {"mRequestMax", "mDropCount", "mSeason", "Items", "mPermille", "Code", "mMultiple",
-                            "mOffset"})
+    for (const char* key :
+         {"mRequestMax", "mDropCount", "mSeason", "Items", "mPermille", "Code", "mMultiple", "mOffset"})
         words.insert(std::string("\"") + key + "\"");
     for (const char* name : cEvComMaterialSource::kFlagNames) words.insert(name);
     for (const char* name : cEvComItemGenerator::kFlagNames) words.insert(name);
