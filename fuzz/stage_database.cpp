@@ -5,13 +5,15 @@
 // archives leave them. The stage manager sets up; then every stage is read twice, its extra
 // resources loaded, its queries asked, a task made and killed, and its resources freed. The
 // definition's "Tanbo" block is read by a paddy field task, its "Soil" block by a soil, its
-// "Water" and "WaterHigh" blocks by a flat water surface.
+// "Water" and "WaterHigh" blocks by a flat water surface. The set-up also reads the
+// gathering-point records of the database's "Model" member.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "event/cEvComMaterialSource.h"
 #include "file/cPath.h"
 #include "file/sFile.h"
 #include "stage/cBgDatabase.h"
@@ -79,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.release(levels);
     }
     sBg::getResourceExTable().clear();
+    cEvComMaterialSource::releaseDatabase();
     file.waitIdle();
     return 0;
 }

@@ -38,6 +38,8 @@
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "event/cEvComEnemyGenerator.h"
+#include "event/cEvComItemGenerator.h"
+#include "event/cEvComMaterialSource.h"
 #include "event/cEvComSensor.h"
 #include "event/cEventObject.h"
 #include "event/iEventComponent.h"
@@ -2758,6 +2760,17 @@ void stageDatabaseSeeds() {
     database.mBgMat = {{"Stone", {"Model/A.zkmdl"}}, {"Lava", {"Model/B.zkmdl"}}};
     database.mRelativeResources = {{"Model/A.zkmdl", {"Anim/A.zkanm"}}};
     database.mTagTextures = {"a/B_#Summer_C.zktex", "a/B.zktex", "#x_y"};
+    database.mMaterialSources = {{{"Kind", "Mine"},
+                                  {"mModelPath", "Model/A.zkmdl"},
+                                  {"mCenterOffset", "0,50,0"},
+                                  {"mEffectScale", "1.5"},
+                                  {"mbEmptyVanish", "1"},
+                                  {"FxActive", "Effect/Rock/Idle.eft se_idle"},
+                                  {"FxHit", "Effect/Rock/Hit.eft"},
+                                  {"FxEmpty", "- se_empty"},
+                                  {"FxFinish", "-"},
+                                  {"EmptyHideMesh", "Ore,,Crystal"}},
+                                 {{"Kind", "Gather"}, {"mModelPath", ""}}};
     const std::string databaseFile = T::writeStageDatabase(database);
 
     T::StageDefineDesc define;
@@ -2868,6 +2881,10 @@ void stageDatabaseSeeds() {
             R"("Soil":["x",{"mSize":[1],"mPlowColor":{},"MaterialDry":{"a":1},"MaterialWet1":[2,{"mFootprint":[]}]}],)"
             R"("Water":["x",{"mSize":[1],"mSegment":{},"mWaveHeight":"a"},3],"WaterHigh":{"mAlpha":"1"}})" +
             separator + R"({"-":[3,{"Item":[1]}]})" + separator + R"({"-":"x"})");
+    seed(
+        "stage_database", "material-source-shapes",
+        R"({"Bg":[{"Fuzz":"Fuzz"}],"Model":{"MaterialSource":[3,"x",{"Kind":[],"mModelPath":{},)"
+        R"("mCenterOffset":[1],"mEffectScale":"big","FxHit":["a"],"EmptyHideMesh":{"a":1}},{"Kind":"Other"}]}})");
 
     std::set<std::string> words = {separator,  "Ornament/", "Ornament_", "~Floor~",  "-Entry",
                                    "~Invalid", "~Stop",     "~ExHome",   "Relative", "Dinner",
@@ -3181,6 +3198,32 @@ void eventSeeds() {
         text += "\"_e\":0\n}\n";
         seed("event_json", "enemy_generator.json", text);
     }
+    // Gathering points and item generators (their real makers kept) read and written by their
+    // own keys, and elements of wrong shapes as they stand.
+    const std::string loot =
+        R"({"Event":[{"EvCom_MaterialSource":[{"Flag":"Day,NoFx,","mRequestMax":"4","mDropCount":"2",)"
+        R"("mInterval":"0","mSeason":"5","Items":[{"mPermille":"600","Code":"Item:Ore"},)"
+        R"({"mPermille":"400","Code":"Food:Herb"}]}],)"
+        R"("EvCom_ItemGenerator":[{"Flag":"GenerateObjectOff,ItemObject,GlobalOnce,NoForce,","mMultiple":"3",)"
+        R"("mOffset":"1,2,3","mRadius":"40","Items":[{"mPermille":"1000","Code":"Weapon:Blade"}]}],)"
+        R"("mHash":"0x51","mId":"9"}],"vPos":"0,10,0","mRadius":"100"})";
+    {
+        picojson::value parsed;
+        Vx::jsonParse(parsed, loot.data(), loot.data() + loot.size(), &error);
+        cEventSphere volume;
+        volume.readShape(parsed.get<picojson::object>());
+        volume.readEventJson(parsed.get<picojson::object>());
+        std::string text = "{\n";
+        volume.writeShape(text, 3);
+        volume.writeEventJson(text);
+        text += "\"_e\":0\n}\n";
+        seed("event_json", "material_source_item_generator.json", text);
+    }
+    // The writer leaves out codes of items it cannot look up; the input as written keeps them.
+    seed("event_json", "material_source_item_generator_codes.json", loot);
+    seed("event_json", "loot_shapes.json",
+         R"({"Event":[{"EvCom_MaterialSource":[{"Items":{"a":1},"mInterval":[2]}],)"
+         R"("EvCom_ItemGenerator":[{"Items":[1,"x",{"Code":"A:B:C","mPermille":{}}],"mOffset":[]}]}]})");
     seed("event_json", "enemy_generator_shapes.json",
          R"({"Event":[{"EvCom_EnemyGenerator":[{"Waves":[1,{"Data":"x","Enemies":{"a":1}},)"
          R"({"Data":[],"Enemies":[{"AttributeDamages":[],"DropItems":[3,{"Category":[]}]},"y"]}]}]}]})");
@@ -3242,6 +3285,11 @@ void eventSeeds() {
     for (const char* name : cEvComEnemyGenerator::kRespawnNames) words.insert(name);
     for (const char* name : cEvComEnemyGenerator::cWave::kFlagNames) words.insert(name);
     for (const char* name : cEvComEnemyGenerator::cWave::kCodeNames) words.insert(name);
+    for (const char* key :
+         {"mRequestMax", "mDropCount", "mSeason", "Items", "mPermille", "Code", "mMultiple", "mOffset"})
+        words.insert(std::string("\"") + key + "\"");
+    for (const char* name : cEvComMaterialSource::kFlagNames) words.insert(name);
+    for (const char* name : cEvComItemGenerator::kFlagNames) words.insert(name);
     dictionary("event_json", words);
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "event/cEvComEnemyGenerator.h"
+#include "event/cEvComItemGenerator.h"
+#include "event/cEvComMaterialSource.h"
 #include "event/cEvComSensor.h"
 #include "system/JsonWriter.h"
 
@@ -15,6 +17,8 @@ std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
         std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> made{};
         made[iEventComponent::TYPE_SENSOR] = &cEvComSensor::make;
         made[iEventComponent::TYPE_ENEMY_GENERATOR] = &cEvComEnemyGenerator::make;
+        made[iEventComponent::TYPE_ITEM_GENERATOR] = &cEvComItemGenerator::make;
+        made[iEventComponent::TYPE_MATERIAL_SOURCE] = &cEvComMaterialSource::make;
         return made;
     }();
     return table;

@@ -115,6 +115,8 @@ std::string writeStageDatabase(const StageDatabaseDesc& desc) {
         if (!desc.mBgMat.empty()) model.emplace_back("BgMat", named(desc.mBgMat));
         if (!desc.mRelativeResources.empty())
             model.emplace_back("RelativeResource", named(desc.mRelativeResources));
+        if (!desc.mMaterialSources.empty())
+            model.emplace_back("MaterialSource", objects(desc.mMaterialSources));
         root.emplace_back("Model", StageJson::object(std::move(model)));
     }
     root.emplace_back("TagTexture", StageJson::texts(desc.mTagTextures));

@@ -44,6 +44,8 @@ struct StageDatabaseDesc {
     std::vector<std::pair<std::string, std::vector<std::string>>> mBgMat;
     std::vector<std::pair<std::string, std::vector<std::string>>> mRelativeResources;
     std::vector<std::string> mTagTextures;
+    // "MaterialSource" of "Model", one object per gathering-point record; left out when empty.
+    std::vector<StageKeys> mMaterialSources;
 };
 std::string writeStageDatabase(const StageDatabaseDesc& desc);
 
