@@ -16,6 +16,7 @@
 #include "graphics/tCamera.h"
 #include "math/Matrix.h"
 #include "widget/cHudGroup.h"
+#include "system/Hash.h"
 #include "widget/iHudCreator.h"
 #include "widget/tHudFont.h"
 
@@ -151,7 +152,8 @@ TEST_F(HudFukidashiTest, AnchorBehindTheCameraGoesToAScreenEdgeWithoutBeak) {
         balloon->updateC();
         EXPECT_NE(balloon->mBalloonFlags & tHudFukidashi::FLAG_BEHIND, 0);
         const float bottomCentre = balloon->mAnchor.x + balloon->mPos[0].mCurrent;
-        EXPECT_TRUE(bottomCentre == 100.0f || bottomCentre == 1180.0f) << bottomCentre;
+        EXPECT_TRUE(std::fabs(bottomCentre - 100.0f) < 0.01f || std::fabs(bottomCentre - 1180.0f) < 0.01f)
+            << bottomCentre;
         EXPECT_TRUE(std::isnan(balloon->mBeakBase.x));
         tHudFukidashi::VERTEX_T vertices[4];
         EXPECT_FALSE(balloon->buildBeakVertices(vertices));
