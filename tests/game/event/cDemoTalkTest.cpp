@@ -192,18 +192,20 @@ TEST_F(DemoTalkTest, InputWaitsForTheRevealAndOneMoreFrame) {
     frame();
     EXPECT_EQ(talk().mInputPhase, 1);
 
-    // A press while the text reveals finishes the reveal and does not advance.
+    // While the text reveals the phase stays; a press finishes the reveal without advancing.
+    text->mRevealPos = 0.0f;
+    frame();
+    EXPECT_EQ(talk().mInputPhase, 1);
+    EXPECT_FALSE(iconShown(*first));
     text->mRevealPos = 0.0f;
     press(true);
     frame();
     press(false);
     EXPECT_EQ(current(), "T_0");
+    EXPECT_EQ(talk().mInputPhase, 2);
     EXPECT_FALSE(iconShown(*first));
     frame();
-    EXPECT_EQ(talk().mInputPhase, 2) << "revealed: one more frame";
-    EXPECT_FALSE(iconShown(*first));
-    frame();
-    EXPECT_TRUE(iconShown(*first)) << "then the icon";
+    EXPECT_TRUE(iconShown(*first)) << "one frame later, the icon";
 
     // Hold, halted and the debug menu keep input from advancing.
     talk().mFlags |= cDemoTalk::FLAG_HOLD;
@@ -214,6 +216,19 @@ TEST_F(DemoTalkTest, InputWaitsForTheRevealAndOneMoreFrame) {
     frame();
     EXPECT_EQ(current(), "T_1") << "decide advances";
     press(false);
+
+    // Revealed by itself: phase 2 on the frame the reveal is seen done, the icon on the next.
+    tHudFukidashi* second = balloon(0);
+    ASSERT_NE(second, nullptr);
+    int frames = 0;
+    while (talk().mInputPhase != 2 && frames < 100) {
+        frame();
+        ++frames;
+        EXPECT_FALSE(iconShown(*second));
+    }
+    EXPECT_GT(frames, 1) << "the text took frames to reveal";
+    frame();
+    EXPECT_TRUE(iconShown(*second));
 }
 
 TEST_F(DemoTalkTest, FastForwardPlaysNoVoiceAndAdvancesWithoutAPress) {
