@@ -300,8 +300,10 @@ void tHudFukidashi::avoid(const Vx::tCamera& camera, float t, float B) {
     const Vx::Vec3 up = camera.getUp();
     const Vx::Vec3 right = camera.getRight();
     const Vx::Vec3 d = (up + right) * 20.0f;
-    std::vector<BOX_T> boxes;
-    boxes.reserve(mMouthPoints.size() + 1);
+    // Kept per thread: balloons update on job threads every frame, and the list's capacity
+    // stays for the next one.
+    thread_local std::vector<BOX_T> boxes;
+    boxes.clear();
     const auto addBox = [&](const Vx::Vec3& p) {
         const Vx::Vec2 a = projectToHud(p - d, camera);
         const Vx::Vec2 b = projectToHud(p + d, camera);

@@ -271,7 +271,8 @@ TEST_F(DemoTalkTest, TelopFadesInAndClosesWhenABalloonRowFollows) {
     ASSERT_NE(voice, nullptr);
     EXPECT_NE(voice->mFlags & cDemoTalk::kTelopChannelFlag, 0u) << "a telop's voice";
 
-    for (int f = 0; f < 30; ++f) mFrameworkHud->update();
+    // The HUD's first update after the group's creation takes no time.
+    for (int f = 0; f < 31; ++f) mFrameworkHud->update();
     EXPECT_FLOAT_EQ(group->mAlpha.mCurrent, 1.0f);
 
     const int32_t id = group->getId();
