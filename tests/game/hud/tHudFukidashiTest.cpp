@@ -15,8 +15,9 @@
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
 #include "math/Matrix.h"
-#include "widget/cHudGroup.h"
 #include "system/Hash.h"
+#include "widget/cHudDmParam.h"
+#include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
 #include "widget/tHudFont.h"
 
@@ -447,6 +448,49 @@ TEST_F(HudFukidashiTest, QuestDisplaySeesALiveBalloonsBoxGrownUpwards) {
     EXPECT_FALSE(::sHud::overlapsBalloon(higher, higherMax));
     balloon->kill();
     EXPECT_FALSE(::sHud::overlapsBalloon(min, max)) << "a dying balloon is not seen";
+}
+
+// The editor rows: three, the screen position only in screen mode; the UV rectangle printed
+// with four decimals and stepped by 1e-4 a step.
+TEST_F(HudFukidashiTest, EditorRowsPrintAndStepTheBeak) {
+    tHudFukidashi* balloon = make();
+    const uint32_t id = tHudFukidashi::kDebugId;
+    EXPECT_EQ(id, Vx::hashString("Fukidashi"));
+    for (const bool screen : {false, true}) {
+        SCOPED_TRACE(screen);
+        Vx::cHudDmParam page;
+        if (screen) balloon->mBalloonFlags |= tHudFukidashi::FLAG_SCREEN;
+        balloon->addDebugItems(page);
+        for (uint32_t k = 0; k < 3; ++k) EXPECT_GE(page.findRow(id + k), 0) << k;
+        EXPECT_EQ(page.findRow(id + tHudFukidashi::DBG_SCREEN_POS) >= 0, screen);
+        const int32_t first = page.findRow(id);
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(page.getItem(static_cast<size_t>(first))->mHeader, "Fukidashi");
+    }
+
+    Vx::cHudDmParam page;
+    balloon->addDebugItems(page);
+    balloon->mBeakUv[0] = 0.125f;
+    balloon->mBeakUv[1] = 0.25f;
+    balloon->mBeakUv[2] = 0.5f;
+    balloon->mBeakUv[3] = 1.0f;
+    std::string printed;
+    Vx::debug_print::setCapture([&](uint32_t, const char* text) { printed += text; });
+    Vx::cDebugMenuItem uv(static_cast<int32_t>(id + tHudFukidashi::DBG_BEAK_UVWH));
+    balloon->printDebug(page, uv, 0xFFFFFFFFu, false);
+    Vx::debug_print::setCapture({});
+    EXPECT_NE(printed.find("Beak UVWH : 0.1250, 0.2500, 0.5000, 1.0000"), std::string::npos) << printed;
+
+    ASSERT_TRUE(page.moveCursorTo(id + tHudFukidashi::DBG_BEAK_UVWH));
+    page.setInput(3, false);
+    balloon->editDebug(page);
+    EXPECT_NEAR(balloon->mBeakUv[0], 0.125f + 3e-4f, 1e-6f);
+    ASSERT_TRUE(page.moveCursorTo(id + tHudFukidashi::DBG_BEAK_SIZE));
+    const Vec2 size = balloon->mBeakSize;
+    page.setInput(2, false);
+    balloon->editDebug(page);
+    EXPECT_FLOAT_EQ(balloon->mBeakSize.x, size.x + 2.0f);
+    EXPECT_FLOAT_EQ(balloon->mBeakSize.y, size.y);
 }
 
 }  // namespace
