@@ -232,6 +232,12 @@ TEST_F(DemoState, WithThePauseKeyTheHintNeedsShiftOrThePadButton) {
     }
 }
 
+// A conversation player whose step does nothing, for the demo state's own work.
+class IdleTalk : public cDemoTalk {
+public:
+    void update() override {}
+};
+
 TEST_F(DemoState, BalloonsGoWithTheirWidgetOrSpeakerAndEntriesStartAtTheirDelay) {
     tCharacter* speaker = player("Yorune");
     tCharacter* leaving = enemy("Boar");
@@ -248,7 +254,10 @@ TEST_F(DemoState, BalloonsGoWithTheirWidgetOrSpeakerAndEntriesStartAtTheirDelay)
     ASSERT_TRUE(kept && speakerGone && noSpeaker && widgetDying);
     widgetDying->kill();
     leaving->mRemove = 2;
-    cDemoTalk& talk = *demo().mTalk;
+    // The rows are not what this is about: the conversation's own step stays idle.
+    auto idle = std::make_unique<IdleTalk>();
+    cDemoTalk& talk = *idle;
+    demo().mTalk = std::move(idle);
     talk.mBalloons = {{kept->mId, speaker->getId()},
                       {speakerGone->mId, leaving->getId()},
                       {noSpeaker->mId, 0},

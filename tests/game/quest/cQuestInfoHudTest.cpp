@@ -57,13 +57,19 @@ protected:
                                      7);
         Vx::tHudBase* made = creator.create();
         EXPECT_NE(dynamic_cast<tHudFukidashi*>(made), nullptr);
+        frame();
+        pin(made, x, y, w, h);
+        return made;
+    }
+    // A balloon places and sizes itself each frame: the box is set over what the frame made.
+    static void pin(Vx::tHudBase* made, float x, float y, float w, float h) {
+        made->mHudF &= ~Vx::tHudBase::HUDF_3DATTACH2D;
         made->mAlign = Vx::tHudBase::LT;
         made->mPos[0].setValue(x);
         made->mPos[1].setValue(y);
         made->mWidth = w;
         made->mHeight = h;
-        frame();
-        return made;
+        made->calcLocalMatrix();
     }
     float lineAlpha() const { return line(0) ? line(0)->mAlphaMultiplier : -1.0f; }
 
@@ -175,8 +181,8 @@ TEST_F(QuestInfoHudTest, FadesOutBehindBalloonsAndNoticesAndBackIn) {
     const float below = mInfo->mBoxMax[1] + 40.0f;
     Vx::tHudBase* speech = balloon(mInfo->mBoxMin[0], below, 50.0f, 20.0f);
     EXPECT_TRUE(mInfo->isUnobstructed());
-    speech->mPos[1].setValue(mInfo->mBoxMax[1] + 32.0f);
     frame();
+    pin(speech, mInfo->mBoxMin[0], mInfo->mBoxMax[1] + 32.0f, 50.0f, 20.0f);
     EXPECT_FALSE(mInfo->isUnobstructed()) << "the balloon's box is raised by 32";
 
     for (int f = 0; f < 15; ++f) mInfo->updateFade(1.0f);
