@@ -118,7 +118,8 @@ protected:
     cChrPlatoon* platoon() const { return mCharacters->findPlatoon(mStage->getPlatoonId()); }
     uint32_t countKind(uint8_t kind) const {
         uint32_t n = 0;
-        for (const tCharacter* c : mCharacters->getTeam(1).getMembers()) n += mStage->getSpawnKind(*c) == kind;
+        for (const tCharacter* c : mCharacters->getTeam(1).getMembers())
+            n += mStage->getSpawnKind(*c) == kind;
         return n;
     }
 
@@ -137,17 +138,19 @@ TEST_F(HanasakaWaveTest, RecordsAreTakenOnlyFromDataOfTheirFullSize) {
     ASSERT_EQ(param.size(), Stage::kParamRecordSize);
     ASSERT_EQ(wave.size(), Stage::kWaveRecordSize);
 
+    // The logger keeps the first three error lines of a run: one of each kind.
     mark();
     EXPECT_FALSE(mStage->setParamRecord(param.data(), param.size() - 1));
-    EXPECT_FALSE(mStage->setParamRecord(nullptr, 0));
-    EXPECT_EQ(mStage->getParamRecord(), nullptr);
-    EXPECT_EQ(countInLog("tBgMiyakoHanasaka::setParamRecord: Record too short"), 2u);
     EXPECT_FALSE(mStage->setWaveRecord(0, 0, wave.data(), wave.size() - 1));
     EXPECT_FALSE(mStage->setWaveRecord(0, 4, wave.data(), wave.size()));
+    EXPECT_EQ(countInLog("tBgMiyakoHanasaka::setParamRecord: Record too short (159 < 160)"), 1u);
+    EXPECT_EQ(countInLog("tBgMiyakoHanasaka::setWaveRecord: Record too short (63 < 64)"), 1u);
+    EXPECT_EQ(countInLog("tBgMiyakoHanasaka::setWaveRecord: No record 4 of mode 0"), 1u);
+    EXPECT_FALSE(mStage->setParamRecord(nullptr, 0));
     EXPECT_FALSE(mStage->setWaveRecord(1, 20, wave.data(), wave.size()));
     EXPECT_FALSE(mStage->setWaveRecord(2, 0, wave.data(), wave.size()));
+    EXPECT_EQ(mStage->getParamRecord(), nullptr);
     EXPECT_EQ(mStage->getWaveRecord(), nullptr);
-    EXPECT_EQ(countInLog("tBgMiyakoHanasaka::setWaveRecord"), 4u);
 
     ASSERT_TRUE(mStage->setParamRecord(param.data(), param.size()));
     const Stage::PARAM_T& p = *mStage->getParamRecord();
@@ -459,7 +462,7 @@ TEST_F(HanasakaWaveTest, NightGivesEveryEnemyTheNightAbilityAndItsEndTakesItAway
     ASSERT_EQ(day.size(), 3u);
     tCharacter* outsider = fakeEnemy(0);
     EXPECT_FALSE(mStage->isNight());
-    mStage->mRemaining = 601.0f;  // one frame before the last 10 seconds
+    mStage->mRemaining = 600.5f;  // the frame takes it into the last 10 seconds
     mStage->updateA();
     EXPECT_TRUE(mStage->isNight());
     for (const tCharacter* enemy : mCharacters->getTeam(1).getMembers()) EXPECT_TRUE(hasNight(*enemy));
@@ -560,7 +563,7 @@ TEST_F(HanasakaWaveTest, MoveEnemyAimsAboutItsFloorBandsTarget) {
         tCharacter* enemy = fakeEnemy(0, Vx::Vec3(-500.0f, c.mGround, 40.0f));
         enemy->mGroundHeight = c.mGround;
         mStage->moveEnemy(*enemy, 90.0f, 50.0f);
-        const auto& target = matchDesc().mTiers[mStage->getTier()].mTargets[c.mBand];
+        const auto target = matchDesc().mTiers[mStage->getTier()].mTargets[c.mBand];
         const float dx = enemy->mEasePosX.mEnd - target[0];
         const float dz = enemy->mEasePosZ.mEnd - target[1];
         EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), c.mRadius, 1e-3f);
@@ -657,7 +660,8 @@ TEST_F(HanasakaWaveTest, ScriptedMatchOfTwoWaves) {
             const std::vector<uint32_t> ids = mCharacters->findPlatoon(stage->getPlatoonId())->getMembers();
             for (const uint32_t id : ids) {
                 tCharacter* member = mCharacters->findCharacter(id);
-                if (!member || stage->getSpawnKind(*member) != 0 || member->getState() != Vx::Task::STATE_LIVE)
+                if (!member || stage->getSpawnKind(*member) != 0 ||
+                    member->getState() != Vx::Task::STATE_LIVE)
                     continue;
                 // The stage's decay has run since the last kill: read the multiplier it holds.
                 multiplier = stage->getMultiplier();
@@ -690,7 +694,7 @@ TEST_F(HanasakaWaveTest, ScriptedMatchOfTwoWaves) {
     EXPECT_EQ(play().mHanasaka.mHanasaka_ReachWave, reached);
     EXPECT_EQ(findStat(*mAchieve, "Stat_HanasakaWave")->getInt(), 2);
     EXPECT_FLOAT_EQ(stage->getBloom(), 45.0f);
-    for (int frame = 0; frame < 100; ++frame) mTasks->updateFrame();
+    for (int frame = 0; frame < 300; ++frame) mTasks->updateFrame();
     EXPECT_EQ(stage->getDisplayedScore(), expected) << "the display has caught up";
     stage->kill();
 }

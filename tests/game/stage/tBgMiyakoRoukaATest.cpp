@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <LinearMath/btDefaultMotionState.h>
 
 #include <cmath>
 #include <cstring>
@@ -30,10 +31,10 @@ namespace {
 
 using Corridor = tBgMiyakoRoukaA;
 
-// A wall turned 45 degrees in the way of pot 0 alone, some frames ahead of it.
+// A wall turned 20 degrees off square in the way of pot 0 alone, some frames ahead of it.
 const Vx::Vec3 kWallCentre(4590.0f, 1050.0f, 0.0f);
 const Vx::Vec3 kWallHalf(25.0f, 100.0f, 5.0f);
-constexpr float kWallTurn = 0.785398f;
+constexpr float kWallTurn = -0.35f;
 
 // A box of 16 x 60 x 16 standing on its base: its bounds are what the pots take.
 std::string potModelBytes() {
@@ -111,7 +112,7 @@ protected:
         m.r3 = Vx::Vec4(centre.x, centre.y, centre.z, 1.0f);
         auto* state = new btDefaultMotionState(Vx::toBtTransform(m));
         auto* wall = new btRigidBody(0.0f, state, new btBoxShape(btVector3(half.x, half.y, half.z)));
-        mPhysics->getWorld()->addRigidBody(wall);
+        mPhysics->getWorld()->addRigidBody(wall, 1, -1);  // group 1: the pots' mask takes it
         mWalls.push_back(wall);
     }
     // One frame: the step with the pots' callbacks, the stage's second update, the manager's
@@ -200,17 +201,16 @@ TEST_F(CorridorPotsTest, APushAddsVelocityThroughFactorAndMassAndWakesTheBody) {
     btRigidBody& body = *corridor.getPots()[0]->mpBody;
     body.setLinearFactor(btVector3(1.0f, 1.0f, 0.5f));
     body.setLinearVelocity(btVector3(3.0f, 0.0f, 4.0f));
-    mTimer->mFixedDelta = 2.0f;
     float strength = 500.0f;
     uint32_t data[2] = {99, 0};
     std::memcpy(&data[1], &strength, sizeof(strength));
     ASSERT_TRUE(corridor.callCallback(0, data));
-    // 4 - 500 x 2 x 0.5 / 50 = -6 on z; x and y as they were.
-    EXPECT_FLOAT_EQ(body.getLinearVelocity().z(), -6.0f);
+    // 4 - 500 x 1 (the frame step) x 0.5 / 50 = -1 on z; x and y as they were.
+    EXPECT_FLOAT_EQ(body.getLinearVelocity().z(), -1.0f);
     EXPECT_FLOAT_EQ(body.getLinearVelocity().x(), 3.0f);
     EXPECT_EQ(body.getActivationState(), ACTIVE_TAG);
     const btRigidBody& other = *corridor.getPots()[6]->mpBody;
-    EXPECT_FLOAT_EQ(other.getLinearVelocity().z(), -20.0f);
+    EXPECT_FLOAT_EQ(other.getLinearVelocity().z(), -10.0f);
     EXPECT_EQ(other.getActivationState(), ACTIVE_TAG);
 }
 
