@@ -74,6 +74,7 @@
 #include "script/VxsAssembler.h"
 #include "shot/ShotFileWriter.h"
 #include "stage/StageFileWriter.h"
+#include "stage/WaveRecordWriter.h"
 #include "stage/cBgDatabase.h"
 #include "stage/cBgObjectBox.h"
 #include "stage/cBgObjectPlane.h"
@@ -2490,6 +2491,43 @@ void hudTextSeeds() {
     dictionary("hud_text", words);
 }
 
+void waveRecordSeeds() {
+    // The flower-wave stage's match record followed by wave records, as the stage scripts
+    // hand them over; then a match record alone and one cut short.
+    yoha::tools::WaveMatchDesc match;
+    match.mMatchSeconds = 60;
+    match.mNightSeconds = 10;
+    match.mBonusRates = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+    match.mDecayPerFrame = 0.01f;
+    match.mDecayBegin = 60.0f;
+    match.mDecayFull = 60.0f;
+    match.mBloomLoss = 0.25f;
+    match.mKinds = {{{100, 0.5f}, {200, 0.25f}, {300, 1.0f}}};
+    for (auto& tier : match.mTiers) {
+        tier.mTargets[1] = {200, -50};
+        tier.mFlowerHalfWidth = 100.0f;
+        tier.mFlowerHeight = 300.0f;
+    }
+    yoha::tools::WaveRecordDesc wave;
+    wave.mValue = 7;
+    wave.mStartSeconds = {0.0f, 2.0f, 5.0f};
+    for (int k = 0; k < 3; ++k) {
+        wave.mDay[k] = {2, 1.0f};
+        wave.mNight[k] = {4, 0.5f};
+    }
+    const std::vector<uint8_t> head = yoha::tools::writeWaveMatch(match);
+    const std::vector<uint8_t> record = yoha::tools::writeWaveRecord(wave);
+    std::string full(head.begin(), head.end());
+    for (int i = 0; i < 6; ++i) full.append(record.begin(), record.end());
+    seed("wave_records", "match_waves.bin", full);
+    seed("wave_records", "match.bin", std::string(head.begin(), head.end()));
+    seed("wave_records", "short.bin", std::string(head.begin(), head.begin() + 100));
+    match.mMatchSeconds = 0;
+    const std::vector<uint8_t> zero = yoha::tools::writeWaveMatch(match);
+    seed("wave_records", "no_length.bin", std::string(zero.begin(), zero.end()) +
+                                              std::string(record.begin(), record.begin() + 40));
+}
+
 void itemObjectSeeds() {
     // The pickup kinds of the pickup tests, written by the manager's own writer; then shapes the
     // reader must survive element by element.
@@ -3400,6 +3438,7 @@ int main(int argc, char** argv) {
         audioSeeds();
         paddySaveSeeds();
         itemObjectSeeds();
+        waveRecordSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "yoha-fuzz-seeds: %s\n", e.what());
         return 1;

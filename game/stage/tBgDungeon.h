@@ -18,15 +18,3 @@ class tBgHomeOutRuin : public tBgDungeon {
 public:
     using tBgDungeon::tBgDungeon;
 };
-class tBgMiyakoHanasaka : public tBgDungeon {
-public:
-    using tBgDungeon::tBgDungeon;
-};
-class tBgMiyakoRoukaA : public tBgDungeon {
-public:
-    using tBgDungeon::tBgDungeon;
-};
-class tBgMokuMainBoss : public tBgDungeon {
-public:
-    using tBgDungeon::tBgDungeon;
-};
