@@ -2972,10 +2972,11 @@ void stageObjectKindSeeds(std::set<std::string>& words) {
         belt.mRandomSeed = 1234;
         seed("stage_object", "belt-keep-out", written(belt));
     }
-    for (const char* key : {"PathFlag", "UvUFix", "mSegment", "mWidth", "mUvOffset", "mUvRepeat", "mBeginForce",
-                            "mEndForce", "Point", "mPosition", "mNormal", "mTexcoord", "KeepOut", "mRadius",
-                            "mLineInterval", "mNFCurve", "mHeight", "mAmplitude", "mSlant", "mWindBending",
-                            "mWindCycle", "mRandomSeed"})
+    for (const char* key :
+         {"PathFlag",    "UvUFix",       "mSegment",      "mWidth",     "mUvOffset", "mUvRepeat",
+          "mBeginForce", "mEndForce",    "Point",         "mPosition",  "mNormal",   "mTexcoord",
+          "KeepOut",     "mRadius",      "mLineInterval", "mNFCurve",   "mHeight",   "mAmplitude",
+          "mSlant",      "mWindBending", "mWindCycle",    "mRandomSeed"})
         words.insert(key);
 }
 

@@ -77,12 +77,15 @@ void cBgObjectLayerBelt::rebuildBuffers() {
     mpIndexBuffer.reset();
     mIndexCount = 0;
     const cResourceBolbPoint* points = getBeltPoints();
-    const cResourceBolbPoint::BELT_T* belt = points ? points->findBelt(static_cast<uint16_t>(mIndex)) : nullptr;
+    const cResourceBolbPoint::BELT_T* belt =
+        points ? points->findBelt(static_cast<uint16_t>(mIndex)) : nullptr;
     if (!belt || belt->mIndices.empty()) return;
-    mpVertexBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, belt->mVertices.data(),
-                                                   static_cast<uint32_t>(belt->mVertices.size()));
-    mpIndexBuffer = Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, belt->mIndices.data(),
-                                                  static_cast<uint32_t>(belt->mIndices.size() * sizeof(uint16_t)));
+    mpVertexBuffer =
+        Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_VERTEX, belt->mVertices.data(),
+                                      static_cast<uint32_t>(belt->mVertices.size()));
+    mpIndexBuffer =
+        Zarnik::createImmutableBuffer(Zarnik::CImmutableBuffer::KIND_INDEX, belt->mIndices.data(),
+                                      static_cast<uint32_t>(belt->mIndices.size() * sizeof(uint16_t)));
     mIndexCount = static_cast<uint32_t>(belt->mIndices.size());
 }
 
@@ -119,15 +122,18 @@ void cBgObjectLayerBelt::readJson(const picojson::object& element, const std::ve
         Vx::jsonGetVec2(mLineInterval, element, "mLineInterval");
     if (bgJson::isValue(element, "mNFCurve", kWho, file)) Vx::jsonGetFloat(mNFCurve, element, "mNFCurve");
     if (bgJson::isValue(element, "mHeight", kWho, file)) Vx::jsonGetRangeFloat(mHeight, element, "mHeight");
-    if (bgJson::isValue(element, "mAmplitude", kWho, file)) Vx::jsonGetFloat(mAmplitude, element, "mAmplitude");
+    if (bgJson::isValue(element, "mAmplitude", kWho, file))
+        Vx::jsonGetFloat(mAmplitude, element, "mAmplitude");
     if (bgJson::isValue(element, "mSlant", kWho, file)) Vx::jsonGetVec2(mSlant, element, "mSlant");
     uint32_t texture = 0;
     if (bgJson::isValue(element, "Texture", kWho, file)) Vx::jsonGetU32(texture, element, "Texture");
     if (bgJson::isValue(element, "mUvRepeat", kWho, file)) Vx::jsonGetFloat(mUvRepeat, element, "mUvRepeat");
     if (bgJson::isValue(element, "mWindBending", kWho, file))
         Vx::jsonGetFloat(mWindBending, element, "mWindBending");
-    if (bgJson::isValue(element, "mWindCycle", kWho, file)) Vx::jsonGetFloat(mWindCycle, element, "mWindCycle");
-    if (bgJson::isValue(element, "mRandomSeed", kWho, file)) Vx::jsonGetU32(mRandomSeed, element, "mRandomSeed");
+    if (bgJson::isValue(element, "mWindCycle", kWho, file))
+        Vx::jsonGetFloat(mWindCycle, element, "mWindCycle");
+    if (bgJson::isValue(element, "mRandomSeed", kWho, file))
+        Vx::jsonGetU32(mRandomSeed, element, "mRandomSeed");
     if (const picojson::array* circles = bgJson::getArray(element, "KeepOut", kWho, file)) {
         mKeepOut.clear();
         for (const picojson::value& entry : *circles) {
@@ -136,7 +142,8 @@ void cBgObjectLayerBelt::readJson(const picojson::object& element, const std::ve
             KEEP_OUT_T circle;
             if (bgJson::isValue(*object, "mPosition", kWho, file))
                 Vx::jsonGetVec2(circle.mPosition, *object, "mPosition");
-            if (bgJson::isValue(*object, "mRadius", kWho, file)) Vx::jsonGetFloat(circle.mRadius, *object, "mRadius");
+            if (bgJson::isValue(*object, "mRadius", kWho, file))
+                Vx::jsonGetFloat(circle.mRadius, *object, "mRadius");
             mKeepOut.push_back(circle);
         }
     }
@@ -161,10 +168,12 @@ void cBgObjectLayerBelt::writeJson(std::string& out, const std::vector<std::stri
     if (!(mLineInterval == Vx::Vec2(100.0f, 40.0f)))
         Vx::jsonWriteVec2(out, "mLineInterval", mLineInterval, kKeyDepth, ",");
     if (mNFCurve != 1.5f) Vx::jsonWriteFloat(out, "mNFCurve", mNFCurve, kKeyDepth, ",");
-    if (mHeight.mMin != 30.0f || mHeight.mMax != 40.0f) Vx::jsonWriteRange(out, "mHeight", mHeight, kKeyDepth, ",");
+    if (mHeight.mMin != 30.0f || mHeight.mMax != 40.0f)
+        Vx::jsonWriteRange(out, "mHeight", mHeight, kKeyDepth, ",");
     if (mAmplitude != 1.0f) Vx::jsonWriteFloat(out, "mAmplitude", mAmplitude, kKeyDepth, ",");
     if (!(mSlant == Vx::Vec2(30.0f, 0.0f))) Vx::jsonWriteVec2(out, "mSlant", mSlant, kKeyDepth, ",");
-    if (mpTexture && mpTexture->getId() != 0) Vx::jsonWriteU32(out, "Texture", mpTexture->getId(), kKeyDepth, ",");
+    if (mpTexture && mpTexture->getId() != 0)
+        Vx::jsonWriteU32(out, "Texture", mpTexture->getId(), kKeyDepth, ",");
     if (mUvRepeat != 1.0f) Vx::jsonWriteFloat(out, "mUvRepeat", mUvRepeat, kKeyDepth, ",");
     if (mWindBending != 1.0f) Vx::jsonWriteFloat(out, "mWindBending", mWindBending, kKeyDepth, ",");
     if (mWindCycle != 1.0f) Vx::jsonWriteFloat(out, "mWindCycle", mWindCycle, kKeyDepth, ",");

@@ -69,8 +69,9 @@ struct StripWriter {
         if (written != 0) length += Vec3::length(p - previous) * c;
         previous = p;
         const float h = w * path.mWidth * 0.5f;
-        const float range = (path.mPathFlag & cBgObjectPath::PATH_FLAG_UV_U_FIX) ? path.mUvRepeat.x * 0.5f
-                                                                                  : path.mUvRepeat.x * h * 0.01f;
+        const float range = (path.mPathFlag & cBgObjectPath::PATH_FLAG_UV_U_FIX)
+                                ? path.mUvRepeat.x * 0.5f
+                                : path.mUvRepeat.x * h * 0.01f;
         const Vx::Matrix& m = path.mMatrix;
         const Vec3 normal = Vec3::transformNormal(n, m);
         const Vec3 side = Vec3::transformNormal(s, m);
@@ -156,7 +157,8 @@ uint32_t cBgObjectPath::stripVertexCount(int32_t segment, size_t points) {
     const uint64_t count =
         segment < 1 ? 0 : static_cast<uint64_t>(segment - 1) * (2 * static_cast<uint64_t>(points) - 2) + 2;
     if (segment < 1 || count > 0xFFFFu) {
-        VX_WARNING("cBgObjectPath::rebuildMesh: mSegment %d with %zu points is out of range", segment, points);
+        VX_WARNING("cBgObjectPath::rebuildMesh: mSegment %d with %zu points is out of range", segment,
+                   points);
         return 0;
     }
     return static_cast<uint32_t>(count);
@@ -230,7 +232,8 @@ void cBgObjectPath::rebuildMesh() {
     Vx::Aabb box;
     for (size_t i = 0; i < n; ++i) {
         const POINT_T& p = mPoints[i];
-        const Vec3 d = i + 1 < n ? mPoints[i + 1].mPosition - p.mPosition : p.mPosition - mPoints[i - 1].mPosition;
+        const Vec3 d =
+            i + 1 < n ? mPoints[i + 1].mPosition - p.mPosition : p.mPosition - mPoints[i - 1].mPosition;
         const Vec3 side = Vec3::normalize(Vec3::cross(d, p.mNormal));
         const float h = mWidth * 0.5f * p.mWidth;
         const Vec3 edges[2] = {Vec3::transform(p.mPosition + side * h, mMatrix),
@@ -310,7 +313,8 @@ std::vector<Vec3> cBgObjectPath::buildHitQuads() const {
     corners.reserve(n * 2);
     for (size_t i = 0; i < n; ++i) {
         const POINT_T& p = mPoints[i];
-        const Vec3 d = i + 1 < n ? mPoints[i + 1].mPosition - p.mPosition : p.mPosition - mPoints[i - 1].mPosition;
+        const Vec3 d =
+            i + 1 < n ? mPoints[i + 1].mPosition - p.mPosition : p.mPosition - mPoints[i - 1].mPosition;
         const Vec3 side = Vec3::normalize(Vec3::cross(d, p.mNormal));
         const float h = mWidth * 0.5f * p.mWidth;
         corners.push_back(Vec3::transform(p.mPosition + side * h, mMatrix));
@@ -323,7 +327,8 @@ bool cBgObjectPath::firstQuadHit(const Vec3& origin, const Vec3& direction, floa
                                  Vec3 (&triangle)[3]) const {
     const std::vector<Vec3> c = buildHitQuads();
     for (size_t i = 0; 2 * i + 3 < c.size(); ++i) {
-        const Vec3 quads[2][3] = {{c[2 * i], c[2 * i + 2], c[2 * i + 1]}, {c[2 * i + 2], c[2 * i + 3], c[2 * i + 1]}};
+        const Vec3 quads[2][3] = {{c[2 * i], c[2 * i + 2], c[2 * i + 1]},
+                                  {c[2 * i + 2], c[2 * i + 3], c[2 * i + 1]}};
         for (const auto& t : quads) {
             float d = 0.0f;
             if (!Vx::rayTestTriangle(origin, direction, t[0], t[1], t[2], &d) || !(d < nearer)) continue;
@@ -428,7 +433,8 @@ void cBgObjectPath::readJson(const picojson::object& element, const std::vector<
     if (bgJson::isValue(element, "mUvRepeat", kWho, file)) Vx::jsonGetVec2(mUvRepeat, element, "mUvRepeat");
     if (bgJson::isValue(element, "mBeginForce", kWho, file))
         Vx::jsonGetRangeFloat(mBeginForce, element, "mBeginForce");
-    if (bgJson::isValue(element, "mEndForce", kWho, file)) Vx::jsonGetRangeFloat(mEndForce, element, "mEndForce");
+    if (bgJson::isValue(element, "mEndForce", kWho, file))
+        Vx::jsonGetRangeFloat(mEndForce, element, "mEndForce");
     if (const picojson::array* points = bgJson::getArray(element, "Point", kWho, file)) {
         mPoints.clear();
         for (const picojson::value& entry : *points) {
@@ -437,9 +443,12 @@ void cBgObjectPath::readJson(const picojson::object& element, const std::vector<
             POINT_T point;
             if (bgJson::isValue(*object, "mPosition", kWho, file))
                 Vx::jsonGetVec3(point.mPosition, *object, "mPosition");
-            if (bgJson::isValue(*object, "mNormal", kWho, file)) Vx::jsonGetVec3(point.mNormal, *object, "mNormal");
-            if (bgJson::isValue(*object, "mColor", kWho, file)) Vx::jsonGetU32(point.mColor, *object, "mColor");
-            if (bgJson::isValue(*object, "mWidth", kWho, file)) Vx::jsonGetFloat(point.mWidth, *object, "mWidth");
+            if (bgJson::isValue(*object, "mNormal", kWho, file))
+                Vx::jsonGetVec3(point.mNormal, *object, "mNormal");
+            if (bgJson::isValue(*object, "mColor", kWho, file))
+                Vx::jsonGetU32(point.mColor, *object, "mColor");
+            if (bgJson::isValue(*object, "mWidth", kWho, file))
+                Vx::jsonGetFloat(point.mWidth, *object, "mWidth");
             if (bgJson::isValue(*object, "mTexcoord", kWho, file))
                 Vx::jsonGetFloat(point.mTexcoord, *object, "mTexcoord");
             mPoints.push_back(point);
@@ -453,8 +462,10 @@ void cBgObjectPath::writeJson(std::string& out, const std::vector<std::string>& 
         Vx::jsonWriteString(out, "PathFlag", Vx::flagsToString(mPathFlag, kPathFlagNames, 1), kKeyDepth, ",");
     if (mSegment != 16) Vx::jsonWriteS8(out, "mSegment", mSegment, kKeyDepth);
     if (mWidth != 100.0f) Vx::jsonWriteFloat(out, "mWidth", mWidth, kKeyDepth, ",");
-    if (mUvOffset.x != 0.0f || mUvOffset.y != 0.0f) Vx::jsonWriteVec2(out, "mUvOffset", mUvOffset, kKeyDepth, ",");
-    if (mUvRepeat.x != 1.0f || mUvRepeat.y != 1.0f) Vx::jsonWriteVec2(out, "mUvRepeat", mUvRepeat, kKeyDepth, ",");
+    if (mUvOffset.x != 0.0f || mUvOffset.y != 0.0f)
+        Vx::jsonWriteVec2(out, "mUvOffset", mUvOffset, kKeyDepth, ",");
+    if (mUvRepeat.x != 1.0f || mUvRepeat.y != 1.0f)
+        Vx::jsonWriteVec2(out, "mUvRepeat", mUvRepeat, kKeyDepth, ",");
     if (mBeginForce.mMin != 0.0f || mBeginForce.mMax != 0.0f)
         Vx::jsonWriteRange(out, "mBeginForce", mBeginForce, kKeyDepth, ",");
     if (mEndForce.mMin != 0.0f || mEndForce.mMax != 0.0f)
@@ -464,7 +475,8 @@ void cBgObjectPath::writeJson(std::string& out, const std::vector<std::string>& 
         for (size_t i = 0; i < mPoints.size(); ++i) {
             POINT_T& p = mPoints[i];
             // Points are kept on whole units from their first save on.
-            p.mPosition = Vec3(std::round(p.mPosition.x), std::round(p.mPosition.y), std::round(p.mPosition.z));
+            p.mPosition =
+                Vec3(std::round(p.mPosition.x), std::round(p.mPosition.y), std::round(p.mPosition.z));
             Vx::cJsonWriteScopeBrace point(out, kKeyDepth + 1, i + 1 == mPoints.size());
             if (p.mColor != 0xFFFFFFFFu) Vx::jsonWriteHex(out, "mColor", p.mColor, kPointKeyDepth, ",");
             if (p.mWidth != 1.0f) Vx::jsonWriteFloat(out, "mWidth", p.mWidth, kPointKeyDepth, ",");

@@ -39,7 +39,7 @@ public:
         float mPosition[3];
         float mNormal[3];
         float mSide[3];
-        float mCross[3];  // normalised side x normal
+        float mCross[3];    // normalised side x normal
         uint8_t mColor[4];  // R, G, B, A
         float mU;
         float mV;

@@ -50,8 +50,8 @@ void drawVertices(const std::vector<BG_COLOR_VERTEX_T>& vertices, int32_t topolo
 
 }  // namespace
 
-bool cBgObjectSphere::rayTestSphere(const Vec3& origin, const Vec3& direction, const Vec3& centre, float radius,
-                                    float* t) {
+bool cBgObjectSphere::rayTestSphere(const Vec3& origin, const Vec3& direction, const Vec3& centre,
+                                    float radius, float* t) {
     const Vec3 toCentre = centre - origin;
     const float b = Vec3::dot(direction, toCentre);
     const float d2 = Vec3::lengthSq(toCentre) - b * b;
@@ -214,7 +214,8 @@ void cBgObjectSphere::drawZone() {
     drawVertices(fill, Zarnik::TOPOLOGY_TRIANGLE_LIST);
     std::vector<BG_COLOR_VERTEX_T> ring;
     const uint8_t outlineAlpha = cBgObjectPlane::zoneOutlineAlpha(s);
-    for (int i = 0; i <= 32; ++i) ring.push_back(BG_COLOR_VERTEX_T::make(rim[i % 32], 112, 0, 112, outlineAlpha));
+    for (int i = 0; i <= 32; ++i)
+        ring.push_back(BG_COLOR_VERTEX_T::make(rim[i % 32], 112, 0, 112, outlineAlpha));
     drawVertices(ring, Zarnik::TOPOLOGY_LINE_STRIP);
 }
 
@@ -225,7 +226,8 @@ void cBgObjectPoint::drawDebug() {
     Vx::sPrim* prims = Vx::sPrim::get();
     const Vx::sCamera* cameras = Vx::sCamera::get();
     if (!prims || !cameras) return;
-    prims->addPrimCross(Vx::cPrimCross(mPosition, 50.0f, Vx::Color(0xFF00FFFFu)), 0, cameras->getCameraMask());
+    prims->addPrimCross(Vx::cPrimCross(mPosition, 50.0f, Vx::Color(0xFF00FFFFu)), 0,
+                        cameras->getCameraMask());
 }
 
 bool cBgObjectPoint::castRay(const Vec3& origin, const Vec3& direction, float length,

@@ -82,8 +82,8 @@ TEST_F(cBgObjectLayerBeltTest, KeysWrittenAndReadBack) {
     std::string fresh;
     belt(0).writeJson(fresh, {});
     EXPECT_EQ(fresh.find("\t\t\t\"mRandomSeed\"\t: \"12345\",\n"), 0u) << fresh;
-    for (const char* key : {"KeepOut", "mLineInterval", "mNFCurve", "mHeight", "mAmplitude", "mSlant", "Texture",
-                            "mUvRepeat", "mWindBending", "mWindCycle"})
+    for (const char* key : {"KeepOut", "mLineInterval", "mNFCurve", "mHeight", "mAmplitude", "mSlant",
+                            "Texture", "mUvRepeat", "mWindBending", "mWindCycle"})
         EXPECT_EQ(fresh.find(key), std::string::npos) << key << " is left out at its default";
 
     cBgObjectLayerBelt& b = belt(1);
@@ -177,6 +177,7 @@ TEST_F(StageKindsLoadTest, WaterRoadAndBeltLoadAndWriteBackUnchanged) {
         Vx::jsonParse(block, flat.data(), flat.data() + flat.size(), &error);
         water.mWater.readJson(block.get<picojson::object>());
         ASSERT_NE(water.mWater.getWater(), nullptr);
+        water.updateTransform();  // the water takes its size from the plane
         texts.push_back(written(water));
     }
     {
@@ -200,7 +201,8 @@ TEST_F(StageKindsLoadTest, WaterRoadAndBeltLoadAndWriteBackUnchanged) {
     mFile->addReadCallback(new cFileReadCbBolbPoint);
     const std::vector<uint8_t> points = tools::writeBolbPoint({tools::makeBolbBelt(2, 6, 12)});
     resident(std::string(kFolder) + "/LayerBeltPoint.bolb", std::string(points.begin(), points.end()));
-    writeStageFile("BgObject.json", "{\"Info\":{},\"BgObject\":[" + texts[0] + "," + texts[1] + "," + texts[2] + "]}");
+    writeStageFile("BgObject.json",
+                   "{\"Info\":{},\"BgObject\":[" + texts[0] + "," + texts[1] + "," + texts[2] + "]}");
     mStage = loaded(makeStage());
 
     const auto& objects = mStage->getObjects();

@@ -90,8 +90,8 @@ TEST_F(cBgObjectPathGpu, ABeltFromAPointFileCoversPixels) {
     cards.mId = 5;
     cards.mVertices.resize(strip.size() * sizeof(cBgObjectPath::VERTEX_T));
     std::memcpy(cards.mVertices.data(), strip.data(), cards.mVertices.size());
-    for (uint16_t i = 0; i + 2 < strip.size(); ++i) {
-        for (uint16_t k : {uint16_t(i), uint16_t(i + 1), uint16_t(i + 2)}) cards.mIndices.push_back(k);
+    for (size_t i = 0; i + 2 < strip.size(); ++i) {
+        for (size_t k : {i, i + 1, i + 2}) cards.mIndices.push_back(static_cast<uint16_t>(k));
     }
     const std::vector<uint8_t> file = tools::writeBolbPoint({cards});
 

@@ -28,7 +28,9 @@ using Vertex = cBgObjectPath::VERTEX_T;
 class PathForceReceiver : public iEffectReceiver {
 public:
     uint32_t getTypeId() const override { return 7; }
-    float getKindFactor(uint32_t kind) const override { return kind == cBgObjectPath::kForceKind ? 1.0f : 0.0f; }
+    float getKindFactor(uint32_t kind) const override {
+        return kind == cBgObjectPath::kForceKind ? 1.0f : 0.0f;
+    }
     Vx::Vec2 getSize() const override { return {100000.0f, 100000.0f}; }
 };
 
@@ -83,9 +85,9 @@ TEST_F(cBgObjectPathTest, VertexCountsAndTheirLimits) {
         bool mWarns;
     };
     const Case cases[] = {
-        {16, 2, 32, false},    {16, 3, 62, false},   {2, 2, 4, false},      {1, 5, 2, false},
-        {16, 1, 0, false},     {0, 2, 0, true},      {-3, 2, 0, true},      {16, 2185, 65522, false},
-        {16, 2186, 0, true},   {127, 300, 0, true},
+        {16, 2, 32, false},  {16, 3, 62, false},  {2, 2, 4, false}, {1, 5, 2, false},
+        {16, 1, 0, false},   {0, 2, 0, true},     {-3, 2, 0, true}, {16, 2185, 65522, false},
+        {16, 2186, 0, true}, {127, 300, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "segment " << c.mSegment << ", points " << c.mPoints);
@@ -128,8 +130,9 @@ TEST_F(cBgObjectPathTest, StripEndsFadeAndUSpansFollowTheWidth) {
 
 // The 60-byte records a small strip leaves in its array, field by field.
 TEST_F(cBgObjectPathTest, VertexLayoutOfASmallStrip) {
-    cBgObjectPath& p = path(R"("mSegment":"2","mWidth":"50","mPos":"10,0,0",)"
-                            R"("Point":[{"mColor":"0xFF102030","mPosition":"0,0,0"},{"mPosition":"0,0,-100"}])");
+    cBgObjectPath& p =
+        path(R"("mSegment":"2","mWidth":"50","mPos":"10,0,0",)"
+             R"("Point":[{"mColor":"0xFF102030","mPosition":"0,0,0"},{"mPosition":"0,0,-100"}])");
     const std::vector<Vertex> vertices = strip(p);
     ASSERT_EQ(vertices.size(), 4u);
     const auto* bytes = reinterpret_cast<const uint8_t*>(vertices.data());

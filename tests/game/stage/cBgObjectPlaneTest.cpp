@@ -97,12 +97,13 @@ TEST_F(cBgObjectPlaneTest, EndlessSidesOfTheCollisionMesh) {
         {"+x side", R"("mCollisionInf":"2")", true, false, false},
         {"-x side", R"("mCollisionInf":"4")", false, true, false},
         {"x points down: the pairs swap", R"("mCollisionInf":"2","mRot":"0,0,-90")", true, false, false},
-        {"scroll limits left and right", R"("mCollisionInf":"1","Attribute":"ScrollLimitR")", true, true, false},
+        {"scroll limits left and right", R"("mCollisionInf":"1","Attribute":"ScrollLimitR")", true, true,
+         false},
         {"scroll limit without bit 0", R"("Attribute":"ScrollLimitR")", false, false, false},
         {"bit 3 warns, bit 1 still pushes", R"("mCollisionInf":"10")", true, false, true},
         {"bit 4 alone warns, pushes nothing", R"("mCollisionInf":"16")", false, false, true},
-        {"vertical limits through bit 0 warn", R"("mCollisionInf":"1","Attribute":"ScrollLimitU,ScrollLimitL")",
-         true, true, true},
+        {"vertical limits through bit 0 warn",
+         R"("mCollisionInf":"1","Attribute":"ScrollLimitU,ScrollLimitL")", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -113,7 +114,9 @@ TEST_F(cBgObjectPlaneTest, EndlessSidesOfTheCollisionMesh) {
             n = -n;
             a[0] = 0, a[1] = 3, b[0] = 1, b[1] = 2;
         }
-        if (std::string(c.mName).find("down") != std::string::npos) ASSERT_LT(p.mMatrix.r0.y, 0.0f);
+        if (std::string(c.mName).find("down") != std::string::npos) {
+            ASSERT_LT(p.mMatrix.r0.y, 0.0f);
+        }
         mark();
         std::vector<Vec3> vertices = {Vec3(7, 7, 7)};
         std::vector<uint32_t> triangles, edges;
@@ -212,7 +215,8 @@ TEST_F(cBgObjectPlaneTest, AnOccluderPlaneHidesABoxBehindIt) {
     }
     ASSERT_LT(wall.mMatrix.r1.z, -0.5f) << "it faces the camera";
     iBgObject& hidden = object(iBgObject::KIND_BOX, R"("mScale":"0.5,0.5,0.5","mId":"3")");
-    iBgObject& before = object(iBgObject::KIND_BOX, R"("mPos":"0,100,-400","mScale":"0.5,0.5,0.5","mId":"8")");
+    iBgObject& before =
+        object(iBgObject::KIND_BOX, R"("mPos":"0,100,-400","mScale":"0.5,0.5,0.5","mId":"8")");
     mTimer->mFrameCount = 3;
     hidden.updateTransform();
     EXPECT_TRUE(hidden.hasState(iBgObject::STATE_OCCLUDED));
