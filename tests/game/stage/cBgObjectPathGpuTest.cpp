@@ -18,7 +18,9 @@
 #include "stage/cBgGrass.h"
 #include "stage/cBgObjectLayerBelt.h"
 #include "stage/cBgObjectPath.h"
+#include "stage/cBgObjectPlane.h"
 #include "stage/tBg.h"
+#include "system/JsonGetters.h"
 #include "table/cBolbPointWriter.h"
 
 namespace yoha::test {
@@ -78,6 +80,43 @@ TEST_F(cBgObjectPathGpu, APathStripCoversPixels) {
     layRoad(path);
     ASSERT_EQ(path.getVertexCount(), 62u);
     EXPECT_GT(drawnPixels(path), 100);
+}
+
+// A plain plane draws in the opaque layers; a zone marker only in the translucent ones, and a
+// plane that carries water leaves its drawing to the water.
+TEST_F(cBgObjectPathGpu, PlanesDrawInTheirLayersOnly) {
+    struct Case {
+        const char* mName;
+        uint32_t mAttribute;
+        bool mWater;
+        bool mDrawn;
+    };
+    const Case cases[] = {
+        {"plain", 0, false, true},
+        {"zone", iBgObject::ATTR_BG_MAT, false, false},
+        {"water", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        cBgObjectPlane plane;
+        plane.mAttribute = c.mAttribute;
+        plane.mPosition = Vec3(0.0f, 0.0f, -100.0f);
+        if (c.mWater) {
+            picojson::value block;
+            std::string error;
+            const std::string flat = R"({"WaterFlat":[{}]})";
+            Vx::jsonParse(block, flat.data(), flat.data() + flat.size(), &error);
+            plane.mWater.readJson(block.get<picojson::object>());
+            ASSERT_NE(plane.mWater.getWater(), nullptr);
+        }
+        plane.updateTransform();
+        const int pixels = drawnPixels(plane);
+        if (c.mDrawn) {
+            EXPECT_GT(pixels, 100);
+        } else {
+            EXPECT_EQ(pixels, 0);
+        }
+    }
 }
 
 TEST_F(cBgObjectPathGpu, ABeltFromAPointFileCoversPixels) {
