@@ -77,7 +77,11 @@
 #include "stage/WaveRecordWriter.h"
 #include "stage/cBgDatabase.h"
 #include "stage/cBgObjectBox.h"
+#include "stage/cBgObjectLayerBelt.h"
+#include "stage/cBgObjectPath.h"
 #include "stage/cBgObjectPlane.h"
+#include "stage/cBgObjectPoint.h"
+#include "stage/cBgObjectSphere.h"
 #include "stage/cBoFlagChecker.h"
 #include "stage/cBoHook.h"
 #include "stage/cBoPhysics.h"
@@ -2962,6 +2966,75 @@ yoha::tools::StageJson stageObjectBox() {
                               {"Type", StageJson("Box")}});
 }
 
+// The plane, sphere, point, path and belt kinds as their own writers write them; their keys
+// join the target's dictionary.
+void stageObjectKindSeeds(std::set<std::string>& words) {
+    auto written = [](iBgObject& object) {
+        std::string text = "{\n";
+        object.writeJson(text, {});
+        return text + "}\n";
+    };
+    {
+        cBgObjectPlane plane;
+        plane.mCollisionInf = cBgObjectPlane::COLLISION_INF_PLUS_X | cBgObjectPlane::COLLISION_INF_UP;
+        plane.mAttribute = iBgObject::ATTR_OCCLUDER | iBgObject::ATTR_SCROLL_LIMIT_L;
+        plane.mScale = Vx::Vec3(2.0f, 1.0f, 3.0f);
+        picojson::value water;
+        std::string error;
+        const std::string block = R"({"WaterFlat":[{}]})";
+        Vx::jsonParse(water, block.data(), block.data() + block.size(), &error);
+        plane.mWater.readJson(water.get<picojson::object>());
+        seed("stage_object", "plane-water-occluder", written(plane));
+    }
+    {
+        cBgObjectSphere sphere;
+        sphere.mScale = Vx::Vec3(2.5f, 1.0f, 1.0f);
+        sphere.mAttribute = iBgObject::ATTR_BG_MAT;
+        seed("stage_object", "sphere-zone", written(sphere));
+        cBgObjectPoint point;
+        point.mPosition = Vx::Vec3(10.0f, -20.0f, 30.0f);
+        seed("stage_object", "point", written(point));
+    }
+    {
+        cBgObjectPath path;
+        path.mPathFlag = cBgObjectPath::PATH_FLAG_UV_U_FIX;
+        path.mSegment = 8;
+        path.mWidth = 60.0f;
+        path.mUvOffset = Vx::Vec2(0.5f, 0.25f);
+        path.mUvRepeat = Vx::Vec2(2.0f, 3.0f);
+        path.mBeginForce.set(1.0f, 2.0f);
+        path.mEndForce.set(0.5f, 4.0f);
+        path.mPoints.assign(3, cBgObjectPath::POINT_T());
+        path.mPoints[0].mColor = 0x80FF0000u;
+        path.mPoints[1].mPosition = Vx::Vec3(100.0f, 0.0f, -100.0f);
+        path.mPoints[1].mWidth = 2.0f;
+        path.mPoints[1].mNormal = Vx::Vec3(0.0f, 0.0f, 1.0f);
+        path.mPoints[2].mPosition = Vx::Vec3(0.0f, 0.0f, -300.0f);
+        path.mPoints[2].mTexcoord = 0.5f;
+        seed("stage_object", "path-three-points", written(path));
+    }
+    {
+        cBgObjectLayerBelt belt;
+        belt.mKeepOut = {{Vx::Vec2(10.0f, 20.0f), 50.0f}, {Vx::Vec2(-30.0f, 0.0f), 100.0f}};
+        belt.mLineInterval = Vx::Vec2(80.0f, 30.0f);
+        belt.mNFCurve = 2.0f;
+        belt.mHeight.set(20.0f, 50.0f);
+        belt.mAmplitude = 0.5f;
+        belt.mSlant = Vx::Vec2(10.0f, 5.0f);
+        belt.mUvRepeat = 2.0f;
+        belt.mWindBending = 0.25f;
+        belt.mWindCycle = 3.0f;
+        belt.mRandomSeed = 1234;
+        seed("stage_object", "belt-keep-out", written(belt));
+    }
+    for (const char* key :
+         {"PathFlag",    "UvUFix",       "mSegment",      "mWidth",     "mUvOffset", "mUvRepeat",
+          "mBeginForce", "mEndForce",    "Point",         "mPosition",  "mNormal",   "mTexcoord",
+          "KeepOut",     "mRadius",      "mLineInterval", "mNFCurve",   "mHeight",   "mAmplitude",
+          "mSlant",      "mWindBending", "mWindCycle",    "mRandomSeed"})
+        words.insert(key);
+}
+
 void stageObjectSeeds() {
     namespace T = yoha::tools;
     seed("stage_object", "box-full", T::writeStageJson(stageObjectBox()));
@@ -3098,6 +3171,7 @@ void stageObjectSeeds() {
     }
     for (const char* name : cBoFlagChecker::kExFlagNames) words.insert(name);
     for (const char* name : cBoFlagChecker::kExTypeNames) words.insert(name);
+    stageObjectKindSeeds(words);
     dictionary("stage_object", words);
 }
 

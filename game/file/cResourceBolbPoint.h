@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "file/iFileReadCb.h"
@@ -32,6 +33,8 @@ public:
     // The first belt of the id in file order, or null.
     const BELT_T* findBelt(uint16_t id) const;
     const std::vector<BELT_T>& getBelts() const { return mBelts; }
+    // Stages add the entries their belt objects miss.
+    void appendBelt(BELT_T belt) { mBelts.push_back(std::move(belt)); }
     uint8_t isLoaded() const { return mbLoaded; }
 
 private:

@@ -663,8 +663,9 @@ bool tBg::isNoShoes(const tCharacter& character) const {
 
 iBgObject* tBg::addObject(std::unique_ptr<iBgObject> object) {
     if (!object) return nullptr;
-    if (object->mIndex < 0) object->mIndex = static_cast<int16_t>(mObjects.size());
     object->mpStage = this;
+    // Through setIndex, so that kinds keyed by their index (belts) find their data.
+    if (object->mIndex < 0) object->setIndex(static_cast<uint16_t>(mObjects.size()));
     mObjects.push_back(std::move(object));
     return mObjects.back().get();
 }
