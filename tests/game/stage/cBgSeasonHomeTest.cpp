@@ -10,7 +10,9 @@
 
 #include "audio/cAudioChannel.h"
 #include "effect/cEftGroup.h"
-#include "game/combat/ShotFlightSupport.h"
+#include "collision/cCollisionGridWriter.h"
+#include "collision/cResourceCollisionGrid.h"
+#include "game/stage/StageTestSupport.h"
 #include "game/stage/VillageFixture.h"
 #include "graphics/cColorFade.h"
 #include "stage/cBgSound.h"
@@ -24,6 +26,21 @@ namespace {
 
 constexpr float kDayHour = 12.0f;
 constexpr float kNightHour = 0.0f;
+
+// A flat floor at height y over x and z in [-size, size], as a grid file the collision writer
+// makes and the program's reader reads back.
+std::unique_ptr<Vx::cResourceCollisionGrid> makeFloorGrid(float y, float size) {
+    const std::string lo = std::to_string(-size);
+    const std::string hi = std::to_string(size);
+    const std::string h = std::to_string(y);
+    const std::string text = "v " + lo + " " + h + " " + lo + "\nv " + lo + " " + h + " " + hi + "\nv " + hi +
+                             " " + h + " " + hi + "\nv " + hi + " " + h + " " + lo + "\nt 0 1 2\nt 0 2 3\n";
+    const std::vector<tools::CollisionOwnerDesc> owners = tools::parseCollisionText(text);
+    const auto header = tools::headerAround(owners, 250.0f, 0);
+    const std::unique_ptr<Vx::cResourceCollisionGrid> built = tools::buildCollisionGrid(header, owners);
+    const std::vector<uint8_t> bytes = tools::writeCollisionGrid(*built);
+    return std::make_unique<Vx::cResourceCollisionGrid>(bytes.data(), bytes.size(), "CollisionFieldStatic.col");
+}
 
 // Home stages built from their database alone, with the story flags that choose the home
 // music (free play: the seasonal tracks) and the calendar by the hour.
@@ -384,7 +401,7 @@ TEST_F(SeasonHomeTest, AutumnGroundSoundsOnlyWhereTheGroundIs) {
     mDate->mDate.mMonth = 2;
     tBgHome& village = makeHomeStage();
     village.setStaticGrid(nullptr);
-    std::unique_ptr<Vx::cResourceCollisionGrid> ground = makeGridFile(floorText(2000.0f, 1000.0f));
+    std::unique_ptr<Vx::cResourceCollisionGrid> ground = makeFloorGrid(2000.0f, 1000.0f);
     village.setStaticGrid(ground.get());
     {
         cBgSeasonHomeOutAutumn autumn(&village);
