@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "audio/cAudioChannel.h"
-#include "effect/cEftGroup.h"
 #include "collision/cCollisionGridWriter.h"
 #include "collision/cResourceCollisionGrid.h"
+#include "effect/cEftGroup.h"
 #include "game/stage/StageTestSupport.h"
 #include "game/stage/VillageFixture.h"
 #include "graphics/cColorFade.h"
@@ -26,6 +26,8 @@ namespace {
 
 constexpr float kDayHour = 12.0f;
 constexpr float kNightHour = 0.0f;
+// A channel started silent sits just above 0.
+constexpr float kSilent = 0.001f;
 
 // A flat floor at height y over x and z in [-size, size], as a grid file the collision writer
 // makes and the program's reader reads back.
@@ -39,7 +41,8 @@ std::unique_ptr<Vx::cResourceCollisionGrid> makeFloorGrid(float y, float size) {
     const auto header = tools::headerAround(owners, 250.0f, 0);
     const std::unique_ptr<Vx::cResourceCollisionGrid> built = tools::buildCollisionGrid(header, owners);
     const std::vector<uint8_t> bytes = tools::writeCollisionGrid(*built);
-    return std::make_unique<Vx::cResourceCollisionGrid>(bytes.data(), bytes.size(), "CollisionFieldStatic.col");
+    return std::make_unique<Vx::cResourceCollisionGrid>(bytes.data(), bytes.size(),
+                                                        "CollisionFieldStatic.col");
 }
 
 // Home stages built from their database alone, with the story flags that choose the home
@@ -111,8 +114,12 @@ protected:
 // fade over the stage's music fade and play keeps the track of the time of day.
 TEST_F(SeasonHomeTest, SeasonalMusicStartsOnTheSecondFrameAndFollowsTheMusicMode) {
     tBgHome& home = makeHomeStage();
-    cBgSeasonHome& spring = addSeason(home, 0);
     home.updateA();
+    // The scene's first update meets the calendar's season and has the stage make its object.
+    ASSERT_EQ(home.getScene()->mSeasons.size(), 1u);
+    auto* made = dynamic_cast<cBgSeasonHome*>(home.getScene()->mSeasons[0].get());
+    ASSERT_NE(made, nullptr);
+    cBgSeasonHome& spring = *made;
     EXPECT_EQ(spring.mState, iBgSeason::STATE_RUNNING);
     EXPECT_EQ(spring.mNight, 0) << "the day was reported";
     EXPECT_EQ(countLiveMusic(), 0u);
@@ -125,7 +132,7 @@ TEST_F(SeasonHomeTest, SeasonalMusicStartsOnTheSecondFrameAndFollowsTheMusicMode
     EXPECT_EQ(tracks[0]->getSoundId(), 1);
     EXPECT_EQ(tracks[1]->getSoundId(), 2);
     EXPECT_EQ(tracks[0]->mVolume.mCurrent, 1.0f) << "alone: the day track at once";
-    EXPECT_EQ(tracks[1]->mVolume.mCurrent, 0.0f);
+    EXPECT_LT(tracks[1]->mVolume.mCurrent, kSilent);
 
     home.mMusicMode = tBgHome::MUSIC_PAUSE;
     home.mMusicFade = 15;
@@ -196,10 +203,10 @@ TEST_F(SeasonHomeTest, OnlyTheNewestTwoSeasonsKeepMusic) {
     const std::vector<Vx::cAudioChannel*> summerTracks = music(summer);
     ASSERT_EQ(summerTracks.size(), 2u);
     EXPECT_EQ(summerTracks[0]->getSoundId(), 3);
-    EXPECT_EQ(summerTracks[0]->mVolume.mStart, 0.0f) << "silent at first";
+    EXPECT_LT(summerTracks[0]->mVolume.mStart, kSilent) << "silent at first";
     EXPECT_EQ(summerTracks[0]->mVolume.mEnd, 1.0f);
     EXPECT_EQ(summerTracks[0]->mVolume.mDuration, 300.0f);
-    EXPECT_EQ(summerTracks[1]->mVolume.mCurrent, 0.0f);
+    EXPECT_LT(summerTracks[1]->mVolume.mCurrent, kSilent);
     EXPECT_TRUE(springTracks[0]->isLiveChannel()) << "two objects keep their music";
 
     cBgSeasonHome& autumn = addSeason(home, 2);
