@@ -39,7 +39,9 @@ T lerpRange(const Vx::cRangeValue<T>& range, float t) {
 }  // namespace
 
 iBgSoundEmitter::iBgSoundEmitter(uint32_t sound, const Vx::cRangeValue<uint16_t>& interval)
-    : mSound(sound), mInterval(interval), mCountdown(drawCountdown()) {}
+    : mSound(sound), mInterval(interval) {
+    mCountdown = drawCountdown();
+}
 
 float iBgSoundEmitter::drawCountdown() const {
     const int32_t frames = Vx::randomInt(mInterval.mMin, mInterval.mMax);

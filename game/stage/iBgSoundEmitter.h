@@ -57,6 +57,8 @@ public:
     // A fresh countdown: a whole number of frames of the interval, at least one.
     float drawCountdown() const;
 
+    // First, so that a waiting emitter's frame touches one cache line of it.
+    float mCountdown = 0.0f;
     uint32_t mSound;
     Vx::cRangeValue<uint16_t> mInterval;
     Vx::cRangeValue<float> mVolume{1.0f, 1.0f};
@@ -64,7 +66,6 @@ public:
     float mMaxDistance = std::numeric_limits<float>::max();
     int8_t mSeason = kAnySeason;
     int8_t mTime = TIME_ALWAYS;
-    float mCountdown;
 
 protected:
     // The countdown ran out: a new one, then a play when the time allows it. A sound that does
