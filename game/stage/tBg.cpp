@@ -385,9 +385,9 @@ void tBg::updateA() {
     for (const std::shared_ptr<cBgModel>& model : mModels) {
         if (model->mbActive) model->update(dt);
     }
-    std::erase_if(mEmitters, [this](const std::unique_ptr<iBgSoundEmitter>& emitter) {
+    std::erase_if(mEmitters, [this, dt](const std::unique_ptr<iBgSoundEmitter>& emitter) {
         if (emitter->isOutOfSeason()) return true;
-        emitter->update(*this);
+        emitter->update(*this, dt);
         return false;
     });
 }

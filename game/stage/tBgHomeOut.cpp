@@ -498,6 +498,9 @@ void tBgHomeOut::updateA() {
     }
     for (const std::unique_ptr<cBgToi>& gate : mGates) gate->updateLabel(active < 2);
     updateWaterInfoLabel(active);
+    updateDoorPrompt();
+    updateDoorMotion(dt);
+    updateOxAtDayNight();
     updateLightStand();
     updateWaterWheel();
     if (mpShikon) mpShikon->update(dt);

@@ -92,6 +92,38 @@ public:
     static constexpr uint32_t kKindHidden = 0x0E5C9899u;
     static constexpr float kPlumRaise = 100.0f;
     static constexpr const char* kPlumModel = "Tree_Ume.zkmdl";
+    // The animals.
+    static constexpr uint32_t kKindKamo = 0x45BBB0D2u;
+    static constexpr uint32_t kKindUshi = 0x874DD999u;
+    static constexpr uint32_t kKindInu = 0xE35E4855u;
+    static constexpr uint8_t kDucksKept = 10;
+    static constexpr const char* kDuckPenName = "KamoSaku";
+    static constexpr const char* kDuckDoorName = "AigamoDoor";
+    static constexpr Vx::Vec3 kDuckPenFallback{0.0f, 2020.0f, 0.0f};
+    static constexpr float kDuckPenRadiusMin = 30.0f;
+    static constexpr float kDuckPenRadiusMax = 80.0f;
+    static constexpr float kDuckPaddyRadiusMin = 50.0f;
+    static constexpr float kDuckPaddyRadiusMax = 400.0f;
+    static constexpr float kDuckPaddyHeight = 2020.0f;
+    static constexpr float kDoorClosedHeight = 1877.0f;
+    static constexpr float kDoorRise = 9.0f;
+    static constexpr float kDoorTilt = -90.0f;
+    static constexpr uint8_t kGrowingStep = 5;
+    struct DOOR_PROMPT_T {
+        const char* mTable;
+        const char* mCode;
+    };
+    static constexpr DOOR_PROMPT_T kDoorPrompts[3] = {{"Text/Event/Common.csvtxt", "InRangeAction_Look"},
+                                                      {"Text/Tanbo/Tanbo.csvtxt", "AigamoDoor_Open"},
+                                                      {"Text/Tanbo/Tanbo.csvtxt", "AigamoDoor_Close"}};
+    static constexpr Vx::Vec3 kOxPosition{-279.0f, 1876.0f, -1697.0f};
+    static constexpr float kOxRotation = 180.0f;
+    static constexpr int16_t kOxNightAction = 242;
+    static constexpr const char* kWelcomeFrom = "WorldMap";
+    static constexpr const char* kWelcomeLocator = "WelcomeDogLocator";
+    static constexpr const char* kEntranceLocator = "Entrance";
+    static constexpr float kWelcomeFrames = 180.0f;
+    static constexpr float kWelcomeDistance = 500.0f;
 
     // The water's values for a paddy water volume and green-algae amount.
     struct WATER_VALUES_T {
@@ -141,15 +173,30 @@ public:
     void setMusicPoint(float x, float y, float z, float radius, float exponent);
     // The music keeps its last volume.
     void clearMusicPoint() { mpMusicPoint.reset(); }
-    // The village animals' operations; their behaviour comes with the animals. Until then the
-    // ducks of a new year and the duck door shut again when they are not renewed count their
-    // calls.
-    void spawnDucks() { ++mSpawnDucksCount; }
-    void spawnOx() {}
-    void welcomeDog() {}
-    void resetAigamoDoor() { ++mResetAigamoDoorCount; }
-    void moveAigamoDoor() {}
-    void applyAigamoDoor() {}
+    // --- the village animals and the duck door (tBgHomeOutAnimals.cpp) ---
+    // Poses the door from the door bit, then, in the game with the livestock shed open and the
+    // ducks renewed, makes ducks until kDucksKept live ones stand at the pen or in the paddy.
+    void spawnDucks();
+    // Moves the ox to its place, or makes it there, with the action of the time of day; false
+    // outside the game or while the ox is not open.
+    bool spawnOx();
+    // Coming from the world map, just arrived near the entrance: the dog of the day waits at the
+    // welcome point.
+    void welcomeDog();
+    // Snaps the door to the door bit and ends every live duck of the first team.
+    void resetAigamoDoor();
+    // Eases the door toward the target (0 closed, 1 open) over the frames; the first update
+    // moves it.
+    void moveAigamoDoor(float target, int32_t frames, uint8_t curve = 0, float param = 0.0f);
+    // The pen's door height and tilt from the door value; nothing without the pen.
+    void applyAigamoDoor();
+    // Frame steps: the door's prompt by the paddy's step and the door bit, the door's easing,
+    // and the ox's action when day and night change.
+    void updateDoorPrompt();
+    void updateDoorMotion(float dt);
+    void updateOxAtDayNight();
+    // The door state a prompt row stands for: 0 look, 1 open, 2 close.
+    static uint8_t selectDoorState(uint8_t paddyStep, bool doorOpen);
 
     // --- parts of the frame ---
     // The "Water" block of the stage definition, and "WaterHigh" over it at quality 1.
@@ -199,7 +246,10 @@ public:
 
     uint8_t mDoorState = 0;
     Vx::cEasing<float> mDoorEasing;
+    // The prompt text of the door's current state, as the in-range action shows it.
+    std::string mDoorPrompt;
 
+    // How often the villager state asked for new ducks and a door reset.
     uint32_t mSpawnDucksCount = 0;
     uint32_t mResetAigamoDoorCount = 0;
 

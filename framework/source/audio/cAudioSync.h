@@ -29,6 +29,8 @@ public:
     // Fades the selected track to the set's volume and the others to 0.
     void selectTrack(uint8_t track, int32_t frames);
     void stop(int32_t frames);
+    // Lets the channels go without stopping them: they play on for whoever takes them next.
+    void forget() { mSerials.clear(); }
 
     uint8_t getSelectedTrack() const { return mSelected; }
     float getVolume() const { return mVolume; }
