@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "event/cEvComAttack.h"
+#include "event/cEvComCrash.h"
 #include "event/cEvComEnemyGenerator.h"
 #include "event/cEvComSensor.h"
 #include "system/JsonWriter.h"
@@ -15,6 +17,8 @@ std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
         std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT> made{};
         made[iEventComponent::TYPE_SENSOR] = &cEvComSensor::make;
         made[iEventComponent::TYPE_ENEMY_GENERATOR] = &cEvComEnemyGenerator::make;
+        made[iEventComponent::TYPE_CRASH] = &cEvComCrash::make;
+        made[iEventComponent::TYPE_ATTACK] = &cEvComAttack::make;
         return made;
     }();
     return table;
