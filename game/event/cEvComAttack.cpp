@@ -63,7 +63,8 @@ cEvComAttack::cEvComAttack(cEventObject* object, uint32_t id)
 cEvComAttack::cEvComAttack(const cEvComAttack& other)
     : iEventComponent(other),
       mAttackFlags((other.mAttackFlags & FLAG_STORED) | STATE_ENABLED | STATE_RESTART),
-      mAttack(cAttack::OWNER_EVENT, other.mEventObject ? other.mEventObject->mUid : other.mAttack.getOwnerId()),
+      mAttack(cAttack::OWNER_EVENT,
+              other.mEventObject ? other.mEventObject->mUid : other.mAttack.getOwnerId()),
       mAttackDataName{other.mAttackDataName[0], other.mAttackDataName[1]},
       mRequireSpeed(other.mRequireSpeed) {
     for (const auto& collision : other.mCollisions) mCollisions.push_back(collision->clone());
@@ -100,7 +101,8 @@ void cEvComAttack::update(float dt) {
 
     if (!(mAttackFlags & STATE_FINISHED)) {
         const float speed = getOwnerSpeed();
-        if ((mAttackFlags & FLAG_REQUIRE_STOP_END) && (mAttackFlags & STATE_HAS_BEEN_ON) && speed < kStopSpeed) {
+        if ((mAttackFlags & FLAG_REQUIRE_STOP_END) && (mAttackFlags & STATE_HAS_BEEN_ON) &&
+            speed < kStopSpeed) {
             mAttackFlags |= STATE_FINISHED;
         } else if (mRequireSpeed < 0.0f || speed >= mRequireSpeed) {
             mAttackFlags |= STATE_ON | STATE_HAS_BEEN_ON;
@@ -111,8 +113,9 @@ void cEvComAttack::update(float dt) {
         const sBg* stages = sBg::get();
         const cResourceAttack* attacks = stages ? stages->getStageAttack() : nullptr;
         for (int i = 0; i < 2; ++i) {
-            const cResourceAttackElem* element =
-                attacks && !mAttackDataName[i].empty() ? attacks->findAttack(mAttackDataName[i].c_str()) : nullptr;
+            const cResourceAttackElem* element = attacks && !mAttackDataName[i].empty()
+                                                     ? attacks->findAttack(mAttackDataName[i].c_str())
+                                                     : nullptr;
             mAttackData[i] = element && !element->isFailed() ? &element->getData() : nullptr;
         }
         mAttack.start(mAttackData[0] ? mAttackData[0] : mAttackData[1], 0, 0.0f);
@@ -124,7 +127,8 @@ void cEvComAttack::update(float dt) {
     mAttack.update(dt);
 
     if (isOn()) {
-        if (tBg* stage = mEventObject && mEventObject->getBgObject() ? mEventObject->getBgObject()->mpStage : nullptr)
+        if (tBg* stage =
+                mEventObject && mEventObject->getBgObject() ? mEventObject->getBgObject()->mpStage : nullptr)
             stage->queueAttack(this);
     }
     mLastDataIndex = kNoDataIndex;
@@ -266,11 +270,13 @@ void cEvComAttack::writeInternal(std::string& out, uint8_t indent) const {
             mCollisions[i]->writeElement(out, indent + 1, i + 1 == mCollisions.size());
     }
     if (mAttackFlags & FLAG_STORED)
-        Vx::jsonWriteString(out, "Flag", Vx::flagsToString(mAttackFlags & FLAG_STORED, kFlagNames, kFlagCount), indent,
-                            ",");
+        Vx::jsonWriteString(
+            out, "Flag", Vx::flagsToString(mAttackFlags & FLAG_STORED, kFlagNames, kFlagCount), indent, ",");
     Vx::jsonWriteString(out, "mAttackDataName[0]", mAttackDataName[0], indent, ",");
-    if (!mAttackDataName[1].empty()) Vx::jsonWriteString(out, "mAttackDataName[1]", mAttackDataName[1], indent, ",");
-    if (mRequireSpeed != kDefaultRequireSpeed) Vx::jsonWriteFloat(out, "mRequireSpeed", mRequireSpeed, indent, ",");
+    if (!mAttackDataName[1].empty())
+        Vx::jsonWriteString(out, "mAttackDataName[1]", mAttackDataName[1], indent, ",");
+    if (mRequireSpeed != kDefaultRequireSpeed)
+        Vx::jsonWriteFloat(out, "mRequireSpeed", mRequireSpeed, indent, ",");
 }
 
 void cEvComAttack::readInternalChild(const picojson::object& object) {
@@ -286,8 +292,8 @@ void cEvComAttack::readInternalChild(const picojson::object& object) {
                 const picojson::object& shape = element.get<picojson::object>();
                 std::string type;
                 Vx::jsonGetString(type, shape, "Type");
-                auto collision =
-                    iEventAttackCollision::create(iEventAttackCollision::findShape(type), uint8_t(mCollisions.size()));
+                auto collision = iEventAttackCollision::create(iEventAttackCollision::findShape(type),
+                                                               uint8_t(mCollisions.size()));
                 if (!collision) continue;
                 collision->readElement(shape);
                 mCollisions.push_back(std::move(collision));

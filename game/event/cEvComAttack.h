@@ -32,10 +32,22 @@ public:
         STATE_FINISHED = 1u << 20,
     };
     static constexpr size_t kFlagCount = 16;
-    static constexpr const char* kFlagNames[kFlagCount] = {
-        "CollisionBg", "ColBgDirectionUp", "ColBgDirectionDown", "ColBgDirectionSide", "RequireStopEnd", "05", "06",
-        "07",          "08",               "09",                 "10",                 "11",             "12", "13",
-        "14",          "15"};
+    static constexpr const char* kFlagNames[kFlagCount] = {"CollisionBg",
+                                                           "ColBgDirectionUp",
+                                                           "ColBgDirectionDown",
+                                                           "ColBgDirectionSide",
+                                                           "RequireStopEnd",
+                                                           "05",
+                                                           "06",
+                                                           "07",
+                                                           "08",
+                                                           "09",
+                                                           "10",
+                                                           "11",
+                                                           "12",
+                                                           "13",
+                                                           "14",
+                                                           "15"};
     static constexpr float kDefaultRequireSpeed = -1.0f;
     // Below this owner speed a "RequireStopEnd" attack that has been on ends for good.
     static constexpr float kStopSpeed = 0.5f;

@@ -86,7 +86,8 @@ void cEvComCrash::update(float dt) {
                         mCrashObjects.end());
     if (had && mCrashObjects.empty()) {
         const cEventObject* object = getObject();
-        if (iBgObject* owner = object ? object->getBgObject() : nullptr) owner->setState(iBgObject::STATE_FORCED_OFF);
+        if (iBgObject* owner = object ? object->getBgObject() : nullptr)
+            owner->setState(iBgObject::STATE_FORCED_OFF);
     }
 }
 
@@ -160,7 +161,8 @@ void cEvComCrash::collectResources(std::vector<std::string>& paths) const {
     if (!data) return;
     for (const CRASH_PIECE_DATA_T& entry : data->mObjects) {
         if (entry.mModelPath.empty()) continue;
-        if (std::find(paths.begin(), paths.end(), entry.mModelPath) == paths.end()) paths.push_back(entry.mModelPath);
+        if (std::find(paths.begin(), paths.end(), entry.mModelPath) == paths.end())
+            paths.push_back(entry.mModelPath);
     }
 }
 
@@ -168,13 +170,15 @@ void cEvComCrash::writeInternal(std::string& out, uint8_t indent) const {
     mLifeNow = mLife;
     if (mLife != 0) Vx::jsonWriteS8(out, "mLife", static_cast<int8_t>(mLife), indent);
     // A type no name matched breaks as "None" does, and is stored so.
-    const char* type = mCrashType < CRASH_TYPE_COUNT ? kCrashTypeNames[mCrashType] : kCrashTypeNames[CRASH_NONE];
+    const char* type =
+        mCrashType < CRASH_TYPE_COUNT ? kCrashTypeNames[mCrashType] : kCrashTypeNames[CRASH_NONE];
     Vx::jsonWriteString(out, "CrashType", type, indent, ",");
     if (!mCrashSubCode.empty()) Vx::jsonWriteString(out, "mCrashSubCode", mCrashSubCode, indent, ",");
     if (mDamageType > 0 && static_cast<size_t>(mDamageType) < std::size(kDamageTypeNames))
         Vx::jsonWriteString(out, "DamageType", kDamageTypeNames[mDamageType], indent, ",");
     if (mCrashFlag != 0)
-        Vx::jsonWriteString(out, "CrashFlag", Vx::flagsToString(mCrashFlag, kFlagNames, kFlagCount), indent, ",");
+        Vx::jsonWriteString(out, "CrashFlag", Vx::flagsToString(mCrashFlag, kFlagNames, kFlagCount), indent,
+                            ",");
     if (mCrashTravel < kTravelCount)
         Vx::jsonWriteString(out, "CrashTravel", kTravelNames[mCrashTravel], indent, ",");
 }
@@ -196,7 +200,8 @@ void cEvComCrash::readInternalChild(const picojson::object& object) {
     if (Vx::jsonGetString(text, object, "DamageType"))
         mDamageType = static_cast<int8_t>(findName(text, kDamageTypeNames));
     text.clear();
-    if (Vx::jsonGetString(text, object, "CrashFlag")) mCrashFlag = Vx::flagsFromString(text, kFlagNames, kFlagCount);
+    if (Vx::jsonGetString(text, object, "CrashFlag"))
+        mCrashFlag = Vx::flagsFromString(text, kFlagNames, kFlagCount);
     text.clear();
     if (Vx::jsonGetString(text, object, "CrashTravel")) {
         const int travel = findName(text, kTravelNames);

@@ -21,8 +21,8 @@ public:
         CRASH_TYPE_COUNT = 5,
         CRASH_UNKNOWN = 255,
     };
-    static constexpr const char* kCrashTypeNames[CRASH_TYPE_COUNT] = {"Standard", "TreasureA", "Rock", "SendMsg",
-                                                                      "None"};
+    static constexpr const char* kCrashTypeNames[CRASH_TYPE_COUNT] = {"Standard", "TreasureA", "Rock",
+                                                                      "SendMsg", "None"};
     enum : uint32_t {
         FLAG_NO_COLLISION = 1u << 0,
         FLAG_HIT_CRASH_ONLY = 1u << 1,
@@ -33,9 +33,9 @@ public:
         FLAG_BEGIN_SCRIPT = 1u << 6,
     };
     static constexpr size_t kFlagCount = 7;
-    static constexpr const char* kFlagNames[kFlagCount] = {"NoCollision",         "Hit_CrashOnly", "NoHit_Crash",
-                                                           "Crash_AttackHit",     "Crash_PhysicsBounce",
-                                                           "NoFx_Hit",            "BeginScript"};
+    static constexpr const char* kFlagNames[kFlagCount] = {
+        "NoCollision",         "Hit_CrashOnly", "NoHit_Crash", "Crash_AttackHit",
+        "Crash_PhysicsBounce", "NoFx_Hit",      "BeginScript"};
     static constexpr size_t kTravelCount = 4;
     static constexpr uint8_t kNoTravel = 255;
     static constexpr const char* kTravelNames[kTravelCount] = {"Collecting", "OrnamentCrash", "KekkaiCrash",

@@ -29,15 +29,16 @@ void cEventAttackCollisionCapsule::drawDebug(const Vx::Matrix& world) const {
     // The two end circles outline the capsule for the debug view.
     const uint32_t mask = cameras ? cameras->getCameraMask() : 1u;
     for (const Vx::Vec3& end : {mRootOffset, mTopOffset})
-        prims->addPrimCircle(Vx::cPrimCircle(Vx::Vec3::transform(end, world), mWidth, Vx::Color(kDebugColor), 16),
-                             0, mask);
+        prims->addPrimCircle(
+            Vx::cPrimCircle(Vx::Vec3::transform(end, world), mWidth, Vx::Color(kDebugColor), 16), 0, mask);
 }
 
 void cEventAttackCollisionCapsule::writeShape(std::string& out, uint8_t indent) {
     mRootOffset = round(mRootOffset);
     mTopOffset = round(mTopOffset);
     mWidth = round(mWidth);
-    if (Vx::Vec3::lengthSq(mRootOffset) != 0.0f) Vx::jsonWriteVec3(out, "mRootOffset", mRootOffset, indent, ",");
+    if (Vx::Vec3::lengthSq(mRootOffset) != 0.0f)
+        Vx::jsonWriteVec3(out, "mRootOffset", mRootOffset, indent, ",");
     if (Vx::Vec3::lengthSq(mTopOffset) != 0.0f) Vx::jsonWriteVec3(out, "mTopOffset", mTopOffset, indent, ",");
     if (mWidth != kDefaultWidth) Vx::jsonWriteFloat(out, "mWidth", mWidth, indent, ",");
 }

@@ -24,8 +24,9 @@ void cEventAttackCollisionSphere::drawDebug(const Vx::Matrix& world) const {
     Vx::sPrim* prims = Vx::sPrim::get();
     const Vx::sCamera* cameras = Vx::sCamera::get();
     if (!prims) return;
-    prims->addPrimCircle(Vx::cPrimCircle(Vx::Vec3::transform(mOffset, world), mRadius, Vx::Color(kDebugColor), 16),
-                         0, cameras ? cameras->getCameraMask() : 1u);
+    prims->addPrimCircle(
+        Vx::cPrimCircle(Vx::Vec3::transform(mOffset, world), mRadius, Vx::Color(kDebugColor), 16), 0,
+        cameras ? cameras->getCameraMask() : 1u);
 }
 
 void cEventAttackCollisionSphere::writeShape(std::string& out, uint8_t indent) {

@@ -119,13 +119,15 @@ void iCrashObject::loadDatabase(const picojson::value& root, const std::string& 
     }
     const picojson::value* model = findTyped(root.get<picojson::object>(), "Model", false, kLoadWho, file);
     if (!model) return;
-    const picojson::value* list = findTyped(model->get<picojson::object>(), "CrashObject", true, kLoadWho, file);
+    const picojson::value* list =
+        findTyped(model->get<picojson::object>(), "CrashObject", true, kLoadWho, file);
     if (!list) return;
     DATABASE_T& db = database();
     std::lock_guard lock(db.mMutex);
     for (const picojson::value& element : list->get<picojson::array>()) {
         if (!element.is<picojson::object>()) {
-            VX_ERROR("%s: Json type error : a \"CrashObject\" element is not an object (%s)", kLoadWho, file.c_str());
+            VX_ERROR("%s: Json type error : a \"CrashObject\" element is not an object (%s)", kLoadWho,
+                     file.c_str());
             continue;
         }
         const picojson::object& object = element.get<picojson::object>();
@@ -254,8 +256,8 @@ iCrashObject::~iCrashObject() {
 }
 
 size_t iCrashObject::countBodies() const {
-    return static_cast<size_t>(
-        std::count_if(mPieces.begin(), mPieces.end(), [](const auto& piece) { return piece->mpBody != nullptr; }));
+    return static_cast<size_t>(std::count_if(mPieces.begin(), mPieces.end(),
+                                             [](const auto& piece) { return piece->mpBody != nullptr; }));
 }
 
 void iCrashObject::releasePiece(PIECE_T& piece) {
@@ -378,11 +380,12 @@ float iCrashObject::pieceRadius(const Vx::Vec3& size, float scale) {
 
 void iCrashObject::makeSlots(const CRASH_DATA_T& data) {
     mSlots.resize(data.mObjects.size());
-    for (size_t i = 0; i < data.mObjects.size(); ++i) mSlots[i].mModel = makeModel(data.mObjects[i].mModelPath);
+    for (size_t i = 0; i < data.mObjects.size(); ++i)
+        mSlots[i].mModel = makeModel(data.mObjects[i].mModelPath);
 }
 
-void iCrashObject::addPiece(const CRASH_PIECE_DATA_T& entry, const Vx::Matrix& pose, const Vx::Vec3& direction,
-                            float scale, uint8_t slot) {
+void iCrashObject::addPiece(const CRASH_PIECE_DATA_T& entry, const Vx::Matrix& pose,
+                            const Vx::Vec3& direction, float scale, uint8_t slot) {
     auto piece = std::make_unique<PIECE_T>();
     if (piece->createRigidbody(pose, entry.mSize * scale, entry.mMass * scale, entry.mRestitution,
                                isOnCurrentStage())) {

@@ -76,8 +76,8 @@ public:
 
         // Box of the half extents, the given mass, group 8 and mask 3; the body joins the
         // world at once on the current stage, else it waits for the pending list.
-        bool createRigidbody(const Vx::Matrix& world, const Vx::Vec3& halfExtents, float mass, float restitution,
-                             bool immediate);
+        bool createRigidbody(const Vx::Matrix& world, const Vx::Vec3& halfExtents, float mass,
+                             float restitution, bool immediate);
         // Queues the body for removal and clears the piece.
         void release();
     };
@@ -164,8 +164,8 @@ protected:
     void makeSlots(const CRASH_DATA_T& data);
     // Piece i: a body at the pose (scaled entry size and mass), thrown along the direction;
     // it draws with the slot and the scale.
-    void addPiece(const CRASH_PIECE_DATA_T& entry, const Vx::Matrix& pose, const Vx::Vec3& direction, float scale,
-                  uint8_t slot);
+    void addPiece(const CRASH_PIECE_DATA_T& entry, const Vx::Matrix& pose, const Vx::Vec3& direction,
+                  float scale, uint8_t slot);
 
     // After each step: every slot's instances rebuilt from its pieces in view.
     virtual void onPhysicsStep();

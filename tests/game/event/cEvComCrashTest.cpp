@@ -18,20 +18,21 @@
 #include "event/cCrashObjectTreasure.h"
 #include "event/cEvComAttack.h"
 #include "event/cEvComScript.h"
+#include "game/character/BarePlayer.h"
 #include "quest/iRTTicket.h"
 #include "stage/cBoPhysics.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/JsonWriter.h"
-#include "game/character/BarePlayer.h"
 
 namespace yoha::test {
 namespace {
 
 constexpr const char* kTwoEntries =
     "{\"Type\":\"Standard\",\"mPieceCount\":\"5\",\"Objects\":["
-    "{\"mModelPath\":\"Model/A.zkmdl\",\"mSize\":\"5,5,5\",\"mMass\":\"2\",\"mRadius\":\"10,20\",\"mForce\":\"50,60\"},"
+    "{\"mModelPath\":\"Model/"
+    "A.zkmdl\",\"mSize\":\"5,5,5\",\"mMass\":\"2\",\"mRadius\":\"10,20\",\"mForce\":\"50,60\"},"
     "{\"mModelPath\":\"Model/B.zkmdl\",\"mSize\":\"4,4,4\",\"mForce\":\"50,60\"}]}";
 constexpr const char* kRockRecord =
     "{\"Type\":\"Rock\",\"Objects\":[{\"mSize\":\"6,6,6\",\"mMass\":\"3\",\"mRadius\":\"5,10\","
@@ -43,11 +44,13 @@ constexpr const char* kTreasureRecord =
 class CrashDatabaseTest : public CrashStageFixture {};
 
 TEST_F(CrashDatabaseTest, RecordsAreKeyedByTypeAndRepeatedTypesAppend) {
-    loadRecords(std::string(kTwoEntries) +
-                ",{\"Type\":\"Standard\",\"mCameraShake\":\"1,2,3\",\"Objects\":[{\"mModelPath\":\"Model/C.zkmdl\"}]}"
-                ",{\"Type\":\"\",\"Objects\":[{}]},{\"Objects\":[{}]}"
-                ",{\"Type\":\"Pot\",\"mPieceCount\":\"-3\",\"EffectPath\":\"Effect/Pot.eft\",\"SoundPath\":\"se_pot\","
-                "\"Objects\":[{}]}");
+    loadRecords(
+        std::string(kTwoEntries) +
+        ",{\"Type\":\"Standard\",\"mCameraShake\":\"1,2,3\",\"Objects\":[{\"mModelPath\":\"Model/C.zkmdl\"}]}"
+        ",{\"Type\":\"\",\"Objects\":[{}]},{\"Objects\":[{}]}"
+        ",{\"Type\":\"Pot\",\"mPieceCount\":\"-3\",\"EffectPath\":\"Effect/"
+        "Pot.eft\",\"SoundPath\":\"se_pot\","
+        "\"Objects\":[{}]}");
     EXPECT_EQ(iCrashObject::getDatabaseSize(), 2u) << "records without a Type are skipped";
 
     const CRASH_DATA_T* standard = iCrashObject::findDataByHash(Vx::hashString("Standard"));
@@ -146,18 +149,19 @@ TEST_F(EvComCrashTest, LifeWearsDownByTheCrashDamage) {
         const char* mLife;
         uint8_t mLevel;
         bool mCrash;
-        uint32_t mOwner;  // 77: the player carrying the two-handed weapon
+        uint32_t mOwner;   // 77: the player carrying the two-handed weapon
         int mHitsToBreak;  // 0: never
     } cases[] = {
-        {"0", 5, false, 900, 1},    // no life: the first accepted hit
-        {"-1", 50, true, 900, 0},   // 255: never by hits
-        {"24", 0, true, 900, 2},    // Crash data: 12 a hit
-        {"6", 2, false, 900, 2},    // level + 1
-        {"14", 2, false, 77, 2},    // the player with accessory state 1: level + 4
+        {"0", 5, false, 900, 1},   // no life: the first accepted hit
+        {"-1", 50, true, 900, 0},  // 255: never by hits
+        {"24", 0, true, 900, 2},   // Crash data: 12 a hit
+        {"6", 2, false, 900, 2},   // level + 1
+        {"14", 2, false, 77, 2},   // the player with accessory state 1: level + 4
         {"7", 2, false, 77, 1},
     };
     for (const auto& c : cases) {
-        iBgObject& object = breakable(std::string("\"mLife\":\"") + c.mLife + "\",\"CrashFlag\":\"NoFx_Hit,\"");
+        iBgObject& object =
+            breakable(std::string("\"mLife\":\"") + c.mLife + "\",\"CrashFlag\":\"NoFx_Hit,\"");
         Blow blow(c.mLevel, c.mCrash, c.mOwner);
         int hits = 0;
         while (!crashOf(object).mbBroken && hits < 5) {
@@ -387,8 +391,9 @@ TEST_F(CrashPiecesTest, TreasureSplitsIntoBodyAndLid) {
 }
 
 TEST_F(CrashPiecesTest, EmptyAndShortRecordsBreakWithoutPieces) {
-    loadRecords("{\"Type\":\"Standard\",\"mPieceCount\":\"4\",\"Objects\":[]},"
-                "{\"Type\":\"TreasureA\",\"Objects\":[{}]}");
+    loadRecords(
+        "{\"Type\":\"Standard\",\"mPieceCount\":\"4\",\"Objects\":[]},"
+        "{\"Type\":\"TreasureA\",\"Objects\":[{}]}");
     for (const char* type : {"Standard", "TreasureA", "Rock"}) {
         iBgObject& object = breakable(std::string("\"CrashType\":\"") + type + "\"");
         cEvComCrash& crash = crashOf(object);
