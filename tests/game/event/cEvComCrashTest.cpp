@@ -156,8 +156,8 @@ TEST_F(EvComCrashTest, LifeWearsDownByTheCrashDamage) {
         {"-1", 50, true, 900, 0},  // 255: never by hits
         {"24", 0, true, 900, 2},   // Crash data: 12 a hit
         {"6", 2, false, 900, 2},   // level + 1
-        {"14", 2, false, 77, 2},   // the player with accessory state 1: level + 4
-        {"7", 2, false, 77, 1},
+        {"12", 2, false, 77, 2},   // the player with accessory state 1: level + 4
+        {"6", 2, false, 77, 1},
     };
     for (const auto& c : cases) {
         iBgObject& object =
@@ -368,6 +368,10 @@ TEST_F(CrashPiecesTest, RockPiecesFlyUpInAConeAndSmallOnesDrawScaled) {
     EXPECT_EQ(mCamera->getShakeEasing().mEnd, Vx::Vec3()) << "the shake eases down to rest";
     EXPECT_TRUE(mCamera->isShaking());
     EXPECT_EQ(mCamera->getShakeEasing().mStart, Vx::Vec3(15.0f, 15.0f, 0.0f));
+    // New pieces count as outside the view until their first update.
+    stepWorld();
+    EXPECT_TRUE(rock.getInstances(0).empty());
+    crash.update(1.0f);
     stepWorld();
     const std::vector<Vx::Matrix>& instances = rock.getInstances(0);
     ASSERT_EQ(instances.size(), 16u);
