@@ -166,7 +166,6 @@ public:
     // On easy difficulty.
     static bool isEasy();
 
-
     // One record per skill slot: the action the skill was last used in, its WP recovery delay,
     // the frames since, and whether a special line used the slot this frame.
     struct SKILL_USE_T {
