@@ -420,6 +420,20 @@ int32_t CModelData::findMesh(std::string_view name) const {
     return mesh < 0 ? -1 : mesh;
 }
 
+std::string_view CModelData::getMeshName(uint32_t entry) const {
+    if (entry >= mMeshNameCount) return {};
+    const CImageReader r(mImage.get(), mImageSize, kWhat);
+    return r.string(mMeshNames + uint64_t(entry) * mdl::MESH_NAME_SIZE, "names");
+}
+
+int32_t CModelData::getMeshOfName(uint32_t entry) const {
+    if (entry >= mMeshNameCount) return -1;
+    const uint64_t at = mMeshNames + uint64_t(entry) * mdl::MESH_NAME_SIZE + 16;
+    const uint8_t* index = mImage.get() + at + readAt<int64_t>(mImage.get() + at);
+    const int32_t mesh = readAt<int32_t>(index);
+    return mesh < 0 ? -1 : mesh;
+}
+
 void CModelData::setTexture(uint32_t i, std::shared_ptr<CFileTextureData> texture) {
     if (i < mTextures.size()) mTextures[i] = std::move(texture);
 }

@@ -96,6 +96,11 @@ public:
     // (for meshes also when the entry names no mesh).
     int32_t findJoint(std::string_view name) const;
     int32_t findMesh(std::string_view name) const;
+    // The mesh name table in its (sorted) order: the entry's name and the mesh it names (-1
+    // when none).
+    uint32_t getMeshNameCount() const { return static_cast<uint32_t>(mMeshNameCount); }
+    std::string_view getMeshName(uint32_t entry) const;
+    int32_t getMeshOfName(uint32_t entry) const;
 
     // Texture table: one name (without extension) and one shared texture per slot.
     uint32_t getTextureCount() const { return static_cast<uint32_t>(mTextureNames.size()); }

@@ -37,11 +37,17 @@
 #include "combat/sItemObject.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
+#include "event/cEvComAttack.h"
+#include "event/cEvComCrash.h"
 #include "event/cEvComEnemyGenerator.h"
 #include "event/cEvComItemGenerator.h"
 #include "event/cEvComMaterialSource.h"
 #include "event/cEvComSensor.h"
+#include "event/cEventAttackCollisionCapsule.h"
+#include "event/cEventAttackCollisionObb.h"
+#include "event/cEventAttackCollisionSphere.h"
 #include "event/cEventObject.h"
+#include "event/iCrashObject.h"
 #include "event/iEventComponent.h"
 #include "farming/cBackupSpecTanbo.h"
 #include "farming/cSpecTanbo.h"
@@ -3386,8 +3392,29 @@ void eventSeeds() {
                             "mFloor",
                             "DenyEntry",
                             "mExCode",
-                            "RotType"})
+                            "RotType",
+                            "Collisions",
+                            "mAttackDataName[0]",
+                            "mAttackDataName[1]",
+                            "mRequireSpeed",
+                            "mOffset",
+                            "mRootOffset",
+                            "mTopOffset",
+                            "mWidth",
+                            "mMinPoint",
+                            "mMaxPoint",
+                            "mLife",
+                            "CrashType",
+                            "mCrashSubCode",
+                            "DamageType",
+                            "CrashFlag",
+                            "CrashTravel"})
         words.insert(std::string("\"") + key + "\"");
+    for (const char* name : cEvComAttack::kFlagNames) words.insert(name);
+    for (const char* name : iEventAttackCollision::kShapeNames) words.insert(std::string("\"") + name + "\"");
+    for (const char* name : cEvComCrash::kCrashTypeNames) words.insert(std::string("\"") + name + "\"");
+    for (const char* name : cEvComCrash::kFlagNames) words.insert(name);
+    for (const char* name : cEvComCrash::kTravelNames) words.insert(std::string("\"") + name + "\"");
     for (const char* name : ENEMY_ENTRY_T::kFlagNames) words.insert(name);
     for (const char* name : ENEMY_ENTRY_T::kEntryNames) words.insert(name);
     for (const char* name : ENEMY_ENTRY_T::kRotNames) words.insert(name);
@@ -3403,6 +3430,76 @@ void eventSeeds() {
     for (const char* name : cEvComMaterialSource::kFlagNames) words.insert(name);
     for (const char* name : cEvComItemGenerator::kFlagNames) words.insert(name);
     dictionary("event_json", words);
+}
+
+// The stage database's crash records as the tests write them: the standard record of two
+// entries, a repeated Type, the rock and chest records, the empty and short records, defaults
+// and wrong shapes; and the breakable and attack components written by the event writer.
+void crashSeeds() {
+    const std::string standard =
+        R"({"Type":"Standard","mPieceCount":"5","mCameraShake":"3,3,0","EffectPath":"Effect/Pot.eft",)"
+        R"("SoundPath":"se_pot","Objects":[{"mModelPath":"Model/A.zkmdl","mSize":"5,5,5","mMass":"2",)"
+        R"("mRestitution":"0.2","mRadius":"10,20","mForce":"50,60","mTorqueScale":"0.5"},)"
+        R"({"mModelPath":"Model/B.zkmdl","mSize":"4,4,4","mForce":"50,60"}]})";
+    const std::string rock =
+        R"({"Type":"Rock","Objects":[{"mSize":"6,6,6","mMass":"3","mRadius":"5,10","mForce":"300,400"}]})";
+    const std::string chest =
+        R"({"Type":"TreasureA","Objects":[{"mSize":"20,10,20","mRadius":"30,0","mForce":"1,1"},)"
+        R"({"mSize":"20,4,20","mRadius":"60,0","mForce":"1,1"}]})";
+    const auto file = [](const std::string& records) {
+        return R"({"Model":{"MaterialSource":[],"CrashObject":[)" + records + "]}}";
+    };
+    seed("crash_db", "records.json", file(standard + "," + rock + "," + chest));
+    seed("crash_db", "repeated.json",
+         file(standard + R"(,{"Type":"Standard","Objects":[{"mModelPath":"Model/C.zkmdl"}]},{"Type":""},{})"));
+    seed("crash_db", "sub_code.json", file(R"({"Type":"Pot","mPieceCount":"-3","Objects":[{}]})"));
+    seed("crash_db", "empty_and_short.json",
+         file(R"({"Type":"Standard","mPieceCount":"4","Objects":[]},{"Type":"TreasureA","Objects":[{}]})"));
+    seed("crash_db", "wrong_shapes.json",
+         R"({"Model":{"CrashObject":[1,"x",{"Type":"Rock","Objects":{}},{"Type":"Standard","Objects":[2,{}]}]}})");
+    seed("crash_db", "not_an_array.json", R"({"Model":{"CrashObject":{}}})");
+    std::set<std::string> words = {"\"Model\"", "\"CrashObject\"", "\"Objects\"", "\"Type\""};
+    for (const char* key : {"mPieceCount", "mCameraShake", "EffectPath", "SoundPath", "mModelPath", "mSize", "mMass",
+                            "mRestitution", "mRadius", "mForce", "mTorqueScale"})
+        words.insert(std::string("\"") + key + "\"");
+    for (const char* name : cEvComCrash::kCrashTypeNames) words.insert(std::string("\"") + name + "\"");
+    dictionary("crash_db", words);
+
+    // The components inside a sphere event, written by the event writer.
+    cEventSphere crashEvent;
+    auto crash = std::make_unique<cEvComCrash>(&crashEvent);
+    crash->mLife = 20;
+    crash->mCrashType = cEvComCrash::CRASH_ROCK;
+    crash->mCrashSubCode = "BigRock";
+    crash->mCrashFlag = cEvComCrash::FLAG_NO_FX_HIT | cEvComCrash::FLAG_BEGIN_SCRIPT;
+    crash->mCrashTravel = 2;
+    crashEvent.addComponent(std::move(crash));
+    cEventSphere attackEvent;
+    auto attack = std::make_unique<cEvComAttack>(&attackEvent);
+    attack->mAttackFlags |= cEvComAttack::FLAG_COLLISION_BG | cEvComAttack::FLAG_DIRECTION_UP;
+    attack->mAttackDataName[0] = "Spike";
+    attack->mAttackDataName[1] = "SpikeFast";
+    attack->mRequireSpeed = 200.0f;
+    auto sphere = std::make_unique<cEventAttackCollisionSphere>(0);
+    sphere->mRadius = 49.6f;
+    attack->addCollision(std::move(sphere));
+    auto capsule = std::make_unique<cEventAttackCollisionCapsule>(0);
+    capsule->mTopOffset = Vx::Vec3(0.0f, 100.0f, 0.0f);
+    attack->addCollision(std::move(capsule));
+    attack->addCollision(std::make_unique<cEventAttackCollisionObb>(0));
+    attackEvent.addComponent(std::move(attack));
+    for (const auto& [name, event] : {std::pair<const char*, cEventSphere*>{"crash.json", &crashEvent},
+                                      std::pair<const char*, cEventSphere*>{"attack.json", &attackEvent}}) {
+        std::string text = "{\n";
+        event->writeShape(text, 3);
+        event->writeEventJson(text);
+        text += "\"_e\":0\n}\n";
+        seed("event_json", name, text);
+    }
+    seed("event_json", "attack_shapes.json",
+         R"({"Event":[{"EvCom_Attack":[{"Collisions":[1,{"Type":"Cone"},{},{"Type":"OBB","mMinPoint":[]}],)"
+         R"("Flag":"x,RequireStopEnd,","mRequireSpeed":"y"}],"EvCom_Crash":[{"mLife":"-1","CrashType":"Jelly",)"
+         R"("CrashFlag":"NoCollision,zz","CrashTravel":"Nowhere","DamageType":"+"}]}],"mRadius":"50"})");
 }
 
 // The paddy's save block by its own writer: a small paddy of every kind of member, an empty
@@ -3500,6 +3597,7 @@ int main(int argc, char** argv) {
         stageLoadSeeds();
         stageObjectSeeds();
         eventSeeds();
+        crashSeeds();
         scriptSeeds();
         commandLineSeeds();
         effectSeeds();

@@ -113,6 +113,9 @@ public:
     void showWeaponSet(uint8_t set);
     // 0 the one-handed pair is shown, 1 the two-handed weapon, 2 none.
     uint8_t getActiveWeaponSet() const;
+    // 0 when the first accessory of the first list is shown, 1 when that of the second list
+    // is, else 2: what raises the level of her attacks on shots and breakable objects.
+    uint8_t getAccessoryState() const { return getActiveWeaponSet(); }
     // The equipment callbacks of the saved state.
     void onEquip(uint8_t slot, cDbItem* item);
     void onUnequip(uint8_t slot);
@@ -162,9 +165,6 @@ public:
     cChrAbilityContents* getBonusContents(const char* name);
     // On easy difficulty.
     static bool isEasy();
-
-    uint8_t getWeaponState() const { return mWeaponState; }
-    void setWeaponState(uint8_t state) { mWeaponState = state; }
 
     // One record per skill slot: the action the skill was last used in, its WP recovery delay,
     // the frames since, and whether a special line used the slot this frame.
@@ -219,5 +219,4 @@ public:
 private:
     void adjustHair(bool shown, bool kurumagasa);
     void applyHeadAccessory(uint8_t bit, uint32_t slot, uint8_t equipSlot);
-    uint8_t mWeaponState = 0;
 };

@@ -265,13 +265,16 @@ Vx::Vec3 cAttack::getHitDirection(const Vx::Matrix& attacker, const Vx::Vec3& ta
 
 uint8_t cAttack::getAttackLevel() const {
     if (!mpData) return 0;
-    if (mpData->AttributeF & cAttackData::ATTRIBUTE_F_CRASH) return 12;
+    // The Crash attribute counts on the block that is in force, the attack's own copy when
+    // it has one; the level comes from the block it refers to.
+    const cAttackData* active = getCurrentData();
+    if (active && (active->AttributeF & cAttackData::ATTRIBUTE_F_CRASH)) return 12;
     uint8_t level = static_cast<uint8_t>(mpData->mLevel + 1);
     if (mOwnerKind == OWNER_CHARACTER) {
         const sCharacter* characters = sCharacter::get();
         const tCharacter* owner = characters ? characters->findCharacter(mOwnerId) : nullptr;
         const auto* player = owner && owner->isPlayer() ? dynamic_cast<const tPlayer*>(owner) : nullptr;
-        if (player && player->getWeaponState() == 1) level = static_cast<uint8_t>(level + 3);
+        if (player && player->getAccessoryState() == 1) level = static_cast<uint8_t>(level + 3);
     }
     return level;
 }

@@ -95,6 +95,9 @@ public:
         return (mFlags & FLAG_OWN_DATA) && mpOwnData ? mpOwnData.get() : mpData;
     }
     const cAttackData* getData() const { return mpData; }
+    // Switches the block the attack refers to without restarting it (an event attack picks
+    // its block per target).
+    void setCurrentData(const cAttackData* data) { mpData = data; }
     uint8_t getOwnerKind() const { return mOwnerKind; }
     uint32_t getOwnerId() const { return mOwnerId; }
     uint8_t getState() const { return mState; }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "event/cEvComAttack.h"
+#include "event/cEvComCrash.h"
 #include "event/cEvComEnemyGenerator.h"
 #include "event/cEvComItemGenerator.h"
 #include "event/cEvComMaterialSource.h"
@@ -19,6 +21,8 @@ std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
         made[iEventComponent::TYPE_ENEMY_GENERATOR] = &cEvComEnemyGenerator::make;
         made[iEventComponent::TYPE_ITEM_GENERATOR] = &cEvComItemGenerator::make;
         made[iEventComponent::TYPE_MATERIAL_SOURCE] = &cEvComMaterialSource::make;
+        made[iEventComponent::TYPE_CRASH] = &cEvComCrash::make;
+        made[iEventComponent::TYPE_ATTACK] = &cEvComAttack::make;
         return made;
     }();
     return table;

@@ -161,6 +161,10 @@ btRigidBody* cBoPhysics::createRigidBody() {
     return mpBody;
 }
 
+float cBoPhysics::getLinearSpeed() const {
+    return mpBody ? mpBody->getLinearVelocity().length() : 0.0f;
+}
+
 void cBoPhysics::update() {
     if (!mpBody || !mpOwner) return;
     mbImpact = false;

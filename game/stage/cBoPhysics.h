@@ -48,6 +48,8 @@ public:
     void onPhysicsStep();
     static void onPhysicsStepCallback(void* component);
 
+    // The length of the body's linear velocity; 0 without a body.
+    float getLinearSpeed() const;
     bool hasMass() const { return mMass >= kMinMass; }
     int32_t getGroup() const { return hasMass() ? kGroupDynamic : kGroupStatic; }
     int32_t getMask() const;

@@ -441,7 +441,7 @@ void tBg::updateB() {
         platform::ScopedLock lock(mMutex);
         attacks.swap(mAttackQueue);
     }
-    for (cEvComAttack* attack : attacks) attack->resolve();
+    for (cEvComAttack* attack : attacks) attack->hitPass();
 }
 
 void tBg::updateC() {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "character/cChrAccessory.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "character/tPlayer.h"
-#include "game/character/BarePlayer.h"
-#include "character/tPlayer.h"
 #include "collision/sCollision.h"
+#include "game/character/BarePlayer.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
 #include "support/TempDir.h"
@@ -415,7 +415,7 @@ TEST(cAttackTest, AttackLevels) {
         uint32_t mOwnerId;
         uint8_t mLevel;
         uint32_t mAttributeF;
-        uint8_t mWeaponState;
+        uint8_t mAccessoryState;
         bool mBlock;
         uint8_t mExpected;
     } cases[] = {
@@ -428,16 +428,26 @@ TEST(cAttackTest, AttackLevels) {
         {cAttack::OWNER_SHOT, 5, 0, 0, 1, true, 1},
         {cAttack::OWNER_CHARACTER, 99, 0, 0, 1, true, 1},
     };
+    // The accessory state: 0 the first list's first accessory shown, 1 the second list's, 2
+    // neither.
+    cChrAccessory oneHanded(heroine, tPlayer::kAccessoryWeaponL);
+    cChrAccessory twoHanded(heroine, tPlayer::kAccessoryWeapon2H);
+    heroine->mWeaponsA.push_back(&oneHanded);
+    heroine->mWeaponsB.push_back(&twoHanded);
     for (const auto& c : cases) {
         cAttackData block;
         block.mLevel = c.mLevel;
         block.AttributeF = c.mAttributeF;
-        heroine->setWeaponState(c.mWeaponState);
+        oneHanded.mbVisible = c.mAccessoryState == 0;
+        twoHanded.mbVisible = c.mAccessoryState == 1;
+        ASSERT_EQ(heroine->getAccessoryState(), c.mAccessoryState);
         cAttack attack(c.mOwnerKind, c.mOwnerId);
         attack.start(c.mBlock ? &block : nullptr, 0, 0.0f);
         EXPECT_EQ(attack.getAttackLevel(), c.mExpected)
             << int(c.mOwnerKind) << " " << c.mOwnerId << " level " << int(c.mLevel);
     }
+    heroine->mWeaponsA.clear();
+    heroine->mWeaponsB.clear();
 }
 
 TEST(cAttackTest, SerialsCountAcrossAttacks) {

@@ -55,7 +55,7 @@ public:
 class RecordingAttack : public cEvComAttack {
 public:
     RecordingAttack(std::vector<int>& order, int id) : cEvComAttack(nullptr), mOrder(order), mId(id) {}
-    void resolve() override { mOrder.push_back(mId); }
+    void hitPass() override { mOrder.push_back(mId); }
     std::vector<int>& mOrder;
     int mId;
 };

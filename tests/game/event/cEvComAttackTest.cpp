@@ -1,0 +1,250 @@
+// The event attack component: its JSON, the speed rule that switches it, and the stage's hit
+// pass against characters and other stage objects.
+#include "event/cEvComAttack.h"
+
+#include <gtest/gtest.h>
+
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CrashTestSupport.h"
+#include "attack/AttackFileWriter.h"
+#include "combat/cResourceAttack.h"
+#include "event/cEventAttackCollisionCapsule.h"
+#include "event/cEventAttackCollisionSphere.h"
+#include "file/cPath.h"
+#include "stage/cBoPhysics.h"
+#include "system/JsonWriter.h"
+#include "system/sTimer.h"
+
+namespace yoha::test {
+namespace {
+
+class EvComAttackTest : public CrashStageFixture {
+protected:
+    void SetUp() override {
+        CrashStageFixture::SetUp();
+        const std::string text = tools::writeAttackFile({{"Spike", {{"mLevel", "1"}, {"mPower", "100"}}},
+                                                         {"Fast", {{"mLevel", "2"}, {"mPower", "100"}}}});
+        mAttacks = std::make_unique<cResourceAttack>(reinterpret_cast<const uint8_t*>(text.data()),
+                                                     text.size(), Vx::cPath("Param/Bg/Attack.atk"));
+        mStages->setStageAttack(mAttacks.get());
+    }
+    void TearDown() override {
+        if (mStages) mStages->setStageAttack(nullptr);
+        CrashStageFixture::TearDown();
+    }
+
+    // A box stage object with a rigid body of mass 1 whose event carries an attack read from
+    // the keys.
+    cEvComAttack& hazard(const std::string& keys, const Vx::Vec3& position = {}) {
+        std::unique_ptr<iBgObject> made = iBgObject::create(*mStage, iBgObject::KIND_BOX);
+        made->mPosition = position;
+        made->updateTransform();
+        iBgObject& object = *mStage->addObject(std::move(made));
+        object.setState(iBgObject::STATE_ACTIVE);
+        object.mpPhysics = std::make_unique<cBoPhysics>(&object);
+        object.mpPhysics->mMass = 1.0f;
+        object.mpPhysics->createRigidBody();
+        mPhysics->addPendingBodies();
+        object.mpEventObject = std::make_unique<cEventObject>(&object, cEventObject::OWNER_BG);
+        object.mpEventObject->bindToMatrix(&object.mMatrix);
+        std::unique_ptr<iEventComponent> made2 =
+            iEventComponent::createComponent(object.mpEventObject.get(), iEventComponent::TYPE_ATTACK);
+        made2->readInternalChild(parse("{" + keys + "}"));
+        auto& attack = static_cast<cEvComAttack&>(*made2);
+        object.mpEventObject->addComponent(std::move(made2));
+        return attack;
+    }
+    static iBgObject& ownerOf(const cEvComAttack& attack) { return *attack.getObject()->getBgObject(); }
+    static void setSpeed(cEvComAttack& attack, float speed) {
+        ownerOf(attack).mpPhysics->mpBody->setLinearVelocity(btVector3(speed, 0.0f, 0.0f));
+    }
+    // One frame of the component: its pre-update and update, then the stage's hit pass when
+    // it registered. Answers whether it registered.
+    bool frame(cEvComAttack& attack) {
+        const size_t before = mStage->getAttackQueueSize();
+        attack.preUpdate();
+        attack.update(1.0f);
+        const bool queued = mStage->getAttackQueueSize() > before;
+        if (queued) attack.hitPass();
+        return queued;
+    }
+
+    std::unique_ptr<cResourceAttack> mAttacks;
+};
+
+TEST_F(EvComAttackTest, CollisionsAndKeysRoundTrip) {
+    cEvComAttack& attack = hazard(
+        "\"Collisions\":[{\"mRadius\":\"49.6\",\"Type\":\"Sphere\"},"
+        "{\"mRootOffset\":\"0,10.2,0\",\"mTopOffset\":\"0,100.4,0\",\"mWidth\":\"20\",\"Type\":\"Capsule\"},"
+        "{\"Type\":\"Cone\"},{\"mOffset\":\"1,2,3\"},{\"mOffset\":\"0,0,5\",\"Type\":\"OBB\"}],"
+        "\"Flag\":\"CollisionBg,ColBgDirectionUp,\",\"mAttackDataName[0]\":\"Spike\",\"mRequireSpeed\":"
+        "\"200\"");
+    ASSERT_EQ(attack.getCollisions().size(), 3u) << "an unknown or missing Type is skipped";
+    EXPECT_EQ(attack.getCollisions()[2]->mIndex, 2);
+    EXPECT_EQ(attack.mAttackFlags, cEvComAttack::FLAG_COLLISION_BG | cEvComAttack::FLAG_DIRECTION_UP |
+                                       cEvComAttack::STATE_ENABLED | cEvComAttack::STATE_RESTART);
+    std::string out;
+    attack.writeInternal(out, 0);
+    EXPECT_EQ(out,
+              "\"Collisions\":[\n"
+              "\t{\n"
+              "\t\t\"Type\"\t: \"Sphere\"\n"
+              "\t},\n"
+              "\t{\n"
+              "\t\t\"mRootOffset\"\t: \"0,10,0\",\n"
+              "\t\t\"mTopOffset\"\t: \"0,100,0\",\n"
+              "\t\t\"mWidth\"\t: \"20\",\n"
+              "\t\t\"Type\"\t: \"Capsule\"\n"
+              "\t},\n"
+              "\t{\n"
+              "\t\t\"mOffset\"\t: \"0,0,5\",\n"
+              "\t\t\"mMinPoint\"\t: \"-50,-50,-50\",\n"
+              "\t\t\"mMaxPoint\"\t: \"50,50,50\",\n"
+              "\t\t\"Type\"\t: \"OBB\"\n"
+              "\t}\n"
+              "],\n"
+              "\"Flag\"\t: \"CollisionBg,ColBgDirectionUp,\",\n"
+              "\"mAttackDataName[0]\"\t: \"Spike\",\n"
+              "\"mRequireSpeed\"\t: \"200\",\n");
+    EXPECT_FLOAT_EQ(static_cast<const cEventAttackCollisionSphere&>(*attack.getCollisions()[0]).mRadius,
+                    50.0f)
+        << "the rounded value is kept";
+
+    // A copy keeps the stored flags and shapes, starts enabled and restarting, hits no one.
+    attack.mAttackFlags |= cEvComAttack::STATE_FINISHED;
+    attack.mHitOnce.insert(5);
+    const std::unique_ptr<iEventComponent> copied = attack.clone();
+    const auto& copy = static_cast<const cEvComAttack&>(*copied);
+    EXPECT_EQ(copy.mAttackFlags, cEvComAttack::FLAG_COLLISION_BG | cEvComAttack::FLAG_DIRECTION_UP |
+                                     cEvComAttack::STATE_ENABLED | cEvComAttack::STATE_RESTART);
+    EXPECT_EQ(copy.getCollisions().size(), 3u);
+    EXPECT_TRUE(copy.mHitOnce.empty());
+    EXPECT_EQ(copy.mAttack.getOwnerId(), attack.getObject()->mUid);
+}
+
+TEST_F(EvComAttackTest, TheOwnersSpeedSwitchesTheAttack) {
+    cEvComAttack& always = hazard("\"Collisions\":[{\"Type\":\"Sphere\"}],\"mAttackDataName[0]\":\"Spike\"");
+    EXPECT_TRUE(frame(always)) << "a negative required speed hits at rest";
+    EXPECT_EQ(always.mAttack.getCollisions().size(), 1u);
+
+    cEvComAttack& log = hazard(
+        "\"Collisions\":[{\"Type\":\"Sphere\"}],\"Flag\":\"RequireStopEnd,\",\"mAttackDataName[0]\":"
+        "\"Spike\","
+        "\"mRequireSpeed\":\"200\"",
+        Vx::Vec3(1000.0f, 0.0f, 0.0f));
+    const struct {
+        float mSpeed;
+        bool mOn;
+    } frames[] = {{0.0f, false},   {150.0f, false}, {200.0f, true},
+                  {120.0f, false}, {0.4f, false},   {300.0f, false}};
+    for (const auto& f : frames) {
+        setSpeed(log, f.mSpeed);
+        EXPECT_EQ(frame(log), f.mOn) << "speed " << f.mSpeed;
+    }
+    EXPECT_TRUE(log.mAttackFlags & cEvComAttack::STATE_FINISHED) << "ended for good below 0.5";
+}
+
+TEST_F(EvComAttackTest, NamesTheStageDoesNotHoldLeaveNoHits) {
+    cEvComAttack& attack =
+        hazard("\"Collisions\":[{\"Type\":\"Sphere\"}],\"mAttackDataName[0]\":\"Nothing\"");
+    character(2, Vx::Vec3());
+    EXPECT_FALSE(frame(attack));
+    EXPECT_EQ(attack.mAttackData[0], nullptr);
+    attack.hitPass();
+    EXPECT_EQ(attack.mAttack.getTotalHits(), 0);
+}
+
+TEST_F(EvComAttackTest, CharactersInTheVolumesAreHitWithTheDataOfTheirSpeed) {
+    cEvComAttack& attack = hazard("\"Collisions\":[{\"mRadius\":\"30\"}],\"mAttackDataName[0]\":\"Spike\"");
+    ASSERT_EQ(attack.getCollisions().size(), 0u) << "elements without a Type are skipped";
+    attack.addCollision(std::make_unique<cEventAttackCollisionSphere>(0));
+    HitCharacter& walker = character(2, Vx::Vec3(20.0f, 0.0f, 0.0f));
+    HitCharacter& far = character(2, Vx::Vec3(500.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(frame(attack));
+    EXPECT_EQ(attack.mLastDataIndex, 0);
+    EXPECT_EQ(attack.mAttack.getTotalHits(), 1);
+    EXPECT_FALSE(attack.mAttack.canHit(&walker));
+    EXPECT_TRUE(attack.mAttack.canHit(&far));
+
+    // Fast characters need the second name; with it empty they are not hit.
+    cEvComAttack& fastOnly = hazard("\"mAttackDataName[0]\":\"Spike\"", Vx::Vec3(2000.0f, 0.0f, 0.0f));
+    fastOnly.addCollision(std::make_unique<cEventAttackCollisionSphere>(0));
+    HitCharacter& runner = character(2, Vx::Vec3(2010.0f, 0.0f, 0.0f));
+    runner.mPosDelta = Vx::Vec3(25.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(frame(fastOnly));
+    EXPECT_EQ(fastOnly.mAttack.getTotalHits(), 0);
+    fastOnly.mAttackDataName[1] = "Fast";
+    fastOnly.mAttackFlags |= cEvComAttack::STATE_RESTART;
+    ASSERT_TRUE(frame(fastOnly));
+    EXPECT_EQ(fastOnly.mAttack.getTotalHits(), 1);
+    EXPECT_EQ(fastOnly.mLastDataIndex, 1);
+    EXPECT_EQ(fastOnly.mAttack.getData(), fastOnly.mAttackData[0]) << "the current data is restored";
+}
+
+TEST_F(EvComAttackTest, ContactHitsCountOnlyFromTheFlaggedSide) {
+    const struct {
+        const char* mFlag;
+        float mX;
+        int mHits;
+    } cases[] = {
+        {"CollisionBg,ColBgDirectionSide,", 0.0f, 0},
+        {"CollisionBg,ColBgDirectionUp,", 3000.0f, 1},
+        {"ColBgDirectionUp,", 6000.0f, 0},  // no contact route without CollisionBg
+    };
+    for (const auto& c : cases) {
+        // A volume far above the object: only the contact route can hit.
+        cEvComAttack& attack =
+            hazard(std::string("\"Flag\":\"") + c.mFlag + "\",\"mAttackDataName[0]\":\"Spike\"",
+                   Vx::Vec3(c.mX, 0.0f, 0.0f));
+        auto high = std::make_unique<cEventAttackCollisionSphere>(0);
+        high->mOffset = Vx::Vec3(0.0f, 5000.0f, 0.0f);
+        attack.addCollision(std::move(high));
+        HitCharacter& stander = character(2, Vx::Vec3(c.mX, 100.0f, 0.0f));
+        stander.mGroundBgObject = &ownerOf(attack);
+        stander.mGroundPos = Vx::Vec3(c.mX, 100.0f, 0.0f);
+        ASSERT_TRUE(frame(attack)) << c.mFlag;
+        EXPECT_EQ(attack.mAttack.getTotalHits(), c.mHits) << c.mFlag;
+    }
+}
+
+TEST_F(EvComAttackTest, OtherHittableObjectsAreStruckThroughTheirEvents) {
+    cEvComAttack& attack = hazard("\"mAttackDataName[0]\":\"Spike\"");
+    attack.addCollision(std::make_unique<cEventAttackCollisionSphere>(0));
+    HitStageObject& target = object(Vx::Vec3(10.0f, 0.0f, 0.0f));
+    target.mbEventHit = 1;
+    target.mEventHitDepth = 2.0f;
+    HitStageObject& grazed = object(Vx::Vec3(20.0f, 0.0f, 0.0f));
+    grazed.mbEventHit = 1;
+    grazed.mEventHitDepth = 0.0f;
+    mStage->registerObject(3, &target);
+    mStage->registerObject(3, &grazed);
+    mStage->registerObject(3, &ownerOf(attack));
+    ASSERT_TRUE(frame(attack));
+    EXPECT_EQ(target.mEventTestCount, 1u);
+    EXPECT_EQ(grazed.mEventTestCount, 1u);
+    EXPECT_FALSE(attack.mAttack.canHit(&target));
+    EXPECT_TRUE(attack.mAttack.canHit(&grazed)) << "a hit below 0.00001 deep is not registered";
+}
+
+TEST_F(EvComAttackTest, TheOnceHitSetIsPrunedEveryEighthFrame) {
+    cEvComAttack& attack = hazard("\"mAttackDataName[0]\":\"Spike\"");
+    HitCharacter& kept = character(2, Vx::Vec3(9000.0f, 0.0f, 0.0f));
+    Vx::sTimer timer;
+    const uint32_t uid = attack.getObject()->mUid;
+    for (uint32_t frameNo = 0; frameNo < 8; ++frameNo) {
+        attack.mHitOnce = {kept.getId(), 4242u};
+        timer.mFrameCount = frameNo;
+        attack.update(1.0f);
+        const bool pruned = ((uid ^ frameNo) & 7u) == 0;
+        EXPECT_EQ(attack.mHitOnce.count(4242u), pruned ? 0u : 1u) << frameNo;
+        EXPECT_EQ(attack.mHitOnce.count(kept.getId()), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace yoha::test
