@@ -14,10 +14,6 @@ class tBgHomeFumoto : public tBgDungeon {
 public:
     using tBgDungeon::tBgDungeon;
 };
-class tBgHomeOutRuin : public tBgDungeon {
-public:
-    using tBgDungeon::tBgDungeon;
-};
 class tBgMiyakoHanasaka : public tBgDungeon {
 public:
     using tBgDungeon::tBgDungeon;
