@@ -163,7 +163,8 @@ void tBgHomeNaya::updateRiceStacks() {
     auto* stacks = dynamic_cast<cBgObjectModel*>(mWorkObjects[kRiceStackSlot]);
     const cBgModel* stageModel = findModelByName(kRiceStackModel);
     const Vx::cModel* model = stageModel ? stageModel->getModel() : nullptr;
-    if (!stacks || !model || !model->getModelData()) return;
+    // The object takes its mesh states in its first update; the count is shown once it has them.
+    if (!stacks || stacks->mMeshStates.empty() || !model || !model->getModelData()) return;
     stacks->mModelFlags |= cBgObjectModel::FLAG_MESH;
     char name[32];
     for (uint8_t i = 1; i <= kRiceStackCount; ++i) {

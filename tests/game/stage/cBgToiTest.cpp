@@ -63,14 +63,19 @@ protected:
         return gate.mSplashEffect != 0 && mEffects->findGroup(gate.mSplashEffect) != nullptr && channel &&
                channel->isLiveChannel();
     }
+    // Frames of the village; the sound engine's repeat filter is cleared before each, as the
+    // gates play the same sounds within a few frames.
     void frames(tBgHomeOut& village, int n) {
-        for (int i = 0; i < n; ++i) village.updateA();
+        for (int i = 0; i < n; ++i) {
+            mSounds->forgetRecent();
+            village.updateA();
+        }
     }
 };
 
-// At load the board stands where the stopper puts it without a sound; an open gate splashes
-// from its first frame unless the paddy has nothing to let out or stage events are held; a held
-// splash that runs goes on.
+// A new gate stands where its stopper puts it without a sound; an open gate splashes from its
+// first frame unless the paddy has nothing to let out or stage events are held; a held splash
+// that runs goes on.
 TEST_F(BgToiGateTest, BoardAndSplashAtLoad) {
     struct CASE_T {
         bool mStopped;
@@ -86,43 +91,51 @@ TEST_F(BgToiGateTest, BoardAndSplashAtLoad) {
         {false, 0.005f, false, 2100.0f, true, false},  // an empty paddy drains nothing
         {false, 0.5f, true, 2100.0f, false, false},    // stage events held: nothing new starts
     };
+    tBgHomeOut& village = loadGates();
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mStopped << " " << c.mVolume << " " << c.mHeld);
         setStoppers(c.mStopped, c.mStopped);
         water().mVolume = c.mVolume;
         mAction->mScene.mSceneFlags = c.mHeld ? cStage::SCENE_MOVING : 0;
-        tBgHomeOut& village = loadGates();
-        ASSERT_EQ(village.getGates().size(), 2u);
+        std::unique_ptr<cBgToi> gates[2];
         for (uint8_t i = 0; i < 2; ++i) {
-            EXPECT_EQ(gate(village, i).mpGate->mPosition.y, c.mHeight);
-            EXPECT_EQ(gate(village, i).mpGate->mMatrix.getTranslation().y, c.mHeight);
+            const cBgToi& loaded = gate(village, i);
+            loaded.mpGate->mPosition.y = 0.0f;
+            gates[i] = std::make_unique<cBgToi>(i, loaded.mpGate, loaded.mpEvent);
+            EXPECT_EQ(gates[i]->mpGate->mPosition.y, c.mHeight);
+            EXPECT_EQ(gates[i]->mpGate->mMatrix.getTranslation().y, c.mHeight);
+            EXPECT_FALSE(gates[i]->mOpening.isActive());
         }
-        EXPECT_TRUE(mSounds->played().empty()) << "no sound at load";
-        village.updateA();
-        EXPECT_EQ(splashes(gate(village, 0)), c.mInSplash);
-        EXPECT_EQ(splashes(gate(village, 1)), c.mOutSplash);
+        EXPECT_EQ(countPlaying(cBgToi::kSoundClose) + countPlaying(cBgToi::kSoundOpen), 0u)
+            << "no sound when made";
+        for (auto& g : gates) {
+            mSounds->forgetRecent();
+            g->update(1.0f, village.getScene());
+        }
+        EXPECT_EQ(splashes(*gates[0]), c.mInSplash);
+        EXPECT_EQ(splashes(*gates[1]), c.mOutSplash);
         EXPECT_EQ(countPlaying(cBgToi::kSoundRunning), size_t{c.mInSplash} + size_t{c.mOutSplash});
         EXPECT_EQ(countPlaying(cBgToi::kSoundClose) + countPlaying(cBgToi::kSoundOpen), 0u);
         if (c.mInSplash) {
             const std::vector<int32_t> keys = village.getScene()->getAudioKeys();
-            EXPECT_NE(std::find(keys.begin(), keys.end(), gate(village, 0).mSplashChannel), keys.end());
-            EXPECT_EQ(mEffects->findGroup(gate(village, 0).mSplashEffect)->getAttachment().getPosition(),
+            EXPECT_NE(std::find(keys.begin(), keys.end(), gates[0]->mSplashChannel), keys.end());
+            EXPECT_EQ(mEffects->findGroup(gates[0]->mSplashEffect)->getAttachment().getPosition(),
                       Vx::Vec3(500, 2040, 480));
         }
         if (c.mHeld) {
             // Released, the splash starts; held again, the running one goes on.
             mAction->mScene.mSceneFlags = 0;
-            village.updateA();
-            ASSERT_TRUE(splashes(gate(village, 0)));
-            const uint32_t effect = gate(village, 0).mSplashEffect;
+            mSounds->forgetRecent();
+            gates[0]->update(1.0f, village.getScene());
+            ASSERT_TRUE(splashes(*gates[0]));
+            const uint32_t effect = gates[0]->mSplashEffect;
             mAction->mScene.mSceneFlags = cStage::SCENE_MOVING;
-            frames(village, 3);
-            EXPECT_EQ(gate(village, 0).mSplashEffect, effect);
-            EXPECT_TRUE(splashes(gate(village, 0)));
+            for (int i = 0; i < 3; ++i) gates[0]->update(1.0f, village.getScene());
+            EXPECT_EQ(gates[0]->mSplashEffect, effect);
+            EXPECT_TRUE(splashes(*gates[0]));
         }
-        village.kill();
-        EXPECT_EQ(countPlaying(cBgToi::kSoundRunning), 0u);
-        mHome.reset();
+        for (auto& g : gates) g.reset();
+        EXPECT_EQ(countPlaying(cBgToi::kSoundRunning), 0u) << "the gate's end stops its sound";
         mSounds->engine->update();
     }
 }
@@ -135,11 +148,11 @@ TEST_F(BgToiGateTest, StopperMovesTheBoard) {
     water().mVolume = 0.5f;
     tBgHomeOut& village = loadGates();
     cBgToi& in = gate(village, 0);
-    village.updateA();
+    frames(village, 1);
     ASSERT_TRUE(splashes(in));
 
     water().mbStopperIn = true;
-    village.updateA();
+    frames(village, 1);
     EXPECT_EQ(in.mbMoved, 1);
     EXPECT_EQ(countPlaying(cBgToi::kSoundClose), 1u);
     EXPECT_EQ(in.mSplashEffect, 0u);
@@ -158,7 +171,7 @@ TEST_F(BgToiGateTest, StopperMovesTheBoard) {
     float lowest = in.mpGate->mPosition.y;
     int framesToOpen = 0;
     while (countPlaying(cBgToi::kSoundOpen) == 0 && framesToOpen < 40) {
-        village.updateA();
+        frames(village, 1);
         lowest = std::min(lowest, in.mpGate->mPosition.y);
         ++framesToOpen;
     }
@@ -179,12 +192,12 @@ TEST_F(BgToiGateTest, PromptAndLabel) {
     tBgHomeOut& village = loadGates();
     cBgToi& in = gate(village, 0);
     cBgToi& out = gate(village, 1);
-    village.updateA();
+    frames(village, 1);
     EXPECT_EQ(in.mLabel, 0u);
     EXPECT_EQ(out.mLabel, 0u);
 
     standAt(&in);
-    village.updateA();
+    frames(village, 1);
     EXPECT_TRUE(in.mbAtGate);
     EXPECT_FALSE(out.mbAtGate);
     EXPECT_EQ(prompt(in).mText, "[ToiIn_On]");
@@ -208,41 +221,42 @@ TEST_F(BgToiGateTest, PromptAndLabel) {
     // Unchanged frames leave the text alone; the frame the gate starts opening rewrites it.
     const uint32_t id = out.mLabel;
     label->setText("stale");
-    village.updateA();
+    frames(village, 1);
     EXPECT_EQ(label->getText(), "stale");
     water().mbStopperOut = false;
-    village.updateA();
+    frames(village, 1);
     EXPECT_EQ(out.mLabel, id);
     EXPECT_EQ(label->getText(), "[Toi_Open]");
     EXPECT_EQ(label->mColor[0].mStart, Vx::Color(0xFF4040FFu));
     label->setText("stale");
-    village.updateA();
+    frames(village, 1);
     EXPECT_EQ(label->getText(), "stale") << "only on the frame it started moving";
 
     // At the other gate the labels swap; away from both none is left.
     standAt(&out);
-    village.updateA();
+    frames(village, 1);
     EXPECT_EQ(out.mLabel, 0u);
     EXPECT_NE(in.mLabel, 0u);
     EXPECT_EQ(prompt(out).mText, "[ToiOut_On]");
     standAt(nullptr);
-    village.updateA();
+    frames(village, 1);
     EXPECT_EQ(in.mLabel, 0u);
     EXPECT_EQ(out.mLabel, 0u);
     EXPECT_EQ(label->getState(), Vx::Task::STATE_DYING);
 }
 
-// A closed gate's prompt names it "Off"; a gate without its event holder still moves but has
-// no prompt and never counts as the heroine's gate; a missing gate object makes no gate.
-TEST_F(BgToiGateTest, PromptWhenClosedAndMissingObjects) {
+// A closed gate's prompt names it "Off".
+TEST_F(BgToiGateTest, PromptWhenClosed) {
     setStoppers(true, true);
     tBgHomeOut& village = loadGates();
     standAt(&gate(village, 1));
-    village.updateA();
+    frames(village, 1);
     EXPECT_EQ(prompt(gate(village, 1)).mText, "[ToiOut_Off]");
-    village.kill();
-    mHome.reset();
+}
 
+// A gate without its event holder still moves but has no prompt and never counts as the
+// heroine's gate; a missing gate object makes no gate.
+TEST_F(BgToiGateTest, MissingObjects) {
     residentMeshModel(kPlainModel, {"Rock"});
     tBgHomeOut& partial =
         loadVillage({kPlainModel}, {modelObject("ToiIn", 0), modelObject("ToiOut_Event", 0)});
@@ -251,10 +265,10 @@ TEST_F(BgToiGateTest, PromptWhenClosedAndMissingObjects) {
     EXPECT_EQ(in.mpEvent, nullptr);
     water().mbStopperIn = false;
     mEvents->mNearest = partial.findBgObject("ToiOut_Event")->mpEventObject.get();
-    partial.updateA();
+    frames(partial, 1);
     EXPECT_FALSE(in.mbAtGate);
     EXPECT_EQ(countPlaying(cBgToi::kSoundOpen), 1u);
-    partial.updateA();
+    frames(partial, 1);
     EXPECT_GT(in.mpGate->mPosition.y, 2050.0f);
 }
 

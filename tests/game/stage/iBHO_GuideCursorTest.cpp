@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +17,14 @@
 #include "farming/cSwPrmVarious.h"
 #include "farming/iSoilwork.h"
 #include "file/GameReadCallbacks.h"
+#include "game/character/BarePlayer.h"
 #include "game/hud/HudTestSupport.h"
 #include "game/stage/VillageFixture.h"
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
 #include "script/tScript.h"
 #include "stage/cBgHasa.h"
+#include "stage/tBgHomeNaya.h"
 #include "state/cSpecEvent.h"
 #include "state/iEventFlag.h"
 #include "support/TempDir.h"
@@ -72,7 +75,7 @@ protected:
         mGameHud->setup();
 
         mCharacters = std::make_unique<sCharacter>();
-        mHeroine = std::make_unique<tYoruneFarm>();
+        mHeroine = std::make_unique<BarePlayer<tYoruneFarm>>();
         mHeroine->mNameHash = Vx::hashString("Yorune");
         mHeroine->mPlayerMode = 1;
         mCharacters->getTeam(0).add(mHeroine.get());
@@ -100,7 +103,11 @@ protected:
     }
     void openSteps(const std::vector<uint8_t>& types) {
         paddy().clearSoilworks();
-        for (uint8_t type : types) ASSERT_NE(paddy().addSoilwork(type), nullptr);
+        for (uint8_t type : types) {
+            iSoilwork* step = paddy().addSoilwork(type);
+            ASSERT_NE(step, nullptr);
+            step->mState = iSoilwork::kStateRunning;
+        }
     }
     void setNutrients(float each) {
         for (double& nutrient : paddy().getSoil()->Nutorient) nutrient = each;
@@ -115,7 +122,7 @@ protected:
     std::unique_ptr<Vx::sFont> mFont;
     std::unique_ptr<::sHud> mGameHud;
     std::unique_ptr<sCharacter> mCharacters;
-    std::unique_ptr<tYoruneFarm> mHeroine;
+    std::unique_ptr<BarePlayer<tYoruneFarm>> mHeroine;
 };
 
 // The soil-work cursor's target and place over the open steps, and its text.
@@ -231,6 +238,14 @@ TEST_F(GuideCursorVillageTest, ScriptProtocol) {
     EXPECT_EQ(cursor.mHudScript, 0u);
     EXPECT_EQ(mGameHud->getRunningCount(), 0u);
 
+    // Without the in-game process the cursor does nothing.
+    mAction.reset();
+    openSteps({iSoilwork::TYPE_SENBETSU});
+    cursor.update(nullptr);
+    EXPECT_EQ(cursor.mHudScript, 0u);
+    EXPECT_EQ(cursor.mTarget, 255);
+    mAction = std::make_unique<sAction>();
+
     openSteps({iSoilwork::TYPE_SENBETSU});
     cursor.update(nullptr);
     ASSERT_NE(cursor.mHudScript, 0u);
@@ -254,13 +269,7 @@ TEST_F(GuideCursorVillageTest, ScriptProtocol) {
     EXPECT_EQ(control[Vx::tScript::SREG_MESSAGE_ID], cursor.mHudScript);
     EXPECT_EQ(mGameHud->getRunningCount(), 1u);
 
-    // Without the in-game process the cursor leaves its script alone.
-    const std::unique_ptr<sAction> action = std::move(mAction);
     openSteps({});
-    cursor.update(nullptr);
-    EXPECT_NE(cursor.mHudScript, 0u);
-    mAction = std::make_unique<sAction>();
-
     cursor.update(nullptr);
     EXPECT_EQ(cursor.mHudScript, 0u);
     EXPECT_EQ(mGameHud->getRunningCount(), 0u);
@@ -309,6 +318,79 @@ TEST_F(GuideCursorVillageTest, RacksTakeTwoBundles) {
     EXPECT_FALSE(extra.hang());
     EXPECT_EQ(extra.getBundleCount(), cBgHasa::kBundleCapacity) << "shown as full to the heroine's search";
     for (uint8_t count : paddy().getSoil()->HasaInataba) EXPECT_LE(count, 2);
+}
+
+// A village and a barn through the scheduler's frames while the farming year moves from step 1
+// to 10: the cursor, the racks, the gates and the barn's work objects follow the step; killing
+// both stages leaves no HUD script or running-water sound behind.
+TEST_F(GuideCursorVillageTest, VillageAndBarnFollowTheFarmingYear) {
+    Vx::sTask& tasks = *Vx::sTask::get();
+    mGameEffect->addResource(Vx::hashString(cBgToi::kSplashEffect),
+                             makeEffect({{Vx::EFT_KIND_RING, 0, 2, 30000, 2}}));
+    tBgHomeOut& village = loadFullVillage(2);
+    residentMeshModel(kPlainModel, {"Rock"});
+    std::vector<tools::StageJson> objects;
+    for (const auto& row : tBgHomeNaya::kWorkObjects) objects.push_back(modelObject(row.mName, 0));
+    writeData("Param/Bg/Barn/ResourceList.json", tools::writeStageResourceList({kPlainModel}));
+    writeData("Param/Bg/Barn/BgObject.json",
+              tools::writeStageJson(tools::StageJson::object(
+                  {{"Info", tools::StageJson::object({{"Models", tools::StageJson::texts({kPlainModel})}})},
+                   {"BgObject", tools::StageJson::list(objects)}})));
+    tools::StageDefineDesc desc;
+    desc.mMain = {{"TaskClass", "HomeNaya"}, {"Stage", "Home"}};
+    std::unique_ptr<tBg> barnTask(tBg::createByClass(addStage("Barn", "Barn", desc)));
+    auto* barn = dynamic_cast<tBgHomeNaya*>(barnTask.get());
+    ASSERT_NE(barn, nullptr);
+    ASSERT_TRUE(barn->initialize());
+
+    ASSERT_TRUE(tasks.add(mHome.get(), tBg::kTaskList));
+    ASSERT_TRUE(tasks.add(barnTask.get(), tBg::kTaskList));
+    // The scheduler starts both stages on their first frame.
+    mHeroine->mPlayerMode = 1;
+    mSpec->getTanbo()->getWater()->mVolume = 0.5f;
+    mSpec->getTanbo()->getWater()->mbStopperIn = false;
+
+    const uint8_t cursorTargets[11] = {255, 1, 2, 255, 4, 255, 6, 7, 8, 9, 10};
+    for (uint8_t step = 1; step <= 10; ++step) {
+        SCOPED_TRACE(int(step));
+        openSteps({step});
+        paddy().mCurrentSoilwork = step;
+        // The inflow gate closes from step 6 on.
+        mSpec->getTanbo()->getWater()->mbStopperIn = step >= 6;
+        for (int frame = 0; frame < 40; ++frame) {
+            tasks.updateFrame();
+            mSounds->engine->update();
+            mSounds->forgetRecent();
+        }
+        EXPECT_EQ(village.getSoilworkCursor()->mTarget, cursorTargets[step]);
+        EXPECT_EQ(village.getSoilworkCursor()->mHudScript != 0, cursorTargets[step] != 255);
+        for (const cBgHasa& rack : village.getRacks())
+            EXPECT_EQ(rack.mpObject->isForcedOff(), step != 7 && step != 8);
+        const cBgToi& in = *village.getGates()[0];
+        EXPECT_EQ(in.mpGate->mPosition.y, step >= 6 ? 2050.0f : 2100.0f);
+        EXPECT_EQ(in.mSplashEffect != 0, step < 6);
+        const auto shown = [&](size_t slot) {
+            return !barn->getWorkObject(slot)->hasState(iBgObject::STATE_FORCED_OFF |
+                                                        iBgObject::STATE_HIDDEN);
+        };
+        EXPECT_EQ(shown(0), step == 2) << "seed bale";
+        EXPECT_EQ(shown(4), step == 9) << "harvested rice";
+        EXPECT_EQ(shown(6), step == 10) << "threshed rice";
+    }
+    EXPECT_GE(mGameHud->getRunningCount(), 2u) << "both cursors run";
+
+    village.kill();
+    barn->kill();
+    mHome.release();  // the scheduler owns the killed stages now
+    barnTask.release();
+    for (int frame = 0; frame < 3; ++frame) {
+        tasks.updateFrame();
+        mSounds->engine->update();
+        mGameHud->dropEndedTasks();
+    }
+    EXPECT_EQ(mGameHud->getRunningCount(), 0u);
+    EXPECT_EQ(countPlaying(cBgToi::kSoundRunning), 0u) << "the gates' one-shot sounds end by themselves";
+    EXPECT_FALSE(mGodRay->isEnabled());
 }
 
 }  // namespace

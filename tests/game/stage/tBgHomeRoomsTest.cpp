@@ -12,6 +12,7 @@
 #include "farming/cSoilworkDakkoku.h"
 #include "farming/cSpecTanbo.h"
 #include "farming/iSoilwork.h"
+#include "game/character/BarePlayer.h"
 #include "game/stage/VillageFixture.h"
 #include "graphics/cRadialBlur.h"
 #include "graphics/sCamera.h"
@@ -70,7 +71,7 @@ protected:
     void addHeroine(uint8_t form) {
         if (!mCharacters) {
             mCharacters = std::make_unique<sCharacter>();
-            mHeroine = std::make_unique<tYoruneFarm>();
+            mHeroine = std::make_unique<BarePlayer<tYoruneFarm>>();
             mCharacters->getTeam(0).add(mHeroine.get());
         }
         mHeroine->mPlayerMode = form;
@@ -115,7 +116,7 @@ protected:
     static constexpr const char* kStacks = "Model/Bg/Mura/Naya/Syukaku_Ineyama.zkmdl";
     std::unique_ptr<Vx::tCamera> mSecondCamera;
     std::unique_ptr<sCharacter> mCharacters;
-    std::unique_ptr<tYoruneFarm> mHeroine;
+    std::unique_ptr<BarePlayer<tYoruneFarm>> mHeroine;
 };
 
 // The ruin's soil lies at the field origin lowered by 12, is queued at start and ends at kill.
@@ -219,6 +220,7 @@ TEST_F(HomeRoomsTest, BarnWorkObjects) {
 
     // Seed selection with the heroine in form 2 and the mud pot: the bale shows, the tub and
     // the mud pot (in her hands) hide, the salt pot (another tool) shows.
+    paddy().clearSoilworks();
     addHeroine(2);
     openStep(iSoilwork::TYPE_SENBETSU, iSoilwork::kStateRunning, 2);
     barn.updateA();
@@ -272,10 +274,15 @@ TEST_F(HomeRoomsTest, BarnWorkObjects) {
 // The stacks follow the threshing step's rice; the camera mask follows callbacks 0 and 1.
 TEST_F(HomeRoomsTest, BarnRiceStacksAndSecondCamera) {
     tBgHomeNaya& barn = loadBarn();
+    paddy().clearSoilworks();
     iSoilwork* step = openStep(iSoilwork::TYPE_DAKKOKU);
     auto* threshing = dynamic_cast<cSoilworkDakkoku*>(step);
     ASSERT_NE(threshing, nullptr);
     threshing->mIneCount = 25;
+    // The first frame: the stacks' object has no mesh states until its own update.
+    barn.updateA();
+    EXPECT_EQ(barn.getShownRiceStacks(), 0);
+    barn.updateB();
     barn.updateA();
     EXPECT_EQ(barn.getShownRiceStacks(), 2);
     const auto& stacks = static_cast<const cBgObjectModel&>(*barn.getWorkObject(tBgHomeNaya::kRiceStackSlot));
