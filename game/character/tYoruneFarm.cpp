@@ -622,7 +622,7 @@ void tYoruneFarm::hangBundle() {
     if (!stage) return;
     for (cBgHasa& rack : stage->editRacks()) {
         if (rack.mIndex != mTargetRack) continue;
-        if (rack.takeBundle()) clearFlag(7, USER_FLAG_HASAGAKE_CARRY);
+        if (rack.hang()) clearFlag(7, USER_FLAG_HASAGAKE_CARRY);
         return;
     }
 }

@@ -18,8 +18,12 @@ public:
     uint8_t getType() const override { return TYPE_IN_RANGE_ACTION; }
     bool needsPlayerContact() const override { return true; }
     void update(float dt) override;
+    // Keeps the text the prompt shows; the prompt's widget, once it has one, shows it too.
+    void setText(const std::string& text) { mText = text; }
 
     std::string mPrompt;
+    // The text given by the event's owner (a script or the stage), shown in place of mPrompt.
+    std::string mText;
     bool mbShown = false;
 
 protected:

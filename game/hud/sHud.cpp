@@ -224,15 +224,43 @@ void sHud::killGroup(uint8_t groupKey) {
     if (Vx::sHud* hud = Vx::sHud::get()) hud->clearList(groupKey);
 }
 
-void sHud::killScript(int32_t taskId) {
+bool sHud::killScript(int32_t taskId) {
     Vx::cScopedLock lock(this);
     const auto it = std::find_if(mRunning.begin(), mRunning.end(), [taskId](const tScriptCmdHud* script) {
         return script->getTaskId() == taskId;
     });
-    if (it == mRunning.end()) return;
+    if (it == mRunning.end()) return false;
     tScriptCmdHud* script = *it;
     mRunning.erase(it);
     script->kill();
+    return true;
+}
+
+bool sHud::withRunningScript(int32_t taskId, const std::function<void(tScriptCmdHud&)>& fn) const {
+    Vx::cScopedLock lock(this);
+    for (tScriptCmdHud* script : mRunning) {
+        if (script->getTaskId() != taskId) continue;
+        fn(*script);
+        return true;
+    }
+    return false;
+}
+
+tScriptCmdHud* sHud::spawnGuideCursor(const Vx::Vec3& position, GuideCursorCallback callback,
+                                      Vx::cHudGroup*& group) {
+    (void)callback;
+    group = nullptr;
+    SPAWN_ARGS_T args;
+    args.mFloats = {position.x, position.y, position.z};
+    return spawnInternal(Vx::hashString(kGuideCursorScript), &args, kGuideCursorGroupKey, true);
+}
+
+tScriptCmdHud* sHud::createGuideCursor(const Vx::Vec3& position, GuideCursorCallback callback,
+                                       const std::string& csvPath, const std::string& code) {
+    (void)csvPath;
+    (void)code;
+    Vx::cHudGroup* group = nullptr;
+    return spawnGuideCursor(position, std::move(callback), group);
 }
 
 tScriptCmdHud* sHud::findScript(const std::string& name) const {

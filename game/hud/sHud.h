@@ -102,8 +102,26 @@ public:
     // Kills and drops every running script of the group key, then clears that group list of
     // the framework manager (its first group emptied, the others deleted). Any thread.
     void killGroup(uint8_t groupKey);
-    // Kills and drops the first running script with the task id. Any thread.
-    void killScript(int32_t taskId);
+    // Kills and drops the first running script with the task id; false when none runs. Any
+    // thread.
+    bool killScript(int32_t taskId);
+    // Runs fn on the first running script with the task id, under this manager's lock; false
+    // when none runs. Any thread.
+    bool withRunningScript(int32_t taskId, const std::function<void(tScriptCmdHud&)>& fn) const;
+
+    // --- the guide cursor
+    static constexpr const char* kGuideCursorScript = "Script/hud/GuideCursor.vxs";
+    static constexpr uint8_t kGuideCursorGroupKey = 2;
+    // Asked every frame with the id of the cursor's HUD group; true hides the cursor.
+    using GuideCursorCallback = std::function<bool(int32_t group)>;
+    // Starts the guide-cursor script at the world position (its floats x, y, z) in group list 2
+    // and runs its first step now. The cursor's group and the callback are not handled yet:
+    // group comes back null and the callback is dropped. The task, or null.
+    tScriptCmdHud* spawnGuideCursor(const Vx::Vec3& position, GuideCursorCallback callback,
+                                    Vx::cHudGroup*& group);
+    // spawnGuideCursor; the texts of the cursor's group are not set yet.
+    tScriptCmdHud* createGuideCursor(const Vx::Vec3& position, GuideCursorCallback callback,
+                                     const std::string& csvPath, const std::string& code);
     // The first running script whose path, after its last '/', is name. Any thread.
     tScriptCmdHud* findScript(const std::string& name) const;
     // The path of a key in the script table; null when there is none.

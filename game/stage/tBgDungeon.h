@@ -9,12 +9,8 @@ public:
     bool load() override;
 };
 
-// Named locations whose own behaviour comes with their Parts; until then plain dungeon stages.
+// A named location without behaviour of its own: a plain dungeon stage.
 class tBgHomeFumoto : public tBgDungeon {
-public:
-    using tBgDungeon::tBgDungeon;
-};
-class tBgHomeOutRuin : public tBgDungeon {
 public:
     using tBgDungeon::tBgDungeon;
 };

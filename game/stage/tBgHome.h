@@ -83,15 +83,7 @@ private:
     std::vector<tCatchableObject*> mCatchables;
 };
 
-// Home rooms whose own behaviour comes with their Parts.
-class tBgHomeIma : public tBgHome {
-public:
-    using tBgHome::tBgHome;
-};
-class tBgHomeNaya : public tBgHome {
-public:
-    using tBgHome::tBgHome;
-};
+// The water-wheel room; its own behaviour comes with its Part.
 class tBgHomeSuisha : public tBgHome {
 public:
     using tBgHome::tBgHome;

@@ -43,6 +43,7 @@
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
+#include "system/sLogger.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
 #include "widget/iHudCreator.h"
@@ -226,6 +227,7 @@ bool tBgHomeOut::load() {
         if (object->getName().find("Hasa") == std::string::npos) continue;
         const auto index = static_cast<uint8_t>(mRacks.size());
         mRacks.emplace_back(index, object.get());
+        if (index >= cSpecTanboSoil::kHasaCount) VX_WARNING("cBgHasa: rack %d has no count", index);
         // The paddy's hanging and carrying steps find the racks through the paddy object.
         mpTanbo->mRacks.push_back({index, object.get()});
         object->setState(iBgObject::STATE_FORCED_OFF);
@@ -234,7 +236,11 @@ bool tBgHomeOut::load() {
     for (uint8_t i = 0; i < 2; ++i) {
         iBgObject* gate = findBgObject(kGateNames[i][0]);
         iBgObject* event = findBgObject(kGateNames[i][1]);
-        if (gate && event) mGates.push_back(std::make_unique<cBgToi>(i, gate, event));
+        // A gate without its event holder still moves and sounds; it only has no prompt.
+        if (gate)
+            mGates.push_back(std::make_unique<cBgToi>(i, gate, event));
+        else
+            VX_WARNING("tBgHomeOut::load: no gate object %s", kGateNames[i][0]);
     }
 
     mWheel = WATER_WHEEL_T();
@@ -488,7 +494,7 @@ void tBgHomeOut::updateA() {
         if (event) event->update(dt, true, true);
     }
     updateRacks();
-    for (const std::unique_ptr<cBgToi>& gate : mGates) gate->update();
+    for (const std::unique_ptr<cBgToi>& gate : mGates) gate->update(dt, getScene());
     uint8_t active = 0xFF;
     for (const std::unique_ptr<cBgToi>& gate : mGates) {
         if (gate->mbAtGate) {
@@ -504,8 +510,8 @@ void tBgHomeOut::updateA() {
     updateLightStand();
     updateWaterWheel();
     if (mpShikon) mpShikon->update(dt);
-    if (mpSoilworkCursor) mpSoilworkCursor->update();
-    if (mpManuringCursor) mpManuringCursor->update();
+    if (mpSoilworkCursor) mpSoilworkCursor->update(this);
+    if (mpManuringCursor) mpManuringCursor->update(this);
     if (mpMusicPoint) updateDistanceMusic();
 }
 
@@ -563,6 +569,14 @@ void tBgHomeOut::kill() {
     mpWater = nullptr;
     stopWaterWheelSplash();
     for (std::unique_ptr<cEventObject>& event : mpPaddyEvents) event.reset();
+    // The cursors leave their scripts running when deleted; a stage that goes takes them along.
+    if (::sHud* hud = ::sHud::get()) {
+        for (const iBHO_GuideCursor* cursor :
+             {static_cast<const iBHO_GuideCursor*>(mpSoilworkCursor.get()),
+              static_cast<const iBHO_GuideCursor*>(mpManuringCursor.get())}) {
+            if (cursor && cursor->mHudScript != 0) hud->killScript(static_cast<int32_t>(cursor->mHudScript));
+        }
+    }
     mpSoilworkCursor.reset();
     mpManuringCursor.reset();
     for (const std::unique_ptr<cBgToi>& gate : mGates) gate->end();

@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override {
         StageModelFixture::SetUp();
-        mSounds = std::make_unique<PlayedSounds>(980);
+        mSounds = std::make_unique<PlayedSounds>(983);
         for (uint16_t id = 0; id <= tBgHomeOut::kDistanceMusic; ++id) {
             mSounds->front->getPool(1).addEntry(std::make_unique<Vx::cAudioDatabase>());
             mSounds->front->getPool(1).setDecoder(id, std::make_unique<PcmDecoder>(1, 480000));

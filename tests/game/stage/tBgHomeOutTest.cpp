@@ -103,7 +103,7 @@ protected:
 };
 
 // The rice at the field origin, the soil 12 below, the water's settings, the environment
-// spheres, the paddy events, the racks hidden, a gate only for a whole pair, and the wheel's
+// spheres, the paddy events, the racks hidden, a gate for each gate object, and the wheel's
 // joint at rest.
 TEST_F(tBgHomeOutVillageTest, LoadPlacesThePaddyAndFindsItsObjects) {
     residentMeshModel(kRackModel, {"Pole", "Ine_Set_A"});
@@ -176,8 +176,9 @@ TEST_F(tBgHomeOutVillageTest, LoadPlacesThePaddyAndFindsItsObjects) {
         EXPECT_EQ(field->mRacks[i].mIndex, village.getRacks()[i].mIndex);
         EXPECT_EQ(field->mRacks[i].mpObject, village.getRacks()[i].mpObject);
     }
-    ASSERT_EQ(village.getGates().size(), 1u) << "the outflow gate lacks its event object";
+    ASSERT_EQ(village.getGates().size(), 2u) << "a gate without its event object still works";
     EXPECT_EQ(village.getGates()[0]->mIndex, 0);
+    EXPECT_EQ(village.getGates()[1]->mpEvent, nullptr);
     EXPECT_EQ(village.getLightStand(), nullptr);
 
     const tBgHomeOut::WATER_WHEEL_T& wheel = village.getWaterWheel();
