@@ -112,10 +112,14 @@ void tBgHomeOut::updateDoorPrompt() {
     mDoorState = state;
     const iBgObject* door = findBgObject(kDuckDoorName);
     const cEventObject* event = door ? door->mpEventObject.get() : nullptr;
-    if (!event || !event->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION)) return;
+    auto* prompt =
+        event
+            ? dynamic_cast<cEvComInRangeAction*>(event->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION))
+            : nullptr;
+    if (!prompt) return;
     const DOOR_PROMPT_T& row = kDoorPrompts[state];
     mDoorPrompt = Vx::cResourceCsv::getResourceText(row.mTable, row.mCode);
-    // The in-range action's setText(mDoorPrompt) goes here, which also refreshes its widget.
+    prompt->setText(mDoorPrompt);
 }
 
 void tBgHomeOut::updateDoorMotion(float dt) {

@@ -223,6 +223,12 @@ TEST_F(VillageAnimalsTest, DoorPromptMotionAndReset) {
     home.updateA();
     EXPECT_EQ(home.mDoorState, 0);
     EXPECT_EQ(home.mDoorPrompt, "Look");
+    const iBgObject* door = home.findBgObject(tBgHomeOut::kDuckDoorName);
+    ASSERT_NE(door, nullptr);
+    const auto* prompt = dynamic_cast<const cEvComInRangeAction*>(
+        door->mpEventObject->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->mText, "Look") << "the door's prompt shows it";
 
     // A closed door raised by a script: height 1886 and -90 degrees after 30 frames.
     villagers().mAigamoFlag = 0;
