@@ -73,7 +73,11 @@ float countWeight(int32_t n) {
     static constexpr struct {
         int32_t mLast;
         float mFactor;
-    } kTiers[] = {{1, 1.0f}, {3, 2.0f / 3.0f}, {6, 0.5f}, {10, 1.0f / 3.0f}, {std::numeric_limits<int32_t>::max(), 0.25f}};
+    } kTiers[] = {{1, 1.0f},
+                  {3, 2.0f / 3.0f},
+                  {6, 0.5f},
+                  {10, 1.0f / 3.0f},
+                  {std::numeric_limits<int32_t>::max(), 0.25f}};
     float w = 0.0f;
     int32_t first = 0;
     for (const auto& tier : kTiers) {
@@ -102,7 +106,9 @@ cDbItem* findStack(const cSpecDb& db, const cSpecTanboManure::SUPPLE_SLOT_T& slo
     return db.findItemByHandle(slot.mHandle);
 }
 
-bool inUse(const cSpecTanboManure::SUPPLE_SLOT_T& slot) { return slot.mCode != 0; }
+bool inUse(const cSpecTanboManure::SUPPLE_SLOT_T& slot) {
+    return slot.mCode != 0;
+}
 
 }  // namespace
 
@@ -143,7 +149,8 @@ std::optional<cManureParameter> cSpecTanboManure::calcSuppleSlot(const SUPPLE_SL
     }
     out.mSustain = static_cast<int8_t>(std::clamp<int32_t>(item->mSustain * n, kMinSustain, kMaxSustain));
     for (uint8_t j = 0; j < cManureParameter::kCureCount; ++j)
-        out.mCurePollutionLevel[j] = static_cast<uint8_t>(std::min<int32_t>(255, n * item->mCurePollutionLevel[j]));
+        out.mCurePollutionLevel[j] =
+            static_cast<uint8_t>(std::min<int32_t>(255, n * item->mCurePollutionLevel[j]));
     return out;
 }
 
@@ -224,7 +231,8 @@ void cSpecTanboManure::restoreSupple(SUPPLE_ITEMS_T& items, const std::vector<SA
         slot.mCode = from.mpDatabase->mCode;
         slot.mCount = from.mCount;
         slot.StoreDays = from.StoreDays;
-        if (slot.mCategory == kCategoryFood && slot.StoreDays.empty()) slot.StoreDays.assign(from.mCount, today);
+        if (slot.mCategory == kCategoryFood && slot.StoreDays.empty())
+            slot.StoreDays.assign(from.mCount, today);
     }
 }
 
@@ -273,8 +281,7 @@ void cSpecTanboManure::startAging() {
 }
 
 float cSpecTanboManure::getAgingHours() const {
-    if (AgingBegin.mYear == 0) return -1.0f;
-    return static_cast<float>(now().getGameHours() - AgingBegin.getGameHours());
+    return AgingBegin.getElapsedHours();
 }
 
 bool cSpecTanboManure::isAged() const {
@@ -330,8 +337,8 @@ void cSpecTanboManure::applyTrialSupple() {
         const int32_t paid = std::clamp(mTrialSuppleKohaku, 0, db->getKohaku());
         if (paid > 0) {
             db->addKohaku(-paid, false);
-            mSuppleKohaku = static_cast<int32_t>(
-                std::min<int64_t>(static_cast<int64_t>(mSuppleKohaku) + paid, std::numeric_limits<int32_t>::max()));
+            mSuppleKohaku = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(mSuppleKohaku) + paid,
+                                                                   std::numeric_limits<int32_t>::max()));
         }
         mbChanged = true;
     }
@@ -412,9 +419,10 @@ void cSpecTanboManure::returnSupplements() {
                     }
                 }
             }
-            std::stable_sort(units.begin(), units.end(), [](const cReserveFood::UNIT_T& a, const cReserveFood::UNIT_T& b) {
-                return a.mDaysLeft < b.mDaysLeft;
-            });
+            std::stable_sort(units.begin(), units.end(),
+                             [](const cReserveFood::UNIT_T& a, const cReserveFood::UNIT_T& b) {
+                                 return a.mDaysLeft < b.mDaysLeft;
+                             });
         }
     }
     reset();
@@ -436,14 +444,16 @@ bool cSpecTanboManure::applyManuring() {
 
     if (tanbo) {
         cSpecTanboSoil& soil = *tanbo->getSoil();
-        const float v = std::min(1.0f, soil.mImmunity + SuppleParameter.mValue[cManureParameter::kImmunityValue] * 0.01f);
+        const float v =
+            std::min(1.0f, soil.mImmunity + SuppleParameter.mValue[cManureParameter::kImmunityValue] * 0.01f);
         soil.mImmunity = v;
         soil.mImmunityBegin = v;
 
         static constexpr uint32_t kSalt = Vx::hashStringConst("Seasoning_Shio");
         const cSpecDb* db = spec->getDb();
         for (const SUPPLE_SLOT_T& slot : SuppleItems) {
-            const iDatabase* entry = db && slot.mCode ? db->getDatabase(slot.mCategory, slot.mCode, true) : nullptr;
+            const iDatabase* entry =
+                db && slot.mCode ? db->getDatabase(slot.mCategory, slot.mCode, true) : nullptr;
             if (entry && entry->mCode == kSalt)
                 soil.mSalt = std::clamp(soil.mSalt + static_cast<float>(slot.mCount) / 20.0f, 0.0f, 1.0f);
         }
@@ -479,13 +489,15 @@ void cSpecTanboManure::curePollution() const {
     for (uint8_t k = 0; k < cManureParameter::kCureCount; ++k) {
         const int32_t c = cure[k];
         if (c <= 0) continue;
-        const uint32_t code = Vx::hashString(std::string("TanboPollution_") + cManureParameter::kPollutionNames[k]);
+        const uint32_t code =
+            Vx::hashString(std::string("TanboPollution_") + cManureParameter::kPollutionNames[k]);
         auto& list = heroine->mPassiveEnchants;
         const auto it = std::find_if(list.begin(), list.end(),
                                      [code](const PASSIVE_ENCHANT_T& p) { return p.mEnchant.mCode == code; });
         if (it == list.end()) continue;
         const uint8_t level = it->mEnchant.mPower;
-        const int32_t e = level == 0 ? 0 : static_cast<int32_t>(std::floor(std::log2(static_cast<double>(level))));
+        const int32_t e =
+            level == 0 ? 0 : static_cast<int32_t>(std::floor(std::log2(static_cast<double>(level))));
         if (e - c >= 0) {
             it->mEnchant.mPower = static_cast<uint8_t>(std::min(255, 1 << (e - c)));
             continue;
@@ -532,7 +544,8 @@ void cSpecTanboManure::update() {
         if (units >= kSuperManureUnits) {
             if (Vx::sAchieve* achieve = Vx::sAchieve::get()) {
                 Vx::cScopedLock lock(*achieve);
-                if (Vx::iAchieveData* data = achieve->findData(Vx::hashStringConst("SuperManure"))) data->unlock();
+                if (Vx::iAchieveData* data = achieve->findData(Vx::hashStringConst("SuperManure")))
+                    data->unlock();
             }
         }
         mbNoticeComplete = true;
@@ -555,6 +568,7 @@ void cSpecTanboManure::update() {
     for (uint8_t i = 0; i < cSpecTanboSoil::NUTORIENT_COUNT; ++i) {
         const double r = base + ManuringParameter.mNutorientBalance[i] * 0.01 * ManuringParameter.mNutorient;
         const double next = soil.Nutorient[i] + r * a / d;
-        soil.Nutorient[i] = std::isnan(next) ? soil.Nutorient[i] : std::clamp(next, 0.0, cSpecTanboSoil::kNutorientMax);
+        soil.Nutorient[i] =
+            std::isnan(next) ? soil.Nutorient[i] : std::clamp(next, 0.0, cSpecTanboSoil::kNutorientMax);
     }
 }

@@ -150,7 +150,7 @@ bool cBHO_GuideCursor_Manuring::refreshTarget(tBg* stage) {
     const bool needed =
         !isEventFlagSet("Soilwork_ManuringFirst") && soil && soil->getNutorientRatio() < kEnoughNutrients;
     if (allowed && needed && manure) {
-        if (manure->getAgingHours() >= kAgedHours ||
+        if (manure->AgingBegin.getElapsedHours() >= kAgedHours ||
             (manure->SuppleParameter.mFlag & cManureParameter::FLAG_AGING_ACCEL)) {
             target = 2, place = 1;
         } else if (!manure->mbNoticeComplete) {

@@ -27,6 +27,10 @@ void tBgHomeIma::start() {
     auto* blur = new Vx::cRadialBlur();
     mBlurFilterId = blur->getId();
     blur->mPower = kMaxStrength;
+    // The framework's blend mode and colour are the filter's "sample count" and four ring values.
+    blur->mBlendMode = 4;
+    const float rings[4] = {0.6f, 0.75f, 0.9f, 0.4f};
+    std::copy(rings, rings + 4, blur->mColor);
     blur->regist();
     // The renderer lists the filter; without one nothing holds it.
     Vx::sRenderer* renderer = Vx::sRenderer::get();

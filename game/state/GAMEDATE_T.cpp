@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "state/cSpecDate.h"
+#include "state/sSpec.h"
 
 namespace {
 
@@ -111,4 +112,12 @@ float GAMEDATE_T::getTemperature() const {
     }
     const float nextLo = cSpecDate::kDayTemperature[(slot + 1) % kDaysPerYear][0];
     return hi + (nextLo - hi) * (mTime - 12.0f) / 12.0f;
+}
+
+float GAMEDATE_T::getElapsedHours() const {
+    if (mYear == 0) return -1.0f;
+    const sSpec* spec = sSpec::get();
+    const cSpecDate* date = spec ? spec->getDate() : nullptr;
+    const GAMEDATE_T now = date ? date->mDate : GAMEDATE_T{};
+    return static_cast<float>(now.getGameHours() - getGameHours());
 }

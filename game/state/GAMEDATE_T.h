@@ -31,6 +31,9 @@ struct GAMEDATE_T {
         return static_cast<int32_t>(mYear) * kDaysPerYear + mMonth * kDaysPerSeason + mDay;
     }
     double getGameHours() const { return static_cast<double>(getDayIndex()) * 24.0 + mTime; }
+    // The hours from this stored date to the calendar's now; -1 when the stored year is 0 (never
+    // stored). Without a calendar, now is year 0.
+    float getElapsedHours() const;
 
     // The climatic base temperature of this date at its hour, without swing or prayer.
     float getTemperature() const;

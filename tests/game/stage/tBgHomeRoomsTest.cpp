@@ -163,6 +163,11 @@ TEST_F(HomeRoomsTest, LivingRoomBlurFollowsTheHearth) {
     auto* blur = dynamic_cast<Vx::cRadialBlur*>(mRenderer->findFilter(id));
     ASSERT_NE(blur, nullptr);
     EXPECT_FLOAT_EQ(blur->mPower, 0.5f);
+    EXPECT_EQ(blur->mBlendMode, 4);
+    EXPECT_FLOAT_EQ(blur->mColor[0], 0.6f);
+    EXPECT_FLOAT_EQ(blur->mColor[1], 0.75f);
+    EXPECT_FLOAT_EQ(blur->mColor[2], 0.9f);
+    EXPECT_FLOAT_EQ(blur->mColor[3], 0.4f);
 
     room->updateA();
     EXPECT_TRUE(blur->isEnabled());

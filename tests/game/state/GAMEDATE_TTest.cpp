@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+
+#include "state/cSpecDate.h"
+#include "state/sSpec.h"
 
 namespace {
 
@@ -130,6 +134,19 @@ TEST(GAMEDATE_T, BaseTemperatureFollowsTheHourAndWrapsIntoTheNextDay) {
         {{1, 3, 2, 18.0f}, 4.0f + (4.9f - 4.0f) * 0.5f},     // the last winter day leads into spring
     };
     for (const Case& c : cases) EXPECT_NEAR(make(c.mDate).getTemperature(), c.mWant, 1e-4f);
+}
+
+// Elapsed hours run from a stored date to the calendar's now; a date never stored (year 0) reads -1.
+TEST(GAMEDATE_T, ElapsedHoursToTheCalendarsNow) {
+    GAMEDATE_T stored = make({1, 2, 1, 20.0f});
+    EXPECT_FLOAT_EQ(stored.getElapsedHours(), -(1 * 288.0f + 2 * 72.0f + 24.0f + 20.0f))
+        << "no calendar: now is year 0";
+    auto spec = std::make_unique<sSpec>();
+    spec->getDate()->mDate = make({1, 2, 2, 2.0f});
+    EXPECT_FLOAT_EQ(stored.getElapsedHours(), 6.0f) << "over midnight";
+    spec->getDate()->mDate = make({2, 0, 0, 20.0f});
+    EXPECT_FLOAT_EQ(stored.getElapsedHours(), 5 * 24.0f) << "across the year's end";
+    EXPECT_FLOAT_EQ(GAMEDATE_T{}.getElapsedHours(), -1.0f) << "never stored";
 }
 
 }  // namespace
