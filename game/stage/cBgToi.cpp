@@ -182,6 +182,18 @@ void cBgToi::fillLabel() {
         color.play(Vx::iEasing::Loop, kLabelColorFrames, 0, -1.0f, from, Vx::Color(0xFFFFFFFFu), false);
 }
 
+Vx::tHudBase* cBgToi::createLabel(Vx::sHud& hud, uint16_t priority, const Vx::Vec3& at) {
+    const auto& groups = hud.getGroups(0);
+    if (groups.empty()) return nullptr;
+    Vx::cHudCreatorGroup creator(Vx::hashString("Font"), groups.front().get(), kLabelTaskList, kLabelAppend);
+    Vx::tHudBase* label = creator.create();
+    if (!label) return nullptr;
+    label->mHudF |= kLabelHudFlags;
+    label->DrawPriority = priority;
+    label->mAttachment = Vx::cAttachment(at);
+    return label;
+}
+
 void cBgToi::updateLabel(bool show) {
     if (!show || mbAtGate) {
         if (mLabel != 0) {
@@ -193,15 +205,8 @@ void cBgToi::updateLabel(bool show) {
     Vx::sHud* hud = Vx::sHud::get();
     if (!hud || !mpGate) return;
     if (mLabel == 0) {
-        const auto& groups = hud->getGroups(0);
-        if (groups.empty()) return;
-        Vx::cHudCreatorGroup creator(Vx::hashString("Font"), groups.front().get(), kLabelTaskList,
-                                     kLabelAppend);
-        Vx::tHudBase* label = creator.create();
+        Vx::tHudBase* label = createLabel(*hud, kLabelPriority, mpGate->mPosition);
         if (!label) return;
-        label->mHudF |= kLabelHudFlags;
-        label->DrawPriority = kLabelPriority;
-        label->mAttachment = Vx::cAttachment(mpGate->mPosition);
         for (Vx::cEasing<float>& scale : label->mScale) scale.setValue(kLabelScale);
         mLabel = label->mId;
         fillLabel();

@@ -6,6 +6,10 @@
 
 class cBgScene;
 class iBgObject;
+namespace Vx {
+class sHud;
+class tHudBase;
+}  // namespace Vx
 
 // A water gate of the paddy (0 inflow, 1 outflow). The paddy's water record holds whether each
 // gate is stopped; the gate shows that: its board rises (open) or falls (closed) over half a
@@ -28,6 +32,10 @@ public:
     // Below this an open outflow gate has nothing to let out.
     static constexpr float kDrainedVolume = 0.01f;
     static constexpr const char* kSplashEffect = "Effect/Common/Stage/Home/ToiSplash.eft";
+
+    // A stage label: a "Font" widget in the first group of HUD list 0, drawn over the scene
+    // (flags 0x1000 | 0x4000) at the priority, following the point. Null without a group.
+    static Vx::tHudBase* createLabel(Vx::sHud& hud, uint16_t priority, const Vx::Vec3& at);
     static constexpr const char* kText = "Text/Tanbo/Tanbo.csvtxt";
     static constexpr Vx::Vec3 kSplashPoints[2] = {{500.0f, 2040.0f, 480.0f}, {-480.0f, 2040.0f, -500.0f}};
     // The label over the other gate.

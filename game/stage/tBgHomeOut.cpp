@@ -59,8 +59,6 @@ std::array<int32_t, 4> sRackMeshes{-1, -1, -1, -1};
 
 constexpr const char* kWaterInfoText = "Text/Tanbo/Tanbo.csvtxt";
 constexpr const char* kGameText = "Text/Game.csvtxt";
-constexpr uint8_t kLabelTaskList = 7;
-constexpr uint8_t kLabelAppend = 1;
 
 cSpecTanbo* currentPaddy() {
     const sSpec* spec = sSpec::get();
@@ -354,16 +352,9 @@ void tBgHomeOut::updateWaterInfoLabel(uint8_t activeGate) {
     Vx::sHud* hud = Vx::sHud::get();
     if (!hud) return;
     if (mWaterInfoLabel == 0) {
-        const auto& groups = hud->getGroups(0);
-        if (groups.empty()) return;
-        Vx::cHudCreatorGroup creator(Vx::hashString("Font"), groups.front().get(), kLabelTaskList,
-                                     kLabelAppend);
-        Vx::tHudBase* label = creator.create();
+        Vx::tHudBase* label = cBgToi::createLabel(*hud, kLabelPriority, kLabelPositions[activeGate]);
         if (!label) return;
-        label->mHudF |= kLabelHudFlags;
-        label->DrawPriority = kLabelPriority;
         label->mAlign = kLabelAlign;
-        label->mAttachment = Vx::cAttachment(kLabelPositions[activeGate]);
         for (Vx::cEasing<Vx::Color>& color : label->mColor)
             color.play(Vx::iEasing::Loop, kLabelColorFrames, 0, -1.0f, Vx::Color(0xFFFFFFFFu),
                        Vx::Color(kLabelColorTo), false);

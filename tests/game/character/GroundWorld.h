@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "character/cChrDatabase.h"
+#include "character/tChrPostProcess.h"
+#include "character/tChrPreProcess.h"
 #include "collision/cResourceCollisionGrid.h"
 #include "game/character/CharacterWorld.h"
 #include "game/stage/StageTestSupport.h"
@@ -31,7 +33,8 @@ struct GroundShapes {
         return *this;
     }
     // An upward floor at height y over x in [x0, x1] and z in [z0, z1].
-    GroundShapes& floor(float y, float x0, float x1, float z0 = -500.0f, float z1 = 500.0f, void* object = nullptr) {
+    GroundShapes& floor(float y, float x0, float x1, float z0 = -500.0f, float z1 = 500.0f,
+                        void* object = nullptr) {
         return quad({x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, object);
     }
     // A floor rising at the angle (degrees) along +x from (x0, y0).
@@ -48,7 +51,8 @@ struct GroundShapes {
         auto grid = std::make_unique<Vx::cResourceCollisionGrid>(
             Vx::cResourceCollisionGrid::HEADER_T::compute({-3000, -3000, -3000}, {3000, 3000, 3000}, true));
         uint16_t owner = 0;
-        for (const SHAPE_T& shape : mShapes) grid->addOwner(shape.mVertices, shape.mTriangles, {}, owner++, shape.mpObject);
+        for (const SHAPE_T& shape : mShapes)
+            grid->addOwner(shape.mVertices, shape.mTriangles, {}, owner++, shape.mpObject);
         return grid;
     }
 };
@@ -59,12 +63,14 @@ class GroundWorld : public CharacterWorld {
 protected:
     static constexpr float kHeight = 100.0f;
 
-    explicit GroundWorld(uint32_t jobThreads = 1, bool singleTask = true) : CharacterWorld(jobThreads, singleTask) {}
+    explicit GroundWorld(uint32_t jobThreads = 1, bool singleTask = true)
+        : CharacterWorld(jobThreads, singleTask) {}
 
     void SetUp() override {
         CharacterWorld::SetUp();
         mStages = std::make_unique<sBg>();
-        if (cChrDatabase* villager = mCharacters->findDatabase(Vx::hashString("Villager"))) villager->mHeight = 100;
+        if (cChrDatabase* villager = mCharacters->findDatabase(Vx::hashString("Villager")))
+            villager->mHeight = 100;
     }
     void TearDown() override {
         mStages->killTasks();
@@ -81,6 +87,15 @@ protected:
         mGrids.push_back(shapes.build());
         stage->setStaticGrid(mGrids.back().get());
         return *stage;
+    }
+    // The character pre- and post-process tasks, as the action process starts them.
+    void startCharacterProcesses() {
+        auto* pre = new tChrPreProcess();
+        ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
+        mCharacters->mPreProcess = pre;
+        auto* post = new tChrPostProcess();
+        ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
+        mCharacters->mPostProcess = post;
     }
     // A "Villager" (body height 100) created at the position with the ground mode.
     tCharacter* villager(const Vx::Vec3& position, uint8_t ground = 3, uint8_t team = 0) {

@@ -959,12 +959,7 @@ TEST_F(ActionTest, LaunchMotion) {
 // the landing, the move while a pad holds the stick and the idle once it lets go.
 TEST_F(ActionTest, ScriptReceivesForcedActionsUnderTheFrameLoop) {
     addStage(GroundShapes().floor(0, -500, 0).floor(-200, 0, 500));
-    auto* pre = new tChrPreProcess();
-    ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
-    mCharacters->mPreProcess = pre;
-    auto* post = new tChrPostProcess();
-    ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
-    mCharacters->mPostProcess = post;
+    startCharacterProcesses();
     tCharacter& character = *villager(Vec3(-30, 40, 0), 2);
     auto script = std::make_unique<ActionRecordingScript>(character);
     ActionRecordingScript& recorder = *script;

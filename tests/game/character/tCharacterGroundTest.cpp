@@ -195,9 +195,10 @@ TEST_F(GroundTest, FootprintsOfStageObjects) {
         bool mIn;
     };
     const Case cases[] = {
-        {&plane, Vec3(0, 0, 0), true},      {&plane, Vec3(60, 0, 0), false},   {&plane, Vec3(0, 0, -55), false},
-        {&plane, Vec3(0, 151, 0), false},   {&plane, Vec3(0, 150, 0), true},   {&plane, Vec3(0, -101, 0), false},
-        {&sphere, Vec3(340, 0, 0), true},   {&sphere, Vec3(351, 0, 0), false},
+        {&plane, Vec3(0, 0, 0), true},    {&plane, Vec3(60, 0, 0), false},
+        {&plane, Vec3(0, 0, -55), false}, {&plane, Vec3(0, 151, 0), false},
+        {&plane, Vec3(0, 150, 0), true},  {&plane, Vec3(0, -101, 0), false},
+        {&sphere, Vec3(340, 0, 0), true}, {&sphere, Vec3(351, 0, 0), false},
     };
     tCharacter& character = *villager(Vec3());
     for (const Case& c : cases) {
@@ -333,7 +334,7 @@ TEST_F(GroundTest, StickDirectionBitsByMoveMode) {
     };
     const Case cases[] = {
         {0, 1, -90, 0x20}, {0, 2, -90, 0x10}, {0, 4, -90, 0x01}, {0, 8, -90, 0x02},
-        {1, 4, -90, 0x04}, {1, 1, 90, 0x01}, {1, 1, -90, 0x02},  // facing away from the right: swapped
+        {1, 4, -90, 0x04}, {1, 1, 90, 0x01},  {1, 1, -90, 0x02},  // facing away from the right: swapped
         {2, 5, 0, 0x24},   {2, 1, 180, 0x10}, {3, 1, 0, 0x00},
     };
     for (const Case& c : cases) {
@@ -382,13 +383,7 @@ TEST_F(GroundTest, CatchPointEasingsAndFootRequest) {
 // under the action process's frame loop, falls and lands on the lower floor.
 TEST_F(GroundTest, CreatedCharacterWalksOffALedgeAndLands) {
     addStage(GroundShapes().floor(0, -500, 0).floor(-200, 0, 500));
-    // The character tasks as the action process starts them.
-    auto* pre = new tChrPreProcess();
-    ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
-    mCharacters->mPreProcess = pre;
-    auto* post = new tChrPostProcess();
-    ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
-    mCharacters->mPostProcess = post;
+    startCharacterProcesses();
     tCharacter& character = *villager(Vec3(-30, 40, 0), 2);
     EXPECT_EQ(character.getPosition().y, 0.0f);
     character.mAngle.y = -90.0f;  // facing +x, toward the ledge

@@ -756,12 +756,7 @@ TEST_F(EnemyGeneratorTest, TwoWaveBattleThroughTheFrameLoop) {
     ASSERT_GE(mFile->read("Script/event/Won.vxs", sync()), 0);
     mFile->waitIdle();
 
-    auto* pre = new tChrPreProcess();
-    ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
-    mCharacters->mPreProcess = pre;
-    auto* post = new tChrPostProcess();
-    ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
-    mCharacters->mPostProcess = post;
+    startCharacterProcesses();
 
     mEvent = std::make_unique<cEventSphere>(mObject, cEventObject::OWNER_BG, 200.0f);
     Gen& generator = make(

@@ -44,12 +44,7 @@ protected:
 
 TEST_F(SensorFrameTest, TheHeroineWadesThroughAWaterBall) {
     addStage(yoha::test::GroundShapes().floor(0, -1000, 1000));
-    auto* pre = new tChrPreProcess();
-    ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
-    mCharacters->mPreProcess = pre;
-    auto* post = new tChrPostProcess();
-    ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
-    mCharacters->mPostProcess = post;
+    startCharacterProcesses();
 
     // A ball of radius 100 standing on the floor at the origin, listed by the component factory.
     mBall = std::make_unique<cEventSphere>(nullptr, cEventObject::OWNER_NONE, 100.0f);

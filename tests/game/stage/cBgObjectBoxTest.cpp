@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/stage/StageLoadFixture.h"
+#include "game/stage/ObjectStageFixture.h"
 
 #include "collision/Aabb.h"
 #include "combat/cAttack.h"
@@ -52,45 +52,9 @@ public:
     iBgObject* mHitObject = nullptr;
 };
 
-class cBgObjectBoxTest : public StageLoadFixture {
+class cBgObjectBoxTest : public ObjectStageFixture {
 protected:
-    void SetUp() override {
-        StageLoadFixture::SetUp();
-        mEvents = std::make_unique<sEvent>();
-        mTimer = std::make_unique<Vx::sTimer>();
-        writeBgObjects(
-            StageJson::object({{"Area", StageJson::list({toObject({{"WholeRangeMin", "-2000,-2000,-2000"},
-                                                                   {"WholeRangeMax", "2000,2000,2000"}})})}}),
-            {});
-        mStage = loaded(makeStage());
-    }
-    void TearDown() override {
-        mStage.reset();
-        mCamera.reset();
-        mCameras.reset();
-        mTimer.reset();
-        mEvents.reset();
-        StageLoadFixture::TearDown();
-    }
-    // A camera at z = -500 looking along +z.
-    void addCamera() {
-        mCameras = std::make_unique<Vx::sCamera>(1280, 720);
-        mCamera = std::make_unique<Vx::tCamera>(0);
-        mCamera->mPosition = Vec3(0, 0, -500);
-        mCamera->mTarget = Vec3(0, 0, 0);
-        mCamera->updateMatrices();
-    }
-    iBgObject& box(const std::string& members) {
-        auto object = iBgObject::create(*mStage, iBgObject::KIND_BOX);
-        picojson::value value;
-        const std::string text = "{" + members + "}";
-        std::string error;
-        Vx::jsonParse(value, text.data(), text.data() + text.size(), &error);
-        EXPECT_TRUE(error.empty()) << error;
-        object->readJson(value.get<picojson::object>(), {}, "test");
-        object->updateTransform();
-        return *mStage->addObject(std::move(object));
-    }
+    iBgObject& box(const std::string& members) { return object(iBgObject::KIND_BOX, members); }
     bool gridHit(const Vec3& origin, const Vec3& direction) const {
         tBg::RAY_QUERY_T query;
         query.mOrigin = origin;
@@ -105,12 +69,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::unique_ptr<sEvent> mEvents;
-    std::unique_ptr<Vx::sTimer> mTimer;
-    std::unique_ptr<Vx::sCamera> mCameras;
-    std::unique_ptr<Vx::tCamera> mCamera;
-    std::unique_ptr<tBg> mStage;
 };
 
 TEST_F(cBgObjectBoxTest, GeometryAndCollisionLists) {

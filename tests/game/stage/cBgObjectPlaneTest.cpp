@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/stage/StageLoadFixture.h"
+#include "game/stage/ObjectStageFixture.h"
 
 #include "event/cEventObject.h"
 #include "event/sEvent.h"
@@ -27,55 +27,11 @@ using RayResult = Vx::cResourceCollisionGrid::RAY_RESULT_T;
 
 constexpr const char* kInfWarning = "CollisionInf not compatible Left and Right";
 
-class cBgObjectPlaneTest : public StageLoadFixture {
+class cBgObjectPlaneTest : public ObjectStageFixture {
 protected:
-    void SetUp() override {
-        StageLoadFixture::SetUp();
-        mEvents = std::make_unique<sEvent>();
-        mTimer = std::make_unique<Vx::sTimer>();
-        writeBgObjects(
-            StageJson::object({{"Area", StageJson::list({toObject({{"WholeRangeMin", "-2000,-2000,-2000"},
-                                                                   {"WholeRangeMax", "2000,2000,2000"}})})}}),
-            {});
-        mStage = loaded(makeStage());
-    }
-    void TearDown() override {
-        mStage.reset();
-        mCamera.reset();
-        mCameras.reset();
-        mTimer.reset();
-        mEvents.reset();
-        StageLoadFixture::TearDown();
-    }
-    // A camera at z = -500 looking along +z.
-    void addCamera() {
-        mCameras = std::make_unique<Vx::sCamera>(1280, 720);
-        mCamera = std::make_unique<Vx::tCamera>(0);
-        mCamera->mPosition = Vec3(0, 0, -500);
-        mCamera->mTarget = Vec3(0, 0, 0);
-        mCamera->updateMatrices();
-    }
-    template <class T = iBgObject>
-    T& object(uint8_t kind, const std::string& members) {
-        auto made = iBgObject::create(*mStage, kind);
-        picojson::value value;
-        const std::string text = "{" + members + "}";
-        std::string error;
-        Vx::jsonParse(value, text.data(), text.data() + text.size(), &error);
-        EXPECT_TRUE(error.empty()) << error;
-        made->readJson(value.get<picojson::object>(), {}, "test");
-        made->updateTransform();
-        return static_cast<T&>(*mStage->addObject(std::move(made)));
-    }
     cBgObjectPlane& plane(const std::string& members) {
         return object<cBgObjectPlane>(iBgObject::KIND_PLANE, members);
     }
-
-    std::unique_ptr<sEvent> mEvents;
-    std::unique_ptr<Vx::sTimer> mTimer;
-    std::unique_ptr<Vx::sCamera> mCameras;
-    std::unique_ptr<Vx::tCamera> mCamera;
-    std::unique_ptr<tBg> mStage;
 };
 
 void expectNear(const Vec3& actual, const Vec3& expected, const char* what) {
