@@ -9,8 +9,8 @@
 #include "character/tChrPostProcess.h"
 #include "character/tDummy.h"
 #include "character/tYorune.h"
-#include "character/tYoruneHunt.h"
 #include "character/tYoruneFarm.h"
+#include "character/tYoruneHunt.h"
 #include "collision/sCollision.h"
 #include "file/cJsonUtil.h"
 #include "file/cPath.h"
@@ -151,6 +151,9 @@ tCharacter* sCharacter::createCharacterInstance(const iChrCreateParam& param) {
     character->setPosition(param.mPos);
     character->putOnGround(param.mGround);
     character->mPosOld = character->getPosition();
+    // Until its first matrix update the centre would be the world's origin, where the first
+    // frame's sensor step would find it.
+    character->mCenter = character->mCenterOld = character->getPosition();
     character->mAngle = param.mAngle;
     character->mActionRequest.mKind = 1;
     character->mActionRequest.mAction = param.mAction;

@@ -56,6 +56,8 @@ TEST_F(SensorFrameTest, TheHeroineWadesThroughAWaterBall) {
     sensor->mData = std::make_unique<cEvComSD_WaterBall>();
     mBall->addComponent(std::move(component));
 
+    // Characters away from every camera stop sensing: a camera looks at the ball.
+    addCamera(Vec3(0.0f, 100.0f, -1500.0f), Vec3(0.0f, 100.0f, 0.0f));
     cChrCreateParamPlayer param("Yorune");
     param.mCtrl = iChrCreateParam::CTRL_PLAIN;
     param.mPos = Vec3(-300, 0, 0);
