@@ -2534,8 +2534,8 @@ void waveRecordSeeds() {
     seed("wave_records", "short.bin", std::string(head.begin(), head.begin() + 100));
     match.mMatchSeconds = 0;
     const std::vector<uint8_t> zero = yoha::tools::writeWaveMatch(match);
-    seed("wave_records", "no_length.bin", std::string(zero.begin(), zero.end()) +
-                                              std::string(record.begin(), record.begin() + 40));
+    seed("wave_records", "no_length.bin",
+         std::string(zero.begin(), zero.end()) + std::string(record.begin(), record.begin() + 40));
 }
 
 void itemObjectSeeds() {
@@ -2731,8 +2731,8 @@ void characterDatabaseSeeds() {
     T::addPlayerBlock(heroine, {{"2", "4,8", "1,2"}, {"3", "5", ""}, {}, {}, {}, {"9", "9,9", "9,9"}},
                       {{"300", "55"}, {"0x20", "-3"}, {"", ""}, {"1", "1"}});
     seed("character_database", "player-block",
-         T::writeCharacterList({"Character/PC/Yorune.json"}) + separator + separator + separator +
-             separator + separator + T::writeCharacterFile(heroine));
+         T::writeCharacterList({"Character/PC/Yorune.json"}) + separator + separator + separator + separator +
+             separator + T::writeCharacterFile(heroine));
     seed("character_database", "list-only", T::writeCharacterList({"Character/Misc/Fuzz.json", "NoFolder"}));
 
     std::set<std::string> words = {separator,
@@ -3293,6 +3293,19 @@ void eventSeeds() {
     // The enemy generator (its real maker kept by the installer) reads and writes its own keys:
     // two waves, drops and a region, written by the event writer, and one of wrong shapes as it
     // stands.
+    // An event body read into a sphere volume and written back by the components' own writers.
+    const auto roundTrip = [&](const std::string& body, const char* name) {
+        picojson::value parsed;
+        Vx::jsonParse(parsed, body.data(), body.data() + body.size(), &error);
+        cEventSphere volume;
+        volume.readShape(parsed.get<picojson::object>());
+        volume.readEventJson(parsed.get<picojson::object>());
+        std::string text = "{\n";
+        volume.writeShape(text, 3);
+        volume.writeEventJson(text);
+        text += "\"_e\":0\n}\n";
+        seed("event_json", name, text);
+    };
     const std::string generator =
         R"({"Event":[{"EvCom_EnemyGenerator":[{)"
         R"("mRegionFlag":"-113","mRegionPoint":"-500,-100,0,500,400,0","RespawnInterval":"Day","Waves":[)"
@@ -3304,18 +3317,7 @@ void eventSeeds() {
         R"({"Data":[{"CodeKind":"TravelMastery","Flag":"EndLeaderDead,DenyBossCamera,"}],)"
         R"("Enemies":[{"mName":"Fox","Flag":"PositionPoint,FloorAdjust,","mFloor":"0","mPosition":"50,0,0,50,0,0"}]}]}],)"
         R"("mId":"7"}],"vPos":"0,10,0","mRadius":"100"})";
-    {
-        picojson::value parsed;
-        Vx::jsonParse(parsed, generator.data(), generator.data() + generator.size(), &error);
-        cEventSphere volume;
-        volume.readShape(parsed.get<picojson::object>());
-        volume.readEventJson(parsed.get<picojson::object>());
-        std::string text = "{\n";
-        volume.writeShape(text, 3);
-        volume.writeEventJson(text);
-        text += "\"_e\":0\n}\n";
-        seed("event_json", "enemy_generator.json", text);
-    }
+    roundTrip(generator, "enemy_generator.json");
     // Gathering points and item generators (their real makers kept) read and written by their
     // own keys, and elements of wrong shapes as they stand.
     const std::string loot =
@@ -3325,18 +3327,7 @@ void eventSeeds() {
         R"("EvCom_ItemGenerator":[{"Flag":"GenerateObjectOff,ItemObject,GlobalOnce,NoForce,","mMultiple":"3",)"
         R"("mOffset":"1,2,3","mRadius":"40","Items":[{"mPermille":"1000","Code":"Weapon:Blade"}]}],)"
         R"("mHash":"0x51","mId":"9"}],"vPos":"0,10,0","mRadius":"100"})";
-    {
-        picojson::value parsed;
-        Vx::jsonParse(parsed, loot.data(), loot.data() + loot.size(), &error);
-        cEventSphere volume;
-        volume.readShape(parsed.get<picojson::object>());
-        volume.readEventJson(parsed.get<picojson::object>());
-        std::string text = "{\n";
-        volume.writeShape(text, 3);
-        volume.writeEventJson(text);
-        text += "\"_e\":0\n}\n";
-        seed("event_json", "material_source_item_generator.json", text);
-    }
+    roundTrip(loot, "material_source_item_generator.json");
     // The writer leaves out codes of items it cannot look up; the input as written keeps them.
     seed("event_json", "material_source_item_generator_codes.json", loot);
     seed("event_json", "loot_shapes.json",
@@ -3450,17 +3441,19 @@ void crashSeeds() {
         return R"({"Model":{"MaterialSource":[],"CrashObject":[)" + records + "]}}";
     };
     seed("crash_db", "records.json", file(standard + "," + rock + "," + chest));
-    seed("crash_db", "repeated.json",
-         file(standard + R"(,{"Type":"Standard","Objects":[{"mModelPath":"Model/C.zkmdl"}]},{"Type":""},{})"));
+    seed(
+        "crash_db", "repeated.json",
+        file(standard + R"(,{"Type":"Standard","Objects":[{"mModelPath":"Model/C.zkmdl"}]},{"Type":""},{})"));
     seed("crash_db", "sub_code.json", file(R"({"Type":"Pot","mPieceCount":"-3","Objects":[{}]})"));
     seed("crash_db", "empty_and_short.json",
          file(R"({"Type":"Standard","mPieceCount":"4","Objects":[]},{"Type":"TreasureA","Objects":[{}]})"));
-    seed("crash_db", "wrong_shapes.json",
-         R"({"Model":{"CrashObject":[1,"x",{"Type":"Rock","Objects":{}},{"Type":"Standard","Objects":[2,{}]}]}})");
+    seed(
+        "crash_db", "wrong_shapes.json",
+        R"({"Model":{"CrashObject":[1,"x",{"Type":"Rock","Objects":{}},{"Type":"Standard","Objects":[2,{}]}]}})");
     seed("crash_db", "not_an_array.json", R"({"Model":{"CrashObject":{}}})");
     std::set<std::string> words = {"\"Model\"", "\"CrashObject\"", "\"Objects\"", "\"Type\""};
-    for (const char* key : {"mPieceCount", "mCameraShake", "EffectPath", "SoundPath", "mModelPath", "mSize", "mMass",
-                            "mRestitution", "mRadius", "mForce", "mTorqueScale"})
+    for (const char* key : {"mPieceCount", "mCameraShake", "EffectPath", "SoundPath", "mModelPath", "mSize",
+                            "mMass", "mRestitution", "mRadius", "mForce", "mTorqueScale"})
         words.insert(std::string("\"") + key + "\"");
     for (const char* name : cEvComCrash::kCrashTypeNames) words.insert(std::string("\"") + name + "\"");
     dictionary("crash_db", words);
@@ -3496,10 +3489,11 @@ void crashSeeds() {
         text += "\"_e\":0\n}\n";
         seed("event_json", name, text);
     }
-    seed("event_json", "attack_shapes.json",
-         R"({"Event":[{"EvCom_Attack":[{"Collisions":[1,{"Type":"Cone"},{},{"Type":"OBB","mMinPoint":[]}],)"
-         R"("Flag":"x,RequireStopEnd,","mRequireSpeed":"y"}],"EvCom_Crash":[{"mLife":"-1","CrashType":"Jelly",)"
-         R"("CrashFlag":"NoCollision,zz","CrashTravel":"Nowhere","DamageType":"+"}]}],"mRadius":"50"})");
+    seed(
+        "event_json", "attack_shapes.json",
+        R"({"Event":[{"EvCom_Attack":[{"Collisions":[1,{"Type":"Cone"},{},{"Type":"OBB","mMinPoint":[]}],)"
+        R"("Flag":"x,RequireStopEnd,","mRequireSpeed":"y"}],"EvCom_Crash":[{"mLife":"-1","CrashType":"Jelly",)"
+        R"("CrashFlag":"NoCollision,zz","CrashTravel":"Nowhere","DamageType":"+"}]}],"mRadius":"50"})");
 }
 
 // The paddy's save block by its own writer: a small paddy of every kind of member, an empty
