@@ -198,10 +198,15 @@ void cBgSeasonHome::startMusic() {
         tracks[i].mParam.mMode = 1;
         if (!lone) tracks[i].mParam.mFlags |= Vx::cAudioPlayParam::FLAG_SILENT_START;
     }
-    mMusic.play(tracks, isNight() ? 1 : 0);
+    const uint8_t selected = isNight() ? 1 : 0;
+    mMusic.play(tracks, selected);
     if (lone || mMusic.getSerials().empty()) return;
-    if (Vx::cAudioChannel* first = findChannel(mMusic.getSerials().front()))
-        first->startVolumeFade(first->mVolume.mCurrent, 1.0f, kMusicFadeFrames);
+    // The track of the time of day comes up: by night that is the second one, and fading the
+    // first would leave the day's track playing at night until the next day/night change.
+    const std::vector<int32_t>& serials = mMusic.getSerials();
+    const int32_t key = serials.size() == tracks.size() ? serials[selected] : serials.front();
+    if (Vx::cAudioChannel* channel = findChannel(key))
+        channel->startVolumeFade(channel->mVolume.mCurrent, 1.0f, kMusicFadeFrames);
 }
 
 void cBgSeasonHome::leave() {

@@ -20,6 +20,7 @@
 #include "stage/tBgHome.h"
 #include "state/cSpecEvent.h"
 #include "system/cRandomPool.h"
+#include "system/sTask.h"
 
 namespace yoha::test {
 namespace {
@@ -430,6 +431,89 @@ TEST_F(SeasonHomeTest, AutumnGroundSoundsOnlyWhereTheGroundIs) {
         EXPECT_LT(groundSounds, 16u) << "the disc reaches past the ground";
     }
     village.setStaticGrid(nullptr);
+}
+
+// The village on the calendar's own clock through the frame loop: spring's last night runs into
+// summer, the music and ambience pass from spring's object to summer's, and once the village
+// ends for a stage with music of its own nothing is left playing on the null output.
+TEST_F(SeasonHomeTest, VillageSpringIntoSummerThroughTheFrameLoop) {
+    auto other = makeStageDatabase("Mori");
+    other->mBgm = 4;
+    other->mEnvSound = 0;  // nor does it keep the village's surroundings
+    mBg->addDatabase(std::move(other));
+    mDate->mDate.set(1, 0, GAMEDATE_T::kDaysPerSeason - 1, 23.9f);
+    mDate->mDayLength = 1.0f;                // a few dozen frames to midnight
+    mDate->mFlags &= ~cSpecDate::FLAG_STOP;  // the clock runs, as in play
+    mDate->updateSun();
+
+    tBgHomeOut& village = loadFullVillage(1);
+    Vx::sTask& tasks = *Vx::sTask::get();
+    ASSERT_TRUE(tasks.add(mHome.get(), tBg::kTaskList));  // the scheduler starts it
+    const auto frame = [&] {
+        mAction->update();
+        tasks.updateFrame();
+        mSounds->engine->update();
+    };
+    const auto liveKeys = [&](const std::vector<int32_t>& keys) {
+        size_t n = 0;
+        for (const int32_t key : keys) {
+            const Vx::cAudioChannel* live = channel(key);
+            if (live && live->isLiveChannel()) ++n;
+        }
+        return n;
+    };
+    cBgScene& scene = *village.getScene();
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(scene.mSeasons.size(), 1u);
+    auto* spring = dynamic_cast<cBgSeasonHomeOutSpring*>(scene.mSeasons[0].get());
+    ASSERT_NE(spring, nullptr);
+    const std::vector<int32_t> springMusic = spring->mMusic.getSerials();
+    const std::vector<int32_t> springAmbience = spring->mSoundIds;
+    ASSERT_EQ(liveKeys(springMusic), 2u);
+    ASSERT_FALSE(springAmbience.empty());
+
+    for (int i = 0; i < 2000 && mDate->mDate.mMonth == 0; ++i) frame();
+    ASSERT_EQ(mDate->mDate.mMonth, 1) << "the clock ran into summer";
+    frame();
+    frame();
+    ASSERT_EQ(scene.mSeasons.size(), 2u) << "spring fades while summer starts";
+    EXPECT_EQ(spring->mState, iBgSeason::STATE_LEAVING);
+    auto* summer = dynamic_cast<cBgSeasonHomeOutSummer*>(scene.mSeasons[1].get());
+    ASSERT_NE(summer, nullptr);
+    const std::vector<int32_t> summerMusic = summer->mMusic.getSerials();
+    ASSERT_EQ(liveKeys(summerMusic), 2u);
+    EXPECT_FALSE(summer->mSoundIds.empty()) << "summer's ambience plays";
+
+    for (int i = 0; i < 1000 && scene.mSeasons.size() > 1; ++i) frame();
+    ASSERT_EQ(scene.mSeasons.size(), 1u) << "spring finished once its sounds had faded";
+    EXPECT_EQ(scene.mSeasons[0].get(), summer);
+    EXPECT_EQ(liveKeys(springMusic) + liveKeys(springAmbience), 0u);
+    EXPECT_EQ(liveKeys(summerMusic), 2u);
+    for (const int32_t key : summerMusic) {
+        const Vx::cAudioChannel* track = channel(key);
+        if (track && track->getSoundId() == summer->mNightTrack) {
+            EXPECT_FLOAT_EQ(track->mVolume.mCurrent, 1.0f) << "summer's night track faded in";
+        }
+    }
+
+    mAction->mStage.mRequest.mBgName = "Mori";
+    village.kill();
+    mHome.release();  // the scheduler owns the killed stage now
+    for (int i = 0; i < 400; ++i) {
+        tasks.updateFrame();
+        mSounds->engine->update();
+    }
+    size_t playing = 0;
+    for (const Vx::cAudioChannel* live : mSounds->engine->getChannels()) {
+        if (live->isLiveChannel()) {
+            ++playing;
+            ADD_FAILURE() << "still playing: pool "
+                          << (live->getPool() == &mSounds->front->getPool(1) ? 1 : 0) << " sound "
+                          << live->getSoundId();
+        }
+    }
+    EXPECT_EQ(playing, 0u);
+    mAction->mStage.mRequest.mBgName.clear();
 }
 
 }  // namespace
