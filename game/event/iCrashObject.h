@@ -119,6 +119,7 @@ public:
     const std::vector<float>& getPieceScales() const { return mPieceScales; }
     size_t getSlotCount() const { return mSlots.size(); }
     const std::vector<Vx::Matrix>& getInstances(size_t slot) const { return mSlots[slot].mInstances; }
+    const Vx::cModel* getSlotModel(size_t slot) const { return mSlots[slot].mModel.get(); }
 
     // --- the crash database ---
     // Reads "Model" -> "CrashObject" of the stage database; wrong shapes are logged and

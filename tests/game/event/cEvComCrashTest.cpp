@@ -19,6 +19,9 @@
 #include "event/cEvComAttack.h"
 #include "event/cEvComScript.h"
 #include "game/character/BarePlayer.h"
+#include "game/stage/StageModelFixture.h"
+#include "model/cModel.h"
+#include "model/cModelWriter.h"
 #include "quest/iRTTicket.h"
 #include "stage/cBoPhysics.h"
 #include "state/cSpecEvent.h"
@@ -392,6 +395,50 @@ TEST_F(CrashPiecesTest, TreasureSplitsIntoBodyAndLid) {
     EXPECT_NEAR(lid.x(), 100.0f, 1e-3f);
     EXPECT_NEAR(lid.y(), 60.0f, 1e-3f);
     EXPECT_FALSE(mCamera->isShaking());
+}
+
+// Each chest piece draws its own model showing only its part's meshes ("Body" or "Futa"),
+// placed at its body lowered by 25 or 45; a sleeping piece's model stays where it was.
+TEST_F(CrashPiecesTest, TreasurePiecesShowTheirPartAndFollowTheirBodies) {
+    constexpr const char* kChest = "Model/Bg/Chest.zkmdl";
+    STAGE_MODEL_T model;
+    for (const char* mesh : {"Body_Wood", "Futa_Wood", "Lock"})
+        model.meshes.push_back(boxMesh(mesh, Vx::Vec3(-10, 0, -10), Vx::Vec3(10, 10, 10)));
+    const std::vector<uint8_t> bytes = tools::writeModel(describeStageModel(model));
+    writeData(kChest, std::string(bytes.begin(), bytes.end()));
+    ASSERT_GE(mFile->read(Vx::cPath(kChest), sync()), 0);
+    loadRecords(std::string("{\"Type\":\"TreasureA\",\"Objects\":[") + "{\"mModelPath\":\"" + kChest +
+                "\",\"mSize\":\"20,10,20\",\"mRadius\":\"30,0\",\"mForce\":\"1,1\"}," + "{\"mModelPath\":\"" +
+                kChest + "\",\"mSize\":\"20,4,20\",\"mRadius\":\"60,0\",\"mForce\":\"1,1\"}]}");
+    iBgObject& object = breakable("\"CrashType\":\"TreasureA\"", Vx::Vec3(100.0f, 0.0f, 0.0f));
+    crashOf(object).crash();
+    const iCrashObject& chest = *crashOf(object).mCrashObjects.at(0);
+    ASSERT_EQ(chest.getSlotCount(), 2u);
+    const char* const shown[2] = {"Body_Wood", "Futa_Wood"};
+    for (size_t slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        auto* part = const_cast<Vx::cModel*>(chest.getSlotModel(slot));
+        ASSERT_NE(part, nullptr);
+        for (const char* mesh : {"Body_Wood", "Futa_Wood", "Lock"}) {
+            const Vx::cModel::MESH_DRAW_T* draw = part->findMaterial(mesh);
+            ASSERT_NE(draw, nullptr) << mesh;
+            EXPECT_EQ((draw->mFlags & 1u) == 0, std::string(mesh) == shown[slot]) << mesh;
+        }
+    }
+
+    stepWorld();
+    for (size_t slot = 0; slot < 2; ++slot) {
+        const btVector3 at = chest.getPieces()[slot]->mpBody->getWorldTransform().getOrigin();
+        const Vx::Matrix& placed = chest.getSlotModel(slot)->getMatrix();
+        EXPECT_NEAR(placed.r3.x, at.x(), 1e-3f) << slot;
+        EXPECT_NEAR(placed.r3.y, at.y() - cCrashObjectTreasure::kModelDrop[slot], 1e-3f) << slot;
+    }
+    btRigidBody* lid = chest.getPieces()[1]->mpBody;
+    const Vx::Matrix before = chest.getSlotModel(1)->getMatrix();
+    lid->setActivationState(ISLAND_SLEEPING);
+    lid->translate(btVector3(0.0f, 500.0f, 0.0f));
+    stepWorld();
+    EXPECT_EQ(chest.getSlotModel(1)->getMatrix().r3.y, before.r3.y) << "a sleeping lid's model stays";
 }
 
 TEST_F(CrashPiecesTest, EmptyAndShortRecordsBreakWithoutPieces) {

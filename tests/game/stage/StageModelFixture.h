@@ -27,7 +27,8 @@ inline tools::MDL_MESH_T boxMesh(const std::string& name, const Vx::Vec3& lo, co
     m.format = kColorFormat;
     std::vector<std::vector<float>> vertices;
     for (int i = 0; i < 8; ++i) {
-        vertices.push_back({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 255, 255, 255, 255});
+        vertices.push_back(
+            {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 255, 255, 255, 255});
     }
     m.vertices = tools::packVertices(kColorFormat, vertices);
     m.vertexCount = 8;
@@ -45,6 +46,22 @@ struct STAGE_MODEL_T {
     std::vector<tools::MDL_MESH_T> meshes;
 };
 
+// The model file's description of a stage model.
+inline tools::MDL_DESC_T describeStageModel(const STAGE_MODEL_T& model) {
+    tools::MDL_DESC_T d;
+    for (size_t i = 0; i < model.joints.size(); ++i)
+        d.joints.push_back(joint(model.joints[i], i == 0 ? tools::kMdlNone : 0));
+    for (const auto& [name, scroll] : model.materials) {
+        tools::MDL_MATERIAL_T material;
+        material.name = name;
+        material.scrollPeriods = {scroll, 0.0f, 0.0f};
+        d.materials.push_back(material);
+    }
+    d.meshes = model.meshes;
+    if (d.meshes.empty()) d.meshes.push_back(boxMesh("Box", Vx::Vec3(-50, 0, -50), Vx::Vec3(50, 100, 50)));
+    d.boundingSphere = {0.0f, 50.0f, 0.0f, 87.0f};
+    return d;
+}
 // Stage fixtures with stage models made by the model writer, a camera, a timer and the
 // instanced renderer's draws recorded in order.
 class StageModelFixture : public StageLoadFixture {
@@ -88,23 +105,8 @@ protected:
         StageLoadFixture::TearDown();
     }
 
-    static tools::MDL_DESC_T describe(const STAGE_MODEL_T& model) {
-        tools::MDL_DESC_T d;
-        for (size_t i = 0; i < model.joints.size(); ++i)
-            d.joints.push_back(joint(model.joints[i], i == 0 ? tools::kMdlNone : 0));
-        for (const auto& [name, scroll] : model.materials) {
-            tools::MDL_MATERIAL_T material;
-            material.name = name;
-            material.scrollPeriods = {scroll, 0.0f, 0.0f};
-            d.materials.push_back(material);
-        }
-        d.meshes = model.meshes;
-        if (d.meshes.empty()) d.meshes.push_back(boxMesh("Box", Vx::Vec3(-50, 0, -50), Vx::Vec3(50, 100, 50)));
-        d.boundingSphere = {0.0f, 50.0f, 0.0f, 87.0f};
-        return d;
-    }
     void residentStageModel(const std::string& path, const STAGE_MODEL_T& model = {}) {
-        const std::vector<uint8_t> bytes = tools::writeModel(describe(model));
+        const std::vector<uint8_t> bytes = tools::writeModel(describeStageModel(model));
         resident(path, std::string(bytes.begin(), bytes.end()));
     }
     void residentAnimation(const std::string& path) {
@@ -115,7 +117,8 @@ protected:
         resident(path, std::string(bytes.begin(), bytes.end()));
     }
     // A camera of id 0 at the eye looking at the target.
-    void addCamera(const Vx::Vec3& eye = Vx::Vec3(0, 100, -1000), const Vx::Vec3& target = Vx::Vec3(0, 100, 0)) {
+    void addCamera(const Vx::Vec3& eye = Vx::Vec3(0, 100, -1000),
+                   const Vx::Vec3& target = Vx::Vec3(0, 100, 0)) {
         mCameras = std::make_unique<Vx::sCamera>(1280, 720);
         mCamera = std::make_unique<Vx::tCamera>(0);
         mCamera->mPosition = eye;
