@@ -212,6 +212,19 @@ void buildFloorMenu(Vx::tHudMenu& menu, const cLandmark& landmark, bool levels) 
     menu.buildSelectList(0);
 }
 
+// The row under the cursor; before the menu's first frame has placed its rows in the window
+// slots, the shown row at the cursor's place.
+const Vx::cHudMenuRowData* cursorRow(const Vx::tHudMenu& menu) {
+    if (const Vx::cHudMenuRowData* row = menu.getCursorRow()) return row;
+    if (menu.mCursor < 0) return nullptr;
+    int32_t left = menu.mTopRow + menu.mCursor;
+    for (const auto& row : menu.getRows()) {
+        if (!row->mbShown) continue;
+        if (left-- == 0) return row.get();
+    }
+    return nullptr;
+}
+
 // The travel rows of the floor under the cursor, and "TravelRoot" with everything below it
 // shown only when that floor's stage has a travel.
 void fillFloorTravel(Vx::cHudGroup& group, const Vx::tHudMenu* floors) {
@@ -219,7 +232,7 @@ void fillFloorTravel(Vx::cHudGroup& group, const Vx::tHudMenu* floors) {
     auto* list = findAs<Vx::tHudMenu>(group, "TravelList");
     if (!root || !list) return;
     list->clearRows();
-    const Vx::cHudMenuRowData* row = floors ? floors->getCursorRow() : nullptr;
+    const Vx::cHudMenuRowData* row = floors ? cursorRow(*floors) : nullptr;
     const auto* floor = row ? rowObject<const cResourceCsvWMLandmark::FLOOR_T>(*row) : nullptr;
     const cSpecEvent* event = specEvent();
     const cTravel* travel = floor && event ? event->findTravel(floor->mBgHash) : nullptr;

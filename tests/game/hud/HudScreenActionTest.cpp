@@ -15,6 +15,7 @@
 #include "hud/sHud.h"
 #include "items/cEnchantDatabase.h"
 #include "items/cSpecDb.h"
+#include "quest/cResourceCsvQuest.h"
 #include "quest/cTravel.h"
 #include "quest/iRTTicket.h"
 #include "state/cSpecCharacter.h"
@@ -78,9 +79,9 @@ public:
 
 constexpr const char* kGaugeBossLayout = R"({"Hud": [
     {"Class": "Font", "mName": "Name"},
-    {"Class": "CapBar", "mName": "NameBg", "mWidth": "10", "mCapSize[0]": "24"},
+    {"Class": "CapBar", "mName": "NameBg", "WH": "10,30", "mCapSize[0]": "24"},
     {"Class": "GaugeRect", "mName": "Gauge"},
-    {"Class": "Texture", "mName": "GaugeDamage", "mWidth": "200"}]})";
+    {"Class": "Texture", "mName": "GaugeDamage", "WH": "200,30"}]})";
 
 class ActionScreenTest : public HudScreenFixture {
 protected:
@@ -193,7 +194,7 @@ protected:
                                            {"TemperatureSwing_Hot", "hot"}});
         residentTexts("Text/Tanbo/Tanbo.csvtxt", {{"IneStatus_Phase_None", "none"}});
         mGroup = loadLayout("Param/Hud/Pause/TopRightStatus.json", R"({"Hud": [
-            {"Class": "Font", "mName": "Weather", "mPos": ["12", "0", "0"]},
+            {"Class": "Font", "mName": "Weather", "Position": "12,0,0"},
             {"Class": "CapBar", "mName": "WeatherBgL", "mCapSize[0]": "20"},
             {"Class": "Texture", "mName": "WeatherBgS"},
             {"Class": "Font", "mName": "IneState"},

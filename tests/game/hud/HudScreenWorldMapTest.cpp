@@ -70,9 +70,9 @@ protected:
 constexpr const char* kCollectingLayout = R"({"Hud": [
     {"Class": "Menu", "mName": "Menu"}, {"Class": "Texture", "mName": "InuLeft"},
     {"Class": "Texture", "mName": "InuEmpty"},
-    {"Class": "Texture", "mName": "Inu0", "mWidth": "40"}, {"Class": "Texture", "mName": "Inu1", "mWidth": "40"},
-    {"Class": "Texture", "mName": "Inu2", "mWidth": "40"}, {"Class": "Texture", "mName": "Inu3", "mWidth": "40"},
-    {"Class": "Texture", "mName": "Inu4", "mWidth": "40"}]})";
+    {"Class": "Texture", "mName": "Inu0", "WH": "40,30"}, {"Class": "Texture", "mName": "Inu1", "WH": "40,30"},
+    {"Class": "Texture", "mName": "Inu2", "WH": "40,30"}, {"Class": "Texture", "mName": "Inu3", "WH": "40,30"},
+    {"Class": "Texture", "mName": "Inu4", "WH": "40,30"}]})";
 
 TEST_F(WorldMapScreenTest, DogsAndVillagersShowWhoCanBeSent) {
     Vx::cHudGroup& group = *loadLayout("Param/Hud/WorldMap/Collecting.json", kCollectingLayout);
