@@ -128,6 +128,8 @@ Vx::cHudMenuColumnTexture* addIconColumn(Vx::cHudMenuRowData& row, uint32_t text
 Vx::cHudMenuColumnStr* addTextColumn(Vx::cHudMenuRowData& row, const std::string& text) {
     auto* column = row.addColumn<Vx::cHudMenuColumnStr>();
     column->setText(text);
+    // Into the widget now, so that a layout pass before the menu's next frame measures it.
+    column->refresh();
     return column;
 }
 

@@ -78,6 +78,8 @@ Vx::cHudMenuColumnStr* addText(Vx::cHudMenuRowData& row, const std::string& text
                                Vx::Color outline) {
     auto* column = row.addColumn<Vx::cHudMenuColumnStr>();
     column->setText(text);
+    // Into the widget now, so that a layout pass before the menu's next frame measures it.
+    column->refresh();
     setColumnColors(*column, color, outline);
     return column;
 }
@@ -297,8 +299,10 @@ int screenCollecting(Vx::cHudGroup& group, const Args& args) {
             const cResourceCsvWMLandmark::LANDMARK_T* place = villager->getSchedulePlace();
             std::string placeName = place ? place->getDisplayName(language) : std::string();
             if (placeName.empty()) placeName = "----";
-            if (auto* column = dynamic_cast<Vx::cHudMenuColumnStr*>(row->mColumns[2].get()))
+            if (auto* column = dynamic_cast<Vx::cHudMenuColumnStr*>(row->mColumns[2].get())) {
                 column->setText(placeName);
+                column->refresh();
+            }
             for (size_t c = 1; c < 3; ++c) setColumnColors(*row->mColumns[c], color, Vx::Color(kWhite));
         }
         menu->resetColumns();

@@ -326,10 +326,10 @@ protected:
                                  const std::string& name) {
         auto entry = std::make_unique<cEnchantDatabase>(code, row);
         entry->mCode = Vx::hashString(code);
-        entry->mLevelCount = levels;
         for (std::string& text : entry->mName) text = name;
         for (std::string& text : entry->mComment) text = name + " does ~Value~";
         entry->setLevelValues({10, 20, 30});
+        entry->mLevelCount = levels;
         entry->mDefinition.mLevels.resize(levels);
         for (uint8_t i = 0; i < levels; ++i) entry->mDefinition.mLevels[i].mValueIndex = i;
         auto* kept = static_cast<cEnchantDatabase*>(mSpec->getDb()->registDatabase(std::move(entry)));
@@ -491,7 +491,8 @@ TEST(ActionEnemyLevelTest, LevelsInTenthsReadAsWholeLevelsWithPlus) {
         {0, "0"},    // row 0 at fraction 0
         {5, "0+"},   // 100 x 0.5
         {9, "1"},    // 100 x 0.9
-        {35, "3+"},  // 300 + 180 x 0.5 = 390
+        {33, "3+"},  // 300 + 180 x 0.3 = 354
+        {35, "4"},   // 390
         {40, "5"},   // at the row count: the last row, 480
         {990, "5"},  // far past it
     };
