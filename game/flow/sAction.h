@@ -13,6 +13,7 @@
 #include "platform/RecursiveMutex.h"
 
 class cEndroll;
+class cLandmark;
 class cResourceCsvBgScene;
 class sItemObject;
 class tCharacter;
@@ -123,6 +124,9 @@ public:
     FILTER_BACKUP_T mFilterBackup;
     std::vector<std::function<void()>> mResumeHooks;
     cEndroll* mEnding = nullptr;
+    // The world map's selected landmark (null while none is), not owned: its info panel
+    // reads it.
+    cLandmark* mSelected = nullptr;
     // The stage and area the "Event_StageConnect" event moves to.
     std::string mConnectBgName;
     std::string mConnectAreaName;

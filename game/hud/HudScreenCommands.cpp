@@ -18,19 +18,7 @@ int notBuilt(Vx::cHudGroup& group, const Args& args) {
 
 }  // namespace
 
-// Action and status screens
-int screenGaugeBoss(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenStatusStrip(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenStatus(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenQuestInfo(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
+// Action and status screens: HudScreenAction.cpp
 
 int screenManureCreate(Vx::cHudGroup& group, const Args& args) {
     (void)args;
@@ -145,27 +133,6 @@ int screenDinnerBuff(Vx::cHudGroup& group, const Args& args) {
     return notBuilt(group, args);
 }
 
-// World map, tower and flower-wave screens
-int screenCollecting(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenLandmarkInfo(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenTeleporter(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenHanasakaTitle(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenHanasakaWaveHead(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenHanasakaResult(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenHanasakaResultFinal(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
+// World map, tower and flower-wave screens: HudScreenWorldMap.cpp
 
 }  // namespace HudScreen

@@ -43,6 +43,7 @@ public:
     uint8_t getPoints() const { return mpRow ? mpRow->mPoints : 0; }
     // Only for tickets built on a row: every ticket class of a kind is.
     const iRTTicket& getRow() const { return *mpRow; }
+    bool hasRow() const { return mpRow != nullptr; }
 
     uint8_t mComplete = 0;
 

@@ -159,6 +159,13 @@ public:
     void advanceTendencies();
     // (rain, cloud) of a forecast entry after the prayer's effect on the day index.
     WEATHER_REPORT_T::PERCENTS_T applyPrayer(WEATHER_REPORT_T::PERCENTS_T chances, int32_t dayIndex) const;
+    // (rain, cloud) of the forecast's day (0 today, 1 and 2 the next thirds; later days read
+    // day 2) after a prayer of the kind, index thirds ago minus one (0-2); any other index is
+    // no prayer.
+    WEATHER_REPORT_T::PERCENTS_T getWeatherRates(uint8_t day, uint8_t prayKind, uint8_t prayIndex) const;
+    // The swing a temperature deviation shows as, 0 "Cold" to 4 "Hot": at most -4, -2, 0, 2,
+    // else 4.
+    static uint8_t getTemperatureSwing(float deviation);
 
     // Restored and outside values brought into the ranges the tables are indexed by.
     void sanitize();

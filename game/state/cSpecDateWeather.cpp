@@ -134,11 +134,12 @@ Vx::cRangeValue<float> cSpecDate::getDayTemperatureRange(const GAMEDATE_T& date)
     return range;
 }
 
-WEATHER_REPORT_T::PERCENTS_T cSpecDate::applyPrayer(WEATHER_REPORT_T::PERCENTS_T chances,
-                                                    int32_t dayIndex) const {
-    const int32_t e = dayIndex - mPrayTotalDay;
-    if (mPray == 0 || mPray >= kPrayCount || e < 1 || e > 3) return chances;
-    const float c = kPrayRain[mPray] * kPrayDayFactor[e - 1];
+namespace {
+
+// The chances after a prayer moved them by c: a positive c (dry) takes c / 2 from each and
+// hands what one of them cannot give to the other; a negative c (rain) adds to the rain and
+// leaves the cloud what room is left.
+WEATHER_REPORT_T::PERCENTS_T shiftChances(WEATHER_REPORT_T::PERCENTS_T chances, float c) {
     if (c >= 1e-5f) {
         const float rain = chances.mRain - c / 2.0f;
         const float cloud = chances.mCloud - c / 2.0f;
@@ -157,6 +158,22 @@ WEATHER_REPORT_T::PERCENTS_T cSpecDate::applyPrayer(WEATHER_REPORT_T::PERCENTS_T
         chances.mCloud = chances.mCloud < room ? chances.mCloud : room;
     }
     return chances;
+}
+
+}  // namespace
+
+WEATHER_REPORT_T::PERCENTS_T cSpecDate::applyPrayer(WEATHER_REPORT_T::PERCENTS_T chances,
+                                                    int32_t dayIndex) const {
+    const int32_t e = dayIndex - mPrayTotalDay;
+    if (mPray == 0 || mPray >= kPrayCount || e < 1 || e > 3) return chances;
+    return shiftChances(chances, kPrayRain[mPray] * kPrayDayFactor[e - 1]);
+}
+
+WEATHER_REPORT_T::PERCENTS_T cSpecDate::getWeatherRates(uint8_t day, uint8_t prayKind,
+                                                        uint8_t prayIndex) const {
+    const WEATHER_REPORT_T::PERCENTS_T chances = mWeatherReport.mPercents[day < 3 ? day : 2];
+    if (prayKind == 0 || prayKind >= kPrayCount || prayIndex >= 3) return chances;
+    return shiftChances(chances, kPrayRain[prayKind] * kPrayDayFactor[prayIndex]);
 }
 
 void cSpecDate::rollClimate(CLIMATE_T& climate, const GAMEDATE_T& a, const GAMEDATE_T& b, uint8_t kind) {
@@ -243,6 +260,14 @@ float cSpecDate::getTemperatureDeviation() const {
     GAMEDATE_T at = mDate;
     at.addHours(static_cast<float>(mTmpHistoryRecord) * 0.1f - 1.5f - mDate.mTime);
     return sum / 6.0f - at.getTemperature();
+}
+
+uint8_t cSpecDate::getTemperatureSwing(float deviation) {
+    static constexpr float kThresholds[kTmpSwingCount - 1] = {-4.0f, -2.0f, 0.0f, 2.0f};
+    for (uint8_t i = 0; i < kTmpSwingCount - 1; ++i) {
+        if (deviation <= kThresholds[i]) return i;
+    }
+    return kTmpSwingCount - 1;
 }
 
 uint8_t cSpecDate::getTemperatureDeviationCategory(float deviation) {

@@ -37,6 +37,7 @@ public:
     // lo..hi) moved by raise, clamped to the range; 0 for an empty range.
     static double dopePotential(double stored, float lo, float hi, double raise);
     void clear();
+    const std::vector<ENCHANT_VALUE_T>& getEnchants() const { return mEnchants; }
 
     // Members at the indent level: "Sources", "Enchants", "ValueAdds", "ValueMuls" (last).
     void writeJson(std::string& text, uint8_t indent) const;
