@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1116,13 +1117,17 @@ int screenTrade(Vx::cHudGroup& group, const Args& args) {
         const int32_t step = menuStep(*list);
         const cTrade::GOODS_T& line = goods[selected];
         uint16_t& count = order.mBuyCounts[selected];
-        if (step > 0 && count < line.mCount) {
+        // The sheet's price never wraps: a raise it cannot hold is refused.
+        const uint64_t raised = static_cast<uint64_t>(order.mMoney) + line.mpDatabase->mPrice;
+        const bool fits = raised <= std::numeric_limits<decltype(order.mMoney)>::max();
+        if (step > 0 && count < line.mCount && fits) {
             ++count;
-            order.mMoney += line.mpDatabase->mPrice;
+            order.mMoney = static_cast<decltype(order.mMoney)>(raised);
             result = 1;
         } else if (step < 0 && count > line.mReserved) {
             --count;
-            order.mMoney -= std::min<uint32_t>(order.mMoney, line.mpDatabase->mPrice);
+            order.mMoney = static_cast<decltype(order.mMoney)>(
+                order.mMoney - std::min<uint32_t>(order.mMoney, line.mpDatabase->mPrice));
             result = 1;
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file/GameReadCallbacks.h"
+#include "graphics/sTexture.h"
 #include "game/file/GameTableSupport.h"
 #include "game/items/InventoryTestSupport.h"
 #include "game/village/FoodTestSupport.h"
