@@ -190,6 +190,19 @@ void finishMenu(Vx::tHudMenu& menu, uint8_t slots) {
     menu.buildSelectList(slots);
 }
 
+// The row under the cursor. A menu rebuilt in this call gets its slots' rows on its next
+// update; until then the cursor names the shown row at the top row plus the cursor.
+Vx::cHudMenuRowData* cursorRow(const Vx::tHudMenu& menu) {
+    if (Vx::cHudMenuRowData* row = menu.getCursorRow()) return row;
+    if (menu.mCursor < 0 || menu.mCursor >= menu.getCursorSlotCount()) return nullptr;
+    int32_t wanted = menu.mTopRow + menu.mCursor;
+    for (const auto& row : menu.getRows()) {
+        if (!row->mbShown) continue;
+        if (wanted-- == 0) return row.get();
+    }
+    return nullptr;
+}
+
 template <class T>
 T* rowObject(const Vx::cHudMenuRowData* row, size_t slot = 0) {
     return row ? reinterpret_cast<T*>(static_cast<uintptr_t>(row->mUserValue64[slot])) : nullptr;
@@ -538,8 +551,7 @@ int screenCraft(Vx::cHudGroup& group, const Args& args, uint8_t mode) {
     const uint8_t category = mode == 0 ? 3 : 4;
     auto* list = findWidget<Vx::tHudMenu>(group, "ItemList");
     if (list && args[0] == 0) rebuildCraftList(*list, category);
-    const iEquipDatabase* entry =
-        equipEntry(list ? rowObject<const iDatabase>(list->getCursorRow()) : nullptr);
+    const iEquipDatabase* entry = equipEntry(list ? rowObject<const iDatabase>(cursorRow(*list)) : nullptr);
     if (entry && entry->getCategory() != category) entry = nullptr;
 
     if (auto* kind = findWidget<Vx::tHudFont>(group, "KindValue")) {
@@ -811,7 +823,7 @@ void buildProcessingList(Vx::tHudMenu& menu, PROCESSING_T& state, int32_t produc
 }
 
 Vx::cHudMenuRowData* processingRow(const Vx::tHudMenu& menu) {
-    if (Vx::cHudMenuRowData* row = menu.getCursorRow()) return row;
+    if (Vx::cHudMenuRowData* row = cursorRow(menu)) return row;
     return menu.getRows().empty() ? nullptr : menu.getRows().front().get();
 }
 
@@ -1052,8 +1064,7 @@ int screenTanboPauseMenu(Vx::cHudGroup& group, const Args& args) {
     if (bits & 2u) {
         if (auto* comment = findWidget<Vx::tHudFont>(group, "Comment")) {
             const auto* skill =
-                menu ? static_cast<const cSkillSoilwork*>(sHud::getMenuRowChoice(menu->getCursorRow()))
-                     : nullptr;
+                menu ? static_cast<const cSkillSoilwork*>(sHud::getMenuRowChoice(cursorRow(*menu))) : nullptr;
             comment->setText(skill ? skill->getDatabase()->getComment() : std::string());
         }
     }
@@ -1105,7 +1116,7 @@ int screenTrade(Vx::cHudGroup& group, const Args& args) {
     int result = 0;
     auto* list = findWidget<Vx::tHudMenu>(group, "ItemList");
     if (list && action == 0) buildTradeList(*list, *db, goods);
-    const Vx::cHudMenuRowData* cursor = list ? list->getCursorRow() : nullptr;
+    const Vx::cHudMenuRowData* cursor = list ? cursorRow(*list) : nullptr;
     size_t selected = rows;
     if (cursor) {
         const auto& all = list->getRows();
@@ -1152,7 +1163,7 @@ int screenTrade(Vx::cHudGroup& group, const Args& args) {
     if (auto* pay = findWidget<Vx::tHudMenu>(group, "PayList")) {
         if (action == 0) buildPayList(*pay, *db);
         if (action == 3) {
-            const Vx::cHudMenuRowData* row = pay->getCursorRow();
+            const Vx::cHudMenuRowData* row = cursorRow(*pay);
             const iDatabase* rice = rowObject<const iDatabase>(row);
             if (row && rice && row->mUserValue >= 0 && row->mUserValue < cTrade::kRiceCount) {
                 uint16_t& offered = order.mPayCounts[row->mUserValue];
@@ -1353,7 +1364,7 @@ int screenGranary(Vx::cHudGroup& group, const Args& args) {
     auto* menu = findWidget<Vx::tHudMenu>(group, "Menu");
     if (menu && static_cast<uint8_t>(args[0]) == 0) buildGranary(*menu);
     if (auto* comment = findWidget<Vx::tHudFont>(group, "Comment")) {
-        const Vx::cHudMenuRowData* row = menu ? menu->getCursorRow() : nullptr;
+        const Vx::cHudMenuRowData* row = menu ? cursorRow(*menu) : nullptr;
         const size_t half = menu && menu->mColumnCursor == 1 ? 1 : 0;
         const auto* stack = rowObject<const cReserveFood>(row, half);
         const iDatabase* entry = stack ? stack->getDatabase() : nullptr;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "file/GameReadCallbacks.h"
-#include "graphics/sTexture.h"
 #include "game/file/GameTableSupport.h"
 #include "game/items/InventoryTestSupport.h"
 #include "game/village/FoodTestSupport.h"
+#include "graphics/sTexture.h"
 #include "hud/HudScreenVillage.h"
 #include "hud/iHudPlaneSelector.h"
 #include "hud/sHud.h"
@@ -87,6 +87,14 @@ protected:
         const auto* font = widget(group, name);
         return font ? font->getText() : std::string("<missing>");
     }
+    // The shown row the cursor names (the menu places rows into its slots only as it updates).
+    static Vx::cHudMenuRowData* shownAtCursor(const Vx::tHudMenu& menu) {
+        int32_t wanted = menu.mTopRow + menu.mCursor;
+        for (const auto& row : menu.getRows()) {
+            if (row->mbShown && wanted-- == 0) return row.get();
+        }
+        return nullptr;
+    }
     static bool hidden(const Vx::tHudBase* w) { return w && (w->mHudF & Vx::tHudBase::HUDF_HIDE); }
 
     // A cell's current text (string columns), value (integer columns) or "#id" (icons).
@@ -104,9 +112,11 @@ protected:
         std::vector<std::string> out;
         for (const auto& row : menu.getRows()) {
             std::string line;
+            bool first = true;
             for (const auto& column : row->mColumns) {
                 if (!withIcons && dynamic_cast<const Vx::cHudMenuColumnTexture*>(column.get())) continue;
-                line += (line.empty() ? "" : "|") + cell(column.get());
+                line += (first ? "" : "|") + cell(column.get());
+                first = false;
             }
             out.push_back(line);
         }
@@ -175,6 +185,7 @@ TEST_F(VillageWorkScreenTest, SoilworkMenuGroupsLearnedSkillsAndFollowsTheCursor
         screen("Param/Hud/Soilwork/TanboPauseMenu.json", {{"Menu", "Menu"}, {"Font", "Comment"}});
     auto* menu = widget<Vx::tHudMenu>(group, "Menu");
     ASSERT_NE(menu, nullptr);
+    menu->buildSelectList(4);  // the layout's window of four rows
 
     call(group, 1, 1 | 2 | 4);
     EXPECT_EQ(rows(*menu), std::vector<std::string>{"-"}) << "nothing learned";
@@ -280,7 +291,7 @@ TEST_F(VillageWorkScreenTest, SmithyListsWhatCanBeCraftedAndComparesTheEquippedW
     EXPECT_EQ(rows(*materials), (std::vector<std::string>{"Wood|5/3", "Meat_Boar|1/2", "Robe|0/1"}));
     EXPECT_TRUE(still(font(*materials->getRows()[0], 1)->mColor[0], 0xFF000000u));
     EXPECT_TRUE(still(font(*materials->getRows()[1], 1)->mColor[0], 0xFF808080u)) << "short: grey";
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(hidden(widget(group, "EnchantIcon" + std::to_string(i)))) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(hidden(widget<Vx::tHudTexture>(group, "EnchantIcon" + std::to_string(i)))) << i;
 
     // Forge_1H: as strong as the club (no comparison) and three enchant slots in three states.
     list->mCursor = 1;
@@ -317,7 +328,7 @@ TEST_F(VillageWorkScreenTest, SmithyListsWhatCanBeCraftedAndComparesTheEquippedW
     for (const char* name : {"KindValue", "AttackValue", "AttributeValue", "AttributeValueNow"})
         EXPECT_EQ(text(group, name), "") << name;
     EXPECT_TRUE(hidden(widget(group, "AttackValueNow")));
-    EXPECT_TRUE(hidden(widget(group, "EnchantIcon0")));
+    EXPECT_TRUE(hidden(widget<Vx::tHudTexture>(group, "EnchantIcon0")));
     EXPECT_TRUE(hidden(widget(group, "EnchantComment0")));
     EXPECT_TRUE(materials->getRows().empty());
 
@@ -740,13 +751,13 @@ TEST_F(KitchenScreenTest, ProcessingListsRecipesAndKeepsRowsWithItsRecords) {
     EXPECT_EQ(rows(*stuff).size(), first->mUses.size());
 
     call(group, 0, 0, static_cast<int>(Vx::hashString("Process_Kunsei")));
-    const auto* kunsei = reinterpret_cast<const cFoodMenu*>(list->getCursorRow()->mUserValue64[0]);
+    const auto* kunsei = reinterpret_cast<const cFoodMenu*>(shownAtCursor(*list)->mUserValue64[0]);
     EXPECT_EQ(kunsei->mpDatabase->mCodeText, "Process_Kunsei") << "the cursor moves to the product";
     EXPECT_EQ(rows(*stuff), std::vector<std::string>{"Meat_Boar|7/3"});
     call(group, 3, 2);
-    EXPECT_EQ(cell(list->getCursorRow()->mColumns.back().get()), "0 (+2)");
+    EXPECT_EQ(cell(shownAtCursor(*list)->mColumns.back().get()), "2 (+2)") << "owned + quantity";
     EXPECT_TRUE(
-        swings(list->getCursorRow()->mColumns.back()->getFont()->mColor[0], 0xFF008B00u, 0xFF004000u, 30.0f));
+        swings(shownAtCursor(*list)->mColumns.back()->getFont()->mColor[0], 0xFF008B00u, 0xFF004000u, 30.0f));
     EXPECT_EQ(rows(*stuff), std::vector<std::string>{"Meat_Boar|7/6"});
 
     // The egg's choice of two meats shows inside brackets.
