@@ -291,7 +291,8 @@ TEST_F(VillageWorkScreenTest, SmithyListsWhatCanBeCraftedAndComparesTheEquippedW
     EXPECT_EQ(rows(*materials), (std::vector<std::string>{"Wood|5/3", "Meat_Boar|1/2", "Robe|0/1"}));
     EXPECT_TRUE(still(font(*materials->getRows()[0], 1)->mColor[0], 0xFF000000u));
     EXPECT_TRUE(still(font(*materials->getRows()[1], 1)->mColor[0], 0xFF808080u)) << "short: grey";
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(hidden(widget<Vx::tHudTexture>(group, "EnchantIcon" + std::to_string(i)))) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(hidden(widget<Vx::tHudTexture>(group, "EnchantIcon" + std::to_string(i)))) << i;
 
     // Forge_1H: as strong as the club (no comparison) and three enchant slots in three states.
     list->mCursor = 1;
