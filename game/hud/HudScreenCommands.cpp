@@ -87,51 +87,7 @@ int screenScrollList(Vx::cHudGroup& group, const Args& args) {
     return notBuilt(group, args);
 }
 
-// Village work screens
-int screenTanboPauseMenu(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenEngawa(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenKaji(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenHataori(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenTrade(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenCollectReport(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-
-// Kitchen, granary and dinner screens
-int screenCookingTop(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenCookingList(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenCookingBuff(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenCookingUseFood(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenGranary(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenProcessing(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenDinnerTitle(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenDinnerBuff(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
+// Village work, kitchen, granary and dinner screens: HudScreenVillage.cpp
 
 // World map, tower and flower-wave screens: HudScreenWorldMap.cpp
 

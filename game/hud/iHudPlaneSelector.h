@@ -28,6 +28,9 @@ public:
     // A positive value starts the count-down; -1 keeps the selector open.
     void setCloseTimer(float frames) { mCloseTimer = frames; }
     float getCloseTimer() const { return mCloseTimer; }
+    // The entry of the plane in the middle (a cooking selector's cFoodMenu); null for the
+    // empty entry and while the selector has no entries.
+    virtual const void* getCurrentEntry() const { return nullptr; }
 
 protected:
     int32_t mState = STATE_NONE;
