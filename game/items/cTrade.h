@@ -29,7 +29,7 @@ public:
     struct TRADE_ORDER_T {
         const std::vector<GOODS_T>* mpGoods = nullptr;
         std::vector<uint16_t> mBuyCounts;
-        uint16_t mMoney = 0;
+        uint32_t mMoney = 0;
         uint16_t mPayCounts[kRiceCount] = {};
     };
 
