@@ -161,13 +161,13 @@ TEST_F(EvComCameraTargetTest, TheEventRequestStaysWithTheTargetThatHoldsIt) {
 TEST_F(EvComCameraTargetTest, JsonWritesFlagsOnlyWhenSetWithTheirTrailingComma) {
     cEvComCameraTarget& plain = target("");
     EXPECT_EQ(written(plain),
-              "\"mCameraPosition\":\"0,0,0\",\n\"mCameraLookat\":\"0,0,0\",\n\"mCameraFov\":\"0\",\n"
-              "\"mCameraTwist\":\"0\",\n");
+              "\"mCameraPosition\"\t: \"0,0,0\",\n\"mCameraLookat\"\t: \"0,0,0\",\n\"mCameraFov\"\t: \"0\",\n"
+              "\"mCameraTwist\"\t: \"0\",\n");
     cEvComCameraTarget& set = target(R"("Flag":"Relative,NonBattle,","mCameraPan":"0.25","mCameraFov":"40")");
     EXPECT_EQ(set.mFlags, cEvComCameraTarget::FLAG_RELATIVE | cEvComCameraTarget::FLAG_NON_BATTLE);
     const std::string text = written(set);
-    EXPECT_NE(text.find("\"Flag\":\"Relative,NonBattle,\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\"mCameraPan\":\"0.25\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Flag\"\t: \"Relative,NonBattle,\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"mCameraPan\"\t: \"0.25\""), std::string::npos) << text;
     cEvComCameraTarget& back = target(text + "\"_e\":0");
     EXPECT_EQ(written(back), text);
 

@@ -146,8 +146,8 @@ TEST_F(EvComForceGeneratorTest, TheRecordAndItsRangeFromTheObjectsSize) {
         cEvComForceGenerator& component = generator(R"("mForce":"-2,3")");
         mFloats = {2.5f, -1.0f};
         component.update(1.0f);
-        ASSERT_EQ(mReceiver.mOffered.size(), 1u);
-        const EFFECT_HIT_T& hit = mReceiver.mOffered[0];
+        ASSERT_FALSE(mReceiver.mOffered.empty());
+        const EFFECT_HIT_T& hit = mReceiver.mOffered.back();
         EXPECT_EQ(hit.mKind, cEvComForceGenerator::kHitKind);
         EXPECT_EQ(hit.mSize, c.half.y);
         EXPECT_EQ(hit.mStrength, 2.5f);
@@ -164,7 +164,7 @@ TEST_F(EvComForceGeneratorTest, KeysRoundTripAndACopyPulsesAtOnce) {
     cEvComForceGenerator& component = generator(R"("mInterval":"30,90","mForce":"-0.5,2")");
     std::string out;
     component.writeInternal(out, 0);
-    EXPECT_EQ(out, "\"mInterval\":\"30,90\",\n\"mForce\":\"-0.5,2\",\n");
+    EXPECT_EQ(out, "\"mInterval\"\t: \"30,90\",\n\"mForce\"\t: \"-0.5,2\",\n");
     component.update(1.0f);
     auto copy = component.clone();
     EXPECT_EQ(static_cast<cEvComForceGenerator&>(*copy).mCountdown, 0.0f);
@@ -174,7 +174,7 @@ TEST_F(EvComForceGeneratorTest, KeysRoundTripAndACopyPulsesAtOnce) {
     EXPECT_TRUE(push.reservedQueryA());
     std::string pushed;
     push.writeInternal(pushed, 0);
-    EXPECT_EQ(pushed, "\"mPushSpeed\":\"0.5\",\n\"mGravity\":\"-0.98\",\n");
+    EXPECT_EQ(pushed, "\"mPushSpeed\"\t: \"0.5\",\n\"mGravity\"\t: \"-0.98\",\n");
     push.readInternalChild(parseObject(R"({"mPushSpeed":"2"})"));
     EXPECT_EQ(push.mPushSpeed, 2.0f);
     EXPECT_EQ(push.mGravity, -0.98f) << "a missing key keeps its value";

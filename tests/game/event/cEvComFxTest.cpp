@@ -365,7 +365,7 @@ TEST_F(EvComFxTest, JsonElidesDefaultsAndReadsBackWhatItWrote) {
         return out;
     };
     cEvComFx& plain = fx();
-    EXPECT_EQ(written(plain), "\"mFxHash\":\"0,0,0\",\n");
+    EXPECT_EQ(written(plain), "\"mFxHash\"\t: \"0,0,0\",\n");
 
     cEvComFx& full = fx();
     full.mFxHash = {kEffect, 2, kSound};
@@ -384,8 +384,8 @@ TEST_F(EvComFxTest, JsonElidesDefaultsAndReadsBackWhatItWrote) {
     full.mPositionOffset = Vx::Vec3(0.0f, 0.0f, 5.0f);
     full.mRotateOffset = Vx::Vec3(90.0f, 0.0f, 0.0f);
     const std::string text = written(full);
-    EXPECT_NE(text.find("\"Flag\":\"VisibleSync,ReceiveDamage,\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\"mFxHash\":\"" + std::to_string(kEffect) + "," + std::to_string(kSound) + ",2\""),
+    EXPECT_NE(text.find("\"Flag\"\t: \"VisibleSync,ReceiveDamage,\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"mFxHash\"\t: \"" + std::to_string(kEffect) + "," + std::to_string(kSound) + ",2\""),
               std::string::npos)
         << text;
 

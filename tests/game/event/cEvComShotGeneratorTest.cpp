@@ -221,7 +221,7 @@ TEST_F(EvComShotGeneratorTest, JsonElidesDefaultsAndKeepsAnUnknownRange) {
     cEvComShotGenerator& plain = generator(event, "");
     std::string out;
     plain.writeInternal(out, 0);
-    EXPECT_EQ(out, "\"mResourceName\":\"\",\n\"mAxis\":\"0\",\n\"mIntervalRange\":\"0,0\",\n");
+    EXPECT_EQ(out, "\"mResourceName\"\t: \"\",\n\"mAxis\"\t: \"0\",\n\"mIntervalRange\"\t: \"0,0\",\n");
 
     const std::string keys =
         R"("mResourceName":"Ball","mPosition":"1,2,3","mAxis":"4","mAngleOffset":"-10,10",)"
@@ -255,8 +255,9 @@ protected:
     }
     void TearDown() override {
         mGame.reset();
-        CrashStageFixture::TearDown();
+        // The engine goes before the scheduler that owns its channels.
         mSounds.reset();
+        CrashStageFixture::TearDown();
     }
     cEvComStrike& crate(const std::string& keys = {}) {
         std::unique_ptr<iBgObject> made = iBgObject::create(*mStage, iBgObject::KIND_BOX);
@@ -407,7 +408,7 @@ TEST_F(EvComStrikeTest, JsonWritesOnlyWhatDiffersFromTheDefaults) {
     cEvComStrike& set = crate(R"("mForceBase":"2000","mAngle":"45")");
     out.clear();
     set.writeInternal(out, 0);
-    EXPECT_EQ(out, "\"mForceBase\":\"2000\",\n\"mAngle\":\"45\",\n");
+    EXPECT_EQ(out, "\"mForceBase\"\t: \"2000\",\n\"mAngle\"\t: \"45\",\n");
     EXPECT_TRUE(set.isHittable());
     EXPECT_TRUE(set.reservedQueryA());
 }
