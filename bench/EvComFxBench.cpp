@@ -68,8 +68,8 @@ struct FxField {
             objects.push_back(std::make_unique<FxBenchObject>());
             FxBenchObject& object = *objects.back();
             object.setState(iBgObject::STATE_ACTIVE);
-            object.mMatrix.r3 = Vx::Vec4(static_cast<float>(i % 25) * 100.0f, static_cast<float>(i / 25) * 100.0f,
-                                         0.0f, 1.0f);
+            object.mMatrix.r3 = Vx::Vec4(static_cast<float>(i % 25) * 100.0f,
+                                         static_cast<float>(i / 25) * 100.0f, 0.0f, 1.0f);
             object.mpEventObject = std::make_unique<cEventObject>(&object, cEventObject::OWNER_BG);
             object.mpEventObject->bindToMatrix(&object.mMatrix);
             auto fx = std::make_unique<cEvComFx>(object.mpEventObject.get());

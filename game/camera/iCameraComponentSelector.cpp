@@ -8,11 +8,11 @@
 #include "camera/cCameraComponentSideBoss.h"
 #include "camera/cCameraComponentSoilworkFix.h"
 #include "camera/cCameraComponentWorldMap.h"
+#include "camera/tGameCamera.h"
 #include "character/cChrTeam.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "character/tPlayer.h"
-#include "camera/tGameCamera.h"
 #include "system/Hash.h"
 
 namespace {

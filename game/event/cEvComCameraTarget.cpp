@@ -58,13 +58,15 @@ void cEvComCameraTarget::updateRelative(tGameCamera& camera, bool inEffect) cons
         return;
     }
     if (!adjust) {
-        std::unique_ptr<iCameraTempAdjust> made = iCameraTempAdjust::create(iCameraTempAdjust::KIND_EVENT, id);
+        std::unique_ptr<iCameraTempAdjust> made =
+            iCameraTempAdjust::create(iCameraTempAdjust::KIND_EVENT, id);
         if (!made) return;
         made->mFront = mCameraPosition.x;
         made->mUp = mCameraPosition.y;
         made->mFar = mCameraPosition.z;
         made->mFov = mCameraFov;
-        made->mWeight.play(Vx::iEasing::Normal, kEaseFrames, Vx::iEasing::Parabolic, -1.0f, 0.0f, 1.0f, false);
+        made->mWeight.play(Vx::iEasing::Normal, kEaseFrames, Vx::iEasing::Parabolic, -1.0f, 0.0f, 1.0f,
+                           false);
         camera.setTempAdjust(std::move(made));
         adjust = camera.findTempAdjust(iCameraTempAdjust::KIND_EVENT, id);
         if (!adjust) return;

@@ -64,8 +64,8 @@ void cEvComForceGenerator::update(float dt) {
 }
 
 void cEvComForceGenerator::writeInternal(std::string& out, uint8_t indent) const {
-    Vx::jsonWriteString(out, "mInterval", std::to_string(mInterval.mMin) + "," + std::to_string(mInterval.mMax),
-                        indent, ",");
+    Vx::jsonWriteString(out, "mInterval",
+                        std::to_string(mInterval.mMin) + "," + std::to_string(mInterval.mMax), indent, ",");
     Vx::jsonWriteRange(out, "mForce", mForce, indent, ",");
 }
 

@@ -115,9 +115,7 @@ void cEvComFx::update(float dt) {
     if (now <= previous) return;
     if (mFlags & FLAG_RECEIVE_DAMAGE) return;
     if (eventsHeld()) return;
-    const auto due = [&](uint8_t interval) {
-        return interval == 0 ? previous == 0 : now % interval == 0;
-    };
+    const auto due = [&](uint8_t interval) { return interval == 0 ? previous == 0 : now % interval == 0; };
     if (due(mEffectInterval)) spawnEffect();
     if (due(mSoundInterval)) playSound();
 }

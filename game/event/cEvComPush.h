@@ -34,5 +34,8 @@ public:
 protected:
     // Settings only; the push state starts again.
     cEvComPush(const cEvComPush& other)
-        : iEventComponent(other), mEnabled(other.mEnabled), mPushSpeed(other.mPushSpeed), mGravity(other.mGravity) {}
+        : iEventComponent(other),
+          mEnabled(other.mEnabled),
+          mPushSpeed(other.mPushSpeed),
+          mGravity(other.mGravity) {}
 };

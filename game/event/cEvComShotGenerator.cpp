@@ -182,10 +182,11 @@ void cEvComShotGenerator::writeInternal(std::string& out, uint8_t indent) const 
     if (mPhysicsForce.mMin != 0.0f || mPhysicsForce.mMax != 0.0f)
         Vx::jsonWriteRange(out, "mPhysicsForce", mPhysicsForce, indent, ",");
     Vx::jsonWriteString(out, "mIntervalRange",
-                        std::to_string(mIntervalRange.mMin) + "," + std::to_string(mIntervalRange.mMax), indent,
-                        ",");
+                        std::to_string(mIntervalRange.mMin) + "," + std::to_string(mIntervalRange.mMax),
+                        indent, ",");
     if (mBeginTime != 0) Vx::jsonWriteString(out, "mBeginTime", std::to_string(mBeginTime), indent, ",");
-    if (mActiveRange != RANGE_NEAR) Vx::jsonWriteString(out, "ActiveRange", rangeName(mActiveRange), indent, ",");
+    if (mActiveRange != RANGE_NEAR)
+        Vx::jsonWriteString(out, "ActiveRange", rangeName(mActiveRange), indent, ",");
     if (mShotOwLife != -1) Vx::jsonWriteString(out, "mShotOwLife", std::to_string(mShotOwLife), indent, ",");
 }
 

@@ -46,12 +46,14 @@ uint8_t cEvComStrike::getStrikeKind(const cAttackData& data) {
 float cEvComStrike::getLaunchAngle(uint8_t kind, const cAttackData& data) const {
     const bool launching = data.mDamageStateLand >= kDamageSmash && data.mDamageStateLand <= kDamageVRoll;
     if (kind != KIND_WEAK || !launching) return mAngle;
-    return data.mAirSpeed >= 0.0f ? std::max(mAngle - kLaunchAdjust, 0.0f) : std::min(mAngle + kLaunchAdjust, 180.0f);
+    return data.mAirSpeed >= 0.0f ? std::max(mAngle - kLaunchAdjust, 0.0f)
+                                  : std::min(mAngle + kLaunchAdjust, 180.0f);
 }
 
 void cEvComStrike::update(float dt) {
     (void)dt;
-    auto* attack = mEventObject ? dynamic_cast<cEvComAttack*>(mEventObject->findComponent(TYPE_ATTACK)) : nullptr;
+    auto* attack =
+        mEventObject ? dynamic_cast<cEvComAttack*>(mEventObject->findComponent(TYPE_ATTACK)) : nullptr;
     if (!attack) return;
     if (attack->getOwnerSpeed() >= kHurtSpeed) {
         attack->mAttackFlags |= cEvComAttack::STATE_ENABLED;
@@ -79,8 +81,8 @@ void cEvComStrike::onHit(const cAttack& attack, iBgObject::EVENT_HIT_T& hit) {
     const float phi = attackerOnRight ? 0.0f : 180.0f * kDegToRad;
     const Vx::Vec3 u(-std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta));
 
-    if (auto* hazard = mEventObject ? dynamic_cast<cEvComAttack*>(mEventObject->findComponent(TYPE_ATTACK))
-                                    : nullptr) {
+    if (auto* hazard =
+            mEventObject ? dynamic_cast<cEvComAttack*>(mEventObject->findComponent(TYPE_ATTACK)) : nullptr) {
         hazard->mAttackFlags |= cEvComAttack::STATE_ENABLED;
         hazard->mAttack.setOwner(cAttack::OWNER_CHARACTER, attacker->mId);
     }

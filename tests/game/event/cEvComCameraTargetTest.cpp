@@ -56,9 +56,8 @@ TEST_F(EvComCameraTargetTest, TheVolumeAndTheBattleFlagsDecideWhenItActs) {
         uint8_t battle;
         bool inEffect;
     } cases[] = {
-        {"", true, 0, true},          {"", false, 0, false},
-        {"Battle,", true, 0, false},  {"Battle,", true, 1, true},
-        {"NonBattle,", true, 1, false}, {"NonBattle,", true, 0, true},
+        {"", true, 0, true},        {"", false, 0, false},          {"Battle,", true, 0, false},
+        {"Battle,", true, 1, true}, {"NonBattle,", true, 1, false}, {"NonBattle,", true, 0, true},
     };
     for (const auto& c : cases) {
         mpPlayer->mInBattle = c.battle;
@@ -121,8 +120,9 @@ TEST_F(EvComCameraTargetTest, TheEventRequestStaysWithTheTargetThatHoldsIt) {
     camera.setupComponents();
     ASSERT_NE(camera.getEventRequest(), nullptr);
     const uint32_t kEvent = Vx::hashString("Event");
-    cEvComCameraTarget& first = target(R"("mCameraPosition":"1,2,3","mCameraLookat":"4,5,6","mCameraFov":"30",)"
-                                       R"("mCameraTwist":"7","mCameraPan":"0.5")");
+    cEvComCameraTarget& first =
+        target(R"("mCameraPosition":"1,2,3","mCameraLookat":"4,5,6","mCameraFov":"30",)"
+               R"("mCameraTwist":"7","mCameraPan":"0.5")");
     cEvComCameraTarget& second = target(R"("mCameraPosition":"9,9,9","mCameraFov":"50")");
     const auto idOf = [](const cEvComCameraTarget& c) { return static_cast<int32_t>(c.getObject()->mUid); };
 

@@ -20,7 +20,10 @@ namespace {
 // its kind.
 class ForceSpyReceiver : public iEffectReceiver {
 public:
-    explicit ForceSpyReceiver(float height) { mWorld.r3 = mInverseWorld.r3 = Vx::Vec4(0, 0, 0, 1); setHeight(height); }
+    explicit ForceSpyReceiver(float height) {
+        mWorld.r3 = mInverseWorld.r3 = Vx::Vec4(0, 0, 0, 1);
+        setHeight(height);
+    }
     void setHeight(float height) {
         mWorld.r3.y = height;
         mInverseWorld.r3.y = -height;
@@ -59,7 +62,8 @@ protected:
     // A generator read from the keys whose draws are scripted: integers from mInts in turn
     // (the lower bound once they run out), floats from mFloats.
     cEvComForceGenerator& generator(const std::string& keys) {
-        auto made = iEventComponent::createComponent(mObject.mpEventObject.get(), iEventComponent::TYPE_FORCE_GENERATOR);
+        auto made = iEventComponent::createComponent(mObject.mpEventObject.get(),
+                                                     iEventComponent::TYPE_FORCE_GENERATOR);
         made->readInternalChild(parseObject("{" + keys + "}"));
         auto& component = static_cast<cEvComForceGenerator&>(*made);
         component.mRandom.mInt = [this](int32_t a, int32_t b) {

@@ -86,7 +86,8 @@ protected:
             const size_t sounds = component.mSoundKeys.size();
             mSounds->forgetRecent();
             component.update(dt);
-            if (!component.mGroupIds.empty() && component.mGroupIds.back() != before) fired.effects.push_back(i);
+            if (!component.mGroupIds.empty() && component.mGroupIds.back() != before)
+                fired.effects.push_back(i);
             if (component.mSoundKeys.size() > sounds) fired.sounds.push_back(i);
         }
         return fired;
@@ -217,7 +218,8 @@ TEST_F(EvComFxTest, ChannelSettingsAreClampedExceptThePan) {
         {-0.5f, -3.0f, 0.001f, 1e-6f, 0.0f, -1.0f, 0.01f, cEvComFx::kNoDecay},
     };
     for (const auto& c : cases) {
-        cEvComFx& component = fx(text(kSound) + ",\"mPositionOffset\":\"0,10,0\",\"mSoundVolumeCurve\":\"2\"");
+        cEvComFx& component =
+            fx(text(kSound) + ",\"mPositionOffset\":\"0,10,0\",\"mSoundVolumeCurve\":\"2\"");
         component.mSoundVolume = c.volume;
         component.mSoundSPan = c.span;
         component.mSoundPitch = c.pitch;
@@ -385,8 +387,9 @@ TEST_F(EvComFxTest, JsonElidesDefaultsAndReadsBackWhatItWrote) {
     full.mRotateOffset = Vx::Vec3(90.0f, 0.0f, 0.0f);
     const std::string text = written(full);
     EXPECT_NE(text.find("\"Flag\"\t: \"VisibleSync,ReceiveDamage,\""), std::string::npos) << text;
-    EXPECT_NE(text.find("\"mFxHash\"\t: \"" + std::to_string(kEffect) + "," + std::to_string(kSound) + ",2\""),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\"mFxHash\"\t: \"" + std::to_string(kEffect) + "," + std::to_string(kSound) + ",2\""),
+        std::string::npos)
         << text;
 
     cEvComFx back(mObject.mpEventObject.get());

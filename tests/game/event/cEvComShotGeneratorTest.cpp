@@ -105,14 +105,15 @@ TEST_F(EvComShotGeneratorTest, FiresAtTheFirstCrossingOrAtMultiplesOfTheInterval
     };
     for (const auto& c : cases) {
         mInts = c.draws;
-        cEvComShotGenerator& component = turret(std::string(c.keys) + R"(,"mResourceName":"S0","ActiveRange":"Unlimited")");
+        cEvComShotGenerator& component =
+            turret(std::string(c.keys) + R"(,"mResourceName":"S0","ActiveRange":"Unlimited")");
         EXPECT_EQ(firings(component, c.updates, c.dt), c.fired) << c.keys << " at " << c.dt;
     }
 
     // A copy ignores the begin time: it fires when its timer first passes 1.
     mInts = {30};
-    cEvComShotGenerator& original =
-        turret(R"("mIntervalRange":"30,30","mBeginTime":"10","mResourceName":"S0","ActiveRange":"Unlimited")");
+    cEvComShotGenerator& original = turret(
+        R"("mIntervalRange":"30,30","mBeginTime":"10","mResourceName":"S0","ActiveRange":"Unlimited")");
     auto copy = original.clone();
     auto& copied = static_cast<cEvComShotGenerator&>(*copy);
     EXPECT_EQ(copied.mTimer, 0.0f);
@@ -137,13 +138,13 @@ TEST_F(EvComShotGeneratorTest, AimAlongTheAttachmentsAxisInThePlayPlane) {
         int axis;
         Vx::Vec3 direction;
     } cases[] = {
-        {0, {0.6f, 0.8f, 0}},  {1, {-0.8f, 0.6f, 0}}, {2, {1, 0, 0}},    {3, {0.6f, 0.8f, 0}},
-        {4, {-0.6f, -0.8f, 0}}, {5, {0.8f, -0.6f, 0}}, {6, {1, 0, 0}},    {7, {1, 0, 0}},
-        {200, {1, 0, 0}},
+        {0, {0.6f, 0.8f, 0}}, {1, {-0.8f, 0.6f, 0}},  {2, {1, 0, 0}},
+        {3, {0.6f, 0.8f, 0}}, {4, {-0.6f, -0.8f, 0}}, {5, {0.8f, -0.6f, 0}},
+        {6, {1, 0, 0}},       {7, {1, 0, 0}},         {200, {1, 0, 0}},
     };
     for (const auto& c : cases) {
-        cEvComShotGenerator& component =
-            generator(*object.mpEventObject, "\"mAxis\":\"" + std::to_string(c.axis) + "\",\"mPosition\":\"10,0,0\"");
+        cEvComShotGenerator& component = generator(
+            *object.mpEventObject, "\"mAxis\":\"" + std::to_string(c.axis) + "\",\"mPosition\":\"10,0,0\"");
         Vx::Vec3 position;
         Vx::Vec3 direction;
         component.getShotTransform(position, direction);
@@ -163,23 +164,26 @@ TEST_F(EvComShotGeneratorTest, AnUnseenTurretFiresOnlyNearTheLookAtPoint) {
         Vx::Vec3 position;
         bool active;
     } cases[] = {
-        {"Near", false, {1e6f, 0, 0}, true},   {"Unlimited", true, {1e6f, 0, 0}, true},
-        {"Near", true, {0, 0, 0}, true},       {"Near", true, {200, 0, 0}, true},
-        {"Near", true, {0, -200, 0}, true},    {"Near", true, {1e5f, 0, 0}, false},
+        {"Near", false, {1e6f, 0, 0}, true},  {"Unlimited", true, {1e6f, 0, 0}, true},
+        {"Near", true, {0, 0, 0}, true},      {"Near", true, {200, 0, 0}, true},
+        {"Near", true, {0, -200, 0}, true},   {"Near", true, {1e5f, 0, 0}, false},
         {"Near", true, {-1e5f, 0, 0}, false}, {"Near", true, {0, 1e5f, 0}, false},
         {"Near", true, {0, -1e5f, 0}, false},
     };
     for (const auto& c : cases) {
-        cEvComShotGenerator& component = turret(std::string("\"ActiveRange\":\"") + c.range + "\"", c.position);
+        cEvComShotGenerator& component =
+            turret(std::string("\"ActiveRange\":\"") + c.range + "\"", c.position);
         iBgObject& object = *component.getObject()->getBgObject();
         object.putState(iBgObject::STATE_CULLED, c.culled);
-        EXPECT_EQ(component.isInActiveRange(), c.active) << c.range << " " << c.position.x << "," << c.position.y;
+        EXPECT_EQ(component.isInActiveRange(), c.active)
+            << c.range << " " << c.position.x << "," << c.position.y;
     }
 }
 
 TEST_F(EvComShotGeneratorTest, ShotsTakeTheOwnerTheLifeAndGoWithTheGenerator) {
     iBgObject& object = turretObject(Vx::Vec3(0, 100, 0));
-    cEvComShotGenerator& component = generator(*object.mpEventObject, R"("mResourceName":"S0","mShotOwLife":"5")");
+    cEvComShotGenerator& component =
+        generator(*object.mpEventObject, R"("mResourceName":"S0","mShotOwLife":"5")");
     ASSERT_TRUE(component.fire());
     ASSERT_TRUE(component.fire());
     ASSERT_EQ(component.mLiveShots.size(), 2u);
@@ -272,7 +276,8 @@ protected:
         object.mpEventObject->bindToMatrix(&object.mMatrix);
         object.mpEventObject->addComponent(
             iEventComponent::createComponent(object.mpEventObject.get(), iEventComponent::TYPE_ATTACK));
-        auto component = iEventComponent::createComponent(object.mpEventObject.get(), iEventComponent::TYPE_STRIKE);
+        auto component =
+            iEventComponent::createComponent(object.mpEventObject.get(), iEventComponent::TYPE_STRIKE);
         component->readInternalChild(parse("{" + keys + "}"));
         auto& strike = static_cast<cEvComStrike&>(*component);
         object.mpEventObject->addComponent(std::move(component));
@@ -312,9 +317,9 @@ TEST_F(EvComStrikeTest, KindAndLaunchAngleFromTheAttackData) {
         uint8_t kind;
         float launch;
     } cases[] = {
-        {0, 0, 0, 20, 65, 0, 65},     {0, 5, 0, 20, 65, 2, 65},    {5, 0, 100, 20, 65, 2, 65},
-        {0, 0, 50, 20, 65, 1, 65},    {2, 0, 50, 20, 65, 1, 20},   {6, 0, 50, -1, 65, 1, 110},
-        {4, 0, 50, 0, 30, 1, 0},      {3, 0, 50, -5, 150, 1, 180}, {7, 0, 50, 20, 65, 1, 65},
+        {0, 0, 0, 20, 65, 0, 65},  {0, 5, 0, 20, 65, 2, 65},    {5, 0, 100, 20, 65, 2, 65},
+        {0, 0, 50, 20, 65, 1, 65}, {2, 0, 50, 20, 65, 1, 20},   {6, 0, 50, -1, 65, 1, 110},
+        {4, 0, 50, 0, 30, 1, 0},   {3, 0, 50, -5, 150, 1, 180}, {7, 0, 50, 20, 65, 1, 65},
     };
     cEvComStrike& component = crate();
     for (const auto& c : cases) {
