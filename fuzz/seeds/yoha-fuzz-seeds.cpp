@@ -38,11 +38,14 @@
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
 #include "event/cEvComAttack.h"
+#include "event/cEvComCameraTarget.h"
 #include "event/cEvComCrash.h"
 #include "event/cEvComEnemyGenerator.h"
+#include "event/cEvComFx.h"
 #include "event/cEvComItemGenerator.h"
 #include "event/cEvComMaterialSource.h"
 #include "event/cEvComSensor.h"
+#include "event/cEvComShotGenerator.h"
 #include "event/cEventAttackCollisionCapsule.h"
 #include "event/cEventAttackCollisionObb.h"
 #include "event/cEventAttackCollisionSphere.h"
@@ -3330,6 +3333,27 @@ void eventSeeds() {
     roundTrip(loot, "material_source_item_generator.json");
     // The writer leaves out codes of items it cannot look up; the input as written keeps them.
     seed("event_json", "material_source_item_generator_codes.json", loot);
+    // The camera target, force, push, effect, shot generator and strike components (their
+    // real makers kept) read and written by their own keys, and elements of wrong shapes.
+    const std::string stageEvents =
+        R"({"Event":[{"EvCom_CameraTarget":[{"mCameraPosition":"0,100,-900","mCameraLookat":"0,100,0",)"
+        R"("mCameraFov":"40","mCameraTwist":"2","mCameraPan":"0.25","Flag":"Relative,NonBattle,"}],)"
+        R"("EvCom_ForceGenerator":[{"mInterval":"30,90","mForce":"-2,3"}],)"
+        R"("EvCom_Push":[{"mPushSpeed":"0.75","mGravity":"-1.5"}],)"
+        R"("EvCom_Fx":[{"mFxHash":"1234,5678,1","Flag":"VisibleSync,VisibleSyncSound,ReceiveDamage,",)"
+        R"("mEffectInterval":"30","mEffectScale":"2","mEffectIntensity":"1,0.5,1","mSoundInterval":"60",)"
+        R"("mSoundVolume":"0.5","mSoundPan":"-0.25","mSoundSPan":"0.5","mSoundPitch":"1.5","mbSoundField":"0",)"
+        R"("mSoundDecay":"500","mSoundVolumeCurve":"2","mPositionOffset":"0,10,0","mRotateOffset":"90,0,0"}],)"
+        R"("EvCom_ShotGenerator":[{"mResourceName":"Ball","mPosition":"10,0,0","mAxis":"4",)"
+        R"("mAngleOffset":"-10,10","mPhysicsForce":"0,5","mIntervalRange":"30,60","mBeginTime":"15",)"
+        R"("ActiveRange":"Unlimited","mShotOwLife":"90"}],)"
+        R"("EvCom_Strike":[{"mForceBase":"2000","mForceStrike":"5000","mAngle":"45"}],)"
+        R"("mId":"11"}],"vPos":"0,10,0","mRadius":"100"})";
+    roundTrip(stageEvents, "camera_force_push_fx_shot_strike.json");
+    seed("event_json", "fx_hash_array.json",
+         R"({"Event":[{"EvCom_Fx":[{"mFxHash":[1234,5678,300],"Flag":"Nothing,"}],)"
+         R"("EvCom_ShotGenerator":[{"ActiveRange":"Far","mAxis":"255","mIntervalRange":"9,2"}],)"
+         R"("EvCom_CameraTarget":[{"mCameraPosition":[1],"Flag":7}],"EvCom_ForceGenerator":[{"mInterval":"x"}]}]})");
     seed("event_json", "loot_shapes.json",
          R"({"Event":[{"EvCom_MaterialSource":[{"Items":{"a":1},"mInterval":[2]}],)"
          R"("EvCom_ItemGenerator":[{"Items":[1,"x",{"Code":"A:B:C","mPermille":{}}],"mOffset":[]}]}]})");
@@ -3401,6 +3425,17 @@ void eventSeeds() {
                             "CrashFlag",
                             "CrashTravel"})
         words.insert(std::string("\"") + key + "\"");
+    for (const char* key : {"mCameraPosition", "mCameraLookat", "mCameraFov", "mCameraTwist", "mCameraPan",
+                            "mInterval", "mForce", "mPushSpeed", "mGravity", "mFxHash", "mEffectInterval",
+                            "mEffectScale", "mEffectIntensity", "mSoundInterval", "mSoundVolume", "mSoundPan",
+                            "mSoundSPan", "mSoundPitch", "mbSoundField", "mSoundDecay", "mSoundVolumeCurve",
+                            "mPositionOffset", "mRotateOffset", "mResourceName", "mAxis", "mAngleOffset",
+                            "mPhysicsForce", "mIntervalRange", "mBeginTime", "ActiveRange", "mShotOwLife",
+                            "mForceBase", "mForceStrike", "mAngle"})
+        words.insert(std::string("\"") + key + "\"");
+    for (const char* name : cEvComCameraTarget::kFlagNames) words.insert(name);
+    for (const char* name : cEvComFx::kFlagNames) words.insert(name);
+    for (const char* name : cEvComShotGenerator::kRangeNames) words.insert(std::string("\"") + name + "\"");
     for (const char* name : cEvComAttack::kFlagNames) words.insert(name);
     for (const char* name : iEventAttackCollision::kShapeNames) words.insert(std::string("\"") + name + "\"");
     for (const char* name : cEvComCrash::kCrashTypeNames) words.insert(std::string("\"") + name + "\"");

@@ -8,6 +8,7 @@
 #include "camera/cCameraComponentSideBoss.h"
 #include "camera/cCameraComponentSoilworkFix.h"
 #include "camera/cCameraComponentWorldMap.h"
+#include "camera/tGameCamera.h"
 #include "character/cChrTeam.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
@@ -64,7 +65,9 @@ uint32_t cCameraComponentSelectorFix::select() {
     return mForcedName != 0 ? mForcedName : kFix;
 }
 
-cCameraComponentSelectorSide::cCameraComponentSelectorSide(tGameCamera* owner, ComponentList& components) {
+cCameraComponentSelectorSide::cCameraComponentSelectorSide(tGameCamera* owner, ComponentList& components)
+    : mpOwner(owner) {
+    if (owner) owner->enableEventRequest();
     components.push_back(std::make_unique<cCameraComponentSide>(owner, "Move"));
     components.push_back(std::make_unique<cCameraComponentSideBoss>(owner, "Boss"));
     components.push_back(std::make_unique<cCameraComponentFix>(owner, "Event"));
@@ -75,6 +78,11 @@ uint32_t cCameraComponentSelectorSide::select() {
     static const uint32_t kMove = Vx::hashString("Move");
     static const uint32_t kBoss = Vx::hashString("Boss");
     if (mForcedName != 0) return mForcedName;
+    if (mpOwner) {
+        platform::ScopedLock lock(mpOwner->getMutex());
+        const tGameCamera::EVENT_REQUEST_T* request = mpOwner->getEventRequest();
+        if (request && request->mName != 0) return request->mName;
+    }
     const auto* player = dynamic_cast<const tPlayer*>(findPlayer());
     if (!player || !player->hasBossFocus()) return kMove;
     const sCharacter* characters = sCharacter::get();

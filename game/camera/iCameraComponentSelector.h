@@ -44,13 +44,17 @@ public:
 };
 
 // Stage selector 1: "Move" follows the heroine, "Boss" frames her with a boss in view, and
-// "Event" is only ever forced. Every component then fades in over 120 frames.
+// "Event" is shown while forced or while an event requests it (the camera gets its event
+// request record). Every component then fades in over 120 frames.
 class cCameraComponentSelectorSide : public iCameraComponentSelector {
 public:
     cCameraComponentSelectorSide(tGameCamera* owner, ComponentList& components);
-    // "Boss" while the player has a boss focus and an opponent that the boss view may show,
-    // else "Move".
+    // The forced name, then an event's request, then "Boss" while the player has a boss focus
+    // and an opponent that the boss view may show, else "Move".
     uint32_t select() override;
+
+private:
+    tGameCamera* mpOwner;
 };
 
 // Stage selector 2: the one side view "Main".

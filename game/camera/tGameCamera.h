@@ -58,6 +58,13 @@ public:
         float mWeight = 0.0f;
     };
 
+    // Which component an event asks the camera to show ("Event" by its name hash) and the
+    // unique id of the event that asks; {0, -1} when none does.
+    struct EVENT_REQUEST_T {
+        uint32_t mName = 0;
+        int32_t mId = -1;
+    };
+
     using ComponentList = iCameraComponentSelector::ComponentList;
 
     // Camera 0 in the component mode, near and far from the current stage.
@@ -139,6 +146,14 @@ public:
 
     platform::RecursiveMutex& getMutex() const { return mMutex; }
 
+    // The event request record; null unless the selector offers an event camera. Read and
+    // written under the camera's lock.
+    EVENT_REQUEST_T* getEventRequest() const { return mpEventRequest.get(); }
+    // Gives the camera its event request record (kept until the camera goes).
+    void enableEventRequest() {
+        if (!mpEventRequest) mpEventRequest = std::make_unique<EVENT_REQUEST_T>();
+    }
+
 private:
     // Whether the camera moves on this frame: it keeps updating while paused, or the game
     // is not paused.
@@ -162,5 +177,6 @@ private:
     std::vector<SCROLL_LIMIT_TRACK_T> mScrollTracks;
     std::vector<std::unique_ptr<iCameraTempAdjust>> mTempAdjusts;
     std::atomic<uint8_t> mbJustReset{0};
+    std::unique_ptr<EVENT_REQUEST_T> mpEventRequest;
     mutable platform::RecursiveMutex mMutex;
 };

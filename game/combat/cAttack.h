@@ -100,6 +100,11 @@ public:
     void setCurrentData(const cAttackData* data) { mpData = data; }
     uint8_t getOwnerKind() const { return mOwnerKind; }
     uint32_t getOwnerId() const { return mOwnerId; }
+    // Hands the attack to another owner (a struck object's hazard becomes its striker's).
+    void setOwner(uint8_t kind, uint32_t id) {
+        mOwnerKind = kind;
+        mOwnerId = id;
+    }
     uint8_t getState() const { return mState; }
     uint32_t getSerial() const { return mSerial; }
     uint32_t getFlags() const { return mFlags; }

@@ -79,12 +79,33 @@ void writeFx(std::string& out, const char* key, const FX_REF_T& fx, uint8_t dept
 bool readFxRef(FX_REF_T& out, const picojson::object& object, const char* key) {
     const picojson::value* member = Vx::jsonFind(object, key);
     if (!member) return false;
-    // Every number holds a digit; a text without one (the list reader would take the hex
-    // letters of a word for one) leaves the reference as it was.
-    const std::string text = member->to_str();
-    if (text.find_first_of("0123456789") == std::string::npos) return true;
     std::vector<uint32_t> values;
-    Vx::parseUInts(*member, values);
+    if (member->is<picojson::array>()) {
+        // The array form stores one number per element (a number, or a text holding one); an
+        // element of any other kind ends the list.
+        for (const picojson::value& element : member->get<picojson::array>()) {
+            if (element.is<double>()) {
+                // Out of the 64-bit range (or not a number) counts as 0, as the text reader's
+                // overflow does.
+                const double number = element.get<double>();
+                const bool fits = std::isfinite(number) && std::fabs(number) < 9.2e18;
+                values.push_back(fits ? static_cast<uint32_t>(static_cast<int64_t>(number)) : 0u);
+                continue;
+            }
+            std::vector<uint32_t> number;
+            if (element.is<std::string>() &&
+                element.get<std::string>().find_first_of("0123456789") != std::string::npos)
+                Vx::parseUInts(element, number);
+            if (number.empty()) break;
+            values.push_back(number.front());
+        }
+    } else {
+        // Every number holds a digit; a text without one (the list reader would take the hex
+        // letters of a word for one) leaves the reference as it was.
+        const std::string text = member->to_str();
+        if (text.find_first_of("0123456789") == std::string::npos) return true;
+        Vx::parseUInts(*member, values);
+    }
     if (values.empty()) return true;
     out.mEffect = values[0];
     out.mSound = values.size() >= 2 ? values[1] : values[0];

@@ -3,11 +3,17 @@
 #include <array>
 
 #include "event/cEvComAttack.h"
+#include "event/cEvComCameraTarget.h"
 #include "event/cEvComCrash.h"
 #include "event/cEvComEnemyGenerator.h"
+#include "event/cEvComForceGenerator.h"
+#include "event/cEvComFx.h"
 #include "event/cEvComItemGenerator.h"
 #include "event/cEvComMaterialSource.h"
+#include "event/cEvComPush.h"
 #include "event/cEvComSensor.h"
+#include "event/cEvComShotGenerator.h"
+#include "event/cEvComStrike.h"
 #include "system/JsonWriter.h"
 
 namespace {
@@ -23,6 +29,12 @@ std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
         made[iEventComponent::TYPE_MATERIAL_SOURCE] = &cEvComMaterialSource::make;
         made[iEventComponent::TYPE_CRASH] = &cEvComCrash::make;
         made[iEventComponent::TYPE_ATTACK] = &cEvComAttack::make;
+        made[iEventComponent::TYPE_PUSH] = &cEvComPush::make;
+        made[iEventComponent::TYPE_STRIKE] = &cEvComStrike::make;
+        made[iEventComponent::TYPE_SHOT_GENERATOR] = &cEvComShotGenerator::make;
+        made[iEventComponent::TYPE_FX] = &cEvComFx::make;
+        made[iEventComponent::TYPE_CAMERA_TARGET] = &cEvComCameraTarget::make;
+        made[iEventComponent::TYPE_FORCE_GENERATOR] = &cEvComForceGenerator::make;
         return made;
     }();
     return table;
