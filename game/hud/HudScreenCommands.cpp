@@ -40,20 +40,6 @@ int screenManureCreate(Vx::cHudGroup& group, const Args& args) {
     return 0;
 }
 
-// Paddy status screens
-int screenInasakuTop(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenInasakuState(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenInasakuLive(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenInasakuSkill(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-
 // Equipment and enchantment screens
 int screenEquipInfo(Vx::cHudGroup& group, const Args& args) {
     return notBuilt(group, args);
@@ -80,18 +66,6 @@ int screenItemMain(Vx::cHudGroup& group, const Args& args) {
 }
 
 // Rice, harvest and village screens
-int screenStatusIne(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenIneDailyReport(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenResultMain(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenResultDetail(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
 int screenMeetingTop(Vx::cHudGroup& group, const Args& args) {
     return notBuilt(group, args);
 }
