@@ -65,14 +65,6 @@ int screenItemMain(Vx::cHudGroup& group, const Args& args) {
     return notBuilt(group, args);
 }
 
-// Rice, harvest and village screens
-int screenMeetingTop(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenScrollList(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-
 // Village work screens
 int screenTanboPauseMenu(Vx::cHudGroup& group, const Args& args) {
     return notBuilt(group, args);

@@ -17,11 +17,15 @@
 #include "flow/iGame.h"
 #include "graphics/sTexture.h"
 #include "hud/HudScreenCommands.h"
+#include "hud/sHud.h"
+#include "items/cDbItem.h"
+#include "items/cKeyItemDatabase.h"
 #include "items/cSpecDb.h"
 #include "items/iSkillDatabase.h"
 #include "math/Color.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
+#include "state/cSpecLock.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
@@ -301,6 +305,257 @@ std::string skillKindText(const iDatabase& skill) {
     return std::string();
 }
 
+// --- the village meeting
+
+constexpr const char* kGameText = "Text/Game.csvtxt";
+constexpr const char* kMeetingText = "Text/Event/Mura/ImaOnly/Meeting.csvtxt";
+constexpr uint32_t kHeadColour = 0xFF404040u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr const char* kRainfallNames[] = {"Standard", "Drought", "HeavyRain"};
+constexpr const char* kSwingNames[] = {"Cold", "Cool", "Normal", "Warm", "Hot"};
+constexpr const char* kPrayerNames[] = {"None", "Rain", "Dry", "Cool"};
+constexpr const char* kSeasonNames[] = {"Spring", "Summer", "Autumn", "Winter"};
+constexpr float kSwingLimits[] = {-3.0f, -1.5f, 0.0f, 1.5f};
+constexpr int32_t kPrayerDays = 3;
+
+void colourFont(Vx::tHudFont* font, uint32_t colour, float scale = 1.0f) {
+    if (!font) return;
+    font->mColor[0].setValue(Vx::Color(colour));
+    font->mOutlineColor.setValue(Vx::Color(kWhite));
+    if (scale != 1.0f)
+        for (Vx::cEasing<float>& axis : font->mScale) axis.setValue(scale);
+}
+void addKeyed(Vx::cHudMenuRowData& row, const char* path, const std::string& code, uint32_t colour) {
+    auto* column = row.addColumn<Vx::cHudMenuColumnStr>();
+    column->setTextFromCsv(path, code);
+    colourFont(column->getFont(), colour);
+}
+void addHeadRow(Vx::tHudMenu& menu) {
+    Vx::cHudMenuRowData& title = *menu.createTitleRow();
+    addTextColumn(title, std::string(), kHeadColour, kWhite);
+    addKeyed(title, kGameText, "Weather_Rain", kHeadColour);
+    addKeyed(title, kGameText, "Temperature", kHeadColour);
+}
+
+template <class T>
+const char* nameOf(const T& names, size_t index) {
+    return names[index < std::size(names) ? index : 0];
+}
+
+// The share of rain shown in whole percent: 0 and 100 only at the ends.
+int32_t rainPercent(float chance) {
+    if (chance < 0.00001f) return 0;
+    if (chance > 0.99999f) return 100;
+    return std::clamp(static_cast<int32_t>(chance * 100.0f + 0.5f), 1, 99);
+}
+
+// How far a forecast range's middle lies from the season's: 0 "Cold" .. 4 "Hot".
+uint8_t swingOf(float offset) {
+    for (uint8_t k = 0; k < std::size(kSwingLimits); ++k)
+        if (kSwingLimits[k] >= offset) return k;
+    return 4;
+}
+
+void buildTendency(Vx::tHudMenu& menu, const cSpecDate& date) {
+    menu.clearRows();
+    addHeadRow(menu);
+    const TENDENCY_T& tendency = date.mTendencies[0];
+    Vx::cHudMenuRowData& row = *menu.addRow();
+    addKeyed(row, kGameText, "ClimateTendency", kBlack);
+    addKeyed(row, kGameText, std::string("Rainfall_") + nameOf(kRainfallNames, tendency.mRainfall), kBlack);
+    addKeyed(row, kGameText, std::string("TemperatureSwing_") + nameOf(kSwingNames, tendency.mTmpSwing), kBlack);
+    for (size_t c = 0; c < 3; ++c) layoutColumn(menu, c, 1, 0, 0);
+    menu.resetColumns();
+    menu.buildSelectList(0);
+}
+
+void buildForecast(Vx::tHudMenu& menu) {
+    menu.clearRows();
+    addHeadRow(menu);
+    for (int row = 0; row < 3; ++row) {
+        Vx::cHudMenuRowData& added = *menu.addRow();
+        addTextColumn(added, std::string(), kBlack, kWhite);
+        auto* percent = added.addColumn<Vx::cHudMenuColumnI>();
+        percent->mSuffix = "%";
+        percent->mValue.mMin = 0;
+        percent->mValue.mMax = 100;
+        if (Vx::tHudFont* font = percent->getFont()) {
+            font->mFontKind = kValueFontKind;
+            colourFont(font, kBlack, 1.1f);
+        }
+        auto* range = added.addColumn<Vx::cHudMenuColumnStr>();
+        colourFont(range->getFont(), kBlack, 0.9f);
+    }
+    using LAYOUT = Vx::HUD_MENU_COLUMN_LAYOUT_T;
+    layoutColumn(menu, 0, 2, LAYOUT::FLAG_STRETCH, 0);
+    layoutColumn(menu, 1, 2, 0, 4);
+    layoutColumn(menu, 2, 2, 0, 0);
+    menu.resetColumns();
+    menu.buildSelectList(0);
+}
+
+void fillForecast(Vx::tHudMenu& menu, const cSpecDate& date) {
+    const std::vector<std::unique_ptr<Vx::cHudMenuRowData>>& rows = menu.getRows();
+    for (size_t j = 0; j < 3 && j < rows.size(); ++j) {
+        Vx::cHudMenuRowData& row = *rows[j];
+        if (row.mColumns.size() < 3) continue;
+        GAMEDATE_T day = date.mDate;
+        day.addDays(static_cast<int32_t>(j));
+        if (auto* name = dynamic_cast<Vx::cHudMenuColumnStr*>(row.mColumns[0].get())) {
+            std::string text;
+            if (j == 0 || day.mDay == 0)
+                text = Vx::cResourceCsv::getResourceText(
+                           kGameText, std::string("Season_") + nameOf(kSeasonNames, static_cast<size_t>(day.mMonth))) +
+                       " ";
+            name->setText(text + std::to_string(day.mDay + 1));
+        }
+        if (auto* percent = dynamic_cast<Vx::cHudMenuColumnI*>(row.mColumns[1].get())) {
+            const WEATHER_REPORT_T::PERCENTS_T chances =
+                date.applyPrayer(date.mWeatherReport.mPercents[j], day.getDayIndex());
+            percent->mValue.setNow(rainPercent(chances.mRain));
+            percent->refresh();
+        }
+        if (auto* range = dynamic_cast<Vx::cHudMenuColumnStr*>(row.mColumns[2].get())) {
+            Vx::cRangeValue<float> r = date.getDayTemperatureRange(day);
+            const int32_t years = static_cast<int32_t>(day.mYear) - date.mDate.mYear;
+            if (years == 0 || years == 1) {
+                const uint8_t swing = std::min<uint8_t>(date.mTendencies[years].mTmpSwing, 4);
+                r.mMin += cSpecDate::kSwingRange[swing][0];
+                r.mMax += cSpecDate::kSwingRange[swing][1];
+            }
+            const float* climate = cSpecDate::kDayTemperature[(day.mMonth * 3 + day.mDay) % 12];
+            // Middle against middle, taken end by end so that a whole shift stays exact.
+            const float offset = ((r.mMin - climate[0]) + (r.mMax - climate[1])) * 0.5f;
+            range->setText(
+                ::sHud::makeRangeText(r) +
+                Vx::formatString("(%s)", Vx::cResourceCsv::getResourceText(
+                                             kGameText, std::string("TemperatureSwing_") + kSwingNames[swingOf(offset)])
+                                             .c_str()));
+        }
+    }
+}
+
+// --- the scroll-book lists
+
+constexpr uint8_t kKeyItem = 6;
+constexpr float kBookIconSize = 24.0f;
+constexpr float kBookSpacing = 32.0f;
+
+struct SCROLL_LIST_T {
+    const char* mLayout;
+    uint8_t mSubCategory;
+    const char* mWords;
+};
+constexpr SCROLL_LIST_T kScrollLists[] = {
+    {"Param/Hud/Home/HeishoList.json", 1, "Text/Event/Mura/Dojo/Other.csvtxt"},
+    {"Param/Hud/Soilwork/NoushoList.json", 2, "Text/Event/Mura/ImaOnly/Meeting.csvtxt"},
+};
+
+const SCROLL_LIST_T* findScrollList(const Vx::cHudGroup& group) {
+    for (const SCROLL_LIST_T& list : kScrollLists)
+        if (group.mPathHash == Vx::hashString(list.mLayout)) return &list;
+    return nullptr;
+}
+
+// The book's name without the words every book of the list shares, as the word table lists
+// them (comma-separated; the first occurrence of each goes).
+std::string shortBookName(const iDatabase& book, const SCROLL_LIST_T& list, const char* wordsCode) {
+    std::string name = book.getName();
+    const std::string& words = Vx::cResourceCsv::getResourceText(list.mWords, wordsCode);
+    size_t start = 0;
+    while (start <= words.size()) {
+        const size_t end = std::min(words.find(',', start), words.size());
+        const std::string word = words.substr(start, end - start);
+        if (!word.empty()) {
+            const size_t at = name.find(word);
+            if (at != std::string::npos) name.erase(at, word.size());
+        }
+        start = end + 1;
+    }
+    return name;
+}
+
+uint32_t bookGroup(const iDatabase& book) {
+    const auto* key = dynamic_cast<const cKeyItemDatabase*>(&book);
+    return key ? key->mGroup : 0u;
+}
+
+// The list's books in the inventory, in inventory order.
+std::vector<const cDbItem*> listBooks(const SCROLL_LIST_T& list) {
+    std::vector<const cDbItem*> books;
+    const sSpec* spec = sSpec::get();
+    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+    if (!db) return books;
+    for (const cDbItem* item : db->getItems()) {
+        const iDatabase* entry = item ? item->getDatabase() : nullptr;
+        if (entry && entry->getCategory() == kKeyItem && entry->mSubCategory == list.mSubCategory)
+            books.push_back(item);
+    }
+    return books;
+}
+
+void buildBookList(Vx::tHudMenu& menu, const SCROLL_LIST_T& list) {
+    std::vector<const iDatabase*> shown;
+    {
+        cSpecLock lock;
+        for (const cDbItem* item : listBooks(list))
+            if (item->getDatabase()->getContainerCount() == 0) shown.push_back(item->getDatabase());
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const iDatabase* a, const iDatabase* b) { return a->getOrderKey() < b->getOrderKey(); });
+    // One book of each group stands for the others.
+    std::vector<uint32_t> groups;
+    std::erase_if(shown, [&](const iDatabase* book) {
+        const uint32_t g = bookGroup(*book);
+        if (g == 0) return false;
+        if (std::find(groups.begin(), groups.end(), g) != groups.end()) return true;
+        groups.push_back(g);
+        return false;
+    });
+
+    menu.clearRows();
+    for (const iDatabase* book : shown) {
+        Vx::cHudMenuRowData& row = *menu.addRow();
+        row.mUserValue64[0] = reinterpret_cast<uintptr_t>(book);
+        auto* icon = row.addColumn<Vx::cHudMenuColumnTexture>();
+        Vx::cHudMenuColumnTexture::IMAGE_T image;
+        image.mWidth = kBookIconSize;
+        image.mHeight = kBookIconSize;
+        image.mTextureId = book->getIconTexture();
+        icon->mImages.push_back(image);
+        addTextColumn(row, shortBookName(*book, list, "Scroll_Short_Words_List"), kBlack, kWhite);
+    }
+    if (shown.empty()) addTextColumn(*menu.addRow(), "----", kBlack, kWhite);
+    using LAYOUT = Vx::HUD_MENU_COLUMN_LAYOUT_T;
+    layoutColumn(menu, 1, 0, LAYOUT::FLAG_STRETCH, 0);
+    menu.resetColumns();
+    menu.buildSelectList(0);
+}
+
+void fillBookDetail(Vx::tHudVScroll& detail, const Vx::tHudMenu* menu, const SCROLL_LIST_T& list) {
+    detail.clearRows();
+    const Vx::cHudMenuRowData* row = menu ? menu->getCursorRow() : nullptr;
+    const auto* chosen = row ? reinterpret_cast<const iDatabase*>(static_cast<uintptr_t>(row->mUserValue64[0])) : nullptr;
+    if (!chosen) return;
+    std::vector<const iDatabase*> books = {chosen};
+    if (const uint32_t g = bookGroup(*chosen); g != 0) {
+        cSpecLock lock;
+        for (const cDbItem* item : listBooks(list)) {
+            const iDatabase* book = item->getDatabase();
+            if (book != chosen && bookGroup(*book) == g) books.push_back(book);
+        }
+    }
+    for (size_t i = 0; i < books.size(); ++i) {
+        auto title = std::make_unique<Vx::tHudVScroll::cRow>(
+            1.0f, 0.0f, 0.0f, shortBookName(*books[i], list, "Scroll_Short_Words_Detail"));
+        title->mpIcon =
+            std::make_unique<Vx::tHudVScroll::cIcon>(books[i]->getIconTexture(), kBookIconSize, kBookIconSize);
+        detail.addRow(std::move(title));
+        detail.setText(books[i]->getComment(), false);
+        if (i + 1 < books.size() && !detail.getRows().empty()) detail.getRows().back()->mExtraHeight = kBookSpacing;
+    }
+}
+
 }  // namespace
 
 int32_t getIneParameter(const cSpecTanboIne& rice, uint8_t quality) {
@@ -513,6 +768,40 @@ int screenInasakuSkill(Vx::cHudGroup& group, const Args& args) {
     for (size_t c = 3; c < 8; ++c) layoutColumn(*menu, c, 1, 0, 0);
     menu->resetColumns();
     menu->buildSelectList(0);
+    return 0;
+}
+
+int screenMeetingTop(Vx::cHudGroup& group, const Args& args) {
+    fillIneStatus(group, INE_STATUS_PLAIN);
+    const sSpec* spec = sSpec::get();
+    const cSpecDate* date = spec ? spec->getDate() : nullptr;
+    if (!date) return 0;
+    const bool build = args[0] == 0;
+    if (auto* tendency = findWidget<Vx::tHudMenu>(group, "Tendency"); tendency && build)
+        buildTendency(*tendency, *date);
+    if (auto* pray = findWidget<Vx::tHudFont>(group, "PrayState_Value")) {
+        if (date->mPray == 0) {
+            pray->setTextFromCsv(kMeetingText, "Pray_None");
+        } else {
+            // A prayer acts for three days after the one it was made on.
+            const bool acting = date->mDate.getDayIndex() - date->mPrayTotalDay <= kPrayerDays;
+            pray->setText(Vx::cResourceCsv::getResourceText(
+                kMeetingText, std::string("Pray_") + (acting ? nameOf(kPrayerNames, date->mPray) : "None")));
+        }
+    }
+    if (auto* forecast = findWidget<Vx::tHudMenu>(group, "WeatherReport_Menu")) {
+        if (build) buildForecast(*forecast);
+        fillForecast(*forecast, *date);
+    }
+    return 0;
+}
+
+int screenScrollList(Vx::cHudGroup& group, const Args& args) {
+    const SCROLL_LIST_T* list = findScrollList(group);
+    if (!list) return 0;
+    auto* menu = findWidget<Vx::tHudMenu>(group, "List");
+    if (menu && args[0] == 0) buildBookList(*menu, *list);
+    if (auto* detail = findWidget<Vx::tHudVScroll>(group, "Detail")) fillBookDetail(*detail, menu, *list);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "file/cResourceCsv.h"
 #include "flow/sAction.h"
 #include "hud/sHud.h"
+#include "items/cKeyItemDatabase.h"
 #include "items/cSpecDb.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
@@ -28,6 +30,7 @@
 #include "widget/tHudFont.h"
 #include "widget/tHudMenu.h"
 #include "widget/tHudRadarChart.h"
+#include "widget/tHudVScroll.h"
 
 namespace yoha::test {
 namespace {
@@ -53,9 +56,17 @@ protected:
         HudScreenFixture::SetUp();
         residentTexts("Text/Tanbo/Soilwork.csvtxt", {{"ManureCreate_ParamName_Sustain_Suffix", " hours"},
                                                      {"Result_IneGraph_Year", "Year ~Year~ (~Year~)"}});
-        residentTexts("Text/Tanbo/Tanbo.csvtxt", {{"Ine_DailyReport_Log_Nutorient_0", "Hungry 0"},
-                                                  {"Ine_DailyReport_Log_Nutorient_1", "Hungry 1"},
-                                                  {"IneStatus_Phase_Nae", "Seedling"}});
+        std::vector<std::pair<std::string, std::string>> tanboTexts = {
+            {"Ine_DailyReport_Log_Nutorient_0", "Hungry 0"},
+            {"Ine_DailyReport_Log_Nutorient_1", "Hungry 1"},
+            {"IneStatus_Phase_Nae", "Seedling"}};
+        for (const char* state : cSpecTanbo::kStateNames)
+            tanboTexts.emplace_back(std::string("IneState_") + state, state);
+        for (uint8_t k = 0; k < cSpecTanbo::kLiveCount; ++k)
+            tanboTexts.emplace_back(
+                std::string(k < iSpecTanboLive::kFirstWeed ? "Insect_" : "Weed_") + cSpecTanbo::kLiveNames[k],
+                cSpecTanbo::kLiveNames[k]);
+        residentTexts("Text/Tanbo/Tanbo.csvtxt", tanboTexts);
         resident("Param/Game/EventFlag.csv",
                  "Name,Type,Default,Target,Scenario\rSoilwork_ManuringFirst,bool,0,1,-\r");
         const Vx::cFileContents* flags = mFile->find("Param/Game/EventFlag.csv");
@@ -261,10 +272,6 @@ std::vector<CELL_T> cellsOf(const Vx::tHudMenu& menu) {
 }
 
 TEST_F(PaddyScreenTest, DamageStatesListedFromTheirThreshold) {
-    std::vector<std::pair<std::string, std::string>> names;
-    for (const char* state : cSpecTanbo::kStateNames)
-        names.emplace_back(std::string("IneState_") + state, state);
-    residentTexts("Text/Tanbo/Tanbo.csvtxt", names);
     Vx::cHudGroup& group = open("Soilwork/StatusInasaku_State", R"({"Class": "Menu", "mName": "Menu"})");
     auto& menu = dynamic_cast<Vx::tHudMenu&>(*group.findHudByName("Menu"));
     cSpecTanboIneGrow& rice = soil().getIneGrow();
@@ -295,12 +302,6 @@ TEST_F(PaddyScreenTest, DamageStatesListedFromTheirThreshold) {
 }
 
 TEST_F(PaddyScreenTest, LivingThingsListEveryRecordOfTheirMenu) {
-    std::vector<std::pair<std::string, std::string>> names;
-    for (uint8_t k = 0; k < cSpecTanbo::kLiveCount; ++k)
-        names.emplace_back(
-            std::string(k < iSpecTanboLive::kFirstWeed ? "Insect_" : "Weed_") + cSpecTanbo::kLiveNames[k],
-            cSpecTanbo::kLiveNames[k]);
-    residentTexts("Text/Tanbo/Tanbo.csvtxt", names);
     Vx::cHudGroup& group = open("Soilwork/StatusInasaku_Live", R"({"Class": "Menu", "mName": "MenuInsect"},
         {"Class": "Menu", "mName": "MenuWeed"})");
     soil().getLive(iSpecTanboLive::KIND_KUMO)->mPopulation = 0.5;
@@ -355,6 +356,136 @@ TEST_F(PaddyScreenTest, SkillPageShowsWhatEachNearSkillStillWants) {
         EXPECT_EQ(column.getFont()->mColor[0].mCurrent.value, wanted[i] > 0 ? 0xFF00008Bu : 0xFF808080u) << i;
         EXPECT_EQ(column.getFont()->mFontKind, 3);
     }
+}
+
+// --- the village meeting
+
+class MeetingScreenTest : public PaddyScreenTest {
+protected:
+    void SetUp() override {
+        PaddyScreenTest::SetUp();
+        std::vector<std::pair<std::string, std::string>> game = {
+            {"TemperatureRangeFormat_C", "~ValueMin~-~ValueMax~"},
+            {"Season_Spring", "Spring"},
+            {"Season_Summer", "Summer"}};
+        for (const char* swing : {"Cold", "Cool", "Normal", "Warm", "Hot"})
+            game.emplace_back(std::string("TemperatureSwing_") + swing, swing);
+        residentTexts("Text/Game.csvtxt", game);
+        residentTexts("Text/Event/Mura/ImaOnly/Meeting.csvtxt",
+                      {{"Pray_None", "no prayer"}, {"Pray_Rain", "rain prayer"}});
+        mGroup = &open("Soilwork/MeetingTop", R"({"Class": "Menu", "mName": "WeatherReport_Menu"},
+            {"Class": "Font", "mName": "PrayState_Value"})");
+        mMenu = dynamic_cast<Vx::tHudMenu*>(mGroup->findHudByName("WeatherReport_Menu"));
+        ASSERT_NE(mMenu, nullptr);
+        // Spring's last day: the next rows run into summer.
+        date().mDate.set(7, 0, 2, 12.0f);
+    }
+    cSpecDate& date() const { return *mSpec->getDate(); }
+    std::string cellText(size_t row, size_t column) const {
+        const auto& text =
+            dynamic_cast<const Vx::cHudMenuColumnStr&>(*mMenu->getRows().at(row)->mColumns.at(column));
+        return text.mValues.empty() ? std::string() : text.mValues[text.mCurrent]->getText();
+    }
+    int32_t percent(size_t row) const {
+        return dynamic_cast<const Vx::cHudMenuColumnI&>(*mMenu->getRows().at(row)->mColumns.at(1))
+            .mValue.mNow;
+    }
+
+    Vx::cHudGroup* mGroup = nullptr;
+    Vx::tHudMenu* mMenu = nullptr;
+};
+
+TEST_F(MeetingScreenTest, ForecastRowsNameTheirDayAndTheRainInWholePercent) {
+    sHud::callScreenCommand(*mGroup, 0, 0, 0);
+    ASSERT_EQ(mMenu->getRows().size(), 3u);
+    EXPECT_EQ(cellText(0, 0), "Spring 3");
+    EXPECT_EQ(cellText(1, 0), "Summer 1") << "a new season names itself";
+    EXPECT_EQ(cellText(2, 0), "2");
+
+    const struct {
+        float mChance;
+        int32_t mPercent;
+    } cases[] = {{0.000005f, 0}, {0.004f, 1}, {0.5f, 50}, {0.996f, 99}, {1.0f, 100}};
+    for (const auto& c : cases) {
+        date().mWeatherReport.mPercents[1].mRain = c.mChance;
+        sHud::callScreenCommand(*mGroup, 1, 0, 0);
+        EXPECT_EQ(percent(1), c.mPercent) << c.mChance;
+    }
+    EXPECT_EQ(mMenu->getRows().size(), 3u) << "a refill keeps the rows";
+}
+
+TEST_F(MeetingScreenTest, TheYearsTendencyNamesTheSwing) {
+    const char* const names[] = {"Cold", "Cool", "Normal", "Warm", "Hot"};
+    for (uint8_t swing = 0; swing < 5; ++swing) {
+        date().mTendencies[0].mTmpSwing = swing;
+        sHud::callScreenCommand(*mGroup, 0, 0, 0);
+        const std::string text = cellText(0, 2);
+        EXPECT_EQ(text.substr(text.find('(')), std::string("(") + names[swing] + ")") << int(swing);
+    }
+}
+
+TEST_F(MeetingScreenTest, APrayerShowsForThreeDays) {
+    auto prayer = [&] { return font(*mGroup, "PrayState_Value").getText(); };
+    sHud::callScreenCommand(*mGroup, 0, 0, 0);
+    EXPECT_EQ(prayer(), "no prayer");
+    date().mPray = 1;
+    date().mPrayTotalDay = date().mDate.getDayIndex() - 3;
+    sHud::callScreenCommand(*mGroup, 1, 0, 0);
+    EXPECT_EQ(prayer(), "rain prayer");
+    date().mPrayTotalDay -= 1;
+    sHud::callScreenCommand(*mGroup, 1, 0, 0);
+    EXPECT_EQ(prayer(), "no prayer");
+}
+
+// --- the scroll-book lists
+
+TEST_F(PaddyScreenTest, BooksOfOneGroupAreListedOnceAndShownTogether) {
+    residentTexts("Text/Event/Mura/ImaOnly/Meeting.csvtxt",
+                  {{"Scroll_Short_Words_List", "Book of "}, {"Scroll_Short_Words_Detail", "Farming "}});
+    cSpecDb& db = *mSpec->getDb();
+    auto book = [&](const std::string& code, uint16_t row, uint8_t sub, const std::string& group,
+                    const std::string& name) {
+        auto entry = std::make_unique<cKeyItemDatabase>(code, row);
+        entry->mSubCategory = sub;
+        entry->mGroup = group.empty() ? 0u : Vx::hashString(group);
+        for (std::string& text : entry->mName) text = name;
+        for (std::string& text : entry->mComment) text = "About " + code;
+        const iDatabase* registered = db.registDatabase(std::move(entry));
+        cSpecDb::ITEM_ADD_T request;
+        request.mpDatabase = registered;
+        request.mCount = 1;
+        db.addItem(request);
+    };
+    // Added out of order: the list follows the item order, the detail the inventory's.
+    book("Rice2", 3, 2, "Rice", "Book of Rice Farming 2");
+    book("Rice1", 2, 2, "Rice", "Book of Rice Farming 1");
+    book("Water", 1, 2, "", "Book of Water");
+    book("Sword", 0, 1, "", "Book of Sword");  // the other list's
+    Vx::cHudGroup& group = open("Soilwork/NoushoList", R"({"Class": "Menu", "mName": "List"},
+        {"Class": "VScroll", "mName": "Detail"})");
+    auto& menu = dynamic_cast<Vx::tHudMenu&>(*group.findHudByName("List"));
+    auto& detail = dynamic_cast<Vx::tHudVScroll&>(*group.findHudByName("Detail"));
+    sHud::callScreenCommand(group, 0, 0, 0);
+
+    std::vector<std::string> listed;
+    for (const auto& row : menu.getRows()) {
+        const auto& text = dynamic_cast<const Vx::cHudMenuColumnStr&>(*row->mColumns.at(1));
+        listed.push_back(text.mValues[text.mCurrent]->getText());
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"Water", "Rice Farming 1"}));
+
+    menu.setCursorRow(menu.getRows()[1].get());
+    // The menu hands its rows to its slots as it lays them out in its frame.
+    mTasks->updateFrame();
+    ASSERT_EQ(menu.getCursorRow(), menu.getRows()[1].get());
+    sHud::callScreenCommand(group, 1, 0, 0);
+    std::vector<std::string> shownRows;
+    for (const auto& row : detail.getRows()) shownRows.push_back(row->mText);
+    ASSERT_GE(shownRows.size(), 4u);
+    EXPECT_EQ(shownRows.front(), "Book of Rice 1");
+    EXPECT_NE(std::find(shownRows.begin(), shownRows.end(), "Book of Rice 2"), shownRows.end());
+    EXPECT_NE(std::find(shownRows.begin(), shownRows.end(), "About Rice2"), shownRows.end());
+    EXPECT_EQ(menu.getRows().size(), 2u) << "a detail refresh keeps the list";
 }
 
 }  // namespace

@@ -182,9 +182,12 @@ TEST_F(SoilworkSetupTest, TheManureGuideBlinksOnceTheManureHasAged) {
     EXPECT_EQ(blink.mStart, Vx::Color(0xFF403800u));
     EXPECT_EQ(blink.mEnd, Vx::Color(0x40806000u));
     EXPECT_FLOAT_EQ(blink.mDuration, 40.0f);
+    auto& running = widget(group, "GuideManuring").mColor[0];
+    running.mTime = 5.0f;
+    running.mCurrent = Vx::Color(0xFF000000u);
     frame();
-    frame();
-    EXPECT_GT(blink.mTime, 0.0f) << "a running blink is not started again";
+    EXPECT_FLOAT_EQ(blink.mTime, 5.0f) << "a running blink is not started again";
+    EXPECT_EQ(blink.mCurrent, Vx::Color(0xFF000000u));
 
     // An accelerating supplement counts as aged at once.
     manure.AgingBegin = GAMEDATE_T();
