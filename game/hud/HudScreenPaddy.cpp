@@ -363,7 +363,8 @@ void buildTendency(Vx::tHudMenu& menu, const cSpecDate& date) {
     Vx::cHudMenuRowData& row = *menu.addRow();
     addKeyed(row, kGameText, "ClimateTendency", kBlack);
     addKeyed(row, kGameText, std::string("Rainfall_") + nameOf(kRainfallNames, tendency.mRainfall), kBlack);
-    addKeyed(row, kGameText, std::string("TemperatureSwing_") + nameOf(kSwingNames, tendency.mTmpSwing), kBlack);
+    addKeyed(row, kGameText, std::string("TemperatureSwing_") + nameOf(kSwingNames, tendency.mTmpSwing),
+             kBlack);
     for (size_t c = 0; c < 3; ++c) layoutColumn(menu, c, 1, 0, 0);
     menu.resetColumns();
     menu.buildSelectList(0);
@@ -405,7 +406,8 @@ void fillForecast(Vx::tHudMenu& menu, const cSpecDate& date) {
             std::string text;
             if (j == 0 || day.mDay == 0)
                 text = Vx::cResourceCsv::getResourceText(
-                           kGameText, std::string("Season_") + nameOf(kSeasonNames, static_cast<size_t>(day.mMonth))) +
+                           kGameText,
+                           std::string("Season_") + nameOf(kSeasonNames, static_cast<size_t>(day.mMonth))) +
                        " ";
             name->setText(text + std::to_string(day.mDay + 1));
         }
@@ -426,11 +428,11 @@ void fillForecast(Vx::tHudMenu& menu, const cSpecDate& date) {
             const float* climate = cSpecDate::kDayTemperature[(day.mMonth * 3 + day.mDay) % 12];
             // Middle against middle, taken end by end so that a whole shift stays exact.
             const float offset = ((r.mMin - climate[0]) + (r.mMax - climate[1])) * 0.5f;
-            range->setText(
-                ::sHud::makeRangeText(r) +
-                Vx::formatString("(%s)", Vx::cResourceCsv::getResourceText(
-                                             kGameText, std::string("TemperatureSwing_") + kSwingNames[swingOf(offset)])
-                                             .c_str()));
+            range->setText(::sHud::makeRangeText(r) +
+                           Vx::formatString("(%s)", Vx::cResourceCsv::getResourceText(
+                                                        kGameText, std::string("TemperatureSwing_") +
+                                                                       kSwingNames[swingOf(offset)])
+                                                        .c_str()));
         }
     }
 }
@@ -501,8 +503,9 @@ void buildBookList(Vx::tHudMenu& menu, const SCROLL_LIST_T& list) {
         for (const cDbItem* item : listBooks(list))
             if (item->getDatabase()->getContainerCount() == 0) shown.push_back(item->getDatabase());
     }
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const iDatabase* a, const iDatabase* b) { return a->getOrderKey() < b->getOrderKey(); });
+    std::stable_sort(shown.begin(), shown.end(), [](const iDatabase* a, const iDatabase* b) {
+        return a->getOrderKey() < b->getOrderKey();
+    });
     // One book of each group stands for the others.
     std::vector<uint32_t> groups;
     std::erase_if(shown, [&](const iDatabase* book) {
@@ -535,7 +538,8 @@ void buildBookList(Vx::tHudMenu& menu, const SCROLL_LIST_T& list) {
 void fillBookDetail(Vx::tHudVScroll& detail, const Vx::tHudMenu* menu, const SCROLL_LIST_T& list) {
     detail.clearRows();
     const Vx::cHudMenuRowData* row = menu ? menu->getCursorRow() : nullptr;
-    const auto* chosen = row ? reinterpret_cast<const iDatabase*>(static_cast<uintptr_t>(row->mUserValue64[0])) : nullptr;
+    const auto* chosen =
+        row ? reinterpret_cast<const iDatabase*>(static_cast<uintptr_t>(row->mUserValue64[0])) : nullptr;
     if (!chosen) return;
     std::vector<const iDatabase*> books = {chosen};
     if (const uint32_t g = bookGroup(*chosen); g != 0) {
@@ -548,11 +552,12 @@ void fillBookDetail(Vx::tHudVScroll& detail, const Vx::tHudMenu* menu, const SCR
     for (size_t i = 0; i < books.size(); ++i) {
         auto title = std::make_unique<Vx::tHudVScroll::cRow>(
             1.0f, 0.0f, 0.0f, shortBookName(*books[i], list, "Scroll_Short_Words_Detail"));
-        title->mpIcon =
-            std::make_unique<Vx::tHudVScroll::cIcon>(books[i]->getIconTexture(), kBookIconSize, kBookIconSize);
+        title->mpIcon = std::make_unique<Vx::tHudVScroll::cIcon>(books[i]->getIconTexture(), kBookIconSize,
+                                                                 kBookIconSize);
         detail.addRow(std::move(title));
         detail.setText(books[i]->getComment(), false);
-        if (i + 1 < books.size() && !detail.getRows().empty()) detail.getRows().back()->mExtraHeight = kBookSpacing;
+        if (i + 1 < books.size() && !detail.getRows().empty())
+            detail.getRows().back()->mExtraHeight = kBookSpacing;
     }
 }
 
