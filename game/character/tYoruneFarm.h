@@ -157,6 +157,9 @@ public:
 
     // The rice hill she works on, an index into the soil's hills; -1 none.
     int16_t mTargetHill = -1;
+    int16_t getTargetHill() const { return mTargetHill; }
+    // Work phase 0-2 as the scripts set it; 255 (none) for another index.
+    uint8_t getWorkPhase(uint8_t index) const { return index < 3 ? mSoilPhase[index] : uint8_t{255}; }
 
     // The act the tools were last set up for; 255 none.
     uint8_t mLastAct = 255;

@@ -122,6 +122,8 @@ public:
     // Whether the manure spread last still acts: no more than its sustain hours have passed
     // since ManuringBegin (false when no manure was ever spread).
     bool isManuring() const;
+    // The screens' name for the same question: the manure spread last still acts.
+    bool isEffective() const { return isManuring(); }
     // The hours a spread manure acts.
     int32_t getSustainHours() const;
     // Once per frame, last in the paddy's update: the aging notice and the spread manure's

@@ -61,6 +61,10 @@ public:
     void storeGrain();
     // The result screen's text, line by line from the soilwork texts.
     std::string makeDetailText() const;
+    // How far the planting spacing strayed from the standard (below 0: closer).
+    float getIntervalDeviation() const { return mYoha_Interval; }
+    // The polish grade the hulling reached, 0 (paddy rice) to 11 (white rice).
+    uint8_t getPolishGrade() const { return mMomisuri_SeimaiBuai; }
 
     uint32_t mFlag;
     float mTaokoshi_PlowRate;

@@ -264,6 +264,12 @@ float cSpecTanboSoil::getNutorientRatio() const {
     return static_cast<float>(sum / static_cast<double>(NUTORIENT_COUNT));
 }
 
+double cSpecTanboSoil::getNutorientRatioOf(uint8_t nutorient) const {
+    if (nutorient >= NUTORIENT_COUNT) return 0.0;
+    const cSpecTanbo* tanbo = currentTanbo();
+    return ratioOf(Nutorient[nutorient], tanbo ? tanbo->getNutorientCapacity() : 0.0);
+}
+
 float cSpecTanboSoil::getNutorientUse(uint8_t nutorient, uint8_t phase) const {
     static constexpr uint32_t kCodes[NUTORIENT_COUNT] = {Vx::hashStringConst("Soil_Nutorient_SubPhaseN"),
                                                          Vx::hashStringConst("Soil_Nutorient_SubPhaseP"),

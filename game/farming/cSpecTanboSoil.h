@@ -90,6 +90,8 @@ public:
 
     // The mean share of the capacity the three nutrients fill; 0 without a capacity.
     float getNutorientRatio() const;
+    // One nutrient (0-2) as a share of the capacity; 0 for another index or without a capacity.
+    double getNutorientRatioOf(uint8_t nutorient) const;
     // What the crop draws of a nutrient (0-2) in a growth phase, per year and nutrient need.
     float getNutorientUse(uint8_t nutorient, uint8_t phase) const;
     // The nutrients expected after a number of game hours: drawn by the crop phase by phase

@@ -28,20 +28,6 @@ int screenManureCreate(Vx::cHudGroup& group, const Args& args) {
     return 0;
 }
 
-// Paddy status screens
-int screenInasakuTop(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenInasakuState(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenInasakuLive(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenInasakuSkill(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-
 // Equipment and enchantment screens
 int screenEquipInfo(Vx::cHudGroup& group, const Args& args) {
     return notBuilt(group, args);
@@ -67,25 +53,7 @@ int screenItemMain(Vx::cHudGroup& group, const Args& args) {
     return notBuilt(group, args);
 }
 
-// Rice, harvest and village screens
-int screenStatusIne(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenIneDailyReport(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenResultMain(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenResultDetail(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenMeetingTop(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenScrollList(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
+// Paddy status, rice, harvest and village meeting screens: HudScreenPaddy.cpp
 
 // Village work, kitchen, granary and dinner screens: HudScreenVillage.cpp
 
