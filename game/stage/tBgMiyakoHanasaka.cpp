@@ -55,11 +55,15 @@ public:
         const uint32_t bits = u32(at);
         float value;
         std::memcpy(&value, &bits, sizeof(value));
+        if (!std::isfinite(value)) mbAllFinite = false;
         return value;
     }
+    // Whether every float read so far was a finite number.
+    bool allFinite() const { return mbAllFinite; }
 
 private:
     const uint8_t* mBytes;
+    mutable bool mbAllFinite = true;
 };
 
 tCharacter* findMember(uint32_t id) {
@@ -119,6 +123,12 @@ bool tBgMiyakoHanasaka::setParamRecord(const void* data, size_t size) {
         tier.mFlowerHalfWidth = in.f32(base + 16);
         tier.mFlowerHeight = in.f32(base + 20);
     }
+    // Scores, rates and decays are multiplied into counts and frame numbers: a value that is not
+    // a number would end as an undefined integer.
+    if (!in.allFinite()) {
+        VX_ERROR("tBgMiyakoHanasaka::setParamRecord: Record holds a value that is not a finite number");
+        return false;
+    }
     mParam = param;
     return true;
 }
@@ -144,6 +154,10 @@ bool tBgMiyakoHanasaka::setWaveRecord(uint8_t mode, uint8_t index, const void* d
         wave.mStartSeconds[k] = in.f32(4 + k * 4);
         wave.mDay[k] = {in.u32(16 + k * 8), in.f32(20 + k * 8)};
         wave.mNight[k] = {in.u32(40 + k * 8), in.f32(44 + k * 8)};
+    }
+    if (!in.allFinite()) {
+        VX_ERROR("tBgMiyakoHanasaka::setWaveRecord: Record holds a value that is not a finite number");
+        return false;
     }
     *slot = wave;
     return true;
@@ -419,7 +433,8 @@ void tBgMiyakoHanasaka::finishWave() {
             for (uint8_t k = 0; k < kKindCount; ++k)
                 sum += static_cast<double>(mWaveKills[k]) * mParam->mKinds[k].mScore * 3.0;
             const float b = mBloom / 100.0f;
-            const size_t band = std::min<size_t>(static_cast<size_t>(b / 0.2f), 4);
+            const float steps = b / 0.2f;
+            const size_t band = steps >= 4.0f ? 4 : (steps >= 1.0f ? static_cast<size_t>(steps) : 0);
             sum *= mParam->mBonusRates[band];
             if (b > 0.99999f) sum *= 2.0;
         }

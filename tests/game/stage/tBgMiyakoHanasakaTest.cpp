@@ -3,6 +3,8 @@
 // a scripted match run through the frame loop.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -131,6 +133,27 @@ protected:
 };
 
 // --- records -------------------------------------------------------------------------------
+
+// A float that is not a finite number would end as an undefined integer in the scores: such a
+// record is refused with a line, and the stage keeps none.
+TEST_F(HanasakaWaveTest, RecordsWithANonFiniteValueAreRefused) {
+    std::vector<uint8_t> param = tools::writeWaveMatch(matchDesc());
+    std::vector<uint8_t> wave = tools::writeWaveRecord(waveDesc(42));
+    const uint32_t nan = 0xFFFFFFFFu;
+    const uint32_t infinity = 0x7F800000u;
+    std::memcpy(&param[4 + 2 * 4], &nan, 4);  // a bonus rate
+    std::memcpy(&wave[20], &infinity, 4);     // a day spawn value
+    mark();
+    EXPECT_FALSE(mStage->setParamRecord(param.data(), param.size()));
+    EXPECT_FALSE(mStage->setWaveRecord(0, 0, wave.data(), wave.size()));
+    EXPECT_EQ(
+        countInLog("tBgMiyakoHanasaka::setParamRecord: Record holds a value that is not a finite number"),
+        1u);
+    EXPECT_EQ(
+        countInLog("tBgMiyakoHanasaka::setWaveRecord: Record holds a value that is not a finite number"), 1u);
+    EXPECT_EQ(mStage->getParamRecord(), nullptr);
+    EXPECT_EQ(mStage->getWaveRecord(), nullptr);
+}
 
 TEST_F(HanasakaWaveTest, RecordsAreTakenOnlyFromDataOfTheirFullSize) {
     const std::vector<uint8_t> param = tools::writeWaveMatch(matchDesc());
