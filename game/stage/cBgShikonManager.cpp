@@ -70,6 +70,41 @@ void readColorRecord(const picojson::object& entry) {
     VX_WARNING("cBgShikonManager::setupStaticData: Parameter error (%s)", name.c_str());
 }
 
+// One pickup's frame against the heroine (null: none).
+bool tickPickup(cBgShikon& pickup, const cBgShikonManager& manager, const tCharacter* player) {
+    if (player) {
+        const Vx::Vec3 at = player->getPosition();
+        const float dx = at.x - pickup.mBase.x;
+        const float dz = at.z - pickup.mBase.z;
+        if (std::fabs(at.y - pickup.mBase.y) < cBgShikon::kReachHeight &&
+            dx * dx + dz * dz <= cBgShikon::kReachSquared) {
+            if (cSpecDb* db = specDb()) {
+                cSpecDb::ITEM_ADD_T request;
+                request.mpDatabase = pickup.mpItem;
+                request.mCount = 1;
+                db->addItem(request);
+                db->mAlreadyGrowShikons.insert(cSpecDb::getAlreadyKey(pickup.mpItem));
+            }
+            if (::sAudio* audio = ::sAudio::get()) {
+                if (Vx::cAudioChannel* channel = audio->play(0, cBgShikon::kPickupSound))
+                    channel->mFlags.fetch_or(cBgShikon::kPickupSoundFlags);
+            }
+            return false;
+        }
+    }
+    const float s = static_cast<float>(pickup.mIndex) * 37.0f + manager.getTime();
+    const float angle = pickup.mYaw + s * 0.01f;
+    const Vx::Matrix turn = Vx::Matrix::fromAxisAngle(Vx::Vec3(0.0f, 1.0f, 0.0f), angle);
+    pickup.mWorld.r0 = turn.r0;
+    pickup.mWorld.r1 = turn.r1;
+    pickup.mWorld.r2 = turn.r2;
+    pickup.mWorld.r3 =
+        Vx::Vec4(pickup.mBase.x,
+                 pickup.mBase.y + cBgShikon::kFloatHeight + std::sin(s * 0.03f) * cBgShikon::kBobHeight,
+                 pickup.mBase.z, 1.0f);
+    return true;
+}
+
 }  // namespace
 
 // --- the pickup ---
@@ -83,34 +118,7 @@ cBgShikon::cBgShikon(const iDatabase* item, const uint16_t (&requirements)[6], u
 
 bool cBgShikon::tick(const cBgShikonManager& manager) {
     const sCharacter* characters = sCharacter::get();
-    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
-    if (player) {
-        const Vx::Vec3 at = player->getPosition();
-        const float dx = at.x - mBase.x;
-        const float dz = at.z - mBase.z;
-        if (std::fabs(at.y - mBase.y) < kReachHeight && dx * dx + dz * dz <= kReachSquared) {
-            if (cSpecDb* db = specDb()) {
-                cSpecDb::ITEM_ADD_T request;
-                request.mpDatabase = mpItem;
-                request.mCount = 1;
-                db->addItem(request);
-                db->mAlreadyGrowShikons.insert(cSpecDb::getAlreadyKey(mpItem));
-            }
-            if (::sAudio* audio = ::sAudio::get()) {
-                if (Vx::cAudioChannel* channel = audio->play(0, kPickupSound))
-                    channel->mFlags.fetch_or(kPickupSoundFlags);
-            }
-            return false;
-        }
-    }
-    const float s = static_cast<float>(mIndex) * 37.0f + manager.getTime();
-    const float angle = mYaw + s * 0.01f;
-    const Vx::Matrix turn = Vx::Matrix::fromAxisAngle(Vx::Vec3(0.0f, 1.0f, 0.0f), angle);
-    mWorld.r0 = turn.r0;
-    mWorld.r1 = turn.r1;
-    mWorld.r2 = turn.r2;
-    mWorld.r3 = Vx::Vec4(mBase.x, mBase.y + kFloatHeight + std::sin(s * 0.03f) * kBobHeight, mBase.z, 1.0f);
-    return true;
+    return tickPickup(*this, manager, characters ? characters->getPlayer() : nullptr);
 }
 
 uint8_t cBgShikon::getDominantParameter() const {
@@ -172,7 +180,8 @@ std::vector<cBgShikonManager::CANDIDATE_T> cBgShikonManager::findCandidates() {
         if (db->isOwned(row.mpDatabase)) continue;
         if (db->mAlreadyGrowShikons.count(cSpecDb::getAlreadyKey(row.mpDatabase)) != 0) continue;
         bool met = true;
-        for (uint8_t i = 0; i < 6 && met; ++i) met = row.mRequirements[i] <= rice[i];
+        for (uint8_t i = 0; i < 6 && met; ++i)
+            met = row.mRequirements[i] == cSpecDb::kNoRequirement || row.mRequirements[i] <= rice[i];
         if (!met) continue;
         CANDIDATE_T candidate;
         candidate.mpItem = row.mpDatabase;
@@ -237,8 +246,12 @@ std::unique_ptr<cBgShikonManager> cBgShikonManager::create(const Vx::Matrix& fie
 // --- the frame ---
 
 void cBgShikonManager::update(float step) {
-    std::erase_if(mPickups,
-                  [this](const std::unique_ptr<cBgShikon>& pickup) { return !pickup->tick(*this); });
+    // The heroine is looked up once for the frame; every pickup tests against her.
+    const sCharacter* characters = sCharacter::get();
+    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
+    std::erase_if(mPickups, [this, player](const std::unique_ptr<cBgShikon>& pickup) {
+        return !tickPickup(*pickup, *this, player);
+    });
     if (mpModel && mSpinJoint >= 0) {
         for (const Vx::cModel::TRANSFORM_OFFSET_T& held : mpModel->getTransformOffsets()) {
             if (held.mId != mSpinJoint) continue;

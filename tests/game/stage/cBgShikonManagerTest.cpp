@@ -183,7 +183,9 @@ TEST_F(cBgShikonManagerTest, CollectedWithinReachOnly) {
         mSounds->forgetRecent();
         mManager = cBgShikonManager::create(Vx::Matrix::identity, Vx::Vec2(200, 200));
         ASSERT_NE(mManager, nullptr);
-        const Vx::Vec3 base = mManager->getPickups()[0]->mBase;
+        // A base on whole units, so the reach's edges are met exactly.
+        const Vx::Vec3 base(100.0f, 2000.0f, -300.0f);
+        mManager->getPickups()[0]->mBase = base;
         heroine(Vx::Vec3(base.x + c.mOffset.x, base.y + c.mOffset.y, base.z + c.mOffset.z));
         mManager->update(1.0f);
         EXPECT_EQ(mManager->hasPickups(), !c.mbCollected) << c.mOffset.x << "," << c.mOffset.y;
@@ -197,6 +199,11 @@ TEST_F(cBgShikonManagerTest, CollectedWithinReachOnly) {
         }
     }
     // Collected once, never offered again.
+    mManager = cBgShikonManager::create(Vx::Matrix::identity, Vx::Vec2(200, 200));
+    ASSERT_NE(mManager, nullptr);
+    heroine(mManager->getPickups()[0]->mBase);
+    mManager->update(1.0f);
+    EXPECT_FALSE(mManager->hasPickups());
     EXPECT_EQ(cBgShikonManager::create(Vx::Matrix::identity, Vx::Vec2(200, 200)), nullptr);
 }
 

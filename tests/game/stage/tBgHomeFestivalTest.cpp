@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "character/tCharacter.h"
 #include "farming/cSpecTanbo.h"
 #include "farming/iSoilwork.h"
+#include "file/cResourceJson.h"
 #include "game/stage/VillageFixture.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
@@ -51,6 +53,12 @@ protected:
     void SetUp() override {
         VillageFixture::SetUp();
         mConfig = std::make_unique<Vx::sConfig>();
+        // Pool 0 up to the wheel's own sounds.
+        Vx::cAudioPool& pool = mSounds->front->getPool(0);
+        for (uint32_t id = pool.getEntryCount(); id <= tBgHomeSuisha::kWheelSound.mSound; ++id) {
+            pool.addEntry(std::make_unique<Vx::cAudioDatabase>());
+            pool.setDecoder(static_cast<uint16_t>(id), std::make_unique<PcmDecoder>(1, 4800));
+        }
         tBgHomeOutMatsuri::getLanternMotion() = {};
         iSoilwork::setCreateHook([](uint8_t type, cSpecTanboSoil* soil) -> iSoilwork* {
             return new FestivalStubStep(type, soil);
@@ -273,12 +281,19 @@ TEST_F(FestivalStagesTest, WheelMillsAndKnocksWhileHullingUsesTheMill) {
             for (const Vx::cAudioChannel* channel : liveOf(id)) all.push_back(channel);
         return all;
     };
-    // From just before the first mark of row 0 to past it: one knock at row 0's point.
+    // From just before the first mark of row 0 to past it: one knock at row 0's point. The
+    // first frame after the jump counts the marks up to 110 (row 1's 38), so the knocks are
+    // counted from after it.
     animation->mFrame = 110.0f;
     frame(wheel);
-    EXPECT_TRUE(pestles().empty());
+    std::vector<int32_t> earlier;
+    for (const Vx::cAudioChannel* channel : pestles()) earlier.push_back(channel->getSerial());
+    mSounds->forgetRecent();
     while (animation->mFrame < 118.0f) frame(wheel);
-    auto knocks = pestles();
+    std::vector<const Vx::cAudioChannel*> knocks;
+    for (const Vx::cAudioChannel* channel : pestles())
+        if (std::find(earlier.begin(), earlier.end(), channel->getSerial()) == earlier.end())
+            knocks.push_back(channel);
     ASSERT_EQ(knocks.size(), 1u);
     EXPECT_EQ(placeOf(*knocks[0]), Vx::Vec3(-216.0f, 0.0f, 4.0f));
 
@@ -315,6 +330,7 @@ TEST_F(FestivalStagesTest, WheelWithoutMillingOrWithoutItsObject) {
     mHome.reset();
 
     mSpec->getTanbo()->getSoilwork(tBgHomeSuisha::kHullingStep)->mTool = tBgHomeSuisha::kMillTool;
+    mSounds->forgetRecent();
     tBgHomeSuisha& bare = loadWheel(false);
     EXPECT_EQ(bare.getWheel(), nullptr);
     bare.start();
@@ -338,9 +354,20 @@ TEST_F(FestivalStagesTest, PestleMarksCountOnlyForwardPassing) {
 // Both stages through 600 frames of updates and draws, then killed: nothing left playing.
 TEST_F(FestivalStagesTest, FestivalAndMillingWheelRun600FramesAndEndSilent) {
     const auto anyLive = [this] {
-        for (const Vx::cAudioChannel* channel : mSounds->engine->getChannels())
-            if (channel->isLiveChannel() && !channel->isFadingOut()) return true;
-        return false;
+        bool any = false;
+        for (const Vx::cAudioChannel* channel : mSounds->engine->getChannels()) {
+            // The stage's own sounds (pool 0): the pestles' knocks are one-shots that end by
+            // themselves; every loop must be stopped or fading out. Music (pool 1) belongs to
+            // the seasonal ambience and carries on to the next stage.
+            const uint16_t id = channel->getSoundId();
+            if (channel->getPool() != &mSounds->front->getPool(0) || (id >= 1330 && id <= 1332)) continue;
+            if (channel->isLiveChannel() && channel->getState() < Vx::Task::STATE_DYING &&
+                !channel->isFadingOut()) {
+                ADD_FAILURE() << "still playing: sound " << channel->getSoundId();
+                any = true;
+            }
+        }
+        return any;
     };
     tBgHomeOutMatsuri& festival = loadFestival();
     festival.start();
@@ -351,9 +378,8 @@ TEST_F(FestivalStagesTest, FestivalAndMillingWheelRun600FramesAndEndSilent) {
     for (const auto& lantern : festival.getLanterns())
         EXPECT_TRUE(std::isfinite(lantern.mpObject->mPosition.y));
     festival.kill();
-    mHome.reset();
-    mSounds->engine->update();
     EXPECT_FALSE(anyLive());
+    mHome.reset();
 
     openStep(tBgHomeSuisha::kHullingStep, tBgHomeSuisha::kMillTool);
     tBgHomeSuisha& wheel = loadWheel();
@@ -362,13 +388,12 @@ TEST_F(FestivalStagesTest, FestivalAndMillingWheelRun600FramesAndEndSilent) {
     for (int i = 0; i < 600; ++i) {
         frame(wheel);
         wheel.draw();
-        for (uint16_t id = 1330; id <= 1332; ++id) knocks += liveOf(id).empty() ? 0 : 1;
-        mSounds->engine->update();
+        for (uint16_t id = 1330; id <= 1332; ++id) knocks += liveOf(id).size();
+        mSounds->forgetRecent();
     }
     // 600 frames at speed 0.6 cover 360 animation frames: the marks 38..332 of both rows.
     EXPECT_GT(knocks, 0u);
     wheel.kill();
-    mSounds->engine->update();
     EXPECT_FALSE(anyLive());
 }
 

@@ -60,6 +60,20 @@ TEST_F(tSeaGpu, OneFrameDrawsTheSeaBelowTheHorizon) {
     float expected[12] = {};
     sea.fillConstants(expected);
     for (int i = 0; i < 11; ++i) EXPECT_FLOAT_EQ(block[i], expected[i]) << "float " << i;
+
+    // 600 frames of scrolling with the camera moving on in depth; every hundredth is drawn and
+    // still shows the sea.
+    for (int frame = 1; frame <= 600; ++frame) {
+        sea.updateA();
+        camera.mPosition.z += 100.0f;
+        camera.mTarget.z += 100.0f;
+        camera.updateMatrices();
+        if (frame % 100 != 0) continue;
+        sea.draw();
+        mRenderer->render();
+        EXPECT_GT(coveredPixels(), 64 * 64 / 4) << "frame " << frame;
+    }
+    EXPECT_GT(sea.mFlickerPhase, 0.0f);
 }
 
 }  // namespace

@@ -145,14 +145,17 @@ TEST_F(tSeaStageTest, LoadReadsTheSeaBlockAndStartHandsTheSeaOver) {
 
     stage.start();
     EXPECT_EQ(mRenderer->mClearColor, tBgTest::kClearColor);
+    mTasks->updateFrame();
     EXPECT_EQ(sea->getState(), Vx::Task::STATE_LIVE);
 
     // Scrolling: offsets move by delta x speed x 0.0001 a frame.
     stage.setFrameDelta(1.0f);
     const float d = stage.getDeltaTime();
+    const float offset = sea->mNormals[1].mOffset.x;
+    const float flicker = sea->mFlickerPhase;
     sea->updateA();
-    EXPECT_FLOAT_EQ(sea->mNormals[1].mOffset.x, d * 2.0f * 0.0001f);
-    EXPECT_FLOAT_EQ(sea->mFlickerPhase, d * 0.0001f);
+    EXPECT_FLOAT_EQ(sea->mNormals[1].mOffset.x - offset, d * 2.0f * 0.0001f);
+    EXPECT_FLOAT_EQ(sea->mFlickerPhase - flicker, d * 0.0001f);
 
     Vx::cDrawList& list = mRenderer->getDrawList(tSea::kDrawLayer);
     list.clear();
