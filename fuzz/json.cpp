@@ -5,7 +5,8 @@
 // JSON utility, whose array lookups raise the library's type error by design. The root object
 // is also read as a food buff against the sample item tables, and the buff written back, and
 // as the save's food block, written back and applied; the file as a stage definition's
-// water block; and as the cut-scene list and a cut-scene's definition.
+// water block, the festival's lantern block and the shikon colour table; and as the cut-scene
+// list and a cut-scene's definition.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -29,6 +30,8 @@
 #include "items/cSpecDb.h"
 #include "particle/cWaterMaterial.h"
 #include "particle/tWaterBump.h"
+#include "stage/cBgShikonManager.h"
+#include "stage/tBgHomeOutMatsuri.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/JsonGetters.h"
@@ -272,6 +275,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tWaterBump water(nullptr);
         water.readJsonFile(kPath, "Water");
     }
+    // The festival's lantern block of the same document, and the bytes as the shikon colour
+    // table; both shared tables go back to their defaults afterwards.
+    tBgHomeOutMatsuri::readLanternBlock(json.getRoot(), kPath);
+    tBgHomeOutMatsuri::getLanternMotion() = {};
+    yoha::fuzz::writeDataFile(cBgShikonManager::kTablePath, data, size);
+    cBgShikonManager::setupStaticData();
+    cBgShikonManager::resetStaticData();
     // The same bytes as the cut-scene list and as one cut-scene's definition.
     {
         yoha::fuzz::writeDataFile(sCinema::kDatabasePath, data, size);

@@ -1846,6 +1846,30 @@ void waterMaterialSeeds() {
          R"({"Material":{"mAmbient":"1"},"WaterMaterial":[{"mRimPower":["1"],"mAlgaUvScale":"3"}]})");
 }
 
+// The shikon colour table (every parameter, an unknown name and an entry of the wrong shape)
+// and a festival definition's lantern block, written as the stage fixtures write JSON.
+void shikonAndLanternSeeds() {
+    using yoha::tools::StageJson;
+    std::vector<StageJson> models;
+    const char* const names[] = {"Hp", "Strength", "Vital", "Eat", "Luck", "Magic", "Speed"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string v = std::to_string(0.1f * static_cast<float>(i + 1));
+        models.push_back(yoha::tools::toObject({{"Parameter", names[i]},
+                                                {"mBody_SpecularColor", v + "," + v + ",1,1"},
+                                                {"mEffect_MaterialColor", "1," + v + "," + v + ",0.5"}}));
+    }
+    models.push_back(StageJson("7"));
+    seed("json", "shikon.json",
+         yoha::tools::writeStageJson(StageJson::object({{"Models", StageJson::list(models)}})));
+    yoha::tools::StageDefineDesc festival;
+    festival.mMain = {{"TaskClass", "HomeOutMatsuri"}, {"Stage", "Home"}};
+    festival.mMore = {
+        {"Lantern", StageJson::list({yoha::tools::toObject(
+                        {{"mMoveTime", "240"}, {"mMoveLength", "50"}, {"mRotateTime", "0"}})})}};
+    seed("json", "lantern_define.json", yoha::tools::writeStageDefine(festival));
+    seed("json", "lantern_wrong_shape.json", R"({"Lantern":{"mMoveTime":"1"},"Models":[{"Parameter":3}]})");
+}
+
 // Texture images from the texture writer: every dimension, a cube, mips, a block format and
 // padded pitches.
 void textureSeeds() {
@@ -3635,6 +3659,7 @@ int main(int argc, char** argv) {
         modelOptionSeeds();
         lightAndShadowSeeds();
         waterMaterialSeeds();
+        shikonAndLanternSeeds();
         textureSeeds();
         audioSeeds();
         paddySaveSeeds();

@@ -28,6 +28,7 @@
 #include "input/sPad.h"
 #include "particle/tVignette.h"
 #include "sConfig.h"
+#include "stage/cBgShikonManager.h"
 #include "stage/cResourceCsvBgScene.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
@@ -126,6 +127,7 @@ void sAction::create() {
     }
 
     if (!sItemObject::get()) mItemObject = std::make_unique<sItemObject>();
+    cBgShikonManager::setupStaticData();
 
     if (Vx::sFile* files = Vx::sFile::get()) mActionArchive = files->read(kActionArchive);
 }

@@ -8,9 +8,3 @@ public:
     explicit tBgDungeon(cBgDatabase& database) : tBg(database) {}
     bool load() override;
 };
-
-// A named location without behaviour of its own: a plain dungeon stage.
-class tBgHomeFumoto : public tBgDungeon {
-public:
-    using tBgDungeon::tBgDungeon;
-};

@@ -82,9 +82,3 @@ private:
     float mCollectTimer = 0.0f;
     std::vector<tCatchableObject*> mCatchables;
 };
-
-// The water-wheel room; its own behaviour comes with its Part.
-class tBgHomeSuisha : public tBgHome {
-public:
-    using tBgHome::tBgHome;
-};

@@ -253,7 +253,7 @@ bool tBgHomeOut::load() {
         }
     }
 
-    mpShikon = std::make_unique<cBgShikonManager>(mpTanbo->mWorld, Vx::Vec2(100.0f, 400.0f));
+    mpShikon = cBgShikonManager::create(mpTanbo->mWorld, Vx::Vec2(100.0f, 400.0f));
 
     if (sAction* action = sAction::getAction()) {
         mResumeHook = action->mResumeHooks.size();
@@ -544,6 +544,7 @@ void tBgHomeOut::updateB() {
 void tBgHomeOut::draw() {
     tBg::draw();
     if (mpPaddyEvents[0]) mpPaddyEvents[0]->draw();
+    if (mpShikon) mpShikon->registerDraw();
 }
 
 // --- kill ---

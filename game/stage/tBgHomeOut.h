@@ -285,9 +285,3 @@ private:
     // The season the last createSeason saw (0xFF before the first).
     uint8_t mSeenSeason = 0xFF;
 };
-
-// The village outdoors at the festival; its own behaviour comes with its Part.
-class tBgHomeOutMatsuri : public tBgHomeOut {
-public:
-    using tBgHomeOut::tBgHomeOut;
-};

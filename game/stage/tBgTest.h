@@ -1,11 +1,31 @@
 #pragma once
+#include <memory>
+
 #include "stage/tBgDungeon.h"
 
-// A test stage. Its sea surface comes with the sea; so far its start turns the clear colour
-// opaque black.
+class tSea;
+
+// A test stage: a dungeon stage over an endless sea, cleared to opaque black.
 class tBgTest : public tBgDungeon {
 public:
     static constexpr uint32_t kClearColor = 0xFF000000u;
-    using tBgDungeon::tBgDungeon;
+    static constexpr const char* kSeaShader = "Shader/Bg/Bg_Sea.zkshd";
+    static constexpr const char* kSeaTextures[3] = {"Model/Bg/Test/Sea/St01_Sea_Normal.zktex",
+                                                    "Model/Bg/Test/Sea/St01_Sea2_Normal.zktex",
+                                                    "Model/Bg/Test/Sea/St01_Sea_EnvSphere.zktex"};
+
+    explicit tBgTest(cBgDatabase& database);
+    ~tBgTest() override;
+
+    bool load() override;
     void start() override;
+    void kill() override;
+
+    // The sea: held by the stage until start hands it to the scheduler; null without its
+    // program.
+    tSea* getSea() const { return mpSea; }
+
+private:
+    std::unique_ptr<tSea> mpSeaHeld;
+    tSea* mpSea = nullptr;
 };
