@@ -5,8 +5,12 @@
 #include "event/cEvComAttack.h"
 #include "event/cEvComCrash.h"
 #include "event/cEvComEnemyGenerator.h"
+#include "event/cEvComFlagChanger.h"
+#include "event/cEvComHud.h"
+#include "event/cEvComInRangeAction.h"
 #include "event/cEvComItemGenerator.h"
 #include "event/cEvComMaterialSource.h"
+#include "event/cEvComScript.h"
 #include "event/cEvComSensor.h"
 #include "system/JsonWriter.h"
 
@@ -23,6 +27,10 @@ std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
         made[iEventComponent::TYPE_MATERIAL_SOURCE] = &cEvComMaterialSource::make;
         made[iEventComponent::TYPE_CRASH] = &cEvComCrash::make;
         made[iEventComponent::TYPE_ATTACK] = &cEvComAttack::make;
+        made[iEventComponent::TYPE_SCRIPT] = &cEvComScript::make;
+        made[iEventComponent::TYPE_IN_RANGE_ACTION] = &cEvComInRangeAction::make;
+        made[iEventComponent::TYPE_HUD] = &cEvComHud::make;
+        made[iEventComponent::TYPE_FLAG_CHANGER] = &cEvComFlagChanger::make;
         return made;
     }();
     return table;
