@@ -508,16 +508,6 @@ void tCharacter::killAttachedFx() {
     mEffects.clear();
 }
 
-bool tCharacter::canAct() const {
-    constexpr uint32_t kPauseShown = 0x40u;
-    if (const sAction* action = sAction::getAction(); action && (action->mScene.mSceneFlags & kPauseShown))
-        return false;
-    if (getFlagWord(0) & CHR_FLAG_NO_ACTIVE) return false;
-    const uint32_t switches = getFlagWord(3);
-    if (switches & ((1u << 9) | (1u << 10))) return false;
-    return (getFlagWord(2) & (1u << 15)) == 0 || (getFlagWord(0) & (1u << 6)) != 0 || (switches & (1u << 11)) != 0;
-}
-
 void tCharacter::kill() {
     Vx::Task::kill();
     setFlag(0, CHR_FLAG_NO_ACTIVE);

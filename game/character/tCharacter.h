@@ -445,10 +445,6 @@ public:
 
     // The heroine's classes answer true.
     virtual bool isPlayer() const { return false; }
-    // Whether the character takes commands now: not while the in-game process shows its pause
-    // screen or the character is held inactive, nor in the states of words 2 and 3 that
-    // refuse commands.
-    virtual bool canAct() const;
     // Whether the player's automatic guard takes a hit coming along the direction; no
     // character has one until the guard skills do.
     virtual bool acceptsAutoGuard(const Vx::Vec2& direction) const {

@@ -49,6 +49,20 @@ tCharacter* findPlayer() {
     return characters ? characters->getPlayer() : nullptr;
 }
 
+// Whether the character takes commands now: not while the in-game process shows its pause
+// screen or the character is held inactive, nor in the states of flag words 2 and 3 that refuse
+// commands.
+bool canAct(const tCharacter& character) {
+    constexpr uint32_t kPauseShown = 0x40u;
+    if (const sAction* action = sAction::getAction(); action && (action->mScene.mSceneFlags & kPauseShown))
+        return false;
+    if (character.getFlagWord(0) & tCharacter::CHR_FLAG_NO_ACTIVE) return false;
+    const uint32_t switches = character.getFlagWord(3);
+    if (switches & ((1u << 9) | (1u << 10))) return false;
+    return (character.getFlagWord(2) & (1u << 15)) == 0 || (character.getFlagWord(0) & (1u << 6)) != 0 ||
+           (switches & (1u << 11)) != 0;
+}
+
 cSpecEvent* specEvent() {
     sSpec* spec = sSpec::get();
     return spec ? spec->getEvent() : nullptr;
@@ -196,7 +210,8 @@ void cEvComScript::onActive(bool active) {
 
 bool cEvComScript::isBlocked() {
     if ((mFlags & FLAG_LIMIT_REACHED) || (mLimitFlag & LIMIT_MANUAL)) return true;
-    if (const sAction* action = sAction::getAction(); action && action->mStage.isEventBlocked()) return true;
+    if (const sEvent* registry = sEvent::get(); registry && registry->isEventBlocked() && sAction::getAction())
+        return true;
     cEventObject* object = getObject();
     const uint32_t status = object ? object->mStatus : 0;
     tCharacter* player = findPlayer();
@@ -208,7 +223,7 @@ bool cEvComScript::isBlocked() {
         }
         case SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON: {
             if (!(status & cEventObject::STATUS_TOUCH)) return true;
-            if (player && !player->canAct()) return true;
+            if (player && !canAct(*player)) return true;
             sEvent* registry = sEvent::get();
             if (!registry || !object) return true;
             registry->addCandidate(object);

@@ -158,11 +158,6 @@ public:
     AREA_T mRequest;
     mutable std::mutex mRequestLock;
     MOVE_T mMove;
-    // The event block: bit 0 the process's own state bit, bits 1 and 2 the two event-blocking
-    // bits that scripts set. While any is set, event volumes start no script by themselves.
-    enum : uint8_t { EVENT_BLOCK_STATE = 0x1, EVENT_BLOCK_A = 0x2, EVENT_BLOCK_B = 0x4 };
-    uint8_t mEventBlock = 0;
-    bool isEventBlocked() const { return mEventBlock != 0; }
     tScriptCmd* mStageScriptTask = nullptr;
     std::vector<STACK_T> mStacks;
     uint8_t mFrameRate = 0;

@@ -182,12 +182,6 @@ public:
     Vec3 getShakeOffset(float t) const;
 
     uint32_t getId() const { return mId; }
-    // The three position easings stopped at the point (start, current and end alike).
-    void setPositionNow(const Vec3& position) {
-        for (int axis = 0; axis < 3; ++axis) mPos[axis].setValue((&position.x)[axis]);
-    }
-    // Clears the bits of the mask in the widget's flag word (mHudF).
-    void clearFlags(uint32_t mask) { mHudF &= ~mask; }
     uint32_t getCreationFrame() const { return mCreationFrame; }
     float getAge() const { return mAge; }
     const Matrix& getLocalMatrix() const { return mLocalMatrix; }
