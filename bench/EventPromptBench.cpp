@@ -47,7 +47,8 @@ public:
             mHud->createGroup(cEvComInRangeAction::kHudList);
         const auto& groups = mHud->getGroups(cEvComInRangeAction::kHudList);
         for (int i = 0; i < kWidgets - kPrompts; ++i) {
-            Vx::cHudCreatorGroup creator(Vx::hashString("Base"), groups[static_cast<size_t>(i % kGroups)].get(), 7);
+            Vx::cHudCreatorGroup creator(Vx::hashString("Base"),
+                                         groups[static_cast<size_t>(i % kGroups)].get(), 7);
             creator.create();
         }
         for (int i = 0; i < kPrompts; ++i) {

@@ -27,10 +27,14 @@ bool isReadOnly() {
 // The on/off change of a mode on a value that is true or not; other modes keep it.
 bool applyMode(uint8_t mode, bool value) {
     switch (mode) {
-        case cEvComFlagChanger::iFlag::MODE_SET: return true;
-        case cEvComFlagChanger::iFlag::MODE_CLEAR: return false;
-        case cEvComFlagChanger::iFlag::MODE_TOGGLE: return !value;
-        default: return value;
+        case cEvComFlagChanger::iFlag::MODE_SET:
+            return true;
+        case cEvComFlagChanger::iFlag::MODE_CLEAR:
+            return false;
+        case cEvComFlagChanger::iFlag::MODE_TOGGLE:
+            return !value;
+        default:
+            return value;
     }
 }
 
@@ -109,7 +113,8 @@ void cEvComFlagChanger::cFlagS32::exec() {
         storeNumber(*flag, mValue);
     } else if (mMode == MODE_ADD) {
         // Wraps as the 32-bit value it is.
-        storeNumber(*flag, static_cast<int32_t>(static_cast<uint32_t>(numberOf(*flag)) + static_cast<uint32_t>(mValue)));
+        storeNumber(*flag, static_cast<int32_t>(static_cast<uint32_t>(numberOf(*flag)) +
+                                                static_cast<uint32_t>(mValue)));
     }
 }
 
@@ -132,10 +137,14 @@ std::unique_ptr<iEventComponent> cEvComFlagChanger::make(cEventObject& object) {
 
 std::unique_ptr<cEvComFlagChanger::iFlag> cEvComFlagChanger::createFlag(uint8_t type) {
     switch (type) {
-        case iFlag::TYPE_BOOL: return std::make_unique<cFlagBool>();
-        case iFlag::TYPE_S32: return std::make_unique<cFlagS32>();
-        case iFlag::TYPE_BG: return std::make_unique<cFlagBg>();
-        default: return nullptr;
+        case iFlag::TYPE_BOOL:
+            return std::make_unique<cFlagBool>();
+        case iFlag::TYPE_S32:
+            return std::make_unique<cFlagS32>();
+        case iFlag::TYPE_BG:
+            return std::make_unique<cFlagBg>();
+        default:
+            return nullptr;
     }
 }
 
@@ -167,7 +176,8 @@ void cEvComFlagChanger::readInternalChild(const picojson::object& object) {
             if (name == kFlagTypeNames[i]) type = i;
         }
         if (type == 255) continue;
-        const picojson::object* body = Vx::jsonFirstObject(value, "cEvComFlagChanger::readInternalChild", name.c_str());
+        const picojson::object* body =
+            Vx::jsonFirstObject(value, "cEvComFlagChanger::readInternalChild", name.c_str());
         if (!body) continue;
         std::unique_ptr<iFlag> flag = createFlag(type);
         flag->read(*body);

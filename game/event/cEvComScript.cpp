@@ -148,7 +148,8 @@ void cEvComScript::setPath(const std::string& path) {
     if (name.empty()) {
         // A path the normaliser refuses still names its kind by its last component.
         name = path;
-        if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+        if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
+            name.erase(0, slash + 1);
     }
     if (const size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot);
     mKind = KIND_NONE;
@@ -210,7 +211,8 @@ void cEvComScript::onActive(bool active) {
 
 bool cEvComScript::isBlocked() {
     if ((mFlags & FLAG_LIMIT_REACHED) || (mLimitFlag & LIMIT_MANUAL)) return true;
-    if (const sEvent* registry = sEvent::get(); registry && registry->isEventBlocked() && sAction::getAction())
+    if (const sEvent* registry = sEvent::get();
+        registry && registry->isEventBlocked() && sAction::getAction())
         return true;
     cEventObject* object = getObject();
     const uint32_t status = object ? object->mStatus : 0;
@@ -218,7 +220,8 @@ bool cEvComScript::isBlocked() {
     switch (mSwitch) {
         case SWITCH_PLAYER_IN_RANGE: {
             const uint32_t previous = object ? object->mPrevStatus : 0;
-            if (!(status & cEventObject::STATUS_TOUCH) || (previous & cEventObject::STATUS_TOUCH)) return true;
+            if (!(status & cEventObject::STATUS_TOUCH) || (previous & cEventObject::STATUS_TOUCH))
+                return true;
             break;
         }
         case SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON: {
@@ -267,15 +270,16 @@ void cEvComScript::update(float dt) {
 
     if (mSwitch == SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON && object &&
         !object->findComponent(TYPE_IN_RANGE_ACTION)) {
-        const std::string text = mText ? mText->getText() : Vx::cResourceCsv::getResourceText(kPromptTable, kDefaultPrompt);
+        const std::string text =
+            mText ? mText->getText() : Vx::cResourceCsv::getResourceText(kPromptTable, kDefaultPrompt);
         auto prompt = std::make_unique<cEvComInRangeAction>(object, text);
         prompt->mCreator = this;
         object->addComponent(std::move(prompt));
     }
 
     const cSpecEvent* event = specEvent();
-    const bool globalDone =
-        (mLimitFlag & LIMIT_GLOBAL_ONCE) && (mCount > 0 || (event && object && event->getOnce(object->mHash) != 0));
+    const bool globalDone = (mLimitFlag & LIMIT_GLOBAL_ONCE) &&
+                            (mCount > 0 || (event && object && event->getOnce(object->mHash) != 0));
     const bool limited = (mLimitCount > 0 && mCount >= mLimitCount) ||
                          ((mLimitFlag & LIMIT_LOCAL_ONCE) && mCount > 0) || globalDone;
     mFlags = limited ? (mFlags | FLAG_LIMIT_REACHED) : (mFlags & ~FLAG_LIMIT_REACHED);
@@ -397,7 +401,8 @@ void cEvComScript::runAreaMove() {
     if (floor < kTowerStepFirst || floor > kTowerStepLast) return;
     const bool next = bgName.compare(tag + std::char_traits<char>::length(kTowerStageTag), 4, "Next") == 0;
     floor += next ? 1 : -1;
-    if (floor >= kTowerStepFirst && floor <= kTowerStepLast) action->mStage.mMove.mFlags |= cStage::MOVE_T::FLAG_TOWER_STEP;
+    if (floor >= kTowerStepFirst && floor <= kTowerStepLast)
+        action->mStage.mMove.mFlags |= cStage::MOVE_T::FLAG_TOWER_STEP;
 }
 
 // --- JSON -----------------------------------------------------------------------------------
@@ -405,7 +410,8 @@ void cEvComScript::runAreaMove() {
 void cEvComScript::writeInternal(std::string& out, uint8_t indent) const {
     if (mPath.empty()) return;
     Vx::jsonWriteString(out, "mPath", mPath, indent, ",");
-    Vx::jsonWriteString(out, "Switch", mSwitch < SWITCH_COUNT ? kSwitchNames[mSwitch] : kSwitchNames[0], indent, ",");
+    Vx::jsonWriteString(out, "Switch", mSwitch < SWITCH_COUNT ? kSwitchNames[mSwitch] : kSwitchNames[0],
+                        indent, ",");
     Vx::jsonWriteU8(out, "mLimitCount", mLimitCount, indent, ",");
     if (mLimitFlag != 0)
         Vx::jsonWriteString(out, "LimitFlag", Vx::flagsToString(mLimitFlag, kLimitFlagNames, 5), indent, ",");

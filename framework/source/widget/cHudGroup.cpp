@@ -5,7 +5,6 @@
 
 #include "file/cJsonUtil.h"
 #include "file/sFile.h"
-#include "widget/cHudIdIndex.h"
 #include "graphics/sPrint.h"
 #include "platform/LocalTime.h"
 #include "system/APP_SETUP_T.h"
@@ -13,6 +12,7 @@
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
+#include "widget/cHudIdIndex.h"
 #include "widget/iHudCreator.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"

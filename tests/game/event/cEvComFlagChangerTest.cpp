@@ -27,7 +27,9 @@ protected:
         const Vx::cFileContents* flags = mFile->find("Param/Game/EventFlag.csv");
         ASSERT_NE(flags, nullptr);
         mSpec->getEvent()->setupEventFlags(*flags->getResource<Vx::cResourceCsv>());
-        mStage->mBgFlags[Vx::hashString("Door")] = {"Door", false};
+        writeData(mStageDatabase->getDefinePath(), R"({"EventFlag":[{"Door":"0"}]})");
+        mStage->load();
+        ASSERT_TRUE(mStage->hasBgFlag(Vx::hashString("Door")));
         mPlayer->mSysFlag |= tCharacter::SYS_FLAG_EVENT_CONTACT;
         mPlayer->setPosition(Vec3());
         mVolume = std::make_unique<cEventSphere>(nullptr, cEventObject::OWNER_NONE, 100.0f);
@@ -75,8 +77,8 @@ TEST_F(EvComFlagChangerTest, EachFlagKindChangesItsFlagByMode) {
         {flag("S32", 5, "Count", "-3"), false, false, 5, false},
         {flag("Bg", 0, "Door"), false, false, 5, true},
         {flag("Bg", 2, "Door"), false, false, 5, true},
-        {flag("Bool", 0, "Lamp") + "," + flag("S32", 1, "Count", "4") + "," + flag("Bg", 0, "Door"), true, false,
-         5, true},
+        {flag("Bool", 0, "Lamp") + "," + flag("S32", 1, "Count", "4") + "," + flag("Bg", 0, "Door"), true,
+         false, 5, true},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mBody);
@@ -124,7 +126,8 @@ TEST_F(EvComFlagChangerTest, TheListFiresOnceOnContactPastMissingFlags) {
     addChanger(flag("S32", 0, "Missing", "1"));
     mark();
     mVolume->mComponents.back()->update(1.0f);
-    EXPECT_NE(logSinceMark().find("cEvComFlagChanger::cFlagS32::exec: Event Flag Not Found"), std::string::npos);
+    EXPECT_NE(logSinceMark().find("cEvComFlagChanger::cFlagS32::exec: Event Flag Not Found"),
+              std::string::npos);
 
     std::unique_ptr<iEventComponent> copy = changer.clone();
     copy->mEventObject = mVolume.get();
@@ -138,9 +141,10 @@ TEST_F(EvComFlagChangerTest, FlagsWriteInListOrderAndReadBack) {
     changer.writeInternal(written, 0);
     const std::string lampHash = std::to_string(Vx::hashString("Lamp"));
     const std::string countHash = std::to_string(Vx::hashString("Count"));
-    EXPECT_EQ(written, "\"Bool\":[{\n\t\"mMode\":\"2\",\n\t\"mFlagHash\":\"" + lampHash +
-                           "\"\n}],\n\"S32\":[{\n\t\"mMode\":\"1\",\n\t\"mValue\":\"-3\",\n\t\"mFlagHash\":\"" +
-                           countHash + "\"\n}],\n");
+    EXPECT_EQ(written,
+              "\"Bool\":[{\n\t\"mMode\":\"2\",\n\t\"mFlagHash\":\"" + lampHash +
+                  "\"\n}],\n\"S32\":[{\n\t\"mMode\":\"1\",\n\t\"mValue\":\"-3\",\n\t\"mFlagHash\":\"" +
+                  countHash + "\"\n}],\n");
     std::string event;
     mVolume->writeEventJson(event);
     cEventObject reread;
@@ -158,8 +162,8 @@ TEST_F(EvComFlagChangerTest, TheHudComponentOpensItsLayoutOnceAndPlacesAnchoredW
     writeData(kLayout, R"({"Huds":[{"Class":"Base","mName":"pin","HudF":"3D"},)"
                        R"({"Class":"Base","mName":"text","Position":"5,6,7"}]})");
     mVolume->mAttachment = Vx::cAttachment(Vec3(10.0f, 20.0f, 30.0f));
-    mVolume->readEventJson(parseObject(std::string(R"({"Event":[{"EvCom_Hud":[{"mResourcePath":")") + kLayout +
-                                       "\"}]}]}"));
+    mVolume->readEventJson(
+        parseObject(std::string(R"({"Event":[{"EvCom_Hud":[{"mResourcePath":")") + kLayout + "\"}]}]}"));
     auto* hud = static_cast<cEvComHud*>(mVolume->findComponent(iEventComponent::TYPE_HUD));
     ASSERT_NE(hud, nullptr);
     std::vector<std::string> paths;
@@ -194,7 +198,8 @@ TEST_F(EvComFlagChangerTest, TheHudComponentOpensItsLayoutOnceAndPlacesAnchoredW
     EXPECT_TRUE(group->copyWidgets().empty());
 
     // A layout that does not open is not tried again.
-    mVolume->readEventJson(parseObject(R"({"Event":[{"EvCom_Hud":[{"mResourcePath":"Param/Hud/None.json"}]}]})"));
+    mVolume->readEventJson(
+        parseObject(R"({"Event":[{"EvCom_Hud":[{"mResourcePath":"Param/Hud/None.json"}]}]})"));
     auto* missing = static_cast<cEvComHud*>(mVolume->findComponent(iEventComponent::TYPE_HUD));
     ASSERT_NE(missing, nullptr);
     const size_t before = mFrameworkHud->getGroups(cEvComHud::kHudList).size();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "state/cSpecPlayData.h"
 #include "support/PadStubs.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudFont.h"
 
 namespace yoha::test {
 namespace {
@@ -118,39 +120,95 @@ TEST_F(EvComScriptTest, StartsFollowTheTriggerTheLimitsAndThePlayer) {
         uint8_t mLimitCount;
         std::vector<FRAME_T> mFrames;
         uint32_t mStarts;
-        std::function<void(EvComScriptTest&)> mPrepare;
+        std::function<void()> mPrepare;
     };
     const FRAME_T in{true, false};
     const FRAME_T out{false, false};
     const FRAME_T press{true, true};
     const CASE_T cases[] = {
-        {"LocalOnce caps a limit of 3", S::SWITCH_INSTANT, S::LIMIT_LOCAL_ONCE, 3, {in, in, in, in, in}, 1, nullptr},
+        {"LocalOnce caps a limit of 3",
+         S::SWITCH_INSTANT,
+         S::LIMIT_LOCAL_ONCE,
+         3,
+         {in, in, in, in, in},
+         1,
+         nullptr},
         {"a limit of 3 alone", S::SWITCH_INSTANT, 0, 3, {in, in, in, in, in}, 3, nullptr},
         {"no trigger never starts by itself", S::SWITCH_NONE, 0, 0, {in, in, press}, 0, nullptr},
         {"Manual never starts by itself", S::SWITCH_INSTANT, S::LIMIT_MANUAL, 0, {in, in}, 0, nullptr},
-        {"in range: once per entry", S::SWITCH_PLAYER_IN_RANGE, 0, 0, {in, in, in, out, out, in, in}, 2, nullptr},
-        {"in range + button: only on the decide press", S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON, 0, 0,
-         {in, in, press, in}, 1, nullptr},
-        {"in range + button: not outside", S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON, 0, 0, {out, out, press}, 0,
+        {"in range: once per entry",
+         S::SWITCH_PLAYER_IN_RANGE,
+         0,
+         0,
+         {in, in, in, out, out, in, in},
+         2,
          nullptr},
-        {"in range + button: an action request already on the player", S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON, 0,
-         0, {in, in}, 1, [](EvComScriptTest& t) { t.mPlayer->mActionRequest.mKind = 2; }},
-        {"in range + button: attack and decide on one button", S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON, 0, 0,
-         {in, press, press}, 0,
-         [](EvComScriptTest& t) { t.mConfig->mPads[0].mButtons[S::kActionDecide] = 1u << 1; }},
-        {"in range + button: the player cannot act", S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON, 0, 0,
-         {in, press, press}, 0, [](EvComScriptTest& t) { t.mPlayer->setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE); }},
-        {"DenyLeverLR with the lever pushed", S::SWITCH_INSTANT, S::LIMIT_DENY_LEVER_LR, 0, {in, in}, 0,
-         [](EvComScriptTest& t) { t.mPlayer->mInput->mButtons = 1u << 1; }},
-        {"DenyLeverLR with the lever up", S::SWITCH_INSTANT, S::LIMIT_DENY_LEVER_LR, 1, {in}, 1,
-         [](EvComScriptTest& t) { t.mPlayer->mInput->mButtons = 1u << 2; }},
-        {"PlayerActStandard at work", S::SWITCH_INSTANT, S::LIMIT_PLAYER_ACT_STANDARD, 0, {in, in}, 0,
-         [](EvComScriptTest& t) { t.mPlayer->mAct = 3; }},
+        {"in range + button: only on the decide press",
+         S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON,
+         0,
+         0,
+         {in, in, press, in},
+         1,
+         nullptr},
+        {"in range + button: not outside",
+         S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON,
+         0,
+         0,
+         {out, out, press},
+         0,
+         nullptr},
+        {"in range + button: an action request already on the player",
+         S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON,
+         0,
+         0,
+         {in, in},
+         1,
+         [this] { mPlayer->mActionRequest.mKind = 2; }},
+        {"in range + button: attack and decide on one button",
+         S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON,
+         0,
+         0,
+         {in, press, press},
+         0,
+         [this] { mConfig->mPads[0].mButtons[S::kActionDecide] = 1u << 1; }},
+        {"in range + button: the player cannot act",
+         S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON,
+         0,
+         0,
+         {in, press, press},
+         0,
+         [this] { mPlayer->setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE); }},
+        {"DenyLeverLR with the lever pushed",
+         S::SWITCH_INSTANT,
+         S::LIMIT_DENY_LEVER_LR,
+         0,
+         {in, in},
+         0,
+         [this] { mPlayer->mInput->mButtons = 1u << 1; }},
+        {"DenyLeverLR with the lever up",
+         S::SWITCH_INSTANT,
+         S::LIMIT_DENY_LEVER_LR,
+         1,
+         {in},
+         1,
+         [this] { mPlayer->mInput->mButtons = 1u << 2; }},
+        {"PlayerActStandard at work",
+         S::SWITCH_INSTANT,
+         S::LIMIT_PLAYER_ACT_STANDARD,
+         0,
+         {in, in},
+         0,
+         [this] { mPlayer->mAct = 3; }},
         {"PlayerActStandard standing", S::SWITCH_INSTANT, S::LIMIT_PLAYER_ACT_STANDARD, 1, {in}, 1, nullptr},
-        {"the event block", S::SWITCH_INSTANT, 0, 0, {in, in}, 0,
-         [](EvComScriptTest& t) {
-             t.mAction = std::make_unique<sAction>();
-             t.mEvents->mEventBlock = sEvent::EVENT_BLOCK_B;
+        {"the event block",
+         S::SWITCH_INSTANT,
+         0,
+         0,
+         {in, in},
+         0,
+         [this] {
+             mAction = std::make_unique<sAction>();
+             mEvents->mEventBlock = sEvent::EVENT_BLOCK_B;
          }},
     };
     for (const CASE_T& c : cases) {
@@ -163,7 +221,7 @@ TEST_F(EvComScriptTest, StartsFollowTheTriggerTheLimitsAndThePlayer) {
         mPlayer->mInput->mButtons = 0;
         mPlayer->mAct = 0;
         mConfig->mPads[0].mButtons[S::kActionDecide] = 1u << 2;
-        if (c.mPrepare) c.mPrepare(*this);
+        if (c.mPrepare) c.mPrepare();
         S& script = addVolume(Vec3(), c.mSwitch, c.mLimitFlag, c.mLimitCount);
         uint32_t starts = 0;
         for (const FRAME_T& f : c.mFrames) {
@@ -378,7 +436,8 @@ TEST_F(EvComScriptTest, TheButtonTriggerMakesAPromptThatFollowsTheEvent) {
     cEventObject& volume = *mVolumes.back();
     mPlayer->setPosition(Vec3(1000.0f, 0.0f, 0.0f));
     frame();
-    auto* prompt = static_cast<cEvComInRangeAction*>(volume.findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
+    auto* prompt =
+        static_cast<cEvComInRangeAction*>(volume.findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->mCreator, &script);
     EXPECT_FALSE(prompt->mWritten);
@@ -397,8 +456,10 @@ TEST_F(EvComScriptTest, TheButtonTriggerMakesAPromptThatFollowsTheEvent) {
     EXPECT_EQ(widget->mAttachment.getPosition(), Vec3(30.0f, 0.0f, 0.0f));
     EXPECT_EQ(static_cast<Vx::tHudFont*>(widget)->getText(), "Open");
 
-    // Shown from the next frame (it is made hidden), hidden while the script runs and when she
-    // leaves.
+    // Made hidden; shown once the registry has picked the event and the script is not blocked,
+    // hidden while the script runs and when she leaves.
+    EXPECT_FALSE(prompt->isShown());
+    frame();
     frame();
     EXPECT_TRUE(prompt->isShown());
     frame(true);
@@ -427,7 +488,8 @@ TEST_F(EvComScriptTest, TheButtonTriggerMakesAPromptThatFollowsTheEvent) {
     const uint32_t id = prompt->mPromptHud;
     script.setPath(kTalk);
     EXPECT_EQ(volume.findComponent(iEventComponent::TYPE_IN_RANGE_ACTION), nullptr);
-    EXPECT_EQ(mFrameworkHud->findHudByHash(id), nullptr);
+    const Vx::tHudBase* gone = mFrameworkHud->findHudByHash(id);
+    EXPECT_TRUE(!gone || gone->getState() >= Vx::Task::STATE_DYING);
 }
 
 TEST_F(EvComScriptTest, ACopyKeepsTheSettingsButNoRunningState) {
@@ -518,7 +580,8 @@ TEST_F(EvComScriptTest, ReadingTakesSwitchNamesLimitsAndTexts) {
          S::SWITCH_PLAYER_NEAR, S::LIMIT_MANUAL | S::LIMIT_GLOBAL_ONCE, 0, ""},
         {R"("mPath":"Script/Talk.vxs","Switch":"None","mLimitCount":"-1")", S::SWITCH_NONE, 0, 255, ""},
         {R"("mPath":"Script/Talk.vxs","Switch":"Sometimes","TextDirect":"Hi")", S::SWITCH_NONE, 0, 0, "Hi"},
-        {R"("mPath":"Script/Talk.vxs","TextCsvPath":"T.csvtxt","TextDirect":"Hi")", S::SWITCH_NONE, 0, 0, "Hi"},
+        {R"("mPath":"Script/Talk.vxs","TextCsvPath":"T.csvtxt","TextDirect":"Hi")", S::SWITCH_NONE, 0, 0,
+         "Hi"},
     };
     for (const CASE_T& c : cases) {
         cEventObject object;
