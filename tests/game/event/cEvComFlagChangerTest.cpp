@@ -123,16 +123,16 @@ TEST_F(EvComFlagChangerTest, TheListFiresOnceOnContactPastMissingFlags) {
     mVolume->update(1.0f, true, true);
     EXPECT_EQ(count(), 6) << "once per life";
 
+    std::unique_ptr<iEventComponent> copy = changer.clone();
+    copy->mEventObject = mVolume.get();
+    copy->update(1.0f);
+    EXPECT_EQ(count(), 7) << "a copy fires again";
+
     addChanger(flag("S32", 0, "Missing", "1"));
     mark();
     mVolume->mComponents.back()->update(1.0f);
     EXPECT_NE(logSinceMark().find("cEvComFlagChanger::cFlagS32::exec: Event Flag Not Found"),
               std::string::npos);
-
-    std::unique_ptr<iEventComponent> copy = changer.clone();
-    copy->mEventObject = mVolume.get();
-    copy->update(1.0f);
-    EXPECT_EQ(count(), 7) << "a copy fires again";
 }
 
 TEST_F(EvComFlagChangerTest, FlagsWriteInListOrderAndReadBack) {
@@ -142,8 +142,8 @@ TEST_F(EvComFlagChangerTest, FlagsWriteInListOrderAndReadBack) {
     const std::string lampHash = std::to_string(Vx::hashString("Lamp"));
     const std::string countHash = std::to_string(Vx::hashString("Count"));
     EXPECT_EQ(written,
-              "\"Bool\":[{\n\t\"mMode\":\"2\",\n\t\"mFlagHash\":\"" + lampHash +
-                  "\"\n}],\n\"S32\":[{\n\t\"mMode\":\"1\",\n\t\"mValue\":\"-3\",\n\t\"mFlagHash\":\"" +
+              "\"Bool\":[{\n\t\"mMode\"\t: \"2\",\n\t\"mFlagHash\"\t: \"" + lampHash +
+                  "\"\n}],\n\"S32\":[{\n\t\"mMode\"\t: \"1\",\n\t\"mValue\"\t: \"-3\",\n\t\"mFlagHash\"\t: \"" +
                   countHash + "\"\n}],\n");
     std::string event;
     mVolume->writeEventJson(event);
@@ -188,7 +188,7 @@ TEST_F(EvComFlagChangerTest, TheHudComponentOpensItsLayoutOnceAndPlacesAnchoredW
 
     std::string written;
     hud->writeInternal(written, 0);
-    EXPECT_EQ(written, std::string("\"mResourcePath\":\"") + kLayout + "\",\n");
+    EXPECT_EQ(written, std::string("\"mResourcePath\"\t: \"") + kLayout + "\",\n");
 
     // The widgets go with the component; a copy opens its own.
     std::unique_ptr<iEventComponent> copy = hud->clone();

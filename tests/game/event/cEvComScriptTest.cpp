@@ -523,12 +523,12 @@ TEST_F(EvComScriptTest, ACopyKeepsTheSettingsButNoRunningState) {
 
 constexpr const char* kGoldenScript =
     "\t\t\t\t\"EvCom_Script\":[{\n"
-    "\t\t\t\t\t\"mPath\":\"Script/Talk.vxs\",\n"
-    "\t\t\t\t\t\"Switch\":\"Player_InRange_AttackButton\",\n"
-    "\t\t\t\t\t\"mLimitCount\":\"2\",\n"
-    "\t\t\t\t\t\"LimitFlag\":\"LocalOnce,PlayerActStandard,\",\n"
-    "\t\t\t\t\t\"TextCsvPath\":\"Text/Event/Common.csvtxt\",\n"
-    "\t\t\t\t\t\"TextCsvCode\":\"InRangeAction_Talk\",\n"
+    "\t\t\t\t\t\"mPath\"\t: \"Script/Talk.vxs\",\n"
+    "\t\t\t\t\t\"Switch\"\t: \"Player_InRange_AttackButton\",\n"
+    "\t\t\t\t\t\"mLimitCount\"\t: \"2\",\n"
+    "\t\t\t\t\t\"LimitFlag\"\t: \"LocalOnce,PlayerActStandard,\",\n"
+    "\t\t\t\t\t\"TextCsvPath\"\t: \"Text/Event/Common.csvtxt\",\n"
+    "\t\t\t\t\t\"TextCsvCode\"\t: \"InRangeAction_Talk\",\n"
     "\t\t\t\t\t\"_e\":0\n"
     "\t\t\t\t}],\n";
 
@@ -558,7 +558,7 @@ TEST_F(EvComScriptTest, TheScriptComponentWritesAndReadsBackByteForByte) {
     literal->setText("Hello");
     std::string direct;
     literal->writeInternal(direct, 0);
-    EXPECT_NE(direct.find("\"TextDirect\":\"Hello\",\n"), std::string::npos) << direct;
+    EXPECT_NE(direct.find("\"TextDirect\"\t: \"Hello\",\n"), std::string::npos) << direct;
     EXPECT_EQ(direct.find("LimitFlag"), std::string::npos) << "no flags, no key";
     S empty(&object);
     std::string nothing;
