@@ -41,9 +41,12 @@
 #include "event/cEvComCameraTarget.h"
 #include "event/cEvComCrash.h"
 #include "event/cEvComEnemyGenerator.h"
+#include "event/cEvComFlagChanger.h"
 #include "event/cEvComFx.h"
+#include "event/cEvComHud.h"
 #include "event/cEvComItemGenerator.h"
 #include "event/cEvComMaterialSource.h"
+#include "event/cEvComScript.h"
 #include "event/cEvComSensor.h"
 #include "event/cEvComShotGenerator.h"
 #include "event/cEventAttackCollisionCapsule.h"
@@ -3384,6 +3387,55 @@ void eventSeeds() {
     seed("event_json", "enemy_generator_shapes.json",
          R"({"Event":[{"EvCom_EnemyGenerator":[{"Waves":[1,{"Data":"x","Enemies":{"a":1}},)"
          R"({"Data":[],"Enemies":[{"AttributeDamages":[],"DropItems":[3,{"Category":[]}]},"y"]}]}]}]})");
+    // Script components (a table text with limits, and an area move with a literal text and its
+    // parameters), a flag changer of all three kinds and a HUD layout, written by their own
+    // writers inside a sphere event; and the script's keys of wrong shapes as they stand.
+    {
+        cEventSphere volume;
+        auto talk = std::make_unique<cEvComScript>(&volume, "Script/stage/Common/Talk.vxs");
+        talk->mSwitch = cEvComScript::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON;
+        talk->mLimitCount = 3;
+        talk->mLimitFlag = cEvComScript::LIMIT_LOCAL_ONCE | cEvComScript::LIMIT_PLAYER_ACT_STANDARD;
+        talk->mText = std::make_unique<cEvComScript::cTextCsv>("Text/Event/Common.csvtxt", "InRangeAction_Talk");
+        volume.addComponent(std::move(talk));
+        auto changer = std::make_unique<cEvComFlagChanger>(&volume);
+        for (uint8_t type = 0; type < 3; ++type) {
+            std::unique_ptr<cEvComFlagChanger::iFlag> flag = cEvComFlagChanger::createFlag(type);
+            flag->mFlagHash = Vx::hashString("Gate");
+            flag->mMode = type;
+            if (auto* number = dynamic_cast<cEvComFlagChanger::cFlagS32*>(flag.get())) number->mValue = -3;
+            changer->mFlagList.push_back(std::move(flag));
+        }
+        volume.addComponent(std::move(changer));
+        auto hud = std::make_unique<cEvComHud>(&volume);
+        hud->mResourcePath = "Param/Hud/Event/Marker.json";
+        volume.addComponent(std::move(hud));
+        std::string text = "{\n";
+        volume.writeShape(text, 3);
+        volume.writeEventJson(text);
+        text += "\"_e\":0\n}\n";
+        seed("event_json", "script_flags_hud.json", text);
+
+        cEventBox box;
+        auto move = std::make_unique<cEvComScript>(&box, "Script/event/System/AreaMove.vxs");
+        move->mSwitch = cEvComScript::SWITCH_PLAYER_IN_RANGE;
+        move->mLimitFlag = cEvComScript::LIMIT_GLOBAL_ONCE | cEvComScript::LIMIT_MANUAL |
+                           cEvComScript::LIMIT_DENY_LEVER_LR;
+        move->setText("Enter");
+        move->setTextParam(cEvComScript::PARAM_BG_NAME, "*Amagaeshi_Next");
+        move->setTextParam(cEvComScript::PARAM_FLAG, "CompleteThrough,");
+        box.addComponent(std::move(move));
+        text = "{\n";
+        box.writeShape(text, 3);
+        box.writeEventJson(text);
+        text += "\"_e\":0\n}\n";
+        seed("event_json", "script_area_move.json", text);
+    }
+    seed("event_json", "script_shapes.json",
+         R"({"Event":[{"EvCom_Script":[{"mPath":"Catapult.vxs","Switch":[],"LimitFlag":{},"mLimitCount":"300",)"
+         R"("TextCsvPath":"T","TextCsvCode":[1],"TextDirect":"D","Params":[{"mValue":"x"}]}],)"
+         R"("EvCom_FlagChanger":[{"Bool":{},"S32":[],"Bg":[{"mMode":"9","mFlagHash":[]}],"Zzz":[{}]}],)"
+         R"("EvCom_Hud":[{"mResourcePath":7}],"EvCom_InRangeAction":[{"Text":"x"}]}]})");
     std::set<std::string> words = {
         "\"Event\"",     "\"Params\"",   "\"mValue\"", "\"mHash\"", "\"mId\"",  "\"mCollideSizeRate\"",
         "\"vPos\"",      "\"mRadius\"",  "\"mSize\"",  "\"Text\"",  "\"_e\"",   "0x",
@@ -3479,6 +3531,14 @@ void eventSeeds() {
         words.insert(std::string("\"") + key + "\"");
     for (const char* name : cEvComMaterialSource::kFlagNames) words.insert(name);
     for (const char* name : cEvComItemGenerator::kFlagNames) words.insert(name);
+    for (const char* key : {"mPath", "Switch", "mLimitCount", "LimitFlag", "TextCsvPath", "TextCsvCode", "TextDirect",
+                            "mMode", "mFlagHash", "mResourcePath"})
+        words.insert(std::string("\"") + key + "\"");
+    for (const char* name : cEvComScript::kSwitchNames) words.insert(std::string("\"") + name + "\"");
+    for (const char* name : cEvComScript::kLimitFlagNames) words.insert(name);
+    for (const char* name : cEvComScript::kKindNames) words.insert(name);
+    for (const char* name : cEvComFlagChanger::kFlagTypeNames) words.insert(std::string("\"") + name + "\"");
+    words.insert("CompleteThrough");
     dictionary("event_json", words);
 }
 

@@ -77,9 +77,8 @@ std::unique_ptr<cChrStageEvent> cChrStageEvent::initialize(tCharacter& owner, co
     script->setPath(path);
     script->mSwitch = cEvComScript::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON;
     sphere->addComponent(std::move(script));
-    auto prompt = std::make_unique<cEvComInRangeAction>(sphere.get());
-    prompt->mPrompt = Vx::cResourceCsv::getResourceText(kPromptTable, kPromptName);
-    sphere->addComponent(std::move(prompt));
+    sphere->addComponent(std::make_unique<cEvComInRangeAction>(
+        sphere.get(), Vx::cResourceCsv::getResourceText(kPromptTable, kPromptName)));
     event->mSphere = std::move(sphere);
     event->mpEventObject = event->mSphere.get();
 

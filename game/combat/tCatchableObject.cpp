@@ -136,7 +136,7 @@ void tCatchableObject::start() {
     if (insect >= 0) {
         mPrompt = Vx::cResourceCsv::getResourceText(kEventText, "InRangeAction_ItemPickup");
         replaceAll(mPrompt, "~Item~", insectDisplayName(kInsectNames[static_cast<size_t>(insect)]));
-        script->mPromptText = mPrompt;
+        script->setText(mPrompt);
     }
     mSphere.addComponent(std::move(script));
     // The binding keeps the sphere on the ground rather than at the matrix's height.

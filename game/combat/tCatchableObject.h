@@ -17,7 +17,7 @@ class cNaturalResource;
 class tCatchableObject : public iDynamicObject {
 public:
     static constexpr uint8_t kTaskList = 6;
-    static constexpr const char* kScriptPath = "Script/stage/Common/CatchableObject.zov";
+    static constexpr const char* kScriptPath = "Script/stage/Common/CatchableObject.vxs";
     static constexpr const char* kDiscoveryScript = "Script/hud/ItemDiscovery.zov";
     static constexpr const char* kEventText = "Text/Event/Common.csvtxt";
     static constexpr const char* kTanboText = "Text/Tanbo/Tanbo.csvtxt";

@@ -6,11 +6,15 @@
 #include "event/cEvComCameraTarget.h"
 #include "event/cEvComCrash.h"
 #include "event/cEvComEnemyGenerator.h"
+#include "event/cEvComFlagChanger.h"
 #include "event/cEvComForceGenerator.h"
 #include "event/cEvComFx.h"
+#include "event/cEvComHud.h"
+#include "event/cEvComInRangeAction.h"
 #include "event/cEvComItemGenerator.h"
 #include "event/cEvComMaterialSource.h"
 #include "event/cEvComPush.h"
+#include "event/cEvComScript.h"
 #include "event/cEvComSensor.h"
 #include "event/cEvComShotGenerator.h"
 #include "event/cEvComStrike.h"
@@ -35,6 +39,10 @@ std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
         made[iEventComponent::TYPE_FX] = &cEvComFx::make;
         made[iEventComponent::TYPE_CAMERA_TARGET] = &cEvComCameraTarget::make;
         made[iEventComponent::TYPE_FORCE_GENERATOR] = &cEvComForceGenerator::make;
+        made[iEventComponent::TYPE_SCRIPT] = &cEvComScript::make;
+        made[iEventComponent::TYPE_IN_RANGE_ACTION] = &cEvComInRangeAction::make;
+        made[iEventComponent::TYPE_HUD] = &cEvComHud::make;
+        made[iEventComponent::TYPE_FLAG_CHANGER] = &cEvComFlagChanger::make;
         return made;
     }();
     return table;

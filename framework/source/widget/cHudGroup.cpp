@@ -12,6 +12,7 @@
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
+#include "widget/cHudIdIndex.h"
 #include "widget/iHudCreator.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
@@ -29,6 +30,7 @@ cHudGroup::~cHudGroup() {
     {
         std::lock_guard lock(mWidgetMutex);
         widgets.swap(mWidgets);
+        for (const tHudBase* widget : widgets) cHudIdIndex::remove(widget, this);
         touchWidgets();
     }
     for (tHudBase* widget : widgets) {
@@ -76,6 +78,7 @@ void cHudGroup::killAll() {
         widget->kill();
         // Off the list, the widget no longer reaches the group, which may go first.
         widget->mpGroup = nullptr;
+        cHudIdIndex::remove(widget, this);
     }
     mWidgets.clear();
     touchWidgets();
@@ -84,6 +87,7 @@ void cHudGroup::killAll() {
 void cHudGroup::addWidget(tHudBase* widget) {
     std::lock_guard lock(mWidgetMutex);
     mWidgets.push_back(widget);
+    cHudIdIndex::add(widget, this);
     touchWidgets();
 }
 
@@ -91,12 +95,14 @@ void cHudGroup::insertWidgetAfter(tHudBase* after, tHudBase* widget) {
     std::lock_guard lock(mWidgetMutex);
     auto at = std::find(mWidgets.begin(), mWidgets.end(), after);
     mWidgets.insert(at == mWidgets.end() ? at : at + 1, widget);
+    cHudIdIndex::add(widget, this);
     touchWidgets();
 }
 
 void cHudGroup::removeWidget(tHudBase* widget) {
     std::lock_guard lock(mWidgetMutex);
     mWidgets.erase(std::remove(mWidgets.begin(), mWidgets.end(), widget), mWidgets.end());
+    cHudIdIndex::remove(widget, this);
     touchWidgets();
 }
 
@@ -124,7 +130,10 @@ void cHudGroup::removeDeadWidgets() {
     const auto dead = std::stable_partition(mWidgets.begin(), mWidgets.end(), [](const tHudBase* w) {
         return w->getState() < Task::STATE_DYING;
     });
-    for (auto it = dead; it != mWidgets.end(); ++it) (*it)->mpGroup = nullptr;
+    for (auto it = dead; it != mWidgets.end(); ++it) {
+        (*it)->mpGroup = nullptr;
+        cHudIdIndex::remove(*it, this);
+    }
     mWidgets.erase(dead, mWidgets.end());
     touchWidgets();
 }

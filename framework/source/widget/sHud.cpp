@@ -13,6 +13,7 @@
 #include "widget/HudMaskShaders.h"
 #include "widget/cHudDmParam.h"
 #include "widget/cHudDmTop.h"
+#include "widget/cHudIdIndex.h"
 #include "widget/iHudCreator.h"
 #include "widget/iHudGauge.h"
 #include "widget/iHudTexNum.h"
@@ -152,14 +153,8 @@ cHudGroup* sHud::findGroup(int32_t id) const {
 }
 
 tHudBase* sHud::findHudByHash(uint32_t id) const {
-    if (id == 0) return nullptr;
-    cScopedLock lock(this);
-    for (const auto& list : mLists) {
-        for (const auto& group : list) {
-            if (tHudBase* widget = group->findHudById(id)) return widget;
-        }
-    }
-    return nullptr;
+    // Ids are unique, so the index names the same widget a walk of every group would find.
+    return cHudIdIndex::find(id);
 }
 
 void sHud::killTree(tHudBase* widget) {

@@ -11,6 +11,8 @@
 #include "character/tChrPostProcess.h"
 #include "event/cEvComScript.h"
 #include "event/cEventObject.h"
+#include "game/hud/HudTestSupport.h"
+#include "hud/tScriptCmdHud.h"
 
 namespace yoha::test {
 namespace {
@@ -91,9 +93,10 @@ TEST_F(FrameBracketTest, QueuedRemovalWaitsWhileTheStageEventIsBusy) {
     event.addComponent(std::move(script));
     character->mStageEvent = std::make_unique<cChrStageEvent>();
     character->mStageEvent->mpEventObject = &event;
-    // Any task stands for the running script; the component only tests it for null.
-    alignas(8) static uint8_t running[8];
-    component->mRunning = reinterpret_cast<tScriptCmdHud*>(running);
+    // An idle script task stands for the running script (the object's activity changes reach
+    // it).
+    tScriptCmdHud running(yoha::test::idleScriptImage(), "S.vxs", cEvComScript::kHudGroupKey, nullptr);
+    component->mRunning = &running;
 
     pre().requestRemove(character->getId());
     pre().requestRemove(999999);  // no character has it

@@ -180,7 +180,7 @@ TEST_F(CatchableObjectTest, StartGivesTheSphereItsScriptAndTheInsectPrompt) {
     EXPECT_EQ(script->mSwitch, 3);
     EXPECT_EQ(script->mLimitFlag & 0x08, 0x08);
     // Every "~Item~" is replaced, in the current language's column.
-    EXPECT_EQ(script->mPromptText, "Pick up Frog (Frog)");
+    EXPECT_EQ(script->getPromptText(), "Pick up Frog (Frog)");
     // On the ground (no stage: height 0) under the object.
     EXPECT_EQ(frog.mSphere.getVolumePosition(), Vec3(10.0f, 0.0f, 30.0f));
     EXPECT_EQ(frog.mMatrix.getTranslation(), Vec3(10.0f, 20.0f, 30.0f));
@@ -189,7 +189,7 @@ TEST_F(CatchableObjectTest, StartGivesTheSphereItsScriptAndTheInsectPrompt) {
     herb.start();
     auto* plain = dynamic_cast<cEvComScript*>(herb.mSphere.findComponent(iEventComponent::TYPE_SCRIPT));
     ASSERT_NE(plain, nullptr);
-    EXPECT_TRUE(plain->mPromptText.empty()) << "no insect, no prompt of its own";
+    EXPECT_TRUE(plain->getPromptText().empty()) << "no insect, no prompt of its own";
 }
 
 TEST_F(CatchableObjectTest, IconPulsesBetweenEightAndTwelveAroundAPointAboveTheObject) {

@@ -18,11 +18,13 @@
 #include "flow/iGame.h"
 #include "framework/effect/EffectTestSupport.h"
 #include "game/event/EventTestSupport.h"
+#include "game/hud/HudTestSupport.h"
 #include "game/stage/StageTestSupport.h"
 #include "graphics/iPrim.h"
 #include "graphics/sCamera.h"
 #include "graphics/sPrim.h"
 #include "graphics/tCamera.h"
+#include "hud/tScriptCmdHud.h"
 #include "stage/cBgObjectPlane.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
@@ -297,8 +299,8 @@ TEST_F(EventObjectTest, UpdateNotifiesChangesAndRunsComponentsInOrder) {
     auto script = std::make_unique<cEvComScript>(&object, "S.zov");
     cEvComScript* running = script.get();
     object.addComponent(std::move(script));
-    int task = 0;
-    running->mRunning = reinterpret_cast<tScriptCmdHud*>(&task);
+    tScriptCmdHud task(yoha::test::idleScriptImage(), "S.vxs", cEvComScript::kHudGroupKey, nullptr);
+    running->mRunning = &task;
     EXPECT_EQ(frame(false, true), (List{"a pre", "b pre", "a update", "b update"}));
     EXPECT_TRUE(object.isActive());
     object.mStatus |= cEventObject::STATUS_SUPPRESS_ACTIVE | cEventObject::STATUS_SUPPRESS_VISIBLE;

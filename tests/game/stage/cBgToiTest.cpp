@@ -200,8 +200,8 @@ TEST_F(BgToiGateTest, PromptAndLabel) {
     frames(village, 1);
     EXPECT_TRUE(in.mbAtGate);
     EXPECT_FALSE(out.mbAtGate);
-    EXPECT_EQ(prompt(in).mText, "[ToiIn_On]");
-    EXPECT_TRUE(prompt(out).mText.empty());
+    EXPECT_EQ(prompt(in).mPromptText, "[ToiIn_On]");
+    EXPECT_TRUE(prompt(out).mPromptText.empty());
     EXPECT_EQ(in.mLabel, 0u) << "no label at her own gate";
     ASSERT_NE(out.mLabel, 0u);
     auto* label = dynamic_cast<Vx::tHudFont*>(mHud->findHudByHash(out.mLabel));
@@ -237,7 +237,7 @@ TEST_F(BgToiGateTest, PromptAndLabel) {
     frames(village, 1);
     EXPECT_EQ(out.mLabel, 0u);
     EXPECT_NE(in.mLabel, 0u);
-    EXPECT_EQ(prompt(out).mText, "[ToiOut_On]");
+    EXPECT_EQ(prompt(out).mPromptText, "[ToiOut_On]");
     standAt(nullptr);
     frames(village, 1);
     EXPECT_EQ(in.mLabel, 0u);
@@ -251,7 +251,7 @@ TEST_F(BgToiGateTest, PromptWhenClosed) {
     tBgHomeOut& village = loadGates();
     standAt(&gate(village, 1));
     frames(village, 1);
-    EXPECT_EQ(prompt(gate(village, 1)).mText, "[ToiOut_Off]");
+    EXPECT_EQ(prompt(gate(village, 1)).mPromptText, "[ToiOut_Off]");
 }
 
 // A gate without its event holder still moves but has no prompt and never counts as the

@@ -228,7 +228,7 @@ TEST_F(VillageAnimalsTest, DoorPromptMotionAndReset) {
     const auto* prompt = dynamic_cast<const cEvComInRangeAction*>(
         door->mpEventObject->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
     ASSERT_NE(prompt, nullptr);
-    EXPECT_EQ(prompt->mText, "Look") << "the door's prompt shows it";
+    EXPECT_EQ(prompt->mPromptText, "Look") << "the door's prompt shows it";
 
     // A closed door raised by a script: height 1886 and -90 degrees after 30 frames.
     villagers().mAigamoFlag = 0;
