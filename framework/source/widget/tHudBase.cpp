@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -155,8 +157,49 @@ tHudBase::tHudBase() {
     }
 }
 
+namespace {
+
+struct SCRIPT_HANDLES_T {
+    std::mutex mLock;
+    std::unordered_set<uint64_t> mHandles;
+};
+
+// Never deleted: widgets may outlive static destruction at exit.
+SCRIPT_HANDLES_T& scriptHandles() {
+    static auto* handles = new SCRIPT_HANDLES_T;
+    return *handles;
+}
+
+uint64_t handleOf(const tHudBase* widget) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(widget));
+}
+
+}  // namespace
+
 tHudBase::~tHudBase() {
+    if (mbScriptHandle) {
+        SCRIPT_HANDLES_T& handles = scriptHandles();
+        std::lock_guard lock(handles.mLock);
+        handles.mHandles.erase(handleOf(this));
+    }
     if (mpGroup) mpGroup->removeWidget(this);
+}
+
+void tHudBase::registerScriptHandle(tHudBase* widget) {
+    if (!widget) return;
+    SCRIPT_HANDLES_T& handles = scriptHandles();
+    std::lock_guard lock(handles.mLock);
+    if (widget->mbScriptHandle) return;
+    handles.mHandles.insert(handleOf(widget));
+    widget->mbScriptHandle = true;
+}
+
+tHudBase* tHudBase::findScriptHandle(uint64_t handle) {
+    if (handle == 0) return nullptr;
+    SCRIPT_HANDLES_T& handles = scriptHandles();
+    std::lock_guard lock(handles.mLock);
+    if (!handles.mHandles.contains(handle)) return nullptr;
+    return reinterpret_cast<tHudBase*>(static_cast<uintptr_t>(handle));
 }
 
 void tHudBase::setName(std::string name) {
