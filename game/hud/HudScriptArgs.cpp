@@ -6,6 +6,7 @@
 #include "hud/tScriptCmdHud.h"
 #include "script/tScriptCmd.h"
 #include "system/sLogger.h"
+#include "widget/HudScriptHandles.h"
 #include "widget/cHudGroup.h"
 #include "widget/cHudNode.h"
 #include "widget/sHud.h"
@@ -22,12 +23,12 @@ tScriptCmdHud* hudTask(Vx::tScript* script) {
 
 uint64_t handOut(Vx::tHudBase* widget) {
     if (!widget) return 0;
-    Vx::tHudBase::registerScriptHandle(widget);
+    Vx::registerHudScriptHandle(widget);
     return addressOf(widget);
 }
 
 Vx::tHudBase* findWidget(uint64_t handle) {
-    return Vx::tHudBase::findScriptHandle(handle);
+    return Vx::findHudScriptHandle(handle);
 }
 
 Vx::cHudGroup* findGroup(int64_t id) {

@@ -50,7 +50,8 @@ constexpr uint64_t kParamIndexMask = 0xFF;
 // The script's easing list grows to hold an index up to this; larger ones are refused, as a
 // made-up index would otherwise ask for gigabytes.
 constexpr uint64_t kMaxEasingIndex = 4095;
-constexpr uint32_t kSyncedFlags = Vx::tHudBase::HUDF_3D | Vx::tHudBase::HUDF_ZTEST | Vx::tHudBase::HUDF_NOZWRITE;
+constexpr uint32_t kSyncedFlags =
+    Vx::tHudBase::HUDF_3D | Vx::tHudBase::HUDF_ZTEST | Vx::tHudBase::HUDF_NOZWRITE;
 
 // An attachment copied from another with a new offset.
 class cOffsetAttachment : public Vx::cAttachment {
@@ -160,7 +161,9 @@ void createHud(tScript* s, uint64_t* r, const uint8_t*& ip) {
     const uint32_t key = task ? task->getGroupKey() % Vx::sHud::kListCount : 0;
     const auto& groups = hud->getGroups(key);
     Vx::cHudGroup* group = groups.empty() ? nullptr : groups.front().get();
-    Vx::cHudCreatorGroup creator(Vx::hashString(name), group, Vx::clampHudTaskList(list + 7, name),
+    // Lists past the scheduler's are clamped (and logged) there; the add cannot overflow here.
+    const int64_t taskList = std::clamp<int64_t>(list, -1024, 1024) + 7;
+    Vx::cHudCreatorGroup creator(Vx::hashString(name), group, Vx::clampHudTaskList(taskList, name),
                                  append != 0 ? 1 : 0);
     Vx::tHudBase* widget = creator.create();
     if (!widget) return;
@@ -269,7 +272,8 @@ void setNodePosFrom(tScript* s, uint64_t* r, const uint8_t*& ip) {
     uint64_t nodeAddress = 0, valueAddress = 0;
     s->getOperandAtV(r, ip, nodeAddress, valueAddress);
     if (s->hasFault()) return;
-    if (Vx::cHudNode* node = hudScript::findNode(s, handle)) node->mPosition.setValue(s->getVec3Operand(valueAddress));
+    if (Vx::cHudNode* node = hudScript::findNode(s, handle))
+        node->mPosition.setValue(s->getVec3Operand(valueAddress));
 }
 
 }  // namespace
@@ -284,7 +288,8 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             withWidget(s, r, ip, [](Vx::tHudBase& w) { w.kill(); });
             return;
         case 2:  // hudGroup_setPreset
-            withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t v) { w.mPreset = static_cast<uint8_t>(v); });
+            withWidgetValue(s, r, ip,
+                            [](Vx::tHudBase& w, int64_t v) { w.mPreset = static_cast<uint8_t>(v); });
             return;
         case 3: {  // hudGroup_getTaskId
             ip += 4;
@@ -294,24 +299,31 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
         }
         case 4:  // hudGroup_testFlag
             setFlag(r, 0);
-            withWidgetValue(s, r, ip, [r](Vx::tHudBase& w, int64_t m) { setFlag(r, w.mHudF & static_cast<uint32_t>(m)); });
+            withWidgetValue(s, r, ip, [r](Vx::tHudBase& w, int64_t m) {
+                setFlag(r, w.mHudF & static_cast<uint32_t>(m));
+            });
             return;
         case 5:  // hudGroup_setFlag
-            withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t m) { w.mHudF |= static_cast<uint32_t>(m); });
+            withWidgetValue(s, r, ip,
+                            [](Vx::tHudBase& w, int64_t m) { w.mHudF |= static_cast<uint32_t>(m); });
             return;
         case 6:  // hudGroup_clearFlag
-            withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t m) { w.mHudF &= ~static_cast<uint32_t>(m); });
+            withWidgetValue(s, r, ip,
+                            [](Vx::tHudBase& w, int64_t m) { w.mHudF &= ~static_cast<uint32_t>(m); });
             return;
         case 7:  // hudGroup_setQueryMask
-            withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t m) { w.mExtraFlagCode |= static_cast<uint32_t>(m); });
+            withWidgetValue(s, r, ip,
+                            [](Vx::tHudBase& w, int64_t m) { w.mExtraFlagCode |= static_cast<uint32_t>(m); });
             return;
         case 8:  // hudGroup_clearQueryMask
-            withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t m) { w.mExtraFlagCode &= ~static_cast<uint32_t>(m); });
+            withWidgetValue(
+                s, r, ip, [](Vx::tHudBase& w, int64_t m) { w.mExtraFlagCode &= ~static_cast<uint32_t>(m); });
             return;
         case 9:  // hudGroup_testStatus
             setFlag(r, 0);
-            withWidgetValue(s, r, ip,
-                            [r](Vx::tHudBase& w, int64_t m) { setFlag(r, w.getExtraFlags() & static_cast<uint32_t>(m)); });
+            withWidgetValue(s, r, ip, [r](Vx::tHudBase& w, int64_t m) {
+                setFlag(r, w.getExtraFlags() & static_cast<uint32_t>(m));
+            });
             return;
         case 10: {  // hudGroup_isHidden
             const uint64_t mask = s->getRegisterU(r, ip);
@@ -323,21 +335,25 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t v) { w.mBlend = static_cast<uint8_t>(v); });
             return;
         case 12:  // hudGroup_setDrawPass
-            withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t v) { w.mDrawPass = static_cast<uint8_t>(v); });
+            withWidgetValue(s, r, ip,
+                            [](Vx::tHudBase& w, int64_t v) { w.mDrawPass = static_cast<uint8_t>(v); });
             return;
         case 13:  // hudGroup_setDrawPriority
-            withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t v) { w.DrawPriority = static_cast<uint16_t>(v); });
+            withWidgetValue(s, r, ip,
+                            [](Vx::tHudBase& w, int64_t v) { w.DrawPriority = static_cast<uint16_t>(v); });
             return;
         case 14:  // hudGroup_addDrawPriority
             withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t v) {
                 // Saturated, also for adds beyond 32 bits.
                 const int64_t add = std::clamp<int64_t>(v, -65536, 65536);
-                w.DrawPriority = static_cast<uint16_t>(std::clamp<int64_t>(int64_t{w.DrawPriority} + add, 0, 65535));
+                w.DrawPriority =
+                    static_cast<uint16_t>(std::clamp<int64_t>(int64_t{w.DrawPriority} + add, 0, 65535));
             });
             return;
         case 15:  // hudGroup_setCameraFlag
-            withWidgetValue(s, r, ip,
-                            [](Vx::tHudBase& w, int64_t v) { w.mCameraFlag = hudScript::cameraMask(static_cast<uint64_t>(v)); });
+            withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t v) {
+                w.mCameraFlag = hudScript::cameraMask(static_cast<uint64_t>(v));
+            });
             return;
         case 16:  // hudGroup_setDensity
             withWidgetFloat(s, r, ip, [](Vx::tHudBase& w, float f) { w.mDensity = f; });
@@ -361,7 +377,8 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             });
             return;
         case 20:  // hudGroup_setAttachPlace
-            withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t v) { w.mAttachPlace = static_cast<uint8_t>(v); });
+            withWidgetValue(s, r, ip,
+                            [](Vx::tHudBase& w, int64_t v) { w.mAttachPlace = static_cast<uint8_t>(v); });
             return;
         case 21:  // hudGroup_syncParent
             withWidget(s, r, ip, [](Vx::tHudBase& w) {
@@ -506,7 +523,8 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             withWidgetValue(s, r, ip, [](Vx::tHudBase& w, int64_t v) {
                 const std::vector<Vx::tHudBase*> tree = hudScript::collectTree(w);
                 // The base is the first of the set in the group's order, which may be a child.
-                const auto shift = static_cast<uint16_t>(static_cast<uint64_t>(v) - tree.front()->DrawPriority);
+                const auto shift =
+                    static_cast<uint16_t>(static_cast<uint64_t>(v) - tree.front()->DrawPriority);
                 for (Vx::tHudBase* t : tree) t->DrawPriority = static_cast<uint16_t>(t->DrawPriority + shift);
             });
             return;
@@ -649,7 +667,8 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             const double value = s->getFloatOperand(r, ip);
             if (s->hasFault()) return;
             if (Vx::cHudGroup* group = findGroup(id))
-                setParamBits(writeParam<float>(*group, index), std::bit_cast<uint32_t>(static_cast<float>(value)));
+                setParamBits(writeParam<float>(*group, index),
+                             std::bit_cast<uint32_t>(static_cast<float>(value)));
             return;
         }
         case 66:    // hudGroup_setUserFlag
@@ -666,15 +685,28 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             if (!group) return;
             const auto m = static_cast<uint32_t>(value);
             switch (command) {
-                case 66: group->mHidden = value != 0 ? 1 : 0; break;
-                case 67: forEachWidget(*group, [m](Vx::tHudBase& w) { w.mHudF |= m; }); break;
-                case 68: forEachWidget(*group, [m](Vx::tHudBase& w) { w.mHudF &= ~m; }); break;
-                case 69: group->mScriptFlags |= m; break;
-                case 70: group->mScriptFlags &= ~m; break;
-                case 78:
-                    forEachWidget(*group, [m](Vx::tHudBase& w) { w.mPriorityOffset = static_cast<uint16_t>(m); });
+                case 66:
+                    group->mHidden = value != 0 ? 1 : 0;
                     break;
-                default: forEachWidget(*group, [value](Vx::tHudBase& w) { w.setPausable(value != 0); }); break;
+                case 67:
+                    forEachWidget(*group, [m](Vx::tHudBase& w) { w.mHudF |= m; });
+                    break;
+                case 68:
+                    forEachWidget(*group, [m](Vx::tHudBase& w) { w.mHudF &= ~m; });
+                    break;
+                case 69:
+                    group->mScriptFlags |= m;
+                    break;
+                case 70:
+                    group->mScriptFlags &= ~m;
+                    break;
+                case 78:
+                    forEachWidget(*group,
+                                  [m](Vx::tHudBase& w) { w.mPriorityOffset = static_cast<uint16_t>(m); });
+                    break;
+                default:
+                    forEachWidget(*group, [value](Vx::tHudBase& w) { w.setPausable(value != 0); });
+                    break;
             }
             return;
         }
@@ -719,7 +751,8 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             if (s->hasFault()) return;
             const Vx::cHudGroup* group = findGroup(id);
             const Vx::tHudBase* first = group ? group->getHud(0) : nullptr;
-            setResult(r, first ? static_cast<uint64_t>(int64_t{static_cast<int16_t>(first->mPriorityOffset)}) : 0);
+            setResult(
+                r, first ? static_cast<uint64_t>(int64_t{static_cast<int16_t>(first->mPriorityOffset)}) : 0);
             return;
         }
         case 79:    // hudGroup_addSorter
@@ -746,7 +779,8 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             if (s->hasFault()) return;
             if (Vx::cHudGroup* group = findGroup(id)) {
                 forEachWidget(*group, [&](Vx::tHudBase& w) {
-                    if (!w.getParent()) w.startShake(static_cast<uint8_t>(frames), static_cast<uint8_t>(amplitude));
+                    if (!w.getParent())
+                        w.startShake(static_cast<uint8_t>(frames), static_cast<uint8_t>(amplitude));
                 });
             }
             return;

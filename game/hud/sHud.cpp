@@ -253,11 +253,13 @@ tScriptCmdHud* sHud::spawnGuideCursor(const Vx::Vec3& position, GuideCursorCallb
     group = nullptr;
     SPAWN_ARGS_T args;
     args.mFloats = {position.x, position.y, position.z};
-    tScriptCmdHud* script = spawnInternal(Vx::hashString(kGuideCursorScript), &args, kGuideCursorGroupKey, true);
+    tScriptCmdHud* script =
+        spawnInternal(Vx::hashString(kGuideCursorScript), &args, kGuideCursorGroupKey, true);
     if (!script) return nullptr;
     group = script->findOpenedGroup(Vx::hashString(kGuideCursorLayout));
     if (group && callback) {
-        if (cHudGuideCursor* cursor = cHudGuideCursor::fromGroup(*group)) cursor->setCallback(std::move(callback));
+        if (cHudGuideCursor* cursor = cHudGuideCursor::fromGroup(*group))
+            cursor->setCallback(std::move(callback));
     }
     return script;
 }
@@ -267,7 +269,8 @@ tScriptCmdHud* sHud::createGuideCursor(const Vx::Vec3& position, GuideCursorCall
     Vx::cHudGroup* group = nullptr;
     tScriptCmdHud* script = spawnGuideCursor(position, std::move(callback), group);
     if (group && !csvPath.empty() && !code.empty()) {
-        if (auto* text = dynamic_cast<Vx::tHudFont*>(group->findHudByName("Text"))) text->setTextFromCsv(csvPath, code);
+        if (auto* text = dynamic_cast<Vx::tHudFont*>(group->findHudByName("Text")))
+            text->setTextFromCsv(csvPath, code);
     }
     return script;
 }

@@ -104,7 +104,9 @@ void tBgHomeNaya::start() {
         Vx::cHudGroup* group = nullptr;
         tScriptCmdHud* cursor = hud->spawnGuideCursor(
             kGuideCursorPosition,
-            [this](cHudGuideCursor& guide) -> uint8_t { return updateGuideCursor(guide.getGroupId()) ? 1 : 0; },
+            [this](cHudGuideCursor& guide) -> uint8_t {
+                return updateGuideCursor(guide.getGroupId()) ? 1 : 0;
+            },
             group);
         mGuideScript = cursor ? cursor->getTaskId() : 0;
     }

@@ -1,6 +1,7 @@
 #include "widget/tHudBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "system/sPause.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
+#include "widget/HudScriptHandles.h"
 #include "widget/sHud.h"
 
 namespace Vx {
@@ -159,9 +161,14 @@ tHudBase::tHudBase() {
 
 namespace {
 
+// Widgets handed to compiled scripts as handles. A handle reaches its widget only while the
+// widget lives: the destructor takes it out.
 struct SCRIPT_HANDLES_T {
     std::mutex mLock;
     std::unordered_set<uint64_t> mHandles;
+    // The set's size, read without the lock: while no widget was handed out, deleting one costs
+    // no lock.
+    std::atomic<size_t> mCount{0};
 };
 
 // Never deleted: widgets may outlive static destruction at exit.
@@ -177,24 +184,22 @@ uint64_t handleOf(const tHudBase* widget) {
 }  // namespace
 
 tHudBase::~tHudBase() {
-    if (mbScriptHandle) {
-        SCRIPT_HANDLES_T& handles = scriptHandles();
+    SCRIPT_HANDLES_T& handles = scriptHandles();
+    if (handles.mCount.load(std::memory_order_acquire) != 0) {
         std::lock_guard lock(handles.mLock);
-        handles.mHandles.erase(handleOf(this));
+        if (handles.mHandles.erase(handleOf(this)) != 0) handles.mCount.store(handles.mHandles.size());
     }
     if (mpGroup) mpGroup->removeWidget(this);
 }
 
-void tHudBase::registerScriptHandle(tHudBase* widget) {
+void registerHudScriptHandle(tHudBase* widget) {
     if (!widget) return;
     SCRIPT_HANDLES_T& handles = scriptHandles();
     std::lock_guard lock(handles.mLock);
-    if (widget->mbScriptHandle) return;
-    handles.mHandles.insert(handleOf(widget));
-    widget->mbScriptHandle = true;
+    if (handles.mHandles.insert(handleOf(widget)).second) handles.mCount.store(handles.mHandles.size());
 }
 
-tHudBase* tHudBase::findScriptHandle(uint64_t handle) {
+tHudBase* findHudScriptHandle(uint64_t handle) {
     if (handle == 0) return nullptr;
     SCRIPT_HANDLES_T& handles = scriptHandles();
     std::lock_guard lock(handles.mLock);

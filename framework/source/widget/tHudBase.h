@@ -227,13 +227,6 @@ public:
     // Renames the widget; its group's searches by name see the new name at once.
     void setName(std::string name);
 
-    // Handles of compiled scripts: a widget handed to a script is registered, and its handle
-    // (the widget's address) reaches it only while the widget lives, so a handle kept past
-    // the widget's group finds nothing instead of freed memory. Any thread.
-    static void registerScriptHandle(tHudBase* widget);
-    // The registered widget of a handle; null for 0, an unknown or a freed one.
-    static tHudBase* findScriptHandle(uint64_t handle);
-
 private:
     // Everything a local matrix is made of when it hangs on nothing outside the widget (no
     // attachment target, no screen projection, no shake), compared bit for bit.
@@ -330,10 +323,6 @@ protected:
     uint32_t mMouseOverHash = 0;
     // Set while an "RTHUD" draw has the HUD render target bound in place of the screen one.
     bool mbTargetSwitched = false;
-
-private:
-    // Set once the widget is in the script handle registry; its destructor takes it out.
-    bool mbScriptHandle = false;
 };
 
 }  // namespace Vx

@@ -17,6 +17,7 @@
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
 #include "system/Hash.h"
+#include "widget/HudScriptHandles.h"
 #include "widget/cHudGroup.h"
 #include "widget/cHudNode.h"
 #include "widget/cHudPrioritySort.h"
@@ -89,8 +90,8 @@ protected:
 
     // Runs the prologue, the body and a last instruction that stops the thread on itself.
     tScriptCmdHud& run(const std::string& body, const ::sHud::SPAWN_ARGS_T& args = {}) {
-        const auto result = yoha::tools::assembleVxs(std::string(".script 1 16 16\n") + kPrologue + body +
-                                                     "\nend: 58.99\n");
+        const auto result =
+            yoha::tools::assembleVxs(std::string(".script 1 16 16\n") + kPrologue + body + "\nend: 58.99\n");
         EXPECT_TRUE(result.ok()) << result.errorText();
         mEnd = result.label("end");
         mScripts.push_back(std::make_unique<tScriptCmdHud>(result.mImage, "Hud.vxs", 1, nullptr));
@@ -494,14 +495,13 @@ TEST_F(HudGroupCommandTest, StaleAndMadeUpHandlesReachNothing) {
         mTasks->updateFrame();
         mFrameworkHud->update();
     }
-    EXPECT_EQ(Vx::tHudBase::findScriptHandle(stale), nullptr) << "the widget is gone";
+    EXPECT_EQ(Vx::findHudScriptHandle(stale), nullptr) << "the widget is gone";
     (void)live;
 
     Vx::tHudBase unlisted;
     for (const uint64_t handle : {stale, handleOf(&unlisted), uint64_t{0x1000}}) {
         SCOPED_TRACE(handle);
-        mScripts.push_back(std::make_unique<tScriptCmdHud>(
-            yoha::tools::assembleVxs(R"(.script 1 16 16
+        mScripts.push_back(std::make_unique<tScriptCmdHud>(yoha::tools::assembleVxs(R"(.script 1 16 16
     58.4 r40, #-1            ; hudGroup_testFlag
     4.1 r14, r3
     58.18 r40                ; hudGroup_getParent
@@ -510,8 +510,8 @@ TEST_F(HudGroupCommandTest, StaleAndMadeUpHandlesReachNothing) {
     58.13 r40, #9
 end: 58.99
 )")
-                .mImage,
-            "Stale.vxs", 1, nullptr));
+                                                               .mImage,
+                                                           "Stale.vxs", 1, nullptr));
         tScriptCmdHud& script = *mScripts.back();
         script.getRecord(0)[40 - 28] = handle;
         script.getThreadRecord(1)[14] = 77;
@@ -537,7 +537,8 @@ TEST_F(HudGroupCommandTest, ACommandPastTheTableHoldsTheThread) {
     const uint64_t at = record[Vx::tScript::REG_RESUME];
     script.updateA();
     EXPECT_EQ(record[Vx::tScript::REG_RESUME], at);
-    EXPECT_EQ(scriptTrace(), std::vector<std::string>{"1:" + std::to_string(static_cast<int64_t>(record[6]))});
+    EXPECT_EQ(scriptTrace(),
+              std::vector<std::string>{"1:" + std::to_string(static_cast<int64_t>(record[6]))});
     EXPECT_EQ(script.getState(), Vx::Task::STATE_LIVE);
 }
 
@@ -625,8 +626,7 @@ msg: 3.8 $0
     // The listener takes messages once it runs; the message thread gets {its id, a, b}.
     mTasks->updateFrame();
     target->getRecord(0)[Vx::tScript::SREG_HANDLER_FLAGS] = Vx::tScript::HANDLER_MESSAGE;
-    target->getRecord(0)[Vx::tScript::SREG_HANDLER] =
-        handleOf(target->getImage() + listener.label("msg"));
+    target->getRecord(0)[Vx::tScript::SREG_HANDLER] = handleOf(target->getImage() + listener.label("msg"));
     const auto sender = yoha::tools::assembleVxs(R"(.script 1 0 4
     58.41 #5, #-6, "Listen.vxs"              ; hudGroup_sendScript
     58.41 #1, #1, "Missing.vxs"
@@ -639,7 +639,8 @@ end: 58.99
     EXPECT_EQ(static_cast<int32_t>(target->getRecord(0)[40 - 28]), listen);
     EXPECT_EQ(static_cast<int32_t>(target->getRecord(0)[41 - 28]), 5);
     EXPECT_EQ(static_cast<int32_t>(target->getRecord(0)[42 - 28]), -6);
-    EXPECT_EQ(static_cast<int32_t>(target->getRecord(0)[Vx::tScript::SREG_MESSAGE_ID]), ::sHud::kScriptMessageId);
+    EXPECT_EQ(static_cast<int32_t>(target->getRecord(0)[Vx::tScript::SREG_MESSAGE_ID]),
+              ::sHud::kScriptMessageId);
 }
 
 // The screen tables: a layout with a set-up handler gets it as its per-frame callback; a layout

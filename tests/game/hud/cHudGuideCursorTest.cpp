@@ -70,9 +70,14 @@ TEST_F(GuideCursorTest, StateTakesTheLargerOfTheGameAndTheCallback) {
         uint8_t mState;
     };
     const CASE_T cases[] = {
-        {false, 0, std::nullopt, 0}, {false, 0, 2, 2},    {true, 0, 0, 0},
-        {true, 1, 0, 1},             {true, 1, 2, 2},     {true, 0x11, std::nullopt, 1},
-        {true, 0x10, std::nullopt, 0}, {true, 1, 255, 255},
+        {false, 0, std::nullopt, 0},
+        {false, 0, 2, 2},
+        {true, 0, 0, 0},
+        {true, 1, 0, 1},
+        {true, 1, 2, 2},
+        {true, 0x11, std::nullopt, 1},
+        {true, 0x10, std::nullopt, 0},
+        {true, 1, 255, 255},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(testing::Message() << "in game " << c.mInGame << " mode " << c.mMode);
@@ -102,7 +107,8 @@ TEST_F(GuideCursorTest, SpawnOpensTheGroupAndMovesTheCallbackIn) {
     auto owner = std::make_shared<int>(2);
     Vx::cHudGroup* group = nullptr;
     tScriptCmdHud* script = mHud->spawnGuideCursor(
-        Vx::Vec3(1, 2, 3), [owner](cHudGuideCursor&) -> uint8_t { return static_cast<uint8_t>(*owner); }, group);
+        Vx::Vec3(1, 2, 3), [owner](cHudGuideCursor&) -> uint8_t { return static_cast<uint8_t>(*owner); },
+        group);
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(script->getFloatArguments(), (std::vector<float>{1, 2, 3}));
     EXPECT_EQ(script->getGroupKey(), ::sHud::kGuideCursorGroupKey);
