@@ -596,8 +596,14 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             int64_t id = 0, text = 0;
             s->getRegisterRef(r, ip, id, text);
             if (s->hasFault()) return;
-            const char* name = s->getText(static_cast<uint64_t>(text));
-            findByName(s, r, id, name, "hudGroup_getHudFromNameR");
+            // The text may also lie in a registered range (a start argument's text).
+            std::string name;
+            bool found = false;
+            s->useText(static_cast<uint64_t>(text), [&](const char* t) {
+                if (t) name = t;
+                found = t != nullptr;
+            });
+            findByName(s, r, id, found ? name.c_str() : nullptr, "hudGroup_getHudFromNameR");
             return;
         }
         case 55:    // hudGroup_callScreen

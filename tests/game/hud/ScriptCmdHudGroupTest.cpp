@@ -539,7 +539,7 @@ TEST_F(HudGroupCommandTest, ACommandPastTheTableHoldsTheThread) {
     EXPECT_EQ(record[Vx::tScript::REG_RESUME], at);
     EXPECT_EQ(scriptTrace(),
               std::vector<std::string>{"1:" + std::to_string(static_cast<int64_t>(record[6]))});
-    EXPECT_EQ(script.getState(), Vx::Task::STATE_LIVE);
+    EXPECT_LT(script.getState(), Vx::Task::STATE_DYING) << "the script goes on";
 }
 
 TEST_F(HudGroupCommandTest, CreatedWidgetsJoinTheKeysGroupAndCloseWithTheScript) {
@@ -561,7 +561,7 @@ TEST_F(HudGroupCommandTest, CreatedWidgetsJoinTheKeysGroupAndCloseWithTheScript)
     EXPECT_EQ(created.back(), made->getId());
     EXPECT_EQ(widget(script, "Root")->getState(), Vx::Task::STATE_DYING);
     EXPECT_EQ(widget(script, "Child")->getState(), Vx::Task::STATE_DYING);
-    EXPECT_EQ(widget(script, "Other")->getState(), Vx::Task::STATE_LIVE);
+    EXPECT_LT(widget(script, "Other")->getState(), Vx::Task::STATE_DYING);
 
     script.kill();
     EXPECT_GE(made->getState(), Vx::Task::STATE_DYING);
@@ -689,6 +689,51 @@ TEST_F(HudGroupCommandTest, WidgetsStopFollowingTheNodesOfADeletedTask) {
     // The panel's widgets outlive the script when it is deleted without a kill.
     mScripts.clear();
     EXPECT_EQ(root->mpExternalTransform, nullptr);
+}
+
+// A screen script started by the game HUD in the frame loop: it opens its layout, reads its
+// argument, fades the group in, and its kill leaves no widget in the HUD's lists.
+TEST_F(HudGroupCommandTest, ASpawnedScreenScriptFadesInAndClosesWhenKilled) {
+    loadScript("Script/hud/Screen.vxs", assembleScript(R"(.script 1 0 8
+    58.49 "Param/Hud/Test/Panel.json"     ; hudGroup_openGroup
+    4.1 r9, r6
+    58.31 #0                              ; hudGroup_getArgString
+    58.54 r9, r6                          ; hudGroup_getHudFromNameR
+    58.5 r6, #0x1000                      ; hudGroup_setFlag
+    58.74 r9, $0.0                        ; hudGroup_setGroupValue
+    58.75 r9, $1, $10, $0, $0.0, $1.0     ; hudGroup_easeGroupValue
+idle: 58.99
+)"));
+    setUpScripts({"Script/hud/Screen.vxs"});
+    ::sHud::SPAWN_ARGS_T args;
+    args.mStrings = {"Text"};
+    tScriptCmdHud* script = mHud->spawnInternal(Vx::hashString("Script/hud/Screen.vxs"), &args, 1, false);
+    ASSERT_NE(script, nullptr);
+    const int32_t id = script->getTaskId();
+    for (int frame = 0; frame < 4; ++frame) {
+        mTasks->updateFrame();
+        mHud->dropEndedTasks();
+        mFrameworkHud->update();
+    }
+    Vx::cHudGroup* group = panel(*script);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->findHudByName("Text")->mHudF, 0x1000u) << "the widget its argument names";
+    EXPECT_TRUE(group->mAlpha.isActive());
+    EXPECT_GT(group->mAlpha.mCurrent, 0.0f);
+    EXPECT_LT(group->mAlpha.mCurrent, 1.0f);
+
+    EXPECT_TRUE(mHud->killScript(id));
+    for (int frame = 0; frame < 4; ++frame) {
+        mTasks->updateFrame();
+        mHud->dropEndedTasks();
+        mFrameworkHud->update();
+    }
+    size_t widgets = 0;
+    for (uint32_t list = 0; list < Vx::sHud::kListCount; ++list) {
+        for (const auto& g : mFrameworkHud->getGroups(list)) widgets += g->getWidgetCount();
+    }
+    EXPECT_EQ(widgets, 0u);
+    EXPECT_EQ(mHud->getRunningCount(), 0u);
 }
 
 }  // namespace

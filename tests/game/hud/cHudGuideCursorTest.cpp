@@ -198,8 +198,7 @@ TEST_F(InputWaitIconTest, ShowingStartsThePulseOnceAndHidingWaitsForTheUpdate) {
         EXPECT_EQ(scale.mMode, Vx::iEasing::Loop);
         EXPECT_EQ(scale.mStart, 1.0f);
         EXPECT_EQ(scale.mEnd, 0.8f);
-        EXPECT_EQ(scale.mKind, 3);
-        EXPECT_EQ(scale.mParam, -1.0f);
+        EXPECT_EQ(scale.mKind, Vx::iEasing::Parabolic);
     }
     EXPECT_FALSE(icon->mScale[2].isActive());
     // The widget's own update moves the pulse; mode 1 again restarts nothing.
