@@ -162,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             // The scripts end before the HUD they opened goes.
             tasks.killAll();
+            hud.dropEndedTasks();
             tasks.updateFrame();
             tasks.updateFrame();
         }
