@@ -8,11 +8,17 @@
 // hands every sixteenth of their jumps to the handler, which counts it.
 // The paddy commands (group 28) act on a game state's paddy, set back before each input to a new
 // year with a step of every type, so that the step, basin and treadle commands reach a step.
+// The input runs as a HUD script over a fixture HUD group made for each input (its id in shared
+// register 40, its first widget's handle in 41), with the guide-cursor script and its layout in
+// the game HUD's script table, so the HUD group commands reach real widgets, groups and scripts.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "farming/cSpecTanbo.h"
+#include "file/sFile.h"
+#include "hud/HudScriptArgs.h"
+#include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
 #include "script/ScriptCmdGroups.h"
 #include "script/tScriptCmd.h"
@@ -21,6 +27,11 @@
 #include "system/cRandomPool.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
+#include "widget/cHudGroup.h"
+#include "widget/sFont.h"
+#include "widget/sHud.h"
+#include "widget/tHudBase.h"
+#include "widget/tHudFont.h"
 
 namespace {
 
@@ -48,6 +59,59 @@ void registerBudgetedCommands() {
     tScriptCmdHud::registerCommands();
 }
 
+// The guide-cursor script, made by hand (the fuzz build has no assembler): it opens its layout,
+// makes the cursor object and idles on a command past the group's table.
+std::vector<uint8_t> guideCursorImage() {
+    std::vector<uint8_t> image = {1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 58, 49, 0, 0};
+    const std::string path = ::sHud::kGuideCursorLayout;
+    image.insert(image.end(), path.begin(), path.end());
+    do image.push_back(0);
+    while (image.size() % 4 != 0);
+    for (uint8_t byte : {58, 84, 0, 6, 58, 99, 0, 0}) image.push_back(byte);
+    return image;
+}
+
+// The cursor layout and the script table, written once by the layout writer and read into the
+// file manager, which keeps them for every input.
+void writeHudData() {
+    static Vx::sFile* files = new Vx::sFile(1);
+    {
+        Vx::sTask tasks(1);
+        Vx::sHud hud;
+        Vx::cHudGroup& group = *hud.createGroup(1).get();
+        auto* text = new Vx::tHudFont;
+        text->setName("Text");
+        text->mpGroup = &group;
+        group.addWidget(text);
+        tasks.add(text, 7);
+        yoha::fuzz::writeDataFile(::sHud::kGuideCursorLayout, group.buildLayoutText());
+        hud.clearList(1);
+    }
+    const std::vector<uint8_t> image = guideCursorImage();
+    yoha::fuzz::writeDataFile(::sHud::kGuideCursorScript, image.data(), image.size());
+    yoha::fuzz::writeDataFile(::sHud::kObjectListPath,
+                              std::string("{\"HudScript\":[\"") + ::sHud::kGuideCursorScript + "\"]}");
+    Vx::sFile::READ_PARAM_T sync;
+    sync.mSync = 1;
+    files->read(Vx::cPath(::sHud::kGuideCursorScript), sync);
+}
+
+// A group of list 1 with a root, a child and a text widget; the scheduler owns them.
+Vx::cHudGroup& makeFixtureGroup(Vx::sHud& hud, Vx::sTask& tasks) {
+    Vx::cHudGroup& group = *hud.createGroup(1).get();
+    Vx::tHudBase* root = nullptr;
+    for (const char* name : {"Root", "Child", "Text"}) {
+        Vx::tHudBase* widget = name[0] == 'T' ? new Vx::tHudFont : new Vx::tHudBase;
+        widget->setName(name);
+        widget->mpGroup = &group;
+        if (root) widget->setParent(root);
+        if (!root) root = widget;
+        group.addWidget(widget);
+        tasks.add(widget, 7);
+    }
+    return group;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -64,6 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)timer;
     Vx::cRandomPool pool(1, 12345);
 
+    static const bool hudData = [] {
+        writeHudData();
+        return true;
+    }();
+    (void)hudData;
     static sSpec* spec = new sSpec();
     cSpecTanbo& paddy = *spec->getTanbo();
     paddy.reset(false);
@@ -73,10 +142,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gBudget = kInstructionBudget;
     {
         Vx::sTask tasks(1);
-        auto* script = new tScriptCmd(std::vector<uint8_t>(data, data + size), "fuzz.vxs", nullptr);
-        tasks.add(script, 0, true);
-        for (uint32_t frame = 0; frame < kFrames; ++frame) tasks.updateFrame();
-        // The scheduler deletes the script, its children and anything still queued.
+        {
+            Vx::sHud frameworkHud;
+            Vx::sFont font;
+            ::sHud hud;
+            hud.setup();
+            Vx::cHudGroup& group = makeFixtureGroup(frameworkHud, tasks);
+            auto* script = new tScriptCmdHud(std::vector<uint8_t>(data, data + size), "fuzz.vxs", 1, nullptr);
+            if (script->getRecords()) {
+                uint64_t* shared = script->getRecord(0);
+                shared[40 - Vx::tScript::kSharedRegisterBase] = static_cast<uint64_t>(group.getId());
+                shared[41 - Vx::tScript::kSharedRegisterBase] = hudScript::handOut(group.getHud(0));
+            }
+            tasks.add(script, ::sHud::kScriptTaskList, true);
+            for (uint32_t frame = 0; frame < kFrames; ++frame) {
+                tasks.updateFrame();
+                hud.dropEndedTasks();
+                frameworkHud.update();
+            }
+            // The scripts end before the HUD they opened goes.
+            tasks.killAll();
+            hud.dropEndedTasks();
+            tasks.updateFrame();
+            tasks.updateFrame();
+        }
+        // The scheduler deletes the scripts, their children and anything still queued.
     }
     paddy.clearSoilworks();
     return 0;

@@ -10,6 +10,7 @@
 #include "graphics/sTexture.h"
 #include "hud/iHudPlaneSelector.h"
 #include "hud/tHudFukidashi.h"
+#include "hud/tHudInputWaitIcon.h"
 #include "hud/tScriptCmdHud.h"
 #include "sMain.h"
 #include "stage/cBgDatabase.h"
@@ -25,6 +26,7 @@
 #include "widget/iHudPreset.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudFont.h"
 
 namespace {
 
@@ -248,19 +250,29 @@ bool sHud::withRunningScript(int32_t taskId, const std::function<void(tScriptCmd
 
 tScriptCmdHud* sHud::spawnGuideCursor(const Vx::Vec3& position, GuideCursorCallback callback,
                                       Vx::cHudGroup*& group) {
-    (void)callback;
     group = nullptr;
     SPAWN_ARGS_T args;
     args.mFloats = {position.x, position.y, position.z};
-    return spawnInternal(Vx::hashString(kGuideCursorScript), &args, kGuideCursorGroupKey, true);
+    tScriptCmdHud* script =
+        spawnInternal(Vx::hashString(kGuideCursorScript), &args, kGuideCursorGroupKey, true);
+    if (!script) return nullptr;
+    group = script->findOpenedGroup(Vx::hashString(kGuideCursorLayout));
+    if (group && callback) {
+        if (cHudGuideCursor* cursor = cHudGuideCursor::fromGroup(*group))
+            cursor->setCallback(std::move(callback));
+    }
+    return script;
 }
 
 tScriptCmdHud* sHud::createGuideCursor(const Vx::Vec3& position, GuideCursorCallback callback,
                                        const std::string& csvPath, const std::string& code) {
-    (void)csvPath;
-    (void)code;
     Vx::cHudGroup* group = nullptr;
-    return spawnGuideCursor(position, std::move(callback), group);
+    tScriptCmdHud* script = spawnGuideCursor(position, std::move(callback), group);
+    if (group && !csvPath.empty() && !code.empty()) {
+        if (auto* text = dynamic_cast<Vx::tHudFont*>(group->findHudByName("Text")))
+            text->setTextFromCsv(csvPath, code);
+    }
+    return script;
 }
 
 tScriptCmdHud* sHud::findScript(const std::string& name) const {
@@ -410,10 +422,12 @@ bool sHud::overlapsBalloon(const Vx::Vec3& min, const Vx::Vec3& max,
 }
 
 Vx::tHudBase* sHud::createHudCb(Vx::iHudCreator& creator) {
-    // "Clock", "ClockSky" and "InputWaitIcon" are made here once their classes exist; until
-    // then a layout naming them gets nothing.
+    // "Clock" and "ClockSky" are made here once their classes exist; until then a layout
+    // naming them gets nothing.
     static const uint32_t kFukidashi = Vx::hashString("Fukidashi");
+    static const uint32_t kInputWaitIcon = Vx::hashString("InputWaitIcon");
     if (creator.mClassHash == kFukidashi) return new tHudFukidashi;
+    if (creator.mClassHash == kInputWaitIcon) return new tHudInputWaitIcon;
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hud/cHudGuideCursor.h"
 #include "math/Color.h"
 #include "math/Vector.h"
 #include "math/cRangeValue.h"
@@ -111,15 +112,18 @@ public:
 
     // --- the guide cursor
     static constexpr const char* kGuideCursorScript = "Script/hud/GuideCursor.vxs";
+    static constexpr const char* kGuideCursorLayout = "Param/Hud/GameMain/GuideCursor.json";
     static constexpr uint8_t kGuideCursorGroupKey = 2;
-    // Asked every frame with the id of the cursor's HUD group; true hides the cursor.
-    using GuideCursorCallback = std::function<bool(int32_t group)>;
+    // Asked with the cursor each time the cursor script reads its state.
+    using GuideCursorCallback = cHudGuideCursor::Callback;
     // Starts the guide-cursor script at the world position (its floats x, y, z) in group list 2
-    // and runs its first step now. The cursor's group and the callback are not handled yet:
-    // group comes back null and the callback is dropped. The task, or null.
+    // and runs its first step now, which opens the cursor's group and makes its cursor object.
+    // group: that group, or null. A non-empty callback moves into the group's cursor object
+    // (replacing any it held); without group or cursor object it is dropped. The task, or null.
     tScriptCmdHud* spawnGuideCursor(const Vx::Vec3& position, GuideCursorCallback callback,
                                     Vx::cHudGroup*& group);
-    // spawnGuideCursor; the texts of the cursor's group are not set yet.
+    // spawnGuideCursor, then, when the group came back and both strings are non-empty, the
+    // text of its "Text" widget from the table and code.
     tScriptCmdHud* createGuideCursor(const Vx::Vec3& position, GuideCursorCallback callback,
                                      const std::string& csvPath, const std::string& code);
     // The first running script whose path, after its last '/', is name. Any thread.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 #include "hud/ScriptCmdHudGroups.h"
+#include "system/Singleton.h"
 #include "widget/cHudGroup.h"
 #include "widget/cHudNode.h"
 #include "widget/sHud.h"
@@ -30,6 +32,26 @@ tScriptCmdHud::~tScriptCmdHud() {
     // The script's terminate thread may still run HUD commands on this task's lists, so it
     // ends before they go (the base's own terminate then does nothing).
     terminate();
+    releaseNodeFollowers();
+}
+
+void tScriptCmdHud::releaseNodeFollowers() {
+    // Widgets of any group may follow a node of this task; they stop following before the
+    // nodes go.
+    Vx::sHud* hud = Vx::sHud::get();
+    if (!hud || mNodes.empty()) return;
+    std::unordered_set<const Vx::Matrix*> frames;
+    for (const auto& node : mNodes) frames.insert(&node->mMatrix);
+    Vx::cScopedLock lock(hud);
+    for (uint32_t list = 0; list < Vx::sHud::kListCount; ++list) {
+        for (const auto& group : hud->getGroups(list)) {
+            std::lock_guard widgets(group->getWidgetMutex());
+            for (Vx::tHudBase* widget : group->getWidgets()) {
+                if (widget->mpExternalTransform && frames.contains(widget->mpExternalTransform))
+                    widget->mpExternalTransform = nullptr;
+            }
+        }
+    }
 }
 
 void tScriptCmdHud::updateA() {
@@ -105,6 +127,14 @@ Vx::cHudNode* tScriptCmdHud::createNode() {
     return mTicked.back();
 }
 
+Vx::cHudNode* tScriptCmdHud::findNode(uint64_t handle) const {
+    if (handle == 0) return nullptr;
+    for (const auto& node : mNodes) {
+        if (reinterpret_cast<uintptr_t>(node.get()) == handle) return node.get();
+    }
+    return nullptr;
+}
+
 void tScriptCmdHud::removeNode(Vx::cHudNode* node) {
     const auto it = std::find(mTicked.begin(), mTicked.end(), node);
     if (it != mTicked.end()) mTicked.erase(it);
@@ -128,6 +158,19 @@ float tScriptCmdHud::getFloatArgument(uint64_t index) const {
 const std::string& tScriptCmdHud::getStringArgument(uint64_t index) const {
     static const std::string kEmpty;
     return index < mStringArgs.size() ? mStringArgs[index] : kEmpty;
+}
+
+const char* tScriptCmdHud::getStringArgumentText(uint64_t index) const {
+    // Interned: scripts may keep the address after the task and its lists have gone.
+    static std::mutex lock;
+    static auto* texts = new std::unordered_set<std::string>;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto [it, added] = texts->insert(getStringArgument(index));
+    if (added) {
+        const CELLS_T cells[] = {{0, it->size() + 1, true}};
+        registerCells(it->c_str(), cells);
+    }
+    return it->c_str();
 }
 
 void tScriptCmdHud::registerCommands() {

@@ -43,6 +43,10 @@ public:
     // from it, and empties the list.
     virtual void closeGroups();
 
+    // The text of string argument index as scripts read it: kept for the run and registered
+    // read-only, so its address stays good after the task has gone. Past the end: "".
+    const char* getStringArgumentText(uint64_t index) const;
+
     // Fills the command table's places 58-62 (called by tScriptCmd::registerCommands).
     static void registerCommands();
 
@@ -67,6 +71,8 @@ public:
     // follow its frame) until the task goes.
     void removeNode(Vx::cHudNode* node);
     const std::vector<Vx::cHudNode*>& getNodes() const { return mTicked; }
+    // The node a script handle names when the task made it (ticked or not); null otherwise.
+    Vx::cHudNode* findNode(uint64_t handle) const;
 
     // --- start arguments. Reads past the end give 0, 0.0 or an empty text.
     void setArguments(std::vector<int32_t> ints, std::vector<float> floats, std::vector<std::string> strings);
@@ -82,6 +88,7 @@ public:
 
 private:
     void tickNodes(float delta);
+    void releaseNodeFollowers();
 
     int32_t mTaskId;
     int32_t mGroupKey;

@@ -103,7 +103,10 @@ void tBgHomeNaya::start() {
     if (::sHud* hud = ::sHud::get()) {
         Vx::cHudGroup* group = nullptr;
         tScriptCmdHud* cursor = hud->spawnGuideCursor(
-            kGuideCursorPosition, [this](int32_t cursorGroup) { return updateGuideCursor(cursorGroup); },
+            kGuideCursorPosition,
+            [this](cHudGuideCursor& guide) -> uint8_t {
+                return updateGuideCursor(guide.getGroupId()) ? 1 : 0;
+            },
             group);
         mGuideScript = cursor ? cursor->getTaskId() : 0;
     }

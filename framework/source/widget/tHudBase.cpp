@@ -1,9 +1,12 @@
 #include "widget/tHudBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -24,6 +27,7 @@
 #include "system/sPause.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
+#include "widget/HudScriptHandles.h"
 #include "widget/sHud.h"
 
 namespace Vx {
@@ -155,8 +159,52 @@ tHudBase::tHudBase() {
     }
 }
 
+namespace {
+
+// Widgets handed to compiled scripts as handles. A handle reaches its widget only while the
+// widget lives: the destructor takes it out.
+struct SCRIPT_HANDLES_T {
+    std::mutex mLock;
+    std::unordered_set<uint64_t> mHandles;
+    // The set's size, read without the lock: while no widget was handed out, deleting one costs
+    // no lock.
+    std::atomic<size_t> mCount{0};
+};
+
+// Never deleted: widgets may outlive static destruction at exit.
+SCRIPT_HANDLES_T& scriptHandles() {
+    static auto* handles = new SCRIPT_HANDLES_T;
+    return *handles;
+}
+
+uint64_t handleOf(const tHudBase* widget) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(widget));
+}
+
+}  // namespace
+
 tHudBase::~tHudBase() {
+    SCRIPT_HANDLES_T& handles = scriptHandles();
+    if (handles.mCount.load(std::memory_order_acquire) != 0) {
+        std::lock_guard lock(handles.mLock);
+        if (handles.mHandles.erase(handleOf(this)) != 0) handles.mCount.store(handles.mHandles.size());
+    }
     if (mpGroup) mpGroup->removeWidget(this);
+}
+
+void registerHudScriptHandle(tHudBase* widget) {
+    if (!widget) return;
+    SCRIPT_HANDLES_T& handles = scriptHandles();
+    std::lock_guard lock(handles.mLock);
+    if (handles.mHandles.insert(handleOf(widget)).second) handles.mCount.store(handles.mHandles.size());
+}
+
+tHudBase* findHudScriptHandle(uint64_t handle) {
+    if (handle == 0) return nullptr;
+    SCRIPT_HANDLES_T& handles = scriptHandles();
+    std::lock_guard lock(handles.mLock);
+    if (!handles.mHandles.contains(handle)) return nullptr;
+    return reinterpret_cast<tHudBase*>(static_cast<uintptr_t>(handle));
 }
 
 void tHudBase::setName(std::string name) {
