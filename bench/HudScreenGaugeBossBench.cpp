@@ -81,16 +81,8 @@ struct Scene {
 void BM_ScreenGaugeBoss_Update(benchmark::State& state) {
     Scene scene;
     if (scene.group->getWidgetCount() != kWidgets) state.SkipWithError("layout");
-    uint64_t allocs = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        yoha::bench::startCountingAllocs();
-        benchmark::DoNotOptimize(::sHud::callScreenCommand(*scene.group, 1, 0, 0));
-        allocs += yoha::bench::stopCountingAllocs();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    yoha::bench::runFramesCountingAllocs(
+        state, [&] { benchmark::DoNotOptimize(::sHud::callScreenCommand(*scene.group, 1, 0, 0)); });
 }
 BENCHMARK(BM_ScreenGaugeBoss_Update);
 

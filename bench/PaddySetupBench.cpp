@@ -81,16 +81,7 @@ struct Scene {
 void BM_SetupStatusSoil_Frame(benchmark::State& state) {
     Scene scene;
     if (scene.group->getWidgetCount() < kWidgets || !scene.group->mUpdateHook) state.SkipWithError("layout");
-    uint64_t allocs = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        yoha::bench::startCountingAllocs();
-        scene.group->mUpdateHook(scene.group);
-        allocs += yoha::bench::stopCountingAllocs();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    yoha::bench::runFramesCountingAllocs(state, [&] { scene.group->mUpdateHook(scene.group); });
 }
 BENCHMARK(BM_SetupStatusSoil_Frame);
 

@@ -85,20 +85,6 @@ constexpr const char* kGaugeBossLayout = R"({"Hud": [
 
 class ActionScreenTest : public HudScreenFixture {
 protected:
-    template <class T = Vx::tHudBase>
-    static T& widget(Vx::cHudGroup& group, const char* name) {
-        auto* found = dynamic_cast<T*>(group.findHudByName(name));
-        EXPECT_NE(found, nullptr) << name;
-        return *found;
-    }
-    static bool hidden(const Vx::tHudBase& widget) { return (widget.mHudF & Vx::tHudBase::HUDF_HIDE) != 0; }
-    static std::string cellText(const Vx::cHudMenuRowData& row, size_t column) {
-        const Vx::tHudFont* font = row.mColumns.at(column)->getFont();
-        return font ? font->getText() : std::string("<no font>");
-    }
-    static uint32_t cellColor(const Vx::cHudMenuRowData& row, size_t column) {
-        return row.mColumns.at(column)->getHud()->mColor[0].mCurrent.value;
-    }
     GaugeBossCharacter& addBoss(uint32_t id, uint8_t gauge, uint8_t variant = 0) {
         mBosses.push_back(std::make_unique<GaugeBossCharacter>(id, gauge, variant));
         mCharacters->getTeam(1).add(mBosses.back().get());

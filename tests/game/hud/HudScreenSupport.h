@@ -20,7 +20,10 @@
 #include "sConfig.h"
 #include "state/sSpec.h"
 #include "widget/cHudGroup.h"
+#include "widget/cHudMenuRowData.h"
 #include "widget/sHud.h"
+#include "widget/tHudBase.h"
+#include "widget/tHudFont.h"
 
 namespace yoha::test {
 
@@ -109,6 +112,21 @@ protected:
         mPads->getMerged().mRepeat = repeat;
     }
 
+    // The layout's widget of the name and kind (a test failure when it is missing).
+    template <class T = Vx::tHudBase>
+    static T& widget(Vx::cHudGroup& group, const std::string& name) {
+        auto* found = dynamic_cast<T*>(group.findHudByName(name));
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    static bool hidden(const Vx::tHudBase& widget) { return (widget.mHudF & Vx::tHudBase::HUDF_HIDE) != 0; }
+    static std::string cellText(const Vx::cHudMenuRowData& row, size_t column) {
+        const Vx::tHudFont* font = row.mColumns.at(column)->getFont();
+        return font ? font->getText() : std::string("<no font>");
+    }
+    static uint32_t cellColor(const Vx::cHudMenuRowData& row, size_t column) {
+        return row.mColumns.at(column)->getHud()->mColor[0].mCurrent.value;
+    }
     // A group of the list loaded from a layout file written at the path.
     Vx::cHudGroup* loadLayout(const std::string& path, const std::string& json, uint32_t list = 1) {
         writeData(path, json);

@@ -35,20 +35,6 @@ protected:
         mBg.reset();
         HudScreenFixture::TearDown();
     }
-    template <class T = Vx::tHudBase>
-    static T& widget(Vx::cHudGroup& group, const std::string& name) {
-        auto* found = dynamic_cast<T*>(group.findHudByName(name));
-        EXPECT_NE(found, nullptr) << name;
-        return *found;
-    }
-    static bool hidden(const Vx::tHudBase& widget) { return (widget.mHudF & Vx::tHudBase::HUDF_HIDE) != 0; }
-    static std::string cellText(const Vx::cHudMenuRowData& row, size_t column) {
-        const Vx::tHudFont* font = row.mColumns.at(column)->getFont();
-        return font ? font->getText() : std::string("<no font>");
-    }
-    static uint32_t cellColor(const Vx::cHudMenuRowData& row, size_t column) {
-        return row.mColumns.at(column)->getHud()->mColor[0].mCurrent.value;
-    }
     cBgDatabase& addStage(const std::string& name) {
         auto entry = std::make_unique<cBgDatabase>();
         entry->mName = name;
