@@ -17,6 +17,7 @@
 #include "graphics/sCamera.h"
 #include "graphics/sTexture.h"
 #include "graphics/tCamera.h"
+#include "hud/tHudInputWaitIcon.h"
 #include "system/Hash.h"
 #include "widget/iHudCreator.h"
 #include "widget/iHudPreset.h"
@@ -232,6 +233,9 @@ bool tHudFukidashi::isRevealing(uint32_t buttons) {
 
 void tHudFukidashi::showWaitIcon(bool show) {
     if (isAlive(mpWaitIcon)) {
+        // The pulsing icon keeps itself hidden unless its mode says shown.
+        if (auto* pulsing = dynamic_cast<tHudInputWaitIcon*>(mpWaitIcon))
+            pulsing->mMode = show ? tHudInputWaitIcon::MODE_SHOWN : tHudInputWaitIcon::MODE_HIDDEN;
         setHidden(mpWaitIcon, !show);
         return;
     }
