@@ -10,7 +10,9 @@
 
 #include "../../device/GpuFixture.h"
 #include "device/Buffer.h"
+#include "device/Draw.h"
 #include "device/Model.h"
+#include "device/RenderTarget.h"
 #include "graphics/iModelShader.h"
 #include "graphics/sCamera.h"
 #include "graphics/sFog.h"
@@ -92,6 +94,18 @@ protected:
             glGetNamedBufferSubData(static_cast<GLuint>(name), 0, static_cast<GLsizeiptr>(size),
                                     bytes.data());
         return bytes;
+    }
+    // Pixels of the rendered scene (64 x 64) that are not a pure-blue clear colour.
+    int coveredPixels() const {
+        auto rgba8 = Zarnik::createRenderTarget(64, 64, 0, 7, 1, 1);
+        Zarnik::blit(rgba8.get(), 64, 64, *mRenderer->getSceneTarget(), 4);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(rgba8->readPixels(bytes));
+        int covered = 0;
+        for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+            if (!(bytes[i] < 8 && bytes[i + 1] < 8 && bytes[i + 2] > 247)) ++covered;
+        }
+        return covered;
     }
     static std::vector<float> boundFloats(GLuint slot, size_t count) {
         const std::vector<uint8_t> bytes = boundBytes(slot, count * sizeof(float));

@@ -25,17 +25,6 @@ protected:
         mRegistry->setSceneBinder([this](const Vx::sShader::SCENE_T& scene) { mGame->setupScene(scene); });
         mRenderer->mClearColor = kClear;
     }
-    int coveredPixels() const {
-        auto rgba8 = Zarnik::createRenderTarget(64, 64, 0, 7, 1, 1);
-        Zarnik::blit(rgba8.get(), 64, 64, *mRenderer->getSceneTarget(), 4);
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(rgba8->readPixels(bytes));
-        int covered = 0;
-        for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
-            if (!(bytes[i] < 8 && bytes[i + 1] < 8 && bytes[i + 2] > 247)) ++covered;
-        }
-        return covered;
-    }
 };
 
 TEST_F(tSeaGpu, OneFrameDrawsTheSeaBelowTheHorizon) {
