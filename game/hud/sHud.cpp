@@ -9,6 +9,7 @@
 #include "flow/sAction.h"
 #include "graphics/sTexture.h"
 #include "hud/iHudPlaneSelector.h"
+#include "hud/tHudClock.h"
 #include "hud/tHudFukidashi.h"
 #include "hud/tHudInputWaitIcon.h"
 #include "hud/tScriptCmdHud.h"
@@ -422,10 +423,12 @@ bool sHud::overlapsBalloon(const Vx::Vec3& min, const Vx::Vec3& max,
 }
 
 Vx::tHudBase* sHud::createHudCb(Vx::iHudCreator& creator) {
-    // "Clock" and "ClockSky" are made here once their classes exist; until then a layout
-    // naming them gets nothing.
+    static const uint32_t kClock = Vx::hashString("Clock");
+    static const uint32_t kClockSky = Vx::hashString("ClockSky");
     static const uint32_t kFukidashi = Vx::hashString("Fukidashi");
     static const uint32_t kInputWaitIcon = Vx::hashString("InputWaitIcon");
+    if (creator.mClassHash == kClock) return new tHudClock;
+    if (creator.mClassHash == kClockSky) return new tHudClockSky;
     if (creator.mClassHash == kFukidashi) return new tHudFukidashi;
     if (creator.mClassHash == kInputWaitIcon) return new tHudInputWaitIcon;
     return nullptr;
