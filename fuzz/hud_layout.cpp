@@ -18,6 +18,7 @@
 #include "file/cResourceJson.h"
 #include "graphics/cTexture.h"
 #include "graphics/sTexture.h"
+#include "hud/tHudClock.h"
 #include "support/FuzzSupport.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
@@ -45,6 +46,9 @@ constexpr const char* kPath = "Param/Hud/Fuzz.json";
 
 // The game's creator hook stands for its own classes; here every unknown class is a base.
 Vx::tHudBase* makeGameClass(Vx::iHudCreator& creator) {
+    // The clock reads its own keys ("SkyColorTop", "SkyColorBottom").
+    if (creator.mClassHash == Vx::hashString("Clock")) return new tHudClock;
+    if (creator.mClassHash == Vx::hashString("ClockSky")) return new tHudClockSky;
     return creator.mClassHash % 3 == 0 ? new Vx::tHudBase : nullptr;
 }
 

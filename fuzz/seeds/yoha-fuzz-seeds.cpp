@@ -47,6 +47,7 @@
 #include "event/cEvComItemGenerator.h"
 #include "event/cEvComMaterialSource.h"
 #include "event/cEvComScript.h"
+#include "event/cEvComSG_Polygon.h"
 #include "event/cEvComSensor.h"
 #include "event/cEvComShotGenerator.h"
 #include "event/cEventAttackCollisionCapsule.h"
@@ -69,6 +70,7 @@
 #include "graphics/sTexture.h"
 #include "grass/cGrassWriter.h"
 #include "hud/HudLayoutWriter.h"
+#include "hud/tHudClock.h"
 #include "items/cCookingDatabase.h"
 #include "items/cFoodDatabase.h"
 #include "items/cItemMainFood.h"
@@ -3706,6 +3708,81 @@ void paddySaveSeeds() {
     dictionary("paddy_save", words);
 }
 
+void sensorGeometrySeeds() {
+    // The sensor areas' draw settings as the styles write them: both styles, one style only,
+    // zeros; then shapes the reader must survive.
+    cEvComSG_Polygon::setupDrawData();
+    auto* kekkai = static_cast<cEvComSG_Polygon::cDrawData_Kekkai*>(
+        cEvComSG_Polygon::getDrawData(cEvComSG_Polygon::DRAW_KEKKAI));
+    auto* smoke = static_cast<cEvComSG_Polygon::cDrawData_PoisonSmoke*>(
+        cEvComSG_Polygon::getDrawData(cEvComSG_Polygon::DRAW_POISON_SMOKE));
+    seed("sensor_geometry_settings", "zeros.json", cEvComSG_Polygon::writeDrawSettings());
+    kekkai->mDepthOffset = -2.5f;
+    kekkai->mColor = Vx::Vec4(0.5f, 0.25f, 1.0f, 0.75f);
+    kekkai->mEdgeFadePower = 3.0f;
+    kekkai->mUvd_TexturePath = "Effect/Distort.zktex";
+    kekkai->mUvd_UvSpeed = Vx::Vec2(2.0f, 3.0f);
+    kekkai->mUvd_UvRepeat = Vx::Vec2(4.0f, 5.0f);
+    kekkai->mUvd_Power = Vx::Vec2(0.01f, 0.02f);
+    smoke->mDepthOffset = 1.0f;
+    smoke->mColor = Vx::Vec4(0.2f, 0.8f, 0.1f, 0.5f);
+    smoke->mEdgeFadePower = 2.0f;
+    smoke->mDepthFadeDistance = 40.0f;
+    smoke->mDepthFadePower = 1.5f;
+    smoke->mBase_TexturePath = "Effect/Smoke.zktex";
+    smoke->mBase_UvSpeed = Vx::Vec2(6.0f, 7.0f);
+    smoke->mBase_UvRepeat = Vx::Vec2(8.0f, 9.0f);
+    smoke->mUvd_TexturePath = "Effect/SmokeDistort.zktex";
+    smoke->mUvd_UvSpeed = Vx::Vec2(10.0f, 11.0f);
+    smoke->mUvd_UvRepeat = Vx::Vec2(12.0f, 13.0f);
+    smoke->mUvd_Power = Vx::Vec2(14.0f, 15.0f);
+    const std::string both = cEvComSG_Polygon::writeDrawSettings();
+    seed("sensor_geometry_settings", "styles.json", both);
+    std::string kekkaiOnly = "{\n\t\"Polygon\":{\n";
+    kekkai->writeJson(kekkaiOnly, 2, true);
+    seed("sensor_geometry_settings", "kekkai.json", kekkaiOnly + "\t}\n}\n");
+    cEvComSG_Polygon::releaseDrawData();
+    seed("sensor_geometry_settings", "shapes.json",
+         R"({"Polygon":{"-":[{}],"Kekkai":[3],"PoisonSmoke":[{"mColor":"1,x","mDepthFadeDistance":"0",)"
+         R"("mUvd_Power":["1"]}]}})");
+    seed("sensor_geometry_settings", "not-object.json", R"({"Polygon":[{"Kekkai":[{}]}]})");
+    std::set<std::string> words = {"\"Polygon\"", "\"-\"", "\"Kekkai\"", "\"PoisonSmoke\""};
+    collectKeys(both, words);
+    dictionary("sensor_geometry_settings", words);
+}
+
+void clockLayoutSeeds() {
+    // A clock and its sky from the clock's own writer: two keyframe tables, the parts by name.
+    Vx::sTask tasks(1);
+    Vx::sHud hud;
+    hud.setSettings(7, 0x1020);
+    hud.setCreatorHook([](Vx::iHudCreator& creator) -> Vx::tHudBase* {
+        if (creator.mClassHash == Vx::hashString("Clock")) return new tHudClock;
+        if (creator.mClassHash == Vx::hashString("ClockSky")) return new tHudClockSky;
+        return nullptr;
+    });
+    Vx::cHudGroup* group = hud.createGroup(1).get();
+    auto* clock = dynamic_cast<tHudClock*>(Vx::cHudCreatorGroup(Vx::hashString("Clock"), group, 7).create());
+    if (!clock) throw std::runtime_error("no clock widget");
+    clock->mName = "Clock";
+    clock->mHash = 0x300;
+    clock->mSkyColorTop = {{0, Vx::Color(20, 30, 90, 255)},
+                           {90, Vx::Color(120, 190, 255, 255)},
+                           {180, Vx::Color(255, 140, 60, 255)},
+                           {270, Vx::Color(5, 5, 30, 255)}};
+    clock->mSkyColorBottom = {{0, Vx::Color(200, 120, 80, 255)}, {90, Vx::Color(200, 230, 255, 255)}};
+    Vx::tHudBase* sky = Vx::cHudCreatorParent(Vx::hashString("ClockSky"), clock).create();
+    sky->mName = "Sky";
+    sky->mHash = 0x301;
+    for (const char* name : {"Star", "Cloud0", "Cloud1", "Cloud2", "Cloud3", "Day1", "Day2", "Day3"}) {
+        Vx::tHudBase* part = Vx::cHudCreatorParent(Vx::hashString("Texture"), clock).create();
+        part->mName = name;
+    }
+    Vx::tHudBase* season = Vx::cHudCreatorParent(Vx::hashString("Font"), clock).create();
+    season->mName = "Season";
+    seed("hud_layout", "clock.json", group->buildLayoutText());
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: yoha-fuzz-seeds FUZZ_FOLDER\n");
@@ -3752,6 +3829,8 @@ int main(int argc, char** argv) {
         paddySaveSeeds();
         itemObjectSeeds();
         waveRecordSeeds();
+        sensorGeometrySeeds();
+        clockLayoutSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "yoha-fuzz-seeds: %s\n", e.what());
         return 1;

@@ -447,8 +447,8 @@ void tHudClockSky::buildSky(float w, float h, Vx::Color zenith, Vx::Color horizo
         const float c = std::cos(a);
         points[i + 1] = Vx::Vec2(w * std::sin(a), h * c);
         const auto mix = [c](uint8_t b, uint8_t z) {
-            return static_cast<uint8_t>(
-                std::clamp(static_cast<float>(b) + (static_cast<float>(z) - b) * c, 0.0f, 255.0f));
+            return static_cast<uint8_t>(std::lround(
+                std::clamp(static_cast<float>(b) + (static_cast<float>(z) - b) * c, 0.0f, 255.0f)));
         };
         colors[i + 1] = Vx::Color(mix(horizon.r(), zenith.r()), mix(horizon.g(), zenith.g()),
                                   mix(horizon.b(), zenith.b()), mix(horizon.a(), zenith.a()));
