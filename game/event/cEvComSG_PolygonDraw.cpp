@@ -117,9 +117,9 @@ void drawFan(uint32_t vertexCount) {
     if (indices != 0) Zarnik::drawIndexed(indices, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
 }
 
+// Tested against the scene's depth without writing it, both faces drawn (the outline may wind
+// either way).
 void setStates() {
-    Zarnik::setCurrentStencilState(nullptr);
-    Zarnik::setCurrentRasterizerState(nullptr);
     Zarnik::setDepthStencilState(kDepthTestNoWrite);
     Zarnik::setRasterizerState(kCullNone);
 }
