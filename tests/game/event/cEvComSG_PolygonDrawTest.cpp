@@ -7,6 +7,7 @@
 
 #include "event/cEvComSG_Polygon.h"
 #include "event/cEvComSensor.h"
+#include "graphics/FrustumSegment.h"
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
 #include "graphics/sRenderer.h"
@@ -305,8 +306,8 @@ TEST(SensorSegmentTest, SegmentAgainstPlanes) {
         {"on the edge", {0, -5, 0}, {0, 15, 0}, true},
     };
     for (const CASE_T& c : cases) {
-        EXPECT_EQ(Vx::tCamera::segmentInFrustum(c.a, c.b, kBoxPlanes, 4), c.inside) << c.name;
-        EXPECT_EQ(Vx::tCamera::segmentInFrustum(c.b, c.a, kBoxPlanes, 4), c.inside) << c.name << " reversed";
+        EXPECT_EQ(Vx::segmentInFrustum(c.a, c.b, kBoxPlanes, 4), c.inside) << c.name;
+        EXPECT_EQ(Vx::segmentInFrustum(c.b, c.a, kBoxPlanes, 4), c.inside) << c.name << " reversed";
     }
 }
 
