@@ -16,6 +16,7 @@
 #include "device/Buffer.h"
 #include "device/Device.h"
 #include "device/Draw.h"
+#include "device/InputLayoutData.h"
 #include "device/RenderState.h"
 #include "device/RenderTarget.h"
 #include "device/RenderTypes.h"

@@ -297,7 +297,9 @@ TEST_F(HudClockTest, CloudsStaggeredWithPassesByDepth) {
         EXPECT_LE(w.mPos[1].mCurrent, 17.5f);
         EXPECT_EQ(w.mHudF & Vx::tHudBase::HUDF_HIDE, 0u);
         for (const tHudClock::CLOUD_T& other : mClock->mClouds) {
-            if (other.mDepth < cloud.mDepth) EXPECT_GT(w.DrawPriority, other.mpWidget->DrawPriority);
+            if (other.mDepth < cloud.mDepth) {
+                EXPECT_GT(w.DrawPriority, other.mpWidget->DrawPriority);
+            }
         }
         priorities.insert(w.DrawPriority);
     }
