@@ -302,7 +302,7 @@ TEST(SensorSegmentTest, SegmentAgainstPlanes) {
         {"one end in", {5, 5, 0}, {50, 50, 0}, true},
         {"beside", {-5, -5, 0}, {-1, 20, 0}, false},
         {"past the corner", {-1, 8, 0}, {8, -1.5f, 0}, true},
-        {"short of the corner", {-1, 2, 0}, {2, -1.5f, 0}, false},
+        {"short of the corner", {-1, 0.5f, 0}, {0.5f, -1, 0}, false},
         {"on the edge", {0, -5, 0}, {0, 15, 0}, true},
     };
     for (const CASE_T& c : cases) {
