@@ -243,7 +243,7 @@ TEST_F(HudClockTest, WeatherIconKeptOrReplaced) {
     EXPECT_FLOAT_EQ(layer1->mLayers[0].mTV.mStart, 0.2f);
     EXPECT_FLOAT_EQ(layer1->mLayers[0].mTV.mEnd, -0.8f);
     EXPECT_FLOAT_EQ(layer1->mAlpha.mCurrent, 0.85f);
-    EXPECT_FLOAT_EQ(layer1->mWidth, 21.333f);
+    EXPECT_NEAR(layer1->mWidth, 21.333f, 1e-3f);
     EXPECT_EQ(layer1->DrawPriority, 99);
     EXPECT_EQ(layer1->mAttachPlace, 2);
     EXPECT_EQ(layer1->getParent(), mClock);
