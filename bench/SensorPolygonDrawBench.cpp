@@ -93,6 +93,9 @@ void BM_SensorPolygonDraw(benchmark::State& state) {
         return;
     }
     Zarnik::setRenderTarget(s.target.get(), nullptr);
+    // A first frame outside the timing makes the programs, layouts and buffers.
+    for (const auto& polygon : s.polygons) Polygon::render(polygon.get());
+    drainGpu();
     yoha::bench::runFramesCountingAllocs(state, [&] {
         for (const auto& polygon : s.polygons) Polygon::render(polygon.get());
         state.PauseTiming();
@@ -128,6 +131,9 @@ void BM_SensorPolygonDraw_Baseline(benchmark::State& state) {
     const float rw = static_cast<float>(s.graphics->getRenderWidth());
     const float rh = static_cast<float>(s.graphics->getRenderHeight());
     Vx::sGraphics& graphics = *s.graphics;
+    // The same first frame outside the timing as the callbacks get.
+    for (const auto& polygon : s.polygons) Polygon::render(polygon.get());
+    drainGpu();
     yoha::bench::runFramesCountingAllocs(state, [&] {
         for (const auto& polygon : s.polygons) {
             const bool barrier = polygon->mDrawType == Polygon::DRAW_KEKKAI;
