@@ -327,7 +327,7 @@ TEST_F(HudClockTest, BalloonFadeOverThirtyFrames) {
     // Covered: out over 30 frames.
     mClock->updateFade(true, true, false, 1.0f);
     EXPECT_FLOAT_EQ(mGroup->mAlphaMultiplier, 1.0f);
-    for (int i = 1; i < 15; ++i) mClock->updateFade(true, true, false, 1.0f);
+    for (int i = 0; i < 15; ++i) mClock->updateFade(true, true, false, 1.0f);
     EXPECT_FLOAT_EQ(mGroup->mAlphaMultiplier, 0.5f);
     for (int i = 0; i < 20; ++i) mClock->updateFade(true, true, false, 1.0f);
     EXPECT_FLOAT_EQ(mGroup->mAlphaMultiplier, 0.0f);
