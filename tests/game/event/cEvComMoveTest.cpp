@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -102,6 +103,32 @@ TEST_F(EvComMoveTest, NormalStopsAtTheEndAndTheCollisionFollowsOnlyAMovingObject
     EXPECT_EQ(*component.mpController->mMovement, Vec3(0, 0, 0));
     EXPECT_TRUE(floorHit(Vec3(540, 0, 0))) << "the entry has followed the object";
     EXPECT_FALSE(floorHit(Vec3(-60, 0, 0)));
+}
+
+// A platform read from the stage file runs through its object's own frame step and carries
+// its collision back and forth.
+TEST_F(EvComMoveTest, APlatformFromTheStageFileSwingsThroughItsObjectsUpdate) {
+    iBgObject& lift = object(iBgObject::KIND_BOX,
+                             R"("mCollisionType":"1","mPos":"0,0,0","Event":[{"EvCom_Move":[{"MovePosition":[{)"
+                             R"("mEnd":"400,0,0","Time":"20","Curve":"Linear","Type":"Straight"}]}]}])");
+    ASSERT_NE(lift.mpEventObject, nullptr);
+    const auto* mover = dynamic_cast<const cEvComMove*>(lift.mpEventObject->findComponent(iEventComponent::TYPE_MOVE));
+    ASSERT_NE(mover, nullptr);
+    ASSERT_NE(mover->mpController, nullptr);
+    float farthest = 0.0f;
+    bool cameBack = false;
+    for (int i = 0; i < 45; ++i) {
+        lift.update();
+        farthest = std::max(farthest, lift.mPosition.x);
+        cameBack = cameBack || (farthest == 400.0f && lift.mPosition.x == 0.0f);
+        if (i == 21) {
+            lift.update();  // the matrix catches up with the position, the entry with the matrix
+            EXPECT_TRUE(floorHit(Vec3(lift.mMatrix.r3.x, 0, 0)));
+            EXPECT_FALSE(floorHit(Vec3(-50, 0, 0))) << "nothing left where it started";
+        }
+    }
+    EXPECT_EQ(farthest, 400.0f);
+    EXPECT_TRUE(cameBack);
 }
 
 TEST_F(EvComMoveTest, StartEqualToEndNeverMovesNorRefreshesTheCollision) {
