@@ -97,7 +97,9 @@ TEST_F(EvComMoveTest, NormalStopsAtTheEndAndTheCollisionFollowsOnlyAMovingObject
         const Vec3 now = owner(component).mPosition;
         EXPECT_EQ(*component.mpController->mMovement, now - previous) << "frame " << i;
         previous = now;
-        if (i == 1) EXPECT_TRUE(hasEntry(component)) << "the entry comes with the first movement";
+        if (i == 1) {
+            EXPECT_TRUE(hasEntry(component)) << "the entry comes with the first movement";
+        }
     }
     EXPECT_EQ(owner(component).mPosition, Vec3(600, 0, 0));
     EXPECT_EQ(*component.mpController->mMovement, Vec3(0, 0, 0));
