@@ -45,7 +45,11 @@
 #include "event/cEvComFx.h"
 #include "event/cEvComHud.h"
 #include "event/cEvComItemGenerator.h"
+#include "event/cEvComMC_Roll.h"
+#include "event/cEvComMC_Straight.h"
 #include "event/cEvComMaterialSource.h"
+#include "event/cEvComMove.h"
+#include "event/cEvComPointLight.h"
 #include "event/cEvComScript.h"
 #include "event/cEvComSG_Polygon.h"
 #include "event/cEvComSensor.h"
@@ -3465,6 +3469,49 @@ void eventSeeds() {
          R"("TextCsvPath":"T","TextCsvCode":[1],"TextDirect":"D","Params":[{"mValue":"x"}]}],)"
          R"("EvCom_FlagChanger":[{"Bool":{},"S32":[],"Bg":[{"mMode":"9","mFlagHash":[]}],"Zzz":[{}]}],)"
          R"("EvCom_Hud":[{"mResourcePath":7}],"EvCom_InRangeAction":[{"Text":"x"}]}]})");
+    // Moving platforms of both controller kinds and a blinking light, written by the event
+    // writer inside box events; and their keys of wrong shapes as they stand.
+    {
+        const auto written = [](cEventObject& volume) {
+            std::string text = "{\n";
+            volume.writeShape(text, 3);
+            volume.writeEventJson(text);
+            text += "\"_e\":0\n}\n";
+            return text;
+        };
+        cEventBox lift;
+        auto straight = std::make_unique<cEvComMC_Straight>();
+        straight->mEnd = Vx::Vec3(0.0f, 300.0f, 0.0f);
+        straight->mBeginTime = 15.0f;
+        straight->mEasing.start(Vx::iEasing::Normal, 90.0f, Vx::iEasing::Elastic, 1.0f);
+        auto liftMove = std::make_unique<cEvComMove>(&lift);
+        liftMove->mpController = std::move(straight);
+        lift.addComponent(std::move(liftMove));
+        seed("event_json", "move_straight.json", written(lift));
+        cEventBox wheel;
+        auto roll = std::make_unique<cEvComMC_Roll>();
+        roll->mTime = 240.0f;
+        roll->mBeginAngle = -90;
+        roll->mRadius = 150.0f;
+        roll->mOval = Vx::Vec2(1.0f, 0.5f);
+        auto wheelMove = std::make_unique<cEvComMove>(&wheel);
+        wheelMove->mpController = std::move(roll);
+        wheel.addComponent(std::move(wheelMove));
+        auto lamp = std::make_unique<cEvComPointLight>(&wheel);
+        lamp->mRangeBegin.set(100.0f, 300.0f);
+        lamp->mColor.set(Vx::ColorF(1.0f, 0.5f, 0.0f, 1.0f), Vx::ColorF(0.2f, 0.2f, 1.0f, 0.5f));
+        lamp->mBlinkTime = 30;
+        wheel.addComponent(std::move(lamp));
+        seed("event_json", "move_roll_point_light.json", written(wheel));
+    }
+    seed("event_json", "move_point_light_shapes.json",
+         R"({"Event":[{"EvCom_Move":[{"MovePosition":[{"Type":"Swing"}]}],)"
+         R"("EvCom_PointLight":[{"mColor":[1],"mRangeBegin":"x","mBlinkTime":"70000"}]}],)"
+         R"("mSize":"10,10,10"})");
+    seed("event_json", "move_wrong_shapes.json",
+         R"({"Event":[{"EvCom_Move":[{"MovePosition":{"Type":"Roll"}}]}]})");
+    seed("event_json", "move_zero_time.json",
+         R"({"Event":[{"EvCom_Move":[{"MovePosition":[{"mTime":"0","mOval":[],"Type":"Roll"},1]}]}]})");
     std::set<std::string> words = {
         "\"Event\"",     "\"Params\"",   "\"mValue\"", "\"mHash\"", "\"mId\"",  "\"mCollideSizeRate\"",
         "\"vPos\"",      "\"mRadius\"",  "\"mSize\"",  "\"Text\"",  "\"_e\"",   "0x",
@@ -3545,6 +3592,10 @@ void eventSeeds() {
     for (const char* name : iEventAttackCollision::kShapeNames) words.insert(std::string("\"") + name + "\"");
     for (const char* name : cEvComCrash::kCrashTypeNames) words.insert(std::string("\"") + name + "\"");
     for (const char* name : cEvComCrash::kFlagNames) words.insert(name);
+    for (const char* key : {"MovePosition", "mStart", "mEnd", "mBeginTime", "Mode", "Time", "Curve", "Ease", "Power",
+                            "mTime", "mBeginAngle", "mOval", "mRangeBegin", "mRangeEnd", "mBlinkTime"})
+        words.insert(std::string("\"") + key + "\"");
+    for (const char* name : iEvComMoveController::kTypeNames) words.insert(std::string("\"") + name + "\"");
     for (const char* name : cEvComCrash::kTravelNames) words.insert(std::string("\"") + name + "\"");
     for (const char* name : ENEMY_ENTRY_T::kFlagNames) words.insert(name);
     for (const char* name : ENEMY_ENTRY_T::kEntryNames) words.insert(name);

@@ -13,6 +13,8 @@
 #include "event/cEvComInRangeAction.h"
 #include "event/cEvComItemGenerator.h"
 #include "event/cEvComMaterialSource.h"
+#include "event/cEvComMove.h"
+#include "event/cEvComPointLight.h"
 #include "event/cEvComPush.h"
 #include "event/cEvComScript.h"
 #include "event/cEvComSensor.h"
@@ -43,6 +45,8 @@ std::array<iEventComponent::Maker, iEventComponent::TYPE_COUNT>& makers() {
         made[iEventComponent::TYPE_IN_RANGE_ACTION] = &cEvComInRangeAction::make;
         made[iEventComponent::TYPE_HUD] = &cEvComHud::make;
         made[iEventComponent::TYPE_FLAG_CHANGER] = &cEvComFlagChanger::make;
+        made[iEventComponent::TYPE_MOVE] = &cEvComMove::make;
+        made[iEventComponent::TYPE_POINT_LIGHT] = &cEvComPointLight::make;
         return made;
     }();
     return table;

@@ -8,6 +8,7 @@
 
 #include "character/cChrVelocity.h"
 #include "character/tCharacter.h"
+#include "event/cEvComMC_Straight.h"
 #include "event/cEvComMove.h"
 #include "event/cEventObject.h"
 #include "event/sEvent.h"
@@ -370,12 +371,12 @@ TEST_F(MoveTest, RideEventsCarryTheCharacter) {
     sEvent events;
     cEventObject platform;
     auto mover = std::make_unique<cEvComMove>(&platform);
-    mover->mpController = std::make_unique<iEvComMoveController>();
+    mover->mpController = std::make_unique<cEvComMC_Straight>();
     mover->mpController->mMovement = Vec3(2, 0, 0);
     platform.addComponent(std::move(mover));
     cEventObject still;  // a mover without a movement
     auto idle = std::make_unique<cEvComMove>(&still);
-    idle->mpController = std::make_unique<iEvComMoveController>();
+    idle->mpController = std::make_unique<cEvComMC_Straight>();
     still.addComponent(std::move(idle));
     cEventObject bare;  // no mover at all
 

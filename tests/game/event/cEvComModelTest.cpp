@@ -1,0 +1,371 @@
+// The model component: its transform, the bounce on a flat stage floor, the path, the
+// chopsticks fitting, following a character, drawing, a missing model and copies.
+#include "event/cEvComModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collision/cCollisionGridWriter.h"
+#include "event/cEventObject.h"
+#include "game/character/CharacterWorld.h"
+#include "game/stage/StageTestSupport.h"
+#include "graphics/sRenderer.h"
+#include "math/Quaternion.h"
+#include "model/cModel.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
+#include "support/ModelFixtures.h"
+#include "table/cDinnerJsonWriter.h"
+#include "village/cDinner.h"
+
+namespace yoha::test {
+namespace {
+
+using Vx::Vec3;
+
+constexpr const char* kBall = "Model/Event/Ball.zkmdl";
+constexpr const char* kHashi = "Model/Event/Hashi.zkmdl";
+constexpr const char* kHand = "Model/Event/Hand.zkmdl";
+
+void expectNear(const Vec3& a, const Vec3& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+Vec3 row(const Vx::Vec4& r) { return {r.x, r.y, r.z}; }
+
+// The character world with a current stage whose static grid is a floor at y = 0, a ball
+// model (bounding sphere of radius 10 about its origin), chopsticks with two posable joints,
+// a hand model, the dinner placement data and an event object without an owner.
+class EvComModelTest : public CharacterWorld {
+protected:
+    void SetUp() override {
+        CharacterWorld::SetUp();
+        tools::MDL_DESC_T ball = meshModel({});
+        ball.boundingSphere = {0.0f, 0.0f, 0.0f, 10.0f};
+        ball.joints.push_back(joint("Tip", 0));
+        ball.joints.back().translation = {0.0f, 5.0f, 0.0f};
+        addModel(kBall, ball);
+        tools::MDL_DESC_T hashi = meshModel({});
+        hashi.joints.push_back(joint("Hashi_A", 0));
+        hashi.joints.push_back(joint("Hashi_B", 0));
+        addModel(kHashi, hashi);
+        tools::MDL_DESC_T hand = meshModel({});
+        hand.joints.push_back(joint("R_Hand", 0));
+        hand.joints.back().translation = {10.0f, 100.0f, 0.0f};
+        addModel(kHand, hand);
+        picojson::value dinner;
+        picojson::parse(dinner, tools::cDinnerJsonWriter::table().write());
+        nDinner::readDinnerData(dinner, nDinner::kDataPath);
+
+        tools::CollisionOwnerDesc floor;
+        floor.vertices = {{-2000, 0, -2000}, {-2000, 0, 2000}, {2000, 0, -2000}, {2000, 0, 2000}};
+        floor.triangles = {0, 1, 2, 2, 1, 3};
+        const auto built = tools::buildCollisionGrid(
+            tools::headerAround({floor}, 250.0f, Vx::cResourceCollisionGrid::PLANE_XZ), {floor});
+        const std::vector<uint8_t> bytes = tools::writeCollisionGrid(*built);
+        mGrid = std::make_unique<Vx::cResourceCollisionGrid>(bytes.data(), bytes.size(), "CollisionFieldStatic.col");
+        mStages = std::make_unique<sBg>();
+        auto database = makeStageDatabase("Field");
+        cBgDatabase& stored = *database;
+        mStages->addDatabase(std::move(database));
+        mStage = new tBg(stored);
+        mStage->setStaticGrid(mGrid.get());
+        mStages->addTask(mStage);
+    }
+    void TearDown() override {
+        mEvent.mComponents.clear();
+        mStages.reset();
+        nDinner::resetDinnerData();
+        CharacterWorld::TearDown();
+    }
+    void addModel(const std::string& path, const tools::MDL_DESC_T& desc) {
+        const std::vector<uint8_t> bytes = tools::writeModel(desc);
+        writeData(path, std::string(bytes.begin(), bytes.end()));
+        ASSERT_GE(mFile->read(path.c_str(), sync()), 0) << path;
+    }
+    cEvComModel& model(const std::string& path = {}) {
+        auto made = std::make_unique<cEvComModel>(&mEvent, path);
+        cEvComModel& component = *made;
+        mEvent.addComponent(std::move(made));
+        return component;
+    }
+
+    std::unique_ptr<Vx::cResourceCollisionGrid> mGrid;
+    std::unique_ptr<sBg> mStages;
+    tBg* mStage = nullptr;
+    cEventObject mEvent;
+};
+
+TEST_F(EvComModelTest, TransformOfRotationSpinScaleOffsetsAndParent) {
+    cEvComModel& component = model();
+    const Vx::Matrix turned = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(0, 90 * 0.017453292f, 0)));
+    component.mRotation.setValue(Vec3(0, 90, 0));
+    component.mPosition.setValue(Vec3(5, 6, 7));
+    Vx::Matrix m = component.computeTransform();
+    EXPECT_EQ(m.r0, turned.r0) << "scale (1, 1, 1) leaves the rotation as it is";
+    EXPECT_EQ(m.r1, turned.r1);
+    EXPECT_EQ(m.r2, turned.r2);
+    EXPECT_EQ(m.getTranslation(), Vec3(5, 6, 7));
+
+    component.mScale.setValue(Vec3(2, 1, 1));
+    m = component.computeTransform();
+    EXPECT_EQ(m.r0, turned.r0 * 2.0f) << "the scale multiplies the rows";
+    EXPECT_EQ(m.r1, turned.r1);
+    component.mScale.setValue(Vec3(1, 1, 1));
+
+    // A local x offset goes along the model's own x axis (row 0), a world one along world x.
+    component.getOffsetEasing(0)->setValue(10.0f);
+    expectNear(component.computeTransform().getTranslation(), Vec3(5, 6, 7) + row(turned.r0) * 10.0f, "local");
+    component.mFlags = cEvComModel::FLAG_WORLD_OFFSET_X;
+    expectNear(component.computeTransform().getTranslation(), Vec3(15, 6, 7), "world");
+    EXPECT_EQ(component.getOffsetEasing(3), nullptr);
+    component.getOffsetEasing(0)->setValue(0.0f);
+
+    // The spin turns about the axis the code picks from the rotated frame.
+    component.mRotation.setValue(Vec3(0, 0, 0));
+    component.mSpin.setValue(90.0f);
+    component.mSpinAxis = Vx::AxisY;
+    m = component.computeTransform();
+    expectNear(row(m.r1), Vec3(0, 1, 0), "the spin axis stays");
+    EXPECT_NEAR(std::fabs(m.r0.z), 1.0f, 1e-5f) << "x turns into z";
+    component.mSpinAxis = Vx::AxisZ;
+    m = component.computeTransform();
+    expectNear(row(m.r2), Vec3(0, 0, 1), "about z");
+    EXPECT_NEAR(std::fabs(m.r0.y), 1.0f, 1e-5f);
+    component.mSpin.setValue(0.0f);
+
+    // The parent's frame comes last.
+    Vx::Matrix parent = turned;
+    parent.r3 = Vx::Vec4(100, 0, 0, 1);
+    component.mParent = Vx::cAttachment(&parent, Vec3());
+    component.mPosition.setValue(Vec3(10, 0, 0));
+    expectNear(component.computeTransform().getTranslation(), Vec3(100, 0, 0) + row(turned.r0) * 10.0f, "parent");
+
+    // The upright frame keeps the yaw only.
+    component.mParent = Vx::cAttachment();
+    component.mRotation.setValue(Vec3(45, 90, 30));
+    component.updateUprightFrame();
+    ASSERT_NE(component.mpUprightFrame, nullptr);
+    EXPECT_EQ(component.mpUprightFrame->r1, Vx::Vec4(0, 1, 0, 0));
+    EXPECT_EQ(component.mpUprightFrame->r0, turned.r0);
+}
+
+TEST_F(EvComModelTest, BouncesOnTheFloorAndComesToRest) {
+    cEvComModel& ball = model(kBall);
+    ASSERT_NE(ball.mModel, nullptr);
+    struct CASE_T {
+        float mHeight;
+        float mSpeed;
+        float mRestitution;
+        float mRadius;
+        float mY;      // after the step
+        float mSpeedY; // after the step
+    };
+    // A sphere of radius 10 rests with its centre at 10; a contact radius of 5 at 5.
+    for (const CASE_T& c : {CASE_T{10.5f, -3.0f, 0.5f, NAN, 10.0f, 1.5f}, CASE_T{10.5f, -1.5f, 0.5f, NAN, 10.0f, 0.0f},
+                            CASE_T{6.0f, -3.0f, 0.5f, 5.0f, 5.0f, 1.5f}, CASE_T{100.0f, -3.0f, 0.5f, NAN, 97.0f, -3.0f},
+                            CASE_T{5.0f, 2.0f, 0.5f, NAN, 7.0f, 2.0f}}) {
+        SCOPED_TRACE(c.mHeight * 1000 + c.mSpeed);
+        ball.mPosition.setValue(Vec3(0, c.mHeight, 0));
+        ball.mpBounce.reset();
+        cEvComModel::BOUNCE_T& bounce = ball.getBounce();
+        bounce.mVerticalSpeed = c.mSpeed;
+        bounce.mRestitution = c.mRestitution;
+        bounce.mContactRadius = c.mRadius;
+        bounce.mFriction = 0.5f;
+        bounce.mSpeed = 4.0f;
+        bounce.mGravity = -0.25f;
+        ball.stepBounce(1.0f);
+        EXPECT_FLOAT_EQ(ball.mPosition.mCurrent.y, c.mY);
+        EXPECT_FALSE(ball.mPosition.isActive());
+        if (c.mSpeedY == 0.0f) {
+            EXPECT_EQ(bounce.mVerticalSpeed, 0.0f) << "at rest";
+            EXPECT_EQ(bounce.mGravity, 0.0f);
+            EXPECT_EQ(bounce.mSpeed, 0.0f);
+        } else {
+            const bool landed = c.mY != c.mHeight + c.mSpeed;
+            EXPECT_FLOAT_EQ(bounce.mVerticalSpeed, c.mSpeedY - 0.25f) << "then gravity";
+            EXPECT_FLOAT_EQ(bounce.mSpeed, landed ? 2.0f : 4.0f) << "friction on contact";
+        }
+    }
+
+    // The horizontal speed runs out at a change of sign.
+    ball.mpBounce.reset();
+    ball.mPosition.setValue(Vec3(0, 50, 0));
+    cEvComModel::BOUNCE_T& sliding = ball.getBounce();
+    sliding.mAngle = 1.5707964f;
+    sliding.mSpeed = 2.0f;
+    sliding.mAcceleration = -1.5f;
+    ball.stepBounce(1.0f);
+    EXPECT_FLOAT_EQ(ball.mPosition.mCurrent.x, 2.0f);
+    EXPECT_FLOAT_EQ(sliding.mSpeed, 0.5f);
+    ball.stepBounce(1.0f);
+    EXPECT_FLOAT_EQ(ball.mPosition.mCurrent.x, 2.5f);
+    EXPECT_EQ(sliding.mSpeed, 0.0f) << "0.5 - 1.5 changes sign";
+    EXPECT_EQ(sliding.mAcceleration, 0.0f);
+
+    // The bounce keeps the owner's time: a time scale of 0 stops the path, not the bounce.
+    ball.mTimeScale = 0.0f;
+    sliding.mVerticalSpeed = 3.0f;
+    ball.update(1.0f);
+    EXPECT_GT(ball.mPosition.mCurrent.y, 50.0f);
+}
+
+TEST_F(EvComModelTest, PathRunsFromTheSecondPointToTheLastThenEnds) {
+    cEvComModel& component = model();
+    component.mPosition.setValue(Vec3(-1, -1, -1));
+    cEvComModel::PATH_T& path = component.getPath();
+    path.mPoints = {{Vec3(0, 0, 0), 1.0f}, {Vec3(10, 0, 0), 1.0f}, {Vec3(20, 0, 0), 1.0f}};
+    component.update(1.0f);
+    EXPECT_EQ(component.mPosition.mCurrent, Vec3(-1, -1, -1)) << "fewer than four points do nothing";
+    EXPECT_EQ(path.mPoints.size(), 3u);
+
+    path.mPoints.push_back({Vec3(30, 0, 0), 1.0f});
+    component.mTimeScale = 0.5f;  // steps of 0.25 along the curve
+    std::vector<float> xs;
+    for (int i = 0; i < 20 && !path.mPoints.empty(); ++i) {
+        component.update(0.5f);
+        xs.push_back(component.mPosition.mCurrent.x);
+    }
+    ASSERT_GE(xs.size(), 2u);
+    EXPECT_FLOAT_EQ(xs.front(), 10.0f) << "starts at the second point";
+    EXPECT_FLOAT_EQ(xs.back(), 30.0f) << "ends at the last";
+    EXPECT_EQ(xs.size(), 9u) << "t reaches 2 in eight steps; the ninth sits at the end and ends the path";
+    for (size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i], xs[i - 1]);
+    EXPECT_TRUE(path.mPoints.empty());
+    EXPECT_EQ(path.mParam, 0.0f);
+    EXPECT_EQ(path.mSpeed, 1.0f);
+}
+
+TEST_F(EvComModelTest, ChopsticksFitTheDinerOfTheIndex) {
+    tCharacter* diner = player("Yorune");
+    ASSERT_NE(diner, nullptr);
+    ASSERT_TRUE(diner->loadModel(kHand));
+    diner->setPosition(Vec3(300, 0, 0));
+    diner->updateMatrix();
+    diner->mModel->update(diner->mMatrix, 0.0f);
+
+    for (const uint8_t index : {uint8_t(0), uint8_t(6)}) {
+        SCOPED_TRACE(int(index));
+        cEvComModel& hashi = model(kHashi);
+        ASSERT_NE(hashi.mModel, nullptr);
+        hashi.mPosition.setValue(Vec3(1, 2, 3));
+        hashi.mPlacementHash = cEvComModel::kChopsticksPlacement;
+        hashi.mCharacterIndex = index;
+        hashi.update(1.0f);
+        EXPECT_EQ(hashi.mModel->getMatrix(), Vx::Matrix::identity) << "the placement leaves the transform out";
+        const Zarnik::JOINT_INSTANCE_T& a = hashi.mModel->getJoint(hashi.mModel->findJointIndex("Hashi_A"));
+        const Vec3 expected =
+            index == 0 ? Vec3::transform(Vec3(1, 0, 0), diner->getJointMatrix("R_Hand")) : Vec3(0, 0, 0);
+        EXPECT_NEAR(a.local[8], expected.x, 1e-3f);
+        EXPECT_NEAR(a.local[9], expected.y, 1e-3f);
+        EXPECT_NEAR(a.local[10], expected.z, 1e-3f);
+    }
+}
+
+TEST_F(EvComModelTest, AFollowedCharacterThatGoesFreezesTheAttachment) {
+    tCharacter* carrier = player("Yorune");
+    ASSERT_NE(carrier, nullptr);
+    carrier->setPosition(Vec3(0, 0, 80));
+    carrier->updateMatrix();
+    cEvComModel& component = model(kBall);
+    component.mParent = Vx::cAttachment(&carrier->mMatrix, Vec3(0, 20, 0));
+    component.mFollowId = carrier->mId;
+    component.update(1.0f);
+    EXPECT_EQ(component.mFollowId, carrier->mId);
+    expectNear(component.mModel->getMatrix().getTranslation(), Vec3(0, 20, 80), "on the carrier");
+
+    carrier->mRemove = 1;
+    component.update(1.0f);
+    EXPECT_EQ(component.mFollowId, 0u);
+    EXPECT_FALSE(component.mParent.hasTarget());
+    carrier->mRemove = 0;
+    carrier->setPosition(Vec3(500, 0, 0));
+    carrier->updateMatrix();
+    component.update(1.0f);
+    expectNear(component.mModel->getMatrix().getTranslation(), Vec3(0, 20, 80), "left where it was");
+
+    cEvComModel& lost = model(kBall);
+    lost.mParent = Vx::cAttachment(&carrier->mMatrix, Vec3());
+    lost.mFollowId = 0xBADu;  // no such character
+    lost.update(1.0f);
+    EXPECT_EQ(lost.mFollowId, 0u);
+    expectNear(lost.mModel->getMatrix().getTranslation(), Vec3(500, 0, 0), "frozen on the first frame");
+}
+
+TEST_F(EvComModelTest, DrawsAtItsPriorityUnlessHiddenOrWithoutAModel) {
+    addCamera(Vec3(0, 0, -500));
+    const auto opaque = [this] { return mRenderer->getDrawList(2).getCount(); };
+    cEvComModel& shown = model(kBall);
+    cEvComModel& none = model();
+    none.draw();
+    EXPECT_EQ(opaque(), 0);
+    shown.mFlags = cEvComModel::FLAG_HIDDEN;
+    shown.draw();
+    EXPECT_EQ(opaque(), 0);
+    shown.mFlags = 0;
+    shown.draw();
+    ASSERT_EQ(opaque(), 1);
+    const Vx::cDrawList::ENTRY_T& entry = mRenderer->getDrawList(2).getEntry(0);
+    EXPECT_EQ(entry.mKey >> 11, cEvComModel::kDrawPriority);
+    EXPECT_EQ(entry.mpObject, &shown.mModel->mDrawObject);
+    EXPECT_EQ(mRenderer->getDrawList(9).getCount(), 1) << "and casts a shadow";
+}
+
+TEST_F(EvComModelTest, AMissingModelIsLoggedAndTheComponentRunsOnItsOwnMatrix) {
+    mark();
+    cEvComModel& component = model("Model/Event/Gone.zkmdl");
+    EXPECT_EQ(component.mModel, nullptr);
+    EXPECT_TRUE(contains(logSinceMark(), "cEvComModel: モデル生成失敗")) << logSinceMark();
+    ASSERT_NE(component.mpOwnMatrix, nullptr);
+    const Vx::cAttachment attached = component.makeJointAttachment("Tip", Vec3(0, 1, 0));
+    component.mPosition.setValue(Vec3(7, 8, 9));
+    component.update(1.0f);
+    EXPECT_EQ(component.mpOwnMatrix->getTranslation(), Vec3(7, 8, 9));
+    EXPECT_EQ(attached.getPosition(), Vec3(7, 9, 9)) << "attachments follow the own matrix";
+
+    cEvComModel& ball = model(kBall);
+    EXPECT_EQ(ball.mpOwnMatrix, nullptr);
+    ball.mPosition.setValue(Vec3(0, 0, 40));
+    ball.update(1.0f);
+    expectNear(ball.makeJointAttachment("Tip", Vec3()).getPosition(), Vec3(0, 5, 40), "on the joint");
+    expectNear(ball.makeJointAttachment("Nowhere", Vec3(1, 0, 0)).getPosition(), Vec3(1, 0, 40), "on the root");
+}
+
+TEST_F(EvComModelTest, ACopyTakesWhereTheSourceIsNowWithANewInstance) {
+    cEvComModel& source = model(kBall);
+    source.mFlags = cEvComModel::FLAG_HIDDEN;
+    source.mSpinAxis = Vx::AxisX;
+    source.mTimeScale = 3.0f;
+    source.mPosition.play(Vx::iEasing::Normal, 10.0f, Vx::iEasing::Linear, 0.0f, Vec3(0, 0, 0), Vec3(100, 0, 0),
+                          false);
+    source.mSpin.play(Vx::iEasing::Loop, 30.0f, Vx::iEasing::Linear, 0.0f, 0.0f, 360.0f, false);
+    source.getBounce().mVerticalSpeed = -2.0f;
+    source.getOffsetEasing(1)->setValue(4.0f);
+    source.update(1.0f);
+    source.update(1.0f);
+
+    const std::unique_ptr<iEventComponent> made = source.clone();
+    const auto& copy = static_cast<const cEvComModel&>(*made);
+    ASSERT_NE(copy.mModel, nullptr);
+    EXPECT_NE(copy.mModel, source.mModel) << "an instance of its own";
+    EXPECT_EQ(copy.mModel->getPathText(), source.mModel->getPathText());
+    EXPECT_EQ(copy.mFlags, cEvComModel::FLAG_HIDDEN);
+    EXPECT_EQ(copy.mSpinAxis, Vx::AxisX);
+    EXPECT_EQ(copy.mTimeScale, 1.0f);
+    EXPECT_EQ(copy.mPosition.mCurrent, source.mPosition.mCurrent);
+    EXPECT_FALSE(copy.mPosition.isActive());
+    EXPECT_EQ(copy.mSpin.mCurrent, source.mSpin.mCurrent);
+    EXPECT_FALSE(copy.mSpin.isActive());
+    EXPECT_EQ(copy.mpBounce, nullptr);
+    EXPECT_EQ(copy.mpOffsets[1], nullptr);
+    EXPECT_EQ(copy.mFollowId, 0u);
+}
+
+}  // namespace
+}  // namespace yoha::test
