@@ -86,7 +86,7 @@ bool hasCode(const iItemDataEnchantDynamic* slot) {
 
 // Slot k of an equipment item, the data of the shikon it holds when it holds one.
 const iItemDataEnchantDynamic* equipSlot(const cDbItem* item, size_t k) {
-    const iEquip* equip = item ? const_cast<cDbItem*>(item)->asEquip() : nullptr;
+    iEquip* equip = item ? const_cast<cDbItem*>(item)->asEquip() : nullptr;
     if (!equip || k >= equip->mSlots.size()) return nullptr;
     return &equip->mSlots[k].getSource();
 }
