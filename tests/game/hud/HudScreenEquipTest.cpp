@@ -287,15 +287,21 @@ TEST_F(EquipScreenTest, TheUnlockDetailListsTheNextLevelsConditions) {
     EXPECT_TRUE(hidden(widget(detail, "Unlocked")));
 }
 
-TEST_F(EquipScreenTest, SkillPagesShowLevelExperienceAndCommands) {
-    iSkill::TABLES_T tables;
-    for (uint8_t i = 0; i < iSkill::TABLES_T::kXpCount; ++i) tables.mXpTable[i] = i * 100u;
-    tables.mXpTable[6] = tables.mXpTable[5];
+// Writes an experience table into the skills' tables.
+void setXpTable(const uint32_t (&values)[iSkill::TABLES_T::kXpCount]) {
     picojson::array xp;
-    for (uint32_t value : tables.mXpTable) xp.emplace_back(static_cast<double>(value));
+    for (uint32_t value : values) xp.emplace_back(static_cast<double>(value));
     picojson::object root;
     root["Skill_XpTable"] = picojson::value(xp);
     iSkill::readTables(picojson::value(root), "test");
+}
+
+TEST_F(EquipScreenTest, SkillPagesShowLevelExperienceAndCommands) {
+    const iSkill::TABLES_T kept = iSkill::getTables();
+    iSkill::TABLES_T tables;
+    for (uint8_t i = 0; i < iSkill::TABLES_T::kXpCount; ++i) tables.mXpTable[i] = i * 100u;
+    tables.mXpTable[6] = tables.mXpTable[5];
+    setXpTable(tables.mXpTable);
     Vx::cHudGroup& info = *loadLayout("Param/Hud/Pause/SkillInfo.json", R"({"Hud": [
         {"Class": "Font", "mName": "Title_Name"}, {"Class": "Font", "mName": "Level_Value"},
         {"Class": "GaugeRect", "mName": "Xp_Gauge"}, {"Class": "Font", "mName": "Xp_Value"},
@@ -325,6 +331,11 @@ TEST_F(EquipScreenTest, SkillPagesShowLevelExperienceAndCommands) {
     }
     EXPECT_EQ(info.getGuideCursor(), &skill);
     EXPECT_FLOAT_EQ(widget(info, "InnerWindow").mScale[0].mCurrent, 1.0f);
+    // The experience lines: one per distinct record of the levels reached.
+    const auto& lines = widget<Vx::tHudVScroll>(info, "Xp_Info").getRows();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->mText, "~Leader~Power 3");
+    EXPECT_EQ(lines[1]->mText, "~Leader~Range 7");
 
     Vx::cHudGroup& plane = *loadLayout("Param/Hud/Pause/SkillPlane.json", R"({"Hud": [
         {"Class": "Texture", "mName": "Bg"}, {"Class": "Font", "mName": "Name"},
@@ -341,11 +352,12 @@ TEST_F(EquipScreenTest, SkillPagesShowLevelExperienceAndCommands) {
     EXPECT_EQ(widget<Vx::tHudTexture>(plane, "Bg").mLayers[0].mIds[0], 0u) << "not registered";
     heroine().mSkillAttacks[0] = nullptr;
     heroine().mSkillAttacks[5] = nullptr;
+    setXpTable(kept.mXpTable);
 }
 
 TEST_F(EquipScreenTest, TheItemListPairsItemsAndDescribesEnchants) {
     Vx::cHudGroup& page = *loadLayout("Param/Hud/Pause/ItemMain.json", R"({"Hud": [
-        {"Class": "Menu", "mName": "Menu"}, {"Class": "Font", "mName": "Comment"}]})");
+        {"Class": "Menu", "mName": "Menu", "Rows": "3"}, {"Class": "Font", "mName": "Comment"}]})");
     auto& menu = widget<Vx::tHudMenu>(page, "Menu");
     sHud::callScreenCommand(page, 0, 0, 0);
     ASSERT_EQ(menu.getRows().size(), 1u);
