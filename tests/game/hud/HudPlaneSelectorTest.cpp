@@ -354,16 +354,16 @@ TEST_F(PlaneSelectorTest, AnEmptyListAndAHalfWidthOfZeroStayWellDefined) {
     flat->setDirection(Vx::Vec3(1.0f, 0.0f, 0.0f));
     flat->setSpread(10.0f);
     EXPECT_EQ(planeIndices(*flat), (std::vector<int32_t>{0}));
+    const int32_t oldGroup = flat->getPlanes().front()->mGroupId;
     ASSERT_TRUE(frame(*flat, iHudPlaneSelector::kRepeatNext));
     EXPECT_EQ(flat->getCurrentIndex(), 1);
-    EXPECT_EQ(planeIndices(*flat), (std::vector<int32_t>{0, 1}));
-    for (const auto& plane : flat->getPlanes()) {
-        EXPECT_FLOAT_EQ(bg(*plane)->mPos[0].mCurrent, 100.0f);
-        EXPECT_FALSE(std::isnan(bg(*plane)->mPos[0].mCurrent));
-        EXPECT_FLOAT_EQ(group(*plane)->mAlpha.mCurrent, plane->mIndex == 1 ? 1.0f : 0.0f);
-    }
-    ASSERT_TRUE(frame(*flat));
-    EXPECT_EQ(planeIndices(*flat), (std::vector<int32_t>{1})) << "the hidden plane went";
+    // The old middle plane turned invisible and went in the same frame.
+    EXPECT_EQ(planeIndices(*flat), (std::vector<int32_t>{1}));
+    EXPECT_EQ(mFrameworkHud->findGroup(oldGroup)->getWidgetCount(), 0u);
+    const auto& plane = *flat->getPlanes().front();
+    EXPECT_FLOAT_EQ(bg(plane)->mPos[0].mCurrent, 100.0f);
+    EXPECT_FALSE(std::isnan(bg(plane)->mPos[0].mCurrent));
+    EXPECT_FLOAT_EQ(group(plane)->mAlpha.mCurrent, 1.0f);
 }
 
 // A weapon selector made by the factory slides with the pad through the HUD's per-frame

@@ -63,6 +63,13 @@ protected:
                        {"Item_Enchant_NoAttach", "Loose"}});
     }
 
+    // The heroine lets go of the items the test gave her before the inventory deletes them.
+    void TearDown() override {
+        heroine().mEquipment.fill(nullptr);
+        heroine().mSkillAttacks.fill(nullptr);
+        HudScreenFixture::TearDown();
+    }
+
     cSpecDb& db() { return *mSpec->getDb(); }
     cSpecCharacter& heroine() { return *mSpec->getCharacter(0); }
     template <class Entry>
@@ -228,7 +235,9 @@ TEST_F(EquipScreenTest, AnEnchantGivenToAnItemMarksUse) {
         EXPECT_FALSE(hidden(use));
         EXPECT_EQ(use.mColor[0].mCurrent.value, c.colour);
         EXPECT_EQ(use.mColor[0].isActive(), c.flashing);
-        if (c.flashing) EXPECT_EQ(use.mColor[0].mEnd.value, 0xffffc500u);
+        if (c.flashing) {
+            EXPECT_EQ(use.mColor[0].mEnd.value, 0xffffc500u);
+        }
         EXPECT_EQ(row.getGuideCursor(), &gem);
         EXPECT_EQ(widget<Vx::tHudFont>(row, "Name").getText(), "Gem");
     }
