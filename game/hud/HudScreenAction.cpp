@@ -21,6 +21,7 @@
 #include "file/cResourceCsv.h"
 #include "graphics/sTexture.h"
 #include "hud/HudScreenCommands.h"
+#include "hud/cHudPlaneSelectors.h"
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
 #include "items/cEnchantDatabase.h"
@@ -89,6 +90,8 @@ constexpr float kHungryGaugeUnit = 95.0f;
 
 // The quest page's "Head" cells.
 constexpr float kHeadWithoutSelector = 0.625f;
+constexpr float kHeadSubQuests = 0.0f;
+constexpr float kHeadMainQuests = 0.3125f;
 constexpr float kIconTracked = 0.0f;
 constexpr float kIconOther = 0.5f;
 
@@ -422,6 +425,21 @@ bool hasTickets(const cTravel& travel) {
     return false;
 }
 
+// Whether the quest's owner and key are in the completed-quest list.
+bool isCompleteQuest(const cSpecEvent& event, const cResourceQuest& quest) {
+    const cSpecEvent::COMPLETE_QUEST_T record{quest.mOwner, quest.mKeyHash};
+    const auto& complete = event.getCompleteQuests();
+    return std::find(complete.begin(), complete.end(), record) != complete.end();
+}
+
+// The accepted quest of the row, or null.
+const cQuest* activeQuestOf(const cSpecEvent& event, const cResourceQuest& quest) {
+    for (const auto& active : event.getQuests()) {
+        if (active && active->mpRow == &quest) return active.get();
+    }
+    return nullptr;
+}
+
 const cResourceQuest* trackedQuest() {
     const sSpec* spec = sSpec::get();
     const cSpecEvent* event = spec ? spec->getEvent() : nullptr;
@@ -619,11 +637,41 @@ int screenStatus(Vx::cHudGroup& group, const Args& args) {
 }
 
 int screenQuestInfo(Vx::cHudGroup& group, const Args& args) {
-    // The quest selectors are not built yet: every id names none, and the page shows the
-    // current stage's travel.
-    (void)args;
     const sSpec* spec = sSpec::get();
     const cSpecEvent* event = spec ? spec->getEvent() : nullptr;
+    const ::sHud* hud = ::sHud::get();
+    const iHudPlaneSelector* found = hud ? hud->findPlaneSelector(args[0]) : nullptr;
+    const auto* selector =
+        found && found->getKind() == iHudPlaneSelector::KIND_QUEST ? static_cast<const cHudPlaneSelectorQuest*>(found)
+                                                                   : nullptr;
+    if (selector) {
+        const auto* quest = static_cast<const cResourceQuest*>(selector->getCurrentEntry());
+        const bool complete = quest && event && isCompleteQuest(*event, *quest);
+        if (Vx::tHudBase* head = group.findHudByName("Head"))
+            setTextureU(*head, selector->getFilter() != 0 ? kHeadSubQuests : kHeadMainQuests);
+        if (Vx::tHudBase* icon = group.findHudByName("Icon"))
+            setTextureU(*icon, quest && quest == trackedQuest() ? kIconTracked : kIconOther);
+        const uint8_t language = iDatabase::currentLanguage() % cResourceQuest::kLanguageCount;
+        if (auto* name = findAs<Vx::tHudFont>(group, "Name")) {
+            std::string text = quest ? quest->mNames[language] : std::string();
+            if (complete) text += " " + csvText("Text/PauseMenu.csvtxt", "Quest_TitleSuffix_Complete");
+            name->setText(text);
+        }
+        if (auto* comment = findAs<Vx::tHudFont>(group, "Comment"))
+            comment->setText(quest ? quest->mSummaries[language] : std::string());
+        if (Vx::tHudBase* ticket = group.findHudByName("Ticket")) {
+            setScaleNow(*ticket, 0.0f);
+            if (quest && !complete) {
+                setScaleNow(*ticket, 1.0f);
+                const cQuest* active = event ? activeQuestOf(*event, *quest) : nullptr;
+                if (auto* menu = dynamic_cast<Vx::tHudMenu*>(ticket); menu && active)
+                    active->buildRequirementMenu(*menu);
+            }
+        }
+        if (auto* list = findAs<Vx::tHudMenu>(group, "TravelList")) list->clearRows();
+        return 0;
+    }
+    // Without a quest selector the page shows the current stage's travel.
     const cTravel* travel = event ? currentStageTravel(*event) : nullptr;
     const bool tickets = travel && hasTickets(*travel);
     if (Vx::tHudBase* head = group.findHudByName("Head")) setTextureU(*head, kHeadWithoutSelector);

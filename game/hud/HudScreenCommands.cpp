@@ -7,17 +7,6 @@
 
 namespace HudScreen {
 
-namespace {
-
-// A screen whose filling is not written yet: the layout stays as loaded.
-int notBuilt(Vx::cHudGroup& group, const Args& args) {
-    (void)group;
-    (void)args;
-    return 0;
-}
-
-}  // namespace
-
 // Action and status screens: HudScreenAction.cpp
 
 int screenManureCreate(Vx::cHudGroup& group, const Args& args) {
@@ -28,30 +17,7 @@ int screenManureCreate(Vx::cHudGroup& group, const Args& args) {
     return 0;
 }
 
-// Equipment and enchantment screens
-int screenEquipInfo(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenEquipPlane(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenEquipPlaneEnchant(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenEquipEnchantDetail(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-
-// Skill and item screens
-int screenSkillInfo(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenSkillPlane(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
-int screenItemMain(Vx::cHudGroup& group, const Args& args) {
-    return notBuilt(group, args);
-}
+// Equipment, enchantment, skill and item screens: HudScreenEquip.cpp
 
 // Paddy status, rice, harvest and village meeting screens: HudScreenPaddy.cpp
 

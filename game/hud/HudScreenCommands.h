@@ -7,8 +7,7 @@ class cHudGroup;
 
 // The screen commands of the game's HUD layouts: each fills its layout's widgets from the game
 // state when a HUD script asks and answers the script with an integer (sHud::callScreenCommand
-// finds them by the layout's path). Handlers whose screens are not built yet answer 0 and
-// touch nothing.
+// finds them by the layout's path).
 namespace HudScreen {
 
 using Args = std::array<int, 3>;

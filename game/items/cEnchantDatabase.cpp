@@ -7,6 +7,7 @@
 #include "items/DatabaseCells.h"
 #include "items/cDbItem.h"
 #include "items/cSpecDb.h"
+#include "items/iEquip.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
@@ -131,4 +132,15 @@ std::string cEnchantDatabase::makeComment(const cItemDataEnchantDb* definition, 
         if (entry) Vx::replaceFirst(text, "~SkillName~", entry->getName());
     }
     return text;
+}
+
+bool cEnchantDatabase::isUnlockable(const cItemDataEnchantDb* record, const iItemDataEnchantDynamic& slot) {
+    if (!record) return false;
+    // Counted past the level byte: a locked slot (255) has no next level here.
+    const size_t next = size_t{slot.mLevel} + 1;
+    if (next >= record->mLevels.size()) return false;
+    for (const auto& unlock : record->mLevels[next].mUnlocks) {
+        if (!unlock || !unlock->isSatisfied(slot)) return false;
+    }
+    return true;
 }

@@ -7,6 +7,8 @@
 #include "items/cItemDataEnchantDb.h"
 #include "items/iDatabase.h"
 
+class iItemDataEnchantDynamic;
+
 // An enchantment, the shikon item that carries it (category 5): its values per level, the
 // places it may go, the rice needs that grant it and its own slot definition.
 class cEnchantDatabase : public iDatabase {
@@ -50,6 +52,10 @@ public:
     // definition is logged and leaves the codes.
     std::string makeComment(const cItemDataEnchantDb* definition, uint8_t level, uint8_t valueIndex,
                             bool hidden) const;
+
+    // Whether every unlock condition of the slot's next level (its level + 1; a locked slot
+    // has none) in the record is met now; false without a record or past its last level.
+    static bool isUnlockable(const cItemDataEnchantDb* record, const iItemDataEnchantDynamic& slot);
 
     uint8_t mEnchantFlags = 0;
     uint8_t mLevelCount = 0;
