@@ -688,8 +688,9 @@ TEST_F(HudWidgetCommandTest, SelectorCommandsReachRegisteredSelectors) {
     EXPECT_EQ(r[21], handleOf(&entry));
     EXPECT_EQ(r[3], r[21]);
     EXPECT_EQ(selector.getCloseTimer(), 12.0f);
+    const int32_t removed = selector.getId();
     run("    59.84 #" + id + "                  ; hudSel_remove\n");
-    EXPECT_EQ(mHud->findPlaneSelector(selector.getId()), nullptr);
+    EXPECT_EQ(mHud->findPlaneSelector(removed), nullptr);
 }
 
 // A HUD script task in the frame loop: a two-line message typed out with the wait, then a
@@ -708,10 +709,9 @@ TEST_F(HudWidgetCommandTest, AScriptTypesAMessageAndJumpsByTheChosenAnswer) {
     59.15 r6, "Yes"
     59.57 r11
     59.15 r6, "No"
-typed: 1.0 n16=1
 ask: 59.61 r11, $2, @yes, @no
     1.0 n16=1
-    2.0 @ask
+again: 2.0 @ask
 yes: 59.103
 no: 59.103
 )");
@@ -726,14 +726,14 @@ no: 59.103
         return task->getThreadRecord(1)[Vx::tScript::REG_RESUME] == handleOf(task->getImage() + result.label(label));
     };
     int frames = 0;
-    while (!resumeAt("typed") && !resumeAt("ask") && frames < 40) {
+    while (!resumeAt("again") && frames < 40) {
         frame();
         ++frames;
     }
     EXPECT_GE(frames, 3) << "the characters type over several frames";
     EXPECT_LT(frames, 40);
     for (int i = 0; i < 3; ++i) frame();
-    EXPECT_TRUE(resumeAt("ask")) << "open: the script waits for the answer";
+    EXPECT_TRUE(resumeAt("again")) << "open: the script waits for the answer";
     // Down to the second answer, then decide.
     mPads->getMerged().mRepeat = Vx::tHudChoice::kDown;
     frame();
