@@ -747,5 +747,30 @@ no: 59.103
     frame();
 }
 
+// A balloon takes another widget's attachment raised by a height, or hangs on a live
+// character's model; anything else leaves it where it was.
+TEST_F(HudWidgetCommandTest, BalloonsAttachLikeAWidgetOrToACharacter) {
+    ScreenPlayer& player = addPlayer();
+    tScriptCmdHud& script = start(R"(
+    58.26 r10, $1.0, $2.0, $3.0             ; hudGroup_attachPos
+    59.100 r13, r10, #2.5                   ; hudBalloon_attachLike
+    59.102 r11, r20, $0.0, $4.0, $0.0       ; hudBalloon_attachModel
+    59.102 r12, r21, $0.0, $4.0, $0.0       ; not a character
+    59.100 r15, r21, #1.0                   ; not a widget
+)");
+    uint64_t* r = script.getThreadRecord(1);
+    r[20] = handleOf(&player);
+    r[21] = 0x1000;
+    script.updateA();
+    EXPECT_TRUE(stoppedAtEnd(script));
+    const auto& box = w<Vx::tHudMsgBox>("Box");
+    EXPECT_EQ(box.mAttachment.getTargetMatrix(), nullptr);
+    EXPECT_EQ(box.mAttachment.getPosition(), Vx::Vec3(0.0f, 2.5f, 0.0f)) << "the copy with its new offset";
+    const auto& text = w<Vx::tHudFont>("Text");
+    EXPECT_EQ(text.mAttachment.getTargetMatrix(), &player.mMatrix) << "no model: the character's own frame";
+    EXPECT_EQ(w<Vx::tHudWindow>("Win").mAttachment.getTargetMatrix(), nullptr);
+    EXPECT_FALSE(w<Vx::tHudGaugeRect>("Gauge").mAttachment.hasOffset());
+}
+
 }  // namespace
 }  // namespace yoha::test
