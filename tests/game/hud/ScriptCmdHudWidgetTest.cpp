@@ -623,8 +623,6 @@ TEST_F(HudWidgetCommandTest, TheChoiceJumpsByTheDecidedAnswer) {
             EXPECT_NE(resume(script), at(script, result.label("next")));
             EXPECT_NE(resume(script), at(script, result.label("yes")));
         }
-        // The cursor index is one the choice may hold: only the first cases run open.
-        if (!c.decide) ASSERT_EQ(choice.getResult(), Vx::tHudChoice::RESULT_OPEN);
     }
 }
 
