@@ -1497,6 +1497,20 @@ void scriptSeeds() {
          "    58.41 #1, #2, \"GuideCursor.vxs\"\n    58.40 r6\n    58.97 $1.0, $2.0, $3.0, \"\", \"\"\n"
          "    58.3\n    58.32\n    58.33\n    58.34\n    58.10 #63\n    58.79 #0, r40\n    58.80 #0, r40\n"
          "    58.98 r41\n    0.0\n"},
+        // HUD group 59 on widgets of each kind the script makes, and on the fixture's plain
+        // widget (a kind none of these commands works on).
+        {"hud-widget-kinds.vxs",
+         ".script 1 8 16\n    58.0 #0, #1, \"Choice\"\n    4.1 r10, r6\n    59.57 r10\n    59.58 r10, #3\n"
+         "    59.64 r10, #5, #1\n    59.65 r10, #-1\n    59.67 r10, #3\n    59.54 r10, #1\n"
+         "    59.61 r10, $2, $0, $0x7FFFFFF0\n    59.34 r10, \"A\"\n    59.36 r10, \"B\"\n    59.40 r10\n"
+         "    59.41 r10\n    59.31 r10\n    59.25 r10, $0, $1\n    58.0 #0, #1, \"GaugeRect\"\n"
+         "    59.47 r6, #0.0, #1.0\n    59.46 r6, #2.0\n    59.50 r6\n    58.0 #0, #1, \"VScroll\"\n"
+         "    59.70 r6, \"a\\nb\", \"\"\n    59.71 r6\n    58.0 #0, #1, \"RadarChart\"\n"
+         "    59.78 r6, $7, $9, $1\n    59.77 r6, $0, $1, $10, $0, $0.0, $0.5\n    58.0 #0, #1, \"TexNumI\"\n"
+         "    59.42 r6, \"T.zktex\", $0.0, $0.0, $1.0, $1.0, $0, $0\n    59.44 r6, #-5\n"
+         "    59.0 r41, \"T.zktex\", $0.0, $0.0, $1.0, $1.0, $8.0, $8.0\n"
+         "    59.13 r41, $407, $3, $0, $0.0, $0.0\n    59.15 r41, \"x\"\n    59.100 r41, r41, #1.0\n"
+         "    0.0\n"},
     };
     for (const auto& script : scripts) {
         const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(script.mText);

@@ -20,6 +20,10 @@ public:
         Vec2 mOrigin;            // UV of the left-top cell (digit 0)
         Vec2 mCell{1.0f, 1.0f};  // cell size in UV
         uint8_t mColumns = 1;    // cells per row
+        // Kept with the layout as scripts give it; the number does not read them.
+        uint8_t mKind = 2;       // a sheet of rows of mColumns cells
+        uint8_t mUserByte = 0;
+        uint8_t mReserved[2] = {1, 0};
     };
 
     ~iHudTexNum() override = default;

@@ -99,6 +99,16 @@ tHudFont* tHudMsgBox::showDecideIcon() {
     return mpDecideIcon;
 }
 
+tHudFont* tHudMsgBox::getSubFont() {
+    if (mpDecideIcon && !isAlive(mpDecideIcon)) mpDecideIcon = nullptr;
+    if (mpDecideIcon) return mpDecideIcon;
+    mpDecideIcon = makeFontChild(this);
+    if (!mpDecideIcon) return nullptr;
+    styleLikeText(*mpDecideIcon);
+    mpDecideIcon->mAttachPlace = RB;
+    return mpDecideIcon;
+}
+
 void tHudMsgBox::hideDecideIcon() {
     if (isAlive(mpDecideIcon)) mpDecideIcon->kill();
     mpDecideIcon = nullptr;

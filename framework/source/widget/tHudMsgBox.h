@@ -44,6 +44,14 @@ public:
     // The decide icon, made and started on the first call.
     tHudFont* showDecideIcon();
     void hideDecideIcon();
+    // The second text child (the slot the decide icon uses), made when missing as a plain
+    // generated text styled like the box, one priority step behind, hanging from the box's
+    // right-bottom point. Null when the factory has no text class.
+    tHudFont* getSubFont();
+    // Takes a text widget as the second child (null forgets it).
+    void setSubFont(tHudFont* font) { mpDecideIcon = font; }
+    // Kills the second child and forgets it.
+    void killSubFont() { hideDecideIcon(); }
 
     tHudFont* getTextWidget() const { return mpText; }
     tHudFont* getDecideIcon() const { return mpDecideIcon; }
