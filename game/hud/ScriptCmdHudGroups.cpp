@@ -10,27 +10,3 @@ void scriptCmdHudWidget(Vx::tScript* script, uint64_t*, const uint8_t*& ip, uint
             return;
     }
 }
-
-void scriptCmdHudMenu(Vx::tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
-    switch (ip[1]) {
-        default:
-            script->undefinedCommand(ip);
-            return;
-    }
-}
-
-void scriptCmdHudTransform(Vx::tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
-    switch (ip[1]) {
-        default:
-            script->undefinedCommand(ip);
-            return;
-    }
-}
-
-void scriptCmdHudColor(Vx::tScript* script, uint64_t*, const uint8_t*& ip, uint8_t) {
-    switch (ip[1]) {
-        default:
-            script->undefinedCommand(ip);
-            return;
-    }
-}
