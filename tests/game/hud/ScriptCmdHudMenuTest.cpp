@@ -7,6 +7,7 @@
 
 #include "HudCommandFixture.h"
 #include "hud/sHud.h"
+#include "input/sPad.h"
 #include "widget/HudScriptHandles.h"
 #include "widget/cHudMenuRowData.h"
 
@@ -478,6 +479,113 @@ TEST_F(HudMenuCommandTest, UnknownHandlesStoreZero) {
     ASSERT_TRUE(stoppedAtEnd(script));
     for (uint32_t n = 10; n <= 13; ++n) EXPECT_EQ(reg(script, n), 0u) << "r" << n;
     EXPECT_EQ(mMenu->getRows().size(), 1u);
+}
+
+// A pause-style menu started by the game HUD and run by the scheduler's frames: it builds its
+// rows, waits for the pad's decide on the row the pad moved to and branches to that row's code,
+// which slides and fades a panel in.
+TEST_F(HudMenuCommandTest, APauseMenuBranchesToThePickedRowsCode) {
+    const auto result = yoha::tools::assembleVxs(R"(.script 1 16 16
+    58.0 #0, #0, "Menu"
+    4.1 r10, r6
+    58.0 #0, #0, "Texture"
+    4.1 r11, r6
+    4.1 [r37+0], r11
+    4.1 [r37+8], r10
+    62.15 r11, $0.0
+    61.2 r11, $-200.0, $100.0, $0.0
+    60.27 r10
+    4.1 r12, r6
+    60.43 r12
+    60.71 r6, "Resume"
+    60.48 r12, @resume
+    60.27 r10
+    4.1 r12, r6
+    60.43 r12
+    60.71 r6, "Items"
+    60.41 r12
+    60.59 r6, #3
+    60.48 r12, @items
+    60.27 r10
+    4.1 r12, r6
+    60.43 r12
+    60.71 r6, "Quit"
+    60.48 r12, @quit
+    60.23 r10, #0
+wait:
+    1.0 n16=1
+    60.3 r10, #0x08000000    ; decide pressed this frame
+    2.1 @wait
+    60.12 r10
+    2.0 @end
+resume:
+    4.1 [r37+16], #1
+    2.0 @end
+items:
+    61.8 r11, $1, $10, $0, $0.0, $0.0, $100.0, $0.0
+    62.16 r11, $1, $10, $0, $0.0, $1.0
+    4.1 [r37+16], #2
+    2.0 @end
+quit:
+    4.1 [r37+16], #3
+end:
+    1.0 n16=1
+    2.0 @end
+)");
+    ASSERT_TRUE(result.ok()) << result.errorText();
+    const std::string path = "Script/hud/Pause.vxs";
+    loadScript(path, result.mImage);
+    setUpScripts({path});
+    Vx::sPad pads;
+    Vx::cPadButton& merged = pads.getMerged();
+    auto press = [&](uint32_t repeat, uint32_t pressed) {
+        merged.mData = repeat | pressed;
+        merged.mRepeat = repeat;
+        merged.mTrigger = pressed;
+        merged.mRelease = 0;
+    };
+
+    tScriptCmdHud* script = mHud->spawnInternal(Vx::hashString(path), nullptr, 1, false);
+    ASSERT_NE(script, nullptr);
+    press(0, 0);
+    mTasks->updateFrame();
+    const uint64_t* shared = reinterpret_cast<const uint64_t*>(script->getVariablesStart());
+    auto* panel = Vx::findHudScriptHandle(shared[0]);
+    auto* menu = dynamic_cast<Vx::tHudMenu*>(Vx::findHudScriptHandle(shared[1]));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getRows().size(), 3u);
+    EXPECT_EQ(menu->getRows()[1]->mColumns.size(), 2u);
+    mTasks->updateFrame();
+    EXPECT_EQ(menu->mCursor, 0);
+
+    press(Vx::tHudMenu::kDown, 0);
+    mTasks->updateFrame();
+    press(0, 0);
+    mTasks->updateFrame();
+    EXPECT_EQ(menu->mCursor, 1);
+    EXPECT_EQ(shared[2], 0u) << "still waiting";
+    EXPECT_EQ(panel->mPos[0].mCurrent, -200.0f);
+
+    press(0, 0x08000000u);
+    for (int frame = 0; frame < 3 && shared[2] == 0; ++frame) {
+        mTasks->updateFrame();
+        press(0, 0);
+    }
+    ASSERT_EQ(shared[2], 2u) << "the second row's code ran";
+    float x = panel->mPos[0].mCurrent;
+    float alpha = panel->mAlpha.mCurrent;
+    for (int frame = 0; frame < 12; ++frame) {
+        mTasks->updateFrame();
+        EXPECT_GE(panel->mPos[0].mCurrent, x);
+        EXPECT_GE(panel->mAlpha.mCurrent, alpha);
+        x = panel->mPos[0].mCurrent;
+        alpha = panel->mAlpha.mCurrent;
+    }
+    EXPECT_EQ(panel->mPos[0].mCurrent, 0.0f);
+    EXPECT_EQ(panel->mPos[1].mCurrent, 100.0f);
+    EXPECT_EQ(panel->mAlpha.mCurrent, 1.0f);
+    mHud->killGroup(1);
 }
 
 }  // namespace
