@@ -216,7 +216,11 @@ bool menuCommand(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t command) {
             const uint64_t handle = s->getRegisterU(r, ip);
             if (s->hasFault()) return true;
             const tHudMenu* menu = findMenu(handle);
-            if (const cHudMenuRowData* row = menu ? currentRow(*menu) : nullptr) setBoth(r, row->mIndex);
+            if (!menu) {
+                setBoth(r, 0);
+            } else if (const cHudMenuRowData* row = currentRow(*menu)) {
+                setBoth(r, row->mIndex);
+            }
             return true;
         }
         case 12:  // hudMenu_braCurrentItem
