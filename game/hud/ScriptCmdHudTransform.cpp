@@ -31,6 +31,13 @@ using Axes = std::array<Vx::cEasing<float>, 3>;
 // The width of a text widget's text per unit of the fitted scale.
 constexpr float kTextMarginUnit = 26.0f;
 
+// Commands 29-31 drop the widget's size easing, which the widget keeps to itself; the width and
+// height keep their values.
+class cSizeEasingDrop : public Vx::tHudBase {
+public:
+    static void drop(Vx::tHudBase& w) { (w.*&cSizeEasingDrop::mpSizeEasing).reset(); }
+};
+
 // The three easings a command of the group works on.
 Axes& axesOf(Vx::tHudBase& w, uint8_t command) {
     if (command <= 9) return w.mPos;
@@ -148,7 +155,7 @@ void withFloat(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t command) {
             if (s->hasFault()) return;
             Vx::tHudBase* w = findWidget(static_cast<uint64_t>(handle));
             if (!w) return;
-            if (command >= 29) w->deleteSizeEasing();
+            if (command >= 29) cSizeEasingDrop::drop(*w);
             if (command == 23 || command == 29 || command == 31) w->mWidth = value;
             if (command == 24 || command == 30) w->mHeight = value;
             if (command == 31) w->mHeight = h;

@@ -178,8 +178,6 @@ public:
     // The size easing, made on demand at the current size.
     cEasing<Vec2>& getSizeEasing();
     bool hasSizeEasing() const { return mpSizeEasing != nullptr; }
-    // Drops the size easing; width and height keep their values.
-    void deleteSizeEasing() { mpSizeEasing.reset(); }
     // The shake offset at a running time t (zero when not shaking).
     Vec3 getShakeOffset(float t) const;
 
