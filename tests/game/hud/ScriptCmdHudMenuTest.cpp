@@ -43,7 +43,7 @@ TEST_F(HudMenuCommandTest, TheCurrentRowFollowsTheCursorPastTheTitleAndHiddenRow
         {"cursor 0 below a title is the first row", "60.29 r40\n", 0, 0},
         {"title, cursor 2", "60.29 r40\n", 2, 2},
         {"an unselectable row is skipped", "60.45 r10, #0\n", 0, 1},
-        {"no window slots: no row", "60.26 r40\n60.27 r40\n", 0, -1},
+        {"no rows left: no row", "60.26 r40\n", 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
