@@ -146,7 +146,7 @@ target:
     tScriptCmdHud& none = run(R"(
     60.12 r40
     60.13 r40
-    60.14 r40, $0
+    60.14 r40
     4.1 r20, #1
 )");
     EXPECT_EQ(reg(none, 20), 1u);
