@@ -32,7 +32,7 @@ TEST_F(HudTransformCommandTest, SingleAxisEasingsTakeTheirSelector) {
     tScriptCmdHud& script = run(R"(
     61.6 r41, $4, $1, $10, $0, $0.0, $10.0    ; hud_easePosAxis: y, relative
     61.6 r41, $7, $1, $10, $0, $0.0, $99.0    ; no such axis
-    61.18 r41, #3.0, $0, $1, $4, $0, $0.0     ; hud_easeScaleAxisR: x
+    61.18 r41, #3.0, $3, $1, $4, $0, $0.0     ; hud_easeScaleAxisR: x, relative
     61.12 r41, $2, $1, $5, $0, $0.0, $1.0     ; hud_easeRotAxis: z
     61.0 r41, $1                              ; hud_getPos
     4.1 r10, r6
