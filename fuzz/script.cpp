@@ -2,43 +2,51 @@
 // scheduler with the game's command table (child scripts and messages included). Every game
 // command group is registered behind a counter that ends a thread's run once the input's
 // instruction budget is spent, so a loop in the input cannot hang the target; the HUD groups
-// behind them cannot jump and need no counter. A run of quick commands (scriptCmd_quickRun)
-// counts once: it hands back within a bounded number of jumps, so a loop still spends the budget.
+// behind them count too (the menu group jumps into the rows' code). A run of quick commands
+// (scriptCmd_quickRun) counts once: it hands back within a bounded number of jumps, so a loop
+// still spends the budget.
 // The commands the interpreter does from their decoded form are declared too; the interpreter
 // hands every sixteenth of their jumps to the handler, which counts it.
 // The paddy commands (group 28) act on a game state's paddy, set back before each input to a new
 // year with a step of every type, so that the step, basin and treadle commands reach a step.
 // The input runs as a HUD script over a fixture HUD group made for each input (its id in shared
-// register 40, its first widget's handle in 41), with the guide-cursor script and its layout in
-// the game HUD's script table, so the HUD group commands reach real widgets, groups and scripts.
+// register 40, its first widget's handle in 41, the handle of its menu of three rows in 42), with
+// the guide-cursor script and its layout in the game HUD's script table, so the HUD group commands
+// reach real widgets, groups and scripts.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "farming/cSpecTanbo.h"
 #include "file/sFile.h"
 #include "hud/HudScriptArgs.h"
+#include "hud/ScriptCmdHudGroups.h"
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
 #include "script/ScriptCmdGroups.h"
 #include "script/tScriptCmd.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
+#include "system/Hash.h"
 #include "system/cRandomPool.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
 #include "widget/cHudGroup.h"
+#include "widget/cHudMenuRowData.h"
+#include "widget/iHudCreator.h"
 #include "widget/sFont.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudMenu.h"
 
 namespace {
 
 constexpr uint32_t kFrames = 4;
 constexpr uint32_t kInstructionBudget = 2000;
 
-Vx::ScriptCommandGroup gGameGroups[tScriptCmd::kGameGroupCount];
+Vx::ScriptCommandGroup gGameGroups[tScriptCmd::kGroupCount];
 uint32_t gBudget = 0;
 
 void budgetedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group) {
@@ -56,7 +64,13 @@ void registerBudgetedCommands() {
         Vx::tScript::addCommandGroup(budgetedGroup);
     }
     scriptCmd_declareQuickCommands();
-    tScriptCmdHud::registerCommands();
+    // The HUD groups in the order tScriptCmdHud::registerCommands adds them.
+    const Vx::ScriptCommandGroup hud[] = {scriptCmdHudGroup, scriptCmdHudWidget, scriptCmdHudMenu,
+                                          scriptCmdHudTransform, scriptCmdHudColor};
+    for (size_t k = 0; k < std::size(hud); ++k) {
+        gGameGroups[tScriptCmd::kGameGroupCount + k] = hud[k];
+        Vx::tScript::addCommandGroup(budgetedGroup);
+    }
 }
 
 // The guide-cursor script, made by hand (the fuzz build has no assembler): it opens its layout,
@@ -109,6 +123,24 @@ Vx::cHudGroup& makeFixtureGroup(Vx::sHud& hud, Vx::sTask& tasks) {
         group.addWidget(widget);
         tasks.add(widget, 7);
     }
+    // A menu below a title row: three rows of a text, an integer and a texture column, whose
+    // branch and call offsets lead to the first instruction.
+    auto* menu = dynamic_cast<Vx::tHudMenu*>(Vx::cHudCreatorGroup(Vx::hashString("Menu"), &group, 7).create());
+    if (menu) {
+        menu->setName("Menu");
+        menu->createTitleRow()->addColumn<Vx::cHudMenuColumnStr>()->setText("Title");
+        for (int32_t i = 0; i < 3; ++i) {
+            Vx::cHudMenuRowData* row = menu->addRow();
+            row->addColumn<Vx::cHudMenuColumnStr>()->setText("Row");
+            auto* number = row->addColumn<Vx::cHudMenuColumnI>();
+            number->mValue.mMax = 9;
+            number->mValue.setNow(i);
+            row->addColumn<Vx::cHudMenuColumnTexture>();
+            row->mBranchLabel = 16;
+            row->mCallLabel = 16;
+        }
+        menu->buildSelectList(0);
+    }
     return group;
 }
 
@@ -153,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 uint64_t* shared = script->getRecord(0);
                 shared[40 - Vx::tScript::kSharedRegisterBase] = static_cast<uint64_t>(group.getId());
                 shared[41 - Vx::tScript::kSharedRegisterBase] = hudScript::handOut(group.getHud(0));
+                shared[42 - Vx::tScript::kSharedRegisterBase] = hudScript::handOut(group.findHudByName("Menu"));
             }
             tasks.add(script, ::sHud::kScriptTaskList, true);
             for (uint32_t frame = 0; frame < kFrames; ++frame) {

@@ -8,9 +8,11 @@
 #include "system/sLogger.h"
 #include "widget/HudScriptHandles.h"
 #include "widget/cHudGroup.h"
+#include "widget/cHudMenuRowData.h"
 #include "widget/cHudNode.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudMenu.h"
 
 namespace hudScript {
 
@@ -39,6 +41,52 @@ Vx::cHudGroup* findGroup(int64_t id) {
 Vx::cHudNode* findNode(Vx::tScript* script, uint64_t handle) {
     tScriptCmdHud* task = hudTask(script);
     return task ? task->findNode(handle) : nullptr;
+}
+
+Vx::tHudMenu* findMenu(uint64_t handle) {
+    return dynamic_cast<Vx::tHudMenu*>(findWidget(handle));
+}
+
+namespace {
+
+// Calls fn on every row of every live menu listed in the HUD (title rows first) until it
+// answers true; that row is returned.
+template <class F>
+Vx::cHudMenuRowData* findInMenuRows(uint64_t handle, F&& fn) {
+    const Vx::sHud* hud = Vx::sHud::get();
+    if (!hud || handle == 0) return nullptr;
+    Vx::cScopedLock lock(hud);
+    for (uint32_t list = 0; list < Vx::sHud::kListCount; ++list) {
+        for (const auto& group : hud->getGroups(list)) {
+            std::lock_guard widgets(group->getWidgetMutex());
+            for (const Vx::tHudBase* widget : group->getWidgets()) {
+                const auto* menu = dynamic_cast<const Vx::tHudMenu*>(widget);
+                if (!menu || menu->getState() >= Vx::Task::STATE_DYING) continue;
+                if (Vx::cHudMenuRowData* title = menu->getTitleRow(); title && fn(*title)) return title;
+                for (const auto& row : menu->getRows()) {
+                    if (fn(*row)) return row.get();
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Vx::cHudMenuRowData* findMenuRow(uint64_t handle) {
+    return findInMenuRows(handle, [handle](const Vx::cHudMenuRowData& row) { return addressOf(&row) == handle; });
+}
+
+Vx::iHudMenuColumn* findMenuColumn(uint64_t handle) {
+    Vx::iHudMenuColumn* found = nullptr;
+    findInMenuRows(handle, [handle, &found](const Vx::cHudMenuRowData& row) {
+        for (const auto& column : row.mColumns) {
+            if (addressOf(column.get()) == handle) found = column.get();
+        }
+        return found != nullptr;
+    });
+    return found;
 }
 
 uint32_t cameraMask(uint64_t mask) {

@@ -9,8 +9,11 @@
 
 namespace Vx {
 class cHudGroup;
+class cHudMenuRowData;
 class cHudNode;
+class iHudMenuColumn;
 class tHudBase;
+class tHudMenu;
 }  // namespace Vx
 
 class tScriptCmdHud;
@@ -50,6 +53,11 @@ uint64_t handOut(Vx::tHudBase* widget);
 Vx::tHudBase* findWidget(uint64_t handle);
 Vx::cHudGroup* findGroup(int64_t id);
 Vx::cHudNode* findNode(Vx::tScript* script, uint64_t handle);
+// A menu is a widget handle of a menu. Rows (the title row too) and columns are named by
+// their address and reached only while a menu listed in the HUD holds them.
+Vx::tHudMenu* findMenu(uint64_t handle);
+Vx::cHudMenuRowData* findMenuRow(uint64_t handle);
+Vx::iHudMenuColumn* findMenuColumn(uint64_t handle);
 
 // A camera mask as the HUD stores it: 0 means the current camera's bit.
 uint32_t cameraMask(uint64_t mask);

@@ -243,26 +243,6 @@ void findByName(tScript* s, uint64_t* r, int64_t id, const char* name, const cha
     (void)s;
 }
 
-// The row of a live menu that the handle names; null for any other value.
-const Vx::cHudMenuRowData* findMenuRow(uint64_t handle) {
-    const Vx::sHud* hud = Vx::sHud::get();
-    if (!hud || handle == 0) return nullptr;
-    Vx::cScopedLock lock(hud);
-    for (uint32_t list = 0; list < Vx::sHud::kListCount; ++list) {
-        for (const auto& group : hud->getGroups(list)) {
-            std::lock_guard widgets(group->getWidgetMutex());
-            for (const Vx::tHudBase* widget : group->getWidgets()) {
-                const auto* menu = dynamic_cast<const Vx::tHudMenu*>(widget);
-                if (!menu) continue;
-                for (const auto& row : menu->getRows()) {
-                    if (addressOf(row.get()) == handle) return row.get();
-                }
-            }
-        }
-    }
-    return nullptr;
-}
-
 void setNodePosFrom(tScript* s, uint64_t* r, const uint8_t*& ip) {
     // The node's value and the place of the vector: read twice from the same words.
     const uint8_t* start = ip;
@@ -903,7 +883,7 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
         case 98: {  // hudGroup_getRowChoice
             const uint64_t handle = s->getRegisterU(r, ip);
             if (s->hasFault()) return;
-            setResult(r, addressOf(::sHud::getMenuRowChoice(findMenuRow(handle))));
+            setResult(r, addressOf(::sHud::getMenuRowChoice(hudScript::findMenuRow(handle))));
             return;
         }
         default:

@@ -205,7 +205,7 @@ void cHudMenuColumnF::refresh() {
     tHudFont* font = getFont();
     if (!font || mbFixedText) return;
     char number[64];
-    std::snprintf(number, sizeof(number), "%f", static_cast<double>(mValue.mNow));
+    std::snprintf(number, sizeof(number), "%.*f", static_cast<int>(mDecimals), static_cast<double>(mValue.mNow));
     const std::string text = number + mSuffix;
     if (text == font->getText()) return;
     font->setText(text);

@@ -71,6 +71,9 @@ public:
     uint8_t mFlags = 0;
     uint16_t mIndex = 0;
     std::string mSuffix;
+    // A name the owner gives the column, and its hash.
+    std::string mName;
+    uint32_t mNameHash = 0;
     float mMeasuredWidth = 0.0f;
 
 protected:
@@ -114,6 +117,8 @@ public:
     cRangeNow<float> mValue;
     float mStep = 1.0f;
     uint8_t mbFixedText = 0;
+    // Digits shown after the decimal point.
+    uint8_t mDecimals = 6;
 };
 
 // A choice among texts.

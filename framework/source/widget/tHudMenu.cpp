@@ -372,6 +372,12 @@ void tHudMenu::setCursorRow(const cHudMenuRowData* row) {
     applyCursorMove();
 }
 
+bool tHudMenu::isPageEnd() const {
+    if (!(mMenuFlags & MENU_PAGE_SCROLL_LR)) return false;
+    const int32_t slots = getCursorSlotCount();
+    return slots > 0 && mTopRow >= 0 && mTopRow + slots <= static_cast<int32_t>(countShownRows());
+}
+
 bool tHudMenu::isScrollable() const {
     return mpScrollBar && countShownRows() >= mSlots.size();
 }

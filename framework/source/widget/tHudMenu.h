@@ -111,6 +111,8 @@ public:
     void applyCursorMove();
     void setCursorRow(const cHudMenuRowData* row);
     bool isScrollable() const;
+    // Paging by left and right: true when every slot of the window below the title shows a row.
+    bool isPageEnd() const;
 
     // Rows whose shown flag is set.
     uint32_t countShownRows() const;
@@ -147,6 +149,8 @@ public:
     uint8_t mPrevColumnCursor = 0;
     std::vector<HUD_MENU_COLUMN_LAYOUT_T> mColumnLayout;
     float mContentWidth = 0.0f;
+    // A pair of values the owner keeps with the menu; the menu does not read it.
+    Vec2 mOffset;
     // Set by the owner, not owned.
     tHudFont* mpHelpText = nullptr;
 

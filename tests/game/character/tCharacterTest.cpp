@@ -482,7 +482,7 @@ protected:
     }
     // A script that idles, followed by the words.
     static tools::VxsAsmResult scriptWith(const std::string& words) {
-        tools::VxsAsmResult result = tools::assembleVxs(".script 1 0 4\n 60.0\ntable:\n" + words);
+        tools::VxsAsmResult result = tools::assembleVxs(".script 1 0 4\n 58.99\ntable:\n" + words);
         EXPECT_TRUE(result.ok()) << result.errorText();
         return result;
     }

@@ -14,11 +14,11 @@
 
 namespace yoha::test {
 
-// A script that stays alive: a HUD menu command it does not know ends each frame's run on
-// the same instruction. Made by hand (".script 1 0 4" and "60.0"), as the threading build
+// A script that stays alive: a HUD group command past the group's table ends each frame's run
+// on the same instruction. Made by hand (".script 1 0 4" and "58.99"), as the threading build
 // has no assembler.
 inline std::vector<uint8_t> idleScriptImage() {
-    return {1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 60, 0, 0, 0};
+    return {1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 58, 99, 0, 0};
 }
 
 // The file manager with the framework's HUD and font managers, a task scheduler, the game

@@ -352,7 +352,7 @@ TEST_F(GameHudTest, SpawnStartsTheScriptOfTheKeyInListSix) {
 
 // With run-now the script's first step has run when the call returns.
 TEST_F(GameHudTest, RunNowRunsTheFirstStepBeforeReturning) {
-    loadScript("Script/hud/Now.vxs", assembleScript(".script 1 0 4\n 63.0 r6, #7\n 63.1 b2=1\n 60.0\n"));
+    loadScript("Script/hud/Now.vxs", assembleScript(".script 1 0 4\n 63.0 r6, #7\n 63.1 b2=1\n 58.99\n"));
     setUpScripts({"Script/hud/Now.vxs"});
     const uint32_t key = Vx::hashString("Script/hud/Now.vxs");
     ASSERT_NE(mHud->spawnInternal(key, nullptr, 1, false), nullptr);

@@ -20,7 +20,7 @@ namespace yoha::test {
 namespace {
 
 // Stays alive: an unknown HUD command ends each frame's run on the same instruction.
-constexpr const char* kIdleScript = ".script 1 0 4\n 60.0\n";
+constexpr const char* kIdleScript = ".script 1 0 4\n 58.99\n";
 
 // Counts the kills it gets.
 class CountedWidget : public Vx::tHudBase {
@@ -214,13 +214,13 @@ TEST_F(HudScriptTest, OpenedGroupsAreFoundByTheirLayoutPathHash) {
     EXPECT_EQ(script.findOpenedGroup(Vx::hashString("Param/Hud/Other.json")), nullptr);
 }
 
-// Groups 58-62 are the HUD handlers; until their commands exist a HUD instruction ends its
+// Groups 58-62 are the HUD handlers; a HUD instruction past its group's table ends its
 // thread's run for the frame, on the same instruction, and the frame goes on.
 TEST_F(HudScriptTest, AHudInstructionEndsTheThreadsRunAndTheFrameCompletes) {
     EXPECT_EQ(Vx::tScript::getCommandGroupCount(), tScriptCmd::kGroupCount + 1);  // + the probe
     for (uint8_t g = 58; g <= 62; ++g) EXPECT_NE(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup);
 
-    auto* script = new tScriptCmdHud(assembleScript(".script 1 0 4\n 63.1 b2=1\n 60.3\n 63.1 b2=2\n 0.0\n"),
+    auto* script = new tScriptCmdHud(assembleScript(".script 1 0 4\n 63.1 b2=1\n 60.91\n 63.1 b2=2\n 0.0\n"),
                                      "Menu.vxs", 1, nullptr);
     mTasks->add(script, ::sHud::kScriptTaskList);
     for (int frame = 0; frame < 3; ++frame) mTasks->updateFrame();
