@@ -157,11 +157,13 @@ void cEndroll::start() {
         }
     }
     for (auto& list : mModels) list.clear();
-    const tBg* stage = currentStage();
-    if (!stage) return;
+    if (const tBg* stage = currentStage()) collectModels(stage->getModels());
+}
+
+void cEndroll::collectModels(const std::vector<std::shared_ptr<cBgModel>>& models) {
     uint32_t hashes[kModelListCount];
     for (uint32_t i = 0; i < kModelListCount; ++i) hashes[i] = Vx::hashPath(kModelPaths[i]);
-    for (const std::shared_ptr<cBgModel>& model : stage->getModels()) {
+    for (const std::shared_ptr<cBgModel>& model : models) {
         if (!model || model->getKind() != cBgModel::KIND_NORMAL) continue;
         for (uint32_t i = 0; i < kModelListCount; ++i) {
             if (model->getPathHash() == hashes[i]) {

@@ -66,6 +66,9 @@ public:
     // The widget's text from the credits entry named by key ("Category_N"); no credits object
     // needed.
     static void setCreditText(Vx::tHudBase* widget, const std::string& key);
+    // Fills the five lists from a stage's models: each plain model (kind 0) whose path hash is
+    // one of the five paths', in order.
+    void collectModels(const std::vector<std::shared_ptr<cBgModel>>& models);
     // Thins the five lists and refills the grass fields' thinning tables by camera distance.
     void updateLod();
     // Shows every listed instance and empties the grass fields' thinning tables.

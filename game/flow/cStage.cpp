@@ -550,6 +550,12 @@ void cStage::unloadAll() {
     mStacks.clear();
 }
 
+void cStage::requestArea(const AREA_T& area) {
+    platform::ScopedLock lock(mLock);
+    std::lock_guard<std::mutex> requestLock(mRequestLock);
+    mRequest = area;
+}
+
 void cStage::update() {
     AREA_T request;
     {

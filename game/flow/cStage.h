@@ -142,6 +142,9 @@ public:
     // until its files are loaded).
     void addResourceStack(std::unique_ptr<iResourceStack> stack, const AREA_T& area, uint8_t sync = 0);
 
+    // Asks for a move to the area at the next update (scripts, from parallel jobs).
+    void requestArea(const AREA_T& area);
+
     bool isLoaded(const std::string& bgName) const;
     // The requested area's stage name (under the lock); empty when no change is pending.
     std::string getRequestName() const;
