@@ -324,11 +324,7 @@ void cEndroll::updateLod() {
         }
     }
     if (tBg* stage = currentStage()) {
-        const std::vector<LOD_T>& rows = getGrassTable();
-        for (const std::unique_ptr<cBgGrass>& grass : stage->getGrasses()) {
-            grass->mThinning.clear();
-            for (const LOD_T& row : rows) grass->mThinning.push_back({row.mDistance2, row.mStep});
-        }
+        for (const std::unique_ptr<cBgGrass>& grass : stage->getGrasses()) fillThinning(grass->mThinning);
     }
     if (!haveCamera) return;
     const std::vector<LOD_T>& far = getFarTable();

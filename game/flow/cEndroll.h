@@ -71,6 +71,12 @@ public:
     void collectModels(const std::vector<std::shared_ptr<cBgModel>>& models);
     // Thins the five lists and refills the grass fields' thinning tables by camera distance.
     void updateLod();
+    // Replaces a grass field's thinning table with the credits' rows (largest distance first).
+    template <class ROW>
+    static void fillThinning(std::vector<ROW>& table) {
+        table.clear();
+        for (const LOD_T& row : getGrassTable()) table.push_back({row.mDistance2, row.mStep});
+    }
     // Shows every listed instance and empties the grass fields' thinning tables.
     void resetLod();
     // The loaded credits table, or null.
