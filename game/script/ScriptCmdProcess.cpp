@@ -18,6 +18,7 @@
 #include "combat/sPhysics.h"
 #include "combat/tCatchableObject.h"
 #include "combat/tItemObject.h"
+#include "combat/tPhysicsObject.h"
 #include "file/sResource.h"
 #include "flow/cEndroll.h"
 #include "flow/sAction.h"
@@ -237,7 +238,7 @@ void endFilterLook(sAction& action) {
 
 // --- physics pieces
 
-tPhysicsObject::SPAWN_T* spawnRequest(tScript* script) {
+PHYSICS_SPAWN_T* spawnBlock(tScript* script) {
     auto* owner = dynamic_cast<tScriptCmd*>(script);
     auto* value = owner ? dynamic_cast<cVV_PhysicsObjectSpawn*>(
                               owner->createVirtualValue(iVirtualValue::TYPE_PHYSICS_OBJECT_SPAWN))
@@ -245,25 +246,35 @@ tPhysicsObject::SPAWN_T* spawnRequest(tScript* script) {
     return value ? &value->mPiece : nullptr;
 }
 
-// The record: half extents (words 0-2), mass (word 3), the piece count's range (two 16-bit
-// values at bytes 16-19), the scatter radius, impulse and spin ranges (words 5-10) and the fade
-// start (bytes 44-45).
-void fillPieceRequest(tPhysicsObject::SPAWN_T& request, const uint8_t* bytes, const Vx::Vec3& position) {
-    request = tPhysicsObject::SPAWN_T{};
-    float head[4];
-    std::memcpy(head, bytes, sizeof(head));
-    request.mHalfExtents = {head[0], head[1], head[2]};
-    request.mMass = head[3];
+// Command 36: the block back to its defaults, then the record's words 0-3, a count drawn in the
+// range of the two 16-bit values at bytes 16-19, the six floats of words 5-10, the 16-bit value
+// at bytes 44-45, and the position.
+void fillPieceBlock(PHYSICS_SPAWN_T& block, const uint8_t* bytes, const Vx::Vec3& position) {
+    block = PHYSICS_SPAWN_T{};
+    std::memcpy(block.mWords, bytes, sizeof(block.mWords));
     uint16_t count[2];
     std::memcpy(count, bytes + 16, sizeof(count));
-    request.mCount = static_cast<uint8_t>(Vx::randomInt(count[0], count[1]));
-    float pairs[6];
-    std::memcpy(pairs, bytes + 20, sizeof(pairs));
-    request.mScatterRadius = {pairs[0], pairs[1]};
-    request.mImpulse = {pairs[2], pairs[3]};
-    request.mSpin = {pairs[4], pairs[5]};
-    std::memcpy(&request.mFadeStart, bytes + 44, sizeof(request.mFadeStart));
-    request.mMatrix.r3 = {position.x, position.y, position.z, request.mMatrix.r3.w};
+    block.mRandomByte = static_cast<uint8_t>(Vx::randomInt(count[0], count[1]));
+    std::memcpy(block.mPairs, bytes + 20, sizeof(block.mPairs));
+    std::memcpy(&block.mExtra, bytes + 44, sizeof(block.mExtra));
+    block.mPosition = position;
+}
+
+// The block as the physics objects' spawn request: half extents (words 0-2), mass (word 3), the
+// drawn count, the scatter radius, impulse and spin ranges, the fade start, the position as the
+// centre, and the last vector as the scatter box (a zero vector keeps the sphere scatter).
+tPhysicsObject::SPAWN_T makeSpawnRequest(const PHYSICS_SPAWN_T& block) {
+    tPhysicsObject::SPAWN_T request;
+    request.mHalfExtents = {floatOf(block.mWords[0]), floatOf(block.mWords[1]), floatOf(block.mWords[2])};
+    request.mMass = floatOf(block.mWords[3]);
+    request.mCount = block.mRandomByte;
+    request.mScatterRadius = {block.mPairs[0], block.mPairs[1]};
+    request.mImpulse = {block.mPairs[2], block.mPairs[3]};
+    request.mSpin = {block.mPairs[4], block.mPairs[5]};
+    request.mFadeStart = block.mExtra;
+    request.mMatrix.r3 = {block.mPosition.x, block.mPosition.y, block.mPosition.z, request.mMatrix.r3.w};
+    if (!(block.mSpin == Vx::Vec3())) request.mScatterBox = block.mSpin;
+    return request;
 }
 
 // --- damage and buff numbers
@@ -618,15 +629,14 @@ void scriptCmd_process(tScript* script, uint64_t* record, const uint8_t*& ip, ui
             ip += 4;
             const uint8_t* bytes = script->getDataPointer(static_cast<int32_t>(offset), kPieceRecordBytes);
             if (!bytes) return;
-            if (tPhysicsObject::SPAWN_T* request = spawnRequest(script))
-                fillPieceRequest(*request, bytes, vec3At(script, position));
+            if (PHYSICS_SPAWN_T* block = spawnBlock(script)) fillPieceBlock(*block, bytes, vec3At(script, position));
             return;
         }
         case 37: {
             uint32_t words[3];
             if (!inlineWords(script, ip, words, 3)) return;
             ip += 16;
-            if (tPhysicsObject::SPAWN_T* request = spawnRequest(script)) request->mScatterBox = vec3Of(words);
+            if (PHYSICS_SPAWN_T* block = spawnBlock(script)) block->mSpin = vec3Of(words);
             return;
         }
         case 38: {
@@ -635,9 +645,9 @@ void scriptCmd_process(tScript* script, uint64_t* record, const uint8_t*& ip, ui
             if (!model) return;
             ip = next;
             sPhysics* physics = sPhysics::get();
-            tPhysicsObject::SPAWN_T* request = physics ? spawnRequest(script) : nullptr;
-            tPhysicsObject* object = request ? physics->findOrCreateObject(model) : nullptr;
-            if (object) tPhysicsObject::PIECE_T::createRigidbody(object, *request);
+            const PHYSICS_SPAWN_T* block = physics ? spawnBlock(script) : nullptr;
+            tPhysicsObject* object = block ? physics->findOrCreateObject(model) : nullptr;
+            if (object) tPhysicsObject::PIECE_T::createRigidbody(object, makeSpawnRequest(*block));
             return;
         }
         case 39:

@@ -42,18 +42,8 @@ std::vector<Vx::tScript::CELLS_T> cVV_EnemySpawn::getScriptCells() const {
     return {{first, offsetIn(this, &mRequest.mpStatus) - first, false}};
 }
 
-// The request's plain fields: the ranges keep their vtable pointers out of reach.
 std::vector<Vx::tScript::CELLS_T> cVV_PhysicsObjectSpawn::getScriptCells() const {
-    const auto range = [this](const Vx::cRangeValue<float>& r) {
-        return Vx::tScript::CELLS_T{offsetIn(this, &r.mMin), 2 * sizeof(float), false};
-    };
-    const size_t head = offsetIn(this, &mPiece.mHalfExtents);
-    return {{head, offsetIn(this, &mPiece.mMatrix) + sizeof(Vx::Matrix) - head, false},
-            range(mPiece.mScatterRadius),
-            range(mPiece.mImpulse),
-            range(mPiece.mSpin),
-            range(mPiece.mScale),
-            cellsToEnd(this, &mPiece.mScatterBox)};
+    return {cellsToEnd(this, &mPiece)};
 }
 
 std::vector<Vx::tScript::CELLS_T> cVV_SoilworkReset::getScriptCells() const {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "math/Vector.h"
-#include "combat/tPhysicsObject.h"
 #include "math/cAttachment.h"
 #include "script/tScript.h"
 
@@ -75,12 +74,22 @@ public:
     ENEMY_SPAWN_T mRequest;
 };
 
+// The piece parameters a physics object spawn passes on. The physics system defines
+// the fields it reads; the script commands fill what they know of.
+struct PHYSICS_SPAWN_T {
+    uint32_t mWords[4] = {};
+    uint8_t mRandomByte = 0;
+    float mPairs[6] = {};
+    uint16_t mExtra = 0;
+    Vx::Vec3 mPosition;
+    Vx::Vec3 mSpin;
+};
+
 class cVV_PhysicsObjectSpawn : public iVirtualValue {
 public:
     uint32_t getType() const override { return TYPE_PHYSICS_OBJECT_SPAWN; }
     std::vector<Vx::tScript::CELLS_T> getScriptCells() const override;
-    // The request the physics piece commands fill and spawn from.
-    tPhysicsObject::SPAWN_T mPiece;
+    PHYSICS_SPAWN_T mPiece;
 };
 
 // How a paddy is reset to a soilwork step.

@@ -10,7 +10,6 @@
 #include "audio/cAudioVolume.h"
 #include "audio/sAudio.h"
 #include "file/cResourceCsvCredits.h"
-#include "framework/script/ScriptTestSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "graphics/sCamera.h"
 #include "graphics/tMoveCamera.h"
@@ -38,6 +37,10 @@ protected:
     }
     void TearDown() override {
         mAction.reset();
+        // Widgets the tests gave the scheduler go before their HUD.
+        mTasks->killAll();
+        mTasks->updateFrame();
+        mTasks->updateFrame();
         mCamera.reset();
         mCameras.reset();
         mHud.reset();
@@ -107,7 +110,7 @@ TEST_F(cEndrollTest, RollScrollsAgainstItsDurationOr600Frames) {
         float rate;
     };
     // The timer's base rate is 60 frames a second and its step 1 frame.
-    const CASE cases[] = {{0.0f, 300, 0.5f}, {0.0f, 900, 1.0f}, {10.0f, 150, 0.25f}, {10.0f, 0, 0.0f}};
+    const CASE cases[] = {{0.0f, 300, 0.5f}, {0.0f, 900, 1.0f}, {10.0f, 150, 0.25f}, {10.0f, 60, 0.1f}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.frames);
         cEndroll credits;
@@ -117,7 +120,9 @@ TEST_F(cEndrollTest, RollScrollsAgainstItsDurationOr600Frames) {
         ASSERT_NE(roll, nullptr);
         auto* scroll = new Vx::tHudVScroll();
         scroll->mHeight = 400.0f;
+        scroll->mpGroup = roll;
         roll->addWidget(scroll);
+        mTasks->add(scroll, 7);
         credits.start();
         credits.mbScrolling = 1;
         for (int i = 0; i < c.frames; ++i) credits.update();
@@ -162,14 +167,14 @@ TEST_F(cEndrollTest, SkipHappensOnceWhenNothingBlocksIt) {
 }
 
 TEST_F(cEndrollTest, SkipWithoutTheAfterStageLogsAndStillCounts) {
-    LogCapture log;
+    mark();
     sAction& game = action();
     cEndroll credits;
     credits.start();
     skipGroup(credits, 1);
     credits.update();
     EXPECT_EQ(credits.mbSkipped, 1);
-    EXPECT_TRUE(log.contains("cStage::eventAreaMove: Bg not found"));
+    EXPECT_TRUE(hasText(logSinceMark(), "cStage::eventAreaMove: Bg not found"));
     EXPECT_EQ(game.mStage.mMove.mFadeColour, 0xFF000000u);
 }
 

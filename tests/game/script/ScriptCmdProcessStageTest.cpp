@@ -3,6 +3,7 @@
 // checks where the instruction pointer ends and what the command changed.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -270,7 +271,7 @@ TEST_F(ProcessStageScriptTest, AreaTimeWaitsAndSceneFlags) {
     }
     // A waiting script runs the command again each frame until the area time passes t; the
     // area time stands still while the game clock does.
-    tScriptCmd& s = make("at: 32.16 #12.0\n 4.0 r10, #1\n 0.0\n");
+    tScriptCmd& s = make("at: 32.16 #12.0\n 4.1 r10, #1\n 0.0\n");
     s.updateA();
     EXPECT_EQ(reg(s, 10), 0u);
     game.mTime.mStopTime = 0.0f;
@@ -328,26 +329,23 @@ TEST_F(ProcessStageScriptTest, PhysicsPieceRecordAndItsBounds) {
     // The record: half extents, mass, count range, three ranges, fade start.
     const std::string record =
         "rec: .float 1.0, 2.0, 3.0, 4.0\n .word 0x00050005\n .float 5.0, 6.0, 7.0, 8.0, 9.0, 10.0\n"
-        " .word 0x00300000\n";
+        " .word 0x00000030\n";
     tScriptCmd& s = make("at: 32.36 r10, @rec\nend: 0.0\n" + record + "pos: .float 100.0, 200.0, 300.0\n");
     s.getRecord(1)[10] = handle(s.getImage() + mLabels.at("pos"));
     EXPECT_EQ(runAt(s, 32), end());
     ASSERT_EQ(s.getVirtualValues().size(), 1u);
-    const auto& piece = static_cast<const cVV_PhysicsObjectSpawn&>(*s.getVirtualValues().front()).mPiece;
-    EXPECT_EQ(piece.mHalfExtents, (Vx::Vec3{1.0f, 2.0f, 3.0f}));
-    EXPECT_EQ(piece.mMass, 4.0f);
-    EXPECT_EQ(piece.mCount, 5);
-    EXPECT_EQ(piece.mScatterRadius.mMin, 5.0f);
-    EXPECT_EQ(piece.mImpulse.mMax, 8.0f);
-    EXPECT_EQ(piece.mSpin.mMax, 10.0f);
-    EXPECT_EQ(piece.mFadeStart, 0x30);
-    EXPECT_EQ(piece.mMatrix.r3.x, 100.0f);
-    EXPECT_EQ(piece.mMatrix.r3.z, 300.0f);
+    const PHYSICS_SPAWN_T& piece = static_cast<const cVV_PhysicsObjectSpawn&>(*s.getVirtualValues().front()).mPiece;
+    const float head[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(piece.mWords[i], std::bit_cast<uint32_t>(head[i]));
+    EXPECT_EQ(piece.mRandomByte, 5);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(piece.mPairs[i], 5.0f + static_cast<float>(i));
+    EXPECT_EQ(piece.mExtra, 0x30);
+    EXPECT_EQ(piece.mPosition, (Vx::Vec3{100.0f, 200.0f, 300.0f}));
 
     // 37 sets the last vector.
     tScriptCmd& spin = make("at: 32.37 $1.0, $2.0, $3.0\nend: 0.0\n");
     EXPECT_EQ(runAt(spin, 32), end());
-    EXPECT_EQ(static_cast<const cVV_PhysicsObjectSpawn&>(*spin.getVirtualValues().front()).mPiece.mScatterBox,
+    EXPECT_EQ(static_cast<const cVV_PhysicsObjectSpawn&>(*spin.getVirtualValues().front()).mPiece.mSpin,
               (Vx::Vec3{1.0f, 2.0f, 3.0f}));
 
     // A record running past the image's end only moves on: the request is not touched.
