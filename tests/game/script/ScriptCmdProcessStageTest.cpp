@@ -3,6 +3,7 @@
 // checks where the instruction pointer ends and what the command changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <map>
@@ -219,8 +220,13 @@ TEST_F(ProcessStageScriptTest, GameClockCommands) {
     clock.mSpeed.setValue(0.5f);
     run(32, "32.12 $30");
     EXPECT_TRUE(clock.mSpeed.isActive());
-    for (int i = 0; i < 30; ++i) clock.mSpeed.update(1.0f);
+    // Each clock step takes the value before it moves: 30 frames of easing, and the step that
+    // ends the pass lands on 1.
+    for (int i = 0; i < 30; ++i) clock.update(1.0f);
+    EXPECT_LT(clock.mSpeed.mCurrent, 1.0f);
+    clock.update(1.0f);
     EXPECT_FLOAT_EQ(clock.mSpeed.mCurrent, 1.0f);
+    EXPECT_FALSE(clock.mSpeed.isActive());
     // 13 eases to s (consuming four words); already there it only stops.
     run(32, "32.13 $10, $0.25, $99");
     EXPECT_EQ(mLastIp, end());
