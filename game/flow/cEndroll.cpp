@@ -303,11 +303,7 @@ uint8_t cEndroll::plantStep(float distance2) {
 }
 
 void cEndroll::setHidden(cBgModel& model, bool hidden) {
-    if (hidden) {
-        model.mFlags |= kHiddenBit;
-    } else {
-        model.mFlags &= ~kHiddenBit;
-    }
+    model.mbActive = hidden ? 0 : 1;
 }
 
 void cEndroll::updateLod() {

@@ -39,8 +39,6 @@ public:
     static constexpr int32_t kMusicFadeFrames = 15;
     static constexpr uint32_t kModelListCount = 5;
     static const char* const kModelPaths[kModelListCount];
-    // The stage model's hidden bit.
-    static constexpr uint32_t kHiddenBit = 0x40;
 
     // A (squared distance, step) row of a thinning table; step 0 hides.
     struct LOD_T {
@@ -106,7 +104,8 @@ public:
     std::vector<int32_t> mFiles;
 
 private:
-    // Hides or shows one listed instance.
+    // Hides or shows one listed instance: a stage model that is not active is neither updated
+    // nor drawn.
     static void setHidden(cBgModel& model, bool hidden);
     bool isSkipRequested() const;
     void skip();

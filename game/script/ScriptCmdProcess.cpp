@@ -34,6 +34,7 @@
 #include "script/iVirtualValue.h"
 #include "script/tScriptCmd.h"
 #include "stage/cBgScene.h"
+#include "stage/RCBSRowLight.h"
 #include "stage/cResourceCsvBgScene.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
@@ -601,7 +602,7 @@ void scriptCmd_process(tScript* script, uint64_t* record, const uint8_t*& ip, ui
             if (!action) return;
             if (const cResourceCsvBgScene* table = action->mPauseTable) {
                 const auto& rows = table->getRowList();
-                if (!rows.empty() && rows.front()) rows.front()->applyLight(Vx::Vec3());
+                if (!rows.empty() && rows.front()) iRCBSRow_applyLight(*rows.front(), Vx::Vec3());
             }
             const sBg* stages = sBg::get();
             const tBg* stage = stages ? stages->getCurrentTask() : nullptr;

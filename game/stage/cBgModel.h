@@ -90,10 +90,6 @@ public:
     Vx::Vec3 mPosition;
     Vx::Vec3 mRotation;  // degrees
     uint8_t mbActive = 1;
-    // Per-instance flags; FLAG_HIDDEN keeps the instance out of the stage's draw.
-    enum : uint32_t { FLAG_HIDDEN = 0x40 };
-    uint32_t mFlags = 0;
-    bool isHidden() const { return (mFlags & FLAG_HIDDEN) != 0; }
     // Set for the models listed in "-" (not the extra instances).
     uint8_t mbFromResourceList = 0;
     uint32_t mUpdateCount = 0;

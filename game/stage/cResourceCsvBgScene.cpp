@@ -1,5 +1,7 @@
 #include "stage/cResourceCsvBgScene.h"
 
+#include "stage/RCBSRowLight.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -212,8 +214,8 @@ Vx::Vec3 iRCBSRow::getLightDirection(const Vx::Vec3& sun) const {
     return {-sun.x, -sun.y, -sun.z};
 }
 
-void iRCBSRow::applyLight(const Vx::Vec3& sun) const {
-    const cRCBS_ObjectSet* set = mpObjectSet.get();
+void iRCBSRow_applyLight(const iRCBSRow& row, const Vx::Vec3& sun) {
+    const cRCBS_ObjectSet* set = row.mpObjectSet.get();
     if (!set) return;
     const Vx::sLight* lights = Vx::sLight::get();
     if (!lights || lights->mGroups.empty()) return;
@@ -224,7 +226,7 @@ void iRCBSRow::applyLight(const Vx::Vec3& sun) const {
     if (!group.mDirectionalLights.empty()) {
         if (auto* light = asDirectional(group.mDirectionalLights.front().get())) {
             light->mColor = set->mDirColor;
-            light->mDirection = getLightDirection(sun);
+            light->mDirection = row.getLightDirection(sun);
         }
     }
     group.mRim.mColor = set->mRimColor;
@@ -235,7 +237,7 @@ void iRCBSRow::applyLight(const Vx::Vec3& sun) const {
 
 void iRCBSRow::apply(const Vx::Vec3& sun, tBg* stage) const {
     const Vx::Vec3 direction = getLightDirection(sun);
-    applyLight(sun);
+    iRCBSRow_applyLight(*this, sun);
     if (const cRCBS_ObjectSet* set = mpObjectSet.get()) {
         const Vx::sFog* fogs = Vx::sFog::get();
         if (fogs && !fogs->mGroups.empty()) {

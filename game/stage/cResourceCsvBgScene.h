@@ -85,9 +85,6 @@ public:
     // the shadow. The sun vector is zero unless the stage follows the sun; the stage may be
     // null (no model values then).
     void apply(const Vx::Vec3& sun, tBg* stage) const;
-    // The light part of apply alone: hemisphere, first directional light, rim and camera light
-    // of the first light group (no fog, filters, models or shadow).
-    void applyLight(const Vx::Vec3& sun) const;
     // The directional light's direction apply uses.
     Vx::Vec3 getLightDirection(const Vx::Vec3& sun) const;
 

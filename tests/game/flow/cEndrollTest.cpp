@@ -199,25 +199,25 @@ TEST_F(cEndrollTest, ThinningByCameraDistance) {
 
     credits.updateLod();
     // Plant list 0 at 2000: step 4.
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(models[i]->isHidden(), i % 4 != 0) << i;
-    EXPECT_FALSE(models[9]->isHidden()) << "below 1200 every plant shows";
-    EXPECT_TRUE(models[10]->isHidden()) << "road at exactly 10,000";
-    EXPECT_FALSE(models[11]->isHidden());
-    EXPECT_TRUE(models[12]->isHidden()) << "water at 2000";
-    EXPECT_FALSE(models[13]->isHidden());
-    EXPECT_TRUE(models[14]->isHidden()) << "plants at 3000 hide";
-    EXPECT_FALSE(models[15]->isHidden()) << "not listed";
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(models[i]->mbActive == 0, i % 4 != 0) << i;
+    EXPECT_FALSE(models[9]->mbActive == 0) << "below 1200 every plant shows";
+    EXPECT_TRUE(models[10]->mbActive == 0) << "road at exactly 10,000";
+    EXPECT_FALSE(models[11]->mbActive == 0);
+    EXPECT_TRUE(models[12]->mbActive == 0) << "water at 2000";
+    EXPECT_FALSE(models[13]->mbActive == 0);
+    EXPECT_TRUE(models[14]->mbActive == 0) << "plants at 3000 hide";
+    EXPECT_FALSE(models[15]->mbActive == 0) << "not listed";
 
     // The camera moves: what was hidden comes back.
     mCamera->mPosition = {2000.0f, 0.0f, 0.0f};
     credits.updateLod();
-    for (int i = 0; i < 9; ++i) EXPECT_FALSE(models[i]->isHidden()) << i;
-    EXPECT_FALSE(models[12]->isHidden());
+    for (int i = 0; i < 9; ++i) EXPECT_FALSE(models[i]->mbActive == 0) << i;
+    EXPECT_FALSE(models[12]->mbActive == 0);
 
     mCamera->mPosition = {};
     credits.updateLod();
     credits.resetLod();
-    for (const auto& m : models) EXPECT_FALSE(m->isHidden());
+    for (const auto& m : models) EXPECT_FALSE(m->mbActive == 0);
 
     struct STEP {
         float d2;
