@@ -233,7 +233,9 @@ TEST_F(cEndrollTest, ThinningByCameraDistance) {
     const uint8_t steps[] = {0, 16, 8, 4, 2};
     for (size_t i = 0; i < grass.size(); ++i) {
         EXPECT_EQ(grass[i].mStep, steps[i]);
-        if (i > 0) EXPECT_GT(grass[i - 1].mDistance2, grass[i].mDistance2);
+        if (i > 0) {
+            EXPECT_GT(grass[i - 1].mDistance2, grass[i].mDistance2);
+        }
     }
     EXPECT_EQ(grass.front().mDistance2, 25000000.0f);
 }
