@@ -13,12 +13,19 @@
 // register 40, its first widget's handle in 41, the handle of its menu of three rows in 42), with
 // the guide-cursor script and its layout in the game HUD's script table, so the HUD group commands
 // reach real widgets, groups and scripts.
+// An in-game process lives for each input, with a character in team 0 whose handle is in shared
+// register 43, so the process and stage commands (groups 32 and 33) reach its clock, scene,
+// stage, credits and a live character.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <vector>
 
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
 #include "farming/cSpecTanbo.h"
+#include "flow/sAction.h"
 #include "file/sFile.h"
 #include "hud/HudScriptArgs.h"
 #include "hud/ScriptCmdHudGroups.h"
@@ -180,12 +187,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ::sHud hud;
             hud.setup();
             Vx::cHudGroup& group = makeFixtureGroup(frameworkHud, tasks);
+            auto characters = std::make_unique<sCharacter>();
+            auto character = std::make_unique<tCharacter>();
+            characters->getTeam(0).add(character.get());
+            auto action = std::make_unique<sAction>();
             auto* script = new tScriptCmdHud(std::vector<uint8_t>(data, data + size), "fuzz.vxs", 1, nullptr);
             if (script->getRecords()) {
                 uint64_t* shared = script->getRecord(0);
                 shared[40 - Vx::tScript::kSharedRegisterBase] = static_cast<uint64_t>(group.getId());
                 shared[41 - Vx::tScript::kSharedRegisterBase] = hudScript::handOut(group.getHud(0));
                 shared[42 - Vx::tScript::kSharedRegisterBase] = hudScript::handOut(group.findHudByName("Menu"));
+                shared[43 - Vx::tScript::kSharedRegisterBase] =
+                    static_cast<uint64_t>(reinterpret_cast<uintptr_t>(character.get()));
             }
             tasks.add(script, ::sHud::kScriptTaskList, true);
             for (uint32_t frame = 0; frame < kFrames; ++frame) {
@@ -197,6 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tasks.killAll();
             hud.dropEndedTasks();
             tasks.updateFrame();
+            // The process (with any credits) goes while the HUD and the scheduler still live.
+            action.reset();
+            characters.reset();
+            character.reset();
             tasks.updateFrame();
         }
         // The scheduler deletes the scripts, their children and anything still queued.

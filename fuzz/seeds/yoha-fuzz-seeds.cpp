@@ -1470,6 +1470,32 @@ void scriptSeeds() {
          "    20.10 #1\n    20.11 #0, #300\n    20.12 #255\n    20.13\n    20.15 #1, #2\n    20.16 #1, #0, "
          "#3\n"
          "    20.17 #1, #2\n    20.14 #255\n    0.0\n"},
+        // Groups 32 and 33 on the driver's in-game process (its fixture character's handle in
+        // shared register 42): the clock, scene flags, area times, the filter look and physics
+        // piece records, damage numbers, the credits, the arrival record and the stage texts.
+        {"process.vxs",
+         ".script 1 8 64\n    32.0 r10, #1, #6\n    32.1 r10, #0.0, #1.0\n    32.8 \"first\", \"second\"\n"
+         "    32.6\n    32.7\n    32.9\n    32.10\n    32.11 $5, $0.5\n    32.12 $10\n    32.13 $10, $0.5, $0\n"
+         "    32.14\n    32.15 #1, #0\n    32.16 #0.0\n    32.17\n    32.18 #0.0\n    32.19\n    32.20 #2.0\n"
+         "    32.21\n    32.22 $1\n    32.23\n    32.24 $0\n    32.25 #0xFFFF\n    32.26 #0x10\n    32.27 #0x10\n"
+         "    32.28 #0\n    32.31 $0\n    32.32 #0, #0, r12, r11\n    32.33\n    32.34 @look\n    32.35\n"
+         "    32.36 r11, @piece\n    32.37 $0.0, $1.0, $0.0\n    32.38 \"Model/Bg/None.zkmdl\"\n    32.39 r43, #12\n"
+         "    32.40 r43, #0, \"Poison\"\n    32.41 r43, #3, \"Text/Game.csvtxt\", \"Key\"\n    32.42 r43\n"
+         "    32.4 \"\", \"\"\n    0.0\nlook: .word 0x24\n    .float 1.0, -2.0, 0.5, 0.75, 0.75, 1.0, 0.5\n"
+         "piece: .float 1.0, 1.0, 1.0, 2.0\n    .word 0x00030001\n    .float 0.0, 10.0, 1.0, 2.0, 0.0, 3.0\n"
+         "    .word 0, 0\n"},
+        {"process-credits.vxs",
+         ".script 1 8 64\n    32.43\n    32.46 \"Param/Game/Credits.csvcr\"\n    32.47 \"x\"\n    32.48 $10\n"
+         "    32.49\n    32.53\n    32.54\n    32.55 $0.0, $0.0, $0.0, $2.0, $0.0, $100.0, $-500.0, $0.0, $100.0, "
+         "$0.0\n    32.57\n    32.58\n    32.59 $0\n    32.51 #0, #0.5\n    32.50 #0, #0.01\n"
+         "    32.56 r41, \"Cast_1\"\n    32.52 #0.0\n    32.45\n    32.44\n    0.0\n"},
+        {"stage.vxs",
+         ".script 1 8 64\n    33.8 #0\n    33.9 #0xFF\n    33.10 #2\n    33.11 #1\n"
+         "    33.12 $1.0, $2.0, $3.0, $0.0, $90.0, $0.0\n    33.13\n    33.14 $0xFF00FF00\n    33.15 $0x1FFFF\n"
+         "    33.17\n    33.18 #60\n    33.19 #0\n    33.20\n    33.21 r6, \"Home\"\n    33.22 r6, \"\"\n"
+         "    33.5 r12, r13\n    33.6 \"Home\", \"\"\n    33.7 \"Home\"\n    33.4 r37, r37, r12, r13\n"
+         "    33.23 $0, \"Yorune/0,Kamo\"\n    33.3 #0, #0\n    33.1 \"\", \"\"\n    33.2 r12, r13\n"
+         "    33.0 \"Script/event/None.vxs\"\n    0.0\n"},
         // HUD group 58 on the driver's fixture group (id in shared register 40, its first widget
         // in 41) and on what the script opens and makes itself.
         {"hud-widgets.vxs",

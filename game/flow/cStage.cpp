@@ -550,6 +550,12 @@ void cStage::unloadAll() {
     mStacks.clear();
 }
 
+void cStage::requestArea(const AREA_T& area) {
+    platform::ScopedLock lock(mLock);
+    std::lock_guard<std::mutex> requestLock(mRequestLock);
+    mRequest = area;
+}
+
 void cStage::update() {
     AREA_T request;
     {
@@ -698,7 +704,7 @@ std::string cStage::resolveBgName(const std::string& name) {
     return findDatabase(repaired) ? repaired : name;
 }
 
-void cStage::addResourceStack(std::unique_ptr<iResourceStack> stack, const AREA_T& area) {
+void cStage::addResourceStack(std::unique_ptr<iResourceStack> stack, const AREA_T& area, uint8_t sync) {
     if (!stack) return;
     platform::ScopedLock lock(mLock);
     // The stacks belong to the held stage, whichever of its areas asked: a move between its
@@ -706,6 +712,6 @@ void cStage::addResourceStack(std::unique_ptr<iResourceStack> stack, const AREA_
     for (const STACK_T& entry : mStacks) {
         if (entry.mStack && entry.mStack->equals(*stack) && entry.mBgName == area.mBgName) return;
     }
-    stack->read(0);
+    stack->read(sync);
     mStacks.push_back({std::move(stack), area.mBgName, area.mLocatorName});
 }

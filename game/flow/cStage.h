@@ -138,8 +138,12 @@ public:
     void eventAreaMove(uint32_t bgHash, uint32_t locatorHash);
     // The repaired home stage of the name when the story has it, else the name.
     static std::string resolveBgName(const std::string& name);
-    // An equal stack already held is reused; the new one is read at once.
-    void addResourceStack(std::unique_ptr<iResourceStack> stack, const AREA_T& area);
+    // An equal stack already held is reused; the new one is read at once (sync non-zero: waiting
+    // until its files are loaded).
+    void addResourceStack(std::unique_ptr<iResourceStack> stack, const AREA_T& area, uint8_t sync = 0);
+
+    // Asks for a move to the area at the next update (scripts, from parallel jobs).
+    void requestArea(const AREA_T& area);
 
     bool isLoaded(const std::string& bgName) const;
     // The requested area's stage name (under the lock); empty when no change is pending.
@@ -161,6 +165,8 @@ public:
     tScriptCmd* mStageScriptTask = nullptr;
     std::vector<STACK_T> mStacks;
     uint8_t mFrameRate = 0;
+    // A colour stage scripts set for their own use.
+    uint32_t mScriptColour = 0;
 
 private:
     // Builds the stage task of the name on the load or finalize thread and stores it as the

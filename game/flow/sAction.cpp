@@ -17,6 +17,7 @@
 #include "event/sEvent.h"
 #include "file/sFile.h"
 #include "flow/sRootProcess.h"
+#include "flow/cEndroll.h"
 #include "flow/setupProcessCameras.h"
 #include "flow/tScriptCmdWorldMap.h"
 #include "graphics/cColorFade.h"
@@ -70,7 +71,18 @@ sAction::sAction() {
 }
 
 sAction::~sAction() {
+    deleteEnding();
     mItemObject.reset();
+}
+
+void sAction::deleteEnding() {
+    delete mEnding;
+    mEnding = nullptr;
+}
+
+void sAction::setStoredPair(const std::string& first, const std::string& second) {
+    mStoredPair[0] = first;
+    mStoredPair[1] = second;
 }
 
 sAction* sAction::getAction() {
@@ -210,6 +222,7 @@ void sAction::update() {
     mScene.update(*this);
     Vx::sTimer* timer = Vx::sTimer::get();
     mDemo.update(timer ? timer->getDeltaTime() : 1.0f, hitStop_getTimeScale(mTime));
+    if (mEnding && mEnding->mbStarted) mEnding->update();
     updateVignette();
 }
 
@@ -424,7 +437,7 @@ void sAction::exit() {
         mVignette->kill();
         mVignette = nullptr;
     }
-    mEnding = nullptr;
+    deleteEnding();
     mStage.unloadAll();
     if (sCharacter* characters = sCharacter::get()) characters->deleteQueuedObjects();
     if (mPauseScript) {

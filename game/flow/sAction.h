@@ -40,11 +40,18 @@ public:
     static constexpr uint8_t kItemObjectLayers[3] = {2, 3, 9};
     static constexpr uint16_t kItemObjectPriority = 4160;
 
-    // The filter settings two system commands save and restore.
+    // What a scripted filter look changed, to be put back: the filters it switched off (bits
+    // 0-11 of the effect filter table), the tone map's exposure, the bloom's six parameters and
+    // the colour gradient's three words.
     struct FILTER_BACKUP_T {
         uint32_t mDisabledMask = 0;
-        float mValues[7] = {0.0f, 0.0f, 0.0f, 0.5f, 0.75f, 0.75f, 1.0f};
-        float mLutBlend = 0.5f;
+        float mToneExposure = 0.0f;
+        float mBloomExposure = 0.0f;
+        float mSaturationAdd = 0.5f;
+        float mBlendDensity[2] = {0.75f, 0.75f};
+        float mContrast = 1.0f;
+        float mPower = 0.5f;
+        uint32_t mGradient[3] = {0, 0, 0};
     };
 
     sAction();
@@ -123,7 +130,12 @@ public:
     const cResourceCsvBgScene* mPauseTable = nullptr;
     FILTER_BACKUP_T mFilterBackup;
     std::vector<std::function<void()>> mResumeHooks;
+    // The end credits, owned: deleteEnding (also run by exit and the destructor) ends them.
     cEndroll* mEnding = nullptr;
+    void deleteEnding();
+    // Two texts scripts store and read back.
+    const std::string& getStoredText(uint32_t index) const { return mStoredPair[index & 1u]; }
+    void setStoredPair(const std::string& first, const std::string& second);
     // The world map's selected landmark (null while none is), not owned: its info panel
     // reads it.
     cLandmark* mSelected = nullptr;
@@ -137,6 +149,7 @@ public:
 
 private:
     void startCharacterTasks();
+    std::string mStoredPair[2];
     void installPauseHooks();
     void removePauseHooks();
 

@@ -525,6 +525,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_save;
         case 28:
             return scriptCmd_paddy;
+        case 32:
+            return scriptCmd_process;
+        case 33:
+            return scriptCmd_stage;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

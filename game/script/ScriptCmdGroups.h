@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "script/tScript.h"
 
@@ -36,8 +37,23 @@ void scriptCmd_save(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, u
 // Group 28: the paddy's soilwork steps, their tools, the seed-selection basin and the heroine's
 // farm work.
 void scriptCmd_paddy(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 32: the running in-game process: random draws, area requests, the game clock, scene
+// flags, area times, item drops, a scripted filter look, physics pieces, damage numbers,
+// catchable objects and the end credits.
+void scriptCmd_process(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 33: the in-game process's stage: event scripts, area moves, the arrival record, the
+// stage start, the frame-rate limit and character resources.
+void scriptCmd_stage(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.
 void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+
+// Copies text into the script's variable memory at dest, cut at 255 characters and at the end
+// of that memory, always terminated; a dest elsewhere is refused with the error line (false).
+bool scriptCmd_writeText(Vx::tScript* script, uint64_t dest, const char* text);
+
+// A copy of the text that lives for the run, registered read-only with its size, for handing
+// to scripts by address.
+const char* scriptCmd_keepText(const std::string& text);
 
 // The handler at a game group's place (0-57).
 Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group);

@@ -79,20 +79,6 @@ std::string textAt(tScript* script, uint64_t address) {
     return out;
 }
 
-// Texts handed to scripts live for the run, registered read-only with their sizes, so a
-// handle stays good whatever happens to the table it came from.
-const char* keepText(const std::string& text) {
-    static std::mutex lock;
-    static std::unordered_set<std::string> texts;
-    std::lock_guard<std::mutex> guard(lock);
-    const auto [it, added] = texts.insert(text);
-    if (added) {
-        const tScript::CELLS_T cells[] = {{0, it->size() + 1, true}};
-        tScript::registerCells(it->c_str(), cells);
-    }
-    return it->c_str();
-}
-
 Vx::cColorFade* colorFade() {
     Vx::sRenderer* renderer = Vx::sRenderer::get();
     return renderer ? renderer->getColorFade() : nullptr;
@@ -313,7 +299,7 @@ void scriptCmd_systemFlow(tScript* script, uint64_t* record, const uint8_t*& ip,
             const char* code = inlineString(script, next, next);
             if (!code) return;
             if (command == 23) {
-                setBoth(record, addressOf(keepText(resourceText(path, code))));
+                setBoth(record, addressOf(scriptCmd_keepText(resourceText(path, code))));
                 ip = next;
                 return;
             }
@@ -338,7 +324,7 @@ void scriptCmd_systemFlow(tScript* script, uint64_t* record, const uint8_t*& ip,
             ip += 4;
             return;
         case 26: {
-            static const char* const date = keepText(kBuildDate);
+            static const char* const date = scriptCmd_keepText(kBuildDate);
             record[tScript::REG_RESULT] = addressOf(date);
             ip += 4;
             return;
@@ -643,4 +629,18 @@ void scriptCmd_save(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             script->undefinedCommand(ip);
             return;
     }
+}
+
+// Texts handed to scripts live for the run, registered read-only with their sizes, so a
+// handle stays good whatever happens to the table it came from.
+const char* scriptCmd_keepText(const std::string& text) {
+    static std::mutex lock;
+    static std::unordered_set<std::string> texts;
+    std::lock_guard<std::mutex> guard(lock);
+    const auto [it, added] = texts.insert(text);
+    if (added) {
+        const tScript::CELLS_T cells[] = {{0, it->size() + 1, true}};
+        tScript::registerCells(it->c_str(), cells);
+    }
+    return it->c_str();
 }

@@ -1,5 +1,7 @@
 #include "stage/cResourceCsvBgScene.h"
 
+#include "stage/RCBSRowLight.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -212,26 +214,31 @@ Vx::Vec3 iRCBSRow::getLightDirection(const Vx::Vec3& sun) const {
     return {-sun.x, -sun.y, -sun.z};
 }
 
+void iRCBSRow_applyLight(const iRCBSRow& row, const Vx::Vec3& sun) {
+    const cRCBS_ObjectSet* set = row.mpObjectSet.get();
+    if (!set) return;
+    const Vx::sLight* lights = Vx::sLight::get();
+    if (!lights || lights->mGroups.empty()) return;
+    Vx::cLightGroup& group = *lights->mGroups.front();
+    group.mHemisphere.mColorSky = set->mHemiSky;
+    group.mHemisphere.mColor = set->mHemiGround;
+    group.mHemisphere.mDirection = set->mHemiDirection;
+    if (!group.mDirectionalLights.empty()) {
+        if (auto* light = asDirectional(group.mDirectionalLights.front().get())) {
+            light->mColor = set->mDirColor;
+            light->mDirection = row.getLightDirection(sun);
+        }
+    }
+    group.mRim.mColor = set->mRimColor;
+    group.mRim.mDirection = set->mRimDirection;
+    group.mCameraLight.mColor = set->mCameraColor;
+    group.mCameraLight.mThreshold = set->mCameraThreshold;
+}
+
 void iRCBSRow::apply(const Vx::Vec3& sun, tBg* stage) const {
     const Vx::Vec3 direction = getLightDirection(sun);
+    iRCBSRow_applyLight(*this, sun);
     if (const cRCBS_ObjectSet* set = mpObjectSet.get()) {
-        const Vx::sLight* lights = Vx::sLight::get();
-        if (lights && !lights->mGroups.empty()) {
-            Vx::cLightGroup& group = *lights->mGroups.front();
-            group.mHemisphere.mColorSky = set->mHemiSky;
-            group.mHemisphere.mColor = set->mHemiGround;
-            group.mHemisphere.mDirection = set->mHemiDirection;
-            if (!group.mDirectionalLights.empty()) {
-                if (auto* light = asDirectional(group.mDirectionalLights.front().get())) {
-                    light->mColor = set->mDirColor;
-                    light->mDirection = direction;
-                }
-            }
-            group.mRim.mColor = set->mRimColor;
-            group.mRim.mDirection = set->mRimDirection;
-            group.mCameraLight.mColor = set->mCameraColor;
-            group.mCameraLight.mThreshold = set->mCameraThreshold;
-        }
         const Vx::sFog* fogs = Vx::sFog::get();
         if (fogs && !fogs->mGroups.empty()) {
             Vx::cFogGroup& fog = *fogs->mGroups.front();

@@ -1,0 +1,285 @@
+#include "flow/cEndroll.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StageTestSupport.h"
+#include "audio/cAudioVolume.h"
+#include "audio/sAudio.h"
+#include "file/cResourceCsvCredits.h"
+#include "game/file/GameTableSupport.h"
+#include "graphics/sCamera.h"
+#include "graphics/tMoveCamera.h"
+#include "stage/cBgModel.h"
+#include "state/cSpecDate.h"
+#include "widget/cHudGroup.h"
+#include "widget/iParam.h"
+#include "widget/sHud.h"
+#include "widget/tHudFont.h"
+#include "widget/tHudVScroll.h"
+
+namespace yoha::test {
+namespace {
+
+class cEndrollTest : public ActionStageFixture {
+protected:
+    void SetUp() override {
+        ActionStageFixture::SetUp();
+        mFile->addReadCallback(new cFileReadCbCsvCredits);
+        mHud = std::make_unique<Vx::sHud>();
+        mCameras = std::make_unique<Vx::sCamera>(1280, 720);
+        mCamera = std::make_unique<Vx::tMoveCamera>(0);
+        mCamera->mPosition = {};
+        mAudio = std::make_unique<Vx::sAudio>(Vx::nAudio::SETTING_T{100, 1, 0, 8});
+    }
+    void TearDown() override {
+        mAction.reset();
+        // Widgets the tests gave the scheduler go before their HUD.
+        mTasks->killAll();
+        mTasks->updateFrame();
+        mTasks->updateFrame();
+        mCamera.reset();
+        mCameras.reset();
+        mHud.reset();
+        mAudio.reset();
+        ActionStageFixture::TearDown();
+    }
+
+    uint32_t calendarFlags() const { return sSpec::get()->getDate()->mFlags; }
+    float effectGain() const { return mAudio->getVolume()->getGain(cEndroll::kEffectCategory); }
+    size_t groupsInList(uint32_t list) const { return mHud->getGroups(list).size(); }
+
+    // A stage model of the path at x along the axis.
+    std::shared_ptr<cBgModel> model(const char* path, float x) {
+        auto m = std::make_shared<cBgModel>(nullptr, path, nullptr);
+        m->mPosition = {x, 0.0f, 0.0f};
+        return m;
+    }
+    // A skip group whose flag word the gauge's handler would set.
+    Vx::cHudGroup& skipGroup(cEndroll& credits, uint32_t flags) {
+        Vx::cHudGroup* group = mHud->createGroup(cEndroll::kHudList).get();
+        group->mParams.push_back(std::make_unique<Vx::cParam<unsigned int>>(flags));
+        group->mParams.push_back(std::make_unique<Vx::cParam<float>>(0.0f));
+        credits.mSkipGroupId = group->getId();
+        return *group;
+    }
+
+    std::unique_ptr<Vx::sHud> mHud;
+    std::unique_ptr<Vx::sCamera> mCameras;
+    std::unique_ptr<Vx::tMoveCamera> mCamera;
+    std::unique_ptr<Vx::sAudio> mAudio;
+};
+
+TEST_F(cEndrollTest, StartsOnceAndItsEndGivesCalendarAndSoundBack) {
+    cSpecDate& date = *sSpec::get()->getDate();
+    date.mFlags = cSpecDate::FLAG_DAY;
+    const size_t groups = groupsInList(cEndroll::kHudList);
+    {
+        cEndroll credits;
+        EXPECT_EQ(credits.mbStarted, 0);
+        credits.start();
+        EXPECT_EQ(credits.mbStarted, 1);
+        EXPECT_EQ(calendarFlags(), cSpecDate::FLAG_DAY | cEndroll::kCalendarBits);
+        EXPECT_EQ(effectGain(), 0.0f);
+        const int32_t skip = credits.mSkipGroupId;
+        EXPECT_NE(skip, 0);
+        credits.start();
+        EXPECT_EQ(credits.mSkipGroupId, skip);
+        EXPECT_EQ(groupsInList(cEndroll::kHudList), groups + 1) << "one skip group";
+    }
+    EXPECT_EQ(calendarFlags(), cSpecDate::FLAG_DAY);
+    EXPECT_EQ(effectGain(), 1.0f);
+
+    // Credits still running when the process goes are deleted with it.
+    sAction& game = action();
+    game.mEnding = new cEndroll();
+    game.mEnding->start();
+    EXPECT_EQ(calendarFlags() & cEndroll::kCalendarBits, cEndroll::kCalendarBits);
+    mAction.reset();
+    EXPECT_EQ(calendarFlags(), cSpecDate::FLAG_DAY);
+    EXPECT_EQ(effectGain(), 1.0f);
+}
+
+TEST_F(cEndrollTest, RollScrollsAgainstItsDurationOr600Frames) {
+    struct CASE {
+        float seconds;
+        int frames;
+        float rate;
+    };
+    // The timer's base rate is 60 frames a second and its step 1 frame.
+    const CASE cases[] = {{0.0f, 300, 0.5f}, {0.0f, 900, 1.0f}, {10.0f, 150, 0.25f}, {10.0f, 60, 0.1f}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.frames);
+        cEndroll credits;
+        credits.setupRoll(c.seconds);
+        EXPECT_EQ(credits.mDuration, c.seconds * 60.0f);
+        Vx::cHudGroup* roll = mHud->findGroup(credits.mRollGroupId);
+        ASSERT_NE(roll, nullptr);
+        auto* scroll = new Vx::tHudVScroll();
+        scroll->mHeight = 400.0f;
+        scroll->mpGroup = roll;
+        roll->addWidget(scroll);
+        mTasks->add(scroll, 7);
+        credits.start();
+        credits.mbScrolling = 1;
+        for (int i = 0; i < c.frames; ++i) credits.update();
+        EXPECT_EQ(credits.mElapsed, static_cast<float>(c.frames));
+        Vx::tHudVScroll expected;
+        expected.mHeight = 400.0f;
+        expected.setScrollRate(c.rate);
+        EXPECT_FLOAT_EQ(scroll->mScrollOffset, expected.mScrollOffset);
+    }
+}
+
+TEST_F(cEndrollTest, SkipHappensOnceWhenNothingBlocksIt) {
+    addStages();
+    addTestStage("Event_EdAfter", "Field");
+    sAction& game = action();
+    cEndroll credits;
+    credits.start();
+    Vx::cHudGroup& gauge = skipGroup(credits, 0);
+    const size_t events = game.mStage.getEventTask()->getEventCount();
+    credits.update();
+    EXPECT_EQ(credits.mbSkipped, 0) << "the gauge is not full";
+
+    *static_cast<uint32_t*>(gauge.mParams[0]->getValuePtr()) = 1;
+    for (const uint32_t blocking : {0x80000u, 0x100000u}) {
+        game.mScene.mSceneFlags = blocking;
+        credits.update();
+        EXPECT_EQ(credits.mbSkipped, 0);
+    }
+    credits.mbSkipDisabled = 1;
+    game.mScene.mSceneFlags = 0;
+    credits.update();
+    EXPECT_EQ(credits.mbSkipped, 0);
+    credits.mbSkipDisabled = 0;
+    game.mStage.mMove.mFadeColour = 0x00FFFFFFu;
+    credits.update();
+    EXPECT_EQ(credits.mbSkipped, 1);
+    EXPECT_EQ(game.mStage.mMove.mFadeColour, 0xFF000000u);
+    EXPECT_EQ(game.mStage.getEventTask()->getEventCount(), events + 1);
+    game.mScene.mSceneFlags = 0;
+    credits.update();
+    EXPECT_EQ(game.mStage.getEventTask()->getEventCount(), events + 1) << "never again";
+}
+
+TEST_F(cEndrollTest, SkipWithoutTheAfterStageLogsAndStillCounts) {
+    mark();
+    sAction& game = action();
+    cEndroll credits;
+    credits.start();
+    skipGroup(credits, 1);
+    credits.update();
+    EXPECT_EQ(credits.mbSkipped, 1);
+    EXPECT_TRUE(hasText(logSinceMark(), "cStage::eventAreaMove: Bg not found"));
+    EXPECT_EQ(game.mStage.mMove.mFadeColour, 0xFF000000u);
+}
+
+TEST_F(cEndrollTest, ThinningByCameraDistance) {
+    const char* const* paths = cEndroll::kModelPaths;
+    std::vector<std::shared_ptr<cBgModel>> models;
+    for (int i = 0; i < 9; ++i) models.push_back(model(paths[0], 2000.0f));
+    models.push_back(model(paths[1], 1000.0f));
+    models.push_back(model(paths[3], 10000.0f));
+    models.push_back(model(paths[3], 9999.0f));
+    models.push_back(model(paths[4], 2000.0f));
+    models.push_back(model(paths[4], 1999.0f));
+    models.push_back(model(paths[2], 3000.0f));
+    models.push_back(model("Model/Bg/Other/Other.zkmdl", 0.0f));
+    cEndroll credits;
+    credits.collectModels(models);
+    EXPECT_EQ(credits.getModelList(0).size(), 9u);
+    EXPECT_EQ(credits.getModelList(1).size(), 1u);
+    EXPECT_EQ(credits.getModelList(2).size(), 1u);
+    EXPECT_EQ(credits.getModelList(3).size(), 2u);
+    EXPECT_EQ(credits.getModelList(4).size(), 2u);
+
+    credits.updateLod();
+    // Plant list 0 at 2000: step 4.
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(models[i]->mbActive == 0, i % 4 != 0) << i;
+    EXPECT_FALSE(models[9]->mbActive == 0) << "below 1200 every plant shows";
+    EXPECT_TRUE(models[10]->mbActive == 0) << "road at exactly 10,000";
+    EXPECT_FALSE(models[11]->mbActive == 0);
+    EXPECT_TRUE(models[12]->mbActive == 0) << "water at 2000";
+    EXPECT_FALSE(models[13]->mbActive == 0);
+    EXPECT_TRUE(models[14]->mbActive == 0) << "plants at 3000 hide";
+    EXPECT_FALSE(models[15]->mbActive == 0) << "not listed";
+
+    // The camera moves: what was hidden comes back.
+    mCamera->mPosition = {2000.0f, 0.0f, 0.0f};
+    credits.updateLod();
+    for (int i = 0; i < 9; ++i) EXPECT_FALSE(models[i]->mbActive == 0) << i;
+    EXPECT_FALSE(models[12]->mbActive == 0);
+
+    mCamera->mPosition = {};
+    credits.updateLod();
+    credits.resetLod();
+    for (const auto& m : models) EXPECT_FALSE(m->mbActive == 0);
+
+    struct STEP {
+        float d2;
+        uint8_t step;
+    };
+    for (const STEP& s : {STEP{1439999.0f, 1}, STEP{1440000.0f, 2}, STEP{3240000.0f, 4}, STEP{5760000.0f, 8},
+                          STEP{9000000.0f, 0}}) {
+        EXPECT_EQ(cEndroll::plantStep(s.d2), s.step) << s.d2;
+    }
+    // The grass fields' table, largest distance first.
+    const auto& grass = cEndroll::getGrassTable();
+    ASSERT_EQ(grass.size(), 5u);
+    const uint8_t steps[] = {0, 16, 8, 4, 2};
+    for (size_t i = 0; i < grass.size(); ++i) {
+        EXPECT_EQ(grass[i].mStep, steps[i]);
+        if (i > 0) {
+            EXPECT_GT(grass[i - 1].mDistance2, grass[i].mDistance2);
+        }
+    }
+    EXPECT_EQ(grass.front().mDistance2, 25000000.0f);
+}
+
+TEST_F(cEndrollTest, NoStageLeavesTheListsEmpty) {
+    cEndroll credits;
+    credits.start();
+    for (uint32_t i = 0; i < cEndroll::kModelListCount; ++i) EXPECT_TRUE(credits.getModelList(i).empty());
+    credits.updateLod();
+    credits.resetLod();
+}
+
+TEST_F(cEndrollTest, CreditTextFromTheTable) {
+    resident(cEndroll::kCreditsPath, csvTable({"Code", "PostJp", "PostEn", "NameJp", "NameEn"},
+                                              {{"Cast_1", "P1", "Hero", "N1", "Alice"}, {"Cast", "PC", "Solo", "NC", "Bob"}}));
+    ASSERT_NE(cEndroll::getCreditsTable(), nullptr);
+    Vx::tHudFont text;
+    cEndroll::setCreditText(&text, "Cast_1");
+    EXPECT_EQ(text.getText(), "Hero  Alice");
+    Vx::tHudFont plain;
+    cEndroll::setCreditText(&plain, "Cast");
+    EXPECT_EQ(plain.getText(), "") << "no '_': nothing";
+    cEndroll::setCreditText(&plain, "Cast_9");
+    EXPECT_EQ(plain.getText(), "");
+}
+
+TEST_F(cEndrollTest, PanSlidesAlongMinusXFromThePanStart) {
+    cEndroll credits;
+    credits.mElapsed = 10.0f;
+    credits.mPanStart = 4.0f;
+    const Vx::Vec3 position{100.0f, 50.0f, -300.0f};
+    const Vx::Vec3 target{100.0f, 40.0f, 0.0f};
+    credits.panCamera({7.0f, 7.0f, 7.0f}, 1.0f, position, target);
+    // s = 6, n = 60 frames.
+    EXPECT_EQ(mCamera->mPositionEasing.mStart, position + Vx::Vec3(-9.0f, 0.0f, 0.0f));
+    EXPECT_EQ(mCamera->mPositionEasing.mEnd, position + Vx::Vec3(-99.0f, 0.0f, 0.0f));
+    EXPECT_EQ(mCamera->mTargetEasing.mStart, target + Vx::Vec3(-9.0f, 0.0f, 0.0f));
+    EXPECT_EQ(mCamera->mTargetEasing.mEnd, target + Vx::Vec3(-99.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(mCamera->mPositionEasing.isActive());
+    // No time to pan: the easing stops at the start.
+    credits.panCamera({}, 0.0f, position, target);
+    EXPECT_FALSE(mCamera->mPositionEasing.isActive());
+    EXPECT_EQ(mCamera->mPositionEasing.mCurrent, position + Vx::Vec3(-9.0f, 0.0f, 0.0f));
+}
+
+}  // namespace
+}  // namespace yoha::test
