@@ -525,6 +525,8 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_save;
         case 28:
             return scriptCmd_paddy;
+        case 35:
+            return scriptCmd_worldMap;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

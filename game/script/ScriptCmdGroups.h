@@ -36,6 +36,8 @@ void scriptCmd_save(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, u
 // Group 28: the paddy's soilwork steps, their tools, the seed-selection basin and the heroine's
 // farm work.
 void scriptCmd_paddy(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 35: the world-map screen (cursor, landmarks, camera, collecting and expeditions).
+void scriptCmd_worldMap(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.
 void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 
