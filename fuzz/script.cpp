@@ -11,22 +11,31 @@
 // The input runs as a HUD script over a fixture HUD group made for each input (its id in shared
 // register 40, its first widget's handle in 41), with the guide-cursor script and its layout in
 // the game HUD's script table, so the HUD group commands reach real widgets, groups and scripts.
+// The HUD script is the world-map screen task of an in-game process whose stage holds it, over
+// a small landmark table (a collecting place with two floors and two other places) with five
+// free dogs, so the world-map commands (group 35) reach landmarks, floors and collecting trips.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "farming/cSpecTanbo.h"
+#include "flow/cResourceCsvWMLandmark.h"
+#include "flow/sAction.h"
+#include "flow/tScriptCmdWorldMap.h"
 #include "file/sFile.h"
 #include "hud/HudScriptArgs.h"
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
 #include "script/ScriptCmdGroups.h"
 #include "script/tScriptCmd.h"
+#include "stage/sBg.h"
+#include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/cRandomPool.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
+#include "village/cSpecNpc.h"
 #include "widget/cHudGroup.h"
 #include "widget/sFont.h"
 #include "widget/sHud.h"
@@ -112,6 +121,26 @@ Vx::cHudGroup& makeFixtureGroup(Vx::sHud& hud, Vx::sTask& tasks) {
     return group;
 }
 
+// The landmark table, the stage manager holding it and the in-game process, made once; every
+// landmark open.
+void makeWorldMap(sSpec& spec) {
+    static const std::string text =
+        "Code,Type,Position_X,Position_Y,Position_Z,NameJp,CommentJp,Floor_BgName,Floor_BgArea,Floor_Move,"
+        "Floor_NameJp,AppearTravelCount,AppearEventFlag,AppearChapter\r"
+        "Lm_0,Collect,10,0,20,Zero,About,Lm_0_A\nLm_0_B,-\nGate,OK\nok,A\nB,-,-,-\r"
+        "Lm_1,DungeonMain,-300,0,40,One,About,Lm_1_A,-,OK,A,-,-,-\r"
+        "Lm_2,Home,500,0,-700,Two,About,Home,-,OK,Home,-,-,-\r";
+    static cResourceCsvWMLandmark* table = [] {
+        auto* made = new cResourceCsvWMLandmark(text.data(), static_cast<uint32_t>(text.size()),
+                                                Vx::cPath("Param/Game/WorldmapLandmark.csvwl"));
+        made->initialize();
+        return made;
+    }();
+    static sBg* stages = new sBg();
+    stages->setWorldmapLandmarks(table);
+    for (const auto& landmark : table->getLandmarks()) spec.getEvent()->mWMLandmarks[landmark->mHash] = 2;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -134,6 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)hudData;
     static sSpec* spec = new sSpec();
+    static sAction* action = new sAction();
+    makeWorldMap(*spec);
+    for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k) spec->getNpc()->mPets[k].mState = cSpecNpcPet::STATE_PRESENT;
     cSpecTanbo& paddy = *spec->getTanbo();
     paddy.reset(false);
     for (uint8_t type = iSoilwork::TYPE_TAOKOSHI; type < iSoilwork::TYPE_COUNT; ++type)
@@ -148,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ::sHud hud;
             hud.setup();
             Vx::cHudGroup& group = makeFixtureGroup(frameworkHud, tasks);
-            auto* script = new tScriptCmdHud(std::vector<uint8_t>(data, data + size), "fuzz.vxs", 1, nullptr);
+            auto* script = new tScriptCmdWorldMap(std::vector<uint8_t>(data, data + size), "fuzz.vxs", nullptr);
+            action->mStage.mStageScriptTask = script;
             if (script->getRecords()) {
                 uint64_t* shared = script->getRecord(0);
                 shared[40 - Vx::tScript::kSharedRegisterBase] = static_cast<uint64_t>(group.getId());
@@ -167,7 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tasks.updateFrame();
         }
         // The scheduler deletes the scripts, their children and anything still queued.
+        action->mStage.mStageScriptTask = nullptr;
     }
+    // Sent villagers come home for the next input.
+    for (cSpecNpcPeople& people : spec->getNpc()->mPeoples) people.endWork();
     paddy.clearSoilworks();
     return 0;
 }

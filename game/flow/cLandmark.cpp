@@ -234,6 +234,7 @@ void cLandmark::update() {
     if (!group || !mpData) return;
     const Vx::sCamera* cameras = Vx::sCamera::get();
     const Vx::tCamera* camera = cameras ? cameras->getActiveCamera() : nullptr;
+    if (!camera && cameras) camera = cameras->findCamera(0);
     const bool culled = camera && camera->cullSphere(mpData->mPosition, kCullRadius);
     for (Vx::tHudBase* widget : group->copyWidgets()) HudScreen::setHidden(*widget, culled);
     if (culled) return;

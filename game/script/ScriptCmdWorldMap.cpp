@@ -5,7 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "camera/cCameraComponentWorldMap.h"
+#include "camera/tGameCamera.h"
 #include "flow/sAction.h"
+#include "graphics/sCamera.h"
+#include "math/Quaternion.h"
 #include "flow/tScriptCmdWorldMap.h"
 #include "graphics/sTexture.h"
 #include "hud/HudScriptArgs.h"
@@ -28,6 +32,7 @@ namespace {
 
 constexpr uint32_t kLastCommand = 23;
 constexpr float kCollectSunAngle = 165.0f;
+constexpr float kDegree = 0.017453292f;
 // The icons of villagers 0-8 for command 12.
 const char* const kVillagerIcons[tScriptCmdWorldMap::kVillagerCount] = {
     "Yohamon", "Dudavi", "Duvad", "Dud", "Diveriv", "Zuro", "Diduvizo", "Dorad", "Zerozedo"};
@@ -74,6 +79,54 @@ void settleExpedition(const FLOOR_T& floor) {
         }
     }
     event->updateTravelProgress(true);
+}
+
+struct CAMERA_MOVE_T {
+    float mFrames = 0.0f;
+    uint8_t mKind = 0;
+    float mParam = 0.0f;
+    float mAngle = 0.0f;
+    float mDistance = 0.0f;
+};
+
+// The current camera when it is a game camera with a world-map component.
+tGameCamera* worldMapCamera(cCameraComponentWorldMap** component) {
+    const Vx::sCamera* cameras = Vx::sCamera::get();
+    Vx::tCamera* current = cameras ? cameras->getActiveCamera() : nullptr;
+    if (!current && cameras) current = cameras->findCamera(0);
+    auto* camera = dynamic_cast<tGameCamera*>(current);
+    *component = camera ? dynamic_cast<cCameraComponentWorldMap*>(camera->findComponent("WorldMap")) : nullptr;
+    return *component ? camera : nullptr;
+}
+
+// The camera leaves its component mode and eases to look at the landmark from the given
+// distance, tilted by the angle; leaving the component mode keeps the view it left as the
+// rest view.
+void turnCameraTo(const cLandmark& landmark, const CAMERA_MOVE_T& move) {
+    cCameraComponentWorldMap* component = nullptr;
+    tGameCamera* camera = worldMapCamera(&component);
+    if (!camera) return;
+    const uint8_t previous = camera->getMoveMode();
+    const Vx::Vec3 restPosition = camera->mPosition;
+    const Vx::Vec3 restTarget = camera->mTarget;
+    camera->setMoveMode(Vx::tMoveCamera::MODE_MOVE);
+    const Vx::Quaternion q = Vx::Quaternion::fromEuler(Vx::Vec3(move.mAngle * kDegree, 0.0f, 0.0f));
+    const Vx::Vec3 d(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    const Vx::Vec3& at = landmark.getPosition();
+    camera->mTargetEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam, at, false);
+    camera->mPositionEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam, at - d * move.mDistance, false);
+    if (previous == tGameCamera::MODE_COMPONENT) {
+        component->mRestPosition = restPosition;
+        component->mRestTarget = restTarget;
+    }
+}
+
+void returnCamera(const CAMERA_MOVE_T& move) {
+    cCameraComponentWorldMap* component = nullptr;
+    tGameCamera* camera = worldMapCamera(&component);
+    if (!camera) return;
+    camera->mTargetEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam, component->mRestTarget, false);
+    camera->mPositionEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam, component->mRestPosition, false);
 }
 
 }  // namespace
@@ -211,18 +264,34 @@ void scriptCmd_worldMap(tScript* script, uint64_t* record, const uint8_t*& ip, u
         }
         case 19:
         case 20: {
-            // The world-map camera's eased framing is not driven yet: the operands and inline
-            // data are consumed and nothing moves.
-            script->getRegisterU(record, ip);
+            const uint64_t handle = script->getRegisterU(record, ip);
             if (script->hasFault()) return;
             hudScript::cInlineReader in(script, ip);
-            for (int i = 0; i < (command == 19 ? 5 : 3); ++i) in.word();
+            CAMERA_MOVE_T move;
+            move.mFrames = static_cast<float>(in.word());
+            move.mKind = static_cast<uint8_t>(in.word());
+            move.mParam = in.real();
+            if (command == 19) {
+                move.mAngle = in.real();
+                move.mDistance = in.real();
+            }
+            if (!in.ok()) return;
+            if (command == 19) {
+                if (const cLandmark* landmark = tScriptCmdWorldMap::findLandmarkHandle(handle))
+                    turnCameraTo(*landmark, move);
+            } else {
+                returnCamera(move);
+            }
             return;
         }
         case 21: {
-            uint64_t at = 0, a = 0, b = 0;
-            const uint64_t handle = script->getOperandAt(record, ip, at);
-            script->getOperandAt(record, ip, a);
+            // The floor's value and the place of a: read twice from the same words.
+            const uint8_t* start = ip;
+            uint64_t handle = 0, unused = 0, at = 0, a = 0, b = 0;
+            script->getRegisterRefU(record, ip, handle, unused);
+            ip = start;
+            script->getOperandAtV(record, ip, at, a);
+            if (script->hasFault()) return;
             script->getOperandAt(record, ip, b);
             if (script->hasFault()) return;
             const FLOOR_T* floor = tScriptCmdWorldMap::findFloorHandle(handle);
