@@ -16,6 +16,7 @@
 #include "items/iDatabase.h"
 #include "math/cAttachment.h"
 #include "particle/sEffect.h"
+#include "quest/cTravel.h"
 #include "sound/sAudio.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
@@ -25,9 +26,11 @@
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
 #include "widget/cHudGroup.h"
+#include "widget/cHudMenuRowData.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudMenu.h"
 
 namespace {
 
@@ -267,6 +270,40 @@ void cLandmark::openInfo() {
     if (auto* comment = dynamic_cast<Vx::tHudFont*>(panel->findHudByName("Comment")))
         comment->setText(mpData->mComment[language].empty() ? std::string() : mpData->mComment[language].front());
     for (Vx::tHudBase* widget : panel->copyWidgets()) HudScreen::setHidden(*widget, false);
+
+    // Travel progress of the first floor with an expedition, shown only when it has objectives.
+    bool travel = false;
+    const cSpecEvent* event = eventState();
+    for (const cResourceCsvWMLandmark::FLOOR_T& floor : mpData->mFloors) {
+        const cTravel* expedition = event ? event->findTravel(floor.mBgHash) : nullptr;
+        if (!expedition) continue;
+        const cTravel::PROGRESS_T progress = expedition->countProgress();
+        if (progress.mTotal > 0) {
+            travel = true;
+            if (auto* percent = dynamic_cast<Vx::tHudFont*>(panel->findHudByName("TravelPercent")))
+                percent->setText(std::to_string(progress.mReached * 100 / progress.mTotal) + "%");
+        }
+        break;
+    }
+    for (const char* name : {"TravelHead", "TravelPercent"}) {
+        if (Vx::tHudBase* widget = panel->findHudByName(name)) HudScreen::setHidden(*widget, !travel);
+    }
+
+    // What can be found here: known items by name, the others as "????".
+    auto* menu = dynamic_cast<Vx::tHudMenu*>(panel->findHudByName("ItemMenu"));
+    const sSpec* spec = sSpec::get();
+    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+    if (!menu) return;
+    menu->clearRows();
+    for (const iDatabase* item : getItems()) {
+        Vx::cHudMenuRowData* row = menu->addRow();
+        auto* column = row->addColumn<Vx::cHudMenuColumnStr>();
+        const bool known = db && db->isAlreadyItem(item);
+        column->setText(known ? item->getName() : std::string("????"));
+        if (!known) HudScreen::setColumnColors(*column, Vx::Color(0xFF000000u), Vx::Color(0xFFC0C0C0u));
+    }
+    menu->buildSelectList(0);
+    if (!menu->getRows().empty()) menu->setCursorRow(menu->getRows().front().get());
 }
 
 void cLandmark::closeInfo() {

@@ -394,9 +394,22 @@ void tScriptCmdWorldMap::closeGroups() {
 }
 
 void tScriptCmdWorldMap::releaseHandles() {
+    std::vector<const void*> texts;
+    {
+        std::lock_guard<std::mutex> lock(handleLock());
+        for (const void* p : mHandedOut) handles().erase(addressOf(p));
+        mHandedOut.clear();
+        texts.swap(mTexts);
+    }
+    for (const void* text : texts) unregisterObject(text);
+}
+
+uint64_t tScriptCmdWorldMap::handOutText(const std::string& text) {
+    const CELLS_T cells[] = {{0, text.size() + 1, true}};
+    registerCells(text.c_str(), cells);
     std::lock_guard<std::mutex> lock(handleLock());
-    for (const void* p : mHandedOut) handles().erase(addressOf(p));
-    mHandedOut.clear();
+    if (std::find(mTexts.begin(), mTexts.end(), text.c_str()) == mTexts.end()) mTexts.push_back(text.c_str());
+    return addressOf(text.c_str());
 }
 
 void tScriptCmdWorldMap::kill() {

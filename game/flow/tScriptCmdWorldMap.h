@@ -92,6 +92,8 @@ public:
     // --- handles handed to scripts
     uint64_t handOut(cLandmark* landmark);
     uint64_t handOut(const cResourceCsvWMLandmark::FLOOR_T* floor);
+    // A landmark or floor text made readable by scripts (read-only) until the task ends.
+    uint64_t handOutText(const std::string& text);
     static cLandmark* findLandmarkHandle(uint64_t handle);
     static const cResourceCsvWMLandmark::FLOOR_T* findFloorHandle(uint64_t handle);
 
@@ -134,6 +136,7 @@ private:
     STEER_T readSteer() const;
 
     std::vector<const void*> mHandedOut;
+    std::vector<const void*> mTexts;
     bool mbSetUp = false;
     bool mbKilled = false;
 };

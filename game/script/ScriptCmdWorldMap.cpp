@@ -49,13 +49,6 @@ const FLOOR_T* floorAt(const cLandmark* landmark, uint64_t index) {
     return &landmark->mpData->mFloors[index];
 }
 
-// The texts commands 14 and 21 hand out are readable by scripts while the task lives.
-uint64_t textHandle(const std::string& text) {
-    const tScript::CELLS_T cells[] = {{0, text.size() + 1, true}};
-    tScript::registerCells(text.c_str(), cells);
-    return addressOf(text.c_str());
-}
-
 void setIcon(Vx::tHudBase* widget, uint64_t villager) {
     auto* picture = dynamic_cast<Vx::tHudTexture*>(widget);
     if (!picture || villager >= tScriptCmdWorldMap::kVillagerCount) return;
@@ -223,7 +216,7 @@ void scriptCmd_worldMap(tScript* script, uint64_t* record, const uint8_t*& ip, u
             if (command == 13) {
                 if (landmark) landmark->show(true);
             } else if (command == 14) {
-                setResult(record, landmark ? textHandle(landmark->mpData->mCode) : 0);
+                setResult(record, landmark && map ? map->handOutText(landmark->mpData->mCode) : 0);
             } else {
                 setFlag(record, landmark && landmark->mpData->mType == cResourceCsvWMLandmark::TYPE_COLLECT);
             }
@@ -295,8 +288,8 @@ void scriptCmd_worldMap(tScript* script, uint64_t* record, const uint8_t*& ip, u
             script->getOperandAt(record, ip, b);
             if (script->hasFault()) return;
             const FLOOR_T* floor = tScriptCmdWorldMap::findFloorHandle(handle);
-            script->storeOperand(a, floor ? textHandle(floor->mBgName) : 0);
-            script->storeOperand(b, floor ? textHandle(floor->mLocator) : 0);
+            script->storeOperand(a, floor && map ? map->handOutText(floor->mBgName) : 0);
+            script->storeOperand(b, floor && map ? map->handOutText(floor->mLocator) : 0);
             return;
         }
         case 22:
