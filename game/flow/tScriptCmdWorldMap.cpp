@@ -12,10 +12,13 @@
 #include "hud/HudScreenAction.h"
 #include "hud/sHud.h"
 #include "effect/tEftBase.h"
+#include "file/cPath.h"
 #include "input/iPadObject.h"
 #include "input/sPad.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
+#include "math/Matrix.h"
+#include "model/cModel.h"
 #include "sConfig.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
@@ -39,6 +42,9 @@ constexpr uint32_t kHudList = 2;
 constexpr const char* kPanelLayout = "Param/Hud/WorldMap/LandmarkInfo.json";
 constexpr const char* kIconLayout = "Param/Hud/WorldMap/IconCharacter.json";
 constexpr const char* kWorldMapList = "WorldMap";
+constexpr const char* kCursorModelPath = "Model/Bg/WorldMap/Cursor/Cursor.zkmdl";
+constexpr float kCursorModelScale = 0.5f;
+constexpr uint16_t kCursorDrawPriority = 4192;
 constexpr float kIconAngleStep = 1.2566371f;  // 2 pi / 5
 constexpr float kIconEaseFrames = 30.0f;
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
@@ -171,6 +177,8 @@ void tScriptCmdWorldMap::setup() {
         for (cLandmark& landmark : mLandmarks) landmark.show(false);
     }
     placeCursorAtStart();
+    // The screen runs without the cursor when its model is not loaded.
+    mCursorModel = Vx::cModel::createFromFile(Vx::cPath(kCursorModelPath).getFullPath());
 
     if (Vx::sHud* hud = Vx::sHud::get()) {
         Vx::cScopedLock lock(hud);
@@ -364,6 +372,12 @@ void tScriptCmdWorldMap::updateA() {
         for (const cLandmark& landmark : mLandmarks) {
             if (landmark.mGroupId > 0) mSort->mGroupIds.push_back(landmark.mGroupId);
         }
+        if (mCursorModel) {
+            const float k = kCursorModelScale;
+            mCursorModel->update(Vx::Matrix(Vx::Vec4(k, 0, 0, 0), Vx::Vec4(0, k, 0, 0), Vx::Vec4(0, 0, k, 0),
+                                            Vx::Vec4(mCursor.x, mCursor.y, mCursor.z, 1.0f)),
+                                 delta);
+        }
         updateIcons(delta);
         mSort->apply();
         const ::sHud* lists = ::sHud::get();
@@ -383,7 +397,10 @@ void tScriptCmdWorldMap::updateA() {
 }
 
 void tScriptCmdWorldMap::draw() {
-    // The cursor model is drawn by the model renderer when one was loaded.
+    if (!mCursorModel || mScreenMode == SCREEN_HIDDEN) return;
+    const Vx::sHud* hud = Vx::sHud::get();
+    if (hud && (hud->mGlobalFlags & Vx::sHud::kGlobalHide)) return;
+    mCursorModel->registerDraw(kCursorDrawPriority);
 }
 
 void tScriptCmdWorldMap::closeGroups() {

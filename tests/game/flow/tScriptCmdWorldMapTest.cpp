@@ -3,6 +3,7 @@
 // script commands of group 35 run by the task's own script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "file/GameReadCallbacks.h"
+#include "flow/cCollectPlaceData.h"
 #include "flow/cGameWorld.h"
 #include "flow/cLandmark.h"
 #include "flow/cResourceCsvWMLandmark.h"
@@ -26,6 +28,7 @@
 #include "stage/sBg.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
+#include "state/cSpecPlayData.h"
 #include "system/Hash.h"
 #include "system/sTask.h"
 #include "village/cNpcWorkCollect.h"
@@ -387,15 +390,48 @@ TEST_F(WorldMapTest, VillagersGoCollectingWithAFreeDogAndComeBack) {
     // No free dog left.
     for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k) npc.mPets[k].mState = 2;
     EXPECT_FALSE(map.startCollect(3));
-    EXPECT_EQ(npc.mPeoples[3].mpWork, nullptr);
+    EXPECT_EQ(npc.mPeoples[3].mpWork.get(), nullptr);
 
     // A running work does not end; a reporting one does, and the icon goes home (none here).
     EXPECT_FALSE(map.endCollect(2));
     npc.mPeoples[2].mpWork->mState = iNpcWork::STATE_REPORT;
     EXPECT_TRUE(map.endCollect(2));
-    EXPECT_EQ(npc.mPeoples[2].mpWork, nullptr);
+    EXPECT_EQ(npc.mPeoples[2].mpWork.get(), nullptr);
     EXPECT_FALSE(map.hasIcon(3));
     EXPECT_FALSE(map.endCollect(2)) << "no work";
+}
+
+// The whole trip: the stick brings the cursor onto the collecting place, a villager goes out
+// with a dog, the calendar runs until the work reports, and the villager is called back.
+TEST_F(WorldMapTest, AVillagerSentFromTheMapGathersAndComesBack) {
+    auto place = std::make_unique<cCollectPlaceData>();
+    place->mName = "Dive";
+    place->mHash = hash("Dive");
+    mBg->addCollectPlace(std::move(place));
+    const auto at = [&](float hour) { mSpec->getDate()->mDate.set(0, 0, 1, hour); };
+    at(9.0f);
+    tScriptCmdWorldMap& map = open();
+    map.mScreenMode = tScriptCmdWorldMap::SCREEN_STEER;
+    map.mMapMode = tScriptCmdWorldMap::MAP_COLLECT;
+    map.mCursor = Vx::Vec3(kRows[DIVE].mX + 58.0f, 0.0f, kRows[DIVE].mZ);
+    steer(-1.0f, 0.0f);
+    map.updateA();
+    EXPECT_EQ(map.mSelected, nullptr) << "54 away";
+    map.updateA();
+    ASSERT_EQ(map.mSelected, &landmark(DIVE));
+
+    ASSERT_TRUE(map.startCollect(4));
+    cSpecNpc& npc = *mSpec->getNpc();
+    at(16.0f);
+    npc.update();
+    const std::vector<uint32_t>& visits = mSpec->getPlayData()->mCollecting;
+    EXPECT_NE(std::find(visits.begin(), visits.end(), hash("Dive")), visits.end());
+    EXPECT_FALSE(map.endCollect(4)) << "still gathering";
+    at(16.5f);
+    npc.update();
+    EXPECT_TRUE(map.endCollect(4));
+    EXPECT_EQ(npc.mPeoples[4].mpWork.get(), nullptr);
+    EXPECT_EQ(npc.mPets[0].mState, cSpecNpcPet::STATE_PRESENT) << "the dog is back";
 }
 
 TEST_F(WorldMapTest, ALandmarkOfMoreThanThirtyTwoFloorsKeepsTheFirstThirtyTwo) {
@@ -584,7 +620,7 @@ TEST_F(WorldMapTest, CollectSlotsAndVillagersThroughTheScript) {
     EXPECT_EQ(reg(10), 0u);
     EXPECT_EQ(reg(11), 0u);
     EXPECT_EQ(reg(12), 1u);
-    EXPECT_NE(mSpec->getNpc()->mPeoples[1].mpWork, nullptr);
+    EXPECT_NE(mSpec->getNpc()->mPeoples[1].mpWork.get(), nullptr);
 }
 
 TEST_F(WorldMapTest, TheCursorEasesToALandmark) {
@@ -610,8 +646,18 @@ TEST_F(WorldMapTest, TheCursorEasesToALandmark) {
     moveCursorTo(CAVE);
     mMap->updateA();
     EXPECT_TRUE(mMap->mCursorEasing.isActive());
-    for (int i = 0; i < 12; ++i) mMap->updateA();
-    EXPECT_FLOAT_EQ(mMap->mCursor.x, kRows[DIVE].mX) << "the stick waits while the easing runs";
+    // The stick (pushing right) waits while the easing runs toward the left.
+    float last = mMap->mCursor.x;
+    for (int i = 0; i < 5; ++i) {
+        mMap->updateA();
+        EXPECT_LE(mMap->mCursor.x, last);
+        last = mMap->mCursor.x;
+    }
+    EXPECT_LT(last, kRows[CAVE].mX);
+    steer(0.0f, 0.0f);
+    for (int i = 0; i < 10; ++i) mMap->updateA();
+    EXPECT_FALSE(mMap->mCursorEasing.isActive());
+    EXPECT_FLOAT_EQ(mMap->mCursor.x, kRows[DIVE].mX);
     EXPECT_FLOAT_EQ(mMap->mCursor.z, kRows[DIVE].mZ);
     EXPECT_EQ(mMap->mSelected, nullptr) << "map mode 0: the collecting place is inactive";
 }
