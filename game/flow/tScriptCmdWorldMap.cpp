@@ -11,6 +11,7 @@
 #include "flow/sAction.h"
 #include "hud/HudScreenAction.h"
 #include "hud/sHud.h"
+#include "device/Model.h"
 #include "effect/tEftBase.h"
 #include "file/cPath.h"
 #include "input/iPadObject.h"
@@ -47,6 +48,7 @@ constexpr float kCursorModelScale = 0.5f;
 constexpr uint16_t kCursorDrawPriority = 4192;
 constexpr float kIconAngleStep = 1.2566371f;  // 2 pi / 5
 constexpr float kIconEaseFrames = 30.0f;
+constexpr float kDegree = 0.017453292f;
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 const char* const kWantedNames[] = {"Hp", "Wp", "Hungry", "Strength", "Vital", "Magic", "Luck", "Eat"};
 
@@ -100,6 +102,12 @@ Vx::Vec3 villagePlace(uint8_t villager) {
     if (!npc || villager >= cSpecNpc::kPeopleCount) return Vx::Vec3(kNan, kNan, kNan);
     const auto* place = npc->mPeoples[villager].getSchedulePlace();
     return place ? place->mPosition : Vx::Vec3(kNan, kNan, kNan);
+}
+
+// The rotation b followed by a (Hamilton product a x b).
+Vx::Quaternion multiply(const Vx::Quaternion& a, const Vx::Quaternion& b) {
+    return Vx::Quaternion(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
 }  // namespace
@@ -179,6 +187,9 @@ void tScriptCmdWorldMap::setup() {
     placeCursorAtStart();
     // The screen runs without the cursor when its model is not loaded.
     mCursorModel = Vx::cModel::createFromFile(Vx::cPath(kCursorModelPath).getFullPath());
+    if (const Zarnik::JOINT_INSTANCE_T* arrow = mCursorModel ? mCursorModel->findJoint("Arrow") : nullptr) {
+        if (arrow->local) mArrowRotation = Vx::Quaternion(arrow->local[4], arrow->local[5], arrow->local[6], arrow->local[7]);
+    }
 
     if (Vx::sHud* hud = Vx::sHud::get()) {
         Vx::cScopedLock lock(hud);
@@ -373,6 +384,16 @@ void tScriptCmdWorldMap::updateA() {
             if (landmark.mGroupId > 0) mSort->mGroupIds.push_back(landmark.mGroupId);
         }
         if (mCursorModel) {
+            // The arrow turns about its own up axis, a degree per frame unit, unless animated.
+            Zarnik::JOINT_INSTANCE_T* arrow = mCursorModel->findJoint("Arrow");
+            if (arrow && arrow->local && arrow->kind != 2) {
+                mArrowRotation =
+                    multiply(mArrowRotation, Vx::Quaternion::fromAxisAngle(Vx::Vec3(0, 1, 0), delta * kDegree));
+                arrow->local[4] = mArrowRotation.x;
+                arrow->local[5] = mArrowRotation.y;
+                arrow->local[6] = mArrowRotation.z;
+                arrow->local[7] = mArrowRotation.w;
+            }
             const float k = kCursorModelScale;
             mCursorModel->update(Vx::Matrix(Vx::Vec4(k, 0, 0, 0), Vx::Vec4(0, k, 0, 0), Vx::Vec4(0, 0, k, 0),
                                             Vx::Vec4(mCursor.x, mCursor.y, mCursor.z, 1.0f)),
