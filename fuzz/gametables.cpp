@@ -15,12 +15,14 @@
 #include "file/cResourceCsvRandomReward.h"
 #include "file/cResourceCsvTrade.h"
 #include "file/sResource.h"
+#include "flow/cCollectPlaceData.h"
 #include "flow/cResourceCsvWMLandmark.h"
 #include "items/cSpecDb.h"
 #include "quest/cResourceCsvQuest.h"
 #include "quest/cResourceCsvTravel.h"
 #include "quest/cTravel.h"
 #include "stage/cResourceCsvBgScene.h"
+#include "stage/sBg.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
@@ -46,6 +48,7 @@ enum KIND : uint8_t {
     KIND_TRAVEL,
     KIND_LANDMARK,
     KIND_BG_SCENE,
+    KIND_COLLECT,
     KIND_COUNT,
 };
 
@@ -170,6 +173,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case KIND_LANDMARK:
             sum += build<cResourceCsvWMLandmark>(text, "Param/Game/WM.csvwl")->getRows().size();
             break;
+        case KIND_COLLECT: {
+            // The collecting table through the stage manager's loader, then every place's
+            // yields rolled in each mode for each kind of collector.
+            static sBg* stages = new sBg();
+            const Vx::cResourceCsv table(text.data(), static_cast<uint32_t>(text.size()),
+                                         Vx::cPath(sBg::kCollectPath));
+            stages->readCollectPlaces(table);
+            std::vector<cItemData> got;
+            for (const Vx::cResourceCsv::ROW_T& row : table.getRows()) {
+                const cCollectPlaceData* place = stages->findCollectPlace(Vx::hashString(row.getCell(0)));
+                if (!place) continue;
+                for (uint8_t mode = 0; mode <= cCollectPlaceData::kModeCount; ++mode) {
+                    for (uint8_t collector : {0, 1, 2, 3, 4, 5, 255}) place->collect(got, mode, collector);
+                }
+                sum += place->mValue1 + place->mValue2;
+            }
+            sum += got.size();
+            break;
+        }
         case KIND_BG_SCENE: {
             const cResourceCsvBgScene scene(text.data(), static_cast<uint32_t>(text.size()),
                                             Vx::cPath("Bg/A.csvbs"));

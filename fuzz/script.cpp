@@ -16,6 +16,9 @@
 // An in-game process lives for each input, with a character in team 0 whose handle is in shared
 // register 43, so the process and stage commands (groups 32 and 33) reach its clock, scene,
 // stage, credits and a live character.
+// The HUD script is also the world-map screen task of an in-game process whose stage holds it, over
+// a small landmark table (a collecting place with two floors and two other places) with five
+// free dogs, so the world-map commands (group 35) reach landmarks, floors and collecting trips.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -25,7 +28,9 @@
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "farming/cSpecTanbo.h"
+#include "flow/cResourceCsvWMLandmark.h"
 #include "flow/sAction.h"
+#include "flow/tScriptCmdWorldMap.h"
 #include "file/sFile.h"
 #include "hud/HudScriptArgs.h"
 #include "hud/ScriptCmdHudGroups.h"
@@ -33,12 +38,15 @@
 #include "hud/tScriptCmdHud.h"
 #include "script/ScriptCmdGroups.h"
 #include "script/tScriptCmd.h"
+#include "stage/sBg.h"
+#include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/Hash.h"
 #include "system/cRandomPool.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
+#include "village/cSpecNpc.h"
 #include "widget/cHudGroup.h"
 #include "widget/cHudMenuRowData.h"
 #include "widget/iHudCreator.h"
@@ -151,6 +159,26 @@ Vx::cHudGroup& makeFixtureGroup(Vx::sHud& hud, Vx::sTask& tasks) {
     return group;
 }
 
+// The landmark table, the stage manager holding it and the in-game process, made once; every
+// landmark open.
+void makeWorldMap(sSpec& spec) {
+    static const std::string text =
+        "Code,Type,Position_X,Position_Y,Position_Z,NameJp,CommentJp,Floor_BgName,Floor_BgArea,Floor_Move,"
+        "Floor_NameJp,AppearTravelCount,AppearEventFlag,AppearChapter\r"
+        "Lm_0,Collect,10,0,20,Zero,About,Lm_0_A\nLm_0_B,-\nGate,OK\nok,A\nB,-,-,-\r"
+        "Lm_1,DungeonMain,-300,0,40,One,About,Lm_1_A,-,OK,A,-,-,-\r"
+        "Lm_2,Home,500,0,-700,Two,About,Home,-,OK,Home,-,-,-\r";
+    static cResourceCsvWMLandmark* table = [] {
+        auto* made = new cResourceCsvWMLandmark(text.data(), static_cast<uint32_t>(text.size()),
+                                                Vx::cPath("Param/Game/WorldmapLandmark.csvwl"));
+        made->initialize();
+        return made;
+    }();
+    static sBg* stages = new sBg();
+    stages->setWorldmapLandmarks(table);
+    for (const auto& landmark : table->getLandmarks()) spec.getEvent()->mWMLandmarks[landmark->mHash] = 2;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -173,6 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)hudData;
     static sSpec* spec = new sSpec();
+    makeWorldMap(*spec);
+    for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k) spec->getNpc()->mPets[k].mState = cSpecNpcPet::STATE_PRESENT;
     cSpecTanbo& paddy = *spec->getTanbo();
     paddy.reset(false);
     for (uint8_t type = iSoilwork::TYPE_TAOKOSHI; type < iSoilwork::TYPE_COUNT; ++type)
@@ -191,7 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto character = std::make_unique<tCharacter>();
             characters->getTeam(0).add(character.get());
             auto action = std::make_unique<sAction>();
-            auto* script = new tScriptCmdHud(std::vector<uint8_t>(data, data + size), "fuzz.vxs", 1, nullptr);
+            auto* script = new tScriptCmdWorldMap(std::vector<uint8_t>(data, data + size), "fuzz.vxs", nullptr);
+            action->mStage.mStageScriptTask = script;
             if (script->getRecords()) {
                 uint64_t* shared = script->getRecord(0);
                 shared[40 - Vx::tScript::kSharedRegisterBase] = static_cast<uint64_t>(group.getId());
@@ -210,7 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tasks.killAll();
             hud.dropEndedTasks();
             tasks.updateFrame();
-            // The process (with any credits) goes while the HUD and the scheduler still live.
+            // The process (with any credits) goes while the HUD and the scheduler still live; the
+            // scheduler has deleted its stage script.
+            action->mStage.mStageScriptTask = nullptr;
             action.reset();
             characters.reset();
             character.reset();
@@ -218,6 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // The scheduler deletes the scripts, their children and anything still queued.
     }
+    // Sent villagers come home for the next input.
+    for (cSpecNpcPeople& people : spec->getNpc()->mPeoples) people.endWork();
     paddy.clearSoilworks();
     return 0;
 }

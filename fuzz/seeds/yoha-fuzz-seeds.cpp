@@ -828,12 +828,25 @@ void gameTableSeeds() {
         travel.addCells({"Area_2", "Reach", "Through", "-", "1", "0", "Day TimeLimit_2", "J", "E"});
         seed("gametables", "travel-enemy", std::string(1, '\x08') + travel.write());
     }
+    {
+        // Collecting places: base and mode lists, tenths, codes with spaces, "-" cells, a line
+        // without a space, an unknown letter, a repeated name.
+        using W = yoha::tools::cCsvTableWriter;
+        W collect({"Name", "Time", "Roll", "Base", "Mode0", "Mode1", "Mode2", "Mode3"});
+        collect.addCells({"Moku_Saisyu", "30", "-", W::list({"M Wood 12.5", "F Fish 100"}),
+                          W::list({"M Big Stone 2.3", "s Stone 0.05"}), "-", W::list({"K Key 1", "MWood", "X Wood 5"}),
+                          "A Hat 7000"});
+        collect.addCells({"Moku_Saisyu", "0x10", "2", "W Sword 50"});
+        collect.addCells({"Empty", "-", "-", "-"});
+        seed("gametables", "collect", std::string(1, '\x0B') + collect.write());
+    }
     dictionary("gametables", {"\r",           "\n",     ",",        "\\1",     "-",      "~",
                               "M:",           "K:",     "First",    "OnlyOne", "*Day",   "*Family",
                               "*All",         "Daily",  "Idle",     "Geta",    "Stone",  "PostJp",
                               "EnemyDestroy", "Boss",   "BgDamage", "Name_",   "Genus_", "Attribute_",
                               "TimeLimit_",   "NameJp", "Cast_",    "Free_",   "Item",   "KeyItem",
-                              "V_True",       "V_Int2", "_Summary"});
+                              "V_True",       "V_Int2", "_Summary",
+                              "M ", "F ", "C ", "W ", "A ", "E ", "K ", "a ", "s "});
 }
 
 // Quest tables from the table writer (quests, summaries, requirement texts with item and
@@ -1560,6 +1573,21 @@ void scriptSeeds() {
          "    62.7 r41, $1, $10, $0, $0.0, $7, $5\n    62.10 r41, $3, $10, $0, $0.0, $1, $2\n"
          "    62.12 r41, #1, #2\n    62.14 r41, #0.5\n    62.16 r41, $1, $10, $0, $0.0, $0.0\n    62.17 r41\n"
          "    0.0\n"},
+        // Group 35 on the target's world map (landmarks "Lm_0" to "Lm_2", the first a
+        // collecting place with two floors): modes, lookups, floors, handles past their lists,
+        // collecting, the cursor, the camera and an expedition.
+        {"worldmap-screen.vxs",
+         ".script 1 8 16\n    35.0\n    35.1 #1\n    35.1 #3\n    35.2 #1\n    35.3 #2\n    35.8\n"
+         "    35.9\n    35.6 #@name\n    35.7 $0\n    35.4\n    35.5\n    0.0\nname: .string \"Lm_1\"\n"},
+        {"worldmap-landmarks.vxs",
+         ".script 1 8 16\n    8.6 \"Lm_0\"\n    35.7 r6\n    4.1 r10, r6\n    35.13 r10\n    35.14 r10\n"
+         "    35.15 r10, \"Lm_0\"\n    35.16 r10, #1\n    4.1 r11, r6\n    35.16 r10, #9\n    35.17 r10\n"
+         "    35.21 r11, r12, r13\n    35.22 r11\n    35.23 r11\n    35.23 r11\n    35.17 r41\n    0.0\n"},
+        {"worldmap-move.vxs",
+         ".script 1 8 16\n    8.6 \"Lm_2\"\n    35.7 r6\n    4.1 r10, r6\n    35.18 r10, $10, $2, $3.0\n"
+         "    35.19 r10, $10, $2, $3.0, $30.0, $400.0\n    35.20 #0, $10, $2, $3.0\n    35.1 #1\n"
+         "    35.12 r41, #2\n    35.12 r41, #40\n    35.10 #0\n    35.11 #0\n    35.10 #12\n    35.11 #-1\n"
+         "    35.24\n    0.0\n"},
     };
     for (const auto& script : scripts) {
         const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(script.mText);

@@ -37,6 +37,10 @@ public:
     cCameraComponentWorldMapData mData;
     // The current zoom length; camera scripts ease it.
     Vx::cEasing<float> mZoom;
+    // The view the world-map script returns the camera to after turning it toward a landmark:
+    // the camera's pose when the turn left the component mode.
+    Vx::Vec3 mRestPosition{0.0f, 0.0f, 0.0f};
+    Vx::Vec3 mRestTarget{0.0f, 0.0f, 0.0f};
 
 private:
     void compute(float rate);

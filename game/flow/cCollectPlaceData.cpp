@@ -1,6 +1,8 @@
 #include "flow/cCollectPlaceData.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "items/cMaterialDatabase.h"
 #include "items/cSpecDb.h"
@@ -8,6 +10,8 @@
 #include "state/cSpecPlayData.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
+#include "system/sLogger.h"
+#include "system/StringUtil.h"
 #include "system/cRandomPool.h"
 
 namespace {
@@ -45,7 +49,69 @@ float factorOf(const iDatabase& entry, const float (&factors)[kGroupCount]) {
     return any ? best : 1.0f;
 }
 
+constexpr char kCategoryLetters[] = {'M', 'F', 'C', 'W', 'A', 'E', 'K', 'a', 's'};
+constexpr int32_t kBaseColumn = 3;
+
+// "-", or a cell with nothing in it (an empty cell reads as a single space).
+bool isBlank(const std::string& cell) {
+    return cell.empty() || cell == "-" || cell == Vx::cResourceCsv::kEmptyCell;
+}
+
+// A percentage kept to tenths, truncated; what cannot be read counts 0 and the result stays
+// within the 16 bits of the chance.
+uint16_t tenthsOfPercent(const std::string& text) {
+    const double percent = std::strtod(text.c_str(), nullptr);
+    if (!(percent > 0.0)) return 0;
+    // The small bias keeps one decimal exact where the double lies just below it (2.3 x 10).
+    const double tenths = std::floor(percent * 10.0 + 1e-6);
+    return tenths >= 65535.0 ? uint16_t{65535} : static_cast<uint16_t>(tenths);
+}
+
 }  // namespace
+
+int32_t cCollectPlaceData::categoryOfLetter(char letter) {
+    for (size_t i = 0; i < sizeof(kCategoryLetters); ++i) {
+        if (kCategoryLetters[i] == letter) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void cCollectPlaceData::readItemCell(const std::string& place, const std::string& cell, std::vector<ITEM_T>& list) {
+    if (isBlank(cell)) return;
+    for (const std::string& line : Vx::splitString(cell, '\n')) {
+        if (line.empty()) continue;
+        const size_t space = line.rfind(' ');
+        if (space == std::string::npos) {
+            VX_WARNING("cCollectPlaceData: Item percent error (%s, %s)", place.c_str(), line.c_str());
+            continue;
+        }
+        const int32_t category = categoryOfLetter(line[0]);
+        if (category < 0) {
+            VX_WARNING("cCollectPlaceData: Item category error (%s, %s)", place.c_str(), line.c_str());
+            continue;
+        }
+        ITEM_T item;
+        item.mCategory = static_cast<uint8_t>(category);
+        item.mHash = static_cast<int32_t>(Vx::hashString(space > 2 ? line.substr(2, space - 2) : std::string()));
+        item.mChance = tenthsOfPercent(line.substr(space + 1));
+        list.push_back(item);
+    }
+}
+
+std::unique_ptr<cCollectPlaceData> cCollectPlaceData::fromRow(const Vx::cResourceCsv::ROW_T& row) {
+    auto place = std::make_unique<cCollectPlaceData>();
+    place->mName = row.getCell(0);
+    place->mHash = Vx::hashString(place->mName);
+    if (!isBlank(row.getCell(1))) place->mValue1 = Vx::parseIntBase0<uint16_t>(row.getCell(1));
+    if (!isBlank(row.getCell(2))) place->mValue2 = Vx::parseIntBase0<uint16_t>(row.getCell(2));
+    std::vector<ITEM_T> base;
+    readItemCell(place->mName, row.getCell(kBaseColumn), base);
+    for (uint8_t mode = 0; mode < kModeCount; ++mode) {
+        place->mItems[mode] = base;
+        readItemCell(place->mName, row.getCell(kBaseColumn + 1 + mode), place->mItems[mode]);
+    }
+    return place;
+}
 
 void cCollectPlaceData::collect(std::vector<cItemData>& results, uint8_t mode, uint8_t collector) const {
     const sSpec* spec = sSpec::get();

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "file/cResourceCsv.h"
 #include "items/iDatabase.h"
 
 // One collecting place of the world map, from a row of "Param/Game/WorldmapCollect.csv":
@@ -23,6 +25,18 @@ public:
     };
 
     virtual ~cCollectPlaceData() = default;
+
+    // The place a row of the collecting table describes: name (column 0), the two values
+    // (columns 1 and 2, kept at their defaults for "-"), the base list (column 3) and the
+    // four modes' own entries (columns 4-7), each mode's list being the base list followed by
+    // its own. An item line is "<letter> <code> <percent>": the category letter, the code up
+    // to the last space, and the chance in percent kept to tenths ("12.5" is 125). A line
+    // without a space or with an unknown letter is logged and skipped; "-" is an empty cell.
+    static std::unique_ptr<cCollectPlaceData> fromRow(const Vx::cResourceCsv::ROW_T& row);
+    // Appends the entries of an item cell to list; place names the place in the log lines.
+    static void readItemCell(const std::string& place, const std::string& cell, std::vector<ITEM_T>& list);
+    // The category of an item letter (M F C W A E K a s), or -1.
+    static int32_t categoryOfLetter(char letter);
 
     // Rolls each yield of the mode's list once and appends the hits to the results (a hit
     // of an entry already there raises its count), then records the place in the play

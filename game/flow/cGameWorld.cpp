@@ -2,6 +2,7 @@
 
 #include "flow/iGame.h"
 #include "flow/sAction.h"
+#include "flow/tScriptCmdWorldMap.h"
 #include "system/Hash.h"
 
 bool cGameWorld::hasGameProcess() const {
@@ -79,6 +80,14 @@ void cGameWorld::addGetItem(const cDbItem* item, uint16_t count, bool gained) {
 uint32_t cGameWorld::getStageNameHash() const {
     const sAction* action = sAction::getAction();
     return action && !action->mStage.mArea.mBgName.empty() ? Vx::hashString(action->mStage.mArea.mBgName) : 0;
+}
+
+std::string cGameWorld::getWorldMapCursorStage() const {
+    const sAction* action = sAction::getAction();
+    const tScriptCmdWorldMap* map = action ? action->getWorldMapTask() : nullptr;
+    if (!map || !map->mSelected || !map->mSelected->mpData) return {};
+    const auto& floors = map->mSelected->mpData->mFloors;
+    return map->mSelectedFloor < floors.size() ? floors[map->mSelectedFloor].mBgName : std::string();
 }
 
 float cGameWorld::getStagePlayFrames() const {

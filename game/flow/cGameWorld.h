@@ -22,6 +22,8 @@ public:
     void addGetItem(const cDbItem* item, uint16_t count, bool gained) override;
     // The stage answers of the running sAction.
     uint32_t getStageNameHash() const override;
+    // The stage of the world map's selected landmark at its shown floor; empty without one.
+    std::string getWorldMapCursorStage() const override;
     float getStagePlayFrames() const override;
     bool isClockHeldByEvent() const override;
     void runEventScript(const std::string& path) override;

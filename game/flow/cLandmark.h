@@ -1,20 +1,72 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "flow/cResourceCsvWMLandmark.h"
 
-// One landmark of the world map: its row of the landmark table and which of its floors the
-// heroine has reached. The world-map screen keeps one per row and names the selected one to
-// the in-game process.
+class iDatabase;
+class tScriptCmdWorldMap;
+
+// One landmark of the world map: its row of the landmark table, which of its floors the
+// heroine has reached, its name plate (a HUD group at the landmark) and its map marker. The
+// world-map screen keeps one per row and names the selected one to the in-game process.
 class cLandmark {
 public:
-    virtual ~cLandmark() = default;
+    // Floor bits are kept for this many floors.
+    static constexpr size_t kMaxFloors = 32;
+    enum MARKER : uint8_t { MARKER_NONE = 0, MARKER_GOD = 1, MARKER_CURE = 2 };
+
+    cLandmark() = default;
+    // The floor bits are read at once: bit 0 when it has floors, bit j when floor j's stage
+    // was reached. A landmark of more than kMaxFloors floors keeps bits for the first ones
+    // and is logged.
+    cLandmark(tScriptCmdWorldMap* owner, const cResourceCsvWMLandmark::LANDMARK_T* data);
+    // Kills the plate group and the marker effect.
+    virtual ~cLandmark();
+    cLandmark(cLandmark&& other) noexcept;
+    cLandmark& operator=(cLandmark&& other) noexcept;
+    cLandmark(const cLandmark&) = delete;
+    cLandmark& operator=(const cLandmark&) = delete;
 
     // Whether floor j (0-31) is unlocked; floors past 31 never are.
-    bool isFloorUnlocked(size_t floor) const { return floor < 32 && (mFloorBits & (1u << floor)) != 0; }
+    bool isFloorUnlocked(size_t floor) const { return floor < kMaxFloors && (mFloorBits & (1u << floor)) != 0; }
 
+    // Reads whether the event state lists the landmark as open (state 2); an open landmark
+    // gets its plate and marker, a closed one loses them. With the effect, the appearance
+    // effect and sound play.
+    void show(bool effect);
+    // The plate for this frame: hidden out of view, greyed when the map mode leaves the
+    // landmark inactive, its name fading toward full (or faint while another is selected).
+    void update();
+    // Fills and opens the owner's info panel for this landmark (only when shown).
+    void openInfo();
+    // Slides the panel away (only when shown).
+    void closeInfo();
+    // What can be found here, each item once, in item order: a collecting place's yields, or
+    // the drop items of the floors' stages. Restricted items stay out before the late story.
+    std::vector<const iDatabase*> getItems() const;
+    // Whether the landmark is shown and the owner's map mode allows its type.
+    bool isActive() const;
+    const Vx::Vec3& getPosition() const;
+
+    tScriptCmdWorldMap* mpOwner = nullptr;
+    uint8_t mbShown = 0;
     // The table's row, not owned.
     const cResourceCsvWMLandmark::LANDMARK_T* mpData = nullptr;
     // Bit j: floor j's stage was reached (bit 0 set whenever the landmark has floors).
     uint32_t mFloorBits = 0;
+    float mNameScale = 1.0f;
+    int32_t mGroupId = -1;
+    int32_t mEffectId = -1;
+    // Which marker the landmark shows (the effect may be missing from the loaded files).
+    uint8_t mMarker = MARKER_NONE;
+    // The name page the plate shows.
+    uint8_t mNamePage = 0;
+    // The plate's name opacity and whether the plate is in view this frame.
+    float mNameAlpha = 0.0f;
+    bool mbInView = false;
+
+private:
+    void release();
+    void chooseMarker();
 };

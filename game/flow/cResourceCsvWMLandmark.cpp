@@ -1,6 +1,9 @@
 #include "flow/cResourceCsvWMLandmark.h"
 
 #include "file/GameTableCells.h"
+#include "quest/cTravel.h"
+#include "state/cSpecEvent.h"
+#include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/sLogger.h"
 
@@ -137,4 +140,18 @@ void cResourceCsvWMLandmark::initialize() {
         }
     }
     clear();
+}
+
+cTravel* cResourceCsvWMLandmark::LANDMARK_T::findPlace() const {
+    const sSpec* spec = sSpec::get();
+    const cSpecEvent* event = spec ? spec->getEvent() : nullptr;
+    if (!event) return nullptr;
+    for (const auto& travel : event->getTravels()) {
+        if (!travel) continue;
+        const uint32_t stage = travel->getStageHash();
+        for (const FLOOR_T& floor : mFloors) {
+            if (floor.mBgHash == stage) return travel.get();
+        }
+    }
+    return nullptr;
 }

@@ -10,6 +10,8 @@
 #include "file/cResourceCsvTable.h"
 #include "math/Vector.h"
 
+class cTravel;
+
 // The world map's landmark table ("csvwl"): one landmark per code, kept in the order its
 // code first appears, found by the code's hash. The raw rows are dropped once read.
 class cResourceCsvWMLandmark : public Vx::cResourceCsv {
@@ -33,6 +35,10 @@ public:
 
         // The first line of the name in a language (0 to 5), empty when there is none.
         std::string getDisplayName(uint8_t language) const;
+        // The game state's expedition record of this landmark: the first travel, over the
+        // event state's travels in order, whose stage is one of this landmark's floors; null
+        // when none is (or there is no game state).
+        cTravel* findPlace() const;
 
         std::string mCode;
         uint32_t mHash = 0;

@@ -347,6 +347,11 @@ void sHud::addWorldMapGroup(const Vx::cHudGroup& group) {
     mGroupLists[Vx::hashString("WorldMap")].push_back(group.getId());
 }
 
+void sHud::clearGroupList(uint32_t nameHash) {
+    Vx::cScopedLock lock(this);
+    mGroupLists.erase(nameHash);
+}
+
 const std::vector<int32_t>& sHud::getGroupList(uint32_t nameHash) const {
     static const std::vector<int32_t> kNone;
     const auto it = mGroupLists.find(nameHash);

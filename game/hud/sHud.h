@@ -156,6 +156,8 @@ public:
 
     // --- named group lists
     void addWorldMapGroup(const Vx::cHudGroup& group);
+    // Forgets the ids listed under the hash of a list name.
+    void clearGroupList(uint32_t nameHash);
     // The ids listed under the hash of a list name; empty when none.
     const std::vector<int32_t>& getGroupList(uint32_t nameHash) const;
 

@@ -47,11 +47,13 @@ public:
 
     uint8_t mComplete = 0;
 
-protected:
+    // Marks the ticket done and posts its report (callers test mComplete first).
     void complete() {
         mComplete = 1;
         onComplete();
     }
+
+protected:
     // The row's own text in the current language, or null: it stands for the whole body.
     const std::string* ownText() const;
 

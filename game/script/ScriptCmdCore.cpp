@@ -529,6 +529,8 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_process;
         case 33:
             return scriptCmd_stage;
+        case 35:
+            return scriptCmd_worldMap;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

@@ -44,6 +44,8 @@ void scriptCmd_process(Vx::tScript* script, uint64_t* record, const uint8_t*& ip
 // Group 33: the in-game process's stage: event scripts, area moves, the arrival record, the
 // stage start, the frame-rate limit and character resources.
 void scriptCmd_stage(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 35: the world-map screen (cursor, landmarks, camera, collecting and expeditions).
+void scriptCmd_worldMap(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.
 void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 

@@ -94,6 +94,8 @@ void sBg::setup() {
     readDatabase();
     step("sBg::setupWorldmapLandmarks");
     setupWorldmapLandmarks();
+    step("sBg::setupCollectPlaces");
+    setupCollectPlaces();
 
     step("sBg::setupStageAttack");
     const Vx::sFile* files = Vx::sFile::get();
@@ -304,6 +306,21 @@ void sBg::setupWorldmapLandmarks() {
     const Vx::cFileContents* entry = file ? file->find(kLandmarkPath) : nullptr;
     mpWorldmapLandmarks = entry ? entry->getResource<cResourceCsvWMLandmark>() : nullptr;
     if (!mpWorldmapLandmarks) VX_ERROR("sBg::setup: %s not found", kLandmarkPath);
+}
+
+void sBg::setupCollectPlaces() {
+    const Vx::sFile* files = Vx::sFile::get();
+    const Vx::cFileContents* entry = files ? files->findByPathHash(Vx::hashPath(kCollectPath)) : nullptr;
+    const Vx::cResourceCsv* table = entry ? entry->getResource<Vx::cResourceCsv>() : nullptr;
+    if (!table) {
+        VX_WARNING("sBg::setup: %s not found", kCollectPath);
+        return;
+    }
+    readCollectPlaces(*table);
+}
+
+void sBg::readCollectPlaces(const Vx::cResourceCsv& table) {
+    for (const Vx::cResourceCsv::ROW_T& row : table.getRows()) addCollectPlace(cCollectPlaceData::fromRow(row));
 }
 
 // --- tasks ---

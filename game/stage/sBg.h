@@ -29,6 +29,7 @@ public:
     static constexpr const char* kDatabasePath = "Param/Bg/Database.json";
     static constexpr const char* kEnemyLevelPath = "Param/Bg/EnemyLevel.csv";
     static constexpr const char* kLandmarkPath = "Param/Game/WorldmapLandmark.csvwl";
+    static constexpr const char* kCollectPath = "Param/Game/WorldmapCollect.csv";
     static constexpr const char* kAttackPath = "Param/Bg/Attack.atk";
     static constexpr const char* kShotPath = "Param/Bg/Shot.shot";
 
@@ -121,6 +122,11 @@ public:
     void setupWorldmapLandmarks();
     void setWorldmapLandmarks(const cResourceCsvWMLandmark* table) { mpWorldmapLandmarks = table; }
     const cResourceCsvWMLandmark* getWorldmapLandmarks() const { return mpWorldmapLandmarks; }
+    // The collecting places of the resident collecting table (found by its path hash); a
+    // missing table is logged and leaves the places as they are.
+    void setupCollectPlaces();
+    // One place per row of a collecting table (cCollectPlaceData::fromRow).
+    void readCollectPlaces(const Vx::cResourceCsv& table);
     // The stage objects' attack and shot files, not owned; null until they are loaded.
     const cResourceAttack* getStageAttack() const { return mpStageAttack; }
     void setStageAttack(const cResourceAttack* attacks) { mpStageAttack = attacks; }

@@ -209,6 +209,10 @@ public:
     uint32_t pickFreePets(uint8_t group, uint8_t n) const;
     // The dogs whose reported state is not 0 (held dogs count).
     uint8_t countPresentDogs() const;
+    // The collect slots (the first five pets, the dogs a gathering work takes along) that are
+    // not free: those whose state is not present (1). The gathered items themselves go to the
+    // inventory's collecting list, so a slot holds none.
+    uint8_t countBusyCollectSlots() const;
 
     // The record of a script's animal by character name: an existing one only takes the new
     // flag. The reference holds until the next record is added.

@@ -56,7 +56,7 @@ TEST_F(sBgTest, SetupReadsTheSharedTablesInOrder) {
     EXPECT_TRUE(mBg->isSetUpDone());
     EXPECT_EQ(steps,
               (std::vector<std::string>{
-                  "sBg::readEnemyLevels", "sBg::readDatabase", "sBg::setupWorldmapLandmarks",
+                  "sBg::readEnemyLevels", "sBg::readDatabase", "sBg::setupWorldmapLandmarks", "sBg::setupCollectPlaces",
                   "sBg::setupStageAttack", "sBg::setupGrassShaders", "tWRSnow::setupShared",
                   "cBoMaterialConstant::setupShared", "iBoMaterialRiver::setupShared",
                   "cBoMaterialWaterfall::setupShared", "tTanbo::setupSharedResources",

@@ -1,0 +1,345 @@
+#include "flow/cLandmark.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <utility>
+
+#include "audio/cAudioChannel.h"
+#include "effect/cEftGroup.h"
+#include "effect/sEffect.h"
+#include "flow/tScriptCmdWorldMap.h"
+#include "graphics/sCamera.h"
+#include "graphics/tCamera.h"
+#include "hud/HudScreenAction.h"
+#include "hud/sHud.h"
+#include "items/cSpecDb.h"
+#include "items/iDatabase.h"
+#include "math/cAttachment.h"
+#include "particle/sEffect.h"
+#include "quest/cTravel.h"
+#include "sound/sAudio.h"
+#include "stage/cBgDatabase.h"
+#include "stage/sBg.h"
+#include "state/cSpecEvent.h"
+#include "state/sSpec.h"
+#include "system/Hash.h"
+#include "system/StringUtil.h"
+#include "system/sLogger.h"
+#include "widget/cHudGroup.h"
+#include "widget/cHudMenuRowData.h"
+#include "widget/sHud.h"
+#include "widget/tHudBase.h"
+#include "widget/tHudFont.h"
+#include "widget/tHudMenu.h"
+
+namespace {
+
+constexpr const char* kPlateLayout = "Param/Hud/WorldMap/Landmark.json";
+constexpr const char* kGodMarker = "Effect/Common/Stage/WorldMap/Marker_Yomotsugami.eft";
+constexpr const char* kCureMarker = "Effect/Common/Stage/WorldMap/Marker_PanaceaPollution.eft";
+constexpr const char* kShowEffect = "Effect/Common/Stage/WorldMap/LandmarkShow.eft";
+constexpr uint16_t kShowSound = 1397;
+constexpr uint32_t kSpotDrawFlags = 4207;
+constexpr uint32_t kActiveColor = 0xFFFFFFFFu;
+constexpr uint32_t kInactiveColor = 0x80808080u;
+constexpr float kCullRadius = 50.0f;
+constexpr float kFadeRate = 0.05f;
+constexpr float kFaintAlpha = 0.15f;
+
+// The god landmarks and the story flag that ends each one's marker.
+constexpr struct {
+    const char* mCode;
+    const char* mFlag;
+} kGodLandmarks[] = {{"Moku_Main_2", "603_UraTsubakigama_Win"},
+                     {"Sui_Main_2", "607_UraOnamazu_Win"},
+                     {"Kin_Main_2", "703_UraIwakiri_Win"},
+                     {"Ka_Main_2", "706_UraHomusubi_Win"}};
+
+// The one-shot records that close a collecting place for the cure marker.
+constexpr struct {
+    const char* mCode;
+    uint32_t mOnce;
+} kCureClosed[] = {{"Ka_Areyutaki", 0x1A413B7},     {"Ka_Dokukemuri", 0x1D13E1F},   {"Ka_Rakuseki", 0x1BAF694},
+                   {"Ka_Shide", 0x18EB66C},         {"Kin_Kibakoudou", 0x16EAC10},  {"Kin_Odutsuguruwa", 0x1AB3FFF},
+                   {"Kin_Yoboriana", 0x1AE9BA0},    {"Moku_Haneshimeji", 0x1CD9449}, {"Moku_Saisyu_00", 0x1CD6D3F},
+                   {"Sui_Boujyu", 0x158B309},       {"Sui_Oawa", 0x19B87CE},        {"Sui_Ukitsuyudana", 0x19175F7}};
+
+const char* const kTypeNames[] = {"Home", "DungeonMain", "DungeonSub", "Collect"};
+constexpr float kSpotScale[] = {1.0f, 1.0f, 0.5f, 0.5f};
+
+cSpecEvent* eventState() {
+    const sSpec* spec = sSpec::get();
+    return spec ? spec->getEvent() : nullptr;
+}
+
+bool flag(const char* name) {
+    const cSpecEvent* event = eventState();
+    return event && event->getFlagByName(name);
+}
+
+void killGroup(int32_t id) {
+    if (id < 0) return;
+    Vx::sHud* hud = Vx::sHud::get();
+    if (!hud) return;
+    Vx::cScopedLock lock(hud);
+    if (Vx::cHudGroup* group = hud->findGroup(id); group && id != 0) group->killAll();
+}
+
+void killEffect(int32_t id) {
+    if (id <= 0) return;
+    if (Vx::sEffect* effects = Vx::sEffect::get()) effects->killGroup(static_cast<uint32_t>(id));
+}
+
+int32_t spawnEffect(const char* path, const Vx::Vec3& at) {
+    const ::sEffect* resources = ::sEffect::get();
+    Vx::sEffect* effects = Vx::sEffect::get();
+    if (!resources || !effects) return -1;
+    const Vx::cEftResChain* resource = resources->findResource(Vx::hashString(path));
+    if (!resource) return -1;
+    const Vx::cEftGroup* group = effects->spawnToward(resource, Vx::cAttachment(at), Vx::Vec3(0.0f, 0.0f, 1.0f));
+    return group ? static_cast<int32_t>(group->mId) : -1;
+}
+
+Vx::cHudGroup* groupOf(int32_t id) {
+    const Vx::sHud* hud = Vx::sHud::get();
+    return hud && id > 0 ? hud->findGroup(id) : nullptr;
+}
+
+}  // namespace
+
+cLandmark::cLandmark(tScriptCmdWorldMap* owner, const cResourceCsvWMLandmark::LANDMARK_T* data)
+    : mpOwner(owner), mpData(data) {
+    if (!data || data->mFloors.empty()) return;
+    mFloorBits = 1;
+    if (data->mFloors.size() > kMaxFloors)
+        VX_WARNING("cLandmark: %s has %zu floors, only the first %zu are kept", data->mCode.c_str(),
+                   data->mFloors.size(), kMaxFloors);
+    const cSpecEvent* event = eventState();
+    const size_t count = std::min(data->mFloors.size(), kMaxFloors);
+    for (size_t j = 0; j < count; ++j) {
+        if (event && event->isArrived(data->mFloors[j].mBgHash)) mFloorBits |= 1u << j;
+    }
+}
+
+cLandmark::~cLandmark() {
+    release();
+}
+
+cLandmark::cLandmark(cLandmark&& other) noexcept {
+    *this = std::move(other);
+}
+
+cLandmark& cLandmark::operator=(cLandmark&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    mpOwner = other.mpOwner;
+    mbShown = other.mbShown;
+    mpData = other.mpData;
+    mFloorBits = other.mFloorBits;
+    mNameScale = other.mNameScale;
+    mGroupId = std::exchange(other.mGroupId, -1);
+    mEffectId = std::exchange(other.mEffectId, -1);
+    mMarker = other.mMarker;
+    mNamePage = other.mNamePage;
+    mNameAlpha = other.mNameAlpha;
+    mbInView = other.mbInView;
+    return *this;
+}
+
+void cLandmark::release() {
+    killGroup(std::exchange(mGroupId, -1));
+    killEffect(std::exchange(mEffectId, -1));
+}
+
+const Vx::Vec3& cLandmark::getPosition() const {
+    static const Vx::Vec3 kOrigin(0.0f, 0.0f, 0.0f);
+    return mpData ? mpData->mPosition : kOrigin;
+}
+
+bool cLandmark::isActive() const {
+    return mbShown && mpData && (!mpOwner || mpOwner->isTypeActive(mpData->mType));
+}
+
+void cLandmark::chooseMarker() {
+    mMarker = MARKER_NONE;
+    const bool freePlay = flag("FreePlay");
+    for (const auto& god : kGodLandmarks) {
+        if (mpData->mCode != god.mCode) continue;
+        if (!freePlay && !flag(god.mFlag)) mMarker = MARKER_GOD;
+        return;
+    }
+    if (!mpOwner || mpOwner->mWanted.empty()) return;
+    const cSpecEvent* event = eventState();
+    for (const auto& closed : kCureClosed) {
+        if (mpData->mCode == closed.mCode && event && event->getOnce(closed.mOnce) != 0) return;
+    }
+    for (const iDatabase* item : getItems()) {
+        if (std::find(mpOwner->mWanted.begin(), mpOwner->mWanted.end(), item) != mpOwner->mWanted.end()) {
+            mMarker = MARKER_CURE;
+            return;
+        }
+    }
+}
+
+void cLandmark::show(bool effect) {
+    if (!mpData) return;
+    const cSpecEvent* event = eventState();
+    mbShown = event && event->getWMLandmark(mpData->mHash) == 2 ? 1 : 0;
+    if (!mbShown) {
+        release();
+        mMarker = MARKER_NONE;
+        return;
+    }
+    const bool home = mpData->mCode == "Home";
+    mNamePage = home && !flag("FreePlay") && !flag("102_Home_FirstEntry") ? 1 : 0;
+    if (mGroupId < 0) {
+        Vx::sHud* hud = Vx::sHud::get();
+        if (hud) {
+            Vx::cScopedLock lock(hud);
+            const Vx::cHudGroupRef ref = hud->createGroup(2, kPlateLayout);
+            if (Vx::cHudGroup* group = ref.get()) {
+                mGroupId = group->getId();
+                if (::sHud* gameHud = ::sHud::get()) gameHud->addWorldMapGroup(*group);
+                for (Vx::tHudBase* widget : group->copyWidgets()) widget->mAttachment = Vx::cAttachment(mpData->mPosition);
+                const uint8_t language = iDatabase::currentLanguage() % cResourceCsvWMLandmark::kLanguageCount;
+                if (auto* name = dynamic_cast<Vx::tHudFont*>(group->findHudByName("PlaceName"))) {
+                    const auto& pages = mpData->mName[language];
+                    name->setText(mNamePage < pages.size() ? pages[mNamePage] : std::string());
+                    mNameScale = name->mScale[0].mCurrent;
+                }
+                if (Vx::tHudBase* spot = group->findHudByName("Spot")) {
+                    spot->mHudF = kSpotDrawFlags;
+                    if (mpData->mType < 4) {
+                        (void)kTypeNames;
+                        spot->mScale[0].setValue(kSpotScale[mpData->mType]);
+                        spot->mScale[1].setValue(kSpotScale[mpData->mType]);
+                    }
+                }
+            }
+        }
+    }
+    if (mEffectId < 0) {
+        chooseMarker();
+        if (mMarker != MARKER_NONE)
+            mEffectId = spawnEffect(mMarker == MARKER_GOD ? kGodMarker : kCureMarker, mpData->mPosition);
+    }
+    if (effect) {
+        spawnEffect(kShowEffect, mpData->mPosition);
+        if (::sAudio* audio = ::sAudio::get()) {
+            if (Vx::cAudioChannel* channel = audio->play(0, kShowSound)) channel->mFlags.fetch_or(8);
+        }
+    }
+}
+
+void cLandmark::update() {
+    mbInView = false;
+    Vx::cHudGroup* group = groupOf(mGroupId);
+    if (!group || !mpData) return;
+    const Vx::sCamera* cameras = Vx::sCamera::get();
+    const Vx::tCamera* camera = cameras ? cameras->getActiveCamera() : nullptr;
+    if (!camera && cameras) camera = cameras->findCamera(0);
+    const bool culled = camera && camera->cullSphere(mpData->mPosition, kCullRadius);
+    for (Vx::tHudBase* widget : group->copyWidgets()) HudScreen::setHidden(*widget, culled);
+    if (culled) return;
+    mbInView = true;
+    const bool active = isActive();
+    if (Vx::tHudBase* spot = group->findHudByName("Spot")) HudScreen::setColorNow(*spot, Vx::Color(active ? kActiveColor : kInactiveColor));
+    Vx::tHudBase* name = group->findHudByName("PlaceName");
+    const float delta = mpOwner ? mpOwner->getDeltaTime() : 1.0f;
+    if (!active) {
+        if (name) HudScreen::setHidden(*name, true);
+        return;
+    }
+    const bool faint = mpOwner && mpOwner->mSelected && mpOwner->mSelected != this;
+    const float target = faint ? kFaintAlpha : 1.0f;
+    const float step = kFadeRate * delta;
+    mNameAlpha = mNameAlpha < target ? std::min(target, mNameAlpha + step) : std::max(target, mNameAlpha - step);
+    if (name) {
+        HudScreen::setHidden(*name, false);
+        name->mAlpha.setValue(mNameAlpha);
+    }
+}
+
+void cLandmark::openInfo() {
+    if (!mbShown || !mpOwner || !mpData) return;
+    Vx::cHudGroup* panel = groupOf(mpOwner->mPanelGroupId);
+    if (!panel) return;
+    const uint8_t language = iDatabase::currentLanguage() % cResourceCsvWMLandmark::kLanguageCount;
+    if (auto* title = dynamic_cast<Vx::tHudFont*>(panel->findHudByName("Title")))
+        title->setText(mpData->mName[language].empty() ? std::string() : mpData->mName[language].front());
+    if (auto* comment = dynamic_cast<Vx::tHudFont*>(panel->findHudByName("Comment")))
+        comment->setText(mpData->mComment[language].empty() ? std::string() : mpData->mComment[language].front());
+    for (Vx::tHudBase* widget : panel->copyWidgets()) HudScreen::setHidden(*widget, false);
+
+    // Travel progress of the first floor with an expedition, shown only when it has objectives.
+    bool travel = false;
+    const cSpecEvent* event = eventState();
+    for (const cResourceCsvWMLandmark::FLOOR_T& floor : mpData->mFloors) {
+        const cTravel* expedition = event ? event->findTravel(floor.mBgHash) : nullptr;
+        if (!expedition) continue;
+        const cTravel::PROGRESS_T progress = expedition->countProgress();
+        if (progress.mTotal > 0) {
+            travel = true;
+            if (auto* percent = dynamic_cast<Vx::tHudFont*>(panel->findHudByName("TravelPercent")))
+                percent->setText(std::to_string(progress.mReached * 100 / progress.mTotal) + "%");
+        }
+        break;
+    }
+    for (const char* name : {"TravelHead", "TravelPercent"}) {
+        if (Vx::tHudBase* widget = panel->findHudByName(name)) HudScreen::setHidden(*widget, !travel);
+    }
+
+    // What can be found here: known items by name, the others as "????".
+    auto* menu = dynamic_cast<Vx::tHudMenu*>(panel->findHudByName("ItemMenu"));
+    const sSpec* spec = sSpec::get();
+    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+    if (!menu) return;
+    menu->clearRows();
+    for (const iDatabase* item : getItems()) {
+        Vx::cHudMenuRowData* row = menu->addRow();
+        auto* column = row->addColumn<Vx::cHudMenuColumnStr>();
+        const bool known = db && db->isAlreadyItem(item);
+        column->setText(known ? item->getName() : std::string("????"));
+        if (!known) HudScreen::setColumnColors(*column, Vx::Color(0xFF000000u), Vx::Color(0xFFC0C0C0u));
+    }
+    menu->buildSelectList(0);
+    if (!menu->getRows().empty()) menu->setCursorRow(menu->getRows().front().get());
+}
+
+void cLandmark::closeInfo() {
+    if (!mbShown || !mpOwner) return;
+    Vx::cHudGroup* panel = groupOf(mpOwner->mPanelGroupId);
+    if (!panel) return;
+    for (Vx::tHudBase* widget : panel->copyWidgets()) HudScreen::setHidden(*widget, true);
+}
+
+std::vector<const iDatabase*> cLandmark::getItems() const {
+    std::vector<const iDatabase*> items;
+    if (!mpData || mpData->mCode == "Do_Hakubo") return items;
+    const sSpec* spec = sSpec::get();
+    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+    const sBg* stages = sBg::get();
+    if (!db || !stages) return items;
+    auto add = [&](uint8_t category, uint32_t code) {
+        const iDatabase* entry = db->getDatabase(category, code, true);
+        if (entry && std::find(items.begin(), items.end(), entry) == items.end()) items.push_back(entry);
+    };
+    if (mpData->mType == cResourceCsvWMLandmark::TYPE_COLLECT) {
+        if (const cCollectPlaceData* place = stages->findCollectPlace(mpData->mHash)) {
+            for (const auto& list : place->mItems) {
+                for (const cCollectPlaceData::ITEM_T& item : list) add(item.mCategory, static_cast<uint32_t>(item.mHash));
+            }
+        }
+    } else {
+        for (const cResourceCsvWMLandmark::FLOOR_T& floor : mpData->mFloors) {
+            const cBgDatabase* stage = stages->getDatabaseByName(floor.mBgName);
+            if (!stage) continue;
+            for (const DROP_ENTRY_T& entry : stage->mDropItems) {
+                for (const cSpecCharacterDropItem& item : entry.mItems) add(item.mCategory, item.mName);
+            }
+        }
+    }
+    std::sort(items.begin(), items.end(),
+              [](const iDatabase* a, const iDatabase* b) { return a->getDisplayKey() < b->getDisplayKey(); });
+    return items;
+}

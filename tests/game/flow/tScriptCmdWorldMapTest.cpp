@@ -1,0 +1,687 @@
+// The world-map screen task over a small landmark table and a real game state: the start
+// landmark, the cursor, the selection, map modes, icons, markers, collecting trips, and the
+// script commands of group 35 run by the task's own script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file/GameReadCallbacks.h"
+#include "flow/cCollectPlaceData.h"
+#include "flow/cGameWorld.h"
+#include "flow/cLandmark.h"
+#include "flow/cResourceCsvWMLandmark.h"
+#include "flow/sAction.h"
+#include "flow/tScriptCmdWorldMap.h"
+#include "game/file/GameTableSupport.h"
+#include "game/script/ScriptCmdTestSupport.h"
+#include "game/state/SpecTestSupport.h"
+#include "hud/sHud.h"
+#include "items/cSpecDb.h"
+#include "quest/cResourceCsvTravel.h"
+#include "quest/cTravel.h"
+#include "stage/cBgDatabase.h"
+#include "stage/sBg.h"
+#include "state/cSpecDate.h"
+#include "state/cSpecEvent.h"
+#include "state/cSpecPlayData.h"
+#include "system/Hash.h"
+#include "system/sTask.h"
+#include "village/cNpcWorkCollect.h"
+#include "village/cSpecNpc.h"
+#include "widget/cHudGroup.h"
+#include "widget/sFont.h"
+#include "widget/sHud.h"
+#include "widget/tHudFont.h"
+
+namespace yoha::test {
+namespace {
+
+uint32_t hash(const std::string& name) {
+    return Vx::hashString(name);
+}
+
+uint64_t handleOf(const void* p) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+// Landmarks, in table order: index, code, type, position, floors.
+struct ROW_T {
+    const char* mCode;
+    const char* mType;
+    float mX, mY, mZ;
+    std::string mFloors;
+};
+const ROW_T kRows[] = {
+    {"Home", "Home", 0.0f, 5.0f, 0.0f, "Home"},
+    {"Cave", "DungeonMain", 300.0f, 10.0f, -200.0f, "Cave_01\nCave_02"},
+    {"Dive", "Collect", -400.0f, 0.0f, 500.0f, "Dive_01"},
+    {"Moku_Main_2", "DungeonMain", 800.0f, 0.0f, 800.0f, "Moku_Main_2_01"},
+    {"Shut", "DungeonSub", 100.0f, 0.0f, 100.0f, "Shut_01"},
+};
+enum { HOME, CAVE, DIVE, GOD, SHUT };
+
+class WorldMapTest : public SpecFixture {
+protected:
+    static void SetUpTestSuite() { registerScriptCommands(); }
+
+    void SetUp() override {
+        SpecFixture::SetUp();
+        mFile->addReadCallback(new cFileReadCbCsvWMLandmark());
+        mFile->addReadCallback(new cFileReadCbCsvTravel());
+        mFile->addReadCallback(new cFileReadCbCsvTextEx());
+        mTasks = std::make_unique<Vx::sTask>(1);
+        mFrameworkHud = std::make_unique<Vx::sHud>();
+        mFont = std::make_unique<Vx::sFont>();
+        mHud = std::make_unique<::sHud>();
+        mBg = std::make_unique<sBg>();
+        for (const char* name : {"Home", "Cave_01", "Cave_02", "Cave_09", "Dive_01", "Moku_Main_2_01", "Shut_01"}) {
+            auto stage = std::make_unique<cBgDatabase>();
+            stage->mName = name;
+            stage->mNameHash = hash(name);
+            stage->mRegion = std::string(name).rfind("Cave", 0) == 0 ? "Cave" : name;
+            mBg->addDatabase(std::move(stage));
+        }
+        resident("Param/Game/EventFlag.csv", flagTable({"FreePlay,bool,0,1,-", "102_Home_FirstEntry,bool,0,1,-",
+                                                         "603_UraTsubakigama_Win,bool,0,1,-"}));
+        writeData("Param/Game/EventOnce.json", R"({"-":[]})");
+        std::vector<std::string> header = {"Code", "Type", "Position_X", "Position_Y", "Position_Z"};
+        for (const char* first : {"NameJp", "CommentJp", "Floor_NameJp"})
+            for (const char* l : {"", "En", "CT", "CS", "Kr", "Es"})
+                header.push_back(std::string(first).substr(0, std::string(first).size() - (*l ? 2 : 0)) + (*l ? l : ""));
+        for (const char* name : {"Floor_BgName", "Floor_BgArea", "Floor_Move", "AppearTravelCount",
+                                 "AppearEventFlag", "AppearChapter"})
+            header.push_back(name);
+        std::vector<std::vector<std::string>> rows;
+        for (const ROW_T& row : kRows) {
+            std::vector<std::string> cells = {row.mCode, row.mType, std::to_string(row.mX), std::to_string(row.mY),
+                                              std::to_string(row.mZ)};
+            const std::string name = std::string(row.mCode) + (std::string(row.mCode) == "Home" ? "\n----\nWelcome" : "");
+            for (int l = 0; l < 6; ++l) cells.push_back(name);
+            for (int l = 0; l < 6; ++l) cells.push_back("About " + std::string(row.mCode));
+            for (int l = 0; l < 6; ++l) cells.push_back("-");
+            const bool two = row.mFloors.find('\n') != std::string::npos;
+            for (const std::string& cell : {row.mFloors, std::string(two ? "-\nGate" : "-"),
+                                            std::string(two ? "OK\nok" : "OK"), std::string("-"), std::string("-"),
+                                            std::string("-")})
+                cells.push_back(cell);
+            rows.push_back(cells);
+        }
+        resident(sBg::kLandmarkPath, csvTable(header, rows));
+        resident("Param/Game/Travel/Cave_01.csvtr",
+                 csvTable({"Bg", "Kind", "Sub", "Target", "Point", "Reveal", "Cond"},
+                          {{"Cave_Beach", "Action", "Parry", "2", "3", "0", "-"},
+                           {"Cave_Beach", "Action", "ShotReflect", "1", "1", "0", "-"}}));
+        resident("Text/Event/Common.csvtxt", csvTable({"Key", "Japanese", "English"},
+                                                      {{"Travel_CompleteReport", "J", "Done:"},
+                                                       {"Travel_Bonus_TanboAdd", "J", "Paddy ~Count~"}}));
+        writeData("Param/Hud/WorldMap/Landmark.json",
+                  R"({"Hud": [{"Class": "Font", "mName": "PlaceName"}, {"Class": "Texture", "mName": "Spot"}]})");
+        writeData("Param/Hud/WorldMap/LandmarkInfo.json",
+                  R"({"Hud": [{"Class": "Font", "mName": "Title"}, {"Class": "Font", "mName": "Comment"}]})");
+        writeData("Param/Hud/WorldMap/IconCharacter.json", R"({"Hud": [{"Class": "Texture", "mName": "Icon"}]})");
+        mBg->setupWorldmapLandmarks();
+        ASSERT_NE(mBg->getWorldmapLandmarks(), nullptr);
+        makeSpec().setup();
+        mEvent = mSpec->getEvent();
+        for (int i : {HOME, CAVE, DIVE, GOD}) mEvent->mWMLandmarks[hash(kRows[i].mCode)] = 2;
+        mEvent->mWMLandmarks[hash("Shut")] = 0;
+        for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k) mSpec->getNpc()->mPets[k].mState = 1;
+        mAction = std::make_unique<sAction>();
+    }
+    void TearDown() override {
+        close();
+        mAction.reset();
+        mHud.reset();
+        mFont.reset();
+        mFrameworkHud.reset();
+        mTasks.reset();
+        mSpec.reset();
+        mBg.reset();
+        SpecFixture::TearDown();
+    }
+
+    // A screen task over the script body (one thread; the body's end stops it), set up as the
+    // stage's script.
+    tScriptCmdWorldMap& open(const std::string& body = "0.0") {
+        close();
+        const auto result = tools::assembleVxs(".script 1 4 16\n" + body + "\n0.0\n");
+        EXPECT_TRUE(result.ok()) << result.errorText();
+        mLabels = result.mLabels;
+        mMap = std::make_unique<tScriptCmdWorldMap>(result.mImage, "WorldMap.vxs", nullptr);
+        mMap->setFixedDelta(1.0f);
+        mAction->mStage.mStageScriptTask = mMap.get();
+        mMap->setup();
+        return *mMap;
+    }
+    void close() {
+        if (!mMap) return;
+        mMap->kill();
+        if (mAction) mAction->mStage.mStageScriptTask = nullptr;
+        mMap.reset();
+    }
+    uint64_t reg(uint32_t r) const { return mMap->getRecord(1)[r]; }
+    void setReg(uint32_t r, uint64_t value) { mMap->getRecord(1)[r] = value; }
+    uint64_t label(const std::string& name) const { return handleOf(mMap->getImage() + mLabels.at(name)); }
+    cLandmark& landmark(int i) { return mMap->mLandmarks[static_cast<size_t>(i)]; }
+    void steer(float x, float y, bool dash = false) {
+        mMap->mSteerHook = [x, y, dash] { return tScriptCmdWorldMap::STEER_T{Vx::Vec2(x, y), dash}; };
+    }
+    void moveCursorTo(int i) {
+        mMap->mCursor = Vx::Vec3(kRows[i].mX, kRows[i].mY, kRows[i].mZ);
+    }
+    void flag(const char* name, bool value) { mEvent->setFlagByName(name, value); }
+    // A gathering errand at a landmark: the villager's world-map place.
+    void sendOut(uint8_t villager, int at) {
+        mSpec->getNpc()->mPeoples[villager].mpWork =
+            std::make_unique<cNpcWorkCollect>(villager, hash(kRows[at].mCode), kRows[at].mCode);
+    }
+
+    std::unique_ptr<Vx::sTask> mTasks;
+    std::unique_ptr<Vx::sHud> mFrameworkHud;
+    std::unique_ptr<Vx::sFont> mFont;
+    std::unique_ptr<::sHud> mHud;
+    std::unique_ptr<sBg> mBg;
+    std::unique_ptr<sAction> mAction;
+    std::unique_ptr<tScriptCmdWorldMap> mMap;
+    std::map<std::string, uint32_t> mLabels;
+    cSpecEvent* mEvent = nullptr;
+};
+
+TEST_F(WorldMapTest, SetupBuildsTheLandmarksAndStopsTheClockUntilTheTaskEnds) {
+    tScriptCmdWorldMap& map = open();
+    ASSERT_EQ(map.mLandmarks.size(), std::size(kRows));
+    EXPECT_NE(mSpec->getDate()->mFlags & cSpecDate::FLAG_STOP, 0u);
+    // Only open landmarks get a plate; the closed one has none.
+    EXPECT_GT(landmark(CAVE).mGroupId, 0);
+    EXPECT_EQ(landmark(SHUT).mGroupId, -1);
+    EXPECT_FALSE(landmark(SHUT).mbShown);
+    EXPECT_GT(map.mPanelGroupId, 0);
+    // Bit 0 always, and bit j for each reached floor.
+    EXPECT_EQ(landmark(CAVE).mFloorBits, 1u);
+    mEvent->mArrives[hash("Cave_02")] = 1;
+    EXPECT_EQ(cLandmark(&map, landmark(CAVE).mpData).mFloorBits, 3u);
+
+    map.kill();
+    EXPECT_EQ(mSpec->getDate()->mFlags & cSpecDate::FLAG_STOP, 0u);
+    EXPECT_EQ(landmark(CAVE).mGroupId, -1);
+}
+
+TEST_F(WorldMapTest, TheCursorStartsAtThePendingStartThenThePreviousStageThenHome) {
+    const struct {
+        const char* mPending;
+        const char* mPrevious;
+        int mExpected;
+    } cases[] = {
+        {"Cave_02", "Dive_01", CAVE},
+        {nullptr, "Dive_01", DIVE},
+        // No landmark has the stage: the first landmark of its region.
+        {nullptr, "Cave_09", CAVE},
+        {nullptr, nullptr, HOME},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mExpected);
+        mEvent->mWorldMapCursor = c.mPending ? hash(c.mPending) : 0;
+        mAction->mStage.mPrevArea.mBgName = c.mPrevious ? c.mPrevious : "";
+        tScriptCmdWorldMap& map = open();
+        const ROW_T& row = kRows[c.mExpected];
+        // No stage task: the landmark's own height.
+        EXPECT_FLOAT_EQ(map.mCursor.x, row.mX);
+        EXPECT_FLOAT_EQ(map.mCursor.y, row.mY);
+        EXPECT_FLOAT_EQ(map.mCursor.z, row.mZ);
+        EXPECT_EQ(mEvent->mWorldMapCursor, 0u) << "taken once";
+    }
+}
+
+TEST_F(WorldMapTest, TheStickMovesTheCursorWithinItsBounds) {
+    tScriptCmdWorldMap& map = open();
+    map.mScreenMode = tScriptCmdWorldMap::SCREEN_STEER;
+    const struct {
+        Vx::Vec3 mFrom;
+        float mX, mY;
+        bool mbDash;
+        Vx::Vec3 mTo;
+    } cases[] = {
+        {{0, 100, 0}, 1.0f, 0.0f, false, {4, 100, 0}},
+        {{0, 100, 0}, 1.0f, 0.0f, true, {12, 100, 0}},
+        // z follows the stick's y negated; a deflection of 0.2 counts nothing.
+        {{0, 100, 0}, 0.2f, -0.5f, false, {0, 100, 2}},
+        {{1598, 100, -1599}, 1.0f, 1.0f, true, {1600, 100, -1600}},
+        {{0, 2500, 0}, 0.0f, 0.0f, false, {0, 2000, 0}},
+        {{0, -5, 0}, 0.0f, 0.0f, false, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mTo.x + c.mTo.y * 10 + c.mTo.z * 100);
+        map.mCursor = c.mFrom;
+        steer(c.mX, c.mY, c.mbDash);
+        map.setInfoFloor();
+        EXPECT_FLOAT_EQ(map.mCursor.x, c.mTo.x);
+        EXPECT_FLOAT_EQ(map.mCursor.y, c.mTo.y);
+        EXPECT_FLOAT_EQ(map.mCursor.z, c.mTo.z);
+    }
+}
+
+TEST_F(WorldMapTest, TheNearestActiveLandmarkWithinFiftyIsSelected) {
+    tScriptCmdWorldMap& map = open();
+    map.mMapMode = 2;
+    steer(0.0f, 0.0f);
+    cGameWorld world;
+    mEvent->mArrives[hash("Cave_02")] = 1;
+    landmark(CAVE) = cLandmark(&map, landmark(CAVE).mpData);
+    landmark(CAVE).mbShown = 1;
+
+    map.mCursor = Vx::Vec3(300.0f + 49.0f, 0.0f, -200.0f);
+    map.setInfoFloor();
+    EXPECT_EQ(map.mSelected, &landmark(CAVE));
+    EXPECT_EQ(mAction->mSelected, &landmark(CAVE));
+    EXPECT_EQ(map.mSelectedFloor, 0);
+    EXPECT_EQ(world.getWorldMapCursorStage(), "Cave_01");
+    map.mCursor = Vx::Vec3(300.0f + 51.0f, 0.0f, -200.0f);
+    map.setInfoFloor();
+    EXPECT_EQ(map.mSelected, nullptr);
+    EXPECT_EQ(mAction->mSelected, nullptr);
+    EXPECT_EQ(world.getWorldMapCursorStage(), "");
+
+    // Two landmarks at the same distance: the later one in the table.
+    const_cast<cResourceCsvWMLandmark::LANDMARK_T*>(landmark(DIVE).mpData)->mPosition = Vx::Vec3(340.0f, 0.0f, -200.0f);
+    map.mCursor = Vx::Vec3(320.0f, 0.0f, -200.0f);
+    map.setInfoFloor();
+    EXPECT_EQ(map.mSelected, &landmark(DIVE));
+    // The closed landmark is never chosen.
+    moveCursorTo(SHUT);
+    map.setInfoFloor();
+    EXPECT_EQ(map.mSelected, nullptr);
+}
+
+TEST_F(WorldMapTest, MapModesChooseWhichPlacesAreActive) {
+    tScriptCmdWorldMap& map = open();
+    steer(0.0f, 0.0f);
+    const struct {
+        uint8_t mMode;
+        bool mCave, mDive;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mMode));
+        map.mMapMode = c.mMode;
+        moveCursorTo(CAVE);
+        map.setInfoFloor();
+        EXPECT_EQ(map.mSelected == &landmark(CAVE), c.mCave);
+        moveCursorTo(DIVE);
+        map.setInfoFloor();
+        EXPECT_EQ(map.mSelected == &landmark(DIVE), c.mDive);
+        // The plate's spot is greyed while its place is inactive.
+        landmark(CAVE).update();
+        Vx::cHudGroup* plate = mFrameworkHud->findGroup(landmark(CAVE).mGroupId);
+        ASSERT_NE(plate, nullptr);
+        EXPECT_EQ(plate->findHudByName("Spot")->mColor[0].mCurrent.value, c.mCave ? 0xFFFFFFFFu : 0x80808080u);
+    }
+}
+
+TEST_F(WorldMapTest, VillagerIconsSitOnTheirCircleAndDimOnTheLeft) {
+    sendOut(0, DIVE);
+    sendOut(2, DIVE);
+    tScriptCmdWorldMap& map = open();
+    const Vx::Vec3 dive(kRows[DIVE].mX, kRows[DIVE].mY, kRows[DIVE].mZ);
+    EXPECT_FLOAT_EQ(map.mIconPos[0].mCurrent.x, map.mCursor.x);
+    for (uint8_t villager : {0, 2}) {
+        const float a = villager * 1.2566371f;
+        EXPECT_NEAR(map.mIconPos[villager + 1].mCurrent.x, dive.x + 50.0f * std::sin(a), 1e-3);
+        EXPECT_NEAR(map.mIconPos[villager + 1].mCurrent.z, dive.z + 50.0f * std::cos(a), 1e-3);
+        EXPECT_GT(map.mIconGroupIds[villager + 1], 0);
+    }
+    EXPECT_FALSE(map.hasIcon(2)) << "villager 1 has no place";
+    EXPECT_EQ(map.mIconGroupIds[2], -1);
+
+    // Without a camera every icon projects to the left edge.
+    map.updateA();
+    EXPECT_FLOAT_EQ(map.mIconAlpha[1], 1.0f);
+    map.mScriptByteA = 1;
+    map.updateA();
+    EXPECT_FLOAT_EQ(map.mIconAlpha[1], tScriptCmdWorldMap::kDimmed);
+    EXPECT_FLOAT_EQ(map.mIconAlpha[0], tScriptCmdWorldMap::kDimmed);
+}
+
+TEST_F(WorldMapTest, MarkersAndTheHomeNameFollowTheStory) {
+    tScriptCmdWorldMap& map = open();
+    EXPECT_EQ(landmark(GOD).mMarker, cLandmark::MARKER_GOD);
+    EXPECT_EQ(landmark(CAVE).mMarker, cLandmark::MARKER_NONE);
+    EXPECT_EQ(landmark(HOME).mNamePage, 1);
+    auto* name = dynamic_cast<Vx::tHudFont*>(mFrameworkHud->findGroup(landmark(HOME).mGroupId)->findHudByName("PlaceName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getText(), "Welcome");
+
+    flag("603_UraTsubakigama_Win", true);
+    flag("102_Home_FirstEntry", true);
+    landmark(GOD).show(false);
+    landmark(HOME).show(false);
+    EXPECT_EQ(landmark(GOD).mMarker, cLandmark::MARKER_NONE);
+    EXPECT_EQ(landmark(HOME).mNamePage, 0);
+    (void)map;
+}
+
+TEST_F(WorldMapTest, VillagersGoCollectingWithAFreeDogAndComeBack) {
+    sendOut(2, CAVE);
+    tScriptCmdWorldMap& map = open();
+    cSpecNpc& npc = *mSpec->getNpc();
+    EXPECT_FALSE(map.startCollect(0)) << "nothing selected";
+    map.select(&landmark(DIVE));
+
+    // Villager 0 has no icon: the work starts without an icon move.
+    ASSERT_TRUE(map.startCollect(0));
+    auto* work = dynamic_cast<cNpcWorkCollect*>(npc.mPeoples[0].mpWork.get());
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->mPlaceHash, hash("Dive"));
+    EXPECT_EQ(npc.mPets[0].mState, cSpecNpcPet::STATE_AWAY);
+    EXPECT_NE(mSpec->getDb()->mCollectingMember & 1u, 0u);
+    EXPECT_FALSE(map.hasIcon(1));
+    EXPECT_FALSE(map.startCollect(0)) << "already working";
+
+    // Villager 2's icon eases from the cave to the collecting place.
+    npc.mPeoples[2].endWork();
+    ASSERT_TRUE(map.startCollect(2));
+    EXPECT_EQ(npc.mPets[1].mState, cSpecNpcPet::STATE_AWAY) << "the next free dog";
+    EXPECT_TRUE(map.mIconPos[3].isActive());
+    EXPECT_NEAR(map.mIconPos[3].mEnd.x, kRows[DIVE].mX + 50.0f * std::sin(2 * 1.2566371f), 1e-3);
+
+    // No free dog left.
+    for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k) npc.mPets[k].mState = 2;
+    EXPECT_FALSE(map.startCollect(3));
+    EXPECT_EQ(npc.mPeoples[3].mpWork.get(), nullptr);
+
+    // A running work does not end; a reporting one does, and the icon goes home (none here).
+    EXPECT_FALSE(map.endCollect(2));
+    npc.mPeoples[2].mpWork->mState = iNpcWork::STATE_REPORT;
+    EXPECT_TRUE(map.endCollect(2));
+    EXPECT_EQ(npc.mPeoples[2].mpWork.get(), nullptr);
+    EXPECT_FALSE(map.hasIcon(3));
+    EXPECT_FALSE(map.endCollect(2)) << "no work";
+}
+
+// The whole trip: the stick brings the cursor onto the collecting place, a villager goes out
+// with a dog, the calendar runs until the work reports, and the villager is called back.
+TEST_F(WorldMapTest, AVillagerSentFromTheMapGathersAndComesBack) {
+    auto place = std::make_unique<cCollectPlaceData>();
+    place->mName = "Dive";
+    place->mHash = hash("Dive");
+    mBg->addCollectPlace(std::move(place));
+    const auto at = [&](float hour) { mSpec->getDate()->mDate.set(0, 0, 1, hour); };
+    at(9.0f);
+    tScriptCmdWorldMap& map = open();
+    map.mScreenMode = tScriptCmdWorldMap::SCREEN_STEER;
+    map.mMapMode = tScriptCmdWorldMap::MAP_COLLECT;
+    map.mCursor = Vx::Vec3(kRows[DIVE].mX + 58.0f, 0.0f, kRows[DIVE].mZ);
+    steer(-1.0f, 0.0f);
+    map.updateA();
+    EXPECT_EQ(map.mSelected, nullptr) << "54 away";
+    map.updateA();
+    ASSERT_EQ(map.mSelected, &landmark(DIVE));
+
+    ASSERT_TRUE(map.startCollect(4));
+    cSpecNpc& npc = *mSpec->getNpc();
+    at(16.0f);
+    npc.update();
+    const std::vector<uint32_t>& visits = mSpec->getPlayData()->mCollecting;
+    EXPECT_NE(std::find(visits.begin(), visits.end(), hash("Dive")), visits.end());
+    EXPECT_FALSE(map.endCollect(4)) << "still gathering";
+    at(16.5f);
+    npc.update();
+    EXPECT_TRUE(map.endCollect(4));
+    EXPECT_EQ(npc.mPeoples[4].mpWork.get(), nullptr);
+    EXPECT_EQ(npc.mPets[0].mState, cSpecNpcPet::STATE_PRESENT) << "the dog is back";
+}
+
+TEST_F(WorldMapTest, ALandmarkOfMoreThanThirtyTwoFloorsKeepsTheFirstThirtyTwo) {
+    tScriptCmdWorldMap& map = open();
+    cResourceCsvWMLandmark::LANDMARK_T tall;
+    tall.mCode = "Tower";
+    for (uint8_t j = 0; j < 33; ++j) {
+        cResourceCsvWMLandmark::FLOOR_T floor;
+        floor.mBgName = "Tower_" + std::to_string(j);
+        floor.mBgHash = hash(floor.mBgName);
+        tall.mFloors.push_back(floor);
+        mEvent->mArrives[floor.mBgHash] = 1;
+    }
+    mark();
+    const cLandmark landmark(&map, &tall);
+    EXPECT_EQ(landmark.mFloorBits, 0xFFFFFFFFu);
+    EXPECT_TRUE(landmark.isFloorUnlocked(31));
+    EXPECT_FALSE(landmark.isFloorUnlocked(32));
+    EXPECT_TRUE(contains(logSinceMark(), "Tower"));
+}
+
+TEST_F(WorldMapTest, FindPlaceTakesTheFirstTravelOfTheLandmarksFloors) {
+    const auto& landmarks = mBg->getWorldmapLandmarks()->getLandmarks();
+    ASSERT_EQ(mEvent->getTravels().size(), 1u);
+    EXPECT_EQ(landmarks[CAVE]->findPlace(), mEvent->getTravels()[0].get());
+    EXPECT_EQ(landmarks[DIVE]->findPlace(), nullptr);
+    // A second travel of the same floor comes later and is not taken.
+    auto second = std::make_unique<cTravel>(*mEvent->getTravels()[0]->getTable());
+    mEvent->mTravels.push_back(std::move(second));
+    EXPECT_EQ(landmarks[CAVE]->findPlace(), mEvent->getTravels()[0].get());
+    mEvent->mTravels.erase(mEvent->mTravels.begin());
+    EXPECT_EQ(landmarks[CAVE]->findPlace(), mEvent->getTravels()[0].get());
+}
+
+// --- command group 35
+
+TEST_F(WorldMapTest, ScreenModeAndSelectionCommands) {
+    tScriptCmdWorldMap& map = open(R"(
+    35.1 #3            ; the mode it has: nothing changes
+    35.4
+    4.1 r10, r6
+    35.1 #1
+    35.0
+    4.1 r11, r6
+    35.1 #3            ; closes the panel and clears the selection
+    35.4
+    4.1 r12, r6
+    35.5
+    4.1 r13, r6
+    35.2 #0x101
+    35.3 #0x202
+    35.8
+    4.1 r14, r6
+)");
+    map.mScreenMode = 3;
+    map.select(&landmark(CAVE));
+    map.updateA();
+    EXPECT_EQ(reg(10), handleOf(&landmark(CAVE)));
+    EXPECT_EQ(reg(11), 1u);
+    EXPECT_EQ(reg(12), 0u);
+    EXPECT_EQ(reg(13), 0u) << "no selection: no floor";
+    EXPECT_EQ(map.mSelected, nullptr);
+    EXPECT_EQ(mAction->mSelected, nullptr);
+    EXPECT_EQ(map.mScreenMode, 3);
+    EXPECT_EQ(map.mScriptByteA, 1);
+    EXPECT_EQ(map.mMapMode, 2);
+    EXPECT_EQ(static_cast<int64_t>(reg(14)), map.mPanelGroupId);
+}
+
+TEST_F(WorldMapTest, LandmarkAndFloorHandles) {
+    tScriptCmdWorldMap& map = open(R"(
+    35.7 r20
+    4.1 r10, r6
+    35.6 r21
+    4.1 r11, r6
+    35.6 r22
+    4.1 r12, r6
+    35.15 r10, "Cave"
+    4.1 r13, r3
+    35.15 r10, "cave"
+    4.1 r14, r3
+    35.16 r10, #1
+    4.1 r15, r6
+    35.16 r10, #2
+    4.1 r16, r6
+    35.22 r15
+    4.1 r17, r3
+    35.21 r15, r18, r19
+    35.17 r11
+    4.1 r23, r3
+    35.14 r10
+    4.1 r24, r6
+    35.17 r25          ; not a handle the task gave
+    4.1 r26, r3
+    35.16 r25, #0
+    4.1 r27, r6
+    0.0
+dive: .string "Dive"
+nowhere: .string "Nowhere"
+)");
+    setReg(20, hash("Cave"));
+    setReg(21, label("dive"));
+    setReg(22, label("nowhere"));
+    setReg(25, handleOf(&map.mCursor));
+    setReg(26, 7);
+    setReg(27, 7);
+    map.updateA();
+    EXPECT_EQ(reg(10), handleOf(&landmark(CAVE)));
+    EXPECT_EQ(reg(11), handleOf(&landmark(DIVE)));
+    EXPECT_EQ(reg(12), 0u);
+    EXPECT_EQ(reg(13), 1u);
+    EXPECT_EQ(reg(14), 0u) << "the name compares exactly";
+    EXPECT_EQ(reg(15), handleOf(&landmark(CAVE).mpData->mFloors[1]));
+    EXPECT_EQ(reg(16), 0u) << "a floor past the list";
+    EXPECT_EQ(reg(17), 0u) << "the second floor's move cell is lower case";
+    EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<uintptr_t>(reg(18))), "Cave_02");
+    EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<uintptr_t>(reg(19))), "Gate");
+    EXPECT_EQ(reg(23), 1u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<uintptr_t>(reg(24))), "Cave");
+    EXPECT_EQ(reg(26), 0u);
+    EXPECT_EQ(reg(27), 0u);
+}
+
+TEST_F(WorldMapTest, AHandleKeptAfterTheTaskEndedFindsNothing) {
+    open(R"(
+    35.7 r20
+    4.1 r10, r6
+)");
+    setReg(20, hash("Cave"));
+    mMap->updateA();
+    const uint64_t stale = reg(10);
+    ASSERT_NE(stale, 0u);
+    close();
+    EXPECT_EQ(tScriptCmdWorldMap::findLandmarkHandle(stale), nullptr);
+    open(R"(
+    35.17 r20
+    4.1 r11, r3
+    35.14 r20
+    4.1 r12, r6
+    35.16 r20, #0
+    4.1 r13, r6
+    35.13 r20
+    35.18 r20, $10, $0, $2.0
+)");
+    setReg(20, stale);
+    setReg(11, 7);
+    setReg(12, 7);
+    setReg(13, 7);
+    mMap->updateA();
+    EXPECT_EQ(reg(11), 0u);
+    EXPECT_EQ(reg(12), 0u);
+    EXPECT_EQ(reg(13), 0u);
+    EXPECT_FALSE(mMap->mCursorEasing.isActive());
+}
+
+TEST_F(WorldMapTest, CollectSlotsAndVillagersThroughTheScript) {
+    const struct {
+        float mSun;
+        bool mBusy;
+        uint64_t mFlag;
+    } cases[] = {{164.0f, true, 1}, {165.0f, true, 0}, {164.0f, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mSun);
+        mSpec->getNpc()->mPets[4].mState = c.mBusy ? 2 : 1;
+        mSpec->getDate()->mSunAngle = c.mSun;
+        open("35.9\n 4.1 r10, r3");
+        mMap->updateA();
+        EXPECT_EQ(reg(10), c.mFlag);
+    }
+    EXPECT_EQ(mSpec->getNpc()->countBusyCollectSlots(), 0u);
+
+    // Villagers outside 0-8 give 0 and change nothing; 12 ignores them.
+    tScriptCmdWorldMap& map = open(R"(
+    35.10 #9
+    4.1 r10, r3
+    35.11 #9
+    4.1 r11, r3
+    35.12 #0, #9
+    35.10 #1
+    4.1 r12, r3
+)");
+    map.select(&landmark(DIVE));
+    setReg(10, 7);
+    setReg(11, 7);
+    map.updateA();
+    EXPECT_EQ(reg(10), 0u);
+    EXPECT_EQ(reg(11), 0u);
+    EXPECT_EQ(reg(12), 1u);
+    EXPECT_NE(mSpec->getNpc()->mPeoples[1].mpWork.get(), nullptr);
+}
+
+TEST_F(WorldMapTest, TheCursorEasesToALandmark) {
+    tScriptCmdWorldMap& map = open(R"(
+    35.7 r20
+    35.18 r6, $10, $0, $2.0
+)");
+    setReg(20, hash("Cave"));
+    // Toward the landmark under the cursor: the easing stops without moving.
+    moveCursorTo(CAVE);
+    map.mCursorEasing.start(1, 5.0f, 0, 2.0f);
+    map.updateA();
+    EXPECT_FALSE(map.mCursorEasing.isActive());
+    EXPECT_FLOAT_EQ(map.mCursor.x, kRows[CAVE].mX);
+
+    open(R"(
+    35.7 r20
+    35.18 r6, $10, $0, $2.0
+)");
+    setReg(20, hash("Dive"));
+    mMap->mScreenMode = tScriptCmdWorldMap::SCREEN_STEER;
+    steer(1.0f, 0.0f);
+    moveCursorTo(CAVE);
+    mMap->updateA();
+    EXPECT_TRUE(mMap->mCursorEasing.isActive());
+    // The stick (pushing right) waits while the easing runs toward the left.
+    float last = mMap->mCursor.x;
+    for (int i = 0; i < 5; ++i) {
+        mMap->updateA();
+        EXPECT_LE(mMap->mCursor.x, last);
+        last = mMap->mCursor.x;
+    }
+    EXPECT_LT(last, kRows[CAVE].mX);
+    steer(0.0f, 0.0f);
+    for (int i = 0; i < 10; ++i) mMap->updateA();
+    EXPECT_FALSE(mMap->mCursorEasing.isActive());
+    EXPECT_FLOAT_EQ(mMap->mCursor.x, kRows[DIVE].mX);
+    EXPECT_FLOAT_EQ(mMap->mCursor.z, kRows[DIVE].mZ);
+    EXPECT_EQ(mMap->mSelected, nullptr) << "map mode 0: the collecting place is inactive";
+}
+
+TEST_F(WorldMapTest, SettlingAnExpeditionCompletesEachTicketOnce) {
+    open(R"(
+    35.7 r20
+    35.16 r6, #0
+    4.1 r21, r6
+    35.23 r21
+    35.23 r21
+)");
+    setReg(20, hash("Cave"));
+    mMap->updateA();
+    ASSERT_NE(reg(21), 0u);
+    const cTravel* travel = mEvent->findTravel(hash("Cave_01"));
+    ASSERT_NE(travel, nullptr);
+    for (const auto& stage : travel->getStages())
+        for (const auto& ticket : stage->mTickets) EXPECT_EQ(ticket->mComplete, 1);
+    int reports = 0;
+    for (const auto& line : mWorld.mMsgLog) reports += line.mText.rfind("Done:", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(mEvent->mTravelPoints, 4);
+}
+
+}  // namespace
+}  // namespace yoha::test
