@@ -57,6 +57,13 @@ bool scriptCmd_writeText(Vx::tScript* script, uint64_t dest, const char* text);
 // to scripts by address.
 const char* scriptCmd_keepText(const std::string& text);
 
+// The inline string at text, with next set to the word behind it; null (the script faulted, with
+// the error line) when it runs past the image.
+const char* scriptCmd_inlineString(Vx::tScript* script, const uint8_t* text, const uint8_t*& next);
+
+// The text at a script address; empty for 0 or an address the script may not read.
+std::string scriptCmd_textAt(Vx::tScript* script, uint64_t address);
+
 // The handler at a game group's place (0-57).
 Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group);
 // The per-command entries of a game group that has them (256, one for each value of the

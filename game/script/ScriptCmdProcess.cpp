@@ -90,28 +90,6 @@ void setBoth(uint64_t* record, uint64_t value) {
     record[tScript::REG_FLAG] = value;
 }
 
-// The inline string at text; next is the word behind it. Null (fault raised) when it runs past
-// the image.
-const char* inlineString(tScript* script, const uint8_t* text, const uint8_t*& next) {
-    next = scriptArg_skipString(text, script->getImage() + script->getImageSize());
-    if (!next) {
-        VX_ERROR("tScript: string runs past the image (%s)", script->getName().c_str());
-        script->setFault();
-        return nullptr;
-    }
-    return reinterpret_cast<const char*>(text);
-}
-
-// The text at a script address, empty for a refused one or 0.
-std::string textAt(tScript* script, uint64_t address) {
-    std::string out;
-    if (address == 0) return out;
-    script->useText(address, [&](const char* t) {
-        if (t) out = t;
-    });
-    return out;
-}
-
 // n inline words behind the instruction word; false (fault raised) when they leave the image.
 bool inlineWords(tScript* script, const uint8_t* ip, uint32_t* out, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) out[i] = script->readInlineWord(ip, i + 1);
@@ -301,10 +279,10 @@ void numberCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_
     const char* second = nullptr;
     if (command >= 40) {
         const uint8_t* next = nullptr;
-        first = inlineString(script, ip, next);
+        first = scriptCmd_inlineString(script, ip, next);
         if (!first) return;
         if (command == 41) {
-            second = inlineString(script, next, next);
+            second = scriptCmd_inlineString(script, next, next);
             if (!second) return;
         }
         ip = next;
@@ -355,7 +333,7 @@ void creditsCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
         case 46:
         case 47: {
             const uint8_t* next = nullptr;
-            const char* path = inlineString(script, ip + 4, next);
+            const char* path = scriptCmd_inlineString(script, ip + 4, next);
             if (!path) return;
             ip = next;
             if (command == 46 && credits) credits->addFile(path);
@@ -398,7 +376,7 @@ void creditsCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             const uint64_t handle = script->getRegisterU(record, ip);
             if (script->hasFault()) return;
             const uint8_t* next = nullptr;
-            const char* key = inlineString(script, ip, next);
+            const char* key = scriptCmd_inlineString(script, ip, next);
             if (!key) return;
             ip = next;
             if (Vx::tHudBase* widget = hudScript::findWidget(handle)) cEndroll::setCreditText(widget, key);
@@ -442,11 +420,11 @@ void scriptCmd_process(tScript* script, uint64_t* record, const uint8_t*& ip, ui
         case 2:
         case 4: {
             const uint8_t* next = nullptr;
-            const char* bg = inlineString(script, ip + 4, next);
+            const char* bg = scriptCmd_inlineString(script, ip + 4, next);
             if (!bg) return;
             const char* entry = "";
             if (command == 4) {
-                entry = inlineString(script, next, next);
+                entry = scriptCmd_inlineString(script, next, next);
                 if (!entry) return;
             }
             ip = next;
@@ -458,14 +436,14 @@ void scriptCmd_process(tScript* script, uint64_t* record, const uint8_t*& ip, ui
         case 3: {
             const uint64_t bg = script->getRegisterU(record, ip);
             if (script->hasFault() || !action) return;
-            action->mStage.load({textAt(script, bg), ""});
+            action->mStage.load({scriptCmd_textAt(script, bg), ""});
             return;
         }
         case 5: {
             uint64_t bg = 0, entry = 0;
             script->getRegisterRefU(record, ip, bg, entry);
             if (script->hasFault() || !action) return;
-            action->mStage.requestArea({textAt(script, bg), textAt(script, entry)});
+            action->mStage.requestArea({scriptCmd_textAt(script, bg), scriptCmd_textAt(script, entry)});
             return;
         }
         case 6:
@@ -475,9 +453,9 @@ void scriptCmd_process(tScript* script, uint64_t* record, const uint8_t*& ip, ui
             return;
         case 8: {
             const uint8_t* next = nullptr;
-            const char* a = inlineString(script, ip + 4, next);
+            const char* a = scriptCmd_inlineString(script, ip + 4, next);
             if (!a) return;
-            const char* b = inlineString(script, next, next);
+            const char* b = scriptCmd_inlineString(script, next, next);
             if (!b) return;
             ip = next;
             if (action) action->setStoredPair(a, b);
@@ -588,7 +566,7 @@ void scriptCmd_process(tScript* script, uint64_t* record, const uint8_t*& ip, ui
             if (index >= kItemCategories) return;
             sSpec* spec = sSpec::get();
             const cSpecDb* db = spec ? spec->getDb() : nullptr;
-            const iDatabase* entry = db ? db->getDatabase(index, textAt(script, code)) : nullptr;
+            const iDatabase* entry = db ? db->getDatabase(index, scriptCmd_textAt(script, code)) : nullptr;
             sItemObject* items = sItemObject::get();
             if (!entry || !items) return;
             PICKUP_REQUEST_T request;
@@ -642,7 +620,7 @@ void scriptCmd_process(tScript* script, uint64_t* record, const uint8_t*& ip, ui
         }
         case 38: {
             const uint8_t* next = nullptr;
-            const char* model = inlineString(script, ip + 4, next);
+            const char* model = scriptCmd_inlineString(script, ip + 4, next);
             if (!model) return;
             ip = next;
             sPhysics* physics = sPhysics::get();

@@ -48,28 +48,6 @@ void setBoth(uint64_t* record, uint64_t value) {
     record[tScript::REG_FLAG] = value;
 }
 
-// The inline string at text; next is the word behind it. Null (fault raised) when it runs past
-// the image.
-const char* inlineString(tScript* script, const uint8_t* text, const uint8_t*& next) {
-    next = scriptArg_skipString(text, script->getImage() + script->getImageSize());
-    if (!next) {
-        VX_ERROR("tScript: string runs past the image (%s)", script->getName().c_str());
-        script->setFault();
-        return nullptr;
-    }
-    return reinterpret_cast<const char*>(text);
-}
-
-// The text at a script address, empty for a refused one or 0.
-std::string textAt(tScript* script, uint64_t address) {
-    std::string out;
-    if (address == 0) return out;
-    script->useText(address, [&](const char* t) {
-        if (t) out = t;
-    });
-    return out;
-}
-
 // The previous stage's database entry, or null (as before the first stage change).
 const cBgDatabase* previousDatabase(const cStage& stage) {
     const sBg* stages = sBg::get();
@@ -122,7 +100,7 @@ void scriptCmd_stage(tScript* script, uint64_t* record, const uint8_t*& ip, uint
     switch (command) {
         case 0: {
             const uint8_t* next = nullptr;
-            const char* path = inlineString(script, ip + 4, next);
+            const char* path = scriptCmd_inlineString(script, ip + 4, next);
             if (!path) return;
             if (stage) stage->runEventScript(path);
             ip = next;
@@ -130,9 +108,9 @@ void scriptCmd_stage(tScript* script, uint64_t* record, const uint8_t*& ip, uint
         }
         case 1: {
             const uint8_t* next = nullptr;
-            const char* bg = inlineString(script, ip + 4, next);
+            const char* bg = scriptCmd_inlineString(script, ip + 4, next);
             if (!bg) return;
-            const char* entry = inlineString(script, next, next);
+            const char* entry = scriptCmd_inlineString(script, next, next);
             if (!entry) return;
             if (stage) stage->playSystemEvent(bg, entry);
             ip = next;
@@ -142,7 +120,7 @@ void scriptCmd_stage(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             uint64_t bg = 0, entry = 0;
             script->getRegisterRefU(record, ip, bg, entry);
             if (script->hasFault() || !stage) return;
-            stage->playSystemEvent(textAt(script, bg), textAt(script, entry));
+            stage->playSystemEvent(scriptCmd_textAt(script, bg), scriptCmd_textAt(script, entry));
             return;
         }
         case 3: {
@@ -161,7 +139,7 @@ void scriptCmd_stage(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             const uint64_t entry = script->getRegisterU(record, ip);
             if (script->hasFault() || !stage) return;
             std::string bgName, entryName;
-            resolveLink(textAt(script, bg), textAt(script, entry), bgName, entryName);
+            resolveLink(scriptCmd_textAt(script, bg), scriptCmd_textAt(script, entry), bgName, entryName);
             scriptCmd_writeText(script, bgOut, bgName.c_str());
             scriptCmd_writeText(script, entryOut, entryName.c_str());
             return;
@@ -179,9 +157,9 @@ void scriptCmd_stage(tScript* script, uint64_t* record, const uint8_t*& ip, uint
         }
         case 6: {
             const uint8_t* next = nullptr;
-            const char* bg = inlineString(script, ip + 4, next);
+            const char* bg = scriptCmd_inlineString(script, ip + 4, next);
             if (!bg) return;
-            const char* entry = inlineString(script, next, next);
+            const char* entry = scriptCmd_inlineString(script, next, next);
             if (!entry) return;
             bool same = false;
             if (stage && previousDatabase(*stage)) {
@@ -193,7 +171,7 @@ void scriptCmd_stage(tScript* script, uint64_t* record, const uint8_t*& ip, uint
         }
         case 7: {
             const uint8_t* next = nullptr;
-            const char* name = inlineString(script, ip + 4, next);
+            const char* name = scriptCmd_inlineString(script, ip + 4, next);
             if (!name) return;
             const cBgDatabase* database = stage ? previousDatabase(*stage) : nullptr;
             setFlag(record, database && database->mStage == name);
@@ -269,7 +247,7 @@ void scriptCmd_stage(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             const uint64_t handle = script->getRegisterU(record, ip);
             if (script->hasFault()) return;
             const uint8_t* next = nullptr;
-            const char* text = inlineString(script, ip, next);
+            const char* text = scriptCmd_inlineString(script, ip, next);
             if (!text) return;
             ip = next;
             // Only the handle command 20 gives names an area.
@@ -282,7 +260,7 @@ void scriptCmd_stage(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             const uint32_t wait = script->readInlineWord(ip, 1);
             if (script->hasFault()) return;
             const uint8_t* next = nullptr;
-            const char* list = inlineString(script, ip + 8, next);
+            const char* list = scriptCmd_inlineString(script, ip + 8, next);
             if (!list) return;
             ip = next;
             if (stage) readCharacters(*stage, list, wait != 0);

@@ -57,28 +57,6 @@ void setFlag(uint64_t* record, bool value) {
     record[tScript::REG_FLAG] = value ? 1 : 0;
 }
 
-// The inline string at text; next is the word behind it. Null (fault raised) when it runs past
-// the image.
-const char* inlineString(tScript* script, const uint8_t* text, const uint8_t*& next) {
-    next = scriptArg_skipString(text, script->getImage() + script->getImageSize());
-    if (!next) {
-        VX_ERROR("tScript: string runs past the image (%s)", script->getName().c_str());
-        script->setFault();
-        return nullptr;
-    }
-    return reinterpret_cast<const char*>(text);
-}
-
-// The text at a script address, empty for a refused one or 0.
-std::string textAt(tScript* script, uint64_t address) {
-    std::string out;
-    if (address == 0) return out;
-    script->useText(address, [&](const char* t) {
-        if (t) out = t;
-    });
-    return out;
-}
-
 Vx::cColorFade* colorFade() {
     Vx::sRenderer* renderer = Vx::sRenderer::get();
     return renderer ? renderer->getColorFade() : nullptr;
@@ -239,7 +217,7 @@ void scriptCmd_systemFlow(tScript* script, uint64_t* record, const uint8_t*& ip,
             return;
         case 15: {
             const uint8_t* next = nullptr;
-            const char* stage = inlineString(script, ip + 4, next);
+            const char* stage = scriptCmd_inlineString(script, ip + 4, next);
             if (!stage) return;
             if (root) {
                 root->mNextProcess = sRootProcess::PROCESS_ACTION;
@@ -258,8 +236,8 @@ void scriptCmd_systemFlow(tScript* script, uint64_t* record, const uint8_t*& ip,
             if (script->hasFault()) return;
             if (root) {
                 root->mNextProcess = sRootProcess::PROCESS_ACTION;
-                root->mStart.mBgName = textAt(script, stage);
-                root->mStart.mLocatorName = textAt(script, locator);
+                root->mStart.mBgName = scriptCmd_textAt(script, stage);
+                root->mStart.mLocatorName = scriptCmd_textAt(script, locator);
                 root->mStart.mFlags &= ~sRootProcess::START_T::FLAG_KEEP_STATE;
             }
             return;
@@ -276,7 +254,7 @@ void scriptCmd_systemFlow(tScript* script, uint64_t* record, const uint8_t*& ip,
             const uint32_t subVariant = script->readInlineWord(ip, 2) & 0xFFu;
             if (script->hasFault()) return;
             const uint8_t* next = nullptr;
-            const char* name = inlineString(script, ip + 12, next);
+            const char* name = scriptCmd_inlineString(script, ip + 12, next);
             if (!name) return;
             if (root) {
                 root->mStart.mPlayerName = name;
@@ -294,9 +272,9 @@ void scriptCmd_systemFlow(tScript* script, uint64_t* record, const uint8_t*& ip,
         case 22:
         case 23: {
             const uint8_t* next = nullptr;
-            const char* path = inlineString(script, ip + 4, next);
+            const char* path = scriptCmd_inlineString(script, ip + 4, next);
             if (!path) return;
-            const char* code = inlineString(script, next, next);
+            const char* code = scriptCmd_inlineString(script, next, next);
             if (!code) return;
             if (command == 23) {
                 setBoth(record, addressOf(scriptCmd_keepText(resourceText(path, code))));
@@ -371,9 +349,9 @@ void scriptCmd_file(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
         case 6:
         case 8: {
             const uint8_t* next = nullptr;
-            const char* path = inlineString(script, ip + 4, next);
+            const char* path = scriptCmd_inlineString(script, ip + 4, next);
             if (!path) return;
-            if (command >= 6 && !inlineString(script, next, next)) return;
+            if (command >= 6 && !scriptCmd_inlineString(script, next, next)) return;
             (command == 0 || command == 6) ? request(path) : release(path);
             ip = next;
             return;
@@ -382,7 +360,7 @@ void scriptCmd_file(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
         case 3: {
             const uint64_t text = script->getRegisterU(record, ip);
             if (script->hasFault()) return;
-            const std::string path = textAt(script, text);
+            const std::string path = scriptCmd_textAt(script, text);
             command == 1 ? request(path) : release(path);
             return;
         }
@@ -391,7 +369,7 @@ void scriptCmd_file(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             uint64_t text, ignored;
             script->getRegisterRefU(record, ip, text, ignored);
             if (script->hasFault()) return;
-            const std::string path = textAt(script, text);
+            const std::string path = scriptCmd_textAt(script, text);
             command == 7 ? request(path) : release(path);
             return;
         }
@@ -409,7 +387,7 @@ void scriptCmd_file(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
         case 10:
         case 11: {
             const uint8_t* next = nullptr;
-            const char* name = inlineString(script, ip + 4, next);
+            const char* name = scriptCmd_inlineString(script, ip + 4, next);
             if (!name) return;
             sResource* resources = sResource::get();
             if (resources && command == 11) {
@@ -643,4 +621,23 @@ const char* scriptCmd_keepText(const std::string& text) {
         tScript::registerCells(it->c_str(), cells);
     }
     return it->c_str();
+}
+
+const char* scriptCmd_inlineString(tScript* script, const uint8_t* text, const uint8_t*& next) {
+    next = scriptArg_skipString(text, script->getImage() + script->getImageSize());
+    if (!next) {
+        VX_ERROR("tScript: string runs past the image (%s)", script->getName().c_str());
+        script->setFault();
+        return nullptr;
+    }
+    return reinterpret_cast<const char*>(text);
+}
+
+std::string scriptCmd_textAt(tScript* script, uint64_t address) {
+    std::string out;
+    if (address == 0) return out;
+    script->useText(address, [&](const char* t) {
+        if (t) out = t;
+    });
+    return out;
 }

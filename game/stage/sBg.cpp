@@ -73,6 +73,7 @@ sBg::~sBg() {
     cBoMaterialConstant::releaseShared();
     iBoMaterialRiver::releaseShared();
     cBoMaterialWaterfall::releaseShared();
+    cEvComSG_Polygon::releaseDrawData();
     Vx::cScopedLock lock(*this);
     mDatabases.clear();
 }

@@ -54,7 +54,7 @@ inline const Rgba kWhite{255, 255, 255, 255};
 // A 128 x 72 render of the 1280 x 720 layout (ten layout units a pixel, the same across and
 // down), a texture registry with solid 8 x 8 textures, and a one-thread task system to run
 // the widgets. Derived fixtures release what refers to these first.
-class HudScreenFixture : public HudGpuFixture {
+class HudGpuScreenFixture : public HudGpuFixture {
 protected:
     static constexpr int kWidth = 128;
     static constexpr int kHeight = 72;

@@ -43,10 +43,10 @@ public:
 
 // A 128 x 72 render of the 1280 x 720 layout (ten layout units a pixel), the task system
 // running the widgets frame by frame, and the draws of the widgets that would register.
-class HudChoiceGpu : public yoha::test::HudScreenFixture {
+class HudChoiceGpu : public yoha::test::HudGpuScreenFixture {
 protected:
     void SetUp() override {
-        HudScreenFixture::SetUp();
+        HudGpuScreenFixture::SetUp();
         mConfig = std::make_unique<Vx::sConfig>();
         mConfig->mLanguage = 1;
         mFonts = std::make_unique<Vx::sFont>();
@@ -74,7 +74,7 @@ protected:
         mSample.reset();
         mFonts.reset();
         mConfig.reset();
-        HudScreenFixture::TearDown();
+        HudGpuScreenFixture::TearDown();
     }
 
     // One frame of the task system under these masks, then the draws of the listed widgets

@@ -22,12 +22,12 @@ using yoha::test::Rgba;
 namespace colors = yoha::test::hud_colors;
 
 // The blurred panel over the whole 128 x 72 screen, with the renderer's blur shaders.
-class HudGaussGpu : public yoha::test::HudScreenFixture {
+class HudGaussGpu : public yoha::test::HudGpuScreenFixture {
 protected:
     static constexpr int kStripe = 16;
 
     void SetUp() override {
-        HudScreenFixture::SetUp();
+        HudGpuScreenFixture::SetUp();
         Vx::createRendererShaders();
         mSource = HudTexture::solid("Hud/Icon/Red.zktex", 8, 8, 0xFF0000FFu);
         // Vertical stripes kStripe pixels wide, white first, one texel a screen pixel.
@@ -48,7 +48,7 @@ protected:
         mSource.reset();
         mStripes.reset();
         Zarnik::clearRendererShaders();
-        HudScreenFixture::TearDown();
+        HudGpuScreenFixture::TearDown();
     }
     // The stripes over the screen, which stays bound.
     void drawStripes() {

@@ -32,10 +32,10 @@ using namespace yoha::test::hud_colors;
 // A 128 x 72 render of the 1280 x 720 layout (ten layout units a pixel): a blue menu of ten
 // green rows (the fourth yellow) in four slots, the first for a white title row, a red
 // highlight and a white scroll bar.
-class HudMenuGpu : public yoha::test::HudScreenFixture {
+class HudMenuGpu : public yoha::test::HudGpuScreenFixture {
 protected:
     void SetUp() override {
-        HudScreenFixture::SetUp();
+        HudGpuScreenFixture::SetUp();
         addSolids({
             {"Hud/Icon/Bg.zktex", 0x0000FFFFu},
             {"Hud/Icon/Select.zktex", 0xFF0000FFu},
@@ -61,7 +61,7 @@ protected:
     void TearDown() override {
         mPad.reset();
         mTasks.reset();
-        HudScreenFixture::TearDown();
+        HudGpuScreenFixture::TearDown();
     }
     static void frame(tHudBase& w) {
         w.updateA();

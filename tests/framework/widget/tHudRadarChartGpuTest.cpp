@@ -20,7 +20,7 @@ namespace {
 using Vx::Color;
 using Vx::tHudRadarChart;
 
-using HudRadarChartGpu = yoha::test::HudScreenFixture;
+using HudRadarChartGpu = yoha::test::HudGpuScreenFixture;
 
 TEST_F(HudRadarChartGpu, BodyPixelsLieInsideTheGraphsPolygon) {
     Vx::cHudCreatorGroup creator(Vx::hashString("RadarChart"), mHud->createGroup(1).get(), 7);
@@ -73,15 +73,15 @@ TEST_F(HudRadarChartGpu, BodyPixelsLieInsideTheGraphsPolygon) {
 
 namespace {
 
-class HudChartPanelLayoutGpu : public yoha::test::HudScreenFixture {
+class HudChartPanelLayoutGpu : public yoha::test::HudGpuScreenFixture {
 protected:
     void SetUp() override {
-        HudScreenFixture::SetUp();
+        HudGpuScreenFixture::SetUp();
         Vx::createRendererShaders();
     }
     void TearDown() override {
         Zarnik::clearRendererShaders();
-        HudScreenFixture::TearDown();
+        HudGpuScreenFixture::TearDown();
     }
 };
 

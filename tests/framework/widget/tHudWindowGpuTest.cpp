@@ -38,10 +38,10 @@ using namespace yoha::test::hud_colors;
 // A 128 x 72 render of the 1280 x 720 layout: one pixel is ten layout units, the same across
 // (the window's screen scale) as down (the widgets' display scale). Textures in "Icon/"
 // folders clamp, so the texel at an edge is read pure.
-class HudWindowGpu : public yoha::test::HudScreenFixture {
+class HudWindowGpu : public yoha::test::HudGpuScreenFixture {
 protected:
     void SetUp() override {
-        HudScreenFixture::SetUp();
+        HudGpuScreenFixture::SetUp();
         clear();
         addSolids({
             {"Hud/Icon/Bg.zktex", 0x0000FFFFu},
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         mTasks.reset();
-        HudScreenFixture::TearDown();
+        HudGpuScreenFixture::TearDown();
     }
     // The whole screen.
     static void cover(tHudBase& w, float height = 720.0f) {

@@ -483,8 +483,10 @@ TEST_F(HudEnchantGridTest, AMoveHandsTheHighlightOn) {
 TEST_F(HudEnchantGridTest, TheGridLeavesTheUserObjectAlone) {
     Vx::cHudGroup& group = makeGrid(2);
     cDbItem* shown = mSpec->getDb()->getItem(0);
-    group.setGuideCursor(shown);
+    // The screen command sets the item it shows (none here: slot 0 holds no equipment); the
+    // item is put there after it, as a command showing it would have.
     sHud::callScreenCommand(group, 0, 0, 0);
+    group.setGuideCursor(shown);
     sHud::setupScreen(group);
     frame();
     EXPECT_EQ(group.getGuideCursor(), shown);

@@ -21,11 +21,11 @@ namespace {
 using Vx::tHudGauss;
 namespace colors = hud_colors;
 
-class HudWidgetGaussGpu : public HudScreenFixture {
+class HudWidgetGaussGpu : public HudGpuScreenFixture {
 protected:
     static void SetUpTestSuite() { registerScriptCommands(); }
     void SetUp() override {
-        HudScreenFixture::SetUp();
+        HudGpuScreenFixture::SetUp();
         Vx::createRendererShaders();
         mSource = HudTexture::solid("Hud/Icon/Red.zktex", 8, 8, 0xFF0000FFu);
         mPanel.mPos[0].setValue(640.0f);
@@ -38,7 +38,7 @@ protected:
         mPanel.resolveSource();
         mSource.reset();
         Zarnik::clearRendererShaders();
-        HudScreenFixture::TearDown();
+        HudGpuScreenFixture::TearDown();
     }
     void frame() {
         mPanel.setFrameDelta(1.0f / 60.0f);
