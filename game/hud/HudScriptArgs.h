@@ -5,6 +5,7 @@
 
 #include "math/Vector.h"
 #include "math/cEasing.h"
+#include "script/ScriptCmdGroups.h"
 #include "script/tScript.h"
 
 namespace Vx {
@@ -22,24 +23,13 @@ class tScriptCmdHud;
 // blocks, and the handles by which scripts name widgets, groups and nodes.
 namespace hudScript {
 
-inline uint64_t addressOf(const void* p) {
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
-}
-
-// Register 6 takes results, register 3 the values conditional jumps test.
-inline void setResult(uint64_t* record, uint64_t value) {
-    record[Vx::tScript::REG_RESULT] = value;
-}
-inline void setFlag(uint64_t* record, uint64_t value) {
-    record[Vx::tScript::REG_FLAG] = value;
-}
-inline void setBoth(uint64_t* record, uint64_t value) {
-    setResult(record, value);
-    setFlag(record, value);
-}
+using scriptCmd::addressOf;
+using scriptCmd::setBoth;
+using scriptCmd::setFlag;
+using scriptCmd::setResult;
 // Float results are stored as doubles.
 inline void setFloatResult(uint64_t* record, double value) {
-    setResult(record, std::bit_cast<uint64_t>(value));
+    scriptCmd::setFloat(record, value);
 }
 
 // The HUD script task the running script belongs to: itself, or the nearest HUD task among

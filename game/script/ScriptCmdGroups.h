@@ -1,9 +1,11 @@
 #pragma once
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "math/Vector.h"
 #include "script/tScript.h"
 
 // The command-group handlers of the game's command table, by group number.
@@ -105,3 +107,48 @@ struct SCRIPT_MESSAGE_T : Vx::TASK_MESSAGE_T {
 
     SCRIPT_MESSAGE_T() { mSize = sizeof(SCRIPT_MESSAGE_T); }
 };
+
+// Results and handles as every command group stores and reads them.
+namespace scriptCmd {
+
+// A handle handed to scripts: the object's address.
+inline uint64_t addressOf(const void* p) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+}
+// The object a handle names; callers check it is live before using it.
+template <class T>
+T* pointerOf(uint64_t handle) {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(handle));
+}
+
+// Register 6 takes results, register 3 the values conditional jumps test.
+inline void setResult(uint64_t* record, uint64_t value) {
+    record[Vx::tScript::REG_RESULT] = value;
+}
+inline void setSigned(uint64_t* record, int64_t value) {
+    record[Vx::tScript::REG_RESULT] = static_cast<uint64_t>(value);
+}
+// Float results are stored as doubles.
+inline void setFloat(uint64_t* record, double value) {
+    record[Vx::tScript::REG_RESULT] = std::bit_cast<uint64_t>(value);
+}
+inline void setFlag(uint64_t* record, uint64_t value) {
+    record[Vx::tScript::REG_FLAG] = value;
+}
+inline void setBoth(uint64_t* record, uint64_t value) {
+    setResult(record, value);
+    setFlag(record, value);
+}
+
+// n inline words behind the instruction at ip, from word first on; false (fault raised) when
+// they leave the image.
+inline bool inlineWords(Vx::tScript* script, const uint8_t* ip, uint32_t* out, uint32_t n, uint32_t first = 0) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = script->readInlineWord(ip, first + i);
+    return !script->hasFault();
+}
+
+inline Vx::Vec3 vec3Of(const uint32_t* words) {
+    return {std::bit_cast<float>(words[0]), std::bit_cast<float>(words[1]), std::bit_cast<float>(words[2])};
+}
+
+}  // namespace scriptCmd

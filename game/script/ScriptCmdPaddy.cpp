@@ -39,38 +39,9 @@
 #include "widget/tHudMsgBox.h"
 
 using Vx::tScript;
+using namespace scriptCmd;
 
 namespace {
-
-uint64_t addressOf(const void* p) {
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
-}
-
-template <class T>
-T* pointerOf(uint64_t handle) {
-    return reinterpret_cast<T*>(static_cast<uintptr_t>(handle));
-}
-
-void setResult(uint64_t* record, uint64_t value) {
-    record[tScript::REG_RESULT] = value;
-}
-
-void setSigned(uint64_t* record, int64_t value) {
-    record[tScript::REG_RESULT] = static_cast<uint64_t>(value);
-}
-
-void setFloat(uint64_t* record, double value) {
-    record[tScript::REG_RESULT] = std::bit_cast<uint64_t>(value);
-}
-
-void setFlag(uint64_t* record, bool value) {
-    record[tScript::REG_FLAG] = value ? 1 : 0;
-}
-
-void setBoth(uint64_t* record, uint64_t value) {
-    record[tScript::REG_RESULT] = value;
-    record[tScript::REG_FLAG] = value;
-}
 
 cSpecTanbo* getPaddy() {
     sSpec* spec = sSpec::get();
@@ -160,16 +131,6 @@ Vx::tHudFont* textChildOf(Vx::tHudBase* widget) {
         if (auto* font = dynamic_cast<Vx::tHudFont*>(child)) return font;
     }
     return nullptr;
-}
-
-// n inline words behind the operands at ip; false (fault raised) when they leave the image.
-bool inlineWords(tScript* script, const uint8_t* ip, uint32_t* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = script->readInlineWord(ip, i);
-    return !script->hasFault();
-}
-
-Vx::Vec3 vec3Of(const uint32_t* words) {
-    return {std::bit_cast<float>(words[0]), std::bit_cast<float>(words[1]), std::bit_cast<float>(words[2])};
 }
 
 // Planting pattern size: what the first learned, usable planting technique plants at once.

@@ -46,6 +46,7 @@
 #include "system/sTimer.h"
 
 using Vx::tScript;
+using namespace scriptCmd;
 
 namespace {
 
@@ -64,44 +65,8 @@ constexpr size_t kFilterRecordBytes = 32;
 // The physics piece record.
 constexpr size_t kPieceRecordBytes = 46;
 
-uint64_t addressOf(const void* p) {
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
-}
-
-template <class T>
-T* pointerOf(uint64_t handle) {
-    return reinterpret_cast<T*>(static_cast<uintptr_t>(handle));
-}
-
-void setResult(uint64_t* record, uint64_t value) {
-    record[tScript::REG_RESULT] = value;
-}
-
-void setFloat(uint64_t* record, double value) {
-    record[tScript::REG_RESULT] = std::bit_cast<uint64_t>(value);
-}
-
-void setFlag(uint64_t* record, bool value) {
-    record[tScript::REG_FLAG] = value ? 1 : 0;
-}
-
-void setBoth(uint64_t* record, uint64_t value) {
-    record[tScript::REG_RESULT] = value;
-    record[tScript::REG_FLAG] = value;
-}
-
-// n inline words behind the instruction word; false (fault raised) when they leave the image.
-bool inlineWords(tScript* script, const uint8_t* ip, uint32_t* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = script->readInlineWord(ip, i + 1);
-    return !script->hasFault();
-}
-
 float floatOf(uint32_t word) {
     return std::bit_cast<float>(word);
-}
-
-Vx::Vec3 vec3Of(const uint32_t* words) {
-    return {floatOf(words[0]), floatOf(words[1]), floatOf(words[2])};
 }
 
 // Three 32-bit floats at a script address; zeros for a refused one.
@@ -367,7 +332,7 @@ void creditsCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             return;
         case 55: {
             uint32_t words[10];
-            if (!inlineWords(script, ip, words, 10)) return;
+            if (!inlineWords(script, ip, words, 10, 1)) return;
             ip += 44;
             if (credits) credits->panCamera(vec3Of(words), floatOf(words[3]), vec3Of(words + 4), vec3Of(words + 7));
             return;
@@ -471,21 +436,21 @@ void scriptCmd_process(tScript* script, uint64_t* record, const uint8_t*& ip, ui
             return;
         case 11: {
             uint32_t words[2];
-            if (!inlineWords(script, ip, words, 2)) return;
+            if (!inlineWords(script, ip, words, 2, 1)) return;
             ip += 12;
             if (action) action->mTime.requestHitStop(static_cast<int32_t>(words[0]), floatOf(words[1]), nullptr, nullptr);
             return;
         }
         case 12: {
             uint32_t words[1];
-            if (!inlineWords(script, ip, words, 1)) return;
+            if (!inlineWords(script, ip, words, 1, 1)) return;
             ip += 8;
             if (action) easeSpeed(action->mTime, static_cast<int32_t>(words[0]), 1.0f);
             return;
         }
         case 13: {
             uint32_t words[3];
-            if (!inlineWords(script, ip, words, 3)) return;
+            if (!inlineWords(script, ip, words, 3, 1)) return;
             ip += 16;
             if (action) easeSpeed(action->mTime, static_cast<int32_t>(words[0]), floatOf(words[1]));
             return;
@@ -613,7 +578,7 @@ void scriptCmd_process(tScript* script, uint64_t* record, const uint8_t*& ip, ui
         }
         case 37: {
             uint32_t words[3];
-            if (!inlineWords(script, ip, words, 3)) return;
+            if (!inlineWords(script, ip, words, 3, 1)) return;
             ip += 16;
             if (PHYSICS_SPAWN_T* block = spawnBlock(script)) block->mSpin = vec3Of(words);
             return;

@@ -23,6 +23,7 @@
 #include "system/sTimer.h"
 
 using Vx::tScript;
+using namespace scriptCmd;
 
 namespace {
 
@@ -30,23 +31,6 @@ constexpr char kTowerPrefix[] = "*Amagaeshi_";
 constexpr size_t kTowerPrefixLength = sizeof(kTowerPrefix) - 1;
 // Travel is off while either of these scene bits is set.
 constexpr uint32_t kNoTravelFlags = 0x5000;
-
-uint64_t addressOf(const void* p) {
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
-}
-
-void setResult(uint64_t* record, uint64_t value) {
-    record[tScript::REG_RESULT] = value;
-}
-
-void setFlag(uint64_t* record, bool value) {
-    record[tScript::REG_FLAG] = value ? 1 : 0;
-}
-
-void setBoth(uint64_t* record, uint64_t value) {
-    record[tScript::REG_RESULT] = value;
-    record[tScript::REG_FLAG] = value;
-}
 
 // The previous stage's database entry, or null (as before the first stage change).
 const cBgDatabase* previousDatabase(const cStage& stage) {
