@@ -15,6 +15,7 @@
 #include "graphics/sTexture.h"
 #include "hud/HudScriptArgs.h"
 #include "hud/ScriptCmdHudGroups.h"
+#include "hud/cHudPlaneSelectors.h"
 #include "hud/iHudPlaneSelector.h"
 #include "hud/sHud.h"
 #include "input/cPadButton.h"
@@ -41,12 +42,14 @@
 using hudScript::addressOf;
 using hudScript::cInlineReader;
 using hudScript::EASING_BLOCK_T;
+using hudScript::findGroup;
 using hudScript::findWidget;
 using hudScript::handOut;
 using hudScript::setBoth;
 using hudScript::setFlag;
 using hudScript::setFloatResult;
 using hudScript::setResult;
+using scriptCmd::pointerOf;
 using Vx::tScript;
 
 namespace {
@@ -486,8 +489,87 @@ void attachBalloon(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t command)
 
 // --- plane selectors
 
+// A plane handle while it is one of the selector's planes.
+const iHudPlaneSelector::PLANE_T* selectorPlane(const iHudPlaneSelector& selector, uint64_t handle) {
+    for (const auto& plane : selector.getPlanes())
+        if (addressOf(plane.get()) == handle) return plane.get();
+    return nullptr;
+}
+
+// 83: a selector made from the creation record and registered with the HUD.
+void createSelector(tScript* s, uint64_t* r, const uint8_t*& ip) {
+    int64_t groupId = 0, code = 0;
+    s->getRegisterRef(r, ip, groupId, code);
+    const int64_t filter = s->getRegister(r, ip);
+    const int64_t param = s->getRegister(r, ip);
+    s->getRegister(r, ip);  // read for its place in the record; it has no effect
+    const uint64_t nameHud = s->getRegisterU(r, ip);
+    const int64_t halfWidth = s->getRegister(r, ip);
+    if (s->hasFault()) return;
+    setResult(r, 0);
+    ::sHud* hud = ::sHud::get();
+    Vx::cHudGroup* owner = findGroup(groupId);
+    if (!hud || !owner) return;
+    iHudPlaneSelector::CREATE_T record;
+    record.mpOwner = owner;
+    record.mListCode = static_cast<uint8_t>(code);
+    record.mFilter = static_cast<uint8_t>(filter);
+    record.mParam = static_cast<uint8_t>(param);
+    record.mpNameHud = findWidget(nameHud);
+    record.mHalfWidth = static_cast<uint8_t>(halfWidth);
+    std::unique_ptr<iHudPlaneSelector> selector = iHudPlaneSelector::create(record);
+    if (!selector) return;
+    const int32_t id = selector->getId();
+    hud->addPlaneSelector(std::move(selector));
+    setResult(r, static_cast<uint64_t>(int64_t{id}));
+}
+
+// 90, 96, 98: an address (an entry, a widget or a plane) and a selector id.
+void selectorWithAddress(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t command) {
+    uint64_t address = 0, id = 0;
+    s->getRegisterRefU(r, ip, address, id);
+    if (s->hasFault()) return;
+    if (command == 90) setBoth(r, 0);
+    iHudPlaneSelector* selector = findSelector(static_cast<int64_t>(id));
+    if (!selector) return;
+    switch (command) {
+        case 90:  // hudSel_findPlaneByEntry
+            setBoth(r, addressOf(selector->findPlaneOfEntry(pointerOf<const void>(address))));
+            return;
+        case 96:  // hudSel_setHud
+            selector->setCursorHud(findWidget(address));
+            return;
+        default:  // 98 hudSel_refresh
+            if (const iHudPlaneSelector::PLANE_T* plane = selectorPlane(*selector, address))
+                selector->refillPlane(*plane);
+            return;
+    }
+}
+
+// 93-95: the planes' offset direction and spread.
+void selectorLayout(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t command) {
+    const int64_t id = s->getRegister(r, ip);
+    cInlineReader in(s, ip);
+    const EASING_BLOCK_T block = command == 95 ? in.easing() : EASING_BLOCK_T{};
+    const uint32_t axes = command == 93 ? in.word() : 0;
+    const float a = in.real();
+    const float b = command == 93 ? in.real() : 0.0f;
+    if (!in.ok()) return;
+    iHudPlaneSelector* selector = findSelector(id);
+    if (!selector) return;
+    if (command == 93)
+        selector->setDirection(Vx::Vec3::fromAngles(static_cast<uint8_t>(axes), a, b));
+    else if (command == 94)
+        selector->setSpread(a);
+    else
+        selector->easeSpread(block.mMode, block.mDuration, block.mKind, block.mParam, a);
+}
+
 bool selectorCommand(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t command) {
     switch (command) {
+        case 83:  // hudSel_create
+            createSelector(s, r, ip);
+            return true;
         case 84: {  // hudSel_remove
             const int64_t id = s->getRegister(r, ip);
             if (s->hasFault()) return true;
@@ -503,24 +585,58 @@ bool selectorCommand(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t comman
             if (iHudPlaneSelector* selector = findSelector(id)) selector->setCloseTimer(static_cast<float>(frames));
             return true;
         }
-        case 86: {  // hudSel_getState
-            const int64_t id = s->getRegister(r, ip);
+        case 87:
+        case 89: {  // hudSel_setActive, hudSel_findPlane
+            int64_t id = 0, value = 0;
+            s->getRegisterRef(r, ip, id, value);
             if (s->hasFault()) return true;
-            const iHudPlaneSelector* selector = findSelector(id);
+            iHudPlaneSelector* selector = findSelector(id);
+            if (command == 87) {
+                if (selector) selector->setActive(value != 0);
+            } else {
+                setBoth(r, selector ? addressOf(selector->findPlane(static_cast<int32_t>(value))) : 0);
+            }
+            return true;
+        }
+        case 90:
+        case 96:
+        case 98:
+            selectorWithAddress(s, r, ip, command);
+            return true;
+        case 93:
+        case 94:
+        case 95:
+            selectorLayout(s, r, ip, command);
+            return true;
+        default:
+            break;
+    }
+    // The rest take the selector id alone.
+    const int64_t id = s->getRegister(r, ip);
+    if (s->hasFault()) return true;
+    iHudPlaneSelector* selector = findSelector(id);
+    const iHudPlaneSelector::PLANE_T* center = selector ? selector->getCenterPlane() : nullptr;
+    switch (command) {
+        case 86:  // hudSel_getState
             setResult(r, selector ? static_cast<uint64_t>(int64_t{selector->getState()}) : 0);
             return true;
-        }
-        case 91: {  // hudSel_getCurrentItem
-            const int64_t id = s->getRegister(r, ip);
-            if (s->hasFault()) return true;
-            const iHudPlaneSelector* selector = findSelector(id);
+        case 88:  // hudSel_getCurrentId
+            setResult(r, center ? static_cast<uint64_t>(int64_t{center->mId}) : 0);
+            return true;
+        case 91:  // hudSel_getCurrentItem
             setBoth(r, selector ? addressOf(selector->getCurrentEntry()) : 0);
             return true;
+        case 92:  // hudSel_getCurrentGroupId
+            setBoth(r, center ? static_cast<uint64_t>(int64_t{center->mGroupId}) : 0);
+            return true;
+        case 97:  // hudSel_refreshAll
+            if (selector) selector->refillPlanes();
+            return true;
+        default: {  // 99 hudSel_isEnd: only a quest selector has an end (its finished quests)
+            const auto* quests = dynamic_cast<const cHudPlaneSelectorQuest*>(selector);
+            setFlag(r, quests && quests->isCurrentFinished() ? 1 : 0);
+            return true;
         }
-        default:
-            // Creating selectors, their planes, spread and cursor widget, and the quest end
-            // test wait for the selectors' plane lists.
-            return false;
     }
 }
 

@@ -157,8 +157,8 @@ const iHudPlaneSelector::PLANE_T* iHudPlaneSelector::findPlaneOfEntry(const void
     return nullptr;
 }
 
-void iHudPlaneSelector::easeSpread(float spread, float frames, uint8_t curve, float param) {
-    mSpread.playFromCurrent(Vx::iEasing::Normal, frames, curve, param, spread, false);
+void iHudPlaneSelector::easeSpread(uint8_t mode, float frames, uint8_t curve, float param, float spread) {
+    mSpread.playFromCurrent(mode, frames, curve, param, spread, false);
 }
 
 void iHudPlaneSelector::setCursorHud(const Vx::tHudBase* widget) {

@@ -110,7 +110,8 @@ public:
     void setDirection(const Vx::Vec3& direction) { mDirection = direction; }
     // The layout's scale, at once or eased from where it is.
     void setSpread(float spread) { mSpread.setValue(spread); }
-    void easeSpread(float spread, float frames, uint8_t curve, float param);
+    // Eases the spread with an easing play mode (Vx::iEasing), length, curve and its parameter.
+    void easeSpread(uint8_t mode, float frames, uint8_t curve, float param, float spread);
     float getSpread() const { return mSpread.mCurrent; }
     float getScrollOffset() const { return mScroll.mCurrent; }
     // The widget that follows the middle plane (by its hash; null: none).

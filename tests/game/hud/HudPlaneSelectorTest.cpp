@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "HudScreenSupport.h"
+#include "game/script/ScriptCmdTestSupport.h"
+#include "hud/HudScriptArgs.h"
+#include "hud/tScriptCmdHud.h"
 #include "hud/HudScreenCommands.h"
 #include "hud/cHudPlaneSelectors.h"
 #include "hud/sHud.h"
@@ -396,6 +399,90 @@ TEST_F(PlaneSelectorTest, AWeaponSelectorDrivesTheInformationPage) {
     mPads->getMerged().mTrigger = 0;
     EXPECT_EQ(selector->getState(), iHudPlaneSelector::STATE_DECIDED);
     EXPECT_EQ(selector->getCurrentEntry(), weapons[1]);
+}
+
+// The script commands reach selectors by the id the create command hands out, planes by address.
+class PlaneSelectorScriptTest : public PlaneSelectorTest {
+protected:
+    static void SetUpTestSuite() { registerScriptCommands(); }
+    void TearDown() override {
+        mScripts.clear();
+        PlaneSelectorTest::TearDown();
+    }
+    // Runs the body once with the name widget in r40 and the cursor widget in r41; a last
+    // command the group does not know stops the thread on itself.
+    tScriptCmdHud& run(const std::string& body) {
+        const auto result = yoha::tools::assembleVxs(".script 1 16 16\n" + body + "\nend: 59.103\n");
+        EXPECT_TRUE(result.ok()) << result.errorText();
+        mScripts.push_back(std::make_unique<tScriptCmdHud>(result.mImage, "Hud.vxs", 1, nullptr));
+        tScriptCmdHud& script = *mScripts.back();
+        uint64_t* shared = script.getRecord(0);
+        shared[40 - Vx::tScript::kSharedRegisterBase] = hudScript::handOut(mOwner->findHudByName("SelectName"));
+        shared[41 - Vx::tScript::kSharedRegisterBase] = hudScript::handOut(mOwner->findHudByName("Cursor"));
+        script.setFixedDelta(1.0f);
+        script.updateA();
+        mEnd = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(script.getImage() + result.label("end")));
+        return script;
+    }
+    std::vector<std::unique_ptr<tScriptCmdHud>> mScripts;
+    uint64_t mEnd = 0;
+};
+
+TEST_F(PlaneSelectorScriptTest, ScriptsMakeFindAndSteerASelector) {
+    const std::vector<cDbItem*> weapons = addWeapons(3);
+    const std::string group = std::to_string(mOwner->getId());
+    tScriptCmdHud& script = run("    59.83 #" + group + R"(, #3, #255, #0, #7, r40, #1   ; hudSel_create: weapons
+    4.1 r10, r6
+    59.88 r10                 ; hudSel_getCurrentId
+    4.1 r11, r6
+    59.92 r10                 ; hudSel_getCurrentGroupId
+    4.1 r12, r6
+    59.89 r10, r11            ; hudSel_findPlane
+    4.1 r13, r6
+    59.91 r10                 ; hudSel_getCurrentItem
+    4.1 r14, r6
+    59.90 r14, r10            ; hudSel_findPlaneByEntry
+    4.1 r15, r6
+    59.87 r10, #0             ; hudSel_setActive
+    59.93 r10, $1, $90.0, $0.0  ; hudSel_setAngles
+    59.94 r10, $2.5           ; hudSel_setSpread
+    59.95 r10, $1, $10, $0, $0.0, $8.0  ; hudSel_easeSpread
+    59.96 r41, r10            ; hudSel_setHud
+    59.97 r10                 ; hudSel_refreshAll
+    59.98 r13, r10            ; hudSel_refresh
+    59.98 r10, r10            ; hudSel_refresh: not a plane
+    4.1 r3, #5
+    59.99 r10                 ; hudSel_isEnd: not a quest selector
+    4.1 r16, r3
+    59.83 #999999, #3, #255, #0, #0, r40, #1  ; no such group
+    4.1 r17, r6
+    59.83 #)" + group + R"(, #8, #255, #0, #0, r40, #1  ; no such list
+    4.1 r18, r6
+    4.1 r6, #5
+    59.88 #999999             ; no such selector
+    4.1 r19, r6
+)");
+    const uint64_t* r = script.getThreadRecord(1);
+    EXPECT_EQ(r[Vx::tScript::REG_RESUME], mEnd) << "every operand and inline word read";
+    iHudPlaneSelector* selector = mHud->findPlaneSelector(static_cast<int32_t>(r[10]));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->getListCode(), iHudPlaneSelector::LIST_WEAPON);
+    EXPECT_EQ(selector->getNameHash(), mOwner->findHudByName("SelectName")->getId());
+    const iHudPlaneSelector::PLANE_T* center = selector->getCenterPlane();
+    ASSERT_NE(center, nullptr);
+    EXPECT_EQ(r[11], static_cast<uint64_t>(center->mId));
+    EXPECT_EQ(r[12], static_cast<uint64_t>(center->mGroupId));
+    EXPECT_EQ(r[13], hudScript::addressOf(center));
+    EXPECT_EQ(r[14], hudScript::addressOf(selector->getCurrentEntry()));
+    EXPECT_NE(r[14], 0u);
+    EXPECT_EQ(r[15], r[13]);
+    EXPECT_FALSE(selector->isActive());
+    EXPECT_EQ(selector->getSpread(), 2.5f) << "the easing starts from the set value";
+    EXPECT_EQ(selector->getCursorHash(), mOwner->findHudByName("Cursor")->getId());
+    EXPECT_EQ(r[16], 0u);
+    EXPECT_EQ(r[17], 0u);
+    EXPECT_EQ(r[18], 0u);
+    EXPECT_EQ(r[19], 0u);
 }
 
 }  // namespace
