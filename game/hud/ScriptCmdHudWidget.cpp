@@ -9,6 +9,7 @@
 #include <string>
 
 #include "PAD_CONFIG_T.h"
+#include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "graphics/cTexture.h"
@@ -484,7 +485,15 @@ void attachBalloon(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t command)
     const auto* character = reinterpret_cast<const tCharacter*>(static_cast<uintptr_t>(from));
     if (!characters || !characters->isLiveCharacter(character)) return;
     const std::shared_ptr<Vx::cModel> model = character->getModel();
-    widget->mAttachment = Vx::cAttachment(model ? &model->getMatrix() : &character->mMatrix, offset);
+    const Vx::Matrix* frame = model ? &model->getMatrix() : &character->mMatrix;
+    if (command == 101) {
+        // The character records name no speech joint: the balloon stands the kind's height
+        // above the model's origin.
+        const float height = character->mDatabase ? static_cast<float>(character->mDatabase->mHeight) : 0.0f;
+        widget->mAttachment = Vx::cAttachment(frame, Vx::Vec3(0.0f, height, 0.0f));
+        return;
+    }
+    widget->mAttachment = Vx::cAttachment(frame, offset);
 }
 
 // --- plane selectors
@@ -966,6 +975,7 @@ void scriptCmdHudWidget(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             return;
         }
         case 100:  // hudBalloon_attachLike
+        case 101:  // hudBalloon_attachChr
         case 102:  // hudBalloon_attachModel
             attachBalloon(s, r, ip, command);
             return;

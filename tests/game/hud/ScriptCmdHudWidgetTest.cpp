@@ -13,6 +13,7 @@
 #include "framework/widget/FontTestSupport.h"
 #include "game/script/ScriptCmdTestSupport.h"
 #include "graphics/sTexture.h"
+#include "character/cChrDatabase.h"
 #include "hud/iHudPlaneSelector.h"
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
@@ -755,7 +756,12 @@ TEST_F(HudWidgetCommandTest, BalloonsAttachLikeAWidgetOrToACharacter) {
     59.102 r11, r20, $0.0, $4.0, $0.0       ; hudBalloon_attachModel
     59.102 r12, r21, $0.0, $4.0, $0.0       ; not a character
     59.100 r15, r21, #1.0                   ; not a widget
+    59.101 r16, r20                         ; hudBalloon_attachChr
+    59.101 r17, r21                         ; not a character
 )");
+    cChrDatabase database("Kind", Vx::cPath("Chr/Kind"));
+    database.mHeight = 150;
+    player.mDatabase = &database;
     uint64_t* r = script.getThreadRecord(1);
     r[20] = handleOf(&player);
     r[21] = 0x1000;
@@ -768,6 +774,11 @@ TEST_F(HudWidgetCommandTest, BalloonsAttachLikeAWidgetOrToACharacter) {
     EXPECT_EQ(text.mAttachment.getTargetMatrix(), &player.mMatrix) << "no model: the character's own frame";
     EXPECT_EQ(w<Vx::tHudWindow>("Win").mAttachment.getTargetMatrix(), nullptr);
     EXPECT_FALSE(w<Vx::tHudGaugeRect>("Gauge").mAttachment.hasOffset());
+    const auto& number = *mGroup->findHudByName("Num");
+    EXPECT_EQ(number.mAttachment.getTargetMatrix(), &player.mMatrix);
+    EXPECT_EQ(number.mAttachment.getOffset(), Vx::Vec3(0.0f, 150.0f, 0.0f)) << "the kind's height above it";
+    EXPECT_EQ(mGroup->findHudByName("Scroll")->mAttachment.getTargetMatrix(), nullptr);
+    player.mDatabase = nullptr;
 }
 
 }  // namespace
