@@ -17,6 +17,7 @@
 #include "effect/tEftBase.h"
 #include "effect/tEftEmitBase.h"
 #include "framework/effect/EffectTestSupport.h"
+#include "game/sound/PlayedSounds.h"
 #include "graphics/cColorUniform.h"
 #include "graphics/cDepthOfField.h"
 #include "graphics/cRadialBlur.h"
@@ -403,6 +404,70 @@ TEST_F(EffectScriptTest, WaterTouchWithoutAModelChangesNothing) {
     run(57, "57.32 r8, r9, r10", {{8, chr()}, {9, id}, {10, bits(0.0)}});
     EXPECT_TRUE(atEnd());
     EXPECT_FLOAT_EQ(group(id)->getAttachment().getOffset().y, before.y);
+}
+
+// --- A cut-scene-style script over frames ------------------------------------------------
+
+TEST_F(EffectScriptTest, CutSceneMusicVoiceJointEffectAndDepthOfField) {
+    PlayedSounds sounds(4);
+    sounds.front->getPool(0).getEntry(4)->mCategory = Vx::cAudioChannel::CATEGORY_BGM;
+    sounds.front->getPool(0).getEntry(4)->mbLoop = true;
+    const auto assembled = tools::assembleVxs(R"(
+.script 1 8 16
+    16.4 #4
+    4.1 r11, r6
+    16.0 #1
+    4.1 r12, r6
+    17.3 r11, #0.0, #10
+    56.19 r10, "Effect/Test/Ring.eft", "Hand", $0, $0.0, $2.0, $0.0
+    57.16 $0.0, $1.0, $0.1, $0.2
+    57.17 $10, $0, $2.0, $0.6, $0.9, $0.1, $0.2
+    1.0 n16=10
+    57.17 $10, $0, $2.0, $0.0, $1.0, $0.1, $0.2
+    1.0 n16=20
+    0.0
+)");
+    ASSERT_TRUE(assembled.ok()) << assembled.errorText();
+    tScriptCmd script(assembled.mImage, "cutscene.vxs", nullptr);
+    script.setFixedDelta(1.0f);
+    script.getRecord(1)[10] = chr();
+    const auto frame = [&] {
+        script.updateA();
+        mGame->mDof.update(1.0f);
+        mTasks->updateFrame();
+    };
+    frame();
+    auto* music = scriptCmd::pointerOf<Vx::cAudioChannel>(script.getRecord(1)[11]);
+    ASSERT_NE(music, nullptr);
+    EXPECT_NE(script.getRecord(1)[12], 0u) << "the voice plays";
+    const uint32_t effect = mCharacter.mEffectSlots[0];
+    ASSERT_NE(group(effect), nullptr);
+    EXPECT_FLOAT_EQ(mGame->mDof.mValues[cDofUtility::NEAR].mStart, 0.0f);
+
+    // Music: the volume falls over the fade and is silent at its end.
+    std::vector<float> volumes;
+    for (int i = 0; i < 11; ++i) {
+        volumes.push_back(music->mVolume.mCurrent);
+        frame();
+        // The effect follows the character's joint.
+        mCharacter.setPosition(Vec3(10.0f + static_cast<float>(i), 0.0f, 0.0f));
+    }
+    EXPECT_GT(volumes[1], volumes[8]);
+    EXPECT_LT(volumes[5], 1.0f);
+    EXPECT_FLOAT_EQ(music->mVolume.mCurrent, 0.0f);
+    const Vec3 at = group(effect)->getAttachment().getPosition();
+    EXPECT_FLOAT_EQ(at.x, mCharacter.getPosition().x);
+    EXPECT_FLOAT_EQ(at.y, 2.0f);
+
+    // Depth of field: eased in over the first wait, out over the second.
+    EXPECT_NEAR(mGame->mDof.mValues[cDofUtility::NEAR].mCurrent, 0.6f, 1e-5f);
+    for (int i = 0; i < 5; ++i) frame();
+    const float middle = mGame->mDof.mValues[cDofUtility::NEAR].mCurrent;
+    EXPECT_GT(middle, 0.0f);
+    EXPECT_LT(middle, 0.6f);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_FLOAT_EQ(mGame->mDof.mValues[cDofUtility::NEAR].mCurrent, 0.0f);
+    EXPECT_FLOAT_EQ(mGame->mDof.mValues[cDofUtility::FAR].mCurrent, 1.0f);
 }
 
 }  // namespace
