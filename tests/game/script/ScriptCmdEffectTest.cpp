@@ -422,7 +422,7 @@ TEST_F(EffectScriptTest, CutSceneMusicVoiceJointEffectAndDepthOfField) {
     56.19 r10, "Effect/Test/Ring.eft", "Hand", $0, $0.0, $2.0, $0.0
     57.16 $0.0, $1.0, $0.1, $0.2
     57.17 $10, $0, $2.0, $0.6, $0.9, $0.1, $0.2
-    1.0 n16=10
+    1.0 n16=15
     57.17 $10, $0, $2.0, $0.0, $1.0, $0.1, $0.2
     1.0 n16=20
     0.0
@@ -461,7 +461,7 @@ TEST_F(EffectScriptTest, CutSceneMusicVoiceJointEffectAndDepthOfField) {
 
     // Depth of field: eased in over the first wait, out over the second.
     EXPECT_NEAR(mGame->mDof.mValues[cDofUtility::NEAR].mCurrent, 0.6f, 1e-5f);
-    for (int i = 0; i < 5; ++i) frame();
+    for (int i = 0; i < 9; ++i) frame();
     const float middle = mGame->mDof.mValues[cDofUtility::NEAR].mCurrent;
     EXPECT_GT(middle, 0.0f);
     EXPECT_LT(middle, 0.6f);

@@ -200,6 +200,7 @@ TEST_F(SoundScriptTest, CommonEventVoiceOfTheConfiguredLanguage) {
     const C* channel = pointerOf<const C>(reg(s, 6));
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->getPool(), &voices);
+    mSounds->forgetRecent();  // the same sound again, not a dropped repeat
     tScriptCmd& named = run(16, "16.6 $0, \"Common/ch03_012\"");
     EXPECT_TRUE(atEnd());
     EXPECT_NE(reg(named, 6), 0u);
