@@ -338,6 +338,23 @@ public:
     void bindAttachedFx(Vx::cEftGroup& group, uint32_t condition);
     // Fades the not yet stopped records of the key; phase A drops them once ended.
     void stopAttachedFxByKey(uint32_t key);
+    // --- Script effect slots: four effect group ids (0 = empty) that scripts keep their
+    // spawns in. Ids, not groups: a group that ended is simply not found any more.
+    static constexpr uint32_t kEffectSlots = 4;
+    uint32_t mEffectSlots[kEffectSlots] = {};
+    void clearEffectSlots() {
+        for (uint32_t& id : mEffectSlots) id = 0;
+    }
+    // The id goes into the first empty slot; false when all four are taken.
+    bool addEffectSlot(uint32_t id) {
+        for (uint32_t& slot : mEffectSlots) {
+            if (slot == 0) {
+                slot = id;
+                return true;
+            }
+        }
+        return false;
+    }
     // Kills the records of the key and removes them.
     void removeAttachedFxByKey(uint32_t key);
 

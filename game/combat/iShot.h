@@ -23,6 +23,7 @@
 
 namespace Vx {
 class tEftBase;
+class cEftGroup;
 }
 class cChrTeam;
 class iAttacker;
@@ -227,6 +228,12 @@ public:
     float getMaxCollisionRadius() const;
     bool is3D() const;
     bool isOffScreen() const;
+    // The owner callback of an effect group bound to the shot with the id, once per element
+    // update: while the shot is listed the element holds when the shot stands still (unless
+    // the group's watch bit 7 is set); once it is not, the group is let go (detached) and
+    // fades out. Bind it with bindAttachedFx.
+    static void updateAttachedFx(uint32_t shotId, Vx::tEftBase* element);
+    void bindAttachedFx(Vx::cEftGroup& group) const;
     // The moved matrix when the shot keeps one, else the world matrix.
     const Vx::Matrix& getFrame() const { return mpMovedMatrix ? *mpMovedMatrix : mMatrix; }
     Vx::Vec3 getPosition() const { return mMatrix.getTranslation(); }

@@ -517,6 +517,12 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_text;
         case 9:
             return scriptCmd_input;
+        case 15:
+            return scriptCmd_soundSetting;
+        case 16:
+            return scriptCmd_soundPlay;
+        case 17:
+            return scriptCmd_soundChannel;
         case 18:
             return scriptCmd_systemFlow;
         case 19:
@@ -531,6 +537,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_stage;
         case 35:
             return scriptCmd_worldMap;
+        case 56:
+            return scriptCmd_effect;
+        case 57:
+            return scriptCmd_filter;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

@@ -30,6 +30,19 @@ void scriptCmd_vector(Vx::tScript* script, uint64_t* record, const uint8_t*& ip,
 void scriptCmd_text(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 9: pads, keyboard and mouse.
 void scriptCmd_input(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 15: category volumes, voice limits, the output mode and the audio loader groups.
+void scriptCmd_soundSetting(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 16: playing sounds, event voices and synchronised music; stopping, pausing, resuming
+// and finding channels.
+void scriptCmd_soundPlay(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 17: one channel's volume, pans, pitch, 3D placement and script key.
+void scriptCmd_soundChannel(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 56: effect spawns at points, joints, shots, widgets and attachments, a character's
+// script effect slots, the screen capture and the effect groups' times, scale and trails.
+void scriptCmd_effect(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 57: screen filters, shadows, the tone map, bloom, depth of field, the uniform colour,
+// god rays, effect hits and the water-touch placement.
+void scriptCmd_filter(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 18: the screen colour fade, the next process and its start, texts, the title's stage.
 void scriptCmd_systemFlow(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 19: file requests and releases, event resources, random tables.

@@ -451,6 +451,37 @@ void sAudio::updateFades(float dt) {
 
 // ---------------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------------
+// Loader groups for scripts
+
+bool sAudio::readLoader(uint32_t hash) {
+    for (LOADER_T& loader : mLoaders) {
+        if (loader.mHash != hash) continue;
+        loader.mCommon.load();
+        loader.languageRange(getVoiceLanguage()).load();
+        if (loader.mRefCount == 255) {
+            VX_WARNING("sAudio::LOADER_T::read: Reference count over (%s)", loader.mName.c_str());
+        } else {
+            ++loader.mRefCount;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool sAudio::releaseLoader(uint32_t hash) {
+    for (LOADER_T& loader : mLoaders) {
+        if (loader.mHash != hash) continue;
+        loader.mCommon.release();
+        loader.languageRange(getVoiceLanguage()).release();
+        if (loader.mRefCount > 0) --loader.mRefCount;
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------
+
 bool rayHitSphere(const Vx::Vec3& origin, const Vx::Vec3& direction, const Vx::Vec3& centre, float radius,
                   float* distance) {
     const Vx::Vec3 toCentre = centre - origin;

@@ -85,6 +85,16 @@ public:
     class iModifier {
     public:
         virtual ~iModifier() = default;
+        // What scripts call on a modifier by its index: one operation on a byte and a value,
+        // one on a channel and a value. Both do nothing unless a modifier overrides them.
+        virtual void apply(uint8_t value, float amount) {
+            (void)value;
+            (void)amount;
+        }
+        virtual void applyToChannel(Vx::cAudioChannel* channel, float amount) {
+            (void)channel;
+            (void)amount;
+        }
     };
 
     sAudio();
@@ -140,6 +150,15 @@ public:
     std::vector<LOADER_T>& getLoaders() { return mLoaders; }
     const std::vector<int16_t>& getCommonIds() const { return mCommonIds; }
     std::vector<std::unique_ptr<iModifier>>& getModifiers() { return mModifiers; }
+    // --- Loader groups by name hash, for scripts. read: the common and the current voice
+    // language's ranges are requested and the reference count rises (it stays at 255, with a
+    // warning); release: both ranges are released and the count falls while above 0. False
+    // when no group has the hash.
+    bool readLoader(uint32_t hash);
+    bool releaseLoader(uint32_t hash);
+    // Two lists of sound entries that scripts find playing channels by (group 16 commands 17
+    // and 18); empty unless a game system fills them.
+    std::vector<Vx::cAudioDatabase*> mSoundEntries[2];
     int32_t getDebugSerial() const { return mDebugSerial; }
     // The developer overlay of the engine's channels and streams at the right edge of the
     // screen. Main thread, between frames: it reads the channels without their locks.

@@ -249,4 +249,26 @@ void sAudio::resumeAll(int32_t frames, uint32_t exclusionMask) {
     }
 }
 
+int32_t sAudio::getBackendVoiceCount() const {
+    return mApi ? mApi->getVoiceCount() : 0;
+}
+
+int32_t sAudio::getVoiceLimit(uint32_t category) const {
+    if (category >= kLimitCategories) return 0;
+    cScopedLock lock(this);
+    return mVoiceLimits[category];
+}
+
+void sAudio::setVoiceLimit(uint32_t category, int32_t limit) {
+    if (category >= kLimitCategories) return;
+    const int32_t voices = getBackendVoiceCount();
+    cScopedLock lock(this);
+    mVoiceLimits[category] = std::min(limit, voices);
+}
+
+void sAudio::resetVoiceLimits() {
+    constexpr int32_t kDefaults[kLimitCategories] = {40, 40, 100, 50};
+    for (uint32_t c = 0; c < kLimitCategories; ++c) setVoiceLimit(c, kDefaults[c]);
+}
+
 }  // namespace Vx

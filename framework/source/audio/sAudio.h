@@ -153,6 +153,20 @@ public:
     bool hasDecoder() const { return false; }
     uint64_t getDecoderBytes() const { return 0; }
 
+    // --- Script settings: per category (0 BGM, 1 SE, 2 VOICE, 3 ENV) a voice limit, never
+    // above the back end's voice count, and the output mode byte. Under the engine's lock.
+    static constexpr uint32_t kLimitCategories = 4;
+    // The back end's voices; 0 without a back end.
+    int32_t getBackendVoiceCount() const;
+    // 0 for a category past 3.
+    int32_t getVoiceLimit(uint32_t category) const;
+    // The smaller of limit and the back end's voice count; nothing for a category past 3.
+    void setVoiceLimit(uint32_t category, int32_t limit);
+    // BGM 40, SE 40, VOICE 100, ENV 50, each at most the back end's voice count.
+    void resetVoiceLimits();
+    uint8_t getOutputMode() const { return mOutputMode; }
+    void setOutputMode(uint8_t mode) { mOutputMode = mode; }
+
     // The output as the system report reads it.
     bool isStarted() const { return mbReady; }
     uint32_t getOutputChannels() const { return mSpeakerCount; }
@@ -189,6 +203,8 @@ private:
     nAudio::CloseFileCb mCloseFileCb;
     nAudio::TellFileCb mTellFileCb;
     nAudio::ListenerTransformCb mListenerTransformCb;
+    std::array<int32_t, kLimitCategories> mVoiceLimits{40, 40, 100, 50};
+    uint8_t mOutputMode = 0;
 };
 
 }  // namespace Vx

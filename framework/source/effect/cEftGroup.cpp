@@ -129,4 +129,9 @@ void cEftGroup::removeGuest(const cEftGroup* guest) {
     std::erase(mGuests, guest);
 }
 
+void cEftGroup::setElementTimes(int32_t delay, int32_t fadeIn, int32_t life, int32_t fadeOut) {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    for (tEftBase* element : mElements) element->setTimes(delay, fadeIn, life, fadeOut);
+}
+
 }  // namespace Vx

@@ -59,6 +59,11 @@ public:
     cAttachmentRot getAttachment() const;
     bool isAttachmentBound() const;
 
+    // Element times, -100 keeping a value: an emitter (kinds 1, 5, 6, 7) takes only life as
+    // its emission length; every other element its delay, fade-in, life and fade-out.
+    static constexpr int32_t kKeepTime = -100;
+    void setElementTimes(int32_t delay, int32_t fadeIn, int32_t life, int32_t fadeOut);
+
     uint32_t mId;
     EFT_GROUP_T mHeader;
     float mTimeScale = 1.0f;

@@ -366,4 +366,11 @@ void tEftBase::computeMatrix(tEftBase* element, Matrix& out, const cAttachmentRo
     placed = 1;
 }
 
+void tEftBase::setTimes(int32_t delay, int32_t fadeIn, int32_t life, int32_t fadeOut) {
+    if (delay != kKeep) mDelay = static_cast<float>(delay);
+    if (fadeIn != kKeep) mBeginLength = static_cast<int16_t>(fadeIn);
+    if (life != kKeep) mLoopLength = static_cast<int16_t>(life);
+    if (fadeOut != kKeep) mFadeLength = static_cast<int16_t>(fadeOut);
+}
+
 }  // namespace Vx

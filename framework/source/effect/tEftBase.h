@@ -75,6 +75,14 @@ public:
     // The layer its draw entries go to from the next draw on (spawners that place a whole
     // group on one layer).
     void setDrawLayer(uint8_t layer) { mDrawLayer = layer; }
+    // The timing that cEftGroup::setElementTimes sets; an emitter's own override sets its
+    // emission length instead. kKeep (-100) keeps a value.
+    static constexpr int32_t kKeep = -100;
+    virtual void setTimes(int32_t delay, int32_t fadeIn, int32_t life, int32_t fadeOut);
+    int16_t getFadeInLength() const { return mBeginLength; }
+    int16_t getLifeLength() const { return mLoopLength; }
+    int16_t getFadeOutLength() const { return mFadeLength; }
+    float getDelay() const { return mDelay; }
     float getPhaseTime() const { return mPhaseTime; }
     float getTotalTime() const { return mTotalTime; }
     int32_t getUpdateCount() const { return mUpdateCount; }

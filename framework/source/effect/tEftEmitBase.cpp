@@ -395,4 +395,8 @@ bool tEftEmitBase::isVisible() {
     return !mLive.empty();
 }
 
+void tEftEmitBase::setTimes(int32_t, int32_t, int32_t life, int32_t) {
+    if (life != kKeep) mGenLife = static_cast<int16_t>(life);
+}
+
 }  // namespace Vx

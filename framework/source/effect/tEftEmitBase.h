@@ -127,6 +127,9 @@ public:
     // Copies under the lock, for tests and the debug display.
     std::vector<cEftInsBase*> getInstances() const;
     std::vector<cEftPrimBase*> getLivePrims() const;
+    // Only the emission length takes life (unless kKeep); the other times stay.
+    void setTimes(int32_t delay, int32_t fadeIn, int32_t life, int32_t fadeOut) override;
+    int16_t getEmissionLength() const { return mGenLife; }
     // The element's delta of this frame, as the primitive updates read it.
     float getFrameDelta() const { return mFrameDelta; }
 

@@ -98,6 +98,13 @@ public:
 
     void updateA() override;
     void drawBody() override;
+    // The trail's shape bytes, as scripts set them.
+    void setTrailShape(uint8_t locus, uint8_t segment) {
+        mLocus = locus;
+        mSegment = segment;
+    }
+    uint8_t getLocus() const { return mLocus; }
+    uint8_t getSegment() const { return mSegment; }
     uint8_t getKind() const override { return EFT_KIND_ZANPLU; }
     bool usesScreenCopy() const override { return isDistortion(); }
     const EFT_ELEMENT_T* getParam() const override { return mpParam; }
