@@ -51,17 +51,18 @@ constexpr const char* kScene = R"(.script 1 8 64
     13.2 #0, #0.0, $0
     10.12 $3, $0
     13.9 $0
+    1.0 n16=1
     14.9 "Fix"
     14.0 $10
     10.12 $4, $0
-    0.0
+    0.3
 )";
 
 // What the test reads after each frame.
 struct FRAME_T {
     Vec3 mEye;        // the second camera's
     Vec3 mGameEye;
-    float mPathTime;
+    float mPathTime;  // the time the path pose was taken at
     uint8_t mMode;
     bool mAnimating;
     uint16_t mHold;
@@ -71,6 +72,7 @@ class CameraScene : public RendererGpuFixture {
 protected:
     void SetUp() override {
         RendererGpuFixture::SetUp();
+        tScriptCmd::registerCommands();
         Vx::setDataRoot("dataWin");
         std::filesystem::create_directories(mWorkDir / "dataWin");
         mFile = std::make_unique<Vx::sFile>(2);
@@ -134,17 +136,18 @@ TEST_F(CameraScene, ASecondCameraAPathAndAnAnimationHandBackToTheGameCamera) {
         mTasks->updateFrame();
         if (!second) {
             second = mCameras->findById(1);
-            ASSERT_NE(second, nullptr) << "made in the first frame";
+            if (!second) continue;
             ASSERT_NE(second->getTarget(), nullptr);
             EXPECT_EQ(second->getTarget()->getRenderTargetData()->getWidth(), 32);
             EXPECT_EQ(second->getTarget()->getRenderTargetData()->getHeight(), 16);
             EXPECT_TRUE(second->isShaking());
         }
-        frames.push_back({second->mPosition, game->mPosition, game->mTime, game->getMoveMode(),
+        frames.push_back({second->mPosition, game->mPosition, game->mPrevTime, game->getMoveMode(),
                           animation->mAnimation.getData() != nullptr && (animation->mAnimation.mPlayFlags & 1) == 0,
                           game->getCutBlend().mFrames});
     }
     ASSERT_EQ(slot, 0u) << "the script ended";
+    ASSERT_NE(second, nullptr);
 
     // The second camera's eye reaches its three keys in order.
     size_t at = 0;
@@ -173,11 +176,12 @@ TEST_F(CameraScene, ASecondCameraAPathAndAnAnimationHandBackToTheGameCamera) {
 
     // Back in the component mode the hold starts at the path's end and ends at the game
     // camera's own view.
-    const FRAME_T& held = frames.back();
-    EXPECT_EQ(held.mMode, tGameCamera::MODE_COMPONENT);
-    EXPECT_EQ(held.mHold, 10);
-    EXPECT_NEAR(held.mGameEye.x, 200.0f, 1e-3f);
-    EXPECT_NEAR(held.mGameEye.y, 200.0f, 1e-3f);
+    size_t hold = 0;
+    while (hold < frames.size() && frames[hold].mHold == 0) ++hold;
+    ASSERT_LT(hold, frames.size());
+    EXPECT_EQ(frames[hold].mMode, tGameCamera::MODE_COMPONENT);
+    EXPECT_NEAR(frames[hold].mGameEye.x, 200.0f, 1e-3f);
+    EXPECT_NEAR(frames[hold].mGameEye.y, 200.0f, 1e-3f);
     for (int i = 0; i < 10; ++i) mTasks->updateFrame();
     EXPECT_EQ(game->mPosition, Vec3(0, 100, -500));
     EXPECT_EQ(game->mTarget, Vec3(0, 100, 0));

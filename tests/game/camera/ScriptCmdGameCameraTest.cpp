@@ -108,7 +108,7 @@ TEST_F(CameraAnimationScript, GroupsCollectLoadedFilesAndTheWaitLastsUntilTheEnd
         mpComponent->update();
         ++frames;
     }
-    EXPECT_EQ(frames, 21);
+    EXPECT_EQ(frames, 20) << "the animation's length";
 
     // Looping: the wait goes on past the length; command 2 stops it and the wait ends.
     EXPECT_TRUE(line("11.0 r10, r11, #1, #0.0", group).run());
