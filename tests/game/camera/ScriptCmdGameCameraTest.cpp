@@ -22,10 +22,6 @@ namespace {
 using Anim = Vx::cCameraAnimation;
 using Vx::Vec3;
 
-std::string reg(uint32_t r) {
-    return "r" + std::to_string(r);
-}
-
 // Group 11 ---------------------------------------------------------------------------------
 
 // The game camera with its animation component forced, over a file manager holding a camera
