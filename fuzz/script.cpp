@@ -19,18 +19,23 @@
 // The HUD script is also the world-map screen task of an in-game process whose stage holds it, over
 // a small landmark table (a collecting place with two floors and two other places) with five
 // free dogs, so the world-map commands (group 35) reach landmarks, floors and collecting trips.
+// A camera registry with a game camera (id 0, its stage-less components) lives for each input, so
+// the camera commands (groups 10 to 14) reach cameras, paths, components and animations; cameras
+// that scripts create join the scheduler's camera list.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <vector>
 
+#include "camera/tGameCamera.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "farming/cSpecTanbo.h"
 #include "flow/cResourceCsvWMLandmark.h"
 #include "flow/sAction.h"
 #include "flow/tScriptCmdWorldMap.h"
+#include "graphics/sCamera.h"
 #include "file/sFile.h"
 #include "hud/HudScriptArgs.h"
 #include "hud/ScriptCmdHudGroups.h"
@@ -210,8 +215,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     gBudget = kInstructionBudget;
     {
+        Vx::sCamera cameras(1280, 720);
         Vx::sTask tasks(1);
         {
+            auto gameCamera = std::make_unique<tGameCamera>();
+            gameCamera->setupComponents();
             Vx::sHud frameworkHud;
             Vx::sFont font;
             ::sHud hud;

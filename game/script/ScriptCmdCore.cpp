@@ -517,6 +517,16 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_text;
         case 9:
             return scriptCmd_input;
+        case 10:
+            return scriptCmd_camera;
+        case 11:
+            return scriptCmd_cameraAnimation;
+        case 12:
+            return scriptCmd_cameraMove;
+        case 13:
+            return scriptCmd_pathCamera;
+        case 14:
+            return scriptCmd_gameCamera;
         case 15:
             return scriptCmd_soundSetting;
         case 16:

@@ -30,6 +30,16 @@ void scriptCmd_vector(Vx::tScript* script, uint64_t* record, const uint8_t*& ip,
 void scriptCmd_text(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 9: pads, keyboard and mouse.
 void scriptCmd_input(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 10: cameras and viewports: creation, reset view, clips, shake, free control, composite colour.
+void scriptCmd_camera(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 11: camera animations and their data groups.
+void scriptCmd_cameraAnimation(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 12: eased camera movement: position, target, twist, field of view, orbit, circling.
+void scriptCmd_cameraMove(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 13: the key paths of a path camera.
+void scriptCmd_pathCamera(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 14: the game camera: view hold, temporary adjustments, components.
+void scriptCmd_gameCamera(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 15: category volumes, voice limits, the output mode and the audio loader groups.
 void scriptCmd_soundSetting(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 16: playing sounds, event voices and synchronised music; stopping, pausing, resuming

@@ -445,7 +445,7 @@ TEST_F(ScriptCmdTest, UndefinedCommandsStopTheThreadForTheFrame) {
         tScriptCmd* s = make(R"(
 .script 1 0 4
     63.1 b2=1
-bad: 10.3             ; a group built later
+bad: 10.22            ; past its group's table
     63.1 b2=2
 )");
         steps(s, 2);

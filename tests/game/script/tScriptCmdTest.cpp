@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ScriptCmdTestSupport.h"
 #include "framework/file/FileTestSupport.h"
 #include "hud/ScriptCmdHudGroups.h"
@@ -33,8 +35,10 @@ TEST_F(ScriptCmdTest, TheTableHoldsSixtyThreeGroupsInTheirPlaces) {
     EXPECT_EQ(Vx::tScript::getCommandGroup(32), &scriptCmd_process);
     EXPECT_EQ(Vx::tScript::getCommandGroup(33), &scriptCmd_stage);
     EXPECT_EQ(Vx::tScript::getCommandGroup(35), &scriptCmd_worldMap);
+    // The game groups built so far; every other place of the table is the undefined group.
+    const std::set<uint8_t> kBuilt = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 28, 32, 33, 35, 56, 57};
     for (uint8_t g = 10; g < tScriptCmd::kGameGroupCount; ++g) {
-        if ((g >= 15 && g <= 20) || g == 28 || g == 32 || g == 33 || g == 35 || g == 56 || g == 57) continue;
+        if (kBuilt.count(g)) continue;
         EXPECT_EQ(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
     }
     EXPECT_EQ(Vx::tScript::getCommandGroup(58), &scriptCmdHudGroup);
