@@ -463,6 +463,7 @@ float tCharacter::getDeltaTime() {
 }
 
 void tCharacter::preUpdate() {
+    publishNamedValues();
     for (int axis = 0; axis < 3; ++axis) {
         const float value = (&mPosRequest.x)[axis];
         if (!std::isnan(value)) (&mPos.x)[axis] = value;
