@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "character/ChrScriptState.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "script/VxsAssembler.h"
@@ -104,9 +105,9 @@ void BM_CharacterCommands_Baseline(benchmark::State& state) {
             }
             if (world.characters.isLiveCharacter(chr) && chr->checkScriptWait(1, &marker))
                 benchmark::DoNotOptimize(chr->testWait(0, 0, 0.0f));
-            if (world.characters.isLiveCharacter(chr)) chr->setPendingNamedValue(Vx::hashString("Value"), k);
+            if (world.characters.isLiveCharacter(chr)) chrScript_getState(*chr).setPendingNamedValue(Vx::hashString("Value"), k);
             int32_t value = -1;
-            if (world.characters.isLiveCharacter(chr)) chr->findNamedValue(Vx::hashString("Value"), value);
+            if (world.characters.isLiveCharacter(chr)) chrScript_getState(*chr).findNamedValue(Vx::hashString("Value"), value);
             benchmark::DoNotOptimize(value);
         }
     };

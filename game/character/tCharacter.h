@@ -7,8 +7,6 @@
 #include <vector>
 
 #include <atomic>
-#include <deque>
-#include <unordered_map>
 #include <functional>
 #include <limits>
 #include <map>
@@ -1029,28 +1027,6 @@ public:
     // The kind byte: the low four bits are the character kind (2 the side-view camera leaves
     // out of the boss view).
     uint8_t mKind = 0;
-
-    // --- Script-facing state: what the character scripts keep on the character.
-    // Three user values, 0 after creation.
-    uint64_t mUserValues[3] = {};
-    // Script bits 0-2.
-    uint8_t mScriptBits = 0;
-    // A byte only scripts read and write.
-    uint8_t mScriptByte = 0;
-    // Absolute addresses into the script image, first in first out.
-    std::deque<uint64_t> mScriptAddresses;
-    // Name slots 1-3 (slot 0 is mRequestName).
-    uint32_t mNameSlots[3] = {};
-    // Named values by name hash: the published ones scripts read, and the pending ones that
-    // publishNamedValues takes over before the character's next frame.
-    std::unordered_map<uint32_t, int32_t> mNamedValues;
-    std::unordered_map<uint32_t, int32_t> mNamedValuesPending;
-    std::mutex mNamedValueMutex;
-    // The published value of the name hash; false when there is none.
-    bool findNamedValue(uint32_t nameHash, int32_t& value);
-    void setPendingNamedValue(uint32_t nameHash, int32_t value);
-    // The published values are emptied first when an action began in the frame (SYS_FLAG_FRAME_REQUEST).
-    void publishNamedValues();
 
 private:
     void tearDown();

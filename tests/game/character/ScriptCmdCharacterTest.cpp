@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChrSoundWorld.h"
+#include "character/ChrScriptState.h"
 #include "character/cChrAbility.h"
 #include "character/cChrInput.h"
 #include "character/cChrSound.h"
@@ -128,12 +129,12 @@ TEST_F(CharacterScriptTest, ScriptAddressQueueUserValuesAndScriptBits) {
     tScriptCmd& empty = run("41.4 r10");
     EXPECT_EQ(reg(empty, 6), 0u);
     EXPECT_EQ(reg(empty, 3), 0u);
-    EXPECT_TRUE(mChr->mScriptAddresses.empty());
+    EXPECT_TRUE(chrScript_getState(*mChr).mScriptAddresses.empty());
     run("41.3 r10, #40");
     tScriptCmd& s = run("41.4 r10");
     EXPECT_EQ(reg(s, 6), 40u);
     EXPECT_EQ(mLastIp, end());
-    EXPECT_TRUE(mChr->mScriptAddresses.empty());
+    EXPECT_TRUE(chrScript_getState(*mChr).mScriptAddresses.empty());
 
     run("41.25 r10, r11, $2", {{11, 0x123456789ull}});
     EXPECT_EQ(reg(run("41.24 r10, $2"), 6), 0x123456789ull);
@@ -142,9 +143,9 @@ TEST_F(CharacterScriptTest, ScriptAddressQueueUserValuesAndScriptBits) {
 
     run("41.33 r10, #2, #1");
     EXPECT_EQ(reg(run("41.32 r10, #2"), 3), 1u);
-    EXPECT_EQ(mChr->mScriptBits, 4u);
+    EXPECT_EQ(chrScript_getState(*mChr).mScriptBits, 4u);
     run("41.33 r10, #3, #1");
-    EXPECT_EQ(mChr->mScriptBits, 4u);
+    EXPECT_EQ(chrScript_getState(*mChr).mScriptBits, 4u);
     tScriptCmd& bad = run("41.32 r10, #3");
     EXPECT_EQ(reg(bad, 3), kUnset);
     EXPECT_EQ(mLastIp, end());
@@ -562,6 +563,41 @@ TEST_F(CharacterScriptTest, RefusedOperands) {
     // 64 and above are not built.
     run("42.64 r10");
     EXPECT_EQ(mLastIp, -1);
+}
+
+// The puppet's own script under the frame loop: it requests action 7 and begins it, waits for
+// the walk to finish and says a line, whose channel then plays on the null output.
+TEST_F(CharacterScriptTest, AScriptActsWaitsAndSpeaksUnderTheFrameLoop) {
+    const uint16_t hello = addSound(0, "Hello");
+    const auto result = tools::assembleVxs(
+        ".script 1 8 16\n    42.11 r10, #7\n    42.0 r10\n    4.1 r20, r6\n    42.17 r10, #4, #0.0, #0\n"
+        "    42.54 r10, r11, $5\n    4.1 r21, r6\nidle: 1.0 n16=1\n    2.0 @idle\n");
+    ASSERT_TRUE(result.ok()) << result.errorText();
+    mChr->mScript = std::make_unique<tScriptCmd>(result.mImage, "Puppet.vxs", nullptr);
+    tScriptCmd& script = *mChr->mScript;
+    script.getRecord(1)[10] = handle(mChr);
+    script.getRecord(1)[11] = hello;
+    CHR_ANM_REQUEST_T walk = chrMove_initAnimationRequest();
+    walk.mKey = static_cast<uint32_t>(mChr->findAnimationByName("anm_walk"));
+    walk.mLoop = 0;
+    ASSERT_TRUE(chrMove_applyAnimationRequest(walk, *mChr));
+
+    const auto frame = [this] {
+        mGame->update();
+        mTasks->updateFrame();
+    };
+    frame();
+    EXPECT_EQ(script.getRecord(1)[20], 1u) << "the request began at once";
+    EXPECT_EQ(script.getRecord(1)[21], 0u) << "still walking";
+    int frames = 1;
+    for (; frames < 300 && script.getRecord(1)[21] == 0; ++frames) frame();
+    ASSERT_NE(script.getRecord(1)[21], 0u);
+    EXPECT_GT(frames, 10) << "the line waited for the walk";
+    frame();
+    const Vx::cAudioChannel* channel = mChr->getSpeak()->getCurrentChannel();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_TRUE(channel->isLiveChannel());
+    EXPECT_EQ(channel->getSoundId(), hello);
 }
 
 }  // namespace
