@@ -155,16 +155,17 @@ TEST_F(CharacterScriptTest, ScriptAddressQueueUserValuesAndScriptBits) {
 TEST_F(CharacterScriptTest, FlagWordsAndTheirSnapshot) {
     run("41.27 r10, #0x40, $1");
     EXPECT_EQ(mChr->getFlagWord(1), 0x40u);
+    EXPECT_EQ(reg(run("41.26 r10, #0x40, $1"), 3), 1u);
     EXPECT_EQ(reg(run("41.31 r10, #0x40, $1"), 3), 0u) << "still the old value this frame";
     nextFrame(*mChr);
     EXPECT_EQ(reg(run("41.31 r10, #0x40, $1"), 3), 0x40u);
-    EXPECT_EQ(reg(run("41.26 r10, #0x40, $1"), 3), 1u);
 
     const uint32_t ability = mChr->mAbility->mBase.mFlagsB;
     run("41.27 r10, #0x10, $6");
     EXPECT_EQ(mChr->mAbility->mBase.mFlagsB, ability) << "27 leaves the ability word";
     run("41.30 r10, #0x10, $6");
     EXPECT_EQ(mChr->mAbility->mBase.mFlagsB, ability ^ 0x10u);
+    run("41.27 r10, #0x40, $1");
     run("41.30 r10, #0x41, $1");
     EXPECT_EQ(mChr->getFlagWord(1), 0x01u);
     EXPECT_EQ(reg(run("41.31 r10, #0xFF, $6"), 3), 0u);
@@ -497,13 +498,12 @@ TEST_F(CharacterScriptTest, VoiceRowsAndLists) {
 }
 
 TEST_F(CharacterScriptTest, LoopSoundsAndAttachedEffects) {
-    const uint16_t hum = addSound(0, "Hum");
-    const std::vector<std::pair<uint32_t, uint64_t>> regs = {{11, hum}};
-    tScriptCmd& first = run("42.52 r10, r11, $10, $0, $0", regs);
+    const std::string hum = "$" + std::to_string(addSound(0, "Hum"));
+    tScriptCmd& first = run("42.52 r10, " + hum + ", $10, $0, $0");
     EXPECT_EQ(mLastIp, end());
     EXPECT_NE(reg(first, 6), 0u);
-    EXPECT_EQ(reg(run("42.52 r10, r11, $10, $0, $0", regs), 6), 0u) << "the same sound still plays";
-    EXPECT_NE(reg(run("42.52 r10, r11, $10, $0, $1", regs), 6), 0u) << "mode 1 allows a second";
+    EXPECT_EQ(reg(run("42.52 r10, " + hum + ", $10, $0, $0"), 6), 0u) << "the same sound still plays";
+    EXPECT_NE(reg(run("42.52 r10, " + hum + ", $10, $0, $1"), 6), 0u) << "mode 1 allows a second";
     EXPECT_EQ(mChr->mSound->getLoopCount(), 2u);
 
     run("42.48 r10, #0, #0, #0, \"Glow\"");
@@ -512,7 +512,7 @@ TEST_F(CharacterScriptTest, LoopSoundsAndAttachedEffects) {
     ASSERT_EQ(mChr->mEffects.size(), 3u);
     EXPECT_EQ(mChr->mEffects[2].mNameHash, 0u);
     run("42.51 r10, \"Glow\"");
-    EXPECT_TRUE(mChr->mEffects[0].mFlags & tCharacter::EFFECT_T::FLAG_STOPPED);
+    EXPECT_TRUE(mChr->mEffects[0].mFlags & tCharacter::EFFECT_T::FLAG_PRUNE);
     run("42.50 r10, \"Spark\"");
     EXPECT_EQ(mChr->mEffects.size(), 2u);
     run("42.50 r10, \"\"");
@@ -527,9 +527,9 @@ TEST_F(CharacterScriptTest, RefusedOperands) {
         auto dead = std::make_unique<tCharacter>();
         gone = handle(dead.get());
     }
-    const uint16_t hum = addSound(0, "Hum");
+    const std::string hum = "$" + std::to_string(addSound(0, "Hum"));
     struct CASE {
-        const char* mLine;
+        std::string mLine;
         uint64_t mR6;
         uint64_t mR3;
     };
@@ -545,11 +545,11 @@ TEST_F(CharacterScriptTest, RefusedOperands) {
         {"42.54 r13, #1, $5", 0, 0},
         {"42.24 r10, #5", kUnset, kUnset},
         {"42.13 r10, #4, \"Door\"", kUnset, kUnset},
-        {"42.52 r10, r11, $10, $0, $3", 0, 0},
+        {"42.52 r10, " + hum + ", $10, $0, $3", 0, 0},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.mLine);
-        tScriptCmd& s = run(c.mLine, {{11, hum}, {13, gone}});
+        tScriptCmd& s = run(c.mLine, {{13, gone}});
         EXPECT_EQ(mLastIp, end());
         EXPECT_EQ(reg(s, 6), c.mR6);
         EXPECT_EQ(reg(s, 3), c.mR3);
