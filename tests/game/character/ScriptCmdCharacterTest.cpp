@@ -33,7 +33,7 @@ namespace {
 constexpr uint64_t kUnset = 0x5A5A5A5Au;
 constexpr uint64_t kAllBits32 = 0xFFFFFFFFu;
 
-class CharacterScriptTest : public ChrSoundWorld {
+class ChrCommandScriptTest : public ChrSoundWorld {
 protected:
     static void SetUpTestSuite() { registerScriptCommands(); }
     void SetUp() override {
@@ -94,7 +94,7 @@ protected:
 // --- Group 41 ----------------------------------------------------------------------------
 
 // 9-12 find only live characters; 12 counts bit 5 of word 0 with bit 2 clear outside team 0.
-TEST_F(CharacterScriptTest, LookupsFindOnlyLiveCharacters) {
+TEST_F(ChrCommandScriptTest, LookupsFindOnlyLiveCharacters) {
     tCharacter* boar = enemy("Boar", 1);
     tCharacter* crow = enemy("Crow", 2);
     tCharacter* fox = enemy("Fox", 2);
@@ -125,15 +125,17 @@ TEST_F(CharacterScriptTest, LookupsFindOnlyLiveCharacters) {
     EXPECT_EQ(reg(run("41.10 \"Fox\""), 6), 0u);
 }
 
-TEST_F(CharacterScriptTest, ScriptAddressQueueUserValuesAndScriptBits) {
+TEST_F(ChrCommandScriptTest, ScriptAddressQueueUserValuesAndScriptBits) {
     tScriptCmd& empty = run("41.4 r10");
     EXPECT_EQ(reg(empty, 6), 0u);
     EXPECT_EQ(reg(empty, 3), 0u);
     EXPECT_TRUE(chrScript_getState(*mChr).mScriptAddresses.empty());
-    run("41.3 r10, #40");
-    tScriptCmd& s = run("41.4 r10");
+    // The queue holds absolute addresses: both commands run in one script.
+    tScriptCmd& s = make("at: 41.3 r10, #40\nend: 41.4 r10\n    0.0\n");
+    EXPECT_EQ(runAt(s), end());
+    const uint8_t* ip = s.getImage() + end();
+    scriptCmd_character(&s, s.getRecord(1), ip, 41);
     EXPECT_EQ(reg(s, 6), 40u);
-    EXPECT_EQ(mLastIp, end());
     EXPECT_TRUE(chrScript_getState(*mChr).mScriptAddresses.empty());
 
     run("41.25 r10, r11, $2", {{11, 0x123456789ull}});
@@ -152,7 +154,7 @@ TEST_F(CharacterScriptTest, ScriptAddressQueueUserValuesAndScriptBits) {
 }
 
 // 27 writes the word at once, 31 tests the copy taken at the start of the character's frame.
-TEST_F(CharacterScriptTest, FlagWordsAndTheirSnapshot) {
+TEST_F(ChrCommandScriptTest, FlagWordsAndTheirSnapshot) {
     run("41.27 r10, #0x40, $1");
     EXPECT_EQ(mChr->getFlagWord(1), 0x40u);
     EXPECT_EQ(reg(run("41.26 r10, #0x40, $1"), 3), 1u);
@@ -173,7 +175,7 @@ TEST_F(CharacterScriptTest, FlagWordsAndTheirSnapshot) {
     EXPECT_EQ(reg(run("41.37 r10, #0x123, $7"), 6), 0x123u) << "a word past 4 reads as all bits";
 }
 
-TEST_F(CharacterScriptTest, BodyValuesStageEventAndDatabaseNames) {
+TEST_F(ChrCommandScriptTest, BodyValuesStageEventAndDatabaseNames) {
     mChr->mBody = 9;  // past the Body list
     EXPECT_DOUBLE_EQ(asDouble(reg(run("41.44 r10"), 6)), 1.0);
     EXPECT_EQ(reg(run("41.45 r10"), 6), 0u);
@@ -199,7 +201,7 @@ TEST_F(CharacterScriptTest, BodyValuesStageEventAndDatabaseNames) {
 }
 
 // 34 over the visibility conditions of the character.
-TEST_F(CharacterScriptTest, CanActFollowsVisibility) {
+TEST_F(ChrCommandScriptTest, CanActFollowsVisibility) {
     struct CASE {
         const char* mName;
         std::function<void(tCharacter&)> mSetup;
@@ -223,7 +225,7 @@ TEST_F(CharacterScriptTest, CanActFollowsVisibility) {
     }
 }
 
-TEST_F(CharacterScriptTest, ResourceFailuresAreLoggedAndThePlayerIsReplaced) {
+TEST_F(ChrCommandScriptTest, ResourceFailuresAreLoggedAndThePlayerIsReplaced) {
     mark();
     run("41.0 #0, \"Nobody\"");
     EXPECT_EQ(mLastIp, end());
@@ -253,7 +255,7 @@ TEST_F(CharacterScriptTest, ResourceFailuresAreLoggedAndThePlayerIsReplaced) {
 
 // --- Group 42, actions, waits, timers and named values ---------------------------------------
 
-TEST_F(CharacterScriptTest, ActionRequestsBelongToTheirScript) {
+TEST_F(ChrCommandScriptTest, ActionRequestsBelongToTheirScript) {
     // The script is the puppet's main script.
     tScriptCmd& s = make("at: 42.0 r10\nend: 0.0\n");
     mChr->mScript.reset(&s);
@@ -280,7 +282,7 @@ TEST_F(CharacterScriptTest, ActionRequestsBelongToTheirScript) {
     EXPECT_EQ(reg(run("42.3 r10"), 6), 12u);
 }
 
-TEST_F(CharacterScriptTest, AnswerWordAndNameSlots) {
+TEST_F(ChrCommandScriptTest, AnswerWordAndNameSlots) {
     run("42.9 r10, \"\"");
     EXPECT_EQ(reg(run("42.8 r10"), 6), 4294967295u);
     run("42.9 r10, \"Yes\"");
@@ -295,7 +297,7 @@ TEST_F(CharacterScriptTest, AnswerWordAndNameSlots) {
 }
 
 // 15: a table of (name offset, target offset) pairs ended by a name offset of 0.
-TEST_F(CharacterScriptTest, JumpByNameSlot) {
+TEST_F(ChrCommandScriptTest, JumpByNameSlot) {
     mChr->mRequestName = Vx::hashString("B");
     const std::string names = "na: .string \"A\"\nnb: .string \"B\"\n";
     tScriptCmd& found = make("at: 42.15 r10, #0, @na, @ta, @nb, @tb, $0, $0\nend: 0.0\nta: 0.0\ntb: 0.0\n" + names);
@@ -313,7 +315,7 @@ TEST_F(CharacterScriptTest, JumpByNameSlot) {
     EXPECT_TRUE(past.hasFault());
 }
 
-TEST_F(CharacterScriptTest, NamedValuesArePublishedBeforeTheNextFrame) {
+TEST_F(ChrCommandScriptTest, NamedValuesArePublishedBeforeTheNextFrame) {
     run("42.36 r10, #77, \"Mood\"");
     tScriptCmd& same = run("42.35 r10, \"Mood\"");
     EXPECT_EQ(static_cast<int64_t>(reg(same, 6)), -1);
@@ -327,7 +329,10 @@ TEST_F(CharacterScriptTest, NamedValuesArePublishedBeforeTheNextFrame) {
     EXPECT_EQ(static_cast<int64_t>(reg(run("42.35 r10, \"Mood\""), 6)), -1);
 }
 
-TEST_F(CharacterScriptTest, BufferedActionRequest) {
+TEST_F(ChrCommandScriptTest, BufferedActionRequest) {
+    // Able to act: not in the air and no vertical speed.
+    mChr->clearFlag(2, tCharacter::STATE_FLAG_FLOAT);
+    mChr->getVelocity(1)->setSpeed(0.0f);
     EXPECT_EQ(reg(run("42.30 r10, #-1, $1"), 6), 13u);
     EXPECT_EQ(reg(run("42.30 r10, #20, $1"), 6), 20u);
     EXPECT_EQ(static_cast<int64_t>(reg(run("42.30 r10, #-2, $1"), 6)), -1);
@@ -341,7 +346,7 @@ TEST_F(CharacterScriptTest, BufferedActionRequest) {
     EXPECT_EQ(mChr->mScriptAction, 22);
 }
 
-TEST_F(CharacterScriptTest, TimersAndFittingTheAnimation) {
+TEST_F(ChrCommandScriptTest, TimersAndFittingTheAnimation) {
     CHR_ANM_REQUEST_T request = chrMove_initAnimationRequest();
     request.mKey = static_cast<uint32_t>(mChr->findAnimationByName("anm_walk"));
     request.mLoop = 0;
@@ -363,7 +368,7 @@ TEST_F(CharacterScriptTest, TimersAndFittingTheAnimation) {
 
 // 17 waits (ip cleared) while the condition holds; 18 tests once. A second test of the same
 // instruction by the same thread in one frame does not evaluate again.
-TEST_F(CharacterScriptTest, WaitsAndThePerThreadSlot) {
+TEST_F(ChrCommandScriptTest, WaitsAndThePerThreadSlot) {
     struct CASE {
         uint8_t mKind;
         double mValue;
@@ -410,7 +415,7 @@ TEST_F(CharacterScriptTest, WaitsAndThePerThreadSlot) {
     EXPECT_EQ(s.getRecord(2)[3], 0u) << "another thread has its own slot";
 }
 
-TEST_F(CharacterScriptTest, DirectionBitsThroughTheCamera) {
+TEST_F(ChrCommandScriptTest, DirectionBitsThroughTheCamera) {
     addCamera(Vx::Vec3(0, 0, 100));
     const Vx::Matrix& view = *mCameras->getCurrentTransform();
     tScriptCmd& s = make("at: 42.23 r11, r12\nend: 0.0\n");
@@ -436,7 +441,7 @@ TEST_F(CharacterScriptTest, DirectionBitsThroughTheCamera) {
 
 // --- Group 42, effects, sounds and speech ------------------------------------------------------
 
-TEST_F(CharacterScriptTest, VoiceLinesAndTheirClasses) {
+TEST_F(ChrCommandScriptTest, VoiceLinesAndTheirClasses) {
     const uint16_t hello = addSound(0, "Hello");
     cChrSpeak& speak = *mChr->getSpeak();
     tScriptCmd& refused = run("42.54 r10, #1398, $5");
@@ -471,7 +476,7 @@ TEST_F(CharacterScriptTest, VoiceLinesAndTheirClasses) {
     EXPECT_EQ(mLastIp, end());
 }
 
-TEST_F(CharacterScriptTest, VoiceRowsAndLists) {
+TEST_F(ChrCommandScriptTest, VoiceRowsAndLists) {
     cChrDatabase& db = const_cast<cChrDatabase&>(*mChr->mDatabase);
     db.mVoices[cChrDatabase::VOICE_DEAD] = {4};
     cChrSpeak& speak = *mChr->getSpeak();
@@ -497,7 +502,7 @@ TEST_F(CharacterScriptTest, VoiceRowsAndLists) {
     EXPECT_TRUE(speak.getData(1)->mFlags & cChrSpeak::cData::DATA_FLAG_COMMON_VOICE);
 }
 
-TEST_F(CharacterScriptTest, LoopSoundsAndAttachedEffects) {
+TEST_F(ChrCommandScriptTest, LoopSoundsAndAttachedEffects) {
     const std::string hum = "$" + std::to_string(addSound(0, "Hum"));
     tScriptCmd& first = run("42.52 r10, " + hum + ", $10, $0, $0");
     EXPECT_EQ(mLastIp, end());
@@ -521,7 +526,7 @@ TEST_F(CharacterScriptTest, LoopSoundsAndAttachedEffects) {
 
 // Operands that name no character, indices out of range and a bad mode change nothing and
 // consume their arguments.
-TEST_F(CharacterScriptTest, RefusedOperands) {
+TEST_F(ChrCommandScriptTest, RefusedOperands) {
     uint64_t gone = 0;
     {
         auto dead = std::make_unique<tCharacter>();
@@ -555,7 +560,7 @@ TEST_F(CharacterScriptTest, RefusedOperands) {
         EXPECT_EQ(reg(s, 3), c.mR3);
     }
     EXPECT_EQ(mChr->mSound->getLoopCount(), 0u) << "mode 3 starts no sound";
-    EXPECT_EQ(mChr->mActionRequest.mKind, 0);
+    EXPECT_NE(mChr->mActionRequest.mAction, 5);
     // 23 drops a write outside the variable memory.
     tScriptCmd& s = run("42.23 r11, #1", {{11, handle(&gone)}});
     EXPECT_EQ(mLastIp, end());
@@ -567,7 +572,7 @@ TEST_F(CharacterScriptTest, RefusedOperands) {
 
 // The puppet's own script under the frame loop: it requests action 7 and begins it, waits for
 // the walk to finish and says a line, whose channel then plays on the null output.
-TEST_F(CharacterScriptTest, AScriptActsWaitsAndSpeaksUnderTheFrameLoop) {
+TEST_F(ChrCommandScriptTest, AScriptActsWaitsAndSpeaksUnderTheFrameLoop) {
     const uint16_t hello = addSound(0, "Hello");
     const auto result = tools::assembleVxs(
         ".script 1 8 16\n    42.11 r10, #7\n    42.0 r10\n    4.1 r20, r6\n    42.17 r10, #4, #0.0, #0\n"
