@@ -297,7 +297,8 @@ void characterValue(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
     uint64_t handle = 0, raw = 0;
     script->getRegisterRefU(record, ip, handle, raw);
     if (script->hasFault()) return;
-    const auto value = static_cast<int64_t>(raw);
+    // Integer operands are 32-bit values: an immediate -1 reads as 0xFFFFFFFF.
+    const int64_t value = static_cast<int32_t>(raw);
     tCharacter* chr = liveCharacter(handle);
     switch (command) {
         case 2:
@@ -571,7 +572,7 @@ void scriptCmd_characterAction(tScript* script, uint64_t* record, const uint8_t*
             if (script->hasFault()) return;
             ip += 4;
             tCharacter* chr = liveCharacter(handle);
-            setSigned(record, chr ? bufferedAction(*chr, static_cast<int64_t>(raw), enable) : 0);
+            setSigned(record, chr ? bufferedAction(*chr, static_cast<int32_t>(raw), enable) : 0);
             return;
         }
         case 42:
@@ -663,7 +664,7 @@ void scriptCmd_characterAction(tScript* script, uint64_t* record, const uint8_t*
                 return;
             }
             if (command == 54) {
-                const auto voice = static_cast<int64_t>(first);
+                const int64_t voice = static_cast<int32_t>(first);
                 if (voice < 0 || voice > kMaxVoice) return;
                 setBoth(record, requestLine(chr->mSpeak.get(), static_cast<uint8_t>(second), voice, false));
             } else {
