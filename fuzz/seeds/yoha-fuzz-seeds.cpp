@@ -1687,6 +1687,44 @@ void scriptSeeds() {
          "    14.20 $10, $0, $0.0, $-1.0, \"WorldMap\"\n    11.4 r12\n    4.1 r13, r6\n    11.7 r13\n"
          "    11.8 r13, #1, \"Cam/Shot.zkanm\"\n    11.0 r12, r13, #1, #0.0\n    11.1 r12, #1\n    11.3 r12\n"
          "    11.6 r12, #1\n    11.5 r12, #1\n    11.2 r12\n    11.9 r12\n    0.0\n"},
+        // Group 41 on the target's character (r43): lookups, the address queue, user values,
+        // flag words and their snapshot, script bits, input words, the stage event, a stale
+        // handle (r12) and the teams.
+        {"character.vxs",
+         ".script 1 8 16\n    41.14 r43\n    41.9 r6\n    41.10 \"Yorune\"\n    41.11 #0\n    41.12 #0\n"
+         "    41.3 r43, #8\n    41.4 r43\n    41.4 r43\n    41.25 r43, #5, $1\n    41.24 r43, $1\n"
+         "    41.24 r43, $7\n    41.27 r43, #0x40, $1\n    41.31 r43, #0x40, $1\n    41.30 r43, #1, $6\n"
+         "    41.28 r43, #2, $3\n    41.29 r43, #2, $3\n    41.26 r43, #2, $3\n    41.33 r43, #1, #1\n"
+         "    41.32 r43, #1\n    41.33 r43, #5, #1\n    41.37 r43, #0xFF, $2\n    41.37 r43, #0xFF, $9\n"
+         "    41.7 r43\n    41.8 r43\n    41.15 r43\n    41.16 r43\n    41.17 r43, \"Dummy\"\n"
+         "    41.18 r43\n    41.20 r43, #3\n    41.21 r43\n    41.22 r43, #2\n    41.34 r43\n"
+         "    41.38 r43\n    41.39 r43, r43\n    41.40 r43\n    41.41 r43\n    41.43 r43, \"Fly\"\n"
+         "    41.44 r43\n    41.45 r43\n    41.48 r43, \"Talk\"\n    41.49 r43, $1, \"Talk\"\n"
+         "    41.50 r43, #1\n    41.51 r43\n    41.46 #4, $7\n    41.47 #4, $7\n    41.14 r12\n"
+         "    41.24 r12, $0\n    41.0 #0, \"Nobody\"\n    41.1 #0, \"Nobody\"\n    41.36 \"Nobody,Dummy\"\n"
+         "    41.6 #2\n    41.5 #2\n    41.13 #0, #0, \"Nobody\"\n    41.2 r43, #1, #2\n    41.35 #0\n"
+         "    41.42 #0\n    41.52\n    0.0\n"},
+        // Group 42 commands 0-63 on the target's character: actions, the answer word, name slots
+        // and a jump table, waits, timers, named values, foot and attached effects, a loop sound
+        // and speech.
+        {"character-action.vxs",
+         ".script 2 8 16\n    42.11 r43, #3\n    42.0 r43\n    42.1 r43\n    42.2 r43, #5\n    42.3 r43\n"
+         "    42.4 r43, #1\n    42.5 r43, \"anm_walk\"\n    42.6 r43, #3\n    42.7 r43, #1\n    42.9 r43, \"\"\n"
+         "    42.8 r43\n    42.13 r43, #1, \"A\"\n    42.14 r43, #1, \"A\"\n    42.15 r43, #1, @na, @ta, $0, $0\n"
+         "ta: 42.16 r43, #4\n    42.18 r43, #0, #10.0, #0\n    42.18 r43, #14, #0.0, #0\n    42.19 r43, #1\n"
+         "    42.20 r43, #1\n    42.21 r43\n    42.22 r43\n    42.23 r37, #9\n    42.24 r43, #4\n"
+         "    42.25 r43, #3.0\n    42.26 r43, #5\n    42.27 r43\n    42.28 r43\n    42.29 r43\n"
+         "    42.30 r43, #-1, $1\n    42.30 r43, #4, $0\n    42.31 r43, #1\n    42.32 r43\n    42.33 r43, #2\n"
+         "    42.34 r43, #16\n    42.36 r43, #7, \"Mood\"\n    42.35 r43, \"Mood\"\n    42.38 r43, #1\n"
+         "    42.41 r43, #1\n    42.42 r43, $0.0, $1.0, $0.0\n    42.43 r43, $0.0, $1.0, $0.0, \"Head\"\n"
+         "    42.44 r43, $30.0, $10.0\n    42.45 r43\n    42.46 r43, #2.0\n    42.47 r43, #0.5\n"
+         "    42.37 r43\n    42.39 r43\n    42.40 r43, #4\n    42.48 r43, #1, #0, #0, \"K\"\n"
+         "    42.49 r43, #1, \"K\"\n    42.51 r43, \"K\"\n    42.50 r43, \"K\"\n"
+         "    42.52 r43, $0, $10, $0, $0\n    42.52 r43, $0, $10, $0, $3\n    42.53 r43, #0\n"
+         "    42.54 r43, #1, $5\n    42.54 r43, #1398, $5\n    42.55 r43, $6\n    42.56 r43, $6, $1, $2, $-1\n"
+         "    42.57 r43, #3, #1\n    42.58 r43, #6, $1, $-1\n    42.59 r43\n    42.62 r43, \"a\", \"b\", $1\n"
+         "    42.61 r43\n    42.63 r43, #1\n    42.60 r43\n    42.17 r43, #0, #1000.0, #0\n    42.12 r43\n"
+         "    42.64 r43\n    0.0\nna: .string \"A\"\n"},
     };
     for (const auto& script : scripts) {
         const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(script.mText);

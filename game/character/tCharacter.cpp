@@ -7,6 +7,7 @@
 
 #include "audio/cAudioChannel.h"
 #include "audio/sAudio.h"
+#include "character/ChrScriptState.h"
 #include "character/cChrAccessory.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrPlatoon.h"
@@ -106,6 +107,7 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
 tCharacter::~tCharacter() {
     tearDown();
     if (mTeam) mTeam->erase(this);
+    chrScript_dropState(this);
 }
 
 void tCharacter::setupFromParam(const iChrCreateParam& param) {
@@ -463,6 +465,7 @@ float tCharacter::getDeltaTime() {
 }
 
 void tCharacter::preUpdate() {
+    chrScript_publishNamedValues(*this);
     for (int axis = 0; axis < 3; ++axis) {
         const float value = (&mPosRequest.x)[axis];
         if (!std::isnan(value)) (&mPos.x)[axis] = value;

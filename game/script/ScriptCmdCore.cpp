@@ -543,6 +543,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_paddy;
         case 32:
             return scriptCmd_process;
+        case 41:
+            return scriptCmd_character;
+        case 42:
+            return scriptCmd_characterAction;
         case 33:
             return scriptCmd_stage;
         case 35:

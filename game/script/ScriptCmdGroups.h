@@ -71,6 +71,14 @@ void scriptCmd_process(Vx::tScript* script, uint64_t* record, const uint8_t*& ip
 void scriptCmd_stage(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 35: the world-map screen (cursor, landmarks, camera, collecting and expeditions).
 void scriptCmd_worldMap(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 41: character resources, finding characters, teams, the player and the character's
+// state flags, user values, script-address queue, script bits, input words and stage event.
+void scriptCmd_character(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 42: character actions, animations, the answer word and name slots, waits, timers,
+// named values, foot and attached effects, loop sounds and speech; from command 64 on it hands
+// the instruction to scriptCmd_characterActionMore.
+void scriptCmd_characterAction(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+void scriptCmd_characterActionMore(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.
 void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 
