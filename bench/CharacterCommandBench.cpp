@@ -105,9 +105,9 @@ void BM_CharacterCommands_Baseline(benchmark::State& state) {
             }
             if (world.characters.isLiveCharacter(chr) && chr->checkScriptWait(1, &marker))
                 benchmark::DoNotOptimize(chr->testWait(0, 0, 0.0f));
-            if (world.characters.isLiveCharacter(chr)) chrScript_getState(*chr).setPendingNamedValue(Vx::hashString("Value"), k);
+            if (world.characters.isLiveCharacter(chr)) chr->mScriptState.setPendingNamedValue(Vx::hashString("Value"), k);
             int32_t value = -1;
-            if (world.characters.isLiveCharacter(chr)) chrScript_getState(*chr).findNamedValue(Vx::hashString("Value"), value);
+            if (world.characters.isLiveCharacter(chr)) chr->mScriptState.findNamedValue(Vx::hashString("Value"), value);
             benchmark::DoNotOptimize(value);
         }
     };

@@ -4,12 +4,9 @@
 #include <mutex>
 #include <unordered_map>
 
-class tCharacter;
-
 // What character scripts keep on a character and nothing else reads: user values, script bits,
 // the script byte, the queue of script addresses, name slots 1-3 (slot 0 is
-// tCharacter::mRequestName) and the named values. Each character's record is made on first use
-// and goes with the character.
+// tCharacter::mRequestName) and the named values.
 struct CHR_SCRIPT_STATE_T {
     // Three user values, 0 after creation.
     uint64_t mUserValues[3] = {};
@@ -33,12 +30,3 @@ private:
     std::unordered_map<uint32_t, int32_t> mNamedValuesPending;
     std::mutex mNamedValueMutex;
 };
-
-// The character's record, made on first use. Any thread.
-CHR_SCRIPT_STATE_T& chrScript_getState(const tCharacter& character);
-// The character's record, or null when none was made.
-CHR_SCRIPT_STATE_T* chrScript_findState(const tCharacter& character);
-// Publishes the character's pending named values (its pre-process step).
-void chrScript_publishNamedValues(tCharacter& character);
-// Drops the character's record; the character's destructor calls it.
-void chrScript_dropState(const tCharacter* character);

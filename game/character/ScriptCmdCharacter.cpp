@@ -124,7 +124,7 @@ void characterOnly(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_
     switch (command) {
         case 4: {
             uint64_t value = 0;
-            CHR_SCRIPT_STATE_T* state = chr ? chrScript_findState(*chr) : nullptr;
+            CHR_SCRIPT_STATE_T* state = chr ? &chr->mScriptState : nullptr;
             if (state && !state->mScriptAddresses.empty()) {
                 value = state->mScriptAddresses.front() - script->getRecord(0)[tScript::SREG_IMAGE];
                 state->mScriptAddresses.pop_front();
@@ -231,10 +231,10 @@ void characterWordCommand(tScript* script, uint64_t* record, const uint8_t*& ip,
     switch (command) {
         case 24:
             if (!chr) setResult(record, 0);
-            else if (k < kUserValueCount) setResult(record, chrScript_getState(*chr).mUserValues[k]);
+            else if (k < kUserValueCount) setResult(record, chr->mScriptState.mUserValues[k]);
             return;
         case 25:
-            if (chr && k < kUserValueCount) chrScript_getState(*chr).mUserValues[k] = value;
+            if (chr && k < kUserValueCount) chr->mScriptState.mUserValues[k] = value;
             return;
         case 26:
             setFlag(record, chr && chr->testFlag(k, bits) != 0 ? 1 : 0);
@@ -314,7 +314,7 @@ void scriptCmd_character(tScript* script, uint64_t* record, const uint8_t*& ip, 
             script->getRegisterRefU(record, ip, handle, offset);
             if (script->hasFault()) return;
             if (tCharacter* chr = liveCharacter(handle))
-                chrScript_getState(*chr).mScriptAddresses.push_back(script->getRecord(0)[tScript::SREG_IMAGE] + offset);
+                chr->mScriptState.mScriptAddresses.push_back(script->getRecord(0)[tScript::SREG_IMAGE] + offset);
             return;
         }
         case 5:
@@ -424,7 +424,7 @@ void scriptCmd_character(tScript* script, uint64_t* record, const uint8_t*& ip, 
             tCharacter* chr = liveCharacter(handle);
             if (command == 32) {
                 if (!chr) setFlag(record, 0);
-                else if (value < kScriptBitCount) setFlag(record, (chrScript_getState(*chr).mScriptBits >> value) & 1u);
+                else if (value < kScriptBitCount) setFlag(record, (chr->mScriptState.mScriptBits >> value) & 1u);
                 return;
             }
             if (command == 50) {
@@ -458,7 +458,7 @@ void scriptCmd_character(tScript* script, uint64_t* record, const uint8_t*& ip, 
             if (script->hasFault()) return;
             tCharacter* chr = liveCharacter(handle);
             if (!chr || bit >= kScriptBitCount) return;
-            uint8_t& bits = chrScript_getState(*chr).mScriptBits;
+            uint8_t& bits = chr->mScriptState.mScriptBits;
             bits = static_cast<uint8_t>(on != 0 ? bits | (1u << bit) : bits & ~(1u << bit));
             return;
         }

@@ -48,7 +48,7 @@ uint32_t hashOrNone(const char* text) { return *text ? Vx::hashString(text) : 0u
 
 uint32_t* nameSlot(tCharacter& chr, uint64_t i) {
     if (i >= kNameSlotCount) return nullptr;
-    return i == 0 ? &chr.mRequestName : &chrScript_getState(chr).mNameSlots[i - 1];
+    return i == 0 ? &chr.mRequestName : &chr.mScriptState.mNameSlots[i - 1];
 }
 
 float* timer(tCharacter& chr, uint64_t i) {
@@ -257,7 +257,7 @@ void characterOnly(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_
             setResult(record, chr ? chr->mHitCount : 0);
             return;
         case 32:
-            setResult(record, chr ? chrScript_getState(*chr).mScriptByte : 0);
+            setResult(record, chr ? chr->mScriptState.mScriptByte : 0);
             return;
         case 37:
             if (chr) {
@@ -362,7 +362,7 @@ void characterValue(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             if (chr) chr->mAirRecoveryMode = static_cast<uint8_t>(value);
             return;
         case 33:
-            if (chr) chrScript_getState(*chr).mScriptByte = static_cast<uint8_t>(value);
+            if (chr) chr->mScriptState.mScriptByte = static_cast<uint8_t>(value);
             return;
         case 34:
             if (chr) chr->mActionClass = static_cast<uint8_t>(value);
@@ -443,12 +443,12 @@ void characterString(tScript* script, uint64_t* record, const uint8_t*& ip, uint
         }
         case 35: {
             int32_t value = -1;
-            if (chr && !chrScript_getState(*chr).findNamedValue(Vx::hashString(text), value)) value = -1;
+            if (chr && !chr->mScriptState.findNamedValue(Vx::hashString(text), value)) value = -1;
             setBoth(record, chr ? static_cast<uint64_t>(int64_t{value}) : 0);
             return;
         }
         case 36:
-            if (chr) chrScript_getState(*chr).setPendingNamedValue(Vx::hashString(text), static_cast<int32_t>(slot));
+            if (chr) chr->mScriptState.setPendingNamedValue(Vx::hashString(text), static_cast<int32_t>(slot));
             return;
         case 50:
         case 51:

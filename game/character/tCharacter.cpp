@@ -107,7 +107,6 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
 tCharacter::~tCharacter() {
     tearDown();
     if (mTeam) mTeam->erase(this);
-    chrScript_dropState(this);
 }
 
 void tCharacter::setupFromParam(const iChrCreateParam& param) {
@@ -465,7 +464,7 @@ float tCharacter::getDeltaTime() {
 }
 
 void tCharacter::preUpdate() {
-    chrScript_publishNamedValues(*this);
+    mScriptState.publishNamedValues((mSysFlag & SYS_FLAG_FRAME_REQUEST) != 0);
     for (int axis = 0; axis < 3; ++axis) {
         const float value = (&mPosRequest.x)[axis];
         if (!std::isnan(value)) (&mPos.x)[axis] = value;

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "character/ChrScriptState.h"
 #include "character/cChrAbility.h"
 #include "character/cChrAi.h"
 #include "character/cChrCmdCombo.h"
@@ -747,6 +748,8 @@ public:
     // The first name slot scripts set and compare; a finished move target may store its end
     // name here.
     uint32_t mRequestName = 0;
+    // User values, script bits, queued script addresses, name slots 1-3 and named values.
+    CHR_SCRIPT_STATE_T mScriptState;
     CHR_FOOT_REQUEST_T mFootRequest;
     std::map<uint32_t, cChrLimitRegion> mLimitRegions;
     Vx::cEasing<float> mEasePosX;

@@ -129,14 +129,14 @@ TEST_F(ChrCommandScriptTest, ScriptAddressQueueUserValuesAndScriptBits) {
     tScriptCmd& empty = run("41.4 r10");
     EXPECT_EQ(reg(empty, 6), 0u);
     EXPECT_EQ(reg(empty, 3), 0u);
-    EXPECT_TRUE(chrScript_getState(*mChr).mScriptAddresses.empty());
+    EXPECT_TRUE(mChr->mScriptState.mScriptAddresses.empty());
     // The queue holds absolute addresses: both commands run in one script.
     tScriptCmd& s = make("at: 41.3 r10, #40\nend: 41.4 r10\n    0.0\n");
     EXPECT_EQ(runAt(s), end());
     const uint8_t* ip = s.getImage() + end();
     scriptCmd_character(&s, s.getRecord(1), ip, 41);
     EXPECT_EQ(reg(s, 6), 40u);
-    EXPECT_TRUE(chrScript_getState(*mChr).mScriptAddresses.empty());
+    EXPECT_TRUE(mChr->mScriptState.mScriptAddresses.empty());
 
     run("41.25 r10, r11, $2", {{11, 0x123456789ull}});
     EXPECT_EQ(reg(run("41.24 r10, $2"), 6), 0x123456789ull);
@@ -145,9 +145,9 @@ TEST_F(ChrCommandScriptTest, ScriptAddressQueueUserValuesAndScriptBits) {
 
     run("41.33 r10, #2, #1");
     EXPECT_EQ(reg(run("41.32 r10, #2"), 3), 1u);
-    EXPECT_EQ(chrScript_getState(*mChr).mScriptBits, 4u);
+    EXPECT_EQ(mChr->mScriptState.mScriptBits, 4u);
     run("41.33 r10, #3, #1");
-    EXPECT_EQ(chrScript_getState(*mChr).mScriptBits, 4u);
+    EXPECT_EQ(mChr->mScriptState.mScriptBits, 4u);
     tScriptCmd& bad = run("41.32 r10, #3");
     EXPECT_EQ(reg(bad, 3), kUnset);
     EXPECT_EQ(mLastIp, end());
