@@ -554,6 +554,7 @@ void tCharacter::tearDown() {
 
 void tCharacter::reset(uint8_t arg) {
     mSpeed = 1.0f;
+    mTdownNo = -1;
     mAge = 0.0f;
     mSysFlag &= ~(0x1FDu);
     clearFlag(0, CHR_FLAG_CHANGE_ANM | CHR_FLAG_DEAD);

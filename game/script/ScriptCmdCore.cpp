@@ -531,6 +531,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_stage;
         case 35:
             return scriptCmd_worldMap;
+        case 46:
+            return scriptCmd_characterAttack;
+        case 47:
+            return scriptCmd_characterStatus;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

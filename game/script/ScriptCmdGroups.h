@@ -48,6 +48,12 @@ void scriptCmd_process(Vx::tScript* script, uint64_t* record, const uint8_t*& ip
 void scriptCmd_stage(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 35: the world-map screen (cursor, landmarks, camera, collecting and expeditions).
 void scriptCmd_worldMap(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 46: a character's attacks (named attacks, hit volumes, hit kind), its collision
+// volumes, its ghost capsule and its take-down number.
+void scriptCmd_characterAttack(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 47: a character's status multipliers, level, WP and shield gauges, hit-volume presets,
+// strike combos, drops, lives and life parts, HP notices and ability containers.
+void scriptCmd_characterStatus(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.
 void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 
