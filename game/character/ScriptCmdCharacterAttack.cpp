@@ -9,6 +9,7 @@
 #include "character/ScriptCmdCharacterLive.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrGhost.h"
+#include "character/cChrScriptState.h"
 #include "character/tPlayer.h"
 #include "character/tYorune.h"
 #include "combat/cAttack.h"
@@ -108,10 +109,11 @@ iChrCollision* ownCollision(const tCharacter& character, uint64_t handle) {
 
 // Command 24.
 void makeGhost(tCharacter& character, float radius, float extra) {
-    if (character.mGhost) return;
+    cChrScriptState& state = cChrScriptState::of(character);
+    if (state.mGhost) return;
     const float height = character.mDatabase ? static_cast<float>(character.mDatabase->mHeight) : 0.0f;
     const float half = std::max(0.0f, height * 0.5f + extra);
-    character.mGhost = cChrGhost::create(radius, half, character.isPlayer() ? 1 : 2);
+    state.mGhost = cChrGhost::create(radius, half, character.isPlayer() ? 1 : 2);
 }
 
 }  // namespace
@@ -168,9 +170,11 @@ void scriptCmd_characterAttack(tScript* script, uint64_t* record, const uint8_t*
             const char* name = in.string();
             if (!in.ok()) return;
             tCharacter* chr = liveCharacter(op.mValue[0]);
-            if (!chr || !chr->mAttack || !chr->mStatus) return;
+            if (!chr || !chr->mAttack) return;
+            const cChrScriptState* state = cChrScriptState::find(*chr);
+            if (!state) return;
             const uint32_t hash = Vx::hashString(name);
-            for (const cChrStatus::HIT_PRESET_T& preset : chr->mStatus->mHitPresets) {
+            for (const cChrScriptState::HIT_PRESET_T& preset : state->mHitPresets) {
                 if (preset.mNameHash != hash) continue;
                 chr->mAttack->addCollisionSweep(chr->createJointAttachment(preset.mJoint.c_str(), preset.mOffset),
                                                 preset.mRadius);
@@ -184,7 +188,8 @@ void scriptCmd_characterAttack(tScript* script, uint64_t* record, const uint8_t*
             if (!readOperands(script, record, ip, "u", op)) return;
             tCharacter* chr = liveCharacter(op.mValue[0]);
             if (command == 29) {
-                setSigned(record, chr ? chr->mTdownNo : 0);
+                const cChrScriptState* state = chr ? cChrScriptState::find(*chr) : nullptr;
+                setSigned(record, !chr ? 0 : state ? state->mTdownNo : -1);
                 return;
             }
             if (!chr) return;
@@ -329,7 +334,8 @@ void scriptCmd_characterAttack(tScript* script, uint64_t* record, const uint8_t*
         }
         case 30: {
             if (!readOperands(script, record, ip, "us", op)) return;
-            if (tCharacter* chr = liveCharacter(op.mValue[0])) chr->mTdownNo = static_cast<int16_t>(op.mValue[1] & 0xFFFFu);
+            if (tCharacter* chr = liveCharacter(op.mValue[0]))
+                cChrScriptState::of(*chr).mTdownNo = static_cast<int16_t>(op.mValue[1] & 0xFFFFu);
             return;
         }
         default:

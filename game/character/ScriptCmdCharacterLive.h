@@ -6,6 +6,11 @@
 #include "character/tCharacter.h"
 #include "script/ScriptCmdGroups.h"
 
+// Kind 0 blow, 1 sword: the hit effect and sound of the character's own copy of its attack
+// data, by the data's level (tPlayer::setHitEffect for the heroine; any character's attack
+// takes it).
+void chr_setHitEffect(tCharacter& character, uint8_t kind);
+
 // What the character command groups share: the character a handle names and the operand
 // lists longer than two.
 namespace chrScript {

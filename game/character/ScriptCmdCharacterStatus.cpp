@@ -13,6 +13,7 @@
 #include "character/ScriptCmdCharacterLive.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrEnemy.h"
+#include "character/cChrScriptState.h"
 #include "character/iChrEx.h"
 #include "character/tPlayer.h"
 #include "character/tYoruneFarm.h"
@@ -32,6 +33,17 @@ using chrScript::readOperands;
 namespace {
 
 constexpr uint32_t kValueCount = 5;
+
+// Value k (0-4) of the container of the character; null past them.
+int32_t* valueOf(const tCharacter& chr, cChrAbilityContents& contents, uint64_t k) {
+    constexpr uint64_t kInContents = sizeof(contents.mUser) / sizeof(contents.mUser[0]);
+    if (k < kInContents) return reinterpret_cast<int32_t*>(&contents.mUser[k]);
+    if (k >= kValueCount) return nullptr;
+    return &cChrScriptState::of(chr).mContentsValue4[&contents];
+}
+
+// The character holding the container, or null.
+tCharacter* holderOf(const cChrAbilityContents* contents);
 
 // Life i of the character (the low 8 bits of the operand), or null.
 iChrLife* lifeOf(const tCharacter* chr, uint64_t operand) {
@@ -66,12 +78,15 @@ bool holdsContents(const tCharacter& chr, const cChrAbilityContents* contents) {
                        [contents](const auto& own) { return own.get() == contents; });
 }
 
+tCharacter* holderOf(const cChrAbilityContents* contents) {
+    if (!contents) return nullptr;
+    return chrScript::findHolder([contents](const tCharacter& c) { return holdsContents(c, contents); });
+}
+
 // The container of a handle while a live character holds it.
 cChrAbilityContents* liveContents(uint64_t handle) {
     auto* contents = pointerOf<cChrAbilityContents>(handle);
-    if (!contents) return nullptr;
-    return chrScript::findHolder([contents](const tCharacter& c) { return holdsContents(c, contents); }) ? contents
-                                                                                                        : nullptr;
+    return holderOf(contents) ? contents : nullptr;
 }
 
 iChrBuff* liveBuff(uint64_t handle) {
@@ -103,14 +118,15 @@ cSpecCharacterDropItem* liveDrop(uint64_t handle) {
 
 // Command 10.
 void countStrikeCombo(tCharacter& chr) {
-    chr.mStrikeCombo = static_cast<uint8_t>(chr.mStrikeCombo + 1);
+    uint8_t& counter = cChrScriptState::of(chr).mStrikeCombo;
+    counter = static_cast<uint8_t>(counter + 1);
     const auto unlock = [](const char* name) {
         const Vx::sAchieve* achieve = Vx::sAchieve::get();
         if (!achieve) return;
         if (Vx::iAchieveData* data = achieve->findData(Vx::hashString(name))) data->unlock();
     };
-    if (chr.mStrikeCombo >= 2) unlock("StrikeComboA");
-    if (chr.mStrikeCombo >= 4) unlock("StrikeComboB");
+    if (counter >= 2) unlock("StrikeComboA");
+    if (counter >= 4) unlock("StrikeComboB");
 }
 
 bool isFarmingHeroine(const tCharacter& chr) {
@@ -293,7 +309,7 @@ void scriptCmd_characterStatus(tScript* script, uint64_t* record, const uint8_t*
                     setFloat(record, status->mWp ? ratio(status->mWp->get(), status->mWp->getMax()) : 1.0f);
                     return;
                 case 9:
-                    setResult(record, chr ? chr->mStrikeCombo : 0u);
+                    setResult(record, chr ? cChrScriptState::of(*chr).mStrikeCombo : 0u);
                     return;
                 case 10:
                     if (chr) countStrikeCombo(*chr);
@@ -358,9 +374,9 @@ void scriptCmd_characterStatus(tScript* script, uint64_t* record, const uint8_t*
             const float radius = in.real();
             if (!in.ok()) return;
             tCharacter* chr = liveCharacter(op.mValue[0]);
-            if (!chr || !chr->mStatus) return;
+            if (!chr) return;
             // The joint is copied: the script image that holds the text may be unloaded first.
-            chr->mStatus->mHitPresets.push_back({Vx::hashString(name), joint, offset, radius});
+            cChrScriptState::of(*chr).mHitPresets.push_back({Vx::hashString(name), joint, offset, radius});
             return;
         }
         case 11: {
@@ -478,15 +494,17 @@ void scriptCmd_characterStatus(tScript* script, uint64_t* record, const uint8_t*
         case 54: {
             if (!readOperands(script, record, ip, "uu", op)) return;
             cChrAbilityContents* contents = liveContents(op.mValue[0]);
-            const uint64_t k = op.mValue[1] & 0xFFu;
-            setSigned(record, contents && k < kValueCount ? static_cast<int32_t>(contents->mUser[k]) : 0);
+            const tCharacter* holder = contents ? holderOf(contents) : nullptr;
+            const int32_t* value = holder ? valueOf(*holder, *contents, op.mValue[1] & 0xFFu) : nullptr;
+            setSigned(record, value ? *value : 0);
             return;
         }
         case 55: {
             if (!readOperands(script, record, ip, "uus", op)) return;
             cChrAbilityContents* contents = liveContents(op.mValue[0]);
-            const uint64_t k = op.mValue[1] & 0xFFu;
-            if (contents && k < kValueCount) contents->mUser[k] = static_cast<uint32_t>(op.mValue[2]);
+            const tCharacter* holder = contents ? holderOf(contents) : nullptr;
+            if (int32_t* value = holder ? valueOf(*holder, *contents, op.mValue[1] & 0xFFu) : nullptr)
+                *value = static_cast<int32_t>(op.mValue[2]);
             return;
         }
         case 56:

@@ -99,7 +99,7 @@ public:
     UpdateFunc mUpdateFunc;
     // The character's phase-B callable for this container; a named one answering false goes.
     PhaseBFunc mPhaseBFunc;
-    uint32_t mUser[5] = {};
+    uint32_t mUser[4] = {};
 };
 
 // A character's ability containers: the base and the named ones in creation order. No lock:

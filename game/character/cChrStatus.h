@@ -151,15 +151,6 @@ public:
     std::unique_ptr<STATUS_OVERRIDE_T> mOverride;
     std::vector<SCRIPT_ENTRY_T> mScriptEntries;
     std::vector<cSpecCharacterDropItem> mDrops;
-    // Hit volumes a script names once and adds to the attack by name: the name hash, the joint
-    // (the status's own copy), the offset and the radius.
-    struct HIT_PRESET_T {
-        uint32_t mNameHash = 0;
-        std::string mJoint;
-        Vx::Vec3 mOffset;
-        float mRadius = 0.0f;
-    };
-    std::vector<HIT_PRESET_T> mHitPresets;
     // Guards the lives' HP and pending changes: hit resolution, scripts and other characters
     // write them from other threads.
     std::mutex mLock;

@@ -18,7 +18,6 @@
 #include "character/cChrDamage.h"
 #include "character/cChrEnemy.h"
 #include "character/cChrFacial.h"
-#include "character/cChrGhost.h"
 #include "character/cChrInput.h"
 #include "character/cChrSound.h"
 #include "character/cChrSpeak.h"
@@ -1028,14 +1027,6 @@ public:
     // The kind byte: the low four bits are the character kind (2 the side-view camera leaves
     // out of the boss view).
     uint8_t mKind = 0;
-
-    // --- What the attack and status script commands keep on the character.
-    // The take-down number scripts set and read; -1 none, again at every reset.
-    int16_t mTdownNo = -1;
-    // Strike combos scripts count toward two achievements.
-    uint8_t mStrikeCombo = 0;
-    // The ghost capsule scripts give the character in the physics world, or null.
-    std::unique_ptr<cChrGhost> mGhost;
 
 private:
     void tearDown();

@@ -220,8 +220,3 @@ private:
     void adjustHair(bool shown, bool kurumagasa);
     void applyHeadAccessory(uint8_t bit, uint32_t slot, uint8_t equipSlot);
 };
-
-// Kind 0 blow, 1 sword: the hit effect and sound of the character's own copy of its attack
-// data, by the data's level. Any character's attack takes it (tPlayer::setHitEffect for the
-// heroine).
-void chr_setHitEffect(tCharacter& character, uint8_t kind);

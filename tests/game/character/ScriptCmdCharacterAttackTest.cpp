@@ -8,7 +8,9 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include "CharacterScriptWorld.h"
+#include "character/cChrAccessory.h"
 #include "character/cChrGhost.h"
+#include "character/cChrScriptState.h"
 #include "character/tYorune.h"
 #include "collision/sPhysics.h"
 #include "combat/cAttack.h"
@@ -193,7 +195,7 @@ TEST_F(CharacterAttackCommandTest, FlagBitsSwitchingAndTheTakeDownNumber) {
     on(46, mFox, "46.30 r10, #0x1FFFE");
     EXPECT_EQ(static_cast<int64_t>(reg(on(46, mFox, "46.29 r10"), 6)), -2);
     mFox->reset(0);
-    EXPECT_EQ(mFox->mTdownNo, -1);
+    EXPECT_EQ(cChrScriptState::of(*mFox).mTdownNo, -1);
 }
 
 TEST_F(CharacterAttackCommandTest, OneGhostPerCharacterInGroupFourLeavesWithIt) {
@@ -201,29 +203,34 @@ TEST_F(CharacterAttackCommandTest, OneGhostPerCharacterInGroupFourLeavesWithIt) 
     physics.rebuildWorld();
     btDiscreteDynamicsWorld* world = physics.getWorld();
     tPlayer& hero = heroine();
+    // A character of the test's own, so that the test can delete it.
+    auto lone = std::make_unique<tCharacter>();
+    mCharacters->getTeam(1).add(lone.get());
 
     for (int i = 0; i < 2; ++i) {
-        on(46, mFox, "46.24 r10, $10.0, $5.0");
+        on(46, lone.get(), "46.24 r10, $10.0, $5.0");
         on(46, &hero, "46.24 r10, $10.0, $5.0");
     }
     ASSERT_EQ(world->getNumCollisionObjects(), 2);
-    ASSERT_NE(mFox->mGhost, nullptr);
-    const btPairCachingGhostObject* ghost = mFox->mGhost->getObject();
+    const cChrGhost* loneGhost = cChrScriptState::of(*lone).mGhost.get();
+    std::unique_ptr<cChrGhost>& heroGhost = cChrScriptState::of(hero).mGhost;
+    ASSERT_NE(loneGhost, nullptr);
+    const btPairCachingGhostObject* ghost = loneGhost->getObject();
     EXPECT_EQ(ghost->getBroadphaseHandle()->m_collisionFilterGroup, 4);
     EXPECT_EQ(ghost->getBroadphaseHandle()->m_collisionFilterMask, 7);
     EXPECT_EQ(ghost->getUserIndex3(), 2);
-    EXPECT_EQ(hero.mGhost->getObject()->getUserIndex3(), 1);
-    EXPECT_EQ(static_cast<int32_t>(mFox->mGhost->getId()), physics.getLastBodyId() - 1);
-    EXPECT_EQ(mFox->mGhost->getHalfHeight(), 5.0f) << "a record without a height";
+    EXPECT_EQ(heroGhost->getObject()->getUserIndex3(), 1);
+    EXPECT_EQ(static_cast<int32_t>(loneGhost->getId()), physics.getLastBodyId() - 1);
+    EXPECT_EQ(loneGhost->getHalfHeight(), 5.0f) << "a character without a height";
 
     // A stage change leaves ghosts in the world; the character's end takes its own out.
     physics.removeBodiesByGroup(Vx::sPhysics::kStageGroup);
     EXPECT_EQ(world->getNumCollisionObjects(), 2);
-    mFox->mGhost.reset();
+    lone.reset();
     EXPECT_EQ(world->getNumCollisionObjects(), 1);
     // A world torn down first deleted the ghost with its bodies.
     physics.destroyWorld();
-    hero.mGhost.reset();
+    heroGhost.reset();
 }
 
 // The handles and shapes the group refuses: each row must leave the volumes as they were.
@@ -234,6 +241,7 @@ TEST_F(CharacterAttackCommandTest, RefusedHandlesAndShapesChangeNothing) {
         reg(on(46, mFox, "46.11 r10, $0.0, $0.0, $0.0, $0.0, $9.0, $0.0, $2.0, \"Hip\", \"Tail\""), 6);
     auto& s = static_cast<cChrCollisionSphere&>(*mFox->mHitList[0]);
     auto& c = static_cast<cChrCollisionCapsule&>(*mFox->mHitList[1]);
+    const Vx::Vec3 at = s.mShape.mAttachment.getPosition();
     const struct {
         const char* mWhat;
         const void* mChr;
@@ -252,7 +260,8 @@ TEST_F(CharacterAttackCommandTest, RefusedHandlesAndShapesChangeNothing) {
         run(46, row.mLine, {{10, handle(row.mChr)}, {11, row.mVolume}});
         EXPECT_EQ(s.mShape.mRadius, 5.0f);
         EXPECT_EQ(c.mShape.mRadius, 2.0f);
-        EXPECT_EQ(s.mShape.mAttachment.mOffset.x, 0.0f);
+        const Vx::Vec3 now = s.mShape.mAttachment.getPosition();
+        EXPECT_TRUE(now.x == at.x && now.y == at.y && now.z == at.z);
     }
     // The right kinds do change.
     on(46, mFox, "46.26 r10, r11, #9.0", &s);

@@ -4,6 +4,7 @@
 
 #include "CharacterScriptWorld.h"
 #include "character/cChrEnemy.h"
+#include "character/cChrScriptState.h"
 #include "character/iChrEx.h"
 #include "character/tPlayer.h"
 #include "combat/cAttack.h"
@@ -85,9 +86,9 @@ TEST_F(CharacterStatusCommandTest, StrikeCombosUnlockAtTheSecondAndFourth) {
         EXPECT_EQ(b->isUnlocked(), expected[i][1]) << i;
     }
     EXPECT_EQ(reg(on(47, mFox, "47.9 r10"), 6), 4u);
-    mFox->mStrikeCombo = 255;
+    cChrScriptState::of(*mFox).mStrikeCombo = 255;
     on(47, mFox, "47.10 r10");
-    EXPECT_EQ(mFox->mStrikeCombo, 0u) << "8-bit counter";
+    EXPECT_EQ(cChrScriptState::of(*mFox).mStrikeCombo, 0u) << "8-bit counter";
 }
 
 TEST_F(CharacterStatusCommandTest, DropEntriesAndTheirFields) {
@@ -267,8 +268,9 @@ TEST_F(CharacterStatusCommandTest, HpNoticeUpdatesByNameAndRequestsTheAction) {
 TEST_F(CharacterStatusCommandTest, PresetJointOutlivesTheScript) {
     on(47, mFox, "47.8 r10, \"Claw\", \"JointThatLivesInTheImage\", $0.0, $0.0, $0.0, $5.0");
     mScripts.clear();
-    ASSERT_EQ(status().mHitPresets.size(), 1u);
-    EXPECT_EQ(status().mHitPresets[0].mJoint, "JointThatLivesInTheImage");
+    const cChrScriptState& state = cChrScriptState::of(*mFox);
+    ASSERT_EQ(state.mHitPresets.size(), 1u);
+    EXPECT_EQ(state.mHitPresets[0].mJoint, "JointThatLivesInTheImage");
     on(46, mFox, "46.5 r10, \"Claw\"");
     EXPECT_EQ(mFox->mAttack->getCollisions().size(), 1u);
 }
