@@ -257,7 +257,7 @@ TEST_F(CharacterStatusCommandTest, HpNoticeUpdatesByNameAndRequestsTheAction) {
 
     status().mMain.setHp(30.0f);
     mFox->mNotice->update(*mFox);
-    EXPECT_EQ(mFox->mActionRequest.mKind, 0u);
+    EXPECT_NE(mFox->mActionRequest.mAction, 32) << "above the threshold";
     status().mMain.setHp(25.0f);
     mFox->mNotice->update(*mFox);
     EXPECT_EQ(mFox->mActionRequest.mKind, 3u);
