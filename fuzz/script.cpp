@@ -15,7 +15,8 @@
 // reach real widgets, groups and scripts.
 // An in-game process lives for each input, with a character in team 0 whose handle is in shared
 // register 43, so the process and stage commands (groups 32 and 33) reach its clock, scene,
-// stage, credits and a live character.
+// stage, credits and a live character, and the character commands (groups 46 and 47) reach its
+// attack, volumes, status and abilities, with a physics world for its ghost capsule.
 // The HUD script is also the world-map screen task of an in-game process whose stage holds it, over
 // a small landmark table (a collecting place with two floors and two other places) with five
 // free dogs, so the world-map commands (group 35) reach landmarks, floors and collecting trips.
@@ -30,6 +31,7 @@
 
 #include "camera/tGameCamera.h"
 #include "character/sCharacter.h"
+#include "collision/sPhysics.h"
 #include "character/tCharacter.h"
 #include "farming/cSpecTanbo.h"
 #include "flow/cResourceCsvWMLandmark.h"
@@ -225,6 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ::sHud hud;
             hud.setup();
             Vx::cHudGroup& group = makeFixtureGroup(frameworkHud, tasks);
+            // The character's ghost capsule (group 46) goes into this world, which outlives it.
+            Vx::sPhysics physics;
+            physics.rebuildWorld();
             auto characters = std::make_unique<sCharacter>();
             auto character = std::make_unique<tCharacter>();
             characters->getTeam(0).add(character.get());

@@ -33,7 +33,11 @@ void tPhysics::updateA() {
     const float rate = timer ? static_cast<float>(timer->mBaseFps) : 60.0f;
     const float raw = timer ? timer->getRawDelta() : 1.0f / rate;
     const STEP_T step = calcStep(physics->mTimeScale, raw, rate);
-    physics->getWorld()->stepSimulation(step.mTimeStep, step.mMaxSubSteps, step.mFixedTimeStep);
+    {
+        // Objects owned elsewhere (character ghosts) leave the world under the same lock.
+        Vx::cScopedLock lock(*physics);
+        physics->getWorld()->stepSimulation(step.mTimeStep, step.mMaxSubSteps, step.mFixedTimeStep);
+    }
     physics->runDebris();
 }
 

@@ -9,6 +9,7 @@
 #include "audio/cAudioChannel.h"
 #include "audio/cAudioDatabase.h"
 #include "audio/cAudioPool.h"
+#include "character/ScriptCmdCharacterLive.h"
 #include "character/cChrAbility.h"
 #include "character/cChrDamage.h"
 #include "character/cChrDatabase.h"
@@ -451,8 +452,12 @@ void tPlayer::onAttackLanded(const cAttackData& data, tCharacter& victim, const 
 // --- Hit effect -------------------------------------------------------------------------------
 
 void tPlayer::setHitEffect(uint8_t kind) {
-    if (!mAttack) return;
-    cAttackData* data = mAttack->getOwResource();
+    chr_setHitEffect(*this, kind);
+}
+
+void chr_setHitEffect(tCharacter& character, uint8_t kind) {
+    if (!character.mAttack) return;
+    cAttackData* data = character.mAttack->getOwResource();
     if (!data) return;
     // Levels above the table's last row use that row.
     const HIT_EFFECT_T& row = kHitEffects[kind == 0 ? 0 : 1][std::min<uint8_t>(data->mLevel, 2)];

@@ -555,6 +555,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_effect;
         case 57:
             return scriptCmd_filter;
+        case 46:
+            return scriptCmd_characterAttack;
+        case 47:
+            return scriptCmd_characterStatus;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

@@ -79,6 +79,12 @@ void scriptCmd_character(Vx::tScript* script, uint64_t* record, const uint8_t*& 
 // the instruction to scriptCmd_characterActionMore.
 void scriptCmd_characterAction(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 void scriptCmd_characterActionMore(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 46: a character's attacks (named attacks, hit volumes, hit kind), its collision
+// volumes, its ghost capsule and its take-down number.
+void scriptCmd_characterAttack(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 47: a character's status multipliers, level, WP and shield gauges, hit-volume presets,
+// strike combos, drops, lives and life parts, HP notices and ability containers.
+void scriptCmd_characterStatus(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.
 void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 

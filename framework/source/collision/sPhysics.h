@@ -102,6 +102,9 @@ public:
     void setDebugDraw(cBtDebugDraw* drawer);
 
     int32_t getLastBodyId() const { return mBodyIdCounter.load(std::memory_order_relaxed); }
+    // A new physics id from the counter the bodies take theirs from, for objects made outside
+    // the manager.
+    uint32_t nextBodyId() { return static_cast<uint32_t>(mBodyIdCounter.fetch_add(1, std::memory_order_relaxed) + 1); }
     // Copies under the lock.
     std::vector<PENDING_T> getPendingBodies() const;
     std::vector<DEBRIS_T> getDebris() const;
