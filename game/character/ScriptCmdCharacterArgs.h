@@ -1,11 +1,17 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "script/ScriptCmdGroups.h"
 
-// Character operands of the character command groups.
+// Kind 0 blow, 1 sword: the hit effect and sound of the character's own copy of its attack
+// data, by the data's level (tPlayer::setHitEffect for the heroine; any character's attack
+// takes it).
+void chr_setHitEffect(tCharacter& character, uint8_t kind);
+
+// Character operands of the character command groups, and their operand lists longer than two.
 namespace chrScript {
 
 // The character a script handle names while it is one of the manager's characters; null for
@@ -27,5 +33,83 @@ inline bool nullOrLive(uint64_t handle, tCharacter*& out) {
 
 // The handle a command hands back for a character, 0 for none.
 inline uint64_t handleOf(const tCharacter* character) { return scriptCmd::addressOf(character); }
+
+// The first live character for which the test holds, under the character manager's lock;
+// null when none does. Handles of a character's parts (volumes, containers, buffs, drops) are
+// used only while a live character holds them.
+template <class Fn>
+tCharacter* findHolder(Fn&& holds) {
+    sCharacter* characters = sCharacter::get();
+    if (!characters) return nullptr;
+    Vx::cScopedLock lock(*characters);
+    for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
+        for (tCharacter* member : characters->getTeam(team).view()) {
+            if (member && holds(*member)) return member;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the volume is one of the character's hit or body volumes.
+inline bool holdsCollision(const tCharacter& character, const iChrCollision* volume) {
+    if (!volume) return false;
+    for (const auto& own : character.mHitList) {
+        if (own.get() == volume) return true;
+    }
+    for (const CHR_FIELD_VOLUME_T& body : character.mFieldVolumes) {
+        if (body.mpVolume.get() == volume) return true;
+    }
+    return false;
+}
+
+// The volume a handle names while a live character holds it; null otherwise.
+inline iChrCollision* liveCollision(uint64_t handle) {
+    auto* volume = scriptCmd::pointerOf<iChrCollision>(handle);
+    if (!volume) return nullptr;
+    return findHolder([volume](const tCharacter& c) { return holdsCollision(c, volume); }) ? volume : nullptr;
+}
+
+// One operand as its kind reads it: 'u' unsigned, 's' signed, 'f' a 64-bit float (as bits).
+// Values are kept as 64-bit words; floatAt and signedAt give them back.
+struct OPERANDS_T {
+    uint64_t mValue[6] = {};
+    double floatAt(int i) const { return std::bit_cast<double>(mValue[i]); }
+    int64_t signedAt(int i) const { return static_cast<int64_t>(mValue[i]); }
+};
+
+// Reads the operands of the kinds ("u", "uf", "ufff" ...): one operand from byte 3, two
+// chained from byte 2, each further one from a word of its own. False when the script
+// faulted; ip then stands where the readers left it.
+inline bool readOperands(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, const char* kinds,
+                         OPERANDS_T& out) {
+    int n = 0;
+    while (kinds[n] && n < 6) ++n;
+    const auto one = [&](char kind) -> uint64_t {
+        uint64_t address = 0;
+        if (kind == 'f') return std::bit_cast<uint64_t>(script->getFloatOperand(record, ip));
+        return script->getOperandAt(record, ip, address);
+    };
+    if (n == 1) {
+        out.mValue[0] = kinds[0] == 's' ? static_cast<uint64_t>(script->getRegister(record, ip)) : one(kinds[0]);
+        return !script->hasFault();
+    }
+    uint8_t desc = ip[2];
+    for (int i = 0; i < 2; ++i) {
+        uint64_t address = 0;
+        const bool last = i == 1;
+        if (kinds[i] == 'f')
+            out.mValue[i] = std::bit_cast<uint64_t>(script->getFloatRegister(record, desc, address, ip, last));
+        else if (kinds[i] == 's')
+            out.mValue[i] = static_cast<uint64_t>(script->getOperandSized(record, desc, address, ip, last));
+        else
+            out.mValue[i] = script->getOperand(record, desc, address, ip, last);
+        if (script->hasFault()) return false;
+    }
+    for (int i = 2; i < n; ++i) {
+        out.mValue[i] = kinds[i] == 's' ? static_cast<uint64_t>(script->getRegister(record, ip)) : one(kinds[i]);
+        if (script->hasFault()) return false;
+    }
+    return true;
+}
 
 }  // namespace chrScript

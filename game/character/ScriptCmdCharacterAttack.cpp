@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "character/ScriptCmdCharacterLive.h"
+#include "character/ScriptCmdCharacterArgs.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrGhost.h"
-#include "character/cChrScriptState.h"
+#include "character/ChrScriptState.h"
 #include "character/tPlayer.h"
 #include "character/tYorune.h"
 #include "combat/cAttack.h"
@@ -109,7 +109,7 @@ iChrCollision* ownCollision(const tCharacter& character, uint64_t handle) {
 
 // Command 24.
 void makeGhost(tCharacter& character, float radius, float extra) {
-    cChrScriptState& state = cChrScriptState::of(character);
+    CHR_SCRIPT_STATE_T& state = character.mScriptState;
     if (state.mGhost) return;
     const float height = character.mDatabase ? static_cast<float>(character.mDatabase->mHeight) : 0.0f;
     const float half = std::max(0.0f, height * 0.5f + extra);
@@ -171,10 +171,9 @@ void scriptCmd_characterAttack(tScript* script, uint64_t* record, const uint8_t*
             if (!in.ok()) return;
             tCharacter* chr = liveCharacter(op.mValue[0]);
             if (!chr || !chr->mAttack) return;
-            const cChrScriptState* state = cChrScriptState::find(*chr);
-            if (!state) return;
+            const CHR_SCRIPT_STATE_T* state = &chr->mScriptState;
             const uint32_t hash = Vx::hashString(name);
-            for (const cChrScriptState::HIT_PRESET_T& preset : state->mHitPresets) {
+            for (const CHR_SCRIPT_STATE_T::HIT_PRESET_T& preset : state->mHitPresets) {
                 if (preset.mNameHash != hash) continue;
                 chr->mAttack->addCollisionSweep(chr->createJointAttachment(preset.mJoint.c_str(), preset.mOffset),
                                                 preset.mRadius);
@@ -188,7 +187,7 @@ void scriptCmd_characterAttack(tScript* script, uint64_t* record, const uint8_t*
             if (!readOperands(script, record, ip, "u", op)) return;
             tCharacter* chr = liveCharacter(op.mValue[0]);
             if (command == 29) {
-                const cChrScriptState* state = chr ? cChrScriptState::find(*chr) : nullptr;
+                const CHR_SCRIPT_STATE_T* state = chr ? &chr->mScriptState : nullptr;
                 setSigned(record, !chr ? 0 : state ? state->mTdownNo : -1);
                 return;
             }
@@ -335,7 +334,7 @@ void scriptCmd_characterAttack(tScript* script, uint64_t* record, const uint8_t*
         case 30: {
             if (!readOperands(script, record, ip, "us", op)) return;
             if (tCharacter* chr = liveCharacter(op.mValue[0]))
-                cChrScriptState::of(*chr).mTdownNo = static_cast<int16_t>(op.mValue[1] & 0xFFFFu);
+                chr->mScriptState.mTdownNo = static_cast<int16_t>(op.mValue[1] & 0xFFFFu);
             return;
         }
         default:

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "character/ChrDefeatReward.h"
-#include "character/ScriptCmdCharacterLive.h"
+#include "character/ScriptCmdCharacterArgs.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrEnemy.h"
-#include "character/cChrScriptState.h"
+#include "character/ChrScriptState.h"
 #include "character/iChrEx.h"
 #include "character/tPlayer.h"
 #include "character/tYoruneFarm.h"
@@ -39,7 +39,7 @@ int32_t* valueOf(const tCharacter& chr, cChrAbilityContents& contents, uint64_t 
     constexpr uint64_t kInContents = sizeof(contents.mUser) / sizeof(contents.mUser[0]);
     if (k < kInContents) return reinterpret_cast<int32_t*>(&contents.mUser[k]);
     if (k >= kValueCount) return nullptr;
-    return &cChrScriptState::of(chr).mContentsValue4[&contents];
+    return &chr.mScriptState.mContentsValue4[&contents];
 }
 
 // The character holding the container, or null.
@@ -118,7 +118,7 @@ cSpecCharacterDropItem* liveDrop(uint64_t handle) {
 
 // Command 10.
 void countStrikeCombo(tCharacter& chr) {
-    uint8_t& counter = cChrScriptState::of(chr).mStrikeCombo;
+    uint8_t& counter = chr.mScriptState.mStrikeCombo;
     counter = static_cast<uint8_t>(counter + 1);
     const auto unlock = [](const char* name) {
         const Vx::sAchieve* achieve = Vx::sAchieve::get();
@@ -309,7 +309,7 @@ void scriptCmd_characterStatus(tScript* script, uint64_t* record, const uint8_t*
                     setFloat(record, status->mWp ? ratio(status->mWp->get(), status->mWp->getMax()) : 1.0f);
                     return;
                 case 9:
-                    setResult(record, chr ? cChrScriptState::of(*chr).mStrikeCombo : 0u);
+                    setResult(record, chr ? chr->mScriptState.mStrikeCombo : 0u);
                     return;
                 case 10:
                     if (chr) countStrikeCombo(*chr);
@@ -376,7 +376,7 @@ void scriptCmd_characterStatus(tScript* script, uint64_t* record, const uint8_t*
             tCharacter* chr = liveCharacter(op.mValue[0]);
             if (!chr) return;
             // The joint is copied: the script image that holds the text may be unloaded first.
-            cChrScriptState::of(*chr).mHitPresets.push_back({Vx::hashString(name), joint, offset, radius});
+            chr->mScriptState.mHitPresets.push_back({Vx::hashString(name), joint, offset, radius});
             return;
         }
         case 11: {

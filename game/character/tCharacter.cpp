@@ -11,7 +11,7 @@
 #include "character/cChrAccessory.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrPlatoon.h"
-#include "character/cChrScriptState.h"
+#include "character/ChrScriptState.h"
 #include "character/iChrCreateParam.h"
 #include "character/sCharacter.h"
 #include "collision/sPhysics.h"
@@ -108,7 +108,6 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
 tCharacter::~tCharacter() {
     tearDown();
     if (mTeam) mTeam->erase(this);
-    cChrScriptState::release(*this);
 }
 
 void tCharacter::setupFromParam(const iChrCreateParam& param) {
@@ -558,7 +557,7 @@ void tCharacter::tearDown() {
 
 void tCharacter::reset(uint8_t arg) {
     mSpeed = 1.0f;
-    cChrScriptState::onReset(*this);
+    mScriptState.mTdownNo = -1;
     mAge = 0.0f;
     mSysFlag &= ~(0x1FDu);
     clearFlag(0, CHR_FLAG_CHANGE_ANM | CHR_FLAG_DEAD);

@@ -9,7 +9,7 @@
 #include "audio/cAudioChannel.h"
 #include "audio/cAudioDatabase.h"
 #include "audio/cAudioPool.h"
-#include "character/ScriptCmdCharacterLive.h"
+#include "character/ScriptCmdCharacterArgs.h"
 #include "character/cChrAbility.h"
 #include "character/cChrDamage.h"
 #include "character/cChrDatabase.h"

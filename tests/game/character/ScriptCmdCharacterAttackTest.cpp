@@ -10,7 +10,7 @@
 #include "CharacterScriptWorld.h"
 #include "character/cChrAccessory.h"
 #include "character/cChrGhost.h"
-#include "character/cChrScriptState.h"
+#include "character/ChrScriptState.h"
 #include "character/tYorune.h"
 #include "collision/sPhysics.h"
 #include "combat/cAttack.h"
@@ -195,7 +195,7 @@ TEST_F(CharacterAttackCommandTest, FlagBitsSwitchingAndTheTakeDownNumber) {
     on(46, mFox, "46.30 r10, #0x1FFFE");
     EXPECT_EQ(static_cast<int64_t>(reg(on(46, mFox, "46.29 r10"), 6)), -2);
     mFox->reset(0);
-    EXPECT_EQ(cChrScriptState::of(*mFox).mTdownNo, -1);
+    EXPECT_EQ(mFox->mScriptState.mTdownNo, -1);
 }
 
 TEST_F(CharacterAttackCommandTest, OneGhostPerCharacterInGroupFourLeavesWithIt) {
@@ -212,8 +212,8 @@ TEST_F(CharacterAttackCommandTest, OneGhostPerCharacterInGroupFourLeavesWithIt) 
         on(46, &hero, "46.24 r10, $10.0, $5.0");
     }
     ASSERT_EQ(world->getNumCollisionObjects(), 2);
-    const cChrGhost* loneGhost = cChrScriptState::of(*lone).mGhost.get();
-    std::unique_ptr<cChrGhost>& heroGhost = cChrScriptState::of(hero).mGhost;
+    const cChrGhost* loneGhost = lone->mScriptState.mGhost.get();
+    std::unique_ptr<cChrGhost>& heroGhost = hero.mScriptState.mGhost;
     ASSERT_NE(loneGhost, nullptr);
     const btPairCachingGhostObject* ghost = loneGhost->getObject();
     EXPECT_EQ(ghost->getBroadphaseHandle()->m_collisionFilterGroup, 4);

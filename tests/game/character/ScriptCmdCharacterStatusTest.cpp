@@ -4,7 +4,7 @@
 
 #include "CharacterScriptWorld.h"
 #include "character/cChrEnemy.h"
-#include "character/cChrScriptState.h"
+#include "character/ChrScriptState.h"
 #include "character/iChrEx.h"
 #include "character/tPlayer.h"
 #include "combat/cAttack.h"
@@ -86,9 +86,9 @@ TEST_F(CharacterStatusCommandTest, StrikeCombosUnlockAtTheSecondAndFourth) {
         EXPECT_EQ(b->isUnlocked(), expected[i][1]) << i;
     }
     EXPECT_EQ(reg(on(47, mFox, "47.9 r10"), 6), 4u);
-    cChrScriptState::of(*mFox).mStrikeCombo = 255;
+    mFox->mScriptState.mStrikeCombo = 255;
     on(47, mFox, "47.10 r10");
-    EXPECT_EQ(cChrScriptState::of(*mFox).mStrikeCombo, 0u) << "8-bit counter";
+    EXPECT_EQ(mFox->mScriptState.mStrikeCombo, 0u) << "8-bit counter";
 }
 
 TEST_F(CharacterStatusCommandTest, DropEntriesAndTheirFields) {
@@ -268,7 +268,7 @@ TEST_F(CharacterStatusCommandTest, HpNoticeUpdatesByNameAndRequestsTheAction) {
 TEST_F(CharacterStatusCommandTest, PresetJointOutlivesTheScript) {
     on(47, mFox, "47.8 r10, \"Claw\", \"JointThatLivesInTheImage\", $0.0, $0.0, $0.0, $5.0");
     mScripts.clear();
-    const cChrScriptState& state = cChrScriptState::of(*mFox);
+    const CHR_SCRIPT_STATE_T& state = mFox->mScriptState;
     ASSERT_EQ(state.mHitPresets.size(), 1u);
     EXPECT_EQ(state.mHitPresets[0].mJoint, "JointThatLivesInTheImage");
     on(46, mFox, "46.5 r10, \"Claw\"");

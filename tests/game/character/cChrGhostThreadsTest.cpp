@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "character/cChrGhost.h"
-#include "character/cChrScriptState.h"
+#include "character/ChrScriptState.h"
 #include "character/tCharacter.h"
 #include "collision/sPhysics.h"
 #include "flow/tPhysics.h"
@@ -26,7 +26,7 @@ TEST(ChrGhostThreads, GhostsLeaveWhileTheWorldSteps) {
     });
     for (int round = 0; round < 200; ++round) {
         auto character = std::make_unique<tCharacter>();
-        std::unique_ptr<cChrGhost>& ghost = cChrScriptState::of(*character).mGhost;
+        std::unique_ptr<cChrGhost>& ghost = character->mScriptState.mGhost;
         ghost = cChrGhost::create(10.0f, 20.0f, 2);
         ASSERT_NE(ghost, nullptr);
         // The character's end takes its ghost out of the world.
