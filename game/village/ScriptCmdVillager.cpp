@@ -13,6 +13,7 @@
 #include "script/tScriptCmd.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/cRandomPool.h"
@@ -86,6 +87,19 @@ void updateAnimalStat(cSpecNpc& npc) {
     Vx::cScopedLock lock(*achieve);
     if (Vx::iAchieveStat* stat = achieve->findStatInt(Vx::hashStringConst("Stat_Animal")))
         achieve->setStat(*stat, count);
+}
+
+// The village refresh in cSpecNpc::refreshVillage's order, with the villagers' characters of
+// the script's own stage events deleted with it rather than sent away.
+void refreshVillage(cSpecNpc& npc, tScriptCmd* context) {
+    npc.updateSchedules();
+    for (cSpecNpcPeople& people : npc.mPeoples) people.deploy(context);
+    for (cSpecNpcPet& pet : npc.mPets) pet.deploy();
+    for (const PLACED_ANIMAL_T& record : npc.mPlacedAnimals) cSpecNpc::spawnPlacedAnimal(record);
+    if (const sBg* bg = sBg::get()) {
+        if (tBg* stage = bg->getCurrentTask()) stage->placeAnimals();
+    }
+    cSpecNpc::resetPlayerIdle();
 }
 
 // 19: one of the first five villagers with an open errand; a draw only among two or more.
@@ -352,7 +366,7 @@ void scriptCmd_villager(tScript* script, uint64_t* record, const uint8_t*& ip, u
     }
     switch (command) {
         case 0:
-            npc->refreshVillage(dynamic_cast<tScriptCmd*>(script));
+            refreshVillage(*npc, dynamic_cast<tScriptCmd*>(script));
             return;
         case 1:
             npc->clearCharacters(0, dynamic_cast<tScriptCmd*>(script));

@@ -745,9 +745,9 @@ const tScriptCmd* cSpecNpc::getStageEventContext(uint32_t characterId) {
     return it == gContexts.end() ? nullptr : it->second;
 }
 
-void cSpecNpc::refreshVillage(tScriptCmd* context) {
+void cSpecNpc::refreshVillage() {
     updateSchedules();
-    for (cSpecNpcPeople& people : mPeoples) people.deploy(context);
+    for (cSpecNpcPeople& people : mPeoples) people.deploy(nullptr);
     for (cSpecNpcPet& pet : mPets) pet.deploy();
     for (const PLACED_ANIMAL_T& record : mPlacedAnimals) spawnPlacedAnimal(record);
     if (const sBg* bg = sBg::get()) {

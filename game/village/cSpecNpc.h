@@ -238,8 +238,8 @@ public:
     static void setStageEventContext(uint32_t characterId, const tScriptCmd* context);
     static const tScriptCmd* getStageEventContext(uint32_t characterId);
     // The schedules, then villagers, pets and placed animals, the stage's own animals and the
-    // heroine's idle. The villagers' characters of the context's stage events are its own.
-    void refreshVillage(tScriptCmd* context = nullptr);
+    // heroine's idle.
+    void refreshVillage();
 
     cSpecNpcPeople mPeoples[kPeopleCount];
     cSpecNpcPet mPets[kPetCount];
