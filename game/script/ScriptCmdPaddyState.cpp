@@ -149,9 +149,9 @@ void floatCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint32_
 // Commands with two operands.
 void pairCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint32_t command) {
     if (command == 62 || command == 69) {
-        const int64_t selector = script->getRegister(record, ip);
-        if (script->hasFault()) return;
-        const double value = script->getFloatOperand(record, ip);
+        int64_t selector = 0;
+        double value = 0.0;
+        script->getPointerOperand2(record, ip, selector, value);
         if (script->hasFault()) return;
         cSpecTanbo* paddy = getPaddy();
         if (!paddy) return;
@@ -190,7 +190,8 @@ void pairCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint32_t
                 return;
             }
             std::lock_guard lock(paddy->getMutex());
-            const int32_t delta = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(b), INT32_MIN, INT32_MAX));
+            // The count change is signed: a 32-bit operand's -1 steps down.
+            const int32_t delta = static_cast<int32_t>(b);
             setFlag(record, paddy->getManure()->setTrialSupple(*item, delta));
             return;
         }

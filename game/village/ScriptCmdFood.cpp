@@ -317,12 +317,13 @@ void scriptCmd_food(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
         case 43: {
             uint64_t a = 0, b = 0;
             if (command == 43) {
-                a = script->getRegisterU(record, ip);
-                if (script->hasFault()) return;
-                const double change = script->getFloatOperand(record, ip);
+                int64_t dishHandle = 0;
+                double change = 0.0;
+                script->getPointerOperand2(record, ip, dishHandle, change);
                 if (script->hasFault()) return;
                 cSpecFood* food = getFood();
-                if (cDish* dish = food ? liveDish(*food, a) : nullptr) dish->changeAmount(static_cast<float>(change));
+                cDish* dish = food ? liveDish(*food, static_cast<uint64_t>(dishHandle)) : nullptr;
+                if (dish) dish->changeAmount(static_cast<float>(change));
                 return;
             }
             script->getRegisterRefU(record, ip, a, b);

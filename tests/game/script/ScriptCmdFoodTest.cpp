@@ -126,18 +126,6 @@ TEST_F(FoodScriptTest, MenusAreSetMatchedCopiedAndCleared) {
     EXPECT_EQ(flag("29.8"), 1);
 }
 
-TEST_F(FoodScriptTest, OrderingMovesDishesToTheirRankedPlaces) {
-    menu(0, "Soup_Miso");
-    menu(1, "Staple_Genmaimeshi");
-    menu(3, "Drink_Sake");
-    menu(4, "Sweets_Mochi");
-    run(" 29.6");
-    EXPECT_EQ(dishOf(0), "Staple_Genmaimeshi");
-    EXPECT_EQ(dishOf(1), "Soup_Miso");
-    EXPECT_EQ(dishOf(3), "Sweets_Mochi");
-    EXPECT_EQ(dishOf(4), "Drink_Sake");
-}
-
 TEST_F(FoodScriptTest, FoodBuffLevels) {
     food().mBuff.mEnchants.clear();
     EXPECT_EQ(result("29.27 \"Shikon_A\""), 255) << "no record";

@@ -94,7 +94,7 @@ TEST_F(VillagerScriptTest, WorkersAndSchedules) {
     EXPECT_EQ(result("27.16 #1"), 1);
     npc().mPeoples[1].mpWork->mState = iNpcWork::STATE_FINISH;
     EXPECT_EQ(flag("27.18 #1"), 0) << "its errand is over";
-    run(" 27.20 $0b10010");
+    run(" 27.20 $18");
     EXPECT_EQ(npc().mPeoples[4].mpWork, nullptr);
     EXPECT_EQ(result("27.16 #4"), 0);
 
@@ -151,21 +151,26 @@ TEST_F(VillagerScriptTest, RefreshRunsEveryStep) {
 }
 
 TEST_F(VillagerScriptTest, AnimalStatisticRisesAndFallsOnlyWhereAllowed) {
-    for (const char* stats : {"Stat_Animal,0,0,12,-", "Stat_Animal,0,0,12,ArrowDecrease"}) {
-        resident(Vx::sAchieve::kStatPath, achieveStatTable({stats}));
-        resident(Vx::sAchieve::kDataPath, achieveDataTable({}));
-        mAchieve = std::make_unique<Vx::sAchieve>();
-        mAchieve->loadTables();
-        for (cSpecNpcPet& pet : npc().mPets) pet.mState = 0;
-        npc().mPets[0].mState = 1;
-        npc().mPets[7].registRestraint("Event");
-        run(" 27.32");
-        EXPECT_EQ(findStat(*mAchieve, "Stat_Animal")->getInt(), 2) << stats;
-        npc().mPets[0].mState = 0;
-        run(" 27.32");
-        const bool lowers = std::string(stats).find("Arrow") != std::string::npos;
-        EXPECT_EQ(findStat(*mAchieve, "Stat_Animal")->getInt(), lowers ? 1 : 2) << stats;
-    }
+    resident(Vx::sAchieve::kStatPath, achieveStatTable({"Stat_Animal,0,0,12,-"}));
+    resident(Vx::sAchieve::kDataPath, achieveDataTable({}));
+    mAchieve = std::make_unique<Vx::sAchieve>();
+    mAchieve->loadTables();
+    Vx::iAchieveStat* stat = findStat(*mAchieve, "Stat_Animal");
+    ASSERT_NE(stat, nullptr);
+    for (cSpecNpcPet& pet : npc().mPets) pet.mState = 0;
+    npc().mPets[0].mState = 1;
+    npc().mPets[7].registRestraint("Event");
+    run(" 27.32");
+    EXPECT_EQ(stat->getInt(), 2);
+    npc().mPets[0].mState = 0;
+    run(" 27.32");
+    EXPECT_EQ(stat->getInt(), 2) << "a statistic that only rises";
+    stat->mFlags |= Vx::iAchieveStat::FLAG_ARROW_DECREASE;
+    run(" 27.32");
+    EXPECT_EQ(stat->getInt(), 1);
+    event().setFlagByName("FreePlay", true);  // both sheds open
+    run(" 27.32");
+    EXPECT_EQ(stat->getInt(), 3);
 }
 
 // Indices and handles out of range consume their operands and leave 0.
