@@ -539,8 +539,12 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_file;
         case 20:
             return scriptCmd_save;
+        case 27:
+            return scriptCmd_villager;
         case 28:
             return scriptCmd_paddy;
+        case 29:
+            return scriptCmd_food;
         case 32:
             return scriptCmd_process;
         case 41:

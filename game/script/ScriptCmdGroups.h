@@ -62,6 +62,13 @@ void scriptCmd_save(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, u
 // Group 28: the paddy's soilwork steps, their tools, the seed-selection basin and the heroine's
 // farm work.
 void scriptCmd_paddy(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 28's commands 61-71 and 97-127 (the rice, soil, water, manure and the season's results),
+// called by scriptCmd_paddy with the command byte.
+void scriptCmd_paddyState(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint32_t command);
+// Group 27: villagers and pets, their schedules, works and restraints, placement records.
+void scriptCmd_villager(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 29: hunger, the dinner menus, food processing, food buffs and the dinner table.
+void scriptCmd_food(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 32: the running in-game process: random draws, area requests, the game clock, scene
 // flags, area times, item drops, a scripted filter look, physics pieces, damage numbers,
 // catchable objects and the end credits.

@@ -413,7 +413,7 @@ void scriptCmd_paddy(tScript* script, uint64_t* record, const uint8_t*& ip, uint
         return;
     }
     if ((command >= 61 && command <= 71) || command >= 97) {
-        script->undefinedCommand(ip);
+        scriptCmd_paddyState(script, record, ip, command);
         return;
     }
     cSpecTanbo* paddy = getPaddy();

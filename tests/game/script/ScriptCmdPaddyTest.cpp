@@ -462,12 +462,11 @@ TEST_F(PaddyScriptTest, StaleAndForeignHandlesDoNothing) {
     EXPECT_FLOAT_EQ(reinterpret_cast<tTanemomiSenbetsu*>(reg(b, 10))->mStirAngle, 0.0f);
 }
 
-TEST_F(PaddyScriptTest, CommandsOfOtherPartsAndPastTheTableAreUndefined) {
+TEST_F(PaddyScriptTest, CommandsPastTheTableAreUndefined) {
     const bool develop = Vx::gAppSetup.mbDevelop;
     Vx::gAppSetup.mbDevelop = false;
     std::vector<int> numbers;
-    for (int n = 61; n <= 71; ++n) numbers.push_back(n);
-    for (int n = 97; n <= 255; n += (n < 128 ? 1 : 31)) numbers.push_back(n);
+    for (int n = 128; n <= 255; n += 31) numbers.push_back(n);
     for (int n : numbers) {
         tScriptCmd& s = make("bad: 28." + std::to_string(n) + "\n 4.1 r10, #1\n 0.0\n");
         s.updateA();

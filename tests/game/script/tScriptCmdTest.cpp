@@ -31,12 +31,15 @@ TEST_F(ScriptCmdTest, TheTableHoldsSixtyThreeGroupsInTheirPlaces) {
     EXPECT_EQ(Vx::tScript::getCommandGroup(18), &scriptCmd_systemFlow);
     EXPECT_EQ(Vx::tScript::getCommandGroup(19), &scriptCmd_file);
     EXPECT_EQ(Vx::tScript::getCommandGroup(20), &scriptCmd_save);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(27), &scriptCmd_villager);
     EXPECT_EQ(Vx::tScript::getCommandGroup(28), &scriptCmd_paddy);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(29), &scriptCmd_food);
     EXPECT_EQ(Vx::tScript::getCommandGroup(32), &scriptCmd_process);
     EXPECT_EQ(Vx::tScript::getCommandGroup(33), &scriptCmd_stage);
     EXPECT_EQ(Vx::tScript::getCommandGroup(35), &scriptCmd_worldMap);
     // The game groups built so far; every other place of the table is the undefined group.
-    const std::set<uint8_t> kBuilt = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 28, 32, 33, 35, 41, 42, 46, 47, 56, 57};
+    const std::set<uint8_t> kBuilt = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 27,
+                                      28, 29, 32, 33, 35, 41, 42, 46, 47, 56, 57};
     for (uint8_t g = 10; g < tScriptCmd::kGameGroupCount; ++g) {
         if (kBuilt.count(g)) continue;
         EXPECT_EQ(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
