@@ -19,6 +19,9 @@
 // The HUD script is also the world-map screen task of an in-game process whose stage holds it, over
 // a small landmark table (a collecting place with two floors and two other places) with five
 // free dogs, so the world-map commands (group 35) reach landmarks, floors and collecting trips.
+// A flower stage is the current stage of the stage manager for each input (held by the target,
+// not run by the scheduler), so the stage commands (groups 51 and 52) reach a stage, its scene
+// and the flower-wave match.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -39,6 +42,7 @@
 #include "script/ScriptCmdGroups.h"
 #include "script/tScriptCmd.h"
 #include "stage/sBg.h"
+#include "stage/tBgMiyakoHanasaka.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
@@ -208,6 +212,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint8_t type = iSoilwork::TYPE_TAOKOSHI; type < iSoilwork::TYPE_COUNT; ++type)
         paddy.addSoilwork(type);
 
+    // A current stage for the stage commands: the flower stage, held here and not run by the
+    // scheduler (made before it).
+    static cBgDatabase* stageDatabase = [] {
+        auto* made = new cBgDatabase();
+        made->mName = "Fuzz";
+        made->mNameHash = Vx::hashString(made->mName);
+        made->mTaskClass = cBgDatabase::TASK_MIYAKO_HANASAKA;
+        return made;
+    }();
+    auto stage = std::make_unique<tBgMiyakoHanasaka>(*stageDatabase);
+    sBg::get()->addTask(stage.get());
+
     gBudget = kInstructionBudget;
     {
         Vx::sTask tasks(1);
@@ -251,6 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // The scheduler deletes the scripts, their children and anything still queued.
     }
+    sBg::get()->killTasks();
+    stage.reset();
     // Sent villagers come home for the next input.
     for (cSpecNpcPeople& people : spec->getNpc()->mPeoples) people.endWork();
     paddy.clearSoilworks();

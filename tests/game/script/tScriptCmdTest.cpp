@@ -34,7 +34,7 @@ TEST_F(ScriptCmdTest, TheTableHoldsSixtyThreeGroupsInTheirPlaces) {
     EXPECT_EQ(Vx::tScript::getCommandGroup(33), &scriptCmd_stage);
     EXPECT_EQ(Vx::tScript::getCommandGroup(35), &scriptCmd_worldMap);
     for (uint8_t g = 10; g < tScriptCmd::kGameGroupCount; ++g) {
-        if ((g >= 18 && g <= 20) || g == 28 || g == 32 || g == 33 || g == 35) continue;
+        if ((g >= 18 && g <= 20) || g == 28 || g == 32 || g == 33 || g == 35 || g == 51 || g == 52) continue;
         EXPECT_EQ(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
     }
     EXPECT_EQ(Vx::tScript::getCommandGroup(58), &scriptCmdHudGroup);
