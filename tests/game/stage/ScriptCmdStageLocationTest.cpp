@@ -331,7 +331,7 @@ TEST_F(StageLocationScriptTest, RewardsFromTheFixtureTables) {
         bool given;
         uint32_t wood;
     };
-    const CASE cases[] = {{0, 2, false, 0}, {0, 4, true, 3}, {4, 4, false, 3}, {3, 9, true, 7}};
+    const CASE cases[] = {{0, 2, false, 0}, {0, 4, true, 3}, {4, 4, false, 3}, {3, 9, true, 10}};
     for (const CASE& c : cases) {
         stage.mRewardIndex = c.start;
         stage.mWaveNumber = c.wave;

@@ -37,9 +37,9 @@ protected:
         SceneTableFixture::TearDown();
     }
 
-    // The fixture stage "Field" (flags Lamp and Door, "Stage" text Field, music 5) made current,
+    // The fixture stage "Field" (flags Lamp and Door, "Stage" text Field, no music) made current,
     // with a floor at height 0 and the main scene table rows X and Y.
-    tBg& makeCurrent(const char* taskClass = "Dungeon", const char* bgm = "5") {
+    tBg& makeCurrent(const char* taskClass = "Dungeon", const char* bgm = "~Invalid") {
         tools::StageDefineDesc desc;
         desc.mMain = {{"TaskClass", taskClass}, {"Stage", "Field"}, {"Bgm", bgm}};
         desc.mMore = {{"EventFlag", tools::StageJson::list({tools::toObject({{"Lamp", "0"}, {"Door", "0"}})})}};
@@ -265,6 +265,7 @@ TEST_F(StageObjectScriptTest, ObjectsTransformsFlagsAndSearch) {
     gate.mpEventObject->addComponent(
         std::make_unique<cEvComScript>(gate.mpEventObject.get(), "Script/stage/Field/Gate.vxs"));
 
+    mStage->registerObject(tBg::kRegistrationNamed, &door);
     EXPECT_EQ(reg(run("51.43 \"Door\""), 6), handle(&door));
     EXPECT_EQ(reg(run("51.43 \"Doo\""), 6), 0u);
     EXPECT_EQ(reg(run("51.59 r11", {{11, handle(&door)}}), 6), handle(door.mpEventObject.get()));
@@ -275,7 +276,7 @@ TEST_F(StageObjectScriptTest, ObjectsTransformsFlagsAndSearch) {
         double radius;
         const char* text;
         const void* found;
-    } searches[] = {{100.0, "Door", &door}, {99.0, "Door", nullptr}, {100.0, "Field/", &gate},
+    } searches[] = {{100.0, "Door", &door}, {99.0, "Door", nullptr}, {50.0, "Field/", &gate}, {100.0, "Field/", &door},
                     {1000.0, "Missing", nullptr}};
     for (const auto& c : searches) {
         const auto result = tools::assembleVxs(".script 1 8 64\nat: 51.14 [r11+0], r12, \"" + std::string(c.text) +
@@ -401,12 +402,14 @@ TEST_F(StageObjectScriptTest, TextAndSizeOutsideVariableMemoryAreRefused) {
 }
 
 TEST_F(StageObjectScriptTest, MusicHandOverFromAHomeStage) {
-    for (const auto& [name, bgm] : {std::pair{"Quiet", "-1"}, {"Chosen", "-3"}, {"Loud", "12"}}) {
+    // Music ids other than the three marks are looked up by sound name; set them directly.
+    for (const auto& [name, bgm] : {std::pair{"Quiet", int16_t{-1}}, {"Chosen", int16_t{-3}}, {"Loud", int16_t{12}}}) {
         tools::StageDefineDesc desc;
-        desc.mMain = {{"TaskClass", "Dungeon"}, {"Bgm", bgm}};
-        addStage(name, name, desc);
+        desc.mMain = {{"TaskClass", "Dungeon"}};
+        addStage(name, name, desc).mBgm = bgm;
     }
-    auto& home = dynamic_cast<tBgHome&>(makeCurrent("Home", "-3"));
+    auto& home = dynamic_cast<tBgHome&>(makeCurrent("Home", "~ExHome"));
+    ASSERT_EQ(home.getDatabase().mBgm, -3);
     const auto handOver = [&](const char* destination) {
         const auto result = tools::assembleVxs(".script 1 8 64\nat: 51.2 r11, #40\nend: 0.0\n");
         tScriptCmd s(result.mImage, "stage.vxs", nullptr);
