@@ -23,6 +23,9 @@
 // A camera registry with a game camera (id 0, its stage-less components) lives for each input, so
 // the camera commands (groups 10 to 14) reach cameras, paths, components and animations; cameras
 // that scripts create join the scheduler's camera list.
+// A flower stage is the current stage of the stage manager for each input (held by the target,
+// not run by the scheduler), so the stage commands (groups 51 and 52) reach a stage, its scene
+// and the flower-wave match.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -46,6 +49,7 @@
 #include "script/ScriptCmdGroups.h"
 #include "script/tScriptCmd.h"
 #include "stage/sBg.h"
+#include "stage/tBgMiyakoHanasaka.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
@@ -215,6 +219,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint8_t type = iSoilwork::TYPE_TAOKOSHI; type < iSoilwork::TYPE_COUNT; ++type)
         paddy.addSoilwork(type);
 
+    // A current stage for the stage commands: the flower stage, held here and not run by the
+    // scheduler (made before it).
+    static cBgDatabase* stageDatabase = [] {
+        auto* made = new cBgDatabase();
+        made->mName = "Fuzz";
+        made->mNameHash = Vx::hashString(made->mName);
+        made->mTaskClass = cBgDatabase::TASK_MIYAKO_HANASAKA;
+        return made;
+    }();
+    auto stage = std::make_unique<tBgMiyakoHanasaka>(*stageDatabase);
+    sBg::get()->addTask(stage.get());
+
     gBudget = kInstructionBudget;
     {
         Vx::sCamera cameras(1280, 720);
@@ -264,6 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // The scheduler deletes the scripts, their children and anything still queued.
     }
+    sBg::get()->killTasks();
+    stage.reset();
     // Sent villagers come home for the next input.
     for (cSpecNpcPeople& people : spec->getNpc()->mPeoples) people.endWork();
     paddy.clearSoilworks();

@@ -1530,6 +1530,31 @@ void scriptSeeds() {
          "    32.49\n    32.53\n    32.54\n    32.55 $0.0, $0.0, $0.0, $2.0, $0.0, $100.0, $-500.0, $0.0, $100.0, "
          "$0.0\n    32.57\n    32.58\n    32.59 $0\n    32.51 #0, #0.5\n    32.50 #0, #0.01\n"
          "    32.56 r41, \"Cast_1\"\n    32.52 #0.0\n    32.45\n    32.44\n    0.0\n"},
+        // Group 51 on the driver's current stage: names, flags, hooks, the scene's rows,
+        // overwrites, weather and volume, databases, a ray, objects and records (the handles are
+        // what the commands found, or nothing).
+        {"stage-object.vxs",
+         ".script 1 8 64\n    51.0 \"Fuzz\"\n    51.1 \"Fuzz\"\n    51.4 \"Lamp\"\n    51.6 #1, \"Lamp,Door\"\n"
+         "    51.7\n    51.8\n    51.9 #0\n    51.10 #3, #1\n    51.13 #0, #1.0, #2.0, #3.0\n"
+         "    51.14 [r37+0], #100.0, \"Script\"\n    51.15 #1\n    51.15 #0\n    51.16 $0xFF102030\n    51.17\n"
+         "    51.18\n    51.19 \"Fuzz\"\n    51.39 r6, #0xFFFF\n    51.40 r6\n    51.42 r6, r37\n"
+         "    51.21 [r37+0], [r37+24]\n    51.22\n    51.23\n    51.24 #1, #2, #3\n    51.25 $30, \"X\"\n"
+         "    51.26 $0, \"X\", \"Y\"\n    51.28\n    51.29 #1\n    51.30 #0.5\n    51.31 #1.0\n"
+         "    51.32 #10.0, #0.0\n    51.34 #7, $4, \"Near\"\n    51.36 #1.5, $6, \"High\"\n"
+         "    51.37 [r37+0], $1, \"Direction\"\n    51.38 [r37+0], $3, \"Color\"\n    51.33\n"
+         "    51.43 \"Box\"\n    51.47 r6, #1\n    51.48 r6, #2\n    51.52 r6, [r37+0]\n    51.53 r6, [r37+0]\n"
+         "    51.58 r6, [r37+0]\n    51.46 \"Quad\"\n    51.65 r6, \"Mat\"\n    51.66 r6, \"Mesh\"\n"
+         "    51.67 r6, #0\n    51.68 r6, r37\n    51.3 #0\n    0.0\n"},
+        // Group 52 on the driver's flower stage: records from the image, a match, a wave and
+        // its rewards; the home commands find no home stage there.
+        {"stage-location.vxs",
+         ".script 1 8 64\n    52.0\n    52.1\n    52.2 #2\n    52.11 $0.0, $0.0, $0.0, $100.0, $1.0\n"
+         "    52.20\n    52.39 @param\n    52.40 $0, $3, @wave\n    52.40 $1, $19, @wave\n    52.22 #1\n"
+         "    52.27 #9\n    52.25 #0\n    52.28\n    52.29\n    52.30\n    52.33 #60.0\n    52.35 #-30.0\n"
+         "    52.41\n    52.44\n    52.45\n    52.46 #2\n    52.31\n    52.36\n    52.37\n    52.48\n"
+         "    52.49 $1\n    52.42\n    52.43 r43, $30, $10.0\n    52.38 r41\n    52.39 $0x7FFFFFF0\n    0.0\n"
+         "param: .word 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n"
+         "wave: .word 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n"},
         {"stage.vxs",
          ".script 1 8 64\n    33.8 #0\n    33.9 #0xFF\n    33.10 #2\n    33.11 #1\n"
          "    33.12 $1.0, $2.0, $3.0, $0.0, $90.0, $0.0\n    33.13\n    33.14 $0xFF00FF00\n    33.15 $0x1FFFF\n"

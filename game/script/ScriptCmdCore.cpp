@@ -563,6 +563,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_characterAttack;
         case 47:
             return scriptCmd_characterStatus;
+        case 51:
+            return scriptCmd_stageObject;
+        case 52:
+            return scriptCmd_stageLocation;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

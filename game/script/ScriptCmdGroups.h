@@ -92,6 +92,14 @@ void scriptCmd_characterAttack(Vx::tScript* script, uint64_t* record, const uint
 // Group 47: a character's status multipliers, level, WP and shield gauges, hit-volume presets,
 // strike combos, drops, lives and life parts, HP notices and ability containers.
 void scriptCmd_characterStatus(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 51: the current stage: name and flag tests, the music hand-over, stage sounds, script
+// hooks, the scene (rows, overwrites, weather, volume, filters), databases, ray casts and stage
+// objects with their transforms, attribute flags and model records.
+void scriptCmd_stageObject(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 52: parts of particular stages: the home music and natural resources, the duck door,
+// ox and distance music, the barn's works, the water wheel, the mountain foot's seedlings and
+// the flower-wave match.
+void scriptCmd_stageLocation(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.
 void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 

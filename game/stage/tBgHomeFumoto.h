@@ -38,6 +38,8 @@ public:
     // For each present planter, rows of three seedlings `spacing` apart across, at distances
     // from, from + step, ... below `to` behind the planter's joint.
     void plantRows(float from, float to, float step, float spacing);
+    // The depth the scripts measure the player's walk from.
+    float mReferenceDepth = 0.0f;
 
     const std::vector<Vx::Matrix>& getPlanted() const { return mPlanted; }
     const std::vector<Vx::Matrix>& getVisible() const { return mVisible; }

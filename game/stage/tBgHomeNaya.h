@@ -70,9 +70,9 @@ public:
     void hideFromSecondCamera() { mbSecondCamera = 0; }
 
     // Requests the named barn work's archive once; an unknown name is logged.
-    void readResource(const std::string& name);
+    static void readResource(const std::string& name);
     // Releases the named barn work's archive when it is loaded; an unknown name is logged.
-    void freeResource(const std::string& name);
+    static void freeResource(const std::string& name);
 
     // Shows the stacks for the rice of the threshing step; nothing when unchanged.
     void updateRiceStacks();

@@ -113,3 +113,18 @@ void tBgHomeSuisha::kill() {
         *key = 0;
     }
 }
+
+void tBgHomeSuisha::stopWheel() {
+    Vx::cModel* model = mpWheelModel ? mpWheelModel->getModel() : nullptr;
+    if (Vx::cAnimation* animation = model ? model->getAnimation() : nullptr) {
+        Vx::cAnimation::PLAY_PARAM_T param;
+        param.mId = 0;
+        param.mbLoop = 1;
+        param.mbKeepIfSame = 1;
+        param.mBlend = kAnimationBlend;
+        param.mSpeed = kAnimationSpeed;
+        animation->play(param);
+    }
+    if (Vx::cAudioChannel* channel = findLiveChannel(mWheelChannel)) channel->stop(0);
+    mWheelChannel = 0;
+}

@@ -49,6 +49,9 @@ public:
 
     // Whether the paddy's hulling step is open on the water-wheel mill.
     static bool isMilling();
+    // The wheel turns with its plain animation again and its sound stops at once (the key is
+    // cleared).
+    void stopWheel();
     // The marks of a pestle passed going from frame `from` to frame `to` (none when the
     // animation wrapped back).
     static bool passesMark(const PESTLE_T& pestle, float from, float to);
