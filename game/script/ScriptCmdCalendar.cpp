@@ -41,7 +41,8 @@ bool inSeasonRange(int32_t today, const uint32_t* words) {
 // Commands without operands: 0-2, 4-10, 13, 14, 16-18, 21, 22, 30, 32-37, 40.
 void query(uint64_t* record, cSpecDate* date, uint32_t command) {
     if (!date) {
-        setBoth(record, 0);
+        if (command <= 2 || command == 30) setFlag(record, 0);
+        else if (command != 13 && command != 14) setResult(record, 0);
         return;
     }
     const GAMEDATE_T& now = date->mDate;

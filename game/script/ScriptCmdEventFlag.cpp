@@ -81,12 +81,10 @@ void nameQuery(tScript* script, uint64_t* record, const uint8_t*& ip, uint32_t c
 
 // Commands with one operand and an inline name: 3, 11, 12, 16, 19, 23, 25, 32.
 void valueAndName(tScript* script, uint64_t* record, const uint8_t*& ip, uint32_t command) {
-    uint8_t desc = 0;
-    uint64_t address = 0;
     uint64_t bits = 0;
     double real = 0.0;
     if (command == 19) {
-        real = script->getFloatRegister(record, desc, address, ip, true);
+        real = script->getFloatOperand(record, ip);
     } else {
         bits = script->getRegisterU(record, ip);
     }

@@ -198,7 +198,9 @@ void scriptCmd_playData(tScript* script, uint64_t* record, const uint8_t*& ip, u
         default:
             ip += 4;
             if (play) query(record, *play, command);
-            else setBoth(record, 0);
+            else if (command == 20 || command == 21 || command == 29) setFlag(record, 0);
+            else if (command != 5 && command != 19 && command != 22 && command != 25 && command != 28)
+                setResult(record, 0);
             return;
     }
 }

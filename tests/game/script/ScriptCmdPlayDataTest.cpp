@@ -255,5 +255,36 @@ TEST_F(PlayDataCommandTest, TheBattleAreaOfTheFloorIsPicked) {
     bg.killTasks();
 }
 
+// With no game state every group reads its operands and inline data and gives 0.
+class NoStateCommandTest : public StateScriptTest {};
+
+TEST_F(NoStateCommandTest, OperandsAreReadAndResultsAreZero) {
+    tScriptCmd& s = run(R"(
+    23.1
+    4.1 r10, r6
+    25.9
+    4.1 r11, r6
+    25.7 $3, $2, $0, $1
+    4.1 r12, r3
+    25.31 #1, #2, #9.0
+    25.29 #0, #9.0, #90.0, #5, #0.25
+    26.14 "Lamp"
+    4.1 r13, r6
+    26.16 #1, "Lamp"
+    26.20 r20
+    4.1 r14, r6
+    30.13
+    4.1 r15, r6
+    30.20
+    4.1 r16, r3
+    30.23 #4, #2
+    4.1 r17, #7
+    0.0
+)",
+                        {{10, 9}, {11, 9}, {12, 9}, {13, 9}, {14, 9}, {15, 9}, {16, 9}});
+    for (uint32_t r = 10; r <= 16; ++r) EXPECT_EQ(reg(s, r), 0u) << r;
+    EXPECT_EQ(reg(s, 17), 7u) << "every operand and inline item was stepped over";
+}
+
 }  // namespace
 }  // namespace yoha::test
