@@ -250,9 +250,9 @@ void scriptCmd_calendar(tScript* script, uint64_t* record, const uint8_t*& ip, u
         }
         case 28:
         case 29: {
-            const int64_t days = script->getRegister(record, ip);
-            if (script->hasFault()) return;
-            const double hour = script->getFloatOperand(record, ip);
+            int64_t days = 0;
+            double hour = 0.0;
+            script->getPointerOperand2(record, ip, days, hour);
             if (script->hasFault()) return;
             const double duration = script->getFloatOperand(record, ip);
             if (script->hasFault()) return;
@@ -271,9 +271,8 @@ void scriptCmd_calendar(tScript* script, uint64_t* record, const uint8_t*& ip, u
             return;
         }
         case 31: {
-            const int64_t season = script->getRegister(record, ip);
-            if (script->hasFault()) return;
-            const int64_t day = script->getRegister(record, ip);
+            int64_t season = 0, day = 0;
+            script->getRegisterRef(record, ip, season, day);
             if (script->hasFault()) return;
             const double hour = script->getFloatOperand(record, ip);
             if (script->hasFault() || !date) return;

@@ -154,8 +154,8 @@ TEST_F(CalendarCommandTest, SkipsWithTheirCurve) {
     EXPECT_NE(date().mFlags & cSpecDate::FLAG_JUMP, 0u);
 
     setDate(0, 0, 0, 8.0f);
-    run(" 25.29 #0, #9.0, #90.0, #5, #0.25\n 0.0\n");
-    EXPECT_EQ(date().mSkip.mKind, 5);
+    run(" 25.29 #0, #9.0, #90.0, #1, #0.25\n 0.0\n");
+    EXPECT_EQ(date().mSkip.mKind, 1);
     EXPECT_EQ(date().mSkip.mParam, 0.25f);
     EXPECT_EQ(date().mSkip.mEnd, 1.0f);
 }
