@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "camera/tGameCamera.h"
@@ -41,6 +42,7 @@
 #include "flow/sAction.h"
 #include "flow/tScriptCmdWorldMap.h"
 #include "graphics/sCamera.h"
+#include "file/cResourceCsv.h"
 #include "file/sFile.h"
 #include "hud/HudScriptArgs.h"
 #include "hud/ScriptCmdHudGroups.h"
@@ -190,6 +192,20 @@ void makeWorldMap(sSpec& spec) {
     for (const auto& landmark : table->getLandmarks()) spec.getEvent()->mWMLandmarks[landmark->mHash] = 2;
 }
 
+// A few event flags of each value type and two of a flag group, read once.
+void makeEventFlags(sSpec& spec) {
+    static const std::string text =
+        "Name,Type,Default,Target,Scenario\rLamp,bool,0,1,-\rCount,s32,5,9,-\rRatio,f32,0.5,1.0,-\r"
+        "501_Gate,bool,0,1,-\r501_Bell,bool,0,1,-\r";
+    static const bool made = [&spec] {
+        const Vx::cResourceCsv table(text.data(), static_cast<uint32_t>(text.size()),
+                                     Vx::cPath("Param/Game/EventFlag.csv"));
+        spec.getEvent()->setupEventFlags(table);
+        return true;
+    }();
+    (void)made;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -213,6 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)hudData;
     static sSpec* spec = new sSpec();
     makeWorldMap(*spec);
+    makeEventFlags(*spec);
     for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k) spec->getNpc()->mPets[k].mState = cSpecNpcPet::STATE_PRESENT;
     cSpecTanbo& paddy = *spec->getTanbo();
     paddy.reset(false);

@@ -1815,6 +1815,40 @@ void scriptSeeds() {
          "    47.58 r43, $31, $2, $0, $0.5, \"Half\"\n    47.58 r43, $32, $2, $0, $0.25, \"Half\"\n"
          "    47.45 r43, \"Tsubakigama_Oil\"\n    47.46 r11, #1.0\n    47.56 r12, #1\n    47.14 r43\n"
          "    47.59 r43\n    0.0\n"},
+        // Group 26 on the target's flags "Lamp" (bool), "Count" (s32), "Ratio" (f32) and the group
+        // 501: every type crossed, name texts, lists, requests, the deck, landmarks and messages.
+        {"event-flags.vxs",
+         ".script 1 8 16\n    26.16 #7, \"Lamp\"\n    26.19 #2.5, \"Count\"\n    26.16 #-3, \"Ratio\"\n"
+         "    26.14 \"Lamp\"\n    26.17 \"Count\"\n    26.9 \"Ratio\"\n    26.11 #1, \"Missing\"\n"
+         "    26.12 #1, \"Lamp,,501_Gate,\"\n    26.13 #501, #0\n    8.6 \"Lamp\"\n    26.10 r6\n"
+         "    26.15 r41\n    26.18 #0x10\n    26.3 #2, \"Lamp\"\n    26.3 #1, \"Nope\"\n    26.4 #7\n"
+         "    26.5 #24.0\n    26.6\n    26.7 #5\n    26.8\n    26.8\n    26.7 #5\n    26.0 #0\n    0.0\n"},
+        {"event-places.vxs",
+         ".script 1 8 16\n    26.1\n    26.2\n    26.2\n    4.1 [r37+0], #0x1234\n    6.4 r10, [r37+0]\n"
+         "    26.20 r10\n    26.21 r10, #1\n    26.20 #8\n    26.23 #1, \"Lm_1_A\"\n    26.22 \"Lm_1_A\"\n"
+         "    26.24 \"Lm_0\"\n    26.24 \"None\"\n    26.25 #1, \"Lm_1\"\n    26.26 #0, #3\n    26.28 #1\n"
+         "    26.27 #2\n    26.28 #2\n    26.29\n    26.30\n    26.31 \"Lm_0_A\"\n    26.32 #0, \"Parry\"\n"
+         "    26.32 #0, \"Dance\"\n    26.33\n    0.0\n"},
+        // Group 25: readers, jumps, skips, limits, weather, wind, the paddy's share and prayers.
+        {"calendar.vxs",
+         ".script 1 8 16\n    25.0\n    25.1\n    25.2\n    25.3 #24.0\n    25.4\n    25.5\n    25.6\n"
+         "    25.7 $3, $2, $0, $1\n    25.8\n    25.9\n    25.10\n    25.11 #2\n    25.12 #1\n    25.13\n"
+         "    25.14\n    25.15 #3.0\n    25.16\n    25.17\n    25.18\n    25.19 #5.0\n    25.20 #1\n"
+         "    25.21\n    25.22\n    25.23 #-30.0\n    25.24 #23.5\n    25.25 #900.0\n    25.26 #5.0\n"
+         "    25.27 #1.0\n    25.28 #1, #6.0, #30.0\n    25.29 #0, #9.0, #90.0, #5, #0.25\n    25.30\n"
+         "    25.31 #1, #2, #9.0\n    25.32\n    25.33\n    25.34\n    25.35\n    25.36\n    25.37\n"
+         "    25.38 #5.0\n    25.39 #10.0\n    25.40\n    25.41 #-5.0\n    25.41 #24.0\n    25.42 #2\n"
+         "    25.42 #9\n    25.43 #1\n    25.43 #7\n    25.44\n    0.0\n"},
+        // Groups 23 and 30: the kohaku and its line in the target's first widget, counters, the
+        // training table inside and outside, the tower and the flower waves.
+        {"kohaku-playdata.vxs",
+         ".script 1 8 16\n    23.0 #6\n    23.1\n    23.2 #1500000000\n    23.3 #-20\n    23.4\n"
+         "    23.5 r41\n    23.5 #16\n    23.6\n    30.0\n    30.1 #3\n    30.2\n    30.3 #4\n    30.4\n"
+         "    30.5\n    30.6 #2\n    30.7 #8\n    30.8 #2\n    30.9 #1\n    30.10 #1\n    30.10 #300\n"
+         "    30.11 #2, #5\n    30.11 #-1, #5\n    30.12\n    30.13\n    30.14 #7\n    30.15\n    30.16\n"
+         "    30.17 #2\n    30.18\n    30.19\n    30.20\n    30.21\n    30.22\n    30.23 #4, #2\n    30.24\n"
+         "    30.25\n    30.17 #3\n    30.24\n    30.25\n    30.26\n    30.27 #9\n    30.28\n    30.29\n"
+         "    30.30 #9, #2\n    30.31\n    0.0\n"},
     };
     for (const auto& script : scripts) {
         const yoha::tools::VxsAsmResult result = yoha::tools::assembleVxs(script.mText);

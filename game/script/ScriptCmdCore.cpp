@@ -545,6 +545,16 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_paddy;
         case 29:
             return scriptCmd_food;
+        case 23:
+            return scriptCmd_kohaku;
+        case 25:
+            return scriptCmd_calendar;
+        case 26:
+            return scriptCmd_eventFlag;
+        case 28:
+            return scriptCmd_paddy;
+        case 30:
+            return scriptCmd_playData;
         case 32:
             return scriptCmd_process;
         case 41:

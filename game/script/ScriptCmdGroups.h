@@ -59,6 +59,14 @@ void scriptCmd_systemFlow(Vx::tScript* script, uint64_t* record, const uint8_t*&
 void scriptCmd_file(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 20: save data and the configuration file.
 void scriptCmd_save(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 23: the kohaku, its gain counter, the game state's flag word and the kohaku HUD line.
+void scriptCmd_kohaku(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 25: the calendar: date and hour, sun, clock jumps and skips, weather, temperature, wind,
+// the time limit and prayers.
+void scriptCmd_calendar(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 26: event flags by name, one-shot records, arrivals, landmark states, daily-quest times,
+// flag requests, the veranda deck and travel messages.
+void scriptCmd_eventFlag(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 28: the paddy's soilwork steps, their tools, the seed-selection basin and the heroine's
 // farm work.
 void scriptCmd_paddy(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
@@ -69,6 +77,8 @@ void scriptCmd_paddyState(Vx::tScript* script, uint64_t* record, const uint8_t*&
 void scriptCmd_villager(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 29: hunger, the dinner menus, food processing, food buffs and the dinner table.
 void scriptCmd_food(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 30: the play data's counters, training flags and the tower and flower-wave side modes.
+void scriptCmd_playData(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 32: the running in-game process: random draws, area requests, the game clock, scene
 // flags, area times, item drops, a scripted filter look, physics pieces, damage numbers,
 // catchable objects and the end credits.

@@ -341,9 +341,12 @@ void cSpecDate::goToSunAngle(float angle) {
     if (!(u > 0.0f)) u = 0.0f;
     const float hours[5] = {getSunriseHour(0), getSunsetHour(0), getSunriseHour(1) + 24.0f,
                             getSunsetHour(1) + 24.0f, getSunriseHour(2) + 48.0f};
-    int32_t index = static_cast<int32_t>(u);
-    if (index > 3) index = 3;
-    const float fraction = u - static_cast<float>(index);
-    const float target = hours[index] + (hours[index + 1] - hours[index]) * fraction;
+    // Four spans from today's sunrise; from the end of the last one on, the day after
+    // tomorrow's sunrise (an angle of 720 degrees or more would run past it).
+    float target = hours[4];
+    if (u < 4.0f) {
+        const auto index = static_cast<int32_t>(u);
+        target = hours[index] + (hours[index + 1] - hours[index]) * (u - static_cast<float>(index));
+    }
     jumpBy(target - mDate.mTime);
 }

@@ -18,14 +18,13 @@
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
 
-namespace {
-
-// A random-reward table among the loaded resources, or null.
-const cResourceCsvRandomReward* findRewardTable(const std::string& path) {
+const cResourceCsvRandomReward* findRandomRewardTable(const std::string& path) {
     const Vx::sFile* file = Vx::sFile::get();
     const Vx::cFileContents* entry = file ? file->find(path) : nullptr;
     return entry ? entry->getResource<cResourceCsvRandomReward>() : nullptr;
 }
+
+namespace {
 
 void addToInventory(const iDatabase* entry, uint8_t count) {
     sSpec* spec = sSpec::get();
@@ -159,7 +158,7 @@ uint32_t cPD_Amagaeshi::makeFloorName(int16_t floor) const {
 bool cPD_Amagaeshi::selectionReward() {
     const uint32_t floor = static_cast<uint32_t>(mAmagaeshi_Round) * 100 + mAmagaeshi_Floor + 1;
     const std::string path = Vx::formatString("Param/Game/Amagaeshi/Reward%03u.csvrw", floor);
-    const cResourceCsvRandomReward* table = findRewardTable(path);
+    const cResourceCsvRandomReward* table = findRandomRewardTable(path);
     if (!table) {
         VX_LOG("cPD_Amagaeshi::selectionReward: File not found (%s)", path.c_str());
         return false;
@@ -178,16 +177,22 @@ void cPD_Amagaeshi::giveSelectedRewards() {
 }
 
 void cPD_Amagaeshi::updateStageObjects() {
+    selectBattleArea();
+}
+
+const iBgObject* cPD_Amagaeshi::selectBattleArea() {
     const sBg* bg = sBg::get();
     tBg* stage = bg ? bg->getCurrentTask() : nullptr;
-    if (!stage) return;
+    if (!stage) return nullptr;
     const std::string name = Vx::formatString("%s_%03u", "Battle", static_cast<unsigned>(mAmagaeshi_Floor));
     int32_t variant = 0;
+    const iBgObject* picked = nullptr;
     std::vector<iBgObject*> fields;
     for (const std::unique_ptr<iBgObject>& object : stage->getObjects()) {
         const std::string& objectName = object->getName();
         if (startsWith(objectName, name)) {
             variant = objectName.back() - 'A';
+            picked = object.get();
         } else if (startsWith(objectName, "Battle")) {
             object->setState(iBgObject::STATE_FORCED_OFF);
         }
@@ -201,6 +206,7 @@ void cPD_Amagaeshi::updateStageObjects() {
             field->setState(iBgObject::STATE_FORCED_OFF);
         }
     }
+    return picked;
 }
 
 void cPD_Amagaeshi::loadFloor(const std::string& stageName, const std::string& stageKind, bool entering) {
@@ -245,7 +251,7 @@ bool cPD_Hanasaka::giveRewards(uint8_t from, uint8_t reached) {
     bool given = false;
     for (uint32_t wave = (from + 1u) / 5 * 5 + 5; wave <= reached + 1u; wave += 5) {
         const std::string path = Vx::formatString("Param/Game/Hanasaka/Reward%03u.csvrw", wave);
-        const cResourceCsvRandomReward* table = findRewardTable(path);
+        const cResourceCsvRandomReward* table = findRandomRewardTable(path);
         if (!table) continue;
         const std::vector<cResourceCsvRandomReward::REWARD_T> rewards = table->selecton();
         for (const cResourceCsvRandomReward::REWARD_T& reward : rewards)

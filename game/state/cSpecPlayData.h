@@ -8,6 +8,11 @@
 #include "character/cChrDatabase.h"
 
 class iDatabase;
+class iBgObject;
+class cResourceCsvRandomReward;
+
+// A random-reward table among the loaded resources ("Param/Game/.../Reward%03d.csvrw"), or null.
+const cResourceCsvRandomReward* findRandomRewardTable(const std::string& path);
 
 // The tower side mode's progress: floors within rounds, rewards drawn for a floor, and the
 // tables read from the tower's data files.
@@ -44,6 +49,10 @@ public:
     // Hides the battle objects of the current stage that belong to other floors and shows
     // the "Field" objects of this floor's variant, hiding the others.
     void updateStageObjects();
+    // The same step, naming what it picked: the current floor's battle area, the stage object
+    // named "Battle_%03d" with the floor (the last of its variants); null when there is no
+    // current stage or it has none.
+    const iBgObject* selectBattleArea();
     // The stage code's step for a stage being loaded (entering) or left. Only tower battle
     // stages count (kind "Omake_Amagaeshi", "Battle" in the name): entering one reads the
     // current floor's enemies unless they are loaded; leaving one releases the previous
