@@ -523,8 +523,12 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_file;
         case 20:
             return scriptCmd_save;
+        case 24:
+            return scriptCmd_items;
         case 28:
             return scriptCmd_paddy;
+        case 31:
+            return scriptCmd_settings;
         case 32:
             return scriptCmd_process;
         case 33:

@@ -29,12 +29,14 @@ TEST_F(ScriptCmdTest, TheTableHoldsSixtyThreeGroupsInTheirPlaces) {
     EXPECT_EQ(Vx::tScript::getCommandGroup(18), &scriptCmd_systemFlow);
     EXPECT_EQ(Vx::tScript::getCommandGroup(19), &scriptCmd_file);
     EXPECT_EQ(Vx::tScript::getCommandGroup(20), &scriptCmd_save);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(24), &scriptCmd_items);
     EXPECT_EQ(Vx::tScript::getCommandGroup(28), &scriptCmd_paddy);
+    EXPECT_EQ(Vx::tScript::getCommandGroup(31), &scriptCmd_settings);
     EXPECT_EQ(Vx::tScript::getCommandGroup(32), &scriptCmd_process);
     EXPECT_EQ(Vx::tScript::getCommandGroup(33), &scriptCmd_stage);
     EXPECT_EQ(Vx::tScript::getCommandGroup(35), &scriptCmd_worldMap);
     for (uint8_t g = 10; g < tScriptCmd::kGameGroupCount; ++g) {
-        if ((g >= 18 && g <= 20) || g == 28 || g == 32 || g == 33 || g == 35) continue;
+        if ((g >= 18 && g <= 20) || g == 24 || g == 28 || g == 31 || g == 32 || g == 33 || g == 35) continue;
         EXPECT_EQ(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
     }
     EXPECT_EQ(Vx::tScript::getCommandGroup(58), &scriptCmdHudGroup);
