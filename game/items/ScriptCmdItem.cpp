@@ -156,7 +156,7 @@ bool detachShikon(cItemEnchant& shikon) {
     cSpecDb* db = getDb();
     const uint32_t equip = shikon.mSend.mhEquipItem;
     if (!db || equip == cDbItem::kNoHandle || !db->findItemByHandle(equip)) return false;
-    shikon.mSend.setPlacement(cDbItem::kNoHandle, 0);
+    iEquip::detachEnchant(shikon);
     return true;
 }
 
