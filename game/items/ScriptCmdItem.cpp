@@ -96,10 +96,10 @@ const iDatabase* liveEntry(uint64_t handle) {
     return nullptr;
 }
 
+// The game state keeps one playable character, the heroine, as number 0.
 cSpecCharacter* characterAt(int64_t index) {
     sSpec* spec = sSpec::get();
-    if (!spec || index < 0 || static_cast<uint64_t>(index) >= spec->getCharacterCount()) return nullptr;
-    return spec->getCharacter(static_cast<size_t>(index));
+    return spec && index == 0 ? spec->getCharacter(0) : nullptr;
 }
 
 // A granted-enchant record of one of the characters.
@@ -107,12 +107,10 @@ PASSIVE_ENCHANT_T* liveGrant(uint64_t handle) {
     sSpec* spec = sSpec::get();
     if (!spec || handle == 0) return nullptr;
     cSpecLock lock;
-    for (size_t i = 0; i < spec->getCharacterCount(); ++i) {
-        cSpecCharacter* character = spec->getCharacter(i);
-        if (!character) continue;
-        for (PASSIVE_ENCHANT_T& record : character->mPassiveEnchants) {
-            if (addressOf(&record) == handle) return &record;
-        }
+    cSpecCharacter* character = characterAt(0);
+    if (!character) return nullptr;
+    for (PASSIVE_ENCHANT_T& record : character->mPassiveEnchants) {
+        if (addressOf(&record) == handle) return &record;
     }
     return nullptr;
 }
@@ -138,10 +136,26 @@ void removeFood(cSpecDb& db) {
     db.clearGranary();
 }
 
+// Whether an entry can be crafted now: 0 it can, 1 owned, 2 a material is short, the workshop
+// is not open or the entry has no recipe, 3 a material is being worn, 4 no entry. The material
+// lines owned go to the list when one is given.
+int32_t craftState(const cSpecDb& db, const iDatabase* entry, std::vector<cItemData>* materials = nullptr) {
+    if (materials) materials->clear();
+    if (!entry) return cSpecDb::AVAILABLE_NO_ENTRY;
+    if (db.isOwned(entry)) return cSpecDb::AVAILABLE_OWNED;
+    // Only equipment has a recipe; anything else is never made from materials.
+    const auto* equipment = dynamic_cast<const iEquipDatabase*>(entry);
+    if (!equipment) return cSpecDb::AVAILABLE_SHORT;
+    const uint8_t check = equipment->checkMaterials(materials);
+    if (check & (iEquipDatabase::MATERIAL_SHORT | iEquipDatabase::MATERIAL_NOT_CRAFTABLE)) return cSpecDb::AVAILABLE_SHORT;
+    if (check & iEquipDatabase::MATERIAL_WORN) return cSpecDb::AVAILABLE_WORN;
+    return cSpecDb::AVAILABLE_NONE;
+}
+
 // Command 18: one of the entry when its materials allow it, the materials used up.
 int32_t craft(cSpecDb& db, const iDatabase* entry) {
     std::vector<cItemData> materials;
-    const int32_t state = db.getCraftState(entry, &materials);
+    const int32_t state = craftState(db, entry, &materials);
     if (state != cSpecDb::AVAILABLE_NONE) return state;
     addItem(entry, 1, 0);
     for (const cItemData& line : materials) {
@@ -400,7 +414,7 @@ bool entryCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t
         case 17:
         case 18:
             if (!db) return true;
-            setResult(record, static_cast<uint64_t>(command == 17 ? db->getCraftState(entry) : craft(*db, entry)));
+            setResult(record, static_cast<uint64_t>(command == 17 ? craftState(*db, entry) : craft(*db, entry)));
             return true;
         default:
             break;

@@ -60,7 +60,6 @@ public:
     cSpecDate* getDate() const { return mpDate; }
     // The heroine is the first character.
     cSpecCharacter* getCharacter(size_t index = 0) const { return mCharacters[index]; }
-    size_t getCharacterCount() const { return mCharacters.size(); }
     cSpecNpc* getNpc() const { return mpNpc; }
     cSpecEvent* getEvent() const { return mpEvent; }
     cSpecTanbo* getTanbo() const { return mpTanbo; }

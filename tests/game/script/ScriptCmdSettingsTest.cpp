@@ -12,6 +12,7 @@
 #include "debug/cDebugMenuRoot.h"
 #include "debug/sDebugMenu.h"
 #include "framework/system/AchieveTestSupport.h"
+#include "game/flow/FlowTestSupport.h"
 #include "game/state/SpecTestSupport.h"
 #include "input/sPad.h"
 #include "sConfig.h"
@@ -22,6 +23,7 @@
 #include "system/iAchieveStat.h"
 #include "system/sAchieve.h"
 #include "system/sMain.h"
+#include "system/sTask.h"
 #include "system/sTimer.h"
 
 namespace yoha::test {
@@ -345,6 +347,46 @@ TEST_F(SettingsScriptTest, ConfigurationValuesAndDifficulties) {
     activePad();
     EXPECT_EQ(r(run("31.59"), 3), 0u) << "a plain pad is active";
     run("31.73 \"ignored\"");
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+// An options script on the scheduler changes the language, the frame-rate limit and a preset,
+// then saves the configuration file; reading the file back gives the same values.
+class OptionsScriptTest : public FlowFixture {
+protected:
+    static void SetUpTestSuite() { registerScriptCommands(); }
+};
+
+TEST_F(OptionsScriptTest, ChangedOptionsAreWrittenToTheConfigurationFile) {
+    std::unique_ptr<Vx::sTimer> timer;
+    if (!Vx::sTimer::get()) timer = std::make_unique<Vx::sTimer>(Vx::sTimer::stoppedClock());
+    mConfig->mLanguage = 1;
+    mConfig->mRefreshRate = 144;
+    Vx::sTimer::get()->mFpsLimit = 60;
+    const auto result = tools::assembleVxs(".script 1 4 16\n 31.3 #2\n 31.15 #1\n 31.24 #2\n 20.4\n 0.0\n");
+    ASSERT_TRUE(result.ok()) << result.errorText();
+    mTasks->add(new tScriptCmd(result.mImage, "options.vxs", nullptr), 0, true);
+    for (int i = 0; i < 3; ++i) mTasks->updateFrame();
+    EXPECT_EQ(Vx::sTimer::get()->mFpsLimit, 120);
+
+    const std::string text = TempDir::read(mDir / "YohaConfig.json");
+    ASSERT_FALSE(text.empty());
+    mConfig->mLanguage = 0;
+    mConfig->mFpsLimit = 0;
+    mConfig->mShadow = 0;
+    mConfig->mTanboQuality = 0;
+    mConfig->mbDoF = false;
+    ASSERT_TRUE(mConfig->readOnMemory(text.data(), text.size()));
+    EXPECT_EQ(mConfig->mLanguage, 2);
+    EXPECT_EQ(mConfig->mFpsLimit, 120);
+    EXPECT_EQ(mConfig->mShadow, 3);
+    EXPECT_EQ(mConfig->mTanboQuality, 1);
+    EXPECT_TRUE(mConfig->mbDoF);
 }
 
 }  // namespace
