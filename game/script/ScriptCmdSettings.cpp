@@ -163,6 +163,15 @@ void setFloatStat(uint32_t nameHash, double value, bool add) {
     achieve->setStat(*stat, add ? stat->getFloat() + now : now);
 }
 
+// Command 66: the current value plus the step through the set rule (range, may-fall flag,
+// report), as a set of the sum would be.
+void addStatInt(Vx::sAchieve& achieve, uint32_t nameHash, int32_t step) {
+    Vx::iAchieveStat* stat = achieve.findStatInt(nameHash);
+    if (!stat) return;
+    const auto sum = static_cast<int32_t>(static_cast<uint32_t>(stat->getInt()) + static_cast<uint32_t>(step));
+    achieve.setStat(*stat, sum);
+}
+
 void setBit(uint32_t& word, uint32_t bit, bool on) {
     word = on ? (word | bit) : (word & ~bit);
 }
@@ -420,7 +429,7 @@ void scriptCmd_settings(tScript* script, uint64_t* record, const uint8_t*& ip, u
                 if (command == 64) {
                     achieve->setStatInt(hash, static_cast<int32_t>(a));
                 } else {
-                    achieve->addStatInt(hash, static_cast<int32_t>(a));
+                    addStatInt(*achieve, hash, static_cast<int32_t>(a));
                 }
             }
             return;

@@ -178,15 +178,6 @@ void sAchieve::setStat(iAchieveStat& stat, float value) {
     if (stat.setFloat(value)) updateStat(stat);
 }
 
-void sAchieve::addStatInt(uint32_t nameHash, int32_t delta) {
-    cScopedLock lock(*this);
-    iAchieveStat* stat = mStats.find(nameHash);
-    if (!stat) return;
-    // Wrapping addition: the set rule then limits the sum to the statistic's range.
-    const auto sum = static_cast<int32_t>(static_cast<uint32_t>(stat->getInt()) + static_cast<uint32_t>(delta));
-    setStat(*stat, sum);
-}
-
 void sAchieve::updateStat(iAchieveStat& stat) {
     cScopedLock lock(*this);
     if (mbSuspended) return;

@@ -73,8 +73,6 @@ public:
     // The set rule on a statistic, reported like setStatInt.
     void setStat(iAchieveStat& stat, int32_t value);
     void setStat(iAchieveStat& stat, float value);
-    // The statistic's current value plus delta through the set rule; nothing for an unknown name.
-    void addStatInt(uint32_t nameHash, int32_t delta);
     // After a change of the statistic's current value: reports it to the client and unlocks
     // the locked achievements measured on it that reached their threshold. Nothing while
     // suspended.

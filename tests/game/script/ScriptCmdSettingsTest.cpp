@@ -293,12 +293,12 @@ TEST_F(SettingsScriptTest, AchievementsAndStatistics) {
     resident(Vx::sAchieve::kDataPath, achieveDataTable({"Ach_Free,-,-,-"}));
     Vx::sAchieve achieve;
     achieve.loadTables();
-    const bool develop = gAppSetup.mbDevelop;
-    gAppSetup.mbDevelop = true;
+    const bool develop = Vx::gAppSetup.mbDevelop;
+    Vx::gAppSetup.mbDevelop = true;
     mark();
     run("31.63 \"Ach_Free\"");
     run("31.63 \"Ach_None\"");
-    gAppSetup.mbDevelop = develop;
+    Vx::gAppSetup.mbDevelop = develop;
     EXPECT_EQ(countSinceMark("iAchieveData::unlock: Ach_Free"), 1u);
     EXPECT_TRUE(findData(achieve, "Ach_Free")->isUnlocked());
 
