@@ -81,10 +81,6 @@ public:
 
     static const char* const* getFlagNames();
 
-    // The frame-rate choices of the option menu, ascending: 30, then 60, 120, 180... below the
-    // monitor's refresh rate, then the monitor's own rate (a rate of 0 counts as 60 Hz).
-    std::vector<uint16_t> makeFpsChoices() const;
-
     uint32_t uVersion = 0;
     uint32_t uUniqueId = 0;
     uint32_t mFlags = 0;

@@ -2,6 +2,7 @@
 // window mode, quality presets, pad switches and assignments), the skip wait, achievements and
 // statistics, and the play difficulties. Without a configuration (or a pad record, or a game
 // state) a command only moves past its operands; a result or flag it would give is 0.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -232,7 +233,7 @@ bool setterCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_
         case 9: config->mbVsync = on; break;
         case 11: config->mbFpsDisp = on; break;
         case 15: {
-            const std::vector<uint16_t> choices = config->makeFpsChoices();
+            const std::vector<uint16_t> choices = scriptCmdSettings_makeFpsChoices(config->mRefreshRate);
             const auto count = static_cast<int64_t>(choices.size());
             // Wrapping both ways; a step of any size lands on a choice.
             int64_t index = (static_cast<int64_t>(fpsChoiceIndex(choices)) + a % count) % count;
@@ -287,7 +288,7 @@ bool getterCommand(uint64_t* record, uint8_t command, sConfig* config) {
         }
         case 13: {
             if (!config) return result(0), true;
-            result(fpsChoiceIndex(config->makeFpsChoices()));
+            result(fpsChoiceIndex(scriptCmdSettings_makeFpsChoices(config->mRefreshRate)));
             return true;
         }
         case 1: case 2: case 4: case 19: case 23: case 25: case 27: case 29: case 39: case 41:
@@ -334,6 +335,16 @@ bool getterCommand(uint64_t* record, uint8_t command, sConfig* config) {
 
 }  // namespace
 
+std::vector<uint16_t> scriptCmdSettings_makeFpsChoices(int32_t refreshRate) {
+    const int32_t monitor = refreshRate > 0 ? std::min(refreshRate, int32_t{0xFFFF}) : 60;
+    std::vector<uint16_t> choices{30};
+    for (int32_t rate = 60; rate < monitor; rate += 60) choices.push_back(static_cast<uint16_t>(rate));
+    choices.push_back(static_cast<uint16_t>(monitor));
+    std::sort(choices.begin(), choices.end());
+    choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
+    return choices;
+}
+
 void scriptCmdSettings_setDesktopQuery(ScriptCmdDesktopQuery query) {
     gDesktopQuery.store(query);
 }
@@ -348,7 +359,7 @@ void scriptCmd_settings(tScript* script, uint64_t* record, const uint8_t*& ip, u
             if (script->hasFault() || !config) return;
             auto* column = dynamic_cast<Vx::cHudMenuColumnStr*>(hudScript::findMenuColumn(handle));
             if (!column) return;
-            const std::vector<uint16_t> choices = config->makeFpsChoices();
+            const std::vector<uint16_t> choices = scriptCmdSettings_makeFpsChoices(config->mRefreshRate);
             for (size_t i = 0; i < choices.size(); ++i) {
                 char text[32];
                 std::snprintf(text, sizeof text, "%dfps%s", int{choices[i]}, i + 1 == choices.size() ? "(Monitor)" : "");

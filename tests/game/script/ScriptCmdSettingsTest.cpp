@@ -119,8 +119,7 @@ TEST_F(SettingsScriptTest, FrameRateChoicesFollowTheMonitor) {
         {30, {30}},
     };
     for (const auto& c : cases) {
-        mConfig->mRefreshRate = c.refresh;
-        EXPECT_EQ(mConfig->makeFpsChoices(), c.choices) << c.refresh;
+        EXPECT_EQ(scriptCmdSettings_makeFpsChoices(c.refresh), c.choices) << c.refresh;
     }
 }
 
