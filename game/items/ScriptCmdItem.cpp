@@ -484,18 +484,18 @@ bool skillCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t
         default:
             return false;
     }
-    uint64_t characterHandle = 0;
-    if (command == 62) {
-        characterHandle = script->getRegisterU(record, ip);
-        if (script->hasFault()) return true;
-    }
-    const uint64_t handle = script->getRegisterU(record, ip);
-    if (script->hasFault()) return true;
+    uint64_t characterHandle = 0, handle = 0;
     int64_t b = 0, t = 0;
-    if (command == 60 || command == 61 || command == 64) {
-        b = script->getRegister(record, ip);
-        if (script->hasFault()) return true;
+    if (command == 62) {
+        script->getRegisterRefU(record, ip, characterHandle, handle);
+    } else if (command == 60 || command == 61 || command == 64) {
+        int64_t a = 0;
+        script->getRegisterRef(record, ip, a, b);
+        handle = static_cast<uint64_t>(a);
+    } else {
+        handle = script->getRegisterU(record, ip);
     }
+    if (script->hasFault()) return true;
     if (command == 64) {
         t = script->getRegister(record, ip);
         if (script->hasFault()) return true;
@@ -630,10 +630,10 @@ void scriptCmd_items(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             return;
         }
         case 10: {
-            uint64_t text = 0;
-            int64_t category = 0, count = 0, flags = 0;
-            text = script->getRegisterU(record, ip);
-            if (!script->hasFault()) category = script->getRegister(record, ip);
+            uint64_t text = 0, categoryBits = 0;
+            int64_t count = 0, flags = 0;
+            script->getRegisterRefU(record, ip, text, categoryBits);
+            const auto category = static_cast<int64_t>(categoryBits);
             if (!script->hasFault()) count = script->getRegister(record, ip);
             if (!script->hasFault()) flags = script->getRegister(record, ip);
             if (script->hasFault()) return;
@@ -678,8 +678,9 @@ void scriptCmd_items(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             int64_t handle = 0, category = 0;
             script->getRegisterRef(record, ip, handle, category);
             if (script->hasFault()) return;
-            int64_t key = 0, flags = 0;
-            script->getRegisterRef(record, ip, key, flags);
+            const int64_t key = script->getRegister(record, ip);
+            if (script->hasFault()) return;
+            const int64_t flags = script->getRegister(record, ip);
             if (script->hasFault()) return;
             auto* menu = dynamic_cast<Vx::tHudMenu*>(Vx::findHudScriptHandle(static_cast<uint64_t>(handle)));
             if (menu && db)
@@ -687,25 +688,24 @@ void scriptCmd_items(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             return;
         }
         case 22: {
-            uint64_t anchor = 0;
+            int64_t anchorBits = 0;
             double progress = 0.0;
-            anchor = script->getRegisterU(record, ip);
+            script->getPointerOperand2(record, ip, anchorBits, progress);
             if (script->hasFault()) return;
-            progress = script->getFloatOperand(record, ip);
-            if (script->hasFault()) return;
+            const auto anchor = static_cast<uint64_t>(anchorBits);
             const sCharacter* characters = sCharacter::get();
             if (!db || !characters || !characters->isLiveCharacter(pointerOf<const void>(anchor))) return;
             db->TimepassMining_Reveal(static_cast<float>(progress), pointerOf<const tCharacter>(anchor)->getPosition());
             return;
         }
         case 44: case 45: case 46: case 47: case 48: case 49: case 51: case 52: {
-            const int64_t index = script->getRegister(record, ip);
-            if (script->hasFault()) return;
-            int64_t b = 0, t = 0;
+            int64_t index = 0, b = 0, t = 0;
             if (command == 45 || command == 52) {
-                b = script->getRegister(record, ip);
-                if (script->hasFault()) return;
+                script->getRegisterRef(record, ip, index, b);
+            } else {
+                index = script->getRegister(record, ip);
             }
+            if (script->hasFault()) return;
             if (command == 45) {
                 t = script->getRegister(record, ip);
                 if (script->hasFault()) return;

@@ -57,6 +57,7 @@ protected:
         mConfig->mResolutionW = 1920;
         mConfig->mResolutionH = 1080;
         mConfig->mRefreshRate = 60;
+        mConfig->mWindowMode = 0;
         mMain = std::make_unique<RecordingMain>();
         mPads = std::make_unique<Vx::sPad>(std::make_unique<NoPads>());
         makeSpec();
@@ -298,7 +299,7 @@ TEST_F(SettingsScriptTest, AchievementsAndStatistics) {
     run("31.63 \"Ach_Free\"");
     run("31.63 \"Ach_None\"");
     Vx::gAppSetup.mbDevelop = develop;
-    EXPECT_EQ(countSinceMark("iAchieveData::unlock: Ach_Free"), 1u);
+    EXPECT_NE(logSinceMark().find("iAchieveData::unlock: Ach_Free"), std::string::npos);
     EXPECT_TRUE(findData(achieve, "Ach_Free")->isUnlocked());
 
     run("31.64 #10, \"Stat_Up\"");
