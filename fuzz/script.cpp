@@ -48,6 +48,12 @@
 #include "hud/ScriptCmdHudGroups.h"
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
+#include "items/cFoodDatabase.h"
+#include "items/cMaterialDatabase.h"
+#include "items/cSpecDb.h"
+#include "items/iEquipDatabase.h"
+#include "sConfig.h"
+#include "state/cSpecCharacter.h"
 #include "script/ScriptCmdGroups.h"
 #include "script/tScriptCmd.h"
 #include "stage/sBg.h"
@@ -230,6 +236,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static sSpec* spec = new sSpec();
     makeWorldMap(*spec);
     makeEventFlags(*spec);
+    // The item and settings groups need a configuration and a few entries to work on.
+    static sConfig* config = new sConfig();
+    (void)config;
+    static const bool entries = [] {
+        cSpecDb& db = *spec->getDb();
+        db.registDatabase(std::make_unique<cMaterialDatabase>("Wood", 0));
+        db.registDatabase(std::make_unique<cFoodDatabase>("Meat", 0));
+        db.registDatabase(std::make_unique<cWeaponDatabase>("Sword", 0));
+        return true;
+    }();
+    (void)entries;
     for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k) spec->getNpc()->mPets[k].mState = cSpecNpcPet::STATE_PRESENT;
     cSpecTanbo& paddy = *spec->getTanbo();
     paddy.reset(false);
@@ -302,5 +319,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Sent villagers come home for the next input.
     for (cSpecNpcPeople& people : spec->getNpc()->mPeoples) people.endWork();
     paddy.clearSoilworks();
+    // The next input starts from an empty inventory and no granted enchants.
+    spec->getDb()->clearItems();
+    spec->getDb()->clearGranary();
+    spec->getCharacter(0)->mPassiveEnchants.clear();
     return 0;
 }

@@ -555,6 +555,12 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_paddy;
         case 30:
             return scriptCmd_playData;
+        case 24:
+            return scriptCmd_items;
+        case 28:
+            return scriptCmd_paddy;
+        case 31:
+            return scriptCmd_settings;
         case 32:
             return scriptCmd_process;
         case 41:

@@ -79,6 +79,15 @@ void scriptCmd_villager(Vx::tScript* script, uint64_t* record, const uint8_t*& i
 void scriptCmd_food(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 30: the play data's counters, training flags and the tower and flower-wave side modes.
 void scriptCmd_playData(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 24: the inventory, crafting, equipment, enchantments, skills, the lamp, collecting and
+// time-pass mining, and trade checks.
+void scriptCmd_items(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 28: the paddy's soilwork steps, their tools, the seed-selection basin and the heroine's
+// farm work.
+void scriptCmd_paddy(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 31: the configuration for the option screens, pad assignments, the skip wait,
+// achievements and statistics, and the play difficulties.
+void scriptCmd_settings(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 32: the running in-game process: random draws, area requests, the game clock, scene
 // flags, area times, item drops, a scripted filter look, physics pieces, damage numbers,
 // catchable objects and the end credits.
