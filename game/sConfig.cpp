@@ -1,5 +1,6 @@
 #include "sConfig.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -86,6 +87,16 @@ sConfig::~sConfig() {
         pads->setRemap(&Vx::sPad::defaultRemap);
         pads->setDeviceChangedCallback(nullptr);
     }
+}
+
+std::vector<uint16_t> sConfig::makeFpsChoices(int32_t refreshRate) {
+    const int32_t monitor = refreshRate > 0 ? std::min(refreshRate, int32_t{0xFFFF}) : 60;
+    std::vector<uint16_t> choices{30};
+    for (int32_t rate = 60; rate < monitor; rate += 60) choices.push_back(static_cast<uint16_t>(rate));
+    choices.push_back(static_cast<uint16_t>(monitor));
+    std::sort(choices.begin(), choices.end());
+    choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
+    return choices;
 }
 
 const char* const* sConfig::getFlagNames() {

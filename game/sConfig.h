@@ -19,6 +19,10 @@ public:
     static constexpr uint32_t kVersion = 0x10004;
     static constexpr const char* kUniqueId = "210918";
 
+    // The frame-rate choices of the option menu, ascending: 30, then 60, 120, 180... below the
+    // monitor's refresh rate, then the monitor's own rate (a rate of 0 counts as 60 Hz).
+    static std::vector<uint16_t> makeFpsChoices(int32_t refreshRate);
+
     enum Flag : uint32_t {
         FLAG_RIZAVODI_FREEWAY = 1u << 0,
         FLAG_TEMPERATURE_F = 1u << 1,

@@ -35,7 +35,7 @@ namespace {
 constexpr uint32_t kValueCount = 5;
 
 // Value k (0-4) of the container of the character; null past them.
-int32_t* valueOf(const tCharacter& chr, cChrAbilityContents& contents, uint64_t k) {
+int32_t* valueOf(tCharacter& chr, cChrAbilityContents& contents, uint64_t k) {
     constexpr uint64_t kInContents = sizeof(contents.mUser) / sizeof(contents.mUser[0]);
     if (k < kInContents) return reinterpret_cast<int32_t*>(&contents.mUser[k]);
     if (k >= kValueCount) return nullptr;
@@ -494,7 +494,7 @@ void scriptCmd_characterStatus(tScript* script, uint64_t* record, const uint8_t*
         case 54: {
             if (!readOperands(script, record, ip, "uu", op)) return;
             cChrAbilityContents* contents = liveContents(op.mValue[0]);
-            const tCharacter* holder = contents ? holderOf(contents) : nullptr;
+            tCharacter* holder = contents ? holderOf(contents) : nullptr;
             const int32_t* value = holder ? valueOf(*holder, *contents, op.mValue[1] & 0xFFu) : nullptr;
             setSigned(record, value ? *value : 0);
             return;
@@ -502,7 +502,7 @@ void scriptCmd_characterStatus(tScript* script, uint64_t* record, const uint8_t*
         case 55: {
             if (!readOperands(script, record, ip, "uus", op)) return;
             cChrAbilityContents* contents = liveContents(op.mValue[0]);
-            const tCharacter* holder = contents ? holderOf(contents) : nullptr;
+            tCharacter* holder = contents ? holderOf(contents) : nullptr;
             if (int32_t* value = holder ? valueOf(*holder, *contents, op.mValue[1] & 0xFFu) : nullptr)
                 *value = static_cast<int32_t>(op.mValue[2]);
             return;

@@ -539,42 +539,34 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_file;
         case 20:
             return scriptCmd_save;
+        case 23:
+            return scriptCmd_kohaku;
+        case 24:
+            return scriptCmd_items;
+        case 25:
+            return scriptCmd_calendar;
+        case 26:
+            return scriptCmd_eventFlag;
         case 27:
             return scriptCmd_villager;
         case 28:
             return scriptCmd_paddy;
         case 29:
             return scriptCmd_food;
-        case 23:
-            return scriptCmd_kohaku;
-        case 25:
-            return scriptCmd_calendar;
-        case 26:
-            return scriptCmd_eventFlag;
-        case 28:
-            return scriptCmd_paddy;
         case 30:
             return scriptCmd_playData;
-        case 24:
-            return scriptCmd_items;
-        case 28:
-            return scriptCmd_paddy;
         case 31:
             return scriptCmd_settings;
         case 32:
             return scriptCmd_process;
-        case 41:
-            return scriptCmd_character;
-        case 42:
-            return scriptCmd_characterAction;
         case 33:
             return scriptCmd_stage;
         case 35:
             return scriptCmd_worldMap;
-        case 56:
-            return scriptCmd_effect;
-        case 57:
-            return scriptCmd_filter;
+        case 41:
+            return scriptCmd_character;
+        case 42:
+            return scriptCmd_characterAction;
         case 46:
             return scriptCmd_characterAttack;
         case 47:
@@ -583,6 +575,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_stageObject;
         case 52:
             return scriptCmd_stageLocation;
+        case 56:
+            return scriptCmd_effect;
+        case 57:
+            return scriptCmd_filter;
         default:
             // Built with their own subsystems; until then every command is undefined.
             return scriptCmd_undefinedGroup;

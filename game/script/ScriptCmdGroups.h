@@ -61,30 +61,27 @@ void scriptCmd_file(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, u
 void scriptCmd_save(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 23: the kohaku, its gain counter, the game state's flag word and the kohaku HUD line.
 void scriptCmd_kohaku(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 24: the inventory, crafting, equipment, enchantments, skills, the lamp, collecting and
+// time-pass mining, and trade checks.
+void scriptCmd_items(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 25: the calendar: date and hour, sun, clock jumps and skips, weather, temperature, wind,
 // the time limit and prayers.
 void scriptCmd_calendar(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 26: event flags by name, one-shot records, arrivals, landmark states, daily-quest times,
 // flag requests, the veranda deck and travel messages.
 void scriptCmd_eventFlag(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 27: villagers and pets, their schedules, works and restraints, placement records.
+void scriptCmd_villager(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 28: the paddy's soilwork steps, their tools, the seed-selection basin and the heroine's
 // farm work.
 void scriptCmd_paddy(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 28's commands 61-71 and 97-127 (the rice, soil, water, manure and the season's results),
 // called by scriptCmd_paddy with the command byte.
 void scriptCmd_paddyState(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint32_t command);
-// Group 27: villagers and pets, their schedules, works and restraints, placement records.
-void scriptCmd_villager(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 29: hunger, the dinner menus, food processing, food buffs and the dinner table.
 void scriptCmd_food(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 30: the play data's counters, training flags and the tower and flower-wave side modes.
 void scriptCmd_playData(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
-// Group 24: the inventory, crafting, equipment, enchantments, skills, the lamp, collecting and
-// time-pass mining, and trade checks.
-void scriptCmd_items(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
-// Group 28: the paddy's soilwork steps, their tools, the seed-selection basin and the heroine's
-// farm work.
-void scriptCmd_paddy(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 31: the configuration for the option screens, pad assignments, the skip wait,
 // achievements and statistics, and the play difficulties.
 void scriptCmd_settings(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);

@@ -164,15 +164,6 @@ void setFloatStat(uint32_t nameHash, double value, bool add) {
     achieve->setStat(*stat, add ? stat->getFloat() + now : now);
 }
 
-// Command 66: the current value plus the step through the set rule (range, may-fall flag,
-// report), as a set of the sum would be.
-void addStatInt(Vx::sAchieve& achieve, uint32_t nameHash, int32_t step) {
-    Vx::iAchieveStat* stat = achieve.findStatInt(nameHash);
-    if (!stat) return;
-    const auto sum = static_cast<int32_t>(static_cast<uint32_t>(stat->getInt()) + static_cast<uint32_t>(step));
-    achieve.setStat(*stat, sum);
-}
-
 void setBit(uint32_t& word, uint32_t bit, bool on) {
     word = on ? (word | bit) : (word & ~bit);
 }
@@ -233,7 +224,7 @@ bool setterCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_
         case 9: config->mbVsync = on; break;
         case 11: config->mbFpsDisp = on; break;
         case 15: {
-            const std::vector<uint16_t> choices = scriptCmdSettings_makeFpsChoices(config->mRefreshRate);
+            const std::vector<uint16_t> choices = sConfig::makeFpsChoices(config->mRefreshRate);
             const auto count = static_cast<int64_t>(choices.size());
             // Wrapping both ways; a step of any size lands on a choice.
             int64_t index = (static_cast<int64_t>(fpsChoiceIndex(choices)) + a % count) % count;
@@ -288,7 +279,7 @@ bool getterCommand(uint64_t* record, uint8_t command, sConfig* config) {
         }
         case 13: {
             if (!config) return result(0), true;
-            result(fpsChoiceIndex(scriptCmdSettings_makeFpsChoices(config->mRefreshRate)));
+            result(fpsChoiceIndex(sConfig::makeFpsChoices(config->mRefreshRate)));
             return true;
         }
         case 1: case 2: case 4: case 19: case 23: case 25: case 27: case 29: case 39: case 41:
@@ -335,16 +326,6 @@ bool getterCommand(uint64_t* record, uint8_t command, sConfig* config) {
 
 }  // namespace
 
-std::vector<uint16_t> scriptCmdSettings_makeFpsChoices(int32_t refreshRate) {
-    const int32_t monitor = refreshRate > 0 ? std::min(refreshRate, int32_t{0xFFFF}) : 60;
-    std::vector<uint16_t> choices{30};
-    for (int32_t rate = 60; rate < monitor; rate += 60) choices.push_back(static_cast<uint16_t>(rate));
-    choices.push_back(static_cast<uint16_t>(monitor));
-    std::sort(choices.begin(), choices.end());
-    choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
-    return choices;
-}
-
 void scriptCmdSettings_setDesktopQuery(ScriptCmdDesktopQuery query) {
     gDesktopQuery.store(query);
 }
@@ -359,7 +340,7 @@ void scriptCmd_settings(tScript* script, uint64_t* record, const uint8_t*& ip, u
             if (script->hasFault() || !config) return;
             auto* column = dynamic_cast<Vx::cHudMenuColumnStr*>(hudScript::findMenuColumn(handle));
             if (!column) return;
-            const std::vector<uint16_t> choices = scriptCmdSettings_makeFpsChoices(config->mRefreshRate);
+            const std::vector<uint16_t> choices = sConfig::makeFpsChoices(config->mRefreshRate);
             for (size_t i = 0; i < choices.size(); ++i) {
                 char text[32];
                 std::snprintf(text, sizeof text, "%dfps%s", int{choices[i]}, i + 1 == choices.size() ? "(Monitor)" : "");
@@ -440,7 +421,7 @@ void scriptCmd_settings(tScript* script, uint64_t* record, const uint8_t*& ip, u
                 if (command == 64) {
                     achieve->setStatInt(hash, static_cast<int32_t>(a));
                 } else {
-                    addStatInt(*achieve, hash, static_cast<int32_t>(a));
+                    achieve->addStatInt(hash, static_cast<int32_t>(a));
                 }
             }
             return;

@@ -50,6 +50,23 @@ const char* inlineText(tScript* script, const uint8_t* text, const uint8_t*& nex
     return scriptCmd_inlineString(script, text, next);
 }
 
+// A name given inline behind the instruction word (inlined) or as the address of a text in an
+// operand; false when the script faulted reading it.
+bool readName(tScript* script, uint64_t* record, const uint8_t*& ip, bool inlined, std::string& name) {
+    if (inlined) {
+        const uint8_t* next = nullptr;
+        const char* text = inlineText(script, ip + 4, next);
+        if (!text) return false;
+        name = text;
+        ip = next;
+        return true;
+    }
+    const uint64_t text = script->getRegisterU(record, ip);
+    if (script->hasFault()) return false;
+    name = scriptCmd_textAt(script, text);
+    return true;
+}
+
 // The value of A and the address of B: the pair's words read twice, as each reader takes them.
 bool valueAndAddress(tScript* script, uint64_t* record, const uint8_t*& ip, uint64_t& value, uint64_t& addressB) {
     const uint8_t* start = ip;
@@ -117,14 +134,6 @@ uint32_t floatBits(double value) {
     return std::bit_cast<uint32_t>(static_cast<float>(value));
 }
 
-// The first stream channel that is live and not fading out (the audio lock held).
-Vx::cAudioChannel* findStreamChannel(Vx::sAudio& audio) {
-    for (Vx::cAudioChannel* channel : audio.getChannels()) {
-        if (channel->isStream() && channel->isLiveChannel() && !channel->isFadingOut()) return channel;
-    }
-    return nullptr;
-}
-
 // Command 2: the music before moving to the named stage.
 void handOverMusic(tBg* stage, const std::string& destination, int64_t frames) {
     const sBg* stages = sBg::get();
@@ -141,7 +150,7 @@ void handOverMusic(tBg* stage, const std::string& destination, int64_t frames) {
     Vx::sAudio* audio = Vx::sAudio::get();
     if (!audio) return;
     Vx::cScopedLock lock(audio);
-    Vx::cAudioChannel* playing = findStreamChannel(*audio);
+    Vx::cAudioChannel* playing = audio->findStreamChannel();
     if (playing && playing->getSoundId() != static_cast<uint16_t>(next->mBgm))
         playing->stop(static_cast<int32_t>(std::clamp<int64_t>(frames, INT32_MIN, INT32_MAX)));
 }
@@ -298,17 +307,7 @@ void scriptCmd_stageObject(tScript* script, uint64_t* record, const uint8_t*& ip
         case 4:
         case 5: {
             std::string name;
-            if (command == 4) {
-                const uint8_t* next = nullptr;
-                const char* text = inlineText(script, ip + 4, next);
-                if (!text) return;
-                name = text;
-                ip = next;
-            } else {
-                const uint64_t text = script->getRegisterU(record, ip);
-                if (script->hasFault()) return;
-                name = scriptCmd_textAt(script, text);
-            }
+            if (!readName(script, record, ip, command == 4, name)) return;
             setBoth(record, stage && stage->getBgFlag(Vx::hashString(name)) ? 1 : 0);
             return;
         }
@@ -403,17 +402,7 @@ void scriptCmd_stageObject(tScript* script, uint64_t* record, const uint8_t*& ip
         case 19:
         case 20: {
             std::string name;
-            if (command == 19) {
-                const uint8_t* next = nullptr;
-                const char* text = inlineText(script, ip + 4, next);
-                if (!text) return;
-                name = text;
-                ip = next;
-            } else {
-                const uint64_t text = script->getRegisterU(record, ip);
-                if (script->hasFault()) return;
-                name = scriptCmd_textAt(script, text);
-            }
+            if (!readName(script, record, ip, command == 19, name)) return;
             const sBg* stages = sBg::get();
             setBoth(record, stages ? addressOf(stages->getDatabaseByName(name)) : 0);
             return;
@@ -558,17 +547,7 @@ void scriptCmd_stageObject(tScript* script, uint64_t* record, const uint8_t*& ip
         case 43:
         case 44: {
             std::string name;
-            if (command == 43) {
-                const uint8_t* next = nullptr;
-                const char* text = inlineText(script, ip + 4, next);
-                if (!text) return;
-                name = text;
-                ip = next;
-            } else {
-                const uint64_t text = script->getRegisterU(record, ip);
-                if (script->hasFault()) return;
-                name = scriptCmd_textAt(script, text);
-            }
+            if (!readName(script, record, ip, command == 43, name)) return;
             setBoth(record, stage ? addressOf(stage->findBgObject(name)) : 0);
             return;
         }

@@ -178,6 +178,14 @@ cAudioChannel* sAudio::findBgmChannel() {
     return nullptr;
 }
 
+cAudioChannel* sAudio::findStreamChannel() {
+    cScopedLock lock(this);
+    for (cAudioChannel* channel : mChannels) {
+        if (channel->isStream() && channel->isLiveChannel() && !channel->isFadingOut()) return channel;
+    }
+    return nullptr;
+}
+
 cAudioChannel* sAudio::findChannelByTag(int32_t tag) {
     cScopedLock lock(this);
     for (cAudioChannel* channel : mChannels) {

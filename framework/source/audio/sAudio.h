@@ -85,6 +85,8 @@ public:
     cAudioChannel* findChannel(int32_t serial);
     cAudioChannel* findChannelBySound(const cAudioDatabase* entry);
     cAudioChannel* findBgmChannel();
+    // The first stream channel that is live and not fading out.
+    cAudioChannel* findStreamChannel();
     cAudioChannel* findChannelByTag(int32_t tag);
     void stop(int32_t serial, int32_t frames, uint8_t detach = 0);
     void stopByTag(int32_t tag, int32_t frames);

@@ -168,6 +168,13 @@ void sAchieve::setStatInt(uint32_t nameHash, int32_t value) {
     if (iAchieveStat* stat = mStats.find(nameHash)) setStat(*stat, value);
 }
 
+void sAchieve::addStatInt(uint32_t nameHash, int32_t step) {
+    cScopedLock lock(*this);
+    iAchieveStat* stat = mStats.find(nameHash);
+    if (!stat) return;
+    setStat(*stat, static_cast<int32_t>(static_cast<uint32_t>(stat->getInt()) + static_cast<uint32_t>(step)));
+}
+
 void sAchieve::setStat(iAchieveStat& stat, int32_t value) {
     cScopedLock lock(*this);
     if (stat.setInt(value)) updateStat(stat);

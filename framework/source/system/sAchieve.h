@@ -70,6 +70,9 @@ public:
     iAchieveStat* findStatInt(uint32_t nameHash) const;
     // The set rule with the value; a change is reported (updateStat).
     void setStatInt(uint32_t nameHash, int32_t value);
+    // The current value plus step (wrapping at 32 bits) through the set rule, so range,
+    // may-fall flag and reporting stay those of a set.
+    void addStatInt(uint32_t nameHash, int32_t step);
     // The set rule on a statistic, reported like setStatInt.
     void setStat(iAchieveStat& stat, int32_t value);
     void setStat(iAchieveStat& stat, float value);

@@ -120,7 +120,7 @@ TEST_F(SettingsScriptTest, FrameRateChoicesFollowTheMonitor) {
         {30, {30}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(scriptCmdSettings_makeFpsChoices(c.refresh), c.choices) << c.refresh;
+        EXPECT_EQ(sConfig::makeFpsChoices(c.refresh), c.choices) << c.refresh;
     }
 }
 
