@@ -1089,6 +1089,20 @@ int screenHataori(Vx::cHudGroup& group, const Args& args) {
     return screenCraft(group, args, 1);
 }
 
+cTrade::TRADE_ORDER_T* findTradeOrder(Vx::cHudGroup& group) {
+    TRADE_SHEET_T* sheet = findOwned<TRADE_SHEET_T>(group);
+    return sheet ? &sheet->mOrder : nullptr;
+}
+
+bool tradeOrderExceedsStock(const cTrade& trade, const cTrade::TRADE_ORDER_T& order) {
+    const std::vector<cTrade::GOODS_T>& goods = trade.getGoods();
+    const size_t rows = std::min(goodsRowCount(goods), order.mBuyCounts.size());
+    for (size_t i = 0; i < rows; ++i) {
+        if (goods[i].mCount < order.mBuyCounts[i]) return true;
+    }
+    return false;
+}
+
 int screenTrade(Vx::cHudGroup& group, const Args& args) {
     cSpecDb* db = specDb();
     if (!db) return 0;

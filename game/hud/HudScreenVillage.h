@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "items/cTrade.h"
 #include "state/cSpecCharacter.h"
 
 namespace Vx {
@@ -29,5 +30,13 @@ int32_t enchantDisplayLevel(uint8_t mask);
 // The number of buff icons for a parameter: |percentage| / 20 when it is not 0, else
 // |flat| / 4, each within 1..5, negative for a negative value; 0 when both are 0.
 int32_t buffIconLevel(int16_t flat, int16_t percentage);
+
+// The order sheet the trade screen keeps on its group: one buy count per goods line of the
+// trade day the screen last saw, and the payment asked for. Null until the screen has run on
+// the group.
+cTrade::TRADE_ORDER_T* findTradeOrder(Vx::cHudGroup& group);
+
+// True when some goods line of the trader's offer is asked for in more units than it has.
+bool tradeOrderExceedsStock(const cTrade& trade, const cTrade::TRADE_ORDER_T& order);
 
 }  // namespace HudScreen

@@ -12,6 +12,8 @@
 
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "hud/HudScreenVillage.h"
+#include "hud/HudScriptArgs.h"
 #include "items/cSpecDb.h"
 #include "items/iEquip.h"
 #include "items/iEquipDatabase.h"
@@ -136,26 +138,10 @@ void removeFood(cSpecDb& db) {
     db.clearGranary();
 }
 
-// Whether an entry can be crafted now: 0 it can, 1 owned, 2 a material is short, the workshop
-// is not open or the entry has no recipe, 3 a material is being worn, 4 no entry. The material
-// lines owned go to the list when one is given.
-int32_t craftState(const cSpecDb& db, const iDatabase* entry, std::vector<cItemData>* materials = nullptr) {
-    if (materials) materials->clear();
-    if (!entry) return cSpecDb::AVAILABLE_NO_ENTRY;
-    if (db.isOwned(entry)) return cSpecDb::AVAILABLE_OWNED;
-    // Only equipment has a recipe; anything else is never made from materials.
-    const auto* equipment = dynamic_cast<const iEquipDatabase*>(entry);
-    if (!equipment) return cSpecDb::AVAILABLE_SHORT;
-    const uint8_t check = equipment->checkMaterials(materials);
-    if (check & (iEquipDatabase::MATERIAL_SHORT | iEquipDatabase::MATERIAL_NOT_CRAFTABLE)) return cSpecDb::AVAILABLE_SHORT;
-    if (check & iEquipDatabase::MATERIAL_WORN) return cSpecDb::AVAILABLE_WORN;
-    return cSpecDb::AVAILABLE_NONE;
-}
-
 // Command 18: one of the entry when its materials allow it, the materials used up.
 int32_t craft(cSpecDb& db, const iDatabase* entry) {
     std::vector<cItemData> materials;
-    const int32_t state = craftState(db, entry, &materials);
+    const int32_t state = db.getCraftState(entry, &materials);
     if (state != cSpecDb::AVAILABLE_NONE) return state;
     addItem(entry, 1, 0);
     for (const cItemData& line : materials) {
@@ -414,7 +400,7 @@ bool entryCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t
         case 17:
         case 18:
             if (!db) return true;
-            setResult(record, static_cast<uint64_t>(command == 17 ? craftState(*db, entry) : craft(*db, entry)));
+            setResult(record, static_cast<uint64_t>(command == 17 ? db->getCraftState(entry) : craft(*db, entry)));
             return true;
         default:
             break;
@@ -795,10 +781,21 @@ void scriptCmd_items(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             return;
         }
         case 69:
-        case 70:
-            script->getRegister(record, ip);
-            if (!script->hasFault()) setFlag(record, 0);
+        case 70: {
+            const int64_t groupId = script->getRegister(record, ip);
+            if (script->hasFault()) return;
+            cSpecDb* tradeDb = getDb();
+            Vx::cHudGroup* group = hudScript::findGroup(groupId);
+            const cTrade::TRADE_ORDER_T* order = group ? HudScreen::findTradeOrder(*group) : nullptr;
+            bool answer = false;
+            if (tradeDb && order) {
+                const cTrade& trade = tradeDb->getTrade();
+                answer = command == 69 ? HudScreen::tradeOrderExceedsStock(trade, *order)
+                                       : order->mMoney != 0 && trade.getPayTotal(*order) >= order->mMoney;
+            }
+            setFlag(record, answer ? 1 : 0);
             return;
+        }
         default:
             break;
     }

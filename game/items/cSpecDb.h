@@ -86,6 +86,10 @@ public:
     // Whether an entry is owned, or what its materials say (AVAILABILITY); the owned
     // materials go to the list when one is given.
     int32_t getItemAvailability(const iDatabase* entry, std::vector<cItemData>* owned = nullptr) const;
+    // Whether an entry can be crafted now (AVAILABILITY): owned, or what its recipe says; an
+    // entry without a recipe, or whose workshop is not open yet, counts as short. The entry's
+    // materials go to the list when one is given.
+    int32_t getCraftState(const iDatabase* entry, std::vector<cItemData>* materials = nullptr) const;
     // The hidden mark of materials and foods that flags bit 1 leaves out of the menus. The
     // item tables carry no column for it, so it is set here (by entry) until one does.
     static void setMenuHidden(const iDatabase& entry, bool hidden);

@@ -460,10 +460,11 @@ void scriptCmd_stageObject(tScript* script, uint64_t* record, const uint8_t*& ip
             if (scene) scene->setExRows(from, to, static_cast<float>(static_cast<int32_t>(frames)));
             return;
         }
-        case 29:
-            // The scene keeps no weather override yet: the kind is read and left.
-            script->getRegister(record, ip);
+        case 29: {
+            const int64_t kind = script->getRegister(record, ip);
+            if (!script->hasFault() && scene) scene->mWeatherOverride = static_cast<uint8_t>(kind);
             return;
+        }
         case 30:
         case 31: {
             const double value = script->getFloatOperand(record, ip);

@@ -57,7 +57,8 @@ public:
     void stopSounds(int32_t frames);
     // Live groups of the ids fade out, detached from their owners first when asked.
     static void fadeOutEffectGroups(const std::vector<uint32_t>& ids, bool detach);
-    // The weather a stage shows: 0 on a TimeDisable stage, else the calendar's.
+    // The weather a stage shows: its scene's script override when that is a kind (0-2), else 0
+    // on a TimeDisable stage, else the calendar's.
     static uint8_t currentWeather(const tBg* stage);
 
     Vx::Task* getRenderer() const { return mpRenderer; }
@@ -195,6 +196,8 @@ public:
     AMBIENT_SLOT_T mAmbient[2];
     Vx::cEasing<float> mStageVolume;
     float mAmbientScale = 1.0f;
+    // A script's weather kind: 0-2 force that kind, anything else follows the calendar.
+    uint8_t mWeatherOverride = kNone;
     // The season and weather the scene last saw (0xFF before the first).
     uint8_t mSeason = kNone;
     uint8_t mWeather = kNone;

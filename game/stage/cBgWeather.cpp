@@ -13,6 +13,7 @@
 #include "graphics/tCamera.h"
 #include "particle/sEffect.h"
 #include "sound/sAudio.h"
+#include "stage/cBgScene.h"
 #include "stage/tBg.h"
 #include "stage/tWRRain.h"
 #include "stage/tWRSnow.h"
@@ -66,6 +67,9 @@ iBgWeather::~iBgWeather() {
 }
 
 uint8_t iBgWeather::currentWeather(const tBg* stage) {
+    if (const cBgScene* scene = stage ? stage->getScene() : nullptr) {
+        if (scene->mWeatherOverride <= 2) return scene->mWeatherOverride;
+    }
     if (stage && stage->getDatabase().hasStageFlag(cBgDatabase::FLAG_TIME_DISABLE)) return 0;
     const cSpecDate* date = currentDate();
     return date ? date->getWeather() : 0;

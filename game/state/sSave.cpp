@@ -303,20 +303,10 @@ Vx::sSave::DELETEINFO_T* sSave::getDeleteInfo(uint8_t slot) {
     return it == mDeleteInfos.end() ? nullptr : it->second.get();
 }
 
-void sSave::updateSavingIndicator(Vx::cHudGroup* group) {
-    (void)group;
-}
-
 bool sSave::isIndicatorWanted() const {
     return getSaveThread() && getSaveThread()->showsIndicator();
 }
 
 void sSave::update() {
     isIdle();
-    if (isIndicatorWanted()) {
-        Vx::sTimer* timer = Vx::sTimer::get();
-        mIndicatorTimer += timer ? timer->getDeltaTime() : 1.0f;
-    } else {
-        mIndicatorTimer = 0.0f;
-    }
 }

@@ -77,21 +77,12 @@ public:
     // for the first and last) and the slot stays as it was.
     bool importJson(uint8_t slot);
 
-    // The save/load screen's HUD group: its page text, its slot menu and a slot's details.
-    // The screen comes with its own issue; until then they do nothing.
-    void setPageText(int32_t groupId, uint8_t slot) {
-        (void)groupId;
-        (void)slot;
-    }
-    void setupSlotMenu(int32_t groupId, uint8_t first, uint8_t last) {
-        (void)groupId;
-        (void)first;
-        (void)last;
-    }
-    void setupSlotDetail(int32_t groupId, uint8_t slot) {
-        (void)groupId;
-        (void)slot;
-    }
+    // The save and load screens (HUD groups found by id; a missing group or widget is
+    // skipped): the page indicator "n/3", one menu row per slot of the range with the slot's
+    // write time or "NoData", and the detail view of one slot's parsed blocks.
+    void setPageText(int32_t groupId, uint8_t page);
+    void setupSlotMenu(int32_t groupId, uint8_t first, uint8_t last);
+    void setupSlotDetail(int32_t groupId, uint8_t slot);
 
     // Queues the delete of the slot's file.
     void deleteGameSlot(uint8_t slot);
@@ -109,19 +100,18 @@ public:
     // Whether a write was requested since the flag was last cleared (the saving indicator).
     bool isWritten() const { return mbWritten != 0; }
     void clearWritten() { mbWritten = 0; }
-    // Frames the saving indicator has been wanted for; 0 while no pending request asks for
-    // it.
+    // Idle frames counted by the saving indicator since it last faded in.
     float getIndicatorTimer() const { return mIndicatorTimer; }
     bool isIndicatorWanted() const;
     // The saving indicator's HUD group, made with the common resources; 0 until then.
     uint32_t getIndicatorGroup() const { return mIndicatorGroup; }
     void setIndicatorGroup(uint32_t id) { mIndicatorGroup = id; }
-    // The indicator group's per-frame callback. The indicator's display comes with the save
-    // screen; until then it does nothing.
+    // The indicator group's per-frame callback: fades the group in (15 frames) while an
+    // indicator-flagged write is queued or a write was requested since the last frame, and
+    // out (60 frames) once 120 idle frames have passed since it faded in.
     static void updateSavingIndicator(Vx::cHudGroup* group);
 
-    // Once a frame: finished requests hand their results to the records and the saving
-    // indicator's state follows the queue.
+    // Once a frame: finished requests hand their results to the records.
     void update() override;
 
 private:

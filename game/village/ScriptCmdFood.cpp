@@ -12,7 +12,10 @@
 #include "character/cChrSpeak.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "hud/HudScreenVillage.h"
+#include "hud/HudScriptArgs.h"
 #include "items/cFoodDatabase.h"
+#include "items/cSpecDb.h"
 #include "items/iDatabase.h"
 #include "model/cModel.h"
 #include "script/ScriptCmdGroups.h"
@@ -43,6 +46,17 @@ constexpr TALKER_T kTalkers[kTalkerCount] = {{"Yorune", 1079}, {"Yohamon", 1107}
 cSpecFood* getFood() {
     sSpec* spec = sSpec::get();
     return spec ? spec->getFood() : nullptr;
+}
+
+// The count asked for of one goods line on a trade screen's order sheet, moved by a signed step
+// and kept within the count's range.
+void changeTradeCount(int64_t groupId, uint64_t line, int8_t delta) {
+    sSpec* spec = sSpec::get();
+    Vx::cHudGroup* group = spec && spec->getDb() ? hudScript::findGroup(groupId) : nullptr;
+    cTrade::TRADE_ORDER_T* order = group ? HudScreen::findTradeOrder(*group) : nullptr;
+    if (!order || line >= order->mBuyCounts.size() || line >= spec->getDb()->getTrade().getGoods().size()) return;
+    uint16_t& count = order->mBuyCounts[line];
+    count = static_cast<uint16_t>(std::clamp<int32_t>(count + delta, 0, 0xFFFF));
 }
 
 bool isSlot(int64_t slot) {
@@ -329,8 +343,9 @@ void scriptCmd_food(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
             script->getRegisterRefU(record, ip, a, b);
             if (script->hasFault()) return;
             if (command == 26) {
-                // The trade sheet's counts belong to the trade screen; scripts do not reach them.
-                (void)script->getRegister(record, ip);
+                const int64_t delta = script->getRegister(record, ip);
+                if (script->hasFault()) return;
+                changeTradeCount(static_cast<int64_t>(a), b, static_cast<int8_t>(delta));
                 return;
             }
             cSpecFood* food = getFood();

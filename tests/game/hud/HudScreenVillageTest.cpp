@@ -9,12 +9,14 @@
 #include "file/GameReadCallbacks.h"
 #include "game/file/GameTableSupport.h"
 #include "game/items/InventoryTestSupport.h"
+#include "game/script/ScriptCmdTestSupport.h"
 #include "game/village/FoodTestSupport.h"
 #include "graphics/sTexture.h"
 #include "hud/HudScreenVillage.h"
 #include "hud/iHudPlaneSelector.h"
 #include "hud/sHud.h"
 #include "sConfig.h"
+#include "script/ScriptCmdGroups.h"
 #include "system/sTask.h"
 #include "village/cSpecNpc.h"
 #include "widget/cHudGroup.h"
@@ -463,6 +465,63 @@ TEST_F(VillageTradeScreenTest, OrdersArePricedPaidForAndCommitted) {
     Vx::cHudGroup& again = screen("Param/Hud/Home/Trade.json", {{"Menu", "ItemList"}});
     call(again, 0);
     EXPECT_EQ(cell(widget<Vx::tHudMenu>(again, "ItemList")->getRows()[0]->mColumns[2].get()), "3/3");
+}
+
+// Scripts reach the trade screen's order sheet through the screen's group id: they step a
+// line's count (kept within 0..65535), ask whether an order exceeds the stock and whether the
+// rice offered covers the price. No sheet, no group or no such line changes nothing.
+TEST_F(VillageTradeScreenTest, ScriptsStepCountsAndCheckTheOrderSheet) {
+    registerScriptCommands();
+    const int64_t id = mGroup->getId();
+    std::vector<std::unique_ptr<tScriptCmd>> scripts;
+    const auto run = [&scripts](const std::string& line, auto handler, uint8_t group) {
+        const auto result = tools::assembleVxs(".script 1 8 64\nat: " + line + "\nend: 0.0\n");
+        EXPECT_TRUE(result.ok()) << result.errorText() << line;
+        scripts.push_back(std::make_unique<tScriptCmd>(result.mImage, "trade.vxs", nullptr));
+        tScriptCmd& s = *scripts.back();
+        uint64_t* record = s.getRecord(1);
+        record[Vx::tScript::REG_FLAG] = 0x5A;
+        const uint8_t* ip = s.getImage() + result.mLabels.at("at");
+        handler(&s, record, ip, group);
+        EXPECT_EQ(ip, s.getImage() + result.mLabels.at("end")) << line;
+        return record[Vx::tScript::REG_FLAG];
+    };
+    const auto step = [&](int64_t groupId, int line, int delta) {
+        run("29.26 #" + std::to_string(groupId) + ", #" + std::to_string(line) + ", #" + std::to_string(delta),
+            scriptCmd_food, 29);
+    };
+    const auto exceeds = [&](int64_t groupId) { return run("24.69 #" + std::to_string(groupId), scriptCmd_items, 24); };
+    const auto covered = [&](int64_t groupId) { return run("24.70 #" + std::to_string(groupId), scriptCmd_items, 24); };
+
+    // Before the screen has run there is no sheet.
+    step(id, 0, 5);
+    EXPECT_EQ(HudScreen::findTradeOrder(*mGroup), nullptr);
+    EXPECT_EQ(exceeds(id), 0u);
+    EXPECT_EQ(covered(id), 0u);
+
+    call(*mGroup, 0);
+    cTrade::TRADE_ORDER_T* order = HudScreen::findTradeOrder(*mGroup);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->mBuyCounts[0], 1);
+    step(id, 0, 2);
+    EXPECT_EQ(order->mBuyCounts[0], 3);
+    EXPECT_EQ(exceeds(id), 0u) << "3 of a stock of 3";
+    step(id, 0, 0x101);  // the step is a signed byte: +1
+    EXPECT_EQ(order->mBuyCounts[0], 4);
+    EXPECT_EQ(exceeds(id), 1u);
+    step(id, 0, -100);
+    EXPECT_EQ(order->mBuyCounts[0], 0) << "never below 0";
+    step(id, 5, 1);
+    step(id + 100, 1, 1);
+    EXPECT_EQ(order->mBuyCounts[1], 0);
+
+    // The price is covered once the offered rice reaches it; a price of 0 never is.
+    EXPECT_EQ(covered(id), 0u);
+    order->mMoney = 5;
+    order->mPayCounts[2] = 1;
+    EXPECT_EQ(covered(id), 1u) << "white rice is worth 5";
+    order->mMoney = 6;
+    EXPECT_EQ(covered(id), 0u);
 }
 
 TEST_F(VillageWorkScreenTest, CollectionReportMergesLinesAndNamesWhoGathered) {

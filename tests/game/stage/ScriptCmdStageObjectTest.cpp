@@ -240,6 +240,15 @@ TEST_F(StageObjectScriptTest, RowBlendAndOverwrites) {
     scene.applyParams();
     EXPECT_FLOAT_EQ(fogGroup().mDistance[0].mNear, 1234.0f);
 
+    // A weather kind 0-2 overrides the calendar's; another low byte follows the calendar again.
+    const uint8_t calendar = iBgWeather::currentWeather(mStage.get());
+    const uint8_t forced = calendar == 2 ? 1 : 2;
+    run("51.29 #" + std::to_string(forced));
+    EXPECT_EQ(iBgWeather::currentWeather(mStage.get()), forced);
+    run("51.29 #0x103");
+    EXPECT_EQ(scene.mWeatherOverride, 3);
+    EXPECT_EQ(iBgWeather::currentWeather(mStage.get()), calendar);
+
     run("51.24 #1, #2, #9");
     EXPECT_EQ(mainTable().mOwSeason, 1);
     EXPECT_EQ(mainTable().mOwTime, 9);

@@ -302,14 +302,11 @@ TEST_F(GameSaveTest, AutosaveWaitsForItsDueTimeAndWritesTheConfigurationOnce) {
     EXPECT_TRUE(mSave->isIndicatorWanted());
     EXPECT_FALSE(saveExists("game00")) << "written before its due time";
     EXPECT_TRUE(std::filesystem::exists(config));
-    mSave->update();
-    EXPECT_GT(mSave->getIndicatorTimer(), 0.0f);
     drain();
     EXPECT_TRUE(saveExists("game00"));
     EXPECT_TRUE(saveExists("system"));
     mSave->update();
     EXPECT_FALSE(mSave->isIndicatorWanted());
-    EXPECT_EQ(mSave->getIndicatorTimer(), 0.0f);
 
     std::filesystem::remove(config);
     mSave->clearWritten();
