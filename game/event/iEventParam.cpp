@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "script/tScript.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 
 namespace {
 constexpr const char* kValueKey = "mValue";
 }
+
+iEventParam::~iEventParam() { Vx::tScript::unregisterObject(this); }
 
 template <class T>
 void cEventParam<T>::writeJson(std::string& out, uint8_t indent) const {
