@@ -273,8 +273,8 @@ void cEvComModel::fitChopsticks() {
     // The character's model stays alive for the call.
     const std::shared_ptr<Vx::cModel> held = character->mModel;
     chr_poseModelByJointPairs(*mModel, data->mChopsticks.mAttaches,
-                              std::min<uint8_t>(data->mChopsticks.mAttachCount, nDinner::kAttachCount), character,
-                              true);
+                              std::min<uint8_t>(data->mChopsticks.mAttachCount, nDinner::kAttachCount),
+                              character, true);
 }
 
 void cEvComModel::update(float dt) {

@@ -10,7 +10,9 @@ namespace {
 constexpr const char* kValueKey = "mValue";
 }
 
-iEventParam::~iEventParam() { Vx::tScript::unregisterObject(this); }
+iEventParam::~iEventParam() {
+    Vx::tScript::unregisterObject(this);
+}
 
 template <class T>
 void cEventParam<T>::writeJson(std::string& out, uint8_t indent) const {

@@ -53,7 +53,8 @@ Vx::cModel* liveModel(uint64_t handle) {
     Vx::cScopedLock lock(*characters);
     for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
         for (const tCharacter* character : characters->getTeam(team).view()) {
-            if (character->mModel && addressOf(character->mModel.get()) == handle) return character->mModel.get();
+            if (character->mModel && addressOf(character->mModel.get()) == handle)
+                return character->mModel.get();
         }
     }
     return nullptr;
@@ -61,7 +62,8 @@ Vx::cModel* liveModel(uint64_t handle) {
 
 tCharacter* liveCharacter(uint64_t handle) {
     const sCharacter* characters = sCharacter::get();
-    if (!characters || handle == 0 || !characters->isLiveCharacter(pointerOf<const void>(handle))) return nullptr;
+    if (!characters || handle == 0 || !characters->isLiveCharacter(pointerOf<const void>(handle)))
+        return nullptr;
     return pointerOf<tCharacter>(handle);
 }
 

@@ -29,10 +29,10 @@
 #include "stage/tBg.h"
 #include "system/Hash.h"
 
-using Vx::tScript;
-using Vx::Vec3;
 using hudScript::cInlineReader;
 using hudScript::EASING_BLOCK_T;
+using Vx::tScript;
+using Vx::Vec3;
 using namespace scriptCmd;
 using namespace eventScript;
 
@@ -58,7 +58,8 @@ uint64_t valueAndAddress(tScript* script, uint64_t* record, const uint8_t*& ip, 
 // The script task's attachment value, or null outside a game script task.
 cVV_Attachment* taskAttachment(tScript* script) {
     tScriptCmd* task = tScriptCmd::findOwner(script);
-    return task ? static_cast<cVV_Attachment*>(task->createVirtualValue(iVirtualValue::TYPE_ATTACHMENT)) : nullptr;
+    return task ? static_cast<cVV_Attachment*>(task->createVirtualValue(iVirtualValue::TYPE_ATTACHMENT))
+                : nullptr;
 }
 
 // A stage object of the current stage.
@@ -199,7 +200,8 @@ void transformCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
                 return;
             }
             auto& records = component->mColorFadeData;
-            while (records.size() <= static_cast<size_t>(i)) records.push_back(std::make_unique<cModelColorFadeData>());
+            while (records.size() <= static_cast<size_t>(i))
+                records.push_back(std::make_unique<cModelColorFadeData>());
             setBoth(record, addressOf(records[static_cast<size_t>(i)].get()));
             return;
         }
@@ -209,7 +211,8 @@ void transformCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             cInlineReader in(script, ip);
             const char* mode = in.string();
             if (!in.ok()) return;
-            if (cEvComModel* component = liveModelComponent(handle)) component->mPlacementHash = Vx::hashString(mode);
+            if (cEvComModel* component = liveModelComponent(handle))
+                component->mPlacementHash = Vx::hashString(mode);
             return;
         }
         case 14: {
@@ -248,10 +251,10 @@ void transformCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             if (script->hasFault()) return;
             cEvComModel* component = liveModelComponent(handle);
             Vx::cEasing<Vec3> scratch;
-            Vx::cEasing<Vec3>& easing = !component         ? scratch
-                                        : command < 27     ? component->mPosition
-                                        : command < 36     ? component->mRotation
-                                                           : component->mScale;
+            Vx::cEasing<Vec3>& easing = !component     ? scratch
+                                        : command < 27 ? component->mPosition
+                                        : command < 36 ? component->mRotation
+                                                       : component->mScale;
             cInlineReader in(script, ip);
             if (command == 16 || command == 27 || command == 36) {
                 const Vec3 v = in.vec3();
@@ -274,7 +277,8 @@ void transformCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             const cEvComModel* component = liveModelComponent(handle);
             if (!component) return;
             const Vx::cModel* model = component->mModel.get();
-            script->setVec3Operand(at, model ? Vec3::transform(offset, model->getJointMatrix(joint)) : offset);
+            script->setVec3Operand(at,
+                                   model ? Vec3::transform(offset, model->getJointMatrix(joint)) : offset);
             return;
         }
         case 21:
@@ -282,9 +286,10 @@ void transformCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             const uint64_t handle = script->getRegisterU(record, ip);
             if (script->hasFault()) return;
             const cEvComModel* component = liveModelComponent(handle);
-            const Vx::iEasing* easing = !component       ? nullptr
-                                        : command == 21 ? static_cast<const Vx::iEasing*>(&component->mPosition)
-                                                        : &component->mRotation;
+            const Vx::iEasing* easing = !component ? nullptr
+                                        : command == 21
+                                            ? static_cast<const Vx::iEasing*>(&component->mPosition)
+                                            : &component->mRotation;
             // Asked again next frame from this instruction while the easing runs.
             if (easing && easing->isActive()) ip = nullptr;
             return;
@@ -294,7 +299,8 @@ void transformCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             script->getRegisterRef(record, ip, handle, i);
             if (script->hasFault()) return;
             cEvComModel* component = liveModelComponent(static_cast<uint64_t>(handle));
-            const Vx::cEasing<float>* track = component ? component->getOffsetEasing(static_cast<uint8_t>(i)) : nullptr;
+            const Vx::cEasing<float>* track =
+                component ? component->getOffsetEasing(static_cast<uint8_t>(i)) : nullptr;
             setFloat(record, track ? track->mCurrent : 0.0);
             return;
         }
@@ -397,7 +403,8 @@ void transformCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             cEvComModel* component = liveModelComponent(handle);
             if (!component) return;
             if (command == 42) {
-                if (Vx::cModel* model = liveModel(second)) bindParent(*component, &model->mMatrix, model, joint, offset);
+                if (Vx::cModel* model = liveModel(second))
+                    bindParent(*component, &model->mMatrix, model, joint, offset);
             } else if (const iBgObject* object = liveStageObject(second)) {
                 bindParent(*component, &object->mMatrix, liveModel(third), joint, offset);
             }

@@ -21,6 +21,7 @@
 #include "event/sEvent.h"
 #include "file/cResourceCsv.h"
 #include "hud/HudScriptArgs.h"
+#include "hud/tScriptCmdHud.h"
 #include "script/EventScriptHandles.h"
 #include "script/ScriptCmdGroups.h"
 #include "script/tScriptCmd.h"
@@ -28,7 +29,6 @@
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
-#include "hud/tScriptCmdHud.h"
 
 using Vx::tScript;
 using namespace scriptCmd;
@@ -172,7 +172,9 @@ void scriptCmd_eventObject(tScript* script, uint64_t* record, const uint8_t*& ip
                         value = object->mUid;
                         break;
                     case 2:
-                        value = object->mOwnerKind == cEventObject::OWNER_CHARACTER ? addressOf(object->mOwner) : 0;
+                        value = object->mOwnerKind == cEventObject::OWNER_CHARACTER
+                                    ? addressOf(object->mOwner)
+                                    : 0;
                         break;
                     case 3: {
                         const iBgObject* owner = object->getBgObject();
@@ -323,7 +325,8 @@ void scriptCmd_eventObject(tScript* script, uint64_t* record, const uint8_t*& ip
             }
             if (command == 27) {
                 const std::string& prompt = Vx::cResourceCsv::getResourceText(kPromptTable, text);
-                setResult(record, addComponent(*object, std::make_unique<cEvComInRangeAction>(object, prompt)));
+                setResult(record,
+                          addComponent(*object, std::make_unique<cEvComInRangeAction>(object, prompt)));
                 return;
             }
             if (command == 28) {
@@ -360,7 +363,8 @@ void scriptCmd_eventObject(tScript* script, uint64_t* record, const uint8_t*& ip
             const int64_t a = script->getRegister(record, ip);
             const int64_t b = script->getRegister(record, ip);
             if (script->hasFault()) return;
-            if (cEventObject* object = liveEvent(static_cast<uint64_t>(handle))) sendToScript(script, *object, code, a, b);
+            if (cEventObject* object = liveEvent(static_cast<uint64_t>(handle)))
+                sendToScript(script, *object, code, a, b);
             return;
         }
         case 30: {

@@ -14,8 +14,8 @@
 
 #include "audio/cAudioChannel.h"
 #include "audio/sAudio.h"
-#include "collision/cCollisionGridWriter.h"
 #include "character/ChrPoseModel.h"
+#include "collision/cCollisionGridWriter.h"
 #include "effect/cEftGroup.h"
 #include "event/cEvComModel.h"
 #include "event/cEventObject.h"
@@ -45,8 +45,12 @@ constexpr const char* kHashi = "Model/Event/Hashi.zkmdl";
 constexpr const char* kHand = "Model/Event/Hand.zkmdl";
 constexpr const char* kBall = "Model/Event/Ball.zkmdl";
 
-uint64_t handle(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
-Vec3 row(const Vx::Vec4& r) { return {r.x, r.y, r.z}; }
+uint64_t handle(const void* p) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+}
+Vec3 row(const Vx::Vec4& r) {
+    return {r.x, r.y, r.z};
+}
 void expectNear(const Vec3& a, const Vec3& b, const char* what, float tolerance = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
     EXPECT_NEAR(a.y, b.y, tolerance) << what;
@@ -198,7 +202,8 @@ TEST_F(EventModelScriptTest, OffsetTracksAndSpin) {
     run("38.32 r11, $1, $90.0", {{11, h}});
     EXPECT_EQ(c.mSpinAxis, 1);
     EXPECT_EQ(bitsDouble(reg(run("38.31 r11, r12", {{11, h}, {12, 77}}), 6)), 90.0) << "B is read, not used";
-    const Vx::Matrix euler = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(90 * 0.017453292f, 0, 0)));
+    const Vx::Matrix euler =
+        Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(90 * 0.017453292f, 0, 0)));
     Vx::Matrix m = c.computeTransform();
     expectNear(row(m.r1), row(euler.r1), "the own y axis stays");
     EXPECT_NEAR(std::fabs(Vec3::dot(row(m.r0), row(euler.r2))), 1.0f, 1e-5f) << "x turns onto the turned z";
@@ -217,7 +222,8 @@ TEST_F(EventModelScriptTest, OffsetTracksAndSpin) {
 TEST_F(EventModelScriptTest, ScaleOneExactlyIsLeftOut) {
     cEvComModel& c = add();
     run("38.27 r11, $0.0, $30.0, $0.0", {{11, handle(&c)}});
-    const Vx::Matrix turned = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(0, 30 * 0.017453292f, 0)));
+    const Vx::Matrix turned =
+        Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(0, 30 * 0.017453292f, 0)));
     run("38.36 r11, $1.0, $1.0, $1.0", {{11, handle(&c)}});
     EXPECT_EQ(c.computeTransform().r2, turned.r2);
     run("38.36 r11, $1.0, $1.0, $1.0001", {{11, handle(&c)}});
@@ -244,7 +250,8 @@ TEST_F(EventModelScriptTest, HandlesAndBindings) {
     ASSERT_EQ(value, a.createVirtualValue(iVirtualValue::TYPE_ATTACHMENT));
     EXPECT_NE(value->mAttachment.getJointMatrix(), nullptr);
     EXPECT_TRUE(value->mAttachment.hasOffset());
-    EXPECT_EQ(reg(run("38.12 r11, $0.0, $1.0, $0.0", {{11, handle(&hand)}}), 3), 0u) << "no upright frame yet";
+    EXPECT_EQ(reg(run("38.12 r11, $0.0, $1.0, $0.0", {{11, handle(&hand)}}), 3), 0u)
+        << "no upright frame yet";
     run("38.11 r11", {{11, handle(&hand)}});
     ASSERT_NE(hand.mpUprightFrame, nullptr);
     tScriptCmd& u = run("38.12 r11, $0.0, $0.0, $0.0", {{11, handle(&hand)}});
@@ -265,7 +272,8 @@ TEST_F(EventModelScriptTest, HandlesAndBindings) {
     EXPECT_EQ(hand.mColorFadeData.size(), 64u);
 
     // Binding to a model: its joint, then a joint it lacks clears the joint.
-    run("38.42 r11, r12, \"R_Hand\", $0.0, $5.0, $0.0", {{11, handle(&bare)}, {12, handle(hand.mModel.get())}});
+    run("38.42 r11, r12, \"R_Hand\", $0.0, $5.0, $0.0",
+        {{11, handle(&bare)}, {12, handle(hand.mModel.get())}});
     EXPECT_EQ(bare.mParent.getTargetMatrix(), &hand.mModel->getMatrix());
     EXPECT_NE(bare.mParent.getJointMatrix(), nullptr);
     EXPECT_TRUE(bare.mParent.hasOffset());
@@ -316,7 +324,8 @@ TEST_F(EventModelScriptTest, PlacingByACharacter) {
     run("38.39 r11, #0, \"R_Hand\", $0.0, $99.0, $0.0, $15.0", {{11, handle(&c)}});
     expectNear(c.mPosition.mCurrent, Vec3::transform(Vec3(0, 10, 0), diner->mMatrix), "unchanged");
 
-    run("38.40 r11, [r1+0], #10.0", {{11, handle(&c)}}, false, [](tScriptCmd& t) { putVec3(t, 0, Vec3(0, 0, 5)); });
+    run("38.40 r11, [r1+0], #10.0", {{11, handle(&c)}}, false,
+        [](tScriptCmd& t) { putVec3(t, 0, Vec3(0, 0, 5)); });
     const Vx::Matrix& m = diner->mMatrix;
     expectNear(c.mPosition.mCurrent, diner->getPosition() + row(m.r2) * 5.0f, "beside the player");
     EXPECT_EQ(c.mRotation.mCurrent, Vec3(5, 40, 7));
@@ -382,7 +391,8 @@ TEST_F(EventModelScriptTest, PathWalk) {
     // 0 frames: the first step reaches the end, and nothing is infinite.
     run("38.54 r11, $0", {{11, h}});
     EXPECT_TRUE(std::isfinite(c.mpPath->mSpeedScale.mCurrent));
-    for (const float x : {0.0f, 30.0f, 60.0f}) run("38.55 r11, $" + std::to_string(x) + ", $0.0, $0.0, $1.0", {{11, h}});
+    for (const float x : {0.0f, 30.0f, 60.0f})
+        run("38.55 r11, $" + std::to_string(x) + ", $0.0, $0.0, $1.0", {{11, h}});
     c.update(1.0f);
     c.update(1.0f);
     expectNear(c.mPosition.mCurrent, Vec3(60, 0, 0), "at the last point");
@@ -484,7 +494,8 @@ protected:
         const auto built = tools::buildCollisionGrid(
             tools::headerAround({floor}, 250.0f, Vx::cResourceCollisionGrid::PLANE_XZ), {floor});
         const std::vector<uint8_t> bytes = tools::writeCollisionGrid(*built);
-        mGrid = std::make_unique<Vx::cResourceCollisionGrid>(bytes.data(), bytes.size(), "CollisionFieldStatic.col");
+        mGrid = std::make_unique<Vx::cResourceCollisionGrid>(bytes.data(), bytes.size(),
+                                                             "CollisionFieldStatic.col");
         mStages = std::make_unique<sBg>();
         auto database = makeStageDatabase("Field");
         cBgDatabase& stored = *database;
@@ -557,7 +568,8 @@ TEST_F(EventModelFrameTest, AThrownModelRestsThenWalksItsPathAndEndsItsEffectAnd
             EXPECT_EQ(ball->mpBounce->mGravity, 0.0f);
         }
         mEvent->update(1.0f, true, true);
-        if (rested && ball->mpPath && !ball->mpPath->mPoints.empty()) walk.push_back(ball->mPosition.mCurrent);
+        if (rested && ball->mpPath && !ball->mpPath->mPoints.empty())
+            walk.push_back(ball->mPosition.mCurrent);
     }
     ASSERT_TRUE(rested);
     // The walk passes each point, 10 frames apart.

@@ -31,7 +31,9 @@ using Vx::Vec3;
 
 constexpr uint64_t kUnset = 0x5A5A5A5Au;
 
-uint64_t handle(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+uint64_t handle(const void* p) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 class TestChannel : public Vx::cAudioChannel {
 public:
@@ -56,7 +58,8 @@ protected:
         mFile->addReadCallback(new cFileReadCbCsvTextEx());
         resident("Text/Event/Common.csvtxt",
                  csvTable({"Key", "Japanese", "English"}, {{"InRangeAction_Open", "Open", "Open"}}));
-        resident("Text/Event/Other.csvtxt", csvTable({"Key", "Japanese", "English"}, {{"Shut", "Shut", "Shut"}}));
+        resident("Text/Event/Other.csvtxt",
+                 csvTable({"Key", "Japanese", "English"}, {{"Shut", "Shut", "Shut"}}));
         // The rock's event as the stage data give it: a catapult script with its two numbers.
         mEvent->mHash = Vx::hashString("Rock");
         mEvent->readEventJson(parseObject(
@@ -82,7 +85,8 @@ protected:
         for (const auto& [n, v] : regs) s.getRecord(1)[n] = v;
         const uint8_t* ip = s.getImage() + result.mLabels.at("at");
         scriptCmd_eventObject(&s, s.getRecord(1), ip, 37);
-        EXPECT_EQ(ip ? static_cast<int64_t>(ip - s.getImage()) : -1, static_cast<int64_t>(result.mLabels.at("end")))
+        EXPECT_EQ(ip ? static_cast<int64_t>(ip - s.getImage()) : -1,
+                  static_cast<int64_t>(result.mLabels.at("end")))
             << line;
         return s;
     }
@@ -109,11 +113,12 @@ TEST_F(EventObjectScriptTest, OwnerIdAndPlacement) {
     EXPECT_EQ(reg(run("37.2 r11", {{11, handle(&held)}}), 6), handle(mPlayer.get()));
     EXPECT_EQ(reg(run("37.3 r11", {{11, handle(&held)}}), 6), 0u) << "kind 2 has no stage";
 
-    EXPECT_EQ(reg(run("37.6 r11, [r1+0]", {{11, event()}}) , 6), kUnset);
+    EXPECT_EQ(reg(run("37.6 r11, [r1+0]", {{11, event()}}), 6), kUnset);
     EXPECT_EQ(vec3At(*mScripts.back()), Vec3(100.0f, 0.0f, 0.0f)) << "the stage object's place";
 
     // The angles of a known frame: turned 30 degrees about x, then 40 about z.
-    Vx::Matrix frame = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(0.5235988f, 0.0f, 0.6981317f)));
+    Vx::Matrix frame =
+        Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(0.5235988f, 0.0f, 0.6981317f)));
     mEvent->bindToMatrix(&frame);
     tScriptCmd& s = run("37.7 r11, [r1+0]", {{11, event()}});
     const Vec3 angles = vec3At(s);
@@ -130,7 +135,8 @@ TEST_F(EventObjectScriptTest, OwnerIdAndPlacement) {
 TEST_F(EventObjectScriptTest, ScriptParametersStayInsideTheList) {
     tScriptCmd& a = run("37.9 r11, #0", {{11, event()}});
     EXPECT_EQ(bitsDouble(reg(a, 6)), -12.5);
-    EXPECT_EQ(static_cast<uint32_t>(reg(run("37.8 r11, #1", {{11, event()}}), 6)), std::bit_cast<uint32_t>(300.0f))
+    EXPECT_EQ(static_cast<uint32_t>(reg(run("37.8 r11, #1", {{11, event()}}), 6)),
+              std::bit_cast<uint32_t>(300.0f))
         << "the value's bits";
     // The value's address reaches the parameter itself.
     tScriptCmd& b = run("37.10 r11, #1", {{11, event()}});
@@ -172,7 +178,8 @@ TEST_F(EventObjectScriptTest, EffectsAndSoundsTheObjectLetsGo) {
     run("37.19 r11, #0", {{11, event()}});
     EXPECT_TRUE(mEvent->getEffectIds().empty()) << "id 0 is no group";
     const auto effect = makeEffect({{.life = -1}});
-    Vx::cEftGroup* group = mEffects->spawn(effect.get(), Vx::cAttachmentRot(&mObject->mMatrix, Vec3(), Vec3()));
+    Vx::cEftGroup* group =
+        mEffects->spawn(effect.get(), Vx::cAttachmentRot(&mObject->mMatrix, Vec3(), Vec3()));
     ASSERT_NE(group, nullptr);
     run("37.19 r11, r12", {{11, event()}, {12, group->mId}});
 
@@ -227,7 +234,8 @@ TEST_F(EventObjectScriptTest, FindingObjectsAndComponents) {
 
 TEST_F(EventObjectScriptTest, AddingAndRemovingComponents) {
     tScriptCmd& a = run("37.27 r11, \"InRangeAction_Open\"", {{11, event()}});
-    auto* action = static_cast<cEvComInRangeAction*>(mEvent->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
+    auto* action =
+        static_cast<cEvComInRangeAction*>(mEvent->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(reg(a, 6), handle(action));
     EXPECT_EQ(action->mPromptText, "Open");
@@ -261,8 +269,7 @@ TEST_F(EventObjectScriptTest, MessagesReachOnlyARunningScript) {
     mEvent->mScript->mRunning = &running;
     run("37.29 r11, #7, #-1, #9", {{11, event()}});
     ASSERT_EQ(running.mMessages.size(), 1u);
-    EXPECT_EQ(running.mMessages[0],
-              (std::vector<int64_t>{4, 7, mEvent->mUid, 0xFFFFFFFF, 9}));
+    EXPECT_EQ(running.mMessages[0], (std::vector<int64_t>{4, 7, mEvent->mUid, 0xFFFFFFFF, 9}));
     EXPECT_EQ(reg(run("37.31 r11", {{11, handle(mEvent->mScript)}}), 3), handle(&running));
     mEvent->mScript->mRunning = nullptr;
     EXPECT_EQ(reg(run("37.31 r11", {{11, handle(mEvent->mScript)}}), 3), 0u);
