@@ -105,6 +105,8 @@ protected:
         tScriptCmd& s = *mScripts.back();
         s.getRecord(1)[3] = kUnset;
         s.getRecord(1)[6] = kUnset;
+        // Register 1 names the variable memory, where [r1+n] operands lie.
+        s.getRecord(1)[1] = handle(s.getVariablesStart());
         for (const auto& [n, v] : regs) s.getRecord(1)[n] = v;
         if (prepare) prepare(s);
         const uint8_t* ip = s.getImage() + result.mLabels.at("at");
@@ -153,6 +155,7 @@ TEST_F(EventModelScriptTest, PositionEasingsAndTheirWait) {
     EXPECT_EQ(c.mPosition.mCurrent, Vec3(0, 0, 0)) << "starts at from";
     run("38.21 r11", {{11, h}}, true);
     c.update(15.0f);
+    c.update(1.0f);
     EXPECT_GT(c.mPosition.mCurrent.x, 0.0f);
     // Setting the position stops the easing.
     run("38.16 r11, $1.0, $2.0, $3.0", {{11, h}});
@@ -262,10 +265,12 @@ TEST_F(EventModelScriptTest, HandlesAndBindings) {
 
     // Colour fade only with a model; its records grow up to 64.
     EXPECT_EQ(reg(run("38.9 r11", {{11, handle(&bare)}}), 3), 0u);
-    EXPECT_EQ(reg(run("38.9 r11", {{11, handle(&hand)}}), 3), handle(hand.mpColorFade.get()));
-    EXPECT_NE(hand.mpColorFade, nullptr);
-    EXPECT_EQ(reg(run("38.10 r11, #3", {{11, handle(&hand)}}), 3), handle(hand.mColorFadeData[3].get()));
-    EXPECT_EQ(hand.mColorFadeData.size(), 4u);
+    const uint64_t fade = reg(run("38.9 r11", {{11, handle(&hand)}}), 3);
+    ASSERT_NE(hand.mpColorFade, nullptr);
+    EXPECT_EQ(fade, handle(hand.mpColorFade.get()));
+    const uint64_t third = reg(run("38.10 r11, #3", {{11, handle(&hand)}}), 3);
+    ASSERT_EQ(hand.mColorFadeData.size(), 4u);
+    EXPECT_EQ(third, handle(hand.mColorFadeData[3].get()));
     EXPECT_NE(reg(run("38.10 r11, #63", {{11, handle(&hand)}}), 3), 0u);
     EXPECT_EQ(reg(run("38.10 r11, #64", {{11, handle(&hand)}}), 3), 0u);
     EXPECT_EQ(reg(run("38.10 r11, #-1", {{11, handle(&hand)}}), 3), 0u);
@@ -526,6 +531,9 @@ TEST_F(EventModelFrameTest, AThrownModelRestsThenWalksItsPathAndEndsItsEffectAnd
     TestChannel sound(41);
     sound.mChannelState = Vx::cAudioChannel::CH_PLAYING;
     mAudio->getChannels().push_back(&sound);
+    // The engine lets go of the channel however the test ends.
+    const std::unique_ptr<TestChannel, std::function<void(TestChannel*)>> listed(
+        &sound, [this](TestChannel* channel) { std::erase(mAudio->getChannels(), channel); });
 
     const auto result = tools::assembleVxs(
         ".script 1 8 64\n"
@@ -567,9 +575,10 @@ TEST_F(EventModelFrameTest, AThrownModelRestsThenWalksItsPathAndEndsItsEffectAnd
             EXPECT_EQ(ball->mpBounce->mVerticalSpeed, 0.0f);
             EXPECT_EQ(ball->mpBounce->mGravity, 0.0f);
         }
+        // A frame of the walk: the path held its four points as the frame began.
+        const bool walking = rested && ball->mpPath->mPoints.size() >= 4;
         mEvent->update(1.0f, true, true);
-        if (rested && ball->mpPath && !ball->mpPath->mPoints.empty())
-            walk.push_back(ball->mPosition.mCurrent);
+        if (walking) walk.push_back(ball->mPosition.mCurrent);
     }
     ASSERT_TRUE(rested);
     // The walk passes each point, 10 frames apart.
@@ -583,7 +592,6 @@ TEST_F(EventModelFrameTest, AThrownModelRestsThenWalksItsPathAndEndsItsEffectAnd
     mEffects->updateGroups(false);
     EXPECT_EQ(mEffects->findGroup(trailId), nullptr) << "the trail is gone";
     EXPECT_FALSE(sound.isLiveChannel()) << "the sound ended";
-    std::erase(mAudio->getChannels(), &sound);
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ protected:
         tScriptCmd& s = *mScripts.back();
         s.getRecord(1)[3] = kUnset;
         s.getRecord(1)[6] = kUnset;
+        // Register 1 names the variable memory, where [r1+n] operands lie.
+        s.getRecord(1)[1] = handle(s.getVariablesStart());
         for (const auto& [n, v] : regs) s.getRecord(1)[n] = v;
         const uint8_t* ip = s.getImage() + result.mLabels.at("at");
         scriptCmd_eventObject(&s, s.getRecord(1), ip, 37);
@@ -143,7 +145,7 @@ TEST_F(EventObjectScriptTest, ScriptParametersStayInsideTheList) {
     const uint64_t at = reg(b, 6);
     auto& param = static_cast<cEventParam<float>&>(*mEvent->mScript->mParams[1]);
     EXPECT_EQ(at, handle(&param.mValue));
-    EXPECT_TRUE(b.storeFloatOperand(at, 75.0));
+    EXPECT_TRUE(b.storeOperand(at, std::bit_cast<uint32_t>(75.0f))) << "a 32-bit cell";
     EXPECT_EQ(param.mValue, 75.0f);
 
     // Past the list, before it, or the open word 14: 0 and nothing read.
