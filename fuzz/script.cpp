@@ -57,6 +57,8 @@
 #include "script/ScriptCmdGroups.h"
 #include "script/tScriptCmd.h"
 #include "stage/sBg.h"
+#include "event/cEventObject.h"
+#include "event/sEvent.h"
 #include "stage/tBgMiyakoHanasaka.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
@@ -284,6 +286,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto character = std::make_unique<tCharacter>();
             characters->getTeam(0).add(character.get());
             auto action = std::make_unique<sAction>();
+            // An event object for the event groups (37 and 38), named by register 44.
+            sEvent events;
+            auto event = std::make_unique<cEventObject>();
             auto* script = new tScriptCmdWorldMap(std::vector<uint8_t>(data, data + size), "fuzz.vxs", nullptr);
             action->mStage.mStageScriptTask = script;
             if (script->getRecords()) {
@@ -293,6 +298,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 shared[42 - Vx::tScript::kSharedRegisterBase] = hudScript::handOut(group.findHudByName("Menu"));
                 shared[43 - Vx::tScript::kSharedRegisterBase] =
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(character.get()));
+                shared[44 - Vx::tScript::kSharedRegisterBase] =
+                    static_cast<uint64_t>(reinterpret_cast<uintptr_t>(event.get()));
             }
             tasks.add(script, ::sHud::kScriptTaskList, true);
             for (uint32_t frame = 0; frame < kFrames; ++frame) {
@@ -307,6 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The process (with any credits) goes while the HUD and the scheduler still live; the
             // scheduler has deleted its stage script.
             action->mStage.mStageScriptTask = nullptr;
+            event.reset();
             action.reset();
             characters.reset();
             character.reset();

@@ -104,7 +104,12 @@ bool cEvComCrash::acceptsHit(const cAttack& attack) {
     return true;
 }
 
+void cEvComCrash::preUpdate() {
+    if (mHitPulse > 0) --mHitPulse;
+}
+
 void cEvComCrash::onHit(const cAttack& attack, iBgObject::EVENT_HIT_T& hit) {
+    mHitPulse = 2;
     if (mLifeNow != 0 && mLifeNow != kLifeUnbreakable)
         mLifeNow = static_cast<uint8_t>(std::max(0, int(mLifeNow) - int(attack.getAttackLevel())));
     Vx::Vec3 position;

@@ -51,6 +51,8 @@ public:
     std::unique_ptr<iEventComponent> clone() const override;
     uint8_t getType() const override { return TYPE_CRASH; }
     void update(float dt) override;
+    // Lowers the hit pulse, so that it stands for the frame after a hit.
+    void preUpdate() override;
     void draw() override;
     bool reservedQueryA() const override { return true; }
     bool isHittable() const override { return (mCrashFlag & FLAG_NO_COLLISION) == 0; }
@@ -75,6 +77,8 @@ public:
     uint32_t mCrashFlag = 0;
     uint8_t mCrashTravel = kNoTravel;
     bool mbBroken = false;
+    // Non-zero from a hit until the end of the next frame's updates; scripts test it.
+    uint8_t mHitPulse = 0;
     std::vector<std::unique_ptr<iCrashObject>> mCrashObjects;
 
 protected:

@@ -5,6 +5,7 @@
 
 #include "audio/cAudioChannel.h"
 #include "audio/sAudio.h"
+#include "character/ChrPoseModel.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "effect/cEftGroup.h"
@@ -22,7 +23,6 @@
 #include "system/sLogger.h"
 #include "system/sTimer.h"
 #include "village/cDinner.h"
-#include "village/fitModelToCharacter.h"
 
 namespace {
 
@@ -109,10 +109,9 @@ Vx::cAttachment cEvComModel::makeJointAttachment(const std::string& joint, const
 void cEvComModel::killEffects() {
     if (Vx::sEffect* effects = Vx::sEffect::get()) {
         for (uint32_t id : mEffectIds) {
-            if (effects->findGroup(id)) effects->killGroup(id);
+            if (id != 0 && effects->findGroup(id)) effects->killGroup(id);
         }
     }
-    mEffectIds.clear();
 }
 
 void cEvComModel::stopSounds(int32_t frames) {
@@ -273,7 +272,9 @@ void cEvComModel::fitChopsticks() {
     if (!character || !data) return;
     // The character's model stays alive for the call.
     const std::shared_ptr<Vx::cModel> held = character->mModel;
-    fitModelToCharacter(*mModel, data->mChopsticks, *character, 1);
+    chr_poseModelByJointPairs(*mModel, data->mChopsticks.mAttaches,
+                              std::min<uint8_t>(data->mChopsticks.mAttachCount, nDinner::kAttachCount),
+                              character, true);
 }
 
 void cEvComModel::update(float dt) {

@@ -89,6 +89,7 @@ public:
     Vx::Matrix computeTransform() const;
     // The frame turned about y only; made on first request.
     void updateUprightFrame();
+    // Ends every listed live effect group at once; the list stays.
     void killEffects();
     // Frames above 0 fade the live sounds out over that many frames; otherwise they stop at
     // once and the list empties.

@@ -136,6 +136,8 @@ public:
     std::vector<std::unique_ptr<iEventParam>> mParams;
     // False keeps the component out of the stored data.
     bool mWritten = true;
+    // Bits that scripts set and clear on any component.
+    uint8_t mFlag = 0;
 
 protected:
     // Same object, every parameter cloned in order; name, key and creator reset, written.

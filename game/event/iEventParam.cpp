@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "script/tScript.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 
 namespace {
 constexpr const char* kValueKey = "mValue";
+}
+
+iEventParam::~iEventParam() {
+    Vx::tScript::unregisterObject(this);
 }
 
 template <class T>

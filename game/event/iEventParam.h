@@ -16,7 +16,8 @@ public:
     enum KIND : uint8_t { KIND_FLOAT = 1, KIND_VEC3 = 3, KIND_TEXT = 5 };
 
     iEventParam(uint8_t kind, float step) : mKind(kind), mStep(step) {}
-    virtual ~iEventParam() = default;
+    // Drops the value cells handed to scripts, if any.
+    virtual ~iEventParam();
 
     virtual std::unique_ptr<iEventParam> clone() const = 0;
     // The one line "mValue" at the indent, with no separator.

@@ -42,6 +42,35 @@ iEventComponent* sEvent::findComponentByKey(uint32_t key) const {
     return nullptr;
 }
 
+cEventObject* sEvent::findByHash(uint32_t hash) const {
+    Vx::cScopedLock lock(this);
+    for (cEventObject* object : mObjects) {
+        if (object->mHash == hash) return object;
+    }
+    return nullptr;
+}
+
+bool sEvent::isListed(const void* object) const {
+    if (!object) return false;
+    Vx::cScopedLock lock(this);
+    return std::find(mObjects.begin(), mObjects.end(), object) != mObjects.end();
+}
+
+iEventComponent* sEvent::findHeldComponent(const void* component, cEventObject** holder) const {
+    if (holder) *holder = nullptr;
+    if (!component) return nullptr;
+    Vx::cScopedLock lock(this);
+    for (cEventObject* object : mObjects) {
+        platform::ScopedLock objectLock(object->mMutex);
+        for (const auto& held : object->mComponents) {
+            if (held.get() != component) continue;
+            if (holder) *holder = object;
+            return held.get();
+        }
+    }
+    return nullptr;
+}
+
 void sEvent::addSensor(const cEventObject* object) {
     if (!object) return;
     Vx::cScopedLock lock(this);

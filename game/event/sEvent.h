@@ -30,6 +30,15 @@ public:
     cEventObject* findObject(uint32_t id) const;
     // The first component, objects and their components in order, whose mKey is the key.
     iEventComponent* findComponentByKey(uint32_t key) const;
+    // The first live object, in registration order, whose name hash (mHash) is the hash; null
+    // when none has it.
+    cEventObject* findByHash(uint32_t hash) const;
+    // Whether the address is a live object's: compared with the list, never followed.
+    bool isListed(const void* object) const;
+    // The component at the address when a live object holds it (each object's list read under
+    // that object's mutex), with the object that holds it; null otherwise. The address is
+    // compared, never followed.
+    iEventComponent* findHeldComponent(const void* component, cEventObject** holder = nullptr) const;
     // Lists the object's id among the sensor events once.
     void addSensor(const cEventObject* object);
     // Offers the object's id to the next pick (an id may come twice).

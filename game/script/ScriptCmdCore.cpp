@@ -563,6 +563,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_stage;
         case 35:
             return scriptCmd_worldMap;
+        case 37:
+            return scriptCmd_eventObject;
+        case 38:
+            return scriptCmd_eventModel;
         case 41:
             return scriptCmd_character;
         case 42:

@@ -94,6 +94,14 @@ void scriptCmd_process(Vx::tScript* script, uint64_t* record, const uint8_t*& ip
 void scriptCmd_stage(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 35: the world-map screen (cursor, landmarks, camera, collecting and expeditions).
 void scriptCmd_worldMap(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 37: event objects: ids, owners and placement, script parameters, flags, the effect
+// groups and sound channels they let go, finding objects and components, adding and removing
+// components, messages to a component's script, prompts and crash components.
+void scriptCmd_eventObject(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 38: the event model component: flags, bindings, eased position, rotation, scale, offset
+// tracks and spin, placing by a character, the ballistic motion, the path, and the effect and
+// sound lists.
+void scriptCmd_eventModel(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 41: character resources, finding characters, teams, the player and the character's
 // state flags, user values, script-address queue, script bits, input words and stage event.
 void scriptCmd_character(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "character/ChrPoseModel.h"
 #include "character/cChrSpeak.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
@@ -218,8 +219,6 @@ constexpr uint8_t kHideWord = 2;
 constexpr uint32_t kHideBit = 1u;
 constexpr uint8_t kOpaqueLayer = 2;
 constexpr uint8_t kTranslucentLayer = 3;
-// Joints of this mode hold fixed matrices: their pose is never written.
-constexpr uint32_t kFixedJoint = 2;
 
 tCharacter* findDiner(uint8_t diner) {
     const sCharacter* characters = sCharacter::get();
@@ -465,31 +464,8 @@ bool cTableware::areAllFinished() const {
 
 void cTableware::attachChopsticks(Vx::cModel& chopsticks, const nDinner::cDataChopsticks& data,
                                   const tCharacter* character, bool held) {
-    for (uint8_t k = 0; k < data.mAttachCount && k < nDinner::kAttachCount; ++k) {
-        const nDinner::DINNER_ATTACH_T& attach = data.mAttaches[k];
-        const int32_t index = chopsticks.findJointIndex(attach.mSrcName);
-        if (index < 0) continue;
-        Zarnik::JOINT_INSTANCE_T& joint = chopsticks.getJoint(static_cast<uint32_t>(index));
-        if (joint.kind == kFixedJoint || !joint.local) continue;
-        Vx::Vec3 translation(0.0f, 0.0f, 0.0f);
-        Vx::Quaternion rotation;
-        if (held) {
-            if (!character || !character->hasJoint(attach.mDstName.c_str())) continue;
-            const Vx::Matrix hand = character->getJointMatrix(attach.mDstName.c_str());
-            translation = Vx::Vec3::transform(attach.mTranslate, hand);
-            // The attach's own turn first, then the hand's.
-            const Vx::Matrix turn = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(attach.mRotate));
-            rotation = Vx::Quaternion::fromMatrix(turn * hand);
-        }
-        float* local = joint.local;
-        local[4] = rotation.x;
-        local[5] = rotation.y;
-        local[6] = rotation.z;
-        local[7] = rotation.w;
-        local[8] = translation.x;
-        local[9] = translation.y;
-        local[10] = translation.z;
-    }
+    chr_poseModelByJointPairs(chopsticks, data.mAttaches,
+                              std::min<uint8_t>(data.mAttachCount, nDinner::kAttachCount), character, held);
 }
 
 void cTableware::updatePlacement() {
