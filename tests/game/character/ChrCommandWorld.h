@@ -59,6 +59,16 @@ protected:
         return *stage;
     }
 
+    // The character pre- and post-process tasks, as the action process starts them.
+    void startCharacterProcesses() {
+        auto* pre = new tChrPreProcess();
+        ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
+        mCharacters->mPreProcess = pre;
+        auto* post = new tChrPostProcess();
+        ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
+        mCharacters->mPostProcess = post;
+    }
+
     // A script of two threads with the instruction at "at:"; "end:" stands behind it. Registers
     // r3 and r6 of thread 1 start as kUnset, r10 holds the puppet's handle.
     tScriptCmd& make(const std::string& body) {

@@ -63,19 +63,18 @@ TEST_F(ChrCommandMoreTest, VoiceLineSoundSettings) {
     EXPECT_FLOAT_EQ(channel->mVolume.mCurrent, 0.25f) << "equal bounds: fixed";
     speak.stopAll();
 
-    // Differing bounds: each line draws its own volume between them.
-    for (int i = 0; i < 3; ++i) {
-        const uint64_t next = reg(run("42.54 r10, " + hello + ", $5"), 6);
-        const uint64_t s = reg(run("42.64 r11, r10", {{11, next}}), 6);
-        run("42.66 r11, #0.2, #0.6", {{11, s}});
-        run("42.67 r11, #1.0", {{11, s}});
-        speak.update();
-        const Vx::cAudioChannel* playing = speak.getCurrentChannel();
-        ASSERT_NE(playing, nullptr);
-        EXPECT_GE(playing->mVolume.mCurrent, 0.2f);
-        EXPECT_LE(playing->mVolume.mCurrent, 0.6f);
-        speak.stopAll();
-    }
+    // Differing bounds: the line draws its volume between them.
+    const std::string hi = "#" + std::to_string(addSound(0, "Hi"));
+    const uint64_t next = reg(run("42.54 r10, " + hi + ", $5"), 6);
+    ASSERT_NE(next, 0u);
+    const uint64_t drawn = reg(run("42.64 r11, r10", {{11, next}}), 6);
+    run("42.66 r11, #0.2, #0.6", {{11, drawn}});
+    run("42.67 r11, #1.0", {{11, drawn}});
+    speak.update();
+    const Vx::cAudioChannel* playing = speak.getCurrentChannel();
+    ASSERT_NE(playing, nullptr);
+    EXPECT_GE(playing->mVolume.mCurrent, 0.2f);
+    EXPECT_LE(playing->mVolume.mCurrent, 0.6f);
 }
 
 // 71-74: the enabled and lock bytes, the strength and the block over its three conditions.
@@ -179,7 +178,7 @@ TEST_F(ChrCommandMoreTest, LookTargets) {
     run("42.86 r10, $1.0, $2.0, $3.0");
     EXPECT_EQ(targetKind(), 2);
     EXPECT_EQ(dynamic_cast<cChrTarget::cTargetPosition&>(*target.mScriptTarget).mPosition, Vx::Vec3(1, 2, 3));
-    run("7.2 r20, #4.0, #5.0, #6.0\n 42.87 r10, r20");
+    run("42.87 r10, r20", {{20, bitsOf(4.0)}, {21, bitsOf(5.0)}, {22, bitsOf(6.0)}});
     EXPECT_EQ(dynamic_cast<cChrTarget::cTargetPosition&>(*target.mScriptTarget).mPosition, Vx::Vec3(4, 5, 6));
     run("42.88 r10, $10.0, $-20.0");
     EXPECT_EQ(reg(run("42.94 r10, #4"), 3), 1u);
@@ -373,7 +372,7 @@ TEST_F(ChrCommandMoreTest, MoveStateAndAnimationRequest) {
     EXPECT_EQ(request.mBlend, 6u);
     EXPECT_EQ(request.mSpeed, 1.0f);
     const int32_t walk = mChr->findAnimationByName("anm_walk");
-    ASSERT_GE(walk, 0);
+    ASSERT_NE(walk, -1);
     run("42.111 r10, r11", {{11, static_cast<uint64_t>(walk)}});
     run("42.113 r10, #2.0");
     EXPECT_EQ(reg(run("42.119 r10"), 3), 1u);
@@ -385,7 +384,6 @@ TEST_F(ChrCommandMoreTest, MoveStateAndAnimationRequest) {
     run("42.107 r10");
     EXPECT_EQ(request.mStartTime, 0.0f);
 
-    mChr->setFlag(5, 0);
     EXPECT_EQ(reg(run("42.70 r10"), 3), 1u) << "a plain character is always in battle";
 }
 

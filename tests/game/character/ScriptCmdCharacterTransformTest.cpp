@@ -322,5 +322,39 @@ TEST_F(ChrCommandTransformTest, VelocityComponents) {
     EXPECT_EQ(mLastIp, -1) << "past the last command";
 }
 
+// An enemy's own script under the frame loop: it starts its spawn move, looks at the puppet by
+// name, turns to it once the look target resolves and then walks by its first velocity
+// component.
+TEST_F(ChrCommandTransformTest, AnEnemySpawnsFacesThePuppetAndWalks) {
+    startCharacterProcesses();
+    tCharacter* boar = enemy("Boar");
+    ASSERT_NE(boar, nullptr);
+    mChr->setPosition(Vx::Vec3(400.0f, 0.0f, 0.0f));
+    boar->setPosition(Vx::Vec3(0.0f, 0.0f, 60.0f));
+    boar->mAngle.y = 90.0f;
+    boar->mAction = 13;
+    boar->mEnemy->mEntryTarget = Vx::Vec3(40.0f, 0.0f, 0.0f);
+    const auto result = tools::assembleVxs(
+        ".script 1 8 16\n    42.101 r10\n    42.84 r10, \"Puppet\"\n"
+        "look: 1.0 n16=1\n    43.38 r10\n    2.1 @look\n    4.1 r20, r3\n"
+        "    43.43 r10, #4.0, $0\nidle: 1.0 n16=1\n    2.0 @idle\n");
+    ASSERT_TRUE(result.ok()) << result.errorText();
+    boar->mScript = std::make_unique<tScriptCmd>(result.mImage, "Boar.vxs", nullptr);
+    tScriptCmd& script = *boar->mScript;
+    script.getRecord(1)[10] = handle(boar);
+    const auto frame = [this] {
+        mGame->update();
+        mTasks->updateFrame();
+    };
+    for (int i = 0; i < 12; ++i) frame();
+    EXPECT_NEAR(boar->getPosition().z, 0.0f, 1e-3f) << "the spawn move ends in the plane";
+    EXPECT_FALSE(boar->mEnemy->isEntering());
+    EXPECT_EQ(script.getRecord(1)[20], 1u) << "the look target resolved";
+    EXPECT_EQ(boar->mAngle.y, -90.0f) << "facing the puppet at +x";
+    const float x = boar->getPosition().x;
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_GT(boar->getPosition().x, x + 5.0f) << "walking toward the puppet";
+}
+
 }  // namespace
 }  // namespace yoha::test
