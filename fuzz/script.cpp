@@ -17,6 +17,8 @@
 // register 43, so the process and stage commands (groups 32 and 33) reach its clock, scene,
 // stage, credits and a live character, and the character commands (groups 46 and 47) reach its
 // attack, volumes, status and abilities, with a physics world for its ghost capsule.
+// The character carries an enemy component too, so the character commands of groups 42 and 43 reach
+// its input, look target, enemy component, animation request, transform and velocities.
 // The HUD script is also the world-map screen task of an in-game process whose stage holds it, over
 // a small landmark table (a collecting place with two floors and two other places) with five
 // free dogs, so the world-map commands (group 35) reach landmarks, floors and collecting trips.
@@ -285,6 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto characters = std::make_unique<sCharacter>();
             auto character = std::make_unique<tCharacter>();
             characters->getTeam(0).add(character.get());
+            // An enemy component for the enemy commands of group 42.
+            character->mEnemy = std::make_unique<cChrEnemy>(character.get(), CHR_ENEMY_BLOCK_T{});
             auto action = std::make_unique<sAction>();
             // An event object for the event groups (37 and 38), named by register 44.
             sEvent events;

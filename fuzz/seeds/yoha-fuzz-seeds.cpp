@@ -1811,6 +1811,44 @@ void scriptSeeds() {
          "    42.57 r43, #3, #1\n    42.58 r43, #6, $1, $-1\n    42.59 r43\n    42.62 r43, \"a\", \"b\", $1\n"
          "    42.61 r43\n    42.63 r43, #1\n    42.60 r43\n    42.17 r43, #0, #1000.0, #0\n    42.12 r43\n"
          "    42.64 r43\n    0.0\nna: .string \"A\"\n"},
+        // Group 42 from command 64 on the target's character: a voice line's sound settings, the
+        // input switches and injected inputs, look targets of every kind (one character and all),
+        // line of sight and relation bits, the enemy component, the forced movement and the
+        // animation request.
+        {"character-more.vxs",
+         ".script 1 8 16\n    42.54 r43, #1, $5\n    4.1 r10, r6\n    42.64 r10, r43\n    4.1 r11, r6\n"
+         "    42.65 r11, #0.5\n    42.66 r11, #0.2, #0.8\n    42.67 r11, #1.0\n    42.68 r11, #0.9, #1.1\n"
+         "    42.69 r11, #500.0\n    42.70 r43\n    42.71 r43, #1\n    42.72 r43\n    42.73 r43, #1\n"
+         "    42.74 r43\n    42.75 r43, r43\n    42.76 r43, #0, #1\n    42.76 r43, #3, #1\n    42.77 r43\n"
+         "    42.78 r43, #1\n    42.79 r43, #1\n    42.80 r43, #1\n    42.81 r43\n    42.82 r43\n"
+         "    42.83 r43\n    42.84 r43, \"Yorune\"\n    42.85 r43, r37\n    42.86 r43, $1.0, $2.0, $3.0\n"
+         "    7.2 r12, #1.0, #0.0, #0.0\n    42.87 r43, r12\n    42.88 r43, $10.0, $5.0\n"
+         "    42.89 r43, $1, $10, $0, $2.0, $0.0, $0.0, $30.0, $0.0\n    42.94 r43, #5\n    42.95 r43\n"
+         "    42.96 r43, r43, $0.0, $0.0, $0.0, \"Head\"\n    42.90\n    42.91\n    42.92 \"Yorune\"\n"
+         "    42.93 $0.0, $0.0, $0.0\n    42.97 r43, #1\n    42.98 r43, #1\n    42.99 r43, #1\n"
+         "    42.100 r43\n    42.101 r43\n    42.102 r43, $10\n    42.103 r43, \"Boar\"\n    42.104 r43, #1\n"
+         "    42.105 r43\n    42.106 r43, #3\n    42.107 r43\n    42.108 r43, #1\n    42.109 r43, #1\n"
+         "    42.110 r43, #1\n    42.111 r43, #-1\n    42.112 r43, \"anm_walk\"\n    42.113 r43, #1.0\n"
+         "    42.114 r43, #4\n    42.115 r43, #1.0\n    42.116 r43, #-1\n    42.117 r43, \"anm_run\"\n"
+         "    42.118 r43, #6\n    42.119 r43\n    42.120 r43\n    0.0\n"},
+        // Group 43 commands 0-53 on the target's character: body points, take-on joints, stops,
+        // positions and the pending position, ground and plane placement, rotations, facing, the
+        // stage's locators and the velocity components (index 5 too).
+        {"character-transform.vxs",
+         ".script 1 8 16\n    43.0 r43, $0.0, $1.0, $0.0, \"Neck\", \"Y\"\n    43.1 r43, \"Head\"\n"
+         "    43.2 r43\n    43.3 r43\n    43.4 r43\n    43.5 r43, #1\n    43.6 r43\n    43.7 r43\n"
+         "    43.8 r43, r12\n    43.9 r43, r12\n    43.10 r43, r12, $0.0, $1.0, $0.0, \"Head\"\n"
+         "    43.11 r43, r12, $0.0, $90.0, $0.0, $2, \"Head\"\n    43.12 r43, #1.0, #2.0, #3.0\n"
+         "    43.13 r43, #1.0\n    43.14 r43, #1.0\n    43.15 r43, #1.0\n    43.16 r43, #1.0, #2.0, #3.0\n"
+         "    43.17 r43, #1.0\n    43.18 r43, #1.0\n    43.19 r43, #1.0\n    43.20 r43, #50.0, #0.0\n"
+         "    43.21 r43, #1.0\n    43.22 r43, #1.0\n    43.23 r43, #1.0\n    43.24 r43, #0\n    43.25 r43\n"
+         "    43.26 r43, r12\n    43.27 r43\n    43.28 r43\n    43.29 r43, #0.0, #90.0, #0.0\n"
+         "    43.30 r43, #1.0\n    43.31 r43, #1.0\n    43.32 r43, #1.0\n    43.33 r43, #1.0, #1.0, #1.0\n"
+         "    43.34 r43, #0.5\n    43.35 r43, #1\n    43.36 r43, #10.0\n    43.37 r43, r43\n    43.38 r43\n"
+         "    43.39 r43\n    43.40 r43\n    43.41 r43\n    43.42 r43, \"-\"\n    43.43 r43, #1.0, $0\n"
+         "    43.44 r43, #0.1, $1\n    43.45 r43, #0.1, $0\n    43.46 r43, #1.0, $2\n    43.47 r43, #1.0, $3\n"
+         "    43.48 r43, #2.0, $4\n    43.49 r43, #2.0, $5\n    43.50 r43, $1\n    43.51 r43, $1\n"
+         "    43.52 r43, #45.0, $3\n    43.53 r43, #45.0, $4\n    43.110 r43\n    0.0\n"},
         // Groups 46 and 47 on the driver's fixture character (shared register 43): attacks,
         // hit volumes, both collision lists, switching, the ghost, then status, lives,
         // containers, buffs, callbacks and notices; handles of deleted volumes and containers.

@@ -50,6 +50,31 @@ tCharacter* findHolder(Fn&& holds) {
     return nullptr;
 }
 
+// Runs fn on every live character of the teams, under the character manager's lock.
+template <class Fn>
+void forEachCharacter(Fn&& fn) {
+    sCharacter* characters = sCharacter::get();
+    if (!characters) return;
+    Vx::cScopedLock lock(*characters);
+    for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
+        for (tCharacter* member : characters->getTeam(team).view()) {
+            if (member) fn(*member);
+        }
+    }
+}
+
+// A character handle (operand A) and the address of operand B, a vector the command reads or
+// writes; false when the script faulted.
+inline bool handleAndAddress(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint64_t& handle,
+                             uint64_t& addressB) {
+    uint8_t desc = ip[2];
+    uint64_t addressA = 0;
+    handle = script->getOperand(record, desc, addressA, ip, false);
+    if (script->hasFault()) return false;
+    script->getOperand(record, desc, addressB, ip, true);
+    return !script->hasFault();
+}
+
 // Whether the volume is one of the character's hit or body volumes.
 inline bool holdsCollision(const tCharacter& character, const iChrCollision* volume) {
     if (!volume) return false;

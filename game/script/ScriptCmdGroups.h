@@ -110,6 +110,11 @@ void scriptCmd_character(Vx::tScript* script, uint64_t* record, const uint8_t*& 
 // the instruction to scriptCmd_characterActionMore.
 void scriptCmd_characterAction(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 void scriptCmd_characterActionMore(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 43: a character's position, rotation and body points, ground, plane and locator
+// placement, facing and its velocity components; from command 54 on it hands the instruction
+// to scriptCmd_characterMove.
+void scriptCmd_characterTransform(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+void scriptCmd_characterMove(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 46: a character's attacks (named attacks, hit volumes, hit kind), its collision
 // volumes, its ghost capsule and its take-down number.
 void scriptCmd_characterAttack(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);

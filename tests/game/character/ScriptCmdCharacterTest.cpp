@@ -565,8 +565,8 @@ TEST_F(ChrCommandScriptTest, RefusedOperands) {
     tScriptCmd& s = run("42.23 r11, #1", {{11, handle(&gone)}});
     EXPECT_EQ(mLastIp, end());
     (void)s;
-    // 64 and above are not built.
-    run("42.64 r10");
+    // Past 119 a command is undefined.
+    run("42.120 r10");
     EXPECT_EQ(mLastIp, -1);
 }
 
