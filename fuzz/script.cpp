@@ -16,7 +16,9 @@
 // An in-game process lives for each input, with a character in team 0 whose handle is in shared
 // register 43, so the process and stage commands (groups 32 and 33) reach its clock, scene,
 // stage, credits and a live character, and the character commands (groups 46 and 47) reach its
-// attack, volumes, status and abilities, with a physics world for its ghost capsule.
+// attack, volumes, status and abilities, with a physics world for its ghost capsule. A second
+// character of team 0 (handle in shared register 44) is the other one of the commands that take
+// two (moves toward, jumps onto, attaches and turns toward a character, groups 43 to 45).
 // The HUD script is also the world-map screen task of an in-game process whose stage holds it, over
 // a small landmark table (a collecting place with two floors and two other places) with five
 // free dogs, so the world-map commands (group 35) reach landmarks, floors and collecting trips.
@@ -283,6 +285,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto characters = std::make_unique<sCharacter>();
             auto character = std::make_unique<tCharacter>();
             characters->getTeam(0).add(character.get());
+            auto other = std::make_unique<tCharacter>();
+            characters->getTeam(0).add(other.get());
             auto action = std::make_unique<sAction>();
             auto* script = new tScriptCmdWorldMap(std::vector<uint8_t>(data, data + size), "fuzz.vxs", nullptr);
             action->mStage.mStageScriptTask = script;
@@ -293,6 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 shared[42 - Vx::tScript::kSharedRegisterBase] = hudScript::handOut(group.findHudByName("Menu"));
                 shared[43 - Vx::tScript::kSharedRegisterBase] =
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(character.get()));
+                shared[44 - Vx::tScript::kSharedRegisterBase] =
+                    static_cast<uint64_t>(reinterpret_cast<uintptr_t>(other.get()));
             }
             tasks.add(script, ::sHud::kScriptTaskList, true);
             for (uint32_t frame = 0; frame < kFrames; ++frame) {
@@ -310,6 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             action.reset();
             characters.reset();
             character.reset();
+            other.reset();
             tasks.updateFrame();
         }
         // The scheduler deletes the scripts, their children and anything still queued.
