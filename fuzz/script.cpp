@@ -19,6 +19,8 @@
 // attack, volumes, status and abilities, with a physics world for its ghost capsule.
 // The character carries an enemy component too, so the character commands of groups 42 and 43 reach
 // its input, look target, enemy component, animation request, transform and velocities.
+// A second character of team 0 (handle in shared register 46) is the other one of the commands that
+// take two (moves toward, jumps onto, attaches and turns toward a character, groups 43 to 45).
 // The HUD script is also the world-map screen task of an in-game process whose stage holds it, over
 // a small landmark table (a collecting place with two floors and two other places) with five
 // free dogs, so the world-map commands (group 35) reach landmarks, floors and collecting trips.
@@ -289,6 +291,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             characters->getTeam(0).add(character.get());
             // An enemy component for the enemy commands of group 42.
             character->mEnemy = std::make_unique<cChrEnemy>(character.get(), CHR_ENEMY_BLOCK_T{});
+            auto other = std::make_unique<tCharacter>();
+            characters->getTeam(0).add(other.get());
             auto action = std::make_unique<sAction>();
             // An event object for the event groups (37 and 38), named by register 44.
             sEvent events;
@@ -304,6 +308,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(character.get()));
                 shared[44 - Vx::tScript::kSharedRegisterBase] =
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(event.get()));
+                shared[46 - Vx::tScript::kSharedRegisterBase] =
+                    static_cast<uint64_t>(reinterpret_cast<uintptr_t>(other.get()));
             }
             tasks.add(script, ::sHud::kScriptTaskList, true);
             for (uint32_t frame = 0; frame < kFrames; ++frame) {
@@ -322,6 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             action.reset();
             characters.reset();
             character.reset();
+            other.reset();
             tasks.updateFrame();
         }
         // The scheduler deletes the scripts, their children and anything still queued.

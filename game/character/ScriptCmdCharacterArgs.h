@@ -95,6 +95,8 @@ inline iChrCollision* liveCollision(uint64_t handle) {
 }
 
 // One operand as its kind reads it: 'u' unsigned, 's' signed, 'f' a 64-bit float (as bits).
+// 'v' keeps where the operand lives (a vector of three 64-bit floats there, read and written
+// with getVec3Operand and setVec3Operand).
 // Values are kept as 64-bit words; floatAt and signedAt give them back.
 struct OPERANDS_T {
     uint64_t mValue[6] = {};
@@ -112,6 +114,10 @@ inline bool readOperands(Vx::tScript* script, uint64_t* record, const uint8_t*& 
     const auto one = [&](char kind) -> uint64_t {
         uint64_t address = 0;
         if (kind == 'f') return std::bit_cast<uint64_t>(script->getFloatOperand(record, ip));
+        if (kind == 'v') {
+            script->getOperandAt(record, ip, address);
+            return address;
+        }
         return script->getOperandAt(record, ip, address);
     };
     if (n == 1) {
@@ -126,6 +132,10 @@ inline bool readOperands(Vx::tScript* script, uint64_t* record, const uint8_t*& 
             out.mValue[i] = std::bit_cast<uint64_t>(script->getFloatRegister(record, desc, address, ip, last));
         else if (kinds[i] == 's')
             out.mValue[i] = static_cast<uint64_t>(script->getOperandSized(record, desc, address, ip, last));
+        else if (kinds[i] == 'v') {
+            script->getOperand(record, desc, address, ip, last);
+            out.mValue[i] = address;
+        }
         else
             out.mValue[i] = script->getOperand(record, desc, address, ip, last);
         if (script->hasFault()) return false;

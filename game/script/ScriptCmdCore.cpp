@@ -573,6 +573,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_characterAction;
         case 43:
             return scriptCmd_characterTransform;
+        case 44:
+            return scriptCmd_characterEase;
+        case 45:
+            return scriptCmd_characterQuery;
         case 46:
             return scriptCmd_characterAttack;
         case 47:

@@ -115,6 +115,11 @@ void scriptCmd_characterActionMore(Vx::tScript* script, uint64_t* record, const 
 // to scriptCmd_characterMove.
 void scriptCmd_characterTransform(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 void scriptCmd_characterMove(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 44: a character's eased position, rotation and tilt, its move target and move curve.
+void scriptCmd_characterEase(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 45: a character's centre and joint points, what its look target resolved, the nearest
+// team-mate's gap, the camera facing and the pad direction bits.
+void scriptCmd_characterQuery(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 46: a character's attacks (named attacks, hit volumes, hit kind), its collision
 // volumes, its ghost capsule and its take-down number.
 void scriptCmd_characterAttack(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
