@@ -37,6 +37,9 @@
 #include "character/sCharacter.h"
 #include "collision/sPhysics.h"
 #include "character/tCharacter.h"
+#include "character/cChrAi.h"
+#include "character/tYorune.h"
+#include "heroine/species/cChrExKamo.h"
 #include "farming/cSpecTanbo.h"
 #include "flow/cResourceCsvWMLandmark.h"
 #include "flow/sAction.h"
@@ -283,6 +286,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto characters = std::make_unique<sCharacter>();
             auto character = std::make_unique<tCharacter>();
             characters->getTeam(0).add(character.get());
+            // The AI commands (group 50) reach its AI; group 48 reaches a dark double with its own
+            // hagoromo (shared register 44) and a character with a species behaviour (45).
+            character->mAi = std::make_unique<cChrAi>(character.get());
+            auto dark = std::make_unique<tYoruneDark>();
+            characters->getTeam(1).add(dark.get());
+            auto duck = std::make_unique<tCharacter>();
+            duck->mChrEx = std::make_unique<cChrExKamo>(*duck);
+            characters->getTeam(1).add(duck.get());
             auto action = std::make_unique<sAction>();
             auto* script = new tScriptCmdWorldMap(std::vector<uint8_t>(data, data + size), "fuzz.vxs", nullptr);
             action->mStage.mStageScriptTask = script;
@@ -293,6 +304,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 shared[42 - Vx::tScript::kSharedRegisterBase] = hudScript::handOut(group.findHudByName("Menu"));
                 shared[43 - Vx::tScript::kSharedRegisterBase] =
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(character.get()));
+                shared[44 - Vx::tScript::kSharedRegisterBase] =
+                    static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dark.get()));
+                shared[45 - Vx::tScript::kSharedRegisterBase] =
+                    static_cast<uint64_t>(reinterpret_cast<uintptr_t>(duck.get()));
             }
             tasks.add(script, ::sHud::kScriptTaskList, true);
             for (uint32_t frame = 0; frame < kFrames; ++frame) {
@@ -310,6 +325,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             action.reset();
             characters.reset();
             character.reset();
+            dark.reset();
+            duck.reset();
             tasks.updateFrame();
         }
         // The scheduler deletes the scripts, their children and anything still queued.
