@@ -304,7 +304,7 @@ TEST_F(AiCommandTest, CrowdRingsAndSlotDistance) {
     tCharacter* loner = enemy("Boar");
     EXPECT_EQ(static_cast<int64_t>(reg(on(loner, "50.36 r10"), 6)), -1);
     EXPECT_EQ(regFloat(on(loner, "50.39 r10"), 6), -1.0);
-    EXPECT_EQ(reg(on(loner, "50.37 r10, #2.0"), 3), 0u);
+    EXPECT_EQ(reg(on(loner, "50.37 r10, $2.0"), 3), 0u);
     for (tCharacter* m : members) on(m, "50.35 r10, \"Wolves\"");
     cChrPlatoon* platoon = mCharacters->findNamedPlatoon("Wolves");
     ASSERT_NE(platoon, nullptr);

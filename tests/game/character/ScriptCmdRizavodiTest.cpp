@@ -105,11 +105,13 @@ TEST_F(RizavodiCommandTest, DirectionCodesOfTheHitAngle) {
         float mDegrees;
         uint64_t mCode;
     } cases[] = {{14.0f, 4}, {74.0f, 5}, {104.0f, 1}, {106.0f, 9}, {170.0f, 8}};
+    // The hagoromo's angle scale runs with the cosine from straight up: 0 up, 90 level, 180
+    // straight down.
     for (const auto& k : cases) {
-        const float a = k.mDegrees * 0.017453292f;
+        const float a = std::acos(1.0f - k.mDegrees / 90.0f);
         fieldHit(c, d.mCenter + Vec3(std::sin(a), std::cos(a), 0.0f) * 200.0f, "");
         EXPECT_EQ(reg(cloth(c, "48.30 r10"), 6), k.mCode) << k.mDegrees;
-        EXPECT_NEAR(regFloat(cloth(c, "48.29 r10"), 6), k.mDegrees, 1e-2) << k.mDegrees;
+        EXPECT_NEAR(regFloat(cloth(c, "48.29 r10"), 6), k.mDegrees, 1e-3) << k.mDegrees;
     }
     EXPECT_EQ(chrEx_angleToDirectionBits(105.0f), 9u) << "exactly 105";
 }
@@ -196,11 +198,12 @@ TEST_F(RizavodiCommandTest, RollAngleAndLength) {
     d.setFrameDelta(1.0f);
     cloth(c, "48.49 r10, $10, $0, $2.0, $130.0, $1");
     EXPECT_EQ(roll->mAngle.mEnd, 130.0f);
-    EXPECT_NEAR(roll->mAngle.mCurrent, 40.0f, 1e-3f) << "one frame of ten, linear";
+    EXPECT_EQ(roll->mAngle.mTime, 1.0f) << "advanced by one frame at once";
     cloth(c, "48.50 r10, #5.0");
     cloth(c, "48.51 r10, $4, $0, $2.0, $9.0, $0");
     EXPECT_EQ(roll->mLength.mCurrent, 5.0f);
     EXPECT_TRUE(roll->mLength.isActive());
+    EXPECT_EQ(roll->mLength.mTime, 0.0f) << "no step asked";
     cloth(c, "48.21 r10");
     EXPECT_EQ(c.getAction(), nullptr);
 }
