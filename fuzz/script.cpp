@@ -41,6 +41,9 @@
 #include "character/sCharacter.h"
 #include "collision/sPhysics.h"
 #include "character/tCharacter.h"
+#include "character/cChrAi.h"
+#include "character/tYorune.h"
+#include "heroine/species/cChrExKamo.h"
 #include "farming/cSpecTanbo.h"
 #include "flow/cResourceCsvWMLandmark.h"
 #include "flow/sAction.h"
@@ -293,6 +296,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             character->mEnemy = std::make_unique<cChrEnemy>(character.get(), CHR_ENEMY_BLOCK_T{});
             auto other = std::make_unique<tCharacter>();
             characters->getTeam(0).add(other.get());
+            // The AI commands (group 50) reach its AI; group 48 reaches a dark double with its own
+            // hagoromo (shared register 47) and a character with a species behaviour (45).
+            character->mAi = std::make_unique<cChrAi>(character.get());
+            auto dark = std::make_unique<tYoruneDark>();
+            characters->getTeam(1).add(dark.get());
+            auto duck = std::make_unique<tCharacter>();
+            duck->mChrEx = std::make_unique<cChrExKamo>(*duck);
+            characters->getTeam(1).add(duck.get());
             auto action = std::make_unique<sAction>();
             // An event object for the event groups (37 and 38), named by register 44.
             sEvent events;
@@ -310,6 +321,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(event.get()));
                 shared[46 - Vx::tScript::kSharedRegisterBase] =
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(other.get()));
+                shared[47 - Vx::tScript::kSharedRegisterBase] =
+                    static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dark.get()));
+                shared[45 - Vx::tScript::kSharedRegisterBase] =
+                    static_cast<uint64_t>(reinterpret_cast<uintptr_t>(duck.get()));
             }
             tasks.add(script, ::sHud::kScriptTaskList, true);
             for (uint32_t frame = 0; frame < kFrames; ++frame) {
@@ -329,6 +344,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             characters.reset();
             character.reset();
             other.reset();
+            dark.reset();
+            duck.reset();
             tasks.updateFrame();
         }
         // The scheduler deletes the scripts, their children and anything still queued.

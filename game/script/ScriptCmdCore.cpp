@@ -581,6 +581,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_characterAttack;
         case 47:
             return scriptCmd_characterStatus;
+        case 48:
+            return scriptCmd_player;
+        case 50:
+            return scriptCmd_characterAi;
         case 51:
             return scriptCmd_stageObject;
         case 52:

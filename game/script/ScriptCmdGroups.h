@@ -126,6 +126,14 @@ void scriptCmd_characterAttack(Vx::tScript* script, uint64_t* record, const uint
 // Group 47: a character's status multipliers, level, WP and shield gauges, hit-volume presets,
 // strike combos, drops, lives and life parts, HP notices and ability containers.
 void scriptCmd_characterStatus(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 48: the player and the heroine's forms (0-15, 53-73, 82), the hagoromo (16-52) and the
+// species behaviours of creatures and bosses (74-81, 83-145).
+void scriptCmd_player(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+void scriptCmd_playerRizavodi(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+void scriptCmd_playerSpecies(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 50: a character's AI, its work values and weighted actions, platoons, crowds and the
+// Omizuchi fight's phase and draws.
+void scriptCmd_characterAi(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 51: the current stage: name and flag tests, the music hand-over, stage sounds, script
 // hooks, the scene (rows, overwrites, weather, volume, filters), databases, ray casts and stage
 // objects with their transforms, attribute flags and model records.
