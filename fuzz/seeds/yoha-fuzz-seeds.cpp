@@ -1941,7 +1941,7 @@ void scriptSeeds() {
          "    45.3 r43, [r37+0]\n    45.4 r43\n    45.5 r43\n    45.6 r43\n    45.7 r43\n    45.8 r43\n    45.9 r43\n"
          "    45.9 r46\n    45.10 r43\n    45.11 r43\n    45.12 r43\n    45.13 r43, #15\n    45.13 r43, #0\n"
          "    45.14 r43\n    0.0\n"},
-        // Group 48 on the fixture character (43), the dark double (44) and the duck (45): the
+        // Group 48 on the fixture character (43), the dark double (47) and the duck (45): the
         // player's and the heroine's commands, the dark double's hagoromo, and the species
         // commands on their own species, on another and on none, with a record in the data.
         {"chr-player.vxs",
@@ -1994,7 +1994,7 @@ void scriptSeeds() {
          "    50.11 r43, #2, \"A\"\n    50.12 r43, #1.5, \"B\"\n    50.13 r43, #2, \"C\"\n    50.14 r43, #1.5, \"D\"\n"
          "    50.15 r43, #3, \"A\"\n    50.16 r43, #2.0, \"B\"\n    50.17 $0\n    4.1 r10, r6\n"
          "    50.20 r10, #1\n    50.21 r10, #6\n    50.22 r10, #2\n    50.25 r43, r10\n    50.26 r10\n"
-         "    50.27 r10, #0\n    50.27 r10, #5\n    50.28 r44, r10\n    50.29 r10, #1\n    50.23 r10\n"
+         "    50.27 r10, #0\n    50.27 r10, #5\n    50.28 r47, r10\n    50.29 r10, #1\n    50.23 r10\n"
          "    50.24 r10\n    50.18 r10\n    50.26 r10\n    50.19 \"Wolves\"\n    50.35 r43, \"Wolves\"\n"
          "    50.36 r43\n    50.37 r43, $2.0\n    50.38 r43, #0.0, #0.0, #0.0, $2.0\n    50.39 r43\n"
          "    50.30 $0\n    50.31 #1\n    50.32 $0\n    50.33 $0\n    50.34 #3\n    0.0\n"},
