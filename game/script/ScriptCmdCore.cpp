@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "script/ScriptCmdGroups.h"
+#include "script/ScriptCmdModelGroups.h"
 #include "script/ScriptCmdQuick.h"
 #include "script/ScriptCmdTable.h"
 #include "script/tScriptCmd.h"
@@ -563,6 +564,8 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_stage;
         case 35:
             return scriptCmd_worldMap;
+        case 36:
+            return scriptCmd_model;
         case 41:
             return scriptCmd_character;
         case 42:
@@ -571,6 +574,8 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_characterAttack;
         case 47:
             return scriptCmd_characterStatus;
+        case 49:
+            return scriptCmd_characterModel;
         case 51:
             return scriptCmd_stageObject;
         case 52:
