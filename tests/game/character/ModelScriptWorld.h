@@ -10,6 +10,7 @@
 
 #include "PresetCharacter.h"
 #include "script/ScriptCmdGroups.h"
+#include "system/Hash.h"
 #include "script/VxsAssembler.h"
 #include "script/tScriptCmd.h"
 

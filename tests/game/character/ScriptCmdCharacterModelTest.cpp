@@ -38,6 +38,10 @@ protected:
     // The preset model again under the path the database names for the variant.
     std::string writeVariantModel(uint8_t variant) {
         const cChrDatabase& database = *mPuppet->mDatabase;
+        auto* record = const_cast<cChrDbModel*>(database.mModel.get());
+        record->mCategory = "NPC";
+        record->mFolder = "Puppet";
+        record->mName = "Puppet";
         const std::string path =
             database.makeModelPath(variant, Vx::formatString("%s%02d.zkmdl", database.mModel->mName.c_str(), variant));
         const std::vector<uint8_t> bytes = tools::writeModel(tools::characterModel());
