@@ -11,6 +11,7 @@
 #include "device/Model.h"
 #include "model/CharacterPreset.h"
 #include "model/cAnimation.h"
+#include "model/cAnimationTime.h"
 #include "model/cModel.h"
 #include "model/cModelWriter.h"
 #include "script/ScriptCmdGroups.h"
@@ -82,7 +83,7 @@ void BM_Script_ModelGroup_DirectBaseline(benchmark::State& state) {
             m.mAlpha.playFromCurrent(1, 30.0f, 0, 0.0f, 1.0f, false);
             time = player.mFrame;
             player.setSpeed(1.0f);
-            benchmark::DoNotOptimize(player.isRunning());
+            benchmark::DoNotOptimize(Vx::animation_isRunning(player));
             const int32_t joint = m.findJointIndex("Head");
             for (const auto& offset : m.getTransformOffsets()) {
                 if (offset.mId == joint) {
