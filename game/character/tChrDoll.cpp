@@ -1,6 +1,8 @@
 #include "character/tChrDoll.h"
 
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -83,15 +85,72 @@ void setJointScale(Vx::cModel& model, const char* joint, const Vec3& scale) {
     model.setTransformOffset(offset);
 }
 
+// Every doll in existence, for telling a doll's address from a stale one.
+std::mutex& dollMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::unordered_set<const tChrDoll*>& dolls() {
+    static std::unordered_set<const tChrDoll*> set;
+    return set;
+}
+
 }  // namespace
 
+bool tChrDoll::isLiveDoll(const void* address) {
+    if (!address) return false;
+    std::lock_guard lock(dollMutex());
+    const auto it = dolls().find(static_cast<const tChrDoll*>(address));
+    if (it == dolls().end()) return false;
+    const tChrDoll* doll = *it;
+    const uint8_t state = doll->getState();
+    return doll->getList() != Task::kNoList && (state == STATE_NEW || state == STATE_LIVE);
+}
+
+tChrDoll* tChrDoll::findPartsHolder(const void* entry) {
+    if (!entry) return nullptr;
+    std::lock_guard lock(dollMutex());
+    for (const tChrDoll* doll : dolls()) {
+        const uint8_t state = doll->getState();
+        if (doll->getList() == Task::kNoList || (state != STATE_NEW && state != STATE_LIVE)) continue;
+        for (const WEAPON_T& part : doll->mWeapons) {
+            if (&part == entry) return const_cast<tChrDoll*>(doll);
+        }
+    }
+    return nullptr;
+}
+
+void tChrDoll::load(const cChrDatabase* database, uint8_t variant) {
+    setup(database, variant);
+}
+
+bool tChrDoll::setAnimation(uint32_t nameHash) {
+    if (!mDatabase || !mModel) return false;
+    const auto key = static_cast<int32_t>(nameHash);
+    if (!registAnimation(key)) return false;
+    Vx::cAnimation* player = mModel->getAnimation();
+    if (!player) return false;
+    Vx::cAnimation::PLAY_PARAM_T play;
+    play.mId = key;
+    play.mbLoop = 1;
+    return player->play(play);
+}
+
 tChrDoll::tChrDoll() {
+    {
+        std::lock_guard lock(dollMutex());
+        dolls().insert(this);
+    }
     const Vx::sCamera* cameras = Vx::sCamera::get();
     mCameraMask = cameras ? cameras->getCameraMask() : 1u;
     mAlpha.setValue(1.0f);
 }
 
 tChrDoll::~tChrDoll() {
+    {
+        std::lock_guard lock(dollMutex());
+        dolls().erase(this);
+    }
     killCloth();
     mWeapons.clear();
     mBodyTexture.reset();

@@ -62,6 +62,18 @@ public:
     // frame.
     void blink();
     void setCameraMask(uint32_t mask);
+    // The model of the entry and variant with its face, cloth, outfit and equipment (setup).
+    void load(const cChrDatabase* database, uint8_t variant);
+    // Plays the animation of the name's hash from the variant's (else the common) list,
+    // looping; false when the doll is not loaded or has no such animation.
+    bool setAnimation(uint32_t nameHash);
+    // The parts on the doll: each a shared model and the attachment it follows.
+    std::vector<WEAPON_T>& getParts() { return mWeapons; }
+    // Whether the address is a doll that exists, has been handed to the scheduler and is
+    // neither dying nor dead.
+    static bool isLiveDoll(const void* address);
+    // The live doll whose parts list holds the entry, or null.
+    static tChrDoll* findPartsHolder(const void* entry);
     // A database and a model, no refresh pending, and an alpha of at least 1e-5.
     bool isShown() const;
     // White with the alpha.

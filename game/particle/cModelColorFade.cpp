@@ -4,6 +4,7 @@
 
 #include "model/cModel.h"
 #include "particle/cModelColorFadeData.h"
+#include "system/sLogger.h"
 
 namespace {
 
@@ -26,6 +27,18 @@ void cModelColorFade::setup(const Vx::cModel& model) {
         record.mMaterial = record.mBase;
         mMaterials.push_back(record);
         if (material.mShaderName.view() == kOutlineShader) mOutlineMaterial = static_cast<int32_t>(i);
+    }
+}
+
+void cModelColorFade::resetDefaultMaterial(const Vx::cModel& model) {
+    if (mMaterials.size() != model.mMaterials.size()) {
+        VX_WARNING("cModelColorFade::resetDefaultMaterial: Not setup");
+        return;
+    }
+    for (size_t i = 0; i < mMaterials.size(); ++i) {
+        const float* c = model.mMaterials[i].mColor;
+        mMaterials[i].mBase = Vx::ColorF(c[0], c[1], c[2], c[3]);
+        mMaterials[i].mMaterial = mMaterials[i].mBase;
     }
 }
 

@@ -34,6 +34,9 @@ public:
     }
     // Takes the model's materials as they are now; once after the model exists.
     void setup(const Vx::cModel& model);
+    // Takes the model's material colours as every entry's own colour and current colour;
+    // logged and nothing when the entries were not made for a model of that many materials.
+    void resetDefaultMaterial(const Vx::cModel& model);
     // Starts toward the preset (none: back to the materials' own colours) unless it is the
     // current one. fadeTime is the fade's length when the preset has none of its own.
     bool start(const cModelColorFadeData* data, float fadeTime = 10.0f);
@@ -49,3 +52,8 @@ public:
     float mFadeTime = 10.0f;
     uint8_t mbActive = 0;
 };
+
+// Sets the preset's mask bit of the model's first material of that exact name; a material past
+// the mask's 64 bits is logged and changes nothing, an unknown name changes nothing.
+void cModelColorFadeData_appendMaterialFilter(cModelColorFadeData& data, const Vx::cModel& model,
+                                              const char* material);

@@ -2,8 +2,11 @@
 
 #include <stdexcept>
 
+#include "model/cModel.h"
+#include "particle/cModelColorFade.h"
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
+#include "system/sLogger.h"
 
 namespace {
 
@@ -60,4 +63,19 @@ bool cModelColorFadeData::isDefault() const {
 bool cModelColorFadeData::operator==(const cModelColorFadeData& o) const {
     return mBegin == o.mBegin && mEnd == o.mEnd && mFadeTime == o.mFadeTime && mLoopTime == o.mLoopTime &&
            mMaterialMask == o.mMaterialMask;
+}
+
+void cModelColorFadeData_appendMaterialFilter(cModelColorFadeData& data, const Vx::cModel& model,
+                                              const char* material) {
+    const std::string_view name = material ? material : "";
+    for (size_t i = 0; i < model.mMaterials.size(); ++i) {
+        if (model.mMaterials[i].mName.view() != name) continue;
+        if (i < 64) {
+            data.mMaterialMask |= uint64_t{1} << i;
+        } else {
+            VX_WARNING("cModelColorFadeData::appendMaterialFilter: Material index over 64. \"%s\" : \"%s\" (%d)\n",
+                       model.getPathText().c_str(), std::string(name).c_str(), static_cast<int>(i));
+        }
+        return;
+    }
 }

@@ -563,6 +563,8 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_stage;
         case 35:
             return scriptCmd_worldMap;
+        case 36:
+            return scriptCmd_model;
         case 37:
             return scriptCmd_eventObject;
         case 38:
@@ -583,6 +585,8 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_characterStatus;
         case 48:
             return scriptCmd_player;
+        case 49:
+            return scriptCmd_characterModel;
         case 50:
             return scriptCmd_characterAi;
         case 51:

@@ -120,6 +120,13 @@ void scriptCmd_characterEase(Vx::tScript* script, uint64_t* record, const uint8_
 // Group 45: a character's centre and joint points, what its look target resolved, the nearest
 // team-mate's gap, the camera facing and the pad direction bits.
 void scriptCmd_characterQuery(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 36: models: scale, opacity, materials and their colours, dynamic bones, joint
+// attachments, transform offsets, the animation player and its waits, the layered animation
+// and colour fades.
+void scriptCmd_model(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 49: a character's model and animations, joints, draw and colour fades, foot wear,
+// accessories and face (commands 0-71), and dolls with their parts (72-85).
+void scriptCmd_characterModel(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 46: a character's attacks (named attacks, hit volumes, hit kind), its collision
 // volumes, its ghost capsule and its take-down number.
 void scriptCmd_characterAttack(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);

@@ -1,4 +1,5 @@
 #include "model/cModel.h"
+#include "model/cModelRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,6 +179,7 @@ cModel::cModel(std::shared_ptr<Zarnik::CModelData> data, cFileContents* entry)
       mOptionOwner(this) {
     if (entry) mPathText = entry->getPath().getFullPath();
     mAlpha.setValue(1.0f);
+    modelRegistry::add(this);
     const Zarnik::CModelData& model = *getModelData();
 
     if (const uint8_t* params = model.getModelParams()) {
@@ -255,6 +257,7 @@ cModel::TRANSFORM_OFFSET_T* cModel::createLookat(std::string_view joint) {
 }
 
 cModel::~cModel() {
+    modelRegistry::remove(this);
     mpAnimation.reset();
     for (std::unique_ptr<iModelOption>& option : mOptions) {
         if (option) option->reset();
