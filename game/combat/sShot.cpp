@@ -148,6 +148,24 @@ iShot* sShot::findById(uint32_t id) const {
     return nullptr;
 }
 
+iShot* sShot::findByName(const char* name) const {
+    const uint32_t hash = Vx::hashString(name ? name : "");
+    Vx::cScopedLock lock(this);
+    for (iShot* shot : mShots) {
+        if (isElement(shot, hash)) return shot;
+    }
+    return nullptr;
+}
+
+bool sShot::isListed(const void* shot) const {
+    if (!shot) return false;
+    Vx::cScopedLock lock(this);
+    for (const iShot* listed : mShots) {
+        if (listed == shot) return true;
+    }
+    return false;
+}
+
 iShot* sShot::findNearest(const char* name, const Vx::Vec3& point, float distance) const {
     const uint32_t hash = Vx::hashString(name ? name : "");
     Vx::cScopedLock lock(this);

@@ -51,6 +51,11 @@ public:
     void cleanUp();
 
     iShot* findById(uint32_t id) const;
+    // The first live shot in list order made from the named element; null when none.
+    iShot* findByName(const char* name) const;
+    // Whether the list holds the address: what a script hands back as a shot is used only
+    // while this holds. The address is compared, never followed.
+    bool isListed(const void* shot) const;
     // Among live shots of the named element, the nearest to the point within the distance;
     // on equal distances the later shot.
     iShot* findNearest(const char* name, const Vx::Vec3& point, float distance) const;

@@ -563,6 +563,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_stage;
         case 35:
             return scriptCmd_worldMap;
+        case 39:
+            return scriptCmd_attackData;
+        case 40:
+            return scriptCmd_enemySpawn;
         case 41:
             return scriptCmd_character;
         case 42:
@@ -575,6 +579,12 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_stageObject;
         case 52:
             return scriptCmd_stageLocation;
+        case 53:
+            return scriptCmd_shot;
+        case 54:
+            return scriptCmd_shotHoming;
+        case 55:
+            return scriptCmd_shotTurn;
         case 56:
             return scriptCmd_effect;
         case 57:
