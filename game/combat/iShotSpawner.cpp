@@ -14,11 +14,13 @@ iShot* iShotSpawner::spawn() {
     const cResourceShot* resource = getResource();
     if (!resource) {
         VX_ERROR("iShotSpawner::spawn: Resource not found (%s)", getResourceName().c_str());
+        afterSpawn(nullptr);
         return nullptr;
     }
     const cResourceShotElem* element = resource->findShot(mShotName.c_str());
     if (!element) {
         VX_ERROR("ShotSpawn: Resource Name not found (%s)", mShotName.c_str());
+        afterSpawn(nullptr);
         return nullptr;
     }
     sShot* shots = sShot::get();

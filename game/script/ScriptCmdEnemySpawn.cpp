@@ -74,7 +74,7 @@ STATUS_OVERRIDE_T statusOf(const ENEMY_STATUS_OVERRIDE_T& from) {
     to.mDefense = from.mStat4;
     to.mPercentDamage = from.mStat5;
     std::memcpy(to.mAttackTypes, from.mResist, sizeof(to.mAttackTypes));
-    to.mKohaku = from.mStat6;
+    // Stat 6 keeps its default percentage: no command sets it.
     return to;
 }
 

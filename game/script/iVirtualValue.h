@@ -52,7 +52,6 @@ struct ENEMY_STATUS_OVERRIDE_T {
     uint16_t mStat4 = 100;
     uint16_t mStat5 = 100;
     uint8_t mResist[5] = {};
-    uint16_t mStat6 = 100;  // always a percentage
 };
 
 // What an enemy spawn command creates.

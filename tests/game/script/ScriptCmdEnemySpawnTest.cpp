@@ -120,7 +120,6 @@ TEST_F(EnemySpawnScriptTest, StatusOverrideFieldsAndBounds) {
     EXPECT_EQ(status.mFlags, 0x1 | 0x4) << "absolute 0 leaves bit 0 set";
     const uint8_t want[5] = {2, 2, 2, 2, 3};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(status.mResist[i], want[i]) << i << ": index 5 refused";
-    EXPECT_EQ(status.mStat6, 100);
 
     // Replacing the request frees its override; a status handle of the old one reaches nothing.
     tScriptCmd& r = run("40.2 \"Kappa\"\n63.0 r10, r6\n40.16 r10\n63.0 r11, r6\n40.2 \"Tamago\"\n"
