@@ -24,12 +24,14 @@ iShot* iShotSpawner::spawn() {
         return nullptr;
     }
     sShot* shots = sShot::get();
-    iShot* shot = shots ? shots->createShot(element) : nullptr;
+    iShot* shot = shots ? shots->makeShot(element) : nullptr;
     if (shot) {
         setupShot(*shot);
         shot->setTransform(mPosition, mDirection, mRoll);
         shot->attach(mAttachment, mAxis, mRoll);
         shot->initialize();
+        // Listed once placed and started: searches on other job threads read listed shots.
+        shots->addShot(shot);
     }
     afterSpawn(shot);
     return shot;

@@ -29,6 +29,12 @@ bool isElement(const iShot* shot, uint32_t hash) {
 }  // namespace
 
 iShot* sShot::createShot(const cResourceShotElem* element) {
+    iShot* shot = makeShot(element);
+    if (shot) addShot(shot);
+    return shot;
+}
+
+iShot* sShot::makeShot(const cResourceShotElem* element) {
     if (!element) return nullptr;
     Vx::sTask* tasks = Vx::sTask::get();
     if (!tasks) {
@@ -57,7 +63,6 @@ iShot* sShot::createShot(const cResourceShotElem* element) {
             break;
     }
     tasks->add(shot, iShot::kTaskList);
-    addShot(shot);
     return shot;
 }
 

@@ -36,6 +36,10 @@ public:
     // The shot of the element's type with a new id, queued for the shots' task list and
     // listed; null for Option and unknown types, and without a task system to own it.
     iShot* createShot(const cResourceShotElem* element);
+    // The same shot queued for the task list but not listed yet: its maker places and starts
+    // it and then lists it (addShot), so that searches on other threads never read a shot
+    // that is still being placed.
+    iShot* makeShot(const cResourceShotElem* element);
     // Appends a made shot to the live list under the lock.
     void addShot(iShot* shot);
 

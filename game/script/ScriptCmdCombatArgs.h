@@ -25,8 +25,8 @@ struct ARGS_T {
 bool readArgs(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, const char* kinds, ARGS_T& out);
 
 // The shot a handle names while the shot manager lists it; 0 names the shot whose script is
-// running (the owner object of the script's task), when it runs for a listed one. Null
-// otherwise.
+// running (the owner object of the script's task, which owns the script), when it runs for a
+// shot. Null otherwise.
 iShot* liveShot(Vx::tScript* script, uint64_t handle);
 
 }  // namespace shotScript

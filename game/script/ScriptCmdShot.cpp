@@ -4,7 +4,7 @@
 // character's last shot at another shot (54); and turning a struck shot sideways (55).
 //
 // A shot operand is used only while the shot manager lists it (asked under its lock); 0 names
-// the shot whose script is running, when the script runs for one. Anything else makes the
+// the shot whose script is running, when the script runs for one (the shot owns that script). Anything else makes the
 // command only read its arguments and give 0 where it has a result.
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
@@ -409,9 +409,10 @@ iShot* liveShot(tScript* script, uint64_t handle) {
     const sShot* shots = sShot::get();
     if (!shots) return nullptr;
     if (handle == 0) {
+        // The shot owns the script that runs: it stays while the script runs, listed or not
+        // (its first step runs while it is being started, before it is listed).
         const tScriptCmd* task = tScriptCmd::findOwner(script);
-        iShot* own = task ? dynamic_cast<iShot*>(task->getOwnerObject()) : nullptr;
-        return own && shots->isListed(own) ? own : nullptr;
+        return task ? dynamic_cast<iShot*>(task->getOwnerObject()) : nullptr;
     }
     return shots->isListed(pointerOf<const void>(handle)) ? pointerOf<iShot>(handle) : nullptr;
 }

@@ -406,9 +406,10 @@ TEST_F(ShotScriptTest, RunningShotIsNamedByZero) {
     s.setOwnerObject(&own);
     again(s, 53);
     EXPECT_EQ(reg(s, 6), own.getId());
+    s.getRecord(1)[8] = handle(&own);
     mShots->remove(&own);
     again(s, 53);
-    EXPECT_EQ(reg(s, 6), 0u) << "its shot is no longer listed";
+    EXPECT_EQ(reg(s, 6), 0u) << "a handle of a shot no longer listed";
 }
 
 TEST_F(ShotScriptTest, LastShotHomesOnlyWhileItsSpawnSucceeded) {
