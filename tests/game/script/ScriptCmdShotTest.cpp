@@ -135,13 +135,13 @@ TEST_F(ShotScriptTest, SpawnsGiveTheNewIdAndReadAllTheirArguments) {
 
     tScriptCmd& free = run53("53.7 r8, r10, r13, #0.0, \"BALL\"", {{8, chr}});
     putVector(free, 10, 1.0, 2.0, 3.0);
-    putVector(free, 13, 0.0, 0.0, -1.0);
+    putVector(free, 13, -1.0, 0.0, 0.0);
     again(free, 53);
     EXPECT_TRUE(atEnd());
     const iShot* placed = mShots->findById(static_cast<uint32_t>(reg(free, 6)));
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->getPosition(), Vec3(1, 2, 3));
-    EXPECT_NEAR(placed->mVelocity.z, -4.0f, 1e-4f);
+    EXPECT_NEAR(placed->mVelocity.x, -4.0f, 1e-4f) << "along the direction operand";
 
     restartLogger();
     run53("53.5 r8, \"Nope\", \"\", \"\", $0.0, $0.0, $0.0, $0, $0.0", {{8, chr}});
