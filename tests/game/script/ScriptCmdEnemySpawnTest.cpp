@@ -24,6 +24,7 @@ protected:
         StateScriptTest::SetUp();
         makeState({"707_Hoshidama,bool,0,1,-"});
         mCharacters = std::make_unique<sCharacter>();
+        scriptTrace().clear();
     }
     void TearDown() override {
         for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
