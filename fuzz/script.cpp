@@ -27,6 +27,9 @@
 // A camera registry with a game camera (id 0, its stage-less components) lives for each input, so
 // the camera commands (groups 10 to 14) reach cameras, paths, components and animations; cameras
 // that scripts create join the scheduler's camera list.
+// A shot manager lives for each input and the character fires "Ball" from a small shot resource,
+// so the shot commands (groups 53 to 55) reach live shots and the attack commands (group 39)
+// their attacks.
 // A flower stage is the current stage of the stage manager for each input (held by the target,
 // not run by the scheduler), so the stage commands (groups 51 and 52) reach a stage, its scene
 // and the flower-wave match.
@@ -44,6 +47,8 @@
 #include "character/cChrAi.h"
 #include "character/tYorune.h"
 #include "heroine/species/cChrExKamo.h"
+#include "combat/cResourceShot.h"
+#include "combat/sShot.h"
 #include "farming/cSpecTanbo.h"
 #include "flow/cResourceCsvWMLandmark.h"
 #include "flow/sAction.h"
@@ -221,6 +226,16 @@ void makeEventFlags(sSpec& spec) {
     (void)made;
 }
 
+// The character's shots, written by hand as the shot file kind reads them.
+const cResourceShot& shotResource() {
+    static const std::string text = R"({"Ball":[{"Basic":[{"Type":"Vulcan","_e":"0"}],)"
+                                    R"("Move":[{"mSpeed":"2","Collisions":[{"mRadius":"10","mOffset":"0,0,0"}],"_e":"0"}],)"
+                                    R"("Attack":[{"_e":"0"}]}]})";
+    static const cResourceShot* resource =
+        new cResourceShot(reinterpret_cast<const uint8_t*>(text.data()), text.size(), Vx::cPath("Fuzz.shot"));
+    return *resource;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -277,6 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gBudget = kInstructionBudget;
     {
         Vx::sCamera cameras(1280, 720);
+        sShot shots;
         Vx::sTask tasks(1);
         {
             auto gameCamera = std::make_unique<tGameCamera>();
@@ -291,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             physics.rebuildWorld();
             auto characters = std::make_unique<sCharacter>();
             auto character = std::make_unique<tCharacter>();
+            character->mShotResource = &shotResource();
             characters->getTeam(0).add(character.get());
             // An enemy component for the enemy commands of group 42.
             character->mEnemy = std::make_unique<cChrEnemy>(character.get(), CHR_ENEMY_BLOCK_T{});
@@ -332,7 +349,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 hud.dropEndedTasks();
                 frameworkHud.update();
             }
-            // The scripts end before the HUD they opened goes.
+            // The shot list lets go of the shots before the scheduler deletes them; the scripts end
+            // before the HUD they opened goes.
+            shots.finishAll();
             tasks.killAll();
             hud.dropEndedTasks();
             tasks.updateFrame();

@@ -14,20 +14,24 @@ iShot* iShotSpawner::spawn() {
     const cResourceShot* resource = getResource();
     if (!resource) {
         VX_ERROR("iShotSpawner::spawn: Resource not found (%s)", getResourceName().c_str());
+        afterSpawn(nullptr);
         return nullptr;
     }
     const cResourceShotElem* element = resource->findShot(mShotName.c_str());
     if (!element) {
         VX_ERROR("ShotSpawn: Resource Name not found (%s)", mShotName.c_str());
+        afterSpawn(nullptr);
         return nullptr;
     }
     sShot* shots = sShot::get();
-    iShot* shot = shots ? shots->createShot(element) : nullptr;
+    iShot* shot = shots ? shots->makeShot(element) : nullptr;
     if (shot) {
         setupShot(*shot);
         shot->setTransform(mPosition, mDirection, mRoll);
         shot->attach(mAttachment, mAxis, mRoll);
         shot->initialize();
+        // Listed once placed and started: searches on other job threads read listed shots.
+        shots->addShot(shot);
     }
     afterSpawn(shot);
     return shot;

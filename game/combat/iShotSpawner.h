@@ -27,7 +27,8 @@ public:
     virtual const cResourceShot* getResource() const = 0;
     // Gives the new shot its owner.
     virtual void setupShot(iShot& shot) = 0;
-    // Called after every spawn that found its shot, also when no shot was made.
+    // Called after every spawn attempt, with null when no shot was made (also for a missing
+    // resource or name).
     virtual void afterSpawn(iShot* shot) = 0;
 
     // Makes, places, binds and starts the named shot; null when the resource or the name is

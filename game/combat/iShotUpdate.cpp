@@ -568,7 +568,7 @@ bool iShot::kick(const cAttack& attack, const Vec3& direction, const Vx::Vec2& s
     mFieldFxTime = -1;
     const float sign = direction.x > 0.0f ? 1.0f : -1.0f;
     mVelocity = Vec3(sign * speeds.x, speeds.y, 0.0f);
-    mRotation = Quaternion::fromArc(Vec3(sign, 0.0f, 0.0f), Vec3(0.0f, 0.0f, -1.0f));
+    mRotation = orientationOf(Vec3(sign, 0.0f, 0.0f));
     applyRotation();
     return false;
 }

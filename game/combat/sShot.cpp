@@ -29,6 +29,12 @@ bool isElement(const iShot* shot, uint32_t hash) {
 }  // namespace
 
 iShot* sShot::createShot(const cResourceShotElem* element) {
+    iShot* shot = makeShot(element);
+    if (shot) addShot(shot);
+    return shot;
+}
+
+iShot* sShot::makeShot(const cResourceShotElem* element) {
     if (!element) return nullptr;
     Vx::sTask* tasks = Vx::sTask::get();
     if (!tasks) {
@@ -57,7 +63,6 @@ iShot* sShot::createShot(const cResourceShotElem* element) {
             break;
     }
     tasks->add(shot, iShot::kTaskList);
-    addShot(shot);
     return shot;
 }
 
@@ -146,6 +151,24 @@ iShot* sShot::findById(uint32_t id) const {
         if (shot->getId() == id) return shot;
     }
     return nullptr;
+}
+
+iShot* sShot::findByName(const char* name) const {
+    const uint32_t hash = Vx::hashString(name ? name : "");
+    Vx::cScopedLock lock(this);
+    for (iShot* shot : mShots) {
+        if (isElement(shot, hash)) return shot;
+    }
+    return nullptr;
+}
+
+bool sShot::isListed(const void* shot) const {
+    if (!shot) return false;
+    Vx::cScopedLock lock(this);
+    for (const iShot* listed : mShots) {
+        if (listed == shot) return true;
+    }
+    return false;
 }
 
 iShot* sShot::findNearest(const char* name, const Vx::Vec3& point, float distance) const {

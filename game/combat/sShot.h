@@ -36,6 +36,10 @@ public:
     // The shot of the element's type with a new id, queued for the shots' task list and
     // listed; null for Option and unknown types, and without a task system to own it.
     iShot* createShot(const cResourceShotElem* element);
+    // The same shot queued for the task list but not listed yet: its maker places and starts
+    // it and then lists it (addShot), so that searches on other threads never read a shot
+    // that is still being placed.
+    iShot* makeShot(const cResourceShotElem* element);
     // Appends a made shot to the live list under the lock.
     void addShot(iShot* shot);
 
@@ -51,6 +55,11 @@ public:
     void cleanUp();
 
     iShot* findById(uint32_t id) const;
+    // The first live shot in list order made from the named element; null when none.
+    iShot* findByName(const char* name) const;
+    // Whether the list holds the address: what a script hands back as a shot is used only
+    // while this holds. The address is compared, never followed.
+    bool isListed(const void* shot) const;
     // Among live shots of the named element, the nearest to the point within the distance;
     // on equal distances the later shot.
     iShot* findNearest(const char* name, const Vx::Vec3& point, float distance) const;

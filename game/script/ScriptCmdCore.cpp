@@ -569,6 +569,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_eventObject;
         case 38:
             return scriptCmd_eventModel;
+        case 39:
+            return scriptCmd_attackData;
+        case 40:
+            return scriptCmd_enemySpawn;
         case 41:
             return scriptCmd_character;
         case 42:
@@ -593,6 +597,12 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_stageObject;
         case 52:
             return scriptCmd_stageLocation;
+        case 53:
+            return scriptCmd_shot;
+        case 54:
+            return scriptCmd_shotHoming;
+        case 55:
+            return scriptCmd_shotTurn;
         case 56:
             return scriptCmd_effect;
         case 57:

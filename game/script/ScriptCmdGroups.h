@@ -102,6 +102,12 @@ void scriptCmd_eventObject(Vx::tScript* script, uint64_t* record, const uint8_t*
 // tracks and spin, placing by a character, the ballistic motion, the path, and the effect and
 // sound lists.
 void scriptCmd_eventModel(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 39: a running attack's own copy of its data: flags, timers, damage states, powers, air
+// parameters, bounce, combo limit and hit interval; reset and hit-volume removal.
+void scriptCmd_attackData(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 40: enemy spawn requests and their status overrides, spawning, killing, ending and
+// counting the fighters.
+void scriptCmd_enemySpawn(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 41: character resources, finding characters, teams, the player and the character's
 // state flags, user values, script-address queue, script bits, input words and stage event.
 void scriptCmd_character(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
@@ -149,6 +155,13 @@ void scriptCmd_stageObject(Vx::tScript* script, uint64_t* record, const uint8_t*
 // ox and distance music, the barn's works, the water wheel, the mountain foot's seedlings and
 // the flower-wave match.
 void scriptCmd_stageLocation(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 53: shots: spawns, finishing, searches, flags, life, age, speed, position, direction,
+// follow attachment, physics push and the task header.
+void scriptCmd_shot(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 54: a character's last shot homes on another shot.
+void scriptCmd_shotHoming(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 55: a struck shot turns sideways (or bursts its children under a Fire attack).
+void scriptCmd_shotTurn(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Stands in a place of the table whose group is not built yet: every command of it is undefined.
 void scriptCmd_undefinedGroup(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 
