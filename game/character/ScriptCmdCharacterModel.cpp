@@ -27,7 +27,6 @@
 #include "particle/cModelColorFade.h"
 #include "particle/cModelColorFadeData.h"
 #include "script/ScriptCmdGroups.h"
-#include "script/ScriptCmdGroups.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"

@@ -25,7 +25,6 @@
 #include "particle/cModelColorFade.h"
 #include "particle/cModelColorFadeData.h"
 #include "script/ScriptCmdGroups.h"
-#include "script/ScriptCmdGroups.h"
 #include "script/iVirtualValue.h"
 #include "script/tScriptCmd.h"
 #include "system/Hash.h"
