@@ -106,8 +106,6 @@ public:
     // While set, completing the shown quest does not pick another one.
     uint8_t mKeepSelection = 0;
     std::vector<QUEST_INFO_EVENT_T> mQueue;
-    // The notice a script took last out of the queue.
-    QUEST_INFO_EVENT_T mEventSlot;
     // The screen box of the texts (min, max) from updateBounds.
     float mBoxMin[3] = {0.0f, 0.0f, 0.0f};
     float mBoxMax[3] = {0.0f, 0.0f, 0.0f};

@@ -98,34 +98,6 @@ void iQuestValue::restore(const cBackupSpecEvent_QuestValue& record) {
     mNameHash = Vx::hashString(mName);
 }
 
-std::unique_ptr<iQuestValue> iQuestValue::copy(cQuest& quest) const {
-    std::unique_ptr<cBackupSpecEvent_QuestValue> record = cBackupSpecEvent_QuestValue::create(mType);
-    if (!record) return nullptr;
-    capture(*record);
-    return create(quest, *record);
-}
-
-bool iQuestValue::bind(const std::vector<std::unique_ptr<iQuestValue>>& values) const {
-    const auto it = std::find_if(values.begin(), values.end(), [this](const auto& value) {
-        return value && value.get() != this && value->mType == mType && value->mNameHash == mNameHash;
-    });
-    if (it == values.end()) return false;
-    std::unique_ptr<cBackupSpecEvent_QuestValue> record = cBackupSpecEvent_QuestValue::create(mType);
-    if (!record) return false;
-    iQuestValue& target = **it;
-    // The packed forms tell whether anything the display shows changed.
-    std::vector<uint8_t> before(target.getBinarySize());
-    uint8_t* cursor = before.data();
-    target.writeBinary(cursor);
-    capture(*record);
-    target.restore(*record);
-    std::vector<uint8_t> after(target.getBinarySize());
-    cursor = after.data();
-    target.writeBinary(cursor);
-    if (before != after) target.notifyChanged();
-    return true;
-}
-
 void iQuestValue::notifyChanged() {
     cQuestInfo& info = mQuest.getEvent().getQuestInfo();
     if (mQuest.mId == -1 || info.mCurrent != mQuest.mId) return;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 class cQuest;
 class cBackupSpecEvent_QuestValue;
@@ -56,14 +55,6 @@ public:
     // are passed over, not read). A buffer of fewer than getBinarySize() bytes is refused:
     // false, the value and the cursor unchanged. Else the cursor moves past the value.
     virtual bool readBinary(const uint8_t*& cursor, size_t size) = 0;
-
-    // A value of the same kind, name, flags and state for another quest, or null when the
-    // kind has no save record to carry it.
-    virtual std::unique_ptr<iQuestValue> copy(cQuest& quest) const;
-    // Binds the value to a value list: the first value there of the same kind and name takes
-    // this value's flags and state (its display hears of it when the state changed). False
-    // when the list has no such value.
-    virtual bool bind(const std::vector<std::unique_ptr<iQuestValue>>& values) const;
 
     // Tells the quest-info display when the value's quest is the shown one: a value-changed
     // event with the progress text, and a value-completed one when it is complete and not

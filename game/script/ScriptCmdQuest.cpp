@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "items/cDbItem.h"
 #include "items/cSpecDb.h"
@@ -23,6 +24,7 @@
 #include "quest/cResourceCsvQuest.h"
 #include "quest/iQuestValue.h"
 #include "script/ScriptCmdGroups.h"
+#include "state/cBackupSpecEvent.h"
 #include "state/cSpecEvent.h"
 #include "state/cSpecLock.h"
 #include "state/sSpec.h"
@@ -92,16 +94,62 @@ cQuestRequireDataItem* findDataItem(uint64_t handle) {
     return nullptr;
 }
 
-// The taken-notice slot or a queued notice of the display.
+// The notice a script took last out of the display's queue (command 53), with the display it
+// came from: a slot of its own, so that scripts keep reading it while the queue changes.
+struct TAKEN_NOTICE_T {
+    const cQuestInfo* mpOwner = nullptr;
+    QUEST_INFO_EVENT_T mNotice;
+};
+
+TAKEN_NOTICE_T& takenNotice() {
+    static TAKEN_NOTICE_T slot;
+    return slot;
+}
+
+// The taken-notice slot of the display, or a queued notice of it.
 const QUEST_INFO_EVENT_T* findNotice(uint64_t handle) {
     cSpecEvent* event = eventState();
     if (!event || handle == 0) return nullptr;
     const cQuestInfo& info = event->getQuestInfo();
-    if (addressOf(&info.mEventSlot) == handle) return &info.mEventSlot;
+    const TAKEN_NOTICE_T& taken = takenNotice();
+    if (taken.mpOwner == &info && addressOf(&taken.mNotice) == handle) return &taken.mNotice;
     for (const QUEST_INFO_EVENT_T& notice : info.mQueue) {
         if (addressOf(&notice) == handle) return &notice;
     }
     return nullptr;
+}
+
+// A value of the same kind, name, flags and state for another quest, through the value's save
+// record; null for a kind that has none.
+std::unique_ptr<iQuestValue> copyValue(const iQuestValue& value, cQuest& quest) {
+    std::unique_ptr<cBackupSpecEvent_QuestValue> record = cBackupSpecEvent_QuestValue::create(value.getType());
+    if (!record) return nullptr;
+    value.capture(*record);
+    return iQuestValue::create(quest, *record);
+}
+
+std::vector<uint8_t> packedForm(const iQuestValue& value) {
+    std::vector<uint8_t> bytes(value.getBinarySize());
+    uint8_t* cursor = bytes.data();
+    value.writeBinary(cursor);
+    return bytes;
+}
+
+// Binds a value to a value list: the first value there of the same kind and name takes its
+// flags and state, and the display hears of it when that changed anything it shows.
+void bindValue(const iQuestValue& value, const std::vector<std::unique_ptr<iQuestValue>>& values) {
+    for (const std::unique_ptr<iQuestValue>& target : values) {
+        if (!target || target.get() == &value || target->getType() != value.getType() ||
+            target->getNameHash() != value.getNameHash())
+            continue;
+        std::unique_ptr<cBackupSpecEvent_QuestValue> record = cBackupSpecEvent_QuestValue::create(value.getType());
+        if (!record) return;
+        const std::vector<uint8_t> before = packedForm(*target);
+        value.capture(*record);
+        target->restore(*record);
+        if (packedForm(*target) != before) target->notifyChanged();
+        return;
+    }
 }
 
 cQuest* findQuestById(const cSpecEvent& event, int32_t id) {
@@ -368,13 +416,13 @@ void questCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t
             const cQuest* source = findQuest(sourceHandle);
             if (!target || !source) return;
             if (command == 20) {
-                for (const std::unique_ptr<iQuestValue>& value : source->mValues) value->bind(target->mValues);
+                for (const std::unique_ptr<iQuestValue>& value : source->mValues) bindValue(*value, target->mValues);
                 return;
             }
             // Copied first: the source may be the target itself.
             std::vector<std::unique_ptr<iQuestValue>> copies;
             for (const std::unique_ptr<iQuestValue>& value : source->mValues) {
-                if (std::unique_ptr<iQuestValue> copy = value->copy(*target)) copies.push_back(std::move(copy));
+                if (std::unique_ptr<iQuestValue> copy = copyValue(*value, *target)) copies.push_back(std::move(copy));
             }
             target->mValues = std::move(copies);
             return;
@@ -583,9 +631,9 @@ void displayCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
                 setBoth(record, 0);
                 return;
             }
-            info->mEventSlot = info->mQueue.front();
+            takenNotice() = {info, info->mQueue.front()};
             info->mQueue.erase(info->mQueue.begin());
-            setBoth(record, addressOf(&info->mEventSlot));
+            setBoth(record, addressOf(&takenNotice().mNotice));
             return;
         case 54: {
             const auto kind = static_cast<uint8_t>(script->getRegisterU(record, ip));
