@@ -37,6 +37,7 @@
 #include "character/sCharacter.h"
 #include "collision/sPhysics.h"
 #include "character/tCharacter.h"
+#include "event/sCinema.h"
 #include "farming/cSpecTanbo.h"
 #include "flow/cResourceCsvWMLandmark.h"
 #include "flow/sAction.h"
@@ -276,6 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Vx::sFont font;
             ::sHud hud;
             hud.setup();
+            // The cut-scene manager for group 22; it knows no cut-scene.
+            sCinema cinema;
             Vx::cHudGroup& group = makeFixtureGroup(frameworkHud, tasks);
             // The character's ghost capsule (group 46) goes into this world, which outlives it.
             Vx::sPhysics physics;
