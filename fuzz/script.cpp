@@ -49,6 +49,7 @@
 #include "heroine/species/cChrExKamo.h"
 #include "combat/cResourceShot.h"
 #include "combat/sShot.h"
+#include "event/sCinema.h"
 #include "farming/cSpecTanbo.h"
 #include "flow/cResourceCsvWMLandmark.h"
 #include "flow/sAction.h"
@@ -301,6 +302,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Vx::sFont font;
             ::sHud hud;
             hud.setup();
+            // The cut-scene manager for group 22; it knows no cut-scene.
+            sCinema cinema;
             Vx::cHudGroup& group = makeFixtureGroup(frameworkHud, tasks);
             // The character's ghost capsule (group 46) goes into this world, which outlives it.
             Vx::sPhysics physics;

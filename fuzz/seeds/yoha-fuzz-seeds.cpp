@@ -1595,6 +1595,33 @@ void scriptSeeds() {
          "    33.5 r12, r13\n    33.6 \"Home\", \"\"\n    33.7 \"Home\"\n    33.4 r37, r37, r12, r13\n"
          "    33.23 $0, \"Yorune/0,Kamo\"\n    33.3 #0, #0\n    33.1 \"\", \"\"\n    33.2 r12, r13\n"
          "    33.0 \"Script/event/None.vxs\"\n    0.0\n"},
+        // Quests: a start that finds no quest table, values and lists on the handles it gives,
+        // and the quest-info display with its notices.
+        {"quest.vxs",
+         ".script 1 8 16\n    21.0 \"Q_Cove\"\n    21.1 \"Script/quest/Main/Q_Cove.vxs\"\n    4.1 r10, r6\n"
+         "    21.3 r10\n    21.4 r10, #2\n    21.11 r10, #0, #2, \"Count\"\n    4.1 r11, r6\n"
+         "    21.29 r11, #1\n    21.33 r11, #1.5\n    21.38 r10, #1\n    4.1 r12, r6\n"
+         "    21.41 r12, #0, #2, \"Wood\"\n    21.42 r6, #1, #0, \"Wood\"\n    21.39 r12\n    21.40 r12\n"
+         "    21.19 r10, r10\n    21.20 r10, r10\n    21.22 r10, #1\n    21.43\n    21.44 r10\n    21.45\n"
+         "    21.46 #1\n    21.47\n    21.48\n    21.49\n    21.50\n    21.51\n    21.52 #0\n    21.53\n"
+         "    21.57 r6\n    21.58 r6\n    21.60 r6\n    21.54 #2\n    21.55 #0\n    21.61 #0\n"
+         "    21.21 \"R_None\"\n    21.62\n    0.0\n"},
+        // Cut-scenes: a load of a name the list lacks, and every task and actor command on handles
+        // that name none.
+        {"cinema.vxs",
+         ".script 1 8 16\n    22.0 \"Op\"\n    22.1\n    22.2\n    22.3\n    22.4\n    22.5 r10\n"
+         "    22.7 r10, #0\n    22.8 r10\n    22.9 r10, \"Mid\"\n    22.11 r10, \"Mid\"\n    22.13 r10\n"
+         "    22.14 r10, \"Text/Op.csvtxt\", \"Op\"\n    22.16 r10, \"Noon\"\n    22.17 r10, $10, \"Dusk\"\n"
+         "    22.20 r10, \"Girl\"\n    22.23 r6, #1\n    22.24 r6, $1.0, $2.0, $3.0\n"
+         "    22.25 r6, $1, $8, $0, $2.0, $3.0\n    22.10 r10, \"Mid\"\n    22.30\n    0.0\n"},
+        // The demo and its conversation on the driver's in-game process.
+        {"demo.vxs",
+         ".script 1 8 16\n    34.1\n    34.2\n    34.6 #0x30\n    34.5 #0x20\n    34.7 #0x10\n"
+         "    34.9 $63, $1\n    34.9 $64, $1\n    34.8 $63\n    34.10 #63\n    34.12 #5, \"A\"\n"
+         "    34.11 \"A\"\n    34.13 \"Text/Talk.csvtxt\", \"Hello\"\n    34.14\n    34.20 #3\n"
+         "    34.19 #1\n    34.21 #1\n    34.22\n    34.23 \"Hello_1\"\n    34.25\n    34.26\n"
+         "    34.27 \"Yorune\"\n    34.29 #3, \"Kohaku\"\n    34.28 \"Kohaku\"\n    34.15\n    34.16\n"
+         "    34.17\n    34.18\n    34.4 \"Next\"\n    34.0\n    34.3\n    34.30\n    0.0\n"},
         // HUD group 58 on the driver's fixture group (id in shared register 40, its first widget
         // in 41) and on what the script opens and makes itself.
         {"hud-widgets.vxs",

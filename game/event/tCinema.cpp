@@ -164,7 +164,10 @@ bool tCinema::setupText(const std::string& path, const std::string& group) {
         return false;
     }
     const Vx::cResourceCsvText::GROUP_T* rows = table->getGroup(group);
-    if (!rows) return false;
+    if (!rows) {
+        VX_WARNING("tCinema::setupText: Group not found. (%s, %s)", path.c_str(), group.c_str());
+        return false;
+    }
     // The table stays while the subtitles point into it.
     const int32_t held = files->read(normal);
     if (mTextHandle >= 0) files->release(mTextHandle);

@@ -539,6 +539,10 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_file;
         case 20:
             return scriptCmd_save;
+        case 21:
+            return scriptCmd_quest;
+        case 22:
+            return scriptCmd_cinema;
         case 23:
             return scriptCmd_kohaku;
         case 24:
@@ -561,6 +565,8 @@ Vx::ScriptCommandGroup scriptCmd_getGameGroup(uint8_t group) {
             return scriptCmd_process;
         case 33:
             return scriptCmd_stage;
+        case 34:
+            return scriptCmd_demo;
         case 35:
             return scriptCmd_worldMap;
         case 36:

@@ -59,6 +59,12 @@ void scriptCmd_systemFlow(Vx::tScript* script, uint64_t* record, const uint8_t*&
 void scriptCmd_file(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 20: save data and the configuration file.
 void scriptCmd_save(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 21: quests, their state bytes, requirement values and item requirements, and the
+// quest-info display with its queued notices.
+void scriptCmd_quest(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 22: loading, starting and releasing cut-scenes; a running cut-scene's cues, cuts, time,
+// subtitles, scene-row blend and actors.
+void scriptCmd_cinema(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 23: the kohaku, its gain counter, the game state's flag word and the kohaku HUD line.
 void scriptCmd_kohaku(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 24: the inventory, crafting, equipment, enchantments, skills, the lamp, collecting and
@@ -92,6 +98,8 @@ void scriptCmd_process(Vx::tScript* script, uint64_t* record, const uint8_t*& ip
 // Group 33: the in-game process's stage: event scripts, area moves, the arrival record, the
 // stage start, the frame-rate limit and character resources.
 void scriptCmd_stage(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
+// Group 34: the in-game process's demo: its flags and named values, and its conversation.
+void scriptCmd_demo(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 35: the world-map screen (cursor, landmarks, camera, collecting and expeditions).
 void scriptCmd_worldMap(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t group);
 // Group 37: event objects: ids, owners and placement, script parameters, flags, the effect
