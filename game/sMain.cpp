@@ -178,6 +178,7 @@ bool sMain::init(const char* appName) {
     Vx::tHudCircle::createSharedIndexBuffer();
 
     new Vx::sDebugMenu();
+    if (Vx::gAppSetup.mbDevelop) file->createDebugMenu();
     Vx::sProcess* process = new Vx::sProcess();
     Vx::sHud* hud = new Vx::sHud();
     new Vx::sFont();
@@ -192,6 +193,7 @@ bool sMain::init(const char* appName) {
     Vx::sPrim::get()->setLayerTable(kPrimLayerTable);
     if (Vx::gAppSetup.mbDevelop && !renderer->getDebugMenu()) {
         renderer->setDebugMenu(std::make_unique<Vx::cDebugMenuRoot>());
+        renderer->getDebugMenu()->setActive(false);
     }
     const uint32_t shadowSize = Vx::sConfig::getShadowMapSize(config->mShadow);
     shadow->createTargets(shadowSize, shadowSize);
@@ -352,7 +354,7 @@ void sMain::updateFrame() {
     if (Vx::sConfig* config = Vx::sConfig::get()) config->updateDebugKeys();
     if (camera) camera->update();
 
-    if (Vx::sDebugMenu* debugMenu = Vx::sDebugMenu::get()) debugMenu->updateTrees();
+    if (Vx::sDebugMenu* debugMenu = Vx::sDebugMenu::get()) debugMenu->update();
     if (Vx::sHud* hud = Vx::sHud::get()) hud->update();
     updateWindow();
     if (process) process->update();
@@ -393,7 +395,7 @@ void sMain::updateTasks() {
 
 void sMain::drawFrame() {
     if (Vx::sDrm* drm = Vx::sDrm::get()) drm->update();
-    if (Vx::sDebugMenu* debugMenu = Vx::sDebugMenu::get()) debugMenu->update();
+    if (Vx::sDebugMenu* debugMenu = Vx::sDebugMenu::get()) debugMenu->draw();
 
     Vx::sProcess* process = Vx::sProcess::get();
     if (process) process->draw();

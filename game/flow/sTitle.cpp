@@ -7,6 +7,7 @@
 #include "effect/sEffect.h"
 #include "effect/tEftBase.h"
 #include "file/sFile.h"
+#include "flow/cTitleDm.h"
 #include "flow/sRootProcess.h"
 #include "flow/setupProcessCameras.h"
 #include "graphics/cColorFade.h"
@@ -14,6 +15,8 @@
 #include "graphics/sRenderer.h"
 #include "graphics/tCamera.h"
 #include "hud/tScriptCmdHud.h"
+#include "input/cPadButton.h"
+#include "input/sPad.h"
 #include "math/cAttachment.h"
 #include "particle/sEffect.h"
 #include "stage/cBgDatabase.h"
@@ -24,6 +27,7 @@
 #include "system/Hash.h"
 #include "system/sLogger.h"
 #include "system/sTask.h"
+#include "system/sTimer.h"
 #include "village/cSpecNpc.h"
 
 namespace {
@@ -35,6 +39,7 @@ std::mutex gTitleLock;
 sTitle* gTitle = nullptr;  // under gTitleLock
 bool gOpenedBefore = false;
 std::unique_ptr<Vx::cDebugMenuRoot> gDebugMenu;
+float gDebugHoldTime = 0.0f;
 
 }  // namespace
 
@@ -82,6 +87,7 @@ void sTitle::setOpenedBefore(bool opened) {
 
 void sTitle::createDebugMenu() {
     gDebugMenu = std::make_unique<Vx::cDebugMenuRoot>();
+    gDebugHoldTime = 0.0f;
 }
 
 Vx::cDebugMenuRoot* sTitle::getDebugMenu() {
@@ -190,6 +196,27 @@ void sTitle::update() {
         }
     }
     if (sSpec* spec = sSpec::get()) spec->update();
+    updateDebugMenuRequest();
+}
+
+void sTitle::updateDebugMenuRequest() {
+    Vx::cDebugMenuRoot* tree = gDebugMenu.get();
+    if (!tree || tree->hasPage()) return;
+    Vx::sPad* pad = Vx::sPad::get();
+    const uint32_t held = pad ? pad->getMerged().mData : 0u;
+    constexpr uint32_t kRequest = Vx::cPadButton::kPrev | Vx::cPadButton::kNext;
+    if ((held & kRequest) != kRequest) {
+        gDebugHoldTime = 0.0f;
+        return;
+    }
+    Vx::sTimer* timer = Vx::sTimer::get();
+    gDebugHoldTime += timer ? timer->getDeltaTime() : 1.0f;
+    if (gDebugHoldTime < kDebugMenuHoldTime) return;
+    tree->mbCentreRequest = 1;
+    auto page = std::make_unique<cTitleDm>(tree);
+    page->onOpen();
+    tree->addMenu(std::move(page));
+    gDebugHoldTime = 0.0f;
 }
 
 void sTitle::exit() {

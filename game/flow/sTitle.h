@@ -49,6 +49,11 @@ public:
     // The title debug tree, made by the root while the marker file exists.
     static void createDebugMenu();
     static Vx::cDebugMenuRoot* getDebugMenu();
+    // Frame units of holding the two request buttons that open the debug page.
+    static constexpr float kDebugMenuHoldTime = 60.0f;
+    // While the debug tree has no page: holding the pad's Prev and Next together for
+    // kDebugMenuHoldTime opens the title's debug page, centred.
+    static void updateDebugMenuRequest();
 
     // The home stage job: builds the stage task, hands it to the live title under the lock
     // with flag 8, or deletes it when no title is left. Run on the finalize thread.

@@ -5,10 +5,15 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "graphics/sCamera.h"
 #include "graphics/sPrint.h"
+#include "graphics/tCamera.h"
 #include "input/cPadButton.h"
 #include "input/sKeyboard.h"
+#include "input/sMouseWindows.h"
 #include "input/sPad.h"
+#include "math/Matrix.h"
+#include "math/ScalarMath.h"
 
 namespace Vx {
 
@@ -54,6 +59,48 @@ bool decidePressed() {
 
 bool allHeld() {
     return sKeyboard::heldNow('a');
+}
+
+uint32_t padHeld() {
+    sPad* pad = sPad::get();
+    return pad ? pad->getMerged().mData : 0u;
+}
+
+uint32_t padPressed() {
+    sPad* pad = sPad::get();
+    return pad ? pad->getMerged().mTrigger : 0u;
+}
+
+uint32_t padRepeat() {
+    sPad* pad = sPad::get();
+    return pad ? pad->getMerged().mRepeat : 0u;
+}
+
+bool shiftHeld() {
+    return sKeyboard::heldNow(sKeyboard::KEY_SHIFT);
+}
+
+bool ctrlHeld() {
+    return sKeyboard::heldNow(sKeyboard::KEY_CTRL);
+}
+
+uint32_t mouseFlags() {
+    const sMouseWindows* mouse = sMouseWindows::get();
+    return mouse ? mouse->mFrameFlags : 0u;
+}
+
+Vec2 mousePosition() {
+    const sMouseWindows* mouse = sMouseWindows::get();
+    return mouse ? mouse->mPosition : Vec2{};
+}
+
+Vec2 mouseMovement() {
+    const sMouseWindows* mouse = sMouseWindows::get();
+    return mouse ? mouse->mMovement : Vec2{};
+}
+
+void takeMouse() {
+    if (sCamera* cameras = sCamera::get()) cameras->mLockBits |= sCamera::LOCK_ALL;
 }
 
 }  // namespace debug_input
@@ -119,6 +166,58 @@ void cDebugMenuItem::editColorComponent(Color& colour, int32_t delta, bool alpha
         add(bytes[mComponent]);
     }
     colour = Color(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+void cDebugMenuItem::editVector4(float (&value)[4], float delta) {
+    editVector(value, delta, true);
+}
+
+void cDebugMenuItem::editVector3Drag(Vec3& value, float delta, const tCamera* camera) {
+    if (debug_input::decidePressed()) mComponent = (mComponent + 1) % 3;
+    if (mComponent < 0 || mComponent >= 3) mComponent = 0;
+    value.addToAxis(static_cast<AxisCode>(mComponent), delta);
+    if (!camera || !debug_input::shiftHeld()) return;
+    debug_input::takeMouse();
+    const Vec3 d = camera->calcViewVector(0.01f);
+    const uint32_t buttons = debug_input::mouseFlags();
+    if (buttons & sMouse::FLAG_LEFT) value.x += d.x;
+    if (buttons & sMouse::FLAG_RIGHT) value.y += d.y;
+    if (buttons & sMouse::FLAG_MIDDLE) value.z += d.z;
+}
+
+void cDebugMenuItem::editVector2Drag(float (&value)[2], float delta, const tCamera* camera) {
+    editVector2(value, delta);
+    if (!camera || !debug_input::shiftHeld()) return;
+    debug_input::takeMouse();
+    const Vec3 d = camera->calcViewVector(1.0f);
+    const uint32_t buttons = debug_input::mouseFlags();
+    if (buttons & sMouse::FLAG_LEFT) value[0] += d.x;
+    if (buttons & sMouse::FLAG_RIGHT) value[1] += d.y;
+}
+
+void cDebugMenuItem::editPositionDrag(Vec3& value, int32_t delta, const tCamera* camera) {
+    if (debug_input::decidePressed()) mComponent = (mComponent + 1) % 3;
+    if (mComponent < 0 || mComponent >= 3) mComponent = 0;
+    value.addToAxis(static_cast<AxisCode>(mComponent), static_cast<float>(delta));
+    const uint32_t buttons = debug_input::mouseFlags();
+    if (!camera || !debug_input::shiftHeld() || (buttons & sMouse::FLAG_LEFT) == 0) return;
+    debug_input::takeMouse();
+    const float distance = Vec3::distance(camera->mPosition, camera->mTarget);
+    if (buttons & sMouse::FLAG_RIGHT) {
+        value = value + camera->getDirection() * (distance * -0.003f * debug_input::mouseMovement().y);
+    } else {
+        value = value + camera->calcViewVector(distance * 0.003f);
+    }
+}
+
+void cDebugMenuItem::editDirectionDrag(Vec3& direction, const tCamera* camera) {
+    if (!camera || !debug_input::shiftHeld() || (debug_input::mouseFlags() & sMouse::FLAG_LEFT) == 0) return;
+    debug_input::takeMouse();
+    const Vec2 move = debug_input::mouseMovement();
+    // Rotations keep the direction's length; a direction along an axis turns as well.
+    const Vec3 turned =
+        Vec3::transformNormal(direction, Matrix::fromAxisAngle(camera->getUp(), move.x * 0.2f * kDegToRad));
+    direction = Vec3::transformNormal(turned, Matrix::fromAxisAngle(camera->getRight(), move.y * 0.2f * kDegToRad));
 }
 
 void cDebugMenuItem::printNumbers(const float* values, int count, const char* format, const char* separator,

@@ -2,12 +2,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "math/Color.h"
 #include "math/Vector.h"
 #include "math/cRangeValue.h"
 
 namespace Vx {
+
+class tCamera;
 
 // One line of a debug page: what it shows (its kind, the page's own code or an id), the
 // selected component of a vector, colour or range, a heading drawn above it and a text
@@ -35,6 +38,22 @@ public:
     // it is shown); with 'a' held red, green and blue change together. Bytes wrap modulo 256.
     void editColorComponent(Color& colour, int32_t delta, bool alpha);
     void editColorComponent(Color& colour, int32_t delta, bool alpha, bool decide);
+    // Decide cycles 0..3; the delta goes to that component.
+    void editVector4(float (&value)[4], float delta);
+    // Decide cycles 0..2 and the delta goes on that axis. With a camera and Shift held the
+    // mouse drags too: left moves x, right y, middle z by the camera's screen move (0.01).
+    void editVector3Drag(Vec3& value, float delta, const tCamera* camera);
+    // Decide toggles 0 and 1. With a camera and Shift held: left moves x, right y by the
+    // camera's screen move (1.0).
+    void editVector2Drag(float (&value)[2], float delta, const tCamera* camera);
+    // Decide cycles 0..2. With a camera, Shift and the left button held the position follows
+    // the mouse across the screen, or along the view direction while right is held too, both
+    // scaled by the camera's distance to its target.
+    void editPositionDrag(Vec3& value, int32_t delta, const tCamera* camera);
+    // With a camera, Shift and the left button held: the direction turns about the camera's
+    // up axis by the horizontal and about its right axis by the vertical mouse movement,
+    // 0.2 degrees per unit.
+    void editDirectionDrag(Vec3& direction, const tCamera* camera);
 
     // The label, then minimum "~" maximum as "%5.2f".
     void printRange(const char* label, float minimum, float maximum, bool isCursor, uint32_t color) const;
@@ -60,6 +79,23 @@ public:
     // Set when the line's typed text is to be used (the grass texture line).
     uint8_t mApply = 0;
     uint8_t mEditing = 0;
+    // Lines the item takes in the panel, and units added below it.
+    uint8_t mLineCount = 1;
+    int16_t mExtraSpacing = 0;
+
+    // Page-defined numbers; reading or writing entry n grows the list with zeros to n + 1.
+    int32_t getParam(size_t n) {
+        if (mParams.size() <= n) mParams.resize(n + 1, 0);
+        return mParams[n];
+    }
+    void setParam(size_t n, int32_t value) {
+        if (mParams.size() <= n) mParams.resize(n + 1, 0);
+        mParams[n] = value;
+    }
+    std::vector<int32_t> mParams;
+    // Free for the pages' use.
+    std::vector<int32_t> mList32;
+    std::vector<int64_t> mList64;
 
 private:
     // Prints the numbers with the separators, the selected one highlighted on the cursor line.
@@ -86,6 +122,19 @@ namespace debug_input {
 bool decidePressed();
 // The 'a' key (both ends, all channels) is held.
 bool allHeld();
+// The merged pad's words: held, pressed this frame, repeating.
+uint32_t padHeld();
+uint32_t padPressed();
+uint32_t padRepeat();
+bool shiftHeld();
+bool ctrlHeld();
+// The mouse's frame flags (1 left, 2 right, 4 middle held; 8 left, 0x10 right pressed), its
+// position and this frame's movement in render pixels; zero without a mouse.
+uint32_t mouseFlags();
+Vec2 mousePosition();
+Vec2 mouseMovement();
+// Sets the camera manager's mouse-taken bit for this frame.
+void takeMouse();
 
 }  // namespace debug_input
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -8,46 +7,46 @@
 
 namespace Vx {
 
-// The debug-menu manager. So far: the roots handed to it, the current tree and the
-// focus-released switch, which together decide whether the menus have the input.
+// The debug-menu manager: every tree of pages, in draw and update order, and the decision
+// which tree has the input. Trees register themselves when they are made (they wait in the
+// pending list until the next step) and leave when they go; their makers own them.
+// Everything here runs on the main thread.
 class sDebugMenu : public GlobalInstance<sDebugMenu> {
 public:
     sDebugMenu() = default;
-    virtual ~sDebugMenu() = default;
+    virtual ~sDebugMenu();
     sDebugMenu(const sDebugMenu&) = delete;
     sDebugMenu& operator=(const sDebugMenu&) = delete;
 
-    // Once a frame before the HUD update: the input-capture flag is cleared. Choosing the
-    // current tree and updating the trees come with the menu pages.
-    void updateTrees() { mbInputCaptured = false; }
-    // Once a frame after the update block: the menus' draw and input step.
-    virtual void update() {}
-    // Set while a menu took this frame's input.
-    bool isInputCaptured() const { return mbInputCaptured; }
-    void setInputCaptured(bool captured) { mbInputCaptured = captured; }
+    // The per-frame step, in the input stage after the keyboard, mouse and pads: the pending
+    // trees join the list, the current tree falls back to the first open tree with pages,
+    // and every tree takes its step.
+    void update();
+    // In the draw stage: each open tree's top page draws its panel, then the pad and mouse
+    // information panels. Ctrl+F12 held hides everything for the frame.
+    void draw();
+    // The current tree's top page is open and its cursor line takes keys of its own.
+    bool isItemEditing() const;
 
     cDebugMenuRoot* getCurrentTree() const { return mpCurrentTree; }
     void setCurrentTree(cDebugMenuRoot* tree) { mpCurrentTree = tree; }
+    cDebugMenuRoot* getDraggedTree() const { return mpDraggedTree; }
+    void setDraggedTree(cDebugMenuRoot* tree) { mpDraggedTree = tree; }
     bool isFocusReleased() const { return mFocusReleased != 0; }
     void setFocusReleased(bool released) { mFocusReleased = released ? 1 : 0; }
 
-    // The roots are owned by whoever made them (the HUD manager makes its own), which
-    // takes its root out again before deleting it.
-    void addRoot(cDebugMenuRoot* root) {
-        if (root && std::find(mRoots.begin(), mRoots.end(), root) == mRoots.end()) mRoots.push_back(root);
-    }
-    void removeRoot(cDebugMenuRoot* root) {
-        mRoots.erase(std::remove(mRoots.begin(), mRoots.end(), root), mRoots.end());
-        if (mpCurrentTree == root) mpCurrentTree = nullptr;
-    }
-    const std::vector<cDebugMenuRoot*>& getRoots() const { return mRoots; }
-    // The first page of that class in the roots' page lists, or null.
-    cDebugMenu* findPage(uint32_t typeId) const {
-        for (cDebugMenuRoot* root : mRoots) {
-            if (cDebugMenu* page = root->findPage(typeId)) return page;
-        }
-        return nullptr;
-    }
+    // Called by the tree's constructor and destructor. Leaving also clears the current and
+    // dragged pointers when they name the tree.
+    void registerTree(cDebugMenuRoot* tree);
+    void unregisterTree(cDebugMenuRoot* tree);
+    // Puts a tree in the list at once instead of at the next step (no duplicate).
+    void addRoot(cDebugMenuRoot* root);
+    // The same as the tree's leaving.
+    void removeRoot(cDebugMenuRoot* root) { unregisterTree(root); }
+    const std::vector<cDebugMenuRoot*>& getRoots() const { return mTrees; }
+    const std::vector<cDebugMenuRoot*>& getPendingRoots() const { return mPending; }
+    // The first page of that class in the trees' stacks (listed trees, then pending), or null.
+    cDebugMenu* findPage(uint32_t typeId) const;
     // The same search on the manager, null without one.
     static cDebugMenu* findPageNow(uint32_t typeId) {
         const sDebugMenu* menu = get();
@@ -62,11 +61,27 @@ public:
         return menu != nullptr && menu->isInputTaken();
     }
 
+    // The 2D screen the panels are laid out in: H is the renderer's virtual height (720),
+    // W = trunc(H * 1.7777778).
+    static int32_t screenHeight();
+    static int32_t screenWidth();
+    // Render pixels per screen unit: the render height (the screen height when none is set)
+    // over H.
+    static float pixelScale();
+
+    // The information panels: the pad devices' states (developer switch on) and the mouse's.
+    uint8_t mbPadInfoDisp = 0;
+    uint8_t mbMouseInfoDisp = 0;
+
 private:
+    void drawPadInfo();
+    void drawMouseInfo();
+
     uint8_t mFocusReleased = 0;
-    bool mbInputCaptured = false;
     cDebugMenuRoot* mpCurrentTree = nullptr;
-    std::vector<cDebugMenuRoot*> mRoots;
+    cDebugMenuRoot* mpDraggedTree = nullptr;
+    std::vector<cDebugMenuRoot*> mTrees;
+    std::vector<cDebugMenuRoot*> mPending;
 };
 
 }  // namespace Vx

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "debug/cDebugMenuRoot.h"
 #include "device/Files.h"
 #include "file/AtomicWrite.h"
 #include "file/cDearchiveThread.h"

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace Vx {
 
 class cDearchiveThread;
+class cDebugMenuRoot;
 class cFileFinalizeThread;
 class cFileLoadThread;
 class iFileReadCb;
@@ -151,6 +153,17 @@ public:
     static constexpr int32_t kArchiveListRows = 32;
     static constexpr int32_t kArchiveListLast = 0xFFFF;
 
+    // --- the file tree, made at start-up with the developer switch on ---
+    // Makes the tree with its one page (cFileDm), closed until opened; a second call keeps it.
+    void createDebugMenu();
+    cDebugMenuRoot* getDebugMenu() const { return mpDebugMenu.get(); }
+    // Calls f with every registered entry in registration order, under the entries lock.
+    template <class F>
+    void forEachEntry(F&& f) const {
+        cScopedLock lock(this);
+        for (const cFileContents* entry : mEntries) f(*entry);
+    }
+
 private:
     cFileContents* findLocked(uint32_t hash) const;
     void removeLocked(cFileContents* entry);
@@ -180,6 +193,7 @@ private:
     uint8_t mbArchiveListDisp = 0;
     int32_t mArchiveListTop = 0xFFFF;
     std::vector<uint32_t> mArchiveHandles;  // under the entries lock
+    std::unique_ptr<cDebugMenuRoot> mpDebugMenu;
 };
 
 // The folder every data path is relative to; start-up sets "dataWin". Set it before

@@ -343,7 +343,10 @@ void sConfig::setBloom(uint8_t level) {
 void sConfig::updateDebugKeys() {
     if (!gAppSetup.mbDevelop) return;
     // The tree gets the system page when the debug menus have one; until then it is an empty tree.
-    if (!mpDebugMenu) mpDebugMenu = std::make_unique<cDebugMenuRoot>();
+    if (!mpDebugMenu) {
+        mpDebugMenu = std::make_unique<cDebugMenuRoot>();
+        mpDebugMenu->setActive(false);
+    }
     const bool shift = sKeyboard::heldNow(sKeyboard::KEY_SHIFT);
     if (sKeyboard::pressedNow(sKeyboard::KEY_F1 + 1) && !shift) {
         mpDebugMenu->setActive(!mpDebugMenu->isActive());

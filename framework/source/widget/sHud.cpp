@@ -80,6 +80,7 @@ sHud::sHud() {
         mpDebugRoot = std::make_unique<cDebugMenuRoot>();
         mpDebugRoot->addPage(std::make_unique<cHudDmTop>());
         mpDebugRoot->addPage(std::make_unique<cHudDmParam>());
+        mpDebugRoot->setActive(false);
         if (sDebugMenu* menu = sDebugMenu::get()) menu->addRoot(mpDebugRoot.get());
     }
 }

@@ -11,6 +11,13 @@
 #include "camera/tGameCamera.h"
 #include "effect/cEftGroup.h"
 #include "effect/tEftBase.h"
+#include "debug/cDebugMenuRoot.h"
+#include "debug/sDebugMenu.h"
+#include "flow/cTitleDm.h"
+#include "flow/iGame.h"
+#include "input/cPadButton.h"
+#include "input/sPad.h"
+#include "state/cEventFlagDm.h"
 #include "flow/setupProcessCameras.h"
 #include "framework/effect/EffectTestSupport.h"
 #include "graphics/cColorFade.h"
@@ -156,6 +163,202 @@ TEST_F(TitleTest, KillDelayKillsTheStageTasksTwoFramesLater) {
     frame();
     EXPECT_EQ(mBg->getCurrentTask(), nullptr);
     EXPECT_EQ(title.mKillDelay, sTitle::kKillDelayIdle);
+}
+
+// The title's debug page with the marker file present: the two request buttons open it, its
+// chapter line opens the chapter page, and a chapter applied there starts play once the
+// title's home stage is gone.
+class TitleDebugPageTest : public TitleTest {
+protected:
+    static constexpr uint32_t kRequest = Vx::cPadButton::kPrev | Vx::cPadButton::kNext;
+
+    void SetUp() override {
+        TitleTest::SetUp();
+        mDir.write(sRootProcess::getDebugMarkerName(), "");
+        mMenus = std::make_unique<Vx::sDebugMenu>();
+        mPad = std::make_unique<Vx::sPad>();
+    }
+    void TearDown() override {
+        TitleTest::TearDown();
+        mPad.reset();
+        mMenus.reset();
+    }
+    // One frame as the main loop runs it: pad words, the menus' step, the processes.
+    void tick(uint32_t held, uint32_t pressed = 0, bool processes = true) {
+        Vx::cPadButton& merged = mPad->getMerged();
+        merged.mData = held;
+        merged.mTrigger = pressed;
+        merged.mRepeat = 0;
+        mMenus->update();
+        merged = Vx::cPadButton();
+        if (processes) frame();
+    }
+    cTitleDm& openPage() {
+        Vx::cDebugMenuRoot* tree = sTitle::getDebugMenu();
+        EXPECT_NE(tree, nullptr);
+        for (int i = 0; i < 60 && !tree->hasPage(); ++i) tick(kRequest);
+        EXPECT_TRUE(tree->hasPage());
+        tick(0);  // the page's first frame
+        return static_cast<cTitleDm&>(*tree->getPages().front());
+    }
+    cEventFlagDm* chapterPage() const {
+        const Vx::cDebugMenuRoot* tree = sTitle::getDebugMenu();
+        return tree ? static_cast<cEventFlagDm*>(tree->findPage(cEventFlagDm::kTypeId)) : nullptr;
+    }
+    // Flag groups 100, 305, 310 and the unnumbered group, in that order.
+    void setFlags() {
+        resident("Param/Game/EventFlag.csv",
+                 flagTable({"100_Start,bool,0,1,-", "305_Forest,bool,0,1,-", "310_Lake,bool,0,1,-", "Free,bool,0,1,-"}));
+        const Vx::cFileContents* entry = mFile->find("Param/Game/EventFlag.csv");
+        ASSERT_NE(entry, nullptr);
+        sSpec::get()->getEvent()->setupEventFlags(*entry->getResource<Vx::cResourceCsv>());
+    }
+    // The chapter row 305 on the stage "Forest" at its area "Gate", and a live home stage.
+    tBg* setChapterAndHome() {
+        cSpecEvent& event = *sSpec::get()->getEvent();
+        event.mChapters.push_back({"Forest", 305, Vx::hashString("Forest"), Vx::hashString("Gate"), 0});
+        auto forest = std::make_unique<cBgDatabase>();
+        forest->mName = "Forest";
+        forest->mNameHash = Vx::hashString("Forest");
+        forest->mLocators[Vx::hashString("Gate")].mName = "Gate";
+        mBg->addDatabase(std::move(forest));
+        addHome().readResource();
+        tBg* home = mBg->createTask("Home");
+        if (home) mBg->addTask(home);
+        return home;
+    }
+
+    std::unique_ptr<Vx::sDebugMenu> mMenus;
+    std::unique_ptr<Vx::sPad> mPad;
+};
+
+TEST_F(TitleDebugPageTest, HoldingBothRequestButtonsSixtyUnitsOpensSettings) {
+    openTitle();
+    Vx::cDebugMenuRoot* tree = sTitle::getDebugMenu();
+    ASSERT_NE(tree, nullptr);
+    for (int i = 0; i < 59; ++i) tick(kRequest);
+    tick(Vx::cPadButton::kPrev);
+    for (int i = 0; i < 59; ++i) tick(kRequest);
+    EXPECT_FALSE(tree->hasPage()) << "letting go starts the count again";
+    tick(kRequest);
+    ASSERT_TRUE(tree->hasPage());
+    const Vx::cDebugMenu& page = *tree->getTopPage();
+    EXPECT_EQ(page.getTypeId(), Vx::hashString("cTitleDm"));
+    EXPECT_EQ(page.mTitle, "Settings");
+    ASSERT_EQ(page.getItemCount(), 3u);
+    EXPECT_EQ(page.getItem(1)->mKind, cTitleDm::LINE_PERFORMANCE);
+    EXPECT_TRUE(tree->mbCentreRequest);
+    EXPECT_EQ(mMenus->getCurrentTree(), tree);
+    for (int i = 0; i < 70; ++i) tick(kRequest);
+    EXPECT_EQ(tree->getPages().size(), 1u) << "no second page while one is open";
+}
+
+TEST_F(TitleDebugPageTest, TheDisplayLinesToggleOnAStep) {
+    openTitle();
+    cTitleDm& page = openPage();
+    Vx::sConfig& config = *Vx::sConfig::get();
+    config.mbPerformanceDisp = false;
+    mFile->setArchiveListDisp(false);
+    page.setCursor(1);
+    page.mStep = -2;
+    page.execute();
+    page.setCursor(2);
+    page.execute();
+    EXPECT_TRUE(config.mbPerformanceDisp);
+    EXPECT_TRUE(mFile->isArchiveListDisp());
+    page.mStep = 0;
+    page.execute();
+    EXPECT_TRUE(mFile->isArchiveListDisp());
+}
+
+TEST_F(TitleDebugPageTest, ChapterSelectOpensTheChapterPageAtTheConfiguredChapter) {
+    mConfig->mEventValue = 0xFFFF;
+    EXPECT_EQ(cEventFlagDm::initialScenario(), 0) << "no groups";
+    setFlags();
+    openTitle();
+    cTitleDm& page = openPage();
+    const struct {
+        uint16_t configured, opened;
+    } cases[] = {{305, 305}, {0xFFFF, 100}};
+    for (const auto& c : cases) {
+        mConfig->mEventValue = c.configured;
+        page.setCursor(cTitleDm::LINE_CHAPTER);
+        tick(0, Vx::cPadButton::kOk, false);
+        cEventFlagDm* chapter = chapterPage();
+        ASSERT_NE(chapter, nullptr);
+        EXPECT_EQ(chapter->mRowLimit, 32);
+        EXPECT_EQ(chapter->mScenario, c.opened);
+        EXPECT_EQ(chapter->mChoices,
+                  (std::vector<std::string>{"100", "305", "310", "End"}));
+        tick(0, 0, false);
+        tick(0, Vx::cPadButton::kCancel, false);
+        tick(0, 0, false);
+        EXPECT_EQ(chapterPage(), nullptr);
+        EXPECT_EQ(page.mbStart, 0) << "closed without a chapter";
+    }
+
+    // Left and right step through the groups and wrap; a number no group has goes to an end.
+    page.setCursor(cTitleDm::LINE_CHAPTER);
+    tick(0, Vx::cPadButton::kOk, false);
+    cEventFlagDm& chapter = *chapterPage();
+    const struct {
+        uint16_t from;
+        int32_t step;
+        uint16_t to;
+    } steps[] = {{305, 1, 310}, {0xFFFF, 4, 100}, {100, -1, 0xFFFF}, {200, 1, 100}, {200, -1, 0xFFFF}};
+    for (const auto& s : steps) {
+        chapter.mScenario = s.from;
+        chapter.mStep = s.step;
+        chapter.execute();
+        EXPECT_EQ(chapter.mScenario, s.to) << s.from << " " << s.step;
+    }
+    EXPECT_EQ(chapter.getChoiceIndex(), 3) << "End";
+}
+
+TEST_F(TitleDebugPageTest, AChosenChapterWaitsForTheHomeStageThenStartsPlay) {
+    setFlags();
+    mConfig->mEventValue = 305;
+    openTitle();
+    tBg* home = setChapterAndHome();
+    ASSERT_NE(home, nullptr);
+    sRootProcess& root = *sRootProcess::get();
+    root.mStart.mFlags |= sRootProcess::START_T::FLAG_KEEP_STATE;
+    sSpec::get()->setFlags(sSpec::FLAG_EVENT_DISABLE | sSpec::FLAG_INITIALIZED_GAME_START);
+    cTitleDm& page = openPage();
+    page.setCursor(cTitleDm::LINE_CHAPTER);
+    tick(0, Vx::cPadButton::kOk, false);
+    ASSERT_NE(chapterPage(), nullptr);
+    tick(0, 0, false);
+
+    {
+        // During play decide changes nothing.
+        iGame game;
+        tick(0, Vx::cPadButton::kOk, false);
+        EXPECT_FALSE(chapterPage()->isClosed());
+        EXPECT_EQ(root.mStart.mBgName, "Event_Ukihashi");
+    }
+    tick(0, Vx::cPadButton::kOk, false);
+    EXPECT_TRUE(chapterPage()->isClosed());
+    EXPECT_EQ(root.mStart.mBgName, "Forest");
+    EXPECT_EQ(root.mStart.mLocatorName, "Gate");
+    EXPECT_EQ(sSpec::get()->getEvent()->mLastScenario, 305);
+    EXPECT_FALSE(sSpec::get()->testFlags(sSpec::FLAG_EVENT_DISABLE | sSpec::FLAG_INITIALIZED_GAME_START));
+
+    sTitle& title = *sTitle::get();
+    tick(0, 0, false);  // the chapter page goes; the title page starts the countdown
+    EXPECT_EQ(chapterPage(), nullptr);
+    EXPECT_EQ(page.mbStart, 1);
+    EXPECT_EQ(title.mKillDelay, 0);
+    EXPECT_NE(home->getStageState() & tBg::STATE_HIDDEN, 0);
+    EXPECT_EQ(root.mNextProcess, sRootProcess::PROCESS_TITLE) << "not while the stage lives";
+    frame(2);  // the title kills its stage tasks
+    ASSERT_EQ(mBg->getCurrentTask(), nullptr);
+    tick(0, 0, false);
+    EXPECT_EQ(root.mNextProcess, sRootProcess::PROCESS_ACTION);
+    EXPECT_EQ(root.mStart.mFlags & sRootProcess::START_T::FLAG_KEEP_STATE, 0u);
+    EXPECT_TRUE(title.isFinishRequested());
+    EXPECT_EQ(page.mbStart, 0);
+    EXPECT_TRUE(page.isClosed());
 }
 
 class PlayerVariantTest : public FlowFixture {};
