@@ -37,13 +37,9 @@ TEST_F(ScriptCmdTest, TheTableHoldsSixtyThreeGroupsInTheirPlaces) {
     EXPECT_EQ(Vx::tScript::getCommandGroup(32), &scriptCmd_process);
     EXPECT_EQ(Vx::tScript::getCommandGroup(33), &scriptCmd_stage);
     EXPECT_EQ(Vx::tScript::getCommandGroup(35), &scriptCmd_worldMap);
-    // The game groups built so far; every other place of the table is the undefined group.
-    const std::set<uint8_t> kBuilt = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 23, 24, 25, 26, 27,
-                                      28, 29, 30, 31, 32, 33, 35, 37, 38, 41, 42, 46, 47, 51, 52, 56, 57};
-    for (uint8_t g = 10; g < tScriptCmd::kGameGroupCount; ++g) {
-        if (kBuilt.count(g)) continue;
-        EXPECT_EQ(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
-    }
+    // Every game group is built: no place of the table holds the undefined group.
+    for (uint8_t g = 10; g < tScriptCmd::kGameGroupCount; ++g)
+        EXPECT_NE(Vx::tScript::getCommandGroup(g), &scriptCmd_undefinedGroup) << int(g);
     EXPECT_EQ(Vx::tScript::getCommandGroup(58), &scriptCmdHudGroup);
     EXPECT_EQ(Vx::tScript::getCommandGroup(59), &scriptCmdHudWidget);
     EXPECT_EQ(Vx::tScript::getCommandGroup(60), &scriptCmdHudMenu);
