@@ -317,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto other = std::make_unique<tCharacter>();
             characters->getTeam(0).add(other.get());
             // The AI commands (group 50) reach its AI; group 48 reaches a dark double with its own
-            // hagoromo (shared register 47) and a character with a species behaviour (45).
+            // hagoromo (shared register 38) and a character with a species behaviour (45).
             character->mAi = std::make_unique<cChrAi>(character.get());
             auto dark = std::make_unique<tYoruneDark>();
             characters->getTeam(1).add(dark.get());
@@ -341,7 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(event.get()));
                 shared[46 - Vx::tScript::kSharedRegisterBase] =
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(other.get()));
-                shared[47 - Vx::tScript::kSharedRegisterBase] =
+                shared[38 - Vx::tScript::kSharedRegisterBase] =
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(dark.get()));
                 shared[45 - Vx::tScript::kSharedRegisterBase] =
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(duck.get()));
