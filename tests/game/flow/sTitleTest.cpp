@@ -190,8 +190,9 @@ protected:
         merged.mTrigger = pressed;
         merged.mRepeat = 0;
         mMenus->update();
-        merged = Vx::cPadButton();
+        // The title reads the held words in its own step, after the menus.
         if (processes) frame();
+        merged = Vx::cPadButton();
     }
     cTitleDm& openPage() {
         Vx::cDebugMenuRoot* tree = sTitle::getDebugMenu();
