@@ -395,15 +395,12 @@ void characterValue(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
 
 // Commands with a character and one float operand.
 void characterFloat(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t command) {
-    int64_t handle = 0;
-    double value = 0.0;
-    script->getPointerOperand2(record, ip, handle, value);
-    if (script->hasFault()) return;
-    tCharacter* chr = liveCharacter(static_cast<uint64_t>(handle));
+    float value = 0.0f;
+    tCharacter* chr = chrScript::characterAndFloat(script, record, ip, value);
     if (!chr) return;
-    if (command == 25) chr->mScriptTime = static_cast<float>(value);
-    if (command == 46) chr->mFootRequest.mEffectScale = static_cast<float>(value);
-    if (command == 47) chr->mFootRequest.mVolume = static_cast<float>(value);
+    if (command == 25) chr->mScriptTime = value;
+    if (command == 46) chr->mFootRequest.mEffectScale = value;
+    if (command == 47) chr->mFootRequest.mVolume = value;
 }
 
 // Commands with a character and an inline string (9, 35, 50, 51) or a slot and a string (13, 14).

@@ -147,4 +147,15 @@ inline bool readOperands(Vx::tScript* script, uint64_t* record, const uint8_t*& 
     return true;
 }
 
+// Reads a character operand and a float operand; the character when it is live, else null
+// (the operands are consumed either way).
+inline tCharacter* characterAndFloat(Vx::tScript* script, uint64_t* record, const uint8_t*& ip, float& value) {
+    int64_t handle = 0;
+    double operand = 0.0;
+    script->getPointerOperand2(record, ip, handle, operand);
+    if (script->hasFault()) return nullptr;
+    value = static_cast<float>(operand);
+    return liveCharacter(static_cast<uint64_t>(handle));
+}
+
 }  // namespace chrScript

@@ -287,14 +287,11 @@ void characterValue(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
 
 // Commands with a character and one float operand.
 void characterFloat(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_t command) {
-    int64_t handle = 0;
-    double value = 0.0;
-    script->getPointerOperand2(record, ip, handle, value);
-    if (script->hasFault()) return;
-    tCharacter* chr = liveCharacter(static_cast<uint64_t>(handle));
+    float value = 0.0f;
+    tCharacter* chr = chrScript::characterAndFloat(script, record, ip, value);
     if (!chr) return;
-    if (command == 113) chr->mAnmPlay.mStartTime = static_cast<float>(value);
-    if (command == 115) chr->mAnmPlay.mSpeed = static_cast<float>(value);
+    if (command == 113) chr->mAnmPlay.mStartTime = value;
+    if (command == 115) chr->mAnmPlay.mSpeed = value;
 }
 
 // Commands with a character and an inline string.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "items/cDbItem.h"
@@ -50,48 +51,47 @@ cSpecDb* inventory() {
     return spec ? spec->getDb() : nullptr;
 }
 
-cQuest* findQuest(uint64_t handle) {
+// The object of an owning list whose address is the handle, or null.
+template <class T>
+T* withAddress(const std::vector<std::unique_ptr<T>>& list, uint64_t handle) {
+    for (const std::unique_ptr<T>& item : list) {
+        if (addressOf(item.get()) == handle) return item.get();
+    }
+    return nullptr;
+}
+
+// Calls find on every active quest until it answers; null without quests or for handle 0.
+template <class F>
+auto findInQuests(uint64_t handle, F find) -> decltype(find(std::declval<const cQuest&>())) {
     const cSpecEvent* event = eventState();
     if (!event || handle == 0) return nullptr;
     for (const std::unique_ptr<cQuest>& quest : event->getQuests()) {
-        if (addressOf(quest.get()) == handle) return quest.get();
+        if (auto* found = find(*quest)) return found;
     }
     return nullptr;
+}
+
+cQuest* findQuest(uint64_t handle) {
+    const cSpecEvent* event = eventState();
+    return event && handle != 0 ? withAddress(event->getQuests(), handle) : nullptr;
 }
 
 iQuestValue* findValue(uint64_t handle) {
-    const cSpecEvent* event = eventState();
-    if (!event || handle == 0) return nullptr;
-    for (const std::unique_ptr<cQuest>& quest : event->getQuests()) {
-        for (const std::unique_ptr<iQuestValue>& value : quest->mValues) {
-            if (addressOf(value.get()) == handle) return value.get();
-        }
-    }
-    return nullptr;
+    return findInQuests(handle, [handle](const cQuest& quest) { return withAddress(quest.mValues, handle); });
 }
 
 cQuestRequire* findRequire(uint64_t handle) {
-    const cSpecEvent* event = eventState();
-    if (!event || handle == 0) return nullptr;
-    for (const std::unique_ptr<cQuest>& quest : event->getQuests()) {
-        for (const std::unique_ptr<cQuestRequire>& list : quest->mRequires) {
-            if (addressOf(list.get()) == handle) return list.get();
-        }
-    }
-    return nullptr;
+    return findInQuests(handle, [handle](const cQuest& quest) { return withAddress(quest.mRequires, handle); });
 }
 
 cQuestRequireDataItem* findDataItem(uint64_t handle) {
-    const cSpecEvent* event = eventState();
-    if (!event || handle == 0) return nullptr;
-    for (const std::unique_ptr<cQuest>& quest : event->getQuests()) {
-        for (const std::unique_ptr<cQuestRequire>& list : quest->mRequires) {
-            for (const std::unique_ptr<iQuestRequireData>& data : list->mDatas) {
-                if (addressOf(data.get()) == handle) return dynamic_cast<cQuestRequireDataItem*>(data.get());
-            }
+    return findInQuests(handle, [handle](const cQuest& quest) -> cQuestRequireDataItem* {
+        for (const std::unique_ptr<cQuestRequire>& list : quest.mRequires) {
+            if (iQuestRequireData* data = withAddress(list->mDatas, handle))
+                return dynamic_cast<cQuestRequireDataItem*>(data);
         }
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 // The notice a script took last out of the display's queue (command 53), with the display it
