@@ -26,6 +26,7 @@
 #include "model/cAnimation.h"
 #include "stage/iBgObject.h"
 #include "script/ScriptCmdGroups.h"
+#include "script/ScriptCmdVariables.h"
 #include "script/tScriptCmd.h"
 #include "system/Hash.h"
 #include "system/cRandomPool.h"
@@ -142,18 +143,6 @@ Vx::Vec3 directionOfBits(uint64_t bits) {
     return world;
 }
 
-// Three 32-bit floats into the script's variable memory; anywhere else the write is dropped.
-void writeFloats(tScript* script, uint64_t address, const Vx::Vec3& v) {
-    const auto start = reinterpret_cast<uintptr_t>(script->getVariablesStart());
-    const auto end = reinterpret_cast<uintptr_t>(script->getVariablesEnd());
-    if (address < start || address > end || end - address < 12) {
-        VX_ERROR("tScriptCmd: vector address 0x%llx refused (%s)", static_cast<unsigned long long>(address),
-                 script->getName().c_str());
-        return;
-    }
-    const float values[3] = {v.x, v.y, v.z};
-    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), values, sizeof(values));
-}
 
 // Command 39: whether the character may be interrupted by a talk now.
 bool canTalkNow(const tCharacter& chr) {
@@ -558,7 +547,7 @@ void scriptCmd_characterAction(tScript* script, uint64_t* record, const uint8_t*
             uint64_t address = 0, bits = 0;
             script->getRegisterRefU(record, ip, address, bits);
             if (script->hasFault()) return;
-            writeFloats(script, address, directionOfBits(bits));
+            scriptCmd_writeFloat3(script, address, directionOfBits(bits), "vector");
             return;
         }
         case 30: {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "script/ScriptCmdGroups.h"
+#include "script/ScriptCmdVariables.h"
 #include "script/tScriptCmd.h"
 #include "system/Hash.h"
 #include "system/sLogger.h"
@@ -147,16 +148,11 @@ void scriptCmd_text(tScript* script, uint64_t* record, const uint8_t*& ip, uint8
 // Copies text (cut at 255 characters and at the end of the variable memory, always
 // terminated) to dest, which must lie in the variable memory.
 bool scriptCmd_writeText(tScript* script, uint64_t dest, const char* text) {
-    const uint64_t begin = addressOf(script->getVariablesStart());
-    const uint64_t end = addressOf(script->getVariablesEnd());
-    if (script->getVariablesStart() == nullptr || dest < begin || dest >= end) {
-        VX_ERROR("tScriptCmd: text written to 0x%llx outside the variable memory refused (%s)",
-                 static_cast<unsigned long long>(dest), script->getName().c_str());
-        return false;
-    }
-    const size_t room = static_cast<size_t>(end - dest) - 1;
+    uint8_t* at = scriptCmd_variablesAt(script, dest, 1, "text");
+    if (!at) return false;
+    const size_t room = static_cast<size_t>(addressOf(script->getVariablesEnd()) - dest) - 1;
     const size_t n = std::min({std::strlen(text), kTextBytes - 1, room});
-    auto* out = reinterpret_cast<char*>(static_cast<uintptr_t>(dest));
+    auto* out = reinterpret_cast<char*>(at);
     std::memmove(out, text, n);
     out[n] = '\0';
     return true;

@@ -22,6 +22,7 @@
 #include "flow/iGame.h"
 #include "graphics/sRenderer.h"
 #include "script/ScriptCmdGroups.h"
+#include "script/ScriptCmdVariables.h"
 #include "sound/sAudio.h"
 #include "stage/cBgDatabase.h"
 #include "stage/cBgObjectModel.h"
@@ -239,18 +240,6 @@ Vx::cAudioChannel* playDatabaseMusic(const cBgDatabase& database) {
     return audio ? audio->playBgm(id) : nullptr;
 }
 
-// Command 68: three floats into the script's variable memory only.
-void writeHalfSize(tScript* script, uint64_t dest, const Vx::Vec3& half) {
-    const uint64_t begin = addressOf(script->getVariablesStart());
-    const uint64_t end = addressOf(script->getVariablesEnd());
-    if (!script->getVariablesStart() || dest < begin || dest > end || end - dest < 12) {
-        VX_ERROR("tScriptCmd: size written to 0x%llx outside the variable memory refused (%s)",
-                 static_cast<unsigned long long>(dest), script->getName().c_str());
-        return;
-    }
-    const float out[3] = {half.x, half.y, half.z};
-    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(dest)), out, sizeof(out));
-}
 
 // Commands 34-38: the inline kind word and name behind the operand; false when they leave the
 // image.
@@ -686,7 +675,7 @@ void scriptCmd_stageObject(tScript* script, uint64_t* record, const uint8_t*& ip
             uint64_t handle = 0, out = 0;
             script->getRegisterRefU(record, ip, handle, out);
             if (script->hasFault()) return;
-            if (const iBgObject* object = liveObject(stage, handle)) writeHalfSize(script, out, object->getHalfExtents());
+            if (const iBgObject* object = liveObject(stage, handle)) scriptCmd_writeFloat3(script, out, object->getHalfExtents(), "size");
             return;
         }
         default:
