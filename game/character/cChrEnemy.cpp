@@ -90,11 +90,7 @@ void cChrEnemy::showBossGauge() {
     Vx::cScopedLock lock(hud);
     tScriptCmdHud* gauge = hud->findScript(kBossGaugeScript);
     if (!gauge) return;
-    tCharacter::SCRIPT_MESSAGE_T message;
-    message.mKind = 3;
-    message.mSize = sizeof(message);
-    message.mValue = 0;
-    message.mIds = {static_cast<uint32_t>(gauge->getTaskId()), 0u, 0u};
+    const tCharacter::SCRIPT_MESSAGE_T message(3, 0, {static_cast<uint32_t>(gauge->getTaskId()), 0u, 0u});
     gauge->receiveMessage(message);
 }
 

@@ -11,7 +11,6 @@
 #include "character/cChrAccessory.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrPlatoon.h"
-#include "character/ChrScriptState.h"
 #include "character/iChrCreateParam.h"
 #include "character/sCharacter.h"
 #include "collision/sPhysics.h"
@@ -239,14 +238,21 @@ cChrPlatoon* tCharacter::getPlatoon(const tCharacter* character, uint32_t kind) 
     return nullptr;
 }
 
+tCharacter::SCRIPT_MESSAGE_T::SCRIPT_MESSAGE_T(int32_t kind, int32_t value,
+                                               const std::vector<uint32_t>& ids) {
+    mSize = sizeof(SCRIPT_MESSAGE_T);
+    mTargetId = kind;
+    mKind = value;
+    mIdCount = static_cast<uint32_t>(std::min<size_t>(ids.size(), kMaxParams));
+    std::copy_n(ids.begin(), mIdCount, mParams);
+}
+
+// Handed to the script itself: the kind names the character script's message id, so the
+// script is its target whatever id it was given.
 void tCharacter::sendScriptMessage(int32_t kind, int32_t value, std::vector<uint32_t> ids) {
     if (!mScript) return;
-    SCRIPT_MESSAGE_T message;
-    message.mKind = kind;
-    message.mSize = sizeof(SCRIPT_MESSAGE_T);
-    message.mValue = value;
-    message.mIds = std::move(ids);
-    Vx::Task::sendMessage(mScript.get(), message);
+    const SCRIPT_MESSAGE_T message(kind, value, ids);
+    mScript->receiveMessage(message);
 }
 
 // --- Phases ---------------------------------------------------------------------------------

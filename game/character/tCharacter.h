@@ -34,6 +34,7 @@
 #include "math/cAttachment.h"
 #include "math/cEasing.h"
 #include "model/cModel.h"
+#include "script/SCRIPT_MESSAGE_T.h"
 #include "system/Task.h"
 
 // A request to play one animation on a character: the character's own pending request
@@ -442,10 +443,17 @@ public:
     // Stops the bound effects and sounds and empties the list.
     void killAttachedFx();
 
-    // A message to the character script: {kind, value, character ids}.
-    struct SCRIPT_MESSAGE_T : Vx::TASK_MESSAGE_T {
-        int32_t mValue = 0;
-        std::vector<uint32_t> mIds;
+    // A message to a script: {kind, value, character ids}, laid out as the scripts' own message
+    // record so that the script reads all of it: the kind is the target message id (register
+    // 33; 1 for character scripts), the value the message kind (register 34) and the ids (at most
+    // four) the parameters.
+    struct SCRIPT_MESSAGE_T : ::SCRIPT_MESSAGE_T {
+        uint32_t mIdCount = 0;
+
+        SCRIPT_MESSAGE_T(int32_t kind, int32_t value, const std::vector<uint32_t>& ids);
+        int32_t kind() const { return mTargetId; }
+        int32_t value() const { return mKind; }
+        std::vector<uint32_t> ids() const { return {mParams, mParams + mIdCount}; }
     };
     void sendScriptMessage(int32_t kind, int32_t value, std::vector<uint32_t> ids);
 

@@ -232,10 +232,8 @@ void signalBossHit() {
     Vx::cScopedLock lock(hud);
     tScriptCmdHud* script = hud->findScript(kBossGaugeScript);
     if (!script) return;
-    tCharacter::SCRIPT_MESSAGE_T message;
-    message.mKind = sHud::kScriptMessageId;
-    message.mSize = sizeof(message);
-    message.mIds = {static_cast<uint32_t>(script->getTaskId()), 1u};
+    const tCharacter::SCRIPT_MESSAGE_T message(sHud::kScriptMessageId, 0,
+                                               {static_cast<uint32_t>(script->getTaskId()), 1u});
     script->receiveMessage(message);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "math/Vector.h"
+#include "script/SCRIPT_MESSAGE_T.h"
 #include "script/tScript.h"
 
 // The command-group handlers of the game's command table, by group number.
@@ -222,13 +223,6 @@ inline int64_t scriptCmd_floatToInteger(double value) {
 // in turn until it is no longer above 0 or the last pair is reached. weights holds n values.
 int32_t scriptCmd_pickWeighted(const int32_t* weights, int32_t n, int32_t r);
 
-// The message record of group 3: target id, kind and up to four 32-bit parameters.
-struct SCRIPT_MESSAGE_T : Vx::TASK_MESSAGE_T {
-    static constexpr uint32_t kMaxParams = 4;
-    uint32_t mParams[kMaxParams] = {};
-
-    SCRIPT_MESSAGE_T() { mSize = sizeof(SCRIPT_MESSAGE_T); }
-};
 
 // Results and handles as every command group stores and reads them.
 namespace scriptCmd {

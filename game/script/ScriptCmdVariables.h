@@ -24,7 +24,8 @@ inline uint8_t* scriptCmd_variablesAt(Vx::tScript* script, uint64_t address, siz
 }
 
 // Three 32-bit floats at address in the variable memory; anywhere else the write is dropped.
-inline void scriptCmd_writeFloat3(Vx::tScript* script, uint64_t address, const Vx::Vec3& v, const char* what) {
+inline void scriptCmd_writeFloat3(Vx::tScript* script, uint64_t address, const Vx::Vec3& v,
+                                  const char* what) {
     if (uint8_t* out = scriptCmd_variablesAt(script, address, 3 * sizeof(float), what)) {
         const float values[3] = {v.x, v.y, v.z};
         std::memcpy(out, values, sizeof(values));

@@ -50,7 +50,9 @@ protected:
         const uint8_t* ip = s.getImage() + result.mLabels.at("at");
         scriptCmd_getGameGroup(group)(&s, record, ip, group);
         mLastIp = ip ? static_cast<int64_t>(ip - s.getImage()) : -1;
-        if (!stop.empty()) EXPECT_EQ(mLastIp, static_cast<int64_t>(result.mLabels.at(stop))) << line;
+        if (!stop.empty()) {
+            EXPECT_EQ(mLastIp, static_cast<int64_t>(result.mLabels.at(stop))) << line;
+        }
         return s;
     }
     // The line with r10 = chr and r11 = the second character.

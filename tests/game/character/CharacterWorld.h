@@ -37,7 +37,7 @@ public:
     MessageRecordingScript() : tScriptCmd(nullptr, 0, "Recording", nullptr) {}
     void receiveMessage(const Vx::TASK_MESSAGE_T& message) override {
         const auto& sent = static_cast<const tCharacter::SCRIPT_MESSAGE_T&>(message);
-        mMessages.push_back({sent.mKind, sent.mValue, sent.mIds});
+        mMessages.push_back({sent.kind(), sent.value(), sent.ids()});
     }
     std::vector<MESSAGE_T> mMessages;
 };

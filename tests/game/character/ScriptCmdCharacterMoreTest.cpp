@@ -14,8 +14,12 @@
 #include "character/cChrTarget.h"
 #include "character/tCharacter.h"
 #include "event/cEventObject.h"
+#include "hud/sHud.h"
+#include "hud/tScriptCmdHud.h"
 #include "stage/iBgObject.h"
 #include "system/Hash.h"
+#include "tools/script/VxsAssembler.h"
+#include "widget/sFont.h"
 #include "widget/sHud.h"
 
 namespace yoha::test {
@@ -337,6 +341,49 @@ TEST_F(ChrCommandMoreTest, EnemyComponent) {
     run("42.102 r10, $30");
     EXPECT_EQ(mLastIp, end());
     EXPECT_EQ(mChr->mVelocity4.mSpeed, 0.0f);
+}
+
+// 104 on an enemy messages the running boss-gauge script, whose message handler reads it.
+TEST_F(ChrCommandMoreTest, BossGaugeNumberReachesTheRunningGaugeScript) {
+    auto frameworkHud = std::make_unique<Vx::sHud>();
+    auto font = std::make_unique<Vx::sFont>();
+    auto hud = std::make_unique<::sHud>();
+    const auto listener = tools::assembleVxs(R"(.script 1 0 4
+idle: 58.99
+msg: 3.8 $0
+    63.0 r40, r6
+    0.0
+)");
+    ASSERT_TRUE(listener.ok()) << listener.errorText();
+    const std::string path = "Script/hud/GaugeBoss.vxs";
+    writeData(path, std::string(listener.mImage.begin(), listener.mImage.end()));
+    ASSERT_GE(mFile->read(Vx::cPath(path), sync()), 0);
+    writeData(::sHud::kObjectListPath, "{\"HudScript\":[\"" + path + "\"]}");
+    hud->setup();
+    tScriptCmdHud* gauge = hud->spawnInternal(Vx::hashString(path), nullptr, 1, false);
+    ASSERT_NE(gauge, nullptr);
+    mTasks->updateFrame();
+    ASSERT_EQ(hud->findScript(cChrEnemy::kBossGaugeScript), gauge);
+    uint64_t* control = gauge->getRecord(0);
+    control[Vx::tScript::SREG_HANDLER_FLAGS] = Vx::tScript::HANDLER_MESSAGE;
+    control[Vx::tScript::SREG_HANDLER] =
+        scriptCmd::addressOf(gauge->getImage() + listener.label("msg"));
+    control[40 - 28] = 0;
+
+    tCharacter* boar = enemy("Boar");
+    ASSERT_NE(boar, nullptr);
+    run("42.104 r11, #0x103", {{11, handle(boar)}});
+    EXPECT_EQ(boar->mEnemy->mBossGauge, 3u);
+    // The gauge reads it as the HUD scripts' own message: id 3, kind 0, the ids as parameters.
+    EXPECT_EQ(static_cast<int32_t>(control[Vx::tScript::SREG_MESSAGE_ID]), 3);
+    EXPECT_EQ(static_cast<int32_t>(control[Vx::tScript::SREG_MESSAGE_PARAM]), 0);
+    EXPECT_EQ(static_cast<int32_t>(control[40 - 28]), gauge->getTaskId()) << "the handler read parameter 0";
+
+    run("42.104 r10, #0x101");
+    EXPECT_EQ(static_cast<int32_t>(control[40 - 28]), gauge->getTaskId()) << "no enemy: no message";
+    hud.reset();
+    font.reset();
+    frameworkHud.reset();
 }
 
 // 105/106 and the animation request 107-119.

@@ -24,10 +24,12 @@
 #include "stage/cBgObjectBox.h"
 #include "stage/sBg.h"
 #include "stage/tBgHome.h"
+#include "stage/tBgHomeFumoto.h"
 #include "stage/tBgHomeOut.h"
 #include "stage/tBgMiyakoHanasaka.h"
 #include "state/cSpecPlayData.h"
 #include "state/sSpec.h"
+#include "system/Hash.h"
 #include "system/cRandomPool.h"
 
 namespace yoha::test {
@@ -199,6 +201,56 @@ TEST_F(StageLocationScriptTest, CommandsOnAnotherClassOnlyConsumeTheirArguments)
     flower();
     EXPECT_EQ(reg(run("52.0"), 3), 0u);
     EXPECT_EQ(reg(run("52.20"), 3), 1u);
+}
+
+// 16 plants rows of three across behind each planter present (one row when the step does not
+// advance); 17 plants a mark five lengths along the weapon joint's x axis, on the character's
+// floor. Characters without the joints stand for them with their own matrix.
+TEST_F(StageLocationScriptTest, SeedlingRowsAndMarksOnTheMountainFoot) {
+    tBgHomeFumoto& foot = current<tBgHomeFumoto>(cBgDatabase::TASK_HOME_FUMOTO);
+    tCharacter* planter = enemy("Aburamushi");
+    ASSERT_NE(planter, nullptr);
+    planter->mMatrix.r3 = Vx::Vec4(10.0f, 1.0f, 20.0f, 1.0f);
+    run("52.16 $0.0, $2.0, $1.0, $1.0");
+    EXPECT_TRUE(foot.getPlanted().empty()) << "no planter present";
+
+    planter->mNameHash = Vx::hashString("Yohamon");
+    struct CASE {
+        const char* line;
+        size_t planted;
+    };
+    const CASE cases[] = {
+        {"52.16 $0.0, $2.0, $1.0, $2.0", 6},   // rows at 0 and 1
+        {"52.16 $0.0, $2.5, $1.0, $2.0", 9},   // 0, 1, 2
+        {"52.16 $0.0, $2.0, $0.0, $2.0", 3},   // a step of 0: one row
+        {"52.16 $0.0, $2.0, $-1.0, $2.0", 3},  // a step going back: one row
+        {"52.16 $2.0, $2.0, $0.0, $2.0", 0},   // nothing between from and to
+        {"52.16 $3.0, $1.0, $1.0, $2.0", 0},
+    };
+    for (const CASE& c : cases) {
+        const size_t before = foot.getPlanted().size();
+        run(c.line);
+        EXPECT_EQ(foot.getPlanted().size() - before, c.planted) << c.line;
+    }
+    // The first row: across the planter's x axis, `spacing` apart, centred on it.
+    const std::vector<Vx::Matrix>& planted = foot.getPlanted();
+    ASSERT_GE(planted.size(), 3u);
+    EXPECT_FLOAT_EQ(planted[0].r3.x, 8.0f);
+    EXPECT_FLOAT_EQ(planted[1].r3.x, 10.0f);
+    EXPECT_FLOAT_EQ(planted[2].r3.x, 12.0f);
+    EXPECT_FLOAT_EQ(planted[0].r3.z, 20.0f);
+    EXPECT_FLOAT_EQ(planted[3].r3.z, 19.0f) << "the second row one step behind";
+
+    const size_t before = foot.getPlanted().size();
+    planter->mGroundHeight = -3.0f;
+    run("52.17 r11", {{11, scriptCmd::addressOf(planter)}});
+    ASSERT_EQ(foot.getPlanted().size(), before + 1);
+    const Vx::Vec4 mark = foot.getPlanted().back().r3;
+    EXPECT_FLOAT_EQ(mark.x, 15.0f);
+    EXPECT_FLOAT_EQ(mark.y, -3.0f);
+    EXPECT_FLOAT_EQ(mark.z, 20.0f);
+    run("52.17 r11", {{11, 0x1000}});
+    EXPECT_EQ(foot.getPlanted().size(), before + 1) << "not a live character";
 }
 
 TEST_F(StageLocationScriptTest, HomeMusicRequestAndDistanceMusicPoint) {

@@ -10,6 +10,10 @@
 
 #include "event/cEventObject.h"
 #include "graphics/sLight.h"
+#include "script/ScriptCmdGroups.h"
+#include "script/VxsAssembler.h"
+#include "script/tScriptCmd.h"
+#include "stage/sBg.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
 #include "system/sConfig.h"
@@ -333,6 +337,38 @@ TEST_F(cBgObjectModelTest, StageTablesAndLightGroups) {
     EXPECT_EQ(plain.getLightGroup(), lights.mGroups[0].get());
     EXPECT_EQ(modelObject(0).mOptionOwner.getMatrix(), &modelObject(0).mMatrix);
     EXPECT_EQ(modelObject(0).mOptionOwner.findJoint("Root"), nullptr);
+}
+
+// Commands 51/65-66 of a script hand out the model object's own material snapshot and mesh state
+// by name; names the model lacks give 0.
+TEST_F(cBgObjectModelTest, ScriptsFindTheSnapshotAndMeshStateByName) {
+    STAGE_MODEL_T desc;
+    desc.materials = {{"Mat", 0.0f}, {"Other", 0.0f}};
+    for (int i = 0; i < 2; ++i)
+        desc.meshes.push_back(boxMesh("Mesh" + std::to_string(i), Vec3(-50, 0, -50), Vec3(50, 100, 50)));
+    twoModelStage({toObject({{"Type", "Model"}, {"ModelPath", "0"}})}, desc);
+    cBgObjectModel& rock = modelObject(0);
+    frame();
+    frame();
+    mBg->addTask(mStage.get());
+    const auto lookup = [&](const std::string& line) {
+        const auto result = tools::assembleVxs(".script 1 8 64\nat: " + line + "\nend: 0.0\n");
+        EXPECT_TRUE(result.ok()) << result.errorText();
+        tScriptCmd script(result.mImage, "stage.vxs", nullptr);
+        script.getRecord(1)[11] = scriptCmd::addressOf(&rock);
+        const uint8_t* ip = script.getImage() + result.mLabels.at("at");
+        scriptCmd_stageObject(&script, script.getRecord(1), ip, 51);
+        EXPECT_EQ(ip - script.getImage(), static_cast<ptrdiff_t>(result.mLabels.at("end"))) << line;
+        EXPECT_EQ(script.getRecord(1)[3], script.getRecord(1)[6]) << "result and flag alike";
+        return script.getRecord(1)[6];
+    };
+    ASSERT_NE(rock.findMaterialSnapshot("Other"), nullptr);
+    ASSERT_NE(rock.findMeshState("Mesh1"), nullptr);
+    EXPECT_EQ(lookup("51.65 r11, \"Other\""), scriptCmd::addressOf(rock.findMaterialSnapshot("Other")));
+    EXPECT_EQ(lookup("51.66 r11, \"Mesh1\""), scriptCmd::addressOf(rock.findMeshState("Mesh1")));
+    EXPECT_EQ(lookup("51.65 r11, \"Missing\""), 0u);
+    EXPECT_EQ(lookup("51.66 r11, \"Other\""), 0u) << "a material is not a mesh";
+    mBg->killTasks();
 }
 
 }  // namespace
