@@ -62,6 +62,12 @@ cHudDmParam::cHudDmParam(cDebugMenuRoot* root) : cDebugMenu(root, kTypeId) {
     mWidth = kDefaultWidth;
 }
 
+cHudDmParam::~cHudDmParam() {
+    // Leaving the page by cancel does not close the tree: the groups made while it was open
+    // would otherwise stay for good, empty or not.
+    releaseGroups();
+}
+
 cHudDmParam* cHudDmParam::find() {
     return static_cast<cHudDmParam*>(sDebugMenu::findPageNow(kTypeId));
 }
@@ -452,7 +458,10 @@ void cHudDmParam::draw() {
 }
 
 void cHudDmParam::setActive(bool open) {
-    if (open) return;
+    if (!open) releaseGroups();
+}
+
+void cHudDmParam::releaseGroups() {
     sHud* hud = sHud::get();
     if (!hud) return;
     cScopedLock lock(hud);

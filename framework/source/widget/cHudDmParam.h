@@ -41,7 +41,8 @@ public:
     static constexpr float kMarkSize = 64.0f;
 
     explicit cHudDmParam(cDebugMenuRoot* root = nullptr);
-    ~cHudDmParam() override = default;
+    // The groups go back to the manager as when the tree closes: nothing keeps editing them.
+    ~cHudDmParam() override;
 
     // The page found in the debug-menu roots, null without one.
     static cHudDmParam* find();
@@ -146,6 +147,8 @@ public:
 private:
     // The lines again with the selection's lines, the cursor clamped.
     void reopen();
+    // Every group but the lists' first ones is deleted by the manager once it is empty.
+    static void releaseGroups();
     void pickAndStep();
 
     uint32_t mSelectedId = 0;
