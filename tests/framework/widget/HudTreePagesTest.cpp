@@ -471,6 +471,46 @@ TEST_F(HudTreePagesTest, WidgetListShowsTheEntriesAroundThePlace) {
     EXPECT_EQ(printedLine(page, cHudDmParam::LINE_PRESET), "\"\" (Preset:0) \n");
 }
 
+TEST_F(HudTreePagesTest, SelectionMarkerFadesWithTheHighlight) {
+    cHudGroup* group = layout(1, R"({"Class": "Base", "Position": "100,50,0"},
+        {"Class": "Base", "HudF": "3D", "Position": "1,2,3", "mCameraFlag": "4"})");
+    cHudDmParam page;
+    page.onOpen();
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        page.select(group->getHud(i));
+        ASSERT_EQ(page.mHighlight, 1.0f);
+        mPrims.endFrame();
+        page.draw();
+        const auto drawn = mPrims.getQueued();
+        ASSERT_EQ(drawn.size(), 1u);
+        if (i == 0) {
+            const auto* cross = dynamic_cast<const Vx::cPrim2Cross*>(drawn[0].mpPrim);
+            ASSERT_NE(cross, nullptr);
+            EXPECT_EQ(cross->mCenter.x, 100.0f);
+            EXPECT_EQ(cross->mCenter.y, 50.0f);
+            EXPECT_EQ(cross->mSize, 64.0f);
+            EXPECT_EQ(cross->mColor.value, 0xFFFFFF00u);
+        } else {
+            const auto* cross = dynamic_cast<const Vx::cPrimCross*>(drawn[0].mpPrim);
+            ASSERT_NE(cross, nullptr);
+            expectVec(cross->mCenter, Vec3{1.0f, 2.0f, 3.0f}, "3D marker");
+            EXPECT_EQ(drawn[0].mCameraMask, 4u);
+        }
+        EXPECT_NEAR(page.mHighlight, 1.0f - 0.017f, 1e-6f) << "falls by 0.017 a frame";
+    }
+    page.mHighlight = 0.5f;
+    mPrims.endFrame();
+    page.draw();
+    ASSERT_EQ(mPrims.getQueued().size(), 1u);
+    EXPECT_EQ(dynamic_cast<const Vx::cPrimCross*>(mPrims.getQueued()[0].mpPrim)->mColor.a(), 127);
+    page.mHighlight = 0.0f;
+    mPrims.endFrame();
+    page.draw();
+    EXPECT_EQ(mPrims.getPrimCount(), 0u) << "no marker once the highlight is gone";
+    EXPECT_EQ(page.mHighlight, 0.0f);
+}
+
 // --- the editor: saving ---
 
 TEST_F(HudTreePagesTest, SaveNormalisesThePathAndRefusesEmptyGroupsAndPathsAboveTheRoot) {
