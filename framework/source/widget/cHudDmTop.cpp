@@ -1,56 +1,131 @@
 #include "widget/cHudDmTop.h"
 
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "debug/cDebugMenuRoot.h"
+#include "widget/cHudDmFix.h"
+#include "widget/cHudDmFont.h"
+#include "widget/cHudDmParam.h"
 #include "widget/cHudGroup.h"
 #include "widget/sHud.h"
 
 namespace Vx {
 
+namespace {
+
+// value + step kept in [low, high]: past one end it comes back at the other end.
+int32_t wrapStep(int32_t value, int32_t step, int32_t low, int32_t high) {
+    const int64_t v = int64_t{value} + step;
+    if (v < low) return high;
+    if (v > high) return low;
+    return static_cast<int32_t>(v);
+}
+
+// Opens a page on the page's tree, built by its onOpen.
+void openPage(cDebugMenuRoot* root, std::unique_ptr<cDebugMenu> page) {
+    if (!root) return;
+    page->onOpen();
+    root->addMenu(std::move(page));
+}
+
+}  // namespace
+
+const char* const cHudDmTop::kFlagNames[kFlagCount] = {"Hide", "HideLanguage"};
+const char* const cHudDmTop::kBaseSizeNames[2] = {"1280x720", "1920x1080"};
+
 cHudDmTop::cHudDmTop(cDebugMenuRoot* root) : cDebugMenu(root, kTypeId) {
-    mTitle = "Hud";
-    for (int32_t row = 0; row < ROW_COUNT; ++row) addItem(row);
+    mTitle = "HudMenu";
+    mWidth = kDefaultWidth;
+}
+
+void cHudDmTop::onOpen() {
+    cDebugMenu::onOpen();
+    mTitle = "HudMenu";
+    clearItems();
+    for (int32_t line = 0; line < LINE_COUNT; ++line) addItem(line);
+}
+
+bool cHudDmTop::update() {
+    mbDecide = isCurrentTree() && debug_input::decidePressed();
+    const bool back = cDebugMenu::update();
+    size_t groups = 0;
+    size_t widgets = 0;
+    if (const sHud* hud = sHud::get()) {
+        cScopedLock lock(hud);
+        for (uint32_t list = 0; list < sHud::kListCount; ++list) {
+            for (const auto& group : hud->getGroups(list)) {
+                ++groups;
+                widgets += group->getWidgetCount();
+            }
+        }
+    }
+    char title[64];
+    std::snprintf(title, sizeof(title), "HudMenu Group:%d, Hud:%d", static_cast<int>(groups),
+                  static_cast<int>(widgets));
+    mTitle = title;
+    return back;
 }
 
 void cHudDmTop::execute() {
+    cDebugMenuItem* item = getCursorItem();
+    if (!item) return;
     sHud* hud = sHud::get();
-    const cDebugMenuItem* item = getCursorItem();
-    if (!hud || !item || !mbDecide) return;
     switch (item->mKind) {
-        case ROW_1080:
-            hud->m1080Mode = hud->m1080Mode ? 0 : 1;
+        case LINE_PARAMETER:
+            if (mbDecide) openPage(getRoot(), std::make_unique<cHudDmParam>(getRoot()));
             break;
-        case ROW_HIDE_ALL:
-            hud->mGlobalFlags ^= sHud::kGlobalHide;
+        case LINE_FIX:
+            if (mbDecide) openPage(getRoot(), std::make_unique<cHudDmFix>(getRoot()));
             break;
-        case ROW_HIDE_TEXTS:
-            hud->mGlobalFlags ^= sHud::kGlobalHideTexts;
+        case LINE_FONT:
+            if (mbDecide) openPage(getRoot(), std::make_unique<cHudDmFont>(getRoot()));
             break;
+        case LINE_BASE_SIZE:
+            if (hud && mStep != 0) hud->m1080Mode = static_cast<uint8_t>(wrapStep(hud->m1080Mode, mStep, 0, 1));
+            break;
+        case LINE_MANAGER_FLAG: {
+            const int32_t chosen = wrapStep(item->getParam(0), mStep, 0, kFlagCount - 1);
+            item->setParam(0, chosen);
+            if (hud && mbDecide) hud->mGlobalFlags ^= 1u << chosen;
+            break;
+        }
         default:
             break;
     }
 }
 
-void cHudDmTop::draw() {
+void cHudDmTop::drawItem(cDebugMenuItem& item, bool, uint32_t color) {
     const sHud* hud = sHud::get();
-    if (!hud) return;
-    size_t groups = 0;
-    size_t widgets = 0;
-    for (uint32_t list = 0; list < sHud::kListCount; ++list) {
-        for (const auto& group : hud->getGroups(list)) {
-            ++groups;
-            widgets += group->getWidgetCount();
+    switch (item.mKind) {
+        case LINE_PARAMETER:
+            debug_print::text(color, "Parameter : \n");
+            break;
+        case LINE_FIX:
+            debug_print::text(color, "Fix : \n");
+            break;
+        case LINE_FONT:
+            debug_print::text(color, "Font : \n");
+            break;
+        case LINE_BASE_SIZE: {
+            const int32_t size = hud && hud->m1080Mode ? 1 : 0;
+            debug_print::format(color, "BaseSize : %d/%d %s\n", size, 1, kBaseSizeNames[size]);
+            break;
         }
+        case LINE_MANAGER_FLAG: {
+            std::string set;
+            for (int32_t bit = 0; bit < kFlagCount; ++bit) {
+                if (hud && (hud->mGlobalFlags & (1u << bit))) set += std::string(kFlagNames[bit]) + ",";
+            }
+            const int32_t chosen = item.getParam(0);
+            debug_print::format(color, "ManagerFlag : %s << %s\n", set.c_str(),
+                                kFlagNames[chosen >= 0 && chosen < kFlagCount ? chosen : 0]);
+            break;
+        }
+        default:
+            break;
     }
-    const cDebugMenuItem* cursor = getCursorItem();
-    const auto color = [cursor, this](int32_t row) {
-        return cursor == getItem(row) ? 0xFFFFFF00u : 0xFFFFFFFFu;
-    };
-    debug_print::format(color(ROW_1080), "EditMode : %s\n", hud->m1080Mode ? "1080" : "720");
-    debug_print::format(color(ROW_HIDE_ALL), "HideAll  : %s\n",
-                        (hud->mGlobalFlags & sHud::kGlobalHide) ? "ON" : "OFF");
-    debug_print::format(color(ROW_HIDE_TEXTS), "HideText : %s\n",
-                        (hud->mGlobalFlags & sHud::kGlobalHideTexts) ? "ON" : "OFF");
-    debug_print::format(0xFFFFFFFFu, "Group : %d  Hud : %d\n", static_cast<int>(groups),
-                        static_cast<int>(widgets));
 }
 
 }  // namespace Vx

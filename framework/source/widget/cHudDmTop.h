@@ -6,18 +6,27 @@
 
 namespace Vx {
 
-// The HUD debug page: the editor's 1080-line mode and the HUD manager's two hide bits, each
-// switched by decide on its row, and the numbers of groups and widgets.
+// The HUD tree's first page: opens the editor, the matrix-fix and the font pages, switches the
+// editing layout's base size and toggles the HUD manager's flags; its title counts the groups
+// and widgets of the eight lists.
 class cHudDmTop : public cDebugMenu {
 public:
-    static constexpr uint32_t kTypeId = hashStringConst("cHudDmTop");
-    enum Row : int32_t { ROW_1080 = 0, ROW_HIDE_ALL, ROW_HIDE_TEXTS, ROW_COUNT };
+    static constexpr uint32_t kTypeId = hashStringConst("Vx::cHudDmTop");
+    enum Line : int32_t { LINE_PARAMETER = 0, LINE_FIX, LINE_FONT, LINE_BASE_SIZE, LINE_MANAGER_FLAG, LINE_COUNT };
+    // The manager flags the flag line chooses from, bit 0 first.
+    static constexpr int32_t kFlagCount = 2;
+    static const char* const kFlagNames[kFlagCount];
+    static const char* const kBaseSizeNames[2];
 
     explicit cHudDmTop(cDebugMenuRoot* root = nullptr);
 
+    void onOpen() override;
+    // The base step (the decide bit taken from the pad), then the counting title.
+    bool update() override;
     void execute() override;
-    void draw();
-    // Decide this frame; the tree sets it from the pad.
+    void drawItem(cDebugMenuItem& item, bool isCursor, uint32_t color) override;
+
+    // Decide this frame; update sets it from the pad.
     bool mbDecide = false;
 };
 

@@ -11,7 +11,6 @@
 #include "system/APP_SETUP_T.h"
 #include "system/sTimer.h"
 #include "widget/HudMaskShaders.h"
-#include "widget/cHudDmParam.h"
 #include "widget/cHudDmTop.h"
 #include "widget/cHudIdIndex.h"
 #include "widget/iHudCreator.h"
@@ -77,9 +76,12 @@ sHud::sHud() {
         return pad ? pad->getMerged().mData : 0u;
     };
     if (gAppSetup.mbDevelop) {
+        // The HUD tree: the top page opens the others; cancel there closes the tree.
         mpDebugRoot = std::make_unique<cDebugMenuRoot>();
-        mpDebugRoot->addPage(std::make_unique<cHudDmTop>());
-        mpDebugRoot->addPage(std::make_unique<cHudDmParam>());
+        auto top = std::make_unique<cHudDmTop>(mpDebugRoot.get());
+        top->onOpen();
+        mpDebugRoot->addPage(std::move(top));
+        mpDebugRoot->mbCloseWithLastPage = 1;
         mpDebugRoot->setActive(false);
         if (sDebugMenu* menu = sDebugMenu::get()) menu->addRoot(mpDebugRoot.get());
     }

@@ -137,8 +137,8 @@ public:
     std::vector<int32_t> mTextureHandles;
     // 1: the editor works in the 1080-line layout.
     uint8_t m1080Mode = 0;
-    // The HUD's debug pages (the HUD page and the editor), made while the debug menus are
-    // enabled and handed to the debug-menu manager; null otherwise.
+    // The HUD tree (its top page opens the editor, matrix-fix and font pages), made closed
+    // while the debug menus are enabled and handed to the debug-menu manager; null otherwise.
     cDebugMenuRoot* getDebugRoot() const { return mpDebugRoot.get(); }
 
     // The window-mask shaders (hudMaskShaders::Kind: corners, side U, side V) and their

@@ -80,6 +80,7 @@ protected:
         }
         mPage.setInput(step, decide);
         mPage.execute();
+        mPage.updateSelected();
     }
     int32_t findById(uint32_t id) const {
         for (size_t i = 0; i < mPage.getItemCount(); ++i) {
@@ -158,12 +159,14 @@ TEST_F(HudWidgetRowsTest, EachClassNumbersItsRowsAfterItsBases) {
           {44, hashString("RadarChart") + 4, 7, ""}},
          45},
     };
+    // The widget's rows follow the page's own lines.
+    constexpr size_t kOwn = cHudDmParam::LINE_COUNT;
     for (const auto& c : cases) {
         mPage.select(c.make());
-        EXPECT_EQ(mPage.getItemCount(), c.count) << c.what;
-        EXPECT_EQ(static_cast<uint32_t>(mPage.getItem(0)->mKind), tHudBase::kDebugBaseId) << c.what;
+        EXPECT_EQ(mPage.getItemCount(), kOwn + c.count) << c.what;
+        EXPECT_EQ(static_cast<uint32_t>(mPage.getItem(kOwn)->mKind), tHudBase::kDebugBaseId) << c.what;
         for (const auto& [index, id, value, header] : c.rows) {
-            const Vx::cDebugMenuItem* item = mPage.getItem(index);
+            const Vx::cDebugMenuItem* item = mPage.getItem(kOwn + index);
             ASSERT_NE(item, nullptr) << c.what << " " << index;
             EXPECT_EQ(static_cast<uint32_t>(item->mKind), id) << c.what << " " << index;
             EXPECT_EQ(item->mValue, value) << c.what << " " << index;

@@ -31,6 +31,8 @@ using Vx::tHudBase;
 using Vx::Vec3;
 
 constexpr uint32_t kBase = tHudBase::kDebugBaseId;
+// The page's own lines, before the widget's.
+constexpr size_t kOwn = cHudDmParam::LINE_COUNT;
 
 // Everything the page prints while it is alive, joined.
 class PrintCapture {
@@ -124,19 +126,19 @@ TEST_F(HudEditorTest, BaseRowsInOrderParentRowsOnlyWithAParent) {
     tHudBase* parent = make("parent");
     tHudBase* w = make("w");
     mPage.select(w);
-    ASSERT_EQ(mPage.getItemCount(), 18u);
-    EXPECT_EQ(mPage.getItem(0)->mHeader, "Hud Base");
-    EXPECT_EQ(static_cast<uint32_t>(mPage.getItem(0)->mKind), kBase);
+    ASSERT_EQ(mPage.getItemCount(), kOwn + 18u);
+    EXPECT_EQ(mPage.getItem(kOwn)->mHeader, "Hud Base");
+    EXPECT_EQ(static_cast<uint32_t>(mPage.getItem(kOwn)->mKind), kBase);
     // The four colour rows share one id and differ by their corner.
-    for (int32_t corner = 0; corner < 4; ++corner) EXPECT_EQ(mPage.findRow(kBase + 5, corner), 5 + corner);
+    for (int32_t corner = 0; corner < 4; ++corner) EXPECT_EQ(mPage.findRow(kBase + 5, corner), static_cast<int32_t>(kOwn) + 5 + corner);
     EXPECT_EQ(mPage.findRow(kBase + 12), -1);
-    EXPECT_EQ(static_cast<uint32_t>(mPage.getItem(17)->mKind), kBase + 17);
+    EXPECT_EQ(static_cast<uint32_t>(mPage.getItem(kOwn + 17)->mKind), kBase + 17);
     EXPECT_EQ(mPage.mParentCandidate, 0u);
 
     w->setParent(parent);
     mPage.select(w);
-    ASSERT_EQ(mPage.getItemCount(), 21u);
-    for (uint32_t k = 12; k <= 14; ++k) EXPECT_EQ(mPage.findRow(kBase + k), static_cast<int32_t>(k + 3)) << k;
+    ASSERT_EQ(mPage.getItemCount(), kOwn + 21u);
+    for (uint32_t k = 12; k <= 14; ++k) EXPECT_EQ(mPage.findRow(kBase + k), static_cast<int32_t>(kOwn + k + 3)) << k;
     EXPECT_EQ(mPage.mParentCandidate, parent->getId());
 }
 
@@ -288,7 +290,7 @@ TEST_F(HudEditorTest, ParentCandidateWrapsAndSkipsTheWidgetAndItsTree) {
     mPage.mParentCandidate = d->getId();
     edit(11, 0, 0, true);
     ASSERT_EQ(self->getParent(), d);
-    EXPECT_EQ(mPage.getItemCount(), 21u) << "the parent rows were added";
+    EXPECT_EQ(mPage.getItemCount(), kOwn + 21u) << "the parent rows were added";
     EXPECT_EQ(mPage.getCursorId(), kBase + 11) << "the cursor stays on the parent row";
     mTasks.applyMoves();
     EXPECT_EQ(self->getList(), 8);
@@ -300,7 +302,7 @@ TEST_F(HudEditorTest, ParentCandidateWrapsAndSkipsTheWidgetAndItsTree) {
     pressKey(Vx::sKeyboard::KEY_DELETE);
     edit(11, 0, 0);
     EXPECT_EQ(self->getParent(), nullptr);
-    EXPECT_EQ(mPage.getItemCount(), 18u);
+    EXPECT_EQ(mPage.getItemCount(), kOwn + 18u);
 }
 
 TEST_F(HudEditorTest, ShiftMouseMovesAndTurnsInsertCopiesScriptLines) {
@@ -400,61 +402,47 @@ TEST_F(HudEditorTest, CtrlClickPicksTheWidgetUnderTheCursor) {
     stepWidget(*left);
     stepWidget(*right);
     cameras.setMouseState(Vx::sCamera::BUTTON_LEFT_PRESSED, {810.0f, 190.0f}, {});
-    mPage.execute();
+    mPage.update();
     EXPECT_EQ(mPage.getSelected(), nullptr) << "Ctrl is not held";
     pressKey(Vx::sKeyboard::KEY_CTRL);
-    mPage.execute();
+    mPage.update();
     EXPECT_EQ(mPage.getSelected(), right);
-    EXPECT_EQ(mPage.getItemCount(), 18u);
+    EXPECT_EQ(mPage.getItemCount(), kOwn + 18u);
     cameras.setMouseState(Vx::sCamera::BUTTON_LEFT_PRESSED, {5.0f, 700.0f}, {});
-    mPage.execute();
+    mPage.update();
     EXPECT_EQ(mPage.getSelected(), right) << "a click on nothing keeps the selection";
 
-    // A widget that dies leaves the page empty.
+    // A widget that dies leaves only the page's own lines.
     right->kill();
     mGroup->removeDeadWidgets();
     mPage.execute();
     EXPECT_EQ(mPage.getSelected(), nullptr);
-    EXPECT_EQ(mPage.getItemCount(), 0u);
+    EXPECT_EQ(mPage.getItemCount(), kOwn);
 }
 
-TEST(HudEditorTreeTest, DevelopModeHandsTheHudPagesToTheDebugMenus) {
+TEST(HudEditorTreeTest, DevelopModeHandsTheHudTreeToTheDebugMenus) {
     const bool develop = Vx::gAppSetup.mbDevelop;
     Vx::sDebugMenu menus;
     {
         Vx::gAppSetup.mbDevelop = false;
         Vx::sHud hud;
         EXPECT_EQ(hud.getDebugRoot(), nullptr);
-        EXPECT_EQ(cHudDmParam::find(), nullptr);
+        EXPECT_EQ(menus.findPage(Vx::cHudDmTop::kTypeId), nullptr);
     }
     {
         Vx::gAppSetup.mbDevelop = true;
         Vx::sHud hud;
-        ASSERT_NE(hud.getDebugRoot(), nullptr);
+        Vx::cDebugMenuRoot* tree = hud.getDebugRoot();
+        ASSERT_NE(tree, nullptr);
         ASSERT_EQ(menus.getRoots().size(), 1u);
-        EXPECT_EQ(cHudDmParam::find(), hud.getDebugRoot()->findPage(Vx::hashString("cHudDmParam")));
-        EXPECT_NE(cHudDmParam::find(), nullptr);
-        auto* top = static_cast<Vx::cHudDmTop*>(menus.findPage(Vx::hashString("cHudDmTop")));
+        EXPECT_FALSE(tree->isActive()) << "made closed";
+        EXPECT_EQ(tree->mbCloseWithLastPage, 1);
+        ASSERT_EQ(tree->getPages().size(), 1u);
+        auto* top = dynamic_cast<Vx::cHudDmTop*>(tree->getTopPage());
         ASSERT_NE(top, nullptr);
-        const struct {
-            int32_t row;
-            std::function<uint32_t()> read;
-        } toggles[] = {
-            {Vx::cHudDmTop::ROW_1080, [&hud] { return uint32_t{hud.m1080Mode}; }},
-            {Vx::cHudDmTop::ROW_HIDE_ALL, [&hud] { return hud.mGlobalFlags & Vx::sHud::kGlobalHide; }},
-            {Vx::cHudDmTop::ROW_HIDE_TEXTS, [&hud] { return hud.mGlobalFlags & Vx::sHud::kGlobalHideTexts; }},
-        };
-        for (const auto& t : toggles) {
-            top->setCursor(t.row);
-            top->mbDecide = false;
-            top->execute();
-            EXPECT_EQ(t.read(), 0u) << t.row;
-            top->mbDecide = true;
-            top->execute();
-            EXPECT_NE(t.read(), 0u) << t.row;
-            top->execute();
-            EXPECT_EQ(t.read(), 0u) << t.row;
-        }
+        EXPECT_EQ(top->getItemCount(), 5u) << "built by its onOpen";
+        EXPECT_EQ(top->mTitle, "HudMenu");
+        EXPECT_EQ(cHudDmParam::find(), nullptr) << "the editor opens from the top page";
     }
     EXPECT_TRUE(menus.getRoots().empty()) << "the manager's root goes with it";
     Vx::gAppSetup.mbDevelop = develop;
