@@ -513,7 +513,7 @@ TEST_F(SystemDmTest, RenderLinesStepTheRendererModelsAndQuality) {
         {Vx::cSystemDmRender::LINE_MODEL_DEBUG_SHADER, 1, "Model DebugShader : 0/9 (Off)\n"},
         {Vx::cSystemDmRender::LINE_MODEL_WIRE_FRAME, 1, "Model WireFrame : On\n"},
         {Vx::cSystemDmRender::LINE_SHADOW, 1, "Shadow     : 3/4 (High:2048)\n"},
-        {Vx::cSystemDmRender::LINE_SHADOW, 2, "Shadow     : 0/4 (Off:0)\n"},
+        {Vx::cSystemDmRender::LINE_SHADOW, 4, "Shadow     : 0/4 (Off:0)\n"},  // an accelerated step stops at 0
         {Vx::cSystemDmRender::LINE_SHADOW, -1, "Shadow     : 4/4 (Highest:4096)\n"},
         {Vx::cSystemDmRender::LINE_ANTI_ALIAS, 1, "Anti-Alias : 0/1 (Off)\n"},
         {Vx::cSystemDmRender::LINE_ANTI_ALIAS, 0, "Anti-Alias : 0/1 (Off)\n"},
