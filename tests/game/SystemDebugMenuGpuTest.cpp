@@ -66,8 +66,8 @@ protected:
     }
     // Command 18.25 as a script reads it.
     uint64_t inputTakenByDebugMenus() {
-        tScriptCmd script(yoha::test::assembleScript(".script 1 4 16\n 18.25\n 4.1 r10, r3\n 0.0\n"), "dm.vxs",
-                          nullptr);
+        tScriptCmd script(yoha::test::assembleScript(".script 1 4 16\n 18.25\n 4.1 r10, r3\n 0.0\n"),
+                          "dm.vxs", nullptr);
         script.updateA();
         return script.getRecord(1)[10];
     }

@@ -26,8 +26,12 @@ constexpr const char* nameOf(const char* const (&names)[N], int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < N ? names[index] : "Unknown";
 }
 
-constexpr const char* onOff(bool on) { return on ? "ON" : "OFF"; }
-constexpr const char* onOffLower(bool on) { return on ? "On" : "Off"; }
+constexpr const char* onOff(bool on) {
+    return on ? "ON" : "OFF";
+}
+constexpr const char* onOffLower(bool on) {
+    return on ? "On" : "Off";
+}
 
 }  // namespace system_dm
 

@@ -81,12 +81,14 @@ void cSystemDmAudio::drawItem(cDebugMenuItem& item, bool, uint32_t color) {
             debug_print::format(color, "System : %s\n", audio && audio->isDisabled() ? "Disable" : "Enable");
             break;
         case KIND_DEBUG_INFO:
-            debug_print::format(color, "DebugInfo : %s\n", onOffLower(spDebugInfoFlag && *spDebugInfoFlag != 0));
+            debug_print::format(color, "DebugInfo : %s\n",
+                                onOffLower(spDebugInfoFlag && *spDebugInfoFlag != 0));
             break;
         case KIND_TUNE_VOLUME: {
             const int32_t category = item.getParam(0);
             const float gain = volume ? volume->getGain(static_cast<uint32_t>(category)) : 0.0f;
-            debug_print::format(color, "%-6s : %4.2f\n", nameOf(kCategoryNames, category), static_cast<double>(gain));
+            debug_print::format(color, "%-6s : %4.2f\n", nameOf(kCategoryNames, category),
+                                static_cast<double>(gain));
             break;
         }
         case KIND_USER_VOLUME: {

@@ -10,13 +10,13 @@ namespace Vx {
 
 namespace {
 
-using system_dm::onOffLower;
 using system_dm::nameOf;
+using system_dm::onOffLower;
 using system_dm::wrapStep;
 
-constexpr const char* kDebugShaderNames[] = {"Off",          "VertexColor", "VertexColorR", "VertexColorG",
-                                             "VertexColorB", "VertexColorA", "Diffuse",     "Normal",
-                                             "Specular",     "Fresnel_Roughness"};
+constexpr const char* kDebugShaderNames[] = {
+    "Off",          "VertexColor", "VertexColorR", "VertexColorG", "VertexColorB",
+    "VertexColorA", "Diffuse",     "Normal",       "Specular",     "Fresnel_Roughness"};
 constexpr const char* kShadowNames[] = {"Off", "Low", "Middle", "High", "Highest"};
 constexpr const char* kAntiAliasNames[] = {"Off", "FXAA"};
 constexpr int32_t kLastDebugShader = 9;
@@ -53,7 +53,8 @@ void cSystemDmRender::execute() {
             }
             break;
         case LINE_MODEL_DEBUG_SHADER:
-            if (mStep != 0) modelDebugShader = static_cast<uint8_t>(wrapStep(modelDebugShader, mStep, kLastDebugShader));
+            if (mStep != 0)
+                modelDebugShader = static_cast<uint8_t>(wrapStep(modelDebugShader, mStep, kLastDebugShader));
             break;
         case LINE_MODEL_WIRE_FRAME:
             if (mStep != 0) modelWireFrame = modelWireFrame ? 0 : 1;
@@ -64,7 +65,8 @@ void cSystemDmRender::execute() {
             }
             break;
         case LINE_ANTI_ALIAS:
-            if (config && mStep != 0) config->mAA = static_cast<uint8_t>(wrapStep(config->mAA, mStep, kLastAntiAlias));
+            if (config && mStep != 0)
+                config->mAA = static_cast<uint8_t>(wrapStep(config->mAA, mStep, kLastAntiAlias));
             break;
         default:
             break;
@@ -76,10 +78,12 @@ void cSystemDmRender::drawItem(cDebugMenuItem& item, bool isCursor, uint32_t col
     const sRenderer* renderer = sRenderer::get();
     switch (item.mKind) {
         case LINE_CLEAR_COLOR:
-            item.printColor("ClearColor : ", Color(renderer ? renderer->mClearColor : 0u), isCursor, color, false);
+            item.printColor("ClearColor : ", Color(renderer ? renderer->mClearColor : 0u), isCursor, color,
+                            false);
             break;
         case LINE_CLEAR_ONLY_DEPTH:
-            debug_print::format(color, "ClearOnlyDepth : %s\n", onOffLower(renderer && renderer->mbKeepColor != 0));
+            debug_print::format(color, "ClearOnlyDepth : %s\n",
+                                onOffLower(renderer && renderer->mbKeepColor != 0));
             break;
         case LINE_MODEL_DEBUG_SHADER:
             debug_print::format(color, "Model DebugShader : %d/%d (%s)\n", modelDebugShader, kLastDebugShader,
@@ -90,13 +94,15 @@ void cSystemDmRender::drawItem(cDebugMenuItem& item, bool isCursor, uint32_t col
             break;
         case LINE_SHADOW: {
             const int32_t level = config ? config->mShadow : 0;
-            debug_print::format(color, "Shadow     : %d/%d (%s:%u)\n", level, kLastShadow, nameOf(kShadowNames, level),
+            debug_print::format(color, "Shadow     : %d/%d (%s:%u)\n", level, kLastShadow,
+                                nameOf(kShadowNames, level),
                                 sConfig::getShadowMapSize(static_cast<uint8_t>(level)));
             break;
         }
         case LINE_ANTI_ALIAS: {
             const int32_t mode = config ? config->mAA : 0;
-            debug_print::format(color, "Anti-Alias : %d/%d (%s)\n", mode, kLastAntiAlias, nameOf(kAntiAliasNames, mode));
+            debug_print::format(color, "Anti-Alias : %d/%d (%s)\n", mode, kLastAntiAlias,
+                                nameOf(kAntiAliasNames, mode));
             break;
         }
         default:

@@ -30,15 +30,16 @@ namespace {
 
 using system_dm::kPadLeft;
 using system_dm::kPadRight;
-using system_dm::onOff;
 using system_dm::nameOf;
+using system_dm::onOff;
 using system_dm::wrapStep;
 
 constexpr const char* kWaitModeNames[] = {"Fix", "Variable", "NoLimit"};
 constexpr const char* kWindowModeNames[] = {"Window", "FullScreen", "BorderlessFS"};
 constexpr const char* kLanguageNames[] = {"Japanese",          "English", "ChineseTraditional",
                                           "ChineseSimplified", "Korean",  "Spanish"};
-constexpr const char* kInfoNames[] = {"Camera", "File", "Archive", "Loading", "Pad", "Mouse", "Physics", "Resolution"};
+constexpr const char* kInfoNames[] = {"Camera", "File",  "Archive", "Loading",
+                                      "Pad",    "Mouse", "Physics", "Resolution"};
 constexpr int32_t kLastMode = 2;
 constexpr int32_t kLastLanguage = 5;
 constexpr int32_t kLastVoiceLanguage = 1;
@@ -78,7 +79,8 @@ float timeRate() {
 int16_t stepFpsLimit(int16_t limit, int32_t step) {
     constexpr int32_t last = static_cast<int32_t>(std::size(cSystemDmSystem::kFpsLimits)) - 1;
     for (int32_t i = 0; i <= last; ++i) {
-        if (cSystemDmSystem::kFpsLimits[i] == limit) return cSystemDmSystem::kFpsLimits[wrapStep(i, step, last)];
+        if (cSystemDmSystem::kFpsLimits[i] == limit)
+            return cSystemDmSystem::kFpsLimits[wrapStep(i, step, last)];
     }
     return limit;
 }
@@ -212,7 +214,8 @@ void cSystemDmSystem::toggleInfo(int32_t info) {
             break;
         }
         case INFO_RESOLUTION:
-            if (sConfig* config = sConfig::get()) config->mbResolutionInfoDisp = !config->mbResolutionInfoDisp;
+            if (sConfig* config = sConfig::get())
+                config->mbResolutionInfoDisp = !config->mbResolutionInfoDisp;
             break;
         default:
             break;
@@ -254,7 +257,8 @@ void cSystemDmSystem::execute() {
             sMain* app = sMain::get();
             if (!app) break;
             float& rate = app->mDebugTimeScale;
-            if (mStep != 0) rate = std::max(rate + static_cast<float>(mStep) * kTimeRateStep, kSmallestTimeRate);
+            if (mStep != 0)
+                rate = std::max(rate + static_cast<float>(mStep) * kTimeRateStep, kSmallestTimeRate);
             if ((pressed & cPadButton::kOk) != 0) {
                 if (std::fabs(rate - 1.0f) < 1e-5f) {
                     rate = mSavedTimeRate;
@@ -287,7 +291,8 @@ void cSystemDmSystem::execute() {
             break;
         case LINE_FREE_CAMERA:
             if (sCamera* cameras = sCamera::get(); sideways && cameras) {
-                cameras->mFreeCameraType = static_cast<uint8_t>(wrapStep(cameras->mFreeCameraType, mStep, kLastMode));
+                cameras->mFreeCameraType =
+                    static_cast<uint8_t>(wrapStep(cameras->mFreeCameraType, mStep, kLastMode));
             }
             break;
         case LINE_SCENE_MENU:
@@ -309,14 +314,16 @@ void cSystemDmSystem::execute() {
             if (sHud* hud = sHud::get(); sideways && hud) hud->mGlobalFlags ^= sHud::kGlobalHide;
             break;
         case LINE_DEBUG_PAUSE:
-            if (sPause* pause = sPause::get(); sideways && pause) pause->setFlags(pause->getFlags() ^ sPause::FLAG_KEY);
+            if (sPause* pause = sPause::get(); sideways && pause)
+                pause->setFlags(pause->getFlags() ^ sPause::FLAG_KEY);
             break;
         case LINE_KEYBOARD_MOUSE_DEVELOP:
             if (sideways && config) config->mbPadDevelop = !config->mbPadDevelop;
             break;
         case LINE_LANGUAGE:
             if (config && mStep != 0) {
-                const uint8_t language = static_cast<uint8_t>(wrapStep(config->mLanguage, mStep, kLastLanguage));
+                const uint8_t language =
+                    static_cast<uint8_t>(wrapStep(config->mLanguage, mStep, kLastLanguage));
                 if (language != config->mLanguage) {
                     config->mLanguage = language;
                     if (sHud* hud = sHud::get()) hud->refreshAll(0);
@@ -354,7 +361,8 @@ void cSystemDmSystem::drawItem(cDebugMenuItem& item, bool, uint32_t color) {
             break;
         case LINE_WAIT_MODE: {
             const int32_t mode = timer ? timer->mWaitMode : 0;
-            debug_print::format(color, "WaitMode    : %d/%d %s\n", mode, kLastMode, nameOf(kWaitModeNames, mode));
+            debug_print::format(color, "WaitMode    : %d/%d %s\n", mode, kLastMode,
+                                nameOf(kWaitModeNames, mode));
             break;
         }
         case LINE_VSYNC:
@@ -372,11 +380,13 @@ void cSystemDmSystem::drawItem(cDebugMenuItem& item, bool, uint32_t color) {
             break;
         case LINE_WINDOW_MODE: {
             const int32_t mode = config ? config->mWindowMode : 0;
-            debug_print::format(color, "WindowMode  : %d/%d %s\n", mode, kLastMode, nameOf(kWindowModeNames, mode));
+            debug_print::format(color, "WindowMode  : %d/%d %s\n", mode, kLastMode,
+                                nameOf(kWindowModeNames, mode));
             break;
         }
         case LINE_BORDERLESS_CINESCO:
-            debug_print::format(color, "BorderlessCinesco : %s\n", onOff(config && config->mbBorderlessCinesco));
+            debug_print::format(color, "BorderlessCinesco : %s\n",
+                                onOff(config && config->mbBorderlessCinesco));
             break;
         case LINE_FREE_CAMERA: {
             const sCamera* cameras = sCamera::get();
@@ -399,12 +409,14 @@ void cSystemDmSystem::drawItem(cDebugMenuItem& item, bool, uint32_t color) {
             break;
         case LINE_HUD_SHOW: {
             const sHud* hud = sHud::get();
-            debug_print::format(color, "HudShow     : %s\n", onOff(!hud || (hud->mGlobalFlags & sHud::kGlobalHide) == 0));
+            debug_print::format(color, "HudShow     : %s\n",
+                                onOff(!hud || (hud->mGlobalFlags & sHud::kGlobalHide) == 0));
             break;
         }
         case LINE_DEBUG_PAUSE: {
             const sPause* pause = sPause::get();
-            debug_print::format(color, "Debug Pause : %s\n", onOff(pause && (pause->getFlags() & sPause::FLAG_KEY) != 0));
+            debug_print::format(color, "Debug Pause : %s\n",
+                                onOff(pause && (pause->getFlags() & sPause::FLAG_KEY) != 0));
             break;
         }
         case LINE_KEYBOARD_MOUSE_DEVELOP:

@@ -361,11 +361,14 @@ void sConfig::updateDebugKeys() {
     // Shift+F3 the renderer's scene tree, Alt+F the file manager's tree.
     if (sKeyboard::pressedNow(sKeyboard::KEY_F1 + 2) && shift) {
         const sRenderer* renderer = sRenderer::get();
-        if (cDebugMenuRoot* tree = renderer ? renderer->getDebugMenu() : nullptr) tree->setActive(!tree->isActive());
+        if (cDebugMenuRoot* tree = renderer ? renderer->getDebugMenu() : nullptr)
+            tree->setActive(!tree->isActive());
     }
-    if ((sKeyboard::pressedNow('f') || sKeyboard::pressedNow('F')) && sKeyboard::heldNow(sKeyboard::KEY_ALT)) {
+    if ((sKeyboard::pressedNow('f') || sKeyboard::pressedNow('F')) &&
+        sKeyboard::heldNow(sKeyboard::KEY_ALT)) {
         const sFile* files = sFile::get();
-        if (cDebugMenuRoot* tree = files ? files->getDebugMenu() : nullptr) tree->setActive(!tree->isActive());
+        if (cDebugMenuRoot* tree = files ? files->getDebugMenu() : nullptr)
+            tree->setActive(!tree->isActive());
     }
 }
 

@@ -298,8 +298,8 @@ TEST_F(SystemDmTest, ResolutionStepsThroughTheListAndRunsRoundAtItsEnds) {
         uint32_t pressed;
         uint16_t toWidth, toHeight;
     } cases[] = {
-        {1280, 720, kRight, 1600, 900},   {1280, 720, kLeft, 960, 540},    {3840, 2160, kRight, 640, 360},
-        {640, 360, kLeft, 3840, 2160},    {1000, 600, kLeft, 960, 540},    {1000, 600, kRight, 1280, 720},
+        {1280, 720, kRight, 1600, 900},  {1280, 720, kLeft, 960, 540}, {3840, 2160, kRight, 640, 360},
+        {640, 360, kLeft, 3840, 2160},   {1000, 600, kLeft, 960, 540}, {1000, 600, kRight, 1280, 720},
         {1280, 720, kDecide, 1280, 720},
     };
     for (const auto& c : cases) {
@@ -513,7 +513,8 @@ TEST_F(SystemDmTest, RenderLinesStepTheRendererModelsAndQuality) {
         {Vx::cSystemDmRender::LINE_MODEL_DEBUG_SHADER, 1, "Model DebugShader : 0/9 (Off)\n"},
         {Vx::cSystemDmRender::LINE_MODEL_WIRE_FRAME, 1, "Model WireFrame : On\n"},
         {Vx::cSystemDmRender::LINE_SHADOW, 1, "Shadow     : 3/4 (High:2048)\n"},
-        {Vx::cSystemDmRender::LINE_SHADOW, 4, "Shadow     : 0/4 (Off:0)\n"},  // an accelerated step stops at 0
+        {Vx::cSystemDmRender::LINE_SHADOW, 4,
+         "Shadow     : 0/4 (Off:0)\n"},  // an accelerated step stops at 0
         {Vx::cSystemDmRender::LINE_SHADOW, -1, "Shadow     : 4/4 (Highest:4096)\n"},
         {Vx::cSystemDmRender::LINE_ANTI_ALIAS, 1, "Anti-Alias : 0/1 (Off)\n"},
         {Vx::cSystemDmRender::LINE_ANTI_ALIAS, 0, "Anti-Alias : 0/1 (Off)\n"},
@@ -563,7 +564,7 @@ TEST_F(SystemDmTest, SoundLinesSwitchTheAudioAndStepTheVolumes) {
         float gainAfter;
         int32_t levelAfter;
     } cases[] = {
-        {2, 0.995f, 0, 1, 1.0f, 0},  {5, 0.005f, 0, -1, 0.0f, 0},    {3, 0.5f, 0, 4, 0.54f, 0},
+        {2, 0.995f, 0, 1, 1.0f, 0},      {5, 0.005f, 0, -1, 0.0f, 0},    {3, 0.5f, 0, 4, 0.54f, 0},
         {6, 0, 0, -1, 0, int32_t(full)}, {9, 0, int32_t(full), 1, 0, 0}, {7, 0, 10, -3, 0, 7},
     };
     for (const auto& c : cases) {
