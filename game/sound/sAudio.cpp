@@ -10,6 +10,7 @@
 #include "audio/cModelOptionAudio.h"
 #include "audio/nFrameworkAudioCb.h"
 #include "audio/sAudio.h"
+#include "debug/cSystemDmAudio.h"
 #include "file/cPath.h"
 #include "file/cResourceJson.h"
 #include "file/sFile.h"
@@ -153,6 +154,8 @@ sAudio::sAudio() {
     Vx::cModelOptionAudio::playHook = [](Vx::cModelOptionAudio& option) {
         if (sAudio* audio = sAudio::get()) audio->playModelOption(option);
     };
+    // The sound debug page's "DebugInfo" line switches this front end's overlay.
+    Vx::cSystemDmAudio::setDebugInfoFlag(&mbDebugInfo);
     if (Vx::sConfig* config = Vx::sConfig::get()) {
         config->mOnVoiceLanguageChanged = [](uint8_t previous) {
             if (sAudio* audio = sAudio::get()) audio->onVoiceLanguageChanged(previous);
@@ -161,6 +164,7 @@ sAudio::sAudio() {
 }
 
 sAudio::~sAudio() {
+    if (Vx::cSystemDmAudio::getDebugInfoFlag() == &mbDebugInfo) Vx::cSystemDmAudio::setDebugInfoFlag(nullptr);
     mModifiers.clear();
     if (Vx::sAudio* engine = Vx::sAudio::get()) {
         if (engine->getDefaultPool() == &mPools[0]) engine->setDefaultPool(nullptr);

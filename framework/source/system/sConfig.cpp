@@ -6,7 +6,9 @@
 
 #include "audio/sAudio.h"
 #include "debug/cDebugMenuRoot.h"
+#include "debug/cSystemDmTop.h"
 #include "device/debugPrint.h"
+#include "file/sFile.h"
 #include "graphics/cToneMap.h"
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
@@ -342,17 +344,32 @@ void sConfig::setBloom(uint8_t level) {
 
 void sConfig::updateDebugKeys() {
     if (!gAppSetup.mbDevelop) return;
-    // The tree gets the system page when the debug menus have one; until then it is an empty tree.
+    // The system tree, made on the first step with the developer switch on; it starts closed
+    // and centred, and its top page never goes back, so only F2 closes it.
     if (!mpDebugMenu) {
         mpDebugMenu = std::make_unique<cDebugMenuRoot>();
+        auto top = std::make_unique<cSystemDmTop>(mpDebugMenu.get());
+        top->onOpen();
+        mpDebugMenu->addMenu(std::move(top));
+        mpDebugMenu->mbCentreRequest = 1;
         mpDebugMenu->setActive(false);
     }
     const bool shift = sKeyboard::heldNow(sKeyboard::KEY_SHIFT);
     if (sKeyboard::pressedNow(sKeyboard::KEY_F1 + 1) && !shift) {
-        mpDebugMenu->setActive(!mpDebugMenu->isActive());
+        mpDebugMenu->setActive(!mpDebugMenu->isActive() || !mpDebugMenu->hasPage());
     }
-    // Shift+F3 toggles the renderer's tree and Alt+'f' the file manager's, once those managers
-    // own trees.
+    // Shift+F3 the renderer's scene tree, Alt+F the file manager's tree.
+    if (sKeyboard::pressedNow(sKeyboard::KEY_F1 + 2) && shift) {
+        const sRenderer* renderer = sRenderer::get();
+        if (cDebugMenuRoot* tree = renderer ? renderer->getDebugMenu() : nullptr)
+            tree->setActive(!tree->isActive());
+    }
+    if ((sKeyboard::pressedNow('f') || sKeyboard::pressedNow('F')) &&
+        sKeyboard::heldNow(sKeyboard::KEY_ALT)) {
+        const sFile* files = sFile::get();
+        if (cDebugMenuRoot* tree = files ? files->getDebugMenu() : nullptr)
+            tree->setActive(!tree->isActive());
+    }
 }
 
 void sConfig::takePlatformLanguage(uint8_t language) {
