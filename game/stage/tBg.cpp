@@ -205,6 +205,7 @@ bool tBg::load() {
                 std::string text;
                 if (!bgJson::getText(text, *flags, name.c_str(), kLoadWho, file)) continue;
                 const double number = std::strtod(text.c_str(), nullptr);
+                if (!mBgFlags.count(Vx::hashString(name))) mBgFlagOrder.push_back(Vx::hashString(name));
                 auto& flag = mBgFlags[Vx::hashString(name)];
                 flag.first = name;
                 // NaN and numbers between -1 and 1 have integer part 0.

@@ -171,6 +171,8 @@ public:
     bool hasBgFlag(uint32_t hash) const { return mBgFlags.count(hash) != 0; }
     // The declared flag's name, or null.
     const std::string* findBgFlagName(uint32_t hash) const;
+    // The declared flags' hashes in the order the definition declares them.
+    const std::vector<uint32_t>& getBgFlagOrder() const { return mBgFlagOrder; }
     // The first day illuminator, or null.
     cBgComDayIlluminate* getDayIlluminate() const;
     // Whether the character goes barefoot here.
@@ -244,6 +246,7 @@ private:
     cBgDatabase& mDatabase;
     uint16_t mStageState = STATE_FIRST_FRAME;
     std::unordered_map<uint32_t, std::pair<std::string, bool>> mBgFlags;
+    std::vector<uint32_t> mBgFlagOrder;
     std::unique_ptr<cBgScene> mpScene;
     std::unique_ptr<cBgArea> mpArea;
     std::vector<std::shared_ptr<cBgModel>> mModels;
