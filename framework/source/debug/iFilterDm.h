@@ -9,7 +9,6 @@
 
 namespace Vx {
 
-
 // The base of the post-filter pages. A page keeps only the filter's id: every operation
 // looks the filter up again (under the renderer's lock) and, when a resolver is set, edits
 // what the resolver hands back (the tone map's own bloom) instead of the filter itself. A
