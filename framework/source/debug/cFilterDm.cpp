@@ -41,9 +41,9 @@ bool cFilterDm::update() {
 }
 
 void cFilterDm::execute() {
-    const cDebugMenuItem* item = getCursorItem();
+    cDebugMenuItem* item = getCursorItem();
     if (!item) return;
-    const int32_t id = const_cast<cDebugMenuItem*>(item)->getParam(0);
+    const int32_t id = item->getParam(0);
     iFilter* filter = findFilter(id);
     if (!filter) return;
     if ((debug_input::padRepeat() & kPadLeftRight) != 0) filter->setEnabled(!filter->isEnabled());
