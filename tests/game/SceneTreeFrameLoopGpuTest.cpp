@@ -41,8 +41,11 @@ constexpr uint32_t kCancel = Vx::cPadButton::kCancel;
 class SceneTreeGpu : public AppFixture {
 protected:
     void SetUp() override {
-        Vx::gAppSetup.mbDevelop = true;
         ASSERT_TRUE(start(true));
+        // Start-up clears the developer switch (the delivered build's); with it on, start-up
+        // makes the renderer's tree as here.
+        Vx::gAppSetup.mbDevelop = true;
+        Vx::sRenderer::get()->createDebugMenu();
         sRootProcess::get()->finish();
         mProcess = new CountingProcess();
         mProcess->mpClock = &mClock;
