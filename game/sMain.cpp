@@ -191,10 +191,7 @@ bool sMain::init(const char* appName) {
     Vx::sGraphics::get()->mScreen = Vx::sGraphics::SCREEN_T{720, static_cast<int32_t>(config->mResolutionW),
                                                             static_cast<int32_t>(config->mResolutionH)};
     Vx::sPrim::get()->setLayerTable(kPrimLayerTable);
-    if (Vx::gAppSetup.mbDevelop && !renderer->getDebugMenu()) {
-        renderer->setDebugMenu(std::make_unique<Vx::cDebugMenuRoot>());
-        renderer->getDebugMenu()->setActive(false);
-    }
+    if (Vx::gAppSetup.mbDevelop) renderer->createDebugMenu();
     const uint32_t shadowSize = Vx::sConfig::getShadowMapSize(config->mShadow);
     shadow->createTargets(shadowSize, shadowSize);
     effect->setSettings(kEffectSetting16, kEffectSetting32);

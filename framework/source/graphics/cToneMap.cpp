@@ -48,7 +48,11 @@ void cBloom::setResolution(uint8_t index) {
         VX_WARNING("cBloom::setResolution: level %u is past the last level; %u is used", index, kLevelMax);
         index = kLevelMax;
     }
-    mWorkSize = kWorkSizes[index];
+    setWorkSize(kWorkSizes[index]);
+}
+
+void cBloom::setWorkSize(uint16_t size) {
+    mWorkSize = size != 0 ? size : 1;
     mMargin = 16.0f / static_cast<float>(mWorkSize);
     const float m = mMargin;
     const float rects[3][4] = {{0.0f, 0.0f, 1.0f, kScreenRows},

@@ -36,6 +36,8 @@ public:
     // The work size of the level (the configuration's bloom level), its margin and atlas.
     // Levels above 3 use 3.
     void setResolution(uint8_t index);
+    // Any work size (the debug page steps it past the table), with its margin and atlas.
+    void setWorkSize(uint16_t size);
     // The bloom of the source into target B; false when it did not run (disabled, the level
     // 0, no GPU).
     bool process(const Zarnik::CViewBase& source);

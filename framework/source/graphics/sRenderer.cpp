@@ -342,6 +342,11 @@ iFilter* sRenderer::findFilter(int32_t id) {
     return nullptr;
 }
 
+std::vector<iFilter*> sRenderer::getFilters() const {
+    cScopedLock lock(this);
+    return mFilters;
+}
+
 iFilter* sRenderer::findFilterByName(const char* name) {
     if (!name) return nullptr;
     cScopedLock lock(this);

@@ -77,6 +77,8 @@ public:
     void removeFilter(const iFilter* filter);
     iFilter* findFilter(int32_t id);
     iFilter* findFilterByName(const char* name);
+    // A copy of the filter list in order, taken under the lock.
+    std::vector<iFilter*> getFilters() const;
 
     // The whole frame.
     void render();
@@ -134,6 +136,9 @@ public:
 
     cDebugMenuRoot* getDebugMenu() const { return mpDebugMenu.get(); }
     void setDebugMenu(std::unique_ptr<cDebugMenuRoot> tree);
+    // The scene tree (made once, closed): a tree whose top page opens the light, fog, shadow
+    // and filter pages; a tree set already without pages gets that page.
+    void createDebugMenu();
 
     uint32_t mClearColor = 0xFF3F3F3Fu;  // 0xAARRGGBB
     uint8_t mbKeepColor = 0;

@@ -102,6 +102,8 @@ public:
     float mInterpolate = 0.1f;
     float mDepthBias = 1.0f;
     float mSlopeScaledDepthBias = 1.5f;
+    // The debug display of the depth target (shown while set).
+    uint8_t mbDepthTargetDisp = 0;
 
 private:
     void fitCascade(CASCADE_T& cascade, const Matrix& view, const Matrix& projection, float size) const;
