@@ -20,6 +20,8 @@ int main() {
     if (const char* frames = std::getenv("YOHA_FAULT_AFTER_FRAMES")) {
         options.mFaultAfterFrames = std::strtoull(frames, nullptr, 10);
     }
+    // A development run (debug keys F2, Shift+F3, Alt+F and the debug-menu trees): YOHA_DEVELOP=1.
+    if (const char* develop = std::getenv("YOHA_DEVELOP")) options.mbDevelop = std::string(develop) == "1";
 #ifdef YOHA_TEST_HOOKS
     // Builds with the tests play keys by frame number (see cKeyScript), so the program's own
     // tests can walk through a game without a person at the keyboard.

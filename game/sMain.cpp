@@ -143,7 +143,7 @@ bool sMain::init(const char* appName) {
     setWindowTitle();
     // Escape is an ordinary key in this program.
     setExitConfirmation(false);
-    Vx::gAppSetup = Vx::APP_SETUP_T{mAppName.c_str(), 1, false, false, false};
+    Vx::gAppSetup = Vx::APP_SETUP_T{mAppName.c_str(), 1, mOptions.mbDevelop, false, false};
 
     new Vx::sLogger(mAppName.c_str());
     Vx::sTimer* timer = new Vx::sTimer(mOptions.mClock ? *mOptions.mClock : Vx::sTimer::systemClock());

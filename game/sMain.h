@@ -25,6 +25,8 @@ public:
         uint64_t mFaultAfterFrames = 0;
         // When set, called before each frame with the number of frames run so far.
         std::function<void(uint64_t frame)> mBeforeFrame;
+        // A development run: the developer keys, debug-menu trees, console and debug time scale.
+        bool mbDevelop = false;
     };
 
     sMain();

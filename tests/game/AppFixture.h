@@ -101,10 +101,11 @@ protected:
     void TearDown() override { mApp.reset(); }
 
     // Writes the configuration file and starts the application; false when start-up failed.
-    bool start(bool fakeClock = false, const char* config = kSmallConfig) {
+    bool start(bool fakeClock = false, const char* config = kSmallConfig, bool develop = false) {
         if (config) mDir.write("YohaConfig.json", config);
         sMain::OPTIONS_T options;
         options.mWorkingFolder = mDir.path().string();
+        options.mbDevelop = develop;
         if (fakeClock) options.mClock = mClock.clock();
         mApp = std::make_unique<sMain>(std::move(options));
         if (!mApp->init(sMain::kAppName)) return false;

@@ -9,6 +9,7 @@
 
 #include "AppFixture.h"
 #include "debug/cBloomDm.h"
+#include "debug/cDebugMenu.h"
 #include "debug/cDebugMenuRoot.h"
 #include "debug/cSceneDm.h"
 #include "debug/cToneMapDm.h"
@@ -32,20 +33,19 @@ namespace {
 using yoha::test::AppFixture;
 using yoha::test::CountingProcess;
 
-constexpr uint32_t kUp = 0x8000;
-constexpr uint32_t kDown = 0x10000;
-constexpr uint32_t kLeft = 0x20000;
+constexpr uint32_t kUp = Vx::cDebugMenu::kPadUp;
+constexpr uint32_t kDown = Vx::cDebugMenu::kPadDown;
+constexpr uint32_t kLeft = Vx::cDebugMenu::kPadLeft;
 constexpr uint32_t kOk = Vx::cPadButton::kOk;
 constexpr uint32_t kCancel = Vx::cPadButton::kCancel;
 
 class SceneTreeGpu : public AppFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(start(true));
-        // Start-up clears the developer switch (the delivered build's); with it on, start-up
-        // makes the renderer's tree as here.
-        Vx::gAppSetup.mbDevelop = true;
-        Vx::sRenderer::get()->createDebugMenu();
+        // A development run: start-up makes the renderer's scene tree.
+        ASSERT_TRUE(start(true, kSmallConfig, true));
+        ASSERT_TRUE(Vx::gAppSetup.mbDevelop);
+        ASSERT_NE(Vx::sRenderer::get()->getDebugMenu(), nullptr);
         sRootProcess::get()->finish();
         mProcess = new CountingProcess();
         mProcess->mpClock = &mClock;

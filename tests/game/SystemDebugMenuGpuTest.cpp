@@ -41,9 +41,8 @@ constexpr uint32_t kVkShift = 16;
 class SystemDebugMenuGpu : public AppFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(start(true));
+        ASSERT_TRUE(start(true, kSmallConfig, true));
         mApp->setActive(true);
-        Vx::gAppSetup.mbDevelop = true;
     }
     void TearDown() override {
         Vx::gAppSetup.mbDevelop = false;

@@ -4,12 +4,8 @@
 
 namespace Vx {
 
-// What the system tree's pages share: the pad's direction bits and the way a stepped choice
-// runs round.
+// What the system tree's pages share: the way a stepped choice runs round.
 namespace system_dm {
-
-constexpr uint32_t kPadLeft = 0x20000;
-constexpr uint32_t kPadRight = 0x40000;
 
 // value + step within 0..last: past the last it starts again at 0, below 0 at the last (a
 // long step does not run round twice).

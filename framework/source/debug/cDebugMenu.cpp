@@ -18,11 +18,6 @@ namespace Vx {
 
 namespace {
 
-constexpr uint32_t kPadUp = 0x8000;
-constexpr uint32_t kPadDown = 0x10000;
-constexpr uint32_t kPadLeft = 0x20000;
-constexpr uint32_t kPadRight = 0x40000;
-
 constexpr uint32_t kTitleBarHot = 0xC0004080;
 constexpr uint32_t kTitleBarCurrent = 0xC0000080;
 constexpr uint32_t kTitleBarIdle = 0xC0303030;

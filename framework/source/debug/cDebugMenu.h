@@ -23,6 +23,11 @@ public:
     static constexpr int32_t kLineHeight = 16;
     // Frames of holding left or right that double the step.
     static constexpr int32_t kAccelerateFrames = 90;
+    // The main stick's direction bits of the pad words the pages read.
+    static constexpr uint32_t kPadUp = 0x8000;
+    static constexpr uint32_t kPadDown = 0x10000;
+    static constexpr uint32_t kPadLeft = 0x20000;
+    static constexpr uint32_t kPadRight = 0x40000;
 
     explicit cDebugMenu(cDebugMenuRoot* root = nullptr, uint32_t typeId = 0);
     // Deletes every line.

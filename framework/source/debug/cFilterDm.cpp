@@ -11,8 +11,6 @@ namespace Vx {
 
 namespace {
 
-constexpr uint32_t kPadLeftRight = 0x20000 | 0x40000;
-
 std::vector<iFilter*> listedFilters() {
     const sRenderer* renderer = sRenderer::get();
     return renderer ? renderer->getFilters() : std::vector<iFilter*>{};
@@ -46,7 +44,7 @@ void cFilterDm::execute() {
     const int32_t id = item->getParam(0);
     iFilter* filter = findFilter(id);
     if (!filter) return;
-    if ((debug_input::padRepeat() & kPadLeftRight) != 0) filter->setEnabled(!filter->isEnabled());
+    if ((debug_input::padRepeat() & (cDebugMenu::kPadLeft | cDebugMenu::kPadRight)) != 0) filter->setEnabled(!filter->isEnabled());
     if (debug_input::decidePressed() && getRoot()) {
         if (auto page = iFilterDm::create(filter->getTypeName(), getRoot(), static_cast<uint32_t>(id))) {
             getRoot()->addMenu(std::move(page));

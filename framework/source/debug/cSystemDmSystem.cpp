@@ -28,8 +28,8 @@ namespace Vx {
 
 namespace {
 
-using system_dm::kPadLeft;
-using system_dm::kPadRight;
+constexpr uint32_t kPadLeft = cDebugMenu::kPadLeft;
+constexpr uint32_t kPadRight = cDebugMenu::kPadRight;
 using system_dm::nameOf;
 using system_dm::onOff;
 using system_dm::wrapStep;

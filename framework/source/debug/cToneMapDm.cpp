@@ -6,12 +6,6 @@
 
 namespace Vx {
 
-namespace {
-
-constexpr uint32_t kPadLeftRight = 0x20000 | 0x40000;
-
-}  // namespace
-
 const char* const cToneMapDm::kToneTypeNames[kToneTypeCount] = {"Reinhard", "Filmic", "Uncharted2"};
 
 cToneMapDm::cToneMapDm(cDebugMenuRoot* root, uint32_t filter, Resolver resolver)
@@ -43,7 +37,7 @@ void cToneMapDm::execute() {
             break;
         case LINE_BLOOM: {
             cBloom& bloom = tone->getBloom();
-            if ((debug_input::padRepeat() & kPadLeftRight) != 0) bloom.setEnabled(!bloom.isEnabled());
+            if ((debug_input::padRepeat() & (cDebugMenu::kPadLeft | cDebugMenu::kPadRight)) != 0) bloom.setEnabled(!bloom.isEnabled());
             if (debug_input::decidePressed() && getRoot()) {
                 Resolver ownBloom = [](iFilter* filter) -> iFilter* {
                     auto* owner = dynamic_cast<cToneMap*>(filter);

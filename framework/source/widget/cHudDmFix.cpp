@@ -20,8 +20,6 @@ namespace Vx {
 
 namespace {
 
-constexpr uint32_t kPadLeft = 0x20000;
-constexpr uint32_t kPadRight = 0x40000;
 constexpr float kHighlightFall = 0.017f;
 constexpr float kHighlightEnd = 1e-5f;
 constexpr float kCrossSize = 50.0f;

@@ -28,8 +28,6 @@ namespace Vx {
 
 namespace {
 
-constexpr uint32_t kPadLeft = 0x20000;
-constexpr uint32_t kPadRight = 0x40000;
 constexpr float kHighlightFall = 0.017f;
 constexpr float kHighlightEnd = 1e-5f;
 constexpr uint8_t kLastList = sHud::kListCount - 1;

@@ -32,10 +32,10 @@ using Vx::cDebugMenu;
 using Vx::cDebugMenuItem;
 using Vx::cDebugMenuRoot;
 
-constexpr uint32_t kUp = 0x8000;
-constexpr uint32_t kDown = 0x10000;
-constexpr uint32_t kLeft = 0x20000;
-constexpr uint32_t kRight = 0x40000;
+constexpr uint32_t kUp = Vx::cDebugMenu::kPadUp;
+constexpr uint32_t kDown = Vx::cDebugMenu::kPadDown;
+constexpr uint32_t kLeft = Vx::cDebugMenu::kPadLeft;
+constexpr uint32_t kRight = Vx::cDebugMenu::kPadRight;
 constexpr uint32_t kCancel = Vx::cPadButton::kCancel;
 
 // A page that records what the framework asks of it.

@@ -30,10 +30,10 @@ namespace yoha::test {
 
 class DebugPageFixture : public ::testing::Test {
 protected:
-    static constexpr uint32_t kUp = 0x8000;
-    static constexpr uint32_t kDown = 0x10000;
-    static constexpr uint32_t kLeft = 0x20000;
-    static constexpr uint32_t kRight = 0x40000;
+    static constexpr uint32_t kUp = Vx::cDebugMenu::kPadUp;
+    static constexpr uint32_t kDown = Vx::cDebugMenu::kPadDown;
+    static constexpr uint32_t kLeft = Vx::cDebugMenu::kPadLeft;
+    static constexpr uint32_t kRight = Vx::cDebugMenu::kPadRight;
     static constexpr uint32_t kOk = Vx::cPadButton::kOk;
     static constexpr uint32_t kCancel = Vx::cPadButton::kCancel;
 

@@ -13,6 +13,7 @@
 #include "audio/cAudioVolume.h"
 #include "audio/sAudio.h"
 #include "collision/sPhysics.h"
+#include "debug/cDebugMenu.h"
 #include "debug/cDebugMenuRoot.h"
 #include "debug/cSystemDmAudio.h"
 #include "debug/cSystemDmRender.h"
@@ -47,8 +48,8 @@ using Vx::cDebugMenu;
 using Vx::cDebugMenuRoot;
 using Vx::cSystemDmSystem;
 
-constexpr uint32_t kLeft = 0x20000;
-constexpr uint32_t kRight = 0x40000;
+constexpr uint32_t kLeft = Vx::cDebugMenu::kPadLeft;
+constexpr uint32_t kRight = Vx::cDebugMenu::kPadRight;
 constexpr uint32_t kDecide = Vx::cPadButton::kOk;
 constexpr uint32_t kCancel = Vx::cPadButton::kCancel;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../file/FileTestSupport.h"
+#include "debug/cDebugMenu.h"
 #include "debug/cDebugMenuItem.h"
 #include "debug/cDebugMenuRoot.h"
 #include "debug/sDebugMenu.h"
@@ -47,8 +48,8 @@ using Vx::tHudBase;
 using Vx::Vec2;
 using Vx::Vec3;
 
-constexpr uint32_t kLeft = 0x20000;
-constexpr uint32_t kRight = 0x40000;
+constexpr uint32_t kLeft = Vx::cDebugMenu::kPadLeft;
+constexpr uint32_t kRight = Vx::cDebugMenu::kPadRight;
 constexpr uint32_t kOk = Vx::cPadButton::kOk;
 constexpr uint32_t kCancel = Vx::cPadButton::kCancel;
 constexpr int32_t kF11 = Vx::sKeyboard::KEY_F1 + 10;
