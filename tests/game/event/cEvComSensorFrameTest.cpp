@@ -88,7 +88,9 @@ TEST_F(SensorFrameTest, TheHeroineWadesThroughAWaterBall) {
             outHits += hits;
             EXPECT_EQ(playing(cEvComSD_WaterBall::kLeaveSound), 1u) << "the exit's splash sound";
         }
-        if (inside == wasInside) EXPECT_EQ(hits, 0u) << "frame " << frame << ": a splash without a crossing";
+        if (inside == wasInside) {
+            EXPECT_EQ(hits, 0u) << "frame " << frame << ": a splash without a crossing";
+        }
         wasInside = inside;
     }
     ASSERT_GT(heroine->getPosition().x, 300.0f) << "she walked through";

@@ -252,8 +252,12 @@ TEST_F(HudFukidashiTest, AvoidsOtherSpeakersWithinItsMoveMask) {
         const Vec2 before = balloon->mTarget;
         step(*balloon, atLeftEdge);
         EXPECT_EQ(balloon->mLastPushSide, c.side);
-        if (c.side == tHudFukidashi::PUSH_UP) EXPECT_LT(balloon->mTarget.y, before.y);
-        if (c.side == tHudFukidashi::PUSH_RIGHT) EXPECT_GT(balloon->mTarget.x, before.x);
+        if (c.side == tHudFukidashi::PUSH_UP) {
+            EXPECT_LT(balloon->mTarget.y, before.y);
+        }
+        if (c.side == tHudFukidashi::PUSH_RIGHT) {
+            EXPECT_GT(balloon->mTarget.x, before.x);
+        }
         balloon->kill();
     }
 }
@@ -373,7 +377,9 @@ TEST_F(HudFukidashiTest, OpensAfterItsDelayAndFadesOutWhenClosed) {
     while (balloon->getAge() < 30.0f && frames < 100) {
         frame();
         ++frames;
-        if (balloon->getAge() < 30.0f) ASSERT_EQ(scale(*balloon), 0.0f) << "age " << balloon->getAge();
+        if (balloon->getAge() < 30.0f) {
+            ASSERT_EQ(scale(*balloon), 0.0f) << "age " << balloon->getAge();
+        }
     }
     EXPECT_EQ(frames, 30);
     // Then 24 frames of the open curve from 0 to 1.
