@@ -99,7 +99,7 @@ void cVfxBloomDm::execute() {
     if (!bloom || !item || mStep == 0) return;
     switch (item->mKind) {
         case LINE_BLEND:
-            bloom->mBlendMode = static_cast<uint8_t>(wrapIndex(bloom->mBlendMode, mStep, 0, kBlendCount - 1));
+            bloom->mBlendMode = static_cast<uint8_t>(wrapStep(bloom->mBlendMode, mStep, 0, kBlendCount - 1));
             break;
         case LINE_DENSITY_MIN:
             stepFloat(bloom->mBlendDensity.mMin, mStep, 0.01f, 0.0f);

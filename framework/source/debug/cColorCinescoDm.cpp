@@ -116,16 +116,16 @@ void cColorCinescoDm::execute() {
             stepFloat(cinesco->mRotateRadius, mStep, 0.01f, 0.0f);
             break;
         case LINE_MESH_TYPE:
-            if (mStep != 0) cinesco->setMesh(static_cast<uint8_t>(wrapIndex(cinesco->getMeshType(), mStep, 0, kMeshTypeCount - 1)));
+            if (mStep != 0) cinesco->setMesh(static_cast<uint8_t>(wrapStep(cinesco->getMeshType(), mStep, 0, kMeshTypeCount - 1)));
             break;
         case LINE_SCALE:
             if (mesh) stepFloat(mesh->mScale, mStep, 0.01f, 0.0f);
             break;
         case LINE_BLEND:
-            if (mesh && mStep != 0) mesh->mBlendMode = static_cast<uint8_t>(wrapIndex(mesh->mBlendMode, mStep, 0, kBlendCount - 1));
+            if (mesh && mStep != 0) mesh->mBlendMode = static_cast<uint8_t>(wrapStep(mesh->mBlendMode, mStep, 0, kBlendCount - 1));
             break;
         case LINE_COLOR_EDIT:
-            if (plane && mStep != 0) plane->mbColorEdit = static_cast<uint8_t>(wrapIndex(plane->mbColorEdit, mStep, 0, 1));
+            if (plane && mStep != 0) plane->mbColorEdit = static_cast<uint8_t>(wrapStep(plane->mbColorEdit, mStep, 0, 1));
             break;
         case LINE_COLOR_SIMPLE:
             if (plane) {

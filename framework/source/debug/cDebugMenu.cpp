@@ -52,6 +52,13 @@ uint32_t debugTextCells(const std::string& text) {
     return cells;
 }
 
+int32_t cDebugMenu::wrapStep(int32_t value, int32_t step, int32_t first, int32_t last) {
+    const int64_t next = int64_t{value} + step;
+    if (next < first) return last;
+    if (next > last) return first;
+    return static_cast<int32_t>(next);
+}
+
 cDebugMenu::cDebugMenu(cDebugMenuRoot* root, uint32_t typeId) : mTypeId(typeId), mpRoot(root) {}
 
 cDebugMenu::~cDebugMenu() = default;

@@ -29,6 +29,10 @@ public:
     static constexpr uint32_t kPadLeft = 0x20000;
     static constexpr uint32_t kPadRight = 0x40000;
 
+    // value + step kept in [first, last]: past one end it comes back at the other end (a long
+    // step stops there rather than running round twice).
+    static int32_t wrapStep(int32_t value, int32_t step, int32_t first, int32_t last);
+
     explicit cDebugMenu(cDebugMenuRoot* root = nullptr, uint32_t typeId = 0);
     // Deletes every line.
     ~cDebugMenu() override;

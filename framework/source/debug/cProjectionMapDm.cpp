@@ -19,7 +19,7 @@ void cProjectionMapDm::execute() {
     const float step = static_cast<float>(mStep);
     switch (item->mKind) {
         case LINE_BLEND:
-            if (mStep != 0) map->mBlendMode = static_cast<uint8_t>(wrapIndex(map->mBlendMode, mStep, 0, kBlendCount - 1));
+            if (mStep != 0) map->mBlendMode = static_cast<uint8_t>(wrapStep(map->mBlendMode, mStep, 0, kBlendCount - 1));
             break;
         case LINE_COLOR:
             item->editVector(map->mColor, step * 0.01f, true);

@@ -68,7 +68,7 @@ void cRadialBlurDm::execute() {
             stepFloat(blur->mPower, mStep, 0.01f);
             break;
         case LINE_BLEND:
-            if (mStep != 0) blur->mBlendMode = static_cast<uint8_t>(wrapIndex(blur->mBlendMode, mStep, 0, kBlendCount - 1));
+            if (mStep != 0) blur->mBlendMode = static_cast<uint8_t>(wrapStep(blur->mBlendMode, mStep, 0, kBlendCount - 1));
             break;
         case LINE_COLOR:
             item->editVector(blur->mColor, static_cast<float>(mStep) * 0.01f, true);

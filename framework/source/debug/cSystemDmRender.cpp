@@ -12,7 +12,6 @@ namespace {
 
 using system_dm::nameOf;
 using system_dm::onOffLower;
-using system_dm::wrapStep;
 
 constexpr const char* kDebugShaderNames[] = {
     "Off",          "VertexColor", "VertexColorR", "VertexColorG", "VertexColorB",
@@ -54,19 +53,19 @@ void cSystemDmRender::execute() {
             break;
         case LINE_MODEL_DEBUG_SHADER:
             if (mStep != 0)
-                modelDebugShader = static_cast<uint8_t>(wrapStep(modelDebugShader, mStep, kLastDebugShader));
+                modelDebugShader = static_cast<uint8_t>(cDebugMenu::wrapStep(modelDebugShader, mStep, 0, kLastDebugShader));
             break;
         case LINE_MODEL_WIRE_FRAME:
             if (mStep != 0) modelWireFrame = modelWireFrame ? 0 : 1;
             break;
         case LINE_SHADOW:
             if (config && mStep != 0) {
-                config->setShadowQuality(static_cast<uint8_t>(wrapStep(config->mShadow, mStep, kLastShadow)));
+                config->setShadowQuality(static_cast<uint8_t>(cDebugMenu::wrapStep(config->mShadow, mStep, 0, kLastShadow)));
             }
             break;
         case LINE_ANTI_ALIAS:
             if (config && mStep != 0)
-                config->mAA = static_cast<uint8_t>(wrapStep(config->mAA, mStep, kLastAntiAlias));
+                config->mAA = static_cast<uint8_t>(cDebugMenu::wrapStep(config->mAA, mStep, 0, kLastAntiAlias));
             break;
         default:
             break;

@@ -32,7 +32,6 @@ constexpr uint32_t kPadLeft = cDebugMenu::kPadLeft;
 constexpr uint32_t kPadRight = cDebugMenu::kPadRight;
 using system_dm::nameOf;
 using system_dm::onOff;
-using system_dm::wrapStep;
 
 constexpr const char* kWaitModeNames[] = {"Fix", "Variable", "NoLimit"};
 constexpr const char* kWindowModeNames[] = {"Window", "FullScreen", "BorderlessFS"};
@@ -80,7 +79,7 @@ int16_t stepFpsLimit(int16_t limit, int32_t step) {
     constexpr int32_t last = static_cast<int32_t>(std::size(cSystemDmSystem::kFpsLimits)) - 1;
     for (int32_t i = 0; i <= last; ++i) {
         if (cSystemDmSystem::kFpsLimits[i] == limit)
-            return cSystemDmSystem::kFpsLimits[wrapStep(i, step, last)];
+            return cSystemDmSystem::kFpsLimits[cDebugMenu::wrapStep(i, step, 0, last)];
     }
     return limit;
 }
@@ -242,7 +241,7 @@ void cSystemDmSystem::execute() {
             break;
         case LINE_WAIT_MODE:
             if (sTimer* timer = sTimer::get(); sideways && timer) {
-                timer->mWaitMode = static_cast<uint8_t>(wrapStep(timer->mWaitMode, mStep, kLastMode));
+                timer->mWaitMode = static_cast<uint8_t>(cDebugMenu::wrapStep(timer->mWaitMode, mStep, 0, kLastMode));
             }
             break;
         case LINE_VSYNC:
@@ -278,7 +277,7 @@ void cSystemDmSystem::execute() {
             break;
         case LINE_WINDOW_MODE:
             if (sideways && config) {
-                config->setWindowMode(static_cast<uint8_t>(wrapStep(config->mWindowMode, mStep, kLastMode)));
+                config->setWindowMode(static_cast<uint8_t>(cDebugMenu::wrapStep(config->mWindowMode, mStep, 0, kLastMode)));
             }
             break;
         case LINE_BORDERLESS_CINESCO:
@@ -292,7 +291,7 @@ void cSystemDmSystem::execute() {
         case LINE_FREE_CAMERA:
             if (sCamera* cameras = sCamera::get(); sideways && cameras) {
                 cameras->mFreeCameraType =
-                    static_cast<uint8_t>(wrapStep(cameras->mFreeCameraType, mStep, kLastMode));
+                    static_cast<uint8_t>(cDebugMenu::wrapStep(cameras->mFreeCameraType, mStep, 0, kLastMode));
             }
             break;
         case LINE_SCENE_MENU:
@@ -301,8 +300,8 @@ void cSystemDmSystem::execute() {
         case LINE_INFO: {
             const uint32_t repeat = debug_input::padRepeat();
             int32_t info = item->getParam(0);
-            if ((repeat & kPadLeft) != 0) info = wrapStep(info, -1, INFO_COUNT - 1);
-            if ((repeat & kPadRight) != 0) info = wrapStep(info, 1, INFO_COUNT - 1);
+            if ((repeat & kPadLeft) != 0) info = cDebugMenu::wrapStep(info, -1, 0, INFO_COUNT - 1);
+            if ((repeat & kPadRight) != 0) info = cDebugMenu::wrapStep(info, 1, 0, INFO_COUNT - 1);
             item->setParam(0, info);
             if ((pressed & cPadButton::kOk) != 0) toggleInfo(info);
             break;
@@ -323,7 +322,7 @@ void cSystemDmSystem::execute() {
         case LINE_LANGUAGE:
             if (config && mStep != 0) {
                 const uint8_t language =
-                    static_cast<uint8_t>(wrapStep(config->mLanguage, mStep, kLastLanguage));
+                    static_cast<uint8_t>(cDebugMenu::wrapStep(config->mLanguage, mStep, 0, kLastLanguage));
                 if (language != config->mLanguage) {
                     config->mLanguage = language;
                     if (sHud* hud = sHud::get()) hud->refreshAll(0);
@@ -333,7 +332,7 @@ void cSystemDmSystem::execute() {
         case LINE_VOICE_LANGUAGE:
             if (config && mStep != 0) {
                 const uint8_t previous = config->mVoiceLanguage;
-                config->mVoiceLanguage = static_cast<uint8_t>(wrapStep(previous, mStep, kLastVoiceLanguage));
+                config->mVoiceLanguage = static_cast<uint8_t>(cDebugMenu::wrapStep(previous, mStep, 0, kLastVoiceLanguage));
                 if (config->mVoiceLanguage != previous && config->mOnVoiceLanguageChanged) {
                     config->mOnVoiceLanguageChanged(previous);
                 }

@@ -27,7 +27,7 @@ void cToneMapDm::execute() {
                             &tone->mToeDenominator, &tone->mLinearWhite};
     switch (item->mKind) {
         case LINE_TONE_TYPE:
-            if (mStep != 0) tone->mToneType = static_cast<uint8_t>(wrapIndex(tone->mToneType, mStep, 0, kToneTypeCount - 1));
+            if (mStep != 0) tone->mToneType = static_cast<uint8_t>(wrapStep(tone->mToneType, mStep, 0, kToneTypeCount - 1));
             break;
         case LINE_GAMMA:
             if (mStep != 0) tone->mbGamma = tone->mbGamma != 0 ? 0 : 1;

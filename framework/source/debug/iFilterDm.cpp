@@ -71,13 +71,6 @@ void iFilterDm::stepFloat(float& value, int32_t step, float k, float low, float 
     value = std::clamp(value + static_cast<float>(step) * k, low, high);
 }
 
-int32_t iFilterDm::wrapIndex(int32_t value, int32_t step, int32_t first, int32_t last) {
-    const int32_t next = value + step;
-    if (next < first) return last;
-    if (next > last) return first;
-    return next;
-}
-
 uint16_t iFilterDm::stepWorkSize(uint16_t size, int32_t step) {
     if (step > 0) return size <= 512 ? static_cast<uint16_t>(size * 2) : uint16_t{1024};
     if (step < 0) return size < 256 ? uint16_t{128} : static_cast<uint16_t>(size / 2);

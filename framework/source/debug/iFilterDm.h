@@ -52,8 +52,6 @@ protected:
     static constexpr float kNoLimit = std::numeric_limits<float>::max();
     // value + step * k, clamped to [low, high]; nothing while the step is 0.
     static void stepFloat(float& value, int32_t step, float k, float low = -kNoLimit, float high = kNoLimit);
-    // value + step, a result below first becoming last and one above last first.
-    static int32_t wrapIndex(int32_t value, int32_t step, int32_t first, int32_t last);
     static const char* blendName(uint8_t mode) { return mode < kBlendCount ? kBlendNames[mode] : ""; }
     // The bloom work-size step: up, a size to 512 doubles and a larger one becomes 1024; down,
     // a size below 256 becomes 128 and a larger one halves.

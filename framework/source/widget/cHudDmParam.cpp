@@ -34,14 +34,6 @@ constexpr uint8_t kLastList = sHud::kListCount - 1;
 // Entries of the widget list on each side of the chosen one.
 constexpr int32_t kListRadius = 5;
 
-// value + step kept in [low, high]: past one end it comes back at the other end.
-int32_t wrapStep(int32_t value, int32_t step, int32_t low, int32_t high) {
-    const int64_t v = int64_t{value} + step;
-    if (v < low) return high;
-    if (v > high) return low;
-    return static_cast<int32_t>(v);
-}
-
 Color markColor(uint32_t rgb, float amount) {
     const auto alpha = static_cast<uint32_t>(std::clamp(amount, 0.0f, 1.0f) * 255.0f);
     return Color((rgb & 0x00FFFFFFu) | (alpha << 24));
@@ -109,7 +101,7 @@ void cHudDmParam::selectHud(int32_t step) {
     const auto count = group ? static_cast<int32_t>(group->getWidgetCount()) : 0;
     if (count <= 0) return;
     mHighlight = 1.0f;
-    mHudPos = static_cast<int16_t>(wrapStep(mHudPos, step, 0, count - 1));
+    mHudPos = static_cast<int16_t>(cDebugMenu::wrapStep(mHudPos, step, 0, count - 1));
 }
 
 void cHudDmParam::select(tHudBase* widget) {
@@ -268,14 +260,14 @@ void cHudDmParam::execute() {
     switch (item ? item->mKind : -1) {
         case LINE_CATEGORY:
             if (step == 0) break;
-            mCategory = static_cast<uint8_t>(wrapStep(mCategory, step, 0, kLastList));
+            mCategory = static_cast<uint8_t>(cDebugMenu::wrapStep(mCategory, step, 0, kLastList));
             mGroupPos = 0;
             mHudPos = 0;
             break;
         case LINE_GROUP: {
             if (step == 0 || !hud) break;
             const auto count = static_cast<int32_t>(hud->getGroups(mCategory).size());
-            mGroupPos = static_cast<uint16_t>(count > 0 ? wrapStep(mGroupPos, step, 0, count - 1) : 0);
+            mGroupPos = static_cast<uint16_t>(count > 0 ? cDebugMenu::wrapStep(mGroupPos, step, 0, count - 1) : 0);
             mHudPos = 0;
             mHighlight = 1.0f;
             break;
@@ -294,7 +286,7 @@ void cHudDmParam::execute() {
         case LINE_PRESET:
             if (!group) break;
             if (keyboard) mPresetName = keyboard->editText(mPresetName);
-            mPresetNo = static_cast<uint8_t>(wrapStep(mPresetNo, step, 0, 255));
+            mPresetNo = static_cast<uint8_t>(cDebugMenu::wrapStep(mPresetNo, step, 0, 255));
             if (sKeyboard::pressedNow(sKeyboard::KEY_ENTER)) createHud();
             if (sKeyboard::pressedNow(sKeyboard::KEY_DELETE)) deleteHud();
             break;

@@ -15,14 +15,6 @@ namespace Vx {
 
 namespace {
 
-// value + step kept in [low, high]: past one end it comes back at the other end.
-int32_t wrapStep(int32_t value, int32_t step, int32_t low, int32_t high) {
-    const int64_t v = int64_t{value} + step;
-    if (v < low) return high;
-    if (v > high) return low;
-    return static_cast<int32_t>(v);
-}
-
 // Opens a page on the page's tree, built by its onOpen.
 void openPage(cDebugMenuRoot* root, std::unique_ptr<cDebugMenu> page) {
     if (!root) return;
@@ -83,10 +75,10 @@ void cHudDmTop::execute() {
             if (mbDecide) openPage(getRoot(), std::make_unique<cHudDmFont>(getRoot()));
             break;
         case LINE_BASE_SIZE:
-            if (hud && mStep != 0) hud->m1080Mode = static_cast<uint8_t>(wrapStep(hud->m1080Mode, mStep, 0, 1));
+            if (hud && mStep != 0) hud->m1080Mode = static_cast<uint8_t>(cDebugMenu::wrapStep(hud->m1080Mode, mStep, 0, 1));
             break;
         case LINE_MANAGER_FLAG: {
-            const int32_t chosen = wrapStep(item->getParam(0), mStep, 0, kFlagCount - 1);
+            const int32_t chosen = cDebugMenu::wrapStep(item->getParam(0), mStep, 0, kFlagCount - 1);
             item->setParam(0, chosen);
             if (hud && mbDecide) hud->mGlobalFlags ^= 1u << chosen;
             break;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "debug/cDebugMenu.h"
 #include "debug/cDebugMenuItem.h"
 #include "file/cPath.h"
 #include "graphics/sCamera.h"
@@ -27,15 +28,6 @@ namespace {
 
 constexpr float kMouseRate = 0.3f;
 constexpr int32_t kDefaultLayoutHeight = 720;
-
-// value + step kept in [low, high]: past one end it comes back at the other end, whatever
-// the size of the step.
-int32_t wrapStep(int32_t value, int32_t step, int32_t low, int32_t high) {
-    const int64_t v = int64_t{value} + step;
-    if (v < low) return high;
-    if (v > high) return low;
-    return static_cast<int32_t>(v);
-}
 
 int32_t lowestBit(uint32_t mask) {
     if (mask == 0) return 0;
@@ -191,22 +183,22 @@ void tHudBase::editDebug(cHudDmParam& page) {
             break;
         }
         case DBG_BLEND:
-            mBlend = static_cast<uint8_t>(wrapStep(mBlend, s, 0, 13));
+            mBlend = static_cast<uint8_t>(cDebugMenu::wrapStep(mBlend, s, 0, 13));
             break;
         case DBG_PASS:
-            mDrawPass = static_cast<uint8_t>(wrapStep(mDrawPass, s, 0, 3));
+            mDrawPass = static_cast<uint8_t>(cDebugMenu::wrapStep(mDrawPass, s, 0, 3));
             break;
         case DBG_PRIORITY:
-            DrawPriority = static_cast<uint16_t>(wrapStep(DrawPriority, s, 0, 65535));
+            DrawPriority = static_cast<uint16_t>(cDebugMenu::wrapStep(DrawPriority, s, 0, 65535));
             break;
         case DBG_CAMERA:
-            if (s != 0) mCameraFlag = 1u << wrapStep(lowestBit(mCameraFlag), s, 0, 31);
+            if (s != 0) mCameraFlag = 1u << cDebugMenu::wrapStep(lowestBit(mCameraFlag), s, 0, 31);
             break;
         case DBG_PARENT:
             editDebugParent(page, s, decide);
             break;
         case DBG_ATTACH:
-            mAttachPlace = static_cast<uint8_t>(wrapStep(mAttachPlace, s, 0, 8));
+            mAttachPlace = static_cast<uint8_t>(cDebugMenu::wrapStep(mAttachPlace, s, 0, 8));
             break;
         case DBG_REL_WIDTH:
         case DBG_REL_HEIGHT: {
@@ -216,7 +208,7 @@ void tHudBase::editDebug(cHudDmParam& page) {
             break;
         }
         case DBG_ALIGN:
-            mAlign = static_cast<uint8_t>(wrapStep(mAlign, s, 0, 8));
+            mAlign = static_cast<uint8_t>(cDebugMenu::wrapStep(mAlign, s, 0, 8));
             break;
         case DBG_MOUSEOVER:
             if (sKeyboard* keyboard = sKeyboard::get()) {
@@ -226,7 +218,7 @@ void tHudBase::editDebug(cHudDmParam& page) {
             }
             break;
         case DBG_HUDF: {
-            item->mValue = wrapStep(item->mValue, s, 0, 17);
+            item->mValue = cDebugMenu::wrapStep(item->mValue, s, 0, 17);
             if (!decide) break;
             const uint32_t bit = 1u << item->mValue;
             mHudF ^= bit;
