@@ -109,14 +109,17 @@ protected:
         if (fakeClock) options.mClock = mClock.clock();
         mApp = std::make_unique<sMain>(std::move(options));
         if (!mApp->init(sMain::kAppName)) return false;
-        // The loop alone: the root opens no title (whose scene and fade would cover the frames).
-        if (sRootProcess* root = sRootProcess::get()) root->mNextProcess = sRootProcess::PROCESS_NONE;
+        // The loop alone: the root opens no title (whose scene and fade would cover the frames),
+        // unless the test plays the game from its title.
+        if (sRootProcess* root = sRootProcess::get(); root && !mbOpenTitle)
+            root->mNextProcess = sRootProcess::PROCESS_NONE;
         return true;
     }
 
     TempDir mDir{true};
     ScopedEnv mRuntime{"XDG_RUNTIME_DIR", mDir.path().c_str()};
     FakeClock mClock;
+    bool mbOpenTitle = false;
     std::unique_ptr<sMain> mApp;
 };
 

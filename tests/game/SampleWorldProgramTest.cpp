@@ -115,13 +115,13 @@ protected:
 };
 
 // Title (screenshot), Enter (pressed a few times, whenever the title is ready), the village
-// with the heroine (screenshot), two seconds walking with the down arrow (screenshot): each
+// with the heroine (screenshot), 40 frames walking with the down arrow (screenshot): each
 // step says so in the log, nothing logs an error, the village frame is a picture with the
 // heroine in it, and walking changes the frame.
 TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     const std::string keys =
         "240:shot 300:+13 304:-13 360:+13 364:-13 420:+13 424:-13 "
-        "760:shot 800:+40 920:-40 940:shot";
+        "760:shot 800:+40 840:-40 860:shot";
     ASSERT_EQ(run(960, keys), 0) << TempDir::read(mRuntimeDir / "err.txt");
     const std::string text = log();
     const size_t title = text.find("sScript[Script/title/Title.vxs] : Title");
@@ -131,6 +131,8 @@ TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     EXPECT_NE(text.find("sScript[Script/stage/Village.vxs] : Village", newGame), std::string::npos) << text;
     EXPECT_EQ(text.find("[ERROR"), std::string::npos) << text;
 
+    // A frame's step is capped at three base frames, which a slow (sanitizer, loaded) run
+    // reaches on every frame: 40 frames are then two seconds of walking, still in the picture.
     const std::vector<Picture> pictures = screenshots();
     ASSERT_EQ(pictures.size(), 3u);
     const Picture& village = pictures[1];

@@ -253,6 +253,33 @@ TEST_F(ChrCommandScriptTest, ResourceFailuresAreLoggedAndThePlayerIsReplaced) {
     EXPECT_EQ(next->mAngle.y, 30.0f);
 }
 
+// 2 sends the character's own script {1, code, {id, value}}; 5 empties a team, 6 marks its
+// members dying; a team past the last does nothing.
+TEST_F(ChrCommandScriptTest, MessagesToTheCharacterScriptAndTeams) {
+    auto recording = std::make_unique<MessageRecordingScript>();
+    MessageRecordingScript& inbox = *recording;
+    mChr->mScript = std::move(recording);
+    run("41.2 r10, #12, #345");
+    EXPECT_EQ(mLastIp, end());
+    using MESSAGE_T = MessageRecordingScript::MESSAGE_T;
+    ASSERT_EQ(inbox.mMessages.size(), 1u);
+    EXPECT_EQ(inbox.mMessages[0], (MESSAGE_T{1, 12, {mChr->getId(), 345u}}));
+
+    tCharacter* boar = enemy("Boar", 1);
+    tCharacter* fox = enemy("Fox", 2);
+    ASSERT_TRUE(boar && fox);
+    sCharacter& characters = *sCharacter::get();
+    run("41.5 #3");
+    EXPECT_EQ(mLastIp, end());
+    EXPECT_EQ(characters.getTeam(1).size(), 1u);
+    run("41.6 #2");
+    EXPECT_EQ(fox->mRemove, 2) << "6 marks the members dying";
+    EXPECT_EQ(boar->mRemove, 0);
+    run("41.5 #1");
+    EXPECT_EQ(characters.getTeam(1).size(), 0u) << "5 empties the team";
+    EXPECT_EQ(inbox.mMessages.size(), 1u);
+}
+
 // --- Group 42, actions, waits, timers and named values ---------------------------------------
 
 TEST_F(ChrCommandScriptTest, ActionRequestsBelongToTheirScript) {
@@ -522,6 +549,146 @@ TEST_F(ChrCommandScriptTest, LoopSoundsAndAttachedEffects) {
     EXPECT_EQ(mChr->mEffects.size(), 2u);
     run("42.50 r10, \"\"");
     EXPECT_EQ(mChr->mEffects.size(), 2u) << "an empty key removes nothing";
+}
+
+// 7 asks the character's script (message 5) and answers with what the script left in the
+// answer word.
+TEST_F(ChrCommandScriptTest, AskingTheScriptAnswersWithItsAnswerWord) {
+    auto recording = std::make_unique<MessageRecordingScript>();
+    MessageRecordingScript& inbox = *recording;
+    mChr->mScript = std::move(recording);
+    mChr->mScriptAnswer = -7;
+    tScriptCmd& s = run("42.7 r10, #99");
+    EXPECT_EQ(mLastIp, end());
+    ASSERT_EQ(inbox.mMessages.size(), 1u);
+    EXPECT_EQ(inbox.mMessages[0], (MessageRecordingScript::MESSAGE_T{1, 5, {mChr->getId(), 99u}}));
+    EXPECT_EQ(static_cast<int64_t>(reg(s, 6)), -7);
+}
+
+// 37-47 fill the foot request that the foot effects and sounds of one event read.
+TEST_F(ChrCommandScriptTest, FootRequestCommands) {
+    CHR_FOOT_REQUEST_T& request = mChr->mFootRequest;
+    mChr->mGroundPos = Vx::Vec3(10.0f, 2.0f, -4.0f);
+    run("42.38 r10, #3");
+    EXPECT_EQ(request.mpOwner, mChr);
+    EXPECT_EQ(request.mFootEvent, 3);
+    EXPECT_FLOAT_EQ(request.mEffectScale, 1.0f);
+    run("42.46 r10, #2.5");
+    run("42.47 r10, #0.25");
+    EXPECT_FLOAT_EQ(request.mEffectScale, 2.5f);
+    EXPECT_FLOAT_EQ(request.mVolume, 0.25f);
+    run("42.41 r10, #1");
+    run("42.41 r10, #2");
+    EXPECT_EQ(request.mFlags, CHR_FOOT_REQUEST_T::FLAG_NO_EFFECTS | CHR_FOOT_REQUEST_T::FLAG_NO_SOUNDS);
+    run("42.40 r10, #9");
+    EXPECT_EQ(mChr->mLookAtBlend, 9);
+
+    // 42 without an offset: 5 above the ground point; 43 binds to a joint.
+    run("42.42 r10, $0.0, $0.0, $0.0");
+    EXPECT_EQ(mLastIp, end());
+    EXPECT_FALSE(request.mAttachment.hasTarget());
+    const Vx::Vec3 point = request.mAttachment.getPosition();
+    EXPECT_FLOAT_EQ(point.x, 10.0f);
+    EXPECT_FLOAT_EQ(point.y, 7.0f);
+    EXPECT_FLOAT_EQ(point.z, -4.0f);
+    run("42.43 r10, $0.0, $1.0, $0.0, \"Head\"");
+    EXPECT_EQ(mLastIp, end());
+    EXPECT_TRUE(request.mAttachment.hasTarget());
+    EXPECT_NE(request.mAttachment.getJointMatrix(), nullptr);
+
+    // 44: yaw 0 faces -z; the angle turns it, the tilt raises it.
+    struct CASE {
+        float mYaw, mAngle, mTilt;
+        Vx::Vec3 mExpected;
+    };
+    const float r = std::sqrt(0.5f);
+    const CASE cases[] = {
+        {0.0f, 0.0f, 0.0f, {0.0f, 0.0f, -1.0f}},
+        {0.0f, 90.0f, 0.0f, {-1.0f, 0.0f, 0.0f}},
+        {45.0f, 45.0f, 0.0f, {-1.0f, 0.0f, 0.0f}},
+        {0.0f, 0.0f, 45.0f, {0.0f, r, -r}},
+        {0.0f, 0.0f, -90.0f, {0.0f, -1.0f, 0.0f}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mYaw << " " << c.mAngle << " " << c.mTilt);
+        mChr->mAngle.y = c.mYaw;
+        run("42.44 r10, $" + std::to_string(c.mAngle) + ", $" + std::to_string(c.mTilt));
+        EXPECT_EQ(mLastIp, end());
+        EXPECT_NEAR(request.mDirection.x, c.mExpected.x, 1e-5f);
+        EXPECT_NEAR(request.mDirection.y, c.mExpected.y, 1e-5f);
+        EXPECT_NEAR(request.mDirection.z, c.mExpected.z, 1e-5f);
+    }
+    // 45 takes the frame's movement; standing still keeps the direction.
+    mChr->mPosDelta = Vx::Vec3(0.0f, 0.0f, 0.0f);
+    run("42.45 r10");
+    EXPECT_NEAR(request.mDirection.y, -1.0f, 1e-5f);
+    mChr->mPosDelta = Vx::Vec3(3.0f, 0.0f, 4.0f);
+    run("42.45 r10");
+    EXPECT_NEAR(request.mDirection.x, 0.6f, 1e-6f);
+    EXPECT_NEAR(request.mDirection.z, 0.8f, 1e-6f);
+
+    // 37 spawns with the request as filled (the puppet stands on no ground here); 38 starts over.
+    run("42.37 r10");
+    EXPECT_EQ(mLastIp, end());
+    EXPECT_EQ(request.mpOwner, mChr);
+    run("42.38 r10, #0");
+    EXPECT_EQ(request.mFlags, 0);
+    EXPECT_FLOAT_EQ(request.mVolume, 1.0f);
+    EXPECT_FALSE(request.mAttachment.hasTarget());
+}
+
+// 39 answers whether the character can talk now: in its default state, without state bit 3,
+// and no scene that holds talk back.
+TEST_F(ChrCommandScriptTest, CanTalkNow) {
+    mChr->setFlag(2, tCharacter::STATE_FLAG_DEFAULT);
+    EXPECT_EQ(reg(run("42.39 r10"), 3), 1u);
+    mGame->mScene.mSceneFlags |= 0x80000u;
+    EXPECT_EQ(reg(run("42.39 r10"), 3), 0u);
+    mGame->mScene.mSceneFlags = 0;
+    mChr->setFlag(1, 1u << 3);
+    EXPECT_EQ(reg(run("42.39 r10"), 3), 0u);
+    mChr->clearFlag(1, 1u << 3);
+    mChr->clearFlag(2, tCharacter::STATE_FLAG_DEFAULT);
+    EXPECT_EQ(reg(run("42.39 r10"), 3), 0u);
+}
+
+// 53 sets the idle voice and a new idle threshold; 57 takes the class first and any voice
+// number as a common voice; 62 queues a balloon line; 63 switches speaking.
+TEST_F(ChrCommandScriptTest, IdleVoiceCommonVoicesBalloonsAndTheSpeechSwitch) {
+    cChrSpeak& speak = *mChr->getSpeak();
+    run("42.53 r10, #17");
+    EXPECT_EQ(speak.mIdleVoice, 17);
+    EXPECT_GE(speak.mIdleThreshold, 60.0f);
+    EXPECT_LE(speak.mIdleThreshold, 180.0f);
+
+    tScriptCmd& common = run("42.57 r10, #6, #1500");
+    EXPECT_EQ(mLastIp, end());
+    ASSERT_EQ(speak.getDataCount(), 1u);
+    EXPECT_EQ(speak.getData(0)->mClass, 6);
+    EXPECT_EQ(speak.getData(0)->mVoice, 1500);
+    EXPECT_TRUE(speak.getData(0)->mFlags & cChrSpeak::cData::DATA_FLAG_COMMON_VOICE);
+    EXPECT_EQ(reg(common, 6), handle(speak.getData(0)));
+    speak.stopAll();
+
+    tScriptCmd& balloon = run("42.62 r10, \"Good morning\", \"Ohayou\", $4");
+    EXPECT_EQ(mLastIp, end());
+    ASSERT_EQ(speak.getDataCount(), 1u);
+    const auto* line = dynamic_cast<const cChrSpeak::cDataFukidashi*>(speak.getData(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->mText, "Good morning");
+    EXPECT_EQ(line->mSubText, "Ohayou");
+    EXPECT_EQ(line->mVoice, 4);
+    EXPECT_EQ(reg(balloon, 6), handle(line));
+    speak.stopAll();
+    tScriptCmd& tooFar = run("42.62 r10, \"Hi\", \"\", $1398");
+    EXPECT_EQ(mLastIp, end()) << "the operands are consumed";
+    EXPECT_EQ(reg(tooFar, 6), 0u);
+    EXPECT_EQ(speak.getDataCount(), 0u);
+
+    run("42.63 r10, #0");
+    EXPECT_FALSE(speak.mFlags & cChrSpeak::FLAG_ENABLE);
+    run("42.63 r10, #-1");
+    EXPECT_TRUE(speak.mFlags & cChrSpeak::FLAG_ENABLE);
 }
 
 // Operands that name no character, indices out of range and a bad mode change nothing and

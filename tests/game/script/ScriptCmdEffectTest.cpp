@@ -13,10 +13,14 @@
 #include "ScriptCmdOneShot.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "combat/iShot.h"
+#include "combat/sShot.h"
 #include "effect/cEftGroup.h"
 #include "effect/tEftBase.h"
 #include "effect/tEftEmitBase.h"
+#include "effect/tEftZanplu.h"
 #include "framework/effect/EffectTestSupport.h"
+#include "game/combat/ShotTestSupport.h"
 #include "game/sound/PlayedSounds.h"
 #include "graphics/cColorUniform.h"
 #include "graphics/cDepthOfField.h"
@@ -37,6 +41,7 @@ using Vx::Vec3;
 
 constexpr const char* kRing = "Effect/Test/Ring.eft";
 constexpr const char* kBurst = "Effect/Test/Burst.eft";
+constexpr const char* kTrail = "Effect/Test/Trail.eft";
 
 // Records every hit offered to it and takes none.
 class HitProbe : public iEffectReceiver {
@@ -63,6 +68,7 @@ protected:
         mGame->addResource(Vx::hashString(kRing), makeEffect({{Vx::EFT_KIND_RING, 0, 2, 20, 2}}));
         mGame->addResource(Vx::hashString(kBurst),
                            makeEffect({{Vx::EFT_KIND_PARTICLE, 0, 2, 20, 2}, {Vx::EFT_KIND_RING, 3, 2, 20, 2}}));
+        mGame->addResource(Vx::hashString(kTrail), makeEffect({{Vx::EFT_KIND_ZANPLU, 0, 2, 20, 2}}));
         mCharacter.mId = 4;
         mCharacter.setPosition(Vec3(10.0f, 0.0f, 0.0f));
         mCharacters.getTeam(0).add(&mCharacter);
@@ -245,6 +251,73 @@ TEST_F(EffectScriptTest, TrailListsAndTablesStepOverTheirData) {
     EXPECT_TRUE(atEnd());
     run(56, "56.58 r8, $2147483632, \"Hand\"", {{8, chr()}});
     EXPECT_TRUE(atEnd());
+}
+
+// 58 (an offset table in the image) and 59 (an inline list) hand the slot group's slash trails
+// one trail per entry, at the joint with the entry's offset.
+TEST_F(EffectScriptTest, TrailTablesAndListsReachTheSlashTrail) {
+    store(kTrail);
+    Vx::cEftGroup* g = group(mCharacter.mEffectSlots[0]);
+    ASSERT_NE(g, nullptr);
+    auto* trail = dynamic_cast<Vx::tEftZanplu*>(g->getElements().at(0));
+    ASSERT_NE(trail, nullptr);
+
+    run(56, "56.58 r8, @table, \"Hand\"", {{8, chr()}},
+        "table: .word 2\n    .float 0.0, 1.0, 0.0, 0.0, 3.0, 0.5\n");
+    EXPECT_TRUE(atEnd());
+    ASSERT_EQ(trail->getTrails().size(), 2u);
+    const Vec3 second = trail->getTrails()[1]->mPoint.getPosition();
+    EXPECT_FLOAT_EQ(second.x, 10.0f);
+    EXPECT_FLOAT_EQ(second.y, 3.0f);
+    EXPECT_FLOAT_EQ(second.z, 0.5f);
+
+    run(56, "56.59 r8, $1, $0.0, $2.0, $0.0, \"Hand\"", {{8, chr()}});
+    EXPECT_TRUE(atEnd());
+    ASSERT_EQ(trail->getTrails().size(), 3u);
+    EXPECT_FLOAT_EQ(trail->getTrails()[2]->mPoint.getPosition().y, 2.0f);
+}
+
+// 26 spawns at the offset placed by a listed shot's matrix, facing the chosen axis of the
+// shot; a turn turns that axis first, a zero turn leaves it.
+TEST_F(EffectScriptTest, ShotSpawnFacesTheShotsAxisTurnedByTheTurn) {
+    sShot shots;
+    const auto resource = buildShots(tools::writeShotFile({makeShot("Ball", {{"Type", "Vulcan"}})}));
+    const cResourceShotElem* ball = resource->findShot("Ball");
+    ASSERT_NE(ball, nullptr);
+    iShot* shot = shots.createShot(ball);
+    ASSERT_NE(shot, nullptr);
+    shot->setTransform(Vec3(5.0f, 1.0f, 2.0f), Vec3(1.0f, 0.0f, 0.0f), 0.0f);
+    const uint64_t handle = reinterpret_cast<uintptr_t>(shot);
+    const Vec3 ahead = shot->mMatrix.getAxis(Vx::AxisZ);
+
+    const auto spawnOnShot = [&](const char* turn) {
+        tScriptCmd& s = run(56, std::string("56.26 r8, \"Effect/Test/Ring.eft\", $0.0, $0.0, $0.0, $2, ") + turn,
+                            {{8, handle}});
+        EXPECT_TRUE(atEnd());
+        return group(reg(s, 6));
+    };
+    const Vx::cEftGroup* straight = spawnOnShot("$0.0, $0.0, $0.0");
+    ASSERT_NE(straight, nullptr);
+    const Vec3 at = straight->getAttachment().getPosition();
+    EXPECT_FLOAT_EQ(at.x, 5.0f);
+    EXPECT_FLOAT_EQ(at.y, 1.0f);
+    EXPECT_FLOAT_EQ(at.z, 2.0f);
+    const Vec3 facing = Vx::sEffect::towardRotation(ahead);
+    EXPECT_NEAR(straight->getAttachment().mRotation.x, facing.x, 1e-4f);
+    EXPECT_NEAR(straight->getAttachment().mRotation.y, facing.y, 1e-4f);
+
+    const Vx::cEftGroup* turned = spawnOnShot("$0.0, $90.0, $0.0");
+    ASSERT_NE(turned, nullptr);
+    Vx::Matrix m = shot->mMatrix;
+    m.rotatePitchYaw(Vec3(0.0f, 90.0f, 0.0f));
+    const Vec3 side = m.getAxis(Vx::AxisZ);
+    EXPECT_NEAR(Vec3::dot(side, ahead), 0.0f, 1e-5f) << "a quarter turn away from the shot's course";
+    const Vec3 turnedFacing = Vx::sEffect::towardRotation(side);
+    EXPECT_NEAR(turned->getAttachment().mRotation.y, turnedFacing.y, 1e-4f);
+    EXPECT_GT(std::fabs(turnedFacing.y - facing.y), 1.0f);
+
+    shots.remove(shot);
+    EXPECT_EQ(spawnOnShot("$0.0, $0.0, $0.0"), nullptr) << "a shot no longer listed";
 }
 
 TEST_F(EffectScriptTest, CaptureRequestIsTakenByTheNextFrame) {
