@@ -1,6 +1,7 @@
 // Command group 46 on the fixture characters: named attacks, the attack's hit volumes, the hit
 // kind by weapon, the two collision lists, switching, the ghost capsule and the take-down
-// number; and the handles the group refuses.
+// number; the handles the group refuses; and an enemy's and the heroine's scripts fighting
+// under the frame loop.
 #include <gtest/gtest.h>
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>

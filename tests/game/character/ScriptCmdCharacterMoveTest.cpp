@@ -1,7 +1,8 @@
 // Command group 43 from command 54 on, through the game's command table, on fixture characters:
 // turns and the turn animation, height-dependent jumps, moves and jumps toward points and joint
 // points, facings that keep a joint in place, take-on limits, attachments, the direction
-// set-ups and the three-way branch; and what the group does with refused handles.
+// set-ups and the three-way branch; what the group does with refused handles; and a
+// character's own script walking, turning and jumping onto a joint under the frame loop.
 #include <gtest/gtest.h>
 
 #include <bit>
