@@ -1,6 +1,7 @@
 // Command group 46 on the fixture characters: named attacks, the attack's hit volumes, the hit
 // kind by weapon, the two collision lists, switching, the ghost capsule and the take-down
-// number; and the handles the group refuses.
+// number; the handles the group refuses; and an enemy's and the heroine's scripts fighting
+// under the frame loop.
 #include <gtest/gtest.h>
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
@@ -10,6 +11,7 @@
 #include "CharacterScriptWorld.h"
 #include "character/cChrAccessory.h"
 #include "character/cChrGhost.h"
+#include "character/tChrPostProcess.h"
 #include "character/ChrScriptState.h"
 #include "character/tYorune.h"
 #include "collision/sPhysics.h"
@@ -276,6 +278,87 @@ TEST_F(CharacterAttackCommandTest, RefusedHandlesAndShapesChangeNothing) {
     }
     EXPECT_EQ(reg(run(46, "46.0 r10", {{10, 0x1000}}), 6), 0u);
     EXPECT_EQ(reg(on(46, mFox, "46.0 r10"), 6), handle(mFox->mAttack.get()));
+}
+
+// Two scripts under the frame loop. The fox's makes itself a horn (a part life with a sphere
+// of its hit list bound to it) and bites until the horn is broken; each bite starts the named
+// attack with a hit volume, which hits the heroine's body collision. The heroine's script
+// makes her body collision and slashes; her hits break the horn over several slashes, which
+// costs the fox's main life the horn's break loss and nothing more.
+TEST_F(CharacterAttackCommandTest, AnEnemyScriptBitesTheHeroineAndLosesItsBrokenHornUnderTheFrameLoop) {
+    auto* post = new tChrPostProcess();
+    ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
+    mCharacters->mPostProcess = post;
+    tPlayer& hero = heroine();
+    const auto slashes = attacks({{"Slash", 2}});
+    hero.mAttackResource = slashes.get();
+    hero.setPosition(Vx::Vec3(30.0f, 0.0f, 0.0f));
+    hero.updateMatrix();
+    mFox->setPosition(Vx::Vec3());
+    mFox->updateMatrix();
+    ASSERT_TRUE(hero.mHitList.empty());
+    ASSERT_TRUE(mFox->mHitList.empty());
+
+    const auto assemble = [](const std::string& text) {
+        const auto result = tools::assembleVxs(text);
+        EXPECT_TRUE(result.ok()) << result.errorText();
+        return std::make_unique<tScriptCmd>(result.mImage, "chr.vxs", nullptr);
+    };
+    mFox->mScript = assemble(
+        ".script 1 8 16\n"
+        "    47.15 r10, $1, \"Horn\"\n"
+        "    47.29 r10, #1, #20\n"
+        "    47.34 r10, #1, #25.0\n"
+        "    46.10 r10, $0.0, $0.0, $0.0, $20.0, \"Head\"\n"
+        "    46.12 r10, r6, $1\n"
+        "bite: 46.1 r10, $1, \"Bite\"\n"
+        "    46.4 r10, #0.0, #0.0, #0.0, #30.0, \"Head\"\n"
+        "    1.0 n16=12\n"
+        "    47.19 r10, #1\n"
+        "    2.1 @bite\n"
+        "    4.1 r21, #1\n"
+        "idle: 1.0 n16=1\n    2.0 @idle\n");
+    hero.mScript = assemble(
+        ".script 1 8 16\n"
+        "    46.10 r10, $0.0, $0.0, $0.0, $20.0, \"Hip\"\n"
+        "slash: 46.1 r10, $1, \"Slash\"\n"
+        "    46.4 r10, #0.0, #0.0, #0.0, #100.0, \"Hip\"\n"
+        "    1.0 n16=12\n"
+        "    2.0 @slash\n");
+    uint64_t* r = mFox->mScript->getRecord(1);
+    r[10] = handle(mFox);
+    hero.mScript->getRecord(1)[10] = handle(&hero);
+
+    const auto frame = [this] {
+        mGame->update();
+        mTasks->updateFrame();
+    };
+    frame();
+    ASSERT_EQ(mFox->mStatus->mLives.size(), 2u);
+    iChrLife& horn = *mFox->mStatus->mLives[1];
+    iChrLife& main = *mFox->getMainLife();
+    ASSERT_EQ(mFox->mHitList.size(), 1u);
+    ASSERT_EQ(mFox->mHitList[0]->mpLife, &horn);
+    ASSERT_EQ(hero.mHitList.size(), 1u);
+    const float heroHp = hero.getMainLife()->getHp();
+    const float foxHp = main.getHp();
+
+    float lowest = horn.getHp();
+    int hits = 0;
+    for (int i = 0; i < 300 && r[21] == 0; ++i) {
+        frame();
+        if (horn.getHp() < lowest) {
+            lowest = horn.getHp();
+            ++hits;
+        }
+    }
+    ASSERT_NE(r[21], 0u) << "the horn never broke";
+    EXPECT_LT(hero.getMainLife()->getHp(), heroHp) << "a bite hit her body collision";
+    EXPECT_GT(hero.getMainLife()->getHp(), 0.0f);
+    EXPECT_GE(hits, 2) << "the horn takes more than one slash";
+    EXPECT_TRUE(horn.isDead());
+    EXPECT_FALSE(mFox->mHitList[0]->getShape().mbActive) << "a broken part's volumes are off";
+    EXPECT_FLOAT_EQ(main.getHp(), foxHp - 25.0f);
 }
 
 }  // namespace

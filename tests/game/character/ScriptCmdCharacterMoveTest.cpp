@@ -1,11 +1,13 @@
 // Command group 43 from command 54 on, through the game's command table, on fixture characters:
 // turns and the turn animation, height-dependent jumps, moves and jumps toward points and joint
 // points, facings that keep a joint in place, take-on limits, attachments, the direction
-// set-ups and the three-way branch; and what the group does with refused handles.
+// set-ups and the three-way branch; what the group does with refused handles; and a
+// character's own script walking, turning and jumping onto a joint under the frame loop.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "character/cChrDatabase.h"
 #include "character/cChrInput.h"
 #include "character/tChrPostProcess.h"
+#include "character/tChrPreProcess.h"
 #include "flow/iGame.h"
 #include "model/cModel.h"
 #include "system/Hash.h"
@@ -546,6 +549,89 @@ TEST_F(CharacterMoveCommandTest, RefusedCharactersConsumeTheirArguments) {
     // Commands past 109 and below 54 (until group 43's own commands are there) are undefined.
     exec(kGroup, "43.110 r10", {{10, handle(mChr)}}, {}, "", "");
     EXPECT_EQ(mLastIp, -1);
+}
+
+// A character's own script under the frame loop: it walks a three-point move target with an
+// end yaw, lets the arrival's turn run under the turn bit of its action word, then jumps onto
+// the puppet's head joint in 20 frames and stops there.
+TEST_F(CharacterMoveCommandTest, AScriptWalksTurnsAndJumpsOntoAJointUnderTheFrameLoop) {
+    auto* pre = new tChrPreProcess();
+    ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
+    mCharacters->mPreProcess = pre;
+    auto* post = new tChrPostProcess();
+    ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
+    mCharacters->mPostProcess = post;
+    mCharacters->findDatabase(Vx::hashString("Fox"))->mMoveSpeed[1] = 2.0f;
+    tCharacter& host = puppet(Vec3(-60, 30, -40));
+    const auto result = tools::assembleVxs(
+        ".script 1 16 16\n"
+        "    44.29 r10, #90.0\n"
+        "    44.37 r10, #1, #2.5\n"
+        "    44.30 r10, $40.0, $0.0, $0.0\n"
+        "    44.30 r10, $40.0, $0.0, $-40.0\n"
+        "    44.30 r10, $0.0, $0.0, $-40.0\n"
+        "walk: 1.0 n16=1\n    44.32 r10\n    2.2 @walk\n"
+        "    4.1 r20, #1\n"
+        "    41.28 r10, #0x80, $1\n"
+        "turn: 1.0 n16=1\n    43.95 r10\n    2.2 @turn\n"
+        "    41.29 r10, #0x80, $1\n"
+        "    4.1 r21, #1\n"
+        "    45.1 r11, [r23], \"Head\", $0.0, $0.0, $0.0\n"
+        "    43.79 r10, r11, $0.0, $0.0, $0.0, $-0.5, $20, $0, \"Head\"\n"
+        "    1.0 n16=20\n    43.2 r10\n    43.3 r10\n    43.4 r10\n"
+        "    4.1 r22, #1\n"
+        "idle: 1.0 n16=1\n    2.0 @idle\n");
+    ASSERT_TRUE(result.ok()) << result.errorText();
+    mChr->mScript = std::make_unique<tScriptCmd>(result.mImage, "Fox.vxs", nullptr);
+    uint64_t* r = mChr->mScript->getRecord(1);
+    r[10] = handle(mChr);
+    r[11] = handle(&host);
+    // The head's point as the script reads it when it jumps: the idle sways the head after.
+    r[23] = handle(mChr->mScript->getVariablesStart());
+
+    const Vec3 points[] = {Vec3(40, 0, 0), Vec3(40, 0, -40), Vec3(0, 0, -40)};
+    float nearest[3] = {1e9f, 1e9f, 1e9f};
+    int reached[3] = {-1, -1, -1};
+    int frames = 0;
+    const auto frame = [&] {
+        mGame->update();
+        mTasks->updateFrame();
+        ++frames;
+    };
+    while (r[20] == 0 && frames < 400) {
+        frame();
+        for (int i = 0; i < 3; ++i) {
+            const float d = Vec3::length(mChr->getPosition() - points[i]);
+            if (d < nearest[i]) {
+                nearest[i] = d;
+                reached[i] = frames;
+            }
+        }
+    }
+    ASSERT_NE(r[20], 0u) << "the move target was not walked to its end";
+    for (int i = 0; i < 3; ++i) EXPECT_LT(nearest[i], 15.0f) << "point " << i;
+    EXPECT_LT(reached[0], reached[1]);
+    EXPECT_LT(reached[1], reached[2]);
+    EXPECT_FLOAT_EQ(mChr->mVelocities[0]->mSpeed, 0.0f) << "the walk stops on arrival";
+
+    while (r[21] == 0 && frames < 600) frame();
+    ASSERT_NE(r[21], 0u) << "the turn did not end";
+    EXPECT_NEAR(mChr->mAngle.y, 90.0f, 1e-3f);
+    EXPECT_EQ(mChr->getFlagWord(1) & tCharacter::ACT_FLAG_TURN, 0u);
+
+    while (r[22] == 0 && frames < 700) frame();
+    ASSERT_NE(r[22], 0u);
+    double aim[3];
+    std::memcpy(aim, mChr->mScript->getVariablesStart(), sizeof(aim));
+    const Vec3 head(static_cast<float>(aim[0]), static_cast<float>(aim[1]), static_cast<float>(aim[2]));
+    EXPECT_LT(Vec3::distance(head, host.getJointMatrix("Head").getTranslation()), 10.0f);
+    EXPECT_NEAR(mChr->mCenter.x, head.x, 1e-2f);
+    EXPECT_NEAR(mChr->mCenter.z, head.z, 1e-2f);
+    // Speed is added before gravity each frame: 20 steps end 0.5 x 20 / 2 above the parabola's end.
+    EXPECT_NEAR(mChr->mCenter.y, head.y, 5.0f + 1e-2f);
+    const Vec3 landed = mChr->getPosition();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(mChr->getPosition(), landed) << "every component stopped";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Command group 48 on the player and the heroine's forms, and command group 50 (AI, work
-// values, platoons, crowds and the Omizuchi draws), on the fixture characters.
+// values, platoons, crowds and the Omizuchi draws), on the fixture characters; a platoon
+// script forming its crowd under the frame loop.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "items/cSpecDb.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
+#include "script/VxsAssembler.h"
 #include "system/Hash.h"
 
 namespace yoha::test {
@@ -346,6 +348,72 @@ TEST_F(AiCommandTest, OmizuchiDrawsDealEveryValueAndNeverRepeatAcrossPasses) {
     }
     EXPECT_EQ(reg(run("50.33 $0"), 6), 0u);
     EXPECT_EQ(reg(run("50.34 #3"), 3), 0u);
+}
+
+// Ten hawks running one platoon script under the frame loop: each joins the named crowd,
+// makes its move curve, sets it up toward its ring place round the crowd's centre (set 300 off
+// the player) and waits until it flies there. Eight take the first ring (radius 60) and the
+// ninth and tenth the second (radius 120), each at its index's eighth of a turn.
+TEST_F(AiCommandTest, AnEnemyPlatoonScriptFormsATwoRingCrowdUnderTheFrameLoop) {
+    tPlayer& hero = heroine();
+    hero.setPosition(Vx::Vec3(100.0f, 0.0f, 0.0f));
+    const auto result = tools::assembleVxs(
+        ".script 1 8 16\n"
+        "    50.35 r10, \"Flock\"\n"
+        "    44.43 r10\n"
+        "    1.0 n16=1\n"
+        "    50.37 r10, $300.0\n"
+        "    4.1 r20, r3\n"
+        "fly: 1.0 n16=1\n    50.39 r10\n    5.2 r6, #0.01\n    2.3 @fly\n"
+        "    4.1 r21, #1\n"
+        "idle: 1.0 n16=1\n    2.0 @idle\n");
+    ASSERT_TRUE(result.ok()) << result.errorText();
+    std::vector<tCharacter*> hawks;
+    for (int i = 0; i < 10; ++i) {
+        tCharacter* hawk = enemy("Hawk");
+        ASSERT_NE(hawk, nullptr);
+        hawk->setFrameDelta(1.0f);
+        hawk->setPosition(Vx::Vec3(-200.0f + 40.0f * static_cast<float>(i), 0.0f, 0.0f));
+        hawk->mScript = std::make_unique<tScriptCmd>(result.mImage, "Hawk.vxs", nullptr);
+        hawk->mScript->getRecord(1)[10] = handle(hawk);
+        hawks.push_back(hawk);
+    }
+    const auto allThere = [&] {
+        for (tCharacter* hawk : hawks) {
+            if (hawk->mScript->getRecord(1)[21] == 0) return false;
+        }
+        return true;
+    };
+    int frames = 0;
+    for (; frames < 300 && !allThere(); ++frames) {
+        mGame->update();
+        mTasks->updateFrame();
+    }
+    ASSERT_TRUE(allThere()) << "not every hawk reached its place";
+    EXPECT_GT(frames, 10) << "they flew there along their curves";
+
+    cChrPlatoon* crowd = mCharacters->findNamedPlatoon("Flock");
+    ASSERT_NE(crowd, nullptr);
+    ASSERT_EQ(crowd->getMemberCount(), 10u);
+    const Vx::Vec3 centre = crowd->mCenter;
+    Vx::Vec3 from = hero.mGroundPos;
+    from.z = centre.z;
+    EXPECT_NEAR(Vx::Vec3::distance(centre, from), 300.0f, 1e-2f) << "the crowd's centre is set off the player";
+    std::set<int32_t> places;
+    for (tCharacter* hawk : hawks) {
+        EXPECT_EQ(hawk->mScript->getRecord(1)[20], 1u) << "a curve was made";
+        const int32_t index = crowd->findMemberIndex(hawk->getId());
+        ASSERT_GE(index, 0);
+        places.insert(index);
+        const float ring = index < 8 ? 60.0f : 120.0f;
+        const float angle = static_cast<float>(index) * 0.78539816f;
+        const Vx::Vec3 want = centre + Vx::Vec3(std::sin(angle), std::cos(angle), 0.0f) * ring;
+        const Vx::Vec3 at = hawk->getPosition();
+        EXPECT_NEAR(at.x, want.x, 0.05f) << index;
+        EXPECT_NEAR(at.y, want.y, 0.05f) << index;
+        EXPECT_NEAR(at.z, want.z, 0.05f) << index;
+    }
+    EXPECT_EQ(places.size(), 10u) << "one place each";
 }
 
 }  // namespace

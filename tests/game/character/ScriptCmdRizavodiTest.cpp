@@ -1,6 +1,7 @@
 // Command group 48's hagoromo commands on the dark double's cloth: handles, the throw's
 // direction, direction codes, actions and the hold's components, the roll, and the status read
-// while the cloth updates on another thread.
+// while the cloth updates on another thread; and the hunting heroine's own script stretching,
+// holding and throwing under the frame loop.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +9,9 @@
 #include <thread>
 
 #include "GroupScriptRunner.h"
+#include "character/tChrPreProcess.h"
 #include "character/tYorune.h"
+#include "character/tYoruneHunt.h"
 #include "game/heroine/cloth/ClothOwner.h"
 #include "heroine/cloth/cRizavodiActHold.h"
 #include "heroine/cloth/cRizavodiActLerp.h"
@@ -16,6 +19,8 @@
 #include "heroine/cloth/cRizavodiTopEx.h"
 #include "heroine/cloth/iRizavodiHit.h"
 #include "heroine/cloth/tRizavodi.h"
+#include "script/VxsAssembler.h"
+#include "state/sSpec.h"
 
 namespace yoha::test {
 namespace {
@@ -228,6 +233,80 @@ TEST_F(RizavodiCommandTest, StatusReadWhileTheClothChangesOnAnotherThread) {
     }
     stop = true;
     writer.join();
+}
+
+// The hunting heroine's own script under the frame loop: it stretches her hagoromo with no
+// direction held, so the tip flies at the creature she faces; once the tip holds it, the
+// script starts the hold's throw, spins the creature round her out to radius 150 and waits for
+// the release, then retracts.
+TEST_F(RizavodiCommandTest, AHuntingHeroineScriptStretchesHoldsAndThrowsUnderTheFrameLoop) {
+    mSpec = std::make_unique<sSpec>();
+    auto* pre = new tChrPreProcess();
+    mTasks->add(pre, tChrPreProcess::kTaskList);
+    mCharacters->mPreProcess = pre;
+    mStage = &addStage();
+    setShapes(*mStage, GroundShapes().floor(0.0f, -3000.0f, 3000.0f));
+    auto* hero = dynamic_cast<tYoruneHunt*>(player("Yorune"));
+    ASSERT_NE(hero, nullptr);
+    hero->loadModel(modelPath());
+    place(*hero, Vec3());
+    tCharacter& foe = *creature(Vec3(hero->checkCameraFacing() ? 250.0f : -250.0f, 0, 0));
+
+    const auto result = tools::assembleVxs(
+        ".script 1 8 16\n"
+        "    1.0 n16=2\n"
+        "    48.11 r10\n"
+        "    4.1 r12, r6\n"
+        "    48.18 r12, #-1.0\n"
+        "reach: 1.0 n16=1\n    48.26 r12\n    2.1 @reach\n"
+        "    4.1 r20, r6\n"
+        "    48.37 r12, $150.0\n"
+        "    48.43 r12, $30, $0, $0.0, $540.0\n"
+        "spin: 1.0 n16=1\n    48.45 r12\n    4.2 r6, #1\n    2.1 @spin\n"
+        "    4.1 r21, r6\n"
+        "    48.21 r12\n"
+        "idle: 1.0 n16=1\n    2.0 @idle\n");
+    ASSERT_TRUE(result.ok()) << result.errorText();
+    hero->mScript = std::make_unique<tScriptCmd>(result.mImage, "Yorune.vxs", nullptr);
+    uint64_t* r = hero->mScript->getRecord(1);
+    r[10] = handle(hero);
+    r[21] = kUnset;
+
+    const auto frame = [this] {
+        mGame->update();
+        mTasks->updateFrame();
+    };
+    int frames = 0;
+    for (; frames < 60 && r[20] == 0; ++frames) frame();
+    ASSERT_EQ(r[20], handle(&foe)) << "the tip never held the creature";
+    cChrRizavodi& cloth = hero->mRizavodi;
+    ASSERT_NE(dynamic_cast<cRizavodiActHold*>(cloth.getAction()), nullptr);
+
+    // The spin: the creature's angle round her, unwrapped, until the script sees the release.
+    const auto angleOf = [&] {
+        const Vec3 d = foe.getPosition() - hero->getPosition();
+        return std::atan2(d.x, d.z);
+    };
+    float last = angleOf();
+    float swept = 0.0f;
+    for (; frames < 200 && r[21] == kUnset; ++frames) {
+        frame();
+        const float now = angleOf();
+        float step = now - last;
+        if (step > 3.14159265f) step -= 6.2831853f;
+        if (step < -3.14159265f) step += 6.2831853f;
+        swept += step;
+        last = now;
+    }
+    ASSERT_NE(r[21], kUnset) << "the throw never ended";
+    EXPECT_EQ(r[21], 2u) << "released";
+    EXPECT_GT(std::fabs(swept), 6.2831853f) << "spun more than once round her";
+    const Vec3 d = foe.getPosition() - hero->getPosition();
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.z * d.z), 150.0f, 5.0f);
+
+    for (int i = 0; i < 120 && cloth.mRibbon->mState != tRizavodi::STATE_STOWED; ++i) frame();
+    EXPECT_EQ(cloth.getAction(), nullptr);
+    EXPECT_EQ(cloth.mRibbon->mState, tRizavodi::STATE_STOWED);
 }
 
 }  // namespace
