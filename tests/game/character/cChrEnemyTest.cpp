@@ -9,10 +9,15 @@
 #include "character/cChrAi.h"
 #include "character/cChrEnemy.h"
 #include "character/cChrTeam.h"
+#include "character/iChrLife.h"
 #include "game/hud/HudTestSupport.h"
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
+#include "system/Hash.h"
 #include "system/cRandom.h"
+#include "tools/script/VxsAssembler.h"
+#include "widget/cHudGroup.h"
+#include "widget/iHudGauge.h"
 #include "widget/sFont.h"
 #include "widget/sHud.h"
 
@@ -218,4 +223,125 @@ TEST_F(EnemyComponentTest, ScatterDrawsZYXFromTheGame) {
     EXPECT_EQ(moved.x, 10.0f + dx);
     EXPECT_EQ(moved.y, 20.0f + dy);
     EXPECT_EQ(moved.z, 30.0f + dz);
+}
+
+// A stage's two bosses sharing gauge 0, with the in-game process's boss-gauge script running from
+// before they come: a fixture script that waits hidden until a boss asks for the gauge, shows it
+// and updates it every frame through the screen command, counts the hits the command reports
+// and hides it again once the update finds no boss left.
+class BossGaugeStageTest : public EnemyComponentTest {
+protected:
+    static constexpr const char* kLayout = "Param/Hud/GameMain/GaugeBoss.json";
+    static constexpr const char* kScript = "Script/hud/GaugeBoss.vxs";
+
+    void SetUp() override {
+        CharacterWorld::SetUp();
+        mFrameworkHud = std::make_unique<Vx::sHud>();
+        mFont = std::make_unique<Vx::sFont>();
+        mHud = std::make_unique<::sHud>();
+        writeData(kLayout, R"({"Hud": [
+            {"Class": "Font", "mName": "Name"},
+            {"Class": "CapBar", "mName": "NameBg", "WH": "10,30", "mCapSize[0]": "24"},
+            {"Class": "GaugeRect", "mName": "Gauge"},
+            {"Class": "Texture", "mName": "GaugeDamage", "WH": "200,30"}]})");
+        const auto script = yoha::tools::assembleVxs(R"(.script 1 16 16
+    4.1 r31, #1                           ; messages run the handler below
+    4.9 r32, r39, #@message
+    58.49 "Param/Hud/GameMain/GaugeBoss.json"   ; hudGroup_openGroup
+    4.1 r40, r6
+hide: 58.66 r40, #1                       ; hudGroup_setUserFlag: hidden
+    4.1 r41, #0
+hidden: 1.0 n16=1
+    4.2 r41, #0                           ; r41: a boss asked for the gauge
+    2.1 @hidden
+    58.55 r40, #0, #0                     ; hudGroup_callScreen: the boss list
+    58.66 r40, #0
+shown: 1.0 n16=1
+    58.55 r40, #1, #0                     ; hudGroup_callScreen: the rates
+    4.2 r6, #0
+    2.2 @shown
+    2.0 @hide
+message: 3.8 $1                           ; 0: a boss wants the gauge, 1: a shown boss was hit
+    4.2 r6, #0
+    2.2 @hit
+    4.1 r41, #1
+    0.0
+hit: 4.4 r42
+    0.0
+)");
+        ASSERT_TRUE(script.ok()) << script.errorText();
+        writeData(kScript, std::string(script.mImage.begin(), script.mImage.end()));
+        ASSERT_GE(mFile->read(Vx::cPath(kScript), sync()), 0);
+        writeData(::sHud::kObjectListPath, std::string(R"({"HudScript":[")") + kScript + "\"]}");
+        mHud->setup();
+    }
+    // The in-game frame: the process, then the tasks (characters and HUD scripts).
+    void frame() {
+        mFrameworkHud->update();
+        mHud->dropEndedTasks();
+        mGame->update();
+        mTasks->updateFrame();
+    }
+    tCharacter& boss() {
+        tCharacter& character = boar();
+        character.setFlag(0, C::CHR_FLAG_BOSS);
+        character.mEnemy->mBossGauge = 0;
+        iChrLife& life = *character.getMainLife();
+        life.mHpMaxFunc = [] { return 100u; };
+        life.setHp(100.0f);
+        return character;
+    }
+};
+
+TEST_F(BossGaugeStageTest, TheSharedGaugeShowsFallsWithDamageAndHidesWhenBothAreDefeated) {
+    tScriptCmdHud* script = mHud->spawnInternal(Vx::hashString(kScript), nullptr, 1, false);
+    ASSERT_NE(script, nullptr);
+    for (int f = 0; f < 2; ++f) frame();
+    Vx::cHudGroup* group = script->findOpenedGroup(Vx::hashString(kLayout));
+    ASSERT_NE(group, nullptr);
+    auto* gauge = dynamic_cast<Vx::iHudGauge*>(group->findHudByName("Gauge"));
+    ASSERT_NE(gauge, nullptr);
+    const uint64_t* shared = script->getRecord(0);
+    auto hits = [&] { return shared[42 - Vx::tScript::kSharedRegisterBase]; };
+    EXPECT_EQ(group->mHidden, 1) << "no boss yet";
+
+    // The bosses come: their first update asks for the gauge.
+    tCharacter& first = boss();
+    tCharacter& second = boss();
+    for (int f = 0; f < 3; ++f) frame();
+    EXPECT_EQ(group->mHidden, 0) << "shown";
+    EXPECT_FLOAT_EQ(gauge->mValue.mNow, 1.0f);
+
+    // Damage lowers the mean of the two rates.
+    first.getMainLife()->setHp(50.0f);
+    for (int f = 0; f < 2; ++f) frame();
+    EXPECT_FLOAT_EQ(gauge->mValue.mNow, 0.75f);
+    second.getMainLife()->setHp(30.0f);
+    for (int f = 0; f < 2; ++f) frame();
+    EXPECT_FLOAT_EQ(gauge->mValue.mNow, 0.4f);
+    EXPECT_EQ(group->mHidden, 0);
+
+    // A frame in which a boss received a hit reaches the script as a message.
+    EXPECT_EQ(hits(), 0u);
+    first.setFlag(4, 1u << 7);
+    for (int f = 0; f < 2; ++f) frame();
+    first.clearFlag(4, 1u << 7);
+    for (int f = 0; f < 2; ++f) frame();
+    EXPECT_GE(hits(), 1u);
+
+    // One defeated: it counts as empty, the gauge stays for the other.
+    first.getMainLife()->setHp(0.0f);
+    first.kill();
+    for (int f = 0; f < 3; ++f) frame();
+    EXPECT_FLOAT_EQ(gauge->mValue.mNow, 0.15f);
+    EXPECT_EQ(group->mHidden, 0);
+
+    // Both defeated: the update finds no boss and the script hides the gauge.
+    second.getMainLife()->setHp(0.0f);
+    second.kill();
+    for (int f = 0; f < 3; ++f) frame();
+    EXPECT_FLOAT_EQ(gauge->mValue.mNow, 0.0f);
+    EXPECT_EQ(group->mHidden, 1) << "hidden with both gone";
+    EXPECT_EQ(shared[41 - Vx::tScript::kSharedRegisterBase], 0u) << "waiting for the next boss";
+    EXPECT_LT(script->getState(), Vx::Task::STATE_DYING) << "the script lives on";
 }

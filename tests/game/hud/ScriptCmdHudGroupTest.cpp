@@ -3,6 +3,7 @@
 // so every inline word it had was consumed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <memory>
@@ -734,6 +735,71 @@ idle: 58.99
     }
     EXPECT_EQ(widgets, 0u);
     EXPECT_EQ(mHud->getRunningCount(), 0u);
+}
+
+// The frame loop's HUD steps in their order: the HUD manager, the game HUD's list of running
+// scripts, then the tasks. A screen script spawned there opens its layout, writes its string
+// argument into the layout's text, fades the group in along an easing and, killed, takes every
+// widget it opened with it.
+TEST_F(HudGroupCommandTest, ASpawnedScreenScriptFillsItsTextFadesInAndClosesEverything) {
+    loadScript("Script/hud/Title.vxs", assembleScript(R"(.script 1 0 8
+    58.49 "Param/Hud/Test/Panel.json"     ; hudGroup_openGroup
+    4.1 r9, r6
+    58.53 r9, "Text"                      ; hudGroup_getHudFromName
+    4.1 r10, r6
+    58.31 #0                              ; hudGroup_getArgString
+    59.16 r10, r6                         ; hudFont_setTextR
+    58.74 r9, $0.0                        ; hudGroup_setGroupValue
+    58.75 r9, $1, $10, $0, $0.0, $1.0     ; hudGroup_easeGroupValue
+idle: 1.0 n16=1
+    2.0 @idle
+)"));
+    setUpScripts({"Script/hud/Title.vxs"});
+    auto frame = [&] {
+        mFrameworkHud->update();
+        mHud->dropEndedTasks();
+        mHud->updatePlaneSelectors();
+        mTasks->updateFrame();
+    };
+    ::sHud::SPAWN_ARGS_T args;
+    args.mStrings = {"Spring of the third year"};
+    tScriptCmdHud* script = mHud->spawnInternal(Vx::hashString("Script/hud/Title.vxs"), &args, 1, false);
+    ASSERT_NE(script, nullptr);
+    const int32_t id = script->getTaskId();
+    frame();
+    Vx::cHudGroup* group = panel(*script);
+    ASSERT_NE(group, nullptr) << "opened on the script's first frame";
+    auto* text = dynamic_cast<Vx::tHudFont*>(group->findHudByName("Text"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getText(), "Spring of the third year");
+    const uint64_t textHandle = script->getThreadRecord(1)[10];
+    EXPECT_EQ(Vx::findHudScriptHandle(textHandle), text);
+
+    // The fade climbs frame by frame and rests at 1 once its ten frames are over.
+    std::vector<float> alphas;
+    for (int f = 0; f < 14; ++f) {
+        frame();
+        alphas.push_back(group->mAlpha.mCurrent);
+    }
+    EXPECT_EQ(alphas.front(), 0.0f) << "from the value the script set";
+    for (size_t i = 1; i < alphas.size(); ++i) EXPECT_GE(alphas[i], alphas[i - 1]) << "frame " << i;
+    EXPECT_EQ(std::count_if(alphas.begin(), alphas.end(), [](float a) { return a > 0.0f && a < 1.0f; }), 9)
+        << "in between for the easing's ten frames";
+    EXPECT_EQ(alphas.back(), 1.0f);
+    EXPECT_FALSE(group->mAlpha.isActive());
+    EXPECT_EQ(text->getText(), "Spring of the third year") << "written once, kept";
+    EXPECT_EQ(mHud->getRunningCount(), 1u);
+
+    ASSERT_TRUE(mHud->killScript(id));
+    for (int f = 0; f < 3; ++f) frame();
+    size_t widgets = 0;
+    for (uint32_t list = 0; list < Vx::sHud::kListCount; ++list) {
+        for (const auto& g : mFrameworkHud->getGroups(list)) widgets += g->getWidgetCount();
+    }
+    EXPECT_EQ(widgets, 0u) << "no widget left in the HUD lists";
+    EXPECT_EQ(Vx::findHudScriptHandle(textHandle), nullptr) << "the handed-out text is gone";
+    EXPECT_EQ(mHud->getRunningCount(), 0u);
+    EXPECT_FALSE(mHud->killScript(id)) << "no longer running";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // unknown command behind its body, so every inline word it had was consumed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <memory>
@@ -66,6 +67,18 @@ public:
     const void* getCurrentEntry() const override { return mpEntry; }
     void setState(int32_t state) { mState = state; }
     const void* mpEntry = nullptr;
+};
+
+// A pad whose buttons and main stick the test holds; the pad manager reads it each frame.
+class HeldPad : public Vx::iPadObject {
+public:
+    uint8_t getType() override { return 1; }
+    void readState() override {
+        mButtons.mData |= mHeld;
+        mMain = mStick;
+    }
+    uint32_t mHeld = 0;
+    Vx::Vec2 mStick;
 };
 
 class HudWidgetCommandTest : public HudScreenFixture {
@@ -779,6 +792,130 @@ TEST_F(HudWidgetCommandTest, BalloonsAttachLikeAWidgetOrToACharacter) {
     EXPECT_EQ(number.mAttachment.getOffset(), Vx::Vec3(0.0f, 150.0f, 0.0f)) << "the kind's height above it";
     EXPECT_EQ(mGroup->findHudByName("Scroll")->mAttachment.getTargetMatrix(), nullptr);
     player.mDatabase = nullptr;
+}
+
+// A talk script spawned by the game HUD and run by the frame loop (pads, HUD manager, running
+// scripts, tasks): it opens its layout, types a two-line message into the box and waits for it,
+// offers two answers and goes where the answer the pad decides leads.
+TEST_F(HudWidgetCommandTest, ASpawnedTalkScriptTypesWaitsAndFollowsThePadsAnswer) {
+    writeData("Param/Hud/Test/Talk.json", R"({"Hud": [
+        {"Class": "MsgBox", "mName": "Box"},
+        {"Class": "Choice", "mName": "Choice"},
+        {"Class": "Font", "mName": "Outcome"}]})");
+    const auto result = yoha::tools::assembleVxs(R"(.script 1 16 16
+    58.49 "Param/Hud/Test/Talk.json"      ; hudGroup_openGroup
+    4.1 r9, r6
+    58.53 r9, "Box"                       ; hudGroup_getHudFromName
+    4.1 r10, r6
+    58.53 r9, "Choice"
+    4.1 r11, r6
+    58.53 r9, "Outcome"
+    4.1 r12, r6
+    59.34 r10, "Good morning\nto you"     ; hudMsg_setText
+    59.33 r10                             ; hudMsg_getTextFont
+    59.21 r6, $0.5                        ; hudFont_startType
+typing: 59.25 r10, $2, $0                 ; hudMsg_waitText
+    59.57 r11                             ; hudChoice_addAnswer
+    59.15 r6, "Yes"                       ; hudFont_setText
+    59.57 r11
+    59.15 r6, "No"
+ask: 59.61 r11, $2, @yes, @no             ; hudChoice_jump
+    1.0 n16=1
+    2.0 @ask
+yes: 59.15 r12, "chose yes"
+    2.0 @idle
+no: 59.15 r12, "chose no"
+idle: 1.0 n16=1
+    2.0 @idle
+)");
+    ASSERT_TRUE(result.ok()) << result.errorText();
+    loadScript("Script/hud/Talk.vxs", result.mImage);
+    setUpScripts({"Script/hud/Talk.vxs"});
+
+    auto* pad = new HeldPad;
+    mPads->getPads().push_back(std::unique_ptr<Vx::iPadObject>(pad));
+    mPads->setActiveIndex(0);
+    auto frame = [&] {
+        mPads->update();
+        mFrameworkHud->update();
+        mHud->dropEndedTasks();
+        mHud->updatePlaneSelectors();
+        mTasks->updateFrame();
+    };
+    struct CASE_T {
+        const char* kind;
+        bool down;  // the stick pushed down once before deciding
+        uint8_t cursor;
+        const char* outcome;
+    };
+    const CASE_T cases[] = {
+        {"the first answer", false, 0, "chose yes"},
+        {"the second answer", true, 1, "chose no"},
+    };
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(c.kind);
+        tScriptCmdHud* script = mHud->spawnInternal(Vx::hashString("Script/hud/Talk.vxs"), nullptr, 1, false);
+        ASSERT_NE(script, nullptr);
+        const int32_t id = script->getTaskId();
+        const uint64_t typing = handleOf(script->getImage() + result.label("typing"));
+        frame();
+        Vx::cHudGroup* talk = script->findOpenedGroup(Vx::hashString("Param/Hud/Test/Talk.json"));
+        ASSERT_NE(talk, nullptr);
+        auto& box = widget<Vx::tHudMsgBox>(*talk, "Box");
+        auto& choice = widget<Vx::tHudChoice>(*talk, "Choice");
+        auto& outcome = widget<Vx::tHudFont>(*talk, "Outcome");
+
+        // The wait holds the thread while the characters come out, half a character a frame.
+        Vx::tHudFont* message = box.getTextWidget();
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->getText(), "Good morning\nto you");
+        EXPECT_EQ(message->getLines().size(), 2u);
+        const float chars = static_cast<float>(message->getCharCount());
+        ASSERT_GT(chars, 10.0f);
+        int frames = 1;
+        float revealed = message->mRevealPos;
+        float step = 0.0f;  // the characters a frame reveals (the language may speed it up)
+        while (script->getThreadRecord(1)[Vx::tScript::REG_RESUME] == typing && frames < 100) {
+            EXPECT_EQ(choice.getAnswerCount(), 0u) << "no answer while typing, frame " << frames;
+            frame();
+            ++frames;
+            EXPECT_GE(message->mRevealPos, revealed);
+            step = std::max(step, message->mRevealPos - revealed);
+            revealed = message->mRevealPos;
+        }
+        ASSERT_GE(step, 0.5f);
+        ASSERT_LE(step, 0.75f);
+        EXPECT_GE(frames, static_cast<int>((chars + 2.0f * step) / step))
+            << "not before the text and its hold are out";
+        EXPECT_LE(frames, static_cast<int>((chars + 2.0f * step) / step) + 3) << "nor long after";
+        EXPECT_GE(message->mRevealPos, chars + 2.0f * step);
+
+        // The choice is offered and waited on while no button comes.
+        for (int i = 0; i < 3; ++i) frame();
+        ASSERT_EQ(choice.getAnswerCount(), 2u);
+        EXPECT_EQ(choice.getAnswer(0)->mpWidget->getText(), "Yes");
+        EXPECT_EQ(choice.getAnswer(1)->mpWidget->getText(), "No");
+        EXPECT_EQ(choice.getResult(), Vx::tHudChoice::RESULT_OPEN);
+        EXPECT_EQ(outcome.getText(), "") << "no answer yet";
+
+        if (c.down) {
+            pad->mStick = Vx::Vec2(0.0f, 1.0f);
+            frame();
+            pad->mStick = Vx::Vec2();
+            frame();
+        }
+        EXPECT_EQ(choice.mCursor, c.cursor);
+        EXPECT_EQ(outcome.getText(), "");
+        pad->mHeld = 0x1;  // the button the pad manager maps to "decide"
+        frame();
+        pad->mHeld = 0;
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_EQ(outcome.getText(), c.outcome);
+
+        EXPECT_TRUE(mHud->killScript(id));
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_EQ(mHud->getRunningCount(), 0u);
+    }
 }
 
 }  // namespace
