@@ -100,6 +100,7 @@ TEST_F(DinnerFrameLoopTest, MenusSceneTalkAndMealLeaveTheBuffsAndTheDinnerHour) 
         "    63.3 b2=1\n"
         "    1.0 n16=3\n"
         "    29.7\n"
+        "    63.3 b2=2\n"
         "    29.3\n"
         "    63.1 b2=2\n"
         "    29.29\n"
@@ -108,7 +109,9 @@ TEST_F(DinnerFrameLoopTest, MenusSceneTalkAndMealLeaveTheBuffsAndTheDinnerHour) 
     // What the table looked like when the talk had been dealt.
     size_t dishes = 0;
     std::vector<int16_t> voices(nDinner::kDinerCount, -1);
+    double eatenAt = -1.0;
     scriptHook() = [&](Vx::tScript*, uint8_t tag) {
+        if (tag == 2) eatenAt = date.getGameHours();
         if (tag != 1 || !food.mpDinner) return;
         dishes = food.countMenus(true);
         for (uint8_t d = 0; d < nDinner::kDinerCount; ++d) {
@@ -133,7 +136,8 @@ TEST_F(DinnerFrameLoopTest, MenusSceneTalkAndMealLeaveTheBuffsAndTheDinnerHour) 
     for (int i = 0; i < 2; ++i) frame();
     EXPECT_EQ(food.mpDinner, nullptr) << "the scene was cleared";
     EXPECT_EQ(food.mHungry, 1.0f);
-    EXPECT_FLOAT_EQ(food.mLastDinnerHour, static_cast<float>(date.getGameHours()));
+    ASSERT_GE(eatenAt, 0.0);
+    EXPECT_EQ(food.mLastDinnerHour, static_cast<float>(eatenAt)) << "the hour of the meal";
     // Rice of Koshihikari with its grain, and miso soup.
     EXPECT_EQ(food.mBuff.mValueAdds[1], 4) << "Wp of the soup";
     EXPECT_EQ(food.mBuff.mValueAdds[2], 7) << "Strength of the grain";
