@@ -31,6 +31,7 @@
 #include "system/sLogger.h"
 #include "village/cNpcWorkCollect.h"
 #include "village/cSpecNpc.h"
+#include "widget/HudGroupLife.h"
 #include "widget/cHudGroup.h"
 #include "widget/cHudPrioritySort.h"
 #include "widget/sHud.h"
@@ -43,6 +44,7 @@ constexpr uint32_t kHudList = 2;
 constexpr const char* kPanelLayout = "Param/Hud/WorldMap/LandmarkInfo.json";
 constexpr const char* kIconLayout = "Param/Hud/WorldMap/IconCharacter.json";
 constexpr const char* kWorldMapList = "WorldMap";
+constexpr uint32_t kWorldMapListHash = Vx::hashStringConst("WorldMap");
 constexpr const char* kCursorModelPath = "Model/Bg/WorldMap/Cursor/Cursor.zkmdl";
 constexpr float kCursorModelScale = 0.5f;
 constexpr uint16_t kCursorDrawPriority = 4192;
@@ -377,7 +379,8 @@ void tScriptCmdWorldMap::updateA() {
     if (isLive() || getState() == STATE_NEW) {
         const float delta = getDeltaTime();
         if (mScreenMode == SCREEN_STEER) setInfoFloor();
-        for (cLandmark& landmark : mLandmarks) landmark.update();
+        const Vx::tCamera* camera = cLandmark::findCullCamera();
+        for (cLandmark& landmark : mLandmarks) landmark.update(camera);
         // The plates, ordered by their distance from the camera.
         mSort->mGroupIds.clear();
         for (const cLandmark& landmark : mLandmarks) {
@@ -405,12 +408,21 @@ void tScriptCmdWorldMap::updateA() {
         Vx::sHud* hud = Vx::sHud::get();
         if (lists && hud) {
             const bool hidden = mScreenMode == SCREEN_HIDDEN;
-            const std::vector<int32_t> ids = lists->getGroupList(Vx::hashString(kWorldMapList));
+            const std::vector<int32_t>& ids = lists->getGroupList(kWorldMapListHash);
             Vx::cScopedLock lock(hud);
-            for (int32_t id : ids) {
-                if (Vx::cHudGroup* group = hud->findGroup(id)) {
-                    for (Vx::tHudBase* widget : group->copyWidgets()) HudScreen::setHidden(*widget, hidden);
-                }
+            // The listed groups, looked up again only when the list or the set of groups changed.
+            const uint32_t life = Vx::hudGroupLife::generation();
+            if (mListedIds != ids || mListedLife != life || mpListedHud != hud) {
+                mListedIds = ids;
+                mListedLife = life;
+                mpListedHud = hud;
+                mListedGroups.clear();
+                for (int32_t id : mListedIds) mListedGroups.push_back(hud->findGroup(id));
+            }
+            for (Vx::cHudGroup* group : mListedGroups) {
+                if (!group) continue;
+                std::lock_guard widgets(group->getWidgetMutex());
+                for (Vx::tHudBase* widget : group->getWidgets()) HudScreen::setHidden(*widget, hidden);
             }
         }
     }

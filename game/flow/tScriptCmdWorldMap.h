@@ -15,6 +15,7 @@
 class iDatabase;
 
 namespace Vx {
+class cHudGroup;
 class cHudPrioritySort;
 class cModel;
 }  // namespace Vx
@@ -134,6 +135,13 @@ private:
     void updateIcons(float delta);
     void releaseHandles();
     STEER_T readSteer() const;
+
+    // The groups of the "WorldMap" list as last looked up, for the ids and the count of made
+    // and deleted groups they were found under.
+    std::vector<int32_t> mListedIds;
+    std::vector<Vx::cHudGroup*> mListedGroups;
+    uint32_t mListedLife = 0;
+    const void* mpListedHud = nullptr;
 
     std::vector<const void*> mHandedOut;
     std::vector<const void*> mTexts;
