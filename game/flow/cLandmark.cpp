@@ -255,11 +255,10 @@ Vx::cHudGroup* cLandmark::findPlate() {
     }
     Vx::cHudGroup* group = mPlate.mpGroup;
     if (!group) return nullptr;
-    std::lock_guard lock(group->getWidgetMutex());
-    const uint32_t generation = group->getWidgetGeneration();
-    if (!mPlate.mbWidgets || mPlate.mWidgetGeneration != generation) {
+    if (!mPlate.mbWidgets || mPlate.mWidgetGeneration != group->getWidgetGeneration()) {
+        std::lock_guard lock(group->getWidgetMutex());
         mPlate.mbWidgets = true;
-        mPlate.mWidgetGeneration = generation;
+        mPlate.mWidgetGeneration = group->getWidgetGeneration();
         mPlate.mWidgets = group->getWidgets();
         mPlate.mpSpot = group->findHudByName("Spot");
         mPlate.mpName = group->findHudByName("PlaceName");

@@ -356,6 +356,14 @@ cLandmark* tScriptCmdWorldMap::findLandmark(uint32_t codeHash) {
 
 void tScriptCmdWorldMap::updateIcons(float delta) {
     Vx::sHud* hud = Vx::sHud::get();
+    const uint32_t life = Vx::hudGroupLife::generation();
+    if (mIconGroupsFound != mIconGroupIds || mIconGroupsLife != life || mpIconGroupsHud != hud) {
+        mIconGroupsFound = mIconGroupIds;
+        mIconGroupsLife = life;
+        mpIconGroupsHud = hud;
+        for (uint8_t k = 0; k < kIconCount; ++k)
+            mIconGroups[k] = hud && mIconGroupIds[k] > 0 ? hud->findGroup(mIconGroupIds[k]) : nullptr;
+    }
     for (uint8_t k = 0; k < kIconCount; ++k) {
         if (!hasIcon(k)) continue;
         const Vx::Vec3& at = mIconPos[k].mCurrent;
@@ -364,7 +372,7 @@ void tScriptCmdWorldMap::updateIcons(float delta) {
         mIconAlpha[k] = dim ? kDimmed : 1.0f;
         if (hud && mIconGroupIds[k] > 0) {
             Vx::cScopedLock lock(hud);
-            if (Vx::cHudGroup* group = hud->findGroup(mIconGroupIds[k])) {
+            if (Vx::cHudGroup* group = mIconGroups[k]) {
                 if (Vx::tHudBase* first = group->getHud(0)) {
                     first->mAttachment = Vx::cAttachment(at);
                     first->mAlpha.playFromCurrent(1, kIconEaseFrames, 0, 2.0f, mIconAlpha[k], false);
@@ -416,13 +424,19 @@ void tScriptCmdWorldMap::updateA() {
                 mListedIds = ids;
                 mListedLife = life;
                 mpListedHud = hud;
-                mListedGroups.clear();
-                for (int32_t id : mListedIds) mListedGroups.push_back(hud->findGroup(id));
+                mListedGroups.assign(mListedIds.size(), LISTED_T());
+                for (size_t i = 0; i < mListedIds.size(); ++i) mListedGroups[i].mpGroup = hud->findGroup(mListedIds[i]);
             }
-            for (Vx::cHudGroup* group : mListedGroups) {
-                if (!group) continue;
-                std::lock_guard widgets(group->getWidgetMutex());
-                for (Vx::tHudBase* widget : group->getWidgets()) HudScreen::setHidden(*widget, hidden);
+            for (LISTED_T& listed : mListedGroups) {
+                if (!listed.mpGroup) continue;
+                // The widget list as a copy, taken again whenever the group's list changed.
+                if (!listed.mbWidgets || listed.mWidgetGeneration != listed.mpGroup->getWidgetGeneration()) {
+                    std::lock_guard widgets(listed.mpGroup->getWidgetMutex());
+                    listed.mbWidgets = true;
+                    listed.mWidgetGeneration = listed.mpGroup->getWidgetGeneration();
+                    listed.mWidgets = listed.mpGroup->getWidgets();
+                }
+                for (Vx::tHudBase* widget : listed.mWidgets) HudScreen::setHidden(*widget, hidden);
             }
         }
     }
