@@ -1,6 +1,7 @@
 #include "stage/cBgObjectPath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -123,10 +124,23 @@ struct SampleNormal {
 
 // Fills the strip pair by pair; the running length carries the v coordinate along the curve.
 struct StripWriter {
-    const cBgObjectPath& path;
+    // The path's settings as copies: the vertex stores could otherwise overwrite them as far as
+    // the compiler knows, and they would be read again for every pair.
+    explicit StripWriter(const cBgObjectPath& path, cBgObjectPath::VERTEX_T* out)
+        : cursor(out),
+          m(path.mMatrix),
+          width(path.mWidth),
+          uvOffset(path.mUvOffset),
+          uvRepeat(path.mUvRepeat),
+          mbUFix((path.mPathFlag & cBgObjectPath::PATH_FLAG_UV_U_FIX) != 0) {}
+
     cBgObjectPath::VERTEX_T* cursor;
+    const Vx::Matrix m;
+    const float width;
+    const Vx::Vec2 uvOffset;
+    const Vx::Vec2 uvRepeat;
+    const bool mbUFix;
     float length = 0.0f;
-    bool mbUFix = (path.mPathFlag & cBgObjectPath::PATH_FLAG_UV_U_FIX) != 0;
 
     // d is the step from the previous sample (the first pair's: toward the next point); its
     // length, scaled by the texture rate c, moves v on except at the first pair.
@@ -136,12 +150,11 @@ struct StripWriter {
         d = dl < 1e-5f ? Vec3(1, 0, 0) : Vec3(d.x / dl, d.y / dl, d.z / dl);
         const Vec3 s = normalised(Vec3::cross(d, normal.local));
         if (!first) length += dl * c;
-        const float h = w * path.mWidth * 0.5f;
-        const float range = mbUFix ? path.mUvRepeat.x * 0.5f : path.mUvRepeat.x * h * 0.01f;
-        const Vx::Matrix& m = path.mMatrix;
+        const float h = w * width * 0.5f;
+        const float range = mbUFix ? uvRepeat.x * 0.5f : uvRepeat.x * h * 0.01f;
         const Vec3 side = transformDirection(s, m);
         const Vec3 cross = normalised(Vec3::cross(side, normal.world));
-        const float v = length * path.mUvRepeat.y * 0.01f + path.mUvOffset.y;
+        const float v = length * uvRepeat.y * 0.01f + uvOffset.y;
         const Vec3 offset = s * h;
         const Vec3 ends[2] = {transformPoint(p - offset, m), transformPoint(p + offset, m)};
         for (int k = 0; k < 2; ++k) {
@@ -154,7 +167,7 @@ struct StripWriter {
             out.mColor[1] = static_cast<uint8_t>(argb >> 8);
             out.mColor[2] = static_cast<uint8_t>(argb);
             out.mColor[3] = alpha;
-            out.mU = k == 0 ? path.mUvOffset.x - range : path.mUvOffset.x + range;
+            out.mU = k == 0 ? uvOffset.x - range : uvOffset.x + range;
             out.mV = v;
         }
         cursor += 2;
@@ -234,7 +247,7 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     const uint32_t count = stripVertexCount(mSegment, mPoints.size());
     out.resize(count);
     if (count == 0) return;
-    StripWriter writer{*this, out.data()};
+    StripWriter writer(*this, out.data());
     const size_t n = mPoints.size();
     const int32_t last = static_cast<int32_t>(n) - 1;
     const POINT_T& first = mPoints[0];
@@ -243,6 +256,9 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
                    first.mTexcoord);
     Vec3 previous = first.mPosition;
     const int32_t steps = mSegment - 1;
+    // mSegment is at most 127, so a span has at most 126 steps.
+    std::array<float, 128> fractions;
+    for (int32_t j = 1; j <= steps; ++j) fractions[static_cast<size_t>(j)] = static_cast<float>(j) / static_cast<float>(steps);
     // The normals' blend and, while it is fixed, the transformed normal, for the pair of points
     // the samples lie between; they change only when a sample reaches the next point.
     size_t blendFrom = n;
@@ -250,7 +266,7 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     SampleNormal fixed;
     for (size_t k = 0; k + 1 < n; ++k) {
         for (int32_t j = 1; j <= steps; ++j) {
-            const float t = static_cast<float>(k) + static_cast<float>(j) / static_cast<float>(steps);
+            const float t = static_cast<float>(k) + fractions[static_cast<size_t>(j)];
             const size_t i = std::min(static_cast<size_t>(t), n - 1);
             const size_t next = std::min(i + 1, n - 1);
             const float f = t - static_cast<float>(i);
