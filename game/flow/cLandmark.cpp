@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <mutex>
 #include <utility>
 
 #include "audio/cAudioChannel.h"
@@ -25,6 +26,7 @@
 #include "system/Hash.h"
 #include "system/StringUtil.h"
 #include "system/sLogger.h"
+#include "widget/HudGroupLife.h"
 #include "widget/cHudGroup.h"
 #include "widget/cHudMenuRowData.h"
 #include "widget/sHud.h"
@@ -143,6 +145,8 @@ cLandmark& cLandmark::operator=(cLandmark&& other) noexcept {
     mNamePage = other.mNamePage;
     mNameAlpha = other.mNameAlpha;
     mbInView = other.mbInView;
+    mPlate = std::move(other.mPlate);
+    other.mPlate = PLATE_T();
     return *this;
 }
 
@@ -231,20 +235,52 @@ void cLandmark::show(bool effect) {
     }
 }
 
-void cLandmark::update() {
-    mbInView = false;
-    Vx::cHudGroup* group = groupOf(mGroupId);
-    if (!group || !mpData) return;
+const Vx::tCamera* cLandmark::findCullCamera() {
     const Vx::sCamera* cameras = Vx::sCamera::get();
     const Vx::tCamera* camera = cameras ? cameras->getActiveCamera() : nullptr;
     if (!camera && cameras) camera = cameras->findCamera(0);
+    return camera;
+}
+
+Vx::cHudGroup* cLandmark::findPlate() {
+    const Vx::sHud* hud = Vx::sHud::get();
+    if (!hud || mGroupId <= 0) return nullptr;
+    const uint32_t life = Vx::hudGroupLife::generation();
+    if (mPlate.mGroupId != mGroupId || mPlate.mGroupLife != life || mPlate.mpHud != hud) {
+        mPlate = PLATE_T();
+        mPlate.mGroupId = mGroupId;
+        mPlate.mGroupLife = life;
+        mPlate.mpHud = hud;
+        mPlate.mpGroup = hud->findGroup(mGroupId);
+    }
+    Vx::cHudGroup* group = mPlate.mpGroup;
+    if (!group) return nullptr;
+    if (!mPlate.mbWidgets || mPlate.mWidgetGeneration != group->getWidgetGeneration()) {
+        std::lock_guard lock(group->getWidgetMutex());
+        mPlate.mbWidgets = true;
+        mPlate.mWidgetGeneration = group->getWidgetGeneration();
+        mPlate.mWidgets = group->getWidgets();
+        mPlate.mpSpot = group->findHudByName("Spot");
+        mPlate.mpName = group->findHudByName("PlaceName");
+    }
+    return group;
+}
+
+void cLandmark::update() {
+    update(findCullCamera());
+}
+
+void cLandmark::update(const Vx::tCamera* camera) {
+    mbInView = false;
+    Vx::cHudGroup* group = findPlate();
+    if (!group || !mpData) return;
     const bool culled = camera && camera->cullSphere(mpData->mPosition, kCullRadius);
-    for (Vx::tHudBase* widget : group->copyWidgets()) HudScreen::setHidden(*widget, culled);
+    for (Vx::tHudBase* widget : mPlate.mWidgets) HudScreen::setHidden(*widget, culled);
     if (culled) return;
     mbInView = true;
     const bool active = isActive();
-    if (Vx::tHudBase* spot = group->findHudByName("Spot")) HudScreen::setColorNow(*spot, Vx::Color(active ? kActiveColor : kInactiveColor));
-    Vx::tHudBase* name = group->findHudByName("PlaceName");
+    if (Vx::tHudBase* spot = mPlate.mpSpot) HudScreen::setColorNow(*spot, Vx::Color(active ? kActiveColor : kInactiveColor));
+    Vx::tHudBase* name = mPlate.mpName;
     const float delta = mpOwner ? mpOwner->getDeltaTime() : 1.0f;
     if (!active) {
         if (name) HudScreen::setHidden(*name, true);

@@ -6,6 +6,11 @@
 
 class iDatabase;
 class tScriptCmdWorldMap;
+namespace Vx {
+class cHudGroup;
+class tCamera;
+class tHudBase;
+}  // namespace Vx
 
 // One landmark of the world map: its row of the landmark table, which of its floors the
 // heroine has reached, its name plate (a HUD group at the landmark) and its map marker. The
@@ -38,6 +43,10 @@ public:
     // The plate for this frame: hidden out of view, greyed when the map mode leaves the
     // landmark inactive, its name fading toward full (or faint while another is selected).
     void update();
+    // The same under the camera the screen found for this frame (null: nothing is culled).
+    void update(const Vx::tCamera* camera);
+    // The camera the plates are culled with: the active one, else the current one.
+    static const Vx::tCamera* findCullCamera();
     // Fills and opens the owner's info panel for this landmark (only when shown).
     void openInfo();
     // Slides the panel away (only when shown).
@@ -69,4 +78,21 @@ public:
 private:
     void release();
     void chooseMarker();
+    // The plate's group (null when it is gone) and, with its widgets, the "Spot" and
+    // "PlaceName" ones, found again only after a group was made or deleted or the plate's
+    // widget list changed.
+    Vx::cHudGroup* findPlate();
+
+    struct PLATE_T {
+        int32_t mGroupId = -1;
+        uint32_t mGroupLife = 0;
+        const void* mpHud = nullptr;
+        Vx::cHudGroup* mpGroup = nullptr;
+        bool mbWidgets = false;
+        uint32_t mWidgetGeneration = 0;
+        std::vector<Vx::tHudBase*> mWidgets;
+        Vx::tHudBase* mpSpot = nullptr;
+        Vx::tHudBase* mpName = nullptr;
+    };
+    PLATE_T mPlate;
 };

@@ -31,6 +31,7 @@
 #include "system/sLogger.h"
 #include "village/cNpcWorkCollect.h"
 #include "village/cSpecNpc.h"
+#include "widget/HudGroupLife.h"
 #include "widget/cHudGroup.h"
 #include "widget/cHudPrioritySort.h"
 #include "widget/sHud.h"
@@ -43,6 +44,7 @@ constexpr uint32_t kHudList = 2;
 constexpr const char* kPanelLayout = "Param/Hud/WorldMap/LandmarkInfo.json";
 constexpr const char* kIconLayout = "Param/Hud/WorldMap/IconCharacter.json";
 constexpr const char* kWorldMapList = "WorldMap";
+constexpr uint32_t kWorldMapListHash = Vx::hashStringConst("WorldMap");
 constexpr const char* kCursorModelPath = "Model/Bg/WorldMap/Cursor/Cursor.zkmdl";
 constexpr float kCursorModelScale = 0.5f;
 constexpr uint16_t kCursorDrawPriority = 4192;
@@ -354,6 +356,14 @@ cLandmark* tScriptCmdWorldMap::findLandmark(uint32_t codeHash) {
 
 void tScriptCmdWorldMap::updateIcons(float delta) {
     Vx::sHud* hud = Vx::sHud::get();
+    const uint32_t life = Vx::hudGroupLife::generation();
+    if (mIconGroupsFound != mIconGroupIds || mIconGroupsLife != life || mpIconGroupsHud != hud) {
+        mIconGroupsFound = mIconGroupIds;
+        mIconGroupsLife = life;
+        mpIconGroupsHud = hud;
+        for (uint8_t k = 0; k < kIconCount; ++k)
+            mIconGroups[k] = hud && mIconGroupIds[k] > 0 ? hud->findGroup(mIconGroupIds[k]) : nullptr;
+    }
     for (uint8_t k = 0; k < kIconCount; ++k) {
         if (!hasIcon(k)) continue;
         const Vx::Vec3& at = mIconPos[k].mCurrent;
@@ -362,7 +372,7 @@ void tScriptCmdWorldMap::updateIcons(float delta) {
         mIconAlpha[k] = dim ? kDimmed : 1.0f;
         if (hud && mIconGroupIds[k] > 0) {
             Vx::cScopedLock lock(hud);
-            if (Vx::cHudGroup* group = hud->findGroup(mIconGroupIds[k])) {
+            if (Vx::cHudGroup* group = mIconGroups[k]) {
                 if (Vx::tHudBase* first = group->getHud(0)) {
                     first->mAttachment = Vx::cAttachment(at);
                     first->mAlpha.playFromCurrent(1, kIconEaseFrames, 0, 2.0f, mIconAlpha[k], false);
@@ -377,7 +387,8 @@ void tScriptCmdWorldMap::updateA() {
     if (isLive() || getState() == STATE_NEW) {
         const float delta = getDeltaTime();
         if (mScreenMode == SCREEN_STEER) setInfoFloor();
-        for (cLandmark& landmark : mLandmarks) landmark.update();
+        const Vx::tCamera* camera = cLandmark::findCullCamera();
+        for (cLandmark& landmark : mLandmarks) landmark.update(camera);
         // The plates, ordered by their distance from the camera.
         mSort->mGroupIds.clear();
         for (const cLandmark& landmark : mLandmarks) {
@@ -405,12 +416,27 @@ void tScriptCmdWorldMap::updateA() {
         Vx::sHud* hud = Vx::sHud::get();
         if (lists && hud) {
             const bool hidden = mScreenMode == SCREEN_HIDDEN;
-            const std::vector<int32_t> ids = lists->getGroupList(Vx::hashString(kWorldMapList));
+            const std::vector<int32_t>& ids = lists->getGroupList(kWorldMapListHash);
             Vx::cScopedLock lock(hud);
-            for (int32_t id : ids) {
-                if (Vx::cHudGroup* group = hud->findGroup(id)) {
-                    for (Vx::tHudBase* widget : group->copyWidgets()) HudScreen::setHidden(*widget, hidden);
+            // The listed groups, looked up again only when the list or the set of groups changed.
+            const uint32_t life = Vx::hudGroupLife::generation();
+            if (mListedIds != ids || mListedLife != life || mpListedHud != hud) {
+                mListedIds = ids;
+                mListedLife = life;
+                mpListedHud = hud;
+                mListedGroups.assign(mListedIds.size(), LISTED_T());
+                for (size_t i = 0; i < mListedIds.size(); ++i) mListedGroups[i].mpGroup = hud->findGroup(mListedIds[i]);
+            }
+            for (LISTED_T& listed : mListedGroups) {
+                if (!listed.mpGroup) continue;
+                // The widget list as a copy, taken again whenever the group's list changed.
+                if (!listed.mbWidgets || listed.mWidgetGeneration != listed.mpGroup->getWidgetGeneration()) {
+                    std::lock_guard widgets(listed.mpGroup->getWidgetMutex());
+                    listed.mbWidgets = true;
+                    listed.mWidgetGeneration = listed.mpGroup->getWidgetGeneration();
+                    listed.mWidgets = listed.mpGroup->getWidgets();
                 }
+                for (Vx::tHudBase* widget : listed.mWidgets) HudScreen::setHidden(*widget, hidden);
             }
         }
     }

@@ -15,8 +15,10 @@
 class iDatabase;
 
 namespace Vx {
+class cHudGroup;
 class cHudPrioritySort;
 class cModel;
+class tHudBase;
 }  // namespace Vx
 
 // The world-map screen: the HUD script task the in-game process's stage runs while the world
@@ -134,6 +136,25 @@ private:
     void updateIcons(float delta);
     void releaseHandles();
     STEER_T readSteer() const;
+
+    // The groups of the "WorldMap" list as last looked up, for the ids and the count of made
+    // and deleted groups they were found under.
+    struct LISTED_T {
+        Vx::cHudGroup* mpGroup = nullptr;
+        bool mbWidgets = false;
+        uint32_t mWidgetGeneration = 0;
+        std::vector<Vx::tHudBase*> mWidgets;
+    };
+    std::vector<int32_t> mListedIds;
+    std::vector<LISTED_T> mListedGroups;
+    uint32_t mListedLife = 0;
+    const void* mpListedHud = nullptr;
+
+    // The icons' groups as last looked up, likewise.
+    std::array<int32_t, kIconCount> mIconGroupsFound{};
+    std::array<Vx::cHudGroup*, kIconCount> mIconGroups{};
+    uint32_t mIconGroupsLife = 0;
+    const void* mpIconGroupsHud = nullptr;
 
     std::vector<const void*> mHandedOut;
     std::vector<const void*> mTexts;

@@ -1,7 +1,9 @@
 #include "stage/cBgObjectPath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "device/Buffer.h"
 #include "device/Device.h"
@@ -53,45 +55,122 @@ void store(float (&out)[3], const Vec3& v) {
     out[2] = v.z;
 }
 
-// Fills the strip pair by pair; the running length and the previous sample carry the v
-// coordinate along the curve.
-struct StripWriter {
-    const cBgObjectPath& path;
-    cBgObjectPath::VERTEX_T* cursor;
-    size_t written = 0;
-    float length = 0.0f;
-    Vec3 previous;
+// The strip is built for every move of a path, so its per-sample arithmetic is kept inline
+// here. Each helper does the same operations in the same order as its Vx counterpart, so the
+// vertices match those the general functions give, bit for bit.
+inline float lengthOf(const Vec3& a) {
+    return std::sqrt(Vec3::lengthSq(a));
+}
 
-    void addPair(const Vec3& p, Vec3 d, const Vec3& n, uint32_t argb, uint8_t alpha, float w, float c) {
-        const float dl = Vec3::length(d);
-        d = dl < 1e-5f ? Vec3(1, 0, 0) : d / dl;
-        const Vec3 s = Vec3::normalize(Vec3::cross(d, n));
-        if (written != 0) length += Vec3::length(p - previous) * c;
-        previous = p;
-        const float h = w * path.mWidth * 0.5f;
-        const float range = (path.mPathFlag & cBgObjectPath::PATH_FLAG_UV_U_FIX)
-                                ? path.mUvRepeat.x * 0.5f
-                                : path.mUvRepeat.x * h * 0.01f;
-        const Vx::Matrix& m = path.mMatrix;
-        const Vec3 normal = Vec3::transformNormal(n, m);
-        const Vec3 side = Vec3::transformNormal(s, m);
-        const Vec3 cross = Vec3::normalize(Vec3::cross(side, normal));
-        const float v = length * path.mUvRepeat.y * 0.01f + path.mUvOffset.y;
-        const Vx::Color colour(argb);
+inline Vec3 normalised(const Vec3& a) {
+    const float lengthSquared = Vec3::lengthSq(a);
+    if (lengthSquared == std::numeric_limits<float>::infinity()) {
+        constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+        return {kNaN, kNaN, kNaN};
+    }
+    const float len = std::sqrt(lengthSquared);
+    if (len == 0.0f) return {0.0f, 0.0f, 0.0f};
+    return {a.x / len, a.y / len, a.z / len};
+}
+
+inline Vec3 transformPoint(const Vec3& p, const Vx::Matrix& m) {
+    return {((p.x * m.r0.x + p.y * m.r1.x) + p.z * m.r2.x) + m.r3.x,
+            ((p.x * m.r0.y + p.y * m.r1.y) + p.z * m.r2.y) + m.r3.y,
+            ((p.x * m.r0.z + p.y * m.r1.z) + p.z * m.r2.z) + m.r3.z};
+}
+
+inline Vec3 transformDirection(const Vec3& v, const Vx::Matrix& m) {
+    return {(v.x * m.r0.x + v.y * m.r1.x) + v.z * m.r2.x, (v.x * m.r0.y + v.y * m.r1.y) + v.z * m.r2.y,
+            (v.x * m.r0.z + v.y * m.r1.z) + v.z * m.r2.z};
+}
+
+// One byte of Vx::lerpColor.
+inline uint8_t lerpByte(uint32_t from, uint32_t to, float t) {
+    const int diff = static_cast<int>(to) - static_cast<int>(from);
+    const float v = static_cast<float>(diff) * t + static_cast<float>(from);
+    return static_cast<uint8_t>(v >= -2147483648.0f && v < 2147483648.0f ? static_cast<int32_t>(v) : INT32_MIN);
+}
+
+// Vx::Vec3::slerp between two point normals, with the angle worked out once for the pair.
+struct NormalBlend {
+    Vec3 a;
+    Vec3 b;
+    float theta = 0.0f;
+    float sinTheta = 0.0f;
+    bool mbEnd = true;  // the angle is too small to blend: every sample takes b
+
+    void set(const Vec3& from, const Vec3& to) {
+        a = from;
+        b = to;
+        const float d = std::clamp(Vec3::dot(a, b), -1.0f, 1.0f);
+        theta = std::acos(d);
+        sinTheta = std::sin(theta);
+        mbEnd = std::fabs(sinTheta) < Vx::kNearlyZero;
+    }
+    Vec3 at(float t) const {
+        if (mbEnd) return b;
+        const float wa = std::sin((1.0f - t) * theta);
+        const float wb = std::sin(t * theta);
+        return normalised({(wa * a.x + wb * b.x) / sinTheta, (wa * a.y + wb * b.y) / sinTheta,
+                           (wa * a.z + wb * b.z) / sinTheta});
+    }
+};
+
+// A sample's normal, in the path's space and transformed.
+struct SampleNormal {
+    Vec3 local;
+    Vec3 world;
+};
+
+// Fills the strip pair by pair; the running length carries the v coordinate along the curve.
+struct StripWriter {
+    // The path's settings as copies: the vertex stores could otherwise overwrite them as far as
+    // the compiler knows, and they would be read again for every pair.
+    explicit StripWriter(const cBgObjectPath& path, cBgObjectPath::VERTEX_T* out)
+        : cursor(out),
+          m(path.mMatrix),
+          width(path.mWidth),
+          uvOffset(path.mUvOffset),
+          uvRepeat(path.mUvRepeat),
+          mbUFix((path.mPathFlag & cBgObjectPath::PATH_FLAG_UV_U_FIX) != 0) {}
+
+    cBgObjectPath::VERTEX_T* cursor;
+    const Vx::Matrix m;
+    const float width;
+    const Vx::Vec2 uvOffset;
+    const Vx::Vec2 uvRepeat;
+    const bool mbUFix;
+    float length = 0.0f;
+
+    // d is the step from the previous sample (the first pair's: toward the next point); its
+    // length, scaled by the texture rate c, moves v on except at the first pair.
+    void addPair(const Vec3& p, Vec3 d, bool first, const SampleNormal& normal, uint32_t argb, uint8_t alpha, float w,
+                 float c) {
+        const float dl = lengthOf(d);
+        d = dl < 1e-5f ? Vec3(1, 0, 0) : Vec3(d.x / dl, d.y / dl, d.z / dl);
+        const Vec3 s = normalised(Vec3::cross(d, normal.local));
+        if (!first) length += dl * c;
+        const float h = w * width * 0.5f;
+        const float range = mbUFix ? uvRepeat.x * 0.5f : uvRepeat.x * h * 0.01f;
+        const Vec3 side = transformDirection(s, m);
+        const Vec3 cross = normalised(Vec3::cross(side, normal.world));
+        const float v = length * uvRepeat.y * 0.01f + uvOffset.y;
+        const Vec3 offset = s * h;
+        const Vec3 ends[2] = {transformPoint(p - offset, m), transformPoint(p + offset, m)};
         for (int k = 0; k < 2; ++k) {
-            cBgObjectPath::VERTEX_T& out = cursor[written + k];
-            store(out.mPosition, Vec3::transform(k == 0 ? p - s * h : p + s * h, m));
-            store(out.mNormal, normal);
+            cBgObjectPath::VERTEX_T& out = cursor[k];
+            store(out.mPosition, ends[k]);
+            store(out.mNormal, normal.world);
             store(out.mSide, side);
             store(out.mCross, cross);
-            out.mColor[0] = colour.r();
-            out.mColor[1] = colour.g();
-            out.mColor[2] = colour.b();
+            out.mColor[0] = static_cast<uint8_t>(argb >> 16);
+            out.mColor[1] = static_cast<uint8_t>(argb >> 8);
+            out.mColor[2] = static_cast<uint8_t>(argb);
             out.mColor[3] = alpha;
-            out.mU = k == 0 ? path.mUvOffset.x - range : path.mUvOffset.x + range;
+            out.mU = k == 0 ? uvOffset.x - range : uvOffset.x + range;
             out.mV = v;
         }
-        written += 2;
+        cursor += 2;
     }
 };
 
@@ -168,31 +247,82 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     const uint32_t count = stripVertexCount(mSegment, mPoints.size());
     out.resize(count);
     if (count == 0) return;
-    StripWriter writer{*this, out.data(), 0, 0.0f, Vec3()};
+    StripWriter writer(*this, out.data());
     const size_t n = mPoints.size();
+    const int32_t last = static_cast<int32_t>(n) - 1;
     const POINT_T& first = mPoints[0];
-    writer.addPair(first.mPosition, mPoints[1].mPosition - first.mPosition, first.mNormal, first.mColor, 0,
-                   first.mWidth, first.mTexcoord);
+    writer.addPair(first.mPosition, mPoints[1].mPosition - first.mPosition, true,
+                   {first.mNormal, transformDirection(first.mNormal, mMatrix)}, first.mColor, 0, first.mWidth,
+                   first.mTexcoord);
     Vec3 previous = first.mPosition;
     const int32_t steps = mSegment - 1;
+    // mSegment is at most 127, so a span has at most 126 steps.
+    std::array<float, 128> fractions;
+    for (int32_t j = 1; j <= steps; ++j) fractions[static_cast<size_t>(j)] = static_cast<float>(j) / static_cast<float>(steps);
+    // The normals' blend and, while it is fixed, the transformed normal, for the pair of points
+    // the samples lie between; they change only when a sample reaches the next point.
+    size_t blendFrom = n;
+    NormalBlend blend;
+    SampleNormal fixed;
     for (size_t k = 0; k + 1 < n; ++k) {
         for (int32_t j = 1; j <= steps; ++j) {
-            const float t = static_cast<float>(k) + static_cast<float>(j) / static_cast<float>(steps);
+            const float t = static_cast<float>(k) + fractions[static_cast<size_t>(j)];
             const size_t i = std::min(static_cast<size_t>(t), n - 1);
             const size_t next = std::min(i + 1, n - 1);
             const float f = t - static_cast<float>(i);
             const POINT_T& a = mPoints[i];
             const POINT_T& b = mPoints[next];
-            const Vec3 p = getPathPosition(t);
-            const Vec3 normal = Vec3::slerp(a.mNormal, b.mNormal, f);
-            Vx::Color colour;
-            Vx::lerpColor(Vx::Color(a.mColor), colour, Vx::Color(b.mColor), f);
+            if (i != blendFrom) {
+                blendFrom = i;
+                blend.set(a.mNormal, b.mNormal);
+                if (blend.mbEnd) fixed = {b.mNormal, transformDirection(b.mNormal, mMatrix)};
+            }
+            SampleNormal normal = fixed;
+            if (!blend.mbEnd) {
+                normal.local = blend.at(f);
+                normal.world = transformDirection(normal.local, mMatrix);
+            }
+
+            // Position and width on the curve (getPathPosition and getPathWidth at t).
+            Vec3 p;
+            float width;
+            if (n == 2) {
+                p = mPoints[0].mPosition + (mPoints[1].mPosition - mPoints[0].mPosition) * t;
+                width = mPoints[0].mWidth + (mPoints[1].mWidth - mPoints[0].mWidth) * t;
+            } else {
+                const int32_t c = static_cast<int32_t>(t);
+                const POINT_T& p0 = mPoints[static_cast<size_t>(std::clamp(c - 1, 0, last))];
+                const POINT_T& p1 = mPoints[static_cast<size_t>(std::clamp(c, 0, last))];
+                const POINT_T& p2 = mPoints[static_cast<size_t>(std::clamp(c + 1, 0, last))];
+                const POINT_T& p3 = mPoints[static_cast<size_t>(std::clamp(c + 2, 0, last))];
+                const float g = t - static_cast<float>(c);
+                const float g2 = g * g;
+                const float g3 = g * g2;
+                const float w0 = (-g3 + 2.0f * g2 - g) * 0.5f;
+                const float w1 = (3.0f * g3 - 5.0f * g2 + 2.0f) * 0.5f;
+                const float w2 = (-3.0f * g3 + 4.0f * g2 + g) * 0.5f;
+                const float w3 = (g3 - g2) * 0.5f;
+                const Vec3& q0 = p0.mPosition;
+                const Vec3& q1 = p1.mPosition;
+                const Vec3& q2 = p2.mPosition;
+                const Vec3& q3 = p3.mPosition;
+                p = {(q0.x * w0 + q1.x * w1) + (q2.x * w2 + q3.x * w3), (q0.y * w0 + q1.y * w1) + (q2.y * w2 + q3.y * w3),
+                     (q0.z * w0 + q1.z * w1) + (q2.z * w2 + q3.z * w3)};
+                width = (p0.mWidth * w0 + p1.mWidth * w1) + (p2.mWidth * w2 + p3.mWidth * w3);
+            }
+
+            const uint32_t from = a.mColor;
+            const uint32_t to = b.mColor;
+            const uint8_t alpha = lerpByte(from >> 24, to >> 24, f);
+            const uint32_t argb = (uint32_t{alpha} << 24) | (uint32_t{lerpByte((from >> 16) & 0xFF, (to >> 16) & 0xFF, f)} << 16) |
+                                  (uint32_t{lerpByte((from >> 8) & 0xFF, (to >> 8) & 0xFF, f)} << 8) |
+                                  uint32_t{lerpByte(from & 0xFF, to & 0xFF, f)};
             const float g2 = (1.0f - f) * (1.0f - f);
             const float g4 = g2 * g2;
             const float ease = 1.0f - g4 * g4;
             const float c = a.mTexcoord + (b.mTexcoord - a.mTexcoord) * ease;
             const bool end = k + 2 == n && j == steps;
-            writer.addPair(p, p - previous, normal, colour.value, end ? 0 : colour.a(), getPathWidth(t), c);
+            writer.addPair(p, p - previous, false, normal, argb, end ? 0 : alpha, width, c);
             previous = p;
         }
     }

@@ -12,6 +12,7 @@
 #include "system/JsonGetters.h"
 #include "system/JsonWriter.h"
 #include "system/sLogger.h"
+#include "widget/HudGroupLife.h"
 #include "widget/cHudIdIndex.h"
 #include "widget/iHudCreator.h"
 #include "widget/sHud.h"
@@ -20,6 +21,7 @@
 namespace Vx {
 
 cHudGroup::cHudGroup(int32_t id) : mId(id) {
+    hudGroupLife::touch();
     mColor.setValue(Color(0xFFFFFFFFu));
     mAlpha.setValue(1.0f);
 }
@@ -39,6 +41,7 @@ cHudGroup::~cHudGroup() {
         widget->kill();
     }
     mOwnedObjects.clear();
+    hudGroupLife::touch();
 }
 
 tHudBase* cHudGroup::getHud(size_t index) const {

@@ -6,6 +6,7 @@
 
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
+#include "widget/HudGroupLife.h"
 #include "widget/cHudGroup.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
@@ -25,18 +26,38 @@ struct ENTRY_T {
 void cHudPrioritySort::apply() {
     const sHud* hud = sHud::get();
     if (!hud) return;
+    const uint32_t life = hudGroupLife::generation();
+    if (mFoundIds != mGroupIds || mFoundLife != life || mpFoundHud != hud) {
+        mFoundIds = mGroupIds;
+        mFoundLife = life;
+        mpFoundHud = hud;
+        mFound.assign(mGroupIds.size(), FOUND_T());
+        for (size_t i = 0; i < mGroupIds.size(); ++i) mFound[i].mpGroup = hud->findGroup(mGroupIds[i]);
+    }
     std::vector<ENTRY_T> entries;
     entries.reserve(mGroupIds.size());
-    for (auto it = mGroupIds.begin(); it != mGroupIds.end();) {
-        cHudGroup* group = hud->findGroup(*it);
-        const tHudBase* first = group ? group->getHud(0) : nullptr;
-        if (!first) {
-            it = mGroupIds.erase(it);
-            continue;
+    size_t kept = 0;
+    for (size_t i = 0; i < mGroupIds.size(); ++i) {
+        FOUND_T& found = mFound[i];
+        cHudGroup* group = found.mpGroup;
+        if (group) {
+            const uint32_t generation = group->getWidgetGeneration();
+            if (!found.mpFirst || found.mWidgetGeneration != generation) {
+                found.mpFirst = group->getHud(0);
+                found.mWidgetGeneration = generation;
+            }
         }
+        const tHudBase* first = group ? found.mpFirst : nullptr;
+        if (!first) continue;
         entries.push_back({group, first, 0.0f});
-        ++it;
+        mGroupIds[kept] = mGroupIds[i];
+        mFoundIds[kept] = mFoundIds[i];
+        mFound[kept] = found;
+        ++kept;
     }
+    mGroupIds.resize(kept);
+    mFoundIds.resize(kept);
+    mFound.resize(kept);
     if (entries.empty()) return;
 
     if (mMode == MODE_DEPTH || mMode == MODE_DISTANCE) {

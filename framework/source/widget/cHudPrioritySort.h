@@ -4,6 +4,9 @@
 
 namespace Vx {
 
+class cHudGroup;
+class tHudBase;
+
 // Gives whole HUD groups draw-priority bands in an order worked out every frame, so that
 // overlapping groups stack the same way from frame to frame. Each listed group keeps the
 // relative priorities of its widgets and takes the band above the groups sorted before it.
@@ -22,6 +25,20 @@ public:
 
     uint8_t mMode = MODE_DEPTH;
     std::vector<int32_t> mGroupIds;
+
+private:
+    // The groups of mGroupIds as last looked up, kept while the ids and the count of made and
+    // deleted groups hold; with each the first widget, kept while the group's widget list is
+    // unchanged.
+    struct FOUND_T {
+        cHudGroup* mpGroup = nullptr;
+        const tHudBase* mpFirst = nullptr;
+        uint32_t mWidgetGeneration = 0;
+    };
+    std::vector<int32_t> mFoundIds;
+    std::vector<FOUND_T> mFound;
+    uint32_t mFoundLife = 0;
+    const void* mpFoundHud = nullptr;
 };
 
 }  // namespace Vx

@@ -117,4 +117,34 @@ TEST_F(HudPrioritySortTest, DistanceFromTheCameraOrWithoutOneAllAtZero) {
     EXPECT_EQ(offsets(*far), std::vector<uint16_t>{1});
 }
 
+
+TEST_F(HudPrioritySortTest, ASortAppliedEveryFrameFollowsChangedWidgetListsAndDeletedGroups) {
+    cHudGroup* back = group(1, {4096, 4097}, 5.0f);
+    cHudGroup* front = group(2, {4096}, 1.0f);
+    cHudPrioritySort sort;
+    sort.mGroupIds = {back->getId(), front->getId()};
+    sort.apply();
+    EXPECT_EQ(offsets(*front), std::vector<uint16_t>{0});
+    EXPECT_EQ(offsets(*back), (std::vector<uint16_t>{1, 1}));
+
+    // The back group's first widget dies and leaves its list: the next one, nearer than the
+    // other group, now stands for it.
+    tHudBase* next = back->getHud(1);
+    next->mPos[2].setValue(0.0f);
+    next->updateC();
+    back->getHud(0)->kill();
+    back->removeDeadWidgets();
+    ASSERT_EQ(back->getHud(0), next);
+    sort.apply();
+    EXPECT_EQ(offsets(*back), std::vector<uint16_t>{0});
+    EXPECT_EQ(offsets(*front), std::vector<uint16_t>{1});
+
+    // A group the manager deleted leaves the list.
+    front->killAll();
+    mHud.update();
+    sort.apply();
+    EXPECT_EQ(sort.mGroupIds, std::vector<int32_t>{back->getId()});
+    EXPECT_EQ(offsets(*back), std::vector<uint16_t>{0});
+}
+
 }  // namespace

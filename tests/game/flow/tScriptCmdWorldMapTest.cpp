@@ -321,6 +321,33 @@ TEST_F(WorldMapTest, MapModesChooseWhichPlacesAreActive) {
     }
 }
 
+TEST_F(WorldMapTest, PlatesFollowRenamedWidgetsAndDeletedGroupsFromFrameToFrame) {
+    tScriptCmdWorldMap& map = open();
+    steer(0.0f, 0.0f);
+    map.mMapMode = 2;
+    map.updateA();
+    EXPECT_TRUE(landmark(CAVE).mbInView);
+    Vx::cHudGroup* plate = mFrameworkHud->findGroup(landmark(CAVE).mGroupId);
+    ASSERT_NE(plate, nullptr);
+    Vx::tHudBase* spot = plate->findHudByName("Spot");
+    ASSERT_NE(spot, nullptr);
+
+    // Renamed, the spot is no longer the plate's: the greying of an inactive place passes it by.
+    spot->setName("Renamed");
+    map.mMapMode = 1;
+    map.updateA();
+    EXPECT_EQ(spot->mColor[0].mCurrent.value, 0xFFFFFFFFu);
+    spot->setName("Spot");
+    map.updateA();
+    EXPECT_EQ(spot->mColor[0].mCurrent.value, 0x80808080u);
+
+    // Groups deleted under the screen are not reached again (AddressSanitizer).
+    mFrameworkHud->clearList(2);
+    map.updateA();
+    EXPECT_FALSE(landmark(CAVE).mbInView);
+    EXPECT_EQ(mFrameworkHud->findGroup(landmark(CAVE).mGroupId), nullptr);
+}
+
 TEST_F(WorldMapTest, VillagerIconsSitOnTheirCircleAndDimOnTheLeft) {
     sendOut(0, DIVE);
     sendOut(2, DIVE);
