@@ -280,7 +280,10 @@ void animationCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
         }
         case 22: {
             if (!readOperands(script, record, ip, "uuf", op)) return;
-            // The player keeps no script values yet: the command only moves on.
+            if (auto* player = objectOf<Vx::cAnimation>(op.mValue[0])) {
+                player->mScriptByte = static_cast<uint8_t>(op.mValue[1]);
+                player->mScriptFloat = static_cast<float>(op.floatAt(2));
+            }
             return;
         }
         case 25: {

@@ -66,6 +66,9 @@ public:
     uint8_t mbLoop = 1;
     uint8_t mbLooped = 0;
     uint8_t mbCapture = 0;
+    // Values scripts keep on the player for themselves; the player never reads them.
+    uint8_t mScriptByte = 0;
+    float mScriptFloat = 0.0f;
 };
 
 // A layer of partial animations over the main one: two players cross-faded by the blend

@@ -135,6 +135,10 @@ TEST_F(ModelCommandTest, PlayingKeepsTheCurrentAnimationAndBlends) {
     EXPECT_EQ(onPlayer("36.30 r10, \"Anm_Idle\"").reg(3), 0u);
     onPlayer("36.24 r10, #12.5");
     EXPECT_EQ(onPlayer("36.23 r10").real(6), 12.5);
+    // 22 keeps the low byte and the float for the script.
+    onPlayer("36.22 r10, #0x1FE, #2.25");
+    EXPECT_EQ(player().mScriptByte, 0xFE);
+    EXPECT_EQ(player().mScriptFloat, 2.25f);
     onPlayer("36.17 r10");
     EXPECT_EQ(player().mId, -1);
     EXPECT_EQ(player().mPrevId, key("Anm_Walk"));
