@@ -4,6 +4,7 @@
 // fades with their presets. A handle that names no live model or part of one (or no colour
 // fade or preset of a live character) makes a command only move past its inline arguments;
 // a result it gives is then 0.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -121,6 +122,27 @@ const cModelColorFadeData* objectOf<const cModelColorFadeData>(uint64_t handle) 
             return true;
     }
     return readOperands(script, record, ip, kinds, op);
+}
+
+// The kCount inline words behind the operands: all at once when they lie in the image, else
+// one by one through the reader, which logs and faults as it must. False when the script
+// faulted.
+template <size_t kCount>
+bool readInlineWords(tScript* script, const uint8_t*& ip, uint32_t (&out)[kCount]) {
+    uint32_t first;
+    uint32_t last;
+    if (script->quickInlineWord(ip, 0, first) && script->quickInlineWord(ip, kCount - 1, last)) {
+        std::memcpy(out, ip, sizeof(out));
+        ip += sizeof(out);
+        return true;
+    }
+    cInlineReader in(script, ip);
+    for (uint32_t& word : out) word = in.word();
+    return in.ok();
+}
+
+float realOf(uint32_t word) {
+    return std::bit_cast<float>(word);
 }
 
 // While the renderer's colour fade covers the whole screen a blend would only show black.
@@ -618,12 +640,13 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
         }
         case 11: {
             if (!readModelOperands(script, record, ip, "u", op)) return;
-            const auto mode = static_cast<uint8_t>(in.word());
-            const auto frames = static_cast<float>(in.integer());
-            const auto kind = static_cast<uint8_t>(in.word());
-            const float param = in.real();
-            const float target = in.real();
-            if (!in.ok()) return;
+            uint32_t words[5];
+            if (!readInlineWords(script, ip, words)) return;
+            const auto mode = static_cast<uint8_t>(words[0]);
+            const auto frames = static_cast<float>(static_cast<int32_t>(words[1]));
+            const auto kind = static_cast<uint8_t>(words[2]);
+            const float param = realOf(words[3]);
+            const float target = realOf(words[4]);
             // Toward the opacity it already has, the easing only stops.
             if (auto* model = objectOf<Vx::cModel>(op.mValue[0]))
                 model->mAlpha.playFromCurrent(mode, frames, kind, param, target, false);

@@ -14,10 +14,12 @@ namespace {
 struct REGISTRY_T {
     std::shared_mutex mMutex;
     std::unordered_set<const cModel*> mModels;
-    // Counts every add and remove (changed under the lock): an answer found while it had a
-    // value still holds for the set of models while it keeps that value.
-    std::atomic<uint64_t> mGeneration{1};
 };
+
+// Counts every add and remove (changed under the registry's lock): an answer found while it
+// had a value still holds for the set of models while it keeps that value. Outside the
+// registry so that reading it needs no check of the registry's construction.
+constinit std::atomic<uint64_t> gGeneration{1};
 
 REGISTRY_T& registry() {
     static REGISTRY_T instance;
@@ -73,7 +75,7 @@ thread_local MODEL_ANSWER_T tModelAnswers[kRemembered];
 thread_local PLAYER_ANSWER_T tPlayerAnswers[kRemembered];
 
 uint64_t generation() {
-    return registry().mGeneration.load(std::memory_order_acquire);
+    return gGeneration.load(std::memory_order_acquire);
 }
 
 cAnimation* playerAt(cModel& model, int32_t layer, uint32_t player) {
@@ -89,43 +91,37 @@ void add(const cModel* model) {
     REGISTRY_T& r = registry();
     std::unique_lock lock(r.mMutex);
     r.mModels.insert(model);
-    r.mGeneration.fetch_add(1, std::memory_order_release);
+    gGeneration.fetch_add(1, std::memory_order_release);
 }
 
 void remove(const cModel* model) {
     REGISTRY_T& r = registry();
     std::unique_lock lock(r.mMutex);
     r.mModels.erase(model);
-    r.mGeneration.fetch_add(1, std::memory_order_release);
+    gGeneration.fetch_add(1, std::memory_order_release);
 }
 
-cModel* findModel(uint64_t address) {
-    if (address == 0) return nullptr;
-    MODEL_ANSWER_T& answer = tModelAnswers[slotOf(address)];
-    const uint64_t now = generation();
-    if (answer.mAddress == address && answer.mGeneration == now) return answer.mpModel;
+namespace {
+
+// The lookups under the lock, which also remember their answer; kept out of line so that the
+// remembered path stays short.
+[[gnu::noinline]] cModel* findModelLocked(uint64_t address, MODEL_ANSWER_T& answer) {
     REGISTRY_T& r = registry();
     std::shared_lock lock(r.mMutex);
     const auto* model = reinterpret_cast<const cModel*>(static_cast<uintptr_t>(address));
     cModel* found = r.mModels.count(model) ? const_cast<cModel*>(model) : nullptr;
-    // Read again under the lock: the answer belongs to the set as it is now.
-    answer = MODEL_ANSWER_T{r.mGeneration.load(std::memory_order_relaxed), address, found};
+    // The count read under the lock: the answer belongs to the set as it is now.
+    answer = MODEL_ANSWER_T{gGeneration.load(std::memory_order_relaxed), address, found};
     return found;
 }
 
-cAnimation* findAnimation(uint64_t address) {
-    if (address == 0) return nullptr;
-    PLAYER_ANSWER_T& answer = tPlayerAnswers[slotOf(address)];
-    if (answer.mAddress == address && answer.mGeneration == generation()) {
-        cAnimation* player = playerAt(*answer.mpModel, answer.mLayer, answer.mPlayer);
-        if (player && reinterpret_cast<uintptr_t>(player) == address) return player;
-    }
+[[gnu::noinline]] cAnimation* findAnimationLocked(uint64_t address, PLAYER_ANSWER_T& answer) {
     REGISTRY_T& r = registry();
     std::shared_lock lock(r.mMutex);
     for (const cModel* constModel : r.mModels) {
         auto* model = const_cast<cModel*>(constModel);
         const auto remember = [&](int32_t layer, uint32_t index, cAnimation* player) {
-            answer = PLAYER_ANSWER_T{r.mGeneration.load(std::memory_order_relaxed), address, model, layer, index};
+            answer = PLAYER_ANSWER_T{gGeneration.load(std::memory_order_relaxed), address, model, layer, index};
             return player;
         };
         cAnimation* main = model->getAnimation();
@@ -139,6 +135,25 @@ cAnimation* findAnimation(uint64_t address) {
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+cModel* findModel(uint64_t address) {
+    if (address == 0) return nullptr;
+    MODEL_ANSWER_T& answer = tModelAnswers[slotOf(address)];
+    if (answer.mAddress == address && answer.mGeneration == generation()) return answer.mpModel;
+    return findModelLocked(address, answer);
+}
+
+cAnimation* findAnimation(uint64_t address) {
+    if (address == 0) return nullptr;
+    PLAYER_ANSWER_T& answer = tPlayerAnswers[slotOf(address)];
+    if (answer.mAddress == address && answer.mGeneration == generation()) {
+        cAnimation* player = playerAt(*answer.mpModel, answer.mLayer, answer.mPlayer);
+        if (player && reinterpret_cast<uintptr_t>(player) == address) return player;
+    }
+    return findAnimationLocked(address, answer);
 }
 
 cPartsAnimation* findPartsAnimation(uint64_t address) {
