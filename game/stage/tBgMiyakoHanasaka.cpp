@@ -278,8 +278,9 @@ void tBgMiyakoHanasaka::updateWave(float dt) {
     if (const WAVE_T* wave = getWaveRecord(); wave && mParam) {
         const bool night = mRemaining < getNightFrames();
         const auto& table = night ? wave->mNight : wave->mDay;
+        KIND_COUNTS_T counts;
         for (uint8_t kind = 0; kind < kKindCount; ++kind) {
-            if (spawnEnemy(kind, *wave, table))
+            if (spawnEnemy(kind, *wave, table, counts))
                 mSpawnTimers[kind] = 0.0f;
             else
                 mSpawnTimers[kind] += dt;
@@ -310,6 +311,12 @@ cChrPlatoon* tBgMiyakoHanasaka::findPlatoon() const {
 
 tCharacter* tBgMiyakoHanasaka::spawnEnemy(uint8_t kind, const WAVE_T& wave,
                                           const WAVE_T::SPAWN_T (&table)[kKindCount]) {
+    KIND_COUNTS_T counts;
+    return spawnEnemy(kind, wave, table, counts);
+}
+
+tCharacter* tBgMiyakoHanasaka::spawnEnemy(uint8_t kind, const WAVE_T& wave,
+                                          const WAVE_T::SPAWN_T (&table)[kKindCount], KIND_COUNTS_T& counts) {
     if (kind >= kKindCount || mRemaining < kEpsilon || !mParam) return nullptr;
     const float rate = getFrameRate();
     const float elapsed = static_cast<float>(mParam->mMatchSeconds) - mRemaining / rate;
@@ -319,9 +326,11 @@ tCharacter* tBgMiyakoHanasaka::spawnEnemy(uint8_t kind, const WAVE_T& wave,
     if (!characters) return nullptr;
     cChrPlatoon* platoon = findPlatoon();
     if (platoon) {
-        uint32_t counts[kKindCount];
-        countPlatoonKinds(counts);
-        if (counts[kind] >= table[kind].mMax) return nullptr;
+        if (!counts.mbCounted) {
+            countPlatoonKinds(counts.mCounts);
+            counts.mbCounted = true;
+        }
+        if (counts.mCounts[kind] >= table[kind].mMax) return nullptr;
     }
 
     float x;
@@ -348,6 +357,7 @@ tCharacter* tBgMiyakoHanasaka::spawnEnemy(uint8_t kind, const WAVE_T& wave,
     param.mAngle = Vx::Vec3(0.0f, angle, 0.0f);
     tCharacter* enemy = characters->createCharacterInstance(param);
     if (!enemy) return nullptr;
+    counts.mbCounted = false;
 
     setSpawnKind(enemy->getId(), kind);
 

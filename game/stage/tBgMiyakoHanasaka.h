@@ -145,6 +145,14 @@ public:
     void arrangeArena();
     // Spawns one enemy of the kind when its time, timer and limit allow; null otherwise.
     tCharacter* spawnEnemy(uint8_t kind, const WAVE_T& wave, const WAVE_T::SPAWN_T (&table)[kKindCount]);
+    // The platoon's members by kind for a run of spawn checks: counted by the first check that
+    // needs them, and again after a spawn, the only change a check makes to them.
+    struct KIND_COUNTS_T {
+        uint32_t mCounts[kKindCount] = {};
+        bool mbCounted = false;
+    };
+    tCharacter* spawnEnemy(uint8_t kind, const WAVE_T& wave, const WAVE_T::SPAWN_T (&table)[kKindCount],
+                           KIND_COUNTS_T& counts);
     // The spawn kind of a character this stage made (0 for any other), and its record; a
     // character placed by other means (a test's, a script's) may be given one.
     uint8_t getSpawnKind(const tCharacter& character) const;
