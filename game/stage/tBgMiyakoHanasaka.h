@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "math/Vector.h"
 #include "stage/tBgDungeon.h"
@@ -207,9 +208,26 @@ private:
     void applyNight(bool night);
     cChrPlatoon* findPlatoon() const;
 
-    // Spawn kinds by character id, under the stage mutex: the destroyed callbacks read them
-    // from the enemies' jobs.
-    std::unordered_map<uint32_t, uint8_t> mSpawnKinds;
+    // Spawn kinds by character id: open addressing over a power-of-two table at most half
+    // full, so that the spawn checks' lookup for every member takes no division and follows
+    // no node.
+    class cKindTable {
+    public:
+        // The id's kind, or -1 when it has none.
+        int32_t find(uint32_t id) const;
+        void set(uint32_t id, uint8_t kind);
+        // Keeps the ids for which keep holds and drops the rest.
+        void keepIf(bool (*keep)(uint32_t id));
+
+    private:
+        void rebuild(size_t capacity, bool (*keep)(uint32_t id));
+
+        // (id + 1) << 8 | kind; 0 marks an empty slot.
+        std::vector<uint64_t> mSlots;
+        size_t mCount = 0;
+    };
+    // Under the stage mutex: the destroyed callbacks read them from the enemies' jobs.
+    cKindTable mSpawnKinds;
     std::optional<PARAM_T> mParam;
     std::array<std::optional<WAVE_T>, kTierCount> mWaves0;
     std::array<std::optional<WAVE_T>, kWaveRecordsMode1> mWaves1;
