@@ -65,6 +65,7 @@ sHud::sHud() {
     for (auto& list : mLists) {
         auto group = std::make_unique<cHudGroup>(static_cast<int32_t>(nextId()));
         group->mAutoDelete = 0;
+        indexGroup(group.get());
         list.push_back(std::move(group));
     }
     // Without a context yet (tests, tools) the device makes them at their first use.
@@ -92,6 +93,7 @@ sHud::~sHud() {
         if (sDebugMenu* menu = sDebugMenu::get()) menu->removeRoot(mpDebugRoot.get());
         mpDebugRoot.reset();
     }
+    mGroupIndex.clear();
     for (auto& list : mLists) list.clear();
     mPresets.clear();
     mTextureHandles.clear();
@@ -140,6 +142,7 @@ cHudGroupRef sHud::createGroup(uint32_t list, const char* path) {
     cScopedLock lock(this);
     mLists[list].push_back(std::make_unique<cHudGroup>(static_cast<int32_t>(nextId())));
     cHudGroup* group = mLists[list].back().get();
+    indexGroup(group);
     if (path && *path) group->loadJson(path);
     return cHudGroupRef(group->getId());
 }
@@ -147,12 +150,23 @@ cHudGroupRef sHud::createGroup(uint32_t list, const char* path) {
 cHudGroup* sHud::findGroup(int32_t id) const {
     if (id == 0) return mLists[0].empty() ? nullptr : mLists[0].front().get();
     cScopedLock lock(this);
-    for (const auto& list : mLists) {
-        for (const auto& group : list) {
-            if (group->getId() == id) return group.get();
-        }
-    }
-    return nullptr;
+    const auto it = std::lower_bound(mGroupIndex.begin(), mGroupIndex.end(), id,
+                                     [](const auto& entry, int32_t key) { return entry.first < key; });
+    return it != mGroupIndex.end() && it->first == id ? it->second : nullptr;
+}
+
+void sHud::indexGroup(cHudGroup* group) {
+    // Ids only grow, so a new group almost always goes at the end.
+    const int32_t id = group->getId();
+    const auto it = std::lower_bound(mGroupIndex.begin(), mGroupIndex.end(), id,
+                                     [](const auto& entry, int32_t key) { return entry.first < key; });
+    mGroupIndex.insert(it, {id, group});
+}
+
+void sHud::unindexGroup(int32_t id) {
+    const auto it = std::lower_bound(mGroupIndex.begin(), mGroupIndex.end(), id,
+                                     [](const auto& entry, int32_t key) { return entry.first < key; });
+    if (it != mGroupIndex.end() && it->first == id) mGroupIndex.erase(it);
 }
 
 tHudBase* sHud::findHudByHash(uint32_t id) const {
@@ -184,6 +198,7 @@ void sHud::clearList(uint32_t list) {
     cScopedLock lock(this);
     auto& groups = mLists[list];
     groups.front()->killAll();
+    for (auto it = groups.begin() + 1; it != groups.end(); ++it) unindexGroup((*it)->getId());
     groups.erase(groups.begin() + 1, groups.end());
 }
 
@@ -243,6 +258,7 @@ void sHud::update() {
         for (size_t i = 0; i < list.size();) {
             cHudGroup& group = *list[i];
             if (group.mAutoDelete != 0 && group.getWidgetCount() == 0) {
+                unindexGroup(group.getId());
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }

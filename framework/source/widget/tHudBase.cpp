@@ -193,10 +193,11 @@ tHudBase::~tHudBase() {
 }
 
 void registerHudScriptHandle(tHudBase* widget) {
-    if (!widget) return;
+    if (!widget || widget->mbScriptHandle.load(std::memory_order_acquire)) return;
     SCRIPT_HANDLES_T& handles = scriptHandles();
     std::lock_guard lock(handles.mLock);
     if (handles.mHandles.insert(handleOf(widget)).second) handles.mCount.store(handles.mHandles.size());
+    widget->mbScriptHandle.store(true, std::memory_order_release);
 }
 
 tHudBase* findHudScriptHandle(uint64_t handle) {
