@@ -112,7 +112,7 @@ std::vector<Vx::tHudBase*> collectTree(Vx::tHudBase& widget) {
     return tree;
 }
 
-uint32_t cInlineReader::word() {
+uint32_t cInlineReader::checkedWord() {
     if (!ok()) return 0;
     uint32_t value = 0;
     if (!mpScript->quickInlineWord(mIp, 0, value)) {

@@ -1,6 +1,8 @@
 #include "widget/sHud.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 
 #include "debug/cDebugMenuRoot.h"
@@ -60,6 +62,25 @@ void plugFrameworkClasses() {
 
 }  // namespace
 
+namespace {
+
+// Raised by every change of any manager's group index, a manager's end included: a group found
+// while it stood at a value is still listed while it stands there.
+std::atomic<uint64_t> gGroupIndexChanges{0};
+
+// Groups this thread found lately (HUD scripts name the same few groups command after
+// command), answered without the manager's lock while no index changed.
+struct FOUND_GROUP_T {
+    const sHud* mpHud = nullptr;
+    uint64_t mChanges = 0;
+    int32_t mId = 0;
+    cHudGroup* mpGroup = nullptr;
+};
+constexpr uint32_t kFoundGroupSlots = 8;
+thread_local std::array<FOUND_GROUP_T, kFoundGroupSlots> tFoundGroups;
+
+}  // namespace
+
 sHud::sHud() {
     plugFrameworkClasses();
     for (auto& list : mLists) {
@@ -94,6 +115,7 @@ sHud::~sHud() {
         mpDebugRoot.reset();
     }
     mGroupIndex.clear();
+    gGroupIndexChanges.fetch_add(1, std::memory_order_acq_rel);
     for (auto& list : mLists) list.clear();
     mPresets.clear();
     mTextureHandles.clear();
@@ -147,12 +169,19 @@ cHudGroupRef sHud::createGroup(uint32_t list, const char* path) {
     return cHudGroupRef(group->getId());
 }
 
+
 cHudGroup* sHud::findGroup(int32_t id) const {
     if (id == 0) return mLists[0].empty() ? nullptr : mLists[0].front().get();
+    FOUND_GROUP_T& found = tFoundGroups[static_cast<uint32_t>(id) % kFoundGroupSlots];
+    if (found.mpHud == this && found.mId == id && found.mChanges == gGroupIndexChanges.load(std::memory_order_acquire))
+        return found.mpGroup;
     cScopedLock lock(this);
     const auto it = std::lower_bound(mGroupIndex.begin(), mGroupIndex.end(), id,
                                      [](const auto& entry, int32_t key) { return entry.first < key; });
-    return it != mGroupIndex.end() && it->first == id ? it->second : nullptr;
+    if (it == mGroupIndex.end() || it->first != id) return nullptr;
+    // Read under the lock: this index cannot have changed since the search.
+    found = {this, gGroupIndexChanges.load(std::memory_order_acquire), id, it->second};
+    return it->second;
 }
 
 void sHud::indexGroup(cHudGroup* group) {
@@ -161,12 +190,16 @@ void sHud::indexGroup(cHudGroup* group) {
     const auto it = std::lower_bound(mGroupIndex.begin(), mGroupIndex.end(), id,
                                      [](const auto& entry, int32_t key) { return entry.first < key; });
     mGroupIndex.insert(it, {id, group});
+    gGroupIndexChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void sHud::unindexGroup(int32_t id) {
     const auto it = std::lower_bound(mGroupIndex.begin(), mGroupIndex.end(), id,
                                      [](const auto& entry, int32_t key) { return entry.first < key; });
-    if (it != mGroupIndex.end() && it->first == id) mGroupIndex.erase(it);
+    if (it != mGroupIndex.end() && it->first == id) {
+        mGroupIndex.erase(it);
+        gGroupIndexChanges.fetch_add(1, std::memory_order_acq_rel);
+    }
 }
 
 tHudBase* sHud::findHudByHash(uint32_t id) const {

@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -324,12 +323,6 @@ protected:
     uint32_t mMouseOverHash = 0;
     // Set while an "RTHUD" draw has the HUD render target bound in place of the screen one.
     bool mbTargetSwitched = false;
-
-private:
-    friend void registerHudScriptHandle(tHudBase* widget);
-    // Set once the widget is in the script handle set, where it stays until its destructor:
-    // handing it out again (scripts look widgets up by name every frame) takes no lock.
-    std::atomic<bool> mbScriptHandle{false};
 };
 
 }  // namespace Vx
