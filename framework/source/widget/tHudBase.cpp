@@ -181,7 +181,7 @@ struct VERIFIED_HANDLE_T {
     uint64_t mHandle = 0;
     uint64_t mRemovals = 0;
 };
-constexpr unsigned kVerifiedSlotBits = 6;
+constexpr unsigned kVerifiedSlotBits = 8;
 thread_local std::array<VERIFIED_HANDLE_T, size_t{1} << kVerifiedSlotBits> tVerifiedHandles;
 
 VERIFIED_HANDLE_T& verifiedSlot(uint64_t handle) {
@@ -197,6 +197,23 @@ SCRIPT_HANDLES_T& scriptHandles() {
 
 uint64_t handleOf(const tHudBase* widget) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(widget));
+}
+
+// The set's side of registering and finding, kept out of line so that the verified way
+// stays a leaf.
+[[gnu::noinline]] void addScriptHandle(uint64_t handle, VERIFIED_HANDLE_T& slot) {
+    SCRIPT_HANDLES_T& handles = scriptHandles();
+    std::lock_guard lock(handles.mLock);
+    if (handles.mHandles.insert(handle).second) handles.mCount.store(handles.mHandles.size());
+    slot = {handle, gHandleRemovals.load(std::memory_order_relaxed)};
+}
+
+[[gnu::noinline]] tHudBase* findScriptHandleLocked(uint64_t handle, VERIFIED_HANDLE_T& slot) {
+    SCRIPT_HANDLES_T& handles = scriptHandles();
+    std::lock_guard lock(handles.mLock);
+    if (!handles.mHandles.contains(handle)) return nullptr;
+    slot = {handle, gHandleRemovals.load(std::memory_order_relaxed)};
+    return reinterpret_cast<tHudBase*>(static_cast<uintptr_t>(handle));
 }
 
 }  // namespace
@@ -219,10 +236,7 @@ void registerHudScriptHandle(tHudBase* widget) {
     VERIFIED_HANDLE_T& slot = verifiedSlot(handle);
     // Handed out again (scripts look widgets up by name every frame): nothing to add.
     if (slot.mHandle == handle && slot.mRemovals == gHandleRemovals.load(std::memory_order_acquire)) return;
-    SCRIPT_HANDLES_T& handles = scriptHandles();
-    std::lock_guard lock(handles.mLock);
-    if (handles.mHandles.insert(handle).second) handles.mCount.store(handles.mHandles.size());
-    slot = {handle, gHandleRemovals.load(std::memory_order_relaxed)};
+    addScriptHandle(handle, slot);
 }
 
 tHudBase* findHudScriptHandle(uint64_t handle) {
@@ -230,11 +244,7 @@ tHudBase* findHudScriptHandle(uint64_t handle) {
     VERIFIED_HANDLE_T& slot = verifiedSlot(handle);
     if (slot.mHandle == handle && slot.mRemovals == gHandleRemovals.load(std::memory_order_acquire))
         return reinterpret_cast<tHudBase*>(static_cast<uintptr_t>(handle));
-    SCRIPT_HANDLES_T& handles = scriptHandles();
-    std::lock_guard lock(handles.mLock);
-    if (!handles.mHandles.contains(handle)) return nullptr;
-    slot = {handle, gHandleRemovals.load(std::memory_order_relaxed)};
-    return reinterpret_cast<tHudBase*>(static_cast<uintptr_t>(handle));
+    return findScriptHandleLocked(handle, slot);
 }
 
 void tHudBase::setName(std::string name) {
