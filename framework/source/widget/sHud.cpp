@@ -60,10 +60,6 @@ void plugFrameworkClasses() {
     plugClass("Gauss", []() -> tHudBase* { return new tHudGauss; });
 }
 
-}  // namespace
-
-namespace {
-
 // Raised by every change of any manager's group index, a manager's end included: a group found
 // while it stood at a value is still listed while it stands there.
 std::atomic<uint64_t> gGroupIndexChanges{0};
