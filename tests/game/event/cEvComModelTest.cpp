@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EventTestSupport.h"
 #include "collision/cCollisionGridWriter.h"
+#include "event/cEvComMove.h"
+#include "event/cEvComPointLight.h"
 #include "event/cEventObject.h"
+#include "event/sEvent.h"
+#include "graphics/sLight.h"
+#include "stage/cBgArea.h"
+#include "stage/iBgObject.h"
 #include "game/character/CharacterWorld.h"
 #include "game/stage/StageTestSupport.h"
 #include "graphics/sRenderer.h"
@@ -365,6 +373,100 @@ TEST_F(EvComModelTest, ACopyTakesWhereTheSourceIsNowWithANewInstance) {
     EXPECT_EQ(copy.mpBounce, nullptr);
     EXPECT_EQ(copy.mpOffsets[1], nullptr);
     EXPECT_EQ(copy.mFollowId, 0u);
+}
+
+// Under the frame loop the stage task moves a platform whose event also carries a blinking
+// light, while a model a script put on another object's event bounces on the floor; the
+// game process's draw queues the model.
+TEST_F(EvComModelTest, APlatformALightAndABouncingModelUnderTheFrameLoop) {
+    addCamera(Vec3(0, 200, -1500), Vec3(0, 200, 0));
+    auto events = std::make_unique<sEvent>();
+    Vx::sLight lights;
+    lights.mGroups.push_back(std::make_unique<Vx::cLightGroup>());
+    // The grid moving objects write their collision into.
+    mStage->getArea()->setGrid(cBgArea::GRID_DYNAMIC,
+                               new Vx::cResourceCollisionGrid(Vx::cResourceCollisionGrid::HEADER_T::compute(
+                                   {-3000, -3000, -3000}, {3000, 3000, 3000}, true)),
+                               true);
+    const auto stageObject = [this](const std::string& members) -> iBgObject& {
+        auto made = iBgObject::create(*mStage, iBgObject::KIND_BOX);
+        made->readJson(parseObject("{" + members + "}"), {}, "test");
+        made->updateTransform();
+        return *mStage->addObject(std::move(made));
+    };
+    iBgObject& lift = stageObject(
+        R"("mCollisionType":"1","mPos":"0,300,0","Event":[{"EvCom_Move":[{"MovePosition":[{)"
+        R"("mEnd":"400,0,0","Time":"20","Curve":"Linear","Type":"Straight"}]}],)"
+        R"("EvCom_PointLight":[{"mRangeBegin":"100,300","mRangeEnd":"400,800","mBlinkTime":"30"}]}])");
+    ASSERT_NE(lift.mpEventObject, nullptr);
+    ASSERT_NE(lift.mpEventObject->findComponent(iEventComponent::TYPE_MOVE), nullptr);
+    ASSERT_NE(lift.mpEventObject->findComponent(iEventComponent::TYPE_POINT_LIGHT), nullptr);
+
+    // The script's model: a ball dropped from 200 onto the floor at x -300.
+    iBgObject& holder = stageObject(R"("mPos":"0,0,0")");
+    holder.mpEventObject = std::make_unique<cEventObject>(&holder, cEventObject::OWNER_BG);
+    holder.mpEventObject->bindToMatrix(&holder.mMatrix);
+    auto made = std::make_unique<cEvComModel>(holder.mpEventObject.get(), kBall);
+    cEvComModel& ball = *made;
+    holder.mpEventObject->addComponent(std::move(made));
+    ASSERT_NE(ball.mModel, nullptr);
+    ball.mPosition.setValue(Vec3(-300, 200, 0));
+    cEvComModel::BOUNCE_T& bounce = ball.getBounce();
+    bounce.mRestitution = 0.5f;
+    bounce.mGravity = -0.5f;
+
+    const auto liftHit = [this](float x) {
+        tBg::RAY_QUERY_T query;
+        query.mOrigin = Vec3(x, 1000, 0);
+        query.mDirection = Vec3(0, -1, 0);
+        query.mLength = 900.0f;  // down to 100, above the floor
+        tBg::RAY_RESULT_T result;
+        return mStage->castRay(query, result);
+    };
+    const auto ballDrawn = [&] {
+        const Vx::cDrawList& list = mRenderer->getDrawList(2);
+        for (int i = 0; i < list.getCount(); ++i) {
+            if (list.getEntry(i).mpObject == &ball.mModel->mDrawObject) return true;
+        }
+        return false;
+    };
+
+    float farthest = 0.0f;
+    bool cameBack = false;
+    float lowest = 200.0f;
+    int rises = 0;
+    float previousY = 200.0f;
+    std::vector<float> ranges;
+    for (int i = 0; i < 62; ++i) {
+        mRenderer->getDrawList(2).clear();
+        mGame->update();
+        mTasks->updateFrame();
+        mGame->drawActive();
+        EXPECT_TRUE(ballDrawn()) << "frame " << i;
+        farthest = std::max(farthest, lift.mPosition.x);
+        cameBack = cameBack || (farthest == 400.0f && lift.mPosition.x == 0.0f);
+        if (i == 21) {
+            EXPECT_TRUE(liftHit(lift.mMatrix.r3.x)) << "the collision is where the platform is";
+            EXPECT_FALSE(liftHit(-50.0f)) << "nothing left where it started";
+        }
+        const float y = ball.mPosition.mCurrent.y;
+        lowest = std::min(lowest, y);
+        rises += y > previousY;
+        previousY = y;
+        ASSERT_EQ(lights.mGroups[0]->mPointLights.size(), 1u);
+        ranges.push_back(lights.mGroups[0]->mPointLights[0]->mRangeMin);
+        EXPECT_EQ(lights.mGroups[0]->mPointLights[0]->mPos.x, lift.mMatrix.r3.x) << "the light rides along";
+    }
+    EXPECT_EQ(farthest, 400.0f);
+    EXPECT_TRUE(cameBack) << "back and forth";
+    EXPECT_NEAR(lowest, 10.0f, 1e-3f) << "the ball's sphere of radius 10 lands on the floor";
+    EXPECT_GT(rises, 0) << "and bounces back up";
+    EXPECT_EQ(ranges.front(), 100.0f);
+    EXPECT_EQ(*std::max_element(ranges.begin(), ranges.end()), 300.0f) << "the blink sweeps the range";
+    EXPECT_EQ(ranges.back(), 100.0f);
+
+    holder.mpEventObject.reset();
+    lift.mpEventObject.reset();
 }
 
 }  // namespace
