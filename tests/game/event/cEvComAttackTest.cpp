@@ -17,10 +17,10 @@
 #include "event/cEventAttackCollisionCapsule.h"
 #include "event/cEventAttackCollisionSphere.h"
 #include "event/sEvent.h"
+#include "file/cPath.h"
 #include "flow/iGame.h"
 #include "flow/tPhysics.h"
 #include "graphics/sRenderer.h"
-#include "file/cPath.h"
 #include "stage/cBoPhysics.h"
 #include "system/JsonWriter.h"
 #include "system/sTimer.h"
@@ -318,9 +318,9 @@ TEST_F(EvComAttackTest, ARockBreaksAndASpikeHitsAWalkerUnderTheFrameLoop) {
     lookFrom(Vx::Vec3(0.0f, 0.0f, -2000.0f));
 
     // The spike rises 60 units, then a character walks into it along x at that height.
-    cEvComAttack& spike = hazard(
-        "\"Collisions\":[{\"Type\":\"Sphere\",\"mRadius\":\"30\"}],\"mAttackDataName[0]\":\"Spike\"",
-        Vx::Vec3(300.0f, 0.0f, 0.0f));
+    cEvComAttack& spike =
+        hazard("\"Collisions\":[{\"Type\":\"Sphere\",\"mRadius\":\"30\"}],\"mAttackDataName[0]\":\"Spike\"",
+               Vx::Vec3(300.0f, 0.0f, 0.0f));
     ASSERT_EQ(spike.getCollisions().size(), 1u);
     ownerOf(spike).mpPhysics->mpBody->setGravity(btVector3(0.0f, 0.0f, 0.0f));
     ownerOf(spike).mpPhysics->mpBody->setLinearVelocity(btVector3(0.0f, 120.0f, 0.0f));

@@ -16,14 +16,14 @@
 #include "event/cEvComPointLight.h"
 #include "event/cEventObject.h"
 #include "event/sEvent.h"
-#include "graphics/sLight.h"
-#include "stage/cBgArea.h"
-#include "stage/iBgObject.h"
 #include "game/character/CharacterWorld.h"
 #include "game/stage/StageTestSupport.h"
+#include "graphics/sLight.h"
 #include "graphics/sRenderer.h"
 #include "math/Quaternion.h"
 #include "model/cModel.h"
+#include "stage/cBgArea.h"
+#include "stage/iBgObject.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "support/ModelFixtures.h"
@@ -44,7 +44,9 @@ void expectNear(const Vec3& a, const Vec3& b, const char* what) {
     EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
     EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
 }
-Vec3 row(const Vx::Vec4& r) { return {r.x, r.y, r.z}; }
+Vec3 row(const Vx::Vec4& r) {
+    return {r.x, r.y, r.z};
+}
 
 // The character world with a current stage whose static grid is a floor at y = 0, a ball
 // model (bounding sphere of radius 10 about its origin), chopsticks with two posable joints,
@@ -76,7 +78,8 @@ protected:
         const auto built = tools::buildCollisionGrid(
             tools::headerAround({floor}, 250.0f, Vx::cResourceCollisionGrid::PLANE_XZ), {floor});
         const std::vector<uint8_t> bytes = tools::writeCollisionGrid(*built);
-        mGrid = std::make_unique<Vx::cResourceCollisionGrid>(bytes.data(), bytes.size(), "CollisionFieldStatic.col");
+        mGrid = std::make_unique<Vx::cResourceCollisionGrid>(bytes.data(), bytes.size(),
+                                                             "CollisionFieldStatic.col");
         mStages = std::make_unique<sBg>();
         auto database = makeStageDatabase("Field");
         cBgDatabase& stored = *database;
@@ -111,7 +114,8 @@ protected:
 
 TEST_F(EvComModelTest, TransformOfRotationSpinScaleOffsetsAndParent) {
     cEvComModel& component = model();
-    const Vx::Matrix turned = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(0, 90 * 0.017453292f, 0)));
+    const Vx::Matrix turned =
+        Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(0, 90 * 0.017453292f, 0)));
     component.mRotation.setValue(Vec3(0, 90, 0));
     component.mPosition.setValue(Vec3(5, 6, 7));
     Vx::Matrix m = component.computeTransform();
@@ -128,7 +132,8 @@ TEST_F(EvComModelTest, TransformOfRotationSpinScaleOffsetsAndParent) {
 
     // A local x offset goes along the model's own x axis (row 0), a world one along world x.
     component.getOffsetEasing(0)->setValue(10.0f);
-    expectNear(component.computeTransform().getTranslation(), Vec3(5, 6, 7) + row(turned.r0) * 10.0f, "local");
+    expectNear(component.computeTransform().getTranslation(), Vec3(5, 6, 7) + row(turned.r0) * 10.0f,
+               "local");
     component.mFlags = cEvComModel::FLAG_WORLD_OFFSET_X;
     expectNear(component.computeTransform().getTranslation(), Vec3(15, 6, 7), "world");
     EXPECT_EQ(component.getOffsetEasing(3), nullptr);
@@ -152,7 +157,8 @@ TEST_F(EvComModelTest, TransformOfRotationSpinScaleOffsetsAndParent) {
     parent.r3 = Vx::Vec4(100, 0, 0, 1);
     component.mParent = Vx::cAttachment(&parent, Vec3());
     component.mPosition.setValue(Vec3(10, 0, 0));
-    expectNear(component.computeTransform().getTranslation(), Vec3(100, 0, 0) + row(turned.r0) * 10.0f, "parent");
+    expectNear(component.computeTransform().getTranslation(), Vec3(100, 0, 0) + row(turned.r0) * 10.0f,
+               "parent");
 
     // The upright frame keeps the yaw only.
     component.mParent = Vx::cAttachment();
@@ -171,13 +177,14 @@ TEST_F(EvComModelTest, BouncesOnTheFloorAndComesToRest) {
         float mSpeed;
         float mRestitution;
         float mRadius;
-        float mY;      // after the step
-        float mSpeedY; // after the step
+        float mY;       // after the step
+        float mSpeedY;  // after the step
     };
     // A sphere of radius 10 rests with its centre at 10; a contact radius of 5 at 5.
-    for (const CASE_T& c : {CASE_T{10.5f, -3.0f, 0.5f, NAN, 10.0f, 1.5f}, CASE_T{10.5f, -1.5f, 0.5f, NAN, 10.0f, 0.0f},
-                            CASE_T{6.0f, -3.0f, 0.5f, 5.0f, 5.0f, 1.5f}, CASE_T{100.0f, -3.0f, 0.5f, NAN, 97.0f, -3.0f},
-                            CASE_T{5.0f, 2.0f, 0.5f, NAN, 7.0f, 2.0f}}) {
+    for (const CASE_T& c :
+         {CASE_T{10.5f, -3.0f, 0.5f, NAN, 10.0f, 1.5f}, CASE_T{10.5f, -1.5f, 0.5f, NAN, 10.0f, 0.0f},
+          CASE_T{6.0f, -3.0f, 0.5f, 5.0f, 5.0f, 1.5f}, CASE_T{100.0f, -3.0f, 0.5f, NAN, 97.0f, -3.0f},
+          CASE_T{5.0f, 2.0f, 0.5f, NAN, 7.0f, 2.0f}}) {
         SCOPED_TRACE(c.mHeight * 1000 + c.mSpeed);
         ball.mPosition.setValue(Vec3(0, c.mHeight, 0));
         ball.mpBounce.reset();
@@ -266,7 +273,8 @@ TEST_F(EvComModelTest, ChopsticksFitTheDinerOfTheIndex) {
         hashi.mPlacementHash = cEvComModel::kChopsticksPlacement;
         hashi.mCharacterIndex = index;
         hashi.update(1.0f);
-        EXPECT_EQ(hashi.mModel->getMatrix(), Vx::Matrix::identity) << "the placement leaves the transform out";
+        EXPECT_EQ(hashi.mModel->getMatrix(), Vx::Matrix::identity)
+            << "the placement leaves the transform out";
         const Zarnik::JOINT_INSTANCE_T& a = hashi.mModel->getJoint(hashi.mModel->findJointIndex("Hashi_A"));
         const Vec3 expected =
             index == 0 ? Vec3::transform(Vec3(1, 0, 0), diner->getJointMatrix("R_Hand")) : Vec3(0, 0, 0);
@@ -342,7 +350,8 @@ TEST_F(EvComModelTest, AMissingModelIsLoggedAndTheComponentRunsOnItsOwnMatrix) {
     ball.mPosition.setValue(Vec3(0, 0, 40));
     ball.update(1.0f);
     expectNear(ball.makeJointAttachment("Tip", Vec3()).getPosition(), Vec3(0, 5, 40), "on the joint");
-    expectNear(ball.makeJointAttachment("Nowhere", Vec3(1, 0, 0)).getPosition(), Vec3(1, 0, 40), "on the root");
+    expectNear(ball.makeJointAttachment("Nowhere", Vec3(1, 0, 0)).getPosition(), Vec3(1, 0, 40),
+               "on the root");
 }
 
 TEST_F(EvComModelTest, ACopyTakesWhereTheSourceIsNowWithANewInstance) {
@@ -350,8 +359,8 @@ TEST_F(EvComModelTest, ACopyTakesWhereTheSourceIsNowWithANewInstance) {
     source.mFlags = cEvComModel::FLAG_HIDDEN;
     source.mSpinAxis = Vx::AxisX;
     source.mTimeScale = 3.0f;
-    source.mPosition.play(Vx::iEasing::Normal, 10.0f, Vx::iEasing::Linear, 0.0f, Vec3(0, 0, 0), Vec3(100, 0, 0),
-                          false);
+    source.mPosition.play(Vx::iEasing::Normal, 10.0f, Vx::iEasing::Linear, 0.0f, Vec3(0, 0, 0),
+                          Vec3(100, 0, 0), false);
     source.mSpin.play(Vx::iEasing::Loop, 30.0f, Vx::iEasing::Linear, 0.0f, 0.0f, 360.0f, false);
     source.getBounce().mVerticalSpeed = -2.0f;
     source.getOffsetEasing(1)->setValue(4.0f);

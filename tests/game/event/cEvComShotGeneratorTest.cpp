@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "CrashTestSupport.h"
+#include "audio/cAudioChannel.h"
+#include "audio/cAudioDatabase.h"
 #include "combat/cResourceShot.h"
+#include "effect/cEftGroup.h"
 #include "event/cEvComAttack.h"
 #include "event/cEvComFx.h"
 #include "event/cEvComStrike.h"
-#include "audio/cAudioChannel.h"
-#include "audio/cAudioDatabase.h"
-#include "effect/cEftGroup.h"
-#include "flow/tPhysics.h"
-#include "system/sTimer.h"
 #include "flow/iGame.h"
+#include "flow/tPhysics.h"
 #include "game/sound/PlayedSounds.h"
 #include "stage/cBoPhysics.h"
+#include "system/sTimer.h"
 
 namespace yoha::test {
 namespace {
@@ -457,8 +457,8 @@ TEST_F(EvComStrikeTest, ATurretAFountainAndAStruckCrateUnderTheFrameLoop) {
         iBgObject& object = *mStage->addObject(std::move(made));
         object.mpEventObject = std::make_unique<cEventObject>(&object, cEventObject::OWNER_BG);
         object.mpEventObject->bindToMatrix(&object.mMatrix);
-        auto component =
-            iEventComponent::createComponent(object.mpEventObject.get(), iEventComponent::TYPE_SHOT_GENERATOR);
+        auto component = iEventComponent::createComponent(object.mpEventObject.get(),
+                                                          iEventComponent::TYPE_SHOT_GENERATOR);
         auto& generator = static_cast<cEvComShotGenerator&>(*component);
         component->readInternalChild(
             parse(R"({"mResourceName":"S0","mAxis":"0","mIntervalRange":"20,20","ActiveRange":"Near"})"));
@@ -475,8 +475,8 @@ TEST_F(EvComStrikeTest, ATurretAFountainAndAStruckCrateUnderTheFrameLoop) {
     fountain.mpEventObject = std::make_unique<cEventObject>(&fountain, cEventObject::OWNER_BG);
     fountain.mpEventObject->bindToMatrix(&fountain.mMatrix);
     auto fxMade = iEventComponent::createComponent(fountain.mpEventObject.get(), iEventComponent::TYPE_FX);
-    fxMade->readInternalChild(parse("{\"mFxHash\":\"" + std::to_string(kEffect) + "," + std::to_string(kFountainSound) +
-                                   ",0\",\"mEffectInterval\":\"8\"}"));
+    fxMade->readInternalChild(parse("{\"mFxHash\":\"" + std::to_string(kEffect) + "," +
+                                    std::to_string(kFountainSound) + ",0\",\"mEffectInterval\":\"8\"}"));
     auto& fx = static_cast<cEvComFx&>(*fxMade);
     fountain.mpEventObject->addComponent(std::move(fxMade));
 
@@ -493,6 +493,12 @@ TEST_F(EvComStrikeTest, ATurretAFountainAndAStruckCrateUnderTheFrameLoop) {
     EXPECT_GT(shot->getPosition().x, 100.0f) << "flying toward the heroine";
     EXPECT_NEAR(shot->getPosition().y, heroine.getPosition().y, 1e-3f);
     EXPECT_NEAR(shot->getPosition().z, 0.0f, 1e-3f);
+    const uint32_t firstShot = nearTurret.mLiveShots[0];
+    for (int i = 0; i < 20; ++i) frame();
+    shot = mShots->findById(firstShot);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GT(shot->getPosition().x, heroine.getPosition().x);
+    EXPECT_EQ(shot->mAttack.getTotalHits(), 1) << "it struck the heroine, the only thing in its line";
 
     // The fountain's effect and sound run while it is on, and go quiet once it is off.
     ASSERT_FALSE(fx.mGroupIds.empty());
