@@ -14,11 +14,11 @@
 #include "collision/sPhysics.h"
 #include "event/sEvent.h"
 #include "file/GameReadCallbacks.h"
-#include "flow/cStage.h"
 #include "flow/cCollectPlaceData.h"
 #include "flow/cGameWorld.h"
 #include "flow/cLandmark.h"
 #include "flow/cResourceCsvWMLandmark.h"
+#include "flow/cStage.h"
 #include "flow/sAction.h"
 #include "flow/tScriptCmdWorldMap.h"
 #include "game/file/GameTableSupport.h"
@@ -32,10 +32,10 @@
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
-#include "support/PadStubs.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/cSpecPlayData.h"
+#include "support/PadStubs.h"
 #include "system/Hash.h"
 #include "system/sPause.h"
 #include "system/sTask.h"
@@ -823,7 +823,8 @@ idle: 1.0 n16=1
     EXPECT_EQ(map->mScreenMode, tScriptCmdWorldMap::SCREEN_STEER);
     EXPECT_EQ(map->mMapMode, tScriptCmdWorldMap::MAP_COLLECT);
     EXPECT_FLOAT_EQ(map->mCursor.x, kRows[HOME].mX) << "nothing before: the cursor starts at home";
-    EXPECT_NE(mSpec->getDate()->mFlags & cSpecDate::FLAG_STOP, 0u) << "the calendar waits while the map is open";
+    EXPECT_NE(mSpec->getDate()->mFlags & cSpecDate::FLAG_STOP, 0u)
+        << "the calendar waits while the map is open";
 
     // Left along x, then down the stick (z grows) until the collecting place is under the cursor.
     stick(-1.0f, 0.0f);

@@ -18,6 +18,7 @@
 #include "file/cResourceJson.h"
 #include "game/stage/VillageFixture.h"
 #include "graphics/sCamera.h"
+#include "graphics/sRenderer.h"
 #include "graphics/tCamera.h"
 #include "model/cAnimation.h"
 #include "model/cModel.h"
@@ -33,7 +34,6 @@
 #include "system/Hash.h"
 #include "system/sConfig.h"
 #include "system/sTask.h"
-#include "graphics/sRenderer.h"
 
 namespace yoha::test {
 namespace {
@@ -426,7 +426,8 @@ TEST_F(FestivalStagesTest, EachStageRunsSixHundredSchedulerFramesAndEndsSilent) 
             if (check) check();
             for (uint16_t id = 1330; id <= 1332; ++id) knocks += liveOf(id).size();
             mSounds->forgetRecent();
-            for (uint8_t layer = 0; layer < Vx::sRenderer::kLayerCount; ++layer) mRenderer->getDrawList(layer).clear();
+            for (uint8_t layer = 0; layer < Vx::sRenderer::kLayerCount; ++layer)
+                mRenderer->getDrawList(layer).clear();
         }
     };
     // Pool 0 is the stage's own: the pestles' knocks are one-shots that end by themselves and
@@ -437,7 +438,8 @@ TEST_F(FestivalStagesTest, EachStageRunsSixHundredSchedulerFramesAndEndsSilent) 
         for (const Vx::cAudioChannel* channel : mSounds->engine->getChannels()) {
             const uint16_t id = channel->getSoundId();
             if (channel->getPool() != &mSounds->front->getPool(0) || (id >= 1330 && id <= 1332)) continue;
-            if (channel->isLiveChannel() && channel->getState() < Vx::Task::STATE_DYING && !channel->isFadingOut())
+            if (channel->isLiveChannel() && channel->getState() < Vx::Task::STATE_DYING &&
+                !channel->isFadingOut())
                 ids.push_back(id);
         }
         return ids;
