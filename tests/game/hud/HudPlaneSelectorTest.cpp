@@ -516,7 +516,8 @@ TEST_F(PlaneSelectorScriptTest, ThePadSlidesAWeaponSelectorThroughTheFrameLoopWh
         const char *name, *value, *attributeText;
     } shown[] = {{10, 0, "W0", "10", "Slash"}, {42, 2, "W1", "42", "Stab"}, {7, 1, "W2", "7", "Strike"}};
     for (size_t i = 0; i < weapons.size(); ++i) {
-        auto* weapon = const_cast<cWeaponDatabase*>(static_cast<const cWeaponDatabase*>(weapons[i]->getDatabase()));
+        auto* weapon =
+            const_cast<cWeaponDatabase*>(static_cast<const cWeaponDatabase*>(weapons[i]->getDatabase()));
         weapon->mAttack = shown[i].attack;
         weapon->mAttackAttribute = shown[i].attribute;
     }
