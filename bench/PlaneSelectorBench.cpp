@@ -123,7 +123,19 @@ void BM_PlaneSelector_Update(benchmark::State& state) {
         benchmark::DoNotOptimize(selector->update());
         world.sweep(stepper.frame);
     });
-    if (selector->getPlanes().size() > 2u * kHalfWidth + 3u) state.SkipWithError("planes piled up");
+    // How many planes stand depends on the frame the run stops on: a step every fourth frame
+    // holds the scroll offset near 2 (each slide starts from 1 plus half of the last one), so
+    // up to three planes fade behind the middle, and a turn at an end makes a second plane for
+    // entries whose old plane is still fading out; the count swings between 2g+1 and 2g+6.
+    // A plane that was never removed shows either as one farther than 2g from the middle (the
+    // offset is clamped to g, so such a plane is fully transparent and must have gone) or as
+    // more planes than the 4g+1 entries that can be in sight.
+    const auto stray = [&](const auto& plane) {
+        return std::abs(plane->mIndex - selector->getCurrentIndex()) > 2 * kHalfWidth;
+    };
+    if (selector->getPlanes().size() > 4u * kHalfWidth + 1u ||
+        std::any_of(selector->getPlanes().begin(), selector->getPlanes().end(), stray))
+        state.SkipWithError("planes piled up");
 }
 BENCHMARK(BM_PlaneSelector_Update);
 

@@ -37,7 +37,7 @@ namespace {
 constexpr const char* kStagePrefix = "Param/Bg/";
 constexpr const char* kPromptTable = "Text/Event/Common.csvtxt";
 constexpr const char* kPromptName = "InRangeAction_Talk";
-constexpr const char* kCheckerName = "EventChecker.zov";
+constexpr const char* kCheckerName = "EventChecker.vxs";
 constexpr const char* kMarkerTexture = "Hud/Icon/Marker/General.zktex";
 
 // The stage's parameter folder below "Param/Bg/".
@@ -151,7 +151,7 @@ void tCharacter::createStageEvent() {
     const tBg* stage = bg ? bg->getCurrentTask() : nullptr;
     std::string folder;
     if (stage) folder = "Script/stage/" + stageFolder(*stage) + "/" + mName + "/";
-    const std::string path = folder.empty() ? std::string() : folder + mName + ".zov";
+    const std::string path = folder.empty() ? std::string() : folder + mName + ".vxs";
     const uint32_t hash = path.empty() ? 0u : Vx::hashString(path);
     const Vx::sFile* files = Vx::sFile::get();
     if (hash != 0 && files && files->isRegistered(path)) {

@@ -42,7 +42,7 @@ constexpr uint32_t kSceneNoDamageNumbers = 0x200u;
 constexpr uint32_t kStrikeHash = Vx::hashStringConst("Strike");
 constexpr uint32_t kDamageMoneyHash = Vx::hashStringConst("DamageMoney");
 constexpr uint32_t kArmorBreakHash = Vx::hashStringConst("ArmorBreak");
-constexpr const char* kDamageNumberScript = "Script/hud/Damage.zov";
+constexpr const char* kDamageNumberScript = "Script/hud/Damage.vxs";
 
 using C = tCharacter;
 

@@ -18,7 +18,7 @@ class tCatchableObject : public iDynamicObject {
 public:
     static constexpr uint8_t kTaskList = 6;
     static constexpr const char* kScriptPath = "Script/stage/Common/CatchableObject.vxs";
-    static constexpr const char* kDiscoveryScript = "Script/hud/ItemDiscovery.zov";
+    static constexpr const char* kDiscoveryScript = "Script/hud/ItemDiscovery.vxs";
     static constexpr const char* kEventText = "Text/Event/Common.csvtxt";
     static constexpr const char* kTanboText = "Text/Tanbo/Tanbo.csvtxt";
     static constexpr uint16_t kDrawPriority = 4128;

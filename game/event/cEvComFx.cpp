@@ -114,10 +114,13 @@ void cEvComFx::update(float dt) {
     const int32_t now = static_cast<int32_t>(mCounter);
     if (now <= previous) return;
     if (mFlags & FLAG_RECEIVE_DAMAGE) return;
-    if (eventsHeld()) return;
     const auto due = [&](uint8_t interval) { return interval == 0 ? previous == 0 : now % interval == 0; };
-    if (due(mEffectInterval)) spawnEffect();
-    if (due(mSoundInterval)) playSound();
+    const bool effectDue = due(mEffectInterval);
+    const bool soundDue = due(mSoundInterval);
+    // Most frames start nothing; only then is the process asked whether it holds events back.
+    if ((!effectDue && !soundDue) || eventsHeld()) return;
+    if (effectDue) spawnEffect();
+    if (soundDue) playSound();
 }
 
 void cEvComFx::preUpdate() {
@@ -185,10 +188,11 @@ void cEvComFx::killEffects() {
         for (uint32_t id : mGroupIds) {
             if (Vx::cEftGroup* group = effects->findGroup(id)) {
                 // A killed group stays listed until the next frame; its hook must not reach
-                // back into a component that is going away.
+                // back into a component that is going away. The group found is killed at
+                // once rather than looked up again by id.
                 group->onFrame = nullptr;
                 group->mOnFrameOwner = 0;
-                effects->killGroup(id);
+                group->kill();
             }
         }
     }

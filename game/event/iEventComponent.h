@@ -108,8 +108,9 @@ public:
         (void)hit;
     }
     virtual bool reservedQueryB() const { return false; }
-    // A model stage object makes an oriented collision box for events with such a component.
-    virtual bool needsCollisionBox() const { return false; }
+    // A model stage object makes an oriented collision box for events with such a component:
+    // by default the ones that take attacks, so that a blow can reach the object at all.
+    virtual bool needsCollisionBox() const { return isHittable(); }
     // Appends the resource paths the component needs.
     virtual void collectResources(std::vector<std::string>& paths) const { (void)paths; }
     // The component's own keys, inside its member.

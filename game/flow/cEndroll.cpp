@@ -1,7 +1,9 @@
 #include "flow/cEndroll.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "audio/cAudioChannel.h"
@@ -46,6 +48,31 @@ namespace {
 constexpr uint32_t kPlantLists = 3;
 constexpr uint32_t kRoadList = 3;
 constexpr uint32_t kWaterList = 4;
+// The instances live apart on the heap; the loops over them ask for the memory of the
+// instance this far ahead.
+constexpr size_t kPrefetchAhead = 32;
+
+// The plant table, largest distance first: the first row at or under the distance
+// gives the step.
+constexpr cEndroll::LOD_T kPlantRows[] = {
+    {3000.0f * 3000.0f, 0}, {2400.0f * 2400.0f, 8}, {1800.0f * 1800.0f, 4}, {1200.0f * 1200.0f, 2}};
+static_assert(std::all_of(std::begin(kPlantRows), std::end(kPlantRows),
+                          [](const cEndroll::LOD_T& row) { return (row.mStep & (row.mStep - 1)) == 0; }),
+              "plant steps are powers of two (or 0)");
+static_assert(std::is_sorted(std::begin(kPlantRows), std::end(kPlantRows),
+                             [](const cEndroll::LOD_T& a, const cEndroll::LOD_T& b) {
+                                 return a.mDistance2 > b.mDistance2;
+                             }),
+              "plant rows from the largest distance down");
+// The step of each row, then 1 (every instance) under the last row.
+constexpr auto kPlantSteps = [] {
+    std::array<uint8_t, std::size(kPlantRows) + 1> steps{};
+    for (size_t i = 0; i < std::size(kPlantRows); ++i) steps[i] = kPlantRows[i].mStep;
+    steps.back() = 1;
+    return steps;
+}();
+// Road, then water: the squared distance from which each is hidden.
+constexpr cEndroll::LOD_T kFarRows[] = {{10000.0f * 10000.0f, 0}, {2000.0f * 2000.0f, 0}};
 
 float frameStep() {
     Vx::sTimer* timer = Vx::sTimer::get();
@@ -271,8 +298,7 @@ void cEndroll::setCreditText(Vx::tHudBase* widget, const std::string& key) {
 }
 
 const std::vector<cEndroll::LOD_T>& cEndroll::getPlantTable() {
-    static const std::vector<LOD_T> table = {
-        {3000.0f * 3000.0f, 0}, {2400.0f * 2400.0f, 8}, {1800.0f * 1800.0f, 4}, {1200.0f * 1200.0f, 2}};
+    static const std::vector<LOD_T> table(std::begin(kPlantRows), std::end(kPlantRows));
     return table;
 }
 
@@ -290,20 +316,22 @@ const std::vector<cEndroll::LOD_T>& cEndroll::getGrassTable() {
 }
 
 const std::vector<cEndroll::LOD_T>& cEndroll::getFarTable() {
-    // Road, then water: the squared distance from which each is hidden.
-    static const std::vector<LOD_T> table = {{10000.0f * 10000.0f, 0}, {2000.0f * 2000.0f, 0}};
+    static const std::vector<LOD_T> table(std::begin(kFarRows), std::end(kFarRows));
     return table;
 }
 
 uint8_t cEndroll::plantStep(float distance2) {
-    for (const LOD_T& row : getPlantTable()) {
-        if (row.mDistance2 <= distance2) return row.mStep;
-    }
-    return 1;
+    // The rows above the distance are the leading ones, so their count is the index of the
+    // first row at or under it, found without a branch per row; a NaN distance passes them all.
+    uint32_t row = 0;
+    for (const LOD_T& limit : kPlantRows) row += !(limit.mDistance2 <= distance2) ? 1u : 0u;
+    return kPlantSteps[row];
 }
 
 void cEndroll::setHidden(cBgModel& model, bool hidden) {
-    model.mbActive = hidden ? 0 : 1;
+    // Most instances keep their state from one frame to the next; their memory stays clean.
+    const uint8_t active = hidden ? 0 : 1;
+    if (model.mbActive != active) model.mbActive = active;
 }
 
 void cEndroll::updateLod() {
@@ -312,10 +340,13 @@ void cEndroll::updateLod() {
     if (haveCamera) {
         for (uint32_t list = 0; list < kPlantLists; ++list) {
             const std::vector<std::shared_ptr<cBgModel>>& models = mModels[list];
-            for (size_t i = 0; i < models.size(); ++i) {
+            // The steps are powers of two, so "every step-th instance" is a mask of the index.
+            const size_t count = models.size();
+            for (size_t i = 0; i < count; ++i) {
+                if (i + kPrefetchAhead < count) __builtin_prefetch(models[i + kPrefetchAhead].get());
                 cBgModel& model = *models[i];
-                const uint8_t step = plantStep((model.mPosition - eye).lengthSq());
-                setHidden(model, step == 0 || i % step != 0);
+                const uint32_t step = plantStep((model.mPosition - eye).lengthSq());
+                setHidden(model, (step == 0) | ((static_cast<uint32_t>(i) & (step - 1)) != 0));
             }
         }
     }
@@ -323,11 +354,14 @@ void cEndroll::updateLod() {
         for (const std::unique_ptr<cBgGrass>& grass : stage->getGrasses()) fillThinning(grass->mThinning);
     }
     if (!haveCamera) return;
-    const std::vector<LOD_T>& far = getFarTable();
     for (const uint32_t list : {kRoadList, kWaterList}) {
-        const float limit = far[list - kRoadList].mDistance2;
-        for (const std::shared_ptr<cBgModel>& model : mModels[list]) {
-            setHidden(*model, (model->mPosition - eye).lengthSq() >= limit);
+        const float limit = kFarRows[list - kRoadList].mDistance2;
+        const std::vector<std::shared_ptr<cBgModel>>& models = mModels[list];
+        const size_t count = models.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kPrefetchAhead < count) __builtin_prefetch(models[i + kPrefetchAhead].get());
+            cBgModel& model = *models[i];
+            setHidden(model, (model.mPosition - eye).lengthSq() >= limit);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "hud/HudScriptArgs.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "graphics/sCamera.h"
 #include "hud/tScriptCmdHud.h"
@@ -17,6 +18,9 @@
 namespace hudScript {
 
 tScriptCmdHud* hudTask(Vx::tScript* script) {
+    // Almost every HUD command asks this of a HUD script task itself: its exact type answers
+    // before the casts walk the hierarchy.
+    if (script && typeid(*script) == typeid(tScriptCmdHud)) return static_cast<tScriptCmdHud*>(script);
     for (Vx::tScript* s = script; s; s = s->getParent()) {
         if (auto* task = dynamic_cast<tScriptCmdHud*>(s)) return task;
     }
@@ -108,7 +112,7 @@ std::vector<Vx::tHudBase*> collectTree(Vx::tHudBase& widget) {
     return tree;
 }
 
-uint32_t cInlineReader::word() {
+uint32_t cInlineReader::checkedWord() {
     if (!ok()) return 0;
     uint32_t value = 0;
     if (!mpScript->quickInlineWord(mIp, 0, value)) {

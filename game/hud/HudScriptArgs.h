@@ -72,7 +72,15 @@ public:
     cInlineReader(Vx::tScript* script, const uint8_t*& ip) : mpScript(script), mIp(ip) {}
 
     bool ok() const { return mIp != nullptr && !mpScript->hasFault(); }
-    uint32_t word();
+    uint32_t word() {
+        // Commands read their inline words one by one: a word inside the image takes no call.
+        uint32_t value = 0;
+        if (mIp && mpScript->quickInlineWord(mIp, 0, value)) {
+            mIp += 4;
+            return value;
+        }
+        return checkedWord();
+    }
     int32_t integer() { return static_cast<int32_t>(word()); }
     float real() { return std::bit_cast<float>(word()); }
     Vx::Vec3 vec3();
@@ -81,6 +89,9 @@ public:
     const char* string();
 
 private:
+    // word() through the checked read: faults the script on a word past the image.
+    uint32_t checkedWord();
+
     Vx::tScript* mpScript;
     const uint8_t*& mIp;
 };

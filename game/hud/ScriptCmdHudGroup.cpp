@@ -232,15 +232,22 @@ void openGroup(tScript* s, uint64_t* r, const uint8_t*& ip) {
     setResult(r, static_cast<uint64_t>(int64_t{group->getId()}));
 }
 
-void findByName(tScript* s, uint64_t* r, int64_t id, const char* name, const char* command) {
+// site: the instruction, when its name is a string of the image (the same at every run).
+void findByName(tScript* s, uint64_t* r, int64_t id, const char* name, const char* command,
+                const uint8_t* site = nullptr) {
     setResult(r, 0);
     Vx::cHudGroup* group = findGroup(id);
     if (!group) {
         VX_LOG("%s: Failed %s", command, name ? name : "");
         return;
     }
-    if (name) setResult(r, handOut(group->findHudByName(name)));
-    (void)s;
+    if (!name) return;
+    // Scripts look the same names up frame after frame: the task keeps what each instruction
+    // found while the group's list holds, for its own threads.
+    tScriptCmdHud* task = site ? hudTask(s) : nullptr;
+    Vx::tHudBase* widget = task && static_cast<tScript*>(task) == s ? task->findWidgetByName(site, *group, name)
+                                                                     : group->findHudByName(name);
+    setResult(r, handOut(widget));
 }
 
 void setNodePosFrom(tScript* s, uint64_t* r, const uint8_t*& ip) {
@@ -565,11 +572,12 @@ void scriptCmdHudGroup(tScript* s, uint64_t* r, const uint8_t*& ip, uint8_t) {
             return;
         }
         case 53: {  // hudGroup_getHudFromName
+            const uint8_t* site = ip;
             const int64_t id = s->getRegister(r, ip);
             cInlineReader in(s, ip);
             const char* name = in.string();
             if (!in.ok()) return;
-            findByName(s, r, id, name, "hudGroup_getHudFromName");
+            findByName(s, r, id, name, "hudGroup_getHudFromName", site);
             return;
         }
         case 54: {  // hudGroup_getHudFromNameR

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "PAD_CONFIG_T.h"
 #include "character/cChrDatabase.h"
@@ -58,7 +60,12 @@ namespace {
 // The widget of a handle when it is of kind T; null otherwise.
 template <class T>
 T* widgetAs(uint64_t handle) {
-    return dynamic_cast<T*>(findWidget(handle));
+    Vx::tHudBase* widget = findWidget(handle);
+    if constexpr (std::is_base_of_v<Vx::tHudBase, T>) {
+        // Most operands are of the very kind: that answers before the cast walks the hierarchy.
+        if (widget && typeid(*widget) == typeid(T)) return static_cast<T*>(widget);
+    }
+    return dynamic_cast<T*>(widget);
 }
 template <class T>
 T* widgetAs(int64_t handle) {

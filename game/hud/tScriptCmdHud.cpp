@@ -121,6 +121,21 @@ Vx::cHudGroup* tScriptCmdHud::findOpenedGroup(uint32_t key) const {
     return nullptr;
 }
 
+Vx::tHudBase* tScriptCmdHud::findWidgetByName(const uint8_t* site, Vx::cHudGroup& group, const char* name) {
+    NAMED_WIDGET_T& entry = mNamedWidgets[site];
+    // The same group with the same list: the widget is still listed, and the first of its
+    // name unless it was named otherwise since (a search may then find another).
+    if (entry.mGroupId == group.getId() && entry.mGeneration == group.getWidgetGeneration() &&
+        (!entry.mpWidget || entry.mpWidget->mName == name))
+        return entry.mpWidget;
+    std::lock_guard lock(group.getWidgetMutex());
+    // Read before the search: a change made during it raises the generation past this.
+    entry.mGeneration = group.getWidgetGeneration();
+    entry.mGroupId = group.getId();
+    entry.mpWidget = group.findHudByName(name);
+    return entry.mpWidget;
+}
+
 Vx::cHudNode* tScriptCmdHud::createNode() {
     mNodes.push_back(std::make_unique<Vx::cHudNode>());
     mTicked.push_back(mNodes.back().get());

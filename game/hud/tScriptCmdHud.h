@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "math/cEasing.h"
@@ -11,6 +12,7 @@
 namespace Vx {
 class cHudGroup;
 class cHudNode;
+class tHudBase;
 }  // namespace Vx
 
 // The script task of HUD screens: a compiled HUD script with the widgets and groups it
@@ -86,6 +88,11 @@ public:
     // The script's own float easings, addressed by index.
     std::vector<Vx::cEasing<float>>& getEasings() { return mEasings; }
 
+    // The group's widget of the name as the instruction at site finds it, by the group's own
+    // search; kept per site until the group's widget list changes or the found widget is
+    // named otherwise. Only from the task's own threads (they run under its run lock).
+    Vx::tHudBase* findWidgetByName(const uint8_t* site, Vx::cHudGroup& group, const char* name);
+
 private:
     void tickNodes(float delta);
     void releaseNodeFollowers();
@@ -101,4 +108,12 @@ private:
     std::vector<float> mFloatArgs;
     std::vector<std::string> mStringArgs;
     std::vector<Vx::cEasing<float>> mEasings;
+    // Per instruction that finds a widget by name: the group (by id, so that a new group at
+    // the same address never matches), its widget generation and the widget found.
+    struct NAMED_WIDGET_T {
+        int32_t mGroupId = 0;
+        uint32_t mGeneration = 0;
+        Vx::tHudBase* mpWidget = nullptr;
+    };
+    std::unordered_map<const uint8_t*, NAMED_WIDGET_T> mNamedWidgets;
 };

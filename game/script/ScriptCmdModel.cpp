@@ -4,8 +4,10 @@
 // fades with their presets. A handle that names no live model or part of one (or no colour
 // fade or preset of a live character) makes a command only move past its inline arguments;
 // a result it gives is then 0.
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -90,6 +92,59 @@ const cModelColorFadeData* objectOf<const cModelColorFadeData>(uint64_t handle) 
     return objectOf<cModelColorFadeData>(handle);
 }
 
+// readOperands with the script's all-at-once fast path first for the frequent kinds "u",
+// "uu" and "uf": it decodes as readOperands does, and where it does not apply (a fault, an
+// operand near the image's end or outside the variables) readOperands reads, logs and
+// refuses. Inlined so that the kinds, always a literal, pick the reader at compile time.
+[[gnu::always_inline]] inline bool readModelOperands(tScript* script, uint64_t* record, const uint8_t*& ip,
+                                                     const char* kinds, OPERANDS_T& op) {
+    using As = tScript::ReadAs;
+    const auto two = [&](auto read) __attribute__((always_inline)) {
+        tScript::OPERANDS_T<2> quick;
+        if (!read(quick)) return false;
+        op.mValue[0] = quick.mValue[0];
+        op.mValue[1] = quick.mValue[1];
+        ip = quick.mpNext;
+        return true;
+    };
+    if (kinds[0] == 'u' && kinds[1] == '\0') {
+        tScript::OPERANDS_T<1> quick;
+        if (script->quickReadOne<As::Unsigned>(record, ip, quick)) {
+            op.mValue[0] = quick.mValue[0];
+            ip = quick.mpNext;
+            return true;
+        }
+    } else if (kinds[0] == 'u' && kinds[1] == 'u' && kinds[2] == '\0') {
+        if (two([&](tScript::OPERANDS_T<2>& q) { return script->quickRead<As::Unsigned, As::Unsigned>(record, ip, q); }))
+            return true;
+    } else if (kinds[0] == 'u' && kinds[1] == 'f' && kinds[2] == '\0') {
+        if (two([&](tScript::OPERANDS_T<2>& q) { return script->quickRead<As::Unsigned, As::Float>(record, ip, q); }))
+            return true;
+    }
+    return readOperands(script, record, ip, kinds, op);
+}
+
+// The kCount inline words behind the operands: all at once when they lie in the image, else
+// one by one through the reader, which logs and faults as it must. False when the script
+// faulted.
+template <size_t kCount>
+bool readInlineWords(tScript* script, const uint8_t*& ip, uint32_t (&out)[kCount]) {
+    uint32_t first;
+    uint32_t last;
+    if (script->quickInlineWord(ip, 0, first) && script->quickInlineWord(ip, kCount - 1, last)) {
+        std::memcpy(out, ip, sizeof(out));
+        ip += sizeof(out);
+        return true;
+    }
+    cInlineReader in(script, ip);
+    for (uint32_t& word : out) word = in.word();
+    return in.ok();
+}
+
+float realOf(uint32_t word) {
+    return std::bit_cast<float>(word);
+}
+
 // While the renderer's colour fade covers the whole screen a blend would only show black.
 bool screenCovered() {
     const Vx::sRenderer* renderer = Vx::sRenderer::get();
@@ -143,9 +198,45 @@ void switchLayer(Vx::cPartsAnimation& layer) {
     layer.mFadeElapsed = 0.0f;
 }
 
+// Per-frame scripts name the same joints of the same models each frame; each thread keeps
+// its last answers so that those lookups skip the search of the model's name table. An
+// answer belongs to the model data it was found in (the joint table never changes for a
+// data); the weak reference keeps a later data at the same address from taking it over.
+struct JOINT_ANSWER_T {
+    static constexpr size_t kNameBytes = 32;
+    std::weak_ptr<Zarnik::CModelData> mData;
+    const Zarnik::CModelData* mpData = nullptr;
+    char mName[kNameBytes] = {};
+    int32_t mIndex = -1;
+};
+constexpr size_t kJointAnswers = 4;
+thread_local JOINT_ANSWER_T tJointAnswers[kJointAnswers];
+thread_local uint8_t tNextJointAnswer = 0;
+
+int32_t jointIndex(const Vx::cModel& model, const char* name) {
+    if (!name) name = "";
+    const std::shared_ptr<Zarnik::CModelData>& data = model.getModelData();
+    for (JOINT_ANSWER_T& answer : tJointAnswers) {
+        if (answer.mpData == data.get() && std::strcmp(answer.mName, name) == 0 && !answer.mData.expired())
+            return answer.mIndex;
+    }
+    const int32_t index = model.findJointIndex(name);
+    const size_t length = std::strlen(name);
+    if (data && length < JOINT_ANSWER_T::kNameBytes) {
+        JOINT_ANSWER_T& answer = tJointAnswers[tNextJointAnswer];
+        tNextJointAnswer = static_cast<uint8_t>((tNextJointAnswer + 1) % kJointAnswers);
+        answer.mData = data;
+        answer.mpData = data.get();
+        std::memcpy(answer.mName, name, length + 1);
+        answer.mIndex = index;
+    }
+    return index;
+}
+
 // The joint's world matrix as the device keeps it, or null.
 const Vx::Matrix* jointMatrix(Vx::cModel& model, const char* name) {
-    Zarnik::JOINT_INSTANCE_T* joint = model.findJoint(name ? name : "");
+    const int32_t index = jointIndex(model, name);
+    Zarnik::JOINT_INSTANCE_T* joint = index >= 0 ? &model.getJoint(static_cast<uint32_t>(index)) : nullptr;
     return joint ? reinterpret_cast<const Vx::Matrix*>(&joint->world) : nullptr;
 }
 
@@ -165,7 +256,7 @@ Vx::cAttachment* attachmentOf(tScript* script, uint64_t handle) {
 
 // Command 39.
 Vx::cModel::TRANSFORM_OFFSET_T* transformOffset(Vx::cModel& model, const char* joint) {
-    const int32_t index = model.findJointIndex(joint);
+    const int32_t index = jointIndex(model, joint);
     if (index < 0) {
         VX_WARNING("modelTsr_create : Transform not found. (%s)", joint);
         return nullptr;
@@ -219,7 +310,7 @@ void animationCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
         case 29:
         case 33:
         case 35: {
-            if (!readOperands(script, record, ip, "u", op)) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
             Vx::cAnimation* player = objectOf<Vx::cAnimation>(op.mValue[0]);
             switch (command) {
                 case 17:
@@ -240,13 +331,13 @@ void animationCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             }
         }
         case 18: {
-            if (!readOperands(script, record, ip, "usuf", op)) return;
+            if (!readModelOperands(script, record, ip, "usuf", op)) return;
             if (auto* player = objectOf<Vx::cAnimation>(op.mValue[0]))
                 play(*player, static_cast<int32_t>(op.mValue[1]), op.mValue[2] != 0, static_cast<float>(op.floatAt(3)));
             return;
         }
         case 19: {
-            if (!readOperands(script, record, ip, "uuf", op)) return;
+            if (!readModelOperands(script, record, ip, "uuf", op)) return;
             const char* name = in.string();
             if (!in.ok()) return;
             if (auto* player = objectOf<Vx::cAnimation>(op.mValue[0]))
@@ -255,7 +346,7 @@ void animationCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             return;
         }
         case 20: {
-            if (!readOperands(script, record, ip, "uuuf", op)) return;
+            if (!readModelOperands(script, record, ip, "uuuf", op)) return;
             auto* player = objectOf<Vx::cAnimation>(op.mValue[0]);
             if (!player) return;
             const std::string name = scriptCmd_textAt(script, op.mValue[1]);
@@ -266,7 +357,7 @@ void animationCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
         case 21:
         case 24:
         case 26: {
-            if (!readOperands(script, record, ip, "uf", op)) return;
+            if (!readModelOperands(script, record, ip, "uf", op)) return;
             auto* player = objectOf<Vx::cAnimation>(op.mValue[0]);
             if (!player) return;
             const auto value = static_cast<float>(op.floatAt(1));
@@ -279,7 +370,7 @@ void animationCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             return;
         }
         case 22: {
-            if (!readOperands(script, record, ip, "uuf", op)) return;
+            if (!readModelOperands(script, record, ip, "uuf", op)) return;
             if (auto* player = objectOf<Vx::cAnimation>(op.mValue[0])) {
                 player->mScriptByte = static_cast<uint8_t>(op.mValue[1]);
                 player->mScriptFloat = static_cast<float>(op.floatAt(2));
@@ -287,14 +378,14 @@ void animationCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             return;
         }
         case 25: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             // Paused, the player holds its frame as a fixed-frame play does.
             if (auto* player = objectOf<Vx::cAnimation>(op.mValue[0])) player->mbFixedFrame = op.mValue[1] != 0 ? 1 : 0;
             return;
         }
         case 27:
         case 28: {
-            if (!readOperands(script, record, ip, "u", op)) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
             const auto frames = static_cast<float>(in.integer());
             const auto kind = static_cast<uint8_t>(in.word());
             const float param = in.real();
@@ -312,7 +403,7 @@ void animationCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             return;
         }
         case 30: {
-            if (!readOperands(script, record, ip, "u", op)) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
             const char* name = in.string();
             if (!in.ok()) return;
             const auto* player = objectOf<Vx::cAnimation>(op.mValue[0]);
@@ -320,7 +411,7 @@ void animationCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
             return;
         }
         case 31: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             const auto* player = objectOf<Vx::cAnimation>(op.mValue[0]);
             const std::string name = player ? scriptCmd_textAt(script, op.mValue[1]) : std::string();
             setFlag(record, player && isCurrentNamed(*player, name) ? 1 : 0);
@@ -328,7 +419,7 @@ void animationCommand(tScript* script, uint64_t* record, const uint8_t*& ip, uin
         }
         case 32:
         case 34: {
-            if (!readOperands(script, record, ip, "uff", op)) return;
+            if (!readModelOperands(script, record, ip, "uff", op)) return;
             const auto* player = objectOf<Vx::cAnimation>(op.mValue[0]);
             const bool before =
                 player && Vx::animation_isBefore(*player, static_cast<float>(op.floatAt(1)), static_cast<float>(op.floatAt(2)));
@@ -349,24 +440,24 @@ void offsetAndFadeCommand(tScript* script, uint64_t* record, const uint8_t*& ip,
     cInlineReader in(script, ip);
     switch (command) {
         case 36: {
-            if (!readOperands(script, record, ip, "u", op)) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
             if (auto* layer = objectOf<Vx::cPartsAnimation>(op.mValue[0])) switchLayer(*layer);
             return;
         }
         case 37: {
-            if (!readOperands(script, record, ip, "uf", op)) return;
+            if (!readModelOperands(script, record, ip, "uf", op)) return;
             if (auto* layer = objectOf<Vx::cPartsAnimation>(op.mValue[0]))
                 layer->mWeight = static_cast<float>(op.floatAt(1));
             return;
         }
         case 38:
         case 39: {
-            if (!readOperands(script, record, ip, "u", op)) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
             const char* joint = in.string();
             if (!in.ok()) return;
             auto* model = objectOf<Vx::cModel>(op.mValue[0]);
             if (command == 38) {
-                if (model) model->removeTransformOffset(model->findJointIndex(joint));
+                if (model) model->removeTransformOffset(jointIndex(*model, joint));
                 return;
             }
             setBoth(record, model ? addressOf(transformOffset(*model, joint)) : 0);
@@ -375,7 +466,7 @@ void offsetAndFadeCommand(tScript* script, uint64_t* record, const uint8_t*& ip,
         case 40:
         case 41:
         case 42: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             auto* offset = objectOf<Vx::cModel::TRANSFORM_OFFSET_T>(op.mValue[0]);
             if (!offset) return;
             const Vx::Vec3 v = script->getVec3Operand(op.mValue[1]);
@@ -393,14 +484,14 @@ void offsetAndFadeCommand(tScript* script, uint64_t* record, const uint8_t*& ip,
             return;
         }
         case 43: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             auto* fade = objectOf<cModelColorFade>(op.mValue[0]);
             auto* model = objectOf<Vx::cModel>(op.mValue[1]);
             if (fade && model) fade->resetDefaultMaterial(*model);
             return;
         }
         case 44: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             auto* fade = objectOf<cModelColorFade>(op.mValue[0]);
             const auto* data = objectOf<const cModelColorFadeData>(op.mValue[1]);
             if (fade) fade->start(data, kFallbackFadeTime);
@@ -408,7 +499,7 @@ void offsetAndFadeCommand(tScript* script, uint64_t* record, const uint8_t*& ip,
         }
         case 45:
         case 46: {
-            if (!readOperands(script, record, ip, "u", op)) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
             const cModelColorFadeData::COLOR_SET_T set = readColorSet(in);
             if (!in.ok()) return;
             if (auto* data = objectOf<cModelColorFadeData>(op.mValue[0])) (command == 45 ? data->mBegin : data->mEnd) = set;
@@ -416,7 +507,7 @@ void offsetAndFadeCommand(tScript* script, uint64_t* record, const uint8_t*& ip,
         }
         case 47:
         case 48: {
-            if (!readOperands(script, record, ip, "u", op)) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
             const auto frames = static_cast<float>(in.integer());
             if (!in.ok()) return;
             if (auto* data = objectOf<cModelColorFadeData>(op.mValue[0]))
@@ -424,7 +515,7 @@ void offsetAndFadeCommand(tScript* script, uint64_t* record, const uint8_t*& ip,
             return;
         }
         case 49: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             const char* material = in.string();
             if (!in.ok()) return;
             auto* data = objectOf<cModelColorFadeData>(op.mValue[0]);
@@ -457,7 +548,7 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
     cInlineReader in(script, ip);
     switch (command) {
         case 0: {
-            if (!readOperands(script, record, ip, "ufff", op)) return;
+            if (!readModelOperands(script, record, ip, "ufff", op)) return;
             if (auto* model = objectOf<Vx::cModel>(op.mValue[0]))
                 model->mScale = Vx::Vec3(static_cast<float>(op.floatAt(1)), static_cast<float>(op.floatAt(2)),
                                          static_cast<float>(op.floatAt(3)));
@@ -465,7 +556,7 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
         }
         case 1:
         case 2: {
-            if (!readOperands(script, record, ip, command == 1 ? "uu" : "u", op)) return;
+            if (!readModelOperands(script, record, ip, command == 1 ? "uu" : "u", op)) return;
             const Vx::Vec3 offset = in.vec3();
             const char* joint = in.string();
             if (!in.ok()) return;
@@ -491,7 +582,7 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             return;
         }
         case 3: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             const char* material = in.string();
             if (!in.ok()) return;
             auto* model = objectOf<Vx::cModel>(op.mValue[0]);
@@ -500,7 +591,7 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             return;
         }
         case 4: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             auto* model = objectOf<Vx::cModel>(op.mValue[0]);
             if (!model) return;
             for (Vx::cModel::MESH_DRAW_T& mesh : model->mMeshDraws)
@@ -509,7 +600,7 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
         }
         case 5:
         case 6: {
-            if (!readOperands(script, record, ip, "u", op)) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
             auto* model = objectOf<Vx::cModel>(op.mValue[0]);
             if (command == 5) {
                 setResult(record, model ? addressOf(model->createAnimation()) : 0);
@@ -519,7 +610,7 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             return;
         }
         case 7: {
-            if (!readOperands(script, record, ip, "us", op)) return;
+            if (!readModelOperands(script, record, ip, "us", op)) return;
             const char* path = in.string();
             if (!in.ok()) return;
             auto* model = objectOf<Vx::cModel>(op.mValue[0]);
@@ -535,7 +626,7 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
         }
         case 8:
         case 9: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             auto* model = objectOf<Vx::cModel>(op.mValue[0]);
             Vx::cDynamicBoneManager* bones = model ? model->getDynamicBoneManager() : nullptr;
             if (!bones) return;
@@ -546,32 +637,33 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             return;
         }
         case 10: {
-            if (!readOperands(script, record, ip, "uf", op)) return;
+            if (!readModelOperands(script, record, ip, "uf", op)) return;
             if (auto* model = objectOf<Vx::cModel>(op.mValue[0])) model->mAlpha.setValue(static_cast<float>(op.floatAt(1)));
             return;
         }
         case 11: {
-            if (!readOperands(script, record, ip, "u", op)) return;
-            const auto mode = static_cast<uint8_t>(in.word());
-            const auto frames = static_cast<float>(in.integer());
-            const auto kind = static_cast<uint8_t>(in.word());
-            const float param = in.real();
-            const float target = in.real();
-            if (!in.ok()) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
+            uint32_t words[5];
+            if (!readInlineWords(script, ip, words)) return;
+            const auto mode = static_cast<uint8_t>(words[0]);
+            const auto frames = static_cast<float>(static_cast<int32_t>(words[1]));
+            const auto kind = static_cast<uint8_t>(words[2]);
+            const float param = realOf(words[3]);
+            const float target = realOf(words[4]);
             // Toward the opacity it already has, the easing only stops.
             if (auto* model = objectOf<Vx::cModel>(op.mValue[0]))
                 model->mAlpha.playFromCurrent(mode, frames, kind, param, target, false);
             return;
         }
         case 12: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             auto* model = objectOf<Vx::cModel>(op.mValue[0]);
             const uint64_t i = op.mValue[1];
             setBoth(record, model && i < model->mMaterials.size() ? addressOf(&model->mMaterials[i]) : 0);
             return;
         }
         case 13: {
-            if (!readOperands(script, record, ip, "u", op)) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
             const char* material = in.string();
             if (!in.ok()) return;
             auto* model = objectOf<Vx::cModel>(op.mValue[0]);
@@ -580,7 +672,7 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
         }
         case 14:
         case 16: {
-            if (!readOperands(script, record, ip, "u", op)) return;
+            if (!readModelOperands(script, record, ip, "u", op)) return;
             const float r = in.real();
             const float g = in.real();
             const float b = in.real();
@@ -591,7 +683,7 @@ void scriptCmd_model(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             return;
         }
         case 15: {
-            if (!readOperands(script, record, ip, "uu", op)) return;
+            if (!readModelOperands(script, record, ip, "uu", op)) return;
             auto* material = objectOf<Vx::cModel::MATERIAL_SB_T>(op.mValue[0]);
             if (!material) return;
             const Vx::Vec4 c = script->getVec4Operand(op.mValue[1]);

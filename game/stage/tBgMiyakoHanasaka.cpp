@@ -278,8 +278,9 @@ void tBgMiyakoHanasaka::updateWave(float dt) {
     if (const WAVE_T* wave = getWaveRecord(); wave && mParam) {
         const bool night = mRemaining < getNightFrames();
         const auto& table = night ? wave->mNight : wave->mDay;
+        KIND_COUNTS_T counts;
         for (uint8_t kind = 0; kind < kKindCount; ++kind) {
-            if (spawnEnemy(kind, *wave, table))
+            if (spawnEnemy(kind, *wave, table, counts))
                 mSpawnTimers[kind] = 0.0f;
             else
                 mSpawnTimers[kind] += dt;
@@ -310,6 +311,12 @@ cChrPlatoon* tBgMiyakoHanasaka::findPlatoon() const {
 
 tCharacter* tBgMiyakoHanasaka::spawnEnemy(uint8_t kind, const WAVE_T& wave,
                                           const WAVE_T::SPAWN_T (&table)[kKindCount]) {
+    KIND_COUNTS_T counts;
+    return spawnEnemy(kind, wave, table, counts);
+}
+
+tCharacter* tBgMiyakoHanasaka::spawnEnemy(uint8_t kind, const WAVE_T& wave,
+                                          const WAVE_T::SPAWN_T (&table)[kKindCount], KIND_COUNTS_T& counts) {
     if (kind >= kKindCount || mRemaining < kEpsilon || !mParam) return nullptr;
     const float rate = getFrameRate();
     const float elapsed = static_cast<float>(mParam->mMatchSeconds) - mRemaining / rate;
@@ -319,9 +326,11 @@ tCharacter* tBgMiyakoHanasaka::spawnEnemy(uint8_t kind, const WAVE_T& wave,
     if (!characters) return nullptr;
     cChrPlatoon* platoon = findPlatoon();
     if (platoon) {
-        uint32_t counts[kKindCount];
-        countPlatoonKinds(counts);
-        if (counts[kind] >= table[kind].mMax) return nullptr;
+        if (!counts.mbCounted) {
+            countPlatoonKinds(counts.mCounts);
+            counts.mbCounted = true;
+        }
+        if (counts.mCounts[kind] >= table[kind].mMax) return nullptr;
     }
 
     float x;
@@ -348,6 +357,7 @@ tCharacter* tBgMiyakoHanasaka::spawnEnemy(uint8_t kind, const WAVE_T& wave,
     param.mAngle = Vx::Vec3(0.0f, angle, 0.0f);
     tCharacter* enemy = characters->createCharacterInstance(param);
     if (!enemy) return nullptr;
+    counts.mbCounted = false;
 
     setSpawnKind(enemy->getId(), kind);
 
@@ -422,7 +432,7 @@ void tBgMiyakoHanasaka::beginWave() {
     std::fill(std::begin(mWaveKills), std::end(mWaveKills), uint16_t{0});
     std::fill(std::begin(mSpawnTimers), std::end(mSpawnTimers), kSpawnTimerReady);
     // Kinds of characters that have gone are dropped.
-    std::erase_if(mSpawnKinds, [](const auto& entry) { return findMember(entry.first) == nullptr; });
+    mSpawnKinds.keepIf([](uint32_t id) { return findMember(id) != nullptr; });
 }
 
 void tBgMiyakoHanasaka::finishWave() {
@@ -474,13 +484,61 @@ void tBgMiyakoHanasaka::addScore(uint32_t points) {
 
 uint8_t tBgMiyakoHanasaka::getSpawnKind(const tCharacter& character) const {
     platform::ScopedLock lock(getStageMutex());
-    const auto found = mSpawnKinds.find(character.getId());
-    return found != mSpawnKinds.end() ? found->second : 0;
+    const int32_t kind = mSpawnKinds.find(character.getId());
+    return kind >= 0 ? static_cast<uint8_t>(kind) : 0;
 }
 
 void tBgMiyakoHanasaka::setSpawnKind(uint32_t characterId, uint8_t kind) {
     platform::ScopedLock lock(getStageMutex());
-    mSpawnKinds[characterId] = static_cast<uint8_t>(std::min<uint8_t>(kind, kKindCount - 1));
+    mSpawnKinds.set(characterId, std::min<uint8_t>(kind, kKindCount - 1));
+}
+
+namespace {
+
+size_t kindSlot(uint32_t id, size_t mask) {
+    return static_cast<size_t>((uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+int32_t tBgMiyakoHanasaka::cKindTable::find(uint32_t id) const {
+    if (mSlots.empty()) return -1;
+    const size_t mask = mSlots.size() - 1;
+    const uint64_t key = uint64_t{id} + 1;
+    // At most half full: an empty slot ends every probe.
+    for (size_t i = kindSlot(id, mask);; i = (i + 1) & mask) {
+        const uint64_t slot = mSlots[i];
+        if (slot == 0) return -1;
+        if ((slot >> 8) == key) return static_cast<int32_t>(slot & 0xFFu);
+    }
+}
+
+void tBgMiyakoHanasaka::cKindTable::set(uint32_t id, uint8_t kind) {
+    if ((mCount + 1) * 2 > mSlots.size()) rebuild(std::max<size_t>(16, mSlots.size() * 2), nullptr);
+    const size_t mask = mSlots.size() - 1;
+    const uint64_t key = uint64_t{id} + 1;
+    for (size_t i = kindSlot(id, mask);; i = (i + 1) & mask) {
+        uint64_t& slot = mSlots[i];
+        if (slot == 0) ++mCount;
+        if (slot == 0 || (slot >> 8) == key) {
+            slot = key << 8 | kind;
+            return;
+        }
+    }
+}
+
+void tBgMiyakoHanasaka::cKindTable::keepIf(bool (*keep)(uint32_t id)) {
+    rebuild(mSlots.size(), keep);
+}
+
+void tBgMiyakoHanasaka::cKindTable::rebuild(size_t capacity, bool (*keep)(uint32_t id)) {
+    std::vector<uint64_t> old(capacity, 0);
+    old.swap(mSlots);
+    mCount = 0;
+    for (const uint64_t slot : old) {
+        const auto id = static_cast<uint32_t>((slot >> 8) - 1);
+        if (slot != 0 && (!keep || keep(id))) set(id, static_cast<uint8_t>(slot & 0xFFu));
+    }
 }
 
 void tBgMiyakoHanasaka::countPlatoonKinds(uint32_t (&counts)[kKindCount]) const {
@@ -494,8 +552,8 @@ void tBgMiyakoHanasaka::countPlatoonKinds(uint32_t (&counts)[kKindCount]) const 
     for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
         for (const tCharacter* member : characters->getTeam(team).view()) {
             if (!member || member->mPlatoonId != platoon->mId) continue;
-            const auto found = mSpawnKinds.find(member->getId());
-            ++counts[found != mSpawnKinds.end() ? found->second : 0];
+            const int32_t kind = mSpawnKinds.find(member->getId());
+            ++counts[kind >= 0 ? kind : 0];
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "math/Vector.h"
 #include "stage/tBgDungeon.h"
@@ -145,6 +146,14 @@ public:
     void arrangeArena();
     // Spawns one enemy of the kind when its time, timer and limit allow; null otherwise.
     tCharacter* spawnEnemy(uint8_t kind, const WAVE_T& wave, const WAVE_T::SPAWN_T (&table)[kKindCount]);
+    // The platoon's members by kind for a run of spawn checks: counted by the first check that
+    // needs them, and again after a spawn, the only change a check makes to them.
+    struct KIND_COUNTS_T {
+        uint32_t mCounts[kKindCount] = {};
+        bool mbCounted = false;
+    };
+    tCharacter* spawnEnemy(uint8_t kind, const WAVE_T& wave, const WAVE_T::SPAWN_T (&table)[kKindCount],
+                           KIND_COUNTS_T& counts);
     // The spawn kind of a character this stage made (0 for any other), and its record; a
     // character placed by other means (a test's, a script's) may be given one.
     uint8_t getSpawnKind(const tCharacter& character) const;
@@ -199,9 +208,26 @@ private:
     void applyNight(bool night);
     cChrPlatoon* findPlatoon() const;
 
-    // Spawn kinds by character id, under the stage mutex: the destroyed callbacks read them
-    // from the enemies' jobs.
-    std::unordered_map<uint32_t, uint8_t> mSpawnKinds;
+    // Spawn kinds by character id: open addressing over a power-of-two table at most half
+    // full, so that the spawn checks' lookup for every member takes no division and follows
+    // no node.
+    class cKindTable {
+    public:
+        // The id's kind, or -1 when it has none.
+        int32_t find(uint32_t id) const;
+        void set(uint32_t id, uint8_t kind);
+        // Keeps the ids for which keep holds and drops the rest.
+        void keepIf(bool (*keep)(uint32_t id));
+
+    private:
+        void rebuild(size_t capacity, bool (*keep)(uint32_t id));
+
+        // (id + 1) << 8 | kind; 0 marks an empty slot.
+        std::vector<uint64_t> mSlots;
+        size_t mCount = 0;
+    };
+    // Under the stage mutex: the destroyed callbacks read them from the enemies' jobs.
+    cKindTable mSpawnKinds;
     std::optional<PARAM_T> mParam;
     std::array<std::optional<WAVE_T>, kTierCount> mWaves0;
     std::array<std::optional<WAVE_T>, kWaveRecordsMode1> mWaves1;

@@ -284,7 +284,11 @@ cEftGroup* sEffect::spawn(const cEftResChain* resource, const cAttachmentRot& at
         return nullptr;
     }
     cScopedLock lock(this);
-    mGroups.push_back(group);
+    // The list stays in id order, so findGroup is a binary search. Ids only grow, so this is
+    // the end unless a spawn on another thread took a later id and got here first.
+    const auto at = std::upper_bound(mGroups.begin(), mGroups.end(), id,
+                                     [](uint32_t value, const cEftGroup* g) { return value < g->mId; });
+    mGroups.insert(at, group);
     return group;
 }
 
@@ -302,10 +306,9 @@ cEftGroup* sEffect::spawnToward(const cEftResChain* resource, const cAttachment&
 cEftGroup* sEffect::findGroup(uint32_t id) const {
     if (id == 0) return nullptr;
     cScopedLock lock(this);
-    for (cEftGroup* group : mGroups) {
-        if (group->mId == id) return group;
-    }
-    return nullptr;
+    const auto at = std::lower_bound(mGroups.begin(), mGroups.end(), id,
+                                     [](const cEftGroup* g, uint32_t value) { return g->mId < value; });
+    return at != mGroups.end() && (*at)->mId == id ? *at : nullptr;
 }
 
 std::vector<cEftGroup*> sEffect::getGroups() const {

@@ -85,7 +85,8 @@ float fastCosVector(float angle) {
 
 float wrapAngle(float angle) {
     const float b = angle + kPi;
-    if (b >= 0.0f) return std::fmod(b, kTwoPi) - kPi;
+    // Below one turn fmod gives b back exactly: the call is only needed past it.
+    if (b >= 0.0f) return (b < kTwoPi ? b : std::fmod(b, kTwoPi)) - kPi;
     return kPi - std::fmod(-b, kTwoPi);
 }
 

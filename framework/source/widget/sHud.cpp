@@ -1,6 +1,8 @@
 #include "widget/sHud.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 
 #include "debug/cDebugMenuRoot.h"
@@ -58,6 +60,21 @@ void plugFrameworkClasses() {
     plugClass("Gauss", []() -> tHudBase* { return new tHudGauss; });
 }
 
+// Raised by every change of any manager's group index, a manager's end included: a group found
+// while it stood at a value is still listed while it stands there.
+std::atomic<uint64_t> gGroupIndexChanges{0};
+
+// Groups this thread found lately (HUD scripts name the same few groups command after
+// command), answered without the manager's lock while no index changed.
+struct FOUND_GROUP_T {
+    const sHud* mpHud = nullptr;
+    uint64_t mChanges = 0;
+    int32_t mId = 0;
+    cHudGroup* mpGroup = nullptr;
+};
+constexpr uint32_t kFoundGroupSlots = 8;
+thread_local std::array<FOUND_GROUP_T, kFoundGroupSlots> tFoundGroups;
+
 }  // namespace
 
 sHud::sHud() {
@@ -65,6 +82,7 @@ sHud::sHud() {
     for (auto& list : mLists) {
         auto group = std::make_unique<cHudGroup>(static_cast<int32_t>(nextId()));
         group->mAutoDelete = 0;
+        indexGroup(group.get());
         list.push_back(std::move(group));
     }
     // Without a context yet (tests, tools) the device makes them at their first use.
@@ -92,6 +110,8 @@ sHud::~sHud() {
         if (sDebugMenu* menu = sDebugMenu::get()) menu->removeRoot(mpDebugRoot.get());
         mpDebugRoot.reset();
     }
+    mGroupIndex.clear();
+    gGroupIndexChanges.fetch_add(1, std::memory_order_acq_rel);
     for (auto& list : mLists) list.clear();
     mPresets.clear();
     mTextureHandles.clear();
@@ -140,19 +160,42 @@ cHudGroupRef sHud::createGroup(uint32_t list, const char* path) {
     cScopedLock lock(this);
     mLists[list].push_back(std::make_unique<cHudGroup>(static_cast<int32_t>(nextId())));
     cHudGroup* group = mLists[list].back().get();
+    indexGroup(group);
     if (path && *path) group->loadJson(path);
     return cHudGroupRef(group->getId());
 }
 
+
 cHudGroup* sHud::findGroup(int32_t id) const {
     if (id == 0) return mLists[0].empty() ? nullptr : mLists[0].front().get();
+    FOUND_GROUP_T& found = tFoundGroups[static_cast<uint32_t>(id) % kFoundGroupSlots];
+    if (found.mpHud == this && found.mId == id && found.mChanges == gGroupIndexChanges.load(std::memory_order_acquire))
+        return found.mpGroup;
     cScopedLock lock(this);
-    for (const auto& list : mLists) {
-        for (const auto& group : list) {
-            if (group->getId() == id) return group.get();
-        }
+    const auto it = std::lower_bound(mGroupIndex.begin(), mGroupIndex.end(), id,
+                                     [](const auto& entry, int32_t key) { return entry.first < key; });
+    if (it == mGroupIndex.end() || it->first != id) return nullptr;
+    // Read under the lock: this index cannot have changed since the search.
+    found = {this, gGroupIndexChanges.load(std::memory_order_acquire), id, it->second};
+    return it->second;
+}
+
+void sHud::indexGroup(cHudGroup* group) {
+    // Ids only grow, so a new group almost always goes at the end.
+    const int32_t id = group->getId();
+    const auto it = std::lower_bound(mGroupIndex.begin(), mGroupIndex.end(), id,
+                                     [](const auto& entry, int32_t key) { return entry.first < key; });
+    mGroupIndex.insert(it, {id, group});
+    gGroupIndexChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void sHud::unindexGroup(int32_t id) {
+    const auto it = std::lower_bound(mGroupIndex.begin(), mGroupIndex.end(), id,
+                                     [](const auto& entry, int32_t key) { return entry.first < key; });
+    if (it != mGroupIndex.end() && it->first == id) {
+        mGroupIndex.erase(it);
+        gGroupIndexChanges.fetch_add(1, std::memory_order_acq_rel);
     }
-    return nullptr;
 }
 
 tHudBase* sHud::findHudByHash(uint32_t id) const {
@@ -184,6 +227,7 @@ void sHud::clearList(uint32_t list) {
     cScopedLock lock(this);
     auto& groups = mLists[list];
     groups.front()->killAll();
+    for (auto it = groups.begin() + 1; it != groups.end(); ++it) unindexGroup((*it)->getId());
     groups.erase(groups.begin() + 1, groups.end());
 }
 
@@ -243,6 +287,7 @@ void sHud::update() {
         for (size_t i = 0; i < list.size();) {
             cHudGroup& group = *list[i];
             if (group.mAutoDelete != 0 && group.getWidgetCount() == 0) {
+                unindexGroup(group.getId());
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }

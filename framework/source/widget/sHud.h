@@ -153,11 +153,17 @@ public:
 private:
     void updateButtonLock(float delta);
     void killTree(tHudBase* widget);
+    // The group joins or leaves the id index; the lock is held.
+    void indexGroup(cHudGroup* group);
+    void unindexGroup(int32_t id);
 
     uint8_t mBaseTaskList = 0;
     uint16_t mBasePriority = 4096;
     std::atomic<uint32_t> mIdCounter{0};
     std::array<std::vector<std::unique_ptr<cHudGroup>>, kListCount> mLists;
+    // Every listed group by id, sorted by id: findGroup runs for most HUD script commands and
+    // for every group reference, so it must not walk the lists. Kept with mLists under the lock.
+    std::vector<std::pair<int32_t, cHudGroup*>> mGroupIndex;
     std::array<std::string, kListCount> mListNames;
     GroupHook mGroupHook;
     FlagHook mFlagHook;

@@ -171,6 +171,24 @@ struct SCRIPT_HANDLES_T {
     std::atomic<size_t> mCount{0};
 };
 
+// Counts the handles taken out of the set (changed under its lock): a handle found in the set
+// while it stood at a value is still there while it still stands there.
+std::atomic<uint64_t> gHandleRemovals{0};
+
+// Handles this thread found registered, with the removal count they were found at: scripts
+// name the same few widgets command after command, and these answer without the lock.
+struct VERIFIED_HANDLE_T {
+    uint64_t mHandle = 0;
+    uint64_t mRemovals = 0;
+};
+constexpr unsigned kVerifiedSlotBits = 8;
+thread_local std::array<VERIFIED_HANDLE_T, size_t{1} << kVerifiedSlotBits> tVerifiedHandles;
+
+VERIFIED_HANDLE_T& verifiedSlot(uint64_t handle) {
+    // Widgets are large heap blocks whose low bits say little: the multiply spreads them.
+    return tVerifiedHandles[(handle * 0x9E3779B97F4A7C15ull) >> (64 - kVerifiedSlotBits)];
+}
+
 // Never deleted: widgets may outlive static destruction at exit.
 SCRIPT_HANDLES_T& scriptHandles() {
     static auto* handles = new SCRIPT_HANDLES_T;
@@ -181,30 +199,52 @@ uint64_t handleOf(const tHudBase* widget) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(widget));
 }
 
+// The set's side of registering and finding, kept out of line so that the verified way
+// stays a leaf.
+[[gnu::noinline]] void addScriptHandle(uint64_t handle, VERIFIED_HANDLE_T& slot) {
+    SCRIPT_HANDLES_T& handles = scriptHandles();
+    std::lock_guard lock(handles.mLock);
+    if (handles.mHandles.insert(handle).second) handles.mCount.store(handles.mHandles.size());
+    slot = {handle, gHandleRemovals.load(std::memory_order_relaxed)};
+}
+
+[[gnu::noinline]] tHudBase* findScriptHandleLocked(uint64_t handle, VERIFIED_HANDLE_T& slot) {
+    SCRIPT_HANDLES_T& handles = scriptHandles();
+    std::lock_guard lock(handles.mLock);
+    if (!handles.mHandles.contains(handle)) return nullptr;
+    slot = {handle, gHandleRemovals.load(std::memory_order_relaxed)};
+    return reinterpret_cast<tHudBase*>(static_cast<uintptr_t>(handle));
+}
+
 }  // namespace
 
 tHudBase::~tHudBase() {
     SCRIPT_HANDLES_T& handles = scriptHandles();
     if (handles.mCount.load(std::memory_order_acquire) != 0) {
         std::lock_guard lock(handles.mLock);
-        if (handles.mHandles.erase(handleOf(this)) != 0) handles.mCount.store(handles.mHandles.size());
+        if (handles.mHandles.erase(handleOf(this)) != 0) {
+            handles.mCount.store(handles.mHandles.size());
+            gHandleRemovals.fetch_add(1, std::memory_order_acq_rel);
+        }
     }
     if (mpGroup) mpGroup->removeWidget(this);
 }
 
 void registerHudScriptHandle(tHudBase* widget) {
     if (!widget) return;
-    SCRIPT_HANDLES_T& handles = scriptHandles();
-    std::lock_guard lock(handles.mLock);
-    if (handles.mHandles.insert(handleOf(widget)).second) handles.mCount.store(handles.mHandles.size());
+    const uint64_t handle = handleOf(widget);
+    VERIFIED_HANDLE_T& slot = verifiedSlot(handle);
+    // Handed out again (scripts look widgets up by name every frame): nothing to add.
+    if (slot.mHandle == handle && slot.mRemovals == gHandleRemovals.load(std::memory_order_acquire)) return;
+    addScriptHandle(handle, slot);
 }
 
 tHudBase* findHudScriptHandle(uint64_t handle) {
     if (handle == 0) return nullptr;
-    SCRIPT_HANDLES_T& handles = scriptHandles();
-    std::lock_guard lock(handles.mLock);
-    if (!handles.mHandles.contains(handle)) return nullptr;
-    return reinterpret_cast<tHudBase*>(static_cast<uintptr_t>(handle));
+    VERIFIED_HANDLE_T& slot = verifiedSlot(handle);
+    if (slot.mHandle == handle && slot.mRemovals == gHandleRemovals.load(std::memory_order_acquire))
+        return reinterpret_cast<tHudBase*>(static_cast<uintptr_t>(handle));
+    return findScriptHandleLocked(handle, slot);
 }
 
 void tHudBase::setName(std::string name) {

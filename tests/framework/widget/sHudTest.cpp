@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/Hash.h"
 #include "system/sTask.h"
+#include "widget/HudScriptHandles.h"
 #include "widget/iHudCreator.h"
 #include "widget/tHudBase.h"
 
@@ -103,6 +106,36 @@ TEST_F(HudManagerTest, KeptGroupReferencesAnswerNullOnceTheGroupIsGone) {
     EXPECT_EQ(cleared.get(), nullptr);
     EXPECT_FALSE(mHud.createGroup(8));
     EXPECT_EQ(Vx::cHudGroupRef().get(), nullptr) << "id 0 is no group of its own";
+}
+
+// A handle found once is answered again without the set's lock; deleting its widget must
+// still make it answer null on every thread, and a widget made later at the same address is
+// reached only once it is handed out itself.
+TEST_F(HudManagerTest, ScriptHandlesStopAnsweringWhenTheirWidgetIsDeleted) {
+    const auto handleOf = [](const tHudBase* w) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(w)); };
+    auto* kept = new tHudBase;
+    Vx::registerHudScriptHandle(kept);
+    alignas(tHudBase) unsigned char storage[sizeof(tHudBase)];
+    auto* first = new (storage) tHudBase;
+    const uint64_t handle = handleOf(first);
+    EXPECT_EQ(Vx::findHudScriptHandle(handle), nullptr) << "not handed out yet";
+    Vx::registerHudScriptHandle(first);
+    Vx::registerHudScriptHandle(first);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Vx::findHudScriptHandle(handle), first) << i;
+
+    first->~tHudBase();
+    EXPECT_EQ(Vx::findHudScriptHandle(handle), nullptr);
+    std::thread([&] { EXPECT_EQ(Vx::findHudScriptHandle(handle), nullptr) << "another thread"; }).join();
+    EXPECT_EQ(Vx::findHudScriptHandle(handleOf(kept)), kept) << "the other widget's handle stays good";
+
+    auto* second = new (storage) tHudBase;
+    ASSERT_EQ(handleOf(second), handle);
+    EXPECT_EQ(Vx::findHudScriptHandle(handle), nullptr) << "a new widget at the old address";
+    Vx::registerHudScriptHandle(second);
+    EXPECT_EQ(Vx::findHudScriptHandle(handle), second);
+    second->~tHudBase();
+    EXPECT_EQ(Vx::findHudScriptHandle(handle), nullptr);
+    delete kept;
 }
 
 TEST_F(HudManagerTest, LifeTimeKillsAtItsEndAndTheGroupGoesNext) {

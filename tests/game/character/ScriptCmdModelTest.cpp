@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ModelScriptWorld.h"
 #include "graphics/cColorFade.h"
@@ -266,6 +267,36 @@ TEST_F(ModelCommandTest, TransformOffsets) {
     EXPECT_EQ(offset->mScale.z, 0.5f);
     onModel("36.38 r10, \"Head\"");
     for (const auto& o : model().getTransformOffsets()) EXPECT_NE(o.mId, head);
+}
+
+// Joint names are looked up per model: a name another model also has, at another index,
+// names that model's own joint.
+TEST_F(ModelCommandTest, TransformOffsetsFollowEachModelsJoints) {
+    tools::MDL_DESC_T desc = meshModel({});
+    desc.joints = {joint("Root"), joint("Spine", 0), joint("Neck", 1), joint("Chest", 1), joint("Head", 2)};
+    const std::vector<uint8_t> bytes = tools::writeModel(desc);
+    writeData("Model/Other.zkmdl", std::string(bytes.begin(), bytes.end()));
+    mFile->read("Model/Other.zkmdl", sync());
+    std::shared_ptr<Vx::cModel> other = Vx::cModel::createFromFile("Model/Other.zkmdl");
+    ASSERT_NE(other, nullptr);
+    const int32_t ownHead = model().findJointIndex("Head");
+    const int32_t otherHead = other->findJointIndex("Head");
+    ASSERT_GE(otherHead, 0);
+    ASSERT_NE(ownHead, otherHead);
+
+    const auto offsetOf = [](uint64_t handle) {
+        return reinterpret_cast<const Vx::cModel::TRANSFORM_OFFSET_T*>(static_cast<uintptr_t>(handle));
+    };
+    const uint64_t own = onModel("36.39 r10, \"Head\"").reg(6);
+    const uint64_t theirs = run("36.39 r10, \"Head\"", {{10, handle(other.get())}}).reg(6);
+    ASSERT_NE(own, 0u);
+    ASSERT_NE(theirs, 0u);
+    EXPECT_EQ(offsetOf(own)->mId, ownHead);
+    EXPECT_EQ(offsetOf(theirs)->mId, otherHead);
+    EXPECT_EQ(onModel("36.39 r10, \"Head\"").reg(6), own);
+    // The other model and its data gone, the own model's answer stays its own.
+    other.reset();
+    EXPECT_EQ(onModel("36.39 r10, \"Head\"").reg(6), own);
 }
 
 TEST_F(ModelCommandTest, ColourFadesAndPresets) {

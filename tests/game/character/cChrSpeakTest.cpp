@@ -2,19 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "ChrCommandWorld.h"
 #include "ChrSoundWorld.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrDbModel.h"
 #include "character/cChrFacial.h"
+#include "character/cChrLand.h"
 #include "character/tCharacter.h"
 #include "character/tChrPostProcess.h"
+#include "file/GameReadCallbacks.h"
 #include "hud/sHud.h"
 #include "hud/tHudFukidashi.h"
+#include "table/cCsvTableWriter.h"
 #include "widget/sFont.h"
 #include "widget/sHud.h"
 
@@ -262,6 +269,128 @@ TEST(ChrSpeakBalloonTest, DisplayTimeGrowsWithTheText) {
     for (const CASE_T& c :
          {CASE_T{0, 180.0f}, CASE_T{5, 180.0f}, CASE_T{17, 266.4f}, CASE_T{30, 360.0f}, CASE_T{80, 360.0f}})
         EXPECT_FLOAT_EQ(cChrSpeak::cDataFukidashi::displayFrames(c.mCharacters), c.mFrames) << c.mCharacters;
+}
+
+// The puppet on a floor of the test stage, run by the frame loop, with the game HUD for its
+// balloons and a foot sound table whose "Walk" on dirt plays one sound.
+class ChrSpeakOnStageTest : public ChrCommandWorld {
+protected:
+    void SetUp() override {
+        ChrCommandWorld::SetUp();
+        registerGameReadCallbacks(*mFile);
+        mFrameworkHud = std::make_unique<Vx::sHud>();
+        mFont = std::make_unique<Vx::sFont>();
+        mHud = std::make_unique<::sHud>();
+        if (mFrameworkHud->getGroups(2).empty()) mFrameworkHud->createGroup(2);
+        tools::cCsvTableWriter table(
+            {"Owner", "Bg", "Walk", "Takeon", "Jump", "Down", "Bound", "BoundS", "Stylish", "Rush"});
+        table.addCells({"Waraji", "Dirt", "Step"});
+        writeData(cChrLand::kPath, table.write());
+        mFile->read(cChrLand::kPath, sync());
+        mFile->waitIdle();
+    }
+    void TearDown() override {
+        mHud.reset();
+        mFont.reset();
+        mFrameworkHud.reset();
+        ChrCommandWorld::TearDown();
+    }
+
+    std::unique_ptr<Vx::sHud> mFrameworkHud;
+    std::unique_ptr<Vx::sFont> mFont;
+    std::unique_ptr<::sHud> mHud;
+};
+
+// The puppet's own script says a balloon line and takes a left-foot step every 20 frames: the
+// line speaks from the mouth and moves it, the balloon receives the mouth point through the
+// post-process pass, and each step plays its foot sound.
+TEST_F(ChrSpeakOnStageTest, ABalloonLineMovesTheMouthReachesItsBalloonAndStepsSound) {
+    const uint16_t voice = addSound(0, "Line");
+    const uint16_t step = addSound(0, "Audio/Character/Common/Step");
+    cChrLand::setupStaticData();
+    ASSERT_EQ(cChrLand::getFootSound(1, 0, cChrLand::EVENT_WALK, 0), step);
+
+    addStage(GroundShapes().floor(0.0f, -1000.0f, 1000.0f));
+    mGame->begin();
+    auto* post = static_cast<tChrPostProcess*>(mCharacters->mPostProcess);
+    ASSERT_NE(post, nullptr);
+    mChr->setPosition(Vx::Vec3(0.0f, 0.0f, 0.0f));
+    mChr->mFootWear[0] = 0;  // Waraji
+    cChrFacial& facial = *mChr->getFacial();
+    const auto talk = static_cast<int32_t>(Vx::hashString(tools::kPresetFacial));
+    facial.mExpressions[cChrFacial::SLOT_BASE] = {0, talk};
+    facial.mFlags |= cChrFacial::FLAG_NO_BLINK;
+
+    const auto result = tools::assembleVxs(
+        ".script 1 8 16\n"
+        "    42.62 r10, \"Hello there\", \"Puppet\", $" +
+        std::to_string(voice) +
+        "\n"
+        "step: 42.38 r10, #0\n"
+        "    42.43 r10, $0.0, $0.0, $0.0, \"L_Foot\"\n"
+        "    42.37 r10\n"
+        "    1.0 n16=20\n"
+        "    2.0 @step\n");
+    ASSERT_TRUE(result.ok()) << result.errorText();
+    mChr->mScript = std::make_unique<tScriptCmd>(result.mImage, "Puppet.vxs", nullptr);
+    mChr->mScript->getRecord(1)[10] = handle(mChr);
+
+    // The sounds each frame started, by the channels' serials.
+    std::vector<std::pair<uint16_t, Vx::Vec3>> started;
+    std::vector<int32_t> seen;
+    const auto frame = [&] {
+        mGame->update();
+        mTasks->updateFrame();
+        for (Vx::cAudioChannel* channel : mAudio->getChannels()) {
+            if (std::find(seen.begin(), seen.end(), channel->getSerial()) != seen.end()) continue;
+            seen.push_back(channel->getSerial());
+            const Vx::nAudio::EMITTER_T* emitter = channel->getEmitter();
+            started.emplace_back(channel->getSoundId(),
+                                 emitter ? emitter->mAttachment.getPosition() : Vx::Vec3(NAN, NAN, NAN));
+        }
+        mAudio->update();
+    };
+    for (int i = 0; i < 3; ++i) frame();
+
+    cChrSpeak& speak = *mChr->getSpeak();
+    ASSERT_EQ(speak.getDataCount(), 1u);
+    const auto* line = dynamic_cast<const cChrSpeak::cDataFukidashi*>(speak.getData(0));
+    ASSERT_NE(line, nullptr);
+    Vx::cAudioChannel* spoken = speak.getCurrentChannel();
+    ASSERT_NE(spoken, nullptr) << "the line's voice";
+    EXPECT_EQ(spoken->getSoundId(), voice);
+    EXPECT_EQ(spoken->mTag.load(), static_cast<int32_t>(mChr->mId));
+    EXPECT_TRUE(facial.isTalking(*mChr));
+    Vx::cPartsAnimation* mouthLayer = mChr->findAnimationLayer(3);
+    ASSERT_NE(mouthLayer, nullptr);
+    EXPECT_EQ(mouthLayer->getCurrent().mId, talk) << "the mouth moves";
+
+    auto* widget = dynamic_cast<tHudFukidashi*>(mFrameworkHud->findHudByHash(line->mHudHash));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->getText(), "Hello there");
+    EXPECT_EQ(widget->mSpeakerId, static_cast<int32_t>(mChr->mId));
+    ASSERT_EQ(widget->getMouthPoints().size(), 1u) << "the post-process pass answered the request";
+    const cChrDbModel::JOINT_T& mouth = mChr->mDatabase->mModel->mMouth;
+    const Vx::Vec3 expected = Vx::Vec3::transform(mouth.mOffset, mChr->getJointMatrix(mouth.mName.c_str()));
+    EXPECT_NEAR(widget->getMouthPoints()[0].x, expected.x, 1e-2f);
+    EXPECT_NEAR(widget->getMouthPoints()[0].y, expected.y, 1e-2f);
+    EXPECT_NEAR(widget->getMouthPoints()[0].z, expected.z, 1e-2f);
+
+    for (int i = 3; i < 45; ++i) frame();
+    // Steps at frames 1, 21 and 41, each at the left foot.
+    const Vx::Vec3 foot = mChr->getJointMatrix("L_Foot").getTranslation();
+    size_t steps = 0;
+    for (const auto& [id, at] : started) {
+        if (id != step) continue;
+        ++steps;
+        EXPECT_NEAR(at.x, foot.x, 0.5f);
+        EXPECT_NEAR(at.y, foot.y, 0.5f);
+        EXPECT_NEAR(at.z, foot.z, 0.5f);
+    }
+    EXPECT_EQ(steps, 3u);
+    EXPECT_EQ(std::count_if(started.begin(), started.end(), [&](const auto& s) { return s.first == voice; }),
+              1)
+        << "one voice for the line";
 }
 
 }  // namespace

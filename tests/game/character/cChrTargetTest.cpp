@@ -233,21 +233,21 @@ TEST_F(ChrStageEventTest, MadeFromTheStageScriptAndKept) {
     EXPECT_EQ(boar->mStageEvent, nullptr) << "no script file";
 
     const std::string folder = "Script/stage/Field/Stage01/Boar/";
-    registerFile(folder + "Boar.zov");
-    registerFile(folder + "EventChecker.zov");
+    registerFile(folder + "Boar.vxs");
+    registerFile(folder + "EventChecker.vxs");
     mark();
     boar->createStageEvent();
     ASSERT_NE(boar->mStageEvent, nullptr);
     cChrStageEvent* event = boar->mStageEvent.get();
-    EXPECT_EQ(event->mHash, Vx::hashString(folder + "Boar.zov"));
+    EXPECT_EQ(event->mHash, Vx::hashString(folder + "Boar.vxs"));
     ASSERT_NE(event->mpEventObject, nullptr);
     const auto* script =
         static_cast<const cEvComScript*>(event->mpEventObject->findComponent(iEventComponent::TYPE_SCRIPT));
     ASSERT_NE(script, nullptr);
-    EXPECT_EQ(script->mPath, folder + "Boar.zov");
+    EXPECT_EQ(script->mPath, folder + "Boar.vxs");
     EXPECT_EQ(script->mSwitch, cEvComScript::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON);
     EXPECT_NE(event->mpEventObject->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION), nullptr);
-    EXPECT_EQ(countInLog("EventCheckerScript load failed. (" + folder + "EventChecker.zov)"), 1u);
+    EXPECT_EQ(countInLog("EventCheckerScript load failed. (" + folder + "EventChecker.vxs)"), 1u);
     EXPECT_EQ(event->mChecker, nullptr);
 
     boar->createStageEvent();

@@ -6,6 +6,7 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,11 @@
 #include "combat/cResourceAttack.h"
 #include "event/cEventAttackCollisionCapsule.h"
 #include "event/cEventAttackCollisionSphere.h"
+#include "event/sEvent.h"
 #include "file/cPath.h"
+#include "flow/iGame.h"
+#include "flow/tPhysics.h"
+#include "graphics/sRenderer.h"
 #include "stage/cBoPhysics.h"
 #include "system/JsonWriter.h"
 #include "system/sTimer.h"
@@ -244,6 +249,108 @@ TEST_F(EvComAttackTest, TheOnceHitSetIsPrunedEveryEighthFrame) {
         EXPECT_EQ(attack.mHitOnce.count(4242u), pruned ? 0u : 1u) << frameNo;
         EXPECT_EQ(attack.mHitOnce.count(kept.getId()), 1u);
     }
+}
+
+// Under the frame loop: a rock struck by a character's blow breaks into sixteen pieces that
+// tumble, are queued for drawing and go once the camera turns away, leaving the rock off; a
+// rising spike's volume goes up with it and hits a character walking into it there.
+TEST_F(EvComAttackTest, ARockBreaksAndASpikeHitsAWalkerUnderTheFrameLoop) {
+    Vx::sTimer timer(Vx::sTimer::stoppedClock());
+    timer.mFixedDelta = 1.0f;
+    auto game = std::make_unique<iGame>();
+    auto events = std::make_unique<sEvent>();
+    auto renderer = std::make_unique<Vx::sRenderer>();
+    ASSERT_TRUE(mTasks->add(new tPhysics(), tPhysics::kTaskList));
+    mStage->mCameraIndex = 0;
+    const auto frame = [&] {
+        ++timer.mFrameCount;
+        game->update();
+        mPhysics->update();
+        mPhysics->addPendingBodies();
+        mTasks->updateFrame();
+        game->drawActive();
+    };
+
+    loadRecords(
+        "{\"Type\":\"Rock\",\"Objects\":[{\"mSize\":\"6,6,6\",\"mMass\":\"3\",\"mRadius\":\"5,10\","
+        "\"mForce\":\"300,400\",\"mTorqueScale\":\"0.5\"}]}");
+    iBgObject& rock = breakable("\"CrashType\":\"Rock\"", Vx::Vec3(-300.0f, 0.0f, 0.0f));
+    cEvComCrash& crash = crashOf(rock);
+    cAttackData block;
+    block.mLevel = 5;
+    cAttack blow(cAttack::OWNER_CHARACTER, 900);
+    blow.start(&block, 0, 0.0f);
+    ASSERT_TRUE(crash.acceptsHit(blow));
+    iBgObject::EVENT_HIT_T record;
+    record.mpObject = &rock;
+    record.mDepth = 1.0f;
+    crash.onHit(blow, record);
+    ASSERT_TRUE(crash.mbBroken) << "no life: the first hit breaks it";
+    ASSERT_EQ(crash.mCrashObjects.size(), 1u);
+    const iCrashObject& pieces = *crash.mCrashObjects[0];
+    ASSERT_EQ(pieces.getPieces().size(), 16u);
+
+    const auto turns = [&] {
+        std::vector<btQuaternion> out;
+        for (const auto& piece : pieces.getPieces()) out.push_back(piece->mpBody->getOrientation());
+        return out;
+    };
+    for (int i = 0; i < 2; ++i) frame();
+    const std::vector<btQuaternion> early = turns();
+    const int queued = renderer->getDrawList(2).getCount();
+    for (int i = 0; i < 10; ++i) frame();
+    ASSERT_EQ(crash.mCrashObjects.size(), 1u) << "in view the pieces stay";
+    EXPECT_EQ(pieces.getInstances(0).size(), 16u) << "every piece in the instance list";
+    EXPECT_GT(renderer->getDrawList(2).getCount(), queued) << "queued again every frame";
+    const std::vector<btQuaternion> later = turns();
+    int tumbling = 0;
+    for (size_t i = 0; i < later.size(); ++i) tumbling += std::fabs(early[i].dot(later[i])) < 0.99999f;
+    EXPECT_EQ(tumbling, 16) << "every piece turns as it flies";
+    for (const auto& piece : pieces.getPieces()) EXPECT_TRUE(piece->mbSeen);
+
+    lookFrom(Vx::Vec3(0.0f, 0.0f, 2000.0f));
+    mCamera->mTarget = Vx::Vec3(0.0f, 0.0f, 4000.0f);
+    mCamera->updateMatrices();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(crash.mCrashObjects.empty());
+    EXPECT_TRUE(rock.isForcedOff());
+    EXPECT_TRUE(mPhysics->getDebris().empty());
+    lookFrom(Vx::Vec3(0.0f, 0.0f, -2000.0f));
+
+    // The spike rises 60 units, then a character walks into it along x at that height.
+    cEvComAttack& spike =
+        hazard("\"Collisions\":[{\"Type\":\"Sphere\",\"mRadius\":\"30\"}],\"mAttackDataName[0]\":\"Spike\"",
+               Vx::Vec3(300.0f, 0.0f, 0.0f));
+    ASSERT_EQ(spike.getCollisions().size(), 1u);
+    ownerOf(spike).mpPhysics->mpBody->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    ownerOf(spike).mpPhysics->mpBody->setLinearVelocity(btVector3(0.0f, 120.0f, 0.0f));
+    for (int i = 0; i < 30; ++i) frame();
+    ownerOf(spike).mpPhysics->mpBody->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    frame();
+    const float height = ownerOf(spike).mPosition.y;
+    EXPECT_NEAR(height, 60.0f, 3.0f);
+    EXPECT_EQ(spike.mAttack.getTotalHits(), 0);
+
+    HitCharacter& walker = character(2, Vx::Vec3(450.0f, height, 0.0f));
+    // One at the spike's starting height, beside its old place: the volume has left it.
+    HitCharacter& below = character(2, Vx::Vec3(300.0f, -30.0f, 0.0f));
+    const auto place = [](HitCharacter& c, const Vx::Vec3& at) {
+        c.setPosition(at);
+        c.mCenter = at;
+        c.mHitList[0] = std::make_unique<cChrCollisionSphere>(Vx::cAttachment(at), 10.0f);
+        c.mTargetPoints[0].mPosition = at;
+    };
+    int hitAt = -1;
+    for (int i = 0; i < 30 && hitAt < 0; ++i) {
+        place(walker, walker.getPosition() - Vx::Vec3(5.0f, 0.0f, 0.0f));
+        frame();
+        if (!spike.mAttack.canHit(&walker)) hitAt = i;
+    }
+    ASSERT_GE(hitAt, 0) << "the walker was hit";
+    const float gap = walker.getPosition().x - 300.0f;
+    EXPECT_LT(gap, 40.5f) << "hit on touching the volume";
+    EXPECT_GT(gap, 30.0f) << "and not before";
+    EXPECT_TRUE(spike.mAttack.canHit(&below)) << "nothing hits where the volume was";
 }
 
 }  // namespace

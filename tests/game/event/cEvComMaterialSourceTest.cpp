@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "game/stage/StageModelFixture.h"
 #include "quest/iRTTicket.h"
 #include "stage/StageFileWriter.h"
+#include "stage/cBgModel.h"
 #include "system/JsonGetters.h"
 
 namespace yoha::test {
@@ -429,6 +431,92 @@ TEST_F(MaterialSourceTest, AYieldAddsTheItemStartsTheDiscoveryAndRecordsThePoint
     for (int i = 0; i < 3; ++i) source.onHit(mAttack, loose);
     EXPECT_EQ(countOf(mOre), 3);
     EXPECT_EQ(tickets.size(), 2u);
+}
+
+// --- on the stage -----------------------------------------------------------------------------
+
+// The rock carries the point as its own event on the quarry stage, which the frame loop runs;
+// the heroine's blows reach it through the stage object's event hit test, as her attack step
+// tests every object of the stage. Three yields empty it; the gathered-point record keeps it
+// empty for the next two days' visits, and on the third day it is full again.
+TEST_F(MaterialSourceTest, TheHeroineMinesTheRockEmptyAndThreeDaysLaterItYieldsAgain) {
+    STAGE_MODEL_T rock;
+    rock.meshes = {boxMesh("Body", Vec3(-50.0f, 0.0f, -50.0f), Vec3(50.0f, 100.0f, 50.0f))};
+    const std::vector<uint8_t> bytes = tools::writeModel(describeStageModel(rock));
+    resident(kRock, std::string(bytes.begin(), bytes.end()));
+    std::shared_ptr<cBgModel> model = cBgModel::create(mStage, kRock);
+    ASSERT_NE(model, nullptr);
+    mStage->addModel(std::move(model));
+    const int32_t today = 2 * 12 + 1 * 3 + 0;
+    const auto setDay = [this](int32_t day) {
+        mSpec->getDate()->mDate.set(static_cast<uint16_t>(day / 12), static_cast<int8_t>(day % 12 / 3),
+                                    static_cast<int8_t>(day % 3), 10.0f);
+    };
+    setDay(today);
+    // A visit: the stage's object gets its event anew and its runtime state back, as a stage
+    // load makes it.
+    const auto visit = [this]() -> Src& {
+        mObject->clearState(iBgObject::STATE_FORCED_OFF);
+        auto event = std::make_unique<cEventObject>(mObject, cEventObject::OWNER_BG);
+        event->bindToMatrix(&mObject->mMatrix);
+        event->readEventJson(
+            parseObject(R"({"Event":[{"EvCom_MaterialSource":[)" + std::string(kOreItems) + "]}]})"));
+        auto* source = static_cast<Src*>(event->findComponent(iEventComponent::TYPE_MATERIAL_SOURCE));
+        EXPECT_NE(source, nullptr);
+        mObject->mpEventObject = std::move(event);
+        mObject->mbDirty = true;
+        return *source;
+    };
+    const auto frame = [this] { mTasks->updateFrame(); };
+    // One blow of the heroine: her attack's leading volume on the rock.
+    const auto blow = [this, &frame] {
+        cAttack attack(cAttack::OWNER_CHARACTER, mPlayer->getId());
+        attack.setFlags(cAttack::FLAG_ACTIVE);
+        attack.addCollisionSphere(Vx::cAttachment(Vec3(100.0f, 20.0f, 0.0f)), 30.0f);
+        attack.getCollisions().front()->mPosition = Vec3(100.0f, 20.0f, 0.0f);
+        iBgObject::EVENT_HIT_T hit;
+        const bool struck = mObject->hitTestEvent(attack, hit);
+        frame();
+        return struck;
+    };
+
+    Src* source = &visit();
+    frame();
+    ASSERT_TRUE(source->mbSetUp);
+    EXPECT_FALSE(source->mbEmpty);
+    EXPECT_EQ(countEffects(kIdle), 1u);
+    for (int i = 1; i <= 9; ++i) ASSERT_TRUE(blow()) << "blow " << i << " reaches the rock";
+    EXPECT_EQ(countOf(mOre), 3);
+    EXPECT_EQ(discoveryCount(), 3u);
+    EXPECT_TRUE(source->mbEmpty);
+    EXPECT_EQ(source->mIdleEffect, 0u);
+    EXPECT_TRUE(mObject->isForcedOff()) << "the emptied rock vanishes";
+    EXPECT_FALSE(blow()) << "nothing left to strike";
+    EXPECT_EQ(countOf(mOre), 3);
+    ASSERT_EQ(mSpec->getEvent()->mMiningRecords.size(), 1u);
+    EXPECT_EQ(mSpec->getEvent()->mMiningRecords[0].mDay, static_cast<uint32_t>(today));
+
+    for (const int32_t later : {1, 2}) {
+        SCOPED_TRACE(later);
+        setDay(today + later);
+        source = &visit();
+        frame();
+        frame();
+        EXPECT_TRUE(source->mbEmpty);
+        EXPECT_TRUE(mObject->isForcedOff());
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(blow());
+        EXPECT_EQ(countOf(mOre), 3);
+    }
+    setDay(today + 3);
+    source = &visit();
+    frame();
+    frame();
+    EXPECT_FALSE(source->mbEmpty);
+    EXPECT_FALSE(mObject->isForcedOff());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(blow());
+    EXPECT_EQ(countOf(mOre), 4) << "it yields again";
+    EXPECT_EQ(discoveryCount(), 4u);
+    EXPECT_EQ(mSpec->getEvent()->mMiningRecords[0].mDay, static_cast<uint32_t>(today + 3));
 }
 
 // --- JSON -------------------------------------------------------------------------------------

@@ -4,18 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EventTestSupport.h"
 #include "collision/cCollisionGridWriter.h"
+#include "event/cEvComMove.h"
+#include "event/cEvComPointLight.h"
 #include "event/cEventObject.h"
+#include "event/sEvent.h"
 #include "game/character/CharacterWorld.h"
 #include "game/stage/StageTestSupport.h"
+#include "graphics/sLight.h"
 #include "graphics/sRenderer.h"
 #include "math/Quaternion.h"
 #include "model/cModel.h"
+#include "stage/cBgArea.h"
+#include "stage/iBgObject.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "support/ModelFixtures.h"
@@ -36,7 +44,9 @@ void expectNear(const Vec3& a, const Vec3& b, const char* what) {
     EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
     EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
 }
-Vec3 row(const Vx::Vec4& r) { return {r.x, r.y, r.z}; }
+Vec3 row(const Vx::Vec4& r) {
+    return {r.x, r.y, r.z};
+}
 
 // The character world with a current stage whose static grid is a floor at y = 0, a ball
 // model (bounding sphere of radius 10 about its origin), chopsticks with two posable joints,
@@ -68,7 +78,8 @@ protected:
         const auto built = tools::buildCollisionGrid(
             tools::headerAround({floor}, 250.0f, Vx::cResourceCollisionGrid::PLANE_XZ), {floor});
         const std::vector<uint8_t> bytes = tools::writeCollisionGrid(*built);
-        mGrid = std::make_unique<Vx::cResourceCollisionGrid>(bytes.data(), bytes.size(), "CollisionFieldStatic.col");
+        mGrid = std::make_unique<Vx::cResourceCollisionGrid>(bytes.data(), bytes.size(),
+                                                             "CollisionFieldStatic.col");
         mStages = std::make_unique<sBg>();
         auto database = makeStageDatabase("Field");
         cBgDatabase& stored = *database;
@@ -103,7 +114,8 @@ protected:
 
 TEST_F(EvComModelTest, TransformOfRotationSpinScaleOffsetsAndParent) {
     cEvComModel& component = model();
-    const Vx::Matrix turned = Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(0, 90 * 0.017453292f, 0)));
+    const Vx::Matrix turned =
+        Vx::Quaternion::toMatrix(Vx::Quaternion::fromEuler(Vec3(0, 90 * 0.017453292f, 0)));
     component.mRotation.setValue(Vec3(0, 90, 0));
     component.mPosition.setValue(Vec3(5, 6, 7));
     Vx::Matrix m = component.computeTransform();
@@ -120,7 +132,8 @@ TEST_F(EvComModelTest, TransformOfRotationSpinScaleOffsetsAndParent) {
 
     // A local x offset goes along the model's own x axis (row 0), a world one along world x.
     component.getOffsetEasing(0)->setValue(10.0f);
-    expectNear(component.computeTransform().getTranslation(), Vec3(5, 6, 7) + row(turned.r0) * 10.0f, "local");
+    expectNear(component.computeTransform().getTranslation(), Vec3(5, 6, 7) + row(turned.r0) * 10.0f,
+               "local");
     component.mFlags = cEvComModel::FLAG_WORLD_OFFSET_X;
     expectNear(component.computeTransform().getTranslation(), Vec3(15, 6, 7), "world");
     EXPECT_EQ(component.getOffsetEasing(3), nullptr);
@@ -144,7 +157,8 @@ TEST_F(EvComModelTest, TransformOfRotationSpinScaleOffsetsAndParent) {
     parent.r3 = Vx::Vec4(100, 0, 0, 1);
     component.mParent = Vx::cAttachment(&parent, Vec3());
     component.mPosition.setValue(Vec3(10, 0, 0));
-    expectNear(component.computeTransform().getTranslation(), Vec3(100, 0, 0) + row(turned.r0) * 10.0f, "parent");
+    expectNear(component.computeTransform().getTranslation(), Vec3(100, 0, 0) + row(turned.r0) * 10.0f,
+               "parent");
 
     // The upright frame keeps the yaw only.
     component.mParent = Vx::cAttachment();
@@ -163,13 +177,14 @@ TEST_F(EvComModelTest, BouncesOnTheFloorAndComesToRest) {
         float mSpeed;
         float mRestitution;
         float mRadius;
-        float mY;      // after the step
-        float mSpeedY; // after the step
+        float mY;       // after the step
+        float mSpeedY;  // after the step
     };
     // A sphere of radius 10 rests with its centre at 10; a contact radius of 5 at 5.
-    for (const CASE_T& c : {CASE_T{10.5f, -3.0f, 0.5f, NAN, 10.0f, 1.5f}, CASE_T{10.5f, -1.5f, 0.5f, NAN, 10.0f, 0.0f},
-                            CASE_T{6.0f, -3.0f, 0.5f, 5.0f, 5.0f, 1.5f}, CASE_T{100.0f, -3.0f, 0.5f, NAN, 97.0f, -3.0f},
-                            CASE_T{5.0f, 2.0f, 0.5f, NAN, 7.0f, 2.0f}}) {
+    for (const CASE_T& c :
+         {CASE_T{10.5f, -3.0f, 0.5f, NAN, 10.0f, 1.5f}, CASE_T{10.5f, -1.5f, 0.5f, NAN, 10.0f, 0.0f},
+          CASE_T{6.0f, -3.0f, 0.5f, 5.0f, 5.0f, 1.5f}, CASE_T{100.0f, -3.0f, 0.5f, NAN, 97.0f, -3.0f},
+          CASE_T{5.0f, 2.0f, 0.5f, NAN, 7.0f, 2.0f}}) {
         SCOPED_TRACE(c.mHeight * 1000 + c.mSpeed);
         ball.mPosition.setValue(Vec3(0, c.mHeight, 0));
         ball.mpBounce.reset();
@@ -258,7 +273,8 @@ TEST_F(EvComModelTest, ChopsticksFitTheDinerOfTheIndex) {
         hashi.mPlacementHash = cEvComModel::kChopsticksPlacement;
         hashi.mCharacterIndex = index;
         hashi.update(1.0f);
-        EXPECT_EQ(hashi.mModel->getMatrix(), Vx::Matrix::identity) << "the placement leaves the transform out";
+        EXPECT_EQ(hashi.mModel->getMatrix(), Vx::Matrix::identity)
+            << "the placement leaves the transform out";
         const Zarnik::JOINT_INSTANCE_T& a = hashi.mModel->getJoint(hashi.mModel->findJointIndex("Hashi_A"));
         const Vec3 expected =
             index == 0 ? Vec3::transform(Vec3(1, 0, 0), diner->getJointMatrix("R_Hand")) : Vec3(0, 0, 0);
@@ -334,7 +350,8 @@ TEST_F(EvComModelTest, AMissingModelIsLoggedAndTheComponentRunsOnItsOwnMatrix) {
     ball.mPosition.setValue(Vec3(0, 0, 40));
     ball.update(1.0f);
     expectNear(ball.makeJointAttachment("Tip", Vec3()).getPosition(), Vec3(0, 5, 40), "on the joint");
-    expectNear(ball.makeJointAttachment("Nowhere", Vec3(1, 0, 0)).getPosition(), Vec3(1, 0, 40), "on the root");
+    expectNear(ball.makeJointAttachment("Nowhere", Vec3(1, 0, 0)).getPosition(), Vec3(1, 0, 40),
+               "on the root");
 }
 
 TEST_F(EvComModelTest, ACopyTakesWhereTheSourceIsNowWithANewInstance) {
@@ -342,8 +359,8 @@ TEST_F(EvComModelTest, ACopyTakesWhereTheSourceIsNowWithANewInstance) {
     source.mFlags = cEvComModel::FLAG_HIDDEN;
     source.mSpinAxis = Vx::AxisX;
     source.mTimeScale = 3.0f;
-    source.mPosition.play(Vx::iEasing::Normal, 10.0f, Vx::iEasing::Linear, 0.0f, Vec3(0, 0, 0), Vec3(100, 0, 0),
-                          false);
+    source.mPosition.play(Vx::iEasing::Normal, 10.0f, Vx::iEasing::Linear, 0.0f, Vec3(0, 0, 0),
+                          Vec3(100, 0, 0), false);
     source.mSpin.play(Vx::iEasing::Loop, 30.0f, Vx::iEasing::Linear, 0.0f, 0.0f, 360.0f, false);
     source.getBounce().mVerticalSpeed = -2.0f;
     source.getOffsetEasing(1)->setValue(4.0f);
@@ -365,6 +382,100 @@ TEST_F(EvComModelTest, ACopyTakesWhereTheSourceIsNowWithANewInstance) {
     EXPECT_EQ(copy.mpBounce, nullptr);
     EXPECT_EQ(copy.mpOffsets[1], nullptr);
     EXPECT_EQ(copy.mFollowId, 0u);
+}
+
+// Under the frame loop the stage task moves a platform whose event also carries a blinking
+// light, while a model a script put on another object's event bounces on the floor; the
+// game process's draw queues the model.
+TEST_F(EvComModelTest, APlatformALightAndABouncingModelUnderTheFrameLoop) {
+    addCamera(Vec3(0, 200, -1500), Vec3(0, 200, 0));
+    auto events = std::make_unique<sEvent>();
+    Vx::sLight lights;
+    lights.mGroups.push_back(std::make_unique<Vx::cLightGroup>());
+    // The grid moving objects write their collision into.
+    mStage->getArea()->setGrid(cBgArea::GRID_DYNAMIC,
+                               new Vx::cResourceCollisionGrid(Vx::cResourceCollisionGrid::HEADER_T::compute(
+                                   {-3000, -3000, -3000}, {3000, 3000, 3000}, true)),
+                               true);
+    const auto stageObject = [this](const std::string& members) -> iBgObject& {
+        auto made = iBgObject::create(*mStage, iBgObject::KIND_BOX);
+        made->readJson(parseObject("{" + members + "}"), {}, "test");
+        made->updateTransform();
+        return *mStage->addObject(std::move(made));
+    };
+    iBgObject& lift = stageObject(
+        R"("mCollisionType":"1","mPos":"0,300,0","Event":[{"EvCom_Move":[{"MovePosition":[{)"
+        R"("mEnd":"400,0,0","Time":"20","Curve":"Linear","Type":"Straight"}]}],)"
+        R"("EvCom_PointLight":[{"mRangeBegin":"100,300","mRangeEnd":"400,800","mBlinkTime":"30"}]}])");
+    ASSERT_NE(lift.mpEventObject, nullptr);
+    ASSERT_NE(lift.mpEventObject->findComponent(iEventComponent::TYPE_MOVE), nullptr);
+    ASSERT_NE(lift.mpEventObject->findComponent(iEventComponent::TYPE_POINT_LIGHT), nullptr);
+
+    // The script's model: a ball dropped from 200 onto the floor at x -300.
+    iBgObject& holder = stageObject(R"("mPos":"0,0,0")");
+    holder.mpEventObject = std::make_unique<cEventObject>(&holder, cEventObject::OWNER_BG);
+    holder.mpEventObject->bindToMatrix(&holder.mMatrix);
+    auto made = std::make_unique<cEvComModel>(holder.mpEventObject.get(), kBall);
+    cEvComModel& ball = *made;
+    holder.mpEventObject->addComponent(std::move(made));
+    ASSERT_NE(ball.mModel, nullptr);
+    ball.mPosition.setValue(Vec3(-300, 200, 0));
+    cEvComModel::BOUNCE_T& bounce = ball.getBounce();
+    bounce.mRestitution = 0.5f;
+    bounce.mGravity = -0.5f;
+
+    const auto liftHit = [this](float x) {
+        tBg::RAY_QUERY_T query;
+        query.mOrigin = Vec3(x, 1000, 0);
+        query.mDirection = Vec3(0, -1, 0);
+        query.mLength = 900.0f;  // down to 100, above the floor
+        tBg::RAY_RESULT_T result;
+        return mStage->castRay(query, result);
+    };
+    const auto ballDrawn = [&] {
+        const Vx::cDrawList& list = mRenderer->getDrawList(2);
+        for (int i = 0; i < list.getCount(); ++i) {
+            if (list.getEntry(i).mpObject == &ball.mModel->mDrawObject) return true;
+        }
+        return false;
+    };
+
+    float farthest = 0.0f;
+    bool cameBack = false;
+    float lowest = 200.0f;
+    int rises = 0;
+    float previousY = 200.0f;
+    std::vector<float> ranges;
+    for (int i = 0; i < 62; ++i) {
+        mRenderer->getDrawList(2).clear();
+        mGame->update();
+        mTasks->updateFrame();
+        mGame->drawActive();
+        EXPECT_TRUE(ballDrawn()) << "frame " << i;
+        farthest = std::max(farthest, lift.mPosition.x);
+        cameBack = cameBack || (farthest == 400.0f && lift.mPosition.x == 0.0f);
+        if (i == 21) {
+            EXPECT_TRUE(liftHit(lift.mMatrix.r3.x)) << "the collision is where the platform is";
+            EXPECT_FALSE(liftHit(-50.0f)) << "nothing left where it started";
+        }
+        const float y = ball.mPosition.mCurrent.y;
+        lowest = std::min(lowest, y);
+        rises += y > previousY;
+        previousY = y;
+        ASSERT_EQ(lights.mGroups[0]->mPointLights.size(), 1u);
+        ranges.push_back(lights.mGroups[0]->mPointLights[0]->mRangeMin);
+        EXPECT_EQ(lights.mGroups[0]->mPointLights[0]->mPos.x, lift.mMatrix.r3.x) << "the light rides along";
+    }
+    EXPECT_EQ(farthest, 400.0f);
+    EXPECT_TRUE(cameBack) << "back and forth";
+    EXPECT_NEAR(lowest, 10.0f, 1e-3f) << "the ball's sphere of radius 10 lands on the floor";
+    EXPECT_GT(rises, 0) << "and bounces back up";
+    EXPECT_EQ(ranges.front(), 100.0f);
+    EXPECT_EQ(*std::max_element(ranges.begin(), ranges.end()), 300.0f) << "the blink sweeps the range";
+    EXPECT_EQ(ranges.back(), 100.0f);
+
+    holder.mpEventObject.reset();
+    lift.mpEventObject.reset();
 }
 
 }  // namespace

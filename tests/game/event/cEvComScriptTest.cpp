@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "PAD_CONFIG_T.h"
+#include "character/cChrTarget.h"
+#include "character/tCharacter.h"
 #include "event/cEvComInRangeAction.h"
 #include "flow/sAction.h"
 #include "game/event/GatheringTestSupport.h"
 #include "input/cPadButton.h"
 #include "input/sPad.h"
+#include "script/VxsAssembler.h"
 #include "sConfig.h"
 #include "state/cSpecPlayData.h"
 #include "support/PadStubs.h"
@@ -594,6 +597,111 @@ TEST_F(EvComScriptTest, ReadingTakesSwitchNamesLimitsAndTexts) {
         EXPECT_EQ(script->mLimitCount, c.mLimitCount) << c.mBody;
         EXPECT_EQ(script->getPromptText(), c.mText) << c.mBody;
     }
+}
+
+// --- the frame loop -----------------------------------------------------------------------------
+
+// A stage with one scripted object and a villager whose talk script sits in the stage's
+// script folder, run in the frame loop's order (HUD manager, the nearest pick of the in-game
+// process, the game HUD's lists, then the tasks: the stage, the villager, the scripts). The
+// heroine walks up to the villager: the talk prompt shows once she stands in its volume, the
+// decide button starts the talk as a HUD script task owned by the volume, and the stage's
+// event, whose own prompt came and went while she passed, writes back as it was read.
+TEST_F(EvComScriptTest, WalkingUpToAVillagerShowsThePromptAndTheButtonStartsTheTalk) {
+    mStageDatabase->mFolder = "Param/Bg/Field/Quarry";
+    const std::string talkPath = "Script/stage/Field/Quarry/Villager/Villager.vxs";
+    const auto talk = tools::assembleVxs(".script 1 0 8\nidle: 1.0 n16=1\n    2.0 @idle\n");
+    ASSERT_TRUE(talk.ok()) << talk.errorText();
+    resident(talkPath, std::string(talk.mImage.begin(), talk.mImage.end()));
+
+    // The stage object's event, read as a stage file holds it.
+    mObject->mpEventObject = mObject->createEventVolume();
+    ASSERT_NE(mObject->mpEventObject, nullptr);
+    mObject->mpEventObject->bindToMatrix(&mObject->mMatrix);
+    mObject->mpEventObject->readEventJson(parseObject(asStageObject(std::string("\"Event\":[{\n") +
+                                                                    kGoldenScript + "\"_e\":0\n}],\n")));
+    std::string before;
+    mObject->iBgObject::writeJson(before, {});
+    ASSERT_NE(before.find("\"Player_InRange_AttackButton\""), std::string::npos) << before;
+
+    auto* villager = new tCharacter();
+    villager->mName = "Villager";
+    villager->setPosition(Vec3(-600.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(mTasks->add(villager, 2));
+    mCharacters->getTeam(1).add(villager);
+    villager->createStageEvent();
+    ASSERT_NE(villager->mStageEvent, nullptr) << "the talk script is found in the stage's folder";
+    cEventObject* volume = villager->mStageEvent->mpEventObject;
+    ASSERT_NE(volume, nullptr);
+    auto* talkScript = static_cast<S*>(volume->findComponent(iEventComponent::TYPE_SCRIPT));
+    auto* prompt = static_cast<cEvComInRangeAction*>(volume->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
+    ASSERT_NE(talkScript, nullptr);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(talkScript->mPath, talkPath);
+
+    const auto frame = [&](bool decide) {
+        mPads->getMerged().mTrigger = decide ? Vx::cPadButton::kOk : 0u;
+        mFrameworkHud->update();
+        mEvents->updateNearest();
+        mHud->dropEndedTasks();
+        mHud->updatePlaneSelectors();
+        mTasks->updateFrame();
+        mPads->getMerged().mTrigger = 0;
+    };
+    const auto stagePrompt = [&]() -> const cEvComInRangeAction* {
+        return static_cast<const cEvComInRangeAction*>(
+            mObject->mpEventObject->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
+    };
+
+    // She starts at the stage object and walks toward the villager, pressing nothing.
+    bool stagePromptShown = false;
+    bool shownOutside = false;
+    int firstShown = -1;
+    for (int step = 0; step <= 14; ++step) {
+        const float x = 100.0f - 50.0f * static_cast<float>(step);
+        mPlayer->setPosition(Vec3(x, 0.0f, 0.0f));
+        frame(false);
+        if (stagePrompt() && stagePrompt()->isShown()) stagePromptShown = true;
+        if (prompt->isShown()) {
+            if (firstShown < 0) firstShown = step;
+            if (!(volume->mStatus & cEventObject::STATUS_TOUCH)) shownOutside = true;
+        }
+        EXPECT_FALSE(talkScript->isRunning()) << "no start without the button, step " << step;
+    }
+    EXPECT_TRUE(stagePromptShown) << "the stage object's own prompt showed while she stood there";
+    ASSERT_GE(firstShown, 0) << "the talk prompt shows once she stands in the villager's volume";
+    EXPECT_FALSE(shownOutside);
+    ASSERT_TRUE(prompt->isShown());
+    EXPECT_FALSE(stagePrompt()->isShown()) << "only the nearer event offers its prompt";
+    ASSERT_NE(prompt->mPromptHud, 0u);
+    EXPECT_NE(mFrameworkHud->findHudByHash(prompt->mPromptHud), nullptr);
+
+    // The decide button starts the talk as a HUD script task of list 0 owned by the volume.
+    frame(true);
+    ASSERT_TRUE(talkScript->isRunning());
+    tScriptCmdHud* running = talkScript->mRunning;
+    EXPECT_EQ(running->getList(), S::kTaskList);
+    EXPECT_EQ(running->getOwnerObject(), volume);
+    EXPECT_EQ(talkScript->mCount, 1u);
+    frame(false);
+    frame(false);
+    EXPECT_EQ(talkScript->mRunning, running) << "the talk keeps running in the task lists";
+    EXPECT_FALSE(prompt->isShown()) << "hidden while the talk runs";
+    const auto* stageScript =
+        static_cast<const S*>(mObject->mpEventObject->findComponent(iEventComponent::TYPE_SCRIPT));
+    ASSERT_NE(stageScript, nullptr);
+    EXPECT_FALSE(stageScript->isRunning()) << "the press went to the nearer event only";
+
+    std::string after;
+    mObject->iBgObject::writeJson(after, {});
+    EXPECT_EQ(after, before);
+
+    running->kill();
+    frame(false);
+    EXPECT_FALSE(talkScript->isRunning());
+    mCharacters->getTeam(1).erase(villager);
+    villager->kill();
+    mTasks->updateFrame();
 }
 
 }  // namespace

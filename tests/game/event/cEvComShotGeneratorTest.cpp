@@ -13,12 +13,18 @@
 #include <vector>
 
 #include "CrashTestSupport.h"
+#include "audio/cAudioChannel.h"
+#include "audio/cAudioDatabase.h"
 #include "combat/cResourceShot.h"
+#include "effect/cEftGroup.h"
 #include "event/cEvComAttack.h"
+#include "event/cEvComFx.h"
 #include "event/cEvComStrike.h"
 #include "flow/iGame.h"
+#include "flow/tPhysics.h"
 #include "game/sound/PlayedSounds.h"
 #include "stage/cBoPhysics.h"
+#include "system/sTimer.h"
 
 namespace yoha::test {
 namespace {
@@ -416,6 +422,119 @@ TEST_F(EvComStrikeTest, JsonWritesOnlyWhatDiffersFromTheDefaults) {
     EXPECT_EQ(out, "\"mForceBase\"\t: \"2000\",\n\"mAngle\"\t: \"45\",\n");
     EXPECT_TRUE(set.isHittable());
     EXPECT_TRUE(set.reservedQueryA());
+}
+
+// A turret, a fountain and a crate on the stage under the frame loop: the stage task updates
+// their events, the shots fly as tasks and the physics task steps the world.
+TEST_F(EvComStrikeTest, ATurretAFountainAndAStruckCrateUnderTheFrameLoop) {
+    constexpr uint32_t kFountainSound = 0xF0F7u;
+    auto timer = std::make_unique<Vx::sTimer>(Vx::sTimer::stoppedClock());
+    timer->mFixedDelta = 1.0f;
+    ASSERT_TRUE(mTasks->add(new tPhysics(), tPhysics::kTaskList));
+    const cResourceShotElem& bullet = element({{"mLife", "120"}}, {{"mSpeed", "20"}});
+    mStages->setStageShot(bullet.getResource());
+    {
+        auto entry = std::make_unique<Vx::cAudioDatabase>();
+        entry->mNameHash = kFountainSound;
+        entry->mbLoop = true;
+        const uint16_t id = mSounds->front->getPool(0).addEntry(std::move(entry));
+        mSounds->front->getPool(0).setDecoder(id, std::make_unique<PcmDecoder>(1, 48000));
+    }
+    const auto frame = [&] {
+        ++timer->mFrameCount;
+        mGame->update();
+        mPhysics->update();
+        mEffects->updateGroups();
+        mSounds->engine->update();
+        mTasks->updateFrame();
+    };
+
+    // The heroine stands to the right of two turrets aiming along +x: one in view, one far off.
+    HitCharacter& heroine = character(0, Vx::Vec3(600.0f, 200.0f, 0.0f), 30.0f);
+    const auto turretAt = [&](const Vx::Vec3& position) -> cEvComShotGenerator& {
+        std::unique_ptr<iBgObject> made = iBgObject::create(*mStage, iBgObject::KIND_BOX);
+        made->mPosition = position;
+        iBgObject& object = *mStage->addObject(std::move(made));
+        object.mpEventObject = std::make_unique<cEventObject>(&object, cEventObject::OWNER_BG);
+        object.mpEventObject->bindToMatrix(&object.mMatrix);
+        auto component = iEventComponent::createComponent(object.mpEventObject.get(),
+                                                          iEventComponent::TYPE_SHOT_GENERATOR);
+        auto& generator = static_cast<cEvComShotGenerator&>(*component);
+        component->readInternalChild(
+            parse(R"({"mResourceName":"S0","mAxis":"0","mIntervalRange":"20,20","ActiveRange":"Near"})"));
+        object.mpEventObject->addComponent(std::move(component));
+        return generator;
+    };
+    cEvComShotGenerator& nearTurret = turretAt(Vx::Vec3(0.0f, 200.0f, 0.0f));
+    cEvComShotGenerator& farTurret = turretAt(Vx::Vec3(1e5f, 200.0f, 0.0f));
+
+    // A fountain with a looping sound on the left.
+    std::unique_ptr<iBgObject> made = iBgObject::create(*mStage, iBgObject::KIND_BOX);
+    made->mPosition = Vx::Vec3(-300.0f, 0.0f, 0.0f);
+    iBgObject& fountain = *mStage->addObject(std::move(made));
+    fountain.mpEventObject = std::make_unique<cEventObject>(&fountain, cEventObject::OWNER_BG);
+    fountain.mpEventObject->bindToMatrix(&fountain.mMatrix);
+    auto fxMade = iEventComponent::createComponent(fountain.mpEventObject.get(), iEventComponent::TYPE_FX);
+    fxMade->readInternalChild(parse("{\"mFxHash\":\"" + std::to_string(kEffect) + "," +
+                                    std::to_string(kFountainSound) + ",0\",\"mEffectInterval\":\"8\"}"));
+    auto& fx = static_cast<cEvComFx&>(*fxMade);
+    fountain.mpEventObject->addComponent(std::move(fxMade));
+
+    cEvComStrike& crateStrike = crate();
+    iBgObject& crateObject = ownerOf(crateStrike);
+    crateObject.mpPhysics->mpBody->setGravity(btVector3(0.0f, 0.0f, 0.0f));  // no floor under it
+
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(nearTurret.mLiveShots.size(), 1u) << "the turret in view fired at 20";
+    EXPECT_TRUE(farTurret.mLiveShots.empty()) << "the far turret is culled and away from the view";
+    ASSERT_FALSE(nearTurret.mLiveShots.empty());
+    const iShot* shot = mShots->findById(nearTurret.mLiveShots[0]);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GT(shot->getPosition().x, 100.0f) << "flying toward the heroine";
+    EXPECT_NEAR(shot->getPosition().y, heroine.getPosition().y, 1e-3f);
+    EXPECT_NEAR(shot->getPosition().z, 0.0f, 1e-3f);
+    const uint32_t firstShot = nearTurret.mLiveShots[0];
+    for (int i = 0; i < 20; ++i) frame();
+    shot = mShots->findById(firstShot);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GT(shot->getPosition().x, heroine.getPosition().x);
+    EXPECT_EQ(shot->mAttack.getTotalHits(), 1) << "it struck the heroine, the only thing in its line";
+
+    // The fountain's effect and sound run while it is on, and go quiet once it is off.
+    ASSERT_FALSE(fx.mGroupIds.empty());
+    ASSERT_EQ(fx.mSoundKeys.size(), 1u);
+    Vx::cAudioChannel* sound = mSounds->engine->findChannel(fx.mSoundKeys[0]);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->mChannelState.load(), Vx::cAudioChannel::CH_PLAYING);
+    const Vx::cEftGroup* group = mEffects->findGroup(fx.mGroupIds.back());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->mRequest & Vx::cEftGroup::REQUEST_HIDE, 0u);
+    fountain.setState(iBgObject::STATE_FORCED_OFF);
+    frame();
+    EXPECT_NE(group->mRequest & Vx::cEftGroup::REQUEST_HIDE, 0u) << "its effect hides at once";
+    for (int i = 0; i < 7; ++i) frame();
+    EXPECT_TRUE(fx.mbMuted) << "within eight frames of turning off";
+    EXPECT_TRUE(sound->mFlags.load() & Vx::cAudioChannel::FLAG_PAUSE_FADE);
+    for (int i = 0; i < 16; ++i) frame();
+    EXPECT_EQ(sound->mChannelState.load(), Vx::cAudioChannel::CH_PAUSED);
+
+    // The heroine's blow: the crate holds still through the hit stop, then flies away.
+    cAttackData blow;
+    blow.mPower = 50;
+    blow.mHitStop = 6;
+    heroine.setPosition(Vx::Vec3(-100.0f, 0.0f, 0.0f));
+    strike(crateStrike, blow, heroine);
+    EXPECT_TRUE(mGame->mTime.mbHitStopRequested);
+    const Vx::Vec3 start = crateObject.mPosition;
+    frame();  // the frame of the request runs on; the stop starts with the next
+    const float held = crateObject.mPosition.x;
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(crateObject.mPosition.x, held) << "the world stands still through the hit stop";
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_GT(crateObject.mPosition.x, start.x + 10.0f) << "away from the heroine on its left";
+    EXPECT_GT(crateObject.mPosition.y, start.y + 5.0f);
+
+    mStages->setStageShot(nullptr);
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 #include "StageTestSupport.h"
 #include "audio/cAudioVolume.h"
 #include "audio/sAudio.h"
+#include "event/cEventObject.h"
 #include "file/cResourceCsvCredits.h"
 #include "game/file/GameTableSupport.h"
 #include "graphics/sCamera.h"
 #include "graphics/tMoveCamera.h"
+#include "input/cPadButton.h"
+#include "input/sPad.h"
 #include "stage/cBgModel.h"
 #include "state/cSpecDate.h"
+#include "support/PadStubs.h"
 #include "widget/cHudGroup.h"
 #include "widget/iParam.h"
 #include "widget/sHud.h"
@@ -279,6 +283,135 @@ TEST_F(cEndrollTest, PanSlidesAlongMinusXFromThePanStart) {
     credits.panCamera({}, 0.0f, position, target);
     EXPECT_FALSE(mCamera->mPositionEasing.isActive());
     EXPECT_EQ(mCamera->mPositionEasing.mCurrent, position + Vx::Vec3(-9.0f, 0.0f, 0.0f));
+}
+
+// The ending stage's script, run by the frame loop, builds and starts the credits, scrolls them,
+// pans the camera and thins the stage's plants, road and water as the camera goes; a held cancel
+// fills the skip gauge and moves on to the after stage. When the process ends the calendar and
+// the sound effects are given back.
+TEST_F(cEndrollTest, AnEndingStageScriptRollsPansThinsAndAHeldSkipMovesOn) {
+    constexpr const char* kEndingScript = "Script/stage/Ending.vxs";
+    addStages();
+    addTestStage("Event_EdAfter", "Field");
+    addTestStage("Ending", "Field", 0, kEndingScript);
+    resident(cEndroll::kCreditsPath, csvTable({"Code", "PostJp", "PostEn", "NameJp", "NameEn"},
+                                              {{"Cast_0", "C", "Cast", "-", "-"},
+                                               {"Cast_1", "P1", "Hero", "N1", "Alice"},
+                                               {"Cast_2", "P2", "Friend", "N2", "Bob"},
+                                               {"Music_0", "M", "Music", "-", "-"},
+                                               {"Music_1", "P3", "Composer", "N3", "Carol"}}));
+    writeData(cEndroll::kRollLayout, R"({"Hud": [{"Class": "VScroll", "mName": "Endroll"}]})");
+    writeData(cEndroll::kSkipLayout, R"({"Hud": [{"Class": "GaugeRect", "mName": "Gauge"}]})");
+    // Create, hold the table, a 10 s roll, start, scroll, pan from here over 10 s from the
+    // origin looking along +z; then thin every frame.
+    loadScript(kEndingScript,
+               ".script 1 8 16\n"
+               "    32.43\n"
+               "    32.46 \"Param/Game/Credits.csvcr\"\n"
+               "    32.48 $10\n"
+               "    32.49\n"
+               "    32.53\n"
+               "    32.54\n"
+               "    32.55 $0.0, $0.0, $0.0, $10.0, $0.0, $0.0, $0.0, $0.0, $0.0, $100.0\n"
+               "thin: 32.57\n"
+               "    1.0 n16=1\n"
+               "    2.0 @thin\n");
+    // The area move the skip starts runs until the next stage takes over.
+    loadScript("Script/event/System/AreaMove.vxs", ".script 1 0 4\nw: 1.0 n16=60\n 2.0 @w\n");
+    Vx::sPad pads(std::make_unique<NoPads>());
+    // The camera is a task of the scheduler, as the process's cameras are.
+    mCamera.reset();
+    auto* camera = new Vx::tMoveCamera(0);
+    camera->mPosition = {};
+    ASSERT_TRUE(mTasks->add(camera, 3));
+
+    sAction& game = action();
+    cSpecDate& date = *sSpec::get()->getDate();
+    date.mFlags = cSpecDate::FLAG_DAY;
+    stage().load({"Ending", "-"});
+    mFile->waitIdle();
+    stage().mMove.mFlags = cStage::MOVE_T::FLAG_FIRST_AREA;
+    stage().enterArea({"Ending", "-"});
+    tBg* ending = mBg->getCurrentTask();
+    ASSERT_NE(ending, nullptr);
+    ASSERT_NE(stage().mStageScriptTask, nullptr);
+    game.mScene.mSceneFlags = 0;
+    const uint32_t calendar = date.mFlags;
+    ASSERT_EQ(calendar & cEndroll::kCalendarBits, 0u);
+
+    // Nine plants ahead at 2000, the road at 9900 ahead, the water 2100 behind.
+    std::vector<std::shared_ptr<cBgModel>> plants;
+    for (int i = 0; i < 9; ++i) {
+        plants.push_back(model(cEndroll::kModelPaths[0], 2000.0f));
+        ending->addModel(plants.back());
+    }
+    const std::shared_ptr<cBgModel> road = model(cEndroll::kModelPaths[3], 9900.0f);
+    const std::shared_ptr<cBgModel> water = model(cEndroll::kModelPaths[4], -2100.0f);
+    ending->addModel(road);
+    ending->addModel(water);
+    const auto shown = [](const std::shared_ptr<cBgModel>& m) { return m->mbActive != 0; };
+
+    const auto frame = [&] {
+        mHud->update();
+        game.update();
+        mTasks->updateFrame();
+    };
+    frame();
+    cEndroll* credits = game.mEnding;
+    ASSERT_NE(credits, nullptr) << "the script made the credits";
+    EXPECT_EQ(credits->mbStarted, 1);
+    EXPECT_EQ(credits->mbScrolling, 1);
+    EXPECT_EQ(credits->mDuration, 600.0f);
+    EXPECT_EQ(date.mFlags & cEndroll::kCalendarBits, cEndroll::kCalendarBits);
+    EXPECT_EQ(effectGain(), 0.0f);
+    EXPECT_EQ(credits->getModelList(0).size(), 9u);
+    EXPECT_EQ(credits->getModelList(3).size(), 1u);
+    EXPECT_EQ(credits->getModelList(4).size(), 1u);
+    Vx::cHudGroup* roll = mHud->findGroup(credits->mRollGroupId);
+    ASSERT_NE(roll, nullptr);
+    auto* scroll = dynamic_cast<Vx::tHudVScroll*>(roll->findHudByName(cEndroll::kRollWidget));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->getRows().size(), 0u) << "the roll holds the table's lines";
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(shown(plants[i]), i % 4 == 0) << i;
+    EXPECT_TRUE(shown(road));
+    EXPECT_FALSE(shown(water));
+
+    for (int i = 1; i < 100; ++i) frame();
+    const float offsetAt100 = scroll->mScrollOffset;
+    EXPECT_EQ(credits->mScroll, 99.0f);
+    EXPECT_NEAR(camera->mPosition.x, -150.0f, 1.5f) << "1.5 units a frame along -x";
+    EXPECT_NEAR(camera->mTarget.z, 100.0f, 1e-3f);
+    EXPECT_FALSE(shown(road)) << "the road is 10,050 away now";
+    EXPECT_TRUE(shown(water));
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(shown(plants[i]), i % 4 == 0) << i;
+
+    for (int i = 100; i < 300; ++i) frame();
+    EXPECT_NEAR(scroll->mScrollOffset, offsetAt100 * 299.0f / 99.0f, 1e-2f) << "the roll went on";
+    EXPECT_NEAR(camera->mPosition.x, -450.0f, 1.5f);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(shown(plants[i]), i % 8 == 0) << "the plants farther off: " << i;
+
+    // The skip: 119 frames of a held cancel are not enough, the 120th moves on once.
+    const size_t events = stage().getEventTask()->getEventCount();
+    pads.getMerged().mData = Vx::cPadButton::kCancel;
+    for (int i = 0; i < 119; ++i) frame();
+    EXPECT_EQ(credits->mbSkipped, 0);
+    EXPECT_EQ(stage().getEventTask()->getEventCount(), events);
+    frame();
+    EXPECT_EQ(credits->mbSkipped, 1);
+    EXPECT_EQ(stage().mMove.mFadeColour, 0xFF000000u);
+    ASSERT_EQ(stage().getEventTask()->getEventCount(), events + 1);
+    const cEventObject* move = stage().getEventTask()->getEvents().back();
+    ASSERT_NE(move->mScript, nullptr);
+    EXPECT_EQ(move->mScript->mKind, cEvComScript::KIND_AREA_MOVE);
+    EXPECT_EQ(*move->mScript->getTextParam(cEvComScript::PARAM_BG_NAME), "Event_EdAfter");
+    pads.getMerged().mData = 0;
+
+    // The process ends with the credits still held: calendar bits and sound come back.
+    game.exit();
+    EXPECT_EQ(game.mEnding, nullptr);
+    EXPECT_EQ(date.mFlags & cEndroll::kCalendarBits, 0u) << "the calendar bits are given back";
+    EXPECT_EQ(date.mFlags & cSpecDate::FLAG_DAY, calendar & cSpecDate::FLAG_DAY);
+    EXPECT_EQ(effectGain(), 1.0f);
 }
 
 }  // namespace

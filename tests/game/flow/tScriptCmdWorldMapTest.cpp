@@ -10,26 +10,34 @@
 #include <string>
 #include <vector>
 
+#include "character/sCharacter.h"
+#include "collision/sPhysics.h"
+#include "event/sEvent.h"
 #include "file/GameReadCallbacks.h"
 #include "flow/cCollectPlaceData.h"
 #include "flow/cGameWorld.h"
 #include "flow/cLandmark.h"
 #include "flow/cResourceCsvWMLandmark.h"
+#include "flow/cStage.h"
 #include "flow/sAction.h"
 #include "flow/tScriptCmdWorldMap.h"
 #include "game/file/GameTableSupport.h"
 #include "game/script/ScriptCmdTestSupport.h"
 #include "game/state/SpecTestSupport.h"
 #include "hud/sHud.h"
+#include "input/sPad.h"
 #include "items/cSpecDb.h"
 #include "quest/cResourceCsvTravel.h"
 #include "quest/cTravel.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/cSpecPlayData.h"
+#include "support/PadStubs.h"
 #include "system/Hash.h"
+#include "system/sPause.h"
 #include "system/sTask.h"
 #include "village/cNpcWorkCollect.h"
 #include "village/cSpecNpc.h"
@@ -708,6 +716,149 @@ TEST_F(WorldMapTest, SettlingAnExpeditionCompletesEachTicketOnce) {
     for (const auto& line : mWorld.mMsgLog) reports += line.mText.rfind("Done:", 0) == 0 ? 1 : 0;
     EXPECT_EQ(reports, 2);
     EXPECT_EQ(mEvent->mTravelPoints, 4);
+}
+
+// --- the screen as the in-game process opens it
+
+// The world map entered from play: the stage's script runs as the screen task under the frame
+// loop, the pad's stick steers the cursor, and the script sends a villager out and calls it
+// back once its work reports.
+class WorldMapStageTest : public WorldMapTest {
+protected:
+    static constexpr const char* kScript = "Script/stage/WorldMap.vxs";
+
+    void SetUp() override {
+        WorldMapTest::SetUp();
+        mPause = std::make_unique<Vx::sPause>();
+        mPhysics = std::make_unique<Vx::sPhysics>();
+        mPhysics->rebuildWorld();
+        mCharacters = std::make_unique<sCharacter>();
+        mEvents = std::make_unique<sEvent>();
+        mPads = std::make_unique<Vx::sPad>(std::make_unique<NoPads>());
+        mPads->getPads().push_back(std::make_unique<StubPad>());
+        mPads->setActiveIndex(0);
+        auto stage = std::make_unique<cBgDatabase>();
+        stage->mName = "WorldMap";
+        stage->mNameHash = hash("WorldMap");
+        stage->mRegion = "WorldMap";
+        stage->mRegionHash = hash("WorldMap");
+        stage->mStageScript = kScript;
+        mBg->addDatabase(std::move(stage));
+    }
+    void TearDown() override {
+        if (mFile) mFile->waitIdle();
+        mAction.reset();
+        mBg->killTasks();
+        mTasks->updateFrame();
+        mEvents.reset();
+        mCharacters.reset();
+        mPhysics.reset();
+        mPause.reset();
+        mPads.reset();
+        WorldMapTest::TearDown();
+    }
+    void stick(float x, float y) { mPads->getPads()[0]->mMain = Vx::Vec2(x, y); }
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            mAction->update();
+            mTasks->updateFrame();
+        }
+    }
+
+    std::unique_ptr<Vx::sPause> mPause;
+    std::unique_ptr<Vx::sPhysics> mPhysics;
+    std::unique_ptr<sCharacter> mCharacters;
+    std::unique_ptr<sEvent> mEvents;
+    std::unique_ptr<Vx::sPad> mPads;
+};
+
+TEST_F(WorldMapStageTest, AVillagerIsSentAndCalledBackFromTheMapOpenedFromPlay) {
+    // Steering, collecting places only; once a collecting place is chosen villager 4 goes out
+    // (r10), then the script asks each frame for it back until the work ends (r11).
+    const auto script = tools::assembleVxs(R"(.script 1 4 16
+    35.1 #1
+    35.3 #1
+pick: 1.0 n16=1
+    35.4
+    35.17 r6
+    2.1 @pick
+    35.10 #4
+    2.1 @pick
+    4.1 r10, r3
+back: 1.0 n16=1
+    35.11 #4
+    2.1 @back
+    4.1 r11, r3
+    35.1 #3
+idle: 1.0 n16=1
+    2.0 @idle
+)");
+    ASSERT_TRUE(script.ok()) << script.errorText();
+    resident(kScript, std::string(script.mImage.begin(), script.mImage.end()));
+    auto place = std::make_unique<cCollectPlaceData>();
+    place->mName = "Dive";
+    place->mHash = hash("Dive");
+    mBg->addCollectPlace(std::move(place));
+    const auto at = [&](float hour) { mSpec->getDate()->mDate.set(0, 0, 1, hour); };
+    at(9.0f);
+
+    cStage& stage = mAction->mStage;
+    stage.load({"WorldMap", "-"});
+    mFile->waitIdle();
+    stage.mMove.mFlags = cStage::MOVE_T::FLAG_FIRST_AREA;
+    stage.enterArea({"WorldMap", "-"});
+    auto* map = dynamic_cast<tScriptCmdWorldMap*>(stage.mStageScriptTask);
+    ASSERT_NE(map, nullptr) << "the world map's script is the screen task";
+    const auto landmarkAt = [map](int i) -> cLandmark& { return map->mLandmarks[static_cast<size_t>(i)]; };
+    frame();
+
+    // The open landmarks show their plates; the closed one does not.
+    ASSERT_EQ(map->mLandmarks.size(), std::size(kRows));
+    for (int i : {HOME, CAVE, DIVE, GOD}) {
+        SCOPED_TRACE(kRows[i].mCode);
+        EXPECT_TRUE(landmarkAt(i).mbShown);
+        EXPECT_NE(mFrameworkHud->findGroup(landmarkAt(i).mGroupId), nullptr);
+    }
+    EXPECT_FALSE(landmarkAt(SHUT).mbShown);
+    EXPECT_EQ(map->mScreenMode, tScriptCmdWorldMap::SCREEN_STEER);
+    EXPECT_EQ(map->mMapMode, tScriptCmdWorldMap::MAP_COLLECT);
+    EXPECT_FLOAT_EQ(map->mCursor.x, kRows[HOME].mX) << "nothing before: the cursor starts at home";
+    EXPECT_NE(mSpec->getDate()->mFlags & cSpecDate::FLAG_STOP, 0u)
+        << "the calendar waits while the map is open";
+
+    // Left along x, then down the stick (z grows) until the collecting place is under the cursor.
+    stick(-1.0f, 0.0f);
+    frame(10);
+    EXPECT_LT(map->mCursor.x, kRows[HOME].mX - 10.0f);
+    EXPECT_FLOAT_EQ(map->mCursor.z, kRows[HOME].mZ);
+    for (int i = 0; i < 400 && map->mCursor.x > kRows[DIVE].mX; ++i) frame();
+    stick(0.0f, -1.0f);
+    for (int i = 0; i < 400 && map->mSelected == nullptr; ++i) frame();
+    ASSERT_EQ(map->mSelected, &landmarkAt(DIVE));
+    stick(0.0f, 0.0f);
+    frame(2);
+
+    cSpecNpc& npc = *mSpec->getNpc();
+    EXPECT_EQ(map->getRecord(1)[10], 1u) << "villager 4 went out";
+    auto* work = dynamic_cast<cNpcWorkCollect*>(npc.mPeoples[4].mpWork.get());
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->mPlaceHash, hash("Dive"));
+    EXPECT_EQ(npc.mPets[0].mState, cSpecNpcPet::STATE_AWAY);
+
+    // The day goes on: the villager gathers (the visit counted once) and then reports.
+    at(16.0f);
+    frame(3);
+    const std::vector<uint32_t>& visits = mSpec->getPlayData()->mCollecting;
+    EXPECT_EQ(std::count(visits.begin(), visits.end(), hash("Dive")), 1);
+    EXPECT_NE(npc.mPeoples[4].mpWork.get(), nullptr) << "still gathering";
+    EXPECT_EQ(map->getRecord(1)[11], 0u);
+    at(16.5f);
+    frame(3);
+    EXPECT_EQ(map->getRecord(1)[11], 1u) << "called back";
+    EXPECT_EQ(npc.mPeoples[4].mpWork.get(), nullptr);
+    EXPECT_EQ(npc.mPets[0].mState, cSpecNpcPet::STATE_PRESENT);
+    EXPECT_EQ(map->mScreenMode, tScriptCmdWorldMap::SCREEN_CLOSED);
+    EXPECT_EQ(std::count(visits.begin(), visits.end(), hash("Dive")), 1);
 }
 
 }  // namespace

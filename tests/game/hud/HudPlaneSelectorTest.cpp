@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "hud/HudScreenCommands.h"
 #include "hud/cHudPlaneSelectors.h"
 #include "hud/sHud.h"
+#include "input/iPadObject.h"
 #include "input/sMouseWindows.h"
 #include "items/cCookingDatabase.h"
 #include "items/cDbItem.h"
@@ -483,6 +485,154 @@ TEST_F(PlaneSelectorScriptTest, ScriptsMakeFindAndSteerASelector) {
     EXPECT_EQ(r[17], 0u);
     EXPECT_EQ(r[18], 0u);
     EXPECT_EQ(r[19], 0u);
+}
+
+// A pad whose buttons and main stick the test holds; the pad manager turns them into the
+// merged words (pressed, repeat, the "decide" virtual button) the selector reads.
+class HeldPad : public Vx::iPadObject {
+public:
+    uint8_t getType() override { return 1; }
+    void readState() override {
+        mButtons.mData |= mHeld;
+        mMain = mStick;
+    }
+    uint32_t mHeld = 0;
+    Vx::Vec2 mStick;
+};
+
+// The frame loop's steps in their order (pads, HUD manager, the game HUD's scripts and
+// selectors, tasks) with a weapon selector made by the factory and a screen script that shows
+// the information page for it every frame: the pad slides the selector along the three weapons,
+// the page follows the weapon in the middle, and the decide button reaches the script.
+TEST_F(PlaneSelectorScriptTest, ThePadSlidesAWeaponSelectorThroughTheFrameLoopWhileThePagePreviewsIt) {
+    residentTexts("Text/Game.csvtxt", {{"Status_Attack", "Attack"},
+                                       {"AttackAttribute_Slash", "Slash"},
+                                       {"AttackAttribute_Strike", "Strike"},
+                                       {"AttackAttribute_Stab", "Stab"}});
+    const std::vector<cDbItem*> weapons = addWeapons(3);
+    const struct {
+        int16_t attack;
+        uint8_t attribute;
+        const char *name, *value, *attributeText;
+    } shown[] = {{10, 0, "W0", "10", "Slash"}, {42, 2, "W1", "42", "Stab"}, {7, 1, "W2", "7", "Strike"}};
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        auto* weapon =
+            const_cast<cWeaponDatabase*>(static_cast<const cWeaponDatabase*>(weapons[i]->getDatabase()));
+        weapon->mAttack = shown[i].attack;
+        weapon->mAttackAttribute = shown[i].attribute;
+    }
+    writeData("Param/Hud/Pause/EquipInfo.json", R"({"Hud": [
+        {"Class": "Font", "mName": "Title_Name"}, {"Class": "Font", "mName": "Title_Value"},
+        {"Class": "Font", "mName": "Title_ValueName"}, {"Class": "Font", "mName": "Title_Attribute"}]})");
+    loadScript("Script/hud/EquipInfo.vxs", assembleScript(R"(.script 1 0 16
+    58.49 "Param/Hud/Pause/EquipInfo.json"  ; hudGroup_openGroup
+    4.1 r9, r6
+    58.29 #0                                ; hudGroup_getArgInt: the selector
+    4.1 r10, r6
+show: 58.55 r9, #128, r10                   ; hudGroup_callScreen: the selector's middle entry
+    59.86 r10                               ; hudSel_getState
+    4.1 r11, r6
+    59.91 r10                               ; hudSel_getCurrentItem
+    4.1 r12, r6
+    1.0 n16=1
+    2.0 @show
+)"));
+    setUpScripts({"Script/hud/EquipInfo.vxs"});
+
+    auto made = make(3, 1);
+    ASSERT_NE(made, nullptr);
+    iHudPlaneSelector* selector = made.get();
+    mHud->addPlaneSelector(std::move(made));
+    ::sHud::SPAWN_ARGS_T args;
+    args.mInts = {selector->getId()};
+    tScriptCmdHud* script = mHud->spawnInternal(Vx::hashString("Script/hud/EquipInfo.vxs"), &args, 1, false);
+    ASSERT_NE(script, nullptr);
+
+    auto* pad = new HeldPad;
+    mPads->getPads().push_back(std::unique_ptr<Vx::iPadObject>(pad));
+    mPads->setActiveIndex(0);
+    auto frame = [&] {
+        mPads->update();
+        mFrameworkHud->update();
+        mHud->dropEndedTasks();
+        mHud->updatePlaneSelectors();
+        mTasks->updateFrame();
+    };
+    auto scriptState = [&] { return static_cast<int32_t>(script->getThreadRecord(1)[11]); };
+    Vx::cHudGroup* info = nullptr;
+    // The page shows the weapon in the middle on the frame the selector moved.
+    auto expectPreview = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(info, nullptr);
+        const int32_t index = selector->getCurrentIndex();
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, 3);
+        EXPECT_EQ(selector->getCenterPlane()->mIndex, index);
+        EXPECT_EQ(info->getGuideCursor(), weapons[index]);
+        EXPECT_EQ(widget<Vx::tHudFont>(*info, "Title_Name").getText(), shown[index].name);
+        EXPECT_EQ(widget<Vx::tHudFont>(*info, "Title_Value").getText(), shown[index].value);
+        EXPECT_EQ(widget<Vx::tHudFont>(*info, "Title_ValueName").getText(), "Attack");
+        EXPECT_EQ(widget<Vx::tHudFont>(*info, "Title_Attribute").getText(), shown[index].attributeText);
+    };
+
+    frame();
+    info = script->findOpenedGroup(Vx::hashString("Param/Hud/Pause/EquipInfo.json"));
+    ASSERT_NE(info, nullptr) << "opened on the script's first frame";
+    EXPECT_EQ(selector->getCurrentIndex(), 0);
+    expectPreview("at rest on the first weapon");
+    EXPECT_EQ(scriptState(), iHudPlaneSelector::STATE_NONE);
+
+    // Held down, the stick steps once at once and again when the pad starts repeating; the
+    // selector stops at the last weapon however long the stick stays down.
+    pad->mStick = Vx::Vec2(0.0f, 1.0f);
+    std::vector<int32_t> indices, states;
+    for (int f = 0; f < 24; ++f) {
+        frame();
+        indices.push_back(selector->getCurrentIndex());
+        states.push_back(scriptState());
+        expectPreview(("held, frame " + std::to_string(f)).c_str());
+        EXPECT_EQ(planeIndices(*selector), (std::vector<int32_t>{0, 1, 2})) << "no plane outside the list";
+    }
+    pad->mStick = Vx::Vec2();
+    EXPECT_EQ(indices.front(), 1);
+    EXPECT_EQ(states.front(), iHudPlaneSelector::STATE_MOVED) << "the script saw the step";
+    const auto second = std::find(indices.begin(), indices.end(), 2);
+    ASSERT_NE(second, indices.end());
+    EXPECT_GE(second - indices.begin(), 15) << "not before the pad repeats";
+    EXPECT_EQ(states[second - indices.begin()], iHudPlaneSelector::STATE_MOVED);
+    EXPECT_EQ(std::count(states.begin(), states.end(), int32_t{iHudPlaneSelector::STATE_MOVED}), 2);
+    EXPECT_EQ(indices.back(), 2);
+
+    // Let go, the slide eases back to rest.
+    std::vector<float> offsets;
+    for (int f = 0; f < 20 && (offsets.empty() || offsets.back() != 0.0f); ++f) {
+        frame();
+        offsets.push_back(std::fabs(selector->getScrollOffset()));
+    }
+    EXPECT_EQ(offsets.back(), 0.0f);
+    for (size_t i = 1; i < offsets.size(); ++i) EXPECT_LE(offsets[i], offsets[i - 1]) << "frame " << i;
+
+    // Up once: back to the middle weapon, sliding; the page follows at once.
+    pad->mStick = Vx::Vec2(0.0f, -1.0f);
+    frame();
+    pad->mStick = Vx::Vec2();
+    EXPECT_EQ(selector->getCurrentIndex(), 1);
+    EXPECT_EQ(scriptState(), iHudPlaneSelector::STATE_MOVED);
+    EXPECT_NE(selector->getScrollOffset(), 0.0f);
+    expectPreview("one up");
+    frame();
+    EXPECT_EQ(scriptState(), iHudPlaneSelector::STATE_NONE);
+
+    // The decide button: the script sees the decision and the weapon for one frame.
+    pad->mHeld = 0x1;
+    frame();
+    EXPECT_EQ(scriptState(), iHudPlaneSelector::STATE_DECIDED);
+    EXPECT_EQ(script->getThreadRecord(1)[12], hudScript::addressOf(weapons[1]));
+    expectPreview("decided");
+    frame();
+    pad->mHeld = 0;
+    EXPECT_EQ(scriptState(), iHudPlaneSelector::STATE_NONE) << "held, it decides once";
+    EXPECT_EQ(selector->getCurrentEntry(), weapons[1]);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "hud/HudScreenVillage.h"
 #include "hud/iHudPlaneSelector.h"
 #include "hud/sHud.h"
+#include "hud/tScriptCmdHud.h"
+#include "input/sPad.h"
+#include "support/PadStubs.h"
 #include "sConfig.h"
 #include "script/ScriptCmdGroups.h"
 #include "system/sTask.h"
@@ -522,6 +525,115 @@ TEST_F(VillageTradeScreenTest, ScriptsStepCountsAndCheckTheOrderSheet) {
     EXPECT_EQ(covered(id), 1u) << "white rice is worth 5";
     order->mMoney = 6;
     EXPECT_EQ(covered(id), 0u);
+}
+
+// A trade script run as a HUD script task in the frame loop's order (HUD manager, the game
+// HUD's lists, the tasks) while the player holds right: it opens the trade screen, raises the
+// wood and the boar meat as far as each goes, pays in brown rice and then white rice until the
+// price is covered and commits. The goods keep the new ordered counts, the brown rice and the
+// white rice held leave the inventory, the rest of the white rice comes from the granary.
+TEST_F(VillageTradeScreenTest, ATradeScriptOrdersTwoGoodsPaysWithRiceAndCommits) {
+    registerScriptCommands();
+    constexpr const char* kLayout = "Param/Hud/Home/Trade.json";
+    constexpr const char* kScript = "Script/hud/Trade.vxs";
+    {
+        Vx::cHudGroup& source = *mFrameworkHud->createGroup(5).get();
+        uint16_t priority = 100;
+        const auto add = [&](Vx::tHudBase* widget, const char* name) {
+            widget->setName(name);
+            widget->DrawPriority = priority += 100;
+            widget->mpGroup = &source;
+            source.addWidget(widget);
+            mTasks->add(widget, 7);
+            // A menu made here gets its cursor as a loaded one does, so the layout keeps it.
+            widget->onCreated();
+        };
+        add(new Vx::tHudMenu, "ItemList");
+        add(new Vx::tHudFont, "Comment");
+        add(new Vx::tHudFont, "Price");
+        add(new Vx::tHudMenu, "PayList");
+        add(new Vx::tHudFont, "PayTotal");
+        this->writeData(kLayout, source.buildLayoutText());
+        mFrameworkHud->clearList(5);
+    }
+    // r9 the screen, r10 the goods list, r11 the payment list. Each step waits a frame and is
+    // repeated while the screen takes it.
+    const auto assembled = tools::assembleVxs(R"(.script 1 0 16
+    58.49 "Param/Hud/Home/Trade.json"     ; hudGroup_openGroup
+    4.1 r9, r6
+    58.53 r9, "ItemList"                  ; hudGroup_getHudFromName
+    4.1 r10, r6
+    58.53 r9, "PayList"
+    4.1 r11, r6
+    58.55 r9, #0, #0                      ; hudGroup_callScreen: fill
+    60.1 r11, #0                          ; hudMenu_setActive
+    60.1 r10, #1
+    60.6 r10, #0                          ; hudMenu_setCursor: the wood
+wood: 1.0 n16=1
+    58.55 r9, #2, #0                      ; raise the order
+    4.2 r6, #0
+    2.2 @wood
+    60.6 r10, #1                          ; the boar meat
+meat: 1.0 n16=1
+    58.55 r9, #2, #0
+    4.2 r6, #0
+    2.2 @meat
+    60.1 r10, #0
+    60.1 r11, #1
+    60.6 r11, #0                          ; brown rice
+brown: 1.0 n16=1
+    58.55 r9, #3, #0                      ; offer one more
+    4.2 r6, #0
+    2.2 @brown
+    60.6 r11, #2                          ; white rice
+white: 1.0 n16=1
+    58.55 r9, #3, #0
+    4.2 r6, #0
+    2.2 @white
+    1.0 n16=1
+    58.55 r9, #4, #0                      ; commit
+idle: 1.0 n16=1
+    2.0 @idle
+)");
+    ASSERT_TRUE(assembled.ok()) << assembled.errorText();
+    this->resident(kScript, std::string(assembled.mImage.begin(), assembled.mImage.end()));
+    this->writeData(::sHud::kObjectListPath, std::string("{\"HudScript\":[\"") + kScript + "\"]}");
+    mHud->setup();
+
+    auto pads = std::make_unique<Vx::sPad>(std::make_unique<NoPads>());
+    const auto frame = [&] {
+        pads->getMerged().mRepeat = Vx::tHudMenu::kRight;
+        mFrameworkHud->update();
+        mHud->dropEndedTasks();
+        mHud->updatePlaneSelectors();
+        mTasks->updateFrame();
+    };
+    tScriptCmdHud* script = mHud->spawnInternal(Vx::hashString(kScript), nullptr, 1, false);
+    ASSERT_NE(script, nullptr);
+    for (int f = 0; f < 40; ++f) frame();
+
+    Vx::cHudGroup* opened = script->findOpenedGroup(Vx::hashString(kLayout));
+    ASSERT_NE(opened, nullptr);
+    const std::vector<cTrade::GOODS_T>& goods = trade().getGoods();
+    EXPECT_EQ(goods[0].mReserved, 3) << "wood raised from 1 to its stock of 3";
+    EXPECT_EQ(goods[1].mReserved, 2) << "boar meat raised to its stock of 2";
+    EXPECT_EQ(goods[2].mReserved, 0);
+    EXPECT_EQ(mWorld.mStatistics, std::vector<std::string>{"Stat_TradeMoney=20"}) << "2 x 4 + 2 x 6";
+    // 2 in brown rice, then white rice at 5 until 22 covers 20: the one held and three of the
+    // granary's ten.
+    EXPECT_EQ(db().findItemIndex(find(1, "Grain_Genmai")), -1);
+    EXPECT_EQ(db().findItemIndex(find(1, "Grain_Hakumai")), -1);
+    ASSERT_EQ(db().getGranary().size(), 1u);
+    EXPECT_EQ(db().getGranary()[0]->getCount(), 7);
+    EXPECT_EQ(text(*opened, "Price"), "0") << "a committed sheet starts again";
+    EXPECT_EQ(text(*opened, "PayTotal"), "0");
+    const cTrade::TRADE_ORDER_T* order = HudScreen::findTradeOrder(*opened);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->mBuyCounts[0], 3);
+    EXPECT_EQ(order->mBuyCounts[1], 2);
+
+    ASSERT_TRUE(mHud->killScript(script->getTaskId()));
+    for (int f = 0; f < 3; ++f) frame();
 }
 
 TEST_F(VillageWorkScreenTest, CollectionReportMergesLinesAndNamesWhoGathered) {

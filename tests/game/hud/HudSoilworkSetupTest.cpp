@@ -2,6 +2,7 @@
 // heroine made by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,11 @@
 #include "farming/cSwPrmVarious.h"
 #include "farming/tTanemomiSenbetsu.h"
 #include "game/character/BarePlayer.h"
+#include "game/script/ScriptCmdTestSupport.h"
 #include "hud/HudSetupScreens.h"
 #include "hud/sHud.h"
+#include "hud/tScriptCmdHud.h"
+#include "script/VxsAssembler.h"
 #include "stage/tTanbo.h"
 #include "state/cSpecDate.h"
 #include "system/Hash.h"
@@ -500,6 +504,87 @@ TEST_F(SoilworkSetupTest, ACompletionScreenWithoutItsParametersRevealsNothing) {
     frame();
     EXPECT_EQ(text(group, "PlowValue"), "-");
     EXPECT_TRUE(group.mParams.empty()) << "the handler never makes them";
+}
+
+// A completion script run as a HUD script task in the frame loop's order (HUD manager, the
+// game HUD's lists, the tasks) opens the soil window and the tilling completion screen, gives
+// the screen its step and, some frames later, reveals the plough rate and the stones together.
+// The two values count up to 80% and 10/10 over the following frames, while the soil window's
+// P0 follows her walk into and out of 300 units of the paddy, frame by frame.
+TEST_F(SoilworkSetupTest, ATillingCompletionScriptCountsUpWhileTheSoilWindowFollowsHer) {
+    registerScriptCommands();
+    writeData("Param/Hud/Soilwork/StatusSoil.json", R"({"Hud": [{"Class": "Base", "mName": "Root"}]})");
+    writeData("Param/Hud/Soilwork/Complete_Taokoshi.json",
+              R"({"Hud": [{"Class": "GaugeRect", "mName": "PlowGauge"}, {"Class": "Font", "mName": "PlowValue"},
+                          {"Class": "Font", "mName": "StoneValue"}]})");
+    constexpr const char* kScript = "Script/hud/Soilwork/Complete.vxs";
+    const auto assembled = tools::assembleVxs(R"(.script 1 0 16
+    58.49 "Param/Hud/Soilwork/StatusSoil.json"          ; hudGroup_openGroup
+    4.1 r9, r6
+    58.57 r9                                             ; hudGroup_setupScreen
+    58.49 "Param/Hud/Soilwork/Complete_Taokoshi.json"
+    4.1 r10, r6
+    58.60 r10, #0, #1                                    ; hudGroup_setParamInt: the tilling step
+    58.60 r10, #1, #0                                    ; nothing revealed yet
+    58.57 r10
+    4.1 r11, #5
+wait: 1.0 n16=1
+    4.5 r11
+    2.2 @wait
+    58.60 r10, #1, #3                                    ; plough rate and stones
+idle: 1.0 n16=1
+    2.0 @idle
+)");
+    ASSERT_TRUE(assembled.ok()) << assembled.errorText();
+    loadScript(kScript, assembled.mImage);
+    setUpScripts({kScript});
+
+    tanbo().getResult()->mTaokoshi_PlowRate = 0.8f;
+    tanbo().getResult()->mTaokoshi_StoneErase = 10;
+    tYoruneFarm& farm = heroine();
+    farm.mPaddy = &mPaddy;  // the paddy at (1000, 2000)
+
+    tScriptCmdHud* script = mHud->spawnInternal(Vx::hashString(kScript), nullptr, 1, false);
+    ASSERT_NE(script, nullptr);
+    const auto frame = [&] {
+        mFrameworkHud->update();
+        mHud->dropEndedTasks();
+        mHud->updatePlaneSelectors();
+        mTasks->updateFrame();
+    };
+    // She walks along x from 600 to 1500 and back, 20 units a frame, over the window's edge at
+    // 1300 (300 from the paddy, not near) both ways.
+    std::vector<float> ploughs;
+    std::vector<std::string> stones;
+    Vx::cHudGroup* soil = nullptr;
+    Vx::cHudGroup* complete = nullptr;
+    for (int f = 0; f < 90; ++f) {
+        const float x = 600.0f + 20.0f * static_cast<float>(f <= 45 ? f : 90 - f);
+        farm.setPosition({x, 0.0f, 2000.0f});
+        frame();
+        soil = script->findOpenedGroup(Vx::hashString("Param/Hud/Soilwork/StatusSoil.json"));
+        complete = script->findOpenedGroup(Vx::hashString("Param/Hud/Soilwork/Complete_Taokoshi.json"));
+        ASSERT_TRUE(soil && complete) << "opened on the script's first frame";
+        const float dx = x - 1000.0f;
+        EXPECT_EQ(param(*soil, 0), dx * dx < 300.0f * 300.0f ? 1 : 0) << "frame " << f << " at x " << x;
+        ploughs.push_back(gauge(*complete, "PlowGauge"));
+        stones.push_back(text(*complete, "StoneValue"));
+    }
+    EXPECT_EQ(ploughs.front(), 0.0f) << "nothing revealed before the script's bits";
+    EXPECT_EQ(stones.front(), "0/10");
+    for (size_t i = 1; i < ploughs.size(); ++i) EXPECT_GE(ploughs[i], ploughs[i - 1]) << "frame " << i;
+    EXPECT_GT(std::count_if(ploughs.begin(), ploughs.end(), [](float v) { return v > 0.0f && v < 0.8f; }), 3)
+        << "the rate climbs over several frames";
+    EXPECT_GT(std::count_if(stones.begin(), stones.end(),
+                            [](const std::string& t) { return t != "0/10" && t != "10/10"; }),
+              3)
+        << "the stones count through the values between";
+    EXPECT_FLOAT_EQ(ploughs.back(), 0.8f);
+    EXPECT_EQ(text(*complete, "PlowValue"), "80%");
+    EXPECT_EQ(stones.back(), "10/10");
+
+    ASSERT_TRUE(mHud->killScript(script->getTaskId()));
+    for (int f = 0; f < 3; ++f) frame();
 }
 
 }  // namespace

@@ -484,6 +484,63 @@ TEST_F(HudGroupCommandTest, TheCommandsLeaveTheirStateAndResults) {
     }
 }
 
+// One instruction finding a widget by name frame after frame answers what a search of the
+// group would: after a rename, a direct write of the found widget's name, a widget added and
+// one taken out of the list.
+TEST_F(HudGroupCommandTest, FindingByNameFollowsTheGroupsList) {
+    tScriptCmdHud& script = run(R"(
+again:
+    58.53 r9, "Probe"        ; hudGroup_getHudFromName
+    4.1 r20, r6
+    1.0 n16=1
+    2.0 @again
+)");
+    Vx::cHudGroup* group = panel(script);
+    ASSERT_NE(group, nullptr);
+    const uint64_t* record = script.getThreadRecord(1);
+    Vx::tHudBase* other = widget(script, "Other");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(record[20], 0u) << "no widget of the name";
+
+    struct STEP_T {
+        const char* mWhat;
+        std::function<Vx::tHudBase*()> mChange;  // answers the widget a search now finds
+    };
+    Vx::tHudBase* root = widget(script, "Root");
+    ASSERT_NE(root, nullptr);
+    Vx::tHudBase* added = nullptr;
+    const STEP_T steps[] = {
+        {"renamed", [&] { other->setName("Probe"); return other; }},
+        {"found again", [&] { return other; }},
+        {"an earlier widget renamed", [&] { root->setName("Probe"); return root; }},
+        {"its name written directly", [&] { root->mName = "Gone"; return other; }},
+        {"the found one's name written directly", [&] {
+             other->mName = "Gone";
+             return static_cast<Vx::tHudBase*>(nullptr);
+         }},
+        {"added", [&] {
+             added = new Vx::tHudBase;
+             added->setName("Probe");
+             added->mpGroup = group;
+             group->addWidget(added);
+             mTasks->add(added, 7);
+             return added;
+         }},
+        {"taken out", [&] {
+             added->kill();
+             group->removeDeadWidgets();
+             return static_cast<Vx::tHudBase*>(nullptr);
+         }},
+    };
+    for (const STEP_T& step : steps) {
+        SCOPED_TRACE(step.mWhat);
+        Vx::tHudBase* expected = step.mChange();
+        script.updateA();
+        EXPECT_EQ(record[20], handleOf(expected));
+        EXPECT_EQ(expected, group->findHudByName("Probe"));
+    }
+}
+
 // A handle that named a widget of a closed group, and a value that names no widget, reach
 // nothing: the command does nothing and stores 0.
 TEST_F(HudGroupCommandTest, StaleAndMadeUpHandlesReachNothing) {

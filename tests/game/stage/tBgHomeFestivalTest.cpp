@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/cAudioChannel.h"
+#include "audio/sAudio.h"
 #include "character/cChrTeam.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
@@ -16,6 +18,7 @@
 #include "file/cResourceJson.h"
 #include "game/stage/VillageFixture.h"
 #include "graphics/sCamera.h"
+#include "graphics/sRenderer.h"
 #include "graphics/tCamera.h"
 #include "model/cAnimation.h"
 #include "model/cModel.h"
@@ -25,6 +28,8 @@
 #include "stage/tBgHomeFumoto.h"
 #include "stage/tBgHomeOutMatsuri.h"
 #include "stage/tBgHomeSuisha.h"
+#include "stage/tBgTest.h"
+#include "stage/tSea.h"
 #include "support/ModelFixtures.h"
 #include "system/Hash.h"
 #include "system/sConfig.h"
@@ -395,6 +400,116 @@ TEST_F(FestivalStagesTest, FestivalAndMillingWheelRun600FramesAndEndSilent) {
     EXPECT_GT(knocks, 0u);
     wheel.kill();
     EXPECT_FALSE(anyLive());
+}
+
+// The three stages as the in-game process runs them: each is handed to the scheduler, which
+// starts it, runs its updates and draws for 600 frames after the engine has forgotten the
+// ended channels, and deletes it once killed; none leaves a loop of its own playing.
+TEST_F(FestivalStagesTest, EachStageRunsSixHundredSchedulerFramesAndEndsSilent) {
+    Vx::sTask tasks(1);
+    // Sound channels are tasks too: whatever still runs goes, and the engine lets the killed
+    // channels go, before the scheduler and then the sound manager are deleted.
+    struct STOP_T {
+        Vx::sTask& mTasks;
+        ~STOP_T() {
+            mTasks.killAll();
+            if (Vx::sAudio* audio = Vx::sAudio::get()) audio->update();
+            mTasks.updateFrame();
+        }
+    } stop{tasks};
+    size_t knocks = 0;
+    const auto frames = [&](int n, const std::function<void()>& check = nullptr) {
+        for (int i = 0; i < n; ++i) {
+            if (Vx::sAudio* audio = Vx::sAudio::get()) audio->update();
+            tasks.updateFrame();
+            tasks.draw();
+            if (check) check();
+            for (uint16_t id = 1330; id <= 1332; ++id) knocks += liveOf(id).size();
+            mSounds->forgetRecent();
+            for (uint8_t layer = 0; layer < Vx::sRenderer::kLayerCount; ++layer)
+                mRenderer->getDrawList(layer).clear();
+        }
+    };
+    // Pool 0 is the stage's own: the pestles' knocks are one-shots that end by themselves and
+    // every other sound must be stopped or fading out. Music (pool 1) belongs to the seasonal
+    // ambience and carries on to the next stage.
+    const auto playing = [this] {
+        std::vector<uint16_t> ids;
+        for (const Vx::cAudioChannel* channel : mSounds->engine->getChannels()) {
+            const uint16_t id = channel->getSoundId();
+            if (channel->getPool() != &mSounds->front->getPool(0) || (id >= 1330 && id <= 1332)) continue;
+            if (channel->isLiveChannel() && channel->getState() < Vx::Task::STATE_DYING &&
+                !channel->isFadingOut())
+                ids.push_back(id);
+        }
+        return ids;
+    };
+    // Hands the loaded stage to the scheduler, which owns it from then on.
+    const auto run = [&](tBg& loaded) {
+        tBg* stage = mHome.release();
+        EXPECT_EQ(stage, &loaded);
+        EXPECT_TRUE(tasks.add(stage, tBg::kTaskList));
+        return stage;
+    };
+    const auto end = [&](tBg* stage, const char* name) {
+        stage->kill();
+        frames(2);
+        EXPECT_EQ(playing(), std::vector<uint16_t>{}) << name;
+    };
+
+    // The festival: every lantern bobs.
+    tBgHomeOutMatsuri& festival = loadFestival();
+    ASSERT_FALSE(festival.getLanterns().empty());
+    std::vector<float> low, high;
+    for (const auto& lantern : festival.getLanterns()) {
+        low.push_back(lantern.mpObject->mPosition.y);
+        high.push_back(lantern.mpObject->mPosition.y);
+    }
+    run(festival);
+    frames(600, [&] {
+        for (size_t i = 0; i < festival.getLanterns().size(); ++i) {
+            const float y = festival.getLanterns()[i].mpObject->mPosition.y;
+            ASSERT_TRUE(std::isfinite(y));
+            low[i] = std::min(low[i], y);
+            high[i] = std::max(high[i], y);
+        }
+    });
+    for (size_t i = 0; i < low.size(); ++i) EXPECT_GT(high[i] - low[i], 1.0f) << "lantern " << i;
+    end(&festival, "festival");
+
+    // The water wheel while the hulling step mills: the mill's loop plays throughout and the
+    // pestles knock.
+    openStep(tBgHomeSuisha::kHullingStep, tBgHomeSuisha::kMillTool);
+    tBgHomeSuisha& wheel = loadWheel();
+    ASSERT_NE(wheel.getWheelModel(), nullptr);
+    run(wheel);
+    int milling = 0;
+    knocks = 0;
+    frames(600, [&] {
+        const Vx::cAnimation* animation = wheel.getWheelModel()->getModel()->getAnimation();
+        if (animation && animation->mId == tBgHomeSuisha::kMillAnimation &&
+            liveOf(tBgHomeSuisha::kMillSound.mSound).size() == 1)
+            ++milling;
+    });
+    EXPECT_EQ(milling, 600);
+    EXPECT_GT(knocks, 0u);
+    end(&wheel, "water wheel");
+
+    // The test stage: its sea is a task of its own, drawn every frame.
+    tBgTest* test = dynamic_cast<tBgTest*>(&loadHome("Test"));
+    ASSERT_NE(test, nullptr);
+    tSea* sea = test->getSea();
+    ASSERT_NE(sea, nullptr) << "the packed sea program was found";
+    run(*test);
+    int drawn = 0;
+    frames(600, [&] {
+        const Vx::cDrawList& list = mRenderer->getDrawList(tSea::kDrawLayer);
+        for (uint16_t i = 0; i < list.getCount(); ++i) drawn += list.getEntry(i).mpObject == sea ? 1 : 0;
+    });
+    EXPECT_EQ(drawn, 600);
+    EXPECT_GT(sea->mFlickerPhase, 0.0f);
+    end(test, "test stage");
+    EXPECT_TRUE(tasks.getList(tBg::kTaskList).empty()) << "the stages and the sea were deleted";
 }
 
 // --- the mountain foot ---

@@ -438,6 +438,35 @@ TEST_F(HanasakaWaveTest, PlatoonLimitsEachKindAndNoPlatoonLimitsNothing) {
     for (uint8_t kind = 0; kind < 3; ++kind) EXPECT_EQ(countKind(kind), 5u) << int(kind);
 }
 
+// The kinds outlast their table's growth and a wave's start keeps only those of live
+// characters.
+TEST_F(HanasakaWaveTest, SpawnKindsAreKeptPerCharacterUntilTheyGo) {
+    setRecords();
+    std::vector<tCharacter*> enemies;
+    for (int i = 0; i < 40; ++i) enemies.push_back(fakeEnemy(static_cast<uint8_t>(i % 3)));
+    ASSERT_EQ(std::count(enemies.begin(), enemies.end(), nullptr), 0);
+    mStage->setSpawnKind(enemies[4]->getId(), 0);
+    mStage->setSpawnKind(enemies[5]->getId(), 7);
+    cChrCreateParamEnemy plain(1, "Aburamushi");
+    const tCharacter* unmarked = create(plain);
+    ASSERT_NE(unmarked, nullptr);
+    tCharacter gone;
+    gone.mId = 0xFFFFFF00u;
+    mStage->setSpawnKind(gone.mId, 1);
+    EXPECT_EQ(mStage->getSpawnKind(gone), 1);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "as set" : "after a wave's start");
+        for (int i = 0; i < 40; ++i) {
+            const int expected = i == 4 ? 0 : i == 5 ? 2 : i % 3;
+            EXPECT_EQ(mStage->getSpawnKind(*enemies[static_cast<size_t>(i)]), expected) << i;
+        }
+        EXPECT_EQ(mStage->getSpawnKind(*unmarked), 0);
+        mStage->beginWave();
+    }
+    EXPECT_EQ(mStage->getSpawnKind(gone), 0);
+}
+
 TEST_F(HanasakaWaveTest, SpawnPlacesComeFromTheDraws) {
     tools::WaveRecordDesc wave = waveDesc();
     for (auto& spawn : wave.mDay) spawn = {1000, 0.0f};
