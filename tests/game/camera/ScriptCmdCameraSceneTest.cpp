@@ -68,7 +68,7 @@ struct FRAME_T {
     uint16_t mHold;
 };
 
-class CameraScene : public RendererGpuFixture {
+class CameraSceneGpu : public RendererGpuFixture {
 protected:
     void SetUp() override {
         RendererGpuFixture::SetUp();
@@ -121,7 +121,7 @@ protected:
     std::unique_ptr<Vx::sTask> mTasks;
 };
 
-TEST_F(CameraScene, ASecondCameraAPathAndAnAnimationHandBackToTheGameCamera) {
+TEST_F(CameraSceneGpu, ASecondCameraAPathAndAnAnimationHandBackToTheGameCamera) {
     tGameCamera* game = makeGameCamera();
     const auto assembled = tools::assembleVxs(kScene);
     ASSERT_TRUE(assembled.ok()) << assembled.errorText();

@@ -21,7 +21,7 @@ using Vx::tCamera;
 using Vx::tMoveCamera;
 using Vx::Vec3;
 
-class CameraScript : public RendererGpuFixture {
+class CameraScriptGpu : public RendererGpuFixture {
 protected:
     void SetUp() override {
         RendererGpuFixture::SetUp();
@@ -50,7 +50,7 @@ protected:
 
 // A second instruction for a taken id changes nothing and is skipped whole; the camera's task
 // waits for list 11; the rectangle is scaled from 720 reference lines to the 64-pixel render.
-TEST_F(CameraScript, CreatingTwiceWithOneIdMakesOneCameraAndSkipsTheSecondInstruction) {
+TEST_F(CameraScriptGpu, CreatingTwiceWithOneIdMakesOneCameraAndSkipsTheSecondInstruction) {
     EXPECT_TRUE(runLine(10, "10.0 $3, $0.0, $0.0, $360.0, $720.0"));
     EXPECT_TRUE(runLine(10, "10.0 $3, $90.0, $90.0, $90.0, $90.0"));
     ASSERT_EQ(mCameras->getCameras().size(), 1u);
@@ -70,7 +70,7 @@ TEST_F(CameraScript, CreatingTwiceWithOneIdMakesOneCameraAndSkipsTheSecondInstru
     EXPECT_FALSE(c->isLive());
 }
 
-TEST_F(CameraScript, TheRenderTargetFollowsTheCreationMode) {
+TEST_F(CameraScriptGpu, TheRenderTargetFollowsTheCreationMode) {
     struct CASE {
         const char* line;
         int width;  // 0: no target
@@ -100,7 +100,7 @@ TEST_F(CameraScript, TheRenderTargetFollowsTheCreationMode) {
     }
 }
 
-TEST_F(CameraScript, ACameraMadeDuringThePauseKeepsUpdating) {
+TEST_F(CameraScriptGpu, ACameraMadeDuringThePauseKeepsUpdating) {
     Vx::sPause pause;
     const uint32_t states[] = {0, Vx::sPause::FLAG_PAUSED, Vx::sPause::FLAG_PAUSED | Vx::sPause::FLAG_STEP};
     const bool keeps[] = {false, true, false};
@@ -114,7 +114,7 @@ TEST_F(CameraScript, ACameraMadeDuringThePauseKeepsUpdating) {
 
 // The camera word: one id, or every id below the camera count. Ids without a camera are
 // passed over, so with cameras 0 and 2 only camera 0 changes.
-TEST_F(CameraScript, ANegativeWordReachesEveryIdBelowTheCameraCount) {
+TEST_F(CameraScriptGpu, ANegativeWordReachesEveryIdBelowTheCameraCount) {
     create(0);
     create(1);
     create(2);
@@ -134,7 +134,7 @@ TEST_F(CameraScript, ANegativeWordReachesEveryIdBelowTheCameraCount) {
     EXPECT_TRUE(runLine(10, "10.9 $7, $1.0"));
 }
 
-TEST_F(CameraScript, ViewClipFreeControlAndDistanceRangeCommands) {
+TEST_F(CameraScriptGpu, ViewClipFreeControlAndDistanceRangeCommands) {
     tMoveCamera& c = create(1);
     EXPECT_TRUE(runLine(10, "10.4 $1, $1.0, $2.0, $3.0, $4.0, $5.0, $6.0, $30.0, $10.0"));
     EXPECT_EQ(c.mDefaultPosition, Vec3(1, 2, 3));
@@ -161,7 +161,7 @@ TEST_F(CameraScript, ViewClipFreeControlAndDistanceRangeCommands) {
     EXPECT_EQ(c.mDistance.mMode, 0);
 }
 
-TEST_F(CameraScript, MoveKindsOutsideZeroToFourBecomeZero) {
+TEST_F(CameraScriptGpu, MoveKindsOutsideZeroToFourBecomeZero) {
     tMoveCamera& c = create(1);
     const uint32_t kinds[] = {0, 1, 2, 3, 4, 7, 0x102};
     const uint8_t modes[] = {0, 1, 2, 3, 4, 0, 0};
@@ -175,7 +175,7 @@ TEST_F(CameraScript, MoveKindsOutsideZeroToFourBecomeZero) {
     EXPECT_TRUE(runLine(10, "10.18 $6"));
 }
 
-TEST_F(CameraScript, AWeakerShakeIsIgnoredAndStopResetsAmplitudeAndStrength) {
+TEST_F(CameraScriptGpu, AWeakerShakeIsIgnoredAndStopResetsAmplitudeAndStrength) {
     tMoveCamera& c = create(1);
     EXPECT_TRUE(runLine(10, "10.13 $1, $10, $4.0, $4.0, $4.0"));
     ASSERT_TRUE(c.isShaking());
@@ -213,7 +213,7 @@ TEST_F(CameraScript, AWeakerShakeIsIgnoredAndStopResetsAmplitudeAndStrength) {
     EXPECT_FLOAT_EQ(c.getShakeScale().mCurrent, 1.0f);
 }
 
-TEST_F(CameraScript, WaitingOnAMovingCameraEndsWithTheEasingAndNeverInKindZero) {
+TEST_F(CameraScriptGpu, WaitingOnAMovingCameraEndsWithTheEasingAndNeverInKindZero) {
     tMoveCamera& c = create(1);
     EXPECT_TRUE(runLine(12, "12.3 $1, $10, $0, $0.0, $0.0, $0.0, $100.0"));
     CameraScriptLine wait(10, "10.18 $1");
@@ -233,7 +233,7 @@ TEST_F(CameraScript, WaitingOnAMovingCameraEndsWithTheEasingAndNeverInKindZero) 
     EXPECT_TRUE(runLine(10, "10.18 $200")) << "no camera";
 }
 
-TEST_F(CameraScript, AFadeToTheCurrentColourStopsIt) {
+TEST_F(CameraScriptGpu, AFadeToTheCurrentColourStopsIt) {
     tMoveCamera& c = create(1);
     EXPECT_TRUE(runLine(10, "10.20 $1, $0xFF000000"));
     EXPECT_EQ(c.getFadeColor(), 0xFF000000u);
@@ -251,7 +251,7 @@ TEST_F(CameraScript, AFadeToTheCurrentColourStopsIt) {
 
 // Group 12 --------------------------------------------------------------------------------
 
-TEST_F(CameraScript, PositionEasesOverTheFramesOrMovesAtOnceWithNone) {
+TEST_F(CameraScriptGpu, PositionEasesOverTheFramesOrMovesAtOnceWithNone) {
     tMoveCamera& c = create(1);
     c.mPosition = Vec3(0, 0, 0);
     EXPECT_TRUE(runLine(12, "12.3 $1, $0, $0, $0.0, $10.0, $20.0, $30.0"));
@@ -273,7 +273,7 @@ TEST_F(CameraScript, PositionEasesOverTheFramesOrMovesAtOnceWithNone) {
     EXPECT_FLOAT_EQ(c.mTwist, 90.0f);
 }
 
-TEST_F(CameraScript, FromCommandsSetTheStartAndOperandFormsReadBeforeTheWord) {
+TEST_F(CameraScriptGpu, FromCommandsSetTheStartAndOperandFormsReadBeforeTheWord) {
     tMoveCamera& c = create(1);
     CameraScriptLine two(12, "12.2 [r10], [r11], $1, $20, $0, $0.0");
     auto* v = reinterpret_cast<double*>(two.script().getVariablesStart());
@@ -305,7 +305,7 @@ TEST_F(CameraScript, FromCommandsSetTheStartAndOperandFormsReadBeforeTheWord) {
     EXPECT_EQ(c.mPitchEasing.mMode, 2) << "the given play mode";
 }
 
-TEST_F(CameraScript, YawDeltaEndsAtTheSum) {
+TEST_F(CameraScriptGpu, YawDeltaEndsAtTheSum) {
     tMoveCamera& c = create(1);
     EXPECT_TRUE(runLine(10, "10.12 $2, $1"));
     EXPECT_TRUE(runLine(12, "12.17 $1, $1, $0, $0, $0.0, $10.0, $10.0"));
@@ -314,7 +314,7 @@ TEST_F(CameraScript, YawDeltaEndsAtTheSum) {
     EXPECT_FLOAT_EQ(c.mYawEasing.mCurrent, 100.0f);
 }
 
-TEST_F(CameraScript, CirclingPlacesTheEyeOnTheCircleAndLooksAtTheCentre) {
+TEST_F(CameraScriptGpu, CirclingPlacesTheEyeOnTheCircleAndLooksAtTheCentre) {
     tMoveCamera& c = create(1);
     c.mPosition = Vec3(0, 0, 0);
     c.mTarget = Vec3(0, 0, 0);
@@ -339,7 +339,7 @@ TEST_F(CameraScript, CirclingPlacesTheEyeOnTheCircleAndLooksAtTheCentre) {
     EXPECT_EQ(c.mTargetEasing.mEnd, Vec3(10, 0, 20));
 }
 
-TEST_F(CameraScript, MovementCommandsPassOverAPlainCamera) {
+TEST_F(CameraScriptGpu, MovementCommandsPassOverAPlainCamera) {
     tCamera plain(5);
     const Vec3 before = plain.mPosition;
     EXPECT_TRUE(runLine(12, "12.3 $5, $0, $0, $0.0, $1.0, $2.0, $3.0"));
