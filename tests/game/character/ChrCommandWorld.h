@@ -18,6 +18,7 @@
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "tools/script/VxsAssembler.h"
+#include "ChrProcessTasks.h"
 
 namespace yoha::test {
 
@@ -60,14 +61,7 @@ protected:
     }
 
     // The character pre- and post-process tasks, as the action process starts them.
-    void startCharacterProcesses() {
-        auto* pre = new tChrPreProcess();
-        ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
-        mCharacters->mPreProcess = pre;
-        auto* post = new tChrPostProcess();
-        ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
-        mCharacters->mPostProcess = post;
-    }
+    void startCharacterProcesses() { yoha::test::startCharacterProcesses(*mTasks, *mCharacters); }
 
     // A script of two threads with the instruction at "at:"; "end:" stands behind it. Registers
     // r3 and r6 of thread 1 start as kUnset, r10 holds the puppet's handle.

@@ -13,6 +13,7 @@
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "system/Hash.h"
+#include "ChrProcessTasks.h"
 
 namespace yoha::test {
 
@@ -89,14 +90,7 @@ protected:
         return *stage;
     }
     // The character pre- and post-process tasks, as the action process starts them.
-    void startCharacterProcesses() {
-        auto* pre = new tChrPreProcess();
-        ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
-        mCharacters->mPreProcess = pre;
-        auto* post = new tChrPostProcess();
-        ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
-        mCharacters->mPostProcess = post;
-    }
+    void startCharacterProcesses() { yoha::test::startCharacterProcesses(*mTasks, *mCharacters); }
     // A "Villager" (body height 100) created at the position with the ground mode.
     tCharacter* villager(const Vx::Vec3& position, uint8_t ground = 3, uint8_t team = 0) {
         cChrCreateParamPlayer param("Villager");

@@ -19,6 +19,7 @@
 #include "flow/iGame.h"
 #include "model/cModel.h"
 #include "system/Hash.h"
+#include "ChrProcessTasks.h"
 
 namespace yoha::test {
 namespace {
@@ -555,12 +556,7 @@ TEST_F(CharacterMoveCommandTest, RefusedCharactersConsumeTheirArguments) {
 // end yaw, lets the arrival's turn run under the turn bit of its action word, then jumps onto
 // the puppet's head joint in 20 frames and stops there.
 TEST_F(CharacterMoveCommandTest, AScriptWalksTurnsAndJumpsOntoAJointUnderTheFrameLoop) {
-    auto* pre = new tChrPreProcess();
-    ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
-    mCharacters->mPreProcess = pre;
-    auto* post = new tChrPostProcess();
-    ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
-    mCharacters->mPostProcess = post;
+    startCharacterProcesses(*mTasks, *mCharacters);
     mCharacters->findDatabase(Vx::hashString("Fox"))->mMoveSpeed[1] = 2.0f;
     tCharacter& host = puppet(Vec3(-60, 30, -40));
     const auto result = tools::assembleVxs(

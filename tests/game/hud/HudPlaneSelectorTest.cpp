@@ -32,6 +32,7 @@
 #include "widget/cHudPrioritySort.h"
 #include "widget/tHudFont.h"
 #include "widget/tHudTexture.h"
+#include "framework/input/HeldPad.h"
 
 namespace yoha::test {
 namespace {
@@ -486,19 +487,6 @@ TEST_F(PlaneSelectorScriptTest, ScriptsMakeFindAndSteerASelector) {
     EXPECT_EQ(r[18], 0u);
     EXPECT_EQ(r[19], 0u);
 }
-
-// A pad whose buttons and main stick the test holds; the pad manager turns them into the
-// merged words (pressed, repeat, the "decide" virtual button) the selector reads.
-class HeldPad : public Vx::iPadObject {
-public:
-    uint8_t getType() override { return 1; }
-    void readState() override {
-        mButtons.mData |= mHeld;
-        mMain = mStick;
-    }
-    uint32_t mHeld = 0;
-    Vx::Vec2 mStick;
-};
 
 // The frame loop's steps in their order (pads, HUD manager, the game HUD's scripts and
 // selectors, tasks) with a weapon selector made by the factory and a screen script that shows

@@ -33,6 +33,7 @@
 #include "widget/tHudVScroll.h"
 #include "widget/tHudWindow.h"
 #include "device/RenderTarget.h"
+#include "framework/input/HeldPad.h"
 
 namespace yoha::test {
 namespace {
@@ -67,18 +68,6 @@ public:
     const void* getCurrentEntry() const override { return mpEntry; }
     void setState(int32_t state) { mState = state; }
     const void* mpEntry = nullptr;
-};
-
-// A pad whose buttons and main stick the test holds; the pad manager reads it each frame.
-class HeldPad : public Vx::iPadObject {
-public:
-    uint8_t getType() override { return 1; }
-    void readState() override {
-        mButtons.mData |= mHeld;
-        mMain = mStick;
-    }
-    uint32_t mHeld = 0;
-    Vx::Vec2 mStick;
 };
 
 class HudWidgetCommandTest : public HudScreenFixture {

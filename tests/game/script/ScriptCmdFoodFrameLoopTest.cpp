@@ -21,6 +21,7 @@
 #include "system/sTask.h"
 #include "village/cDinner.h"
 #include "village/cSpecFood.h"
+#include "game/character/ChrProcessTasks.h"
 
 namespace yoha::test {
 namespace {
@@ -48,12 +49,7 @@ protected:
         writeData("Resource/ResList_Character.json", tools::writeCharacterList(list));
         mCharacters = std::make_unique<sCharacter>();
         mCharacters->setupDatabase();
-        auto* pre = new tChrPreProcess();
-        ASSERT_TRUE(mTasks->add(pre, tChrPreProcess::kTaskList));
-        mCharacters->mPreProcess = pre;
-        auto* post = new tChrPostProcess();
-        ASSERT_TRUE(mTasks->add(post, tChrPostProcess::kTaskList));
-        mCharacters->mPostProcess = post;
+        startCharacterProcesses(*mTasks, *mCharacters);
         for (uint8_t d = 0; d < nDinner::kDinerCount; ++d) {
             cChrCreateParamPlayer param(nDinner::kDinerNames[d]);
             param.mCtrl = iChrCreateParam::CTRL_PLAIN;
