@@ -1,6 +1,7 @@
 #include "system/sTask.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "device/threadEntry.h"
 #include "platform/Clock.h"
@@ -62,6 +63,28 @@ constexpr uint64_t kNextMask = 0xFFFF;
 constexpr uint32_t kCountShift = 16;
 constexpr uint32_t kLengthShift = 32;
 static_assert(sTask::kJobCount <= kNextMask, "a batch's count and next slot share one word");
+
+// What reading the clock twice adds to a timed stretch, taken once as the least of a few
+// back-to-back readings. A run of one or two quick jobs is mostly this: on a machine whose clock
+// is slow to read it would make quick jobs look dear and keep them on the threads for good.
+int64_t clockReadNanoseconds() {
+    static const int64_t cost = [] {
+        int64_t least = std::numeric_limits<int64_t>::max();
+        for (int i = 0; i < 32; ++i) {
+            const int64_t a = platform::getCounter();
+            least = std::min(least, platform::getCounter() - a);
+        }
+        return std::max<int64_t>(least, 0);
+    }();
+    return cost;
+}
+
+// Nanoseconds a job of `jobs` timed from `start`, without the clock's own cost; never zero, so
+// the estimate always takes it (a zero reads as "not measured").
+float timedPerJob(int64_t start, uint32_t jobs) {
+    const int64_t spent = platform::getCounter() - start - clockReadNanoseconds();
+    return std::max(static_cast<float>(spent), 1.0f) / static_cast<float>(std::max(jobs, 1u));
+}
 
 inline uint32_t wordNext(uint64_t word) {
     return static_cast<uint32_t>(word & kNextMask);
@@ -409,7 +432,7 @@ void sTask::runJobs(bool serial) {
             } else {
                 const int64_t start = platform::getCounter();
                 runSerial();
-                measured = static_cast<float>(platform::getCounter() - start) / static_cast<float>(mJobCount);
+                measured = timedPerJob(start, mJobCount);
             }
         } else {
             measured = runBatchOnThreads(cost);
@@ -527,7 +550,7 @@ float sTask::runBatchOnThreads(float nsPerJob) {
     // the job threads, and the wake-ups are the hand-off's cost, not the jobs'.
     const int64_t start = platform::getCounter();
     runRun(0, own, count);
-    const float perJob = static_cast<float>(platform::getCounter() - start) / static_cast<float>(own);
+    const float perJob = timedPerJob(start, own);
     if (!decided) {
         const uint32_t left = count - std::min(wordNext(mBatch.load(std::memory_order_relaxed)), count);
         const uint32_t runsLeft = (left + length - 1) / length;

@@ -135,12 +135,15 @@ TEST(TaskJobs, ASlowFirstBatchDoesNotKeepQuickJobsOnTheThreads) {
     struct Batch {
         std::thread::id mMain = std::this_thread::get_id();
         std::chrono::microseconds mBusy{300};
-        std::atomic<int> mOnMain{0};
-        std::atomic<int> mOffMain{0};
+        // Apart, so the main thread's count does not wait on the job threads' line.
+        alignas(64) std::atomic<int> mOnMain{0};
+        alignas(64) std::atomic<int> mOffMain{0};
     } batch;
     auto job = [](void* object) {
         auto* b = static_cast<Batch*>(object);
-        spinFor(b->mBusy);
+        // A quick job reads no clock: on some machines a reading alone costs what the
+        // scheduler takes for a job worth a thread.
+        if (b->mBusy.count() != 0) spinFor(b->mBusy);
         (std::this_thread::get_id() == b->mMain ? b->mOnMain : b->mOffMain).fetch_add(1);
     };
     constexpr int kJobs = 32;
