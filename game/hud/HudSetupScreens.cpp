@@ -259,7 +259,7 @@ void setupGaugePlayerHp(Vx::cHudGroup& group) {
     static constexpr std::array<std::string_view, 4> kNames = {"Life", "Frame", "Ghost", "Manpuku"};
     auto& found = hookCache<FOUND_WIDGETS_T<4>>(group);
     const auto [lifeBar, frame, ghost, fullness] = found.find(group, kNames);
-    if (Vx::iHudGauge* gauge = found.mpGauge) {
+    if (Vx::iHudGauge* gauge = found.mpFirst) {
         gauge->mValue.setNow(trailing >= 1e-5f && rate > trailing ? trailing : rate);
         gauge->mWidth = bar;
     }

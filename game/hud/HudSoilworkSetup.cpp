@@ -252,11 +252,13 @@ void setupStatusSoil(Vx::cHudGroup& group) {
     writeParamInt(group, 0, nearPaddy);
 
     static constexpr std::array<std::string_view, 3> kNames = {"Chart", "GuideDetail", "GuideManuring"};
-    const auto [chartWidget, detail, manuring] =
-        HudWidgetCache::hookCache<HudWidgetCache::FOUND_WIDGETS_T<3>>(group).find(group, kNames);
+    auto& found = HudWidgetCache::hookCache<HudWidgetCache::FOUND_WIDGETS_T<3, Vx::tHudRadarChart>>(group);
+    const std::array<Vx::tHudBase*, 3>& widgets = found.find(group, kNames);
+    Vx::tHudBase* detail = widgets[1];
+    Vx::tHudBase* manuring = widgets[2];
 
     const cSpecTanbo* tanbo = currentTanbo();
-    if (auto* chart = dynamic_cast<Vx::tHudRadarChart*>(chartWidget); chart && chart->mSegment == 3) {
+    if (Vx::tHudRadarChart* chart = found.mpFirst; chart && chart->mSegment == 3) {
         chart->mGraphLength = 1.0f;
         std::vector<Vx::tHudRadarChart::VALUE_T>& values = chart->getGraph(0).mValues;
         const cSpecTanboSoil* soil = tanbo ? tanbo->getSoil() : nullptr;
@@ -265,7 +267,9 @@ void setupStatusSoil(Vx::cHudGroup& group) {
     }
 
     bool hide = isDemoHeld();
-    if (const auto* worker = dynamic_cast<const tPlayer*>(player)) {
+    // The farming heroine is a player character already; only another player needs the cast.
+    const tPlayer* worker = farm ? farm : dynamic_cast<const tPlayer*>(player);
+    if (worker) {
         const uint8_t tool = worker->mAct;
         if (tool >= 1 && tool <= 8 && tool != 4) hide = true;
     }

@@ -47,14 +47,15 @@ T& hookCache(Vx::cHudGroup& group) {
 
 // Widgets a handler run every frame found by name, kept until the group's widget list or a
 // listed name changes: a search walks every widget before the last one found. A found widget
-// whose name was written directly since is searched for again.
-template <size_t N>
+// whose name was written directly since is searched for again. The first name's widget is
+// also kept as the class the handler uses it as, so that no frame pays for the cast.
+template <size_t N, class First = Vx::iHudGauge>
 struct FOUND_WIDGETS_T : Vx::Object {
     bool mbFound = false;
     uint32_t mGeneration = 0;
     std::array<Vx::tHudBase*, N> mWidgets{};
-    // The first name's widget as a gauge, cast once per search.
-    Vx::iHudGauge* mpGauge = nullptr;
+    // The first name's widget as First, cast once per search; null when it is of another class.
+    First* mpFirst = nullptr;
 
     const std::array<Vx::tHudBase*, N>& find(const Vx::cHudGroup& group,
                                              const std::array<std::string_view, N>& names) {
@@ -63,7 +64,7 @@ struct FOUND_WIDGETS_T : Vx::Object {
         // Read before the search: a rename made during it raises the generation past this.
         mGeneration = group.getWidgetGeneration();
         mWidgets = findWidgets(group, names);
-        mpGauge = dynamic_cast<Vx::iHudGauge*>(mWidgets[0]);
+        mpFirst = dynamic_cast<First*>(mWidgets[0]);
         mbFound = true;
         return mWidgets;
     }

@@ -322,6 +322,101 @@ TEST_F(PaddyScreenTest, LivingThingsListEveryRecordOfTheirMenu) {
     EXPECT_EQ(weeds[2], (CELL_T{"Konagi", 0xFF802000u, 0.8f * 0.66f + 0.16f, 0xFFE69128u}));
 }
 
+// What a listed cell draws besides its text: the trend icon's texture (0 for none) and the
+// gauge's size, colour and textures (mask, frame, bar mask) with the frame's size.
+struct CELL_LOOK_T {
+    uint32_t mIcon = 0;
+    float mWidth = 0.0f;
+    float mHeight = 0.0f;
+    uint32_t mColour = 0;
+    uint32_t mMask = 0;
+    uint32_t mFrame = 0;
+    float mFrameWidth = 0.0f;
+    float mFrameHeight = 0.0f;
+    uint32_t mBarMask = 0;
+};
+bool operator==(const CELL_LOOK_T& a, const CELL_LOOK_T& b) {
+    return a.mIcon == b.mIcon && a.mWidth == b.mWidth && a.mHeight == b.mHeight && a.mColour == b.mColour &&
+           a.mMask == b.mMask && a.mFrame == b.mFrame && a.mFrameWidth == b.mFrameWidth &&
+           a.mFrameHeight == b.mFrameHeight && a.mBarMask == b.mBarMask;
+}
+void PrintTo(const CELL_LOOK_T& c, std::ostream* os) {
+    *os << std::hex << "icon " << c.mIcon << " gauge " << std::dec << c.mWidth << "x" << c.mHeight << std::hex
+        << " " << c.mColour << " mask " << c.mMask << " frame " << c.mFrame << std::dec << " "
+        << c.mFrameWidth << "x" << c.mFrameHeight << std::hex << " bar mask " << c.mBarMask;
+}
+
+std::vector<CELL_LOOK_T> looksOf(const Vx::tHudMenu& menu) {
+    using Vx::tHudTexture;
+    std::vector<CELL_LOOK_T> looks;
+    for (const auto& row : menu.getRows()) {
+        for (size_t c = 0; c + 2 < row->mColumns.size(); c += 3) {
+            auto* icon = dynamic_cast<const Vx::cHudMenuColumnTexture*>(row->mColumns[c + 1].get());
+            auto* gauge = dynamic_cast<const Vx::tHudGaugeRect*>(row->mColumns[c + 2]->getHud());
+            if (!icon || !gauge) continue;  // an empty cell
+            CELL_LOOK_T look;
+            if (!icon->mImages.empty()) {
+                EXPECT_EQ(icon->mImages.size(), 1u);
+                EXPECT_EQ(icon->mImages[0].mWidth, 32.0f);
+                EXPECT_EQ(icon->mImages[0].mHeight, 32.0f);
+                look.mIcon = icon->mImages[0].mTextureId;
+            }
+            look.mWidth = gauge->mWidth;
+            look.mHeight = gauge->mHeight;
+            look.mColour = gauge->mColor[0].mCurrent.value;
+            look.mMask = gauge->mLayers[tHudTexture::LAYER_MASK].mIds[0];
+            if (const tHudTexture* frame = gauge->getOverlay()) {
+                look.mFrame = frame->mLayers[tHudTexture::LAYER_BASE].mIds[0];
+                look.mFrameWidth = frame->mWidth;
+                look.mFrameHeight = frame->mHeight;
+            }
+            if (const tHudTexture* bar = gauge->getBar())
+                look.mBarMask = bar->mLayers[tHudTexture::LAYER_MASK].mIds[0];
+            looks.push_back(look);
+        }
+    }
+    return looks;
+}
+
+// Every gauge of both state pages is the enemy gauge: its mask on the gauge and on its bar, its
+// frame over it; the icon beside it follows the record's trend.
+TEST_F(PaddyScreenTest, StateGaugesUseTheEnemyGaugeTexturesAndIconsFollowTheTrend) {
+    const uint32_t mask = texture("Hud/Action/Gauge/Enemy_Mask.zktex")->getId();
+    const uint32_t frame = texture("Hud/Action/Gauge/Enemy_Frame.zktex")->getId();
+    ASSERT_NE(mask, frame);
+    const uint32_t falling = Vx::sTexture::nameToId("Hud/Icon/Status_Debuff.zktex");
+    const uint32_t rising = Vx::sTexture::nameToId("Hud/Icon/Status_Buff.zktex");
+    auto look = [&](uint32_t icon) {
+        return CELL_LOOK_T{icon, 256.0f, 16.0f, 0xFF383838u, mask, frame, 256.0f, 16.0f, mask};
+    };
+
+    Vx::cHudGroup& states = open("Soilwork/StatusInasaku_State", R"({"Class": "Menu", "mName": "Menu"})");
+    cSpecTanboIneGrow& rice = soil().getIneGrow();
+    const struct {
+        uint8_t mType;
+        int8_t mTrend;
+    } records[] = {{cSpecTanboIneState::TYPE_TOCHOU, -1},
+                   {cSpecTanboIneState::TYPE_DESUKUMI, 1},
+                   {cSpecTanboIneState::TYPE_IMOCHI, 0}};
+    for (const auto& r : records) {
+        rice.getState(r.mType)->mOnset = 0.6;
+        rice.getState(r.mType)->mTrend = r.mTrend;
+    }
+    sHud::callScreenCommand(states, 0, 0, 0);
+    EXPECT_EQ(looksOf(dynamic_cast<Vx::tHudMenu&>(*states.findHudByName("Menu"))),
+              (std::vector<CELL_LOOK_T>{look(falling), look(rising), look(0)}));
+
+    Vx::cHudGroup& live = open("Soilwork/StatusInasaku_Live", R"({"Class": "Menu", "mName": "MenuWeed"})");
+    soil().getLive(iSpecTanboLive::KIND_KONAGI)->mTrend = -1;
+    sHud::callScreenCommand(live, 0, 0, 0);
+    const std::vector<CELL_LOOK_T> weeds =
+        looksOf(dynamic_cast<Vx::tHudMenu&>(*live.findHudByName("MenuWeed")));
+    ASSERT_EQ(weeds.size(), 5u);
+    for (size_t i = 0; i < weeds.size(); ++i)
+        EXPECT_EQ(weeds[i], look(i + iSpecTanboLive::kFirstWeed == iSpecTanboLive::KIND_KONAGI ? falling : 0))
+            << "weed " << i;
+}
+
 // --- farming skills
 
 TEST_F(PaddyScreenTest, SkillPageShowsWhatEachNearSkillStillWants) {

@@ -17,10 +17,15 @@
 #include "farming/tTanemomiSenbetsu.h"
 #include "game/character/BarePlayer.h"
 #include "game/script/ScriptCmdTestSupport.h"
+#include "game/stage/StageTestSupport.h"
 #include "hud/HudSetupScreens.h"
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
 #include "script/VxsAssembler.h"
+#include "stage/cBgHasa.h"
+#include "stage/iBgObject.h"
+#include "stage/sBg.h"
+#include "stage/tBgHomeOut.h"
 #include "stage/tTanbo.h"
 #include "state/cSpecDate.h"
 #include "system/Hash.h"
@@ -54,6 +59,8 @@ protected:
         mPaddy.mWorld.r3 = Vx::Vec4(1000.0f, 0.0f, 2000.0f, 1.0f);
     }
     void TearDown() override {
+        if (mBg) mBg->killTasks();
+        mBg.reset();
         mCharacters->getTeam(0).remove(mHeroine.get());
         HudScreenFixture::TearDown();
     }
@@ -102,9 +109,21 @@ protected:
         static_cast<Vx::cParam<int>&>(*group.mParams[1]).mValue = p1;
     }
 
+    // The village outdoor stage as the current stage, its paddy at the point, unloaded. The
+    // task scheduler owns it.
+    tBgHomeOut& showVillage(const Vx::Vec3& paddyAt) {
+        if (!mBg) mBg = std::make_unique<sBg>();
+        auto* stage = new tBgHomeOut(*mVillageDatabase);
+        stage->getTanbo()->mWorld.r3 = Vx::Vec4(paddyAt.x, paddyAt.y, paddyAt.z, 1.0f);
+        mBg->addTask(stage);
+        return *stage;
+    }
+
     tTanbo mPaddy{tTanbo::KIND_PADDY};
     std::unique_ptr<BarePlayer<tYoruneFarm>> mHeroine = std::make_unique<BarePlayer<tYoruneFarm>>();
     bool mbAdded = false;
+    std::unique_ptr<sBg> mBg;
+    std::unique_ptr<cBgDatabase> mVillageDatabase = makeStageDatabase("Home");
 };
 
 // --- the soil status window
@@ -133,6 +152,48 @@ TEST_F(SoilworkSetupTest, TheSoilWindowTellsWhetherThePlayerStandsNearThePaddy) 
     frame();
     EXPECT_EQ(param(group, 0), 0);
     EXPECT_EQ(group.mParams.size(), 1u);
+}
+
+// Out of her farming form the window measures to the paddy of the village stage, not to the
+// paddy she last worked; in it, only to hers, even while she stands on the stage's.
+TEST_F(SoilworkSetupTest, OutOfHerFarmingFormTheSoilWindowMeasuresToTheStagePaddy) {
+    Vx::cHudGroup& group = open("StatusSoil", R"({"Class": "Base", "mName": "Root"})");
+    tYoruneFarm& walker = heroine(0);
+    walker.mPaddy = &mPaddy;  // at (1000, 2000)
+    walker.setPosition({-500.0f, 0.0f, 800.0f});
+    sHud::setupScreen(group);
+    EXPECT_EQ(param(group, 0), 0) << "no stage";
+
+    tBgHomeOut& village = showVillage({-500.0f, 50.0f, 800.0f});
+    const struct {
+        Vx::Vec3 mAt;
+        int32_t mNear;
+    } cases[] = {
+        {{-500.0f, 0.0f, 800.0f}, 1},  {{-201.0f, 0.0f, 800.0f}, 1},
+        {{-200.0f, 0.0f, 800.0f}, 0},  {{-500.0f, 900.0f, 1099.0f}, 1},  // height is not counted
+        {{1000.0f, 0.0f, 2000.0f}, 0},  // her own paddy does not count out of her farming form
+    };
+    for (const auto& c : cases) {
+        walker.setPosition(c.mAt);
+        frame();
+        EXPECT_EQ(param(group, 0), c.mNear) << c.mAt.x << "," << c.mAt.y << "," << c.mAt.z;
+    }
+
+    tYoruneFarm& farm = heroine(1);
+    farm.setPosition({-500.0f, 0.0f, 800.0f});
+    frame();
+    EXPECT_EQ(param(group, 0), 0) << "in her farming form the stage's paddy does not count";
+    farm.mPaddy = nullptr;
+    frame();
+    EXPECT_EQ(param(group, 0), 0) << "nor when she has no paddy";
+
+    // A stage going away shows no paddy.
+    heroine(0).setPosition({-500.0f, 0.0f, 800.0f});
+    frame();
+    ASSERT_EQ(param(group, 0), 1);
+    village.kill();
+    frame();
+    EXPECT_EQ(param(group, 0), 0);
 }
 
 TEST_F(SoilworkSetupTest, TheSoilWindowHidesForToolsInHandAndFollowsTheNutrients) {
@@ -166,6 +227,31 @@ TEST_F(SoilworkSetupTest, TheSoilWindowHidesForToolsInHandAndFollowsTheNutrients
     heroine(0);
     frame();
     EXPECT_FALSE(shown(group, "GuideDetail"));
+}
+
+// The window keeps its chart between frames: a "Chart" of another class is skipped, and a
+// chart given the name later is filled on the next frame.
+TEST_F(SoilworkSetupTest, TheSoilWindowFindsItsChartAgainWhenTheNamesChange) {
+    Vx::cHudGroup& group = open("StatusSoil", R"({"Class": "Base", "mName": "Chart"},
+        {"Class": "RadarChart", "mName": "Spare", "mSegment": 3})");
+    soil().Nutorient[0] = 1000.0;
+    auto& chart = dynamic_cast<Vx::tHudRadarChart&>(widget(group, "Spare"));
+    ASSERT_GE(chart.getGraph(0).mValues.size(), 3u);
+    sHud::setupScreen(group);
+    frame();
+    EXPECT_EQ(chart.getGraph(0).mValues[0].mValue, 0.0f) << "not named Chart";
+
+    widget(group, "Chart").setName("Plain");
+    chart.setName("Chart");
+    frame();
+    EXPECT_FLOAT_EQ(chart.getGraph(0).mValues[0].mValue, 0.25f);
+    soil().Nutorient[0] = 2000.0;
+    frame();
+    EXPECT_FLOAT_EQ(chart.getGraph(0).mValues[0].mValue, 0.5f);
+    chart.setName("Spare");
+    soil().Nutorient[0] = 4000.0;
+    frame();
+    EXPECT_FLOAT_EQ(chart.getGraph(0).mValues[0].mValue, 0.5f) << "renamed away";
 }
 
 TEST_F(SoilworkSetupTest, TheManureGuideBlinksOnceTheManureHasAged) {
@@ -401,6 +487,56 @@ TEST_F(SoilworkSetupTest, WeedingAndHangingGuides) {
     EXPECT_FALSE(shown(hanging, "Guide"));
 }
 
+// Carrying a bundle, the guide stands 70 units above the rack she targets on the village
+// stage, with the text to hang it; no rack or no such rack hides it, and putting the bundle
+// down brings back the guide to the bundle in the field.
+TEST_F(SoilworkSetupTest, CarryingABundleTheGuideStandsOverTheTargetedRack) {
+    Vx::cHudGroup& hanging = open("Hasagake_Guide", R"({"Class": "Font", "mName": "Guide"})");
+    tBgHomeOut& village = showVillage({1000.0f, 0.0f, 2000.0f});
+    iBgObject first("Hasa0");
+    iBgObject second("Hasa1");
+    first.mPosition = Vx::Vec3(100.0f, 5.0f, 100.0f);
+    second.mPosition = Vx::Vec3(300.0f, 20.0f, -40.0f);
+    village.editRacks().emplace_back(0, &first);
+    village.editRacks().emplace_back(1, &second);
+    soil().Inatabas.resize(1);
+    soil().Inatabas[0].mPosition.setValue(Vx::Vec3(30.0f, 0.0f, -40.0f));
+
+    tYoruneFarm& farm = heroine();
+    farm.mPaddy = &mPaddy;
+    farm.mTargetSheaf = 0;
+    farm.setFlag(7, tYoruneFarm::USER_FLAG_HASAGAKE_CARRY);
+    farm.mTargetRack = 1;
+    sHud::setupScreen(hanging);
+    ASSERT_TRUE(shown(hanging, "Guide"));
+    EXPECT_EQ(text(hanging, "Guide"), "[Hasagake_Guide_Put]");
+    const Vx::Vec3 at = placed(hanging, "Guide");
+    EXPECT_FLOAT_EQ(at.x, 300.0f);
+    EXPECT_FLOAT_EQ(at.y, 90.0f);
+    EXPECT_FLOAT_EQ(at.z, -40.0f);
+    EXPECT_TRUE(widget(hanging, "Guide").mAttachment.hasOffset()) << "a fixed world point";
+
+    // The text is set again each frame it shows.
+    dynamic_cast<Vx::tHudFont&>(widget(hanging, "Guide")).setText("?");
+    farm.mTargetRack = 0;
+    frame();
+    EXPECT_EQ(text(hanging, "Guide"), "[Hasagake_Guide_Put]");
+    EXPECT_FLOAT_EQ(placed(hanging, "Guide").y, 75.0f);
+
+    for (const int16_t rack : {int16_t{-1}, int16_t{2}}) {
+        farm.mTargetRack = rack;
+        frame();
+        EXPECT_FALSE(shown(hanging, "Guide")) << "rack " << rack;
+    }
+
+    farm.clearFlag(7, tYoruneFarm::USER_FLAG_HASAGAKE_CARRY);
+    frame();
+    ASSERT_TRUE(shown(hanging, "Guide"));
+    EXPECT_EQ(text(hanging, "Guide"), "[Hasagake_Guide_Get]");
+    EXPECT_FLOAT_EQ(placed(hanging, "Guide").x, 1030.0f);
+    village.editRacks().clear();  // the rack objects go with this scope
+}
+
 // --- the harvest comparison chart
 
 TEST_F(SoilworkSetupTest, HarvestLabelsFollowTheGrowingGraphs) {
@@ -514,8 +650,9 @@ TEST_F(SoilworkSetupTest, ACompletionScreenWithoutItsParametersRevealsNothing) {
 TEST_F(SoilworkSetupTest, ATillingCompletionScriptCountsUpWhileTheSoilWindowFollowsHer) {
     registerScriptCommands();
     writeData("Param/Hud/Soilwork/StatusSoil.json", R"({"Hud": [{"Class": "Base", "mName": "Root"}]})");
-    writeData("Param/Hud/Soilwork/Complete_Taokoshi.json",
-              R"({"Hud": [{"Class": "GaugeRect", "mName": "PlowGauge"}, {"Class": "Font", "mName": "PlowValue"},
+    writeData(
+        "Param/Hud/Soilwork/Complete_Taokoshi.json",
+        R"({"Hud": [{"Class": "GaugeRect", "mName": "PlowGauge"}, {"Class": "Font", "mName": "PlowValue"},
                           {"Class": "Font", "mName": "StoneValue"}]})");
     constexpr const char* kScript = "Script/hud/Soilwork/Complete.vxs";
     const auto assembled = tools::assembleVxs(R"(.script 1 0 16
