@@ -11,15 +11,20 @@
 #include "character/iChrLife.h"
 #include "farming/cSpecTanbo.h"
 #include "farming/cSpecTanboIne.h"
+#include "game/stage/StageTestSupport.h"
 #include "hud/HudScreenCommands.h"
 #include "hud/sHud.h"
 #include "items/cEnchantDatabase.h"
 #include "items/cSpecDb.h"
 #include "quest/cResourceCsvQuest.h"
+#include "quest/cResourceCsvTravel.h"
 #include "quest/cTravel.h"
 #include "quest/iRTTicket.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "state/cSpecCharacter.h"
 #include "state/cSpecDate.h"
+#include "state/cSpecEvent.h"
 #include "village/cSpecFood.h"
 #include "widget/cHudMenuRowData.h"
 #include "widget/iHudGauge.h"
@@ -445,6 +450,101 @@ TEST_F(ActionScreenTest, TheQuestPageWithoutSelectorShowsTheStageHeading) {
     EXPECT_FLOAT_EQ(widget(group, "Ticket").mScale[1].mCurrent, 0.0f);
     EXPECT_TRUE(list.getRows().empty());
     EXPECT_EQ(widget<Vx::tHudFont>(group, "Comment").getText(), "");
+}
+
+// The quest page over a loaded stage: the stage's place name, and the travel whose table is
+// named after that stage, not the first travel of the list; a stage without a travel, or with
+// a travel of no tickets, shows none.
+class QuestPageStageTest : public ActionScreenTest {
+protected:
+    void SetUp() override {
+        ActionScreenTest::SetUp();
+        mFile->addReadCallback(new cFileReadCbCsvTravel());
+        residentTexts(
+            "Text/Event/Place.csvtxt",
+            {{"Place_Kin", "Golden Hall"}, {"Place_Cove", "Blue Cove"}, {"Place_Field", "Open Field"}});
+        const auto row = [](const char* bg, const char* sub, const char* count, const char* points,
+                            const char* reveal, const char* text) {
+            std::vector<std::string> cells = {bg, "Action", sub, count, points, reveal, "-"};
+            cells.resize(7 + iRTTicket::kLanguageCount, text);
+            return cells;
+        };
+        std::vector<std::string> header = {"Bg", "Kind", "Sub", "Target", "Point", "Reveal", "Cond"};
+        for (uint8_t i = 0; i < iRTTicket::kLanguageCount; ++i) header.push_back("Text" + std::to_string(i));
+        resident("Param/Game/Travel/Kin_Main_01.csvtr",
+                 csvTable(header, {row("Kin_Gate", "Parry", "1", "5", "0", "Parry at the gate")}));
+        resident("Param/Game/Travel/Cove_01.csvtr",
+                 csvTable(header, {row("Cove_Beach", "Parry", "2", "1", "0", "Parry on the beach"),
+                                   row("Cove_Cave", "ShotReflect", "3", "2", "1", "Reflect in the cave")}));
+        resident("Param/Game/Travel/Field_01.csvtr", csvTable(header, {}));
+        mSpec->getEvent()->setupTravels();
+        ASSERT_EQ(mSpec->getEvent()->getTravels().size(), 3u);
+        mBg = std::make_unique<sBg>();
+        for (const auto& [name, place] :
+             {std::pair{"Kin_Main_01", "Place_Kin"}, std::pair{"Cove_01", "Place_Cove"},
+              std::pair{"Field_01", "Place_Field"}, std::pair{"Road_01", "Place_Field"}}) {
+            mDatabases.push_back(makeStageDatabase(name));
+            mDatabases.back()->mPlaceName = place;
+        }
+    }
+    void TearDown() override {
+        mBg->killTasks();
+        ActionScreenTest::TearDown();
+        mBg.reset();
+        mDatabases.clear();
+    }
+    // The stage of the name becomes the loaded one; the scheduler owns its task.
+    void load(const std::string& name) {
+        mBg->killTasks();
+        for (const auto& database : mDatabases) {
+            if (database->mName == name) mBg->addTask(new tBg(*database));
+        }
+        ASSERT_NE(mBg->getCurrentTask(), nullptr) << name;
+    }
+
+    std::unique_ptr<sBg> mBg;
+    std::vector<std::unique_ptr<cBgDatabase>> mDatabases;
+};
+
+TEST_F(QuestPageStageTest, TheLoadedStageShowsItsOwnTravel) {
+    Vx::cHudGroup& group = *loadLayout("Param/Hud/Pause/QuestInfo.json", R"({"Hud": [
+        {"Class": "Texture", "mName": "Head"}, {"Class": "Texture", "mName": "Icon"},
+        {"Class": "Font", "mName": "Name"}, {"Class": "Font", "mName": "Comment"},
+        {"Class": "Menu", "mName": "Ticket"}, {"Class": "Menu", "mName": "TravelList"}]})");
+    auto& list = widget<Vx::tHudMenu>(group, "TravelList");
+    const auto icon = [&group] { return widget<Vx::tHudTexture>(group, "Icon").mLayers[0].mTU.mCurrent; };
+
+    load("Cove_01");
+    EXPECT_EQ(sHud::callScreenCommand(group, 0, 0, 0), 0);
+    EXPECT_EQ(widget<Vx::tHudFont>(group, "Name").getText(), "Blue Cove");
+    EXPECT_FLOAT_EQ(icon(), 0.0f) << "a travel with tickets";
+    EXPECT_FLOAT_EQ(widget<Vx::tHudTexture>(group, "Head").mLayers[0].mTU.mCurrent, 0.625f);
+    ASSERT_EQ(list.getRows().size(), 2u) << "the stage's travel, not the first one";
+    EXPECT_EQ(cellText(*list.getRows()[0], 1), "Parry on the beach");
+    EXPECT_EQ(cellText(*list.getRows()[0], 2), "0/2");
+    EXPECT_EQ(cellText(*list.getRows()[1], 1), "????") << "one star short";
+    EXPECT_EQ(cellColor(*list.getRows()[0], 1), HudScreen::kTravelRowColors[1].mOpen);
+
+    // The first ticket done earns the star that reveals the second, on the next call.
+    cTravel& travel = *mSpec->getEvent()->findTravel(Vx::hashString("Cove_01"));
+    travel.getStages()[0]->mTickets[0]->mComplete = 1;
+    sHud::callScreenCommand(group, 0, 0, 0);
+    ASSERT_EQ(list.getRows().size(), 2u) << "rows are rebuilt, not added";
+    EXPECT_EQ(cellColor(*list.getRows()[0], 1), HudScreen::kTravelRowColors[1].mAchieved);
+    EXPECT_EQ(cellText(*list.getRows()[1], 1), "Reflect in the cave");
+
+    const struct {
+        const char* mStage;
+        const char* mPlace;
+    } without[] = {{"Field_01", "Open Field"}, {"Road_01", "Open Field"}};  // no tickets; no travel
+    for (const auto& c : without) {
+        SCOPED_TRACE(c.mStage);
+        load(c.mStage);
+        sHud::callScreenCommand(group, 0, 0, 0);
+        EXPECT_EQ(widget<Vx::tHudFont>(group, "Name").getText(), c.mPlace);
+        EXPECT_FLOAT_EQ(icon(), 0.5f);
+        EXPECT_TRUE(list.getRows().empty());
+    }
 }
 
 TEST_F(ActionScreenTest, QuestRowsDimEntriesPastTheAccepted) {

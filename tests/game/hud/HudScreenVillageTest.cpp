@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "farming/cSoilworkSenbetsu.h"
+#include "farming/cSpecTanbo.h"
 #include "file/GameReadCallbacks.h"
 #include "game/file/GameTableSupport.h"
 #include "game/items/InventoryTestSupport.h"
@@ -17,9 +19,10 @@
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
 #include "input/sPad.h"
-#include "support/PadStubs.h"
+#include "items/iSkillDatabase.h"
 #include "sConfig.h"
 #include "script/ScriptCmdGroups.h"
+#include "support/PadStubs.h"
 #include "system/sTask.h"
 #include "village/cSpecNpc.h"
 #include "widget/cHudGroup.h"
@@ -167,6 +170,10 @@ protected:
                 table.addRow(named("Taokoshi_C", {{"Group", "1"}}));
                 table.addRow(named("Taokoshi_D", {{"Group", "-"}}));
                 table.addRow(named("Taokoshi_E", {{"Group", "2"}}));
+                // Seed selection skills for the two tubs and for either.
+                table.addRow(named("Senbetsu_Shio", {{"Group", "3"}}));
+                table.addRow(named("Senbetsu_Doro", {{"Group", "3"}}));
+                table.addRow(named("Senbetsu_Any", {{"Group", "-"}}));
             }
         };
         VillageHudOf<InventoryFixture>::SetUp();
@@ -228,6 +235,67 @@ TEST_F(VillageWorkScreenTest, SoilworkMenuGroupsLearnedSkillsAndFollowsTheCursor
     // Another step lists none of them.
     call(group, 2, 1);
     EXPECT_EQ(rows(*menu), std::vector<std::string>{"-"});
+}
+
+// The paddy's live step of the menu's type decides which tool-bound skills are listed: a skill
+// for another tool than the one the step is worked with is left out, one for no tool stays.
+// Without that step, or with only a step of another type, every learned skill is listed.
+TEST_F(VillageWorkScreenTest, SoilworkMenuListsOnlyTheSkillsOfTheLiveStepsTool) {
+    Vx::cHudGroup& group =
+        screen("Param/Hud/Soilwork/TanboPauseMenu.json", {{"Menu", "Menu"}, {"Font", "Comment"}});
+    auto* menu = widget<Vx::tHudMenu>(group, "Menu");
+    ASSERT_NE(menu, nullptr);
+    menu->buildSelectList(4);
+    const struct {
+        const char* mCode;
+        uint8_t mTool;
+    } skills[] = {{"Senbetsu_Shio", cSoilworkSenbetsu::kToolShioTsubo},
+                  {"Senbetsu_Doro", cSoilworkSenbetsu::kToolDoroTsubo},
+                  {"Senbetsu_Any", iSoilwork::kKeepTool}};
+    // Learning makes a skill the active one of its group: the mud tub's, learned last.
+    for (const auto& s : skills) {
+        static_cast<cSkillSoilworkDatabase*>(entry(8, s.mCode))->mTool = s.mTool;
+        skill(s.mCode)->learn(false);
+    }
+    ASSERT_FALSE(skill("Senbetsu_Shio")->mbActive);
+    cSpecTanbo& paddy = *mSpec->getTanbo();
+    paddy.clearSoilworks();
+    const std::vector<std::string> all = {"Senbetsu_Doro [2/2]", "Senbetsu_Any"};
+
+    call(group, iSoilwork::TYPE_SENBETSU, 1);
+    EXPECT_EQ(rows(*menu), all) << "no live step";
+
+    // A tilling step worked with the salt tub's number does not filter the seed selection.
+    paddy.addSoilwork(iSoilwork::TYPE_TAOKOSHI)->mTool = cSoilworkSenbetsu::kToolShioTsubo;
+    call(group, iSoilwork::TYPE_SENBETSU, 1);
+    EXPECT_EQ(rows(*menu), all) << "only a step of another type";
+
+    iSoilwork* step = paddy.addSoilwork(iSoilwork::TYPE_SENBETSU);
+    ASSERT_NE(step, nullptr);
+    const struct {
+        uint8_t mTool;
+        std::vector<std::string> mRows;
+        const char* mFirst;
+        bool mbChecked;
+    } cases[] = {
+        {cSoilworkSenbetsu::kToolDoroTsubo, {"Senbetsu_Doro", "Senbetsu_Any"}, "Senbetsu_Doro", true},
+        {cSoilworkSenbetsu::kToolShioTsubo, {"Senbetsu_Shio", "Senbetsu_Any"}, "Senbetsu_Shio", false},
+        {0, {"Senbetsu_Any"}, "Senbetsu_Any", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mTool));
+        step->mTool = c.mTool;
+        call(group, iSoilwork::TYPE_SENBETSU, 1 | 2 | 4);
+        EXPECT_EQ(rows(*menu), c.mRows);
+        // A skill left alone in its group shows no position; the row's choice and its check
+        // mark are that skill's, not those of the group's skill left out.
+        EXPECT_EQ(sHud::getMenuRowChoice(menu->getRows()[0].get()), skill(c.mFirst));
+        EXPECT_EQ(rows(*menu, true)[0],
+                  "#" + std::to_string(mHud->getCheckBoxTexture(c.mbChecked)) + "|" + c.mFirst);
+    }
+    paddy.clearSoilworks();
+    call(group, iSoilwork::TYPE_SENBETSU, 1);
+    EXPECT_EQ(rows(*menu), all) << "the step has gone";
 }
 
 TEST_F(VillageWorkScreenTest, VerandaPromptNamesTheTime) {
@@ -490,11 +558,16 @@ TEST_F(VillageTradeScreenTest, ScriptsStepCountsAndCheckTheOrderSheet) {
         return record[Vx::tScript::REG_FLAG];
     };
     const auto step = [&](int64_t groupId, int line, int delta) {
-        run("29.26 #" + std::to_string(groupId) + ", #" + std::to_string(line) + ", #" + std::to_string(delta),
+        run("29.26 #" + std::to_string(groupId) + ", #" + std::to_string(line) + ", #" +
+                std::to_string(delta),
             scriptCmd_food, 29);
     };
-    const auto exceeds = [&](int64_t groupId) { return run("24.69 #" + std::to_string(groupId), scriptCmd_items, 24); };
-    const auto covered = [&](int64_t groupId) { return run("24.70 #" + std::to_string(groupId), scriptCmd_items, 24); };
+    const auto exceeds = [&](int64_t groupId) {
+        return run("24.69 #" + std::to_string(groupId), scriptCmd_items, 24);
+    };
+    const auto covered = [&](int64_t groupId) {
+        return run("24.70 #" + std::to_string(groupId), scriptCmd_items, 24);
+    };
 
     // Before the screen has run there is no sheet.
     step(id, 0, 5);

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "HudTestSupport.h"
+#include "character/tPlayer.h"
 #include "flow/sAction.h"
+#include "game/character/CharacterWorld.h"
 #include "game/script/ScriptCmdTestSupport.h"
 #include "hud/sHud.h"
 #include "hud/tHudInputWaitIcon.h"
@@ -99,6 +101,47 @@ TEST_F(GuideCursorTest, StateTakesTheLargerOfTheGameAndTheCallback) {
         EXPECT_EQ(cursor.getState(), c.mState);
         EXPECT_TRUE(cursor.wasAsked());
         EXPECT_EQ(asked, c.mAnswer ? 1 : 0);
+    }
+}
+
+// The state over a live heroine made by the character manager: her work act (the soilwork
+// step scripts set on her) holds the cursor back while it is not 0, in either of her forms;
+// a heroine who is not the active player does not count.
+class GuideCursorPlayerTest : public CharacterWorld {};
+
+TEST_F(GuideCursorPlayerTest, TheActivePlayersWorkActHoldsTheCursor) {
+    cHudGuideCursor cursor(7);
+    EXPECT_EQ(cursor.getState(), 0) << "no player";
+    tPlayer* previous = nullptr;
+    for (const uint8_t form : {0, 1}) {  // the hunting form, then the farming form
+        SCOPED_TRACE(int(form));
+        if (previous) previous->setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
+        auto* heroine = dynamic_cast<tPlayer*>(player("Yorune", 0, 0, form));
+        ASSERT_NE(heroine, nullptr);
+        ASSERT_EQ(mCharacters->getPlayer(), heroine);
+        const struct {
+            uint8_t mAct;
+            std::optional<uint8_t> mAnswer;
+            uint8_t mState;
+        } cases[] = {
+            {0, std::nullopt, 0}, {2, std::nullopt, 1}, {8, std::nullopt, 1}, {3, 0, 1}, {3, 2, 2}, {0, 2, 2},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "act " << int(c.mAct));
+            heroine->mAct = c.mAct;
+            if (c.mAnswer)
+                cursor.setCallback([answer = *c.mAnswer](cHudGuideCursor&) { return answer; });
+            else
+                cursor.setCallback({});
+            EXPECT_EQ(cursor.getState(), c.mState);
+        }
+        heroine->mAct = 5;
+        cursor.setCallback({});
+        heroine->setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
+        EXPECT_EQ(cursor.getState(), 0) << "not the active player";
+        heroine->clearFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
+        EXPECT_EQ(cursor.getState(), 1);
+        previous = heroine;
     }
 }
 
