@@ -11,17 +11,23 @@
 #include <vector>
 
 #include "EventTestSupport.h"
+#include "audio/cAudioChannel.h"
+#include "audio/cAudioPool.h"
 #include "collision/cCollisionGridWriter.h"
 #include "event/cEvComMove.h"
 #include "event/cEvComPointLight.h"
 #include "event/cEventObject.h"
 #include "event/sEvent.h"
+#include "framework/audio/AudioTestSupport.h"
+#include "framework/effect/EffectTestSupport.h"
 #include "game/character/CharacterWorld.h"
 #include "game/stage/StageTestSupport.h"
 #include "graphics/sLight.h"
 #include "graphics/sRenderer.h"
 #include "math/Quaternion.h"
 #include "model/cModel.h"
+#include "particle/cModelColorFade.h"
+#include "particle/cModelColorFadeData.h"
 #include "stage/cBgArea.h"
 #include "stage/iBgObject.h"
 #include "stage/sBg.h"
@@ -382,6 +388,106 @@ TEST_F(EvComModelTest, ACopyTakesWhereTheSourceIsNowWithANewInstance) {
     EXPECT_EQ(copy.mpBounce, nullptr);
     EXPECT_EQ(copy.mpOffsets[1], nullptr);
     EXPECT_EQ(copy.mFollowId, 0u);
+}
+
+// The colour fade steps with the component's scaled time and writes the model's materials;
+// without a model the fade is left as it is.
+TEST_F(EvComModelTest, AColourFadeStepsWithTheScaledTime) {
+    cEvComModel& ball = model(kBall);
+    ASSERT_NE(ball.mModel, nullptr);
+    ball.mTimeScale = 2.0f;
+    ball.mpColorFade = std::make_unique<cModelColorFade>(&ball);
+    ball.mpColorFade->setup(*ball.mModel);
+    cModelColorFadeData red;
+    red.mBegin.mMaterial = Vx::ColorF(1.0f, 0.0f, 0.0f, 1.0f);
+    red.mEnd.mMaterial = red.mBegin.mMaterial;
+    red.mFadeTime = 4.0f;
+    ASSERT_TRUE(ball.mpColorFade->start(&red));
+    const float* colour = ball.mModel->mMaterials[0].mColor;
+
+    ball.update(1.0f);
+    EXPECT_EQ(ball.mpColorFade->mTime, 2.0f) << "dt x time scale";
+    ball.update(1.0f);  // half way: 2 of 4 frames
+    EXPECT_NEAR(colour[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(colour[1], 0.5f, 1e-5f);
+    EXPECT_NEAR(colour[2], 0.5f, 1e-5f);
+    ball.update(1.0f);
+    EXPECT_NEAR(colour[1], 0.0f, 1e-5f) << "the fade's colour at its end";
+    EXPECT_EQ(ball.mpColorFade->mbActive, 0);
+
+    cEvComModel& bare = model("Model/Event/Missing.zkmdl");
+    ASSERT_EQ(bare.mModel, nullptr);
+    bare.mpColorFade = std::make_unique<cModelColorFade>(&bare);
+    bare.mpColorFade->start(&red);
+    bare.update(1.0f);
+    EXPECT_EQ(bare.mpColorFade->mTime, 0.0f) << "no model, no step";
+}
+
+// killEffects ends every recorded live group and keeps the list; ids of no group are passed
+// over; the component's end kills what it still records.
+TEST_F(EvComModelTest, KillEffectsEndsTheRecordedGroups) {
+    const auto chain = makeEffect({{}});
+    const auto spawn = [&] {
+        Vx::cEftGroup* group = mEffects->spawn(chain.get(), Vx::cAttachmentRot());
+        EXPECT_NE(group, nullptr);
+        return group;
+    };
+    Vx::cEftGroup* first = spawn();
+    Vx::cEftGroup* second = spawn();
+    Vx::cEftGroup* unrecorded = spawn();
+    ASSERT_TRUE(first && second && unrecorded);
+    cEvComModel& ball = model(kBall);
+    ball.mEffectIds = {first->mId, 0, 9999, second->mId};
+    ball.killEffects();
+    EXPECT_TRUE(first->isKilled());
+    EXPECT_TRUE(second->isKilled());
+    EXPECT_FALSE(unrecorded->isKilled());
+    EXPECT_EQ(ball.mEffectIds.size(), 4u) << "the list stays";
+
+    model(kBall).mEffectIds = {unrecorded->mId};
+    mEvent.mComponents.pop_back();
+    EXPECT_TRUE(unrecorded->isKilled()) << "ended with the component";
+}
+
+// stopSounds(N > 0) fades every live recorded channel out over N frames, a paused one
+// playing again to do so, and keeps the list; N <= 0 stops them at once and empties it. The
+// component's end stops what it still records.
+TEST_F(EvComModelTest, StopSoundsFadesOrStopsTheRecordedChannels) {
+    Vx::cAudioPool pool;
+    for (uint16_t id = 0; id < 3; ++id) {
+        pool.addEntry(std::make_unique<Vx::cAudioDatabase>());
+        pool.setDecoder(id, std::make_unique<PcmDecoder>(1, 48000));
+    }
+    Vx::cAudioChannel* playing = mAudio->play(&pool, 0);
+    Vx::cAudioChannel* paused = mAudio->play(&pool, 1);
+    ASSERT_TRUE(playing && paused);
+    paused->pause(0);
+    mTasks->updateFrame();
+    ASSERT_EQ(paused->mChannelState.load(), Vx::cAudioChannel::CH_PAUSED);
+
+    cEvComModel& ball = model(kBall);
+    ball.mSoundKeys = {playing->getSerial(), 424242, paused->getSerial()};
+    ball.stopSounds(30);
+    for (const Vx::cAudioChannel* channel : {playing, paused}) {
+        EXPECT_TRUE(channel->isLiveChannel());
+        EXPECT_FLOAT_EQ(channel->mStopRate.load(), -1.0f / 30.0f);
+    }
+    EXPECT_EQ(paused->mChannelState.load(), Vx::cAudioChannel::CH_PLAYING);
+    EXPECT_EQ(paused->mFlags.load() & Vx::cAudioChannel::FLAG_PAUSE_FADE, 0) << "its pause mark dropped";
+    EXPECT_EQ(ball.mSoundKeys.size(), 3u);
+
+    ball.stopSounds(0);
+    EXPECT_FALSE(playing->isLiveChannel());
+    EXPECT_FALSE(paused->isLiveChannel());
+    EXPECT_TRUE(ball.mSoundKeys.empty());
+
+    Vx::cAudioChannel* last = mAudio->play(&pool, 2);
+    ASSERT_NE(last, nullptr);
+    model(kBall).mSoundKeys = {last->getSerial()};
+    mEvent.mComponents.pop_back();
+    EXPECT_FALSE(last->isLiveChannel()) << "stopped with the component";
+    mAudio->update();
+    mTasks->updateFrame();
 }
 
 // Under the frame loop the stage task moves a platform whose event also carries a blinking
