@@ -284,9 +284,11 @@ bool iCrashObject::update(cEvComCrash* owner, float dt) {
     for (auto& pointer : mPieces) {
         PIECE_T& piece = *pointer;
         if (!piece.mpBody) continue;
-        if (mElapsed >= kSelfCollideTime) {
-            btBroadphaseProxy* proxy = piece.mpBody->getBroadphaseHandle();
-            if (proxy && !(proxy->m_collisionFilterMask & kPieceGroup)) proxy->m_collisionFilterMask |= kPieceGroup;
+        if (!piece.mbSelfCollide && mElapsed >= kSelfCollideTime) {
+            if (btBroadphaseProxy* proxy = piece.mpBody->getBroadphaseHandle()) {
+                proxy->m_collisionFilterMask |= kPieceGroup;
+                piece.mbSelfCollide = true;
+            }
         }
         const btVector3& p = piece.mpBody->getWorldTransform().getOrigin();
         bool outside = false;
