@@ -14,10 +14,10 @@
 
 #include "CrashTestSupport.h"
 #include "attack/AttackFileWriter.h"
+#include "combat/cResourceAttack.h"
 #include "device/Device.h"
 #include "device/Draw.h"
 #include "device/RenderTarget.h"
-#include "combat/cResourceAttack.h"
 #include "event/cEventAttackCollisionCapsule.h"
 #include "event/cEventAttackCollisionSphere.h"
 #include "event/sEvent.h"
@@ -31,10 +31,10 @@
 #include "graphics/sTexture.h"
 #include "model/cModel.h"
 #include "render/sShader.h"
-#include "support/ModelFixtures.h"
-#include "system/sConfig.h"
 #include "stage/cBoPhysics.h"
+#include "support/ModelFixtures.h"
 #include "system/JsonWriter.h"
+#include "system/sConfig.h"
 #include "system/sTimer.h"
 
 namespace yoha::test {
@@ -377,7 +377,8 @@ protected:
         param.width = kSize;
         param.height = kSize;
         param.title = "crash frame test";
-        ASSERT_TRUE(Zarnik::initialize(param)) << "no OpenGL 4.5 core context (Mesa, SDL_VIDEODRIVER=offscreen)";
+        ASSERT_TRUE(Zarnik::initialize(param))
+            << "no OpenGL 4.5 core context (Mesa, SDL_VIDEODRIVER=offscreen)";
         mbDevice = true;
         if (!Vx::sConfig::get()) mConfig = std::make_unique<Vx::sConfig>();
         mGraphics = std::make_unique<Vx::sGraphics>(kSize, kSize);
@@ -411,8 +412,8 @@ protected:
         cube.format = kColorFormat;
         std::vector<std::vector<float>> corners;
         for (int i = 0; i < 8; ++i) {
-            corners.push_back({i & 1 ? 30.0f : -30.0f, i & 2 ? 30.0f : -30.0f, i & 4 ? 30.0f : -30.0f, 0.0f, 255.0f,
-                               0.0f, 255.0f});
+            corners.push_back({i & 1 ? 30.0f : -30.0f, i & 2 ? 30.0f : -30.0f, i & 4 ? 30.0f : -30.0f, 0.0f,
+                               255.0f, 0.0f, 255.0f});
         }
         cube.vertices = tools::packVertices(kColorFormat, corners);
         cube.vertexCount = 8;
@@ -477,7 +478,9 @@ TEST_F(EvComAttackFrameGpu, ARocksPiecesAreDrawnAsTheyFly) {
         mRenderer->render();
         return greenPixels(readFrame());
     };
-    const auto count = [](const std::vector<bool>& green) { return std::count(green.begin(), green.end(), true); };
+    const auto count = [](const std::vector<bool>& green) {
+        return std::count(green.begin(), green.end(), true);
+    };
 
     loadRecords(std::string("{\"Type\":\"Rock\",\"Objects\":[{\"mModelPath\":\"") + kPiece +
                 "\",\"mSize\":\"30,30,30\",\"mMass\":\"3\",\"mRadius\":\"5,10\",\"mForce\":\"300,400\"}]}");

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -609,7 +609,8 @@ protected:
         param.width = kSize;
         param.height = kSize;
         param.title = "event model frame test";
-        ASSERT_TRUE(Zarnik::initialize(param)) << "no OpenGL 4.5 core context (Mesa, SDL_VIDEODRIVER=offscreen)";
+        ASSERT_TRUE(Zarnik::initialize(param))
+            << "no OpenGL 4.5 core context (Mesa, SDL_VIDEODRIVER=offscreen)";
         mbDevice = true;
         // The graphics managers come first: the renderer sizes its targets by them.
         if (!Vx::sConfig::get()) mConfig = std::make_unique<Vx::sConfig>();
@@ -657,9 +658,10 @@ protected:
             const float theta = std::numbers::pi_v<float> * float(r) / kRings;
             for (int s = 0; s <= kSegments; ++s) {
                 const float phi = 2.0f * std::numbers::pi_v<float> * float(s) / kSegments;
-                const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
-                vertices.push_back({n[0] * radius, n[1] * radius, n[2] * radius, n[0], n[1], n[2], 255, 255, 255, 255,
-                                    float(s) / kSegments, float(r) / kRings});
+                const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta),
+                                    std::sin(theta) * std::sin(phi)};
+                vertices.push_back({n[0] * radius, n[1] * radius, n[2] * radius, n[0], n[1], n[2], 255, 255,
+                                    255, 255, float(s) / kSegments, float(r) / kRings});
             }
         }
         tools::MDL_MESH_T m;
@@ -670,7 +672,9 @@ protected:
         m.flags = 4;
         for (int r = 0; r < kRings; ++r) {
             for (int s = 0; s < kSegments; ++s) {
-                const auto at = [](int rr, int ss) { return static_cast<uint16_t>(rr * (kSegments + 1) + ss); };
+                const auto at = [](int rr, int ss) {
+                    return static_cast<uint16_t>(rr * (kSegments + 1) + ss);
+                };
                 m.indices.insert(m.indices.end(), {at(r, s), at(r + 1, s), at(r, s + 1), at(r, s + 1),
                                                    at(r + 1, s), at(r + 1, s + 1)});
             }
