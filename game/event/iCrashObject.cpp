@@ -284,9 +284,11 @@ bool iCrashObject::update(cEvComCrash* owner, float dt) {
     for (auto& pointer : mPieces) {
         PIECE_T& piece = *pointer;
         if (!piece.mpBody) continue;
-        if (mElapsed >= kSelfCollideTime) {
-            if (btBroadphaseProxy* proxy = piece.mpBody->getBroadphaseHandle())
+        if (!piece.mbSelfCollide && mElapsed >= kSelfCollideTime) {
+            if (btBroadphaseProxy* proxy = piece.mpBody->getBroadphaseHandle()) {
                 proxy->m_collisionFilterMask |= kPieceGroup;
+                piece.mbSelfCollide = true;
+            }
         }
         const btVector3& p = piece.mpBody->getWorldTransform().getOrigin();
         bool outside = false;
@@ -397,6 +399,13 @@ void iCrashObject::addPiece(const CRASH_PIECE_DATA_T& entry, const Vx::Matrix& p
     mPieces.push_back(std::move(piece));
     mPieceSlots.push_back(slot);
     mPieceScales.push_back(scale);
+    // A slot's instance list holds at most its own pieces: with room for all of them, the
+    // rebuild after each step never allocates.
+    if (slot < mSlots.size()) {
+        std::vector<Vx::Matrix>& instances = mSlots[slot].mInstances;
+        const size_t pieces = static_cast<size_t>(std::count(mPieceSlots.begin(), mPieceSlots.end(), slot));
+        if (instances.capacity() < pieces) instances.reserve(std::max(pieces, instances.capacity() * 2));
+    }
 }
 
 void iCrashObject::onPhysicsStep() {

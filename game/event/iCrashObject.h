@@ -68,6 +68,8 @@ public:
         iCrashObject* mpOwner = nullptr;
         bool mbSeen = false;
         uint8_t mOutside = 1;
+        // Set once the body's mask takes other pieces: later frames leave its proxy alone.
+        bool mbSelfCollide = false;
 
         PIECE_T() = default;
         PIECE_T(const PIECE_T&) = delete;

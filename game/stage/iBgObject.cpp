@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -676,15 +677,27 @@ Vx::cResourceCollisionGrid* collisionGrid(const tBg* stage, uint8_t type) {
 void iBgObject::enableCollision() {
     disableCollision();
     if (mCollisionType > cBgArea::GRID_DYNAMIC) return;
-    std::vector<Vec3> vertices;
-    std::vector<uint32_t> triangles, edges;
+    // Kept per thread and reused, as in updateCollision: small objects switched on in the frame
+    // loop allocate nothing once these have grown. A stage mesh's lists are not kept.
+    constexpr size_t kKeptVertices = 4096;
+    thread_local std::vector<Vec3> vertices;
+    thread_local std::vector<uint32_t> triangles, edges;
+    vertices.clear();
+    triangles.clear();
+    edges.clear();
     enumCollision(vertices, &triangles, &edges);
-    if (vertices.empty()) return;
-    if (mpStage) {
+    const bool any = !vertices.empty();
+    if (any && mpStage) {
         platform::ScopedLock lock(mpStage->getStageMutex());
         if (Vx::cResourceCollisionGrid* grid = collisionGrid(mpStage, mCollisionType))
             grid->addOwner(vertices, triangles, edges, static_cast<uint16_t>(mIndex), this);
     }
+    if (vertices.capacity() > kKeptVertices) {
+        vertices = {};
+        triangles = {};
+        edges = {};
+    }
+    if (!any) return;
     if (mpPhysics && mpPhysics->mpBody) {
         btRigidBody* body = mpPhysics->mpBody;
         body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -704,8 +717,8 @@ void iBgObject::disableCollision() {
 }
 
 void iBgObject::updateCollision(const Vx::Matrix& previous, const Vec3& halfExtents) {
-    std::unique_ptr<platform::ScopedLock> lock;
-    if (mpStage) lock = std::make_unique<platform::ScopedLock>(mpStage->getStageMutex());
+    std::optional<platform::ScopedLock> lock;
+    if (mpStage) lock.emplace(mpStage->getStageMutex());
     if (getType() == KIND_MODEL && mpStage && mpStage->getRendererManager())
         mpStage->getRendererManager()->addObject(this);
     if (!isInQueryRange(nullptr)) return;
@@ -718,7 +731,10 @@ void iBgObject::updateCollision(const Vx::Matrix& previous, const Vec3& halfExte
     const Vec3 reach = halfExtents * 1.7320508f;
     const Vec3 ends[2] = {o - reach, o + reach};
     Vx::Aabb::extend(&box, ends, 2);
-    std::vector<Vec3> vertices;
+    // Moving objects refresh every frame: the vertex list is kept per thread and reused, so
+    // a refresh allocates nothing once it has grown.
+    thread_local std::vector<Vec3> vertices;
+    vertices.clear();
     enumCollision(vertices, nullptr, nullptr);
     if (vertices.empty()) return;
     if (Vx::cResourceCollisionGrid* grid = collisionGrid(mpStage, mCollisionType))

@@ -6,6 +6,7 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,15 +15,26 @@
 #include "CrashTestSupport.h"
 #include "attack/AttackFileWriter.h"
 #include "combat/cResourceAttack.h"
+#include "device/Device.h"
+#include "device/Draw.h"
+#include "device/RenderTarget.h"
 #include "event/cEventAttackCollisionCapsule.h"
 #include "event/cEventAttackCollisionSphere.h"
 #include "event/sEvent.h"
 #include "file/cPath.h"
 #include "flow/iGame.h"
 #include "flow/tPhysics.h"
+#include "graphics/iModelShader.h"
+#include "graphics/sGraphics.h"
 #include "graphics/sRenderer.h"
+#include "graphics/sShader.h"
+#include "graphics/sTexture.h"
+#include "model/cModel.h"
+#include "render/sShader.h"
 #include "stage/cBoPhysics.h"
+#include "support/ModelFixtures.h"
 #include "system/JsonWriter.h"
+#include "system/sConfig.h"
 #include "system/sTimer.h"
 
 namespace yoha::test {
@@ -351,6 +363,161 @@ TEST_F(EvComAttackTest, ARockBreaksAndASpikeHitsAWalkerUnderTheFrameLoop) {
     EXPECT_LT(gap, 40.5f) << "hit on touching the volume";
     EXPECT_GT(gap, 30.0f) << "and not before";
     EXPECT_TRUE(spike.mAttack.canHit(&below)) << "nothing hits where the volume was";
+}
+
+// The frame loop of the test above on Mesa offscreen: the graphics managers, the shader
+// registry and the renderer's scene target, read back after each frame the renderer draws.
+class EvComAttackFrameGpu : public EvComAttackTest {
+protected:
+    static constexpr int kSize = 64;
+    static constexpr const char* kPiece = "Model/Bg/RockPiece.zkmdl";
+
+    void SetUp() override {
+        Zarnik::INITIALIZE_PARAM_T param;
+        param.width = kSize;
+        param.height = kSize;
+        param.title = "crash frame test";
+        ASSERT_TRUE(Zarnik::initialize(param))
+            << "no OpenGL 4.5 core context (Mesa, SDL_VIDEODRIVER=offscreen)";
+        mbDevice = true;
+        if (!Vx::sConfig::get()) mConfig = std::make_unique<Vx::sConfig>();
+        mGraphics = std::make_unique<Vx::sGraphics>(kSize, kSize);
+        mTexture = std::make_unique<Vx::sTexture>();
+        mRegistry = std::make_unique<Vx::sShader>();
+        mRegistry->reset();
+        mShaders = std::make_unique<::sShader>();
+        mRegistry->setSceneBinder([this](const Vx::sShader::SCENE_T& scene) { mShaders->setupScene(scene); });
+        EvComAttackTest::SetUp();
+        mRenderer = std::make_unique<Vx::sRenderer>();
+        mRenderer->mClearColor = 0xFF000000u;
+    }
+    void TearDown() override {
+        if (!mbDevice) return;
+        EvComAttackTest::TearDown();
+        mRenderer.reset();
+        Vx::cModel::clearFixedShaders();
+        mShaders.reset();
+        mRegistry.reset();
+        mTexture.reset();
+        mGraphics.reset();
+        mConfig.reset();
+        Zarnik::shutdown();
+    }
+
+    // A green cube of half size 30 about its origin, drawn by the unlit shader: the piece model
+    // of the rock record, loaded so the pieces find it.
+    void writePieceModel() {
+        tools::MDL_MESH_T cube;
+        cube.name = "Cube";
+        cube.format = kColorFormat;
+        std::vector<std::vector<float>> corners;
+        for (int i = 0; i < 8; ++i) {
+            corners.push_back({i & 1 ? 30.0f : -30.0f, i & 2 ? 30.0f : -30.0f, i & 4 ? 30.0f : -30.0f, 0.0f,
+                               255.0f, 0.0f, 255.0f});
+        }
+        cube.vertices = tools::packVertices(kColorFormat, corners);
+        cube.vertexCount = 8;
+        cube.flags = 4;
+        cube.indices = {0, 1, 2, 2, 1, 3, 4, 6, 5, 5, 6, 7, 0, 2, 4, 4, 2, 6,
+                        1, 5, 3, 3, 5, 7, 0, 4, 1, 1, 4, 5, 2, 3, 6, 6, 3, 7};
+        tools::MDL_DESC_T desc = meshModel({cube});
+        desc.boundingSphere = {0.0f, 0.0f, 0.0f, 52.0f};
+        const std::vector<uint8_t> bytes = tools::writeModel(desc);
+        writeData(kPiece, std::string(bytes.begin(), bytes.end()));
+        ASSERT_GE(mFile->read(kPiece, sync()), 0);
+        // Every instance made from the file starts with the built-in unlit shader.
+        const std::shared_ptr<Vx::cModel> loaded = Vx::cModel::createFromFile(kPiece);
+        ASSERT_NE(loaded, nullptr);
+        loaded->getModelData()->setShader(0, mRegistry->getShader(mRegistry->find("Constant")));
+    }
+    std::vector<uint8_t> readFrame() const {
+        auto rgba8 = Zarnik::createRenderTarget(kSize, kSize, 0, 7, 1, 1);
+        Zarnik::blit(rgba8.get(), kSize, kSize, *mRenderer->getSceneTarget(), 4);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(rgba8->readPixels(bytes));
+        return bytes;
+    }
+    // Pixels where the pieces' green stands out of the black clear colour (the scene target
+    // holds it well below full strength).
+    static std::vector<bool> greenPixels(const std::vector<uint8_t>& bytes) {
+        std::vector<bool> green;
+        for (size_t at = 0; at + 3 < bytes.size(); at += 4)
+            green.push_back(bytes[at + 1] > bytes[at] + 12 && bytes[at + 1] > bytes[at + 2] + 12);
+        return green;
+    }
+
+    bool mbDevice = false;
+    std::unique_ptr<Vx::sConfig> mConfig;
+    std::unique_ptr<Vx::sGraphics> mGraphics;
+    std::unique_ptr<Vx::sTexture> mTexture;
+    std::unique_ptr<Vx::sShader> mRegistry;
+    std::unique_ptr<::sShader> mShaders;
+    std::unique_ptr<Vx::sRenderer> mRenderer;
+};
+
+// A rock broken by a blow in the frame loop: its pieces are drawn in the frames that follow,
+// moving from frame to frame, and nothing green is drawn before the blow or once they have gone.
+TEST_F(EvComAttackFrameGpu, ARocksPiecesAreDrawnAsTheyFly) {
+    writePieceModel();
+    if (HasFatalFailure()) return;
+    Vx::sTimer timer(Vx::sTimer::stoppedClock());
+    timer.mFixedDelta = 1.0f;
+    auto game = std::make_unique<iGame>();
+    auto events = std::make_unique<sEvent>();
+    ASSERT_TRUE(mTasks->add(new tPhysics(), tPhysics::kTaskList));
+    mStage->mCameraIndex = 0;
+    lookFrom(Vx::Vec3(0.0f, 300.0f, -900.0f));
+    const auto frame = [&] {
+        ++timer.mFrameCount;
+        game->update();
+        mPhysics->update();
+        mPhysics->addPendingBodies();
+        mTasks->updateFrame();
+        game->drawActive();
+        mTasks->draw();
+        mRenderer->render();
+        return greenPixels(readFrame());
+    };
+    const auto count = [](const std::vector<bool>& green) {
+        return std::count(green.begin(), green.end(), true);
+    };
+
+    loadRecords(std::string("{\"Type\":\"Rock\",\"Objects\":[{\"mModelPath\":\"") + kPiece +
+                "\",\"mSize\":\"30,30,30\",\"mMass\":\"3\",\"mRadius\":\"5,10\",\"mForce\":\"300,400\"}]}");
+    iBgObject& rock = breakable("\"CrashType\":\"Rock\"");
+    cEvComCrash& crash = crashOf(rock);
+    EXPECT_EQ(count(frame()), 0) << "nothing green before the blow";
+
+    cAttackData block;
+    block.mLevel = 5;
+    cAttack blow(cAttack::OWNER_CHARACTER, 900);
+    blow.start(&block, 0, 0.0f);
+    iBgObject::EVENT_HIT_T record;
+    record.mpObject = &rock;
+    record.mDepth = 1.0f;
+    crash.onHit(blow, record);
+    ASSERT_EQ(crash.mCrashObjects.size(), 1u);
+    ASSERT_NE(crash.mCrashObjects[0]->getSlotModel(0), nullptr);
+
+    std::vector<bool> early;
+    for (int i = 0; i < 3; ++i) early = frame();
+    std::vector<bool> later;
+    for (int i = 0; i < 10; ++i) later = frame();
+    ASSERT_EQ(crash.mCrashObjects.size(), 1u);
+    EXPECT_GT(count(early), 20) << "the pieces drawn: " << count(early);
+    EXPECT_GT(count(later), 20) << count(later);
+    int moved = 0;
+    for (size_t i = 0; i < early.size(); ++i) moved += early[i] != later[i];
+    EXPECT_GT(moved, 10) << "where they are drawn changes as they fly: " << moved;
+
+    lookFrom(Vx::Vec3(0.0f, 0.0f, 2000.0f));
+    mCamera->mTarget = Vx::Vec3(0.0f, 0.0f, 4000.0f);
+    mCamera->updateMatrices();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(crash.mCrashObjects.empty());
+    EXPECT_TRUE(rock.isForcedOff());
+    lookFrom(Vx::Vec3(0.0f, 300.0f, -900.0f));
+    EXPECT_EQ(count(frame()), 0) << "gone from the frame where they flew";
 }
 
 }  // namespace

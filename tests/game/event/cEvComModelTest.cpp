@@ -7,26 +7,44 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "EventTestSupport.h"
+#include "audio/cAudioChannel.h"
+#include "audio/cAudioPool.h"
 #include "collision/cCollisionGridWriter.h"
+#include "device/Device.h"
+#include "device/Draw.h"
+#include "device/RenderTarget.h"
 #include "event/cEvComMove.h"
 #include "event/cEvComPointLight.h"
 #include "event/cEventObject.h"
 #include "event/sEvent.h"
+#include "framework/audio/AudioTestSupport.h"
+#include "framework/effect/EffectTestSupport.h"
 #include "game/character/CharacterWorld.h"
 #include "game/stage/StageTestSupport.h"
+#include "graphics/sFog.h"
+#include "graphics/sGraphics.h"
 #include "graphics/sLight.h"
+#include "graphics/sPrim.h"
 #include "graphics/sRenderer.h"
+#include "graphics/sShader.h"
+#include "graphics/sShadow.h"
+#include "graphics/sTexture.h"
 #include "math/Quaternion.h"
 #include "model/cModel.h"
+#include "particle/cModelColorFade.h"
+#include "particle/cModelColorFadeData.h"
+#include "render/sShader.h"
 #include "stage/cBgArea.h"
 #include "stage/iBgObject.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "support/ModelFixtures.h"
+#include "system/sConfig.h"
 #include "table/cDinnerJsonWriter.h"
 #include "village/cDinner.h"
 
@@ -384,6 +402,106 @@ TEST_F(EvComModelTest, ACopyTakesWhereTheSourceIsNowWithANewInstance) {
     EXPECT_EQ(copy.mFollowId, 0u);
 }
 
+// The colour fade steps with the component's scaled time and writes the model's materials;
+// without a model the fade is left as it is.
+TEST_F(EvComModelTest, AColourFadeStepsWithTheScaledTime) {
+    cEvComModel& ball = model(kBall);
+    ASSERT_NE(ball.mModel, nullptr);
+    ball.mTimeScale = 2.0f;
+    ball.mpColorFade = std::make_unique<cModelColorFade>(&ball);
+    ball.mpColorFade->setup(*ball.mModel);
+    cModelColorFadeData red;
+    red.mBegin.mMaterial = Vx::ColorF(1.0f, 0.0f, 0.0f, 1.0f);
+    red.mEnd.mMaterial = red.mBegin.mMaterial;
+    red.mFadeTime = 4.0f;
+    ASSERT_TRUE(ball.mpColorFade->start(&red));
+    const float* colour = ball.mModel->mMaterials[0].mColor;
+
+    ball.update(1.0f);
+    EXPECT_EQ(ball.mpColorFade->mTime, 2.0f) << "dt x time scale";
+    ball.update(1.0f);  // half way: 2 of 4 frames
+    EXPECT_NEAR(colour[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(colour[1], 0.5f, 1e-5f);
+    EXPECT_NEAR(colour[2], 0.5f, 1e-5f);
+    ball.update(1.0f);
+    EXPECT_NEAR(colour[1], 0.0f, 1e-5f) << "the fade's colour at its end";
+    EXPECT_EQ(ball.mpColorFade->mbActive, 0);
+
+    cEvComModel& bare = model("Model/Event/Missing.zkmdl");
+    ASSERT_EQ(bare.mModel, nullptr);
+    bare.mpColorFade = std::make_unique<cModelColorFade>(&bare);
+    bare.mpColorFade->start(&red);
+    bare.update(1.0f);
+    EXPECT_EQ(bare.mpColorFade->mTime, 0.0f) << "no model, no step";
+}
+
+// killEffects ends every recorded live group and keeps the list; ids of no group are passed
+// over; the component's end kills what it still records.
+TEST_F(EvComModelTest, KillEffectsEndsTheRecordedGroups) {
+    const auto chain = makeEffect({{}});
+    const auto spawn = [&] {
+        Vx::cEftGroup* group = mEffects->spawn(chain.get(), Vx::cAttachmentRot());
+        EXPECT_NE(group, nullptr);
+        return group;
+    };
+    Vx::cEftGroup* first = spawn();
+    Vx::cEftGroup* second = spawn();
+    Vx::cEftGroup* unrecorded = spawn();
+    ASSERT_TRUE(first && second && unrecorded);
+    cEvComModel& ball = model(kBall);
+    ball.mEffectIds = {first->mId, 0, 9999, second->mId};
+    ball.killEffects();
+    EXPECT_TRUE(first->isKilled());
+    EXPECT_TRUE(second->isKilled());
+    EXPECT_FALSE(unrecorded->isKilled());
+    EXPECT_EQ(ball.mEffectIds.size(), 4u) << "the list stays";
+
+    model(kBall).mEffectIds = {unrecorded->mId};
+    mEvent.mComponents.pop_back();
+    EXPECT_TRUE(unrecorded->isKilled()) << "ended with the component";
+}
+
+// stopSounds(N > 0) fades every live recorded channel out over N frames, a paused one
+// playing again to do so, and keeps the list; N <= 0 stops them at once and empties it. The
+// component's end stops what it still records.
+TEST_F(EvComModelTest, StopSoundsFadesOrStopsTheRecordedChannels) {
+    Vx::cAudioPool pool;
+    for (uint16_t id = 0; id < 3; ++id) {
+        pool.addEntry(std::make_unique<Vx::cAudioDatabase>());
+        pool.setDecoder(id, std::make_unique<PcmDecoder>(1, 48000));
+    }
+    Vx::cAudioChannel* playing = mAudio->play(&pool, 0);
+    Vx::cAudioChannel* paused = mAudio->play(&pool, 1);
+    ASSERT_TRUE(playing && paused);
+    paused->pause(0);
+    mTasks->updateFrame();
+    ASSERT_EQ(paused->mChannelState.load(), Vx::cAudioChannel::CH_PAUSED);
+
+    cEvComModel& ball = model(kBall);
+    ball.mSoundKeys = {playing->getSerial(), 424242, paused->getSerial()};
+    ball.stopSounds(30);
+    for (const Vx::cAudioChannel* channel : {playing, paused}) {
+        EXPECT_TRUE(channel->isLiveChannel());
+        EXPECT_FLOAT_EQ(channel->mStopRate.load(), -1.0f / 30.0f);
+    }
+    EXPECT_EQ(paused->mChannelState.load(), Vx::cAudioChannel::CH_PLAYING);
+    EXPECT_EQ(paused->mFlags.load() & Vx::cAudioChannel::FLAG_PAUSE_FADE, 0) << "its pause mark dropped";
+    EXPECT_EQ(ball.mSoundKeys.size(), 3u);
+
+    ball.stopSounds(0);
+    EXPECT_FALSE(playing->isLiveChannel());
+    EXPECT_FALSE(paused->isLiveChannel());
+    EXPECT_TRUE(ball.mSoundKeys.empty());
+
+    Vx::cAudioChannel* last = mAudio->play(&pool, 2);
+    ASSERT_NE(last, nullptr);
+    model(kBall).mSoundKeys = {last->getSerial()};
+    mEvent.mComponents.pop_back();
+    EXPECT_FALSE(last->isLiveChannel()) << "stopped with the component";
+    mAudio->update();
+    mTasks->updateFrame();
+}
+
 // Under the frame loop the stage task moves a platform whose event also carries a blinking
 // light, while a model a script put on another object's event bounces on the floor; the
 // game process's draw queues the model.
@@ -473,6 +591,211 @@ TEST_F(EvComModelTest, APlatformALightAndABouncingModelUnderTheFrameLoop) {
     EXPECT_EQ(ranges.front(), 100.0f);
     EXPECT_EQ(*std::max_element(ranges.begin(), ranges.end()), 300.0f) << "the blink sweeps the range";
     EXPECT_EQ(ranges.back(), 100.0f);
+
+    holder.mpEventObject.reset();
+    lift.mpEventObject.reset();
+}
+
+// The frame loop above on Mesa offscreen: the graphics managers, the shader registry with the
+// game's model shaders (their programs packed beside the tests) and a dark light group; the
+// scheduler and the game process queue the frame, the renderer draws it and it is read back.
+class EvComModelFrameGpu : public EvComModelTest {
+protected:
+    static constexpr int kSize = 64;
+    static constexpr const char* kLitBall = "Model/Event/LitBall.zkmdl";
+
+    void SetUp() override {
+        Zarnik::INITIALIZE_PARAM_T param;
+        param.width = kSize;
+        param.height = kSize;
+        param.title = "event model frame test";
+        ASSERT_TRUE(Zarnik::initialize(param))
+            << "no OpenGL 4.5 core context (Mesa, SDL_VIDEODRIVER=offscreen)";
+        mbDevice = true;
+        // The graphics managers come first: the renderer sizes its targets by them.
+        if (!Vx::sConfig::get()) mConfig = std::make_unique<Vx::sConfig>();
+        mGraphics = std::make_unique<Vx::sGraphics>(kSize, kSize);
+        mPrim = std::make_unique<Vx::sPrim>();
+        mPrim->createIndexBuffers();
+        mTexture = std::make_unique<Vx::sTexture>();
+        mShadow = std::make_unique<Vx::sShadow>();
+        mFog = std::make_unique<Vx::sFog>();
+        mLights = std::make_unique<Vx::sLight>();
+        auto group = std::make_unique<Vx::cLightGroup>();
+        group->mAmbient.mColor = Vx::ColorF(0.1f, 0.1f, 0.1f, 1.0f);
+        mLights->mGroups.push_back(std::move(group));
+        mRegistry = std::make_unique<Vx::sShader>();
+        mRegistry->reset();
+        EvComModelTest::SetUp();
+        mShaders = std::make_unique<::sShader>();
+        mShaders->setup();
+        mRenderer->mClearColor = 0xFF000000u;
+    }
+    void TearDown() override {
+        if (!mbDevice) return;
+        EvComModelTest::TearDown();
+        Vx::ModelDrawHook = {};
+        Vx::cModel::clearFixedShaders();
+        mShaders.reset();
+        mRegistry.reset();
+        mLights.reset();
+        mFog.reset();
+        mShadow.reset();
+        mTexture.reset();
+        mPrim.reset();
+        mGraphics.reset();
+        mConfig.reset();
+        Zarnik::shutdown();
+    }
+
+    // A lit sphere about the origin: outward normals, white.
+    static tools::MDL_MESH_T sphere(float radius) {
+        constexpr uint32_t kLitFormat = 2 | 4 | 8;
+        constexpr int kRings = 12;
+        constexpr int kSegments = 16;
+        std::vector<std::vector<float>> vertices;
+        for (int r = 0; r <= kRings; ++r) {
+            const float theta = std::numbers::pi_v<float> * float(r) / kRings;
+            for (int s = 0; s <= kSegments; ++s) {
+                const float phi = 2.0f * std::numbers::pi_v<float> * float(s) / kSegments;
+                const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta),
+                                    std::sin(theta) * std::sin(phi)};
+                vertices.push_back({n[0] * radius, n[1] * radius, n[2] * radius, n[0], n[1], n[2], 255, 255,
+                                    255, 255, float(s) / kSegments, float(r) / kRings});
+            }
+        }
+        tools::MDL_MESH_T m;
+        m.name = "Sphere";
+        m.format = kLitFormat;
+        m.vertices = tools::packVertices(kLitFormat, vertices);
+        m.vertexCount = static_cast<uint32_t>(vertices.size());
+        m.flags = 4;
+        for (int r = 0; r < kRings; ++r) {
+            for (int s = 0; s < kSegments; ++s) {
+                const auto at = [](int rr, int ss) {
+                    return static_cast<uint16_t>(rr * (kSegments + 1) + ss);
+                };
+                m.indices.insert(m.indices.end(), {at(r, s), at(r + 1, s), at(r, s + 1), at(r, s + 1),
+                                                   at(r + 1, s), at(r + 1, s + 1)});
+            }
+        }
+        return m;
+    }
+
+    // The game process's and the scheduler's draw, then the renderer's frame, read back.
+    std::vector<uint8_t> drawFrame() {
+        mGame->drawActive();
+        mTasks->draw();
+        mRenderer->render();
+        auto rgba8 = Zarnik::createRenderTarget(kSize, kSize, 0, 7, 1, 1);
+        Zarnik::blit(rgba8.get(), kSize, kSize, *mRenderer->getSceneTarget(), 4);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(rgba8->readPixels(bytes));
+        return bytes;
+    }
+    // Pixels where two frames differ by more than a rounding step, and the summed brightness
+    // of the first frame over them.
+    static std::pair<int, int> difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int count = 0;
+        int light = 0;
+        for (size_t at = 0; at + 3 < a.size(); at += 4) {
+            int delta = 0;
+            for (int c = 0; c < 3; ++c) delta = std::max(delta, std::abs(int{a[at + c]} - int{b[at + c]}));
+            if (delta <= 3) continue;
+            ++count;
+            light += int{a[at]} + a[at + 1] + a[at + 2] - (int{b[at]} + b[at + 1] + b[at + 2]);
+        }
+        return {count, light};
+    }
+
+    bool mbDevice = false;
+    std::unique_ptr<Vx::sConfig> mConfig;
+    std::unique_ptr<Vx::sGraphics> mGraphics;
+    std::unique_ptr<Vx::sPrim> mPrim;
+    std::unique_ptr<Vx::sTexture> mTexture;
+    std::unique_ptr<Vx::sShadow> mShadow;
+    std::unique_ptr<Vx::sFog> mFog;
+    std::unique_ptr<Vx::sLight> mLights;
+    std::unique_ptr<Vx::sShader> mRegistry;
+    std::unique_ptr<::sShader> mShaders;
+};
+
+// A platform swinging along x with a blinking light on its event, and a lit ball a script
+// dropped beside it, bouncing on the floor: each shows in the drawn frame. Each is taken out
+// of one redraw of the same frame; the pixels that change are its own.
+TEST_F(EvComModelFrameGpu, APlatformABlinkingLightAndABouncingBallInOneFrame) {
+    tools::MDL_DESC_T lit = meshModel({sphere(20.0f)});
+    lit.materials[0].shader = "HalfLambert";
+    lit.boundingSphere = {0.0f, 0.0f, 0.0f, 20.0f};
+    addModel(kLitBall, lit);
+    addCamera(Vec3(0, 120, -300), Vec3(0, 40, 0));
+    auto events = std::make_unique<sEvent>();
+    mStage->getArea()->setGrid(cBgArea::GRID_DYNAMIC,
+                               new Vx::cResourceCollisionGrid(Vx::cResourceCollisionGrid::HEADER_T::compute(
+                                   {-3000, -3000, -3000}, {3000, 3000, 3000}, true)),
+                               true);
+    const auto stageObject = [this](const std::string& members) -> iBgObject& {
+        auto made = iBgObject::create(*mStage, iBgObject::KIND_BOX);
+        made->readJson(parseObject("{" + members + "}"), {}, "test");
+        made->updateTransform();
+        return *mStage->addObject(std::move(made));
+    };
+    // 60 x 10 x 60, swinging from x -120 to 40 at height 90 in front of the ball.
+    iBgObject& lift = stageObject(
+        R"("mCollisionType":"1","mPos":"-120,90,-40","mScale":"0.3,0.05,0.3","Event":[{"EvCom_Move":[{)"
+        R"("MovePosition":[{"mEnd":"160,0,0","Time":"20","Curve":"Linear","Type":"Straight"}]}],)"
+        R"("EvCom_PointLight":[{"mRangeBegin":"100,300","mRangeEnd":"200,400","mBlinkTime":"30"}]}])");
+    ASSERT_NE(lift.mpEventObject, nullptr);
+    iBgObject& holder = stageObject(R"("mPos":"0,0,0")");
+    holder.mpEventObject = std::make_unique<cEventObject>(&holder, cEventObject::OWNER_BG);
+    holder.mpEventObject->bindToMatrix(&holder.mMatrix);
+    auto made = std::make_unique<cEvComModel>(holder.mpEventObject.get(), kLitBall);
+    cEvComModel& ball = *made;
+    holder.mpEventObject->addComponent(std::move(made));
+    ASSERT_NE(ball.mModel, nullptr);
+    ball.mPosition.setValue(Vec3(0, 100, 0));
+    cEvComModel::BOUNCE_T& bounce = ball.getBounce();
+    bounce.mRestitution = 0.6f;
+    bounce.mGravity = -0.5f;
+
+    std::vector<float> xs;
+    std::vector<float> ranges;
+    float lowest = 100.0f;
+    for (int i = 0; i < 36; ++i) {
+        mGame->update();
+        mTasks->updateFrame();
+        if (i < 35) drawFrame();
+        xs.push_back(lift.mPosition.x);
+        ASSERT_EQ(mLights->mGroups[0]->mPointLights.size(), 1u);
+        ranges.push_back(mLights->mGroups[0]->mPointLights[0]->mRangeMin);
+        lowest = std::min(lowest, ball.mPosition.mCurrent.y);
+    }
+    EXPECT_EQ(*std::max_element(xs.begin(), xs.end()), 40.0f) << "the platform swung out";
+    EXPECT_LT(xs.back(), 40.0f) << "and is on its way back";
+    EXPECT_GT(*std::max_element(ranges.begin(), ranges.end()), ranges.front() + 100.0f) << "the light blinks";
+    EXPECT_NEAR(lowest, 20.0f, 1e-3f) << "the ball landed on the floor";
+
+    const std::vector<uint8_t> frame = drawFrame();
+
+    ball.mFlags |= cEvComModel::FLAG_HIDDEN;
+    const auto [ballPixels, ballLight] = difference(frame, drawFrame());
+    ball.mFlags &= ~cEvComModel::FLAG_HIDDEN;
+    EXPECT_GT(ballPixels, 40) << "the ball: " << ballPixels;
+    EXPECT_GT(ballLight, 0);
+
+    Vx::cPointLight& light = *mLights->mGroups[0]->mPointLights[0];
+    const Vx::ColorF colour = light.mColor;
+    light.mColor = Vx::ColorF(0.0f, 0.0f, 0.0f, 1.0f);
+    const auto [litPixels, litLight] = difference(frame, drawFrame());
+    light.mColor = colour;
+    EXPECT_GT(litPixels, 40) << "the point light brightens the ball: " << litPixels;
+    EXPECT_GT(litLight, 0);
+
+    lift.mAttribute |= iBgObject::ATTR_HIDE;
+    const auto [liftPixels, liftLight] = difference(frame, drawFrame());
+    lift.mAttribute &= ~iBgObject::ATTR_HIDE;
+    EXPECT_GT(liftPixels, 20) << "the platform: " << liftPixels;
+    EXPECT_GT(liftLight, 0);
 
     holder.mpEventObject.reset();
     lift.mpEventObject.reset();
