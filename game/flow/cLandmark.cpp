@@ -13,6 +13,7 @@
 #include "graphics/tCamera.h"
 #include "hud/HudScreenAction.h"
 #include "hud/sHud.h"
+#include "items/cMaterialDatabase.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
 #include "math/cAttachment.h"
@@ -47,6 +48,8 @@ constexpr uint32_t kInactiveColor = 0x80808080u;
 constexpr float kCullRadius = 50.0f;
 constexpr float kFadeRate = 0.05f;
 constexpr float kFaintAlpha = 0.15f;
+// From this chapter on every item a landmark yields is listed.
+constexpr uint8_t kUnrestrictedChapter = 6;
 
 // The god landmarks and the story flag that ends each one's marker.
 constexpr struct {
@@ -61,10 +64,11 @@ constexpr struct {
 constexpr struct {
     const char* mCode;
     uint32_t mOnce;
-} kCureClosed[] = {{"Ka_Areyutaki", 0x1A413B7},     {"Ka_Dokukemuri", 0x1D13E1F},   {"Ka_Rakuseki", 0x1BAF694},
-                   {"Ka_Shide", 0x18EB66C},         {"Kin_Kibakoudou", 0x16EAC10},  {"Kin_Odutsuguruwa", 0x1AB3FFF},
-                   {"Kin_Yoboriana", 0x1AE9BA0},    {"Moku_Haneshimeji", 0x1CD9449}, {"Moku_Saisyu_00", 0x1CD6D3F},
-                   {"Sui_Boujyu", 0x158B309},       {"Sui_Oawa", 0x19B87CE},        {"Sui_Ukitsuyudana", 0x19175F7}};
+} kCureClosed[] = {
+    {"Ka_Areyutaki", 0x1A413B7},  {"Ka_Dokukemuri", 0x1D13E1F},    {"Ka_Rakuseki", 0x1BAF694},
+    {"Ka_Shide", 0x18EB66C},      {"Kin_Kibakoudou", 0x16EAC10},   {"Kin_Odutsuguruwa", 0x1AB3FFF},
+    {"Kin_Yoboriana", 0x1AE9BA0}, {"Moku_Haneshimeji", 0x1CD9449}, {"Moku_Saisyu_00", 0x1CD6D3F},
+    {"Sui_Boujyu", 0x158B309},    {"Sui_Oawa", 0x19B87CE},         {"Sui_Ukitsuyudana", 0x19175F7}};
 
 const char* const kTypeNames[] = {"Home", "DungeonMain", "DungeonSub", "Collect"};
 constexpr float kSpotScale[] = {1.0f, 1.0f, 0.5f, 0.5f};
@@ -98,8 +102,21 @@ int32_t spawnEffect(const char* path, const Vx::Vec3& at) {
     if (!resources || !effects) return -1;
     const Vx::cEftResChain* resource = resources->findResource(Vx::hashString(path));
     if (!resource) return -1;
-    const Vx::cEftGroup* group = effects->spawnToward(resource, Vx::cAttachment(at), Vx::Vec3(0.0f, 0.0f, 1.0f));
+    const Vx::cEftGroup* group =
+        effects->spawnToward(resource, Vx::cAttachment(at), Vx::Vec3(0.0f, 0.0f, 1.0f));
     return group ? static_cast<int32_t>(group->mId) : -1;
+}
+
+// A material that cures one of the heroine's pollutions: its manure parameter names a cure.
+// Other categories carry no restriction.
+bool isRestricted(const iDatabase& item) {
+    if (item.getCategory() != 0) return false;
+    const auto* material = dynamic_cast<const cMaterialDatabase*>(&item);
+    if (!material) return false;
+    for (uint8_t level : material->mManure.mCurePollutionLevel) {
+        if (level != 0) return true;
+    }
+    return false;
 }
 
 Vx::cHudGroup* groupOf(int32_t id) {
@@ -204,8 +221,10 @@ void cLandmark::show(bool effect) {
             if (Vx::cHudGroup* group = ref.get()) {
                 mGroupId = group->getId();
                 if (::sHud* gameHud = ::sHud::get()) gameHud->addWorldMapGroup(*group);
-                for (Vx::tHudBase* widget : group->copyWidgets()) widget->mAttachment = Vx::cAttachment(mpData->mPosition);
-                const uint8_t language = iDatabase::currentLanguage() % cResourceCsvWMLandmark::kLanguageCount;
+                for (Vx::tHudBase* widget : group->copyWidgets())
+                    widget->mAttachment = Vx::cAttachment(mpData->mPosition);
+                const uint8_t language =
+                    iDatabase::currentLanguage() % cResourceCsvWMLandmark::kLanguageCount;
                 if (auto* name = dynamic_cast<Vx::tHudFont*>(group->findHudByName("PlaceName"))) {
                     const auto& pages = mpData->mName[language];
                     name->setText(mNamePage < pages.size() ? pages[mNamePage] : std::string());
@@ -279,7 +298,8 @@ void cLandmark::update(const Vx::tCamera* camera) {
     if (culled) return;
     mbInView = true;
     const bool active = isActive();
-    if (Vx::tHudBase* spot = mPlate.mpSpot) HudScreen::setColorNow(*spot, Vx::Color(active ? kActiveColor : kInactiveColor));
+    if (Vx::tHudBase* spot = mPlate.mpSpot)
+        HudScreen::setColorNow(*spot, Vx::Color(active ? kActiveColor : kInactiveColor));
     Vx::tHudBase* name = mPlate.mpName;
     const float delta = mpOwner ? mpOwner->getDeltaTime() : 1.0f;
     if (!active) {
@@ -289,7 +309,8 @@ void cLandmark::update(const Vx::tCamera* camera) {
     const bool faint = mpOwner && mpOwner->mSelected && mpOwner->mSelected != this;
     const float target = faint ? kFaintAlpha : 1.0f;
     const float step = kFadeRate * delta;
-    mNameAlpha = mNameAlpha < target ? std::min(target, mNameAlpha + step) : std::max(target, mNameAlpha - step);
+    mNameAlpha =
+        mNameAlpha < target ? std::min(target, mNameAlpha + step) : std::max(target, mNameAlpha - step);
     if (name) {
         HudScreen::setHidden(*name, false);
         name->mAlpha.setValue(mNameAlpha);
@@ -304,7 +325,8 @@ void cLandmark::openInfo() {
     if (auto* title = dynamic_cast<Vx::tHudFont*>(panel->findHudByName("Title")))
         title->setText(mpData->mName[language].empty() ? std::string() : mpData->mName[language].front());
     if (auto* comment = dynamic_cast<Vx::tHudFont*>(panel->findHudByName("Comment")))
-        comment->setText(mpData->mComment[language].empty() ? std::string() : mpData->mComment[language].front());
+        comment->setText(mpData->mComment[language].empty() ? std::string()
+                                                            : mpData->mComment[language].front());
     for (Vx::tHudBase* widget : panel->copyWidgets()) HudScreen::setHidden(*widget, false);
 
     // Travel progress of the first floor with an expedition, shown only when it has objectives.
@@ -356,14 +378,19 @@ std::vector<const iDatabase*> cLandmark::getItems() const {
     const cSpecDb* db = spec ? spec->getDb() : nullptr;
     const sBg* stages = sBg::get();
     if (!db || !stages) return items;
+    // Pollution cures stay off the list until the late story (or free play) opens them.
+    const cSpecEvent* event = eventState();
+    const bool unrestricted = flag("FreePlay") || (event && event->getChapter() >= kUnrestrictedChapter);
     auto add = [&](uint8_t category, uint32_t code) {
         const iDatabase* entry = db->getDatabase(category, code, true);
-        if (entry && std::find(items.begin(), items.end(), entry) == items.end()) items.push_back(entry);
+        if (!entry || (!unrestricted && isRestricted(*entry))) return;
+        if (std::find(items.begin(), items.end(), entry) == items.end()) items.push_back(entry);
     };
     if (mpData->mType == cResourceCsvWMLandmark::TYPE_COLLECT) {
         if (const cCollectPlaceData* place = stages->findCollectPlace(mpData->mHash)) {
             for (const auto& list : place->mItems) {
-                for (const cCollectPlaceData::ITEM_T& item : list) add(item.mCategory, static_cast<uint32_t>(item.mHash));
+                for (const cCollectPlaceData::ITEM_T& item : list)
+                    add(item.mCategory, static_cast<uint32_t>(item.mHash));
             }
         }
     } else {

@@ -26,6 +26,8 @@
 #include "game/state/SpecTestSupport.h"
 #include "hud/sHud.h"
 #include "input/sPad.h"
+#include "items/cFoodDatabase.h"
+#include "items/cMaterialDatabase.h"
 #include "items/cSpecDb.h"
 #include "quest/cResourceCsvTravel.h"
 #include "quest/cTravel.h"
@@ -87,35 +89,40 @@ protected:
         mFont = std::make_unique<Vx::sFont>();
         mHud = std::make_unique<::sHud>();
         mBg = std::make_unique<sBg>();
-        for (const char* name : {"Home", "Cave_01", "Cave_02", "Cave_09", "Dive_01", "Moku_Main_2_01", "Shut_01"}) {
+        for (const char* name :
+             {"Home", "Cave_01", "Cave_02", "Cave_09", "Dive_01", "Moku_Main_2_01", "Shut_01"}) {
             auto stage = std::make_unique<cBgDatabase>();
             stage->mName = name;
             stage->mNameHash = hash(name);
             stage->mRegion = std::string(name).rfind("Cave", 0) == 0 ? "Cave" : name;
             mBg->addDatabase(std::move(stage));
         }
-        resident("Param/Game/EventFlag.csv", flagTable({"FreePlay,bool,0,1,-", "102_Home_FirstEntry,bool,0,1,-",
-                                                         "603_UraTsubakigama_Win,bool,0,1,-"}));
+        resident("Param/Game/EventFlag.csv",
+                 flagTable({"FreePlay,bool,0,1,-", "102_Home_FirstEntry,bool,0,1,-",
+                            "603_UraTsubakigama_Win,bool,0,1,-", "406_HomeTalk,bool,0,1,-",
+                            "507_DenaoshiDango,bool,0,1,-"}));
         writeData("Param/Game/EventOnce.json", R"({"-":[]})");
         std::vector<std::string> header = {"Code", "Type", "Position_X", "Position_Y", "Position_Z"};
         for (const char* first : {"NameJp", "CommentJp", "Floor_NameJp"})
             for (const char* l : {"", "En", "CT", "CS", "Kr", "Es"})
-                header.push_back(std::string(first).substr(0, std::string(first).size() - (*l ? 2 : 0)) + (*l ? l : ""));
+                header.push_back(std::string(first).substr(0, std::string(first).size() - (*l ? 2 : 0)) +
+                                 (*l ? l : ""));
         for (const char* name : {"Floor_BgName", "Floor_BgArea", "Floor_Move", "AppearTravelCount",
                                  "AppearEventFlag", "AppearChapter"})
             header.push_back(name);
         std::vector<std::vector<std::string>> rows;
         for (const ROW_T& row : kRows) {
-            std::vector<std::string> cells = {row.mCode, row.mType, std::to_string(row.mX), std::to_string(row.mY),
-                                              std::to_string(row.mZ)};
-            const std::string name = std::string(row.mCode) + (std::string(row.mCode) == "Home" ? "\n----\nWelcome" : "");
+            std::vector<std::string> cells = {row.mCode, row.mType, std::to_string(row.mX),
+                                              std::to_string(row.mY), std::to_string(row.mZ)};
+            const std::string name =
+                std::string(row.mCode) + (std::string(row.mCode) == "Home" ? "\n----\nWelcome" : "");
             for (int l = 0; l < 6; ++l) cells.push_back(name);
             for (int l = 0; l < 6; ++l) cells.push_back("About " + std::string(row.mCode));
             for (int l = 0; l < 6; ++l) cells.push_back("-");
             const bool two = row.mFloors.find('\n') != std::string::npos;
-            for (const std::string& cell : {row.mFloors, std::string(two ? "-\nGate" : "-"),
-                                            std::string(two ? "OK\nok" : "OK"), std::string("-"), std::string("-"),
-                                            std::string("-")})
+            for (const std::string& cell :
+                 {row.mFloors, std::string(two ? "-\nGate" : "-"), std::string(two ? "OK\nok" : "OK"),
+                  std::string("-"), std::string("-"), std::string("-")})
                 cells.push_back(cell);
             rows.push_back(cells);
         }
@@ -124,14 +131,16 @@ protected:
                  csvTable({"Bg", "Kind", "Sub", "Target", "Point", "Reveal", "Cond"},
                           {{"Cave_Beach", "Action", "Parry", "2", "3", "0", "-"},
                            {"Cave_Beach", "Action", "ShotReflect", "1", "1", "0", "-"}}));
-        resident("Text/Event/Common.csvtxt", csvTable({"Key", "Japanese", "English"},
-                                                      {{"Travel_CompleteReport", "J", "Done:"},
-                                                       {"Travel_Bonus_TanboAdd", "J", "Paddy ~Count~"}}));
-        writeData("Param/Hud/WorldMap/Landmark.json",
-                  R"({"Hud": [{"Class": "Font", "mName": "PlaceName"}, {"Class": "Texture", "mName": "Spot"}]})");
+        resident("Text/Event/Common.csvtxt",
+                 csvTable({"Key", "Japanese", "English"}, {{"Travel_CompleteReport", "J", "Done:"},
+                                                           {"Travel_Bonus_TanboAdd", "J", "Paddy ~Count~"}}));
+        writeData(
+            "Param/Hud/WorldMap/Landmark.json",
+            R"({"Hud": [{"Class": "Font", "mName": "PlaceName"}, {"Class": "Texture", "mName": "Spot"}]})");
         writeData("Param/Hud/WorldMap/LandmarkInfo.json",
                   R"({"Hud": [{"Class": "Font", "mName": "Title"}, {"Class": "Font", "mName": "Comment"}]})");
-        writeData("Param/Hud/WorldMap/IconCharacter.json", R"({"Hud": [{"Class": "Texture", "mName": "Icon"}]})");
+        writeData("Param/Hud/WorldMap/IconCharacter.json",
+                  R"({"Hud": [{"Class": "Texture", "mName": "Icon"}]})");
         mBg->setupWorldmapLandmarks();
         ASSERT_NE(mBg->getWorldmapLandmarks(), nullptr);
         makeSpec().setup();
@@ -179,9 +188,7 @@ protected:
     void steer(float x, float y, bool dash = false) {
         mMap->mSteerHook = [x, y, dash] { return tScriptCmdWorldMap::STEER_T{Vx::Vec2(x, y), dash}; };
     }
-    void moveCursorTo(int i) {
-        mMap->mCursor = Vx::Vec3(kRows[i].mX, kRows[i].mY, kRows[i].mZ);
-    }
+    void moveCursorTo(int i) { mMap->mCursor = Vx::Vec3(kRows[i].mX, kRows[i].mY, kRows[i].mZ); }
     void flag(const char* name, bool value) { mEvent->setFlagByName(name, value); }
     // A gathering errand at a landmark: the villager's world-map place.
     void sendOut(uint8_t villager, int at) {
@@ -295,7 +302,8 @@ TEST_F(WorldMapTest, TheNearestActiveLandmarkWithinFiftyIsSelected) {
     EXPECT_EQ(world.getWorldMapCursorStage(), "");
 
     // Two landmarks at the same distance: the later one in the table.
-    const_cast<cResourceCsvWMLandmark::LANDMARK_T*>(landmark(DIVE).mpData)->mPosition = Vx::Vec3(340.0f, 0.0f, -200.0f);
+    const_cast<cResourceCsvWMLandmark::LANDMARK_T*>(landmark(DIVE).mpData)->mPosition =
+        Vx::Vec3(340.0f, 0.0f, -200.0f);
     map.mCursor = Vx::Vec3(320.0f, 0.0f, -200.0f);
     map.setInfoFloor();
     EXPECT_EQ(map.mSelected, &landmark(DIVE));
@@ -325,7 +333,8 @@ TEST_F(WorldMapTest, MapModesChooseWhichPlacesAreActive) {
         landmark(CAVE).update();
         Vx::cHudGroup* plate = mFrameworkHud->findGroup(landmark(CAVE).mGroupId);
         ASSERT_NE(plate, nullptr);
-        EXPECT_EQ(plate->findHudByName("Spot")->mColor[0].mCurrent.value, c.mCave ? 0xFFFFFFFFu : 0x80808080u);
+        EXPECT_EQ(plate->findHudByName("Spot")->mColor[0].mCurrent.value,
+                  c.mCave ? 0xFFFFFFFFu : 0x80808080u);
     }
 }
 
@@ -385,7 +394,8 @@ TEST_F(WorldMapTest, MarkersAndTheHomeNameFollowTheStory) {
     EXPECT_EQ(landmark(GOD).mMarker, cLandmark::MARKER_GOD);
     EXPECT_EQ(landmark(CAVE).mMarker, cLandmark::MARKER_NONE);
     EXPECT_EQ(landmark(HOME).mNamePage, 1);
-    auto* name = dynamic_cast<Vx::tHudFont*>(mFrameworkHud->findGroup(landmark(HOME).mGroupId)->findHudByName("PlaceName"));
+    auto* name = dynamic_cast<Vx::tHudFont*>(
+        mFrameworkHud->findGroup(landmark(HOME).mGroupId)->findHudByName("PlaceName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getText(), "Welcome");
 
@@ -396,6 +406,70 @@ TEST_F(WorldMapTest, MarkersAndTheHomeNameFollowTheStory) {
     EXPECT_EQ(landmark(GOD).mMarker, cLandmark::MARKER_NONE);
     EXPECT_EQ(landmark(HOME).mNamePage, 0);
     (void)map;
+}
+
+// What a landmark lists: a collecting place's four yield lists, or the drop items of its floors'
+// stages; each entry once, unknown ones skipped, in item order. A pollution cure (a material
+// whose manure names a cure) stays out until chapter 6 ("507_DenaoshiDango") or free play; other categories
+// are never held back.
+TEST_F(WorldMapTest, LandmarkItemsAreListedOnceInItemOrderWithCuresHeldBackUntilLate) {
+    cSpecDb& db = *mSpec->getDb();
+    iDatabase* ore = db.registDatabase(makeDatabaseEntry(0, "Ore", 3));
+    iDatabase* herb = db.registDatabase(makeDatabaseEntry(0, "Herb", 0));
+    iDatabase* cure = db.registDatabase(makeDatabaseEntry(0, "PanaceaPollution_Hp", 1));
+    iDatabase* fish = db.registDatabase(makeDatabaseEntry(1, "Fish", 0));
+    ASSERT_NE(dynamic_cast<cMaterialDatabase*>(cure), nullptr);
+    dynamic_cast<cMaterialDatabase*>(cure)->mManure.mCurePollutionLevel[0] = 1;
+    ASSERT_NE(dynamic_cast<cFoodDatabase*>(fish), nullptr);
+    dynamic_cast<cFoodDatabase*>(fish)->mManure.mCurePollutionLevel[7] = 1;
+
+    auto place = std::make_unique<cCollectPlaceData>();
+    place->mName = "Dive";
+    place->mHash = hash("Dive");
+    const auto item = [](uint8_t category, const char* code) {
+        return cCollectPlaceData::ITEM_T{category, static_cast<int32_t>(hash(code)), 500};
+    };
+    place->mItems[0] = {item(0, "Ore"), item(0, "PanaceaPollution_Hp")};
+    place->mItems[1] = {item(1, "Fish"), item(0, "Ore")};
+    place->mItems[2] = {item(0, "Ghost")};
+    place->mItems[3] = {item(0, "Herb")};
+    mBg->addCollectPlace(std::move(place));
+    const auto drop = [](uint8_t category, const char* code) {
+        cSpecCharacterDropItem entry;
+        entry.mCategory = category;
+        entry.mName = hash(code);
+        return entry;
+    };
+    mBg->getDatabaseByName("Cave_01")->mDropItems.push_back(DROP_ENTRY_T{0, 0, 0, 0, {drop(1, "Fish")}});
+    mBg->getDatabaseByName("Cave_02")->mDropItems.push_back(
+        DROP_ENTRY_T{0, 0, 0, 0, {drop(0, "Ore"), drop(0, "PanaceaPollution_Hp"), drop(0, "Herb")}});
+
+    tScriptCmdWorldMap& map = open();
+    using LIST_T = std::vector<const iDatabase*>;
+    const LIST_T early = {herb, ore, fish};
+    const LIST_T late = {herb, cure, ore, fish};
+    EXPECT_EQ(landmark(DIVE).getItems(), early);
+    EXPECT_EQ(landmark(CAVE).getItems(), early);
+    EXPECT_TRUE(landmark(HOME).getItems().empty());
+
+    // The cure marker follows the list: nothing marks the place while the cure is held back.
+    map.mWanted = {cure};
+    landmark(DIVE).show(false);
+    EXPECT_EQ(landmark(DIVE).mMarker, cLandmark::MARKER_NONE);
+
+    const struct {
+        const char* mFlag;
+        bool mbListed;
+    } kUnlocks[] = {{"406_HomeTalk", false}, {"507_DenaoshiDango", true}, {"FreePlay", true}};
+    for (const auto& unlock : kUnlocks) {
+        SCOPED_TRACE(unlock.mFlag);
+        flag(unlock.mFlag, true);
+        EXPECT_EQ(landmark(DIVE).getItems(), unlock.mbListed ? late : early);
+        EXPECT_EQ(landmark(CAVE).getItems(), unlock.mbListed ? late : early);
+        landmark(DIVE).show(false);
+        EXPECT_EQ(landmark(DIVE).mMarker, unlock.mbListed ? cLandmark::MARKER_CURE : cLandmark::MARKER_NONE);
+        flag(unlock.mFlag, false);
+    }
 }
 
 TEST_F(WorldMapTest, VillagersGoCollectingWithAFreeDogAndComeBack) {
