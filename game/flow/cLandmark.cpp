@@ -34,6 +34,7 @@
 #include "widget/tHudBase.h"
 #include "widget/tHudFont.h"
 #include "widget/tHudMenu.h"
+#include "widget/tHudTexture.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ constexpr struct {
     {"Kin_Yoboriana", 0x1AE9BA0}, {"Moku_Haneshimeji", 0x1CD9449}, {"Moku_Saisyu_00", 0x1CD6D3F},
     {"Sui_Boujyu", 0x158B309},    {"Sui_Oawa", 0x19B87CE},         {"Sui_Ukitsuyudana", 0x19175F7}};
 
+// The spot picture and its scale by landmark type.
+constexpr const char* kSpotTexturePrefix = "Model/Bg/WorldMap/General/IconSpot_";
 const char* const kTypeNames[] = {"Home", "DungeonMain", "DungeonSub", "Collect"};
 constexpr float kSpotScale[] = {1.0f, 1.0f, 0.5f, 0.5f};
 
@@ -117,6 +120,33 @@ bool isRestricted(const iDatabase& item) {
         if (level != 0) return true;
     }
     return false;
+}
+
+// The info panel's eases.
+constexpr float kPanelEaseFrames = 30.0f;
+constexpr uint8_t kPanelEaseCurve = 2;
+constexpr float kPanelEaseParam = 3.0f;
+constexpr float kScreenRight = 1280.0f;
+constexpr float kCommentMargin = 23.0f;
+// The plate's name while its panel is open, and how fast it grows and shrinks back.
+constexpr float kOpenNameScale = 1.25f;
+constexpr float kNameEaseFrames = 8.0f;
+
+float scaledWidth(const Vx::tHudBase& widget) {
+    return widget.mWidth * widget.mScale[0].mCurrent;
+}
+float scaledHeight(const Vx::tHudBase* widget) {
+    return widget ? widget->mHeight * widget->mScale[1].mCurrent : 0.0f;
+}
+
+// How far the title bar rises: the title line and, with travel objectives, the travel line
+// (the taller of its head and percentage), never less than the bar itself.
+float panelHeight(const Vx::cHudGroup& panel, bool travel) {
+    float height = scaledHeight(panel.findHudByName("Title"));
+    if (travel)
+        height += std::max(scaledHeight(panel.findHudByName("TravelHead")),
+                           scaledHeight(panel.findHudByName("TravelPercent")));
+    return std::max(height, scaledHeight(panel.findHudByName("TitleBg")));
 }
 
 Vx::cHudGroup* groupOf(int32_t id) {
@@ -232,8 +262,12 @@ void cLandmark::show(bool effect) {
                 }
                 if (Vx::tHudBase* spot = group->findHudByName("Spot")) {
                     spot->mHudF = kSpotDrawFlags;
-                    if (mpData->mType < 4) {
-                        (void)kTypeNames;
+                    if (mpData->mType < std::size(kTypeNames)) {
+                        auto* picture = dynamic_cast<Vx::tHudTexture*>(spot);
+                        const std::string path =
+                            std::string(kSpotTexturePrefix) + kTypeNames[mpData->mType] + ".zktex";
+                        const Vx::cTexture* texture = picture ? Vx::loadHudTexture(path) : nullptr;
+                        if (texture) picture->mLayers[0].setTexture(texture);
                         spot->mScale[0].setValue(kSpotScale[mpData->mType]);
                         spot->mScale[1].setValue(kSpotScale[mpData->mType]);
                     }
@@ -347,6 +381,20 @@ void cLandmark::openInfo() {
         if (Vx::tHudBase* widget = panel->findHudByName(name)) HudScreen::setHidden(*widget, !travel);
     }
 
+    // The title bar rises by the panel's height and the comment slides in from the right edge.
+    if (Vx::tHudBase* titleBg = panel->findHudByName("TitleBg")) {
+        titleBg->mPos[1].playFromCurrent(1, kPanelEaseFrames, kPanelEaseCurve, kPanelEaseParam,
+                                         -panelHeight(*panel, travel), false);
+    }
+    if (Vx::tHudBase* comment = panel->findHudByName("Comment")) {
+        comment->mPos[0].setValue(kScreenRight);
+        comment->mPos[0].playFromCurrent(1, kPanelEaseFrames, kPanelEaseCurve, kPanelEaseParam,
+                                         kScreenRight - (scaledWidth(*comment) + kCommentMargin), false);
+    }
+
+    // The plate's name grows while its panel is open.
+    easeName(mNameScale * kOpenNameScale);
+
     // What can be found here: known items by name, the others as "????".
     auto* menu = dynamic_cast<Vx::tHudMenu*>(panel->findHudByName("ItemMenu"));
     const sSpec* spec = sSpec::get();
@@ -364,11 +412,31 @@ void cLandmark::openInfo() {
     if (!menu->getRows().empty()) menu->setCursorRow(menu->getRows().front().get());
 }
 
+void cLandmark::easeName(float to) {
+    findPlate();
+    Vx::tHudBase* name = mPlate.mpName;
+    if (!name) return;
+    for (size_t axis = 0; axis < 2; ++axis)
+        name->mScale[axis].playFromCurrent(1, kNameEaseFrames, 0, -1.0f, to, false);
+}
+
 void cLandmark::closeInfo() {
     if (!mbShown || !mpOwner) return;
     Vx::cHudGroup* panel = groupOf(mpOwner->mPanelGroupId);
     if (!panel) return;
-    for (Vx::tHudBase* widget : panel->copyWidgets()) HudScreen::setHidden(*widget, true);
+    // The title bar drops back and the comment slides out past the right edge, far enough to
+    // clear a wider item list as well.
+    if (Vx::tHudBase* titleBg = panel->findHudByName("TitleBg")) {
+        titleBg->mPos[1].playFromCurrent(1, kPanelEaseFrames, kPanelEaseCurve, kPanelEaseParam,
+                                         mpOwner->mTitleBgRest, false);
+    }
+    if (Vx::tHudBase* comment = panel->findHudByName("Comment")) {
+        const Vx::tHudBase* menu = panel->findHudByName("ItemMenu");
+        const float wider = menu ? std::max(0.0f, scaledWidth(*menu) - scaledWidth(*comment)) : 0.0f;
+        comment->mPos[0].playFromCurrent(1, kPanelEaseFrames, kPanelEaseCurve, kPanelEaseParam,
+                                         kScreenRight + wider, false);
+    }
+    easeName(mNameScale);
 }
 
 std::vector<const iDatabase*> cLandmark::getItems() const {

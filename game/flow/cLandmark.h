@@ -34,7 +34,9 @@ public:
     cLandmark& operator=(const cLandmark&) = delete;
 
     // Whether floor j (0-31) is unlocked; floors past 31 never are.
-    bool isFloorUnlocked(size_t floor) const { return floor < kMaxFloors && (mFloorBits & (1u << floor)) != 0; }
+    bool isFloorUnlocked(size_t floor) const {
+        return floor < kMaxFloors && (mFloorBits & (1u << floor)) != 0;
+    }
 
     // Reads whether the event state lists the landmark as open (state 2); an open landmark
     // gets its plate and marker, a closed one loses them. With the effect, the appearance
@@ -52,7 +54,8 @@ public:
     // Slides the panel away (only when shown).
     void closeInfo();
     // What can be found here, each item once, in item order: a collecting place's yields, or
-    // the drop items of the floors' stages. Restricted items stay out before the late story.
+    // the drop items of the floors' stages. Pollution cures stay out before chapter 6 unless
+    // in free play.
     std::vector<const iDatabase*> getItems() const;
     // Whether the landmark is shown and the owner's map mode allows its type.
     bool isActive() const;
@@ -78,6 +81,8 @@ public:
 private:
     void release();
     void chooseMarker();
+    // Eases the plate's name scale toward `to`.
+    void easeName(float to);
     // The plate's group (null when it is gone) and, with its widgets, the "Spot" and
     // "PlaceName" ones, found again only after a group was made or deleted or the plate's
     // widget list changed.

@@ -122,6 +122,8 @@ public:
     std::vector<int32_t> mIconGroupList;
     std::array<Vx::cEasing<Vx::Vec3>, kIconCount> mIconPos;
     std::vector<const iDatabase*> mWanted;
+    // Where the panel's title bar rests while no landmark's panel is open.
+    float mTitleBgRest = 0.0f;
     // Icon opacity targets as the last frame chose them (1 or kDimmed).
     std::array<float, kIconCount> mIconAlpha;
     static constexpr float kDimmed = 0.3333f;
@@ -134,6 +136,8 @@ private:
     void placeCursorAtStart();
     void openIcons();
     void updateIcons(float delta);
+    // The pad's repeat word scrolls the panel's item list a row up or down.
+    void scrollItems();
     void releaseHandles();
     STEER_T readSteer() const;
 

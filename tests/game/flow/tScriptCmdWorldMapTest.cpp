@@ -44,9 +44,11 @@
 #include "village/cNpcWorkCollect.h"
 #include "village/cSpecNpc.h"
 #include "widget/cHudGroup.h"
+#include "widget/cHudMenuRowData.h"
 #include "widget/sFont.h"
 #include "widget/sHud.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudMenu.h"
 
 namespace yoha::test {
 namespace {
@@ -469,6 +471,110 @@ TEST_F(WorldMapTest, LandmarkItemsAreListedOnceInItemOrderWithCuresHeldBackUntil
         landmark(DIVE).show(false);
         EXPECT_EQ(landmark(DIVE).mMarker, unlock.mbListed ? cLandmark::MARKER_CURE : cLandmark::MARKER_NONE);
         flag(unlock.mFlag, false);
+    }
+}
+
+// The info panel: on opening, the title bar rises by the panel's height, the comment slides in
+// from the right edge and the plate's name grows; on closing all three go back, the comment
+// far enough to clear a wider item list. The pad's repeat word scrolls the item list a row.
+TEST_F(WorldMapTest, TheInfoPanelSlidesInAndOutAndThePadScrollsItsItems) {
+    writeData("Param/Hud/WorldMap/LandmarkInfo.json",
+              R"({"Hud": [{"Class": "Texture", "mName": "TitleBg"}, {"Class": "Font", "mName": "Title"},
+                          {"Class": "Font", "mName": "Comment"}, {"Class": "Font", "mName": "TravelHead"},
+                          {"Class": "Font", "mName": "TravelPercent"}, {"Class": "Menu", "mName": "ItemMenu"}]})");
+    Vx::sPad pads(std::make_unique<NoPads>());
+    tScriptCmdWorldMap& map = open();
+    Vx::cHudGroup* panel = mFrameworkHud->findGroup(map.mPanelGroupId);
+    ASSERT_NE(panel, nullptr);
+    const auto widget = [panel](const char* name) -> Vx::tHudBase& {
+        Vx::tHudBase* found = panel->findHudByName(name);
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    };
+    Vx::tHudBase& titleBg = widget("TitleBg");
+    Vx::tHudBase& comment = widget("Comment");
+    auto& menu = dynamic_cast<Vx::tHudMenu&>(widget("ItemMenu"));
+    titleBg.mPos[1].setValue(12.0f);
+    map.mTitleBgRest = 12.0f;
+    titleBg.mHeight = 10.0f;
+    widget("Title").mHeight = 30.0f;
+    widget("TravelHead").mHeight = 16.0f;
+    widget("TravelPercent").mHeight = 20.0f;
+    menu.mWidth = 500.0f;
+    Vx::tHudBase* name = mFrameworkHud->findGroup(landmark(CAVE).mGroupId)->findHudByName("PlaceName");
+    ASSERT_NE(name, nullptr);
+    const float nameScale = landmark(CAVE).mNameScale;
+
+    // The cave has travel objectives: the title and the taller travel line.
+    map.select(&landmark(CAVE));
+    // Texts are laid out again as they are set, so the heights are read afterwards.
+    const auto height = [&](const char* name) {
+        return widget(name).mHeight * widget(name).mScale[1].mCurrent;
+    };
+    EXPECT_FALSE(widget("TravelPercent").mHudF & Vx::tHudBase::HUDF_HIDE);
+    EXPECT_TRUE(titleBg.mPos[1].isActive());
+    EXPECT_FLOAT_EQ(
+        titleBg.mPos[1].mEnd,
+        -std::max(10.0f, height("Title") + std::max(height("TravelHead"), height("TravelPercent"))));
+    // Without a loaded font the texts measure 0 here: the travel head's line is what counts.
+    EXPECT_FLOAT_EQ(titleBg.mPos[1].mEnd, -16.0f);
+    EXPECT_FLOAT_EQ(titleBg.mPos[1].mDuration, 30.0f);
+    EXPECT_EQ(titleBg.mPos[1].mKind, 2);
+    const float commentWidth = comment.mWidth * comment.mScale[0].mCurrent;
+    EXPECT_FLOAT_EQ(comment.mPos[0].mStart, 1280.0f);
+    EXPECT_FLOAT_EQ(comment.mPos[0].mEnd, 1280.0f - (commentWidth + 23.0f));
+    EXPECT_FLOAT_EQ(name->mScale[0].mEnd, nameScale * 1.25f);
+    EXPECT_FLOAT_EQ(name->mScale[1].mEnd, nameScale * 1.25f);
+
+    // Closing: the rest height, past the wider item list, the name's own scale in 8 frames.
+    map.select(nullptr);
+    EXPECT_FLOAT_EQ(titleBg.mPos[1].mEnd, 12.0f);
+    EXPECT_FLOAT_EQ(comment.mPos[0].mEnd, 1280.0f + std::max(0.0f, 500.0f - commentWidth));
+    EXPECT_FLOAT_EQ(name->mScale[0].mEnd, nameScale);
+    EXPECT_FLOAT_EQ(name->mScale[0].mDuration, 8.0f);
+
+    // Without travel objectives only the title counts, but never less than the bar.
+    titleBg.mHeight = 400.0f;
+    map.select(&landmark(DIVE));
+    EXPECT_FLOAT_EQ(titleBg.mPos[1].mEnd, -400.0f);
+
+    // Four rows in a window of two: down steps the window a row and wraps after the last;
+    // up from the top wraps to the bottom. No scroll bit: nothing moves.
+    menu.clearRows();
+    for (int i = 0; i < 4; ++i) menu.addRow()->addColumn<Vx::cHudMenuColumnStr>()->setText(std::to_string(i));
+    menu.buildSelectList(2);
+    steer(0.0f, 0.0f);
+    map.mScreenMode = 0;
+    const struct {
+        uint32_t mRepeat;
+        int16_t mTop;
+    } kSteps[] = {{0x00100000u, 1}, {0x40000000u, 2}, {0x00000001u, 2},
+                  {0x00100000u, 0}, {0x00080000u, 2}, {0x20000000u, 1}};
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.mRepeat);
+        pads.getMerged().mRepeat = step.mRepeat;
+        map.updateA();
+        EXPECT_EQ(menu.mTopRow, step.mTop);
+    }
+}
+
+// Each character icon beats: both scales swing between their own size and a tenth more, 20
+// frame units a way, for as long as the icon shows.
+TEST_F(WorldMapTest, CharacterIconsPulse) {
+    sendOut(2, DIVE);
+    tScriptCmdWorldMap& map = open();
+    for (uint8_t k : {0, 3}) {
+        SCOPED_TRACE(k);
+        Vx::cHudGroup* group = mFrameworkHud->findGroup(map.mIconGroupIds[k]);
+        ASSERT_NE(group, nullptr);
+        Vx::tHudBase* icon = group->getHud(0);
+        ASSERT_NE(icon, nullptr);
+        for (const auto& scale : {icon->mScale[0], icon->mScale[1]}) {
+            EXPECT_EQ(scale.mMode, Vx::iEasing::Loop);
+            EXPECT_FLOAT_EQ(scale.mDuration, 20.0f);
+            EXPECT_EQ(scale.mKind, 3);
+            EXPECT_FLOAT_EQ(scale.mEnd, scale.mStart + 0.1f);
+        }
     }
 }
 
