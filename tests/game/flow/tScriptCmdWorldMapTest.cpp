@@ -21,9 +21,11 @@
 #include "flow/cStage.h"
 #include "flow/sAction.h"
 #include "flow/tScriptCmdWorldMap.h"
+#include "framework/widget/HudTextureSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "game/script/ScriptCmdTestSupport.h"
 #include "game/state/SpecTestSupport.h"
+#include "graphics/sTexture.h"
 #include "hud/sHud.h"
 #include "input/sPad.h"
 #include "items/cFoodDatabase.h"
@@ -43,6 +45,7 @@
 #include "system/sTask.h"
 #include "village/cNpcWorkCollect.h"
 #include "village/cSpecNpc.h"
+#include "widget/HudScriptHandles.h"
 #include "widget/cHudGroup.h"
 #include "widget/cHudMenuRowData.h"
 #include "widget/sFont.h"
@@ -576,6 +579,61 @@ TEST_F(WorldMapTest, CharacterIconsPulse) {
             EXPECT_FLOAT_EQ(scale.mEnd, scale.mStart + 0.1f);
         }
     }
+}
+
+// The pictures: a spot shows its landmark type's, a character icon its character's (none when
+// the picture is missing), and 35/12 puts a villager's icon on a widget showing all of it.
+TEST_F(WorldMapTest, SpotsIconsAndScriptPlacedIconsShowTheirPictures) {
+    Vx::sTexture registry;
+    std::vector<std::unique_ptr<HudTexture>> pictures;
+    const auto picture = [&](const std::string& path) {
+        pictures.push_back(HudTexture::solid(path, 2, 2, 0xFFFFFFFFu));
+        return pictures.back()->id();
+    };
+    const std::string general = "Model/Bg/WorldMap/General/";
+    const uint32_t collect = picture(general + "IconSpot_Collect.zktex");
+    const uint32_t dungeon = picture(general + "IconSpot_DungeonMain.zktex");
+    const uint32_t heroine = picture(general + "IconChr_Yorune.zktex");
+    const uint32_t dudavi = picture("Hud/Icon/Character/Dudavi.zktex");
+    sendOut(2, DIVE);
+    tScriptCmdWorldMap& map = open(R"(
+    35.12 r20, #1
+    35.12 r21, #1
+)");
+    const auto layer = [this](int32_t group, const char* name) -> Vx::tHudTexture::cTextureInfo& {
+        auto* widget = dynamic_cast<Vx::tHudTexture*>(mFrameworkHud->findGroup(group)->findHudByName(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget->mLayers[0];
+    };
+    EXPECT_EQ(layer(landmark(DIVE).mGroupId, "Spot").mIds[0], collect);
+    EXPECT_EQ(layer(landmark(CAVE).mGroupId, "Spot").mIds[0], dungeon);
+    EXPECT_EQ(layer(landmark(HOME).mGroupId, "Spot").mIds[0], 0u) << "no home picture";
+    EXPECT_EQ(layer(map.mIconGroupIds[0], "Icon").mIds[0], heroine);
+    EXPECT_EQ(layer(map.mIconGroupIds[3], "Icon").mIds[0], 0u) << "no picture of Duvad";
+
+    // A widget whose window showed part of another picture, and one that is not a picture.
+    Vx::tHudBase* icon = mFrameworkHud->findGroup(map.mIconGroupIds[3])->findHudByName("Icon");
+    auto& shown = dynamic_cast<Vx::tHudTexture&>(*icon);
+    for (auto& window : shown.mLayers) {
+        window.mTU.setValue(0.5f);
+        window.mTV.setValue(0.25f);
+        window.mTW.setValue(0.5f);
+        window.mTH.setValue(0.25f);
+    }
+    Vx::tHudBase* plain = mFrameworkHud->findGroup(landmark(CAVE).mGroupId)->findHudByName("PlaceName");
+    Vx::registerHudScriptHandle(icon);
+    Vx::registerHudScriptHandle(plain);
+    setReg(20, handleOf(icon));
+    setReg(21, handleOf(plain));
+    map.updateA();
+    EXPECT_EQ(shown.mLayers[0].mIds[0], dudavi);
+    for (const auto& window : shown.mLayers) {
+        EXPECT_FLOAT_EQ(window.mTU.mCurrent, 0.0f);
+        EXPECT_FLOAT_EQ(window.mTV.mCurrent, 0.0f);
+        EXPECT_FLOAT_EQ(window.mTW.mCurrent, 1.0f);
+        EXPECT_FLOAT_EQ(window.mTH.mCurrent, 1.0f);
+    }
+    close();
 }
 
 TEST_F(WorldMapTest, VillagersGoCollectingWithAFreeDogAndComeBack) {
