@@ -149,6 +149,15 @@ float panelHeight(const Vx::cHudGroup& panel, bool travel) {
     return std::max(height, scaledHeight(panel.findHudByName("TitleBg")));
 }
 
+// The plates' widgets are shown and hidden every frame, so the flag is set here in line.
+inline void setHidden(Vx::tHudBase& widget, bool hidden) {
+    if (hidden) {
+        widget.mHudF |= Vx::tHudBase::HUDF_HIDE;
+    } else {
+        widget.mHudF &= ~Vx::tHudBase::HUDF_HIDE;
+    }
+}
+
 Vx::cHudGroup* groupOf(int32_t id) {
     const Vx::sHud* hud = Vx::sHud::get();
     return hud && id > 0 ? hud->findGroup(id) : nullptr;
@@ -202,10 +211,7 @@ void cLandmark::release() {
     killEffect(std::exchange(mEffectId, -1));
 }
 
-const Vx::Vec3& cLandmark::getPosition() const {
-    static const Vx::Vec3 kOrigin(0.0f, 0.0f, 0.0f);
-    return mpData ? mpData->mPosition : kOrigin;
-}
+const Vx::Vec3 cLandmark::kOrigin(0.0f, 0.0f, 0.0f);
 
 bool cLandmark::isActive() const {
     return mbShown && mpData && (!mpOwner || mpOwner->isTypeActive(mpData->mType));
@@ -296,10 +302,13 @@ const Vx::tCamera* cLandmark::findCullCamera() {
 }
 
 Vx::cHudGroup* cLandmark::findPlate() {
-    const Vx::sHud* hud = Vx::sHud::get();
-    if (!hud || mGroupId <= 0) return nullptr;
-    const uint32_t life = Vx::hudGroupLife::generation();
-    if (mPlate.mGroupId != mGroupId || mPlate.mGroupLife != life || mPlate.mpHud != hud) {
+    return findPlate(Vx::sHud::get(), Vx::hudGroupLife::generation());
+}
+
+Vx::cHudGroup* cLandmark::findPlate(const void* hudObject, uint32_t life) {
+    if (!hudObject || mGroupId <= 0) return nullptr;
+    if (mPlate.mGroupId != mGroupId || mPlate.mGroupLife != life || mPlate.mpHud != hudObject) {
+        const auto* hud = static_cast<const Vx::sHud*>(hudObject);
         mPlate = PLATE_T();
         mPlate.mGroupId = mGroupId;
         mPlate.mGroupLife = life;
@@ -319,34 +328,44 @@ Vx::cHudGroup* cLandmark::findPlate() {
     return group;
 }
 
-void cLandmark::update() {
-    update(findCullCamera());
+cLandmark::FRAME_T cLandmark::currentFrame(tScriptCmdWorldMap* owner) {
+    FRAME_T frame;
+    frame.mpCamera = findCullCamera();
+    frame.mDelta = owner ? owner->getDeltaTime() : 1.0f;
+    frame.mpHud = Vx::sHud::get();
+    frame.mGroupLife = Vx::hudGroupLife::generation();
+    return frame;
 }
 
-void cLandmark::update(const Vx::tCamera* camera) {
+void cLandmark::update() {
+    update(currentFrame(mpOwner));
+}
+
+void cLandmark::update(const FRAME_T& frame) {
     mbInView = false;
-    Vx::cHudGroup* group = findPlate();
+    Vx::cHudGroup* group = findPlate(frame.mpHud, frame.mGroupLife);
     if (!group || !mpData) return;
-    const bool culled = camera && camera->cullSphere(mpData->mPosition, kCullRadius);
-    for (Vx::tHudBase* widget : mPlate.mWidgets) HudScreen::setHidden(*widget, culled);
+    const bool culled = frame.mpCamera && frame.mpCamera->cullSphere(mpData->mPosition, kCullRadius);
+    for (Vx::tHudBase* widget : mPlate.mWidgets) setHidden(*widget, culled);
     if (culled) return;
     mbInView = true;
     const bool active = isActive();
-    if (Vx::tHudBase* spot = mPlate.mpSpot)
-        HudScreen::setColorNow(*spot, Vx::Color(active ? kActiveColor : kInactiveColor));
+    if (Vx::tHudBase* spot = mPlate.mpSpot) {
+        const Vx::Color color(active ? kActiveColor : kInactiveColor);
+        for (auto& corner : spot->mColor) corner.setValue(color);
+    }
     Vx::tHudBase* name = mPlate.mpName;
-    const float delta = mpOwner ? mpOwner->getDeltaTime() : 1.0f;
     if (!active) {
-        if (name) HudScreen::setHidden(*name, true);
+        if (name) setHidden(*name, true);
         return;
     }
     const bool faint = mpOwner && mpOwner->mSelected && mpOwner->mSelected != this;
     const float target = faint ? kFaintAlpha : 1.0f;
-    const float step = kFadeRate * delta;
+    const float step = kFadeRate * frame.mDelta;
     mNameAlpha =
         mNameAlpha < target ? std::min(target, mNameAlpha + step) : std::max(target, mNameAlpha - step);
     if (name) {
-        HudScreen::setHidden(*name, false);
+        setHidden(*name, false);
         name->mAlpha.setValue(mNameAlpha);
     }
 }

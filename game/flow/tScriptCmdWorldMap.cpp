@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -162,12 +163,6 @@ void tScriptCmdWorldMap::buildWanted() {
                 db->getDatabase(0, Vx::hashString(std::string("PanaceaPollution_") + kWantedNames[i]), true))
             mWanted.push_back(cure);
     }
-}
-
-bool tScriptCmdWorldMap::isTypeActive(uint8_t type) const {
-    if (mMapMode == MAP_TRAVEL) return type != cResourceCsvWMLandmark::TYPE_COLLECT;
-    if (mMapMode == MAP_COLLECT) return type == cResourceCsvWMLandmark::TYPE_COLLECT;
-    return true;
 }
 
 Vx::Vec3 tScriptCmdWorldMap::circleOffset(uint8_t villager) {
@@ -338,7 +333,8 @@ void tScriptCmdWorldMap::setInfoFloor() {
     cLandmark* nearest = nullptr;
     float best = kSelectRadius * kSelectRadius;
     for (cLandmark& landmark : mLandmarks) {
-        if (!landmark.isActive()) continue;
+        // cLandmark::isActive, for landmarks this screen owns.
+        if (!landmark.mbShown || !landmark.mpData || !isTypeActive(landmark.mpData->mType)) continue;
         const Vx::Vec3& p = landmark.getPosition();
         const float dx = p.x - mCursor.x;
         const float dz = p.z - mCursor.z;
@@ -389,9 +385,12 @@ void tScriptCmdWorldMap::updateIcons(float delta) {
         mIconGroupsFound = mIconGroupIds;
         mIconGroupsLife = life;
         mpIconGroupsHud = hud;
+        mIconFirstGroup.fill(nullptr);
         for (uint8_t k = 0; k < kIconCount; ++k)
             mIconGroups[k] = hud && mIconGroupIds[k] > 0 ? hud->findGroup(mIconGroupIds[k]) : nullptr;
     }
+    std::optional<Vx::cScopedLock> lock;
+    if (hud) lock.emplace(hud);
     for (uint8_t k = 0; k < kIconCount; ++k) {
         if (!hasIcon(k)) continue;
         const Vx::Vec3& at = mIconPos[k].mCurrent;
@@ -399,9 +398,15 @@ void tScriptCmdWorldMap::updateIcons(float delta) {
         const bool dim = (mSelected && v > 0.7f) || (mScriptByteA == 1 && v < 0.4f);
         mIconAlpha[k] = dim ? kDimmed : 1.0f;
         if (hud && mIconGroupIds[k] > 0) {
-            Vx::cScopedLock lock(hud);
             if (Vx::cHudGroup* group = mIconGroups[k]) {
-                if (Vx::tHudBase* first = group->getHud(0)) {
+                // The first widget, found again only after the group's widget list changed.
+                const uint32_t generation = group->getWidgetGeneration();
+                if (mIconFirstGroup[k] != group || mIconFirstGeneration[k] != generation) {
+                    mIconFirstGroup[k] = group;
+                    mIconFirstGeneration[k] = generation;
+                    mIconFirst[k] = group->getHud(0);
+                }
+                if (Vx::tHudBase* first = mIconFirst[k]) {
                     first->mAttachment = Vx::cAttachment(at);
                     first->mAlpha.playFromCurrent(1, kIconEaseFrames, 0, 2.0f, mIconAlpha[k], false);
                 }
@@ -415,8 +420,8 @@ void tScriptCmdWorldMap::updateA() {
     if (isLive() || getState() == STATE_NEW) {
         const float delta = getDeltaTime();
         if (mScreenMode == SCREEN_STEER) setInfoFloor();
-        const Vx::tCamera* camera = cLandmark::findCullCamera();
-        for (cLandmark& landmark : mLandmarks) landmark.update(camera);
+        const cLandmark::FRAME_T frame = cLandmark::currentFrame(this);
+        for (cLandmark& landmark : mLandmarks) landmark.update(frame);
         // The plates, ordered by their distance from the camera.
         mSort->mGroupIds.clear();
         for (const cLandmark& landmark : mLandmarks) {
@@ -452,20 +457,14 @@ void tScriptCmdWorldMap::updateA() {
                 mListedIds = ids;
                 mListedLife = life;
                 mpListedHud = hud;
-                mListedGroups.assign(mListedIds.size(), LISTED_T());
+                mListedGroups.assign(mListedIds.size(), nullptr);
                 for (size_t i = 0; i < mListedIds.size(); ++i)
-                    mListedGroups[i].mpGroup = hud->findGroup(mListedIds[i]);
+                    mListedGroups[i] = hud->findGroup(mListedIds[i]);
             }
-            for (LISTED_T& listed : mListedGroups) {
-                if (!listed.mpGroup) continue;
-                // The widget list as a copy, taken again whenever the group's list changed.
-                if (!listed.mbWidgets || listed.mWidgetGeneration != listed.mpGroup->getWidgetGeneration()) {
-                    std::lock_guard widgets(listed.mpGroup->getWidgetMutex());
-                    listed.mbWidgets = true;
-                    listed.mWidgetGeneration = listed.mpGroup->getWidgetGeneration();
-                    listed.mWidgets = listed.mpGroup->getWidgets();
-                }
-                for (Vx::tHudBase* widget : listed.mWidgets) HudScreen::setHidden(*widget, hidden);
+            // Whole groups: the plates' and the panel's own widget flags (out of view, inactive,
+            // closed) stay as the landmarks left them.
+            for (Vx::cHudGroup* group : mListedGroups) {
+                if (group) group->mHidden = hidden ? 1 : 0;
             }
         }
         scrollItems();

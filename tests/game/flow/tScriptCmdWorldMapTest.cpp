@@ -370,6 +370,39 @@ TEST_F(WorldMapTest, PlatesFollowRenamedWidgetsAndDeletedGroupsFromFrameToFrame)
     EXPECT_EQ(mFrameworkHud->findGroup(landmark(CAVE).mGroupId), nullptr);
 }
 
+// Screen mode 4 hides the world map's groups as wholes; the widgets inside keep what the
+// landmarks and the panel set: a closed panel and an inactive place's name stay hidden while
+// the screen shows.
+TEST_F(WorldMapTest, HidingTheScreenHidesWholeGroupsAndLeavesTheirWidgetsAlone) {
+    sendOut(2, DIVE);
+    tScriptCmdWorldMap& map = open();
+    steer(0.0f, 0.0f);
+    map.mScreenMode = tScriptCmdWorldMap::SCREEN_STEER;
+    map.mMapMode = tScriptCmdWorldMap::MAP_COLLECT;
+    const auto hidden = [this](int32_t group, const char* name) {
+        const Vx::tHudBase* widget = mFrameworkHud->findGroup(group)->findHudByName(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget && (widget->mHudF & Vx::tHudBase::HUDF_HIDE) != 0;
+    };
+    const std::vector<int32_t> groups = {map.mPanelGroupId, landmark(CAVE).mGroupId, landmark(DIVE).mGroupId,
+                                         map.mIconGroupIds[0], map.mIconGroupIds[3]};
+    for (uint8_t mode : {tScriptCmdWorldMap::SCREEN_STEER, tScriptCmdWorldMap::SCREEN_HIDDEN,
+                         tScriptCmdWorldMap::SCREEN_STEER}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        map.mScreenMode = mode;
+        map.updateA();
+        for (int32_t id : groups) {
+            ASSERT_GT(id, 0);
+            EXPECT_EQ(mFrameworkHud->findGroup(id)->mHidden,
+                      mode == tScriptCmdWorldMap::SCREEN_HIDDEN ? 1 : 0);
+        }
+        EXPECT_EQ(map.mSelected, nullptr);
+        EXPECT_TRUE(hidden(map.mPanelGroupId, "Title")) << "the panel is closed";
+        EXPECT_TRUE(hidden(landmark(CAVE).mGroupId, "PlaceName")) << "not a collecting place";
+        EXPECT_FALSE(hidden(landmark(DIVE).mGroupId, "PlaceName"));
+    }
+}
+
 TEST_F(WorldMapTest, VillagerIconsSitOnTheirCircleAndDimOnTheLeft) {
     sendOut(0, DIVE);
     sendOut(2, DIVE);
