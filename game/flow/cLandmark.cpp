@@ -343,7 +343,12 @@ void cLandmark::update() {
 
 void cLandmark::update(const FRAME_T& frame) {
     mbInView = false;
-    Vx::cHudGroup* group = findPlate(frame.mpHud, frame.mGroupLife);
+    // Most frames find the plate as it was: the full lookup only runs when something moved.
+    Vx::cHudGroup* group = mPlate.mpGroup;
+    if (!group || mPlate.mGroupId != mGroupId || mPlate.mGroupLife != frame.mGroupLife ||
+        mPlate.mpHud != frame.mpHud || !mPlate.mbWidgets ||
+        mPlate.mWidgetGeneration != group->getWidgetGeneration())
+        group = findPlate(frame.mpHud, frame.mGroupLife);
     if (!group || !mpData) return;
     const bool culled = frame.mpCamera && frame.mpCamera->cullSphere(mpData->mPosition, kCullRadius);
     for (Vx::tHudBase* widget : mPlate.mWidgets) setHidden(*widget, culled);

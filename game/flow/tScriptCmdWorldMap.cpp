@@ -423,9 +423,21 @@ void tScriptCmdWorldMap::updateA() {
         const cLandmark::FRAME_T frame = cLandmark::currentFrame(this);
         for (cLandmark& landmark : mLandmarks) landmark.update(frame);
         // The plates, ordered by their distance from the camera.
-        mSort->mGroupIds.clear();
+        // Rebuilt only when it differs from the plates' ids (the sort drops ids whose group
+        // is gone, and show makes and kills plates).
+        std::vector<int32_t>& plates = mSort->mGroupIds;
+        size_t count = 0;
+        bool same = true;
         for (const cLandmark& landmark : mLandmarks) {
-            if (landmark.mGroupId > 0) mSort->mGroupIds.push_back(landmark.mGroupId);
+            if (landmark.mGroupId <= 0) continue;
+            same = same && count < plates.size() && plates[count] == landmark.mGroupId;
+            ++count;
+        }
+        if (!same || count != plates.size()) {
+            plates.clear();
+            for (const cLandmark& landmark : mLandmarks) {
+                if (landmark.mGroupId > 0) plates.push_back(landmark.mGroupId);
+            }
         }
         if (mCursorModel) {
             // The arrow turns about its own up axis, a degree per frame unit, unless animated.

@@ -71,7 +71,8 @@ void cHudPrioritySort::apply() {
             if (mMode == MODE_DEPTH) {
                 key = position.z;
             } else {
-                key = camera ? Vec3::length(position - camera->mPosition) : 0.0f;
+                // Vec3::length, in line: it runs for every group each frame.
+                key = camera ? std::sqrt(Vec3::lengthSq(position - camera->mPosition)) : 0.0f;
             }
             // A position read as NaN would leave the sort without an order to keep.
             mKeys[i] = std::isnan(key) ? 0.0f : key;
