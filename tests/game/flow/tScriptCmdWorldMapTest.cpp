@@ -564,6 +564,7 @@ TEST_F(WorldMapTest, TheInfoPanelSlidesInAndOutAndThePadScrollsItsItems) {
 
     // Closing: the rest height, past the wider item list, the name's own scale in 8 frames.
     map.select(nullptr);
+    EXPECT_FALSE(comment.mHudF & Vx::tHudBase::HUDF_HIDE) << "it slides out rather than vanish";
     EXPECT_FLOAT_EQ(titleBg.mPos[1].mEnd, 12.0f);
     EXPECT_FLOAT_EQ(comment.mPos[0].mEnd, 1280.0f + std::max(0.0f, 500.0f - commentWidth));
     EXPECT_FLOAT_EQ(name->mScale[0].mEnd, nameScale);
