@@ -13,6 +13,7 @@
 #include "graphics/tCamera.h"
 #include "hud/HudScreenAction.h"
 #include "hud/sHud.h"
+#include "items/cMaterialDatabase.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
 #include "math/cAttachment.h"
@@ -33,6 +34,7 @@
 #include "widget/tHudBase.h"
 #include "widget/tHudFont.h"
 #include "widget/tHudMenu.h"
+#include "widget/tHudTexture.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ constexpr uint32_t kInactiveColor = 0x80808080u;
 constexpr float kCullRadius = 50.0f;
 constexpr float kFadeRate = 0.05f;
 constexpr float kFaintAlpha = 0.15f;
+// From this chapter on every item a landmark yields is listed.
+constexpr uint8_t kUnrestrictedChapter = 6;
 
 // The god landmarks and the story flag that ends each one's marker.
 constexpr struct {
@@ -61,11 +65,14 @@ constexpr struct {
 constexpr struct {
     const char* mCode;
     uint32_t mOnce;
-} kCureClosed[] = {{"Ka_Areyutaki", 0x1A413B7},     {"Ka_Dokukemuri", 0x1D13E1F},   {"Ka_Rakuseki", 0x1BAF694},
-                   {"Ka_Shide", 0x18EB66C},         {"Kin_Kibakoudou", 0x16EAC10},  {"Kin_Odutsuguruwa", 0x1AB3FFF},
-                   {"Kin_Yoboriana", 0x1AE9BA0},    {"Moku_Haneshimeji", 0x1CD9449}, {"Moku_Saisyu_00", 0x1CD6D3F},
-                   {"Sui_Boujyu", 0x158B309},       {"Sui_Oawa", 0x19B87CE},        {"Sui_Ukitsuyudana", 0x19175F7}};
+} kCureClosed[] = {
+    {"Ka_Areyutaki", 0x1A413B7},  {"Ka_Dokukemuri", 0x1D13E1F},    {"Ka_Rakuseki", 0x1BAF694},
+    {"Ka_Shide", 0x18EB66C},      {"Kin_Kibakoudou", 0x16EAC10},   {"Kin_Odutsuguruwa", 0x1AB3FFF},
+    {"Kin_Yoboriana", 0x1AE9BA0}, {"Moku_Haneshimeji", 0x1CD9449}, {"Moku_Saisyu_00", 0x1CD6D3F},
+    {"Sui_Boujyu", 0x158B309},    {"Sui_Oawa", 0x19B87CE},         {"Sui_Ukitsuyudana", 0x19175F7}};
 
+// The spot picture and its scale by landmark type.
+constexpr const char* kSpotTexturePrefix = "Model/Bg/WorldMap/General/IconSpot_";
 const char* const kTypeNames[] = {"Home", "DungeonMain", "DungeonSub", "Collect"};
 constexpr float kSpotScale[] = {1.0f, 1.0f, 0.5f, 0.5f};
 
@@ -98,8 +105,57 @@ int32_t spawnEffect(const char* path, const Vx::Vec3& at) {
     if (!resources || !effects) return -1;
     const Vx::cEftResChain* resource = resources->findResource(Vx::hashString(path));
     if (!resource) return -1;
-    const Vx::cEftGroup* group = effects->spawnToward(resource, Vx::cAttachment(at), Vx::Vec3(0.0f, 0.0f, 1.0f));
+    const Vx::cEftGroup* group =
+        effects->spawnToward(resource, Vx::cAttachment(at), Vx::Vec3(0.0f, 0.0f, 1.0f));
     return group ? static_cast<int32_t>(group->mId) : -1;
+}
+
+// A material that cures one of the heroine's pollutions: its manure parameter names a cure.
+// Other categories carry no restriction.
+bool isRestricted(const iDatabase& item) {
+    if (item.getCategory() != 0) return false;
+    const auto* material = dynamic_cast<const cMaterialDatabase*>(&item);
+    if (!material) return false;
+    for (uint8_t level : material->mManure.mCurePollutionLevel) {
+        if (level != 0) return true;
+    }
+    return false;
+}
+
+// The info panel's eases.
+constexpr float kPanelEaseFrames = 30.0f;
+constexpr uint8_t kPanelEaseCurve = 2;
+constexpr float kPanelEaseParam = 3.0f;
+constexpr float kScreenRight = 1280.0f;
+constexpr float kCommentMargin = 23.0f;
+// The plate's name while its panel is open, and how fast it grows and shrinks back.
+constexpr float kOpenNameScale = 1.25f;
+constexpr float kNameEaseFrames = 8.0f;
+
+float scaledWidth(const Vx::tHudBase& widget) {
+    return widget.mWidth * widget.mScale[0].mCurrent;
+}
+float scaledHeight(const Vx::tHudBase* widget) {
+    return widget ? widget->mHeight * widget->mScale[1].mCurrent : 0.0f;
+}
+
+// How far the title bar rises: the title line and, with travel objectives, the travel line
+// (the taller of its head and percentage), never less than the bar itself.
+float panelHeight(const Vx::cHudGroup& panel, bool travel) {
+    float height = scaledHeight(panel.findHudByName("Title"));
+    if (travel)
+        height += std::max(scaledHeight(panel.findHudByName("TravelHead")),
+                           scaledHeight(panel.findHudByName("TravelPercent")));
+    return std::max(height, scaledHeight(panel.findHudByName("TitleBg")));
+}
+
+// The plates' widgets are shown and hidden every frame, so the flag is set here in line.
+inline void setHidden(Vx::tHudBase& widget, bool hidden) {
+    if (hidden) {
+        widget.mHudF |= Vx::tHudBase::HUDF_HIDE;
+    } else {
+        widget.mHudF &= ~Vx::tHudBase::HUDF_HIDE;
+    }
 }
 
 Vx::cHudGroup* groupOf(int32_t id) {
@@ -155,10 +211,7 @@ void cLandmark::release() {
     killEffect(std::exchange(mEffectId, -1));
 }
 
-const Vx::Vec3& cLandmark::getPosition() const {
-    static const Vx::Vec3 kOrigin(0.0f, 0.0f, 0.0f);
-    return mpData ? mpData->mPosition : kOrigin;
-}
+const Vx::Vec3 cLandmark::kOrigin(0.0f, 0.0f, 0.0f);
 
 bool cLandmark::isActive() const {
     return mbShown && mpData && (!mpOwner || mpOwner->isTypeActive(mpData->mType));
@@ -204,8 +257,10 @@ void cLandmark::show(bool effect) {
             if (Vx::cHudGroup* group = ref.get()) {
                 mGroupId = group->getId();
                 if (::sHud* gameHud = ::sHud::get()) gameHud->addWorldMapGroup(*group);
-                for (Vx::tHudBase* widget : group->copyWidgets()) widget->mAttachment = Vx::cAttachment(mpData->mPosition);
-                const uint8_t language = iDatabase::currentLanguage() % cResourceCsvWMLandmark::kLanguageCount;
+                for (Vx::tHudBase* widget : group->copyWidgets())
+                    widget->mAttachment = Vx::cAttachment(mpData->mPosition);
+                const uint8_t language =
+                    iDatabase::currentLanguage() % cResourceCsvWMLandmark::kLanguageCount;
                 if (auto* name = dynamic_cast<Vx::tHudFont*>(group->findHudByName("PlaceName"))) {
                     const auto& pages = mpData->mName[language];
                     name->setText(mNamePage < pages.size() ? pages[mNamePage] : std::string());
@@ -213,8 +268,12 @@ void cLandmark::show(bool effect) {
                 }
                 if (Vx::tHudBase* spot = group->findHudByName("Spot")) {
                     spot->mHudF = kSpotDrawFlags;
-                    if (mpData->mType < 4) {
-                        (void)kTypeNames;
+                    if (mpData->mType < std::size(kTypeNames)) {
+                        auto* picture = dynamic_cast<Vx::tHudTexture*>(spot);
+                        const std::string path =
+                            std::string(kSpotTexturePrefix) + kTypeNames[mpData->mType] + ".zktex";
+                        const Vx::cTexture* texture = picture ? Vx::loadHudTexture(path) : nullptr;
+                        if (texture) picture->mLayers[0].setTexture(texture);
                         spot->mScale[0].setValue(kSpotScale[mpData->mType]);
                         spot->mScale[1].setValue(kSpotScale[mpData->mType]);
                     }
@@ -243,10 +302,13 @@ const Vx::tCamera* cLandmark::findCullCamera() {
 }
 
 Vx::cHudGroup* cLandmark::findPlate() {
-    const Vx::sHud* hud = Vx::sHud::get();
-    if (!hud || mGroupId <= 0) return nullptr;
-    const uint32_t life = Vx::hudGroupLife::generation();
-    if (mPlate.mGroupId != mGroupId || mPlate.mGroupLife != life || mPlate.mpHud != hud) {
+    return findPlate(Vx::sHud::get(), Vx::hudGroupLife::generation());
+}
+
+Vx::cHudGroup* cLandmark::findPlate(const void* hudObject, uint32_t life) {
+    if (!hudObject || mGroupId <= 0) return nullptr;
+    if (mPlate.mGroupId != mGroupId || mPlate.mGroupLife != life || mPlate.mpHud != hudObject) {
+        const auto* hud = static_cast<const Vx::sHud*>(hudObject);
         mPlate = PLATE_T();
         mPlate.mGroupId = mGroupId;
         mPlate.mGroupLife = life;
@@ -266,32 +328,49 @@ Vx::cHudGroup* cLandmark::findPlate() {
     return group;
 }
 
-void cLandmark::update() {
-    update(findCullCamera());
+cLandmark::FRAME_T cLandmark::currentFrame(tScriptCmdWorldMap* owner) {
+    FRAME_T frame;
+    frame.mpCamera = findCullCamera();
+    frame.mDelta = owner ? owner->getDeltaTime() : 1.0f;
+    frame.mpHud = Vx::sHud::get();
+    frame.mGroupLife = Vx::hudGroupLife::generation();
+    return frame;
 }
 
-void cLandmark::update(const Vx::tCamera* camera) {
+void cLandmark::update() {
+    update(currentFrame(mpOwner));
+}
+
+void cLandmark::update(const FRAME_T& frame) {
     mbInView = false;
-    Vx::cHudGroup* group = findPlate();
+    // Most frames find the plate as it was: the full lookup only runs when something moved.
+    Vx::cHudGroup* group = mPlate.mpGroup;
+    if (!group || mPlate.mGroupId != mGroupId || mPlate.mGroupLife != frame.mGroupLife ||
+        mPlate.mpHud != frame.mpHud || !mPlate.mbWidgets ||
+        mPlate.mWidgetGeneration != group->getWidgetGeneration())
+        group = findPlate(frame.mpHud, frame.mGroupLife);
     if (!group || !mpData) return;
-    const bool culled = camera && camera->cullSphere(mpData->mPosition, kCullRadius);
-    for (Vx::tHudBase* widget : mPlate.mWidgets) HudScreen::setHidden(*widget, culled);
+    const bool culled = frame.mpCamera && frame.mpCamera->cullSphere(mpData->mPosition, kCullRadius);
+    for (Vx::tHudBase* widget : mPlate.mWidgets) setHidden(*widget, culled);
     if (culled) return;
     mbInView = true;
     const bool active = isActive();
-    if (Vx::tHudBase* spot = mPlate.mpSpot) HudScreen::setColorNow(*spot, Vx::Color(active ? kActiveColor : kInactiveColor));
+    if (Vx::tHudBase* spot = mPlate.mpSpot) {
+        const Vx::Color color(active ? kActiveColor : kInactiveColor);
+        for (auto& corner : spot->mColor) corner.setValue(color);
+    }
     Vx::tHudBase* name = mPlate.mpName;
-    const float delta = mpOwner ? mpOwner->getDeltaTime() : 1.0f;
     if (!active) {
-        if (name) HudScreen::setHidden(*name, true);
+        if (name) setHidden(*name, true);
         return;
     }
     const bool faint = mpOwner && mpOwner->mSelected && mpOwner->mSelected != this;
     const float target = faint ? kFaintAlpha : 1.0f;
-    const float step = kFadeRate * delta;
-    mNameAlpha = mNameAlpha < target ? std::min(target, mNameAlpha + step) : std::max(target, mNameAlpha - step);
+    const float step = kFadeRate * frame.mDelta;
+    mNameAlpha =
+        mNameAlpha < target ? std::min(target, mNameAlpha + step) : std::max(target, mNameAlpha - step);
     if (name) {
-        HudScreen::setHidden(*name, false);
+        setHidden(*name, false);
         name->mAlpha.setValue(mNameAlpha);
     }
 }
@@ -304,7 +383,8 @@ void cLandmark::openInfo() {
     if (auto* title = dynamic_cast<Vx::tHudFont*>(panel->findHudByName("Title")))
         title->setText(mpData->mName[language].empty() ? std::string() : mpData->mName[language].front());
     if (auto* comment = dynamic_cast<Vx::tHudFont*>(panel->findHudByName("Comment")))
-        comment->setText(mpData->mComment[language].empty() ? std::string() : mpData->mComment[language].front());
+        comment->setText(mpData->mComment[language].empty() ? std::string()
+                                                            : mpData->mComment[language].front());
     for (Vx::tHudBase* widget : panel->copyWidgets()) HudScreen::setHidden(*widget, false);
 
     // Travel progress of the first floor with an expedition, shown only when it has objectives.
@@ -325,6 +405,20 @@ void cLandmark::openInfo() {
         if (Vx::tHudBase* widget = panel->findHudByName(name)) HudScreen::setHidden(*widget, !travel);
     }
 
+    // The title bar rises by the panel's height and the comment slides in from the right edge.
+    if (Vx::tHudBase* titleBg = panel->findHudByName("TitleBg")) {
+        titleBg->mPos[1].playFromCurrent(1, kPanelEaseFrames, kPanelEaseCurve, kPanelEaseParam,
+                                         -panelHeight(*panel, travel), false);
+    }
+    if (Vx::tHudBase* comment = panel->findHudByName("Comment")) {
+        comment->mPos[0].setValue(kScreenRight);
+        comment->mPos[0].playFromCurrent(1, kPanelEaseFrames, kPanelEaseCurve, kPanelEaseParam,
+                                         kScreenRight - (scaledWidth(*comment) + kCommentMargin), false);
+    }
+
+    // The plate's name grows while its panel is open.
+    easeName(mNameScale * kOpenNameScale);
+
     // What can be found here: known items by name, the others as "????".
     auto* menu = dynamic_cast<Vx::tHudMenu*>(panel->findHudByName("ItemMenu"));
     const sSpec* spec = sSpec::get();
@@ -342,11 +436,31 @@ void cLandmark::openInfo() {
     if (!menu->getRows().empty()) menu->setCursorRow(menu->getRows().front().get());
 }
 
+void cLandmark::easeName(float to) {
+    findPlate();
+    Vx::tHudBase* name = mPlate.mpName;
+    if (!name) return;
+    for (size_t axis = 0; axis < 2; ++axis)
+        name->mScale[axis].playFromCurrent(1, kNameEaseFrames, 0, -1.0f, to, false);
+}
+
 void cLandmark::closeInfo() {
     if (!mbShown || !mpOwner) return;
     Vx::cHudGroup* panel = groupOf(mpOwner->mPanelGroupId);
     if (!panel) return;
-    for (Vx::tHudBase* widget : panel->copyWidgets()) HudScreen::setHidden(*widget, true);
+    // The title bar drops back and the comment slides out past the right edge, far enough to
+    // clear a wider item list as well.
+    if (Vx::tHudBase* titleBg = panel->findHudByName("TitleBg")) {
+        titleBg->mPos[1].playFromCurrent(1, kPanelEaseFrames, kPanelEaseCurve, kPanelEaseParam,
+                                         mpOwner->mTitleBgRest, false);
+    }
+    if (Vx::tHudBase* comment = panel->findHudByName("Comment")) {
+        const Vx::tHudBase* menu = panel->findHudByName("ItemMenu");
+        const float wider = menu ? std::max(0.0f, scaledWidth(*menu) - scaledWidth(*comment)) : 0.0f;
+        comment->mPos[0].playFromCurrent(1, kPanelEaseFrames, kPanelEaseCurve, kPanelEaseParam,
+                                         kScreenRight + wider, false);
+    }
+    easeName(mNameScale);
 }
 
 std::vector<const iDatabase*> cLandmark::getItems() const {
@@ -356,14 +470,19 @@ std::vector<const iDatabase*> cLandmark::getItems() const {
     const cSpecDb* db = spec ? spec->getDb() : nullptr;
     const sBg* stages = sBg::get();
     if (!db || !stages) return items;
+    // Pollution cures stay off the list until the late story (or free play) opens them.
+    const cSpecEvent* event = eventState();
+    const bool unrestricted = flag("FreePlay") || (event && event->getChapter() >= kUnrestrictedChapter);
     auto add = [&](uint8_t category, uint32_t code) {
         const iDatabase* entry = db->getDatabase(category, code, true);
-        if (entry && std::find(items.begin(), items.end(), entry) == items.end()) items.push_back(entry);
+        if (!entry || (!unrestricted && isRestricted(*entry))) return;
+        if (std::find(items.begin(), items.end(), entry) == items.end()) items.push_back(entry);
     };
     if (mpData->mType == cResourceCsvWMLandmark::TYPE_COLLECT) {
         if (const cCollectPlaceData* place = stages->findCollectPlace(mpData->mHash)) {
             for (const auto& list : place->mItems) {
-                for (const cCollectPlaceData::ITEM_T& item : list) add(item.mCategory, static_cast<uint32_t>(item.mHash));
+                for (const cCollectPlaceData::ITEM_T& item : list)
+                    add(item.mCategory, static_cast<uint32_t>(item.mHash));
             }
         }
     } else {

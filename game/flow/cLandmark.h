@@ -34,17 +34,30 @@ public:
     cLandmark& operator=(const cLandmark&) = delete;
 
     // Whether floor j (0-31) is unlocked; floors past 31 never are.
-    bool isFloorUnlocked(size_t floor) const { return floor < kMaxFloors && (mFloorBits & (1u << floor)) != 0; }
+    bool isFloorUnlocked(size_t floor) const {
+        return floor < kMaxFloors && (mFloorBits & (1u << floor)) != 0;
+    }
 
     // Reads whether the event state lists the landmark as open (state 2); an open landmark
     // gets its plate and marker, a closed one loses them. With the effect, the appearance
     // effect and sound play.
     void show(bool effect);
+    // What the plates' updates read once a frame: the camera they are culled with (null:
+    // nothing is culled), the owner's frame delta, and the HUD manager with its count of made
+    // and deleted groups.
+    struct FRAME_T {
+        const Vx::tCamera* mpCamera = nullptr;
+        float mDelta = 1.0f;
+        const void* mpHud = nullptr;
+        uint32_t mGroupLife = 0;
+    };
+    static FRAME_T currentFrame(tScriptCmdWorldMap* owner);
+
     // The plate for this frame: hidden out of view, greyed when the map mode leaves the
     // landmark inactive, its name fading toward full (or faint while another is selected).
     void update();
-    // The same under the camera the screen found for this frame (null: nothing is culled).
-    void update(const Vx::tCamera* camera);
+    // The same for a frame the screen read once for all its landmarks.
+    void update(const FRAME_T& frame);
     // The camera the plates are culled with: the active one, else the current one.
     static const Vx::tCamera* findCullCamera();
     // Fills and opens the owner's info panel for this landmark (only when shown).
@@ -52,11 +65,12 @@ public:
     // Slides the panel away (only when shown).
     void closeInfo();
     // What can be found here, each item once, in item order: a collecting place's yields, or
-    // the drop items of the floors' stages. Restricted items stay out before the late story.
+    // the drop items of the floors' stages. Pollution cures stay out before chapter 6 unless
+    // in free play.
     std::vector<const iDatabase*> getItems() const;
     // Whether the landmark is shown and the owner's map mode allows its type.
     bool isActive() const;
-    const Vx::Vec3& getPosition() const;
+    const Vx::Vec3& getPosition() const { return mpData ? mpData->mPosition : kOrigin; }
 
     tScriptCmdWorldMap* mpOwner = nullptr;
     uint8_t mbShown = 0;
@@ -78,10 +92,14 @@ public:
 private:
     void release();
     void chooseMarker();
+    // Eases the plate's name scale toward `to`.
+    void easeName(float to);
     // The plate's group (null when it is gone) and, with its widgets, the "Spot" and
     // "PlaceName" ones, found again only after a group was made or deleted or the plate's
     // widget list changed.
     Vx::cHudGroup* findPlate();
+    Vx::cHudGroup* findPlate(const void* hud, uint32_t groupLife);
+    static const Vx::Vec3 kOrigin;
 
     struct PLATE_T {
         int32_t mGroupId = -1;

@@ -4,16 +4,17 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
+#include "device/Model.h"
+#include "effect/tEftBase.h"
+#include "file/cPath.h"
 #include "flow/getGroundPoint.h"
 #include "flow/sAction.h"
 #include "hud/HudScreenAction.h"
 #include "hud/sHud.h"
-#include "device/Model.h"
-#include "effect/tEftBase.h"
-#include "file/cPath.h"
 #include "input/iPadObject.h"
 #include "input/sPad.h"
 #include "items/cSpecDb.h"
@@ -36,6 +37,8 @@
 #include "widget/cHudPrioritySort.h"
 #include "widget/sHud.h"
 #include "widget/tHudBase.h"
+#include "widget/tHudMenu.h"
+#include "widget/tHudTexture.h"
 
 namespace {
 
@@ -53,6 +56,14 @@ constexpr float kIconEaseFrames = 30.0f;
 constexpr float kDegree = 0.017453292f;
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 const char* const kWantedNames[] = {"Hp", "Wp", "Hungry", "Strength", "Vital", "Magic", "Luck", "Eat"};
+// The character icons: the heroine, then villagers 0-4.
+constexpr const char* kIconTexturePrefix = "Model/Bg/WorldMap/General/IconChr_";
+const char* const kIconNames[] = {"Yorune", "Yohamon", "Dudavi", "Duvad", "Dud", "Diveriv"};
+constexpr float kIconPulse = 0.1f;
+constexpr float kIconPulseFrames = 20.0f;
+// Pad repeat bits that scroll the panel's item list, and those of them that scroll it down.
+constexpr uint32_t kItemScrollBits = 0x60180000u;
+constexpr uint32_t kItemScrollDownBits = 0x40100000u;
 
 // Handles handed to scripts: address -> size of the object, while its task lives.
 std::mutex& handleLock() {
@@ -108,8 +119,9 @@ Vx::Vec3 villagePlace(uint8_t villager) {
 
 // The rotation b followed by a (Hamilton product a x b).
 Vx::Quaternion multiply(const Vx::Quaternion& a, const Vx::Quaternion& b) {
-    return Vx::Quaternion(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-                          a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    return Vx::Quaternion(
+        a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+        a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
 }  // namespace
@@ -153,12 +165,6 @@ void tScriptCmdWorldMap::buildWanted() {
     }
 }
 
-bool tScriptCmdWorldMap::isTypeActive(uint8_t type) const {
-    if (mMapMode == MAP_TRAVEL) return type != cResourceCsvWMLandmark::TYPE_COLLECT;
-    if (mMapMode == MAP_COLLECT) return type == cResourceCsvWMLandmark::TYPE_COLLECT;
-    return true;
-}
-
 Vx::Vec3 tScriptCmdWorldMap::circleOffset(uint8_t villager) {
     if (villager == kNoVillager) return Vx::Vec3(0.0f, 0.0f, 0.0f);
     const float a = static_cast<float>(villager) * kIconAngleStep;
@@ -190,7 +196,9 @@ void tScriptCmdWorldMap::setup() {
     // The screen runs without the cursor when its model is not loaded.
     mCursorModel = Vx::cModel::createFromFile(Vx::cPath(kCursorModelPath).getFullPath());
     if (const Zarnik::JOINT_INSTANCE_T* arrow = mCursorModel ? mCursorModel->findJoint("Arrow") : nullptr) {
-        if (arrow->local) mArrowRotation = Vx::Quaternion(arrow->local[4], arrow->local[5], arrow->local[6], arrow->local[7]);
+        if (arrow->local)
+            mArrowRotation =
+                Vx::Quaternion(arrow->local[4], arrow->local[5], arrow->local[6], arrow->local[7]);
     }
 
     if (Vx::sHud* hud = Vx::sHud::get()) {
@@ -199,6 +207,8 @@ void tScriptCmdWorldMap::setup() {
             mPanelGroupId = panel->getId();
             if (::sHud* gameHud = ::sHud::get()) gameHud->addWorldMapGroup(*panel);
             for (Vx::tHudBase* widget : panel->copyWidgets()) HudScreen::setHidden(*widget, true);
+            if (const Vx::tHudBase* titleBg = panel->findHudByName("TitleBg"))
+                mTitleBgRest = titleBg->mPos[1].mCurrent;
         }
     }
     openIcons();
@@ -268,7 +278,20 @@ void tScriptCmdWorldMap::openIcons() {
         mIconGroupIds[k] = group->getId();
         mIconGroupList.push_back(group->getId());
         if (::sHud* gameHud = ::sHud::get()) gameHud->addWorldMapGroup(*group);
-        for (Vx::tHudBase* widget : group->copyWidgets()) widget->mAttachment = Vx::cAttachment(position);
+        for (Vx::tHudBase* widget : group->copyWidgets()) {
+            widget->mAttachment = Vx::cAttachment(position);
+            // The icons beat gently: each scale swings to a tenth above its own and back.
+            for (size_t axis = 0; axis < 2; ++axis) {
+                Vx::cEasing<float>& scale = widget->mScale[axis];
+                const float from = scale.mCurrent;
+                scale.setValue(from);
+                scale.playFromCurrent(Vx::iEasing::Loop, kIconPulseFrames, 3, -1.0f, from + kIconPulse, true);
+            }
+        }
+        if (auto* icon = dynamic_cast<Vx::tHudTexture*>(group->findHudByName("Icon"))) {
+            const std::string path = std::string(kIconTexturePrefix) + kIconNames[k] + ".zktex";
+            if (const Vx::cTexture* texture = Vx::loadHudTexture(path)) icon->mLayers[0].setTexture(texture);
+        }
     }
 }
 
@@ -310,7 +333,8 @@ void tScriptCmdWorldMap::setInfoFloor() {
     cLandmark* nearest = nullptr;
     float best = kSelectRadius * kSelectRadius;
     for (cLandmark& landmark : mLandmarks) {
-        if (!landmark.isActive()) continue;
+        // cLandmark::isActive, for landmarks this screen owns.
+        if (!landmark.mbShown || !landmark.mpData || !isTypeActive(landmark.mpData->mType)) continue;
         const Vx::Vec3& p = landmark.getPosition();
         const float dx = p.x - mCursor.x;
         const float dz = p.z - mCursor.z;
@@ -361,9 +385,12 @@ void tScriptCmdWorldMap::updateIcons(float delta) {
         mIconGroupsFound = mIconGroupIds;
         mIconGroupsLife = life;
         mpIconGroupsHud = hud;
+        mIconFirstGroup.fill(nullptr);
         for (uint8_t k = 0; k < kIconCount; ++k)
             mIconGroups[k] = hud && mIconGroupIds[k] > 0 ? hud->findGroup(mIconGroupIds[k]) : nullptr;
     }
+    std::optional<Vx::cScopedLock> lock;
+    if (hud) lock.emplace(hud);
     for (uint8_t k = 0; k < kIconCount; ++k) {
         if (!hasIcon(k)) continue;
         const Vx::Vec3& at = mIconPos[k].mCurrent;
@@ -371,9 +398,15 @@ void tScriptCmdWorldMap::updateIcons(float delta) {
         const bool dim = (mSelected && v > 0.7f) || (mScriptByteA == 1 && v < 0.4f);
         mIconAlpha[k] = dim ? kDimmed : 1.0f;
         if (hud && mIconGroupIds[k] > 0) {
-            Vx::cScopedLock lock(hud);
             if (Vx::cHudGroup* group = mIconGroups[k]) {
-                if (Vx::tHudBase* first = group->getHud(0)) {
+                // The first widget, found again only after the group's widget list changed.
+                const uint32_t generation = group->getWidgetGeneration();
+                if (mIconFirstGroup[k] != group || mIconFirstGeneration[k] != generation) {
+                    mIconFirstGroup[k] = group;
+                    mIconFirstGeneration[k] = generation;
+                    mIconFirst[k] = group->getHud(0);
+                }
+                if (Vx::tHudBase* first = mIconFirst[k]) {
                     first->mAttachment = Vx::cAttachment(at);
                     first->mAlpha.playFromCurrent(1, kIconEaseFrames, 0, 2.0f, mIconAlpha[k], false);
                 }
@@ -387,19 +420,31 @@ void tScriptCmdWorldMap::updateA() {
     if (isLive() || getState() == STATE_NEW) {
         const float delta = getDeltaTime();
         if (mScreenMode == SCREEN_STEER) setInfoFloor();
-        const Vx::tCamera* camera = cLandmark::findCullCamera();
-        for (cLandmark& landmark : mLandmarks) landmark.update(camera);
+        const cLandmark::FRAME_T frame = cLandmark::currentFrame(this);
+        for (cLandmark& landmark : mLandmarks) landmark.update(frame);
         // The plates, ordered by their distance from the camera.
-        mSort->mGroupIds.clear();
+        // Rebuilt only when it differs from the plates' ids (the sort drops ids whose group
+        // is gone, and show makes and kills plates).
+        std::vector<int32_t>& plates = mSort->mGroupIds;
+        size_t count = 0;
+        bool same = true;
         for (const cLandmark& landmark : mLandmarks) {
-            if (landmark.mGroupId > 0) mSort->mGroupIds.push_back(landmark.mGroupId);
+            if (landmark.mGroupId <= 0) continue;
+            same = same && count < plates.size() && plates[count] == landmark.mGroupId;
+            ++count;
+        }
+        if (!same || count != plates.size()) {
+            plates.clear();
+            for (const cLandmark& landmark : mLandmarks) {
+                if (landmark.mGroupId > 0) plates.push_back(landmark.mGroupId);
+            }
         }
         if (mCursorModel) {
             // The arrow turns about its own up axis, a degree per frame unit, unless animated.
             Zarnik::JOINT_INSTANCE_T* arrow = mCursorModel->findJoint("Arrow");
             if (arrow && arrow->local && arrow->kind != 2) {
-                mArrowRotation =
-                    multiply(mArrowRotation, Vx::Quaternion::fromAxisAngle(Vx::Vec3(0, 1, 0), delta * kDegree));
+                mArrowRotation = multiply(mArrowRotation,
+                                          Vx::Quaternion::fromAxisAngle(Vx::Vec3(0, 1, 0), delta * kDegree));
                 arrow->local[4] = mArrowRotation.x;
                 arrow->local[5] = mArrowRotation.y;
                 arrow->local[6] = mArrowRotation.z;
@@ -424,23 +469,33 @@ void tScriptCmdWorldMap::updateA() {
                 mListedIds = ids;
                 mListedLife = life;
                 mpListedHud = hud;
-                mListedGroups.assign(mListedIds.size(), LISTED_T());
-                for (size_t i = 0; i < mListedIds.size(); ++i) mListedGroups[i].mpGroup = hud->findGroup(mListedIds[i]);
+                mListedGroups.assign(mListedIds.size(), nullptr);
+                for (size_t i = 0; i < mListedIds.size(); ++i)
+                    mListedGroups[i] = hud->findGroup(mListedIds[i]);
             }
-            for (LISTED_T& listed : mListedGroups) {
-                if (!listed.mpGroup) continue;
-                // The widget list as a copy, taken again whenever the group's list changed.
-                if (!listed.mbWidgets || listed.mWidgetGeneration != listed.mpGroup->getWidgetGeneration()) {
-                    std::lock_guard widgets(listed.mpGroup->getWidgetMutex());
-                    listed.mbWidgets = true;
-                    listed.mWidgetGeneration = listed.mpGroup->getWidgetGeneration();
-                    listed.mWidgets = listed.mpGroup->getWidgets();
-                }
-                for (Vx::tHudBase* widget : listed.mWidgets) HudScreen::setHidden(*widget, hidden);
+            // Whole groups: the plates' and the panel's own widget flags (out of view, inactive,
+            // closed) stay as the landmarks left them.
+            for (Vx::cHudGroup* group : mListedGroups) {
+                if (group) group->mHidden = hidden ? 1 : 0;
             }
         }
+        scrollItems();
     }
     tScriptCmdHud::updateA();
+}
+
+void tScriptCmdWorldMap::scrollItems() {
+    Vx::sPad* pads = Vx::sPad::get();
+    const uint32_t repeat = pads ? pads->getMerged().mRepeat : 0u;
+    if (!(repeat & kItemScrollBits)) return;
+    const Vx::sHud* hud = Vx::sHud::get();
+    Vx::cHudGroup* panel = hud && mPanelGroupId > 0 ? hud->findGroup(mPanelGroupId) : nullptr;
+    auto* menu = panel ? dynamic_cast<Vx::tHudMenu*>(panel->findHudByName("ItemMenu")) : nullptr;
+    if (!menu) return;
+    // A cursor one past the window scrolls it down a row, one before it scrolls it up.
+    menu->mCursor = (repeat & kItemScrollDownBits) ? static_cast<int8_t>(menu->getCursorSlotCount())
+                                                   : static_cast<int8_t>(-1);
+    menu->applyCursorMove();
 }
 
 void tScriptCmdWorldMap::draw() {
@@ -511,7 +566,8 @@ uint64_t tScriptCmdWorldMap::handOut(const cResourceCsvWMLandmark::FLOOR_T* floo
 }
 
 cLandmark* tScriptCmdWorldMap::findLandmarkHandle(uint64_t handle) {
-    return isHandle(handle, sizeof(cLandmark)) ? reinterpret_cast<cLandmark*>(static_cast<uintptr_t>(handle)) : nullptr;
+    return isHandle(handle, sizeof(cLandmark)) ? reinterpret_cast<cLandmark*>(static_cast<uintptr_t>(handle))
+                                               : nullptr;
 }
 
 const cResourceCsvWMLandmark::FLOOR_T* tScriptCmdWorldMap::findFloorHandle(uint64_t handle) {
@@ -529,7 +585,8 @@ bool tScriptCmdWorldMap::startCollect(uint8_t villager) {
     if (!mSelected || !npc || villager >= cSpecNpc::kPeopleCount) return false;
     cSpecNpcPeople& people = npc->mPeoples[villager];
     if ((people.mNpcF & 1u) || people.mpWork) return false;
-    if (people.mpCurrentRow && !(people.mpCurrentRow->mFlags & cResourceCsvNpcScheduleData::FLAG_IDLE)) return false;
+    if (people.mpCurrentRow && !(people.mpCurrentRow->mFlags & cResourceCsvNpcScheduleData::FLAG_IDLE))
+        return false;
     cSpecNpcPet* dog = nullptr;
     for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize && !dog; ++k) {
         if (npc->mPets[k].mState == cSpecNpcPet::STATE_PRESENT) dog = &npc->mPets[k];
@@ -547,8 +604,8 @@ bool tScriptCmdWorldMap::startCollect(uint8_t villager) {
     if (k < kIconCount && hasIcon(k)) {
         const Vx::Vec3 offset = circleOffset(villager);
         const Vx::Vec3& p = data->mPosition;
-        mIconPos[k].playFromCurrent(1, kIconEaseFrames, 2, 3.0f, Vx::Vec3(p.x + offset.x, p.y + offset.y, p.z + offset.z),
-                                    false);
+        mIconPos[k].playFromCurrent(1, kIconEaseFrames, 2, 3.0f,
+                                    Vx::Vec3(p.x + offset.x, p.y + offset.y, p.z + offset.z), false);
     }
     return true;
 }

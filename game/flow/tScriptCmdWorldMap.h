@@ -89,7 +89,11 @@ public:
     // The landmark of a name hash, or null.
     cLandmark* findLandmark(uint32_t codeHash);
     // Whether the map mode lets a landmark of the type be chosen.
-    bool isTypeActive(uint8_t type) const;
+    bool isTypeActive(uint8_t type) const {
+        if (mMapMode == MAP_TRAVEL) return type != cResourceCsvWMLandmark::TYPE_COLLECT;
+        if (mMapMode == MAP_COLLECT) return type == cResourceCsvWMLandmark::TYPE_COLLECT;
+        return true;
+    }
 
     // --- handles handed to scripts
     uint64_t handOut(cLandmark* landmark);
@@ -122,6 +126,8 @@ public:
     std::vector<int32_t> mIconGroupList;
     std::array<Vx::cEasing<Vx::Vec3>, kIconCount> mIconPos;
     std::vector<const iDatabase*> mWanted;
+    // Where the panel's title bar rests while no landmark's panel is open.
+    float mTitleBgRest = 0.0f;
     // Icon opacity targets as the last frame chose them (1 or kDimmed).
     std::array<float, kIconCount> mIconAlpha;
     static constexpr float kDimmed = 0.3333f;
@@ -134,19 +140,15 @@ private:
     void placeCursorAtStart();
     void openIcons();
     void updateIcons(float delta);
+    // The pad's repeat word scrolls the panel's item list a row up or down.
+    void scrollItems();
     void releaseHandles();
     STEER_T readSteer() const;
 
     // The groups of the "WorldMap" list as last looked up, for the ids and the count of made
     // and deleted groups they were found under.
-    struct LISTED_T {
-        Vx::cHudGroup* mpGroup = nullptr;
-        bool mbWidgets = false;
-        uint32_t mWidgetGeneration = 0;
-        std::vector<Vx::tHudBase*> mWidgets;
-    };
+    std::vector<Vx::cHudGroup*> mListedGroups;
     std::vector<int32_t> mListedIds;
-    std::vector<LISTED_T> mListedGroups;
     uint32_t mListedLife = 0;
     const void* mpListedHud = nullptr;
 
@@ -154,6 +156,10 @@ private:
     std::array<int32_t, kIconCount> mIconGroupsFound{};
     std::array<Vx::cHudGroup*, kIconCount> mIconGroups{};
     uint32_t mIconGroupsLife = 0;
+    // Each icon group's first widget, for the group and its widget-list generation.
+    std::array<Vx::cHudGroup*, kIconCount> mIconFirstGroup{};
+    std::array<uint32_t, kIconCount> mIconFirstGeneration{};
+    std::array<Vx::tHudBase*, kIconCount> mIconFirst{};
     const void* mpIconGroupsHud = nullptr;
 
     std::vector<const void*> mHandedOut;

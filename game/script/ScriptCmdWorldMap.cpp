@@ -8,11 +8,11 @@
 #include "camera/cCameraComponentWorldMap.h"
 #include "camera/tGameCamera.h"
 #include "flow/sAction.h"
-#include "graphics/sCamera.h"
-#include "math/Quaternion.h"
 #include "flow/tScriptCmdWorldMap.h"
+#include "graphics/sCamera.h"
 #include "graphics/sTexture.h"
 #include "hud/HudScriptArgs.h"
+#include "math/Quaternion.h"
 #include "quest/cTravel.h"
 #include "script/ScriptCmdGroups.h"
 #include "state/cSpecDate.h"
@@ -22,11 +22,11 @@
 #include "village/cSpecNpc.h"
 #include "widget/tHudTexture.h"
 
-using Vx::tScript;
 using hudScript::addressOf;
 using hudScript::setBoth;
 using hudScript::setFlag;
 using hudScript::setResult;
+using Vx::tScript;
 
 namespace {
 
@@ -57,6 +57,13 @@ void setIcon(Vx::tHudBase* widget, uint64_t villager) {
     const Vx::cTexture* texture = textures ? textures->findTexture(Vx::sTexture::nameToId(path)) : nullptr;
     if (!texture) return;
     picture->mLayers[0].setTexture(texture);
+    // The whole picture, whatever window an earlier icon showed.
+    for (auto& layer : picture->mLayers) {
+        layer.mTU.setValue(0.0f);
+        layer.mTV.setValue(0.0f);
+        layer.mTW.setValue(1.0f);
+        layer.mTH.setValue(1.0f);
+    }
 }
 
 // Settles the expedition of the floor's stage: every open ticket is completed, then the
@@ -88,7 +95,8 @@ tGameCamera* worldMapCamera(cCameraComponentWorldMap** component) {
     Vx::tCamera* current = cameras ? cameras->getActiveCamera() : nullptr;
     if (!current && cameras) current = cameras->findCamera(0);
     auto* camera = dynamic_cast<tGameCamera*>(current);
-    *component = camera ? dynamic_cast<cCameraComponentWorldMap*>(camera->findComponent("WorldMap")) : nullptr;
+    *component =
+        camera ? dynamic_cast<cCameraComponentWorldMap*>(camera->findComponent("WorldMap")) : nullptr;
     return *component ? camera : nullptr;
 }
 
@@ -104,10 +112,12 @@ void turnCameraTo(const cLandmark& landmark, const CAMERA_MOVE_T& move) {
     const Vx::Vec3 restTarget = camera->mTarget;
     camera->setMoveMode(Vx::tMoveCamera::MODE_MOVE);
     const Vx::Quaternion q = Vx::Quaternion::fromEuler(Vx::Vec3(move.mAngle * kDegree, 0.0f, 0.0f));
-    const Vx::Vec3 d(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    const Vx::Vec3 d(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
+                     1.0f - 2.0f * (q.x * q.x + q.y * q.y));
     const Vx::Vec3& at = landmark.getPosition();
     camera->mTargetEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam, at, false);
-    camera->mPositionEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam, at - d * move.mDistance, false);
+    camera->mPositionEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam, at - d * move.mDistance,
+                                            false);
     if (previous == tGameCamera::MODE_COMPONENT) {
         component->mRestPosition = restPosition;
         component->mRestTarget = restTarget;
@@ -118,8 +128,10 @@ void returnCamera(const CAMERA_MOVE_T& move) {
     cCameraComponentWorldMap* component = nullptr;
     tGameCamera* camera = worldMapCamera(&component);
     if (!camera) return;
-    camera->mTargetEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam, component->mRestTarget, false);
-    camera->mPositionEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam, component->mRestPosition, false);
+    camera->mTargetEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam, component->mRestTarget,
+                                          false);
+    camera->mPositionEasing.playFromCurrent(1, move.mFrames, move.mKind, move.mParam,
+                                            component->mRestPosition, false);
 }
 
 }  // namespace
@@ -139,18 +151,25 @@ void scriptCmd_worldMap(tScript* script, uint64_t* record, const uint8_t*& ip, u
         case 9: {
             ip += 4;
             if (!map) {
-                if (command == 9) setFlag(record, 0); else if (command == 5) setBoth(record, 0); else setResult(record, 0);
+                if (command == 9)
+                    setFlag(record, 0);
+                else if (command == 5)
+                    setBoth(record, 0);
+                else
+                    setResult(record, 0);
                 return;
             }
             if (command == 0) setResult(record, map->mScreenMode);
             if (command == 4) setResult(record, map->handOut(map->mSelected));
             if (command == 5) setBoth(record, map->handOut(floorAt(map->mSelected, map->mSelectedFloor)));
-            if (command == 8) setResult(record, static_cast<uint64_t>(static_cast<int64_t>(map->mPanelGroupId)));
+            if (command == 8)
+                setResult(record, static_cast<uint64_t>(static_cast<int64_t>(map->mPanelGroupId)));
             if (command == 9) {
                 const sSpec* spec = sSpec::get();
                 const cSpecDate* date = spec ? spec->getDate() : nullptr;
                 const cSpecNpc* npc = spec ? spec->getNpc() : nullptr;
-                setFlag(record, date && npc && date->mSunAngle < kCollectSunAngle && npc->countBusyCollectSlots() > 0);
+                setFlag(record, date && npc && date->mSunAngle < kCollectSunAngle &&
+                                    npc->countBusyCollectSlots() > 0);
             }
             return;
         }
@@ -252,7 +271,8 @@ void scriptCmd_worldMap(tScript* script, uint64_t* record, const uint8_t*& ip, u
             if (!map || !landmark) return;
             const Vx::Vec2 from(map->mCursor.x, map->mCursor.z);
             const Vx::Vec2 to(landmark->getPosition().x, landmark->getPosition().z);
-            map->mCursorEasing.play(1, static_cast<float>(frames), static_cast<uint8_t>(kind), param, from, to, false);
+            map->mCursorEasing.play(1, static_cast<float>(frames), static_cast<uint8_t>(kind), param, from,
+                                    to, false);
             return;
         }
         case 19:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
@@ -13,16 +14,6 @@
 
 namespace Vx {
 
-namespace {
-
-struct ENTRY_T {
-    cHudGroup* mpGroup;
-    const tHudBase* mpFirst;
-    float mKey;  // depth or distance
-};
-
-}  // namespace
-
 void cHudPrioritySort::apply() {
     const sHud* hud = sHud::get();
     if (!hud) return;
@@ -32,67 +23,86 @@ void cHudPrioritySort::apply() {
         mFoundLife = life;
         mpFoundHud = hud;
         mFound.assign(mGroupIds.size(), FOUND_T());
+        mOrder.clear();
         for (size_t i = 0; i < mGroupIds.size(); ++i) mFound[i].mpGroup = hud->findGroup(mGroupIds[i]);
     }
-    std::vector<ENTRY_T> entries;
-    entries.reserve(mGroupIds.size());
+    // Groups that are gone or empty leave the list.
     size_t kept = 0;
     for (size_t i = 0; i < mGroupIds.size(); ++i) {
         FOUND_T& found = mFound[i];
-        cHudGroup* group = found.mpGroup;
-        if (group) {
+        if (cHudGroup* group = found.mpGroup) {
             const uint32_t generation = group->getWidgetGeneration();
-            if (!found.mpFirst || found.mWidgetGeneration != generation) {
-                found.mpFirst = group->getHud(0);
-                found.mWidgetGeneration = generation;
+            if (!found.mbWidgets || found.mWidgetGeneration != generation) {
+                std::lock_guard lock(group->getWidgetMutex());
+                found.mbWidgets = true;
+                found.mWidgetGeneration = group->getWidgetGeneration();
+                found.mWidgets = group->getWidgets();
             }
         }
-        const tHudBase* first = group ? found.mpFirst : nullptr;
-        if (!first) continue;
-        entries.push_back({group, first, 0.0f});
-        mGroupIds[kept] = mGroupIds[i];
-        mFoundIds[kept] = mFoundIds[i];
-        mFound[kept] = found;
+        if (!found.mpGroup || found.mWidgets.empty()) continue;
+        if (kept != i) {
+            mGroupIds[kept] = mGroupIds[i];
+            mFoundIds[kept] = mFoundIds[i];
+            mFound[kept] = std::move(found);
+        }
         ++kept;
     }
+    if (kept != mFound.size()) mOrder.clear();
     mGroupIds.resize(kept);
     mFoundIds.resize(kept);
     mFound.resize(kept);
-    if (entries.empty()) return;
+    if (mFound.empty()) return;
 
+    const size_t n = mFound.size();
+    if (mOrder.size() != n) {
+        mOrder.resize(n);
+        std::iota(mOrder.begin(), mOrder.end(), 0u);
+    }
     if (mMode == MODE_DEPTH || mMode == MODE_DISTANCE) {
         // Without a camera every distance counts as 0.
         const sCamera* cameras = sCamera::get();
         const tCamera* camera = mMode == MODE_DISTANCE && cameras
-                                    ? cameras->findCamera(entries.front().mpFirst->mCameraFlag)
+                                    ? cameras->findCamera(mFound.front().mWidgets.front()->mCameraFlag)
                                     : nullptr;
-        for (ENTRY_T& e : entries) {
-            const Vec3 position = e.mpFirst->getWorldMatrix().getTranslation();
+        mKeys.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Vec3 position = mFound[i].mWidgets.front()->getWorldMatrix().getTranslation();
+            float key = 0.0f;
             if (mMode == MODE_DEPTH) {
-                e.mKey = position.z;
+                key = position.z;
             } else {
-                e.mKey = camera ? Vec3::length(position - camera->mPosition) : 0.0f;
+                // Vec3::length, in line: it runs for every group each frame.
+                key = camera ? std::sqrt(Vec3::lengthSq(position - camera->mPosition)) : 0.0f;
             }
             // A position read as NaN would leave the sort without an order to keep.
-            if (std::isnan(e.mKey)) e.mKey = 0.0f;
+            mKeys[i] = std::isnan(key) ? 0.0f : key;
         }
-        std::sort(entries.begin(), entries.end(),
-                  [](const ENTRY_T& a, const ENTRY_T& b) { return a.mKey < b.mKey; });
+        // Insertion from last frame's order: next to nothing to do while the plates keep theirs.
+        const auto before = [this](uint32_t a, uint32_t b) {
+            return mKeys[a] < mKeys[b] || (mKeys[a] == mKeys[b] && a < b);
+        };
+        for (size_t i = 1; i < n; ++i) {
+            const uint32_t index = mOrder[i];
+            size_t j = i;
+            for (; j > 0 && before(index, mOrder[j - 1]); --j) mOrder[j] = mOrder[j - 1];
+            mOrder[j] = index;
+        }
     } else {
         const bool newest = mMode != MODE_OLDEST_FIRST;
-        std::sort(entries.begin(), entries.end(), [newest](const ENTRY_T& a, const ENTRY_T& b) {
-            const uint32_t fa = a.mpFirst->getCreationFrame();
-            const uint32_t fb = b.mpFirst->getCreationFrame();
+        std::iota(mOrder.begin(), mOrder.end(), 0u);
+        std::sort(mOrder.begin(), mOrder.end(), [this, newest](uint32_t a, uint32_t b) {
+            const uint32_t fa = mFound[a].mWidgets.front()->getCreationFrame();
+            const uint32_t fb = mFound[b].mWidgets.front()->getCreationFrame();
             return newest ? fa > fb : fa < fb;
         });
     }
 
     uint16_t sum = 0;
-    for (const ENTRY_T& e : entries) {
-        std::lock_guard lock(e.mpGroup->getWidgetMutex());
-        const int32_t base = e.mpFirst->DrawPriority;
+    for (const uint32_t index : mOrder) {
+        const std::vector<tHudBase*>& widgets = mFound[index].mWidgets;
+        const int32_t base = widgets.front()->DrawPriority;
         int32_t extent = 0;
-        for (tHudBase* widget : e.mpGroup->getWidgets()) {
+        for (tHudBase* widget : widgets) {
             widget->mPriorityOffset = sum;
             extent = std::max(extent, static_cast<int32_t>(widget->DrawPriority) - base);
         }

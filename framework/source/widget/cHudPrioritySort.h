@@ -28,17 +28,24 @@ public:
 
 private:
     // The groups of mGroupIds as last looked up, kept while the ids and the count of made and
-    // deleted groups hold; with each the first widget, kept while the group's widget list is
-    // unchanged.
+    // deleted groups hold; with each a copy of its widget list, taken under the group's lock
+    // and kept while that list is unchanged. Widgets are added from job threads but taken out
+    // and deleted only on the main thread, where the sort runs, so a copy whose generation
+    // still holds names live widgets.
     struct FOUND_T {
         cHudGroup* mpGroup = nullptr;
-        const tHudBase* mpFirst = nullptr;
+        bool mbWidgets = false;
         uint32_t mWidgetGeneration = 0;
+        std::vector<tHudBase*> mWidgets;
     };
     std::vector<int32_t> mFoundIds;
     std::vector<FOUND_T> mFound;
     uint32_t mFoundLife = 0;
     const void* mpFoundHud = nullptr;
+    // The order of mFound last frame, the start of this frame's sort (plates move little from
+    // frame to frame); emptied whenever mFound changes. Equal keys keep list order.
+    std::vector<uint32_t> mOrder;
+    std::vector<float> mKeys;
 };
 
 }  // namespace Vx

@@ -117,7 +117,6 @@ TEST_F(HudPrioritySortTest, DistanceFromTheCameraOrWithoutOneAllAtZero) {
     EXPECT_EQ(offsets(*far), std::vector<uint16_t>{1});
 }
 
-
 TEST_F(HudPrioritySortTest, ASortAppliedEveryFrameFollowsChangedWidgetListsAndDeletedGroups) {
     cHudGroup* back = group(1, {4096, 4097}, 5.0f);
     cHudGroup* front = group(2, {4096}, 1.0f);
@@ -145,6 +144,44 @@ TEST_F(HudPrioritySortTest, ASortAppliedEveryFrameFollowsChangedWidgetListsAndDe
     sort.apply();
     EXPECT_EQ(sort.mGroupIds, std::vector<int32_t>{back->getId()});
     EXPECT_EQ(offsets(*back), std::vector<uint16_t>{0});
+}
+
+// Applied every frame, the order follows groups that move past each other, from any start;
+// groups at equal depth keep their list order, frame after frame.
+TEST_F(HudPrioritySortTest, GroupsThatMoveBetweenFramesAreReorderedAndEqualDepthsKeepListOrder) {
+    std::vector<cHudGroup*> groups;
+    cHudPrioritySort sort;
+    for (float z : {4.0f, 2.0f, 2.0f, 1.0f, 3.0f}) {
+        groups.push_back(group(1, {4096}, z));
+        sort.mGroupIds.push_back(groups.back()->getId());
+    }
+    const auto order = [&] {
+        std::vector<uint16_t> out;
+        for (const cHudGroup* g : groups) out.push_back(offsets(*g).front());
+        return out;
+    };
+    const auto moveTo = [&](size_t i, float z) {
+        tHudBase* w = groups[i]->getHud(0);
+        w->mPos[2].setValue(z);
+        w->updateC();
+    };
+    sort.apply();
+    EXPECT_EQ(order(), (std::vector<uint16_t>{4, 1, 2, 0, 3}));
+    sort.apply();
+    EXPECT_EQ(order(), (std::vector<uint16_t>{4, 1, 2, 0, 3})) << "unchanged";
+    // The farthest comes to the front and the nearest goes back; then two meet the others'
+    // depth and fall in behind those earlier in the list.
+    moveTo(0, 0.0f);
+    moveTo(3, 9.0f);
+    sort.apply();
+    EXPECT_EQ(order(), (std::vector<uint16_t>{0, 1, 2, 4, 3}));
+    moveTo(4, 2.0f);
+    moveTo(0, 2.0f);
+    sort.apply();
+    EXPECT_EQ(order(), (std::vector<uint16_t>{0, 1, 2, 4, 3}));
+    moveTo(1, 5.0f);
+    sort.apply();
+    EXPECT_EQ(order(), (std::vector<uint16_t>{0, 3, 1, 4, 2}));
 }
 
 }  // namespace

@@ -21,11 +21,15 @@
 #include "flow/cStage.h"
 #include "flow/sAction.h"
 #include "flow/tScriptCmdWorldMap.h"
+#include "framework/widget/HudTextureSupport.h"
 #include "game/file/GameTableSupport.h"
 #include "game/script/ScriptCmdTestSupport.h"
 #include "game/state/SpecTestSupport.h"
+#include "graphics/sTexture.h"
 #include "hud/sHud.h"
 #include "input/sPad.h"
+#include "items/cFoodDatabase.h"
+#include "items/cMaterialDatabase.h"
 #include "items/cSpecDb.h"
 #include "quest/cResourceCsvTravel.h"
 #include "quest/cTravel.h"
@@ -41,10 +45,13 @@
 #include "system/sTask.h"
 #include "village/cNpcWorkCollect.h"
 #include "village/cSpecNpc.h"
+#include "widget/HudScriptHandles.h"
 #include "widget/cHudGroup.h"
+#include "widget/cHudMenuRowData.h"
 #include "widget/sFont.h"
 #include "widget/sHud.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudMenu.h"
 
 namespace yoha::test {
 namespace {
@@ -87,35 +94,40 @@ protected:
         mFont = std::make_unique<Vx::sFont>();
         mHud = std::make_unique<::sHud>();
         mBg = std::make_unique<sBg>();
-        for (const char* name : {"Home", "Cave_01", "Cave_02", "Cave_09", "Dive_01", "Moku_Main_2_01", "Shut_01"}) {
+        for (const char* name :
+             {"Home", "Cave_01", "Cave_02", "Cave_09", "Dive_01", "Moku_Main_2_01", "Shut_01"}) {
             auto stage = std::make_unique<cBgDatabase>();
             stage->mName = name;
             stage->mNameHash = hash(name);
             stage->mRegion = std::string(name).rfind("Cave", 0) == 0 ? "Cave" : name;
             mBg->addDatabase(std::move(stage));
         }
-        resident("Param/Game/EventFlag.csv", flagTable({"FreePlay,bool,0,1,-", "102_Home_FirstEntry,bool,0,1,-",
-                                                         "603_UraTsubakigama_Win,bool,0,1,-"}));
+        resident("Param/Game/EventFlag.csv",
+                 flagTable({"FreePlay,bool,0,1,-", "102_Home_FirstEntry,bool,0,1,-",
+                            "603_UraTsubakigama_Win,bool,0,1,-", "406_HomeTalk,bool,0,1,-",
+                            "507_DenaoshiDango,bool,0,1,-"}));
         writeData("Param/Game/EventOnce.json", R"({"-":[]})");
         std::vector<std::string> header = {"Code", "Type", "Position_X", "Position_Y", "Position_Z"};
         for (const char* first : {"NameJp", "CommentJp", "Floor_NameJp"})
             for (const char* l : {"", "En", "CT", "CS", "Kr", "Es"})
-                header.push_back(std::string(first).substr(0, std::string(first).size() - (*l ? 2 : 0)) + (*l ? l : ""));
+                header.push_back(std::string(first).substr(0, std::string(first).size() - (*l ? 2 : 0)) +
+                                 (*l ? l : ""));
         for (const char* name : {"Floor_BgName", "Floor_BgArea", "Floor_Move", "AppearTravelCount",
                                  "AppearEventFlag", "AppearChapter"})
             header.push_back(name);
         std::vector<std::vector<std::string>> rows;
         for (const ROW_T& row : kRows) {
-            std::vector<std::string> cells = {row.mCode, row.mType, std::to_string(row.mX), std::to_string(row.mY),
-                                              std::to_string(row.mZ)};
-            const std::string name = std::string(row.mCode) + (std::string(row.mCode) == "Home" ? "\n----\nWelcome" : "");
+            std::vector<std::string> cells = {row.mCode, row.mType, std::to_string(row.mX),
+                                              std::to_string(row.mY), std::to_string(row.mZ)};
+            const std::string name =
+                std::string(row.mCode) + (std::string(row.mCode) == "Home" ? "\n----\nWelcome" : "");
             for (int l = 0; l < 6; ++l) cells.push_back(name);
             for (int l = 0; l < 6; ++l) cells.push_back("About " + std::string(row.mCode));
             for (int l = 0; l < 6; ++l) cells.push_back("-");
             const bool two = row.mFloors.find('\n') != std::string::npos;
-            for (const std::string& cell : {row.mFloors, std::string(two ? "-\nGate" : "-"),
-                                            std::string(two ? "OK\nok" : "OK"), std::string("-"), std::string("-"),
-                                            std::string("-")})
+            for (const std::string& cell :
+                 {row.mFloors, std::string(two ? "-\nGate" : "-"), std::string(two ? "OK\nok" : "OK"),
+                  std::string("-"), std::string("-"), std::string("-")})
                 cells.push_back(cell);
             rows.push_back(cells);
         }
@@ -124,14 +136,16 @@ protected:
                  csvTable({"Bg", "Kind", "Sub", "Target", "Point", "Reveal", "Cond"},
                           {{"Cave_Beach", "Action", "Parry", "2", "3", "0", "-"},
                            {"Cave_Beach", "Action", "ShotReflect", "1", "1", "0", "-"}}));
-        resident("Text/Event/Common.csvtxt", csvTable({"Key", "Japanese", "English"},
-                                                      {{"Travel_CompleteReport", "J", "Done:"},
-                                                       {"Travel_Bonus_TanboAdd", "J", "Paddy ~Count~"}}));
-        writeData("Param/Hud/WorldMap/Landmark.json",
-                  R"({"Hud": [{"Class": "Font", "mName": "PlaceName"}, {"Class": "Texture", "mName": "Spot"}]})");
+        resident("Text/Event/Common.csvtxt",
+                 csvTable({"Key", "Japanese", "English"}, {{"Travel_CompleteReport", "J", "Done:"},
+                                                           {"Travel_Bonus_TanboAdd", "J", "Paddy ~Count~"}}));
+        writeData(
+            "Param/Hud/WorldMap/Landmark.json",
+            R"({"Hud": [{"Class": "Font", "mName": "PlaceName"}, {"Class": "Texture", "mName": "Spot"}]})");
         writeData("Param/Hud/WorldMap/LandmarkInfo.json",
                   R"({"Hud": [{"Class": "Font", "mName": "Title"}, {"Class": "Font", "mName": "Comment"}]})");
-        writeData("Param/Hud/WorldMap/IconCharacter.json", R"({"Hud": [{"Class": "Texture", "mName": "Icon"}]})");
+        writeData("Param/Hud/WorldMap/IconCharacter.json",
+                  R"({"Hud": [{"Class": "Texture", "mName": "Icon"}]})");
         mBg->setupWorldmapLandmarks();
         ASSERT_NE(mBg->getWorldmapLandmarks(), nullptr);
         makeSpec().setup();
@@ -179,9 +193,7 @@ protected:
     void steer(float x, float y, bool dash = false) {
         mMap->mSteerHook = [x, y, dash] { return tScriptCmdWorldMap::STEER_T{Vx::Vec2(x, y), dash}; };
     }
-    void moveCursorTo(int i) {
-        mMap->mCursor = Vx::Vec3(kRows[i].mX, kRows[i].mY, kRows[i].mZ);
-    }
+    void moveCursorTo(int i) { mMap->mCursor = Vx::Vec3(kRows[i].mX, kRows[i].mY, kRows[i].mZ); }
     void flag(const char* name, bool value) { mEvent->setFlagByName(name, value); }
     // A gathering errand at a landmark: the villager's world-map place.
     void sendOut(uint8_t villager, int at) {
@@ -295,7 +307,8 @@ TEST_F(WorldMapTest, TheNearestActiveLandmarkWithinFiftyIsSelected) {
     EXPECT_EQ(world.getWorldMapCursorStage(), "");
 
     // Two landmarks at the same distance: the later one in the table.
-    const_cast<cResourceCsvWMLandmark::LANDMARK_T*>(landmark(DIVE).mpData)->mPosition = Vx::Vec3(340.0f, 0.0f, -200.0f);
+    const_cast<cResourceCsvWMLandmark::LANDMARK_T*>(landmark(DIVE).mpData)->mPosition =
+        Vx::Vec3(340.0f, 0.0f, -200.0f);
     map.mCursor = Vx::Vec3(320.0f, 0.0f, -200.0f);
     map.setInfoFloor();
     EXPECT_EQ(map.mSelected, &landmark(DIVE));
@@ -325,7 +338,8 @@ TEST_F(WorldMapTest, MapModesChooseWhichPlacesAreActive) {
         landmark(CAVE).update();
         Vx::cHudGroup* plate = mFrameworkHud->findGroup(landmark(CAVE).mGroupId);
         ASSERT_NE(plate, nullptr);
-        EXPECT_EQ(plate->findHudByName("Spot")->mColor[0].mCurrent.value, c.mCave ? 0xFFFFFFFFu : 0x80808080u);
+        EXPECT_EQ(plate->findHudByName("Spot")->mColor[0].mCurrent.value,
+                  c.mCave ? 0xFFFFFFFFu : 0x80808080u);
     }
 }
 
@@ -354,6 +368,39 @@ TEST_F(WorldMapTest, PlatesFollowRenamedWidgetsAndDeletedGroupsFromFrameToFrame)
     map.updateA();
     EXPECT_FALSE(landmark(CAVE).mbInView);
     EXPECT_EQ(mFrameworkHud->findGroup(landmark(CAVE).mGroupId), nullptr);
+}
+
+// Screen mode 4 hides the world map's groups as wholes; the widgets inside keep what the
+// landmarks and the panel set: a closed panel and an inactive place's name stay hidden while
+// the screen shows.
+TEST_F(WorldMapTest, HidingTheScreenHidesWholeGroupsAndLeavesTheirWidgetsAlone) {
+    sendOut(2, DIVE);
+    tScriptCmdWorldMap& map = open();
+    steer(0.0f, 0.0f);
+    map.mScreenMode = tScriptCmdWorldMap::SCREEN_STEER;
+    map.mMapMode = tScriptCmdWorldMap::MAP_COLLECT;
+    const auto hidden = [this](int32_t group, const char* name) {
+        const Vx::tHudBase* widget = mFrameworkHud->findGroup(group)->findHudByName(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget && (widget->mHudF & Vx::tHudBase::HUDF_HIDE) != 0;
+    };
+    const std::vector<int32_t> groups = {map.mPanelGroupId, landmark(CAVE).mGroupId, landmark(DIVE).mGroupId,
+                                         map.mIconGroupIds[0], map.mIconGroupIds[3]};
+    for (uint8_t mode : {tScriptCmdWorldMap::SCREEN_STEER, tScriptCmdWorldMap::SCREEN_HIDDEN,
+                         tScriptCmdWorldMap::SCREEN_STEER}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        map.mScreenMode = mode;
+        map.updateA();
+        for (int32_t id : groups) {
+            ASSERT_GT(id, 0);
+            EXPECT_EQ(mFrameworkHud->findGroup(id)->mHidden,
+                      mode == tScriptCmdWorldMap::SCREEN_HIDDEN ? 1 : 0);
+        }
+        EXPECT_EQ(map.mSelected, nullptr);
+        EXPECT_TRUE(hidden(map.mPanelGroupId, "Title")) << "the panel is closed";
+        EXPECT_TRUE(hidden(landmark(CAVE).mGroupId, "PlaceName")) << "not a collecting place";
+        EXPECT_FALSE(hidden(landmark(DIVE).mGroupId, "PlaceName"));
+    }
 }
 
 TEST_F(WorldMapTest, VillagerIconsSitOnTheirCircleAndDimOnTheLeft) {
@@ -385,7 +432,8 @@ TEST_F(WorldMapTest, MarkersAndTheHomeNameFollowTheStory) {
     EXPECT_EQ(landmark(GOD).mMarker, cLandmark::MARKER_GOD);
     EXPECT_EQ(landmark(CAVE).mMarker, cLandmark::MARKER_NONE);
     EXPECT_EQ(landmark(HOME).mNamePage, 1);
-    auto* name = dynamic_cast<Vx::tHudFont*>(mFrameworkHud->findGroup(landmark(HOME).mGroupId)->findHudByName("PlaceName"));
+    auto* name = dynamic_cast<Vx::tHudFont*>(
+        mFrameworkHud->findGroup(landmark(HOME).mGroupId)->findHudByName("PlaceName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getText(), "Welcome");
 
@@ -396,6 +444,230 @@ TEST_F(WorldMapTest, MarkersAndTheHomeNameFollowTheStory) {
     EXPECT_EQ(landmark(GOD).mMarker, cLandmark::MARKER_NONE);
     EXPECT_EQ(landmark(HOME).mNamePage, 0);
     (void)map;
+}
+
+// What a landmark lists: a collecting place's four yield lists, or the drop items of its floors'
+// stages; each entry once, unknown ones skipped, in item order. A pollution cure (a material
+// whose manure names a cure) stays out until chapter 6 ("507_DenaoshiDango") or free play; other categories
+// are never held back.
+TEST_F(WorldMapTest, LandmarkItemsAreListedOnceInItemOrderWithCuresHeldBackUntilLate) {
+    cSpecDb& db = *mSpec->getDb();
+    iDatabase* ore = db.registDatabase(makeDatabaseEntry(0, "Ore", 3));
+    iDatabase* herb = db.registDatabase(makeDatabaseEntry(0, "Herb", 0));
+    iDatabase* cure = db.registDatabase(makeDatabaseEntry(0, "PanaceaPollution_Hp", 1));
+    iDatabase* fish = db.registDatabase(makeDatabaseEntry(1, "Fish", 0));
+    ASSERT_NE(dynamic_cast<cMaterialDatabase*>(cure), nullptr);
+    dynamic_cast<cMaterialDatabase*>(cure)->mManure.mCurePollutionLevel[0] = 1;
+    ASSERT_NE(dynamic_cast<cFoodDatabase*>(fish), nullptr);
+    dynamic_cast<cFoodDatabase*>(fish)->mManure.mCurePollutionLevel[7] = 1;
+
+    auto place = std::make_unique<cCollectPlaceData>();
+    place->mName = "Dive";
+    place->mHash = hash("Dive");
+    const auto item = [](uint8_t category, const char* code) {
+        return cCollectPlaceData::ITEM_T{category, static_cast<int32_t>(hash(code)), 500};
+    };
+    place->mItems[0] = {item(0, "Ore"), item(0, "PanaceaPollution_Hp")};
+    place->mItems[1] = {item(1, "Fish"), item(0, "Ore")};
+    place->mItems[2] = {item(0, "Ghost")};
+    place->mItems[3] = {item(0, "Herb")};
+    mBg->addCollectPlace(std::move(place));
+    const auto drop = [](uint8_t category, const char* code) {
+        cSpecCharacterDropItem entry;
+        entry.mCategory = category;
+        entry.mName = hash(code);
+        return entry;
+    };
+    mBg->getDatabaseByName("Cave_01")->mDropItems.push_back(DROP_ENTRY_T{0, 0, 0, 0, {drop(1, "Fish")}});
+    mBg->getDatabaseByName("Cave_02")->mDropItems.push_back(
+        DROP_ENTRY_T{0, 0, 0, 0, {drop(0, "Ore"), drop(0, "PanaceaPollution_Hp"), drop(0, "Herb")}});
+
+    tScriptCmdWorldMap& map = open();
+    using LIST_T = std::vector<const iDatabase*>;
+    const LIST_T early = {herb, ore, fish};
+    const LIST_T late = {herb, cure, ore, fish};
+    EXPECT_EQ(landmark(DIVE).getItems(), early);
+    EXPECT_EQ(landmark(CAVE).getItems(), early);
+    EXPECT_TRUE(landmark(HOME).getItems().empty());
+
+    // The cure marker follows the list: nothing marks the place while the cure is held back.
+    map.mWanted = {cure};
+    landmark(DIVE).show(false);
+    EXPECT_EQ(landmark(DIVE).mMarker, cLandmark::MARKER_NONE);
+
+    const struct {
+        const char* mFlag;
+        bool mbListed;
+    } kUnlocks[] = {{"406_HomeTalk", false}, {"507_DenaoshiDango", true}, {"FreePlay", true}};
+    for (const auto& unlock : kUnlocks) {
+        SCOPED_TRACE(unlock.mFlag);
+        flag(unlock.mFlag, true);
+        EXPECT_EQ(landmark(DIVE).getItems(), unlock.mbListed ? late : early);
+        EXPECT_EQ(landmark(CAVE).getItems(), unlock.mbListed ? late : early);
+        landmark(DIVE).show(false);
+        EXPECT_EQ(landmark(DIVE).mMarker, unlock.mbListed ? cLandmark::MARKER_CURE : cLandmark::MARKER_NONE);
+        flag(unlock.mFlag, false);
+    }
+}
+
+// The info panel: on opening, the title bar rises by the panel's height, the comment slides in
+// from the right edge and the plate's name grows; on closing all three go back, the comment
+// far enough to clear a wider item list. The pad's repeat word scrolls the item list a row.
+TEST_F(WorldMapTest, TheInfoPanelSlidesInAndOutAndThePadScrollsItsItems) {
+    writeData("Param/Hud/WorldMap/LandmarkInfo.json",
+              R"({"Hud": [{"Class": "Texture", "mName": "TitleBg"}, {"Class": "Font", "mName": "Title"},
+                          {"Class": "Font", "mName": "Comment"}, {"Class": "Font", "mName": "TravelHead"},
+                          {"Class": "Font", "mName": "TravelPercent"}, {"Class": "Menu", "mName": "ItemMenu"}]})");
+    Vx::sPad pads(std::make_unique<NoPads>());
+    tScriptCmdWorldMap& map = open();
+    Vx::cHudGroup* panel = mFrameworkHud->findGroup(map.mPanelGroupId);
+    ASSERT_NE(panel, nullptr);
+    const auto widget = [panel](const char* name) -> Vx::tHudBase& {
+        Vx::tHudBase* found = panel->findHudByName(name);
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    };
+    Vx::tHudBase& titleBg = widget("TitleBg");
+    Vx::tHudBase& comment = widget("Comment");
+    auto& menu = dynamic_cast<Vx::tHudMenu&>(widget("ItemMenu"));
+    titleBg.mPos[1].setValue(12.0f);
+    map.mTitleBgRest = 12.0f;
+    titleBg.mHeight = 10.0f;
+    widget("Title").mHeight = 30.0f;
+    widget("TravelHead").mHeight = 16.0f;
+    widget("TravelPercent").mHeight = 20.0f;
+    menu.mWidth = 500.0f;
+    Vx::tHudBase* name = mFrameworkHud->findGroup(landmark(CAVE).mGroupId)->findHudByName("PlaceName");
+    ASSERT_NE(name, nullptr);
+    const float nameScale = landmark(CAVE).mNameScale;
+
+    // The cave has travel objectives: the title and the taller travel line.
+    map.select(&landmark(CAVE));
+    // Texts are laid out again as they are set, so the heights are read afterwards.
+    const auto height = [&](const char* name) {
+        return widget(name).mHeight * widget(name).mScale[1].mCurrent;
+    };
+    EXPECT_FALSE(widget("TravelPercent").mHudF & Vx::tHudBase::HUDF_HIDE);
+    EXPECT_TRUE(titleBg.mPos[1].isActive());
+    EXPECT_FLOAT_EQ(
+        titleBg.mPos[1].mEnd,
+        -std::max(10.0f, height("Title") + std::max(height("TravelHead"), height("TravelPercent"))));
+    // Without a loaded font the texts measure 0 here: the travel head's line is what counts.
+    EXPECT_FLOAT_EQ(titleBg.mPos[1].mEnd, -16.0f);
+    EXPECT_FLOAT_EQ(titleBg.mPos[1].mDuration, 30.0f);
+    EXPECT_EQ(titleBg.mPos[1].mKind, 2);
+    const float commentWidth = comment.mWidth * comment.mScale[0].mCurrent;
+    EXPECT_FLOAT_EQ(comment.mPos[0].mStart, 1280.0f);
+    EXPECT_FLOAT_EQ(comment.mPos[0].mEnd, 1280.0f - (commentWidth + 23.0f));
+    EXPECT_FLOAT_EQ(name->mScale[0].mEnd, nameScale * 1.25f);
+    EXPECT_FLOAT_EQ(name->mScale[1].mEnd, nameScale * 1.25f);
+
+    // Closing: the rest height, past the wider item list, the name's own scale in 8 frames.
+    map.select(nullptr);
+    EXPECT_FALSE(comment.mHudF & Vx::tHudBase::HUDF_HIDE) << "it slides out rather than vanish";
+    EXPECT_FLOAT_EQ(titleBg.mPos[1].mEnd, 12.0f);
+    EXPECT_FLOAT_EQ(comment.mPos[0].mEnd, 1280.0f + std::max(0.0f, 500.0f - commentWidth));
+    EXPECT_FLOAT_EQ(name->mScale[0].mEnd, nameScale);
+    EXPECT_FLOAT_EQ(name->mScale[0].mDuration, 8.0f);
+
+    // Without travel objectives only the title counts, but never less than the bar.
+    titleBg.mHeight = 400.0f;
+    map.select(&landmark(DIVE));
+    EXPECT_FLOAT_EQ(titleBg.mPos[1].mEnd, -400.0f);
+
+    // Four rows in a window of two: down steps the window a row and wraps after the last;
+    // up from the top wraps to the bottom. No scroll bit: nothing moves.
+    menu.clearRows();
+    for (int i = 0; i < 4; ++i) menu.addRow()->addColumn<Vx::cHudMenuColumnStr>()->setText(std::to_string(i));
+    menu.buildSelectList(2);
+    steer(0.0f, 0.0f);
+    map.mScreenMode = 0;
+    const struct {
+        uint32_t mRepeat;
+        int16_t mTop;
+    } kSteps[] = {{0x00100000u, 1}, {0x40000000u, 2}, {0x00000001u, 2},
+                  {0x00100000u, 0}, {0x00080000u, 2}, {0x20000000u, 1}};
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.mRepeat);
+        pads.getMerged().mRepeat = step.mRepeat;
+        map.updateA();
+        EXPECT_EQ(menu.mTopRow, step.mTop);
+    }
+}
+
+// Each character icon beats: both scales swing between their own size and a tenth more, 20
+// frame units a way, for as long as the icon shows.
+TEST_F(WorldMapTest, CharacterIconsPulse) {
+    sendOut(2, DIVE);
+    tScriptCmdWorldMap& map = open();
+    for (uint8_t k : {0, 3}) {
+        SCOPED_TRACE(k);
+        Vx::cHudGroup* group = mFrameworkHud->findGroup(map.mIconGroupIds[k]);
+        ASSERT_NE(group, nullptr);
+        Vx::tHudBase* icon = group->getHud(0);
+        ASSERT_NE(icon, nullptr);
+        for (const auto& scale : {icon->mScale[0], icon->mScale[1]}) {
+            EXPECT_EQ(scale.mMode, Vx::iEasing::Loop);
+            EXPECT_FLOAT_EQ(scale.mDuration, 20.0f);
+            EXPECT_EQ(scale.mKind, 3);
+            EXPECT_FLOAT_EQ(scale.mEnd, scale.mStart + 0.1f);
+        }
+    }
+}
+
+// The pictures: a spot shows its landmark type's, a character icon its character's (none when
+// the picture is missing), and 35/12 puts a villager's icon on a widget showing all of it.
+TEST_F(WorldMapTest, SpotsIconsAndScriptPlacedIconsShowTheirPictures) {
+    Vx::sTexture registry;
+    std::vector<std::unique_ptr<HudTexture>> pictures;
+    const auto picture = [&](const std::string& path) {
+        pictures.push_back(HudTexture::solid(path, 2, 2, 0xFFFFFFFFu));
+        return pictures.back()->id();
+    };
+    const std::string general = "Model/Bg/WorldMap/General/";
+    const uint32_t collect = picture(general + "IconSpot_Collect.zktex");
+    const uint32_t dungeon = picture(general + "IconSpot_DungeonMain.zktex");
+    const uint32_t heroine = picture(general + "IconChr_Yorune.zktex");
+    const uint32_t dudavi = picture("Hud/Icon/Character/Dudavi.zktex");
+    sendOut(2, DIVE);
+    tScriptCmdWorldMap& map = open(R"(
+    35.12 r20, #1
+    35.12 r21, #1
+)");
+    const auto layer = [this](int32_t group, const char* name) -> Vx::tHudTexture::cTextureInfo& {
+        auto* widget = dynamic_cast<Vx::tHudTexture*>(mFrameworkHud->findGroup(group)->findHudByName(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget->mLayers[0];
+    };
+    EXPECT_EQ(layer(landmark(DIVE).mGroupId, "Spot").mIds[0], collect);
+    EXPECT_EQ(layer(landmark(CAVE).mGroupId, "Spot").mIds[0], dungeon);
+    EXPECT_EQ(layer(landmark(HOME).mGroupId, "Spot").mIds[0], 0u) << "no home picture";
+    EXPECT_EQ(layer(map.mIconGroupIds[0], "Icon").mIds[0], heroine);
+    EXPECT_EQ(layer(map.mIconGroupIds[3], "Icon").mIds[0], 0u) << "no picture of Duvad";
+
+    // A widget whose window showed part of another picture, and one that is not a picture.
+    Vx::tHudBase* icon = mFrameworkHud->findGroup(map.mIconGroupIds[3])->findHudByName("Icon");
+    auto& shown = dynamic_cast<Vx::tHudTexture&>(*icon);
+    for (auto& window : shown.mLayers) {
+        window.mTU.setValue(0.5f);
+        window.mTV.setValue(0.25f);
+        window.mTW.setValue(0.5f);
+        window.mTH.setValue(0.25f);
+    }
+    Vx::tHudBase* plain = mFrameworkHud->findGroup(landmark(CAVE).mGroupId)->findHudByName("PlaceName");
+    Vx::registerHudScriptHandle(icon);
+    Vx::registerHudScriptHandle(plain);
+    setReg(20, handleOf(icon));
+    setReg(21, handleOf(plain));
+    map.updateA();
+    EXPECT_EQ(shown.mLayers[0].mIds[0], dudavi);
+    for (const auto& window : shown.mLayers) {
+        EXPECT_FLOAT_EQ(window.mTU.mCurrent, 0.0f);
+        EXPECT_FLOAT_EQ(window.mTV.mCurrent, 0.0f);
+        EXPECT_FLOAT_EQ(window.mTW.mCurrent, 1.0f);
+        EXPECT_FLOAT_EQ(window.mTH.mCurrent, 1.0f);
+    }
+    close();
 }
 
 TEST_F(WorldMapTest, VillagersGoCollectingWithAFreeDogAndComeBack) {
