@@ -87,7 +87,9 @@ TEST_F(WorldMapScreenTest, DogsAndVillagersShowWhoCanBeSent) {
         for (uint8_t i = 0; i < 5; ++i) {
             const Vx::tHudBase& dog = widget(group, "Inu" + std::to_string(i));
             EXPECT_EQ(hidden(dog), i >= c.mShown) << int(i);
-            if (i < c.mShown) EXPECT_FLOAT_EQ(dog.mPos[0].mCurrent, c.mX[i]) << int(i);
+            if (i < c.mShown) {
+                EXPECT_FLOAT_EQ(dog.mPos[0].mCurrent, c.mX[i]) << int(i);
+            }
         }
         auto& menu = widget<Vx::tHudMenu>(group, "Menu");
         ASSERT_EQ(menu.getRows().size(), 5u);
