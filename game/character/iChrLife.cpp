@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <type_traits>
 
 #include "character/ChrLifeStep.h"
 #include "character/cChrAbility.h"
@@ -264,8 +265,39 @@ namespace {
 
 // One life's step. With kExact, Life is the life's own class (the status's main life, held by
 // value, and the parts it makes), so its overrides are called without dispatch.
+// The mean of the part's enabled, active hit volumes; the centre without any. Inline so the
+// status's step places its parts without a call.
+inline void placePart(cChrLifeParts& part, const tCharacter& character) {
+    Vx::Vec3 sum;
+    uint8_t count = 0;
+    for (const auto& volume : character.mHitList) {
+        if (!volume || volume->mpLife != &part || !volume->isEnabled() || !volume->getShape().mbActive)
+            continue;
+        sum += volume->mWorldPosition;
+        ++count;
+    }
+    part.mPosition = count == 0 ? character.mCenter : sum * (1.0f / static_cast<float>(count));
+}
+
+constexpr uint32_t kHurtActs = C::ACT_FLAG_GUARD | C::ACT_FLAG_DAMAGE | C::ACT_FLAG_DOWN;
+constexpr uint32_t kHeldActs = kHurtActs | C::ACT_FLAG_THROW | C::ACT_FLAG_TDOWN;
+
+// Recoverable-mode regeneration this frame: the same for every life of one status.
+struct REGEN_T {
+    bool mDue = false;
+    float mAmount = 0.0f;
+};
+
+REGEN_T readRegen(const cChrStatus* owner, const tCharacter& character, const LIFE_STEP_T& step) {
+    REGEN_T regen;
+    regen.mDue = !(step.mActFlags & kHeldActs) && owner && owner->mRegenMode != 0 &&
+                 character.mDamage->mSinceHitTaken > owner->mRegenDelay;
+    if (regen.mDue) regen.mAmount = step.mDelta * owner->mRegenRate;
+    return regen;
+}
+
 template <class Life, bool kExact>
-void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step) {
+void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step, const REGEN_T& regen) {
     const float pendingAtStart = life.mPending;
     const float delta = step.mDelta;
     const uint32_t act = step.mActFlags;
@@ -274,7 +306,9 @@ void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step) {
     const bool recoverable = owner && owner->mRegenMode != 0;
     const bool player = step.mPlayer;
     const bool fill = step.mFill;
-    const auto hp = [&life] { return life.getHp(); };
+    // The HP storage (the main life's for a shared part) is bound at setup, never by a step.
+    const float* const hpSlot = life.getHpOwner().mpHp;
+    const auto hp = [hpSlot] { return hpSlot ? *hpSlot : 0.0f; };
     const auto isParts = [&life] {
         if constexpr (kExact)
             return life.Life::isParts();
@@ -287,13 +321,9 @@ void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step) {
         if (hp() + life.mPending >= kEpsilon) {
             float e = 0.0f;
             if (!isParts()) e = delta * step.mBuff1;
-            constexpr uint32_t kHurt = C::ACT_FLAG_GUARD | C::ACT_FLAG_DAMAGE | C::ACT_FLAG_DOWN;
-            constexpr uint32_t kHeld = kHurt | C::ACT_FLAG_THROW | C::ACT_FLAG_TDOWN;
-            if (!(act & kHurt)) {
+            if (!(act & kHurtActs)) {
                 if (!isParts()) e += delta * step.mBuff0;
-                if (!(act & kHeld) && recoverable && owner &&
-                    character.mDamage->mSinceHitTaken > owner->mRegenDelay)
-                    e += delta * owner->mRegenRate;
+                if (regen.mDue) e += regen.mAmount;
             }
             // A living life is never left between 0 and 1 HP.
             const float round = 1.0f - (hp() + life.mPending);
@@ -385,7 +415,9 @@ void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step) {
         life.afterUpdate();
     life.mPending = 0.0f;
     if (!life.isDead()) {
-        if constexpr (kExact)
+        if constexpr (kExact && std::is_same_v<Life, cChrLifeParts>)
+            placePart(life, character);
+        else if constexpr (kExact)
             life.Life::updatePosition(character);
         else
             life.updatePosition(character);
@@ -395,12 +427,14 @@ void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step) {
 }  // namespace
 
 void iChrLife::update(tCharacter& character, const LIFE_STEP_T& step) {
-    stepLife<iChrLife, false>(*this, character, step);
+    stepLife<iChrLife, false>(*this, character, step, readRegen(mpOwner, character, step));
 }
 
 void stepStatusLives(cChrStatus& status, tCharacter& character, const LIFE_STEP_T& step) {
-    for (const auto& part : status.mParts) stepLife<cChrLifeParts, true>(*part, character, step);
-    stepLife<cChrLifeCore, true>(status.mMain, character, step);
+    // The status's own lives all answer to it.
+    const REGEN_T regen = readRegen(&status, character, step);
+    for (const auto& part : status.mParts) stepLife<cChrLifeParts, true>(*part, character, step, regen);
+    stepLife<cChrLifeCore, true>(status.mMain, character, step, regen);
 }
 
 void iChrLife::dieAtZero() {
@@ -434,13 +468,5 @@ void cChrLifeParts::afterUpdate() {
 }
 
 void cChrLifeParts::updatePosition(tCharacter& character) {
-    Vx::Vec3 sum;
-    uint8_t count = 0;
-    for (const auto& volume : character.mHitList) {
-        if (!volume || volume->mpLife != this || !volume->isEnabled() || !volume->getShape().mbActive)
-            continue;
-        sum += volume->mWorldPosition;
-        ++count;
-    }
-    mPosition = count == 0 ? character.mCenter : sum * (1.0f / static_cast<float>(count));
+    placePart(*this, character);
 }
