@@ -263,8 +263,6 @@ void iChrLife::update(tCharacter& character, bool fill) {
 
 namespace {
 
-// One life's step. With kExact, Life is the life's own class (the status's main life, held by
-// value, and the parts it makes), so its overrides are called without dispatch.
 // The mean of the part's enabled, active hit volumes; the centre without any. Inline so the
 // status's step places its parts without a call.
 inline void placePart(cChrLifeParts& part, const tCharacter& character) {
@@ -296,6 +294,8 @@ REGEN_T readRegen(const cChrStatus* owner, const tCharacter& character, const LI
     return regen;
 }
 
+// One life's step. With kExact, Life is the life's own class (the status's main life, held by
+// value, and the parts it makes), so its overrides are called without dispatch.
 template <class Life, bool kExact>
 void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step, const REGEN_T& regen) {
     const float pendingAtStart = life.mPending;
