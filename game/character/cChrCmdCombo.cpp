@@ -672,6 +672,11 @@ uint8_t cChrCmdSpatk::judge(uint8_t kind) {
 
 bool cChrCmdSpatk::tryAccept(uint8_t kind) {
     if (!mpOwner) return false;
+    // Without a special attack waiting the first rule refuses before reading anything else.
+    if (kind == 0 && mAction < 0) {
+        mStep = 0;
+        return false;
+    }
     const uint8_t answer = judge(kind);
     if (answer == 0) return true;
     if (answer == 1) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "character/ChrLifeStep.h"
 #include "character/cChrAbility.h"
 #include "character/cChrDamage.h"
 #include "character/cChrDatabase.h"
@@ -142,8 +143,7 @@ void cChrStatus::update() {
     // A part's death charges the main life, which steps last; it sends a script message and
     // changes no flag or ability the step reads, so one read serves every life.
     const LIFE_STEP_T step = LIFE_STEP_T::read(character);
-    for (size_t i = 0; i < mParts.size(); ++i) mParts[i]->update(character, step);
-    mMain.update(character, step);
+    stepStatusLives(*this, character, step);
     if (mArmorMax != 0) updateArmor(character, step.mFill, step.mDelta, step.mFrames);
     if (step.mPlayer) updateWp(character, step.mDelta);
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <type_traits>
 
+#include "character/ChrLifeStep.h"
 #include "character/cChrAbility.h"
 #include "character/cChrDamage.h"
 #include "character/cChrStatus.h"
@@ -228,10 +230,24 @@ LIFE_STEP_T LIFE_STEP_T::read(const tCharacter& character) {
     step.mChrFlags = character.getFlagWord(0);
     step.mActFlags = character.getFlagWord(1);
     step.mStateFlags = character.getFlagWord(2);
-    step.mAbilityA = character.mAbility->getFlagsA();
-    step.mAbilityB = character.mAbility->getFlagsB();
-    step.mBuff0 = character.mAbility->getBuffValue(0);
-    step.mBuff1 = character.mAbility->getBuffValue(1);
+    // The ability unions and buffs 0 and 1 (both summed) in one walk over the containers, in
+    // the order getFlagsA, getFlagsB and getBuffValue fold them.
+    static_assert(kBuffIds[0].mCombine == CHR_BUFF_ID_T::COMBINE_ADD &&
+                  kBuffIds[1].mCombine == CHR_BUFF_ID_T::COMBINE_ADD);
+    const cChrAbility& ability = *character.mAbility;
+    const auto fold = [&step](const cChrAbilityContents& contents) {
+        if (!contents.mEnabled) return;
+        step.mAbilityA |= contents.mFlagsA;
+        step.mAbilityB |= contents.mFlagsB;
+        for (const auto& buff : contents.mBuffs) {
+            if (buff->mId == 0)
+                step.mBuff0 += buff->getFloat();
+            else if (buff->mId == 1)
+                step.mBuff1 += buff->getFloat();
+        }
+    };
+    fold(ability.mBase);
+    for (const auto& contents : ability.mNamed) fold(*contents);
     step.mPlayer = character.isPlayer();
     step.mFill =
         (step.mAbilityB & cChrAbility::FLAG_B_LIFE_RECOVER) && !(step.mActFlags & C::ACT_FLAG_DAMAGE) &&
@@ -245,74 +261,118 @@ void iChrLife::update(tCharacter& character, bool fill) {
     update(character, step);
 }
 
-void iChrLife::update(tCharacter& character, const LIFE_STEP_T& step) {
-    const float pendingAtStart = mPending;
+namespace {
+
+// The mean of the part's enabled, active hit volumes; the centre without any. Inline so the
+// status's step places its parts without a call.
+inline void placePart(cChrLifeParts& part, const tCharacter& character) {
+    Vx::Vec3 sum;
+    uint8_t count = 0;
+    for (const auto& volume : character.mHitList) {
+        if (!volume || volume->mpLife != &part || !volume->isEnabled() || !volume->getShape().mbActive)
+            continue;
+        sum += volume->mWorldPosition;
+        ++count;
+    }
+    part.mPosition = count == 0 ? character.mCenter : sum * (1.0f / static_cast<float>(count));
+}
+
+constexpr uint32_t kHurtActs = C::ACT_FLAG_GUARD | C::ACT_FLAG_DAMAGE | C::ACT_FLAG_DOWN;
+constexpr uint32_t kHeldActs = kHurtActs | C::ACT_FLAG_THROW | C::ACT_FLAG_TDOWN;
+
+// Recoverable-mode regeneration this frame: the same for every life of one status.
+struct REGEN_T {
+    bool mDue = false;
+    float mAmount = 0.0f;
+};
+
+REGEN_T readRegen(const cChrStatus* owner, const tCharacter& character, const LIFE_STEP_T& step) {
+    REGEN_T regen;
+    regen.mDue = !(step.mActFlags & kHeldActs) && owner && owner->mRegenMode != 0 &&
+                 character.mDamage->mSinceHitTaken > owner->mRegenDelay;
+    if (regen.mDue) regen.mAmount = step.mDelta * owner->mRegenRate;
+    return regen;
+}
+
+// One life's step. With kExact, Life is the life's own class (the status's main life, held by
+// value, and the parts it makes), so its overrides are called without dispatch.
+template <class Life, bool kExact>
+void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step, const REGEN_T& regen) {
+    const float pendingAtStart = life.mPending;
     const float delta = step.mDelta;
     const uint32_t act = step.mActFlags;
     const uint32_t abilityB = step.mAbilityB;
-    const bool recoverable = mpOwner && mpOwner->mRegenMode != 0;
+    cChrStatus* const owner = life.mpOwner;
+    const bool recoverable = owner && owner->mRegenMode != 0;
     const bool player = step.mPlayer;
     const bool fill = step.mFill;
-    const auto hp = [this] { return getHp(); };
+    // The HP storage (the main life's for a shared part) is bound at setup, never by a step.
+    const float* const hpSlot = life.getHpOwner().mpHp;
+    const auto hp = [hpSlot] { return hpSlot ? *hpSlot : 0.0f; };
+    const auto isParts = [&life] {
+        if constexpr (kExact)
+            return life.Life::isParts();
+        else
+            return life.isParts();
+    };
 
     // Regeneration and fill.
-    if (!isDead() && !(abilityB & cChrAbility::FLAG_B_RECOVER_NG)) {
-        if (hp() + mPending >= kEpsilon) {
+    if (!life.isDead() && !(abilityB & cChrAbility::FLAG_B_RECOVER_NG)) {
+        if (hp() + life.mPending >= kEpsilon) {
             float e = 0.0f;
             if (!isParts()) e = delta * step.mBuff1;
-            constexpr uint32_t kHurt = C::ACT_FLAG_GUARD | C::ACT_FLAG_DAMAGE | C::ACT_FLAG_DOWN;
-            constexpr uint32_t kHeld = kHurt | C::ACT_FLAG_THROW | C::ACT_FLAG_TDOWN;
-            if (!(act & kHurt)) {
+            if (!(act & kHurtActs)) {
                 if (!isParts()) e += delta * step.mBuff0;
-                if (!(act & kHeld) && recoverable && mpOwner &&
-                    character.mDamage->mSinceHitTaken > mpOwner->mRegenDelay)
-                    e += delta * mpOwner->mRegenRate;
+                if (regen.mDue) e += regen.mAmount;
             }
             // A living life is never left between 0 and 1 HP.
-            const float round = 1.0f - (hp() + mPending);
+            const float round = 1.0f - (hp() + life.mPending);
             if (round > e && !(step.mAbilityA & cChrAbilityContents::FLAG_NO_HP_ROUND)) e = round;
-            mPending += e;
+            life.mPending += e;
         }
         if (fill) {
-            const float t = static_cast<float>(getHpMax()) / kFillFrames * step.mFrames;
-            if (recoverable) setHpCap(mHpCap + t);
-            mPending += t;
+            const float t = static_cast<float>(life.getHpMax()) / kFillFrames * step.mFrames;
+            if (recoverable) life.setHpCap(life.mHpCap + t);
+            life.mPending += t;
         }
     }
 
     // The delayed gauge.
-    if (!(mFlags & FLAG_SHARED)) {
-        mFlags &= ~FLAG_GAUGE_SET;
+    if (!(life.mFlags & iChrLife::FLAG_SHARED)) {
+        life.mFlags &= ~iChrLife::FLAG_GAUGE_SET;
         const float now = hp();
         if ((step.mStateFlags & C::STATE_FLAG_DAMAGE) || pendingAtStart >= kEpsilon) {
             if (pendingAtStart >= kEpsilon)
-                mGaugeHp = mGaugeHp >= kEpsilon ? std::min(mGaugeHp, now) : now;
+                life.mGaugeHp = life.mGaugeHp >= kEpsilon ? std::min(life.mGaugeHp, now) : now;
             else
-                mGaugeHp = std::max(mGaugeHp, now);
-            mGaugeWait = 0.0f;
-            mFlags |= FLAG_GAUGE_SET;
-        } else if (mGaugeHp >= kEpsilon && !((act & C::ACT_FLAG_DAMAGE) && !(act & C::ACT_FLAG_DOWN))) {
+                life.mGaugeHp = std::max(life.mGaugeHp, now);
+            life.mGaugeWait = 0.0f;
+            life.mFlags |= iChrLife::FLAG_GAUGE_SET;
+        } else if (life.mGaugeHp >= kEpsilon && !((act & C::ACT_FLAG_DAMAGE) && !(act & C::ACT_FLAG_DOWN))) {
             const float frames = step.mFrames;
-            mGaugeWait += frames;
+            life.mGaugeWait += frames;
             const bool waits = player || (abilityB & cChrAbility::FLAG_B_SP_ARMOR);
-            if (!waits || mGaugeWait >= kGaugeWait) {
-                mGaugeHp += (now - mGaugeHp) * frames * kGaugeFollow;
-                if (std::fabs(mGaugeHp - now) < 1.0f) mGaugeHp = 0.0f;
+            if (!waits || life.mGaugeWait >= kGaugeWait) {
+                life.mGaugeHp += (now - life.mGaugeHp) * frames * kGaugeFollow;
+                if (std::fabs(life.mGaugeHp - now) < 1.0f) life.mGaugeHp = 0.0f;
             }
         }
     }
 
-    if (!(step.mChrFlags & C::CHR_FLAG_DEAD) && !(mFlags & FLAG_SHARED) && std::fabs(mPending) >= kEpsilon) {
+    if (!(step.mChrFlags & C::CHR_FLAG_DEAD) && !(life.mFlags & iChrLife::FLAG_SHARED) &&
+        std::fabs(life.mPending) >= kEpsilon) {
         if (player) {
             if (cSpecCharacter* record = heroine()) {
-                if (mPending >= kEpsilon) {
-                    mPending *= 1.0f + static_cast<float>(record->getEnchantLevel(kHealPlusEnchant)) / 100.0f;
-                    if (record->getEnchantLevel(kNoHealEnchant) > 0) mPending = 0.0f;
+                if (life.mPending >= kEpsilon) {
+                    life.mPending *=
+                        1.0f + static_cast<float>(record->getEnchantLevel(kHealPlusEnchant)) / 100.0f;
+                    if (record->getEnchantLevel(kNoHealEnchant) > 0) life.mPending = 0.0f;
                 }
                 const int32_t revive = record->getEnchantLevel(kReviveEnchant);
-                if (mpOwner && mpOwner->mReviveUsed == 0 && revive > 0 && hp() + mPending < kEpsilon) {
-                    mPending = static_cast<float>(getHpMax()) * static_cast<float>(revive) * 0.01f - hp();
-                    mpOwner->mReviveUsed = 1;
+                if (owner && owner->mReviveUsed == 0 && revive > 0 && hp() + life.mPending < kEpsilon) {
+                    life.mPending =
+                        static_cast<float>(life.getHpMax()) * static_cast<float>(revive) * 0.01f - hp();
+                    owner->mReviveUsed = 1;
                     character.mActionRequest.mKind = 3;
                     character.mActionRequest.mAction = kReviveAction;
                     character.mInvincibleTime = kReviveInvincibleTime;
@@ -330,25 +390,51 @@ void iChrLife::update(tCharacter& character, const LIFE_STEP_T& step) {
             }
         }
         // The cap keeps HP at 0 or above, so one write is enough.
-        setHp(hp() + mPending);
+        life.setHp(hp() + life.mPending);
         if (hp() < kEpsilon) {
             const uint32_t abilities = abilityB;
             const bool survives =
                 (player && playerMayNotDie()) || (abilities & cChrAbility::FLAG_B_LIFE_REMAIN) ||
-                ((abilities & cChrAbility::FLAG_B_UNDEAD) && mpOwner && mpOwner->mDeathAllowed == 0);
+                ((abilities & cChrAbility::FLAG_B_UNDEAD) && owner && owner->mDeathAllowed == 0);
             if (survives) {
-                if (recoverable) setHpCap(1.0f);
-                setHp(1.0f);
+                if (recoverable) life.setHpCap(1.0f);
+                life.setHp(1.0f);
             } else {
-                onDeath(character);
-                mFlags |= FLAG_KILLED;
+                if constexpr (kExact)
+                    life.Life::onDeath(character);
+                else
+                    life.onDeath(character);
+                life.mFlags |= iChrLife::FLAG_KILLED;
             }
         }
     }
 
-    afterUpdate();
-    mPending = 0.0f;
-    if (!isDead()) updatePosition(character);
+    if constexpr (kExact)
+        life.Life::afterUpdate();
+    else
+        life.afterUpdate();
+    life.mPending = 0.0f;
+    if (!life.isDead()) {
+        if constexpr (kExact && std::is_same_v<Life, cChrLifeParts>)
+            placePart(life, character);
+        else if constexpr (kExact)
+            life.Life::updatePosition(character);
+        else
+            life.updatePosition(character);
+    }
+}
+
+}  // namespace
+
+void iChrLife::update(tCharacter& character, const LIFE_STEP_T& step) {
+    stepLife<iChrLife, false>(*this, character, step, readRegen(mpOwner, character, step));
+}
+
+void stepStatusLives(cChrStatus& status, tCharacter& character, const LIFE_STEP_T& step) {
+    // The status's own lives all answer to it.
+    const REGEN_T regen = readRegen(&status, character, step);
+    for (const auto& part : status.mParts) stepLife<cChrLifeParts, true>(*part, character, step, regen);
+    stepLife<cChrLifeCore, true>(status.mMain, character, step, regen);
 }
 
 void iChrLife::dieAtZero() {
@@ -382,13 +468,5 @@ void cChrLifeParts::afterUpdate() {
 }
 
 void cChrLifeParts::updatePosition(tCharacter& character) {
-    Vx::Vec3 sum;
-    uint8_t count = 0;
-    for (const auto& volume : character.mHitList) {
-        if (!volume || volume->mpLife != this || !volume->isEnabled() || !volume->getShape().mbActive)
-            continue;
-        sum += volume->mWorldPosition;
-        ++count;
-    }
-    mPosition = count == 0 ? character.mCenter : sum * (1.0f / static_cast<float>(count));
+    placePart(*this, character);
 }

@@ -184,7 +184,11 @@ int32_t tCharacter::decideAction() {
         }
     }
 
-    if (const int32_t reaction = selectDamageAction(); reaction != -1) return reaction;
+    // A living character without a damage state has no reaction to choose (selectDamageAction
+    // answers -1 at once); most frames end here.
+    if ((getFlagWord(0) & CHR_FLAG_DEAD) || (getFlagWord(2) & STATE_FLAG_DAMAGE)) {
+        if (const int32_t reaction = selectDamageAction(); reaction != -1) return reaction;
+    }
 
     if (getFlagWord(2) & STATE_FLAG_GUARD) {
         setFlag(0, CHR_FLAG_CHANGE_ANM);
@@ -853,19 +857,19 @@ int32_t tCharacter::selectJumpAction() {
     const uint32_t act = getFlagWord(1);
     if (act & (ACT_FLAG_JUMP | ACT_FLAG_GUARD | ACT_FLAG_DAMAGE | ACT_FLAG_DOWN | ACT_FLAG_WAKEUP)) return -1;
     if (getFlagWord(3) & SWITCH_FLAG_JUMP) return -1;
+    if (!mInput) return -1;
+    // The refusals below change nothing, so the cheap press test goes first and the ability
+    // union (a walk over the containers) is read only for a jump press.
+    if (!((act & ACT_FLAG_ATTACK ? mInput->mRecent : mInput->mTrigger) & kJumpButton)) return -1;
     const uint32_t abilities = getFlagWord(kAbilityFlagWord);
     if (abilities & cChrAbility::FLAG_B_JUMP_NG) return -1;
-    if (!mInput) return -1;
-    uint32_t word = mInput->mTrigger;
     if (act & ACT_FLAG_ATTACK) {
         const cAttackData* data = mAttack->getCurrentData();
         if (!(getFlagWord(2) & (STATE_FLAG_HIT | STATE_FLAG_GUARD_HIT)) || !data ||
             !(data->AttackF & cAttackData::ATTACK_F_JUMP_CANCEL) ||
             mAttack->getActiveTime() < static_cast<float>(data->mJCancelDelay))
             return -1;
-        word = mInput->mRecent;
     }
-    if (!(word & kJumpButton)) return -1;
     if ((mAction == ACTION_JUMP || mAction == ACTION_AIR_JUMP) && mActionTime < 10.0f) return -1;
     if (!(abilities & cChrAbility::FLAG_B_INFINITY_JUMP) &&
         mJumpCount >= (mDatabase ? mDatabase->mMultiJump : 1))
