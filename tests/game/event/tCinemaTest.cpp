@@ -13,6 +13,7 @@
 #include "cinema/CinemaFileWriter.h"
 #include "event/cCinemaDatabase.h"
 #include "file/cFileReadCb.h"
+#include "framework/widget/FontTestSupport.h"
 #include "game/event/CinemaTestSupport.h"
 #include "game/file/TalkTableSupport.h"
 #include "game/hud/HudTestSupport.h"
@@ -622,6 +623,40 @@ TEST_F(CinemaTaskWorldTest, DrawAddsOneEntryToListsTwoThreeAndNine) {
         EXPECT_EQ(entry.mpCallback, &tCinema::drawModels);
         EXPECT_EQ(entry.mpObject, &task);
     }
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+// With a font that lays text out, the telop moves down 8 for every line past the first.
+TEST_F(CinemaTaskStartTest, TelopHeightFollowsTheLinesOfTheSubtitle) {
+    SampleFont font(*mFont);
+    const std::string three = "One\nTwo\nThree";
+    const auto table = talkTable(talkTableText(
+        {{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "0"}}},
+         {"Op_1", {{"CinemaCut", "1"}, {"CinemaFrame", "1"}, {"Japanese", three}, {"English", three}}},
+         {"Op_2", {{"CinemaCut", "1"}, {"CinemaFrame", "2"}}}}));
+    tCinema task(mDatabase.get());
+    task.start();
+    task.setupText(table.get(), table->getGroup("Op"));
+    task.setCut(1);
+    Vx::cHudGroup* telop = group(task.mTelopGroupId);
+    ASSERT_NE(telop, nullptr);
+    auto* text = dynamic_cast<Vx::tHudFont*>(telop->findHudByName("Text"));
+    ASSERT_NE(text, nullptr);
+    const std::pair<size_t, float> expected[] = {{1, 645.0f}, {3, 661.0f}, {1, 645.0f}};
+    for (size_t row = 0; row < std::size(expected); ++row) {
+        SCOPED_TRACE(row);
+        task.updateA();
+        ASSERT_EQ(task.getTextIndex(), static_cast<int32_t>(row));
+        EXPECT_EQ(text->getLines().size(), expected[row].first);
+        EXPECT_EQ(text->mPos[1].mCurrent, expected[row].second);
+        EXPECT_FALSE(text->mPos[1].isActive()) << "placed at once";
+    }
+    task.kill();
 }
 
 }  // namespace
