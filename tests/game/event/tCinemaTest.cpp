@@ -25,6 +25,7 @@
 #include "graphics/iFilter.h"
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
+#include "graphics/sPrint.h"
 #include "graphics/sRenderer.h"
 #include "model/cModel.h"
 #include "particle/sEffect.h"
@@ -605,7 +606,7 @@ TEST_F(CinemaTaskWorldTest, CameraDataGroupHoldsTheValidCutsUntilKill) {
     EXPECT_EQ(animation->getData(), nullptr);
 }
 
-TEST_F(CinemaTaskWorldTest, DrawAddsOneEntryToListsTwoThreeAndNine) {
+TEST_F(CinemaTaskWorldTest, DrawQueuesOneEntryInListsTwoThreeAndNineAndTheDebugLines) {
     mCameras->setCurrent(3);
     tCinema task(mDatabase.get());
     task.draw();
@@ -623,6 +624,16 @@ TEST_F(CinemaTaskWorldTest, DrawAddsOneEntryToListsTwoThreeAndNine) {
         EXPECT_EQ(entry.mpCallback, &tCinema::drawModels);
         EXPECT_EQ(entry.mpObject, &task);
     }
+
+    // The debug display names the cut-scene, the cut and its time in whole frames.
+    Vx::sPrint print;
+    task.mbDebugDisp = 1;
+    task.setCut(2);
+    task.mCutTime = 37.4f;
+    task.draw();
+    std::string printed;
+    for (const Vx::sPrint::COMMAND_T& command : print.getCommands()) printed += command.mText;
+    EXPECT_EQ(printed, "[Cinema : \"Op\"]\nCut 2 - 37\n");
 }
 
 }  // namespace
