@@ -9,14 +9,29 @@
 #include "archive/cArchiveWriter.h"
 #include "audio/SoundDatabaseWriter.h"
 #include "audio/cAudioChannel.h"
+#include "camera/tGameCamera.h"
 #include "cinema/CinemaFileWriter.h"
 #include "event/cCinemaDatabase.h"
 #include "file/cFileReadCb.h"
+#include "framework/widget/FontTestSupport.h"
 #include "game/event/CinemaTestSupport.h"
 #include "game/file/TalkTableSupport.h"
 #include "game/hud/HudTestSupport.h"
 #include "game/sound/GameAudioSupport.h"
+#include "game/stage/StageTestSupport.h"
+#include "graphics/cCameraAnimation.h"
+#include "graphics/cDrawList.h"
+#include "graphics/cToneMap.h"
+#include "graphics/iFilter.h"
+#include "graphics/sCamera.h"
+#include "graphics/sGraphics.h"
+#include "graphics/sPrint.h"
+#include "graphics/sRenderer.h"
 #include "model/cModel.h"
+#include "particle/sEffect.h"
+#include "stage/cBgScene.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "support/ModelFixtures.h"
 #include "system/sTask.h"
 #include "widget/cHudGroup.h"
@@ -426,6 +441,233 @@ TEST_F(CinemaTaskStartTest, ACutSceneRunsFromLoadToStopRunning) {
     mTasks->updateFrame();
     EXPECT_FALSE(cinema.isPlaying());
     EXPECT_EQ(mFile->getHandle(Vx::cPath("Cinema_Op.arc")), -1) << "no archive stays registered";
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+// What a running cut-scene holds besides its HUD: a renderer with the effect manager's filter
+// table, the current stage (whose folder has a filter block in its BgObject.json) and, when a
+// test makes it, the current game camera with its components. Two cut camera animations are
+// loaded.
+class CinemaTaskWorldTest : public CinemaTaskStartTest {
+protected:
+    static constexpr const char* kCut1 = "Model/Cinema/Op/Anm_Camera_Cut1.zkanm";
+    static constexpr const char* kCut3 = "Model/Cinema/Op/Anm_Camera_Cut3.zkanm";
+
+    void SetUp() override {
+        CinemaTaskStartTest::SetUp();
+        Vx::registerEngineReadCallbacks(*mFile);
+        mGraphics = std::make_unique<Vx::sGraphics>(64, 64);
+        mCameras = std::make_unique<Vx::sCamera>(64, 64);
+        mRenderer = std::make_unique<Vx::sRenderer>();
+        mEffects = std::make_unique<::sEffect>();
+        mEffects->createFilters();
+
+        writeData("Param/Bg/Field/BgObject.json", R"({"Filter":{"ToneMap":[{"mExposure":"1.5"}]}})");
+        mStages = std::make_unique<sBg>();
+        auto database = makeStageDatabase("Field");
+        database->mStage = "Field";
+        database->mFolder = "Param/Bg/Field";
+        mStage = new tBg(*database);
+        mStages->addDatabase(std::move(database));
+        mStages->addTask(mStage);
+
+        for (const char* path : {kCut1, kCut3}) {
+            tools::ANM_DESC_T shot;
+            shot.frameRate = 30.0f;
+            shot.frameCount = 10;
+            shot.tracks.push_back(track("camera:position", 3, {1, 2, 3}, 0));
+            shot.tracks.push_back(track("camera:target", 3, {4, 5, 6}, 0));
+            const std::vector<uint8_t> bytes = tools::writeAnimation(shot);
+            writeData(path, std::string(bytes.begin(), bytes.end()));
+            ASSERT_GE(mFile->read(Vx::cPath(path), sync()), 0) << path;
+        }
+        // Cuts 1 and 3 have a camera; the entry of cut 4 names no resource the cut-scene has.
+        mDatabase->mResources = {kCut1, kCut3};
+        mDatabase->mCuts = {X, 0, X, 1, 7};
+    }
+    void TearDown() override {
+        mCamera.reset();
+        // The stage task goes with the scheduler's next frame, before its database does.
+        mStages->killTasks();
+        mTasks->updateFrame();
+        mStages.reset();
+        mEffects.reset();
+        mRenderer.reset();
+        mCameras.reset();
+        mGraphics.reset();
+        CinemaTaskStartTest::TearDown();
+    }
+    // The current game camera; its animation component's player.
+    Vx::cCameraAnimation* makeCamera() {
+        mCamera = std::make_unique<tGameCamera>();
+        mCamera->setupComponents();
+        return tGameCamera::findAnimation();
+    }
+    Vx::iFilter* slot(uint32_t index) const { return mEffects->findSlotFilter(index); }
+    Vx::cToneMap* toneMap() const { return dynamic_cast<Vx::cToneMap*>(slot(2)); }
+
+    std::unique_ptr<Vx::sGraphics> mGraphics;
+    std::unique_ptr<Vx::sCamera> mCameras;
+    std::unique_ptr<Vx::sRenderer> mRenderer;
+    std::unique_ptr<::sEffect> mEffects;
+    std::unique_ptr<sBg> mStages;
+    tBg* mStage = nullptr;
+    std::unique_ptr<tGameCamera> mCamera;
+};
+
+TEST_F(CinemaTaskWorldTest, StartHoldsTheStageAndTurnsFiltersOffKillGivesThemBack) {
+    ASSERT_NE(slot(5), nullptr);
+    ASSERT_NE(slot(0), nullptr);
+    ASSERT_NE(toneMap(), nullptr);
+    struct CASE_T {
+        bool mGradient;  // slot 5
+        bool mGodRay;    // slot 0
+        std::vector<uint8_t> mOff;
+    };
+    const CASE_T cases[] = {{true, true, {5, 0}}, {false, true, {0}}, {true, false, {5}}, {false, false, {}}};
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "gradient " << c.mGradient << ", god ray " << c.mGodRay);
+        slot(5)->setEnabled(c.mGradient);
+        slot(0)->setEnabled(c.mGodRay);
+        tCinema task(mDatabase.get());
+        task.start();
+        EXPECT_EQ(task.mDisabledFilters, c.mOff) << "remembered in table order, 5 then 0";
+        EXPECT_FALSE(slot(5)->isEnabled());
+        EXPECT_FALSE(slot(0)->isEnabled());
+        EXPECT_TRUE(toneMap()->isEnabled()) << "other filters stay";
+        EXPECT_TRUE(mStage->isSuspended());
+
+        // What the stage's scene and filters look like after the cut-scene changed them.
+        mStage->getScene()->setRefreshMode(cBgScene::REFRESH_NONE);
+        toneMap()->mExposure = 0.25f;
+        task.kill();
+        EXPECT_EQ(slot(5)->isEnabled(), c.mGradient) << "only the filters it turned off come back on";
+        EXPECT_EQ(slot(0)->isEnabled(), c.mGodRay);
+        EXPECT_TRUE(task.mDisabledFilters.empty());
+        EXPECT_FALSE(mStage->isSuspended());
+        EXPECT_EQ(mStage->getScene()->mRefreshMode, cBgScene::REFRESH_NEXT)
+            << "the scene re-applies its rows";
+        EXPECT_FLOAT_EQ(toneMap()->mExposure, 1.5f) << "the stage's filter settings are read again";
+    }
+
+    // With no stage the cut-scene starts and ends all the same.
+    mStages->killTasks();
+    mTasks->updateFrame();
+    ASSERT_EQ(mStages->getCurrentTask(), nullptr);
+    slot(0)->setEnabled(true);
+    tCinema task(mDatabase.get());
+    task.start();
+    task.kill();
+    EXPECT_TRUE(slot(0)->isEnabled());
+}
+
+TEST_F(CinemaTaskWorldTest, CameraDataGroupHoldsTheValidCutsUntilKill) {
+    // No game camera: no group, and kill has none to delete.
+    {
+        tCinema task(mDatabase.get());
+        task.start();
+        EXPECT_EQ(task.mCameraGroupId, 0u);
+        task.kill();
+    }
+
+    Vx::cCameraAnimation* animation = makeCamera();
+    ASSERT_NE(animation, nullptr) << "the current game camera's \"Animation\" component";
+    tCinema task(mDatabase.get());
+    task.start();
+    ASSERT_NE(task.mCameraGroupId, 0u);
+    const uint32_t id = task.mCameraGroupId;
+    const Vx::cCamAnmDataGroup* group = animation->findDataGroup(id);
+    ASSERT_NE(group, nullptr);
+    const std::pair<uint32_t, const char*> cuts[] = {
+        {0, nullptr}, {1, kCut1}, {2, nullptr}, {3, kCut3}, {4, nullptr}};
+    for (const auto& [cut, path] : cuts) {
+        SCOPED_TRACE(cut);
+        const Vx::cCamAnmDataGroup::DATA_T* data = group->findData(cut);
+        if (!path) {
+            EXPECT_EQ(data, nullptr);
+            continue;
+        }
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->mpEntry, mFile->find(Vx::cPath(path).getFullPath()));
+        EXPECT_NE(data->mpAnimation, nullptr);
+    }
+
+    // The script plays cut 3's camera; kill deletes the group and stops it.
+    animation->play(group->findData(3), 0.0f);
+    ASSERT_NE(animation->getData(), nullptr);
+    task.kill();
+    EXPECT_EQ(task.mCameraGroupId, 0u);
+    EXPECT_EQ(animation->findDataGroup(id), nullptr);
+    EXPECT_EQ(animation->getData(), nullptr);
+}
+
+TEST_F(CinemaTaskWorldTest, DrawQueuesOneEntryInListsTwoThreeAndNineAndTheDebugLines) {
+    mCameras->setCurrent(3);
+    tCinema task(mDatabase.get());
+    task.draw();
+    for (uint8_t list = 0; list < Vx::sRenderer::kLayerCount; ++list) {
+        SCOPED_TRACE(static_cast<int>(list));
+        const Vx::cDrawList& entries = mRenderer->getDrawList(list);
+        if (list != 2 && list != 3 && list != 9) {
+            EXPECT_EQ(entries.getCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(entries.getCount(), 1u);
+        const Vx::cDrawList::ENTRY_T& entry = entries.getEntry(0);
+        EXPECT_EQ(entry.mKey / Vx::cDrawList::kCapacity, 4208u) << "priority";
+        EXPECT_EQ(entry.mCameraMask, 1u << 3) << "the current camera's bit";
+        EXPECT_EQ(entry.mpCallback, &tCinema::drawModels);
+        EXPECT_EQ(entry.mpObject, &task);
+    }
+
+    // The debug display names the cut-scene, the cut and its time in whole frames.
+    Vx::sPrint print;
+    task.mbDebugDisp = 1;
+    task.setCut(2);
+    task.mCutTime = 37.4f;
+    task.draw();
+    std::string printed;
+    for (const Vx::sPrint::COMMAND_T& command : print.getCommands()) printed += command.mText;
+    EXPECT_EQ(printed, "[Cinema : \"Op\"]\nCut 2 - 37\n");
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+// With a font that lays text out, the telop moves down 8 for every line past the first.
+TEST_F(CinemaTaskStartTest, TelopHeightFollowsTheLinesOfTheSubtitle) {
+    SampleFont font(*mFont);
+    const std::string three = "One\nTwo\nThree";
+    const auto table = talkTable(talkTableText(
+        {{"Op_0", {{"CinemaCut", "1"}, {"CinemaFrame", "0"}}},
+         {"Op_1", {{"CinemaCut", "1"}, {"CinemaFrame", "1"}, {"Japanese", three}, {"English", three}}},
+         {"Op_2", {{"CinemaCut", "1"}, {"CinemaFrame", "2"}}}}));
+    tCinema task(mDatabase.get());
+    task.start();
+    task.setupText(table.get(), table->getGroup("Op"));
+    task.setCut(1);
+    Vx::cHudGroup* telop = group(task.mTelopGroupId);
+    ASSERT_NE(telop, nullptr);
+    auto* text = dynamic_cast<Vx::tHudFont*>(telop->findHudByName("Text"));
+    ASSERT_NE(text, nullptr);
+    const std::pair<size_t, float> expected[] = {{1, 645.0f}, {3, 661.0f}, {1, 645.0f}};
+    for (size_t row = 0; row < std::size(expected); ++row) {
+        SCOPED_TRACE(row);
+        task.updateA();
+        ASSERT_EQ(task.getTextIndex(), static_cast<int32_t>(row));
+        EXPECT_EQ(text->getLines().size(), expected[row].first);
+        EXPECT_EQ(text->mPos[1].mCurrent, expected[row].second);
+        EXPECT_FALSE(text->mPos[1].isActive()) << "placed at once";
+    }
+    task.kill();
 }
 
 }  // namespace
