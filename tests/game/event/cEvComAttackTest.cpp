@@ -33,6 +33,7 @@
 #include "render/sShader.h"
 #include "stage/cBoPhysics.h"
 #include "support/ModelFixtures.h"
+#include "support/OffscreenDevice.h"
 #include "system/JsonWriter.h"
 #include "system/sConfig.h"
 #include "system/sTimer.h"
@@ -373,12 +374,7 @@ protected:
     static constexpr const char* kPiece = "Model/Bg/RockPiece.zkmdl";
 
     void SetUp() override {
-        Zarnik::INITIALIZE_PARAM_T param;
-        param.width = kSize;
-        param.height = kSize;
-        param.title = "crash frame test";
-        ASSERT_TRUE(Zarnik::initialize(param))
-            << "no OpenGL 4.5 core context (Mesa, SDL_VIDEODRIVER=offscreen)";
+        ASSERT_TRUE(yoha::test::openOffscreenDevice(kSize, "crash frame test"));
         mbDevice = true;
         if (!Vx::sConfig::get()) mConfig = std::make_unique<Vx::sConfig>();
         mGraphics = std::make_unique<Vx::sGraphics>(kSize, kSize);

@@ -44,6 +44,7 @@
 #include "stage/sBg.h"
 #include "stage/tBg.h"
 #include "support/ModelFixtures.h"
+#include "support/OffscreenDevice.h"
 #include "system/sConfig.h"
 #include "table/cDinnerJsonWriter.h"
 #include "village/cDinner.h"
@@ -605,12 +606,7 @@ protected:
     static constexpr const char* kLitBall = "Model/Event/LitBall.zkmdl";
 
     void SetUp() override {
-        Zarnik::INITIALIZE_PARAM_T param;
-        param.width = kSize;
-        param.height = kSize;
-        param.title = "event model frame test";
-        ASSERT_TRUE(Zarnik::initialize(param))
-            << "no OpenGL 4.5 core context (Mesa, SDL_VIDEODRIVER=offscreen)";
+        ASSERT_TRUE(yoha::test::openOffscreenDevice(kSize, "event model frame test"));
         mbDevice = true;
         // The graphics managers come first: the renderer sizes its targets by them.
         if (!Vx::sConfig::get()) mConfig = std::make_unique<Vx::sConfig>();

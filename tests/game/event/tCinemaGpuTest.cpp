@@ -31,6 +31,7 @@
 #include "graphics/tCamera.h"
 #include "model/cModel.h"
 #include "support/ModelFixtures.h"
+#include "support/OffscreenDevice.h"
 #include "system/Hash.h"
 #include "system/sConfig.h"
 #include "system/sTask.h"
@@ -48,12 +49,7 @@ protected:
     static constexpr int kSize = 64;
 
     void SetUp() override {
-        Zarnik::INITIALIZE_PARAM_T param;
-        param.width = kSize;
-        param.height = kSize;
-        param.title = "cut-scene model test";
-        ASSERT_TRUE(Zarnik::initialize(param))
-            << "no OpenGL 4.5 core context (Mesa, SDL_VIDEODRIVER=offscreen)";
+        ASSERT_TRUE(yoha::test::openOffscreenDevice(kSize, "cut-scene model test"));
         mbDevice = true;
         GameHudFixture::SetUp();
         Vx::registerEngineReadCallbacks(*mFile);
