@@ -124,6 +124,21 @@ protected:
         mEvent.addComponent(std::move(made));
         return component;
     }
+    // The grid moving objects write their collision into.
+    void addDynamicGrid() {
+        mStage->getArea()->setGrid(
+            cBgArea::GRID_DYNAMIC,
+            new Vx::cResourceCollisionGrid(Vx::cResourceCollisionGrid::HEADER_T::compute(
+                {-3000, -3000, -3000}, {3000, 3000, 3000}, true)),
+            true);
+    }
+    // A box stage object read from the JSON members, added to the stage.
+    iBgObject& addStageObject(const std::string& members) {
+        auto made = iBgObject::create(*mStage, iBgObject::KIND_BOX);
+        made->readJson(parseObject("{" + members + "}"), {}, "test");
+        made->updateTransform();
+        return *mStage->addObject(std::move(made));
+    }
 
     std::unique_ptr<Vx::cResourceCollisionGrid> mGrid;
     std::unique_ptr<sBg> mStages;
@@ -511,18 +526,8 @@ TEST_F(EvComModelTest, APlatformALightAndABouncingModelUnderTheFrameLoop) {
     auto events = std::make_unique<sEvent>();
     Vx::sLight lights;
     lights.mGroups.push_back(std::make_unique<Vx::cLightGroup>());
-    // The grid moving objects write their collision into.
-    mStage->getArea()->setGrid(cBgArea::GRID_DYNAMIC,
-                               new Vx::cResourceCollisionGrid(Vx::cResourceCollisionGrid::HEADER_T::compute(
-                                   {-3000, -3000, -3000}, {3000, 3000, 3000}, true)),
-                               true);
-    const auto stageObject = [this](const std::string& members) -> iBgObject& {
-        auto made = iBgObject::create(*mStage, iBgObject::KIND_BOX);
-        made->readJson(parseObject("{" + members + "}"), {}, "test");
-        made->updateTransform();
-        return *mStage->addObject(std::move(made));
-    };
-    iBgObject& lift = stageObject(
+    addDynamicGrid();
+    iBgObject& lift = addStageObject(
         R"("mCollisionType":"1","mPos":"0,300,0","Event":[{"EvCom_Move":[{"MovePosition":[{)"
         R"("mEnd":"400,0,0","Time":"20","Curve":"Linear","Type":"Straight"}]}],)"
         R"("EvCom_PointLight":[{"mRangeBegin":"100,300","mRangeEnd":"400,800","mBlinkTime":"30"}]}])");
@@ -531,7 +536,7 @@ TEST_F(EvComModelTest, APlatformALightAndABouncingModelUnderTheFrameLoop) {
     ASSERT_NE(lift.mpEventObject->findComponent(iEventComponent::TYPE_POINT_LIGHT), nullptr);
 
     // The script's model: a ball dropped from 200 onto the floor at x -300.
-    iBgObject& holder = stageObject(R"("mPos":"0,0,0")");
+    iBgObject& holder = addStageObject(R"("mPos":"0,0,0")");
     holder.mpEventObject = std::make_unique<cEventObject>(&holder, cEventObject::OWNER_BG);
     holder.mpEventObject->bindToMatrix(&holder.mMatrix);
     auto made = std::make_unique<cEvComModel>(holder.mpEventObject.get(), kBall);
@@ -726,23 +731,14 @@ TEST_F(EvComModelFrameGpu, APlatformABlinkingLightAndABouncingBallInOneFrame) {
     addModel(kLitBall, lit);
     addCamera(Vec3(0, 120, -300), Vec3(0, 40, 0));
     auto events = std::make_unique<sEvent>();
-    mStage->getArea()->setGrid(cBgArea::GRID_DYNAMIC,
-                               new Vx::cResourceCollisionGrid(Vx::cResourceCollisionGrid::HEADER_T::compute(
-                                   {-3000, -3000, -3000}, {3000, 3000, 3000}, true)),
-                               true);
-    const auto stageObject = [this](const std::string& members) -> iBgObject& {
-        auto made = iBgObject::create(*mStage, iBgObject::KIND_BOX);
-        made->readJson(parseObject("{" + members + "}"), {}, "test");
-        made->updateTransform();
-        return *mStage->addObject(std::move(made));
-    };
+    addDynamicGrid();
     // 60 x 10 x 60, swinging from x -120 to 40 at height 90 in front of the ball.
-    iBgObject& lift = stageObject(
+    iBgObject& lift = addStageObject(
         R"("mCollisionType":"1","mPos":"-120,90,-40","mScale":"0.3,0.05,0.3","Event":[{"EvCom_Move":[{)"
         R"("MovePosition":[{"mEnd":"160,0,0","Time":"20","Curve":"Linear","Type":"Straight"}]}],)"
         R"("EvCom_PointLight":[{"mRangeBegin":"100,300","mRangeEnd":"200,400","mBlinkTime":"30"}]}])");
     ASSERT_NE(lift.mpEventObject, nullptr);
-    iBgObject& holder = stageObject(R"("mPos":"0,0,0")");
+    iBgObject& holder = addStageObject(R"("mPos":"0,0,0")");
     holder.mpEventObject = std::make_unique<cEventObject>(&holder, cEventObject::OWNER_BG);
     holder.mpEventObject->bindToMatrix(&holder.mMatrix);
     auto made = std::make_unique<cEvComModel>(holder.mpEventObject.get(), kLitBall);
