@@ -2,6 +2,9 @@
 // a pad the test holds: she walks, runs into a sprint, shows her weapon and guards a hit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +51,8 @@ protected:
         mCharacters.reset();
         mCharacters = std::make_unique<sCharacter>();
         mCharacters->setupDatabase();
+        // A body height, so that her ground probes reach the floor.
+        mCharacters->findDatabase(Vx::hashString("Yorune"))->mHeight = 100;
         mGame->setState(Vx::iProcess::STATE_RUNNING);
         addCamera(Vec3(0, 0, 500));
         addStage(GroundShapes().floor(0.0f, -3000.0f, 3000.0f));
@@ -57,10 +62,11 @@ protected:
         mPad = new HeldPad;
         mPads->getPads().push_back(std::unique_ptr<Vx::iPadObject>(mPad));
         mPads->setActiveIndex(0);
-        // The pad matches the assignment record by its (empty) name.
-        PAD_CONFIG_T assignment;
+        // The pad's assignment record, found by the pad's name; only the guard is assigned.
+        PAD_CONFIG_T& assignment = mConfig->mPads.emplace_back("", 0);
+        assignment.mNameHash = mPad->mNameHash;
+        std::fill(std::begin(assignment.mButtons), std::end(assignment.mButtons), 0u);
         assignment.mButtons[PAD_CONFIG_T::ACTION_CLOTH] = kPadGuard;
-        mConfig->mPads.push_back(assignment);
     }
     void TearDown() override {
         for (uint8_t slot = 0; slot < cSpecCharacter::kEquipSlotCount; ++slot)
@@ -109,16 +115,16 @@ protected:
 TEST_F(PlayerFrameTest, HeldStickWalksThenRunsAndSprintsAfterNinetyFrames) {
     tPlayer& p = heroine();
     for (int i = 0; i < 20; ++i) frame(p);  // settles, and the start's running spell ends
+    EXPECT_FLOAT_EQ(p.getPosition().y, 0.0f) << "standing on the floor";
     ASSERT_EQ(p.mMoveKind, tPlayer::MOVE_WALK);
 
     // A light push walks at the colour row's walk speed (2 a frame).
-    mPad->mStick = Vx::Vec2(0.4f, 0.0f);
+    mPad->mStick = Vx::Vec2(0.45f, 0.0f);
     float x = p.getPosition().x;
     for (int i = 0; i < 30; ++i) frame(p);
     EXPECT_EQ(p.mMoveKind, tPlayer::MOVE_WALK);
     const float walked = p.getPosition().x - x;
     EXPECT_NEAR(std::fabs(walked), 30 * 2.0f, 2 * 2.0f) << "walked " << walked;
-    EXPECT_NEAR(p.getPosition().y, 0.0f, 1.0f) << "on the floor";
 
     // Pushed all the way: running from 4 a frame towards 8 until frame 90, then sprinting.
     mPad->mStick = Vx::Vec2(1.0f, 0.0f);

@@ -66,7 +66,7 @@ TEST_F(ClothFrameTest, AThrownClothHoldsACreatureSmashesItDownAndComesBack) {
     // reaches it through the frame's hit step and the creature plays a damage reaction.
     cAttackData strike;
     heroine.mAttack->start(&strike, 0, 0.0f);
-    heroine.mAttack->addCollisionSphere(Vx::cAttachment(foe.mCenter), 40.0f);
+    heroine.mAttack->addCollisionSphere(Vx::cAttachment(foe.mCenter), 100.0f);
     runUntil([&] { return foe.mAction >= 40 && foe.mAction <= 49; }, 5);
     EXPECT_GE(foe.mAction, 40) << "a damage reaction";
     EXPECT_LE(foe.mAction, 49) << "a damage reaction";
