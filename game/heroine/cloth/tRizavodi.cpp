@@ -64,10 +64,10 @@ public:
     };
 
 private:
+    // The slerp's division by sin(theta) is left out: the sine is positive here and the
+    // result is normalised anyway.
     Vec3 mix(float wa, float wb) const {
-        const Vec3 mixed{(wa * mA.x + wb * mB.x) / mSinTheta, (wa * mA.y + wb * mB.y) / mSinTheta,
-                         (wa * mA.z + wb * mB.z) / mSinTheta};
-        return Vec3::normalize(mixed);
+        return Vec3::normalize(Vec3{wa * mA.x + wb * mB.x, wa * mA.y + wb * mB.y, wa * mA.z + wb * mB.z});
     }
 
     Vec3 mA;
