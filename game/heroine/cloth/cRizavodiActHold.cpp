@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "character/tChrPostProcess.h"
+#include "effect/cEftGroup.h"
+#include "effect/sEffect.h"
+#include "effect/tEftZanplu.h"
 #include "heroine/cloth/ClothFx.h"
 #include "heroine/cloth/cChrRizavodi.h"
 #include "heroine/cloth/cRizavodiTopEx.h"
@@ -26,6 +31,32 @@ constexpr float kStrikeAngle = 7.0685835f;  // 2.25 pi
 constexpr float kDoneAngle = 10.995574f;    // 3.5 pi
 constexpr const char* kRemoveEffect = "Effect/Common/Character/Yorune/RizavodiRemoveEnemy.eft";
 constexpr uint16_t kRemoveSound = 622;
+constexpr const char* kTurnTrailEffect = "Effect/Common/Character/Yorune/RizavodiTurnLocusH.eft";
+
+// The turn's trail on the heroine, its slash trails drawn between her hand (the tip's anchor)
+// and the tip. The group id is read back from her effect records by the path's hash: another
+// thread may add records of its own in between.
+void spawnTurnTrail(tCharacter& owner, const cRizavodiTopEx& tip) {
+    if (!owner.updateAttachedFx(kTurnTrailEffect, "-", Vec3(), tCharacter::EFFECT_T::FLAG_PRUNE)) return;
+    const uint32_t hash = Vx::hashString(kTurnTrailEffect);
+    uint32_t id = 0;
+    {
+        std::lock_guard lock(owner.mMutex);
+        for (auto it = owner.mEffects.rbegin(); it != owner.mEffects.rend() && id == 0; ++it) {
+            if (it->mNameHash == hash) id = it->mGroupId;
+        }
+    }
+    Vx::sEffect* effects = Vx::sEffect::get();
+    Vx::cEftGroup* group = effects && id != 0 ? effects->findGroup(id) : nullptr;
+    if (!group) return;
+    std::vector<Vx::cEftZanpluPrim> trails(2);
+    trails[0].mPoint = tip.mAnchorAttachment;
+    trails[1].mPoint = Vx::cAttachment(&tip.mFrame, Vec3());
+    for (Vx::cEftZanpluPrim& trail : trails) trail.mHead = trail.mPrevHead = trail.mHead2 = trail.mPoint.getPosition();
+    for (Vx::tEftBase* element : group->getElements()) {
+        if (element->getKind() == Vx::EFT_KIND_ZANPLU) static_cast<Vx::tEftZanplu*>(element)->createPrims(trails);
+    }
+}
 
 // atan2(-dy/r, dx/r) + pi/2 of the offset, kept below pi.
 float swingAngleOf(const Vec3& offset) {
@@ -144,6 +175,7 @@ cRizavodiActHold::cComTurn::cComTurn(cRizavodiActHold& hold, float durationCurve
     mM0 = mM0 - dir * ((1.0f - t) * 1000.0f);
     mProgress.play(1, mMode == 0 ? durationCurve : durationLine, mMode == 0 ? 0 : 1, 2.0f, 0.0f, 1.0f, true);
     mProgress.update(owner.getFrameDelta());
+    spawnTurnTrail(owner, tip);
 }
 
 void cRizavodiActHold::cComTurn::updateMove() {

@@ -22,6 +22,61 @@ constexpr uint32_t kHideCharactersFlag = 0x40;
 // The point on the owner's head near which the band fades out, and the fade's reach squared.
 const Vec3 kHeadPoint(0.0f, 15.0f, 4.0f);
 constexpr float kHeadFadeRangeSq = 324.0f;
+
+// Vec3::slerp between two fixed directions taken at many points: the angle between them and
+// its sine are found once instead of at every point (the band takes some hundred a frame).
+class SlerpSpan {
+public:
+    SlerpSpan(const Vec3& a, const Vec3& b) : mA(a), mB(b) {
+        mCosTheta = std::clamp(Vec3::dot(a, b), -1.0f, 1.0f);
+        mTheta = std::acos(mCosTheta);
+        mSinTheta = std::sin(mTheta);
+        mbDegenerate = std::fabs(mSinTheta) < 1e-5f;
+    }
+    Vec3 at(float t) const {
+        if (mbDegenerate) return mB;
+        return mix(std::sin((1.0f - t) * mTheta), std::sin(t * mTheta));
+    }
+    // The points t = j / steps for j = 0, 1, ... in turn: the sines come from a rotation
+    // step rather than a sine each.
+    class Walk {
+    public:
+        Walk(const SlerpSpan& span, int32_t steps) : mSpan(span) {
+            const float delta = span.mTheta / static_cast<float>(steps);
+            mCosDelta = std::cos(delta);
+            mSinDelta = std::sin(delta);
+        }
+        Vec3 next() {
+            Vec3 v = mSpan.mB;
+            if (!mSpan.mbDegenerate) v = mSpan.mix(mSpan.mSinTheta * mCos - mSpan.mCosTheta * mSin, mSin);
+            const float c = mCos * mCosDelta - mSin * mSinDelta;
+            mSin = mSin * mCosDelta + mCos * mSinDelta;
+            mCos = c;
+            return v;
+        }
+
+    private:
+        const SlerpSpan& mSpan;
+        float mCosDelta = 1.0f;
+        float mSinDelta = 0.0f;
+        float mCos = 1.0f;
+        float mSin = 0.0f;
+    };
+
+private:
+    // The slerp's division by sin(theta) is left out: the sine is positive here and the
+    // result is normalised anyway.
+    Vec3 mix(float wa, float wb) const {
+        return Vec3::normalize(Vec3{wa * mA.x + wb * mB.x, wa * mA.y + wb * mB.y, wa * mA.z + wb * mB.z});
+    }
+
+    Vec3 mA;
+    Vec3 mB;
+    float mCosTheta = 1.0f;
+    float mTheta = 0.0f;
+    float mSinTheta = 0.0f;
+    bool mbDegenerate = true;
+};
 const Vx::Matrix kIdentity;
 }  // namespace
 
@@ -204,11 +259,12 @@ void tRizavodi::buildBand() {
     // Tip: from its free end up to its root.
     const cRizavodiPoint& firstPoint = mPoints.front();
     const uint32_t tipCount = std::min(mTip->getCount(), mTip->getCapacity());
+    const SlerpSpan tipSpan(mTip->mBendNormal, firstPoint.mWorldDirection);
     for (uint32_t e = tipCount; e-- > 0;) {
         const Vec3& q = mTip->mChain[e].mDisplay;
         const float d = tipCount > 1 ? 1.0f - static_cast<float>(e) / static_cast<float>(tipCount - 1) : 1.0f;
         const float w = 20.0f + d * (10.0f * firstPoint.mStream - 20.0f);
-        const Vec3 side = Vec3::slerp(mTip->mBendNormal, firstPoint.mWorldDirection, d) * w;
+        const Vec3 side = tipSpan.at(d) * w;
         const uint32_t c = e + 1 == tipCount ? kClearColor : color;
         pair(q + side, q - side, c, c);
     }
@@ -218,11 +274,13 @@ void tRizavodi::buildBand() {
     for (size_t i = 0; steps > 0 && i + 3 < listSize; ++i) {
         const cRizavodiPoint& l1 = entry(i + 1);
         const cRizavodiPoint& l2 = entry(i + 2);
+        const SlerpSpan span(l1.mWorldDirection, l2.mWorldDirection);
+        SlerpSpan::Walk directions(span, steps);
         for (int32_t j = 0; j < steps; ++j) {
             const float t = static_cast<float>(j) / static_cast<float>(steps);
             const Vec3 p = Vx::catmullRom(entry(i).mTail, l1.mTail, l2.mTail, entry(i + 3).mTail, t);
             const float w = 10.0f * l1.mStream + t * (10.0f * l2.mStream - 10.0f * l1.mStream);
-            const Vec3 side = Vec3::slerp(l1.mWorldDirection, l2.mWorldDirection, t) * w;
+            const Vec3 side = directions.next() * w;
             const Vec3 a = p + side;
             const Vec3 b = p - side;
             uint32_t c = color;
@@ -236,11 +294,12 @@ void tRizavodi::buildBand() {
     // Far end: from its root down to its free end.
     const cRizavodiPoint& lastPoint = mPoints.back();
     const uint32_t farCount = std::min(mFarEnd->getCount(), mFarEnd->getCapacity());
+    const SlerpSpan farSpan(lastPoint.mWorldDirection, mFarEnd->mBendNormal);
     for (uint32_t i = 0; i < farCount; ++i) {
         const Vec3& q = mFarEnd->mChain[i].mDisplay;
         const float b = farCount > 1 ? static_cast<float>(i) / static_cast<float>(farCount - 1) : 0.0f;
         const float w = 10.0f + b * (20.0f * lastPoint.mStream - 10.0f);
-        const Vec3 side = Vec3::slerp(lastPoint.mWorldDirection, mFarEnd->mBendNormal, b) * w;
+        const Vec3 side = farSpan.at(b) * w;
         const uint32_t c = i + 1 == farCount ? kClearColor : color;
         pair(q + side, q - side, c, c);
     }

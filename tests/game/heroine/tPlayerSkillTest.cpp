@@ -10,8 +10,12 @@
 #include "character/cChrInput.h"
 #include "character/iChrEx.h"
 #include "character/tPlayer.h"
+#include "file/cPath.h"
+#include "framework/system/AchieveTestSupport.h"
 #include "combat/cAttack.h"
 #include "combat/cAttackData.h"
+#include "combat/iShot.h"
+#include "combat/sShot.h"
 #include "game/character/PlayerWorld.h"
 #include "items/cEnchantDatabase.h"
 #include "items/cSpecDb.h"
@@ -20,6 +24,8 @@
 #include "stage/iBgObject.h"
 #include "state/cSpecPlayData.h"
 #include "system/Hash.h"
+#include "system/iAchieveStat.h"
+#include "system/sAchieve.h"
 
 namespace {
 
@@ -464,3 +470,77 @@ TEST_F(PlayerSkillTest, HitEffectByKindAndLevel) {
 }
 
 }  // namespace
+
+// The largest single hit is kept only where the statistic is listed; a listed one rises only,
+// within its range.
+TEST_F(PlayerSkillTest, DamageOnceStatisticFollowsTheLargestHitWhenListed) {
+    tCharacter* boar = enemy("Boar");
+    ASSERT_NE(boar, nullptr);
+    tPlayer& p = heroine();
+    cAttackData block;
+    DAMAGE_T hit;
+    const auto land = [&](float amount) {
+        hit.mDamage = amount;
+        p.onAttackLanded(block, *boar, hit);
+    };
+    land(40.0f);  // no achievement manager
+    {
+        Vx::sAchieve unlisted;  // a manager without the statistic
+        land(40.0f);
+        EXPECT_EQ(yoha::test::findStat(unlisted, "Stat_DamageOnce"), nullptr);
+    }
+
+    writeData(Vx::sAchieve::kStatPath,
+              yoha::test::achieveStatTable({"Stat_Other,0,0,100,-", "Stat_DamageOnce,0,0,1000000,-"}));
+    writeData(Vx::sAchieve::kDataPath, yoha::test::achieveDataTable({}));
+    ASSERT_GE(mFile->read(Vx::cPath(Vx::sAchieve::kStatPath), sync()), 0);
+    ASSERT_GE(mFile->read(Vx::cPath(Vx::sAchieve::kDataPath), sync()), 0);
+    Vx::sAchieve achieve;
+    achieve.loadTables();
+    const Vx::iAchieveStat* stat = yoha::test::findStat(achieve, "Stat_DamageOnce");
+    ASSERT_NE(stat, nullptr);
+    land(123.7f);
+    EXPECT_EQ(stat->getInt(), 123);
+    EXPECT_EQ(yoha::test::findStat(achieve, "Stat_Other")->getInt(), 0);
+    land(50.0f);
+    EXPECT_EQ(stat->getInt(), 123) << "a smaller hit leaves the record";
+    land(3.0e9f);
+    EXPECT_EQ(stat->getInt(), 1000000) << "held to the range";
+}
+
+namespace {
+class WatchedShot : public iShot {
+public:
+    using iShot::iShot;
+    uint8_t getType() const override { return 0; }
+};
+}  // namespace
+
+// A watcher whose action has ended stays, with its results unsent, while one of its shots is
+// live, and goes with its messages on the first update after the shot has left the list.
+TEST_F(PlayerSkillTest, WatcherWaitsForItsLiveShot) {
+    sShot shots;
+    tPlayer& p = heroine();
+    cSkillAttack& spin = skill(0, 10, 125);
+    spec().mSkillAttacks[0] = nullptr;
+    mSpec->getDb()->mSkills.push_back(std::move(mSkills.back()));
+    mSkills.pop_back();
+    cAttackSkillWatcher* watcher = p.getSkillWatcher(Vx::hashString("Spin"));
+    ASSERT_NE(watcher, nullptr);
+    ASSERT_EQ(watcher->mSkill, &spin);
+    WatchedShot shot(shots.newId(), nullptr);
+    shots.addShot(&shot);
+    watcher->addShot(shot.getId());
+    watcher->mResult |= cAttackSkillWatcher::RESULT_HIT;
+    p.beginAction();
+    ASSERT_EQ(p.mSkillWatchers[0].mDone, 1);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        p.updateSkillWatchers();
+        ASSERT_EQ(p.mSkillWatchers.size(), 1u) << "the shot flies on";
+        EXPECT_EQ(p.mSkillWatchers[0].mShots, std::vector<uint32_t>{shot.getId()});
+    }
+    shots.remove(&shot);
+    p.updateSkillWatchers();
+    EXPECT_TRUE(p.mSkillWatchers.empty());
+}

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "ClothOwner.h"
+#include "combat/cAttack.h"
+#include "combat/cAttackData.h"
 #include "character/tChrPreProcess.h"
 #include "heroine/cloth/cRizavodiActHold.h"
 #include "heroine/cloth/cRizavodiActSwing.h"
@@ -59,6 +61,15 @@ TEST_F(ClothFrameTest, AThrownClothHoldsACreatureSmashesItDownAndComesBack) {
     runUntil([&] { return cloth.getHoldState() != 1; }, 60);
     EXPECT_EQ(cloth.getHoldState(), 2) << "struck the ground";
     EXPECT_NEAR(foe.getPosition().y, 0.0f, 1.0f);
+
+    // The smash's strike: her attack armed around the held creature, as her smash script does,
+    // reaches it through the frame's hit step and the creature plays a damage reaction.
+    cAttackData strike;
+    heroine.mAttack->start(&strike, 0, 0.0f);
+    heroine.mAttack->addCollisionSphere(Vx::cAttachment(foe.mCenter), 100.0f);
+    runUntil([&] { return foe.mAction >= 40 && foe.mAction <= 49; }, 5);
+    EXPECT_GE(foe.mAction, 40) << "a damage reaction";
+    EXPECT_LE(foe.mAction, 49) << "a damage reaction";
 
     cloth.retract();
     EXPECT_EQ(cloth.getAction(), nullptr);

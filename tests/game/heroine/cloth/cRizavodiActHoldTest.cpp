@@ -8,6 +8,9 @@
 #include <string>
 
 #include "ClothOwner.h"
+#include "effect/cEftGroup.h"
+#include "effect/sEffect.h"
+#include "effect/tEftZanplu.h"
 #include "heroine/cloth/iRizavodiHit.h"
 
 namespace yoha::test {
@@ -145,12 +148,29 @@ TEST_F(ClothHoldTest, TurnFollowsTheHermiteCurveToItsEndPoint) {
     tip.mLength = 600.0f;
     tip.mStretchDirection = Vec3(1, 0, 0);
     fieldHit(cloth, Vec3(300, 100, 0), "Hold");
+    tip.setTarget(Vec3(300, 100, 0));
+    const char* const trailPath = "Effect/Common/Character/Yorune/RizavodiTurnLocusH.eft";
+    mGameEffects->addResource(Vx::hashString(trailPath), makeEffect({{Vx::EFT_KIND_ZANPLU, 0, 2, 20, 2}}));
     cloth.setAction(iRizavodiAct::KIND_HOLD);
     auto& hold = *static_cast<cRizavodiActHold*>(cloth.getAction());
     ASSERT_TRUE(hold.startTurn(10.0f, 6.0f));
     auto* turn = hold.getComponent<cRizavodiActHold::cComTurn>(cRizavodiActHold::COM_TURN);
     ASSERT_NE(turn, nullptr);
     EXPECT_EQ(turn->mMode, 0);
+
+    // The trail: kept on her records to be dropped once ended, its band between hand and tip.
+    ASSERT_FALSE(heroine.mEffects.empty());
+    const tCharacter::EFFECT_T& record = heroine.mEffects.back();
+    EXPECT_EQ(record.mNameHash, Vx::hashString(trailPath));
+    EXPECT_EQ(record.mFlags, tCharacter::EFFECT_T::FLAG_PRUNE);
+    EXPECT_EQ(record.mAction, static_cast<int16_t>(heroine.mAction));
+    Vx::cEftGroup* trailGroup = Vx::sEffect::get()->findGroup(record.mGroupId);
+    ASSERT_NE(trailGroup, nullptr);
+    auto* band = dynamic_cast<Vx::tEftZanplu*>(trailGroup->getElements().at(0));
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->getTrails().size(), 2u);
+    expectNear(band->getTrails()[0]->mPoint.getPosition(), tip.mAnchorAttachment.getPosition(), 1e-4f);
+    expectNear(band->getTrails()[1]->mPoint.getPosition(), Vec3(300, 100, 0), 1e-4f);
     EXPECT_EQ(turn->mProgress.mDuration, 10.0f);
     const float t = Vec3::distance(tip.mAnchorAttachment.getPosition(), Vec3(300, 100, 0)) / 600.0f;
     expectNear(turn->mP1, Vec3(300 + (400 - 100 * t), 100, 0), 1e-3f);
