@@ -71,11 +71,11 @@ cEvComFx::cEvComFx(cEventObject* object, std::string path) : iEventComponent(obj
 cEvComFx::cEvComFx(const cEvComFx& other)
     : iEventComponent(other),
       mFlags(other.mFlags),
-      mFxHash(other.mFxHash),
       mEffectInterval(other.mEffectInterval),
+      mSoundInterval(other.mSoundInterval),
+      mFxHash(other.mFxHash),
       mEffectScale(other.mEffectScale),
       mEffectIntensity(other.mEffectIntensity),
-      mSoundInterval(other.mSoundInterval),
       mSoundVolume(other.mSoundVolume),
       mSoundPan(other.mSoundPan),
       mSoundSPan(other.mSoundSPan),
@@ -117,10 +117,14 @@ void cEvComFx::update(float dt) {
     const auto due = [&](uint8_t interval) { return interval == 0 ? previous == 0 : now % interval == 0; };
     const bool effectDue = due(mEffectInterval);
     const bool soundDue = due(mSoundInterval);
+    if (effectDue || soundDue) start(effectDue, soundDue);
+}
+
+void cEvComFx::start(bool effect, bool sound) {
     // Most frames start nothing; only then is the process asked whether it holds events back.
-    if ((!effectDue && !soundDue) || eventsHeld()) return;
-    if (effectDue) spawnEffect();
-    if (soundDue) playSound();
+    if (eventsHeld()) return;
+    if (effect) spawnEffect();
+    if (sound) playSound();
 }
 
 void cEvComFx::preUpdate() {
@@ -129,6 +133,10 @@ void cEvComFx::preUpdate() {
     const uint64_t frame = timer ? timer->mFrameCount : 0;
     const uint32_t uid = mEventObject ? mEventObject->mUid : 0;
     if (((uid ^ static_cast<uint32_t>(frame)) & 7u) != 0) return;
+    checkLive();
+}
+
+void cEvComFx::checkLive() {
     hasLiveEffect();
     if (mSoundKeys.empty()) return;
     const iBgObject* owner = mEventObject ? mEventObject->getBgObject() : nullptr;

@@ -84,12 +84,20 @@ public:
     // The channel's volume, pans and pitch as the component sets them on a sound it starts.
     void applySoundSettings(Vx::cAudioChannel& channel, bool fadeIn) const;
 
+    // The members read every frame come first, right after the base's, so that a frame
+    // starting nothing reads a single cache line of the component's own.
     uint8_t mFlags = 0;
-    FX_REF_T mFxHash;
     uint8_t mEffectInterval = 0;
+    uint8_t mSoundInterval = 0;
+    // Run-time state: the mute state, frames counted, the groups and channel serials started.
+    uint8_t mbMuted = 0;
+    float mCounter = 0.0f;
+    std::vector<uint32_t> mGroupIds;
+    std::vector<int32_t> mSoundKeys;
+
+    FX_REF_T mFxHash;
     float mEffectScale = 1.0f;
     Vx::Vec3 mEffectIntensity{1.0f, 1.0f, 1.0f};
-    uint8_t mSoundInterval = 0;
     float mSoundVolume = 1.0f;
     float mSoundPan = 0.0f;
     float mSoundSPan = 0.0f;
@@ -100,12 +108,6 @@ public:
     Vx::Vec3 mPositionOffset;
     Vx::Vec3 mRotateOffset;
 
-    // Run-time state: frames counted, the groups and channel serials started, the mute state.
-    float mCounter = 0.0f;
-    std::vector<uint32_t> mGroupIds;
-    std::vector<int32_t> mSoundKeys;
-    uint8_t mbMuted = 0;
-
 protected:
     // A copy takes the settings and starts with no groups, sounds or count.
     cEvComFx(const cEvComFx& other);
@@ -113,6 +115,12 @@ protected:
 private:
     // The group's per-frame hook: the hide request while isEffectHidden.
     void bindVisibility(Vx::cEftGroup& group) const;
+    // update's work on a frame where the effect or the sound is due, kept out of line so that
+    // the frames between cost only the count.
+    [[gnu::noinline]] void start(bool effect, bool sound);
+    // preUpdate's work on the frames of the component's phase, kept out of line so that the
+    // other seven frames cost only the phase test.
+    [[gnu::noinline]] void checkLive();
     // Ties the channel to the point with the component's decay and volume curve.
     void placeSound(Vx::cAudioChannel& channel, const Vx::Vec3& point) const;
 };
