@@ -70,29 +70,34 @@ void readColorRecord(const picojson::object& entry) {
     VX_WARNING("cBgShikonManager::setupStaticData: Parameter error (%s)", name.c_str());
 }
 
-// One pickup's frame against the heroine (null: none).
-bool tickPickup(cBgShikon& pickup, const cBgShikonManager& manager, const tCharacter* player) {
-    if (player) {
-        const Vx::Vec3 at = player->getPosition();
-        const float dx = at.x - pickup.mBase.x;
-        const float dz = at.z - pickup.mBase.z;
-        if (std::fabs(at.y - pickup.mBase.y) < cBgShikon::kReachHeight &&
+// The heroine walks into the pickup: its item goes to the inventory, marked collected, and the
+// pickup sound plays. Out of line, so the frames of pickups she is not touching stay lean.
+[[gnu::noinline]] void collectPickup(const cBgShikon& pickup) {
+    if (cSpecDb* db = specDb()) {
+        cSpecDb::ITEM_ADD_T request;
+        request.mpDatabase = pickup.mpItem;
+        request.mCount = 1;
+        db->addItem(request);
+        db->mAlreadyGrowShikons.insert(cSpecDb::getAlreadyKey(pickup.mpItem));
+    }
+    if (::sAudio* audio = ::sAudio::get()) {
+        if (Vx::cAudioChannel* channel = audio->play(0, cBgShikon::kPickupSound))
+            channel->mFlags.fetch_or(cBgShikon::kPickupSoundFlags);
+    }
+}
+
+// One pickup's frame at the manager's time against the heroine's position (null: no heroine).
+bool tickPickup(cBgShikon& pickup, float time, const Vx::Vec3* heroine) {
+    if (heroine) {
+        const float dx = heroine->x - pickup.mBase.x;
+        const float dz = heroine->z - pickup.mBase.z;
+        if (std::fabs(heroine->y - pickup.mBase.y) < cBgShikon::kReachHeight &&
             dx * dx + dz * dz <= cBgShikon::kReachSquared) {
-            if (cSpecDb* db = specDb()) {
-                cSpecDb::ITEM_ADD_T request;
-                request.mpDatabase = pickup.mpItem;
-                request.mCount = 1;
-                db->addItem(request);
-                db->mAlreadyGrowShikons.insert(cSpecDb::getAlreadyKey(pickup.mpItem));
-            }
-            if (::sAudio* audio = ::sAudio::get()) {
-                if (Vx::cAudioChannel* channel = audio->play(0, cBgShikon::kPickupSound))
-                    channel->mFlags.fetch_or(cBgShikon::kPickupSoundFlags);
-            }
+            collectPickup(pickup);
             return false;
         }
     }
-    const float s = static_cast<float>(pickup.mIndex) * 37.0f + manager.getTime();
+    const float s = static_cast<float>(pickup.mIndex) * 37.0f + time;
     const float angle = pickup.mYaw + s * 0.01f;
     const Vx::Matrix turn = Vx::Matrix::fromAxisAngle(Vx::Vec3(0.0f, 1.0f, 0.0f), angle);
     pickup.mWorld.r0 = turn.r0;
@@ -118,7 +123,9 @@ cBgShikon::cBgShikon(const iDatabase* item, const uint16_t (&requirements)[6], u
 
 bool cBgShikon::tick(const cBgShikonManager& manager) {
     const sCharacter* characters = sCharacter::get();
-    return tickPickup(*this, manager, characters ? characters->getPlayer() : nullptr);
+    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
+    const Vx::Vec3 at = player ? player->getPosition() : Vx::Vec3();
+    return tickPickup(*this, manager.getTime(), player ? &at : nullptr);
 }
 
 uint8_t cBgShikon::getDominantParameter() const {
@@ -246,11 +253,15 @@ std::unique_ptr<cBgShikonManager> cBgShikonManager::create(const Vx::Matrix& fie
 // --- the frame ---
 
 void cBgShikonManager::update(float step) {
-    // The heroine is looked up once for the frame; every pickup tests against her.
+    // The heroine and her position are looked up once for the frame (collecting a pickup does
+    // not move her); every pickup tests against them.
     const sCharacter* characters = sCharacter::get();
     const tCharacter* player = characters ? characters->getPlayer() : nullptr;
-    std::erase_if(mPickups, [this, player](const std::unique_ptr<cBgShikon>& pickup) {
-        return !tickPickup(*pickup, *this, player);
+    const Vx::Vec3 at = player ? player->getPosition() : Vx::Vec3();
+    const Vx::Vec3* heroine = player ? &at : nullptr;
+    const float time = mTime;
+    std::erase_if(mPickups, [time, heroine](const std::unique_ptr<cBgShikon>& pickup) {
+        return !tickPickup(*pickup, time, heroine);
     });
     if (mpModel && mSpinJoint >= 0) {
         for (const Vx::cModel::TRANSFORM_OFFSET_T& held : mpModel->getTransformOffsets()) {
