@@ -5,8 +5,8 @@
 // JSON utility, whose array lookups raise the library's type error by design. The root object
 // is also read as a food buff against the sample item tables, and the buff written back, and
 // as the save's food block, written back and applied; the file as a stage definition's
-// water block, the festival's lantern block and the shikon colour table; and as the cut-scene
-// list and a cut-scene's definition.
+// water block, the festival's lantern block, the test stage's sea block and the shikon colour
+// table; and as the cut-scene list and a cut-scene's definition.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -32,6 +32,7 @@
 #include "particle/tWaterBump.h"
 #include "stage/cBgShikonManager.h"
 #include "stage/tBgHomeOutMatsuri.h"
+#include "stage/tSea.h"
 #include "state/sSpec.h"
 #include "support/FuzzSupport.h"
 #include "system/JsonGetters.h"
@@ -279,6 +280,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // table; both shared tables go back to their defaults afterwards.
     tBgHomeOutMatsuri::readLanternBlock(json.getRoot(), kPath);
     tBgHomeOutMatsuri::getLanternMotion() = {};
+    // The sea's settings as the test stage's load takes them: the first object of "Sea".
+    if (json.getRoot().is<picojson::object>()) {
+        if (const picojson::value* block = Vx::jsonFind(json.getRoot().get<picojson::object>(), "Sea")) {
+            if (const picojson::object* first = Vx::jsonFirstObject(*block, kPath, "Sea")) {
+                tSea sea(nullptr);
+                sea.readJson(*first);
+                float constants[tSea::kConstantBytes / sizeof(float)] = {};
+                sea.fillConstants(constants);
+            }
+        }
+    }
     yoha::fuzz::writeDataFile(cBgShikonManager::kTablePath, data, size);
     cBgShikonManager::setupStaticData();
     cBgShikonManager::resetStaticData();
