@@ -29,8 +29,7 @@ constexpr uint32_t kFixedJoint = 2;
 constexpr uint8_t kEntryTalkDone = 2;
 
 // The conversation entry the character speaks in, or null.
-const cDemoTalk::ENTRY_T* findTalkEntry(const tCharacter& character) {
-    const sAction* action = sAction::getAction();
+const cDemoTalk::ENTRY_T* findTalkEntry(const sAction* action, const tCharacter& character) {
     const cDemoTalk* talk = action ? action->mDemo.mTalk.get() : nullptr;
     if (!talk || !talk->isRunning()) return nullptr;
     for (const cDemoTalk::ENTRY_T& entry : talk->mEntries) {
@@ -79,6 +78,14 @@ bool play(Vx::cPartsAnimation& layer, int32_t id, bool loop, uint8_t blend) {
 
 }  // namespace
 
+struct cChrFacial::FRAME_T {
+    const sAction* mpAction;
+    const cDemoTalk::ENTRY_T* mpTalkEntry;
+
+    explicit FRAME_T(const tCharacter& character)
+        : mpAction(sAction::getAction()), mpTalkEntry(findTalkEntry(mpAction, character)) {}
+};
+
 // --- layers ----------------------------------------------------------------------------------
 
 void cChrFacial::iAnimation::stop(tCharacter* character) {
@@ -91,7 +98,8 @@ void cChrFacial::iAnimation::stop(tCharacter* character) {
     mCurrent = -1;
 }
 
-void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record) {
+void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
+                                        const FRAME_T& frame) {
     const float dt = character.getFrameDelta();
     bool blink = false;
     if (!(facial.mFlags & FLAG_NO_BLINK)) {
@@ -129,7 +137,7 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
 
     int32_t wanted = (facial.mFlags & FLAG_NO_FACE) ? -1 : record.mFace;
     // A conversation row whose body animation owns the face turns the face layer off.
-    if (const cDemoTalk::ENTRY_T* entry = findTalkEntry(character); entry && (entry->mAnmFlags & 1u)) {
+    if (const cDemoTalk::ENTRY_T* entry = frame.mpTalkEntry; entry && (entry->mAnmFlags & 1u)) {
         const Vx::cAnimation* body = character.mModel ? character.mModel->getAnimation() : nullptr;
         if (body && body->mId == static_cast<int32_t>(entry->mAnmKey)) wanted = -1;
     }
@@ -147,8 +155,9 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
     player.mFrame = std::max(0.0f, player.getLength() - kExpressionTail);
 }
 
-void cChrFacial::cAnimationTalk::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record) {
-    const int32_t wanted = facial.isTalking(character) ? record.mTalk : -1;
+void cChrFacial::cAnimationTalk::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
+                                        const FRAME_T& frame) {
+    const int32_t wanted = facial.isTalking(character, frame) ? record.mTalk : -1;
     Vx::cPartsAnimation* layer = character.findAnimationLayer(getLayer());
     if (wanted == mCurrent) {
         if (layer) {
@@ -257,7 +266,11 @@ void cChrFacial::onActionStart() {
 }
 
 uint8_t cChrFacial::chooseExpression(const tCharacter& character) {
-    const sAction* action = sAction::getAction();
+    return chooseExpression(character, FRAME_T(character));
+}
+
+uint8_t cChrFacial::chooseExpression(const tCharacter& character, const FRAME_T& frame) {
+    const sAction* action = frame.mpAction;
     const bool held =
         (mFlags & FLAG_HELD) || character.mAction == kHeldAction || (action && (action->mDemo.mFlags & 1u));
     if (held) {
@@ -286,20 +299,28 @@ void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> chang
 }
 
 void cChrFacial::update(tCharacter& character) {
-    mExpression = chooseExpression(character);
+    // The action and the conversation entry are read once for the expression and both layers.
+    const FRAME_T frame(character);
+    mExpression = chooseExpression(character, frame);
     if (mpTextureChange && mpTextureChange->getCurrentVariant() != mExpression) {
         if (!mpTextureChange->change(mExpression)) mpTextureChange->restore();
     }
     const RECORD_T* record = findRecord(mExpression);
     if (!record) return;
     const RECORD_T copy = *record;
-    for (iAnimation* animation : mAnimations) animation->update(character, *this, copy);
+    // The face before the mouth, as mAnimations lists them.
+    mFace.update(character, *this, copy, frame);
+    mTalk.update(character, *this, copy, frame);
     if (!(mFlags & FLAG_NECK_HEAD)) setupNeckHead(character);
 }
 
 bool cChrFacial::isTalking(const tCharacter& character) const {
+    return isTalking(character, FRAME_T(character));
+}
+
+bool cChrFacial::isTalking(const tCharacter& character, const FRAME_T& frame) const {
     if (mFlags & FLAG_NO_TALK) return false;
-    if (const cDemoTalk::ENTRY_T* entry = findTalkEntry(character)) {
+    if (const cDemoTalk::ENTRY_T* entry = frame.mpTalkEntry) {
         if (entry->mState == kEntryTalkDone) return false;
         if (const Vx::sHud* hud = Vx::sHud::get(); hud && entry->mBalloonHash != 0) {
             const Vx::tHudBase* widget = hud->findHudByHash(entry->mBalloonHash);

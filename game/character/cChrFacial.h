@@ -54,6 +54,10 @@ public:
         int32_t mTalk = 0;
     };
 
+    // What an update reads of the world, looked up once per update: the running action and the
+    // conversation entry the character speaks in.
+    struct FRAME_T;
+
     struct UV_WINK_T {
         int32_t mMaterial = -1;
         Vx::cRangeValue<Vx::Vec2> mRange;
@@ -66,16 +70,18 @@ public:
         virtual uint8_t getLayer() const = 0;
         // Clears both players of the layer at once, without a blend.
         virtual void stop(tCharacter* character);
-        virtual void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record) = 0;
+        virtual void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
+                            const FRAME_T& frame) = 0;
 
         int32_t mCurrent = -1;
     };
 
     // The face layer and the blink.
-    class cAnimationBase : public iAnimation {
+    class cAnimationBase final : public iAnimation {
     public:
         uint8_t getLayer() const override { return 2; }
-        void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record) override;
+        void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
+                    const FRAME_T& frame) override;
 
         float mBlinkTimer = 0.0f;
         std::unique_ptr<UV_WINK_T> mpWink;
@@ -84,10 +90,11 @@ public:
     };
 
     // The mouth layer.
-    class cAnimationTalk : public iAnimation {
+    class cAnimationTalk final : public iAnimation {
     public:
         uint8_t getLayer() const override { return 3; }
-        void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record) override;
+        void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
+                    const FRAME_T& frame) override;
 
         float mTalkTime = 0.0f;
     };
@@ -140,5 +147,8 @@ public:
     std::vector<NECK_HEAD_T> mNeckHead;
 
 private:
+    bool isTalking(const tCharacter& character, const FRAME_T& frame) const;
+    uint8_t chooseExpression(const tCharacter& character, const FRAME_T& frame);
+
     std::unique_ptr<Vx::cModelTextureChange> mpTextureChange;
 };

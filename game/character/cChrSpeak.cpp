@@ -187,6 +187,7 @@ cChrSpeak::cChrSpeak(tCharacter* owner) : mpOwner(owner) {
 cChrSpeak::~cChrSpeak() {
     std::lock_guard lock(mMutex);
     mQueue.clear();
+    publishState();
 }
 
 uint8_t cChrSpeak::classOfVoiceKind(uint8_t voiceKind) {
@@ -233,6 +234,7 @@ void cChrSpeak::addData(std::unique_ptr<cData> line) {
         // Equal classes keep their arrival order.
         std::stable_sort(mQueue.begin(), mQueue.end(),
                          [](const auto& a, const auto& b) { return a->mClass < b->mClass; });
+        publishState();
     }
 }
 
@@ -259,9 +261,9 @@ Vx::cAudioChannel* cChrSpeak::getCurrentChannel() const {
     return mQueue.empty() ? nullptr : mQueue.front()->findChannel();
 }
 
-bool cChrSpeak::isSpeaking() const {
-    std::lock_guard lock(mMutex);
-    return !mQueue.empty() && mQueue.front()->hasBegun();
+void cChrSpeak::publishState() {
+    mSpeaking.store(!mQueue.empty() && mQueue.front()->hasBegun(), std::memory_order_release);
+    mHasLines.store(!mQueue.empty(), std::memory_order_release);
 }
 
 void cChrSpeak::stopTagged(int32_t id) {
@@ -274,6 +276,7 @@ void cChrSpeak::stopAll() {
     {
         std::lock_guard lock(mMutex);
         mQueue.clear();
+        publishState();
     }
     if (mpOwner) stopTagged(static_cast<int32_t>(mpOwner->mId));
 }
@@ -290,6 +293,12 @@ void cChrSpeak::update() {
         addData(std::make_unique<cData>(kClassIdle, mIdleVoice));
         mIdleThreshold = Vx::randomFloat(60.0f, 180.0f);
     }
+    // Most queues are empty most frames: only the idle time runs, and the lock is not needed to
+    // see that. A line another thread queues meanwhile is seen next frame, as if it came after.
+    if (!mHasLines.load(std::memory_order_acquire)) {
+        mIdleTime += frameDelta(mpOwner);
+        return;
+    }
     std::lock_guard lock(mMutex);
     if (mQueue.empty()) {
         mIdleTime += frameDelta(mpOwner);
@@ -297,5 +306,6 @@ void cChrSpeak::update() {
     }
     if (mQueue.front()->hasBegun() && mQueue.front()->isFinished(*this)) mQueue.erase(mQueue.begin());
     if (!mQueue.empty() && !mQueue.front()->hasBegun()) mQueue.front()->begin(*this);
+    publishState();
     mIdleTime = 0.0f;
 }

@@ -119,8 +119,9 @@ public:
     const cData* getData(size_t index) const;
     // The head's live channel, or null.
     Vx::cAudioChannel* getCurrentChannel() const;
-    // A line of the queue is being spoken (the head has begun).
-    bool isSpeaking() const;
+    // A line of the queue is being spoken (the head has begun). The face asks every frame, so
+    // the queue keeps the answer in a flag instead of taking its lock for it.
+    bool isSpeaking() const { return mSpeaking.load(std::memory_order_acquire); }
     // Drops every queued line and silences every channel tagged with the owner's id.
     void stopAll();
     // Once a frame in phase A: the idle voice, then the head finishes or begins.
@@ -140,7 +141,14 @@ public:
     float mIdleThreshold = 0.0f;
 
 private:
+    // With the lock held, after every change of the queue or of its head: refreshes the flags
+    // read without the lock.
+    void publishState();
+
     tCharacter* mpOwner;
     std::vector<std::unique_ptr<cData>> mQueue;
     mutable platform::RecursiveMutex mMutex;
+    // The queue's state as of its last change: the head has begun; the queue holds a line.
+    std::atomic<bool> mSpeaking{false};
+    std::atomic<bool> mHasLines{false};
 };

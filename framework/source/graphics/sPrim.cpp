@@ -39,7 +39,12 @@ void sPrim::addPrim2Line(const cPrim2Line& prim) {
 }
 
 void sPrim::addPrim2Rect(const cPrim2Rect& prim, uint32_t priority) {
-    queue(std::make_unique<cPrim2Rect>(prim), priority, 0);
+    const uint32_t cameraMask = resolveCameraMask(0);
+    cScopedLock lock(this);
+    cPrim2Rect* copy = nextStoreRect();
+    // The rectangle's own part, as a heap copy of this type would take it.
+    *copy = prim;
+    enqueue(copy, kInStore, priority, cameraMask);
 }
 
 void sPrim::addPrim2Rect(float x, float y, float width, float height, uint32_t color, uint32_t priority) {
@@ -98,35 +103,49 @@ void sPrim::drawEntry(void* prim) {
     static_cast<iPrim*>(prim)->draw();
 }
 
+uint32_t sPrim::resolveCameraMask(uint32_t cameraMask) {
+    if (cameraMask != 0) return cameraMask;
+    const sCamera* camera = sCamera::get();
+    return 1u << ((camera ? camera->getCurrent() : 0u) % 32u);
+}
+
 void sPrim::queue(std::unique_ptr<iPrim> copy, uint32_t priority, uint32_t cameraMask) {
-    if (cameraMask == 0) {
-        const sCamera* camera = sCamera::get();
-        cameraMask = 1u << ((camera ? camera->getCurrent() : 0u) % 32u);
-    }
+    cameraMask = resolveCameraMask(cameraMask);
     cScopedLock lock(this);
+    iPrim* raw = copy.get();
+    mOwned.push_back(std::move(copy));
+    enqueue(raw, static_cast<int32_t>(mOwned.size() - 1), priority, cameraMask);
+}
+
+void sPrim::enqueue(iPrim* prim, int32_t owned, uint32_t priority, uint32_t cameraMask) {
     uint8_t layer;
-    if (copy->mFlags & iPrim::FLAG_OVERLAY) {
+    if (prim->mFlags & iPrim::FLAG_OVERLAY) {
         layer = mLayers[3];
-    } else if (copy->is2D()) {
+    } else if (prim->is2D()) {
         layer = mLayers[0];
     } else {
-        layer = copy->isOpaque() ? mLayers[1] : mLayers[2];
+        layer = prim->isOpaque() ? mLayers[1] : mLayers[2];
     }
-    iPrim* raw = copy.get();
-    mQueue.push_back(PRIM_ENTRY_T{std::move(copy), layer, priority, cameraMask});
-    raw->prepare();
+    mQueue.push_back(ENTRY_T{prim, layer, priority, cameraMask, owned});
+    prim->prepare();
     // A full draw list drops the entry; the copy still goes at the end of the frame.
     if (sGraphics* graphics = sGraphics::get()) {
-        graphics->addDraw(layer, static_cast<uint16_t>(priority), cameraMask, &sPrim::drawEntry, raw);
+        graphics->addDraw(layer, static_cast<uint16_t>(priority), cameraMask, &sPrim::drawEntry, prim);
     }
+}
+
+cPrim2Rect* sPrim::nextStoreRect() {
+    const size_t block = mRectsUsed / kRectBlock;
+    if (block == mRectBlocks.size()) mRectBlocks.push_back(std::make_unique<cPrim2Rect[]>(kRectBlock));
+    return &mRectBlocks[block][mRectsUsed++ % kRectBlock];
 }
 
 std::vector<sPrim::QUEUED_T> sPrim::getQueued() const {
     cScopedLock lock(this);
     std::vector<QUEUED_T> queued;
     queued.reserve(mQueue.size());
-    for (const PRIM_ENTRY_T& e : mQueue)
-        queued.push_back(QUEUED_T{e.mpPrim.get(), e.mLayer, e.mPriority, e.mCameraMask});
+    for (const ENTRY_T& e : mQueue)
+        queued.push_back(QUEUED_T{e.mpPrim, e.mLayer, e.mPriority, e.mCameraMask});
     return queued;
 }
 
@@ -138,13 +157,25 @@ size_t sPrim::getPrimCount() const {
 std::vector<sPrim::PRIM_ENTRY_T> sPrim::takePrims() {
     cScopedLock lock(this);
     std::vector<PRIM_ENTRY_T> prims;
-    prims.swap(mQueue);
+    prims.reserve(mQueue.size());
+    for (const ENTRY_T& e : mQueue) {
+        // The store is reused next frame, so its rectangles leave as heap copies of their own.
+        std::unique_ptr<iPrim> prim = e.mOwned == kInStore
+                                          ? std::make_unique<cPrim2Rect>(*static_cast<cPrim2Rect*>(e.mpPrim))
+                                          : std::move(mOwned[static_cast<size_t>(e.mOwned)]);
+        prims.push_back(PRIM_ENTRY_T{std::move(prim), e.mLayer, e.mPriority, e.mCameraMask});
+    }
+    mQueue.clear();
+    mOwned.clear();
+    mRectsUsed = 0;
     return prims;
 }
 
 void sPrim::endFrame() {
     cScopedLock lock(this);
     mQueue.clear();
+    mOwned.clear();
+    mRectsUsed = 0;
 }
 
 }  // namespace Vx

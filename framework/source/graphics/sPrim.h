@@ -13,7 +13,7 @@ class CImmutableBuffer;
 namespace Vx {
 
 // The debug primitives: copies queued for one frame, each with a draw entry that draws it,
-// and deleted at the end of the frame. Any thread may queue; drawing and endFrame run on the
+// and dropped at the end of the frame. Any thread may queue; drawing and endFrame run on the
 // main thread. A camera mask of 0 takes the current camera's bit.
 class sPrim : public Singleton, public GlobalInstance<sPrim> {
 public:
@@ -78,13 +78,36 @@ public:
     void endFrame();
 
 private:
-    // Queues a heap copy under the lock: its layer by the overlay flag, then 2D, then
-    // opaque; its entry through the graphics add hook.
+    // A queued copy: a heap copy held in mOwned, or a rectangle of the frame's rectangle store.
+    struct ENTRY_T {
+        iPrim* mpPrim;
+        uint8_t mLayer;
+        uint32_t mPriority;
+        uint32_t mCameraMask;
+        int32_t mOwned;  // index in mOwned, or kInStore
+    };
+    static constexpr int32_t kInStore = -1;
+    // Rectangles are kept in blocks of this many.
+    static constexpr size_t kRectBlock = 64;
+
+    // The mask a camera mask of 0 stands for.
+    static uint32_t resolveCameraMask(uint32_t cameraMask);
+    // Queues a heap copy under the lock.
     void queue(std::unique_ptr<iPrim> copy, uint32_t priority, uint32_t cameraMask);
+    // With the lock held: picks the layer by the overlay flag, then 2D, then opaque, and makes
+    // the copy's entry through the graphics add hook.
+    void enqueue(iPrim* prim, int32_t owned, uint32_t priority, uint32_t cameraMask);
+    // With the lock held: the next free rectangle of the store, adding a block when all are used.
+    cPrim2Rect* nextStoreRect();
     static void drawEntry(void* prim);
 
     uint8_t mLayers[4] = {};
-    std::vector<PRIM_ENTRY_T> mQueue;
+    std::vector<ENTRY_T> mQueue;
+    std::vector<std::unique_ptr<iPrim>> mOwned;
+    // The panels of the debug pages and overlays queue rectangles every frame: their copies go
+    // into blocks kept from frame to frame, so a steady frame queues them without allocating.
+    std::vector<std::unique_ptr<cPrim2Rect[]>> mRectBlocks;
+    size_t mRectsUsed = 0;
     std::shared_ptr<Zarnik::CImmutableBuffer> mpWireBox;
     std::shared_ptr<Zarnik::CImmutableBuffer> mpSolidBox;
 };

@@ -60,6 +60,57 @@ TEST(sPrim, TwoDimensionalCopiesGoToTheTwoDLayerUnlessOverlaid) {
     EXPECT_EQ(prim.getPrimCount(), 0u);
 }
 
+TEST(sPrim, RectanglesKeepTheirOrderFromFrameToFrameAndTakenOnesOutliveTheFrame) {
+    Vx::sPrim prim;
+    prim.setLayerTable(0x08030206u);
+    // More rectangles than one block of the frame's store holds, with other copies among them.
+    const auto addFrame = [&prim](int count, float base) {
+        for (int i = 0; i < count; ++i) {
+            prim.addPrim2Rect(base + static_cast<float>(i), 1, 2, 3, 0xFF000000u | static_cast<uint32_t>(i),
+                              100u + static_cast<uint32_t>(i));
+            if (i % 50 == 0)
+                prim.addPrim2Line(
+                    Vx::cPrim2Line({base, 0}, {1, 1}, Vx::Color(0xFFFFFFFFu), Vx::Color(0xFFFFFFFFu)));
+        }
+    };
+    const auto expectFrame = [&prim](int count, float base) {
+        const auto queued = prim.getQueued();
+        ASSERT_EQ(queued.size(), static_cast<size_t>(count + (count + 49) / 50));
+        size_t at = 0;
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            const auto* rect = dynamic_cast<const Vx::cPrim2Rect*>(queued[at].mpPrim);
+            ASSERT_NE(rect, nullptr);
+            EXPECT_EQ(rect->mX, base + static_cast<float>(i));
+            EXPECT_EQ(rect->mColor.value, 0xFF000000u | static_cast<uint32_t>(i));
+            EXPECT_EQ(queued[at].mPriority, 100u + static_cast<uint32_t>(i));
+            EXPECT_EQ(queued[at].mLayer, 6);
+            ++at;
+            if (i % 50 == 0) EXPECT_NE(dynamic_cast<const Vx::cPrim2Line*>(queued[at++].mpPrim), nullptr);
+        }
+    };
+    addFrame(150, 0.0f);
+    expectFrame(150, 0.0f);
+    prim.endFrame();
+    addFrame(70, 1000.0f);
+    expectFrame(70, 1000.0f);
+
+    // A taken rectangle is its own copy: the frames after it reuse the store.
+    const auto taken = prim.takePrims();
+    EXPECT_EQ(prim.getPrimCount(), 0u);
+    addFrame(70, 5000.0f);
+    ASSERT_EQ(taken.size(), 72u);
+    const auto* first = dynamic_cast<const Vx::cPrim2Rect*>(taken[0].mpPrim.get());
+    const auto* last = dynamic_cast<const Vx::cPrim2Rect*>(taken.back().mpPrim.get());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(first->mX, 1000.0f);
+    EXPECT_EQ(last->mX, 1069.0f);
+    EXPECT_EQ(taken.back().mPriority, 169u);
+    EXPECT_NE(dynamic_cast<const Vx::cPrim2Line*>(taken[1].mpPrim.get()), nullptr);
+    expectFrame(70, 5000.0f);
+}
+
 TEST(sPrim, WireFormsAndOpacityRules) {
     Vx::sPrim prim;
     prim.setLayerTable(0x08030206u);

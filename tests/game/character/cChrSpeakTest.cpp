@@ -137,6 +137,50 @@ TEST_F(ChrSpeakTest, ALineWithoutAChannelBeginsAndEndsAtOnce) {
     EXPECT_EQ(speak.getDataCount(), 0u);
 }
 
+// A line that speaks until the test lets it finish, without a sound.
+class HeldLine : public cChrSpeak::cData {
+public:
+    HeldLine(uint8_t priorityClass, const bool& done) : cData(priorityClass, -1), mDone(done) {}
+    bool isFinished(cChrSpeak&) override { return mDone; }
+    const bool& mDone;
+};
+
+TEST_F(ChrSpeakTest, SpeakingFollowsEveryChangeOfTheQueue) {
+    cChrSpeak& speak = *mPuppet->getSpeak();
+    bool done = false;
+    const auto line = [&done](uint8_t priorityClass) {
+        return std::make_unique<HeldLine>(priorityClass, done);
+    };
+    EXPECT_FALSE(speak.isSpeaking()) << "empty";
+    speak.addData(line(cChrSpeak::kClassFukidashi));
+    EXPECT_FALSE(speak.isSpeaking()) << "queued, not begun";
+    speak.update();
+    EXPECT_TRUE(speak.isSpeaking()) << "begun";
+    speak.addData(line(5));
+    EXPECT_FALSE(speak.isSpeaking()) << "an interrupting line replaced the speaking head";
+    speak.update();
+    EXPECT_TRUE(speak.isSpeaking()) << "the new head began";
+    speak.addData(line(cChrSpeak::kClassIdle));
+    EXPECT_TRUE(speak.isSpeaking()) << "a waiting line leaves the head speaking";
+    done = true;
+    speak.update();
+    EXPECT_TRUE(speak.isSpeaking()) << "the head finished and the next began in the same step";
+    speak.update();
+    EXPECT_EQ(speak.getDataCount(), 0u);
+    EXPECT_FALSE(speak.isSpeaking()) << "the last line finished";
+    const float idle = speak.mIdleTime;
+    speak.update();
+    EXPECT_FLOAT_EQ(speak.mIdleTime, idle + 1.0f) << "an empty queue counts idle time";
+
+    done = false;
+    speak.addData(line(3));
+    speak.update();
+    ASSERT_TRUE(speak.isSpeaking());
+    EXPECT_EQ(speak.mIdleTime, 0.0f);
+    speak.stopAll();
+    EXPECT_FALSE(speak.isSpeaking()) << "stopped";
+}
+
 TEST_F(ChrSpeakTest, CommonVoicesPlayFromTheVoiceLanguagePoolByPathHash) {
     tCharacter* heroine = player("Yorune");
     ASSERT_NE(heroine, nullptr);
