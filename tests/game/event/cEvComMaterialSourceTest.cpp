@@ -11,6 +11,8 @@
 #include "combat/cAttackData.h"
 #include "game/event/GatheringTestSupport.h"
 #include "game/stage/StageModelFixture.h"
+#include "items/iEquip.h"
+#include "items/iEquipDatabase.h"
 #include "quest/iRTTicket.h"
 #include "stage/StageFileWriter.h"
 #include "stage/cBgModel.h"
@@ -431,6 +433,44 @@ TEST_F(MaterialSourceTest, AYieldAddsTheItemStartsTheDiscoveryAndRecordsThePoint
     for (int i = 0; i < 3; ++i) source.onHit(mAttack, loose);
     EXPECT_EQ(countOf(mOre), 3);
     EXPECT_EQ(tickets.size(), 2u);
+}
+
+// Each yield tells the heroine's equipment what was gathered: a weapon slot that waits on a
+// mining deed counts one per yield of ore, whatever the count added, and nothing for the
+// strikes between yields or for a herb.
+TEST_F(MaterialSourceTest, AYieldCountsTowardsTheEquipmentsMiningUnlock) {
+    auto pickaxe = std::make_unique<cWeaponDatabase>("Pickaxe_1H", 0);
+    ENCHANT_DEF_T fire;
+    fire.mKind = Vx::hashString("Fire");
+    fire.mLevels.push_back({0, 0, {"Xp:Mining/5"}});
+    pickaxe->mSlots[0].set(fire);
+    pickaxe->mFixedSlotCount = 1;
+    cSpecDb& db = *mSpec->getDb();
+    cSpecDb::ITEM_ADD_T add;
+    add.mpDatabase = db.registDatabase(std::move(pickaxe));
+    add.mCount = 1;
+    cDbItem* weapon = db.addItem(add);
+    ASSERT_NE(weapon, nullptr);
+    iEquip* equip = weapon->asEquip();
+    ASSERT_NE(equip, nullptr);
+    mSpec->getCharacter()->equipItem(0, weapon, true);
+    const uint32_t& mined = equip->mSlots[0].mProgress[0];
+
+    Src& ore = make(R"({"mDropCount":"2","Items":[{"mPermille":"1000","Code":"Item:Ore"}]})");
+    ore.update(1.0f);
+    strike(ore, 2);
+    EXPECT_EQ(mined, 0u);
+    strike(ore);
+    EXPECT_EQ(countOf(mOre), 2);
+    EXPECT_EQ(mined, 1u) << "one per yield, not per unit";
+    strike(ore, 3);
+    EXPECT_EQ(mined, 2u);
+
+    Src& herb = make(R"({"Items":[{"mPermille":"1000","Code":"Item:Herb"}]})");
+    herb.update(1.0f);
+    strike(herb, 3);
+    EXPECT_EQ(countOf(mHerb), 1);
+    EXPECT_EQ(mined, 2u) << "a herb is no mining";
 }
 
 // --- on the stage -----------------------------------------------------------------------------
