@@ -466,6 +466,8 @@ TEST_F(MaterialSourceTest, AYieldCountsTowardsTheEquipmentsMiningUnlock) {
     strike(ore, 3);
     EXPECT_EQ(mined, 2u);
 
+    // Without the ore's record of today the point is full again at its next set-up.
+    mSpec->getEvent()->mMiningRecords.clear();
     Src& herb = make(R"({"Items":[{"mPermille":"1000","Code":"Item:Herb"}]})");
     herb.update(1.0f);
     strike(herb, 3);

@@ -22,6 +22,7 @@
 #include "graphics/tCamera.h"
 #include "input/cPadButton.h"
 #include "input/sPad.h"
+#include "math/Matrix.h"
 #include "script/VxsAssembler.h"
 #include "sConfig.h"
 #include "quest/cResourceCsvTravel.h"
@@ -427,7 +428,7 @@ TEST_F(EvComScriptTest, TheAreaMoveSetsItsFlagSendsThePlayerAndResetsTheArrival)
     EXPECT_TRUE(mPlayer->mMoveMode & tCharacter::MOVE_MODE_AUTO);
     // On the way the pad does not steer her; the next area's reset gives it back.
     Vx::iPadObject& pad = *mPads->getActivePad();
-    pad.mButtons.mData = Vx::cPadButton::kPovUp << 3;
+    pad.mButtons.mData = Vx::cPadButton::kMainUp << 3;  // the stick pushed right
     mPlayer->mInput->readInput();
     EXPECT_EQ(mPlayer->mInput->mRawButtons, 0u);
     mPlayer->resetMoveLimits();
@@ -500,8 +501,14 @@ TEST_F(EvComScriptTest, TheAreaMoveSoundIsPannedToTheEventOnScreen) {
     Vx::tCamera camera(0);
     camera.setDefault(Vec3(0.0f, 0.0f, -500.0f), Vec3(), 40.0f, 0.0f);
     camera.updateMatrices();
-    // The half width of the view at the event's depth, 500 in front of the camera.
-    const float halfWidth = 500.0f * std::tan(20.0f * 3.14159265f / 180.0f) * (1280.0f / 720.0f);
+    // Where a point shows across the screen, -1 at the left edge to 1 at the right.
+    const auto across = [&camera](float x) {
+        const Vec3 screen = Vx::projectToScreen(Vec3(x, 0.0f, 0.0f), 1280.0f, 720.0f,
+                                                camera.getProjectionMatrix(), camera.getViewMatrix());
+        return (screen.x / 1280.0f - 0.5f) * 2.0f;
+    };
+    ASSERT_GT(across(100.0f), 0.1f);
+    ASSERT_LT(across(-200.0f), -0.2f);
 
     struct CASE_T {
         const char* mSound;
@@ -511,8 +518,8 @@ TEST_F(EvComScriptTest, TheAreaMoveSoundIsPannedToTheEventOnScreen) {
     };
     const CASE_T cases[] = {
         {"Se_Gate", 0.0f, true, 0.0f},
-        {"Se_Gate", 100.0f, true, 100.0f / halfWidth},
-        {"Se_Gate", -200.0f, true, -200.0f / halfWidth},
+        {"Se_Gate", 100.0f, true, across(100.0f)},
+        {"Se_Gate", -200.0f, true, across(-200.0f)},
         {"Se_Other", 0.0f, false, 0.0f},
         {"", 0.0f, false, 0.0f},
     };
