@@ -17,7 +17,8 @@ public:
     // The event block: bit 0 of the word's state byte and the two event-blocking bits (an area
     // move or a scripted scene under way). While any is set no event starts a script by itself.
     enum : uint32_t { FLAG_EVENT_BLOCK_STATE = 0x1, FLAG_EVENT_BLOCK_A = 0x2, FLAG_EVENT_BLOCK_B = 0x80000 };
-    static constexpr uint32_t kEventBlockMask = FLAG_EVENT_BLOCK_STATE | FLAG_EVENT_BLOCK_A | FLAG_EVENT_BLOCK_B;
+    static constexpr uint32_t kEventBlockMask =
+        FLAG_EVENT_BLOCK_STATE | FLAG_EVENT_BLOCK_A | FLAG_EVENT_BLOCK_B;
     static constexpr const char* kFlashEffectPath = "Effect/Common/GameOverFlash.eft";
     static constexpr const char* kGameOverScriptPath = "Script/process/GameOver/GameOver.vxs";
     // The HUD list the game-over script puts its widgets in, and the task list it runs in.

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "PAD_CONFIG_T.h"
+#include "audio/cAudioChannel.h"
+#include "audio/cAudioPool.h"
 #include "character/cChrTarget.h"
 #include "character/tCharacter.h"
 #include "event/cEvComInRangeAction.h"
-#include "audio/cAudioChannel.h"
-#include "audio/cAudioPool.h"
 #include "flow/sAction.h"
 #include "game/event/GatheringTestSupport.h"
 #include "game/file/GameTableSupport.h"
@@ -23,10 +23,10 @@
 #include "input/cPadButton.h"
 #include "input/sPad.h"
 #include "math/Matrix.h"
-#include "script/VxsAssembler.h"
-#include "sConfig.h"
 #include "quest/cResourceCsvTravel.h"
 #include "quest/cTravel.h"
+#include "sConfig.h"
+#include "script/VxsAssembler.h"
 #include "state/cSpecPlayData.h"
 #include "support/PadStubs.h"
 #include "widget/tHudBase.h"
@@ -459,12 +459,13 @@ TEST_F(EvComScriptTest, TheAreaMoveSetsItsFlagSendsThePlayerAndResetsTheArrival)
 // "CompleteThrough" completes the open "Through" tickets of the current stage, not its other
 // reach tickets; without the name in "Flag" nothing is completed.
 TEST_F(EvComScriptTest, TheAreaMoveCompletesTheStagesThroughTickets) {
-    const std::vector<std::string> header = {"Bg",     "Kind",   "Sub",    "Target", "Point",  "Reveal", "Cond",
-                                             "TextJp", "TextEn", "TextCT", "TextCS", "TextKr", "TextEs"};
-    const auto table = buildTable<cResourceCsvTravel>(
-        csvTable(header, {{"Quarry", "Reach", "Through", "-", "1", "0", "-"},
-                          {"Quarry", "Reach", "Mastery", "-", "2", "0", "-"}}),
-        "Param/Game/Travel/Quarry.csvtr");
+    const std::vector<std::string> header = {"Bg",     "Kind",   "Sub",    "Target", "Point",
+                                             "Reveal", "Cond",   "TextJp", "TextEn", "TextCT",
+                                             "TextCS", "TextKr", "TextEs"};
+    const auto table =
+        buildTable<cResourceCsvTravel>(csvTable(header, {{"Quarry", "Reach", "Through", "-", "1", "0", "-"},
+                                                         {"Quarry", "Reach", "Mastery", "-", "2", "0", "-"}}),
+                                       "Param/Game/Travel/Quarry.csvtr");
     cSpecEvent& event = *mSpec->getEvent();
     event.mTravels.push_back(std::make_unique<cTravel>(*table));
     const cTravel& travel = *event.mTravels.back();
@@ -776,8 +777,8 @@ TEST_F(EvComScriptTest, WalkingUpToAVillagerShowsThePromptAndTheButtonStartsTheT
     mObject->mpEventObject = mObject->createEventVolume();
     ASSERT_NE(mObject->mpEventObject, nullptr);
     mObject->mpEventObject->bindToMatrix(&mObject->mMatrix);
-    mObject->mpEventObject->readEventJson(parseObject(asStageObject(std::string("\"Event\":[{\n") +
-                                                                    kGoldenScript + "\"_e\":0\n}],\n")));
+    mObject->mpEventObject->readEventJson(
+        parseObject(asStageObject(std::string("\"Event\":[{\n") + kGoldenScript + "\"_e\":0\n}],\n")));
     std::string before;
     mObject->iBgObject::writeJson(before, {});
     ASSERT_NE(before.find("\"Player_InRange_AttackButton\""), std::string::npos) << before;
@@ -792,7 +793,8 @@ TEST_F(EvComScriptTest, WalkingUpToAVillagerShowsThePromptAndTheButtonStartsTheT
     cEventObject* volume = villager->mStageEvent->mpEventObject;
     ASSERT_NE(volume, nullptr);
     auto* talkScript = static_cast<S*>(volume->findComponent(iEventComponent::TYPE_SCRIPT));
-    auto* prompt = static_cast<cEvComInRangeAction*>(volume->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
+    auto* prompt =
+        static_cast<cEvComInRangeAction*>(volume->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
     ASSERT_NE(talkScript, nullptr);
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(talkScript->mPath, talkPath);
