@@ -497,7 +497,26 @@ void tCharacter::resetMoveLimits() {
     resetGround();
     mLimitRegions.clear();
     mMoveTarget->reset();
-    mMoveMode &= ~1u;
+    // An automatic walk ends here; the pad steers again.
+    if (mMoveMode & MOVE_MODE_AUTO) mInput->clearSlot(0);
+    mMoveMode &= ~MOVE_MODE_AUTO;
+}
+
+void tCharacter::startAutoMove(const Vx::Vec3& goal, int16_t action) {
+    constexpr float kTurnBlend = 0.2f;
+    cChrMoveTarget& target = *mMoveTarget;
+    target.reset();
+    target.mSpeedRate = 1.0f;
+    target.mTurnBlend = kTurnBlend;
+    target.addPoint(goal);
+    if (mDatabase) target.mSpeed = mDatabase->mMoveSpeed[0];
+    mActionRequest.mKind = 1;
+    mActionRequest.mAction = action;
+    mMoveMode |= MOVE_MODE_AUTO;
+    // Injected input 0 takes the pad's place and stays until cleared: an empty one holds the
+    // player's own steering off for the walk.
+    mInput->clearSlot(0);
+    mInput->press(0, 0);
 }
 
 void tCharacter::killAttachedFx() {

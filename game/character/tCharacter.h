@@ -370,6 +370,16 @@ public:
     uint8_t getMoveState() const;
     uint32_t testFlag(uint32_t index, uint32_t mask) const { return getFlagWord(index) & mask; }
     bool canStartEvent() const;
+    // Whether the character takes commands now. The states that refuse commands (the pause
+    // screen, the control byte's bit 1 before the first post-process pass, NoActive, hidden or
+    // off screen) are the ones that hide it, so this is the visibility test's slot.
+    bool canAct() const { return isVisible(); }
+    // mMoveMode bit 0: walking to a point on its own, the pad's input held off, until the next
+    // area's reset (resetMoveLimits).
+    static constexpr uint32_t MOVE_MODE_AUTO = 1u << 0;
+    // Walks to the point on its own: the move target reset with the point alone, the walk speed
+    // from the database, the action requested, the pad's input held off.
+    void startAutoMove(const Vx::Vec3& goal, int16_t action);
     // Into the first free per-frame effect slot; nothing when all four are taken.
     void addFrameEffect(uint32_t group);
     // Empties the four effect slots of the latest foot request.

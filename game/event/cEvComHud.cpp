@@ -35,9 +35,7 @@ void cEvComHud::update(float dt) {
     // The attachment's world translation when bound, else its local offset.
     const Vx::Vec3 at = object->mAttachment.getPosition();
     for (Vx::tHudBase* widget : group->copyWidgets()) {
-        if (!(widget->mHudF & kPlacedFlag)) continue;
-        // Placed at once: start, current and end of each axis's easing, stopped.
-        for (int axis = 0; axis < 3; ++axis) widget->mPos[axis].setValue((&at.x)[axis]);
+        if (widget->mHudF & kPlacedFlag) widget->setPositionNow(at);
     }
 }
 

@@ -52,7 +52,7 @@ void cEvComInRangeAction::preUpdate() {
                       (script->mFlags & cEvComScript::FLAG_BLOCKED) == 0 &&
                       (object->mStatus & cEventObject::STATUS_TOUCH) != 0;
     if (show)
-        widget->mHudF &= ~Vx::tHudBase::HUDF_HIDE;
+        widget->clearFlags(Vx::tHudBase::HUDF_HIDE);
     else
         widget->mHudF |= Vx::tHudBase::HUDF_HIDE;
 }

@@ -5,7 +5,6 @@
 
 #include "PAD_CONFIG_T.h"
 #include "audio/cAudioChannel.h"
-#include "character/cChrDatabase.h"
 #include "character/cChrInput.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
@@ -47,20 +46,6 @@ constexpr uint8_t kReachThrough = 2;
 tCharacter* findPlayer() {
     sCharacter* characters = sCharacter::get();
     return characters ? characters->getPlayer() : nullptr;
-}
-
-// Whether the character takes commands now: not while the in-game process shows its pause
-// screen or the character is held inactive, nor in the states of flag words 2 and 3 that refuse
-// commands.
-bool canAct(const tCharacter& character) {
-    constexpr uint32_t kPauseShown = 0x40u;
-    if (const sAction* action = sAction::getAction(); action && (action->mScene.mSceneFlags & kPauseShown))
-        return false;
-    if (character.getFlagWord(0) & tCharacter::CHR_FLAG_NO_ACTIVE) return false;
-    const uint32_t switches = character.getFlagWord(3);
-    if (switches & ((1u << 9) | (1u << 10))) return false;
-    return (character.getFlagWord(2) & (1u << 15)) == 0 || (character.getFlagWord(0) & (1u << 6)) != 0 ||
-           (switches & (1u << 11)) != 0;
 }
 
 cSpecEvent* specEvent() {
@@ -211,9 +196,7 @@ void cEvComScript::onActive(bool active) {
 
 bool cEvComScript::isBlocked() {
     if ((mFlags & FLAG_LIMIT_REACHED) || (mLimitFlag & LIMIT_MANUAL)) return true;
-    if (const sEvent* registry = sEvent::get();
-        registry && registry->isEventBlocked() && sAction::getAction())
-        return true;
+    if (const sAction* action = sAction::getAction(); action && action->mScene.isEventBlocked()) return true;
     cEventObject* object = getObject();
     const uint32_t status = object ? object->mStatus : 0;
     tCharacter* player = findPlayer();
@@ -226,7 +209,7 @@ bool cEvComScript::isBlocked() {
         }
         case SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON: {
             if (!(status & cEventObject::STATUS_TOUCH)) return true;
-            if (player && !canAct(*player)) return true;
+            if (player && !player->canAct()) return true;
             sEvent* registry = sEvent::get();
             if (!registry || !object) return true;
             registry->addCandidate(object);
@@ -374,16 +357,8 @@ void cEvComScript::runAreaMove() {
         tCharacter* player = findPlayer();
         if (goalParam && player) {
             const Vx::Vec3& goal = goalParam->mValue;
-            if (std::isfinite(goal.x) && std::isfinite(goal.y) && std::isfinite(goal.z)) {
-                cChrMoveTarget& target = *player->getMoveTarget();
-                target.reset();
-                target.mSpeedRate = 1.0f;
-                target.mTurnBlend = kGoalTurnBlend;
-                target.addPoint(goal);
-                if (player->mDatabase) target.mSpeed = player->mDatabase->mMoveSpeed[0];
-                player->mActionRequest.mKind = 1;
-                player->mActionRequest.mAction = kGoalAction;
-            }
+            if (std::isfinite(goal.x) && std::isfinite(goal.y) && std::isfinite(goal.z))
+                player->startAutoMove(goal, kGoalAction);
         }
     }
 

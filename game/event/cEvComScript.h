@@ -66,7 +66,6 @@ public:
     static constexpr uint8_t kActionDecide = 10;
     // The player's walk to an area move's goal.
     static constexpr int16_t kGoalAction = 271;
-    static constexpr float kGoalTurnBlend = 0.2f;
     // The tower floors whose area moves step the floor.
     static constexpr uint8_t kTowerStepFirst = 61;
     static constexpr uint8_t kTowerStepLast = 64;

@@ -61,13 +61,6 @@ public:
     std::vector<uint32_t> mCandidateIds;
     // This frame's pick, or null; read without the mutex by the frame's updates.
     std::atomic<cEventObject*> mNearest{nullptr};
-    // The in-game process's event block: bit 0 its own state bit, bits 1 and 2 the two
-    // event-blocking bits that scripts set. While any is set, no event starts a script by
-    // itself (a start request still does). It lives beside the registry so that every event
-    // reads it without the process.
-    enum : uint8_t { EVENT_BLOCK_STATE = 0x1, EVENT_BLOCK_A = 0x2, EVENT_BLOCK_B = 0x4 };
-    std::atomic<uint8_t> mEventBlock{0};
-    bool isEventBlocked() const { return mEventBlock.load(std::memory_order_relaxed) != 0; }
 
 private:
     // Whether the object's script waits for the action button.

@@ -855,6 +855,12 @@ bool tHudBase::hitTestQuad(HIT_QUERY_T& query) {
     return true;
 }
 
+void tHudBase::setPositionNow(const Vec3& position) {
+    mPos[0].setValue(position.x);
+    mPos[1].setValue(position.y);
+    mPos[2].setValue(position.z);
+}
+
 void tHudBase::setTaskListRecursive(uint8_t list) {
     if (getList() == list) return;
     if (sTask* tasks = sTask::get()) tasks->moveToList(this, list);

@@ -173,6 +173,11 @@ public:
     uint32_t buildColorQuad(void* vertices) const;
     uint32_t buildQuadVertices(void* vertices, uint32_t stride) const;
     void setTaskListRecursive(uint8_t list);
+    // Puts the widget at the point at once: each axis's position easing starts, stands and ends
+    // there, stopped.
+    void setPositionNow(const Vec3& position);
+    // Clears bits of the display flags (HudF).
+    void clearFlags(uint32_t mask) { mHudF &= ~mask; }
     // Starts a shake; 255 frames shakes until another start.
     void startShake(uint8_t frames, uint8_t amplitude);
     // The size easing, made on demand at the current size.

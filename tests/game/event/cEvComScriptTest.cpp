@@ -9,15 +9,24 @@
 #include <vector>
 
 #include "PAD_CONFIG_T.h"
+#include "audio/cAudioChannel.h"
+#include "audio/cAudioPool.h"
 #include "character/cChrTarget.h"
 #include "character/tCharacter.h"
 #include "event/cEvComInRangeAction.h"
 #include "flow/sAction.h"
 #include "game/event/GatheringTestSupport.h"
+#include "game/file/GameTableSupport.h"
+#include "game/sound/PlayedSounds.h"
+#include "graphics/sCamera.h"
+#include "graphics/tCamera.h"
 #include "input/cPadButton.h"
 #include "input/sPad.h"
-#include "script/VxsAssembler.h"
+#include "math/Matrix.h"
+#include "quest/cResourceCsvTravel.h"
+#include "quest/cTravel.h"
 #include "sConfig.h"
+#include "script/VxsAssembler.h"
 #include "state/cSpecPlayData.h"
 #include "support/PadStubs.h"
 #include "widget/tHudBase.h"
@@ -94,6 +103,11 @@ protected:
         mEvents->updateNearest();
         for (auto& volume : mVolumes) volume->update(1.0f, true, true);
         mPads->getMerged().mTrigger = 0;
+    }
+    // The in-game process with its scene flags.
+    void inGame(uint32_t sceneFlags) {
+        mAction = std::make_unique<sAction>();
+        mAction->mScene.mSceneFlags = sceneFlags;
     }
     // Ends a running script at once (its task clears the component's pointer).
     static void endScript(S& script) {
@@ -203,24 +217,63 @@ TEST_F(EvComScriptTest, StartsFollowTheTriggerTheLimitsAndThePlayer) {
          0,
          [this] { mPlayer->mAct = 3; }},
         {"PlayerActStandard standing", S::SWITCH_INSTANT, S::LIMIT_PLAYER_ACT_STANDARD, 1, {in}, 1, nullptr},
-        {"the event block",
+        {"in range + button: the pause screen shows",
+         S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON,
+         0,
+         0,
+         {in, press, press},
+         0,
+         [this] { inGame(0x40); }},
+        {"in range + button: before the player's first post-process pass",
+         S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON,
+         0,
+         0,
+         {in, press, press},
+         0,
+         [this] { mPlayer->mSysFlag |= tCharacter::SYS_FLAG_NOT_HITTABLE; }},
+        {"the event block's state bit",
          S::SWITCH_INSTANT,
          0,
          0,
          {in, in},
          0,
-         [this] {
-             mAction = std::make_unique<sAction>();
-             mEvents->mEventBlock = sEvent::EVENT_BLOCK_B;
-         }},
+         [this] { inGame(cActionScene::FLAG_EVENT_BLOCK_STATE); }},
+        {"the first event-blocking bit",
+         S::SWITCH_INSTANT,
+         0,
+         0,
+         {in, in},
+         0,
+         [this] { inGame(cActionScene::FLAG_EVENT_BLOCK_A); }},
+        {"the second event-blocking bit (an area move)",
+         S::SWITCH_INSTANT,
+         0,
+         0,
+         {in, in},
+         0,
+         [this] { inGame(cActionScene::FLAG_EVENT_BLOCK_B); }},
+        {"other scene bits do not block",
+         S::SWITCH_INSTANT,
+         0,
+         1,
+         {in},
+         1,
+         [this] { inGame(~cActionScene::kEventBlockMask); }},
+        {"the in-game process with its block clear",
+         S::SWITCH_PLAYER_IN_RANGE_ATTACK_BUTTON,
+         0,
+         0,
+         {in, press, in},
+         1,
+         [this] { inGame(0); }},
     };
     for (const CASE_T& c : cases) {
         SCOPED_TRACE(c.mWhat);
         mVolumes.clear();
         mAction.reset();
-        mEvents->mEventBlock = 0;
         mPlayer->mActionRequest = {};
         mPlayer->clearFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
+        mPlayer->mSysFlag &= ~tCharacter::SYS_FLAG_NOT_HITTABLE;
         mPlayer->mInput->mButtons = 0;
         mPlayer->mAct = 0;
         mConfig->mPads[0].mButtons[S::kActionDecide] = 1u << 2;
@@ -243,7 +296,7 @@ TEST_F(EvComScriptTest, StartsFollowTheTriggerTheLimitsAndThePlayer) {
 // A start request starts whatever the trigger and the blocks say, once.
 TEST_F(EvComScriptTest, AStartRequestBypassesTheTriggerAndTheBlocks) {
     mAction = std::make_unique<sAction>();
-    mEvents->mEventBlock = sEvent::EVENT_BLOCK_STATE;
+    mAction->mScene.mSceneFlags = cActionScene::FLAG_EVENT_BLOCK_STATE;
     for (const uint8_t limits : {uint8_t(0), uint8_t(S::LIMIT_MANUAL)}) {
         mVolumes.clear();
         S& script = addVolume(Vec3(1000.0f, 0.0f, 0.0f), S::SWITCH_NONE, limits);
@@ -362,6 +415,7 @@ TEST_F(EvComScriptTest, TheAreaMoveSetsItsFlagSendsThePlayerAndResetsTheArrival)
     mEvent->update(1.0f, true, true);
     ASSERT_TRUE(script.isRunning());
     EXPECT_TRUE(mSpec->getEvent()->getFlagByName("Gate"));
+    EXPECT_EQ(mWorld.mFlagHooks, std::vector<std::string>{"Gate"}) << "the change is notified";
     EXPECT_EQ(move.mFlags, 0u);
     EXPECT_EQ(move.mFadeColour, 0xFF000000u);
     const cChrMoveTarget& target = *mPlayer->getMoveTarget();
@@ -371,6 +425,17 @@ TEST_F(EvComScriptTest, TheAreaMoveSetsItsFlagSendsThePlayerAndResetsTheArrival)
     EXPECT_EQ(target.mTurnBlend, 0.2f);
     EXPECT_EQ(mPlayer->mActionRequest.mKind, 1);
     EXPECT_EQ(mPlayer->mActionRequest.mAction, S::kGoalAction);
+    EXPECT_TRUE(mPlayer->mMoveMode & tCharacter::MOVE_MODE_AUTO);
+    // On the way the pad does not steer her; the next area's reset gives it back.
+    Vx::iPadObject& pad = *mPads->getActivePad();
+    pad.mButtons.mData = Vx::cPadButton::kMainUp << 3;  // the stick pushed right
+    mPlayer->mInput->readInput();
+    EXPECT_EQ(mPlayer->mInput->mRawButtons, 0u);
+    mPlayer->resetMoveLimits();
+    EXPECT_FALSE(mPlayer->mMoveMode & tCharacter::MOVE_MODE_AUTO);
+    mPlayer->mInput->readInput();
+    EXPECT_NE(mPlayer->mInput->mRawButtons, 0u);
+    pad.mButtons.mData = 0;
     endScript(script);
 
     // Read-only: the flag stays; an event that no stage object owns leaves the arrival; a goal
@@ -385,8 +450,102 @@ TEST_F(EvComScriptTest, TheAreaMoveSetsItsFlagSendsThePlayerAndResetsTheArrival)
     frame();
     EXPECT_TRUE(loose.isRunning());
     EXPECT_FALSE(mSpec->getEvent()->getFlagByName("Gate"));
+    EXPECT_EQ(mWorld.mFlagHooks.size(), 3u) << "notified all the same";
     EXPECT_EQ(move.mFlags, cStage::MOVE_T::FLAG_ARRIVED);
     EXPECT_TRUE(mPlayer->getMoveTarget()->mPoints.empty());
+    EXPECT_FALSE(mPlayer->mMoveMode & tCharacter::MOVE_MODE_AUTO);
+}
+
+// "CompleteThrough" completes the open "Through" tickets of the current stage, not its other
+// reach tickets; without the name in "Flag" nothing is completed.
+TEST_F(EvComScriptTest, TheAreaMoveCompletesTheStagesThroughTickets) {
+    const std::vector<std::string> header = {"Bg",     "Kind",   "Sub",    "Target", "Point",
+                                             "Reveal", "Cond",   "TextJp", "TextEn", "TextCT",
+                                             "TextCS", "TextKr", "TextEs"};
+    const auto table =
+        buildTable<cResourceCsvTravel>(csvTable(header, {{"Quarry", "Reach", "Through", "-", "1", "0", "-"},
+                                                         {"Quarry", "Reach", "Mastery", "-", "2", "0", "-"}}),
+                                       "Param/Game/Travel/Quarry.csvtr");
+    cSpecEvent& event = *mSpec->getEvent();
+    event.mTravels.push_back(std::make_unique<cTravel>(*table));
+    const cTravel& travel = *event.mTravels.back();
+    ASSERT_EQ(travel.getStages().size(), 1u);
+    struct CASE_T {
+        const char* mFlag;
+        uint16_t mReached;
+    };
+    for (const CASE_T& c : {CASE_T{"", 0}, CASE_T{"Other", 0}, CASE_T{"CompleteThrough", 1}}) {
+        for (const auto& ticket : travel.getStages()[0]->mTickets) ticket->reset();
+        mVolumes.clear();
+        S& script = addVolume(Vec3(), S::SWITCH_NONE, 0, 0, kAreaMove);
+        script.setTextParam(S::PARAM_FLAG, c.mFlag);
+        script.mFlags |= S::FLAG_START_REQUEST;
+        frame();
+        EXPECT_TRUE(script.isRunning());
+        EXPECT_EQ(travel.countProgress().mReached, c.mReached) << c.mFlag;
+        endScript(script);
+    }
+    event.mTravels.clear();
+}
+
+// "Sound" plays the named sound of pool 0 panned to where the event stands on screen: the
+// centre gives 0, a point to the right its share of the half width; a name the pool does not
+// know plays nothing.
+TEST_F(EvComScriptTest, TheAreaMoveSoundIsPannedToTheEventOnScreen) {
+    PlayedSounds sounds(0);
+    Vx::cAudioPool& pool = sounds.front->getPool(0);
+    auto named = std::make_unique<Vx::cAudioDatabase>();
+    named->mNameHash = Vx::hashNameFnv("Se_Gate");
+    const uint16_t id = pool.addEntry(std::move(named));
+    pool.setDecoder(id, std::make_unique<PcmDecoder>(1, 4800));
+    Vx::sCamera cameras(1280, 720);
+    Vx::tCamera camera(0);
+    camera.setDefault(Vec3(0.0f, 0.0f, -500.0f), Vec3(), 40.0f, 0.0f);
+    camera.updateMatrices();
+    // Where a point shows across the screen, -1 at the left edge to 1 at the right.
+    const auto across = [&camera](float x) {
+        const Vec3 screen = Vx::projectToScreen(Vec3(x, 0.0f, 0.0f), 1280.0f, 720.0f,
+                                                camera.getProjectionMatrix(), camera.getViewMatrix());
+        return (screen.x / 1280.0f - 0.5f) * 2.0f;
+    };
+    ASSERT_GT(across(100.0f), 0.1f);
+    ASSERT_LT(across(-200.0f), -0.2f);
+
+    struct CASE_T {
+        const char* mSound;
+        float mX;
+        bool mPlays;
+        float mPan;
+    };
+    const CASE_T cases[] = {
+        {"Se_Gate", 0.0f, true, 0.0f},
+        {"Se_Gate", 100.0f, true, across(100.0f)},
+        {"Se_Gate", -200.0f, true, across(-200.0f)},
+        {"Se_Other", 0.0f, false, 0.0f},
+        {"", 0.0f, false, 0.0f},
+    };
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(std::string(c.mSound) + " at " + std::to_string(c.mX));
+        for (Vx::cAudioChannel* channel : sounds.engine->getChannels()) channel->stop(0);
+        sounds.engine->update();
+        sounds.forgetRecent();
+        mVolumes.clear();
+        S& script = addVolume(Vec3(c.mX, 0.0f, 0.0f), S::SWITCH_NONE, 0, 0, kAreaMove);
+        script.setTextParam(S::PARAM_SOUND, c.mSound);
+        script.mFlags |= S::FLAG_START_REQUEST;
+        frame();
+        Vx::cAudioChannel* played = nullptr;
+        for (Vx::cAudioChannel* channel : sounds.engine->getChannels()) {
+            if (channel->isLiveChannel() && channel->getPool() == &pool && channel->getSoundId() == id)
+                played = channel;
+        }
+        ASSERT_EQ(played != nullptr, c.mPlays);
+        if (played) {
+            EXPECT_NEAR(played->mPan.mCurrent, c.mPan, 1e-3f);
+            EXPECT_EQ(played->mVolume.mCurrent, 1.0f);
+        }
+        endScript(script);
+    }
 }
 
 TEST_F(EvComScriptTest, TheAreaMoveMarksATowerStepBetweenFloors61And64) {
@@ -618,8 +777,8 @@ TEST_F(EvComScriptTest, WalkingUpToAVillagerShowsThePromptAndTheButtonStartsTheT
     mObject->mpEventObject = mObject->createEventVolume();
     ASSERT_NE(mObject->mpEventObject, nullptr);
     mObject->mpEventObject->bindToMatrix(&mObject->mMatrix);
-    mObject->mpEventObject->readEventJson(parseObject(asStageObject(std::string("\"Event\":[{\n") +
-                                                                    kGoldenScript + "\"_e\":0\n}],\n")));
+    mObject->mpEventObject->readEventJson(
+        parseObject(asStageObject(std::string("\"Event\":[{\n") + kGoldenScript + "\"_e\":0\n}],\n")));
     std::string before;
     mObject->iBgObject::writeJson(before, {});
     ASSERT_NE(before.find("\"Player_InRange_AttackButton\""), std::string::npos) << before;
@@ -634,7 +793,8 @@ TEST_F(EvComScriptTest, WalkingUpToAVillagerShowsThePromptAndTheButtonStartsTheT
     cEventObject* volume = villager->mStageEvent->mpEventObject;
     ASSERT_NE(volume, nullptr);
     auto* talkScript = static_cast<S*>(volume->findComponent(iEventComponent::TYPE_SCRIPT));
-    auto* prompt = static_cast<cEvComInRangeAction*>(volume->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
+    auto* prompt =
+        static_cast<cEvComInRangeAction*>(volume->findComponent(iEventComponent::TYPE_IN_RANGE_ACTION));
     ASSERT_NE(talkScript, nullptr);
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(talkScript->mPath, talkPath);
