@@ -48,8 +48,8 @@ namespace {
 constexpr uint32_t kPlantLists = 3;
 constexpr uint32_t kRoadList = 3;
 constexpr uint32_t kWaterList = 4;
-// The instances live apart on the heap; the loops over them ask for the memory of the
-// instance this far ahead.
+// The instances live apart on the heap; the loops over them ask for the position and flag
+// word of the instance this far ahead.
 constexpr size_t kPrefetchAhead = 32;
 
 // The plant table, largest distance first: the first row at or under the distance
@@ -328,12 +328,6 @@ uint8_t cEndroll::plantStep(float distance2) {
     return kPlantSteps[row];
 }
 
-void cEndroll::setHidden(cBgModel& model, bool hidden) {
-    // Most instances keep their state from one frame to the next; their memory stays clean.
-    const uint8_t active = hidden ? 0 : 1;
-    if (model.mbActive != active) model.mbActive = active;
-}
-
 void cEndroll::updateLod() {
     Vx::Vec3 eye;
     const bool haveCamera = currentCameraPosition(eye);
@@ -343,10 +337,10 @@ void cEndroll::updateLod() {
             // The steps are powers of two, so "every step-th instance" is a mask of the index.
             const size_t count = models.size();
             for (size_t i = 0; i < count; ++i) {
-                if (i + kPrefetchAhead < count) __builtin_prefetch(models[i + kPrefetchAhead].get());
+                if (i + kPrefetchAhead < count) __builtin_prefetch(&models[i + kPrefetchAhead]->mPosition);
                 cBgModel& model = *models[i];
                 const uint32_t step = plantStep((model.mPosition - eye).lengthSq());
-                setHidden(model, (step == 0) | ((static_cast<uint32_t>(i) & (step - 1)) != 0));
+                model.setHidden((step == 0) | ((static_cast<uint32_t>(i) & (step - 1)) != 0));
             }
         }
     }
@@ -359,16 +353,16 @@ void cEndroll::updateLod() {
         const std::vector<std::shared_ptr<cBgModel>>& models = mModels[list];
         const size_t count = models.size();
         for (size_t i = 0; i < count; ++i) {
-            if (i + kPrefetchAhead < count) __builtin_prefetch(models[i + kPrefetchAhead].get());
+            if (i + kPrefetchAhead < count) __builtin_prefetch(&models[i + kPrefetchAhead]->mPosition);
             cBgModel& model = *models[i];
-            setHidden(model, (model.mPosition - eye).lengthSq() >= limit);
+            model.setHidden((model.mPosition - eye).lengthSq() >= limit);
         }
     }
 }
 
 void cEndroll::resetLod() {
     for (auto& list : mModels) {
-        for (const std::shared_ptr<cBgModel>& model : list) setHidden(*model, false);
+        for (const std::shared_ptr<cBgModel>& model : list) model->setHidden(false);
     }
     if (tBg* stage = currentStage()) {
         for (const std::unique_ptr<cBgGrass>& grass : stage->getGrasses()) grass->mThinning.clear();
