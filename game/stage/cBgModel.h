@@ -94,7 +94,7 @@ public:
     void setHidden(bool hidden) {
         // Most callers hide or show the same instances frame after frame: an unchanged word is
         // not written, so its memory stays clean.
-        const uint32_t flags = (mFlags & ~FLAG_HIDDEN) | static_cast<uint32_t>(hidden) * FLAG_HIDDEN;
+        const uint32_t flags = hidden ? (mFlags | FLAG_HIDDEN) : (mFlags & ~FLAG_HIDDEN);
         if (flags != mFlags) mFlags = flags;
     }
 
