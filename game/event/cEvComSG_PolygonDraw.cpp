@@ -17,7 +17,6 @@
 #include "event/cEvComSG_Polygon.h"
 #include "file/cJsonUtil.h"
 #include "file/cResourceJson.h"
-#include "graphics/FrustumSegment.h"
 #include "graphics/ShaderFile.h"
 #include "graphics/sCamera.h"
 #include "graphics/sGraphics.h"
@@ -381,13 +380,13 @@ bool cEvComSG_Polygon::isCulled(const std::vector<std::unique_ptr<iBgObject>>& o
     for (size_t i = 0; i < count; ++i) {
         const Vx::Vec2& a = mVertices[i].mPosition;
         const Vx::Vec2& b = mVertices[(i + 1) % count].mPosition;
-        if (Vx::segmentInFrustum(Vx::Vec3(a.x, a.y, 0.0f), Vx::Vec3(b.x, b.y, 0.0f), planes, kSidePlanes))
+        if (Vx::tCamera::segmentInFrustum(Vx::Vec3(a.x, a.y, 0.0f), Vx::Vec3(b.x, b.y, 0.0f), planes, kSidePlanes))
             return false;
     }
     const Vx::Vec3 centre(mCenter.x, mCenter.y, 0.0f);
     for (const VERTEX_T& vertex : mVertices) {
         const Vx::Vec3 end(vertex.mPosition.x, vertex.mPosition.y, 0.0f);
-        if (Vx::segmentInFrustum(centre, end, planes, kSidePlanes)) return false;
+        if (Vx::tCamera::segmentInFrustum(centre, end, planes, kSidePlanes)) return false;
     }
     return true;
 }

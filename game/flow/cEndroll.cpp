@@ -48,8 +48,8 @@ namespace {
 constexpr uint32_t kPlantLists = 3;
 constexpr uint32_t kRoadList = 3;
 constexpr uint32_t kWaterList = 4;
-// The instances live apart on the heap; the loops over them ask for the memory of the
-// instance this far ahead.
+// The instances live apart on the heap; the loops over them ask for the position and flag
+// word of the instance this far ahead.
 constexpr size_t kPrefetchAhead = 32;
 
 // The plant table, largest distance first: the first row at or under the distance
@@ -71,6 +71,27 @@ constexpr auto kPlantSteps = [] {
     steps.back() = 1;
     return steps;
 }();
+// Per row, the index bits that must be clear for an instance to show (step - 1), and
+// whether the row hides every instance (step 0): the thinning then needs no branch.
+constexpr auto kPlantIndexMasks = [] {
+    std::array<uint32_t, kPlantSteps.size()> masks{};
+    for (size_t i = 0; i < kPlantSteps.size(); ++i) masks[i] = kPlantSteps[i] == 0 ? 0u : kPlantSteps[i] - 1u;
+    return masks;
+}();
+constexpr auto kPlantHideAll = [] {
+    std::array<uint32_t, kPlantSteps.size()> hide{};
+    for (size_t i = 0; i < kPlantSteps.size(); ++i) hide[i] = kPlantSteps[i] == 0 ? 1u : 0u;
+    return hide;
+}();
+
+// The rows above the distance are the leading ones, so their count is the index of the first
+// row at or under it, found without a branch per row; a NaN distance passes them all.
+uint32_t plantRow(float distance2) {
+    uint32_t row = 0;
+    for (const cEndroll::LOD_T& limit : kPlantRows) row += !(limit.mDistance2 <= distance2) ? 1u : 0u;
+    return row;
+}
+
 // Road, then water: the squared distance from which each is hidden.
 constexpr cEndroll::LOD_T kFarRows[] = {{10000.0f * 10000.0f, 0}, {2000.0f * 2000.0f, 0}};
 
@@ -321,17 +342,7 @@ const std::vector<cEndroll::LOD_T>& cEndroll::getFarTable() {
 }
 
 uint8_t cEndroll::plantStep(float distance2) {
-    // The rows above the distance are the leading ones, so their count is the index of the
-    // first row at or under it, found without a branch per row; a NaN distance passes them all.
-    uint32_t row = 0;
-    for (const LOD_T& limit : kPlantRows) row += !(limit.mDistance2 <= distance2) ? 1u : 0u;
-    return kPlantSteps[row];
-}
-
-void cEndroll::setHidden(cBgModel& model, bool hidden) {
-    // Most instances keep their state from one frame to the next; their memory stays clean.
-    const uint8_t active = hidden ? 0 : 1;
-    if (model.mbActive != active) model.mbActive = active;
+    return kPlantSteps[plantRow(distance2)];
 }
 
 void cEndroll::updateLod() {
@@ -343,10 +354,10 @@ void cEndroll::updateLod() {
             // The steps are powers of two, so "every step-th instance" is a mask of the index.
             const size_t count = models.size();
             for (size_t i = 0; i < count; ++i) {
-                if (i + kPrefetchAhead < count) __builtin_prefetch(models[i + kPrefetchAhead].get());
+                if (i + kPrefetchAhead < count) __builtin_prefetch(&models[i + kPrefetchAhead]->mPosition);
                 cBgModel& model = *models[i];
-                const uint32_t step = plantStep((model.mPosition - eye).lengthSq());
-                setHidden(model, (step == 0) | ((static_cast<uint32_t>(i) & (step - 1)) != 0));
+                const uint32_t row = plantRow((model.mPosition - eye).lengthSq());
+                model.setHidden((kPlantHideAll[row] | (static_cast<uint32_t>(i) & kPlantIndexMasks[row])) != 0);
             }
         }
     }
@@ -359,16 +370,16 @@ void cEndroll::updateLod() {
         const std::vector<std::shared_ptr<cBgModel>>& models = mModels[list];
         const size_t count = models.size();
         for (size_t i = 0; i < count; ++i) {
-            if (i + kPrefetchAhead < count) __builtin_prefetch(models[i + kPrefetchAhead].get());
+            if (i + kPrefetchAhead < count) __builtin_prefetch(&models[i + kPrefetchAhead]->mPosition);
             cBgModel& model = *models[i];
-            setHidden(model, (model.mPosition - eye).lengthSq() >= limit);
+            model.setHidden((model.mPosition - eye).lengthSq() >= limit);
         }
     }
 }
 
 void cEndroll::resetLod() {
     for (auto& list : mModels) {
-        for (const std::shared_ptr<cBgModel>& model : list) setHidden(*model, false);
+        for (const std::shared_ptr<cBgModel>& model : list) model->setHidden(false);
     }
     if (tBg* stage = currentStage()) {
         for (const std::unique_ptr<cBgGrass>& grass : stage->getGrasses()) grass->mThinning.clear();

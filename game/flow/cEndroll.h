@@ -104,9 +104,6 @@ public:
     std::vector<int32_t> mFiles;
 
 private:
-    // Hides or shows one listed instance: a stage model that is not active is neither updated
-    // nor drawn.
-    static void setHidden(cBgModel& model, bool hidden);
     bool isSkipRequested() const;
     void skip();
 

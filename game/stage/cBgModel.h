@@ -29,6 +29,10 @@ public:
         KIND_GATE_YAGURA = 4,
         KIND_GIM_SPRING = 5,
     };
+    // The instance's flag word.
+    enum FLAG : uint32_t {
+        FLAG_HIDDEN = 0x40,  // neither prepared nor drawn; still updated
+    };
     using STRIKER_T = iBgObject::STRIKER_T;
     using CONTACT_T = iBgObject::CONTACT_T;
     static constexpr float kDegToRad = 0.017453292f;
@@ -86,8 +90,19 @@ public:
     void restoreMeshes();
     bool hasMeshBackup() const { return mbMeshBackup; }
 
+    bool isHidden() const { return (mFlags & FLAG_HIDDEN) != 0; }
+    void setHidden(bool hidden) {
+        // Most callers hide or show the same instances frame after frame: an unchanged word is
+        // not written, so its memory stays clean.
+        const uint32_t flags = hidden ? (mFlags | FLAG_HIDDEN) : (mFlags & ~FLAG_HIDDEN);
+        if (flags != mFlags) mFlags = flags;
+    }
+
     tBg* mpStage;
+    // Position and flag word sit together near the start: distance thinning reads both for
+    // thousands of instances a frame.
     Vx::Vec3 mPosition;
+    uint32_t mFlags = 0;
     Vx::Vec3 mRotation;  // degrees
     uint8_t mbActive = 1;
     // Set for the models listed in "-" (not the extra instances).

@@ -411,7 +411,7 @@ void cBgObjectModel::onHit(const STRIKER_T* striker, const CONTACT_T* contact) {
 void cBgObjectModel::draw(uint8_t layer) {
     (void)layer;
     cBgModel* stageModel = findModel();
-    if (!stageModel) return;
+    if (!stageModel || stageModel->isHidden()) return;
     Vx::cModel* model = stageModel->getModel();
     const bool materials = (mModelFlags & (FLAG_MATERIAL | FLAG_COLOR)) != 0 && mpMaterials;
     const bool meshes = (mModelFlags & FLAG_MESH) != 0;

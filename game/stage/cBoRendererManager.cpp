@@ -266,6 +266,7 @@ void cBoRendererManager::update() {
     for (std::vector<iBgObject*>& list : mDirect) list.clear();
     mGathered.clear();
     mGatheredBatch.clear();
+    collectHiddenModels();
     if (mpStage) {
         const auto& objects = mpStage->getObjects();
         if (mObjectSlots.size() != objects.size()) mObjectSlots.resize(objects.size());
@@ -279,6 +280,7 @@ void cBoRendererManager::update() {
                 mDirect[object->getDrawGroup() & 3u].push_back(object);
                 continue;
             }
+            if (!mHiddenModels.empty() && showsHiddenModel(*object)) continue;
             OBJECT_SLOT_T& slot = mObjectSlots[i];
             if (slot.mpObject != object || slot.mKey != key) {
                 const auto found = mBatchIndex.find(key);
@@ -323,6 +325,30 @@ void cBoRendererManager::update() {
                          lastCount, view);
         renderer.mbChanged = false;
     }
+}
+
+void cBoRendererManager::collectHiddenModels() {
+    mHiddenModels.clear();
+    if (!mpStage) return;
+    const auto& models = mpStage->getModels();
+    if (std::none_of(models.begin(), models.end(), [](const auto& model) { return model->isHidden(); })) return;
+    // Objects name their model by path hash and instance number, counted along the stage's
+    // list as tBg::findModel counts.
+    mModelCounts.clear();
+    for (const std::shared_ptr<cBgModel>& model : models) {
+        const uint32_t hash = model->getPathHash();
+        auto count = std::find_if(mModelCounts.begin(), mModelCounts.end(),
+                                  [hash](const auto& entry) { return entry.first == hash; });
+        if (count == mModelCounts.end()) count = mModelCounts.insert(mModelCounts.end(), {hash, 0});
+        const uint32_t instance = count->second++;
+        if (model->isHidden()) mHiddenModels.push_back(static_cast<uint64_t>(hash) << 32 | instance);
+    }
+    std::sort(mHiddenModels.begin(), mHiddenModels.end());
+}
+
+bool cBoRendererManager::showsHiddenModel(const iBgObject& object) const {
+    const uint64_t key = static_cast<uint64_t>(object.getModelHash()) << 32 | object.getModelInstance();
+    return std::binary_search(mHiddenModels.begin(), mHiddenModels.end(), key);
 }
 
 void cBoRendererManager::sortPass(uint8_t pass) {

@@ -147,6 +147,10 @@ public:
 
 private:
     cBoRenderer::VIEW_T makeView(bool stageCamera) const;
+    // The stage's hidden model instances as sorted (path hash, instance number) keys; empty
+    // when none is hidden, as on most stages.
+    void collectHiddenModels();
+    bool showsHiddenModel(const iBgObject& object) const;
 
     std::vector<iBgObject*> mPending;
     std::array<std::vector<iBgObject*>, kGroupCount> mDirect;
@@ -168,6 +172,9 @@ private:
     std::vector<cBoRenderer::ENTRY_T> mGathered;
     std::vector<uint32_t> mGatheredBatch;
     std::vector<uint32_t> mGatheredCursor;
+    // Rebuilt by every update: model objects of hidden instances join no batch.
+    std::vector<uint64_t> mHiddenModels;
+    std::vector<std::pair<uint32_t, uint32_t>> mModelCounts;
     // A pass's batches with their sort keys, measured once per sort.
     struct PASS_KEY_T {
         float mKey;

@@ -470,7 +470,7 @@ void tBg::draw() {
     if (action && (action->mScene.mSceneFlags & sAction::SCENE_STAGE_HIDDEN)) return;
     if (mStageState & STATE_HIDDEN) return;
     for (const std::shared_ptr<cBgModel>& model : mModels) {
-        if (model->mbActive) model->preDraw();
+        if (model->mbActive && !model->isHidden()) model->preDraw();
     }
     preDraw();
     if (Vx::sRenderer* renderer = Vx::sRenderer::get()) {

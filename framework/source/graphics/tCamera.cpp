@@ -137,6 +137,26 @@ bool clipSegmentToSides(const Vec4 planes[6], const Vec3& a, const Vec3& b) {
     return true;
 }
 
+bool tCamera::segmentInFrustum(const Vec3& a, const Vec3& b, const Vec4* planes, uint32_t count) {
+    // The part of the segment still inside, as parameters along a -> b.
+    float enter = 0.0f;
+    float leave = 1.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const float da = planeDistance(planes[i], a);
+        const float db = planeDistance(planes[i], b);
+        if (da < 0.0f && db < 0.0f) return false;
+        if (da >= 0.0f && db >= 0.0f) continue;
+        const float t = da / (da - db);
+        if (da < 0.0f) {
+            enter = std::max(enter, t);
+        } else {
+            leave = std::min(leave, t);
+        }
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 void calcBillboardMatrix(Matrix* out, const Matrix& parent, const Matrix& node, uint8_t mode) {
     const Matrix w = Matrix::multiply(node, parent);
     const sCamera* cameras = sCamera::get();

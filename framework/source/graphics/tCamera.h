@@ -149,6 +149,10 @@ public:
         return false;
     }
     bool cullBox(const Vec3& min, const Vec3& max) const;
+    // Whether some part of the segment from a to b lies on the inner side (distance >= 0) of
+    // every one of the count planes (a, b, c, d: a x + b y + c z + d), as getFrustumPlanes
+    // gives them; the first four alone are the side planes.
+    static bool segmentInFrustum(const Vec3& a, const Vec3& b, const Vec4* planes, uint32_t count);
     void getPlaneDistances(float out[6], const Vec3& centre, float radius) const;
 
     const cViewport& getViewport() const { return mViewport; }

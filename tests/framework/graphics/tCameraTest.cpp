@@ -271,6 +271,33 @@ TEST_F(CameraTest, SegmentsAgainstTheSidePlanes) {
     }
 }
 
+// The side planes of the box 0 <= x, y <= 10.
+const Vec4 kBoxPlanes[4] = {{1, 0, 0, 0}, {-1, 0, 0, 10}, {0, 1, 0, 0}, {0, -1, 0, 10}};
+
+TEST(CameraSegmentTest, SegmentAgainstPlanes) {
+    struct CASE_T {
+        const char* name;
+        Vec3 a, b;
+        bool inside;
+    };
+    const CASE_T cases[] = {
+        {"inside", {1, 1, 0}, {9, 9, 0}, true},
+        {"crossing", {-5, 5, 0}, {15, 5, 0}, true},
+        {"one end in", {5, 5, 0}, {50, 50, 0}, true},
+        {"beside", {-5, -5, 0}, {-1, 20, 0}, false},
+        {"past the corner", {-1, 8, 0}, {8, -1.5f, 0}, true},
+        {"short of the corner", {-1, 0.5f, 0}, {0.5f, -1, 0}, false},
+        {"on the edge", {0, -5, 0}, {0, 15, 0}, true},
+    };
+    for (const CASE_T& c : cases) {
+        EXPECT_EQ(Vx::tCamera::segmentInFrustum(c.a, c.b, kBoxPlanes, 4), c.inside) << c.name;
+        EXPECT_EQ(Vx::tCamera::segmentInFrustum(c.b, c.a, kBoxPlanes, 4), c.inside) << c.name << " reversed";
+    }
+    // Only the first count planes are tested: the x planes alone let a segment above the box in.
+    EXPECT_FALSE(Vx::tCamera::segmentInFrustum({5, 20, 0}, {6, 30, 0}, kBoxPlanes, 4));
+    EXPECT_TRUE(Vx::tCamera::segmentInFrustum({5, 20, 0}, {6, 30, 0}, kBoxPlanes, 2));
+}
+
 TEST_F(CameraTest, BillboardTurnsTheNodeTowardsTheActiveCamera) {
     Vx::tCamera camera(0);
     camera.mPosition = {0, 0, 0};

@@ -201,27 +201,32 @@ TEST_F(cEndrollTest, ThinningByCameraDistance) {
     EXPECT_EQ(credits.getModelList(3).size(), 2u);
     EXPECT_EQ(credits.getModelList(4).size(), 2u);
 
+    models[1]->mFlags = 0x81;
     credits.updateLod();
+    // Hiding sets bit 6 of the flag word alone; the hidden instance keeps its update.
+    EXPECT_EQ(models[1]->mFlags, 0xC1u);
+    EXPECT_EQ(models[1]->mbActive, 1);
     // Plant list 0 at 2000: step 4.
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(models[i]->mbActive == 0, i % 4 != 0) << i;
-    EXPECT_FALSE(models[9]->mbActive == 0) << "below 1200 every plant shows";
-    EXPECT_TRUE(models[10]->mbActive == 0) << "road at exactly 10,000";
-    EXPECT_FALSE(models[11]->mbActive == 0);
-    EXPECT_TRUE(models[12]->mbActive == 0) << "water at 2000";
-    EXPECT_FALSE(models[13]->mbActive == 0);
-    EXPECT_TRUE(models[14]->mbActive == 0) << "plants at 3000 hide";
-    EXPECT_FALSE(models[15]->mbActive == 0) << "not listed";
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(models[i]->isHidden(), i % 4 != 0) << i;
+    EXPECT_FALSE(models[9]->isHidden()) << "below 1200 every plant shows";
+    EXPECT_TRUE(models[10]->isHidden()) << "road at exactly 10,000";
+    EXPECT_FALSE(models[11]->isHidden());
+    EXPECT_TRUE(models[12]->isHidden()) << "water at 2000";
+    EXPECT_FALSE(models[13]->isHidden());
+    EXPECT_TRUE(models[14]->isHidden()) << "plants at 3000 hide";
+    EXPECT_FALSE(models[15]->isHidden()) << "not listed";
 
     // The camera moves: what was hidden comes back.
     mCamera->mPosition = {2000.0f, 0.0f, 0.0f};
     credits.updateLod();
-    for (int i = 0; i < 9; ++i) EXPECT_FALSE(models[i]->mbActive == 0) << i;
-    EXPECT_FALSE(models[12]->mbActive == 0);
+    for (int i = 0; i < 9; ++i) EXPECT_FALSE(models[i]->isHidden()) << i;
+    EXPECT_FALSE(models[12]->isHidden());
 
     mCamera->mPosition = {};
     credits.updateLod();
     credits.resetLod();
-    for (const auto& m : models) EXPECT_FALSE(m->mbActive == 0);
+    for (const auto& m : models) EXPECT_FALSE(m->isHidden());
+    EXPECT_EQ(models[1]->mFlags, 0x81u);
 
     struct STEP {
         float d2;
@@ -349,7 +354,7 @@ TEST_F(cEndrollTest, AnEndingStageScriptRollsPansThinsAndAHeldSkipMovesOn) {
     const std::shared_ptr<cBgModel> water = model(cEndroll::kModelPaths[4], -2100.0f);
     ending->addModel(road);
     ending->addModel(water);
-    const auto shown = [](const std::shared_ptr<cBgModel>& m) { return m->mbActive != 0; };
+    const auto shown = [](const std::shared_ptr<cBgModel>& m) { return !m->isHidden(); };
 
     const auto frame = [&] {
         mHud->update();

@@ -15,6 +15,17 @@
 #include "file/iResourceStack.h"
 #include "flow/cEndroll.h"
 #include "game/flow/StageTestSupport.h"
+#include "game/file/GameTableSupport.h"
+#include "game/hud/HudTestSupport.h"
+#include "graphics/cColorGradient.h"
+#include "graphics/cToneMap.h"
+#include "graphics/sGraphics.h"
+#include "graphics/sRenderer.h"
+#include "graphics/sTexture.h"
+#include "hud/tScriptCmdHud.h"
+#include "particle/sEffect.h"
+#include "widget/sFont.h"
+#include "widget/sHud.h"
 #include "script/iVirtualValue.h"
 #include "system/sTimer.h"
 
@@ -364,6 +375,137 @@ TEST_F(ProcessStageScriptTest, PhysicsPieceRecordAndItsBounds) {
     tScriptCmd& look = make("at: 32.34 @tail\nend: 0.0\ntail: .word 1, 2, 3\n");
     EXPECT_EQ(runAt(look, 32), end());
     EXPECT_EQ(game.mFilterBackup.mDisabledMask, 0x7u);
+}
+
+// 34 over the renderer's filters in the effect slots: the masked ones that are on go off and are
+// written down (an empty slot and one already off are not), the tone map and the gradient take
+// the record's look whatever the mask; 35 switches back only what 34 switched off and puts the
+// tone map and gradient back.
+TEST_F(ProcessStageScriptTest, FilterLookOverTheRenderersFilters) {
+    sAction& game = action();
+    Vx::sGraphics graphics(64, 64);
+    Vx::sRenderer renderer;
+    ::sEffect effects;
+    effects.createFilters();
+    auto* tone = dynamic_cast<Vx::cToneMap*>(effects.findSlotFilter(2));
+    auto* gradient = dynamic_cast<Vx::cColorGradient*>(effects.findSlotFilter(5));
+    ASSERT_TRUE(tone && gradient);
+    Vx::cBloom& bloom = tone->getBloom();
+    tone->mExposure = 1.25f;
+    bloom.mExposure = 0.1f;
+    bloom.mSaturationAdd = 0.2f;
+    bloom.BlendDensity.mMin = 0.3f;
+    bloom.BlendDensity.mMax = 0.4f;
+    bloom.mContrast = 0.9f;
+    bloom.mPower = 0.7f;
+    gradient->mGradientA = 11;
+    gradient->mGradientB = 22;
+    gradient->mBlend = 0.5f;
+    const auto enabledSlots = [&] {
+        uint32_t on = 0;
+        for (uint32_t i = 0; i < ::sEffect::kFilterSlots; ++i) {
+            const Vx::iFilter* filter = effects.findSlotFilter(i);
+            if (filter && filter->isEnabled()) on |= 1u << i;
+        }
+        return on;
+    };
+    const uint32_t before = enabledSlots();
+    ASSERT_EQ(before & 0x4u, 0x4u) << "the tone map starts on";
+    ASSERT_EQ(before & 0x20u, 0u) << "the gradient starts off";
+    ASSERT_EQ(effects.findSlotFilter(1), nullptr);
+
+    for (const uint32_t mask : {0u, 0x9A7u}) {
+        SCOPED_TRACE(mask);
+        tScriptCmd& look = make("at: 32.34 @rec\nend: 0.0\nrec: .word " + std::to_string(mask) +
+                                "\n .float 2.0, 3.0, 0.25, 0.5, 0.6, 1.5, 0.75\n");
+        EXPECT_EQ(runAt(look, 32), end());
+        const uint32_t switched = mask & before;
+        EXPECT_EQ(game.mFilterBackup.mDisabledMask, switched);
+        EXPECT_EQ(enabledSlots(), before & ~switched);
+        EXPECT_EQ(tone->mExposure, 2.0f);
+        EXPECT_EQ(bloom.mExposure, 3.0f);
+        EXPECT_EQ(bloom.mSaturationAdd, 0.25f);
+        EXPECT_EQ(bloom.BlendDensity.mMin, 0.5f);
+        EXPECT_EQ(bloom.BlendDensity.mMax, 0.6f);
+        EXPECT_EQ(bloom.mContrast, 1.5f);
+        EXPECT_EQ(bloom.mPower, 0.75f);
+        EXPECT_EQ(tone->mbApplyModifiers, 0);
+        EXPECT_EQ(gradient->mGradientA, Vx::sTexture::nameToId("Texture/System/Sys_ColorGradientLUT.zktex"));
+        EXPECT_EQ(gradient->mGradientB, 22u);
+        EXPECT_EQ(gradient->mBlend, 0.0f);
+        EXPECT_EQ(game.mFilterBackup.mToneExposure, 1.25f);
+        EXPECT_EQ(game.mFilterBackup.mPower, 0.7f);
+
+        run(32, "32.35");
+        EXPECT_EQ(mLastIp, end());
+        EXPECT_EQ(enabledSlots(), before);
+        EXPECT_EQ(tone->mExposure, 1.25f);
+        EXPECT_EQ(bloom.mExposure, 0.1f);
+        EXPECT_EQ(bloom.mSaturationAdd, 0.2f);
+        EXPECT_EQ(bloom.BlendDensity.mMin, 0.3f);
+        EXPECT_EQ(bloom.BlendDensity.mMax, 0.4f);
+        EXPECT_EQ(bloom.mContrast, 0.9f);
+        EXPECT_EQ(bloom.mPower, 0.7f);
+        EXPECT_EQ(tone->mbApplyModifiers, 1);
+        EXPECT_EQ(gradient->mGradientA, 11u);
+        EXPECT_EQ(gradient->mGradientB, 22u);
+        EXPECT_EQ(gradient->mBlend, 0.5f);
+    }
+}
+
+// 40 starts "Script/hud/DamageBuff.vxs" in HUD list 2 with the value, the character's position
+// and the buff or debuff text, its first "~Parameter~" replaced by the key's text; 41 takes its
+// text from the named table. Scene bit 0x200 starts none.
+TEST_F(ProcessStageScriptTest, BuffNumbersStartTheirHudScriptWithTheText) {
+    sAction& game = action();
+    StagePlayer& player = addPlayer();
+    player.setPosition(Vx::Vec3(10.0f, 20.0f, 30.0f));
+    Vx::sHud frameworkHud;
+    Vx::sFont fonts;
+    auto hud = std::make_unique<::sHud>();
+    const std::vector<uint8_t> idle = idleScriptImage();
+    resident("Script/hud/DamageBuff.vxs", std::string(idle.begin(), idle.end()));
+    resident(::sHud::kObjectListPath, "{\"HudScript\":[\"Script/hud/DamageBuff.vxs\"]}");
+    hud->setup();
+    const auto texts = [](const std::vector<std::pair<std::string, std::string>>& rows) {
+        std::vector<std::vector<std::string>> cells;
+        for (const auto& [code, text] : rows) cells.push_back({code, text, text});
+        return csvTable({"Key", "Japanese", "English"}, cells);
+    };
+    resident("Text/Game.csvtxt", texts({{"BattleHud_Buff", "~Parameter~ up"},
+                                        {"BattleHud_Debuff", "~Parameter~ down, ~Parameter~ stays"},
+                                        {"Poison", "Guard"}}));
+    resident("Text/Other.csvtxt", texts({{"Poison", "Venom"}}));
+
+    struct CASE_T {
+        const char* line;
+        int32_t value;
+        const char* text;
+    };
+    const CASE_T cases[] = {
+        {"32.40 r11, #0, \"Poison\"", 0, "Guard down, ~Parameter~ stays"},
+        {"32.40 r11, #7, \"Poison\"", 7, "Guard up"},
+        {"32.41 r11, #3, \"Text/Other.csvtxt\", \"Poison\"", 3, "Venom"},
+    };
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(c.line);
+        run(32, c.line, {{11, handle(&player)}});
+        EXPECT_EQ(mLastIp, end());
+        const tScriptCmdHud* script = hud->findScript("DamageBuff.vxs");
+        ASSERT_NE(script, nullptr);
+        EXPECT_EQ(script->getGroupKey(), 2);
+        EXPECT_EQ(script->getIntArguments(), std::vector<int32_t>{c.value});
+        EXPECT_EQ(script->getFloatArguments(), (std::vector<float>{10.0f, 20.0f, 30.0f}));
+        EXPECT_EQ(script->getStringArguments(), std::vector<std::string>{c.text});
+        hud->killGroup(2);
+        mTasks->updateFrame();
+        EXPECT_EQ(hud->getRunningCount(), 0u);
+    }
+    game.mScene.mSceneFlags = 0x200;
+    run(32, "32.40 r11, #0, \"Poison\"", {{11, handle(&player)}});
+    EXPECT_EQ(hud->getRunningCount(), 0u);
+    hud.reset();
+    mTasks->updateFrame();
 }
 
 TEST_F(ProcessStageScriptTest, CreditsCommandsOwnTheirObject) {

@@ -254,6 +254,50 @@ TEST_F(cBoRendererManagerTest, LoadedStageDrawsThroughTheRendererLayers) {
     characters.getTeam(0).remove(&striker);
 }
 
+// A hidden stage model instance is drawn by none of its objects, batched or direct; the other
+// instance of the same file still is, and showing it again brings its objects back.
+TEST_F(cBoRendererManagerTest, HiddenModelInstancesAreNotDrawn) {
+    residentStageModel(kRock);
+    const auto rockObject = [](int instance, const std::string& position, const std::string& attribute = {}) {
+        tools::StageKeys keys{{"Type", "Model"}, {"ModelPath", "0"}, {"mModelId", std::to_string(instance)},
+                              {"Layer", "Action"}, {"mPos", position}};
+        if (!attribute.empty()) keys.push_back({"Attribute", attribute});
+        return toObject(keys);
+    };
+    loadStage({kRock, kRock}, {kRock},
+              {rockObject(0, "0,0,0"), rockObject(1, "0,0,300"), rockObject(1, "0,0,100", "Model_InstancingOff")});
+    ASSERT_EQ(mStage->getModels().size(), 2u);
+    cBgModel& second = *mStage->getModels()[1];
+    const auto drawn = [&] {
+        frame();
+        mDraws.clear();
+        renderer().draw(0xF, 2);
+        std::vector<std::string> out;
+        for (const DRAW_T& draw : mDraws) {
+            if (draw.mpObject) {
+                out.push_back("object");
+                continue;
+            }
+            std::string line = draw.mpModel == second.getModel() ? "second:" : "first:";
+            for (const Vx::Matrix& m : draw.mMatrices) line += " " + std::to_string(static_cast<int>(m.r3.z));
+            out.push_back(line);
+        }
+        return out;
+    };
+    frame();
+    const std::vector<std::string> all = drawn();
+    EXPECT_EQ(all, (std::vector<std::string>{"first: 0 300", "object", "second: 100"}))
+        << "one batch of the file (drawn with the first instance's model), then the direct object";
+
+    second.setHidden(true);
+    EXPECT_EQ(second.mFlags, cBgModel::FLAG_HIDDEN);
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"first: 0", "object"}));
+    EXPECT_EQ(second.mbActive, 1) << "hidden, not stopped";
+
+    second.setHidden(false);
+    EXPECT_EQ(drawn(), all);
+}
+
 // Sorting uses 16-bit indices: a longer list draws its first 65,535 and says so once.
 TEST(cBoRendererTest, ListsStopAt65535Instances) {
     cBgObjectModel object;
