@@ -75,6 +75,7 @@ sEffect::~sEffect() {
     {
         cScopedLock lock(this);
         groups.swap(mGroups);
+        mGroupIds.clear();
     }
     for (cEftGroup* group : groups) delete group;
     for (auto& buffer : mIndexBuffers) buffer.reset();
@@ -286,9 +287,9 @@ cEftGroup* sEffect::spawn(const cEftResChain* resource, const cAttachmentRot& at
     cScopedLock lock(this);
     // The list stays in id order, so findGroup is a binary search. Ids only grow, so this is
     // the end unless a spawn on another thread took a later id and got here first.
-    const auto at = std::upper_bound(mGroups.begin(), mGroups.end(), id,
-                                     [](uint32_t value, const cEftGroup* g) { return value < g->mId; });
-    mGroups.insert(at, group);
+    const auto at = std::upper_bound(mGroupIds.begin(), mGroupIds.end(), id);
+    mGroups.insert(mGroups.begin() + (at - mGroupIds.begin()), group);
+    mGroupIds.insert(at, id);
     return group;
 }
 
@@ -306,9 +307,8 @@ cEftGroup* sEffect::spawnToward(const cEftResChain* resource, const cAttachment&
 cEftGroup* sEffect::findGroup(uint32_t id) const {
     if (id == 0) return nullptr;
     cScopedLock lock(this);
-    const auto at = std::lower_bound(mGroups.begin(), mGroups.end(), id,
-                                     [](const cEftGroup* g, uint32_t value) { return g->mId < value; });
-    return at != mGroups.end() && (*at)->mId == id ? *at : nullptr;
+    const auto at = std::lower_bound(mGroupIds.begin(), mGroupIds.end(), id);
+    return at != mGroupIds.end() && *at == id ? mGroups[at - mGroupIds.begin()] : nullptr;
 }
 
 std::vector<cEftGroup*> sEffect::getGroups() const {
@@ -343,15 +343,19 @@ void sEffect::updateGroups(bool paused) {
     std::vector<cEftGroup*>& live = mFrameGroups;
     {
         cScopedLock lock(this);
-        auto keep = mGroups.begin();
-        for (cEftGroup* group : mGroups) {
+        size_t keep = 0;
+        for (size_t i = 0; i < mGroups.size(); ++i) {
+            cEftGroup* group = mGroups[i];
             if (group->isKilled() || group->getTotalElementCount() == 0) {
                 gone.push_back(group);
             } else {
-                *keep++ = group;
+                mGroups[keep] = group;
+                mGroupIds[keep] = mGroupIds[i];
+                ++keep;
             }
         }
-        mGroups.erase(keep, mGroups.end());
+        mGroups.resize(keep);
+        mGroupIds.resize(keep);
         live.assign(mGroups.begin(), mGroups.end());
     }
     for (cEftGroup* group : gone) delete group;

@@ -171,7 +171,10 @@ private:
     std::shared_ptr<Zarnik::CImmutableBuffer> mRingIndexBuffer;
     std::shared_ptr<Zarnik::CImmutableBuffer> mElectIndexBuffer;
     std::atomic<int32_t> mIdCounter{0};
+    // The live groups in id order, and their ids beside them in the same order, so that
+    // findGroup searches a packed array instead of reading every group it passes.
     std::vector<cEftGroup*> mGroups;
+    std::vector<uint32_t> mGroupIds;
     // updateGroups' copy of mGroups for the onFrame calls.
     std::vector<cEftGroup*> mFrameGroups;
 };

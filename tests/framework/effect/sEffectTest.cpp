@@ -120,6 +120,12 @@ TEST_F(EffectGroups, FindGroupKillGroupAndKillAll) {
     EXPECT_TRUE(mEffect->findGroup(b)->isKilled());
     frame();
     EXPECT_EQ(mEffect->findGroup(b), nullptr);  // deleted at the next housekeeping
+    // The groups either side of the one gone are still found as themselves, and so is a new one.
+    EXPECT_EQ(mEffect->findGroup(a)->mId, a);
+    EXPECT_EQ(mEffect->findGroup(c)->mId, c);
+    const uint32_t d = mEffect->spawn(effect.get(), kHere)->mId;
+    EXPECT_EQ(mEffect->findGroup(d)->mId, d);
+    EXPECT_EQ(mEffect->findGroup(c)->mId, c);
     mEffect->killGroup(b);
     mEffect->fadeOutGroup(b, true);
     EXPECT_NE(mEffect->findGroup(a), nullptr);
