@@ -88,7 +88,8 @@ inline Vec3 transformDirection(const Vec3& v, const Vx::Matrix& m) {
 inline uint8_t lerpByte(uint32_t from, uint32_t to, float t) {
     const int diff = static_cast<int>(to) - static_cast<int>(from);
     const float v = static_cast<float>(diff) * t + static_cast<float>(from);
-    return static_cast<uint8_t>(v >= -2147483648.0f && v < 2147483648.0f ? static_cast<int32_t>(v) : INT32_MIN);
+    return static_cast<uint8_t>(v >= -2147483648.0f && v < 2147483648.0f ? static_cast<int32_t>(v)
+                                                                         : INT32_MIN);
 }
 
 // Vx::Vec3::slerp between two point normals, with the angle worked out once for the pair.
@@ -144,8 +145,8 @@ struct StripWriter {
 
     // d is the step from the previous sample (the first pair's: toward the next point); its
     // length, scaled by the texture rate c, moves v on except at the first pair.
-    void addPair(const Vec3& p, Vec3 d, bool first, const SampleNormal& normal, uint32_t argb, uint8_t alpha, float w,
-                 float c) {
+    void addPair(const Vec3& p, Vec3 d, bool first, const SampleNormal& normal, uint32_t argb, uint8_t alpha,
+                 float w, float c) {
         const float dl = lengthOf(d);
         d = dl < 1e-5f ? Vec3(1, 0, 0) : Vec3(d.x / dl, d.y / dl, d.z / dl);
         const Vec3 s = normalised(Vec3::cross(d, normal.local));
@@ -212,6 +213,17 @@ Vec3 cBgObjectPath::getPathPosition(float t) const {
     return Vx::catmullRom(at(k - 1), at(k), at(k + 1), at(k + 2), t - static_cast<float>(k));
 }
 
+namespace {
+// The weights of Vx::catmullRom at the fraction f, summed by the callers in its pairs, so a
+// width or a strip point comes out bit for bit as the curve's own.
+inline std::array<float, 4> catmullRomWeights(float f) {
+    const float f2 = f * f;
+    const float f3 = f * f2;
+    return {(-f3 + 2.0f * f2 - f) * 0.5f, (3.0f * f3 - 5.0f * f2 + 2.0f) * 0.5f,
+            (-3.0f * f3 + 4.0f * f2 + f) * 0.5f, (f3 - f2) * 0.5f};
+}
+}  // namespace
+
 float cBgObjectPath::getPathWidth(float t) const {
     const size_t n = mPoints.size();
     if (n == 0) return 0.0f;
@@ -220,14 +232,7 @@ float cBgObjectPath::getPathWidth(float t) const {
     const int32_t k = static_cast<int32_t>(t);
     const int32_t last = static_cast<int32_t>(n) - 1;
     auto at = [&](int32_t i) { return mPoints[static_cast<size_t>(std::clamp(i, 0, last))].mWidth; };
-    // The weights of Vx::catmullRom, on one component.
-    const float f = t - static_cast<float>(k);
-    const float f2 = f * f;
-    const float f3 = f * f2;
-    const float w0 = (-f3 + 2.0f * f2 - f) * 0.5f;
-    const float w1 = (3.0f * f3 - 5.0f * f2 + 2.0f) * 0.5f;
-    const float w2 = (-3.0f * f3 + 4.0f * f2 + f) * 0.5f;
-    const float w3 = (f3 - f2) * 0.5f;
+    const auto [w0, w1, w2, w3] = catmullRomWeights(t - static_cast<float>(k));
     return (at(k - 1) * w0 + at(k) * w1) + (at(k + 1) * w2 + at(k + 2) * w3);
 }
 
@@ -258,7 +263,8 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     const int32_t steps = mSegment - 1;
     // mSegment is at most 127, so a span has at most 126 steps.
     std::array<float, 128> fractions;
-    for (int32_t j = 1; j <= steps; ++j) fractions[static_cast<size_t>(j)] = static_cast<float>(j) / static_cast<float>(steps);
+    for (int32_t j = 1; j <= steps; ++j)
+        fractions[static_cast<size_t>(j)] = static_cast<float>(j) / static_cast<float>(steps);
     // The normals' blend and, while it is fixed, the transformed normal, for the pair of points
     // the samples lie between; they change only when a sample reaches the next point.
     size_t blendFrom = n;
@@ -295,18 +301,13 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
                 const POINT_T& p1 = mPoints[static_cast<size_t>(std::clamp(c, 0, last))];
                 const POINT_T& p2 = mPoints[static_cast<size_t>(std::clamp(c + 1, 0, last))];
                 const POINT_T& p3 = mPoints[static_cast<size_t>(std::clamp(c + 2, 0, last))];
-                const float g = t - static_cast<float>(c);
-                const float g2 = g * g;
-                const float g3 = g * g2;
-                const float w0 = (-g3 + 2.0f * g2 - g) * 0.5f;
-                const float w1 = (3.0f * g3 - 5.0f * g2 + 2.0f) * 0.5f;
-                const float w2 = (-3.0f * g3 + 4.0f * g2 + g) * 0.5f;
-                const float w3 = (g3 - g2) * 0.5f;
+                const auto [w0, w1, w2, w3] = catmullRomWeights(t - static_cast<float>(c));
                 const Vec3& q0 = p0.mPosition;
                 const Vec3& q1 = p1.mPosition;
                 const Vec3& q2 = p2.mPosition;
                 const Vec3& q3 = p3.mPosition;
-                p = {(q0.x * w0 + q1.x * w1) + (q2.x * w2 + q3.x * w3), (q0.y * w0 + q1.y * w1) + (q2.y * w2 + q3.y * w3),
+                p = {(q0.x * w0 + q1.x * w1) + (q2.x * w2 + q3.x * w3),
+                     (q0.y * w0 + q1.y * w1) + (q2.y * w2 + q3.y * w3),
                      (q0.z * w0 + q1.z * w1) + (q2.z * w2 + q3.z * w3)};
                 width = (p0.mWidth * w0 + p1.mWidth * w1) + (p2.mWidth * w2 + p3.mWidth * w3);
             }
@@ -314,7 +315,8 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
             const uint32_t from = a.mColor;
             const uint32_t to = b.mColor;
             const uint8_t alpha = lerpByte(from >> 24, to >> 24, f);
-            const uint32_t argb = (uint32_t{alpha} << 24) | (uint32_t{lerpByte((from >> 16) & 0xFF, (to >> 16) & 0xFF, f)} << 16) |
+            const uint32_t argb = (uint32_t{alpha} << 24) |
+                                  (uint32_t{lerpByte((from >> 16) & 0xFF, (to >> 16) & 0xFF, f)} << 16) |
                                   (uint32_t{lerpByte((from >> 8) & 0xFF, (to >> 8) & 0xFF, f)} << 8) |
                                   uint32_t{lerpByte(from & 0xFF, to & 0xFF, f)};
             const float g2 = (1.0f - f) * (1.0f - f);
