@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ScriptCmdTestSupport.h"
+#include "file/GameReadCallbacks.h"
 #include "file/iResourceStack.h"
 #include "flow/cEndroll.h"
 #include "game/flow/StageTestSupport.h"
@@ -467,13 +468,15 @@ TEST_F(ProcessStageScriptTest, BuffNumbersStartTheirHudScriptWithTheText) {
     resident("Script/hud/DamageBuff.vxs", std::string(idle.begin(), idle.end()));
     resident(::sHud::kObjectListPath, "{\"HudScript\":[\"Script/hud/DamageBuff.vxs\"]}");
     hud->setup();
+    // The text tables are read as the common resources read them, into text resources.
+    mFile->addReadCallback(new cFileReadCbCsvTextEx());
     const auto texts = [](const std::vector<std::pair<std::string, std::string>>& rows) {
         std::vector<std::vector<std::string>> cells;
         for (const auto& [code, text] : rows) cells.push_back({code, text, text});
         return csvTable({"Key", "Japanese", "English"}, cells);
     };
     resident("Text/Game.csvtxt", texts({{"BattleHud_Buff", "~Parameter~ up"},
-                                        {"BattleHud_Debuff", "~Parameter~ down, ~Parameter~ stays"},
+                                        {"BattleHud_Debuff", "~Parameter~ down; ~Parameter~ stays"},
                                         {"Poison", "Guard"}}));
     resident("Text/Other.csvtxt", texts({{"Poison", "Venom"}}));
 
@@ -483,7 +486,7 @@ TEST_F(ProcessStageScriptTest, BuffNumbersStartTheirHudScriptWithTheText) {
         const char* text;
     };
     const CASE_T cases[] = {
-        {"32.40 r11, #0, \"Poison\"", 0, "Guard down, ~Parameter~ stays"},
+        {"32.40 r11, #0, \"Poison\"", 0, "Guard down; ~Parameter~ stays"},
         {"32.40 r11, #7, \"Poison\"", 7, "Guard up"},
         {"32.41 r11, #3, \"Text/Other.csvtxt\", \"Poison\"", 3, "Venom"},
     };
