@@ -149,15 +149,6 @@ float panelHeight(const Vx::cHudGroup& panel, bool travel) {
     return std::max(height, scaledHeight(panel.findHudByName("TitleBg")));
 }
 
-// The plates' widgets are shown and hidden every frame, so the flag is set here in line.
-inline void setHidden(Vx::tHudBase& widget, bool hidden) {
-    if (hidden) {
-        widget.mHudF |= Vx::tHudBase::HUDF_HIDE;
-    } else {
-        widget.mHudF &= ~Vx::tHudBase::HUDF_HIDE;
-    }
-}
-
 Vx::cHudGroup* groupOf(int32_t id) {
     const Vx::sHud* hud = Vx::sHud::get();
     return hud && id > 0 ? hud->findGroup(id) : nullptr;
@@ -351,7 +342,7 @@ void cLandmark::update(const FRAME_T& frame) {
         group = findPlate(frame.mpHud, frame.mGroupLife);
     if (!group || !mpData) return;
     const bool culled = frame.mpCamera && frame.mpCamera->cullSphere(mpData->mPosition, kCullRadius);
-    for (Vx::tHudBase* widget : mPlate.mWidgets) setHidden(*widget, culled);
+    for (Vx::tHudBase* widget : mPlate.mWidgets) HudScreen::setHidden(*widget, culled);
     if (culled) return;
     mbInView = true;
     const bool active = isActive();
@@ -361,7 +352,7 @@ void cLandmark::update(const FRAME_T& frame) {
     }
     Vx::tHudBase* name = mPlate.mpName;
     if (!active) {
-        if (name) setHidden(*name, true);
+        if (name) HudScreen::setHidden(*name, true);
         return;
     }
     const bool faint = mpOwner && mpOwner->mSelected && mpOwner->mSelected != this;
@@ -370,7 +361,7 @@ void cLandmark::update(const FRAME_T& frame) {
     mNameAlpha =
         mNameAlpha < target ? std::min(target, mNameAlpha + step) : std::max(target, mNameAlpha - step);
     if (name) {
-        setHidden(*name, false);
+        HudScreen::setHidden(*name, false);
         name->mAlpha.setValue(mNameAlpha);
     }
 }

@@ -449,14 +449,6 @@ const cResourceQuest* trackedQuest() {
 
 // --- shared widget writes
 
-void setHidden(Vx::tHudBase& widget, bool hidden) {
-    if (hidden) {
-        widget.mHudF |= Vx::tHudBase::HUDF_HIDE;
-    } else {
-        widget.mHudF &= ~Vx::tHudBase::HUDF_HIDE;
-    }
-}
-
 void setColorNow(Vx::tHudBase& widget, Vx::Color color) {
     for (auto& corner : widget.mColor) corner.setValue(color);
 }

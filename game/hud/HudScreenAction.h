@@ -5,10 +5,10 @@
 
 #include "farming/cSpecTanbo.h"
 #include "math/Color.h"
+#include "widget/tHudBase.h"
 
 namespace Vx {
 class cHudGroup;
-class tHudBase;
 class tHudMenu;
 class iHudMenuColumn;
 }  // namespace Vx
@@ -48,7 +48,14 @@ std::string makeEnemyLevelText(uint16_t levelTenths, const std::vector<cSpecTanb
 // The first widget of the name as a T, or null.
 template <class T>
 T* findAs(const Vx::cHudGroup& group, const char* name);
-void setHidden(Vx::tHudBase& widget, bool hidden);
+// In line: the world map's plates show and hide their widgets every frame.
+inline void setHidden(Vx::tHudBase& widget, bool hidden) {
+    if (hidden) {
+        widget.mHudF |= Vx::tHudBase::HUDF_HIDE;
+    } else {
+        widget.mHudF &= ~Vx::tHudBase::HUDF_HIDE;
+    }
+}
 // Every corner colour set at once (the easing stopped on it).
 void setColorNow(Vx::tHudBase& widget, Vx::Color color);
 // A text widget's text colour and outline, or a picture's colour, set at once.
