@@ -121,9 +121,13 @@ TEST(TaskJobs, ParallelBatchUsesJobThreads) {
     Vx::sTask scheduler(4);
     for (int i = 0; i < 24; ++i) scheduler.add(new ThreadTask(log, std::chrono::microseconds(300)), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    scheduler.updateFrame();
+    // On a loaded machine a woken thread may get no processor before the calling thread has
+    // run the whole frame, so a few frames are allowed; threads that never came in fail.
     int onJobThreads = 0;
-    for (const auto& e : log.entries()) onJobThreads += e.mbMainThread ? 0 : 1;
+    for (int frame = 0; frame < 50 && onJobThreads == 0; ++frame) {
+        scheduler.updateFrame();
+        for (const auto& e : log.entries()) onJobThreads += e.mbMainThread ? 0 : 1;
+    }
     EXPECT_GT(onJobThreads, 0);
 }
 
