@@ -285,8 +285,10 @@ void cBgShikonManager::update(float step) {
 
 void cBgShikonManager::registerDraw() const {
     if (mPickups.empty()) return;
+    // Hidden with the stage and while a demo runs (bit 0 of the demo word); they still update.
     if (const sAction* action = sAction::getAction();
-        action && (action->mScene.mSceneFlags & sAction::SCENE_STAGE_HIDDEN) != 0)
+        action && ((action->mScene.mSceneFlags & sAction::SCENE_STAGE_HIDDEN) != 0 ||
+                   (action->mDemo.mFlags & cActionDemo::FLAG_ACTIVE) != 0))
         return;
     Vx::sRenderer* renderer = Vx::sRenderer::get();
     if (!renderer) return;

@@ -22,9 +22,9 @@ bool tBgTest::load() {
 
     mpSeaHeld.reset();
     mpSea = nullptr;
-    std::shared_ptr<Zarnik::CShader> shader = Vx::ShaderFile::load(kSeaShader, &tSea::getVertexFormats());
+    std::shared_ptr<Zarnik::CShader> shader = Vx::ShaderFile::load(mSeaShaderPath, &tSea::getVertexFormats());
     if (!shader) {
-        VX_WARNING("tBgTest::load: no sea program (%s); the stage has no sea", kSeaShader);
+        VX_WARNING("tBgTest::load: no sea program (%s); the stage has no sea", mSeaShaderPath.c_str());
         return true;
     }
     auto sea = std::make_unique<tSea>(this);

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "stage/tBgDungeon.h"
 
@@ -24,6 +25,9 @@ public:
     // The sea: held by the stage until start hands it to the scheduler; null without its
     // program.
     tSea* getSea() const { return mpSea; }
+
+    // The sea's program image, read at load; found nowhere, the stage has no sea.
+    std::string mSeaShaderPath = kSeaShader;
 
 private:
     std::unique_ptr<tSea> mpSeaHeld;

@@ -1,5 +1,7 @@
 #include "stage/tSea.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -38,7 +40,7 @@ std::array<uint16_t, tSea::kIndexCount> buildIndices() {
     std::array<uint16_t, tSea::kIndexCount> indices{};
     size_t n = 0;
     for (uint16_t row = 1; row < tSea::kGridSide; ++row) {
-        for (uint16_t column = 0; column + 1 < tSea::kGridSide; ++column) {
+        for (uint16_t column = 0; column + 1u < tSea::kGridSide; ++column) {
             const auto v = static_cast<uint16_t>(tSea::kGridSide * row + column);
             for (const uint16_t index : {static_cast<uint16_t>(v - 10), v, static_cast<uint16_t>(v - 9), v,
                                          static_cast<uint16_t>(v - 9), static_cast<uint16_t>(v + 1)})
@@ -94,22 +96,23 @@ void tSea::readJson(const picojson::object& block) {
 }
 
 void tSea::followCamera(float lookAtZ, float& zr, int32_t& cells) {
-    zr = lookAtZ;
+    zr = 0.0f;
     cells = 0;
-    // Non-finite depths never settle; they leave the grid where it is.
-    if (!std::isfinite(zr)) {
-        zr = 0.0f;
-        return;
-    }
-    while (std::fabs(zr) > kCellSize) {
-        if (zr > 0.0f) {
-            zr -= kCellSize;
-            ++cells;
-        } else {
-            zr += kCellSize;
-            --cells;
-        }
-    }
+    // Non-finite depths have no cell; they leave the grid where it is.
+    if (!std::isfinite(lookAtZ)) return;
+    // Whole cells come off towards zero until at most one is left, so the depth keeps its sign
+    // and an exact multiple keeps a whole cell rather than none. The remainder is exact in
+    // double and always fits a float. Taking the cells off one at a time instead rounds every
+    // step from 2^28 (where the float's spacing no longer divides a cell) and stops moving at
+    // 2^38 (where a cell is under half the spacing).
+    const double z = lookAtZ;
+    double rest = std::fmod(z, static_cast<double>(kCellSize));
+    if (rest == 0.0 && z != 0.0) rest = std::copysign(static_cast<double>(kCellSize), z);
+    const double taken = std::round((z - rest) / kCellSize);
+    zr = static_cast<float>(rest);
+    // Beyond some 2e13 the count no longer fits; the grid's texture has no precision there.
+    cells = static_cast<int32_t>(
+        std::clamp(taken, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 void tSea::fillVertices(const Vx::Vec3& lookAt, float* out) const {
@@ -120,7 +123,7 @@ void tSea::fillVertices(const Vx::Vec3& lookAt, float* out) const {
     for (uint32_t j = 0; j < kGridSide; ++j) {
         for (uint32_t k = 0; k < kGridSide; ++k) {
             const float fj = static_cast<float>(j);
-            const float column = static_cast<float>(static_cast<int32_t>(k) + cells);
+            const float column = static_cast<float>(static_cast<int64_t>(k) + cells);
             out[0] = fj * kCellSize - kHalfExtent;
             out[1] = mHeight;
             out[2] = static_cast<float>(k) * kCellSize - kHalfExtent + shift;

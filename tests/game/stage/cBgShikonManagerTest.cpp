@@ -19,6 +19,7 @@
 #include "game/sound/PlayedSounds.h"
 #include "game/stage/BgDatabaseFixture.h"
 #include "game/stage/StageModelFixture.h"
+#include "graphics/sRenderer.h"
 #include "items/cDbItem.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
@@ -285,6 +286,44 @@ TEST_F(cBgShikonManagerTest, ColourTableOfTheWrongShapeIsLoggedAndKept) {
         EXPECT_TRUE(contains(logSinceMark(), "Models is not an array")) << text;
     }
     EXPECT_EQ(cBgShikonManager::getColor(0).mBodySpecular, Vx::Vec4(1, 1, 1, 1));
+}
+
+// While pickups stand they go to the opaque, translucent and shadow lists, except while the
+// stage is hidden or a demo runs (bit 0 of the demo word).
+TEST_F(cBgShikonManagerTest, DrawnIntoThreeListsUnlessTheStageIsHiddenOrADemoRuns) {
+    shikon("Drawn", {1, kNone, kNone, kNone, kNone, kNone});
+    mManager = cBgShikonManager::create(Vx::Matrix::identity, Vx::Vec2(100, 400));
+    ASSERT_NE(mManager, nullptr);
+    Vx::sRenderer renderer;
+    struct Case {
+        const char* mName;
+        uint32_t mScene;
+        uint32_t mDemo;
+        bool mbDrawn;
+    };
+    const Case cases[] = {
+        {"shown", 0, 0, true},
+        {"every other bit set", ~uint32_t{sAction::SCENE_STAGE_HIDDEN}, ~uint32_t{cActionDemo::FLAG_ACTIVE},
+         true},
+        {"stage hidden", sAction::SCENE_STAGE_HIDDEN, 0, false},
+        {"a demo runs", 0, cActionDemo::FLAG_ACTIVE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mAction->mScene.mSceneFlags = c.mScene;
+        mAction->mDemo.mFlags = c.mDemo;
+        for (uint8_t layer : {2, 3, 9}) renderer.getDrawList(layer).clear();
+        mManager->registerDraw();
+        for (uint8_t layer : {2, 3, 9}) {
+            Vx::cDrawList& list = renderer.getDrawList(layer);
+            ASSERT_EQ(list.getCount(), c.mbDrawn ? 1u : 0u) << "list " << int{layer};
+            if (c.mbDrawn) {
+                EXPECT_EQ(list.getEntry(0).mKey / 2048, cBgShikonManager::kDrawPriority);
+            }
+        }
+    }
+    mAction->mScene.mSceneFlags = 0;
+    mAction->mDemo.mFlags = 0;
 }
 
 }  // namespace

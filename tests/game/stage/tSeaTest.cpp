@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,87 @@ TEST(tSeaTest, GridFollowsTheLookAtDepthInWholeCells) {
     EXPECT_FLOAT_EQ(at(4, 0)[8], 0.4f + 0.125f);
 }
 
+// Taking the cells off one at a time, as the grid once did; every step is exact below 2^27.
+float steppedDepth(float z, int32_t& cells) {
+    cells = 0;
+    while (std::fabs(z) > tSea::kCellSize) {
+        if (z > 0.0f) {
+            z -= tSea::kCellSize;
+            ++cells;
+        } else {
+            z += tSea::kCellSize;
+            --cells;
+        }
+    }
+    return z;
+}
+
+TEST(tSeaTest, FollowingTakesTheCellsOffAtOnceWithTheSteppedResult) {
+    std::vector<float> depths = {0.0f,        -0.0f,       0.25f,        -0.25f,
+                                 9999.999f,   10000.0f,    -10000.0f,    10000.001f,
+                                 -10000.001f, 19999.5f,    20000.0f,     20000.002f,
+                                 -20000.0f,   -20000.002f, 123456.79f,   -98765.43f,
+                                 1.3e8f,      -1.3e8f,     134217728.0f, std::nextafter(134217728.0f, 0.0f)};
+    // A spread over every magnitude up to 2^27, fractions included.
+    std::mt19937 random(151);
+    std::uniform_real_distribution<float> exponent(-3.0f, 8.12f);
+    for (int i = 0; i < 2000; ++i) {
+        const float z = std::pow(10.0f, exponent(random));
+        depths.push_back(i % 2 ? z : -z);
+    }
+    for (const float z : depths) {
+        int32_t steppedCells = 0;
+        const float stepped = steppedDepth(z, steppedCells);
+        float zr = NAN;
+        int32_t cells = -99;
+        tSea::followCamera(z, zr, cells);
+        ASSERT_EQ(zr, stepped) << z;
+        ASSERT_EQ(cells, steppedCells) << z;
+    }
+}
+
+// Depths whose steps no longer fit a float, or that are no number, come back at once with the
+// true remainder, a count of the depth's sign (held at the int32 range) and vertices that are
+// all finite.
+TEST(tSeaTest, HugeAndNonFiniteDepthsReturnAtOnce) {
+    struct Case {
+        float mZ;
+        float mZr;  // NAN: only its range is known
+        int32_t mCells;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float max = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {1e12f, 5904.0f, 99999999},            // 999999995904: one-at-a-time rounds here
+        {274877906944.0f, 6944.0f, 27487790},  // 2^38: a single step no longer moves it
+        {-274877906944.0f, -6944.0f, -27487790},
+        {3e13f, NAN, INT32_MAX},
+        {max, NAN, INT32_MAX},
+        {-max, NAN, INT32_MIN},
+        {inf, 0.0f, 0},
+        {-inf, 0.0f, 0},
+        {NAN, 0.0f, 0},
+    };
+    tSea sea(nullptr);
+    std::vector<float> v(tSea::kVertexCount * tSea::kVertexFloats);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mZ);
+        float zr = -1.0f;
+        int32_t cells = -99;
+        tSea::followCamera(c.mZ, zr, cells);
+        EXPECT_EQ(cells, c.mCells);
+        if (std::isnan(c.mZr)) {
+            EXPECT_TRUE(c.mZ > 0.0f ? zr > 0.0f && zr <= tSea::kCellSize
+                                    : zr < 0.0f && zr >= -tSea::kCellSize)
+                << zr;
+        } else {
+            EXPECT_EQ(zr, c.mZr);
+        }
+        sea.fillVertices(Vx::Vec3(0.0f, 0.0f, c.mZ), v.data());
+        for (size_t i = 0; i < v.size(); ++i) ASSERT_TRUE(std::isfinite(v[i])) << "float " << i;
+    }
+}
+
 TEST(tSeaTest, ConstantBlockLayout) {
     tSea sea(nullptr);
     sea.mAmbient = 0.5f;
@@ -106,15 +191,18 @@ protected:
         mRenderer.reset();
         StageModelFixture::TearDown();
     }
-    tBgTest& loadTestStage(const std::vector<std::pair<std::string, tools::StageJson>>& more) {
+    tBgTest& loadTestStage(const std::vector<std::pair<std::string, tools::StageJson>>& more,
+                           const std::string& seaShader = tBgTest::kSeaShader) {
         writeStageFile("ResourceList.json", tools::writeStageResourceList({}));
         writeBgObjects(tools::StageJson::object({{"Models", tools::StageJson::texts({})}}), {});
         tools::StageDefineDesc desc;
         desc.mMain = {{"TaskClass", "Test"}};
         desc.mMore = more;
-        mStage = loaded(makeStage(desc));
+        mStage.reset(tBg::createByClass(makeStage(desc)));
         auto* test = dynamic_cast<tBgTest*>(mStage.get());
         EXPECT_NE(test, nullptr);
+        test->mSeaShaderPath = seaShader;
+        EXPECT_TRUE(mStage->initialize());
         return *test;
     }
 
@@ -183,6 +271,39 @@ TEST_F(tSeaStageTest, ASeaBlockOfTheWrongShapeIsLoggedAndTheDefaultsStay) {
     ASSERT_NE(stage.getSea(), nullptr);
     EXPECT_FLOAT_EQ(stage.getSea()->mAmbient, 0.2f);
     EXPECT_TRUE(contains(logSinceMark(), "Define.json: Sea"));
+}
+
+// Without its program the stage has no sea: one warning at load naming the image, and the
+// stage starts, runs its frames, draws and dies without a sea.
+TEST_F(tSeaStageTest, WithoutTheSeaProgramTheStageRunsWithNoSea) {
+    const char* missing = "Shader/Bg/Bg_Sea_Missing.zkshd";
+    mark();
+    tBgTest& stage =
+        loadTestStage({{"Sea", tools::StageJson::list({tools::toObject({{"mAmbient", "0.5"}})})}}, missing);
+    EXPECT_EQ(stage.getSea(), nullptr);
+
+    stage.start();
+    EXPECT_EQ(mRenderer->mClearColor, tBgTest::kClearColor);
+    Vx::cDrawList& list = mRenderer->getDrawList(tSea::kDrawLayer);
+    list.clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        mTasks->updateFrame();
+        mTasks->draw();
+        stage.draw();
+    }
+    EXPECT_TRUE(mTasks->getList(tBg::kTaskList).empty()) << "no sea handed to the scheduler";
+    // The stage's own entries are there; none at the sea's priority.
+    EXPECT_GT(list.getCount(), 0u);
+    for (uint32_t i = 0; i < list.getCount(); ++i)
+        EXPECT_NE(list.getEntry(i).mKey / 2048, tSea::kDrawPriority);
+    stage.kill();
+    EXPECT_EQ(stage.getSea(), nullptr);
+
+    const std::string log = logSinceMark();
+    const std::string line = std::string("tBgTest::load: no sea program (") + missing + ")";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "logged once";
 }
 
 }  // namespace
