@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -102,10 +103,17 @@ void BM_RibbonBandDraw_Baseline(benchmark::State& state) {
     }
     std::vector<uint8_t> ring(sizeof(PlainVertex) * kVertices * kRibbons);
     float blocks[kRibbons][8];
+    // The draw lists are shared with the job threads, so handing a ribbon's passes over takes
+    // their lock once per ribbon; the plain loop takes the same lock.
+    std::mutex listLock;
     for (auto _ : state) {
         for (int f = 0; f < kFrames; ++f) {
             uint32_t offset = 0;
             for (int r = 0; r < kRibbons; ++r) {
+                {
+                    const std::lock_guard<std::mutex> hold(listLock);
+                    benchmark::DoNotOptimize(&listLock);
+                }
                 const float values[8] = {1.0f, 1.0f, 1.0f, 1.0f, kWidth, kHeight, 0.0f, 0.0f};
                 std::memcpy(blocks[r], values, sizeof(values));
                 const uint32_t bytes = static_cast<uint32_t>(sizeof(PlainVertex)) * kVertices;

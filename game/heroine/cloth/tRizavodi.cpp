@@ -223,7 +223,9 @@ void tRizavodi::buildBand() {
     // so nothing is allocated for it.
     const size_t pointCount = mPoints.size();
     const size_t listSize = pointCount + 1;
-    const auto entry = [&](size_t k) -> const cRizavodiPoint& { return mPoints[std::min(k, pointCount - 1)]; };
+    const auto entry = [&](size_t k) -> const cRizavodiPoint& {
+        return mPoints[std::min(k, pointCount - 1)];
+    };
 
     bool headDefined = false;
     Vec3 head;
@@ -236,6 +238,11 @@ void tRizavodi::buildBand() {
     const uint32_t color = getBandColor();
     uint32_t k = 0;
     bool full = false;
+    // The bounds and the texture scroll live in locals while the vertices are written: the
+    // vertex stores could alias the members, which would reload and store them every pair.
+    const float scroll = 0.01f * mTime;
+    float lo[3] = {1e7f, 1e7f, 1e7f};
+    float hi[3] = {-1e7f, -1e7f, -1e7f};
     const auto pair = [&](const Vec3& a, const Vec3& b, uint32_t colorA, uint32_t colorB) {
         if (full) return;
         if (k + 2 > kMaxVertices) {
@@ -246,25 +253,29 @@ void tRizavodi::buildBand() {
             }
             return;
         }
-        const float u = static_cast<float>(k) / 36.0f + 0.01f * mTime;
+        const float u = static_cast<float>(k) / 36.0f + scroll;
         mVertices[k] = {a, colorA, u, 0.0f};
         mVertices[k + 1] = {b, colorB, u, 1.0f};
         k += 2;
-        for (const Vec3& v : {a, b}) {
-            mBoundsMin = Vec3(std::min(mBoundsMin.x, v.x), std::min(mBoundsMin.y, v.y), std::min(mBoundsMin.z, v.z));
-            mBoundsMax = Vec3(std::max(mBoundsMax.x, v.x), std::max(mBoundsMax.y, v.y), std::max(mBoundsMax.z, v.z));
-        }
+        lo[0] = std::min(lo[0], std::min(a.x, b.x));
+        lo[1] = std::min(lo[1], std::min(a.y, b.y));
+        lo[2] = std::min(lo[2], std::min(a.z, b.z));
+        hi[0] = std::max(hi[0], std::max(a.x, b.x));
+        hi[1] = std::max(hi[1], std::max(a.y, b.y));
+        hi[2] = std::max(hi[2], std::max(a.z, b.z));
     };
 
     // Tip: from its free end up to its root.
     const cRizavodiPoint& firstPoint = mPoints.front();
     const uint32_t tipCount = std::min(mTip->getCount(), mTip->getCapacity());
     const SlerpSpan tipSpan(mTip->mBendNormal, firstPoint.mWorldDirection);
+    // d runs 0 to 1 in even steps, so the directions come from the walk.
+    SlerpSpan::Walk tipDirections(tipSpan, static_cast<int32_t>(std::max(tipCount, 2u) - 1));
     for (uint32_t e = tipCount; e-- > 0;) {
         const Vec3& q = mTip->mChain[e].mDisplay;
         const float d = tipCount > 1 ? 1.0f - static_cast<float>(e) / static_cast<float>(tipCount - 1) : 1.0f;
         const float w = 20.0f + d * (10.0f * firstPoint.mStream - 20.0f);
-        const Vec3 side = tipSpan.at(d) * w;
+        const Vec3 side = (tipCount > 1 ? tipDirections.next() : tipSpan.at(d)) * w;
         const uint32_t c = e + 1 == tipCount ? kClearColor : color;
         pair(q + side, q - side, c, c);
     }
@@ -295,13 +306,16 @@ void tRizavodi::buildBand() {
     const cRizavodiPoint& lastPoint = mPoints.back();
     const uint32_t farCount = std::min(mFarEnd->getCount(), mFarEnd->getCapacity());
     const SlerpSpan farSpan(lastPoint.mWorldDirection, mFarEnd->mBendNormal);
+    SlerpSpan::Walk farDirections(farSpan, static_cast<int32_t>(std::max(farCount, 2u) - 1));
     for (uint32_t i = 0; i < farCount; ++i) {
         const Vec3& q = mFarEnd->mChain[i].mDisplay;
         const float b = farCount > 1 ? static_cast<float>(i) / static_cast<float>(farCount - 1) : 0.0f;
         const float w = 10.0f + b * (20.0f * lastPoint.mStream - 10.0f);
-        const Vec3 side = farSpan.at(b) * w;
+        const Vec3 side = farDirections.next() * w;
         const uint32_t c = i + 1 == farCount ? kClearColor : color;
         pair(q + side, q - side, c, c);
     }
     mVertexCount = k;
+    mBoundsMin = Vec3(lo[0], lo[1], lo[2]);
+    mBoundsMax = Vec3(hi[0], hi[1], hi[2]);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "device/Buffer.h"
 #include "device/Device.h"
@@ -16,6 +17,7 @@
 #include "device/Shader.h"
 #include "device/TransientBuffer.h"
 #include "effect/sEffect.h"
+#include "graphics/DrawBatch.h"
 #include "graphics/ShaderFile.h"
 #include "graphics/cScopedMapCB.h"
 #include "graphics/sCamera.h"
@@ -418,10 +420,13 @@ void tRizavodi::registerPasses() {
     if (!renderer) return;
     const Vx::sCamera* cameras = Vx::sCamera::get();
     const uint32_t mask = mCameraMask != 0 ? mCameraMask : (cameras ? cameras->getCameraMask() : 1u);
-    renderer->addDraw(kMainLayer, mPriority, mask, &tRizavodi::drawMain, this);
-    if (mFlag & FLAG_OWN_TARGET) renderer->addDraw(kGlowLayer, mPriority, mask, &tRizavodi::drawGlow, this);
+    Vx::DRAW_ENTRY_T passes[3];
+    size_t count = 0;
+    passes[count++] = {kMainLayer, mPriority, mask, &tRizavodi::drawMain, this};
+    if (mFlag & FLAG_OWN_TARGET) passes[count++] = {kGlowLayer, mPriority, mask, &tRizavodi::drawGlow, this};
     if ((mFlag & FLAG_SHADOW) && areShadowsOn())
-        renderer->addDraw(kShadowLayer, mPriority, mask, &tRizavodi::drawShadow, this);
+        passes[count++] = {kShadowLayer, mPriority, mask, &tRizavodi::drawShadow, this};
+    Vx::addDraws(*renderer, std::span<const Vx::DRAW_ENTRY_T>(passes, count));
 }
 
 void tRizavodi::fillBandConstants(float (&out)[kBandConstantBytes / 4], float width, float height) const {

@@ -67,7 +67,8 @@ TEST_F(RibbonTest, AnchorsFollowTheirJointsAndTheLaggingOnesTrailTheWalk) {
     expectNear(lagging.mWorldDirection, Vec3::transformNormal(Vec3(0.0f, 0.0f, 1.0f), m), 1e-6f);
 
     steps(ribbon, 120);
-    EXPECT_LT(std::fabs(lagging.mPosition.x - lagging.mTail.x), walkingLag) << "standing, the tail catches up";
+    EXPECT_LT(std::fabs(lagging.mPosition.x - lagging.mTail.x), walkingLag)
+        << "standing, the tail catches up";
 }
 
 TEST_F(RibbonTest, AnOwnerMovingThreeHundredInOneFrameSnapsTheWholeCloth) {
@@ -197,6 +198,58 @@ TEST_F(RibbonBandTest, TheBandHasTwoHundredFiftyEightVerticesStowedAndThreeHundr
     }
 }
 
+// Each end's pairs straddle its chain points, their half-width easing between the end's widths
+// and turning from one direction to the other as a slerp of the pair's place along the end.
+TEST_F(RibbonBandTest, TheEndsTurnTheirSidesAlongTheChainAsASlerp) {
+    cChrRizavodi& cloth = heroine();
+    tRizavodi& ribbon = *cloth.mRibbon;
+    step(ribbon);
+    throwBy(ribbon, Vec3(300.0f, 0.0f, 0.0f));
+    steps(ribbon, 3);
+    // Ends bent well away from the tails' directions, so the turn shows.
+    ribbon.mTip->mBendNormal = Vec3(0.0f, 0.0f, 1.0f);
+    ribbon.mFarEnd->mBendNormal = Vec3::normalize(Vec3(1.0f, 0.0f, 1.0f));
+    ribbon.buildBand();
+    const tRizavodi::VERTEX_T* v = ribbon.mVertices;
+    const cRizavodiPoint& first = ribbon.mPoints.front();
+    const cRizavodiPoint& last = ribbon.mPoints.back();
+
+    struct END_T {
+        const char* mName;
+        const cRizavodiTop* mEnd;
+        uint32_t mFirstVertex;
+        bool mReversed;  // the tip is written from its free end up
+        Vec3 mFrom, mTo;
+        float mWidthFrom, mWidthTo;
+    };
+    const uint32_t tipCount = std::min(ribbon.mTip->getCount(), ribbon.mTip->getCapacity());
+    const uint32_t farCount = std::min(ribbon.mFarEnd->getCount(), ribbon.mFarEnd->getCapacity());
+    ASSERT_GT(tipCount, 8u);
+    ASSERT_GT(farCount, 8u);
+    for (const END_T& end :
+         {END_T{"tip", ribbon.mTip.get(), 0, true, ribbon.mTip->mBendNormal, first.mWorldDirection, 20.0f,
+                10.0f * first.mStream},
+          END_T{"far end", ribbon.mFarEnd.get(), ribbon.mVertexCount - 2 * farCount, false,
+                last.mWorldDirection, ribbon.mFarEnd->mBendNormal, 10.0f, 20.0f * last.mStream}}) {
+        SCOPED_TRACE(end.mName);
+        const uint32_t count = end.mReversed ? tipCount : farCount;
+        for (uint32_t j = 0; j < count; ++j) {
+            const uint32_t e = end.mReversed ? count - 1 - j : j;
+            const float t = static_cast<float>(j) / static_cast<float>(count - 1);
+            const Vec3& a = v[end.mFirstVertex + 2 * j].mPosition;
+            const Vec3& b = v[end.mFirstVertex + 2 * j + 1].mPosition;
+            const Vec3 q = end.mEnd->mChain[e].mDisplay;
+            const Vec3 side = (a - b) * 0.5f;
+            const Vec3 want = Vec3::slerp(end.mFrom, end.mTo, t);
+            const float width = end.mWidthFrom + t * (end.mWidthTo - end.mWidthFrom);
+            EXPECT_NEAR(Vec3::distance((a + b) * 0.5f, q), 0.0f, 1e-3f) << j;
+            EXPECT_NEAR(Vec3::length(side), width, 1e-3f) << j;
+            EXPECT_NEAR(Vec3::distance(Vec3::normalize(side), want), 0.0f, 1e-4f) << j;
+        }
+    }
+    cloth.kill();
+}
+
 TEST_F(RibbonBandTest, ColoursFadeUvsAndBounds) {
     // The fifth anchor sits on the point of the head the band fades near, rigid and thin.
     tCharacter* owner = puppetAt(Vec3(0.0f, 0.0f, 0.0f), 0);
@@ -241,8 +294,8 @@ TEST_F(RibbonBandTest, ColoursFadeUvsAndBounds) {
             EXPECT_EQ(v[k].mColor & 0x00FFFFFFu, 0x00FFFFFFu);
             if (alpha(v[k].mColor) == 0) {
                 ++faded;
-                const float nearest = std::min(Vec3::distance(v[k].mPosition, head),
-                                               Vec3::distance(v[k ^ 1].mPosition, head));
+                const float nearest =
+                    std::min(Vec3::distance(v[k].mPosition, head), Vec3::distance(v[k ^ 1].mPosition, head));
                 EXPECT_LE(nearest, 18.0f + 1e-3f);
             } else {
                 EXPECT_EQ(alpha(v[k].mColor), 127u) << "the owner model's opacity";
@@ -273,7 +326,8 @@ TEST_F(RibbonBandTest, AbsentCallablesCountAsVisibleOpaqueWhiteAndNoPosition) {
     EXPECT_EQ(ribbon->getBandColor(), 0xFFFFFFFFu);
     ribbon->buildBand();
     ASSERT_EQ(ribbon->mVertexCount, 258u);
-    for (uint32_t k = 2; k + 2 < ribbon->mVertexCount; ++k) EXPECT_EQ(ribbon->mVertices[k].mColor, 0xFFFFFFFFu);
+    for (uint32_t k = 2; k + 2 < ribbon->mVertexCount; ++k)
+        EXPECT_EQ(ribbon->mVertices[k].mColor, 0xFFFFFFFFu);
 }
 
 TEST_F(RibbonBandTest, TheRibbonHidesByItsFlagItsOwnerAndTheGameUnlessOnItsOwnCamera) {
