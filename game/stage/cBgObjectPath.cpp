@@ -222,29 +222,44 @@ struct Vec3Lanes {
     Lanes x, y, z;
 };
 
-// Vx::lerpColor of two 0xAARRGGBB colours at four blends.
-inline void lerpColours(uint32_t from, uint32_t to, Lanes t, uint32_t* out) {
+// Vx::lerpColor of two 0xAARRGGBB colours at four blends, with each channel's start and
+// difference spread over the lanes once for a run of blends.
+struct ColourLanes {
+    Lanes from[4];
+    Lanes diff[4];
+
+    ColourLanes(uint32_t a, uint32_t b) {
+        for (int c = 0; c < 4; ++c) {
+            const uint32_t x = (a >> (8 * c)) & 0xFFu;
+            const uint32_t y = (b >> (8 * c)) & 0xFFu;
+            from[c] = Lanes::all(static_cast<float>(x));
+            diff[c] = Lanes::all(static_cast<float>(static_cast<int>(y) - static_cast<int>(x)));
+        }
+    }
+    void at(Lanes t, uint32_t* out) const {
 #if defined(__SSE2__)
-    __m128i argb = _mm_setzero_si128();
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t a = (from >> shift) & 0xFFu;
-        const uint32_t b = (to >> shift) & 0xFFu;
-        const float diff = static_cast<float>(static_cast<int>(b) - static_cast<int>(a));
-        const Lanes v = Lanes::all(diff) * t + Lanes::all(static_cast<float>(a));
-        // Out of range and NaN truncate to INT32_MIN, as the scalar conversion is made to.
-        const __m128i byte = _mm_and_si128(_mm_cvttps_epi32(v.v), _mm_set1_epi32(0xFF));
-        argb = _mm_or_si128(argb, _mm_slli_epi32(byte, shift));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), argb);
+        __m128i argb = _mm_setzero_si128();
+        for (int c = 0; c < 4; ++c) {
+            const Lanes v = diff[c] * t + from[c];
+            // Out of range and NaN truncate to INT32_MIN, as the scalar conversion is made to.
+            const __m128i byte = _mm_and_si128(_mm_cvttps_epi32(v.v), _mm_set1_epi32(0xFF));
+            argb = _mm_or_si128(argb, _mm_slli_epi32(byte, 8 * c));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), argb);
 #else
-    for (int i = 0; i < 4; ++i) {
-        uint32_t argb = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            argb |= uint32_t{lerpByte((from >> shift) & 0xFFu, (to >> shift) & 0xFFu, t.v[i])} << shift;
-        out[i] = argb;
-    }
+        for (int i = 0; i < 4; ++i) {
+            uint32_t argb = 0;
+            for (int c = 0; c < 4; ++c) {
+                const float v = diff[c].v[i] * t.v[i] + from[c].v[i];
+                const int32_t whole =
+                    v >= -2147483648.0f && v < 2147483648.0f ? static_cast<int32_t>(v) : INT32_MIN;
+                argb |= (static_cast<uint32_t>(whole) & 0xFFu) << (8 * c);
+            }
+            out[i] = argb;
+        }
 #endif
-}
+    }
+};
 
 inline Lanes dotLanes(const Vec3Lanes& a, const Vec3Lanes& b) {
     return (a.x * b.x + a.y * b.y) + a.z * b.z;
@@ -267,14 +282,14 @@ inline Vec3Lanes normalisedLanes(const Vec3Lanes& a) {
 }
 
 // The inputs of a span's pairs, a row per value: row index 1 + j - 1 holds sample j of the span,
-// index 0 the sample before the span (or, for the strip's first pair, its step).
+// index 0 the sample before the span (or, for the strip's first pair, its step). Colours are
+// 0xAARRGGBB with the alpha the vertex gets (the strip's ends fade to 0).
 struct StripRows {
     // mSegment is at most 127: at most 126 samples a span, and a group's lanes past the last.
     static constexpr size_t kSize = 1 + 126 + 4;
     enum : size_t { P_X, P_Y, P_Z, NL_X, NL_Y, NL_Z, NW_X, NW_Y, NW_Z, W, C, kInputs };
     alignas(16) float in[kInputs][kSize] = {};
     uint32_t colours[kSize] = {};
-    uint8_t alphas[kSize] = {};
 
     void setPosition(size_t at, const Vec3& p) {
         in[P_X][at] = p.x;
@@ -308,6 +323,15 @@ struct StripWriter {
     const Vx::Vec2 uvRepeat;
     const bool mbUFix;
     float length = 0.0f;
+    // The settings spread over the lanes once: the matrix by output axis, then the scalars.
+    const std::array<Lanes, 3> mx{Lanes::all(m.r0.x), Lanes::all(m.r1.x), Lanes::all(m.r2.x)};
+    const std::array<Lanes, 3> my{Lanes::all(m.r0.y), Lanes::all(m.r1.y), Lanes::all(m.r2.y)};
+    const std::array<Lanes, 3> mz{Lanes::all(m.r0.z), Lanes::all(m.r1.z), Lanes::all(m.r2.z)};
+    const Vec3Lanes mt{Lanes::all(m.r3.x), Lanes::all(m.r3.y), Lanes::all(m.r3.z)};
+    const Lanes widths = Lanes::all(width);
+    const Lanes uOffsets = Lanes::all(uvOffset.x);
+    const Lanes uRepeats = Lanes::all(uvRepeat.x);
+    const Lanes uFixedRange = Lanes::all(uvRepeat.x * 0.5f);
 
     // Writes the pairs whose inputs are at..at+count-1 in the rows, four at a time; a group's
     // lanes past the count are worked out from whatever the rows hold there and not written.
@@ -339,15 +363,8 @@ struct StripWriter {
                              select(still, Lanes::all(0.0f), d.z / dl)};
         const Vec3Lanes s = normalisedLanes(crossLanes(unit, normalLocal));
         const Lanes step = dl * Lanes::load(&rows.in[StripRows::C][at]);
-        const Lanes h = (Lanes::load(&rows.in[StripRows::W][at]) * Lanes::all(width)) * Lanes::all(0.5f);
-        const Lanes range =
-            mbUFix ? Lanes::all(uvRepeat.x * 0.5f) : (Lanes::all(uvRepeat.x) * h) * Lanes::all(0.01f);
-        auto row = [&](float a, float b, float c) {
-            return std::array<Lanes, 3>{Lanes::all(a), Lanes::all(b), Lanes::all(c)};
-        };
-        const auto mx = row(m.r0.x, m.r1.x, m.r2.x);
-        const auto my = row(m.r0.y, m.r1.y, m.r2.y);
-        const auto mz = row(m.r0.z, m.r1.z, m.r2.z);
+        const Lanes h = (Lanes::load(&rows.in[StripRows::W][at]) * widths) * Lanes::all(0.5f);
+        const Lanes range = mbUFix ? uFixedRange : (uRepeats * h) * Lanes::all(0.01f);
         auto turn = [](const Vec3Lanes& v, const std::array<Lanes, 3>& r) {
             return (v.x * r[0] + v.y * r[1]) + v.z * r[2];
         };
@@ -359,10 +376,9 @@ struct StripWriter {
 
         Vec3Lanes placed[2];
         for (size_t e = 0; e < 2; ++e) {
-            placed[e] = {turn(ends[e], mx) + Lanes::all(m.r3.x), turn(ends[e], my) + Lanes::all(m.r3.y),
-                         turn(ends[e], mz) + Lanes::all(m.r3.z)};
+            placed[e] = {turn(ends[e], mx) + mt.x, turn(ends[e], my) + mt.y, turn(ends[e], mz) + mt.z};
         }
-        const Lanes u[2] = {Lanes::all(uvOffset.x) - range, Lanes::all(uvOffset.x) + range};
+        const Lanes u[2] = {uOffsets - range, uOffsets + range};
 
         // v runs on from pair to pair.
         alignas(16) float steps[4];
@@ -373,18 +389,13 @@ struct StripWriter {
             vs[i] = length * uvRepeat.y * 0.01f + uvOffset.y;
         }
 #if defined(__SSE2__)
-        // The colour word as the vertex holds it: R, G, B from the blend, then the alpha.
+        // The colour word as the vertex holds it: R, G, B, A from 0xAARRGGBB.
         const __m128i argb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rows.colours[at]));
-        int32_t alphaBytes;
-        std::memcpy(&alphaBytes, &rows.alphas[at], sizeof(alphaBytes));
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i alpha =
-            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(alphaBytes), zero), zero);
         const __m128i byte = _mm_set1_epi32(0xFF);
-        const __m128i rgba = _mm_or_si128(
-            _mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 16), byte),
-                         _mm_and_si128(argb, _mm_set1_epi32(0xFF00))),
-            _mm_or_si128(_mm_slli_epi32(_mm_and_si128(argb, byte), 16), _mm_slli_epi32(alpha, 24)));
+        const __m128i rgba =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 16), byte),
+                                      _mm_and_si128(argb, _mm_set1_epi32(static_cast<int32_t>(0xFF00FF00u)))),
+                         _mm_slli_epi32(_mm_and_si128(argb, byte), 16));
         const __m128 colour = _mm_castsi128_ps(rgba);
         const __m128 v = _mm_load_ps(vs);
         // Each vertex is written as four quads of floats, lane by lane: bytes 0, 16, 32 and 44,
@@ -420,7 +431,7 @@ struct StripWriter {
                 vertex.mColor[0] = static_cast<uint8_t>(argb >> 16);
                 vertex.mColor[1] = static_cast<uint8_t>(argb >> 8);
                 vertex.mColor[2] = static_cast<uint8_t>(argb);
-                vertex.mColor[3] = rows.alphas[at + i];
+                vertex.mColor[3] = static_cast<uint8_t>(argb >> 24);
                 vertex.mU = lane(u[e], i);
                 vertex.mV = vs[i];
             }
@@ -517,8 +528,7 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     rows.setNormal(1, first.mNormal, transformDirection(first.mNormal, mMatrix));
     rows.in[StripRows::W][1] = first.mWidth;
     rows.in[StripRows::C][1] = first.mTexcoord;
-    rows.colours[1] = first.mColor;
-    rows.alphas[1] = 0;
+    rows.colours[1] = first.mColor & 0x00FFFFFFu;
     writer.write(rows, 1, 1, true);
     Vec3 previous = first.mPosition;
     const int32_t steps = mSegment - 1;
@@ -584,7 +594,6 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
         for (int shift = 0; shift < 32; shift += 8)
             argb |= uint32_t{lerpByte((from >> shift) & 0xFF, (to >> shift) & 0xFF, f)} << shift;
         rows.colours[at] = argb;
-        rows.alphas[at] = static_cast<uint8_t>(argb >> 24);
         const float g2 = (1.0f - f) * (1.0f - f);
         const float g4 = g2 * g2;
         const float ease = 1.0f - g4 * g4;
@@ -608,6 +617,18 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
             const POINT_T& p0 = mPoints[static_cast<size_t>(std::clamp(c - 1, 0, last))];
             const POINT_T& p3 = mPoints[static_cast<size_t>(std::clamp(c + 2, 0, last))];
             const Lanes kf = Lanes::all(static_cast<float>(k));
+            // The span's curve points (x, y, z, width), colours and texture rates in lanes.
+            const POINT_T* q[4] = {&p0, &a, &b, &p3};
+            Lanes curvePoints[4][4];
+            for (int r = 0; r < 4; ++r) {
+                curvePoints[0][r] = Lanes::all(q[r]->mPosition.x);
+                curvePoints[1][r] = Lanes::all(q[r]->mPosition.y);
+                curvePoints[2][r] = Lanes::all(q[r]->mPosition.z);
+                curvePoints[3][r] = Lanes::all(q[r]->mWidth);
+            }
+            const ColourLanes colours(a.mColor, b.mColor);
+            const Lanes texcoord = Lanes::all(a.mTexcoord);
+            const Lanes texcoordRise = Lanes::all(b.mTexcoord - a.mTexcoord);
             for (int32_t j = 1; j <= inner; j += 4) {
                 const size_t at = static_cast<size_t>(j);
                 const Lanes f = (kf + Lanes::load(&fractions[at])) - kf;
@@ -619,29 +640,23 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
                 const Lanes w1 = ((Lanes::all(3.0f) * f3 - Lanes::all(5.0f) * f2) + Lanes::all(2.0f)) * half;
                 const Lanes w2 = ((Lanes::all(-3.0f) * f3 + Lanes::all(4.0f) * f2) + f) * half;
                 const Lanes w3 = (f3 - f2) * half;
-                auto curve = [&](float v0, float v1, float v2, float v3) {
-                    return (Lanes::all(v0) * w0 + Lanes::all(v1) * w1) +
-                           (Lanes::all(v2) * w2 + Lanes::all(v3) * w3);
-                };
-                const Vec3& q0 = p0.mPosition;
-                const Vec3& q1 = a.mPosition;
-                const Vec3& q2 = b.mPosition;
-                const Vec3& q3 = p3.mPosition;
-                curve(q0.x, q1.x, q2.x, q3.x).store(&rows.in[StripRows::P_X][at]);
-                curve(q0.y, q1.y, q2.y, q3.y).store(&rows.in[StripRows::P_Y][at]);
-                curve(q0.z, q1.z, q2.z, q3.z).store(&rows.in[StripRows::P_Z][at]);
-                curve(p0.mWidth, a.mWidth, b.mWidth, p3.mWidth).store(&rows.in[StripRows::W][at]);
-                lerpColours(a.mColor, b.mColor, f, &rows.colours[at]);
-                for (size_t i = 0; i < 4; ++i)
-                    rows.alphas[at + i] = static_cast<uint8_t>(rows.colours[at + i] >> 24);
+                constexpr size_t kCurveRows[4] = {StripRows::P_X, StripRows::P_Y, StripRows::P_Z,
+                                                  StripRows::W};
+                for (int r = 0; r < 4; ++r) {
+                    const Lanes(&v)[4] = curvePoints[r];
+                    ((v[0] * w0 + v[1] * w1) + (v[2] * w2 + v[3] * w3)).store(&rows.in[kCurveRows[r]][at]);
+                }
+                colours.at(f, &rows.colours[at]);
                 const Lanes g = Lanes::all(1.0f) - f;
                 const Lanes g2 = g * g;
                 const Lanes g4 = g2 * g2;
                 const Lanes ease = Lanes::all(1.0f) - g4 * g4;
-                (Lanes::all(a.mTexcoord) + Lanes::all(b.mTexcoord - a.mTexcoord) * ease)
-                    .store(&rows.in[StripRows::C][at]);
+                (texcoord + texcoordRise * ease).store(&rows.in[StripRows::C][at]);
                 if (blend.mbEnd) {
-                    for (size_t i = 0; i < 4; ++i) rows.setNormal(at + i, fixed.local, fixed.world);
+                    const float normal[6] = {fixed.local.x, fixed.local.y, fixed.local.z,
+                                             fixed.world.x, fixed.world.y, fixed.world.z};
+                    for (size_t r = 0; r < 6; ++r)
+                        Lanes::all(normal[r]).store(&rows.in[StripRows::NL_X + r][at]);
                 } else {
                     alignas(16) float fs[4];
                     f.store(fs);
@@ -653,7 +668,7 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
             }
         }
         sampleOne(k, steps);
-        if (k + 2 == n) rows.alphas[static_cast<size_t>(steps)] = 0;
+        if (k + 2 == n) rows.colours[static_cast<size_t>(steps)] &= 0x00FFFFFFu;
         writer.write(rows, 1, static_cast<size_t>(steps), false);
         previous = Vec3(rows.in[StripRows::P_X][steps], rows.in[StripRows::P_Y][steps],
                         rows.in[StripRows::P_Z][steps]);
