@@ -281,8 +281,8 @@ inline Vec3Lanes normalisedLanes(const Vec3Lanes& a) {
     return {pick(a.x), pick(a.y), pick(a.z)};
 }
 
-// The inputs of a span's pairs, a row per value: row index 1 + j - 1 holds sample j of the span,
-// index 0 the sample before the span (or, for the strip's first pair, its step). Colours are
+// The inputs of a span's pairs, a row per value: index j holds sample j of the span (1 and
+// up), index 0 the sample before the span (or, for the strip's first pair, its step). Colours are
 // 0xAARRGGBB with the alpha the vertex gets (the strip's ends fade to 0).
 struct StripRows {
     // mSegment is at most 127: at most 126 samples a span, and a group's lanes past the last.
