@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 #include "device/Buffer.h"
 #include "device/Device.h"
@@ -49,19 +56,9 @@ float randomInRange(const Vx::cRangeValue<float>& range) {
     return range.mMin + (range.mMax - range.mMin) * r;
 }
 
-void store(float (&out)[3], const Vec3& v) {
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-}
-
 // The strip is built for every move of a path, so its per-sample arithmetic is kept inline
 // here. Each helper does the same operations in the same order as its Vx counterpart, so the
 // vertices match those the general functions give, bit for bit.
-inline float lengthOf(const Vec3& a) {
-    return std::sqrt(Vec3::lengthSq(a));
-}
-
 inline Vec3 normalised(const Vec3& a) {
     const float lengthSquared = Vec3::lengthSq(a);
     if (lengthSquared == std::numeric_limits<float>::infinity()) {
@@ -123,7 +120,191 @@ struct SampleNormal {
     Vec3 world;
 };
 
+// Four lanes of float arithmetic: one SSE register where the target has one, else an array.
+// Each lane operation is the single IEEE operation the scalar code would do (add, multiply,
+// divide and square root are correctly rounded either way), so a lane's result is bit for
+// bit the scalar one.
+struct Lanes {
+#if defined(__SSE2__)
+    __m128 v;
+    static Lanes load(const float* p) {
+        return {_mm_loadu_ps(p)};
+    }
+    static Lanes all(float x) {
+        return {_mm_set1_ps(x)};
+    }
+    void store(float* p) const {
+        _mm_storeu_ps(p, v);
+    }
+    friend Lanes operator+(Lanes a, Lanes b) {
+        return {_mm_add_ps(a.v, b.v)};
+    }
+    friend Lanes operator-(Lanes a, Lanes b) {
+        return {_mm_sub_ps(a.v, b.v)};
+    }
+    friend Lanes operator*(Lanes a, Lanes b) {
+        return {_mm_mul_ps(a.v, b.v)};
+    }
+    friend Lanes operator/(Lanes a, Lanes b) {
+        return {_mm_div_ps(a.v, b.v)};
+    }
+    friend Lanes squareRoot(Lanes a) {
+        return {_mm_sqrt_ps(a.v)};
+    }
+    friend Lanes operator-(Lanes a) {
+        return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))};
+    }
+    // Masks: every bit of a lane set where the comparison holds.
+    friend Lanes isLess(Lanes a, Lanes b) {
+        return {_mm_cmplt_ps(a.v, b.v)};
+    }
+    friend Lanes isEqual(Lanes a, Lanes b) {
+        return {_mm_cmpeq_ps(a.v, b.v)};
+    }
+    friend Lanes select(Lanes mask, Lanes a, Lanes b) {
+        return {_mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v))};
+    }
+#else
+    float v[4];
+    static Lanes load(const float* p) {
+        return {{p[0], p[1], p[2], p[3]}};
+    }
+    static Lanes all(float x) {
+        return {{x, x, x, x}};
+    }
+    void store(float* p) const {
+        std::memcpy(p, v, sizeof(v));
+    }
+    template <typename F>
+    static Lanes each(Lanes a, Lanes b, F f) {
+        return {{f(a.v[0], b.v[0]), f(a.v[1], b.v[1]), f(a.v[2], b.v[2]), f(a.v[3], b.v[3])}};
+    }
+    static float mask(bool on) {
+        return std::bit_cast<float>(on ? 0xFFFFFFFFu : 0u);
+    }
+    friend Lanes operator+(Lanes a, Lanes b) {
+        return each(a, b, [](float x, float y) { return x + y; });
+    }
+    friend Lanes operator-(Lanes a, Lanes b) {
+        return each(a, b, [](float x, float y) { return x - y; });
+    }
+    friend Lanes operator*(Lanes a, Lanes b) {
+        return each(a, b, [](float x, float y) { return x * y; });
+    }
+    friend Lanes operator/(Lanes a, Lanes b) {
+        return each(a, b, [](float x, float y) { return x / y; });
+    }
+    friend Lanes squareRoot(Lanes a) {
+        return each(a, a, [](float x, float) { return std::sqrt(x); });
+    }
+    friend Lanes operator-(Lanes a) {
+        return each(a, a, [](float x, float) { return -x; });
+    }
+    friend Lanes isLess(Lanes a, Lanes b) {
+        return each(a, b, [](float x, float y) { return mask(x < y); });
+    }
+    friend Lanes isEqual(Lanes a, Lanes b) {
+        return each(a, b, [](float x, float y) { return mask(x == y); });
+    }
+    friend Lanes select(Lanes m, Lanes a, Lanes b) {
+        Lanes out;
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t bits = std::bit_cast<uint32_t>(m.v[i]);
+            out.v[i] = std::bit_cast<float>((bits & std::bit_cast<uint32_t>(a.v[i])) |
+                                            (~bits & std::bit_cast<uint32_t>(b.v[i])));
+        }
+        return out;
+    }
+#endif
+};
+
+struct Vec3Lanes {
+    Lanes x, y, z;
+};
+
+// Vx::lerpColor of two 0xAARRGGBB colours at four blends, with each channel's start and
+// difference spread over the lanes once for a run of blends.
+struct ColourLanes {
+    Lanes from[4];
+    Lanes diff[4];
+
+    ColourLanes(uint32_t a, uint32_t b) {
+        for (int c = 0; c < 4; ++c) {
+            const uint32_t x = (a >> (8 * c)) & 0xFFu;
+            const uint32_t y = (b >> (8 * c)) & 0xFFu;
+            from[c] = Lanes::all(static_cast<float>(x));
+            diff[c] = Lanes::all(static_cast<float>(static_cast<int>(y) - static_cast<int>(x)));
+        }
+    }
+    void at(Lanes t, uint32_t* out) const {
+#if defined(__SSE2__)
+        __m128i argb = _mm_setzero_si128();
+        for (int c = 0; c < 4; ++c) {
+            const Lanes v = diff[c] * t + from[c];
+            // Out of range and NaN truncate to INT32_MIN, as the scalar conversion is made to.
+            const __m128i byte = _mm_and_si128(_mm_cvttps_epi32(v.v), _mm_set1_epi32(0xFF));
+            argb = _mm_or_si128(argb, _mm_slli_epi32(byte, 8 * c));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), argb);
+#else
+        for (int i = 0; i < 4; ++i) {
+            uint32_t argb = 0;
+            for (int c = 0; c < 4; ++c) {
+                const float v = diff[c].v[i] * t.v[i] + from[c].v[i];
+                const int32_t whole =
+                    v >= -2147483648.0f && v < 2147483648.0f ? static_cast<int32_t>(v) : INT32_MIN;
+                argb |= (static_cast<uint32_t>(whole) & 0xFFu) << (8 * c);
+            }
+            out[i] = argb;
+        }
+#endif
+    }
+};
+
+inline Lanes dotLanes(const Vec3Lanes& a, const Vec3Lanes& b) {
+    return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
+
+inline Vec3Lanes crossLanes(const Vec3Lanes& a, const Vec3Lanes& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// normalised() in every lane.
+inline Vec3Lanes normalisedLanes(const Vec3Lanes& a) {
+    const Lanes lengthSquared = dotLanes(a, a);
+    const Lanes len = squareRoot(lengthSquared);
+    const Lanes overflow = isEqual(lengthSquared, Lanes::all(std::numeric_limits<float>::infinity()));
+    const Lanes zero = isEqual(len, Lanes::all(0.0f));
+    const Lanes nan = Lanes::all(std::numeric_limits<float>::quiet_NaN());
+    const Lanes none = Lanes::all(0.0f);
+    auto pick = [&](Lanes c) { return select(overflow, nan, select(zero, none, c / len)); };
+    return {pick(a.x), pick(a.y), pick(a.z)};
+}
+
+// The inputs of a span's pairs, a row per value: index j holds sample j of the span (1 and
+// up), index 0 the sample before the span (or, for the strip's first pair, its step). Colours are
+// 0xAARRGGBB with the alpha the vertex gets (the strip's ends fade to 0).
+struct StripRows {
+    // mSegment is at most 127: at most 126 samples a span, and a group's lanes past the last.
+    static constexpr size_t kSize = 1 + 126 + 4;
+    enum : size_t { P_X, P_Y, P_Z, NL_X, NL_Y, NL_Z, NW_X, NW_Y, NW_Z, W, C, kInputs };
+    alignas(16) float in[kInputs][kSize] = {};
+    uint32_t colours[kSize] = {};
+
+    void setPosition(size_t at, const Vec3& p) {
+        in[P_X][at] = p.x;
+        in[P_Y][at] = p.y;
+        in[P_Z][at] = p.z;
+    }
+    void setNormal(size_t at, const Vec3& local, const Vec3& world) {
+        const float values[6] = {local.x, local.y, local.z, world.x, world.y, world.z};
+        for (size_t k = 0; k < 6; ++k) in[NL_X + k][at] = values[k];
+    }
+};
+
 // Fills the strip pair by pair; the running length carries the v coordinate along the curve.
+// Pairs are gathered four at a time and worked out in lanes: the three normalisations of a
+// pair are most of its cost, and their divisions and roots run four to an instruction.
 struct StripWriter {
     // The path's settings as copies: the vertex stores could otherwise overwrite them as far as
     // the compiler knows, and they would be read again for every pair.
@@ -142,36 +323,121 @@ struct StripWriter {
     const Vx::Vec2 uvRepeat;
     const bool mbUFix;
     float length = 0.0f;
+    // The settings spread over the lanes once: the matrix by output axis, then the scalars.
+    const std::array<Lanes, 3> mx{Lanes::all(m.r0.x), Lanes::all(m.r1.x), Lanes::all(m.r2.x)};
+    const std::array<Lanes, 3> my{Lanes::all(m.r0.y), Lanes::all(m.r1.y), Lanes::all(m.r2.y)};
+    const std::array<Lanes, 3> mz{Lanes::all(m.r0.z), Lanes::all(m.r1.z), Lanes::all(m.r2.z)};
+    const Vec3Lanes mt{Lanes::all(m.r3.x), Lanes::all(m.r3.y), Lanes::all(m.r3.z)};
+    const Lanes widths = Lanes::all(width);
+    const Lanes uOffsets = Lanes::all(uvOffset.x);
+    const Lanes uRepeats = Lanes::all(uvRepeat.x);
+    const Lanes uFixedRange = Lanes::all(uvRepeat.x * 0.5f);
 
-    // d is the step from the previous sample (the first pair's: toward the next point); its
-    // length, scaled by the texture rate c, moves v on except at the first pair.
-    void addPair(const Vec3& p, Vec3 d, bool first, const SampleNormal& normal, uint32_t argb, uint8_t alpha,
-                 float w, float c) {
-        const float dl = lengthOf(d);
-        d = dl < 1e-5f ? Vec3(1, 0, 0) : Vec3(d.x / dl, d.y / dl, d.z / dl);
-        const Vec3 s = normalised(Vec3::cross(d, normal.local));
-        if (!first) length += dl * c;
-        const float h = w * width * 0.5f;
-        const float range = mbUFix ? uvRepeat.x * 0.5f : uvRepeat.x * h * 0.01f;
-        const Vec3 side = transformDirection(s, m);
-        const Vec3 cross = normalised(Vec3::cross(side, normal.world));
-        const float v = length * uvRepeat.y * 0.01f + uvOffset.y;
-        const Vec3 offset = s * h;
-        const Vec3 ends[2] = {transformPoint(p - offset, m), transformPoint(p + offset, m)};
-        for (int k = 0; k < 2; ++k) {
-            cBgObjectPath::VERTEX_T& out = cursor[k];
-            store(out.mPosition, ends[k]);
-            store(out.mNormal, normal.world);
-            store(out.mSide, side);
-            store(out.mCross, cross);
-            out.mColor[0] = static_cast<uint8_t>(argb >> 16);
-            out.mColor[1] = static_cast<uint8_t>(argb >> 8);
-            out.mColor[2] = static_cast<uint8_t>(argb);
-            out.mColor[3] = alpha;
-            out.mU = k == 0 ? uvOffset.x - range : uvOffset.x + range;
-            out.mV = v;
+    // Writes the pairs whose inputs are at..at+count-1 in the rows, four at a time; a group's
+    // lanes past the count are worked out from whatever the rows hold there and not written.
+    // The first pair of the strip (first) does not move v on.
+    void write(const StripRows& rows, size_t at, size_t count, bool first) {
+        for (size_t done = 0; done < count; done += 4)
+            writeGroup(rows, at + done, std::min<size_t>(4, count - done), first && done == 0);
+    }
+
+    void writeGroup(const StripRows& rows, size_t at, size_t count, bool first) {
+        auto vec = [&](size_t row) {
+            return Vec3Lanes{Lanes::load(&rows.in[row][at]), Lanes::load(&rows.in[row + 1][at]),
+                             Lanes::load(&rows.in[row + 2][at])};
+        };
+        const Vec3Lanes p = vec(StripRows::P_X);
+        const Vec3Lanes previous{Lanes::load(&rows.in[StripRows::P_X][at - 1]),
+                                 Lanes::load(&rows.in[StripRows::P_Y][at - 1]),
+                                 Lanes::load(&rows.in[StripRows::P_Z][at - 1])};
+        // The first pair's step is its own (toward the next point), held in the row before it.
+        const Vec3Lanes d =
+            first ? previous : Vec3Lanes{p.x - previous.x, p.y - previous.y, p.z - previous.z};
+        const Vec3Lanes normalLocal = vec(StripRows::NL_X);
+        const Vec3Lanes normalWorld = vec(StripRows::NW_X);
+
+        const Lanes dl = squareRoot(dotLanes(d, d));
+        const Lanes still = isLess(dl, Lanes::all(1e-5f));
+        const Vec3Lanes unit{select(still, Lanes::all(1.0f), d.x / dl),
+                             select(still, Lanes::all(0.0f), d.y / dl),
+                             select(still, Lanes::all(0.0f), d.z / dl)};
+        const Vec3Lanes s = normalisedLanes(crossLanes(unit, normalLocal));
+        const Lanes step = dl * Lanes::load(&rows.in[StripRows::C][at]);
+        const Lanes h = (Lanes::load(&rows.in[StripRows::W][at]) * widths) * Lanes::all(0.5f);
+        const Lanes range = mbUFix ? uFixedRange : (uRepeats * h) * Lanes::all(0.01f);
+        auto turn = [](const Vec3Lanes& v, const std::array<Lanes, 3>& r) {
+            return (v.x * r[0] + v.y * r[1]) + v.z * r[2];
+        };
+        const Vec3Lanes side{turn(s, mx), turn(s, my), turn(s, mz)};
+        const Vec3Lanes cross = normalisedLanes(crossLanes(side, normalWorld));
+        const Vec3Lanes offset{s.x * h, s.y * h, s.z * h};
+        const Vec3Lanes ends[2] = {{p.x - offset.x, p.y - offset.y, p.z - offset.z},
+                                   {p.x + offset.x, p.y + offset.y, p.z + offset.z}};
+
+        Vec3Lanes placed[2];
+        for (size_t e = 0; e < 2; ++e) {
+            placed[e] = {turn(ends[e], mx) + mt.x, turn(ends[e], my) + mt.y, turn(ends[e], mz) + mt.z};
         }
-        cursor += 2;
+        const Lanes u[2] = {uOffsets - range, uOffsets + range};
+
+        // v runs on from pair to pair.
+        alignas(16) float steps[4];
+        alignas(16) float vs[4] = {};
+        step.store(steps);
+        for (size_t i = 0; i < count; ++i) {
+            if (!first || i != 0) length += steps[i];
+            vs[i] = length * uvRepeat.y * 0.01f + uvOffset.y;
+        }
+#if defined(__SSE2__)
+        // The colour word as the vertex holds it: R, G, B, A from 0xAARRGGBB.
+        const __m128i argb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rows.colours[at]));
+        const __m128i byte = _mm_set1_epi32(0xFF);
+        const __m128i rgba =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(argb, 16), byte),
+                                      _mm_and_si128(argb, _mm_set1_epi32(static_cast<int32_t>(0xFF00FF00u)))),
+                         _mm_slli_epi32(_mm_and_si128(argb, byte), 16));
+        const __m128 colour = _mm_castsi128_ps(rgba);
+        const __m128 v = _mm_load_ps(vs);
+        // Each vertex is written as four quads of floats, lane by lane: bytes 0, 16, 32 and 44,
+        // the last overlapping the third by the cross's z, so nothing is written past a vertex.
+        for (size_t e = 0; e < 2; ++e) {
+            __m128 q[4][4] = {{placed[e].x.v, placed[e].y.v, placed[e].z.v, normalWorld.x.v},
+                              {normalWorld.y.v, normalWorld.z.v, side.x.v, side.y.v},
+                              {side.z.v, cross.x.v, cross.y.v, cross.z.v},
+                              {cross.z.v, colour, u[e].v, v}};
+            for (auto& quad : q) _MM_TRANSPOSE4_PS(quad[0], quad[1], quad[2], quad[3]);
+            for (size_t i = 0; i < count; ++i) {
+                auto* base = reinterpret_cast<float*>(reinterpret_cast<char*>(&cursor[2 * i + e]));
+                _mm_storeu_ps(base, q[0][i]);
+                _mm_storeu_ps(base + 4, q[1][i]);
+                _mm_storeu_ps(base + 8, q[2][i]);
+                _mm_storeu_ps(base + 11, q[3][i]);
+            }
+        }
+        cursor += 2 * count;
+#else
+        auto lane = [](const Lanes& l, size_t i) { return l.v[i]; };
+        for (size_t i = 0; i < count; ++i) {
+            for (size_t e = 0; e < 2; ++e) {
+                cBgObjectPath::VERTEX_T& vertex = cursor[e];
+                const Vec3Lanes* fields[4] = {&placed[e], &normalWorld, &side, &cross};
+                float* slots[4] = {vertex.mPosition, vertex.mNormal, vertex.mSide, vertex.mCross};
+                for (size_t f = 0; f < 4; ++f) {
+                    slots[f][0] = lane(fields[f]->x, i);
+                    slots[f][1] = lane(fields[f]->y, i);
+                    slots[f][2] = lane(fields[f]->z, i);
+                }
+                const uint32_t argb = rows.colours[at + i];
+                vertex.mColor[0] = static_cast<uint8_t>(argb >> 16);
+                vertex.mColor[1] = static_cast<uint8_t>(argb >> 8);
+                vertex.mColor[2] = static_cast<uint8_t>(argb);
+                vertex.mColor[3] = static_cast<uint8_t>(argb >> 24);
+                vertex.mU = lane(u[e], i);
+                vertex.mV = vs[i];
+            }
+            cursor += 2;
+        }
+#endif
     }
 };
 
@@ -253,16 +519,22 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     out.resize(count);
     if (count == 0) return;
     StripWriter writer(*this, out.data());
+    StripRows rows;
     const size_t n = mPoints.size();
     const int32_t last = static_cast<int32_t>(n) - 1;
     const POINT_T& first = mPoints[0];
-    writer.addPair(first.mPosition, mPoints[1].mPosition - first.mPosition, true,
-                   {first.mNormal, transformDirection(first.mNormal, mMatrix)}, first.mColor, 0, first.mWidth,
-                   first.mTexcoord);
+    rows.setPosition(0, mPoints[1].mPosition - first.mPosition);
+    rows.setPosition(1, first.mPosition);
+    rows.setNormal(1, first.mNormal, transformDirection(first.mNormal, mMatrix));
+    rows.in[StripRows::W][1] = first.mWidth;
+    rows.in[StripRows::C][1] = first.mTexcoord;
+    rows.colours[1] = first.mColor & 0x00FFFFFFu;
+    writer.write(rows, 1, 1, true);
     Vec3 previous = first.mPosition;
     const int32_t steps = mSegment - 1;
-    // mSegment is at most 127, so a span has at most 126 steps.
-    std::array<float, 128> fractions;
+    // mSegment is at most 127, so a span has at most 126 steps; the tail is read by the last
+    // group's spare lanes.
+    alignas(16) std::array<float, StripRows::kSize> fractions{};
     for (int32_t j = 1; j <= steps; ++j)
         fractions[static_cast<size_t>(j)] = static_cast<float>(j) / static_cast<float>(steps);
     // The normals' blend and, while it is fixed, the transformed normal, for the pair of points
@@ -270,63 +542,136 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     size_t blendFrom = n;
     NormalBlend blend;
     SampleNormal fixed;
-    for (size_t k = 0; k + 1 < n; ++k) {
-        for (int32_t j = 1; j <= steps; ++j) {
-            const float t = static_cast<float>(k) + fractions[static_cast<size_t>(j)];
-            const size_t i = std::min(static_cast<size_t>(t), n - 1);
-            const size_t next = std::min(i + 1, n - 1);
-            const float f = t - static_cast<float>(i);
-            const POINT_T& a = mPoints[i];
-            const POINT_T& b = mPoints[next];
-            if (i != blendFrom) {
-                blendFrom = i;
-                blend.set(a.mNormal, b.mNormal);
-                if (blend.mbEnd) fixed = {b.mNormal, transformDirection(b.mNormal, mMatrix)};
-            }
-            SampleNormal normal = fixed;
-            if (!blend.mbEnd) {
-                normal.local = blend.at(f);
-                normal.world = transformDirection(normal.local, mMatrix);
-            }
-
-            // Position and width on the curve (getPathPosition and getPathWidth at t).
-            Vec3 p;
-            float width;
-            if (n == 2) {
-                p = mPoints[0].mPosition + (mPoints[1].mPosition - mPoints[0].mPosition) * t;
-                width = mPoints[0].mWidth + (mPoints[1].mWidth - mPoints[0].mWidth) * t;
-            } else {
-                const int32_t c = static_cast<int32_t>(t);
-                const POINT_T& p0 = mPoints[static_cast<size_t>(std::clamp(c - 1, 0, last))];
-                const POINT_T& p1 = mPoints[static_cast<size_t>(std::clamp(c, 0, last))];
-                const POINT_T& p2 = mPoints[static_cast<size_t>(std::clamp(c + 1, 0, last))];
-                const POINT_T& p3 = mPoints[static_cast<size_t>(std::clamp(c + 2, 0, last))];
-                const auto [w0, w1, w2, w3] = catmullRomWeights(t - static_cast<float>(c));
-                const Vec3& q0 = p0.mPosition;
-                const Vec3& q1 = p1.mPosition;
-                const Vec3& q2 = p2.mPosition;
-                const Vec3& q3 = p3.mPosition;
-                p = {(q0.x * w0 + q1.x * w1) + (q2.x * w2 + q3.x * w3),
-                     (q0.y * w0 + q1.y * w1) + (q2.y * w2 + q3.y * w3),
-                     (q0.z * w0 + q1.z * w1) + (q2.z * w2 + q3.z * w3)};
-                width = (p0.mWidth * w0 + p1.mWidth * w1) + (p2.mWidth * w2 + p3.mWidth * w3);
-            }
-
-            const uint32_t from = a.mColor;
-            const uint32_t to = b.mColor;
-            const uint8_t alpha = lerpByte(from >> 24, to >> 24, f);
-            const uint32_t argb = (uint32_t{alpha} << 24) |
-                                  (uint32_t{lerpByte((from >> 16) & 0xFF, (to >> 16) & 0xFF, f)} << 16) |
-                                  (uint32_t{lerpByte((from >> 8) & 0xFF, (to >> 8) & 0xFF, f)} << 8) |
-                                  uint32_t{lerpByte(from & 0xFF, to & 0xFF, f)};
-            const float g2 = (1.0f - f) * (1.0f - f);
-            const float g4 = g2 * g2;
-            const float ease = 1.0f - g4 * g4;
-            const float c = a.mTexcoord + (b.mTexcoord - a.mTexcoord) * ease;
-            const bool end = k + 2 == n && j == steps;
-            writer.addPair(p, p - previous, false, normal, argb, end ? 0 : alpha, width, c);
-            previous = p;
+    auto blendFor = [&](size_t i, size_t next) {
+        if (i == blendFrom) return;
+        blendFrom = i;
+        blend.set(mPoints[i].mNormal, mPoints[next].mNormal);
+        if (blend.mbEnd) fixed = {mPoints[next].mNormal, transformDirection(mPoints[next].mNormal, mMatrix)};
+    };
+    // Sample j of span k into the rows at j, one at a time: what getPathPosition,
+    // getPathWidth, Vec3::slerp and lerpColor give at the sample's t.
+    auto sampleOne = [&](size_t k, int32_t j) {
+        const float t = static_cast<float>(k) + fractions[static_cast<size_t>(j)];
+        const size_t i = std::min(static_cast<size_t>(t), n - 1);
+        const size_t next = std::min(i + 1, n - 1);
+        const float f = t - static_cast<float>(i);
+        const POINT_T& a = mPoints[i];
+        const POINT_T& b = mPoints[next];
+        blendFor(i, next);
+        const size_t at = static_cast<size_t>(j);
+        if (blend.mbEnd) {
+            rows.setNormal(at, fixed.local, fixed.world);
+        } else {
+            const Vec3 local = blend.at(f);
+            rows.setNormal(at, local, transformDirection(local, mMatrix));
         }
+        Vec3 p;
+        float width;
+        if (n == 2) {
+            p = mPoints[0].mPosition + (mPoints[1].mPosition - mPoints[0].mPosition) * t;
+            width = mPoints[0].mWidth + (mPoints[1].mWidth - mPoints[0].mWidth) * t;
+        } else {
+            const int32_t c = static_cast<int32_t>(t);
+            const POINT_T& p0 = mPoints[static_cast<size_t>(std::clamp(c - 1, 0, last))];
+            const POINT_T& p1 = mPoints[static_cast<size_t>(std::clamp(c, 0, last))];
+            const POINT_T& p2 = mPoints[static_cast<size_t>(std::clamp(c + 1, 0, last))];
+            const POINT_T& p3 = mPoints[static_cast<size_t>(std::clamp(c + 2, 0, last))];
+            const auto [w0, w1, w2, w3] = catmullRomWeights(t - static_cast<float>(c));
+            const Vec3& q0 = p0.mPosition;
+            const Vec3& q1 = p1.mPosition;
+            const Vec3& q2 = p2.mPosition;
+            const Vec3& q3 = p3.mPosition;
+            p = {(q0.x * w0 + q1.x * w1) + (q2.x * w2 + q3.x * w3),
+                 (q0.y * w0 + q1.y * w1) + (q2.y * w2 + q3.y * w3),
+                 (q0.z * w0 + q1.z * w1) + (q2.z * w2 + q3.z * w3)};
+            width = (p0.mWidth * w0 + p1.mWidth * w1) + (p2.mWidth * w2 + p3.mWidth * w3);
+        }
+        rows.setPosition(at, p);
+        rows.in[StripRows::W][at] = width;
+        const uint32_t from = a.mColor;
+        const uint32_t to = b.mColor;
+        uint32_t argb = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            argb |= uint32_t{lerpByte((from >> shift) & 0xFF, (to >> shift) & 0xFF, f)} << shift;
+        rows.colours[at] = argb;
+        const float g2 = (1.0f - f) * (1.0f - f);
+        const float g4 = g2 * g2;
+        const float ease = 1.0f - g4 * g4;
+        rows.in[StripRows::C][at] = a.mTexcoord + (b.mTexcoord - a.mTexcoord) * ease;
+    };
+
+    for (size_t k = 0; k + 1 < n; ++k) {
+        rows.setPosition(0, previous);
+        // Inside a span every sample lies between points k and k + 1 (t stays below k + 1), so
+        // the four curve points, the colours and the normals' blend are the span's: the samples
+        // are worked out four at a time. The span's last sample reaches point k + 1 and is
+        // worked out alone, as is every sample of a two-point path (a straight line).
+        const int32_t inner = steps - 1;
+        if (n == 2) {
+            for (int32_t j = 1; j <= inner; ++j) sampleOne(k, j);
+        } else if (inner > 0) {
+            const POINT_T& a = mPoints[k];
+            const POINT_T& b = mPoints[k + 1];
+            blendFor(k, k + 1);
+            const int32_t c = static_cast<int32_t>(k);
+            const POINT_T& p0 = mPoints[static_cast<size_t>(std::clamp(c - 1, 0, last))];
+            const POINT_T& p3 = mPoints[static_cast<size_t>(std::clamp(c + 2, 0, last))];
+            const Lanes kf = Lanes::all(static_cast<float>(k));
+            // The span's curve points (x, y, z, width), colours and texture rates in lanes.
+            const POINT_T* q[4] = {&p0, &a, &b, &p3};
+            Lanes curvePoints[4][4];
+            for (int r = 0; r < 4; ++r) {
+                curvePoints[0][r] = Lanes::all(q[r]->mPosition.x);
+                curvePoints[1][r] = Lanes::all(q[r]->mPosition.y);
+                curvePoints[2][r] = Lanes::all(q[r]->mPosition.z);
+                curvePoints[3][r] = Lanes::all(q[r]->mWidth);
+            }
+            const ColourLanes colours(a.mColor, b.mColor);
+            const Lanes texcoord = Lanes::all(a.mTexcoord);
+            const Lanes texcoordRise = Lanes::all(b.mTexcoord - a.mTexcoord);
+            for (int32_t j = 1; j <= inner; j += 4) {
+                const size_t at = static_cast<size_t>(j);
+                const Lanes f = (kf + Lanes::load(&fractions[at])) - kf;
+                // catmullRomWeights in lanes.
+                const Lanes f2 = f * f;
+                const Lanes f3 = f * f2;
+                const Lanes half = Lanes::all(0.5f);
+                const Lanes w0 = ((-f3 + Lanes::all(2.0f) * f2) - f) * half;
+                const Lanes w1 = ((Lanes::all(3.0f) * f3 - Lanes::all(5.0f) * f2) + Lanes::all(2.0f)) * half;
+                const Lanes w2 = ((Lanes::all(-3.0f) * f3 + Lanes::all(4.0f) * f2) + f) * half;
+                const Lanes w3 = (f3 - f2) * half;
+                constexpr size_t kCurveRows[4] = {StripRows::P_X, StripRows::P_Y, StripRows::P_Z,
+                                                  StripRows::W};
+                for (int r = 0; r < 4; ++r) {
+                    const Lanes(&v)[4] = curvePoints[r];
+                    ((v[0] * w0 + v[1] * w1) + (v[2] * w2 + v[3] * w3)).store(&rows.in[kCurveRows[r]][at]);
+                }
+                colours.at(f, &rows.colours[at]);
+                const Lanes g = Lanes::all(1.0f) - f;
+                const Lanes g2 = g * g;
+                const Lanes g4 = g2 * g2;
+                const Lanes ease = Lanes::all(1.0f) - g4 * g4;
+                (texcoord + texcoordRise * ease).store(&rows.in[StripRows::C][at]);
+                if (blend.mbEnd) {
+                    const float normal[6] = {fixed.local.x, fixed.local.y, fixed.local.z,
+                                             fixed.world.x, fixed.world.y, fixed.world.z};
+                    for (size_t r = 0; r < 6; ++r)
+                        Lanes::all(normal[r]).store(&rows.in[StripRows::NL_X + r][at]);
+                } else {
+                    alignas(16) float fs[4];
+                    f.store(fs);
+                    for (size_t i = 0; i < 4; ++i) {
+                        const Vec3 local = blend.at(fs[i]);
+                        rows.setNormal(at + i, local, transformDirection(local, mMatrix));
+                    }
+                }
+            }
+        }
+        sampleOne(k, steps);
+        if (k + 2 == n) rows.colours[static_cast<size_t>(steps)] &= 0x00FFFFFFu;
+        writer.write(rows, 1, static_cast<size_t>(steps), false);
+        previous = Vec3(rows.in[StripRows::P_X][steps], rows.in[StripRows::P_Y][steps],
+                        rows.in[StripRows::P_Z][steps]);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,8 @@
 #include "game/stage/StageLoadFixture.h"
 
 #include "event/sEvent.h"
+#include "math/Color.h"
+#include "math/Matrix.h"
 #include "particle/iEffectReceiver.h"
 #include "particle/sEffect.h"
 #include "stage/cBgObjectPath.h"
@@ -158,6 +161,111 @@ TEST_F(cBgObjectPathTest, VertexLayoutOfASmallStrip) {
     EXPECT_EQ(p.getEndPoint(), Vec3(10, 0, -100));
     EXPECT_EQ(p.mBounds.mMin, Vec3(-15, 0, -100));
     EXPECT_EQ(p.mBounds.mMax, Vec3(35, 0, 0));
+}
+
+// The strip written out with the general curve, blend and transform functions, pair by pair.
+std::vector<Vertex> referenceStrip(const cBgObjectPath& p) {
+    std::vector<Vertex> out;
+    const size_t n = p.mPoints.size();
+    const bool uFix = (p.mPathFlag & cBgObjectPath::PATH_FLAG_UV_U_FIX) != 0;
+    float length = 0.0f;
+    auto pair = [&](const Vec3& at, Vec3 d, bool first, const Vec3& normal, uint32_t argb, uint8_t alpha,
+                    float w, float c) {
+        const float dl = Vec3::length(d);
+        d = dl < 1e-5f ? Vec3(1, 0, 0) : Vec3(d.x / dl, d.y / dl, d.z / dl);
+        const Vec3 s = Vec3::normalize(Vec3::cross(d, normal));
+        if (!first) length += dl * c;
+        const float h = w * p.mWidth * 0.5f;
+        const float range = uFix ? p.mUvRepeat.x * 0.5f : p.mUvRepeat.x * h * 0.01f;
+        const Vec3 world = Vec3::transformNormal(normal, p.mMatrix);
+        const Vec3 side = Vec3::transformNormal(s, p.mMatrix);
+        const Vec3 cross = Vec3::normalize(Vec3::cross(side, world));
+        const Vec3 ends[2] = {Vec3::transform(at - s * h, p.mMatrix), Vec3::transform(at + s * h, p.mMatrix)};
+        for (int k = 0; k < 2; ++k) {
+            Vertex v{};
+            const Vec3* fields[4] = {&ends[k], &world, &side, &cross};
+            float* slots[4] = {v.mPosition, v.mNormal, v.mSide, v.mCross};
+            for (int f = 0; f < 4; ++f) {
+                slots[f][0] = fields[f]->x;
+                slots[f][1] = fields[f]->y;
+                slots[f][2] = fields[f]->z;
+            }
+            const uint8_t rgba[4] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                                     static_cast<uint8_t>(argb), alpha};
+            std::memcpy(v.mColor, rgba, 4);
+            v.mU = k == 0 ? p.mUvOffset.x - range : p.mUvOffset.x + range;
+            v.mV = length * p.mUvRepeat.y * 0.01f + p.mUvOffset.y;
+            out.push_back(v);
+        }
+    };
+    const auto& first = p.mPoints[0];
+    pair(first.mPosition, p.mPoints[1].mPosition - first.mPosition, true, first.mNormal, first.mColor, 0,
+         first.mWidth, first.mTexcoord);
+    Vec3 previous = first.mPosition;
+    const int steps = p.mSegment - 1;
+    for (size_t k = 0; k + 1 < n; ++k) {
+        for (int j = 1; j <= steps; ++j) {
+            const float t = static_cast<float>(k) + static_cast<float>(j) / static_cast<float>(steps);
+            const size_t i = std::min(static_cast<size_t>(t), n - 1);
+            const float f = t - static_cast<float>(i);
+            const auto& a = p.mPoints[i];
+            const auto& b = p.mPoints[std::min(i + 1, n - 1)];
+            uint8_t mixed[4];
+            Vx::lerpColor(reinterpret_cast<const uint8_t*>(&a.mColor), mixed,
+                          reinterpret_cast<const uint8_t*>(&b.mColor), f);
+            uint32_t argb;
+            std::memcpy(&argb, mixed, 4);
+            const float g = (1.0f - f) * (1.0f - f);
+            const float ease = 1.0f - (g * g) * (g * g);
+            const bool end = k + 2 == n && j == steps;
+            const Vec3 at = p.getPathPosition(t);
+            pair(at, at - previous, false, Vec3::slerp(a.mNormal, b.mNormal, f), argb,
+                 end ? 0 : static_cast<uint8_t>(argb >> 24), p.getPathWidth(t),
+                 a.mTexcoord + (b.mTexcoord - a.mTexcoord) * ease);
+            previous = at;
+        }
+    }
+    return out;
+}
+
+// Curves, twisting normals, colours, widths and texture rates under a turned and scaled
+// transform: the strip holds exactly the values of the general functions.
+TEST_F(cBgObjectPathTest, StripMatchesTheGeneralCurveBitForBit) {
+    struct Case {
+        int8_t mSegment;
+        size_t mPoints;
+        uint8_t mFlag;
+    };
+    const Case cases[] = {{16, 2, 0}, {16, 3, 1}, {2, 5, 0}, {7, 9, 1}, {16, 40, 0}, {127, 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "segment " << int{c.mSegment} << ", points " << c.mPoints);
+        cBgObjectPath p;
+        p.mSegment = c.mSegment;
+        p.mPathFlag = c.mFlag;
+        p.mWidth = 130.0f;
+        p.mUvOffset = Vx::Vec2(0.25f, -0.5f);
+        p.mUvRepeat = Vx::Vec2(1.5f, 3.0f);
+        p.mPoints.assign(c.mPoints, cBgObjectPath::POINT_T());
+        for (size_t i = 0; i < c.mPoints; ++i) {
+            const float t = static_cast<float>(i);
+            auto& point = p.mPoints[i];
+            point.mPosition = Vec3(std::sin(t * 0.7f) * 230.0f, std::cos(t * 0.3f) * 40.0f, -t * 110.0f);
+            // Every third point keeps the previous normal, so fixed and blended spans both occur.
+            const float lean = static_cast<float>(i / 3 * 3 + (i % 3 == 2)) * 0.4f;
+            point.mNormal = Vec3::normalize(Vec3(std::sin(lean), 1.0f, std::cos(lean) * 0.3f));
+            point.mColor = 0x10305070u * static_cast<uint32_t>(i + 3) ^ 0xFF0000FFu;
+            point.mWidth = 0.5f + 0.37f * static_cast<float>(i % 4);
+            point.mTexcoord = 1.0f + 0.6f * static_cast<float>(i % 3);
+        }
+        p.mMatrix = Vx::Matrix::fromEulerDegrees(Vec3(20.0f, 35.0f, -10.0f));
+        p.mMatrix.r0 = p.mMatrix.r0 * 1.5f;
+        p.mMatrix.r3 = Vx::Vec4(300.0f, -20.0f, 75.0f, 1.0f);
+        const std::vector<Vertex> built = strip(p);
+        const std::vector<Vertex> expected = referenceStrip(p);
+        ASSERT_EQ(built.size(), expected.size());
+        for (size_t i = 0; i < built.size(); ++i)
+            ASSERT_EQ(std::memcmp(&built[i], &expected[i], sizeof(Vertex)), 0) << "vertex " << i;
+    }
 }
 
 TEST_F(cBgObjectPathTest, FewerThanTwoPointsAndWritingBack) {
