@@ -266,23 +266,27 @@ void cBoRendererManager::update() {
     for (std::vector<iBgObject*>& list : mDirect) list.clear();
     collectHiddenModels();
     // Last update's gathered instances stay in place and this update's are compared with
-    // them as they are found: a stage whose drawn set did not change writes nothing.
+    // them as they are found: a stage whose drawn set did not change writes nothing. From the
+    // first difference on, the lists are cut there and filled afresh.
+    const cBoRenderer::ENTRY_T* kept = mGathered.data();
+    const uint32_t* keptBatch = mGatheredBatch.data();
+    const size_t keptCount = mGathered.size();
     size_t gathered = 0;
     bool sameGathered = true;
     const auto gather = [&](const cBoRenderer::ENTRY_T& entry, uint32_t batch) {
-        if (gathered < mGathered.size()) {
-            if (sameGathered && mGathered[gathered] == entry && mGatheredBatch[gathered] == batch) {
+        if (sameGathered) {
+            // The padding is zero in both, so the entries compare as bytes.
+            if (gathered < keptCount && keptBatch[gathered] == batch &&
+                std::memcmp(&kept[gathered], &entry, sizeof(entry)) == 0) {
                 ++gathered;
                 return;
             }
             sameGathered = false;
-            mGathered[gathered] = entry;
-            mGatheredBatch[gathered] = batch;
-        } else {
-            sameGathered = false;
-            mGathered.push_back(entry);
-            mGatheredBatch.push_back(batch);
+            mGathered.resize(gathered);
+            mGatheredBatch.resize(gathered);
         }
+        mGathered.push_back(entry);
+        mGatheredBatch.push_back(batch);
         ++gathered;
     };
     if (mpStage) {
@@ -310,7 +314,7 @@ void cBoRendererManager::update() {
             }
         }
     }
-    if (gathered != mGathered.size()) {
+    if (sameGathered && gathered != keptCount) {
         sameGathered = false;
         mGathered.resize(gathered);
         mGatheredBatch.resize(gathered);
