@@ -264,9 +264,31 @@ void cBoRendererManager::update() {
     ++mUpdateCount;
     const uint32_t parity = mUpdateCount & 1u;
     for (std::vector<iBgObject*>& list : mDirect) list.clear();
-    mGathered.clear();
-    mGatheredBatch.clear();
     collectHiddenModels();
+    // Last update's gathered instances stay in place and this update's are compared with
+    // them as they are found: a stage whose drawn set did not change writes nothing. From the
+    // first difference on, the lists are cut there and filled afresh.
+    const cBoRenderer::ENTRY_T* kept = mGathered.data();
+    const uint32_t* keptBatch = mGatheredBatch.data();
+    const size_t keptCount = mGathered.size();
+    size_t gathered = 0;
+    bool sameGathered = true;
+    const auto gather = [&](const cBoRenderer::ENTRY_T& entry, uint32_t batch) {
+        if (sameGathered) {
+            // The padding is zero in both, so the entries compare as bytes.
+            if (gathered < keptCount && keptBatch[gathered] == batch &&
+                std::memcmp(&kept[gathered], &entry, sizeof(entry)) == 0) {
+                ++gathered;
+                return;
+            }
+            sameGathered = false;
+            mGathered.resize(gathered);
+            mGatheredBatch.resize(gathered);
+        }
+        mGathered.push_back(entry);
+        mGatheredBatch.push_back(batch);
+        ++gathered;
+    };
     if (mpStage) {
         const auto& objects = mpStage->getObjects();
         if (mObjectSlots.size() != objects.size()) mObjectSlots.resize(objects.size());
@@ -287,10 +309,35 @@ void cBoRendererManager::update() {
                 slot = {object, key, found == mBatchIndex.end() ? -1 : static_cast<int32_t>(found->second)};
             }
             if (slot.mBatch >= 0) {
-                mGathered.push_back({object, static_cast<uint8_t>(culled ? 1 : 0), object->mShadowMask});
-                mGatheredBatch.push_back(static_cast<uint32_t>(slot.mBatch));
+                gather({object, static_cast<uint8_t>(culled ? 1 : 0), object->mShadowMask},
+                       static_cast<uint32_t>(slot.mBatch));
             }
         }
+    }
+    if (sameGathered && gathered != keptCount) {
+        sameGathered = false;
+        mGathered.resize(gathered);
+        mGatheredBatch.resize(gathered);
+    }
+
+    // The same instances in the same batches group into last update's arrays: they become
+    // this update's by a swap, and last update's are not needed (every batch kept its set).
+    // A batch made or a clear since then changed the offsets' length.
+    if (sameGathered && mOffsets[parity ^ 1u].size() == mBatches.size() + 1) {
+        mEntries[0].swap(mEntries[1]);
+        mOffsets[0].swap(mOffsets[1]);
+        const cBoRenderer::VIEW_T view = makeView(true);
+        const std::vector<cBoRenderer::ENTRY_T>& entries = mEntries[parity];
+        const std::vector<uint32_t>& offsets = mOffsets[parity];
+        for (size_t b = 0; b < mBatches.size(); ++b) {
+            cBoRenderer& renderer = mBatches[b].mRenderer;
+            if (!renderer.mbChanged) continue;
+            const cBoRenderer::ENTRY_T* slice = entries.data() + offsets[b];
+            const size_t count = offsets[b + 1] - offsets[b];
+            renderer.refresh(true, slice, count, slice, count, view);
+            renderer.mbChanged = false;
+        }
+        return;
     }
 
     // Group the instances by batch, keeping object order within each.

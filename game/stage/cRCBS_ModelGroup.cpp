@@ -351,11 +351,10 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
         int32_t mIndexBefore;
         int32_t mIndexAfter;
     };
-    // One float into a material; colour components that are NaN are not written.
+    // One float into a material.
     struct WRITE_T {
         float* mpTo;
         const float* mpFrom;
-        bool mbColor;
     };
     // A line the apply logs each time: a material not found, or a colour of another code.
     struct LOG_T {
@@ -371,47 +370,44 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     std::vector<MODEL_T> mModels;
     std::vector<TARGET_T> mTargets;
     std::vector<ITEM_T> mItems;
+    // Plain floats, and colour components (a NaN one is not written), each in apply order.
+    // Plain values go to roughness, Fresnel and the extra data, colours to the material colour
+    // and the specular colour: the two lists never write the same float, so replaying one
+    // after the other ends as the apply did.
     std::vector<WRITE_T> mWrites;
+    std::vector<WRITE_T> mColorWrites;
     std::vector<LOG_T> mLogs;
 
     bool holds(const cRCBS_ModelGroup& group, const tBg& stage) const;
     void replay() const;
 };
 
-namespace {
-
-void writeValue(float* to, const float* from, bool color) {
-    if (!color || !std::isnan(*from)) *to = *from;
-}
-
-}  // namespace
-
 bool cRCBS_ModelGroup::APPLY_PLAN_T::holds(const cRCBS_ModelGroup& group, const tBg& stage) const {
     if (!mbValid || mpStage != &stage || mSeenVersion != group.mSeenVersion || mShapeCount != group.mShapeCount ||
         mModels.size() != group.mModels.size())
         return false;
-    for (size_t i = 0; i < mModels.size(); ++i) {
-        const MODEL_T& kept = mModels[i];
-        const cRCBS_Model& model = *group.mModels[i];
+    // The plan's items and targets lie model after model in the group's order.
+    const std::unique_ptr<cRCBS_Model>* models = group.mModels.data();
+    const ITEM_T* item = mItems.data();
+    const TARGET_T* target = mTargets.data();
+    for (const MODEL_T& kept : mModels) {
+        const cRCBS_Model& model = **models++;
         if (kept.mpModel != &model || kept.mNameKey != model.mNameKey || kept.mFlags != model.mFlags ||
             kept.mKind != model.mKind || kept.mItemCount != model.mData.size())
             return false;
         if (model.mKind != cRCBS_Model::KIND_MODEL) continue;
-        for (size_t k = 0; k < kept.mItemCount; ++k) {
-            const ITEM_T& item = mItems[kept.mFirstItem + k];
-            const cRCBS_Model::iData& now = *model.mData[k];
-            if (item.mpItem != &now || item.mKey != now.mMaterialKey || item.mCode != now.mCode ||
-                item.mIndexBefore != now.mMaterialIndex)
-                return false;
-            if (now.mDataKind == cRCBS_Model::iData::KIND_F32 &&
-                item.mSubIndex != static_cast<const cRCBS_Model::cDataF32&>(now).mSubIndex)
+        // A plan is only made with every item's column key set, and one column of one table
+        // has one code and sub-index: an equal key stands for them too.
+        const std::unique_ptr<cRCBS_Model::iData>* data = model.mData.data();
+        for (const ITEM_T* end = item + kept.mItemCount; item != end; ++item, ++data) {
+            const cRCBS_Model::iData& now = **data;
+            if (item->mpItem != &now || item->mKey != now.mMaterialKey || item->mIndexBefore != now.mMaterialIndex)
                 return false;
         }
-        for (size_t j = 0; j < kept.mTargetCount; ++j) {
-            const TARGET_T& target = mTargets[kept.mFirstTarget + j];
-            const Vx::cModel* now = target.mpStageModel->getModel();
-            if (now != target.mpModel) return false;
-            if (now && (now->mMaterials.data() != target.mpMaterials || now->mMaterials.size() != target.mCount))
+        for (const TARGET_T* end = target + kept.mTargetCount; target != end; ++target) {
+            const Vx::cModel* now = target->mpStageModel->getModel();
+            if (now != target->mpModel) return false;
+            if (now && (now->mMaterials.data() != target->mpMaterials || now->mMaterials.size() != target->mCount))
                 return false;
         }
     }
@@ -419,7 +415,10 @@ bool cRCBS_ModelGroup::APPLY_PLAN_T::holds(const cRCBS_ModelGroup& group, const 
 }
 
 void cRCBS_ModelGroup::APPLY_PLAN_T::replay() const {
-    for (const WRITE_T& write : mWrites) writeValue(write.mpTo, write.mpFrom, write.mbColor);
+    for (const WRITE_T& write : mWrites) *write.mpTo = *write.mpFrom;
+    for (const WRITE_T& write : mColorWrites) {
+        if (!std::isnan(*write.mpFrom)) *write.mpTo = *write.mpFrom;
+    }
     for (const ITEM_T& item : mItems) item.mpItem->mMaterialIndex = item.mIndexAfter;
     for (const LOG_T& line : mLogs) {
         if (line.mbMaterial) {
@@ -642,6 +641,7 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
     plan.mTargets.clear();
     plan.mItems.clear();
     plan.mWrites.clear();
+    plan.mColorWrites.clear();
     plan.mLogs.clear();
     for (const std::unique_ptr<cRCBS_Model>& owned : mModels) {
         cRCBS_Model& model = *owned;
@@ -678,7 +678,6 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
                     continue;
                 }
                 Vx::cModel::MATERIAL_SB_T& material = target->mMaterials[static_cast<size_t>(index)];
-                const size_t first = plan.mWrites.size();
                 if (item.mDataKind == cRCBS_Model::iData::KIND_F32) {
                     const auto& value = static_cast<const cRCBS_Model::cDataF32&>(item);
                     float* to = nullptr;
@@ -695,7 +694,10 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
                         default:
                             break;
                     }
-                    if (to) plan.mWrites.push_back({to, &value.mValue, false});
+                    if (to) {
+                        *to = value.mValue;
+                        plan.mWrites.push_back({to, &value.mValue});
+                    }
                 } else {
                     const auto& value = static_cast<const cRCBS_Model::cDataColor&>(item);
                     float* to = nullptr;
@@ -705,14 +707,15 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
                         to = &material.mParam.mParams[kSpecularParam];
                     }
                     if (to) {
-                        for (int c = 0; c < 4; ++c) plan.mWrites.push_back({to + c, &value.mColor[c], true});
+                        for (int c = 0; c < 4; ++c) {
+                            if (!std::isnan(value.mColor[c])) to[c] = value.mColor[c];
+                            plan.mColorWrites.push_back({to + c, &value.mColor[c]});
+                        }
                     } else {
                         VX_WARNING("cRCBS_Model::cDataColor::getData (Model): Code error (%d)", item.mCode);
                         plan.mLogs.push_back({&model, &item, false});
                     }
                 }
-                for (size_t w = first; w < plan.mWrites.size(); ++w)
-                    writeValue(plan.mWrites[w].mpTo, plan.mWrites[w].mpFrom, plan.mWrites[w].mbColor);
             }
         }
         for (size_t j = 0; j < items; ++j) plan.mItems[kept.mFirstItem + j].mIndexAfter = model.mData[j]->mMaterialIndex;

@@ -176,6 +176,54 @@ TEST_F(cBoRendererManagerTest, ChangesSortOnlyTheirBatch) {
 }
 
 // A culled instance that casts a shadow is only in the shadow pass, with its cascade mask.
+// An update that finds the same instances as the last one keeps last update's arrays; after
+// any run of such updates, a change (hidden, culled, shadow, back again) is still measured
+// against the set drawn just before it, and a batch made later gets its instances.
+TEST_F(cBoRendererManagerTest, SetsAfterUnchangedUpdatesFollowEachChange) {
+    for (const int steady : {0, 1, 2, 3}) {
+        SCOPED_TRACE(steady);
+        stageOf({kRock, kBarrel}, {model(0, "Action", "0,0,0"), model(0, "Action", "0,0,100"),
+                                   model(1, "Action", "0,0,200"), model(0, "Action", "0,0,300")});
+        const auto updates = [&](int n) {
+            for (int i = 0; i < n; ++i) renderer().update();
+        };
+        renderer().update();
+        const cBoRenderer& rock = *renderer().findBatch(Vx::hashPath(kRock) + 1);
+        const auto counts = [&rock] {
+            return std::vector<size_t>{rock.mFrontToBack.size(), rock.mBackToFront.size(), rock.mShadowList.size()};
+        };
+        updates(steady);
+        EXPECT_EQ(counts(), (std::vector<size_t>{3, 3, 0}));
+        modelObject(1).putState(iBgObject::STATE_HIDDEN, true);
+        updates(1 + steady);
+        EXPECT_EQ(counts(), (std::vector<size_t>{2, 2, 0}));
+        modelObject(1).putState(iBgObject::STATE_HIDDEN, false);
+        updates(1 + steady);
+        EXPECT_EQ(counts(), (std::vector<size_t>{3, 3, 0})) << "back to the set of two changes ago";
+        modelObject(3).setState(iBgObject::STATE_CULLED);
+        modelObject(3).mShadowMask = 2;
+        updates(1 + steady);
+        EXPECT_EQ(counts(), (std::vector<size_t>{2, 2, 1}));
+        ASSERT_EQ(rock.mSortedShadowMasks.size(), 1u);
+        EXPECT_EQ(rock.mSortedShadowMasks[0], 2u);
+        modelObject(3).mShadowMask = 4;
+        updates(1 + steady);
+        EXPECT_EQ(rock.mSortedShadowMasks, (std::vector<uint8_t>{4})) << "same objects, another mask";
+
+        // A queued object with a model of its own makes a batch after the steady updates.
+        const size_t batches = renderer().getBatches().size();
+        auto lone = std::make_unique<cBgObjectModel>();
+        lone->mpStage = mStage.get();
+        lone->mModelHash = Vx::hashPath(kRock) + 7;
+        lone->mLayer = modelObject(0).mLayer;
+        iBgObject* added = lone.get();
+        mStage->addObject(std::move(lone));
+        renderer().addObject(added);
+        updates(1 + steady);
+        EXPECT_EQ(renderer().getBatches().size(), batches + 1);
+    }
+}
+
 TEST_F(cBoRendererManagerTest, CulledShadowCastersOnlyInTheShadowPass) {
     stageOf({kRock}, {model(0)});
     frame();
