@@ -1,8 +1,8 @@
 #include "character/cChrAttachManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "character/cChrTeam.h"
 #include "character/sCharacter.h"
@@ -47,25 +47,37 @@ void cChrAttachManager::update() {
     }
     const sCharacter* characters = sCharacter::get();
     if (!characters || requests.empty()) return;
-    // Every child and parent found in one walk over the three teams.
-    std::unordered_map<uint32_t, tCharacter*> found;
+    // Every child and parent found in one walk over the three teams, by a binary search in
+    // the sorted ids (the lists are kept between passes, so a pass allocates nothing).
+    thread_local std::vector<uint32_t> ids;
+    thread_local std::vector<tCharacter*> found;
+    ids.clear();
     for (const ATTACH_REQUEST_T& entry : requests) {
-        found.emplace(entry.mChildId, nullptr);
-        found.emplace(entry.mParentId, nullptr);
+        ids.push_back(entry.mChildId);
+        ids.push_back(entry.mParentId);
     }
-    size_t left = found.size();
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    found.assign(ids.size(), nullptr);
+    const auto slotOf = [](uint32_t id) -> tCharacter*& {
+        return found[static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin())];
+    };
+    size_t left = ids.size();
     for (size_t t = 0; t < sCharacter::kTeamCount && left != 0; ++t) {
         for (tCharacter* character : characters->getTeam(t).view()) {
-            const auto it = found.find(character->getId());
-            if (it == found.end() || it->second) continue;
-            it->second = character;
+            const uint32_t id = character->getId();
+            const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+            if (it == ids.end() || *it != id) continue;
+            tCharacter*& slot = found[static_cast<size_t>(it - ids.begin())];
+            if (slot) continue;
+            slot = character;
             if (--left == 0) break;
         }
     }
     Vx::sTask* tasks = Vx::sTask::get();
     for (const ATTACH_REQUEST_T& entry : requests) {
-        tCharacter* child = found[entry.mChildId];
-        tCharacter* parent = found[entry.mParentId];
+        tCharacter* child = slotOf(entry.mChildId);
+        tCharacter* parent = slotOf(entry.mParentId);
         if (!child || !parent) continue;
 
         const Vx::cAttachment attachment = parent->createJointAttachment(entry.mJoint, entry.mOffset);
@@ -89,4 +101,9 @@ void cChrAttachManager::update() {
             if (parent->getList() > kParentList) tasks->moveToList(parent, kParentList);
         }
     }
+    // The emptied buffer goes back to the queue, so the next frame's requests append without
+    // growing a new one (unless requests came in meanwhile).
+    requests.clear();
+    std::lock_guard lock(mMutex);
+    if (mRequests.empty()) mRequests.swap(requests);
 }

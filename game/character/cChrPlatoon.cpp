@@ -1,6 +1,8 @@
 #include "character/cChrPlatoon.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "character/cChrCrowd.h"
 #include "character/iChrLife.h"
@@ -20,24 +22,58 @@ tCharacter* findById(uint32_t id) {
     return characters ? characters->findCharacter(id) : nullptr;
 }
 
-// The characters of the ids, found in one walk over the three teams (null for an id that
-// names nobody): a platoon asks for all its members and watched characters every frame.
-void resolve(const std::vector<uint32_t>& ids, std::vector<tCharacter*>& out) {
+// Where a platoon's members stood in the teams when they were last found, as a position
+// counted through the three teams' lists. Members made together stand together, so a walk
+// that starts there and wraps round finds them in about as many steps as there are members;
+// walking from the front every frame cost each platoon the whole list before it. Only a hint:
+// slots are shared by hashing and positions go stale as lists change, which costs steps and
+// never changes an answer. The platoons update on the main thread; each thread has its own.
+constexpr size_t kHintSlots = 1024;
+
+uint32_t& walkHint(const cChrPlatoon& platoon) {
+    thread_local std::array<uint32_t, kHintSlots> hints{};
+    const uint64_t key = reinterpret_cast<uintptr_t>(&platoon);
+    return hints[static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54)];
+}
+
+// The characters of the ids (null for an id that names nobody), found in one walk over the
+// three teams starting at the hint; the hint becomes the first position of any of them. Ids
+// are unique, so where the walk starts does not change what it finds.
+void resolve(const std::vector<uint32_t>& ids, std::vector<tCharacter*>& out, uint32_t& hint) {
     out.assign(ids.size(), nullptr);
     const sCharacter* characters = sCharacter::get();
     if (!characters || ids.empty()) return;
-    size_t left = ids.size();
-    for (size_t t = 0; t < sCharacter::kTeamCount && left != 0; ++t) {
-        for (tCharacter* character : characters->getTeam(t).view()) {
-            const uint32_t id = character->getId();
-            for (size_t i = 0; i < ids.size(); ++i) {
-                if (ids[i] != id || out[i]) continue;
-                out[i] = character;
-                --left;
-            }
-            if (left == 0) break;
-        }
+    const cChrTeam::Members* lists[sCharacter::kTeamCount];
+    size_t total = 0;
+    for (size_t t = 0; t < sCharacter::kTeamCount; ++t) {
+        lists[t] = &characters->getTeam(t).view();
+        total += lists[t]->size();
     }
+    if (total == 0) return;
+    const size_t start = hint < total ? hint : 0;
+    size_t left = ids.size();
+    size_t first = total;
+    // Visits the positions [from, to) in team order; false once every id is found.
+    const auto walk = [&](size_t from, size_t to) {
+        size_t base = 0;
+        for (size_t t = 0; t < sCharacter::kTeamCount && from < to; ++t) {
+            const cChrTeam::Members& list = *lists[t];
+            const size_t end = base + list.size();
+            for (; from < to && from < end; ++from) {
+                const uint32_t id = list[from - base]->getId();
+                for (size_t i = 0; i < ids.size(); ++i) {
+                    if (ids[i] != id || out[i]) continue;
+                    out[i] = list[from - base];
+                    first = std::min(first, from);
+                    if (--left == 0) return false;
+                }
+            }
+            base = end;
+        }
+        return true;
+    };
+    if (walk(start, total)) walk(0, start);
+    if (first < total) hint = static_cast<uint32_t>(first);
 }
 
 bool isDead(const tCharacter& character) {
@@ -54,10 +90,12 @@ bool cChrPlatoon::update() {
     // Members: the dead count as fallen; only the live and active stay.
     bool fell = false;
     bool empty = false;
-    std::vector<tCharacter*> found;
+    // Kept between updates so a frame's lookups allocate nothing.
+    thread_local std::vector<tCharacter*> found;
+    uint32_t& hint = walkHint(*this);
     {
         std::lock_guard lock(mMutex);
-        resolve(mMembers, found);
+        resolve(mMembers, found, hint);
         size_t kept = 0;
         for (size_t i = 0; i < mMembers.size(); ++i) {
             const tCharacter* member = found[i];
@@ -77,7 +115,9 @@ bool cChrPlatoon::update() {
     {
         std::lock_guard lock(mMutex);
         const bool hadWatch = !mWatch.empty();
-        resolve(mWatch, found);
+        // The watched are mostly members, so the members' position serves them too.
+        uint32_t watchHint = hint;
+        resolve(mWatch, found, watchHint);
         Vx::Vec3 sum;
         size_t kept = 0;
         for (size_t i = 0; i < mWatch.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "character/cChrAbility.h"
@@ -159,6 +160,51 @@ Vx::Vec3 rowOf(const Vx::Vec4& row) {
     return {row.x, row.y, row.z};
 }
 
+// The paddy's world matrix changes only when its stage moves it, while the work rules map
+// into the paddy several times a frame: each thread keeps the last inverse, keyed by the
+// matrix's bytes.
+Vx::Matrix paddyInverse(const Vx::Matrix& world) {
+    thread_local Vx::Matrix lastWorld;
+    thread_local Vx::Matrix lastInverse;
+    thread_local bool known = false;
+    if (!known || std::memcmp(&lastWorld, &world, sizeof(Vx::Matrix)) != 0) {
+        lastWorld = world;
+        lastInverse = Vx::inverseMatrix(world);
+        known = true;
+    }
+    return lastInverse;
+}
+
+// A rice hill in reach: its index, distance and angle off her facing.
+struct NEAR_HILL_T {
+    int16_t mIndex;
+    float mDistance;
+    float mAngle;
+};
+
+// A stable sort for the few hills in reach, which allocates nothing (the library's stable
+// sort takes a buffer from the heap on every call); long lists still go to the library.
+template <class Less>
+void sortStable(std::vector<NEAR_HILL_T>& list, Less less) {
+    if (list.size() > 32) {
+        std::stable_sort(list.begin(), list.end(), less);
+        return;
+    }
+    for (size_t i = 1; i < list.size(); ++i) {
+        const NEAR_HILL_T item = list[i];
+        size_t j = i;
+        for (; j > 0 && less(item, list[j - 1]); --j) list[j] = list[j - 1];
+        list[j] = item;
+    }
+}
+
+// Whether a point at squared distance d2 lies surely beyond the distance: a cheap test ahead
+// of the square root, loose enough that rounding never rejects a point the exact test keeps
+// (and a NaN goes on to the exact test as before).
+bool isSurelyBeyond(float d2, float distance) {
+    return d2 > distance * distance * 1.0001f;
+}
+
 }  // namespace
 
 tYoruneFarm::~tYoruneFarm() = default;
@@ -302,33 +348,29 @@ void tYoruneFarm::updateWorkTargets() {
     if (mAct < 1 || mAct > 8) return;
     const cSpecTanboSoil* soil = currentSoil();
     if (!soil) return;
-    const Vx::Matrix inverse = Vx::inverseMatrix(paddy->mWorld);
+    const Vx::Matrix inverse = paddyInverse(paddy->mWorld);
     const Vx::Vec3 p = Vx::Vec3::transform(ground, inverse);
     Vx::Vec3 f = Vx::Vec3::transformNormal(rowOf(mMatrix.r2) * -1.0f, inverse);
 
-    // Rice hills in reach, by distance and by the angle off her facing.
-    struct NEAR_T {
-        int16_t mIndex;
-        float mDistance;
-        float mAngle;
-    };
-    std::vector<NEAR_T> near;
+    // Rice hills in reach, by distance and by the angle off her facing. The list is kept
+    // between frames (updateA runs on job threads, so one per thread).
+    thread_local std::vector<NEAR_HILL_T> near;
+    near.clear();
     for (size_t i = 0; i < soil->Inakabus.size() && i < 0x7FFF; ++i) {
         const cSpecTanboInakabu& hill = soil->Inakabus[i];
         if (hill.mbCut) continue;
         const Vx::Vec3 d = hill.mMatrix.getTranslation() - p;
+        if (isSurelyBeyond(Vx::Vec3::dot(d, d), kTargetReach)) continue;
         const float distance = d.length();
         if (distance > kTargetReach) continue;
         const Vx::Vec3 u = distance > 0.0f ? d * (1.0f / distance) : Vx::Vec3();
         near.push_back(
             {static_cast<int16_t>(i), distance, std::acos(std::clamp(Vx::Vec3::dot(f, u), -1.0f, 1.0f))});
     }
-    std::stable_sort(near.begin(), near.end(),
-                     [](const NEAR_T& a, const NEAR_T& b) { return a.mDistance < b.mDistance; });
-    for (const NEAR_T& n : near) mNearHills.push_back(n.mIndex);
-    std::stable_sort(near.begin(), near.end(),
-                     [](const NEAR_T& a, const NEAR_T& b) { return a.mAngle < b.mAngle; });
-    for (const NEAR_T& n : near) mFrontHills.push_back(n.mIndex);
+    sortStable(near, [](const NEAR_HILL_T& a, const NEAR_HILL_T& b) { return a.mDistance < b.mDistance; });
+    for (const NEAR_HILL_T& n : near) mNearHills.push_back(n.mIndex);
+    sortStable(near, [](const NEAR_HILL_T& a, const NEAR_HILL_T& b) { return a.mAngle < b.mAngle; });
+    for (const NEAR_HILL_T& n : near) mFrontHills.push_back(n.mIndex);
     if (mAct == 4 && !mFrontHills.empty()) mTargetHill = mFrontHills.front();
 
     // The nearest of a list strictly within reach.
@@ -336,7 +378,9 @@ void tYoruneFarm::updateWorkTargets() {
         int16_t best = -1;
         float bestDistance = kTargetReach;
         for (size_t i = 0; i < count && i < 0x7FFF; ++i) {
-            const float distance = (pointOf(i) - p).length();
+            const Vx::Vec3 d = pointOf(i) - p;
+            if (isSurelyBeyond(Vx::Vec3::dot(d, d), bestDistance)) continue;
+            const float distance = d.length();
             if (distance < bestDistance) {
                 bestDistance = distance;
                 best = static_cast<int16_t>(i);
@@ -358,8 +402,10 @@ void tYoruneFarm::updateWorkTargets() {
                 const auto* weed = dynamic_cast<const cSpecTanboLiveWeed*>(soil->getLive(kind));
                 if (!weed) continue;
                 for (size_t i = 0; i < weed->Plants.size() && i < 0x7FFF; ++i) {
-                    const Vx::Vec3 at(weed->Plants[i].mX * 1000.0f, 0.0f, weed->Plants[i].mY * 1000.0f);
-                    const float distance = (at - p).length();
+                    const Vx::Vec3 d =
+                        Vx::Vec3(weed->Plants[i].mX * 1000.0f, 0.0f, weed->Plants[i].mY * 1000.0f) - p;
+                    if (isSurelyBeyond(Vx::Vec3::dot(d, d), bestDistance)) continue;
+                    const float distance = d.length();
                     if (distance < bestDistance) {
                         bestDistance = distance;
                         mTargetWeedKind = static_cast<int8_t>(kind);
@@ -551,7 +597,7 @@ void tYoruneFarm::moveHook() {
     const iGame* game = iGame::get();
     if (mPaddy && mAct >= 1 && mAct <= 8 && !(game && (game->mScriptFlags[0] & 1u)) &&
         !(getFlagWord(1) & ACT_FLAG_FLOAT)) {
-        const Vx::Vec3 local = Vx::Vec3::transform(getPosition(), Vx::inverseMatrix(mPaddy->mWorld));
+        const Vx::Vec3 local = Vx::Vec3::transform(getPosition(), paddyInverse(mPaddy->mWorld));
         setPosition(Vx::Vec3::transform(clampToField(local), mPaddy->mWorld));
     }
 }

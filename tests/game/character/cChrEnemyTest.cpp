@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CharacterWorld.h"
+#include "GroupScriptRunner.h"
 #include "character/cChrAi.h"
 #include "character/cChrEnemy.h"
 #include "character/cChrTeam.h"
@@ -204,6 +205,37 @@ TEST_F(EnemyComponentTest, SpawnFromRecords) {
     desc.mName = "Nobody";
     EXPECT_EQ(chrEnemy_spawn(desc), nullptr);
     EXPECT_EQ(countInLog("Enemy spawn failed. Nobody, Color:2, Body:1"), 1u);
+}
+
+// An enemy made by an assembled script's spawn command, then steered by the AI commands the
+// way enemy scripts steer it.
+class EnemyScriptRunTest : public GroupScriptRunner<EnemyComponentTest> {};
+
+TEST_F(EnemyScriptRunTest, AScriptSpawnedEnemyStandsWithItsGaugeAndIsSteeredToTheHeroine) {
+    tCharacter* heroine = player("Yorune");
+    ASSERT_NE(heroine, nullptr);
+    heroine->setPosition(Vx::Vec3(-200.0f, 0.0f, 0.0f));
+
+    const tScriptCmd& spawn = run("40.0 \"Boar\", $2, $1, $30.0, $5.0, $0.0, $0.0, $90.0, $0.0");
+    auto* boar = reinterpret_cast<tCharacter*>(static_cast<uintptr_t>(reg(spawn, 6)));
+    ASSERT_NE(boar, nullptr);
+    EXPECT_EQ(boar->mTeam, &mCharacters->getTeam(1));
+    EXPECT_EQ(boar->getPosition().x, 30.0f);
+    EXPECT_EQ(boar->getPosition().y, 5.0f);
+    EXPECT_EQ(boar->mAngle.y, 90.0f);
+    EXPECT_EQ(boar->mColor & 0x0F, 2);
+    ASSERT_NE(boar->mEnemy, nullptr);
+    boar->mEnemy->update();
+    EXPECT_NE(mHud->findScript("GaugeEnemy.vxs"), nullptr) << "it stands with its gauge";
+
+    // The target at the heroine, then a steering step: left, toward her, until it is past her.
+    ASSERT_NE(boar->mAi, nullptr);
+    on(boar, "50.6 r10, #-200.0, #0.0, #0.0");
+    EXPECT_EQ(boar->mAi->mTarget.x, -200.0f);
+    EXPECT_EQ(reg(on(boar, "50.7 r10"), 3), 0u);
+    EXPECT_EQ(boar->mAi->mButtons & cChrAi::kDirectionButtons, 2u) << "left, toward her";
+    boar->setPosition(Vx::Vec3(-210.0f, 0.0f, 0.0f));
+    EXPECT_EQ(reg(on(boar, "50.7 r10"), 3), 1u) << "it reached her";
 }
 
 TEST_F(EnemyComponentTest, ScatterDrawsZYXFromTheGame) {

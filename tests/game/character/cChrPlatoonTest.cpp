@@ -139,6 +139,44 @@ TEST_F(PlatoonTest, RangeWatchListAndRemoval) {
     EXPECT_EQ(kept->getMemberCount(), 0u);
 }
 
+// Each update finds the members and the watched wherever the teams list them now: after
+// others ahead of them in the lists go (so they stand earlier than last time), in another
+// team, and once one of them is gone.
+TEST_F(PlatoonTest, MembersAreFoundWhereverTheTeamsNowListThem) {
+    heroine(0);
+    std::vector<tCharacter*> ahead;
+    for (int i = 0; i < 6; ++i) ahead.push_back(&boar());
+    cChrPlatoon* platoon = mCharacters->createPlatoon();
+    tCharacter& a = boar(Vx::Vec3(0.0f, 0.0f, 0.0f));
+    tCharacter& b = boar(Vx::Vec3(100.0f, 0.0f, 0.0f));
+    tCharacter* c = enemy("Boar", 2);
+    ASSERT_NE(c, nullptr);
+    c->setPosition(Vx::Vec3(300.0f, 0.0f, 0.0f));
+    for (tCharacter* member : {&a, &b, c}) platoon->addMember(*member, 0);
+    platoon->addWatch(a);
+    platoon->addWatch(*c);
+    platoon->mTrackCenter = 1;
+    const auto expectFound = [&](const char* what, uint32_t members, float centreX) {
+        SCOPED_TRACE(what);
+        platoon->mCenter = Vx::Vec3();
+        ASSERT_TRUE(platoon->update());
+        EXPECT_EQ(platoon->getMemberCount(), members);
+        EXPECT_EQ(platoon->mWatch.size(), 2u);
+        EXPECT_FLOAT_EQ(platoon->mCenter.x, centreX);
+    };
+    expectFound("as made", 3, 150.0f);
+    expectFound("again", 3, 150.0f);
+    mCharacters->getTeam(1).remove(ahead.front());
+    expectFound("one ahead of them gone", 3, 150.0f);
+    for (size_t i = 1; i < ahead.size(); ++i) mCharacters->getTeam(1).remove(ahead[i]);
+    expectFound("all ahead of them gone", 3, 150.0f);
+    for (int i = 0; i < 4; ++i) boar();
+    expectFound("others after them", 3, 150.0f);
+    mCharacters->getTeam(1).remove(&b);
+    expectFound("one of them gone", 2, 150.0f);
+    EXPECT_EQ(platoon->getMembers(), (std::vector<uint32_t>{a.getId(), c->getId()}));
+}
+
 TEST_F(PlatoonTest, CrowdRingAndCentre) {
     // Ten members of a named crowd; member 9 sits on the second ring at 45 degrees.
     std::vector<tCharacter*> members;

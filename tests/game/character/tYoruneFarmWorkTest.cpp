@@ -155,6 +155,39 @@ TEST_F(FarmHeroineWorkTest, TheFieldEdgeHoldsHerAtFourEightyFiveWithTwoCutCorner
     EXPECT_EQ(mHeroine.getPosition().x, 490.0f);
 }
 
+// The work rules map her into the paddy through its world matrix every frame; a paddy that
+// moves between frames is followed at once, and so is its move back.
+TEST_F(FarmHeroineWorkTest, TargetsAndEdgesFollowThePaddyWhenItMoves) {
+    hill(Vec3(0.0f, 0.0f, -50.0f));
+    mHeroine.mAct = 4;
+    mHeroine.updateWorkTargets();
+    ASSERT_EQ(mHeroine.mTargetHill, 0);
+    mHeroine.moveHook();
+
+    const Vx::Matrix home = paddy()->mWorld;
+    paddy()->mWorld.r3 = Vx::Vec4(2000.0f, 0.0f, 0.0f, 1.0f);
+    stand(Vec3(2000.0f, 0.0f, 0.0f));
+    mHeroine.updateWorkTargets();
+    ASSERT_EQ(mHeroine.mPaddy, paddy());
+    EXPECT_EQ(mHeroine.mNearHills, (std::vector<int16_t>{0}));
+    EXPECT_EQ(mHeroine.mTargetHill, 0) << "the hill moved with the paddy";
+    // 300 into the moved paddy is inside its edges.
+    mHeroine.setPosition(Vec3(2300.0f, 0.0f, 0.0f));
+    mHeroine.moveHook();
+    EXPECT_NEAR(mHeroine.getPosition().x, 2300.0f, 1e-3f);
+    mHeroine.setPosition(Vec3(2490.0f, 0.0f, 0.0f));
+    mHeroine.moveHook();
+    EXPECT_NEAR(mHeroine.getPosition().x, 2485.0f, 1e-3f);
+
+    paddy()->mWorld = home;
+    stand(Vec3(0.0f, 0.0f, 0.0f));
+    mHeroine.updateWorkTargets();
+    EXPECT_EQ(mHeroine.mTargetHill, 0);
+    mHeroine.setPosition(Vec3(300.0f, 0.0f, 0.0f));
+    mHeroine.moveHook();
+    EXPECT_NEAR(mHeroine.getPosition().x, 300.0f, 1e-3f);
+}
+
 TEST_F(FarmHeroineWorkTest, TheGroundKindFollowsTheWaterLevel) {
     const struct {
         float mLevel;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -17,6 +18,8 @@
 #include "character/tYorune.h"
 #include "character/tYoruneFarm.h"
 #include "character/tYoruneHunt.h"
+#include "combat/cResourceAttack.h"
+#include "combat/iAttacker.h"
 #include "file/cResourceCsv.h"
 #include "flow/ActionEvent.h"
 #include "heroine/YoruneClothAnchors.h"
@@ -461,6 +464,114 @@ TEST_F(HeroineFormTest, TheOutfitSwitchesOnTheFinalizeThreadAndTheOwnTexturesIte
     h.mBodyReloading = 1;
     EXPECT_FALSE(h.isVisible()) << "hidden while the outfit loads";
     h.mBodyReloading = 0;
+}
+
+// The skill rules read the element of the attack that hits: an attack file's element, as the
+// heroine's own attacks are, handed to the damage record through a character attacker.
+TEST_F(HeroineFormTest, SkillHitsLaunchPullOrMarkTheTengaKillByTheAttackElement) {
+    // The pull element's name is not kept, only its key; this name has that key.
+    constexpr const char* kPull = "Pull_CImsjh";
+    static_assert(Vx::hashStringConst("Pull_CImsjh") == 0x96568EA0u);
+    const picojson::object block = [] {
+        picojson::value root;
+        EXPECT_TRUE(picojson::parse(root, R"({"Attack":[{}]})").empty());
+        return root.get<picojson::object>();
+    }();
+    const auto element = [&block](const char* name) {
+        auto made = std::make_unique<cResourceAttackElem>(name, block, "Script/chr/PC/Yorune/Yorune.atk");
+        EXPECT_FALSE(made->isFailed()) << name;
+        made->getData().mAirPullOffset = Vec3(0.0f, 40.0f, 60.0f);
+        return made;
+    };
+
+    tYoruneHunt& h = hunt(0, false);
+    h.setPosition(Vec3(100.0f, 0.0f, 0.0f));
+    h.mAimPoint = Vec3(100.0f, 300.0f, 0.0f);
+    h.mVelocity1.mSpeed = 6.0f;
+    h.mVelocity1.mAcceleration = -0.5f;
+    h.mVelocity4.mDirection = Vec3(0.6f, 0.8f, 0.0f);
+    tCharacter& victim = *makePuppet(0, 0, false, 1);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vec3 none(nan, nan, nan);
+    const Vec3 beside(160.0f, 0.0f, 80.0f);  // 60 right, 80 deep: u = (0.6, 0, 0.8)
+    const Vec3 above(100.0f, 250.0f, 0.0f);
+    const struct {
+        const char* mElement;
+        Vec3 mVictimAt;
+        uint32_t mReaction;
+        uint32_t mResult;
+        float mSpeed;    // the launch's air speed (0: untouched)
+        float mGravity;  // NaN: untouched
+        Vec3 mPull;      // NaN: untouched
+        uint8_t mTenga;
+    } cases[] = {
+        // The launch makes the victim rise and fall with her.
+        {"Sharindan", beside, DAMAGE_T::REACTION_LAUNCH, 0, 5.0f, -0.5f, none, 0},
+        {"Sharindan", beside, 0, 0, 0.0f, nan, none, 0},
+        // The pull aims at her aim point, pushed out along her side of the victim and raised
+        // by the offset and the upward part of her aim (100 x 0.8).
+        {kPull, beside, DAMAGE_T::REACTION_LAUNCH, 0, 0.0f, nan,
+         Vec3(100.0f + 0.6f * 60.0f, 300.0f + 40.0f + 80.0f, 0.8f * 60.0f), 0},
+        // Straight above her there is no side to push toward.
+        {kPull, above, DAMAGE_T::REACTION_LAUNCH, 0, 0.0f, nan, Vec3(100.0f, 420.0f, 0.0f), 0},
+        {kPull, beside, 0, 0, 0.0f, nan, none, 0},
+        // Only a killing Tenga hit is remembered.
+        {"TengaSonic", beside, 0, DAMAGE_T::RESULT_LETHAL, 0.0f, nan, none, 1},
+        {"TengaFinishL1", beside, DAMAGE_T::REACTION_LAUNCH, 0, 0.0f, nan, none, 0},
+        // Any other element leaves everything alone, launch and kill included.
+        {"Punch", beside, DAMAGE_T::REACTION_LAUNCH, DAMAGE_T::RESULT_LETHAL, 0.0f, nan, none, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mElement) + " reaction " + std::to_string(c.mReaction) + " at y " +
+                     std::to_string(c.mVictimAt.y));
+        const std::unique_ptr<cResourceAttackElem> attack = element(c.mElement);
+        cAttackerCharacter attacker(h, *h.mAttack);
+        attacker.mpBlockOverride = &attack->getData();
+        victim.setPosition(c.mVictimAt);
+        victim.mDamage->reset();
+        h.mTengaHit = 0;
+        DAMAGE_T damage;
+        damage.mAttacker = &attacker;
+        damage.mReaction = c.mReaction;
+        damage.mResult = c.mResult;
+        h.onHitGiven(victim, victim.getMainLife(), damage, c.mVictimAt, Vec3(1.0f, 0.0f, 0.0f));
+
+        const cChrDamage::LAUNCH_T& launch = victim.mDamage->mLaunch;
+        EXPECT_FLOAT_EQ(launch.mSpeed, c.mSpeed);
+        if (std::isnan(c.mGravity))
+            EXPECT_TRUE(std::isnan(launch.mGravity));
+        else
+            EXPECT_FLOAT_EQ(launch.mGravity, c.mGravity);
+        if (std::isnan(c.mPull.x)) {
+            EXPECT_TRUE(std::isnan(launch.mPull.x));
+        } else {
+            EXPECT_NEAR(launch.mPull.x, c.mPull.x, kTolerance);
+            EXPECT_NEAR(launch.mPull.y, c.mPull.y, kTolerance);
+            EXPECT_NEAR(launch.mPull.z, c.mPull.z, kTolerance);
+        }
+        EXPECT_EQ(h.mTengaHit, c.mTenga);
+    }
+
+    // A hit without attack data, or whose data belongs to no attack file, is no skill.
+    cAttackData loose;
+    cAttackerCharacter attacker(h, *h.mAttack);
+    attacker.mpBlockOverride = &loose;
+    DAMAGE_T damage;
+    damage.mAttacker = &attacker;
+    damage.mResult = DAMAGE_T::RESULT_LETHAL;
+    h.onHitGiven(victim, victim.getMainLife(), damage, Vec3(), Vec3());
+    DAMAGE_T unattributed;
+    unattributed.mResult = DAMAGE_T::RESULT_LETHAL;
+    h.onHitGiven(victim, victim.getMainLife(), unattributed, Vec3(), Vec3());
+    EXPECT_EQ(h.mTengaHit, 0);
+    // The mark lasts until her next action begins.
+    const std::unique_ptr<cResourceAttackElem> tenga = element("TengaBeginL2");
+    attacker.mpBlockOverride = &tenga->getData();
+    h.onHitGiven(victim, victim.getMainLife(), damage, Vec3(), Vec3());
+    EXPECT_EQ(h.mTengaHit, 1);
+    h.beginAction();
+    EXPECT_EQ(h.mTengaHit, 0);
 }
 
 }  // namespace

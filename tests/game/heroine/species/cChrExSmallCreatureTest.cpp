@@ -9,8 +9,10 @@
 #include "character/cChrDamage.h"
 #include "character/cChrStatus.h"
 #include "character/cChrTeam.h"
+#include "character/tYoruneHunt.h"
 #include "combat/cAttack.h"
 #include "combat/cAttackData.h"
+#include "combat/cResourceAttack.h"
 #include "combat/iAttacker.h"
 #include "heroine/species/cChrExAburamushi.h"
 #include "heroine/species/cChrExDiduvizo.h"
@@ -18,6 +20,7 @@
 #include "heroine/species/cChrExUsagi.h"
 #include "heroine/species/cChrExUshi.h"
 #include "heroine/species/cChrExYorune.h"
+#include "system/Hash.h"
 #include "system/cRandomPool.h"
 
 namespace {
@@ -91,6 +94,43 @@ TEST_F(SmallCreatureExTest, BeetleKnockBackByAirDamageState) {
 }
 
 // A team whose flag byte has bit 1 marks its spiders in mUserFlag bit 0.
+// The action heroine's pull spares the beetle on its own stage only: elsewhere, and for other
+// creatures there, the pull sets the victim's pull target.
+TEST_F(SmallCreatureExTest, TheHeroinesPullSparesTheBeetleOnItsStageOnly) {
+    // Only the pull element's key is known; this name has it.
+    static_assert(Vx::hashStringConst("Pull_CImsjh") == 0x96568EA0u);
+    picojson::value root;
+    ASSERT_TRUE(picojson::parse(root, R"({"Attack":[{}]})").empty());
+    cResourceAttackElem pull("Pull_CImsjh", root.get<picojson::object>(), "Script/chr/PC/Yorune/Yorune.atk");
+    ASSERT_FALSE(pull.isFailed());
+    pull.getData().mAirPullOffset = Vx::Vec3(0.0f, 40.0f, 60.0f);
+    auto* hunt = dynamic_cast<tYoruneHunt*>(heroine());
+    ASSERT_NE(hunt, nullptr);
+    tCharacter* beetle = species("Aburamushi", 1, Vx::Vec3(100.0f, 0.0f, 0.0f));
+    tCharacter* hare = species("Usagi", 1, Vx::Vec3(100.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(beetle && hare && beetle->mChrEx);
+    cAttackerCharacter attacker(*hunt, *hunt->mAttack);
+    attacker.mpBlockOverride = &pull.getData();
+
+    const struct {
+        const char* mStage;
+        tCharacter* mVictim;
+        bool mPulled;
+    } cases[] = {
+        {"Miyako_Hanasaka", beetle, false}, {"Miyako_Hanasaka", hare, true}, {"Other_Stage", beetle, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mStage) + (c.mVictim == beetle ? " beetle" : " hare"));
+        mStages->killTasks();
+        namedStage(c.mStage);
+        c.mVictim->mDamage->reset();
+        DAMAGE_T damage;
+        damage.mAttacker = &attacker;
+        damage.mReaction = DAMAGE_T::REACTION_LAUNCH;
+        hunt->onHitGiven(*c.mVictim, c.mVictim->getMainLife(), damage, Vx::Vec3(), Vx::Vec3());
+        EXPECT_EQ(!std::isnan(c.mVictim->mDamage->mLaunch.mPull.y), c.mPulled);
+    }
+}
+
 TEST_F(SmallCreatureExTest, SpiderTeamFlagAtReset) {
     for (uint8_t team = 0; team < 3; ++team) {
         tCharacter* spider = species("Diduvizo", team);

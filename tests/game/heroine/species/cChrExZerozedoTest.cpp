@@ -4,8 +4,11 @@
 #include <limits>
 
 #include "SpeciesWorld.h"
+#include "character/tYoruneFarm.h"
+#include "character/tYoruneHunt.h"
 #include "graphics/cColorFade.h"
 #include "graphics/sRenderer.h"
+#include "heroine/cloth/cChrRizavodi.h"
 #include "heroine/species/cChrExAburamushi.h"
 #include "heroine/species/cChrExAyu.h"
 #include "heroine/species/cChrExDiduvizo.h"
@@ -199,4 +202,39 @@ TEST_F(SpeciesFrameLoopTest, EverySpeciesRunsAHundredFrames) {
         EXPECT_LT(character->getState(), Vx::Task::STATE_DYING) << character->mName;
     EXPECT_GT(SpeciesWorld::ex<cChrExZerozedo>(*made[12]).mGearPhase, 0.0f);
     EXPECT_FALSE(SpeciesWorld::ex<cChrExZuro>(*made[11]).mProgress.isActive());
+}
+
+// The heroine made by the manager in each colour runs a hundred frames of the frame loop on the
+// test stage in her form: the action forms with their cloth, the farm forms without; each
+// stands on the floor and lives on until she is taken out of her team.
+TEST_F(SpeciesFrameLoopTest, TheHeroineInEachColourRunsAHundredFramesInHerForm) {
+    namedStage("Field", GroundShapes().floor(0.0f, -2000.0f, 2000.0f, -2000.0f, 2000.0f));
+    startManagerTasks();
+    for (uint8_t color = 0; color <= 4; ++color) {
+        SCOPED_TRACE(int(color));
+        cChrCreateParamPlayer param("Yorune");
+        param.mTeam = 0;
+        param.mColor = color;
+        param.mPos = Vx::Vec3(0.0f, 50.0f, 0.0f);
+        param.mGround = 3;
+        tCharacter* made = create(param);
+        ASSERT_NE(made, nullptr);
+        made->loadModel(kModelPath);
+        made->updateMatrix();
+        const bool farm = color == 1 || color == 3;
+        EXPECT_EQ(dynamic_cast<tYoruneFarm*>(made) != nullptr, farm);
+        EXPECT_EQ(dynamic_cast<tYoruneHunt*>(made) != nullptr, !farm);
+        for (int frame = 0; frame < 100; ++frame) this->frame();
+        EXPECT_LT(made->getState(), Vx::Task::STATE_DYING);
+        EXPECT_EQ(mCharacters->getPlayer(), made);
+        EXPECT_NEAR(made->getPosition().y, 0.0f, 1.0f) << "she came down on the floor";
+        EXPECT_EQ(cChrRizavodi::findOf(*made) != nullptr, !farm);
+        if (auto* hunt = dynamic_cast<tYoruneHunt*>(made)) {
+            EXPECT_GE(hunt->mOilPhase, -3.1416f);
+            EXPECT_LT(hunt->mOilPhase, 3.1416f);
+        }
+        mCharacters->getTeam(0).remove(made);
+        this->frame();
+        EXPECT_EQ(mCharacters->getPlayer(), nullptr);
+    }
 }
