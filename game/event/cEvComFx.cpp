@@ -131,8 +131,11 @@ void cEvComFx::preUpdate() {
     // Once every eight frames, each event on its own phase.
     const Vx::sTimer* timer = Vx::sTimer::get();
     const uint64_t frame = timer ? timer->mFrameCount : 0;
-    const uint32_t uid = mEventObject ? mEventObject->mUid : 0;
-    if (((uid ^ static_cast<uint32_t>(frame)) & 7u) != 0) return;
+    if (mPhaseObject != mEventObject) [[unlikely]] {
+        mPhaseObject = mEventObject;
+        mPhase = static_cast<uint8_t>((mEventObject ? mEventObject->mUid : 0) & 7u);
+    }
+    if (((mPhase ^ static_cast<uint32_t>(frame)) & 7u) != 0) return;
     checkLive();
 }
 

@@ -20,7 +20,7 @@ class cEftResChain;
 // it starts or again at fixed frame intervals, or at the point where an attack strikes its
 // stage object. The effects hide and the sounds fade out and pause while the stage object is
 // off, and come back when it is on again.
-class cEvComFx : public iEventComponent {
+class cEvComFx final : public iEventComponent {
 public:
     enum : uint8_t {
         // The effect hides while its stage object is off or culled.
@@ -91,7 +91,12 @@ public:
     uint8_t mSoundInterval = 0;
     // Run-time state: the mute state, frames counted, the groups and channel serials started.
     uint8_t mbMuted = 0;
+    // The low three bits of the event object's uid (its frame phase in preUpdate), read once
+    // for the object named by mPhaseObject: a frame compares pointers instead of reaching
+    // into the event object, and an event object changed under the component is read anew.
+    uint8_t mPhase = 0;
     float mCounter = 0.0f;
+    const cEventObject* mPhaseObject = nullptr;
     std::vector<uint32_t> mGroupIds;
     std::vector<int32_t> mSoundKeys;
 

@@ -48,9 +48,6 @@ namespace {
 constexpr uint32_t kPlantLists = 3;
 constexpr uint32_t kRoadList = 3;
 constexpr uint32_t kWaterList = 4;
-// The instances live apart on the heap; the loops over them ask for the position and flag
-// word of the instance this far ahead.
-constexpr size_t kPrefetchAhead = 32;
 
 // The plant table, largest distance first: the first row at or under the distance
 // gives the step.
@@ -205,6 +202,7 @@ void cEndroll::start() {
         }
     }
     for (auto& list : mModels) list.clear();
+    for (auto& list : mLod) list.clear();
     if (const tBg* stage = currentStage()) collectModels(stage->getModels());
 }
 
@@ -216,6 +214,7 @@ void cEndroll::collectModels(const std::vector<std::shared_ptr<cBgModel>>& model
         for (uint32_t i = 0; i < kModelListCount; ++i) {
             if (model->getPathHash() == hashes[i]) {
                 mModels[i].push_back(model);
+                mLod[i].push_back({model->mPosition, model->isHidden() ? 1u : 0u});
                 break;
             }
         }
@@ -348,17 +347,28 @@ uint8_t cEndroll::plantStep(float distance2) {
 void cEndroll::updateLod() {
     Vx::Vec3 eye;
     const bool haveCamera = currentCameraPosition(eye);
+    // Each instance's hidden state against its packed record: only a change reaches the
+    // instance itself. Positions lie scattered, so hidden or shown follows no pattern; the
+    // record is written either way and the one branch taken is the rare change.
+    const auto thin = [this](uint32_t list, auto hiddenAt) {
+        std::vector<LOD_ENTRY_T>& entries = mLod[list];
+        const std::vector<std::shared_ptr<cBgModel>>& models = mModels[list];
+        const size_t count = entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            LOD_ENTRY_T& entry = entries[i];
+            const uint32_t hidden = hiddenAt(entry.mPosition, static_cast<uint32_t>(i));
+            const uint32_t changed = hidden ^ entry.mbHidden;
+            entry.mbHidden = hidden;
+            if (__builtin_expect(changed != 0, 0)) models[i]->setHidden(hidden != 0);
+        }
+    };
     if (haveCamera) {
         for (uint32_t list = 0; list < kPlantLists; ++list) {
-            const std::vector<std::shared_ptr<cBgModel>>& models = mModels[list];
             // The steps are powers of two, so "every step-th instance" is a mask of the index.
-            const size_t count = models.size();
-            for (size_t i = 0; i < count; ++i) {
-                if (i + kPrefetchAhead < count) __builtin_prefetch(&models[i + kPrefetchAhead]->mPosition);
-                cBgModel& model = *models[i];
-                const uint32_t row = plantRow((model.mPosition - eye).lengthSq());
-                model.setHidden((kPlantHideAll[row] | (static_cast<uint32_t>(i) & kPlantIndexMasks[row])) != 0);
-            }
+            thin(list, [&eye](const Vx::Vec3& position, uint32_t i) {
+                const uint32_t row = plantRow((position - eye).lengthSq());
+                return (kPlantHideAll[row] | (i & kPlantIndexMasks[row])) != 0 ? 1u : 0u;
+            });
         }
     }
     if (tBg* stage = currentStage()) {
@@ -367,12 +377,17 @@ void cEndroll::updateLod() {
     if (!haveCamera) return;
     for (const uint32_t list : {kRoadList, kWaterList}) {
         const float limit = kFarRows[list - kRoadList].mDistance2;
-        const std::vector<std::shared_ptr<cBgModel>>& models = mModels[list];
-        const size_t count = models.size();
-        for (size_t i = 0; i < count; ++i) {
-            if (i + kPrefetchAhead < count) __builtin_prefetch(&models[i + kPrefetchAhead]->mPosition);
-            cBgModel& model = *models[i];
-            model.setHidden((model.mPosition - eye).lengthSq() >= limit);
+        thin(list, [&eye, limit](const Vx::Vec3& position, uint32_t) {
+            return (position - eye).lengthSq() >= limit ? 1u : 0u;
+        });
+    }
+}
+
+void cEndroll::refreshLod() {
+    for (uint32_t list = 0; list < kModelListCount; ++list) {
+        mLod[list].clear();
+        for (const std::shared_ptr<cBgModel>& model : mModels[list]) {
+            mLod[list].push_back({model->mPosition, model->isHidden() ? 1u : 0u});
         }
     }
 }
@@ -380,6 +395,9 @@ void cEndroll::updateLod() {
 void cEndroll::resetLod() {
     for (auto& list : mModels) {
         for (const std::shared_ptr<cBgModel>& model : list) model->setHidden(false);
+    }
+    for (auto& list : mLod) {
+        for (LOD_ENTRY_T& entry : list) entry.mbHidden = 0;
     }
     if (tBg* stage = currentStage()) {
         for (const std::unique_ptr<cBgGrass>& grass : stage->getGrasses()) grass->mThinning.clear();

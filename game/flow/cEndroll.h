@@ -68,7 +68,13 @@ public:
     // one of the five paths', in order.
     void collectModels(const std::vector<std::shared_ptr<cBgModel>>& models);
     // Thins the five lists and refills the grass fields' thinning tables by camera distance.
+    // The distances are those of the positions the instances had when listed (or at the last
+    // refreshLod); an instance is written only when its hidden state changes.
     void updateLod();
+    // Rereads every listed instance's position and hidden bit. Listing, start and resetLod keep
+    // the thinning's copy right themselves; whoever else moves, hides or shows a listed
+    // instance while the credits run calls this afterwards.
+    void refreshLod();
     // Replaces a grass field's thinning table with the credits' rows (largest distance first).
     template <class ROW>
     static void fillThinning(std::vector<ROW>& table) {
@@ -109,4 +115,12 @@ private:
 
     // Shared with the stage, so a stage that goes while the credits run leaves them valid.
     std::vector<std::shared_ptr<cBgModel>> mModels[kModelListCount];
+    // Beside each list, index for index: the instance's position and the hidden state the
+    // thinning last left it in. The instances lie apart on the heap; a frame reads these
+    // packed records instead and touches an instance only to change it.
+    struct LOD_ENTRY_T {
+        Vx::Vec3 mPosition;
+        uint32_t mbHidden;
+    };
+    std::vector<LOD_ENTRY_T> mLod[kModelListCount];
 };

@@ -346,6 +346,29 @@ TEST_F(EvComFxTest, EffectsHideByTheObjectsStateTheSyncFlagAndTheScriptLimit) {
     EXPECT_FALSE(mEffects->findGroup(unbound.mGroupIds[0])->onFrame);
 }
 
+// The live check runs on the frames of the event object's phase (its uid's low three bits),
+// which the component keeps; given another event object it follows that one's phase.
+TEST_F(EvComFxTest, TheLiveCheckFollowsThePhaseOfTheEventObjectItBelongsTo) {
+    cEvComFx& component = fx();
+    cEventObject& first = *mObject.mpEventObject;
+    cEventObject second(&mObject, cEventObject::OWNER_BG);
+    ASSERT_NE(first.mUid & 7u, second.mUid & 7u);
+    // An id no live group has: the check drops it, nothing else does.
+    const auto checkAt = [&](uint32_t phase) {
+        component.mGroupIds = {0x7FFFFFF0u};
+        mTimer->mFrameCount = phase;
+        component.preUpdate();
+        return component.mGroupIds.empty();
+    };
+    for (cEventObject* owner : {&first, &second, &first}) {
+        component.mEventObject = owner;
+        const uint32_t phase = owner->mUid & 7u;
+        EXPECT_FALSE(checkAt(phase ^ 1u)) << "off its phase, uid " << owner->mUid;
+        EXPECT_TRUE(checkAt(phase + 8u)) << "on its phase, uid " << owner->mUid;
+    }
+    component.mEventObject = &first;
+}
+
 TEST_F(EvComFxTest, DestructionEndsItsGroupsAndSounds) {
     cEvComFx& component = fx(text(kLoopSound));
     component.update(1.0f);

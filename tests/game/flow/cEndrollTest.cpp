@@ -249,6 +249,62 @@ TEST_F(cEndrollTest, ThinningByCameraDistance) {
     EXPECT_EQ(grass.front().mDistance2, 25000000.0f);
 }
 
+// The thinning decides from its own copy of the listed instances' positions and hidden bits
+// and writes an instance only when its state changes; every way the lists or the instances
+// change has to reach that copy.
+TEST_F(cEndrollTest, ThinningFollowsListingResetRefreshAndStart) {
+    const char* const* paths = cEndroll::kModelPaths;
+    // Plants at 2000 (every fourth shows), water at 2000 (hidden).
+    std::vector<std::shared_ptr<cBgModel>> first;
+    for (int i = 0; i < 4; ++i) first.push_back(model(paths[0], 2000.0f));
+    first.push_back(model(paths[4], 2000.0f));
+    const auto expectThinned = [&](const char* when) {
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(first[i]->isHidden(), i != 0) << when << ": plant " << i;
+        EXPECT_TRUE(first[4]->isHidden()) << when << ": water";
+    };
+    cEndroll credits;
+    credits.collectModels(first);
+    credits.updateLod();
+    expectThinned("first frame");
+
+    // Reset shows everything; the next frame hides the same instances again.
+    credits.resetLod();
+    for (const auto& m : first) EXPECT_FALSE(m->isHidden());
+    credits.updateLod();
+    expectThinned("after reset");
+
+    // Instances listed later continue the list's index and are taken as they are: one listed
+    // hidden where its step shows it comes back.
+    std::vector<std::shared_ptr<cBgModel>> more;
+    for (int i = 0; i < 4; ++i) more.push_back(model(paths[0], 2000.0f));
+    more[0]->setHidden(true);
+    credits.collectModels(more);
+    credits.updateLod();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(more[i]->isHidden(), i != 0) << "listed later: plant " << 4 + i;
+    expectThinned("after listing more");
+
+    // Moved or hidden from outside, then refreshed: the thinning works from the new state.
+    first[4]->mPosition = {100.0f, 0.0f, 0.0f};
+    first[0]->setHidden(true);
+    first[1]->mPosition = {5000.0f, 0.0f, 0.0f};
+    first[1]->setHidden(false);
+    credits.refreshLod();
+    credits.updateLod();
+    EXPECT_FALSE(first[4]->isHidden()) << "the water moved close";
+    EXPECT_FALSE(first[0]->isHidden()) << "hidden from outside, shown by its step";
+    EXPECT_TRUE(first[1]->isHidden()) << "shown from outside, moved beyond 3000";
+
+    // Starting lists anew (no stage here, so nothing): the instances listed before are left
+    // as they are.
+    credits.start();
+    first[2]->setHidden(false);
+    more[0]->setHidden(true);
+    credits.updateLod();
+    credits.resetLod();
+    EXPECT_FALSE(first[2]->isHidden());
+    EXPECT_TRUE(more[0]->isHidden());
+}
+
 TEST_F(cEndrollTest, NoStageLeavesTheListsEmpty) {
     cEndroll credits;
     credits.start();
