@@ -218,8 +218,8 @@ TEST_F(ScriptDecodedTest, CellsOfEitherRecordAndTheEndOfTheImage) {
              "5.3 [r5-8], r12, [r37+r40+0]",       // a float into a local cell
              "4.1 r40, [r5-8]",                    // into a register of record 0
              "4.2 [r5-8], [r37+r40+0]",
-             "4.9 [r5+0], r10, #1",  // past the locals: refused by the handler
-             "4.4 [r5+r40-8]",       // an index that leaves the variables
+             "4.9 [r5+0], r10, #1",  // past the locals: left to the handler
+             "4.4 [r5+r11-24]",
          }) {
         expectSame(body);
     }
