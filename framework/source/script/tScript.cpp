@@ -303,9 +303,6 @@ using scriptShape::Kind;
 using scriptShape::OPERAND_T;
 using scriptShape::SHAPED_T;
 
-// The index of a memory cell without an index register.
-constexpr uint64_t kZeroWord = 0;
-
 uint64_t loadCell(const void* at) {
     uint64_t value;
     std::memcpy(&value, at, sizeof(value));
@@ -326,13 +323,25 @@ template <Kind k, class State>
         value = o.mValue;
         address = 0;  // never a target: those refuse immediates when decoded
         return true;
-    } else {
-        const uint64_t target = loadCell(s.mpBases[o.mBase] + o.mCell) + o.mValue +
-                                loadCell(s.mpBases[o.mIndexBase] + o.mIndexCell);
+    } else if constexpr (k == Kind::Mem || k == Kind::Indexed) {
+        uint64_t target = loadCell(s.mpBases[o.mBase] + o.mCell) + o.mValue;
+        if constexpr (k == Kind::Indexed) target += loadCell(s.mpBases[o.mIndexBase] + o.mIndexCell);
         if (target - s.mVariablesBase >= s.mVariablesCellCount) return false;
         value = loadCell(reinterpret_cast<const void*>(static_cast<uintptr_t>(target)));
         address = target;
         return true;
+    } else {
+        static_assert(k == Kind::Any);
+        switch (o.mKind) {
+            case Kind::Reg:
+                return fetchShaped<Kind::Reg>(o, s, value, address);
+            case Kind::Imm:
+                return fetchShaped<Kind::Imm>(o, s, value, address);
+            case Kind::Mem:
+                return fetchShaped<Kind::Mem>(o, s, value, address);
+            default:
+                return fetchShaped<Kind::Indexed>(o, s, value, address);
+        }
     }
 }
 
@@ -479,7 +488,6 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
     static_assert(RUN_STATE_T::kJumpPeriod == kQuickJumps);
     const uint8_t* bases[BASE_COUNT] = {};
     bases[BASE_THREAD] = reinterpret_cast<const uint8_t*>(record);
-    bases[BASE_ZERO] = reinterpret_cast<const uint8_t*>(&kZeroWord);
     RUN_STATE_T s;
     s.mpBases = bases;
     s.mpRecord = record;

@@ -212,11 +212,14 @@ uint32_t tScript::decodeForm(const uint8_t* ip) {
             case QuickKind::MemoryIndexed:
                 kinds[i] = Kind::Mem;
                 registerCell(in.mRegister, out.mCell, out.mBase);
-                out.mIndexBase = BASE_ZERO;
-                if (in.mKind == QuickKind::MemoryIndexed) registerCell(in.mIndex, out.mIndexCell, out.mIndexBase);
+                if (in.mKind == QuickKind::MemoryIndexed) {
+                    kinds[i] = Kind::Indexed;
+                    registerCell(in.mIndex, out.mIndexCell, out.mIndexBase);
+                }
                 out.mValue = static_cast<uint64_t>(int64_t{in.mDisplacement});
                 break;
         }
+        out.mKind = kinds[i];
     }
     shaped.mJump = form.mJump;
     const uint32_t label = ok ? shapeLabel(form.mOp, kinds[0], kinds[1], kinds[2], form.mCondition) : kHandlerLabel;

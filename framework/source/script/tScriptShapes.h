@@ -13,25 +13,28 @@
 namespace Vx::scriptShape {
 
 // Operand kinds a label is specialised on. A register of the thread and one of record 0 are
-// both a Reg: the operand names its record by a base number (see RUN_BASES_T).
-enum class Kind : uint8_t { Reg, Imm, Mem };
+// both a Reg: the operand names its record by a base number (see Base). Mem is a cell at a
+// register plus a displacement. Instructions with an indexed cell (rarer) run under the one
+// label of their operation whose code tests each operand's kind (Any).
+enum class Kind : uint8_t { Reg, Imm, Mem, Indexed, Any };
 
 // The runner's base pointers, indexed by an operand's base number.
 enum Base : uint8_t {
     BASE_THREAD = 0,  // the running thread's record
     BASE_SHARED = 1,  // record 0
-    BASE_ZERO = 2,    // a zero word: the index of a cell that has none
     BASE_COUNT
 };
 
 struct OPERAND_T {
-    // Reg: the register's byte offset in the record named by mBase. Mem: the base register's,
-    // and the index register's (a zero word for a cell without one).
+    // Reg: the register's byte offset in the record named by mBase. Mem, Indexed: the base
+    // register's, and Indexed the index register's.
     int16_t mCell;
     int16_t mIndexCell;
     uint8_t mBase;
     uint8_t mIndexBase;
-    uint8_t mPad[2];
+    // Reg, Imm, Mem or Indexed, for the labels that test it.
+    Kind mKind;
+    uint8_t mPad;
     // Imm: the value as the command reads it. Mem: the displacement, sign-extended.
     uint64_t mValue;
 };
@@ -80,20 +83,30 @@ constexpr uint32_t makeEntry(uint32_t slot, uint32_t label, uint32_t words) {
     VX_SHAPE_ABX(X, Xor) VX_SHAPE_ANY_B(X, Compare) VX_SHAPE_TARGET(X, Increment)                 \
     VX_SHAPE_TARGET(X, Decrement) VX_SHAPE_TARGET_B(X, FloatMove) VX_SHAPE_ABX(X, FloatAdd)       \
     VX_SHAPE_ABX(X, FloatSubtract) VX_SHAPE_ABX(X, FloatMultiply) VX_SHAPE_ANY_B(X, FloatCompare) \
-    VX_SHAPE_ANY(X, Loop)
+    VX_SHAPE_ANY(X, Loop) VX_SHAPE_GENERIC(X)
+#define VX_SHAPE_GENERIC(X)                                                                   \
+    X(Move, Any, Any, Any) X(Add, Any, Any, Any) X(Subtract, Any, Any, Any)                   \
+    X(Multiply, Any, Any, Any) X(ShiftLeft, Any, Any, Any) X(And, Any, Any, Any)              \
+    X(Or, Any, Any, Any) X(Xor, Any, Any, Any) X(Compare, Any, Any, Any)                      \
+    X(Increment, Any, Any, Any) X(Decrement, Any, Any, Any) X(FloatMove, Any, Any, Any)       \
+    X(FloatAdd, Any, Any, Any) X(FloatSubtract, Any, Any, Any) X(FloatMultiply, Any, Any, Any) \
+    X(FloatCompare, Any, Any, Any) X(Loop, Any, Any, Any)
 // The jumps, one label per condition: X(condition).
 #define VX_JUMP_SHAPES(X) X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8)
 // clang-format on
 
 // The label of (op, a, b, x), or kHandlerLabel for a combination the loop has no code for.
 constexpr uint32_t kOpCount = static_cast<uint32_t>(tScript::QuickOp::Loop) + 1;
+constexpr uint32_t kKindCount = 5;
 constexpr uint32_t shapeKey(tScript::QuickOp op, Kind a, Kind b, Kind x) {
-    return (static_cast<uint32_t>(op) * 3 + static_cast<uint32_t>(a)) * 9 + static_cast<uint32_t>(b) * 3 +
+    return ((static_cast<uint32_t>(op) * kKindCount + static_cast<uint32_t>(a)) * kKindCount +
+            static_cast<uint32_t>(b)) *
+               kKindCount +
            static_cast<uint32_t>(x);
 }
 
 inline constexpr auto kShapeLabels = [] {
-    std::array<uint8_t, kOpCount * 27> labels{};
+    std::array<uint8_t, kOpCount * kKindCount * kKindCount * kKindCount> labels{};
     for (uint8_t& label : labels) label = kHandlerLabel;
     uint32_t next = kHandlerLabel + 1;
 #define VX_SHAPE_NUMBER(op, a, b, x) \
@@ -121,6 +134,7 @@ constexpr uint32_t shapeLabel(tScript::QuickOp op, Kind a, Kind b, Kind x, uint3
     if (op == Op::Jump) return condition < kJumpConditions ? kJumpLabel + condition : kHandlerLabel;
     if (op == Op::MoveUnsigned) op = Op::Move;
     if (op == Op::CompareUnsigned) op = Op::Compare;
+    if (a == Kind::Indexed || b == Kind::Indexed || x == Kind::Indexed) a = b = x = Kind::Any;
     return kShapeLabels[shapeKey(op, a, b, x)];
 }
 
