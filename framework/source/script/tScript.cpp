@@ -368,7 +368,11 @@ template <tScript::QuickOp kOp, Kind kA, Kind kB, Kind kX, uint32_t kCondition =
     // Every operand is fetched before anything is stored: a refused one leaves all as it was.
 #define VX_FETCH2()                                                 \
     if (!fetchShaped<kA>(o[0], s, a, addressA)) return nullptr; \
-    if (!fetchShaped<kB>(o[1], s, b, addressB)) return nullptr
+    if constexpr (kB == Kind::Same) {                               \
+        b = a;                                                      \
+    } else if (!fetchShaped<kB>(o[1], s, b, addressB)) {            \
+        return nullptr;                                             \
+    }
 #define VX_FETCH3() \
     VX_FETCH2();    \
     if (!fetchShaped<kX>(o[2], s, x, addressX)) return nullptr

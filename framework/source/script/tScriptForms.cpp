@@ -221,6 +221,15 @@ uint32_t tScript::decodeForm(const uint8_t* ip) {
         }
         out.mKind = kinds[i];
     }
+    // B read from where A is: its kind says so, and its own (for the labels that test it) stays.
+    const auto same = [](const OPERAND_T& a, const OPERAND_T& b, Kind kind) {
+        return (kind == Kind::Reg || kind == Kind::Mem) && a.mKind == kind && b.mKind == kind &&
+               a.mBase == b.mBase && a.mCell == b.mCell && (kind == Kind::Reg || a.mValue == b.mValue);
+    };
+    if (ok && layout.mKind == LAYOUT_T::Operands && layout.mCount == 3 &&
+        same(shaped.mOperand[0], shaped.mOperand[1], kinds[1])) {
+        kinds[1] = Kind::Same;
+    }
     shaped.mJump = form.mJump;
     const uint32_t label = ok ? shapeLabel(form.mOp, kinds[0], kinds[1], kinds[2], form.mCondition) : kHandlerLabel;
 

@@ -14,9 +14,10 @@ namespace Vx::scriptShape {
 
 // Operand kinds a label is specialised on. A register of the thread and one of record 0 are
 // both a Reg: the operand names its record by a base number (see Base). Mem is a cell at a
-// register plus a displacement. Instructions with an indexed cell (rarer) run under the one
-// label of their operation whose code tests each operand's kind (Any).
-enum class Kind : uint8_t { Reg, Imm, Mem, Indexed, Any };
+// register plus a displacement. Same (B only): the register or cell A is, read with it, as in
+// A = A + X. Instructions with an indexed cell (rarer) run under the one label of their
+// operation whose code tests each operand's kind (Any).
+enum class Kind : uint8_t { Reg, Imm, Mem, Indexed, Same, Any };
 
 // The runner's base pointers, indexed by an operand's base number.
 enum Base : uint8_t {
@@ -51,7 +52,7 @@ static_assert(sizeof(SHAPED_T) == 64);
 // length in words below. Label 0 is "not decoded yet" (so a zeroed index needs no filling) and
 // label 1 "done by the handler".
 constexpr uint32_t kWordBits = 3;
-constexpr uint32_t kLabelBits = 8;
+constexpr uint32_t kLabelBits = 9;
 constexpr uint32_t kSlotShift = kWordBits + kLabelBits;
 constexpr uint32_t kWordMask = (1u << kWordBits) - 1;
 constexpr uint32_t kLabelMask = (1u << kLabelBits) - 1;
@@ -70,7 +71,8 @@ constexpr uint32_t makeEntry(uint32_t slot, uint32_t label, uint32_t words) {
 // decoded. An immediate is never a target.
 // clang-format off
 #define VX_SHAPE_X(X, op, a, b) X(op, a, b, Reg) X(op, a, b, Imm) X(op, a, b, Mem)
-#define VX_SHAPE_BX(X, op, a) VX_SHAPE_X(X, op, a, Reg) VX_SHAPE_X(X, op, a, Imm) VX_SHAPE_X(X, op, a, Mem)
+#define VX_SHAPE_BX(X, op, a) \
+    VX_SHAPE_X(X, op, a, Reg) VX_SHAPE_X(X, op, a, Imm) VX_SHAPE_X(X, op, a, Mem) VX_SHAPE_X(X, op, a, Same)
 #define VX_SHAPE_ABX(X, op) VX_SHAPE_BX(X, op, Reg) VX_SHAPE_BX(X, op, Mem)
 #define VX_SHAPE_B(X, op, a) X(op, a, Reg, Reg) X(op, a, Imm, Reg) X(op, a, Mem, Reg)
 #define VX_SHAPE_TARGET_B(X, op) VX_SHAPE_B(X, op, Reg) VX_SHAPE_B(X, op, Mem)
@@ -97,7 +99,7 @@ constexpr uint32_t makeEntry(uint32_t slot, uint32_t label, uint32_t words) {
 
 // The label of (op, a, b, x), or kHandlerLabel for a combination the loop has no code for.
 constexpr uint32_t kOpCount = static_cast<uint32_t>(tScript::QuickOp::Loop) + 1;
-constexpr uint32_t kKindCount = 5;
+constexpr uint32_t kKindCount = 6;
 constexpr uint32_t shapeKey(tScript::QuickOp op, Kind a, Kind b, Kind x) {
     return ((static_cast<uint32_t>(op) * kKindCount + static_cast<uint32_t>(a)) * kKindCount +
             static_cast<uint32_t>(b)) *
@@ -106,11 +108,11 @@ constexpr uint32_t shapeKey(tScript::QuickOp op, Kind a, Kind b, Kind x) {
 }
 
 inline constexpr auto kShapeLabels = [] {
-    std::array<uint8_t, kOpCount * kKindCount * kKindCount * kKindCount> labels{};
-    for (uint8_t& label : labels) label = kHandlerLabel;
+    std::array<uint16_t, kOpCount * kKindCount * kKindCount * kKindCount> labels{};
+    for (uint16_t& label : labels) label = kHandlerLabel;
     uint32_t next = kHandlerLabel + 1;
 #define VX_SHAPE_NUMBER(op, a, b, x) \
-    labels[shapeKey(tScript::QuickOp::op, Kind::a, Kind::b, Kind::x)] = static_cast<uint8_t>(next++);
+    labels[shapeKey(tScript::QuickOp::op, Kind::a, Kind::b, Kind::x)] = static_cast<uint16_t>(next++);
     VX_SHAPES(VX_SHAPE_NUMBER)
 #undef VX_SHAPE_NUMBER
     return labels;
@@ -134,7 +136,7 @@ constexpr uint32_t shapeLabel(tScript::QuickOp op, Kind a, Kind b, Kind x, uint3
     if (op == Op::Jump) return condition < kJumpConditions ? kJumpLabel + condition : kHandlerLabel;
     if (op == Op::MoveUnsigned) op = Op::Move;
     if (op == Op::CompareUnsigned) op = Op::Compare;
-    if (a == Kind::Indexed || b == Kind::Indexed || x == Kind::Indexed) a = b = x = Kind::Any;
+    if (a == Kind::Indexed || b == Kind::Indexed || x == Kind::Indexed) return kShapeLabels[shapeKey(op, Kind::Any, Kind::Any, Kind::Any)];
     return kShapeLabels[shapeKey(op, a, b, x)];
 }
 
