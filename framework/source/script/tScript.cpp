@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "script/tScriptShapes.h"
@@ -278,10 +280,6 @@ void storeCell(uint64_t address, uint64_t value) {
 double asDouble(uint64_t bits) {
     return std::bit_cast<double>(bits);
 }
-
-}  // namespace
-
-namespace {
 
 // The run's fixed values, held in registers by the loop: the decoded instructions store only
 // into the script's cells, which the compiler cannot tell from members read through this.
