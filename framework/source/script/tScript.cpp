@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <vector>
 
+#include "script/tScriptShapes.h"
 #include "system/APP_SETUP_T.h"
 #include "system/Hash.h"
 #include "system/sLogger.h"
@@ -166,7 +169,10 @@ bool tScript::setup(const uint8_t* image, size_t imageSize, uint32_t offset, con
     mImageSize = imageSize;
     // Calloc again: the index of a large image costs only the pages its code touches. Without
     // it every instruction goes to its handler.
-    mpFormIndex = static_cast<uint32_t*>(std::calloc(imageSize / 4, sizeof(uint32_t)));
+    // One entry more than the image has whole words: the place just behind the last one (where a
+    // decoded instruction at the end leads) goes to the handler, which stops there.
+    mpFormIndex = static_cast<uint32_t*>(std::calloc(imageSize / 4 + 1, sizeof(uint32_t)));
+    if (mpFormIndex) mpFormIndex[imageSize / 4] = scriptShape::kHandlerEntry;
     mImageBase = addressOf(image);
     mImageWordLimit = imageSize - 4;
     for (size_t k = 1; k < kSpanCount; ++k) {
@@ -247,51 +253,24 @@ void tScript::run(uint64_t* record, const uint8_t* ip, bool threadStep) {
     mbThreadStep = outerThreadStep;
 }
 
-// The decoded instruction's operand; false when a memory cell lies outside the variables
-// (the handler then refuses or reaches it as it must).
-inline bool tScript::fetch(const QUICK_OPERAND_T& operand, const uint64_t* record, uint64_t& value,
-                           uint64_t& address) const {
-    // Tests in the order of how often scripts use the forms, rather than one indexed jump whose
-    // target a run of mixed operands keeps changing.
-    const QuickKind kind = operand.mKind;
-    if (kind == QuickKind::Own) [[likely]] {
-        const uint64_t* cell = &record[operand.mRegister];
-        value = *cell;
-        address = addressOf(cell);
-        return true;
-    }
-    if (kind == QuickKind::Immediate) {
-        value = operand.mImmediate;
-        address = 0;  // never a target: those refuse immediates when decoded
-        return true;
-    }
-    if (kind == QuickKind::Shared) {
-        const uint64_t* cell = &mpRecords[operand.mRegister];
-        value = *cell;
-        address = addressOf(cell);
-        return true;
-    }
-    const auto registerValue = [record, this](uint32_t number) __attribute__((always_inline)) {
-        return number < kSharedRegisterBase ? record[number] : mpRecords[number - kSharedRegisterBase];
-    };
-    uint64_t target = registerValue(operand.mRegister) + static_cast<uint64_t>(int64_t{operand.mDisplacement});
-    if (kind == QuickKind::MemoryIndexed) target += registerValue(operand.mIndex);
-    if (!isVariableCell(target)) return false;
-    std::memcpy(&value, reinterpret_cast<const void*>(static_cast<uintptr_t>(target)), sizeof(value));
-    address = target;
-    return true;
-}
-
 namespace {
 
-// Conditions 0-8 on the flag: three bits per condition, one for each sign of the flag
-// (negative, zero, positive).
-constexpr uint32_t kConditionMasks =
-    07 | 02 << 3 | 05 << 6 | 04 << 9 | 06 << 12 | 01 << 15 | 03 << 18 | 01 << 21 | 06 << 24;
-
-bool meetsCondition(uint32_t condition, int64_t flag) {
-    const uint32_t sign = uint32_t{flag > 0} + uint32_t{flag >= 0};
-    return (kConditionMasks >> (condition * 3 + sign)) & 1u;
+// Whether the flag meets a jump's condition (see tScript::QuickOp::Jump), the condition known
+// when compiling: one comparison.
+template <uint32_t kCondition>
+[[gnu::always_inline]] inline bool conditionHolds(int64_t flag) {
+    static_assert(kCondition <= 8);
+    switch (kCondition) {
+        case 0: return true;
+        case 1: return flag == 0;
+        case 2: return flag != 0;
+        case 3: return flag > 0;
+        case 4:
+        case 8: return flag >= 0;
+        case 5:
+        case 7: return flag < 0;
+        default: return flag <= 0;
+    }
 }
 
 void storeCell(uint64_t address, uint64_t value) {
@@ -302,206 +281,306 @@ double asDouble(uint64_t bits) {
     return std::bit_cast<double>(bits);
 }
 
-}  // namespace
+// The run's fixed values, held in registers by the loop: the decoded instructions store only
+// into the script's cells, which the compiler cannot tell from members read through this.
+struct RUN_STATE_T {
+    // Every this many jumps and loops one goes to its handler (tScript::kQuickJumps).
+    static constexpr uint32_t kJumpPeriod = 16;
+    // Indexed by an operand's base number (scriptShape::Base); an array of the loop's.
+    const uint8_t* const* mpBases;
+    uint64_t* mpRecord;
+    const uint64_t* mpShared;
+    uint64_t mVariablesBase;
+    uint64_t mVariablesCellCount;
+    uint64_t mImageBase;
+    uint64_t mImageWordCount;  // the last whole word's number
+    uint32_t mJumpsLeft;
+};
 
-// Every address a decoded operand gives is a whole cell of the script's block (a register or
-// a variable), so the stores need no test.
-template <tScript::QuickOp kOp>
-inline const uint8_t* tScript::runForm(const QUICK_FORM_T& form, uint64_t* record, const uint8_t* ip,
-                                       const uint8_t* next, uint32_t& jumpsLeft) {
+using scriptShape::Kind;
+using scriptShape::OPERAND_T;
+using scriptShape::SHAPED_T;
+
+uint64_t loadCell(const void* at) {
+    uint64_t value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+// The value of a decoded operand of kind k and, for a register or cell, its address; false when
+// a memory cell lies outside the variables (the handler then refuses or reaches it as it must).
+template <Kind k, class State>
+[[gnu::always_inline]] inline bool fetchShaped(const OPERAND_T& o, const State& s, uint64_t& value,
+                                               uint64_t& address) {
+    if constexpr (k == Kind::Reg) {
+        const uint8_t* cell = s.mpBases[o.mBase] + o.mCell;
+        value = loadCell(cell);
+        address = addressOf(cell);
+        return true;
+    } else if constexpr (k == Kind::Imm) {
+        value = o.mValue;
+        address = 0;  // never a target: those refuse immediates when decoded
+        return true;
+    } else if constexpr (k == Kind::Mem || k == Kind::Indexed) {
+        uint64_t target = loadCell(s.mpBases[o.mBase] + o.mCell) + o.mValue;
+        if constexpr (k == Kind::Indexed) target += loadCell(s.mpBases[o.mIndexBase] + o.mIndexCell);
+        if (target - s.mVariablesBase >= s.mVariablesCellCount) return false;
+        value = loadCell(reinterpret_cast<const void*>(static_cast<uintptr_t>(target)));
+        address = target;
+        return true;
+    } else {
+        static_assert(k == Kind::Any);
+        switch (o.mKind) {
+            case Kind::Reg:
+                return fetchShaped<Kind::Reg>(o, s, value, address);
+            case Kind::Imm:
+                return fetchShaped<Kind::Imm>(o, s, value, address);
+            case Kind::Mem:
+                return fetchShaped<Kind::Mem>(o, s, value, address);
+            default:
+                return fetchShaped<Kind::Indexed>(o, s, value, address);
+        }
+    }
+}
+
+// A jump target taken from the image register: null unless a whole word of the image on the
+// word grid (one test for both: an offset off the grid rotates its low bits to the top).
+template <class State>
+[[gnu::always_inline]] inline const uint8_t* imageTarget(const State& s, uint64_t offset) {
+    const uint64_t target = s.mpShared[tScript::SREG_IMAGE] + offset;
+    if (std::rotr(target - s.mImageBase, 2) > s.mImageWordCount) return nullptr;
+    return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(target));
+}
+
+// Does a decoded instruction of operation kOp with operands of kinds kA, kB, kX: the next
+// instruction, or null having changed nothing when the handler must do it. Every address a
+// decoded operand gives is a whole cell of the script's block (a register or a variable), so
+// the stores need no test.
+template <tScript::QuickOp kOp, Kind kA, Kind kB, Kind kX, uint32_t kCondition = 0, class State>
+[[gnu::always_inline]] inline const uint8_t* runShaped(const SHAPED_T& form, State& s, const uint8_t* ip,
+                                                       const uint8_t* next) {
+    using Op = tScript::QuickOp;
     uint64_t a, b, x, addressA, addressB, addressX;
-    const QUICK_OPERAND_T* o = form.mOperand;
+    const OPERAND_T* o = form.mOperand;
+    uint64_t* record = s.mpRecord;
     // Every operand is fetched before anything is stored: a refused one leaves all as it was.
-#define VX_FETCH2() \
-    if (!fetch(o[0], record, a, addressA) || !fetch(o[1], record, b, addressB)) return nullptr
+#define VX_FETCH2()                                                 \
+    if (!fetchShaped<kA>(o[0], s, a, addressA)) return nullptr; \
+    if constexpr (kB == Kind::Same) {                               \
+        b = a;                                                      \
+    } else if (!fetchShaped<kB>(o[1], s, b, addressB)) {            \
+        return nullptr;                                             \
+    }
 #define VX_FETCH3() \
     VX_FETCH2();    \
-    if (!fetch(o[2], record, x, addressX)) return nullptr
-#define VX_RESULT(r)                         \
-    {                                        \
-        const uint64_t result = (r);         \
-        storeCell(addressA, result);         \
-        record[REG_FLAG] = result;           \
-        return next;                         \
+    if (!fetchShaped<kX>(o[2], s, x, addressX)) return nullptr
+#define VX_RESULT(r)                          \
+    {                                         \
+        const uint64_t result = (r);          \
+        storeCell(addressA, result);          \
+        record[tScript::REG_FLAG] = result;   \
+        return next;                          \
     }
 #define VX_FLOAT_RESULT(r)                                   \
     storeCell(addressA, std::bit_cast<uint64_t>(double{r})); \
     return next
-    switch (kOp) {
-        case QuickOp::Move:
-        case QuickOp::MoveUnsigned:
-            VX_FETCH2();
-            VX_RESULT(b);
-        case QuickOp::Add:
-            VX_FETCH3();
-            VX_RESULT(b + x);
-        case QuickOp::Subtract:
-            VX_FETCH3();
-            VX_RESULT(b - x);
-        case QuickOp::Multiply:
-            VX_FETCH3();
-            VX_RESULT(b * x);
-        case QuickOp::ShiftLeft:
-            VX_FETCH3();
-            VX_RESULT(b << (x & 63u));
-        case QuickOp::And:
-            VX_FETCH3();
-            VX_RESULT(b & x);
-        case QuickOp::Or:
-            VX_FETCH3();
-            VX_RESULT(b | x);
-        case QuickOp::Xor:
-            VX_FETCH3();
-            VX_RESULT(b ^ x);
-        case QuickOp::Compare:
-        case QuickOp::CompareUnsigned:
-            VX_FETCH2();
-            record[REG_FLAG] = a - b;
-            return next;
-        case QuickOp::Increment:
-            if (!fetch(o[0], record, a, addressA)) return nullptr;
-            VX_RESULT(a + 1);
-        case QuickOp::Decrement:
-            if (!fetch(o[0], record, a, addressA)) return nullptr;
-            VX_RESULT(a - 1);
-        case QuickOp::FloatMove:
-            VX_FETCH2();
-            storeCell(addressA, b);
-            return next;
-        case QuickOp::FloatAdd:
-            VX_FETCH3();
-            VX_FLOAT_RESULT(asDouble(b) + asDouble(x));
-        case QuickOp::FloatSubtract:
-            VX_FETCH3();
-            VX_FLOAT_RESULT(asDouble(b) - asDouble(x));
-        case QuickOp::FloatMultiply:
-            VX_FETCH3();
-            VX_FLOAT_RESULT(asDouble(b) * asDouble(x));
-        case QuickOp::FloatCompare: {
-            VX_FETCH2();
-            const double da = asDouble(a), db = asDouble(b);
-            record[REG_FLAG] = da - db > 0.00001 ? 1 : (db - da > 0.00001 ? UINT64_MAX : 0);
+    if constexpr (kOp == Op::Move) {
+        VX_FETCH2();
+        VX_RESULT(b);
+    } else if constexpr (kOp == Op::Add) {
+        VX_FETCH3();
+        VX_RESULT(b + x);
+    } else if constexpr (kOp == Op::Subtract) {
+        VX_FETCH3();
+        VX_RESULT(b - x);
+    } else if constexpr (kOp == Op::Multiply) {
+        VX_FETCH3();
+        VX_RESULT(b * x);
+    } else if constexpr (kOp == Op::ShiftLeft) {
+        VX_FETCH3();
+        VX_RESULT(b << (x & 63u));
+    } else if constexpr (kOp == Op::And) {
+        VX_FETCH3();
+        VX_RESULT(b & x);
+    } else if constexpr (kOp == Op::Or) {
+        VX_FETCH3();
+        VX_RESULT(b | x);
+    } else if constexpr (kOp == Op::Xor) {
+        VX_FETCH3();
+        VX_RESULT(b ^ x);
+    } else if constexpr (kOp == Op::Compare) {
+        VX_FETCH2();
+        record[tScript::REG_FLAG] = a - b;
+        return next;
+    } else if constexpr (kOp == Op::Increment) {
+        if (!fetchShaped<kA>(o[0], s, a, addressA)) return nullptr;
+        VX_RESULT(a + 1);
+    } else if constexpr (kOp == Op::Decrement) {
+        if (!fetchShaped<kA>(o[0], s, a, addressA)) return nullptr;
+        VX_RESULT(a - 1);
+    } else if constexpr (kOp == Op::FloatMove) {
+        VX_FETCH2();
+        storeCell(addressA, b);
+        return next;
+    } else if constexpr (kOp == Op::FloatAdd) {
+        VX_FETCH3();
+        VX_FLOAT_RESULT(asDouble(b) + asDouble(x));
+    } else if constexpr (kOp == Op::FloatSubtract) {
+        VX_FETCH3();
+        VX_FLOAT_RESULT(asDouble(b) - asDouble(x));
+    } else if constexpr (kOp == Op::FloatMultiply) {
+        VX_FETCH3();
+        VX_FLOAT_RESULT(asDouble(b) * asDouble(x));
+    } else if constexpr (kOp == Op::FloatCompare) {
+        VX_FETCH2();
+        const double da = asDouble(a), db = asDouble(b);
+        record[tScript::REG_FLAG] = da - db > 0.00001 ? 1 : (db - da > 0.00001 ? UINT64_MAX : 0);
+        return next;
+    } else if constexpr (kOp == Op::Jump) {
+        if (--s.mJumpsLeft == 0) {
+            s.mJumpsLeft = State::kJumpPeriod;
+            return nullptr;
+        }
+        if (!conditionHolds<kCondition>(static_cast<int64_t>(record[tScript::REG_FLAG]))) return ip + 8;
+        return imageTarget(s, static_cast<uint64_t>(int64_t{form.mJump}));
+    } else if constexpr (kOp == Op::Loop) {
+        if (--s.mJumpsLeft == 0) {
+            s.mJumpsLeft = State::kJumpPeriod;
+            return nullptr;
+        }
+        if (!fetchShaped<kA>(o[0], s, a, addressA)) return nullptr;
+        const auto c = static_cast<int64_t>(record[tScript::REG_LOOP]);
+        if (c == 1) {
+            record[tScript::REG_LOOP] = 0;
             return next;
         }
-        case QuickOp::Jump: {
-            if (--jumpsLeft == 0) {
-                jumpsLeft = kQuickJumps;
-                return nullptr;
-            }
-            if (!meetsCondition(form.mCondition, static_cast<int64_t>(record[REG_FLAG]))) return ip + 8;
-            const uint64_t target = mpRecords[SREG_IMAGE] + static_cast<uint64_t>(int64_t{form.mJump});
-            if (!isWordInImage(target) || ((target - mImageBase) & 3u) != 0) return nullptr;
-            return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(target));
-        }
-        case QuickOp::Loop: {
-            if (--jumpsLeft == 0) {
-                jumpsLeft = kQuickJumps;
-                return nullptr;
-            }
-            if (!fetch(o[0], record, a, addressA)) return nullptr;
-            const auto c = static_cast<int64_t>(record[REG_LOOP]);
-            if (c == 1) {
-                record[REG_LOOP] = 0;
-                return next;
-            }
-            const uint64_t target = mpRecords[SREG_IMAGE] + a;
-            if (!isWordInImage(target) || ((target - mImageBase) & 3u) != 0) return nullptr;
-            if (c >= 0) record[REG_LOOP] = static_cast<uint64_t>(c) - 1;
-            return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(target));
-        }
-        case QuickOp::None:
-            break;
+        const uint8_t* target = imageTarget(s, a);
+        if (!target) return nullptr;
+        if (c >= 0) record[tScript::REG_LOOP] = static_cast<uint64_t>(c) - 1;
+        return target;
+    } else {
+        static_assert(kOp == Op::Move, "an operation without code");
+        return nullptr;
     }
 #undef VX_FETCH2
 #undef VX_FETCH3
 #undef VX_RESULT
 #undef VX_FLOAT_RESULT
-    return nullptr;
 }
 
-// The operations in the order of QuickOp, for the loop's table of labels.
-// clang-format off
-#define VX_QUICK_OPS(X)                                                                                  \
-    X(Move) X(MoveUnsigned) X(Add) X(Subtract) X(Multiply) X(ShiftLeft) X(And) X(Or) X(Xor) X(Compare)   \
-    X(CompareUnsigned) X(Increment) X(Decrement) X(FloatMove) X(FloatAdd) X(FloatSubtract)               \
-    X(FloatMultiply) X(FloatCompare) X(Jump) X(Loop)
-// clang-format on
+}  // namespace
 
-// Decoded instructions run one after the other, each operation ending with its own copy of the
+// Decoded instructions run one after the other, each shape ending with its own copy of the
 // dispatch (labels as values, a GNU extension that GCC and Clang both take): the indirect jump
-// is then predicted from the operation it leaves rather than from one shared place. Whatever a
+// is then predicted from the shape it leaves rather than from one shared place. The label comes
+// from the image word's index entry alone, the record only in the label's code. Whatever a
 // decoded instruction declines, and every instruction without a record, goes to its handler.
 template <bool kThreadStep>
 void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
-    static_assert(static_cast<uint32_t>(QuickOp::Loop) == 20, "VX_QUICK_OPS lists every operation");
-#define VX_QUICK_LABEL(op) &&op_##op,
-    static const void* const kLabels[] = {&&handler, VX_QUICK_OPS(VX_QUICK_LABEL)};
-#undef VX_QUICK_LABEL
-    uint32_t jumpsLeft = kQuickJumps;
-    // Kept in registers between handler calls: the decoded instructions store only into the
-    // script's cells, which the compiler cannot tell from these.
-    // Without an index (its allocation failed) every instruction goes to its handler.
-    uint64_t imageBase = mImageBase;
-    uint64_t wordCount = mpFormIndex ? mImageWordLimit >> 2 : 0;
-    const uint32_t* index = mpFormIndex ? mpFormIndex : &kHandlerForm;
-    const QUICK_FORM_T* forms = mForms.data();
-    const QUICK_FORM_T* form = nullptr;
-    const uint8_t* next = nullptr;
-    uint64_t word = 0;
-    uint32_t entry = 0;
+    using namespace scriptShape;
+#define VX_SHAPE_LABEL(op, a, b, x) &&shape_##op##_##a##_##b##_##x,
+#define VX_JUMP_LABEL(c) &&jump_##c,
+    static const void* const kLabels[] = {&&undecoded, &&handler, VX_SHAPES(VX_SHAPE_LABEL)
+                                              VX_JUMP_SHAPES(VX_JUMP_LABEL)};
+#undef VX_SHAPE_LABEL
+#undef VX_JUMP_LABEL
+    static_assert(std::size(kLabels) == kLabelCount);
+    static const uint32_t kNoIndex = kHandlerEntry;
 
-    // One test for both: an offset off the word grid rotates its low bits to the top.
-#define VX_DISPATCH()                                        \
-    word = std::rotr(addressOf(ip) - imageBase, 2);          \
-    if (word > wordCount) [[unlikely]] goto handler;         \
-    entry = index[word];                                     \
-    if (entry - 1u >= kHandlerForm - 1u) [[unlikely]] goto undecoded;                  \
-    form = &forms[(entry >> kFormShift) - 1];                                          \
-    next = ip + (entry & kFormWords) * 4;                                              \
-    goto* kLabels[static_cast<uint32_t>(form->mOp)]
+    static_assert(RUN_STATE_T::kJumpPeriod == kQuickJumps);
+    const uint8_t* bases[BASE_COUNT] = {};
+    bases[BASE_THREAD] = reinterpret_cast<const uint8_t*>(record);
+    RUN_STATE_T s;
+    s.mpBases = bases;
+    s.mpRecord = record;
+    s.mJumpsLeft = kQuickJumps;
+    // Without an index (its allocation failed) every instruction goes to its handler.
+    const uint32_t* index = &kNoIndex;
+    // The index entry of the word at ip is at ip + indexShift: one entry of 4 bytes per word.
+    uint64_t indexShift = 0;
+    const SHAPED_T* forms = nullptr;
+    uint32_t entry = 0;
+    // Read again after each handler: it may have terminated the script or reached its members.
+    const auto reload = [&]() __attribute__((always_inline)) {
+        s.mpShared = mpRecords;
+        bases[BASE_SHARED] = reinterpret_cast<const uint8_t*>(mpRecords);
+        s.mVariablesBase = mVariablesBase;
+        s.mVariablesCellCount = mVariablesCellCount;
+        s.mImageBase = mImageBase;
+        s.mImageWordCount = mpFormIndex ? mImageWordLimit >> 2 : 0;
+        index = mpFormIndex ? mpFormIndex : &kNoIndex;
+        indexShift = addressOf(index) - mImageBase;
+        forms = std::launder(reinterpret_cast<const SHAPED_T*>(mForms.data()));
+    };
+    reload();
+
+    // After a handler, or from where the run starts: any pointer, tested.
+#define VX_DISPATCH_CHECKED()                                                            \
+    {                                                                                    \
+        const uint64_t word = std::rotr(addressOf(ip) - s.mImageBase, 2);                \
+        if (word > s.mImageWordCount) [[unlikely]] goto handler;                         \
+        entry = index[word];                                                             \
+        goto* kLabels[(entry >> kWordBits) & kLabelMask];                                \
+    }
+    // After a decoded instruction: a word of the image or the place just behind the last one.
+#define VX_DISPATCH()                                                                          \
+    entry = *reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(addressOf(ip) + indexShift)); \
+    goto* kLabels[(entry >> kWordBits) & kLabelMask]
 
     if (!ip) return;
-    VX_DISPATCH();
+    VX_DISPATCH_CHECKED();
 
-#define VX_QUICK_BODY(op)                                                                       \
-    op_##op : {                                                                                 \
-        const uint8_t* done = runForm<QuickOp::op>(*form, record, ip, next, jumpsLeft);         \
-        if (!done) [[unlikely]] goto handler;                                                   \
-        ip = done;                                                                              \
-        if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                    \
-        VX_DISPATCH();                                                                          \
+#define VX_SHAPE_BODY(op, a, b, x)                                                                     \
+    shape_##op##_##a##_##b##_##x : {                                                                   \
+        const uint8_t* done = runShaped<QuickOp::op, Kind::a, Kind::b, Kind::x>(                       \
+            forms[entry >> kSlotShift], s, ip, ip + (entry & kWordMask) * 4);                          \
+        if (!done) [[unlikely]] goto handler;                                                          \
+        ip = done;                                                                                     \
+        if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                           \
+        VX_DISPATCH();                                                                                 \
     }
-    VX_QUICK_OPS(VX_QUICK_BODY)
-#undef VX_QUICK_BODY
+    VX_SHAPES(VX_SHAPE_BODY)
+#undef VX_SHAPE_BODY
+#define VX_JUMP_BODY(c)                                                                                \
+    jump_##c : {                                                                                       \
+        const uint8_t* done = runShaped<QuickOp::Jump, Kind::Reg, Kind::Reg, Kind::Reg, c>(            \
+            forms[entry >> kSlotShift], s, ip, ip + 8);                                                \
+        if (!done) [[unlikely]] goto handler;                                                          \
+        ip = done;                                                                                     \
+        if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                           \
+        VX_DISPATCH();                                                                                 \
+    }
+    VX_JUMP_SHAPES(VX_JUMP_BODY)
+#undef VX_JUMP_BODY
 
 undecoded:
-    if (entry == 0) {
-        decodeForm(ip);
-        forms = mForms.data();
-        VX_DISPATCH();
-    }
+    entry = decodeForm(ip);
+    forms = std::launder(reinterpret_cast<const SHAPED_T*>(mForms.data()));
+    goto* kLabels[(entry >> kWordBits) & kLabelMask];
+
 handler: {
     // Jumps and readers are checked, so only running off the end gets here.
     if (addressOf(ip) - mImageBase > mImageWordLimit) {
         VX_ERROR("tScript::run: instruction outside the image (%s)", mName.c_str());
         return;
     }
-    const uint8_t group = ip[0];
-    gDispatch[group][ip[1]](this, record, ip, group);
+    // The handler moves its own copy: the loop's pointer then never leaves a register.
+    const uint8_t* at = ip;
+    const uint8_t group = at[0];
+    gDispatch[group][at[1]](this, record, at, group);
     if (mbFault) {
         mbFault = false;
         return;
     }
     if (!mpRecords) return;  // the handler terminated the script
-    if (!ip) return;
+    if (!at) return;
+    ip = at;
     if (kThreadStep) record[REG_RESUME] = addressOf(ip);
-    imageBase = mImageBase;
-    wordCount = mpFormIndex ? mImageWordLimit >> 2 : 0;
-    index = mpFormIndex ? mpFormIndex : &kHandlerForm;
-    forms = mForms.data();
-    VX_DISPATCH();
+    reload();
+    VX_DISPATCH_CHECKED();
 }
 #undef VX_DISPATCH
+#undef VX_DISPATCH_CHECKED
 }
 
 void tScript::updateA() {

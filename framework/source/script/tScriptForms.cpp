@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "script/tScript.h"
+#include "script/tScriptShapes.h"
 
 namespace Vx {
 
@@ -151,6 +153,7 @@ bool tScript::decodeOperand(uint8_t desc, const uint8_t*& p, bool advance, ReadA
 }
 
 uint32_t tScript::decodeForm(const uint8_t* ip) {
+    using namespace scriptShape;
     const size_t word = static_cast<size_t>(ip - mpImage) / 4;
     const uint16_t declared = quickCommands()[ip[0] | uint32_t{ip[1]} << 8];
     QUICK_FORM_T form{};
@@ -181,27 +184,79 @@ uint32_t tScript::decodeForm(const uint8_t* ip) {
             }
             break;
     }
-    // (A record number that would not fit the entry: the handler does the rest.)
-    if (!ok || mForms.size() - mFreeForms.size() >= (kHandlerForm >> kFormShift) - 1) {
-        mpFormIndex[word] = kHandlerForm;
-        return kHandlerForm;
+
+    // The operands as the label for their kinds reads them.
+    SHAPED_T shaped{};
+    Kind kinds[3] = {Kind::Reg, Kind::Reg, Kind::Reg};
+    const auto registerCell = [](uint32_t number, int16_t& cell, uint8_t& base) {
+        const bool own = number < kSharedRegisterBase;
+        base = own ? BASE_THREAD : BASE_SHARED;
+        cell = static_cast<int16_t>((own ? number : number - kSharedRegisterBase) * 8);
+    };
+    const uint32_t used = layout.mKind == LAYOUT_T::Inline ? 0 : layout.mCount;
+    for (uint32_t i = 0; ok && i < used; ++i) {
+        const QUICK_OPERAND_T& in = form.mOperand[i];
+        OPERAND_T& out = shaped.mOperand[i];
+        switch (in.mKind) {
+            case QuickKind::Own:
+                registerCell(in.mRegister, out.mCell, out.mBase);
+                break;
+            case QuickKind::Shared:
+                registerCell(in.mRegister + kSharedRegisterBase, out.mCell, out.mBase);
+                break;
+            case QuickKind::Immediate:
+                kinds[i] = Kind::Imm;
+                out.mValue = in.mImmediate;
+                break;
+            case QuickKind::Memory:
+            case QuickKind::MemoryIndexed:
+                kinds[i] = Kind::Mem;
+                registerCell(in.mRegister, out.mCell, out.mBase);
+                if (in.mKind == QuickKind::MemoryIndexed) {
+                    kinds[i] = Kind::Indexed;
+                    registerCell(in.mIndex, out.mIndexCell, out.mIndexBase);
+                }
+                out.mValue = static_cast<uint64_t>(int64_t{in.mDisplacement});
+                break;
+        }
+        out.mKind = kinds[i];
     }
-    form.mBytes = static_cast<uint8_t>(p - ip);
-    uint32_t number;
+    // B read from where A is: its kind says so, and its own (for the labels that test it) stays.
+    const auto same = [](const OPERAND_T& a, const OPERAND_T& b, Kind kind) {
+        return (kind == Kind::Reg || kind == Kind::Mem) && a.mKind == kind && b.mKind == kind &&
+               a.mBase == b.mBase && a.mCell == b.mCell && (kind == Kind::Reg || a.mValue == b.mValue);
+    };
+    if (ok && layout.mKind == LAYOUT_T::Operands && layout.mCount == 3 &&
+        same(shaped.mOperand[0], shaped.mOperand[1], kinds[1])) {
+        kinds[1] = Kind::Same;
+    }
+    shaped.mJump = form.mJump;
+    const uint32_t label = ok ? shapeLabel(form.mOp, kinds[0], kinds[1], kinds[2], form.mCondition) : kHandlerLabel;
+
+    // (A slot number that would not fit the entry: the handler does the rest.)
+    if (label == kHandlerLabel || (mFreeForms.empty() && mForms.size() >= kMaxSlots)) {
+        mpFormIndex[word] = kHandlerEntry;
+        return kHandlerEntry;
+    }
+    uint32_t slot;
     if (!mFreeForms.empty()) {
-        number = mFreeForms.back();
+        slot = mFreeForms.back();
         mFreeForms.pop_back();
-        mForms[number - 1] = form;
     } else {
-        mForms.push_back(form);
-        number = static_cast<uint32_t>(mForms.size());
+        slot = static_cast<uint32_t>(mForms.size());
+        mForms.emplace_back();
     }
-    const uint32_t entry = number << kFormShift | form.mBytes / 4u;
+    // The list's slots are the storage of the shaped records (same size and alignment); the
+    // loop reads them only as such.
+    static_assert(sizeof(SHAPED_T) == sizeof(QUICK_FORM_T) && alignof(SHAPED_T) == alignof(QUICK_FORM_T));
+    new (&mForms[slot]) SHAPED_T(shaped);
+    const uint32_t entry = makeEntry(slot, label, static_cast<uint32_t>(p - ip) / 4u);
     mpFormIndex[word] = entry;
     return entry;
 }
 
 void tScript::codeChanged(const void* at, size_t bytes) {
+    using namespace scriptShape;
     std::lock_guard<std::recursive_mutex> lock(mRunLock);
     if (!mpFormIndex || bytes == 0) return;
     const uint64_t begin = addressOf(at);
@@ -215,7 +270,7 @@ void tScript::codeChanged(const void* at, size_t bytes) {
     const size_t words = mImageSize / 4;
     for (size_t w = static_cast<size_t>(from / 4); w < words && w * 4 < to; ++w) {
         const uint32_t entry = mpFormIndex[w];
-        if (entry != 0 && entry != kHandlerForm) mFreeForms.push_back(entry >> kFormShift);
+        if (((entry >> kWordBits) & kLabelMask) > kHandlerLabel) mFreeForms.push_back(entry >> kSlotShift);
         mpFormIndex[w] = 0;
     }
 }

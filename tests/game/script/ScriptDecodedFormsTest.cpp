@@ -100,10 +100,14 @@ protected:
     void expectSame(const std::string& body, uint64_t flag = 0, uint64_t loop = 0, int64_t imageShift = 0) {
         const auto assembled = yoha::tools::assembleVxs(".script 1 8 8\n" + body + "\n 0.0\n");
         ASSERT_TRUE(assembled.ok()) << body << ": " << assembled.errorText();
-        const Outcome handler = runOnce(assembled.mImage, false, flag, loop, imageShift);
-        const Outcome decoded = runOnce(assembled.mImage, true, flag, loop, imageShift);
-        EXPECT_EQ(decoded.mWords, handler.mWords) << body << " flag " << flag << " loop " << loop;
-        EXPECT_EQ(decoded.mLog, handler.mLog) << body;
+        expectSameImage(assembled.mImage, body, flag, loop, imageShift);
+    }
+    void expectSameImage(const std::vector<uint8_t>& image, const std::string& what, uint64_t flag = 0,
+                         uint64_t loop = 0, int64_t imageShift = 0) {
+        const Outcome handler = runOnce(image, false, flag, loop, imageShift);
+        const Outcome decoded = runOnce(image, true, flag, loop, imageShift);
+        EXPECT_EQ(decoded.mWords, handler.mWords) << what << " flag " << flag << " loop " << loop;
+        EXPECT_EQ(decoded.mLog, handler.mLog) << what;
     }
 };
 
@@ -201,6 +205,30 @@ TEST_F(ScriptDecodedTest, DeclaredJumpsAndTheLoopGoWhereTheirHandlersGo) {
                            shift);
             }
         }
+    }
+}
+
+// Cells based on the thread's own registers (the stack register 5 points at the end of its
+// locals) and indexed by record 0's, mixed in one instruction; and code that runs off the end
+// of the image straight from a decoded instruction, on a whole word and on a part of one.
+TEST_F(ScriptDecodedTest, CellsOfEitherRecordAndTheEndOfTheImage) {
+    for (const char* body : {
+             "4.9 [r5-8], [r5-8], r10",           // read, changed and written through r5
+             "4.9 r10, [r5+r11-16], [r37+r40+0]",  // own base with own index; shared with shared
+             "5.3 [r5-8], r12, [r37+r40+0]",       // a float into a local cell
+             "4.1 r40, [r5-8]",                    // into a register of record 0
+             "4.2 [r5-8], [r37+r40+0]",
+             "4.9 [r5+0], r10, #1",  // past the locals: left to the handler
+             "4.4 [r5+r11-24]",
+         }) {
+        expectSame(body);
+    }
+    for (const size_t extra : {size_t{0}, size_t{2}}) {
+        const auto assembled = yoha::tools::assembleVxs(".script 1 8 8\n 4.9 r10, r10, #1\n 4.4 [r37+0]\n");
+        ASSERT_TRUE(assembled.ok()) << assembled.errorText();
+        std::vector<uint8_t> image = assembled.mImage;
+        image.resize(image.size() + extra, 0);
+        expectSameImage(image, "no end, " + std::to_string(extra) + " bytes more");
     }
 }
 
