@@ -318,7 +318,6 @@ void cDemoTalk::nextTalk() {
             entry.mAnmKey = ex.mAnimations[0].mName;
             entry.mAnmFlags = ex.mAnimations[0].mFlags;
             entry.mAnmBlend = ex.mAnimations[0].mBlend;
-            entry.mAnmDelay = ex.mAnmDelay;
         }
         tCharacter* speaker = nullptr;
         if (ex.mOwner != 0) {

@@ -87,9 +87,6 @@ public:
         uint8_t mBalloon = kBalloonStandard;
         uint8_t mBalloonMoveMask = kAnyMove;  // bit 0 top, 1 bottom, 2 left, 3 right
         ANIMATION_T mAnimations[kAnimationCount];
-        // Frames of a conversation step before the line's own animation starts. No cell of
-        // the table sets it: rows read from text start theirs at once.
-        uint16_t mAnmDelay = 0;
         uint8_t mLookatMode = LOOKAT_NONE;
         union LOOKAT_VALUE_T {
             uint8_t mRaw[12];

@@ -491,34 +491,6 @@ TEST_F(DemoTalkTest, ZuroSpeaksThroughTheHeroinesSwordInHerFirstForm) {
     }
 }
 
-// The line's own animation starts once the step has run for the row's delay.
-TEST_F(DemoTalkTest, TheLinesAnimationWaitsForTheRowsDelay) {
-    tCharacter* puppet = makePuppet();
-    ASSERT_NE(puppet, nullptr);
-    puppet->mbActionBusy = 1;  // the request waits in mAnmPlay
-    const uint32_t wave = Vx::hashString("Anm_Wave");
-    press(false);
-    for (const uint16_t delay : {0, 10}) {
-        SCOPED_TRACE(delay);
-        puppet->mAnmPlay = CHR_ANM_REQUEST_T{};
-        start({{"T_0", {{"Owner", "Puppet"}, {"Animation", "Anm_Wave"}}}, {"T_1", {}}});
-        // No cell carries a delay; the record does.
-        const_cast<cResourceCsvTextEx::ROW_TEXT_EX_T*>(cResourceCsvTextEx::getRowEx(*talk().mpGroup->mRows[0]))
-            ->mAnmDelay = delay;
-        frame();
-        ASSERT_EQ(talk().mEntries.size(), 1u);
-        EXPECT_EQ(talk().mEntries[0].mAnmDelay, delay);
-        EXPECT_NE(puppet->mAnmPlay.mKey, wave) << "not on the frame the row shows";
-        int frames = 0;
-        while (puppet->mAnmPlay.mKey != wave && frames < 50) {
-            frame();
-            ++frames;
-        }
-        EXPECT_EQ(frames, delay + 1) << "step times 0 to the delay";
-        EXPECT_NE(talk().mEntries[0].mState & cDemoTalk::ENTRY_T::STATE_ANM_STARTED, 0);
-    }
-}
-
 // Four rows, two speakers, a telop and a tag, played through the demo's frame with the decide
 // button held down: balloons over both speakers, the telop in and out, a halt at the tag until
 // the script advances, and nothing left afterwards.
