@@ -469,7 +469,7 @@ TEST_F(DemoTalkTest, DecideBySkipMaskAndNoAdvanceWhileInputIsBlocked) {
 TEST_F(DemoTalkTest, ZuroSpeaksThroughTheHeroinesSwordInHerFirstForm) {
     tCharacter* heroine = player("Yorune");
     ASSERT_NE(heroine, nullptr);
-    for (const uint8_t form : {0, 0x10, 1, 3}) {
+    for (const uint8_t form : {uint8_t{0}, uint8_t{0x10}, uint8_t{1}, uint8_t{3}}) {
         SCOPED_TRACE(::testing::Message() << "form " << int(form));
         heroine->mPlayerMode = form;
         start({{"T_0", {{"Owner", "Zuro"}}}});
@@ -483,8 +483,9 @@ TEST_F(DemoTalkTest, ZuroSpeaksThroughTheHeroinesSwordInHerFirstForm) {
         EXPECT_EQ(shown->mBalloonFlags & tHudFukidashi::FLAG_NO_SPEAKER, sword ? 0 : tHudFukidashi::FLAG_NO_SPEAKER);
         EXPECT_EQ(shown->mAttachment.hasTarget(), sword);
         if (sword) {
-            const Vx::Matrix* hung = heroine->getModel() ? &heroine->getModel()->mMatrix : &heroine->mMatrix;
-            EXPECT_EQ(shown->mAttachment.getTargetMatrix(), hung);
+            const Vx::cAttachment joint = heroine->createJointAttachment("Sword", Vx::Vec3());
+            EXPECT_EQ(shown->mAttachment.getTargetMatrix(), joint.getTargetMatrix());
+            EXPECT_EQ(shown->mAttachment.getJointMatrix(), joint.getJointMatrix());
             ASSERT_FALSE(talk().mBalloons.empty());
             EXPECT_EQ(talk().mBalloons.back().mSpeakerId, heroine->mId) << "kept while she lives";
         }
