@@ -55,7 +55,7 @@ iGame::iGame() : Vx::iProcess("sAction"), mRandom(Vx::cRandom::TYPE_XORSHIFT32) 
     cGameInputBlock::clear();
 }
 
-iGame::~iGame() { cGameInputBlock::clear(); }
+iGame::~iGame() = default;
 
 bool iGame::isRunningFrame() {
     const Vx::sPause* pause = Vx::sPause::get();

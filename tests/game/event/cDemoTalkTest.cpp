@@ -461,6 +461,14 @@ TEST_F(DemoTalkTest, DecideBySkipMaskAndNoAdvanceWhileInputIsBlocked) {
         cGameInputBlock::set(false);
         EXPECT_EQ(current(), c.advances ? "T_1" : "T_0");
     }
+
+    // The block is the game process's: a new process starts without the old one's.
+    cGameInputBlock::set(true);
+    EXPECT_TRUE(cGameInputBlock::isSet());
+    mGame.reset();
+    EXPECT_FALSE(cGameInputBlock::isSet()) << "no process, no block";
+    mGame = std::make_unique<sAction>();
+    EXPECT_FALSE(cGameInputBlock::isSet());
 }
 
 // "Zuro" speaks through the heroine's sword when he is not there himself: in her form 0 the
