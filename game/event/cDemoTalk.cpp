@@ -14,6 +14,7 @@
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "debug/sDebugMenu.h"
+#include "flow/cGameInputBlock.h"
 #include "graphics/sCamera.h"
 #include "hud/tHudFukidashi.h"
 #include "input/cPadButton.h"
@@ -222,7 +223,7 @@ void cDemoTalk::update() {
         mInputPhase = 1;
         return;
     }
-    if (mFlags & (FLAG_HOLD | FLAG_HALTED)) return;
+    if ((mFlags & (FLAG_HOLD | FLAG_HALTED)) || cGameInputBlock::isSet()) return;
 
     if (hud) hud->mLockRequest = 1;
     sConfig* config = sConfig::get();

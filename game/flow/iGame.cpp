@@ -11,6 +11,7 @@
 #include "event/sEvent.h"
 #include "farming/cSpecTanbo.h"
 #include "file/sFile.h"
+#include "flow/cGameInputBlock.h"
 #include "flow/sAction.h"
 #include "flow/sRootProcess.h"
 #include "flow/tPhysics.h"
@@ -51,6 +52,7 @@ iGame::iGame() : Vx::iProcess("sAction"), mRandom(Vx::cRandom::TYPE_XORSHIFT32) 
     const Vx::sGraphics* graphics = Vx::sGraphics::get();
     const int32_t height = graphics ? graphics->getRenderHeight() : 0;
     mMsgSystem.createWidget(height > 0 ? static_cast<float>(height) : kDefaultScreenHeight);
+    cGameInputBlock::clear();
 }
 
 iGame::~iGame() = default;

@@ -12,12 +12,14 @@
 #include "character/cChrFacial.h"
 #include "character/cChrTarget.h"
 #include "character/tCharacter.h"
+#include "flow/cGameInputBlock.h"
 #include "flow/sAction.h"
 #include "game/character/ChrSoundWorld.h"
 #include "game/file/TalkTableSupport.h"
 #include "hud/sHud.h"
 #include "hud/tHudFukidashi.h"
 #include "input/cPadButton.h"
+#include "input/iPadObject.h"
 #include "input/sPad.h"
 #include "sConfig.h"
 #include "sound/sAudio.h"
@@ -408,6 +410,93 @@ TEST_F(DemoTalkTest, ExpressionsAndLookTargets) {
         talk().update();
         talk().nextTalk();
         EXPECT_EQ(heroine->mAnmPlay.mKey == nod, c.played);
+    }
+}
+
+// A pad of a fixed name for the configuration's records to match.
+class NamedPad : public Vx::iPadObject {
+public:
+    uint8_t getType() override { return 2; }
+};
+
+// Decide is the pad's decide bit or a button of the active record's skip mask; nothing
+// advances while the game process blocks input.
+TEST_F(DemoTalkTest, DecideBySkipMaskAndNoAdvanceWhileInputIsBlocked) {
+    auto pad = std::make_unique<NamedPad>();
+    pad->setName("Test Pad");
+    mPads->getPads().push_back(std::move(pad));
+    mPads->setActiveIndex(static_cast<int32_t>(mPads->getPads().size() - 1));
+    PAD_CONFIG_T record("Test Pad", 0);
+    record.setName("Test Pad");
+    record.mButtons[PAD_CONFIG_T::ACTION_ATTACK_W] = 0x400;
+    mConfig->mPads.push_back(record);
+    ASSERT_NE(mConfig->getActivePadConfig(), nullptr);
+
+    struct CASE_T {
+        const char* name;
+        uint32_t pressed;
+        bool block;
+        bool advances;
+    };
+    const CASE_T cases[] = {
+        {"nothing", 0, false, false},
+        {"decide bit", Vx::cPadButton::kOk, false, true},
+        {"skip-mask button", 0x400, false, true},
+        {"another button", 0x800, false, false},
+        {"decide while blocked", Vx::cPadButton::kOk, true, false},
+        {"skip while blocked", 0x400, true, false},
+    };
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({{"T_0", {}}, {"T_1", {}}});
+        mPads->getMerged().mTrigger = 0;
+        talk().update();  // shows the row
+        talk().update();  // phase 1
+        balloon(0)->getTextWidget()->mRevealPos = 1e6f;
+        talk().update();  // revealed: phase 2
+        ASSERT_EQ(talk().mInputPhase, 2);
+        cGameInputBlock::set(c.block);
+        mPads->getMerged().mTrigger = c.pressed;
+        for (int f = 0; f < 3; ++f) talk().update();
+        cGameInputBlock::set(false);
+        EXPECT_EQ(current(), c.advances ? "T_1" : "T_0");
+    }
+
+    // The block is the game process's: a new process starts without the old one's.
+    cGameInputBlock::set(true);
+    EXPECT_TRUE(cGameInputBlock::isSet());
+    mGame.reset();
+    EXPECT_FALSE(cGameInputBlock::isSet()) << "no process, no block";
+    mGame = std::make_unique<sAction>();
+    EXPECT_FALSE(cGameInputBlock::isSet());
+}
+
+// "Zuro" speaks through the heroine's sword when he is not there himself: in her form 0 the
+// balloon hangs on her "Sword" joint with the sword bit and no speaker; in another form the line
+// shows without a speaker.
+TEST_F(DemoTalkTest, ZuroSpeaksThroughTheHeroinesSwordInHerFirstForm) {
+    tCharacter* heroine = player("Yorune");
+    ASSERT_NE(heroine, nullptr);
+    for (const uint8_t form : {uint8_t{0}, uint8_t{0x10}, uint8_t{1}, uint8_t{3}}) {
+        SCOPED_TRACE(::testing::Message() << "form " << int(form));
+        heroine->mPlayerMode = form;
+        start({{"T_0", {{"Owner", "Zuro"}}}});
+        talk().update();
+        ASSERT_EQ(talk().mEntries.size(), 1u);
+        tHudFukidashi* shown = balloon(0);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(talk().mEntries[0].mSpeakerId, 0u);
+        const bool sword = (form & 0x0F) == 0;
+        EXPECT_EQ(shown->mBalloonFlags & tHudFukidashi::FLAG_SWORD, sword ? tHudFukidashi::FLAG_SWORD : 0);
+        EXPECT_EQ(shown->mBalloonFlags & tHudFukidashi::FLAG_NO_SPEAKER, sword ? 0 : tHudFukidashi::FLAG_NO_SPEAKER);
+        EXPECT_EQ(shown->mAttachment.hasTarget(), sword);
+        if (sword) {
+            const Vx::cAttachment joint = heroine->createJointAttachment("Sword", Vx::Vec3());
+            EXPECT_EQ(shown->mAttachment.getTargetMatrix(), joint.getTargetMatrix());
+            EXPECT_EQ(shown->mAttachment.getJointMatrix(), joint.getJointMatrix());
+            ASSERT_FALSE(talk().mBalloons.empty());
+            EXPECT_EQ(talk().mBalloons.back().mSpeakerId, heroine->mId) << "kept while she lives";
+        }
     }
 }
 

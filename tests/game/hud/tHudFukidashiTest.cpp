@@ -14,6 +14,7 @@
 #include "game/hud/HudTestSupport.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
+#include "input/sKeyboard.h"
 #include "math/Matrix.h"
 #include "system/Hash.h"
 #include "widget/cHudDmParam.h"
@@ -497,6 +498,59 @@ TEST_F(HudFukidashiTest, EditorRowsPrintAndStepTheBeak) {
     balloon->editDebug(page);
     EXPECT_FLOAT_EQ(balloon->mBeakSize.x, size.x + 2.0f);
     EXPECT_FLOAT_EQ(balloon->mBeakSize.y, size.y);
+}
+
+// The screen position row follows the mouse, at 0.3 of its movement, only while Shift and the
+// left button are both held; the position counts as set from a squared length of 1e-5.
+TEST_F(HudFukidashiTest, EditorScreenPositionFollowsAShiftLeftDrag) {
+    Vx::sKeyboard keyboard;
+    tHudFukidashi* balloon = make();
+    balloon->mBalloonFlags |= tHudFukidashi::FLAG_SCREEN;
+    Vx::cHudDmParam page;
+    balloon->addDebugItems(page);
+    ASSERT_TRUE(page.moveCursorTo(tHudFukidashi::kDebugId + tHudFukidashi::DBG_SCREEN_POS));
+    page.setInput(0, false);
+
+    struct CASE_T {
+        bool shift;
+        uint32_t buttons;
+        bool moves;
+    };
+    const CASE_T cases[] = {
+        {false, 0, false},
+        {true, 0, false},
+        {false, Vx::sCamera::BUTTON_LEFT, false},
+        {true, Vx::sCamera::BUTTON_LEFT_PRESSED, false},
+        {true, Vx::sCamera::BUTTON_LEFT, true},
+    };
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "shift " << c.shift << " buttons " << c.buttons);
+        keyboard.getOrCreateKey(Vx::sKeyboard::KEY_SHIFT).mDown = c.shift ? 1 : 0;
+        mCameras->setMouseState(c.buttons, Vec2(640, 360), Vec2(10, -20));
+        balloon->mScreenPercent = Vec2(20, 30);
+        balloon->editDebug(page);
+        EXPECT_FLOAT_EQ(balloon->mScreenPercent.x, c.moves ? 23.0f : 20.0f);
+        EXPECT_FLOAT_EQ(balloon->mScreenPercent.y, c.moves ? 24.0f : 30.0f);
+        EXPECT_TRUE(balloon->mbScreenPercentSet);
+        EXPECT_FLOAT_EQ(balloon->mAttachment.getOffset().x,
+                        balloon->mScreenPercent.x * tHudFukidashi::hudWidth() * 0.01f);
+        EXPECT_FLOAT_EQ(balloon->mAttachment.getOffset().y,
+                        balloon->mScreenPercent.y * tHudFukidashi::hudHeight() * 0.01f);
+    }
+
+    // Near the origin the position is not set and the balloon keeps its anchor.
+    keyboard.getOrCreateKey(Vx::sKeyboard::KEY_SHIFT).mDown = 1;
+    mCameras->setMouseState(Vx::sCamera::BUTTON_LEFT, Vec2(640, 360), Vec2(0.01f, 0.0f));
+    const Vec3 anchor(50, 60, 0);
+    for (const auto& [start, set] : {std::pair{Vec2(0, 0), false},        // 0.003²: 9e-6
+                                     std::pair{Vec2(0.0002f, 0), true}}) {  // 0.0032²: 1.02e-5
+        SCOPED_TRACE(start.x);
+        anchorAt(*balloon, anchor);
+        balloon->mScreenPercent = start;
+        balloon->editDebug(page);
+        EXPECT_EQ(balloon->mbScreenPercentSet, set);
+        if (!set) EXPECT_FLOAT_EQ(balloon->mAttachment.getOffset().x, anchor.x);
+    }
 }
 
 }  // namespace
