@@ -288,7 +288,10 @@ void tBgHomeOut::placeAnimals() {
 void tBgHomeOut::updateRacks() {
     const cSpecTanbo* paddy = currentPaddy();
     const cSpecTanboSoil* soil = paddy ? paddy->getSoil() : nullptr;
-    if (!mRacks.empty() && (getStageState() & STATE_FIRST_FRAME)) {
+    // Once per village, on its first frame with racks: the flag is the stage's own, so a frame
+    // loop that has not yet cleared the stage's first-frame state does not look again.
+    if (!mRacks.empty() && !mbRackMeshesFound && (getStageState() & STATE_FIRST_FRAME)) {
+        mbRackMeshesFound = true;
         sRackMeshes = {-1, -1, -1, -1};
         const auto* first = dynamic_cast<const cBgObjectModel*>(mRacks.front().mpObject);
         const cBgModel* stageModel = first ? findModelOf(first) : nullptr;

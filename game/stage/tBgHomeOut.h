@@ -284,4 +284,6 @@ private:
     size_t mResumeHook = kNoHook;
     // The season the last createSeason saw (0xFF before the first).
     uint8_t mSeenSeason = 0xFF;
+    // The program-wide rack mesh table was filled from this village's racks.
+    bool mbRackMeshesFound = false;
 };

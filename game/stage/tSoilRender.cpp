@@ -290,21 +290,43 @@ void tSoil::updateHeightField() {
     Zarnik::setDepthStencilState(kDepthOff);
     Zarnik::setRasterizerState(kCullNone);
     mPressShader->apply(kPressBlend, kWriteAll);
-    for (const RECEIVED_HIT_T& hit : hits) {
-        {
-            Vx::cScopedMapCB<float> constants(*mPressConstants, 0);
-            std::memset(constants.get(), 0, 16);
-            constants.get()[0] = hit.mStrength;
-        }
-        float corners[8];
-        pressCorners(hit.mU, hit.mV, hit.mRadius, hit.mAngle, corners);
+    Zarnik::CTransientRing* ring = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX);
+    if (!hits.empty() && ring) {
+        // Every quad of the frame goes into one piece of the vertex ring, mapped once; each
+        // press then only points the vertex buffer at its four vertices, sets its strength and
+        // draws. The brush is bound again only when the kind of hit changes.
         static constexpr float kUv[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
-        bindTextureId(0, mTextureIds[hit.mKind == kTypeId ? TEXTURE_BRUSH_PLOW : TEXTURE_BRUSH_FOOTPRINT], 1);
-        auto* quad = static_cast<PRESS_VERTEX_T*>(Zarnik::allocVertices(kPressFormat, 4));
-        for (int i = 0; i < 4; ++i)
-            quad[i] = PRESS_VERTEX_T{corners[i * 2], corners[i * 2 + 1], 0xFFFFFFFFu, kUv[i][0], kUv[i][1]};
-        Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX)->unmap();
-        Zarnik::draw(4, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
+        static constexpr uint32_t kQuadBytes = 4 * sizeof(PRESS_VERTEX_T);
+        const auto room =
+            Zarnik::CSubdivisionBuffer::allocate(*ring, static_cast<uint32_t>(hits.size()) * kQuadBytes);
+        auto* quads = static_cast<PRESS_VERTEX_T*>(room.pointer);
+        for (size_t h = 0; h < hits.size(); ++h) {
+            const RECEIVED_HIT_T& hit = hits[h];
+            float corners[8];
+            pressCorners(hit.mU, hit.mV, hit.mRadius, hit.mAngle, corners);
+            for (int i = 0; i < 4; ++i) {
+                quads[h * 4 + static_cast<size_t>(i)] =
+                    PRESS_VERTEX_T{corners[i * 2], corners[i * 2 + 1], 0xFFFFFFFFu, kUv[i][0], kUv[i][1]};
+            }
+        }
+        room.block->unmap();
+        uint32_t bound = TEXTURE_COUNT;
+        for (size_t h = 0; h < hits.size(); ++h) {
+            const RECEIVED_HIT_T& hit = hits[h];
+            {
+                Vx::cScopedMapCB<float> constants(*mPressConstants, 0);
+                std::memset(constants.get(), 0, 16);
+                constants.get()[0] = hit.mStrength;
+            }
+            const uint32_t brush = hit.mKind == kTypeId ? TEXTURE_BRUSH_PLOW : TEXTURE_BRUSH_FOOTPRINT;
+            if (brush != bound) {
+                bindTextureId(0, mTextureIds[brush], 1);
+                bound = brush;
+            }
+            Zarnik::bindVertexBufferAt(room.block, kPressFormat,
+                                       room.offset + static_cast<uint32_t>(h) * kQuadBytes);
+            Zarnik::draw(4, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
+        }
     }
 
     Zarnik::setRenderTarget(mHeightTargets[1 - from].get(), nullptr);

@@ -294,6 +294,28 @@ TEST_F(tBgHomeOutVillageTest, MissingRackMeshesAreSkipped) {
     EXPECT_EQ(rack.mMeshStates[1].mFlags & 1u, 0u);
 }
 
+// The mesh table is the village's first frame's: frames that run before the frame loop clears
+// the stage's first-frame state (a loop that has not reached its third update, or one that
+// never runs it) do not look the names up again, even when the first rack's model changed.
+TEST_F(tBgHomeOutVillageTest, RackMeshesAreLookedUpOncePerVillage) {
+    residentMeshModel(kRackModel, {"Pole", "Ine_Set_A", "Himo_A", "Ine_Set_B", "Himo_B"});
+    residentMeshModel(kPlainModel, {"Himo_B"});
+    tBgHomeOut& village = loadVillage({kRackModel, kPlainModel}, {modelObject("Hasa00", 0)});
+    ASSERT_TRUE(village.getStageState() & tBg::STATE_FIRST_FRAME);
+    village.updateA();
+    village.updateB();
+    const std::array<int32_t, 4> found{1, 2, 3, 4};
+    ASSERT_EQ(tBgHomeOut::getRackMeshes(), found);
+    auto& rack = static_cast<cBgObjectModel&>(*village.getRacks()[0].mpObject);
+    rack.mModelHash = Vx::hashPath(kPlainModel);
+    ASSERT_TRUE(village.getStageState() & tBg::STATE_FIRST_FRAME);
+    for (int frame = 0; frame < 3; ++frame) {
+        village.updateA();
+        village.updateB();
+    }
+    EXPECT_EQ(tBgHomeOut::getRackMeshes(), found);
+}
+
 // The swing band's bounds and the label's text.
 TEST_F(tBgHomeOutVillageTest, WaterInfoText) {
     struct CASE_T {
