@@ -77,6 +77,9 @@ public:
     // Pause bits (27-31) on the active pad; 0 otherwise.
     uint32_t remapVirtualButton(uint32_t bit);
     bool isDecidePressed();
+    // What skips a wait for a button: the decide bit or the active record's skip button, which
+    // is the record's AttackW, so the same test as isDecidePressed.
+    bool isSkipPressed() { return isDecidePressed(); }
     // Ok and Cancel held together, or the game running at four times its speed.
     bool isFastForward();
     // The keyboard pad read through the game's keyboard-and-mouse map; false (the pad's own map

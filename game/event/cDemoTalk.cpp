@@ -227,7 +227,7 @@ void cDemoTalk::update() {
 
     if (hud) hud->mLockRequest = 1;
     sConfig* config = sConfig::get();
-    const bool decide = config && config->isDecidePressed();
+    const bool decide = config && config->isSkipPressed();
     const uint32_t buttons = decide ? Vx::cPadButton::kOk : 0u;
     for (tHudFukidashi* balloon : balloons) {
         if (balloon->isRevealing(buttons)) return;
