@@ -45,21 +45,9 @@ protected:
     void TearDown() override {
         mCamera.reset();
         mTexture.reset();  // deletes the registered textures
-        mEntries.clear();
         ModelShaderGpuFixture::TearDown();
     }
 
-    // A texture of one colour, registered under the path as the common resources leave it.
-    void addTexture(const std::string& path, const uint8_t rgba[4]) {
-        std::vector<uint8_t> texels;
-        for (int i = 0; i < 16; ++i) texels.insert(texels.end(), rgba, rgba + 4);
-        const std::vector<uint8_t> image = ::tools::packRgba8(texels, 4, 4, false, false);
-        auto entry = std::make_unique<Vx::cFileContents>(Vx::cPath(path.c_str()), 1, 1, image.size());
-        ASSERT_TRUE(entry->createBuffer());
-        std::memcpy(entry->getBuffer(), image.data(), image.size());
-        new Vx::cTexture(*entry);  // owned by the registry
-        mEntries.push_back(std::move(entry));
-    }
 
     // One frame with the marker queued as the character's draw queues it.
     std::vector<uint8_t> frameWithMarker() {
@@ -89,7 +77,6 @@ protected:
     std::unique_ptr<Vx::tCamera> mCamera;
     tCharacter mCharacter;
     cChrStageEvent mEvent;
-    std::vector<std::unique_ptr<Vx::cFileContents>> mEntries;
 };
 
 // The marker is a camera-facing square of 30 units whose centre stands 15 above the head;

@@ -13,6 +13,8 @@
 #include "device/Draw.h"
 #include "device/Model.h"
 #include "device/RenderTarget.h"
+#include "file/cFileContents.h"
+#include "graphics/cTexture.h"
 #include "graphics/iModelShader.h"
 #include "graphics/sCamera.h"
 #include "graphics/sFog.h"
@@ -27,6 +29,7 @@
 #include "support/ModelFixtures.h"
 #include "system/sConfig.h"
 #include "system/sLogger.h"
+#include "texture/TexturePack.h"
 
 namespace yoha::test {
 
@@ -57,12 +60,25 @@ protected:
         mFogs.reset();
         mLights.reset();
         mShadow.reset();
-        mTexture.reset();
+        mTexture.reset();  // deletes the registered textures before their files go
+        mTextureFiles.clear();
         mCameras.reset();
         mGraphics.reset();
         mConfig.reset();
         mLogger.reset();
         GpuFixture::TearDown();
+    }
+
+    // A 4x4 texture of one colour, registered under the path as the common resources leave it.
+    void addTexture(const std::string& path, const uint8_t rgba[4]) {
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 16; ++i) texels.insert(texels.end(), rgba, rgba + 4);
+        const std::vector<uint8_t> image = ::tools::packRgba8(texels, 4, 4, false, false);
+        auto entry = std::make_unique<Vx::cFileContents>(Vx::cPath(path.c_str()), 1, 1, image.size());
+        ASSERT_TRUE(entry->createBuffer());
+        std::memcpy(entry->getBuffer(), image.data(), image.size());
+        new Vx::cTexture(*entry);  // owned by the registry
+        mTextureFiles.push_back(std::move(entry));
     }
 
     // A model whose materials all start at the registry entry of that name.
@@ -114,6 +130,7 @@ protected:
         return floats;
     }
 
+    std::vector<std::unique_ptr<Vx::cFileContents>> mTextureFiles;
     std::unique_ptr<Vx::sLogger> mLogger;
     std::unique_ptr<Vx::sConfig> mConfig;
     std::unique_ptr<Vx::sGraphics> mGraphics;

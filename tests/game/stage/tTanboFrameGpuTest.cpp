@@ -71,21 +71,9 @@ protected:
         mPool.reset();
         mTimer.reset();
         mTexture.reset();  // deletes the registered textures
-        mEntries.clear();
         ModelShaderGpuFixture::TearDown();
     }
 
-    // A texture of one colour, registered under the path as a stage's resources leave it.
-    void addTexture(const std::string& path, const uint8_t rgba[4]) {
-        std::vector<uint8_t> texels;
-        for (int i = 0; i < 16; ++i) texels.insert(texels.end(), rgba, rgba + 4);
-        const std::vector<uint8_t> image = ::tools::packRgba8(texels, 4, 4, false, false);
-        auto entry = std::make_unique<Vx::cFileContents>(Vx::cPath(path.c_str()), 1, 1, image.size());
-        ASSERT_TRUE(entry->createBuffer());
-        std::memcpy(entry->getBuffer(), image.data(), image.size());
-        new Vx::cTexture(*entry);  // owned by the registry
-        mEntries.push_back(std::move(entry));
-    }
 
     // The paddy with hills at the field points, its crop in a phase at a growth, the step of
     // growing rice running.
@@ -165,7 +153,6 @@ protected:
     TestWorld mWorld;
     std::unique_ptr<sSpec> mSpec;
     std::unique_ptr<Vx::tCamera> mCamera;
-    std::vector<std::unique_ptr<Vx::cFileContents>> mEntries;
 };
 
 // A growing field (phase 5) and a ripe one (phase 7) of two hills: rice pixels stand inside
