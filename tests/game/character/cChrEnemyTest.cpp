@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CharacterWorld.h"
+#include "GroundWorld.h"
 #include "GroupScriptRunner.h"
 #include "character/cChrAi.h"
+#include "character/cChrDatabase.h"
+#include "character/cChrInput.h"
+#include "character/cChrVelocity.h"
 #include "character/cChrEnemy.h"
 #include "character/cChrTeam.h"
 #include "character/iChrLife.h"
@@ -376,4 +381,142 @@ TEST_F(BossGaugeStageTest, TheSharedGaugeShowsFallsWithDamageAndHidesWhenBothAre
     EXPECT_EQ(group->mHidden, 1) << "hidden with both gone";
     EXPECT_EQ(shared[41 - Vx::tScript::kSharedRegisterBase], 0u) << "waiting for the next boss";
     EXPECT_LT(script->getState(), Vx::Task::STATE_DYING) << "the script lives on";
+}
+
+// The same spawn on a stage with a floor, run through the scheduler's frames: the enemy's own
+// script starts the actions its input picks and walks at the record's speed, and its AI script
+// (found in the AI folder of its record, as every enemy's is) steers it to the heroine.
+class EnemyWalkStageTest : public GroupScriptRunner<GroundWorld> {
+protected:
+    static constexpr const char* kScript = "Script/chr/Enemy/Boar/Boar.vxs";
+    static constexpr const char* kAi = "Script/ai/Enemy/Boar/Boar.vxs";
+    static constexpr float kSpeed = 4.0f;
+
+    void SetUp() override {
+        GroundWorld::SetUp();
+        mFrameworkHud = std::make_unique<Vx::sHud>();
+        mFont = std::make_unique<Vx::sFont>();
+        mHud = std::make_unique<::sHud>();
+        const std::vector<uint8_t> image = idleScriptImage();
+        writeData("Script/hud/GaugeEnemy.vxs", std::string(image.begin(), image.end()));
+        ASSERT_GE(mFile->read(Vx::cPath("Script/hud/GaugeEnemy.vxs"), sync()), 0);
+        writeData(::sHud::kObjectListPath, R"({"HudScript":["Script/hud/GaugeEnemy.vxs"]})");
+        mHud->setup();
+
+        cChrDatabase* record = mCharacters->findDatabase(Vx::hashString("Boar"));
+        ASSERT_NE(record, nullptr);
+        record->mHeight = 100;
+        record->mMoveSpeed[0] = kSpeed;
+        addStage(GroundShapes().floor(0.0f, -1000.0f, 1000.0f));
+        // The side view from the -z side: screen right is world +x, as side-view steering takes it.
+        addCamera(Vx::Vec3(-100.0f, 100.0f, -1200.0f), Vx::Vec3(-100.0f, 100.0f, 0.0f));
+        startCharacterProcesses();
+        // A process not yet running holds every character's input, the AI's included.
+        mGame->setState(Vx::iProcess::STATE_RUNNING);
+    }
+    void TearDown() override {
+        mCharacters.reset();
+        mHud.reset();
+        mFont.reset();
+        mFrameworkHud.reset();
+        GroupScriptRunner<GroundWorld>::TearDown();
+    }
+    void load(const char* path, const std::string& text) {
+        const auto script = yoha::tools::assembleVxs(text);
+        ASSERT_TRUE(script.ok()) << script.errorText();
+        writeData(path, std::string(script.mImage.begin(), script.mImage.end()));
+        ASSERT_GE(mFile->read(Vx::cPath(path), sync()), 0) << path;
+    }
+    void frame() {
+        mFrameworkHud->update();
+        mHud->dropEndedTasks();
+        mGame->update();
+        mTasks->updateFrame();
+    }
+
+    std::unique_ptr<Vx::sHud> mFrameworkHud;
+    std::unique_ptr<Vx::sFont> mFont;
+    std::unique_ptr<::sHud> mHud;
+};
+
+TEST_F(EnemyWalkStageTest, AScriptSpawnedEnemyWalksToTheHeroineAndStops) {
+    // Its own script: each frame, a newly picked action begins; walking goes at the record's
+    // first gait, anything else stands.
+    load(kScript, R"(.script 1 8 16
+loop: 4.2 r10, #0
+    2.1 @next
+    42.0 r10
+    2.1 @next
+    42.1 r10
+    4.2 r6, #2
+    2.1 @walk
+    43.43 r10, #0.0, $0
+    2.0 @next
+walk: 43.105 r10, #0
+    43.43 r10, r6, $0
+next: 1.0 n16=1
+    2.0 @loop
+)");
+    // Its AI: the target at the heroine (r11), then a steering step a frame until it is there.
+    load(kAi, R"(.script 1 8 16
+start: 1.0 n16=1
+    4.2 r11, #0
+    2.1 @start
+    43.8 r11, r20
+    50.6 r10, r20, r21, r22
+steer: 50.7 r10
+    2.2 @there
+    1.0 n16=1
+    2.0 @steer
+there: 4.4 r12
+idle: 1.0 n16=1
+    2.0 @idle
+)");
+    tCharacter* heroine = player("Yorune");
+    ASSERT_NE(heroine, nullptr);
+    heroine->setPosition(Vx::Vec3(-200.0f, 0.0f, 0.0f));
+
+    const tScriptCmd& spawn = run("40.0 \"Boar\", $2, $1, $30.0, $5.0, $0.0, $0.0, $90.0, $0.0");
+    auto* boar = reinterpret_cast<tCharacter*>(static_cast<uintptr_t>(reg(spawn, 6)));
+    ASSERT_NE(boar, nullptr);
+    ASSERT_NE(boar->mScript, nullptr);
+    ASSERT_NE(boar->mAi->mScript, nullptr) << "its AI script found by its record";
+    // Both scripts wait until they are told their character (r10) and the heroine (r11).
+    boar->mScript->getRecord(1)[10] = handle(boar);
+    uint64_t* ai = boar->mAi->mScript->getRecord(1);
+    ai[10] = handle(boar);
+    ai[11] = handle(heroine);
+
+    // Created at y 5 on ground mode 2, it stands on the floor, in team 1, with its gauge.
+    frame();
+    EXPECT_EQ(boar->mTeam, &mCharacters->getTeam(1));
+    EXPECT_NE(mHud->findScript("GaugeEnemy.vxs"), nullptr) << "it stands with its gauge";
+    EXPECT_NEAR(boar->getPosition().y, 0.0f, 1e-3f) << "on the floor";
+
+    // It walks toward her (-x) at the record's speed, a step a frame, until it reaches her.
+    const auto distance = [&] { return std::fabs(boar->getPosition().x - heroine->getPosition().x); };
+    int frames = 0;
+    int walked = 0;
+    while (ai[12] == 0 && frames++ < 100) {
+        const float before = boar->getPosition().x;
+        frame();
+        if (ai[12] != 0) break;
+        EXPECT_EQ(boar->mAi->mButtons, 2u) << "left, toward her; frame " << frames;
+        EXPECT_EQ(boar->mAction, 2) << "walking; frame " << frames;
+        EXPECT_NEAR(before - boar->getPosition().x, kSpeed, 1e-3f) << "frame " << frames;
+        ++walked;
+    }
+    ASSERT_EQ(ai[12], 1u) << "the steering step answered arrival";
+    EXPECT_GE(walked, 50) << "230 apart at 4 a frame";
+    EXPECT_LE(distance(), kSpeed) << "at her, past by less than a step";
+    EXPECT_NEAR(boar->getPosition().y, 0.0f, 1e-3f);
+
+    // Arrived: no button, the walk ends and it stands where it stopped.
+    const Vx::Vec3 stopped = boar->getPosition();
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(boar->mAi->mButtons, 0u);
+    EXPECT_EQ(boar->mAction, 0) << "idle";
+    EXPECT_EQ(boar->mVelocities[0]->mSpeed, 0.0f);
+    EXPECT_EQ(boar->getPosition().x, stopped.x);
+    EXPECT_EQ(boar->getPosition().z, stopped.z);
 }

@@ -26,6 +26,8 @@ protected:
 
     void SetUp() override {
         ChrCommandWorld::SetUp();
+        // The probe's trace is shared by the whole program; earlier tests leave theirs in it.
+        scriptTrace().clear();
         registerGameReadCallbacks(*mFile);
         mShots = std::make_unique<sShot>();
         mGameEffect = std::make_unique<::sEffect>();
