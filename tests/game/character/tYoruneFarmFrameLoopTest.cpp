@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -126,7 +126,8 @@ protected:
     }
     int plowCell(float localX, float localZ) const {
         const auto cell = [](float v) {
-            return std::clamp(static_cast<int>(v * cSpecTanboSoil::kPlowSide), 0, cSpecTanboSoil::kPlowSide - 1);
+            return std::clamp(static_cast<int>(v * cSpecTanboSoil::kPlowSide), 0,
+                              cSpecTanboSoil::kPlowSide - 1);
         };
         const int column = cell(localX / 1000.0f + 0.5f);
         const int row = cell(0.5f - localZ / 1000.0f);

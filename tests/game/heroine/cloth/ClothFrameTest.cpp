@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "ClothOwner.h"
-#include "combat/cAttack.h"
-#include "combat/cAttackData.h"
 #include "character/tChrPreProcess.h"
 #include "character/tYoruneHunt.h"
+#include "combat/cAttack.h"
+#include "combat/cAttackData.h"
 #include "heroine/cloth/cRizavodiActHold.h"
 #include "heroine/cloth/cRizavodiActSwing.h"
 
