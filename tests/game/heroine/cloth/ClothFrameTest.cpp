@@ -1,14 +1,16 @@
 // The cloth through the frame loop: thrown at a creature, holding it, smashing it down and
-// coming back; thrown at a swing hook, swinging the owner around it.
+// coming back; thrown at a swing hook, swinging the owner around it; and the action heroine's
+// own cloth, on her model's joints, thrown at a creature.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "ClothOwner.h"
+#include "character/tChrPreProcess.h"
+#include "character/tYoruneHunt.h"
 #include "combat/cAttack.h"
 #include "combat/cAttackData.h"
-#include "character/tChrPreProcess.h"
 #include "heroine/cloth/cRizavodiActHold.h"
 #include "heroine/cloth/cRizavodiActSwing.h"
 
@@ -99,6 +101,52 @@ TEST_F(ClothFrameTest, AThrowAtASwingHookSwingsTheOwnerAroundIt) {
     ASSERT_EQ(cloth.getAction(), swing) << "still swinging";
     EXPECT_NEAR(Vec3::distance(heroine.getPosition(), grip), swing->mRadius, 30.0f);
     EXPECT_NE(swing->mAngularVelocity, 0.0f);
+}
+
+// The action heroine made by the manager carries her cloth on her own model's joints: under the
+// frame loop its anchors stand on her collars and hip, the throw leaves her right hand, homes on
+// the creature ahead and holds it, and called in the cloth comes back to her.
+TEST_F(ClothFrameTest, TheActionHeroineThrowsHerOwnClothAtACreature) {
+    setShapes(*mStage, GroundShapes().floor(0.0f, -3000.0f, 3000.0f));
+    auto* heroine = dynamic_cast<tYoruneHunt*>(player("Yorune", 0, 0, 0));
+    ASSERT_NE(heroine, nullptr);
+    heroine->loadModel(modelPath());
+    place(*heroine, Vec3(0, 0, 0));
+    tCharacter& foe = *creature(Vec3(heroine->checkCameraFacing() ? 250.0f : -250.0f, 0, 0));
+    runUntil([] { return false; }, 3);  // her start makes the ribbon, its own start follows
+    cChrRizavodi& cloth = heroine->mRizavodi;
+    ASSERT_EQ(cChrRizavodi::findOf(*heroine), &cloth);
+    ASSERT_NE(cloth.mRibbon, nullptr);
+    ASSERT_EQ(cloth.mRibbon->mPoints.size(), 11u);
+    const struct {
+        size_t mPoint;
+        const char* mJoint;
+        Vec3 mOffset;
+    } anchors[] = {{0, "R_Collar", {-27.0f, -34.0f, 3.0f}},
+                   {5, "Hip", {0.0f, 35.0f, 55.0f}},
+                   {10, "L_Collar", {27.0f, -34.0f, 3.0f}}};
+    for (const auto& a : anchors) {
+        SCOPED_TRACE(a.mPoint);
+        expectNear(cloth.mRibbon->mPoints[a.mPoint].mPosition,
+                   heroine->createJointAttachment(a.mJoint, a.mOffset).getPosition(), 0.01f);
+    }
+
+    cloth.throwCloth(kNaN);
+    ASSERT_EQ(cloth.getTip()->mHomingId, foe.getId());
+    EXPECT_LT(Vec3::distance(cloth.getTip()->mAnchorAttachment.getPosition(),
+                             heroine->getJointMatrix("R_Hand").getTranslation()),
+              10.0f)
+        << "thrown from her right hand";
+    runUntil([&] { return cloth.getAction() != nullptr; }, 30);
+    ASSERT_NE(dynamic_cast<cRizavodiActHold*>(cloth.getAction()), nullptr);
+    EXPECT_EQ(cloth.getHeldCharacter(), &foe);
+
+    cloth.retract();
+    runUntil([&] { return cloth.mRibbon->mState == tRizavodi::STATE_STOWED; }, 120);
+    EXPECT_EQ(cloth.mRibbon->mState, tRizavodi::STATE_STOWED);
+    EXPECT_EQ(cloth.getHeldCharacter(), nullptr);
+    EXPECT_TRUE(foe.mUpdateCallbacks.empty());
+    EXPECT_LT(heroine->getState(), Vx::Task::STATE_DYING);
 }
 
 }  // namespace
