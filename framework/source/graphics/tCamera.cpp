@@ -409,6 +409,16 @@ void tCamera::setViewport(const Vec4& rect, uint8_t targetMode, uint32_t size) {
     makeTarget();
 }
 
+namespace {
+// A viewport side as a 16-bit target side. A script can give any float: one that is not a
+// number, not positive or past the 32-bit range makes no target rather than an undefined
+// conversion.
+uint32_t targetSide(float side) {
+    if (!(side > 0.0f) || side >= 4294967296.0f) return 0;
+    return static_cast<uint32_t>(side) & 0xFFFFu;
+}
+}  // namespace
+
 uint32_t tCamera::getTargetSize() const {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -416,8 +426,8 @@ uint32_t tCamera::getTargetSize() const {
         width = mTargetWidth;
         height = mTargetHeight;
     } else if (mTargetMode == TARGET_VIEWPORT) {
-        width = static_cast<uint32_t>(std::max(mViewport.mWidth, 0.0f)) & 0xFFFFu;
-        height = static_cast<uint32_t>(std::max(mViewport.mHeight, 0.0f)) & 0xFFFFu;
+        width = targetSide(mViewport.mWidth);
+        height = targetSide(mViewport.mHeight);
     }
     return width | height << 16;
 }

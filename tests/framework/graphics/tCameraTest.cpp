@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -393,6 +394,30 @@ TEST_F(CameraFrameTest, PauseFreezesCamerasUnlessTheirFlagsSayOtherwise) {
     still.updateA();
     still.updateA();
     EXPECT_GT(still.mPosition.x, 0.0f);
+}
+
+// A script can hand the viewport any float; a side that is not a usable size makes no target.
+TEST(CameraViewport, UnusableSidesMakeNoTarget) {
+    Vx::sGraphics graphics(1280, 720);
+    Vx::sCamera cameras(1280, 720);
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float sides[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                           -5.0f, 0.0f, kInf, -kInf, 5e9f, std::numeric_limits<float>::max()};
+    for (const float side : sides) {
+        SCOPED_TRACE(side);
+        Vx::tCamera wide(1);
+        wide.setViewport(Vec4{0, 0, side, 100}, Vx::tCamera::TARGET_VIEWPORT, 0);
+        EXPECT_EQ(wide.getTargetSize(), 100u << 16);
+        EXPECT_EQ(wide.getTarget(), nullptr);
+        Vx::tCamera tall(2);
+        tall.setViewport(Vec4{0, 0, 100, side}, Vx::tCamera::TARGET_VIEWPORT, 0);
+        EXPECT_EQ(tall.getTargetSize(), 100u);
+        EXPECT_EQ(tall.getTarget(), nullptr);
+    }
+    // Within the 32-bit range a side keeps its low 16 bits, as before.
+    Vx::tCamera big(3);
+    big.setViewport(Vec4{0, 0, 65536.0f + 20.0f, 0}, Vx::tCamera::TARGET_VIEWPORT, 0);
+    EXPECT_EQ(big.getTargetSize(), 20u);
 }
 
 TEST(CameraViewport, ResolutionChangeScalesTheViewportAndTheOwnTarget) {
