@@ -14,7 +14,10 @@ namespace {
 // The name map keeps lower-case base names.
 constexpr const char* kWalk = "anm_walk";
 constexpr const char* kIdle = "anm_idle";
+constexpr uint8_t kFallVelocity = 1;
 constexpr uint8_t kAngleVelocity = 3;
+// How far above the ground found under her a fall still counts as held by it.
+constexpr float kStandReach = 20.0f;
 
 }  // namespace
 
@@ -44,6 +47,14 @@ void cPlayerStandIn::play(tCharacter& player, const char* name) {
 
 void cPlayerStandIn::update(tCharacter* player) {
     if (!drives(player) || !player->mInput) return;
+    // Her script ends a fall once the ground holds her; left alone, the fall's speed would grow
+    // while she walks until one step carried her through the floor.
+    if (cChrVelocity* fall = player->getVelocity(kFallVelocity);
+        fall && fall->mSpeed < 0.0f && !(player->getFlagWord(2) & tCharacter::STATE_FLAG_FLOAT) &&
+        player->mGroundPos.y != tCharacter::kNoGround &&
+        player->getPosition().y - player->mGroundPos.y < kStandReach) {
+        fall->reset();
+    }
     if (player->mInput->mButtons & cChrInput::kDirectionBits) {
         player->startInputMove(kWalkSpeedIndex);
         play(*player, kWalk);

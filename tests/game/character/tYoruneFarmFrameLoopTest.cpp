@@ -113,16 +113,16 @@ protected:
     }
     // One frame: the game process (which walks her by what she holds), then the scheduler.
     // The buttons are held through her input's injection slot for this frame.
-    // Without her character script nothing lands her, so her fall would gather speed frame by
-    // frame until it carried her through the floor: it is ended each frame, as her landing
-    // would.
+    // She has no character script: the process's stand-in walks her and, as her script would,
+    // ends a fall the floor holds, so she stays on the floor however long she walks.
     void frame(uint32_t buttons = 0) {
-        if (mFarmer) {
-            if (buttons) mFarmer->mInput->press(1, buttons);
-            mFarmer->getVelocity(1)->reset();
-        }
+        if (mFarmer && buttons) mFarmer->mInput->press(1, buttons);
         mGame->update();
         mTasks->updateFrame();
+        if (mFarmer) {
+            EXPECT_NEAR(mFarmer->getPosition().y, 0.0f, 1e-3f) << "on the floor";
+            EXPECT_GT(mFarmer->getVelocity(1)->mSpeed, -2.0f) << "no fall gathers speed";
+        }
     }
     int plowCell(float localX, float localZ) const {
         const auto cell = [](float v) {
