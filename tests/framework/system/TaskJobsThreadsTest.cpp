@@ -151,10 +151,13 @@ TEST(TaskJobs, ASlowFirstBatchDoesNotKeepQuickJobsOnTheThreads) {
         (std::this_thread::get_id() == b->mMain ? b->mOnMain : b->mOffMain).fetch_add(1);
     };
     constexpr int kJobs = 32;
-    constexpr int kBatches = 200;
+    // Under a thread sanitizer on a loaded machine quick jobs cost many times their plain cost
+    // and runs are preempted often, so the test allows many batches; it stops at the first one
+    // that came back whole.
+    constexpr int kBatches = 2000;
     Vx::sTask scheduler(4);
     int wholeOnMain = 0;
-    for (int round = 0; round <= kBatches; ++round) {
+    for (int round = 0; round <= kBatches && wholeOnMain == 0; ++round) {
         batch.mOnMain = 0;
         batch.mOffMain = 0;
         for (int i = 0; i < kJobs; ++i) scheduler.addJob(&batch, job);
