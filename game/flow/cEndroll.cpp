@@ -214,7 +214,7 @@ void cEndroll::collectModels(const std::vector<std::shared_ptr<cBgModel>>& model
         for (uint32_t i = 0; i < kModelListCount; ++i) {
             if (model->getPathHash() == hashes[i]) {
                 mModels[i].push_back(model);
-                mLod[i].push_back({model->mPosition, model->isHidden() ? 1u : 0u});
+                mLod[i].push_back(LOD_ENTRY_T::of(*model));
                 break;
             }
         }
@@ -383,11 +383,15 @@ void cEndroll::updateLod() {
     }
 }
 
+cEndroll::LOD_ENTRY_T cEndroll::LOD_ENTRY_T::of(const cBgModel& model) {
+    return {model.mPosition, model.isHidden() ? 1u : 0u};
+}
+
 void cEndroll::refreshLod() {
     for (uint32_t list = 0; list < kModelListCount; ++list) {
         mLod[list].clear();
         for (const std::shared_ptr<cBgModel>& model : mModels[list]) {
-            mLod[list].push_back({model->mPosition, model->isHidden() ? 1u : 0u});
+            mLod[list].push_back(LOD_ENTRY_T::of(*model));
         }
     }
 }

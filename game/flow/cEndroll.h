@@ -121,6 +121,8 @@ private:
     struct LOD_ENTRY_T {
         Vx::Vec3 mPosition;
         uint32_t mbHidden;
+        // The record of an instance as it stands now.
+        static LOD_ENTRY_T of(const cBgModel& model);
     };
     std::vector<LOD_ENTRY_T> mLod[kModelListCount];
 };

@@ -86,6 +86,15 @@ void readColorRecord(const picojson::object& entry) {
     }
 }
 
+// The heroine's position, copied into at, or null without a heroine.
+const Vx::Vec3* heroinePosition(Vx::Vec3& at) {
+    const sCharacter* characters = sCharacter::get();
+    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
+    if (!player) return nullptr;
+    at = player->getPosition();
+    return &at;
+}
+
 // One pickup's frame at the manager's time against the heroine's position (null: no heroine).
 bool tickPickup(cBgShikon& pickup, float time, const Vx::Vec3* heroine) {
     if (heroine) {
@@ -122,10 +131,8 @@ cBgShikon::cBgShikon(const iDatabase* item, const uint16_t (&requirements)[6], u
 }
 
 bool cBgShikon::tick(const cBgShikonManager& manager) {
-    const sCharacter* characters = sCharacter::get();
-    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
-    const Vx::Vec3 at = player ? player->getPosition() : Vx::Vec3();
-    return tickPickup(*this, manager.getTime(), player ? &at : nullptr);
+    Vx::Vec3 at;
+    return tickPickup(*this, manager.getTime(), heroinePosition(at));
 }
 
 uint8_t cBgShikon::getDominantParameter() const {
@@ -255,10 +262,8 @@ std::unique_ptr<cBgShikonManager> cBgShikonManager::create(const Vx::Matrix& fie
 void cBgShikonManager::update(float step) {
     // The heroine and her position are looked up once for the frame (collecting a pickup does
     // not move her); every pickup tests against them.
-    const sCharacter* characters = sCharacter::get();
-    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
-    const Vx::Vec3 at = player ? player->getPosition() : Vx::Vec3();
-    const Vx::Vec3* heroine = player ? &at : nullptr;
+    Vx::Vec3 at;
+    const Vx::Vec3* heroine = heroinePosition(at);
     const float time = mTime;
     std::erase_if(mPickups, [time, heroine](const std::unique_ptr<cBgShikon>& pickup) {
         return !tickPickup(*pickup, time, heroine);
