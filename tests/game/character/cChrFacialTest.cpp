@@ -154,8 +154,8 @@ TEST_F(ChrFacialTest, BlinksComeWithinTheIntervalAndStopWhenTurnedOff) {
 TEST_F(ChrFacialTest, UvWinkSlidesTheEyeToItsMaximumAndBack) {
     mFacial->setupUvWink(*mPuppet, "Mat_Eye",
                          Vx::cRangeValue<Vx::Vec2>(Vx::Vec2(0.0f, 0.0f), Vx::Vec2(0.5f, 0.25f)));
-    ASSERT_NE(mFacial->mFace.mpWink, nullptr);
-    const auto& eye = mPuppet->mModel->mMaterials[static_cast<size_t>(mFacial->mFace.mpWink->mMaterial)];
+    ASSERT_TRUE(mFacial->mFace.mWink.has_value());
+    const auto& eye = mPuppet->mModel->mMaterials[static_cast<size_t>(mFacial->mFace.mWink->mMaterial)];
     mFacial->update(*mPuppet);  // blinks at once
     const int32_t playing = layer(2).getCurrent().mId;
     const float frame = layer(2).getCurrent().mFrame;
@@ -172,7 +172,7 @@ TEST_F(ChrFacialTest, UvWinkSlidesTheEyeToItsMaximumAndBack) {
     mark();
     mFacial->setupUvWink(*mPuppet, "Mat_Gone", Vx::cRangeValue<Vx::Vec2>());
     EXPECT_EQ(countInLog("cChrFacial::setupUvWink: Material Not Found Mat_Gone"), 1u);
-    EXPECT_NE(mFacial->mFace.mpWink, nullptr) << "the earlier wink stays";
+    EXPECT_TRUE(mFacial->mFace.mWink.has_value()) << "the earlier wink stays";
 }
 
 TEST_F(ChrFacialTest, MouthMovesWhileSpeakingAndFadesInOverTheBlendIn) {
