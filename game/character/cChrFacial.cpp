@@ -1,6 +1,7 @@
 #include "character/cChrFacial.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "audio/sAudio.h"
@@ -112,22 +113,22 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
                               std::max(facial.mBlinkInterval.mMin, facial.mBlinkInterval.mMax)));
         }
     }
-    if (mpWink) {
+    if (mWink) {
         if (blink) {
-            mpWink->mEasing.start(Vx::iEasing::Normal, kWinkFrames, 0, 0.0f);
-            mpWink->mEasing.mCurrent = mpWink->mEasing.mStart = 0.0f;
-            mpWink->mEasing.mEnd = 1.0f;
+            mWink->mEasing.start(Vx::iEasing::Normal, kWinkFrames, 0, 0.0f);
+            mWink->mEasing.mCurrent = mWink->mEasing.mStart = 0.0f;
+            mWink->mEasing.mEnd = 1.0f;
         } else {
-            mpWink->mEasing.update(dt);
+            mWink->mEasing.update(dt);
         }
-        const float c = mpWink->mEasing.mCurrent;
+        const float c = mWink->mEasing.mCurrent;
         const float t = c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
         Vx::cModel* model = character.mModel.get();
-        if (model && mpWink->mMaterial >= 0 &&
-            static_cast<size_t>(mpWink->mMaterial) < model->mMaterials.size()) {
-            Vx::cModel::MATERIAL_SB_T& material = model->mMaterials[static_cast<size_t>(mpWink->mMaterial)];
-            const Vx::Vec2& lo = mpWink->mRange.mMin;
-            const Vx::Vec2& hi = mpWink->mRange.mMax;
+        if (model && mWink->mMaterial >= 0 &&
+            static_cast<size_t>(mWink->mMaterial) < model->mMaterials.size()) {
+            Vx::cModel::MATERIAL_SB_T& material = model->mMaterials[static_cast<size_t>(mWink->mMaterial)];
+            const Vx::Vec2& lo = mWink->mRange.mMin;
+            const Vx::Vec2& hi = mWink->mRange.mMax;
             material.mScroll[0] = lo.x + (hi.x - lo.x) * t;
             material.mScroll[1] = lo.y + (hi.y - lo.y) * t;
         }
@@ -144,7 +145,7 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
     if (mCurrent == -1 && wanted == -1) return;
     if (!blink && mCurrent == wanted) return;
     mCurrent = wanted;
-    Vx::cPartsAnimation* layer = character.findAnimationLayer(getLayer());
+    Vx::cPartsAnimation* layer = facial.findLayer(character, getLayer());
     if (!layer) return;
     if (wanted == -1) {
         fadeOut(*layer, facial.mFaceFadeOut);
@@ -158,7 +159,7 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
 void cChrFacial::cAnimationTalk::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
                                         const FRAME_T& frame) {
     const int32_t wanted = facial.isTalking(character, frame) ? record.mTalk : -1;
-    Vx::cPartsAnimation* layer = character.findAnimationLayer(getLayer());
+    Vx::cPartsAnimation* layer = facial.findLayer(character, getLayer());
     if (wanted == mCurrent) {
         if (layer) {
             layer->mWeight =
@@ -217,8 +218,7 @@ void cChrFacial::registAnimationDataFromDatabase(tCharacter& character) {
     registerResource(database->mResource.get());
     registerResource(database->getColorResource(static_cast<uint8_t>(character.mColor >> 4)));
     if (!mExpressions.contains(SLOT_DEAD)) {
-        if (const auto down = mExpressions.find(SLOT_DOWN); down != mExpressions.end())
-            mExpressions[SLOT_DEAD] = down->second;
+        if (const RECORD_T* down = mExpressions.find(SLOT_DOWN)) mExpressions[SLOT_DEAD] = *down;
     }
 }
 
@@ -240,17 +240,16 @@ void cChrFacial::setupUvWink(tCharacter& character, const std::string& material,
         VX_WARNING("cChrFacial::setupUvWink: Material Not Found %s", material.c_str());
         return;
     }
-    auto wink = std::make_unique<UV_WINK_T>();
-    wink->mMaterial = index;
-    wink->mRange = range;
-    wink->mEasing.setValue(0.0f);
-    mFace.mpWink = std::move(wink);
+    UV_WINK_T& wink = mFace.mWink.emplace();
+    wink.mMaterial = index;
+    wink.mRange = range;
+    wink.mEasing.setValue(0.0f);
 }
 
 void cChrFacial::setEyeOpen(float value) {
-    if (!mFace.mpWink) return;
+    if (!mFace.mWink) return;
     mFlags |= FLAG_EYE_HELD;
-    mFace.mpWink->mEasing.setValue(value);
+    mFace.mWink->mEasing.setValue(value);
 }
 
 void cChrFacial::reset(tCharacter* character) {
@@ -261,7 +260,7 @@ void cChrFacial::reset(tCharacter* character) {
 }
 
 void cChrFacial::onActionStart() {
-    if ((mFlags & FLAG_NO_BLINK) && mFace.mpWink) mFace.mpWink->mEasing.setValue(1.0f);
+    if ((mFlags & FLAG_NO_BLINK) && mFace.mWink) mFace.mWink->mEasing.setValue(1.0f);
     mFlags &= ~kActionClearMask;
 }
 
@@ -289,9 +288,43 @@ uint8_t cChrFacial::chooseExpression(const tCharacter& character, const FRAME_T&
     return SLOT_BASE;
 }
 
-const cChrFacial::RECORD_T* cChrFacial::findRecord(uint8_t slot) const {
-    const auto it = mExpressions.find(slot);
-    return it == mExpressions.end() ? nullptr : &it->second;
+Vx::cPartsAnimation* cChrFacial::findLayer(const tCharacter& character, uint8_t index) {
+    if (index < 2 || index > 3) return character.findAnimationLayer(index);
+    const std::shared_ptr<Vx::cModel>& model = character.mModel;
+    if (mLayers.mModel.owner_before(model) || model.owner_before(mLayers.mModel)) {
+        mLayers.mModel = model;
+        mLayers.mpLayers[0] = mLayers.mpLayers[1] = nullptr;
+    }
+    Vx::cPartsAnimation*& layer = mLayers.mpLayers[index - 2];
+    if (!layer) layer = character.findAnimationLayer(index);
+    return layer;
+}
+
+// --- the expression table --------------------------------------------------------------------
+
+cChrFacial::RECORD_T& cChrFacial::cExpressionTable::operator[](uint8_t slot) {
+    if (slot < kSlotCount) {
+        if (!((mPresent >> slot) & 1u)) {
+            mRecords[slot] = RECORD_T();
+            mPresent = static_cast<uint16_t>(mPresent | (1u << slot));
+        }
+        return mRecords[slot];
+    }
+    for (auto& [key, record] : mExtra) {
+        if (key == slot) return record;
+    }
+    return mExtra.emplace_back(slot, RECORD_T()).second;
+}
+
+const cChrFacial::RECORD_T* cChrFacial::cExpressionTable::findExtra(uint8_t slot) const {
+    for (const auto& [key, record] : mExtra) {
+        if (key == slot) return &record;
+    }
+    return nullptr;
+}
+
+size_t cChrFacial::cExpressionTable::size() const {
+    return static_cast<size_t>(std::popcount(mPresent)) + mExtra.size();
 }
 
 void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> change) {

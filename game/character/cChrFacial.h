@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "math/Quaternion.h"
@@ -13,6 +14,7 @@
 class tCharacter;
 
 namespace Vx {
+class cModel;
 class cModelTextureChange;
 class cPartsAnimation;
 }  // namespace Vx
@@ -54,6 +56,27 @@ public:
         int32_t mTalk = 0;
     };
 
+    // The expression records by slot. The twelve named slots sit in place, so the update's
+    // look-up is an index; a slot past them, which only a script names, goes to a short list.
+    class cExpressionTable {
+    public:
+        // The slot's record, made with both ids 0 when it has none.
+        RECORD_T& operator[](uint8_t slot);
+        const RECORD_T* find(uint8_t slot) const {
+            if (slot < kSlotCount) return (mPresent >> slot) & 1u ? &mRecords[slot] : nullptr;
+            return findExtra(slot);
+        }
+        bool contains(uint8_t slot) const { return find(slot) != nullptr; }
+        size_t size() const;
+
+    private:
+        const RECORD_T* findExtra(uint8_t slot) const;
+
+        RECORD_T mRecords[kSlotCount] = {};
+        uint16_t mPresent = 0;
+        std::vector<std::pair<uint8_t, RECORD_T>> mExtra;
+    };
+
     // What an update reads of the world, looked up once per update: the running action and the
     // conversation entry the character speaks in.
     struct FRAME_T;
@@ -84,9 +107,10 @@ public:
                     const FRAME_T& frame) override;
 
         float mBlinkTimer = 0.0f;
-        std::unique_ptr<UV_WINK_T> mpWink;
         // Blinks so far (the timer ran out).
         uint32_t mBlinkCount = 0;
+        // Held in place: it is read with the timer every frame.
+        std::optional<UV_WINK_T> mWink;
     };
 
     // The mouth layer.
@@ -122,12 +146,13 @@ public:
     // The expression the character's state asks for this frame (the hold test included).
     uint8_t chooseExpression(const tCharacter& character);
 
-    const RECORD_T* findRecord(uint8_t slot) const;
+    const RECORD_T* findRecord(uint8_t slot) const { return mExpressions.find(slot); }
     // The expression textures: a texture change whose variant follows the expression.
     void setTextureChange(std::unique_ptr<Vx::cModelTextureChange> change);
     Vx::cModelTextureChange* getTextureChange() const { return mpTextureChange.get(); }
 
-    std::unordered_map<uint8_t, RECORD_T> mExpressions;
+    // What the update reads every frame comes first, in a few neighbouring lines: the flags
+    // and frame counts, both layers' state, the kept layers and the records.
     uint32_t mFlags = 0;
     uint8_t mExpression = kNoExpression;
     uint8_t mFaceBlendIn = 6;
@@ -137,6 +162,21 @@ public:
     Vx::cRangeValue<uint16_t> mBlinkInterval{90, 240};
     cAnimationBase mFace;
     cAnimationTalk mTalk;
+
+private:
+    // The face and mouth layers of the model they were found on. A model only ever adds
+    // layers, so they stay good while the character keeps that model; the weak reference
+    // tells a new model from the old one even at the same address, and a layer the model
+    // lacked is looked for again.
+    struct LAYERS_T {
+        std::weak_ptr<Vx::cModel> mModel;
+        Vx::cPartsAnimation* mpLayers[2] = {nullptr, nullptr};
+    };
+    LAYERS_T mLayers;
+    std::unique_ptr<Vx::cModelTextureChange> mpTextureChange;
+
+public:
+    cExpressionTable mExpressions;
     iAnimation* mAnimations[2] = {&mFace, &mTalk};
 
     struct NECK_HEAD_T {
@@ -149,6 +189,7 @@ public:
 private:
     bool isTalking(const tCharacter& character, const FRAME_T& frame) const;
     uint8_t chooseExpression(const tCharacter& character, const FRAME_T& frame);
-
-    std::unique_ptr<Vx::cModelTextureChange> mpTextureChange;
+    // The character's animation layer 2 or 3 through the kept pointers (any other index is
+    // looked up).
+    Vx::cPartsAnimation* findLayer(const tCharacter& character, uint8_t index);
 };

@@ -606,6 +606,11 @@ public:
 
     // Unique, given by the character manager (first id 1).
     uint32_t mId = 0;
+    // The character's platoon (0 none) and the height of the ground below it, next to the id:
+    // a platoon's member count reads id and platoon of every character of the teams, and the
+    // drops and floor bands read the height.
+    uint32_t mPlatoonId = 0;
+    float mGroundHeight = 0.0f;
     // The team that holds the character; set when a team adds it.
     cChrTeam* mTeam = nullptr;
     // The current action number.
@@ -673,12 +678,10 @@ public:
     // to 0.
     uint8_t mAreaArrival[2] = {0, 0};
 
-    // What the drops of a defeated character read: its colour and body variants (low four
-    // bits each), the height of the ground below it and its platoon.
+    // What the drops of a defeated character read besides its ground height and platoon:
+    // its colour and body variants (low four bits each) and its named platoon.
     uint8_t mColor = 0;
     uint8_t mBody = 0;
-    float mGroundHeight = 0.0f;
-    uint32_t mPlatoonId = 0;
     uint32_t mNamedPlatoonId = 0;
     // The two stage objects the character stands on and touches (null when none), and the
     // banquet value the festival hall reads to let her go barefoot.
@@ -706,6 +709,8 @@ public:
     Vx::cEasing<float> mAlpha;
     uint8_t mShadowCascade = 0;
     std::unique_ptr<cChrFacial> mFacial;
+    // Beside the face, which reads whether the queue speaks every frame.
+    std::unique_ptr<cChrSpeak> mSpeak;
     std::unique_ptr<cChrAutoIdling> mAutoIdling;
     uint8_t mLookAtBlend = 4;
     uint8_t mFootWear[3] = {255, 0, 255};  // current, default, request
@@ -900,7 +905,6 @@ public:
     };
     std::vector<SENSOR_CONTACT_T> mSensorEntered;
     std::vector<SENSOR_CONTACT_T> mSensorLeft;
-    std::unique_ptr<cChrSpeak> mSpeak;
     // The joint the character's centre (and a speech balloon) is measured from; a script sets it.
     std::string mCenterJointName;
     cChrSpeak* getSpeak() const { return mSpeak.get(); }

@@ -197,13 +197,13 @@ TEST_F(CharacterModelCommandTest, FaceAndTextureChange) {
 
     cChrFacial& facial = *mPuppet->mFacial;
     on("49.69 r10, $0.0, $0.0, $0.5, $0.0, \"Mat_Eye\"");
-    ASSERT_NE(facial.mFace.mpWink, nullptr);
-    facial.mFace.mpWink->mEasing.play(Vx::iEasing::Normal, 8.0f, 0, 0.0f, 0.0f, 1.0f, false);
+    ASSERT_TRUE(facial.mFace.mWink.has_value());
+    facial.mFace.mWink->mEasing.play(Vx::iEasing::Normal, 8.0f, 0, 0.0f, 0.0f, 1.0f, false);
     on("49.70 r10, #0.5");
     EXPECT_EQ(facial.mFlags & 0x100u, 0x100u);
-    EXPECT_FALSE(facial.mFace.mpWink->mEasing.isActive());
-    EXPECT_EQ(facial.mFace.mpWink->mEasing.mCurrent, 0.5f);
-    EXPECT_EQ(facial.mFace.mpWink->mEasing.mEnd, 0.5f);
+    EXPECT_FALSE(facial.mFace.mWink->mEasing.isActive());
+    EXPECT_EQ(facial.mFace.mWink->mEasing.mCurrent, 0.5f);
+    EXPECT_EQ(facial.mFace.mWink->mEasing.mEnd, 0.5f);
 
     on("49.56 r10, $0x107, $11, $12\n    49.58 r10, #3\n    49.60 r10, #0x10006\n    49.61 r10, #2\n"
        "    49.64 r10, #9\n    49.68 r10, #30, #0x10050");

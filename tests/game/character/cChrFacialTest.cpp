@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,69 @@ TEST_F(ChrFacialTest, NewExpressionsJumpToTheirTailAndBlinksReplayThem) {
     EXPECT_FLOAT_EQ(layer(2).getCurrent().mFrame, 0.0f);
 }
 
+// The twelve named slots and a slot past them that a script fills behave alike.
+TEST_F(ChrFacialTest, ExpressionTableKeepsNamedAndScriptSlots) {
+    cChrFacial::cExpressionTable table;
+    EXPECT_EQ(table.find(3), nullptr);
+    EXPECT_EQ(table.find(40), nullptr);
+    table[3].mFace = 7;
+    table[40].mTalk = 9;
+    const cChrFacial::RECORD_T made = table[41];
+    EXPECT_EQ(made.mFace, 0);
+    EXPECT_EQ(made.mTalk, 0);
+    table[3];
+    table[40];
+    ASSERT_NE(table.find(3), nullptr);
+    EXPECT_EQ(table.find(3)->mFace, 7) << "asking again keeps the record";
+    ASSERT_NE(table.find(40), nullptr);
+    EXPECT_EQ(table.find(40)->mTalk, 9);
+    EXPECT_EQ(table.find(4), nullptr);
+    EXPECT_EQ(table.size(), 3u);
+
+    // A face the script holds on such a slot plays its record.
+    mFacial->mExpressions[40] = {id("Anm_Facial_Ikari"), 0};
+    mFacial->mFlags |= cChrFacial::FLAG_HELD | cChrFacial::FLAG_HELD_INIT | cChrFacial::FLAG_NO_BLINK;
+    mFacial->mExpression = 40;
+    mFacial->update(*mPuppet);
+    EXPECT_EQ(layer(2).getCurrent().mId, id("Anm_Facial_Ikari"));
+}
+
+// The face keeps the layers it found; a new model, a model that gains its layers later and no
+// model at all each send it looking again.
+TEST_F(ChrFacialTest, TheFaceFindsTheLayersOfEachNewModel) {
+    mFacial->mFlags |= cChrFacial::FLAG_NO_BLINK;
+    mFacial->update(*mPuppet);
+    const std::shared_ptr<Vx::cModel> old = mPuppet->mModel;
+    ASSERT_EQ(layer(2).getCurrent().mId, id("Anm_Facial_Base"));
+
+    ASSERT_TRUE(mPuppet->loadModel(modelPath()));
+    mPuppet->registAnimationDataFromDatabase();
+    ASSERT_NE(mPuppet->mModel, old);
+    mPuppet->setFlag(1, C::ACT_FLAG_ATTACK);
+    mFacial->update(*mPuppet);
+    EXPECT_EQ(layer(2).getCurrent().mId, id("Anm_Facial_Ikari")) << "on the new model";
+    EXPECT_EQ(old->getPartsAnimation(1)->getCurrent().mId, id("Anm_Facial_Base")) << "the old one is left";
+
+    // A model without layers yet: nothing plays until it has them.
+    std::shared_ptr<Vx::cModel> bare = Vx::cModel::createFromFile(modelPath());
+    ASSERT_NE(bare, nullptr);
+    mPuppet->mModel = bare;
+    mPuppet->registAnimationDataFromDatabase();
+    mPuppet->clearFlag(1, C::ACT_FLAG_ATTACK);
+    mFacial->update(*mPuppet);
+    for (int i = 0; i < 3; ++i) bare->addPartsAnimation();
+    mPuppet->setFlag(1, C::ACT_FLAG_ATTACK);
+    mFacial->update(*mPuppet);
+    EXPECT_EQ(layer(2).getCurrent().mId, id("Anm_Facial_Ikari")) << "the layer added later";
+
+    // No model: the layers of the dropped one are not touched.
+    bare.reset();
+    mPuppet->mModel.reset();
+    mPuppet->clearFlag(1, C::ACT_FLAG_ATTACK);
+    mFacial->update(*mPuppet);
+    EXPECT_EQ(mFacial->mFace.mCurrent, id("Anm_Facial_Base"));
+}
+
 TEST_F(ChrFacialTest, BlinksComeWithinTheIntervalAndStopWhenTurnedOff) {
     ASSERT_EQ(framesToBlink(1), 1) << "the timer starts at 0";
     for (int i = 0; i < 6; ++i) {
@@ -154,8 +218,8 @@ TEST_F(ChrFacialTest, BlinksComeWithinTheIntervalAndStopWhenTurnedOff) {
 TEST_F(ChrFacialTest, UvWinkSlidesTheEyeToItsMaximumAndBack) {
     mFacial->setupUvWink(*mPuppet, "Mat_Eye",
                          Vx::cRangeValue<Vx::Vec2>(Vx::Vec2(0.0f, 0.0f), Vx::Vec2(0.5f, 0.25f)));
-    ASSERT_NE(mFacial->mFace.mpWink, nullptr);
-    const auto& eye = mPuppet->mModel->mMaterials[static_cast<size_t>(mFacial->mFace.mpWink->mMaterial)];
+    ASSERT_TRUE(mFacial->mFace.mWink.has_value());
+    const auto& eye = mPuppet->mModel->mMaterials[static_cast<size_t>(mFacial->mFace.mWink->mMaterial)];
     mFacial->update(*mPuppet);  // blinks at once
     const int32_t playing = layer(2).getCurrent().mId;
     const float frame = layer(2).getCurrent().mFrame;
@@ -172,7 +236,7 @@ TEST_F(ChrFacialTest, UvWinkSlidesTheEyeToItsMaximumAndBack) {
     mark();
     mFacial->setupUvWink(*mPuppet, "Mat_Gone", Vx::cRangeValue<Vx::Vec2>());
     EXPECT_EQ(countInLog("cChrFacial::setupUvWink: Material Not Found Mat_Gone"), 1u);
-    EXPECT_NE(mFacial->mFace.mpWink, nullptr) << "the earlier wink stays";
+    EXPECT_TRUE(mFacial->mFace.mWink.has_value()) << "the earlier wink stays";
 }
 
 TEST_F(ChrFacialTest, MouthMovesWhileSpeakingAndFadesInOverTheBlendIn) {

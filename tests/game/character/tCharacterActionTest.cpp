@@ -597,8 +597,8 @@ TEST_F(ActionTest, BeginActionResets) {
     character.mLookAtBlend = 9;
     character.mActionMark = 5;
     character.mFacial->mFlags = 0x1F1u | (1u << 7);
-    character.mFacial->mFace.mpWink = std::make_unique<cChrFacial::UV_WINK_T>();
-    character.mFacial->mFace.mpWink->mEasing.setValue(0.5f);  // shut
+    character.mFacial->mFace.mWink.emplace();
+    character.mFacial->mFace.mWink->mEasing.setValue(0.5f);  // shut
     character.mEffects.push_back({.mNameHash = 1, .mFlags = C::EFFECT_T::FLAG_ACTION});
     character.mEffects.push_back({.mNameHash = 2});
     character.mAction = 120;
@@ -617,7 +617,7 @@ TEST_F(ActionTest, BeginActionResets) {
     EXPECT_EQ(character.mActionClass, 32);
     EXPECT_EQ(character.mActionMark, -1);
     EXPECT_EQ(character.mFacial->mFlags, (0x1F1u | (1u << 7)) & ~0x151u);
-    EXPECT_EQ(character.mFacial->mFace.mpWink->mEasing.mCurrent, 1.0f) << "a held-shut eye opens";
+    EXPECT_EQ(character.mFacial->mFace.mWink->mEasing.mCurrent, 1.0f) << "a held-shut eye opens";
     ASSERT_EQ(character.mEffects.size(), 1u) << "action-scoped records go";
     EXPECT_EQ(character.mEffects[0].mNameHash, 2u);
 
