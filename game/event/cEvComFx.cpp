@@ -102,7 +102,8 @@ const Vx::cEftResChain* cEvComFx::getResource() const {
 
 bool cEvComFx::hasLiveEffect() {
     const Vx::sEffect* effects = Vx::sEffect::get();
-    std::erase_if(mGroupIds, [effects](uint32_t id) { return !effects || !effects->findGroup(id); });
+    // Asked every eighth frame by every component: the manager answers without its lock.
+    std::erase_if(mGroupIds, [effects](uint32_t id) { return !effects || !effects->hasGroup(id); });
     return !mGroupIds.empty();
 }
 

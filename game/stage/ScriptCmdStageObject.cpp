@@ -570,6 +570,7 @@ void scriptCmd_stageObject(tScript* script, uint64_t* record, const uint8_t*& ip
             if (command == 48) object->mAttribute |= mask;
             if (command == 49) object->mAttribute &= ~mask;
             if (command == 50) object->mAttribute ^= mask;
+            object->markDrawChanged();
             return;
         }
         case 51: {

@@ -132,7 +132,10 @@ void cBgObjectModel::resetOptions() {
     mOptions.clear();
     mOptionMask = 0xFFFFFFFFu;
     mMeshStates.clear();
-    mModelFlags &= ~(FLAG_MATERIAL | FLAG_MESH);
+    if (mModelFlags & (FLAG_MATERIAL | FLAG_MESH)) {
+        mModelFlags &= ~(FLAG_MATERIAL | FLAG_MESH);
+        markDrawChanged();
+    }
 }
 
 bool cBgObjectModel::bindOptions() {
@@ -154,6 +157,7 @@ bool cBgObjectModel::bindOptions() {
     mAttribute = isOnList(sBg::MODEL_HOOK_DISABLE, mModelHash) ? (mAttribute | ATTR_NO_HOOK_SYSTEM)
                                                                : (mAttribute & ~ATTR_NO_HOOK_SYSTEM);
     mark(FLAG_LOW_SHADOW, isOnList(sBg::MODEL_SHADOW_CAST_PRIORITY_LOW, mModelHash));
+    markDrawChanged();
     return true;
 }
 
@@ -183,6 +187,8 @@ void cBgObjectModel::update() {
             }
         }
     }
+    const uint32_t colorFlag = mColor.a >= 0.0f ? FLAG_COLOR : 0u;
+    if ((mModelFlags & FLAG_COLOR) != colorFlag) markDrawChanged();
     mModelFlags &= ~(FLAG_COLOR | FLAG_RESTORE_COLOR);
     mModelFlags |= mColor.a >= 0.0f ? FLAG_COLOR : FLAG_RESTORE_COLOR;
 
@@ -432,7 +438,10 @@ Vx::cModel::MESH_DRAW_T* cBgObjectModel::findMeshState(std::string_view meshName
     if (!model) return nullptr;
     const int32_t index = model->getModelData()->findMesh(meshName);
     if (index < 0 || static_cast<size_t>(index) >= mMeshStates.size()) return nullptr;
-    mModelFlags |= FLAG_MESH;
+    if ((mModelFlags & FLAG_MESH) == 0) {
+        mModelFlags |= FLAG_MESH;
+        markDrawChanged();
+    }
     return &mMeshStates[static_cast<size_t>(index)];
 }
 
@@ -441,7 +450,10 @@ Vx::cModel::MATERIAL_OW_T* cBgObjectModel::findMaterialSnapshot(std::string_view
     if (!model || !mpMaterials) return nullptr;
     for (size_t i = 0; i < model->mMaterials.size() && i < mMaterialCount; ++i) {
         if (model->mMaterials[i].mName.view() != materialName) continue;
-        mModelFlags |= FLAG_MATERIAL;
+        if ((mModelFlags & FLAG_MATERIAL) == 0) {
+            mModelFlags |= FLAG_MATERIAL;
+            markDrawChanged();
+        }
         return &mpMaterials[i];
     }
     return nullptr;

@@ -26,32 +26,35 @@ Vec3 translationOf(const Vx::Matrix& m) {
     return Vec3(m.r3.x, m.r3.y, m.r3.z);
 }
 
-enum PLACE : uint8_t { PLACE_NONE, PLACE_DIRECT, PLACE_BATCH };
+// An object's verdict as its slot keeps it while the object's draw revision stands: what
+// follows from the fields the revision covers. The place in the low two bits; whether the
+// object's activity must be asked every update (flag checkers and day or night objects change
+// it without a revision); its draw group; and, for a batch, the batch's index (kNoBatch when
+// the key has none).
+enum : uint32_t {
+    PLACE_NONE = 0,
+    PLACE_DIRECT = 1,
+    PLACE_BATCH = 2,
+    VERDICT_PLACE = 0x3,
+    VERDICT_ASK_ACTIVE = 0x4,
+    VERDICT_GROUP_SHIFT = 3,
+    VERDICT_BATCH_SHIFT = 5,
+    kNoBatch = 0x7FFFFFFu,
+};
 
-// Where an object goes this update, from one read of its state: nowhere (not drawn in any
-// group, or culled without casting a shadow), a direct list, or a batch (instanceable model
-// objects, with their batch key). The same tests as isDrawnIn, hasState, isInstanceable and
-// makeKey in one pass.
-PLACE placeOf(const iBgObject& object, bool& culled, uint32_t& key) {
-    const uint32_t state = object.getState();
-    if ((state & iBgObject::STATE_FORCED_ON) == 0) {
-        if (state & iBgObject::STATE_FORCED_OFF) return PLACE_NONE;
-        if ((!object.mFlagCheckers.empty() || (object.mAttribute & (iBgObject::ATTR_DAY | iBgObject::ATTR_NIGHT))) &&
-            !object.isActive())
-            return PLACE_NONE;
-    }
-    if ((state & iBgObject::STATE_HIDDEN) || (object.mAttribute & iBgObject::ATTR_HIDE)) return PLACE_NONE;
-    if (object.mLayer == iBgObject::LAYER_EVENT && !object.mpMaterial) return PLACE_NONE;
-    culled = (state & iBgObject::STATE_CULLED) != 0;
-    if (culled && object.mShadowMask == 0) return PLACE_NONE;
-    if (object.getType() != iBgObject::KIND_MODEL) return PLACE_DIRECT;
+// The verdict's revision-covered part, and the batch key of a batch place: the same tests as
+// isDrawnIn, isInstanceable and makeKey, without the state word's.
+uint32_t verdictOf(const iBgObject& object, uint32_t& key) {
+    uint32_t verdict = static_cast<uint32_t>(object.getDrawGroup() & 3u) << VERDICT_GROUP_SHIFT;
+    if (!object.mFlagCheckers.empty() || (object.mAttribute & (iBgObject::ATTR_DAY | iBgObject::ATTR_NIGHT)))
+        verdict |= VERDICT_ASK_ACTIVE;
+    if ((object.mAttribute & iBgObject::ATTR_HIDE) || (object.mLayer == iBgObject::LAYER_EVENT && !object.mpMaterial))
+        return verdict | PLACE_NONE;
+    if (object.getType() != iBgObject::KIND_MODEL) return verdict | PLACE_DIRECT;
     const auto& model = static_cast<const cBgObjectModel&>(object);
-    if (!model.hasNoDrawOverride()) return PLACE_DIRECT;
-    const uint8_t group = (model.mAttribute & iBgObject::ATTR_DRAW_UNIT_EFFECT) ? 3
-                          : model.mLayer < iBgObject::LAYER_COUNT         ? iBgObject::kLayerDrawGroups[model.mLayer]
-                                                                          : 1;
-    key = model.cBgObjectModel::getModelHash() + group;
-    return PLACE_BATCH;
+    if (!model.hasNoDrawOverride()) return verdict | PLACE_DIRECT;
+    key = model.cBgObjectModel::getModelHash() + model.getDrawGroup();
+    return verdict | PLACE_BATCH;
 }
 
 }  // namespace
@@ -294,24 +297,41 @@ void cBoRendererManager::update() {
         if (mObjectSlots.size() != objects.size()) mObjectSlots.resize(objects.size());
         for (size_t i = 0; i < objects.size(); ++i) {
             iBgObject* object = objects[i].get();
-            bool culled = false;
-            uint32_t key = 0;
-            const PLACE place = placeOf(*object, culled, key);
+            // The slot keeps the object's verdict with the draw revision it was made at (in the
+            // key's place): an object whose revision stands is not decided again.
+            OBJECT_SLOT_T& slot = mObjectSlots[i];
+            const uint32_t revision = object->getDrawRevision();
+            if (slot.mpObject != object || slot.mKey != revision) {
+                uint32_t key = 0;
+                uint32_t verdict = verdictOf(*object, key);
+                if ((verdict & VERDICT_PLACE) == PLACE_BATCH) {
+                    const auto found = mBatchIndex.find(key);
+                    const uint32_t batch = found == mBatchIndex.end() ? kNoBatch : static_cast<uint32_t>(found->second);
+                    verdict |= batch << VERDICT_BATCH_SHIFT;
+                }
+                slot = {object, revision, static_cast<int32_t>(verdict)};
+            }
+            const uint32_t verdict = static_cast<uint32_t>(slot.mBatch);
+            // What the revision does not cover: the state word, the shadow mask and, for some,
+            // the activity.
+            const uint32_t state = object->getState();
+            if ((state & iBgObject::STATE_FORCED_ON) == 0) {
+                if (state & iBgObject::STATE_FORCED_OFF) continue;
+                if ((verdict & VERDICT_ASK_ACTIVE) && !object->isActive()) continue;
+            }
+            if (state & iBgObject::STATE_HIDDEN) continue;
+            const uint32_t place = verdict & VERDICT_PLACE;
             if (place == PLACE_NONE) continue;
+            const bool culled = (state & iBgObject::STATE_CULLED) != 0;
+            const uint8_t shadowMask = object->mShadowMask;
+            if (culled && shadowMask == 0) continue;
             if (place == PLACE_DIRECT) {
-                mDirect[object->getDrawGroup() & 3u].push_back(object);
+                mDirect[(verdict >> VERDICT_GROUP_SHIFT) & 3u].push_back(object);
                 continue;
             }
             if (!mHiddenModels.empty() && showsHiddenModel(*object)) continue;
-            OBJECT_SLOT_T& slot = mObjectSlots[i];
-            if (slot.mpObject != object || slot.mKey != key) {
-                const auto found = mBatchIndex.find(key);
-                slot = {object, key, found == mBatchIndex.end() ? -1 : static_cast<int32_t>(found->second)};
-            }
-            if (slot.mBatch >= 0) {
-                gather({object, static_cast<uint8_t>(culled ? 1 : 0), object->mShadowMask},
-                       static_cast<uint32_t>(slot.mBatch));
-            }
+            const uint32_t batch = verdict >> VERDICT_BATCH_SHIFT;
+            if (batch != kNoBatch) gather({object, static_cast<uint8_t>(culled ? 1 : 0), shadowMask}, batch);
         }
     }
     if (sameGathered && gathered != keptCount) {

@@ -163,6 +163,13 @@ const char* const iBgObject::kAttributeNames[kAttributeCount] = {
     "Occluder",
 };
 
+uint32_t iBgObject::nextDrawRevision() {
+    // Shared by every object, so no two objects ever hold the same revision; objects change
+    // what decides their drawing seldom (loading, scripts, overrides), never once a frame.
+    static std::atomic<uint32_t> sRevision{0};
+    return sRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 iBgObject::iBgObject() = default;
 
 iBgObject::iBgObject(std::string name) {
@@ -392,6 +399,7 @@ void iBgObject::readJson(const picojson::object& element, const std::vector<std:
         mpMaterial = iBoMaterial::createFromJson(*block, file);
     }
     if ((mAttribute & ATTR_OCCLUDER) && !mpOccluder) mpOccluder = std::make_unique<cBoOccluder>();
+    markDrawChanged();
 }
 
 std::unique_ptr<cEventObject> iBgObject::createEventVolume() {

@@ -304,6 +304,8 @@ public:
     // The event object has something the file keeps.
     bool hasEventToSave() const;
 
+    // A change of mLayer, mAttribute, mFlagCheckers or mpMaterial is followed by
+    // markDrawChanged (see there).
     uint8_t mKind = KIND_NONE;
     uint8_t mLayer = LAYER_ACTION;
     uint8_t mBgMaterial = BGMAT_UNKNOWN;
@@ -314,6 +316,14 @@ public:
     Vx::Vec3 mScale{1.0f, 1.0f, 1.0f};
     bool mbDirty = true;
     uint8_t mShadowMask = 0;
+
+private:
+    // Beside the shadow mask and the fields above: the renderer reads these for every object
+    // every frame, and an object's first cache line then holds them all.
+    std::atomic<uint32_t> mState{0};
+    std::atomic<uint32_t> mDrawRevision{nextDrawRevision()};
+
+public:
     Vx::Vec3 mCorners[8];
     Vx::Aabb mBounds;
     // The footprint characters stand in: a plane's first four corners, or a circle of this
@@ -333,6 +343,15 @@ public:
     void putState(uint32_t bits, bool on) { on ? setState(bits) : clearState(bits); }
     bool hasState(uint32_t bits) const { return (getState() & bits) != 0; }
     bool isForcedOff() const { return hasState(STATE_FORCED_OFF); }
+
+    // The instanced renderer keeps its verdict on whether and where an object is drawn while
+    // the object's draw revision stands. The state word and the shadow mask are read afresh
+    // every frame and need no mark; every other input (layer, attributes, flag checkers,
+    // material, and a kind's draw overrides and model) is followed by markDrawChanged. Each
+    // revision is new across all objects, so an object made where a deleted one lived never
+    // matches a verdict kept for the other.
+    uint32_t getDrawRevision() const { return mDrawRevision.load(std::memory_order_acquire); }
+    void markDrawChanged() { mDrawRevision.store(nextDrawRevision(), std::memory_order_release); }
 
     // Set when a stage task adds the object: "mId" or, without one, the position in its list
     // (-1 before); and the stage.
@@ -362,7 +381,8 @@ private:
     // Corner test against one occluder: marks the corners this object hides from the eye.
     void markCornersFrom(const Vx::Vec3& eye, const Vx::Vec3 (&points)[8], bool (&hidden)[8]) const;
 
+    static uint32_t nextDrawRevision();
+
     std::string mName;
     uint32_t mNameHash = 0;
-    std::atomic<uint32_t> mState{0};
 };

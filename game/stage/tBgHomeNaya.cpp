@@ -169,6 +169,7 @@ void tBgHomeNaya::updateRiceStacks() {
     // The object takes its mesh states in its first update; the count is shown once it has them.
     if (!stacks || stacks->mMeshStates.empty() || !model || !model->getModelData()) return;
     stacks->mModelFlags |= cBgObjectModel::FLAG_MESH;
+    stacks->markDrawChanged();
     char name[32];
     for (uint8_t i = 1; i <= kRiceStackCount; ++i) {
         for (const char* prefix : {"Ineyama_", "IneyamaBase_"}) {

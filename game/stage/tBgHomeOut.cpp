@@ -305,7 +305,10 @@ void tBgHomeOut::updateRacks() {
     for (cBgHasa& rack : mRacks) {
         iBgObject* object = rack.mpObject;
         auto* model = dynamic_cast<cBgObjectModel*>(object);
-        if (model) model->mModelFlags |= cBgObjectModel::FLAG_MESH;
+        if (model && (model->mModelFlags & cBgObjectModel::FLAG_MESH) == 0) {
+            model->mModelFlags |= cBgObjectModel::FLAG_MESH;
+            model->markDrawChanged();
+        }
         if (!model || model->mMeshStates.empty() || (step != kStepHanging && step != kStepDrying)) {
             object->setState(iBgObject::STATE_FORCED_OFF);
             continue;

@@ -75,6 +75,7 @@ sEffect::~sEffect() {
     {
         cScopedLock lock(this);
         groups.swap(mGroups);
+        for (const uint32_t id : mGroupIds) unlistId(id);
         mGroupIds.clear();
     }
     for (cEftGroup* group : groups) delete group;
@@ -290,7 +291,24 @@ cEftGroup* sEffect::spawn(const cEftResChain* resource, const cAttachmentRot& at
     const auto at = std::upper_bound(mGroupIds.begin(), mGroupIds.end(), id);
     mGroups.insert(mGroups.begin() + (at - mGroupIds.begin()), group);
     mGroupIds.insert(at, id);
+    listId(id);
     return group;
+}
+
+void sEffect::listId(uint32_t id) {
+    std::atomic<uint64_t>& slot = mIdSlots[id & (kIdSlotCount - 1)];
+    const uint64_t word = slot.load(std::memory_order_relaxed);
+    // A slot another listed id holds counts this one as held elsewhere.
+    const uint64_t next = static_cast<uint32_t>(word) == 0 ? (word | id) : word + (uint64_t{1} << 32);
+    slot.store(next, std::memory_order_release);
+}
+
+void sEffect::unlistId(uint32_t id) {
+    std::atomic<uint64_t>& slot = mIdSlots[id & (kIdSlotCount - 1)];
+    const uint64_t word = slot.load(std::memory_order_relaxed);
+    const uint64_t next = static_cast<uint32_t>(word) == id ? (word & ~uint64_t{0xFFFFFFFFu})
+                                                            : word - (uint64_t{1} << 32);
+    slot.store(next, std::memory_order_release);
 }
 
 Vec3 sEffect::towardRotation(const Vec3& d) {
@@ -348,6 +366,7 @@ void sEffect::updateGroups(bool paused) {
             cEftGroup* group = mGroups[i];
             if (group->isKilled() || group->getTotalElementCount() == 0) {
                 gone.push_back(group);
+                unlistId(mGroupIds[i]);
             } else {
                 mGroups[keep] = group;
                 mGroupIds[keep] = mGroupIds[i];

@@ -80,6 +80,18 @@ public:
     static Vec3 towardRotation(const Vec3& direction);
     // Null for id 0 or an id that names no live group.
     cEftGroup* findGroup(uint32_t id) const;
+    // Whether findGroup would find the id (a killed group counts until it is deleted), answered
+    // without the lock from the id's slot: only ids that share a slot with another listed one
+    // fall back to the locked search.
+    bool hasGroup(uint32_t id) const {
+        if (id == 0) return false;
+        const uint64_t slot = mIdSlots[id & (kIdSlotCount - 1)].load(std::memory_order_acquire);
+        if (static_cast<uint32_t>(slot) == id) return true;
+        return (slot >> 32) != 0 && findGroup(id) != nullptr;
+    }
+    // Listed ids map to slots by their low bits; ids are handed out in order, so the groups
+    // alive at one time rarely share one.
+    static constexpr uint32_t kIdSlotCount = 1024;
     void killAll();
     void killGroup(uint32_t id);
     void fadeOutGroup(uint32_t id, bool detach);
@@ -159,6 +171,9 @@ public:
 
 private:
     void createGpuObjects();
+    // Under the lock, beside every change of the listed ids.
+    void listId(uint32_t id);
+    void unlistId(uint32_t id);
 
     std::atomic<float> mTimeScale{1.0f};
     uint8_t mView = 0;
@@ -175,6 +190,10 @@ private:
     // findGroup searches a packed array instead of reading every group it passes.
     std::vector<cEftGroup*> mGroups;
     std::vector<uint32_t> mGroupIds;
+    // Per slot, written under the lock and read without it: the low word is the listed id that
+    // holds the slot (0 for none), the high word counts listed ids of the slot held elsewhere.
+    // Ids only grow, so a slot taken over by a later id cannot answer for an earlier one.
+    std::array<std::atomic<uint64_t>, kIdSlotCount> mIdSlots{};
     // updateGroups' copy of mGroups for the onFrame calls.
     std::vector<cEftGroup*> mFrameGroups;
 };

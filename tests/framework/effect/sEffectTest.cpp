@@ -107,6 +107,62 @@ TEST_F(EffectGroups, AnUnknownKindIsLoggedAndTheOthersSpawn) {
     EXPECT_EQ(mEffect->getGroupCount(), 1u);
 }
 
+// hasGroup answers as findGroup without the lock: through a slot two live ids share, after the
+// slot's holder is deleted, and after a later id takes the slot over.
+TEST_F(EffectGroups, HasGroupFollowsFindGroupThroughSharedAndReusedSlots) {
+    const auto effect = makeEffect({{.life = -1}});
+    constexpr uint32_t kSlots = Vx::sEffect::kIdSlotCount;
+    std::vector<uint32_t> seen;
+    const auto spawn = [&] {
+        const uint32_t id = mEffect->spawn(effect.get(), kHere)->mId;
+        seen.push_back(id);
+        return id;
+    };
+    // Spawns and deletes groups until the next spawn's id shares the slot of the given one.
+    const auto spawnIntoSlotOf = [&](uint32_t id) {
+        for (uint32_t filler = id + 1; filler % kSlots != id % kSlots; ++filler) {
+            mEffect->killGroup(mEffect->spawn(effect.get(), kHere)->mId);
+            if (filler % 64 == 0) frame();
+        }
+        frame();
+        const uint32_t next = spawn();
+        EXPECT_EQ(next % kSlots, id % kSlots);
+        return next;
+    };
+    const auto agrees = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(mEffect->hasGroup(0));
+        for (const uint32_t id : seen) {
+            EXPECT_EQ(mEffect->hasGroup(id), mEffect->findGroup(id) != nullptr) << id;
+            EXPECT_FALSE(mEffect->hasGroup(id + 8 * kSlots)) << "an id not handed out yet, in the slot of " << id;
+        }
+    };
+
+    const uint32_t a = spawn();
+    const uint32_t b = spawnIntoSlotOf(a);
+    EXPECT_TRUE(mEffect->hasGroup(a));
+    EXPECT_TRUE(mEffect->hasGroup(b));
+    agrees("two live ids in one slot");
+    mEffect->killGroup(a);
+    EXPECT_TRUE(mEffect->hasGroup(a)) << "killed, still listed until the housekeeping";
+    frame();
+    EXPECT_FALSE(mEffect->hasGroup(a));
+    EXPECT_TRUE(mEffect->hasGroup(b));
+    agrees("the slot's holder deleted");
+    const uint32_t c = spawnIntoSlotOf(b);
+    EXPECT_TRUE(mEffect->hasGroup(c));
+    agrees("a later id took the slot over");
+    mEffect->killGroup(b);
+    frame();
+    EXPECT_FALSE(mEffect->hasGroup(b));
+    EXPECT_TRUE(mEffect->hasGroup(c));
+    agrees("the id held elsewhere deleted");
+    mEffect->killAll();
+    frame();
+    EXPECT_FALSE(mEffect->hasGroup(c));
+    agrees("all deleted");
+}
+
 TEST_F(EffectGroups, FindGroupKillGroupAndKillAll) {
     const auto effect = makeEffect({{.life = -1}});
     const uint32_t a = mEffect->spawn(effect.get(), kHere)->mId;

@@ -98,4 +98,43 @@ TEST_F(EffectThreads, JobsSpawnAndKillWhileGroupsPlay) {
     EXPECT_TRUE(mTasks->getList(3).empty());
 }
 
+// Readers ask hasGroup without the lock while the main thread spawns, kills and deletes groups:
+// a deleted id never answers listed again, and a group kept alive throughout always does, also
+// when later ids share its slot.
+TEST_F(EffectThreads, HasGroupFromOtherThreadsWhileGroupsComeAndGo) {
+    const auto effect = makeEffect({{.life = -1}});
+    const uint32_t kept = mEffect->spawn(effect.get(), kHere)->mId;
+    // Every id from 1 to this one, apart from the kept group's, is deleted.
+    std::atomic<uint32_t> deletedUpTo{0};
+    std::atomic<bool> done{false};
+    std::atomic<int> faults{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t) {
+        readers.emplace_back([&, t] {
+            uint32_t probe = static_cast<uint32_t>(t);
+            while (!done.load()) {
+                if (!mEffect->hasGroup(kept)) faults.fetch_add(1);
+                const uint32_t deleted = deletedUpTo.load(std::memory_order_acquire);
+                if (deleted == 0) continue;
+                probe = probe * 1103515245u + 12345u;
+                const uint32_t id = 1 + probe % deleted;
+                if (id != kept && mEffect->hasGroup(id)) faults.fetch_add(1);
+            }
+        });
+    }
+    for (int round = 0; round < 40; ++round) {
+        uint32_t last = 0;
+        for (int i = 0; i < 100; ++i) {
+            last = mEffect->spawn(effect.get(), kHere)->mId;
+            mEffect->killGroup(last);
+        }
+        frame();
+        deletedUpTo.store(last, std::memory_order_release);
+    }
+    done = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_TRUE(mEffect->hasGroup(kept));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "flow/sAction.h"
 #include "graphics/sRenderer.h"
 #include "stage/cBgModelGimmick.h"
+#include "stage/cBoFlagChecker.h"
 #include "system/Hash.h"
+#include "system/JsonGetters.h"
 
 namespace yoha::test {
 namespace {
@@ -91,6 +94,66 @@ TEST_F(cBoRendererManagerTest, InstanceableRule) {
     EXPECT_TRUE(batch->mVisible.empty());
     const std::vector<iBgObject*>& direct = renderer().getDirectList(1);
     EXPECT_EQ(std::count(direct.begin(), direct.end(), &modelObject(0)), 1);
+}
+
+// The renderer keeps each object's verdict while nothing it covers changed: every way of
+// changing the model, layer, attributes or draw overrides moves the object at the next update,
+// and a flag checker's result (which changes without the object knowing) is asked every time.
+TEST_F(cBoRendererManagerTest, ChangedObjectsAreDecidedAgain) {
+    // The other objects make the batches object 0 moves between.
+    stageOf({kRock, kBarrel}, {model(0), model(0, "Action", "0,0,100"), model(1, "Action", "0,0,200"),
+                               model(1, "Near", "0,0,300")});
+    frame();
+    frame();
+    ASSERT_EQ(renderer().getBatches().size(), 3u);
+    cBgObjectModel& object = modelObject(0);
+    // Where object 0 is drawn: "direct", "none", or the batch's model index and draw group.
+    const auto where = [&]() -> std::string {
+        for (uint8_t group = 0; group < cBoRendererManager::kGroupCount; ++group) {
+            const std::vector<iBgObject*>& direct = renderer().getDirectList(group);
+            if (std::find(direct.begin(), direct.end(), &object) != direct.end()) return "direct";
+        }
+        for (const cBoRendererManager::BATCH_T& batch : renderer().getBatches()) {
+            const auto& visible = batch.mRenderer.mVisible;
+            if (std::find(visible.begin(), visible.end(), &object.mMatrix) == visible.end()) continue;
+            const std::string model = batch.mRenderer.mpModel == modelOf(0) ? "rock" : "barrel";
+            return model + "/" + std::to_string(batch.mRenderer.mGroup);
+        }
+        return "none";
+    };
+    const auto read = [&](const std::string& text) {
+        picojson::value value;
+        std::string error;
+        Vx::jsonParse(value, text.data(), text.data() + text.size(), &error);
+        ASSERT_TRUE(error.empty()) << error;
+        object.readJson(value.get<picojson::object>(), {kRock, kBarrel}, "Test.json");
+    };
+    EXPECT_EQ(where(), "rock/1");
+    const struct {
+        const char* mName;
+        std::function<void()> mChange;
+        const char* mWhere;
+    } steps[] = {
+        {"mesh override", [&] { ASSERT_NE(object.findMeshState("Box"), nullptr); }, "direct"},
+        {"options reset", [&] { object.resetOptions(); }, "rock/1"},
+        {"material override", [&] { ASSERT_NE(object.findMaterialSnapshot("Mat"), nullptr); }, "direct"},
+        {"options bound", [&] { ASSERT_TRUE(object.bindOptions()); }, "rock/1"},
+        {"another model", [&] { read(R"({"ModelPath":"1"})"); }, "barrel/1"},
+        {"another layer", [&] { read(R"({"ModelPath":"1","Layer":"Near"})"); }, "barrel/2"},
+        {"hidden by attribute", [&] { read(R"({"ModelPath":"1","Layer":"Near","Attribute":"Hide"})"); }, "none"},
+        {"attribute cleared", [&] { read(R"({"ModelPath":"0","Layer":"Action","Attribute":""})"); }, "rock/1"},
+        {"colour override", [&] { object.setColor(Vx::ColorF(1, 0, 0, 1)); object.update(); }, "direct"},
+        {"colour restored", [&] { object.setColor(Vx::ColorF(1, 1, 1, -1)); object.update(); }, "rock/1"},
+        {"flag checker", [&] { read(R"({"FlagCheckers":[{}]})"); }, "rock/1"},
+        {"checker false", [&] { object.mFlagCheckers.back()->mbResult = false; }, "none"},
+        {"checker true", [&] { object.mFlagCheckers.back()->mbResult = true; }, "rock/1"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.mName);
+        step.mChange();
+        renderer().update();
+        EXPECT_EQ(where(), step.mWhere);
+    }
 }
 
 // One model on the Far and Near layers forms two batches; a mask selects groups; each object
