@@ -584,7 +584,8 @@ void cRCBS_ModelGroup::copyFrom(const cRCBS_ModelGroup& source) {
             const cRCBS_Model& from = *source.mModels[i];
             changed |= model.mFlags != from.mFlags;
             model.mFlags = from.mFlags;
-            for (size_t k = 0; k < model.mData.size(); ++k) changed |= model.mData[k]->copyItem(*from.mData[k]);
+            for (size_t k = 0; k < model.mData.size(); ++k)
+                changed |= model.mData[k]->copyItem(*from.mData[k]);
         }
         if (changed) touch();
         return;

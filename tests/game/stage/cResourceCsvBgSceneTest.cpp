@@ -857,7 +857,8 @@ TEST_F(cResourceCsvBgSceneTest, KeptModelValuesWriteAsAFreshCopyWould) {
         kept->apply({0.0f, 0.0f, 0.0f}, keptStage.get());
         const std::vector<float> wrote = takeRoughness(*freshStage);
         EXPECT_EQ(takeRoughness(*keptStage), wrote);
-        for (size_t m = 0; m < wrote.size(); ++m) EXPECT_EQ(wrote[m] == 0.3f, m == written) << "material " << m;
+        for (size_t m = 0; m < wrote.size(); ++m)
+            EXPECT_EQ(wrote[m] == 0.3f, m == written) << "material " << m;
     };
     for (const char* what : {"first", "kept", "kept again"}) frame(what, 1);
 
