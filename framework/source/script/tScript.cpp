@@ -520,7 +520,7 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
         const uint64_t word = std::rotr(addressOf(ip) - s.mImageBase, 2);                \
         if (word > s.mImageWordCount) [[unlikely]] goto handler;                         \
         entry = index[word];                                                             \
-        goto* kLabels[(entry >> kLengthBits) & kLabelMask];                                \
+        goto* kLabels[(entry >> kLengthBits) & kLabelMask];                              \
     }
     // After a decoded instruction: a word of the image or the place just behind the last one.
 #define VX_DISPATCH()                                                                          \
