@@ -1,5 +1,6 @@
 #include "stage/cRCBS_ModelGroup.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,13 @@ int componentOf(const std::string& code) {
     }
 }
 
+// Write counts come from one sequence for all groups, so that no two states of any groups
+// share one, even of a group made where another was.
+uint64_t freshWriteCount() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void writeComponents(const float (&color)[4], float* out) {
     for (int i = 0; i < 4; ++i) {
         if (!std::isnan(color[i])) out[i] = color[i];
@@ -128,7 +136,10 @@ void cRCBS_Model::iData::writeToMaterial(Vx::cModel& model, int32_t index) const
     }
 }
 
-void cRCBS_Model::iData::copyItem(const iData& source) {
+bool cRCBS_Model::iData::copyItem(const iData& source) {
+    // Without a key the names and sub-indices are not compared: taken as changed.
+    const bool changed = mMaterialKey == 0 || mMaterialKey != source.mMaterialKey ||
+                         mMaterialIndex != source.mMaterialIndex || mCode != source.mCode;
     mCode = source.mCode;
     // Equal keys name one column of one table, so the names are equal already.
     if (mMaterialKey == 0 || mMaterialKey != source.mMaterialKey) mMaterial = source.mMaterial;
@@ -144,10 +155,11 @@ void cRCBS_Model::iData::copyItem(const iData& source) {
         const auto& from = static_cast<const cDataColor&>(source);
         for (int i = 0; i < 4; ++i) item.mColor[i] = from.mColor[i];
     }
+    return changed;
 }
 
-void cRCBS_Model::iData::copyBlendItem(const iData& a, const iData& b, float t) {
-    copyItem(a);
+bool cRCBS_Model::iData::copyBlendItem(const iData& a, const iData& b, float t) {
+    const bool changed = copyItem(a);
     // The same arithmetic as blend after a copy: a + (b - a) t, NaN staying NaN.
     if (mDataKind == KIND_F32) {
         auto& item = static_cast<cDataF32&>(*this);
@@ -157,6 +169,7 @@ void cRCBS_Model::iData::copyBlendItem(const iData& a, const iData& b, float t) 
         const auto& to = static_cast<const cDataColor&>(b);
         for (int i = 0; i < 4; ++i) item.mColor[i] += (to.mColor[i] - item.mColor[i]) * t;
     }
+    return changed;
 }
 
 void cRCBS_Model::cDataF32::blend(const iData& target, float t) {
@@ -364,6 +377,10 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     };
 
     bool mbValid = false;
+    // The group's write counts of the states before and after the apply the plan replays:
+    // before, the group is as the plan was made for, but for the target checks.
+    uint64_t mCountBefore = 0;
+    uint64_t mCountAfter = 0;
     const tBg* mpStage = nullptr;
     uint32_t mSeenVersion = 0;
     uint32_t mShapeCount = 0;
@@ -379,6 +396,8 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     std::vector<LOG_T> mLogs;
 
     bool holds(const cRCBS_ModelGroup& group, const tBg& stage) const;
+    // The stage's models still hold the material lists the writes point into.
+    bool targetsHold() const;
     void replay() const;
 };
 
@@ -414,6 +433,16 @@ bool cRCBS_ModelGroup::APPLY_PLAN_T::holds(const cRCBS_ModelGroup& group, const 
     return true;
 }
 
+bool cRCBS_ModelGroup::APPLY_PLAN_T::targetsHold() const {
+    for (const TARGET_T& target : mTargets) {
+        const Vx::cModel* now = target.mpStageModel->getModel();
+        if (now != target.mpModel) return false;
+        if (now && (now->mMaterials.data() != target.mpMaterials || now->mMaterials.size() != target.mCount))
+            return false;
+    }
+    return true;
+}
+
 void cRCBS_ModelGroup::APPLY_PLAN_T::replay() const {
     for (const WRITE_T& write : mWrites) *write.mpTo = *write.mpFrom;
     for (const WRITE_T& write : mColorWrites) {
@@ -430,11 +459,15 @@ void cRCBS_ModelGroup::APPLY_PLAN_T::replay() const {
     }
 }
 
-cRCBS_ModelGroup::cRCBS_ModelGroup() = default;
+cRCBS_ModelGroup::cRCBS_ModelGroup() : mWriteCount(freshWriteCount()) {}
 
 cRCBS_ModelGroup::~cRCBS_ModelGroup() = default;
 
-cRCBS_ModelGroup::cRCBS_ModelGroup(const cRCBS_ModelGroup& other) {
+void cRCBS_ModelGroup::touch() {
+    mWriteCount = freshWriteCount();
+}
+
+cRCBS_ModelGroup::cRCBS_ModelGroup(const cRCBS_ModelGroup& other) : mWriteCount(freshWriteCount()) {
     mModels.reserve(other.mModels.size());
     for (const std::unique_ptr<cRCBS_Model>& model : other.mModels)
         mModels.push_back(std::make_unique<cRCBS_Model>(*model));
@@ -526,6 +559,7 @@ std::unique_ptr<cRCBS_ModelGroup> cRCBS_ModelGroup::read(const RCBS_CELLS_T& cel
         const int component = componentOf(code);
         if (component >= 0) color->mColor[component] = number;
     }
+    if (group) group->touch();
     return group;
 }
 
@@ -544,15 +578,20 @@ bool cRCBS_ModelGroup::hasLayoutOf(const cRCBS_ModelGroup& other) const {
 
 void cRCBS_ModelGroup::copyFrom(const cRCBS_ModelGroup& source) {
     if (hasLayoutOf(source)) {
+        bool changed = false;
         for (size_t i = 0; i < mModels.size(); ++i) {
             cRCBS_Model& model = *mModels[i];
             const cRCBS_Model& from = *source.mModels[i];
+            changed |= model.mFlags != from.mFlags;
             model.mFlags = from.mFlags;
-            for (size_t k = 0; k < model.mData.size(); ++k) model.mData[k]->copyItem(*from.mData[k]);
+            for (size_t k = 0; k < model.mData.size(); ++k)
+                changed |= model.mData[k]->copyItem(*from.mData[k]);
         }
+        if (changed) touch();
         return;
     }
     ++mShapeCount;
+    touch();
     if (mModels.size() != source.mModels.size()) {
         mModels.clear();
         for (const std::unique_ptr<cRCBS_Model>& from : source.mModels) {
@@ -586,13 +625,51 @@ void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGro
         blend(b, t);
         return;
     }
+    bool changed = false;
     for (size_t i = 0; i < mModels.size(); ++i) {
         cRCBS_Model& model = *mModels[i];
         const cRCBS_Model& from = *a.mModels[i];
         const cRCBS_Model& to = *b.mModels[i];
+        changed |= model.mFlags != from.mFlags;
         model.mFlags = from.mFlags;
-        for (size_t k = 0; k < model.mData.size(); ++k) model.mData[k]->copyBlendItem(*from.mData[k], *to.mData[k], t);
+        for (size_t k = 0; k < model.mData.size(); ++k)
+            changed |= model.mData[k]->copyBlendItem(*from.mData[k], *to.mData[k], t);
     }
+    if (changed) touch();
+}
+
+bool cRCBS_ModelGroup::restoreIndicesFrom(const cRCBS_ModelGroup& source) {
+    const size_t models = source.mModels.size();
+    if (models != mModels.size()) return false;
+    // As the last apply left the group, and that apply began from this very restore: the plan
+    // knows the indices the restore gives.
+    const APPLY_PLAN_T* plan = mpPlan.get();
+    if (plan && plan->mbValid && mWriteCount == plan->mCountAfter && plan->mCountBefore == mRestoreCount &&
+        mpRestoreSource == &source && mRestoreSourceCount == source.mWriteCount) {
+        for (const APPLY_PLAN_T::ITEM_T& item : plan->mItems) item.mpItem->mMaterialIndex = item.mIndexBefore;
+        mWriteCount = plan->mCountBefore;
+        return true;
+    }
+    const std::unique_ptr<cRCBS_Model>* fromModels = source.mModels.data();
+    const std::unique_ptr<cRCBS_Model>* intoModels = mModels.data();
+    for (size_t i = 0; i < models; ++i) {
+        if (fromModels[i]->mData.size() != intoModels[i]->mData.size()) return false;
+    }
+    bool changed = false;
+    for (size_t i = 0; i < models; ++i) {
+        const auto& fromItems = fromModels[i]->mData;
+        const auto& intoItems = intoModels[i]->mData;
+        for (size_t k = 0; k < fromItems.size(); ++k) {
+            const int32_t index = fromItems[k]->mMaterialIndex;
+            changed |= intoItems[k]->mMaterialIndex != index;
+            intoItems[k]->mMaterialIndex = index;
+        }
+    }
+    if (changed) touch();
+    mpRestoreSource = &source;
+    mRestoreSourceCount = source.mWriteCount;
+    mRestoreCount = mWriteCount;
+    return true;
 }
 
 void cRCBS_ModelGroup::blend(const cRCBS_ModelGroup& target, float t) {
@@ -623,9 +700,17 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
     }
     if (!mpPlan) mpPlan = std::make_unique<APPLY_PLAN_T>();
     APPLY_PLAN_T& plan = *mpPlan;
-    if (plan.holds(*this, stage)) {
+    // The same write count as the plan's start stands for the same models and items.
+    bool holds = plan.mbValid && mWriteCount == plan.mCountBefore && plan.mpStage == &stage &&
+                 plan.mSeenVersion == mSeenVersion && plan.mShapeCount == mShapeCount && plan.targetsHold();
+    if (!holds && plan.holds(*this, stage)) {
+        holds = true;
+        plan.mCountBefore = mWriteCount;
+    }
+    if (holds) {
         // The model values replay; stage objects are looked up by name each time.
         plan.replay();
+        mWriteCount = plan.mCountAfter;
         for (const std::unique_ptr<cRCBS_Model>& model : mModels) {
             if (model->mKind != cRCBS_Model::KIND_MODEL) model->apply(stage);
         }
@@ -634,6 +719,7 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
 
     // Apply for real, writing down what went where.
     plan.mbValid = true;
+    plan.mCountBefore = mWriteCount;
     plan.mpStage = &stage;
     plan.mSeenVersion = mSeenVersion;
     plan.mShapeCount = mShapeCount;
@@ -721,4 +807,11 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
         for (size_t j = 0; j < items; ++j) plan.mItems[kept.mFirstItem + j].mIndexAfter = model.mData[j]->mMaterialIndex;
         plan.mModels.push_back(kept);
     }
+    for (const APPLY_PLAN_T::ITEM_T& item : plan.mItems) {
+        if (item.mIndexAfter != item.mIndexBefore) {
+            touch();
+            break;
+        }
+    }
+    plan.mCountAfter = mWriteCount;
 }

@@ -62,10 +62,11 @@ public:
         int32_t resolveMaterial(const Vx::cModel& model, const std::string& modelName);
         // The values into the material at index (a valid one); colours of another code log.
         void writeToMaterial(Vx::cModel& model, int32_t index) const;
-        // Code, material, index and values of an item of the same kind, without a call.
-        void copyItem(const iData& source);
-        // The values a + (b - a) t of two items of this kind; the rest from a.
-        void copyBlendItem(const iData& a, const iData& b, float t);
+        // Code, material, index and values of an item of the same kind, without a call. True
+        // when anything but the values changed (the material's key or index).
+        bool copyItem(const iData& source);
+        // The values a + (b - a) t of two items of this kind; the rest from a. True as copyItem.
+        bool copyBlendItem(const iData& a, const iData& b, float t);
 
     protected:
         iData(const iData&) = default;
@@ -164,6 +165,17 @@ public:
     // position when both are of one kind.
     void blend(const cRCBS_ModelGroup& target, float t);
     void apply(tBg& stage);
+    // Every item's material index set to the source's item's, as copyFrom(source) would set
+    // them; false, having changed nothing, when the two groups' layouts differ.
+    bool restoreIndicesFrom(const cRCBS_ModelGroup& source);
+
+    // What the models and items hold apart from their values (the models and items themselves,
+    // names, keys, flags and material indices) carries a number that no other state of any
+    // group has had: the group's own calls take a new one for each change, and give an old one
+    // back when they put that state back exactly. Whoever changes mModels or an item from
+    // outside must call touch() after.
+    uint64_t getWriteCount() const { return mWriteCount; }
+    void touch();
 
     std::vector<std::unique_ptr<cRCBS_Model>> mModels;
 
@@ -181,4 +193,10 @@ private:
     std::unique_ptr<APPLY_PLAN_T> mpPlan;
     // Bumped whenever the models or items are made again.
     uint32_t mShapeCount = 0;
+    uint64_t mWriteCount;
+    // The last restoreIndicesFrom done item by item: its source, the source's count then
+    // and this group's count after it.
+    const cRCBS_ModelGroup* mpRestoreSource = nullptr;
+    uint64_t mRestoreSourceCount = 0;
+    uint64_t mRestoreCount = 0;
 };

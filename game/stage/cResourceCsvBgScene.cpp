@@ -336,20 +336,7 @@ void cResourceCsvBgScene::PICK_CACHE_T::copy(iRCBSRow& work, const iRCBSRow& sou
         const cRCBS_ModelGroup* from = source.mpModelGroup.get();
         cRCBS_ModelGroup* into = work.mpModelGroup.get();
         if (!from || !into) return;
-        const size_t models = from->mModels.size();
-        if (models == into->mModels.size()) {
-            const std::unique_ptr<cRCBS_Model>* fromModels = from->mModels.data();
-            const std::unique_ptr<cRCBS_Model>* intoModels = into->mModels.data();
-            size_t i = 0;
-            for (; i < models; ++i) {
-                const auto& fromItems = fromModels[i]->mData;
-                const auto& intoItems = intoModels[i]->mData;
-                const size_t items = fromItems.size();
-                if (items != intoItems.size()) break;
-                for (size_t k = 0; k < items; ++k) intoItems[k]->mMaterialIndex = fromItems[k]->mMaterialIndex;
-            }
-            if (i == models) return;
-        }
+        if (into->restoreIndicesFrom(*from)) return;
     }
     work.copyFrom(source);
     mpCopiedInto = &work;

@@ -520,12 +520,12 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
         const uint64_t word = std::rotr(addressOf(ip) - s.mImageBase, 2);                \
         if (word > s.mImageWordCount) [[unlikely]] goto handler;                         \
         entry = index[word];                                                             \
-        goto* kLabels[(entry >> kWordBits) & kLabelMask];                                \
+        goto* kLabels[(entry >> kLengthBits) & kLabelMask];                              \
     }
     // After a decoded instruction: a word of the image or the place just behind the last one.
 #define VX_DISPATCH()                                                                          \
     entry = *reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(addressOf(ip) + indexShift)); \
-    goto* kLabels[(entry >> kWordBits) & kLabelMask]
+    goto* kLabels[(entry >> kLengthBits) & kLabelMask]
 
     if (!ip) return;
     VX_DISPATCH_CHECKED();
@@ -533,7 +533,7 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
 #define VX_SHAPE_BODY(op, a, b, x)                                                                     \
     shape_##op##_##a##_##b##_##x : {                                                                   \
         const uint8_t* done = runShaped<QuickOp::op, Kind::a, Kind::b, Kind::x>(                       \
-            forms[entry >> kSlotShift], s, ip, ip + (entry & kWordMask) * 4);                          \
+            forms[entry >> kSlotShift], s, ip, ip + (entry & kLengthMask));                                  \
         if (!done) [[unlikely]] goto handler;                                                          \
         ip = done;                                                                                     \
         if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                           \
@@ -556,7 +556,7 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
 undecoded:
     entry = decodeForm(ip);
     forms = std::launder(reinterpret_cast<const SHAPED_T*>(mForms.data()));
-    goto* kLabels[(entry >> kWordBits) & kLabelMask];
+    goto* kLabels[(entry >> kLengthBits) & kLabelMask];
 
 handler: {
     // Jumps and readers are checked, so only running off the end gets here.

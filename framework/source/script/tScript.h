@@ -504,7 +504,8 @@ private:
         // An immediate as the command reads it: sign- or zero-extended, or a float's double.
         uint64_t mImmediate;
     };
-    // A decoded instruction: one cache line.
+    // An instruction as the decoder reads it, before it is shaped into a record. Its size and
+    // alignment are those of a record slot: mForms holds the records in slots of this type.
     struct alignas(64) QUICK_FORM_T {
         QuickOp mOp;
         uint8_t mCondition;
@@ -513,12 +514,6 @@ private:
         int32_t mJump;
         QUICK_OPERAND_T mOperand[3];
     };
-    // mpFormIndex entries: 0 not decoded yet, kHandlerForm done by the handler, else the
-    // record's number in mForms plus 1, shifted by kFormShift, over the instruction's length in
-    // words: the next instruction is found from the entry alone, without waiting for the record.
-    static constexpr uint32_t kHandlerForm = UINT32_MAX;
-    static constexpr uint32_t kFormShift = 3;
-    static constexpr uint32_t kFormWords = (1u << kFormShift) - 1;
     // Every this many jumps and loops one goes through its handler instead, so that whoever
     // wraps a group's handler (an instruction budget) still sees a loop of decoded commands.
     static constexpr uint32_t kQuickJumps = 16;
@@ -527,13 +522,6 @@ private:
     [[gnu::noinline]] uint32_t decodeForm(const uint8_t* ip);
     bool decodeOperand(uint8_t desc, const uint8_t*& p, bool advance, ReadAs as, QUICK_OPERAND_T& out,
                        uint8_t& next) const;
-    // Does a decoded instruction of operation kOp: the next instruction, or null having changed
-    // nothing when the handler must do it.
-    template <QuickOp kOp>
-    [[gnu::always_inline]] const uint8_t* runForm(const QUICK_FORM_T& form, uint64_t* record, const uint8_t* ip,
-                                                  const uint8_t* next, uint32_t& jumpsLeft);
-    [[gnu::always_inline]] bool fetch(const QUICK_OPERAND_T& operand, const uint64_t* record, uint64_t& value,
-                                      uint64_t& address) const;
     void freeForms();
 
     // The readers' fast path (see below the class): true with the operand decoded, or false
@@ -657,7 +645,10 @@ private:
     uint64_t mVariablesBase = 0;
     uint64_t mVariablesCellCount = 0;
     uint64_t* mpRecords = nullptr;
-    // One entry per word of the image (see kHandlerForm), and the decoded records.
+    // One entry per word of the image, plus one past its end that sends execution to the
+    // handler: the decoded record's slot in mForms, the label of the code that runs it and the
+    // instruction's length in words (the layout is scriptShape's, tScriptShapes.h). A zero
+    // entry is a word not decoded yet.
     uint32_t* mpFormIndex = nullptr;
     std::vector<QUICK_FORM_T> mForms;
     // Numbers of records dropped by codeChanged, for the next decodes to take.

@@ -250,7 +250,7 @@ uint32_t tScript::decodeForm(const uint8_t* ip) {
     // loop reads them only as such.
     static_assert(sizeof(SHAPED_T) == sizeof(QUICK_FORM_T) && alignof(SHAPED_T) == alignof(QUICK_FORM_T));
     new (&mForms[slot]) SHAPED_T(shaped);
-    const uint32_t entry = makeEntry(slot, label, static_cast<uint32_t>(p - ip) / 4u);
+    const uint32_t entry = makeEntry(slot, label, static_cast<uint32_t>(p - ip));
     mpFormIndex[word] = entry;
     return entry;
 }
@@ -270,7 +270,7 @@ void tScript::codeChanged(const void* at, size_t bytes) {
     const size_t words = mImageSize / 4;
     for (size_t w = static_cast<size_t>(from / 4); w < words && w * 4 < to; ++w) {
         const uint32_t entry = mpFormIndex[w];
-        if (((entry >> kWordBits) & kLabelMask) > kHandlerLabel) mFreeForms.push_back(entry >> kSlotShift);
+        if (((entry >> kLengthBits) & kLabelMask) > kHandlerLabel) mFreeForms.push_back(entry >> kSlotShift);
         mpFormIndex[w] = 0;
     }
 }

@@ -49,20 +49,21 @@ struct alignas(64) SHAPED_T {
 static_assert(sizeof(SHAPED_T) == 64);
 
 // Index entries: the record's slot above kSlotShift, the label in between, the instruction's
-// length in words below. Label 0 is "not decoded yet" (so a zeroed index needs no filling) and
-// label 1 "done by the handler".
-constexpr uint32_t kWordBits = 3;
+// length in bytes (whole words, at most 7) below: the next instruction's address is one mask
+// and one add away from the entry. Label 0 is "not decoded yet" (so a zeroed index needs no
+// filling) and label 1 "done by the handler".
+constexpr uint32_t kLengthBits = 5;
 constexpr uint32_t kLabelBits = 9;
-constexpr uint32_t kSlotShift = kWordBits + kLabelBits;
-constexpr uint32_t kWordMask = (1u << kWordBits) - 1;
+constexpr uint32_t kSlotShift = kLengthBits + kLabelBits;
+constexpr uint32_t kLengthMask = (1u << kLengthBits) - 1;
 constexpr uint32_t kLabelMask = (1u << kLabelBits) - 1;
 constexpr uint32_t kUndecodedLabel = 0;
 constexpr uint32_t kHandlerLabel = 1;
-constexpr uint32_t kHandlerEntry = kHandlerLabel << kWordBits;
+constexpr uint32_t kHandlerEntry = kHandlerLabel << kLengthBits;
 constexpr uint32_t kMaxSlots = 1u << (32 - kSlotShift);
 
-constexpr uint32_t makeEntry(uint32_t slot, uint32_t label, uint32_t words) {
-    return slot << kSlotShift | label << kWordBits | words;
+constexpr uint32_t makeEntry(uint32_t slot, uint32_t label, uint32_t bytes) {
+    return slot << kSlotShift | label << kLengthBits | bytes;
 }
 
 // Every label the loop has, in the order of its table after the two above: X(op, a, b, x)

@@ -810,5 +810,67 @@ TEST_F(cResourceCsvBgSceneTest, ModelValuesFollowTheStagesModels) {
     EXPECT_FLOAT_EQ(leafOf(*stage, 1).mColor[0], 0.7f);
 }
 
+// A working row kept by its pick and applied frame after frame writes where a fresh copy of the
+// row would, while the row it copies learns a material index elsewhere and the stage's material
+// lists change. The index a row holds is a hint that shows only with two materials of one name:
+// a hint pointing at the second is taken over the first.
+TEST_F(cResourceCsvBgSceneTest, KeptModelValuesWriteAsAFreshCopyWould) {
+    auto rockStage = [this](const std::string& path, const std::vector<std::string>& names) {
+        std::unique_ptr<tBg> stage = loaded(makeStage());
+        const uint8_t white[4] = {255, 255, 255, 255};
+        tools::MDL_DESC_T desc = meshModel({rectangle("Quad", 0, 0, 1, 1, white, true)});
+        desc.materials[0].name = names[0];
+        for (size_t i = 1; i < names.size(); ++i) {
+            tools::MDL_MATERIAL_T material;
+            material.name = names[i];
+            desc.materials.push_back(material);
+        }
+        const std::vector<uint8_t> bytes = tools::writeModel(desc);
+        resident(path, std::string(bytes.begin(), bytes.end()));
+        stage->addModel(cBgModel::create(stage.get(), path));
+        return stage;
+    };
+    // The roughness of each material, each set back to -1 for the next frame.
+    auto takeRoughness = [](tBg& stage) {
+        std::vector<float> values;
+        for (Vx::cModel::MATERIAL_SB_T& material : stage.getModels()[0]->getModel()->mMaterials) {
+            values.push_back(material.mParam.mParams[8]);
+            material.mParam.mParams[8] = -1.0f;
+        }
+        return values;
+    };
+    const cResourceCsvBgScene& table =
+        load({"Name", "Model~Rock~Leaf~Roughness"}, {{{"Name", "-"}, {"Model~Rock~Leaf~Roughness", "0.3"}}},
+             "Param/Bg/Kept/Rock.csvbs");
+    const auto& rows = table.getRowList();
+    std::unique_ptr<tBg> freshStage = rockStage("Param/Bg/Kept/Fresh/Rock.zkmdl", {"Bark", "Leaf", "Leaf"});
+    std::unique_ptr<tBg> keptStage = rockStage("Param/Bg/Kept/Kept/Rock.zkmdl", {"Bark", "Leaf", "Leaf"});
+    std::unique_ptr<tBg> elsewhere = rockStage("Param/Bg/Kept/Other/Rock.zkmdl", {"Bark", "Bark", "Leaf"});
+    std::unique_ptr<iRCBSRow> kept = iRCBSRow::clone(*rows[0]);
+    cResourceCsvBgScene::PICK_CACHE_T cache;
+    auto frame = [&](const char* what, size_t written) {
+        SCOPED_TRACE(what);
+        std::unique_ptr<iRCBSRow> fresh = iRCBSRow::clone(*rows[0]);
+        cResourceCsvBgScene::pickTimeRow(rows, *fresh, 0, 0, 100.0f);
+        fresh->apply({0.0f, 0.0f, 0.0f}, freshStage.get());
+        cResourceCsvBgScene::pickTimeRow(rows, *kept, 0, 0, 100.0f, &cache);
+        kept->apply({0.0f, 0.0f, 0.0f}, keptStage.get());
+        const std::vector<float> wrote = takeRoughness(*freshStage);
+        EXPECT_EQ(takeRoughness(*keptStage), wrote);
+        for (size_t m = 0; m < wrote.size(); ++m)
+            EXPECT_EQ(wrote[m] == 0.3f, m == written) << "material " << m;
+    };
+    for (const char* what : {"first", "kept", "kept again"}) frame(what, 1);
+
+    // The table's row learns index 2 on another stage: copies take it, and so must the kept row.
+    rows[0]->apply({0.0f, 0.0f, 0.0f}, elsewhere.get());
+    for (const char* what : {"after the row learnt 2", "kept after that"}) frame(what, 2);
+
+    // The second Leaf goes: the hint points past the list, and the first Leaf is found.
+    freshStage->getModels()[0]->getModel()->mMaterials.pop_back();
+    keptStage->getModels()[0]->getModel()->mMaterials.pop_back();
+    for (const char* what : {"second leaf gone", "kept once more"}) frame(what, 1);
+}
+
 }  // namespace
 }  // namespace yoha::test
