@@ -102,6 +102,15 @@ void BM_WaterWaveStep(benchmark::State& state) {
         return;
     }
     drainGpu();
+    // Two more untimed frames let the driver build the program variants each target turn
+    // needs.
+    for (int i = 0; i < 2; ++i) {
+        s.storeHits();
+        s.water->setSteps(kSteps);
+        s.water->simulate();
+        s.water->drawSurface();
+        drainGpu();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         s.storeHits();
@@ -135,6 +144,9 @@ struct BaselineFrame {
     Vx::sGraphics* graphics = nullptr;
     uint32_t counter = 0;
 
+    // Instanced apart for the untimed first frame (0) and the timed ones (1), so a profiler
+    // can count the timed ones alone.
+    template <int kTimed>
     __attribute__((noinline)) void submitBaselineFrame() {
         static constexpr float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         for (uint8_t step = 0; step < kSteps; ++step) {
@@ -231,8 +243,13 @@ void BM_WaterWaveStep_Baseline(benchmark::State& state) {
     f.projection = s.camera->getProjectionMatrix();
     f.white = s.graphics->getTexture(0);
     f.graphics = s.graphics.get();
+    // Three frames outside the timing, as the surface has.
+    for (int i = 0; i < 3; ++i) {
+        f.submitBaselineFrame<0>();
+        drainGpu();
+    }
     for (auto _ : state) {
-        f.submitBaselineFrame();
+        f.submitBaselineFrame<1>();
         state.PauseTiming();
         drainGpu();
         state.ResumeTiming();
