@@ -11,6 +11,7 @@
 #include "debug/cDebugMenuItem.h"
 #include "debug/cDebugMenuRoot.h"
 #include "debug/sDebugMenu.h"
+#include "device/Window.h"
 #include "graphics/iPrim.h"
 #include "graphics/sPrim.h"
 #include "graphics/sTexture.h"
@@ -25,6 +26,7 @@
 #include "widget/tHudCapBar.h"
 #include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudGauss.h"
 #include "widget/tHudRadarChart.h"
 #include "widget/tHudTexture.h"
 #include "widget/tHudVScroll.h"
@@ -440,6 +442,69 @@ TEST_F(HudWidgetRowsTest, WindowTitleRowKillsAndRemakesTheTitle) {
     edit(window, title, 0, -1);
     EXPECT_TRUE(window->mbTitle);
     EXPECT_NE(window->getTitleTexture(), nullptr);
+}
+
+TEST_F(HudWidgetRowsTest, BlurredPanelRowsStepSizesDispersionScaleAndTakeASourceByName) {
+    const uint32_t gauss = hashString("Gauss");
+    auto* panel = make<Vx::tHudGauss>();
+    mPage.select(panel);
+    EXPECT_GT(mPage.findRow(gauss, 0), mPage.findRow(hashString("TextureBase"), 0))
+        << "after the texture widget's";
+    EXPECT_EQ(mPage.findRow(gauss + 3, 0), mPage.findRow(gauss, 0) + 3);
+
+    // Width: up from automatic to 32, doubled, halved, and below 32 automatic again; a step
+    // down on automatic also gives 32. Decide turns to the height.
+    const struct {
+        int32_t step;
+        bool decide;
+        uint16_t width, height;
+    } sizes[] = {{1, false, 32, 0},  {1, false, 64, 0}, {1, false, 128, 0}, {-1, false, 64, 0},
+                 {-1, false, 32, 0}, {-1, false, 0, 0}, {-1, false, 32, 0}, {0, true, 32, 0},
+                 {1, false, 32, 32}, {-1, false, 32, 0}};
+    for (const auto& c : sizes) {
+        edit(panel, gauss, 0, c.step, c.decide);
+        EXPECT_EQ(panel->mRenderTargetSize[0], c.width) << c.step;
+        EXPECT_EQ(panel->mRenderTargetSize[1], c.height) << c.step;
+    }
+    EXPECT_EQ(Vx::tHudGauss::stepTargetSize(4096, 1), 4096) << "kept within the largest size";
+    EXPECT_EQ(print(panel, gauss, 0), "Render Target Size : 32, 0\n");
+
+    panel->mDispersion.play(Vx::iEasing::Loop, 1.0f, Vx::iEasing::Linear, 1.0f, 0.0f, 2.0f, true);
+    edit(panel, gauss + 1, 0, 25);
+    EXPECT_FLOAT_EQ(panel->mDispersion.mCurrent, 0.25f);
+    EXPECT_FALSE(panel->mDispersion.isActive()) << "the easing stops at the edited value";
+    edit(panel, gauss + 1, 0, -100);
+    EXPECT_EQ(panel->mDispersion.mCurrent, 0.0f) << "never below 0";
+    edit(panel, gauss + 2, 0, -30);
+    EXPECT_FLOAT_EQ(panel->mGaussScale, 0.7f);
+    edit(panel, gauss + 2, 0, -100);
+    EXPECT_EQ(panel->mGaussScale, 0.0f);
+    EXPECT_EQ(print(panel, gauss + 1, 0), "Gauss Dispersion : 0.00\n");
+    EXPECT_EQ(print(panel, gauss + 2, 0), "Gauss Scale : 0.00\n");
+
+    // The texture row: a typed name, taken on Enter; a name nothing is registered under
+    // gives no source.
+    mTextures.push_back(HudTexture::solid("Hud/Blur.zktex", 4, 4, 0xFF0000FFu));
+    const auto type = [&](const std::string& text) {
+        for (const char c : text) {
+            mKeyboard->handleMessage(Zarnik::WINDOW_MESSAGE_CHAR, static_cast<uint64_t>(c), 0);
+            mKeyboard->update();
+            edit(panel, gauss + 3, 0, 0);
+        }
+        mKeyboard->update();
+    };
+    type("hud/blur.zktex");
+    EXPECT_EQ(print(panel, gauss + 3, 0), "Texture : \"hud/blur.zktex\"\n");
+    mKeyboard->getOrCreateKey(Vx::sKeyboard::KEY_ENTER).mTrigger = 1;
+    edit(panel, gauss + 3, 0, 0);
+    EXPECT_EQ(panel->mSrcTextureHash, mTextures[0]->id());
+    EXPECT_EQ(panel->getSource(), mTextures[0]->get()->getView().get());
+    mKeyboard->getOrCreateKey(Vx::sKeyboard::KEY_ENTER).mTrigger = 0;
+    type("x");
+    mKeyboard->getOrCreateKey(Vx::sKeyboard::KEY_ENTER).mTrigger = 1;
+    edit(panel, gauss + 3, 0, 0);
+    EXPECT_EQ(panel->mSrcTextureHash, 0u);
+    EXPECT_EQ(panel->getSource(), nullptr);
 }
 
 }  // namespace
