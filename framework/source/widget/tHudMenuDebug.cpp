@@ -161,7 +161,8 @@ void tHudMenu::printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t colo
             }
             break;
         case DBG_COLUMN:
-            debug_print::format(color, "Column : %d/%d\n", std::min<int>(mDebugColumn, static_cast<int>(columns) - 1),
+            debug_print::format(color, "Column : %d/%d\n",
+                                std::min<int>(mDebugColumn, static_cast<int>(columns) - 1),
                                 static_cast<int>(columns) - 1);
             break;
         case DBG_COLUMN_MARGIN:

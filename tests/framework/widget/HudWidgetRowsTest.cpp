@@ -80,7 +80,8 @@ protected:
     // A menu as the factory makes it (with its highlight), of a set width so that a slot
     // rebuild leaves its flags alone.
     Vx::tHudMenu* makeMenu() {
-        auto* menu = dynamic_cast<Vx::tHudMenu*>(Vx::cHudCreatorGroup(hashString("Menu"), mGroup, 7).create());
+        auto* menu =
+            dynamic_cast<Vx::tHudMenu*>(Vx::cHudCreatorGroup(hashString("Menu"), mGroup, 7).create());
         EXPECT_NE(menu, nullptr);
         if (!menu) return nullptr;
         menu->setup();
@@ -176,7 +177,9 @@ TEST_F(HudWidgetRowsTest, EachClassNumbersItsRowsAfterItsBases) {
          45},
         {"menu: after the window's",
          [this] { return makeMenu(); },
-         {{44, hashString("Window") + 6, 0, ""}, {45, hashString("Menu"), 0, "Menu"}, {54, hashString("Menu") + 9, 0, ""}},
+         {{44, hashString("Window") + 6, 0, ""},
+          {45, hashString("Menu"), 0, "Menu"},
+          {54, hashString("Menu") + 9, 0, ""}},
          55},
     };
     // The widget's rows follow the page's own lines.
