@@ -212,6 +212,11 @@ void tTanemomiSenbetsu::updateWater(float dt) {
     mpWater->mDiffuseColor = plain.mDiffuseColor + (look.mDiffuseColor - plain.mDiffuseColor) * e;
     mpWater->mFresnelRangeAlpha =
         plain.mFresnelRangeAlpha + (look.mFresnelRangeAlpha - plain.mFresnelRangeAlpha) * e;
+    // The surface draws with its material: the look is its colour and fresnel alpha.
+    const Vx::Vec4& color = mpWater->mDiffuseColor;
+    mpWater->mMaterial.mDiffuseColor = Vx::ColorF(color.x, color.y, color.z, color.w);
+    mpWater->mMaterial.mFresnelRangeAlpha =
+        Vx::cRangeValue<float>(mpWater->mFresnelRangeAlpha.x, mpWater->mFresnelRangeAlpha.y);
     Vx::Matrix surface = mWorld;
     surface.r3.y += kSurfaceHeight;
     mpWater->setWorldMatrix(surface);

@@ -37,9 +37,19 @@ void tWaterBump::setMaskTexture(const std::string& path) {
 }
 
 void tWaterBump::addDisturbance(uint32_t kind, float a, float b, float c, uint8_t flag, float x, float z) {
-    std::lock_guard lock(mHitMutex);
-    if (mDisturbances.size() >= kMaxDisturbances) mDisturbances.erase(mDisturbances.begin());
-    mDisturbances.push_back(DISTURBANCE_T{kind, {a, b, c}, flag, x, z});
+    {
+        std::lock_guard lock(mHitMutex);
+        if (mDisturbances.size() >= kMaxDisturbances) mDisturbances.erase(mDisturbances.begin());
+        mDisturbances.push_back(DISTURBANCE_T{kind, {a, b, c}, flag, x, z});
+    }
+    // The hit takes the same lock, so it goes in after the record.
+    EFFECT_HIT_T hit;
+    hit.mKind = kind;
+    hit.mSize = a;
+    hit.mStrength = b;
+    hit.mAngle = c;
+    hit.mForce = flag;
+    receiveLocal(hit, x * 2.0f, z * 2.0f);
 }
 
 std::vector<tWaterBump::DISTURBANCE_T> tWaterBump::takeDisturbances() {

@@ -47,7 +47,9 @@ public:
 
     void setEnvironmentTexture(const std::string& path);
     void setMaskTexture(const std::string& path);
-    // Records the disturbance; any thread may call it.
+    // Records the disturbance and offers it to the waves as a local hit: the three values are
+    // the hit's size, strength and angle, the flag its force byte, and (x, z) in -0.5..0.5
+    // spans the surface. Any thread may call it.
     void addDisturbance(uint32_t kind, float a, float b, float c, uint8_t flag, float x, float z);
     // The recorded disturbances, oldest first, taken out.
     std::vector<DISTURBANCE_T> takeDisturbances();

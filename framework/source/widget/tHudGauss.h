@@ -37,6 +37,15 @@ public:
     void writeJson(std::string& text, uint8_t depth, std::vector<INNER_HUD_T>& inner) override;
     void readJson(const picojson::object& object) override;
     void collectTexturePaths(std::vector<std::string>& list) override;
+    // The editor rows after the texture widget's: target size, dispersion, scale and the
+    // source texture's name.
+    void addDebugItems(cHudDmParam& page) override;
+    void editDebug(cHudDmParam& page) override;
+    void printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t color, bool editing) override;
+    enum DEBUG_ROW : uint32_t { DBG_GAUSS_SIZE, DBG_GAUSS_DISPERSION, DBG_GAUSS_SCALE, DBG_GAUSS_TEXTURE };
+    // A size row's step: doubled up, halved down; below 32 is automatic (0), and a step up
+    // from automatic gives 32.
+    static uint16_t stepTargetSize(uint16_t size, int32_t step);
 
     // Replaces the image and work targets by new ones of the size; a size of 0 or above
     // kMaxTargetSize is logged and brought within them.
@@ -76,6 +85,8 @@ private:
     float mLastDispersion = -1.0f;
     const Zarnik::CViewBase* mpSource = nullptr;
     uint32_t mCaptureCount = 0;
+    // The texture name being typed on the editor's texture row.
+    std::string mDebugTextureName;
 };
 
 }  // namespace Vx

@@ -95,6 +95,24 @@ public:
     bool hitTest(HIT_QUERY_T& query) override;
     void writeJson(std::string& text, uint8_t depth, std::vector<INNER_HUD_T>& inner) override;
     void readJson(const picojson::object& object) override;
+    void addDebugItems(cHudDmParam& page) override;
+    void editDebug(cHudDmParam& page) override;
+    void printDebug(cHudDmParam& page, cDebugMenuItem& item, uint32_t color, bool editing) override;
+    // Rows: hashString("Menu") + k. The flag row keeps its chosen flag as its value; the
+    // column row's choice is the menu's, since the two display rows below it show that entry.
+    enum DebugRow : uint32_t {
+        DBG_MENU_FLAG = 0,
+        DBG_CR,
+        DBG_DROP_SHADOW,
+        DBG_ROWS,
+        DBG_SELECT,
+        DBG_SELECT_POSITION,
+        DBG_SELECT_SIZE,
+        DBG_COLUMN,
+        DBG_COLUMN_MARGIN,
+        DBG_COLUMN_WIDTH,
+        DBG_MENU_COUNT
+    };
 
     cHudMenuRowData* addRow();
     cHudMenuRowData* createTitleRow();
@@ -153,6 +171,8 @@ public:
     Vec2 mOffset;
     // Set by the owner, not owned.
     tHudFont* mpHelpText = nullptr;
+    // The column layout entry the editor shows.
+    uint8_t mDebugColumn = 0;
 
 private:
     void placeRow(SLOT_T& slot, cHudMenuRowData* row, float freeWidth);

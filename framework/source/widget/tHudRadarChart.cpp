@@ -61,6 +61,13 @@ inline tHudRadarChart::VERTEX_T makeVertex(const Vec3& p, Color c) {
     return v;
 }
 
+// A corner marker's five vertices: the centre in the inner colour, the rim in the outer one.
+inline void writeMarkerVertices(const Vec3& corner, const tHudRadarChart::FRAME_T& frame, Color inner,
+                                Color rim, tHudRadarChart::VERTEX_T* out) {
+    out[0] = makeVertex(corner + frame.mDepth * 3.0f, inner);
+    for (uint32_t j = 0; j < 4; ++j) out[j + 1] = makeVertex(corner + frame.mMarkerOffsets[j], rim);
+}
+
 // Pieces of a "," separated list; empty pieces are dropped.
 std::vector<std::string> splitList(const std::string& text) {
     std::vector<std::string> pieces;
@@ -334,10 +341,8 @@ void tHudRadarChart::writeMarker(uint32_t g, uint32_t k, const FRAME_T& frame, c
                                  VERTEX_T* out) const {
     const GRAPH_T& graph = mGraphs[g];
     const int16_t hue = graph.mValues[k].mHueShift;
-    out[0] = makeVertex(corner + frame.mDepth * 3.0f,
-                        calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, hue, frame));
-    const Color rim = calcVertexColor(graph.mColor[COLOR_POINT_OUT].mCurrent, hue, frame);
-    for (uint32_t j = 0; j < 4; ++j) out[j + 1] = makeVertex(corner + frame.mMarkerOffsets[j], rim);
+    writeMarkerVertices(corner, frame, calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, hue, frame),
+                        calcVertexColor(graph.mColor[COLOR_POINT_OUT].mCurrent, hue, frame), out);
 }
 
 uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VERTEX_T* out) const {
@@ -348,7 +353,18 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
     writeBody(g, frame, corners, out);
     writeOutline(g, frame, corners, out + n + 1);
     VERTEX_T* markers = out + 2 * (n + 1);
-    for (uint32_t k = 0; k < n; ++k) writeMarker(g, k, frame, corners[k], markers + k * kMarkerVertices);
+    // The marker colours once for every axis without a hue shift of its own.
+    const GRAPH_T& graph = mGraphs[g];
+    const Color inner = calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, 0, frame);
+    const Color rim = calcVertexColor(graph.mColor[COLOR_POINT_OUT].mCurrent, 0, frame);
+    for (uint32_t k = 0; k < n; ++k) {
+        VERTEX_T* marker = markers + k * kMarkerVertices;
+        if (graph.mValues[k].mHueShift != 0) {
+            writeMarker(g, k, frame, corners[k], marker);
+        } else {
+            writeMarkerVertices(corners[k], frame, inner, rim, marker);
+        }
+    }
     return graphVertexCount(n);
 }
 

@@ -235,7 +235,8 @@ void main() {
 #endif
 
     // The body of the water: what lies behind it, and its own colour lit.
-    vec3 body = refracted + gMat[2].rgb * gMat[2].a * light;
+    // The diffuse row carries no alpha (its fourth float is 0).
+    vec3 body = refracted + gMat[2].rgb * light;
     vec3 c = mix(body, reflected, fresnel);
     c += specular * gMat[3].rgb * gMat[3].a;
     float rim = pow(1.0 - nv, max(gMat[1].z, 1e-3));

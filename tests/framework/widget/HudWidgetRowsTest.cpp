@@ -11,6 +11,7 @@
 #include "debug/cDebugMenuItem.h"
 #include "debug/cDebugMenuRoot.h"
 #include "debug/sDebugMenu.h"
+#include "device/Window.h"
 #include "graphics/iPrim.h"
 #include "graphics/sPrim.h"
 #include "graphics/sTexture.h"
@@ -21,11 +22,16 @@
 #include "system/sTask.h"
 #include "widget/cHudDmParam.h"
 #include "widget/cHudGroup.h"
+#include "widget/cHudMenuRowData.h"
+#include "widget/iHudCreator.h"
 #include "widget/sHud.h"
 #include "widget/tHudCapBar.h"
 #include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
+#include "widget/tHudGauss.h"
+#include "widget/tHudMenu.h"
 #include "widget/tHudRadarChart.h"
+#include "widget/tHudScrollBar.h"
 #include "widget/tHudTexture.h"
 #include "widget/tHudVScroll.h"
 #include "widget/tHudWindow.h"
@@ -70,6 +76,17 @@ protected:
         mTasks->add(w, 3);
         mTasks->applyAdds();
         return w;
+    }
+    // A menu as the factory makes it (with its highlight), of a set width so that a slot
+    // rebuild leaves its flags alone.
+    Vx::tHudMenu* makeMenu() {
+        auto* menu =
+            dynamic_cast<Vx::tHudMenu*>(Vx::cHudCreatorGroup(hashString("Menu"), mGroup, 7).create());
+        EXPECT_NE(menu, nullptr);
+        if (!menu) return nullptr;
+        menu->setup();
+        menu->mWidth = 400.0f;
+        return menu;
     }
     void edit(tHudBase* w, uint32_t id, int32_t value, int32_t step, bool decide = false) {
         if (mPage.getSelected() != w) mPage.select(w);
@@ -158,6 +175,12 @@ TEST_F(HudWidgetRowsTest, EachClassNumbersItsRowsAfterItsBases) {
           {37, hashString("RadarChart") + 4, 0, ""},
           {44, hashString("RadarChart") + 4, 7, ""}},
          45},
+        {"menu: after the window's",
+         [this] { return makeMenu(); },
+         {{44, hashString("Window") + 6, 0, ""},
+          {45, hashString("Menu"), 0, "Menu"},
+          {54, hashString("Menu") + 9, 0, ""}},
+         55},
     };
     // The widget's rows follow the page's own lines.
     constexpr size_t kOwn = cHudDmParam::LINE_COUNT;
@@ -203,6 +226,21 @@ TEST_F(HudWidgetRowsTest, ClassRowsPrintAsTheirFormats) {
     window->mFrameMargin = {4.0f, 2.0f};
     auto* radar = make<Vx::tHudRadarChart>();
     radar->getGraph(1).mColor[1].setValue(Color(1, 2, 3, 4));
+    Vx::tHudMenu* menu = makeMenu();
+    menu->mMenuFlags |= Vx::tHudMenu::MENU_PAGE_SCROLL_LR;
+    menu->mCR = 12.0f;
+    menu->mDropShadowOffset = -2;
+    menu->buildSelectList(4);
+    menu->getSelect()->mPositionOffset = {1.0f, -2.0f, 3.0f};
+    menu->getSelect()->mSizeOffset = {4.0f, 6.0f};
+    menu->ensureColumnLayout(2);
+    menu->mColumnLayout[1].mLeftMargin = -3;
+    menu->mColumnLayout[1].mRightMargin = 5;
+    menu->mColumnLayout[1].mMinWidth = 40;
+    menu->mColumnLayout[1].mWidth = 64.0f;
+    menu->mDebugColumn = 1;
+    Vx::tHudMenu* bare = makeMenu();
+    bare->removeSelect();
 
     const uint32_t base = 0xF0FD3980u;
     const uint32_t capBar = hashString("CapBar");
@@ -210,6 +248,7 @@ TEST_F(HudWidgetRowsTest, ClassRowsPrintAsTheirFormats) {
     const uint32_t vscroll = 0x80B3D6D4u;
     const uint32_t window0 = hashString("Window");
     const uint32_t radar0 = hashString("RadarChart");
+    const uint32_t menu0 = hashString("Menu");
     const struct {
         tHudBase* widget;
         uint32_t id;
@@ -253,6 +292,21 @@ TEST_F(HudWidgetRowsTest, ClassRowsPrintAsTheirFormats) {
         {radar, radar0 + 1, 0, "GraphBlend  : 3/13 \"Add\"\n"},
         {radar, radar0 + 2, 0, "GraphLength : 1.0\n"},
         {radar, radar0 + 4, 5, "Color[1] Outline  *   1,  2,  3,  4\n"},
+        {menu, menu0, 0, "MenuFlag : Active,ActivePrev,PageScrollLR, << AutoWidth\n"},
+        {menu, menu0 + 1, 0, "CR : 12\n"},
+        {menu, menu0 + 2, 0, "DropShadow : -2\n"},
+        {menu, menu0 + 3, 0, "Rows : 4\n"},
+        {menu, menu0 + 4, 0, "Select : On\n"},
+        {menu, menu0 + 5, 0, "Select PositionOffset :     1,   -2,    3\n"},
+        {menu, menu0 + 6, 0, "Select SizeOffset :     4,    6\n"},
+        {menu, menu0 + 7, 0, "Column : 1/1\n"},
+        {menu, menu0 + 8, 0, "Column Margin : -3~5 [Left~Right]\n"},
+        {menu, menu0 + 9, 0, "Column Width : 40~64 [Min~Max]\n"},
+        {bare, menu0 + 4, 0, "Select : Off\n"},
+        {bare, menu0 + 5, 0, "Select PositionOffset : \n"},
+        {bare, menu0 + 6, 0, "Select SizeOffset : \n"},
+        {bare, menu0 + 7, 0, "Column : 0/0\n"},
+        {bare, menu0 + 9, 0, "Column Width : 0~0 [Min~Max]\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(print(c.widget, c.id, c.value), c.line) << std::hex << c.id << " " << c.value;
@@ -442,4 +496,159 @@ TEST_F(HudWidgetRowsTest, WindowTitleRowKillsAndRemakesTheTitle) {
     EXPECT_NE(window->getTitleTexture(), nullptr);
 }
 
+TEST_F(HudWidgetRowsTest, BlurredPanelRowsStepSizesDispersionScaleAndTakeASourceByName) {
+    const uint32_t gauss = hashString("Gauss");
+    auto* panel = make<Vx::tHudGauss>();
+    mPage.select(panel);
+    EXPECT_GT(mPage.findRow(gauss, 0), mPage.findRow(hashString("TextureBase"), 0))
+        << "after the texture widget's";
+    EXPECT_EQ(mPage.findRow(gauss + 3, 0), mPage.findRow(gauss, 0) + 3);
+
+    // Width: up from automatic to 32, doubled, halved, and below 32 automatic again; a step
+    // down on automatic also gives 32. Decide turns to the height.
+    const struct {
+        int32_t step;
+        bool decide;
+        uint16_t width, height;
+    } sizes[] = {{1, false, 32, 0},  {1, false, 64, 0}, {1, false, 128, 0}, {-1, false, 64, 0},
+                 {-1, false, 32, 0}, {-1, false, 0, 0}, {-1, false, 32, 0}, {0, true, 32, 0},
+                 {1, false, 32, 32}, {-1, false, 32, 0}};
+    for (const auto& c : sizes) {
+        edit(panel, gauss, 0, c.step, c.decide);
+        EXPECT_EQ(panel->mRenderTargetSize[0], c.width) << c.step;
+        EXPECT_EQ(panel->mRenderTargetSize[1], c.height) << c.step;
+    }
+    EXPECT_EQ(Vx::tHudGauss::stepTargetSize(4096, 1), 4096) << "kept within the largest size";
+    EXPECT_EQ(print(panel, gauss, 0), "Render Target Size : 32, 0\n");
+
+    panel->mDispersion.play(Vx::iEasing::Loop, 1.0f, Vx::iEasing::Linear, 1.0f, 0.0f, 2.0f, true);
+    edit(panel, gauss + 1, 0, 25);
+    EXPECT_FLOAT_EQ(panel->mDispersion.mCurrent, 0.25f);
+    EXPECT_FALSE(panel->mDispersion.isActive()) << "the easing stops at the edited value";
+    edit(panel, gauss + 1, 0, -100);
+    EXPECT_EQ(panel->mDispersion.mCurrent, 0.0f) << "never below 0";
+    edit(panel, gauss + 2, 0, -30);
+    EXPECT_FLOAT_EQ(panel->mGaussScale, 0.7f);
+    edit(panel, gauss + 2, 0, -100);
+    EXPECT_EQ(panel->mGaussScale, 0.0f);
+    EXPECT_EQ(print(panel, gauss + 1, 0), "Gauss Dispersion : 0.00\n");
+    EXPECT_EQ(print(panel, gauss + 2, 0), "Gauss Scale : 0.00\n");
+
+    // The texture row: a typed name, taken on Enter; a name nothing is registered under
+    // gives no source.
+    mTextures.push_back(HudTexture::solid("Hud/Blur.zktex", 4, 4, 0xFF0000FFu));
+    const auto type = [&](const std::string& text) {
+        for (const char c : text) {
+            mKeyboard->handleMessage(Zarnik::WINDOW_MESSAGE_CHAR, static_cast<uint64_t>(c), 0);
+            mKeyboard->update();
+            edit(panel, gauss + 3, 0, 0);
+        }
+        mKeyboard->update();
+    };
+    type("hud/blur.zktex");
+    EXPECT_EQ(print(panel, gauss + 3, 0), "Texture : \"hud/blur.zktex\"\n");
+    mKeyboard->getOrCreateKey(Vx::sKeyboard::KEY_ENTER).mTrigger = 1;
+    edit(panel, gauss + 3, 0, 0);
+    EXPECT_EQ(panel->mSrcTextureHash, mTextures[0]->id());
+    EXPECT_EQ(panel->getSource(), mTextures[0]->get()->getView().get());
+    mKeyboard->getOrCreateKey(Vx::sKeyboard::KEY_ENTER).mTrigger = 0;
+    type("x");
+    mKeyboard->getOrCreateKey(Vx::sKeyboard::KEY_ENTER).mTrigger = 1;
+    edit(panel, gauss + 3, 0, 0);
+    EXPECT_EQ(panel->mSrcTextureHash, 0u);
+    EXPECT_EQ(panel->getSource(), nullptr);
+}
+
 }  // namespace
+
+TEST_F(HudWidgetRowsTest, MenuRowsEditFlagsSlotsHighlightAndColumns) {
+    const uint32_t id = hashString("Menu");
+    Vx::tHudMenu* menu = makeMenu();
+    ASSERT_NE(menu, nullptr);
+    Vx::cHudMenuRowData* title = menu->createTitleRow();
+    title->addColumn<Vx::cHudMenuColumnStr>()->addText("Title");
+    for (int i = 0; i < 5; ++i) menu->addRow()->addColumn<Vx::cHudMenuColumnI>();
+    menu->ensureColumnLayout(3);
+    menu->buildSelectList(3);
+    mPage.select(menu);
+
+    // Flags: the chooser runs over the three written flags only and wraps; decide toggles.
+    edit(menu, id, 0, 1, true);
+    EXPECT_EQ(menu->mMenuFlags & Vx::tHudMenu::kWrittenFlags, Vx::tHudMenu::MENU_PAGE_SCROLL_LR);
+    edit(menu, id, 1, 2, true);
+    EXPECT_EQ(menu->mMenuFlags & Vx::tHudMenu::kWrittenFlags,
+              Vx::tHudMenu::MENU_PAGE_SCROLL_LR | Vx::tHudMenu::MENU_AUTO_WIDTH)
+        << "past the last flag back to the first";
+    edit(menu, id, 0, -1);
+    mPrinted.clear();
+    menu->printDebug(mPage, *mPage.getItem(static_cast<size_t>(findById(id))), 0xFFFFFFFFu, false);
+    EXPECT_EQ(mPrinted, "MenuFlag : Active,ActivePrev,AutoWidth,PageScrollLR, << NoInactiveDark\n")
+        << "below the first flag the chooser wraps to the last";
+
+    edit(menu, id + 1, 0, 3);
+    EXPECT_EQ(menu->mCR, 11.0f);
+
+    // The drop shadow reaches every text column, the title row's too.
+    edit(menu, id + 2, 0, -2);
+    EXPECT_EQ(menu->mDropShadowOffset, -2);
+    size_t fonts = 0;
+    for (const Vx::cHudMenuRowData* row : {title, menu->getRows()[0].get(), menu->getRows()[4].get()}) {
+        Vx::tHudFont* font = row->mColumns[0]->getFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->mDropShadowOffset, -2.0f);
+        ++fonts;
+    }
+    EXPECT_EQ(fonts, 3u);
+
+    // Slot count: a step adds to it; below 1 the slots follow the shown rows (and the title).
+    const struct {
+        int32_t step;
+        size_t slots;
+        bool sync;
+    } rowSteps[] = {
+        {1, 4, false}, {0, 4, false}, {-3, 1, false}, {-1, 6, true}, {-2, 4, false}, {-10, 6, true},
+    };
+    for (const auto& c : rowSteps) {
+        edit(menu, id + 3, 0, c.step);
+        EXPECT_EQ(menu->getSlots().size(), c.slots) << c.step;
+        EXPECT_EQ((menu->mMenuFlags & Vx::tHudMenu::MENU_SYNC_ROW_DATA) != 0, c.sync) << c.step;
+    }
+    edit(menu, id + 3, 0, -3);
+    ASSERT_NE(menu->getScrollBar(), nullptr) << "fewer slots than rows: the bar is made at once";
+    EXPECT_EQ(menu->getScrollBar()->mVisible, 2.0f);
+    EXPECT_EQ(menu->getScrollBar()->mTotal, 5.0f);
+    const float height = menu->getScrollBar()->mHeight;
+    edit(menu, id + 3, 0, 2);
+    EXPECT_EQ(menu->getScrollBar()->mVisible, 4.0f);
+    EXPECT_GT(menu->getScrollBar()->mHeight, height) << "the bar fits the taller window";
+
+    // Highlight: any step removes it or makes it anew, set up; its offsets edit only with it.
+    Vx::tHudTexture* highlight = menu->getSelect()->getWidget();
+    edit(menu, id + 4, 0, -1);
+    EXPECT_EQ(menu->getSelect(), nullptr);
+    EXPECT_GE(highlight->getState(), Vx::Task::STATE_DYING);
+    edit(menu, id + 5, 0, 5);
+    edit(menu, id + 6, 0, 5, true);
+    edit(menu, id + 4, 0, 1);
+    ASSERT_NE(menu->getSelect(), nullptr);
+    ASSERT_NE(menu->getSelect()->getWidget(), nullptr);
+    EXPECT_EQ(menu->getSelect()->getWidget()->mAlign, tHudBase::CT) << "set up";
+    EXPECT_EQ(menu->getSelect()->mPositionOffset, Vx::Vec3{});
+    edit(menu, id + 5, 0, 5);
+    edit(menu, id + 5, 0, -2, true);
+    edit(menu, id + 5, 0, 0, true);
+    edit(menu, id + 5, 0, 0, true);
+    edit(menu, id + 5, 0, 1);
+    EXPECT_EQ(menu->getSelect()->mPositionOffset, (Vx::Vec3{6.0f, -2.0f, 0.0f}));
+    edit(menu, id + 6, 0, 3);
+    edit(menu, id + 6, 0, -1, true);
+    EXPECT_EQ(menu->getSelect()->mSizeOffset, (Vx::Vec2{3.0f, -1.0f}));
+
+    // The column row wraps at both ends and picks the entry the next two rows show.
+    menu->mColumnLayout[2].mMinWidth = 30;
+    edit(menu, id + 7, 0, -1);
+    EXPECT_EQ(menu->mDebugColumn, 2);
+    EXPECT_EQ(print(menu, id + 9, 0), "Column Width : 30~0 [Min~Max]\n");
+    edit(menu, id + 7, 0, 1);
+    EXPECT_EQ(menu->mDebugColumn, 0);
+}

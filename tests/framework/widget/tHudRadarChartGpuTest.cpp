@@ -6,9 +6,10 @@
 
 #include "HudGpuFixture.h"
 #include "device/RendererShaderTable.h"
-#include "file/cResourceJson.h"
+#include "file/sFile.h"
 #include "graphics/RendererShaders.h"
 #include "hud/HudLayoutWriter.h"
+#include "support/TempDir.h"
 #include "system/Hash.h"
 #include "widget/cHudGroup.h"
 #include "widget/iHudCreator.h"
@@ -88,9 +89,14 @@ protected:
 TEST_F(HudChartPanelLayoutGpu, ALayoutOfAChartAndPanelsLoadsDrawsAndSavesBackByteForByte) {
     const std::string text = yoha::tools::writeHudLayout("ChartPanel.json");
     ASSERT_FALSE(text.empty());
-    Vx::cHudGroup* group = mHud->createGroup(2).get();
-    const Vx::cResourceJson json(nullptr, text.data(), text.size());
-    ASSERT_TRUE(group->loadJsonRoot(json.getRoot(), "Param/Hud/ChartPanel.json"));
+    // The layout file in a data folder of its own, read by the HUD manager through the file
+    // manager.
+    yoha::test::TempDir dir(true);
+    Vx::setDataRoot("dataWin");
+    dir.write("dataWin/Param/Hud/ChartPanel.json", text);
+    Vx::sFile files(1);
+    Vx::cHudGroup* group = mHud->createGroup(2, "Param/Hud/ChartPanel.json").get();
+    ASSERT_NE(group, nullptr);
     auto* chart = dynamic_cast<tHudRadarChart*>(group->findHudByName("Chart"));
     auto* backdrop = dynamic_cast<Vx::tHudGauss*>(group->findHudByName("Backdrop"));
     auto* frosted = dynamic_cast<Vx::tHudGauss*>(group->findHudByName("Frosted"));
@@ -121,6 +127,8 @@ TEST_F(HudChartPanelLayoutGpu, ALayoutOfAChartAndPanelsLoadsDrawsAndSavesBackByt
     EXPECT_GT(at(20, 20)[1], 0);
 
     EXPECT_EQ(group->buildLayoutText(), text);
+    ASSERT_TRUE(group->save("Param/Hud/Saved.json"));
+    EXPECT_EQ(yoha::test::TempDir::read(dir.path() / "dataWin/Param/Hud/Saved.json"), text);
 }
 
 }  // namespace

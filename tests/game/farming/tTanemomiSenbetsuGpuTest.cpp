@@ -12,6 +12,8 @@
 #include "device/RenderTarget.h"
 #include "farming/tTanemomiSenbetsu.h"
 #include "graphics/tCamera.h"
+#include "particle/iWater.h"
+#include "particle/sEffect.h"
 #include "particle/tWaterBump.h"
 #include "system/cRandomPool.h"
 
@@ -141,6 +143,68 @@ TEST_F(TanemomiGpu, NothingIsDrawnWithFewerThanTwoSeedsOrWithoutWater) {
     int drawn = 0;
     for (size_t i = 0; i < bytes.size(); i += 4) drawn += isClear(&bytes[i]) ? 0 : 1;
     EXPECT_EQ(drawn, 0) << "no water surface";
+}
+
+TEST_F(TanemomiGpu, TheTubsWaterDrawsAndItsDisturbancesRipple) {
+    // The game effect manager loads the water programs and holds the material block.
+    ::sEffect effects;
+    effects.setup();
+    ASSERT_TRUE(iWater::hasSharedResources());
+    mRegistry->setSceneBinder([this](const Vx::sShader::SCENE_T& scene) { mGame->setupScene(scene); });
+    Vx::tCamera camera(0);
+    lookDown(camera);
+    tWaterBump* water = mTask->getWater();
+    ASSERT_NE(water, nullptr);
+    mTask->setupSeeds(0);  // the water alone
+    // Plain water of a red look, opaque at every angle: clear water seen from straight above
+    // would let almost all of the scene through.
+    mTask->mLooks[tTanemomiSenbetsu::KIND_PLAIN].mDiffuseColor = Vx::Vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    mTask->mLooks[tTanemomiSenbetsu::KIND_PLAIN].mFresnelRangeAlpha = Vx::Vec2(1.0f, 1.0f);
+    mTask->updateA();
+    EXPECT_EQ(water->mMaterial.mDiffuseColor.r, water->mDiffuseColor.x) << "the look is the material's";
+    EXPECT_EQ(water->mMaterial.mFresnelRangeAlpha.mMax, water->mFresnelRangeAlpha.y);
+    // Without a scheduler the test starts and steps the surface as the scheduler would.
+    water->start();
+    water->setFrameDelta(1.0f);
+    water->updateA();
+    ASSERT_NE(water->getVertexBuffer(), nullptr) << "the grid made at its first update";
+
+    // The scene without the water, twice (the first frame makes the renderer's targets).
+    frame();
+    const std::vector<uint8_t> empty = frame();
+
+    // A drop at the centre and a wake off it, as the pour and the stir leave them.
+    water->takeHits();
+    water->addDisturbance(tTanemomiSenbetsu::kDropDisturbance, 40.0f, 1.0f, 0.0f, 1, 0.0f, 0.0f);
+    water->addDisturbance(tTanemomiSenbetsu::kWakeDisturbance, 40.0f, -1.0f, 0.0f, 1, 0.25f, 0.0f);
+    EXPECT_EQ(water->getDisturbances().size(), 2u) << "still recorded";
+    ASSERT_EQ(water->getHitCount(), 2u);
+
+    water->draw();
+    const Vx::cDrawList& list = mRenderer->getDrawList(water->mDrawLayer);
+    ASSERT_EQ(list.getCount(), 1u);
+    const uint8_t steps = water->getStepCounter();
+    const std::vector<uint8_t> bytes = frame();
+    EXPECT_EQ(water->getHitCount(), 0u) << "pressed at the draw";
+    EXPECT_GT(water->getStepCounter(), steps);
+    int covered = 0;
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        int change = 0;
+        for (size_t c = 0; c < 3; ++c) change = std::max(change, std::abs(bytes[i + c] - empty[i + c]));
+        covered += change > 8 ? 1 : 0;
+    }
+    EXPECT_GT(covered, 64 * 64 / 4) << "the surface lies over the tub, seen from above";
+
+    // The drop raised the written heights at the centre, the wake lowered them off it.
+    const Zarnik::CTextureData& data =
+        *water->getHeightTarget(static_cast<uint8_t>(water->getStepCounter() - 1))->getData();
+    const int w = data.getWidth();
+    std::vector<float> texels(static_cast<size_t>(w) * data.getHeight() * 4);
+    glGetTextureImage(data.getTexture(), 0, GL_RGBA, GL_FLOAT,
+                      static_cast<GLsizei>(texels.size() * sizeof(float)), texels.data());
+    const auto height = [&](int x, int y) { return texels[(static_cast<size_t>(y) * w + x) * 4]; };
+    EXPECT_GT(height(w / 2, w / 2), 0.0f);
+    EXPECT_LT(height(w / 2 + w / 4, w / 2), 0.0f);
 }
 
 }  // namespace

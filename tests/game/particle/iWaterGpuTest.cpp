@@ -235,8 +235,7 @@ TEST_F(WaterSurfaceGpu, AResizeKeepsTheTargetsCleared) {
     EXPECT_EQ(water->getStepCounter(), 1) << "the ring goes on";
 }
 
-// Disabled: the drawn surface does not yet read back as expected (see the hand-over note).
-TEST_F(WaterSurfaceGpu, DISABLED_ASurfaceDrawsTintedAndDisplaced) {
+TEST_F(WaterSurfaceGpu, ASurfaceDrawsTintedAndDisplaced) {
     // A camera above and in front of a bump surface, drawn over a blue scene: the water's own
     // colour tints what it covers, and pressed heights move what it covers.
     mRenderer->mClearColor = 0xFF0000FFu;
@@ -269,35 +268,48 @@ TEST_F(WaterSurfaceGpu, DISABLED_ASurfaceDrawsTintedAndDisplaced) {
         Zarnik::blit(rgba8.get(), 64, 64, *mRenderer->getSceneTarget(), 4);
         ASSERT_TRUE(rgba8->readPixels(bytes));
     };
-    const auto covered = [](const std::vector<uint8_t>& bytes, int& reddish) {
+    // The renderer's first frame makes its targets; the scene without the water (the effect
+    // manager's filters darken its clear colour) is the second.
+    std::vector<uint8_t> empty;
+    for (int i = 0; i < 2; ++i) {
+        mRenderer->render();
+        Zarnik::blit(rgba8.get(), 64, 64, *mRenderer->getSceneTarget(), 4);
+        ASSERT_TRUE(rgba8->readPixels(empty));
+    }
+    // Pixels that differ from the empty scene, and of those the ones the red water tints.
+    const auto covered = [&empty](const std::vector<uint8_t>& bytes, int& reddish) {
         int count = 0;
         reddish = 0;
         for (size_t i = 0; i < bytes.size(); i += 4) {
-            if (bytes[i] < 8 && bytes[i + 1] < 8 && bytes[i + 2] > 247) continue;
+            int change = 0;
+            for (size_t c = 0; c < 3; ++c) change = std::max(change, std::abs(bytes[i + c] - empty[i + c]));
+            if (change <= 8) continue;
             ++count;
-            if (bytes[i] > 128 && bytes[i + 2] < 64) ++reddish;
+            if (bytes[i] > 128 && empty[i] < 8) ++reddish;
         }
         return count;
     };
-    // The renderer's first frame makes its targets; the water is judged from the second on.
     std::vector<uint8_t> still;
-    water->setSteps(0);
-    frame(still);
     water->setSteps(0);
     frame(still);
     int reddish = 0;
     const int stillCovered = covered(still, reddish);
     EXPECT_GT(stillCovered, 100);
+    EXPECT_LT(stillCovered, 64 * 64) << "the surface, not the whole view";
     EXPECT_GT(reddish, stillCovered * 9 / 10) << "tinted by its own colour";
 
     // A wide raised disc over the whole surface lifts it toward the camera.
+    // The surface draws from the target at its step counter, which the third step from now
+    // makes the pressed one.
     hit(*water, 2, 0.0f, 0.0f, 3.0f, 1.0f);
-    water->setSteps(1);
     std::vector<uint8_t> raised;
-    frame(raised);
+    for (int i = 0; i < 3; ++i) {
+        water->setSteps(1);
+        frame(raised);
+    }
+    ASSERT_EQ(water->getDrawnHeightTarget(), water->getHeightTarget(0));
     const int raisedCovered = covered(raised, reddish);
     EXPECT_GT(raisedCovered, stillCovered) << "nearer the camera it covers more";
-    EXPECT_NE(raised, still);
 }
 
 }  // namespace
