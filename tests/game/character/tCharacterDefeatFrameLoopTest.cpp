@@ -1,0 +1,175 @@
+// A fight under the frame loop: the heroine's target component picks the nearest enemy and
+// turns her look toward it, and the enemy her attack defeats pays its amber and its drop
+// group's items as pickups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChrProcessTasks.h"
+#include "PresetCharacter.h"
+#include "character/cChrDamage.h"
+#include "character/cChrStatus.h"
+#include "character/iChrCollision.h"
+#include "character/cChrTarget.h"
+#include "character/iChrLife.h"
+#include "combat/cAttack.h"
+#include "combat/sItemObject.h"
+#include "combat/tItemObject.h"
+#include "file/cResourceCsvEnemyDrop.h"
+#include "framework/file/FileTestSupport.h"
+#include "items/cSpecDb.h"
+#include "items/iDatabase.h"
+#include "model/cLookat.h"
+#include "model/cModel.h"
+#include "state/sSpec.h"
+#include "system/Hash.h"
+#include "system/cRandomPool.h"
+
+namespace yoha::test {
+namespace {
+
+using Vx::Vec3;
+using C = tCharacter;
+
+// The preset world with the heroine's record carrying the preset model block (look-at
+// included), the pickup kinds, a game state with one material item, and the character
+// processes in the scheduler.
+class DefeatFrameLoopTest : public PresetWorld {
+protected:
+    void SetUp() override {
+        PresetWorld::SetUp();
+        writeData("Character/PC/Yorune.json", TempDir::read(mDir / "dataWin/Character/NPC/Puppet.json"));
+        mCharacters->setupDatabase();
+        mSpec = std::make_unique<sSpec>();
+        mWood = mSpec->getDb()->registDatabase(makeDatabaseEntry(0, "Wood", 0));
+        mItems = std::make_unique<sItemObject>();
+        for (const char* name : {"MagatamaL", "MagatamaM", "MagatamaS", "Material"}) {
+            auto kind = std::make_unique<cItemObjectDatabase>();
+            kind->mName = name;
+            kind->mKey = Vx::hashString(name);
+            mItems->addDatabase(std::move(kind), false);
+        }
+        mItems->setup();
+        startCharacterProcesses(*mTasks, *mCharacters);
+    }
+    void TearDown() override {
+        mTasks->killAll();
+        mTasks->updateFrame();
+        mItems.reset();
+        PresetWorld::TearDown();
+        mSpec.reset();
+    }
+    void frame() {
+        mGame->update();
+        mTasks->updateFrame();
+    }
+    std::vector<tItemObject*> pickups() const {
+        std::vector<tItemObject*> out;
+        for (const auto& set : mItems->getSets()) {
+            const std::vector<tItemObject*> held = set->getObjects();
+            out.insert(out.end(), held.begin(), held.end());
+        }
+        return out;
+    }
+
+    std::unique_ptr<sSpec> mSpec;
+    std::unique_ptr<sItemObject> mItems;
+    iDatabase* mWood = nullptr;
+};
+
+TEST_F(DefeatFrameLoopTest, HerLookTurnsToTheNearestEnemyAndTheOneSheDefeatsDropsAmberAndItems) {
+    Vx::cRandomPool pool(1, 77);
+    tCharacter* heroine = player("Yorune");
+    ASSERT_NE(heroine, nullptr);
+    ASSERT_TRUE(heroine->isPlayer());
+    ASSERT_TRUE(heroine->loadModel(modelPath()));
+    heroine->registAnimationDataFromDatabase();
+    heroine->buildAnimationNameMap();
+    heroine->setFrameDelta(1.0f);
+    ASSERT_NE(heroine->mModel->getLookat(), nullptr);
+    // She faces -z; a boar stands ahead and a little to her right, a fox farther off to her left.
+    tCharacter* boar = enemy("Boar");
+    tCharacter* fox = enemy("Fox");
+    ASSERT_NE(boar, nullptr);
+    ASSERT_NE(fox, nullptr);
+    boar->setPosition(Vec3(120.0f, 0.0f, -250.0f));
+    fox->setPosition(Vec3(-300.0f, 0.0f, -500.0f));
+    for (tCharacter* enemy : {boar, fox}) enemy->setFrameDelta(1.0f);
+
+    // The boar carries 3 amber and one drop group: two wood, always.
+    boar->mStatus->mMain.mKohaku = 3;
+    cResourceCsvEnemyDropData group;
+    group.mKey = boar->mNameHash;
+    group.mColor = 1u << boar->mColor;
+    group.mBody = 1u << boar->mBody;
+    group.mLevel = Vx::cRangeValue<uint16_t>(0, 999);
+    group.mItems.push_back({0, mWood->mCode, 2, 1000, 1});
+    const std::vector<cResourceCsvEnemyDropData> groups{group};
+    cChrDatabase* record = mCharacters->findDatabase(boar->mNameHash);
+    ASSERT_NE(record, nullptr);
+    record->mEnemyDrop = &groups;
+
+    for (int i = 0; i < 20; ++i) frame();
+    const cChrTarget& target = *heroine->mTarget;
+    EXPECT_EQ(target.mKind, cChrTarget::KIND_CHARACTER);
+    EXPECT_EQ(target.mTargetId, boar->mId) << "the nearest enemy";
+    // Her head turns toward the boar: the look-at target lies along the line from her eye to
+    // the boar's eye, within the neck's reach of her facing.
+    const Vec3 eye = heroine->getEyePoint();
+    const Vec3 toBoar = Vec3::normalize(boar->getEyePoint() - eye);
+    const Vx::cLookat& look = *heroine->mModel->getLookat();
+    ASSERT_FALSE(std::isnan(look.mTarget.x)) << "she looks at something";
+    const Vec3 looking = Vec3::normalize(look.mTarget - eye);
+    EXPECT_GT(Vec3::dot(looking, toBoar), 0.999f) << "toward the boar";
+    EXPECT_GT(looking.x, 0.1f) << "to her right, not straight ahead";
+    EXPECT_TRUE(pickups().empty());
+
+    // A blow of hers lands on the boar's body sphere, and takes its last HP.
+    boar->mModelRadius = 20.0f;
+    boar->mHitList.push_back(
+        std::make_unique<cChrCollisionSphere>(Vx::cAttachment(&boar->mMatrix, Vec3()), 20.0f));
+    boar->getMainLife()->setHp(1.0f);
+    cAttackData blow;
+    blow.mLevel = 1;
+    blow.mHitStop = 0;
+    heroine->mAttack->start(&blow, 0, 0.0f);
+    heroine->mAttack->addCollisionSphere(Vx::cAttachment(boar->getPosition()), 30.0f);
+    heroine->mAttack->update(0.0f);
+    int frames = 0;
+    while (!(boar->getFlagWord(0) & C::CHR_FLAG_DEAD) && frames < 10) {
+        frame();
+        ++frames;
+    }
+    ASSERT_TRUE(boar->getFlagWord(0) & C::CHR_FLAG_DEAD)
+        << "the blow defeated it; hits " << boar->mDamage->mHitCount << ", HP " << boar->getMainLife()->getHp()
+        << ", attack flags " << heroine->mAttack->getFlags();
+    frame();
+
+    // Its death paid once: three small amber pickups and one pickup of two wood, all linked
+    // to the boar, around it.
+    std::vector<tItemObject*> dropped = pickups();
+    int amber = 0;
+    int beads = 0;
+    int wood = 0;
+    for (const tItemObject* pickup : dropped) {
+        amber += static_cast<int>(pickup->mKohaku);
+        beads += pickup->mKohaku != 0;
+        for (const PICKUP_REQUEST_T::ITEM_T& item : pickup->mItems) wood += item.mpDatabase == mWood ? item.mCount : 0;
+        EXPECT_EQ(pickup->mLinkId, boar->mId);
+        EXPECT_LT(std::fabs(pickup->mMatrix.getTranslation().x - boar->getPosition().x), 60.0f);
+    }
+    EXPECT_EQ(amber, 3);
+    EXPECT_EQ(beads, 3) << "no level table: small beads of 1";
+    EXPECT_EQ(wood, 2);
+    EXPECT_EQ(dropped.size(), 4u);
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(pickups().size(), 4u) << "paid once";
+    record->mEnemyDrop = nullptr;
+}
+
+}  // namespace
+}  // namespace yoha::test
