@@ -303,6 +303,12 @@ struct StripRows {
         const float values[6] = {local.x, local.y, local.z, world.x, world.y, world.z};
         for (size_t k = 0; k < 6; ++k) in[NL_X + k][at] = values[k];
     }
+    // Zeros in the four lanes from the index on: a write's last group reads that far past its
+    // samples, and works those lanes out from them without writing them.
+    void pad(size_t from) {
+        for (auto& values : in) Lanes::all(0.0f).store(values + from);
+        std::memset(colours + from, 0, 4 * sizeof(uint32_t));
+    }
     // Moves the four samples from the index on to the start of the rows (the last written
     // and the three or fewer that wait).
     void carry(size_t from) {
@@ -528,7 +534,10 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     out.resize(count);
     if (count == 0) return;
     StripWriter writer(*this, out.data());
-    StripRows rows;
+    // The rows are scratch of the thread's own (strips are built from object jobs and physics
+    // callbacks too), set to zero once: a build clears only the lanes its writes read past
+    // their samples, rather than the whole set.
+    thread_local StripRows rows;
     const size_t n = mPoints.size();
     const int32_t last = static_cast<int32_t>(n) - 1;
     const POINT_T& first = mPoints[0];
@@ -538,12 +547,13 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     rows.in[StripRows::W][1] = first.mWidth;
     rows.in[StripRows::C][1] = first.mTexcoord;
     rows.colours[1] = first.mColor & 0x00FFFFFFu;
+    rows.pad(2);
     writer.write(rows, 1, 1, true);
     rows.setPosition(0, first.mPosition);
     const int32_t steps = mSegment - 1;
     // mSegment is at most 127, so a span has at most 126 steps; the tail is read by the last
     // group's spare lanes.
-    alignas(16) std::array<float, StripRows::kSize> fractions{};
+    alignas(16) std::array<float, 1 + 126 + 4> fractions{};
     for (int32_t j = 1; j <= steps; ++j)
         fractions[static_cast<size_t>(j)] = static_cast<float>(j) / static_cast<float>(steps);
     // The normals' blend and, while it is fixed, the transformed normal, for the pair of points
@@ -695,6 +705,7 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
         }
         if (k + 2 == n) {
             rows.colours[filled] &= 0x00FFFFFFu;
+            rows.pad(filled + 1);
             writer.write(rows, 1, filled, false);
         } else if (filled >= StripRows::kRun) {
             // Whole groups now; the rest (under four) waits for the next span's samples.
