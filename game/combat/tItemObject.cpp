@@ -152,29 +152,32 @@ void tItemObject::updateA() {
 
 void tItemObject::step(float t) {
     if (std::fabs(t) < kEpsilon) return;
-    if (mAge >= kTouchAge && mState != STATE_COLLECTED) {
-        if (const tCharacter* player = findPlayer()) {
-            Vx::cCollisionSphere reach;
-            reach.mRadius = playerReach(*player);
-            reach.mbEnabled = true;
-            reach.mbActive = true;
-            reach.mAttachment = Vx::cAttachment(player->getPosition());
-            Vx::iCollision::HIT_T hit;
-            if (reach.test(mSphere, &hit)) {
-                pickUp();
-                mState = STATE_COLLECTED;
-            }
+    // The player is looked up once for the contact, the state rules and the flight.
+    const sCharacter* characters = sCharacter::get();
+    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
+    if (mAge >= kTouchAge && mState != STATE_COLLECTED && player) {
+        Vx::cCollisionSphere reach;
+        reach.mRadius = playerReach(*player);
+        reach.mbEnabled = true;
+        reach.mbActive = true;
+        reach.mAttachment = Vx::cAttachment(player->getPosition());
+        if (reach.test(mSphere, nullptr)) {
+            pickUp();
+            mState = STATE_COLLECTED;
         }
     }
-    updateState();
-    if (mState == STATE_FLYING) flyToPlayer(t);
+    updateState(characters, player);
+    if (mState == STATE_FLYING && player) flyToward(*player, t);
     mAge += t;
 }
 
 void tItemObject::updateState() {
-    if (mState >= STATE_FLYING) return;
     const sCharacter* characters = sCharacter::get();
-    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
+    updateState(characters, characters ? characters->getPlayer() : nullptr);
+}
+
+void tItemObject::updateState(const sCharacter* characters, const tCharacter* player) {
+    if (mState >= STATE_FLYING) return;
     switch (mLinkMode) {
         case LINK_NONE:
             if (mAge >= kNearAge) {
@@ -202,9 +205,11 @@ void tItemObject::updateState() {
 }
 
 void tItemObject::flyToPlayer(float t) {
-    const tCharacter* player = findPlayer();
-    if (!player) return;
-    const Vx::Vec3 target = player->getPosition();
+    if (const tCharacter* player = findPlayer()) flyToward(*player, t);
+}
+
+void tItemObject::flyToward(const tCharacter& player, float t) {
+    const Vx::Vec3 target = player.getPosition();
     if (mTurnSpeedMax < kEpsilon) {
         mFlight.play(1, random(90.0f, 150.0f), 3, -1.0f, 0.0f, 1.0f, true);
         mFlightStart = mMatrix.getTranslation();
