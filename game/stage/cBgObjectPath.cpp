@@ -347,6 +347,8 @@ struct StripWriter {
     const Lanes uOffsets = Lanes::all(uvOffset.x);
     const Lanes uRepeats = Lanes::all(uvRepeat.x);
     const Lanes uFixedRange = Lanes::all(uvRepeat.x * 0.5f);
+    const Lanes vRepeats = Lanes::all(uvRepeat.y);
+    const Lanes vOffsets = Lanes::all(uvOffset.y);
 
     // Writes the pairs whose inputs are at..at+count-1 in the rows, four at a time; a group's
     // lanes past the count are worked out from whatever the rows hold there and not written.
@@ -395,14 +397,16 @@ struct StripWriter {
         }
         const Lanes u[2] = {uOffsets - range, uOffsets + range};
 
-        // v runs on from pair to pair.
+        // The length runs on from pair to pair; v follows from each pair's length in lanes.
         alignas(16) float steps[4];
-        alignas(16) float vs[4] = {};
+        alignas(16) float lengths[4] = {};
         step.store(steps);
         for (size_t i = 0; i < count; ++i) {
             if (!first || i != 0) length += steps[i];
-            vs[i] = length * uvRepeat.y * 0.01f + uvOffset.y;
+            lengths[i] = length;
         }
+        alignas(16) float vs[4];
+        ((Lanes::load(lengths) * vRepeats) * Lanes::all(0.01f) + vOffsets).store(vs);
 #if defined(__SSE2__)
         // The colour word as the vertex holds it: R, G, B, A from 0xAARRGGBB.
         const __m128i argb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rows.colours[at]));
