@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChrProcessTasks.h"
+#include "ChrSoundWorld.h"
 #include "PresetCharacter.h"
 #include "character/cChrDamage.h"
 #include "character/cChrStatus.h"
@@ -19,7 +20,10 @@
 #include "combat/cAttack.h"
 #include "combat/sItemObject.h"
 #include "combat/tItemObject.h"
+#include "effect/cEftGroup.h"
+#include "effect/sEffect.h"
 #include "file/cResourceCsvEnemyDrop.h"
+#include "framework/effect/EffectTestSupport.h"
 #include "framework/file/FileTestSupport.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
@@ -169,6 +173,58 @@ TEST_F(DefeatFrameLoopTest, HerLookTurnsToTheNearestEnemyAndTheOneSheDefeatsDrop
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_EQ(pickups().size(), 4u) << "paid once";
     record->mEnemyDrop = nullptr;
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+using AttachedFxKillTest = ChrSoundWorld;
+
+// A character that goes takes its attached effects and sounds with it: the groups are killed
+// and the channels stopped, other characters' left alone.
+TEST_F(AttachedFxKillTest, AKilledCharacterEndsItsGroupsAndStopsItsSounds) {
+    const uint16_t hum = addSound(0, "Audio/Character/Common/Hum");
+    const std::unique_ptr<Vx::cEftResChain> resource = makeEffect({{Vx::EFT_KIND_RING, 0, 2, 200, 2}});
+    tCharacter* going = makePuppet(0, 0, false);
+    tCharacter* staying = makePuppet(0, 0, false);
+    ASSERT_NE(going, nullptr);
+    ASSERT_NE(staying, nullptr);
+    struct OWNED_T {
+        uint32_t mGroup;
+        int32_t mChannel;
+    };
+    const auto attach = [&](tCharacter& owner) {
+        Vx::cEftGroup* group = mEffects->spawn(resource.get(), Vx::cAttachmentRot(&owner.mMatrix, Vec3(), Vec3()));
+        // The engine drops a sound played again within three of its updates.
+        for (int i = 0; i < 4; ++i) mAudio->getHistory().age();
+        Vx::cAudioChannel* channel = mGameAudio->play(0, hum);
+        EXPECT_NE(group, nullptr);
+        EXPECT_NE(channel, nullptr);
+        const OWNED_T owned{group ? group->mId : 0u, channel ? channel->getSerial() : 0};
+        owner.addAttachedFx({.mGroupId = owned.mGroup, .mChannel = owned.mChannel});
+        return owned;
+    };
+    const OWNED_T gone = attach(*going);
+    const OWNED_T kept = attach(*staying);
+    ASSERT_NE(gone.mChannel, kept.mChannel);
+
+    going->kill();
+    EXPECT_TRUE(going->mEffects.empty());
+    const Vx::cEftGroup* killed = mEffects->findGroup(gone.mGroup);
+    EXPECT_TRUE(killed == nullptr || killed->isKilled()) << "its group ends";
+    const Vx::cAudioChannel* stopped = mAudio->findChannel(gone.mChannel);
+    EXPECT_TRUE(stopped == nullptr || !stopped->isLiveChannel()) << "its sound stops";
+
+    const Vx::cEftGroup* other = mEffects->findGroup(kept.mGroup);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->isKilled());
+    const Vx::cAudioChannel* playing = mAudio->findChannel(kept.mChannel);
+    ASSERT_NE(playing, nullptr);
+    EXPECT_TRUE(playing->isLiveChannel());
+    EXPECT_EQ(staying->mEffects.size(), 1u);
 }
 
 }  // namespace
