@@ -1,6 +1,7 @@
 // A fight under the frame loop: the heroine's target component picks the nearest enemy and
 // turns her look toward it, and the enemy her attack defeats pays its amber and its drop
-// group's items as pickups.
+// group's items as pickups. Also the effects a character carries: those it takes with it
+// when it goes, and the night eyes that glow from nightfall to daybreak.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +13,14 @@
 #include "ChrProcessTasks.h"
 #include "ChrSoundWorld.h"
 #include "PresetCharacter.h"
+#include "character/cChrAbility.h"
 #include "character/cChrDamage.h"
+#include "character/cChrDbModel.h"
 #include "character/cChrStatus.h"
 #include "character/iChrCollision.h"
 #include "character/cChrTarget.h"
 #include "character/iChrLife.h"
+#include "character/tChrPreProcess.h"
 #include "combat/cAttack.h"
 #include "combat/sItemObject.h"
 #include "combat/tItemObject.h"
@@ -29,6 +33,8 @@
 #include "items/iDatabase.h"
 #include "model/cLookat.h"
 #include "model/cModel.h"
+#include "particle/sEffect.h"
+#include "state/cSpecDate.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
 #include "system/cRandomPool.h"
@@ -225,6 +231,88 @@ TEST_F(AttachedFxKillTest, AKilledCharacterEndsItsGroupsAndStopsItsSounds) {
     ASSERT_NE(playing, nullptr);
     EXPECT_TRUE(playing->isLiveChannel());
     EXPECT_EQ(staying->mEffects.size(), 1u);
+}
+
+}  // namespace
+}  // namespace yoha::test
+
+namespace yoha::test {
+namespace {
+
+// Night eyes: at the change to night the pre-process gives every night-eyed character with
+// eye joints its night contents and one effect on each eye; at daybreak the contents end and
+// their effects fade out.
+class NightEyesTest : public ChrSoundWorld {
+protected:
+    void SetUp() override {
+        ChrSoundWorld::SetUp();
+        mSpec = std::make_unique<sSpec>();
+        mGameEffects = std::make_unique<::sEffect>();
+        mGameEffects->addResource(Vx::hashString("Effect/Common/Character/NightEye.eft"),
+                                  makeEffect({{Vx::EFT_KIND_RING, 0, 2, 200, 2}}));
+    }
+    void TearDown() override {
+        mGameEffects.reset();
+        ChrSoundWorld::TearDown();
+        mSpec.reset();
+    }
+    // The change of day and night to the hour, and the pre-process pass of that frame.
+    void changeTo(float hour) {
+        cSpecDate& date = *mSpec->getDate();
+        date.mDate.mTime = hour;
+        date.updateSun();
+        date.mFlags |= cSpecDate::FLAG_DAYNIGHT_CHANGED;
+        mPre.updateA();
+        date.mFlags &= ~cSpecDate::FLAG_DAYNIGHT_CHANGED;
+    }
+    static cChrAbilityContents* night(tCharacter& character) {
+        for (const auto& contents : character.mAbility->mNamed)
+            if (contents->mKey == Vx::hashString("Night")) return contents.get();
+        return nullptr;
+    }
+
+    std::unique_ptr<sSpec> mSpec;
+    std::unique_ptr<::sEffect> mGameEffects;
+    tChrPreProcess mPre;
+};
+
+TEST_F(NightEyesTest, NightEyedCharactersWithEyeJointsGlowFromNightfallToDaybreak) {
+    tCharacter* eyed = makePuppet();
+    ASSERT_NE(eyed, nullptr);
+    auto& record = const_cast<cChrDatabase&>(*eyed->mDatabase);
+    record.mFlag |= cChrDatabase::FLAG_NIGHT_EYE_BRIGHT;
+    ASSERT_NE(record.mModel, nullptr);
+    ASSERT_EQ(record.mModel->mEyes.size(), 1u);
+    // A night-eyed record without a model block has no eye joints.
+    tCharacter* blind = enemy("Boar");
+    ASSERT_NE(blind, nullptr);
+    const_cast<cChrDatabase&>(*blind->mDatabase).mFlag |= cChrDatabase::FLAG_NIGHT_EYE_BRIGHT;
+
+    changeTo(12.0f);
+    ASSERT_TRUE(mSpec->getDate()->isDaytime());
+    EXPECT_EQ(night(*eyed), nullptr) << "nothing by day";
+
+    changeTo(0.0f);
+    ASSERT_FALSE(mSpec->getDate()->isDaytime());
+    cChrAbilityContents* glow = night(*eyed);
+    ASSERT_NE(glow, nullptr);
+    ASSERT_EQ(glow->mEffectGroups.size(), 1u) << "one effect per eye joint";
+    const uint32_t group = glow->mEffectGroups[0];
+    ASSERT_NE(mEffects->findGroup(group), nullptr);
+    EXPECT_EQ(night(*blind), nullptr) << "no eye joints, no night eyes";
+
+    // The night goes on: the contents stay.
+    eyed->mAbility->update();
+    EXPECT_EQ(night(*eyed), glow);
+    EXPECT_TRUE(mEffects->findGroup(group)->isAttachmentBound()) << "on the eye joint";
+
+    changeTo(12.0f);
+    eyed->mAbility->update();
+    EXPECT_EQ(night(*eyed), nullptr) << "daybreak ends them";
+    const Vx::cEftGroup* fading = mEffects->findGroup(group);
+    // The glow plays out where it is: let go of the eye, fading.
+    EXPECT_TRUE(fading == nullptr || !fading->isAttachmentBound()) << "the glow is let go";
+    record.mFlag &= ~cChrDatabase::FLAG_NIGHT_EYE_BRIGHT;
 }
 
 }  // namespace
