@@ -18,6 +18,7 @@
 #include "flow/sAction.h"
 #include "flow/tPhysics.h"
 #include "framework/collision/GridTestSupport.h"
+#include "framework/effect/EffectTestSupport.h"
 #include "game/character/BarePlayer.h"
 #include "game/combat/PhysicsTestSupport.h"
 #include "game/sound/PlayedSounds.h"
@@ -462,6 +463,30 @@ TEST_F(ItemPickupTest, GetSoundAndEffectFollowTheScreenCover) {
     ASSERT_EQ(sounds.played().size(), 2u);
     EXPECT_EQ(sounds.played()[1], 839);
     EXPECT_EQ(sounds.engine->getChannels().back()->getEmitter(), nullptr) << "no position while covered";
+}
+
+// The trail effect rides on the pickup's frame wherever it goes, and is let go to fade when
+// the pickup goes.
+TEST_F(ItemPickupTest, TrailFollowsThePickupAndFadesWithIt) {
+    setupKinds();
+    Vx::sEffect effects;
+    ::sEffect gameEffects;
+    gameEffects.addResource(Vx::hashString(tItemObject::kLocusEffect), makeEffect({{Vx::EFT_KIND_RING, 0, 2, 200, 2}}));
+    tItemObject* pickup = drop("Kohaku", 1, {}, Vec3(10.0f, 20.0f, 0.0f));
+    ASSERT_NE(pickup, nullptr);
+    const uint32_t trail = pickup->getTrailId();
+    ASSERT_NE(trail, 0u);
+    const Vx::cEftGroup* group = effects.findGroup(trail);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->getAttachment().getPosition(), Vec3(10.0f, 20.0f, 0.0f));
+    pickup->mMatrix.r3 = Vx::Vec4(-40.0f, 75.0f, 0.0f, 1.0f);
+    EXPECT_EQ(group->getAttachment().getPosition(), Vec3(-40.0f, 75.0f, 0.0f)) << "it follows";
+    EXPECT_TRUE(group->isAttachmentBound());
+
+    pickup->kill();
+    EXPECT_EQ(pickup->getTrailId(), 0u);
+    const Vx::cEftGroup* left = effects.findGroup(trail);
+    EXPECT_TRUE(left == nullptr || !left->isAttachmentBound()) << "let go where it was";
 }
 
 TEST_F(ItemPickupTest, UpdateKillsCollectedPickupsAndKillGrantsAFlyingOne) {
