@@ -152,23 +152,26 @@ void tItemObject::updateA() {
 
 void tItemObject::step(float t) {
     if (std::fabs(t) < kEpsilon) return;
-    // The player is looked up once for the contact, the state rules and the flight.
+    // The player is looked up once for the contact, the state rules, the flight and the grant.
     const sCharacter* characters = sCharacter::get();
-    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
-    if (mAge >= kTouchAge && mState != STATE_COLLECTED && player) {
-        Vx::cCollisionSphere reach;
-        reach.mRadius = playerReach(*player);
-        reach.mbEnabled = true;
-        reach.mbActive = true;
-        reach.mAttachment = Vx::cAttachment(player->getPosition());
-        if (reach.test(mSphere, nullptr)) {
-            pickUp();
-            mState = STATE_COLLECTED;
-        }
+    tCharacter* player = characters ? characters->getPlayer() : nullptr;
+    if (mAge >= kTouchAge && mState != STATE_COLLECTED && player && touches(*player)) {
+        pickUp(player);
+        mState = STATE_COLLECTED;
     }
     updateState(characters, player);
     if (mState == STATE_FLYING && player) flyToward(*player, t);
     mAge += t;
+}
+
+bool tItemObject::touches(const tCharacter& player) const {
+    // The sphere-sphere rule of the collision shapes, without building a shape for the player's
+    // reach each step: both live with a radius, the centres no farther apart than the radii.
+    const float reach = playerReach(player);
+    if (!mSphere.isLive() || reach < 1e-5f || mSphere.mRadius < 1e-5f) return false;
+    const Vx::Vec3 at = mSphere.projected(mSphere.mAttachment.getPosition());
+    const float d = Vx::collisionMath::distanceOf(player.getPosition(), at);
+    return d <= reach + mSphere.mRadius;
 }
 
 void tItemObject::updateState() {
@@ -240,10 +243,13 @@ void tItemObject::flyToward(const tCharacter& player, float t) {
 }
 
 void tItemObject::pickUp() {
+    if (!mbPicked) pickUp(findPlayer());
+}
+
+void tItemObject::pickUp(tCharacter* player) {
     if (mbPicked) return;
     sSpec* spec = sSpec::get();
     cSpecDb* db = spec ? spec->getDb() : nullptr;
-    tCharacter* player = findPlayer();
     if (mKohaku != 0) {
         if (db) db->addKohaku(static_cast<int32_t>(mKohaku), true);
         const cSpecCharacter* heroine = spec ? spec->getCharacter() : nullptr;

@@ -106,6 +106,9 @@ private:
     // The state rules and the flight with the manager and the player looked up by the caller.
     void updateState(const sCharacter* characters, const tCharacter* player);
     void flyToward(const tCharacter& player, float t);
+    // The player's reach (a sphere at her position) against the pickup's sphere.
+    bool touches(const tCharacter& player) const;
+    void pickUp(tCharacter* player);
 
     btRigidBody* mpBody = nullptr;
     uint32_t mBodyId = 0;
