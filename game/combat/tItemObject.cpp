@@ -19,6 +19,7 @@
 #include "graphics/sRenderer.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
+#include "math/ScalarMath.h"
 #include "particle/sEffect.h"
 #include "sound/sAudio.h"
 #include "state/cSpecCharacter.h"
@@ -40,6 +41,38 @@ constexpr int kActivationSwitchedOff = 5;  // DISABLE_SIMULATION
 constexpr uint8_t kSoundCategory = 6;
 
 const Vx::Vec3 kAxes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+
+// Matrix::fromAxisAngle about the frame's axis A, term for term (so to the bit), without
+// normalising the axis: a flying pickup turns two frames every step.
+template <int A>
+Vx::Matrix turnAbout(float angle) {
+    constexpr float x = A == 0 ? 1.0f : 0.0f;
+    constexpr float y = A == 1 ? 1.0f : 0.0f;
+    constexpr float z = A == 2 ? 1.0f : 0.0f;
+    float s = 0.0f;
+    float c = 0.0f;
+    Vx::sinCos(angle, &s, &c);
+    const float c2 = 1.0f - c;
+    const Vx::Vec3 v0{(c2 * y) * z, (c2 * z) * x, (c2 * x) * y};
+    const Vx::Vec3 diag{(c2 * x) * x + c, (c2 * y) * y + c, (c2 * z) * z + c};
+    const Vx::Vec3 plus{s * x + v0.x, s * y + v0.y, s * z + v0.z};
+    const Vx::Vec3 minus{v0.x - s * x, v0.y - s * y, v0.z - s * z};
+    return {{diag.x, plus.z, minus.y, 0.0f},
+            {minus.z, diag.y, plus.x, 0.0f},
+            {plus.y, minus.x, diag.z, 0.0f},
+            {0.0f, 0.0f, 0.0f, 1.0f}};
+}
+
+Vx::Matrix turnAbout(uint8_t axis, float angle) {
+    switch (axis) {
+        case 1:
+            return turnAbout<1>(angle);
+        case 2:
+            return turnAbout<2>(angle);
+        default:
+            return turnAbout<0>(angle);
+    }
+}
 
 float random(float a, float b) {
     return Vx::randomFloat(a, b);
@@ -223,16 +256,13 @@ void tItemObject::flyToward(const tCharacter& player, float t) {
         away = Vx::Vec3::isNearlyZero(away) ? kAxes[1] : Vx::Vec3::normalize(away);
         mFlightFrame = Vx::Matrix::fromDirection(Vx::AxisZ, away);
         mFlightFrame.r3 = Vx::Vec4(0.0f, 0.0f, 0.0f, 1.0f);
-        mFlightFrame =
-            Vx::Matrix::fromAxisAngle(kAxes[2], random(-180.0f, 180.0f) * kDegToRad) * mFlightFrame;
+        mFlightFrame = turnAbout<2>(random(-180.0f, 180.0f) * kDegToRad) * mFlightFrame;
         if (mpBody) mpBody->forceActivationState(kActivationSwitchedOff);
     }
     const Vx::Vec4 position = mMatrix.r3;
-    mMatrix =
-        Vx::Matrix::fromAxisAngle(kAxes[mRotateAxis < 3 ? mRotateAxis : 0], mSpinSpeed * t * kDegToRad) *
-        mMatrix;
+    mMatrix = turnAbout(mRotateAxis, mSpinSpeed * t * kDegToRad) * mMatrix;
     mMatrix.r3 = position;
-    mFlightFrame = Vx::Matrix::fromAxisAngle(kAxes[0], mTurnSpeed * t * kDegToRad) * mFlightFrame;
+    mFlightFrame = turnAbout<0>(mTurnSpeed * t * kDegToRad) * mFlightFrame;
     const Vx::Vec3 axis(mFlightFrame.r2.x, mFlightFrame.r2.y, mFlightFrame.r2.z);
     const float reach = Vx::Vec3::distance(mFlightStart, target) * (1.0f - mFlight.mCurrent);
     const Vx::Vec3 at = target + axis * reach;
@@ -281,7 +311,8 @@ void tItemObject::pickUp(tCharacter* player) {
         if (item.mpDatabase->getCategory() == kSoundCategory) sound = kGetSoundCategory6;
     }
     const bool covered = isScreenCovered();
-    if (!covered && player) {
+    // The joint attachment is only worth building when there is an effect system to take it.
+    if (!covered && player && ::sEffect::get() && Vx::sEffect::get()) {
         spawnEffect(kGetEffect,
                     Vx::cAttachmentRot(player->createJointAttachment("-", Vx::Vec3()), Vx::Vec3()), nullptr);
     }

@@ -393,6 +393,38 @@ TEST_F(ItemPickupTest, FlightCurlsIntoThePlayerOverNinetyToOneHundredFiftyFrames
     mCharacters->getTeam(0).add(mPlayer.get());
 }
 
+// Each step of the flight turns the pickup about its kind's axis by its spin speed, as the
+// frame's rotation about that axis would.
+TEST_F(ItemPickupTest, FlyingPickupSpinsAboutItsKindsAxis) {
+    setupKinds();
+    mPlayer->setPosition(Vec3(400.0f, 0.0f, 0.0f));
+    const Vec3 axes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    const struct {
+        const char* mKind;
+        uint8_t mAxis;
+    } cases[] = {{"MagatamaM", 0}, {"MagatamaL", 1}, {"Material", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mKind);
+        tItemObject* pickup = drop(c.mKind, 0, {}, Vec3(0.0f, 100.0f, 0.0f));
+        ASSERT_NE(pickup, nullptr);
+        ASSERT_EQ(pickup->mRotateAxis, c.mAxis);
+        pickup->flyToPlayer(1.0f);
+        for (int step = 0; step < 3; ++step) {
+            const Vx::Matrix before = pickup->mMatrix;
+            const float angle = pickup->mSpinSpeed * (3.14159265f / 180.0f);
+            pickup->flyToPlayer(1.0f);
+            const Vx::Matrix expected = Vx::Matrix::fromAxisAngle(axes[c.mAxis], angle) * before;
+            const Vx::Vec4* got[3] = {&pickup->mMatrix.r0, &pickup->mMatrix.r1, &pickup->mMatrix.r2};
+            const Vx::Vec4* want[3] = {&expected.r0, &expected.r1, &expected.r2};
+            for (int r = 0; r < 3; ++r) {
+                EXPECT_NEAR(got[r]->x, want[r]->x, 1e-6f) << "row " << r;
+                EXPECT_NEAR(got[r]->y, want[r]->y, 1e-6f) << "row " << r;
+                EXPECT_NEAR(got[r]->z, want[r]->z, 1e-6f) << "row " << r;
+            }
+        }
+    }
+}
+
 TEST_F(ItemPickupTest, PickUpGrantsAmberHealsByBeadSizeAndAddsItemsOnce) {
     setupKinds();
     giveEnchant("KohakuHealHp", 10);
