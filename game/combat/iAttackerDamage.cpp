@@ -86,14 +86,6 @@ const cSpecCharacter* heroineSpec() {
     return spec ? spec->getCharacter(0) : nullptr;
 }
 
-// The raw value of the heroine's enchantment, and the same as a fraction.
-int32_t enchant(const cSpecCharacter* heroine, uint32_t code, uint8_t subId = 0) {
-    return heroine ? heroine->getEnchantLevel(code, subId) : 0;
-}
-float share(const cSpecCharacter* heroine, uint32_t code, uint8_t subId = 0) {
-    return static_cast<float>(enchant(heroine, code, subId)) * 0.01f;
-}
-
 uint8_t teamIndex(const tCharacter& c) {
     return c.mTeam ? c.mTeam->getIndex() : 255;
 }
@@ -108,15 +100,62 @@ float comboShare(const tCharacter* player, int32_t max) {
     return std::clamp((static_cast<float>(player->mCombo) - 2.0f) / static_cast<float>(max - 2), 0.0f, 1.0f);
 }
 
-bool equippedIs(const cSpecCharacter& heroine, size_t slot, const char* name) {
-    const cDbItem* item = slot < heroine.mEquipment.size() ? heroine.mEquipment[slot] : nullptr;
-    return item && item->getDatabase() && item->getDatabase()->mCodeText == name;
-}
+// The heroine's active enchantments copied once per damage into plain arrays. The formula asks
+// for some twenty codes, most of them not worn: a bit per code (its low six bits) answers those
+// without a scan, and the rest scan the copy instead of following each entry's pointer. The
+// answers are the character's own (the first entry of the code whose sub type is the one asked
+// for, 255 accepting any); a list longer than the copy holds is asked directly.
+class EnchantView {
+public:
+    explicit EnchantView(const cSpecCharacter* heroine) : mpHeroine(heroine) {
+        if (!heroine) return;
+        if (heroine->mActiveEnchants.size() > kCapacity) {
+            mbDirect = true;
+            return;
+        }
+        size_t count = 0;
+        uint64_t mask = 0;
+        for (const ACTIVE_ENCHANT_T& active : heroine->mActiveEnchants) {
+            if (!active.mpEntry) continue;
+            const uint32_t code = active.mpEntry->mCode;
+            mCodes[count] = code;
+            mSubTypes[count] = active.mSubType;
+            mLevels[count] = active.mLevel;
+            ++count;
+            mask |= bit(code);
+        }
+        mCount = count;
+        mMask = mask;
+    }
 
-}  // namespace
+    int32_t level(uint32_t code, uint8_t subId = 0) const {
+        if (mbDirect) return mpHeroine->getEnchantLevel(code, subId);
+        if (!(mMask & bit(code))) return 0;
+        for (size_t i = 0; i < mCount; ++i) {
+            if (mCodes[i] == code && (subId == 255 || mSubTypes[i] == subId)) return mLevels[i];
+        }
+        return 0;
+    }
+    float share(uint32_t code, uint8_t subId = 0) const {
+        return static_cast<float>(level(code, subId)) * 0.01f;
+    }
 
-bool iAttacker::rollCritical(const cAttackData& block, const tCharacter& target) {
-    const cSpecCharacter* heroine = heroineSpec();
+private:
+    static constexpr size_t kCapacity = 32;
+    static uint64_t bit(uint32_t code) { return uint64_t{1} << (code & 63u); }
+
+    const cSpecCharacter* mpHeroine;
+    bool mbDirect = false;
+    size_t mCount = 0;
+    uint64_t mMask = 0;
+    uint32_t mCodes[kCapacity];
+    int32_t mLevels[kCapacity];
+    uint8_t mSubTypes[kCapacity];
+};
+
+// The critical roll against the heroine's luck, her enchantments and the player's combo.
+bool rollCriticalWith(const cAttackData& block, const tCharacter& target, const cSpecCharacter* heroine,
+                      const EnchantView& enchants, const tCharacter* player) {
     const GAME_PARAM_T& params = getGameParam();
     const GAME_PARAM_CRITICAL_T& luck = params.mCritical;
     const float l = heroine ? static_cast<float>(static_cast<int16_t>(heroine->calcParameter(4))) : 0.0f;
@@ -131,28 +170,31 @@ bool iAttacker::rollCritical(const cAttackData& block, const tCharacter& target)
     }
     float f = (c - luck.mPercent_Center) * w + luck.mPercent_Center;
     if (target.isPlayer()) {
-        f += static_cast<float>(enchant(heroine, kDodgeProb));
+        f += static_cast<float>(enchants.level(kDodgeProb));
     } else {
-        f += static_cast<float>(enchant(heroine, kCriticalProb));
-        const sCharacter* characters = sCharacter::get();
-        if (const tCharacter* player = characters ? characters->getPlayer() : nullptr)
-            f += static_cast<float>(enchant(heroine, kCriticalProbCombo)) *
+        f += static_cast<float>(enchants.level(kCriticalProb));
+        if (player)
+            f += static_cast<float>(enchants.level(kCriticalProbCombo)) *
                  comboShare(player, params.mDamage.mCriticalProb_Combo_MaxCount);
     }
     const int32_t roll = Vx::randomInt(0, 99);
     return static_cast<int32_t>(static_cast<float>(block.mCritical) + f) > roll;
 }
 
-bool iAttacker::applyCreatureBonus(DAMAGE_T& damage, const tCharacter& target, uint8_t subId) {
-    const cSpecCharacter* heroine = heroineSpec();
-    const uint32_t genus = target.mDatabase ? target.mDatabase->getGenus(target.mColor) : 0u;
+uint32_t genusOf(const tCharacter& target) {
+    return target.mDatabase ? target.mDatabase->getGenus(target.mColor) : 0u;
+}
+
+// The heroine's bonus against each genus bit of the target (bits 0-4), for the weapon slot's
+// enchantments (sub-id 0 or 1) or the whole character's (any other).
+bool creatureBonus(DAMAGE_T& damage, uint32_t genus, const EnchantView& enchants, uint8_t subId) {
     bool applied = false;
     for (uint32_t i = 0; i < 5; ++i) {
         if (!(genus & (1u << i))) continue;
-        const float v = subId < 2 ? share(heroine, kCritical[i], subId) : share(heroine, kCriticalNP[i]);
+        const float v = subId < 2 ? enchants.share(kCritical[i], subId) : enchants.share(kCriticalNP[i]);
         if (v == 0.0f) continue;
         float x = 1.0f + v;
-        const float boost = share(heroine, kAttributeBoost);
+        const float boost = enchants.share(kAttributeBoost);
         if (std::fabs(x - 1.0f) >= kEpsilon && boost != 0.0f) x *= 1.0f + boost;
         damage.mRate *= x;
         applied = true;
@@ -160,9 +202,28 @@ bool iAttacker::applyCreatureBonus(DAMAGE_T& damage, const tCharacter& target, u
     return applied;
 }
 
+bool equippedIs(const cSpecCharacter& heroine, size_t slot, const char* name) {
+    const cDbItem* item = slot < heroine.mEquipment.size() ? heroine.mEquipment[slot] : nullptr;
+    return item && item->getDatabase() && item->getDatabase()->mCodeText == name;
+}
+
+}  // namespace
+
+bool iAttacker::rollCritical(const cAttackData& block, const tCharacter& target) {
+    const cSpecCharacter* heroine = heroineSpec();
+    const sCharacter* characters = sCharacter::get();
+    return rollCriticalWith(block, target, heroine, EnchantView(heroine),
+                            characters ? characters->getPlayer() : nullptr);
+}
+
+bool iAttacker::applyCreatureBonus(DAMAGE_T& damage, const tCharacter& target, uint8_t subId) {
+    return creatureBonus(damage, genusOf(target), EnchantView(heroineSpec()), subId);
+}
+
 void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacter& target, iChrLife& life) {
     const GAME_PARAM_T& params = getGameParam();
     const cSpecCharacter* heroine = heroineSpec();
+    const EnchantView enchants(heroine);
     const sSpec* spec = sSpec::get();
     const cSpecPlayData* play = spec ? spec->getPlayData() : nullptr;
     const sCharacter* characters = sCharacter::get();
@@ -190,17 +251,17 @@ void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacte
     float u = static_cast<float>(status.mDamagePercents[attribute]) * 0.01f *
               static_cast<float>(status.mDamagePercents[cChrStatus::DAMAGE_ELEMENT_NONE + element]) * 0.01f;
     if (target.isPlayer()) {
-        if (const float v = share(heroine, kAttributeRegist[attribute]); v != 0.0f) u *= 1.0f - v;
-        if (const float v = share(heroine, kElementRegist[element]); v != 0.0f) u *= 1.0f - v;
-        if (enchant(heroine, kDoubling) != 0) u *= 2.0f;
-        if (attacking) u *= 1.0f + share(heroine, kCharacterDamageUp);
+        if (const float v = enchants.share(kAttributeRegist[attribute]); v != 0.0f) u *= 1.0f - v;
+        if (const float v = enchants.share(kElementRegist[element]); v != 0.0f) u *= 1.0f - v;
+        if (enchants.level(kDoubling) != 0) u *= 2.0f;
+        if (attacking) u *= 1.0f + enchants.share(kCharacterDamageUp);
         if (getKind() == KIND_EVCOM) {
-            u *= 1.0f - share(heroine, kTrapDamageDown);
+            u *= 1.0f - enchants.share(kTrapDamageDown);
             if (play && play->mBattleDiffic == 0) u *= 0.5f;
         }
     }
     if (std::find(std::begin(kOmizuchi), std::end(kOmizuchi), target.mNameHash) != std::end(kOmizuchi))
-        u *= byHeroine ? std::clamp(share(heroine, kAntiOmizuchi), 0.0f, 1.0f) * 0.9f + 0.1f : 0.1f;
+        u *= byHeroine ? std::clamp(enchants.share(kAntiOmizuchi), 0.0f, 1.0f) * 0.9f + 0.1f : 0.1f;
 
     // 5. The percent damage's floor.
     float percentRate = 1.0f;
@@ -235,7 +296,7 @@ void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacte
     const float defenseRate = target.mAbility ? target.mAbility->getBuffValue(kBuffDefenseRate) : 1.0f;
     float ay = static_cast<float>(target.getDefense(attribute)) * defenseRate * 0.25f *
                (1.0f - static_cast<float>(block.mDefensePenetrate) * 0.01f);
-    if (byHeroine) ay *= 1.0f - share(heroine, kPenetrate);
+    if (byHeroine) ay *= 1.0f - enchants.share(kPenetrate);
 
     // 9. The target's scales.
     float& rate = damage.mRate;
@@ -253,13 +314,13 @@ void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacte
     }
 
     // 10. The critical roll.
-    if (rollCritical(block, target)) {
+    if (rollCriticalWith(block, target, heroine, enchants, player)) {
         if (target.isPlayer()) {
             damage.mCritical |= DAMAGE_T::CRITICAL_LUCKY_GUARD;
             rate *= params.mDamage.mCriticalGuard;
         } else {
             damage.mCritical |= DAMAGE_T::CRITICAL_HIT;
-            rate *= share(heroine, kCriticalBoost) + params.mDamage.mCriticalAttack +
+            rate *= enchants.share(kCriticalBoost) + params.mDamage.mCriticalAttack +
                     static_cast<float>(block.mCriticalPower) * 0.01f;
         }
     }
@@ -267,9 +328,9 @@ void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacte
     // 11-13. Weakness and resistance.
     if (std::fabs(u - 1.0f) >= kEpsilon) u *= 1.0f + static_cast<float>(block.mAttributePower) * 0.01f;
     if (byHeroine) {
-        if (enchant(heroine, kCriticalAttribute) != 0 && (damage.mCritical & DAMAGE_T::CRITICAL_HIT))
+        if (enchants.level(kCriticalAttribute) != 0 && (damage.mCritical & DAMAGE_T::CRITICAL_HIT))
             u = 2.0f;
-        if (slot < 2 && std::fabs(u - 1.0f) >= kEpsilon) u *= 1.0f + share(heroine, kAttributeBoost, slot);
+        if (slot < 2 && std::fabs(u - 1.0f) >= kEpsilon) u *= 1.0f + enchants.share(kAttributeBoost, slot);
     }
     rate *= u;
     damage.mEffect = u >= 1.00001f   ? DAMAGE_T::EFFECT_WEAK
@@ -278,43 +339,45 @@ void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacte
 
     // 14. The heroine's enchantments.
     if (byHeroine) {
-        const bool bonus = applyCreatureBonus(damage, target, slot) | applyCreatureBonus(damage, target, 255);
+        const uint32_t genus = genusOf(target);
+        const bool bonus = genus != 0 && (creatureBonus(damage, genus, enchants, slot) |
+                                          creatureBonus(damage, genus, enchants, 255));
         if (bonus)
             damage.mEffect =
                 damage.mEffect == DAMAGE_T::EFFECT_WEAK ? DAMAGE_T::EFFECT_WEAK_BONUS : DAMAGE_T::EFFECT_WEAK;
         const float g = comboShare(player, params.mDamage.mChainCombo_MaxCount);
-        rate *= 1.0f + static_cast<float>(enchant(heroine, kChainCombo)) / (400.0f - 300.0f * g);
-        if (player && isFloating(*player) && isFloating(target)) rate *= 1.0f + share(heroine, kAerialRave);
-        rate *= 1.0f + share(heroine, kDoubling);
-        if (enchant(heroine, kRizavodiBoost) != 0 && block.findExCode(kRizavodiwaza))
-            rate *= 1.0f + share(heroine, kRizavodiBoost);
+        rate *= 1.0f + static_cast<float>(enchants.level(kChainCombo)) / (400.0f - 300.0f * g);
+        if (player && isFloating(*player) && isFloating(target)) rate *= 1.0f + enchants.share(kAerialRave);
+        rate *= 1.0f + enchants.share(kDoubling);
+        if (enchants.level(kRizavodiBoost) != 0 && block.findExCode(kRizavodiwaza))
+            rate *= 1.0f + enchants.share(kRizavodiBoost);
         const cSpecDate* date = spec ? spec->getDate() : nullptr;
-        if (date && !date->isDaytime()) rate *= 1.0f + share(heroine, kNightFit);
-        rate *= 1.0f + share(heroine, kCodeB);
-        if (const float v = share(heroine, kRiskJunkie); v > 0.0f) {
+        if (date && !date->isDaytime()) rate *= 1.0f + enchants.share(kNightFit);
+        rate *= 1.0f + enchants.share(kCodeB);
+        if (const float v = enchants.share(kRiskJunkie); v > 0.0f) {
             const iChrLife* main = player ? player->getMainLife() : nullptr;
             const float hp = main ? main->getHpRate() : 1.0f;
             rate *= 1.0f + v * (1.0f - std::clamp((hp - 0.1f) / 0.7f, 0.0f, 1.0f));
         }
-        if (const float v = share(heroine, kHungryPower); v > 0.0f) {
+        if (const float v = enchants.share(kHungryPower); v > 0.0f) {
             const cSpecFood* food = spec ? spec->getFood() : nullptr;
             const float fullness = food ? food->mHungry : 1.0f;
             rate *= 1.0f + (1.0f - fullness) * v;
         }
-        if (heroine && enchant(heroine, kDoubleOnishinjyu, slot) >= 1 &&
+        if (heroine && enchants.level(kDoubleOnishinjyu, slot) >= 1 &&
             equippedIs(*heroine, 0, "Onishinjyu_1H") && equippedIs(*heroine, 1, "Onishinjyu_2H"))
-            rate *= 1.0f + share(heroine, kDoubleOnishinjyu, slot);
-        rate *= 1.0f - share(heroine, kPowerDown);
+            rate *= 1.0f + enchants.share(kDoubleOnishinjyu, slot);
+        rate *= 1.0f - enchants.share(kPowerDown);
         const sBg* stages = sBg::get();
         const cBgDatabase* stage = stages ? stages->getCurrentDatabase() : nullptr;
         if (stage && date && !stage->hasStageFlag(cBgDatabase::FLAG_INDOOR)) {
             const uint8_t weather = date->getWeather();
             if (weather < 4 && kWeatherCodes[weather] != 0)
-                rate *= 1.0f + share(heroine, kWeatherCodes[weather]);
+                rate *= 1.0f + enchants.share(kWeatherCodes[weather]);
         }
         const bool skill = block.findExCode(kSkillMarker) != nullptr;
         if (skill || block.findExCode(kRizavodiwaza)) {
-            rate *= 1.0f + share(heroine, kFullthrottle);
+            rate *= 1.0f + enchants.share(kFullthrottle);
             const char* owner = block.getOwnerName();
             const std::string name = owner ? owner : "";
             if (heroine && !name.empty()) {
@@ -332,7 +395,7 @@ void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacte
     }
 
     // 15-16. Crash and charge.
-    const bool tengu = byHeroine && enchant(heroine, kTengu) != 0;
+    const bool tengu = byHeroine && enchants.level(kTengu) != 0;
     if (block.AttributeF & cAttackData::ATTRIBUTE_F_CRASH) {
         if (attacking) {
             const uint8_t weight =
@@ -344,7 +407,7 @@ void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacte
                                                                       : attacking->mDamage->mCrashRate);
         }
         if (byHeroine) {
-            rate *= 1.0f + share(heroine, kStrongCrash);
+            rate *= 1.0f + enchants.share(kStrongCrash);
             if (tengu) rate *= params.mDamage.mTengu_CrashDamage;
         }
     } else if (tengu) {

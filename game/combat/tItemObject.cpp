@@ -19,6 +19,7 @@
 #include "graphics/sRenderer.h"
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
+#include "math/ScalarMath.h"
 #include "particle/sEffect.h"
 #include "sound/sAudio.h"
 #include "state/cSpecCharacter.h"
@@ -40,6 +41,38 @@ constexpr int kActivationSwitchedOff = 5;  // DISABLE_SIMULATION
 constexpr uint8_t kSoundCategory = 6;
 
 const Vx::Vec3 kAxes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+
+// Matrix::fromAxisAngle about the frame's axis A, term for term (so to the bit), without
+// normalising the axis: a flying pickup turns two frames every step.
+template <int A>
+Vx::Matrix turnAbout(float angle) {
+    constexpr float x = A == 0 ? 1.0f : 0.0f;
+    constexpr float y = A == 1 ? 1.0f : 0.0f;
+    constexpr float z = A == 2 ? 1.0f : 0.0f;
+    float s = 0.0f;
+    float c = 0.0f;
+    Vx::sinCos(angle, &s, &c);
+    const float c2 = 1.0f - c;
+    const Vx::Vec3 v0{(c2 * y) * z, (c2 * z) * x, (c2 * x) * y};
+    const Vx::Vec3 diag{(c2 * x) * x + c, (c2 * y) * y + c, (c2 * z) * z + c};
+    const Vx::Vec3 plus{s * x + v0.x, s * y + v0.y, s * z + v0.z};
+    const Vx::Vec3 minus{v0.x - s * x, v0.y - s * y, v0.z - s * z};
+    return {{diag.x, plus.z, minus.y, 0.0f},
+            {minus.z, diag.y, plus.x, 0.0f},
+            {plus.y, minus.x, diag.z, 0.0f},
+            {0.0f, 0.0f, 0.0f, 1.0f}};
+}
+
+Vx::Matrix turnAbout(uint8_t axis, float angle) {
+    switch (axis) {
+        case 1:
+            return turnAbout<1>(angle);
+        case 2:
+            return turnAbout<2>(angle);
+        default:
+            return turnAbout<0>(angle);
+    }
+}
 
 float random(float a, float b) {
     return Vx::randomFloat(a, b);
@@ -152,29 +185,35 @@ void tItemObject::updateA() {
 
 void tItemObject::step(float t) {
     if (std::fabs(t) < kEpsilon) return;
-    if (mAge >= kTouchAge && mState != STATE_COLLECTED) {
-        if (const tCharacter* player = findPlayer()) {
-            Vx::cCollisionSphere reach;
-            reach.mRadius = playerReach(*player);
-            reach.mbEnabled = true;
-            reach.mbActive = true;
-            reach.mAttachment = Vx::cAttachment(player->getPosition());
-            Vx::iCollision::HIT_T hit;
-            if (reach.test(mSphere, &hit)) {
-                pickUp();
-                mState = STATE_COLLECTED;
-            }
-        }
+    // The player is looked up once for the contact, the state rules, the flight and the grant.
+    const sCharacter* characters = sCharacter::get();
+    tCharacter* player = characters ? characters->getPlayer() : nullptr;
+    if (mAge >= kTouchAge && mState != STATE_COLLECTED && player && touches(*player)) {
+        pickUp(player);
+        mState = STATE_COLLECTED;
     }
-    updateState();
-    if (mState == STATE_FLYING) flyToPlayer(t);
+    updateState(characters, player);
+    if (mState == STATE_FLYING && player) flyToward(*player, t);
     mAge += t;
 }
 
+bool tItemObject::touches(const tCharacter& player) const {
+    // The sphere-sphere rule of the collision shapes, without building a shape for the player's
+    // reach each step: both live with a radius, the centres no farther apart than the radii.
+    const float reach = playerReach(player);
+    if (!mSphere.isLive() || reach < 1e-5f || mSphere.mRadius < 1e-5f) return false;
+    const Vx::Vec3 at = mSphere.projected(mSphere.mAttachment.getPosition());
+    const float d = Vx::collisionMath::distanceOf(player.getPosition(), at);
+    return d <= reach + mSphere.mRadius;
+}
+
 void tItemObject::updateState() {
-    if (mState >= STATE_FLYING) return;
     const sCharacter* characters = sCharacter::get();
-    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
+    updateState(characters, characters ? characters->getPlayer() : nullptr);
+}
+
+void tItemObject::updateState(const sCharacter* characters, const tCharacter* player) {
+    if (mState >= STATE_FLYING) return;
     switch (mLinkMode) {
         case LINK_NONE:
             if (mAge >= kNearAge) {
@@ -202,9 +241,11 @@ void tItemObject::updateState() {
 }
 
 void tItemObject::flyToPlayer(float t) {
-    const tCharacter* player = findPlayer();
-    if (!player) return;
-    const Vx::Vec3 target = player->getPosition();
+    if (const tCharacter* player = findPlayer()) flyToward(*player, t);
+}
+
+void tItemObject::flyToward(const tCharacter& player, float t) {
+    const Vx::Vec3 target = player.getPosition();
     if (mTurnSpeedMax < kEpsilon) {
         mFlight.play(1, random(90.0f, 150.0f), 3, -1.0f, 0.0f, 1.0f, true);
         mFlightStart = mMatrix.getTranslation();
@@ -215,16 +256,13 @@ void tItemObject::flyToPlayer(float t) {
         away = Vx::Vec3::isNearlyZero(away) ? kAxes[1] : Vx::Vec3::normalize(away);
         mFlightFrame = Vx::Matrix::fromDirection(Vx::AxisZ, away);
         mFlightFrame.r3 = Vx::Vec4(0.0f, 0.0f, 0.0f, 1.0f);
-        mFlightFrame =
-            Vx::Matrix::fromAxisAngle(kAxes[2], random(-180.0f, 180.0f) * kDegToRad) * mFlightFrame;
+        mFlightFrame = turnAbout<2>(random(-180.0f, 180.0f) * kDegToRad) * mFlightFrame;
         if (mpBody) mpBody->forceActivationState(kActivationSwitchedOff);
     }
     const Vx::Vec4 position = mMatrix.r3;
-    mMatrix =
-        Vx::Matrix::fromAxisAngle(kAxes[mRotateAxis < 3 ? mRotateAxis : 0], mSpinSpeed * t * kDegToRad) *
-        mMatrix;
+    mMatrix = turnAbout(mRotateAxis, mSpinSpeed * t * kDegToRad) * mMatrix;
     mMatrix.r3 = position;
-    mFlightFrame = Vx::Matrix::fromAxisAngle(kAxes[0], mTurnSpeed * t * kDegToRad) * mFlightFrame;
+    mFlightFrame = turnAbout<0>(mTurnSpeed * t * kDegToRad) * mFlightFrame;
     const Vx::Vec3 axis(mFlightFrame.r2.x, mFlightFrame.r2.y, mFlightFrame.r2.z);
     const float reach = Vx::Vec3::distance(mFlightStart, target) * (1.0f - mFlight.mCurrent);
     const Vx::Vec3 at = target + axis * reach;
@@ -235,10 +273,13 @@ void tItemObject::flyToPlayer(float t) {
 }
 
 void tItemObject::pickUp() {
+    if (!mbPicked) pickUp(findPlayer());
+}
+
+void tItemObject::pickUp(tCharacter* player) {
     if (mbPicked) return;
     sSpec* spec = sSpec::get();
     cSpecDb* db = spec ? spec->getDb() : nullptr;
-    tCharacter* player = findPlayer();
     if (mKohaku != 0) {
         if (db) db->addKohaku(static_cast<int32_t>(mKohaku), true);
         const cSpecCharacter* heroine = spec ? spec->getCharacter() : nullptr;
@@ -270,7 +311,8 @@ void tItemObject::pickUp() {
         if (item.mpDatabase->getCategory() == kSoundCategory) sound = kGetSoundCategory6;
     }
     const bool covered = isScreenCovered();
-    if (!covered && player) {
+    // The joint attachment is only worth building when there is an effect system to take it.
+    if (!covered && player && ::sEffect::get() && Vx::sEffect::get()) {
         spawnEffect(kGetEffect,
                     Vx::cAttachmentRot(player->createJointAttachment("-", Vx::Vec3()), Vx::Vec3()), nullptr);
     }

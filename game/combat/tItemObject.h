@@ -11,6 +11,8 @@
 class btRigidBody;
 class cItemObjectSet;
 class iDatabase;
+class sCharacter;
+class tCharacter;
 
 // What a pickup carries: its kind, the items it grants and the amber it adds.
 struct PICKUP_REQUEST_T {
@@ -101,6 +103,13 @@ public:
     cItemObjectSet* mpSet = nullptr;
 
 private:
+    // The state rules and the flight with the manager and the player looked up by the caller.
+    void updateState(const sCharacter* characters, const tCharacter* player);
+    void flyToward(const tCharacter& player, float t);
+    // The player's reach (a sphere at her position) against the pickup's sphere.
+    bool touches(const tCharacter& player) const;
+    void pickUp(tCharacter* player);
+
     btRigidBody* mpBody = nullptr;
     uint32_t mBodyId = 0;
     uint32_t mTrailId = 0;

@@ -281,12 +281,15 @@ inline Vec3Lanes normalisedLanes(const Vec3Lanes& a) {
     return {pick(a.x), pick(a.y), pick(a.z)};
 }
 
-// The inputs of a span's pairs, a row per value: index j holds sample j of the span (1 and
-// up), index 0 the sample before the span (or, for the strip's first pair, its step). Colours are
-// 0xAARRGGBB with the alpha the vertex gets (the strip's ends fade to 0).
+// The inputs of a run of pairs, a row per value: index 1 and up hold the run's samples, index 0
+// the sample before them (or, for the strip's first pair, its step). Colours are 0xAARRGGBB
+// with the alpha the vertex gets (the strip's ends fade to 0). A run holds the samples of
+// several spans, so that the pairs are written four at a time across the spans' ends.
 struct StripRows {
-    // mSegment is at most 127: at most 126 samples a span, and a group's lanes past the last.
-    static constexpr size_t kSize = 1 + 126 + 4;
+    // Samples a run takes before it is written; a span adds at most 126 (mSegment is at most
+    // 127), and a group's lanes past the last are read too.
+    static constexpr size_t kRun = 64;
+    static constexpr size_t kSize = 1 + kRun + 126 + 4;
     enum : size_t { P_X, P_Y, P_Z, NL_X, NL_Y, NL_Z, NW_X, NW_Y, NW_Z, W, C, kInputs };
     alignas(16) float in[kInputs][kSize] = {};
     uint32_t colours[kSize] = {};
@@ -299,6 +302,18 @@ struct StripRows {
     void setNormal(size_t at, const Vec3& local, const Vec3& world) {
         const float values[6] = {local.x, local.y, local.z, world.x, world.y, world.z};
         for (size_t k = 0; k < 6; ++k) in[NL_X + k][at] = values[k];
+    }
+    // Zeros in the four lanes from the index on: a write's last group reads that far past its
+    // samples, and works those lanes out from them without writing them.
+    void pad(size_t from) {
+        for (auto& values : in) Lanes::all(0.0f).store(values + from);
+        std::memset(colours + from, 0, 4 * sizeof(uint32_t));
+    }
+    // Moves the four samples from the index on to the start of the rows (the last written
+    // and the three or fewer that wait).
+    void carry(size_t from) {
+        for (auto& values : in) Lanes::load(values + from).store(values);
+        std::memcpy(colours, colours + from, 4 * sizeof(uint32_t));
     }
 };
 
@@ -332,6 +347,8 @@ struct StripWriter {
     const Lanes uOffsets = Lanes::all(uvOffset.x);
     const Lanes uRepeats = Lanes::all(uvRepeat.x);
     const Lanes uFixedRange = Lanes::all(uvRepeat.x * 0.5f);
+    const Lanes vRepeats = Lanes::all(uvRepeat.y);
+    const Lanes vOffsets = Lanes::all(uvOffset.y);
 
     // Writes the pairs whose inputs are at..at+count-1 in the rows, four at a time; a group's
     // lanes past the count are worked out from whatever the rows hold there and not written.
@@ -380,14 +397,16 @@ struct StripWriter {
         }
         const Lanes u[2] = {uOffsets - range, uOffsets + range};
 
-        // v runs on from pair to pair.
+        // The length runs on from pair to pair; v follows from each pair's length in lanes.
         alignas(16) float steps[4];
-        alignas(16) float vs[4] = {};
+        alignas(16) float lengths[4] = {};
         step.store(steps);
         for (size_t i = 0; i < count; ++i) {
             if (!first || i != 0) length += steps[i];
-            vs[i] = length * uvRepeat.y * 0.01f + uvOffset.y;
+            lengths[i] = length;
         }
+        alignas(16) float vs[4];
+        ((Lanes::load(lengths) * vRepeats) * Lanes::all(0.01f) + vOffsets).store(vs);
 #if defined(__SSE2__)
         // The colour word as the vertex holds it: R, G, B, A from 0xAARRGGBB.
         const __m128i argb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&rows.colours[at]));
@@ -519,7 +538,10 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     out.resize(count);
     if (count == 0) return;
     StripWriter writer(*this, out.data());
-    StripRows rows;
+    // The rows are scratch of the thread's own (strips are built from object jobs and physics
+    // callbacks too), set to zero once: a build clears only the lanes its writes read past
+    // their samples, rather than the whole set.
+    thread_local StripRows rows;
     const size_t n = mPoints.size();
     const int32_t last = static_cast<int32_t>(n) - 1;
     const POINT_T& first = mPoints[0];
@@ -529,12 +551,13 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
     rows.in[StripRows::W][1] = first.mWidth;
     rows.in[StripRows::C][1] = first.mTexcoord;
     rows.colours[1] = first.mColor & 0x00FFFFFFu;
+    rows.pad(2);
     writer.write(rows, 1, 1, true);
-    Vec3 previous = first.mPosition;
+    rows.setPosition(0, first.mPosition);
     const int32_t steps = mSegment - 1;
     // mSegment is at most 127, so a span has at most 126 steps; the tail is read by the last
     // group's spare lanes.
-    alignas(16) std::array<float, StripRows::kSize> fractions{};
+    alignas(16) std::array<float, 1 + 126 + 4> fractions{};
     for (int32_t j = 1; j <= steps; ++j)
         fractions[static_cast<size_t>(j)] = static_cast<float>(j) / static_cast<float>(steps);
     // The normals' blend and, while it is fixed, the transformed normal, for the pair of points
@@ -548,8 +571,10 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
         blend.set(mPoints[i].mNormal, mPoints[next].mNormal);
         if (blend.mbEnd) fixed = {mPoints[next].mNormal, transformDirection(mPoints[next].mNormal, mMatrix)};
     };
-    // Sample j of span k into the rows at j, one at a time: what getPathPosition,
-    // getPathWidth, Vec3::slerp and lerpColor give at the sample's t.
+    // The rows' index of a span's sample 0: the span's samples follow the run's earlier ones.
+    size_t base = 0;
+    // Sample j of span k into the rows, one at a time: what getPathPosition, getPathWidth,
+    // Vec3::slerp and lerpColor give at the sample's t.
     auto sampleOne = [&](size_t k, int32_t j) {
         const float t = static_cast<float>(k) + fractions[static_cast<size_t>(j)];
         const size_t i = std::min(static_cast<size_t>(t), n - 1);
@@ -558,7 +583,7 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
         const POINT_T& a = mPoints[i];
         const POINT_T& b = mPoints[next];
         blendFor(i, next);
-        const size_t at = static_cast<size_t>(j);
+        const size_t at = base + static_cast<size_t>(j);
         if (blend.mbEnd) {
             rows.setNormal(at, fixed.local, fixed.world);
         } else {
@@ -600,16 +625,25 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
         rows.in[StripRows::C][at] = a.mTexcoord + (b.mTexcoord - a.mTexcoord) * ease;
     };
 
+    // The pairs after the first, a sample each: sample j of span k lies at t = k + j / steps.
+    // A span's last sample (j = steps) is the next span's sample 0, so each span works out
+    // j = 0 to steps - 1 (the first from 1: its sample 0 is the first pair) and the strip's
+    // very last sample follows alone. Inside a span every sample lies between points k and
+    // k + 1 (t stays below k + 1), so the four curve points, the colours and the normals' blend
+    // are the span's: the samples are worked out four at a time. A two-point path (a straight
+    // line) is worked out one sample at a time.
+    if (steps < 1) return;
+    // Samples in the run so far, after the one at index 0.
+    size_t filled = 0;
     for (size_t k = 0; k + 1 < n; ++k) {
-        rows.setPosition(0, previous);
-        // Inside a span every sample lies between points k and k + 1 (t stays below k + 1), so
-        // the four curve points, the colours and the normals' blend are the span's: the samples
-        // are worked out four at a time. The span's last sample reaches point k + 1 and is
-        // worked out alone, as is every sample of a two-point path (a straight line).
-        const int32_t inner = steps - 1;
         if (n == 2) {
-            for (int32_t j = 1; j <= inner; ++j) sampleOne(k, j);
-        } else if (inner > 0) {
+            base = filled;
+            for (int32_t j = 1; j <= steps; ++j) sampleOne(k, j);
+            filled += static_cast<size_t>(steps);
+        } else {
+            const int32_t from = k == 0 ? 1 : 0;
+            // Sample j goes to row base + j; the span's first one to the run's next row.
+            base = filled + 1 - static_cast<size_t>(from);
             const POINT_T& a = mPoints[k];
             const POINT_T& b = mPoints[k + 1];
             blendFor(k, k + 1);
@@ -629,9 +663,9 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
             const ColourLanes colours(a.mColor, b.mColor);
             const Lanes texcoord = Lanes::all(a.mTexcoord);
             const Lanes texcoordRise = Lanes::all(b.mTexcoord - a.mTexcoord);
-            for (int32_t j = 1; j <= inner; j += 4) {
-                const size_t at = static_cast<size_t>(j);
-                const Lanes f = (kf + Lanes::load(&fractions[at])) - kf;
+            for (int32_t j = from; j < steps; j += 4) {
+                const size_t at = base + static_cast<size_t>(j);
+                const Lanes f = (kf + Lanes::load(&fractions[static_cast<size_t>(j)])) - kf;
                 // catmullRomWeights in lanes.
                 const Lanes f2 = f * f;
                 const Lanes f3 = f * f2;
@@ -666,12 +700,24 @@ void cBgObjectPath::buildStrip(std::vector<VERTEX_T>& out) const {
                     }
                 }
             }
+            filled += static_cast<size_t>(steps - from);
+            if (k + 2 == n) {
+                base = filled + 1 - static_cast<size_t>(steps);
+                sampleOne(k, steps);
+                ++filled;
+            }
         }
-        sampleOne(k, steps);
-        if (k + 2 == n) rows.colours[static_cast<size_t>(steps)] &= 0x00FFFFFFu;
-        writer.write(rows, 1, static_cast<size_t>(steps), false);
-        previous = Vec3(rows.in[StripRows::P_X][steps], rows.in[StripRows::P_Y][steps],
-                        rows.in[StripRows::P_Z][steps]);
+        if (k + 2 == n) {
+            rows.colours[filled] &= 0x00FFFFFFu;
+            rows.pad(filled + 1);
+            writer.write(rows, 1, filled, false);
+        } else if (filled >= StripRows::kRun) {
+            // Whole groups now; the rest (under four) waits for the next span's samples.
+            const size_t whole = filled / 4 * 4;
+            writer.write(rows, 1, whole, false);
+            rows.carry(whole);
+            filled -= whole;
+        }
     }
 }
 

@@ -158,6 +158,31 @@ uint32_t truncNonNegative(float value, uint32_t limit) {
     return static_cast<uint32_t>(value);
 }
 
+// One character's active list asked for many codes in a row: a bit per code worn (its low six
+// bits) lets the codes that are not worn skip the scan. The answers are findLevel's.
+class LevelLookup {
+public:
+    explicit LevelLookup(const std::vector<ACTIVE_ENCHANT_T>& list) : mList(list) {
+        for (const ACTIVE_ENCHANT_T& active : list) {
+            if (active.mpEntry) mMask |= bit(active.mpEntry->mCode);
+        }
+    }
+    int32_t operator()(uint32_t code, uint8_t subType) const {
+        if (!(mMask & bit(code))) return 0;
+        for (const ACTIVE_ENCHANT_T& active : mList) {
+            if (active.mpEntry && active.mpEntry->mCode == code && active.mSubType == subType)
+                return active.mLevel;
+        }
+        return 0;
+    }
+
+private:
+    static uint64_t bit(uint32_t code) { return uint64_t{1} << (code & 63u); }
+
+    const std::vector<ACTIVE_ENCHANT_T>& mList;
+    uint64_t mMask = 0;
+};
+
 }  // namespace
 
 cSpecCharacter::~cSpecCharacter() {
@@ -223,43 +248,45 @@ uint32_t cSpecCharacter::calcWpMax() const {
 uint16_t cSpecCharacter::calcParameter(uint8_t index) const {
     if (index >= kParameterCount) return 0;
     const PARAMETER_CODES_T& codes = parameterCodes(index);
+    // Some ten codes are asked for, of which a character usually wears few.
+    const LevelLookup worn(mActiveEnchants);
     // The food bonus of each parameter: Strength 2, Vital 3, Magic 4, Luck 5, Eat none.
     static constexpr int8_t kFoodIndex[kParameterCount] = {2, 3, 4, -1, 5};
-    int64_t amount = mParameters[index] + findLevel(codes.mImd, 0);
+    int64_t amount = mParameters[index] + worn(codes.mImd, 0);
     for (const cDbItem* item : mEquipment) {
         if (const int16_t* values = item ? equipParameters(item->getDatabase()) : nullptr)
             amount += values[index];
     }
     if (kFoodIndex[index] >= 0) amount += mFoodBonus[kFoodIndex[index]];
 
-    float factor = (1.0f + static_cast<float>(findLevel(codes.mBoost, 0)) / 100.0f) *
-                   (1.0f + static_cast<float>(findLevel(codes.mBoost2, 0)) / 100.0f) *
-                   (1.0f + static_cast<float>(findLevel(codes.mBoost3, 0)) / 100.0f);
+    float factor = (1.0f + static_cast<float>(worn(codes.mBoost, 0)) / 100.0f) *
+                   (1.0f + static_cast<float>(worn(codes.mBoost2, 0)) / 100.0f) *
+                   (1.0f + static_cast<float>(worn(codes.mBoost3, 0)) / 100.0f);
     if (index <= 1) {
-        const int32_t level = findLevel(kBoostHpStrengthVital, 0);
+        const int32_t level = worn(kBoostHpStrengthVital, 0);
         if (level > 0) factor *= 1.0f + static_cast<float>(level) / 100.0f;
     } else if (index == 2 || index == 4) {
-        const int32_t level = findLevel(kBoostWpMagicLuck, 0);
+        const int32_t level = worn(kBoostWpMagicLuck, 0);
         if (level > 0) factor *= 1.0f + static_cast<float>(level) / 100.0f;
     }
-    factor *= 1.0f + static_cast<float>(findLevel(codes.mSeason[currentSeason()], 0)) / 100.0f;
+    factor *= 1.0f + static_cast<float>(worn(codes.mSeason[currentSeason()], 0)) / 100.0f;
     const sSpec* spec = sSpec::get();
-    if (const int32_t inasaku = findLevel(kInasakuPower, 0)) {
+    if (const int32_t inasaku = worn(kInasakuPower, 0)) {
         const cSpecTanbo* tanbo = spec ? spec->getTanbo() : nullptr;
         const uint16_t harvests = tanbo ? std::min<uint16_t>(tanbo->mHarvestCount, 1000) : 0;
         factor *= 1.0f + static_cast<float>(inasaku) / 1000.0f * static_cast<float>(harvests);
     }
     if (index == 0) {
-        const int32_t level = findLevel(kFullHpPowerUp, 0);
+        const int32_t level = worn(kFullHpPowerUp, 0);
         if (level != 0 && static_cast<int64_t>(mHp) >= static_cast<int64_t>(calcHpMax())) {
             factor *= 1.0f + static_cast<float>(level) / 100.0f;
         }
     }
     if (index == 4) {
-        const int32_t money = findLevel(kLuckMoney, 0);
+        const int32_t money = worn(kLuckMoney, 0);
         if (money > 0) factor *= 1.0f + static_cast<float>(money) * 0.01f * (2.0f * luckMoneyShare() - 1.0f);
     }
-    const float pollution = 1.0f - static_cast<float>(findLevel(codes.mPollution, 0)) / 100.0f;
+    const float pollution = 1.0f - static_cast<float>(worn(codes.mPollution, 0)) / 100.0f;
     return static_cast<uint16_t>(
         truncNonNegative(pollution * factor * static_cast<float>(amount), UINT16_MAX));
 }

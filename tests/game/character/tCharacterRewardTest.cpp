@@ -12,6 +12,9 @@
 #include "combat/sItemObject.h"
 #include "combat/tItemObject.h"
 #include "file/cResourceCsvEnemyDrop.h"
+#include "game/stage/StageTestSupport.h"
+#include "stage/sBg.h"
+#include "stage/tBg.h"
 #include "system/Hash.h"
 #include "system/cRandomPool.h"
 
@@ -184,6 +187,39 @@ TEST_F(ChrRewardTest, DefeatDropsAmberAroundTheCentre) {
     heroine->mStatus->mMain.mKohaku = 3;
     heroine->dropDefeatRewards();
     EXPECT_EQ(pickups().size(), 3u);
+}
+
+// On the flower-wave stage amounts of 10 or more drop a tenth, and every drop waits 90 frames
+// before it flies by itself; elsewhere the whole amount drops and nothing waits.
+TEST_F(ChrRewardTest, FlowerWaveStageDropsATenthAndEveryDropWaits) {
+    Vx::cRandomPool pool(1, 5);
+    sBg stages;
+    struct STAGE_CASE_T {
+        const char* mName;
+        uint32_t mAmber;
+        float mAutoTime;
+    };
+    for (const STAGE_CASE_T& c : {STAGE_CASE_T{"Miyako_Hanasaka", 10, 90.0f}, STAGE_CASE_T{"Field", 100, -1.0f}}) {
+        SCOPED_TRACE(c.mName);
+        const std::unique_ptr<cBgDatabase> database = yoha::test::makeStageDatabase(c.mName);
+        auto* stage = new tBg(*database);
+        stages.addTask(stage);
+        ASSERT_EQ(stages.getCurrentTask(), stage);
+        tCharacter* boar = enemy("Boar");
+        ASSERT_NE(boar, nullptr);
+        boar->mStatus->mMain.mKohaku = 100;
+        boar->dropDefeatRewards();
+        uint32_t amber = 0;
+        const std::vector<tItemObject*> drops = pickups();
+        ASSERT_FALSE(drops.empty());
+        for (tItemObject* drop : drops) {
+            amber += drop->mKohaku;
+            EXPECT_EQ(drop->mAutoTime, c.mAutoTime);
+        }
+        EXPECT_EQ(amber, c.mAmber);
+        sItemObject::get()->finishAll();
+        stages.killTasks();
+    }
 }
 
 TEST_F(ChrRewardTest, MainLifeDeathPaysOnce) {

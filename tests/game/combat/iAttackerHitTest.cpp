@@ -360,6 +360,43 @@ TEST_F(DamagePipelineTest, TheHeroinesEnchantmentsOneRowEach) {
     EXPECT_EQ(spec().getEnchantLevel("AttributeBoost"), 0) << "the name form asks for sub-id 0";
 }
 
+// The formula reads the worn list for some twenty codes per hit: only the code itself of the
+// sub-id asked for counts, in a short list or a long one, first entry first.
+TEST_F(DamagePipelineTest, EnchantmentsAreReadByTheirOwnCodeInShortAndLongLists) {
+    const uint32_t powerDown = Vx::hashString("PowerDown");
+    cEnchantDatabase down("PowerDown", 0);
+    cEnchantDatabase lookalike("Lookalike", 0);
+    lookalike.mCode = powerDown ^ 0x40000000u;  // the same low bits
+    cEnchantDatabase filler("Filler", 0);
+    filler.mCode = powerDown + 1u;
+    struct Case {
+        const char* mWhat;
+        std::vector<ACTIVE_ENCHANT_T> mList;
+        size_t mFillers;  // put before the list
+        float mDamage;    // 1.5 plain, 1.2 with PowerDown 20
+    };
+    const Case cases[] = {
+        {"worn", {{&down, 20, 0}}, 0, 1.2f},
+        {"a lookalike code", {{&lookalike, 20, 0}}, 0, 1.5f},
+        {"another sub-id", {{&down, 20, 1}}, 0, 1.5f},
+        {"a null entry, then worn", {{nullptr, 50, 0}, {&down, 20, 0}}, 0, 1.2f},
+        {"the first of two", {{&down, 20, 0}, {&down, 50, 0}}, 0, 1.2f},
+        {"behind forty others", {{&down, 20, 0}}, 40, 1.2f},
+        {"a lookalike behind forty others", {{&lookalike, 20, 0}}, 40, 1.5f},
+        {"another sub-id behind forty others", {{&down, 20, 1}, {&down, 20, 0}}, 40, 1.2f},
+    };
+    for (const Case& c : cases) {
+        spec().mActiveEnchants.assign(c.mFillers, ACTIVE_ENCHANT_T{&filler, 100, 0});
+        spec().mActiveEnchants.insert(spec().mActiveEnchants.end(), c.mList.begin(), c.mList.end());
+        HeroineCharacter& h = heroine(Vec3(0, 100, 0), 8, 10);
+        HitCharacter& other = fighter(2, Vec3(), 8, 10);
+        cAttackData block;
+        EXPECT_FLOAT_EQ(formula(h, block, other).mDamage, c.mDamage) << c.mWhat;
+        mCharacters->getTeam(0).erase(&h);
+    }
+    spec().mActiveEnchants.clear();
+}
+
 TEST_F(DamagePipelineTest, CriticalRollByLuck) {
     struct Case {
         const char* mWhat;

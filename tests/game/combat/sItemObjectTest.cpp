@@ -16,9 +16,13 @@
 #include "effect/cEftGroup.h"
 #include "effect/sEffect.h"
 #include "flow/sAction.h"
+#include "flow/tPhysics.h"
+#include "framework/collision/GridTestSupport.h"
+#include "framework/effect/EffectTestSupport.h"
 #include "game/character/BarePlayer.h"
 #include "game/combat/PhysicsTestSupport.h"
 #include "game/sound/PlayedSounds.h"
+#include "game/stage/StageTestSupport.h"
 #include "game/state/SpecTestSupport.h"
 #include "graphics/cColorFade.h"
 #include "graphics/sRenderer.h"
@@ -26,8 +30,11 @@
 #include "items/cSpecDb.h"
 #include "items/iDatabase.h"
 #include "particle/sEffect.h"
+#include "stage/cBgArea.h"
+#include "stage/tBg.h"
 #include "state/cSpecCharacter.h"
 #include "system/Hash.h"
+#include "system/cRandomPool.h"
 #include "system/sTask.h"
 
 namespace yoha::test {
@@ -386,6 +393,38 @@ TEST_F(ItemPickupTest, FlightCurlsIntoThePlayerOverNinetyToOneHundredFiftyFrames
     mCharacters->getTeam(0).add(mPlayer.get());
 }
 
+// Each step of the flight turns the pickup about its kind's axis by its spin speed, as the
+// frame's rotation about that axis would.
+TEST_F(ItemPickupTest, FlyingPickupSpinsAboutItsKindsAxis) {
+    setupKinds();
+    mPlayer->setPosition(Vec3(400.0f, 0.0f, 0.0f));
+    const Vec3 axes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    const struct {
+        const char* mKind;
+        uint8_t mAxis;
+    } cases[] = {{"MagatamaM", 0}, {"MagatamaL", 1}, {"Material", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mKind);
+        tItemObject* pickup = drop(c.mKind, 0, {}, Vec3(0.0f, 100.0f, 0.0f));
+        ASSERT_NE(pickup, nullptr);
+        ASSERT_EQ(pickup->mRotateAxis, c.mAxis);
+        pickup->flyToPlayer(1.0f);
+        for (int step = 0; step < 3; ++step) {
+            const Vx::Matrix before = pickup->mMatrix;
+            const float angle = pickup->mSpinSpeed * (3.14159265f / 180.0f);
+            pickup->flyToPlayer(1.0f);
+            const Vx::Matrix expected = Vx::Matrix::fromAxisAngle(axes[c.mAxis], angle) * before;
+            const Vx::Vec4* got[3] = {&pickup->mMatrix.r0, &pickup->mMatrix.r1, &pickup->mMatrix.r2};
+            const Vx::Vec4* want[3] = {&expected.r0, &expected.r1, &expected.r2};
+            for (int r = 0; r < 3; ++r) {
+                EXPECT_NEAR(got[r]->x, want[r]->x, 1e-6f) << "row " << r;
+                EXPECT_NEAR(got[r]->y, want[r]->y, 1e-6f) << "row " << r;
+                EXPECT_NEAR(got[r]->z, want[r]->z, 1e-6f) << "row " << r;
+            }
+        }
+    }
+}
+
 TEST_F(ItemPickupTest, PickUpGrantsAmberHealsByBeadSizeAndAddsItemsOnce) {
     setupKinds();
     giveEnchant("KohakuHealHp", 10);
@@ -458,6 +497,30 @@ TEST_F(ItemPickupTest, GetSoundAndEffectFollowTheScreenCover) {
     EXPECT_EQ(sounds.engine->getChannels().back()->getEmitter(), nullptr) << "no position while covered";
 }
 
+// The trail effect rides on the pickup's frame wherever it goes, and is let go to fade when
+// the pickup goes.
+TEST_F(ItemPickupTest, TrailFollowsThePickupAndFadesWithIt) {
+    setupKinds();
+    Vx::sEffect effects;
+    ::sEffect gameEffects;
+    gameEffects.addResource(Vx::hashString(tItemObject::kLocusEffect), makeEffect({{Vx::EFT_KIND_RING, 0, 2, 200, 2}}));
+    tItemObject* pickup = drop("Kohaku", 1, {}, Vec3(10.0f, 20.0f, 0.0f));
+    ASSERT_NE(pickup, nullptr);
+    const uint32_t trail = pickup->getTrailId();
+    ASSERT_NE(trail, 0u);
+    const Vx::cEftGroup* group = effects.findGroup(trail);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->getAttachment().getPosition(), Vec3(10.0f, 20.0f, 0.0f));
+    pickup->mMatrix.r3 = Vx::Vec4(-40.0f, 75.0f, 0.0f, 1.0f);
+    EXPECT_EQ(group->getAttachment().getPosition(), Vec3(-40.0f, 75.0f, 0.0f)) << "it follows";
+    EXPECT_TRUE(group->isAttachmentBound());
+
+    pickup->kill();
+    EXPECT_EQ(pickup->getTrailId(), 0u);
+    const Vx::cEftGroup* left = effects.findGroup(trail);
+    EXPECT_TRUE(left == nullptr || !left->isAttachmentBound()) << "let go where it was";
+}
+
 TEST_F(ItemPickupTest, UpdateKillsCollectedPickupsAndKillGrantsAFlyingOne) {
     setupKinds();
     sAction game;
@@ -511,4 +574,116 @@ TEST_F(ItemPickupTest, SetDrawsEveryPickupAsOneInstancedDraw) {
 }
 
 }  // namespace
+// One pickup's whole life under the frame loop, on a test stage whose floor is its static
+// body: the in-game process's update, the physics removals and additions, the scheduler (the
+// pickup's task and the physics step) and the process's draw entries, frame by frame.
+TEST_F(ItemPickupTest, AmberOnTheStageBouncesLiesFliesToThePlayerAndIsGrantedThroughTheFrameLoop) {
+    Vx::cRandomPool pool(1, 4321);
+    setupKinds();
+    giveEnchant("KohakuHealHp", 10);
+    Vx::sRenderer renderer;
+    sAction game;
+    ASSERT_TRUE(mTasks->add(new tPhysics(), tPhysics::kTaskList));
+    std::unique_ptr<cBgDatabase> database = makeStageDatabase("Field");
+    auto stage = std::make_unique<tBg>(*database);
+    Grid grid(gridHeader(Grid::PLANE_XZ, 8, 8, 250, -1000, -1000));
+    addOwners(grid, {floorQuad(0, -1000, 1000)});
+    stage->setStaticGrid(&grid);
+    stage->getArea()->rebuildStaticBody();
+    mPhysics->addPendingBodies();
+    btDiscreteDynamicsWorld* world = mPhysics->getWorld();
+    ASSERT_EQ(world->getNumCollisionObjects(), 1) << "the stage's floor";
+
+    cItemObjectSet* set = mItems->findSet(Vx::hashString("MagatamaL"));
+    ASSERT_NE(set, nullptr);
+    // The process's draw entries of the set, on each of its three layers.
+    const auto setEntries = [&] {
+        int entries = 0;
+        for (const uint8_t layer : {2, 3, 9}) {
+            const Vx::cDrawList& list = renderer.getDrawList(layer);
+            for (uint16_t i = 0; i < list.getCount(); ++i)
+                entries += list.getEntry(i).mpObject == set && list.getEntry(i).mpCallback == &cItemObjectSet::draw;
+        }
+        return entries;
+    };
+    const auto frame = [&] {
+        game.update();
+        mPhysics->update();
+        mPhysics->addPendingBodies();
+        mTasks->updateFrame();
+        for (uint8_t layer = 0; layer < Vx::sRenderer::kLayerCount; ++layer) renderer.getDrawList(layer).clear();
+        game.drawActive();
+    };
+
+    iChrLife& life = *mPlayer->getMainLife();
+    life.mPending = 0.0f;
+    const float maximum = static_cast<float>(life.getHpMax());
+    tItemObject* pickup = drop("MagatamaL", 25, {}, Vec3(0.0f, 100.0f, 0.0f));
+    ASSERT_NE(pickup, nullptr);
+    const auto at = [&] { return pickup->mMatrix.getTranslation(); };
+
+    // It pops up, falls onto the floor and bounces off it, never sinking through, until its
+    // body comes to rest and sleeps; all before the age at which it would fly by itself.
+    float lowest = 1e9f;
+    float previousY = at().y;
+    bool falling = false;
+    int bounces = 0;
+    int frames = 0;
+    while (pickup->getBody()->getActivationState() != 2 && frames < 800) {
+        frame();
+        ++frames;
+        const float y = at().y;
+        lowest = std::min(lowest, y);
+        if (falling && y > previousY + 0.5f) ++bounces;
+        falling = y < previousY - 0.5f ? true : (y > previousY + 0.5f ? false : falling);
+        previousY = y;
+    }
+    ASSERT_LT(frames, 800) << "it comes to rest";
+    EXPECT_GE(bounces, 2) << "it bounced";
+    EXPECT_GT(lowest, 0.0f) << "the floor held it";
+    EXPECT_EQ(at().z, 0.0f) << "it stays in the stage's plane";
+
+    // With the player far off it lies on the floor, its body in the world, drawn.
+    EXPECT_EQ(pickup->mState, tItemObject::STATE_LYING);
+    const Vec3 lying = at();
+    EXPECT_NEAR(lying.y, tItemObject::kHalfExtent, 0.5f) << "a face on the floor";
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(at(), lying) << "still";
+    EXPECT_EQ(world->getNumCollisionObjects(), 2);
+    EXPECT_EQ(setEntries(), 3) << "its set is drawn on three layers";
+    EXPECT_EQ(mSpec->getDb()->getKohaku(), 0);
+
+    // The player comes within 250: it flies along its curl into her and is granted.
+    mPlayer->setPosition(lying + Vec3(200.0f, -lying.y, 0.0f));
+    frame();
+    EXPECT_EQ(pickup->mState, tItemObject::STATE_FLYING);
+    EXPECT_EQ(pickup->getBody()->getActivationState(), 5) << "its body is switched off";
+    frames = 1;
+    float halfway = 0.0f;
+    while (pickup->mState == tItemObject::STATE_FLYING && frames < 200) {
+        frame();
+        ++frames;
+        if (frames == 30) halfway = Vec3::distance(at(), mPlayer->getPosition());
+    }
+    ASSERT_EQ(pickup->mState, tItemObject::STATE_COLLECTED) << "after " << frames << " frames";
+    EXPECT_GT(frames, 30) << "it flew there rather than being caught at once";
+    EXPECT_LE(frames, 151) << "within its flight";
+    EXPECT_GT(halfway, 70.0f) << "still out of reach early in the flight";
+    EXPECT_EQ(mSpec->getDb()->getKohaku(), 25) << "the amber counted";
+    EXPECT_NEAR(life.mPending, 0.3f * maximum, 1e-3f) << "a large bead heals 3 x 10 %";
+    EXPECT_EQ(setEntries(), 3) << "still drawn in the frame it was caught";
+
+    // The next frame's manager update lets it go: the set is empty and no longer drawn, and
+    // its body leaves the world.
+    frame();
+    EXPECT_EQ(set->getCount(), 0u);
+    EXPECT_EQ(setEntries(), 0);
+    mPhysics->update();
+    EXPECT_EQ(world->getNumCollisionObjects(), 1) << "only the floor is left";
+    EXPECT_EQ(mSpec->getDb()->getKohaku(), 25) << "granted once";
+    EXPECT_NEAR(life.mPending, 0.3f * maximum, 1e-3f);
+    stage.reset();
+    mPhysics->update();
+}
+
 }  // namespace yoha::test

@@ -236,7 +236,11 @@ TEST_F(cBgObjectPathTest, StripMatchesTheGeneralCurveBitForBit) {
         size_t mPoints;
         uint8_t mFlag;
     };
-    const Case cases[] = {{16, 2, 0}, {16, 3, 1}, {2, 5, 0}, {7, 9, 1}, {16, 40, 0}, {127, 4, 0}};
+    // Long paths are built in runs of several spans: {5, 30} ends runs on whole groups of four
+    // samples, {7, 30} and {16, 40} carry one to three samples into the next run; {1, 5} has
+    // the first pair alone.
+    const Case cases[] = {{16, 2, 0}, {16, 3, 1}, {2, 5, 0},  {7, 9, 1}, {16, 40, 0},
+                          {127, 4, 0}, {5, 30, 1}, {7, 30, 0}, {1, 5, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "segment " << int{c.mSegment} << ", points " << c.mPoints);
         cBgObjectPath p;

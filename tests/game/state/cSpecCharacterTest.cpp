@@ -83,6 +83,29 @@ TEST_F(SpecCharacterTest, DerivedValuesFollowTheActiveEnchants) {
     }
 }
 
+// The parameters ask for many codes at once: an entry that only looks like a code (the same low
+// bits), an entry of the code with another sub type, or a null entry must not count, however
+// far back the real one lies.
+TEST_F(SpecCharacterTest, ParametersCountOnlyTheCodeItselfOfSubTypeZero) {
+    const uint32_t luck = Vx::hashString("LuckBoost");
+    cEnchantDatabase boost("LuckBoost", 0);
+    ASSERT_EQ(boost.mCode, luck);
+    cEnchantDatabase lookalike("Lookalike", 0);
+    lookalike.mCode = luck ^ 0x40000000u;
+    cEnchantDatabase filler("Filler", 0);
+    filler.mCode = luck + 1u;
+
+    heroine().mActiveEnchants = {{&lookalike, 100, 0}};
+    EXPECT_EQ(heroine().calcParameter(4), 15);
+    heroine().mActiveEnchants = {{&lookalike, 100, 0}, {nullptr, 100, 0}, {&boost, 100, 1}};
+    EXPECT_EQ(heroine().calcParameter(4), 15) << "sub type 1 is not the character's own";
+    for (int i = 0; i < 40; ++i) heroine().mActiveEnchants.push_back({&filler, 100, 0});
+    heroine().mActiveEnchants.push_back({&boost, 100, 0});
+    EXPECT_EQ(heroine().calcParameter(4), 30);
+    EXPECT_EQ(heroine().calcParameter(0), 15) << "the luck boost is luck's alone";
+    heroine().mActiveEnchants.clear();
+}
+
 TEST_F(SpecCharacterTest, RecordsMergeByPowerAndAddUpAcrossSources) {
     addEnchant("HpBoostImd");
     // Two level-3 records of one source merge into power 16: index min(2, 4) = 2 -> 30.
