@@ -95,7 +95,7 @@ void BM_SampleVillageFrame(benchmark::State& state) {
         return;
     }
     // The arrival's fade, save and first stage frames are behind.
-    for (int i = 0; i < 600; ++i) sample.app().frame();
+    for (int i = 0; i < 120; ++i) sample.app().frame();
     for (auto _ : state) sample.app().frame();
 }
 BENCHMARK(BM_SampleVillageFrame)->Unit(benchmark::kMicrosecond);
@@ -106,7 +106,7 @@ void BM_SampleVillageFrame_Empty(benchmark::State& state) {
         state.SkipWithError("the application did not start headless");
         return;
     }
-    for (int i = 0; i < 600; ++i) sample.app().frame();
+    for (int i = 0; i < 120; ++i) sample.app().frame();
     for (auto _ : state) sample.app().frame();
 }
 BENCHMARK(BM_SampleVillageFrame_Empty)->Unit(benchmark::kMicrosecond);

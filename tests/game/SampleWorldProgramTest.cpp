@@ -234,9 +234,17 @@ TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     EXPECT_GE(pictures[2].kimonoPixels(), 50u) << "she walked out of the picture";
 }
 
-// A suite of its own: its two runs of the program take most of a suite's time limit on a
-// loaded machine.
-class SamplePaddySaveProgram : public SampleWorldProgram {};
+// A suite of its own, whose program draws a small window: its two runs are long, and nothing
+// of it looks at the pictures.
+class SamplePaddySaveProgram : public SampleWorldProgram {
+protected:
+    void SetUp() override {
+        SampleWorldProgram::SetUp();
+        mBinDir.write("YohaConfig.json",
+                      "{\"-\":[{\"uVersion\":\"0x10004\",\"mResolutionW\":\"320\",\"mResolutionH\":\"180\","
+                      "\"mWindowMode\":\"0\",\"Language\":\"En\"}]}");
+    }
+};
 
 // A new game plants the village paddy and saves it on arrival; a second run of the program
 // continues that game from the title's load screen, and the save the village makes again on
