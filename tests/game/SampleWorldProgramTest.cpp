@@ -1,6 +1,7 @@
 // The sample world end to end: the real program on a fresh sample data folder, driven by key
 // steps (test builds of the program read them from YOHA_TEST_KEYS), from the title into the
-// village, with screenshots taken through Print Screen.
+// village, with screenshots taken through Print Screen; and a game saved in one run and
+// continued in the next.
 #include <gtest/gtest.h>
 
 #include <lz4.h>
