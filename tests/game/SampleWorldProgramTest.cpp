@@ -1,18 +1,25 @@
 // The sample world end to end: the real program on a fresh sample data folder, driven by key
 // steps (test builds of the program read them from YOHA_TEST_KEYS), from the title into the
-// village, with screenshots taken through Print Screen.
+// village, with screenshots taken through Print Screen; and a game saved in one run and
+// continued in the next.
 #include <gtest/gtest.h>
+
+#include <lz4.h>
+#include <picojson.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "file/sSave.h"
 #include "support/ScopedEnv.h"
+#include "system/JsonGetters.h"
 #include "support/TempDir.h"
 #include "texture/TexturePack.h"
 
@@ -61,6 +68,84 @@ struct Picture {
         return static_cast<double>(differ) / pixels();
     }
 };
+
+// The text of a save file: its body after the 64-byte header, unpacked when the header says it
+// is packed; empty when the file is not a save.
+std::string saveText(const std::filesystem::path& file) {
+    const std::string bytes = TempDir::read(file);
+    if (bytes.size() < Vx::sSave::kHeaderSize) return {};
+    Vx::sSave::HEADER_T header;
+    std::memcpy(&header, bytes.data(), Vx::sSave::kHeaderSize);
+    const char* body = bytes.data() + Vx::sSave::kHeaderSize;
+    const int stored = static_cast<int>(bytes.size() - Vx::sSave::kHeaderSize);
+    std::string text;
+    if (header.mFlags & Vx::sSave::HEAD_LZ4) {
+        text.resize(header.mSize);
+        const int size = LZ4_decompress_safe(body, text.data(), stored, static_cast<int>(header.mSize));
+        if (size < 0) return {};
+        text.resize(static_cast<size_t>(size));
+    } else {
+        text.assign(body, static_cast<size_t>(stored));
+    }
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+}
+
+// The first member of that name anywhere in the value, depth first.
+const picojson::value* findMember(const picojson::value& value, const std::string& name) {
+    if (value.is<picojson::object>()) {
+        const auto& object = value.get<picojson::object>();
+        if (const auto found = object.find(name); found != object.end()) return &found->second;
+        for (const auto& [key, member] : object) {
+            if (const picojson::value* inner = findMember(member, name)) return inner;
+        }
+    } else if (value.is<picojson::array>()) {
+        for (const auto& element : value.get<picojson::array>()) {
+            if (const picojson::value* inner = findMember(element, name)) return inner;
+        }
+    }
+    return nullptr;
+}
+
+// The paddy as a save holds it: its hills ("x,y,z,cut" each), its plough map (32 rows of hex)
+// and its step list, each as the JSON text of its member.
+struct SavedPaddy {
+    bool mbFound = false;
+    std::string mProblem;  // why nothing was found
+    picojson::array mHills, mPlow, mSteps;
+
+    static SavedPaddy read(const std::filesystem::path& file) {
+        SavedPaddy paddy;
+        picojson::value root;
+        const std::string text = saveText(file);
+        // The save text is the engine's JSON, with a comma after the last block: its own reader.
+        std::string error;
+        Vx::jsonParse(root, text.data(), text.data() + text.size(), &error);
+        if (!error.empty()) {
+            paddy.mProblem = error + " in: " + text.substr(0, 200);
+            return paddy;
+        }
+        const picojson::value* tanbo = findMember(root, "SpecTanbo");
+        const picojson::value* soil = tanbo ? findMember(*tanbo, "Soil") : nullptr;
+        const picojson::value* hills = soil ? findMember(*soil, "Inakabus") : nullptr;
+        const picojson::value* plow = soil ? findMember(*soil, "Plow") : nullptr;
+        const picojson::value* steps = tanbo ? findMember(*tanbo, "Soilworks") : nullptr;
+        if (!hills || !plow || !steps || !hills->is<picojson::array>() || !plow->is<picojson::array>() ||
+            !steps->is<picojson::array>()) {
+            paddy.mProblem = "no hills, plough map or steps in: " + text.substr(0, 200);
+            return paddy;
+        }
+        paddy.mbFound = true;
+        paddy.mHills = hills->get<picojson::array>();
+        paddy.mPlow = plow->get<picojson::array>();
+        paddy.mSteps = steps->get<picojson::array>();
+        return paddy;
+    }
+};
+
+std::string jsonText(const picojson::array& array) {
+    return picojson::value(array).serialize();
+}
 
 // The program in a folder of its own beside the build's shaders, on the sample data made by
 // yoha-data; the run's log and screenshots land in that folder.
@@ -148,6 +233,68 @@ TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     EXPECT_EQ(pictures[0].kimonoPixels(), 0u) << "the title shows no heroine";
     EXPECT_GE(pictures[2].differenceShare(village), 0.02) << "walking did not change the frame";
     EXPECT_GE(pictures[2].kimonoPixels(), 50u) << "she walked out of the picture";
+}
+
+// A suite of its own, whose program draws a small window: its two runs are long, and nothing
+// of it looks at the pictures.
+class SamplePaddySaveProgram : public SampleWorldProgram {
+protected:
+    void SetUp() override {
+        SampleWorldProgram::SetUp();
+        mBinDir.write("YohaConfig.json",
+                      "{\"-\":[{\"uVersion\":\"0x10004\",\"mResolutionW\":\"320\",\"mResolutionH\":\"180\","
+                      "\"mWindowMode\":\"0\",\"Language\":\"En\"}]}");
+    }
+};
+
+// A new game plants the village paddy and saves it on arrival; a second run of the program
+// continues that game from the title's load screen, and the save the village makes again on
+// arrival holds the same hills, plough map and steps. A continued game that lost its paddy
+// would be planted anew ("Planted" in the second run's log) at other places.
+TEST_F(SamplePaddySaveProgram, APlantedPaddySavedInOneRunIsThereInTheNext) {
+    const std::filesystem::path slot = mBinDir / "dataWin" / "Savedata" / "game00";
+    ASSERT_EQ(run(1000, "300:+13 304:-13 360:+13 364:-13 420:+13 424:-13"), 0)
+        << TempDir::read(mRuntimeDir / "err.txt");
+    const std::string first = log();
+    const size_t village = first.find("sScript[Script/stage/Village.vxs] : Village");
+    ASSERT_NE(village, std::string::npos) << first;
+    const size_t planted = first.find("sScript[Script/stage/Village.vxs] : Planted", village);
+    ASSERT_NE(planted, std::string::npos) << first;
+    ASSERT_NE(first.find("sScript[Script/stage/Village.vxs] : Saved", planted), std::string::npos) << first;
+    EXPECT_EQ(first.find("[ERROR"), std::string::npos) << first;
+    const SavedPaddy saved = SavedPaddy::read(slot);
+    ASSERT_TRUE(saved.mbFound) << slot << ": " << saved.mProblem;
+    EXPECT_EQ(saved.mHills.size(), 120u);
+    ASSERT_EQ(saved.mSteps.size(), 1u);
+    const picojson::value* step = findMember(saved.mSteps[0], "mSoilwork");
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->to_str(), "5") << "the growing step";
+    ASSERT_EQ(saved.mPlow.size(), 32u);
+    EXPECT_NE(jsonText(saved.mPlow).find_first_not_of("0\",[]"), std::string::npos) << "the paddy is tilled";
+    const auto firstWrite = std::filesystem::last_write_time(slot);
+    std::filesystem::rename(mBinDir / "Yoha.log", mBinDir / "Yoha.first.log");
+
+    // Space opens the load screen (pressed until it is there); Enter, well after it, continues.
+    ASSERT_EQ(run(1100, "300:+32 304:-32 360:+32 364:-32 420:+32 424:-32 "
+                        "700:+13 704:-13 760:+13 764:-13 820:+13 824:-13"),
+              0)
+        << TempDir::read(mRuntimeDir / "err.txt");
+    const std::string second = log();
+    const size_t resumed = second.find("sScript[Script/title/Title.vxs] : Continue");
+    ASSERT_NE(resumed, std::string::npos) << second;
+    EXPECT_EQ(second.find("New Game"), std::string::npos) << second;
+    const size_t again = second.find("sScript[Script/stage/Village.vxs] : Village", resumed);
+    ASSERT_NE(again, std::string::npos) << second;
+    ASSERT_NE(second.find("sScript[Script/stage/Village.vxs] : Saved", again), std::string::npos) << second;
+    EXPECT_EQ(second.find("Planted"), std::string::npos) << "the continued paddy was planted anew";
+    EXPECT_EQ(second.find("[ERROR"), std::string::npos) << second;
+    EXPECT_NE(std::filesystem::last_write_time(slot), firstWrite) << "the continued game was saved again";
+
+    const SavedPaddy loaded = SavedPaddy::read(slot);
+    ASSERT_TRUE(loaded.mbFound) << loaded.mProblem;
+    EXPECT_EQ(jsonText(loaded.mHills), jsonText(saved.mHills));
+    EXPECT_EQ(jsonText(loaded.mPlow), jsonText(saved.mPlow));
+    EXPECT_EQ(jsonText(loaded.mSteps), jsonText(saved.mSteps));
 }
 
 }  // namespace
