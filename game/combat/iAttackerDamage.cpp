@@ -15,10 +15,10 @@
 #include "flow/sAction.h"
 #include "items/cDbItem.h"
 #include "items/cEnchantDatabase.h"
+#include "items/cSpecDb.h"
 #include "items/iDatabase.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
-#include "items/cSpecDb.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
 #include "state/cSpecCharacter.h"
@@ -126,8 +126,8 @@ float styleBoost(const cAttackData& block, const cSpecCharacter& heroine, const 
     const size_t prefix = std::char_traits<char>::length(kSkillTagPrefix);
     for (const cAttackData::EX_CODE_T& code : block.ExCode) {
         if (code.mName.size() <= prefix || code.mName.compare(0, prefix, kSkillTagPrefix) != 0) continue;
-        const auto* entry =
-            dynamic_cast<const cSkillAttackDatabase*>(db->getDatabase(kSkillAttackCategory, code.mName.substr(prefix)));
+        const auto* entry = dynamic_cast<const cSkillAttackDatabase*>(
+            db->getDatabase(kSkillAttackCategory, code.mName.substr(prefix)));
         if (!entry || entry->mStyle >= cSpecCharacter::kStyleRankCount) return 1.0f;
         const uint8_t grade = heroine.mStyleRanks[entry->mStyle];
         if (grade >= iSkill::TABLES_T::kBoostCount) return 1.0f;

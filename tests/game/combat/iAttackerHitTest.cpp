@@ -18,24 +18,24 @@
 #include "flow/GameParameters.h"
 #include "flow/sAction.h"
 #include "framework/system/AchieveTestSupport.h"
+#include "game/combat/HitTestSupport.h"
 #include "game/hud/HudTestSupport.h"
 #include "graphics/sCamera.h"
 #include "graphics/tCamera.h"
-#include "input/sPad.h"
 #include "hud/tScriptCmdHud.h"
-#include "quest/iRTTicket.h"
-#include "support/PadStubs.h"
-#include "system/sAchieve.h"
-#include "game/combat/HitTestSupport.h"
+#include "input/sPad.h"
 #include "items/cDbItem.h"
 #include "items/cEnchantDatabase.h"
 #include "items/cSpecDb.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
+#include "quest/iRTTicket.h"
 #include "state/cSpecCharacter.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
+#include "support/PadStubs.h"
 #include "system/Hash.h"
+#include "system/sAchieve.h"
 #include "village/cSpecFood.h"
 
 namespace {
@@ -819,9 +819,9 @@ TEST_F(DamagePipelineTest, TheHitLifeByPriorityOverlapAndOrder) {
     struct Case {
         const char* mWhat;
         uint8_t mMainPriority, mHeadPriority, mArmPriority;
-        float mArmX;       // where the arm's volume stands; the head's is at x -3
-        bool mArmTwice;    // the arm has a second volume at its place
-        int mExpected;     // 0 main, 1 head, 2 arm
+        float mArmX;     // where the arm's volume stands; the head's is at x -3
+        bool mArmTwice;  // the arm has a second volume at its place
+        int mExpected;   // 0 main, 1 head, 2 arm
     };
     const uint8_t bias = iChrLife::kHitPriorityBias;
     const Case cases[] = {
@@ -843,7 +843,8 @@ TEST_F(DamagePipelineTest, TheHitLifeByPriorityOverlapAndOrder) {
         head->mHitPriority = c.mHeadPriority;
         arm->mHitPriority = c.mArmPriority;
         const auto volume = [&](iChrLife* life, float x) {
-            target.mHitList.push_back(std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vec3(x, 0, 0)), 10.0f));
+            target.mHitList.push_back(
+                std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vec3(x, 0, 0)), 10.0f));
             target.mHitList.back()->mpLife = life;
         };
         volume(head, -3.0f);
@@ -856,8 +857,8 @@ TEST_F(DamagePipelineTest, TheHitLifeByPriorityOverlapAndOrder) {
         attacking.mAttack->update(0.0f);
         Vec3 contact;
         Vec3 direction;
-        const iChrLife* chosen = attacking.mAttack->testHurtGroup(Vec3(-15, 0, 0), 10.0f, target,
-                                                                  *target.mStatus->mGroups[0], contact, direction);
+        const iChrLife* chosen = attacking.mAttack->testHurtGroup(
+            Vec3(-15, 0, 0), 10.0f, target, *target.mStatus->mGroups[0], contact, direction);
         const iChrLife* expected[] = {target.getMainLife(), head, arm};
         EXPECT_EQ(chosen, expected[c.mExpected]);
     }
@@ -867,7 +868,8 @@ TEST_F(DamagePipelineTest, TheHitLifeByPriorityOverlapAndOrder) {
     for (const bool posObject : {false, true}) {
         HitCharacter& attacking = fighter(0, Vec3(-30, 0, 0), 8, 0);
         HitCharacter& target = fighter(2, Vec3(), 0, 10);
-        target.mHitList.push_back(std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vec3(-4, 6, 0)), 10.0f));
+        target.mHitList.push_back(
+            std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vec3(-4, 6, 0)), 10.0f));
         cAttackData block;
         if (posObject) block.AttackF |= cAttackData::ATTACK_F_POS_OBJECT;
         attacking.mAttack->start(&block, 0, 0.0f);
@@ -875,8 +877,8 @@ TEST_F(DamagePipelineTest, TheHitLifeByPriorityOverlapAndOrder) {
         attacking.mAttack->update(0.0f);
         Vec3 contact;
         Vec3 direction;
-        ASSERT_EQ(attacking.mAttack->testHurtGroup(Vec3(-15, 0, 0), 10.0f, target, *target.mStatus->mGroups[0],
-                                                   contact, direction),
+        ASSERT_EQ(attacking.mAttack->testHurtGroup(Vec3(-15, 0, 0), 10.0f, target,
+                                                   *target.mStatus->mGroups[0], contact, direction),
                   target.getMainLife());
         if (posObject) {
             EXPECT_EQ(contact, Vec3(-4, 6, 0)) << "the deeper of the two volumes";
@@ -900,7 +902,7 @@ TEST_F(DamagePipelineTest, TheCreatureBonusPerGenusBit) {
         uint32_t mGenus;       // of the database
         uint32_t mColorGenus;  // of colour 3
         bool mWeapon;
-        int32_t mBoost;        // AttributeBoost
+        int32_t mBoost;  // AttributeBoost
         float mFactor;
         uint8_t mEffect;
     };
@@ -952,7 +954,8 @@ TEST_F(DamagePipelineTest, TheSkillStyleBoost) {
     tables(R"({"Skill_StyleBoost":[1.0, 1.2, 1.0, 1.0, 1.3]})");
     auto skill = std::make_unique<cSkillAttackDatabase>("Tsuki", 0);
     skill->mStyle = 2;
-    cSkillAttackDatabase* entry = static_cast<cSkillAttackDatabase*>(mSpec->getDb()->registDatabase(std::move(skill)));
+    cSkillAttackDatabase* entry =
+        static_cast<cSkillAttackDatabase*>(mSpec->getDb()->registDatabase(std::move(skill)));
     ASSERT_NE(entry, nullptr);
 
     struct Case {
@@ -1027,9 +1030,11 @@ TEST_F(DamagePipelineTest, DeliveryReachesThePadTheCameraTheHudAndTheTickets) {
     std::vector<Ticket> tickets;
     mSpec->getEvent()->mDispatchHook = [&tickets](const iRTTicketMessage& message) {
         if (message.getKind() == iRTTicketMessage::KIND_ENEMY_DAMAGE)
-            tickets.push_back({message.getKind(), static_cast<const cRTTicketEnemyDamage::cMessage&>(message).mDamage});
+            tickets.push_back(
+                {message.getKind(), static_cast<const cRTTicketEnemyDamage::cMessage&>(message).mDamage});
         else if (message.getKind() == iRTTicketMessage::KIND_ACTION)
-            tickets.push_back({message.getKind(), static_cast<const cRTTicketAction::cMessage&>(message).mType});
+            tickets.push_back(
+                {message.getKind(), static_cast<const cRTTicketAction::cMessage&>(message).mType});
     };
 
     // The damage number: {damage, effect, critical} and the contact point.
