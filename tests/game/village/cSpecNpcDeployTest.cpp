@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "VillageTestSupport.h"
+#include "character/cChrAi.h"
+#include "character/cChrTarget.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "character/tChrPreProcess.h"
 #include "collision/sCollision.h"
 #include "game/character/CharacterTestSupport.h"
 #include "system/APP_SETUP_T.h"
+#include "system/Hash.h"
 #include "system/sTask.h"
 
 namespace yoha::test {
@@ -34,6 +37,19 @@ public:
     bool mPetThere = false;
     bool mAnimalThere = false;
     bool mHeroineWaited = false;
+};
+
+// A script that keeps the character messages it is sent.
+class MessageRecorder : public tScriptCmd {
+public:
+    MessageRecorder() : tScriptCmd(nullptr, 0, "Recorder", nullptr) {}
+    void receiveMessage(const Vx::TASK_MESSAGE_T& message) override {
+        const auto& sent = static_cast<const tCharacter::SCRIPT_MESSAGE_T&>(message);
+        mKinds.push_back(sent.kind());
+        mIds.push_back(sent.ids());
+    }
+    std::vector<int32_t> mKinds;
+    std::vector<std::vector<uint32_t>> mIds;
 };
 
 // The village with a character manager: one record per villager (Zuro with two colours,
@@ -280,6 +296,39 @@ TEST_F(VillageDeployTest, PlacedAnimalsMoveOrAreMade) {
     mark();
     EXPECT_EQ(cSpecNpc::spawnPlacedAnimal(npc().registPlacedAnimal("Kappa", 0)), nullptr);
     EXPECT_EQ(countSinceMark("cSpecNpc::spawnPlacedAnimal: Database not found"), 1u);
+}
+
+// A placed animal takes the stage event its kind has on the running stage, made and moved
+// alike; when moved, its AI script (not its own script) gets the command naming it alone.
+TEST_F(VillageDeployTest, PlacedAnimalsTakeTheirStageEventAndTheirAiTheCommand) {
+    makeState(1);
+    mRunningDatabases.back()->mFolder = "Param/Bg/Home/Home_Spring";
+    const std::string path = "Script/stage/Home/Home_Spring/Tanuki/Tanuki.vxs";
+    writeData(path, "x");
+    ASSERT_GE(mFile->read(Vx::cPath(path), sync()), 0);
+    PLACED_ANIMAL_T& record = npc().registPlacedAnimal("Tanuki", 0);
+    tCharacter* made = cSpecNpc::spawnPlacedAnimal(record);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->mStageEvent, nullptr) << "made with its stage event";
+    EXPECT_EQ(made->mStageEvent->mHash, Vx::hashString(path));
+
+    made->mStageEvent.reset();
+    auto* ai = new MessageRecorder();
+    auto* own = new MessageRecorder();
+    made->mAi->mScript.reset(ai);
+    made->mScript.reset(own);
+    EXPECT_EQ(cSpecNpc::spawnPlacedAnimal(record), made);
+    EXPECT_NE(made->mStageEvent, nullptr) << "moved, its stage event is made again";
+    EXPECT_EQ(ai->mKinds, std::vector<int32_t>{1});
+    EXPECT_EQ(ai->mIds, std::vector<std::vector<uint32_t>>{{made->getId()}});
+    EXPECT_TRUE(own->mKinds.empty());
+
+    // On a stage without the script it has none.
+    RecordingStage& other = runStage("Mori_1");
+    (void)other;
+    made->mAi->mScript.reset();
+    EXPECT_EQ(cSpecNpc::spawnPlacedAnimal(record), made);
+    EXPECT_EQ(made->mStageEvent, nullptr);
 }
 
 TEST_F(VillageDeployTest, ClearingKeepsTheMaskAndSendsTheRestAway) {
