@@ -575,7 +575,8 @@ uint32_t cSpecNpc::pickFreePets(uint8_t group, uint8_t n) const {
 
 uint8_t cSpecNpc::countBusyCollectSlots() const {
     uint8_t busy = 0;
-    for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k) busy += mPets[k].mState != cSpecNpcPet::STATE_PRESENT ? 1 : 0;
+    for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k)
+        busy += mPets[k].mState != cSpecNpcPet::STATE_PRESENT ? 1 : 0;
     return busy;
 }
 

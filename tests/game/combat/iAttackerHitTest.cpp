@@ -30,7 +30,9 @@
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
 #include "quest/iRTTicket.h"
+#include "stage/cBgDatabase.h"
 #include "state/cSpecCharacter.h"
+#include "state/cSpecDate.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
 #include "support/PadStubs.h"
@@ -888,6 +890,97 @@ TEST_F(DamagePipelineTest, TheHitLifeByPriorityOverlapAndOrder) {
             EXPECT_LT(contact.y, 6.0f);
         }
     }
+}
+
+// The enchantments of her own hits that hold only under a condition: night, the attack's
+// codes, both Onishinjyu weapons, the weather of an outdoor stage, a critical hit.
+TEST_F(DamagePipelineTest, TheHeroinesConditionalEnchantments) {
+    cEnchantDatabase oneHanded("Onishinjyu_1H", 0);
+    cEnchantDatabase twoHanded("Onishinjyu_2H", 0);
+    cDbItem first(&oneHanded, 1);
+    cDbItem second(&twoHanded, 2);
+    using Setup = std::function<void(DamagePipelineTest&, cAttackData&)>;
+    const auto night = [](DamagePipelineTest& t, cAttackData&) {
+        t.mSpec->getDate()->mSunDirection.y = -1.0f;
+    };
+    const auto exCode = [](const char* name, uint32_t hash) {
+        return [name, hash](DamagePipelineTest&, cAttackData& block) {
+            block.ExCode.push_back({name, hash});
+        };
+    };
+    const auto weather = [](uint8_t kind) {
+        return
+            [kind](DamagePipelineTest& t, cAttackData&) { t.mSpec->getDate()->mClimates[1].mWeather = kind; };
+    };
+    const auto weapons = [&](bool both) {
+        return [&, both](DamagePipelineTest& t, cAttackData&) {
+            t.spec().mEquipment[0] = &first;
+            if (both) t.spec().mEquipment[1] = &second;
+        };
+    };
+    const auto critical = [](DamagePipelineTest&, cAttackData&) {
+        getGameParam().mCritical = {-50, 50, 0, 100, 100};
+        getGameParam().mDamage.mCriticalAttack = 1.0f;
+    };
+    struct Case {
+        const char* mWhat;
+        uint32_t mCode;
+        Setup mSetup;
+        float mFactor;
+    };
+    const uint32_t marker = 0x2D207285u;
+    const Case cases[] = {
+        {"NightFit by day", Vx::hashString("NightFit"), nullptr, 1.0f},
+        {"NightFit at night", Vx::hashString("NightFit"), night, 1.2f},
+        {"RizavodiBoost without its code", Vx::hashString("RizavodiBoost"), nullptr, 1.0f},
+        {"RizavodiBoost", Vx::hashString("RizavodiBoost"),
+         exCode("Rizavodiwaza", Vx::hashString("Rizavodiwaza")), 1.2f},
+        {"Fullthrottle without a skill", Vx::hashString("Fullthrottle"), nullptr, 1.0f},
+        {"Fullthrottle on a skill", Vx::hashString("Fullthrottle"), exCode("SkillMarker", marker), 1.2f},
+        {"Fullthrottle on a Rizavodi move", Vx::hashString("Fullthrottle"),
+         exCode("Rizavodiwaza", Vx::hashString("Rizavodiwaza")), 1.2f},
+        {"DoubleOnishinjyu with one", Vx::hashString("DoubleOnishinjyu"), weapons(false), 1.0f},
+        {"DoubleOnishinjyu with both", Vx::hashString("DoubleOnishinjyu"), weapons(true), 1.2f},
+        {"sun", 0x71C67260u, weather(0), 1.2f},
+        {"rain", 0x2D98B666u, weather(2), 1.2f},
+        {"snow", 0x52B392E8u, weather(3), 1.2f},
+        {"the sun's code under cloud", 0x71C67260u, weather(1), 1.0f},
+        {"the sun's code indoors", 0x71C67260u,
+         [stage = mDatabase](DamagePipelineTest& t, cAttackData&) {
+             t.mSpec->getDate()->mClimates[1].mWeather = 0;
+             stage->mStageFlags |= cBgDatabase::FLAG_INDOOR;
+         },
+         1.0f},
+        {"CriticalAttribute without a critical", Vx::hashString("CriticalAttribute"), nullptr, 1.0f},
+        {"CriticalAttribute on a critical", Vx::hashString("CriticalAttribute"), critical, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        getGameParam() = GAME_PARAM_T();
+        mSpec->getDate()->mSunDirection = Vec3(0, 1, 0);
+        mSpec->getDate()->mClimates[1].mWeather = 1;
+        mDatabase->mStageFlags &= ~cBgDatabase::FLAG_INDOOR;
+        spec().mEquipment.fill(nullptr);
+        spec().mActiveEnchants.clear();
+        cEnchantDatabase entry("Code", 0);
+        entry.mCode = c.mCode;
+        spec().mActiveEnchants.push_back({&entry, 20, 0});
+        cAttackData block;
+        if (c.mSetup) c.mSetup(*this, block);
+        HeroineCharacter& h = heroine(Vec3(0, 100, 0), 8, 10);
+        HitCharacter& enemy = fighter(2, Vec3(), 8, 10);
+        const float d = formula(h, block, enemy).mDamage;
+        const float expected = 1.5f * c.mFactor;
+        if (expected >= 2.0f) {
+            EXPECT_GE(d, expected * 0.8f);
+            EXPECT_LE(d, expected * 1.2f);
+        } else {
+            EXPECT_FLOAT_EQ(d, expected);
+        }
+        mCharacters->getTeam(0).erase(&h);
+    }
+    spec().mEquipment.fill(nullptr);
+    mDatabase->mStageFlags &= ~cBgDatabase::FLAG_INDOOR;
 }
 
 // The genus bonus of the creature enchantments: one code per genus bit, for the weapon in
