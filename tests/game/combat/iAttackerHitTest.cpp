@@ -14,6 +14,7 @@
 #include "combat/cAttack.h"
 #include "combat/cResourceAttack.h"
 #include "combat/iAttacker.h"
+#include "farming/cSpecTanbo.h"
 #include "file/cPath.h"
 #include "flow/GameParameters.h"
 #include "flow/sAction.h"
@@ -757,6 +758,31 @@ TEST_F(DamagePipelineTest, DeliveryArmourSelfDamageAndCounters) {
     reckless.addHitCounts(-999, 0.0f);
     EXPECT_EQ(reckless.mHitCount, 0u);
     EXPECT_EQ(reckless.mCombo, 0u);
+}
+
+// "DamageMoney" pays the hit in amber: the level table's nutrient at the rice level, times the
+// share of her maximum HP the hit would have taken, a third of it.
+TEST_F(DamagePipelineTest, AmberPaysTheHitByTheLevelTable) {
+    const auto levels = [this](const char* rows) {
+        writeData("Param/Game/XpTable.json", std::string(R"({"LevelData":[)") + rows + "]}");
+        cSpecTanbo::setupLevelTable();
+    };
+    levels(R"({"mParameter":100,"mNutorient":30000},{"mParameter":200,"mNutorient":60000})");
+    enchant("DamageMoney", 100);
+    mSpec->getDb()->mKohaku = 100000;
+    HeroineCharacter& h = heroine(Vec3(), 0, 10);
+    HitCharacter& enemy = fighter(2, Vec3(-50, 0, 0), 8, 0);
+    cAttackData block;
+    ASSERT_TRUE(hit(enemy, block, h));
+    EXPECT_EQ(pending(h), 0.0f) << "no HP lost";
+    // The rice level (tenths, one level up) picks between the rows.
+    const float level = mSpec->getTanbo()->calcIneLevel();
+    const float nutrient = cSpecTanbo::getLevelNutorient(static_cast<uint32_t>((level + 1.0f) * 10.0f));
+    EXPECT_GE(nutrient, 30000.0f);
+    const float share = 1.5f / static_cast<float>(h.getMainLife()->getHpMax());
+    EXPECT_EQ(mSpec->getDb()->getKohaku(), 100000 - static_cast<int32_t>(nutrient * share * 0.3333f));
+    EXPECT_LT(mSpec->getDb()->getKohaku(), 100000 - 100);
+    levels("");
 }
 
 TEST_F(DamagePipelineTest, TakeDownDamageFromTheThrowersAttackFile) {
