@@ -1007,6 +1007,32 @@ TEST_F(DamagePipelineTest, TheHeroinesConditionalEnchantments) {
     }
     spec().mEquipment.fill(nullptr);
     mDatabase->mStageFlags &= ~cBgDatabase::FLAG_INDOOR;
+
+    // "SkillBoost_<name>" raises a skill's hits whose attack is named with <name>.
+    getGameParam() = GAME_PARAM_T();
+    const std::string text = yoha::tools::writeAttackFile({{"Tsuki_Slash", {}}, {"Kiri_Slash", {}}});
+    cResourceAttack resource(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                             Vx::cPath("Param/Chr/Yorune.atk"));
+    spec().mActiveEnchants.clear();
+    enchant("SkillBoost_Tsuki", 20);
+    struct Named {
+        const char* mAttack;
+        bool mMarker;
+        float mFactor;
+    };
+    for (const Named& c : {Named{"Tsuki_Slash", true, 1.2f}, Named{"Kiri_Slash", true, 1.0f},
+                           Named{"Tsuki_Slash", false, 1.0f}}) {
+        SCOPED_TRACE(std::string(c.mAttack) + (c.mMarker ? " skill" : ""));
+        cResourceAttackElem* element = resource.findAttack(c.mAttack);
+        ASSERT_NE(element, nullptr);
+        cAttackData& block = element->getData();
+        block.ExCode.clear();
+        if (c.mMarker) block.ExCode.push_back({"SkillMarker", 0x2D207285u});
+        HeroineCharacter& h = heroine(Vec3(0, 100, 0), 8, 10);
+        HitCharacter& enemy = fighter(2, Vec3(), 8, 10);
+        EXPECT_FLOAT_EQ(formula(h, block, enemy).mDamage, 1.5f * c.mFactor);
+        mCharacters->getTeam(0).erase(&h);
+    }
 }
 
 // The genus bonus of the creature enchantments: one code per genus bit, for the weapon in
