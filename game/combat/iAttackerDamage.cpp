@@ -9,6 +9,7 @@
 #include "character/cChrTeam.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "combat/AttackAttribute.h"
 #include "combat/cAttackData.h"
 #include "combat/iAttacker.h"
 #include "flow/GameParameters.h"
@@ -196,16 +197,8 @@ void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacte
     const cChrStatus& status = *target.mStatus;
     const uint8_t team = teamIndex(target);
 
-    // 1. The attribute; "Auto" is the attacking character's own.
-    uint8_t attribute = block.Attribute;
-    if (attribute == cAttackData::ATTRIBUTE_AUTO) {
-        attribute = attacking ? attacking->getAttackAttribute() : cAttackData::ATTRIBUTE_AUTO;
-        if (attribute == cAttackData::ATTRIBUTE_AUTO) {
-            VX_ERROR("cAttackData::getAttribute: Can't get auto");
-            attribute = cAttackData::ATTRIBUTE_STRIKE;
-        }
-    }
-    attribute = std::min<uint8_t>(attribute, 4);
+    // 1. The attribute; "Auto" is the attacking character's weapon kind.
+    const uint8_t attribute = std::min<uint8_t>(resolveAttackAttribute(block, attacking), 4);
     damage.mAttribute = attribute;
     const uint8_t element = std::min<uint8_t>(block.Element, 3);
 

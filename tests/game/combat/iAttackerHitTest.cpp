@@ -284,8 +284,16 @@ TEST_F(DamagePipelineTest, TheFormulaAsATable) {
     EXPECT_LE(hi, 12.0f);
     EXPECT_GT(hi - lo, 0.5f) << "it does vary";
 
-    // "Auto" asks the attacking character; without an answer it logs and uses Strike.
+    // "Auto" asks the attacking character's weapon kind, then its own attribute; without an
+    // answer it logs and uses Strike.
+    struct ArmedCharacter : HitCharacter {
+        uint8_t getWeaponKind() const override { return 3; }
+    };
+    ArmedCharacter armed;
+    armed.mStatus->mAttack = 8;
+    armed.mAttackAttribute = 2;
     block.Attribute = cAttackData::ATTRIBUTE_AUTO;
+    EXPECT_EQ(formula(armed, block, target).mAttribute, 3) << "the weapon first";
     attacking.mAttackAttribute = 2;
     EXPECT_EQ(formula(attacking, block, target).mAttribute, 2);
     attacking.mAttackAttribute = tCharacter::kNoAttribute;
