@@ -793,6 +793,45 @@ TEST_F(DamagePipelineTest, AmberPaysTheHitByTheLevelTable) {
     levels("");
 }
 
+// A character's attack meets the live shots that take damage (ReceiveDamage: their script hears
+// of it), and breaks any shot whose clash level is below the attack's.
+TEST_F(DamagePipelineTest, AnActiveAttackMeetsTheShotsThatTakeIt) {
+    struct Case {
+        const char* mWhat;
+        bool mReceives;
+        uint8_t mLevel;  // the attack's clash level
+        size_t mMessages;
+        bool mBroken;
+    };
+    const Case cases[] = {
+        {"a plain shot", false, 0, 0, false},
+        {"a shot that takes damage", true, 0, 1, false},
+        {"a plain shot outclassed", false, 1, 0, true},
+    };
+    float y = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        // Each case on its own height, out of the others' reach.
+        y += 500.0f;
+        cResourceShotElem& e =
+            c.mReceives ? element({{"Flag", "ReceiveDamage"}, {"mHpMax", "9"}}) : element({});
+        iShot& target = shot(e, Vec3(0, y, 0));
+        auto script = std::make_unique<yoha::test::RecordingScript>();
+        yoha::test::RecordingScript& probe = *script;
+        target.setScript(std::move(script));
+        HitCharacter& attacking = fighter(0, Vec3(-15, y, 0), 8, 0);
+        cAttackData block;
+        block.mSousaiLevel = c.mLevel;
+        attacking.mAttack->start(&block, 0, 0.0f);
+        attacking.mAttack->addCollisionSphere(Vx::cAttachment(Vec3(-5, y, 0)), 10.0f);
+        attacking.mAttack->update(0.0f);
+        attacking.resolveAttackHits();
+        EXPECT_EQ(probe.mMessages.size(), c.mMessages);
+        EXPECT_EQ(target.mFinish != iShot::FINISH_LIVE, c.mBroken);
+        attacking.mAttack->reset();
+    }
+}
+
 TEST_F(DamagePipelineTest, TakeDownDamageFromTheThrowersAttackFile) {
     const std::string text = yoha::tools::writeAttackFile({{"Slam", {{"mPower", "100"}}}});
     cResourceAttack resource(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
