@@ -550,6 +550,25 @@ TEST_F(VillageEveningTest, TheFamilyAtSupperPlacesTheTableSetAndOneRemarkInTurn)
     EXPECT_LE(voices[turn], cDinner::kDishTalkLines[turn][0]);
     EXPECT_GE(voices[turn], cDinner::kDishTalkLines[turn][0] - 4);
     EXPECT_NE(dinner.getTurn(), turn);
+
+    // Cleared: no setting's model or steam outlives the scene.
+    std::vector<std::weak_ptr<Vx::cModel>> models;
+    std::vector<uint32_t> steams;
+    for (const cTableware& setting : dinner.mTablewares) {
+        models.push_back(setting.mChopsticks.mModel);
+        for (const cDish& dish : setting.mDishes) {
+            if (dish.mModel) models.push_back(dish.mModel);
+            if (dish.mSteamId) steams.push_back(dish.mSteamId);
+        }
+    }
+    EXPECT_EQ(models.size(), size_t{3 * nDinner::kDinerCount});
+    food.deleteDinner();
+    EXPECT_EQ(food.mpDinner, nullptr);
+    for (const std::weak_ptr<Vx::cModel>& model : models) EXPECT_TRUE(model.expired());
+    for (uint32_t id : steams) {
+        const Vx::cEftGroup* group = Vx::sEffect::get()->findGroup(id);
+        EXPECT_TRUE(!group || group->isKilled()) << id;
+    }
 }
 
 }  // namespace
