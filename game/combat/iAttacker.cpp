@@ -5,6 +5,7 @@
 
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "combat/AttackAttribute.h"
 #include "combat/cAttack.h"
 #include "combat/iShot.h"
 #include "event/cEvComAttack.h"
@@ -48,13 +49,7 @@ float iAttacker::calcBasePower(const cAttackData& block, float& rate) const {
         character = getCharacter();
     }
     if (character) {
-        uint8_t attribute = block.Attribute;
-        if (attribute == cAttackData::ATTRIBUTE_AUTO) attribute = character->getAttackAttribute();
-        if (attribute == cAttackData::ATTRIBUTE_AUTO) {
-            VX_ERROR("cAttackData::getAttribute: Can't get auto");
-            attribute = cAttackData::ATTRIBUTE_STRIKE;
-        }
-        return chr_getAttackPower(*character, attribute, rate);
+        return chr_getAttackPower(*character, resolveAttackAttribute(block, character), rate);
     }
     return getStageOwner() ? getStagePower() : 0.0f;
 }

@@ -9,13 +9,17 @@
 #include "character/cChrTeam.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "combat/AttackAttribute.h"
 #include "combat/cAttackData.h"
 #include "combat/iAttacker.h"
 #include "flow/GameParameters.h"
 #include "flow/sAction.h"
 #include "items/cDbItem.h"
 #include "items/cEnchantDatabase.h"
+#include "items/cSpecDb.h"
 #include "items/iDatabase.h"
+#include "items/iSkill.h"
+#include "items/iSkillDatabase.h"
 #include "stage/cBgDatabase.h"
 #include "stage/sBg.h"
 #include "state/cSpecCharacter.h"
@@ -80,6 +84,8 @@ constexpr float kWeightFactors[4] = {0.9f, 1.5f, 3.0f, 6.0f};
 constexpr uint8_t kBuffDamageRate = 5;
 constexpr uint8_t kBuffDefenseRate = 9;
 constexpr const char* kSkillBoostPrefix = "SkillBoost_";
+constexpr const char* kSkillTagPrefix = "Skill:";
+constexpr uint8_t kSkillAttackCategory = 7;
 
 const cSpecCharacter* heroineSpec() {
     const sSpec* spec = sSpec::get();
@@ -202,6 +208,24 @@ bool creatureBonus(DAMAGE_T& damage, uint32_t genus, const EnchantView& enchants
     return applied;
 }
 
+// The skill's style boost: the attack skill a "Skill:" tag names picks, by its style, the
+// heroine's grade for that style, and the grade picks the boost; 1 when any link is missing.
+float styleBoost(const cAttackData& block, const cSpecCharacter& heroine, const sSpec* spec) {
+    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+    if (!db) return 1.0f;
+    const size_t prefix = std::char_traits<char>::length(kSkillTagPrefix);
+    for (const cAttackData::EX_CODE_T& code : block.ExCode) {
+        if (code.mName.size() <= prefix || code.mName.compare(0, prefix, kSkillTagPrefix) != 0) continue;
+        const auto* entry = dynamic_cast<const cSkillAttackDatabase*>(
+            db->getDatabase(kSkillAttackCategory, code.mName.substr(prefix)));
+        if (!entry || entry->mStyle >= cSpecCharacter::kStyleRankCount) return 1.0f;
+        const uint8_t grade = heroine.mStyleRanks[entry->mStyle];
+        if (grade >= iSkill::TABLES_T::kBoostCount) return 1.0f;
+        return iSkill::getTables().mStyleBoost[grade];
+    }
+    return 1.0f;
+}
+
 bool equippedIs(const cSpecCharacter& heroine, size_t slot, const char* name) {
     const cDbItem* item = slot < heroine.mEquipment.size() ? heroine.mEquipment[slot] : nullptr;
     return item && item->getDatabase() && item->getDatabase()->mCodeText == name;
@@ -234,16 +258,8 @@ void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacte
     const cChrStatus& status = *target.mStatus;
     const uint8_t team = teamIndex(target);
 
-    // 1. The attribute; "Auto" is the attacking character's own.
-    uint8_t attribute = block.Attribute;
-    if (attribute == cAttackData::ATTRIBUTE_AUTO) {
-        attribute = attacking ? attacking->getAttackAttribute() : cAttackData::ATTRIBUTE_AUTO;
-        if (attribute == cAttackData::ATTRIBUTE_AUTO) {
-            VX_ERROR("cAttackData::getAttribute: Can't get auto");
-            attribute = cAttackData::ATTRIBUTE_STRIKE;
-        }
-    }
-    attribute = std::min<uint8_t>(attribute, 4);
+    // 1. The attribute; "Auto" is the attacking character's weapon kind.
+    const uint8_t attribute = std::min<uint8_t>(resolveAttackAttribute(block, attacking), 4);
     damage.mAttribute = attribute;
     const uint8_t element = std::min<uint8_t>(block.Element, 3);
 
@@ -376,6 +392,7 @@ void iAttacker::calcDamage(const cAttackData& block, DAMAGE_T& damage, tCharacte
                 rate *= 1.0f + enchants.share(kWeatherCodes[weather]);
         }
         const bool skill = block.findExCode(kSkillMarker) != nullptr;
+        if (skill && heroine) rate *= styleBoost(block, *heroine, spec);
         if (skill || block.findExCode(kRizavodiwaza)) {
             rate *= 1.0f + enchants.share(kFullthrottle);
             const char* owner = block.getOwnerName();

@@ -2,6 +2,7 @@
 
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "combat/AttackAttribute.h"
 #include "combat/iAttacker.h"
 #include "combat/iShot.h"
 #include "combat/sShot.h"
@@ -47,13 +48,8 @@ void cShotOwnerCharacter::applyPower(iShot& shot) {
     const cAttackData* data = shot.mAttack.getCurrentData();
     if (!character || !data) return;
     shot.mPowerRate = 1.0f;
-    uint8_t attribute = data->Attribute;
-    if (attribute == cAttackData::ATTRIBUTE_AUTO) attribute = character->getAttackAttribute();
-    if (attribute == cAttackData::ATTRIBUTE_AUTO) {
-        VX_ERROR("cAttackData::getAttribute: Can't get auto");
-        attribute = cAttackData::ATTRIBUTE_STRIKE;
-    }
-    shot.mOwnPower = chr_getAttackPower(*character, attribute, shot.mPowerRate);
+    shot.mOwnPower =
+        chr_getAttackPower(*character, resolveAttackAttribute(*data, character), shot.mPowerRate);
 }
 
 // --- stage objects ---

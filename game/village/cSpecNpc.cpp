@@ -201,10 +201,10 @@ void dismiss(tCharacter& character, const tScriptCmd* context) {
         sendAway(character);
 }
 
-// The stage event of the character's kind on this stage is built by the stage-event code;
-// until then a character keeps the one it has.
+// The stage event of the character's kind on the running stage: made anew when its script
+// changed, dropped when the stage has none.
 void rebuildStageEvent(tCharacter& character) {
-    (void)character;
+    character.createStageEvent();
 }
 
 tCharacter* createEnemyType(const std::string& name, uint8_t colour, const Vx::Vec3& position, float rotation,
@@ -575,7 +575,8 @@ uint32_t cSpecNpc::pickFreePets(uint8_t group, uint8_t n) const {
 
 uint8_t cSpecNpc::countBusyCollectSlots() const {
     uint8_t busy = 0;
-    for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k) busy += mPets[k].mState != cSpecNpcPet::STATE_PRESENT ? 1 : 0;
+    for (uint8_t k = 0; k < cSpecNpcPet::kGroupSize; ++k)
+        busy += mPets[k].mState != cSpecNpcPet::STATE_PRESENT ? 1 : 0;
     return busy;
 }
 
@@ -659,8 +660,10 @@ tCharacter* cSpecNpc::spawnPlacedAnimal(const PLACED_ANIMAL_T& record) {
         character->resetMove(true);
         if (character->mAi) character->mAi->reset();
         if (record.mAnmNo >= 0) character->mActionRequest = {1, record.mAnmNo};
-        // The AI's command to hold on to itself, once the AI takes commands.
-        if (character->mAi) character->sendScriptMessage(kAiCommandMessage, 0, {character->getId()});
+        // The AI's command whose target list is the character alone: to its AI script.
+        if (character->mAi && character->mAi->mScript)
+            character->mAi->mScript->receiveMessage(
+                tCharacter::SCRIPT_MESSAGE_T(kAiCommandMessage, 0, {character->getId()}));
         rebuildStageEvent(*character);
         return character;
     }

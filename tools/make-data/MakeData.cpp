@@ -125,6 +125,57 @@ std::vector<uint8_t> convertCollision(const fs::path& path, const fs::path& root
     return writeCollisionGrid(*buildCollisionGrid(header, owners));
 }
 
+// A texture source of one colour, or of a disc on a ground:
+// {"size": [W, H], "color": [R, G, B, A], "disc": [R, G, B, A]}, the disc (optional) filling the
+// circle inscribed in the picture. Texels whose centres lie inside it take its colour, so small
+// sprites and masks need no picture file.
+std::vector<uint8_t> convertTexture(const fs::path& path) {
+    const std::vector<uint8_t> text = readAll(path);
+    picojson::value root;
+    std::string error;
+    Vx::jsonParse(root, reinterpret_cast<const char*>(text.data()),
+                  reinterpret_cast<const char*>(text.data()) + text.size(), &error);
+    const auto fail = [&path](const std::string& why) { return ToolError(path.string() + ": " + why); };
+    if (!error.empty()) throw fail(error);
+    if (!root.is<picojson::object>()) throw fail("the root is not an object");
+    const picojson::object& object = root.get<picojson::object>();
+    // count numbers in 0..limit, or none when the member is absent and optional.
+    const auto numbers = [&](const char* key, size_t count, double limit, bool optional) {
+        std::vector<uint32_t> values;
+        const picojson::value* member = Vx::jsonFind(object, key);
+        if (!member && optional) return values;
+        if (!member || !member->is<picojson::array>() || member->get<picojson::array>().size() != count)
+            throw fail(std::string(key) + " is not a list of " + std::to_string(count) + " numbers");
+        for (const picojson::value& value : member->get<picojson::array>()) {
+            if (!value.is<double>() || value.get<double>() < 0.0 || value.get<double>() > limit)
+                throw fail(std::string(key) + " holds a number out of 0-" + std::to_string(int(limit)));
+            values.push_back(static_cast<uint32_t>(value.get<double>()));
+        }
+        return values;
+    };
+    const std::vector<uint32_t> size = numbers("size", 2, 4096.0, false);
+    const std::vector<uint32_t> ground = numbers("color", 4, 255.0, false);
+    const std::vector<uint32_t> disc = numbers("disc", 4, 255.0, true);
+    if (size[0] == 0 || size[1] == 0) throw fail("size has a zero side");
+    const uint32_t width = size[0];
+    const uint32_t height = size[1];
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    const double cx = width * 0.5;
+    const double cy = height * 0.5;
+    const double radius = std::min(cx, cy);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const double dx = x + 0.5 - cx;
+            const double dy = y + 0.5 - cy;
+            const bool inside = !disc.empty() && dx * dx + dy * dy < radius * radius;
+            const std::vector<uint32_t>& colour = inside ? disc : ground;
+            for (int c = 0; c < 4; ++c)
+                rgba[(static_cast<size_t>(y) * width + x) * 4 + c] = static_cast<uint8_t>(colour[c]);
+        }
+    }
+    return ::tools::packRgba8(rgba, width, height, false, false);
+}
+
 // The output name of a source file and its converted bytes; root is the folder the name is
 // relative to (the archive folder or the source tree).
 std::pair<std::string, std::vector<uint8_t>> convert(const fs::path& path, const std::string& name,
@@ -159,6 +210,7 @@ std::pair<std::string, std::vector<uint8_t>> convert(const fs::path& path, const
             throw ToolError(path.string() + ": " + e.what());
         }
     }
+    if (endsWith(name, ".zktex.json")) return {name.substr(0, name.size() - 5), convertTexture(path)};
     if (endsWith(name, ".zktex.png")) {
         std::vector<uint8_t> rgba;
         uint32_t width = 0;

@@ -11,6 +11,8 @@ inline constexpr const char* kDataStampName = ".yoha-data";
 //   X.vxs.txt   -> X.vxs   (the script assembler)
 //   X.eft.json  -> X.eft   (the effect file's record form)
 //   X.zktex.png -> X.zktex (an RGBA8 texture)
+//   X.zktex.json -> X.zktex (an RGBA8 texture of one colour, or a disc on a ground:
+//                    {"size": [W, H], "color": [R, G, B, A], "disc": [R, G, B, A]})
 //   X.table.json -> X     (a table in the converted CSV dialect, by cCsvTableWriter)
 //   X.col.json   -> X.col (a collision grid: {"cell", "plane", "models": [descriptions]},
 //                    each mesh of the listed model descriptions one owner)

@@ -21,7 +21,9 @@
 #include "items/cSpecDb.h"
 #include "items/iSkill.h"
 #include "items/iSkillDatabase.h"
+#include "quest/iRTTicket.h"
 #include "script/VxsAssembler.h"
+#include "state/cSpecEvent.h"
 #include "system/Hash.h"
 
 namespace yoha::test {
@@ -71,6 +73,21 @@ TEST_F(PlayerCommandTest, RunTimeRateAndMotionSpeed) {
     run("48.6 #0x105");
     EXPECT_EQ(hero.mAct, 5u);
     EXPECT_EQ(reg(on(&hero, "48.5 r10"), 6), 5u);
+}
+
+// Command 56 tells the travel tickets of a debuff on the live character; a handle that is no
+// live character tells nothing.
+TEST_F(PlayerCommandTest, ADebuffReachesTheEnemyTickets) {
+    tCharacter* fox = enemy("Fox");
+    std::vector<const tCharacter*> debuffed;
+    mSpec->getEvent()->mDispatchHook = [&debuffed](const iRTTicketMessage& message) {
+        if (message.getKind() == iRTTicketMessage::KIND_ENEMY_DEBUFF)
+            debuffed.push_back(static_cast<const cRTTicketEnemyDebuff::cMessage&>(message).mpEnemy);
+    };
+    on(fox, "48.56 r10, #3");
+    run("48.56 #0, #3");
+    mSpec->getEvent()->mDispatchHook = nullptr;
+    EXPECT_EQ(debuffed, std::vector<const tCharacter*>{fox});
 }
 
 TEST_F(PlayerCommandTest, RestrictionBitsByKind) {

@@ -8,21 +8,37 @@
 #include <vector>
 
 #include "attack/AttackFileWriter.h"
+#include "character/cChrDatabase.h"
 #include "character/iChrEx.h"
 #include "character/tChrPostProcess.h"
 #include "combat/cAttack.h"
 #include "combat/cResourceAttack.h"
 #include "combat/iAttacker.h"
+#include "farming/cSpecTanbo.h"
 #include "file/cPath.h"
 #include "flow/GameParameters.h"
 #include "flow/sAction.h"
+#include "framework/system/AchieveTestSupport.h"
 #include "game/combat/HitTestSupport.h"
+#include "game/hud/HudTestSupport.h"
+#include "graphics/sCamera.h"
+#include "graphics/tCamera.h"
+#include "hud/tScriptCmdHud.h"
+#include "input/sPad.h"
 #include "items/cDbItem.h"
 #include "items/cEnchantDatabase.h"
 #include "items/cSpecDb.h"
+#include "items/iSkill.h"
+#include "items/iSkillDatabase.h"
+#include "quest/iRTTicket.h"
+#include "stage/cBgDatabase.h"
 #include "state/cSpecCharacter.h"
+#include "state/cSpecDate.h"
+#include "state/cSpecEvent.h"
 #include "state/sSpec.h"
+#include "support/PadStubs.h"
 #include "system/Hash.h"
+#include "system/sAchieve.h"
 #include "village/cSpecFood.h"
 
 namespace {
@@ -268,8 +284,16 @@ TEST_F(DamagePipelineTest, TheFormulaAsATable) {
     EXPECT_LE(hi, 12.0f);
     EXPECT_GT(hi - lo, 0.5f) << "it does vary";
 
-    // "Auto" asks the attacking character; without an answer it logs and uses Strike.
+    // "Auto" asks the attacking character's weapon kind, then its own attribute; without an
+    // answer it logs and uses Strike.
+    struct ArmedCharacter : HitCharacter {
+        uint8_t getWeaponKind() const override { return 3; }
+    };
+    ArmedCharacter armed;
+    armed.mStatus->mAttack = 8;
+    armed.mAttackAttribute = 2;
     block.Attribute = cAttackData::ATTRIBUTE_AUTO;
+    EXPECT_EQ(formula(armed, block, target).mAttribute, 3) << "the weapon first";
     attacking.mAttackAttribute = 2;
     EXPECT_EQ(formula(attacking, block, target).mAttribute, 2);
     attacking.mAttackAttribute = tCharacter::kNoAttribute;
@@ -781,6 +805,70 @@ TEST_F(DamagePipelineTest, DeliveryArmourSelfDamageAndCounters) {
     EXPECT_EQ(reckless.mCombo, 0u);
 }
 
+// "DamageMoney" pays the hit in amber: the level table's nutrient at the rice level, times the
+// share of her maximum HP the hit would have taken, a third of it.
+TEST_F(DamagePipelineTest, AmberPaysTheHitByTheLevelTable) {
+    const auto levels = [this](const char* rows) {
+        writeData("Param/Game/XpTable.json", std::string(R"({"LevelData":[)") + rows + "]}");
+        cSpecTanbo::setupLevelTable();
+    };
+    levels(R"({"mParameter":100,"mNutorient":30000},{"mParameter":200,"mNutorient":60000})");
+    enchant("DamageMoney", 100);
+    mSpec->getDb()->mKohaku = 100000;
+    HeroineCharacter& h = heroine(Vec3(), 0, 10);
+    HitCharacter& enemy = fighter(2, Vec3(-50, 0, 0), 8, 0);
+    cAttackData block;
+    ASSERT_TRUE(hit(enemy, block, h));
+    EXPECT_EQ(pending(h), 0.0f) << "no HP lost";
+    // The rice level (tenths, one level up) picks between the rows.
+    const float level = mSpec->getTanbo()->calcIneLevel();
+    const float nutrient = cSpecTanbo::getLevelNutorient(static_cast<uint32_t>((level + 1.0f) * 10.0f));
+    EXPECT_GE(nutrient, 30000.0f);
+    const float share = 1.5f / static_cast<float>(h.getMainLife()->getHpMax());
+    EXPECT_EQ(mSpec->getDb()->getKohaku(), 100000 - static_cast<int32_t>(nutrient * share * 0.3333f));
+    EXPECT_LT(mSpec->getDb()->getKohaku(), 100000 - 100);
+    levels("");
+}
+
+// A character's attack meets the live shots that take damage (ReceiveDamage: their script hears
+// of it), and breaks any shot whose clash level is below the attack's.
+TEST_F(DamagePipelineTest, AnActiveAttackMeetsTheShotsThatTakeIt) {
+    struct Case {
+        const char* mWhat;
+        bool mReceives;
+        uint8_t mLevel;  // the attack's clash level
+        size_t mMessages;
+        bool mBroken;
+    };
+    const Case cases[] = {
+        {"a plain shot", false, 0, 0, false},
+        {"a shot that takes damage", true, 0, 1, false},
+        {"a plain shot outclassed", false, 1, 0, true},
+    };
+    float y = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        // Each case on its own height, out of the others' reach.
+        y += 500.0f;
+        cResourceShotElem& e =
+            c.mReceives ? element({{"Flag", "ReceiveDamage"}, {"mHpMax", "9"}}) : element({});
+        iShot& target = shot(e, Vec3(0, y, 0));
+        auto script = std::make_unique<yoha::test::RecordingScript>();
+        yoha::test::RecordingScript& probe = *script;
+        target.setScript(std::move(script));
+        HitCharacter& attacking = fighter(0, Vec3(-15, y, 0), 8, 0);
+        cAttackData block;
+        block.mSousaiLevel = c.mLevel;
+        attacking.mAttack->start(&block, 0, 0.0f);
+        attacking.mAttack->addCollisionSphere(Vx::cAttachment(Vec3(-5, y, 0)), 10.0f);
+        attacking.mAttack->update(0.0f);
+        attacking.resolveAttackHits();
+        EXPECT_EQ(probe.mMessages.size(), c.mMessages);
+        EXPECT_EQ(target.mFinish != iShot::FINISH_LIVE, c.mBroken);
+        attacking.mAttack->reset();
+    }
+}
+
 TEST_F(DamagePipelineTest, TakeDownDamageFromTheThrowersAttackFile) {
     const std::string text = yoha::tools::writeAttackFile({{"Slam", {{"mPower", "100"}}}});
     cResourceAttack resource(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
@@ -834,6 +922,428 @@ TEST_F(DamagePipelineTest, AnActiveAttackResolvesAgainstTheTeams) {
     attacking.mAttack->update(0.0f);
     attacking.resolveAttackHits();
     EXPECT_EQ(target.mDamage->mHitCount, 1) << "a hidden attacker hits nothing";
+}
+
+// The life an attack lands on: the smaller priority byte first, then the larger overlap summed
+// over the life's volumes, then the earlier life of the group; PosObject puts the contact on
+// the deepest volume instead of the mean of the contact points.
+TEST_F(DamagePipelineTest, TheHitLifeByPriorityOverlapAndOrder) {
+    struct Case {
+        const char* mWhat;
+        uint8_t mMainPriority, mHeadPriority, mArmPriority;
+        float mArmX;     // where the arm's volume stands; the head's is at x -3
+        bool mArmTwice;  // the arm has a second volume at its place
+        int mExpected;   // 0 main, 1 head, 2 arm
+    };
+    const uint8_t bias = iChrLife::kHitPriorityBias;
+    const Case cases[] = {
+        {"the deeper overlap wins at equal priority", bias, bias, bias, 0.0f, false, 1},
+        {"equal overlap: the earlier life of the group", bias, bias, bias, -3.0f, false, 1},
+        {"the summed overlap of two volumes", bias, bias, bias, 0.0f, true, 2},
+        {"a smaller priority byte beats any overlap", bias, bias, 100, 0.0f, false, 2},
+        {"also for the main life", 100, bias, bias, 0.0f, false, 0},
+        {"a larger byte never wins", bias, 200, 200, -3.0f, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        HitCharacter& attacking = fighter(0, Vec3(-30, 0, 0), 8, 0);
+        // Main volume at the origin (overlap 5), the head at -3 (overlap 8).
+        HitCharacter& target = fighter(2, Vec3(), 0, 10);
+        cChrLifeParts* head = target.mStatus->getParts("Head", 0);
+        cChrLifeParts* arm = target.mStatus->getParts("Arm", 0);
+        target.getMainLife()->mHitPriority = c.mMainPriority;
+        head->mHitPriority = c.mHeadPriority;
+        arm->mHitPriority = c.mArmPriority;
+        const auto volume = [&](iChrLife* life, float x) {
+            target.mHitList.push_back(
+                std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vec3(x, 0, 0)), 10.0f));
+            target.mHitList.back()->mpLife = life;
+        };
+        volume(head, -3.0f);
+        volume(arm, c.mArmX);
+        if (c.mArmTwice) volume(arm, c.mArmX);
+
+        cAttackData block;
+        attacking.mAttack->start(&block, 0, 0.0f);
+        attacking.mAttack->addCollisionSphere(Vx::cAttachment(Vec3(-15, 0, 0)), 10.0f);
+        attacking.mAttack->update(0.0f);
+        Vec3 contact;
+        Vec3 direction;
+        const iChrLife* chosen = attacking.mAttack->testHurtGroup(
+            Vec3(-15, 0, 0), 10.0f, target, *target.mStatus->mGroups[0], contact, direction);
+        const iChrLife* expected[] = {target.getMainLife(), head, arm};
+        EXPECT_EQ(chosen, expected[c.mExpected]);
+    }
+
+    // The contact point: the mean of the contact points, or with PosObject the position of
+    // the deepest volume of the chosen life.
+    for (const bool posObject : {false, true}) {
+        HitCharacter& attacking = fighter(0, Vec3(-30, 0, 0), 8, 0);
+        HitCharacter& target = fighter(2, Vec3(), 0, 10);
+        target.mHitList.push_back(
+            std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vec3(-4, 6, 0)), 10.0f));
+        cAttackData block;
+        if (posObject) block.AttackF |= cAttackData::ATTACK_F_POS_OBJECT;
+        attacking.mAttack->start(&block, 0, 0.0f);
+        attacking.mAttack->addCollisionSphere(Vx::cAttachment(Vec3(-15, 0, 0)), 10.0f);
+        attacking.mAttack->update(0.0f);
+        Vec3 contact;
+        Vec3 direction;
+        ASSERT_EQ(attacking.mAttack->testHurtGroup(Vec3(-15, 0, 0), 10.0f, target,
+                                                   *target.mStatus->mGroups[0], contact, direction),
+                  target.getMainLife());
+        if (posObject) {
+            EXPECT_EQ(contact, Vec3(-4, 6, 0)) << "the deeper of the two volumes";
+        } else {
+            EXPECT_LT(contact.x, -4.0f) << "between the spheres, not on a volume's centre";
+            EXPECT_GT(contact.y, 0.0f);
+            EXPECT_LT(contact.y, 6.0f);
+        }
+    }
+}
+
+// The enchantments of her own hits that hold only under a condition: night, the attack's
+// codes, both Onishinjyu weapons, the weather of an outdoor stage, a critical hit.
+TEST_F(DamagePipelineTest, TheHeroinesConditionalEnchantments) {
+    cEnchantDatabase oneHanded("Onishinjyu_1H", 0);
+    cEnchantDatabase twoHanded("Onishinjyu_2H", 0);
+    cDbItem first(&oneHanded, 1);
+    cDbItem second(&twoHanded, 2);
+    using Setup = std::function<void(DamagePipelineTest&, cAttackData&)>;
+    const auto night = [](DamagePipelineTest& t, cAttackData&) {
+        t.mSpec->getDate()->mSunDirection.y = -1.0f;
+    };
+    const auto exCode = [](const char* name, uint32_t hash) {
+        return [name, hash](DamagePipelineTest&, cAttackData& block) {
+            block.ExCode.push_back({name, hash});
+        };
+    };
+    const auto weather = [](uint8_t kind) {
+        return
+            [kind](DamagePipelineTest& t, cAttackData&) { t.mSpec->getDate()->mClimates[1].mWeather = kind; };
+    };
+    const auto weapons = [&](bool both) {
+        return [&, both](DamagePipelineTest& t, cAttackData&) {
+            t.spec().mEquipment[0] = &first;
+            if (both) t.spec().mEquipment[1] = &second;
+        };
+    };
+    const auto critical = [](DamagePipelineTest&, cAttackData&) {
+        getGameParam().mCritical = {-50, 50, 0, 100, 100};
+        getGameParam().mDamage.mCriticalAttack = 1.0f;
+    };
+    struct Case {
+        const char* mWhat;
+        uint32_t mCode;
+        Setup mSetup;
+        float mFactor;
+    };
+    const uint32_t marker = 0x2D207285u;
+    const Case cases[] = {
+        {"NightFit by day", Vx::hashString("NightFit"), nullptr, 1.0f},
+        {"NightFit at night", Vx::hashString("NightFit"), night, 1.2f},
+        {"RizavodiBoost without its code", Vx::hashString("RizavodiBoost"), nullptr, 1.0f},
+        {"RizavodiBoost", Vx::hashString("RizavodiBoost"),
+         exCode("Rizavodiwaza", Vx::hashString("Rizavodiwaza")), 1.2f},
+        {"Fullthrottle without a skill", Vx::hashString("Fullthrottle"), nullptr, 1.0f},
+        {"Fullthrottle on a skill", Vx::hashString("Fullthrottle"), exCode("SkillMarker", marker), 1.2f},
+        {"Fullthrottle on a Rizavodi move", Vx::hashString("Fullthrottle"),
+         exCode("Rizavodiwaza", Vx::hashString("Rizavodiwaza")), 1.2f},
+        {"DoubleOnishinjyu with one", Vx::hashString("DoubleOnishinjyu"), weapons(false), 1.0f},
+        {"DoubleOnishinjyu with both", Vx::hashString("DoubleOnishinjyu"), weapons(true), 1.2f},
+        {"sun", 0x71C67260u, weather(0), 1.2f},
+        {"rain", 0x2D98B666u, weather(2), 1.2f},
+        {"snow", 0x52B392E8u, weather(3), 1.2f},
+        {"the sun's code under cloud", 0x71C67260u, weather(1), 1.0f},
+        {"the sun's code indoors", 0x71C67260u,
+         [stage = mDatabase](DamagePipelineTest& t, cAttackData&) {
+             t.mSpec->getDate()->mClimates[1].mWeather = 0;
+             stage->mStageFlags |= cBgDatabase::FLAG_INDOOR;
+         },
+         1.0f},
+        {"CriticalAttribute without a critical", Vx::hashString("CriticalAttribute"), nullptr, 1.0f},
+        {"CriticalAttribute on a critical", Vx::hashString("CriticalAttribute"), critical, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        getGameParam() = GAME_PARAM_T();
+        mSpec->getDate()->mSunDirection = Vec3(0, 1, 0);
+        mSpec->getDate()->mClimates[1].mWeather = 1;
+        mDatabase->mStageFlags &= ~cBgDatabase::FLAG_INDOOR;
+        spec().mEquipment.fill(nullptr);
+        spec().mActiveEnchants.clear();
+        cEnchantDatabase entry("Code", 0);
+        entry.mCode = c.mCode;
+        spec().mActiveEnchants.push_back({&entry, 20, 0});
+        cAttackData block;
+        if (c.mSetup) c.mSetup(*this, block);
+        HeroineCharacter& h = heroine(Vec3(0, 100, 0), 8, 10);
+        HitCharacter& enemy = fighter(2, Vec3(), 8, 10);
+        const float d = formula(h, block, enemy).mDamage;
+        const float expected = 1.5f * c.mFactor;
+        if (expected >= 2.0f) {
+            EXPECT_GE(d, expected * 0.8f);
+            EXPECT_LE(d, expected * 1.2f);
+        } else {
+            EXPECT_FLOAT_EQ(d, expected);
+        }
+        mCharacters->getTeam(0).erase(&h);
+    }
+    spec().mEquipment.fill(nullptr);
+    mDatabase->mStageFlags &= ~cBgDatabase::FLAG_INDOOR;
+
+    // "SkillBoost_<name>" raises a skill's hits whose attack is named with <name>.
+    getGameParam() = GAME_PARAM_T();
+    const std::string text = yoha::tools::writeAttackFile({{"Tsuki_Slash", {}}, {"Kiri_Slash", {}}});
+    cResourceAttack resource(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                             Vx::cPath("Param/Chr/Yorune.atk"));
+    spec().mActiveEnchants.clear();
+    enchant("SkillBoost_Tsuki", 20);
+    struct Named {
+        const char* mAttack;
+        bool mMarker;
+        float mFactor;
+    };
+    for (const Named& c : {Named{"Tsuki_Slash", true, 1.2f}, Named{"Kiri_Slash", true, 1.0f},
+                           Named{"Tsuki_Slash", false, 1.0f}}) {
+        SCOPED_TRACE(std::string(c.mAttack) + (c.mMarker ? " skill" : ""));
+        cResourceAttackElem* element = resource.findAttack(c.mAttack);
+        ASSERT_NE(element, nullptr);
+        cAttackData& block = element->getData();
+        block.ExCode.clear();
+        if (c.mMarker) block.ExCode.push_back({"SkillMarker", 0x2D207285u});
+        HeroineCharacter& h = heroine(Vec3(0, 100, 0), 8, 10);
+        HitCharacter& enemy = fighter(2, Vec3(), 8, 10);
+        EXPECT_FLOAT_EQ(formula(h, block, enemy).mDamage, 1.5f * c.mFactor);
+        mCharacters->getTeam(0).erase(&h);
+    }
+}
+
+// The genus bonus of the creature enchantments: one code per genus bit, for the weapon in
+// use ("Critical_") or for no weapon ("CriticalNP_", asked for sub-id a and again for 255, so
+// twice without a weapon); AttributeBoost raises it; the colour variant adds its own bits.
+TEST_F(DamagePipelineTest, TheCreatureBonusPerGenusBit) {
+    cChrDatabase database("Beast", Vx::cPath("Character/Beast.json"));
+    cEnchantDatabase weaponEntry("Sword", 0);
+    cDbItem weapon(&weaponEntry, 1);
+    struct Case {
+        const char* mCode;
+        uint32_t mGenus;       // of the database
+        uint32_t mColorGenus;  // of colour 3
+        bool mWeapon;
+        int32_t mBoost;  // AttributeBoost
+        float mFactor;
+        uint8_t mEffect;
+    };
+    const Case cases[] = {
+        {"Critical_Foot2", 1u << 0, 0, true, 0, 1.1f, DAMAGE_T::EFFECT_WEAK},
+        {"Critical_Foot4", 1u << 1, 0, true, 0, 1.1f, DAMAGE_T::EFFECT_WEAK},
+        {"Critical_Fly", 1u << 2, 0, true, 0, 1.1f, DAMAGE_T::EFFECT_WEAK},
+        {"Critical_Aquatic", 1u << 3, 0, true, 0, 1.1f, DAMAGE_T::EFFECT_WEAK},
+        {"Critical_Undead", 1u << 4, 0, true, 0, 1.1f, DAMAGE_T::EFFECT_WEAK},
+        {"Critical_Fly", 1u << 3, 0, true, 0, 1.0f, DAMAGE_T::EFFECT_PLAIN},
+        {"Critical_Fly", 0, 1u << 2, true, 0, 1.1f, DAMAGE_T::EFFECT_WEAK},
+        {"Critical_Fly", 1u << 2, 0, false, 0, 1.0f, DAMAGE_T::EFFECT_PLAIN},
+        {"CriticalNP_Fly", 1u << 2, 0, false, 0, 1.1f * 1.1f, DAMAGE_T::EFFECT_WEAK},
+        {"CriticalNP_Fly", 1u << 2, 0, true, 0, 1.1f, DAMAGE_T::EFFECT_WEAK},
+        {"Critical_Undead", 1u << 4, 0, true, 10, 1.1f * 1.1f, DAMAGE_T::EFFECT_WEAK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mCode);
+        spec().mActiveEnchants.clear();
+        enchant(c.mCode, 10);
+        if (c.mBoost) enchant("AttributeBoost", c.mBoost);
+        spec().mEquipment.fill(nullptr);
+        if (c.mWeapon) spec().mEquipment[0] = &weapon;
+        database.mGenus = c.mGenus;
+        database.mColorGenus = {{3, c.mColorGenus}};
+        HeroineCharacter& h = heroine(Vec3(0, 100, 0), 8, 10);
+        HitCharacter& beast = fighter(2, Vec3(), 8, 10);
+        beast.mDatabase = &database;
+        beast.mColor = 3;
+        cAttackData block;
+        const DAMAGE_T damage = formula(h, block, beast);
+        EXPECT_FLOAT_EQ(damage.mDamage, 1.5f * c.mFactor);
+        EXPECT_EQ(damage.mEffect, c.mEffect);
+        beast.mDatabase = nullptr;
+        mCharacters->getTeam(0).erase(&h);
+    }
+    spec().mEquipment.fill(nullptr);
+}
+
+// An attack skill's style boost: the "Skill:" tag names the attack skill, its style picks the
+// heroine's grade for that style, the grade picks the boost; only with the skill marker and
+// only for her own hits.
+TEST_F(DamagePipelineTest, TheSkillStyleBoost) {
+    const auto tables = [](const char* text) {
+        picojson::value root;
+        ASSERT_TRUE(picojson::parse(root, text).empty());
+        iSkill::readTables(root, "test");
+    };
+    tables(R"({"Skill_StyleBoost":[1.0, 1.2, 1.0, 1.0, 1.3]})");
+    auto skill = std::make_unique<cSkillAttackDatabase>("Tsuki", 0);
+    skill->mStyle = 2;
+    cSkillAttackDatabase* entry =
+        static_cast<cSkillAttackDatabase*>(mSpec->getDb()->registDatabase(std::move(skill)));
+    ASSERT_NE(entry, nullptr);
+
+    struct Case {
+        const char* mWhat;
+        const char* mTag;
+        bool mMarker;
+        uint8_t mStyle;
+        uint8_t mGrade;
+        bool mHeroineAttacks;
+        float mFactor;
+    };
+    const Case cases[] = {
+        {"grade 1 of its style", "Skill:Tsuki", true, 2, 1, true, 1.2f},
+        {"grade 4", "Skill:Tsuki", true, 2, 4, true, 1.3f},
+        {"a grade of 5 or more boosts nothing", "Skill:Tsuki", true, 2, 5, true, 1.0f},
+        {"a skill without a style", "Skill:Tsuki", true, 255, 1, true, 1.0f},
+        {"no marker", "Skill:Tsuki", false, 2, 1, true, 1.0f},
+        {"an unknown skill", "Skill:Kiri", true, 2, 1, true, 1.0f},
+        {"the tag without a name", "Skill:", true, 2, 1, true, 1.0f},
+        {"an enemy's hit on her", "Skill:Tsuki", true, 2, 1, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        entry->mStyle = c.mStyle;
+        spec().mStyleRanks = {0, 0, 0, 0};
+        spec().mStyleRanks[2] = c.mGrade;
+        HeroineCharacter& h = heroine(Vec3(0, 100, 0), 8, 10);
+        HitCharacter& enemy = fighter(2, Vec3(), 8, 10);
+        cAttackData block;
+        block.ExCode.push_back({c.mTag, Vx::hashString(c.mTag)});
+        if (c.mMarker) block.ExCode.push_back({"SkillMarker", 0x2D207285u});
+        const DAMAGE_T damage = c.mHeroineAttacks ? formula(h, block, enemy) : formula(enemy, block, h);
+        EXPECT_FLOAT_EQ(damage.mDamage, 1.5f * c.mFactor);
+        mCharacters->getTeam(0).erase(&h);
+    }
+    tables(R"({"Skill_StyleBoost":[1.0, 1.0, 1.0, 1.0, 1.0]})");
+}
+
+// What a landed hit hands on: the pad's rumble and the camera's shake by the level of a hit on
+// the heroine, the damage number's HUD script with its numbers and the contact point (none
+// under scene bit 0x200), the enemy tickets, and the "Strike" achievement at the fifth strike
+// of a Crasher.
+TEST_F(DamagePipelineTest, DeliveryReachesThePadTheCameraTheHudAndTheTickets) {
+    tScriptCmd::registerCommands();
+    auto frameworkHud = std::make_unique<Vx::sHud>();
+    auto font = std::make_unique<Vx::sFont>();
+    auto hud = std::make_unique<::sHud>();
+    const std::vector<uint8_t> image = yoha::test::idleScriptImage();
+    writeData("Script/hud/Damage.vxs", std::string(image.begin(), image.end()));
+    ASSERT_GE(mFile->read(Vx::cPath("Script/hud/Damage.vxs"), sync()), 0);
+    writeData(::sHud::kObjectListPath, R"({"HudScript":["Script/hud/Damage.vxs"]})");
+    hud->setup();
+    writeData(Vx::sAchieve::kDataPath, yoha::test::achieveDataTable({"Strike,-,-,-"}));
+    ASSERT_GE(mFile->read(Vx::cPath(Vx::sAchieve::kDataPath), sync()), 0);
+    auto achieve = std::make_unique<Vx::sAchieve>();
+    achieve->loadTables();
+
+    struct RumblePad : yoha::test::StubPad {
+        void vibrate(uint32_t, int32_t duration) override { mRumbles.push_back(duration); }
+        std::vector<int32_t> mRumbles;
+    };
+    Vx::sPad pads(std::make_unique<yoha::test::NoPads>());
+    pads.getPads().push_back(std::make_unique<RumblePad>());
+    pads.setActiveIndex(0);
+    auto& pad = static_cast<RumblePad&>(*pads.getPads()[0]);
+    Vx::sCamera cameras(1280, 720);
+    Vx::tCamera camera(0);
+    struct Ticket {
+        uint8_t mKind;
+        int32_t mAmount;
+    };
+    std::vector<Ticket> tickets;
+    mSpec->getEvent()->mDispatchHook = [&tickets](const iRTTicketMessage& message) {
+        if (message.getKind() == iRTTicketMessage::KIND_ENEMY_DAMAGE)
+            tickets.push_back(
+                {message.getKind(), static_cast<const cRTTicketEnemyDamage::cMessage&>(message).mDamage});
+        else if (message.getKind() == iRTTicketMessage::KIND_ACTION)
+            tickets.push_back(
+                {message.getKind(), static_cast<const cRTTicketAction::cMessage&>(message).mType});
+    };
+
+    // The damage number: {damage, effect, critical} and the contact point.
+    HitCharacter& attacking = fighter(0, Vec3(-50, 0, 0), 200, 0);
+    HitCharacter& enemy = fighter(2, Vec3(3, 4, 5), 0, 10);
+    enemy.getMainLife()->setHp(100000.0f);
+    cAttackData block;
+    ASSERT_TRUE(hit(attacking, block, enemy));
+    ASSERT_EQ(hud->getRunningCount(), 1u);
+    const tScriptCmdHud* number = hud->findScript("Damage.vxs");
+    ASSERT_NE(number, nullptr);
+    const int32_t dealt = static_cast<int32_t>(-pending(enemy));
+    EXPECT_GT(dealt, 1);
+    EXPECT_EQ(number->getIntArguments(), (std::vector<int32_t>{dealt, 0, 0}));
+    EXPECT_EQ(number->getFloatArguments(), (std::vector<float>{3.0f, 4.0f, 5.0f}));
+    EXPECT_EQ(number->getGroupKey(), 2);
+    ASSERT_EQ(tickets.size(), 1u);
+    EXPECT_EQ(tickets[0].mKind, iRTTicketMessage::KIND_ENEMY_DAMAGE);
+    EXPECT_EQ(tickets[0].mAmount, dealt);
+    mGame->mScene.mSceneFlags |= 0x200u;
+    ASSERT_TRUE(hit(attacking, block, enemy));
+    EXPECT_EQ(hud->getRunningCount(), 1u) << "no damage numbers under scene bit 0x200";
+    EXPECT_EQ(tickets.size(), 2u);
+    mGame->mScene.mSceneFlags &= ~0x200u;
+
+    // Rumble 6/12/18 and shake 30/40/50 frames by the level; none for a negative shake time.
+    const int32_t shakeFrames[3] = {30, 40, 50};
+    for (uint8_t level = 0; level < 3; ++level) {
+        SCOPED_TRACE(int(level));
+        HeroineCharacter& h = heroine(Vec3(), 0, 10);
+        HitCharacter& foe = fighter(2, Vec3(-50, 0, 0), 8, 0);
+        cAttackData byLevel;
+        byLevel.mLevel = level;
+        camera.stopShake();
+        ASSERT_TRUE(hit(foe, byLevel, h));
+        ASSERT_FALSE(pad.mRumbles.empty());
+        EXPECT_EQ(pad.mRumbles.back(), 6 * (level + 1));
+        EXPECT_TRUE(camera.isShaking());
+        EXPECT_FLOAT_EQ(camera.getShakeEasing().mDuration, static_cast<float>(shakeFrames[level]));
+        mCharacters->getTeam(0).erase(&h);
+    }
+    {
+        HeroineCharacter& h = heroine(Vec3(), 0, 10);
+        HitCharacter& foe = fighter(2, Vec3(-50, 0, 0), 8, 0);
+        cAttackData quiet;
+        quiet.mCameraShakeTime = -1;
+        camera.stopShake();
+        const size_t rumbles = pad.mRumbles.size();
+        ASSERT_TRUE(hit(foe, quiet, h));
+        EXPECT_EQ(pad.mRumbles.size(), rumbles + 1);
+        EXPECT_FALSE(camera.isShaking()) << "a negative shake time";
+        mCharacters->getTeam(0).erase(&h);
+    }
+    EXPECT_EQ(tickets.size(), 2u) << "hits on the heroine are no enemy tickets";
+
+    // A Crasher's strikes: the fifth unlocks "Strike"; its finishing blow is an action ticket.
+    const Vx::iAchieveData* strike = yoha::test::findData(*achieve, "Strike");
+    ASSERT_NE(strike, nullptr);
+    attacking.setFlag(4, DAMAGE_T::REACTION_CRASHER);
+    cAttackData crash;
+    crash.AttributeF = cAttackData::ATTRIBUTE_F_CRASH;
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_FALSE(strike->isUnlocked()) << "before strike " << i;
+        ASSERT_TRUE(hit(attacking, crash, enemy));
+    }
+    EXPECT_TRUE(strike->isUnlocked());
+    tickets.clear();
+    HitCharacter& weak = fighter(2, Vec3(), 0, 10);
+    weak.getMainLife()->setHp(1.0f);
+    uint8_t lethal = 0;
+    ASSERT_TRUE(hit(attacking, crash, weak, &lethal));
+    EXPECT_NE(lethal, 0);
+    ASSERT_EQ(tickets.size(), 2u);
+    EXPECT_EQ(tickets[1].mKind, iRTTicketMessage::KIND_ACTION);
+    EXPECT_EQ(tickets[1].mAmount, cRTTicketAction::TYPE_FINISH_CRASH);
+
+    mSpec->getEvent()->mDispatchHook = nullptr;
+    hud.reset();
+    font.reset();
+    frameworkHud.reset();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -288,6 +290,27 @@ TEST_F(TanemomiSceneTest, ABrokenDefineIsLoggedAndTheLooksKeepTheirDefaults) {
         run(2);
     }
 }
+
+#if defined(YOHA_SAMPLE_DATA)
+// The sample village's stage definition gives the scene its water looks whole.
+TEST_F(TanemomiSceneTest, TheSampleVillageDefinesEveryWaterLook) {
+    std::ifstream in(std::string(YOHA_SAMPLE_DATA) + "/Param/Bg/Village/Define.json");
+    ASSERT_TRUE(in);
+    writeDefine(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    mark();
+    Scene& task = make(2);
+    EXPECT_EQ(logSinceMark().find("Json type error"), std::string::npos) << logSinceMark();
+    EXPECT_EQ(task.mBottomColor, (Vx::Vec4{0.35f, 0.3f, 0.22f, 1.0f}));
+    const Vx::Vec4 colours[3] = {
+        {0.8f, 0.9f, 1.0f, 0.6f}, {0.45f, 0.35f, 0.2f, 0.95f}, {0.9f, 0.95f, 1.0f, 0.7f}};
+    const float powers[3] = {1.0f, 2.0f, 0.5f};
+    for (int kind = 0; kind < 3; ++kind) {
+        EXPECT_EQ(task.mLooks[kind].mDiffuseColor, colours[kind]) << kind;
+        EXPECT_EQ(task.mLooks[kind].mCurvePower, powers[kind]) << kind;
+    }
+    EXPECT_EQ(task.mLooks[1].mFresnelRangeAlpha, (Vx::Vec2{0.6f, 1.0f}));
+}
+#endif
 
 TEST_F(TanemomiSceneTest, TheJarShowsUnlessSheHoldsItAndTheJewelFloatsAtAFifth) {
     Scene& task = make(2);

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "ScriptCmdStateSupport.h"
+#include "game/file/GameTableSupport.h"
+#include "quest/cResourceCsvTravel.h"
+#include "quest/cTravel.h"
 #include "quest/iRTTicket.h"
 #include "state/cSpecEvent.h"
 #include "state/iEventFlag.h"
@@ -268,6 +271,29 @@ TEST_F(EventFlagCommandTest, MessagesForTicketsAndActions) {
     EXPECT_EQ(reg(s, 10), 0u);
     EXPECT_EQ(reg(s, 11), 0u);
     EXPECT_EQ(reg(s, 12), 7u);
+}
+
+// Command 30 completes the open "Mastery" tickets of the running stage's travel, not its other
+// reach tickets, and nothing off a stage.
+TEST_F(EventFlagCommandTest, TheMasteryCommandCompletesTheStagesMasteryTickets) {
+    const std::vector<std::string> header = {"Bg",     "Kind",   "Sub",    "Target", "Point",
+                                             "Reveal", "Cond",   "TextJp", "TextEn", "TextCT",
+                                             "TextCS", "TextKr", "TextEs"};
+    const auto table =
+        buildTable<cResourceCsvTravel>(csvTable(header, {{"Quarry", "Reach", "Through", "-", "1", "0", "-"},
+                                                         {"Quarry", "Reach", "Mastery", "-", "2", "0", "-"},
+                                                         {"Cove", "Reach", "Mastery", "-", "4", "0", "-"}}),
+                                       "Param/Game/Travel/Quarry.csvtr");
+    mEvent->mTravels.push_back(std::make_unique<cTravel>(*table));
+    const cTravel& travel = *mEvent->mTravels.back();
+    mWorld.mStageNameHash = Vx::hashString("Quarry");
+    mWorld.mbStage = false;
+    run("    26.30\n    0.0\n");
+    EXPECT_EQ(travel.countProgress().mReached, 0) << "no stage";
+    mWorld.mbStage = true;
+    run("    26.30\n    0.0\n");
+    EXPECT_EQ(travel.countProgress().mReached, 2);
+    mEvent->mTravels.clear();
 }
 
 }  // namespace

@@ -5,13 +5,27 @@
 #include <vector>
 
 #include "VillageTestSupport.h"
+#include "character/cChrAi.h"
+#include "character/cChrSpeak.h"
+#include "character/cChrTarget.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "character/tChrPreProcess.h"
 #include "collision/sCollision.h"
+#include "effect/sEffect.h"
+#include "framework/effect/EffectTestSupport.h"
 #include "game/character/CharacterTestSupport.h"
+#include "game/script/ScriptCmdTestSupport.h"
+#include "items/cCookingDatabase.h"
+#include "model/cModel.h"
+#include "particle/sEffect.h"
+#include "support/ModelFixtures.h"
 #include "system/APP_SETUP_T.h"
+#include "system/Hash.h"
 #include "system/sTask.h"
+#include "table/cDinnerJsonWriter.h"
+#include "village/cDinner.h"
+#include "village/cSpecFood.h"
 
 namespace yoha::test {
 namespace {
@@ -34,6 +48,19 @@ public:
     bool mPetThere = false;
     bool mAnimalThere = false;
     bool mHeroineWaited = false;
+};
+
+// A script that keeps the character messages it is sent.
+class MessageRecorder : public tScriptCmd {
+public:
+    MessageRecorder() : tScriptCmd(nullptr, 0, "Recorder", nullptr) {}
+    void receiveMessage(const Vx::TASK_MESSAGE_T& message) override {
+        const auto& sent = static_cast<const tCharacter::SCRIPT_MESSAGE_T&>(message);
+        mKinds.push_back(sent.kind());
+        mIds.push_back(sent.ids());
+    }
+    std::vector<int32_t> mKinds;
+    std::vector<std::vector<uint32_t>> mIds;
 };
 
 // The village with a character manager: one record per villager (Zuro with two colours,
@@ -282,6 +309,39 @@ TEST_F(VillageDeployTest, PlacedAnimalsMoveOrAreMade) {
     EXPECT_EQ(countSinceMark("cSpecNpc::spawnPlacedAnimal: Database not found"), 1u);
 }
 
+// A placed animal takes the stage event its kind has on the running stage, made and moved
+// alike; when moved, its AI script (not its own script) gets the command naming it alone.
+TEST_F(VillageDeployTest, PlacedAnimalsTakeTheirStageEventAndTheirAiTheCommand) {
+    makeState(1);
+    mRunningDatabases.back()->mFolder = "Param/Bg/Home/Home_Spring";
+    const std::string path = "Script/stage/Home/Home_Spring/Tanuki/Tanuki.vxs";
+    writeData(path, "x");
+    ASSERT_GE(mFile->read(Vx::cPath(path), sync()), 0);
+    PLACED_ANIMAL_T& record = npc().registPlacedAnimal("Tanuki", 0);
+    tCharacter* made = cSpecNpc::spawnPlacedAnimal(record);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->mStageEvent, nullptr) << "made with its stage event";
+    EXPECT_EQ(made->mStageEvent->mHash, Vx::hashString(path));
+
+    made->mStageEvent.reset();
+    auto* ai = new MessageRecorder();
+    auto* own = new MessageRecorder();
+    made->mAi->mScript.reset(ai);
+    made->mScript.reset(own);
+    EXPECT_EQ(cSpecNpc::spawnPlacedAnimal(record), made);
+    EXPECT_NE(made->mStageEvent, nullptr) << "moved, its stage event is made again";
+    EXPECT_EQ(ai->mKinds, std::vector<int32_t>{1});
+    EXPECT_EQ(ai->mIds, std::vector<std::vector<uint32_t>>{{made->getId()}});
+    EXPECT_TRUE(own->mKinds.empty());
+
+    // On a stage without the script it has none.
+    RecordingStage& other = runStage("Mori_1");
+    (void)other;
+    made->mAi->mScript.reset();
+    EXPECT_EQ(cSpecNpc::spawnPlacedAnimal(record), made);
+    EXPECT_EQ(made->mStageEvent, nullptr);
+}
+
 TEST_F(VillageDeployTest, ClearingKeepsTheMaskAndSendsTheRestAway) {
     makeState(1);
     tScriptCmd* event = reinterpret_cast<tScriptCmd*>(0x2000);
@@ -356,6 +416,159 @@ TEST_F(VillageDeployTest, TheRefreshRunsInItsOrder) {
     EXPECT_EQ(cSpecNpc::getPlayerIdlePending(), 0u);
     for (const cSpecNpcPeople& people : npc().mPeoples) EXPECT_EQ(people.mDeployCount, 1u);
     for (const cSpecNpcPet& pet : npc().mPets) EXPECT_EQ(pet.mDeployCount, 1u);
+}
+
+// An evening at home through the frame loop. The refresh stands the family and Zuro at their
+// supper places (their day rows are in the woods); the table is then set for the food's menus
+// from where the refresh put the diners, and of six remarks asked for only the diner in turn
+// speaks, the others being out of turn or waiting while that remark plays.
+class VillageEveningTest : public VillageDeployTest {
+protected:
+    static void SetUpTestSuite() { registerScriptCommands(); }
+    void SetUp() override {
+        VillageDeployTest::SetUp();
+        scriptTrace().clear();
+        const uint8_t rgba[4] = {200, 100, 50, 255};
+        for (const char* kind : {"Chawan", "Donburi", "Owan", "Sara", "Yunomi"}) {
+            addModel(std::string("Model/Dinner/") + kind + ".zkmdl",
+                     meshModel({rectangle("Bowl", 0, 0, 1, 1, rgba, true),
+                                rectangle("Var1_Food", 0, 0, 1, 1, rgba, true)}));
+        }
+        tools::MDL_DESC_T chopsticks = meshModel({});
+        chopsticks.joints.push_back(joint("Hashi_A", 0));
+        chopsticks.joints.push_back(joint("Hashi_B", 0));
+        addModel("Model/Dinner/Hashi.zkmdl", chopsticks);
+        // The game's set-up reads the placement file, once per run: this test's set-up is the
+        // run's first.
+        nDinner::resetDinnerData();
+        resident(nDinner::kDataPath, tools::cDinnerJsonWriter::table().write());
+        mEffectSystem = std::make_unique<Vx::sEffect>();
+        mEffects = std::make_unique<::sEffect>();
+        mEffects->addResource(Vx::hashString(cDish::kSteamPath),
+                              makeEffect({{Vx::EFT_KIND_RING, 0, 2, 30000, 2}}));
+    }
+    void TearDown() override {
+        scriptHook() = nullptr;
+        if (mSpec) mSpec->getFood()->deleteDinner();
+        mEffects.reset();
+        mEffectSystem.reset();
+        nDinner::resetDinnerData();
+        VillageDeployTest::TearDown();
+    }
+    void addModel(const std::string& path, const tools::MDL_DESC_T& desc) {
+        const std::vector<uint8_t> bytes = tools::writeModel(desc);
+        writeData(path, std::string(bytes.begin(), bytes.end()));
+        ASSERT_GE(mFile->read(path.c_str(), sync()), 0) << path;
+    }
+    static std::vector<std::string> row(const std::string& name, const std::string& stage,
+                                        const std::string& time, float x, float z) {
+        std::vector<std::string> cells = scheduleRow(name, stage, time);
+        cells[2] = std::to_string(static_cast<int>(x)) + " 0 " + std::to_string(static_cast<int>(z));
+        return cells;
+    }
+
+    std::unique_ptr<Vx::sEffect> mEffectSystem;
+    std::unique_ptr<::sEffect> mEffects;
+};
+
+TEST_F(VillageEveningTest, TheFamilyAtSupperPlacesTheTableSetAndOneRemarkInTurn) {
+    const auto supper = [](uint8_t villager) { return Vx::Vec3(200.0f * villager, 0.0f, 400.0f + villager); };
+    for (uint8_t i = 0; i <= 5; ++i) {
+        const Vx::Vec3 at = supper(i);
+        mSchedules[i] = {row("Field", "Mori_1", "*Day", 500.0f, 900.0f),
+                         row("Supper", "Home_Spring", "*Night", at.x, at.z)};
+    }
+    makeState(5);
+    cChrCreateParamPlayer param("Yorune");
+    param.mPos = Vx::Vec3(-200.0f, 0.0f, 400.0f);
+    ASSERT_NE(mCharacters->createCharacterInstance(param), nullptr);
+    // The meal: hot rice and a soup.
+    cCookingDatabase rice{"Staple_Hot", 1};
+    rice.mTableware = 0;
+    rice.mCookingFlags = cCookingDatabase::FLAG_HOT;
+    cCookingDatabase soup{"Soup_Cold", 2};
+    soup.mTableware = 2;
+    cSpecFood& food = *mSpec->getFood();
+    food.mMenus[0].mpDatabase = &rice;
+    food.mMenus[1].mpDatabase = &soup;
+
+    uint8_t turn = nDinner::kNone;
+    std::vector<size_t> lines;
+    std::vector<int16_t> voices;
+    scriptHook() = [&](Vx::tScript*, uint8_t tag) {
+        if (!food.mpDinner) return;
+        if (tag == 1) turn = food.mpDinner->getTurn();
+        if (tag != 2) return;
+        for (uint8_t d = 0; d < nDinner::kDinerCount; ++d) {
+            const tCharacter* diner = find(nDinner::kDinerNames[d]);
+            const size_t n = diner ? diner->mSpeak->getDataCount() : 0;
+            lines.push_back(n);
+            voices.push_back(n ? diner->mSpeak->getData(n - 1)->mVoice : -1);
+        }
+    };
+    std::string body = ".script 1 4 16\n    27.0\n    1.0 n16=1\n    29.30\n    63.3 b2=1\n";
+    for (int d = 0; d < nDinner::kDinerCount; ++d) body += "    29.35 $" + std::to_string(d) + "\n";
+    for (int d = 0; d < nDinner::kDinerCount; ++d) body += "    29.33 $" + std::to_string(d) + ", $0\n";
+    body += "    63.3 b2=2\n    63.1 b2=9\nidle: 1.0 n16=1\n    2.0 @idle\n";
+    const auto result = tools::assembleVxs(body);
+    ASSERT_TRUE(result.ok()) << result.errorText();
+    ASSERT_TRUE(mTasks->add(new tScriptCmd(result.mImage, "evening.vxs", nullptr), 0));
+    for (int i = 0; i < 12 && scriptTrace().empty(); ++i) mTasks->updateFrame();
+    ASSERT_FALSE(scriptTrace().empty()) << "the evening script ran to its end";
+
+    // The villagers at their evening places.
+    for (uint8_t i = 0; i <= 5; ++i) {
+        SCOPED_TRACE(cSpecNpc::kPeopleNames[i]);
+        const tCharacter* villager = find(cSpecNpc::kPeopleNames[i]);
+        ASSERT_NE(villager, nullptr);
+        EXPECT_EQ(villager->getPosition().x, supper(i).x);
+        EXPECT_EQ(villager->getPosition().z, supper(i).z);
+    }
+    // Six place settings, each at its diner, with a dish for each menu and none beyond.
+    ASSERT_NE(food.mpDinner, nullptr);
+    const cDinner& dinner = *food.mpDinner;
+    for (uint8_t d = 0; d < nDinner::kDinerCount; ++d) {
+        SCOPED_TRACE(nDinner::kDinerNames[d]);
+        const cTableware& setting = dinner.mTablewares[d];
+        const Vx::Vec3 seat = find(nDinner::kDinerNames[d])->getPosition();
+        ASSERT_NE(setting.mChopsticks.mModel, nullptr);
+        EXPECT_LT(Vx::Vec3::distance(setting.mChopsticks.mPosition, seat), 100.0f);
+        ASSERT_NE(setting.mDishes[0].mModel, nullptr);
+        EXPECT_EQ(setting.mDishes[0].mModel->getPathText(), "Model/Dinner/Chawan.zkmdl");
+        ASSERT_NE(setting.mDishes[1].mModel, nullptr);
+        EXPECT_EQ(setting.mDishes[1].mModel->getPathText(), "Model/Dinner/Owan.zkmdl");
+        EXPECT_LT(Vx::Vec3::distance(setting.mDishes[1].mPosition, seat), 100.0f);
+        for (uint8_t i = 2; i < nDinner::kDishCount; ++i)
+            EXPECT_EQ(setting.mDishes[i].mModel, nullptr) << int(i);
+        EXPECT_NE(Vx::sEffect::get()->findGroup(setting.mDishes[0].mSteamId), nullptr) << "steam on the rice";
+        EXPECT_LT(setting.mCurrentDish, 2) << "a dish chosen";
+    }
+    // The one remark: the diner whose turn it was, on the dish chosen; the turn has passed.
+    ASSERT_LT(turn, nDinner::kDinerCount);
+    ASSERT_EQ(lines.size(), size_t{nDinner::kDinerCount});
+    for (uint8_t d = 0; d < nDinner::kDinerCount; ++d) EXPECT_EQ(lines[d], d == turn ? 1u : 0u) << int(d);
+    EXPECT_LE(voices[turn], cDinner::kDishTalkLines[turn][0]);
+    EXPECT_GE(voices[turn], cDinner::kDishTalkLines[turn][0] - 4);
+    EXPECT_NE(dinner.getTurn(), turn);
+
+    // Cleared: no setting's model or steam outlives the scene.
+    std::vector<std::weak_ptr<Vx::cModel>> models;
+    std::vector<uint32_t> steams;
+    for (const cTableware& setting : dinner.mTablewares) {
+        models.push_back(setting.mChopsticks.mModel);
+        for (const cDish& dish : setting.mDishes) {
+            if (dish.mModel) models.push_back(dish.mModel);
+            if (dish.mSteamId) steams.push_back(dish.mSteamId);
+        }
+    }
+    EXPECT_EQ(models.size(), size_t{3 * nDinner::kDinerCount});
+    food.deleteDinner();
+    EXPECT_EQ(food.mpDinner, nullptr);
+    for (const std::weak_ptr<Vx::cModel>& model : models) EXPECT_TRUE(model.expired());
+    for (uint32_t id : steams) {
+        const Vx::cEftGroup* group = Vx::sEffect::get()->findGroup(id);
+        EXPECT_TRUE(!group || group->isKilled()) << id;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "effect/cEftResChain.h"
 #include "make-data/MakeData.h"
 #include "make-data/MeshShapes.h"
+#include "model/SeedSelectionPreset.h"
 #include "script/VxsAssembler.h"
 #include "support/TempDir.h"
 #include "table/cCsvTableWriter.h"
@@ -211,6 +212,84 @@ TEST_F(YohaDataTest, ShapesBecomeAModelAndACollisionGridOverIt) {
         EXPECT_NE(TempDir::read(mDir / "err.txt").find("Ground.zkmdl.json"), std::string::npos) << broken;
     }
 }
+
+// A texture source of one colour, or of a disc inscribed in the picture on a ground colour.
+TEST_F(YohaDataTest, ATextureSourceIsAColourOrADiscOnAGround) {
+    mDir.write("src/Texture/Dot.zktex.json", R"({"size":[4,4],"color":[0,0,0,0],"disc":[255,128,64,255]})");
+    mDir.write("src/Texture/Flat.zktex.json", R"({"size":[2,1],"color":[10,20,30,40]})");
+    ASSERT_EQ(make("out"), 0) << TempDir::read(mDir / "err.txt");
+    const auto out = files("out");
+    EXPECT_EQ(out.count("Texture/Dot.zktex.json"), 0u);
+    // The circle of radius 2 round the middle takes every texel centre but the corners'.
+    std::vector<uint8_t> dot;
+    for (const char* row : {".##.", "####", "####", ".##."}) {
+        for (const char* c = row; *c; ++c) {
+            const bool in = *c == '#';
+            for (uint8_t v :
+                 {uint8_t(in ? 255 : 0), uint8_t(in ? 128 : 0), uint8_t(in ? 64 : 0), uint8_t(in ? 255 : 0)})
+                dot.push_back(v);
+        }
+    }
+    EXPECT_EQ(out.at("Texture/Dot.zktex"), asText(tools::packRgba8(dot, 4, 4, false, false)));
+    EXPECT_EQ(out.at("Texture/Flat.zktex"),
+              asText(tools::packRgba8({10, 20, 30, 40, 10, 20, 30, 40}, 2, 1, false, false)));
+
+    // Shapes it cannot make fail naming the file.
+    int run = 0;
+    for (const char* broken : {R"({"color":[0,0,0,0]})", R"({"size":[0,4],"color":[0,0,0,0]})",
+                               R"({"size":[2,2],"color":[0,0,0]})", R"({"size":[2,2],"color":[0,0,0,300]})",
+                               R"({"size":[2,2],"color":[0,0,0,0],"disc":"white"})",
+                               R"({"size":[9000,2],"color":[0,0,0,0]})", R"([1])"}) {
+        mDir.write("src/Texture/Flat.zktex.json", broken);
+        EXPECT_EQ(make("bad" + std::to_string(++run)), 1) << broken;
+        EXPECT_NE(TempDir::read(mDir / "err.txt").find("Flat.zktex.json"), std::string::npos) << broken;
+    }
+}
+
+#if defined(YOHA_SAMPLE_DATA)
+// The sample village carries the seed-selection scene's models and textures under the paths the
+// scene reads, listed for the stage to load; its models are the tools' presets that the scene's
+// tests draw (the same meshes, extents and bounding spheres).
+TEST_F(YohaDataTest, TheSampleVillageHoldsTheSeedSelectionScene) {
+    const std::string command = std::string("'") + YOHA_DATA_PATH + "' make '" + YOHA_SAMPLE_DATA + "' '" +
+                                (mDir / "sample").string() + "' 2>'" + (mDir / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << TempDir::read(mDir / "err.txt");
+    const yoha::test::ParsedArchive archive = yoha::test::parseArchive(
+        TempDir::read(mDir / "sample/Bg_Village.arc"), yoha::tools::kArchiveScrambleByte);
+    ASSERT_TRUE(archive.error.empty()) << archive.error;
+    std::map<std::string, std::string> members;
+    for (const auto& entry : archive.entries) members[entry.name] = entry.bytes;
+    const std::string list = TempDir::read(mDir / "sample/Param/Bg/Village/ResourceList.json");
+
+    for (const auto& [path, preset] : yoha::tools::seedSelectionModelFiles()) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(members.count(path), 1u);
+        EXPECT_NE(list.find("\"" + path + "\""), std::string::npos) << "the stage loads it";
+        const std::string& bytes = members[path];
+        const Zarnik::CModelData made(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        const Zarnik::CModelData wanted(preset.data(), preset.size());
+        ASSERT_EQ(made.getMeshCount(), wanted.getMeshCount());
+        ASSERT_EQ(made.getMeshNameCount(), wanted.getMeshNameCount());
+        for (uint32_t i = 0; i < wanted.getMeshNameCount(); ++i)
+            EXPECT_EQ(made.getMeshName(i), wanted.getMeshName(i));
+        ASSERT_TRUE(wanted.hasBounds());
+        ASSERT_TRUE(made.hasBounds());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(made.getBoundsMin()[k], wanted.getBoundsMin()[k]) << k;
+            EXPECT_FLOAT_EQ(made.getBoundsMax()[k], wanted.getBoundsMax()[k]) << k;
+        }
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(made.getBoundingSphere()[k], wanted.getBoundingSphere()[k]);
+    }
+    for (const char* name : {"Tanemomi", "Water_EnvSphere", "Water_Mask"}) {
+        const std::string path =
+            std::string("Model/Bg/Mura/Naya/WorkTaneSenbetsu/General/") + name + ".zktex";
+        EXPECT_EQ(members.count(path), 1u) << path;
+        EXPECT_NE(list.find("\"" + path + "\""), std::string::npos) << path;
+    }
+}
+#endif
 
 // Every face of a box points away from it and is wound the same way round its normal.
 TEST(MeshShapesTest, BoxFacesPointOutwardAndAreWoundAlike) {
