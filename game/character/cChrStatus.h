@@ -120,22 +120,24 @@ public:
     // The life update's fill switch: LifeRecover without damage this frame.
     bool shouldFill() const;
 
+    // What the frame's update reads of the status comes first, on one cache line ahead of
+    // the main life (which starts the next one).
     tCharacter* mpOwner = nullptr;
-    cChrLifeCore mMain;
     std::vector<std::unique_ptr<cChrLifeParts>> mParts;
+    uint8_t mRegenMode = 0;
+    float mRegenRate = 0.1f;
+    float mRegenDelay = 180.0f;
+    // Armour: hits while it is at least 1e-5 take no reaction.
+    float mArmor = 0.0f;
+    uint16_t mArmorMax = 0;
+    // The player's WP gauge, bound to her character parameters; null for other characters.
+    std::unique_ptr<STATUS_WP_T> mWp;
+    cChrLifeCore mMain;
     // The main life first, then the parts in creation order; scripts address lives by index.
     std::vector<iChrLife*> mLives;
     // Hit groups by number; group 0 holds the main life. Held by pointer: attacks key their
     // hit limits on a group's address.
     std::vector<std::unique_ptr<cChrLifeGroup>> mGroups;
-    uint8_t mRegenMode = 0;
-    float mRegenRate = 0.1f;
-    float mRegenDelay = 180.0f;
-    // The player's WP gauge, bound to her character parameters; null for other characters.
-    std::unique_ptr<STATUS_WP_T> mWp;
-    // Armour: hits while it is at least 1e-5 take no reaction.
-    float mArmor = 0.0f;
-    uint16_t mArmorMax = 0;
     float mArmorBreakTime = 0.0f;
     uint16_t mLevel = 0;
     uint16_t mAttack = 15;

@@ -248,6 +248,9 @@ LIFE_STEP_T LIFE_STEP_T::read(const tCharacter& character) {
     };
     fold(ability.mBase);
     for (const auto& contents : ability.mNamed) fold(*contents);
+    step.mSinceHitTaken = character.mDamage->mSinceHitTaken;
+    step.mCenter = character.mCenter;
+    step.mHasHitVolumes = !character.mHitList.empty();
     step.mPlayer = character.isPlayer();
     step.mFill =
         (step.mAbilityB & cChrAbility::FLAG_B_LIFE_RECOVER) && !(step.mActFlags & C::ACT_FLAG_DAMAGE) &&
@@ -265,7 +268,12 @@ namespace {
 
 // The mean of the part's enabled, active hit volumes; the centre without any. Inline so the
 // status's step places its parts without a call.
-inline void placePart(cChrLifeParts& part, const tCharacter& character) {
+inline void placePart(cChrLifeParts& part, const tCharacter& character, const Vx::Vec3& center,
+                      bool hasVolumes) {
+    if (!hasVolumes) {
+        part.mPosition = center;
+        return;
+    }
     Vx::Vec3 sum;
     uint8_t count = 0;
     for (const auto& volume : character.mHitList) {
@@ -274,130 +282,134 @@ inline void placePart(cChrLifeParts& part, const tCharacter& character) {
         sum += volume->mWorldPosition;
         ++count;
     }
-    part.mPosition = count == 0 ? character.mCenter : sum * (1.0f / static_cast<float>(count));
+    part.mPosition = count == 0 ? center : sum * (1.0f / static_cast<float>(count));
 }
 
 constexpr uint32_t kHurtActs = C::ACT_FLAG_GUARD | C::ACT_FLAG_DAMAGE | C::ACT_FLAG_DOWN;
 constexpr uint32_t kHeldActs = kHurtActs | C::ACT_FLAG_THROW | C::ACT_FLAG_TDOWN;
 
-// Recoverable-mode regeneration this frame: the same for every life of one status.
+// What the status's regeneration gives this frame: the same for every life of one status.
 struct REGEN_T {
+    // Recoverable mode: HP is capped by mHpCap, which the fill raises.
+    bool mRecoverable = false;
     bool mDue = false;
     float mAmount = 0.0f;
 };
 
-REGEN_T readRegen(const cChrStatus* owner, const tCharacter& character, const LIFE_STEP_T& step) {
+REGEN_T readRegen(const cChrStatus* owner, const LIFE_STEP_T& step) {
     REGEN_T regen;
-    regen.mDue = !(step.mActFlags & kHeldActs) && owner && owner->mRegenMode != 0 &&
-                 character.mDamage->mSinceHitTaken > owner->mRegenDelay;
+    regen.mRecoverable = owner && owner->mRegenMode != 0;
+    regen.mDue =
+        !(step.mActFlags & kHeldActs) && regen.mRecoverable && step.mSinceHitTaken > owner->mRegenDelay;
     if (regen.mDue) regen.mAmount = step.mDelta * owner->mRegenRate;
     return regen;
 }
 
+// The player's heal enchantments and the revive enchantment on a pending change.
+float applyPlayerEnchantments(iChrLife& life, tCharacter& character, float pending, float hp) {
+    cSpecCharacter* record = heroine();
+    if (!record) return pending;
+    if (pending >= kEpsilon) {
+        pending *= 1.0f + static_cast<float>(record->getEnchantLevel(kHealPlusEnchant)) / 100.0f;
+        if (record->getEnchantLevel(kNoHealEnchant) > 0) pending = 0.0f;
+    }
+    const int32_t revive = record->getEnchantLevel(kReviveEnchant);
+    cChrStatus* const owner = life.mpOwner;
+    if (owner && owner->mReviveUsed == 0 && revive > 0 && hp + pending < kEpsilon) {
+        pending = static_cast<float>(life.getHpMax()) * static_cast<float>(revive) * 0.01f - hp;
+        owner->mReviveUsed = 1;
+        character.mActionRequest.mKind = 3;
+        character.mActionRequest.mAction = kReviveAction;
+        character.mInvincibleTime = kReviveInvincibleTime;
+        const float height = character.mHeight;
+        character.updateAttachedFx(kReviveEffect, "", Vx::Vec3(0.0f, height * 0.5f, 0.0f), 0);
+        if (::sAudio* audio = ::sAudio::get()) {
+            if (Vx::cAudioChannel* channel = audio->play(0, kReviveSound)) {
+                channel->setAttachment(Vx::cAttachment(character.mCenter), kReviveSoundDistance,
+                                       1.17549435e-38f, 0);
+            }
+        }
+        if (iGame* game = iGame::get())
+            game->mTime.requestHitStop(kReviveHitStopFrames, 0.0f, nullptr, &character);
+    }
+    return pending;
+}
+
 // One life's step. With kExact, Life is the life's own class (the status's main life, held by
-// value, and the parts it makes), so its overrides are called without dispatch.
+// value, and the parts it makes), so its overrides are called without dispatch. The pending
+// change and the HP are carried in locals: nothing the step calls before the HP write reads
+// or writes either of this life's.
 template <class Life, bool kExact>
 void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step, const REGEN_T& regen) {
     const float pendingAtStart = life.mPending;
-    const float delta = step.mDelta;
+    float pending = pendingAtStart;
     const uint32_t act = step.mActFlags;
     const uint32_t abilityB = step.mAbilityB;
-    cChrStatus* const owner = life.mpOwner;
-    const bool recoverable = owner && owner->mRegenMode != 0;
-    const bool player = step.mPlayer;
-    const bool fill = step.mFill;
+    const bool shared = (life.mFlags & iChrLife::FLAG_SHARED) != 0;
     // The HP storage (the main life's for a shared part) is bound at setup, never by a step.
-    const float* const hpSlot = life.getHpOwner().mpHp;
-    const auto hp = [hpSlot] { return hpSlot ? *hpSlot : 0.0f; };
-    const auto isParts = [&life] {
-        if constexpr (kExact)
-            return life.Life::isParts();
-        else
-            return life.isParts();
-    };
+    float* const hpSlot = life.getHpOwner().mpHp;
+    const float hp = hpSlot ? *hpSlot : 0.0f;
+    bool isParts;
+    if constexpr (kExact)
+        isParts = life.Life::isParts();
+    else
+        isParts = life.isParts();
 
     // Regeneration and fill.
     if (!life.isDead() && !(abilityB & cChrAbility::FLAG_B_RECOVER_NG)) {
-        if (hp() + life.mPending >= kEpsilon) {
+        if (hp + pending >= kEpsilon) {
+            const float delta = step.mDelta;
             float e = 0.0f;
-            if (!isParts()) e = delta * step.mBuff1;
+            if (!isParts) e = delta * step.mBuff1;
             if (!(act & kHurtActs)) {
-                if (!isParts()) e += delta * step.mBuff0;
+                if (!isParts) e += delta * step.mBuff0;
                 if (regen.mDue) e += regen.mAmount;
             }
             // A living life is never left between 0 and 1 HP.
-            const float round = 1.0f - (hp() + life.mPending);
+            const float round = 1.0f - (hp + pending);
             if (round > e && !(step.mAbilityA & cChrAbilityContents::FLAG_NO_HP_ROUND)) e = round;
-            life.mPending += e;
+            pending += e;
         }
-        if (fill) {
+        if (step.mFill) {
             const float t = static_cast<float>(life.getHpMax()) / kFillFrames * step.mFrames;
-            if (recoverable) life.setHpCap(life.mHpCap + t);
-            life.mPending += t;
+            if (regen.mRecoverable) life.setHpCap(life.mHpCap + t);
+            pending += t;
         }
     }
 
     // The delayed gauge.
-    if (!(life.mFlags & iChrLife::FLAG_SHARED)) {
-        life.mFlags &= ~iChrLife::FLAG_GAUGE_SET;
-        const float now = hp();
+    if (!shared) {
+        uint32_t flags = life.mFlags & ~iChrLife::FLAG_GAUGE_SET;
         if ((step.mStateFlags & C::STATE_FLAG_DAMAGE) || pendingAtStart >= kEpsilon) {
             if (pendingAtStart >= kEpsilon)
-                life.mGaugeHp = life.mGaugeHp >= kEpsilon ? std::min(life.mGaugeHp, now) : now;
+                life.mGaugeHp = life.mGaugeHp >= kEpsilon ? std::min(life.mGaugeHp, hp) : hp;
             else
-                life.mGaugeHp = std::max(life.mGaugeHp, now);
+                life.mGaugeHp = std::max(life.mGaugeHp, hp);
             life.mGaugeWait = 0.0f;
-            life.mFlags |= iChrLife::FLAG_GAUGE_SET;
+            flags |= iChrLife::FLAG_GAUGE_SET;
         } else if (life.mGaugeHp >= kEpsilon && !((act & C::ACT_FLAG_DAMAGE) && !(act & C::ACT_FLAG_DOWN))) {
             const float frames = step.mFrames;
             life.mGaugeWait += frames;
-            const bool waits = player || (abilityB & cChrAbility::FLAG_B_SP_ARMOR);
+            const bool waits = step.mPlayer || (abilityB & cChrAbility::FLAG_B_SP_ARMOR);
             if (!waits || life.mGaugeWait >= kGaugeWait) {
-                life.mGaugeHp += (now - life.mGaugeHp) * frames * kGaugeFollow;
-                if (std::fabs(life.mGaugeHp - now) < 1.0f) life.mGaugeHp = 0.0f;
+                life.mGaugeHp += (hp - life.mGaugeHp) * frames * kGaugeFollow;
+                if (std::fabs(life.mGaugeHp - hp) < 1.0f) life.mGaugeHp = 0.0f;
             }
         }
+        life.mFlags = flags;
     }
 
-    if (!(step.mChrFlags & C::CHR_FLAG_DEAD) && !(life.mFlags & iChrLife::FLAG_SHARED) &&
-        std::fabs(life.mPending) >= kEpsilon) {
-        if (player) {
-            if (cSpecCharacter* record = heroine()) {
-                if (life.mPending >= kEpsilon) {
-                    life.mPending *=
-                        1.0f + static_cast<float>(record->getEnchantLevel(kHealPlusEnchant)) / 100.0f;
-                    if (record->getEnchantLevel(kNoHealEnchant) > 0) life.mPending = 0.0f;
-                }
-                const int32_t revive = record->getEnchantLevel(kReviveEnchant);
-                if (owner && owner->mReviveUsed == 0 && revive > 0 && hp() + life.mPending < kEpsilon) {
-                    life.mPending =
-                        static_cast<float>(life.getHpMax()) * static_cast<float>(revive) * 0.01f - hp();
-                    owner->mReviveUsed = 1;
-                    character.mActionRequest.mKind = 3;
-                    character.mActionRequest.mAction = kReviveAction;
-                    character.mInvincibleTime = kReviveInvincibleTime;
-                    const float height = character.mHeight;
-                    character.updateAttachedFx(kReviveEffect, "", Vx::Vec3(0.0f, height * 0.5f, 0.0f), 0);
-                    if (::sAudio* audio = ::sAudio::get()) {
-                        if (Vx::cAudioChannel* channel = audio->play(0, kReviveSound)) {
-                            channel->setAttachment(Vx::cAttachment(character.mCenter), kReviveSoundDistance,
-                                                   1.17549435e-38f, 0);
-                        }
-                    }
-                    if (iGame* game = iGame::get())
-                        game->mTime.requestHitStop(kReviveHitStopFrames, 0.0f, nullptr, &character);
-                }
-            }
-        }
+    if (!(step.mChrFlags & C::CHR_FLAG_DEAD) && !shared && std::fabs(pending) >= kEpsilon) {
+        if (step.mPlayer) pending = applyPlayerEnchantments(life, character, pending, hp);
+        life.mPending = pending;
         // The cap keeps HP at 0 or above, so one write is enough.
-        life.setHp(hp() + life.mPending);
-        if (hp() < kEpsilon) {
-            const uint32_t abilities = abilityB;
+        life.setHp(hp + pending);
+        if ((hpSlot ? *hpSlot : 0.0f) < kEpsilon) {
             const bool survives =
-                (player && playerMayNotDie()) || (abilities & cChrAbility::FLAG_B_LIFE_REMAIN) ||
-                ((abilities & cChrAbility::FLAG_B_UNDEAD) && owner && owner->mDeathAllowed == 0);
+                (step.mPlayer && playerMayNotDie()) || (abilityB & cChrAbility::FLAG_B_LIFE_REMAIN) ||
+                ((abilityB & cChrAbility::FLAG_B_UNDEAD) && life.mpOwner && life.mpOwner->mDeathAllowed == 0);
             if (survives) {
-                if (recoverable) life.setHpCap(1.0f);
+                if (regen.mRecoverable) life.setHpCap(1.0f);
                 life.setHp(1.0f);
             } else {
                 if constexpr (kExact)
@@ -407,6 +419,8 @@ void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step, const 
                 life.mFlags |= iChrLife::FLAG_KILLED;
             }
         }
+    } else {
+        life.mPending = pending;
     }
 
     if constexpr (kExact)
@@ -416,9 +430,9 @@ void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step, const 
     life.mPending = 0.0f;
     if (!life.isDead()) {
         if constexpr (kExact && std::is_same_v<Life, cChrLifeParts>)
-            placePart(life, character);
+            placePart(life, character, step.mCenter, step.mHasHitVolumes);
         else if constexpr (kExact)
-            life.Life::updatePosition(character);
+            life.mPosition = step.mCenter;
         else
             life.updatePosition(character);
     }
@@ -427,12 +441,12 @@ void stepLife(Life& life, tCharacter& character, const LIFE_STEP_T& step, const 
 }  // namespace
 
 void iChrLife::update(tCharacter& character, const LIFE_STEP_T& step) {
-    stepLife<iChrLife, false>(*this, character, step, readRegen(mpOwner, character, step));
+    stepLife<iChrLife, false>(*this, character, step, readRegen(mpOwner, step));
 }
 
 void stepStatusLives(cChrStatus& status, tCharacter& character, const LIFE_STEP_T& step) {
     // The status's own lives all answer to it.
-    const REGEN_T regen = readRegen(&status, character, step);
+    const REGEN_T regen = readRegen(&status, step);
     for (const auto& part : status.mParts) stepLife<cChrLifeParts, true>(*part, character, step, regen);
     stepLife<cChrLifeCore, true>(status.mMain, character, step, regen);
 }
@@ -468,5 +482,5 @@ void cChrLifeParts::afterUpdate() {
 }
 
 void cChrLifeParts::updatePosition(tCharacter& character) {
-    placePart(*this, character);
+    placePart(*this, character, character.mCenter, true);
 }

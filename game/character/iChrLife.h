@@ -25,16 +25,22 @@ struct LIFE_STEP_T {
     // Buffs 0 and 1 (regeneration rates the main life adds).
     float mBuff0 = 0.0f;
     float mBuff1 = 0.0f;
+    // Frames since the character last took a hit (regeneration waits for it).
+    float mSinceHitTaken = 0.0f;
+    // The character's centre, where a life without volumes of its own sits.
+    Vx::Vec3 mCenter;
     bool mPlayer = false;
     // LifeRecover without damage this frame.
     bool mFill = false;
+    // The character has hit volumes (a part sits at the mean of its own).
+    bool mHasHitVolumes = false;
 
     static LIFE_STEP_T read(const tCharacter& character);
 };
 
 // One life of a character: the main body or a breakable part. Hits land on the life whose
 // volumes they touch; the status owns every life and steps it once a frame.
-class iChrLife {
+class alignas(64) iChrLife {
 public:
     // mFlags bits.
     // The life owns the storage mpHp and mpHpMax point at.
@@ -108,25 +114,33 @@ public:
     const iChrLife& getHpOwner() const;
     tCharacter* getCharacter() const;
 
+    // The fields one frame's step reads and writes come first, so that with the class's
+    // alignment they share the object's first cache line (a status steps every life of every
+    // character once a frame).
     cChrStatus* mpOwner = nullptr;
-    uint32_t mFlags = FLAG_TAKES_HITS | FLAG_TAKES_HITS_2 | FLAG_SCRIPT_7;
     float* mpHp = &mHp;
-    uint32_t* mpHpMax = &mHpMax;
-    std::function<uint32_t()> mHpMaxFunc;
+    uint32_t mFlags = FLAG_TAKES_HITS | FLAG_TAKES_HITS_2 | FLAG_SCRIPT_7;
     // HP change collected during the frame; applied and zeroed by update.
     float mPending = 0.0f;
     float mHpCap = 0.0f;
     // The HP the delayed damage bar shows; 0: not delayed.
     float mGaugeHp = 0.0f;
     float mGaugeWait = 0.0f;
+    // The storage behind mpHp while the life owns it.
+    float mHp = 100.0f;
+    Vx::Vec3 mPosition;
+    // A part's share of each pending change also applied to the main life; the main life
+    // keeps 0.
+    float mTransferRate = 0.0f;
+
+    uint32_t* mpHpMax = &mHpMax;
+    std::function<uint32_t()> mHpMaxFunc;
     float mDamageRate = 1.0f;
     // Among lives touched by one attack, the smaller byte wins.
     uint8_t mHitPriority = kHitPriorityBias;
-    Vx::Vec3 mPosition;
     // Amber paid on defeat (the main life's).
     uint32_t mKohaku = 0;
-    // The storage behind mpHp and mpHpMax while the life owns it.
-    float mHp = 100.0f;
+    // The storage behind mpHpMax while the life owns it.
     uint32_t mHpMax = 100;
 
 protected:
@@ -157,8 +171,6 @@ public:
     void updatePosition(tCharacter& character) override;
 
     std::string mName;
-    // Share of each pending change also applied to the main life.
-    float mTransferRate = 0.0f;
     // HP the main life loses when this part dies.
     float mBreakDamage = 0.0f;
 };

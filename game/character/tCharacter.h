@@ -797,6 +797,34 @@ public:
     const uint8_t* mSpatkTable = nullptr;
     std::vector<void*> mFrameSlots;
     std::vector<uint32_t> mNotices;
+    // --- The flag words, timers and input table that action selection and the timers read
+    // for every character every frame, side by side so one character's decision touches few
+    // cache lines; the input, command and combo objects follow.
+private:
+    uint32_t mFlags[kFlagWordCount] = {};
+
+public:
+    int32_t mStiffSlot = 0;
+    int32_t mStiffSlotPending = 0;
+    // Index 1 damage stiffness, 2 guard stiffness, 3 down time.
+    float mStiffTime[4] = {};
+    float mInvincibleTime = 0.0f;
+    // The countdown scripts set and read.
+    float mScriptTime = 0.0f;
+    // Time since the character died.
+    float mDeadTime = 0.0f;
+    uint32_t mCombo = 0;
+    float mComboTime = 0.0f;
+    float mActionTime = 0.0f;
+    uint8_t mChargeLevel = 0;
+    // 0 recover in the air on its own, 1 only after a recent action button, other never.
+    uint8_t mAirRecoveryMode = 0;
+    // The damage sequence ends with action 26 once it has lasted this long; 0 never.
+    uint16_t mDamageTimeLimit = 0;
+    // The script's input table (24-byte entries, kind 0xFFFF ends it) and where the memory it
+    // lies in ends; null without one.
+    const uint8_t* mInputTable = nullptr;
+    const uint8_t* mInputTableEnd = nullptr;
     std::unique_ptr<cChrInput> mInput;
     std::unique_ptr<cChrCmdSpatk> mCmdSpatk;
     std::unique_ptr<cChrCmdCombo> mCmdCombo;
@@ -808,7 +836,6 @@ public:
     } mActionRequest;
     int16_t mScriptAction = -1;
     uint8_t mActionClass = 0;
-    float mActionTime = 0.0f;
     std::unique_ptr<cChrNotice> mNotice;
     std::unique_ptr<cAttack> mAttack;
     std::unique_ptr<cAttackInfo> mAttackInfos[2];
@@ -825,31 +852,11 @@ public:
     uint32_t mHitCount = 0;
     uint32_t mAirHitCount = 0;
     float mDamageDealt = 0.0f;
-    uint32_t mCombo = 0;
-    float mComboTime = 0.0f;
-    int32_t mStiffSlot = 0;
-    int32_t mStiffSlotPending = 0;
-    // Index 1 damage stiffness, 2 guard stiffness, 3 down time.
-    float mStiffTime[4] = {};
-    float mInvincibleTime = 0.0f;
-    // The countdown scripts set and read.
-    float mScriptTime = 0.0f;
-    // Time since the character died.
-    float mDeadTime = 0.0f;
-    uint8_t mChargeLevel = 0;
-    // The damage sequence ends with action 26 once it has lasted this long; 0 never.
-    uint16_t mDamageTimeLimit = 0;
-    // 0 recover in the air on its own, 1 only after a recent action button, other never.
-    uint8_t mAirRecoveryMode = 0;
     // A value scripts read and write; -1 at each action start unless kept.
     int16_t mActionMark = -1;
     uint8_t mActionMarkKeep = 0;
     // What the script's move-state query answers while not 0.
     uint8_t mMoveStateOverride = 0;
-    // The script's input table (24-byte entries, kind 0xFFFF ends it) and where the memory it
-    // lies in ends; null without one.
-    const uint8_t* mInputTable = nullptr;
-    const uint8_t* mInputTableEnd = nullptr;
     // The input when the accepted command request was made.
     struct COMMAND_INPUT_T {
         uint32_t mButtons = 0;
@@ -1093,7 +1100,6 @@ private:
     MODEL_ROTATION_T mModelRotation;
 
     Vx::Vec3 mPos;
-    uint32_t mFlags[kFlagWordCount] = {};
     uint32_t mFlagsOld[kFlagWordCount] = {};
     std::atomic<bool> mbTornDown{false};
 };

@@ -145,7 +145,10 @@ void tCharacter::clearFrameRequests() {
 }
 
 int32_t tCharacter::decideAction() {
-    if (const int32_t thrown = updateAnmThrow(); thrown != -1) return thrown;
+    // updateAnmThrow answers -1 at once outside a throw.
+    if (getFlagWord(5) & (SUB_FLAG_THROWING | SUB_FLAG_THROWN)) {
+        if (const int32_t thrown = updateAnmThrow(); thrown != -1) return thrown;
+    }
 
     const bool dead = (getFlagWord(0) & CHR_FLAG_DEAD) != 0;
     const int32_t slot = mStiffSlot;
@@ -218,7 +221,7 @@ int32_t tCharacter::decideAction() {
         return recover;
     }
 
-    if (mLandAction != -3 && (getFlagWord(2) & STATE_FLAG_TAKEON)) {
+    if ((getFlagWord(2) & STATE_FLAG_TAKEON) && mLandAction != -3) {
         clearFlag(5, SUB_FLAG_DAMAGE_STATE);
         mJumpCount = 0;
         mChargeLevel = 0;

@@ -538,5 +538,40 @@ TEST_F(LifeStatusTest, DamageOfTheWholeHpKillsThroughTheFrame) {
     EXPECT_TRUE(c.getFlagWord(0) & C::CHR_FLAG_DEAD);
 }
 
+// The status steps every life of every character each frame: what one step touches of a life
+// lies on the life's first cache line, and the status's own update fields on the line before
+// the main life. A field added among them would spill onto a second line.
+TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
+    static_assert(alignof(iChrLife) == 64 && alignof(cChrStatus) == 64);
+    cChrStatus status;
+    cChrLifeParts& part = *status.getParts("Arm", 1);
+    const auto within = [](const void* object, const auto& field, size_t from) {
+        const auto offset = static_cast<size_t>(reinterpret_cast<const char*>(&field) -
+                                                reinterpret_cast<const char*>(object));
+        return offset >= from && offset + sizeof(field) <= from + 64;
+    };
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(&part) % 64, 0u);
+    for (const iChrLife* life :
+         {static_cast<const iChrLife*>(&part), static_cast<const iChrLife*>(&status.mMain)}) {
+        EXPECT_TRUE(within(life, life->mpOwner, 0));
+        EXPECT_TRUE(within(life, life->mpHp, 0));
+        EXPECT_TRUE(within(life, life->mFlags, 0));
+        EXPECT_TRUE(within(life, life->mPending, 0));
+        EXPECT_TRUE(within(life, life->mHpCap, 0));
+        EXPECT_TRUE(within(life, life->mGaugeHp, 0));
+        EXPECT_TRUE(within(life, life->mGaugeWait, 0));
+        EXPECT_TRUE(within(life, life->mHp, 0));
+        EXPECT_TRUE(within(life, life->mPosition, 0));
+        EXPECT_TRUE(within(life, life->mTransferRate, 0));
+    }
+    EXPECT_TRUE(within(&status, status.mpOwner, 0));
+    EXPECT_TRUE(within(&status, status.mParts, 0));
+    EXPECT_TRUE(within(&status, status.mRegenMode, 0));
+    EXPECT_TRUE(within(&status, status.mRegenRate, 0));
+    EXPECT_TRUE(within(&status, status.mRegenDelay, 0));
+    EXPECT_TRUE(within(&status, status.mArmorMax, 0));
+    EXPECT_EQ(reinterpret_cast<const char*>(&status.mMain) - reinterpret_cast<const char*>(&status), 64);
+}
+
 }  // namespace
 }  // namespace yoha::test
