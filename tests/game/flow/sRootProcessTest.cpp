@@ -82,7 +82,8 @@ TEST_F(RootProcessTest, AnUnchangedCodeReopensAFreshChildAndOnlyASecondTitleRebu
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(running(), second);
     EXPECT_EQ(root.mCurrentProcess, sRootProcess::PROCESS_TITLE);
-    EXPECT_NE(sSpec::get(), first);
+    // The allocator may hand the rebuilt state the old one's block, so the rebuild is told by
+    // its set-up count rather than by its address.
     EXPECT_EQ(cSpecNpcPeople::getSetupCount(), villagerSetups + 1);
 }
 
