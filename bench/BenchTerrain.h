@@ -81,4 +81,36 @@ struct BenchTerrain {
     }
 };
 
+// A small rolling stage floor for the character benchmarks: 32 x 32 quads of 100 units (2,048
+// triangles) in one owner.
+struct BenchStageFloor {
+    using Grid = Vx::cResourceCollisionGrid;
+    static constexpr int kQuads = 32;
+    static constexpr float kQuadSize = 100.0f;
+    static constexpr float kSpan = kQuads * kQuadSize;
+
+    static float heightAt(float x, float z) { return 20.0f * std::sin(x / 400.0f) * std::cos(z / 500.0f); }
+
+    static std::unique_ptr<Grid> makeGrid() {
+        auto grid = std::make_unique<Grid>(Grid::HEADER_T::compute({0, -100, 0}, {kSpan, 100, kSpan}, true));
+        std::vector<Vx::Vec3> vertices;
+        std::vector<uint32_t> indices;
+        const int columns = kQuads + 1;
+        for (int row = 0; row <= kQuads; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const float x = column * kQuadSize, z = row * kQuadSize;
+                vertices.emplace_back(x, heightAt(x, z), z);
+            }
+        }
+        for (int row = 0; row < kQuads; ++row) {
+            for (int column = 0; column < kQuads; ++column) {
+                const uint32_t a = row * columns + column, b = a + 1, c = a + columns, d = c + 1;
+                for (const uint32_t i : {a, c, b, b, c, d}) indices.push_back(i);
+            }
+        }
+        grid->addOwner(vertices, indices, {}, 0, nullptr);
+        return grid;
+    }
+};
+
 }  // namespace yoha::bench

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchDataFolder.h"
+#include "BenchTerrain.h"
 #include "character/CharacterFileWriter.h"
 #include "character/cChrVelocity.h"
 #include "character/iChrCollision.h"
@@ -45,35 +46,9 @@ using Grid = Vx::cResourceCollisionGrid;
 using Vx::Vec3;
 
 constexpr int kCharacters = 100;
-constexpr int kQuads = 32;  // 32 x 32 quads: 2,048 triangles
-constexpr float kQuadSize = 100.0f;
-constexpr float kSpan = kQuads * kQuadSize;
+using Floor = yoha::bench::BenchStageFloor;
+constexpr float kSpan = Floor::kSpan;
 constexpr const char* kFolder = "Model/Character/Enemy/Walker/";
-
-float groundAt(float x, float z) {
-    return 20.0f * std::sin(x / 400.0f) * std::cos(z / 500.0f);
-}
-
-std::unique_ptr<Grid> makeStageGrid() {
-    auto grid = std::make_unique<Grid>(Grid::HEADER_T::compute({0, -100, 0}, {kSpan, 100, kSpan}, true));
-    std::vector<Vec3> vertices;
-    std::vector<uint32_t> indices;
-    const int columns = kQuads + 1;
-    for (int row = 0; row <= kQuads; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            const float x = column * kQuadSize, z = row * kQuadSize;
-            vertices.emplace_back(x, groundAt(x, z), z);
-        }
-    }
-    for (int row = 0; row < kQuads; ++row) {
-        for (int column = 0; column < kQuads; ++column) {
-            const uint32_t a = row * columns + column, b = a + 1, c = a + columns, d = c + 1;
-            for (const uint32_t i : {a, c, b, b, c, d}) indices.push_back(i);
-        }
-    }
-    grid->addOwner(vertices, indices, {}, 0, nullptr);
-    return grid;
-}
 
 // A move target 500 ahead, set again before it is reached.
 void setUpWalk(tCharacter& character, int i) {
@@ -116,7 +91,7 @@ struct LoadedWorld {
         characters = std::make_unique<sCharacter>();
         characters->setupDatabase();
         stages = std::make_unique<sBg>();
-        grid = makeStageGrid();
+        grid = Floor::makeGrid();
         database.mName = "Loaded";
         stage = new tBg(database);
         stages->addTask(stage);
@@ -138,12 +113,12 @@ struct LoadedWorld {
             tCharacter* made = nullptr;
             if (i == 0) {
                 cChrCreateParamPlayer param("Walker");
-                param.mPos = Vec3(x, groundAt(x, z), z);
+                param.mPos = Vec3(x, Floor::heightAt(x, z), z);
                 param.mGround = 3;
                 made = characters->createCharacterInstance(param);
             } else {
                 cChrCreateParamEnemy param(static_cast<uint8_t>(i % 3 == 0 ? 1 : 0), "Walker");
-                param.mPos = Vec3(x, groundAt(x, z), z);
+                param.mPos = Vec3(x, Floor::heightAt(x, z), z);
                 param.mGround = 3;
                 made = characters->createCharacterInstance(param);
             }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchDataFolder.h"
+#include "BenchTerrain.h"
 #include "character/cChrDatabase.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
@@ -35,36 +36,10 @@ using Grid = Vx::cResourceCollisionGrid;
 using Vx::Vec3;
 
 constexpr int kCharacters = 200;
-constexpr int kQuads = 32;  // 32 x 32 quads: 2,048 triangles
-constexpr float kQuadSize = 100.0f;
-constexpr float kSpan = kQuads * kQuadSize;
+using Floor = yoha::bench::BenchStageFloor;
+constexpr float kSpan = Floor::kSpan;
 constexpr float kHeight = 100.0f;
 const char* const kKinds[] = {"Villager"};
-
-float groundAt(float x, float z) {
-    return 20.0f * std::sin(x / 400.0f) * std::cos(z / 500.0f);
-}
-
-std::unique_ptr<Grid> makeStageGrid() {
-    auto grid = std::make_unique<Grid>(Grid::HEADER_T::compute({0, -100, 0}, {kSpan, 100, kSpan}, true));
-    std::vector<Vec3> vertices;
-    std::vector<uint32_t> indices;
-    const int columns = kQuads + 1;
-    for (int row = 0; row <= kQuads; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            const float x = column * kQuadSize, z = row * kQuadSize;
-            vertices.emplace_back(x, groundAt(x, z), z);
-        }
-    }
-    for (int row = 0; row < kQuads; ++row) {
-        for (int column = 0; column < kQuads; ++column) {
-            const uint32_t a = row * columns + column, b = a + 1, c = a + columns, d = c + 1;
-            for (const uint32_t i : {a, c, b, b, c, d}) indices.push_back(i);
-        }
-    }
-    grid->addOwner(vertices, indices, {}, 0, nullptr);
-    return grid;
-}
 
 // 200 "Villager" characters (height 100) standing at random points of the stage, the stage the
 // current one, in a scheduler with the given processors.
@@ -79,7 +54,7 @@ struct GroundWorld {
         characters->setupDatabase();
         if (cChrDatabase* record = characters->findDatabase(Vx::hashString("Villager"))) record->mHeight = 100;
         stages = std::make_unique<sBg>();
-        grid = makeStageGrid();
+        grid = Floor::makeGrid();
         database.mName = "Ground";
         stage = new tBg(database);
         stages->addTask(stage);
@@ -90,7 +65,7 @@ struct GroundWorld {
             cChrCreateParamPlayer param("Villager");
             param.mCtrl = iChrCreateParam::CTRL_PLAIN;
             const float x = place(rng), z = place(rng);
-            param.mPos = Vec3(x, groundAt(x, z), z);
+            param.mPos = Vec3(x, Floor::heightAt(x, z), z);
             param.mGround = 3;
             tCharacter* made = characters->createCharacterInstance(param);
             made->setFrameDelta(1.0f);
