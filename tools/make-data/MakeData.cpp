@@ -36,17 +36,24 @@ std::vector<uint8_t> readAll(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A table source: {"Header": [column names], "Rows": [{column: cell}]}, where a cell is a text or
-// a list of texts (the lines of a list cell); columns a row leaves out stay empty.
-std::vector<uint8_t> convertTable(const fs::path& path) {
+// A JSON source whose root must be an object; a parse error or another root fails with the
+// file's name.
+picojson::value readSourceObject(const fs::path& path) {
     const std::vector<uint8_t> text = readAll(path);
     picojson::value root;
     std::string error;
     Vx::jsonParse(root, reinterpret_cast<const char*>(text.data()),
                   reinterpret_cast<const char*>(text.data()) + text.size(), &error);
+    if (!error.empty()) throw ToolError(path.string() + ": " + error);
+    if (!root.is<picojson::object>()) throw ToolError(path.string() + ": the root is not an object");
+    return root;
+}
+
+// A table source: {"Header": [column names], "Rows": [{column: cell}]}, where a cell is a text or
+// a list of texts (the lines of a list cell); columns a row leaves out stay empty.
+std::vector<uint8_t> convertTable(const fs::path& path) {
+    const picojson::value root = readSourceObject(path);
     const auto fail = [&path](const std::string& why) { return ToolError(path.string() + ": " + why); };
-    if (!error.empty()) throw fail(error);
-    if (!root.is<picojson::object>()) throw fail("the root is not an object");
     const picojson::value* header = Vx::jsonFind(root.get<picojson::object>(), "Header");
     const picojson::value* rows = Vx::jsonFind(root.get<picojson::object>(), "Rows");
     if (!header || !header->is<picojson::array>()) throw fail("Header is not a list of column names");
@@ -130,14 +137,8 @@ std::vector<uint8_t> convertCollision(const fs::path& path, const fs::path& root
 // circle inscribed in the picture. Texels whose centres lie inside it take its colour, so small
 // sprites and masks need no picture file.
 std::vector<uint8_t> convertTexture(const fs::path& path) {
-    const std::vector<uint8_t> text = readAll(path);
-    picojson::value root;
-    std::string error;
-    Vx::jsonParse(root, reinterpret_cast<const char*>(text.data()),
-                  reinterpret_cast<const char*>(text.data()) + text.size(), &error);
+    const picojson::value root = readSourceObject(path);
     const auto fail = [&path](const std::string& why) { return ToolError(path.string() + ": " + why); };
-    if (!error.empty()) throw fail(error);
-    if (!root.is<picojson::object>()) throw fail("the root is not an object");
     const picojson::object& object = root.get<picojson::object>();
     // count numbers in 0..limit, or none when the member is absent and optional.
     const auto numbers = [&](const char* key, size_t count, double limit, bool optional) {
