@@ -37,6 +37,19 @@ struct BenchDataFolder {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
+    // Each (path, bytes) file written into the folder and read through the file manager, which
+    // is left idle with all of them in.
+    template <typename Files>
+    void writeAndRead(const Files& files, Vx::sFile& file) const {
+        Vx::sFile::READ_PARAM_T sync;
+        sync.mSync = 1;
+        for (const auto& [path, bytes] : files) {
+            write(path, std::string(bytes.begin(), bytes.end()));
+            file.read(path, sync);
+        }
+        file.waitIdle();
+    }
+
     // One enemy record per kind ("Character/Enemy/<kind>.json", one archive and no model or
     // script) and the character list naming them.
     template <size_t N>

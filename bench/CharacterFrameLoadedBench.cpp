@@ -81,13 +81,7 @@ struct LoadedWorld {
         camera->mPosition = Vec3(kSpan * 0.5f, 800.0f, kSpan + 600.0f);
         camera->mTarget = Vec3(kSpan * 0.5f, 0.0f, kSpan * 0.5f);
         camera->updateMatrices();
-        Vx::sFile::READ_PARAM_T sync;
-        sync.mSync = 1;
-        for (const auto& [path, bytes] : yoha::tools::characterPresetFiles(kFolder)) {
-            data.write(path, std::string(bytes.begin(), bytes.end()));
-            file->read(path, sync);
-        }
-        file->waitIdle();
+        data.writeAndRead(yoha::tools::characterPresetFiles(kFolder), *file);
         characters = std::make_unique<sCharacter>();
         characters->setupDatabase();
         stages = std::make_unique<sBg>();

@@ -51,13 +51,7 @@ struct TalkerWorld {
         timer->mFixedDelta = 1.0f;
         file = std::make_unique<Vx::sFile>(1);
         renderer = std::make_unique<Vx::sRenderer>();
-        Vx::sFile::READ_PARAM_T sync;
-        sync.mSync = 1;
-        for (const auto& [path, bytes] : yoha::tools::characterPresetFiles(kFolder)) {
-            data.write(path, std::string(bytes.begin(), bytes.end()));
-            file->read(path, sync);
-        }
-        file->waitIdle();
+        data.writeAndRead(yoha::tools::characterPresetFiles(kFolder), *file);
         characters = std::make_unique<sCharacter>();
         characters->setupDatabase();
         const cChrFacial::RECORD_T record{static_cast<int32_t>(Vx::hashString(yoha::tools::kPresetSit)),
