@@ -484,7 +484,9 @@ uint32_t sTask::runLength(uint32_t count, float nsPerJob) const {
 
 bool sTask::claimRun(uint32_t maxLength, uint32_t& first, uint32_t& end, uint32_t& count) {
     // Two claims per worker of what is left: the threads that may run at once and the main one.
-    const uint32_t divisor = 2 * (std::min(static_cast<uint32_t>(mJobThreads.size()), mMaxAwake) + 1);
+    // Read from values set before the first job thread started (the thread list grows while
+    // the first threads already run).
+    const uint32_t divisor = 2 * (std::min(mProcessorCount - 1, mMaxAwake) + 1);
     uint64_t word = mBatch.load(std::memory_order_acquire);
     for (;;) {
         count = wordCount(word);
