@@ -644,25 +644,10 @@ void cResourceCollisionGrid::pushCapsule(const CAPSULE_QUERY_T& query, PUSH_RESU
     // and walls are beside, below or above a character, so their exact tests are skipped.
     // Tested axis by axis, height first: the floor under a character lies below its capsule.
     const float margin = 0.1f + 0.01f * r;
-    const auto isApart = [&](std::initializer_list<const Vec3*> points) {
-        const auto allBelow = [&points](auto coordinate, float bound) {
-            for (const Vec3* p : points) {
-                if (!(coordinate(*p) < bound)) return false;
-            }
-            return true;
-        };
-        const auto allAbove = [&points](auto coordinate, float bound) {
-            for (const Vec3* p : points) {
-                if (!(coordinate(*p) > bound)) return false;
-            }
-            return true;
-        };
-        const auto y = [](const Vec3& p) { return p.y; };
-        const auto x = [](const Vec3& p) { return p.x; };
-        const auto z = [](const Vec3& p) { return p.z; };
-        return allBelow(y, base.y - margin) || allAbove(y, base.y + L + margin) || allBelow(x, base.x - r - margin) ||
-               allAbove(x, base.x + r + margin) || allBelow(z, base.z - r - margin) ||
-               allAbove(z, base.z + r + margin);
+    const auto isApart = [&](const auto&... points) {
+        return ((points.y < base.y - margin) && ...) || ((points.y > base.y + L + margin) && ...) ||
+               ((points.x < base.x - r - margin) && ...) || ((points.x > base.x + r + margin) && ...) ||
+               ((points.z < base.z - r - margin) && ...) || ((points.z > base.z + r + margin) && ...);
     };
 
     const float half = std::max(h, r);
@@ -670,8 +655,9 @@ void cResourceCollisionGrid::pushCapsule(const CAPSULE_QUERY_T& query, PUSH_RESU
     forCells(centre - Vec2(half, half), centre + Vec2(half, half), [&](const CELL_T& cell) {
         for (const uint32_t t : cell.mTriangles) {
             const uint32_t* index = &mIndices[t * 3];
+            // Tested in place: most triangles go no further, so their corners are copied only after.
+            if (isApart(mVertices[index[0]], mVertices[index[1]], mVertices[index[2]])) continue;
             const Vec3 tri[3] = {mVertices[index[0]], mVertices[index[1]], mVertices[index[2]]};
-            if (isApart({&tri[0], &tri[1], &tri[2]})) continue;
             const Vec3& normal = mNormals[t];
             if (isIgnored(cell, index[0], query.mIgnore)) continue;
             if (Vec3::dot(query.mDirection, normal) > 0.0f) continue;
@@ -687,7 +673,7 @@ void cResourceCollisionGrid::pushCapsule(const CAPSULE_QUERY_T& query, PUSH_RESU
             const uint32_t startIndex = mEdges[p];
             const Vec3& a = mVertices[startIndex];
             const Vec3& b = mVertices[mEdges[p + 1]];
-            if (isApart({&a, &b})) continue;
+            if (isApart(a, b)) continue;
             if (isIgnored(cell, startIndex, query.mIgnore)) continue;
             const Vec3 e = b - a;
             const float eSq = Vec3::lengthSq(e);
@@ -721,7 +707,7 @@ void cResourceCollisionGrid::pushCapsule(const CAPSULE_QUERY_T& query, PUSH_RESU
         }
         for (const uint32_t vertex : cell.mVertices) {
             const Vec3& point = mVertices[vertex];
-            if (isApart({&point})) continue;
+            if (isApart(point)) continue;
             if (isIgnored(cell, vertex, query.mIgnore)) continue;
             const float v = Vec3::dot(point - base, m) / L2;
             if (!(v >= 0.0f && v <= 1.0f)) continue;
