@@ -35,15 +35,19 @@ constexpr int64_t kIdleSpinNanoseconds = 6000;
 // What waking a sleeping job thread costs: from the wake call to the thread's first claim.
 // Measured with BM_JobThreadWake on this 8-core machine while other builds kept it loaded (load
 // average about 25): median 49 us, mean 103 us, and the wake call itself about 10 us of the
-// waking thread. The main thread wakes sleepers only for work expected to outlast this: a
-// batch that ends sooner gains nothing from a wake-up, so it never pays for one.
+// waking thread. The main thread wakes sleepers only for work well beyond this: a batch that
+// ends sooner gains nothing from a wake-up, so it never pays for one.
 constexpr float kWakeUpNanoseconds = 50000.0f;
 
-// The job threads worth waking for a batch of this much work: each of them and the main thread
-// should have a wake-up's worth of it, or a thread comes in late for a few runs and pays for
-// its wake-up, its watch and its sleep with less work than they cost.
+// The job threads worth waking for a batch of this much work: the main thread and each thread
+// woken should have two wake-ups' worth of it. A woken thread comes in about a wake-up after the
+// call, and the jobs it takes run on a core that holds none of their data; with less work it
+// costs the process more processor time (the wake-up, the cold jobs, its watch and its sleep)
+// than it takes off the main thread. BM_CharacterFrameLoaded, a frame of 100 characters, spent
+// 1.9 times the processor time of the same frame on one thread when threads were woken for one
+// wake-up's worth each, 1.1 times with two.
 uint32_t threadsWorthWaking(float work) {
-    const float shares = work / kWakeUpNanoseconds;
+    const float shares = work / (2.0f * kWakeUpNanoseconds);
     return shares >= 2.0f ? static_cast<uint32_t>(std::min(shares, 4096.0f)) - 1 : 0;
 }
 
