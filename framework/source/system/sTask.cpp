@@ -560,7 +560,8 @@ float sTask::runBatchOnThreads(float nsPerJob) {
     const uint32_t own = nsPerJob > 0.0f ? length : 1;
     // The least run worth a claim, for the claims' shrinking lengths.
     const uint32_t least =
-        nsPerJob > 0.0f ? std::clamp<uint32_t>(static_cast<uint32_t>(kRunNanoseconds / nsPerJob), 1, length) : 1;
+        nsPerJob > 0.0f ? std::clamp<uint32_t>(static_cast<uint32_t>(kRunNanoseconds / nsPerJob), 1, length)
+                        : 1;
     mJobsDone.store(0, std::memory_order_relaxed);
     // Sequentially consistent, and before the sleeper count is read: a job thread about to
     // sleep counts itself first and then looks for a batch (threadMain), so either it sees
@@ -568,8 +569,8 @@ float sTask::runBatchOnThreads(float nsPerJob) {
     mBatch.store(static_cast<uint64_t>(least) << kLeastShift | static_cast<uint64_t>(length) << kLengthShift |
                  static_cast<uint64_t>(count) << kCountShift | own);
 
-    // Sleeping job threads are woken for work that outlasts a wake-up, no more of them than the
-    // work gives a wake-up's worth each.
+    // Sleeping job threads are woken for work well beyond a wake-up, only as many as the work is
+    // worth (threadsWorthWaking).
     const uint32_t runs = (count + length - 1) / length;
     bool decided = mSleepers.load() == 0 || runs < 2;
     if (!decided && nsPerJob > 0.0f) {
@@ -585,7 +586,8 @@ float sTask::runBatchOnThreads(float nsPerJob) {
     if (!decided) {
         const uint32_t left = count - std::min(wordNext(mBatch.load(std::memory_order_relaxed)), count);
         const uint32_t runsLeft = (left + length - 1) / length;
-        if (runsLeft > 1) wakeSleepers(std::min(runsLeft - 1, threadsWorthWaking(perJob * static_cast<float>(left))));
+        if (runsLeft > 1)
+            wakeSleepers(std::min(runsLeft - 1, threadsWorthWaking(perJob * static_cast<float>(left))));
     }
     uint32_t first = 0;
     uint32_t end = 0;

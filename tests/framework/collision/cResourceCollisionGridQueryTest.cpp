@@ -294,7 +294,8 @@ TEST(cResourceCollisionGridCapsule, FacesJustInsideEachSideOfTheCapsulePushAndJu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<Grid> grid = std::make_unique<Grid>(gridHeader(1, 8, 8, 100.0f, -400.0f, -400.0f));
+        const std::unique_ptr<Grid> grid =
+            std::make_unique<Grid>(gridHeader(1, 8, 8, 100.0f, -400.0f, -400.0f));
         addOwners(*grid, {square(c.axis, c.at, c.facing)});
         ASSERT_GT((&grid->getNormals()[0].x)[c.axis] * c.facing, 0.0f);
         // Moving into the face.
