@@ -638,16 +638,29 @@ void cResourceCollisionGrid::pushCapsule(const CAPSULE_QUERY_T& query, PUSH_RESU
     const auto pushFromAxis = [&](Vec3* b, const Vec3& axisPoint, const Vec3& itemPoint) {
         return pushAway(b, axisPoint - itemPoint, r);
     };
+    // The capsule lies within the box from base - (r, 0, r) to base + (r, L, r), and every push
+    // below needs an item point within r of its axis, inside that box. An item whose bounds lie
+    // wholly outside it (by a margin well above rounding) pushes nothing: most of a cell's floor
+    // and walls are beside, below or above a character, so their exact tests are skipped.
+    // Tested axis by axis, height first: the floor under a character lies below its capsule.
+    const float margin = 0.1f + 0.01f * r;
+    const auto isApart = [&](const auto&... points) {
+        return ((points.y < base.y - margin) && ...) || ((points.y > base.y + L + margin) && ...) ||
+               ((points.x < base.x - r - margin) && ...) || ((points.x > base.x + r + margin) && ...) ||
+               ((points.z < base.z - r - margin) && ...) || ((points.z > base.z + r + margin) && ...);
+    };
 
     const float half = std::max(h, r);
     const Vec2 centre = mHeader.toPlane(capsule.mCenter);
     forCells(centre - Vec2(half, half), centre + Vec2(half, half), [&](const CELL_T& cell) {
         for (const uint32_t t : cell.mTriangles) {
             const uint32_t* index = &mIndices[t * 3];
+            // Tested in place: most triangles go no further, so their corners are copied only after.
+            if (isApart(mVertices[index[0]], mVertices[index[1]], mVertices[index[2]])) continue;
+            const Vec3 tri[3] = {mVertices[index[0]], mVertices[index[1]], mVertices[index[2]]};
             const Vec3& normal = mNormals[t];
             if (isIgnored(cell, index[0], query.mIgnore)) continue;
             if (Vec3::dot(query.mDirection, normal) > 0.0f) continue;
-            const Vec3 tri[3] = {mVertices[index[0]], mVertices[index[1]], mVertices[index[2]]};
             const Vec3 edges[3] = {tri[1] - tri[0], tri[2] - tri[1], tri[0] - tri[2]};
             Vec3 moved = base;
             bool pushed = pushSegmentThroughTriangle(&moved, segmentLow, segmentHigh, tri, edges, normal);
@@ -658,9 +671,11 @@ void cResourceCollisionGrid::pushCapsule(const CAPSULE_QUERY_T& query, PUSH_RESU
         }
         for (const uint32_t p : cell.mEdges) {
             const uint32_t startIndex = mEdges[p];
-            if (isIgnored(cell, startIndex, query.mIgnore)) continue;
             const Vec3& a = mVertices[startIndex];
-            const Vec3 e = mVertices[mEdges[p + 1]] - a;
+            const Vec3& b = mVertices[mEdges[p + 1]];
+            if (isApart(a, b)) continue;
+            if (isIgnored(cell, startIndex, query.mIgnore)) continue;
+            const Vec3 e = b - a;
             const float eSq = Vec3::lengthSq(e);
             if (eSq == 0.0f) continue;
             const float me = Vec3::dot(m, e);
@@ -691,8 +706,9 @@ void cResourceCollisionGrid::pushCapsule(const CAPSULE_QUERY_T& query, PUSH_RESU
             if (pushed) apply(moved, cell, startIndex);
         }
         for (const uint32_t vertex : cell.mVertices) {
-            if (isIgnored(cell, vertex, query.mIgnore)) continue;
             const Vec3& point = mVertices[vertex];
+            if (isApart(point)) continue;
+            if (isIgnored(cell, vertex, query.mIgnore)) continue;
             const float v = Vec3::dot(point - base, m) / L2;
             if (!(v >= 0.0f && v <= 1.0f)) continue;
             Vec3 moved = base;

@@ -24,19 +24,32 @@ void callUpdateC(void* object) {
 }
 
 // A job thread that runs out of work watches for the next batch before it sleeps: the batches
-// of one frame follow each other within microseconds (a list's walk, phase B), and a thread
-// that is awake joins a batch at no cost to the main thread. It spins for the first
-// microseconds and yields the processor after that, so on a machine that is busy with other
-// work a watching thread gives its core away instead of holding it; past the watch it sleeps.
-constexpr int64_t kIdleSpinNanoseconds = 4000;
-constexpr int64_t kIdleWatchNanoseconds = 50000;
+// of one frame often follow each other within microseconds (a list's walk, the ground jobs and
+// the ground step), and a thread that is awake joins a batch at no cost to the main thread. The
+// watch is a short spin and nothing more: a thread that yields in a loop instead holds its core
+// just the same on a machine with nothing else to run, and every microsecond it watches counts
+// as the process's processor time. Past the spin it sleeps, and batches worth a wake-up wake it.
+// The main thread waits for a batch's last runs the same way.
+constexpr int64_t kIdleSpinNanoseconds = 6000;
 
 // What waking a sleeping job thread costs: from the wake call to the thread's first claim.
 // Measured with BM_JobThreadWake on this 8-core machine while other builds kept it loaded (load
 // average about 25): median 49 us, mean 103 us, and the wake call itself about 10 us of the
-// waking thread. The main thread wakes sleepers only for work expected to outlast this: a
-// batch that ends sooner gains nothing from a wake-up, so it never pays for one.
+// waking thread. The main thread wakes sleepers only for work well beyond this: a batch that
+// ends sooner gains nothing from a wake-up, so it never pays for one.
 constexpr float kWakeUpNanoseconds = 50000.0f;
+
+// The job threads worth waking for a batch of this much work: the main thread and each thread
+// woken should have two wake-ups' worth of it. A woken thread comes in about a wake-up after the
+// call, and the jobs it takes run on a core that holds none of their data; with less work it
+// costs the process more processor time (the wake-up, the cold jobs, its watch and its sleep)
+// than it takes off the main thread. BM_CharacterFrameLoaded, a frame of 100 characters, spent
+// 1.9 times the processor time of the same frame on one thread when threads were woken for one
+// wake-up's worth each, 1.1 times with two.
+uint32_t threadsWorthWaking(float work) {
+    const float shares = work / (2.0f * kWakeUpNanoseconds);
+    return shares >= 2.0f ? static_cast<uint32_t>(std::min(shares, 4096.0f)) - 1 : 0;
+}
 
 // Claims per worker and batch; see runLength.
 constexpr uint32_t kRunsPerWorker = 4;
@@ -62,6 +75,8 @@ constexpr uint32_t kTimedSerialRuns = 8;
 constexpr uint64_t kNextMask = 0xFFFF;
 constexpr uint32_t kCountShift = 16;
 constexpr uint32_t kLengthShift = 32;
+// Bits 48-63 of the batch word beside sTask::mBatch's three fields: the least run a claim takes.
+constexpr uint32_t kLeastShift = 48;
 static_assert(sTask::kJobCount <= kNextMask, "a batch's count and next slot share one word");
 
 // What reading the clock twice adds to a timed stretch, taken once as the least of a few
@@ -94,6 +109,9 @@ inline uint32_t wordCount(uint64_t word) {
 }
 inline uint32_t wordLength(uint64_t word) {
     return static_cast<uint32_t>((word >> kLengthShift) & kNextMask);
+}
+inline uint32_t wordLeast(uint64_t word) {
+    return static_cast<uint32_t>((word >> kLeastShift) & kNextMask);
 }
 
 inline void cpuRelax() {
@@ -469,12 +487,21 @@ uint32_t sTask::runLength(uint32_t count, float nsPerJob) const {
 }
 
 bool sTask::claimRun(uint32_t maxLength, uint32_t& first, uint32_t& end, uint32_t& count) {
+    // Two claims per worker of what is left: the threads that may run at once and the main one.
+    // Read from values set before the first job thread started (the thread list grows while
+    // the first threads already run).
+    const uint32_t divisor = 2 * (std::min(mProcessorCount - 1, mMaxAwake) + 1);
     uint64_t word = mBatch.load(std::memory_order_acquire);
     for (;;) {
         count = wordCount(word);
         const uint32_t next = wordNext(word);
         if (next >= count) return false;
-        const uint32_t length = std::min(maxLength != 0 ? maxLength : wordLength(word), count - next);
+        const uint32_t left = count - next;
+        // Runs shrink as the batch empties, down to the least worth a claim, so the workers end
+        // together instead of waiting out one long last run.
+        const uint32_t guided =
+            std::clamp(left / divisor, std::max(wordLeast(word), 1u), std::max(wordLength(word), 1u));
+        const uint32_t length = std::min(maxLength != 0 ? maxLength : guided, left);
         // Acquire: a successful claim sees the slots the main thread wrote before it published
         // the batch (every claim continues the release sequence of that store).
         if (mBatch.compare_exchange_weak(word, word + length, std::memory_order_acq_rel,
@@ -531,20 +558,25 @@ float sTask::runBatchOnThreads(float nsPerJob) {
     // no estimate yet that run is one slot: a batch of a few long jobs then wakes the sleepers
     // after one job instead of after a whole run.
     const uint32_t own = nsPerJob > 0.0f ? length : 1;
+    // The least run worth a claim, for the claims' shrinking lengths.
+    const uint32_t least =
+        nsPerJob > 0.0f ? std::clamp<uint32_t>(static_cast<uint32_t>(kRunNanoseconds / nsPerJob), 1, length)
+                        : 1;
     mJobsDone.store(0, std::memory_order_relaxed);
     // Sequentially consistent, and before the sleeper count is read: a job thread about to
     // sleep counts itself first and then looks for a batch (threadMain), so either it sees
     // this one or it is counted here.
-    mBatch.store(static_cast<uint64_t>(length) << kLengthShift | static_cast<uint64_t>(count) << kCountShift |
-                 own);
+    mBatch.store(static_cast<uint64_t>(least) << kLeastShift | static_cast<uint64_t>(length) << kLengthShift |
+                 static_cast<uint64_t>(count) << kCountShift | own);
 
-    // Sleeping job threads are woken for work that outlasts a wake-up.
+    // Sleeping job threads are woken for work well beyond a wake-up, only as many as the work is
+    // worth (threadsWorthWaking).
     const uint32_t runs = (count + length - 1) / length;
     bool decided = mSleepers.load() == 0 || runs < 2;
     if (!decided && nsPerJob > 0.0f) {
         decided = true;
         // The main thread takes one of the runs itself.
-        if (nsPerJob * static_cast<float>(count) > kWakeUpNanoseconds) wakeSleepers(runs - 1);
+        wakeSleepers(std::min(runs - 1, threadsWorthWaking(nsPerJob * static_cast<float>(count))));
     }
     // The jobs' own cost, as a serial batch measures it: the claims that follow, contended by
     // the job threads, and the wake-ups are the hand-off's cost, not the jobs'.
@@ -554,29 +586,25 @@ float sTask::runBatchOnThreads(float nsPerJob) {
     if (!decided) {
         const uint32_t left = count - std::min(wordNext(mBatch.load(std::memory_order_relaxed)), count);
         const uint32_t runsLeft = (left + length - 1) / length;
-        if (runsLeft > 1 && perJob * static_cast<float>(left) > kWakeUpNanoseconds)
-            wakeSleepers(runsLeft - 1);
+        if (runsLeft > 1)
+            wakeSleepers(std::min(runsLeft - 1, threadsWorthWaking(perJob * static_cast<float>(left))));
     }
     uint32_t first = 0;
     uint32_t end = 0;
     uint32_t batchCount = 0;
-    while (claimRun(length, first, end, batchCount)) runRun(first, end, batchCount);
+    while (claimRun(0, first, end, batchCount)) runRun(first, end, batchCount);
     waitForBatch(count);
     return perJob;
 }
 
 void sTask::waitForBatch(uint32_t count) {
-    // Runs still in progress on job threads: usually a fraction of a microsecond away.
+    // Runs still in progress on job threads: usually a fraction of a microsecond away. A run
+    // that takes longer (or a job thread the system has put aside) is waited for asleep.
     const int64_t start = platform::getCounter();
     for (uint32_t i = 1;; ++i) {
         if (mJobsDone.load(std::memory_order_acquire) == count) return;
         cpuRelax();
-        if ((i & 15) == 0) {
-            const int64_t waited = platform::getCounter() - start;
-            if (waited >= kIdleWatchNanoseconds) break;
-            // A job thread holding a run may be waiting for this very core.
-            if (waited >= kIdleSpinNanoseconds) std::this_thread::yield();
-        }
+        if ((i & 15) == 0 && platform::getCounter() - start >= kIdleSpinNanoseconds) break;
     }
     for (;;) {
         mCallerAsleep.store(1);
@@ -594,11 +622,7 @@ bool sTask::watchForBatch(const cJobThread* thread) const {
     for (uint32_t i = 1;; ++i) {
         if (hasUnclaimedJobs() || thread->mbQuit.load(std::memory_order_relaxed)) return true;
         cpuRelax();
-        if ((i & 15) == 0) {
-            const int64_t watched = platform::getCounter() - start;
-            if (watched >= kIdleWatchNanoseconds) return false;
-            if (watched >= kIdleSpinNanoseconds) std::this_thread::yield();
-        }
+        if ((i & 15) == 0 && platform::getCounter() - start >= kIdleSpinNanoseconds) return false;
     }
 }
 

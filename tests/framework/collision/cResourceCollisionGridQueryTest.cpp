@@ -255,6 +255,58 @@ TEST(cResourceCollisionGridCapsule, MovingAwayFromAWallOnlyItsEdgesAndVerticesPu
     EXPECT_GT(corner->pushCapsule(capsuleAt({-50, 60, 0}, 50, 20, {0, -1, 0})).mPush.y, 9.0f);
 }
 
+// The capsule about (0, 70, 0), half length 50 and radius 20, fills x and z from -20 to 20 and
+// y from 0 to 140. A face one unit inside that box on any side pushes the capsule out by one;
+// one unit outside it pushes nothing.
+TEST(cResourceCollisionGridCapsule, FacesJustInsideEachSideOfTheCapsulePushAndJustOutsideDoNot) {
+    // A 400 x 400 square across the axis at the given coordinate, facing the capsule.
+    const auto square = [](int axis, float at, float facing) {
+        CollisionOwnerDesc owner;
+        for (const float a : {-200.0f, 200.0f}) {
+            for (const float b : {-200.0f, 200.0f}) {
+                Vx::Vec3 v;
+                (&v.x)[axis] = at;
+                (&v.x)[(axis + 1) % 3] = a;
+                (&v.x)[(axis + 2) % 3] = b + (axis == 1 ? 0.0f : 70.0f);
+                owner.vertices.push_back(v);
+            }
+        }
+        owner.triangles = {0, 1, 2, 2, 1, 3};
+        // (v1 - v0) x (v2 - v0) runs along the axis; flip the winding to face the capsule.
+        const Vx::Vec3 normal = Vx::Vec3::cross(owner.vertices[1] - owner.vertices[0],
+                                                owner.vertices[2] - owner.vertices[0]);
+        return (&normal.x)[axis] * facing > 0.0f ? owner : flipped(owner);
+    };
+    struct Case {
+        const char* name;
+        int axis;
+        float at;
+        float facing;  // the face's normal along the axis
+        float push;    // along the axis
+    };
+    const Case cases[] = {
+        {"floor inside", 1, 1, 1, 1},      {"floor outside", 1, -1, 1, 0},
+        {"ceiling inside", 1, 139, -1, -1}, {"ceiling outside", 1, 141, -1, 0},
+        {"+x inside", 0, 19, -1, -1},      {"+x outside", 0, 21, -1, 0},
+        {"-x inside", 0, -19, 1, 1},       {"-x outside", 0, -21, 1, 0},
+        {"+z inside", 2, 19, -1, -1},      {"+z outside", 2, 21, -1, 0},
+        {"-z inside", 2, -19, 1, 1},       {"-z outside", 2, -21, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Grid> grid =
+            std::make_unique<Grid>(gridHeader(1, 8, 8, 100.0f, -400.0f, -400.0f));
+        addOwners(*grid, {square(c.axis, c.at, c.facing)});
+        ASSERT_GT((&grid->getNormals()[0].x)[c.axis] * c.facing, 0.0f);
+        // Moving into the face.
+        Vx::Vec3 direction;
+        (&direction.x)[c.axis] = -c.facing;
+        Vx::Vec3 expected;
+        (&expected.x)[c.axis] = c.push;
+        expectNear(grid->pushCapsule(capsuleAt({0, 70, 0}, 50, 20, direction)).mPush, expected, 1e-3f);
+    }
+}
+
 TEST(cResourceCollisionGridCapsule, IgnoredAndDegenerateGeometryPushesNothing) {
     const std::unique_ptr<Grid> grid = xzGrid();
     int floor = 0;
