@@ -292,7 +292,9 @@ const uint8_t* iChrCmd::Line::execCmd(const uint8_t* cmd, iChrCmd& command, tCha
     }
 }
 
-const uint8_t* iChrCmd::Line::inputWait(const uint8_t* cmd, tCharacter& character) {
+// Inline: the wait is most of every line's work each frame, and both line kinds run it from their
+// own loop.
+inline const uint8_t* iChrCmd::Line::inputWait(const uint8_t* cmd, tCharacter& character) {
     if (!check(character)) return fail();
     const float window = s16(cmd, 4);
     const float hold = s16(cmd, 8);
