@@ -369,7 +369,8 @@ void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> chang
     mpTextureChange = std::move(change);
 }
 
-void cChrFacial::update(tCharacter& character) {
+// Every character runs this each frame: both layers' steps are built into it.
+[[gnu::flatten]] void cChrFacial::update(tCharacter& character) {
     // The action and the conversation entry are read once for the expression and both layers.
     const FRAME_T frame(character);
     mExpression = chooseExpression(character, frame);
