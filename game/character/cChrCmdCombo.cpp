@@ -579,7 +579,8 @@ void cChrCmdSpatk::reset() {
     for (Line& line : mLines) line.reset();
 }
 
-void cChrCmdSpatk::update() {
+// Every character runs its lines each frame: their steps are built into the update.
+[[gnu::flatten]] void cChrCmdSpatk::update() {
     if (mpOwner) {
         if (mpOwner->mActionTime >= 3.0f) mpOwner->mButton2Window &= static_cast<uint8_t>(~1u);
         mHoldTime -= mpOwner->getFrameDelta();
