@@ -25,8 +25,12 @@
 namespace {
 
 constexpr float kEpsilon = 1e-5f;
-// Input kinds 0-6 read these input words; larger kinds read 0.
-constexpr int8_t kInputWordOfKind[7] = {0, 1, 2, 4, -1, 4, 5};
+// Input kinds 0-6 read these input words (current, pressed, released, recent, none, recent,
+// rapid); larger kinds read 0. Held as members, so a wait loads its word without a switch.
+constexpr uint32_t cChrInput::*kInputWordOfKind[7] = {&cChrInput::mButtons, &cChrInput::mTrigger,
+                                                      &cChrInput::mRelease, &cChrInput::mRecent,
+                                                      nullptr,              &cChrInput::mRecent,
+                                                      &cChrInput::mRapid};
 constexpr uint8_t kSkillCategory = 7;
 
 // The player's WP, truncated; -1 without a gauge.
@@ -159,6 +163,20 @@ void iChrCmd::Line::reset() {
     mPos = mStart;
     mWait = mHold = 0.0f;
     mInput = mInputOld = 0;
+    mpWaitAnm = nullptr;
+}
+
+bool iChrCmd::Line::check(const tCharacter& character) const {
+    if (!mpWaitAnm) return true;
+    const int32_t count = static_cast<int8_t>(mpWaitAnm[4]);
+    if (count <= 0) return false;
+    bool found = false;
+    for (int32_t i = 0; i < count && !found; ++i)
+        found = static_cast<int32_t>(u32(mpWaitAnm, 8 + 4 * static_cast<size_t>(i))) == character.mAction;
+    if (!found) return false;
+    if (mpEntry && mpEntry->mLevel != 0xFF)
+        return static_cast<int32_t>(character.mActionTime) >= static_cast<int32_t>(mpEntry->mLevel) - 1;
+    return true;
 }
 
 bool iChrCmd::Line::readable(const uint8_t* p, size_t n) const {
@@ -274,7 +292,9 @@ const uint8_t* iChrCmd::Line::execCmd(const uint8_t* cmd, iChrCmd& command, tCha
     }
 }
 
-const uint8_t* iChrCmd::Line::inputWait(const uint8_t* cmd, tCharacter& character) {
+// Inline: the wait is most of every line's work each frame, and both line kinds run it from their
+// own loop.
+inline const uint8_t* iChrCmd::Line::inputWait(const uint8_t* cmd, tCharacter& character) {
     if (!check(character)) return fail();
     const float window = s16(cmd, 4);
     const float hold = s16(cmd, 8);
@@ -282,8 +302,8 @@ const uint8_t* iChrCmd::Line::inputWait(const uint8_t* cmd, tCharacter& characte
     const uint32_t mask = u32(cmd, 16);
     const uint32_t value = u32(cmd, 20);
     uint32_t input = 0;
-    if (kind < 7 && kInputWordOfKind[kind] >= 0 && character.mInput)
-        input = character.mInput->getWord(static_cast<uint32_t>(kInputWordOfKind[kind]));
+    if (const cChrInput* words = character.mInput.get(); words && kind < 7 && kInputWordOfKind[kind])
+        input = words->*kInputWordOfKind[kind];
     input &= mask;
     const bool ok = cmd[0] == 4 ? input == value : (input & value) != 0;
     if (mHold >= hold) {
@@ -321,7 +341,7 @@ const uint8_t* iChrCmd::Line::directionStep(const uint8_t* cmd, iChrCmd& command
     if (count >= 0 && static_cast<int32_t>(mWait) >= count) return fail();
     const uint32_t last = mInput & 15u;
     const uint32_t before = mInputOld;
-    const uint32_t now = character.mInput ? character.mInput->getWord(0) : 0u;
+    const uint32_t now = character.mInput ? character.mInput->mButtons : 0u;
     bool step = false;
     if (before == 0) {
         if (last != 0) {
@@ -409,24 +429,6 @@ bool iChrCmd::buildLines(const uint8_t* table, const uint8_t* tableEnd, const ui
 
 // --- cChrCmdCombo ----------------------------------------------------------------------------
 
-void cChrCmdCombo::Line::reset() {
-    iChrCmd::Line::reset();
-    mpWaitAnm = nullptr;
-}
-
-bool cChrCmdCombo::Line::check(const tCharacter& character) const {
-    if (!mpWaitAnm) return true;
-    const int32_t count = static_cast<int8_t>(mpWaitAnm[4]);
-    if (count <= 0) return false;
-    bool found = false;
-    for (int32_t i = 0; i < count && !found; ++i)
-        found = static_cast<int32_t>(u32(mpWaitAnm, 8 + 4 * static_cast<size_t>(i))) == character.mAction;
-    if (!found) return false;
-    if (mpEntry && mpEntry->mLevel != 0xFF)
-        return static_cast<int32_t>(character.mActionTime) >= static_cast<int32_t>(mpEntry->mLevel) - 1;
-    return true;
-}
-
 void cChrCmdCombo::Line::update(iChrCmd& command, tCharacter& character) {
     auto& combo = static_cast<cChrCmdCombo&>(command);
     for (int run = 0; run < 2; ++run) {
@@ -438,7 +440,11 @@ void cChrCmdCombo::Line::update(iChrCmd& command, tCharacter& character) {
                 break;
             }
             const uint32_t op = p[0];
-            if (op == 1) {
+            // Input waits are most of every frame's work: straight to the wait once the whole
+            // command is in the code.
+            if ((op == 4 || op == 5) && readable(p, 24)) {
+                p = inputWait(p, character);
+            } else if (op == 1) {
                 if (!readable(p, 8)) {
                     unknown(op);
                     break;
@@ -554,6 +560,8 @@ void cChrCmdSpatk::Line::update(iChrCmd& command, tCharacter& character) {
                 spatk.mHoldTime = static_cast<float>(u32(p, 8));
                 spatk.clearLimits();
                 p += 12;
+            } else if (readable(p, 24) && (p[0] == 4 || p[0] == 5)) {
+                p = inputWait(p, character);
             } else {
                 p = execCmd(p, command, character);
             }
@@ -571,7 +579,8 @@ void cChrCmdSpatk::reset() {
     for (Line& line : mLines) line.reset();
 }
 
-void cChrCmdSpatk::update() {
+// Every character runs its lines each frame: their steps are built into the update.
+[[gnu::flatten]] void cChrCmdSpatk::update() {
     if (mpOwner) {
         if (mpOwner->mActionTime >= 3.0f) mpOwner->mButton2Window &= static_cast<uint8_t>(~1u);
         mHoldTime -= mpOwner->getFrameDelta();

@@ -142,15 +142,16 @@ public:
         Line(const Line&) = default;
         Line& operator=(const Line&) = default;
 
-        virtual void reset();
+        // Back to the first command; a combo line forgets its action list.
+        void reset();
         virtual void update(iChrCmd& command, tCharacter& character) {
             (void)command;
             (void)character;
         }
-        virtual bool check(const tCharacter& character) const {
-            (void)character;
-            return true;
-        }
+        // The test every wait of the line makes again: true without an action list met (op 3,
+        // combo lines only); else the current action must be in the list and, unless the
+        // entry's level byte is 0xFF, the time in the action must reach level - 1.
+        bool check(const tCharacter& character) const;
         // Opcodes 4-24: the next command when this one passed; null when the line's work
         // for the frame ends (it failed and was reset, or it waits here).
         const uint8_t* execCmd(const uint8_t* cmd, iChrCmd& command, tCharacter& character);
@@ -163,6 +164,8 @@ public:
         uint32_t mInput = 0;
         uint32_t mInputOld = 0;
         const CMD_LINE_T* mpEntry;
+        // The op-3 command a combo line last met; null before one (and always on special lines).
+        const uint8_t* mpWaitAnm = nullptr;
 
     protected:
         // Whether n bytes at p lie in the code area.
@@ -239,13 +242,7 @@ public:
     class Line final : public iChrCmd::Line {
     public:
         using iChrCmd::Line::Line;
-        void reset() override;
         void update(iChrCmd& command, tCharacter& character) override;
-        // True without an op-3 command met; else the current action must be in its list and,
-        // unless the level byte is 0xFF, the time in the action must reach level - 1.
-        bool check(const tCharacter& character) const override;
-
-        const uint8_t* mpWaitAnm = nullptr;
     };
 
     explicit cChrCmdCombo(tCharacter* owner = nullptr) : iChrCmd(owner) {}

@@ -67,6 +67,28 @@ void fadeOut(Vx::cPartsAnimation& layer, uint8_t frames) {
     layer.mFadeElapsed = 0.0f;
 }
 
+// The wink's easing one frame on. Its own pass (linear, played once) is worked out here, step for
+// step as the easing does it; any other pass a script set goes through the easing.
+void stepWink(Vx::cEasing<float>& easing, float dt) {
+    if (easing.mMode != Vx::iEasing::Normal || easing.mKind != Vx::iEasing::Linear) {
+        easing.update(dt);
+        return;
+    }
+    if (easing.mDuration < 1e-5f) {
+        easing.mCurrent = easing.mStart;
+    } else if (easing.mTime >= easing.mDuration) {
+        easing.mCurrent = easing.mEnd;
+    } else {
+        const float r = (easing.mDuration - easing.mTime) / easing.mDuration;
+        easing.mCurrent = easing.mEnd + (easing.mStart - easing.mEnd) * r;
+    }
+    easing.mTime += dt;
+    if (easing.mTime > easing.mDuration) {
+        easing.mCurrent = easing.mEnd;
+        easing.mMode = Vx::iEasing::NoActive;
+    }
+}
+
 bool play(Vx::cPartsAnimation& layer, int32_t id, bool loop, uint8_t blend) {
     Vx::cAnimation::PLAY_PARAM_T param;
     param.mId = id;
@@ -118,19 +140,19 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
             mWink->mEasing.start(Vx::iEasing::Normal, kWinkFrames, 0, 0.0f);
             mWink->mEasing.mCurrent = mWink->mEasing.mStart = 0.0f;
             mWink->mEasing.mEnd = 1.0f;
-        } else {
-            mWink->mEasing.update(dt);
+        } else if (mWink->mEasing.mMode != Vx::iEasing::NoActive) {
+            stepWink(mWink->mEasing, dt);
         }
         const float c = mWink->mEasing.mCurrent;
         const float t = c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
-        Vx::cModel* model = character.mModel.get();
-        if (model && mWink->mMaterial >= 0 &&
-            static_cast<size_t>(mWink->mMaterial) < model->mMaterials.size()) {
-            Vx::cModel::MATERIAL_SB_T& material = model->mMaterials[static_cast<size_t>(mWink->mMaterial)];
+        float* scroll = facial.mLayers.mpWinkScroll;
+        if (!scroll || facial.mLayers.mWinkMaterial != mWink->mMaterial)
+            scroll = facial.findWinkScroll(character, mWink->mMaterial);
+        if (scroll) {
             const Vx::Vec2& lo = mWink->mRange.mMin;
             const Vx::Vec2& hi = mWink->mRange.mMax;
-            material.mScroll[0] = lo.x + (hi.x - lo.x) * t;
-            material.mScroll[1] = lo.y + (hi.y - lo.y) * t;
+            scroll[0] = lo.x + (hi.x - lo.x) * t;
+            scroll[1] = lo.y + (hi.y - lo.y) * t;
         }
         // The texture blinks; the face animation plays on.
         blink = false;
@@ -159,7 +181,9 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
 void cChrFacial::cAnimationTalk::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
                                         const FRAME_T& frame) {
     const int32_t wanted = facial.isTalking(character, frame) ? record.mTalk : -1;
-    Vx::cPartsAnimation* layer = facial.findLayer(character, getLayer());
+    // The facial update has checked the kept layers against the model.
+    Vx::cPartsAnimation* layer = facial.mLayers.mpLayers[1];
+    if (!layer) layer = facial.findLayer(character, getLayer());
     if (wanted == mCurrent) {
         if (layer) {
             layer->mWeight =
@@ -288,16 +312,30 @@ uint8_t cChrFacial::chooseExpression(const tCharacter& character, const FRAME_T&
     return SLOT_BASE;
 }
 
-Vx::cPartsAnimation* cChrFacial::findLayer(const tCharacter& character, uint8_t index) {
-    if (index < 2 || index > 3) return character.findAnimationLayer(index);
+void cChrFacial::checkModel(const tCharacter& character) {
     const std::shared_ptr<Vx::cModel>& model = character.mModel;
     if (mLayers.mModel.owner_before(model) || model.owner_before(mLayers.mModel)) {
         mLayers.mModel = model;
         mLayers.mpLayers[0] = mLayers.mpLayers[1] = nullptr;
+        mLayers.mpWinkScroll = nullptr;
     }
+}
+
+Vx::cPartsAnimation* cChrFacial::findLayer(const tCharacter& character, uint8_t index) {
+    if (index < 2 || index > 3) return character.findAnimationLayer(index);
+    checkModel(character);
     Vx::cPartsAnimation*& layer = mLayers.mpLayers[index - 2];
     if (!layer) layer = character.findAnimationLayer(index);
     return layer;
+}
+
+float* cChrFacial::findWinkScroll(const tCharacter& character, int32_t material) {
+    checkModel(character);
+    Vx::cModel* model = character.mModel.get();
+    if (!model || material < 0 || static_cast<size_t>(material) >= model->mMaterials.size()) return nullptr;
+    mLayers.mWinkMaterial = material;
+    mLayers.mpWinkScroll = model->mMaterials[static_cast<size_t>(material)].mScroll;
+    return mLayers.mpWinkScroll;
 }
 
 // --- the expression table --------------------------------------------------------------------
@@ -331,7 +369,8 @@ void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> chang
     mpTextureChange = std::move(change);
 }
 
-void cChrFacial::update(tCharacter& character) {
+// Every character runs this each frame: both layers' steps are built into it.
+[[gnu::flatten]] void cChrFacial::update(tCharacter& character) {
     // The action and the conversation entry are read once for the expression and both layers.
     const FRAME_T frame(character);
     mExpression = chooseExpression(character, frame);
@@ -341,6 +380,8 @@ void cChrFacial::update(tCharacter& character) {
     const RECORD_T* record = findRecord(mExpression);
     if (!record) return;
     const RECORD_T copy = *record;
+    // The kept layers and scroll are checked against the model once for both layers.
+    checkModel(character);
     // The face before the mouth, as mAnimations lists them.
     mFace.update(character, *this, copy, frame);
     mTalk.update(character, *this, copy, frame);

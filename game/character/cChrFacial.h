@@ -72,8 +72,8 @@ public:
     private:
         const RECORD_T* findExtra(uint8_t slot) const;
 
-        RECORD_T mRecords[kSlotCount] = {};
         uint16_t mPresent = 0;
+        RECORD_T mRecords[kSlotCount] = {};
         std::vector<std::pair<uint8_t, RECORD_T>> mExtra;
     };
 
@@ -152,7 +152,7 @@ public:
     Vx::cModelTextureChange* getTextureChange() const { return mpTextureChange.get(); }
 
     // What the update reads every frame comes first, in a few neighbouring lines: the flags
-    // and frame counts, both layers' state, the kept layers and the records.
+    // and frame counts, the kept model parts, both layers' state and the records.
     uint32_t mFlags = 0;
     uint8_t mExpression = kNoExpression;
     uint8_t mFaceBlendIn = 6;
@@ -160,22 +160,25 @@ public:
     uint8_t mTalkBlendIn = 6;
     uint8_t mTalkFadeOut = 15;
     Vx::cRangeValue<uint16_t> mBlinkInterval{90, 240};
-    cAnimationBase mFace;
-    cAnimationTalk mTalk;
 
 private:
-    // The face and mouth layers of the model they were found on. A model only ever adds
-    // layers, so they stay good while the character keeps that model; the weak reference
-    // tells a new model from the old one even at the same address, and a layer the model
-    // lacked is looked for again.
+    // The face and mouth layers and the wink's texture scroll of the model they were found
+    // on. A model only ever adds layers and keeps its materials, so they stay good while the
+    // character keeps that model; the weak reference tells a new model from the old one even
+    // at the same address, and a layer the model lacked is looked for again.
     struct LAYERS_T {
         std::weak_ptr<Vx::cModel> mModel;
         Vx::cPartsAnimation* mpLayers[2] = {nullptr, nullptr};
+        // The wink material's scroll, null until looked up or when the model lacks it.
+        float* mpWinkScroll = nullptr;
+        int32_t mWinkMaterial = -1;
     };
     LAYERS_T mLayers;
     std::unique_ptr<Vx::cModelTextureChange> mpTextureChange;
 
 public:
+    cAnimationTalk mTalk;
+    cAnimationBase mFace;
     cExpressionTable mExpressions;
     iAnimation* mAnimations[2] = {&mFace, &mTalk};
 
@@ -192,4 +195,8 @@ private:
     // The character's animation layer 2 or 3 through the kept pointers (any other index is
     // looked up).
     Vx::cPartsAnimation* findLayer(const tCharacter& character, uint8_t index);
+    // Forgets the kept parts when the character's model is not the one they were found on.
+    void checkModel(const tCharacter& character);
+    // The scroll of the wink's material on the character's model, or null.
+    float* findWinkScroll(const tCharacter& character, int32_t material);
 };

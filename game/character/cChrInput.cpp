@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "PAD_CONFIG_T.h"
 #include "character/tCharacter.h"
@@ -27,6 +30,9 @@ constexpr uint32_t kBlockingControlFlags = 0x80002u;
 // Raw pad bits of the directions, by command bit 0-3: right, left, up, down.
 constexpr uint32_t kPadDirections[4] = {1u << 18, 1u << 17, 1u << 15, 1u << 16};
 // Pad assignments of command bits 6-11.
+// Command bit i by index, so the per-bit loops test without shifting.
+alignas(16) constexpr uint32_t kBitOf[cChrInput::kBitCount] = {1u << 0, 1u << 1, 1u << 2, 1u << 3, 1u << 4,  1u << 5,
+                                                   1u << 6, 1u << 7, 1u << 8, 1u << 9, 1u << 10, 1u << 11};
 constexpr uint8_t kPadActions[6] = {PAD_CONFIG_T::ACTION_ATTACK_W, PAD_CONFIG_T::ACTION_ATTACK_S,
                                     PAD_CONFIG_T::ACTION_SKILL_ATTACK, PAD_CONFIG_T::ACTION_JUMP,
                                     PAD_CONFIG_T::ACTION_CLOTH, PAD_CONFIG_T::ACTION_ABURADAMA};
@@ -122,30 +128,75 @@ void cChrInput::update() {
     mTrigger = mButtons & ~mRawButtonsOld;
     mRelease = mRawButtonsOld & ~mButtons;
     mRepeat = mTrigger;
-    std::copy(std::begin(mHoldTime), std::end(mHoldTime), mHoldTimeOld);
     const float delta = mpOwner ? mpOwner->getFrameDelta() : 1.0f;
-    // The timers first, without branches on the bits (every character runs this each frame),
-    // then the bit words from them.
+    uint32_t repeat = 0;
+    uint32_t recentOff = 0;
+    uint32_t rapidOff = 0;
+#if defined(__SSE2__)
+    // Every character runs this each frame: four bits at a time, the timers chosen by masks
+    // and the bit words gathered from the new times, without a branch.
+    const __m128 step = _mm_set1_ps(delta);
+    const __m128i held = _mm_set1_epi32(static_cast<int32_t>(mButtons));
+    const __m128i pressed = _mm_set1_epi32(static_cast<int32_t>(mTrigger));
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i repeats = zero;
+    __m128i recentEnds = zero;
+    __m128i rapidEnds = zero;
+    for (uint32_t i = 0; i < kBitCount; i += 4) {
+        const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(kBitOf + i));
+        const __m128 isHeld = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(held, bits), bits));
+        const __m128 isPressed = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(pressed, bits), bits));
+        const __m128 holdOld = _mm_loadu_ps(mHoldTime + i);
+        const __m128 hold = _mm_and_ps(isHeld, _mm_add_ps(holdOld, step));
+        const __m128 press = _mm_andnot_ps(isPressed, _mm_add_ps(_mm_loadu_ps(mPressTime + i), step));
+        const __m128 rapid = _mm_andnot_ps(isPressed, _mm_add_ps(_mm_loadu_ps(mRapidTime + i), step));
+        _mm_storeu_ps(mHoldTimeOld + i, holdOld);
+        _mm_storeu_ps(mHoldTime + i, hold);
+        _mm_storeu_ps(mReleaseTime + i, _mm_andnot_ps(isHeld, _mm_add_ps(_mm_loadu_ps(mReleaseTime + i), step)));
+        _mm_storeu_ps(mPressTime + i, press);
+        _mm_storeu_ps(mRapidTime + i, rapid);
+        // One repeat every two frames after the first sixteen.
+        const __m128i frames = _mm_cvttps_epi32(hold);
+        const __m128i framesOld = _mm_cvttps_epi32(holdOld);
+        const __m128i repeat4 = _mm_and_si128(
+            _mm_and_si128(_mm_cmpgt_epi32(frames, _mm_set1_epi32(15)), _mm_cmpeq_epi32(_mm_and_si128(frames, one), one)),
+            _mm_cmpeq_epi32(_mm_and_si128(framesOld, one), zero));
+        repeats = _mm_or_si128(repeats, _mm_and_si128(repeat4, bits));
+        const __m128i recent4 = _mm_cmpgt_epi32(_mm_cvttps_epi32(press), _mm_set1_epi32(3));
+        recentEnds = _mm_or_si128(recentEnds, _mm_and_si128(recent4, bits));
+        const __m128i rapid4 = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(rapid, _mm_setzero_ps())),
+                                             _mm_cmpgt_epi32(_mm_cvttps_epi32(rapid), _mm_set1_epi32(11)));
+        rapidEnds = _mm_or_si128(rapidEnds, _mm_and_si128(rapid4, bits));
+    }
+    const auto gather = [](__m128i v) {
+        v = _mm_or_si128(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+        v = _mm_or_si128(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+    };
+    repeat = gather(repeats);
+    recentOff = gather(recentEnds);
+    rapidOff = gather(rapidEnds);
+#else
     for (uint32_t i = 0; i < kBitCount; ++i) {
-        const bool held = (mButtons >> i) & 1u;
-        const bool pressed = (mTrigger >> i) & 1u;
-        mHoldTime[i] = held ? mHoldTime[i] + delta : 0.0f;
+        const bool held = (mButtons & kBitOf[i]) != 0;
+        const bool pressed = (mTrigger & kBitOf[i]) != 0;
+        const float hold = mHoldTime[i];
+        mHoldTimeOld[i] = hold;
+        mHoldTime[i] = held ? hold + delta : 0.0f;
         mReleaseTime[i] = held ? 0.0f : mReleaseTime[i] + delta;
         mPressTime[i] = pressed ? 0.0f : mPressTime[i] + delta;
         mRapidTime[i] = pressed ? 0.0f : mRapidTime[i] + delta;
     }
-    uint32_t repeat = 0;
-    uint32_t recentOff = 0;
-    uint32_t rapidOff = 0;
     for (uint32_t i = 0; i < kBitCount; ++i) {
         // One repeat every two frames after the first sixteen.
         const int32_t hold = static_cast<int32_t>(mHoldTime[i]);
         const int32_t holdOld = static_cast<int32_t>(mHoldTimeOld[i]);
-        repeat |= static_cast<uint32_t>(hold > 15 && (hold & 1) && !(holdOld & 1)) << i;
-        recentOff |= static_cast<uint32_t>(static_cast<int32_t>(mPressTime[i]) >= 4) << i;
-        rapidOff |= static_cast<uint32_t>(mRapidTime[i] > 0.0f && static_cast<int32_t>(mRapidTime[i]) >= 12)
-                    << i;
+        if (hold > 15 && (hold & 1) && !(holdOld & 1)) repeat |= kBitOf[i];
+        if (static_cast<int32_t>(mPressTime[i]) >= 4) recentOff |= kBitOf[i];
+        if (mRapidTime[i] > 0.0f && static_cast<int32_t>(mRapidTime[i]) >= 12) rapidOff |= kBitOf[i];
     }
+#endif
     mRepeat |= repeat;
     // A bit pressed this frame has its timers at 0, so it never falls in the "off" words.
     constexpr uint32_t kBits = (1u << kBitCount) - 1u;

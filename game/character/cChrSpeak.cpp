@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "audio/cAudioChannel.h"
@@ -62,7 +63,31 @@ float frameDelta(const tCharacter* owner) {
     return owner ? owner->getFrameDelta() : 1.0f;
 }
 
+// A thread's mark for the queue lock: the address of its own copy.
+thread_local const char tLockMark = 0;
+
 }  // namespace
+
+// --- the lock --------------------------------------------------------------------------------
+
+void cChrSpeak::cLock::lock() {
+    const void* self = &tLockMark;
+    // Only this thread ever stores its own mark, so seeing it means this thread holds the lock.
+    if (mOwner.load(std::memory_order_relaxed) == self) {
+        ++mDepth;
+        return;
+    }
+    const void* expected = nullptr;
+    while (!mOwner.compare_exchange_weak(expected, self, std::memory_order_acquire, std::memory_order_relaxed)) {
+        expected = nullptr;
+        std::this_thread::yield();
+    }
+    mDepth = 1;
+}
+
+void cChrSpeak::cLock::unlock() {
+    if (--mDepth == 0) mOwner.store(nullptr, std::memory_order_release);
+}
 
 // --- lines -----------------------------------------------------------------------------------
 
@@ -185,7 +210,7 @@ cChrSpeak::cChrSpeak(tCharacter* owner) : mpOwner(owner) {
 }
 
 cChrSpeak::~cChrSpeak() {
-    std::lock_guard lock(mMutex);
+    std::lock_guard lock(mLock);
     mQueue.clear();
     publishState();
 }
@@ -200,7 +225,7 @@ bool cChrSpeak::canRequest(uint8_t priorityClass) const {
     if (!(mFlags & FLAG_ENABLE)) return false;
     if (const sAction* action = sAction::getAction(); action && (action->mScene.mSceneFlags & kSceneNoVoice))
         return false;
-    std::lock_guard lock(mMutex);
+    std::lock_guard lock(mLock);
     if (mQueue.empty() || !interrupts(priorityClass)) return true;
     return priorityClass < mQueue.front()->mClass;
 }
@@ -225,7 +250,7 @@ void cChrSpeak::addData(std::unique_ptr<cData> line) {
     if (!line) return;
     std::unique_ptr<cData> displaced;
     {
-        std::lock_guard lock(mMutex);
+        std::lock_guard lock(mLock);
         if (!mQueue.empty() && interrupts(line->mClass)) {
             displaced = std::move(mQueue.front());
             mQueue.erase(mQueue.begin());
@@ -239,7 +264,7 @@ void cChrSpeak::addData(std::unique_ptr<cData> line) {
 }
 
 const cChrSpeak::cData* cChrSpeak::findData(uint32_t serial) const {
-    std::lock_guard lock(mMutex);
+    std::lock_guard lock(mLock);
     for (const auto& line : mQueue) {
         if (line->mSerial == serial) return line.get();
     }
@@ -247,23 +272,24 @@ const cChrSpeak::cData* cChrSpeak::findData(uint32_t serial) const {
 }
 
 size_t cChrSpeak::getDataCount() const {
-    std::lock_guard lock(mMutex);
+    std::lock_guard lock(mLock);
     return mQueue.size();
 }
 
 const cChrSpeak::cData* cChrSpeak::getData(size_t index) const {
-    std::lock_guard lock(mMutex);
+    std::lock_guard lock(mLock);
     return index < mQueue.size() ? mQueue[index].get() : nullptr;
 }
 
 Vx::cAudioChannel* cChrSpeak::getCurrentChannel() const {
-    std::lock_guard lock(mMutex);
+    std::lock_guard lock(mLock);
     return mQueue.empty() ? nullptr : mQueue.front()->findChannel();
 }
 
 void cChrSpeak::publishState() {
-    mSpeaking.store(!mQueue.empty() && mQueue.front()->hasBegun(), std::memory_order_release);
-    mHasLines.store(!mQueue.empty(), std::memory_order_release);
+    uint8_t state = 0;
+    if (!mQueue.empty()) state = mQueue.front()->hasBegun() ? STATE_LINES | STATE_SPEAKING : STATE_LINES;
+    mState.store(state, std::memory_order_release);
 }
 
 void cChrSpeak::stopTagged(int32_t id) {
@@ -274,7 +300,7 @@ void cChrSpeak::stopTagged(int32_t id) {
 
 void cChrSpeak::stopAll() {
     {
-        std::lock_guard lock(mMutex);
+        std::lock_guard lock(mLock);
         mQueue.clear();
         publishState();
     }
@@ -295,11 +321,11 @@ void cChrSpeak::update() {
     }
     // Most queues are empty most frames: only the idle time runs, and the lock is not needed to
     // see that. A line another thread queues meanwhile is seen next frame, as if it came after.
-    if (!mHasLines.load(std::memory_order_acquire)) {
+    if (!(mState.load(std::memory_order_acquire) & STATE_LINES)) {
         mIdleTime += frameDelta(mpOwner);
         return;
     }
-    std::lock_guard lock(mMutex);
+    std::lock_guard lock(mLock);
     if (mQueue.empty()) {
         mIdleTime += frameDelta(mpOwner);
         return;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "math/cRangeValue.h"
-#include "platform/RecursiveMutex.h"
 
 class tCharacter;
 class cChrSpeak;
@@ -20,8 +19,40 @@ class cAudioChannel;
 // 7 (the idle voice) wait their turn and are never refused. The head speaks: its voice plays
 // on a channel tagged with the speaker's id and attached to its mouth, a balloon shows its
 // text above the speaker's centre joint, and once it has finished the next line begins.
-class cChrSpeak {
+class alignas(64) cChrSpeak {
 public:
+    class cData;
+
+private:
+    // The queue's lock. Other threads queue and stop lines now and then, while the owner's
+    // update takes it every frame a line speaks: an uncontended take is one exchange and the
+    // release one store, and the thread that holds it may take it again (a line's begin may
+    // queue or look at lines). A waiter yields until the holder lets go.
+    class cLock {
+    public:
+        void lock();
+        void unlock();
+
+    private:
+        std::atomic<const void*> mOwner{nullptr};
+        uint32_t mDepth = 0;
+    };
+
+    // What the update reads every frame shares the object's first line.
+    tCharacter* mpOwner;
+    std::vector<std::unique_ptr<cData>> mQueue;
+    mutable cLock mLock;
+    // The queue's state as of its last change (STATE_ bits), read without the lock.
+    static constexpr uint8_t STATE_SPEAKING = 1u << 0;  // the head has begun
+    static constexpr uint8_t STATE_LINES = 1u << 1;     // the queue holds a line
+    std::atomic<uint8_t> mState{0};
+
+public:
+    uint8_t mFlags = FLAG_ENABLE;
+    int16_t mIdleVoice = -1;
+    float mIdleTime = 0.0f;
+    float mIdleThreshold = 0.0f;
+
     enum FLAG : uint8_t {
         FLAG_ENABLE = 1u << 0,   // speaking enabled (set at creation)
         FLAG_CLOSED = 1u << 1,   // the owner is gone
@@ -121,7 +152,7 @@ public:
     Vx::cAudioChannel* getCurrentChannel() const;
     // A line of the queue is being spoken (the head has begun). The face asks every frame, so
     // the queue keeps the answer in a flag instead of taking its lock for it.
-    bool isSpeaking() const { return mSpeaking.load(std::memory_order_acquire); }
+    bool isSpeaking() const { return (mState.load(std::memory_order_acquire) & STATE_SPEAKING) != 0; }
     // Drops every queued line and silences every channel tagged with the owner's id.
     void stopAll();
     // Once a frame in phase A: the idle voice, then the head finishes or begins.
@@ -134,21 +165,10 @@ public:
     // Stops every live channel tagged with the id.
     static void stopTagged(int32_t id);
 
-    uint8_t mFlags = FLAG_ENABLE;
     cVoiceSettings mSettings;
-    float mIdleTime = 0.0f;
-    int16_t mIdleVoice = -1;
-    float mIdleThreshold = 0.0f;
 
 private:
-    // With the lock held, after every change of the queue or of its head: refreshes the flags
+    // With the lock held, after every change of the queue or of its head: refreshes the state
     // read without the lock.
     void publishState();
-
-    tCharacter* mpOwner;
-    std::vector<std::unique_ptr<cData>> mQueue;
-    mutable platform::RecursiveMutex mMutex;
-    // The queue's state as of its last change: the head has begun; the queue holds a line.
-    std::atomic<bool> mSpeaking{false};
-    std::atomic<bool> mHasLines{false};
 };

@@ -201,6 +201,26 @@ TEST_F(ChrFacialTest, TheFaceFindsTheLayersOfEachNewModel) {
     EXPECT_EQ(mFacial->mFace.mCurrent, id("Anm_Facial_Base"));
 }
 
+// The face keeps the eye material's scroll with the layers: a new model gets the wink, the
+// old one keeps where it was.
+TEST_F(ChrFacialTest, TheWinkSlidesTheEyeOfEachNewModel) {
+    mFacial->setupUvWink(*mPuppet, "Mat_Eye",
+                         Vx::cRangeValue<Vx::Vec2>(Vx::Vec2(0.0f, 0.0f), Vx::Vec2(0.5f, 0.25f)));
+    ASSERT_TRUE(mFacial->mFace.mWink.has_value());
+    const size_t eye = static_cast<size_t>(mFacial->mFace.mWink->mMaterial);
+    for (int i = 0; i < 3; ++i) mFacial->update(*mPuppet);  // the blink, then two frames of the pass
+    const std::shared_ptr<Vx::cModel> old = mPuppet->mModel;
+    const float oldU = old->mMaterials[eye].mScroll[0];
+    EXPECT_NEAR(oldU, 0.125f, 1e-4f);
+
+    ASSERT_TRUE(mPuppet->loadModel(modelPath()));
+    mPuppet->registAnimationDataFromDatabase();
+    ASSERT_NE(mPuppet->mModel, old);
+    mFacial->update(*mPuppet);
+    EXPECT_NEAR(mPuppet->mModel->mMaterials[eye].mScroll[0], 0.25f, 1e-4f) << "on the new model";
+    EXPECT_EQ(old->mMaterials[eye].mScroll[0], oldU) << "the old one is left";
+}
+
 TEST_F(ChrFacialTest, BlinksComeWithinTheIntervalAndStopWhenTurnedOff) {
     ASSERT_EQ(framesToBlink(1), 1) << "the timer starts at 0";
     for (int i = 0; i < 6; ++i) {
