@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "audio/cAudioChannel.h"
@@ -63,31 +62,7 @@ float frameDelta(const tCharacter* owner) {
     return owner ? owner->getFrameDelta() : 1.0f;
 }
 
-// A thread's mark for the queue lock: the address of its own copy.
-thread_local const char tLockMark = 0;
-
 }  // namespace
-
-// --- the lock --------------------------------------------------------------------------------
-
-void cChrSpeak::cLock::lock() {
-    const void* self = &tLockMark;
-    // Only this thread ever stores its own mark, so seeing it means this thread holds the lock.
-    if (mOwner.load(std::memory_order_relaxed) == self) {
-        ++mDepth;
-        return;
-    }
-    const void* expected = nullptr;
-    while (!mOwner.compare_exchange_weak(expected, self, std::memory_order_acquire, std::memory_order_relaxed)) {
-        expected = nullptr;
-        std::this_thread::yield();
-    }
-    mDepth = 1;
-}
-
-void cChrSpeak::cLock::unlock() {
-    if (--mDepth == 0) mOwner.store(nullptr, std::memory_order_release);
-}
 
 // --- lines -----------------------------------------------------------------------------------
 

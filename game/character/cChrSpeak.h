@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "math/cRangeValue.h"
+#include "platform/RecursiveMutex.h"
 
 class tCharacter;
 class cChrSpeak;
@@ -24,24 +25,9 @@ public:
     class cData;
 
 private:
-    // The queue's lock. Other threads queue and stop lines now and then, while the owner's
-    // update takes it every frame a line speaks: an uncontended take is one exchange and the
-    // release one store, and the thread that holds it may take it again (a line's begin may
-    // queue or look at lines). A waiter yields until the holder lets go.
-    class cLock {
-    public:
-        void lock();
-        void unlock();
-
-    private:
-        std::atomic<const void*> mOwner{nullptr};
-        uint32_t mDepth = 0;
-    };
-
     // What the update reads every frame shares the object's first line.
     tCharacter* mpOwner;
     std::vector<std::unique_ptr<cData>> mQueue;
-    mutable cLock mLock;
     // The queue's state as of its last change (STATE_ bits), read without the lock.
     static constexpr uint8_t STATE_SPEAKING = 1u << 0;  // the head has begun
     static constexpr uint8_t STATE_LINES = 1u << 1;     // the queue holds a line
@@ -171,4 +157,8 @@ private:
     // With the lock held, after every change of the queue or of its head: refreshes the state
     // read without the lock.
     void publishState();
+
+    // Other threads queue and stop lines now and then; the owner's update takes it only on
+    // frames its queue holds a line, so it sits past the state read every frame.
+    mutable platform::RecursiveMutex mLock;
 };
