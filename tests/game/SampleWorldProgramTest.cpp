@@ -19,8 +19,8 @@
 
 #include "file/sSave.h"
 #include "support/ScopedEnv.h"
-#include "system/JsonGetters.h"
 #include "support/TempDir.h"
+#include "system/JsonGetters.h"
 #include "texture/TexturePack.h"
 
 #if defined(YOHA_DATA_PATH) && defined(YOHA_SAMPLE_DATA) && defined(YOHA_EXE_PATH)
@@ -63,8 +63,10 @@ struct Picture {
     // and height.
     size_t whitePixels(double left, double top, double right, double bottom) const {
         size_t count = 0;
-        for (uint32_t y = static_cast<uint32_t>(top * mHeight); y < static_cast<uint32_t>(bottom * mHeight); ++y) {
-            for (uint32_t x = static_cast<uint32_t>(left * mWidth); x < static_cast<uint32_t>(right * mWidth); ++x) {
+        for (uint32_t y = static_cast<uint32_t>(top * mHeight); y < static_cast<uint32_t>(bottom * mHeight);
+             ++y) {
+            for (uint32_t x = static_cast<uint32_t>(left * mWidth); x < static_cast<uint32_t>(right * mWidth);
+                 ++x) {
                 const uint8_t* p = &mRgba[(static_cast<size_t>(y) * mWidth + x) * 4];
                 if (p[0] > 230 && p[1] > 230 && p[2] > 230) ++count;
             }
@@ -297,8 +299,7 @@ TEST_F(SamplePaddySaveProgram, APlantedPaddySavedInOneRunIsThereInTheNext) {
     std::string enters;
     for (int frame = 300; frame <= 1500; frame += 60)
         enters += std::to_string(frame) + ":+13 " + std::to_string(frame + 4) + ":-13 ";
-    ASSERT_EQ(run(2400, enters), 0)
-        << TempDir::read(mRuntimeDir / "err.txt");
+    ASSERT_EQ(run(2400, enters), 0) << TempDir::read(mRuntimeDir / "err.txt");
     const std::string second = log();
     EXPECT_EQ(second.find("Continue greyed"), std::string::npos) << second;
     const size_t resumed = second.find("sScript[Script/title/Title.vxs] : Continue\n");
@@ -322,7 +323,8 @@ TEST_F(SamplePaddySaveProgram, APlantedPaddySavedInOneRunIsThereInTheNext) {
 // whose Enter does nothing; Down again to Quit, whose Enter ends the program with status 0
 // long before its frame limit (the screenshot asked for near the limit is never taken).
 TEST_F(SampleWorldProgram, QuitOnTheTitleEndsTheProgram) {
-    ASSERT_EQ(run(3000, "1200:+40 1204:-40 1260:+13 1264:-13 1320:+40 1324:-40 1380:+13 1384:-13 2900:shot"), 0)
+    ASSERT_EQ(run(3000, "1200:+40 1204:-40 1260:+13 1264:-13 1320:+40 1324:-40 1380:+13 1384:-13 2900:shot"),
+              0)
         << TempDir::read(mRuntimeDir / "err.txt");
     const std::string text = log();
     const size_t greyed = text.find("sScript[Script/title/Title.vxs] : Continue greyed");

@@ -20,7 +20,8 @@ uint32_t nextPowerOfTwo(uint32_t v) {
 }  // namespace
 
 GLYPH_TABLE_FONT_T makeGlyphTableFont(uint32_t scale, const std::string& pageName) {
-    if (scale < 1 || scale > 16) throw ToolError("glyph table font: scale " + std::to_string(scale) + " is not 1-16");
+    if (scale < 1 || scale > 16)
+        throw ToolError("glyph table font: scale " + std::to_string(scale) + " is not 1-16");
     const uint32_t glyphW = 5 * scale;
     const uint32_t glyphH = 7 * scale;
     const uint32_t cellW = glyphW + 2 * kPad;

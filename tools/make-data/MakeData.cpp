@@ -193,7 +193,8 @@ std::vector<Output> convertFont(const fs::path& path, const std::string& name) {
     const std::string pageName = (slash == std::string::npos ? stem : stem.substr(slash + 1)) + "_0.zktex";
     const GLYPH_TABLE_FONT_T font = makeGlyphTableFont(static_cast<uint32_t>(scale->get<double>()), pageName);
     return {{stem + ".fnt", writeBmFont(font.mDesc)},
-            {stem + "_0.zktex", ::tools::packRgba8(font.mPage.mRgba, font.mPage.mWidth, font.mPage.mHeight, false, false)}};
+            {stem + "_0.zktex",
+             ::tools::packRgba8(font.mPage.mRgba, font.mPage.mWidth, font.mPage.mHeight, false, false)}};
 }
 
 // The output name of a source file and its converted bytes; root is the folder the name is

@@ -260,11 +260,12 @@ TEST_F(YohaDataTest, AFontSourceBecomesTheFontAndItsPage) {
     for (const auto& entry : archive.entries) members[entry.name] = entry.bytes;
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members.at("Font/Big.fnt"), asText(yoha::tools::writeBmFont(font.mDesc)));
-    EXPECT_EQ(members.at("Font/Big_0.zktex"),
-              asText(tools::packRgba8(font.mPage.mRgba, font.mPage.mWidth, font.mPage.mHeight, false, false)));
+    EXPECT_EQ(members.at("Font/Big_0.zktex"), asText(tools::packRgba8(font.mPage.mRgba, font.mPage.mWidth,
+                                                                      font.mPage.mHeight, false, false)));
 
     int run = 0;
-    for (const char* broken : {R"({"scale": 0})", R"({"scale": 17})", R"({"scale": 1.5})", R"({"size": 2})"}) {
+    for (const char* broken :
+         {R"({"scale": 0})", R"({"scale": 17})", R"({"scale": 1.5})", R"({"size": 2})"}) {
         mDir.write("src/Fonts.arc/Font/Big.fnt.json", broken);
         EXPECT_EQ(make("bad" + std::to_string(++run)), 1) << broken;
         EXPECT_NE(TempDir::read(mDir / "err.txt").find("Big.fnt.json"), std::string::npos) << broken;
