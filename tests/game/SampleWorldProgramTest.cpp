@@ -19,8 +19,8 @@
 
 #include "file/sSave.h"
 #include "support/ScopedEnv.h"
-#include "system/JsonGetters.h"
 #include "support/TempDir.h"
+#include "system/JsonGetters.h"
 #include "texture/TexturePack.h"
 
 #if defined(YOHA_DATA_PATH) && defined(YOHA_SAMPLE_DATA) && defined(YOHA_EXE_PATH)
@@ -56,6 +56,20 @@ struct Picture {
         for (size_t i = 0; i < pixels(); ++i) {
             const int r = mRgba[i * 4], g = mRgba[i * 4 + 1], b = mRgba[i * 4 + 2];
             if (r > 120 && r > 2 * g && r > 2 * b) ++count;
+        }
+        return count;
+    }
+    // Near-white pixels (the title's text colour) in the box of the given shares of the width
+    // and height.
+    size_t whitePixels(double left, double top, double right, double bottom) const {
+        size_t count = 0;
+        for (uint32_t y = static_cast<uint32_t>(top * mHeight); y < static_cast<uint32_t>(bottom * mHeight);
+             ++y) {
+            for (uint32_t x = static_cast<uint32_t>(left * mWidth); x < static_cast<uint32_t>(right * mWidth);
+                 ++x) {
+                const uint8_t* p = &mRgba[(static_cast<size_t>(y) * mWidth + x) * 4];
+                if (p[0] > 230 && p[1] > 230 && p[2] > 230) ++count;
+            }
         }
         return count;
     }
@@ -201,8 +215,9 @@ protected:
 
 // Title (screenshot), Enter (pressed a few times, whenever the title is ready), the village
 // with the heroine (screenshot), 40 frames walking with the down arrow (screenshot): each
-// step says so in the log, nothing logs an error, the village frame is a picture with the
-// heroine in it, and walking changes the frame.
+// step says so in the log, nothing logs an error, the title shows its name over the
+// background with Continue greyed (a fresh folder has no save), the village frame is a
+// picture with the heroine in it, and walking changes the frame.
 TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     const std::string keys =
         "240:shot 300:+13 304:-13 360:+13 364:-13 420:+13 424:-13 "
@@ -211,7 +226,9 @@ TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     const std::string text = log();
     const size_t title = text.find("sScript[Script/title/Title.vxs] : Title");
     ASSERT_NE(title, std::string::npos) << text;
-    const size_t newGame = text.find("sScript[Script/title/Title.vxs] : New Game", title);
+    const size_t greyed = text.find("sScript[Script/title/Title.vxs] : Continue greyed", title);
+    ASSERT_NE(greyed, std::string::npos) << text;
+    const size_t newGame = text.find("sScript[Script/title/Title.vxs] : New Game", greyed);
     ASSERT_NE(newGame, std::string::npos) << text;
     EXPECT_NE(text.find("sScript[Script/stage/Village.vxs] : Village", newGame), std::string::npos) << text;
     EXPECT_EQ(text.find("[ERROR"), std::string::npos) << text;
@@ -231,6 +248,9 @@ TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     EXPECT_GE(village.distinctColours(), 64u);
     EXPECT_GE(village.kimonoPixels(), 200u) << "the heroine is not on the screen";
     EXPECT_EQ(pictures[0].kimonoPixels(), 0u) << "the title shows no heroine";
+    // "Yoha" in white in the upper middle of the title; the background has no white.
+    EXPECT_GE(pictures[0].whitePixels(0.3, 0.15, 0.7, 0.45), 300u) << "the title's name is not drawn";
+    EXPECT_EQ(pictures[0].whitePixels(0.0, 0.15, 0.25, 0.45), 0u);
     EXPECT_GE(pictures[2].differenceShare(village), 0.02) << "walking did not change the frame";
     EXPECT_GE(pictures[2].kimonoPixels(), 50u) << "she walked out of the picture";
 }
@@ -248,9 +268,10 @@ protected:
 };
 
 // A new game plants the village paddy and saves it on arrival; a second run of the program
-// continues that game from the title's load screen, and the save the village makes again on
-// arrival holds the same hills, plough map and steps. A continued game that lost its paddy
-// would be planted anew ("Planted" in the second run's log) at other places.
+// continues that game through the title menu, whose cursor starts on Continue now that slot 0
+// holds a game, and the save the village makes again on arrival holds the same hills, plough
+// map and steps. A continued game that lost its paddy would be planted anew ("Planted" in the
+// second run's log) at other places.
 TEST_F(SamplePaddySaveProgram, APlantedPaddySavedInOneRunIsThereInTheNext) {
     const std::filesystem::path slot = mBinDir / "dataWin" / "Savedata" / "game00";
     ASSERT_EQ(run(1000, "300:+13 304:-13 360:+13 364:-13 420:+13 424:-13"), 0)
@@ -274,13 +295,14 @@ TEST_F(SamplePaddySaveProgram, APlantedPaddySavedInOneRunIsThereInTheNext) {
     const auto firstWrite = std::filesystem::last_write_time(slot);
     std::filesystem::rename(mBinDir / "Yoha.log", mBinDir / "Yoha.first.log");
 
-    // Space opens the load screen (pressed until it is there); Enter, well after it, continues.
-    ASSERT_EQ(run(1100, "300:+32 304:-32 360:+32 364:-32 420:+32 424:-32 "
-                        "700:+13 704:-13 760:+13 764:-13 820:+13 824:-13"),
-              0)
-        << TempDir::read(mRuntimeDir / "err.txt");
+    // Enter, pressed every second until long after the menu is there, chooses Continue.
+    std::string enters;
+    for (int frame = 300; frame <= 1500; frame += 60)
+        enters += std::to_string(frame) + ":+13 " + std::to_string(frame + 4) + ":-13 ";
+    ASSERT_EQ(run(2400, enters), 0) << TempDir::read(mRuntimeDir / "err.txt");
     const std::string second = log();
-    const size_t resumed = second.find("sScript[Script/title/Title.vxs] : Continue");
+    EXPECT_EQ(second.find("Continue greyed"), std::string::npos) << second;
+    const size_t resumed = second.find("sScript[Script/title/Title.vxs] : Continue\n");
     ASSERT_NE(resumed, std::string::npos) << second;
     EXPECT_EQ(second.find("New Game"), std::string::npos) << second;
     const size_t again = second.find("sScript[Script/stage/Village.vxs] : Village", resumed);
@@ -295,6 +317,23 @@ TEST_F(SamplePaddySaveProgram, APlantedPaddySavedInOneRunIsThereInTheNext) {
     EXPECT_EQ(jsonText(loaded.mHills), jsonText(saved.mHills));
     EXPECT_EQ(jsonText(loaded.mPlow), jsonText(saved.mPlow));
     EXPECT_EQ(jsonText(loaded.mSteps), jsonText(saved.mSteps));
+}
+
+// On a fresh folder, once the menu has long been there: Down moves to the greyed Continue,
+// whose Enter does nothing; Down again to Quit, whose Enter ends the program with status 0
+// long before its frame limit (the screenshot asked for near the limit is never taken).
+TEST_F(SampleWorldProgram, QuitOnTheTitleEndsTheProgram) {
+    ASSERT_EQ(run(3000, "1200:+40 1204:-40 1260:+13 1264:-13 1320:+40 1324:-40 1380:+13 1384:-13 2900:shot"),
+              0)
+        << TempDir::read(mRuntimeDir / "err.txt");
+    const std::string text = log();
+    const size_t greyed = text.find("sScript[Script/title/Title.vxs] : Continue greyed");
+    ASSERT_NE(greyed, std::string::npos) << text;
+    EXPECT_NE(text.find("sScript[Script/title/Title.vxs] : Quit", greyed), std::string::npos) << text;
+    EXPECT_EQ(text.find("sScript[Script/title/Title.vxs] : Continue\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("New Game"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[ERROR"), std::string::npos) << text;
+    EXPECT_TRUE(screenshots().empty()) << "the program ran on after Quit";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "collision/cCollisionGridWriter.h"
 #include "effect/cEftResChain.h"
 #include "effect/cEftWriter.h"
+#include "font/GlyphTableFont.h"
 #include "make-data/MeshShapes.h"
 #include "model/cModelWriter.h"
 #include "script/VxsAssembler.h"
@@ -177,10 +178,28 @@ std::vector<uint8_t> convertTexture(const fs::path& path) {
     return ::tools::packRgba8(rgba, width, height, false, false);
 }
 
+using Output = std::pair<std::string, std::vector<uint8_t>>;
+
+// A HUD font source: {"scale": N} -> the font X.fnt drawn from the glyph table at that scale and
+// its page X_0.zktex beside it.
+std::vector<Output> convertFont(const fs::path& path, const std::string& name) {
+    const picojson::value root = readSourceObject(path);
+    const picojson::value* scale = Vx::jsonFind(root.get<picojson::object>(), "scale");
+    if (!scale || !scale->is<double>() || scale->get<double>() < 1.0 || scale->get<double>() > 16.0 ||
+        scale->get<double>() != static_cast<double>(static_cast<uint32_t>(scale->get<double>())))
+        throw ToolError(path.string() + ": scale is not a whole number of 1-16");
+    const std::string stem = name.substr(0, name.size() - 9);
+    const size_t slash = stem.rfind('/');
+    const std::string pageName = (slash == std::string::npos ? stem : stem.substr(slash + 1)) + "_0.zktex";
+    const GLYPH_TABLE_FONT_T font = makeGlyphTableFont(static_cast<uint32_t>(scale->get<double>()), pageName);
+    return {{stem + ".fnt", writeBmFont(font.mDesc)},
+            {stem + "_0.zktex",
+             ::tools::packRgba8(font.mPage.mRgba, font.mPage.mWidth, font.mPage.mHeight, false, false)}};
+}
+
 // The output name of a source file and its converted bytes; root is the folder the name is
 // relative to (the archive folder or the source tree).
-std::pair<std::string, std::vector<uint8_t>> convert(const fs::path& path, const std::string& name,
-                                                     const fs::path& root) {
+Output convertOne(const fs::path& path, const std::string& name, const fs::path& root) {
     if (endsWith(name, ".col.json")) return {name.substr(0, name.size() - 5), convertCollision(path, root)};
     if (endsWith(name, ".vxs.txt")) {
         const std::vector<uint8_t> text = readAll(path);
@@ -224,6 +243,12 @@ std::pair<std::string, std::vector<uint8_t>> convert(const fs::path& path, const
     return {name, readAll(path)};
 }
 
+// The files a source file becomes: one, or a font and its page.
+std::vector<Output> convert(const fs::path& path, const std::string& name, const fs::path& root) {
+    if (endsWith(name, ".fnt.json")) return convertFont(path, name);
+    return {convertOne(path, name, root)};
+}
+
 // Regular files below folder, by path relative to it, in byte order.
 std::vector<fs::path> listFiles(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -238,9 +263,10 @@ std::vector<fs::path> listFiles(const fs::path& folder) {
 void packArchive(const fs::path& folder, const fs::path& target) {
     cArchiveWriter writer;
     for (const fs::path& relative : listFiles(folder)) {
-        auto [name, bytes] = convert(folder / relative, relative.generic_string(), folder);
-        const uint32_t pass = archivePassFor(name);
-        writer.add(name, std::move(bytes), pass);
+        for (auto& [name, bytes] : convert(folder / relative, relative.generic_string(), folder)) {
+            const uint32_t pass = archivePassFor(name);
+            writer.add(name, std::move(bytes), pass);
+        }
     }
     writeFileAtomically(target, writer.build());
 }
@@ -279,10 +305,11 @@ void makeDataFolder(const fs::path& src, const fs::path& out) {
         packArchive(src / archive, out / archive);
     }
     for (const fs::path& relative : files) {
-        auto [name, bytes] = convert(src / relative, relative.generic_string(), src);
-        const fs::path target = out / name;
-        fs::create_directories(target.parent_path());
-        writeFileAtomically(target, bytes);
+        for (const auto& [name, bytes] : convert(src / relative, relative.generic_string(), src)) {
+            const fs::path target = out / name;
+            fs::create_directories(target.parent_path());
+            writeFileAtomically(target, bytes);
+        }
     }
     const std::string stamp = "made by yoha-data\n";
     writeFileAtomically(

@@ -18,6 +18,8 @@ inline constexpr const char* kDataStampName = ".yoha-data";
 //                    each mesh of the listed model descriptions one owner)
 //   X.zkmdl.json -> X.zkmdl, X.zkanm.json -> X.zkanm (yoha-mdl's descriptions; a model's
 //                    "grid" and "boxes" shapes expanded first, see MeshShapes.h)
+//   X.fnt.json   -> X.fnt and its page X_0.zktex (a HUD font drawn from the debug font's glyph
+//                    table: {"scale": 1-16}, see font/GlyphTableFont.h)
 //   any other file is copied;
 //   a folder X.arc becomes the archive X.arc of its converted files.
 // Files are visited in byte order of their paths and nothing of the moment (times, owners)

@@ -15,6 +15,7 @@
 #include "collision/cResourceCollisionGrid.h"
 #include "device/Model.h"
 #include "effect/cEftResChain.h"
+#include "font/GlyphTableFont.h"
 #include "make-data/MakeData.h"
 #include "make-data/MeshShapes.h"
 #include "model/SeedSelectionPreset.h"
@@ -243,6 +244,31 @@ TEST_F(YohaDataTest, ATextureSourceIsAColourOrADiscOnAGround) {
         mDir.write("src/Texture/Flat.zktex.json", broken);
         EXPECT_EQ(make("bad" + std::to_string(++run)), 1) << broken;
         EXPECT_NE(TempDir::read(mDir / "err.txt").find("Flat.zktex.json"), std::string::npos) << broken;
+    }
+}
+
+// A font source becomes the glyph-table font at its scale and its page beside it, named in the
+// font; a scale the drawer cannot take fails naming the file.
+TEST_F(YohaDataTest, AFontSourceBecomesTheFontAndItsPage) {
+    mDir.write("src/Fonts.arc/Font/Big.fnt.json", R"({"scale": 3})");
+    ASSERT_EQ(make("out"), 0) << TempDir::read(mDir / "err.txt");
+    const auto font = yoha::tools::makeGlyphTableFont(3, "Big_0.zktex");
+    const yoha::test::ParsedArchive archive =
+        yoha::test::parseArchive(files("out").at("Fonts.arc"), yoha::tools::kArchiveScrambleByte);
+    ASSERT_TRUE(archive.error.empty()) << archive.error;
+    std::map<std::string, std::string> members;
+    for (const auto& entry : archive.entries) members[entry.name] = entry.bytes;
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members.at("Font/Big.fnt"), asText(yoha::tools::writeBmFont(font.mDesc)));
+    EXPECT_EQ(members.at("Font/Big_0.zktex"), asText(tools::packRgba8(font.mPage.mRgba, font.mPage.mWidth,
+                                                                      font.mPage.mHeight, false, false)));
+
+    int run = 0;
+    for (const char* broken :
+         {R"({"scale": 0})", R"({"scale": 17})", R"({"scale": 1.5})", R"({"size": 2})"}) {
+        mDir.write("src/Fonts.arc/Font/Big.fnt.json", broken);
+        EXPECT_EQ(make("bad" + std::to_string(++run)), 1) << broken;
+        EXPECT_NE(TempDir::read(mDir / "err.txt").find("Big.fnt.json"), std::string::npos) << broken;
     }
 }
 
