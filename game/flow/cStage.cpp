@@ -619,7 +619,9 @@ void cStage::beginStage() {
             for (cSpecNpcPet& pet : village->mPets) pet.deploy();
         }
     }
-    if (tGameCamera* camera = tGameCamera::getCurrent()) camera->reset();
+    // The camera builds the views of the stage that starts (ending with its reset, which puts
+    // it behind the heroine just placed); without them it would stay where it was.
+    if (tGameCamera* camera = tGameCamera::getCurrent()) camera->setupComponents();
 
     const uint32_t bgHash = Vx::hashString(mArea.mBgName);
     if (sSpec* spec = sSpec::get()) {
