@@ -12,6 +12,7 @@
 #include "device/Device.h"
 #include "device/RenderTarget.h"
 #include "graphics/tCamera.h"
+#include "YohaTestPaths.h"
 
 #ifdef YOHA_SYSTEM_ARC_PATH
 namespace {

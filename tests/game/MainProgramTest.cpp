@@ -13,6 +13,7 @@
 #include "platform/InstanceLock.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "state/cEventFlagDm.h"
 #include "state/cSpecEvent.h"
 #include "state/sSpec.h"
+#include "YohaTestPaths.h"
 
 #if defined(YOHA_DATA_PATH) && defined(YOHA_SAMPLE_DATA)
 

@@ -17,6 +17,7 @@
 #include "framework/input/InputTestSupport.h"
 #include "input/sKeyboard.h"
 #include "system/APP_SETUP_T.h"
+#include "YohaTestPaths.h"
 
 #if defined(YOHA_DATA_PATH) && defined(YOHA_SAMPLE_DATA)
 

@@ -21,6 +21,7 @@
 #include "widget/sHud.h"
 #include "widget/tHudFont.h"
 #include "widget/tHudMenu.h"
+#include "YohaTestPaths.h"
 
 #if defined(YOHA_DATA_PATH) && defined(YOHA_SAMPLE_DATA)
 

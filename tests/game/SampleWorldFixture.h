@@ -13,6 +13,7 @@
 #include "flow/sAction.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
+#include "YohaTestPaths.h"
 
 #if defined(YOHA_DATA_PATH) && defined(YOHA_SAMPLE_DATA)
 

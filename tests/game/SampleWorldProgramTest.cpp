@@ -22,6 +22,7 @@
 #include "support/TempDir.h"
 #include "system/JsonGetters.h"
 #include "texture/TexturePack.h"
+#include "YohaTestPaths.h"
 
 #if defined(YOHA_DATA_PATH) && defined(YOHA_SAMPLE_DATA) && defined(YOHA_EXE_PATH)
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

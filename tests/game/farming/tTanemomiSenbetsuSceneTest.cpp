@@ -22,6 +22,7 @@
 #include "model/SeedSelectionPreset.h"
 #include "model/cModel.h"
 #include "particle/tWaterBump.h"
+#include "YohaTestPaths.h"
 
 namespace yoha::test {
 namespace {

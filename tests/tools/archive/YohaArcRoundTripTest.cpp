@@ -7,6 +7,7 @@
 #include "file/cResourceJson.h"
 #include "file/cFileReadCb.h"
 #include "framework/file/FileTestSupport.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "archive/cArchiveWriter.h"
 #include "support/TempDir.h"
 #include "tools/archive/ArchiveParse.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "collision/cCollisionGridWriter.h"
 #include "collision/cResourceCollisionGrid.h"
 #include "framework/file/FileTestSupport.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

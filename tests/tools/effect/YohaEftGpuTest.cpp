@@ -28,6 +28,7 @@
 #include "system/sTask.h"
 // Last: it opens yoha::tools, which would hide ::tools from the headers above.
 #include "effect/cEftWriter.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

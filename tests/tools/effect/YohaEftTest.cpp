@@ -20,6 +20,7 @@
 #include "support/TempDir.h"
 #include "system/APP_SETUP_T.h"
 #include "system/sTask.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "archive/cArchiveWriter.h"
 #include "file/cResourceBmFont.h"
 #include "framework/file/FileTestSupport.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "table/cCsvTableWriter.h"
 #include "texture/TexturePack.h"
 #include "tools/archive/ArchiveParse.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

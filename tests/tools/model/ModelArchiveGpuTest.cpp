@@ -25,6 +25,7 @@
 #include "graphics/sTexture.h"
 #include "support/ModelFixtures.h"
 #include "texture/TexturePack.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "model/cModelWriter.h"
 #include "support/ModelFixtures.h"
 #include "support/TempDir.h"
+#include "YohaTestPaths.h"
 
 namespace {
 

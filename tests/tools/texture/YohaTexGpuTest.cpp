@@ -23,6 +23,7 @@
 #include "graphics/sPrint.h"
 #include "graphics/sTexture.h"
 #include "texture/TexturePack.h"
+#include "YohaTestPaths.h"
 
 namespace {
 
