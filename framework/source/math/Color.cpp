@@ -1,5 +1,6 @@
 #include "math/Color.h"
 
+#include <array>
 #include <cstring>
 
 #include "math/ScalarMath.h"
@@ -8,18 +9,26 @@ namespace Vx {
 
 namespace {
 
+// Clamped to 0..255 and truncated; NaN gives 0. Written as two selects so that the four
+// channels of a colour need no branch.
 uint32_t channelFromFloat(float v) {
     const float scaled = v * 255.0f;
-    if (!(scaled > 0.0f)) return 0;
-    if (scaled >= 255.0f) return 255;
-    return static_cast<uint32_t>(scaled);
+    const float low = scaled > 0.0f ? scaled : 0.0f;
+    return static_cast<uint32_t>(static_cast<int32_t>(low < 255.0f ? low : 255.0f));
 }
+
+// byte / 255 for every byte: colour easings convert both ends on every update, and four
+// divisions cost more than the rest of the conversion.
+constexpr std::array<float, 256> kByteFractions = [] {
+    std::array<float, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) table[i] = static_cast<float>(i) / 255.0f;
+    return table;
+}();
 
 }  // namespace
 
 ColorF Color::toColorF() const {
-    return {static_cast<float>(r()) / 255.0f, static_cast<float>(g()) / 255.0f,
-            static_cast<float>(b()) / 255.0f, static_cast<float>(a()) / 255.0f};
+    return {kByteFractions[r()], kByteFractions[g()], kByteFractions[b()], kByteFractions[a()]};
 }
 
 Color Color::fromColorF(const ColorF& c) {
