@@ -406,14 +406,22 @@ void tHudRadarChart::writeMarker(uint32_t g, uint32_t k, const FRAME_T& frame, c
 uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VERTEX_T* out) const {
     if (g >= kGraphCount || !isGraphShown(g)) return 0;
     const uint32_t n = mSegment;
+    // The corners as calcCorners makes them, here made one by one as they are written; only
+    // axes made without their directions take the long way.
+    const bool direct = mAxisDirs.size() == n;
     CORNERS_T room;
-    Vec3* const corners = room.mAt;
-    calcCorners(g, frame, corners);
+    if (!direct) calcCorners(g, frame, room.mAt);
     Color plain[COLOR_COUNT];
     calcPlainColors(g, frame, plain);
     // writeBody, writeOutline and writeMarker in one pass over the axes.
     const GRAPH_T& graph = mGraphs[g];
     const VALUE_T* values = graph.mValues.data();
+    const Vec2* dirs = mAxisDirs.data();
+    const float length = mGraphLength;
+    const float scale = graph.mScale.mCurrent;
+    const float half = mWidth * 0.5f;
+    // Up on screen is -y in 2D: (-cos) q, as calcCorner has it.
+    const float upSign = frame.mb3d ? 1.0f : -1.0f;
     VERTEX_T* body = out;
     VERTEX_T* outline = out + n + 1;
     VERTEX_T* markers = out + 2 * (n + 1);
@@ -421,7 +429,13 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
     const Vec3 centreDepth = frame.mDepth * 3.0f;
     body[0] = makeVertex(row3(frame.mMatrix.r3), plain[COLOR_BODY]);
     for (uint32_t k = 0; k < n; ++k) {
-        const Vec3& corner = corners[k];
+        Vec3 corner;
+        if (direct) {
+            const float q = half * cornerFraction(values[k].mValue, length, scale);
+            corner = transformPoint(dirs[k].x * q, upSign * dirs[k].y * q, frame.mMatrix);
+        } else {
+            corner = room.mAt[k];
+        }
         VERTEX_T* marker = markers + k * kMarkerVertices;
         if (const int16_t hue = values[k].mHueShift) {
             body[k + 1] = makeVertex(corner + frame.mDepth, calcVertexColor(graph.mColor[COLOR_BODY].mCurrent, hue, frame));
