@@ -654,7 +654,8 @@ bool cRCBS_ModelGroup::restoreIndicesFrom(const cRCBS_ModelGroup& source) {
         mpRestoreSource == &source && mRestoreSourceCount == source.mWriteCount) {
         // The group is in the plan's after state: kept indices are the ones to restore.
         if (!plan->mbIndicesKept) {
-            for (const APPLY_PLAN_T::ITEM_T& item : plan->mItems) item.mpItem->mMaterialIndex = item.mIndexBefore;
+            for (const APPLY_PLAN_T::ITEM_T& item : plan->mItems)
+                item.mpItem->mMaterialIndex = item.mIndexBefore;
         }
         mWriteCount = plan->mCountBefore;
         return true;

@@ -291,7 +291,8 @@ size_t tScript::getDecodedCount() {
     if (!mpFormIndex) return 0;
     // Near jumps have no record: the index is what knows every decoded instruction.
     size_t count = 0;
-    for (size_t w = 0; w < mImageSize / 4; ++w) count += isDecoded((mpFormIndex[w] >> kLengthBits) & kLabelMask) ? 1 : 0;
+    for (size_t w = 0; w < mImageSize / 4; ++w)
+        count += isDecoded((mpFormIndex[w] >> kLengthBits) & kLabelMask) ? 1 : 0;
     return count;
 }
 

@@ -64,8 +64,9 @@ inline tHudRadarChart::VERTEX_T makeVertex(const Vec3& p, Color c) {
 
 // A corner marker's five vertices: the centre (lifted by centreDepth) in the inner colour, the
 // rim in the outer one.
-inline void writeMarkerVertices(const Vec3& corner, const tHudRadarChart::FRAME_T& frame, const Vec3& centreDepth,
-                                Color inner, Color rim, tHudRadarChart::VERTEX_T* out) {
+inline void writeMarkerVertices(const Vec3& corner, const tHudRadarChart::FRAME_T& frame,
+                                const Vec3& centreDepth, Color inner, Color rim,
+                                tHudRadarChart::VERTEX_T* out) {
     out[0] = makeVertex(corner + centreDepth, inner);
     for (uint32_t j = 0; j < 4; ++j) out[j + 1] = makeVertex(corner + frame.mMarkerOffsets[j], rim);
 }
@@ -363,7 +364,8 @@ void tHudRadarChart::calcCorners(uint32_t g, const FRAME_T& frame, Vec3* corners
 }
 
 void tHudRadarChart::calcPlainColors(uint32_t g, const FRAME_T& frame, Color* plain) const {
-    for (uint32_t c = 0; c < COLOR_COUNT; ++c) plain[c] = calcVertexColor(mGraphs[g].mColor[c].mCurrent, 0, frame);
+    for (uint32_t c = 0; c < COLOR_COUNT; ++c)
+        plain[c] = calcVertexColor(mGraphs[g].mColor[c].mCurrent, 0, frame);
 }
 
 void tHudRadarChart::writeBody(uint32_t g, const FRAME_T& frame, const Vec3* corners, const Color* plain,
@@ -373,8 +375,9 @@ void tHudRadarChart::writeBody(uint32_t g, const FRAME_T& frame, const Vec3* cor
     out[0] = makeVertex(row3(frame.mMatrix.r3), plain[COLOR_BODY]);
     for (uint32_t k = 0; k < mSegment; ++k) {
         const int16_t hue = graph.mValues[k].mHueShift;
-        out[k + 1] = makeVertex(corners[k] + frame.mDepth,
-                                hue ? calcVertexColor(graph.mColor[COLOR_BODY].mCurrent, hue, frame) : plain[COLOR_BODY]);
+        out[k + 1] = makeVertex(
+            corners[k] + frame.mDepth,
+            hue ? calcVertexColor(graph.mColor[COLOR_BODY].mCurrent, hue, frame) : plain[COLOR_BODY]);
     }
 }
 
@@ -385,8 +388,9 @@ void tHudRadarChart::writeOutline(uint32_t g, const FRAME_T& frame, const Vec3* 
     for (uint32_t k = 0; k <= mSegment; ++k) {
         const uint32_t axis = k < mSegment ? k : 0;
         const int16_t hue = graph.mValues[axis].mHueShift;
-        out[k] = makeVertex(corners[axis] + offset, hue ? calcVertexColor(graph.mColor[COLOR_OUTLINE].mCurrent, hue, frame)
-                                                        : plain[COLOR_OUTLINE]);
+        out[k] = makeVertex(
+            corners[axis] + offset,
+            hue ? calcVertexColor(graph.mColor[COLOR_OUTLINE].mCurrent, hue, frame) : plain[COLOR_OUTLINE]);
     }
 }
 
@@ -399,7 +403,8 @@ void tHudRadarChart::writeMarker(uint32_t g, uint32_t k, const FRAME_T& frame, c
         writeMarkerVertices(corner, frame, centreDepth, plain[COLOR_POINT_IN], plain[COLOR_POINT_OUT], out);
         return;
     }
-    writeMarkerVertices(corner, frame, centreDepth, calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, hue, frame),
+    writeMarkerVertices(corner, frame, centreDepth,
+                        calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, hue, frame),
                         calcVertexColor(graph.mColor[COLOR_POINT_OUT].mCurrent, hue, frame), out);
 }
 
@@ -438,9 +443,10 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
         }
         VERTEX_T* marker = markers + k * kMarkerVertices;
         if (const int16_t hue = values[k].mHueShift) {
-            body[k + 1] = makeVertex(corner + frame.mDepth, calcVertexColor(graph.mColor[COLOR_BODY].mCurrent, hue, frame));
-            outline[k] =
-                makeVertex(corner + outlineDepth, calcVertexColor(graph.mColor[COLOR_OUTLINE].mCurrent, hue, frame));
+            body[k + 1] = makeVertex(corner + frame.mDepth,
+                                     calcVertexColor(graph.mColor[COLOR_BODY].mCurrent, hue, frame));
+            outline[k] = makeVertex(corner + outlineDepth,
+                                    calcVertexColor(graph.mColor[COLOR_OUTLINE].mCurrent, hue, frame));
             writeMarkerVertices(corner, frame, centreDepth,
                                 calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, hue, frame),
                                 calcVertexColor(graph.mColor[COLOR_POINT_OUT].mCurrent, hue, frame), marker);
@@ -448,7 +454,8 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
         }
         body[k + 1] = makeVertex(corner + frame.mDepth, plain[COLOR_BODY]);
         outline[k] = makeVertex(corner + outlineDepth, plain[COLOR_OUTLINE]);
-        writeMarkerVertices(corner, frame, centreDepth, plain[COLOR_POINT_IN], plain[COLOR_POINT_OUT], marker);
+        writeMarkerVertices(corner, frame, centreDepth, plain[COLOR_POINT_IN], plain[COLOR_POINT_OUT],
+                            marker);
     }
     // The strip closes on axis 0's vertex.
     outline[n] = outline[0];

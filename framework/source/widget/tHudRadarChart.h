@@ -150,7 +150,8 @@ private:
     // plain: the graph's four colours in vertex form without a hue shift (calcPlainColors);
     // only axes with a hue shift of their own compute theirs.
     void calcPlainColors(uint32_t g, const FRAME_T& frame, Color* plain) const;
-    void writeBody(uint32_t g, const FRAME_T& frame, const Vec3* corners, const Color* plain, VERTEX_T* out) const;
+    void writeBody(uint32_t g, const FRAME_T& frame, const Vec3* corners, const Color* plain,
+                   VERTEX_T* out) const;
     void writeOutline(uint32_t g, const FRAME_T& frame, const Vec3* corners, const Color* plain,
                       VERTEX_T* out) const;
     void writeMarker(uint32_t g, uint32_t k, const FRAME_T& frame, const Vec3& corner, const Color* plain,

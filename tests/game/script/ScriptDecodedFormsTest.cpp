@@ -208,8 +208,8 @@ TEST_F(ScriptDecodedTest, DeclaredJumpsAndTheLoopGoWhereTheirHandlersGo) {
             std::vector<uint8_t> image = assembled.mImage;
             const auto word = static_cast<int32_t>(offset);
             std::memcpy(&image[static_cast<size_t>(jump) + 4], &word, sizeof(word));
-            expectSameImage(image, "offset " + std::to_string(offset) + " shift " + std::to_string(shift), 0, 0,
-                            shift);
+            expectSameImage(image, "offset " + std::to_string(offset) + " shift " + std::to_string(shift), 0,
+                            0, shift);
         }
     }
     // The loop on register 2: negative counts, a count that runs out, and its target operand in
@@ -250,7 +250,8 @@ TEST_F(ScriptDecodedTest, CellsOfEitherRecordAndTheEndOfTheImage) {
 
 TEST_F(ScriptDecodedTest, AChangedJumpOffsetTakesItsNewTarget) {
     const std::string source =
-        ".script 1 8 8\nj: 2.0 @a\na: 4.1 r20, #1\n 1.0 n16=1\n 2.0 @j\nb: 4.1 r20, #2\n 1.0 n16=1\n 2.0 @j\n";
+        ".script 1 8 8\nj: 2.0 @a\na: 4.1 r20, #1\n 1.0 n16=1\n 2.0 @j\nb: 4.1 r20, #2\n 1.0 n16=1\n 2.0 "
+        "@j\n";
     const auto assembled = yoha::tools::assembleVxs(source);
     ASSERT_TRUE(assembled.ok()) << assembled.errorText();
     std::vector<uint8_t> image = assembled.mImage;
