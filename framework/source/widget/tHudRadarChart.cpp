@@ -1,7 +1,6 @@
 #include "widget/tHudRadarChart.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -85,17 +84,6 @@ inline float cornerFraction(float value, float length, float scale) {
     return std::clamp(std::isnan(ratio) ? 0.0f : ratio, 0.0f, 1.0f);
 }
 
-// easing.setValue(value), leaving alone an easing already stopped at exactly that value: a
-// chart's labels are stopped at its scale every frame, and mostly at the one they hold, so
-// their memory then stays clean from frame to frame.
-inline void stopAt(cEasing<float>& easing, float value) {
-    const auto bits = std::bit_cast<uint32_t>(value);
-    if (easing.mMode == iEasing::NoActive && std::bit_cast<uint32_t>(easing.mCurrent) == bits &&
-        std::bit_cast<uint32_t>(easing.mStart) == bits && std::bit_cast<uint32_t>(easing.mEnd) == bits)
-        return;
-    easing.setValue(value);
-}
-
 // Pieces of a "," separated list; empty pieces are dropped.
 std::vector<std::string> splitList(const std::string& text) {
     std::vector<std::string> pieces;
@@ -154,10 +142,10 @@ void tHudRadarChart::updateA() {
     const float nameScales[3] = {scales[0] * 0.8f, scales[1] * 0.8f, scales[2] * 0.8f};
     for (const LABEL_T& label : mLabels) {
         if (tHudFont* name = label.mpName) {
-            for (uint32_t i = 0; i < 3; ++i) stopAt(name->mScale[i], nameScales[i]);
+            for (uint32_t i = 0; i < 3; ++i) name->mScale[i].setValue(nameScales[i]);
         }
         if (tHudFont* second = label.mpSecond) {
-            for (uint32_t i = 0; i < 3; ++i) stopAt(second->mScale[i], scales[i]);
+            for (uint32_t i = 0; i < 3; ++i) second->mScale[i].setValue(scales[i]);
         }
     }
 }
