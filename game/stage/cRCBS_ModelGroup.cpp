@@ -377,6 +377,9 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     };
 
     bool mbValid = false;
+    // Every item ends the apply with the material index it began with: a replay and the
+    // restore before it then have no index to write.
+    bool mbIndicesKept = false;
     // The group's write counts of the states before and after the apply the plan replays:
     // before, the group is as the plan was made for, but for the target checks.
     uint64_t mCountBefore = 0;
@@ -448,7 +451,10 @@ void cRCBS_ModelGroup::APPLY_PLAN_T::replay() const {
     for (const WRITE_T& write : mColorWrites) {
         if (!std::isnan(*write.mpFrom)) *write.mpTo = *write.mpFrom;
     }
-    for (const ITEM_T& item : mItems) item.mpItem->mMaterialIndex = item.mIndexAfter;
+    // A replay starts from the state the plan began with, so kept indices are in place.
+    if (!mbIndicesKept) {
+        for (const ITEM_T& item : mItems) item.mpItem->mMaterialIndex = item.mIndexAfter;
+    }
     for (const LOG_T& line : mLogs) {
         if (line.mbMaterial) {
             VX_ERROR("cRCBS_Model::iData::apply : Material not found (%s:%s)", line.mpModel->mName.c_str(),
@@ -646,7 +652,11 @@ bool cRCBS_ModelGroup::restoreIndicesFrom(const cRCBS_ModelGroup& source) {
     const APPLY_PLAN_T* plan = mpPlan.get();
     if (plan && plan->mbValid && mWriteCount == plan->mCountAfter && plan->mCountBefore == mRestoreCount &&
         mpRestoreSource == &source && mRestoreSourceCount == source.mWriteCount) {
-        for (const APPLY_PLAN_T::ITEM_T& item : plan->mItems) item.mpItem->mMaterialIndex = item.mIndexBefore;
+        // The group is in the plan's after state: kept indices are the ones to restore.
+        if (!plan->mbIndicesKept) {
+            for (const APPLY_PLAN_T::ITEM_T& item : plan->mItems)
+                item.mpItem->mMaterialIndex = item.mIndexBefore;
+        }
         mWriteCount = plan->mCountBefore;
         return true;
     }
@@ -807,8 +817,10 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
         for (size_t j = 0; j < items; ++j) plan.mItems[kept.mFirstItem + j].mIndexAfter = model.mData[j]->mMaterialIndex;
         plan.mModels.push_back(kept);
     }
+    plan.mbIndicesKept = true;
     for (const APPLY_PLAN_T::ITEM_T& item : plan.mItems) {
         if (item.mIndexAfter != item.mIndexBefore) {
+            plan.mbIndicesKept = false;
             touch();
             break;
         }

@@ -1,30 +1,54 @@
 #include "math/Color.h"
 
+#include <array>
 #include <cstring>
 
 #include "math/ScalarMath.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Vx {
 
 namespace {
 
-uint32_t channelFromFloat(float v) {
+// Clamped to 0..255 and truncated; NaN gives 0. Written as two selects so that the four
+// channels of a colour need no branch.
+[[maybe_unused]] uint32_t channelFromFloat(float v) {
     const float scaled = v * 255.0f;
-    if (!(scaled > 0.0f)) return 0;
-    if (scaled >= 255.0f) return 255;
-    return static_cast<uint32_t>(scaled);
+    const float low = scaled > 0.0f ? scaled : 0.0f;
+    return static_cast<uint32_t>(static_cast<int32_t>(low < 255.0f ? low : 255.0f));
 }
+
+// byte / 255 for every byte: colour easings convert both ends on every update, and four
+// divisions cost more than the rest of the conversion.
+constexpr std::array<float, 256> kByteFractions = [] {
+    std::array<float, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) table[i] = static_cast<float>(i) / 255.0f;
+    return table;
+}();
 
 }  // namespace
 
 ColorF Color::toColorF() const {
-    return {static_cast<float>(r()) / 255.0f, static_cast<float>(g()) / 255.0f,
-            static_cast<float>(b()) / 255.0f, static_cast<float>(a()) / 255.0f};
+    return {kByteFractions[r()], kByteFractions[g()], kByteFractions[b()], kByteFractions[a()]};
 }
 
 Color Color::fromColorF(const ColorF& c) {
+#if defined(__SSE2__)
+    // channelFromFloat on the four lanes at once: maxps and minps pick as its selects do (NaN
+    // and negatives give 0), and the lanes go B, G, R, A so the packed bytes are the value's.
+    static_assert(sizeof(ColorF) == 16);
+    __m128 v = _mm_loadu_ps(&c.r);
+    v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
+    v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
+    return Color(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))));
+#else
     return Color((channelFromFloat(c.a) << 24) | (channelFromFloat(c.r) << 16) |
                  (channelFromFloat(c.g) << 8) | channelFromFloat(c.b));
+#endif
 }
 
 void lerpColor(const uint8_t* from, uint8_t* out, const uint8_t* to, float t) {

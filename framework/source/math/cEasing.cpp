@@ -133,6 +133,15 @@ template class cEasing<float>;
 template class cEasing<Vec2>;
 template class cEasing<Vec3>;
 ColorF evalEasing4(const iEasing& easing, const ColorF& start, const ColorF& end) {
+    if (easing.mDuration >= 1e-5f && easing.mTime < easing.mDuration && easing.mKind <= iEasing::Sub) {
+        // Start plus the change times the curve's progress, so the linear pass lands on
+        // whole steps of the change (a tenth of 255 is 25, a fifth 51).
+        const float t = easing.mTime / easing.mDuration;
+        float f = t;
+        if (easing.mKind == iEasing::Add) f = std::pow(t, easing.mParam);
+        if (easing.mKind == iEasing::Sub) f = 1.0f - std::pow(1.0f - t, easing.mParam);
+        return start + (end - start) * f;
+    }
     // The generic curve of the four-float instance, run on a copy of the clock and curve.
     cEasing<ColorF> e;
     e.mMode = easing.mMode;
@@ -141,15 +150,6 @@ ColorF evalEasing4(const iEasing& easing, const ColorF& start, const ColorF& end
     e.mDirection = easing.mDirection;
     e.mTime = easing.mTime;
     e.mDuration = easing.mDuration;
-    if (e.mDuration >= 1e-5f && e.mTime < e.mDuration && e.mKind <= iEasing::Sub) {
-        // Start plus the change times the curve's progress, so the linear pass lands on
-        // whole steps of the change (a tenth of 255 is 25, a fifth 51).
-        const float t = e.mTime / e.mDuration;
-        float f = t;
-        if (e.mKind == iEasing::Add) f = std::pow(t, e.mParam);
-        if (e.mKind == iEasing::Sub) f = 1.0f - std::pow(1.0f - t, e.mParam);
-        return start + (end - start) * f;
-    }
     ColorF out = start;
     e.evaluateCurve(out, start, end);
     return out;

@@ -468,6 +468,18 @@ template <tScript::QuickOp kOp, Kind kA, Kind kB, Kind kX, uint32_t kCondition =
 #undef VX_FLOAT_RESULT
 }
 
+// A near jump (scriptShape::kNearJumpLabel): as runShaped's jump, its offset in words taken
+// from its index entry.
+template <uint32_t kCondition, class State>
+[[gnu::always_inline]] inline const uint8_t* runNearJump(State& s, const uint8_t* ip, uint32_t entry) {
+    if (--s.mJumpsLeft == 0) {
+        s.mJumpsLeft = State::kJumpPeriod;
+        return nullptr;
+    }
+    if (!conditionHolds<kCondition>(static_cast<int64_t>(s.mpRecord[tScript::REG_FLAG]))) return ip + 8;
+    return imageTarget(s, uint64_t{entry >> scriptShape::kSlotShift} << 2);
+}
+
 }  // namespace
 
 // Decoded instructions run one after the other, each shape ending with its own copy of the
@@ -480,10 +492,12 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
     using namespace scriptShape;
 #define VX_SHAPE_LABEL(op, a, b, x) &&shape_##op##_##a##_##b##_##x,
 #define VX_JUMP_LABEL(c) &&jump_##c,
+#define VX_NEAR_JUMP_LABEL(c) &&near_jump_##c,
     static const void* const kLabels[] = {&&undecoded, &&handler, VX_SHAPES(VX_SHAPE_LABEL)
-                                              VX_JUMP_SHAPES(VX_JUMP_LABEL)};
+                                              VX_JUMP_SHAPES(VX_JUMP_LABEL) VX_JUMP_SHAPES(VX_NEAR_JUMP_LABEL)};
 #undef VX_SHAPE_LABEL
 #undef VX_JUMP_LABEL
+#undef VX_NEAR_JUMP_LABEL
     static_assert(std::size(kLabels) == kLabelCount);
     static const uint32_t kNoIndex = kHandlerEntry;
 
@@ -532,8 +546,9 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
 
 #define VX_SHAPE_BODY(op, a, b, x)                                                                     \
     shape_##op##_##a##_##b##_##x : {                                                                   \
+        constexpr uint32_t kBytes = shapeBytes(QuickOp::op, Kind::a, Kind::b, Kind::x);                \
         const uint8_t* done = runShaped<QuickOp::op, Kind::a, Kind::b, Kind::x>(                       \
-            forms[entry >> kSlotShift], s, ip, ip + (entry & kLengthMask));                                  \
+            forms[entry >> kSlotShift], s, ip, ip + (kBytes ? kBytes : (entry & kLengthMask)));         \
         if (!done) [[unlikely]] goto handler;                                                          \
         ip = done;                                                                                     \
         if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                           \
@@ -552,6 +567,16 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
     }
     VX_JUMP_SHAPES(VX_JUMP_BODY)
 #undef VX_JUMP_BODY
+#define VX_NEAR_JUMP_BODY(c)                                                                           \
+    near_jump_##c : {                                                                                  \
+        const uint8_t* done = runNearJump<c>(s, ip, entry);                                            \
+        if (!done) [[unlikely]] goto handler;                                                          \
+        ip = done;                                                                                     \
+        if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                           \
+        VX_DISPATCH();                                                                                 \
+    }
+    VX_JUMP_SHAPES(VX_NEAR_JUMP_BODY)
+#undef VX_NEAR_JUMP_BODY
 
 undecoded:
     entry = decodeForm(ip);

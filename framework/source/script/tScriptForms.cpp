@@ -231,7 +231,17 @@ uint32_t tScript::decodeForm(const uint8_t* ip) {
         kinds[1] = Kind::Same;
     }
     shaped.mJump = form.mJump;
-    const uint32_t label = ok ? shapeLabel(form.mOp, kinds[0], kinds[1], kinds[2], form.mCondition) : kHandlerLabel;
+    uint32_t label = ok ? shapeLabel(form.mOp, kinds[0], kinds[1], kinds[2], form.mCondition) : kHandlerLabel;
+    // The loop steps over the label's own length: one that disagrees with these words (none
+    // should) leaves the instruction to its handler.
+    const uint32_t bytes = static_cast<uint32_t>(p - ip);
+    if (label < kJumpLabel && kLabelBytes[label] != 0 && kLabelBytes[label] != bytes) label = kHandlerLabel;
+    if (label >= kJumpLabel && label < kNearJumpLabel) {
+        if (const uint32_t near = nearJumpEntry(label - kJumpLabel, form.mJump)) {
+            mpFormIndex[word] = near;
+            return near;
+        }
+    }
 
     // (A slot number that would not fit the entry: the handler does the rest.)
     if (label == kHandlerLabel || (mFreeForms.empty() && mForms.size() >= kMaxSlots)) {
@@ -250,7 +260,7 @@ uint32_t tScript::decodeForm(const uint8_t* ip) {
     // loop reads them only as such.
     static_assert(sizeof(SHAPED_T) == sizeof(QUICK_FORM_T) && alignof(SHAPED_T) == alignof(QUICK_FORM_T));
     new (&mForms[slot]) SHAPED_T(shaped);
-    const uint32_t entry = makeEntry(slot, label, static_cast<uint32_t>(p - ip));
+    const uint32_t entry = makeEntry(slot, label, bytes);
     mpFormIndex[word] = entry;
     return entry;
 }
@@ -270,14 +280,20 @@ void tScript::codeChanged(const void* at, size_t bytes) {
     const size_t words = mImageSize / 4;
     for (size_t w = static_cast<size_t>(from / 4); w < words && w * 4 < to; ++w) {
         const uint32_t entry = mpFormIndex[w];
-        if (((entry >> kLengthBits) & kLabelMask) > kHandlerLabel) mFreeForms.push_back(entry >> kSlotShift);
+        if (hasRecord((entry >> kLengthBits) & kLabelMask)) mFreeForms.push_back(entry >> kSlotShift);
         mpFormIndex[w] = 0;
     }
 }
 
 size_t tScript::getDecodedCount() {
+    using namespace scriptShape;
     std::lock_guard<std::recursive_mutex> lock(mRunLock);
-    return mForms.size() - mFreeForms.size();
+    if (!mpFormIndex) return 0;
+    // Near jumps have no record: the index is what knows every decoded instruction.
+    size_t count = 0;
+    for (size_t w = 0; w < mImageSize / 4; ++w)
+        count += isDecoded((mpFormIndex[w] >> kLengthBits) & kLabelMask) ? 1 : 0;
+    return count;
 }
 
 void tScript::freeForms() {

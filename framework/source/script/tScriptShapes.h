@@ -51,7 +51,8 @@ static_assert(sizeof(SHAPED_T) == 64);
 // Index entries: the record's slot above kSlotShift, the label in between, the instruction's
 // length in bytes (whole words, at most 7) below: the next instruction's address is one mask
 // and one add away from the entry. Label 0 is "not decoded yet" (so a zeroed index needs no
-// filling) and label 1 "done by the handler".
+// filling) and label 1 "done by the handler". A near jump (see kNearJumpLabel) has no record:
+// its field above kSlotShift holds the jump's offset in words instead.
 constexpr uint32_t kLengthBits = 5;
 constexpr uint32_t kLabelBits = 9;
 constexpr uint32_t kSlotShift = kLengthBits + kLabelBits;
@@ -128,8 +129,74 @@ inline constexpr uint32_t kJumpLabel = [] {
     return count;
 }();
 constexpr uint32_t kJumpConditions = 9;
-inline constexpr uint32_t kLabelCount = kJumpLabel + kJumpConditions;
+// Near jumps follow: jumps whose offset from the image register is a whole number of words that
+// fits the slot field. A taken one finds its target in its entry, one load less on the way to
+// the next instruction than through a record.
+inline constexpr uint32_t kNearJumpLabel = kJumpLabel + kJumpConditions;
+inline constexpr uint32_t kLabelCount = kNearJumpLabel + kJumpConditions;
 static_assert(kLabelCount <= kLabelMask + 1, "every label fits an index entry");
+
+// Whether an entry of the label names a record in its slot field (one codeChanged frees).
+constexpr bool hasRecord(uint32_t label) {
+    return label > kHandlerLabel && label < kNearJumpLabel;
+}
+// Whether an entry of the label stands for a decoded instruction, with a record or without.
+constexpr bool isDecoded(uint32_t label) {
+    return label > kHandlerLabel && label < kLabelCount;
+}
+
+// The near jump entry of a jump of the condition, or 0 when the offset (bytes from the image
+// register) is not one.
+constexpr uint32_t nearJumpEntry(uint32_t condition, int32_t offset) {
+    if (condition >= kJumpConditions || offset < 0 || (offset & 3) != 0 ||
+        static_cast<uint32_t>(offset) / 4 >= kMaxSlots)
+        return 0;
+    return makeEntry(static_cast<uint32_t>(offset) / 4, kNearJumpLabel + condition, 8);
+}
+
+// The length in bytes of every instruction of a label specialised on (op, a, b, x), as the
+// decoder lays its operands out: an A register shares the first word, an immediate or a cell
+// takes a descriptor word and one more, and a further register a word; 0 for the labels that
+// take any kind (their entry gives the length). The loop adds this constant rather than the
+// entry's field, so the next instruction's address does not wait for the entry's load.
+constexpr uint32_t shapeBytes(tScript::QuickOp op, Kind a, Kind b, Kind x) {
+    using Op = tScript::QuickOp;
+    if (a == Kind::Any || a == Kind::Indexed || b == Kind::Indexed || x == Kind::Indexed) return 0;
+    const auto wide = [](Kind k) { return k == Kind::Imm || k == Kind::Mem; };
+    switch (op) {
+        case Op::Increment:
+        case Op::Decrement:
+        case Op::Loop:
+            return wide(a) ? 8 : 4;
+        case Op::Jump:
+            return 8;
+        case Op::Move:
+        case Op::MoveUnsigned:
+        case Op::Compare:
+        case Op::CompareUnsigned:
+        case Op::FloatMove:
+        case Op::FloatCompare:
+            break;
+        case Op::None:
+            return 0;
+        default: {
+            const Kind bk = b == Kind::Same ? a : b;
+            return (wide(a) ? 8 : 0) + (wide(bk) ? 8 : 4) + (wide(x) ? 8 : 4);
+        }
+    }
+    return (wide(a) ? 8 : 0) + (wide(b) ? 8 : 4);
+}
+
+// shapeBytes of every label (0 for the jumps, the handler and labels of any kind).
+inline constexpr auto kLabelBytes = [] {
+    std::array<uint8_t, kLabelCount> bytes{};
+    uint32_t next = kHandlerLabel + 1;
+#define VX_SHAPE_BYTES(op, a, b, x) \
+    bytes[next++] = static_cast<uint8_t>(shapeBytes(tScript::QuickOp::op, Kind::a, Kind::b, Kind::x));
+    VX_SHAPES(VX_SHAPE_BYTES)
+#undef VX_SHAPE_BYTES
+    return bytes;
+}();
 
 // condition: a jump's (0-8; others give kHandlerLabel).
 constexpr uint32_t shapeLabel(tScript::QuickOp op, Kind a, Kind b, Kind x, uint32_t condition = 0) {

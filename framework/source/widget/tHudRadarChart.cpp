@@ -61,11 +61,27 @@ inline tHudRadarChart::VERTEX_T makeVertex(const Vec3& p, Color c) {
     return v;
 }
 
-// A corner marker's five vertices: the centre in the inner colour, the rim in the outer one.
-inline void writeMarkerVertices(const Vec3& corner, const tHudRadarChart::FRAME_T& frame, Color inner,
-                                Color rim, tHudRadarChart::VERTEX_T* out) {
-    out[0] = makeVertex(corner + frame.mDepth * 3.0f, inner);
+// A corner marker's five vertices: the centre (lifted by centreDepth) in the inner colour, the
+// rim in the outer one.
+inline void writeMarkerVertices(const Vec3& corner, const tHudRadarChart::FRAME_T& frame,
+                                const Vec3& centreDepth, Color inner, Color rim,
+                                tHudRadarChart::VERTEX_T* out) {
+    out[0] = makeVertex(corner + centreDepth, inner);
     for (uint32_t j = 0; j < 4; ++j) out[j + 1] = makeVertex(corner + frame.mMarkerOffsets[j], rim);
+}
+
+// Room for the corners of one graph, left unset: Vec3's members start at zero, and zeroing the
+// whole room on every graph would cost more than the graph.
+union CORNERS_T {
+    CORNERS_T() {}
+    Vec3 mAt[kMaxAxes];
+};
+
+// Where a value puts its corner along the axis, as a fraction of the rim: 0 for a zero graph
+// length (rather than dividing by it) and for NaN.
+inline float cornerFraction(float value, float length, float scale) {
+    const float ratio = length != 0.0f ? value / length * scale : 0.0f;
+    return std::clamp(std::isnan(ratio) ? 0.0f : ratio, 0.0f, 1.0f);
 }
 
 // Pieces of a "," separated list; empty pieces are dropped.
@@ -122,11 +138,14 @@ void tHudRadarChart::updateA() {
         for (auto& color : graph.mColor) color.update(delta);
         graph.mScale.update(delta);
     }
+    const float scales[3] = {mScale[0].mCurrent, mScale[1].mCurrent, mScale[2].mCurrent};
+    const float nameScales[3] = {scales[0] * 0.8f, scales[1] * 0.8f, scales[2] * 0.8f};
     for (const LABEL_T& label : mLabels) {
-        for (uint32_t i = 0; i < 3; ++i) {
-            const float scale = mScale[i].mCurrent;
-            if (label.mpName) label.mpName->mScale[i].setValue(scale * 0.8f);
-            if (label.mpSecond) label.mpSecond->mScale[i].setValue(scale);
+        if (tHudFont* name = label.mpName) {
+            for (uint32_t i = 0; i < 3; ++i) name->mScale[i].setValue(nameScales[i]);
+        }
+        if (tHudFont* second = label.mpSecond) {
+            for (uint32_t i = 0; i < 3; ++i) second->mScale[i].setValue(scales[i]);
         }
     }
 }
@@ -300,71 +319,134 @@ Vec3 tHudRadarChart::calcCorner(uint32_t g, uint32_t k, const FRAME_T& frame) co
         cosA = std::cos(a);
     }
     const float value = k < graph.mValues.size() ? graph.mValues[k].mValue : 0.0f;
-    // A zero length puts every corner at the centre rather than dividing by it.
-    const float ratio = mGraphLength != 0.0f ? value / mGraphLength * graph.mScale.mCurrent : 0.0f;
-    const float f = std::clamp(std::isnan(ratio) ? 0.0f : ratio, 0.0f, 1.0f);
-    const float q = mWidth * 0.5f * f;
+    const float q = mWidth * 0.5f * cornerFraction(value, mGraphLength, graph.mScale.mCurrent);
     const float y = frame.mb3d ? cosA * q : -cosA * q;
     return transformPoint(sinA * q, y, frame.mMatrix);
 }
 
 void tHudRadarChart::calcCorners(uint32_t g, const FRAME_T& frame, Vec3* corners) const {
-    for (uint32_t k = 0; k < mSegment; ++k) corners[k] = calcCorner(g, k, frame);
-}
-
-void tHudRadarChart::writeBody(uint32_t g, const FRAME_T& frame, const Vec3* corners, VERTEX_T* out) const {
+    const uint32_t n = mSegment;
+    if (mAxisDirs.size() != n) {
+        for (uint32_t k = 0; k < n; ++k) corners[k] = calcCorner(g, k, frame);
+        return;
+    }
+    // calcCorner's arithmetic with what every corner shares read once.
     const GRAPH_T& graph = mGraphs[g];
-    const Color body = graph.mColor[COLOR_BODY].mCurrent;
-    // The centre belongs to no axis: no hue shift.
-    const Color plain = calcVertexColor(body, 0, frame);
-    out[0] = makeVertex(row3(frame.mMatrix.r3), plain);
-    for (uint32_t k = 0; k < mSegment; ++k) {
-        const int16_t hue = graph.mValues[k].mHueShift;
-        out[k + 1] = makeVertex(corners[k] + frame.mDepth, hue ? calcVertexColor(body, hue, frame) : plain);
+    const Vec2* dirs = mAxisDirs.data();
+    const VALUE_T* values = graph.mValues.data();
+    const float length = mGraphLength;
+    const float scale = graph.mScale.mCurrent;
+    const float half = mWidth * 0.5f;
+    const Matrix& m = frame.mMatrix;
+    if (frame.mb3d) {
+        for (uint32_t k = 0; k < n; ++k) {
+            const float q = half * cornerFraction(values[k].mValue, length, scale);
+            corners[k] = transformPoint(dirs[k].x * q, dirs[k].y * q, m);
+        }
+    } else {
+        for (uint32_t k = 0; k < n; ++k) {
+            const float q = half * cornerFraction(values[k].mValue, length, scale);
+            corners[k] = transformPoint(dirs[k].x * q, -dirs[k].y * q, m);
+        }
     }
 }
 
-void tHudRadarChart::writeOutline(uint32_t g, const FRAME_T& frame, const Vec3* corners,
+void tHudRadarChart::calcPlainColors(uint32_t g, const FRAME_T& frame, Color* plain) const {
+    for (uint32_t c = 0; c < COLOR_COUNT; ++c)
+        plain[c] = calcVertexColor(mGraphs[g].mColor[c].mCurrent, 0, frame);
+}
+
+void tHudRadarChart::writeBody(uint32_t g, const FRAME_T& frame, const Vec3* corners, const Color* plain,
+                               VERTEX_T* out) const {
+    const GRAPH_T& graph = mGraphs[g];
+    // The centre belongs to no axis: no hue shift.
+    out[0] = makeVertex(row3(frame.mMatrix.r3), plain[COLOR_BODY]);
+    for (uint32_t k = 0; k < mSegment; ++k) {
+        const int16_t hue = graph.mValues[k].mHueShift;
+        out[k + 1] = makeVertex(
+            corners[k] + frame.mDepth,
+            hue ? calcVertexColor(graph.mColor[COLOR_BODY].mCurrent, hue, frame) : plain[COLOR_BODY]);
+    }
+}
+
+void tHudRadarChart::writeOutline(uint32_t g, const FRAME_T& frame, const Vec3* corners, const Color* plain,
                                   VERTEX_T* out) const {
     const GRAPH_T& graph = mGraphs[g];
-    const Color outline = graph.mColor[COLOR_OUTLINE].mCurrent;
     const Vec3 offset = frame.mDepth * 2.0f;
-    const Color plain = calcVertexColor(outline, 0, frame);
     for (uint32_t k = 0; k <= mSegment; ++k) {
         const uint32_t axis = k < mSegment ? k : 0;
         const int16_t hue = graph.mValues[axis].mHueShift;
-        out[k] = makeVertex(corners[axis] + offset, hue ? calcVertexColor(outline, hue, frame) : plain);
+        out[k] = makeVertex(
+            corners[axis] + offset,
+            hue ? calcVertexColor(graph.mColor[COLOR_OUTLINE].mCurrent, hue, frame) : plain[COLOR_OUTLINE]);
     }
 }
 
 void tHudRadarChart::writeMarker(uint32_t g, uint32_t k, const FRAME_T& frame, const Vec3& corner,
-                                 VERTEX_T* out) const {
+                                 const Color* plain, VERTEX_T* out) const {
     const GRAPH_T& graph = mGraphs[g];
     const int16_t hue = graph.mValues[k].mHueShift;
-    writeMarkerVertices(corner, frame, calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, hue, frame),
+    const Vec3 centreDepth = frame.mDepth * 3.0f;
+    if (hue == 0) {
+        writeMarkerVertices(corner, frame, centreDepth, plain[COLOR_POINT_IN], plain[COLOR_POINT_OUT], out);
+        return;
+    }
+    writeMarkerVertices(corner, frame, centreDepth,
+                        calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, hue, frame),
                         calcVertexColor(graph.mColor[COLOR_POINT_OUT].mCurrent, hue, frame), out);
 }
 
 uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VERTEX_T* out) const {
     if (g >= kGraphCount || !isGraphShown(g)) return 0;
     const uint32_t n = mSegment;
-    Vec3 corners[kMaxAxes];
-    calcCorners(g, frame, corners);
-    writeBody(g, frame, corners, out);
-    writeOutline(g, frame, corners, out + n + 1);
-    VERTEX_T* markers = out + 2 * (n + 1);
-    // The marker colours once for every axis without a hue shift of its own.
+    // The corners as calcCorners makes them, here made one by one as they are written; only
+    // axes made without their directions take the long way.
+    const bool direct = mAxisDirs.size() == n;
+    CORNERS_T room;
+    if (!direct) calcCorners(g, frame, room.mAt);
+    Color plain[COLOR_COUNT];
+    calcPlainColors(g, frame, plain);
+    // writeBody, writeOutline and writeMarker in one pass over the axes.
     const GRAPH_T& graph = mGraphs[g];
-    const Color inner = calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, 0, frame);
-    const Color rim = calcVertexColor(graph.mColor[COLOR_POINT_OUT].mCurrent, 0, frame);
+    const VALUE_T* values = graph.mValues.data();
+    const Vec2* dirs = mAxisDirs.data();
+    const float length = mGraphLength;
+    const float scale = graph.mScale.mCurrent;
+    const float half = mWidth * 0.5f;
+    // Up on screen is -y in 2D: (-cos) q, as calcCorner has it.
+    const float upSign = frame.mb3d ? 1.0f : -1.0f;
+    VERTEX_T* body = out;
+    VERTEX_T* outline = out + n + 1;
+    VERTEX_T* markers = out + 2 * (n + 1);
+    const Vec3 outlineDepth = frame.mDepth * 2.0f;
+    const Vec3 centreDepth = frame.mDepth * 3.0f;
+    body[0] = makeVertex(row3(frame.mMatrix.r3), plain[COLOR_BODY]);
     for (uint32_t k = 0; k < n; ++k) {
-        VERTEX_T* marker = markers + k * kMarkerVertices;
-        if (graph.mValues[k].mHueShift != 0) {
-            writeMarker(g, k, frame, corners[k], marker);
+        Vec3 corner;
+        if (direct) {
+            const float q = half * cornerFraction(values[k].mValue, length, scale);
+            corner = transformPoint(dirs[k].x * q, upSign * dirs[k].y * q, frame.mMatrix);
         } else {
-            writeMarkerVertices(corners[k], frame, inner, rim, marker);
+            corner = room.mAt[k];
         }
+        VERTEX_T* marker = markers + k * kMarkerVertices;
+        if (const int16_t hue = values[k].mHueShift) {
+            body[k + 1] = makeVertex(corner + frame.mDepth,
+                                     calcVertexColor(graph.mColor[COLOR_BODY].mCurrent, hue, frame));
+            outline[k] = makeVertex(corner + outlineDepth,
+                                    calcVertexColor(graph.mColor[COLOR_OUTLINE].mCurrent, hue, frame));
+            writeMarkerVertices(corner, frame, centreDepth,
+                                calcVertexColor(graph.mColor[COLOR_POINT_IN].mCurrent, hue, frame),
+                                calcVertexColor(graph.mColor[COLOR_POINT_OUT].mCurrent, hue, frame), marker);
+            continue;
+        }
+        body[k + 1] = makeVertex(corner + frame.mDepth, plain[COLOR_BODY]);
+        outline[k] = makeVertex(corner + outlineDepth, plain[COLOR_OUTLINE]);
+        writeMarkerVertices(corner, frame, centreDepth, plain[COLOR_POINT_IN], plain[COLOR_POINT_OUT],
+                            marker);
     }
+    // The strip closes on axis 0's vertex.
+    outline[n] = outline[0];
     return graphVertexCount(n);
 }
 
@@ -385,23 +467,26 @@ void tHudRadarChart::render() {
     Zarnik::CTransientRing* ring = Zarnik::getTransientRing(Zarnik::CTransientRing::KIND_VERTEX);
     if (!ring) return;
     const uint32_t n = mSegment;
-    Vec3 corners[kMaxAxes];
+    CORNERS_T room;
+    Vec3* const corners = room.mAt;
+    Color plain[COLOR_COUNT];
     for (uint32_t g = 0; g < kGraphCount; ++g) {
         if (!isGraphShown(g)) continue;
         calcCorners(g, frame, corners);
+        calcPlainColors(g, frame, plain);
         // Each piece in room of its own: the fans are indexed from vertex 0.
         auto* body = static_cast<VERTEX_T*>(Zarnik::allocVertices(kColorVertexFormat, n + 1));
-        writeBody(g, frame, corners, body);
+        writeBody(g, frame, corners, plain, body);
         ring->unmap();
         if (const uint32_t indices = graphics->drawLineFan(n + 1))
             Zarnik::drawIndexed(indices, Zarnik::TOPOLOGY_TRIANGLE_STRIP);
         auto* outline = static_cast<VERTEX_T*>(Zarnik::allocVertices(kColorVertexFormat, n + 1));
-        writeOutline(g, frame, corners, outline);
+        writeOutline(g, frame, corners, plain, outline);
         ring->unmap();
         Zarnik::draw(n + 1, Zarnik::TOPOLOGY_LINE_STRIP);
         for (uint32_t k = 0; k < n; ++k) {
             auto* marker = static_cast<VERTEX_T*>(Zarnik::allocVertices(kColorVertexFormat, kMarkerVertices));
-            writeMarker(g, k, frame, corners[k], marker);
+            writeMarker(g, k, frame, corners[k], plain, marker);
             ring->unmap();
             if (const uint32_t indices = graphics->drawLineFan(kMarkerVertices))
                 Zarnik::drawIndexed(indices, Zarnik::TOPOLOGY_TRIANGLE_STRIP);

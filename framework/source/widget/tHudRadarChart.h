@@ -147,10 +147,16 @@ private:
     void killLabels();
     void placeLabels();
     bool isGraphShown(uint32_t g) const;
-    void writeBody(uint32_t g, const FRAME_T& frame, const Vec3* corners, VERTEX_T* out) const;
-    void writeOutline(uint32_t g, const FRAME_T& frame, const Vec3* corners, VERTEX_T* out) const;
-    void writeMarker(uint32_t g, uint32_t k, const FRAME_T& frame, const Vec3& corner, VERTEX_T* out) const;
-    // Every corner of graph g into corners (N entries).
+    // plain: the graph's four colours in vertex form without a hue shift (calcPlainColors);
+    // only axes with a hue shift of their own compute theirs.
+    void calcPlainColors(uint32_t g, const FRAME_T& frame, Color* plain) const;
+    void writeBody(uint32_t g, const FRAME_T& frame, const Vec3* corners, const Color* plain,
+                   VERTEX_T* out) const;
+    void writeOutline(uint32_t g, const FRAME_T& frame, const Vec3* corners, const Color* plain,
+                      VERTEX_T* out) const;
+    void writeMarker(uint32_t g, uint32_t k, const FRAME_T& frame, const Vec3& corner, const Color* plain,
+                     VERTEX_T* out) const;
+    // Every corner of graph g into corners (N entries); the graph is shown.
     void calcCorners(uint32_t g, const FRAME_T& frame, Vec3* corners) const;
 
     std::vector<LABEL_T> mLabels;

@@ -82,6 +82,31 @@ TEST(Color, ConversionToAndFromFloats) {
     EXPECT_EQ(Color::fromColorF(ColorF(1.0f, 1.0f, 1.0f, 1.0f)).value, 0xFFFFFFFFu);
 }
 
+TEST(Color, FromFloatsTakesEachChannelOnItsOwn) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto channel = [](float v) {
+        const float scaled = v * 255.0f;
+        if (!(scaled > 0.0f)) return 0u;
+        return scaled >= 255.0f ? 255u : static_cast<uint32_t>(scaled);
+    };
+    const float values[] = {-0.0f, 0.0f, 1e-9f, 0.5f, 0.999f, 1.0f, 1.5f, -2.0f, nan, inf, -inf, 254.99f / 255.0f};
+    for (const float v : values) {
+        for (int k = 0; k < 4; ++k) {
+            float f[4] = {0.2f, 0.4f, 0.6f, 0.8f};
+            f[k] = v;
+            const uint32_t expected =
+                channel(f[3]) << 24 | channel(f[0]) << 16 | channel(f[1]) << 8 | channel(f[2]);
+            EXPECT_EQ(Color::fromColorF(ColorF(f[0], f[1], f[2], f[3])).value, expected) << v << " in " << k;
+        }
+    }
+    // Every byte of every channel comes back from its fraction.
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t value = i | (255 - i) << 8 | ((i * 7) & 0xFFu) << 16 | ((i * 13) & 0xFFu) << 24;
+        EXPECT_EQ(Color::fromColorF(Color(value).toColorF()).value, value) << i;
+    }
+}
+
 TEST(ColorF, ArithmeticOperators) {
     const ColorF a{0.5f, 0.25f, 1.0f, 1.0f};
     const ColorF b{0.25f, 0.25f, 0.5f, 0.0f};

@@ -219,6 +219,21 @@ TEST_F(HudRadarChartTest, FiveAxesGoClockwiseFromUpWithTheirLabelsPlacedAndAlign
     EXPECT_FLOAT_EQ(chart->getNameLabel(2)->mScale[0].mCurrent, 1.6f);
     EXPECT_FLOAT_EQ(chart->getSecondLabel(2)->mScale[0].mCurrent, 2.0f);
     EXPECT_FLOAT_EQ(chart->getSecondLabel(2)->mScale[1].mCurrent, 1.0f);
+    // Whatever else moved a label's scale, the next frame stops it at the chart's again: an
+    // easing under way, or one stopped with its ends apart from the value.
+    chart->getNameLabel(1)->mScale[0].play(Vx::iEasing::Normal, 10.0f, Vx::iEasing::Linear, 0.0f, 1.6f, 5.0f,
+                                           true);
+    chart->getSecondLabel(1)->mScale[1].mEnd = 3.0f;
+    chart->getSecondLabel(3)->mScale[2].mStart = -1.0f;
+    chart->updateA();
+    for (const Vx::cEasing<float>* e :
+         {&chart->getNameLabel(1)->mScale[0], &chart->getSecondLabel(1)->mScale[1],
+          &chart->getSecondLabel(3)->mScale[2]}) {
+        EXPECT_FALSE(e->isActive());
+        EXPECT_EQ(e->mStart, e->mCurrent);
+        EXPECT_EQ(e->mEnd, e->mCurrent);
+    }
+    EXPECT_FLOAT_EQ(chart->getNameLabel(1)->mScale[0].mCurrent, 1.6f);
 }
 
 TEST_F(HudRadarChartTest, CornersLieAtTheirShareOfTheRadiusClampedToTheRim) {

@@ -196,6 +196,22 @@ TEST_F(ScriptDecodedTest, DeclaredJumpsAndTheLoopGoWhereTheirHandlersGo) {
             }
         }
     }
+    // Offsets an index entry cannot hold (below the image register, off the word grid, past
+    // its field) go through the decoded record; with the image register moved to meet them
+    // they land where the handler lands.
+    const auto assembled = yoha::tools::assembleVxs(".script 1 8 8\nj: 2.0 @yes" + kBranches + "\n 0.0\n");
+    ASSERT_TRUE(assembled.ok()) << assembled.errorText();
+    const int64_t jump = assembled.mLabels.at("j");
+    const int64_t yes = assembled.mLabels.at("yes");
+    for (const int64_t offset : {yes, yes + 2, yes - 1024, yes + (int64_t{1} << 22)}) {
+        for (const int64_t shift : {int64_t{0}, int64_t{1024}, -(int64_t{1} << 22)}) {
+            std::vector<uint8_t> image = assembled.mImage;
+            const auto word = static_cast<int32_t>(offset);
+            std::memcpy(&image[static_cast<size_t>(jump) + 4], &word, sizeof(word));
+            expectSameImage(image, "offset " + std::to_string(offset) + " shift " + std::to_string(shift), 0,
+                            0, shift);
+        }
+    }
     // The loop on register 2: negative counts, a count that runs out, and its target operand in
     // each form.
     for (const int64_t count : {-1, 0, 1, 2, 3}) {
@@ -230,6 +246,29 @@ TEST_F(ScriptDecodedTest, CellsOfEitherRecordAndTheEndOfTheImage) {
         image.resize(image.size() + extra, 0);
         expectSameImage(image, "no end, " + std::to_string(extra) + " bytes more");
     }
+}
+
+TEST_F(ScriptDecodedTest, AChangedJumpOffsetTakesItsNewTarget) {
+    const std::string source =
+        ".script 1 8 8\nj: 2.0 @a\na: 4.1 r20, #1\n 1.0 n16=1\n 2.0 @j\nb: 4.1 r20, #2\n 1.0 n16=1\n 2.0 "
+        "@j\n";
+    const auto assembled = yoha::tools::assembleVxs(source);
+    ASSERT_TRUE(assembled.ok()) << assembled.errorText();
+    std::vector<uint8_t> image = assembled.mImage;
+    const uint32_t jump = assembled.mLabels.at("j");
+    tScriptCmd script(image.data(), image.size(), "jump.vxs", nullptr);
+    uint64_t* r = script.getRecord(1);
+    script.updateA();
+    EXPECT_EQ(r[20], 1u);
+    script.updateA();
+    EXPECT_EQ(r[20], 1u) << "decoded, the jump still goes to a";
+
+    // The jump's target is decoded into its index entry: the reported change must reach it.
+    const auto b = static_cast<int32_t>(assembled.mLabels.at("b"));
+    std::memcpy(&image[jump + 4], &b, sizeof(b));
+    script.codeChanged(&image[jump + 4], sizeof(b));
+    script.updateA();
+    EXPECT_EQ(r[20], 2u);
 }
 
 TEST_F(ScriptDecodedTest, AChangedCodeWordRunsAsItsNewInstruction) {
