@@ -170,7 +170,8 @@ public:
     // [at, at + bytes) are dropped, and each is decoded again from its new words when it next
     // runs. Bytes outside the image are ignored. Any thread; waits for a run in progress.
     void codeChanged(const void* at, size_t bytes);
-    // How many instructions of the image have a decoded record now (for tests).
+    // How many instructions of the image are decoded now, with a record or a near jump held in
+    // its index entry (for tests).
     size_t getDecodedCount();
 
     // --- Registers. Numbers 0-27 name the record's own registers, 28-46 registers 0-18
