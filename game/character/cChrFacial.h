@@ -82,6 +82,9 @@ public:
     struct FRAME_T;
 
     struct UV_WINK_T {
+        // Declared, so that the optional below can be made within this class's definition
+        // (clang will not default-construct a nested class with member initialisers there).
+        UV_WINK_T() {}
         int32_t mMaterial = -1;
         Vx::cRangeValue<Vx::Vec2> mRange;
         Vx::cEasing<float> mEasing;
