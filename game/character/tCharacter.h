@@ -278,9 +278,6 @@ public:
     virtual void postUpdate() {}
     virtual uint8_t getWeaponKind() const { return 255; }
     virtual bool isInBattle() const { return true; }
-    // The event query: whether an event holds the character now. No kind is held by default;
-    // the quest display hides while the player is held in the in-game event state.
-    virtual bool isInEvent() const { return false; }
     // Sets NoActive and stops every loop sound.
     virtual void vanish();
     // Slot 22: drawn this frame (tCharacterScreen.cpp).

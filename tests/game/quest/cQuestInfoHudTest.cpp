@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "character/iChrEventQuery.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "flow/sAction.h"
@@ -237,11 +238,16 @@ TEST_F(QuestInfoHudTest, KohakuGainAndSoilworkHintCoverOnlyWhileShown) {
 }
 
 // A player whose event query the test answers.
-class EventPlayer : public tCharacter {
+class EventPlayer : public tCharacter, public iChrEventQuery {
 public:
     bool isPlayer() const override { return true; }
     bool isInEvent() const override { return mbInEvent; }
     bool mbInEvent = false;
+};
+
+class PlainPlayer : public tCharacter {
+public:
+    bool isPlayer() const override { return true; }
 };
 
 // The display hides while the in-game process is in its event state (bit 0 of its scene
@@ -249,7 +255,9 @@ public:
 TEST_F(QuestInfoHudTest, PlayerHeldByAnEventHidesTheDisplay) {
     addCount("Item Wood", 0, 3);
     show();
+    // Declared before the manager, whose teams kill their members when it goes.
     EventPlayer player;
+    PlainPlayer plain;
     auto characters = std::make_unique<sCharacter>();
     characters->getTeam(0).add(&player);
     ASSERT_EQ(characters->getPlayer(), &player);
@@ -289,8 +297,11 @@ TEST_F(QuestInfoHudTest, PlayerHeldByAnEventHidesTheDisplay) {
     player.mPlayerMode = 0;
     for (int f = 0; f < 31; ++f) mInfo->updateFade(1.0f);
     EXPECT_EQ(lineAlpha(), 0.0f);
-    // A player who is not active does not count.
+    // A player who is not active does not count, nor one without the query.
     player.setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
+    EXPECT_TRUE(mInfo->isUnobstructed());
+    characters->getTeam(0).add(&plain);
+    ASSERT_EQ(characters->getPlayer(), &plain);
     EXPECT_TRUE(mInfo->isUnobstructed());
     action.reset();
     characters.reset();
