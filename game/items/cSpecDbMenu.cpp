@@ -56,7 +56,8 @@ void logUnknownCategory(uint8_t category) {
 }  // namespace
 
 bool cSpecDb::isMenuHidden(const iDatabase& entry) {
-    if (const auto* material = dynamic_cast<const cMaterialDatabase*>(&entry)) return material->mMenuHidden != 0;
+    if (const auto* material = dynamic_cast<const cMaterialDatabase*>(&entry))
+        return material->mMenuHidden != 0;
     if (const auto* food = dynamic_cast<const cFoodDatabase*>(&entry)) return food->mMenuHidden != 0;
     return false;
 }
@@ -123,7 +124,8 @@ int32_t cSpecDb::getCraftState(const iDatabase* entry, std::vector<cItemData>* m
     const auto* equipment = dynamic_cast<const iEquipDatabase*>(entry);
     if (!equipment) return AVAILABLE_SHORT;
     const uint8_t check = equipment->checkMaterials(materials);
-    if (check & (iEquipDatabase::MATERIAL_SHORT | iEquipDatabase::MATERIAL_NOT_CRAFTABLE)) return AVAILABLE_SHORT;
+    if (check & (iEquipDatabase::MATERIAL_SHORT | iEquipDatabase::MATERIAL_NOT_CRAFTABLE))
+        return AVAILABLE_SHORT;
     if (check & iEquipDatabase::MATERIAL_WORN) return AVAILABLE_WORN;
     return AVAILABLE_NONE;
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "file/cResourceCsvText.h"
 #include "character/iChrEventQuery.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
+#include "file/cResourceCsvText.h"
 #include "flow/sAction.h"
 #include "graphics/sTexture.h"
 #include "hud/cNoticeList.h"

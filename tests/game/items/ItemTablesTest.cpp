@@ -62,7 +62,8 @@ TEST_F(ItemTablesTest, HiddenMarkOfMaterialsAndFoods) {
         const char* mCode;
         const char* mCell;
         uint8_t mHidden;
-    } cases[] = {{"A", "1", 1}, {"B", "0", 0}, {"C", "", 0}, {"D", "-", 0}, {"E", "0x10", 1}, {"F", "256", 1}};
+    } cases[] = {{"A", "1", 1}, {"B", "0", 0},    {"C", "", 0},
+                 {"D", "-", 0}, {"E", "0x10", 1}, {"F", "256", 1}};
     for (const uint8_t category : {0, 1}) {
         cCsvTableWriter with(header({"Hidden"}));
         for (const auto& c : cases) with.addRow({{"Code", c.mCode}, {"Hidden", c.mCell}});

@@ -101,7 +101,8 @@ TEST_F(InventoryMenuTest, ListsByCategoryKeyAndFlags) {
     EXPECT_EQ(fill(0, 0xFF, 0), (std::vector<std::string>{"J-Wood x5", "J-Stone x2"}));
     EXPECT_EQ(fill(0, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"J-Stone x2"}));
     EXPECT_EQ(fill(1, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"----"}));
-    EXPECT_EQ(fill(cSpecDb::kGranaryMenu, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"----"}));
+    EXPECT_EQ(fill(cSpecDb::kGranaryMenu, 0xFF, cSpecDb::MENU_SKIP_HIDDEN),
+              (std::vector<std::string>{"----"}));
     EXPECT_EQ(fill(2, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"J-Stew x1"}));
     static_cast<cMaterialDatabase*>(mWood)->mMenuHidden = 0;
     static_cast<cFoodDatabase*>(mFish)->mMenuHidden = 0;

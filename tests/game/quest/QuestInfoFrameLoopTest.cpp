@@ -58,7 +58,9 @@ protected:
         mBalloon->calcLocalMatrix();
     }
     Vx::cHudGroup* group(int32_t id) const { return id > 0 ? mFrameworkHud->findGroup(id) : nullptr; }
-    Vx::cHudGroup* line() const { return mInfo->mLineGroups.empty() ? nullptr : group(mInfo->mLineGroups[0]); }
+    Vx::cHudGroup* line() const {
+        return mInfo->mLineGroups.empty() ? nullptr : group(mInfo->mLineGroups[0]);
+    }
     std::string text(Vx::cHudGroup* in, const char* name) const {
         auto* font = in ? dynamic_cast<Vx::tHudFont*>(in->findHudByName(name)) : nullptr;
         return font ? font->getText() : "<none>";

@@ -81,7 +81,8 @@ TEST_F(QuestPageTest, OneRowPerValueWithBoxTextAndProgress) {
         const float scale = twoLines ? 0.92f : 1.0f;
         EXPECT_FLOAT_EQ(cell(row, 1)->mScale[0].mCurrent, scale) << row;
         EXPECT_FLOAT_EQ(cell(row, 1)->mScale[1].mCurrent, scale) << row;
-        const auto* column = dynamic_cast<const Vx::cHudMenuColumnStr*>(mMenu->getRows()[row]->mColumns[1].get());
+        const auto* column =
+            dynamic_cast<const Vx::cHudMenuColumnStr*>(mMenu->getRows()[row]->mColumns[1].get());
         ASSERT_NE(column, nullptr);
         EXPECT_EQ(column->mbMultiLine, twoLines ? 1 : 0) << row;
     }

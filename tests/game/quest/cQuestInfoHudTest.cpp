@@ -8,8 +8,8 @@
 #include "character/tCharacter.h"
 #include "flow/sAction.h"
 #include "game/quest/QuestHudSupport.h"
-#include "hud/cNoticeList.h"
 #include "graphics/sTexture.h"
+#include "hud/cNoticeList.h"
 #include "hud/tHudFukidashi.h"
 #include "quest/cQuestValue.h"
 #include "quest/cResourceQuestTicket.h"
@@ -283,8 +283,8 @@ TEST_F(QuestInfoHudTest, PlayerHeldByAnEventHidesTheDisplay) {
         {cActionScene::FLAG_EVENT_BLOCK_STATE, true, 0x40, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scene " << c.mSceneFlags << " in event " << c.mInEvent << " mode "
-                                        << int(c.mMode));
+        SCOPED_TRACE(testing::Message()
+                     << "scene " << c.mSceneFlags << " in event " << c.mInEvent << " mode " << int(c.mMode));
         action->mScene.mSceneFlags = c.mSceneFlags;
         player.mbInEvent = c.mInEvent;
         player.mPlayerMode = c.mMode;
