@@ -81,13 +81,15 @@ protected:
 };
 
 TEST_F(QuestInfoFrameLoopTest, AFollowedQuestIsShownTickedAndFadesBehindABalloon) {
-    // The quest makes a counter of two kills once it is listed, then idles.
+    // The quest makes a counter of two kills and one of three herbs once it is listed, then
+    // idles; the herbs keep it at its stage once the kills are done.
     loadScript(path("Q_Count"),
                ".script 1 8 16\n"
                "    1.0 n16=1\n"
                "    21.0 \"Q_Count\"\n"
                "    4.1 r10, r6\n"
                "    21.11 r10, #0, #2, \"Kills\"\n"
+               "    21.11 r10, #0, #3, \"Herbs\"\n"
                "idle: 1.0 n16=1\n    2.0 @idle\n");
     // The display script: start and show the quest, open the display, then refresh and
     // measure it every frame.
@@ -124,15 +126,15 @@ TEST_F(QuestInfoFrameLoopTest, AFollowedQuestIsShownTickedAndFadesBehindABalloon
     ASSERT_EQ(mEvent->getQuests().size(), 1u);
     const cQuest* quest = mEvent->getQuests().front().get();
     ASSERT_EQ(mInfo->getQuest(), quest) << "followed";
-    ASSERT_EQ(quest->mValues.size(), 1u);
+    ASSERT_EQ(quest->mValues.size(), 2u);
     const auto* counter = dynamic_cast<const cQuestValue<int>*>(quest->mValues.front().get());
     ASSERT_NE(counter, nullptr);
     ASSERT_EQ(counter->mCurrent, 0);
 
-    // The title and one open line with its requirement and progress.
+    // The title and the open lines, the kills' with its requirement and progress.
     EXPECT_EQ(text(group(mInfo->mTitleGroup), "Title"),
               quest->mpRow->mNames[Vx::cResourceCsvText::getVariantLanguage()]);
-    ASSERT_EQ(mInfo->mLineGroups.size(), 1u);
+    ASSERT_EQ(mInfo->mLineGroups.size(), 2u);
     const cResourceQuestTicket* ticket = quest->mpRow->findTicket(0, 0, "Kills");
     ASSERT_NE(ticket, nullptr);
     EXPECT_EQ(text(line(), "Text"), ticket->buildText(*quest, false));
@@ -153,6 +155,7 @@ TEST_F(QuestInfoFrameLoopTest, AFollowedQuestIsShownTickedAndFadesBehindABalloon
     EXPECT_EQ(colour(line(), "Text"), cQuestInfo::kCompleteColour);
     EXPECT_EQ(colour(line(), "Count"), cQuestInfo::kCompleteColour);
     EXPECT_EQ(alpha(), 1.0f) << "faded in long ago";
+    EXPECT_EQ(quest->mStage, 0) << "the herbs are still wanted";
 
     // A balloon over it: out over 30 frames, and back in over 30 once it goes.
     Vx::cHudCreatorGroup creator(Vx::hashString("Fukidashi"), mFrameworkHud->getGroups(2).front().get(), 7);
