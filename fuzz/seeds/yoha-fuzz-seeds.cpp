@@ -1334,6 +1334,7 @@ void itemTableSeeds() {
                               "Container",
                               "Icon",
                               "Mnr_Ha",
+                              "Hidden",
                               "BuffHpMax",
                               "SeasonBuffHpMax",
                               "SeasonBuff",

@@ -23,6 +23,7 @@
 #include "graphics/cColorFade.h"
 #include "graphics/sCamera.h"
 #include "graphics/sRenderer.h"
+#include "hud/cNoticeList.h"
 #include "hud/sHud.h"
 #include "hud/tScriptCmdHud.h"
 #include "input/sMouseWindows.h"
@@ -165,6 +166,7 @@ void sAction::begin() {
         for (const char* path : kHudScripts)
             hud->spawnInternal(Vx::hashString(path), nullptr, kHudScriptGroup, false);
     }
+    cNoticeList::clearGameLists();
     if (sSpec* spec = sSpec::get()) {
         if (cSpecEvent* events = spec->getEvent()) events->getQuestInfo().resetForGame();
     }
@@ -432,6 +434,7 @@ void sAction::exit() {
         if (cSpecDate* date = spec->getDate()) date->mFlags |= cSpecDate::FLAG_STOP;
         if (cSpecEvent* events = spec->getEvent()) events->getQuestInfo().closeHud();
     }
+    cNoticeList::clearGameLists();
 
     if (mVignette) {
         mVignette->kill();

@@ -24,6 +24,7 @@ cFoodDatabase::cFoodDatabase(const CREATE_T& record) : iDatabase(record) {
     mRespawn = dbcell::number<uint8_t>(record.cell(Vx::hashStringConst("Respawn")));
     mFoodFlags = static_cast<uint8_t>(
         dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("FoodFlag")), kFlagNames));
+    mMenuHidden = dbcell::number<int32_t>(record.cell(Vx::hashStringConst("Hidden"))) != 0 ? 1 : 0;
 
     mSourceText = record.cell(Vx::hashStringConst("Source"));
     if (mSourceText.find("*Auto") != std::string::npos) {

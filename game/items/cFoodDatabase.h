@@ -37,6 +37,8 @@ public:
 
     uint8_t mFoodFlags = 0;
     uint8_t mLife = 0;  // storage days; 0 never spoils
+    // Left out of the menus that skip hidden entries ("Hidden" column; missing: shown).
+    uint8_t mMenuHidden = 0;
     std::string mSourceText;
     cNeedFoodstuffList mNeeds;
     cSpecFoodBuffData mBuff;

@@ -17,5 +17,6 @@ cMaterialDatabase::cMaterialDatabase(const CREATE_T& record) : iDatabase(record)
     mRespawn = dbcell::number<uint8_t>(record.cell(Vx::hashStringConst("Respawn")));
     mFlags =
         static_cast<uint8_t>(dbcell::bitsUnlessNone(record.cell(Vx::hashStringConst("Flag")), kFlagNames));
+    mMenuHidden = dbcell::number<int32_t>(record.cell(Vx::hashStringConst("Hidden"))) != 0 ? 1 : 0;
     mManure.initialize(*record.mpRow, databaseColumnByte(record, Vx::hashStringConst("Mnr_Ha")));
 }

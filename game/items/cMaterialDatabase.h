@@ -25,6 +25,8 @@ public:
     bool isMining() const override { return (mFlags & FLAG_MINE) != 0; }
 
     uint8_t mFlags = 0;
+    // Left out of the menus that skip hidden entries ("Hidden" column; missing: shown).
+    uint8_t mMenuHidden = 0;
     cManureParameter mManure;
 };
 

@@ -90,9 +90,8 @@ public:
     // entry without a recipe, or whose workshop is not open yet, counts as short. The entry's
     // materials go to the list when one is given.
     int32_t getCraftState(const iDatabase* entry, std::vector<cItemData>* materials = nullptr) const;
-    // The hidden mark of materials and foods that flags bit 1 leaves out of the menus. The
-    // item tables carry no column for it, so it is set here (by entry) until one does.
-    static void setMenuHidden(const iDatabase& entry, bool hidden);
+    // The hidden mark of materials and foods (their tables' "Hidden" column) that flags bit 1
+    // leaves out of the menus; entries of other categories carry none.
     static bool isMenuHidden(const iDatabase& entry);
 
     // The entry of a category (0-8) and code hash, or null; a miss is logged unless quiet.

@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <mutex>
-#include <unordered_set>
 
 #include "hud/sHud.h"
 #include "items/cSpecDb.h"
@@ -34,14 +32,6 @@ void addObjectRow(Vx::tHudMenu& menu, const cDbItem& item, const std::string& te
     count->mValue.setNow(item.getCount());
 }
 
-// Entries marked hidden for the menus. The item tables carry no column for it yet, so the
-// mark is kept here, by entry, until one does.
-std::mutex gHiddenMutex;
-std::unordered_set<const iDatabase*>& hiddenEntries() {
-    static std::unordered_set<const iDatabase*> entries;
-    return entries;
-}
-
 bool keeps(const iDatabase& entry, uint8_t key, uint32_t flags) {
     if (key != 0xFF && entry.mSubCategory != key) return false;
     const bool hideable = entry.getCategory() <= 1;
@@ -65,18 +55,11 @@ void logUnknownCategory(uint8_t category) {
 
 }  // namespace
 
-void cSpecDb::setMenuHidden(const iDatabase& entry, bool hidden) {
-    std::lock_guard<std::mutex> lock(gHiddenMutex);
-    if (hidden) {
-        hiddenEntries().insert(&entry);
-    } else {
-        hiddenEntries().erase(&entry);
-    }
-}
-
 bool cSpecDb::isMenuHidden(const iDatabase& entry) {
-    std::lock_guard<std::mutex> lock(gHiddenMutex);
-    return hiddenEntries().count(&entry) != 0;
+    if (const auto* material = dynamic_cast<const cMaterialDatabase*>(&entry))
+        return material->mMenuHidden != 0;
+    if (const auto* food = dynamic_cast<const cFoodDatabase*>(&entry)) return food->mMenuHidden != 0;
+    return false;
 }
 
 void cSpecDb::fillMenuList(Vx::tHudMenu& menu, uint8_t category, uint8_t key, uint32_t flags) const {
@@ -141,7 +124,8 @@ int32_t cSpecDb::getCraftState(const iDatabase* entry, std::vector<cItemData>* m
     const auto* equipment = dynamic_cast<const iEquipDatabase*>(entry);
     if (!equipment) return AVAILABLE_SHORT;
     const uint8_t check = equipment->checkMaterials(materials);
-    if (check & (iEquipDatabase::MATERIAL_SHORT | iEquipDatabase::MATERIAL_NOT_CRAFTABLE)) return AVAILABLE_SHORT;
+    if (check & (iEquipDatabase::MATERIAL_SHORT | iEquipDatabase::MATERIAL_NOT_CRAFTABLE))
+        return AVAILABLE_SHORT;
     if (check & iEquipDatabase::MATERIAL_WORN) return AVAILABLE_WORN;
     return AVAILABLE_NONE;
 }

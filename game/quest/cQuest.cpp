@@ -183,11 +183,13 @@ void cQuest::buildRequirementMenu(Vx::tHudMenu& menu) const {
                 mpRow ? mpRow->findTicket(mStage, mSubStage, value ? value->getName() : std::string())
                       : nullptr;
             const std::string line = ticket ? ticket->buildText(*this, true) : std::string();
+            const bool twoLines = line.find('\n') != std::string::npos;
             if (Vx::tHudFont* font = text->getFont()) {
-                const float scale = line.find('\n') != std::string::npos ? kTwoLineScale : 1.0f;
+                const float scale = twoLines ? kTwoLineScale : 1.0f;
                 font->mScale[0].setValue(scale);
                 font->mScale[1].setValue(scale);
             }
+            text->mbMultiLine = twoLines ? 1 : 0;
             text->setText(line);
             setPageColours(text->getFont());
         }
@@ -210,5 +212,6 @@ void cQuest::buildRequirementMenu(Vx::tHudMenu& menu) const {
         entry[9] = static_cast<uint8_t>(extent >> 8);
     }
     if (slots.size() > 2) slots[2].mSettings[3] = 4;
+    menu.resetSlotValues();
     menu.resetColumns();
 }

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include "character/iChrEventQuery.h"
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
 #include "file/cResourceCsvText.h"
+#include "flow/sAction.h"
 #include "graphics/sTexture.h"
+#include "hud/cNoticeList.h"
 #include "hud/sHud.h"
 #include "quest/cQuest.h"
 #include "quest/cResourceCsvQuest.h"
@@ -62,6 +67,19 @@ Vx::cHudGroup* findLayoutGroup(const Vx::sHud& hud, uint32_t list, const char* p
         if (group->mPathHash == key) return group.get();
     }
     return nullptr;
+}
+
+// The in-game process is in its event state and the player answers her event query while her
+// action mode (the low four bits of her mode byte) is not 4. A player without the query is
+// never held.
+bool isPlayerHeldByEvent() {
+    constexpr uint8_t kUnheldActionMode = 4;
+    const sAction* action = sAction::getAction();
+    if (!action || !(action->mScene.mSceneFlags & cActionScene::FLAG_EVENT_BLOCK_STATE)) return false;
+    const sCharacter* characters = sCharacter::get();
+    const tCharacter* player = characters ? characters->getPlayer() : nullptr;
+    const auto* query = dynamic_cast<const iChrEventQuery*>(player);
+    return query && query->isInEvent() && (player->mPlayerMode & 0x0F) != kUnheldActionMode;
 }
 
 }  // namespace
@@ -234,16 +252,16 @@ std::vector<Vx::tHudBase*> cQuestInfo::collectCovers() const {
     if (const Vx::cHudGroup* kohaku = findLayoutGroup(*hud, 1, kKohakuLayout)) addShown(kohaku->getHud(0));
     if (const Vx::cHudGroup* soilwork = findLayoutGroup(*hud, 2, kSoilworkTitleLayout))
         addShown(soilwork->findHudByName("Hint"));
-    if (noticeSource()) {
-        for (const uint32_t hash : noticeSource()()) {
-            if (Vx::tHudBase* widget = hud->findHudByHash(hash)) covers.push_back(widget);
-        }
+    const std::vector<uint32_t> notices = noticeSource() ? noticeSource()() : cNoticeList::getGameFronts();
+    for (const uint32_t hash : notices) {
+        if (Vx::tHudBase* widget = hud->findHudByHash(hash)) covers.push_back(widget);
     }
     return covers;
 }
 
 bool cQuestInfo::isUnobstructed() const {
     if (mHidden != 0) return false;
+    if (isPlayerHeldByEvent()) return false;
     const std::vector<Vx::tHudBase*> covers = collectCovers();
     const Vx::Vec3 min(mBoxMin[0], mBoxMin[1], mBoxMin[2]);
     const Vx::Vec3 max(mBoxMax[0], mBoxMax[1], mBoxMax[2]);

@@ -80,15 +80,16 @@ public:
     // or pending events; a shown quest that is still active is shown again.
     void resetForGame();
 
-    // Whether the display may be seen now: not hidden by script, and its box clear of every
-    // speech balloon (raised by 32 at the top), the kohaku gain display, the soilwork hint and
-    // the first notice of each notice list.
+    // Whether the display may be seen now: not hidden by script, the player not held by an
+    // event while the in-game process is in its event state (unless her action mode is 4),
+    // and its box clear of every speech balloon (raised by 32 at the top), the kohaku gain
+    // display, the soilwork hint and the first notice of each notice list.
     bool isUnobstructed() const;
     // The per-frame fade: a change of visibility restarts the clock, and the groups' alpha
     // follows it over kFadeFrames, in or out.
     void updateFade(float delta);
-    // The widget hashes of the first notice of each of the game screen's notice lists; none
-    // until the game screen installs its answer.
+    // The widget hashes of the first notice of each of the game screen's notice lists. The
+    // default (also after setting null) reads the game screen's two cNoticeList lists.
     using NoticeSource = std::function<std::vector<uint32_t>()>;
     static void setNoticeSource(NoticeSource source);
 

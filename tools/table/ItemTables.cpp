@@ -93,7 +93,7 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
 
     {
         std::vector<std::string> header = commonColumns();
-        add(header, {"SubCategory", "Respawn", "Flag"});
+        add(header, {"SubCategory", "Respawn", "Flag", "Hidden"});
         addManure(header);
         cCsvTableWriter table(header);
         for (uint32_t i = 0; i < rows; ++i) {
@@ -101,6 +101,8 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
             cells["SubCategory"] = i % 2 ? "Material" : "ManureBase";
             cells["Respawn"] = std::to_string(i % 5);
             cells["Flag"] = "Herb\nMine";
+            // Every other row is left out of the menus that skip hidden entries.
+            cells["Hidden"] = std::to_string(i % 2);
             manure(cells, i);
             table.addRow(cells);
         }
@@ -111,7 +113,7 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
     }
     {
         std::vector<std::string> header = commonColumns();
-        add(header, {"Life", "Respawn", "FoodFlag", "Source", "LostGenerate"});
+        add(header, {"Life", "Respawn", "FoodFlag", "Hidden", "Source", "LostGenerate"});
         addBuff(header, "Buff");
         addManure(header);
         cCsvTableWriter table(header);
@@ -120,6 +122,7 @@ std::map<std::string, std::string> writeSampleItemTables(uint32_t rows) {
             cells["Life"] = std::to_string(i % 30);
             cells["Respawn"] = "2";
             cells["FoodFlag"] = "Rice\nBird";
+            cells["Hidden"] = std::to_string(i % 2);
             cells["Source"] = "Meat_0/2&Grain";
             cells["LostGenerate"] = "M:Mat_0\nM:Mat_1/2";
             buff(cells, "Buff", i);

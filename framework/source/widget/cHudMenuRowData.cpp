@@ -405,8 +405,10 @@ void cHudMenuRowData::layout(float x0, float y0, float freeWidth) {
             const float after = spare - before;
             x += static_cast<float>(entry.mLeftMargin) + before;
             float y = yc;
+            // A text of several lines is centred on the row by its height.
+            const auto* text = dynamic_cast<const cHudMenuColumnStr*>(&column);
             if (const auto* font = dynamic_cast<const tHudFont*>(widget);
-                font && font->getLines().size() >= 2) {
+                font && (font->getLines().size() >= 2 || (text && text->mbMultiLine != 0))) {
                 y = yc - (font->mScale[1].mCurrent * font->mHeight * 0.5f - 26.0f);
             }
             if (!alone || (column.mFlags & iHudMenuColumn::FLAG_PLACE_ALONE)) {

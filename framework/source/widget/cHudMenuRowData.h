@@ -170,6 +170,9 @@ public:
 
     std::vector<std::unique_ptr<iValue>> mValues;
     uint16_t mCurrent = 0;
+    // The text runs over several lines: the row layout centres the whole block on the row
+    // by the widget's height, even before the widget has laid its lines out.
+    uint8_t mbMultiLine = 0;
 };
 
 // A choice among pictures.

@@ -258,6 +258,10 @@ void tHudMenu::removeRowsFrom(size_t first) {
     }
 }
 
+void tHudMenu::resetSlotValues() {
+    for (SLOT_T& slot : mSlots) slot.mValue = slot.getStartValue();
+}
+
 void tHudMenu::ensureColumnLayout(size_t n) {
     while (mColumnLayout.size() < n) mColumnLayout.emplace_back();
 }

@@ -49,8 +49,14 @@ public:
         uint8_t mPos = 0;
         cHudMenuRowData* mpRow = nullptr;
         // Settings a screen writes into the entry for its own page layout; the menu keeps
-        // them as given.
+        // them as given. Bytes 4-7 hold the entry's start value (little-endian).
         std::array<uint8_t, 12> mSettings{};
+        // The entry's running value; resetSlotValues puts the start value back.
+        uint32_t mValue = 0;
+        uint32_t getStartValue() const {
+            return static_cast<uint32_t>(mSettings[4]) | static_cast<uint32_t>(mSettings[5]) << 8 |
+                   static_cast<uint32_t>(mSettings[6]) << 16 | static_cast<uint32_t>(mSettings[7]) << 24;
+        }
     };
 
     // The blinking highlight over the cursor's cell: a generated picture child of the menu.
@@ -121,6 +127,8 @@ public:
     // pointed at them point at nothing.
     void removeRowsFrom(size_t first);
     std::vector<SLOT_T>& getSlots() { return mSlots; }
+    // Every selection entry's running value back to its start value.
+    void resetSlotValues();
     // Rebuilds the slots and the height; 0 slots: as many as shown rows, following them.
     void buildSelectList(uint8_t slots);
     // Columns back to their minimum widths, then every row measured again.

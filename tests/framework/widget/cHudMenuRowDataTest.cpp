@@ -385,3 +385,32 @@ TEST_F(HudMenuRowTest, TextWidgetsTakeTheWindowPresetLook) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text column marked multi-line is centred on the row by its widget's height whatever lines
+// the widget has laid out; an unmarked one keeps the row's centre line until its widget holds
+// two lines.
+TEST_F(HudMenuRowTest, MultiLineTextColumnsAreCentredByTheirHeight) {
+    for (const uint8_t multiLine : {0, 1}) {
+        SCOPED_TRACE(int(multiLine));
+        tHudMenu* menu = makeMenu(300.0f);
+        cHudMenuRowData* row = menu->addRow();
+        addPicture(*row, 20.0f);
+        auto* text = row->addColumn<cHudMenuColumnStr>();
+        text->setText("One line");
+        text->mbMultiLine = multiLine;
+        menu->buildSelectList(1);
+        frame(*menu);
+        const Vx::tHudFont* font = text->getFont();
+        ASSERT_NE(font, nullptr);
+        ASSERT_LT(font->getLines().size(), 2u);
+        const float lifted = 13.0f - (font->mScale[1].mCurrent * font->mHeight * 0.5f - 26.0f);
+        ASSERT_NE(lifted, 13.0f);
+        EXPECT_FLOAT_EQ(font->mPos[1].mCurrent, multiLine ? lifted : 13.0f);
+        EXPECT_FLOAT_EQ(row->mColumns[0]->getHud()->mPos[1].mCurrent, 13.0f) << "pictures stay on the line";
+        menu->kill();
+    }
+}
+
+}  // namespace

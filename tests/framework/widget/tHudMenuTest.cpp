@@ -531,3 +531,23 @@ TEST_F(HudMenuTest, StartAlignsTheOuterColumnsAndKillTearsDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each selection entry's running value goes back to the start value its settings hold in
+// bytes 4-7; entries without one go back to 0.
+TEST_F(HudMenuTest, SelectionEntriesResetToTheirStartValues) {
+    Vx::tHudMenu* menu = makeListMenu(3, 3);
+    std::vector<Vx::tHudMenu::SLOT_T>& slots = menu->getSlots();
+    ASSERT_EQ(slots.size(), 3u);
+    const uint8_t start[4] = {0xF4, 0x01, 0xF4, 0x01};
+    for (size_t b = 0; b < 4; ++b) slots[1].mSettings[4 + b] = start[b];
+    for (Vx::tHudMenu::SLOT_T& slot : slots) slot.mValue = 77;
+    menu->resetSlotValues();
+    EXPECT_EQ(slots[0].mValue, 0u);
+    EXPECT_EQ(slots[1].mValue, 0x01F401F4u);
+    EXPECT_EQ(slots[2].mValue, 0u);
+    menu->kill();
+}
+
+}  // namespace

@@ -51,7 +51,35 @@ TEST_F(ItemTablesTest, Materials) {
     EXPECT_EQ(ore->mRespawn, 0);
     EXPECT_EQ(ore->mManure.mFlag, cManureParameter::FLAG_EMPTY) << "all 0 and '-'";
     EXPECT_EQ(dye->mFlags, 0) << "'-' means none";
+    EXPECT_EQ(herb->mMenuHidden + ore->mMenuHidden + dye->mMenuHidden, 0) << "no Hidden column";
     EXPECT_EQ(dye->mSubCategory, 0);
+}
+
+// The menus' hidden mark of materials and foods: any non-zero number in "Hidden" sets it. The
+// Materials and Foods tables have no such column, as older data has none.
+TEST_F(ItemTablesTest, HiddenMarkOfMaterialsAndFoods) {
+    const struct {
+        const char* mCode;
+        const char* mCell;
+        uint8_t mHidden;
+    } cases[] = {{"A", "1", 1}, {"B", "0", 0},    {"C", "", 0},
+                 {"D", "-", 0}, {"E", "0x10", 1}, {"F", "256", 1}};
+    for (const uint8_t category : {0, 1}) {
+        cCsvTableWriter with(header({"Hidden"}));
+        for (const auto& c : cases) with.addRow({{"Code", c.mCode}, {"Hidden", c.mCell}});
+        writeTable(category, with);
+    }
+    setupDb();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mCode << " '" << c.mCell << "'");
+        const auto* material = entry<cMaterialDatabase>(0, c.mCode);
+        const auto* food = entry<cFoodDatabase>(1, c.mCode);
+        ASSERT_TRUE(material && food);
+        EXPECT_EQ(material->mMenuHidden, c.mHidden);
+        EXPECT_EQ(food->mMenuHidden, c.mHidden);
+        EXPECT_EQ(cSpecDb::isMenuHidden(*material), c.mHidden != 0);
+        EXPECT_EQ(cSpecDb::isMenuHidden(*food), c.mHidden != 0);
+    }
 }
 
 TEST_F(ItemTablesTest, Foods) {
@@ -74,6 +102,7 @@ TEST_F(ItemTablesTest, Foods) {
     EXPECT_EQ(drink->mSubCategory, 10) << "the whole code names one";
     EXPECT_EQ(boar->mLife, 5);
     EXPECT_EQ(boar->mFoodFlags, 0x82);
+    EXPECT_EQ(boar->mMenuHidden + leek->mMenuHidden, 0) << "no Hidden column";
     EXPECT_TRUE(leek->isPlantCollection());
     EXPECT_FALSE(boar->isPlantCollection());
 

@@ -94,14 +94,18 @@ TEST_F(InventoryMenuTest, ListsByCategoryKeyAndFlags) {
     };
     for (const auto& c : cases) EXPECT_EQ(fill(c.category, c.key, c.flags), c.expected) << c.what;
 
-    // Hidden entries are left out only when asked, and only materials and foods.
-    cSpecDb::setMenuHidden(*mWood, true);
-    cSpecDb::setMenuHidden(*mStew, true);
+    // Hidden materials and foods (their tables' mark) are left out only when asked, in the
+    // inventory and in the granary.
+    static_cast<cMaterialDatabase*>(mWood)->mMenuHidden = 1;
+    static_cast<cFoodDatabase*>(mFish)->mMenuHidden = 1;
     EXPECT_EQ(fill(0, 0xFF, 0), (std::vector<std::string>{"J-Wood x5", "J-Stone x2"}));
     EXPECT_EQ(fill(0, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"J-Stone x2"}));
+    EXPECT_EQ(fill(1, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"----"}));
+    EXPECT_EQ(fill(cSpecDb::kGranaryMenu, 0xFF, cSpecDb::MENU_SKIP_HIDDEN),
+              (std::vector<std::string>{"----"}));
     EXPECT_EQ(fill(2, 0xFF, cSpecDb::MENU_SKIP_HIDDEN), (std::vector<std::string>{"J-Stew x1"}));
-    cSpecDb::setMenuHidden(*mWood, false);
-    cSpecDb::setMenuHidden(*mStew, false);
+    static_cast<cMaterialDatabase*>(mWood)->mMenuHidden = 0;
+    static_cast<cFoodDatabase*>(mFish)->mMenuHidden = 0;
 
     // Each row holds its object.
     Vx::tHudMenu* menu = makeMenu();

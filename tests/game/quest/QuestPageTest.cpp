@@ -73,12 +73,18 @@ TEST_F(QuestPageTest, OneRowPerValueWithBoxTextAndProgress) {
     EXPECT_EQ(text(0, 2), "2/2");
     EXPECT_EQ(text(2, 2), "1/5");
     EXPECT_EQ(cell(0, 2)->mAlign, Vx::tHudBase::LC);
-    // Two-line texts shrink to 0.92; one-line texts keep 1.
+    // Two-line texts shrink to 0.92 and are marked multi-line; one-line texts keep 1.
     EXPECT_NE(text(1, 1).find('\n'), std::string::npos) << text(1, 1);
+    EXPECT_EQ(text(0, 1).find('\n'), std::string::npos) << text(0, 1);
     for (size_t row = 0; row < 3; ++row) {
-        const float scale = text(row, 1).find('\n') != std::string::npos ? 0.92f : 1.0f;
+        const bool twoLines = text(row, 1).find('\n') != std::string::npos;
+        const float scale = twoLines ? 0.92f : 1.0f;
         EXPECT_FLOAT_EQ(cell(row, 1)->mScale[0].mCurrent, scale) << row;
         EXPECT_FLOAT_EQ(cell(row, 1)->mScale[1].mCurrent, scale) << row;
+        const auto* column =
+            dynamic_cast<const Vx::cHudMenuColumnStr*>(mMenu->getRows()[row]->mColumns[1].get());
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->mbMultiLine, twoLines ? 1 : 0) << row;
     }
     for (size_t column = 1; column < 3; ++column) {
         EXPECT_EQ(cell(1, column)->mColor[0].mCurrent, Vx::Color(0xFF000000u));
@@ -103,6 +109,10 @@ TEST_F(QuestPageTest, SelectionEntriesHoldThePageSettings) {
     const std::array<uint8_t, 6> start = {0xF4, 0x01, 0xF4, 0x01, 220, 0};
     for (size_t i = 0; i < start.size(); ++i) EXPECT_EQ(slots[1].mSettings[4 + i], start[i]) << i;
     EXPECT_EQ(slots[2].mSettings[3], 4);
+    // Every entry is back at its start value.
+    EXPECT_EQ(slots[0].mValue, 0u);
+    EXPECT_EQ(slots[1].mValue, 0x01F401F4u);
+    EXPECT_EQ(slots[2].mValue, 0u);
 
     // A menu with fewer entries gets only those.
     mMenu->buildSelectList(1);

@@ -3,8 +3,13 @@
 #include <string>
 #include <tuple>
 
+#include "character/iChrEventQuery.h"
+#include "character/sCharacter.h"
+#include "character/tCharacter.h"
+#include "flow/sAction.h"
 #include "game/quest/QuestHudSupport.h"
 #include "graphics/sTexture.h"
+#include "hud/cNoticeList.h"
 #include "hud/tHudFukidashi.h"
 #include "quest/cQuestValue.h"
 #include "quest/cResourceQuestTicket.h"
@@ -27,6 +32,7 @@ protected:
     }
     void TearDown() override {
         cQuestInfo::setNoticeSource(nullptr);
+        cNoticeList::clearGameLists();
         QuestHudFixture::TearDown();
     }
 
@@ -229,6 +235,112 @@ TEST_F(QuestInfoHudTest, KohakuGainAndSoilworkHintCoverOnlyWhileShown) {
         group->killAll();
         frame();
     }
+}
+
+// A player whose event query the test answers.
+class EventPlayer : public tCharacter, public iChrEventQuery {
+public:
+    bool isPlayer() const override { return true; }
+    bool isInEvent() const override { return mbInEvent; }
+    bool mbInEvent = false;
+};
+
+class PlainPlayer : public tCharacter {
+public:
+    bool isPlayer() const override { return true; }
+};
+
+// The display hides while the in-game process is in its event state (bit 0 of its scene
+// word) and the player answers her event query, unless her action mode is 4.
+TEST_F(QuestInfoHudTest, PlayerHeldByAnEventHidesTheDisplay) {
+    addCount("Item Wood", 0, 3);
+    show();
+    // Declared before the manager, whose teams kill their members when it goes.
+    EventPlayer player;
+    PlainPlayer plain;
+    auto characters = std::make_unique<sCharacter>();
+    characters->getTeam(0).add(&player);
+    ASSERT_EQ(characters->getPlayer(), &player);
+    EXPECT_TRUE(mInfo->isUnobstructed()) << "no in-game process";
+    player.mbInEvent = true;
+    EXPECT_TRUE(mInfo->isUnobstructed()) << "no in-game process, player in an event";
+
+    auto action = std::make_unique<sAction>();
+    const struct {
+        uint32_t mSceneFlags;
+        bool mInEvent;
+        uint8_t mMode;
+        bool mShown;
+    } cases[] = {
+        {0, false, 0, true},
+        {cActionScene::FLAG_EVENT_BLOCK_STATE, false, 0, true},
+        {0, true, 0, true},
+        {cActionScene::FLAG_EVENT_BLOCK_A | cActionScene::FLAG_EVENT_BLOCK_B, true, 0, true},
+        {cActionScene::FLAG_EVENT_BLOCK_STATE, true, 0, false},
+        {cActionScene::FLAG_EVENT_BLOCK_STATE, true, 3, false},
+        {cActionScene::FLAG_EVENT_BLOCK_STATE, true, 4, true},
+        {cActionScene::FLAG_EVENT_BLOCK_STATE, true, 0x54, true},
+        {cActionScene::FLAG_EVENT_BLOCK_STATE, true, 0x40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "scene " << c.mSceneFlags << " in event " << c.mInEvent << " mode " << int(c.mMode));
+        action->mScene.mSceneFlags = c.mSceneFlags;
+        player.mbInEvent = c.mInEvent;
+        player.mPlayerMode = c.mMode;
+        EXPECT_EQ(mInfo->isUnobstructed(), c.mShown);
+    }
+
+    // Held, the display fades out like behind a balloon.
+    action->mScene.mSceneFlags = cActionScene::FLAG_EVENT_BLOCK_STATE;
+    player.mbInEvent = true;
+    player.mPlayerMode = 0;
+    for (int f = 0; f < 31; ++f) mInfo->updateFade(1.0f);
+    EXPECT_EQ(lineAlpha(), 0.0f);
+    // A player who is not active does not count, nor one without the query.
+    player.setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
+    EXPECT_TRUE(mInfo->isUnobstructed());
+    characters->getTeam(0).add(&plain);
+    ASSERT_EQ(characters->getPlayer(), &plain);
+    EXPECT_TRUE(mInfo->isUnobstructed());
+    action.reset();
+    characters.reset();
+}
+
+// By default the first notice of each of the game screen's two lists covers the display;
+// later notices do not, and a source the game screen installs replaces the lists.
+TEST_F(QuestInfoHudTest, GameScreenNoticeListsCoverByTheirFirstNotice) {
+    addCount("Item Wood", 0, 3);
+    show();
+    Vx::tHudBase* title = font(mFrameworkHud->findGroup(mInfo->mTitleGroup), "Title");
+    ASSERT_NE(title, nullptr);
+    const uint32_t covering = title->getId();
+    const uint32_t elsewhere = 12345678u;
+    cNoticeList& first = cNoticeList::getGameList(0);
+    cNoticeList& second = cNoticeList::getGameList(1);
+    EXPECT_TRUE(mInfo->isUnobstructed()) << "no notices";
+
+    first.push(elsewhere);
+    first.push(covering);
+    EXPECT_TRUE(mInfo->isUnobstructed()) << "only the first notice is on screen";
+    EXPECT_EQ(cNoticeList::getGameFronts(), std::vector<uint32_t>{elsewhere});
+    EXPECT_TRUE(first.remove(elsewhere));
+    EXPECT_FALSE(first.remove(elsewhere)) << "gone already";
+    EXPECT_FALSE(mInfo->isUnobstructed()) << "the next notice moved up";
+
+    first.clear();
+    second.push(covering);
+    EXPECT_FALSE(mInfo->isUnobstructed()) << "the second list";
+    first.push(elsewhere);
+    EXPECT_EQ(cNoticeList::getGameFronts(), (std::vector<uint32_t>{elsewhere, covering}));
+
+    cQuestInfo::setNoticeSource([elsewhere] { return std::vector<uint32_t>{elsewhere}; });
+    EXPECT_TRUE(mInfo->isUnobstructed()) << "an installed source replaces the lists";
+    cQuestInfo::setNoticeSource(nullptr);
+    EXPECT_FALSE(mInfo->isUnobstructed()) << "back to the lists";
+    cNoticeList::clearGameLists();
+    EXPECT_EQ(first.size() + second.size(), 0u);
+    EXPECT_TRUE(mInfo->isUnobstructed());
 }
 
 }  // namespace
