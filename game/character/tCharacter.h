@@ -278,6 +278,9 @@ public:
     virtual void postUpdate() {}
     virtual uint8_t getWeaponKind() const { return 255; }
     virtual bool isInBattle() const { return true; }
+    // The event query: whether an event holds the character now. Kinds that events hold answer
+    // it; the quest display asks it of the player.
+    virtual bool isInEvent() const { return false; }
     // Sets NoActive and stops every loop sound.
     virtual void vanish();
     // Slot 22: drawn this frame (tCharacterScreen.cpp).

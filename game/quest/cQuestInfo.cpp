@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "character/iChrEventQuery.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "file/cResourceCsvText.h"
@@ -70,16 +69,15 @@ Vx::cHudGroup* findLayoutGroup(const Vx::sHud& hud, uint32_t list, const char* p
 }
 
 // The in-game process is in its event state and the player answers her event query while her
-// action mode (the low four bits of her mode byte) is not 4. A player without the query is
-// never held.
+// action mode (the low four bits of her mode byte) is not 4. A kind that does not answer the
+// query is never held.
 bool isPlayerHeldByEvent() {
     constexpr uint8_t kUnheldActionMode = 4;
     const sAction* action = sAction::getAction();
     if (!action || !(action->mScene.mSceneFlags & cActionScene::FLAG_EVENT_BLOCK_STATE)) return false;
     const sCharacter* characters = sCharacter::get();
     const tCharacter* player = characters ? characters->getPlayer() : nullptr;
-    const auto* query = dynamic_cast<const iChrEventQuery*>(player);
-    return query && query->isInEvent() && (player->mPlayerMode & 0x0F) != kUnheldActionMode;
+    return player && player->isInEvent() && (player->mPlayerMode & 0x0F) != kUnheldActionMode;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <string>
 #include <tuple>
 
-#include "character/iChrEventQuery.h"
 #include "character/sCharacter.h"
 #include "character/tCharacter.h"
 #include "flow/sAction.h"
@@ -238,7 +237,7 @@ TEST_F(QuestInfoHudTest, KohakuGainAndSoilworkHintCoverOnlyWhileShown) {
 }
 
 // A player whose event query the test answers.
-class EventPlayer : public tCharacter, public iChrEventQuery {
+class EventPlayer : public tCharacter {
 public:
     bool isPlayer() const override { return true; }
     bool isInEvent() const override { return mbInEvent; }
@@ -297,7 +296,7 @@ TEST_F(QuestInfoHudTest, PlayerHeldByAnEventHidesTheDisplay) {
     player.mPlayerMode = 0;
     for (int f = 0; f < 31; ++f) mInfo->updateFade(1.0f);
     EXPECT_EQ(lineAlpha(), 0.0f);
-    // A player who is not active does not count, nor one without the query.
+    // A player who is not active does not count, nor a kind that does not answer the query.
     player.setFlag(0, tCharacter::CHR_FLAG_NO_ACTIVE);
     EXPECT_TRUE(mInfo->isUnobstructed());
     characters->getTeam(0).add(&plain);
