@@ -217,7 +217,7 @@ protected:
 // Title (screenshot), Enter (pressed a few times, whenever the title is ready), the village
 // with the heroine (screenshot), 40 frames walking with the down arrow (screenshot): each
 // step says so in the log, nothing logs an error, the title shows its name over the
-// background with Continue greyed (a fresh folder has no save), the village frame is a
+// background picture with Continue greyed (a fresh folder has no save), the village frame is a
 // picture with the heroine in it, and walking changes the frame.
 TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     const std::string keys =
@@ -249,9 +249,11 @@ TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     EXPECT_GE(village.distinctColours(), 64u);
     EXPECT_GE(village.kimonoPixels(), 200u) << "the heroine is not on the screen";
     EXPECT_EQ(pictures[0].kimonoPixels(), 0u) << "the title shows no heroine";
-    // "Yoha" in white in the upper middle of the title; the background has no white.
+    // "Yoha" in white in the upper middle of the title; the background has no white, and is a
+    // picture rather than a flat colour.
     EXPECT_GE(pictures[0].whitePixels(0.3, 0.15, 0.7, 0.45), 300u) << "the title's name is not drawn";
     EXPECT_EQ(pictures[0].whitePixels(0.0, 0.15, 0.25, 0.45), 0u);
+    EXPECT_GE(pictures[0].distinctColours(), 64u) << "the title's background is not a picture";
     EXPECT_GE(pictures[2].differenceShare(village), 0.02) << "walking did not change the frame";
     EXPECT_GE(pictures[2].kimonoPixels(), 50u) << "she walked out of the picture";
 }

@@ -1,6 +1,7 @@
 #include "make-data/MakeData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -133,14 +134,25 @@ std::vector<uint8_t> convertCollision(const fs::path& path, const fs::path& root
     return writeCollisionGrid(*buildCollisionGrid(header, owners));
 }
 
-// A texture source of one colour, or of a disc on a ground:
-// {"size": [W, H], "color": [R, G, B, A], "disc": [R, G, B, A]}, the disc (optional) filling the
-// circle inscribed in the picture. Texels whose centres lie inside it take its colour, so small
-// sprites and masks need no picture file.
+// A texture source, a small picture drawn in layers:
+// {"size": [W, H], "color": [R, G, B, A], "gradient": [R, G, B, A], "disc": [R, G, B, A],
+//  "discAt": [X, Y, RADIUS], "hills": [R, G, B, A]}.
+// The ground is "color", or with "gradient" a vertical blend from "color" in the top row to
+// "gradient" in the bottom one. The disc fills the circle inscribed in the picture, or with
+// "discAt" the circle of that centre and radius in texels; "hills" lays a band of rolling hills
+// over the bottom third at most, in front of the disc. A texel takes a shape's colour when its
+// centre lies inside the shape. Everything but size and color is optional, so sprites, masks and
+// backgrounds need no picture file.
 std::vector<uint8_t> convertTexture(const fs::path& path) {
     const picojson::value root = readSourceObject(path);
     const auto fail = [&path](const std::string& why) { return ToolError(path.string() + ": " + why); };
     const picojson::object& object = root.get<picojson::object>();
+    static constexpr const char* kKeys[] = {"size", "color", "gradient", "disc", "discAt", "hills"};
+    for (const auto& [key, value] : object) {
+        if (std::find_if(std::begin(kKeys), std::end(kKeys), [&key](const char* k) { return key == k; }) ==
+            std::end(kKeys))
+            throw fail("unknown key " + key);
+    }
     // count numbers in 0..limit, or none when the member is absent and optional.
     const auto numbers = [&](const char* key, size_t count, double limit, bool optional) {
         std::vector<uint32_t> values;
@@ -156,23 +168,41 @@ std::vector<uint8_t> convertTexture(const fs::path& path) {
         return values;
     };
     const std::vector<uint32_t> size = numbers("size", 2, 4096.0, false);
-    const std::vector<uint32_t> ground = numbers("color", 4, 255.0, false);
+    const std::vector<uint32_t> top = numbers("color", 4, 255.0, false);
+    const std::vector<uint32_t> gradient = numbers("gradient", 4, 255.0, true);
     const std::vector<uint32_t> disc = numbers("disc", 4, 255.0, true);
+    const std::vector<uint32_t> discAt = numbers("discAt", 3, 4096.0, true);
+    const std::vector<uint32_t> hills = numbers("hills", 4, 255.0, true);
     if (size[0] == 0 || size[1] == 0) throw fail("size has a zero side");
+    if (!discAt.empty() && disc.empty()) throw fail("discAt places no disc");
     const uint32_t width = size[0];
     const uint32_t height = size[1];
+    const std::vector<uint32_t>& bottom = gradient.empty() ? top : gradient;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    const double cx = width * 0.5;
-    const double cy = height * 0.5;
-    const double radius = std::min(cx, cy);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
+    const double cx = discAt.empty() ? width * 0.5 : discAt[0];
+    const double cy = discAt.empty() ? height * 0.5 : discAt[1];
+    const double radius = discAt.empty() ? std::min(width * 0.5, height * 0.5) : discAt[2];
+    constexpr double kTau = 6.283185307179586;
+    for (uint32_t x = 0; x < width; ++x) {
+        // The hills' crest, as a share of the height above the bottom: two waves of different
+        // lengths, so the ridge rolls without repeating across the picture (0.12-0.32).
+        const double u = (x + 0.5) / width;
+        const double crest =
+            (0.22 + 0.06 * std::sin(kTau * 1.5 * u) + 0.04 * std::sin(kTau * 4.0 * u + 1.3)) * height;
+        for (uint32_t y = 0; y < height; ++y) {
             const double dx = x + 0.5 - cx;
             const double dy = y + 0.5 - cy;
-            const bool inside = !disc.empty() && dx * dx + dy * dy < radius * radius;
-            const std::vector<uint32_t>& colour = inside ? disc : ground;
+            uint8_t colour[4];
+            const double t = height > 1 ? static_cast<double>(y) / (height - 1) : 0.0;
             for (int c = 0; c < 4; ++c)
-                rgba[(static_cast<size_t>(y) * width + x) * 4 + c] = static_cast<uint8_t>(colour[c]);
+                colour[c] = static_cast<uint8_t>(std::lround(top[c] + (double(bottom[c]) - top[c]) * t));
+            const std::vector<uint32_t>* shape = nullptr;
+            if (!disc.empty() && dx * dx + dy * dy < radius * radius) shape = &disc;
+            if (!hills.empty() && height - (y + 0.5) < crest) shape = &hills;
+            if (shape) {
+                for (int c = 0; c < 4; ++c) colour[c] = static_cast<uint8_t>((*shape)[c]);
+            }
+            std::copy(colour, colour + 4, &rgba[(static_cast<size_t>(y) * width + x) * 4]);
         }
     }
     return ::tools::packRgba8(rgba, width, height, false, false);

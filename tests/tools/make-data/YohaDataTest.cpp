@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/cArchiveWriter.h"
@@ -236,16 +238,79 @@ TEST_F(YohaDataTest, ATextureSourceIsAColourOrADiscOnAGround) {
     EXPECT_EQ(out.at("Texture/Flat.zktex"),
               asText(tools::packRgba8({10, 20, 30, 40, 10, 20, 30, 40}, 2, 1, false, false)));
 
-    // Shapes it cannot make fail naming the file.
+    // Shapes it cannot make fail naming the file, and the member at fault.
     int run = 0;
-    for (const char* broken : {R"({"color":[0,0,0,0]})", R"({"size":[0,4],"color":[0,0,0,0]})",
-                               R"({"size":[2,2],"color":[0,0,0]})", R"({"size":[2,2],"color":[0,0,0,300]})",
-                               R"({"size":[2,2],"color":[0,0,0,0],"disc":"white"})",
-                               R"({"size":[9000,2],"color":[0,0,0,0]})", R"([1])"}) {
-        mDir.write("src/Texture/Flat.zktex.json", broken);
-        EXPECT_EQ(make("bad" + std::to_string(++run)), 1) << broken;
-        EXPECT_NE(TempDir::read(mDir / "err.txt").find("Flat.zktex.json"), std::string::npos) << broken;
+    const std::pair<const char*, const char*> broken[] = {
+        {R"({"color":[0,0,0,0]})", "size"},
+        {R"({"size":[0,4],"color":[0,0,0,0]})", "zero side"},
+        {R"({"size":[2,2],"color":[0,0,0]})", "color"},
+        {R"({"size":[2,2],"color":[0,0,0,300]})", "color"},
+        {R"({"size":[2,2],"color":[0,0,0,0],"disc":"white"})", "disc"},
+        {R"({"size":[9000,2],"color":[0,0,0,0]})", "size"},
+        {R"({"size":[2,2],"color":[0,0,0,0],"gradient":[0,0,0]})", "gradient"},
+        {R"({"size":[2,2],"color":[0,0,0,0],"hills":[0,0,0,256]})", "hills"},
+        {R"({"size":[2,2],"color":[0,0,0,0],"disc":[1,1,1,1],"discAt":[1,1]})", "discAt"},
+        {R"({"size":[2,2],"color":[0,0,0,0],"discAt":[1,1,1]})", "discAt places no disc"},
+        {R"({"size":[2,2],"color":[0,0,0,0],"colour":[1,1,1,1]})", "unknown key colour"},
+        {R"([1])", "root"}};
+    for (const auto& [source, why] : broken) {
+        mDir.write("src/Texture/Flat.zktex.json", source);
+        EXPECT_EQ(make("bad" + std::to_string(++run)), 1) << source;
+        const std::string error = TempDir::read(mDir / "err.txt");
+        EXPECT_NE(error.find("Flat.zktex.json"), std::string::npos) << source;
+        EXPECT_NE(error.find(why), std::string::npos) << source << ": " << error;
     }
+}
+
+// A background: a sky blending from the top colour to the gradient's, a placed sun, and rolling
+// hills along the bottom in front of it.
+TEST_F(YohaDataTest, ATextureSourceDrawsASkyASunAndHills) {
+    constexpr uint32_t kW = 40;
+    constexpr uint32_t kH = 21;
+    mDir.write("src/Texture/Sky.zktex.json",
+               R"({"size":[40,21],"color":[0,100,200,255],"gradient":[200,200,0,255],)"
+               R"("disc":[255,255,255,255],"discAt":[30,13,3],"hills":[0,255,0,255]})");
+    ASSERT_EQ(make("out"), 0) << TempDir::read(mDir / "err.txt");
+    const std::string bytes = files("out").at("Texture/Sky.zktex");
+    // The texels are the image's last bytes; packing them again must give the same image.
+    ASSERT_GE(bytes.size(), kW * kH * 4);
+    const std::vector<uint8_t> texels(bytes.end() - kW * kH * 4, bytes.end());
+    ASSERT_EQ(bytes, asText(tools::packRgba8(texels, kW, kH, false, false)));
+    const auto at = [&texels](uint32_t x, uint32_t y) {
+        const uint8_t* p = &texels[(y * kW + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    const std::vector<int> green = {0, 255, 0, 255};
+    const std::vector<int> white = {255, 255, 255, 255};
+
+    // Row y of the sky is the blend at y / 20: the top and a middle row, in every column.
+    for (uint32_t x = 0; x < kW; ++x) {
+        EXPECT_EQ(at(x, 0), (std::vector<int>{0, 100, 200, 255})) << x;
+        EXPECT_EQ(at(x, 5), (std::vector<int>{50, 125, 150, 255})) << x;
+    }
+    // Each column: sky from the top down to one crest, hills from there to the bottom, and the
+    // crest within the bottom third, not level across the picture.
+    std::set<uint32_t> crests;
+    for (uint32_t x = 0; x < kW; ++x) {
+        uint32_t crest = kH;
+        while (crest > 0 && at(x, crest - 1) == green) --crest;
+        for (uint32_t y = 0; y < crest; ++y) EXPECT_NE(at(x, y), green) << x << "," << y;
+        EXPECT_GE(crest, kH - 7) << x;
+        EXPECT_LE(crest, kH - 2) << x;
+        crests.insert(crest);
+    }
+    EXPECT_GE(crests.size(), 3u) << "the hills do not roll";
+    // The sun: texels within its radius, none past it, and the hills in front of its lower
+    // part (the crest near x = 30 lies across the disc).
+    EXPECT_EQ(at(30, 12), white);
+    EXPECT_EQ(at(29, 11), white);
+    EXPECT_NE(at(26, 12), white);
+    EXPECT_NE(at(30, 9), white);
+    EXPECT_EQ(at(30, 15), green);
+    size_t sun = 0;
+    for (size_t i = 0; i < texels.size(); i += 4) sun += texels[i] == 255 && texels[i + 1] == 255;
+    EXPECT_GT(sun, 6u);
+    EXPECT_LT(sun, 30u) << "the sun is larger than its circle";
 }
 
 // A font source becomes the glyph-table font at its scale and its page beside it, named in the
