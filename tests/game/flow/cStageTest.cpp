@@ -406,6 +406,7 @@ TEST_F(cStageTest, ArrivalMarksThePlayerDeploysTheVillageAndSnapsTheCamera) {
     camera->setTempAdjust(iCameraTempAdjust::create(iCameraTempAdjust::KIND_EVENT, 5));
     camera->updateC();
     ASSERT_FALSE(camera->isJustReset());
+    ASSERT_TRUE(camera->getComponents().empty()) << "a new camera has no views until a stage starts";
     StagePlayer& player = addPlayer();
     player.mAreaArrival[0] = 0;
     player.mAreaArrival[1] = 7;
@@ -420,6 +421,9 @@ TEST_F(cStageTest, ArrivalMarksThePlayerDeploysTheVillageAndSnapsTheCamera) {
     for (const cSpecNpcPet& pet : village.mPets) EXPECT_EQ(pet.mDeployCount, 1u) << +pet.mIndex;
     EXPECT_TRUE(camera->isJustReset()) << "the view jumps to the player";
     EXPECT_EQ(camera->getTempAdjustCount(), 0u);
+    // The start builds the stage's views; without them the camera would never follow anyone.
+    EXPECT_NE(camera->findComponent("Animation"), nullptr);
+    EXPECT_NE(camera->getSelector(), nullptr);
     camera.reset();
 }
 
