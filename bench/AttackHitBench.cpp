@@ -12,10 +12,12 @@
 #include "collision/cCollisionSphere.h"
 #include "combat/cAttack.h"
 #include "combat/iAttacker.h"
+#include "flow/GameParameters.h"
 #include "items/cEnchantDatabase.h"
 #include "state/cSpecCharacter.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
+#include "system/cRandom.h"
 #include "system/sTask.h"
 
 namespace {
@@ -234,8 +236,79 @@ struct PLAIN_ENCHANT_T {
     int32_t mValue;
 };
 
+int32_t plainLevel(const std::vector<PLAIN_ENCHANT_T>& enchants, uint32_t code) {
+    for (const PLAIN_ENCHANT_T& e : enchants) {
+        if (e.mCode == code) return e.mValue;
+    }
+    return 0;
+}
+
+// The critical roll's inputs as plain values: the luck parameter's codes, the heroine's stored
+// luck and what her equipment adds, the luck curve of the game parameters, the roll's codes and
+// the critical multiplier's parts.
+struct PLAIN_CRITICAL_T {
+    // Immediate value, three boosts, the shared boost, this season's boost, the rice harvest
+    // boost, the amber boost and the pollution.
+    uint32_t mLuckCodes[9] = {};
+    int64_t mStoredLuck = 15;
+    int16_t mEquipLuck[cSpecCharacter::kEquipSlotCount] = {};
+    int16_t mFoodLuck = 0;
+    uint16_t mHarvests = 0;
+    float mAmberShare = 0.0f;
+    GAME_PARAM_CRITICAL_T mCurve;
+    uint32_t mProbCode = 0;
+    uint32_t mComboCode = 0;
+    uint32_t mBoostCode = 0;
+    float mCombo = 0.0f;
+    int32_t mComboMax = 0;
+    float mCritical = 0.0f;
+    float mCriticalRate = 0.0f;
+};
+
+// The heroine's luck, the chance it gives with her critical enchantments and the combo, one draw
+// against it and, on a critical hit, the rate it multiplies by.
+float plainCriticalRate(const std::vector<PLAIN_ENCHANT_T>& enchants, const PLAIN_CRITICAL_T& p,
+                        Vx::cRandom& random) {
+    const auto level = [&](uint32_t code) { return plainLevel(enchants, code); };
+    int64_t amount = p.mStoredLuck + level(p.mLuckCodes[0]) + p.mFoodLuck;
+    for (const int16_t v : p.mEquipLuck) amount += v;
+    float factor = (1.0f + static_cast<float>(level(p.mLuckCodes[1])) / 100.0f) *
+                   (1.0f + static_cast<float>(level(p.mLuckCodes[2])) / 100.0f) *
+                   (1.0f + static_cast<float>(level(p.mLuckCodes[3])) / 100.0f);
+    if (const int32_t shared = level(p.mLuckCodes[4]); shared > 0)
+        factor *= 1.0f + static_cast<float>(shared) / 100.0f;
+    factor *= 1.0f + static_cast<float>(level(p.mLuckCodes[5])) / 100.0f;
+    if (const int32_t rice = level(p.mLuckCodes[6]))
+        factor *= 1.0f + static_cast<float>(rice) / 1000.0f * static_cast<float>(p.mHarvests);
+    if (const int32_t amber = level(p.mLuckCodes[7]); amber > 0)
+        factor *= 1.0f + static_cast<float>(amber) * 0.01f * (2.0f * p.mAmberShare - 1.0f);
+    const float pollution = 1.0f - static_cast<float>(level(p.mLuckCodes[8])) / 100.0f;
+    const float raw = pollution * factor * static_cast<float>(amount);
+    const uint16_t luck = !(raw > 0.0f) ? 0 : raw >= 65535.0f ? 65535 : static_cast<uint16_t>(raw);
+
+    const GAME_PARAM_CRITICAL_T& curve = p.mCurve;
+    const float l = static_cast<float>(static_cast<int16_t>(luck));
+    float w = 0.0f;
+    float c = curve.mPercent_Max;
+    if (l >= 0.0f) {
+        w = curve.mLuck_Max == 0.0f ? 0.0f : std::clamp(l / curve.mLuck_Max, 0.0f, 1.0f);
+    } else {
+        w = curve.mLuck_Min == 0.0f ? 1.0f
+                                    : 1.0f - std::clamp((l - curve.mLuck_Min) / -curve.mLuck_Min, 0.0f, 1.0f);
+        c = w == 0.0f ? curve.mPercent_Max : curve.mPercent_Min;
+    }
+    float f = (c - curve.mPercent_Center) * w + curve.mPercent_Center;
+    f += static_cast<float>(level(p.mProbCode));
+    const float share =
+        p.mComboMax == 2 ? 0.0f
+                         : std::clamp((p.mCombo - 2.0f) / static_cast<float>(p.mComboMax - 2), 0.0f, 1.0f);
+    f += static_cast<float>(level(p.mComboCode)) * share;
+    if (static_cast<int32_t>(p.mCritical + f) <= random.range(0, 99)) return 1.0f;
+    return static_cast<float>(level(p.mBoostCode)) * 0.01f + p.mCriticalRate;
+}
+
 float plainDamage(const std::vector<PLAIN_ENCHANT_T>& enchants, const uint32_t* codes, size_t count, float at,
-                  float ay, float u, uint32_t seed) {
+                  float ay, float u, uint32_t seed, const PLAIN_CRITICAL_T& critical, Vx::cRandom& random) {
     const auto value = [&](uint32_t code) {
         for (const PLAIN_ENCHANT_T& e : enchants) {
             if (e.mCode == code) return static_cast<float>(e.mValue) * 0.01f;
@@ -243,6 +316,7 @@ float plainDamage(const std::vector<PLAIN_ENCHANT_T>& enchants, const uint32_t* 
         return 0.0f;
     };
     float rate = 1.0f * u;
+    rate *= plainCriticalRate(enchants, critical, random);
     for (size_t i = 0; i < count; ++i) rate *= 1.0f + value(codes[i]);
     double damage = (static_cast<double>(at) - ay) * rate;
     if (damage >= 2.0) damage += damage * (static_cast<double>(seed % 400) / 1000.0 - 0.2);
@@ -262,11 +336,28 @@ void BM_CalcDamage_Baseline(benchmark::State& state) {
     for (size_t i = 0; i < 8; ++i) enchants.push_back({Vx::hashString(kEnchants[i]), 10});
     // The formula asks about 24 codes per hit; the plain form scans for as many.
     for (size_t i = 0; i < 24; ++i) codes[i] = enchants[i % 8].mCode + static_cast<uint32_t>(i / 8);
+    // The critical roll with the product's values: the heroine's default luck, the game's luck
+    // curve and damage parameters as loaded (none in this process), a block without a critical
+    // bonus and a combo of 0.
+    PLAIN_CRITICAL_T critical;
+    const char* const luckNames[9] = {"LuckBoostImd", "LuckBoost",         "LuckBoost_2",
+                                      "LuckBoost_3",  "Boost_WpMagicLuck", "LuckBoost_Spring",
+                                      "InasakuPower", "LuckMoney",         "TanboPollution_Luck"};
+    for (size_t i = 0; i < 9; ++i) critical.mLuckCodes[i] = Vx::hashString(luckNames[i]);
+    const GAME_PARAM_T& params = getGameParam();
+    critical.mCurve = params.mCritical;
+    critical.mProbCode = Vx::hashString("CriticalProb");
+    critical.mComboCode = Vx::hashString("CriticalProb_Combo");
+    critical.mBoostCode = Vx::hashString("CriticalBoost");
+    critical.mComboMax = params.mDamage.mCriticalProb_Combo_MaxCount;
+    critical.mCriticalRate = params.mDamage.mCriticalAttack;
+    Vx::cRandom random(Vx::cRandom::TYPE_XOROSHIRO128);
+    random.setSeed(1);
     for (auto _ : state) {
         float sum = 0.0f;
         for (int i = 0; i < kCalls; ++i)
-            sum +=
-                plainDamage(enchants, codes, 24, 100.0f, 10.0f, 1.0f, static_cast<uint32_t>(i) * 2654435761u);
+            sum += plainDamage(enchants, codes, 24, 100.0f, 10.0f, 1.0f, static_cast<uint32_t>(i) * 2654435761u,
+                               critical, random);
         benchmark::DoNotOptimize(sum);
     }
 }

@@ -292,11 +292,12 @@ void scriptCmd_characterMove(tScript* script, uint64_t* record, const uint8_t*& 
             if (!readOperands(script, record, ip, "u", op)) return;
             tCharacter* chr = liveCharacter(op.mValue[0]);
             if (!chr || !chr->mDamage) return;
-            const cChrDamage::LAUNCH_T& launch = chr->mDamage->mLaunch;
+            // The bounce the last Bound hit left: the reaction has consumed mLaunch by now.
+            const Vx::Vec2& bound = chr->mDamage->mBoundMotion;
             cChrVelocity& gravity = *chr->mVelocities[1];
-            gravity.mSpeed = launch.mSpeed;
-            // A launch without its own gravity falls at the usual rate.
-            gravity.mAcceleration = std::isnan(launch.mGravity) ? kGravity : launch.mGravity;
+            gravity.mSpeed = bound.x;
+            // Without a bounce of its own the character falls at the usual rate.
+            gravity.mAcceleration = std::isnan(bound.y) ? kGravity : bound.y;
             return;
         }
         case 66: {

@@ -123,6 +123,10 @@ public:
     float mCrashRate = 1.0f;
     float mCrashComboRate = 1.0f;
     LAUNCH_T mLaunch;
+    // The bounce a Bound hit hands over: vertical speed and acceleration, which the character's
+    // script gives to its gravity velocity. It outlives the reaction (unlike mLaunch); before
+    // any Bound hit there is no speed and no acceleration of its own (NaN: the usual fall).
+    Vx::Vec2 mBoundMotion{0.0f, std::numeric_limits<float>::quiet_NaN()};
     // Times since the last hit dealt, taken and guarded.
     float mSinceHitDealt = 0.0f;
     float mSinceHitTaken = 0.0f;

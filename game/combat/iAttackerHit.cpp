@@ -222,6 +222,10 @@ void applyDamageMotion(tCharacter* attacking, const cAttackData& data, tCharacte
         if (launch.mSpeed > 0.0f && target.mDatabase) launch.mSpeed *= target.mDatabase->mAerialSpeedRate;
         target.mDamage->mLaunch = launch;
     }
+    // The bounce is given as (speed, change per frame) with the change upward; the character
+    // falls back by it.
+    if (target.mDamage->mKind == cChrDamage::KIND_BOUND)
+        target.mDamage->mBoundMotion = Vec2(data.MoveBound.x, -data.MoveBound.y);
     target.setStiffTime(data, 1);
     target.mStiffTime[3] = static_cast<float>(std::max<int>(data.mStiffDown, 0));
     if ((target.getFlagWord(0) & C::CHR_FLAG_DEAD) || target.mDamage->mKind != cChrDamage::KIND_NO_REACTION) {

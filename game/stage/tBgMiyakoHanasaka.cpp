@@ -25,6 +25,7 @@
 #include "state/cSpecPlayData.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
+#include "system/AngleLerp.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
 #include "system/cRandomPool.h"
@@ -611,13 +612,15 @@ void tBgMiyakoHanasaka::moveEnemy(tCharacter& enemy, float frames, float radius)
     if (tier == 3 && band == 0) radius *= 1.5f;
     const float g = Vx::randomFloat(-std::numbers::pi_v<float>, std::numbers::pi_v<float>);
     const auto& target = mParam->mTiers[tier].mTargets[band];
-    const float x = static_cast<float>(target[0]) + std::sin(g) * radius;
-    const float z = static_cast<float>(target[1]) + std::cos(g) * radius;
+    const float sinG = std::sin(g);
+    const float cosG = std::cos(g);
+    const float x = static_cast<float>(target[0]) + sinG * radius;
+    const float z = static_cast<float>(target[1]) + cosG * radius;
     const Vx::Vec3& at = enemy.getPosition();
     // play stops an easing whose ends are equal.
     enemy.mEasePosX.play(Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.x, x, false);
     enemy.mEasePosZ.play(Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.z, z, false);
-    const float from = Vx::lerpAngle(enemy.mAngle.y / kRadToDeg, g) * kRadToDeg;
+    const float from = Vx::lerpAngle(enemy.mAngle.y / kRadToDeg, g, sinG, cosG) * kRadToDeg;
     const Vx::Vec3 start(enemy.mAngle.x, from, enemy.mAngle.z);
     const Vx::Vec3 end(enemy.mAngle.x, g * kRadToDeg, enemy.mAngle.z);
     enemy.mEaseAngle.play(Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, start, end, false);

@@ -239,18 +239,4 @@ float fastSin(uint32_t phase) {
     return s;
 }
 
-float lerpAngle(float a, float b) {
-    if (std::fabs(a - b) < 1e-5f) return a;
-    const float c = wrapAngle(b);
-    const float sinA = std::sin(a), cosA = std::cos(a);
-    const float sinC = std::sin(c), cosC = std::cos(c);
-    float cosBetween = sinC * sinA + cosC * cosA;
-    if (cosBetween > 1.0f) cosBetween = 1.0f;
-    if (cosBetween < -1.0f) cosBetween = -1.0f;
-    const float between = std::acos(cosBetween);
-    // Half a turn apart, sin(c - a) has no reliable sign; go by the side c lies on.
-    const float side = between >= 3.1415827f ? c : cosA * sinC - sinA * cosC;
-    return side < 0.0f ? c + between : c - between;
-}
-
 }  // namespace Vx

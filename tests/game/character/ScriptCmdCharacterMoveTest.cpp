@@ -471,12 +471,16 @@ TEST_F(CharacterMoveCommandTest, AimWithinAnAngleWindow) {
 }
 
 TEST_F(CharacterMoveCommandTest, LaunchSlopeSideViewAndMoveSpeed) {
-    mChr->mDamage->mLaunch.mSpeed = 12.0f;
+    // The bounce the last Bound hit left; the launch record is the reaction's, not the script's.
+    mChr->mDamage->mLaunch.mSpeed = 30.0f;
+    mChr->mDamage->mLaunch.mGravity = -3.0f;
+    mChr->mVelocities[1]->mSpeed = 5.0f;
+    cmd("43.65 r10");
+    EXPECT_FLOAT_EQ(mChr->mVelocities[1]->mSpeed, 0.0f) << "no bounce yet";
+    EXPECT_FLOAT_EQ(mChr->mVelocities[1]->mAcceleration, -0.98f) << "no gravity of its own";
+    mChr->mDamage->mBoundMotion = Vx::Vec2(12.0f, -2.0f);
     cmd("43.65 r10");
     EXPECT_FLOAT_EQ(mChr->mVelocities[1]->mSpeed, 12.0f);
-    EXPECT_FLOAT_EQ(mChr->mVelocities[1]->mAcceleration, -0.98f) << "no gravity of its own";
-    mChr->mDamage->mLaunch.mGravity = -2.0f;
-    cmd("43.65 r10");
     EXPECT_FLOAT_EQ(mChr->mVelocities[1]->mAcceleration, -2.0f);
 
     mChr->mFieldSlope = 2;

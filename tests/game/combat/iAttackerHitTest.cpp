@@ -558,6 +558,41 @@ TEST_F(DamagePipelineTest, DamageKindsStiffnessAndTheLaunch) {
     EXPECT_EQ(target.mVelocity2.mSpeed, -block.MoveDamage.x) << "the knock-back turns with a back hit";
 }
 
+// A Bound hit hands the character its bounce, MoveBound with the change turned downward, for its
+// script to give to the gravity velocity; it outlives the reaction that consumes the launch, and
+// hits of other kinds (an airborne Bound turns Float) leave the last one.
+TEST_F(DamagePipelineTest, ABoundHitLeavesItsBounceBeyondTheReaction) {
+    HitCharacter& attacking = fighter(0, Vec3(-100, 0, 0), 8, 0);
+    HitCharacter& target = fighter(2, Vec3(), 0, 10);
+    EXPECT_EQ(target.mDamage->mBoundMotion.x, 0.0f);
+    EXPECT_TRUE(std::isnan(target.mDamage->mBoundMotion.y)) << "no bounce before a Bound hit";
+
+    cAttackData block;
+    block.MoveBound = Vx::Vec2(9.0f, 0.5f);
+    block.mDamageStateLand = cChrDamage::KIND_SMASH;
+    ASSERT_TRUE(hit(attacking, block, target));
+    ASSERT_EQ(target.mDamage->mKind, cChrDamage::KIND_SMASH);
+    EXPECT_TRUE(std::isnan(target.mDamage->mBoundMotion.y)) << "a Smash hands over nothing";
+
+    block.mDamageStateLand = cChrDamage::KIND_BOUND;
+    block.mAirTime = 20;
+    ASSERT_TRUE(hit(attacking, block, target));
+    ASSERT_EQ(target.mDamage->mKind, cChrDamage::KIND_BOUND);
+    EXPECT_EQ(target.mDamage->mBoundMotion, Vx::Vec2(9.0f, -0.5f));
+    EXPECT_EQ(target.mDamage->mLaunch.mTime, 20);
+
+    EXPECT_EQ(target.selectDamageAction(), 47);
+    EXPECT_EQ(target.mDamage->mLaunch.mTime, 0) << "the reaction took the launch";
+    EXPECT_EQ(target.mDamage->mBoundMotion, Vx::Vec2(9.0f, -0.5f)) << "but not the bounce";
+
+    target.setFlag(2, C::STATE_FLAG_FLOAT);
+    block.mDamageStateAir = cChrDamage::KIND_BOUND;
+    block.MoveBound = Vx::Vec2(4.0f, 2.0f);
+    ASSERT_TRUE(hit(attacking, block, target));
+    ASSERT_EQ(target.mDamage->mKind, cChrDamage::KIND_FLOAT) << "Bound does not repeat in the air";
+    EXPECT_EQ(target.mDamage->mBoundMotion, Vx::Vec2(9.0f, -0.5f));
+}
+
 TEST_F(DamagePipelineTest, GuardLethalTestAndHitStop) {
     // A guarded hit deals nothing without Kezuri and mPowerGuard percent of it with Kezuri,
     // with guard stiffness and the guard words.
