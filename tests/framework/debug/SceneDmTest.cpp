@@ -266,11 +266,12 @@ TEST_F(SceneDmTest, ShadowPageStepsWithinItsLimits) {
     } sizes[] = {{1024, 1, 2048}, {4096, 1, 4096}, {2048, -1, 1024}, {128, -1, 128}, {256, -4, 128}};
     for (const auto& c : sizes) {
         mShadow.createTargets(c.from, c.from);
-        const auto* before = mShadow.getDepthArray().get();
+        // Held, so that new targets cannot take the old one's address.
+        const std::shared_ptr<Zarnik::CDepthTargetData> before = mShadow.getDepthArray();
         stepLine(page, Vx::cShadowDm::LINE_RESOLUTION, c.step);
         EXPECT_EQ(mShadow.getWidth(), c.to) << c.from << " " << c.step;
         EXPECT_EQ(mShadow.getHeight(), c.to);
-        if (c.from != c.to) EXPECT_NE(mShadow.getDepthArray().get(), before) << "the targets are made again";
+        if (c.from != c.to) EXPECT_NE(mShadow.getDepthArray(), before) << "the targets are made again";
     }
     EXPECT_EQ(lineText(page, Vx::cShadowDm::LINE_RESOLUTION), "Resolution : 128\n");
 
