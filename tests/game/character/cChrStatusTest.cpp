@@ -565,12 +565,22 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
         EXPECT_TRUE(within(life, life->mTransferRate, 0));
     }
     EXPECT_TRUE(within(&status, status.mpOwner, 0));
-    EXPECT_TRUE(within(&status, status.mParts, 0));
+    EXPECT_TRUE(within(&status, status.mLives, 0));
     EXPECT_TRUE(within(&status, status.mRegenMode, 0));
     EXPECT_TRUE(within(&status, status.mRegenRate, 0));
     EXPECT_TRUE(within(&status, status.mRegenDelay, 0));
     EXPECT_TRUE(within(&status, status.mArmorMax, 0));
     EXPECT_EQ(reinterpret_cast<const char*>(&status.mMain) - reinterpret_cast<const char*>(&status), 64);
+
+    // The frame's fold over the ability containers reads the list and the base's words and
+    // buffs from the ability's first line.
+    static_assert(alignof(cChrAbility) == 64);
+    cChrAbility ability;
+    EXPECT_TRUE(within(&ability, ability.mNamed, 0));
+    EXPECT_TRUE(within(&ability, ability.mBase.mFlagsA, 0));
+    EXPECT_TRUE(within(&ability, ability.mBase.mFlagsB, 0));
+    EXPECT_TRUE(within(&ability, ability.mBase.mEnabled, 0));
+    EXPECT_TRUE(within(&ability, ability.mBase.mBuffs, 0));
 }
 
 }  // namespace
