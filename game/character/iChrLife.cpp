@@ -508,6 +508,14 @@ inline bool stepQuietLife(Life& life, const tCharacter& character, const LIFE_ST
     return true;
 }
 
+// The full step of one of the status's lives, out of line: the quiet step serves most frames,
+// and the full one inlined beside it would crowd the caller's registers.
+template <class Life>
+[[gnu::noinline]] void stepLifeFully(Life& life, tCharacter& character, const LIFE_STEP_T& step,
+                                    const REGEN_T& regen) {
+    stepLife<Life, true>(life, character, step, regen);
+}
+
 }  // namespace
 
 void stepStatusLives(cChrStatus& status, tCharacter& character, const LIFE_STEP_T& step) {
@@ -524,10 +532,10 @@ void stepStatusLives(cChrStatus& status, tCharacter& character, const LIFE_STEP_
     for (size_t i = 1; i < count; ++i) {
         auto& part = static_cast<cChrLifeParts&>(*lives[i]);
         if (!(mayBeQuiet && stepQuietLife(part, character, step, quiet)))
-            stepLife<cChrLifeParts, true>(part, character, step, regen);
+            stepLifeFully(part, character, step, regen);
     }
     if (!(mayBeQuiet && stepQuietLife(status.mMain, character, step, quiet)))
-        stepLife<cChrLifeCore, true>(status.mMain, character, step, regen);
+        stepLifeFully(status.mMain, character, step, regen);
 }
 
 void iChrLife::dieAtZero() {

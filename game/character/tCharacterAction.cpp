@@ -108,6 +108,15 @@ tBg* currentStage() {
     return stages ? stages->getCurrentTask() : nullptr;
 }
 
+// The special attack's first rule (tryAccept kind 0) without the call when none waits.
+bool spatkWaiting(cChrCmdSpatk& spatk) {
+    if (spatk.mpOwner && spatk.mAction < 0) {
+        spatk.mStep = 0;
+        return false;
+    }
+    return spatk.tryAccept(0);
+}
+
 float asFloat(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, sizeof(f));
@@ -249,7 +258,7 @@ int32_t tCharacter::decideAction() {
         stiff = mStiffTime[2];
     else
         return -1;
-    if (stiff > kEpsilon && mCmdSpatk->tryAccept(0) && mCmdSpatk->tryAccept(4)) {
+    if (stiff > kEpsilon && spatkWaiting(*mCmdSpatk) && mCmdSpatk->tryAccept(4)) {
         const int32_t action = mCmdSpatk->mAction;
         startSpecialAttack();
         if (action != -1) return action;
@@ -708,7 +717,7 @@ int32_t tCharacter::selectCommandAction() {
         return action;
     };
     if ((act & ACT_FLAG_ATTACK) && !(act & (ACT_FLAG_DAMAGE | ACT_FLAG_TDOWN))) {
-        if (mCmdSpatk->tryAccept(0)) {
+        if (spatkWaiting(*mCmdSpatk)) {
             if (!(act & (ACT_FLAG_SPATK | ACT_FLAG_EXATK)) && mCmdSpatk->tryAccept(1)) return special();
             if (mCmdSpatk->tryAccept(3)) {
                 const int32_t action = special();
@@ -735,12 +744,12 @@ int32_t tCharacter::selectCommandAction() {
     }
     if ((getFlagWord(2) & STATE_FLAG_DEFAULT) || ((act & ACT_FLAG_STAND) && (act & ACT_FLAG_JUMP))) {
         clearFlag(2, STATE_FLAG_CANCEL | STATE_FLAG_COMBO);
-        if (mCmdSpatk->tryAccept(0) && mCmdSpatk->tryAccept(2)) return special();
+        if (spatkWaiting(*mCmdSpatk) && mCmdSpatk->tryAccept(2)) return special();
         const int32_t action = matchInputTable(-1, false);
         return action == -1 ? -1 : take(action);
     }
     if (act & (ACT_FLAG_DAMAGE | ACT_FLAG_TDOWN)) return -1;
-    if (mCmdSpatk->tryAccept(0) && mCmdSpatk->tryAccept(5)) return special();
+    if (spatkWaiting(*mCmdSpatk) && mCmdSpatk->tryAccept(5)) return special();
     return -1;
 }
 
