@@ -675,7 +675,10 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
     EXPECT_TRUE(within(&ability, ability.mBase.mFlagsA, 0));
     EXPECT_TRUE(within(&ability, ability.mBase.mFlagsB, 0));
     EXPECT_TRUE(within(&ability, ability.mBase.mEnabled, 0));
-    EXPECT_TRUE(within(&ability, ability.mBase.mBuffs, 0));
+    // Of the buff list the walk reads its first two words (where it starts and ends).
+    const auto buffs = static_cast<size_t>(reinterpret_cast<const char*>(&ability.mBase.mBuffs) -
+                                           reinterpret_cast<const char*>(&ability));
+    EXPECT_LE(buffs + 2 * sizeof(void*), 64u);
 }
 
 }  // namespace
