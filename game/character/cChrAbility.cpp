@@ -30,7 +30,7 @@ iChrBuff::iChrBuff(uint8_t id) : mId(id), mSerial(sSerial.fetch_add(1, std::memo
 // --- cChrAbilityContents ---------------------------------------------------------------------
 
 cChrAbilityContents::cChrAbilityContents(std::string name, uint32_t key, tCharacter* owner)
-    : mName(key == 0 ? std::string("Base") : std::move(name)), mKey(key) {
+    : mKey(key), mName(key == 0 ? std::string("Base") : std::move(name)) {
     reset();
     if (owner) mOwnerAction = static_cast<int16_t>(owner->mAction);
 }
@@ -106,6 +106,8 @@ bool cChrAbilityContents::update(tCharacter& character, float rate) {
 // --- cChrAbility -----------------------------------------------------------------------------
 
 cChrAbility::cChrAbility(tCharacter* owner) : mpOwner(owner), mBase("Base", 0, owner) { clear(); }
+
+cChrAbility::~cChrAbility() { mNamed.clear(); }
 
 cChrAbilityContents* cChrAbility::getContents(const std::string& name, uint32_t key) {
     if (key == 0) return &mBase;

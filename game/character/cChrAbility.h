@@ -86,15 +86,16 @@ public:
     // container ends.
     bool update(tCharacter& character, float rate);
 
-    std::string mName;
+    // What the frame's fold of the flag words and buffs reads comes first.
     uint32_t mKey = 0;
     uint32_t mFlagsA = 0;
-    float mElapsed = 0.0f;
+    uint32_t mFlagsB = 0;
     uint8_t mEnabled = 1;
     int16_t mOwnerAction = -1;
-    float mRemaining = 0.0f;
-    uint32_t mFlagsB = 0;
     std::vector<std::unique_ptr<iChrBuff>> mBuffs;
+    float mElapsed = 0.0f;
+    float mRemaining = 0.0f;
+    std::string mName;
     std::vector<uint32_t> mEffectGroups;
     UpdateFunc mUpdateFunc;
     // The character's phase-B callable for this container; a named one answering false goes.
@@ -103,8 +104,9 @@ public:
 };
 
 // A character's ability containers: the base and the named ones in creation order. No lock:
-// only its own character's phases and the pre-process pass touch it.
-class cChrAbility {
+// only its own character's phases and the pre-process pass touch it. Aligned so that the list
+// and the base's words share one cache line.
+class alignas(64) cChrAbility {
 public:
     // Flag word B, bit i the i-th name.
     enum : uint32_t {
@@ -140,6 +142,10 @@ public:
     static constexpr uint8_t kBuffHorizonMoveRate = 7;
 
     explicit cChrAbility(tCharacter* owner = nullptr);
+    // The named containers go before the base.
+    ~cChrAbility();
+    cChrAbility(const cChrAbility&) = delete;
+    cChrAbility& operator=(const cChrAbility&) = delete;
 
     // Key 0 answers the base; otherwise the first container of the key, made (and appended)
     // when there is none.
@@ -162,7 +168,9 @@ public:
     // Phase B: the containers with a phase-B callable; the base's answer is ignored.
     void updateB();
 
+    // The container list ahead of the base, so that a fold over every container starts on
+    // one cache line.
     tCharacter* mpOwner;
-    cChrAbilityContents mBase;
     std::vector<std::unique_ptr<cChrAbilityContents>> mNamed;
+    cChrAbilityContents mBase;
 };

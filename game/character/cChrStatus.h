@@ -123,7 +123,8 @@ public:
     // What the frame's update reads of the status comes first, on one cache line ahead of
     // the main life (which starts the next one).
     tCharacter* mpOwner = nullptr;
-    std::vector<std::unique_ptr<cChrLifeParts>> mParts;
+    // The main life first, then the parts in creation order; scripts address lives by index.
+    std::vector<iChrLife*> mLives;
     uint8_t mRegenMode = 0;
     float mRegenRate = 0.1f;
     float mRegenDelay = 180.0f;
@@ -133,8 +134,7 @@ public:
     // The player's WP gauge, bound to her character parameters; null for other characters.
     std::unique_ptr<STATUS_WP_T> mWp;
     cChrLifeCore mMain;
-    // The main life first, then the parts in creation order; scripts address lives by index.
-    std::vector<iChrLife*> mLives;
+    std::vector<std::unique_ptr<cChrLifeParts>> mParts;
     // Hit groups by number; group 0 holds the main life. Held by pointer: attacks key their
     // hit limits on a group's address.
     std::vector<std::unique_ptr<cChrLifeGroup>> mGroups;

@@ -444,11 +444,98 @@ void iChrLife::update(tCharacter& character, const LIFE_STEP_T& step) {
     stepLife<iChrLife, false>(*this, character, step, readRegen(mpOwner, step));
 }
 
+namespace {
+
+// What the quiet step of a life needs of the frame, the same for every life of one status.
+struct QUIET_T {
+    // Regeneration is open (no RecoverNg) and the HP rounding applies.
+    bool mRecover = false;
+    bool mRound = false;
+    // What regeneration gives the main life and a part, summed in stepLife's order.
+    float mGainMain = 0.0f;
+    float mGainPart = 0.0f;
+};
+
+QUIET_T readQuiet(const LIFE_STEP_T& step, const REGEN_T& regen) {
+    QUIET_T quiet;
+    quiet.mRecover = !(step.mAbilityB & cChrAbility::FLAG_B_RECOVER_NG);
+    quiet.mRound = !(step.mAbilityA & cChrAbilityContents::FLAG_NO_HP_ROUND);
+    float main = step.mDelta * step.mBuff1;
+    float part = 0.0f;
+    if (!(step.mActFlags & kHurtActs)) {
+        main += step.mDelta * step.mBuff0;
+        if (regen.mDue) {
+            main += regen.mAmount;
+            part += regen.mAmount;
+        }
+    }
+    quiet.mGainMain = main;
+    quiet.mGainPart = part;
+    return quiet;
+}
+
+// The step of a living life of its own HP whose frame changes nothing but its position: no
+// change pending from the frame, no delayed gauge running, no fill, no damage state, no share
+// for the main life, and a regeneration that leaves nothing to apply. It writes what stepLife
+// writes then; false (nothing written) when the life does not qualify.
+template <class Life>
+inline bool stepQuietLife(Life& life, const tCharacter& character, const LIFE_STEP_T& step,
+                          const QUIET_T& quiet) {
+    constexpr bool kParts = std::is_same_v<Life, cChrLifeParts>;
+    const uint32_t flags = life.mFlags;
+    const float start = life.mPending;
+    if ((flags & (iChrLife::FLAG_DEAD | iChrLife::FLAG_SHARED)) || start >= kEpsilon ||
+        life.mGaugeHp >= kEpsilon || !life.mpHp)
+        return false;
+    if constexpr (kParts) {
+        if (std::fabs(life.mTransferRate) >= kEpsilon) return false;
+    }
+    const float hp = *life.mpHp;
+    float pending = start;
+    if (quiet.mRecover && hp + pending >= kEpsilon) {
+        float e = kParts ? quiet.mGainPart : quiet.mGainMain;
+        const float round = 1.0f - (hp + pending);
+        if (round > e && quiet.mRound) e = round;
+        pending += e;
+    }
+    if (std::fabs(pending) >= kEpsilon) return false;
+    life.mFlags = flags & ~iChrLife::FLAG_GAUGE_SET;
+    life.mPending = 0.0f;
+    if constexpr (kParts)
+        placePart(life, character, step.mCenter, step.mHasHitVolumes);
+    else
+        life.mPosition = step.mCenter;
+    return true;
+}
+
+// The full step of one of the status's lives, out of line: the quiet step serves most frames,
+// and the full one inlined beside it would crowd the caller's registers.
+template <class Life>
+[[gnu::noinline]] void stepLifeFully(Life& life, tCharacter& character, const LIFE_STEP_T& step,
+                                    const REGEN_T& regen) {
+    stepLife<Life, true>(life, character, step, regen);
+}
+
+}  // namespace
+
 void stepStatusLives(cChrStatus& status, tCharacter& character, const LIFE_STEP_T& step) {
     // The status's own lives all answer to it.
     const REGEN_T regen = readRegen(&status, step);
-    for (const auto& part : status.mParts) stepLife<cChrLifeParts, true>(*part, character, step, regen);
-    stepLife<cChrLifeCore, true>(status.mMain, character, step, regen);
+    // Most frames of most characters leave every life as it was: the quiet step serves them
+    // when the frame brings no fill and no damage state.
+    const bool mayBeQuiet = !step.mFill && !(step.mStateFlags & C::STATE_FLAG_DAMAGE);
+    const QUIET_T quiet = readQuiet(step, regen);
+    // The lives list holds the main life and then the parts in creation order (getParts
+    // appends to both lists, clearParts cuts both); walking it spares the parts list.
+    iChrLife* const* const lives = status.mLives.data();
+    const size_t count = status.mLives.size();
+    for (size_t i = 1; i < count; ++i) {
+        auto& part = static_cast<cChrLifeParts&>(*lives[i]);
+        if (!(mayBeQuiet && stepQuietLife(part, character, step, quiet)))
+            stepLifeFully(part, character, step, regen);
+    }
+    if (!(mayBeQuiet && stepQuietLife(status.mMain, character, step, quiet)))
+        stepLifeFully(status.mMain, character, step, regen);
 }
 
 void iChrLife::dieAtZero() {

@@ -672,7 +672,6 @@ public:
 
     // System status bits; bit 0 lets event volumes sense the character.
     static constexpr uint32_t SYS_FLAG_EVENT_CONTACT = 1u << 0;
-    uint32_t mSysFlag = 0;
 
     // The heroine's bytes.
     uint8_t mPlayerMode = 0;
@@ -695,9 +694,7 @@ public:
 
     // --- The task's fields.
     std::mutex mMutex;
-    const cChrDatabase* mDatabase = nullptr;
     float mSpeed = 1.0f;
-    float mAge = 0.0f;
     uint8_t mCameraId = 0;
     // Below 8 for a player; 15 none.
     uint8_t mPlayerNo = 15;
@@ -717,7 +714,6 @@ public:
     std::unique_ptr<cChrAutoIdling> mAutoIdling;
     uint8_t mLookAtBlend = 4;
     uint8_t mFootWear[3] = {255, 0, 255};  // current, default, request
-    uint8_t mButton2Window = 0;
     uint32_t mMoveMode = 0;
     Vx::Vec3 mPosOld;
     Vx::Vec3 mPosRequest;
@@ -763,8 +759,6 @@ public:
     // 0 within 60 degrees of straight up, 1 a wall, 2 a ceiling.
     Vx::Vec3 mFieldPush;
     uint8_t mFieldSlope = 0;
-    // -1 normal landing, -2 none while Tdown, -3 no ground contact at all.
-    int16_t mLandAction = -1;
     Vx::Vec3 mCatchPos;
     Vx::Vec3 mCatchNormal;
     // A collision owner the floor ray passes through (what carries the character).
@@ -792,7 +786,6 @@ public:
     int32_t mTurnAnm = -1;
     float mTurnAnmSpeed = 1.0f;
     float mMoveSpeedRate = 1.0f;
-    uint8_t mJumpCount = 0;
     std::unique_ptr<tScriptCmd> mScript;
     std::unique_ptr<tScriptCmd> mThrowScript;
     // The script's command-line tables, in script memory; -1 ends each.
@@ -824,6 +817,15 @@ public:
     uint8_t mAirRecoveryMode = 0;
     // The damage sequence ends with action 26 once it has lasted this long; 0 never.
     uint16_t mDamageTimeLimit = 0;
+    // The rest of what the decision and the timers read: system bits, age, the button-2
+    // window, jumps, the landing's action and the database.
+    uint32_t mSysFlag = 0;
+    float mAge = 0.0f;
+    uint8_t mButton2Window = 0;
+    uint8_t mJumpCount = 0;
+    // -1 normal landing, -2 none while Tdown, -3 no ground contact at all.
+    int16_t mLandAction = -1;
+    const cChrDatabase* mDatabase = nullptr;
     // The script's input table (24-byte entries, kind 0xFFFF ends it) and where the memory it
     // lies in ends; null without one.
     const uint8_t* mInputTable = nullptr;
@@ -831,6 +833,8 @@ public:
     std::unique_ptr<cChrInput> mInput;
     std::unique_ptr<cChrCmdSpatk> mCmdSpatk;
     std::unique_ptr<cChrCmdCombo> mCmdCombo;
+    // The timers advance its counters every frame.
+    std::unique_ptr<cChrDamage> mDamage;
     uint16_t mActionOld = 0;
     uint32_t mActionCount = 0;
     struct ACTION_REQUEST_T {
@@ -846,7 +850,6 @@ public:
     // The placeholders made when the files are absent; the character owns them.
     std::unique_ptr<cResourceAttack> mOwnAttackResource;
     std::unique_ptr<cResourceShot> mOwnShotResource;
-    std::unique_ptr<cChrDamage> mDamage;
     uint32_t mRigidBodyId = 0;
     // The character's rigid body in the physics world, or null; the world owns it.
     btRigidBody* mpRigidBody = nullptr;

@@ -1,6 +1,7 @@
 // The action update of a character: which action a frame forces on it, how its script takes
 // the action over, the per-action reset, death, and the frame's timers.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -105,6 +106,15 @@ bool freeDepth() {
 tBg* currentStage() {
     const sBg* stages = sBg::get();
     return stages ? stages->getCurrentTask() : nullptr;
+}
+
+// The special attack's first rule (tryAccept kind 0) without the call when none waits.
+bool spatkWaiting(cChrCmdSpatk& spatk) {
+    if (spatk.mpOwner && spatk.mAction < 0) {
+        spatk.mStep = 0;
+        return false;
+    }
+    return spatk.tryAccept(0);
 }
 
 float asFloat(uint32_t bits) {
@@ -248,7 +258,7 @@ int32_t tCharacter::decideAction() {
         stiff = mStiffTime[2];
     else
         return -1;
-    if (stiff > kEpsilon && mCmdSpatk->tryAccept(0) && mCmdSpatk->tryAccept(4)) {
+    if (stiff > kEpsilon && spatkWaiting(*mCmdSpatk) && mCmdSpatk->tryAccept(4)) {
         const int32_t action = mCmdSpatk->mAction;
         startSpecialAttack();
         if (action != -1) return action;
@@ -707,7 +717,7 @@ int32_t tCharacter::selectCommandAction() {
         return action;
     };
     if ((act & ACT_FLAG_ATTACK) && !(act & (ACT_FLAG_DAMAGE | ACT_FLAG_TDOWN))) {
-        if (mCmdSpatk->tryAccept(0)) {
+        if (spatkWaiting(*mCmdSpatk)) {
             if (!(act & (ACT_FLAG_SPATK | ACT_FLAG_EXATK)) && mCmdSpatk->tryAccept(1)) return special();
             if (mCmdSpatk->tryAccept(3)) {
                 const int32_t action = special();
@@ -734,12 +744,12 @@ int32_t tCharacter::selectCommandAction() {
     }
     if ((getFlagWord(2) & STATE_FLAG_DEFAULT) || ((act & ACT_FLAG_STAND) && (act & ACT_FLAG_JUMP))) {
         clearFlag(2, STATE_FLAG_CANCEL | STATE_FLAG_COMBO);
-        if (mCmdSpatk->tryAccept(0) && mCmdSpatk->tryAccept(2)) return special();
+        if (spatkWaiting(*mCmdSpatk) && mCmdSpatk->tryAccept(2)) return special();
         const int32_t action = matchInputTable(-1, false);
         return action == -1 ? -1 : take(action);
     }
     if (act & (ACT_FLAG_DAMAGE | ACT_FLAG_TDOWN)) return -1;
-    if (mCmdSpatk->tryAccept(0) && mCmdSpatk->tryAccept(5)) return special();
+    if (spatkWaiting(*mCmdSpatk) && mCmdSpatk->tryAccept(5)) return special();
     return -1;
 }
 
@@ -769,11 +779,30 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
     const bool early = static_cast<int32_t>(mActionTime) < 3;
     if (!early) mButton2Window &= static_cast<uint8_t>(~1u);
     const uint32_t state = getFlagWord(2);
+    // Which kinds this walk may take: from an attack only kind 5 while the button-2 window is
+    // open outside a combo and a throw; in a jump only kind 5 early in the action; else all.
+    // When none may, the walk only looks for the table's end.
+    bool onlyKind5 = true;
+    bool any = true;
+    if (fromAttack)
+        any = !(state & STATE_FLAG_COMBO) && !(act & ACT_FLAG_THROW) && (mButton2Window & 1u);
+    else if (act & ACT_FLAG_JUMP)
+        any = early;
+    else
+        onlyKind5 = false;
+    const cChrInput& input = *mInput;
+    // The input words by entry kind, read once for the walk.
+    uint32_t words[7] = {};
+    if (any) {
+        words[0] = input.mButtons;
+        words[1] = input.mTrigger;
+        words[2] = input.mRelease;
+        words[3] = words[5] = input.mRecent;
+        words[4] = input.mRepeat;
+        words[6] = input.mRapid;
+    }
     bool matched = false;
     bool lastKind5 = false;
-    // The input words by entry kind, read once for the walk.
-    const uint32_t words[7] = {mInput->mButtons, mInput->mTrigger, mInput->mRelease, mInput->mRecent,
-                               mInput->mRepeat, mInput->mRecent, mInput->mRapid};
     // Whole entries that lie in the table's memory; without a known end the table is trusted
     // to end itself.
     const uint8_t* p = mInputTable;
@@ -785,30 +814,25 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
             ended = true;
             break;
         }
+        if (!any || (onlyKind5 && kind != 5)) continue;
+        // The filters below have no effect of their own; the cheapest go first.
         const uint32_t word = kind <= 6 ? words[kind] : 0u;
-        if (fromAttack) {
-            if (kind != 5 || (state & STATE_FLAG_COMBO) || (act & ACT_FLAG_THROW) || !(mButton2Window & 1u))
-                continue;
-        } else if ((act & ACT_FLAG_JUMP) && (kind != 5 || !early)) {
-            continue;
-        }
-        const uint16_t flags = readU16(p + 2);
-        const uint32_t direction = readU32(p + 4);
         const uint32_t buttons = readU32(p + 8);
-        const uint32_t required = readU32(p + 12);
-        const uint32_t forbidden = readU32(p + 16);
+        if ((word & buttons) != buttons) continue;
+        const uint32_t direction = readU32(p + 4);
         if (direction != 0) {
-            const uint32_t current = mInput->mButtons;
+            const uint16_t flags = readU16(p + 2);
+            const uint32_t current = input.mButtons;
             if ((flags & kInputFlagExact) ? (current & cChrInput::kDirectionBits) != direction
                                           : !(current & direction))
                 continue;
         }
-        if ((word & buttons) != buttons) continue;
         if (kind == 2 && word != 0) {
-            uint32_t bit = 0;
-            while (!(word & (1u << bit))) ++bit;
-            if (bit < cChrInput::kBitCount && mInput->mHoldTimeOld[bit] >= kTapFrames) continue;
+            const uint32_t bit = static_cast<uint32_t>(std::countr_zero(word));
+            if (bit < cChrInput::kBitCount && input.mHoldTimeOld[bit] >= kTapFrames) continue;
         }
+        const uint32_t required = readU32(p + 12);
+        const uint32_t forbidden = readU32(p + 16);
         if (required != 0 && !(act & required)) continue;
         if (forbidden != 0 && (act & forbidden)) continue;
         action = static_cast<int16_t>(readU16(p + 20));

@@ -323,6 +323,101 @@ TEST_F(LifeStatusTest, PartsShareTransferAndBreak) {
     EXPECT_EQ(main.getHp(), 100.0f) << "the main life is reset";
 }
 
+// The status steps its lives through a shortcut when the frame leaves a life as it was; each
+// life's own update never takes it. Both must leave every life alike, frame after frame.
+TEST_F(LifeStatusTest, TheStatusStepMatchesEachLifesOwnStep) {
+    struct CASE {
+        const char* mName;
+        std::function<void(tCharacter&)> mSetup;
+    };
+    const auto lives = [](tCharacter& c) -> std::vector<iChrLife*> { return c.mStatus->mLives; };
+    const CASE cases[] = {
+        {"nothing happens", [](tCharacter&) {}},
+        {"regeneration taken back each frame",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
+        {"a living life below 1 HP is rounded up",
+         [&](tCharacter& c) {
+             for (iChrLife* life : lives(c)) *life->mpHp = 0.5f;
+         }},
+        {"no rounding with the ability",
+         [&](tCharacter& c) {
+             c.mAbility->mBase.mFlagsA |= cChrAbilityContents::FLAG_NO_HP_ROUND;
+             for (iChrLife* life : lives(c)) *life->mpHp = 0.5f;
+         }},
+        {"HpAdd and HpSub that cancel",
+         [&](tCharacter& c) {
+             setBuff(c, 0, 2.0f);
+             setBuff(c, 1, -2.0f);
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
+        {"a gauge still trailing",
+         [&](tCharacter& c) {
+             for (iChrLife* life : lives(c)) life->mGaugeHp = 80.0f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
+        {"the damage state holds the gauge",
+         [&](tCharacter& c) {
+             c.setFlag(2, C::STATE_FLAG_DAMAGE);
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
+        {"a part forwarding a tiny share",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             static_cast<cChrLifeParts*>(lives(c)[1])->mTransferRate = 0.5f;
+             for (iChrLife* life : lives(c)) life->mPending = -0.1f + 2e-6f;
+         }},
+        {"a shared part and a dead one",
+         [&](tCharacter& c) {
+             lives(c)[1]->mFlags |= iChrLife::FLAG_SHARED;
+             lives(c)[2]->mFlags |= iChrLife::FLAG_DEAD;
+             lives(c)[2]->mPosition = Vx::Vec3(1.0f, 2.0f, 3.0f);
+         }},
+        {"the gauge bit of the last frame is cleared",
+         [&](tCharacter& c) {
+             for (iChrLife* life : lives(c)) life->mFlags |= iChrLife::FLAG_GAUGE_SET;
+         }},
+    };
+    for (const CASE& test : cases) {
+        SCOPED_TRACE(test.mName);
+        tCharacter& byStatus = plain();
+        tCharacter& byLife = plain();
+        for (tCharacter* c : {&byStatus, &byLife}) {
+            c->mCenter = Vx::Vec3(4.0f, 5.0f, 6.0f);
+            c->mStatus->getParts("Arm", 1);
+            c->mStatus->getParts("Head", 2);
+            test.mSetup(*c);
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            for (tCharacter* c : {&byStatus, &byLife}) {
+                for (iChrLife* life : lives(*c)) life->mPending -= 0.1f;
+            }
+            byStatus.mStatus->update();
+            const bool fill = byLife.mStatus->shouldFill();
+            for (size_t i = 1; i < lives(byLife).size(); ++i) lives(byLife)[i]->update(byLife, fill);
+            lives(byLife)[0]->update(byLife, fill);
+            for (size_t i = 0; i < 3; ++i) {
+                SCOPED_TRACE(i);
+                const iChrLife& a = *lives(byStatus)[i];
+                const iChrLife& b = *lives(byLife)[i];
+                EXPECT_EQ(a.getHp(), b.getHp());
+                EXPECT_EQ(a.mPending, b.mPending);
+                EXPECT_EQ(a.mFlags, b.mFlags);
+                EXPECT_EQ(a.mHpCap, b.mHpCap);
+                EXPECT_EQ(a.mGaugeHp, b.mGaugeHp);
+                EXPECT_EQ(a.mGaugeWait, b.mGaugeWait);
+                EXPECT_EQ(a.mPosition.x, b.mPosition.x);
+                EXPECT_EQ(a.mPosition.y, b.mPosition.y);
+                EXPECT_EQ(a.mPosition.z, b.mPosition.z);
+            }
+        }
+    }
+}
+
 TEST_F(LifeStatusTest, NearestPartTakesTheLargerShapeAtEqualDistance) {
     tCharacter& c = plain();
     cChrStatus& status = *c.mStatus;
@@ -565,12 +660,25 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
         EXPECT_TRUE(within(life, life->mTransferRate, 0));
     }
     EXPECT_TRUE(within(&status, status.mpOwner, 0));
-    EXPECT_TRUE(within(&status, status.mParts, 0));
+    EXPECT_TRUE(within(&status, status.mLives, 0));
     EXPECT_TRUE(within(&status, status.mRegenMode, 0));
     EXPECT_TRUE(within(&status, status.mRegenRate, 0));
     EXPECT_TRUE(within(&status, status.mRegenDelay, 0));
     EXPECT_TRUE(within(&status, status.mArmorMax, 0));
     EXPECT_EQ(reinterpret_cast<const char*>(&status.mMain) - reinterpret_cast<const char*>(&status), 64);
+
+    // The frame's fold over the ability containers reads the list and the base's words and
+    // buffs from the ability's first line.
+    static_assert(alignof(cChrAbility) == 64);
+    cChrAbility ability;
+    EXPECT_TRUE(within(&ability, ability.mNamed, 0));
+    EXPECT_TRUE(within(&ability, ability.mBase.mFlagsA, 0));
+    EXPECT_TRUE(within(&ability, ability.mBase.mFlagsB, 0));
+    EXPECT_TRUE(within(&ability, ability.mBase.mEnabled, 0));
+    // Of the buff list the walk reads its first two words (where it starts and ends).
+    const auto buffs = static_cast<size_t>(reinterpret_cast<const char*>(&ability.mBase.mBuffs) -
+                                           reinterpret_cast<const char*>(&ability));
+    EXPECT_LE(buffs + 2 * sizeof(void*), 64u);
 }
 
 }  // namespace

@@ -739,6 +739,34 @@ TEST_F(ActionTest, InputTable) {
          },
          false,
          -1},
+        {"in a jump an early kind 5 counts",
+         {{.mKind = 1, .mButtons = kAttackW, .mAction = 100},
+          {.mKind = 5, .mButtons = kAttackS, .mAction = 105}},
+         [](tCharacter& c) {
+             c.mInput->mTrigger = kAttackW;
+             c.mInput->mRecent = kAttackS;
+             c.setFlag(1, C::ACT_FLAG_JUMP);
+         },
+         false,
+         105},
+        {"in a jump a late kind 5 does not",
+         {{.mKind = 5, .mButtons = kAttackS, .mAction = 105}},
+         [](tCharacter& c) {
+             c.mInput->mRecent = kAttackS;
+             c.setFlag(1, C::ACT_FLAG_JUMP);
+             c.mActionTime = 3.0f;
+         },
+         false,
+         -1},
+        {"from an attack in a combo",
+         {{.mKind = 5, .mButtons = kAttackS, .mAction = 105}},
+         [](tCharacter& c) {
+             c.mInput->mRecent = kAttackS;
+             c.mButton2Window = 1;
+             c.setFlag(2, C::STATE_FLAG_COMBO);
+         },
+         true,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -747,8 +775,9 @@ TEST_F(ActionTest, InputTable) {
         setTable(character, table);
         c.mSetup(character);
         EXPECT_EQ(character.matchInputTable(-1, c.mbFromAttack), c.mExpected);
+        // A kind-5 match (action 105 in every row) closes the button-2 window, others open it.
         if (c.mExpected != -1) {
-            EXPECT_EQ(character.mButton2Window & 1u, c.mbFromAttack ? 0u : 1u);
+            EXPECT_EQ(character.mButton2Window & 1u, c.mExpected == 105 ? 0u : 1u);
         }
     }
 
@@ -762,6 +791,11 @@ TEST_F(ActionTest, InputTable) {
     EXPECT_EQ(character.matchInputTable(-1, false), 100);
     EXPECT_EQ(character.matchInputTable(-1, false), 100);
     EXPECT_EQ(countInLog("tCharacter::matchInputTable: The input table has no end"), 1u);
+    // A walk that can take no entry still finds the missing end.
+    tCharacter& attacking = make();
+    setTable(attacking, table);
+    EXPECT_EQ(attacking.matchInputTable(-1, true), -1);
+    EXPECT_EQ(countInLog("tCharacter::matchInputTable: The input table has no end"), 2u);
     // A table cut inside an entry reads none of that entry.
     const std::vector<uint8_t> cut(table.begin(), table.begin() + 20);
     setTable(character, cut);
