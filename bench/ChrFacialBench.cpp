@@ -17,6 +17,7 @@
 #include "graphics/sRenderer.h"
 #include "model/CharacterPreset.h"
 #include "model/cModel.h"
+#include "platform/RecursiveMutex.h"
 #include "system/Hash.h"
 #include "system/sTask.h"
 #include "system/sTimer.h"
@@ -113,7 +114,8 @@ void BM_ChrFacialUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_ChrFacialUpdate)->Unit(benchmark::kMicrosecond);
 
-// The same timers, wink and mouth weights over plain arrays.
+// The same timers, wink and mouth weights over plain arrays. Each speech queue has its own lock,
+// taken for its step every frame and for a new line, as the character's queue is.
 void BM_ChrFacialUpdate_Baseline(benchmark::State& state) {
     struct FACE_T {
         float mBlinkTimer = 0.0f;
@@ -125,6 +127,7 @@ void BM_ChrFacialUpdate_Baseline(benchmark::State& state) {
         int mPhase = 0;
     };
     std::vector<FACE_T> faces(kCharacters);
+    std::vector<platform::RecursiveMutex> queueLocks(kCharacters);
     for (int i = 0; i < kCharacters; ++i) {
         faces[static_cast<size_t>(i)].mBlinkTimer = static_cast<float>(i % 30);
         faces[static_cast<size_t>(i)].mPhase = i % (2 * kLineFrames);
@@ -133,10 +136,19 @@ void BM_ChrFacialUpdate_Baseline(benchmark::State& state) {
     std::uniform_int_distribution<int> interval(10, 30);
     int frame = 0;
     for (auto _ : state) {
-        for (FACE_T& face : faces) {
-            if ((frame + face.mPhase) % (2 * kLineFrames) == 0) face.mLine = kLineFrames;
-            const bool talking = face.mLine > 0;
-            if (talking) --face.mLine;
+        for (size_t i = 0; i < faces.size(); ++i) {
+            FACE_T& face = faces[i];
+            platform::RecursiveMutex& queueLock = queueLocks[i];
+            if ((frame + face.mPhase) % (2 * kLineFrames) == 0) {
+                platform::ScopedLock lock(queueLock);
+                face.mLine = kLineFrames;
+            }
+            bool talking;
+            {
+                platform::ScopedLock lock(queueLock);
+                talking = face.mLine > 0;
+                if (talking) --face.mLine;
+            }
             face.mBlinkTimer -= 1.0f;
             if (face.mBlinkTimer <= 0.0f) {
                 face.mBlinkTimer = static_cast<float>(interval(random));
