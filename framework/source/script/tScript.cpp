@@ -544,15 +544,19 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
     if (!ip) return;
     VX_DISPATCH_CHECKED();
 
+// After a shaped instruction: its handler takes over when the shape refused it; otherwise on to
+// the next.
+#define VX_SHAPED_NEXT(done)                                                                           \
+    if (!(done)) [[unlikely]] goto handler;                                                            \
+    ip = (done);                                                                                       \
+    if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                               \
+    VX_DISPATCH()
 #define VX_SHAPE_BODY(op, a, b, x)                                                                     \
     shape_##op##_##a##_##b##_##x : {                                                                   \
         constexpr uint32_t kBytes = shapeBytes(QuickOp::op, Kind::a, Kind::b, Kind::x);                \
         const uint8_t* done = runShaped<QuickOp::op, Kind::a, Kind::b, Kind::x>(                       \
             forms[entry >> kSlotShift], s, ip, ip + (kBytes ? kBytes : (entry & kLengthMask)));         \
-        if (!done) [[unlikely]] goto handler;                                                          \
-        ip = done;                                                                                     \
-        if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                           \
-        VX_DISPATCH();                                                                                 \
+        VX_SHAPED_NEXT(done);                                                                          \
     }
     VX_SHAPES(VX_SHAPE_BODY)
 #undef VX_SHAPE_BODY
@@ -560,23 +564,18 @@ void tScript::runLoop(uint64_t* record, const uint8_t* ip) {
     jump_##c : {                                                                                       \
         const uint8_t* done = runShaped<QuickOp::Jump, Kind::Reg, Kind::Reg, Kind::Reg, c>(            \
             forms[entry >> kSlotShift], s, ip, ip + 8);                                                \
-        if (!done) [[unlikely]] goto handler;                                                          \
-        ip = done;                                                                                     \
-        if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                           \
-        VX_DISPATCH();                                                                                 \
+        VX_SHAPED_NEXT(done);                                                                          \
     }
     VX_JUMP_SHAPES(VX_JUMP_BODY)
 #undef VX_JUMP_BODY
 #define VX_NEAR_JUMP_BODY(c)                                                                           \
     near_jump_##c : {                                                                                  \
         const uint8_t* done = runNearJump<c>(s, ip, entry);                                            \
-        if (!done) [[unlikely]] goto handler;                                                          \
-        ip = done;                                                                                     \
-        if (kThreadStep) record[REG_RESUME] = addressOf(ip);                                           \
-        VX_DISPATCH();                                                                                 \
+        VX_SHAPED_NEXT(done);                                                                          \
     }
     VX_JUMP_SHAPES(VX_NEAR_JUMP_BODY)
 #undef VX_NEAR_JUMP_BODY
+#undef VX_SHAPED_NEXT
 
 undecoded:
     entry = decodeForm(ip);
