@@ -51,12 +51,17 @@ struct Picture {
             colours.insert(mRgba[i * 4] | mRgba[i * 4 + 1] << 8 | mRgba[i * 4 + 2] << 16);
         return colours.size();
     }
-    // Pixels of the heroine's kimono: a strong red that nothing else of the village has.
-    size_t kimonoPixels() const {
+    // Pixels of the heroine's kimono: a strong red that nothing else of the village has; in
+    // the whole picture, or in the box of the given shares of the width and height.
+    size_t kimonoPixels(double left = 0.0, double top = 0.0, double right = 1.0, double bottom = 1.0) const {
         size_t count = 0;
-        for (size_t i = 0; i < pixels(); ++i) {
-            const int r = mRgba[i * 4], g = mRgba[i * 4 + 1], b = mRgba[i * 4 + 2];
-            if (r > 120 && r > 2 * g && r > 2 * b) ++count;
+        for (uint32_t y = static_cast<uint32_t>(top * mHeight); y < static_cast<uint32_t>(bottom * mHeight);
+             ++y) {
+            for (uint32_t x = static_cast<uint32_t>(left * mWidth); x < static_cast<uint32_t>(right * mWidth);
+                 ++x) {
+                const uint8_t* p = &mRgba[(static_cast<size_t>(y) * mWidth + x) * 4];
+                if (p[0] > 120 && p[0] > 2 * p[1] && p[0] > 2 * p[2]) ++count;
+            }
         }
         return count;
     }
@@ -247,7 +252,11 @@ TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     }
     EXPECT_GE(village.coveredShare(), 0.30);
     EXPECT_GE(village.distinctColours(), 64u);
-    EXPECT_GE(village.kimonoPixels(), 200u) << "the heroine is not on the screen";
+    // The camera follows behind her, so she stands in the middle of the frame, a little below
+    // its centre: that box is mostly her kimono.
+    const size_t herBox = village.kimonoPixels(0.42, 0.40, 0.58, 0.70);
+    EXPECT_GE(herBox, 5000u) << "the heroine is not where the camera looks at her";
+    EXPECT_GE(herBox * 10, village.kimonoPixels() * 9) << "kimono colours away from the heroine";
     EXPECT_EQ(pictures[0].kimonoPixels(), 0u) << "the title shows no heroine";
     // "Yoha" in white in the upper middle of the title; the background has no white, and is a
     // picture rather than a flat colour.

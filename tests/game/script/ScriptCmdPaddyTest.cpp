@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ScriptCmdTestSupport.h"
+#include "farming/cBackupSpecTanbo.h"
 #include "farming/cSoilworkIkusei.h"
 #include "farming/cSoilworkSenbetsu.h"
 #include "farming/cSoilworkTaokoshi.h"
@@ -542,6 +543,57 @@ TEST_F(PaddyScriptTest, TextWidgetsTakeTheHelpersNameAndThePolish) {
 
 // A rice year driven by group 28 alone between the test's frames: tilling and seed selection,
 // planting by hand and in a grid, the harvest, hanging, threshing and hulling.
+// A new game's calendar stands past the hour a jump to tilling aims at (an hour after the
+// first sunrise of spring), so the jump lands on next spring, past this year's tilling
+// deadline, and the step times out in the next frame: nothing is left to plough. Kept on the
+// calendar (flag bit 0), the step lives until its deadline, a stroke in front of her ploughs,
+// and the plough map goes into the save block and comes back from it.
+TEST_F(PaddyScriptTest, AJumpToTillingOnANewGamesDayKeepsItsStepOnlyWithTheCalendarKept) {
+    const auto newGameDay = [&] {
+        setDate(1, 0, 0, 7.0f);
+        tanbo().setDeadlines();
+        tanbo().reset(true);
+    };
+    newGameDay();
+    run(" 28.0 $1\n 28.6 r6\n 0.0\n");
+    EXPECT_EQ(date().mDate.mYear, 2);
+    frame();
+    EXPECT_EQ(tanbo().getSoilwork(iSoilwork::TYPE_TAOKOSHI), nullptr) << "timed out at once";
+
+    newGameDay();
+    run(R"(
+    28.0 $1
+    4.1 r10, r6
+    28.2 r10, #1
+    28.6 r10
+    0.0
+)");
+    EXPECT_EQ(date().mDate.mYear, 1);
+    frame();
+    const iSoilwork* tilling = tanbo().getSoilwork(iSoilwork::TYPE_TAOKOSHI);
+    ASSERT_NE(tilling, nullptr);
+    EXPECT_FALSE(tilling->mbTimeOut);
+    tScriptCmd& stroke = run(R"(
+    28.72 r20, $0.0, $0.0, $-60.0, $1.0, $1.0, $1.0, "Hand"
+    28.8 #1
+    28.27 r6
+    4.1 r10, r6
+    0.0
+)",
+                             {{20, handle(&mHeroine)}});
+    EXPECT_GT(freg(stroke, 10), 0.0) << "the stroke ploughed";
+    frame();
+    ASSERT_NE(tanbo().getSoilwork(iSoilwork::TYPE_TAOKOSHI), nullptr);
+
+    cBackupSpecTanbo block;
+    tanbo().capture(block);
+    const std::vector<uint8_t> plough(std::begin(soil().Plow), std::end(soil().Plow));
+    tanbo().reset(true);
+    tanbo().apply(block);
+    EXPECT_TRUE(std::equal(plough.begin(), plough.end(), std::begin(soil().Plow)));
+    EXPECT_NE(tanbo().getSoilwork(iSoilwork::TYPE_TAOKOSHI), nullptr);
+}
+
 TEST_F(PaddyScriptTest, AScriptedRiceYear) {
     Vx::sMouseWindows mouse;
     setFlag("FreePlay");
