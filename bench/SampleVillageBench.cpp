@@ -2,19 +2,18 @@
 // lists; headless GL at 1280 x 720, pacing off), against the same application on the same data
 // whose title loads no stage.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "BenchHeadlessApp.h"
 #include "flow/sAction.h"
 #include "make-data/MakeData.h"
 #include "sMain.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
-#include "system/sTimer.h"
 
 namespace {
 
@@ -32,51 +31,23 @@ constexpr const char* kEmptyTitle =
     "stay:   1.0 n16=60\n"
     "        2.0 @stay\n";
 
-// The application started headless in a scratch folder on the sample data made from the
-// project's sample tree with the given title script; shut down and removed at scope exit.
-class SampleApp {
+// The application on the sample data made from the project's sample tree with the given title
+// script.
+class SampleApp : public BenchHeadlessApp {
 public:
-    explicit SampleApp(const char* title) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("YOHA_NO_DIALOGS", "1", 0);
-        std::string pattern = (std::filesystem::temp_directory_path() / "yoha-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        mFolder = pattern;
-        setenv("XDG_RUNTIME_DIR", mFolder.c_str(), 1);
-        const std::filesystem::path source = mFolder / "src";
-        std::filesystem::copy(YOHA_SAMPLE_DATA, source, std::filesystem::copy_options::recursive);
-        std::ofstream(source / "Title.arc/Script/title/Title.vxs.txt") << title;
-        yoha::tools::makeDataFolder(source, mFolder / "dataWin");
-        std::ofstream(mFolder / "YohaConfig.json")
-            << R"({"-":[{"uVersion":"0x10004","mResolutionW":"1280","mResolutionH":"720","mWindowMode":"0","Language":"En"}]})";
-        mPrevious = std::filesystem::current_path();
-        sMain::OPTIONS_T options;
-        options.mWorkingFolder = mFolder.string();
-        mApp = std::make_unique<sMain>(std::move(options));
-        mbStarted = mApp->init(sMain::kAppName);
-        if (mbStarted) Vx::sTimer::get()->mWaitMode = 2;
-    }
-    ~SampleApp() {
-        mApp.reset();
-        if (!mPrevious.empty()) std::filesystem::current_path(mPrevious);
-        std::error_code ignored;
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
-    }
-    bool isStarted() const { return mbStarted; }
-    sMain& app() { return *mApp; }
+    explicit SampleApp(const char* title)
+        : BenchHeadlessApp("En", [title](const std::filesystem::path& folder) {
+              const std::filesystem::path source = folder / "src";
+              std::filesystem::copy(YOHA_SAMPLE_DATA, source, std::filesystem::copy_options::recursive);
+              std::ofstream(source / "Title.arc/Script/title/Title.vxs.txt") << title;
+              yoha::tools::makeDataFolder(source, folder / "dataWin");
+          }) {}
 
     static bool inVillage() {
         const sBg* stages = sBg::get();
         const tBg* stage = stages ? stages->getCurrentTask() : nullptr;
         return sAction::getAction() && stage && stage->getName() == "Village";
     }
-
-private:
-    std::filesystem::path mFolder;
-    std::filesystem::path mPrevious;
-    std::unique_ptr<sMain> mApp;
-    bool mbStarted = false;
 };
 
 void BM_SampleVillageFrame(benchmark::State& state) {
