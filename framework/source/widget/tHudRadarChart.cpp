@@ -11,6 +11,7 @@
 #include "device/TransientBuffer.h"
 #include "effect/sEffect.h"
 #include "graphics/sGraphics.h"
+#include "math/ColorEasingStep.h"
 #include "system/APP_SETUP_T.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
@@ -23,6 +24,10 @@
 #include "widget/sHud.h"
 #include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Vx {
 
@@ -69,6 +74,26 @@ inline void writeMarkerVertices(const Vec3& corner, const tHudRadarChart::FRAME_
     out[0] = makeVertex(corner + centreDepth, inner);
     for (uint32_t j = 0; j < 4; ++j) out[j + 1] = makeVertex(corner + frame.mMarkerOffsets[j], rim);
 }
+
+#if defined(__SSE2__)
+// A vertex as one 16-byte lane set: x, y, z and the colour's bits in the fourth lane.
+inline __m128 lanesOf(float x, float y, float z) {
+    return _mm_setr_ps(x, y, z, 0.0f);
+}
+
+inline __m128 lanesOf(const Vec3& v) {
+    return lanesOf(v.x, v.y, v.z);
+}
+
+inline __m128 colorLane(Color c) {
+    return _mm_castsi128_ps(_mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(c.value)), 12));
+}
+
+// p's fourth lane must be +0 so that the colour's bits come through whole.
+inline void storeVertex(tHudRadarChart::VERTEX_T* out, __m128 p, __m128 color) {
+    _mm_storeu_ps(&out->x, _mm_or_ps(p, color));
+}
+#endif
 
 // Room for the corners of one graph, left unset: Vec3's members start at zero, and zeroing the
 // whole room on every graph would cost more than the graph.
@@ -135,7 +160,7 @@ void tHudRadarChart::updateA() {
     tHudTexture::updateA();
     const float delta = getFrameDelta();
     for (GRAPH_T& graph : mGraphs) {
-        for (auto& color : graph.mColor) color.update(delta);
+        for (auto& color : graph.mColor) stepColorEasing(color, delta);
         graph.mScale.update(delta);
     }
     const float scales[3] = {mScale[0].mCurrent, mScale[1].mCurrent, mScale[2].mCurrent};
@@ -420,6 +445,48 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
     VERTEX_T* markers = out + 2 * (n + 1);
     const Vec3 outlineDepth = frame.mDepth * 2.0f;
     const Vec3 centreDepth = frame.mDepth * 3.0f;
+#if defined(__SSE2__)
+    // The same sums lane by lane, in the same order, so every float is the scalar one. The
+    // matrix, depths and rim offsets stay in registers: the vertex stores could otherwise
+    // alias them and force a reload for every corner.
+    const Matrix& m = frame.mMatrix;
+    const __m128 row0 = lanesOf(m.r0.x, m.r0.y, m.r0.z);
+    const __m128 row1 = lanesOf(m.r1.x, m.r1.y, m.r1.z);
+    const __m128 origin = lanesOf(m.r3.x, m.r3.y, m.r3.z);
+    const __m128 bodyDepth = lanesOf(frame.mDepth);
+    const __m128 lineDepth = lanesOf(outlineDepth);
+    const __m128 pointDepth = lanesOf(centreDepth);
+    const __m128 rim[4] = {lanesOf(frame.mMarkerOffsets[0]), lanesOf(frame.mMarkerOffsets[1]),
+                           lanesOf(frame.mMarkerOffsets[2]), lanesOf(frame.mMarkerOffsets[3])};
+    // Clears the fourth lane, which a negative or non-finite coordinate can leave as -0 or NaN.
+    const __m128 xyzMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 plainLanes[COLOR_COUNT] = {colorLane(plain[COLOR_BODY]), colorLane(plain[COLOR_OUTLINE]),
+                                            colorLane(plain[COLOR_POINT_IN]), colorLane(plain[COLOR_POINT_OUT])};
+    storeVertex(body, origin, plainLanes[COLOR_BODY]);
+    for (uint32_t k = 0; k < n; ++k) {
+        __m128 corner;
+        if (direct) {
+            const float q = half * cornerFraction(values[k].mValue, length, scale);
+            const __m128 x = _mm_set1_ps(dirs[k].x * q);
+            const __m128 y = _mm_set1_ps(upSign * dirs[k].y * q);
+            corner = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, row0), _mm_mul_ps(y, row1)), origin);
+            corner = _mm_and_ps(corner, xyzMask);
+        } else {
+            corner = lanesOf(room.mAt[k]);
+        }
+        __m128 lanes[COLOR_COUNT] = {plainLanes[0], plainLanes[1], plainLanes[2], plainLanes[3]};
+        if (const int16_t hue = values[k].mHueShift) {
+            for (uint32_t c = 0; c < COLOR_COUNT; ++c)
+                lanes[c] = colorLane(calcVertexColor(graph.mColor[c].mCurrent, hue, frame));
+        }
+        storeVertex(body + k + 1, _mm_add_ps(corner, bodyDepth), lanes[COLOR_BODY]);
+        storeVertex(outline + k, _mm_add_ps(corner, lineDepth), lanes[COLOR_OUTLINE]);
+        VERTEX_T* marker = markers + k * kMarkerVertices;
+        storeVertex(marker, _mm_add_ps(corner, pointDepth), lanes[COLOR_POINT_IN]);
+        for (uint32_t j = 0; j < 4; ++j)
+            storeVertex(marker + j + 1, _mm_add_ps(corner, rim[j]), lanes[COLOR_POINT_OUT]);
+    }
+#else
     body[0] = makeVertex(row3(frame.mMatrix.r3), plain[COLOR_BODY]);
     for (uint32_t k = 0; k < n; ++k) {
         Vec3 corner;
@@ -445,6 +512,7 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
         writeMarkerVertices(corner, frame, centreDepth, plain[COLOR_POINT_IN], plain[COLOR_POINT_OUT],
                             marker);
     }
+#endif
     // The strip closes on axis 0's vertex.
     outline[n] = outline[0];
     return graphVertexCount(n);
