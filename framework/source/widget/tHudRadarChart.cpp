@@ -505,16 +505,16 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
                                 static_cast<int>(scaled[2].value), static_cast<int>(scaled[3].value));
     } else {
         const auto& c = graph.mColor;
-        colors = vertexColors(_mm_setr_epi32(static_cast<int>(c[0].mCurrent.value), static_cast<int>(c[1].mCurrent.value),
-                                             static_cast<int>(c[2].mCurrent.value), static_cast<int>(c[3].mCurrent.value)),
-                              frame.mAlpha);
+        colors = vertexColors(
+            _mm_setr_epi32(static_cast<int>(c[0].mCurrent.value), static_cast<int>(c[1].mCurrent.value),
+                           static_cast<int>(c[2].mCurrent.value), static_cast<int>(c[3].mCurrent.value)),
+            frame.mAlpha);
     }
     // Each colour alone in the fourth lane.
-    const __m128 plainLanes[COLOR_COUNT] = {
-        _mm_castsi128_ps(_mm_slli_si128(colors, 12)),
-        _mm_castsi128_ps(_mm_slli_si128(_mm_srli_si128(colors, 4), 12)),
-        _mm_castsi128_ps(_mm_slli_si128(_mm_srli_si128(colors, 8), 12)),
-        _mm_castsi128_ps(_mm_slli_si128(_mm_srli_si128(colors, 12), 12))};
+    const __m128 plainLanes[COLOR_COUNT] = {_mm_castsi128_ps(_mm_slli_si128(colors, 12)),
+                                            _mm_castsi128_ps(_mm_slli_si128(_mm_srli_si128(colors, 4), 12)),
+                                            _mm_castsi128_ps(_mm_slli_si128(_mm_srli_si128(colors, 8), 12)),
+                                            _mm_castsi128_ps(_mm_slli_si128(_mm_srli_si128(colors, 12), 12))};
     storeVertex(body, origin, plainLanes[COLOR_BODY]);
     const auto writeAxis = [&](uint32_t k, __m128 corner) {
         __m128 lanes[COLOR_COUNT] = {plainLanes[0], plainLanes[1], plainLanes[2], plainLanes[3]};
@@ -541,7 +541,8 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
         for (; k + 4 <= n; k += 4) {
             const float* v = &values[k].mValue;
             const float* d = &dirs[k].x;
-            const __m128 q = cornerReach4(evenLanes(_mm_loadu_ps(v), _mm_loadu_ps(v + 4)), length, scale, half);
+            const __m128 q =
+                cornerReach4(evenLanes(_mm_loadu_ps(v), _mm_loadu_ps(v + 4)), length, scale, half);
             const __m128 d01 = _mm_loadu_ps(d);
             const __m128 d23 = _mm_loadu_ps(d + 4);
             const __m128 xs = _mm_mul_ps(evenLanes(d01, d23), q);

@@ -19,8 +19,8 @@ using Vx::iEasing;
 // Every start byte against every end byte, each pair placed in all four channels (turned so
 // that no two channels hold the same pair), at fractions inside, at and beyond the ends.
 TEST(ColorEasingStep, ChannelsEqualTheFloatColourForm) {
-    const float fractions[] = {0.0f,  1.0f / 3.0f, 0.5f,  0.999f, 1.0f,
-                               -0.5f, 1.7f,        1e30f, std::numeric_limits<float>::quiet_NaN()};
+    const float fractions[] = {
+        0.0f, 1.0f / 3.0f, 0.5f, 0.999f, 1.0f, -0.5f, 1.7f, 1e30f, std::numeric_limits<float>::quiet_NaN()};
     for (uint32_t a = 0; a < 256; ++a) {
         for (uint32_t b = 0; b < 256; ++b) {
             const Color start(a | (b << 8) | ((255 - a) << 16) | ((a ^ 0x5Au) << 24));

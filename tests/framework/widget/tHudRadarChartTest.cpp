@@ -442,8 +442,9 @@ TEST_F(HudRadarChartTest, EveryVertexIsItsCornerAndColourByteForByte) {
         }
         chart->updateC();
         if (c.is3d && c.turned) {
-            chart->mWorldMatrix = Vx::Matrix(Vx::Vec4(0.6f, -0.8f, 0.1f, 0.0f), Vx::Vec4(0.8f, 0.6f, -0.3f, 0.0f),
-                                             Vx::Vec4(0.0f, 0.2f, 1.5f, 0.0f), Vx::Vec4(-40.0f, 7.5f, 3.0f, 1.0f));
+            chart->mWorldMatrix =
+                Vx::Matrix(Vx::Vec4(0.6f, -0.8f, 0.1f, 0.0f), Vx::Vec4(0.8f, 0.6f, -0.3f, 0.0f),
+                           Vx::Vec4(0.0f, 0.2f, 1.5f, 0.0f), Vx::Vec4(-40.0f, 7.5f, 3.0f, 1.0f));
         }
         tHudRadarChart::FRAME_T frame = chart->calcFrame();
         if (!c.is3d && c.turned) {
@@ -459,11 +460,12 @@ TEST_F(HudRadarChartTest, EveryVertexIsItsCornerAndColourByteForByte) {
             ASSERT_EQ(chart->buildGraphVertices(g, frame, v.data()), v.size()) << c.what;
             const auto expect = [&](size_t at, const Vx::Vec3& p, uint32_t colour, int16_t hue) {
                 tHudRadarChart::VERTEX_T want{p.x, p.y, p.z, {}};
-                const Color vertex = tHudRadarChart::calcVertexColor(graph.mColor[colour].mCurrent, hue, frame);
+                const Color vertex =
+                    tHudRadarChart::calcVertexColor(graph.mColor[colour].mCurrent, hue, frame);
                 std::memcpy(want.rgba, &vertex.value, 4);
                 EXPECT_EQ(std::memcmp(&v[at], &want, sizeof(want)), 0)
-                    << c.what << ", graph " << g << ", vertex " << at << ": " << v[at].x << " " << v[at].y << " "
-                    << v[at].z << " against " << want.x << " " << want.y << " " << want.z;
+                    << c.what << ", graph " << g << ", vertex " << at << ": " << v[at].x << " " << v[at].y
+                    << " " << v[at].z << " against " << want.x << " " << want.y << " " << want.z;
             };
             const Vx::Vec3 centre(frame.mMatrix.r3.x, frame.mMatrix.r3.y, frame.mMatrix.r3.z);
             expect(0, centre, tHudRadarChart::COLOR_BODY, 0);
@@ -477,7 +479,8 @@ TEST_F(HudRadarChartTest, EveryVertexIsItsCornerAndColourByteForByte) {
                 const size_t marker = 2 * (n + 1) + 5 * k;
                 expect(marker, corner + frame.mDepth * 3.0f, tHudRadarChart::COLOR_POINT_IN, hue);
                 for (uint32_t j = 0; j < 4; ++j)
-                    expect(marker + 1 + j, corner + frame.mMarkerOffsets[j], tHudRadarChart::COLOR_POINT_OUT, hue);
+                    expect(marker + 1 + j, corner + frame.mMarkerOffsets[j], tHudRadarChart::COLOR_POINT_OUT,
+                           hue);
             }
         }
         chart->kill();
