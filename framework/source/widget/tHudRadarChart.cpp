@@ -495,7 +495,7 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
     const __m128 pointDepth = lanesOf(centreDepth);
     const __m128 rim[4] = {lanesOf(frame.mMarkerOffsets[0]), lanesOf(frame.mMarkerOffsets[1]),
                            lanesOf(frame.mMarkerOffsets[2]), lanesOf(frame.mMarkerOffsets[3])};
-    // Clears the fourth lane, which a negative or non-finite coordinate can leave as -0 or NaN.
+    // Clears the fourth lane, which an infinite or NaN coordinate turns to NaN.
     const __m128 xyzMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     __m128i colors;
     if (frame.mBrightness <= 0.99999f) {
