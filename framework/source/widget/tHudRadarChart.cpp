@@ -76,10 +76,7 @@ inline void writeMarkerVertices(const Vec3& corner, const tHudRadarChart::FRAME_
 }
 
 #if defined(__SSE2__)
-// A vertex as one 16-byte lane set: x, y, z and the colour's bits in the fourth lane.
-inline __m128 lanesOf(float x, float y, float z) {
-    return _mm_setr_ps(x, y, z, 0.0f);
-}
+// A vertex is one 16-byte lane set: x, y, z and the colour's bits in the fourth lane.
 
 // x, y and z read as two loads; the fourth lane is +0.
 inline __m128 lanesOf(const float* xyz) {
