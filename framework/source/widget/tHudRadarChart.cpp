@@ -11,6 +11,7 @@
 #include "device/TransientBuffer.h"
 #include "effect/sEffect.h"
 #include "graphics/sGraphics.h"
+#include "math/ColorEasingStep.h"
 #include "system/APP_SETUP_T.h"
 #include "system/Hash.h"
 #include "system/JsonGetters.h"
@@ -23,6 +24,10 @@
 #include "widget/sHud.h"
 #include "widget/tHudCircle.h"
 #include "widget/tHudFont.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Vx {
 
@@ -70,6 +75,42 @@ inline void writeMarkerVertices(const Vec3& corner, const tHudRadarChart::FRAME_
     for (uint32_t j = 0; j < 4; ++j) out[j + 1] = makeVertex(corner + frame.mMarkerOffsets[j], rim);
 }
 
+#if defined(__SSE2__)
+// A vertex is one 16-byte lane set: x, y, z and the colour's bits in the fourth lane.
+
+// x, y and z read as two loads; the fourth lane is +0.
+inline __m128 lanesOf(const float* xyz) {
+    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(xyz));
+    return _mm_movelh_ps(xy, _mm_load_ss(xyz + 2));
+}
+
+inline __m128 lanesOf(const Vec3& v) {
+    return lanesOf(&v.x);
+}
+
+inline __m128 colorLane(Color c) {
+    return _mm_castsi128_ps(_mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(c.value)), 12));
+}
+
+// calcVertexColor of four colours (one a lane) without a hue shift or a brightness below
+// full: red and blue swapped, alpha times the frame's. The alpha goes through the same float
+// product and truncation, keeping the low byte.
+inline __m128i vertexColors(__m128i c, float alpha) {
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128i green = _mm_and_si128(c, _mm_set1_epi32(0x0000FF00));
+    const __m128i red = _mm_and_si128(_mm_srli_epi32(c, 16), low);
+    const __m128i blue = _mm_slli_epi32(_mm_and_si128(c, low), 16);
+    const __m128 a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(c, 24)), _mm_set1_ps(alpha));
+    const __m128i a24 = _mm_slli_epi32(_mm_cvttps_epi32(a), 24);
+    return _mm_or_si128(_mm_or_si128(green, red), _mm_or_si128(blue, a24));
+}
+
+// p's fourth lane must be +0 so that the colour's bits come through whole.
+inline void storeVertex(tHudRadarChart::VERTEX_T* out, __m128 p, __m128 color) {
+    _mm_storeu_ps(&out->x, _mm_or_ps(p, color));
+}
+#endif
+
 // Room for the corners of one graph, left unset: Vec3's members start at zero, and zeroing the
 // whole room on every graph would cost more than the graph.
 union CORNERS_T {
@@ -83,6 +124,26 @@ inline float cornerFraction(float value, float length, float scale) {
     const float ratio = length != 0.0f ? value / length * scale : 0.0f;
     return std::clamp(std::isnan(ratio) ? 0.0f : ratio, 0.0f, 1.0f);
 }
+
+#if defined(__SSE2__)
+// half x cornerFraction for four values, for a length that is not 0: NaN gives +0 as the
+// scalar form does, and the max and min keep a -0 ratio as its clamp does.
+inline __m128 cornerReach4(__m128 values, float length, float scale, float half) {
+    __m128 ratio = _mm_mul_ps(_mm_div_ps(values, _mm_set1_ps(length)), _mm_set1_ps(scale));
+    ratio = _mm_and_ps(ratio, _mm_cmpord_ps(ratio, ratio));
+    ratio = _mm_min_ps(_mm_max_ps(_mm_setzero_ps(), ratio), _mm_set1_ps(1.0f));
+    return _mm_mul_ps(_mm_set1_ps(half), ratio);
+}
+
+// Floats 0 and 2 of a, then of b: one field of four 8-byte records.
+inline __m128 evenLanes(__m128 a, __m128 b) {
+    return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+}
+
+inline __m128 oddLanes(__m128 a, __m128 b) {
+    return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+}
+#endif
 
 // Pieces of a "," separated list; empty pieces are dropped.
 std::vector<std::string> splitList(const std::string& text) {
@@ -135,7 +196,7 @@ void tHudRadarChart::updateA() {
     tHudTexture::updateA();
     const float delta = getFrameDelta();
     for (GRAPH_T& graph : mGraphs) {
-        for (auto& color : graph.mColor) color.update(delta);
+        for (auto& color : graph.mColor) stepColorEasing(color, delta);
         graph.mScale.update(delta);
     }
     const float scales[3] = {mScale[0].mCurrent, mScale[1].mCurrent, mScale[2].mCurrent};
@@ -404,8 +465,6 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
     const bool direct = mAxisDirs.size() == n;
     CORNERS_T room;
     if (!direct) calcCorners(g, frame, room.mAt);
-    Color plain[COLOR_COUNT];
-    calcPlainColors(g, frame, plain);
     // writeBody, writeOutline and writeMarker in one pass over the axes.
     const GRAPH_T& graph = mGraphs[g];
     const VALUE_T* values = graph.mValues.data();
@@ -420,6 +479,88 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
     VERTEX_T* markers = out + 2 * (n + 1);
     const Vec3 outlineDepth = frame.mDepth * 2.0f;
     const Vec3 centreDepth = frame.mDepth * 3.0f;
+#if defined(__SSE2__)
+    // The same sums lane by lane, in the same order, so every float is the scalar one. The
+    // matrix, depths and rim offsets stay in registers: the vertex stores could otherwise
+    // alias them and force a reload for every corner.
+    const Matrix& m = frame.mMatrix;
+    const __m128 row0 = lanesOf(&m.r0.x);
+    const __m128 row1 = lanesOf(&m.r1.x);
+    const __m128 origin = lanesOf(&m.r3.x);
+    const __m128 bodyDepth = lanesOf(frame.mDepth);
+    const __m128 lineDepth = lanesOf(outlineDepth);
+    const __m128 pointDepth = lanesOf(centreDepth);
+    const __m128 rim[4] = {lanesOf(frame.mMarkerOffsets[0]), lanesOf(frame.mMarkerOffsets[1]),
+                           lanesOf(frame.mMarkerOffsets[2]), lanesOf(frame.mMarkerOffsets[3])};
+    // Clears the fourth lane, which an infinite or NaN coordinate turns to NaN.
+    const __m128 xyzMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    __m128i colors;
+    if (frame.mBrightness <= 0.99999f) {
+        Color scaled[COLOR_COUNT];
+        calcPlainColors(g, frame, scaled);
+        colors = _mm_setr_epi32(static_cast<int>(scaled[0].value), static_cast<int>(scaled[1].value),
+                                static_cast<int>(scaled[2].value), static_cast<int>(scaled[3].value));
+    } else {
+        const auto& c = graph.mColor;
+        colors = vertexColors(
+            _mm_setr_epi32(static_cast<int>(c[0].mCurrent.value), static_cast<int>(c[1].mCurrent.value),
+                           static_cast<int>(c[2].mCurrent.value), static_cast<int>(c[3].mCurrent.value)),
+            frame.mAlpha);
+    }
+    // Each colour alone in the fourth lane.
+    const __m128 plainLanes[COLOR_COUNT] = {_mm_castsi128_ps(_mm_slli_si128(colors, 12)),
+                                            _mm_castsi128_ps(_mm_slli_si128(_mm_srli_si128(colors, 4), 12)),
+                                            _mm_castsi128_ps(_mm_slli_si128(_mm_srli_si128(colors, 8), 12)),
+                                            _mm_castsi128_ps(_mm_slli_si128(_mm_srli_si128(colors, 12), 12))};
+    storeVertex(body, origin, plainLanes[COLOR_BODY]);
+    const auto writeAxis = [&](uint32_t k, __m128 corner) {
+        __m128 lanes[COLOR_COUNT] = {plainLanes[0], plainLanes[1], plainLanes[2], plainLanes[3]};
+        if (const int16_t hue = values[k].mHueShift) {
+            for (uint32_t c = 0; c < COLOR_COUNT; ++c)
+                lanes[c] = colorLane(calcVertexColor(graph.mColor[c].mCurrent, hue, frame));
+        }
+        storeVertex(body + k + 1, _mm_add_ps(corner, bodyDepth), lanes[COLOR_BODY]);
+        storeVertex(outline + k, _mm_add_ps(corner, lineDepth), lanes[COLOR_OUTLINE]);
+        VERTEX_T* marker = markers + k * kMarkerVertices;
+        storeVertex(marker, _mm_add_ps(corner, pointDepth), lanes[COLOR_POINT_IN]);
+        for (uint32_t j = 0; j < 4; ++j)
+            storeVertex(marker + j + 1, _mm_add_ps(corner, rim[j]), lanes[COLOR_POINT_OUT]);
+    };
+    // x row0 + y row1 + origin, the fourth lane cleared.
+    const auto cornerAt = [&](__m128 x, __m128 y) {
+        return _mm_and_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, row0), _mm_mul_ps(y, row1)), origin), xyzMask);
+    };
+    uint32_t k = 0;
+    if (direct && length != 0.0f) {
+        // Four axes at a time: their values and directions read as lanes.
+        static_assert(sizeof(VALUE_T) == 8 && sizeof(Vec2) == 8);
+        const __m128 up = _mm_set1_ps(upSign);
+        for (; k + 4 <= n; k += 4) {
+            const float* v = &values[k].mValue;
+            const float* d = &dirs[k].x;
+            const __m128 q =
+                cornerReach4(evenLanes(_mm_loadu_ps(v), _mm_loadu_ps(v + 4)), length, scale, half);
+            const __m128 d01 = _mm_loadu_ps(d);
+            const __m128 d23 = _mm_loadu_ps(d + 4);
+            const __m128 xs = _mm_mul_ps(evenLanes(d01, d23), q);
+            const __m128 ys = _mm_mul_ps(_mm_mul_ps(up, oddLanes(d01, d23)), q);
+            writeAxis(k, cornerAt(_mm_shuffle_ps(xs, xs, 0x00), _mm_shuffle_ps(ys, ys, 0x00)));
+            writeAxis(k + 1, cornerAt(_mm_shuffle_ps(xs, xs, 0x55), _mm_shuffle_ps(ys, ys, 0x55)));
+            writeAxis(k + 2, cornerAt(_mm_shuffle_ps(xs, xs, 0xAA), _mm_shuffle_ps(ys, ys, 0xAA)));
+            writeAxis(k + 3, cornerAt(_mm_shuffle_ps(xs, xs, 0xFF), _mm_shuffle_ps(ys, ys, 0xFF)));
+        }
+    }
+    for (; k < n; ++k) {
+        if (direct) {
+            const float q = half * cornerFraction(values[k].mValue, length, scale);
+            writeAxis(k, cornerAt(_mm_set1_ps(dirs[k].x * q), _mm_set1_ps(upSign * dirs[k].y * q)));
+        } else {
+            writeAxis(k, lanesOf(room.mAt[k]));
+        }
+    }
+#else
+    Color plain[COLOR_COUNT];
+    calcPlainColors(g, frame, plain);
     body[0] = makeVertex(row3(frame.mMatrix.r3), plain[COLOR_BODY]);
     for (uint32_t k = 0; k < n; ++k) {
         Vec3 corner;
@@ -445,6 +586,7 @@ uint32_t tHudRadarChart::buildGraphVertices(uint32_t g, const FRAME_T& frame, VE
         writeMarkerVertices(corner, frame, centreDepth, plain[COLOR_POINT_IN], plain[COLOR_POINT_OUT],
                             marker);
     }
+#endif
     // The strip closes on axis 0's vertex.
     outline[n] = outline[0];
     return graphVertexCount(n);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -387,6 +390,100 @@ TEST_F(HudRadarChartTest, ThreeDimensionalChartsPullTheirLayersTowardTheViewer) 
         EXPECT_EQ(v[10 + 5 * k].z, 0.0f) << "marker centres by 3d";
         EXPECT_EQ(v[11 + 5 * k].z, 3.0f) << "marker rims not at all";
         EXPECT_NEAR(v[11 + 5 * k].y - v[10 + 5 * k].y, -2.0f, 1e-4f);
+    }
+}
+
+// Every vertex against its corner from calcCorner and its colour from calcVertexColor, byte for
+// byte, over axis counts that do and do not fill whole groups of four, odd values (beyond the
+// rim, negative, NaN, -0, tiny), zero and negative graph lengths, dimmed and faded frames, turned
+// matrices, hue shifts, an infinite width and a chart whose axis count was changed by hand.
+TEST_F(HudRadarChartTest, EveryVertexIsItsCornerAndColourByteForByte) {
+    struct Case {
+        const char* what;
+        uint8_t axes;
+        bool is3d;
+        float length;
+        float alpha;
+        float brightness;
+        bool turned;
+        int16_t hue;
+        uint8_t segmentByHand;  // 0: as setSegments left it
+        float width = 160.0f;
+    };
+    const Case cases[] = {
+        {"eight axes", 8, false, 1.0f, 1.0f, 1.0f, false, 0, 0},
+        {"seven axes, faded, hue", 7, false, 2.0f, 0.6f, 1.0f, false, 40, 0},
+        {"five axes, dimmed", 5, false, 1.0f, 1.0f, 0.5f, false, 0, 0},
+        {"zero length", 8, false, 0.0f, 1.0f, 1.0f, false, 0, 0},
+        {"negative length", 4, false, -2.0f, 1.0f, 1.0f, false, -7, 0},
+        {"turned 2D", 9, false, 1.5f, 0.25f, 1.0f, true, 0, 0},
+        {"3D turned", 6, true, 1.0f, 1.0f, 1.0f, true, 85, 0},
+        {"3D, dimmed and faded", 12, true, 0.75f, 0.5f, 0.3f, false, 0, 0},
+        {"axis count changed by hand", 6, false, 1.0f, 1.0f, 1.0f, true, 12, 5},
+        // Positions of inf and NaN must leave the colour bytes alone.
+        {"infinite width", 8, true, 1.0f, 1.0f, 1.0f, true, 0, 0, std::numeric_limits<float>::infinity()},
+    };
+    const float values[] = {0.5f, -1.0f, 3.0f, std::nanf(""), -0.0f, 1e-40f, 0.25f, 1.0f, 0.999f};
+    const uint32_t colors[] = {0x80FF2010u, 0xFF00C0FEu, 0x01808000u, 0xFEFFFF7Fu};
+    for (const Case& c : cases) {
+        tHudRadarChart* chart = make(mHud->createGroup(1).get());
+        chart->mWidth = c.width;
+        chart->mGraphLength = c.length;
+        if (c.is3d) chart->mHudF |= Vx::tHudBase::HUDF_3D;
+        chart->setSegments(c.axes);
+        if (c.segmentByHand) chart->mSegment = c.segmentByHand;
+        for (uint32_t g = 0; g < 2; ++g) {
+            tHudRadarChart::GRAPH_T& graph = chart->getGraph(g);
+            graph.mScale.setValue(g == 0 ? 1.0f : 0.75f);
+            for (uint32_t k = 0; k < c.axes; ++k)
+                graph.mValues[k] = {values[(k + g) % std::size(values)], k == 1 ? c.hue : int16_t{0}};
+            for (uint32_t i = 0; i < tHudRadarChart::COLOR_COUNT; ++i)
+                graph.mColor[i].setValue(Color(colors[(i + g) % 4]));
+        }
+        chart->updateC();
+        if (c.is3d && c.turned) {
+            chart->mWorldMatrix =
+                Vx::Matrix(Vx::Vec4(0.6f, -0.8f, 0.1f, 0.0f), Vx::Vec4(0.8f, 0.6f, -0.3f, 0.0f),
+                           Vx::Vec4(0.0f, 0.2f, 1.5f, 0.0f), Vx::Vec4(-40.0f, 7.5f, 3.0f, 1.0f));
+        }
+        tHudRadarChart::FRAME_T frame = chart->calcFrame();
+        if (!c.is3d && c.turned) {
+            frame.mMatrix.r0 = Vx::Vec4(0.7f, 0.7f, 0.0f, 0.0f);
+            frame.mMatrix.r1 = Vx::Vec4(-1.4f, 1.4f, 0.0f, 0.0f);
+        }
+        frame.mAlpha = c.alpha;
+        frame.mBrightness = c.brightness;
+        const uint32_t n = chart->mSegment;
+        for (uint32_t g = 0; g < 2; ++g) {
+            const tHudRadarChart::GRAPH_T& graph = chart->getGraph(g);
+            std::vector<tHudRadarChart::VERTEX_T> v(tHudRadarChart::graphVertexCount(n));
+            ASSERT_EQ(chart->buildGraphVertices(g, frame, v.data()), v.size()) << c.what;
+            const auto expect = [&](size_t at, const Vx::Vec3& p, uint32_t colour, int16_t hue) {
+                tHudRadarChart::VERTEX_T want{p.x, p.y, p.z, {}};
+                const Color vertex =
+                    tHudRadarChart::calcVertexColor(graph.mColor[colour].mCurrent, hue, frame);
+                std::memcpy(want.rgba, &vertex.value, 4);
+                EXPECT_EQ(std::memcmp(&v[at], &want, sizeof(want)), 0)
+                    << c.what << ", graph " << g << ", vertex " << at << ": " << v[at].x << " " << v[at].y
+                    << " " << v[at].z << " against " << want.x << " " << want.y << " " << want.z;
+            };
+            const Vx::Vec3 centre(frame.mMatrix.r3.x, frame.mMatrix.r3.y, frame.mMatrix.r3.z);
+            expect(0, centre, tHudRadarChart::COLOR_BODY, 0);
+            for (uint32_t k = 0; k <= n; ++k) {
+                const uint32_t axis = k % n;
+                const Vx::Vec3 corner = chart->calcCorner(g, axis, frame);
+                const int16_t hue = graph.mValues[axis].mHueShift;
+                if (k < n) expect(1 + k, corner + frame.mDepth, tHudRadarChart::COLOR_BODY, hue);
+                expect(n + 1 + k, corner + frame.mDepth * 2.0f, tHudRadarChart::COLOR_OUTLINE, hue);
+                if (k == n) continue;
+                const size_t marker = 2 * (n + 1) + 5 * k;
+                expect(marker, corner + frame.mDepth * 3.0f, tHudRadarChart::COLOR_POINT_IN, hue);
+                for (uint32_t j = 0; j < 4; ++j)
+                    expect(marker + 1 + j, corner + frame.mMarkerOffsets[j], tHudRadarChart::COLOR_POINT_OUT,
+                           hue);
+            }
+        }
+        chart->kill();
     }
 }
 
