@@ -117,7 +117,7 @@ void tCharacter::updatePosition() {
     step(mVelocity4);
     d.x *= mAbility->getBuffValue(cChrAbility::kBuffHorizonMoveRate);
     d = d * dt;
-    mMoveTarget->clampStep(d, *this);
+    mMoveTargetData.clampStep(d, *this);
 
     if (!(getFlagWord(3) & SWITCH_FLAG_EVENT_MOVE) && !mRideEvents.empty()) {
         if (sEvent* events = sEvent::get()) {
@@ -132,7 +132,7 @@ void tCharacter::updatePosition() {
         const float lower = area ? area->mWholeRange.mMin.y : 0.0f;
         if (mPos.y < lower - kFallResetDepth && !isFallResetSuspended()) {
             mPos = mSafePos;
-            mVelocities[1]->mSpeed = 0.0f;
+            mVelocity1.mSpeed = 0.0f;
         }
     }
 
@@ -143,7 +143,7 @@ void tCharacter::updatePosition() {
         (&mPos.x)[axis] = eases[axis]->mCurrent;
     }
 
-    mMoveTarget->update(*this);
+    mMoveTargetData.update(*this);
     if (mMoveCurve) mMoveCurve->update(*this);
     std::erase_if(mJointRolls, [](const std::unique_ptr<cChrJointRoll>& roll) { return !roll->update(); });
 
