@@ -136,16 +136,19 @@ void tCharacter::updatePosition() {
         }
     }
 
-    Vx::cEasing<float>* const eases[3] = {&mEasePosX, &mEasePosY, &mEasePosZ};
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!eases[axis]->isActive()) continue;
-        eases[axis]->update(dt);
-        (&mPos.x)[axis] = eases[axis]->mCurrent;
-    }
+    const auto ease = [dt](Vx::cEasing<float>& easing, float& axis) {
+        if (!easing.isActive()) return;
+        easing.update(dt);
+        axis = easing.mCurrent;
+    };
+    ease(mEasePosX, mPos.x);
+    ease(mEasePosY, mPos.y);
+    ease(mEasePosZ, mPos.z);
 
     mMoveTargetData.update(*this);
     if (mMoveCurve) mMoveCurve->update(*this);
-    std::erase_if(mJointRolls, [](const std::unique_ptr<cChrJointRoll>& roll) { return !roll->update(); });
+    if (!mJointRolls.empty())
+        std::erase_if(mJointRolls, [](const std::unique_ptr<cChrJointRoll>& roll) { return !roll->update(); });
 
     const uint32_t sub = getFlagWord(5);
     if (sub & SUB_FLAG_FACE_MOVE) {
