@@ -148,7 +148,8 @@ void tCharacter::updatePosition() {
     mMoveTargetData.update(*this);
     if (mMoveCurve) mMoveCurve->update(*this);
     if (!mJointRolls.empty())
-        std::erase_if(mJointRolls, [](const std::unique_ptr<cChrJointRoll>& roll) { return !roll->update(); });
+        std::erase_if(mJointRolls,
+                      [](const std::unique_ptr<cChrJointRoll>& roll) { return !roll->update(); });
 
     const uint32_t sub = getFlagWord(5);
     if (sub & SUB_FLAG_FACE_MOVE) {
