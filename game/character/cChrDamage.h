@@ -102,6 +102,15 @@ public:
         mCrashRate = mCrashComboRate = 1.0f;
     }
 
+    // The counters that every frame advances, and that the life step and the decision read, come
+    // first: the character holds the record right after its hit list, and these share its line.
+    // Times since the last hit dealt, taken and guarded.
+    float mSinceHitDealt = 0.0f;
+    float mSinceHitTaken = 0.0f;
+    float mSinceGuard = 0.0f;
+    float mDamageTime = 0.0f;
+    float mAirDamageTime = 0.0f;
+
     uint8_t mKind = KIND_NONE;
     uint8_t mPoint = 0;
     uint8_t mLevel = 0;
@@ -112,8 +121,6 @@ public:
     uint16_t mHitCount = 0;
     uint16_t mAirHitCount = 0;
     float mTotal = 0.0f;
-    float mDamageTime = 0.0f;
-    float mAirDamageTime = 0.0f;
     // The killing hit: bit 0 of the flags says it came from the stage (an event-command
     // attack); the attribute is kNoAttribute until a hit kills.
     static constexpr uint8_t KILL_FLAG_STAGE = 1u << 0;
@@ -127,10 +134,6 @@ public:
     // script gives to its gravity velocity. It outlives the reaction (unlike mLaunch); before
     // any Bound hit there is no speed and no acceleration of its own (NaN: the usual fall).
     Vx::Vec2 mBoundMotion{0.0f, std::numeric_limits<float>::quiet_NaN()};
-    // Times since the last hit dealt, taken and guarded.
-    float mSinceHitDealt = 0.0f;
-    float mSinceHitTaken = 0.0f;
-    float mSinceGuard = 0.0f;
 };
 
 // One of a character's two hit records: [0] the last hit it dealt, [1] the last it took.

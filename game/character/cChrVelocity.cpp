@@ -139,10 +139,10 @@ float cChrMoveTarget::getSpeed(const tCharacter& character) const {
 }
 
 void cChrMoveTarget::applySpeed(tCharacter& character) const {
-    if (cChrVelocity* velocity = character.getVelocity(0)) {
-        velocity->mSpeed = getSpeed(character);
-        velocity->mAcceleration = 0.0f;
-    }
+    // Component 0, the locomotion, taken directly: the movement step calls this every frame.
+    cChrVelocity& velocity = character.mVelocity0;
+    velocity.mSpeed = getSpeed(character);
+    velocity.mAcceleration = 0.0f;
 }
 
 void cChrMoveTarget::clampStep(Vx::Vec3& displacement, const tCharacter& character) const {

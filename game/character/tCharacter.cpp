@@ -81,15 +81,11 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
     mFrameSlots.assign(kFrameSlotCount, nullptr);
     std::copy(std::begin(kAnmKeys), std::end(kAnmKeys), mAnmKeys);
 
-    mInput = std::make_unique<cChrInput>(this);
     mInput->reset();
-    mCmdSpatk = std::make_unique<cChrCmdSpatk>(this);
     mCmdSpatk->reset();
-    mCmdCombo = std::make_unique<cChrCmdCombo>(this);
     mCmdCombo->reset();
     mStatus = std::make_unique<cChrStatus>(this);
     mAbility = std::make_unique<cChrAbility>(this);
-    mDamage = std::make_unique<cChrDamage>();
     mSound = std::make_unique<cChrSound>();
     mAi = std::make_unique<cChrAi>(this);
     mAi->reset();

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 
+#include "character/ChrEmbedded.h"
 #include "character/ChrScriptState.h"
 #include "character/cChrAbility.h"
 #include "character/cChrAi.h"
@@ -124,7 +125,7 @@ struct CHR_TARGET_POINT_T {
 //
 // Made only by the character manager. Phase A and phase C run on job threads, characters
 // of one list in parallel; phase B and draw run on the main thread.
-class tCharacter : public Vx::Task {
+class alignas(64) tCharacter : public Vx::Task {
 public:
     // The numbered flag words that code sets and clears by index and mask: 0 `mChrFlag`,
     // 1 `mActFlag`, 2 `mStateFlag`, 3 `mSwitchFlag`, 4 `mExFlag`, 5 `mSubFlag`, 7 `mUserFlag`
@@ -258,6 +259,102 @@ public:
     static constexpr size_t kFrameSlotCount = 16;
     // The animation keys by role, the same for every character.
     static constexpr uint32_t kAnmKeys[3] = {0x5BA6F401u, 0xBABD1E48u, 0x7FA27A98u};
+
+    // --- What the frame's passes read of every character, first and grouped by cache line:
+    // the class is aligned to a line, so the groups below do not straddle one. Each pass
+    // walks hundreds of characters, and a character's fields spread over many lines cost a
+    // line from the next cache level each.
+    //
+    // Line 0, after the task's words: the flag words and the decision's small state, which
+    // every pass reads.
+private:
+    uint32_t mFlags[kFlagWordCount] = {};
+
+public:
+    uint32_t mSysFlag = 0;
+    // The current action number.
+    uint16_t mAction = 0;
+    uint8_t mJumpCount = 0;
+    uint8_t mButton2Window = 0;
+    uint8_t mChargeLevel = 0;
+    // 0 recover in the air on its own, 1 only after a recent action button, other never.
+    uint8_t mAirRecoveryMode = 0;
+    // -1 normal landing, -2 none while Tdown, -3 no ground contact at all.
+    int16_t mLandAction = -1;
+    // Line 1: the components the passes go through (the life step the abilities and the
+    // status, the movement step the abilities, the model and the record, the face update the
+    // model, the face and the speech queue, the decision the record and the attack).
+    std::unique_ptr<cChrAbility> mAbility;
+    std::unique_ptr<cChrStatus> mStatus;
+    std::shared_ptr<Vx::cModel> mModel;
+    std::unique_ptr<cChrFacial> mFacial;
+    // Beside the face, which reads whether the queue speaks every frame.
+    std::unique_ptr<cChrSpeak> mSpeak;
+    const cChrDatabase* mDatabase = nullptr;
+    std::unique_ptr<cAttack> mAttack;
+    // Line 2: the timers the decision and the timer step count, and the input table.
+    int32_t mStiffSlot = 0;
+    // Index 1 damage stiffness, 2 guard stiffness, 3 down time.
+    float mStiffTime[4] = {};
+    float mInvincibleTime = 0.0f;
+    // The countdown scripts set and read.
+    float mScriptTime = 0.0f;
+    // Time since the character died.
+    float mDeadTime = 0.0f;
+    uint32_t mCombo = 0;
+    float mComboTime = 0.0f;
+    float mActionTime = 0.0f;
+    float mAge = 0.0f;
+    // The script's input table (24-byte entries, kind 0xFFFF ends it) and where the memory it
+    // lies in ends; null without one.
+    const uint8_t* mInputTable = nullptr;
+    const uint8_t* mInputTableEnd = nullptr;
+    // Line 3: the body's centre and radius (reach tests, and where lives without volumes sit),
+    // the hurt volumes (their lives are the status's), and the damage record, whose counters
+    // (advanced by the timers, read by the life step) come first.
+    Vx::Vec3 mCenter;
+    float mModelRadius = 0.0f;
+    std::vector<std::unique_ptr<iChrCollision>> mHitList;
+    // The damage sequence ends with action 26 once it has lasted this long; 0 never.
+    uint16_t mDamageTimeLimit = 0;
+    ChrEmbedded<cChrDamage> mDamage;
+
+    // The movement step's block: position, angles, the ground's normal, the lists and easings
+    // it looks at, the five velocity components and the move target.
+private:
+    Vx::Vec3 mPos;
+
+public:
+    Vx::Vec3 mAngle{0.0f, -90.0f, 0.0f};
+    Vx::Vec3 mGroundNormal{0.0f, 1.0f, 0.0f};
+    float mSnapY = 0.0f;
+    // The size of mUpdateCallbacks, kept under mMutex, so that the frame can pass an empty list
+    // without taking the lock.
+    std::atomic<uint32_t> mUpdateCallbackCount{0};
+    std::vector<uint32_t> mRideEvents;
+    std::vector<std::unique_ptr<cChrJointRoll>> mJointRolls;
+    std::unique_ptr<cChrMoveCurve> mMoveCurve;
+    // The five velocity components by the table's number (0 plain, 1 gravity, 2 plain, 3 angle,
+    // 4 direction; mVelocities indexes them) and the move target (mMoveTarget points at it).
+    cChrVelocity mVelocity0;
+    cChrVelocityGravity mVelocity1;
+    cChrVelocity mVelocity2;
+    cChrVelocityAngle mVelocity3;
+    cChrVelocityDirection mVelocity4;
+    cChrMoveTarget mMoveTargetData;
+    Vx::cEasing<Vx::Vec3> mEaseAngle;
+    Vx::cEasing<float> mEaseTilt;
+    Vx::cEasing<float> mEasePosX;
+    Vx::cEasing<float> mEasePosY;
+    Vx::cEasing<float> mEasePosZ;
+    std::map<uint32_t, cChrLimitRegion> mLimitRegions;
+
+    // The pad input and the command objects the decision reads, each starting a line: the
+    // input's words and stick fill its first, and the special attack's step shares a line with
+    // the combo's action.
+    alignas(64) ChrEmbedded<cChrInput> mInput{this};
+    alignas(64) ChrEmbedded<cChrCmdSpatk> mCmdSpatk{this};
+    ChrEmbedded<cChrCmdCombo> mCmdCombo{this};
 
     // Builds every component; a null record gives a character without a name.
     explicit tCharacter(const cChrDatabase* database = nullptr);
@@ -616,8 +713,6 @@ public:
     float mGroundHeight = 0.0f;
     // The team that holds the character; set when a team adds it.
     cChrTeam* mTeam = nullptr;
-    // The current action number.
-    uint16_t mAction = 0;
     // Where attacks and shots aim at this character, in order.
     std::vector<CHR_TARGET_POINT_T> mTargetPoints;
     // The character the lock-on resolves to, or null.
@@ -645,11 +740,6 @@ public:
     // The removal request: 0 none, 1 vanish, 2 vanish and drop, 3 kill and drop.
     uint8_t mRemove = 0;
     Vx::Matrix mMatrix;
-    // The body's centre and radius, for reach tests.
-    Vx::Vec3 mCenter;
-    float mModelRadius = 0.0f;
-    // Hurt volumes; the lives they belong to are the status's.
-    std::vector<std::unique_ptr<iChrCollision>> mHitList;
     std::vector<CHR_FIELD_VOLUME_T> mFieldVolumes;
     // The database record's name, the character's shot file (not owned) and the id of the
     // last shot it spawned (0 none).
@@ -698,7 +788,6 @@ public:
     uint8_t mCameraId = 0;
     // Below 8 for a player; 15 none.
     uint8_t mPlayerNo = 15;
-    std::shared_ptr<Vx::cModel> mModel;
     uint32_t mAnmKeyLast = 0xFFFFFFFFu;
     uint32_t mAnmKeys[3] = {};
     int32_t mScriptAnswer = -1;
@@ -708,9 +797,6 @@ public:
     float mFadeTime = 10.0f;
     Vx::cEasing<float> mAlpha;
     uint8_t mShadowCascade = 0;
-    std::unique_ptr<cChrFacial> mFacial;
-    // Beside the face, which reads whether the queue speaks every frame.
-    std::unique_ptr<cChrSpeak> mSpeak;
     std::unique_ptr<cChrAutoIdling> mAutoIdling;
     uint8_t mLookAtBlend = 4;
     uint8_t mFootWear[3] = {255, 0, 255};  // current, default, request
@@ -722,21 +808,9 @@ public:
     std::string mBaseJoint;
     Vx::Vec3 mBaseOffset;
     Vx::Vec3 mPosDelta;
-    float mSnapY = 0.0f;
-    Vx::Vec3 mAngle{0.0f, -90.0f, 0.0f};
     float mTurnRate = 1.0f;
-    // The five velocity components, the move target's state and the position sit together in
-    // the character: the movement step reads them for every character every frame, and one
-    // heap object each scattered them over memory. mVelocities indexes the components by the
-    // table's number (0 plain, 1 gravity, 2 plain, 3 angle, 4 direction); mMoveTarget is the
-    // move target.
-    cChrVelocity mVelocity0;
-    cChrVelocityGravity mVelocity1;
-    cChrVelocity mVelocity2;
-    cChrVelocityAngle mVelocity3;
-    cChrVelocityDirection mVelocity4;
+    // The velocity components by number and the move target, held in the movement step's block.
     cChrVelocity* const mVelocities[5] = {&mVelocity0, &mVelocity1, &mVelocity2, &mVelocity3, &mVelocity4};
-    cChrMoveTarget mMoveTargetData;
     cChrMoveTarget* const mMoveTarget = &mMoveTargetData;
     cChrMoveTarget* getMoveTarget() const { return mMoveTarget; }
     float mFallGravity = 0.0f;
@@ -745,7 +819,6 @@ public:
     Vx::Vec3 mGroundPos;
     Vx::Vec3 mGroundPosOld;
     Vx::Vec3 mSafePos;
-    Vx::Vec3 mGroundNormal{0.0f, 1.0f, 0.0f};
     uint8_t mGroundKind = 0;
     // The floor ray's collision owner (a stage object, or null), and the active stage object
     // whose footprint holds the character.
@@ -771,17 +844,9 @@ public:
     // User values, script bits, queued script addresses, name slots 1-3 and named values.
     CHR_SCRIPT_STATE_T mScriptState;
     CHR_FOOT_REQUEST_T mFootRequest;
-    std::map<uint32_t, cChrLimitRegion> mLimitRegions;
-    Vx::cEasing<float> mEasePosX;
-    Vx::cEasing<float> mEasePosY;
-    Vx::cEasing<float> mEasePosZ;
-    Vx::cEasing<Vx::Vec3> mEaseAngle;
-    Vx::cEasing<float> mEaseTilt;
     uint8_t mTiltAxis = 2;
-    std::vector<std::unique_ptr<cChrJointRoll>> mJointRolls;
     Vx::cAttachment mAttach;
     uint32_t mAttachId = 0;
-    std::unique_ptr<cChrMoveCurve> mMoveCurve;
     Vx::cEasing<float> mEaseYaw;
     int32_t mTurnAnm = -1;
     float mTurnAnmSpeed = 1.0f;
@@ -793,48 +858,8 @@ public:
     const uint8_t* mSpatkTable = nullptr;
     std::vector<void*> mFrameSlots;
     std::vector<uint32_t> mNotices;
-    // --- The flag words, timers and input table that action selection and the timers read
-    // for every character every frame, side by side so one character's decision touches few
-    // cache lines; the input, command and combo objects follow.
-private:
-    uint32_t mFlags[kFlagWordCount] = {};
-
-public:
-    int32_t mStiffSlot = 0;
+    // The stiffness slot a hit has set; phase C makes it the current one.
     int32_t mStiffSlotPending = 0;
-    // Index 1 damage stiffness, 2 guard stiffness, 3 down time.
-    float mStiffTime[4] = {};
-    float mInvincibleTime = 0.0f;
-    // The countdown scripts set and read.
-    float mScriptTime = 0.0f;
-    // Time since the character died.
-    float mDeadTime = 0.0f;
-    uint32_t mCombo = 0;
-    float mComboTime = 0.0f;
-    float mActionTime = 0.0f;
-    uint8_t mChargeLevel = 0;
-    // 0 recover in the air on its own, 1 only after a recent action button, other never.
-    uint8_t mAirRecoveryMode = 0;
-    // The damage sequence ends with action 26 once it has lasted this long; 0 never.
-    uint16_t mDamageTimeLimit = 0;
-    // The rest of what the decision and the timers read: system bits, age, the button-2
-    // window, jumps, the landing's action and the database.
-    uint32_t mSysFlag = 0;
-    float mAge = 0.0f;
-    uint8_t mButton2Window = 0;
-    uint8_t mJumpCount = 0;
-    // -1 normal landing, -2 none while Tdown, -3 no ground contact at all.
-    int16_t mLandAction = -1;
-    const cChrDatabase* mDatabase = nullptr;
-    // The script's input table (24-byte entries, kind 0xFFFF ends it) and where the memory it
-    // lies in ends; null without one.
-    const uint8_t* mInputTable = nullptr;
-    const uint8_t* mInputTableEnd = nullptr;
-    std::unique_ptr<cChrInput> mInput;
-    std::unique_ptr<cChrCmdSpatk> mCmdSpatk;
-    std::unique_ptr<cChrCmdCombo> mCmdCombo;
-    // The timers advance its counters every frame.
-    std::unique_ptr<cChrDamage> mDamage;
     uint16_t mActionOld = 0;
     uint32_t mActionCount = 0;
     struct ACTION_REQUEST_T {
@@ -844,7 +869,6 @@ public:
     int16_t mScriptAction = -1;
     uint8_t mActionClass = 0;
     std::unique_ptr<cChrNotice> mNotice;
-    std::unique_ptr<cAttack> mAttack;
     std::unique_ptr<cAttackInfo> mAttackInfos[2];
     const cResourceAttack* mAttackResource = nullptr;
     // The placeholders made when the files are absent; the character owns them.
@@ -873,8 +897,6 @@ public:
     const uint8_t* mInputTableWarned = nullptr;
     int16_t mThrowAction = -1;
     uint32_t mThrowPartner = 0;
-    std::unique_ptr<cChrStatus> mStatus;
-    std::unique_ptr<cChrAbility> mAbility;
     std::unique_ptr<cChrAi> mAi;
     std::unique_ptr<cChrEnemy> mEnemy;
     std::unique_ptr<cChrSound> mSound;
@@ -910,7 +932,6 @@ public:
     // Under mMutex.
     void addAttachedFx(const EFFECT_T& record);
     std::unique_ptr<cChrStageEvent> mStageEvent;
-    std::vector<uint32_t> mRideEvents;
     // Areas entered and left in the last 10 frames.
     struct SENSOR_CONTACT_T {
         uint32_t mId = 0;
@@ -1028,9 +1049,6 @@ public:
     // Under mMutex: every entry of the kind in order; a callback must not change the list.
     void runUpdateCallbacks(uint8_t kind);
     std::vector<UPDATE_CALLBACK_T> mUpdateCallbacks;
-    // The list's size, kept under mMutex, so that the frame can pass an empty list without
-    // taking the lock.
-    std::atomic<uint32_t> mUpdateCallbackCount{0};
 
     // --- Ground.
     using RAY_HIT_T = Vx::cResourceCollisionGrid::RAY_RESULT_T;
@@ -1105,7 +1123,6 @@ private:
     };
     MODEL_ROTATION_T mModelRotation;
 
-    Vx::Vec3 mPos;
     uint32_t mFlagsOld[kFlagWordCount] = {};
     std::atomic<bool> mbTornDown{false};
 };

@@ -117,7 +117,7 @@ void tCharacter::updatePosition() {
     step(mVelocity4);
     d.x *= mAbility->getBuffValue(cChrAbility::kBuffHorizonMoveRate);
     d = d * dt;
-    mMoveTarget->clampStep(d, *this);
+    mMoveTargetData.clampStep(d, *this);
 
     if (!(getFlagWord(3) & SWITCH_FLAG_EVENT_MOVE) && !mRideEvents.empty()) {
         if (sEvent* events = sEvent::get()) {
@@ -132,20 +132,24 @@ void tCharacter::updatePosition() {
         const float lower = area ? area->mWholeRange.mMin.y : 0.0f;
         if (mPos.y < lower - kFallResetDepth && !isFallResetSuspended()) {
             mPos = mSafePos;
-            mVelocities[1]->mSpeed = 0.0f;
+            mVelocity1.mSpeed = 0.0f;
         }
     }
 
-    Vx::cEasing<float>* const eases[3] = {&mEasePosX, &mEasePosY, &mEasePosZ};
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!eases[axis]->isActive()) continue;
-        eases[axis]->update(dt);
-        (&mPos.x)[axis] = eases[axis]->mCurrent;
-    }
+    const auto ease = [dt](Vx::cEasing<float>& easing, float& axis) {
+        if (!easing.isActive()) return;
+        easing.update(dt);
+        axis = easing.mCurrent;
+    };
+    ease(mEasePosX, mPos.x);
+    ease(mEasePosY, mPos.y);
+    ease(mEasePosZ, mPos.z);
 
-    mMoveTarget->update(*this);
+    mMoveTargetData.update(*this);
     if (mMoveCurve) mMoveCurve->update(*this);
-    std::erase_if(mJointRolls, [](const std::unique_ptr<cChrJointRoll>& roll) { return !roll->update(); });
+    if (!mJointRolls.empty())
+        std::erase_if(mJointRolls,
+                      [](const std::unique_ptr<cChrJointRoll>& roll) { return !roll->update(); });
 
     const uint32_t sub = getFlagWord(5);
     if (sub & SUB_FLAG_FACE_MOVE) {

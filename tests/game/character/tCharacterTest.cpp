@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
+#include <vector>
 
 #include "CharacterWorld.h"
 #include "audio/cAudioChannel.h"
@@ -625,6 +627,89 @@ TEST_F(CharacterTaskTest, UserFlagNames) {
     tCharacter& character = make();
     EXPECT_EQ(character.getUserFlagName(0), "00");
     EXPECT_EQ(character.getUserFlagName(31), "31");
+}
+
+// What each per-frame pass reads of every character, and the cache lines that may hold it: the
+// passes walk hundreds of characters, and each further line of a character is a further miss.
+// A field added among these, or one of them moved away, shows here.
+TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
+    static_assert(alignof(tCharacter) == 64);
+    const auto owned = std::make_unique<tCharacter>();
+    const tCharacter& c = *owned;
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(&c) % 64, 0u);
+    struct FIELD_T {
+        const void* mAddress;
+        size_t mSize;
+    };
+    const auto f = [](const auto& field) { return FIELD_T{&field, sizeof(field)}; };
+    const cChrInput& input = *c.mInput;
+    const cChrDamage& damage = *c.mDamage;
+    struct PASS_T {
+        const char* mName;
+        std::vector<FIELD_T> mFields;
+        size_t mLines;
+    };
+    const PASS_T passes[] = {
+        {"decision and timers",
+         {f(c.mSysFlag),
+          f(c.mAction),
+          f(c.mJumpCount),
+          f(c.mButton2Window),
+          f(c.mChargeLevel),
+          f(c.mAirRecoveryMode),
+          f(c.mLandAction),
+          f(c.mStiffSlot),
+          f(c.mStiffTime),
+          f(c.mInvincibleTime),
+          f(c.mScriptTime),
+          f(c.mDeadTime),
+          f(c.mCombo),
+          f(c.mComboTime),
+          f(c.mActionTime),
+          f(c.mAge),
+          f(c.mInputTable),
+          f(c.mInputTableEnd),
+          f(c.mDamageTimeLimit),
+          f(damage.mSinceHitDealt),
+          f(damage.mSinceHitTaken),
+          f(damage.mSinceGuard),
+          f(damage.mDamageTime),
+          f(damage.mAirDamageTime),
+          f(input.mButtons),
+          f(input.mTrigger),
+          f(input.mRelease),
+          f(input.mRepeat),
+          f(input.mRecent),
+          f(input.mRapid),
+          f(input.mStick),
+          f(input.mStrength),
+          f(c.mCmdSpatk->mpOwner),
+          f(c.mCmdSpatk->mAction),
+          f(c.mCmdSpatk->mStep),
+          f(c.mCmdCombo->mAction)},
+         6},
+        {"life step",
+         {f(c.mAbility), f(c.mStatus), f(c.mCenter), f(c.mHitList), f(damage.mSinceHitTaken)},
+         2},
+        {"movement step",
+         {f(c.mModel),          f(c.mAbility),         f(c.mDatabase),       f(c.getPosition()),
+          f(c.mAngle),          f(c.mGroundNormal),    f(c.mSnapY),          f(c.mUpdateCallbackCount),
+          f(c.mRideEvents),     f(c.mJointRolls),      f(c.mMoveCurve),      f(c.mVelocity0),
+          f(c.mVelocity1),      f(c.mVelocity2),       f(c.mVelocity3),      f(c.mVelocity4),
+          f(c.mMoveTargetData), f(c.mEaseAngle.mMode), f(c.mEaseTilt.mMode), f(c.mEasePosX.mMode),
+          f(c.mEasePosY.mMode), f(c.mEasePosZ.mMode),  f(c.mLimitRegions)},
+         10},
+        {"face update", {f(c.mAction), f(c.mModel), f(c.mFacial), f(c.mSpeak)}, 2},
+    };
+    for (const PASS_T& pass : passes) {
+        std::set<uintptr_t> lines;
+        for (const FIELD_T& field : pass.mFields) {
+            const auto begin = reinterpret_cast<uintptr_t>(field.mAddress);
+            for (uintptr_t line = begin / 64; line <= (begin + field.mSize - 1) / 64; ++line)
+                lines.insert(line);
+        }
+        EXPECT_LE(lines.size(), pass.mLines) << pass.mName;
+    }
 }
 
 }  // namespace
