@@ -111,21 +111,36 @@ struct cChrFacial::FRAME_T {
 
 // --- layers ----------------------------------------------------------------------------------
 
-void cChrFacial::iAnimation::stop(tCharacter* character) {
-    Vx::cPartsAnimation* layer = character ? character->findAnimationLayer(getLayer()) : nullptr;
-    if (!layer) return;
+namespace {
+
+// Clears both players of the character's layer at once, without a blend; false without the layer.
+bool stopLayer(tCharacter* character, uint8_t index) {
+    Vx::cPartsAnimation* layer = character ? character->findAnimationLayer(index) : nullptr;
+    if (!layer) return false;
     for (Vx::cAnimation& player : layer->mPlayers) {
         player.stop();
         player.mId = -1;
     }
-    mCurrent = -1;
+    return true;
+}
+
+}  // namespace
+
+void cChrFacial::cAnimationBase::stop(tCharacter* character) {
+    if (stopLayer(character, kLayer)) mCurrent = -1;
+}
+
+void cChrFacial::cAnimationTalk::stop(tCharacter* character) {
+    if (stopLayer(character, kLayer)) mCurrent = -1;
 }
 
 void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
                                         const FRAME_T& frame) {
     const float dt = character.getFrameDelta();
+    // Read before the scroll is written: the compiler cannot tell the scroll's floats from ours.
+    const uint32_t flags = facial.mFlags;
     bool blink = false;
-    if (!(facial.mFlags & FLAG_NO_BLINK)) {
+    if (!(flags & FLAG_NO_BLINK)) {
         mBlinkTimer -= dt;
         if (mBlinkTimer <= 0.0f) {
             blink = true;
@@ -136,38 +151,39 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
         }
     }
     if (mWink) {
+        UV_WINK_T& wink = *mWink;
         if (blink) {
-            mWink->mEasing.start(Vx::iEasing::Normal, kWinkFrames, 0, 0.0f);
-            mWink->mEasing.mCurrent = mWink->mEasing.mStart = 0.0f;
-            mWink->mEasing.mEnd = 1.0f;
-        } else if (mWink->mEasing.mMode != Vx::iEasing::NoActive) {
-            stepWink(mWink->mEasing, dt);
+            wink.mEasing.start(Vx::iEasing::Normal, kWinkFrames, 0, 0.0f);
+            wink.mEasing.mCurrent = wink.mEasing.mStart = 0.0f;
+            wink.mEasing.mEnd = 1.0f;
+        } else if (wink.mEasing.mMode != Vx::iEasing::NoActive) {
+            stepWink(wink.mEasing, dt);
         }
-        const float c = mWink->mEasing.mCurrent;
+        const float c = wink.mEasing.mCurrent;
         const float t = c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
-        float* scroll = facial.mLayers.mpWinkScroll;
-        if (!scroll || facial.mLayers.mWinkMaterial != mWink->mMaterial)
-            scroll = facial.findWinkScroll(character, mWink->mMaterial);
+        float* scroll = facial.mpWinkScroll;
+        if (!scroll || facial.mWinkMaterial != wink.mMaterial) scroll = facial.findWinkScroll(character, wink.mMaterial);
         if (scroll) {
-            const Vx::Vec2& lo = mWink->mRange.mMin;
-            const Vx::Vec2& hi = mWink->mRange.mMax;
-            scroll[0] = lo.x + (hi.x - lo.x) * t;
-            scroll[1] = lo.y + (hi.y - lo.y) * t;
+            const Vx::Vec2& lo = wink.mRange.mMin;
+            const Vx::Vec2& hi = wink.mRange.mMax;
+            const float u = lo.x + (hi.x - lo.x) * t;
+            const float v = lo.y + (hi.y - lo.y) * t;
+            scroll[0] = u;
+            scroll[1] = v;
         }
         // The texture blinks; the face animation plays on.
         blink = false;
     }
 
-    int32_t wanted = (facial.mFlags & FLAG_NO_FACE) ? -1 : record.mFace;
+    int32_t wanted = (flags & FLAG_NO_FACE) ? -1 : record.mFace;
     // A conversation row whose body animation owns the face turns the face layer off.
     if (const cDemoTalk::ENTRY_T* entry = frame.mpTalkEntry; entry && (entry->mAnmFlags & 1u)) {
         const Vx::cAnimation* body = character.mModel ? character.mModel->getAnimation() : nullptr;
         if (body && body->mId == static_cast<int32_t>(entry->mAnmKey)) wanted = -1;
     }
-    if (mCurrent == -1 && wanted == -1) return;
-    if (!blink && mCurrent == wanted) return;
+    if (mCurrent == wanted && (!blink || wanted == -1)) return;
     mCurrent = wanted;
-    Vx::cPartsAnimation* layer = facial.findLayer(character, getLayer());
+    Vx::cPartsAnimation* layer = facial.findLayer(character, kLayer);
     if (!layer) return;
     if (wanted == -1) {
         fadeOut(*layer, facial.mFaceFadeOut);
@@ -181,17 +197,15 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
 void cChrFacial::cAnimationTalk::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
                                         const FRAME_T& frame) {
     const int32_t wanted = facial.isTalking(character, frame) ? record.mTalk : -1;
-    // The facial update has checked the kept layers against the model.
-    Vx::cPartsAnimation* layer = facial.mLayers.mpLayers[1];
-    if (!layer) layer = facial.findLayer(character, getLayer());
+    // The facial update has checked the kept layer against the model.
+    Vx::cPartsAnimation* layer = facial.mpTalkLayer;
+    if (!layer) layer = facial.findLayer(character, kLayer);
     if (wanted == mCurrent) {
-        if (layer) {
-            layer->mWeight =
-                facial.mTalkBlendIn == 0
-                    ? 0.0f
-                    : std::clamp(mTalkTime / static_cast<float>(facial.mTalkBlendIn), 0.0f, 1.0f);
-        }
-        mTalkTime += character.getFrameDelta();
+        const uint8_t blendIn = facial.mTalkBlendIn;
+        const float time = mTalkTime;
+        if (layer)
+            layer->mWeight = blendIn == 0 ? 0.0f : std::clamp(time / static_cast<float>(blendIn), 0.0f, 1.0f);
+        mTalkTime = time + character.getFrameDelta();
         return;
     }
     mCurrent = wanted;
@@ -265,6 +279,9 @@ void cChrFacial::setupUvWink(tCharacter& character, const std::string& material,
         return;
     }
     UV_WINK_T& wink = mFace.mWink.emplace();
+    // The kept scroll belongs to the earlier wink's material.
+    mpWinkScroll = nullptr;
+    mWinkMaterial = -1;
     wink.mMaterial = index;
     wink.mRange = range;
     wink.mEasing.setValue(0.0f);
@@ -280,7 +297,8 @@ void cChrFacial::reset(tCharacter* character) {
     mFlags &= FLAG_NECK_HEAD;
     mExpression = kNoExpression;
     if (mpTextureChange) mpTextureChange->restore();
-    for (iAnimation* animation : mAnimations) animation->stop(character);
+    mFace.stop(character);
+    mTalk.stop(character);
 }
 
 void cChrFacial::onActionStart() {
@@ -314,17 +332,17 @@ uint8_t cChrFacial::chooseExpression(const tCharacter& character, const FRAME_T&
 
 void cChrFacial::checkModel(const tCharacter& character) {
     const std::shared_ptr<Vx::cModel>& model = character.mModel;
-    if (mLayers.mModel.owner_before(model) || model.owner_before(mLayers.mModel)) {
-        mLayers.mModel = model;
-        mLayers.mpLayers[0] = mLayers.mpLayers[1] = nullptr;
-        mLayers.mpWinkScroll = nullptr;
+    if (mKeptModel.owner_before(model) || model.owner_before(mKeptModel)) {
+        mKeptModel = model;
+        mpFaceLayer = mpTalkLayer = nullptr;
+        mpWinkScroll = nullptr;
     }
 }
 
 Vx::cPartsAnimation* cChrFacial::findLayer(const tCharacter& character, uint8_t index) {
     if (index < 2 || index > 3) return character.findAnimationLayer(index);
     checkModel(character);
-    Vx::cPartsAnimation*& layer = mLayers.mpLayers[index - 2];
+    Vx::cPartsAnimation*& layer = index == cAnimationBase::kLayer ? mpFaceLayer : mpTalkLayer;
     if (!layer) layer = character.findAnimationLayer(index);
     return layer;
 }
@@ -333,9 +351,9 @@ float* cChrFacial::findWinkScroll(const tCharacter& character, int32_t material)
     checkModel(character);
     Vx::cModel* model = character.mModel.get();
     if (!model || material < 0 || static_cast<size_t>(material) >= model->mMaterials.size()) return nullptr;
-    mLayers.mWinkMaterial = material;
-    mLayers.mpWinkScroll = model->mMaterials[static_cast<size_t>(material)].mScroll;
-    return mLayers.mpWinkScroll;
+    mWinkMaterial = material;
+    mpWinkScroll = model->mMaterials[static_cast<size_t>(material)].mScroll;
+    return mpWinkScroll;
 }
 
 // --- the expression table --------------------------------------------------------------------
@@ -382,7 +400,7 @@ void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> chang
     const RECORD_T copy = *record;
     // The kept layers and scroll are checked against the model once for both layers.
     checkModel(character);
-    // The face before the mouth, as mAnimations lists them.
+    // The face before the mouth.
     mFace.update(character, *this, copy, frame);
     mTalk.update(character, *this, copy, frame);
     if (!(mFlags & FLAG_NECK_HEAD)) setupNeckHead(character);

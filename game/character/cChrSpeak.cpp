@@ -262,8 +262,9 @@ Vx::cAudioChannel* cChrSpeak::getCurrentChannel() const {
 }
 
 void cChrSpeak::publishState() {
+    mpHead = mQueue.empty() ? nullptr : mQueue.front().get();
     uint8_t state = 0;
-    if (!mQueue.empty()) state = mQueue.front()->hasBegun() ? STATE_LINES | STATE_SPEAKING : STATE_LINES;
+    if (mpHead) state = mpHead->hasBegun() ? STATE_LINES | STATE_SPEAKING : STATE_LINES;
     mState.store(state, std::memory_order_release);
 }
 
@@ -301,12 +302,17 @@ void cChrSpeak::update() {
         return;
     }
     std::lock_guard lock(mLock);
-    if (mQueue.empty()) {
+    // The kept head is the queue's front: every change of the queue publishes it under the lock.
+    cData* head = mpHead;
+    if (!head) {
         mIdleTime += frameDelta(mpOwner);
         return;
     }
-    if (mQueue.front()->hasBegun() && mQueue.front()->isFinished(*this)) mQueue.erase(mQueue.begin());
-    if (!mQueue.empty() && !mQueue.front()->hasBegun()) mQueue.front()->begin(*this);
+    if (head->hasBegun() && head->isFinished(*this)) {
+        mQueue.erase(mQueue.begin());
+        head = mQueue.empty() ? nullptr : mQueue.front().get();
+    }
+    if (head && !head->hasBegun()) head->begin(*this);
     publishState();
     mIdleTime = 0.0f;
 }
