@@ -67,13 +67,9 @@ void fadeOut(Vx::cPartsAnimation& layer, uint8_t frames) {
     layer.mFadeElapsed = 0.0f;
 }
 
-// The wink's easing one frame on. Its own pass (linear, played once) is worked out here, step for
-// step as the easing does it; any other pass a script set goes through the easing.
-void stepWink(Vx::cEasing<float>& easing, float dt) {
-    if (easing.mMode != Vx::iEasing::Normal || easing.mKind != Vx::iEasing::Linear) {
-        easing.update(dt);
-        return;
-    }
+// The wink's own pass (linear, played once) one frame on, worked out step for step as the easing
+// does it.
+void stepLinearWink(Vx::cEasing<float>& easing, float dt) {
     if (easing.mDuration < 1e-5f) {
         easing.mCurrent = easing.mStart;
     } else if (easing.mTime >= easing.mDuration) {
@@ -87,6 +83,46 @@ void stepWink(Vx::cEasing<float>& easing, float dt) {
         easing.mCurrent = easing.mEnd;
         easing.mMode = Vx::iEasing::NoActive;
     }
+}
+
+// The wink's easing one frame on; any pass but its own, which a script set, goes through the
+// easing.
+void stepWink(Vx::cEasing<float>& easing, float dt) {
+    if (easing.mMode != Vx::iEasing::Normal || easing.mKind != Vx::iEasing::Linear) {
+        easing.update(dt);
+        return;
+    }
+    stepLinearWink(easing, dt);
+}
+
+// The wink's place between open (0) and shut (1) for its easing's value: shut half way through.
+float winkClosure(float c) {
+    return c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
+}
+
+// Slides the eye's texture to t within the wink's range.
+void slideEye(const cChrFacial::UV_WINK_T& wink, float* scroll, float t) {
+    const Vx::Vec2& lo = wink.mRange.mMin;
+    const Vx::Vec2& hi = wink.mRange.mMax;
+    const float u = lo.x + (hi.x - lo.x) * t;
+    const float v = lo.y + (hi.y - lo.y) * t;
+    scroll[0] = u;
+    scroll[1] = v;
+}
+
+// The mouth layer's weight after this many frames of talk.
+float mouthWeight(uint8_t blendIn, float time) {
+    return blendIn == 0 ? 0.0f : std::clamp(time / static_cast<float>(blendIn), 0.0f, 1.0f);
+}
+
+// The expression the character's state asks for when nothing holds it.
+uint8_t expressionOfState(const tCharacter& character) {
+    const uint32_t act = character.getFlagWord(1);
+    if (character.getFlagWord(0) & tCharacter::CHR_FLAG_DEAD) return cChrFacial::SLOT_DEAD;
+    if (act & tCharacter::ACT_FLAG_DOWN) return cChrFacial::SLOT_DOWN;
+    if (act & tCharacter::ACT_FLAG_DAMAGE) return cChrFacial::SLOT_DAMAGE;
+    if (act & tCharacter::ACT_FLAG_ATTACK) return cChrFacial::SLOT_IKARI;
+    return cChrFacial::SLOT_BASE;
 }
 
 bool play(Vx::cPartsAnimation& layer, int32_t id, bool loop, uint8_t blend) {
@@ -105,27 +141,51 @@ struct cChrFacial::FRAME_T {
     const sAction* mpAction;
     const cDemoTalk::ENTRY_T* mpTalkEntry;
 
-    explicit FRAME_T(const tCharacter& character)
-        : mpAction(sAction::getAction()), mpTalkEntry(findTalkEntry(mpAction, character)) {}
+    FRAME_T(const tCharacter& character, const sAction* action)
+        : mpAction(action), mpTalkEntry(findTalkEntry(action, character)) {}
+    explicit FRAME_T(const tCharacter& character) : FRAME_T(character, sAction::getAction()) {}
+
+    // The frame of most characters on most frames, stepped straight; false, with nothing
+    // changed, for any other frame.
+    static bool stepSteady(cChrFacial& facial, tCharacter& character, const sAction* action);
+    // Any frame: the expression, both layers and the hooks.
+    static void stepAll(cChrFacial& facial, tCharacter& character, const sAction* action);
+    // The steady step, else the whole one.
+    static void step(cChrFacial& facial, tCharacter& character, const sAction* action);
 };
 
 // --- layers ----------------------------------------------------------------------------------
 
-void cChrFacial::iAnimation::stop(tCharacter* character) {
-    Vx::cPartsAnimation* layer = character ? character->findAnimationLayer(getLayer()) : nullptr;
-    if (!layer) return;
+namespace {
+
+// Clears both players of the character's layer at once, without a blend; false without the layer.
+bool stopLayer(tCharacter* character, uint8_t index) {
+    Vx::cPartsAnimation* layer = character ? character->findAnimationLayer(index) : nullptr;
+    if (!layer) return false;
     for (Vx::cAnimation& player : layer->mPlayers) {
         player.stop();
         player.mId = -1;
     }
-    mCurrent = -1;
+    return true;
+}
+
+}  // namespace
+
+void cChrFacial::cAnimationBase::stop(tCharacter* character) {
+    if (stopLayer(character, kLayer)) mCurrent = -1;
+}
+
+void cChrFacial::cAnimationTalk::stop(tCharacter* character) {
+    if (stopLayer(character, kLayer)) mCurrent = -1;
 }
 
 void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
                                         const FRAME_T& frame) {
     const float dt = character.getFrameDelta();
+    // Read before the scroll is written: the compiler cannot tell the scroll's floats from ours.
+    const uint32_t flags = facial.mFlags;
     bool blink = false;
-    if (!(facial.mFlags & FLAG_NO_BLINK)) {
+    if (!(flags & FLAG_NO_BLINK)) {
         mBlinkTimer -= dt;
         if (mBlinkTimer <= 0.0f) {
             blink = true;
@@ -136,38 +196,32 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
         }
     }
     if (mWink) {
+        UV_WINK_T& wink = *mWink;
         if (blink) {
-            mWink->mEasing.start(Vx::iEasing::Normal, kWinkFrames, 0, 0.0f);
-            mWink->mEasing.mCurrent = mWink->mEasing.mStart = 0.0f;
-            mWink->mEasing.mEnd = 1.0f;
-        } else if (mWink->mEasing.mMode != Vx::iEasing::NoActive) {
-            stepWink(mWink->mEasing, dt);
+            wink.mEasing.start(Vx::iEasing::Normal, kWinkFrames, 0, 0.0f);
+            wink.mEasing.mCurrent = wink.mEasing.mStart = 0.0f;
+            wink.mEasing.mEnd = 1.0f;
+        } else if (wink.mEasing.mMode != Vx::iEasing::NoActive) {
+            stepWink(wink.mEasing, dt);
         }
-        const float c = mWink->mEasing.mCurrent;
-        const float t = c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
-        float* scroll = facial.mLayers.mpWinkScroll;
-        if (!scroll || facial.mLayers.mWinkMaterial != mWink->mMaterial)
-            scroll = facial.findWinkScroll(character, mWink->mMaterial);
-        if (scroll) {
-            const Vx::Vec2& lo = mWink->mRange.mMin;
-            const Vx::Vec2& hi = mWink->mRange.mMax;
-            scroll[0] = lo.x + (hi.x - lo.x) * t;
-            scroll[1] = lo.y + (hi.y - lo.y) * t;
-        }
+        const float t = winkClosure(wink.mEasing.mCurrent);
+        float* scroll = facial.mpWinkScroll;
+        if (!scroll || facial.mWinkMaterial != wink.mMaterial)
+            scroll = facial.findWinkScroll(character, wink.mMaterial);
+        if (scroll) slideEye(wink, scroll, t);
         // The texture blinks; the face animation plays on.
         blink = false;
     }
 
-    int32_t wanted = (facial.mFlags & FLAG_NO_FACE) ? -1 : record.mFace;
+    int32_t wanted = (flags & FLAG_NO_FACE) ? -1 : record.mFace;
     // A conversation row whose body animation owns the face turns the face layer off.
     if (const cDemoTalk::ENTRY_T* entry = frame.mpTalkEntry; entry && (entry->mAnmFlags & 1u)) {
         const Vx::cAnimation* body = character.mModel ? character.mModel->getAnimation() : nullptr;
         if (body && body->mId == static_cast<int32_t>(entry->mAnmKey)) wanted = -1;
     }
-    if (mCurrent == -1 && wanted == -1) return;
-    if (!blink && mCurrent == wanted) return;
+    if (mCurrent == wanted && (!blink || wanted == -1)) return;
     mCurrent = wanted;
-    Vx::cPartsAnimation* layer = facial.findLayer(character, getLayer());
+    Vx::cPartsAnimation* layer = facial.findLayer(character, kLayer);
     if (!layer) return;
     if (wanted == -1) {
         fadeOut(*layer, facial.mFaceFadeOut);
@@ -181,17 +235,13 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
 void cChrFacial::cAnimationTalk::update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
                                         const FRAME_T& frame) {
     const int32_t wanted = facial.isTalking(character, frame) ? record.mTalk : -1;
-    // The facial update has checked the kept layers against the model.
-    Vx::cPartsAnimation* layer = facial.mLayers.mpLayers[1];
-    if (!layer) layer = facial.findLayer(character, getLayer());
+    // The facial update has checked the kept layer against the model.
+    Vx::cPartsAnimation* layer = facial.mpTalkLayer;
+    if (!layer) layer = facial.findLayer(character, kLayer);
     if (wanted == mCurrent) {
-        if (layer) {
-            layer->mWeight =
-                facial.mTalkBlendIn == 0
-                    ? 0.0f
-                    : std::clamp(mTalkTime / static_cast<float>(facial.mTalkBlendIn), 0.0f, 1.0f);
-        }
-        mTalkTime += character.getFrameDelta();
+        const float time = mTalkTime;
+        if (layer) layer->mWeight = mouthWeight(facial.mTalkBlendIn, time);
+        mTalkTime = time + character.getFrameDelta();
         return;
     }
     mCurrent = wanted;
@@ -265,6 +315,9 @@ void cChrFacial::setupUvWink(tCharacter& character, const std::string& material,
         return;
     }
     UV_WINK_T& wink = mFace.mWink.emplace();
+    // The kept scroll belongs to the earlier wink's material.
+    mpWinkScroll = nullptr;
+    mWinkMaterial = -1;
     wink.mMaterial = index;
     wink.mRange = range;
     wink.mEasing.setValue(0.0f);
@@ -280,7 +333,8 @@ void cChrFacial::reset(tCharacter* character) {
     mFlags &= FLAG_NECK_HEAD;
     mExpression = kNoExpression;
     if (mpTextureChange) mpTextureChange->restore();
-    for (iAnimation* animation : mAnimations) animation->stop(character);
+    mFace.stop(character);
+    mTalk.stop(character);
 }
 
 void cChrFacial::onActionStart() {
@@ -304,27 +358,22 @@ uint8_t cChrFacial::chooseExpression(const tCharacter& character, const FRAME_T&
         return mExpression;
     }
     mFlags &= ~FLAG_HELD_INIT;
-    const uint32_t act = character.getFlagWord(1);
-    if (character.getFlagWord(0) & tCharacter::CHR_FLAG_DEAD) return SLOT_DEAD;
-    if (act & tCharacter::ACT_FLAG_DOWN) return SLOT_DOWN;
-    if (act & tCharacter::ACT_FLAG_DAMAGE) return SLOT_DAMAGE;
-    if (act & tCharacter::ACT_FLAG_ATTACK) return SLOT_IKARI;
-    return SLOT_BASE;
+    return expressionOfState(character);
 }
 
 void cChrFacial::checkModel(const tCharacter& character) {
     const std::shared_ptr<Vx::cModel>& model = character.mModel;
-    if (mLayers.mModel.owner_before(model) || model.owner_before(mLayers.mModel)) {
-        mLayers.mModel = model;
-        mLayers.mpLayers[0] = mLayers.mpLayers[1] = nullptr;
-        mLayers.mpWinkScroll = nullptr;
+    if (mKeptModel.owner_before(model) || model.owner_before(mKeptModel)) {
+        mKeptModel = model;
+        mpFaceLayer = mpTalkLayer = nullptr;
+        mpWinkScroll = nullptr;
     }
 }
 
 Vx::cPartsAnimation* cChrFacial::findLayer(const tCharacter& character, uint8_t index) {
     if (index < 2 || index > 3) return character.findAnimationLayer(index);
     checkModel(character);
-    Vx::cPartsAnimation*& layer = mLayers.mpLayers[index - 2];
+    Vx::cPartsAnimation*& layer = index == cAnimationBase::kLayer ? mpFaceLayer : mpTalkLayer;
     if (!layer) layer = character.findAnimationLayer(index);
     return layer;
 }
@@ -333,9 +382,9 @@ float* cChrFacial::findWinkScroll(const tCharacter& character, int32_t material)
     checkModel(character);
     Vx::cModel* model = character.mModel.get();
     if (!model || material < 0 || static_cast<size_t>(material) >= model->mMaterials.size()) return nullptr;
-    mLayers.mWinkMaterial = material;
-    mLayers.mpWinkScroll = model->mMaterials[static_cast<size_t>(material)].mScroll;
-    return mLayers.mpWinkScroll;
+    mWinkMaterial = material;
+    mpWinkScroll = model->mMaterials[static_cast<size_t>(material)].mScroll;
+    return mpWinkScroll;
 }
 
 // --- the expression table --------------------------------------------------------------------
@@ -369,23 +418,89 @@ void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> chang
     mpTextureChange = std::move(change);
 }
 
-// Every character runs this each frame: both layers' steps are built into it.
-[[gnu::flatten]] void cChrFacial::update(tCharacter& character) {
-    // The action and the conversation entry are read once for the expression and both layers.
-    const FRAME_T frame(character);
-    mExpression = chooseExpression(character, frame);
-    if (mpTextureChange && mpTextureChange->getCurrentVariant() != mExpression) {
-        if (!mpTextureChange->change(mExpression)) mpTextureChange->restore();
+// A frame on which no blink falls due, neither layer changes its animation, nothing holds the
+// expression, no conversation runs, no texture change follows the expression and the kept model
+// parts are still good changes only the clocks, the wink's slide and the mouth's weight. It is
+// checked first, then stepped with the same arithmetic, in the same order, as stepAll would.
+inline bool cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& character,
+                                            const sAction* action) {
+    const uint32_t flags = facial.mFlags;
+    if ((flags & (FLAG_HELD | FLAG_NECK_HEAD)) != FLAG_NECK_HEAD || facial.mpTextureChange ||
+        character.mAction == kHeldAction)
+        return false;
+    if (action) {
+        if (action->mDemo.mFlags & 1u) return false;
+        if (const cDemoTalk* talk = action->mDemo.mTalk.get(); talk && talk->isRunning()) return false;
     }
-    const RECORD_T* record = findRecord(mExpression);
+    const uint8_t expression = expressionOfState(character);
+    const RECORD_T* record = facial.mExpressions.find(expression);
+    if (!record) return false;
+    const std::shared_ptr<Vx::cModel>& model = character.mModel;
+    if (facial.mKeptModel.owner_before(model) || model.owner_before(facial.mKeptModel)) return false;
+    Vx::cPartsAnimation* mouth = facial.mpTalkLayer;
+    if (!mouth) return false;
+
+    const float dt = character.getFrameDelta();
+    const bool blinks = !(flags & FLAG_NO_BLINK);
+    const float timer = facial.mFace.mBlinkTimer - dt;
+    if (blinks && timer <= 0.0f) return false;
+    if (((flags & FLAG_NO_FACE) ? -1 : record->mFace) != facial.mFace.mCurrent) return false;
+    UV_WINK_T* wink = facial.mFace.mWink ? &*facial.mFace.mWink : nullptr;
+    float* scroll = facial.mpWinkScroll;
+    if (wink) {
+        const Vx::cEasing<float>& easing = wink->mEasing;
+        if (easing.mMode != Vx::iEasing::NoActive &&
+            (easing.mMode != Vx::iEasing::Normal || easing.mKind != Vx::iEasing::Linear))
+            return false;
+        if (!scroll || facial.mWinkMaterial != wink->mMaterial) return false;
+    }
+    const cChrSpeak* speak = character.getSpeak();
+    const bool talking = !(flags & FLAG_NO_TALK) && speak && speak->isSpeaking();
+    if ((talking ? record->mTalk : -1) != facial.mTalk.mCurrent) return false;
+
+    facial.mFlags = flags & ~FLAG_HELD_INIT;
+    facial.mExpression = expression;
+    if (blinks) facial.mFace.mBlinkTimer = timer;
+    if (wink) {
+        // Checked above: the pass, if any, is the wink's own.
+        if (wink->mEasing.mMode != Vx::iEasing::NoActive) stepLinearWink(wink->mEasing, dt);
+        slideEye(*wink, scroll, winkClosure(wink->mEasing.mCurrent));
+    }
+    const float time = facial.mTalk.mTalkTime;
+    mouth->mWeight = mouthWeight(facial.mTalkBlendIn, time);
+    facial.mTalk.mTalkTime = time + dt;
+    return true;
+}
+
+// Both layers' steps are built into it.
+[[gnu::flatten, gnu::noinline]] void cChrFacial::FRAME_T::stepAll(cChrFacial& facial, tCharacter& character,
+                                                                  const sAction* action) {
+    const FRAME_T frame(character, action);
+    facial.mExpression = facial.chooseExpression(character, frame);
+    if (facial.mpTextureChange && facial.mpTextureChange->getCurrentVariant() != facial.mExpression) {
+        if (!facial.mpTextureChange->change(facial.mExpression)) facial.mpTextureChange->restore();
+    }
+    const RECORD_T* record = facial.findRecord(facial.mExpression);
     if (!record) return;
     const RECORD_T copy = *record;
     // The kept layers and scroll are checked against the model once for both layers.
-    checkModel(character);
-    // The face before the mouth, as mAnimations lists them.
-    mFace.update(character, *this, copy, frame);
-    mTalk.update(character, *this, copy, frame);
-    if (!(mFlags & FLAG_NECK_HEAD)) setupNeckHead(character);
+    facial.checkModel(character);
+    // The face before the mouth.
+    facial.mFace.update(character, facial, copy, frame);
+    facial.mTalk.update(character, facial, copy, frame);
+    if (!(facial.mFlags & FLAG_NECK_HEAD)) facial.setupNeckHead(character);
+}
+
+// Kept apart from the update, so that the steady step needs no registers kept across a call.
+[[gnu::noinline]] void cChrFacial::FRAME_T::step(cChrFacial& facial, tCharacter& character,
+                                                 const sAction* action) {
+    if (!stepSteady(facial, character, action)) stepAll(facial, character, action);
+}
+
+// Every character runs this each frame.
+void cChrFacial::update(tCharacter& character) {
+    // The action is read once for the expression, both layers and the conversation entry.
+    FRAME_T::step(*this, character, sAction::getAction());
 }
 
 bool cChrFacial::isTalking(const tCharacter& character) const {

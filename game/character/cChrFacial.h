@@ -24,7 +24,7 @@ class cPartsAnimation;
 // while the character talks; blinks at random intervals, by sliding an eye material's
 // texture (the UV wink) or by replaying the face animation; and the neck and head kept
 // additive over the body animation.
-class cChrFacial {
+class alignas(64) cChrFacial {
 public:
     static constexpr uint8_t kSlotCount = 12;
     static constexpr const char* kSlotNames[kSlotCount] = {"Base",  "Hohoemi", "Warai",   "Utumuki",
@@ -90,25 +90,20 @@ public:
         Vx::cEasing<float> mEasing;
     };
 
-    class iAnimation {
-    public:
-        virtual ~iAnimation() = default;
-        virtual uint8_t getLayer() const = 0;
-        // Clears both players of the layer at once, without a blend.
-        virtual void stop(tCharacter* character);
-        virtual void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
-                            const FRAME_T& frame) = 0;
-
-        int32_t mCurrent = -1;
-    };
+    // The two layers are plain records that the component steps itself, each with its layer
+    // number fixed: their state lies in the component's per-frame block, with no table of
+    // virtual calls between the update and the numbers it reads.
 
     // The face layer and the blink.
-    class cAnimationBase final : public iAnimation {
+    class cAnimationBase {
     public:
-        uint8_t getLayer() const override { return 2; }
-        void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
-                    const FRAME_T& frame) override;
+        static constexpr uint8_t kLayer = 2;
+        uint8_t getLayer() const { return kLayer; }
+        // Clears both players of the layer at once, without a blend.
+        void stop(tCharacter* character);
+        void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record, const FRAME_T& frame);
 
+        int32_t mCurrent = -1;
         float mBlinkTimer = 0.0f;
         // Blinks so far (the timer ran out).
         uint32_t mBlinkCount = 0;
@@ -117,12 +112,14 @@ public:
     };
 
     // The mouth layer.
-    class cAnimationTalk final : public iAnimation {
+    class cAnimationTalk {
     public:
-        uint8_t getLayer() const override { return 3; }
-        void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record,
-                    const FRAME_T& frame) override;
+        static constexpr uint8_t kLayer = 3;
+        uint8_t getLayer() const { return kLayer; }
+        void stop(tCharacter* character);
+        void update(tCharacter& character, cChrFacial& facial, const RECORD_T& record, const FRAME_T& frame);
 
+        int32_t mCurrent = -1;
         float mTalkTime = 0.0f;
     };
 
@@ -138,6 +135,7 @@ public:
     void setupUvWink(tCharacter& character, const std::string& material, const Vx::cRangeValue<Vx::Vec2>& range);
     // Holds the wink at a value (0 and 1 open, 0.5 shut) and stops the automatic blink.
     void setEyeOpen(float value);
+    // Stops the face layer, then the mouth layer.
     void reset(tCharacter* character = nullptr);
     // At an action start: an eye held shut by the script opens, and the action's facial
     // flags go.
@@ -154,36 +152,36 @@ public:
     void setTextureChange(std::unique_ptr<Vx::cModelTextureChange> change);
     Vx::cModelTextureChange* getTextureChange() const { return mpTextureChange.get(); }
 
-    // What the update reads every frame comes first, in a few neighbouring lines: the flags
-    // and frame counts, the kept model parts, both layers' state and the records.
+    // What the update reads and writes every frame lies in the object's first three cache
+    // lines, in this order: the flags and frame counts, the mouth's clock, the model parts kept
+    // for both layers, the face's clock and wink, and the first expression records. What it
+    // reads only on a change or a blink comes after them.
     uint32_t mFlags = 0;
     uint8_t mExpression = kNoExpression;
     uint8_t mFaceBlendIn = 6;
     uint8_t mFaceFadeOut = 15;
     uint8_t mTalkBlendIn = 6;
     uint8_t mTalkFadeOut = 15;
-    Vx::cRangeValue<uint16_t> mBlinkInterval{90, 240};
+    cAnimationTalk mTalk;
 
 private:
-    // The face and mouth layers and the wink's texture scroll of the model they were found
-    // on. A model only ever adds layers and keeps its materials, so they stay good while the
-    // character keeps that model; the weak reference tells a new model from the old one even
-    // at the same address, and a layer the model lacked is looked for again.
-    struct LAYERS_T {
-        std::weak_ptr<Vx::cModel> mModel;
-        Vx::cPartsAnimation* mpLayers[2] = {nullptr, nullptr};
-        // The wink material's scroll, null until looked up or when the model lacks it.
-        float* mpWinkScroll = nullptr;
-        int32_t mWinkMaterial = -1;
-    };
-    LAYERS_T mLayers;
+    // The mouth layer and the wink's texture scroll of the model they were found on (the face
+    // layer is kept further down: it is needed only when the face changes). A model only ever
+    // adds layers and keeps its materials, so they stay good while the character keeps that
+    // model; the weak reference tells a new model from the old one even at the same address,
+    // and a layer the model lacked is looked for again.
+    // The material whose scroll is kept (-1 none).
+    int32_t mWinkMaterial = -1;
+    std::weak_ptr<Vx::cModel> mKeptModel;
+    Vx::cPartsAnimation* mpTalkLayer = nullptr;
+    // The wink material's scroll, null until looked up or when the model lacks it.
+    float* mpWinkScroll = nullptr;
     std::unique_ptr<Vx::cModelTextureChange> mpTextureChange;
 
 public:
-    cAnimationTalk mTalk;
     cAnimationBase mFace;
     cExpressionTable mExpressions;
-    iAnimation* mAnimations[2] = {&mFace, &mTalk};
+    Vx::cRangeValue<uint16_t> mBlinkInterval{90, 240};
 
     struct NECK_HEAD_T {
         int32_t mJoint = -1;
@@ -193,6 +191,8 @@ public:
     std::vector<NECK_HEAD_T> mNeckHead;
 
 private:
+    Vx::cPartsAnimation* mpFaceLayer = nullptr;
+
     bool isTalking(const tCharacter& character, const FRAME_T& frame) const;
     uint8_t chooseExpression(const tCharacter& character, const FRAME_T& frame);
     // The character's animation layer 2 or 3 through the kept pointers (any other index is

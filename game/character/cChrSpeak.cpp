@@ -262,8 +262,9 @@ Vx::cAudioChannel* cChrSpeak::getCurrentChannel() const {
 }
 
 void cChrSpeak::publishState() {
+    mpHead = mQueue.empty() ? nullptr : mQueue.front().get();
     uint8_t state = 0;
-    if (!mQueue.empty()) state = mQueue.front()->hasBegun() ? STATE_LINES | STATE_SPEAKING : STATE_LINES;
+    if (mpHead) state = mpHead->hasBegun() ? STATE_LINES | STATE_SPEAKING : STATE_LINES;
     mState.store(state, std::memory_order_release);
 }
 
@@ -289,24 +290,43 @@ void cChrSpeak::setIdleVoice(int16_t voice) {
 
 void cChrSpeak::update() {
     if (!mpOwner) return;
-    if (mIdleVoice >= 0 && mIdleTime >= mIdleThreshold &&
-        (mpOwner->getFlagWord(2) & tCharacter::STATE_FLAG_DEFAULT)) {
+    // The idle voice and the head's step are kept out of line, so that the frame of an empty
+    // queue takes no registers to keep across their calls.
+    const auto queueIdleVoice = [this]() __attribute__((noinline)) {
         addData(std::make_unique<cData>(kClassIdle, mIdleVoice));
         mIdleThreshold = Vx::randomFloat(60.0f, 180.0f);
-    }
+    };
+    const auto stepHead = [this]() __attribute__((noinline)) {
+        std::lock_guard lock(mLock);
+        // The kept head is the queue's front: every change of the queue publishes it under the
+        // lock.
+        cData* head = mpHead;
+        if (!head) {
+            mIdleTime += frameDelta(mpOwner);
+            return;
+        }
+        if (head->hasBegun()) {
+            if (head->isFinished(*this)) {
+                mQueue.erase(mQueue.begin());
+            } else if (mpHead == head) {
+                // The head speaks on and the queue kept it: the published state still holds.
+                mIdleTime = 0.0f;
+                return;
+            }
+            head = mQueue.empty() ? nullptr : mQueue.front().get();
+        }
+        if (head && !head->hasBegun()) head->begin(*this);
+        publishState();
+        mIdleTime = 0.0f;
+    };
+    if (mIdleVoice >= 0 && mIdleTime >= mIdleThreshold &&
+        (mpOwner->getFlagWord(2) & tCharacter::STATE_FLAG_DEFAULT))
+        queueIdleVoice();
     // Most queues are empty most frames: only the idle time runs, and the lock is not needed to
     // see that. A line another thread queues meanwhile is seen next frame, as if it came after.
     if (!(mState.load(std::memory_order_acquire) & STATE_LINES)) {
         mIdleTime += frameDelta(mpOwner);
         return;
     }
-    std::lock_guard lock(mLock);
-    if (mQueue.empty()) {
-        mIdleTime += frameDelta(mpOwner);
-        return;
-    }
-    if (mQueue.front()->hasBegun() && mQueue.front()->isFinished(*this)) mQueue.erase(mQueue.begin());
-    if (!mQueue.empty() && !mQueue.front()->hasBegun()) mQueue.front()->begin(*this);
-    publishState();
-    mIdleTime = 0.0f;
+    stepHead();
 }

@@ -32,6 +32,9 @@ private:
     static constexpr uint8_t STATE_SPEAKING = 1u << 0;  // the head has begun
     static constexpr uint8_t STATE_LINES = 1u << 1;     // the queue holds a line
     std::atomic<uint8_t> mState{0};
+    // The queue's head as of its last change, so that the update reaches the line without
+    // going through the queue's array; kept and read under the lock.
+    cData* mpHead = nullptr;
 
 public:
     uint8_t mFlags = FLAG_ENABLE;
@@ -155,10 +158,11 @@ public:
 
 private:
     // With the lock held, after every change of the queue or of its head: refreshes the state
-    // read without the lock.
+    // read without the lock and the kept head.
     void publishState();
 
     // Other threads queue and stop lines now and then; the owner's update takes it only on
-    // frames its queue holds a line, so it sits past the state read every frame.
-    mutable platform::RecursiveMutex mLock;
+    // frames its queue holds a line, so it sits past the state read every frame, on a cache
+    // line of its own.
+    alignas(64) mutable platform::RecursiveMutex mLock;
 };

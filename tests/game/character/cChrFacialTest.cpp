@@ -259,6 +259,41 @@ TEST_F(ChrFacialTest, UvWinkSlidesTheEyeToItsMaximumAndBack) {
     EXPECT_TRUE(mFacial->mFace.mWink.has_value()) << "the earlier wink stays";
 }
 
+// The wink's own pass is stepped in place; a pass of any other curve or mode that a script
+// starts on the wink's easing runs as the easing runs it.
+TEST_F(ChrFacialTest, AWinkPassOfAnyCurveSlidesTheEyeAsItsEasingRuns) {
+    struct CASE_T {
+        uint8_t mMode;
+        uint8_t mKind;
+    };
+    const CASE_T cases[] = {
+        {Vx::iEasing::Normal, Vx::iEasing::Linear}, {Vx::iEasing::Normal, Vx::iEasing::Add},
+        {Vx::iEasing::Normal, Vx::iEasing::Sub},    {Vx::iEasing::Repeat, Vx::iEasing::Linear},
+        {Vx::iEasing::Loop, Vx::iEasing::Linear},
+    };
+    mFacial->mFlags |= cChrFacial::FLAG_NO_BLINK;
+    mFacial->setupUvWink(*mPuppet, "Mat_Eye",
+                         Vx::cRangeValue<Vx::Vec2>(Vx::Vec2(0.0f, 0.0f), Vx::Vec2(0.5f, 0.25f)));
+    ASSERT_TRUE(mFacial->mFace.mWink.has_value());
+    const auto& eye = mPuppet->mModel->mMaterials[static_cast<size_t>(mFacial->mFace.mWink->mMaterial)];
+    mFacial->update(*mPuppet);
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mMode) << " kind " << int(c.mKind));
+        Vx::cEasing<float> expected;
+        expected.play(c.mMode, 8.0f, c.mKind, 2.0f, 0.0f, 1.0f, true);
+        mFacial->mFace.mWink->mEasing.play(c.mMode, 8.0f, c.mKind, 2.0f, 0.0f, 1.0f, true);
+        for (int frame = 0; frame < 20; ++frame) {
+            mFacial->update(*mPuppet);
+            expected.update(1.0f);
+            const float v = expected.mCurrent;
+            const float t = v < 0.5f ? 2.0f * v : 1.0f - 2.0f * (v - 0.5f);
+            EXPECT_FLOAT_EQ(eye.mScroll[0], 0.5f * t) << frame;
+            EXPECT_FLOAT_EQ(eye.mScroll[1], 0.25f * t) << frame;
+        }
+        EXPECT_EQ(mFacial->mFace.mWink->mEasing.isActive(), expected.isActive());
+    }
+}
+
 TEST_F(ChrFacialTest, MouthMovesWhileSpeakingAndFadesInOverTheBlendIn) {
     mFacial->mFlags |= cChrFacial::FLAG_NO_BLINK;
     mFacial->update(*mPuppet);

@@ -181,6 +181,32 @@ TEST_F(ChrSpeakTest, SpeakingFollowsEveryChangeOfTheQueue) {
     EXPECT_FALSE(speak.isSpeaking()) << "stopped";
 }
 
+// A line that, while it is asked whether it has finished, queues a balloon that waits ahead of it.
+class QueueingLine : public cChrSpeak::cData {
+public:
+    QueueingLine() : cData(cChrSpeak::kClassIdle, -1) {}
+    bool isFinished(cChrSpeak& queue) override {
+        if (!mQueued) queue.addData(std::make_unique<cChrSpeak::cDataFukidashi>("Oi"));
+        mQueued = true;
+        return false;
+    }
+    bool mQueued = false;
+};
+
+TEST_F(ChrSpeakTest, ALineQueuedAheadFromInsideTheStepBeginsInThatStep) {
+    cChrSpeak& speak = *mPuppet->getSpeak();
+    speak.addData(std::make_unique<QueueingLine>());
+    speak.update();
+    ASSERT_EQ(speak.getDataCount(), 1u);
+    ASSERT_TRUE(speak.getData(0)->hasBegun());
+    speak.update();
+    ASSERT_EQ(speak.getDataCount(), 2u);
+    EXPECT_EQ(speak.getData(0)->mClass, cChrSpeak::kClassFukidashi) << "the balloon waits ahead";
+    EXPECT_TRUE(speak.getData(0)->hasBegun()) << "the new head began in the step that queued it";
+    EXPECT_TRUE(speak.isSpeaking());
+    speak.stopAll();
+}
+
 TEST_F(ChrSpeakTest, CommonVoicesPlayFromTheVoiceLanguagePoolByPathHash) {
     tCharacter* heroine = player("Yorune");
     ASSERT_NE(heroine, nullptr);
