@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -46,10 +47,10 @@ public:
             box.mMax = Vec3(kInfinity, kInfinity, kInfinity);
             return;
         }
-        box.mMin = Vec3(point.x < box.mMin.x ? point.x : box.mMin.x, point.y < box.mMin.y ? point.y : box.mMin.y,
-                        point.z < box.mMin.z ? point.z : box.mMin.z);
-        box.mMax = Vec3(point.x > box.mMax.x ? point.x : box.mMax.x, point.y > box.mMax.y ? point.y : box.mMax.y,
-                        point.z > box.mMax.z ? point.z : box.mMax.z);
+        box.mMin =
+            Vec3(std::min(box.mMin.x, point.x), std::min(box.mMin.y, point.y), std::min(box.mMin.z, point.z));
+        box.mMax =
+            Vec3(std::max(box.mMax.x, point.x), std::max(box.mMax.y, point.y), std::max(box.mMax.z, point.z));
     }
     void clearBox(size_t cell) { mBoxes[cell] = Aabb(); }
 

@@ -84,11 +84,6 @@ bool contains(std::span<void* const> list, void* object) {
     return std::find(list.begin(), list.end(), object) != list.end();
 }
 
-// The cell boxes of a grid read from a file, taken from its lists. The boxes are trusted only
-// when every listed item moves with the owner that removes it: owner vertex ranges apart, and
-// each item's vertices in no owner's range or in that of the owner its first vertex finds in its
-// cell. A file may break either, and an owner's later update would then move items that no
-// removal of its own touched.
 size_t cellNumber(const cResourceCollisionGrid& grid, const cResourceCollisionGrid::CELL_T& cell) {
     return static_cast<size_t>(&cell - grid.getCells().data());
 }
@@ -100,7 +95,8 @@ void noteBinned(const cResourceCollisionGrid& grid, cCollisionGridBounds& bounds
     const size_t number = cellNumber(grid, cell);
     for (int i = 0; i < count; ++i) bounds.grow(number, points[i]);
     const uint32_t columns = grid.getHeader().mColumns;
-    bounds.noteOwnerCell(ownerId, static_cast<uint32_t>(number % columns), static_cast<uint32_t>(number / columns));
+    bounds.noteOwnerCell(ownerId, static_cast<uint32_t>(number % columns),
+                         static_cast<uint32_t>(number / columns));
 }
 
 // The cell's box taken afresh from the items it lists.
@@ -121,6 +117,11 @@ void retakeCellBox(const cResourceCollisionGrid& grid, cCollisionGridBounds& bou
     for (const uint32_t v : cell.mVertices) bounds.grow(number, vertices[v]);
 }
 
+// The cell boxes of a grid read from a file, taken from its lists. The boxes are trusted only
+// when every listed item moves with the owner that removes it: owner vertex ranges apart, and
+// each item's vertices in no owner's range or in that of the owner its first vertex finds in its
+// cell. A file may break either, and an owner's later update would then move items that no
+// removal of its own touched.
 void rebuildCellBounds(const cResourceCollisionGrid& grid, cCollisionGridBounds& bounds) {
     using Grid = cResourceCollisionGrid;
     const std::vector<Grid::CELL_T>& cells = grid.getCells();
@@ -587,7 +588,8 @@ bool cResourceCollisionGrid::removeOwnerFromCells(uint16_t ownerId, const Aabb& 
     uint32_t first = 0;
     uint32_t last = 0;
     if (mHeader.getCellRange(min, max, &first, &last)) {
-        mpCellBounds->noteOwnerRemoved(ownerId, cellColumn(first), cellRow(first), cellColumn(last), cellRow(last));
+        mpCellBounds->noteOwnerRemoved(ownerId, cellColumn(first), cellRow(first), cellColumn(last),
+                                       cellRow(last));
     }
     return true;
 }

@@ -349,7 +349,9 @@ TEST(cResourceCollisionGridCapsule, CellBoxesFollowEveryChangeOfTheGeometry) {
     };
     const Case cases[] = {
         {"added beside a floor under the capsule",
-         [&](Grid& g) { addOwners(g, {floorQuad(0, -100, 100), near}); }},
+         [&](Grid& g) {
+             addOwners(g, {floorQuad(0, -100, 100), near});
+         }},
         {"moved in from a far cell",
          [&](Grid& g) {
              addOwners(g, {far});
