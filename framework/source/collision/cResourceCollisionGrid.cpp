@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "collision/cCollisionGridBounds.h"
 #include "system/sLogger.h"
 
 namespace Vx {
@@ -83,6 +84,82 @@ bool contains(std::span<void* const> list, void* object) {
     return std::find(list.begin(), list.end(), object) != list.end();
 }
 
+size_t cellNumber(const cResourceCollisionGrid& grid, const cResourceCollisionGrid::CELL_T& cell) {
+    return static_cast<size_t>(&cell - grid.getCells().data());
+}
+
+// An item binned into the cell: its points grow the cell's box, and the cell is one of its
+// owner's.
+void noteBinned(const cResourceCollisionGrid& grid, cCollisionGridBounds& bounds,
+                const cResourceCollisionGrid::CELL_T& cell, uint16_t ownerId, const Vec3* points, int count) {
+    const size_t number = cellNumber(grid, cell);
+    for (int i = 0; i < count; ++i) bounds.grow(number, points[i]);
+    const uint32_t columns = grid.getHeader().mColumns;
+    bounds.noteOwnerCell(ownerId, static_cast<uint32_t>(number % columns),
+                         static_cast<uint32_t>(number / columns));
+}
+
+// The cell's box taken afresh from the items it lists.
+void retakeCellBox(const cResourceCollisionGrid& grid, cCollisionGridBounds& bounds,
+                   const cResourceCollisionGrid::CELL_T& cell) {
+    const size_t number = cellNumber(grid, cell);
+    const std::vector<Vec3>& vertices = grid.getVertices();
+    const std::vector<uint32_t>& indices = grid.getTriangleIndices();
+    const std::vector<uint32_t>& edges = grid.getEdgeIndices();
+    bounds.clearBox(number);
+    for (const uint32_t t : cell.mTriangles) {
+        for (int k = 0; k < 3; ++k) bounds.grow(number, vertices[indices[size_t{t} * 3 + k]]);
+    }
+    for (const uint32_t p : cell.mEdges) {
+        bounds.grow(number, vertices[edges[p]]);
+        bounds.grow(number, vertices[edges[p + 1]]);
+    }
+    for (const uint32_t v : cell.mVertices) bounds.grow(number, vertices[v]);
+}
+
+// The cell boxes of a grid read from a file, taken from its lists. The boxes are trusted only
+// when every listed item moves with the owner that removes it: owner vertex ranges apart, and
+// each item's vertices in no owner's range or in that of the owner its first vertex finds in its
+// cell. A file may break either, and an owner's later update would then move items that no
+// removal of its own touched.
+void rebuildCellBounds(const cResourceCollisionGrid& grid, cCollisionGridBounds& bounds) {
+    using Grid = cResourceCollisionGrid;
+    const std::vector<Grid::CELL_T>& cells = grid.getCells();
+    const std::vector<Vec3>& vertices = grid.getVertices();
+    const std::vector<uint32_t>& indices = grid.getTriangleIndices();
+    const std::vector<uint32_t>& edges = grid.getEdgeIndices();
+    const std::vector<Grid::OWNER_T>& owners = grid.getOwners();
+    bounds.reset(cells.size());
+
+    std::vector<int32_t> vertexOwner(vertices.size(), -1);
+    for (size_t id = 0; id < owners.size(); ++id) {
+        const Grid::OWNER_T& owner = owners[id];
+        for (uint32_t i = 0; i < owner.mVertexCount; ++i) {
+            int32_t& slot = vertexOwner[owner.mFirstVertex + i];
+            if (slot >= 0) bounds.distrust();
+            slot = static_cast<int32_t>(id);
+        }
+    }
+    const uint32_t columns = grid.getHeader().mColumns;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        const Grid::CELL_T& cell = cells[c];
+        const uint32_t column = columns == 0 ? 0 : static_cast<uint32_t>(c % columns);
+        const uint32_t row = columns == 0 ? 0 : static_cast<uint32_t>(c / columns);
+        for (const uint16_t id : cell.mOwners) bounds.noteOwnerCell(id, column, row);
+        const auto take = [&](const uint32_t* itemVertices, int count) {
+            const int32_t owner = grid.findOwner(cell, itemVertices[0]);
+            for (int k = 0; k < count; ++k) {
+                const int32_t moves = vertexOwner[itemVertices[k]];
+                if (moves >= 0 && moves != owner) bounds.distrust();
+                bounds.grow(c, vertices[itemVertices[k]]);
+            }
+        };
+        for (const uint32_t t : cell.mTriangles) take(&indices[size_t{t} * 3], 3);
+        for (const uint32_t p : cell.mEdges) take(&edges[p], 2);
+        for (const uint32_t v : cell.mVertices) take(&v, 1);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -120,19 +197,34 @@ bool cResourceCollisionGrid::HEADER_T::getCellRange(const Vec2& first, const Vec
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-cResourceCollisionGrid::cResourceCollisionGrid() {
+cResourceCollisionGrid::cResourceCollisionGrid() : mpCellBounds(std::make_unique<cCollisionGridBounds>()) {
     mDrawObject.mpGrid = this;
 }
 
 cResourceCollisionGrid::cResourceCollisionGrid(const HEADER_T& header) : cResourceCollisionGrid() {
     mHeader = header;
     mCells.resize(size_t{header.mColumns} * header.mRows);
+    mpCellBounds->reset(mCells.size());
+}
+
+cResourceCollisionGrid::~cResourceCollisionGrid() = default;
+
+const cCollisionGridBounds& cResourceCollisionGrid::getCellBounds() const {
+    return *mpCellBounds;
+}
+
+cResourceCollisionGrid::CELL_T& cResourceCollisionGrid::getCell(uint32_t column, uint32_t row) {
+    mpCellBounds->distrust();
+    return mCells[row * mHeader.mColumns + column];
 }
 
 cResourceCollisionGrid::cResourceCollisionGrid(const uint8_t* image, size_t size, const char* fileName)
     : cResourceCollisionGrid() {
     mbVisible = 1;
-    if (read(image, size)) return;
+    if (read(image, size)) {
+        rebuildCellBounds(*this, *mpCellBounds);
+        return;
+    }
     clear();
     if (mReadError == "version") {
         VX_WARNING("cResourceCollisionGrid: File version error");
@@ -149,6 +241,7 @@ void cResourceCollisionGrid::clear() {
     mNormals.clear();
     mOwners.clear();
     mCells.clear();
+    mpCellBounds->reset(0);
 }
 
 bool cResourceCollisionGrid::read(const uint8_t* image, size_t size) {
@@ -287,6 +380,7 @@ cResourceCollisionGrid* cResourceCollisionGrid::clone() const {
     copy->mNormals = mNormals;
     copy->mOwners = mOwners;
     copy->mCells = mCells;
+    *copy->mpCellBounds = *mpCellBounds;
     copy->mDrawObject.mColor = mDrawObject.mColor;
     // Visibility is not copied: like a grid built from a header, a clone starts hidden.
     return copy;
@@ -314,6 +408,7 @@ void cResourceCollisionGrid::forCellsMutable(const Vec2& min, const Vec2& max, F
 }
 
 std::vector<cResourceCollisionGrid::CELL_T*> cResourceCollisionGrid::collectCells(const Vec2& min, const Vec2& max) {
+    mpCellBounds->distrust();
     std::vector<CELL_T*> cells;
     forCellsMutable(min, max, [&](CELL_T& cell) { cells.push_back(&cell); });
     return cells;
@@ -352,6 +447,7 @@ void cResourceCollisionGrid::binVertex(uint32_t vertex, uint16_t ownerId) {
     forCellsMutable(p, p, [&](CELL_T& cell) {
         addCellOwner(cell, ownerId);
         cell.mVertices.push_back(vertex);
+        noteBinned(*this, *mpCellBounds, cell, ownerId, &mVertices[vertex], 1);
     });
 }
 
@@ -362,6 +458,7 @@ void cResourceCollisionGrid::binEdge(uint32_t position, uint16_t ownerId) {
     forCellsMutable(min, max, [&](CELL_T& cell) {
         addCellOwner(cell, ownerId);
         cell.mEdges.push_back(position);
+        noteBinned(*this, *mpCellBounds, cell, ownerId, ends, 2);
     });
 }
 
@@ -379,6 +476,7 @@ void cResourceCollisionGrid::binTriangle(uint32_t triangle, uint16_t ownerId) {
     forCellsMutable(min, max, [&](CELL_T& cell) {
         addCellOwner(cell, ownerId);
         cell.mTriangles.push_back(triangle);
+        noteBinned(*this, *mpCellBounds, cell, ownerId, t, 3);
     });
 }
 
@@ -485,7 +583,14 @@ bool cResourceCollisionGrid::removeOwnerFromCells(uint16_t ownerId, const Aabb& 
         std::erase_if(cell.mEdges, [&](uint32_t p) { return findOwner(cell, mEdges[p]) == ownerId; });
         std::erase_if(cell.mVertices, [&](uint32_t v) { return findOwner(cell, v) == ownerId; });
         std::erase(cell.mOwners, ownerId);
+        retakeCellBox(*this, *mpCellBounds, cell);
     });
+    uint32_t first = 0;
+    uint32_t last = 0;
+    if (mHeader.getCellRange(min, max, &first, &last)) {
+        mpCellBounds->noteOwnerRemoved(ownerId, cellColumn(first), cellRow(first), cellColumn(last),
+                                       cellRow(last));
+    }
     return true;
 }
 
@@ -652,7 +757,13 @@ void cResourceCollisionGrid::pushCapsule(const CAPSULE_QUERY_T& query, PUSH_RESU
 
     const float half = std::max(h, r);
     const Vec2 centre = mHeader.toPlane(capsule.mCenter);
+    const cCollisionGridBounds& bounds = *mpCellBounds;
     forCells(centre - Vec2(half, half), centre + Vec2(half, half), [&](const CELL_T& cell) {
+        // The same test over the whole cell's box: when it holds, every item below would be
+        // passed over one by one, and with no push the capsule does not move meanwhile.
+        const Vec3 reachMin(base.x - r - margin, base.y - margin, base.z - r - margin);
+        const Vec3 reachMax(base.x + r + margin, base.y + L + margin, base.z + r + margin);
+        if (bounds.isApart(cellNumber(*this, cell), reachMin, reachMax)) return;
         for (const uint32_t t : cell.mTriangles) {
             const uint32_t* index = &mIndices[t * 3];
             // Tested in place: most triangles go no further, so their corners are copied only after.

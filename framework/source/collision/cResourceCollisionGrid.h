@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "system/Object.h"
 
 namespace Vx {
+
+class cCollisionGridBounds;
 
 // A stage's collision geometry: a triangle soup (with its edges and vertices) binned into a
 // uniform 2D grid of square cells. Cell (column c, row r) is element r x columns + c of the
@@ -174,7 +177,7 @@ public:
     cResourceCollisionGrid(const uint8_t* image, size_t size, const char* fileName = "");
     // An empty grid: the header and columns x rows empty cells.
     explicit cResourceCollisionGrid(const HEADER_T& header);
-    ~cResourceCollisionGrid() override = default;
+    ~cResourceCollisionGrid() override;
     cResourceCollisionGrid(const cResourceCollisionGrid&) = delete;
     cResourceCollisionGrid& operator=(const cResourceCollisionGrid&) = delete;
 
@@ -187,7 +190,8 @@ public:
         return mHeader.getCellRange(first, second, firstCell, secondCell);
     }
     // Every cell from the first to the last row and, within a row, from the first to the
-    // last column of the rectangle (min, max) of the grid plane.
+    // last column of the rectangle (min, max) of the grid plane. Cells handed out to change
+    // stop the passing over cells by their bounds, as getCell does.
     std::vector<CELL_T*> collectCells(const Vec2& min, const Vec2& max);
 
     // Appends an owner's geometry (triangle indices and edge index pairs relative to the given
@@ -223,7 +227,9 @@ public:
 
     const HEADER_T& getHeader() const { return mHeader; }
     bool hasCells() const { return mHeader.hasCells(); }
-    CELL_T& getCell(uint32_t column, uint32_t row) { return mCells[row * mHeader.mColumns + column]; }
+    // A cell to change by hand: from then on the grid no longer passes over cells by their
+    // bounds, which such changes would leave behind.
+    CELL_T& getCell(uint32_t column, uint32_t row);
     const CELL_T& getCell(uint32_t column, uint32_t row) const { return mCells[row * mHeader.mColumns + column]; }
     const std::vector<CELL_T>& getCells() const { return mCells; }
     const std::vector<Vec3>& getVertices() const { return mVertices; }
@@ -237,6 +243,9 @@ public:
     bool isVisible() const { return mbVisible != 0; }
     // Why the file image was refused; empty when it was read (or the grid was not read).
     const std::string& getReadError() const { return mReadError; }
+    // The boxes around each cell's items that let queries pass over whole cells; every change
+    // of the cell lists or the vertices keeps them.
+    const cCollisionGridBounds& getCellBounds() const;
 
 private:
     cResourceCollisionGrid();
@@ -268,6 +277,7 @@ private:
     cDrawObject mDrawObject;
     uint8_t mbVisible = 0;  // set for grids read from a file
     std::string mReadError;
+    std::unique_ptr<cCollisionGridBounds> mpCellBounds;
 };
 
 // The push primitives of the capsule push-out. Each moves the position *base by what keeps

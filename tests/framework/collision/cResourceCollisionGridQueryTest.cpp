@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -305,6 +306,122 @@ TEST(cResourceCollisionGridCapsule, FacesJustInsideEachSideOfTheCapsulePushAndJu
         (&expected.x)[c.axis] = c.push;
         expectNear(grid->pushCapsule(capsuleAt({0, 70, 0}, 50, 20, direction)).mPush, expected, 1e-3f);
     }
+}
+
+// The push passes over cells by a box around their items, which every change of the geometry
+// must keep. Each case changes a grid, then pushes a capsule at the origin against a slanted
+// wall near it; a twin grid changed alike but with its cells handed out by hand (so that
+// nothing is passed over) gives the push to match. Keep-depth drops the push's z, so a wall
+// listed twice pushes twice: a listing passed over shows.
+TEST(cResourceCollisionGridCapsule, CellBoxesFollowEveryChangeOfTheGeometry) {
+    // A small wall 20 across in the plane x + z = 20, facing -x -z, its middle (10, y, 10)
+    // nearest the capsule's axis, moved by (dx, 0, dz).
+    const auto wallOwner = [](float dx, float dz) {
+        CollisionOwnerDesc owner;
+        for (const float y : {-10.0f, 150.0f}) {
+            owner.vertices.push_back({dx, y, 20 + dz});
+            owner.vertices.push_back({20 + dx, y, dz});
+        }
+        owner.triangles = {0, 2, 1, 1, 2, 3};
+        return owner;
+    };
+    const Grid::CAPSULE_QUERY_T query = [] {
+        Grid::CAPSULE_QUERY_T q = capsuleAt({0, 80, 0}, 50, 20, Vx::Vec3::normalize({1, 0, 1}));
+        q.mbKeepDepth = true;
+        return q;
+    }();
+    // Near: 5.9 units into the capsule (radius 20, the wall 14.1 from its axis). Far: x from -55
+    // to -35 and z from 60 to 80, partly in a cell the capsule visits but wholly beside it.
+    const CollisionOwnerDesc near = wallOwner(0, 0);
+    const CollisionOwnerDesc far = wallOwner(-55, 60);
+    const auto boxOf = [](const std::vector<Vx::Vec3>& points) {
+        Vx::Aabb box;
+        Vx::Aabb::extend(&box, points.data(), static_cast<uint32_t>(points.size()));
+        return box;
+    };
+    Vx::Aabb elsewhere;  // a box over a corner cell that holds nothing
+    elsewhere.mMin = {60, -10, -90};
+    elsewhere.mMax = {90, 150, -60};
+
+    struct Case {
+        const char* name;
+        std::function<void(Grid&)> change;
+    };
+    const Case cases[] = {
+        {"added beside a floor under the capsule",
+         [&](Grid& g) {
+             addOwners(g, {floorQuad(0, -100, 100), near});
+         }},
+        {"moved in from a far cell",
+         [&](Grid& g) {
+             addOwners(g, {far});
+             ASSERT_TRUE(g.updateOwner(near.vertices, 0, boxOf(far.vertices)));
+         }},
+        {"added again at the same counts, near",
+         [&](Grid& g) {
+             addOwners(g, {far});
+             ASSERT_TRUE(g.addOwner(near.vertices, near.triangles, {}, 0, nullptr));
+         }},
+        // A removal under a box that misses the wall leaves it listed in its far cell; the
+        // update then moves those listed triangles too, to near, where they push a second time.
+        {"left behind by a removal, then moved in",
+         [&](Grid& g) {
+             addOwners(g, {far});
+             ASSERT_TRUE(g.removeOwnerFromCells(0, elsewhere));
+             ASSERT_TRUE(g.updateOwner(near.vertices, 0, elsewhere));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Grid> grid = xzGrid();
+        const std::unique_ptr<Grid> twin = xzGrid();
+        c.change(*grid);
+        c.change(*twin);
+        twin->getCell(0, 0);
+        const Vx::Vec3 expected = twin->pushCapsule(query).mPush;
+        EXPECT_LT(expected.x, -1.0f);
+        EXPECT_EQ(expected.z, 0.0f);
+        expectNear(grid->pushCapsule(query).mPush, expected, 1e-5f);
+        // A copy and the grid's file image keep the boxes.
+        const std::unique_ptr<Grid> copy(grid->clone());
+        expectNear(copy->pushCapsule(query).mPush, expected, 1e-5f);
+        const std::vector<uint8_t> image = yoha::tools::writeCollisionGrid(*grid);
+        expectNear(yoha::test::gridOf(image)->pushCapsule(query).mPush, expected, 1e-5f);
+    }
+
+    // The twice-listed wall pushes further than the wall alone: the case above shows a cell
+    // passed over by a box that its moved items left behind.
+    const std::unique_ptr<Grid> alone = xzGrid();
+    addOwners(*alone, {near});
+    const float alonePush = alone->pushCapsule(query).mPush.x;
+    const std::unique_ptr<Grid> twice = xzGrid();
+    cases[3].change(*twice);
+    EXPECT_LT(twice->pushCapsule(query).mPush.x, alonePush - 0.1f);
+
+    // A file may list an owner's triangles in a cell that does not list that owner: its update
+    // then moves them without removing them there. Here a cell beside the capsule lists only a
+    // low floor triangle, and also the triangles of a wall that starts in a corner cell the
+    // capsule does not visit.
+    const std::unique_ptr<Grid> built = xzGrid();
+    CollisionOwnerDesc low;
+    low.vertices = {{-40, -50, 60}, {-40, -50, 70}, {-30, -50, 60}};
+    low.triangles = {0, 1, 2};
+    const CollisionOwnerDesc corner = wallOwner(-95, -100);
+    addOwners(*built, {low, corner});
+    ASSERT_EQ(built->getCell(1, 3).mOwners, std::vector<uint16_t>{0});
+    built->getCell(1, 3).mTriangles.insert(built->getCell(1, 3).mTriangles.end(), {1, 2});
+    const std::vector<uint8_t> image = yoha::tools::writeCollisionGrid(*built);
+    const auto moved = [&] {
+        std::unique_ptr<Grid> grid = yoha::test::gridOf(image);
+        EXPECT_TRUE(grid->updateOwner(near.vertices, 1, boxOf(corner.vertices)));
+        return grid;
+    };
+    const std::unique_ptr<Grid> read = moved();
+    const std::unique_ptr<Grid> readTwin = moved();
+    readTwin->getCell(0, 0);
+    const Vx::Vec3 expected = readTwin->pushCapsule(query).mPush;
+    EXPECT_LT(expected.x, alonePush - 0.1f);
+    expectNear(read->pushCapsule(query).mPush, expected, 1e-5f);
 }
 
 TEST(cResourceCollisionGridCapsule, IgnoredAndDegenerateGeometryPushesNothing) {
