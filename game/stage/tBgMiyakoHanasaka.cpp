@@ -17,6 +17,7 @@
 #include "combat/sItemObject.h"
 #include "combat/sShot.h"
 #include "hud/sHud.h"
+#include "math/EasingPlay.h"
 #include "model/cAnimation.h"
 #include "model/cModel.h"
 #include "platform/RecursiveMutex.h"
@@ -25,7 +26,6 @@
 #include "state/cSpecPlayData.h"
 #include "state/iSpecWorld.h"
 #include "state/sSpec.h"
-#include "math/EasingPlay.h"
 #include "system/AngleLerp.h"
 #include "system/Hash.h"
 #include "system/StringUtil.h"
@@ -630,12 +630,15 @@ void tBgMiyakoHanasaka::moveEnemy(tCharacter& enemy, float frames, float radius)
     const Vx::Vec3& at = enemy.getPosition();
     // A play stops an easing whose ends are equal. The set-ups are inlined: whole waves are
     // ordered at once.
-    Vx::playEasing(enemy.mEasePosX, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.x, x, false);
-    Vx::playEasing(enemy.mEasePosZ, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.z, z, false);
+    Vx::playEasing(enemy.mEasePosX, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.x, x,
+                   false);
+    Vx::playEasing(enemy.mEasePosZ, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.z, z,
+                   false);
     const float from = Vx::lerpAngle(enemy.mAngle.y / kRadToDeg, g, sinG, cosG) * kRadToDeg;
     const Vx::Vec3 start(enemy.mAngle.x, from, enemy.mAngle.z);
     const Vx::Vec3 end(enemy.mAngle.x, g * kRadToDeg, enemy.mAngle.z);
-    Vx::playEasing(enemy.mEaseAngle, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, start, end, false);
+    Vx::playEasing(enemy.mEaseAngle, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, start, end,
+                   false);
 }
 
 bool tBgMiyakoHanasaka::isShotHeadingForFlower(const iShot& shot) const {

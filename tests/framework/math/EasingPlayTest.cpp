@@ -45,8 +45,9 @@ TEST(EasingPlayTest, LeavesTheStatePlayLeaves) {
             for (const uint8_t mode : modes) {
                 for (const bool force : {false, true}) {
                     for (const float to : {4.0f, 1.5f}) {
-                        SCOPED_TRACE(testing::Message() << "kind " << int{kind} << ", param " << param << ", mode "
-                                                        << int{mode} << ", force " << force << ", to " << to);
+                        SCOPED_TRACE(testing::Message()
+                                     << "kind " << int{kind} << ", param " << param << ", mode " << int{mode}
+                                     << ", force " << force << ", to " << to);
                         cEasing<float> inlined = runningEasing(1.5f, 9.0f);
                         cEasing<float> played = inlined;
                         Vx::playEasing(inlined, mode, 12.0f, kind, param, 1.5f, to, force);

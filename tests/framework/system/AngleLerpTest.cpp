@@ -85,8 +85,9 @@ TEST(AngleLerpTest, SinesOfATargetThatWrapsAreNotUsed) {
 // left to wrapAngle.
 TEST(AngleLerpTest, TheInLineWrapGivesWrapAnglesBits) {
     const float inf = std::numeric_limits<float>::infinity();
-    std::vector<float> angles = {0.0f, -0.0f, 1e-30f, -1e-30f, 1e-3f, -3.0f, kPi, -kPi, 2 * kPi, -2 * kPi, 40.0f,
-                                 -40.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> angles = {0.0f,  -0.0f,  1e-30f, -1e-30f, 1e-3f,
+                                 -3.0f, kPi,    -kPi,   2 * kPi, -2 * kPi,
+                                 40.0f, -40.0f, inf,    -inf,    std::numeric_limits<float>::quiet_NaN()};
     for (const float edge : {kPi, -kPi, 3 * kPi}) {
         float up = edge, down = edge;
         for (int i = 0; i < 8; ++i) {
