@@ -17,6 +17,7 @@
 #include "combat/sItemObject.h"
 #include "combat/sShot.h"
 #include "hud/sHud.h"
+#include "math/EasingPlay.h"
 #include "model/cAnimation.h"
 #include "model/cModel.h"
 #include "platform/RecursiveMutex.h"
@@ -503,11 +504,14 @@ size_t kindSlot(uint32_t id, size_t mask) {
 }  // namespace
 
 int32_t tBgMiyakoHanasaka::cKindTable::find(uint32_t id) const {
-    if (mSlots.empty()) return -1;
-    const size_t mask = mSlots.size() - 1;
+    return finder().find(id);
+}
+
+int32_t tBgMiyakoHanasaka::cKindTable::FINDER_T::find(uint32_t id) const {
+    if (!mSlots) return -1;
     const uint64_t key = uint64_t{id} + 1;
     // At most half full: an empty slot ends every probe.
-    for (size_t i = kindSlot(id, mask);; i = (i + 1) & mask) {
+    for (size_t i = kindSlot(id, mMask);; i = (i + 1) & mMask) {
         const uint64_t slot = mSlots[i];
         if (slot == 0) return -1;
         if ((slot >> 8) == key) return static_cast<int32_t>(slot & 0xFFu);
@@ -549,14 +553,21 @@ void tBgMiyakoHanasaka::countPlatoonKinds(uint32_t (&counts)[kKindCount]) const 
     if (!characters || !platoon) return;
     // The members are the characters that carry the platoon's id: one pass over the team
     // lists' snapshots, with no lookup by id (and no manager lock) per member.
+    // The platoon's id, the table and the tallies are held in locals: the compiler would
+    // otherwise fetch them again for every member, as it cannot hoist what is read only on
+    // some iterations.
+    const uint32_t platoonId = platoon->mId;
+    uint32_t tally[kKindCount] = {};
     platform::ScopedLock lock(getStageMutex());
+    const cKindTable::FINDER_T finder = mSpawnKinds.finder();
     for (size_t team = 0; team < sCharacter::kTeamCount; ++team) {
         for (const tCharacter* member : characters->getTeam(team).view()) {
-            if (!member || member->mPlatoonId != platoon->mId) continue;
-            const int32_t kind = mSpawnKinds.find(member->getId());
-            ++counts[kind >= 0 ? kind : 0];
+            if (!member || member->mPlatoonId != platoonId) continue;
+            const int32_t kind = finder.find(member->getId());
+            ++tally[kind >= 0 ? kind : 0];
         }
     }
+    std::copy(std::begin(tally), std::end(tally), std::begin(counts));
 }
 
 void tBgMiyakoHanasaka::onEnemyDestroyed(tCharacter& enemy) {
@@ -617,13 +628,17 @@ void tBgMiyakoHanasaka::moveEnemy(tCharacter& enemy, float frames, float radius)
     const float x = static_cast<float>(target[0]) + sinG * radius;
     const float z = static_cast<float>(target[1]) + cosG * radius;
     const Vx::Vec3& at = enemy.getPosition();
-    // play stops an easing whose ends are equal.
-    enemy.mEasePosX.play(Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.x, x, false);
-    enemy.mEasePosZ.play(Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.z, z, false);
+    // A play stops an easing whose ends are equal. The set-ups are inlined: whole waves are
+    // ordered at once.
+    Vx::playEasing(enemy.mEasePosX, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.x, x,
+                   false);
+    Vx::playEasing(enemy.mEasePosZ, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.z, z,
+                   false);
     const float from = Vx::lerpAngle(enemy.mAngle.y / kRadToDeg, g, sinG, cosG) * kRadToDeg;
     const Vx::Vec3 start(enemy.mAngle.x, from, enemy.mAngle.z);
     const Vx::Vec3 end(enemy.mAngle.x, g * kRadToDeg, enemy.mAngle.z);
-    enemy.mEaseAngle.play(Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, start, end, false);
+    Vx::playEasing(enemy.mEaseAngle, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, start, end,
+                   false);
 }
 
 bool tBgMiyakoHanasaka::isShotHeadingForFlower(const iShot& shot) const {

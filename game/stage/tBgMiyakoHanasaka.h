@@ -215,6 +215,15 @@ private:
     public:
         // The id's kind, or -1 when it has none.
         int32_t find(uint32_t id) const;
+        // The table as it stands, for a run of lookups with nothing set in between.
+        struct FINDER_T {
+            const uint64_t* mSlots = nullptr;
+            size_t mMask = 0;
+            int32_t find(uint32_t id) const;
+        };
+        FINDER_T finder() const {
+            return mSlots.empty() ? FINDER_T{} : FINDER_T{mSlots.data(), mSlots.size() - 1};
+        }
         void set(uint32_t id, uint8_t kind);
         // Keeps the ids for which keep holds and drops the rest.
         void keepIf(bool (*keep)(uint32_t id));

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "math/EasingPlay.h"
+
 namespace Vx {
 
 const char* const kEasingModeNames[4] = {"NoActive", "Normal", "Repeat", "Loop"};
@@ -106,21 +108,7 @@ float easingWeight(uint8_t kind, uint8_t direction, float param, float r) {
 }
 
 void iEasing::start(uint8_t mode, float duration, uint8_t kind, float param) {
-    mMode = mode;
-    mDuration = duration;
-    mKind = kind;
-    mTime = 0.0f;
-    if (kind == Back || kind == Elastic || kind == Bounce) {
-        if (param <= -1e-5f) {
-            mDirection = EaseIn;
-        } else if (param >= 1e-5f) {
-            mDirection = EaseOut;
-        } else {
-            mDirection = EaseIO;
-        }
-    } else {
-        mParam = param;
-    }
+    startEasing(*this, mode, duration, kind, param);
 }
 
 void iEasing::clampRamp() {

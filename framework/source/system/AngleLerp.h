@@ -1,6 +1,33 @@
 #pragma once
+#include <cmath>
+
+#include "math/ScalarMath.h"
 
 namespace Vx {
+
+namespace angle_lerp_detail {
+
+// c is the target wrapped into -pi..pi, sinC and cosC its sine and cosine.
+inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
+    const float sinA = std::sin(a), cosA = std::cos(a);
+    float cosBetween = sinC * sinA + cosC * cosA;
+    if (cosBetween > 1.0f) cosBetween = 1.0f;
+    if (cosBetween < -1.0f) cosBetween = -1.0f;
+    const float between = std::acos(cosBetween);
+    // Half a turn apart, sin(c - a) has no reliable sign; go by the side c lies on.
+    const float side = between >= 3.1415827f ? c : cosA * sinC - sinA * cosC;
+    return side < 0.0f ? c + between : c - between;
+}
+
+// wrapAngle(b) with the case of an angle within one turn of -pi worked out here, by the same
+// two roundings wrapAngle makes; the rest (and NaN) goes to wrapAngle.
+inline float wrapAngleNear(float b) {
+    const float shifted = b + kPi;
+    if (shifted >= 0.0f && shifted < kTwoPi) return shifted - kPi;
+    return wrapAngle(b);
+}
+
+}  // namespace angle_lerp_detail
 
 // The start of an easing toward the angle b (radians): a moved by whole turns to lie within half
 // a turn of b wrapped into -pi..pi, so that easing from the result to b takes the shorter arc.
@@ -9,6 +36,18 @@ namespace Vx {
 // sinB and cosB are std::sin(b) and std::cos(b) as the caller already has them; they are used
 // only while b is already wrapped (wrapAngle(b) == b, as for any angle drawn within -pi..pi),
 // otherwise the wrapped angle's own are taken. The result is bit for bit lerpAngle(a, b).
-float lerpAngle(float a, float b, float sinB, float cosB);
+//
+// Inline: it runs once per character per order on whole waves of them, and the call, the
+// register spills about it and wrapAngle's call were a third of its cost.
+inline float lerpAngle(float a, float b, float sinB, float cosB) {
+    if (std::fabs(a - b) < 1e-5f) return a;
+    const float c = angle_lerp_detail::wrapAngleNear(b);
+    // Compared by bits: a wrap that moved b, even by its last bit, has other sines.
+    if (c != b || std::signbit(c) != std::signbit(b)) {
+        sinB = std::sin(c);
+        cosB = std::cos(c);
+    }
+    return angle_lerp_detail::lerpTowardWrapped(a, c, sinB, cosB);
+}
 
 }  // namespace Vx

@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 #include "math/ScalarMath.h"
 #include "system/StringUtil.h"
@@ -75,6 +77,31 @@ TEST(AngleLerpTest, SinesOfATargetThatWrapsAreNotUsed) {
         const float own = Vx::lerpAngle(0.25f, b);
         EXPECT_EQ(bits(Vx::lerpAngle(0.25f, b, std::sin(b), std::cos(b))), bits(own)) << b;
         EXPECT_EQ(bits(Vx::lerpAngle(0.25f, b, 0.6f, -0.8f)), bits(own)) << "wrong sines ignored for " << b;
+    }
+}
+
+// The wrap worked out in line gives wrapAngle's bits: across the seams, at the ends of the
+// in-line range, for values the wrap's rounding moves (tiny ones become 0), and for values
+// left to wrapAngle.
+TEST(AngleLerpTest, TheInLineWrapGivesWrapAnglesBits) {
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> angles = {0.0f,  -0.0f,  1e-30f, -1e-30f, 1e-3f,
+                                 -3.0f, kPi,    -kPi,   2 * kPi, -2 * kPi,
+                                 40.0f, -40.0f, inf,    -inf,    std::numeric_limits<float>::quiet_NaN()};
+    for (const float edge : {kPi, -kPi, 3 * kPi}) {
+        float up = edge, down = edge;
+        for (int i = 0; i < 8; ++i) {
+            up = std::nextafter(up, inf);
+            down = std::nextafter(down, -inf);
+            angles.push_back(up);
+            angles.push_back(down);
+        }
+    }
+    Vx::cRandom random(Vx::cRandom::TYPE_XOROSHIRO128);
+    random.setSeed(11);
+    for (int i = 0; i < 4000; ++i) angles.push_back(random.rangeFloat(-4 * kPi, 4 * kPi));
+    for (const float b : angles) {
+        EXPECT_EQ(bits(Vx::angle_lerp_detail::wrapAngleNear(b)), bits(Vx::wrapAngle(b))) << b;
     }
 }
 
