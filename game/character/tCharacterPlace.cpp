@@ -94,8 +94,11 @@ float tCharacter::calcFacingYaw(float yaw, const Vx::Vec2& direction, float rate
     const Vx::sCamera* cameras = Vx::sCamera::get();
     const Vx::tCamera* camera = cameras ? cameras->findCamera(0) : nullptr;
     if (!camera) return yaw;
+    // The stick's up (y -1) walks along the view, away from the camera, and its right along
+    // the camera's right: the view's angle is taken so that a stick angle of 180 degrees
+    // answers the yaw facing the view (yaw 0 faces -z, 90 faces -x).
     const Vx::Vec3 view = camera->getDirection();
-    float target = (std::atan2(-view.z, view.x) - std::atan2(direction.x, direction.y)) * kRadToDeg;
+    float target = (std::atan2(view.z, -view.x) - std::atan2(direction.x, direction.y)) * kRadToDeg;
     target += (getFlagWord(1) & ACT_FLAG_BACK_MOVE) ? 90.0f : -90.0f;
     target = Vx::wrapAngleDeg(target);
     const float current = Vx::wrapAngleDeg(yaw);

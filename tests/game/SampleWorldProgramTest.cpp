@@ -220,14 +220,15 @@ protected:
 };
 
 // Title (screenshot), Enter (pressed a few times, whenever the title is ready), the village
-// with the heroine (screenshot), 40 frames walking with the down arrow (screenshot): each
+// with the heroine (screenshot), 40 frames walking with the up arrow into the paddy
+// (screenshot): each
 // step says so in the log, nothing logs an error, the title shows its name over the
 // background picture with Continue greyed (a fresh folder has no save), the village frame is a
 // picture with the heroine in it, and walking changes the frame.
 TEST_F(SampleWorldProgram, FromTheTitleIntoTheVillageAndAWalk) {
     const std::string keys =
         "240:shot 300:+13 304:-13 360:+13 364:-13 420:+13 424:-13 "
-        "760:shot 800:+40 840:-40 860:shot";
+        "760:shot 800:+38 840:-38 860:shot";
     ASSERT_EQ(run(960, keys), 0) << TempDir::read(mRuntimeDir / "err.txt");
     const std::string text = log();
     const size_t title = text.find("sScript[Script/title/Title.vxs] : Title");
@@ -279,35 +280,41 @@ protected:
     }
 };
 
-// A new game plants the village paddy and saves it on arrival; a second run of the program
-// continues that game through the title menu, whose cursor starts on Continue now that slot 0
-// holds a game, and the save the village makes again on arrival holds the same hills, plough
-// map and steps. A continued game that lost its paddy would be planted anew ("Planted" in the
-// second run's log) at other places.
-TEST_F(SamplePaddySaveProgram, APlantedPaddySavedInOneRunIsThereInTheNext) {
+// A new game's paddy waits in its tilling step. The heroine walks into it (up, away from the
+// camera) and the work key (Enter) tills it three times, each stroke saved to the auto-save
+// slot; a second run of the program continues that game through the title menu, whose cursor
+// starts on Continue now that slot 0 holds a game, and the save the village makes again on
+// arrival holds the same plough map and steps. A continued game that lost its paddy would be
+// set to tilling anew ("Tilling" in the second run's log) with an unploughed map.
+TEST_F(SamplePaddySaveProgram, ATilledPaddySavedInOneRunIsThereInTheNext) {
     const std::filesystem::path slot = mBinDir / "dataWin" / "Savedata" / "game00";
-    ASSERT_EQ(run(1000, "300:+13 304:-13 360:+13 364:-13 420:+13 424:-13"), 0)
+    ASSERT_EQ(run(1300, "300:+13 304:-13 360:+13 364:-13 420:+13 424:-13 900:+38 930:-38 "
+                        "1000:+13 1004:-13 1060:+13 1064:-13 1120:+13 1124:-13"),
+              0)
         << TempDir::read(mRuntimeDir / "err.txt");
     const std::string first = log();
     const size_t village = first.find("sScript[Script/stage/Village.vxs] : Village");
     ASSERT_NE(village, std::string::npos) << first;
-    const size_t planted = first.find("sScript[Script/stage/Village.vxs] : Planted", village);
-    ASSERT_NE(planted, std::string::npos) << first;
-    ASSERT_NE(first.find("sScript[Script/stage/Village.vxs] : Saved", planted), std::string::npos) << first;
+    const size_t tilling = first.find("sScript[Script/stage/Village.vxs] : Tilling", village);
+    ASSERT_NE(tilling, std::string::npos) << first;
+    const size_t tilled = first.find("sScript[Script/stage/Village.vxs] : Tilled", tilling);
+    ASSERT_NE(tilled, std::string::npos) << "the work key did not till: " << first;
+    ASSERT_NE(first.find("sScript[Script/stage/Village.vxs] : Saved", tilled), std::string::npos) << first;
     EXPECT_EQ(first.find("[ERROR"), std::string::npos) << first;
     const SavedPaddy saved = SavedPaddy::read(slot);
     ASSERT_TRUE(saved.mbFound) << slot << ": " << saved.mProblem;
-    EXPECT_EQ(saved.mHills.size(), 120u);
-    ASSERT_EQ(saved.mSteps.size(), 1u);
-    const picojson::value* step = findMember(saved.mSteps[0], "mSoilwork");
-    ASSERT_NE(step, nullptr);
-    EXPECT_EQ(step->to_str(), "5") << "the growing step";
+    std::set<std::string> steps;
+    for (const picojson::value& record : saved.mSteps) {
+        if (const picojson::value* type = findMember(record, "mSoilwork")) steps.insert(type->to_str());
+    }
+    EXPECT_EQ(steps.count("1"), 1u) << "the tilling step: " << jsonText(saved.mSteps);
     ASSERT_EQ(saved.mPlow.size(), 32u);
-    EXPECT_NE(jsonText(saved.mPlow).find_first_not_of("0\",[]"), std::string::npos) << "the paddy is tilled";
+    EXPECT_NE(jsonText(saved.mPlow).find_first_not_of("0\",[]"), std::string::npos) << "the paddy is ploughed";
     const auto firstWrite = std::filesystem::last_write_time(slot);
     std::filesystem::rename(mBinDir / "Yoha.log", mBinDir / "Yoha.first.log");
 
-    // Enter, pressed every second until long after the menu is there, chooses Continue.
+    // Enter, pressed every second until long after the menu is there, chooses Continue; in the
+    // village she stands at the start point, before the paddy, where the work key misses.
     std::string enters;
     for (int frame = 300; frame <= 1500; frame += 60)
         enters += std::to_string(frame) + ":+13 " + std::to_string(frame + 4) + ":-13 ";
@@ -320,7 +327,7 @@ TEST_F(SamplePaddySaveProgram, APlantedPaddySavedInOneRunIsThereInTheNext) {
     const size_t again = second.find("sScript[Script/stage/Village.vxs] : Village", resumed);
     ASSERT_NE(again, std::string::npos) << second;
     ASSERT_NE(second.find("sScript[Script/stage/Village.vxs] : Saved", again), std::string::npos) << second;
-    EXPECT_EQ(second.find("Planted"), std::string::npos) << "the continued paddy was planted anew";
+    EXPECT_EQ(second.find("Tilling"), std::string::npos) << "the continued paddy was set to tilling anew";
     EXPECT_EQ(second.find("[ERROR"), std::string::npos) << second;
     EXPECT_NE(std::filesystem::last_write_time(slot), firstWrite) << "the continued game was saved again";
 

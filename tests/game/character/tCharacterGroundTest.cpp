@@ -323,6 +323,36 @@ TEST_F(GroundTest, SteeringBySideViewStickAndCamera) {
     EXPECT_EQ(character.mAngle.y, 90.0f);
 }
 
+// On a free stage the stick steers on the screen: up (y -1) walks along the view, away from
+// the camera, down towards it, and right along the camera's right, for cameras looking every
+// way. A whole rate turns her at once.
+TEST_F(GroundTest, SteeringByFreeViewStickFollowsTheScreen) {
+    mGame->mMoveMode = 1;
+    tCharacter& character = *villager(Vec3(0, 0, 0));
+    const auto flat = [](Vec3 v) {
+        v.y = 0.0f;
+        return Vec3::normalize(v);
+    };
+    const Vec3 eyes[] = {Vec3(0, 150, 500), Vec3(-500, 150, 0), Vec3(300, 150, -400), Vec3(0, 150, -500)};
+    for (const Vec3& eye : eyes) {
+        const Vx::tCamera& camera = addCamera(eye);
+        const Vec3 view = flat(camera.getDirection());
+        const Vec3 right = flat(camera.getRight());
+        const struct {
+            Vx::Vec2 mStick;
+            Vec3 mWay;
+        } sticks[] = {{{0, -1}, view}, {{0, 1}, view * -1.0f}, {{1, 0}, right}, {{-1, 0}, right * -1.0f}};
+        for (const auto& s : sticks) {
+            const float yaw = character.calcFacingYaw(45.0f, s.mStick, 1.0f / character.getFrameDelta());
+            const float rad = yaw * 0.017453292f;
+            const Vec3 faces(-std::sin(rad), 0.0f, -std::cos(rad));
+            EXPECT_GT(Vec3::dot(faces, s.mWay), 0.999f)
+                << "eye " << eye.x << "," << eye.z << " stick " << s.mStick.x << "," << s.mStick.y << " yaw " << yaw;
+        }
+    }
+    mGame->mMoveMode = 0;
+}
+
 TEST_F(GroundTest, StickDirectionBitsByMoveMode) {
     addCamera(Vec3(0, 0, 500));  // right +x, up +y, view -z
     tCharacter& character = *villager(Vec3());
