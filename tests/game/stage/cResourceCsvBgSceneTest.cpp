@@ -845,7 +845,14 @@ TEST_F(cResourceCsvBgSceneTest, ReplayedModelValuesFollowTheModelList) {
         load({"Name", "Model~Tree*~Leaf~Roughness", "Model~Rock~Leaf~Fresnel"},
              {{{"Name", "A"}, {"Model~Tree*~Leaf~Roughness", "0.3"}, {"Model~Rock~Leaf~Fresnel", "0.6"}}});
     std::unique_ptr<iRCBSRow> work = iRCBSRow::clone(*table.getRowList()[0]);
-    std::vector<std::shared_ptr<cBgModel>> held = stage->getModels();
+    std::vector<std::shared_ptr<cBgModel>> held;
+    // Models are held from when they join, with their Leaf roughness and Fresnel at -1.
+    auto hold = [&held](const std::shared_ptr<cBgModel>& model) {
+        float* params = model->getModel()->mMaterials[1].mParam.mParams;
+        params[8] = params[9] = -1.0f;
+        held.push_back(model);
+    };
+    hold(stage->getModels().back());
     // One apply; then each held model's Leaf roughness and Fresnel, both set back to -1.
     auto frame = [&] {
         work->apply({0.0f, 0.0f, 0.0f}, stage.get());
@@ -858,7 +865,7 @@ TEST_F(cResourceCsvBgSceneTest, ReplayedModelValuesFollowTheModelList) {
         return wrote;
     };
     using Wrote = std::vector<std::pair<float, float>>;
-    frame();
+    EXPECT_EQ(frame(), (Wrote{{-1.0f, 0.6f}}));
     EXPECT_EQ(frame(), (Wrote{{-1.0f, 0.6f}})) << "replayed";
 
     uint64_t version = stage->getModelListVersion();
@@ -866,7 +873,7 @@ TEST_F(cResourceCsvBgSceneTest, ReplayedModelValuesFollowTheModelList) {
     EXPECT_EQ(stage->getModelListVersion(), version) << "no model, no change";
     addModel(*stage, "Param/Bg/Field/Tree_A.zkmdl");
     EXPECT_NE(stage->getModelListVersion(), version);
-    held.push_back(stage->getModels().back());
+    hold(stage->getModels().back());
     EXPECT_EQ(frame(), (Wrote{{-1.0f, 0.6f}, {0.3f, -1.0f}})) << "a model that joined is found";
     EXPECT_EQ(frame(), (Wrote{{-1.0f, 0.6f}, {0.3f, -1.0f}})) << "and replayed";
 
@@ -876,7 +883,7 @@ TEST_F(cResourceCsvBgSceneTest, ReplayedModelValuesFollowTheModelList) {
     EXPECT_TRUE(stage->getModels().empty());
     EXPECT_EQ(frame(), (Wrote{{-1.0f, -1.0f}, {-1.0f, -1.0f}})) << "models that left are not written";
     addModel(*stage, "Param/Bg/Field/BigTree.zkmdl");
-    held.push_back(stage->getModels().back());
+    hold(stage->getModels().back());
     EXPECT_EQ(frame(), (Wrote{{-1.0f, -1.0f}, {-1.0f, -1.0f}, {0.3f, -1.0f}}));
     EXPECT_EQ(frame(), (Wrote{{-1.0f, -1.0f}, {-1.0f, -1.0f}, {0.3f, -1.0f}}));
 
