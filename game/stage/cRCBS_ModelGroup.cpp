@@ -5,10 +5,6 @@
 #include <limits>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "model/cModel.h"
 #include "stage/iBgObject.h"
 #include "stage/iBoMaterial.h"
@@ -82,18 +78,10 @@ uint64_t freshWriteCount() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-// The four components of a colour, but for NaN ones, which leave their float as it is.
-void writeComponents(const float* color, float* out) {
-#if defined(__SSE2__)
-    const __m128 value = _mm_loadu_ps(color);
-    const __m128 keep = _mm_cmpunord_ps(value, value);
-    const __m128 old = _mm_loadu_ps(out);
-    _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(keep, old), _mm_andnot_ps(keep, value)));
-#else
+void writeComponents(const float (&color)[4], float* out) {
     for (int i = 0; i < 4; ++i) {
         if (!std::isnan(color[i])) out[i] = color[i];
     }
-#endif
 }
 
 }  // namespace
@@ -415,10 +403,10 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     std::vector<MODEL_T> mModels;
     std::vector<TARGET_T> mTargets;
     std::vector<ITEM_T> mItems;
-    // Plain floats, and colours of four components (a NaN one is not written), each in apply
-    // order. Plain values go to roughness, Fresnel and the extra data, colours to the material
-    // colour and the specular colour: the two lists never write the same float, so replaying
-    // one after the other ends as the apply did.
+    // Plain floats, and colour components (a NaN one is not written), each in apply order.
+    // Plain values go to roughness, Fresnel and the extra data, colours to the material colour
+    // and the specular colour: the two lists never write the same float, so replaying one
+    // after the other ends as the apply did.
     std::vector<WRITE_T> mWrites;
     std::vector<WRITE_T> mColorWrites;
     std::vector<LOG_T> mLogs;
@@ -468,7 +456,9 @@ bool cRCBS_ModelGroup::APPLY_PLAN_T::targetsHold() const {
 
 void cRCBS_ModelGroup::APPLY_PLAN_T::replay(bool indicesInPlace) const {
     for (const WRITE_T& write : mWrites) *write.mpTo = *write.mpFrom;
-    for (const WRITE_T& write : mColorWrites) writeComponents(write.mpFrom, write.mpTo);
+    for (const WRITE_T& write : mColorWrites) {
+        if (!std::isnan(*write.mpFrom)) *write.mpTo = *write.mpFrom;
+    }
     // A replay starts from the state the plan began with, so kept indices are in place.
     if (!mbIndicesKept && !indicesInPlace) {
         for (const ITEM_T& item : mItems) item.mpItem->mMaterialIndex = item.mIndexAfter;
@@ -842,8 +832,10 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
                         to = &material.mParam.mParams[kSpecularParam];
                     }
                     if (to) {
-                        writeComponents(value.mColor, to);
-                        plan.mColorWrites.push_back({to, value.mColor});
+                        for (int c = 0; c < 4; ++c) {
+                            if (!std::isnan(value.mColor[c])) to[c] = value.mColor[c];
+                            plan.mColorWrites.push_back({to + c, &value.mColor[c]});
+                        }
                     } else {
                         VX_WARNING("cRCBS_Model::cDataColor::getData (Model): Code error (%d)", item.mCode);
                         plan.mLogs.push_back({&model, &item, false});
