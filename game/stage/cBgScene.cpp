@@ -628,7 +628,8 @@ void cBgScene::applyParams() {
         sun = date->mSunDirection;
         if (sun.y < 0.0f) sun = {-sun.x, -sun.y, -sun.z};
     }
-    for (const std::unique_ptr<cBgSceneParam>& param : mSceneParams) param->update(mpStage, sun);
+    const cBgSceneParam::FRAME_KEYS_T keys = cBgSceneParam::readFrameKeys(mpStage);
+    for (const std::unique_ptr<cBgSceneParam>& param : mSceneParams) param->update(mpStage, sun, keys);
     mOverwrite.apply();
     if (mRefreshMode == REFRESH_NEXT) mRefreshMode = REFRESH_NONE;
     ++mApplyCount;

@@ -74,43 +74,60 @@ void cBgSceneParam::setOverrideTime(uint8_t season, uint8_t weather, uint8_t slo
     mOwTime = slot;
 }
 
-void cBgSceneParam::update(tBg* stage, const Vx::Vec3& sun) {
+cBgSceneParam::FRAME_KEYS_T cBgSceneParam::readFrameKeys(const tBg* stage) {
+    FRAME_KEYS_T keys;
+    const cSpecDate* date = currentDate();
+    const cBgDatabase* database = stage ? &stage->getDatabase() : nullptr;
+    if (date) {
+        keys.mSeason = static_cast<uint8_t>(date->mDate.mMonth & 3);
+        keys.mPreviousWeather = date->mClimates[0].mWeather;
+        if (!(database && database->hasStageFlag(cBgDatabase::FLAG_TIME_DISABLE)))
+            keys.mWeather = date->getWeather();
+        keys.mSunAngle = date->mSunAngle;
+        keys.mWeatherBlend = date->mWeatherBlend;
+    }
+    if (database && database->mSceneFixTime < cSpecDate::kTimeRangeCount) {
+        keys.mSeason = database->mSceneFixSeason;
+        keys.mWeather = database->mSceneFixWeather;
+        keys.mPreviousWeather = database->mSceneFixWeather;
+        keys.mSunAngle = slotStart(database->mSceneFixTime);
+    }
+    return keys;
+}
+
+void cBgSceneParam::update(tBg* stage, const Vx::Vec3& sun, const FRAME_KEYS_T& keys) {
     if (!hasWorkRows()) return;
     iRCBSRow& row = *mpWork[0];
+    // Picks into the row that is applied to the stage at once may leave index restores to
+    // that apply.
+    const bool applied = stage != nullptr;
     if (hasExRows()) {
+        mPicks[3].mbApplyFollows = applied;
         cResourceCsvBgScene::pickExRows(*mpRows, row, mFromHash, mToHash, mFade.mCurrent, &mPicks[3]);
         mFade.update(stage ? stage->getDeltaTime() : 1.0f);
         row.apply(sun, stage);
         return;
     }
 
-    const cSpecDate* date = currentDate();
-    const cBgDatabase* database = stage ? &stage->getDatabase() : nullptr;
-    uint8_t season = date ? static_cast<uint8_t>(date->mDate.mMonth & 3) : 0;
-    uint8_t previousWeather = date ? date->mClimates[0].mWeather : 0;
-    uint8_t weather = 0;
-    if (date && !(database && database->hasStageFlag(cBgDatabase::FLAG_TIME_DISABLE)))
-        weather = date->getWeather();
-    float sunAngle = date ? date->mSunAngle : 0.0f;
-
-    if (database && database->mSceneFixTime < cSpecDate::kTimeRangeCount) {
-        season = database->mSceneFixSeason;
-        weather = database->mSceneFixWeather;
-        previousWeather = database->mSceneFixWeather;
-        sunAngle = slotStart(database->mSceneFixTime);
-    }
-
     if (mOwTime < cSpecDate::kTimeRangeCount) {
+        mPicks[0].mbApplyFollows = applied;
         cResourceCsvBgScene::pickTimeRow(*mpRows, row, mOwSeason, mOwWeather, slotStart(mOwTime), &mPicks[0]);
         row.apply(sun, stage);
         return;
     }
 
+    const uint8_t season = keys.mSeason;
+    const uint8_t weather = keys.mWeather;
+    const uint8_t previousWeather = keys.mPreviousWeather;
+    const float sunAngle = keys.mSunAngle;
     if (weather != previousWeather) {
-        const float x = date ? date->mWeatherBlend : 1.0f;
+        const float x = keys.mWeatherBlend;
         if (x <= 0.99999f) {
+            const bool blended = x >= 1e-5f;
+            mPicks[1].mbApplyFollows = applied && !blended;
             cResourceCsvBgScene::pickTimeRow(*mpRows, row, season, previousWeather, sunAngle, &mPicks[1]);
-            if (x >= 1e-5f) {
+            if (blended) {
+                mPicks[2].mbApplyFollows = false;
                 cResourceCsvBgScene::pickTimeRow(*mpRows, *mpWork[1], season, weather, sunAngle, &mPicks[2]);
                 row.blend(*mpWork[1], x);
             }
@@ -118,6 +135,7 @@ void cBgSceneParam::update(tBg* stage, const Vx::Vec3& sun) {
             return;
         }
     }
+    mPicks[2].mbApplyFollows = applied;
     cResourceCsvBgScene::pickTimeRow(*mpRows, row, season, weather, sunAngle, &mPicks[2]);
     row.apply(sun, stage);
 }

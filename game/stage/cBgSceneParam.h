@@ -19,6 +19,20 @@ public:
     static constexpr uint8_t kNone = 0xFF;
     static constexpr const char* kMainFileName = "Scene.csvbs";
 
+    // The calendar's keys the time picks of one frame use: the same for every table of a
+    // stage, so a scene reads them once a frame.
+    struct FRAME_KEYS_T {
+        uint8_t mSeason = 0;
+        uint8_t mWeather = 0;
+        uint8_t mPreviousWeather = 0;
+        float mSunAngle = 0.0f;
+        // How far the weather has turned from the previous one (1 without a calendar).
+        float mWeatherBlend = 1.0f;
+    };
+    // The current calendar's keys on the stage (may be null): a "TimeDisable" stage shows
+    // weather 0, and a stage's fixed time gives its season, weather and slot start instead.
+    static FRAME_KEYS_T readFrameKeys(const tBg* stage);
+
     // Holds the entry of handle (one reference, released by the destructor; -1 holds none).
     cBgSceneParam(int32_t handle, const cResourceCsvBgScene& table);
     ~cBgSceneParam();
@@ -27,7 +41,9 @@ public:
 
     // Picks and applies the table's rows; the stage (may be null) gives the calendar keys'
     // overrides, the time step and the models.
-    void update(tBg* stage, const Vx::Vec3& sun);
+    void update(tBg* stage, const Vx::Vec3& sun) { update(stage, sun, readFrameKeys(stage)); }
+    // The same with the frame's keys read already (readFrameKeys of the same stage).
+    void update(tBg* stage, const Vx::Vec3& sun, const FRAME_KEYS_T& keys);
 
     bool hasWorkRows() const { return mpWork[0] != nullptr; }
     bool hasExRows() const { return mFromHash != 0 || mToHash != 0; }

@@ -6,6 +6,10 @@
 #include <numbers>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/FilterGeneration.h"
 #include "graphics/cColorCinesco.h"
 #include "graphics/cRadialBlur.h"
@@ -143,6 +147,21 @@ void RCBS_CELLS_T::colorCell(const std::string& name, uint32_t& out) const {
 }
 
 uint32_t blendPackedColor(uint32_t a, uint32_t b, float t) {
+#if defined(__SSE2__)
+    // The four channels side by side, with the same float steps as the loop below.
+    const __m128i zero = _mm_setzero_si128();
+    auto channels = [zero](uint32_t packed) {
+        const __m128i bytes = _mm_cvtsi32_si128(static_cast<int32_t>(packed));
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+    };
+    const __m128 ca = channels(a);
+    const __m128 cb = channels(b);
+    const __m128 v = _mm_add_ps(ca, _mm_mul_ps(_mm_sub_ps(cb, ca), _mm_set1_ps(t)));
+    __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(v), _mm_set1_epi32(0xFF));
+    bytes = _mm_packs_epi32(bytes, bytes);
+    bytes = _mm_packus_epi16(bytes, bytes);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+#else
     uint32_t out = 0;
     for (uint32_t shift = 0; shift < 32; shift += 8) {
         const float ca = static_cast<float>((a >> shift) & 0xFFu);
@@ -153,6 +172,7 @@ uint32_t blendPackedColor(uint32_t a, uint32_t b, float t) {
         out |= (static_cast<uint32_t>(byte) & 0xFFu) << shift;
     }
     return out;
+#endif
 }
 
 // --- meshes ---

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "model/cModel.h"
 #include "stage/iBgObject.h"
@@ -245,7 +246,7 @@ uint8_t cRCBS_Model::parseCode(const std::string& piece, uint8_t& subIndex) {
     return CODE_UNKNOWN;
 }
 
-const std::vector<cBgModel*>& cRCBS_Model::modelTargets(const tBg& stage, uint32_t version) {
+const std::vector<cBgModel*>& cRCBS_Model::modelTargets(const tBg& stage, uint64_t version) {
     TARGETS_T& t = mTargets;
     if (mNameKey != 0 && t.mpStage == &stage && t.mListVersion == version && t.mNameKey == mNameKey &&
         t.mFlags == mFlags)
@@ -291,7 +292,7 @@ int32_t cRCBS_Model::resolveCached(MATERIAL_CACHE_T& cache, iData& item, const V
     return cache.mFirst;
 }
 
-void cRCBS_Model::apply(tBg& stage, uint32_t listVersion) {
+void cRCBS_Model::apply(tBg& stage, uint64_t listVersion) {
     if (mKind != KIND_MODEL) {
         apply(stage);
         return;
@@ -350,11 +351,18 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
         size_t mTargetCount;
         size_t mFirstItem;
     };
+    // A stage model's model never changes while the model lives, and the list version keeps
+    // it alive: only the model's material list is checked.
     struct TARGET_T {
-        const cBgModel* mpStageModel;
         const Vx::cModel* mpModel;
-        const void* mpMaterials;
-        size_t mCount;
+        const Vx::cModel::MATERIAL_SB_T* mpBegin;
+        const Vx::cModel::MATERIAL_SB_T* mpEnd;
+
+        bool holds() const {
+            if (!mpModel) return true;
+            const auto& materials = mpModel->mMaterials;
+            return materials.data() == mpBegin && std::to_address(materials.end()) == mpEnd;
+        }
     };
     struct ITEM_T {
         cRCBS_Model::iData* mpItem;
@@ -380,12 +388,17 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     // Every item ends the apply with the material index it began with: a replay and the
     // restore before it then have no index to write.
     bool mbIndicesKept = false;
+    // Some models are stage objects, found by name on each apply.
+    bool mbHasObjects = false;
+    // A restore left to the next apply (restoreIndicesFrom): the items hold the indices the
+    // plan's apply ended with, standing for the ones it began with.
+    bool mbRestorePending = false;
     // The group's write counts of the states before and after the apply the plan replays:
     // before, the group is as the plan was made for, but for the target checks.
     uint64_t mCountBefore = 0;
     uint64_t mCountAfter = 0;
     const tBg* mpStage = nullptr;
-    uint32_t mSeenVersion = 0;
+    uint64_t mListVersion = 0;
     uint32_t mShapeCount = 0;
     std::vector<MODEL_T> mModels;
     std::vector<TARGET_T> mTargets;
@@ -401,11 +414,12 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     bool holds(const cRCBS_ModelGroup& group, const tBg& stage) const;
     // The stage's models still hold the material lists the writes point into.
     bool targetsHold() const;
-    void replay() const;
+    // indicesInPlace: the items hold the indices the apply ends with already.
+    void replay(bool indicesInPlace) const;
 };
 
 bool cRCBS_ModelGroup::APPLY_PLAN_T::holds(const cRCBS_ModelGroup& group, const tBg& stage) const {
-    if (!mbValid || mpStage != &stage || mSeenVersion != group.mSeenVersion || mShapeCount != group.mShapeCount ||
+    if (!mbValid || mpStage != &stage || mListVersion != stage.getModelListVersion() || mShapeCount != group.mShapeCount ||
         mModels.size() != group.mModels.size())
         return false;
     // The plan's items and targets lie model after model in the group's order.
@@ -427,10 +441,7 @@ bool cRCBS_ModelGroup::APPLY_PLAN_T::holds(const cRCBS_ModelGroup& group, const 
                 return false;
         }
         for (const TARGET_T* end = target + kept.mTargetCount; target != end; ++target) {
-            const Vx::cModel* now = target->mpStageModel->getModel();
-            if (now != target->mpModel) return false;
-            if (now && (now->mMaterials.data() != target->mpMaterials || now->mMaterials.size() != target->mCount))
-                return false;
+            if (!target->holds()) return false;
         }
     }
     return true;
@@ -438,21 +449,18 @@ bool cRCBS_ModelGroup::APPLY_PLAN_T::holds(const cRCBS_ModelGroup& group, const 
 
 bool cRCBS_ModelGroup::APPLY_PLAN_T::targetsHold() const {
     for (const TARGET_T& target : mTargets) {
-        const Vx::cModel* now = target.mpStageModel->getModel();
-        if (now != target.mpModel) return false;
-        if (now && (now->mMaterials.data() != target.mpMaterials || now->mMaterials.size() != target.mCount))
-            return false;
+        if (!target.holds()) return false;
     }
     return true;
 }
 
-void cRCBS_ModelGroup::APPLY_PLAN_T::replay() const {
+void cRCBS_ModelGroup::APPLY_PLAN_T::replay(bool indicesInPlace) const {
     for (const WRITE_T& write : mWrites) *write.mpTo = *write.mpFrom;
     for (const WRITE_T& write : mColorWrites) {
         if (!std::isnan(*write.mpFrom)) *write.mpTo = *write.mpFrom;
     }
     // A replay starts from the state the plan began with, so kept indices are in place.
-    if (!mbIndicesKept) {
+    if (!mbIndicesKept && !indicesInPlace) {
         for (const ITEM_T& item : mItems) item.mpItem->mMaterialIndex = item.mIndexAfter;
     }
     for (const LOG_T& line : mLogs) {
@@ -473,7 +481,15 @@ void cRCBS_ModelGroup::touch() {
     mWriteCount = freshWriteCount();
 }
 
+void cRCBS_ModelGroup::settle() const {
+    APPLY_PLAN_T* plan = mpPlan.get();
+    if (!plan || !plan->mbRestorePending) return;
+    plan->mbRestorePending = false;
+    for (const APPLY_PLAN_T::ITEM_T& item : plan->mItems) item.mpItem->mMaterialIndex = item.mIndexBefore;
+}
+
 cRCBS_ModelGroup::cRCBS_ModelGroup(const cRCBS_ModelGroup& other) : mWriteCount(freshWriteCount()) {
+    other.settle();
     mModels.reserve(other.mModels.size());
     for (const std::unique_ptr<cRCBS_Model>& model : other.mModels)
         mModels.push_back(std::make_unique<cRCBS_Model>(*model));
@@ -583,6 +599,8 @@ bool cRCBS_ModelGroup::hasLayoutOf(const cRCBS_ModelGroup& other) const {
 }
 
 void cRCBS_ModelGroup::copyFrom(const cRCBS_ModelGroup& source) {
+    settle();
+    source.settle();
     if (hasLayoutOf(source)) {
         bool changed = false;
         for (size_t i = 0; i < mModels.size(); ++i) {
@@ -626,6 +644,9 @@ void cRCBS_ModelGroup::copyFrom(const cRCBS_ModelGroup& source) {
 }
 
 void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGroup& b, float t) {
+    settle();
+    a.settle();
+    b.settle();
     if (mModels.empty() || !hasLayoutOf(a) || !hasLayoutOf(b)) {
         copyFrom(a);
         blend(b, t);
@@ -644,16 +665,22 @@ void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGro
     if (changed) touch();
 }
 
-bool cRCBS_ModelGroup::restoreIndicesFrom(const cRCBS_ModelGroup& source) {
+bool cRCBS_ModelGroup::restoreIndicesFrom(const cRCBS_ModelGroup& source, bool applyFollows) {
+    settle();
+    source.settle();
     const size_t models = source.mModels.size();
     if (models != mModels.size()) return false;
     // As the last apply left the group, and that apply began from this very restore: the plan
     // knows the indices the restore gives.
-    const APPLY_PLAN_T* plan = mpPlan.get();
+    APPLY_PLAN_T* plan = mpPlan.get();
     if (plan && plan->mbValid && mWriteCount == plan->mCountAfter && plan->mCountBefore == mRestoreCount &&
         mpRestoreSource == &source && mRestoreSourceCount == source.mWriteCount) {
-        // The group is in the plan's after state: kept indices are the ones to restore.
-        if (!plan->mbIndicesKept) {
+        // The group is in the plan's after state: kept indices are the ones to restore. An
+        // apply that follows replays the plan, which sets the after state's indices again:
+        // the restore waits for it.
+        if (applyFollows && !plan->mbIndicesKept) {
+            plan->mbRestorePending = true;
+        } else if (!plan->mbIndicesKept) {
             for (const APPLY_PLAN_T::ITEM_T& item : plan->mItems)
                 item.mpItem->mMaterialIndex = item.mIndexBefore;
         }
@@ -683,6 +710,8 @@ bool cRCBS_ModelGroup::restoreIndicesFrom(const cRCBS_ModelGroup& source) {
 }
 
 void cRCBS_ModelGroup::blend(const cRCBS_ModelGroup& target, float t) {
+    settle();
+    target.settle();
     if (mModels.empty() || mModels.size() != target.mModels.size()) return;
     for (size_t i = 0; i < mModels.size(); ++i) {
         cRCBS_Model& model = *mModels[i];
@@ -696,33 +725,31 @@ void cRCBS_ModelGroup::blend(const cRCBS_ModelGroup& target, float t) {
 }
 
 void cRCBS_ModelGroup::apply(tBg& stage) {
-    // A list of the same models with the same paths picks the same targets.
-    const auto& models = stage.getModels();
-    bool same = mpSeenStage == &stage && mSeenModels.size() == models.size();
-    for (size_t i = 0; same && i < models.size(); ++i) {
-        same = mSeenModels[i].first == models[i].get() && mSeenModels[i].second == models[i]->getPathHash();
-    }
-    if (!same) {
-        mpSeenStage = &stage;
-        mSeenModels.clear();
-        for (const std::shared_ptr<cBgModel>& model : models) mSeenModels.emplace_back(model.get(), model->getPathHash());
-        ++mSeenVersion;
-    }
+    // The same model list picks the same targets.
+    const uint64_t listVersion = stage.getModelListVersion();
     if (!mpPlan) mpPlan = std::make_unique<APPLY_PLAN_T>();
     APPLY_PLAN_T& plan = *mpPlan;
     // The same write count as the plan's start stands for the same models and items.
     bool holds = plan.mbValid && mWriteCount == plan.mCountBefore && plan.mpStage == &stage &&
-                 plan.mSeenVersion == mSeenVersion && plan.mShapeCount == mShapeCount && plan.targetsHold();
-    if (!holds && plan.holds(*this, stage)) {
-        holds = true;
-        plan.mCountBefore = mWriteCount;
+                 plan.mListVersion == listVersion && plan.mShapeCount == mShapeCount && plan.targetsHold();
+    if (!holds) {
+        settle();
+        if (plan.holds(*this, stage)) {
+            holds = true;
+            plan.mCountBefore = mWriteCount;
+        }
     }
     if (holds) {
-        // The model values replay; stage objects are looked up by name each time.
-        plan.replay();
+        // The model values replay; stage objects are looked up by name each time. A restore
+        // left to this apply needs no index written: the replay would set them back.
+        const bool indicesInPlace = plan.mbRestorePending;
+        plan.mbRestorePending = false;
+        plan.replay(indicesInPlace);
         mWriteCount = plan.mCountAfter;
-        for (const std::unique_ptr<cRCBS_Model>& model : mModels) {
-            if (model->mKind != cRCBS_Model::KIND_MODEL) model->apply(stage);
+        if (plan.mbHasObjects) {
+            for (const std::unique_ptr<cRCBS_Model>& model : mModels) {
+                if (model->mKind != cRCBS_Model::KIND_MODEL) model->apply(stage);
+            }
         }
         return;
     }
@@ -731,7 +758,7 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
     plan.mbValid = true;
     plan.mCountBefore = mWriteCount;
     plan.mpStage = &stage;
-    plan.mSeenVersion = mSeenVersion;
+    plan.mListVersion = listVersion;
     plan.mShapeCount = mShapeCount;
     plan.mModels.clear();
     plan.mTargets.clear();
@@ -739,11 +766,13 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
     plan.mWrites.clear();
     plan.mColorWrites.clear();
     plan.mLogs.clear();
+    plan.mbHasObjects = false;
     for (const std::unique_ptr<cRCBS_Model>& owned : mModels) {
         cRCBS_Model& model = *owned;
         APPLY_PLAN_T::MODEL_T kept{&model,         model.mNameKey,          model.mFlags, model.mKind,
                                    model.mData.size(), plan.mTargets.size(), 0,           plan.mItems.size()};
         if (model.mKind != cRCBS_Model::KIND_MODEL) {
+            plan.mbHasObjects = true;
             plan.mModels.push_back(kept);
             model.apply(stage);
             continue;
@@ -756,15 +785,15 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
                 item->mDataKind == cRCBS_Model::iData::KIND_F32 ? static_cast<const cRCBS_Model::cDataF32&>(*item).mSubIndex : 0;
             plan.mItems.push_back({item.get(), item->mMaterialKey, item->mCode, sub, item->mMaterialIndex, -1});
         }
-        const std::vector<cBgModel*>& targets = model.modelTargets(stage, mSeenVersion);
+        const std::vector<cBgModel*>& targets = model.modelTargets(stage, listVersion);
         const size_t items = model.mData.size();
         if (model.mTargets.mMaterials.size() != targets.size() * items)
             model.mTargets.mMaterials.assign(targets.size() * items, {});
         kept.mTargetCount = targets.size();
         for (size_t k = 0; k < targets.size(); ++k) {
             Vx::cModel* target = targets[k]->getModel();
-            plan.mTargets.push_back(
-                {targets[k], target, target ? target->mMaterials.data() : nullptr, target ? target->mMaterials.size() : 0});
+            plan.mTargets.push_back({target, target ? target->mMaterials.data() : nullptr,
+                                     target ? std::to_address(target->mMaterials.end()) : nullptr});
             if (!target) continue;
             for (size_t j = 0; j < items; ++j) {
                 cRCBS_Model::iData& item = *model.mData[j];

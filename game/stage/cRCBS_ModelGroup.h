@@ -111,9 +111,8 @@ public:
 
     // Every matching model or object of the stage gets every item.
     void apply(tBg& stage);
-    // The same, keeping the models found while the stage's model list has the version (its
-    // group counts them).
-    void apply(tBg& stage, uint32_t listVersion);
+    // The same, keeping the models found while the stage's model list keeps its version.
+    void apply(tBg& stage, uint64_t listVersion);
 
     uint8_t mFlags = 0;
     uint8_t mKind = KIND_MODEL;
@@ -137,13 +136,13 @@ private:
     };
     struct TARGETS_T {
         const tBg* mpStage = nullptr;
-        uint32_t mListVersion = 0xFFFFFFFFu;
+        uint64_t mListVersion = 0;  // no list has version 0
         uint64_t mNameKey = 0;
         uint8_t mFlags = 0;
         std::vector<cBgModel*> mModels;
         std::vector<MATERIAL_CACHE_T> mMaterials;  // mModels.size() x mData.size()
     };
-    const std::vector<cBgModel*>& modelTargets(const tBg& stage, uint32_t listVersion);
+    const std::vector<cBgModel*>& modelTargets(const tBg& stage, uint64_t listVersion);
     int32_t resolveCached(MATERIAL_CACHE_T& cache, iData& item, const Vx::cModel& model);
 
     TARGETS_T mTargets;
@@ -166,8 +165,11 @@ public:
     void blend(const cRCBS_ModelGroup& target, float t);
     void apply(tBg& stage);
     // Every item's material index set to the source's item's, as copyFrom(source) would set
-    // them; false, having changed nothing, when the two groups' layouts differ.
-    bool restoreIndicesFrom(const cRCBS_ModelGroup& source);
+    // them; false, having changed nothing, when the two groups' layouts differ. With
+    // applyFollows the caller promises an apply to a stage next, before anything reads or
+    // changes the group: a restore that the apply's replay would undo at once is then left
+    // undone, and the apply settles it (as does any other call on the group before it).
+    bool restoreIndicesFrom(const cRCBS_ModelGroup& source, bool applyFollows = false);
 
     // What the models and items hold apart from their values (the models and items themselves,
     // names, keys, flags and material indices) carries a number that no other state of any
@@ -182,13 +184,12 @@ public:
 private:
     // The same number of models, of items per model and of item kinds.
     bool hasLayoutOf(const cRCBS_ModelGroup& other) const;
+    // Writes the material indices of a restore left to the next apply, if one is pending.
+    void settle() const;
 
-    // The stage's model list as last seen (model and path hash), and a count of its changes.
-    const tBg* mpSeenStage = nullptr;
-    std::vector<std::pair<const cBgModel*, uint32_t>> mSeenModels;
-    uint32_t mSeenVersion = 0;
     // The material writes of the model items, found by one apply and replayed while the
-    // stage, its models' material lists and the items stay as they were.
+    // stage's model list (by its version), its models' material lists and the items stay as
+    // they were.
     struct APPLY_PLAN_T;
     std::unique_ptr<APPLY_PLAN_T> mpPlan;
     // Bumped whenever the models or items are made again.

@@ -336,7 +336,7 @@ void cResourceCsvBgScene::PICK_CACHE_T::copy(iRCBSRow& work, const iRCBSRow& sou
         const cRCBS_ModelGroup* from = source.mpModelGroup.get();
         cRCBS_ModelGroup* into = work.mpModelGroup.get();
         if (!from || !into) return;
-        if (into->restoreIndicesFrom(*from)) return;
+        if (into->restoreIndicesFrom(*from, mbApplyFollows)) return;
     }
     work.copyFrom(source);
     mpCopiedInto = &work;
@@ -390,19 +390,22 @@ bool gatherTimeRows(const cResourceCsvBgScene::RowList& rows, std::vector<const 
 
 void cResourceCsvBgScene::pickTimeRow(const RowList& rows, iRCBSRow& work, uint8_t season, uint8_t weather,
                                       float sunAngle, PICK_CACHE_T* cache) {
-    // The scratch list keeps its capacity, so a pick allocates nothing after the first.
-    thread_local std::vector<const cRCBSRowTime*> scratch;
-    std::vector<const cRCBSRowTime*>& candidates = cache ? cache->mCandidates : scratch;
-    bool single;
-    if (cache && cache->holds(rows, season, weather)) {
-        single = cache->mbSingle;
-    } else {
-        single = gatherTimeRows(rows, candidates, season, weather);
-        if (cache) {
-            cache->keep(rows, season, weather);
-            cache->mbSingle = single;
+    PICK_CACHE_T* found = cache;
+    if (!found || !found->holds(rows, season, weather)) {
+        if (!found) {
+            // Without a cache the lists of a scratch one are filled each time; they keep their
+            // capacity, so a pick allocates nothing after the first.
+            thread_local PICK_CACHE_T scratch;
+            found = &scratch;
         }
+        found->mbSingle = gatherTimeRows(rows, found->mCandidates, season, weather);
+        found->mSlots.clear();
+        for (const cRCBSRowTime* row : found->mCandidates)
+            found->mSlots.push_back(static_cast<uint8_t>(row->mTime % cSpecDate::kTimeRangeCount));
+        if (cache) cache->keep(rows, season, weather);
     }
+    const std::vector<const cRCBSRowTime*>& candidates = found->mCandidates;
+    const bool single = found->mbSingle;
     if (candidates.empty()) return;
     auto copy = [cache, &work](const iRCBSRow& source) {
         if (cache) {
@@ -416,20 +419,20 @@ void cResourceCsvBgScene::pickTimeRow(const RowList& rows, iRCBSRow& work, uint8
         return;
     }
 
+    // The last slot that ended at or before the sun angle (else the last one) and the next.
     const Vx::cRangeValue<float>* ranges = cSpecDate::sTimeRanges;
-    auto rangeOf = [ranges](const cRCBSRowTime* row) -> const Vx::cRangeValue<float>& {
-        return ranges[row->mTime % cSpecDate::kTimeRangeCount];
-    };
-    size_t previous = candidates.size() - 1;
-    for (size_t k = candidates.size(); k-- > 0;) {
-        if (rangeOf(candidates[k]).mMax <= sunAngle) {
+    const uint8_t* slots = found->mSlots.data();
+    const size_t count = found->mSlots.size();
+    size_t previous = count - 1;
+    for (size_t k = count; k-- > 0;) {
+        if (ranges[slots[k]].mMax <= sunAngle) {
             previous = k;
             break;
         }
     }
-    const size_t next = previous + 1 < candidates.size() ? previous + 1 : 0;
-    const float p = rangeOf(candidates[previous]).mMax;
-    float n = rangeOf(candidates[next]).mMin;
+    const size_t next = previous + 1 < count ? previous + 1 : 0;
+    const float p = ranges[slots[previous]].mMax;
+    float n = ranges[slots[next]].mMin;
     if (p > n) n += 360.0f;
     const float t = n == p ? 1.0f : (sunAngle - p) / (n - p);
     if (t < 1e-5f) {

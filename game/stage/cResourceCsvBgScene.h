@@ -152,8 +152,10 @@ public:
         size_t mCount = 0;
         uint32_t mKeys[2] = {0, 0};
         bool mbValid = false;
-        // Time picks: the candidates sorted by slot. Extra-row picks: from and to.
+        // Time picks: the candidates sorted by slot, and their slots (the calendar's range
+        // index) side by side for the search by sun angle. Extra-row picks: from and to.
         std::vector<const cRCBSRowTime*> mCandidates;
+        std::vector<uint8_t> mSlots;
         bool mbSingle = false;
         const iRCBSRow* mpFrom = nullptr;
         const iRCBSRow* mpTo = nullptr;
@@ -162,6 +164,10 @@ public:
         const iRCBSRow* mpCopiedInto = nullptr;
         const iRCBSRow* mpCopiedFrom = nullptr;
         uint32_t mCopiedCount = 0;
+        // Set by a caller that applies the working row to a stage right after each pick,
+        // reading nothing of it in between: the copy may then leave to that apply a material
+        // index restore the apply would undo (cRCBS_ModelGroup::restoreIndicesFrom).
+        bool mbApplyFollows = false;
 
         // work.copyFrom(source), skipped when it would change nothing.
         void copy(iRCBSRow& work, const iRCBSRow& source);

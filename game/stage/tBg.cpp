@@ -1,6 +1,7 @@
 #include "stage/tBg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -121,10 +122,22 @@ const tBg::DRAW_ENTRY_T tBg::kDrawEntries[8] = {
     {3, 4214, 2}, {3, 4151, 4}, {2, 4175, 8}, {3, 4175, 8},
 };
 
+namespace {
+
+// Model list versions come from one sequence for every stage, so that a stage built where
+// another one was never repeats a version the other had.
+uint64_t freshModelListVersion() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 tBg::tBg(cBgDatabase& database)
     : mDatabase(database),
       mpScene(std::make_unique<cBgScene>(this)),
       mpArea(std::make_unique<cBgArea>(this)),
+      mModelListVersion(freshModelListVersion()),
       mpRendererManager(std::make_unique<cBoRendererManager>(this)) {
     for (size_t i = 0; i < mDrawRecords.size(); ++i) mDrawRecords[i] = {this, kDrawEntries[i].mGroupMask};
 }
@@ -244,7 +257,7 @@ void tBg::loadResourceList() {
             return;
         }
         model->mbFromResourceList = fromList ? 1 : 0;
-        mModels.push_back(std::move(model));
+        addModel(std::move(model));
     };
     if (const picojson::array* paths = bgJson::getArray(*root, "-", kListWho, file)) {
         for (const picojson::value& element : *paths) {
@@ -482,9 +495,16 @@ void tBg::draw() {
     for (const std::unique_ptr<cBgGrass>& grass : mGrasses) grass->update(this);
 }
 
+void tBg::addModel(std::shared_ptr<cBgModel> model) {
+    if (!model) return;
+    mModels.push_back(std::move(model));
+    mModelListVersion = freshModelListVersion();
+}
+
 void tBg::releaseContents() {
     mSounds.clear();
     mModels.clear();
+    mModelListVersion = freshModelListVersion();
     {
         platform::ScopedLock lock(mMutex);
         for (std::vector<void*>& list : mRegistrations) list.clear();

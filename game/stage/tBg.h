@@ -184,9 +184,11 @@ public:
     iBgObject* addObject(std::unique_ptr<iBgObject> object);
     const std::vector<std::unique_ptr<iBgObject>>& getObjects() const { return mObjects; }
     const std::vector<std::shared_ptr<cBgModel>>& getModels() const { return mModels; }
-    void addModel(std::shared_ptr<cBgModel> model) {
-        if (model) mModels.push_back(std::move(model));
-    }
+    // The model list's version: every change of the list takes a number no list of any stage
+    // has had, so whoever kept what it found in the list can tell by this number alone that
+    // the list is still the same.
+    uint64_t getModelListVersion() const { return mModelListVersion; }
+    void addModel(std::shared_ptr<cBgModel> model);
     const std::vector<std::unique_ptr<iBgComponent>>& getComponents() const { return mComponents; }
     void addComponent(std::unique_ptr<iBgComponent> component) {
         mComponents.push_back(std::move(component));
@@ -250,6 +252,7 @@ private:
     std::unique_ptr<cBgScene> mpScene;
     std::unique_ptr<cBgArea> mpArea;
     std::vector<std::shared_ptr<cBgModel>> mModels;
+    uint64_t mModelListVersion;
     std::vector<std::unique_ptr<iBgObject>> mObjects;
     std::array<std::vector<void*>, kRegistrationCount> mRegistrations;
     std::unique_ptr<cBoRendererManager> mpRendererManager;

@@ -543,6 +543,32 @@ TEST_F(cResourceCsvBgSceneTest, FilterAndModelBlends) {
     EXPECT_TRUE(empty.mModels.empty());
 }
 
+// Each 8-bit channel on its own: a + (b - a) t in floats, truncated toward zero and kept in 8
+// bits, also for factors outside 0 to 1.
+TEST(BlendPackedColorTest, EachChannelTruncatedOnItsOwn) {
+    auto reference = [](uint32_t a, uint32_t b, float t) {
+        uint32_t out = 0;
+        for (uint32_t shift = 0; shift < 32; shift += 8) {
+            const float ca = static_cast<float>((a >> shift) & 0xFFu);
+            const float cb = static_cast<float>((b >> shift) & 0xFFu);
+            out |= (static_cast<uint32_t>(static_cast<int32_t>(ca + (cb - ca) * t)) & 0xFFu) << shift;
+        }
+        return out;
+    };
+    const struct {
+        uint32_t a, b;
+        float t;
+    } cases[] = {{0x00000000u, 0xFFFFFFFFu, 0.5f}, {0xFF80FF01u, 0x01FF0080u, 0.3f}, {0x12345678u, 0x9ABCDEF0u, 0.999f},
+                 {0xFF00FF00u, 0x00FF00FFu, 1.0f},  {0xFFFFFFFFu, 0x00000000u, 1.5f},  {0x00000000u, 0xFFFFFFFFu, 3.0f},
+                 {0x10203040u, 0x40302010u, -0.5f}, {0xA0B0C0D0u, 0xA0B0C0D0u, 0.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.a << " " << c.b << " " << c.t);
+        EXPECT_EQ(blendPackedColor(c.a, c.b, c.t), reference(c.a, c.b, c.t));
+    }
+    EXPECT_EQ(blendPackedColor(0x00000000u, 0xFFFFFFFFu, 0.5f), 0x7F7F7F7Fu);
+    EXPECT_EQ(blendPackedColor(0xFFFFFFFFu, 0x00000000u, 1.5f), 0x81818181u) << "-127 in 8 bits";
+}
+
 TEST_F(cResourceCsvBgSceneTest, WorkingRowsNeverGainParts) {
     const cResourceCsvBgScene& table =
         load({"Name", "Light_HemiSky_R", "Light_Dir_R", "Model~Rock~Stone~Fresnel"},
@@ -810,6 +836,63 @@ TEST_F(cResourceCsvBgSceneTest, ModelValuesFollowTheStagesModels) {
     EXPECT_FLOAT_EQ(leafOf(*stage, 1).mColor[0], 0.7f);
 }
 
+// A row applied frame after frame replays the writes it found, for as long as the stage's
+// model list keeps its version: a model that joins the list is written from the next apply on,
+// and models that left it with the stage's contents are written no more, though still alive.
+TEST_F(cResourceCsvBgSceneTest, ReplayedModelValuesFollowTheModelList) {
+    std::unique_ptr<tBg> stage = stageWithModels({"Param/Bg/Field/Rock.zkmdl"});
+    const cResourceCsvBgScene& table =
+        load({"Name", "Model~Tree*~Leaf~Roughness", "Model~Rock~Leaf~Fresnel"},
+             {{{"Name", "A"}, {"Model~Tree*~Leaf~Roughness", "0.3"}, {"Model~Rock~Leaf~Fresnel", "0.6"}}});
+    std::unique_ptr<iRCBSRow> work = iRCBSRow::clone(*table.getRowList()[0]);
+    std::vector<std::shared_ptr<cBgModel>> held;
+    // Models are held from when they join, with their Leaf roughness and Fresnel at -1.
+    auto hold = [&held](const std::shared_ptr<cBgModel>& model) {
+        float* params = model->getModel()->mMaterials[1].mParam.mParams;
+        params[8] = params[9] = -1.0f;
+        held.push_back(model);
+    };
+    hold(stage->getModels().back());
+    // One apply; then each held model's Leaf roughness and Fresnel, both set back to -1.
+    auto frame = [&] {
+        work->apply({0.0f, 0.0f, 0.0f}, stage.get());
+        std::vector<std::pair<float, float>> wrote;
+        for (const std::shared_ptr<cBgModel>& model : held) {
+            float* params = model->getModel()->mMaterials[1].mParam.mParams;
+            wrote.emplace_back(params[8], params[9]);
+            params[8] = params[9] = -1.0f;
+        }
+        return wrote;
+    };
+    using Wrote = std::vector<std::pair<float, float>>;
+    EXPECT_EQ(frame(), (Wrote{{-1.0f, 0.6f}}));
+    EXPECT_EQ(frame(), (Wrote{{-1.0f, 0.6f}})) << "replayed";
+
+    uint64_t version = stage->getModelListVersion();
+    stage->addModel(nullptr);
+    EXPECT_EQ(stage->getModelListVersion(), version) << "no model, no change";
+    addModel(*stage, "Param/Bg/Field/Tree_A.zkmdl");
+    EXPECT_NE(stage->getModelListVersion(), version);
+    hold(stage->getModels().back());
+    EXPECT_EQ(frame(), (Wrote{{-1.0f, 0.6f}, {0.3f, -1.0f}})) << "a model that joined is found";
+    EXPECT_EQ(frame(), (Wrote{{-1.0f, 0.6f}, {0.3f, -1.0f}})) << "and replayed";
+
+    version = stage->getModelListVersion();
+    stage->kill();
+    EXPECT_NE(stage->getModelListVersion(), version);
+    EXPECT_TRUE(stage->getModels().empty());
+    EXPECT_EQ(frame(), (Wrote{{-1.0f, -1.0f}, {-1.0f, -1.0f}})) << "models that left are not written";
+    addModel(*stage, "Param/Bg/Field/BigTree.zkmdl");
+    hold(stage->getModels().back());
+    EXPECT_EQ(frame(), (Wrote{{-1.0f, -1.0f}, {-1.0f, -1.0f}, {0.3f, -1.0f}}));
+    EXPECT_EQ(frame(), (Wrote{{-1.0f, -1.0f}, {-1.0f, -1.0f}, {0.3f, -1.0f}}));
+
+    // Another stage never starts at a version this one had.
+    std::unique_ptr<tBg> other = loaded(makeStage());
+    EXPECT_NE(other->getModelListVersion(), stage->getModelListVersion());
+    EXPECT_NE(other->getModelListVersion(), version);
+}
+
 // A working row kept by its pick and applied frame after frame writes where a fresh copy of the
 // row would, while the row it copies learns a material index elsewhere and the stage's material
 // lists change. The index a row holds is a hint that shows only with two materials of one name:
@@ -870,6 +953,71 @@ TEST_F(cResourceCsvBgSceneTest, KeptModelValuesWriteAsAFreshCopyWould) {
     freshStage->getModels()[0]->getModel()->mMaterials.pop_back();
     keptStage->getModels()[0]->getModel()->mMaterials.pop_back();
     for (const char* what : {"second leaf gone", "kept once more"}) frame(what, 1);
+}
+
+// A pick whose caller applies the row next may leave the index restore of a kept copy to that
+// apply. Whatever reads the row before it sees the restored indices, and an apply to another
+// stage starts from them too; the same stage gets the writes of a fresh copy.
+TEST_F(cResourceCsvBgSceneTest, IndexRestoresLeftToTheApplyAreSettledFirst) {
+    auto rockStage = [this](const std::string& path, const std::vector<std::string>& names) {
+        std::unique_ptr<tBg> stage = loaded(makeStage());
+        const uint8_t white[4] = {255, 255, 255, 255};
+        tools::MDL_DESC_T desc = meshModel({rectangle("Quad", 0, 0, 1, 1, white, true)});
+        desc.materials[0].name = names[0];
+        for (size_t i = 1; i < names.size(); ++i) {
+            tools::MDL_MATERIAL_T material;
+            material.name = names[i];
+            desc.materials.push_back(material);
+        }
+        const std::vector<uint8_t> bytes = tools::writeModel(desc);
+        resident(path, std::string(bytes.begin(), bytes.end()));
+        stage->addModel(cBgModel::create(stage.get(), path));
+        return stage;
+    };
+    // The material whose roughness the apply wrote; every roughness is set back to -1.
+    auto written = [](tBg& stage) {
+        int found = -1;
+        auto& materials = stage.getModels()[0]->getModel()->mMaterials;
+        for (size_t m = 0; m < materials.size(); ++m) {
+            if (materials[m].mParam.mParams[8] == 0.3f) found = static_cast<int>(m);
+            materials[m].mParam.mParams[8] = -1.0f;
+        }
+        return found;
+    };
+    auto indexOf = [](const iRCBSRow& row) { return row.mpModelGroup->mModels[0]->mData[0]->mMaterialIndex; };
+    const cResourceCsvBgScene& table =
+        load({"Name", "Model~Rock~Leaf~Roughness"}, {{{"Name", "-"}, {"Model~Rock~Leaf~Roughness", "0.3"}}},
+             "Param/Bg/Settle/Rock.csvbs");
+    const auto& rows = table.getRowList();
+    std::unique_ptr<tBg> first = rockStage("Param/Bg/Settle/A/Rock.zkmdl", {"Bark", "Leaf", "Leaf"});
+    std::unique_ptr<tBg> second = rockStage("Param/Bg/Settle/B/Rock.zkmdl", {"Leaf", "Leaf", "Bark"});
+    std::unique_ptr<iRCBSRow> work = iRCBSRow::clone(*rows[0]);
+    cResourceCsvBgScene::PICK_CACHE_T cache;
+    cache.mbApplyFollows = true;
+    auto pick = [&] { cResourceCsvBgScene::pickTimeRow(rows, *work, 0, 0, 100.0f, &cache); };
+
+    for (int frame = 0; frame < 3; ++frame) {
+        pick();
+        work->apply({0.0f, 0.0f, 0.0f}, first.get());
+        EXPECT_EQ(written(*first), 1) << "frame " << frame;
+        EXPECT_EQ(indexOf(*work), 1) << "the first Leaf, learnt";
+    }
+
+    pick();
+    std::unique_ptr<iRCBSRow> copy = iRCBSRow::clone(*work);
+    EXPECT_EQ(indexOf(*copy), -1) << "a copy made before the apply has the restored index";
+    EXPECT_EQ(indexOf(*work), -1);
+    work->apply({0.0f, 0.0f, 0.0f}, first.get());
+    EXPECT_EQ(written(*first), 1);
+
+    // The other stage's first Leaf is material 0; a kept hint of 1 would be taken over it.
+    pick();
+    work->apply({0.0f, 0.0f, 0.0f}, second.get());
+    EXPECT_EQ(written(*second), 0) << "as a fresh copy writes";
+    EXPECT_EQ(written(*first), -1);
+    pick();
+    work->apply({0.0f, 0.0f, 0.0f}, second.get());
+    EXPECT_EQ(written(*second), 0);
 }
 
 }  // namespace
