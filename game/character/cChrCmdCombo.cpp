@@ -170,19 +170,24 @@ int16_t s16(const uint8_t* p, size_t offset) {
 
 uint16_t u16(const uint8_t* p, size_t offset) { return static_cast<uint16_t>(s16(p, offset)); }
 
-// The action list test of iChrCmd::check.
-inline bool passesCheck(const uint8_t* code, const iChrCmd::Line& line, const tCharacter& character) {
-    if (line.mWaitAnm == iChrCmd::Line::kNone) return true;
-    const uint8_t* list = code + line.mWaitAnm;
-    const int32_t count = static_cast<int8_t>(list[4]);
-    if (count <= 0) return false;
+// Whether the op-3 command at p lists the action.
+inline bool listsAction(const uint8_t* p, uint16_t action) {
+    const int32_t count = static_cast<int8_t>(p[4]);
     bool found = false;
     for (int32_t i = 0; i < count && !found; ++i)
-        found = static_cast<int32_t>(u32(list, 8 + 4 * static_cast<size_t>(i))) == character.mAction;
-    if (!found) return false;
+        found = static_cast<int32_t>(u32(p, 8 + 4 * static_cast<size_t>(i))) == action;
+    return found;
+}
+
+// The time test of iChrCmd::check, once the action is in the list.
+inline bool levelReached(const iChrCmd::Line& line, const tCharacter& character) {
     if (line.mLevel != 0xFF)
         return static_cast<int32_t>(character.mActionTime) >= static_cast<int32_t>(line.mLevel) - 1;
     return true;
+}
+
+bool listHit(const iChrCmd::Line& line, uint16_t action) {
+    return (line.mFlags & iChrCmd::Line::FLAG_LIST_HIT) && line.mListAction == action;
 }
 
 // One line's work for one frame: its record, its command's code area and the character. The
@@ -197,10 +202,15 @@ public:
           mCodeEnd(command.mpCode + command.mCodeSize) {}
 
     const uint8_t* pos() const { return mCode + mLine.mPos; }
-    void setPos(const uint8_t* p) { mLine.mPos = static_cast<uint32_t>(p - mCode); }
+    // Moves the line; what it kept of the wait it stood at is dropped.
+    void setPos(const uint8_t* p) {
+        mLine.mPos = static_cast<uint32_t>(p - mCode);
+        mLine.mFlags &= static_cast<uint8_t>(~iChrCmd::Line::FLAG_WAIT_KEPT);
+    }
     // Whether n bytes at p lie in the code area.
     bool readable(const uint8_t* p, size_t n) const {
-        return p && mCode && p >= mCode && p <= mCodeEnd && static_cast<size_t>(mCodeEnd - p) >= n;
+        // Without code both are null, and nothing is readable.
+        return p >= mCode && p <= mCodeEnd && static_cast<size_t>(mCodeEnd - p) >= n;
     }
     // The bytes of the zero-terminated, word-padded text at p; 0 when it runs past the code.
     size_t textLength(const uint8_t* p) const {
@@ -232,13 +242,69 @@ public:
         mLine.mInputOld = mLine.mInput;
         mLine.mInput = input;
     }
-    bool check() const { return passesCheck(mCode, mLine, mCharacter); }
+    // iChrCmd::check, remembering an action found in the list: the list never changes while
+    // the line stays past it.
+    bool check() {
+        iChrCmd::Line& line = mLine;
+        if (line.mWaitAnm == iChrCmd::Line::kNone) return true;
+        const uint16_t action = mCharacter.mAction;
+        if (!listHit(line, action)) {
+            if (!listsAction(mCode + line.mWaitAnm, action)) return false;
+            line.mListAction = action;
+            line.mFlags |= iChrCmd::Line::FLAG_LIST_HIT;
+        }
+        return levelReached(line, mCharacter);
+    }
+
+    // The operands of an input wait (ops 4 and 5) or, op 6, a direction step's count.
+    struct WAIT_T {
+        uint8_t mOp;
+        uint8_t mKind;
+        int16_t mWindow;
+        int16_t mHold;
+        uint32_t mMask;
+        uint32_t mValue;
+    };
+    static WAIT_T readInputWait(const uint8_t* cmd) {
+        return {cmd[0], cmd[12], s16(cmd, 4), s16(cmd, 8), u32(cmd, 16), u32(cmd, 20)};
+    }
+    // Waits at cmd, keeping the wait's operands: the next frames run it from the record.
+    const uint8_t* stayAt(const uint8_t* cmd, const WAIT_T& wait) {
+        setPos(cmd);
+        iChrCmd::Line& line = mLine;
+        line.mWaitOp = wait.mOp;
+        line.mWaitKind = wait.mKind;
+        line.mWaitWindow = wait.mWindow;
+        line.mWaitHold = wait.mHold;
+        line.mWaitMask = wait.mMask;
+        line.mWaitValue = wait.mValue;
+        line.mFlags |= iChrCmd::Line::FLAG_WAIT_KEPT;
+        return nullptr;
+    }
+    // The kept wait at mPos, as the loops would run the command there.
+    const uint8_t* resumeWait() {
+        if (!check()) return fail();
+        const iChrCmd::Line& line = mLine;
+        const WAIT_T wait{line.mWaitOp,   line.mWaitKind,  line.mWaitWindow,
+                          line.mWaitHold, line.mWaitMask, line.mWaitValue};
+        return wait.mOp == 6 ? stepDirection(pos(), wait.mWindow) : waitFor(pos(), wait);
+    }
+    // Op 4 or 5 at cmd; the operands are read once the line's check has passed.
+    const uint8_t* inputWait(const uint8_t* cmd) {
+        if (!check()) return fail();
+        return waitFor(cmd, readInputWait(cmd));
+    }
+    const uint8_t* directionStep(const uint8_t* cmd) {
+        if (!check()) return fail();
+        return stepDirection(cmd, s16(cmd, 4));
+    }
 
     // Opcodes 4-24: the next command when this one passed; null when the line's work for the
     // frame ends (it failed and was reset, or it waits here).
     const uint8_t* execCmd(const uint8_t* cmd);
-    inline const uint8_t* inputWait(const uint8_t* cmd);
-    const uint8_t* directionStep(const uint8_t* cmd);
+    // The wait and the step after the line's check.
+    inline const uint8_t* waitFor(const uint8_t* cmd, const WAIT_T& wait);
+    const uint8_t* stepDirection(const uint8_t* cmd, int32_t count);
 
     iChrCmd& mCommand;
     iChrCmd::Line& mLine;
@@ -335,22 +401,21 @@ const uint8_t* LineRun::execCmd(const uint8_t* cmd) {
 
 // Inline: the wait is most of every line's work each frame, and both line kinds run it from their
 // own loop.
-inline const uint8_t* LineRun::inputWait(const uint8_t* cmd) {
-    if (!check()) return fail();
-    const float window = s16(cmd, 4);
-    const float hold = s16(cmd, 8);
-    const uint8_t kind = cmd[12];
-    const uint32_t mask = u32(cmd, 16);
-    const uint32_t value = u32(cmd, 20);
+inline const uint8_t* LineRun::waitFor(const uint8_t* cmd, const WAIT_T& wait) {
+    const float window = wait.mWindow;
+    const float hold = wait.mHold;
+    const uint8_t kind = wait.mKind;
+    const uint32_t mask = wait.mMask;
+    const uint32_t value = wait.mValue;
     uint32_t input = 0;
     if (const cChrInput* words = mCharacter.mInput.get(); words && kind < 7 && kInputWordOfKind[kind])
         input = words->*kInputWordOfKind[kind];
     input &= mask;
-    const bool ok = cmd[0] == 4 ? input == value : (input & value) != 0;
+    const bool ok = wait.mOp == 4 ? input == value : (input & value) != 0;
     iChrCmd::Line& line = mLine;
     if (line.mHold >= hold) {
         line.mHold = 0.0f;
-        if (!ok) return stay(cmd);
+        if (!ok) return stayAt(cmd, wait);
         passInput(input);
         return cmd + 24;
     }
@@ -373,13 +438,11 @@ inline const uint8_t* LineRun::inputWait(const uint8_t* cmd) {
         if (before < kEpsilon && line.mWait >= window) line.mWait = window - 0.01f;
         if (line.mWait >= window) return fail();
     }
-    return stay(cmd);
+    return stayAt(cmd, wait);
 }
 
-const uint8_t* LineRun::directionStep(const uint8_t* cmd) {
-    if (!check()) return fail();
+const uint8_t* LineRun::stepDirection(const uint8_t* cmd, int32_t count) {
     iChrCmd::Line& line = mLine;
-    const int32_t count = s16(cmd, 4);
     if (count >= 0 && static_cast<int32_t>(line.mWait) >= count) return fail();
     const uint32_t last = line.mInput & 15u;
     const uint32_t before = line.mInputOld;
@@ -410,12 +473,11 @@ const uint8_t* LineRun::directionStep(const uint8_t* cmd) {
         line.mWait += mCharacter.getFrameDelta();
         if (was < kEpsilon && line.mWait >= static_cast<float>(count)) line.mWait = static_cast<float>(count) - 0.01f;
     }
-    const uint8_t* candidate = cmd;
-    if (step) {
-        passInput(now);
-        candidate = cmd + 8;
+    if (step) passInput(now);
+    if (count < 0 || static_cast<int32_t>(line.mWait) < count) {
+        if (step) return stay(cmd + 8);
+        return stayAt(cmd, WAIT_T{6, 0, static_cast<int16_t>(count), 0, 0, 0});
     }
-    if (count < 0 || static_cast<int32_t>(line.mWait) < count) return stay(candidate);
     line.reset();
     if (count > 1) mbRerun = true;
     return nullptr;
@@ -427,6 +489,10 @@ inline void runComboLine(cChrCmdCombo& combo, iChrCmd::Line& line, tCharacter& c
     for (int pass = 0; pass < 2; ++pass) {
         run.mbRerun = false;
         const uint8_t* p = run.pos();
+        if (line.mFlags & iChrCmd::Line::FLAG_WAIT_KEPT) {
+            p = run.resumeWait();
+            if (p) run.setPos(p);
+        }
         while (p) {
             if (!run.readable(p, 4)) {
                 run.unknown(0xFFFFFFFFu);
@@ -466,13 +532,13 @@ inline void runComboLine(cChrCmdCombo& combo, iChrCmd::Line& line, tCharacter& c
                     break;
                 }
                 line.mWaitAnm = static_cast<uint32_t>(p - run.mCode);
-                bool found = false;
-                for (int32_t i = 0; i < count && !found; ++i)
-                    found = static_cast<int32_t>(u32(p, 8 + 4 * static_cast<size_t>(i))) == character.mAction;
-                if (!found) {
+                line.mFlags &= static_cast<uint8_t>(~iChrCmd::Line::FLAG_LIST_HIT);
+                if (!listsAction(p, character.mAction)) {
                     run.stay(p);
                     break;
                 }
+                line.mListAction = character.mAction;
+                line.mFlags |= iChrCmd::Line::FLAG_LIST_HIT;
                 p += 8 + 4 * static_cast<size_t>(count);
             } else {
                 p = run.execCmd(p);
@@ -489,6 +555,10 @@ inline void runSpatkLine(cChrCmdSpatk& spatk, iChrCmd::Line& line, tCharacter& c
     for (int pass = 0; pass < 2; ++pass) {
         run.mbRerun = false;
         const uint8_t* p = run.pos();
+        if (line.mFlags & iChrCmd::Line::FLAG_WAIT_KEPT) {
+            p = run.resumeWait();
+            if (p) run.setPos(p);
+        }
         while (p) {
             if (run.readable(p, 4) && p[0] == 0) {
                 if (!run.readable(p, 12)) {
@@ -562,7 +632,9 @@ void iChrCmd::reset() {
 }
 
 bool iChrCmd::check(const Line& line, const tCharacter& character) const {
-    return passesCheck(mpCode, line, character);
+    if (line.mWaitAnm == Line::kNone) return true;
+    if (!listHit(line, character.mAction) && !listsAction(mpCode + line.mWaitAnm, character.mAction)) return false;
+    return levelReached(line, character);
 }
 
 const iChrCmd::Line* iChrCmd::findLine(const CMD_LINE_T* entry) const {
@@ -616,7 +688,8 @@ bool iChrCmd::buildLines(const uint8_t* table, const uint8_t* tableEnd, const ui
 
 // --- cChrCmdCombo ----------------------------------------------------------------------------
 
-void cChrCmdCombo::update() {
+// As the special lines: every character runs its lines each frame.
+[[gnu::flatten]] void cChrCmdCombo::update() {
     if (!mpOwner) return;
     if (mpOwner->mActionTime >= 3.0f) mpOwner->mButton2Window &= static_cast<uint8_t>(~1u);
     for (Line& line : mLines) runComboLine(*this, line, *mpOwner);

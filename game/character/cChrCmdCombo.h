@@ -142,6 +142,11 @@ public:
         static constexpr uint32_t kNone = 0xFFFFFFFFu;
         // mFlags.
         static constexpr uint8_t FLAG_WARNED = 1u << 0;
+        // The wait at mPos (op 4, 5 or 6) has its operands in mWait*: a frame spent waiting
+        // reads no code.
+        static constexpr uint8_t FLAG_WAIT_KEPT = 1u << 1;
+        // The action list at mWaitAnm holds mListAction.
+        static constexpr uint8_t FLAG_LIST_HIT = 1u << 2;
 
         // Back to the first command; a combo line forgets its action list.
         void reset() {
@@ -149,6 +154,7 @@ public:
             mWait = mHold = 0.0f;
             mInput = mInputOld = 0;
             mWaitAnm = kNone;
+            mFlags &= FLAG_WARNED;
         }
 
         // The first command; the code's size when the entry's offset lies outside it.
@@ -165,8 +171,17 @@ public:
         // The entry's level byte, copied so that the waits never read the entries.
         uint8_t mLevel = 0;
         uint8_t mFlags = 0;
+        uint16_t mListAction = 0;
+        // The operands of the wait at mPos while FLAG_WAIT_KEPT is set (op 6: its count in
+        // mWaitWindow).
+        uint32_t mWaitMask = 0;
+        uint32_t mWaitValue = 0;
+        int16_t mWaitWindow = 0;
+        int16_t mWaitHold = 0;
+        uint8_t mWaitOp = 0;
+        uint8_t mWaitKind = 0;
     };
-    static_assert(sizeof(Line) == 32);
+    static_assert(sizeof(Line) == 48);
 
     explicit iChrCmd(tCharacter* owner) : mpOwner(owner) {}
     virtual ~iChrCmd() = default;
