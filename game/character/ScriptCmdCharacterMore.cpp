@@ -420,6 +420,8 @@ void scriptCmd_characterActionMore(tScript* script, uint64_t* record, const uint
             cChrInput::SLOT_T& injected = chr->mInput->mSlots[slot];
             injected.mButtons |= static_cast<uint32_t>(ops.mValue[2]);
             injected.mbActive = 1;
+            // The next read clears what it took.
+            chr->mInput->mSlotsSet |= static_cast<uint8_t>(1u << slot);
             return;
         }
         case 85: {

@@ -89,6 +89,8 @@ void cChrAi::update() {
         slot.mButtons = mButtons;
         slot.mX = mStickX;
         slot.mY = mStickY;
+        // The next read clears what it took.
+        owner.mInput->mSlotsSet |= static_cast<uint8_t>(1u << 1);
     }
 }
 

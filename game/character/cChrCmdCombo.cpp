@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "character/cChrAi.h"
@@ -151,66 +152,170 @@ bool cChrCmdLimit_ExtraCb::test(const tCharacter& character) const {
     return mCallback && mCallback(*this);
 }
 
-// --- iChrCmd::Line ---------------------------------------------------------------------------
+// --- Running a line --------------------------------------------------------------------------
 
-iChrCmd::Line::Line(const uint8_t* start, const CMD_LINE_T* entry, const uint8_t* codeBegin,
-                    const uint8_t* codeEnd)
-    : mStart(start), mpEntry(entry), mCodeBegin(codeBegin), mCodeEnd(codeEnd) {
-    reset();
-}
+namespace {
 
-void iChrCmd::Line::reset() {
-    mPos = mStart;
-    mWait = mHold = 0.0f;
-    mInput = mInputOld = 0;
-    mpWaitAnm = nullptr;
-}
-
-bool iChrCmd::Line::check(const tCharacter& character) const {
-    if (!mpWaitAnm) return true;
-    const int32_t count = static_cast<int8_t>(mpWaitAnm[4]);
-    if (count <= 0) return false;
-    bool found = false;
-    for (int32_t i = 0; i < count && !found; ++i)
-        found = static_cast<int32_t>(u32(mpWaitAnm, 8 + 4 * static_cast<size_t>(i))) == character.mAction;
-    if (!found) return false;
-    if (mpEntry && mpEntry->mLevel != 0xFF)
-        return static_cast<int32_t>(character.mActionTime) >= static_cast<int32_t>(mpEntry->mLevel) - 1;
-    return true;
-}
-
-bool iChrCmd::Line::readable(const uint8_t* p, size_t n) const {
-    return p && mCodeBegin && p >= mCodeBegin && p <= mCodeEnd && static_cast<size_t>(mCodeEnd - p) >= n;
-}
-
-uint32_t iChrCmd::Line::u32(const uint8_t* p, size_t offset) {
+uint32_t u32(const uint8_t* p, size_t offset) {
     uint32_t v;
     std::memcpy(&v, p + offset, sizeof(v));
     return v;
 }
 
-int16_t iChrCmd::Line::s16(const uint8_t* p, size_t offset) {
+int16_t s16(const uint8_t* p, size_t offset) {
     int16_t v;
     std::memcpy(&v, p + offset, sizeof(v));
     return v;
 }
 
-size_t iChrCmd::Line::textLength(const uint8_t* p) const {
-    for (size_t n = 0; readable(p, n + 4); n += 4) {
-        if (!p[n] || !p[n + 1] || !p[n + 2] || !p[n + 3]) return n + 4;
-    }
-    return 0;
+uint16_t u16(const uint8_t* p, size_t offset) { return static_cast<uint16_t>(s16(p, offset)); }
+
+// Whether the op-3 command at p lists the action.
+inline bool listsAction(const uint8_t* p, uint16_t action) {
+    const int32_t count = static_cast<int8_t>(p[4]);
+    bool found = false;
+    for (int32_t i = 0; i < count && !found; ++i)
+        found = static_cast<int32_t>(u32(p, 8 + 4 * static_cast<size_t>(i))) == action;
+    return found;
 }
 
-const uint8_t* iChrCmd::Line::unknown(uint32_t opcode) {
-    if (!mbWarned) {
-        mbWarned = true;
-        VX_WARNING("iChrCmd::Line::execCmd: unknown command %d", static_cast<int>(opcode));
-    }
-    return nullptr;
+// The time test of iChrCmd::check, once the action is in the list.
+inline bool levelReached(const iChrCmd::Line& line, const tCharacter& character) {
+    if (line.mLevel != 0xFF)
+        return static_cast<int32_t>(character.mActionTime) >= static_cast<int32_t>(line.mLevel) - 1;
+    return true;
 }
 
-const uint8_t* iChrCmd::Line::execCmd(const uint8_t* cmd, iChrCmd& command, tCharacter& character) {
+bool listHit(const iChrCmd::Line& line, uint16_t action) {
+    return (line.mFlags & iChrCmd::Line::FLAG_LIST_HIT) && line.mListAction == action;
+}
+
+// One line's work for one frame: its record, its command's code area and the character. The
+// commands are read at pointers; the record keeps offsets.
+class LineRun {
+public:
+    LineRun(iChrCmd& command, iChrCmd::Line& line, tCharacter& character)
+        : mCommand(command),
+          mLine(line),
+          mCharacter(character),
+          mCode(command.mpCode),
+          mCodeEnd(command.mpCode + command.mCodeSize) {}
+
+    const uint8_t* pos() const { return mCode + mLine.mPos; }
+    // Moves the line; what it kept of the wait it stood at is dropped.
+    void setPos(const uint8_t* p) {
+        mLine.mPos = static_cast<uint32_t>(p - mCode);
+        mLine.mFlags &= static_cast<uint8_t>(~iChrCmd::Line::FLAG_WAIT_KEPT);
+    }
+    // Whether n bytes at p lie in the code area.
+    bool readable(const uint8_t* p, size_t n) const {
+        // Without code both are null, and nothing is readable.
+        return p >= mCode && p <= mCodeEnd && static_cast<size_t>(mCodeEnd - p) >= n;
+    }
+    // The bytes of the zero-terminated, word-padded text at p; 0 when it runs past the code.
+    size_t textLength(const uint8_t* p) const {
+        for (size_t n = 0; readable(p, n + 4); n += 4) {
+            if (!p[n] || !p[n + 1] || !p[n + 2] || !p[n + 3]) return n + 4;
+        }
+        return 0;
+    }
+    // The warning for an opcode this line cannot run (once per line), then the frame ends.
+    const uint8_t* unknown(uint32_t opcode) {
+        if (!(mLine.mFlags & iChrCmd::Line::FLAG_WARNED)) {
+            mLine.mFlags |= iChrCmd::Line::FLAG_WARNED;
+            VX_WARNING("iChrCmd::Line::execCmd: unknown command %d", static_cast<int>(opcode));
+        }
+        return nullptr;
+    }
+    // Back to the start; the frame's work ends.
+    const uint8_t* fail() {
+        mLine.reset();
+        return nullptr;
+    }
+    // Waits at this command.
+    const uint8_t* stay(const uint8_t* cmd) {
+        setPos(cmd);
+        return nullptr;
+    }
+    void passInput(uint32_t input) {
+        mLine.mWait = mLine.mHold = 0.0f;
+        mLine.mInputOld = mLine.mInput;
+        mLine.mInput = input;
+    }
+    // iChrCmd::check, remembering an action found in the list: the list never changes while
+    // the line stays past it.
+    bool check() {
+        iChrCmd::Line& line = mLine;
+        if (line.mWaitAnm == iChrCmd::Line::kNone) return true;
+        const uint16_t action = mCharacter.mAction;
+        if (!listHit(line, action)) {
+            if (!listsAction(mCode + line.mWaitAnm, action)) return false;
+            line.mListAction = action;
+            line.mFlags |= iChrCmd::Line::FLAG_LIST_HIT;
+        }
+        return levelReached(line, mCharacter);
+    }
+
+    // The operands of an input wait (ops 4 and 5) or, op 6, a direction step's count.
+    struct WAIT_T {
+        uint8_t mOp;
+        uint8_t mKind;
+        int16_t mWindow;
+        int16_t mHold;
+        uint32_t mMask;
+        uint32_t mValue;
+    };
+    static WAIT_T readInputWait(const uint8_t* cmd) {
+        return {cmd[0], cmd[12], s16(cmd, 4), s16(cmd, 8), u32(cmd, 16), u32(cmd, 20)};
+    }
+    // Waits at cmd, keeping the wait's operands: the next frames run it from the record.
+    const uint8_t* stayAt(const uint8_t* cmd, const WAIT_T& wait) {
+        setPos(cmd);
+        iChrCmd::Line& line = mLine;
+        line.mWaitOp = wait.mOp;
+        line.mWaitKind = wait.mKind;
+        line.mWaitWindow = wait.mWindow;
+        line.mWaitHold = wait.mHold;
+        line.mWaitMask = wait.mMask;
+        line.mWaitValue = wait.mValue;
+        line.mFlags |= iChrCmd::Line::FLAG_WAIT_KEPT;
+        return nullptr;
+    }
+    // The kept wait at mPos, as the loops would run the command there.
+    const uint8_t* resumeWait() {
+        if (!check()) return fail();
+        const iChrCmd::Line& line = mLine;
+        const WAIT_T wait{line.mWaitOp,   line.mWaitKind,  line.mWaitWindow,
+                          line.mWaitHold, line.mWaitMask, line.mWaitValue};
+        return wait.mOp == 6 ? stepDirection(pos(), wait.mWindow) : waitFor(pos(), wait);
+    }
+    // Op 4 or 5 at cmd; the operands are read once the line's check has passed.
+    const uint8_t* inputWait(const uint8_t* cmd) {
+        if (!check()) return fail();
+        return waitFor(cmd, readInputWait(cmd));
+    }
+    const uint8_t* directionStep(const uint8_t* cmd) {
+        if (!check()) return fail();
+        return stepDirection(cmd, s16(cmd, 4));
+    }
+
+    // Opcodes 4-24: the next command when this one passed; null when the line's work for the
+    // frame ends (it failed and was reset, or it waits here).
+    const uint8_t* execCmd(const uint8_t* cmd);
+    // The wait and the step after the line's check.
+    inline const uint8_t* waitFor(const uint8_t* cmd, const WAIT_T& wait);
+    const uint8_t* stepDirection(const uint8_t* cmd, int32_t count);
+
+    iChrCmd& mCommand;
+    iChrCmd::Line& mLine;
+    tCharacter& mCharacter;
+    const uint8_t* mCode;
+    const uint8_t* mCodeEnd;
+    // The direction step asks for one more run of the line in the same frame.
+    bool mbRerun = false;
+};
+
+const uint8_t* LineRun::execCmd(const uint8_t* cmd) {
     if (!readable(cmd, 4)) return unknown(0xFFFFFFFFu);
     const uint32_t op = cmd[0];
     // Every fixed-length command first: its whole length must lie in the code.
@@ -218,10 +323,12 @@ const uint8_t* iChrCmd::Line::execCmd(const uint8_t* cmd, iChrCmd& command, tCha
                                             0,  12, 12, 12, 12, 8, 8, 8, 0, 12, 0, 4};
     if (op < 4 || op > 24) return unknown(op);
     if (kLength[op] && !readable(cmd, kLength[op])) return unknown(op);
+    tCharacter& character = mCharacter;
+    iChrCmd& command = mCommand;
     switch (op) {
     case 4:
-    case 5: return inputWait(cmd, character);
-    case 6: return directionStep(cmd, command, character);
+    case 5: return inputWait(cmd);
+    case 6: return directionStep(cmd);
     case 7: {
         const int64_t wp = playerWp(character);
         return wp >= 0 && wp >= static_cast<int64_t>(u32(cmd, 4)) ? cmd + 8 : fail();
@@ -294,54 +401,52 @@ const uint8_t* iChrCmd::Line::execCmd(const uint8_t* cmd, iChrCmd& command, tCha
 
 // Inline: the wait is most of every line's work each frame, and both line kinds run it from their
 // own loop.
-inline const uint8_t* iChrCmd::Line::inputWait(const uint8_t* cmd, tCharacter& character) {
-    if (!check(character)) return fail();
-    const float window = s16(cmd, 4);
-    const float hold = s16(cmd, 8);
-    const uint8_t kind = cmd[12];
-    const uint32_t mask = u32(cmd, 16);
-    const uint32_t value = u32(cmd, 20);
+inline const uint8_t* LineRun::waitFor(const uint8_t* cmd, const WAIT_T& wait) {
+    const float window = wait.mWindow;
+    const float hold = wait.mHold;
+    const uint8_t kind = wait.mKind;
+    const uint32_t mask = wait.mMask;
+    const uint32_t value = wait.mValue;
     uint32_t input = 0;
-    if (const cChrInput* words = character.mInput.get(); words && kind < 7 && kInputWordOfKind[kind])
+    if (const cChrInput* words = mCharacter.mInput.get(); words && kind < 7 && kInputWordOfKind[kind])
         input = words->*kInputWordOfKind[kind];
     input &= mask;
-    const bool ok = cmd[0] == 4 ? input == value : (input & value) != 0;
-    if (mHold >= hold) {
-        mHold = 0.0f;
-        if (!ok) return stay(cmd);
+    const bool ok = wait.mOp == 4 ? input == value : (input & value) != 0;
+    iChrCmd::Line& line = mLine;
+    if (line.mHold >= hold) {
+        line.mHold = 0.0f;
+        if (!ok) return stayAt(cmd, wait);
         passInput(input);
         return cmd + 24;
     }
-    if (window >= 0.0f && mWait >= window) return fail();
+    if (window >= 0.0f && line.mWait >= window) return fail();
     const bool hidden = isViewHidden();
-    const float delta = character.getFrameDelta();
+    const float delta = mCharacter.getFrameDelta();
     if (ok) {
-        if (!hidden) mHold += delta;
-        if (hold <= 1.0f || kind != 0 || mHold >= hold) {
+        if (!hidden) line.mHold += delta;
+        if (hold <= 1.0f || kind != 0 || line.mHold >= hold) {
             passInput(input);
             return cmd + 24;
         }
     } else {
-        mHold = 0.0f;
+        line.mHold = 0.0f;
     }
     if (window >= 0.0f && !hidden) {
-        const float before = mWait;
-        mWait += delta;
+        const float before = line.mWait;
+        line.mWait += delta;
         // Every window lasts at least one frame.
-        if (before < kEpsilon && mWait >= window) mWait = window - 0.01f;
-        if (mWait >= window) return fail();
+        if (before < kEpsilon && line.mWait >= window) line.mWait = window - 0.01f;
+        if (line.mWait >= window) return fail();
     }
-    return stay(cmd);
+    return stayAt(cmd, wait);
 }
 
-const uint8_t* iChrCmd::Line::directionStep(const uint8_t* cmd, iChrCmd& command, tCharacter& character) {
-    (void)command;
-    if (!check(character)) return fail();
-    const int32_t count = s16(cmd, 4);
-    if (count >= 0 && static_cast<int32_t>(mWait) >= count) return fail();
-    const uint32_t last = mInput & 15u;
-    const uint32_t before = mInputOld;
-    const uint32_t now = character.mInput ? character.mInput->mButtons : 0u;
+const uint8_t* LineRun::stepDirection(const uint8_t* cmd, int32_t count) {
+    iChrCmd::Line& line = mLine;
+    if (count >= 0 && static_cast<int32_t>(line.mWait) >= count) return fail();
+    const uint32_t last = line.mInput & 15u;
+    const uint32_t before = line.mInputOld;
+    const uint32_t now = mCharacter.mInput ? mCharacter.mInput->mButtons : 0u;
     bool step = false;
     if (before == 0) {
         if (last != 0) {
@@ -364,159 +469,104 @@ const uint8_t* iChrCmd::Line::directionStep(const uint8_t* cmd, iChrCmd& command
             step = (now & 13u) == 1;
     }
     if (count >= 0 && !isViewHidden()) {
-        const float was = mWait;
-        mWait += character.getFrameDelta();
-        if (was < kEpsilon && mWait >= static_cast<float>(count)) mWait = static_cast<float>(count) - 0.01f;
+        const float was = line.mWait;
+        line.mWait += mCharacter.getFrameDelta();
+        if (was < kEpsilon && line.mWait >= static_cast<float>(count)) line.mWait = static_cast<float>(count) - 0.01f;
     }
-    const uint8_t* candidate = cmd;
-    if (step) {
-        passInput(now);
-        candidate = cmd + 8;
+    if (step) passInput(now);
+    if (count < 0 || static_cast<int32_t>(line.mWait) < count) {
+        if (step) return stay(cmd + 8);
+        return stayAt(cmd, WAIT_T{6, 0, static_cast<int16_t>(count), 0, 0, 0});
     }
-    if (count < 0 || static_cast<int32_t>(mWait) < count) return stay(candidate);
-    reset();
+    line.reset();
     if (count > 1) mbRerun = true;
     return nullptr;
 }
 
-// --- iChrCmd ---------------------------------------------------------------------------------
-
-void iChrCmd::reset() {
-    mAction = -1;
-    mInput0 = mInput6 = mInput7 = 0;
-    mLimits.clear();
-}
-
-void iChrCmd::update() {
-    if (!mpOwner) return;
-    if (mpOwner->mActionTime >= 3.0f) mpOwner->mButton2Window &= static_cast<uint8_t>(~1u);
-    for (size_t i = 0; i < getLineCount(); ++i) getLine(i).update(*this, *mpOwner);
-}
-
-bool iChrCmd::checkLimits() const {
-    if (!mpOwner) return mLimits.empty();
-    return std::all_of(mLimits.begin(), mLimits.end(), [this](const auto& limit) { return limit->test(*mpOwner); });
-}
-
-bool iChrCmd::buildLines(const uint8_t* table, const uint8_t* tableEnd, const uint8_t* codeBegin,
-                         const uint8_t* codeEnd) {
-    clearLines();
-    mEntries.clear();
-    mpTable = table;
-    if (!table) return true;
-    bool ended = false;
-    for (const uint8_t* at = table; tableEnd - at >= static_cast<std::ptrdiff_t>(sizeof(CMD_LINE_T));
-         at += sizeof(CMD_LINE_T)) {
-        CMD_LINE_T entry;
-        std::memcpy(&entry, at, sizeof(entry));
-        if (entry.mOffset == CMD_LINE_T::kEnd) {
-            ended = true;
-            break;
+// A combo line's frame.
+inline void runComboLine(cChrCmdCombo& combo, iChrCmd::Line& line, tCharacter& character) {
+    LineRun run(combo, line, character);
+    for (int pass = 0; pass < 2; ++pass) {
+        run.mbRerun = false;
+        const uint8_t* p = run.pos();
+        if (line.mFlags & iChrCmd::Line::FLAG_WAIT_KEPT) {
+            p = run.resumeWait();
+            if (p) run.setPos(p);
         }
-        mEntries.push_back(entry);
-    }
-    const size_t codeSize = codeBegin && codeEnd > codeBegin ? static_cast<size_t>(codeEnd - codeBegin) : 0;
-    for (const CMD_LINE_T& entry : mEntries) {
-        // An offset outside the code starts at its end: the first read is refused.
-        const bool inside = entry.mOffset >= 0 && static_cast<size_t>(entry.mOffset) < codeSize;
-        const uint8_t* start = inside ? codeBegin + entry.mOffset : codeEnd;
-        addLine(start, &entry, codeBegin, codeEnd);
-    }
-    // A pending request may point at an entry of the old table.
-    reset();
-    return ended;
-}
-
-// --- cChrCmdCombo ----------------------------------------------------------------------------
-
-void cChrCmdCombo::Line::update(iChrCmd& command, tCharacter& character) {
-    auto& combo = static_cast<cChrCmdCombo&>(command);
-    for (int run = 0; run < 2; ++run) {
-        mbRerun = false;
-        const uint8_t* p = mPos;
         while (p) {
-            if (!readable(p, 4)) {
-                unknown(0xFFFFFFFFu);
+            if (!run.readable(p, 4)) {
+                run.unknown(0xFFFFFFFFu);
                 break;
             }
             const uint32_t op = p[0];
             // Input waits are most of every frame's work: straight to the wait once the whole
             // command is in the code.
-            if ((op == 4 || op == 5) && readable(p, 24)) {
-                p = inputWait(p, character);
+            if ((op == 4 || op == 5) && run.readable(p, 24)) {
+                p = run.inputWait(p);
             } else if (op == 1) {
-                if (!readable(p, 8)) {
-                    unknown(op);
+                if (!run.readable(p, 8)) {
+                    run.unknown(op);
                     break;
                 }
                 combo.mAction = static_cast<int16_t>(u16(p, 4));
-                combo.mpEntry = mpEntry;
+                combo.mpEntry = &combo.mEntries[static_cast<size_t>(&line - combo.mLines.data())];
                 combo.mInput0 = character.mInput ? character.mInput->getWord(0) : 0u;
                 combo.clearLimits();
                 p += 8;
             } else if (op == 2) {
-                if (!readable(p, 12)) {
-                    unknown(op);
+                if (!run.readable(p, 12)) {
+                    run.unknown(op);
                     break;
                 }
                 combo.clearLimits();
                 p += 12;
             } else if (op == 3) {
-                if (!readable(p, 8)) {
-                    unknown(op);
+                if (!run.readable(p, 8)) {
+                    run.unknown(op);
                     break;
                 }
                 const int32_t count = static_cast<int8_t>(p[4]);
                 // A count past the code is a broken line, never a read past its end.
-                if (count > 0 && !readable(p, 8 + 4 * static_cast<size_t>(count))) {
-                    unknown(op);
+                if (count > 0 && !run.readable(p, 8 + 4 * static_cast<size_t>(count))) {
+                    run.unknown(op);
                     break;
                 }
-                mpWaitAnm = p;
-                bool found = false;
-                for (int32_t i = 0; i < count && !found; ++i)
-                    found = static_cast<int32_t>(u32(p, 8 + 4 * static_cast<size_t>(i))) == character.mAction;
-                if (!found) {
-                    stay(p);
+                line.mWaitAnm = static_cast<uint32_t>(p - run.mCode);
+                line.mFlags &= static_cast<uint8_t>(~iChrCmd::Line::FLAG_LIST_HIT);
+                if (!listsAction(p, character.mAction)) {
+                    run.stay(p);
                     break;
                 }
+                line.mListAction = character.mAction;
+                line.mFlags |= iChrCmd::Line::FLAG_LIST_HIT;
                 p += 8 + 4 * static_cast<size_t>(count);
             } else {
-                p = execCmd(p, command, character);
+                p = run.execCmd(p);
             }
-            if (p) mPos = p;
+            if (p) run.setPos(p);
         }
-        if (!mbRerun) break;
+        if (!run.mbRerun) break;
     }
 }
 
-void cChrCmdCombo::update() {
-    if (!mpOwner) return;
-    if (mpOwner->mActionTime >= 3.0f) mpOwner->mButton2Window &= static_cast<uint8_t>(~1u);
-    for (Line& line : mLines) line.update(*this, *mpOwner);
-}
-
-void cChrCmdCombo::reset() {
-    iChrCmd::reset();
-    mpEntry = nullptr;
-    for (Line& line : mLines) line.reset();
-}
-
-// --- cChrCmdSpatk ----------------------------------------------------------------------------
-
-void cChrCmdSpatk::Line::update(iChrCmd& command, tCharacter& character) {
-    auto& spatk = static_cast<cChrCmdSpatk&>(command);
-    for (int run = 0; run < 2; ++run) {
-        mbRerun = false;
-        const uint8_t* p = mPos;
+// A special-attack line's frame.
+inline void runSpatkLine(cChrCmdSpatk& spatk, iChrCmd::Line& line, tCharacter& character) {
+    LineRun run(spatk, line, character);
+    for (int pass = 0; pass < 2; ++pass) {
+        run.mbRerun = false;
+        const uint8_t* p = run.pos();
+        if (line.mFlags & iChrCmd::Line::FLAG_WAIT_KEPT) {
+            p = run.resumeWait();
+            if (p) run.setPos(p);
+        }
         while (p) {
-            if (readable(p, 4) && p[0] == 0) {
-                if (!readable(p, 12)) {
-                    unknown(0);
+            if (run.readable(p, 4) && p[0] == 0) {
+                if (!run.readable(p, 12)) {
+                    run.unknown(0);
                     break;
                 }
                 int32_t action = u16(p, 4);
-                CMD_LINE_T entry = mpEntry ? *mpEntry : CMD_LINE_T();
+                CMD_LINE_T entry = spatk.mEntries[static_cast<size_t>(&line - spatk.mLines.data())];
                 if (entry.mSkillSlot != CMD_LINE_T::kNoSlot) {
                     const cSkillAttackDatabase* skill = nullptr;
                     if (character.isPlayer()) {
@@ -529,7 +579,7 @@ void cChrCmdSpatk::Line::update(iChrCmd& command, tCharacter& character) {
                                    : nullptr;
                     }
                     if (!skill) {
-                        fail();
+                        run.fail();
                         break;
                     }
                     action = skill->mAnmNo;
@@ -547,7 +597,7 @@ void cChrCmdSpatk::Line::update(iChrCmd& command, tCharacter& character) {
                 if (entry.mState == CMD_LINE_T::STATE_DAMAGE)
                     ok = ok && (act & tCharacter::ACT_FLAG_DAMAGE) && !(act & tCharacter::ACT_FLAG_DOWN);
                 if (!ok) {
-                    fail();
+                    run.fail();
                     break;
                 }
                 spatk.mAction = static_cast<int16_t>(action);
@@ -560,16 +610,98 @@ void cChrCmdSpatk::Line::update(iChrCmd& command, tCharacter& character) {
                 spatk.mHoldTime = static_cast<float>(u32(p, 8));
                 spatk.clearLimits();
                 p += 12;
-            } else if (readable(p, 24) && (p[0] == 4 || p[0] == 5)) {
-                p = inputWait(p, character);
+            } else if (run.readable(p, 24) && (p[0] == 4 || p[0] == 5)) {
+                p = run.inputWait(p);
             } else {
-                p = execCmd(p, command, character);
+                p = run.execCmd(p);
             }
-            if (p) mPos = p;
+            if (p) run.setPos(p);
         }
-        if (!mbRerun) break;
+        if (!run.mbRerun) break;
     }
 }
+
+}  // namespace
+
+// --- iChrCmd ---------------------------------------------------------------------------------
+
+void iChrCmd::reset() {
+    mAction = -1;
+    mInput0 = mInput6 = mInput7 = 0;
+    mLimits.clear();
+}
+
+bool iChrCmd::check(const Line& line, const tCharacter& character) const {
+    if (line.mWaitAnm == Line::kNone) return true;
+    if (!listHit(line, character.mAction) && !listsAction(mpCode + line.mWaitAnm, character.mAction)) return false;
+    return levelReached(line, character);
+}
+
+const iChrCmd::Line* iChrCmd::findLine(const CMD_LINE_T* entry) const {
+    const std::less<const CMD_LINE_T*> before;
+    if (mEntries.empty() || before(entry, mEntries.data()) || !before(entry, mEntries.data() + mEntries.size()))
+        return nullptr;
+    const auto index = static_cast<size_t>(entry - mEntries.data());
+    return index < mLines.size() ? &mLines[index] : nullptr;
+}
+
+bool iChrCmd::checkLimits() const {
+    if (!mpOwner) return mLimits.empty();
+    return std::all_of(mLimits.begin(), mLimits.end(), [this](const auto& limit) { return limit->test(*mpOwner); });
+}
+
+bool iChrCmd::buildLines(const uint8_t* table, const uint8_t* tableEnd, const uint8_t* codeBegin,
+                         const uint8_t* codeEnd) {
+    clearLines();
+    mEntries.clear();
+    mpTable = table;
+    const size_t codeSize = codeBegin && codeEnd > codeBegin ? static_cast<size_t>(codeEnd - codeBegin) : 0;
+    // Offsets into the code are 32-bit; a larger area is cut at 4 GiB.
+    mpCode = codeSize ? codeBegin : nullptr;
+    mCodeSize = static_cast<uint32_t>(std::min<size_t>(codeSize, 0xFFFFFFFFu));
+    if (!table) return true;
+    bool ended = false;
+    for (const uint8_t* at = table; tableEnd - at >= static_cast<std::ptrdiff_t>(sizeof(CMD_LINE_T));
+         at += sizeof(CMD_LINE_T)) {
+        CMD_LINE_T entry;
+        std::memcpy(&entry, at, sizeof(entry));
+        if (entry.mOffset == CMD_LINE_T::kEnd) {
+            ended = true;
+            break;
+        }
+        mEntries.push_back(entry);
+    }
+    mLines.reserve(mEntries.size());
+    for (const CMD_LINE_T& entry : mEntries) {
+        Line line;
+        // An offset outside the code starts at its end: the first read is refused.
+        const bool inside = entry.mOffset >= 0 && static_cast<size_t>(entry.mOffset) < mCodeSize;
+        line.mStart = inside ? static_cast<uint32_t>(entry.mOffset) : mCodeSize;
+        line.mLevel = entry.mLevel;
+        line.reset();
+        mLines.push_back(line);
+    }
+    // A pending request may point at an entry of the old table.
+    reset();
+    return ended;
+}
+
+// --- cChrCmdCombo ----------------------------------------------------------------------------
+
+// As the special lines: every character runs its lines each frame.
+[[gnu::flatten]] void cChrCmdCombo::update() {
+    if (!mpOwner) return;
+    if (mpOwner->mActionTime >= 3.0f) mpOwner->mButton2Window &= static_cast<uint8_t>(~1u);
+    for (Line& line : mLines) runComboLine(*this, line, *mpOwner);
+}
+
+void cChrCmdCombo::reset() {
+    iChrCmd::reset();
+    mpEntry = nullptr;
+    for (Line& line : mLines) line.reset();
+}
+
+// --- cChrCmdSpatk ----------------------------------------------------------------------------
 
 void cChrCmdSpatk::reset() {
     iChrCmd::reset();
@@ -587,7 +719,7 @@ void cChrCmdSpatk::reset() {
         if (mHoldTime < kEpsilon) mAction = -1;
     }
     if (!mpOwner) return;
-    for (Line& line : mLines) line.update(*this, *mpOwner);
+    for (Line& line : mLines) runSpatkLine(*this, line, *mpOwner);
 }
 
 uint8_t cChrCmdSpatk::judge(uint8_t kind) {

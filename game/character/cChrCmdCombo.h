@@ -135,168 +135,123 @@ public:
 // unknown opcode (warned once per line) and ends the line's work for the frame.
 class iChrCmd {
 public:
-    class Line {
-    public:
-        Line(const uint8_t* start, const CMD_LINE_T* entry, const uint8_t* codeBegin, const uint8_t* codeEnd);
-        virtual ~Line() = default;
-        Line(const Line&) = default;
-        Line& operator=(const Line&) = default;
+    // One line's running state, plain data: a command keeps its lines in one array, so every
+    // character's lines lie together and a frame reads them in one pass. Code positions are byte
+    // offsets into the command's code area.
+    struct Line {
+        static constexpr uint32_t kNone = 0xFFFFFFFFu;
+        // mFlags.
+        static constexpr uint8_t FLAG_WARNED = 1u << 0;
+        // The wait at mPos (op 4, 5 or 6) has its operands in mWait*: a frame spent waiting
+        // reads no code.
+        static constexpr uint8_t FLAG_WAIT_KEPT = 1u << 1;
+        // The action list at mWaitAnm holds mListAction.
+        static constexpr uint8_t FLAG_LIST_HIT = 1u << 2;
 
         // Back to the first command; a combo line forgets its action list.
-        void reset();
-        virtual void update(iChrCmd& command, tCharacter& character) {
-            (void)command;
-            (void)character;
+        void reset() {
+            mPos = mStart;
+            mWait = mHold = 0.0f;
+            mInput = mInputOld = 0;
+            mWaitAnm = kNone;
+            mFlags &= FLAG_WARNED;
         }
-        // The test every wait of the line makes again: true without an action list met (op 3,
-        // combo lines only); else the current action must be in the list and, unless the
-        // entry's level byte is 0xFF, the time in the action must reach level - 1.
-        bool check(const tCharacter& character) const;
-        // Opcodes 4-24: the next command when this one passed; null when the line's work
-        // for the frame ends (it failed and was reset, or it waits here).
-        const uint8_t* execCmd(const uint8_t* cmd, iChrCmd& command, tCharacter& character);
 
-        const uint8_t* mStart;
-        // Null only before the line is built.
-        const uint8_t* mPos = nullptr;
+        // The first command; the code's size when the entry's offset lies outside it.
+        uint32_t mStart = 0;
+        // The command the line runs next or waits at.
+        uint32_t mPos = 0;
         float mWait = 0.0f;
         float mHold = 0.0f;
+        // The input that passed the last wait, and the one before it.
         uint32_t mInput = 0;
         uint32_t mInputOld = 0;
-        const CMD_LINE_T* mpEntry;
-        // The op-3 command a combo line last met; null before one (and always on special lines).
-        const uint8_t* mpWaitAnm = nullptr;
-
-    protected:
-        // Whether n bytes at p lie in the code area.
-        bool readable(const uint8_t* p, size_t n) const;
-        // The operands at p + offset; callers test readable first.
-        static uint32_t u32(const uint8_t* p, size_t offset);
-        static int16_t s16(const uint8_t* p, size_t offset);
-        static uint16_t u16(const uint8_t* p, size_t offset) { return static_cast<uint16_t>(s16(p, offset)); }
-        // The bytes of the zero-terminated, word-padded text at p; 0 when it runs past the code.
-        size_t textLength(const uint8_t* p) const;
-        // The warning for an opcode this line cannot run (once per line), then the frame ends.
-        const uint8_t* unknown(uint32_t opcode);
-        // Back to the start; the frame's work ends.
-        const uint8_t* fail() {
-            reset();
-            return nullptr;
-        }
-        // Waits at this command.
-        const uint8_t* stay(const uint8_t* cmd) {
-            mPos = cmd;
-            return nullptr;
-        }
-        const uint8_t* inputWait(const uint8_t* cmd, tCharacter& character);
-        const uint8_t* directionStep(const uint8_t* cmd, iChrCmd& command, tCharacter& character);
-        void passInput(uint32_t input) {
-            mWait = mHold = 0.0f;
-            mInputOld = mInput;
-            mInput = input;
-        }
-
-        const uint8_t* mCodeBegin;
-        const uint8_t* mCodeEnd;
-        bool mbWarned = false;
-        // The direction step asks for one more run of the line in the same frame.
-        bool mbRerun = false;
+        // The op-3 command a combo line last met; kNone before one (and always on special lines).
+        uint32_t mWaitAnm = kNone;
+        // The entry's level byte, copied so that the waits never read the entries.
+        uint8_t mLevel = 0;
+        uint8_t mFlags = 0;
+        uint16_t mListAction = 0;
+        // The operands of the wait at mPos while FLAG_WAIT_KEPT is set (op 6: its count in
+        // mWaitWindow).
+        uint32_t mWaitMask = 0;
+        uint32_t mWaitValue = 0;
+        int16_t mWaitWindow = 0;
+        int16_t mWaitHold = 0;
+        uint8_t mWaitOp = 0;
+        uint8_t mWaitKind = 0;
     };
+    static_assert(sizeof(Line) == 48);
 
     explicit iChrCmd(tCharacter* owner) : mpOwner(owner) {}
     virtual ~iChrCmd() = default;
 
     virtual void reset();
     // The button-2 window, then every line in order.
-    virtual void update();
+    virtual void update() = 0;
     // Every limit passes (true for none).
     bool checkLimits() const;
     void clearLimits() { mLimits.clear(); }
-    virtual void clearLines() = 0;
+    void clearLines() { mLines.clear(); }
     // One line per entry of the table up to its -1 entry, its start the code area plus the
     // offset; false when [table, tableEnd) ends before such an entry (the lines so far stay).
     bool buildLines(const uint8_t* table, const uint8_t* tableEnd, const uint8_t* codeBegin,
                     const uint8_t* codeEnd);
-    virtual size_t getLineCount() const = 0;
-    virtual Line& getLine(size_t index) = 0;
+    size_t getLineCount() const { return mLines.size(); }
+    // The test every wait of the line makes again: true without an action list met (op 3,
+    // combo lines only); else the current action must be in the list and, unless the
+    // entry's level byte is 0xFF, the time in the action must reach level - 1.
+    bool check(const Line& line, const tCharacter& character) const;
+    // The line built from the entry, one of mEntries; null for any other.
+    const Line* findLine(const CMD_LINE_T* entry) const;
 
-    tCharacter* mpOwner;
-    int16_t mAction = -1;
+    // The request and its guards, written when a line asks for an action.
     uint32_t mInput0 = 0;
     uint32_t mInput6 = 0;
     uint32_t mInput7 = 0;
     std::vector<std::unique_ptr<iChrCmdLimit>> mLimits;
     const uint8_t* mpTable = nullptr;
     // The table's entries, copied when the lines are built (a table may sit at any byte of
-    // the script); the lines point here.
+    // the script).
     std::vector<CMD_LINE_T> mEntries;
-
-protected:
-    virtual void addLine(const uint8_t* start, const CMD_LINE_T* entry, const uint8_t* codeBegin,
-                         const uint8_t* codeEnd) = 0;
+    // What every frame reads, last, so that the first fields of a derived command follow it.
+    tCharacter* mpOwner;
+    // The script's code area the lines run in.
+    const uint8_t* mpCode = nullptr;
+    uint32_t mCodeSize = 0;
+    int16_t mAction = -1;
+    // Line i runs entry i.
+    std::vector<Line> mLines;
 };
 
 // The combo lines: normal attack strings.
-class cChrCmdCombo : public iChrCmd {
+class cChrCmdCombo final : public iChrCmd {
 public:
-    class Line final : public iChrCmd::Line {
-    public:
-        using iChrCmd::Line::Line;
-        void update(iChrCmd& command, tCharacter& character) override;
-    };
-
     explicit cChrCmdCombo(tCharacter* owner = nullptr) : iChrCmd(owner) {}
     void reset() override;
-    // As the base, over the lines' own type.
     void update() override;
-    void clearLines() override { mLines.clear(); }
-    size_t getLineCount() const override { return mLines.size(); }
-    Line& getLine(size_t index) override { return mLines[index]; }
 
-    std::vector<Line> mLines;
     // The entry of the line that requested the action.
     const CMD_LINE_T* mpEntry = nullptr;
-
-protected:
-    void addLine(const uint8_t* start, const CMD_LINE_T* entry, const uint8_t* codeBegin,
-                 const uint8_t* codeEnd) override {
-        mLines.emplace_back(start, entry, codeBegin, codeEnd);
-    }
 };
 
 // The special-attack lines: special attacks and attack skills, accepted by the action update
 // through tryAccept.
-class cChrCmdSpatk : public iChrCmd {
+class cChrCmdSpatk final : public iChrCmd {
 public:
-    class Line final : public iChrCmd::Line {
-    public:
-        using iChrCmd::Line::Line;
-        void update(iChrCmd& command, tCharacter& character) override;
-    };
-
     explicit cChrCmdSpatk(tCharacter* owner = nullptr) : iChrCmd(owner) {}
     void reset() override;
     // The hold time runs down, then the lines.
     void update() override;
-    void clearLines() override { mLines.clear(); }
-    size_t getLineCount() const override { return mLines.size(); }
-    Line& getLine(size_t index) override { return mLines[index]; }
 
     // 0 accept as is, 1 refuse, 2 accept with the accept writes; kinds 0-5.
     uint8_t judge(uint8_t kind);
     // judge: 0 true, 1 false, 2 accepts (flags, hold time, button-2 window, skill use) and true.
     bool tryAccept(uint8_t kind);
 
-    std::vector<Line> mLines;
+    float mHoldTime = 0.0f;
     // A copy of the requesting line's entry (a skill's entry for skill lines).
     CMD_LINE_T mEntry;
-    float mHoldTime = 0.0f;
     // The last judge step reached (10 after an accept).
     uint8_t mStep = 0;
-
-protected:
-    void addLine(const uint8_t* start, const CMD_LINE_T* entry, const uint8_t* codeBegin,
-                 const uint8_t* codeEnd) override {
-        mLines.emplace_back(start, entry, codeBegin, codeEnd);
-    }
 };

@@ -1,6 +1,7 @@
 #include "character/cChrInput.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -56,6 +57,7 @@ void cChrInput::reset() {
     std::fill(std::begin(mPressCount), std::end(mPressCount), 0u);
     std::fill(std::begin(mRapidTime), std::end(mRapidTime), 0.0f);
     for (SLOT_T& slot : mSlots) slot = SLOT_T{0, 0, 0, kNan, kNan};
+    mSlotsSet = 0;
 }
 
 void cChrInput::readInput() {
@@ -84,10 +86,13 @@ void cChrInput::readInput() {
         }
     }
     mRawButtonsOld = mProcessed;
-    for (SLOT_T& slot : mSlots) {
+    // Most characters are given nothing in most frames: only the slots written since are cleared.
+    for (uint32_t set = mSlotsSet; set; set &= set - 1) {
+        SLOT_T& slot = mSlots[std::countr_zero(set)];
         slot.mButtons = 0;
         slot.mX = slot.mY = kNan;
     }
+    mSlotsSet = 0;
     if (padRead) mRawButtons = mapPadButtons(mRawButtons, mpOwner);
 }
 
@@ -266,6 +271,7 @@ void cChrInput::injectSideInput(uint8_t kind, uint32_t objectFlags) {
     slot.mbActive = 1;
     slot.mbBypass = 1;
     slot.mButtons = (objectFlags & (1u << 14)) ? 2u : 1u;
+    mSlotsSet |= static_cast<uint8_t>(1u << 2);
 }
 
 void cChrInput::press(uint32_t slot, uint32_t buttons, bool bypass) {
@@ -273,11 +279,13 @@ void cChrInput::press(uint32_t slot, uint32_t buttons, bool bypass) {
     mSlots[slot].mButtons |= buttons;
     mSlots[slot].mbActive = 1;
     mSlots[slot].mbBypass = bypass ? 1 : 0;
+    mSlotsSet |= static_cast<uint8_t>(1u << slot);
 }
 
 void cChrInput::clearSlot(uint32_t slot) {
     if (slot >= kSlotCount) return;
     mSlots[slot] = SLOT_T{0, 0, 0, kNan, kNan};
+    mSlotsSet &= static_cast<uint8_t>(~(1u << slot));
 }
 
 // --- cChrJointRoll ---------------------------------------------------------------------------

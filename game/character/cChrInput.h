@@ -98,6 +98,9 @@ public:
     uint32_t mRawButtons = 0;
     Vx::Vec2 mRawStick;
     int8_t mSlot = -1;
+    // Bit i: slot i holds buttons or a stick to clear after the next read; readInput clears
+    // only those.
+    uint8_t mSlotsSet = 0;
     uint32_t mProcessed = 0;
     float mHoldTime[kBitCount] = {};
     float mHoldTimeOld[kBitCount] = {};

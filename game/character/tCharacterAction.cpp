@@ -757,11 +757,7 @@ bool tCharacter::comboChainPasses() const {
     const cChrCmdCombo& combo = *mCmdCombo;
     const CMD_LINE_T* entry = combo.mpEntry;
     if (combo.mAction < 0 || !entry) return false;
-    const cChrCmdCombo::Line* line = nullptr;
-    for (const cChrCmdCombo::Line& candidate : combo.mLines) {
-        if (candidate.mpEntry == entry) line = &candidate;
-    }
-    if (line && !line->check(*this)) return false;
+    if (const iChrCmd::Line* line = combo.findLine(entry); line && !combo.check(*line, *this)) return false;
     if (mAttack->getState() < cAttack::STATE_ACTIVE) return false;
     const float elapsed = mAttack->getActiveTime();
     // On a combo line the ground and state bytes are the window of the attack's time.

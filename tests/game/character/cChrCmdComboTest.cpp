@@ -215,6 +215,49 @@ TEST_F(CommandLineTest, WaitForAnAction) {
     EXPECT_EQ(character.mCmdCombo->mInput0, kAttackW);
 }
 
+TEST_F(CommandLineTest, AWaitingLineFollowsItsMovesAndItsAction) {
+    // Two waits in a row: once past the first, only the second's button counts.
+    constexpr uint32_t kAttackS = 1u << 7;
+    tCharacter& pair = make();
+    build(pair, comboLine(cl::waitInput(-1, 0, 1, kAttackW, kAttackW) + cl::waitInput(-1, 0, 1, kAttackS, kAttackS) +
+                          cl::comboRequest(7) + kPark));
+    frame(pair);
+    frame(pair, kAttackW);
+    frame(pair);
+    frame(pair, kAttackW);
+    EXPECT_EQ(pair.mCmdCombo->mAction, -1) << "the first wait's button again";
+    frame(pair, kAttackS);
+    EXPECT_EQ(pair.mCmdCombo->mAction, 7);
+
+    // A window that runs out starts the line again at its first command.
+    tCharacter& window = make();
+    build(window, comboLine(cl::op(14, {0, 0}) + cl::waitInput(2, 1, 1, kAttackW, kAttackW) + cl::comboRequest(7) +
+                            kPark));
+    const iChrCmd::Line& line = window.mCmdCombo->mLines[0];
+    frame(window);
+    EXPECT_EQ(line.mPos, line.mStart + 12);
+    frame(window);
+    EXPECT_EQ(line.mPos, line.mStart) << "reset";
+    frame(window, kAttackW);
+    EXPECT_EQ(window.mCmdCombo->mAction, 7);
+
+    // The action list is asked again whenever the action changes.
+    tCharacter& actor = make();
+    actor.mAction = 5;
+    build(actor, comboLine(cl::waitAction({5}) + cl::waitInput(-1, 0, 1, kAttackW, kAttackW) + cl::comboRequest(7) +
+                           kPark));
+    frame(actor);
+    actor.mAction = 6;
+    EXPECT_FALSE(actor.mCmdCombo->check(actor.mCmdCombo->mLines[0], actor));
+    frame(actor, kAttackW);
+    EXPECT_EQ(actor.mCmdCombo->mAction, -1) << "action 6 is not listed";
+    actor.mAction = 5;
+    EXPECT_TRUE(actor.mCmdCombo->check(actor.mCmdCombo->mLines[0], actor)) << "no list met since the reset";
+    frame(actor);
+    frame(actor, kAttackW);
+    EXPECT_EQ(actor.mCmdCombo->mAction, 7);
+}
+
 TEST_F(CommandLineTest, InputWaits) {
     const struct {
         const char* mName;

@@ -128,6 +128,7 @@ TEST_F(InputTest, InjectionSlotsAndThePad) {
     other.mInput->mSlots[1].mY = 0.5f;
     frame(other);
     EXPECT_EQ(other.mInput->mStick, Vx::Vec2(0.25f, 0.5f));
+    EXPECT_EQ(other.mInput->mButtons, 0x1u) << "the slot's buttons of the frame before are gone";
     frame(other);
     EXPECT_EQ(other.mInput->mButtons, 0u) << "nothing lingers after a one-frame slot";
     EXPECT_EQ(other.mInput->mStick, Vx::Vec2());
@@ -294,6 +295,12 @@ TEST_F(InputTest, SideInputFromPushingObjects) {
         frame(character);
         EXPECT_EQ(character.mInput->mButtons, c.mButtons) << int(c.mKind) << " " << c.mFlags;
     }
+    // The push's buttons leave slot 2 with the frame: a later press there holds only its own.
+    character.mInput->injectSideInput(1, 1u << 14);
+    frame(character);
+    character.mInput->press(2, 0x40, true);
+    frame(character);
+    EXPECT_EQ(character.mInput->mButtons, 0x40u);
 }
 
 TEST_F(InputTest, JointRollLastsForItsAction) {
