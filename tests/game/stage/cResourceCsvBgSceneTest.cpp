@@ -41,6 +41,22 @@ protected:
             material.mParam.mParams[4 + i] = 1.0f;
         }
     }
+    // A stage with one model at the path whose materials have the names, in order.
+    std::unique_ptr<tBg> rockStage(const std::string& path, const std::vector<std::string>& names) {
+        std::unique_ptr<tBg> stage = loaded(makeStage());
+        const uint8_t white[4] = {255, 255, 255, 255};
+        tools::MDL_DESC_T desc = meshModel({rectangle("Quad", 0, 0, 1, 1, white, true)});
+        desc.materials[0].name = names[0];
+        for (size_t i = 1; i < names.size(); ++i) {
+            tools::MDL_MATERIAL_T material;
+            material.name = names[i];
+            desc.materials.push_back(material);
+        }
+        const std::vector<uint8_t> bytes = tools::writeModel(desc);
+        resident(path, std::string(bytes.begin(), bytes.end()));
+        stage->addModel(cBgModel::create(stage.get(), path));
+        return stage;
+    }
     static const Vx::cModel::MATERIAL_SB_T& leafOf(const tBg& stage, size_t model) {
         return stage.getModels()[model]->getModel()->mMaterials[1];
     }
@@ -898,21 +914,6 @@ TEST_F(cResourceCsvBgSceneTest, ReplayedModelValuesFollowTheModelList) {
 // lists change. The index a row holds is a hint that shows only with two materials of one name:
 // a hint pointing at the second is taken over the first.
 TEST_F(cResourceCsvBgSceneTest, KeptModelValuesWriteAsAFreshCopyWould) {
-    auto rockStage = [this](const std::string& path, const std::vector<std::string>& names) {
-        std::unique_ptr<tBg> stage = loaded(makeStage());
-        const uint8_t white[4] = {255, 255, 255, 255};
-        tools::MDL_DESC_T desc = meshModel({rectangle("Quad", 0, 0, 1, 1, white, true)});
-        desc.materials[0].name = names[0];
-        for (size_t i = 1; i < names.size(); ++i) {
-            tools::MDL_MATERIAL_T material;
-            material.name = names[i];
-            desc.materials.push_back(material);
-        }
-        const std::vector<uint8_t> bytes = tools::writeModel(desc);
-        resident(path, std::string(bytes.begin(), bytes.end()));
-        stage->addModel(cBgModel::create(stage.get(), path));
-        return stage;
-    };
     // The roughness of each material, each set back to -1 for the next frame.
     auto takeRoughness = [](tBg& stage) {
         std::vector<float> values;
@@ -959,21 +960,6 @@ TEST_F(cResourceCsvBgSceneTest, KeptModelValuesWriteAsAFreshCopyWould) {
 // apply. Whatever reads the row before it sees the restored indices, and an apply to another
 // stage starts from them too; the same stage gets the writes of a fresh copy.
 TEST_F(cResourceCsvBgSceneTest, IndexRestoresLeftToTheApplyAreSettledFirst) {
-    auto rockStage = [this](const std::string& path, const std::vector<std::string>& names) {
-        std::unique_ptr<tBg> stage = loaded(makeStage());
-        const uint8_t white[4] = {255, 255, 255, 255};
-        tools::MDL_DESC_T desc = meshModel({rectangle("Quad", 0, 0, 1, 1, white, true)});
-        desc.materials[0].name = names[0];
-        for (size_t i = 1; i < names.size(); ++i) {
-            tools::MDL_MATERIAL_T material;
-            material.name = names[i];
-            desc.materials.push_back(material);
-        }
-        const std::vector<uint8_t> bytes = tools::writeModel(desc);
-        resident(path, std::string(bytes.begin(), bytes.end()));
-        stage->addModel(cBgModel::create(stage.get(), path));
-        return stage;
-    };
     // The material whose roughness the apply wrote; every roughness is set back to -1.
     auto written = [](tBg& stage) {
         int found = -1;
