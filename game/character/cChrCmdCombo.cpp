@@ -483,9 +483,11 @@ const uint8_t* LineRun::stepDirection(const uint8_t* cmd, int32_t count) {
     return nullptr;
 }
 
-// A combo line's frame.
-inline void runComboLine(cChrCmdCombo& combo, iChrCmd::Line& line, tCharacter& character) {
-    LineRun run(combo, line, character);
+// A line's frame: from where it stands (or from the wait it keeps) through one step after another
+// until a step stops it, and once more when a step asks for a rerun. Each step returns where the
+// line goes on, or null where it stops.
+template <class Step>
+inline void runPasses(LineRun& run, iChrCmd::Line& line, Step&& step) {
     for (int pass = 0; pass < 2; ++pass) {
         run.mbRerun = false;
         const uint8_t* p = run.pos();
@@ -494,131 +496,131 @@ inline void runComboLine(cChrCmdCombo& combo, iChrCmd::Line& line, tCharacter& c
             if (p) run.setPos(p);
         }
         while (p) {
-            if (!run.readable(p, 4)) {
-                run.unknown(0xFFFFFFFFu);
-                break;
-            }
-            const uint32_t op = p[0];
-            // Input waits are most of every frame's work: straight to the wait once the whole
-            // command is in the code.
-            if ((op == 4 || op == 5) && run.readable(p, 24)) {
-                p = run.inputWait(p);
-            } else if (op == 1) {
-                if (!run.readable(p, 8)) {
-                    run.unknown(op);
-                    break;
-                }
-                combo.mAction = static_cast<int16_t>(u16(p, 4));
-                combo.mpEntry = &combo.mEntries[static_cast<size_t>(&line - combo.mLines.data())];
-                combo.mInput0 = character.mInput ? character.mInput->getWord(0) : 0u;
-                combo.clearLimits();
-                p += 8;
-            } else if (op == 2) {
-                if (!run.readable(p, 12)) {
-                    run.unknown(op);
-                    break;
-                }
-                combo.clearLimits();
-                p += 12;
-            } else if (op == 3) {
-                if (!run.readable(p, 8)) {
-                    run.unknown(op);
-                    break;
-                }
-                const int32_t count = static_cast<int8_t>(p[4]);
-                // A count past the code is a broken line, never a read past its end.
-                if (count > 0 && !run.readable(p, 8 + 4 * static_cast<size_t>(count))) {
-                    run.unknown(op);
-                    break;
-                }
-                line.mWaitAnm = static_cast<uint32_t>(p - run.mCode);
-                line.mFlags &= static_cast<uint8_t>(~iChrCmd::Line::FLAG_LIST_HIT);
-                if (!listsAction(p, character.mAction)) {
-                    run.stay(p);
-                    break;
-                }
-                line.mListAction = character.mAction;
-                line.mFlags |= iChrCmd::Line::FLAG_LIST_HIT;
-                p += 8 + 4 * static_cast<size_t>(count);
-            } else {
-                p = run.execCmd(p);
-            }
+            p = step(p);
             if (p) run.setPos(p);
         }
         if (!run.mbRerun) break;
     }
 }
 
+// A combo line's frame.
+inline void runComboLine(cChrCmdCombo& combo, iChrCmd::Line& line, tCharacter& character) {
+    LineRun run(combo, line, character);
+    runPasses(run, line, [&](const uint8_t* p) -> const uint8_t* {
+        if (!run.readable(p, 4)) {
+            run.unknown(0xFFFFFFFFu);
+            return nullptr;
+        }
+        const uint32_t op = p[0];
+        // Input waits are most of every frame's work: straight to the wait once the whole
+        // command is in the code.
+        if ((op == 4 || op == 5) && run.readable(p, 24)) {
+            p = run.inputWait(p);
+        } else if (op == 1) {
+            if (!run.readable(p, 8)) {
+                run.unknown(op);
+                return nullptr;
+            }
+            combo.mAction = static_cast<int16_t>(u16(p, 4));
+            combo.mpEntry = &combo.mEntries[static_cast<size_t>(&line - combo.mLines.data())];
+            combo.mInput0 = character.mInput ? character.mInput->getWord(0) : 0u;
+            combo.clearLimits();
+            p += 8;
+        } else if (op == 2) {
+            if (!run.readable(p, 12)) {
+                run.unknown(op);
+                return nullptr;
+            }
+            combo.clearLimits();
+            p += 12;
+        } else if (op == 3) {
+            if (!run.readable(p, 8)) {
+                run.unknown(op);
+                return nullptr;
+            }
+            const int32_t count = static_cast<int8_t>(p[4]);
+            // A count past the code is a broken line, never a read past its end.
+            if (count > 0 && !run.readable(p, 8 + 4 * static_cast<size_t>(count))) {
+                run.unknown(op);
+                return nullptr;
+            }
+            line.mWaitAnm = static_cast<uint32_t>(p - run.mCode);
+            line.mFlags &= static_cast<uint8_t>(~iChrCmd::Line::FLAG_LIST_HIT);
+            if (!listsAction(p, character.mAction)) {
+                run.stay(p);
+                return nullptr;
+            }
+            line.mListAction = character.mAction;
+            line.mFlags |= iChrCmd::Line::FLAG_LIST_HIT;
+            p += 8 + 4 * static_cast<size_t>(count);
+        } else {
+            p = run.execCmd(p);
+        }
+        return p;
+    });
+}
+
 // A special-attack line's frame.
 inline void runSpatkLine(cChrCmdSpatk& spatk, iChrCmd::Line& line, tCharacter& character) {
     LineRun run(spatk, line, character);
-    for (int pass = 0; pass < 2; ++pass) {
-        run.mbRerun = false;
-        const uint8_t* p = run.pos();
-        if (line.mFlags & iChrCmd::Line::FLAG_WAIT_KEPT) {
-            p = run.resumeWait();
-            if (p) run.setPos(p);
-        }
-        while (p) {
-            if (run.readable(p, 4) && p[0] == 0) {
-                if (!run.readable(p, 12)) {
-                    run.unknown(0);
-                    break;
-                }
-                int32_t action = u16(p, 4);
-                CMD_LINE_T entry = spatk.mEntries[static_cast<size_t>(&line - spatk.mLines.data())];
-                if (entry.mSkillSlot != CMD_LINE_T::kNoSlot) {
-                    const cSkillAttackDatabase* skill = nullptr;
-                    if (character.isPlayer()) {
-                        skill = tPlayer::getSkillDatabase(entry.mSkillSlot);
-                    } else if (character.mAi && character.mAi->mSkillId != 0) {
-                        const sSpec* spec = sSpec::get();
-                        const cSpecDb* db = spec ? spec->getDb() : nullptr;
-                        skill = db ? dynamic_cast<const cSkillAttackDatabase*>(
-                                         db->getDatabase(kSkillCategory, character.mAi->mSkillId, true))
-                                   : nullptr;
-                    }
-                    if (!skill) {
-                        run.fail();
-                        break;
-                    }
-                    action = skill->mAnmNo;
-                    entry.mLevel = skill->mReserved;
-                    entry.mGround = skill->mSpatkAttr;
-                    entry.mState = skill->mSpatkOnly;
-                    entry.mFlags = skill->mSpatkFlags;
-                }
-                const bool air = isAirborne(character);
-                const uint32_t act = character.getFlagWord(1);
-                bool ok = !(entry.mGround == CMD_LINE_T::GROUND_GROUND && air) &&
-                          !(entry.mGround == CMD_LINE_T::GROUND_AIR && !air);
-                if (entry.mState == CMD_LINE_T::STATE_SUPER) ok = ok && (act & tCharacter::ACT_FLAG_SPATK);
-                if (entry.mState == CMD_LINE_T::STATE_GUARD) ok = ok && (act & tCharacter::ACT_FLAG_GUARD);
-                if (entry.mState == CMD_LINE_T::STATE_DAMAGE)
-                    ok = ok && (act & tCharacter::ACT_FLAG_DAMAGE) && !(act & tCharacter::ACT_FLAG_DOWN);
-                if (!ok) {
-                    run.fail();
-                    break;
-                }
-                spatk.mAction = static_cast<int16_t>(action);
-                spatk.mEntry = entry;
-                if (character.mInput) {
-                    spatk.mInput0 = character.mInput->getWord(0);
-                    spatk.mInput6 = character.mInput->getWord(6);
-                    spatk.mInput7 = character.mInput->getWord(7);
-                }
-                spatk.mHoldTime = static_cast<float>(u32(p, 8));
-                spatk.clearLimits();
-                p += 12;
-            } else if (run.readable(p, 24) && (p[0] == 4 || p[0] == 5)) {
-                p = run.inputWait(p);
-            } else {
-                p = run.execCmd(p);
+    runPasses(run, line, [&](const uint8_t* p) -> const uint8_t* {
+        if (run.readable(p, 4) && p[0] == 0) {
+            if (!run.readable(p, 12)) {
+                run.unknown(0);
+                return nullptr;
             }
-            if (p) run.setPos(p);
+            int32_t action = u16(p, 4);
+            CMD_LINE_T entry = spatk.mEntries[static_cast<size_t>(&line - spatk.mLines.data())];
+            if (entry.mSkillSlot != CMD_LINE_T::kNoSlot) {
+                const cSkillAttackDatabase* skill = nullptr;
+                if (character.isPlayer()) {
+                    skill = tPlayer::getSkillDatabase(entry.mSkillSlot);
+                } else if (character.mAi && character.mAi->mSkillId != 0) {
+                    const sSpec* spec = sSpec::get();
+                    const cSpecDb* db = spec ? spec->getDb() : nullptr;
+                    skill = db ? dynamic_cast<const cSkillAttackDatabase*>(
+                                     db->getDatabase(kSkillCategory, character.mAi->mSkillId, true))
+                               : nullptr;
+                }
+                if (!skill) {
+                    run.fail();
+                    return nullptr;
+                }
+                action = skill->mAnmNo;
+                entry.mLevel = skill->mReserved;
+                entry.mGround = skill->mSpatkAttr;
+                entry.mState = skill->mSpatkOnly;
+                entry.mFlags = skill->mSpatkFlags;
+            }
+            const bool air = isAirborne(character);
+            const uint32_t act = character.getFlagWord(1);
+            bool ok = !(entry.mGround == CMD_LINE_T::GROUND_GROUND && air) &&
+                      !(entry.mGround == CMD_LINE_T::GROUND_AIR && !air);
+            if (entry.mState == CMD_LINE_T::STATE_SUPER) ok = ok && (act & tCharacter::ACT_FLAG_SPATK);
+            if (entry.mState == CMD_LINE_T::STATE_GUARD) ok = ok && (act & tCharacter::ACT_FLAG_GUARD);
+            if (entry.mState == CMD_LINE_T::STATE_DAMAGE)
+                ok = ok && (act & tCharacter::ACT_FLAG_DAMAGE) && !(act & tCharacter::ACT_FLAG_DOWN);
+            if (!ok) {
+                run.fail();
+                return nullptr;
+            }
+            spatk.mAction = static_cast<int16_t>(action);
+            spatk.mEntry = entry;
+            if (character.mInput) {
+                spatk.mInput0 = character.mInput->getWord(0);
+                spatk.mInput6 = character.mInput->getWord(6);
+                spatk.mInput7 = character.mInput->getWord(7);
+            }
+            spatk.mHoldTime = static_cast<float>(u32(p, 8));
+            spatk.clearLimits();
+            p += 12;
+        } else if (run.readable(p, 24) && (p[0] == 4 || p[0] == 5)) {
+            p = run.inputWait(p);
+        } else {
+            p = run.execCmd(p);
         }
-        if (!run.mbRerun) break;
-    }
+        return p;
+    });
 }
 
 }  // namespace
