@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,6 +165,55 @@ struct SavedPaddy {
     }
 };
 
+// The story's event values a save holds ("Vars": "name:type:value" each) as numbers by name; a
+// value at its default is not saved and reads 0 here, as it does in the game.
+struct SavedEventValues {
+    bool mbFound = false;
+    std::string mProblem;
+    std::map<std::string, double> mValues;
+
+    static SavedEventValues read(const std::filesystem::path& file) {
+        SavedEventValues saved;
+        picojson::value root;
+        const std::string text = saveText(file);
+        std::string error;
+        Vx::jsonParse(root, text.data(), text.data() + text.size(), &error);
+        const picojson::value* vars = error.empty() ? findMember(root, "Vars") : nullptr;
+        if (!vars || !vars->is<picojson::array>()) {
+            saved.mProblem = "no event values (" + error + ") in: " + text.substr(0, 200);
+            return saved;
+        }
+        saved.mbFound = true;
+        for (const picojson::value& entry : vars->get<picojson::array>()) {
+            const std::string var = entry.to_str();
+            const size_t type = var.find(':');
+            const size_t value = var.find(':', type + 1);
+            if (type == std::string::npos || value == std::string::npos) continue;
+            saved.mValues[var.substr(0, type)] = std::strtod(var.c_str() + value + 1, nullptr);
+        }
+        return saved;
+    }
+    double operator[](const std::string& name) const {
+        const auto found = mValues.find(name);
+        return found == mValues.end() ? 0.0 : found->second;
+    }
+};
+
+// Where the village script placed the heroine on arrival: its "Placed" line after from, then
+// her x, y and z a line each; empty when the log has no such lines.
+std::vector<double> placedAt(const std::string& log, size_t from) {
+    const std::string script = "sScript[Script/stage/Village.vxs] : ";
+    size_t at = log.find(script + "Placed\n", from);
+    if (at == std::string::npos) return {};
+    std::vector<double> xyz;
+    for (int i = 0; i < 3; ++i) {
+        at = log.find(script, log.find('\n', at));
+        if (at == std::string::npos) return {};
+        xyz.push_back(std::strtod(log.c_str() + at + script.size(), nullptr));
+    }
+    return xyz;
+}
+
 std::string jsonText(const picojson::array& array) {
     return picojson::value(array).serialize();
 }
@@ -280,12 +331,15 @@ protected:
     }
 };
 
-// A new game's paddy waits in its tilling step. The heroine walks into it (up, away from the
-// camera) and the work key (Enter) tills it three times, each stroke saved to the auto-save
-// slot; a second run of the program continues that game through the title menu, whose cursor
-// starts on Continue now that slot 0 holds a game, and the save the village makes again on
-// arrival holds the same plough map and steps. A continued game that lost its paddy would be
-// set to tilling anew ("Tilling" in the second run's log) with an unploughed map.
+// A new game's paddy waits in its tilling step. The heroine, placed at the start point, walks
+// into it (up, away from the camera) and the work key (Enter) tills it three times, each stroke
+// saved to the auto-save slot with her place; a second run of the program continues that game
+// through the title menu, whose cursor starts on Continue now that slot 0 holds a game: she is
+// placed where she was saved, in the paddy, so the Enter presses after arrival till on, and the
+// continued paddy keeps the saved steps, every ploughed cell and the hills those strokes spare.
+// A continued game that lost its paddy would be set to tilling anew ("Tilling" in the second
+// run's log) with an unploughed map; one that lost her place would put her at the start point,
+// where the work key misses.
 TEST_F(SamplePaddySaveProgram, ATilledPaddySavedInOneRunIsThereInTheNext) {
     const std::filesystem::path slot = mBinDir / "dataWin" / "Savedata" / "game00";
     ASSERT_EQ(run(1300, "300:+13 304:-13 360:+13 364:-13 420:+13 424:-13 900:+38 930:-38 "
@@ -301,6 +355,15 @@ TEST_F(SamplePaddySaveProgram, ATilledPaddySavedInOneRunIsThereInTheNext) {
     ASSERT_NE(tilled, std::string::npos) << "the work key did not till: " << first;
     ASSERT_NE(first.find("sScript[Script/stage/Village.vxs] : Saved", tilled), std::string::npos) << first;
     EXPECT_EQ(first.find("[ERROR"), std::string::npos) << first;
+    const std::vector<double> start = placedAt(first, village);
+    ASSERT_EQ(start.size(), 3u) << first;
+    const SavedEventValues values = SavedEventValues::read(slot);
+    ASSERT_TRUE(values.mbFound) << values.mProblem;
+    EXPECT_EQ(values["Village_Saved"], 1.0);
+    const double place[3] = {values["Village_X"], values["Village_Y"], values["Village_Z"]};
+    EXPECT_GT(std::hypot(place[0] - start[0], place[1] - start[1], place[2] - start[2]), 1.0)
+        << "saved at " << place[0] << ", " << place[1] << ", " << place[2] << "; started at " << start[0]
+        << ", " << start[1] << ", " << start[2];
     const SavedPaddy saved = SavedPaddy::read(slot);
     ASSERT_TRUE(saved.mbFound) << slot << ": " << saved.mProblem;
     std::set<std::string> steps;
@@ -314,7 +377,7 @@ TEST_F(SamplePaddySaveProgram, ATilledPaddySavedInOneRunIsThereInTheNext) {
     std::filesystem::rename(mBinDir / "Yoha.log", mBinDir / "Yoha.first.log");
 
     // Enter, pressed every second until long after the menu is there, chooses Continue; in the
-    // village she stands at the start point, before the paddy, where the work key misses.
+    // village the later presses are strokes of the work key where she was saved.
     std::string enters;
     for (int frame = 300; frame <= 1500; frame += 60)
         enters += std::to_string(frame) + ":+13 " + std::to_string(frame + 4) + ":-13 ";
@@ -326,16 +389,42 @@ TEST_F(SamplePaddySaveProgram, ATilledPaddySavedInOneRunIsThereInTheNext) {
     EXPECT_EQ(second.find("New Game"), std::string::npos) << second;
     const size_t again = second.find("sScript[Script/stage/Village.vxs] : Village", resumed);
     ASSERT_NE(again, std::string::npos) << second;
-    ASSERT_NE(second.find("sScript[Script/stage/Village.vxs] : Saved", again), std::string::npos) << second;
+    const std::vector<double> placed = placedAt(second, again);
+    ASSERT_EQ(placed.size(), 3u) << second;
+    // The log writes two decimals.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(placed[i], place[i], 0.006) << "axis " << i << ": " << second;
+    const size_t arrived = second.find("sScript[Script/stage/Village.vxs] : Saved", again);
+    ASSERT_NE(arrived, std::string::npos) << second;
+    EXPECT_NE(second.find("sScript[Script/stage/Village.vxs] : Tilled", arrived), std::string::npos)
+        << "the work key does not till where she was saved: " << second;
     EXPECT_EQ(second.find("Tilling"), std::string::npos) << "the continued paddy was set to tilling anew";
     EXPECT_EQ(second.find("[ERROR"), std::string::npos) << second;
     EXPECT_NE(std::filesystem::last_write_time(slot), firstWrite) << "the continued game was saved again";
 
     const SavedPaddy loaded = SavedPaddy::read(slot);
     ASSERT_TRUE(loaded.mbFound) << loaded.mProblem;
-    EXPECT_EQ(jsonText(loaded.mHills), jsonText(saved.mHills));
-    EXPECT_EQ(jsonText(loaded.mPlow), jsonText(saved.mPlow));
-    EXPECT_EQ(jsonText(loaded.mSteps), jsonText(saved.mSteps));
+    // Strokes take away the hills near them and add none: the continued hills are saved ones.
+    std::set<std::string> savedHills;
+    for (const picojson::value& hill : saved.mHills) savedHills.insert(hill.to_str());
+    for (const picojson::value& hill : loaded.mHills)
+        EXPECT_EQ(savedHills.count(hill.to_str()), 1u) << hill.to_str();
+    EXPECT_EQ(loaded.mHills.empty(), saved.mHills.empty());
+    std::set<std::string> loadedSteps;
+    for (const picojson::value& record : loaded.mSteps) {
+        if (const picojson::value* type = findMember(record, "mSoilwork")) loadedSteps.insert(type->to_str());
+    }
+    EXPECT_EQ(loadedSteps, steps);
+    // Strokes only add to a cell: each of the saved map's cells is still at least as ploughed.
+    ASSERT_EQ(loaded.mPlow.size(), saved.mPlow.size());
+    for (size_t row = 0; row < saved.mPlow.size(); ++row) {
+        const std::string before = saved.mPlow[row].to_str(), after = loaded.mPlow[row].to_str();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t cell = 0; cell + 1 < before.size(); cell += 2) {
+            EXPECT_GE(std::stoi(after.substr(cell, 2), nullptr, 16),
+                      std::stoi(before.substr(cell, 2), nullptr, 16))
+                << "row " << row << ", cell " << cell / 2;
+        }
+    }
 }
 
 // On a fresh folder, once the menu has long been there: Down moves to the greyed Continue,
