@@ -687,7 +687,9 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
           f(c.mCmdSpatk->mAction),
           f(c.mCmdSpatk->mStep),
           f(c.mCmdCombo->mAction)},
-         6},
+         // The special-attack command's owner and action sit at the end of its base part and its
+         // step after it, a line further on, and the combo command's action on the next.
+         7},
         {"life step",
          {f(c.mAbility), f(c.mStatus), f(c.mCenter), f(c.mHitList), f(damage.mSinceHitTaken)},
          2},
