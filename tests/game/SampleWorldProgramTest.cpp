@@ -53,33 +53,30 @@ struct Picture {
             colours.insert(mRgba[i * 4] | mRgba[i * 4 + 1] << 8 | mRgba[i * 4 + 2] << 16);
         return colours.size();
     }
-    // Pixels of the heroine's kimono: a strong red that nothing else of the village has; in
-    // the whole picture, or in the box of the given shares of the width and height.
-    size_t kimonoPixels(double left = 0.0, double top = 0.0, double right = 1.0, double bottom = 1.0) const {
+    // Pixels in the box of the given shares of the width and height whose RGB passes the test.
+    template <class Test>
+    size_t countPixels(double left, double top, double right, double bottom, Test&& test) const {
         size_t count = 0;
         for (uint32_t y = static_cast<uint32_t>(top * mHeight); y < static_cast<uint32_t>(bottom * mHeight);
              ++y) {
             for (uint32_t x = static_cast<uint32_t>(left * mWidth); x < static_cast<uint32_t>(right * mWidth);
                  ++x) {
-                const uint8_t* p = &mRgba[(static_cast<size_t>(y) * mWidth + x) * 4];
-                if (p[0] > 120 && p[0] > 2 * p[1] && p[0] > 2 * p[2]) ++count;
+                if (test(&mRgba[(static_cast<size_t>(y) * mWidth + x) * 4])) ++count;
             }
         }
         return count;
     }
+    // Pixels of the heroine's kimono: a strong red that nothing else of the village has; in
+    // the whole picture, or in the box of the given shares of the width and height.
+    size_t kimonoPixels(double left = 0.0, double top = 0.0, double right = 1.0, double bottom = 1.0) const {
+        return countPixels(left, top, right, bottom,
+                           [](const uint8_t* p) { return p[0] > 120 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; });
+    }
     // Near-white pixels (the title's text colour) in the box of the given shares of the width
     // and height.
     size_t whitePixels(double left, double top, double right, double bottom) const {
-        size_t count = 0;
-        for (uint32_t y = static_cast<uint32_t>(top * mHeight); y < static_cast<uint32_t>(bottom * mHeight);
-             ++y) {
-            for (uint32_t x = static_cast<uint32_t>(left * mWidth); x < static_cast<uint32_t>(right * mWidth);
-                 ++x) {
-                const uint8_t* p = &mRgba[(static_cast<size_t>(y) * mWidth + x) * 4];
-                if (p[0] > 230 && p[1] > 230 && p[2] > 230) ++count;
-            }
-        }
-        return count;
+        return countPixels(left, top, right, bottom,
+                           [](const uint8_t* p) { return p[0] > 230 && p[1] > 230 && p[2] > 230; });
     }
     double differenceShare(const Picture& other) const {
         if (other.pixels() != pixels() || pixels() == 0) return 1.0;
