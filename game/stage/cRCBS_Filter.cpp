@@ -38,6 +38,26 @@ float lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
+// Vx::wrapAngle, without its fmod for angles less than a turn past the range: there fmod's
+// remainder is the difference with one turn, which the subtraction gives exactly.
+float wrapRotation(float angle) {
+    const float b = angle + Vx::kPi;
+    if (b >= 0.0f && b < 2.0f * Vx::kTwoPi) return (b < Vx::kTwoPi ? b : b - Vx::kTwoPi) - Vx::kPi;
+    return Vx::wrapAngle(angle);
+}
+
+// The rotation a blend from a toward b by t gives: the short way round, so 170 degrees toward
+// -170 passes through 180.
+float blendRotation(float a, float b, float t) {
+    constexpr float kPi = std::numbers::pi_v<float>;
+    if (a - b >= kPi) {
+        a -= 2.0f * kPi;
+    } else if (a - b <= -kPi) {
+        a += 2.0f * kPi;
+    }
+    return wrapRotation(lerp(a, b, t));
+}
+
 // The filter's mesh as the mesh type T, or null: the exact type is told by its type id,
 // anything else by the cast.
 template <class T>
@@ -381,15 +401,7 @@ void cRCBSFD_ColorCinesco::blend(const iRCBS_FilterData& target, float t) {
     const auto& other = static_cast<const cRCBSFD_ColorCinesco&>(target);
     mSpace = lerp(mSpace, other.mSpace, t);
     mRotateRadius = lerp(mRotateRadius, other.mRotateRadius, t);
-    // The short way round: 170 degrees toward -170 passes through 180.
-    constexpr float kPi = std::numbers::pi_v<float>;
-    float own = mRotate;
-    if (own - other.mRotate >= kPi) {
-        own -= 2.0f * kPi;
-    } else if (own - other.mRotate <= -kPi) {
-        own += 2.0f * kPi;
-    }
-    mRotate = Vx::wrapAngle(lerp(own, other.mRotate, t));
+    mRotate = blendRotation(mRotate, other.mRotate, t);
     for (int i = 0; i < 2; ++i) {
         if (mpMeshes[i] && other.mpMeshes[i] && mpMeshes[i]->getKind() == other.mpMeshes[i]->getKind())
             mpMeshes[i]->blend(*other.mpMeshes[i], t);
@@ -519,9 +531,80 @@ void cRCBS_Filter::blend(const cRCBS_Filter& target, float t) {
     }
 }
 
+namespace {
+
+// One mask mesh as copyFrom(a) then blend(b, t) leave it.
+void copyBlendMesh(std::unique_ptr<iRCBSFD_CC_Mesh>& mesh, const iRCBSFD_CC_Mesh* a, const iRCBSFD_CC_Mesh* b,
+                   float t) {
+    if (!a) {
+        mesh.reset();
+        return;
+    }
+    if (mesh && mesh->getKind() == a->getKind()) {
+        if (b && a->getKind() == iRCBSFD_CC_Mesh::KIND_PLANE && b->getKind() == iRCBSFD_CC_Mesh::KIND_PLANE) {
+            // Both steps at once, on the exact type.
+            auto& plane = static_cast<cRCBSFD_CC_MeshPlane&>(*mesh);
+            const auto& from = static_cast<const cRCBSFD_CC_MeshPlane&>(*a);
+            const auto& to = static_cast<const cRCBSFD_CC_MeshPlane&>(*b);
+            plane.mScale = lerp(from.mScale, to.mScale, t);
+            plane.mBlendMode = to.mBlendMode;
+            for (int i = 0; i < 6; ++i) plane.mColors[i] = blendPackedColor(from.mColors[i], to.mColors[i], t);
+            return;
+        }
+        mesh->copyFrom(*a);
+    } else {
+        mesh = a->clone();
+    }
+    if (b && mesh->getKind() == b->getKind()) mesh->blend(*b, t);
+}
+
+void copyBlendCinesco(cRCBSFD_ColorCinesco& work, const cRCBSFD_ColorCinesco& a, const cRCBSFD_ColorCinesco& b,
+                      float t) {
+    work.mSpace = lerp(a.mSpace, b.mSpace, t);
+    work.mRotateRadius = lerp(a.mRotateRadius, b.mRotateRadius, t);
+    work.mRotate = blendRotation(a.mRotate, b.mRotate, t);
+    for (int i = 0; i < 2; ++i) copyBlendMesh(work.mpMeshes[i], a.mpMeshes[i].get(), b.mpMeshes[i].get(), t);
+}
+
+}  // namespace
+
 void cRCBS_Filter::copyBlend(const cRCBS_Filter& a, const cRCBS_Filter& b, float t) {
-    copyFrom(a);
-    blend(b, t);
+    // A row blended toward itself or a copy into the row it blends toward: step by step.
+    if (this == &a || this == &b) {
+        copyFrom(a);
+        blend(b, t);
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        iRCBS_FilterData* slot = mpSlots[i].get();
+        const iRCBS_FilterData* from = a.mpSlots[i].get();
+        const iRCBS_FilterData* to = b.mpSlots[i].get();
+        if (!slot || !from) {
+            // Nothing to copy: the blend alone.
+            if (slot && to && slot->getKind() == to->getKind()) slot->blend(*to, t);
+            continue;
+        }
+        const uint8_t kind = from->getKind();
+        if (slot->getKind() != kind) {
+            mpSlots[i] = from->clone();
+            slot = mpSlots[i].get();
+        } else if (to && to->getKind() == kind) {
+            // Copy and blend in one pass on the exact type (one class per kind).
+            if (kind == iRCBS_FilterData::KIND_COLOR_CINESCO) {
+                copyBlendCinesco(static_cast<cRCBSFD_ColorCinesco&>(*slot),
+                                 static_cast<const cRCBSFD_ColorCinesco&>(*from),
+                                 static_cast<const cRCBSFD_ColorCinesco&>(*to), t);
+            } else {
+                auto& ray = static_cast<cRCBSFD_GodRay&>(*slot);
+                ray = static_cast<const cRCBSFD_GodRay&>(*from);
+                ray.cRCBSFD_GodRay::blend(*to, t);
+            }
+            continue;
+        } else {
+            slot->copyFrom(*from);
+        }
+        if (to && slot->getKind() == to->getKind()) slot->blend(*to, t);
+    }
 }
 
 void cRCBS_Filter::apply() const {

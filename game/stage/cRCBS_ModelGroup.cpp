@@ -411,6 +411,21 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     std::vector<WRITE_T> mColorWrites;
     std::vector<LOG_T> mLogs;
 
+    // The last copyBlend done item by item between three distinct groups, with the layouts
+    // alike: the group's write counts before and after it, and its two sources with theirs.
+    // From the same states the same call ends in the same state, so it takes that count back
+    // and needs no layout check.
+    struct BLEND_MEMO_T {
+        bool mbValid = false;
+        uint64_t mCountBefore = 0;
+        uint64_t mCountAfter = 0;
+        const cRCBS_ModelGroup* mpFrom = nullptr;
+        uint64_t mFromCount = 0;
+        const cRCBS_ModelGroup* mpTo = nullptr;
+        uint64_t mToCount = 0;
+    };
+    BLEND_MEMO_T mBlend;
+
     bool holds(const cRCBS_ModelGroup& group, const tBg& stage) const;
     // The stage's models still hold the material lists the writes point into.
     bool targetsHold() const;
@@ -647,11 +662,20 @@ void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGro
     settle();
     a.settle();
     b.settle();
-    if (mModels.empty() || !hasLayoutOf(a) || !hasLayoutOf(b)) {
+    const bool distinct = this != &a && this != &b && &a != &b;
+    APPLY_PLAN_T::BLEND_MEMO_T* memo = nullptr;
+    if (distinct && !mModels.empty()) {
+        if (!mpPlan) mpPlan = std::make_unique<APPLY_PLAN_T>();
+        memo = &mpPlan->mBlend;
+    }
+    const bool again = memo && memo->mbValid && memo->mCountBefore == mWriteCount && memo->mpFrom == &a &&
+                       memo->mFromCount == a.mWriteCount && memo->mpTo == &b && memo->mToCount == b.mWriteCount;
+    if (!again && (mModels.empty() || !hasLayoutOf(a) || !hasLayoutOf(b))) {
         copyFrom(a);
         blend(b, t);
         return;
     }
+    const uint64_t before = mWriteCount;
     bool changed = false;
     for (size_t i = 0; i < mModels.size(); ++i) {
         cRCBS_Model& model = *mModels[i];
@@ -662,7 +686,12 @@ void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGro
         for (size_t k = 0; k < model.mData.size(); ++k)
             changed |= model.mData[k]->copyBlendItem(*from.mData[k], *to.mData[k], t);
     }
+    if (again) {
+        mWriteCount = memo->mCountAfter;
+        return;
+    }
     if (changed) touch();
+    if (memo) *memo = {true, before, mWriteCount, &a, a.mWriteCount, &b, b.mWriteCount};
 }
 
 bool cRCBS_ModelGroup::restoreIndicesFrom(const cRCBS_ModelGroup& source, bool applyFollows) {

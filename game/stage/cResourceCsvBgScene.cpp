@@ -195,8 +195,13 @@ void iRCBSRow::copyBlend(const iRCBSRow& from, const iRCBSRow& to, float t) {
         }
     }
     if (mpFilter) {
-        if (from.mpFilter) mpFilter->copyFrom(*from.mpFilter);
-        if (to.mpFilter) mpFilter->blend(*to.mpFilter, t);
+        if (from.mpFilter && to.mpFilter) {
+            mpFilter->copyBlend(*from.mpFilter, *to.mpFilter, t);
+        } else if (from.mpFilter) {
+            mpFilter->copyFrom(*from.mpFilter);
+        } else if (to.mpFilter) {
+            mpFilter->blend(*to.mpFilter, t);
+        }
     }
     if (mpModelGroup) {
         if (from.mpModelGroup && to.mpModelGroup) {
