@@ -1,5 +1,6 @@
 #include "stage/cRCBS_ModelGroup.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -416,13 +417,34 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     // From the same states the same call ends in the same state, so it takes that count back
     // and needs no layout check.
     struct BLEND_MEMO_T {
+        // One value float of an item and the floats of the two sources it blends between.
+        struct VALUE_T {
+            float* mpTo;
+            const float* mpA;
+            const float* mpB;
+        };
+        struct INDEX_T {
+            int32_t* mpTo;
+            const int32_t* mpFrom;
+        };
+
         bool mbValid = false;
+        // The first source differed from the group only in material indices: the call again
+        // writes just those and the values, through the lists.
+        bool mbIndicesOnly = false;
         uint64_t mCountBefore = 0;
         uint64_t mCountAfter = 0;
         const cRCBS_ModelGroup* mpFrom = nullptr;
         uint64_t mFromCount = 0;
         const cRCBS_ModelGroup* mpTo = nullptr;
         uint64_t mToCount = 0;
+        // Fixed room, so that no frame allocates; a group with more goes item by item.
+        static constexpr size_t kMaxValues = 64;
+        static constexpr size_t kMaxIndices = 32;
+        std::array<VALUE_T, kMaxValues> mValues;
+        std::array<INDEX_T, kMaxIndices> mIndices;
+        size_t mValueCount = 0;
+        size_t mIndexCount = 0;
     };
     BLEND_MEMO_T mBlend;
 
@@ -675,23 +697,88 @@ void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGro
         blend(b, t);
         return;
     }
+    if (again && memo->mbIndicesOnly) {
+        for (size_t i = 0; i < memo->mIndexCount; ++i) *memo->mIndices[i].mpTo = *memo->mIndices[i].mpFrom;
+        // a + (b - a) t, as copyBlendItem.
+        for (size_t i = 0; i < memo->mValueCount; ++i) {
+            const APPLY_PLAN_T::BLEND_MEMO_T::VALUE_T& value = memo->mValues[i];
+            *value.mpTo = *value.mpA + (*value.mpB - *value.mpA) * t;
+        }
+        mWriteCount = memo->mCountAfter;
+        return;
+    }
     const uint64_t before = mWriteCount;
     bool changed = false;
+    // Whether the first source differs in nothing but material indices, with column keys set.
+    bool indicesOnly = memo != nullptr;
     for (size_t i = 0; i < mModels.size(); ++i) {
         cRCBS_Model& model = *mModels[i];
         const cRCBS_Model& from = *a.mModels[i];
         const cRCBS_Model& to = *b.mModels[i];
         changed |= model.mFlags != from.mFlags;
+        indicesOnly = indicesOnly && model.mFlags == from.mFlags;
         model.mFlags = from.mFlags;
-        for (size_t k = 0; k < model.mData.size(); ++k)
-            changed |= model.mData[k]->copyBlendItem(*from.mData[k], *to.mData[k], t);
+        for (size_t k = 0; k < model.mData.size(); ++k) {
+            cRCBS_Model::iData& item = *model.mData[k];
+            const cRCBS_Model::iData& source = *from.mData[k];
+            indicesOnly = indicesOnly && item.mMaterialKey != 0 && item.mMaterialKey == source.mMaterialKey &&
+                          item.mCode == source.mCode &&
+                          (item.mDataKind != cRCBS_Model::iData::KIND_F32 ||
+                           static_cast<const cRCBS_Model::cDataF32&>(item).mSubIndex ==
+                               static_cast<const cRCBS_Model::cDataF32&>(source).mSubIndex);
+            changed |= item.copyBlendItem(source, *to.mData[k], t);
+        }
     }
     if (again) {
         mWriteCount = memo->mCountAfter;
         return;
     }
     if (changed) touch();
-    if (memo) *memo = {true, before, mWriteCount, &a, a.mWriteCount, &b, b.mWriteCount};
+    if (!memo) return;
+    memo->mbValid = true;
+    memo->mbIndicesOnly = indicesOnly;
+    memo->mCountBefore = before;
+    memo->mCountAfter = mWriteCount;
+    memo->mpFrom = &a;
+    memo->mFromCount = a.mWriteCount;
+    memo->mpTo = &b;
+    memo->mToCount = b.mWriteCount;
+    memo->mValueCount = 0;
+    memo->mIndexCount = 0;
+    if (!indicesOnly) return;
+    size_t values = 0;
+    size_t indices = 0;
+    for (const std::unique_ptr<cRCBS_Model>& model : mModels) {
+        for (const std::unique_ptr<cRCBS_Model::iData>& item : model->mData)
+            values += item->mDataKind == cRCBS_Model::iData::KIND_F32 ? 1 : 4;
+        indices += model->mData.size();
+    }
+    if (values > memo->mValues.size() || indices > memo->mIndices.size()) {
+        memo->mbIndicesOnly = false;
+        return;
+    }
+    auto addValue = [memo](float* to, const float* a, const float* b) {
+        memo->mValues[memo->mValueCount++] = {to, a, b};
+    };
+    for (size_t i = 0; i < mModels.size(); ++i) {
+        const auto& items = mModels[i]->mData;
+        const auto& fromItems = a.mModels[i]->mData;
+        const auto& toItems = b.mModels[i]->mData;
+        for (size_t k = 0; k < items.size(); ++k) {
+            cRCBS_Model::iData& item = *items[k];
+            memo->mIndices[memo->mIndexCount++] = {&item.mMaterialIndex, &fromItems[k]->mMaterialIndex};
+            if (item.mDataKind == cRCBS_Model::iData::KIND_F32) {
+                addValue(&static_cast<cRCBS_Model::cDataF32&>(item).mValue,
+                         &static_cast<const cRCBS_Model::cDataF32&>(*fromItems[k]).mValue,
+                         &static_cast<const cRCBS_Model::cDataF32&>(*toItems[k]).mValue);
+            } else {
+                auto& color = static_cast<cRCBS_Model::cDataColor&>(item);
+                const auto& colorA = static_cast<const cRCBS_Model::cDataColor&>(*fromItems[k]);
+                const auto& colorB = static_cast<const cRCBS_Model::cDataColor&>(*toItems[k]);
+                for (int c = 0; c < 4; ++c) addValue(&color.mColor[c], &colorA.mColor[c], &colorB.mColor[c]);
+            }
+        }
+    }
 }
 
 bool cRCBS_ModelGroup::restoreIndicesFrom(const cRCBS_ModelGroup& source, bool applyFollows) {
