@@ -195,6 +195,43 @@ uint32_t blendPackedColor(uint32_t a, uint32_t b, float t) {
 #endif
 }
 
+namespace {
+
+// blendPackedColor over count colours, four at a time where it can.
+void blendPackedColors(uint32_t* out, const uint32_t* a, const uint32_t* b, int count, float t) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128 factor = _mm_set1_ps(t);
+    // Four colours' channels as four groups of floats, one colour a group, in memory order.
+    auto widen = [zero](__m128i bytes, __m128 (&out)[4]) {
+        const __m128i lo = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i hi = _mm_unpackhi_epi8(bytes, zero);
+        out[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
+        out[1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+        out[2] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
+        out[3] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+    };
+    for (; i + 4 <= count; i += 4) {
+        __m128 ca[4];
+        __m128 cb[4];
+        widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), ca);
+        widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), cb);
+        __m128i bytes[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128 v = _mm_add_ps(ca[k], _mm_mul_ps(_mm_sub_ps(cb[k], ca[k]), factor));
+            bytes[k] = _mm_and_si128(_mm_cvttps_epi32(v), low);
+        }
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), _mm_packs_epi32(bytes[2], bytes[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+#endif
+    for (; i < count; ++i) out[i] = blendPackedColor(a[i], b[i], t);
+}
+
+}  // namespace
+
 // --- meshes ---
 
 std::unique_ptr<iRCBSFD_CC_Mesh> iRCBSFD_CC_Mesh::create(uint8_t kind, const RCBS_CELLS_T& cells,
@@ -268,7 +305,7 @@ void cRCBSFD_CC_MeshPlane::read(const RCBS_CELLS_T& cells, const std::string& pr
 void cRCBSFD_CC_MeshPlane::blend(const iRCBSFD_CC_Mesh& target, float t) {
     iRCBSFD_CC_Mesh::blend(target, t);
     const auto& other = static_cast<const cRCBSFD_CC_MeshPlane&>(target);
-    for (int i = 0; i < 6; ++i) mColors[i] = blendPackedColor(mColors[i], other.mColors[i], t);
+    blendPackedColors(mColors, mColors, other.mColors, 6, t);
 }
 
 void cRCBSFD_CC_MeshPlane::apply(Vx::cColorCinesco& filter, uint32_t index) const {
@@ -417,7 +454,14 @@ void cRCBSFD_ColorCinesco::apply() const {
     filter->mRotate = mRotate;
     filter->mRotateRadius = mRotateRadius;
     for (uint32_t i = 0; i < 2; ++i) {
-        if (mpMeshes[i]) mpMeshes[i]->apply(*filter, i);
+        const iRCBSFD_CC_Mesh* mesh = mpMeshes[i].get();
+        if (!mesh) continue;
+        // The plane, the usual kind, without the virtual call.
+        if (mesh->getKind() == iRCBSFD_CC_Mesh::KIND_PLANE) {
+            static_cast<const cRCBSFD_CC_MeshPlane&>(*mesh).cRCBSFD_CC_MeshPlane::apply(*filter, i);
+        } else {
+            mesh->apply(*filter, i);
+        }
     }
 }
 
@@ -540,15 +584,16 @@ void copyBlendMesh(std::unique_ptr<iRCBSFD_CC_Mesh>& mesh, const iRCBSFD_CC_Mesh
         mesh.reset();
         return;
     }
-    if (mesh && mesh->getKind() == a->getKind()) {
-        if (b && a->getKind() == iRCBSFD_CC_Mesh::KIND_PLANE && b->getKind() == iRCBSFD_CC_Mesh::KIND_PLANE) {
+    const uint8_t kind = a->getKind();
+    if (mesh && mesh->getKind() == kind) {
+        if (b && kind == iRCBSFD_CC_Mesh::KIND_PLANE && b->getKind() == kind) {
             // Both steps at once, on the exact type.
             auto& plane = static_cast<cRCBSFD_CC_MeshPlane&>(*mesh);
             const auto& from = static_cast<const cRCBSFD_CC_MeshPlane&>(*a);
             const auto& to = static_cast<const cRCBSFD_CC_MeshPlane&>(*b);
             plane.mScale = lerp(from.mScale, to.mScale, t);
             plane.mBlendMode = to.mBlendMode;
-            for (int i = 0; i < 6; ++i) plane.mColors[i] = blendPackedColor(from.mColors[i], to.mColors[i], t);
+            blendPackedColors(plane.mColors, from.mColors, to.mColors, 6, t);
             return;
         }
         mesh->copyFrom(*a);

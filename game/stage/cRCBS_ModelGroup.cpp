@@ -494,7 +494,11 @@ bool cRCBS_ModelGroup::APPLY_PLAN_T::targetsHold() const {
 void cRCBS_ModelGroup::APPLY_PLAN_T::replay(bool indicesInPlace) const {
     for (const WRITE_T& write : mWrites) *write.mpTo = *write.mpFrom;
     for (const WRITE_T& write : mColorWrites) {
-        if (!std::isnan(*write.mpFrom)) *write.mpTo = *write.mpFrom;
+        // A NaN component leaves the material's own; chosen without a branch, since which
+        // components are set follows no pattern from one write to the next.
+        const float value = *write.mpFrom;
+        const float own = *write.mpTo;
+        *write.mpTo = std::isnan(value) ? own : value;
     }
     // A replay starts from the state the plan began with, so kept indices are in place.
     if (!mbIndicesKept && !indicesInPlace) {
