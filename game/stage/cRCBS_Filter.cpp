@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <typeinfo>
@@ -456,9 +457,15 @@ void cRCBSFD_ColorCinesco::apply() const {
     for (uint32_t i = 0; i < 2; ++i) {
         const iRCBSFD_CC_Mesh* mesh = mpMeshes[i].get();
         if (!mesh) continue;
-        // The plane, the usual kind, without the virtual call.
+        // The plane, the usual kind, as cRCBSFD_CC_MeshPlane::apply writes it, without the calls.
         if (mesh->getKind() == iRCBSFD_CC_Mesh::KIND_PLANE) {
-            static_cast<const cRCBSFD_CC_MeshPlane&>(*mesh).cRCBSFD_CC_MeshPlane::apply(*filter, i);
+            const auto& plane = static_cast<const cRCBSFD_CC_MeshPlane&>(*mesh);
+            Vx::cColorCinesco::iMesh* target = filter->getMesh(i);
+            if (!target) continue;
+            target->mScale = plane.mScale;
+            target->mBlendMode = plane.mBlendMode;
+            if (auto* colors = meshAs<Vx::cColorCinesco::cMeshPlane>(target))
+                std::memcpy(colors->mColors, plane.mColors, sizeof(plane.mColors));
         } else {
             mesh->apply(*filter, i);
         }

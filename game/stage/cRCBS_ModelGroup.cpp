@@ -6,6 +6,10 @@
 #include <limits>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/cModel.h"
 #include "stage/iBgObject.h"
 #include "stage/iBoMaterial.h"
@@ -83,6 +87,29 @@ void writeComponents(const float (&color)[4], float* out) {
     for (int i = 0; i < 4; ++i) {
         if (!std::isnan(color[i])) out[i] = color[i];
     }
+}
+
+// writeComponents on four floats at once: a NaN component keeps the one there.
+void writeColorComponents(const float* color, float* out) {
+#if defined(__SSE2__)
+    const __m128 value = _mm_loadu_ps(color);
+    const __m128 nan = _mm_cmpunord_ps(value, value);
+    _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(nan, _mm_loadu_ps(out)), _mm_andnot_ps(nan, value)));
+#else
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isnan(color[i])) out[i] = color[i];
+    }
+#endif
+}
+
+// out = a + (b - a) t for four floats, the steps of copyBlendItem.
+void lerpFour(float* out, const float* a, const float* b, float t) {
+#if defined(__SSE2__)
+    const __m128 va = _mm_loadu_ps(a);
+    _mm_storeu_ps(out, _mm_add_ps(va, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b), va), _mm_set1_ps(t))));
+#else
+    for (int i = 0; i < 4; ++i) out[i] = a[i] + (b[i] - a[i]) * t;
+#endif
 }
 
 }  // namespace
@@ -409,6 +436,7 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     // and the specular colour: the two lists never write the same float, so replaying one
     // after the other ends as the apply did.
     std::vector<WRITE_T> mWrites;
+    // Colours, four components from each pointer.
     std::vector<WRITE_T> mColorWrites;
     std::vector<LOG_T> mLogs;
 
@@ -439,11 +467,15 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
         const cRCBS_ModelGroup* mpTo = nullptr;
         uint64_t mToCount = 0;
         // Fixed room, so that no frame allocates; a group with more goes item by item.
-        static constexpr size_t kMaxValues = 64;
+        static constexpr size_t kMaxValues = 32;
+        static constexpr size_t kMaxColors = 16;
         static constexpr size_t kMaxIndices = 32;
         std::array<VALUE_T, kMaxValues> mValues;
+        // Colours: four floats from each pointer.
+        std::array<VALUE_T, kMaxColors> mColors;
         std::array<INDEX_T, kMaxIndices> mIndices;
         size_t mValueCount = 0;
+        size_t mColorCount = 0;
         size_t mIndexCount = 0;
     };
     BLEND_MEMO_T mBlend;
@@ -493,13 +525,7 @@ bool cRCBS_ModelGroup::APPLY_PLAN_T::targetsHold() const {
 
 void cRCBS_ModelGroup::APPLY_PLAN_T::replay(bool indicesInPlace) const {
     for (const WRITE_T& write : mWrites) *write.mpTo = *write.mpFrom;
-    for (const WRITE_T& write : mColorWrites) {
-        // A NaN component leaves the material's own; chosen without a branch, since which
-        // components are set follows no pattern from one write to the next.
-        const float value = *write.mpFrom;
-        const float own = *write.mpTo;
-        *write.mpTo = std::isnan(value) ? own : value;
-    }
+    for (const WRITE_T& write : mColorWrites) writeColorComponents(write.mpFrom, write.mpTo);
     // A replay starts from the state the plan began with, so kept indices are in place.
     if (!mbIndicesKept && !indicesInPlace) {
         for (const ITEM_T& item : mItems) item.mpItem->mMaterialIndex = item.mIndexAfter;
@@ -708,6 +734,10 @@ void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGro
             const APPLY_PLAN_T::BLEND_MEMO_T::VALUE_T& value = memo->mValues[i];
             *value.mpTo = *value.mpA + (*value.mpB - *value.mpA) * t;
         }
+        for (size_t i = 0; i < memo->mColorCount; ++i) {
+            const APPLY_PLAN_T::BLEND_MEMO_T::VALUE_T& color = memo->mColors[i];
+            lerpFour(color.mpTo, color.mpA, color.mpB, t);
+        }
         mWriteCount = memo->mCountAfter;
         return;
     }
@@ -748,22 +778,21 @@ void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGro
     memo->mpTo = &b;
     memo->mToCount = b.mWriteCount;
     memo->mValueCount = 0;
+    memo->mColorCount = 0;
     memo->mIndexCount = 0;
     if (!indicesOnly) return;
     size_t values = 0;
+    size_t colors = 0;
     size_t indices = 0;
     for (const std::unique_ptr<cRCBS_Model>& model : mModels) {
         for (const std::unique_ptr<cRCBS_Model::iData>& item : model->mData)
-            values += item->mDataKind == cRCBS_Model::iData::KIND_F32 ? 1 : 4;
+            ++(item->mDataKind == cRCBS_Model::iData::KIND_F32 ? values : colors);
         indices += model->mData.size();
     }
-    if (values > memo->mValues.size() || indices > memo->mIndices.size()) {
+    if (values > memo->mValues.size() || colors > memo->mColors.size() || indices > memo->mIndices.size()) {
         memo->mbIndicesOnly = false;
         return;
     }
-    auto addValue = [memo](float* to, const float* a, const float* b) {
-        memo->mValues[memo->mValueCount++] = {to, a, b};
-    };
     for (size_t i = 0; i < mModels.size(); ++i) {
         const auto& items = mModels[i]->mData;
         const auto& fromItems = a.mModels[i]->mData;
@@ -772,14 +801,15 @@ void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGro
             cRCBS_Model::iData& item = *items[k];
             memo->mIndices[memo->mIndexCount++] = {&item.mMaterialIndex, &fromItems[k]->mMaterialIndex};
             if (item.mDataKind == cRCBS_Model::iData::KIND_F32) {
-                addValue(&static_cast<cRCBS_Model::cDataF32&>(item).mValue,
-                         &static_cast<const cRCBS_Model::cDataF32&>(*fromItems[k]).mValue,
-                         &static_cast<const cRCBS_Model::cDataF32&>(*toItems[k]).mValue);
+                memo->mValues[memo->mValueCount++] = {
+                    &static_cast<cRCBS_Model::cDataF32&>(item).mValue,
+                    &static_cast<const cRCBS_Model::cDataF32&>(*fromItems[k]).mValue,
+                    &static_cast<const cRCBS_Model::cDataF32&>(*toItems[k]).mValue};
             } else {
-                auto& color = static_cast<cRCBS_Model::cDataColor&>(item);
-                const auto& colorA = static_cast<const cRCBS_Model::cDataColor&>(*fromItems[k]);
-                const auto& colorB = static_cast<const cRCBS_Model::cDataColor&>(*toItems[k]);
-                for (int c = 0; c < 4; ++c) addValue(&color.mColor[c], &colorA.mColor[c], &colorB.mColor[c]);
+                memo->mColors[memo->mColorCount++] = {
+                    static_cast<cRCBS_Model::cDataColor&>(item).mColor,
+                    static_cast<const cRCBS_Model::cDataColor&>(*fromItems[k]).mColor,
+                    static_cast<const cRCBS_Model::cDataColor&>(*toItems[k]).mColor};
             }
         }
     }
@@ -954,8 +984,8 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
                     if (to) {
                         for (int c = 0; c < 4; ++c) {
                             if (!std::isnan(value.mColor[c])) to[c] = value.mColor[c];
-                            plan.mColorWrites.push_back({to + c, &value.mColor[c]});
                         }
+                        plan.mColorWrites.push_back({to, value.mColor});
                     } else {
                         VX_WARNING("cRCBS_Model::cDataColor::getData (Model): Code error (%d)", item.mCode);
                         plan.mLogs.push_back({&model, &item, false});
