@@ -227,6 +227,21 @@ void blendPackedColors(uint32_t* out, const uint32_t* a, const uint32_t* b, int 
         const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), _mm_packs_epi32(bytes[2], bytes[3]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
     }
+    if (i + 2 <= count) {
+        // Two more, in the low half.
+        __m128 ca[4];
+        __m128 cb[4];
+        widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)), ca);
+        widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i)), cb);
+        __m128i bytes[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m128 v = _mm_add_ps(ca[k], _mm_mul_ps(_mm_sub_ps(cb[k], ca[k]), factor));
+            bytes[k] = _mm_and_si128(_mm_cvttps_epi32(v), low);
+        }
+        const __m128i packed = _mm_packs_epi32(bytes[0], bytes[1]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(packed, packed));
+        i += 2;
+    }
 #endif
     for (; i < count; ++i) out[i] = blendPackedColor(a[i], b[i], t);
 }
@@ -647,9 +662,20 @@ void cRCBS_Filter::copyBlend(const cRCBS_Filter& a, const cRCBS_Filter& b, float
                                  static_cast<const cRCBSFD_ColorCinesco&>(*from),
                                  static_cast<const cRCBSFD_ColorCinesco&>(*to), t);
             } else {
+                // cRCBSFD_GodRay::blend after the copy, read from the two sources.
                 auto& ray = static_cast<cRCBSFD_GodRay&>(*slot);
-                ray = static_cast<const cRCBSFD_GodRay&>(*from);
-                ray.cRCBSFD_GodRay::blend(*to, t);
+                const auto& a = static_cast<const cRCBSFD_GodRay&>(*from);
+                const auto& b = static_cast<const cRCBSFD_GodRay&>(*to);
+                ray = a;
+                ray.mBlendMode = b.mBlendMode;
+                ray.mPower = lerp(a.mPower, b.mPower, t);
+                for (int c = 0; c < 4; ++c) ray.mColor[c] = lerp(a.mColor[c], b.mColor[c], t);
+                if (a.hasCenter() && b.hasCenter()) {
+                    ray.mCenter[0] = lerp(a.mCenter[0], b.mCenter[0], t);
+                    ray.mCenter[1] = lerp(a.mCenter[1], b.mCenter[1], t);
+                }
+                if (!std::isnan(a.mToneExposure) && !std::isnan(b.mToneExposure))
+                    ray.mToneExposure = lerp(a.mToneExposure, b.mToneExposure, t);
             }
             continue;
         } else {
