@@ -480,6 +480,10 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     };
     BLEND_MEMO_T mBlend;
 
+    // The group's apply when the plan may not hold: replays it if it does, else applies item
+    // by item and makes the plan again.
+    [[gnu::noinline]] static void applyAndKeep(cRCBS_ModelGroup& group, tBg& stage, uint64_t listVersion);
+
     bool holds(const cRCBS_ModelGroup& group, const tBg& stage) const;
     // The stage's models still hold the material lists the writes point into.
     bool targetsHold() const;
@@ -877,16 +881,32 @@ void cRCBS_ModelGroup::blend(const cRCBS_ModelGroup& target, float t) {
 void cRCBS_ModelGroup::apply(tBg& stage) {
     // The same model list picks the same targets.
     const uint64_t listVersion = stage.getModelListVersion();
-    if (!mpPlan) mpPlan = std::make_unique<APPLY_PLAN_T>();
-    APPLY_PLAN_T& plan = *mpPlan;
+    // The common frame, kept apart from the rest so that it stays small: the same write count
+    // as the plan's start, on the same stage and list, replays.
+    APPLY_PLAN_T* plan = mpPlan.get();
+    if (plan && plan->mbValid && mWriteCount == plan->mCountBefore && plan->mpStage == &stage &&
+        plan->mListVersion == listVersion && plan->mShapeCount == mShapeCount && !plan->mbHasObjects &&
+        plan->targetsHold()) {
+        const bool indicesInPlace = plan->mbRestorePending;
+        plan->mbRestorePending = false;
+        plan->replay(indicesInPlace);
+        mWriteCount = plan->mCountAfter;
+        return;
+    }
+    APPLY_PLAN_T::applyAndKeep(*this, stage, listVersion);
+}
+
+void cRCBS_ModelGroup::APPLY_PLAN_T::applyAndKeep(cRCBS_ModelGroup& group, tBg& stage, uint64_t listVersion) {
+    if (!group.mpPlan) group.mpPlan = std::make_unique<APPLY_PLAN_T>();
+    APPLY_PLAN_T& plan = *group.mpPlan;
     // The same write count as the plan's start stands for the same models and items.
-    bool holds = plan.mbValid && mWriteCount == plan.mCountBefore && plan.mpStage == &stage &&
-                 plan.mListVersion == listVersion && plan.mShapeCount == mShapeCount && plan.targetsHold();
+    bool holds = plan.mbValid && group.mWriteCount == plan.mCountBefore && plan.mpStage == &stage &&
+                 plan.mListVersion == listVersion && plan.mShapeCount == group.mShapeCount && plan.targetsHold();
     if (!holds) {
-        settle();
-        if (plan.holds(*this, stage)) {
+        group.settle();
+        if (plan.holds(group, stage)) {
             holds = true;
-            plan.mCountBefore = mWriteCount;
+            plan.mCountBefore = group.mWriteCount;
         }
     }
     if (holds) {
@@ -895,9 +915,9 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
         const bool indicesInPlace = plan.mbRestorePending;
         plan.mbRestorePending = false;
         plan.replay(indicesInPlace);
-        mWriteCount = plan.mCountAfter;
+        group.mWriteCount = plan.mCountAfter;
         if (plan.mbHasObjects) {
-            for (const std::unique_ptr<cRCBS_Model>& model : mModels) {
+            for (const std::unique_ptr<cRCBS_Model>& model : group.mModels) {
                 if (model->mKind != cRCBS_Model::KIND_MODEL) model->apply(stage);
             }
         }
@@ -906,10 +926,10 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
 
     // Apply for real, writing down what went where.
     plan.mbValid = true;
-    plan.mCountBefore = mWriteCount;
+    plan.mCountBefore = group.mWriteCount;
     plan.mpStage = &stage;
     plan.mListVersion = listVersion;
-    plan.mShapeCount = mShapeCount;
+    plan.mShapeCount = group.mShapeCount;
     plan.mModels.clear();
     plan.mTargets.clear();
     plan.mItems.clear();
@@ -917,7 +937,7 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
     plan.mColorWrites.clear();
     plan.mLogs.clear();
     plan.mbHasObjects = false;
-    for (const std::unique_ptr<cRCBS_Model>& owned : mModels) {
+    for (const std::unique_ptr<cRCBS_Model>& owned : group.mModels) {
         cRCBS_Model& model = *owned;
         APPLY_PLAN_T::MODEL_T kept{&model,         model.mNameKey,          model.mFlags, model.mKind,
                                    model.mData.size(), plan.mTargets.size(), 0,           plan.mItems.size()};
@@ -1000,9 +1020,9 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
     for (const APPLY_PLAN_T::ITEM_T& item : plan.mItems) {
         if (item.mIndexAfter != item.mIndexBefore) {
             plan.mbIndicesKept = false;
-            touch();
+            group.touch();
             break;
         }
     }
-    plan.mCountAfter = mWriteCount;
+    plan.mCountAfter = group.mWriteCount;
 }
