@@ -407,24 +407,32 @@ bool gatherTimeRows(const cResourceCsvBgScene::RowList& rows, std::vector<const 
     return false;
 }
 
+// The candidates of a pick into the cache, or into a scratch one without it: apart from the
+// pick, which finds them kept on most frames.
+[[gnu::noinline]] cResourceCsvBgScene::PICK_CACHE_T* gatherPick(const cResourceCsvBgScene::RowList& rows,
+                                                              cResourceCsvBgScene::PICK_CACHE_T* cache,
+                                                              uint8_t season, uint8_t weather) {
+    cResourceCsvBgScene::PICK_CACHE_T* found = cache;
+    if (!found) {
+        // Without a cache the lists of a scratch one are filled each time; they keep their
+        // capacity, so a pick allocates nothing after the first.
+        thread_local cResourceCsvBgScene::PICK_CACHE_T scratch;
+        found = &scratch;
+    }
+    found->mbSingle = gatherTimeRows(rows, found->mCandidates, season, weather);
+    found->mSlots.clear();
+    for (const cRCBSRowTime* row : found->mCandidates)
+        found->mSlots.push_back(static_cast<uint8_t>(row->mTime % cSpecDate::kTimeRangeCount));
+    if (cache) cache->keep(rows, season, weather);
+    return found;
+}
+
 }  // namespace
 
 void cResourceCsvBgScene::pickTimeRow(const RowList& rows, iRCBSRow& work, uint8_t season, uint8_t weather,
                                       float sunAngle, PICK_CACHE_T* cache) {
     PICK_CACHE_T* found = cache;
-    if (!found || !found->holds(rows, season, weather)) {
-        if (!found) {
-            // Without a cache the lists of a scratch one are filled each time; they keep their
-            // capacity, so a pick allocates nothing after the first.
-            thread_local PICK_CACHE_T scratch;
-            found = &scratch;
-        }
-        found->mbSingle = gatherTimeRows(rows, found->mCandidates, season, weather);
-        found->mSlots.clear();
-        for (const cRCBSRowTime* row : found->mCandidates)
-            found->mSlots.push_back(static_cast<uint8_t>(row->mTime % cSpecDate::kTimeRangeCount));
-        if (cache) cache->keep(rows, season, weather);
-    }
+    if (!found || !found->holds(rows, season, weather)) found = gatherPick(rows, cache, season, weather);
     const std::vector<const cRCBSRowTime*>& candidates = found->mCandidates;
     const bool single = found->mbSingle;
     if (candidates.empty()) return;
