@@ -668,6 +668,19 @@ TEST_F(cResourceCsvBgSceneTest, FilterCopyBlendMatchesCopyThenBlend) {
                     }
                     EXPECT_EQ(std::bit_cast<uint32_t>(rotationOf(*fused)),
                               std::bit_cast<uint32_t>(Vx::wrapAngle(own + (other - own) * t)));
+                    // Plane colours channel by channel, as blendPackedColor gives them.
+                    auto meshOf = [](const iRCBSRow& row, int m) {
+                        const auto& cinesco = static_cast<const cRCBSFD_ColorCinesco&>(*row.mpFilter->mpSlots[0]);
+                        return dynamic_cast<const cRCBSFD_CC_MeshPlane*>(cinesco.mpMeshes[m].get());
+                    };
+                    for (int m = 0; m < 2; ++m) {
+                        const cRCBSFD_CC_MeshPlane* from = meshOf(*table[a], m);
+                        const cRCBSFD_CC_MeshPlane* to = meshOf(*table[b], m);
+                        if (!from || !to) continue;
+                        ASSERT_NE(meshOf(*fused, m), nullptr);
+                        for (int c = 0; c < 6; ++c)
+                            EXPECT_EQ(meshOf(*fused, m)->mColors[c], blendPackedColor(from->mColors[c], to->mColors[c], t));
+                    }
                     // Again on the row as it stands, as a picker does frame after frame.
                     fused->copyBlend(*table[a], *table[b], t);
                     ASSERT_EQ(filterFields(*fused->mpFilter), filterFields(*stepped->mpFilter));
@@ -698,6 +711,8 @@ TEST_F(cResourceCsvBgSceneTest, RepeatedModelBlendsFollowTheirSources) {
         }
         return values;
     };
+    for (Vx::cModel::MATERIAL_SB_T& material : stage->getModels()[0]->getModel()->mMaterials)
+        material.mParam.mParams[8] = -1.0f;
     const float half = 0.2f + (0.6f - 0.2f) * 0.5f;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(frame(), (std::vector<float>{-1.0f, half})) << "frame " << i;
 
