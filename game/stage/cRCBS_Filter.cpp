@@ -206,7 +206,7 @@ void blendPackedColors(uint32_t* out, const uint32_t* a, const uint32_t* b, int 
     const __m128i low = _mm_set1_epi32(0xFF);
     const __m128 factor = _mm_set1_ps(t);
     // Four colours' channels as four groups of floats, one colour a group, in memory order.
-    auto widen = [zero](__m128i bytes, __m128 (&out)[4]) {
+    auto widen = [zero](__m128i bytes, __m128(&out)[4]) {
         const __m128i lo = _mm_unpacklo_epi8(bytes, zero);
         const __m128i hi = _mm_unpackhi_epi8(bytes, zero);
         out[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
@@ -224,7 +224,8 @@ void blendPackedColors(uint32_t* out, const uint32_t* a, const uint32_t* b, int 
             const __m128 v = _mm_add_ps(ca[k], _mm_mul_ps(_mm_sub_ps(cb[k], ca[k]), factor));
             bytes[k] = _mm_and_si128(_mm_cvttps_epi32(v), low);
         }
-        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), _mm_packs_epi32(bytes[2], bytes[3]));
+        const __m128i packed =
+            _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), _mm_packs_epi32(bytes[2], bytes[3]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
     }
     if (i + 2 <= count) {
@@ -625,8 +626,8 @@ void copyBlendMesh(std::unique_ptr<iRCBSFD_CC_Mesh>& mesh, const iRCBSFD_CC_Mesh
     if (b && mesh->getKind() == b->getKind()) mesh->blend(*b, t);
 }
 
-void copyBlendCinesco(cRCBSFD_ColorCinesco& work, const cRCBSFD_ColorCinesco& a, const cRCBSFD_ColorCinesco& b,
-                      float t) {
+void copyBlendCinesco(cRCBSFD_ColorCinesco& work, const cRCBSFD_ColorCinesco& a,
+                      const cRCBSFD_ColorCinesco& b, float t) {
     work.mSpace = lerp(a.mSpace, b.mSpace, t);
     work.mRotateRadius = lerp(a.mRotateRadius, b.mRotateRadius, t);
     work.mRotate = blendRotation(a.mRotate, b.mRotate, t);
@@ -664,18 +665,18 @@ void cRCBS_Filter::copyBlend(const cRCBS_Filter& a, const cRCBS_Filter& b, float
             } else {
                 // cRCBSFD_GodRay::blend after the copy, read from the two sources.
                 auto& ray = static_cast<cRCBSFD_GodRay&>(*slot);
-                const auto& a = static_cast<const cRCBSFD_GodRay&>(*from);
-                const auto& b = static_cast<const cRCBSFD_GodRay&>(*to);
-                ray = a;
-                ray.mBlendMode = b.mBlendMode;
-                ray.mPower = lerp(a.mPower, b.mPower, t);
-                for (int c = 0; c < 4; ++c) ray.mColor[c] = lerp(a.mColor[c], b.mColor[c], t);
-                if (a.hasCenter() && b.hasCenter()) {
-                    ray.mCenter[0] = lerp(a.mCenter[0], b.mCenter[0], t);
-                    ray.mCenter[1] = lerp(a.mCenter[1], b.mCenter[1], t);
+                const auto& first = static_cast<const cRCBSFD_GodRay&>(*from);
+                const auto& second = static_cast<const cRCBSFD_GodRay&>(*to);
+                ray = first;
+                ray.mBlendMode = second.mBlendMode;
+                ray.mPower = lerp(first.mPower, second.mPower, t);
+                for (int c = 0; c < 4; ++c) ray.mColor[c] = lerp(first.mColor[c], second.mColor[c], t);
+                if (first.hasCenter() && second.hasCenter()) {
+                    ray.mCenter[0] = lerp(first.mCenter[0], second.mCenter[0], t);
+                    ray.mCenter[1] = lerp(first.mCenter[1], second.mCenter[1], t);
                 }
-                if (!std::isnan(a.mToneExposure) && !std::isnan(b.mToneExposure))
-                    ray.mToneExposure = lerp(a.mToneExposure, b.mToneExposure, t);
+                if (!std::isnan(first.mToneExposure) && !std::isnan(second.mToneExposure))
+                    ray.mToneExposure = lerp(first.mToneExposure, second.mToneExposure, t);
             }
             continue;
         } else {

@@ -725,7 +725,8 @@ void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGro
         memo = &mpPlan->mBlend;
     }
     const bool again = memo && memo->mbValid && memo->mCountBefore == mWriteCount && memo->mpFrom == &a &&
-                       memo->mFromCount == a.mWriteCount && memo->mpTo == &b && memo->mToCount == b.mWriteCount;
+                       memo->mFromCount == a.mWriteCount && memo->mpTo == &b &&
+                       memo->mToCount == b.mWriteCount;
     if (!again && (mModels.empty() || !hasLayoutOf(a) || !hasLayoutOf(b))) {
         copyFrom(a);
         blend(b, t);
@@ -901,7 +902,8 @@ void cRCBS_ModelGroup::APPLY_PLAN_T::applyAndKeep(cRCBS_ModelGroup& group, tBg& 
     APPLY_PLAN_T& plan = *group.mpPlan;
     // The same write count as the plan's start stands for the same models and items.
     bool holds = plan.mbValid && group.mWriteCount == plan.mCountBefore && plan.mpStage == &stage &&
-                 plan.mListVersion == listVersion && plan.mShapeCount == group.mShapeCount && plan.targetsHold();
+                 plan.mListVersion == listVersion && plan.mShapeCount == group.mShapeCount &&
+                 plan.targetsHold();
     if (!holds) {
         group.settle();
         if (plan.holds(group, stage)) {

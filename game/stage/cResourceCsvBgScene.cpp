@@ -410,8 +410,8 @@ bool gatherTimeRows(const cResourceCsvBgScene::RowList& rows, std::vector<const 
 // The candidates of a pick into the cache, or into a scratch one without it: apart from the
 // pick, which finds them kept on most frames.
 [[gnu::noinline]] cResourceCsvBgScene::PICK_CACHE_T* gatherPick(const cResourceCsvBgScene::RowList& rows,
-                                                              cResourceCsvBgScene::PICK_CACHE_T* cache,
-                                                              uint8_t season, uint8_t weather) {
+                                                                cResourceCsvBgScene::PICK_CACHE_T* cache,
+                                                                uint8_t season, uint8_t weather) {
     cResourceCsvBgScene::PICK_CACHE_T* found = cache;
     if (!found) {
         // Without a cache the lists of a scratch one are filled each time; they keep their

@@ -603,9 +603,16 @@ std::vector<uint32_t> filterFields(const cRCBS_Filter& filter) {
 // every mix of mesh kinds between the working row and its two sources, and for rotations that
 // wrap from past one or two turns.
 TEST_F(cResourceCsvBgSceneTest, FilterCopyBlendMatchesCopyThenBlend) {
-    std::vector<std::string> header = {"Name", "ColorCinesco_Space", "ColorCinesco_Rotate",
-                                       "ColorCinesco_RotateRadius", "ColorCinesco_MeshType", "GodRay_Color",
-                                       "GodRay_Center", "GodRay_Power", "GodRay_ToneExposure", "GodRay_Blend"};
+    std::vector<std::string> header = {"Name",
+                                       "ColorCinesco_Space",
+                                       "ColorCinesco_Rotate",
+                                       "ColorCinesco_RotateRadius",
+                                       "ColorCinesco_MeshType",
+                                       "GodRay_Color",
+                                       "GodRay_Center",
+                                       "GodRay_Power",
+                                       "GodRay_ToneExposure",
+                                       "GodRay_Blend"};
     for (const char* mesh : {"ColorCinesco_MeshTop_", "ColorCinesco_MeshBottom_"}) {
         for (const char* cell : {"Scale", "Blend", "ColorOut", "ColorIn", "HueOffsetMin", "HueOffsetMax"})
             header.push_back(std::string(mesh) + cell);
@@ -615,22 +622,19 @@ TEST_F(cResourceCsvBgSceneTest, FilterCopyBlendMatchesCopyThenBlend) {
         const char* rotate;
         const char* center;
         const char* exposure;
-    } kinds[] = {{"Plane", "170", "0.2 0.4", "1"}, {"Plane", "-170", "", ""},       {"Ring", "300", "0.5 0.5", ""},
-                 {"FlipRing", "-300", "", "2"},    {"Plane", "700", "0.1 0.9", "3"}, {"Ring", "-700", "", ""}};
+    } kinds[] = {{"Plane", "170", "0.2 0.4", "1"}, {"Plane", "-170", "", ""},
+                 {"Ring", "300", "0.5 0.5", ""},   {"FlipRing", "-300", "", "2"},
+                 {"Plane", "700", "0.1 0.9", "3"}, {"Ring", "-700", "", ""}};
     std::vector<SceneRow> rows;
     int n = 0;
     for (const auto& kind : kinds) {
         ++n;
-        SceneRow row = {{"Name", "R" + std::to_string(n)},
-                        {"ColorCinesco_Space", std::to_string(n)},
-                        {"ColorCinesco_Rotate", kind.rotate},
-                        {"ColorCinesco_RotateRadius", std::to_string(2 * n)},
-                        {"ColorCinesco_MeshType", kind.mesh},
-                        {"GodRay_Color", std::to_string(n) + " 0.5 0.25 1"},
-                        {"GodRay_Center", kind.center},
-                        {"GodRay_Power", std::to_string(0.1 * n)},
-                        {"GodRay_ToneExposure", kind.exposure},
-                        {"GodRay_Blend", n % 2 ? "Add" : "Screen"}};
+        SceneRow row = {
+            {"Name", "R" + std::to_string(n)},      {"ColorCinesco_Space", std::to_string(n)},
+            {"ColorCinesco_Rotate", kind.rotate},   {"ColorCinesco_RotateRadius", std::to_string(2 * n)},
+            {"ColorCinesco_MeshType", kind.mesh},   {"GodRay_Color", std::to_string(n) + " 0.5 0.25 1"},
+            {"GodRay_Center", kind.center},         {"GodRay_Power", std::to_string(0.1 * n)},
+            {"GodRay_ToneExposure", kind.exposure}, {"GodRay_Blend", n % 2 ? "Add" : "Screen"}};
         for (const char* mesh : {"ColorCinesco_MeshTop_", "ColorCinesco_MeshBottom_"}) {
             const std::string m = mesh;
             row[m + "Scale"] = std::to_string(n);
@@ -650,7 +654,8 @@ TEST_F(cResourceCsvBgSceneTest, FilterCopyBlendMatchesCopyThenBlend) {
         for (size_t a = 0; a < table.size(); ++a) {
             for (size_t b = 0; b < table.size(); ++b) {
                 for (float t : {0.25f, 0.7f}) {
-                    SCOPED_TRACE(::testing::Message() << "work " << w << " from " << a << " to " << b << " t " << t);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "work " << w << " from " << a << " to " << b << " t " << t);
                     std::unique_ptr<iRCBSRow> fused = iRCBSRow::clone(*table[w]);
                     std::unique_ptr<iRCBSRow> stepped = iRCBSRow::clone(*table[w]);
                     fused->copyBlend(*table[a], *table[b], t);
@@ -670,7 +675,8 @@ TEST_F(cResourceCsvBgSceneTest, FilterCopyBlendMatchesCopyThenBlend) {
                               std::bit_cast<uint32_t>(Vx::wrapAngle(own + (other - own) * t)));
                     // Plane colours channel by channel, as blendPackedColor gives them.
                     auto meshOf = [](const iRCBSRow& row, int m) {
-                        const auto& cinesco = static_cast<const cRCBSFD_ColorCinesco&>(*row.mpFilter->mpSlots[0]);
+                        const auto& cinesco =
+                            static_cast<const cRCBSFD_ColorCinesco&>(*row.mpFilter->mpSlots[0]);
                         return dynamic_cast<const cRCBSFD_CC_MeshPlane*>(cinesco.mpMeshes[m].get());
                     };
                     for (int m = 0; m < 2; ++m) {
@@ -679,7 +685,8 @@ TEST_F(cResourceCsvBgSceneTest, FilterCopyBlendMatchesCopyThenBlend) {
                         if (!from || !to) continue;
                         ASSERT_NE(meshOf(*fused, m), nullptr);
                         for (int c = 0; c < 6; ++c)
-                            EXPECT_EQ(meshOf(*fused, m)->mColors[c], blendPackedColor(from->mColors[c], to->mColors[c], t));
+                            EXPECT_EQ(meshOf(*fused, m)->mColors[c],
+                                      blendPackedColor(from->mColors[c], to->mColors[c], t));
                     }
                     // Again on the row as it stands, as a picker does frame after frame.
                     fused->copyBlend(*table[a], *table[b], t);
@@ -693,10 +700,10 @@ TEST_F(cResourceCsvBgSceneTest, FilterCopyBlendMatchesCopyThenBlend) {
 // A working row blended between the same two rows frame after frame: when a source changes
 // what its model values name, the next apply writes where a fresh copy-and-blend would.
 TEST_F(cResourceCsvBgSceneTest, RepeatedModelBlendsFollowTheirSources) {
-    const cResourceCsvBgScene& table =
-        load({"Name", "Model~Rock~Leaf~Roughness"},
-             {{{"Name", "A"}, {"Model~Rock~Leaf~Roughness", "0.2"}}, {{"Name", "B"}, {"Model~Rock~Leaf~Roughness", "0.6"}}},
-             "Param/Bg/Repeat/Rock.csvbs");
+    const cResourceCsvBgScene& table = load({"Name", "Model~Rock~Leaf~Roughness"},
+                                            {{{"Name", "A"}, {"Model~Rock~Leaf~Roughness", "0.2"}},
+                                             {{"Name", "B"}, {"Model~Rock~Leaf~Roughness", "0.6"}}},
+                                            "Param/Bg/Repeat/Rock.csvbs");
     const auto& rows = table.getRowList();
     std::unique_ptr<tBg> stage = rockStage("Param/Bg/Repeat/Rock.zkmdl", {"Bark", "Leaf"});
     std::unique_ptr<iRCBSRow> work = iRCBSRow::clone(*rows[0]);
