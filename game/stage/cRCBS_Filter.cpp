@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <typeinfo>
@@ -36,6 +37,26 @@ bool isSpace(char c) {
 
 float lerp(float a, float b, float t) {
     return a + (b - a) * t;
+}
+
+// Vx::wrapAngle, without its fmod for angles less than a turn past the range: there fmod's
+// remainder is the difference with one turn, which the subtraction gives exactly.
+float wrapRotation(float angle) {
+    const float b = angle + Vx::kPi;
+    if (b >= 0.0f && b < 2.0f * Vx::kTwoPi) return (b < Vx::kTwoPi ? b : b - Vx::kTwoPi) - Vx::kPi;
+    return Vx::wrapAngle(angle);
+}
+
+// The rotation a blend from a toward b by t gives: the short way round, so 170 degrees toward
+// -170 passes through 180.
+float blendRotation(float a, float b, float t) {
+    constexpr float kPi = std::numbers::pi_v<float>;
+    if (a - b >= kPi) {
+        a -= 2.0f * kPi;
+    } else if (a - b <= -kPi) {
+        a += 2.0f * kPi;
+    }
+    return wrapRotation(lerp(a, b, t));
 }
 
 // The filter's mesh as the mesh type T, or null: the exact type is told by its type id,
@@ -175,6 +196,59 @@ uint32_t blendPackedColor(uint32_t a, uint32_t b, float t) {
 #endif
 }
 
+namespace {
+
+// blendPackedColor over count colours, four at a time where it can.
+void blendPackedColors(uint32_t* out, const uint32_t* a, const uint32_t* b, int count, float t) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128 factor = _mm_set1_ps(t);
+    // Four colours' channels as four groups of floats, one colour a group, in memory order.
+    auto widen = [zero](__m128i bytes, __m128(&out)[4]) {
+        const __m128i lo = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i hi = _mm_unpackhi_epi8(bytes, zero);
+        out[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
+        out[1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+        out[2] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
+        out[3] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+    };
+    for (; i + 4 <= count; i += 4) {
+        __m128 ca[4];
+        __m128 cb[4];
+        widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), ca);
+        widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), cb);
+        __m128i bytes[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128 v = _mm_add_ps(ca[k], _mm_mul_ps(_mm_sub_ps(cb[k], ca[k]), factor));
+            bytes[k] = _mm_and_si128(_mm_cvttps_epi32(v), low);
+        }
+        const __m128i packed =
+            _mm_packus_epi16(_mm_packs_epi32(bytes[0], bytes[1]), _mm_packs_epi32(bytes[2], bytes[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+    if (i + 2 <= count) {
+        // Two more, in the low half.
+        __m128 ca[4];
+        __m128 cb[4];
+        widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i)), ca);
+        widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i)), cb);
+        __m128i bytes[2];
+        for (int k = 0; k < 2; ++k) {
+            const __m128 v = _mm_add_ps(ca[k], _mm_mul_ps(_mm_sub_ps(cb[k], ca[k]), factor));
+            bytes[k] = _mm_and_si128(_mm_cvttps_epi32(v), low);
+        }
+        const __m128i packed = _mm_packs_epi32(bytes[0], bytes[1]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(packed, packed));
+        i += 2;
+    }
+#endif
+    for (; i < count; ++i) out[i] = blendPackedColor(a[i], b[i], t);
+}
+
+}  // namespace
+
 // --- meshes ---
 
 std::unique_ptr<iRCBSFD_CC_Mesh> iRCBSFD_CC_Mesh::create(uint8_t kind, const RCBS_CELLS_T& cells,
@@ -248,7 +322,7 @@ void cRCBSFD_CC_MeshPlane::read(const RCBS_CELLS_T& cells, const std::string& pr
 void cRCBSFD_CC_MeshPlane::blend(const iRCBSFD_CC_Mesh& target, float t) {
     iRCBSFD_CC_Mesh::blend(target, t);
     const auto& other = static_cast<const cRCBSFD_CC_MeshPlane&>(target);
-    for (int i = 0; i < 6; ++i) mColors[i] = blendPackedColor(mColors[i], other.mColors[i], t);
+    blendPackedColors(mColors, mColors, other.mColors, 6, t);
 }
 
 void cRCBSFD_CC_MeshPlane::apply(Vx::cColorCinesco& filter, uint32_t index) const {
@@ -381,15 +455,7 @@ void cRCBSFD_ColorCinesco::blend(const iRCBS_FilterData& target, float t) {
     const auto& other = static_cast<const cRCBSFD_ColorCinesco&>(target);
     mSpace = lerp(mSpace, other.mSpace, t);
     mRotateRadius = lerp(mRotateRadius, other.mRotateRadius, t);
-    // The short way round: 170 degrees toward -170 passes through 180.
-    constexpr float kPi = std::numbers::pi_v<float>;
-    float own = mRotate;
-    if (own - other.mRotate >= kPi) {
-        own -= 2.0f * kPi;
-    } else if (own - other.mRotate <= -kPi) {
-        own += 2.0f * kPi;
-    }
-    mRotate = Vx::wrapAngle(lerp(own, other.mRotate, t));
+    mRotate = blendRotation(mRotate, other.mRotate, t);
     for (int i = 0; i < 2; ++i) {
         if (mpMeshes[i] && other.mpMeshes[i] && mpMeshes[i]->getKind() == other.mpMeshes[i]->getKind())
             mpMeshes[i]->blend(*other.mpMeshes[i], t);
@@ -405,7 +471,20 @@ void cRCBSFD_ColorCinesco::apply() const {
     filter->mRotate = mRotate;
     filter->mRotateRadius = mRotateRadius;
     for (uint32_t i = 0; i < 2; ++i) {
-        if (mpMeshes[i]) mpMeshes[i]->apply(*filter, i);
+        const iRCBSFD_CC_Mesh* mesh = mpMeshes[i].get();
+        if (!mesh) continue;
+        // The plane, the usual kind, as cRCBSFD_CC_MeshPlane::apply writes it, without the calls.
+        if (mesh->getKind() == iRCBSFD_CC_Mesh::KIND_PLANE) {
+            const auto& plane = static_cast<const cRCBSFD_CC_MeshPlane&>(*mesh);
+            Vx::cColorCinesco::iMesh* target = filter->getMesh(i);
+            if (!target) continue;
+            target->mScale = plane.mScale;
+            target->mBlendMode = plane.mBlendMode;
+            if (auto* colors = meshAs<Vx::cColorCinesco::cMeshPlane>(target))
+                std::memcpy(colors->mColors, plane.mColors, sizeof(plane.mColors));
+        } else {
+            mesh->apply(*filter, i);
+        }
     }
 }
 
@@ -519,9 +598,92 @@ void cRCBS_Filter::blend(const cRCBS_Filter& target, float t) {
     }
 }
 
+namespace {
+
+// One mask mesh as copyFrom(a) then blend(b, t) leave it.
+void copyBlendMesh(std::unique_ptr<iRCBSFD_CC_Mesh>& mesh, const iRCBSFD_CC_Mesh* a, const iRCBSFD_CC_Mesh* b,
+                   float t) {
+    if (!a) {
+        mesh.reset();
+        return;
+    }
+    const uint8_t kind = a->getKind();
+    if (mesh && mesh->getKind() == kind) {
+        if (b && kind == iRCBSFD_CC_Mesh::KIND_PLANE && b->getKind() == kind) {
+            // Both steps at once, on the exact type.
+            auto& plane = static_cast<cRCBSFD_CC_MeshPlane&>(*mesh);
+            const auto& from = static_cast<const cRCBSFD_CC_MeshPlane&>(*a);
+            const auto& to = static_cast<const cRCBSFD_CC_MeshPlane&>(*b);
+            plane.mScale = lerp(from.mScale, to.mScale, t);
+            plane.mBlendMode = to.mBlendMode;
+            blendPackedColors(plane.mColors, from.mColors, to.mColors, 6, t);
+            return;
+        }
+        mesh->copyFrom(*a);
+    } else {
+        mesh = a->clone();
+    }
+    if (b && mesh->getKind() == b->getKind()) mesh->blend(*b, t);
+}
+
+void copyBlendCinesco(cRCBSFD_ColorCinesco& work, const cRCBSFD_ColorCinesco& a,
+                      const cRCBSFD_ColorCinesco& b, float t) {
+    work.mSpace = lerp(a.mSpace, b.mSpace, t);
+    work.mRotateRadius = lerp(a.mRotateRadius, b.mRotateRadius, t);
+    work.mRotate = blendRotation(a.mRotate, b.mRotate, t);
+    for (int i = 0; i < 2; ++i) copyBlendMesh(work.mpMeshes[i], a.mpMeshes[i].get(), b.mpMeshes[i].get(), t);
+}
+
+}  // namespace
+
 void cRCBS_Filter::copyBlend(const cRCBS_Filter& a, const cRCBS_Filter& b, float t) {
-    copyFrom(a);
-    blend(b, t);
+    // A row blended toward itself or a copy into the row it blends toward: step by step.
+    if (this == &a || this == &b) {
+        copyFrom(a);
+        blend(b, t);
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        iRCBS_FilterData* slot = mpSlots[i].get();
+        const iRCBS_FilterData* from = a.mpSlots[i].get();
+        const iRCBS_FilterData* to = b.mpSlots[i].get();
+        if (!slot || !from) {
+            // Nothing to copy: the blend alone.
+            if (slot && to && slot->getKind() == to->getKind()) slot->blend(*to, t);
+            continue;
+        }
+        const uint8_t kind = from->getKind();
+        if (slot->getKind() != kind) {
+            mpSlots[i] = from->clone();
+            slot = mpSlots[i].get();
+        } else if (to && to->getKind() == kind) {
+            // Copy and blend in one pass on the exact type (one class per kind).
+            if (kind == iRCBS_FilterData::KIND_COLOR_CINESCO) {
+                copyBlendCinesco(static_cast<cRCBSFD_ColorCinesco&>(*slot),
+                                 static_cast<const cRCBSFD_ColorCinesco&>(*from),
+                                 static_cast<const cRCBSFD_ColorCinesco&>(*to), t);
+            } else {
+                // cRCBSFD_GodRay::blend after the copy, read from the two sources.
+                auto& ray = static_cast<cRCBSFD_GodRay&>(*slot);
+                const auto& first = static_cast<const cRCBSFD_GodRay&>(*from);
+                const auto& second = static_cast<const cRCBSFD_GodRay&>(*to);
+                ray = first;
+                ray.mBlendMode = second.mBlendMode;
+                ray.mPower = lerp(first.mPower, second.mPower, t);
+                for (int c = 0; c < 4; ++c) ray.mColor[c] = lerp(first.mColor[c], second.mColor[c], t);
+                if (first.hasCenter() && second.hasCenter()) {
+                    ray.mCenter[0] = lerp(first.mCenter[0], second.mCenter[0], t);
+                    ray.mCenter[1] = lerp(first.mCenter[1], second.mCenter[1], t);
+                }
+                if (!std::isnan(first.mToneExposure) && !std::isnan(second.mToneExposure))
+                    ray.mToneExposure = lerp(first.mToneExposure, second.mToneExposure, t);
+            }
+            continue;
+        } else {
+            slot->copyFrom(*from);
+        }
+        if (to && slot->getKind() == to->getKind()) slot->blend(*to, t);
+    }
 }
 
 void cRCBS_Filter::apply() const {

@@ -1,9 +1,14 @@
 #include "stage/cRCBS_ModelGroup.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/cModel.h"
 #include "stage/iBgObject.h"
@@ -82,6 +87,29 @@ void writeComponents(const float (&color)[4], float* out) {
     for (int i = 0; i < 4; ++i) {
         if (!std::isnan(color[i])) out[i] = color[i];
     }
+}
+
+// writeComponents on four floats at once: a NaN component keeps the one there.
+void writeColorComponents(const float* color, float* out) {
+#if defined(__SSE2__)
+    const __m128 value = _mm_loadu_ps(color);
+    const __m128 nan = _mm_cmpunord_ps(value, value);
+    _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(nan, _mm_loadu_ps(out)), _mm_andnot_ps(nan, value)));
+#else
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isnan(color[i])) out[i] = color[i];
+    }
+#endif
+}
+
+// out = a + (b - a) t for four floats, the steps of copyBlendItem.
+void lerpFour(float* out, const float* a, const float* b, float t) {
+#if defined(__SSE2__)
+    const __m128 va = _mm_loadu_ps(a);
+    _mm_storeu_ps(out, _mm_add_ps(va, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b), va), _mm_set1_ps(t))));
+#else
+    for (int i = 0; i < 4; ++i) out[i] = a[i] + (b[i] - a[i]) * t;
+#endif
 }
 
 }  // namespace
@@ -408,8 +436,53 @@ struct cRCBS_ModelGroup::APPLY_PLAN_T {
     // and the specular colour: the two lists never write the same float, so replaying one
     // after the other ends as the apply did.
     std::vector<WRITE_T> mWrites;
+    // Colours, four components from each pointer.
     std::vector<WRITE_T> mColorWrites;
     std::vector<LOG_T> mLogs;
+
+    // The last copyBlend done item by item between three distinct groups, with the layouts
+    // alike: the group's write counts before and after it, and its two sources with theirs.
+    // From the same states the same call ends in the same state, so it takes that count back
+    // and needs no layout check.
+    struct BLEND_MEMO_T {
+        // One value float of an item and the floats of the two sources it blends between.
+        struct VALUE_T {
+            float* mpTo;
+            const float* mpA;
+            const float* mpB;
+        };
+        struct INDEX_T {
+            int32_t* mpTo;
+            const int32_t* mpFrom;
+        };
+
+        bool mbValid = false;
+        // The first source differed from the group only in material indices: the call again
+        // writes just those and the values, through the lists.
+        bool mbIndicesOnly = false;
+        uint64_t mCountBefore = 0;
+        uint64_t mCountAfter = 0;
+        const cRCBS_ModelGroup* mpFrom = nullptr;
+        uint64_t mFromCount = 0;
+        const cRCBS_ModelGroup* mpTo = nullptr;
+        uint64_t mToCount = 0;
+        // Fixed room, so that no frame allocates; a group with more goes item by item.
+        static constexpr size_t kMaxValues = 32;
+        static constexpr size_t kMaxColors = 16;
+        static constexpr size_t kMaxIndices = 32;
+        std::array<VALUE_T, kMaxValues> mValues;
+        // Colours: four floats from each pointer.
+        std::array<VALUE_T, kMaxColors> mColors;
+        std::array<INDEX_T, kMaxIndices> mIndices;
+        size_t mValueCount = 0;
+        size_t mColorCount = 0;
+        size_t mIndexCount = 0;
+    };
+    BLEND_MEMO_T mBlend;
+
+    // The group's apply when the plan may not hold: replays it if it does, else applies item
+    // by item and makes the plan again.
+    [[gnu::noinline]] static void applyAndKeep(cRCBS_ModelGroup& group, tBg& stage, uint64_t listVersion);
 
     bool holds(const cRCBS_ModelGroup& group, const tBg& stage) const;
     // The stage's models still hold the material lists the writes point into.
@@ -456,9 +529,7 @@ bool cRCBS_ModelGroup::APPLY_PLAN_T::targetsHold() const {
 
 void cRCBS_ModelGroup::APPLY_PLAN_T::replay(bool indicesInPlace) const {
     for (const WRITE_T& write : mWrites) *write.mpTo = *write.mpFrom;
-    for (const WRITE_T& write : mColorWrites) {
-        if (!std::isnan(*write.mpFrom)) *write.mpTo = *write.mpFrom;
-    }
+    for (const WRITE_T& write : mColorWrites) writeColorComponents(write.mpFrom, write.mpTo);
     // A replay starts from the state the plan began with, so kept indices are in place.
     if (!mbIndicesKept && !indicesInPlace) {
         for (const ITEM_T& item : mItems) item.mpItem->mMaterialIndex = item.mIndexAfter;
@@ -647,22 +718,106 @@ void cRCBS_ModelGroup::copyBlend(const cRCBS_ModelGroup& a, const cRCBS_ModelGro
     settle();
     a.settle();
     b.settle();
-    if (mModels.empty() || !hasLayoutOf(a) || !hasLayoutOf(b)) {
+    const bool distinct = this != &a && this != &b && &a != &b;
+    APPLY_PLAN_T::BLEND_MEMO_T* memo = nullptr;
+    if (distinct && !mModels.empty()) {
+        if (!mpPlan) mpPlan = std::make_unique<APPLY_PLAN_T>();
+        memo = &mpPlan->mBlend;
+    }
+    const bool again = memo && memo->mbValid && memo->mCountBefore == mWriteCount && memo->mpFrom == &a &&
+                       memo->mFromCount == a.mWriteCount && memo->mpTo == &b &&
+                       memo->mToCount == b.mWriteCount;
+    if (!again && (mModels.empty() || !hasLayoutOf(a) || !hasLayoutOf(b))) {
         copyFrom(a);
         blend(b, t);
         return;
     }
+    if (again && memo->mbIndicesOnly) {
+        for (size_t i = 0; i < memo->mIndexCount; ++i) *memo->mIndices[i].mpTo = *memo->mIndices[i].mpFrom;
+        // a + (b - a) t, as copyBlendItem.
+        for (size_t i = 0; i < memo->mValueCount; ++i) {
+            const APPLY_PLAN_T::BLEND_MEMO_T::VALUE_T& value = memo->mValues[i];
+            *value.mpTo = *value.mpA + (*value.mpB - *value.mpA) * t;
+        }
+        for (size_t i = 0; i < memo->mColorCount; ++i) {
+            const APPLY_PLAN_T::BLEND_MEMO_T::VALUE_T& color = memo->mColors[i];
+            lerpFour(color.mpTo, color.mpA, color.mpB, t);
+        }
+        mWriteCount = memo->mCountAfter;
+        return;
+    }
+    const uint64_t before = mWriteCount;
     bool changed = false;
+    // Whether the first source differs in nothing but material indices, with column keys set.
+    bool indicesOnly = memo != nullptr;
     for (size_t i = 0; i < mModels.size(); ++i) {
         cRCBS_Model& model = *mModels[i];
         const cRCBS_Model& from = *a.mModels[i];
         const cRCBS_Model& to = *b.mModels[i];
         changed |= model.mFlags != from.mFlags;
+        indicesOnly = indicesOnly && model.mFlags == from.mFlags;
         model.mFlags = from.mFlags;
-        for (size_t k = 0; k < model.mData.size(); ++k)
-            changed |= model.mData[k]->copyBlendItem(*from.mData[k], *to.mData[k], t);
+        for (size_t k = 0; k < model.mData.size(); ++k) {
+            cRCBS_Model::iData& item = *model.mData[k];
+            const cRCBS_Model::iData& source = *from.mData[k];
+            indicesOnly = indicesOnly && item.mMaterialKey != 0 && item.mMaterialKey == source.mMaterialKey &&
+                          item.mCode == source.mCode &&
+                          (item.mDataKind != cRCBS_Model::iData::KIND_F32 ||
+                           static_cast<const cRCBS_Model::cDataF32&>(item).mSubIndex ==
+                               static_cast<const cRCBS_Model::cDataF32&>(source).mSubIndex);
+            changed |= item.copyBlendItem(source, *to.mData[k], t);
+        }
+    }
+    if (again) {
+        mWriteCount = memo->mCountAfter;
+        return;
     }
     if (changed) touch();
+    if (!memo) return;
+    memo->mbValid = true;
+    memo->mbIndicesOnly = indicesOnly;
+    memo->mCountBefore = before;
+    memo->mCountAfter = mWriteCount;
+    memo->mpFrom = &a;
+    memo->mFromCount = a.mWriteCount;
+    memo->mpTo = &b;
+    memo->mToCount = b.mWriteCount;
+    memo->mValueCount = 0;
+    memo->mColorCount = 0;
+    memo->mIndexCount = 0;
+    if (!indicesOnly) return;
+    size_t values = 0;
+    size_t colors = 0;
+    size_t indices = 0;
+    for (const std::unique_ptr<cRCBS_Model>& model : mModels) {
+        for (const std::unique_ptr<cRCBS_Model::iData>& item : model->mData)
+            ++(item->mDataKind == cRCBS_Model::iData::KIND_F32 ? values : colors);
+        indices += model->mData.size();
+    }
+    if (values > memo->mValues.size() || colors > memo->mColors.size() || indices > memo->mIndices.size()) {
+        memo->mbIndicesOnly = false;
+        return;
+    }
+    for (size_t i = 0; i < mModels.size(); ++i) {
+        const auto& items = mModels[i]->mData;
+        const auto& fromItems = a.mModels[i]->mData;
+        const auto& toItems = b.mModels[i]->mData;
+        for (size_t k = 0; k < items.size(); ++k) {
+            cRCBS_Model::iData& item = *items[k];
+            memo->mIndices[memo->mIndexCount++] = {&item.mMaterialIndex, &fromItems[k]->mMaterialIndex};
+            if (item.mDataKind == cRCBS_Model::iData::KIND_F32) {
+                memo->mValues[memo->mValueCount++] = {
+                    &static_cast<cRCBS_Model::cDataF32&>(item).mValue,
+                    &static_cast<const cRCBS_Model::cDataF32&>(*fromItems[k]).mValue,
+                    &static_cast<const cRCBS_Model::cDataF32&>(*toItems[k]).mValue};
+            } else {
+                memo->mColors[memo->mColorCount++] = {
+                    static_cast<cRCBS_Model::cDataColor&>(item).mColor,
+                    static_cast<const cRCBS_Model::cDataColor&>(*fromItems[k]).mColor,
+                    static_cast<const cRCBS_Model::cDataColor&>(*toItems[k]).mColor};
+            }
+        }
+    }
 }
 
 bool cRCBS_ModelGroup::restoreIndicesFrom(const cRCBS_ModelGroup& source, bool applyFollows) {
@@ -727,16 +882,33 @@ void cRCBS_ModelGroup::blend(const cRCBS_ModelGroup& target, float t) {
 void cRCBS_ModelGroup::apply(tBg& stage) {
     // The same model list picks the same targets.
     const uint64_t listVersion = stage.getModelListVersion();
-    if (!mpPlan) mpPlan = std::make_unique<APPLY_PLAN_T>();
-    APPLY_PLAN_T& plan = *mpPlan;
+    // The common frame, kept apart from the rest so that it stays small: the same write count
+    // as the plan's start, on the same stage and list, replays.
+    APPLY_PLAN_T* plan = mpPlan.get();
+    if (plan && plan->mbValid && mWriteCount == plan->mCountBefore && plan->mpStage == &stage &&
+        plan->mListVersion == listVersion && plan->mShapeCount == mShapeCount && !plan->mbHasObjects &&
+        plan->targetsHold()) {
+        const bool indicesInPlace = plan->mbRestorePending;
+        plan->mbRestorePending = false;
+        plan->replay(indicesInPlace);
+        mWriteCount = plan->mCountAfter;
+        return;
+    }
+    APPLY_PLAN_T::applyAndKeep(*this, stage, listVersion);
+}
+
+void cRCBS_ModelGroup::APPLY_PLAN_T::applyAndKeep(cRCBS_ModelGroup& group, tBg& stage, uint64_t listVersion) {
+    if (!group.mpPlan) group.mpPlan = std::make_unique<APPLY_PLAN_T>();
+    APPLY_PLAN_T& plan = *group.mpPlan;
     // The same write count as the plan's start stands for the same models and items.
-    bool holds = plan.mbValid && mWriteCount == plan.mCountBefore && plan.mpStage == &stage &&
-                 plan.mListVersion == listVersion && plan.mShapeCount == mShapeCount && plan.targetsHold();
+    bool holds = plan.mbValid && group.mWriteCount == plan.mCountBefore && plan.mpStage == &stage &&
+                 plan.mListVersion == listVersion && plan.mShapeCount == group.mShapeCount &&
+                 plan.targetsHold();
     if (!holds) {
-        settle();
-        if (plan.holds(*this, stage)) {
+        group.settle();
+        if (plan.holds(group, stage)) {
             holds = true;
-            plan.mCountBefore = mWriteCount;
+            plan.mCountBefore = group.mWriteCount;
         }
     }
     if (holds) {
@@ -745,9 +917,9 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
         const bool indicesInPlace = plan.mbRestorePending;
         plan.mbRestorePending = false;
         plan.replay(indicesInPlace);
-        mWriteCount = plan.mCountAfter;
+        group.mWriteCount = plan.mCountAfter;
         if (plan.mbHasObjects) {
-            for (const std::unique_ptr<cRCBS_Model>& model : mModels) {
+            for (const std::unique_ptr<cRCBS_Model>& model : group.mModels) {
                 if (model->mKind != cRCBS_Model::KIND_MODEL) model->apply(stage);
             }
         }
@@ -756,10 +928,10 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
 
     // Apply for real, writing down what went where.
     plan.mbValid = true;
-    plan.mCountBefore = mWriteCount;
+    plan.mCountBefore = group.mWriteCount;
     plan.mpStage = &stage;
     plan.mListVersion = listVersion;
-    plan.mShapeCount = mShapeCount;
+    plan.mShapeCount = group.mShapeCount;
     plan.mModels.clear();
     plan.mTargets.clear();
     plan.mItems.clear();
@@ -767,7 +939,7 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
     plan.mColorWrites.clear();
     plan.mLogs.clear();
     plan.mbHasObjects = false;
-    for (const std::unique_ptr<cRCBS_Model>& owned : mModels) {
+    for (const std::unique_ptr<cRCBS_Model>& owned : group.mModels) {
         cRCBS_Model& model = *owned;
         APPLY_PLAN_T::MODEL_T kept{&model,         model.mNameKey,          model.mFlags, model.mKind,
                                    model.mData.size(), plan.mTargets.size(), 0,           plan.mItems.size()};
@@ -834,8 +1006,8 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
                     if (to) {
                         for (int c = 0; c < 4; ++c) {
                             if (!std::isnan(value.mColor[c])) to[c] = value.mColor[c];
-                            plan.mColorWrites.push_back({to + c, &value.mColor[c]});
                         }
+                        plan.mColorWrites.push_back({to, value.mColor});
                     } else {
                         VX_WARNING("cRCBS_Model::cDataColor::getData (Model): Code error (%d)", item.mCode);
                         plan.mLogs.push_back({&model, &item, false});
@@ -850,9 +1022,9 @@ void cRCBS_ModelGroup::apply(tBg& stage) {
     for (const APPLY_PLAN_T::ITEM_T& item : plan.mItems) {
         if (item.mIndexAfter != item.mIndexBefore) {
             plan.mbIndicesKept = false;
-            touch();
+            group.touch();
             break;
         }
     }
-    plan.mCountAfter = mWriteCount;
+    plan.mCountAfter = group.mWriteCount;
 }

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "file/cPath.h"
 #include "graphics/sFog.h"
 #include "graphics/sLight.h"
@@ -27,6 +31,18 @@ float lerp(float a, float b, float t) {
 
 Vx::ColorF lerp(const Vx::ColorF& a, const Vx::ColorF& b, float t) {
     return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), lerp(a.a, b.a, t)};
+}
+
+// The same steps as lerp, the four channels side by side.
+void lerpColor(Vx::ColorF& out, const Vx::ColorF& a, const Vx::ColorF& b, float t) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Vx::ColorF) == 4 * sizeof(float));
+    const __m128 va = _mm_loadu_ps(&a.r);
+    const __m128 vb = _mm_loadu_ps(&b.r);
+    _mm_storeu_ps(&out.r, _mm_add_ps(va, _mm_mul_ps(_mm_sub_ps(vb, va), _mm_set1_ps(t))));
+#else
+    out = lerp(a, b, t);
+#endif
 }
 
 Vx::Vec3 lerp(const Vx::Vec3& a, const Vx::Vec3& b, float t) {
@@ -96,24 +112,24 @@ float cRCBS_ObjectSet::blendHeight(float a, float b, float t, float bottom) {
 }
 
 void cRCBS_ObjectSet::blendBetween(const cRCBS_ObjectSet& a, const cRCBS_ObjectSet& b, float t, float bottom) {
-    mHemiSky = lerp(a.mHemiSky, b.mHemiSky, t);
-    mHemiGround = lerp(a.mHemiGround, b.mHemiGround, t);
+    lerpColor(mHemiSky, a.mHemiSky, b.mHemiSky, t);
+    lerpColor(mHemiGround, a.mHemiGround, b.mHemiGround, t);
     mHemiDirection = lerp(a.mHemiDirection, b.mHemiDirection, t);
-    mDirColor = lerp(a.mDirColor, b.mDirColor, t);
+    lerpColor(mDirColor, a.mDirColor, b.mDirColor, t);
     mDirDirection = lerp(a.mDirDirection, b.mDirDirection, t);
-    mRimColor = lerp(a.mRimColor, b.mRimColor, t);
+    lerpColor(mRimColor, a.mRimColor, b.mRimColor, t);
     mRimDirection = lerp(a.mRimDirection, b.mRimDirection, t);
-    mCameraColor = lerp(a.mCameraColor, b.mCameraColor, t);
+    lerpColor(mCameraColor, a.mCameraColor, b.mCameraColor, t);
     mCameraThreshold.mMin = lerp(a.mCameraThreshold.mMin, b.mCameraThreshold.mMin, t);
     mCameraThreshold.mMax = lerp(a.mCameraThreshold.mMax, b.mCameraThreshold.mMax, t);
     for (int i = 0; i < 2; ++i) {
         mFog[i].mNear = lerp(a.mFog[i].mNear, b.mFog[i].mNear, t);
         mFog[i].mFar = lerp(a.mFog[i].mFar, b.mFog[i].mFar, t);
-        mFog[i].mColor = lerp(a.mFog[i].mColor, b.mFog[i].mColor, t);
+        lerpColor(mFog[i].mColor, a.mFog[i].mColor, b.mFog[i].mColor, t);
     }
     mHeightFog.mHigh = blendHeight(a.mHeightFog.mHigh, b.mHeightFog.mHigh, t, bottom);
     mHeightFog.mLow = blendHeight(a.mHeightFog.mLow, b.mHeightFog.mLow, t, bottom);
-    mHeightFog.mColor = lerp(a.mHeightFog.mColor, b.mHeightFog.mColor, t);
+    lerpColor(mHeightFog.mColor, a.mHeightFog.mColor, b.mHeightFog.mColor, t);
 }
 
 void cRCBS_ObjectSet::blend(const cRCBS_ObjectSet& target, float t, float bottom) {
@@ -195,8 +211,13 @@ void iRCBSRow::copyBlend(const iRCBSRow& from, const iRCBSRow& to, float t) {
         }
     }
     if (mpFilter) {
-        if (from.mpFilter) mpFilter->copyFrom(*from.mpFilter);
-        if (to.mpFilter) mpFilter->blend(*to.mpFilter, t);
+        if (from.mpFilter && to.mpFilter) {
+            mpFilter->copyBlend(*from.mpFilter, *to.mpFilter, t);
+        } else if (from.mpFilter) {
+            mpFilter->copyFrom(*from.mpFilter);
+        } else if (to.mpFilter) {
+            mpFilter->blend(*to.mpFilter, t);
+        }
     }
     if (mpModelGroup) {
         if (from.mpModelGroup && to.mpModelGroup) {
@@ -386,24 +407,32 @@ bool gatherTimeRows(const cResourceCsvBgScene::RowList& rows, std::vector<const 
     return false;
 }
 
+// The candidates of a pick into the cache, or into a scratch one without it: apart from the
+// pick, which finds them kept on most frames.
+[[gnu::noinline]] cResourceCsvBgScene::PICK_CACHE_T* gatherPick(const cResourceCsvBgScene::RowList& rows,
+                                                                cResourceCsvBgScene::PICK_CACHE_T* cache,
+                                                                uint8_t season, uint8_t weather) {
+    cResourceCsvBgScene::PICK_CACHE_T* found = cache;
+    if (!found) {
+        // Without a cache the lists of a scratch one are filled each time; they keep their
+        // capacity, so a pick allocates nothing after the first.
+        thread_local cResourceCsvBgScene::PICK_CACHE_T scratch;
+        found = &scratch;
+    }
+    found->mbSingle = gatherTimeRows(rows, found->mCandidates, season, weather);
+    found->mSlots.clear();
+    for (const cRCBSRowTime* row : found->mCandidates)
+        found->mSlots.push_back(static_cast<uint8_t>(row->mTime % cSpecDate::kTimeRangeCount));
+    if (cache) cache->keep(rows, season, weather);
+    return found;
+}
+
 }  // namespace
 
 void cResourceCsvBgScene::pickTimeRow(const RowList& rows, iRCBSRow& work, uint8_t season, uint8_t weather,
                                       float sunAngle, PICK_CACHE_T* cache) {
     PICK_CACHE_T* found = cache;
-    if (!found || !found->holds(rows, season, weather)) {
-        if (!found) {
-            // Without a cache the lists of a scratch one are filled each time; they keep their
-            // capacity, so a pick allocates nothing after the first.
-            thread_local PICK_CACHE_T scratch;
-            found = &scratch;
-        }
-        found->mbSingle = gatherTimeRows(rows, found->mCandidates, season, weather);
-        found->mSlots.clear();
-        for (const cRCBSRowTime* row : found->mCandidates)
-            found->mSlots.push_back(static_cast<uint8_t>(row->mTime % cSpecDate::kTimeRangeCount));
-        if (cache) cache->keep(rows, season, weather);
-    }
+    if (!found || !found->holds(rows, season, weather)) found = gatherPick(rows, cache, season, weather);
     const std::vector<const cRCBSRowTime*>& candidates = found->mCandidates;
     const bool single = found->mbSingle;
     if (candidates.empty()) return;

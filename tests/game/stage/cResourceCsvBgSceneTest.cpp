@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "game/stage/SceneTableSupport.h"
 #include "graphics/sGraphics.h"
+#include "math/ScalarMath.h"
 #include "stage/iBoMaterial.h"
 #include "stage/sBg.h"
 #include "stage/tBg.h"
@@ -557,6 +559,189 @@ TEST_F(cResourceCsvBgSceneTest, FilterAndModelBlends) {
     cRCBS_ModelGroup empty;
     empty.blend(bigger, 0.5f);
     EXPECT_TRUE(empty.mModels.empty());
+}
+
+// Every field of a row's filter slots, floats by their bits so that NaN compares too.
+std::vector<uint32_t> filterFields(const cRCBS_Filter& filter) {
+    std::vector<uint32_t> out;
+    auto f = [&out](float v) { out.push_back(std::bit_cast<uint32_t>(v)); };
+    if (const auto* cinesco = dynamic_cast<const cRCBSFD_ColorCinesco*>(filter.mpSlots[0].get())) {
+        f(cinesco->mSpace);
+        f(cinesco->mRotate);
+        f(cinesco->mRotateRadius);
+        for (const auto& mesh : cinesco->mpMeshes) {
+            if (!mesh) {
+                out.push_back(0xDEADu);
+                continue;
+            }
+            out.push_back(mesh->getKind());
+            f(mesh->mScale);
+            out.push_back(mesh->mBlendMode);
+            if (const auto* plane = dynamic_cast<const cRCBSFD_CC_MeshPlane*>(mesh.get())) {
+                out.insert(out.end(), std::begin(plane->mColors), std::end(plane->mColors));
+            } else if (const auto* ring = dynamic_cast<const cRCBSFD_CC_MeshRing*>(mesh.get())) {
+                out.insert(out.end(), {ring->mOuter, ring->mInner});
+                f(ring->mHueOffset.mMin);
+                f(ring->mHueOffset.mMax);
+            } else if (const auto* flip = dynamic_cast<const cRCBSFD_CC_MeshFlipRing*>(mesh.get())) {
+                out.insert(out.end(), {flip->mOuter, flip->mInner});
+            }
+        }
+    }
+    if (const auto* ray = dynamic_cast<const cRCBSFD_GodRay*>(filter.mpSlots[1].get())) {
+        f(ray->mCenter[0]);
+        f(ray->mCenter[1]);
+        out.push_back(ray->mBlendMode);
+        f(ray->mPower);
+        for (float c : ray->mColor) f(c);
+        f(ray->mToneExposure);
+    }
+    return out;
+}
+
+// A working row's copy-and-blend leaves its filters as a copy followed by a blend would, for
+// every mix of mesh kinds between the working row and its two sources, and for rotations that
+// wrap from past one or two turns.
+TEST_F(cResourceCsvBgSceneTest, FilterCopyBlendMatchesCopyThenBlend) {
+    std::vector<std::string> header = {"Name",
+                                       "ColorCinesco_Space",
+                                       "ColorCinesco_Rotate",
+                                       "ColorCinesco_RotateRadius",
+                                       "ColorCinesco_MeshType",
+                                       "GodRay_Color",
+                                       "GodRay_Center",
+                                       "GodRay_Power",
+                                       "GodRay_ToneExposure",
+                                       "GodRay_Blend"};
+    for (const char* mesh : {"ColorCinesco_MeshTop_", "ColorCinesco_MeshBottom_"}) {
+        for (const char* cell : {"Scale", "Blend", "ColorOut", "ColorIn", "HueOffsetMin", "HueOffsetMax"})
+            header.push_back(std::string(mesh) + cell);
+    }
+    const struct {
+        const char* mesh;
+        const char* rotate;
+        const char* center;
+        const char* exposure;
+    } kinds[] = {{"Plane", "170", "0.2 0.4", "1"}, {"Plane", "-170", "", ""},
+                 {"Ring", "300", "0.5 0.5", ""},   {"FlipRing", "-300", "", "2"},
+                 {"Plane", "700", "0.1 0.9", "3"}, {"Ring", "-700", "", ""}};
+    std::vector<SceneRow> rows;
+    int n = 0;
+    for (const auto& kind : kinds) {
+        ++n;
+        SceneRow row = {
+            {"Name", "R" + std::to_string(n)},      {"ColorCinesco_Space", std::to_string(n)},
+            {"ColorCinesco_Rotate", kind.rotate},   {"ColorCinesco_RotateRadius", std::to_string(2 * n)},
+            {"ColorCinesco_MeshType", kind.mesh},   {"GodRay_Color", std::to_string(n) + " 0.5 0.25 1"},
+            {"GodRay_Center", kind.center},         {"GodRay_Power", std::to_string(0.1 * n)},
+            {"GodRay_ToneExposure", kind.exposure}, {"GodRay_Blend", n % 2 ? "Add" : "Screen"}};
+        for (const char* mesh : {"ColorCinesco_MeshTop_", "ColorCinesco_MeshBottom_"}) {
+            const std::string m = mesh;
+            row[m + "Scale"] = std::to_string(n);
+            row[m + "Blend"] = n % 2 ? "Multiply" : "Normal";
+            row[m + "ColorOut"] = std::to_string(40 * n) + " 0x10 020 " + std::to_string(255 - 30 * n);
+            row[m + "ColorIn"] = std::to_string(255 - 40 * n) + " 1 2 3";
+            row[m + "HueOffsetMin"] = std::to_string(-n);
+            row[m + "HueOffsetMax"] = std::to_string(n);
+        }
+        rows.push_back(row);
+    }
+    const auto& table = load(header, rows).getRowList();
+    auto rotationOf = [](const iRCBSRow& row) {
+        return static_cast<const cRCBSFD_ColorCinesco&>(*row.mpFilter->mpSlots[0]).mRotate;
+    };
+    for (size_t w = 0; w < table.size(); ++w) {
+        for (size_t a = 0; a < table.size(); ++a) {
+            for (size_t b = 0; b < table.size(); ++b) {
+                for (float t : {0.25f, 0.7f}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "work " << w << " from " << a << " to " << b << " t " << t);
+                    std::unique_ptr<iRCBSRow> fused = iRCBSRow::clone(*table[w]);
+                    std::unique_ptr<iRCBSRow> stepped = iRCBSRow::clone(*table[w]);
+                    fused->copyBlend(*table[a], *table[b], t);
+                    stepped->copyFrom(*table[a]);
+                    stepped->blend(*table[b], t);
+                    ASSERT_EQ(filterFields(*fused->mpFilter), filterFields(*stepped->mpFilter));
+                    // The rotation as the framework wraps it.
+                    float own = rotationOf(*table[a]);
+                    const float other = rotationOf(*table[b]);
+                    constexpr float kPi = std::numbers::pi_v<float>;
+                    if (own - other >= kPi) {
+                        own -= 2.0f * kPi;
+                    } else if (own - other <= -kPi) {
+                        own += 2.0f * kPi;
+                    }
+                    EXPECT_EQ(std::bit_cast<uint32_t>(rotationOf(*fused)),
+                              std::bit_cast<uint32_t>(Vx::wrapAngle(own + (other - own) * t)));
+                    // Plane colours channel by channel, as blendPackedColor gives them.
+                    auto meshOf = [](const iRCBSRow& row, int m) {
+                        const auto& cinesco =
+                            static_cast<const cRCBSFD_ColorCinesco&>(*row.mpFilter->mpSlots[0]);
+                        return dynamic_cast<const cRCBSFD_CC_MeshPlane*>(cinesco.mpMeshes[m].get());
+                    };
+                    for (int m = 0; m < 2; ++m) {
+                        const cRCBSFD_CC_MeshPlane* from = meshOf(*table[a], m);
+                        const cRCBSFD_CC_MeshPlane* to = meshOf(*table[b], m);
+                        if (!from || !to) continue;
+                        ASSERT_NE(meshOf(*fused, m), nullptr);
+                        for (int c = 0; c < 6; ++c)
+                            EXPECT_EQ(meshOf(*fused, m)->mColors[c],
+                                      blendPackedColor(from->mColors[c], to->mColors[c], t));
+                    }
+                    // Again on the row as it stands, as a picker does frame after frame.
+                    fused->copyBlend(*table[a], *table[b], t);
+                    ASSERT_EQ(filterFields(*fused->mpFilter), filterFields(*stepped->mpFilter));
+                }
+            }
+        }
+    }
+}
+
+// A working row blended between the same two rows frame after frame: when a source changes
+// what its model values name, the next apply writes where a fresh copy-and-blend would.
+TEST_F(cResourceCsvBgSceneTest, RepeatedModelBlendsFollowTheirSources) {
+    const cResourceCsvBgScene& table = load({"Name", "Model~Rock~Leaf~Roughness"},
+                                            {{{"Name", "A"}, {"Model~Rock~Leaf~Roughness", "0.2"}},
+                                             {{"Name", "B"}, {"Model~Rock~Leaf~Roughness", "0.6"}}},
+                                            "Param/Bg/Repeat/Rock.csvbs");
+    const auto& rows = table.getRowList();
+    std::unique_ptr<tBg> stage = rockStage("Param/Bg/Repeat/Rock.zkmdl", {"Bark", "Leaf"});
+    std::unique_ptr<iRCBSRow> work = iRCBSRow::clone(*rows[0]);
+    // The roughness of each material after one blend and apply, each set back to -1.
+    auto frame = [&] {
+        work->copyBlend(*rows[0], *rows[1], 0.5f);
+        work->apply({0.0f, 0.0f, 0.0f}, stage.get());
+        std::vector<float> values;
+        for (Vx::cModel::MATERIAL_SB_T& material : stage->getModels()[0]->getModel()->mMaterials) {
+            values.push_back(material.mParam.mParams[8]);
+            material.mParam.mParams[8] = -1.0f;
+        }
+        return values;
+    };
+    for (Vx::cModel::MATERIAL_SB_T& material : stage->getModels()[0]->getModel()->mMaterials)
+        material.mParam.mParams[8] = -1.0f;
+    const float half = 0.2f + (0.6f - 0.2f) * 0.5f;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frame(), (std::vector<float>{-1.0f, half})) << "frame " << i;
+
+    // The first source now names the Bark (a column of its own): the values follow it.
+    cRCBS_ModelGroup& from = *rows[0]->mpModelGroup;
+    cRCBS_Model::iData& item = *from.mModels[0]->mData[0];
+    item.mMaterial = "Bark";
+    item.mMaterialKey = ~uint64_t{0};
+    item.mMaterialIndex = -1;
+    from.touch();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(frame(), (std::vector<float>{half, -1.0f})) << "frame " << i;
+
+    // The second source's value turns into a colour: nothing to blend toward, the first
+    // source's value is copied.
+    cRCBS_ModelGroup& to = *rows[1]->mpModelGroup;
+    auto color = std::make_unique<cRCBS_Model::cDataColor>();
+    color->mCode = cRCBS_Model::CODE_MATERIAL_COLOR;
+    color->mMaterial = "Leaf";
+    color->mMaterialKey = ~uint64_t{0} - 1;
+    to.mModels[0]->mData[0] = std::move(color);
+    to.touch();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(frame(), (std::vector<float>{0.2f, -1.0f})) << "frame " << i;
 }
 
 // Each 8-bit channel on its own: a + (b - a) t in floats, truncated toward zero and kept in 8
