@@ -515,8 +515,19 @@ inline void runPasses(LineRun& run, iChrCmd::Line& line, Step&& step) {
     }
 }
 
+// A line as reset left it, whose first list holds the action and whose wait after it fails the
+// time level: its frame would pass the list, fail at the wait and reset the line, ending as it
+// began. (Only reset clears the met list: a run from the start meets the first list at once.)
+inline bool idlesAtStart(const iChrCmd::Line& line, const tCharacter& character) {
+    constexpr uint8_t kKnown = iChrCmd::Line::FLAG_START_HIT | iChrCmd::Line::FLAG_START_WAIT;
+    return (line.mFlags & (kKnown | iChrCmd::Line::FLAG_WAIT_KEPT)) == kKnown &&
+           line.mWaitAnm == iChrCmd::Line::kNone && line.mPos == line.mStart &&
+           line.mListAction == character.mAction && !levelReached(line, character);
+}
+
 // A combo line's frame.
 inline void runComboLine(cChrCmdCombo& combo, iChrCmd::Line& line, tCharacter& character) {
+    if (idlesAtStart(line, character)) return;
     LineRun run(combo, line, character);
     runPasses(run, line, [&](const uint8_t* p) -> const uint8_t* {
         // A line whose wait fails goes back to its start, in some states every frame: its first
