@@ -135,6 +135,13 @@ uint8_t tCharacter::getActionClass(int32_t action) {
 // --- Frame requests and decision -----------------------------------------------------------
 
 void tCharacter::clearFrameRequests() {
+    // The decision that follows reads the damage counters, the input's words and both commands,
+    // each on a line of its own: asked for together here, their misses overlap instead of
+    // coming one after another as the decision reaches them.
+    __builtin_prefetch(&mDamageTimeLimit);
+    __builtin_prefetch(&mInput->mButtons);
+    __builtin_prefetch(&mCmdSpatk->mpOwner);
+    __builtin_prefetch(&mCmdCombo->mpOwner);
     mSysFlag &= ~SYS_FLAG_FRAME_REQUEST;
     clearFlag(2, STATE_FLAG_HIT_FRAME | STATE_FLAG_RESUME_STIFF);
     const uint32_t act = getFlagWord(1);
