@@ -161,7 +161,9 @@ void tCharacter::clearFrameRequests() {
         std::fill(std::begin(mStiffTime), std::end(mStiffTime), 0.0f);
 }
 
-int32_t tCharacter::decideAction() {
+// Every character decides each frame: the steps it goes through (the command and move
+// selection, the input table's walk) are built into it rather than called.
+[[gnu::flatten]] int32_t tCharacter::decideAction() {
     // updateAnmThrow answers -1 at once outside a throw.
     if (getFlagWord(5) & (SUB_FLAG_THROWING | SUB_FLAG_THROWN)) {
         if (const int32_t thrown = updateAnmThrow(); thrown != -1) return thrown;
