@@ -190,6 +190,17 @@ bool listHit(const iChrCmd::Line& line, uint16_t action) {
     return (line.mFlags & iChrCmd::Line::FLAG_LIST_HIT) && line.mListAction == action;
 }
 
+// The list at the offset holds the action: it is the list the line stands past, and, when it is
+// the line's first command, the one a line back at its start passes without reading it.
+void noteListHit(iChrCmd::Line& line, uint32_t list, uint16_t action) {
+    line.mListAction = action;
+    line.mFlags |= iChrCmd::Line::FLAG_LIST_HIT;
+    if (list == line.mStart && line.mStartSkip)
+        line.mFlags |= iChrCmd::Line::FLAG_START_HIT;
+    else
+        line.mFlags &= static_cast<uint8_t>(~iChrCmd::Line::FLAG_START_HIT);
+}
+
 // One line's work for one frame: its record, its command's code area and the character. The
 // commands are read at pointers; the record keeps offsets.
 class LineRun {
@@ -250,8 +261,7 @@ public:
         const uint16_t action = mCharacter.mAction;
         if (!listHit(line, action)) {
             if (!listsAction(mCode + line.mWaitAnm, action)) return false;
-            line.mListAction = action;
-            line.mFlags |= iChrCmd::Line::FLAG_LIST_HIT;
+            noteListHit(line, line.mWaitAnm, action);
         }
         return levelReached(line, mCharacter);
     }
@@ -270,8 +280,10 @@ public:
     }
     // Waits at cmd, keeping the wait's operands: the next frames run it from the record.
     const uint8_t* stayAt(const uint8_t* cmd, const WAIT_T& wait) {
-        setPos(cmd);
         iChrCmd::Line& line = mLine;
+        // Kept already: the same command, so the same operands.
+        if ((line.mFlags & iChrCmd::Line::FLAG_WAIT_KEPT) && mCode + line.mPos == cmd) return nullptr;
+        setPos(cmd);
         line.mWaitOp = wait.mOp;
         line.mWaitKind = wait.mKind;
         line.mWaitWindow = wait.mWindow;
@@ -503,10 +515,42 @@ inline void runPasses(LineRun& run, iChrCmd::Line& line, Step&& step) {
     }
 }
 
+// A line as reset left it, whose first list holds the action and whose wait after it fails the
+// time level: its frame would pass the list, fail at the wait and reset the line, ending as it
+// began. (Only reset clears the met list: a run from the start meets the first list at once.)
+inline bool idlesAtStart(const iChrCmd::Line& line, const tCharacter& character) {
+    constexpr uint8_t kKnown = iChrCmd::Line::FLAG_START_HIT | iChrCmd::Line::FLAG_START_WAIT;
+    return (line.mFlags & (kKnown | iChrCmd::Line::FLAG_WAIT_KEPT)) == kKnown &&
+           line.mWaitAnm == iChrCmd::Line::kNone && line.mPos == line.mStart &&
+           line.mListAction == character.mAction && !levelReached(line, character);
+}
+
 // A combo line's frame.
 inline void runComboLine(cChrCmdCombo& combo, iChrCmd::Line& line, tCharacter& character) {
+    if (idlesAtStart(line, character)) return;
     LineRun run(combo, line, character);
     runPasses(run, line, [&](const uint8_t* p) -> const uint8_t* {
+        // A line whose wait fails goes back to its start, in some states every frame: its first
+        // command, an op 3, and the wait after it are known from the line's build, and run
+        // without a read of the code while the list's answer for the action is kept.
+        if (line.mStartSkip) {
+            const auto at = static_cast<uint32_t>(p - run.mCode);
+            if (at == line.mStart) {
+                line.mWaitAnm = at;
+                const uint16_t action = character.mAction;
+                if (!(line.mFlags & iChrCmd::Line::FLAG_START_HIT) || line.mListAction != action) {
+                    line.mFlags &= static_cast<uint8_t>(~iChrCmd::Line::FLAG_LIST_HIT);
+                    if (!listsAction(p, action)) {
+                        run.stay(p);
+                        return nullptr;
+                    }
+                }
+                noteListHit(line, at, action);
+                return p + line.mStartSkip;
+            }
+            if ((line.mFlags & iChrCmd::Line::FLAG_START_WAIT) && at == line.mStart + line.mStartSkip)
+                return run.inputWait(p);
+        }
         if (!run.readable(p, 4)) {
             run.unknown(0xFFFFFFFFu);
             return nullptr;
@@ -550,8 +594,7 @@ inline void runComboLine(cChrCmdCombo& combo, iChrCmd::Line& line, tCharacter& c
                 run.stay(p);
                 return nullptr;
             }
-            line.mListAction = character.mAction;
-            line.mFlags |= iChrCmd::Line::FLAG_LIST_HIT;
+            noteListHit(line, line.mWaitAnm, character.mAction);
             p += 8 + 4 * static_cast<size_t>(count);
         } else {
             p = run.execCmd(p);
@@ -652,6 +695,20 @@ bool iChrCmd::checkLimits() const {
     return std::all_of(mLimits.begin(), mLimits.end(), [this](const auto& limit) { return limit->test(*mpOwner); });
 }
 
+void iChrCmd::decodeStart(Line& line) const {
+    // What the run of a combo line checks before it passes an op 3 and starts an input wait:
+    // both commands lie whole in the code, and the list has entries (one without never passes).
+    const auto fits = [this](uint64_t at, uint64_t n) { return at <= mCodeSize && mCodeSize - at >= n; };
+    line.mStartSkip = 0;
+    line.mFlags &= static_cast<uint8_t>(~(Line::FLAG_START_HIT | Line::FLAG_START_WAIT));
+    if (!fits(line.mStart, 8) || mpCode[line.mStart] != 3) return;
+    const int32_t count = static_cast<int8_t>(mpCode[line.mStart + 4]);
+    if (count <= 0 || !fits(line.mStart, 8 + 4 * static_cast<uint64_t>(count))) return;
+    line.mStartSkip = static_cast<uint16_t>(8 + 4 * count);
+    const uint64_t next = uint64_t{line.mStart} + line.mStartSkip;
+    if (fits(next, 24) && (mpCode[next] == 4 || mpCode[next] == 5)) line.mFlags |= Line::FLAG_START_WAIT;
+}
+
 bool iChrCmd::buildLines(const uint8_t* table, const uint8_t* tableEnd, const uint8_t* codeBegin,
                          const uint8_t* codeEnd) {
     clearLines();
@@ -680,6 +737,7 @@ bool iChrCmd::buildLines(const uint8_t* table, const uint8_t* tableEnd, const ui
         const bool inside = entry.mOffset >= 0 && static_cast<size_t>(entry.mOffset) < mCodeSize;
         line.mStart = inside ? static_cast<uint32_t>(entry.mOffset) : mCodeSize;
         line.mLevel = entry.mLevel;
+        decodeStart(line);
         line.reset();
         mLines.push_back(line);
     }

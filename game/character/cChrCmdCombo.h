@@ -147,14 +147,20 @@ public:
         static constexpr uint8_t FLAG_WAIT_KEPT = 1u << 1;
         // The action list at mWaitAnm holds mListAction.
         static constexpr uint8_t FLAG_LIST_HIT = 1u << 2;
+        // The line's first command is an op 3 of mStartSkip bytes and its list holds mListAction:
+        // a line back at its start passes that command without reading it.
+        static constexpr uint8_t FLAG_START_HIT = 1u << 3;
+        // The command after the first one (an op 3) is an op 4 or 5 lying whole in the code.
+        static constexpr uint8_t FLAG_START_WAIT = 1u << 4;
 
-        // Back to the first command; a combo line forgets its action list.
+        // Back to the first command; a combo line forgets the action list it met (what it knows
+        // of its first command stays: the code does not change under its lines).
         void reset() {
             mPos = mStart;
             mWait = mHold = 0.0f;
             mInput = mInputOld = 0;
             mWaitAnm = kNone;
-            mFlags &= FLAG_WARNED;
+            mFlags &= FLAG_WARNED | FLAG_START_HIT | FLAG_START_WAIT;
         }
 
         // The first command; the code's size when the entry's offset lies outside it.
@@ -180,6 +186,9 @@ public:
         int16_t mWaitHold = 0;
         uint8_t mWaitOp = 0;
         uint8_t mWaitKind = 0;
+        // The length of the line's first command when it is an op 3 whose list lies whole in
+        // the code; 0 otherwise. Set when the line is built.
+        uint16_t mStartSkip = 0;
     };
     static_assert(sizeof(Line) == 48);
 
@@ -202,6 +211,8 @@ public:
     // combo lines only); else the current action must be in the list and, unless the
     // entry's level byte is 0xFF, the time in the action must reach level - 1.
     bool check(const Line& line, const tCharacter& character) const;
+    // Reads what the line's first commands let a combo line skip (Line::mStartSkip).
+    void decodeStart(Line& line) const;
     // The line built from the entry, one of mEntries; null for any other.
     const Line* findLine(const CMD_LINE_T* entry) const;
 
@@ -214,8 +225,11 @@ public:
     // The table's entries, copied when the lines are built (a table may sit at any byte of
     // the script).
     std::vector<CMD_LINE_T> mEntries;
-    // What every frame reads, last, so that the first fields of a derived command follow it.
-    tCharacter* mpOwner;
+    // What every frame reads starts a cache line, and the first fields of a derived command
+    // complete it: the line update reads the owner, the code, the action and the lines, the
+    // action decision the owner, the action and the derived command's few fields, so that each
+    // pass finds a command's fields on one line.
+    alignas(64) tCharacter* mpOwner;
     // The script's code area the lines run in.
     const uint8_t* mpCode = nullptr;
     uint32_t mCodeSize = 0;
@@ -231,7 +245,8 @@ public:
     void reset() override;
     void update() override;
 
-    // The entry of the line that requested the action.
+    // The entry of the line that requested the action; on the line of the base's per-frame
+    // fields, which the action decision reads with it.
     const CMD_LINE_T* mpEntry = nullptr;
 };
 
@@ -249,9 +264,10 @@ public:
     // judge: 0 true, 1 false, 2 accepts (flags, hold time, button-2 window, skill use) and true.
     bool tryAccept(uint8_t kind);
 
+    // On the line of the base's per-frame fields.
     float mHoldTime = 0.0f;
-    // A copy of the requesting line's entry (a skill's entry for skill lines).
-    CMD_LINE_T mEntry;
     // The last judge step reached (10 after an accept).
     uint8_t mStep = 0;
+    // A copy of the requesting line's entry (a skill's entry for skill lines).
+    CMD_LINE_T mEntry;
 };

@@ -148,6 +148,9 @@ void cChrInput::update() {
     __m128i repeats = zero;
     __m128i recentEnds = zero;
     __m128i rapidEnds = zero;
+    __m128i rapidStarts = zero;
+    // Unsigned compares of the press counts, as signed ones with the sign bit flipped.
+    const __m128i sign = _mm_set1_epi32(static_cast<int32_t>(0x80000000u));
     for (uint32_t i = 0; i < kBitCount; i += 4) {
         const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(kBitOf + i));
         const __m128 isHeld = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(held, bits), bits));
@@ -173,6 +176,14 @@ void cChrInput::update() {
         const __m128i rapid4 = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(rapid, _mm_setzero_ps())),
                                              _mm_cmpgt_epi32(_mm_cvttps_epi32(rapid), _mm_set1_epi32(11)));
         rapidEnds = _mm_or_si128(rapidEnds, _mm_and_si128(rapid4, bits));
+        // A press counts one more (a pressed bit's rapid time is 0, so it never ends here); an
+        // ended run of presses counts from 0 again.
+        auto* countAt = reinterpret_cast<__m128i*>(mPressCount + i);
+        const __m128i count =
+            _mm_sub_epi32(_mm_andnot_si128(rapid4, _mm_loadu_si128(countAt)), _mm_castps_si128(isPressed));
+        _mm_storeu_si128(countAt, count);
+        const __m128i third = _mm_cmpgt_epi32(_mm_xor_si128(count, sign), _mm_xor_si128(_mm_set1_epi32(2), sign));
+        rapidStarts = _mm_or_si128(rapidStarts, _mm_and_si128(_mm_and_si128(third, _mm_castps_si128(isPressed)), bits));
     }
     const auto gather = [](__m128i v) {
         v = _mm_or_si128(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -182,6 +193,7 @@ void cChrInput::update() {
     repeat = gather(repeats);
     recentOff = gather(recentEnds);
     rapidOff = gather(rapidEnds);
+    const uint32_t rapidOn = gather(rapidStarts);
 #else
     for (uint32_t i = 0; i < kBitCount; ++i) {
         const bool held = (mButtons & kBitOf[i]) != 0;
@@ -206,6 +218,10 @@ void cChrInput::update() {
     // A bit pressed this frame has its timers at 0, so it never falls in the "off" words.
     constexpr uint32_t kBits = (1u << kBitCount) - 1u;
     mRecent = (mRecent & ~recentOff) | (mTrigger & kBits);
+#if defined(__SSE2__)
+    // The press counts are advanced above; a press sets or clears its rapid bit by its count.
+    mRapid = (mRapid & ~((mTrigger & kBits) | rapidOff)) | rapidOn;
+#else
     if ((mTrigger & kBits) | rapidOff) {
         for (uint32_t i = 0; i < kBitCount; ++i) {
             const uint32_t bit = 1u << i;
@@ -221,6 +237,7 @@ void cChrInput::update() {
             }
         }
     }
+#endif
 }
 
 uint32_t cChrInput::mapPadButtons(uint32_t pad, const tCharacter* character) {

@@ -350,10 +350,10 @@ public:
     std::map<uint32_t, cChrLimitRegion> mLimitRegions;
 
     // The pad input and the command objects the decision reads, each starting a line: the
-    // input's words and stick fill its first, and the special attack's step shares a line with
-    // the combo's action.
+    // input's words and stick fill its first, and each command keeps what the decision and the
+    // line update read on one line of its own (iChrCmd::mpOwner).
     alignas(64) ChrEmbedded<cChrInput> mInput{this};
-    alignas(64) ChrEmbedded<cChrCmdSpatk> mCmdSpatk{this};
+    ChrEmbedded<cChrCmdSpatk> mCmdSpatk{this};
     ChrEmbedded<cChrCmdCombo> mCmdCombo{this};
 
     // Builds every component; a null record gives a character without a name.

@@ -135,6 +135,13 @@ uint8_t tCharacter::getActionClass(int32_t action) {
 // --- Frame requests and decision -----------------------------------------------------------
 
 void tCharacter::clearFrameRequests() {
+    // The decision that follows reads the damage counters, the input's words and both commands,
+    // each on a line of its own: asked for together here, their misses overlap instead of
+    // coming one after another as the decision reaches them.
+    __builtin_prefetch(&mDamageTimeLimit);
+    __builtin_prefetch(&mInput->mButtons);
+    __builtin_prefetch(&mCmdSpatk->mpOwner);
+    __builtin_prefetch(&mCmdCombo->mpOwner);
     mSysFlag &= ~SYS_FLAG_FRAME_REQUEST;
     clearFlag(2, STATE_FLAG_HIT_FRAME | STATE_FLAG_RESUME_STIFF);
     const uint32_t act = getFlagWord(1);
@@ -154,7 +161,9 @@ void tCharacter::clearFrameRequests() {
         std::fill(std::begin(mStiffTime), std::end(mStiffTime), 0.0f);
 }
 
-int32_t tCharacter::decideAction() {
+// Every character decides each frame: the steps it goes through (the command and move
+// selection, the input table's walk) are built into it rather than called.
+[[gnu::flatten]] int32_t tCharacter::decideAction() {
     // updateAnmThrow answers -1 at once outside a throw.
     if (getFlagWord(5) & (SUB_FLAG_THROWING | SUB_FLAG_THROWN)) {
         if (const int32_t thrown = updateAnmThrow(); thrown != -1) return thrown;

@@ -256,6 +256,28 @@ TEST_F(CommandLineTest, AWaitingLineFollowsItsMovesAndItsAction) {
     frame(actor);
     frame(actor, kAttackW);
     EXPECT_EQ(actor.mCmdCombo->mAction, 7);
+
+    // Back at its start, a line asks its first list again once a later list has answered for
+    // another action: the first list's answer is not the later one's.
+    tCharacter& relisted = make();
+    relisted.mAction = 5;
+    build(relisted, comboLine(cl::waitAction({5}) + cl::waitInput(-1, 0, 1, kAttackW, kAttackW) + cl::waitAction({6}) +
+                              cl::waitInput(2, 1, 1, kAttackS, kAttackS) + cl::comboRequest(7) + kPark));
+    const iChrCmd::Line& relistedLine = relisted.mCmdCombo->mLines[0];
+    frame(relisted, kAttackW);
+    relisted.mAction = 6;
+    frame(relisted);
+    frame(relisted);
+    EXPECT_EQ(relistedLine.mPos, relistedLine.mStart) << "the second wait's window ran out";
+    frame(relisted, kAttackW | kAttackS);
+    EXPECT_EQ(relisted.mCmdCombo->mAction, -1) << "action 6 is not in the first list";
+    EXPECT_EQ(relistedLine.mPos, relistedLine.mStart);
+    relisted.mAction = 5;
+    frame(relisted);
+    frame(relisted, kAttackW);
+    relisted.mAction = 6;
+    frame(relisted, kAttackS);
+    EXPECT_EQ(relisted.mCmdCombo->mAction, 7);
 }
 
 TEST_F(CommandLineTest, InputWaits) {

@@ -686,10 +686,11 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
           f(c.mCmdSpatk->mpOwner),
           f(c.mCmdSpatk->mAction),
           f(c.mCmdSpatk->mStep),
-          f(c.mCmdCombo->mAction)},
-         // The special-attack command's owner and action sit at the end of its base part and its
-         // step after it, a line further on, and the combo command's action on the next.
-         7},
+          f(c.mCmdCombo->mAction),
+          f(c.mCmdCombo->mpEntry)},
+         // The character's flag line, its timer line and its damage line, the input's words, and
+         // one line of each command.
+         6},
         {"life step",
          {f(c.mAbility), f(c.mStatus), f(c.mCenter), f(c.mHitList), f(damage.mSinceHitTaken)},
          2},
