@@ -1,6 +1,9 @@
 #pragma once
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
+#include "math/AcosInline.h"
 #include "math/ScalarMath.h"
 
 namespace Vx {
@@ -13,10 +16,15 @@ inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
     float cosBetween = sinC * sinA + cosC * cosA;
     if (cosBetween > 1.0f) cosBetween = 1.0f;
     if (cosBetween < -1.0f) cosBetween = -1.0f;
-    const float between = std::acos(cosBetween);
+    // Callers turn whole waves of characters at once toward drawn angles, so the cosines are
+    // spread over the whole range: acosInline has no branch on it to mispredict.
+    const float between = acosInline(cosBetween);
     // Half a turn apart, sin(c - a) has no reliable sign; go by the side c lies on.
     const float side = between >= 3.1415827f ? c : cosA * sinC - sinA * cosC;
-    return side < 0.0f ? c + between : c - between;
+    // c - between is c + -between, so the side only sets the sign bit; either side is as
+    // likely, so a mask rather than a branch.
+    const uint32_t towardC = static_cast<uint32_t>(!(side < 0.0f)) << 31;
+    return c + std::bit_cast<float>(std::bit_cast<uint32_t>(between) ^ towardC);
 }
 
 // wrapAngle(b) with the case of an angle within one turn of -pi worked out here, by the same
