@@ -3,36 +3,37 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace Vx {
 
 namespace acos_inline_detail {
 
-// Picks a when the mask is all ones, b when it is zero, without a branch.
-inline double pick(uint64_t mask, double a, double b) {
+// Picks a when the mask (a comparison's all-ones or all-zeros) is set, else b, without a
+// branch; with SSE2 it stays in the vector registers.
+#if defined(__SSE2__) || defined(_M_X64)
+using Mask = __m128d;
+inline Mask greaterThan(double a, double b) {
+    return _mm_cmpgt_sd(_mm_set_sd(a), _mm_set_sd(b));
+}
+inline double pick(Mask mask, double a, double b) {
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(mask, _mm_set_sd(a)), _mm_andnot_pd(mask, _mm_set_sd(b))));
+}
+#else
+using Mask = uint64_t;
+inline Mask greaterThan(double a, double b) {
+    return 0 - static_cast<uint64_t>(a > b);
+}
+inline double pick(Mask mask, double a, double b) {
     return std::bit_cast<double>((std::bit_cast<uint64_t>(a) & mask) | (std::bit_cast<uint64_t>(b) & ~mask));
 }
+#endif
 
-inline uint64_t maskOf(bool condition) {
-    return 0 - static_cast<uint64_t>(condition);
-}
-
-}  // namespace acos_inline_detail
-
-// Arc-cosine of a float, in radians, for code that calls it on inputs spread over the whole
-// range: the library's acosf picks one of three formulas by the input's range, and random
-// inputs mispredict that choice about every other call. Here both reductions are worked out
-// and the right one is picked by masks.
-//
-// asin(u) = u + u^3 * P(u^2) for u in [0, 1/2], P a polynomial of degree 7 (Chebyshev
-// interpolant, error below 1.5e-11) shared by both reductions:
-//   |x| <= 1/2:  acos|x| = pi/2 - asin|x|
-//   |x| >  1/2:  acos|x| = 2 asin(sqrt((1 - |x|) / 2))
-// and acos(x) = pi - acos|x| for x < 0. Everything runs in double and is rounded once: of the
-// 2.1 billion floats in [-1, 1] all but 227 get the correctly rounded arc-cosine, and those are
-// one unit in the last place off. The library's acosf is itself off by one unit on about one
-// input in 400, so the two differ there. Outside [-1, 1] and for NaN the result is NaN.
-inline float acosInline(float x) {
-    using namespace acos_inline_detail;
+// (asin(u) - u) / u^3 for w = u^2 in [0, 1/4]: Chebyshev interpolant of degree 7, error below
+// 1.5e-11, by Estrin's scheme (three short chains instead of one long one).
+inline double asinTail(double w) {
     constexpr double kC0 = 0.16666666665495086;
     constexpr double kC1 = 0.07500000598829049;
     constexpr double kC2 = 0.044642358484883196;
@@ -41,22 +42,37 @@ inline float acosInline(float x) {
     constexpr double kC5 = 0.019306260869368045;
     constexpr double kC6 = 0.005443185102748106;
     constexpr double kC7 = 0.02930523970533579;
-    constexpr double kHalfPiD = 1.5707963267948966;
-    constexpr double kPiD = 3.141592653589793;
-
-    const double t = std::fabs(static_cast<double>(x));
-    const uint64_t far = maskOf(t > 0.5);
-    // Both exact: 1 - t has no more than 24 significant bits, and t * t no more than 48.
-    const double z = (1.0 - t) * 0.5;
-    const double u = pick(far, std::sqrt(z), t);
-    const double w = pick(far, z, t * t);
-    // Estrin's scheme: four short chains instead of one long one.
     const double w2 = w * w;
     const double w4 = w2 * w2;
-    const double p = ((kC0 + kC1 * w) + (kC2 + kC3 * w) * w2) + ((kC4 + kC5 * w) + (kC6 + kC7 * w) * w2) * w4;
-    const double asinU = u + u * w * p;
-    const double ofMagnitude = pick(far, 2.0 * asinU, kHalfPiD - asinU);
-    return static_cast<float>(pick(maskOf(x < 0.0f), kPiD - ofMagnitude, ofMagnitude));
+    return ((kC0 + kC1 * w) + (kC2 + kC3 * w) * w2) + ((kC4 + kC5 * w) + (kC6 + kC7 * w) * w2) * w4;
+}
+
+}  // namespace acos_inline_detail
+
+// Arc-cosine of a float, in radians, for code that calls it on inputs spread over the whole
+// range: the library's acosf picks one of three formulas by the input's range, and random
+// inputs mispredict that choice about every other call. Here both reductions are worked out
+// side by side and the right one is picked by a mask:
+//   |x| <= 1/2:  acos x = pi/2 - asin x
+//   |x| >  1/2:  acos x = (pi/2 - pi/2 sign x) + 2 asin(sqrt((1 - |x|) / 2)) sign x
+// with asin(u) = u + u^3 * asinTail(u^2). Everything runs in double and is rounded once: of the
+// 2.1 billion floats in [-1, 1] all but a few hundred get the correctly rounded arc-cosine, and
+// those are one unit in the last place off. The library's acosf is itself an ulp off on a few
+// percent of inputs above 1/4 in magnitude, so the two differ there. Outside [-1, 1] and for NaN
+// the result is NaN.
+inline float acosInline(float x) {
+    using namespace acos_inline_detail;
+    constexpr double kHalfPiD = 1.5707963267948966;
+    const double d = static_cast<double>(x);
+    const double t = std::fabs(d);
+    // Exact: 1 - t has no more than 24 significant bits, and d * d no more than 48.
+    const double z = (1.0 - t) * 0.5;
+    const double square = d * d;
+    const double s = std::sqrt(z);
+    const double nearAcos = kHalfPiD - (d + d * (square * asinTail(square)));
+    const double farAsin = s + s * (z * asinTail(z));
+    const double farAcos = (kHalfPiD - std::copysign(kHalfPiD, d)) + std::copysign(2.0 * farAsin, d);
+    return static_cast<float>(pick(greaterThan(t, 0.5), farAcos, nearAcos));
 }
 
 }  // namespace Vx
