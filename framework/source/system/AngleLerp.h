@@ -19,12 +19,14 @@ inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
     // Callers turn whole waves of characters at once toward drawn angles, so the cosines are
     // spread over the whole range: acosInline has no branch on it to mispredict.
     const float between = acosInline(cosBetween);
-    // Half a turn apart, sin(c - a) has no reliable sign; go by the side c lies on.
-    const float side = between >= 3.1415827f ? c : cosA * sinC - sinA * cosC;
-    // c - between is c + -between, so the side only sets the sign bit; either side is as
-    // likely, so a mask rather than a branch.
-    const uint32_t towardC = static_cast<uint32_t>(!(side < 0.0f)) << 31;
-    return c + std::bit_cast<float>(std::bit_cast<uint32_t>(between) ^ towardC);
+    // Half a turn apart (between >= 3.1415827, which among the clamped cosines only -1 gives:
+    // the next one up is a 2^-24 step, 3.4e-4 short of half a turn), sin(c - a) has no
+    // reliable sign; go by the side c lies on. Told from the cosine, the side is known long
+    // before the arc-cosine, and it only sets the sign of the step from c: c - between is
+    // c + -between.
+    const float side = cosBetween <= -1.0f ? c : cosA * sinC - sinA * cosC;
+    const float toward = std::bit_cast<float>(0x3f800000u | static_cast<uint32_t>(!(side < 0.0f)) << 31);
+    return c + std::copysign(between, toward);
 }
 
 // wrapAngle(b) with the case of an angle within one turn of -pi worked out here, by the same
