@@ -32,31 +32,31 @@ inline double pick(Mask mask, double a, double b) {
 #endif
 
 // The arc-sine's tail asin(u) - u = u * tail(u^2), tail(w) = w * P(w) for w = u^2 in [0, 1/4],
-// P the Chebyshev interpolant of degree 7 of (asin(u) - u) / u^3 (error below 1.5e-11). scale is
-// a power of two the argument was multiplied by: the coefficients are divided by its powers,
-// which is exact, so tail(scale * w, scale) gives the same bits as tail(w, 1). The terms are
-// grouped so that the longest chain is five operations.
-inline double asinTail(double w, double scale) {
-    constexpr double kC[8] = {0.16666666665495086,  0.07500000598829049,  0.044642358484883196,
-                              0.030397634130580702, 0.022132443623426794, 0.019306260869368045,
-                              0.005443185102748106, 0.02930523970533579};
-    double c[8];
-    double power = 1.0 / scale;
-    for (int k = 0; k < 8; ++k, power /= scale) c[k] = kC[k] * power;
+// P the Chebyshev interpolant of degree 7 of (asin(u) - u) / u^3 (error below 1.5e-11). The
+// terms are grouped so that the longest chain is five operations.
+inline double asinTail(double w) {
+    constexpr double kC0 = 0.16666666665495086;
+    constexpr double kC1 = 0.07500000598829049;
+    constexpr double kC2 = 0.044642358484883196;
+    constexpr double kC3 = 0.030397634130580702;
+    constexpr double kC4 = 0.022132443623426794;
+    constexpr double kC5 = 0.019306260869368045;
+    constexpr double kC6 = 0.005443185102748106;
+    constexpr double kC7 = 0.02930523970533579;
     const double w2 = w * w;
     const double w3 = w * w2;
     const double w4 = w2 * w2;
     const double w5 = w * w4;
     const double w7 = w3 * w4;
-    return ((c[0] + c[1] * w) * w + (c[2] + c[3] * w) * w3) + ((c[4] + c[5] * w) * w5 + (c[6] + c[7] * w) * w7);
+    return ((kC0 + kC1 * w) * w + (kC2 + kC3 * w) * w3) + ((kC4 + kC5 * w) * w5 + (kC6 + kC7 * w) * w7);
 }
 
 }  // namespace acos_inline_detail
 
 // Arc-cosine of a float, in radians, for code that calls it on inputs spread over the whole
 // range: the library's acosf picks one of three formulas by the input's range, and random
-// inputs mispredict that choice about every other call. Here both reductions are worked out
-// side by side and the right one is picked by a mask:
+// inputs mispredict that choice about every other call. Here both reductions take the form
+// k + v * tail(w), and k, v and w are picked by a mask:
 //   |x| <= 1/2:  acos x = (pi/2 - x) - x * tail(x^2)
 //   |x| >  1/2:  with y = 1 - |x| and r = sqrt(2 y) sign x (twice the arc-sine's argument
 //                sqrt(y / 2)),  acos x = (pi/2 - pi/2 sign x + r) + r * tail(y / 2)
@@ -65,18 +65,17 @@ inline double asinTail(double w, double scale) {
 // arc-cosine, and those are one unit in the last place off. The library's acosf is itself an
 // ulp off on a few percent of inputs above 1/4 in magnitude, so the two differ there. Outside
 // [-1, 1] and for NaN the result is NaN.
-//
-// Callers wait on the result, so the chain from x to it is kept short: the square root and the
-// constant parts run beside the polynomials.
 inline float acosInline(float x) {
     using namespace acos_inline_detail;
     constexpr double kHalfPiD = 1.5707963267948966;
     const double d = static_cast<double>(x);
     const double y = static_cast<double>(1.0f - std::fabs(x));
     const double r = std::copysign(std::sqrt(2.0 * y), d);
-    const double nearAcos = (kHalfPiD - d) - d * asinTail(d * d, 1.0);
-    const double farAcos = ((kHalfPiD - std::copysign(kHalfPiD, d)) + r) + r * asinTail(y, 2.0);
-    return static_cast<float>(pick(greaterThan(std::fabs(d), 0.5), farAcos, nearAcos));
+    const Mask far = greaterThan(std::fabs(d), 0.5);
+    const double w = pick(far, 0.5 * y, d * d);
+    const double v = pick(far, r, -d);
+    const double k = pick(far, (kHalfPiD - std::copysign(kHalfPiD, d)) + r, kHalfPiD - d);
+    return static_cast<float>(k + v * asinTail(w));
 }
 
 }  // namespace Vx
