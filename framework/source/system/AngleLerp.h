@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,9 +14,9 @@ namespace angle_lerp_detail {
 // c is the target wrapped into -pi..pi, sinC and cosC its sine and cosine.
 inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
     const float sinA = std::sin(a), cosA = std::cos(a);
-    float cosBetween = sinC * sinA + cosC * cosA;
-    if (cosBetween > 1.0f) cosBetween = 1.0f;
-    if (cosBetween < -1.0f) cosBetween = -1.0f;
+    // Clamped by min and max, not branches: std::min and std::max keep a NaN as the tests
+    // they stand for did.
+    const float cosBetween = std::max(std::min(sinC * sinA + cosC * cosA, 1.0f), -1.0f);
     // Callers turn whole waves of characters at once toward drawn angles, so the cosines are
     // spread over the whole range: acosInline has no branch on it to mispredict.
     const float between = acosInline(cosBetween);
