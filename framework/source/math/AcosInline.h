@@ -1,5 +1,6 @@
 #pragma once
 #include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -51,6 +52,19 @@ inline double asinTail(double w) {
     return ((kC0 + kC1 * w) * w + (kC2 + kC3 * w) * w3) + ((kC4 + kC5 * w) * w5 + (kC6 + kC7 * w) * w7);
 }
 
+// y is 1 - |x|, or for a clamped x at least 0.
+inline float acosWith(float x, float oneMinusAbs) {
+    constexpr double kHalfPiD = 1.5707963267948966;
+    const double d = static_cast<double>(x);
+    const double y = static_cast<double>(oneMinusAbs);
+    const double r = std::copysign(std::sqrt(2.0 * y), d);
+    const Mask far = greaterThan(std::fabs(d), 0.5);
+    const double w = pick(far, 0.5 * y, d * d);
+    const double v = pick(far, r, -d);
+    const double k = pick(far, (kHalfPiD - std::copysign(kHalfPiD, d)) + r, kHalfPiD - d);
+    return static_cast<float>(k + v * asinTail(w));
+}
+
 }  // namespace acos_inline_detail
 
 // Arc-cosine of a float, in radians, for code that calls it on inputs spread over the whole
@@ -66,16 +80,13 @@ inline double asinTail(double w) {
 // ulp off on a few percent of inputs above 1/4 in magnitude, so the two differ there. Outside
 // [-1, 1] and for NaN the result is NaN.
 inline float acosInline(float x) {
-    using namespace acos_inline_detail;
-    constexpr double kHalfPiD = 1.5707963267948966;
-    const double d = static_cast<double>(x);
-    const double y = static_cast<double>(1.0f - std::fabs(x));
-    const double r = std::copysign(std::sqrt(2.0 * y), d);
-    const Mask far = greaterThan(std::fabs(d), 0.5);
-    const double w = pick(far, 0.5 * y, d * d);
-    const double v = pick(far, r, -d);
-    const double k = pick(far, (kHalfPiD - std::copysign(kHalfPiD, d)) + r, kHalfPiD - d);
-    return static_cast<float>(k + v * asinTail(w));
+    return acos_inline_detail::acosWith(x, 1.0f - std::fabs(x));
+}
+
+// acosInline of x clamped to [-1, 1] (NaN stays NaN). The clamp costs one max on the side of
+// the reduction that needs it, instead of a min and a max ahead of the whole.
+inline float acosClampedInline(float x) {
+    return acos_inline_detail::acosWith(x, std::max(1.0f - std::fabs(x), 0.0f));
 }
 
 }  // namespace Vx

@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,14 +13,13 @@ namespace angle_lerp_detail {
 // c is the target wrapped into -pi..pi, sinC and cosC its sine and cosine.
 inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
     const float sinA = std::sin(a), cosA = std::cos(a);
-    // Clamped by min and max, not branches: std::min and std::max keep a NaN as the tests
-    // they stand for did.
-    const float cosBetween = std::max(std::min(sinC * sinA + cosC * cosA, 1.0f), -1.0f);
+    const float cosBetween = sinC * sinA + cosC * cosA;
     // Callers turn whole waves of characters at once toward drawn angles, so the cosines are
-    // spread over the whole range: acosInline has no branch on it to mispredict.
-    const float between = acosInline(cosBetween);
-    // Half a turn apart (between >= 3.1415827, which among the clamped cosines only -1 gives:
-    // the next one up is a 2^-24 step, 3.4e-4 short of half a turn), sin(c - a) has no
+    // spread over the whole range: acosClampedInline has no branch on it to mispredict. It
+    // clamps the rounding noise beyond +-1 itself.
+    const float between = acosClampedInline(cosBetween);
+    // Half a turn apart (between >= 3.1415827, which only a cosine of -1 or below gives: the
+    // next one up is a 2^-24 step, 3.4e-4 short of half a turn), sin(c - a) has no
     // reliable sign; go by the side c lies on. Told from the cosine, the side is known long
     // before the arc-cosine, and it only sets the sign of the step from c: c - between is
     // c + -between.

@@ -39,6 +39,7 @@ TEST(AcosInlineTest, SweepStaysWithinAnUlpOfTheLibraryAndIsAlmostAlwaysCorrectly
             if (rounded > worstRounded) worstRounded = rounded;
             offRounded += rounded != 0;
             ++count;
+            if (Vx::acosClampedInline(x) != own) ADD_FAILURE() << "the clamped form differs inside at " << x;
             if (library > 1 || rounded > 1) ADD_FAILURE() << "acosInline(" << x << ") = " << own;
         }
     }
@@ -77,6 +78,15 @@ TEST(AcosInlineTest, EndsSeamAndOutsideTheDomain) {
     for (const float outside : {kNaN, -kNaN, std::nextafter(1.0f, 2.0f), -1.5f, kInf, -kInf}) {
         EXPECT_TRUE(std::isnan(Vx::acosInline(outside))) << outside;
     }
+}
+
+TEST(AcosInlineTest, TheClampedFormTakesTheEndsOutsideAndKeepsNaN) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (const float above : {std::nextafter(1.0f, 2.0f), 1.5f, 3e38f, kInf}) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(Vx::acosClampedInline(above)), 0u) << above;
+        EXPECT_EQ(Vx::acosClampedInline(-above), 3.14159274f) << -above;
+    }
+    EXPECT_TRUE(std::isnan(Vx::acosClampedInline(std::numeric_limits<float>::quiet_NaN())));
 }
 
 }  // namespace
