@@ -1,6 +1,6 @@
 #pragma once
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
