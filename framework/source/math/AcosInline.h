@@ -13,7 +13,8 @@ namespace Vx {
 namespace acos_inline_detail {
 
 // Picks a when the mask (a comparison's all-ones or all-zeros) is set, else b, without a
-// branch; with SSE2 it stays in the vector registers.
+// branch; with SSE2 it stays in the vector registers. signOf keeps only the sign bit, and
+// withSign sets it on a value whose own is clear.
 #if defined(__SSE2__) || defined(_M_X64)
 using Mask = __m128d;
 inline Mask greaterThan(double a, double b) {
@@ -22,6 +23,17 @@ inline Mask greaterThan(double a, double b) {
 inline double pick(Mask mask, double a, double b) {
     return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(mask, _mm_set_sd(a)), _mm_andnot_pd(mask, _mm_set_sd(b))));
 }
+inline Mask signOf(double a) {
+    return _mm_and_pd(_mm_set_sd(a), _mm_set_sd(-0.0));
+}
+inline double withSign(double a, Mask sign) {
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_set_sd(a), sign));
+}
+// sqrtsd itself: std::sqrt would also test for a negative argument to set errno.
+inline double squareRoot(double a) {
+    const __m128d v = _mm_set_sd(a);
+    return _mm_cvtsd_f64(_mm_sqrt_sd(v, v));
+}
 #else
 using Mask = uint64_t;
 inline Mask greaterThan(double a, double b) {
@@ -29,6 +41,15 @@ inline Mask greaterThan(double a, double b) {
 }
 inline double pick(Mask mask, double a, double b) {
     return std::bit_cast<double>((std::bit_cast<uint64_t>(a) & mask) | (std::bit_cast<uint64_t>(b) & ~mask));
+}
+inline Mask signOf(double a) {
+    return std::bit_cast<uint64_t>(a) & (uint64_t{1} << 63);
+}
+inline double withSign(double a, Mask sign) {
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(a) | sign);
+}
+inline double squareRoot(double a) {
+    return std::sqrt(a);
 }
 #endif
 
@@ -57,11 +78,12 @@ inline float acosWith(float x, float oneMinusAbs) {
     constexpr double kHalfPiD = 1.5707963267948966;
     const double d = static_cast<double>(x);
     const double y = static_cast<double>(oneMinusAbs);
-    const double r = std::copysign(std::sqrt(2.0 * y), d);
+    const Mask sign = signOf(d);
+    const double r = withSign(squareRoot(2.0 * y), sign);
     const Mask far = greaterThan(std::fabs(d), 0.5);
     const double w = pick(far, 0.5 * y, d * d);
     const double v = pick(far, r, -d);
-    const double k = pick(far, (kHalfPiD - std::copysign(kHalfPiD, d)) + r, kHalfPiD - d);
+    const double k = pick(far, (kHalfPiD - withSign(kHalfPiD, sign)) + r, kHalfPiD - d);
     return static_cast<float>(k + v * asinTail(w));
 }
 
