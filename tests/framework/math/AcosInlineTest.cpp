@@ -25,8 +25,8 @@ float roundedAcos(float x) {
     return static_cast<float>(std::acos(static_cast<double>(x)));
 }
 
-// Every 251st float of [-1, 1]: the stride is prime, so every exponent and every mantissa
-// pattern class is visited, both reductions and the seam between them.
+// Every 251st float of [-1, 1]: some 8.5 million inputs from every binade, on both sides of the
+// seam between the reductions at 1/2.
 TEST(AcosInlineTest, SweepStaysWithinAnUlpOfTheLibraryAndIsAlmostAlwaysCorrectlyRounded) {
     int64_t worstLibrary = 0, worstRounded = 0, offRounded = 0, count = 0;
     for (const uint32_t sign : {0u, 0x80000000u}) {
@@ -46,7 +46,7 @@ TEST(AcosInlineTest, SweepStaysWithinAnUlpOfTheLibraryAndIsAlmostAlwaysCorrectly
     EXPECT_LE(worstLibrary, 1);
     EXPECT_LE(worstRounded, 1);
     // Over the whole range a few hundred of two billion inputs are an ulp off the rounded
-    // double; a coefficient wrong in its eighth digit is off on one in a thousand.
+    // double; a polynomial a few parts in 10^8 off is off on about one input in a thousand.
     EXPECT_LT(offRounded * 100000, count) << offRounded << " of " << count;
 }
 
