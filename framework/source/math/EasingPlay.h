@@ -30,7 +30,8 @@ inline void startEasing(iEasing& easing, uint8_t mode, float duration, uint8_t k
 template <class T>
 void playEasing(cEasing<T>& easing, uint8_t mode, float duration, uint8_t kind, float param, const T& from,
                 const T& to, bool force) {
-    if (!force && cEasing<T>::Traits::equals(from, to)) {
+    // Callers order moves to new places: equal ends are the exception.
+    if (!force && cEasing<T>::Traits::equals(from, to)) [[unlikely]] {
         easing.mMode = iEasing::NoActive;
     } else {
         startEasing(easing, mode, duration, kind, param);

@@ -24,15 +24,16 @@ inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
     // before the arc-cosine, and it only sets the sign of the step from c: c - between is
     // c + -between.
     const float side = cosBetween <= -1.0f ? c : cosA * sinC - sinA * cosC;
-    const float toward = std::bit_cast<float>(0x3f800000u | static_cast<uint32_t>(!(side < 0.0f)) << 31);
-    return c + std::copysign(between, toward);
+    const uint32_t negative = static_cast<uint32_t>(!(side < 0.0f)) << 31;
+    return c + std::bit_cast<float>((std::bit_cast<uint32_t>(between) & 0x7fffffffu) | negative);
 }
 
 // wrapAngle(b) with the case of an angle within one turn of -pi worked out here, by the same
 // two roundings wrapAngle makes; the rest (and NaN) goes to wrapAngle.
 inline float wrapAngleNear(float b) {
     const float shifted = b + kPi;
-    if (shifted >= 0.0f && shifted < kTwoPi) return shifted - kPi;
+    if (shifted >= 0.0f && shifted < kTwoPi) [[likely]]
+        return shifted - kPi;
     return wrapAngle(b);
 }
 
@@ -51,8 +52,9 @@ inline float wrapAngleNear(float b) {
 inline float lerpAngle(float a, float b, float sinB, float cosB) {
     if (std::fabs(a - b) < 1e-5f) return a;
     const float c = angle_lerp_detail::wrapAngleNear(b);
-    // Compared by bits: a wrap that moved b, even by its last bit, has other sines.
-    if (c != b || std::signbit(c) != std::signbit(b)) {
+    // Compared by bits: a wrap that moved b, even by its last bit, has other sines. A NaN has
+    // none of its own to keep.
+    if (std::bit_cast<uint32_t>(c) != std::bit_cast<uint32_t>(b) || c != c) {
         sinB = std::sin(c);
         cosB = std::cos(c);
     }
