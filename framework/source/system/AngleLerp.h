@@ -24,8 +24,8 @@ inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
     // before the arc-cosine, and it only sets the sign of the step from c: c - between is
     // c + -between.
     const float side = cosBetween <= -1.0f ? c : cosA * sinC - sinA * cosC;
-    const uint32_t negative = static_cast<uint32_t>(!(side < 0.0f)) << 31;
-    return c + std::bit_cast<float>((std::bit_cast<uint32_t>(between) & 0x7fffffffu) | negative);
+    const float toward = std::bit_cast<float>(0x3f800000u | static_cast<uint32_t>(!(side < 0.0f)) << 31);
+    return c + std::copysign(between, toward);
 }
 
 // wrapAngle(b) with the case of an angle within one turn of -pi worked out here, by the same
