@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "math/cEasing.h"
 
@@ -30,14 +31,29 @@ inline void startEasing(iEasing& easing, uint8_t mode, float duration, uint8_t k
 template <class T>
 void playEasing(cEasing<T>& easing, uint8_t mode, float duration, uint8_t kind, float param, const T& from,
                 const T& to, bool force) {
-    if (!force && cEasing<T>::Traits::equals(from, to)) {
+    // Callers order moves to new places: equal ends are the exception.
+    if (!force && cEasing<T>::Traits::equals(from, to)) [[unlikely]] {
         easing.mMode = iEasing::NoActive;
     } else {
         startEasing(easing, mode, duration, kind, param);
     }
-    easing.mCurrent = from;
-    easing.mStart = from;
-    easing.mEnd = to;
+    if constexpr (std::is_same_v<T, Vec3>) {
+        // Field by field: copied whole, a vector built in registers by the caller goes through
+        // the stack first, and that round trip sits at the end of the caller's chain.
+        easing.mCurrent.x = from.x;
+        easing.mCurrent.y = from.y;
+        easing.mCurrent.z = from.z;
+        easing.mStart.x = from.x;
+        easing.mStart.y = from.y;
+        easing.mStart.z = from.z;
+        easing.mEnd.x = to.x;
+        easing.mEnd.y = to.y;
+        easing.mEnd.z = to.z;
+    } else {
+        easing.mCurrent = from;
+        easing.mStart = from;
+        easing.mEnd = to;
+    }
 }
 
 }  // namespace Vx

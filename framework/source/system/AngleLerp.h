@@ -1,6 +1,9 @@
 #pragma once
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
+#include "math/AcosInline.h"
 #include "math/ScalarMath.h"
 
 namespace Vx {
@@ -10,20 +13,27 @@ namespace angle_lerp_detail {
 // c is the target wrapped into -pi..pi, sinC and cosC its sine and cosine.
 inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
     const float sinA = std::sin(a), cosA = std::cos(a);
-    float cosBetween = sinC * sinA + cosC * cosA;
-    if (cosBetween > 1.0f) cosBetween = 1.0f;
-    if (cosBetween < -1.0f) cosBetween = -1.0f;
-    const float between = std::acos(cosBetween);
-    // Half a turn apart, sin(c - a) has no reliable sign; go by the side c lies on.
-    const float side = between >= 3.1415827f ? c : cosA * sinC - sinA * cosC;
-    return side < 0.0f ? c + between : c - between;
+    const float cosBetween = sinC * sinA + cosC * cosA;
+    // Callers turn whole waves of characters at once toward drawn angles, so the cosines are
+    // spread over the whole range: acosClampedInline has no branch on it to mispredict. It
+    // clamps the rounding noise beyond +-1 itself.
+    const float between = acosClampedInline(cosBetween);
+    // Half a turn apart (between >= 3.1415827, which only a cosine of -1 or below gives: the
+    // next one up is a 2^-24 step, 3.4e-4 short of half a turn), sin(c - a) has no
+    // reliable sign; go by the side c lies on. Told from the cosine, the side is known long
+    // before the arc-cosine, and it only sets the sign of the step from c: c - between is
+    // c + -between.
+    const float side = cosBetween <= -1.0f ? c : cosA * sinC - sinA * cosC;
+    const float toward = std::bit_cast<float>(0x3f800000u | static_cast<uint32_t>(!(side < 0.0f)) << 31);
+    return c + std::copysign(between, toward);
 }
 
 // wrapAngle(b) with the case of an angle within one turn of -pi worked out here, by the same
 // two roundings wrapAngle makes; the rest (and NaN) goes to wrapAngle.
 inline float wrapAngleNear(float b) {
     const float shifted = b + kPi;
-    if (shifted >= 0.0f && shifted < kTwoPi) return shifted - kPi;
+    if (shifted >= 0.0f && shifted < kTwoPi) [[likely]]
+        return shifted - kPi;
     return wrapAngle(b);
 }
 
@@ -42,8 +52,9 @@ inline float wrapAngleNear(float b) {
 inline float lerpAngle(float a, float b, float sinB, float cosB) {
     if (std::fabs(a - b) < 1e-5f) return a;
     const float c = angle_lerp_detail::wrapAngleNear(b);
-    // Compared by bits: a wrap that moved b, even by its last bit, has other sines.
-    if (c != b || std::signbit(c) != std::signbit(b)) {
+    // Compared by bits: a wrap that moved b, even by its last bit, has other sines. A NaN has
+    // none of its own to keep.
+    if (std::bit_cast<uint32_t>(c) != std::bit_cast<uint32_t>(b) || c != c) {
         sinB = std::sin(c);
         cosB = std::cos(c);
     }

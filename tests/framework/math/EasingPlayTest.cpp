@@ -73,6 +73,9 @@ TEST(EasingPlayTest, VectorEndsThatDifferInOneComponentStartAPass) {
         {"equal ends forced", from, true, true},
         {"z differs", Vx::Vec3(1.0f, 2.0f, 3.5f), false, true},
         {"x differs", Vx::Vec3(0.0f, 2.0f, 3.0f), false, true},
+        // Every component apart from its start, so that one end's field written from the other
+        // shows.
+        {"all differ", Vx::Vec3(-1.0f, -2.0f, -3.0f), false, true},
     };
     for (const Case& c : cases) {
         cEasing<Vx::Vec3> inlined = runningEasing(from, Vx::Vec3(5.0f, 6.0f, 7.0f));

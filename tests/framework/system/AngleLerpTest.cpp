@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "math/AcosInline.h"
 #include "math/ScalarMath.h"
 #include "system/StringUtil.h"
 #include "system/cRandom.h"
@@ -103,6 +104,44 @@ TEST(AngleLerpTest, TheInLineWrapGivesWrapAnglesBits) {
     for (const float b : angles) {
         EXPECT_EQ(bits(Vx::angle_lerp_detail::wrapAngleNear(b)), bits(Vx::wrapAngle(b))) << b;
     }
+}
+
+// The lerp as first written: the library's arc-cosine and a branch on the side. cosBetween is
+// the arc-cosine's argument, when there is one.
+float referenceLerp(float a, float b, float* cosBetween) {
+    if (std::fabs(a - b) < 1e-5f) return a;
+    const float c = Vx::wrapAngle(b);
+    const float sinA = std::sin(a), cosA = std::cos(a), sinC = std::sin(c), cosC = std::cos(c);
+    *cosBetween = std::fmin(std::fmax(sinC * sinA + cosC * cosA, -1.0f), 1.0f);
+    const float between = std::acos(*cosBetween);
+    const float side = between >= 3.1415827f ? c : cosA * sinC - sinA * cosC;
+    return side < 0.0f ? c + between : c - between;
+}
+
+// Where the in-line arc-cosine gives the library's bits the result must be the same bits: the
+// side is picked by a mask now. Elsewhere (the library's acosf is an ulp off the correctly
+// rounded value on a few percent of these arguments) the result moves by at most an ulp of the
+// angle between plus the sum's rounding; a side taken the wrong way would move it by twice the
+// angle between. Starts beyond a turn, targets on both sides and half a turn away.
+TEST(AngleLerpTest, KeepsTheLibraryArcCosinesResultUpToItsLastBit) {
+    Vx::cRandom random(Vx::cRandom::TYPE_XOROSHIRO128);
+    random.setSeed(5);
+    int sameArcCosine = 0;
+    constexpr int kDraws = 20000;
+    for (int i = 0; i < kDraws; ++i) {
+        const float a = random.rangeFloat(-3 * kPi, 3 * kPi);
+        const float b = i % 50 == 0 ? a + kPi : random.rangeFloat(-kPi, kPi);
+        float cosBetween = 0.0f;
+        const float reference = referenceLerp(a, b, &cosBetween);
+        const float own = Vx::lerpAngle(a, b);
+        if (Vx::acosInline(cosBetween) == std::acos(cosBetween)) {
+            ++sameArcCosine;
+            EXPECT_EQ(bits(own), bits(reference)) << "a " << a << ", b " << b;
+        } else {
+            EXPECT_NEAR(own, reference, 1e-6f) << "a " << a << ", b " << b;
+        }
+    }
+    EXPECT_GT(sameArcCosine, kDraws * 9 / 10);
 }
 
 }  // namespace
