@@ -30,26 +30,12 @@ void cChrVelocity::apply(Vx::Vec3& displacement, const tCharacter& character) co
     chr_moveAlongAngle(displacement, character, mSpeed, getAngle(character));
 }
 
-void cChrVelocity::advanceWithStop(float dt) {
-    const int before = sign(mSpeed);
-    mSpeed += mAcceleration * dt;
-    if (before != 0 && before != sign(mSpeed)) {
-        mSpeed = 0.0f;
-        mAcceleration = 0.0f;
-    }
-}
-
 void cChrVelocity::update(const tCharacter& character) {
-    advanceWithStop(character.getFrameDelta());
-}
-
-void cChrVelocityGravity::apply(Vx::Vec3& displacement, const tCharacter& character) const {
-    (void)character;
-    displacement.y += mSpeed;
+    advance(character.getFrameDelta());
 }
 
 void cChrVelocityGravity::update(const tCharacter& character) {
-    mSpeed += mAcceleration * character.getFrameDelta();
+    advance(character.getFrameDelta());
 }
 
 float cChrVelocityAngle::getAngle(const tCharacter& character) const {
@@ -64,11 +50,6 @@ void cChrVelocityAngle::apply(Vx::Vec3& displacement, const tCharacter& characte
 float cChrVelocityDirection::getAngle(const tCharacter& character) const {
     if (mDirection.x * mDirection.x + mDirection.z * mDirection.z < kEpsilon) return character.mAngle.y;
     return std::atan2(-mDirection.x, -mDirection.z) * kRadToDeg;
-}
-
-void cChrVelocityDirection::apply(Vx::Vec3& displacement, const tCharacter& character) const {
-    (void)character;
-    displacement = displacement + mDirection * mSpeed;
 }
 
 void cChrVelocityDirection::setupMove(const Vx::Vec3& displacement, float distance, float time, bool decelerate) {

@@ -78,12 +78,23 @@ float tCharacter::getMoveSpeed(uint8_t index) const {
 }
 
 void tCharacter::updatePosition() {
+    // The step reads its whole block of the character, the ability and the move target's points.
+    // Asking for every line at once lets their misses overlap instead of following one another
+    // as the step reaches each.
+    const char* const block = reinterpret_cast<const char*>(&mPos);
+    const char* const blockEnd = reinterpret_cast<const char*>(&mLimitRegions + 1);
+    for (const char* line = block; line < blockEnd; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(blockEnd - 1);
+    __builtin_prefetch(mAbility.get());
+    __builtin_prefetch(mMoveTargetData.mPoints.data());
+
     const float dt = getFrameDelta();
-    if (mEaseAngle.isActive()) {
+    // Only easings handed out for playing can run; the rest are not looked at.
+    if ((mEasesInUse & EASE_ANGLE) && mEaseAngle.isActive()) {
         mEaseAngle.update(dt);
         mAngle = mEaseAngle.mCurrent;
     }
-    mEaseTilt.update(dt);
+    if (mEasesInUse & EASE_TILT) mEaseTilt.update(dt);
     mSnapY = 0.0f;
 
     // The animation changed earlier in this phase: a start or end of the animations of roles 1
@@ -103,12 +114,19 @@ void tCharacter::updatePosition() {
     }
 
     Vx::Vec3 d;
-    // In table order; each component is called as its own kind (no indirect calls).
-    const auto step = [this, &d](auto& velocity) {
+    // In table order; each component is stepped as its own kind, inline. The plain kinds move
+    // along the character's yaw and the angle kind along its own.
+    const auto step = [this, &d, dt](auto& velocity) {
         if (velocity.isIdle()) return;
         using Kind = std::remove_reference_t<decltype(velocity)>;
-        velocity.Kind::apply(d, *this);
-        velocity.Kind::update(*this);
+        if constexpr (std::is_same_v<Kind, cChrVelocity>) {
+            chr_moveAlongAngle(d, *this, velocity.mSpeed, mAngle.y);
+        } else if constexpr (std::is_same_v<Kind, cChrVelocityAngle>) {
+            chr_moveAlongAngle(d, *this, velocity.mSpeed, velocity.mAngle);
+        } else {
+            velocity.Kind::apply(d, *this);
+        }
+        velocity.Kind::advance(dt);
     };
     step(mVelocity0);
     step(mVelocity1);
@@ -136,14 +154,16 @@ void tCharacter::updatePosition() {
         }
     }
 
-    const auto ease = [dt](Vx::cEasing<float>& easing, float& axis) {
-        if (!easing.isActive()) return;
-        easing.update(dt);
-        axis = easing.mCurrent;
-    };
-    ease(mEasePosX, mPos.x);
-    ease(mEasePosY, mPos.y);
-    ease(mEasePosZ, mPos.z);
+    if (const uint8_t eases = mEasesInUse; eases & (EASE_POS_X | EASE_POS_Y | EASE_POS_Z)) {
+        const auto ease = [dt](Vx::cEasing<float>& easing, float& axis) {
+            if (!easing.isActive()) return;
+            easing.update(dt);
+            axis = easing.mCurrent;
+        };
+        if (eases & EASE_POS_X) ease(mEasePosX, mPos.x);
+        if (eases & EASE_POS_Y) ease(mEasePosY, mPos.y);
+        if (eases & EASE_POS_Z) ease(mEasePosZ, mPos.z);
+    }
 
     mMoveTargetData.update(*this);
     if (mMoveCurve) mMoveCurve->update(*this);
