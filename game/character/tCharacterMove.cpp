@@ -64,6 +64,84 @@ float shortestTurn(float delta) {
 
 }  // namespace
 
+// --- Move target ------------------------------------------------------------------------------
+// Its frame step lives beside the movement step, which calls it every frame and inlines it.
+
+float cChrMoveTarget::getSpeed(const tCharacter& character) const {
+    float speed = mSpeed;
+    if (speed < kEpsilon) {
+        const cChrDatabase* database = character.mDatabase;
+        speed = database && mSpeedIndex < 3 ? database->mMoveSpeed[mSpeedIndex] : 0.0f;
+    }
+    return speed * mSpeedRate;
+}
+
+void cChrMoveTarget::applySpeed(tCharacter& character) const {
+    // Component 0, the locomotion, taken directly: the movement step calls this every frame.
+    cChrVelocity& velocity = character.mVelocity0;
+    velocity.mSpeed = getSpeed(character);
+    velocity.mAcceleration = 0.0f;
+}
+
+void cChrMoveTarget::clampStep(Vx::Vec3& displacement, const tCharacter& character) const {
+    if (!isActive() || mIndex >= mPoints.size()) return;
+    const float step = std::sqrt(displacement.x * displacement.x + displacement.z * displacement.z);
+    if (step < kEpsilon) return;
+    const Vx::Vec3& position = character.getPosition();
+    const Vx::Vec3& point = mPoints[mIndex];
+    const float dx = point.x - position.x;
+    const float dz = point.z - position.z;
+    if (std::sqrt(dx * dx + dz * dz) <= step) {
+        displacement.x = dx;
+        displacement.z = dz;
+    }
+}
+
+void cChrMoveTarget::update(tCharacter& character) {
+    if (!isActive()) return;
+    if (mIndex < mPoints.size()) {
+        const Vx::Vec3 d = mPoints[mIndex] - character.getPosition();
+        const float length = std::sqrt(d.x * d.x + d.z * d.z);
+        const Vx::Vec2 n = length >= kEpsilon ? Vx::Vec2(d.x / length, d.z / length) : Vx::Vec2(d.x, d.z);
+        if (mPrevDirection.x * mPrevDirection.x + mPrevDirection.y * mPrevDirection.y < kEpsilon)
+            mPrevDirection = n;
+        if (Vx::Vec3::lengthSq(d) < kEpsilon || mPrevDirection.x * n.x + mPrevDirection.y * n.y <= 0.0f) {
+            mPrevDirection = Vx::Vec2();
+            ++mIndex;
+        } else if (!mbSteeringOff) {
+            applySpeed(character);
+            const float dt = character.getFrameDelta();
+            const float t = Vx::wrapAngleDeg(character.mAngle.y);
+            float u = std::atan2(-n.y, n.x) * kRadToDeg - 90.0f;
+            if (std::fabs(t - u) >= 180.0f) u += u > t ? -360.0f : 360.0f;
+            const float k = std::min(dt * mTurnBlend, 1.0f);
+            const float v = t + (u - t) * k;
+            if (mTurnLimit < 0.0f) {
+                character.mAngle.y = v;
+            } else {
+                const float limit = mTurnLimit * dt;
+                character.mAngle.y = t + std::clamp(v - t, -limit, limit);
+            }
+        }
+    }
+    if (mIndex < mPoints.size()) return;
+    // The last point is reached.
+    if (mEndAction >= 0) {
+        character.mActionRequest.mKind = 1;
+        character.mActionRequest.mAction = mEndAction;
+    }
+    if (mEndName != 0) character.mRequestName = mEndName;
+    if (cChrVelocity* velocity = character.getVelocity(0)) velocity->reset();
+    if (!std::isnan(mFinalYaw)) {
+        CHR_TURN_REQUEST_T turn = chrMove_initTurnRequest(mFinalYaw);
+        turn.mRate = mFinalTurnTime;
+        character.startTurn(turn);
+    }
+    reset();
+}
+
+// --- Movement step ----------------------------------------------------------------------------
+
 cChrVelocity* tCharacter::getVelocity(uint8_t index) const {
     if (index >= std::size(mVelocities)) {
         VX_WARNING("tCharacter::getVelocity: No velocity %u (%s)", static_cast<unsigned>(index), mName.c_str());
