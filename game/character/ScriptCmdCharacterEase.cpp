@@ -56,13 +56,13 @@ void easeFromTo(Vx::cEasing<T>& easing, const SPEC_T& spec, const T& from, const
 
 // Each axis on its own: an axis whose ends agree stops at its start.
 void easePosition(tCharacter& chr, const SPEC_T& spec, const Vec3& from, const Vec3& to) {
-    easeFromTo(chr.mEasePosX, spec, from.x, to.x);
-    easeFromTo(chr.mEasePosY, spec, from.y, to.y);
-    easeFromTo(chr.mEasePosZ, spec, from.z, to.z);
+    easeFromTo(chr.getEasePosX(), spec, from.x, to.x);
+    easeFromTo(chr.getEasePosY(), spec, from.y, to.y);
+    easeFromTo(chr.getEasePosZ(), spec, from.z, to.z);
 }
 
 Vx::cEasing<float>& axisEasing(tCharacter& chr, int axis) {
-    return axis == 0 ? chr.mEasePosX : (axis == 1 ? chr.mEasePosY : chr.mEasePosZ);
+    return axis == 0 ? chr.getEasePosX() : (axis == 1 ? chr.getEasePosY() : chr.getEasePosZ());
 }
 
 float drawOffset(float range) { return sAction::getRandomFloat(-range, range); }
@@ -90,7 +90,7 @@ void spin(tCharacter& chr, float minimum, float maximum) {
     const float y = sAction::getRandomFloat(-180.0f, 180.0f);
     const float z = sAction::getRandomFloat(-180.0f, 180.0f);
     const Vec3 start(x, y, z);
-    chr.mEaseAngle.play(Vx::iEasing::Repeat, period, Vx::iEasing::Linear, 0.0f, start,
+    chr.getEaseAngle().play(Vx::iEasing::Repeat, period, Vx::iEasing::Linear, 0.0f, start,
                         start + Vec3(360.0f, 360.0f, 360.0f), true);
 }
 
@@ -101,7 +101,7 @@ void handOverTurn(tCharacter& chr, const SPEC_T& spec) {
     float c = chr.mAngle.y;
     if (e - c > 180.0f) c += 360.0f;
     if (e - c < -180.0f) c -= 360.0f;
-    easeFromTo(chr.mEaseAngle, spec, Vec3(0.0f, c, 0.0f), Vec3(0.0f, e, 0.0f));
+    easeFromTo(chr.getEaseAngle(), spec, Vec3(0.0f, c, 0.0f), Vec3(0.0f, e, 0.0f));
     chr.mEaseYaw.setValue(e);
 }
 
@@ -216,7 +216,7 @@ void scriptCmd_characterEase(tScript* script, uint64_t* record, const uint8_t*& 
             const float b = in.real();
             if (!in.ok()) return;
             if (tCharacter* chr = liveCharacter(op.mValue[0]))
-                easeFromTo(chr->mEasePosY, spec, chr->mGroundPos.y + a, chr->mGroundPos.y + b);
+                easeFromTo(chr->getEasePosY(), spec, chr->mGroundPos.y + a, chr->mGroundPos.y + b);
             return;
         }
         case 17:
@@ -238,12 +238,12 @@ void scriptCmd_characterEase(tScript* script, uint64_t* record, const uint8_t*& 
             if (!chr) return;
             const Vec3 current = chr->mAngle;
             switch (command) {
-                case 17: easeFromTo(chr->mEaseAngle, spec, a, b); break;
+                case 17: easeFromTo(chr->getEaseAngle(), spec, a, b); break;
                 case 18:
-                case 19: easeFromTo(chr->mEaseAngle, spec, current, nearestAngles(current, a)); break;
-                case 20: easeFromTo(chr->mEaseAngle, spec, current, nearestAngles(current, current + a)); break;
+                case 19: easeFromTo(chr->getEaseAngle(), spec, current, nearestAngles(current, a)); break;
+                case 20: easeFromTo(chr->getEaseAngle(), spec, current, nearestAngles(current, current + a)); break;
                 case 22:
-                    easeFromTo(chr->mEaseAngle, spec, current,
+                    easeFromTo(chr->getEaseAngle(), spec, current,
                                Vec3(0.0f, chr->checkCameraFacing() ? -90.0f : 90.0f, 0.0f));
                     break;
                 default: handOverTurn(*chr, spec); break;
@@ -268,7 +268,7 @@ void scriptCmd_characterEase(tScript* script, uint64_t* record, const uint8_t*& 
             if (!in.ok()) return;
             tCharacter* chr = liveCharacter(op.mValue[0]);
             if (!chr) return;
-            Vx::cEasing<float>& tilt = chr->mEaseTilt;
+            Vx::cEasing<float>& tilt = chr->getEaseTilt();
             if (command == 24)
                 tilt.play(block.mMode, block.mDuration, block.mKind, block.mParam, a, b, false);
             else

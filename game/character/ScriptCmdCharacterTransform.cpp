@@ -38,7 +38,7 @@ constexpr uint32_t kVelocityCount = 5;
 constexpr const char* kDefaultLocator = "-";
 
 // Setting an angle ends any eased turn of the rotation.
-void stopRotationEasing(tCharacter& chr) { chr.mEaseAngle.setValue(Vec3()); }
+void stopRotationEasing(tCharacter& chr) { chr.getEaseAngle().setValue(Vec3()); }
 
 // A velocity component's stop: speed and acceleration 0, the direction back to the x axis.
 void stopVelocity(tCharacter& chr, uint32_t k) {
@@ -122,14 +122,14 @@ void characterOnly(tScript* script, uint64_t* record, const uint8_t*& ip, uint8_
             stopVelocity(*chr, 4);
             return;
         case 6:
-            for (Vx::cEasing<float>* e : {&chr->mEasePosX, &chr->mEasePosY, &chr->mEasePosZ}) {
+            for (Vx::cEasing<float>* e : {&chr->getEasePosX(), &chr->getEasePosY(), &chr->getEasePosZ()}) {
                 e->setValue(0.0f);
                 e->mTime = 0.0f;
             }
             return;
         case 7:
-            chr->mEaseAngle.mMode = Vx::iEasing::NoActive;
-            chr->mEaseTilt.setValue(chr->mEaseTilt.mCurrent);
+            chr->getEaseAngle().mMode = Vx::iEasing::NoActive;
+            chr->getEaseTilt().setValue(chr->getEaseTilt().mCurrent);
             return;
         case 25:
             if (const Vx::sCollision* collision = Vx::sCollision::get())
@@ -259,7 +259,7 @@ void characterFloats(tScript* script, uint64_t* record, const uint8_t*& ip, uint
             chr->mTurnRate = a;
             return;
         case 36:
-            chr->mEaseTilt.setValue(a);
+            chr->getEaseTilt().setValue(a);
             return;
         default:
             return;

@@ -87,13 +87,13 @@ void cChrAttachManager::update() {
         const Vx::Matrix relative =
             Vx::Matrix::multiply(child->getJointMatrix("Y"), Vx::inverseMatrix(attachment.getMatrix()));
         const Vx::Vec3 from = relative.getTranslation();
-        Vx::cEasing<float>* const eases[3] = {&child->mEasePosX, &child->mEasePosY, &child->mEasePosZ};
+        Vx::cEasing<float>* const eases[3] = {&child->getEasePosX(), &child->getEasePosY(), &child->getEasePosZ()};
         for (int axis = 0; axis < 3; ++axis) {
             eases[axis]->play(Vx::iEasing::Normal, entry.mEaseTime, Vx::iEasing::Linear, 2.0f,
                               (&from.x)[axis], 0.0f, false);
         }
         const float yaw = (std::atan2(relative.r0.x, relative.r0.z) - kHalfPi) * kRadiansToDegrees;
-        child->mEaseAngle.play(Vx::iEasing::Normal, entry.mEaseTime, Vx::iEasing::Linear, 2.0f,
+        child->getEaseAngle().play(Vx::iEasing::Normal, entry.mEaseTime, Vx::iEasing::Linear, 2.0f,
                                Vx::Vec3(0.0f, yaw, 0.0f), Vx::Vec3(), false);
 
         if (tasks) {

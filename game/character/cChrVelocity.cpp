@@ -30,26 +30,12 @@ void cChrVelocity::apply(Vx::Vec3& displacement, const tCharacter& character) co
     chr_moveAlongAngle(displacement, character, mSpeed, getAngle(character));
 }
 
-void cChrVelocity::advanceWithStop(float dt) {
-    const int before = sign(mSpeed);
-    mSpeed += mAcceleration * dt;
-    if (before != 0 && before != sign(mSpeed)) {
-        mSpeed = 0.0f;
-        mAcceleration = 0.0f;
-    }
-}
-
 void cChrVelocity::update(const tCharacter& character) {
-    advanceWithStop(character.getFrameDelta());
-}
-
-void cChrVelocityGravity::apply(Vx::Vec3& displacement, const tCharacter& character) const {
-    (void)character;
-    displacement.y += mSpeed;
+    advance(character.getFrameDelta());
 }
 
 void cChrVelocityGravity::update(const tCharacter& character) {
-    mSpeed += mAcceleration * character.getFrameDelta();
+    advance(character.getFrameDelta());
 }
 
 float cChrVelocityAngle::getAngle(const tCharacter& character) const {
@@ -64,11 +50,6 @@ void cChrVelocityAngle::apply(Vx::Vec3& displacement, const tCharacter& characte
 float cChrVelocityDirection::getAngle(const tCharacter& character) const {
     if (mDirection.x * mDirection.x + mDirection.z * mDirection.z < kEpsilon) return character.mAngle.y;
     return std::atan2(-mDirection.x, -mDirection.z) * kRadToDeg;
-}
-
-void cChrVelocityDirection::apply(Vx::Vec3& displacement, const tCharacter& character) const {
-    (void)character;
-    displacement = displacement + mDirection * mSpeed;
 }
 
 void cChrVelocityDirection::setupMove(const Vx::Vec3& displacement, float distance, float time, bool decelerate) {
@@ -127,79 +108,6 @@ void cChrMoveTarget::reset() {
 void cChrMoveTarget::addPoint(const Vx::Vec3& point) {
     mPoints.push_back(point);
     if (mIndex == kInactive) mIndex = 0;
-}
-
-float cChrMoveTarget::getSpeed(const tCharacter& character) const {
-    float speed = mSpeed;
-    if (speed < kEpsilon) {
-        const cChrDatabase* database = character.mDatabase;
-        speed = database && mSpeedIndex < 3 ? database->mMoveSpeed[mSpeedIndex] : 0.0f;
-    }
-    return speed * mSpeedRate;
-}
-
-void cChrMoveTarget::applySpeed(tCharacter& character) const {
-    // Component 0, the locomotion, taken directly: the movement step calls this every frame.
-    cChrVelocity& velocity = character.mVelocity0;
-    velocity.mSpeed = getSpeed(character);
-    velocity.mAcceleration = 0.0f;
-}
-
-void cChrMoveTarget::clampStep(Vx::Vec3& displacement, const tCharacter& character) const {
-    if (!isActive() || mIndex >= mPoints.size()) return;
-    const float step = std::sqrt(displacement.x * displacement.x + displacement.z * displacement.z);
-    if (step < kEpsilon) return;
-    const Vx::Vec3& position = character.getPosition();
-    const Vx::Vec3& point = mPoints[mIndex];
-    const float dx = point.x - position.x;
-    const float dz = point.z - position.z;
-    if (std::sqrt(dx * dx + dz * dz) <= step) {
-        displacement.x = dx;
-        displacement.z = dz;
-    }
-}
-
-void cChrMoveTarget::update(tCharacter& character) {
-    if (!isActive()) return;
-    if (mIndex < mPoints.size()) {
-        const Vx::Vec3 d = mPoints[mIndex] - character.getPosition();
-        const float length = std::sqrt(d.x * d.x + d.z * d.z);
-        const Vx::Vec2 n = length >= kEpsilon ? Vx::Vec2(d.x / length, d.z / length) : Vx::Vec2(d.x, d.z);
-        if (mPrevDirection.x * mPrevDirection.x + mPrevDirection.y * mPrevDirection.y < kEpsilon)
-            mPrevDirection = n;
-        if (Vx::Vec3::lengthSq(d) < kEpsilon || mPrevDirection.x * n.x + mPrevDirection.y * n.y <= 0.0f) {
-            mPrevDirection = Vx::Vec2();
-            ++mIndex;
-        } else if (!mbSteeringOff) {
-            applySpeed(character);
-            const float dt = character.getFrameDelta();
-            const float t = Vx::wrapAngleDeg(character.mAngle.y);
-            float u = std::atan2(-n.y, n.x) * kRadToDeg - 90.0f;
-            if (std::fabs(t - u) >= 180.0f) u += u > t ? -360.0f : 360.0f;
-            const float k = std::min(dt * mTurnBlend, 1.0f);
-            const float v = t + (u - t) * k;
-            if (mTurnLimit < 0.0f) {
-                character.mAngle.y = v;
-            } else {
-                const float limit = mTurnLimit * dt;
-                character.mAngle.y = t + std::clamp(v - t, -limit, limit);
-            }
-        }
-    }
-    if (mIndex < mPoints.size()) return;
-    // The last point is reached.
-    if (mEndAction >= 0) {
-        character.mActionRequest.mKind = 1;
-        character.mActionRequest.mAction = mEndAction;
-    }
-    if (mEndName != 0) character.mRequestName = mEndName;
-    if (cChrVelocity* velocity = character.getVelocity(0)) velocity->reset();
-    if (!std::isnan(mFinalYaw)) {
-        CHR_TURN_REQUEST_T turn = chrMove_initTurnRequest(mFinalYaw);
-        turn.mRate = mFinalTurnTime;
-        character.startTurn(turn);
-    }
-    reset();
 }
 
 // --- Move curve --------------------------------------------------------------------------------

@@ -33,6 +33,15 @@ public:
     // speed += acceleration x the character's delta; a speed that changes sign stops the
     // component (speed and acceleration 0), so a deceleration never turns into a reverse.
     virtual void update(const tCharacter& character);
+    // update's arithmetic over a given delta, for callers that know the component's kind.
+    void advance(float dt) {
+        const int before = sign(mSpeed);
+        mSpeed += mAcceleration * dt;
+        if (before != 0 && before != sign(mSpeed)) {
+            mSpeed = 0.0f;
+            mAcceleration = 0.0f;
+        }
+    }
 
     void setSpeed(float speed) { mSpeed = speed; }
     void setAcceleration(float acceleration) { mAcceleration = acceleration; }
@@ -45,15 +54,19 @@ public:
 protected:
     // +1, -1 or 0 within the epsilon.
     static int sign(float value) { return value >= kEpsilon ? 1 : (value <= -kEpsilon ? -1 : 0); }
-    void advanceWithStop(float dt);
 };
 
 // Vertical speed: jumps, falls and launches. It never stops by itself.
 class cChrVelocityGravity : public cChrVelocity {
 public:
     uint8_t getKind() const override { return KIND_GRAVITY; }
-    void apply(Vx::Vec3& displacement, const tCharacter& character) const override;
+    void apply(Vx::Vec3& displacement, const tCharacter& character) const override {
+        (void)character;
+        displacement.y += mSpeed;
+    }
     void update(const tCharacter& character) override;
+    // Without the sign stop: a jump turns into a fall.
+    void advance(float dt) { mSpeed += mAcceleration * dt; }
 };
 
 // A move along its own yaw, independent of the character's facing.
@@ -80,7 +93,10 @@ public:
     }
     // The yaw that faces the direction's horizontal part; nothing moves by it.
     float getAngle(const tCharacter& character) const override;
-    void apply(Vx::Vec3& displacement, const tCharacter& character) const override;
+    void apply(Vx::Vec3& displacement, const tCharacter& character) const override {
+        (void)character;
+        displacement = displacement + mDirection * mSpeed;
+    }
 
     // Covers the displacement's direction over the distance in the time: at constant speed,
     // or decelerating to a stop after that time. A distance below the epsilon gives the x axis;

@@ -342,13 +342,25 @@ public:
     cChrVelocityAngle mVelocity3;
     cChrVelocityDirection mVelocity4;
     cChrMoveTarget mMoveTargetData;
+
+private:
+    // The easings below that may be running (EASE_* bits): each is marked when a mutable
+    // reference to it is handed out and stays marked, so the step reads only marked ones.
+    uint8_t mEasesInUse = 0;
+
+public:
+    // The step reads only its node count, which still falls in the step's lines.
+    std::map<uint32_t, cChrLimitRegion> mLimitRegions;
+
+private:
+    // The angle, tilt and position easings, played through the accessors below.
     Vx::cEasing<Vx::Vec3> mEaseAngle;
     Vx::cEasing<float> mEaseTilt;
     Vx::cEasing<float> mEasePosX;
     Vx::cEasing<float> mEasePosY;
     Vx::cEasing<float> mEasePosZ;
-    std::map<uint32_t, cChrLimitRegion> mLimitRegions;
 
+public:
     // The pad input and the command objects the decision reads, each starting a line: the
     // input's words and stick fill its first, and each command keeps what the decision and the
     // line update read on one line of its own (iChrCmd::mpOwner).
@@ -1033,6 +1045,26 @@ public:
     // Stops every velocity and position easing; with the target also the move target, the
     // yaw easing and the curve.
     void resetMove(bool withTarget);
+    // The easings the step plays onto the angles and the position. The mutable forms mark the
+    // easing for the step for good, so a reference they hand out may be kept.
+    enum : uint8_t {
+        EASE_ANGLE = 1u << 0,
+        EASE_TILT = 1u << 1,
+        EASE_POS_X = 1u << 2,
+        EASE_POS_Y = 1u << 3,
+        EASE_POS_Z = 1u << 4
+    };
+    Vx::cEasing<Vx::Vec3>& getEaseAngle() { return markEase(mEaseAngle, EASE_ANGLE); }
+    Vx::cEasing<float>& getEaseTilt() { return markEase(mEaseTilt, EASE_TILT); }
+    Vx::cEasing<float>& getEasePosX() { return markEase(mEasePosX, EASE_POS_X); }
+    Vx::cEasing<float>& getEasePosY() { return markEase(mEasePosY, EASE_POS_Y); }
+    Vx::cEasing<float>& getEasePosZ() { return markEase(mEasePosZ, EASE_POS_Z); }
+    const Vx::cEasing<Vx::Vec3>& getEaseAngle() const { return mEaseAngle; }
+    const Vx::cEasing<float>& getEaseTilt() const { return mEaseTilt; }
+    const Vx::cEasing<float>& getEasePosX() const { return mEasePosX; }
+    const Vx::cEasing<float>& getEasePosY() const { return mEasePosY; }
+    const Vx::cEasing<float>& getEasePosZ() const { return mEasePosZ; }
+    const uint8_t& getEasesInUse() const { return mEasesInUse; }
 
     // A keyed callback run at a fixed point of the frame: kind 1 in the movement step once the
     // position is final. Flag bit 0 removes it after its first call.
@@ -1050,6 +1082,14 @@ public:
     void runUpdateCallbacks(uint8_t kind);
     std::vector<UPDATE_CALLBACK_T> mUpdateCallbacks;
 
+private:
+    template <class T>
+    T& markEase(T& easing, uint8_t bit) {
+        mEasesInUse |= bit;
+        return easing;
+    }
+
+public:
     // --- Ground.
     using RAY_HIT_T = Vx::cResourceCollisionGrid::RAY_RESULT_T;
     // Phase C: lands, leaves the ground and tells the effect receivers where the character is.

@@ -64,6 +64,84 @@ float shortestTurn(float delta) {
 
 }  // namespace
 
+// --- Move target ------------------------------------------------------------------------------
+// Its frame step lives beside the movement step, which calls it every frame and inlines it.
+
+float cChrMoveTarget::getSpeed(const tCharacter& character) const {
+    float speed = mSpeed;
+    if (speed < kEpsilon) {
+        const cChrDatabase* database = character.mDatabase;
+        speed = database && mSpeedIndex < 3 ? database->mMoveSpeed[mSpeedIndex] : 0.0f;
+    }
+    return speed * mSpeedRate;
+}
+
+void cChrMoveTarget::applySpeed(tCharacter& character) const {
+    // Component 0, the locomotion, taken directly: the movement step calls this every frame.
+    cChrVelocity& velocity = character.mVelocity0;
+    velocity.mSpeed = getSpeed(character);
+    velocity.mAcceleration = 0.0f;
+}
+
+void cChrMoveTarget::clampStep(Vx::Vec3& displacement, const tCharacter& character) const {
+    if (!isActive() || mIndex >= mPoints.size()) return;
+    const float step = std::sqrt(displacement.x * displacement.x + displacement.z * displacement.z);
+    if (step < kEpsilon) return;
+    const Vx::Vec3& position = character.getPosition();
+    const Vx::Vec3& point = mPoints[mIndex];
+    const float dx = point.x - position.x;
+    const float dz = point.z - position.z;
+    if (std::sqrt(dx * dx + dz * dz) <= step) {
+        displacement.x = dx;
+        displacement.z = dz;
+    }
+}
+
+void cChrMoveTarget::update(tCharacter& character) {
+    if (!isActive()) return;
+    if (mIndex < mPoints.size()) {
+        const Vx::Vec3 d = mPoints[mIndex] - character.getPosition();
+        const float length = std::sqrt(d.x * d.x + d.z * d.z);
+        const Vx::Vec2 n = length >= kEpsilon ? Vx::Vec2(d.x / length, d.z / length) : Vx::Vec2(d.x, d.z);
+        if (mPrevDirection.x * mPrevDirection.x + mPrevDirection.y * mPrevDirection.y < kEpsilon)
+            mPrevDirection = n;
+        if (Vx::Vec3::lengthSq(d) < kEpsilon || mPrevDirection.x * n.x + mPrevDirection.y * n.y <= 0.0f) {
+            mPrevDirection = Vx::Vec2();
+            ++mIndex;
+        } else if (!mbSteeringOff) {
+            applySpeed(character);
+            const float dt = character.getFrameDelta();
+            const float t = Vx::wrapAngleDeg(character.mAngle.y);
+            float u = std::atan2(-n.y, n.x) * kRadToDeg - 90.0f;
+            if (std::fabs(t - u) >= 180.0f) u += u > t ? -360.0f : 360.0f;
+            const float k = std::min(dt * mTurnBlend, 1.0f);
+            const float v = t + (u - t) * k;
+            if (mTurnLimit < 0.0f) {
+                character.mAngle.y = v;
+            } else {
+                const float limit = mTurnLimit * dt;
+                character.mAngle.y = t + std::clamp(v - t, -limit, limit);
+            }
+        }
+    }
+    if (mIndex < mPoints.size()) return;
+    // The last point is reached.
+    if (mEndAction >= 0) {
+        character.mActionRequest.mKind = 1;
+        character.mActionRequest.mAction = mEndAction;
+    }
+    if (mEndName != 0) character.mRequestName = mEndName;
+    if (cChrVelocity* velocity = character.getVelocity(0)) velocity->reset();
+    if (!std::isnan(mFinalYaw)) {
+        CHR_TURN_REQUEST_T turn = chrMove_initTurnRequest(mFinalYaw);
+        turn.mRate = mFinalTurnTime;
+        character.startTurn(turn);
+    }
+    reset();
+}
+
+// --- Movement step ----------------------------------------------------------------------------
+
 cChrVelocity* tCharacter::getVelocity(uint8_t index) const {
     if (index >= std::size(mVelocities)) {
         VX_WARNING("tCharacter::getVelocity: No velocity %u (%s)", static_cast<unsigned>(index), mName.c_str());
@@ -78,12 +156,23 @@ float tCharacter::getMoveSpeed(uint8_t index) const {
 }
 
 void tCharacter::updatePosition() {
+    // The step reads its whole block of the character, the ability and the move target's points.
+    // Asking for every line at once lets their misses overlap instead of following one another
+    // as the step reaches each.
+    const char* const block = reinterpret_cast<const char*>(&mPos);
+    const char* const blockEnd = reinterpret_cast<const char*>(&mLimitRegions + 1);
+    for (const char* line = block; line < blockEnd; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(blockEnd - 1);
+    __builtin_prefetch(mAbility.get());
+    __builtin_prefetch(mMoveTargetData.mPoints.data());
+
     const float dt = getFrameDelta();
-    if (mEaseAngle.isActive()) {
+    // Only easings handed out for playing can run; the rest are not looked at.
+    if ((mEasesInUse & EASE_ANGLE) && mEaseAngle.isActive()) {
         mEaseAngle.update(dt);
         mAngle = mEaseAngle.mCurrent;
     }
-    mEaseTilt.update(dt);
+    if (mEasesInUse & EASE_TILT) mEaseTilt.update(dt);
     mSnapY = 0.0f;
 
     // The animation changed earlier in this phase: a start or end of the animations of roles 1
@@ -103,12 +192,19 @@ void tCharacter::updatePosition() {
     }
 
     Vx::Vec3 d;
-    // In table order; each component is called as its own kind (no indirect calls).
-    const auto step = [this, &d](auto& velocity) {
+    // In table order; each component is stepped as its own kind, inline. The plain kinds move
+    // along the character's yaw and the angle kind along its own.
+    const auto step = [this, &d, dt](auto& velocity) {
         if (velocity.isIdle()) return;
         using Kind = std::remove_reference_t<decltype(velocity)>;
-        velocity.Kind::apply(d, *this);
-        velocity.Kind::update(*this);
+        if constexpr (std::is_same_v<Kind, cChrVelocity>) {
+            chr_moveAlongAngle(d, *this, velocity.mSpeed, mAngle.y);
+        } else if constexpr (std::is_same_v<Kind, cChrVelocityAngle>) {
+            chr_moveAlongAngle(d, *this, velocity.mSpeed, velocity.mAngle);
+        } else {
+            velocity.Kind::apply(d, *this);
+        }
+        velocity.Kind::advance(dt);
     };
     step(mVelocity0);
     step(mVelocity1);
@@ -136,14 +232,16 @@ void tCharacter::updatePosition() {
         }
     }
 
-    const auto ease = [dt](Vx::cEasing<float>& easing, float& axis) {
-        if (!easing.isActive()) return;
-        easing.update(dt);
-        axis = easing.mCurrent;
-    };
-    ease(mEasePosX, mPos.x);
-    ease(mEasePosY, mPos.y);
-    ease(mEasePosZ, mPos.z);
+    if (const uint8_t eases = mEasesInUse; eases & (EASE_POS_X | EASE_POS_Y | EASE_POS_Z)) {
+        const auto ease = [dt](Vx::cEasing<float>& easing, float& axis) {
+            if (!easing.isActive()) return;
+            easing.update(dt);
+            axis = easing.mCurrent;
+        };
+        if (eases & EASE_POS_X) ease(mEasePosX, mPos.x);
+        if (eases & EASE_POS_Y) ease(mEasePosY, mPos.y);
+        if (eases & EASE_POS_Z) ease(mEasePosZ, mPos.z);
+    }
 
     mMoveTargetData.update(*this);
     if (mMoveCurve) mMoveCurve->update(*this);

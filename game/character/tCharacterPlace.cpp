@@ -50,7 +50,7 @@ void tCharacter::moveToCatchPoint(float side, float height, float blend) {
     const Vx::Vec3 goal(mCatchPos.x + along.x * side, mCatchPos.y + along.y * side + height - mHeight * 0.5f,
                         mCatchPos.z + along.z * side);
     mPos = mPos + (goal - mPos) * blend;
-    Vx::cEasing<float>* const eases[3] = {&mEasePosX, &mEasePosY, &mEasePosZ};
+    Vx::cEasing<float>* const eases[3] = {&getEasePosX(), &getEasePosY(), &getEasePosZ()};
     for (int axis = 0; axis < 3; ++axis) {
         const float from = (&mPos.x)[axis];
         const float to = (&goal.x)[axis];

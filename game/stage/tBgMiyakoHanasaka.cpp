@@ -630,14 +630,14 @@ void tBgMiyakoHanasaka::moveEnemy(tCharacter& enemy, float frames, float radius)
     const Vx::Vec3& at = enemy.getPosition();
     // A play stops an easing whose ends are equal. The set-ups are inlined: whole waves are
     // ordered at once.
-    Vx::playEasing(enemy.mEasePosX, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.x, x,
+    Vx::playEasing(enemy.getEasePosX(), Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.x, x,
                    false);
-    Vx::playEasing(enemy.mEasePosZ, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.z, z,
+    Vx::playEasing(enemy.getEasePosZ(), Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.z, z,
                    false);
     const float from = Vx::lerpAngle(enemy.mAngle.y / kRadToDeg, g, sinG, cosG) * kRadToDeg;
     const Vx::Vec3 start(enemy.mAngle.x, from, enemy.mAngle.z);
     const Vx::Vec3 end(enemy.mAngle.x, g * kRadToDeg, enemy.mAngle.z);
-    Vx::playEasing(enemy.mEaseAngle, Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, start, end,
+    Vx::playEasing(enemy.getEaseAngle(), Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, start, end,
                    false);
 }
 

@@ -69,7 +69,7 @@ cChrExKiji::HOVER_TARGET_T cChrExKiji::findHoverTarget() const {
 }
 
 void cChrExKiji::easePositionTo(const Vx::Vec3& target, float frames) {
-    Vx::cEasing<float>* const eases[3] = {&mOwner.mEasePosX, &mOwner.mEasePosY, &mOwner.mEasePosZ};
+    Vx::cEasing<float>* const eases[3] = {&mOwner.getEasePosX(), &mOwner.getEasePosY(), &mOwner.getEasePosZ()};
     const Vx::Vec3& from = mOwner.getPosition();
     const float starts[3] = {from.x, from.y, from.z};
     const float ends[3] = {target.x, target.y, target.z};

@@ -69,7 +69,7 @@ TEST_F(CharacterEaseCommandTest, EasedPositions) {
         {"44.15 r10, $20, $1, $2.0, $9.0", p, {1, 2, 9}, 2},
         {"44.16 r10, $20, $1, $2.0, $9.0", p, {1, 2, 12}, 2},
     };
-    const Vx::cEasing<float>* eases[3] = {&mChr->mEasePosX, &mChr->mEasePosY, &mChr->mEasePosZ};
+    const Vx::cEasing<float>* eases[3] = {&mChr->getEasePosX(), &mChr->getEasePosY(), &mChr->getEasePosZ()};
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.mLine);
         mChr->setPosition(p);
@@ -84,10 +84,10 @@ TEST_F(CharacterEaseCommandTest, EasedPositions) {
                 EXPECT_FALSE(eases[axis]->isActive()) << "the other axes stay";
         }
     }
-    EXPECT_EQ(mChr->mEasePosZ.mMode, Vx::iEasing::Normal);
-    EXPECT_EQ(mChr->mEasePosZ.mDuration, 20.0f);
-    EXPECT_EQ(mChr->mEasePosZ.mKind, 1);
-    EXPECT_EQ(mChr->mEasePosZ.mParam, 2.0f);
+    EXPECT_EQ(mChr->getEasePosZ().mMode, Vx::iEasing::Normal);
+    EXPECT_EQ(mChr->getEasePosZ().mDuration, 20.0f);
+    EXPECT_EQ(mChr->getEasePosZ().mKind, 1);
+    EXPECT_EQ(mChr->getEasePosZ().mParam, 2.0f);
 }
 
 // 4 draws its offsets from the in-game generator, and from the global pool when no in-game
@@ -100,42 +100,42 @@ TEST_F(CharacterEaseCommandTest, RandomTargetsDrawFromTheGameOrThePool) {
     const float dx = expected.rangeFloat(-10.0f, 10.0f);
     const float dy = expected.rangeFloat(-0.0f, 0.0f);
     const float dz = expected.rangeFloat(-20.0f, 20.0f);
-    EXPECT_FLOAT_EQ(mChr->mEasePosX.mEnd, 50.0f + dx);
-    EXPECT_FLOAT_EQ(mChr->mEasePosY.mEnd, dy);
-    EXPECT_FLOAT_EQ(mChr->mEasePosZ.mEnd, 50.0f + dz);
+    EXPECT_FLOAT_EQ(mChr->getEasePosX().mEnd, 50.0f + dx);
+    EXPECT_FLOAT_EQ(mChr->getEasePosY().mEnd, dy);
+    EXPECT_FLOAT_EQ(mChr->getEasePosZ().mEnd, 50.0f + dz);
 
     mGame.reset();
     Vx::cRandomPool pool(1, 4242);
     cmd("44.5 r10, $20, $0, $0.0, $0.0, $0.0, $0.0, $10.0, $10.0, $10.0");
     EXPECT_EQ(pool.getDrawCount(0), 3u);
-    EXPECT_LE(std::fabs(mChr->mEasePosX.mEnd - 1.0f), 10.0f);
-    EXPECT_LE(std::fabs(mChr->mEasePosZ.mEnd - 3.0f), 10.0f);
+    EXPECT_LE(std::fabs(mChr->getEasePosX().mEnd - 1.0f), 10.0f);
+    EXPECT_LE(std::fabs(mChr->getEasePosZ().mEnd - 3.0f), 10.0f);
 }
 
 TEST_F(CharacterEaseCommandTest, RotationsTurnTheShortWay) {
     // 17 with equal ends stops; 18 from 170 to -170 eases through 180 (to 190).
     cmd("44.17 r10, $10, $0, $0.0, $5.0, $5.0, $5.0, $5.0, $5.0, $5.0");
-    EXPECT_FALSE(mChr->mEaseAngle.isActive());
+    EXPECT_FALSE(mChr->getEaseAngle().isActive());
     mChr->mAngle = Vec3(0, 170, 0);
     cmd("44.18 r10, $10, $0, $0.0, $0.0, $-170.0, $0.0");
-    EXPECT_TRUE(mChr->mEaseAngle.isActive());
-    EXPECT_EQ(mChr->mEaseAngle.mStart, Vec3(0, 170, 0));
-    EXPECT_NEAR(mChr->mEaseAngle.mEnd.y, 190.0f, 1e-3f);
+    EXPECT_TRUE(mChr->getEaseAngle().isActive());
+    EXPECT_EQ(mChr->getEaseAngle().mStart, Vec3(0, 170, 0));
+    EXPECT_NEAR(mChr->getEaseAngle().mEnd.y, 190.0f, 1e-3f);
     // 19 with the vector; 20 by a delta of 200 goes the 160 the other way.
     mChr->mAngle = Vec3(0, 10, 0);
     cmd("44.19 r10, [r20], $10, $0, $0.0", {Vec3(350, 0, 0)});
-    EXPECT_NEAR(mChr->mEaseAngle.mEnd.x, -10.0f, 1e-3f);
+    EXPECT_NEAR(mChr->getEaseAngle().mEnd.x, -10.0f, 1e-3f);
     cmd("44.20 r10, $10, $0, $0.0, $0.0, $200.0, $0.0");
-    EXPECT_NEAR(mChr->mEaseAngle.mEnd.y, -150.0f, 1e-3f);
+    EXPECT_NEAR(mChr->getEaseAngle().mEnd.y, -150.0f, 1e-3f);
     // 22: toward the camera's side; without a camera the facing holds.
     cmd("44.22 r10, $10, $0, $0.0");
-    EXPECT_EQ(mChr->mEaseAngle.mEnd, Vec3(0, -90, 0));
+    EXPECT_EQ(mChr->getEaseAngle().mEnd, Vec3(0, -90, 0));
 }
 
 TEST_F(CharacterEaseCommandTest, SpinRepeatsAFullTurnOverTheDrawnPeriod) {
     mGame->mRandom.setSeed(5);
     cmd("44.21 r10, $60, $60.0");
-    const Vx::cEasing<Vec3>& e = mChr->mEaseAngle;
+    const Vx::cEasing<Vec3>& e = mChr->getEaseAngle();
     EXPECT_EQ(e.mMode, Vx::iEasing::Repeat);
     EXPECT_FLOAT_EQ(e.mDuration, 60.0f);
     EXPECT_EQ(e.mCurrent, e.mStart);
@@ -152,26 +152,26 @@ TEST_F(CharacterEaseCommandTest, SpinRepeatsAFullTurnOverTheDrawnPeriod) {
 // 23 hands a running turn over to the rotation easing; with none it does nothing.
 TEST_F(CharacterEaseCommandTest, TurnHandOverAndTilt) {
     cmd("44.23 r10, $10, $0, $0.0");
-    EXPECT_FALSE(mChr->mEaseAngle.isActive());
+    EXPECT_FALSE(mChr->getEaseAngle().isActive());
     mChr->mAngle.y = 170.0f;
     mChr->mEaseYaw.play(Vx::iEasing::Normal, 10.0f, 0, 0.0f, 170.0f, -170.0f, false);
     cmd("44.23 r10, $12, $0, $0.0");
     EXPECT_FALSE(mChr->mEaseYaw.isActive());
     EXPECT_FLOAT_EQ(mChr->mEaseYaw.mCurrent, -170.0f);
     EXPECT_FLOAT_EQ(mChr->mEaseYaw.mStart, -170.0f);
-    EXPECT_TRUE(mChr->mEaseAngle.isActive());
-    EXPECT_EQ(mChr->mEaseAngle.mStart, Vec3(0, -190, 0));
-    EXPECT_EQ(mChr->mEaseAngle.mEnd, Vec3(0, -170, 0));
-    EXPECT_FLOAT_EQ(mChr->mEaseAngle.mDuration, 12.0f);
+    EXPECT_TRUE(mChr->getEaseAngle().isActive());
+    EXPECT_EQ(mChr->getEaseAngle().mStart, Vec3(0, -190, 0));
+    EXPECT_EQ(mChr->getEaseAngle().mEnd, Vec3(0, -170, 0));
+    EXPECT_FLOAT_EQ(mChr->getEaseAngle().mDuration, 12.0f);
 
     cmd("44.24 r10, $2, $30, $1, $2.0, $-5.0, $5.0");
-    expectEase(mChr->mEaseTilt, true, -5.0f, 5.0f);
-    EXPECT_EQ(mChr->mEaseTilt.mMode, Vx::iEasing::Repeat);
-    mChr->mEaseTilt.mCurrent = 3.0f;
+    expectEase(mChr->getEaseTilt(), true, -5.0f, 5.0f);
+    EXPECT_EQ(mChr->getEaseTilt().mMode, Vx::iEasing::Repeat);
+    mChr->getEaseTilt().mCurrent = 3.0f;
     cmd("44.25 r10, $1, $30, $1, $2.0, $8.0");
-    expectEase(mChr->mEaseTilt, true, 3.0f, 8.0f);
+    expectEase(mChr->getEaseTilt(), true, 3.0f, 8.0f);
     cmd("44.26 r10, $1, $30, $1, $2.0, $-1.0");
-    expectEase(mChr->mEaseTilt, true, 3.0f, 2.0f);
+    expectEase(mChr->getEaseTilt(), true, 3.0f, 2.0f);
 }
 
 // The Done-when walk through the movement step: two points, the arrival action, the arrival

@@ -75,12 +75,12 @@ TEST_F(ChrCommandTransformTest, PositionPendingPositionAndPoints) {
 
 // 27-36: angles, their wrap and the easings that setting them stops.
 TEST_F(ChrCommandTransformTest, RotationTiltAndEasings) {
-    mChr->mEaseAngle.play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, Vx::Vec3(), Vx::Vec3(0, 90, 0), false);
+    mChr->getEaseAngle().play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, Vx::Vec3(), Vx::Vec3(0, 90, 0), false);
     mChr->mAngle = Vx::Vec3(370.0f, -190.0f, 720.0f);
     run("43.27 r10");
     expectNear(mChr->mAngle, Vx::Vec3(10, 170, 0));
-    EXPECT_FALSE(mChr->mEaseAngle.isActive());
-    EXPECT_EQ(mChr->mEaseAngle.mEnd, Vx::Vec3());
+    EXPECT_FALSE(mChr->getEaseAngle().isActive());
+    EXPECT_EQ(mChr->getEaseAngle().mEnd, Vx::Vec3());
 
     struct CASE {
         float mYaw;
@@ -92,9 +92,9 @@ TEST_F(ChrCommandTransformTest, RotationTiltAndEasings) {
         EXPECT_EQ(mChr->mAngle.y, c.mWant) << c.mYaw;
     }
 
-    mChr->mEaseAngle.play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, Vx::Vec3(), Vx::Vec3(0, 90, 0), false);
+    mChr->getEaseAngle().play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, Vx::Vec3(), Vx::Vec3(0, 90, 0), false);
     run("43.29 r10, #1.0, #2.0, #3.0");
-    EXPECT_FALSE(mChr->mEaseAngle.isActive());
+    EXPECT_FALSE(mChr->getEaseAngle().isActive());
     run("43.33 r10, #1.0, #1.0, #1.0");
     run("43.32 r10, #-5.0");
     expectNear(mChr->mAngle, Vx::Vec3(2, 3, -5));
@@ -103,25 +103,25 @@ TEST_F(ChrCommandTransformTest, RotationTiltAndEasings) {
     EXPECT_EQ(mChr->mTurnRate, 0.25f);
     run("43.35 r10, #0x101");
     EXPECT_EQ(mChr->mTiltAxis, 1u);
-    mChr->mEaseTilt.play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, 0.0f, 30.0f, false);
+    mChr->getEaseTilt().play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, 0.0f, 30.0f, false);
     run("43.36 r10, #12.0");
-    EXPECT_FALSE(mChr->mEaseTilt.isActive());
-    EXPECT_EQ(mChr->mEaseTilt.mCurrent, 12.0f);
-    EXPECT_EQ(mChr->mEaseTilt.mEnd, 12.0f);
-    mChr->mEaseTilt.play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, 0.0f, 30.0f, false);
-    mChr->mEaseTilt.update(5.0f);
-    const float tilt = mChr->mEaseTilt.mCurrent;
-    mChr->mEaseAngle.play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, Vx::Vec3(), Vx::Vec3(0, 90, 0), false);
+    EXPECT_FALSE(mChr->getEaseTilt().isActive());
+    EXPECT_EQ(mChr->getEaseTilt().mCurrent, 12.0f);
+    EXPECT_EQ(mChr->getEaseTilt().mEnd, 12.0f);
+    mChr->getEaseTilt().play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, 0.0f, 30.0f, false);
+    mChr->getEaseTilt().update(5.0f);
+    const float tilt = mChr->getEaseTilt().mCurrent;
+    mChr->getEaseAngle().play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, Vx::Vec3(), Vx::Vec3(0, 90, 0), false);
     run("43.7 r10");
-    EXPECT_FALSE(mChr->mEaseAngle.isActive());
-    EXPECT_FALSE(mChr->mEaseTilt.isActive());
-    EXPECT_EQ(mChr->mEaseTilt.mStart, tilt);
-    EXPECT_EQ(mChr->mEaseTilt.mEnd, tilt);
+    EXPECT_FALSE(mChr->getEaseAngle().isActive());
+    EXPECT_FALSE(mChr->getEaseTilt().isActive());
+    EXPECT_EQ(mChr->getEaseTilt().mStart, tilt);
+    EXPECT_EQ(mChr->getEaseTilt().mEnd, tilt);
 
-    mChr->mEasePosY.play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, 0.0f, 30.0f, false);
+    mChr->getEasePosY().play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, 0.0f, 30.0f, false);
     run("43.6 r10");
-    EXPECT_FALSE(mChr->mEasePosY.isActive());
-    EXPECT_EQ(mChr->mEasePosY.mCurrent, 0.0f);
+    EXPECT_FALSE(mChr->getEasePosY().isActive());
+    EXPECT_EQ(mChr->getEasePosY().mCurrent, 0.0f);
 
     mChr->mDamage->mHitAngle = 33.0f;
     run("43.39 r10");
@@ -194,11 +194,11 @@ TEST_F(ChrCommandTransformTest, LocatorsGroundAndTakeonJoints) {
     addStage(GroundShapes().floor(10.0f, -1000.0f, 1000.0f), {gate, fallback});
 
     mChr->mAngle = Vx::Vec3(5.0f, 0.0f, 5.0f);
-    mChr->mEaseAngle.play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, Vx::Vec3(), Vx::Vec3(0, 90, 0), false);
+    mChr->getEaseAngle().play(Vx::iEasing::Normal, 10.0f, 0, 2.0f, Vx::Vec3(), Vx::Vec3(0, 90, 0), false);
     run("43.42 r10, \"Gate\"");
     expectNear(mChr->getPosition(), Vx::Vec3(100, 10, 0));
     expectNear(mChr->mAngle, Vx::Vec3(0, 45, 0));
-    EXPECT_FALSE(mChr->mEaseAngle.isActive());
+    EXPECT_FALSE(mChr->getEaseAngle().isActive());
     run("43.42 r10, \"Nowhere\"");
     expectNear(mChr->getPosition(), Vx::Vec3(-50, 100, 0));  // an absent name is "-"
 

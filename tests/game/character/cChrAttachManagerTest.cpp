@@ -50,11 +50,11 @@ TEST_F(AttachThrowTest, ChildSlidesIntoTheJointAndListsOrderParentFirst) {
         EXPECT_EQ(mAttach.getRequestCount(), 0u);
         EXPECT_EQ(child.getAttachId(), parent.getId());
         // From where it stood, relative to the joint point (100, 10, 0), to the joint.
-        EXPECT_TRUE(child.mEasePosX.isActive());
-        EXPECT_FLOAT_EQ(child.mEasePosX.mStart, -100.0f);
-        EXPECT_FLOAT_EQ(child.mEasePosY.mStart, 20.0f);
-        EXPECT_FALSE(child.mEasePosZ.isActive()) << "a start of 0 is stopped";
-        EXPECT_EQ(child.mEasePosX.mDuration, 12.0f);
+        EXPECT_TRUE(child.getEasePosX().isActive());
+        EXPECT_FLOAT_EQ(child.getEasePosX().mStart, -100.0f);
+        EXPECT_FLOAT_EQ(child.getEasePosY().mStart, 20.0f);
+        EXPECT_FALSE(child.getEasePosZ().isActive()) << "a start of 0 is stopped";
+        EXPECT_EQ(child.getEasePosX().mDuration, 12.0f);
         mTasks->updateFrame();
         EXPECT_EQ(child.getList(), c.mChildAfter) << int(c.mChildList) << "/" << int(c.mParentList);
         EXPECT_EQ(parent.getList(), c.mParentAfter) << int(c.mChildList) << "/" << int(c.mParentList);

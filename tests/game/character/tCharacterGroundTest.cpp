@@ -386,10 +386,10 @@ TEST_F(GroundTest, CatchPointEasingsAndFootRequest) {
     character.moveToCatchPoint(0.0f, 60.0f, 0.5f);
     // Goal (100, 200 + 60 - 50, 0): half way now, the easings finish it in 24 frames.
     EXPECT_EQ(character.getPosition(), Vec3(50, 105, 0));
-    EXPECT_TRUE(character.mEasePosX.isActive());
-    EXPECT_FALSE(character.mEasePosZ.isActive());
-    EXPECT_EQ(character.mEasePosY.mParam, 1.5f);
-    EXPECT_EQ(character.mEasePosX.mDuration, 24.0f);
+    EXPECT_TRUE(character.getEasePosX().isActive());
+    EXPECT_FALSE(character.getEasePosZ().isActive());
+    EXPECT_EQ(character.getEasePosY().mParam, 1.5f);
+    EXPECT_EQ(character.getEasePosX().mDuration, 24.0f);
     for (int frame = 0; frame < 26; ++frame) character.updatePosition();
     EXPECT_NEAR(character.getPosition().x, 100.0f, 1e-3f);
     EXPECT_NEAR(character.getPosition().y, 210.0f, 1e-3f);

@@ -450,7 +450,7 @@ TEST_F(CharacterModelTest, TheModelMatrixFollowsEveryTurnAndTilt) {
         tCharacter* fresh = makePuppet();
         for (tCharacter* c : {turned, fresh}) {
             c->mAngle = pose.mAngle;
-            c->mEaseTilt.setValue(pose.mTilt);
+            c->getEaseTilt().setValue(pose.mTilt);
             c->mTiltAxis = pose.mTiltAxis;
             c->updateModel(pose.mAnimate);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -424,10 +425,50 @@ TEST_F(MoveTest, FrameCallbacksOfTheMoveStep) {
     EXPECT_EQ(runs, 2);
 }
 
+// The step looks only at easings the character has handed out; each way of starting one must
+// still reach the step, also through a reference taken while nothing was running.
+TEST_F(MoveTest, EasingsStartedThroughTheCharacterPlayInTheStep) {
+    struct Case {
+        const char* mName;
+        std::function<void(tCharacter&)> mStart;
+        std::function<float(const tCharacter&)> mRead;
+    };
+    const auto linear = [](auto& easing, auto from, auto to) {
+        easing.play(Vx::iEasing::Normal, 10, Vx::iEasing::Linear, 2.0f, from, to, false);
+    };
+    const Case cases[] = {
+        {"angle", [&](tCharacter& c) { linear(c.getEaseAngle(), Vec3(), Vec3(0, 10, 0)); },
+         [](const tCharacter& c) { return c.mAngle.y; }},
+        {"tilt", [&](tCharacter& c) { linear(c.getEaseTilt(), 0.0f, 10.0f); },
+         [](const tCharacter& c) { return c.getEaseTilt().mCurrent; }},
+        {"x", [&](tCharacter& c) { linear(c.getEasePosX(), 0.0f, 10.0f); },
+         [](const tCharacter& c) { return c.getPosition().x; }},
+        {"y", [&](tCharacter& c) { linear(c.getEasePosY(), 0.0f, 10.0f); },
+         [](const tCharacter& c) { return c.getPosition().y; }},
+        {"z", [&](tCharacter& c) { linear(c.getEasePosZ(), 0.0f, 10.0f); },
+         [](const tCharacter& c) { return c.getPosition().z; }},
+        {"z through a reference kept from an idle frame",
+         [&](tCharacter& c) {
+             Vx::cEasing<float>& kept = c.getEasePosZ();
+             c.updatePosition();
+             linear(kept, 0.0f, 10.0f);
+         },
+         [](const tCharacter& c) { return c.getPosition().z; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        tCharacter& character = make();
+        c.mStart(character);
+        // The first frame shows the start value; each later one a tenth of the way on.
+        for (int frame = 0; frame < 3; ++frame) character.updatePosition();
+        EXPECT_NEAR(c.mRead(character), 2.0f, 1e-4f);
+    }
+}
+
 TEST_F(MoveTest, ResetMoveStopsEverything) {
     tCharacter& character = make();
     for (uint8_t i = 0; i < 5; ++i) character.getVelocity(i)->setSpeed(3.0f);
-    character.mEasePosX.play(Vx::iEasing::Normal, 10, 0, 0, 0, 5, false);
+    character.getEasePosX().play(Vx::iEasing::Normal, 10, 0, 0, 0, 5, false);
     character.mEaseYaw.play(Vx::iEasing::Normal, 10, 0, 0, 0, 40, false);
     character.mMoveTarget->addPoint(Vec3(1, 0, 0));
     character.mMoveCurve = std::make_unique<cChrMoveCurve>();
@@ -435,7 +476,7 @@ TEST_F(MoveTest, ResetMoveStopsEverything) {
     character.mMoveCurve->mRate.setValue(2.0f);
     character.resetMove(false);
     for (uint8_t i = 0; i < 5; ++i) EXPECT_EQ(character.getVelocity(i)->mSpeed, 0.0f);
-    EXPECT_FALSE(character.mEasePosX.isActive());
+    EXPECT_FALSE(character.getEasePosX().isActive());
     EXPECT_TRUE(character.mMoveTarget->isActive());
     character.resetMove(true);
     EXPECT_FALSE(character.mMoveTarget->isActive());

@@ -699,9 +699,8 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
           f(c.mAngle),          f(c.mGroundNormal),    f(c.mSnapY),          f(c.mUpdateCallbackCount),
           f(c.mRideEvents),     f(c.mJointRolls),      f(c.mMoveCurve),      f(c.mVelocity0),
           f(c.mVelocity1),      f(c.mVelocity2),       f(c.mVelocity3),      f(c.mVelocity4),
-          f(c.mMoveTargetData), f(c.mEaseAngle.mMode), f(c.mEaseTilt.mMode), f(c.mEasePosX.mMode),
-          f(c.mEasePosY.mMode), f(c.mEasePosZ.mMode),  f(c.mLimitRegions)},
-         10},
+          f(c.mMoveTargetData), f(c.getEasesInUse()),  f(c.mLimitRegions)},
+         7},
         {"face update", {f(c.mAction), f(c.mModel), f(c.mFacial), f(c.mSpeak)}, 2},
     };
     for (const PASS_T& pass : passes) {

@@ -102,7 +102,7 @@ TEST_F(WaitTest, WaitKinds) {
         {"12: a curve of 4 points", 12, 0, 0.0f, curve(4), true},
         {"12: a curve of 3 points", 12, 0, 0.0f, curve(3), false},
         {"12: a position easing", 12, 0, 0.0f,
-         [](tCharacter& c) { c.mEasePosY.play(1, 10.0f, 0, 2.0f, 0.0f, 5.0f, false); }, true},
+         [](tCharacter& c) { c.getEasePosY().play(1, 10.0f, 0, 2.0f, 0.0f, 5.0f, false); }, true},
         {"13: far from the target point", 13, 0, 10.0f,
          [](tCharacter& c) {
              c.mMoveTarget->mPoints = {Vec3(30, 0, 0)};

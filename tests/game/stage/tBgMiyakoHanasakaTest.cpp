@@ -616,17 +616,17 @@ TEST_F(HanasakaWaveTest, MoveEnemyAimsAboutItsFloorBandsTarget) {
         enemy->mGroundHeight = c.mGround;
         mStage->moveEnemy(*enemy, 90.0f, 50.0f);
         const auto target = matchDesc().mTiers[mStage->getTier()].mTargets[c.mBand];
-        const float dx = enemy->mEasePosX.mEnd - target[0];
-        const float dz = enemy->mEasePosZ.mEnd - target[1];
+        const float dx = enemy->getEasePosX().mEnd - target[0];
+        const float dz = enemy->getEasePosZ().mEnd - target[1];
         EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), c.mRadius, 1e-3f);
-        EXPECT_TRUE(enemy->mEasePosX.isActive());
-        EXPECT_EQ(enemy->mEasePosX.mKind, Vx::iEasing::Parabolic);
-        EXPECT_EQ(enemy->mEasePosX.mStart, -500.0f);
-        EXPECT_EQ(enemy->mEasePosZ.mStart, 40.0f);
+        EXPECT_TRUE(enemy->getEasePosX().isActive());
+        EXPECT_EQ(enemy->getEasePosX().mKind, Vx::iEasing::Parabolic);
+        EXPECT_EQ(enemy->getEasePosX().mStart, -500.0f);
+        EXPECT_EQ(enemy->getEasePosZ().mStart, 40.0f);
         // Facing toward the draw g, where (sin g, cos g) points from the target to the goal.
         const float g = std::atan2(dx, dz) * 180.0f / std::numbers::pi_v<float>;
-        EXPECT_NEAR(enemy->mEaseAngle.mEnd.y, g, 1e-2f);
-        EXPECT_LE(std::fabs(enemy->mEaseAngle.mStart.y - g), 180.0f + 1e-3f) << "the shorter way round";
+        EXPECT_NEAR(enemy->getEaseAngle().mEnd.y, g, 1e-2f);
+        EXPECT_LE(std::fabs(enemy->getEaseAngle().mStart.y - g), 180.0f + 1e-3f) << "the shorter way round";
     }
 }
 

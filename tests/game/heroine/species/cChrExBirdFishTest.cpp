@@ -95,10 +95,10 @@ TEST_F(BirdFishExTest, PheasantHoverTargetAndFlight) {
         if (c.mFound) {
             EXPECT_FLOAT_EQ(hover.mPoint.y, c.mTarget.y + 40.0f + 250.0f);
             EXPECT_FLOAT_EQ(ex.flyOverTarget(10, 80), c.mDuration);
-            EXPECT_EQ(kiji->mEasePosY.mDuration, c.mDuration);
-            EXPECT_FLOAT_EQ(kiji->mEasePosY.mEnd, hover.mPoint.y);
-            EXPECT_EQ(kiji->mEasePosY.mKind, 3);
-            EXPECT_EQ(kiji->mEasePosZ.isActive(), c.mTarget.z != 0.0f) << "an axis already there is stopped";
+            EXPECT_EQ(kiji->getEasePosY().mDuration, c.mDuration);
+            EXPECT_FLOAT_EQ(kiji->getEasePosY().mEnd, hover.mPoint.y);
+            EXPECT_EQ(kiji->getEasePosY().mKind, 3);
+            EXPECT_EQ(kiji->getEasePosZ().isActive(), c.mTarget.z != 0.0f) << "an axis already there is stopped";
         }
         target->kill();
     }
@@ -144,7 +144,7 @@ TEST_F(BirdFishExTest, PheasantChoosesPoints) {
     EXPECT_FALSE(ex.isPointAhead());
     ex.mPoint = kiji->mCenter + Vx::Vec3(0.0f, 1000.0f, 0.0f);
     EXPECT_FLOAT_EQ(ex.flyToPoint(), 180.0f) << "1000 away: (1000 - 200) / 800 clamps to 1";
-    EXPECT_FLOAT_EQ(kiji->mEasePosY.mEnd, kiji->getPosition().y + 1000.0f);
+    EXPECT_FLOAT_EQ(kiji->getEasePosY().mEnd, kiji->getPosition().y + 1000.0f);
 }
 
 // The flap emitter finds the wing joint and is set up with the three sounds; every third fast
