@@ -95,6 +95,18 @@ void stepWink(Vx::cEasing<float>& easing, float dt) {
     stepLinearWink(easing, dt);
 }
 
+// A blink's wink: a fresh linear pass from open to shut and back over the wink's frames.
+void closeEye(Vx::cEasing<float>& easing) {
+    easing.start(Vx::iEasing::Normal, cChrFacial::kWinkFrames, 0, 0.0f);
+    easing.mCurrent = easing.mStart = 0.0f;
+    easing.mEnd = 1.0f;
+}
+
+// The frames until the next blink.
+float drawBlinkInterval(const Vx::cRangeValue<uint16_t>& interval) {
+    return static_cast<float>(Vx::randomInt(interval.mMin, std::max(interval.mMin, interval.mMax)));
+}
+
 // The wink's place between open (0) and shut (1) for its easing's value: shut half way through.
 float winkClosure(float c) {
     return c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
@@ -148,6 +160,9 @@ struct cChrFacial::FRAME_T {
     // The frame of most characters on most frames, stepped straight; false, with nothing
     // changed, for any other frame.
     static bool stepSteady(cChrFacial& facial, tCharacter& character, const sAction* action);
+    // The steady frame's end when a blink falls due on a UV wink: the next interval is drawn and
+    // the eye starts to close.
+    static bool blinkWink(cChrFacial& facial, UV_WINK_T& wink, float* scroll);
     // Any frame: the expression, both layers and the hooks.
     static void stepAll(cChrFacial& facial, tCharacter& character, const sAction* action);
     // The steady step, else the whole one.
@@ -190,17 +205,13 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
         if (mBlinkTimer <= 0.0f) {
             blink = true;
             ++mBlinkCount;
-            mBlinkTimer = static_cast<float>(
-                Vx::randomInt(facial.mBlinkInterval.mMin,
-                              std::max(facial.mBlinkInterval.mMin, facial.mBlinkInterval.mMax)));
+            mBlinkTimer = drawBlinkInterval(facial.mBlinkInterval);
         }
     }
     if (mWink) {
         UV_WINK_T& wink = *mWink;
         if (blink) {
-            wink.mEasing.start(Vx::iEasing::Normal, kWinkFrames, 0, 0.0f);
-            wink.mEasing.mCurrent = wink.mEasing.mStart = 0.0f;
-            wink.mEasing.mEnd = 1.0f;
+            closeEye(wink.mEasing);
         } else if (wink.mEasing.mMode != Vx::iEasing::NoActive) {
             stepWink(wink.mEasing, dt);
         }
@@ -418,10 +429,10 @@ void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> chang
     mpTextureChange = std::move(change);
 }
 
-// A frame on which no blink falls due, neither layer changes its animation, nothing holds the
-// expression, no conversation runs, no texture change follows the expression and the kept model
-// parts are still good changes only the clocks, the wink's slide and the mouth's weight. It is
-// checked first, then stepped with the same arithmetic, in the same order, as stepAll would.
+// A frame on which neither layer changes its animation, no blink replays the face, nothing holds
+// the expression, no conversation runs, no texture change follows the expression and the kept
+// model parts are still good changes only the clocks, the wink's slide (or its start, on a blink)
+// and the mouth's weight. It is checked first, then stepped with the same arithmetic as stepAll.
 inline bool cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& character,
                                             const sAction* action) {
     const uint32_t flags = facial.mFlags;
@@ -443,9 +454,11 @@ inline bool cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& char
     const float dt = character.getFrameDelta();
     const bool blinks = !(flags & FLAG_NO_BLINK);
     const float timer = facial.mFace.mBlinkTimer - dt;
-    if (blinks && timer <= 0.0f) return false;
-    if (((flags & FLAG_NO_FACE) ? -1 : record->mFace) != facial.mFace.mCurrent) return false;
     UV_WINK_T* wink = facial.mFace.mWink ? &*facial.mFace.mWink : nullptr;
+    // A blink without a UV wink replays the face animation.
+    const bool blink = blinks && timer <= 0.0f;
+    if (blink && !wink) return false;
+    if (((flags & FLAG_NO_FACE) ? -1 : record->mFace) != facial.mFace.mCurrent) return false;
     float* scroll = facial.mpWinkScroll;
     if (wink) {
         const Vx::cEasing<float>& easing = wink->mEasing;
@@ -460,15 +473,26 @@ inline bool cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& char
 
     facial.mFlags = flags & ~FLAG_HELD_INIT;
     facial.mExpression = expression;
+    // The mouth's weight goes before the eye's slide here: they are apart in memory, and the blink
+    // then ends the step with its draw, leaving no values to keep across the call.
+    const float time = facial.mTalk.mTalkTime;
+    mouth->mWeight = mouthWeight(facial.mTalkBlendIn, time);
+    facial.mTalk.mTalkTime = time + dt;
+    if (blink) return blinkWink(facial, *wink, scroll);
     if (blinks) facial.mFace.mBlinkTimer = timer;
     if (wink) {
         // Checked above: the pass, if any, is the wink's own.
         if (wink->mEasing.mMode != Vx::iEasing::NoActive) stepLinearWink(wink->mEasing, dt);
         slideEye(*wink, scroll, winkClosure(wink->mEasing.mCurrent));
     }
-    const float time = facial.mTalk.mTalkTime;
-    mouth->mWeight = mouthWeight(facial.mTalkBlendIn, time);
-    facial.mTalk.mTalkTime = time + dt;
+    return true;
+}
+
+[[gnu::noinline]] bool cChrFacial::FRAME_T::blinkWink(cChrFacial& facial, UV_WINK_T& wink, float* scroll) {
+    ++facial.mFace.mBlinkCount;
+    facial.mFace.mBlinkTimer = drawBlinkInterval(facial.mBlinkInterval);
+    closeEye(wink.mEasing);
+    slideEye(wink, scroll, winkClosure(wink.mEasing.mCurrent));
     return true;
 }
 
