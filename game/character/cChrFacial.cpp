@@ -157,12 +157,16 @@ struct cChrFacial::FRAME_T {
         : mpAction(action), mpTalkEntry(findTalkEntry(action, character)) {}
     explicit FRAME_T(const tCharacter& character) : FRAME_T(character, sAction::getAction()) {}
 
-    // The frame of most characters on most frames, stepped straight; false, with nothing
-    // changed, for any other frame.
-    static bool stepSteady(cChrFacial& facial, tCharacter& character, const sAction* action);
+    enum STEADY_T : uint8_t {
+        STEADY_NO,     // another frame: nothing was changed
+        STEADY_DONE,   // stepped
+        STEADY_BLINK,  // stepped but for the blink due on the UV wink
+    };
+    // The frame of most characters on most frames, stepped straight.
+    static STEADY_T stepSteady(cChrFacial& facial, tCharacter& character, const sAction* action);
     // The steady frame's end when a blink falls due on a UV wink: the next interval is drawn and
     // the eye starts to close.
-    static bool blinkWink(cChrFacial& facial, UV_WINK_T& wink, float* scroll);
+    static void blinkWink(cChrFacial& facial);
     // Any frame: the expression, both layers and the hooks.
     static void stepAll(cChrFacial& facial, tCharacter& character, const sAction* action);
     // The steady step, else the whole one.
@@ -433,23 +437,23 @@ void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> chang
 // the expression, no conversation runs, no texture change follows the expression and the kept
 // model parts are still good changes only the clocks, the wink's slide (or its start, on a blink)
 // and the mouth's weight. It is checked first, then stepped with the same arithmetic as stepAll.
-inline bool cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& character,
+inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& character,
                                             const sAction* action) {
     const uint32_t flags = facial.mFlags;
     if ((flags & (FLAG_HELD | FLAG_NECK_HEAD)) != FLAG_NECK_HEAD || facial.mpTextureChange ||
         character.mAction == kHeldAction)
-        return false;
+        return STEADY_NO;
     if (action) {
-        if (action->mDemo.mFlags & 1u) return false;
-        if (const cDemoTalk* talk = action->mDemo.mTalk.get(); talk && talk->isRunning()) return false;
+        if (action->mDemo.mFlags & 1u) return STEADY_NO;
+        if (const cDemoTalk* talk = action->mDemo.mTalk.get(); talk && talk->isRunning()) return STEADY_NO;
     }
     const uint8_t expression = expressionOfState(character);
     const RECORD_T* record = facial.mExpressions.find(expression);
-    if (!record) return false;
+    if (!record) return STEADY_NO;
     const std::shared_ptr<Vx::cModel>& model = character.mModel;
-    if (facial.mKeptModel.owner_before(model) || model.owner_before(facial.mKeptModel)) return false;
+    if (facial.mKeptModel.owner_before(model) || model.owner_before(facial.mKeptModel)) return STEADY_NO;
     Vx::cPartsAnimation* mouth = facial.mpTalkLayer;
-    if (!mouth) return false;
+    if (!mouth) return STEADY_NO;
 
     const float dt = character.getFrameDelta();
     const bool blinks = !(flags & FLAG_NO_BLINK);
@@ -457,19 +461,19 @@ inline bool cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& char
     UV_WINK_T* wink = facial.mFace.mWink ? &*facial.mFace.mWink : nullptr;
     // A blink without a UV wink replays the face animation.
     const bool blink = blinks && timer <= 0.0f;
-    if (blink && !wink) return false;
-    if (((flags & FLAG_NO_FACE) ? -1 : record->mFace) != facial.mFace.mCurrent) return false;
+    if (blink && !wink) return STEADY_NO;
+    if (((flags & FLAG_NO_FACE) ? -1 : record->mFace) != facial.mFace.mCurrent) return STEADY_NO;
     float* scroll = facial.mpWinkScroll;
     if (wink) {
         const Vx::cEasing<float>& easing = wink->mEasing;
         if (easing.mMode != Vx::iEasing::NoActive &&
             (easing.mMode != Vx::iEasing::Normal || easing.mKind != Vx::iEasing::Linear))
-            return false;
-        if (!scroll || facial.mWinkMaterial != wink->mMaterial) return false;
+            return STEADY_NO;
+        if (!scroll || facial.mWinkMaterial != wink->mMaterial) return STEADY_NO;
     }
     const cChrSpeak* speak = character.getSpeak();
     const bool talking = !(flags & FLAG_NO_TALK) && speak && speak->isSpeaking();
-    if ((talking ? record->mTalk : -1) != facial.mTalk.mCurrent) return false;
+    if ((talking ? record->mTalk : -1) != facial.mTalk.mCurrent) return STEADY_NO;
 
     facial.mFlags = flags & ~FLAG_HELD_INIT;
     facial.mExpression = expression;
@@ -478,22 +482,23 @@ inline bool cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& char
     const float time = facial.mTalk.mTalkTime;
     mouth->mWeight = mouthWeight(facial.mTalkBlendIn, time);
     facial.mTalk.mTalkTime = time + dt;
-    if (blink) return blinkWink(facial, *wink, scroll);
+    if (blink) return STEADY_BLINK;
     if (blinks) facial.mFace.mBlinkTimer = timer;
     if (wink) {
         // Checked above: the pass, if any, is the wink's own.
         if (wink->mEasing.mMode != Vx::iEasing::NoActive) stepLinearWink(wink->mEasing, dt);
         slideEye(*wink, scroll, winkClosure(wink->mEasing.mCurrent));
     }
-    return true;
+    return STEADY_DONE;
 }
 
-[[gnu::noinline]] bool cChrFacial::FRAME_T::blinkWink(cChrFacial& facial, UV_WINK_T& wink, float* scroll) {
+[[gnu::noinline]] void cChrFacial::FRAME_T::blinkWink(cChrFacial& facial) {
+    UV_WINK_T& wink = *facial.mFace.mWink;
     ++facial.mFace.mBlinkCount;
     facial.mFace.mBlinkTimer = drawBlinkInterval(facial.mBlinkInterval);
     closeEye(wink.mEasing);
-    slideEye(wink, scroll, winkClosure(wink.mEasing.mCurrent));
-    return true;
+    // Checked by the steady step: the kept scroll is the wink material's.
+    slideEye(wink, facial.mpWinkScroll, winkClosure(wink.mEasing.mCurrent));
 }
 
 // Both layers' steps are built into it.
@@ -518,7 +523,16 @@ inline bool cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& char
 // Kept apart from the update, so that the steady step needs no registers kept across a call.
 [[gnu::noinline]] void cChrFacial::FRAME_T::step(cChrFacial& facial, tCharacter& character,
                                                  const sAction* action) {
-    if (!stepSteady(facial, character, action)) stepAll(facial, character, action);
+    switch (stepSteady(facial, character, action)) {
+        case STEADY_NO:
+            stepAll(facial, character, action);
+            return;
+        case STEADY_BLINK:
+            blinkWink(facial);
+            return;
+        case STEADY_DONE:
+            return;
+    }
 }
 
 // Every character runs this each frame.
