@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <typeinfo>
 
 #include "audio/sAudio.h"
 #include "character/cChrDatabase.h"
@@ -171,6 +172,8 @@ struct cChrFacial::FRAME_T {
     static void stepAll(cChrFacial& facial, tCharacter& character, const sAction* action);
     // The steady step, else the whole one.
     static void step(cChrFacial& facial, tCharacter& character, const sAction* action);
+    // The step in a game that is not a plain action: the action is looked up in full.
+    static void stepInAnyGame(cChrFacial& facial, tCharacter& character);
 };
 
 // --- layers ----------------------------------------------------------------------------------
@@ -537,8 +540,23 @@ inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial&
 
 // Every character runs this each frame.
 void cChrFacial::update(tCharacter& character) {
-    // The action is read once for the expression, both layers and the conversation entry.
-    FRAME_T::step(*this, character, sAction::getAction());
+    // The model's lines the steady step only writes (the mouth's weight, the eye's scroll) are
+    // asked for now, so that their stores do not wait for them.
+    if (mpTalkLayer) __builtin_prefetch(&mpTalkLayer->mWeight, 1);
+    if (mpWinkScroll) __builtin_prefetch(mpWinkScroll, 1);
+    // The action is read once for the expression, both layers and the conversation entry. The
+    // game of nearly every frame is none or a plain action, told here without a call; any other
+    // is left to sAction::getAction.
+    const iGame* game = iGame::get();
+    if (game && &typeid(*game) != &typeid(sAction)) {
+        FRAME_T::stepInAnyGame(*this, character);
+        return;
+    }
+    FRAME_T::step(*this, character, static_cast<const sAction*>(game));
+}
+
+[[gnu::noinline]] void cChrFacial::FRAME_T::stepInAnyGame(cChrFacial& facial, tCharacter& character) {
+    step(facial, character, sAction::getAction());
 }
 
 bool cChrFacial::isTalking(const tCharacter& character) const {
