@@ -9,7 +9,8 @@ void FastRecursiveMutex::lockContended() {
     for (int i = 0; i < 100; ++i) {
         uint32_t expected = kFree;
         if (mWord.load(std::memory_order_relaxed) == kFree &&
-            mWord.compare_exchange_weak(expected, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            mWord.compare_exchange_weak(expected, kHeld, std::memory_order_acquire,
+                                        std::memory_order_relaxed))
             return;
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();

@@ -440,8 +440,9 @@ void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> chang
 // the expression, no conversation runs, no texture change follows the expression and the kept
 // model parts are still good changes only the clocks, the wink's slide (or its start, on a blink)
 // and the mouth's weight. It is checked first, then stepped with the same arithmetic as stepAll.
-inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& character,
-                                            const sAction* action) {
+inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial& facial,
+                                                                     tCharacter& character,
+                                                                     const sAction* action) {
     const uint32_t flags = facial.mFlags;
     if ((flags & (FLAG_HELD | FLAG_NECK_HEAD)) != FLAG_NECK_HEAD || facial.mpTextureChange ||
         character.mAction == kHeldAction)

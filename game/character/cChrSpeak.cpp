@@ -293,13 +293,14 @@ void cChrSpeak::update() {
     // The idle voice and the rest of the head's step are kept out of line, so that the frames of
     // an empty queue and of a head speaking on take few registers to keep across calls.
     // Neither captures: the frame that calls neither keeps no closure on the stack.
-    const auto queueIdleVoice = [](cChrSpeak& queue) __attribute__((noinline)) {
+    const auto queueIdleVoice = [](cChrSpeak & queue) __attribute__((noinline)) {
         queue.addData(std::make_unique<cData>(kClassIdle, queue.mIdleVoice));
         queue.mIdleThreshold = Vx::randomFloat(60.0f, 180.0f);
     };
     // With the lock taken by the caller, which it gives back: the head (as kept at the step's
     // start) is missing, or has not begun, or has finished or been replaced meanwhile.
-    const auto stepOn = [](cChrSpeak& queue, cData* head, bool begun, bool finished) __attribute__((noinline)) {
+    const auto stepOn =
+        [](cChrSpeak & queue, cData * head, bool begun, bool finished) __attribute__((noinline)) {
         std::lock_guard lock(queue.mLock, std::adopt_lock);
         if (!head) {
             queue.mIdleTime += frameDelta(queue.mpOwner);

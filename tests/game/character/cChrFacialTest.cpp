@@ -271,7 +271,8 @@ TEST_F(ChrFacialTest, EachBlinkOfAUvWinkSlidesTheEyeAndDrawsTheNextInterval) {
     const int32_t playing = layer(2).getCurrent().mId;
     const float frame = layer(2).getCurrent().mFrame;
     // From a blink: shut over the pass's first half, open again, then still until the next.
-    const float expectedU[] = {0.0f, 0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.375f, 0.25f, 0.125f, 0.0f, 0.0f, 0.0f};
+    const float expectedU[] = {0.0f,   0.0f,  0.125f, 0.25f, 0.375f, 0.5f,
+                               0.375f, 0.25f, 0.125f, 0.0f,  0.0f,   0.0f};
     for (uint32_t blink = 2; blink <= 4; ++blink) {
         SCOPED_TRACE(testing::Message() << "blink " << blink);
         for (size_t i = 1; i < std::size(expectedU); ++i) {
