@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <typeinfo>
 
 #include "audio/sAudio.h"
 #include "character/cChrDatabase.h"
@@ -95,6 +96,18 @@ void stepWink(Vx::cEasing<float>& easing, float dt) {
     stepLinearWink(easing, dt);
 }
 
+// A blink's wink: a fresh linear pass from open to shut and back over the wink's frames.
+void closeEye(Vx::cEasing<float>& easing) {
+    easing.start(Vx::iEasing::Normal, cChrFacial::kWinkFrames, 0, 0.0f);
+    easing.mCurrent = easing.mStart = 0.0f;
+    easing.mEnd = 1.0f;
+}
+
+// The frames until the next blink.
+float drawBlinkInterval(const Vx::cRangeValue<uint16_t>& interval) {
+    return static_cast<float>(Vx::randomInt(interval.mMin, std::max(interval.mMin, interval.mMax)));
+}
+
 // The wink's place between open (0) and shut (1) for its easing's value: shut half way through.
 float winkClosure(float c) {
     return c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
@@ -145,13 +158,22 @@ struct cChrFacial::FRAME_T {
         : mpAction(action), mpTalkEntry(findTalkEntry(action, character)) {}
     explicit FRAME_T(const tCharacter& character) : FRAME_T(character, sAction::getAction()) {}
 
-    // The frame of most characters on most frames, stepped straight; false, with nothing
-    // changed, for any other frame.
-    static bool stepSteady(cChrFacial& facial, tCharacter& character, const sAction* action);
+    enum STEADY_T : uint8_t {
+        STEADY_NO,     // another frame: nothing was changed
+        STEADY_DONE,   // stepped
+        STEADY_BLINK,  // stepped but for the blink due on the UV wink
+    };
+    // The frame of most characters on most frames, stepped straight.
+    static STEADY_T stepSteady(cChrFacial& facial, tCharacter& character, const sAction* action);
+    // The steady frame's end when a blink falls due on a UV wink: the next interval is drawn and
+    // the eye starts to close.
+    static void blinkWink(cChrFacial& facial);
     // Any frame: the expression, both layers and the hooks.
     static void stepAll(cChrFacial& facial, tCharacter& character, const sAction* action);
     // The steady step, else the whole one.
     static void step(cChrFacial& facial, tCharacter& character, const sAction* action);
+    // The step in a game that is not a plain action: the action is looked up in full.
+    static void stepInAnyGame(cChrFacial& facial, tCharacter& character);
 };
 
 // --- layers ----------------------------------------------------------------------------------
@@ -190,17 +212,13 @@ void cChrFacial::cAnimationBase::update(tCharacter& character, cChrFacial& facia
         if (mBlinkTimer <= 0.0f) {
             blink = true;
             ++mBlinkCount;
-            mBlinkTimer = static_cast<float>(
-                Vx::randomInt(facial.mBlinkInterval.mMin,
-                              std::max(facial.mBlinkInterval.mMin, facial.mBlinkInterval.mMax)));
+            mBlinkTimer = drawBlinkInterval(facial.mBlinkInterval);
         }
     }
     if (mWink) {
         UV_WINK_T& wink = *mWink;
         if (blink) {
-            wink.mEasing.start(Vx::iEasing::Normal, kWinkFrames, 0, 0.0f);
-            wink.mEasing.mCurrent = wink.mEasing.mStart = 0.0f;
-            wink.mEasing.mEnd = 1.0f;
+            closeEye(wink.mEasing);
         } else if (wink.mEasing.mMode != Vx::iEasing::NoActive) {
             stepWink(wink.mEasing, dt);
         }
@@ -418,58 +436,73 @@ void cChrFacial::setTextureChange(std::unique_ptr<Vx::cModelTextureChange> chang
     mpTextureChange = std::move(change);
 }
 
-// A frame on which no blink falls due, neither layer changes its animation, nothing holds the
-// expression, no conversation runs, no texture change follows the expression and the kept model
-// parts are still good changes only the clocks, the wink's slide and the mouth's weight. It is
-// checked first, then stepped with the same arithmetic, in the same order, as stepAll would.
-inline bool cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& character,
-                                            const sAction* action) {
+// A frame on which neither layer changes its animation, no blink replays the face, nothing holds
+// the expression, no conversation runs, no texture change follows the expression and the kept
+// model parts are still good changes only the clocks, the wink's slide (or its start, on a blink)
+// and the mouth's weight. It is checked first, then stepped with the same arithmetic as stepAll.
+inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial& facial,
+                                                                     tCharacter& character,
+                                                                     const sAction* action) {
     const uint32_t flags = facial.mFlags;
     if ((flags & (FLAG_HELD | FLAG_NECK_HEAD)) != FLAG_NECK_HEAD || facial.mpTextureChange ||
         character.mAction == kHeldAction)
-        return false;
+        return STEADY_NO;
     if (action) {
-        if (action->mDemo.mFlags & 1u) return false;
-        if (const cDemoTalk* talk = action->mDemo.mTalk.get(); talk && talk->isRunning()) return false;
+        if (action->mDemo.mFlags & 1u) return STEADY_NO;
+        if (const cDemoTalk* talk = action->mDemo.mTalk.get(); talk && talk->isRunning()) return STEADY_NO;
     }
     const uint8_t expression = expressionOfState(character);
     const RECORD_T* record = facial.mExpressions.find(expression);
-    if (!record) return false;
+    if (!record) return STEADY_NO;
     const std::shared_ptr<Vx::cModel>& model = character.mModel;
-    if (facial.mKeptModel.owner_before(model) || model.owner_before(facial.mKeptModel)) return false;
+    if (facial.mKeptModel.owner_before(model) || model.owner_before(facial.mKeptModel)) return STEADY_NO;
     Vx::cPartsAnimation* mouth = facial.mpTalkLayer;
-    if (!mouth) return false;
+    if (!mouth) return STEADY_NO;
 
     const float dt = character.getFrameDelta();
     const bool blinks = !(flags & FLAG_NO_BLINK);
     const float timer = facial.mFace.mBlinkTimer - dt;
-    if (blinks && timer <= 0.0f) return false;
-    if (((flags & FLAG_NO_FACE) ? -1 : record->mFace) != facial.mFace.mCurrent) return false;
     UV_WINK_T* wink = facial.mFace.mWink ? &*facial.mFace.mWink : nullptr;
+    // A blink without a UV wink replays the face animation.
+    const bool blink = blinks && timer <= 0.0f;
+    if (blink && !wink) return STEADY_NO;
+    if (((flags & FLAG_NO_FACE) ? -1 : record->mFace) != facial.mFace.mCurrent) return STEADY_NO;
     float* scroll = facial.mpWinkScroll;
     if (wink) {
         const Vx::cEasing<float>& easing = wink->mEasing;
         if (easing.mMode != Vx::iEasing::NoActive &&
             (easing.mMode != Vx::iEasing::Normal || easing.mKind != Vx::iEasing::Linear))
-            return false;
-        if (!scroll || facial.mWinkMaterial != wink->mMaterial) return false;
+            return STEADY_NO;
+        if (!scroll || facial.mWinkMaterial != wink->mMaterial) return STEADY_NO;
     }
     const cChrSpeak* speak = character.getSpeak();
     const bool talking = !(flags & FLAG_NO_TALK) && speak && speak->isSpeaking();
-    if ((talking ? record->mTalk : -1) != facial.mTalk.mCurrent) return false;
+    if ((talking ? record->mTalk : -1) != facial.mTalk.mCurrent) return STEADY_NO;
 
     facial.mFlags = flags & ~FLAG_HELD_INIT;
     facial.mExpression = expression;
+    // The mouth's weight goes before the eye's slide here: they are apart in memory, and the blink
+    // then ends the step with its draw, leaving no values to keep across the call.
+    const float time = facial.mTalk.mTalkTime;
+    mouth->mWeight = mouthWeight(facial.mTalkBlendIn, time);
+    facial.mTalk.mTalkTime = time + dt;
+    if (blink) return STEADY_BLINK;
     if (blinks) facial.mFace.mBlinkTimer = timer;
     if (wink) {
         // Checked above: the pass, if any, is the wink's own.
         if (wink->mEasing.mMode != Vx::iEasing::NoActive) stepLinearWink(wink->mEasing, dt);
         slideEye(*wink, scroll, winkClosure(wink->mEasing.mCurrent));
     }
-    const float time = facial.mTalk.mTalkTime;
-    mouth->mWeight = mouthWeight(facial.mTalkBlendIn, time);
-    facial.mTalk.mTalkTime = time + dt;
-    return true;
+    return STEADY_DONE;
+}
+
+[[gnu::noinline]] void cChrFacial::FRAME_T::blinkWink(cChrFacial& facial) {
+    UV_WINK_T& wink = *facial.mFace.mWink;
+    ++facial.mFace.mBlinkCount;
+    facial.mFace.mBlinkTimer = drawBlinkInterval(facial.mBlinkInterval);
+    closeEye(wink.mEasing);
+    // Checked by the steady step: the kept scroll is the wink material's.
+    slideEye(wink, facial.mpWinkScroll, winkClosure(wink.mEasing.mCurrent));
 }
 
 // Both layers' steps are built into it.
@@ -494,13 +527,37 @@ inline bool cChrFacial::FRAME_T::stepSteady(cChrFacial& facial, tCharacter& char
 // Kept apart from the update, so that the steady step needs no registers kept across a call.
 [[gnu::noinline]] void cChrFacial::FRAME_T::step(cChrFacial& facial, tCharacter& character,
                                                  const sAction* action) {
-    if (!stepSteady(facial, character, action)) stepAll(facial, character, action);
+    switch (stepSteady(facial, character, action)) {
+        case STEADY_NO:
+            stepAll(facial, character, action);
+            return;
+        case STEADY_BLINK:
+            blinkWink(facial);
+            return;
+        case STEADY_DONE:
+            return;
+    }
 }
 
 // Every character runs this each frame.
 void cChrFacial::update(tCharacter& character) {
-    // The action is read once for the expression, both layers and the conversation entry.
-    FRAME_T::step(*this, character, sAction::getAction());
+    // The model's lines the steady step only writes (the mouth's weight, the eye's scroll) are
+    // asked for now, so that their stores do not wait for them.
+    if (mpTalkLayer) __builtin_prefetch(&mpTalkLayer->mWeight, 1);
+    if (mpWinkScroll) __builtin_prefetch(mpWinkScroll, 1);
+    // The action is read once for the expression, both layers and the conversation entry. The
+    // game of nearly every frame is none or a plain action, told here without a call; any other
+    // is left to sAction::getAction.
+    const iGame* game = iGame::get();
+    if (game && &typeid(*game) != &typeid(sAction)) {
+        FRAME_T::stepInAnyGame(*this, character);
+        return;
+    }
+    FRAME_T::step(*this, character, static_cast<const sAction*>(game));
+}
+
+[[gnu::noinline]] void cChrFacial::FRAME_T::stepInAnyGame(cChrFacial& facial, tCharacter& character) {
+    step(facial, character, sAction::getAction());
 }
 
 bool cChrFacial::isTalking(const tCharacter& character) const {

@@ -290,43 +290,52 @@ void cChrSpeak::setIdleVoice(int16_t voice) {
 
 void cChrSpeak::update() {
     if (!mpOwner) return;
-    // The idle voice and the head's step are kept out of line, so that the frame of an empty
-    // queue takes no registers to keep across their calls.
-    const auto queueIdleVoice = [this]() __attribute__((noinline)) {
-        addData(std::make_unique<cData>(kClassIdle, mIdleVoice));
-        mIdleThreshold = Vx::randomFloat(60.0f, 180.0f);
+    // The idle voice and the rest of the head's step are kept out of line, so that the frames of
+    // an empty queue and of a head speaking on take few registers to keep across calls.
+    // Neither captures: the frame that calls neither keeps no closure on the stack.
+    const auto queueIdleVoice = [](cChrSpeak & queue) __attribute__((noinline)) {
+        queue.addData(std::make_unique<cData>(kClassIdle, queue.mIdleVoice));
+        queue.mIdleThreshold = Vx::randomFloat(60.0f, 180.0f);
     };
-    const auto stepHead = [this]() __attribute__((noinline)) {
-        std::lock_guard lock(mLock);
-        // The kept head is the queue's front: every change of the queue publishes it under the
-        // lock.
-        cData* head = mpHead;
+    // With the lock taken by the caller, which it gives back: the head (as kept at the step's
+    // start) is missing, or has not begun, or has finished or been replaced meanwhile.
+    const auto stepOn =
+        [](cChrSpeak & queue, cData * head, bool begun, bool finished) __attribute__((noinline)) {
+        std::lock_guard lock(queue.mLock, std::adopt_lock);
         if (!head) {
-            mIdleTime += frameDelta(mpOwner);
+            queue.mIdleTime += frameDelta(queue.mpOwner);
             return;
         }
-        if (head->hasBegun()) {
-            if (head->isFinished(*this)) {
-                mQueue.erase(mQueue.begin());
-            } else if (mpHead == head) {
-                // The head speaks on and the queue kept it: the published state still holds.
-                mIdleTime = 0.0f;
-                return;
-            }
-            head = mQueue.empty() ? nullptr : mQueue.front().get();
+        if (begun) {
+            if (finished) queue.mQueue.erase(queue.mQueue.begin());
+            head = queue.mQueue.empty() ? nullptr : queue.mQueue.front().get();
         }
-        if (head && !head->hasBegun()) head->begin(*this);
-        publishState();
-        mIdleTime = 0.0f;
+        if (head && !head->hasBegun()) head->begin(queue);
+        queue.publishState();
+        queue.mIdleTime = 0.0f;
     };
     if (mIdleVoice >= 0 && mIdleTime >= mIdleThreshold &&
         (mpOwner->getFlagWord(2) & tCharacter::STATE_FLAG_DEFAULT))
-        queueIdleVoice();
+        queueIdleVoice(*this);
     // Most queues are empty most frames: only the idle time runs, and the lock is not needed to
     // see that. A line another thread queues meanwhile is seen next frame, as if it came after.
     if (!(mState.load(std::memory_order_acquire) & STATE_LINES)) {
         mIdleTime += frameDelta(mpOwner);
         return;
     }
-    stepHead();
+    std::unique_lock lock(mLock);
+    // The kept head is the queue's front: every change of the queue publishes it under the lock.
+    cData* const head = mpHead;
+    const bool begun = head && head->hasBegun();
+    bool finished = false;
+    if (begun) {
+        finished = head->isFinished(*this);
+        // The head speaks on and the queue kept it: the published state still holds.
+        if (!finished && mpHead == head) {
+            mIdleTime = 0.0f;
+            return;
+        }
+    }
+    lock.release();
+    stepOn(*this, head, begun, finished);
 }

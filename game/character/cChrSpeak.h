@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "math/cRangeValue.h"
-#include "platform/RecursiveMutex.h"
+#include "platform/FastRecursiveMutex.h"
 
 class tCharacter;
 class cChrSpeak;
@@ -161,8 +161,8 @@ private:
     // read without the lock and the kept head.
     void publishState();
 
-    // Other threads queue and stop lines now and then; the owner's update takes it only on
-    // frames its queue holds a line, so it sits past the state read every frame, on a cache
-    // line of its own.
-    alignas(64) mutable platform::RecursiveMutex mLock;
+    // Other threads queue and stop lines now and then; the owner's update takes it on every
+    // frame its queue holds a line, so it is the inline kind, and it sits past the state read
+    // every frame, on a cache line of its own.
+    alignas(64) mutable platform::FastRecursiveMutex mLock;
 };

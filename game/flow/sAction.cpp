@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <typeinfo>
 
 #include "PAD_CONFIG_T.h"
 #include "audio/sAudio.h"
@@ -87,7 +88,12 @@ void sAction::setStoredPair(const std::string& first, const std::string& second)
 }
 
 sAction* sAction::getAction() {
-    return dynamic_cast<sAction*>(iGame::get());
+    iGame* game = iGame::get();
+    if (!game) return nullptr;
+    // Every character asks this each frame; the running game is an sAction itself nearly
+    // always, which its type tells without the cast's walk of the class tree.
+    if (typeid(*game) == typeid(sAction)) return static_cast<sAction*>(game);
+    return dynamic_cast<sAction*>(game);
 }
 
 int32_t sAction::takeCarriedChannel(int16_t soundIndex) {

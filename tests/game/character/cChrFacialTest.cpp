@@ -259,6 +259,38 @@ TEST_F(ChrFacialTest, UvWinkSlidesTheEyeToItsMaximumAndBack) {
     EXPECT_TRUE(mFacial->mFace.mWink.has_value()) << "the earlier wink stays";
 }
 
+// Every later blink, drawn from the interval on a frame that changes nothing else, closes the
+// eye again as the first does, with the face layer left playing.
+TEST_F(ChrFacialTest, EachBlinkOfAUvWinkSlidesTheEyeAndDrawsTheNextInterval) {
+    mFacial->mBlinkInterval = Vx::cRangeValue<uint16_t>(12, 12);
+    mFacial->setupUvWink(*mPuppet, "Mat_Eye",
+                         Vx::cRangeValue<Vx::Vec2>(Vx::Vec2(0.0f, 0.0f), Vx::Vec2(0.5f, 0.25f)));
+    ASSERT_TRUE(mFacial->mFace.mWink.has_value());
+    const auto& eye = mPuppet->mModel->mMaterials[static_cast<size_t>(mFacial->mFace.mWink->mMaterial)];
+    mFacial->update(*mPuppet);  // the first blink
+    const int32_t playing = layer(2).getCurrent().mId;
+    const float frame = layer(2).getCurrent().mFrame;
+    // From a blink: shut over the pass's first half, open again, then still until the next.
+    const float expectedU[] = {0.0f,   0.0f,  0.125f, 0.25f, 0.375f, 0.5f,
+                               0.375f, 0.25f, 0.125f, 0.0f,  0.0f,   0.0f};
+    for (uint32_t blink = 2; blink <= 4; ++blink) {
+        SCOPED_TRACE(testing::Message() << "blink " << blink);
+        for (size_t i = 1; i < std::size(expectedU); ++i) {
+            mFacial->update(*mPuppet);
+            EXPECT_EQ(mFacial->mFace.mBlinkCount, blink - 1) << i;
+            EXPECT_NEAR(eye.mScroll[0], expectedU[i], 1e-4f) << i;
+            EXPECT_NEAR(eye.mScroll[1], expectedU[i] * 0.5f, 1e-4f) << i;
+        }
+        mFacial->update(*mPuppet);
+        EXPECT_EQ(mFacial->mFace.mBlinkCount, blink);
+        EXPECT_FLOAT_EQ(mFacial->mFace.mBlinkTimer, 12.0f) << "the next interval";
+        EXPECT_TRUE(mFacial->mFace.mWink->mEasing.isActive()) << "a new pass";
+        EXPECT_NEAR(eye.mScroll[0], expectedU[0], 1e-4f);
+    }
+    EXPECT_EQ(layer(2).getCurrent().mId, playing);
+    EXPECT_FLOAT_EQ(layer(2).getCurrent().mFrame, frame) << "the face did not restart";
+}
+
 // The wink's own pass is stepped in place; a pass of any other curve or mode that a script
 // starts on the wink's easing runs as the easing runs it.
 TEST_F(ChrFacialTest, AWinkPassOfAnyCurveSlidesTheEyeAsItsEasingRuns) {

@@ -130,6 +130,26 @@ TEST_F(sActionTest, AQuietPauseOpensNoMenuAndRunsNoHooks) {
     EXPECT_EQ(game.mScene.mSceneFlags, 0x40u) << "the quiet end stops before the flag";
 }
 
+// The running game is the action when it is one or is made from one; any other game, or none,
+// is no action.
+TEST_F(sActionTest, TheActionIsTheRunningGameOnlyWhenItIsOne) {
+    class DerivedAction : public sAction {};
+    class OtherGame : public iGame {
+    public:
+        void create() override {}
+    };
+    EXPECT_EQ(sAction::getAction(), nullptr);
+    {
+        DerivedAction derived;
+        EXPECT_EQ(sAction::getAction(), &derived);
+    }
+    {
+        OtherGame other;
+        EXPECT_EQ(sAction::getAction(), nullptr);
+    }
+    EXPECT_EQ(sAction::getAction(), &action());
+}
+
 TEST_F(sActionTest, CreateBeginExitAndExitWhilePaused) {
     addStages();
     StartRoot root;
