@@ -34,6 +34,14 @@ struct LIFE_STEP_T {
     static LIFE_STEP_T read(const tCharacter& character);
 };
 
-// The frame's step of every life of the status: the parts in creation order, then the main
-// life (a part's death charges the main life before it steps).
-void stepStatusLives(cChrStatus& status, tCharacter& character, const LIFE_STEP_T& step);
+// What the status's own steps after its lives read of the frame.
+struct STATUS_FRAME_T {
+    float mDelta = 1.0f;
+    // The timer's frames, read only when a life took the full step (always so with mFill).
+    float mFrames = 1.0f;
+    bool mFill = false;
+};
+
+// Reads the frame once and steps every life of the status: the parts in creation order, then
+// the main life (a part's death charges the main life before it steps).
+STATUS_FRAME_T stepStatusLives(cChrStatus& status, tCharacter& character);

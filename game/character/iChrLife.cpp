@@ -223,10 +223,12 @@ void iChrLife::withdrawFromParts() {
     forEachVolumeOf(*this, [](iChrCollision& volume) { volume.getShape().mbActive = false; });
 }
 
-LIFE_STEP_T LIFE_STEP_T::read(const tCharacter& character) {
-    LIFE_STEP_T step;
+namespace {
+
+// What the step reads of the character, but for the timer's frames and the player test:
+// only the full step of a life reads those.
+inline void readCharacter(LIFE_STEP_T& step, const tCharacter& character) {
     step.mDelta = character.getFrameDelta();
-    step.mFrames = timerFrames();
     step.mChrFlags = character.getFlagWord(0);
     step.mActFlags = character.getFlagWord(1);
     step.mStateFlags = character.getFlagWord(2);
@@ -251,10 +253,18 @@ LIFE_STEP_T LIFE_STEP_T::read(const tCharacter& character) {
     step.mSinceHitTaken = character.mDamage->mSinceHitTaken;
     step.mCenter = character.mCenter;
     step.mHasHitVolumes = !character.mHitList.empty();
-    step.mPlayer = character.isPlayer();
     step.mFill =
         (step.mAbilityB & cChrAbility::FLAG_B_LIFE_RECOVER) && !(step.mActFlags & C::ACT_FLAG_DAMAGE) &&
         !(step.mStateFlags & (C::STATE_FLAG_DAMAGE | C::STATE_FLAG_COMBO)) && step.mBuff1 > -kEpsilon;
+}
+
+}  // namespace
+
+LIFE_STEP_T LIFE_STEP_T::read(const tCharacter& character) {
+    LIFE_STEP_T step;
+    readCharacter(step, character);
+    step.mFrames = timerFrames();
+    step.mPlayer = character.isPlayer();
     return step;
 }
 
@@ -518,24 +528,36 @@ template <class Life>
 
 }  // namespace
 
-void stepStatusLives(cChrStatus& status, tCharacter& character, const LIFE_STEP_T& step) {
+STATUS_FRAME_T stepStatusLives(cChrStatus& status, tCharacter& character) {
+    LIFE_STEP_T step;
+    readCharacter(step, character);
     // The status's own lives all answer to it.
     const REGEN_T regen = readRegen(&status, step);
     // Most frames of most characters leave every life as it was: the quiet step serves them
     // when the frame brings no fill and no damage state.
     const bool mayBeQuiet = !step.mFill && !(step.mStateFlags & C::STATE_FLAG_DAMAGE);
     const QUIET_T quiet = readQuiet(step, regen);
+    // The timer and the player test are read before the first full step, once: no step
+    // changes either.
+    bool complete = false;
+    const auto stepFully = [&](auto& life) {
+        if (!complete) {
+            step.mFrames = timerFrames();
+            step.mPlayer = character.isPlayer();
+            complete = true;
+        }
+        stepLifeFully(life, character, step, regen);
+    };
     // The lives list holds the main life and then the parts in creation order (getParts
     // appends to both lists, clearParts cuts both); walking it spares the parts list.
     iChrLife* const* const lives = status.mLives.data();
     const size_t count = status.mLives.size();
     for (size_t i = 1; i < count; ++i) {
         auto& part = static_cast<cChrLifeParts&>(*lives[i]);
-        if (!(mayBeQuiet && stepQuietLife(part, character, step, quiet)))
-            stepLifeFully(part, character, step, regen);
+        if (!(mayBeQuiet && stepQuietLife(part, character, step, quiet))) stepFully(part);
     }
-    if (!(mayBeQuiet && stepQuietLife(status.mMain, character, step, quiet)))
-        stepLifeFully(status.mMain, character, step, regen);
+    if (!(mayBeQuiet && stepQuietLife(status.mMain, character, step, quiet))) stepFully(status.mMain);
+    return {step.mDelta, step.mFrames, step.mFill};
 }
 
 void iChrLife::dieAtZero() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "character/cChrAbility.h"
@@ -321,6 +322,39 @@ TEST_F(LifeStatusTest, PartsShareTransferAndBreak) {
     EXPECT_TRUE(status.mGroups[1]->mLives.empty());
     EXPECT_EQ(status.mGroups[0]->mLives, std::vector<iChrLife*>{&main});
     EXPECT_EQ(main.getHp(), 100.0f) << "the main life is reset";
+}
+
+// The first parts are made inside the status and the later ones on the heap, and the lives
+// list keeps its first pointers inline: past both limits lives keep their index, address and
+// name, step alike, and clearing and remaking parts reuses the room.
+TEST_F(LifeStatusTest, PartsBeyondTheInlineRoomKeepOrderAndAddress) {
+    tCharacter& c = plain();
+    cChrStatus& status = *c.mStatus;
+    const std::string names[] = {"Arm", "Head", "Tail", "Wing", "a part name too long for inline storage"};
+    for (int round = 0; round < 2; ++round) {
+        std::vector<cChrLifeParts*> parts;
+        for (const std::string& name : names)
+            parts.push_back(status.getParts(name, static_cast<uint8_t>(parts.size() + 1)));
+        ASSERT_EQ(status.mLives.size(), 6u);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(status.getLife(i + 1), parts[i]) << i;
+            EXPECT_EQ(status.findLifeIndex(parts[i]), static_cast<int32_t>(i + 1)) << i;
+            EXPECT_EQ(status.getParts(names[i], 0), parts[i]) << i;
+            EXPECT_EQ(parts[i]->mName, names[i]);
+            EXPECT_EQ(parts[i]->mpOwner, &status);
+            EXPECT_EQ(status.mGroups[i + 1]->mLives, std::vector<iChrLife*>{parts[i]});
+        }
+        EXPECT_EQ(status.getLife(6), nullptr);
+        for (size_t i = 0; i < parts.size(); ++i) parts[i]->addHp(-10.0f * static_cast<float>(i + 1));
+        step(c);
+        for (size_t i = 0; i < parts.size(); ++i)
+            EXPECT_EQ(parts[i]->getHp(), 100.0f - 10.0f * static_cast<float>(i + 1)) << i;
+        EXPECT_EQ(c.getMainLife()->getHp(), 100.0f);
+        status.clearParts();
+        ASSERT_EQ(status.mLives.size(), 1u);
+        EXPECT_EQ(status.getLife(0), c.getMainLife());
+        EXPECT_TRUE(status.mParts.empty());
+    }
 }
 
 // The status steps its lives through a shortcut when the frame leaves a life as it was; each
@@ -666,6 +700,16 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
     EXPECT_TRUE(within(&status, status.mRegenDelay, 0));
     EXPECT_TRUE(within(&status, status.mArmorMax, 0));
     EXPECT_EQ(reinterpret_cast<const char*>(&status.mMain) - reinterpret_cast<const char*>(&status), 64);
+    // The lives list holds the main life and two parts without a line of its own, and the
+    // parts follow the main life in one block.
+    status.getParts("Head", 2);
+    ASSERT_EQ(status.mLives.size(), 3u);
+    EXPECT_TRUE(within(&status, *status.mLives.data(), 0));
+    EXPECT_TRUE(within(&status, status.mLives.data()[2], 0));
+    EXPECT_EQ(status.getLife(1), &status.mPartSlots[0].mPart);
+    EXPECT_EQ(status.getLife(2), &status.mPartSlots[1].mPart);
+    EXPECT_EQ(reinterpret_cast<const char*>(&part) - reinterpret_cast<const char*>(&status.mMain),
+              static_cast<ptrdiff_t>(sizeof(cChrLifeCore)));
 
     // The frame's fold over the ability containers reads the list and the base's words and
     // buffs from the ability's first line.
