@@ -43,5 +43,5 @@ struct STATUS_FRAME_T {
 };
 
 // Reads the frame once and steps every life of the status: the parts in creation order, then
-// the main life (a part's death charges the main life before it steps).
-STATUS_FRAME_T stepStatusLives(cChrStatus& status, tCharacter& character);
+// the main life (a part's death charges the main life before it steps). Fills in frame.
+void stepStatusLives(cChrStatus& status, tCharacter& character, STATUS_FRAME_T& frame);

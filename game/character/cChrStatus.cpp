@@ -155,7 +155,8 @@ bool cChrStatus::shouldFill() const {
 void cChrStatus::update() {
     if (!mpOwner) return;
     tCharacter& character = *mpOwner;
-    const STATUS_FRAME_T frame = stepStatusLives(*this, character);
+    STATUS_FRAME_T frame;
+    stepStatusLives(*this, character, frame);
     if (mArmorMax != 0) updateArmor(character, frame.mFill, frame.mDelta, frame.mFrames);
     if (character.isPlayer()) updateWp(character, frame.mDelta);
 }
