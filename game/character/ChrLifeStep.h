@@ -37,11 +37,12 @@ struct LIFE_STEP_T {
 // What the status's own steps after its lives read of the frame.
 struct STATUS_FRAME_T {
     float mDelta = 1.0f;
-    // The timer's frames, read only when a life took the full step (always so with mFill).
+    // The timer's frames, read only when some life needed more than the quiet step (always
+    // so with mFill); 1 otherwise.
     float mFrames = 1.0f;
     bool mFill = false;
 };
 
-// Reads the frame once and steps every life of the status: the parts in creation order, then
+// Steps every life of the status on one read of the frame: the parts in creation order, then
 // the main life (a part's death charges the main life before it steps). Fills in frame.
 void stepStatusLives(cChrStatus& status, tCharacter& character, STATUS_FRAME_T& frame);

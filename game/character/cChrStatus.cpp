@@ -158,7 +158,8 @@ void cChrStatus::update() {
     STATUS_FRAME_T frame;
     stepStatusLives(*this, character, frame);
     if (mArmorMax != 0) updateArmor(character, frame.mFill, frame.mDelta, frame.mFrames);
-    if (character.isPlayer()) updateWp(character, frame.mDelta);
+    // Only the player has a WP gauge; the pointer spares the others the type test.
+    if (mWp && character.isPlayer()) updateWp(character, frame.mDelta);
 }
 
 void cChrStatus::updateArmor(tCharacter& character, bool fill, float delta, float frames) {

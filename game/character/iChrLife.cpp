@@ -233,6 +233,18 @@ struct ABILITY_FOLD_T {
     float mBuff1 = 0.0f;
 };
 
+// Buffs 0 and 1 of a container added to the sums so far, one by one. Out of line: most
+// containers have no buffs, and the call would cost the frame's walk its registers.
+[[gnu::noinline]] ABILITY_FOLD_T addBuffs(const cChrAbilityContents& contents, ABILITY_FOLD_T fold) {
+    for (const auto& buff : contents.mBuffs) {
+        if (buff->mId == 0)
+            fold.mBuff0 += buff->getFloat();
+        else if (buff->mId == 1)
+            fold.mBuff1 += buff->getFloat();
+    }
+    return fold;
+}
+
 // One walk over the containers, in the order getFlagsA, getFlagsB and getBuffValue fold them.
 inline ABILITY_FOLD_T foldAbility(const cChrAbility& ability) {
     static_assert(kBuffIds[0].mCombine == CHR_BUFF_ID_T::COMBINE_ADD &&
@@ -242,12 +254,7 @@ inline ABILITY_FOLD_T foldAbility(const cChrAbility& ability) {
         if (!contents.mEnabled) return;
         fold.mFlagsA |= contents.mFlagsA;
         fold.mFlagsB |= contents.mFlagsB;
-        for (const auto& buff : contents.mBuffs) {
-            if (buff->mId == 0)
-                fold.mBuff0 += buff->getFloat();
-            else if (buff->mId == 1)
-                fold.mBuff1 += buff->getFloat();
-        }
+        if (!contents.mBuffs.empty()) fold = addBuffs(contents, fold);
     };
     add(ability.mBase);
     for (const auto& contents : ability.mNamed) add(*contents);
@@ -579,23 +586,34 @@ template <class Life>
 void stepStatusLives(cChrStatus& status, tCharacter& character, STATUS_FRAME_T& frame) {
     // Most frames of most characters leave every life as it was: the quiet step serves them
     // when the frame brings no fill and no damage state. This reads what the quiet step needs
-    // and takes it while it can, with no call in the way; the first life it does not serve
-    // hands the rest over to the general walk.
+    // and takes it while it can, with no call in the way (so without saving registers); the
+    // first life it does not serve hands the rest over to the general walk, as do buffs
+    // (their values are calls) and parts among hit volumes (placed at the mean of their own).
+    const cChrAbility& abilities = *character.mAbility;
+    uint32_t abilityA = 0;
+    uint32_t abilityB = 0;
+    bool buffs = false;
+    const auto fold = [&](const cChrAbilityContents& contents) {
+        if (!contents.mEnabled) return;
+        abilityA |= contents.mFlagsA;
+        abilityB |= contents.mFlagsB;
+        buffs |= !contents.mBuffs.empty();
+    };
+    fold(abilities.mBase);
+    for (const auto& contents : abilities.mNamed) fold(*contents);
     const float delta = character.getFrameDelta();
     const uint32_t act = character.getFlagWord(1);
     const uint32_t state = character.getFlagWord(2);
-    const ABILITY_FOLD_T ability = foldAbility(*character.mAbility);
-    if (fillsThisFrame(ability.mFlagsB, act, state, ability.mBuff1) || (state & C::STATE_FLAG_DAMAGE))
-        return stepStatusLivesFrom(status, character, 1, frame);
     // The lives list holds the main life and then the parts in creation order (getParts
     // appends to both lists, clearParts cuts both); walking it spares the parts list.
     iChrLife* const* const lives = status.mLives.data();
     const size_t count = status.mLives.size();
-    // Parts among hit volumes sit at the mean of their own: the general walk places them.
-    if (count > 1 && !character.mHitList.empty()) return stepStatusLivesFrom(status, character, 1, frame);
+    // Without buffs, buffs 0 and 1 are 0.
+    if (buffs || fillsThisFrame(abilityB, act, state, 0.0f) || (state & C::STATE_FLAG_DAMAGE) ||
+        (count > 1 && !character.mHitList.empty()))
+        return stepStatusLivesFrom(status, character, 1, frame);
     const REGEN_T regen = readRegen(&status, act, character.mDamage->mSinceHitTaken, delta);
-    const QUIET_T quiet =
-        readQuiet(ability.mFlagsA, ability.mFlagsB, ability.mBuff0, ability.mBuff1, act, delta, regen);
+    const QUIET_T quiet = readQuiet(abilityA, abilityB, 0.0f, 0.0f, act, delta, regen);
     const Vx::Vec3 center = character.mCenter;
     for (size_t i = 1; i < count; ++i) {
         if (!stepQuietLife<cChrLifeParts, true>(static_cast<cChrLifeParts&>(*lives[i]), character, quiet, center,

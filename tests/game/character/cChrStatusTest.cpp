@@ -364,7 +364,9 @@ TEST_F(LifeStatusTest, TheStatusStepMatchesEachLifesOwnStep) {
         const char* mName;
         std::function<void(tCharacter&)> mSetup;
     };
-    const auto lives = [](tCharacter& c) -> std::vector<iChrLife*> { return c.mStatus->mLives; };
+    const auto lives = [](tCharacter& c) {
+        return std::vector<iChrLife*>(c.mStatus->mLives.begin(), c.mStatus->mLives.end());
+    };
     const CASE cases[] = {
         {"nothing happens", [](tCharacter&) {}},
         {"regeneration taken back each frame",
@@ -414,6 +416,40 @@ TEST_F(LifeStatusTest, TheStatusStepMatchesEachLifesOwnStep) {
         {"the gauge bit of the last frame is cleared",
          [&](tCharacter& c) {
              for (iChrLife* life : lives(c)) life->mFlags |= iChrLife::FLAG_GAUGE_SET;
+         }},
+        {"regeneration with the last part hit",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+             lives(c)[2]->mPending = -5.0f;
+         }},
+        {"regeneration with the main life hit",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+             lives(c)[0]->mPending = -5.0f;
+         }},
+        {"LifeRecover fills",
+         [&](tCharacter& c) {
+             c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_LIFE_RECOVER;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
+        {"a named container's flags",
+         [&](tCharacter& c) {
+             c.mAbility->getContents("Named", 5)->mFlagsA |= cChrAbilityContents::FLAG_NO_HP_ROUND;
+             for (iChrLife* life : lives(c)) *life->mpHp = 0.5f;
+         }},
+        {"a part among hit volumes",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+             c.mHitList.push_back(
+                 std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vx::Vec3(7.0f, 8.0f, 9.0f)), 10.0f));
+             c.mHitList.back()->mWorldPosition = Vx::Vec3(7.0f, 8.0f, 9.0f);
+             c.mHitList.back()->mpLife = lives(c)[1];
          }},
     };
     for (const CASE& test : cases) {
