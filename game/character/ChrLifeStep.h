@@ -34,6 +34,15 @@ struct LIFE_STEP_T {
     static LIFE_STEP_T read(const tCharacter& character);
 };
 
-// The frame's step of every life of the status: the parts in creation order, then the main
-// life (a part's death charges the main life before it steps).
-void stepStatusLives(cChrStatus& status, tCharacter& character, const LIFE_STEP_T& step);
+// What the status's own steps after its lives read of the frame.
+struct STATUS_FRAME_T {
+    float mDelta = 1.0f;
+    // The timer's frames, read only when some life needed more than the quiet step (always
+    // so with mFill); 1 otherwise.
+    float mFrames = 1.0f;
+    bool mFill = false;
+};
+
+// Steps every life of the status on one read of the frame: the parts in creation order, then
+// the main life (a part's death charges the main life before it steps). Fills in frame.
+void stepStatusLives(cChrStatus& status, tCharacter& character, STATUS_FRAME_T& frame);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "character/ChrLifeStep.h"
 #include "character/cChrAbility.h"
@@ -67,7 +68,14 @@ cChrStatus::cChrStatus(tCharacter* owner) : mpOwner(owner), mMain(this) {
     mMain.initialize();
 }
 
-cChrStatus::~cChrStatus() = default;
+cChrStatus::~cChrStatus() {
+    destroyInlineParts();
+}
+
+void cChrStatus::destroyInlineParts() {
+    const size_t inlineParts = std::min(mParts.size(), kInlineParts);
+    for (size_t i = 0; i < inlineParts; ++i) std::destroy_at(&mPartSlots[i].mPart);
+}
 
 STATUS_OVERRIDE_T& cChrStatus::getOverride() {
     if (!mOverride) mOverride = std::make_unique<STATUS_OVERRIDE_T>();
@@ -75,14 +83,19 @@ STATUS_OVERRIDE_T& cChrStatus::getOverride() {
 }
 
 cChrLifeParts* cChrStatus::getParts(const std::string& name, uint8_t group) {
-    for (const auto& part : mParts) {
-        if (part->mName == name) return part.get();
+    for (cChrLifeParts* part : mParts) {
+        if (part->mName == name) return part;
     }
-    auto part = std::make_unique<cChrLifeParts>(this);
-    part->mName = name;
-    part->initialize();
-    cChrLifeParts* made = part.get();
-    mParts.push_back(std::move(part));
+    cChrLifeParts* made = nullptr;
+    if (mParts.size() < kInlineParts) {
+        made = std::construct_at(&mPartSlots[mParts.size()].mPart, this);
+    } else {
+        mHeapParts.push_back(std::make_unique<cChrLifeParts>(this));
+        made = mHeapParts.back().get();
+    }
+    mParts.push_back(made);
+    made->mName = name;
+    made->initialize();
     mLives.push_back(made);
     while (mGroups.size() <= group) mGroups.push_back(std::make_unique<cChrLifeGroup>());
     mGroups[group]->mLives.push_back(made);
@@ -93,8 +106,10 @@ void cChrStatus::clearParts() {
     for (const auto& group : mGroups) {
         std::erase_if(group->mLives, [this](const iChrLife* life) { return life != &mMain; });
     }
-    mLives.resize(1);
+    mLives.truncate(1);
+    destroyInlineParts();
     mParts.clear();
+    mHeapParts.clear();
     mMain.reset();
 }
 
@@ -140,12 +155,11 @@ bool cChrStatus::shouldFill() const {
 void cChrStatus::update() {
     if (!mpOwner) return;
     tCharacter& character = *mpOwner;
-    // A part's death charges the main life, which steps last; it sends a script message and
-    // changes no flag or ability the step reads, so one read serves every life.
-    const LIFE_STEP_T step = LIFE_STEP_T::read(character);
-    stepStatusLives(*this, character, step);
-    if (mArmorMax != 0) updateArmor(character, step.mFill, step.mDelta, step.mFrames);
-    if (step.mPlayer) updateWp(character, step.mDelta);
+    STATUS_FRAME_T frame;
+    stepStatusLives(*this, character, frame);
+    if (mArmorMax != 0) updateArmor(character, frame.mFill, frame.mDelta, frame.mFrames);
+    // Only the player has a WP gauge; the pointer spares the others the type test.
+    if (mWp && character.isPlayer()) updateWp(character, frame.mDelta);
 }
 
 void cChrStatus::updateArmor(tCharacter& character, bool fill, float delta, float frames) {

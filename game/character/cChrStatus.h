@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "character/ChrLifeList.h"
 #include "character/iChrLife.h"
 #include "math/Vector.h"
 #include "state/DROP_ENTRY_T.h"
@@ -121,20 +122,32 @@ public:
     bool shouldFill() const;
 
     // What the frame's update reads of the status comes first, on one cache line ahead of
-    // the main life (which starts the next one).
+    // the main life (which starts the next one); the first parts follow the main life.
     tCharacter* mpOwner = nullptr;
     // The main life first, then the parts in creation order; scripts address lives by index.
-    std::vector<iChrLife*> mLives;
-    uint8_t mRegenMode = 0;
+    cChrLifeList mLives;
     float mRegenRate = 0.1f;
     float mRegenDelay = 180.0f;
+    uint16_t mArmorMax = 0;
+    uint8_t mRegenMode = 0;
+    cChrLifeCore mMain;
+    // The first parts are made in place here, so that the lives a frame steps lie in one
+    // block with the status; later ones are made on the heap. Parts never move: volumes,
+    // groups and scripts hold them by address.
+    static constexpr size_t kInlineParts = cChrLifeList::kInline - 1;
+    union PART_SLOT_T {
+        PART_SLOT_T() {}
+        ~PART_SLOT_T() {}
+        cChrLifeParts mPart;
+    };
+    PART_SLOT_T mPartSlots[kInlineParts];
+    // Every part in creation order: the slots' first, then those of mHeapParts.
+    std::vector<cChrLifeParts*> mParts;
+    std::vector<std::unique_ptr<cChrLifeParts>> mHeapParts;
     // Armour: hits while it is at least 1e-5 take no reaction.
     float mArmor = 0.0f;
-    uint16_t mArmorMax = 0;
     // The player's WP gauge, bound to her character parameters; null for other characters.
     std::unique_ptr<STATUS_WP_T> mWp;
-    cChrLifeCore mMain;
-    std::vector<std::unique_ptr<cChrLifeParts>> mParts;
     // Hit groups by number; group 0 holds the main life. Held by pointer: attacks key their
     // hit limits on a group's address.
     std::vector<std::unique_ptr<cChrLifeGroup>> mGroups;
@@ -158,6 +171,8 @@ public:
     std::mutex mLock;
 
 private:
+    // Ends the parts made in the slots (mParts says how many there are).
+    void destroyInlineParts();
     void updateArmor(tCharacter& character, bool fill, float delta, float frames);
     void updateWp(tCharacter& character, float delta);
 };

@@ -223,6 +223,52 @@ void iChrLife::withdrawFromParts() {
     forEachVolumeOf(*this, [](iChrCollision& volume) { volume.getShape().mbActive = false; });
 }
 
+namespace {
+
+// The ability unions and buffs 0 and 1 (both summed) over the enabled containers.
+struct ABILITY_FOLD_T {
+    uint32_t mFlagsA = 0;
+    uint32_t mFlagsB = 0;
+    float mBuff0 = 0.0f;
+    float mBuff1 = 0.0f;
+};
+
+// Buffs 0 and 1 of a container added to the sums so far, one by one. Out of line: most
+// containers have no buffs, and the call would cost the frame's walk its registers.
+[[gnu::noinline]] ABILITY_FOLD_T addBuffs(const cChrAbilityContents& contents, ABILITY_FOLD_T fold) {
+    for (const auto& buff : contents.mBuffs) {
+        if (buff->mId == 0)
+            fold.mBuff0 += buff->getFloat();
+        else if (buff->mId == 1)
+            fold.mBuff1 += buff->getFloat();
+    }
+    return fold;
+}
+
+// One walk over the containers, in the order getFlagsA, getFlagsB and getBuffValue fold them.
+inline ABILITY_FOLD_T foldAbility(const cChrAbility& ability) {
+    static_assert(kBuffIds[0].mCombine == CHR_BUFF_ID_T::COMBINE_ADD &&
+                  kBuffIds[1].mCombine == CHR_BUFF_ID_T::COMBINE_ADD);
+    ABILITY_FOLD_T fold;
+    const auto add = [&fold](const cChrAbilityContents& contents) {
+        if (!contents.mEnabled) return;
+        fold.mFlagsA |= contents.mFlagsA;
+        fold.mFlagsB |= contents.mFlagsB;
+        if (!contents.mBuffs.empty()) fold = addBuffs(contents, fold);
+    };
+    add(ability.mBase);
+    for (const auto& contents : ability.mNamed) add(*contents);
+    return fold;
+}
+
+// LifeRecover without damage this frame.
+inline bool fillsThisFrame(uint32_t abilityB, uint32_t act, uint32_t state, float buff1) {
+    return (abilityB & cChrAbility::FLAG_B_LIFE_RECOVER) && !(act & C::ACT_FLAG_DAMAGE) &&
+           !(state & (C::STATE_FLAG_DAMAGE | C::STATE_FLAG_COMBO)) && buff1 > -kEpsilon;
+}
+
+}  // namespace
+
 LIFE_STEP_T LIFE_STEP_T::read(const tCharacter& character) {
     LIFE_STEP_T step;
     step.mDelta = character.getFrameDelta();
@@ -230,31 +276,16 @@ LIFE_STEP_T LIFE_STEP_T::read(const tCharacter& character) {
     step.mChrFlags = character.getFlagWord(0);
     step.mActFlags = character.getFlagWord(1);
     step.mStateFlags = character.getFlagWord(2);
-    // The ability unions and buffs 0 and 1 (both summed) in one walk over the containers, in
-    // the order getFlagsA, getFlagsB and getBuffValue fold them.
-    static_assert(kBuffIds[0].mCombine == CHR_BUFF_ID_T::COMBINE_ADD &&
-                  kBuffIds[1].mCombine == CHR_BUFF_ID_T::COMBINE_ADD);
-    const cChrAbility& ability = *character.mAbility;
-    const auto fold = [&step](const cChrAbilityContents& contents) {
-        if (!contents.mEnabled) return;
-        step.mAbilityA |= contents.mFlagsA;
-        step.mAbilityB |= contents.mFlagsB;
-        for (const auto& buff : contents.mBuffs) {
-            if (buff->mId == 0)
-                step.mBuff0 += buff->getFloat();
-            else if (buff->mId == 1)
-                step.mBuff1 += buff->getFloat();
-        }
-    };
-    fold(ability.mBase);
-    for (const auto& contents : ability.mNamed) fold(*contents);
+    const ABILITY_FOLD_T ability = foldAbility(*character.mAbility);
+    step.mAbilityA = ability.mFlagsA;
+    step.mAbilityB = ability.mFlagsB;
+    step.mBuff0 = ability.mBuff0;
+    step.mBuff1 = ability.mBuff1;
     step.mSinceHitTaken = character.mDamage->mSinceHitTaken;
     step.mCenter = character.mCenter;
     step.mHasHitVolumes = !character.mHitList.empty();
     step.mPlayer = character.isPlayer();
-    step.mFill =
-        (step.mAbilityB & cChrAbility::FLAG_B_LIFE_RECOVER) && !(step.mActFlags & C::ACT_FLAG_DAMAGE) &&
-        !(step.mStateFlags & (C::STATE_FLAG_DAMAGE | C::STATE_FLAG_COMBO)) && step.mBuff1 > -kEpsilon;
+    step.mFill = fillsThisFrame(step.mAbilityB, step.mActFlags, step.mStateFlags, step.mBuff1);
     return step;
 }
 
@@ -268,7 +299,7 @@ namespace {
 
 // The mean of the part's enabled, active hit volumes; the centre without any. Inline so the
 // status's step places its parts without a call.
-inline void placePart(cChrLifeParts& part, const tCharacter& character, const Vx::Vec3& center,
+inline void placePart(cChrLifeParts& part, const tCharacter& character, Vx::Vec3 center,
                       bool hasVolumes) {
     if (!hasVolumes) {
         part.mPosition = center;
@@ -296,13 +327,16 @@ struct REGEN_T {
     float mAmount = 0.0f;
 };
 
-REGEN_T readRegen(const cChrStatus* owner, const LIFE_STEP_T& step) {
+REGEN_T readRegen(const cChrStatus* owner, uint32_t act, float sinceHitTaken, float delta) {
     REGEN_T regen;
     regen.mRecoverable = owner && owner->mRegenMode != 0;
-    regen.mDue =
-        !(step.mActFlags & kHeldActs) && regen.mRecoverable && step.mSinceHitTaken > owner->mRegenDelay;
-    if (regen.mDue) regen.mAmount = step.mDelta * owner->mRegenRate;
+    regen.mDue = !(act & kHeldActs) && regen.mRecoverable && sinceHitTaken > owner->mRegenDelay;
+    if (regen.mDue) regen.mAmount = delta * owner->mRegenRate;
     return regen;
+}
+
+REGEN_T readRegen(const cChrStatus* owner, const LIFE_STEP_T& step) {
+    return readRegen(owner, step.mActFlags, step.mSinceHitTaken, step.mDelta);
 }
 
 // The player's heal enchantments and the revive enchantment on a pending change.
@@ -456,14 +490,15 @@ struct QUIET_T {
     float mGainPart = 0.0f;
 };
 
-QUIET_T readQuiet(const LIFE_STEP_T& step, const REGEN_T& regen) {
+QUIET_T readQuiet(uint32_t abilityA, uint32_t abilityB, float buff0, float buff1, uint32_t act, float delta,
+                  const REGEN_T& regen) {
     QUIET_T quiet;
-    quiet.mRecover = !(step.mAbilityB & cChrAbility::FLAG_B_RECOVER_NG);
-    quiet.mRound = !(step.mAbilityA & cChrAbilityContents::FLAG_NO_HP_ROUND);
-    float main = step.mDelta * step.mBuff1;
+    quiet.mRecover = !(abilityB & cChrAbility::FLAG_B_RECOVER_NG);
+    quiet.mRound = !(abilityA & cChrAbilityContents::FLAG_NO_HP_ROUND);
+    float main = delta * buff1;
     float part = 0.0f;
-    if (!(step.mActFlags & kHurtActs)) {
-        main += step.mDelta * step.mBuff0;
+    if (!(act & kHurtActs)) {
+        main += delta * buff0;
         if (regen.mDue) {
             main += regen.mAmount;
             part += regen.mAmount;
@@ -477,10 +512,11 @@ QUIET_T readQuiet(const LIFE_STEP_T& step, const REGEN_T& regen) {
 // The step of a living life of its own HP whose frame changes nothing but its position: no
 // change pending from the frame, no delayed gauge running, no fill, no damage state, no share
 // for the main life, and a regeneration that leaves nothing to apply. It writes what stepLife
-// writes then; false (nothing written) when the life does not qualify.
-template <class Life>
-inline bool stepQuietLife(Life& life, const tCharacter& character, const LIFE_STEP_T& step,
-                          const QUIET_T& quiet) {
+// writes then; false (nothing written) when the life does not qualify. With kAtCenter the
+// character has no hit volumes, so a part sits at the centre too.
+template <class Life, bool kAtCenter>
+inline bool stepQuietLife(Life& life, const tCharacter& character, const QUIET_T& quiet, const Vx::Vec3& center,
+                          bool hasHitVolumes) {
     constexpr bool kParts = std::is_same_v<Life, cChrLifeParts>;
     const uint32_t flags = life.mFlags;
     const float start = life.mPending;
@@ -501,10 +537,10 @@ inline bool stepQuietLife(Life& life, const tCharacter& character, const LIFE_ST
     if (std::fabs(pending) >= kEpsilon) return false;
     life.mFlags = flags & ~iChrLife::FLAG_GAUGE_SET;
     life.mPending = 0.0f;
-    if constexpr (kParts)
-        placePart(life, character, step.mCenter, step.mHasHitVolumes);
+    if constexpr (kParts && !kAtCenter)
+        placePart(life, character, center, hasHitVolumes);
     else
-        life.mPosition = step.mCenter;
+        life.mPosition = center;
     return true;
 }
 
@@ -516,26 +552,77 @@ template <class Life>
     stepLife<Life, true>(life, character, step, regen);
 }
 
-}  // namespace
-
-void stepStatusLives(cChrStatus& status, tCharacter& character, const LIFE_STEP_T& step) {
+// The lives from the part at index first on (the main life alone when first is past the
+// parts), each by the quiet step when it qualifies and in full otherwise. The caller has
+// stepped the lives before first by the quiet step, which writes nothing the frame's read
+// reads, so the frame read here is the one read before them; and a full step follows at
+// once, so the timer and the player test are read before the first full step.
+[[gnu::noinline]] void stepStatusLivesFrom(cChrStatus& status, tCharacter& character, size_t first,
+                                          STATUS_FRAME_T& frame) {
+    const LIFE_STEP_T step = LIFE_STEP_T::read(character);
     // The status's own lives all answer to it.
     const REGEN_T regen = readRegen(&status, step);
-    // Most frames of most characters leave every life as it was: the quiet step serves them
-    // when the frame brings no fill and no damage state.
     const bool mayBeQuiet = !step.mFill && !(step.mStateFlags & C::STATE_FLAG_DAMAGE);
-    const QUIET_T quiet = readQuiet(step, regen);
+    const QUIET_T quiet = readQuiet(step.mAbilityA, step.mAbilityB, step.mBuff0, step.mBuff1, step.mActFlags,
+                                    step.mDelta, regen);
+    iChrLife* const* const lives = status.mLives.data();
+    const size_t count = status.mLives.size();
+    for (size_t i = first; i < count; ++i) {
+        auto& part = static_cast<cChrLifeParts&>(*lives[i]);
+        if (!(mayBeQuiet &&
+              stepQuietLife<cChrLifeParts, false>(part, character, quiet, step.mCenter, step.mHasHitVolumes)))
+            stepLifeFully(part, character, step, regen);
+    }
+    if (!(mayBeQuiet &&
+          stepQuietLife<cChrLifeCore, true>(status.mMain, character, quiet, step.mCenter, step.mHasHitVolumes)))
+        stepLifeFully(status.mMain, character, step, regen);
+    frame.mDelta = step.mDelta;
+    frame.mFrames = step.mFrames;
+    frame.mFill = step.mFill;
+}
+
+}  // namespace
+
+void stepStatusLives(cChrStatus& status, tCharacter& character, STATUS_FRAME_T& frame) {
+    // Most frames of most characters leave every life as it was: the quiet step serves them
+    // when the frame brings no fill and no damage state. This reads what the quiet step needs
+    // and takes it while it can, with no call in the way (so without saving registers); the
+    // first life it does not serve hands the rest over to the general walk, as do buffs
+    // (their values are calls) and parts among hit volumes (placed at the mean of their own).
+    const cChrAbility& abilities = *character.mAbility;
+    uint32_t abilityA = 0;
+    uint32_t abilityB = 0;
+    bool buffs = false;
+    const auto fold = [&](const cChrAbilityContents& contents) {
+        if (!contents.mEnabled) return;
+        abilityA |= contents.mFlagsA;
+        abilityB |= contents.mFlagsB;
+        buffs |= !contents.mBuffs.empty();
+    };
+    fold(abilities.mBase);
+    for (const auto& contents : abilities.mNamed) fold(*contents);
+    const float delta = character.getFrameDelta();
+    const uint32_t act = character.getFlagWord(1);
+    const uint32_t state = character.getFlagWord(2);
     // The lives list holds the main life and then the parts in creation order (getParts
     // appends to both lists, clearParts cuts both); walking it spares the parts list.
     iChrLife* const* const lives = status.mLives.data();
     const size_t count = status.mLives.size();
+    // Without buffs, buffs 0 and 1 are 0.
+    if (buffs || fillsThisFrame(abilityB, act, state, 0.0f) || (state & C::STATE_FLAG_DAMAGE) ||
+        (count > 1 && !character.mHitList.empty()))
+        return stepStatusLivesFrom(status, character, 1, frame);
+    const REGEN_T regen = readRegen(&status, act, character.mDamage->mSinceHitTaken, delta);
+    const QUIET_T quiet = readQuiet(abilityA, abilityB, 0.0f, 0.0f, act, delta, regen);
+    const Vx::Vec3 center = character.mCenter;
     for (size_t i = 1; i < count; ++i) {
-        auto& part = static_cast<cChrLifeParts&>(*lives[i]);
-        if (!(mayBeQuiet && stepQuietLife(part, character, step, quiet)))
-            stepLifeFully(part, character, step, regen);
+        if (!stepQuietLife<cChrLifeParts, true>(static_cast<cChrLifeParts&>(*lives[i]), character, quiet, center,
+                                                 false))
+            return stepStatusLivesFrom(status, character, i, frame);
     }
-    if (!(mayBeQuiet && stepQuietLife(status.mMain, character, step, quiet)))
-        stepLifeFully(status.mMain, character, step, regen);
+    if (!stepQuietLife<cChrLifeCore, true>(status.mMain, character, quiet, center, false))
+        return stepStatusLivesFrom(status, character, count, frame);
+    frame.mDelta = delta;
 }
 
 void iChrLife::dieAtZero() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "character/cChrAbility.h"
@@ -323,6 +324,39 @@ TEST_F(LifeStatusTest, PartsShareTransferAndBreak) {
     EXPECT_EQ(main.getHp(), 100.0f) << "the main life is reset";
 }
 
+// The first parts are made inside the status and the later ones on the heap, and the lives
+// list keeps its first pointers inline: past both limits lives keep their index, address and
+// name, step alike, and clearing and remaking parts reuses the room.
+TEST_F(LifeStatusTest, PartsBeyondTheInlineRoomKeepOrderAndAddress) {
+    tCharacter& c = plain();
+    cChrStatus& status = *c.mStatus;
+    const std::string names[] = {"Arm", "Head", "Tail", "Wing", "a part name too long for inline storage"};
+    for (int round = 0; round < 2; ++round) {
+        std::vector<cChrLifeParts*> parts;
+        for (const std::string& name : names)
+            parts.push_back(status.getParts(name, static_cast<uint8_t>(parts.size() + 1)));
+        ASSERT_EQ(status.mLives.size(), 6u);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(status.getLife(i + 1), parts[i]) << i;
+            EXPECT_EQ(status.findLifeIndex(parts[i]), static_cast<int32_t>(i + 1)) << i;
+            EXPECT_EQ(status.getParts(names[i], 0), parts[i]) << i;
+            EXPECT_EQ(parts[i]->mName, names[i]);
+            EXPECT_EQ(parts[i]->mpOwner, &status);
+            EXPECT_EQ(status.mGroups[i + 1]->mLives, std::vector<iChrLife*>{parts[i]});
+        }
+        EXPECT_EQ(status.getLife(6), nullptr);
+        for (size_t i = 0; i < parts.size(); ++i) parts[i]->addHp(-10.0f * static_cast<float>(i + 1));
+        step(c);
+        for (size_t i = 0; i < parts.size(); ++i)
+            EXPECT_EQ(parts[i]->getHp(), 100.0f - 10.0f * static_cast<float>(i + 1)) << i;
+        EXPECT_EQ(c.getMainLife()->getHp(), 100.0f);
+        status.clearParts();
+        ASSERT_EQ(status.mLives.size(), 1u);
+        EXPECT_EQ(status.getLife(0), c.getMainLife());
+        EXPECT_TRUE(status.mParts.empty());
+    }
+}
+
 // The status steps its lives through a shortcut when the frame leaves a life as it was; each
 // life's own update never takes it. Both must leave every life alike, frame after frame.
 TEST_F(LifeStatusTest, TheStatusStepMatchesEachLifesOwnStep) {
@@ -330,7 +364,9 @@ TEST_F(LifeStatusTest, TheStatusStepMatchesEachLifesOwnStep) {
         const char* mName;
         std::function<void(tCharacter&)> mSetup;
     };
-    const auto lives = [](tCharacter& c) -> std::vector<iChrLife*> { return c.mStatus->mLives; };
+    const auto lives = [](tCharacter& c) {
+        return std::vector<iChrLife*>(c.mStatus->mLives.begin(), c.mStatus->mLives.end());
+    };
     const CASE cases[] = {
         {"nothing happens", [](tCharacter&) {}},
         {"regeneration taken back each frame",
@@ -380,6 +416,40 @@ TEST_F(LifeStatusTest, TheStatusStepMatchesEachLifesOwnStep) {
         {"the gauge bit of the last frame is cleared",
          [&](tCharacter& c) {
              for (iChrLife* life : lives(c)) life->mFlags |= iChrLife::FLAG_GAUGE_SET;
+         }},
+        {"regeneration with the last part hit",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+             lives(c)[2]->mPending = -5.0f;
+         }},
+        {"regeneration with the main life hit",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+             lives(c)[0]->mPending = -5.0f;
+         }},
+        {"LifeRecover fills",
+         [&](tCharacter& c) {
+             c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_LIFE_RECOVER;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
+        {"a named container's flags",
+         [&](tCharacter& c) {
+             c.mAbility->getContents("Named", 5)->mFlagsA |= cChrAbilityContents::FLAG_NO_HP_ROUND;
+             for (iChrLife* life : lives(c)) *life->mpHp = 0.5f;
+         }},
+        {"a part among hit volumes",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+             c.mHitList.push_back(
+                 std::make_unique<cChrCollisionSphere>(Vx::cAttachment(Vx::Vec3(7.0f, 8.0f, 9.0f)), 10.0f));
+             c.mHitList.back()->mWorldPosition = Vx::Vec3(7.0f, 8.0f, 9.0f);
+             c.mHitList.back()->mpLife = lives(c)[1];
          }},
     };
     for (const CASE& test : cases) {
@@ -666,6 +736,16 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
     EXPECT_TRUE(within(&status, status.mRegenDelay, 0));
     EXPECT_TRUE(within(&status, status.mArmorMax, 0));
     EXPECT_EQ(reinterpret_cast<const char*>(&status.mMain) - reinterpret_cast<const char*>(&status), 64);
+    // The lives list holds the main life and two parts without a line of its own, and the
+    // parts follow the main life in one block.
+    status.getParts("Head", 2);
+    ASSERT_EQ(status.mLives.size(), 3u);
+    EXPECT_TRUE(within(&status, *status.mLives.data(), 0));
+    EXPECT_TRUE(within(&status, status.mLives.data()[2], 0));
+    EXPECT_EQ(status.getLife(1), &status.mPartSlots[0].mPart);
+    EXPECT_EQ(status.getLife(2), &status.mPartSlots[1].mPart);
+    EXPECT_EQ(reinterpret_cast<const char*>(&part) - reinterpret_cast<const char*>(&status.mMain),
+              static_cast<ptrdiff_t>(sizeof(cChrLifeCore)));
 
     // The frame's fold over the ability containers reads the list and the base's words and
     // buffs from the ability's first line.
