@@ -82,11 +82,14 @@ protected:
         writeData(path, std::string(result.mImage.begin(), result.mImage.end()));
         ASSERT_GE(mFile->read(Vx::cPath(path), sync()), 0) << path;
     }
-    // One frame of the in-game process: the game's update, the HUD, the task phases.
+    // One frame of the in-game process: the game's update, the HUD, the task phases. The frame
+    // then waits for the file loads it queued, so how many frames a load takes does not depend
+    // on how busy the machine is.
     void frame() {
         mGame->update();
         mFrameworkHud->update();
         mTasks->updateFrame();
+        mFile->waitIdle();
     }
     cDemoTalk& talk() { return *mGame->mDemo.mTalk; }
 
