@@ -194,6 +194,24 @@ void iRCBSRow::blend(const iRCBSRow& target, float t) {
     if (mpModelGroup && target.mpModelGroup) mpModelGroup->blend(*target.mpModelGroup, t);
 }
 
+namespace {
+
+// One part of a working row made from two rows' parts: between both when each row has one,
+// else a copy of the first or a blend toward the second.
+template <typename PART>
+void copyBlendPart(PART* part, const PART* from, const PART* to, float t) {
+    if (!part) return;
+    if (from && to) {
+        part->copyBlend(*from, *to, t);
+    } else if (from) {
+        part->copyFrom(*from);
+    } else if (to) {
+        part->blend(*to, t);
+    }
+}
+
+}  // namespace
+
 void iRCBSRow::copyBlend(const iRCBSRow& from, const iRCBSRow& to, float t) {
     if (t <= 0.0f || t >= 1.0f) {
         copyFrom(from);
@@ -210,24 +228,8 @@ void iRCBSRow::copyBlend(const iRCBSRow& from, const iRCBSRow& to, float t) {
             mpObjectSet->blend(*to.mpObjectSet, t, currentStageBottom());
         }
     }
-    if (mpFilter) {
-        if (from.mpFilter && to.mpFilter) {
-            mpFilter->copyBlend(*from.mpFilter, *to.mpFilter, t);
-        } else if (from.mpFilter) {
-            mpFilter->copyFrom(*from.mpFilter);
-        } else if (to.mpFilter) {
-            mpFilter->blend(*to.mpFilter, t);
-        }
-    }
-    if (mpModelGroup) {
-        if (from.mpModelGroup && to.mpModelGroup) {
-            mpModelGroup->copyBlend(*from.mpModelGroup, *to.mpModelGroup, t);
-        } else if (from.mpModelGroup) {
-            mpModelGroup->copyFrom(*from.mpModelGroup);
-        } else if (to.mpModelGroup) {
-            mpModelGroup->blend(*to.mpModelGroup, t);
-        }
-    }
+    copyBlendPart(mpFilter.get(), from.mpFilter.get(), to.mpFilter.get(), t);
+    copyBlendPart(mpModelGroup.get(), from.mpModelGroup.get(), to.mpModelGroup.get(), t);
 }
 
 Vx::Vec3 iRCBSRow::getLightDirection(const Vx::Vec3& sun) const {
