@@ -117,6 +117,104 @@ bool spatkWaiting(cChrCmdSpatk& spatk) {
     return spatk.tryAccept(0);
 }
 
+// The input table ran to the end of its memory without an end marker: warned once per table.
+[[gnu::noinline]] void warnCutInputTable(tCharacter& c) {
+    if (c.mInputTableWarned == c.mInputTable) return;
+    VX_WARNING("tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
+               c.mName.c_str());
+    c.mInputTableWarned = c.mInputTable;
+}
+
+// What an input table walk finds: the last entry that matched (kNoMatch for none) and whether
+// the table ends with its marker inside its memory.
+constexpr int32_t kNoMatch = INT32_MIN;
+struct INPUT_MATCH_T {
+    int32_t mAction = kNoMatch;
+    bool mbKind5 = false;
+    bool mbEnded = true;
+};
+enum class InputWalk : uint8_t { END, KIND5, ALL };
+
+// One walk over an input table. Only whole entries that lie in the table's memory are read;
+// without a known end the table is trusted to end itself. The walks are written out per kind
+// of walk, as every character walks its table each frame.
+struct InputTableWalker {
+    const cChrInput& mInput;
+    uint32_t mAct;
+    const uint8_t* mBegin;
+    const uint8_t* mEnd;
+
+    size_t bytes() const { return mEnd ? static_cast<size_t>(mEnd - mBegin) : SIZE_MAX; }
+    // Past the whole entries follows the end marker, or the table is cut short.
+    static bool endsAt(const uint8_t* p, size_t left) { return left >= 2 && readU16(p) == kInputTableEnd; }
+
+    INPUT_MATCH_T findEnd() const {
+        const uint8_t* p = mBegin;
+        size_t left = bytes();
+        for (; left >= kInputEntrySize; p += kInputEntrySize, left -= kInputEntrySize) {
+            if (readU16(p) == kInputTableEnd) return {};
+        }
+        INPUT_MATCH_T match;
+        match.mbEnded = endsAt(p, left);
+        return match;
+    }
+
+    template <bool kOnlyKind5>
+    INPUT_MATCH_T walk() const {
+        // The input words by entry kind, read once for the walk; kinds past 6 read none.
+        const uint32_t words[8] = {mInput.mButtons, mInput.mTrigger, mInput.mRelease, mInput.mRecent,
+                                   mInput.mRepeat,  mInput.mRecent,  mInput.mRapid,   0u};
+        INPUT_MATCH_T match;
+        const uint8_t* p = mBegin;
+        size_t left = bytes();
+        for (; left >= kInputEntrySize; p += kInputEntrySize, left -= kInputEntrySize) {
+            const uint16_t kind = readU16(p);
+            if (kind == kInputTableEnd) return match;
+            if (kOnlyKind5 && kind != 5) continue;
+            // The filters below have no effect of their own; the cheapest go first.
+            const uint32_t word = words[std::min<uint16_t>(kind, 7)];
+            const uint32_t buttons = readU32(p + 8);
+            if ((word & buttons) != buttons) continue;
+            if (!passes(p, kind, word)) continue;
+            match.mAction = static_cast<int16_t>(readU16(p + 20));
+            match.mbKind5 = kind == 5;
+        }
+        match.mbEnded = endsAt(p, left);
+        return match;
+    }
+
+    // The entry's remaining filters: direction, tap length and action bits.
+    bool passes(const uint8_t* p, uint16_t kind, uint32_t word) const {
+        const uint32_t direction = readU32(p + 4);
+        if (direction != 0) {
+            const uint16_t flags = readU16(p + 2);
+            const uint32_t current = mInput.mButtons;
+            if ((flags & kInputFlagExact) ? (current & cChrInput::kDirectionBits) != direction
+                                          : !(current & direction))
+                return false;
+        }
+        if (kind == 2 && word != 0) {
+            const uint32_t bit = static_cast<uint32_t>(std::countr_zero(word));
+            if (bit < cChrInput::kBitCount && mInput.mHoldTimeOld[bit] >= kTapFrames) return false;
+        }
+        const uint32_t required = readU32(p + 12);
+        const uint32_t forbidden = readU32(p + 16);
+        if (required != 0 && !(mAct & required)) return false;
+        if (forbidden != 0 && (mAct & forbidden)) return false;
+        return true;
+    }
+};
+
+// The ledge step of an airborne character: where it catches one, if it may.
+[[gnu::noinline]] bool catchLedge(tCharacter& c) {
+    tCharacter::RAY_HIT_T hit;
+    if (!c.canGrabLedge() || !c.findCatchPoint(hit)) return false;
+    c.mCatchPos = hit.mPosition;
+    if (!freeDepth()) c.mCatchPos.z = 0.0f;
+    c.mCatchNormal = hit.mNormal;
+    return true;
+}
+
 float asFloat(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, sizeof(f));
@@ -230,14 +328,7 @@ void tCharacter::clearFrameRequests() {
             mJumpCount = 0;
             recover = ACTION_AIR_RECOVER;
         }
-        RAY_HIT_T hit;
-        if (canGrabLedge() && findCatchPoint(hit)) {
-            mCatchPos = hit.mPosition;
-            if (!freeDepth()) mCatchPos.z = 0.0f;
-            mCatchNormal = hit.mNormal;
-            return ACTION_LEDGE;
-        }
-        return recover;
+        return catchLedge(*this) ? ACTION_LEDGE : recover;
     }
 
     if ((getFlagWord(2) & STATE_FLAG_TAKEON) && mLandAction != -3) {
@@ -277,7 +368,7 @@ void tCharacter::clearFrameRequests() {
 
 // --- Throws ------------------------------------------------------------------------------
 
-int32_t tCharacter::updateAnmThrow() {
+[[gnu::noinline]] int32_t tCharacter::updateAnmThrow() {
     const uint32_t sub = getFlagWord(5);
     if (!(sub & (SUB_FLAG_THROWING | SUB_FLAG_THROWN))) return -1;
     bool ok = mThrowAction >= 0;
@@ -319,7 +410,7 @@ int32_t tCharacter::updateAnmThrow() {
 
 // --- Damage ------------------------------------------------------------------------------
 
-int32_t tCharacter::selectDamageAction() {
+[[gnu::noinline]] int32_t tCharacter::selectDamageAction() {
     if (finishDeath() && !(getFlagWord(2) & STATE_FLAG_DAMAGE)) return -1;
     clearFlag(2, STATE_FLAG_DEFAULT | STATE_FLAG_DAMAGE | STATE_FLAG_GUARD);
     const cChrDamage::LAUNCH_T launch = mDamage->mLaunch;
@@ -644,7 +735,7 @@ bool tCharacter::canGrabLedge() const {
     return mVelocities[1] && mVelocities[1]->mSpeed <= 5.0f;
 }
 
-bool tCharacter::findCatchPoint(RAY_HIT_T& hit) const {
+[[gnu::noinline]] bool tCharacter::findCatchPoint(RAY_HIT_T& hit) const {
     const tBg* stage = currentStage();
     if (!stage) return false;
     const float h = static_cast<float>(mDatabase ? mDatabase->mHeight : 0);
@@ -700,7 +791,7 @@ bool tCharacter::findCatchPoint(RAY_HIT_T& hit) const {
 
 // --- Commands, moves and jumps -------------------------------------------------------------
 
-void tCharacter::startSpecialAttack() {
+[[gnu::noinline]] void tCharacter::startSpecialAttack() {
     mCommandInput.mButtons = mCmdSpatk->mInput0;
     mCommandInput.mX = asFloat(mCmdSpatk->mInput6);
     mCommandInput.mY = asFloat(mCmdSpatk->mInput7);
@@ -787,75 +878,30 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
     // Which kinds this walk may take: from an attack only kind 5 while the button-2 window is
     // open outside a combo and a throw; in a jump only kind 5 early in the action; else all.
     // When none may, the walk only looks for the table's end.
-    bool onlyKind5 = true;
-    bool any = true;
-    if (fromAttack)
-        any = !(state & STATE_FLAG_COMBO) && !(act & ACT_FLAG_THROW) && (mButton2Window & 1u);
-    else if (act & ACT_FLAG_JUMP)
-        any = early;
-    else
-        onlyKind5 = false;
-    const cChrInput& input = *mInput;
-    // The input words by entry kind, read once for the walk.
-    uint32_t words[7] = {};
-    if (any) {
-        words[0] = input.mButtons;
-        words[1] = input.mTrigger;
-        words[2] = input.mRelease;
-        words[3] = words[5] = input.mRecent;
-        words[4] = input.mRepeat;
-        words[6] = input.mRapid;
+    InputWalk walk = InputWalk::ALL;
+    if (fromAttack) {
+        walk = !(state & STATE_FLAG_COMBO) && !(act & ACT_FLAG_THROW) && (mButton2Window & 1u) ? InputWalk::KIND5
+                                                                                              : InputWalk::END;
+    } else if (act & ACT_FLAG_JUMP) {
+        walk = early ? InputWalk::KIND5 : InputWalk::END;
     }
-    bool matched = false;
-    bool lastKind5 = false;
-    // Whole entries that lie in the table's memory; without a known end the table is trusted
-    // to end itself.
-    const uint8_t* p = mInputTable;
-    const size_t whole = mInputTableEnd ? static_cast<size_t>(mInputTableEnd - p) / kInputEntrySize : SIZE_MAX;
-    bool ended = false;
-    for (size_t n = 0; n < whole; ++n, p += kInputEntrySize) {
-        const uint16_t kind = readU16(p);
-        if (kind == kInputTableEnd) {
-            ended = true;
+    const InputTableWalker walker{*mInput, act, mInputTable, mInputTableEnd};
+    INPUT_MATCH_T match;
+    switch (walk) {
+        case InputWalk::END:
+            match = walker.findEnd();
             break;
-        }
-        if (!any || (onlyKind5 && kind != 5)) continue;
-        // The filters below have no effect of their own; the cheapest go first.
-        const uint32_t word = kind <= 6 ? words[kind] : 0u;
-        const uint32_t buttons = readU32(p + 8);
-        if ((word & buttons) != buttons) continue;
-        const uint32_t direction = readU32(p + 4);
-        if (direction != 0) {
-            const uint16_t flags = readU16(p + 2);
-            const uint32_t current = input.mButtons;
-            if ((flags & kInputFlagExact) ? (current & cChrInput::kDirectionBits) != direction
-                                          : !(current & direction))
-                continue;
-        }
-        if (kind == 2 && word != 0) {
-            const uint32_t bit = static_cast<uint32_t>(std::countr_zero(word));
-            if (bit < cChrInput::kBitCount && input.mHoldTimeOld[bit] >= kTapFrames) continue;
-        }
-        const uint32_t required = readU32(p + 12);
-        const uint32_t forbidden = readU32(p + 16);
-        if (required != 0 && !(act & required)) continue;
-        if (forbidden != 0 && (act & forbidden)) continue;
-        action = static_cast<int16_t>(readU16(p + 20));
-        matched = true;
-        lastKind5 = kind == 5;
+        case InputWalk::KIND5:
+            match = walker.walk<true>();
+            break;
+        case InputWalk::ALL:
+            match = walker.walk<false>();
+            break;
     }
-    if (!ended && mInputTableEnd) {
-        // What follows the whole entries: the end marker, or a table cut short.
-        const bool endsHere =
-            static_cast<size_t>(mInputTableEnd - p) >= 2 && readU16(p) == kInputTableEnd;
-        if (!endsHere && mInputTableWarned != mInputTable) {
-            VX_WARNING("tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
-                       mName.c_str());
-            mInputTableWarned = mInputTable;
-        }
-    }
-    if (matched) {
-        if (lastKind5)
+    if (!match.mbEnded) warnCutInputTable(*this);
+    if (match.mAction != kNoMatch) {
+        action = match.mAction;
+        if (match.mbKind5)
             mButton2Window &= static_cast<uint8_t>(~1u);
         else
             mButton2Window |= 1u;
