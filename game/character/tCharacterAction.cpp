@@ -205,16 +205,6 @@ struct InputTableWalker {
     }
 };
 
-// The ledge step of an airborne character: where it catches one, if it may.
-[[gnu::noinline]] bool catchLedge(tCharacter& c) {
-    tCharacter::RAY_HIT_T hit;
-    if (!c.canGrabLedge() || !c.findCatchPoint(hit)) return false;
-    c.mCatchPos = hit.mPosition;
-    if (!freeDepth()) c.mCatchPos.z = 0.0f;
-    c.mCatchNormal = hit.mNormal;
-    return true;
-}
-
 float asFloat(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, sizeof(f));
@@ -259,8 +249,88 @@ void tCharacter::clearFrameRequests() {
         std::fill(std::begin(mStiffTime), std::end(mStiffTime), 0.0f);
 }
 
-// Every character decides each frame: the steps it goes through (the command and move
-// selection, the input table's walk) are built into it rather than called.
+namespace {
+
+using C = tCharacter;
+
+// The steps that force an action on a character that is falling, dead, hit, guarding, airborne
+// or landing (fall, damage reaction, guard, air recovery and ledge, landing): the forced
+// action, -1 when a step ends the decision without one, or kChoose when the command and move
+// steps come next.
+constexpr int32_t kChoose = INT32_MIN;
+
+[[gnu::noinline]] int32_t decideForcedAction(tCharacter& c) {
+    const bool dead = (c.getFlagWord(0) & C::CHR_FLAG_DEAD) != 0;
+    {
+        const uint32_t act = c.getFlagWord(1);
+        if ((c.getFlagWord(2) & C::STATE_FLAG_FALL) && !(c.getFlagWord(3) & C::SWITCH_FLAG_FALL) &&
+            !(c.getFlagWord(5) & C::SUB_FLAG_FLY) &&
+            !(act & (C::ACT_FLAG_DAMAGE | C::ACT_FLAG_ATTACK | C::ACT_FLAG_ACT)) && c.mAction != 30 &&
+            c.mAction != 31) {
+            c.clearFlag(5, C::SUB_FLAG_THROW_BITS);
+            c.clearFlag(2, C::STATE_FLAG_TAKEON | C::STATE_FLAG_DAMAGE | C::STATE_FLAG_GUARD);
+            if (c.mAction != ACTION_FALL) return ACTION_FALL;
+        }
+    }
+
+    // A living character without a damage state has no reaction to choose (selectDamageAction
+    // answers -1 at once).
+    if ((c.getFlagWord(0) & C::CHR_FLAG_DEAD) || (c.getFlagWord(2) & C::STATE_FLAG_DAMAGE)) {
+        if (const int32_t reaction = c.selectDamageAction(); reaction != -1) return reaction;
+    }
+
+    if (c.getFlagWord(2) & C::STATE_FLAG_GUARD) {
+        c.setFlag(0, C::CHR_FLAG_CHANGE_ANM);
+        c.clearFlag(2, C::STATE_FLAG_DEFAULT | C::STATE_FLAG_GUARD);
+        c.setFlag(2, C::STATE_FLAG_ACTIVE);
+        return (c.getFlagWord(2) & C::STATE_FLAG_FLOAT) ? ACTION_AIR_GUARD : ACTION_GUARD;
+    }
+
+    if (c.getFlagWord(2) & C::STATE_FLAG_FLOAT) {
+        int32_t recover = -1;
+        const uint32_t act = c.getFlagWord(1);
+        const float stiff = c.mStiffTime[1];
+        const bool allowed = c.mAirRecoveryMode == 0 ||
+                             (c.mAirRecoveryMode == 1 && c.mInput && (c.mInput->mRecent & kActionButtons));
+        if (!dead && (act & C::ACT_FLAG_DAMAGE) && (act & C::ACT_FLAG_FLOAT) && !(act & C::ACT_FLAG_TDOWN) &&
+            !(c.getFlagWord(4) & C::EX_FLAG_NO_EVADE) && stiff > -kEpsilon && stiff < kEpsilon && allowed) {
+            c.mJumpCount = 0;
+            recover = ACTION_AIR_RECOVER;
+        }
+        C::RAY_HIT_T hit;
+        if (c.canGrabLedge() && c.findCatchPoint(hit)) {
+            c.mCatchPos = hit.mPosition;
+            if (!freeDepth()) c.mCatchPos.z = 0.0f;
+            c.mCatchNormal = hit.mNormal;
+            return ACTION_LEDGE;
+        }
+        return recover;
+    }
+
+    if ((c.getFlagWord(2) & C::STATE_FLAG_TAKEON) && c.mLandAction != -3) {
+        c.clearFlag(5, C::SUB_FLAG_DAMAGE_STATE);
+        c.mJumpCount = 0;
+        c.mChargeLevel = 0;
+        // No press made in the air carries over the landing.
+        if (!(c.getFlagWord(1) & C::ACT_FLAG_DAMAGE) && c.mInput) {
+            c.mInput->mRecent = 0;
+            std::fill(std::begin(c.mInput->mPressTime), std::end(c.mInput->mPressTime), 0.0f);
+        }
+        c.clearFlag(5, C::SUB_FLAG_THROW_BITS);
+        c.clearFlag(2, C::STATE_FLAG_DEFAULT | C::STATE_FLAG_TAKEON);
+        c.setFlag(2, C::STATE_FLAG_ACTIVE);
+        if (c.mLandAction == -1) return ACTION_LAND;
+        if (c.mLandAction != -2) return c.mLandAction;
+    }
+    return kChoose;
+}
+
+}  // namespace
+
+// Every character decides each frame. Most are neither falling, dead, hit, guarding, airborne
+// nor landing, and one test of their words takes them past those steps; the steps every
+// character goes through (throw and stiffness, the command and move selection, the input
+// table's walk) are built into the decision rather than called.
 [[gnu::flatten]] int32_t tCharacter::decideAction() {
     // updateAnmThrow answers -1 at once outside a throw.
     if (getFlagWord(5) & (SUB_FLAG_THROWING | SUB_FLAG_THROWN)) {
@@ -268,83 +338,37 @@ void tCharacter::clearFrameRequests() {
     }
 
     const bool dead = (getFlagWord(0) & CHR_FLAG_DEAD) != 0;
-    const int32_t slot = mStiffSlot;
-    bool ranOut = false;
-    if (slot > 0 && slot < 4 && !(slot == 3 && dead) && mStiffTime[slot] > kEpsilon) {
-        mStiffTime[slot] -= getFrameDelta();
-        if (mStiffTime[slot] < kEpsilon) {
-            const uint32_t act = getFlagWord(1);
-            const bool held = (act & ACT_FLAG_TDOWN) || ((act & ACT_FLAG_DAMAGE) && (act & ACT_FLAG_FLOAT) &&
-                                                         (getFlagWord(4) & EX_FLAG_NO_EVADE));
-            if (held) {
-                mStiffTime[slot] = kEpsilon;
-            } else {
-                mStiffTime[slot] = 0.0f;
-                ranOut = true;
-                if (!dead) {
-                    setFlag(2, STATE_FLAG_RESUME_STIFF);
-                    mStiffSlot = 0;
-                    mDamage->endSequence();
+    if (const int32_t slot = mStiffSlot; slot != 0) {
+        bool ranOut = false;
+        if (slot > 0 && slot < 4 && !(slot == 3 && dead) && mStiffTime[slot] > kEpsilon) {
+            mStiffTime[slot] -= getFrameDelta();
+            if (mStiffTime[slot] < kEpsilon) {
+                const uint32_t act = getFlagWord(1);
+                const bool held =
+                    (act & ACT_FLAG_TDOWN) || ((act & ACT_FLAG_DAMAGE) && (act & ACT_FLAG_FLOAT) &&
+                                               (getFlagWord(4) & EX_FLAG_NO_EVADE));
+                if (held) {
+                    mStiffTime[slot] = kEpsilon;
+                } else {
+                    mStiffTime[slot] = 0.0f;
+                    ranOut = true;
+                    if (!dead) {
+                        setFlag(2, STATE_FLAG_RESUME_STIFF);
+                        mStiffSlot = 0;
+                        mDamage->endSequence();
+                    }
                 }
             }
         }
-    }
-    if (slot != 0 && !ranOut && mDamageTimeLimit != 0 && mDamage->mDamageTime >= mDamageTimeLimit &&
-        !(getFlagWord(1) & ACT_FLAG_TDOWN) && !dead)
-        return ACTION_DAMAGE_LIMIT;
-
-    {
-        const uint32_t act = getFlagWord(1);
-        if ((getFlagWord(2) & STATE_FLAG_FALL) && !(getFlagWord(3) & SWITCH_FLAG_FALL) &&
-            !(getFlagWord(5) & SUB_FLAG_FLY) && !(act & (ACT_FLAG_DAMAGE | ACT_FLAG_ATTACK | ACT_FLAG_ACT)) &&
-            mAction != 30 && mAction != 31) {
-            clearFlag(5, SUB_FLAG_THROW_BITS);
-            clearFlag(2, STATE_FLAG_TAKEON | STATE_FLAG_DAMAGE | STATE_FLAG_GUARD);
-            if (mAction != ACTION_FALL) return ACTION_FALL;
-        }
+        if (!ranOut && mDamageTimeLimit != 0 && mDamage->mDamageTime >= mDamageTimeLimit &&
+            !(getFlagWord(1) & ACT_FLAG_TDOWN) && !dead)
+            return ACTION_DAMAGE_LIMIT;
     }
 
-    // A living character without a damage state has no reaction to choose (selectDamageAction
-    // answers -1 at once); most frames end here.
-    if ((getFlagWord(0) & CHR_FLAG_DEAD) || (getFlagWord(2) & STATE_FLAG_DAMAGE)) {
-        if (const int32_t reaction = selectDamageAction(); reaction != -1) return reaction;
-    }
-
-    if (getFlagWord(2) & STATE_FLAG_GUARD) {
-        setFlag(0, CHR_FLAG_CHANGE_ANM);
-        clearFlag(2, STATE_FLAG_DEFAULT | STATE_FLAG_GUARD);
-        setFlag(2, STATE_FLAG_ACTIVE);
-        return (getFlagWord(2) & STATE_FLAG_FLOAT) ? ACTION_AIR_GUARD : ACTION_GUARD;
-    }
-
-    if (getFlagWord(2) & STATE_FLAG_FLOAT) {
-        int32_t recover = -1;
-        const uint32_t act = getFlagWord(1);
-        const float stiff = mStiffTime[1];
-        const bool allowed =
-            mAirRecoveryMode == 0 || (mAirRecoveryMode == 1 && mInput && (mInput->mRecent & kActionButtons));
-        if (!dead && (act & ACT_FLAG_DAMAGE) && (act & ACT_FLAG_FLOAT) && !(act & ACT_FLAG_TDOWN) &&
-            !(getFlagWord(4) & EX_FLAG_NO_EVADE) && stiff > -kEpsilon && stiff < kEpsilon && allowed) {
-            mJumpCount = 0;
-            recover = ACTION_AIR_RECOVER;
-        }
-        return catchLedge(*this) ? ACTION_LEDGE : recover;
-    }
-
-    if ((getFlagWord(2) & STATE_FLAG_TAKEON) && mLandAction != -3) {
-        clearFlag(5, SUB_FLAG_DAMAGE_STATE);
-        mJumpCount = 0;
-        mChargeLevel = 0;
-        // No press made in the air carries over the landing.
-        if (!(getFlagWord(1) & ACT_FLAG_DAMAGE) && mInput) {
-            mInput->mRecent = 0;
-            std::fill(std::begin(mInput->mPressTime), std::end(mInput->mPressTime), 0.0f);
-        }
-        clearFlag(5, SUB_FLAG_THROW_BITS);
-        clearFlag(2, STATE_FLAG_DEFAULT | STATE_FLAG_TAKEON);
-        setFlag(2, STATE_FLAG_ACTIVE);
-        if (mLandAction == -1) return ACTION_LAND;
-        if (mLandAction != -2) return mLandAction;
+    constexpr uint32_t kForcedStates =
+        STATE_FLAG_FALL | STATE_FLAG_DAMAGE | STATE_FLAG_GUARD | STATE_FLAG_FLOAT | STATE_FLAG_TAKEON;
+    if (dead || (getFlagWord(2) & kForcedStates)) {
+        if (const int32_t forced = decideForcedAction(*this); forced != kChoose) return forced;
     }
 
     if (const int32_t command = selectCommandAction(); command != -1) return command;
@@ -726,10 +750,11 @@ void tCharacter::updateTimers(float dt) {
 // --- Ledges --------------------------------------------------------------------------------
 
 bool tCharacter::canGrabLedge() const {
-    if (!isPlayer() || !currentStage() || (getFlagWord(0) & CHR_FLAG_DEAD) || mAction == ACTION_LEDGE)
-        return false;
+    // The tests have no effect of their own: the words first, the calls after them.
     const uint32_t act = getFlagWord(1);
     if (!(act & ACT_FLAG_FLOAT) || !(act & ACT_FLAG_MOVE) || !(getFlagWord(2) & STATE_FLAG_FIELD))
+        return false;
+    if ((getFlagWord(0) & CHR_FLAG_DEAD) || mAction == ACTION_LEDGE || !isPlayer() || !currentStage())
         return false;
     if (!mInput || !(mInput->mButtons & cChrInput::kDirectionBits)) return false;
     return mVelocities[1] && mVelocities[1]->mSpeed <= 5.0f;
@@ -880,8 +905,9 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
     // When none may, the walk only looks for the table's end.
     InputWalk walk = InputWalk::ALL;
     if (fromAttack) {
-        walk = !(state & STATE_FLAG_COMBO) && !(act & ACT_FLAG_THROW) && (mButton2Window & 1u) ? InputWalk::KIND5
-                                                                                              : InputWalk::END;
+        walk = !(state & STATE_FLAG_COMBO) && !(act & ACT_FLAG_THROW) && (mButton2Window & 1u)
+                   ? InputWalk::KIND5
+                   : InputWalk::END;
     } else if (act & ACT_FLAG_JUMP) {
         walk = early ? InputWalk::KIND5 : InputWalk::END;
     }
