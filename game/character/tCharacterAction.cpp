@@ -144,42 +144,65 @@ struct InputTableWalker {
     const uint8_t* mBegin;
     const uint8_t* mEnd;
 
-    size_t bytes() const { return mEnd ? static_cast<size_t>(mEnd - mBegin) : SIZE_MAX; }
+    // The whole entries that lie in the table's memory; without a known end the table is
+    // trusted to end itself.
+    size_t count() const { return mEnd ? static_cast<size_t>(mEnd - mBegin) / kInputEntrySize : SIZE_MAX; }
     // Past the whole entries follows the end marker, or the table is cut short.
-    static bool endsAt(const uint8_t* p, size_t left) { return left >= 2 && readU16(p) == kInputTableEnd; }
+    bool endsAt(const uint8_t* p) const {
+        return !mEnd || (static_cast<size_t>(mEnd - p) >= 2 && readU16(p) == kInputTableEnd);
+    }
 
     INPUT_MATCH_T findEnd() const {
         const uint8_t* p = mBegin;
-        size_t left = bytes();
-        for (; left >= kInputEntrySize; p += kInputEntrySize, left -= kInputEntrySize) {
+        size_t n = count();
+        if (mEnd) {
+            // Four entries a step, all of them inside the memory: only whether the marker
+            // comes matters, not where.
+            for (; n >= 4; n -= 4, p += 4 * kInputEntrySize) {
+                if ((readU16(p) == kInputTableEnd) | (readU16(p + kInputEntrySize) == kInputTableEnd) |
+                    (readU16(p + 2 * kInputEntrySize) == kInputTableEnd) |
+                    (readU16(p + 3 * kInputEntrySize) == kInputTableEnd))
+                    return {};
+            }
+        }
+        for (; n != 0; --n, p += kInputEntrySize) {
             if (readU16(p) == kInputTableEnd) return {};
         }
         INPUT_MATCH_T match;
-        match.mbEnded = endsAt(p, left);
+        match.mbEnded = endsAt(p);
         return match;
     }
 
     template <bool kOnlyKind5>
     INPUT_MATCH_T walk() const {
         // The input words by entry kind, read once for the walk; kinds past 6 read none.
-        const uint32_t words[8] = {mInput.mButtons, mInput.mTrigger, mInput.mRelease, mInput.mRecent,
-                                   mInput.mRepeat,  mInput.mRecent,  mInput.mRapid,   0u};
+        const uint32_t words[7] = {mInput.mButtons, mInput.mTrigger, mInput.mRelease, mInput.mRecent,
+                                   mInput.mRepeat,  mInput.mRecent,  mInput.mRapid};
         INPUT_MATCH_T match;
         const uint8_t* p = mBegin;
-        size_t left = bytes();
-        for (; left >= kInputEntrySize; p += kInputEntrySize, left -= kInputEntrySize) {
+        for (size_t n = count(); n != 0; --n, p += kInputEntrySize) {
             const uint16_t kind = readU16(p);
-            if (kind == kInputTableEnd) return match;
-            if (kOnlyKind5 && kind != 5) continue;
+            uint32_t word;
+            if (kOnlyKind5) {
+                if (kind != 5) {
+                    if (kind == kInputTableEnd) return match;
+                    continue;
+                }
+                word = words[5];
+            } else if (kind <= 6) {
+                word = words[kind];
+            } else {
+                if (kind == kInputTableEnd) return match;
+                word = 0;
+            }
             // The filters below have no effect of their own; the cheapest go first.
-            const uint32_t word = words[std::min<uint16_t>(kind, 7)];
             const uint32_t buttons = readU32(p + 8);
             if ((word & buttons) != buttons) continue;
             if (!passes(p, kind, word)) continue;
             match.mAction = static_cast<int16_t>(readU16(p + 20));
             match.mbKind5 = kind == 5;
         }
-        match.mbEnded = endsAt(p, left);
+        match.mbEnded = endsAt(p);
         return match;
     }
 
