@@ -260,11 +260,13 @@ void tCharacter::clearFrameRequests() {
         clearFlag(2, STATE_FLAG_DEFAULT);
         return;
     }
+    // A neutral character is neither damaged, in Tdown nor down.
+    static_assert(!(kIdleActBits & (ACT_FLAG_DAMAGE | ACT_FLAG_TDOWN | ACT_FLAG_DOWN)));
     const uint32_t state = getFlagWord(2);
-    if (!(state & STATE_FLAG_DAMAGE) && !(act & (ACT_FLAG_DAMAGE | ACT_FLAG_TDOWN))) {
+    if (!(state & STATE_FLAG_DAMAGE)) {
         clearFlag(5, SUB_FLAG_DAMAGE_STATE);
         mChargeLevel = 0;
-        if (!(state & STATE_FLAG_GUARD) && !(act & ACT_FLAG_DOWN)) clearFlag(3, SWITCH_FLAG_CHASE);
+        if (!(state & STATE_FLAG_GUARD)) clearFlag(3, SWITCH_FLAG_CHASE);
     }
     clearFlag(2, STATE_FLAG_ACTIVE);
     setFlag(2, STATE_FLAG_DEFAULT);
@@ -320,12 +322,14 @@ constexpr int32_t kChoose = INT32_MIN;
             c.mJumpCount = 0;
             recover = ACTION_AIR_RECOVER;
         }
-        C::RAY_HIT_T hit;
-        if (c.canGrabLedge() && c.findCatchPoint(hit)) {
-            c.mCatchPos = hit.mPosition;
-            if (!freeDepth()) c.mCatchPos.z = 0.0f;
-            c.mCatchNormal = hit.mNormal;
-            return ACTION_LEDGE;
+        if (c.canGrabLedge()) {
+            C::RAY_HIT_T hit;
+            if (c.findCatchPoint(hit)) {
+                c.mCatchPos = hit.mPosition;
+                if (!freeDepth()) c.mCatchPos.z = 0.0f;
+                c.mCatchNormal = hit.mNormal;
+                return ACTION_LEDGE;
+            }
         }
         return recover;
     }
