@@ -278,14 +278,11 @@ namespace {
 
 using C = tCharacter;
 
-// The steps that force an action on a character that is falling, dead, hit, guarding, airborne
-// or landing (fall, damage reaction, guard, air recovery and ledge, landing): the forced
-// action, -1 when a step ends the decision without one, or kChoose when the command and move
-// steps come next.
+// The steps that force an action on a character that is falling, dead, hit or guarding (fall,
+// damage reaction, guard): the forced action, or kChoose when the decision goes on.
 constexpr int32_t kChoose = INT32_MIN;
 
-[[gnu::noinline]] int32_t decideForcedAction(tCharacter& c) {
-    const bool dead = (c.getFlagWord(0) & C::CHR_FLAG_DEAD) != 0;
+[[gnu::noinline]] int32_t decideFallHitGuard(tCharacter& c) {
     {
         const uint32_t act = c.getFlagWord(1);
         if ((c.getFlagWord(2) & C::STATE_FLAG_FALL) && !(c.getFlagWord(3) & C::SWITCH_FLAG_FALL) &&
@@ -311,53 +308,34 @@ constexpr int32_t kChoose = INT32_MIN;
         return (c.getFlagWord(2) & C::STATE_FLAG_FLOAT) ? ACTION_AIR_GUARD : ACTION_GUARD;
     }
 
-    if (c.getFlagWord(2) & C::STATE_FLAG_FLOAT) {
-        int32_t recover = -1;
-        const uint32_t act = c.getFlagWord(1);
-        const float stiff = c.mStiffTime[1];
-        const bool allowed = c.mAirRecoveryMode == 0 ||
-                             (c.mAirRecoveryMode == 1 && c.mInput && (c.mInput->mRecent & kActionButtons));
-        if (!dead && (act & C::ACT_FLAG_DAMAGE) && (act & C::ACT_FLAG_FLOAT) && !(act & C::ACT_FLAG_TDOWN) &&
-            !(c.getFlagWord(4) & C::EX_FLAG_NO_EVADE) && stiff > -kEpsilon && stiff < kEpsilon && allowed) {
-            c.mJumpCount = 0;
-            recover = ACTION_AIR_RECOVER;
-        }
-        if (c.canGrabLedge()) {
-            C::RAY_HIT_T hit;
-            if (c.findCatchPoint(hit)) {
-                c.mCatchPos = hit.mPosition;
-                if (!freeDepth()) c.mCatchPos.z = 0.0f;
-                c.mCatchNormal = hit.mNormal;
-                return ACTION_LEDGE;
-            }
-        }
-        return recover;
-    }
+    return kChoose;
+}
 
-    if ((c.getFlagWord(2) & C::STATE_FLAG_TAKEON) && c.mLandAction != -3) {
-        c.clearFlag(5, C::SUB_FLAG_DAMAGE_STATE);
-        c.mJumpCount = 0;
-        c.mChargeLevel = 0;
-        // No press made in the air carries over the landing.
-        if (!(c.getFlagWord(1) & C::ACT_FLAG_DAMAGE) && c.mInput) {
-            c.mInput->mRecent = 0;
-            std::fill(std::begin(c.mInput->mPressTime), std::end(c.mInput->mPressTime), 0.0f);
-        }
-        c.clearFlag(5, C::SUB_FLAG_THROW_BITS);
-        c.clearFlag(2, C::STATE_FLAG_DEFAULT | C::STATE_FLAG_TAKEON);
-        c.setFlag(2, C::STATE_FLAG_ACTIVE);
-        if (c.mLandAction == -1) return ACTION_LAND;
-        if (c.mLandAction != -2) return c.mLandAction;
+// The landing step: the landing action, or kChoose when the character lands into the command
+// and move steps.
+[[gnu::noinline]] int32_t decideLanding(tCharacter& c) {
+    c.clearFlag(5, C::SUB_FLAG_DAMAGE_STATE);
+    c.mJumpCount = 0;
+    c.mChargeLevel = 0;
+    // No press made in the air carries over the landing.
+    if (!(c.getFlagWord(1) & C::ACT_FLAG_DAMAGE) && c.mInput) {
+        c.mInput->mRecent = 0;
+        std::fill(std::begin(c.mInput->mPressTime), std::end(c.mInput->mPressTime), 0.0f);
     }
+    c.clearFlag(5, C::SUB_FLAG_THROW_BITS);
+    c.clearFlag(2, C::STATE_FLAG_DEFAULT | C::STATE_FLAG_TAKEON);
+    c.setFlag(2, C::STATE_FLAG_ACTIVE);
+    if (c.mLandAction == -1) return ACTION_LAND;
+    if (c.mLandAction != -2) return c.mLandAction;
     return kChoose;
 }
 
 }  // namespace
 
-// Every character decides each frame. Most are neither falling, dead, hit, guarding, airborne
-// nor landing, and one test of their words takes them past those steps; the steps every
-// character goes through (throw and stiffness, the command and move selection, the input
-// table's walk) are built into the decision rather than called.
+// Every character decides each frame. Most are neither falling, dead, hit, guarding nor landing,
+// and the steps for those lie out of line behind one test of their words; the steps most
+// characters go through (throw and stiffness, air recovery and ledge, the command and move
+// selection, the input table's walk) are built into the decision rather than called.
 [[gnu::flatten]] int32_t tCharacter::decideAction() {
     // updateAnmThrow answers -1 at once outside a throw.
     if (getFlagWord(5) & (SUB_FLAG_THROWING | SUB_FLAG_THROWN)) {
@@ -392,10 +370,35 @@ constexpr int32_t kChoose = INT32_MIN;
             return ACTION_DAMAGE_LIMIT;
     }
 
-    constexpr uint32_t kForcedStates =
-        STATE_FLAG_FALL | STATE_FLAG_DAMAGE | STATE_FLAG_GUARD | STATE_FLAG_FLOAT | STATE_FLAG_TAKEON;
-    if (dead || (getFlagWord(2) & kForcedStates)) {
-        if (const int32_t forced = decideForcedAction(*this); forced != kChoose) return forced;
+    if (dead || (getFlagWord(2) & (STATE_FLAG_FALL | STATE_FLAG_DAMAGE | STATE_FLAG_GUARD))) {
+        if (const int32_t forced = decideFallHitGuard(*this); forced != kChoose) return forced;
+    }
+
+    if (getFlagWord(2) & STATE_FLAG_FLOAT) {
+        int32_t recover = -1;
+        const uint32_t act = getFlagWord(1);
+        const float stiff = mStiffTime[1];
+        const bool allowed =
+            mAirRecoveryMode == 0 || (mAirRecoveryMode == 1 && mInput && (mInput->mRecent & kActionButtons));
+        if (!dead && (act & ACT_FLAG_DAMAGE) && (act & ACT_FLAG_FLOAT) && !(act & ACT_FLAG_TDOWN) &&
+            !(getFlagWord(4) & EX_FLAG_NO_EVADE) && stiff > -kEpsilon && stiff < kEpsilon && allowed) {
+            mJumpCount = 0;
+            recover = ACTION_AIR_RECOVER;
+        }
+        if (canGrabLedge()) {
+            RAY_HIT_T hit;
+            if (findCatchPoint(hit)) {
+                mCatchPos = hit.mPosition;
+                if (!freeDepth()) mCatchPos.z = 0.0f;
+                mCatchNormal = hit.mNormal;
+                return ACTION_LEDGE;
+            }
+        }
+        return recover;
+    }
+
+    if ((getFlagWord(2) & STATE_FLAG_TAKEON) && mLandAction != -3) {
+        if (const int32_t landing = decideLanding(*this); landing != kChoose) return landing;
     }
 
     if (const int32_t command = selectCommandAction(); command != -1) return command;
