@@ -135,9 +135,8 @@ struct INPUT_MATCH_T {
 };
 enum class InputWalk : uint8_t { END, KIND5, ALL };
 
-// One walk over an input table. Only whole entries that lie in the table's memory are read;
-// without a known end the table is trusted to end itself. The walks are written out per kind
-// of walk, as every character walks its table each frame.
+// One walk over an input table, written out per kind of walk: every character walks its table
+// each frame.
 struct InputTableWalker {
     const cChrInput& mInput;
     uint32_t mAct;
@@ -283,16 +282,14 @@ using C = tCharacter;
 constexpr int32_t kChoose = INT32_MIN;
 
 [[gnu::noinline]] int32_t decideFallHitGuard(tCharacter& c) {
-    {
-        const uint32_t act = c.getFlagWord(1);
-        if ((c.getFlagWord(2) & C::STATE_FLAG_FALL) && !(c.getFlagWord(3) & C::SWITCH_FLAG_FALL) &&
-            !(c.getFlagWord(5) & C::SUB_FLAG_FLY) &&
-            !(act & (C::ACT_FLAG_DAMAGE | C::ACT_FLAG_ATTACK | C::ACT_FLAG_ACT)) && c.mAction != 30 &&
-            c.mAction != 31) {
-            c.clearFlag(5, C::SUB_FLAG_THROW_BITS);
-            c.clearFlag(2, C::STATE_FLAG_TAKEON | C::STATE_FLAG_DAMAGE | C::STATE_FLAG_GUARD);
-            if (c.mAction != ACTION_FALL) return ACTION_FALL;
-        }
+    const uint32_t act = c.getFlagWord(1);
+    if ((c.getFlagWord(2) & C::STATE_FLAG_FALL) && !(c.getFlagWord(3) & C::SWITCH_FLAG_FALL) &&
+        !(c.getFlagWord(5) & C::SUB_FLAG_FLY) &&
+        !(act & (C::ACT_FLAG_DAMAGE | C::ACT_FLAG_ATTACK | C::ACT_FLAG_ACT)) && c.mAction != 30 &&
+        c.mAction != 31) {
+        c.clearFlag(5, C::SUB_FLAG_THROW_BITS);
+        c.clearFlag(2, C::STATE_FLAG_TAKEON | C::STATE_FLAG_DAMAGE | C::STATE_FLAG_GUARD);
+        if (c.mAction != ACTION_FALL) return ACTION_FALL;
     }
 
     // A living character without a damage state has no reaction to choose (selectDamageAction
