@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -117,6 +118,116 @@ bool spatkWaiting(cChrCmdSpatk& spatk) {
     return spatk.tryAccept(0);
 }
 
+// The input table ran to the end of its memory without an end marker: warned once per table.
+[[gnu::noinline]] void warnCutInputTable(tCharacter& c) {
+    if (c.mInputTableWarned == c.mInputTable) return;
+    VX_WARNING("tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
+               c.mName.c_str());
+    c.mInputTableWarned = c.mInputTable;
+}
+
+// What an input table walk finds: the last entry that matched (kNoMatch for none) and whether
+// the table ends with its marker inside its memory.
+constexpr int32_t kNoMatch = INT32_MIN;
+struct INPUT_MATCH_T {
+    int32_t mAction = kNoMatch;
+    bool mbKind5 = false;
+    bool mbEnded = true;
+};
+enum class InputWalk : uint8_t { END, KIND5, ALL };
+
+// One walk over an input table, written out per kind of walk: every character walks its table
+// each frame.
+struct InputTableWalker {
+    const cChrInput& mInput;
+    uint32_t mAct;
+    const uint8_t* mBegin;
+    const uint8_t* mEnd;
+
+    // The whole entries that lie in the table's memory; without a known end the table is
+    // trusted to end itself.
+    size_t count() const { return mEnd ? static_cast<size_t>(mEnd - mBegin) / kInputEntrySize : SIZE_MAX; }
+    // Past the whole entries follows the end marker, or the table is cut short.
+    bool endsAt(const uint8_t* p) const {
+        return !mEnd || (static_cast<size_t>(mEnd - p) >= 2 && readU16(p) == kInputTableEnd);
+    }
+
+    INPUT_MATCH_T findEnd() const {
+        const uint8_t* p = mBegin;
+        size_t n = count();
+        if (mEnd) {
+            // Four entries a step, all of them inside the memory: only whether the marker
+            // comes matters, not where.
+            for (; n >= 4; n -= 4, p += 4 * kInputEntrySize) {
+                if ((readU16(p) == kInputTableEnd) | (readU16(p + kInputEntrySize) == kInputTableEnd) |
+                    (readU16(p + 2 * kInputEntrySize) == kInputTableEnd) |
+                    (readU16(p + 3 * kInputEntrySize) == kInputTableEnd))
+                    return {};
+            }
+        }
+        for (; n != 0; --n, p += kInputEntrySize) {
+            if (readU16(p) == kInputTableEnd) return {};
+        }
+        INPUT_MATCH_T match;
+        match.mbEnded = endsAt(p);
+        return match;
+    }
+
+    template <bool kOnlyKind5>
+    INPUT_MATCH_T walk() const {
+        // The input words by entry kind, read once for the walk; kinds past 6 read none.
+        const uint32_t words[7] = {mInput.mButtons, mInput.mTrigger, mInput.mRelease, mInput.mRecent,
+                                   mInput.mRepeat,  mInput.mRecent,  mInput.mRapid};
+        INPUT_MATCH_T match;
+        const uint8_t* p = mBegin;
+        for (size_t n = count(); n != 0; --n, p += kInputEntrySize) {
+            const uint16_t kind = readU16(p);
+            uint32_t word;
+            if (kOnlyKind5) {
+                if (kind != 5) {
+                    if (kind == kInputTableEnd) return match;
+                    continue;
+                }
+                word = words[5];
+            } else if (kind <= 6) {
+                word = words[kind];
+            } else {
+                if (kind == kInputTableEnd) return match;
+                word = 0;
+            }
+            // The filters below have no effect of their own; the cheapest go first.
+            const uint32_t buttons = readU32(p + 8);
+            if ((word & buttons) != buttons) continue;
+            if (!passes(p, kind, word)) continue;
+            match.mAction = static_cast<int16_t>(readU16(p + 20));
+            match.mbKind5 = kind == 5;
+        }
+        match.mbEnded = endsAt(p);
+        return match;
+    }
+
+    // The entry's remaining filters: direction, tap length and action bits.
+    bool passes(const uint8_t* p, uint16_t kind, uint32_t word) const {
+        const uint32_t direction = readU32(p + 4);
+        if (direction != 0) {
+            const uint16_t flags = readU16(p + 2);
+            const uint32_t current = mInput.mButtons;
+            if ((flags & kInputFlagExact) ? (current & cChrInput::kDirectionBits) != direction
+                                          : !(current & direction))
+                return false;
+        }
+        if (kind == 2 && word != 0) {
+            const uint32_t bit = static_cast<uint32_t>(std::countr_zero(word));
+            if (bit < cChrInput::kBitCount && mInput.mHoldTimeOld[bit] >= kTapFrames) return false;
+        }
+        const uint32_t required = readU32(p + 12);
+        const uint32_t forbidden = readU32(p + 16);
+        if (required != 0 && !(mAct & required)) return false;
+        if (forbidden != 0 && (mAct & forbidden)) return false;
+        return true;
+    }
+};
+
 float asFloat(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, sizeof(f));
@@ -149,11 +260,13 @@ void tCharacter::clearFrameRequests() {
         clearFlag(2, STATE_FLAG_DEFAULT);
         return;
     }
+    // A neutral character is neither damaged, in Tdown nor down.
+    static_assert(!(kIdleActBits & (ACT_FLAG_DAMAGE | ACT_FLAG_TDOWN | ACT_FLAG_DOWN)));
     const uint32_t state = getFlagWord(2);
-    if (!(state & STATE_FLAG_DAMAGE) && !(act & (ACT_FLAG_DAMAGE | ACT_FLAG_TDOWN))) {
+    if (!(state & STATE_FLAG_DAMAGE)) {
         clearFlag(5, SUB_FLAG_DAMAGE_STATE);
         mChargeLevel = 0;
-        if (!(state & STATE_FLAG_GUARD) && !(act & ACT_FLAG_DOWN)) clearFlag(3, SWITCH_FLAG_CHASE);
+        if (!(state & STATE_FLAG_GUARD)) clearFlag(3, SWITCH_FLAG_CHASE);
     }
     clearFlag(2, STATE_FLAG_ACTIVE);
     setFlag(2, STATE_FLAG_DEFAULT);
@@ -161,8 +274,66 @@ void tCharacter::clearFrameRequests() {
         std::fill(std::begin(mStiffTime), std::end(mStiffTime), 0.0f);
 }
 
-// Every character decides each frame: the steps it goes through (the command and move
-// selection, the input table's walk) are built into it rather than called.
+namespace {
+
+using C = tCharacter;
+
+// The steps that force an action on a character that is falling, dead, hit or guarding (fall,
+// damage reaction, guard): the forced action, or kChoose when the decision goes on.
+constexpr int32_t kChoose = INT32_MIN;
+
+[[gnu::noinline]] int32_t decideFallHitGuard(tCharacter& c) {
+    const uint32_t act = c.getFlagWord(1);
+    if ((c.getFlagWord(2) & C::STATE_FLAG_FALL) && !(c.getFlagWord(3) & C::SWITCH_FLAG_FALL) &&
+        !(c.getFlagWord(5) & C::SUB_FLAG_FLY) &&
+        !(act & (C::ACT_FLAG_DAMAGE | C::ACT_FLAG_ATTACK | C::ACT_FLAG_ACT)) && c.mAction != 30 &&
+        c.mAction != 31) {
+        c.clearFlag(5, C::SUB_FLAG_THROW_BITS);
+        c.clearFlag(2, C::STATE_FLAG_TAKEON | C::STATE_FLAG_DAMAGE | C::STATE_FLAG_GUARD);
+        if (c.mAction != ACTION_FALL) return ACTION_FALL;
+    }
+
+    // A living character without a damage state has no reaction to choose (selectDamageAction
+    // answers -1 at once).
+    if ((c.getFlagWord(0) & C::CHR_FLAG_DEAD) || (c.getFlagWord(2) & C::STATE_FLAG_DAMAGE)) {
+        if (const int32_t reaction = c.selectDamageAction(); reaction != -1) return reaction;
+    }
+
+    if (c.getFlagWord(2) & C::STATE_FLAG_GUARD) {
+        c.setFlag(0, C::CHR_FLAG_CHANGE_ANM);
+        c.clearFlag(2, C::STATE_FLAG_DEFAULT | C::STATE_FLAG_GUARD);
+        c.setFlag(2, C::STATE_FLAG_ACTIVE);
+        return (c.getFlagWord(2) & C::STATE_FLAG_FLOAT) ? ACTION_AIR_GUARD : ACTION_GUARD;
+    }
+
+    return kChoose;
+}
+
+// The landing step: the landing action, or kChoose when the character lands into the command
+// and move steps.
+[[gnu::noinline]] int32_t decideLanding(tCharacter& c) {
+    c.clearFlag(5, C::SUB_FLAG_DAMAGE_STATE);
+    c.mJumpCount = 0;
+    c.mChargeLevel = 0;
+    // No press made in the air carries over the landing.
+    if (!(c.getFlagWord(1) & C::ACT_FLAG_DAMAGE) && c.mInput) {
+        c.mInput->mRecent = 0;
+        std::fill(std::begin(c.mInput->mPressTime), std::end(c.mInput->mPressTime), 0.0f);
+    }
+    c.clearFlag(5, C::SUB_FLAG_THROW_BITS);
+    c.clearFlag(2, C::STATE_FLAG_DEFAULT | C::STATE_FLAG_TAKEON);
+    c.setFlag(2, C::STATE_FLAG_ACTIVE);
+    if (c.mLandAction == -1) return ACTION_LAND;
+    if (c.mLandAction != -2) return c.mLandAction;
+    return kChoose;
+}
+
+}  // namespace
+
+// Every character decides each frame. Most are neither falling, dead, hit, guarding nor landing,
+// and the steps for those lie out of line behind one test of their words; the steps most
+// characters go through (throw and stiffness, air recovery and ledge, the command and move
+// selection, the input table's walk) are built into the decision rather than called.
 [[gnu::flatten]] int32_t tCharacter::decideAction() {
     // updateAnmThrow answers -1 at once outside a throw.
     if (getFlagWord(5) & (SUB_FLAG_THROWING | SUB_FLAG_THROWN)) {
@@ -170,53 +341,35 @@ void tCharacter::clearFrameRequests() {
     }
 
     const bool dead = (getFlagWord(0) & CHR_FLAG_DEAD) != 0;
-    const int32_t slot = mStiffSlot;
-    bool ranOut = false;
-    if (slot > 0 && slot < 4 && !(slot == 3 && dead) && mStiffTime[slot] > kEpsilon) {
-        mStiffTime[slot] -= getFrameDelta();
-        if (mStiffTime[slot] < kEpsilon) {
-            const uint32_t act = getFlagWord(1);
-            const bool held = (act & ACT_FLAG_TDOWN) || ((act & ACT_FLAG_DAMAGE) && (act & ACT_FLAG_FLOAT) &&
-                                                         (getFlagWord(4) & EX_FLAG_NO_EVADE));
-            if (held) {
-                mStiffTime[slot] = kEpsilon;
-            } else {
-                mStiffTime[slot] = 0.0f;
-                ranOut = true;
-                if (!dead) {
-                    setFlag(2, STATE_FLAG_RESUME_STIFF);
-                    mStiffSlot = 0;
-                    mDamage->endSequence();
+    if (const int32_t slot = mStiffSlot; slot != 0) {
+        bool ranOut = false;
+        if (slot > 0 && slot < 4 && !(slot == 3 && dead) && mStiffTime[slot] > kEpsilon) {
+            mStiffTime[slot] -= getFrameDelta();
+            if (mStiffTime[slot] < kEpsilon) {
+                const uint32_t act = getFlagWord(1);
+                const bool held =
+                    (act & ACT_FLAG_TDOWN) || ((act & ACT_FLAG_DAMAGE) && (act & ACT_FLAG_FLOAT) &&
+                                               (getFlagWord(4) & EX_FLAG_NO_EVADE));
+                if (held) {
+                    mStiffTime[slot] = kEpsilon;
+                } else {
+                    mStiffTime[slot] = 0.0f;
+                    ranOut = true;
+                    if (!dead) {
+                        setFlag(2, STATE_FLAG_RESUME_STIFF);
+                        mStiffSlot = 0;
+                        mDamage->endSequence();
+                    }
                 }
             }
         }
-    }
-    if (slot != 0 && !ranOut && mDamageTimeLimit != 0 && mDamage->mDamageTime >= mDamageTimeLimit &&
-        !(getFlagWord(1) & ACT_FLAG_TDOWN) && !dead)
-        return ACTION_DAMAGE_LIMIT;
-
-    {
-        const uint32_t act = getFlagWord(1);
-        if ((getFlagWord(2) & STATE_FLAG_FALL) && !(getFlagWord(3) & SWITCH_FLAG_FALL) &&
-            !(getFlagWord(5) & SUB_FLAG_FLY) && !(act & (ACT_FLAG_DAMAGE | ACT_FLAG_ATTACK | ACT_FLAG_ACT)) &&
-            mAction != 30 && mAction != 31) {
-            clearFlag(5, SUB_FLAG_THROW_BITS);
-            clearFlag(2, STATE_FLAG_TAKEON | STATE_FLAG_DAMAGE | STATE_FLAG_GUARD);
-            if (mAction != ACTION_FALL) return ACTION_FALL;
-        }
+        if (!ranOut && mDamageTimeLimit != 0 && mDamage->mDamageTime >= mDamageTimeLimit &&
+            !(getFlagWord(1) & ACT_FLAG_TDOWN) && !dead)
+            return ACTION_DAMAGE_LIMIT;
     }
 
-    // A living character without a damage state has no reaction to choose (selectDamageAction
-    // answers -1 at once); most frames end here.
-    if ((getFlagWord(0) & CHR_FLAG_DEAD) || (getFlagWord(2) & STATE_FLAG_DAMAGE)) {
-        if (const int32_t reaction = selectDamageAction(); reaction != -1) return reaction;
-    }
-
-    if (getFlagWord(2) & STATE_FLAG_GUARD) {
-        setFlag(0, CHR_FLAG_CHANGE_ANM);
-        clearFlag(2, STATE_FLAG_DEFAULT | STATE_FLAG_GUARD);
-        setFlag(2, STATE_FLAG_ACTIVE);
-        return (getFlagWord(2) & STATE_FLAG_FLOAT) ? ACTION_AIR_GUARD : ACTION_GUARD;
+    if (dead || (getFlagWord(2) & (STATE_FLAG_FALL | STATE_FLAG_DAMAGE | STATE_FLAG_GUARD))) {
+        if (const int32_t forced = decideFallHitGuard(*this); forced != kChoose) return forced;
     }
 
     if (getFlagWord(2) & STATE_FLAG_FLOAT) {
@@ -230,30 +383,20 @@ void tCharacter::clearFrameRequests() {
             mJumpCount = 0;
             recover = ACTION_AIR_RECOVER;
         }
-        RAY_HIT_T hit;
-        if (canGrabLedge() && findCatchPoint(hit)) {
-            mCatchPos = hit.mPosition;
-            if (!freeDepth()) mCatchPos.z = 0.0f;
-            mCatchNormal = hit.mNormal;
-            return ACTION_LEDGE;
+        if (canGrabLedge()) {
+            RAY_HIT_T hit;
+            if (findCatchPoint(hit)) {
+                mCatchPos = hit.mPosition;
+                if (!freeDepth()) mCatchPos.z = 0.0f;
+                mCatchNormal = hit.mNormal;
+                return ACTION_LEDGE;
+            }
         }
         return recover;
     }
 
     if ((getFlagWord(2) & STATE_FLAG_TAKEON) && mLandAction != -3) {
-        clearFlag(5, SUB_FLAG_DAMAGE_STATE);
-        mJumpCount = 0;
-        mChargeLevel = 0;
-        // No press made in the air carries over the landing.
-        if (!(getFlagWord(1) & ACT_FLAG_DAMAGE) && mInput) {
-            mInput->mRecent = 0;
-            std::fill(std::begin(mInput->mPressTime), std::end(mInput->mPressTime), 0.0f);
-        }
-        clearFlag(5, SUB_FLAG_THROW_BITS);
-        clearFlag(2, STATE_FLAG_DEFAULT | STATE_FLAG_TAKEON);
-        setFlag(2, STATE_FLAG_ACTIVE);
-        if (mLandAction == -1) return ACTION_LAND;
-        if (mLandAction != -2) return mLandAction;
+        if (const int32_t landing = decideLanding(*this); landing != kChoose) return landing;
     }
 
     if (const int32_t command = selectCommandAction(); command != -1) return command;
@@ -277,7 +420,7 @@ void tCharacter::clearFrameRequests() {
 
 // --- Throws ------------------------------------------------------------------------------
 
-int32_t tCharacter::updateAnmThrow() {
+[[gnu::noinline]] int32_t tCharacter::updateAnmThrow() {
     const uint32_t sub = getFlagWord(5);
     if (!(sub & (SUB_FLAG_THROWING | SUB_FLAG_THROWN))) return -1;
     bool ok = mThrowAction >= 0;
@@ -319,7 +462,7 @@ int32_t tCharacter::updateAnmThrow() {
 
 // --- Damage ------------------------------------------------------------------------------
 
-int32_t tCharacter::selectDamageAction() {
+[[gnu::noinline]] int32_t tCharacter::selectDamageAction() {
     if (finishDeath() && !(getFlagWord(2) & STATE_FLAG_DAMAGE)) return -1;
     clearFlag(2, STATE_FLAG_DEFAULT | STATE_FLAG_DAMAGE | STATE_FLAG_GUARD);
     const cChrDamage::LAUNCH_T launch = mDamage->mLaunch;
@@ -635,16 +778,17 @@ void tCharacter::updateTimers(float dt) {
 // --- Ledges --------------------------------------------------------------------------------
 
 bool tCharacter::canGrabLedge() const {
-    if (!isPlayer() || !currentStage() || (getFlagWord(0) & CHR_FLAG_DEAD) || mAction == ACTION_LEDGE)
-        return false;
+    // The tests have no effect of their own: the words first, the calls after them.
     const uint32_t act = getFlagWord(1);
     if (!(act & ACT_FLAG_FLOAT) || !(act & ACT_FLAG_MOVE) || !(getFlagWord(2) & STATE_FLAG_FIELD))
+        return false;
+    if ((getFlagWord(0) & CHR_FLAG_DEAD) || mAction == ACTION_LEDGE || !isPlayer() || !currentStage())
         return false;
     if (!mInput || !(mInput->mButtons & cChrInput::kDirectionBits)) return false;
     return mVelocities[1] && mVelocities[1]->mSpeed <= 5.0f;
 }
 
-bool tCharacter::findCatchPoint(RAY_HIT_T& hit) const {
+[[gnu::noinline]] bool tCharacter::findCatchPoint(RAY_HIT_T& hit) const {
     const tBg* stage = currentStage();
     if (!stage) return false;
     const float h = static_cast<float>(mDatabase ? mDatabase->mHeight : 0);
@@ -700,7 +844,7 @@ bool tCharacter::findCatchPoint(RAY_HIT_T& hit) const {
 
 // --- Commands, moves and jumps -------------------------------------------------------------
 
-void tCharacter::startSpecialAttack() {
+[[gnu::noinline]] void tCharacter::startSpecialAttack() {
     mCommandInput.mButtons = mCmdSpatk->mInput0;
     mCommandInput.mX = asFloat(mCmdSpatk->mInput6);
     mCommandInput.mY = asFloat(mCmdSpatk->mInput7);
@@ -787,75 +931,31 @@ int32_t tCharacter::matchInputTable(int32_t action, bool fromAttack) {
     // Which kinds this walk may take: from an attack only kind 5 while the button-2 window is
     // open outside a combo and a throw; in a jump only kind 5 early in the action; else all.
     // When none may, the walk only looks for the table's end.
-    bool onlyKind5 = true;
-    bool any = true;
-    if (fromAttack)
-        any = !(state & STATE_FLAG_COMBO) && !(act & ACT_FLAG_THROW) && (mButton2Window & 1u);
-    else if (act & ACT_FLAG_JUMP)
-        any = early;
-    else
-        onlyKind5 = false;
-    const cChrInput& input = *mInput;
-    // The input words by entry kind, read once for the walk.
-    uint32_t words[7] = {};
-    if (any) {
-        words[0] = input.mButtons;
-        words[1] = input.mTrigger;
-        words[2] = input.mRelease;
-        words[3] = words[5] = input.mRecent;
-        words[4] = input.mRepeat;
-        words[6] = input.mRapid;
+    InputWalk walk = InputWalk::ALL;
+    if (fromAttack) {
+        walk = !(state & STATE_FLAG_COMBO) && !(act & ACT_FLAG_THROW) && (mButton2Window & 1u)
+                   ? InputWalk::KIND5
+                   : InputWalk::END;
+    } else if (act & ACT_FLAG_JUMP) {
+        walk = early ? InputWalk::KIND5 : InputWalk::END;
     }
-    bool matched = false;
-    bool lastKind5 = false;
-    // Whole entries that lie in the table's memory; without a known end the table is trusted
-    // to end itself.
-    const uint8_t* p = mInputTable;
-    const size_t whole = mInputTableEnd ? static_cast<size_t>(mInputTableEnd - p) / kInputEntrySize : SIZE_MAX;
-    bool ended = false;
-    for (size_t n = 0; n < whole; ++n, p += kInputEntrySize) {
-        const uint16_t kind = readU16(p);
-        if (kind == kInputTableEnd) {
-            ended = true;
+    const InputTableWalker walker{*mInput, act, mInputTable, mInputTableEnd};
+    INPUT_MATCH_T match;
+    switch (walk) {
+        case InputWalk::END:
+            match = walker.findEnd();
             break;
-        }
-        if (!any || (onlyKind5 && kind != 5)) continue;
-        // The filters below have no effect of their own; the cheapest go first.
-        const uint32_t word = kind <= 6 ? words[kind] : 0u;
-        const uint32_t buttons = readU32(p + 8);
-        if ((word & buttons) != buttons) continue;
-        const uint32_t direction = readU32(p + 4);
-        if (direction != 0) {
-            const uint16_t flags = readU16(p + 2);
-            const uint32_t current = input.mButtons;
-            if ((flags & kInputFlagExact) ? (current & cChrInput::kDirectionBits) != direction
-                                          : !(current & direction))
-                continue;
-        }
-        if (kind == 2 && word != 0) {
-            const uint32_t bit = static_cast<uint32_t>(std::countr_zero(word));
-            if (bit < cChrInput::kBitCount && input.mHoldTimeOld[bit] >= kTapFrames) continue;
-        }
-        const uint32_t required = readU32(p + 12);
-        const uint32_t forbidden = readU32(p + 16);
-        if (required != 0 && !(act & required)) continue;
-        if (forbidden != 0 && (act & forbidden)) continue;
-        action = static_cast<int16_t>(readU16(p + 20));
-        matched = true;
-        lastKind5 = kind == 5;
+        case InputWalk::KIND5:
+            match = walker.walk<true>();
+            break;
+        case InputWalk::ALL:
+            match = walker.walk<false>();
+            break;
     }
-    if (!ended && mInputTableEnd) {
-        // What follows the whole entries: the end marker, or a table cut short.
-        const bool endsHere =
-            static_cast<size_t>(mInputTableEnd - p) >= 2 && readU16(p) == kInputTableEnd;
-        if (!endsHere && mInputTableWarned != mInputTable) {
-            VX_WARNING("tCharacter::matchInputTable: The input table has no end before its memory ends (%s)",
-                       mName.c_str());
-            mInputTableWarned = mInputTable;
-        }
-    }
-    if (matched) {
-        if (lastKind5)
+    if (!match.mbEnded) warnCutInputTable(*this);
+    if (match.mAction != kNoMatch) {
+        action = match.mAction;
+        if (match.mbKind5)
             mButton2Window &= static_cast<uint8_t>(~1u);
         else
             mButton2Window |= 1u;

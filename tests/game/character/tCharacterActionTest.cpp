@@ -810,6 +810,52 @@ TEST_F(ActionTest, InputTable) {
     EXPECT_TRUE(neutral.getFlagWord(2) & C::STATE_FLAG_ACTIVE);
 }
 
+// Every kind of walk (all kinds from neutral, kind 5 from an attack with the button-2 window,
+// none from an attack without it) stops at the same place: at the end marker wherever it lies,
+// or where the table's memory ends, which is warned about. Tables of 0 to 9 entries cover
+// walks that step over several entries at a time and their remainders.
+TEST_F(ActionTest, InputTableWalksStopAtTheEndWhereverItLies) {
+    constexpr uint32_t kAttackW = 1u << 6;
+    enum class End { MARKER, NONE, CUT, EARLY_MARKER };
+    const char* const kWarning = "tCharacter::matchInputTable: The input table has no end";
+    for (size_t n = 0; n <= 9; ++n) {
+        for (const End end : {End::MARKER, End::NONE, End::CUT, End::EARLY_MARKER}) {
+            // Every entry matches; the last one read is the one taken.
+            std::vector<InputEntry> entries;
+            for (size_t i = 0; i < n; ++i)
+                entries.push_back(
+                    {.mKind = 5, .mButtons = kAttackW, .mAction = static_cast<uint16_t>(100 + i)});
+            size_t read = n;
+            if (end == End::EARLY_MARKER) {
+                read = n / 2;
+                entries.insert(entries.begin() + static_cast<ptrdiff_t>(read), InputEntry{.mKind = 0xFFFF});
+            }
+            std::vector<uint8_t> table = inputTable(entries, end == End::MARKER);
+            if (end == End::CUT) {
+                const std::vector<uint8_t> part =
+                    inputTable({{.mKind = 5, .mButtons = kAttackW, .mAction = 99}});
+                table.insert(table.end(), part.begin(), part.begin() + 10);
+            }
+            // No memory at all is no table.
+            if (table.empty()) continue;
+            const bool warned = end == End::NONE || end == End::CUT;
+            const int32_t last = read == 0 ? -1 : static_cast<int32_t>(100 + read - 1);
+            for (const int walk : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message()
+                             << n << " entries, end " << static_cast<int>(end) << ", walk " << walk);
+                tCharacter& c = make();
+                setTable(c, table);
+                c.mInput->mRecent = kAttackW;
+                if (walk != 0) c.setFlag(1, C::ACT_FLAG_ATTACK);
+                if (walk == 1) c.mButton2Window = 1;
+                mark();
+                EXPECT_EQ(c.matchInputTable(-1, walk != 0), walk == 2 ? -1 : last);
+                EXPECT_EQ(countInLog(kWarning), warned ? 1u : 0u);
+            }
+        }
+    }
+}
+
 TEST_F(ActionTest, Jumps) {
     constexpr uint32_t kJump = 1u << 9;
     tCharacter& c = make();
