@@ -705,9 +705,9 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
         {"flower-wave move order",
          {f(c.mGroundHeight), f(c.getPosition()), f(c.mAngle), f(c.getEasesInUse()), f(c.getEaseAngle()),
           f(c.getEasePosX()), f(c.getEasePosZ()), f(c.mOrderYaw)},
-         // The id line, the movement step's first line, and the easings' lines, which the yaw's
-         // sine and cosine share.
-         7},
+         // The id line, the movement step's first line, the easings' five lines, and the next one,
+         // into which the yaw's entry after the easings runs.
+         8},
     };
     for (const PASS_T& pass : passes) {
         std::set<uintptr_t> lines;
