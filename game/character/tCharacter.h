@@ -361,6 +361,17 @@ private:
     Vx::cEasing<float> mEasePosZ;
 
 public:
+    // The sine and cosine of the yaw (radians) the last move order of the flower-wave stage
+    // turned the character from, with that yaw's bits: the stage orders whole waves again and
+    // again, and an order from the same yaw takes them from here. Next to the easings the order
+    // plays. The first entry is the yaw +0, whose sine and cosine are exact.
+    struct ORDER_YAW_T {
+        uint32_t mYawBits = 0;
+        float mSin = 0.0f;
+        float mCos = 1.0f;
+    };
+    ORDER_YAW_T mOrderYaw;
+
     // The pad input and the command objects the decision reads, each starting a line: the
     // input's words and stick fill its first, and each command keeps what the decision and the
     // line update read on one line of its own (iChrCmd::mpOwner).

@@ -1,6 +1,7 @@
 #include "stage/tBgMiyakoHanasaka.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,19 @@ void finishMembers(cChrPlatoon& platoon) {
         tCharacter* member = findMember(id);
         if (member && member->getState() < Vx::Task::STATE_DYING) member->kill();
     }
+}
+
+// The sine and cosine of the yaw from the character's entry, worked out again when the yaw's
+// bits are not those the entry holds them for.
+const tCharacter::ORDER_YAW_T& orderYaw(tCharacter& character, float yaw) {
+    tCharacter::ORDER_YAW_T& entry = character.mOrderYaw;
+    const uint32_t bits = std::bit_cast<uint32_t>(yaw);
+    if (entry.mYawBits != bits) {
+        entry.mYawBits = bits;
+        entry.mSin = std::sin(yaw);
+        entry.mCos = std::cos(yaw);
+    }
+    return entry;
 }
 
 }  // namespace
@@ -634,7 +648,9 @@ void tBgMiyakoHanasaka::moveEnemy(tCharacter& enemy, float frames, float radius)
                    false);
     Vx::playEasing(enemy.getEasePosZ(), Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, at.z, z,
                    false);
-    const float from = Vx::lerpAngle(enemy.mAngle.y / kRadToDeg, g, sinG, cosG) * kRadToDeg;
+    const float a = enemy.mAngle.y / kRadToDeg;
+    const tCharacter::ORDER_YAW_T& yaw = orderYaw(enemy, a);
+    const float from = Vx::lerpAngle(a, yaw.mSin, yaw.mCos, g, sinG, cosG) * kRadToDeg;
     const Vx::Vec3 start(enemy.mAngle.x, from, enemy.mAngle.z);
     const Vx::Vec3 end(enemy.mAngle.x, g * kRadToDeg, enemy.mAngle.z);
     Vx::playEasing(enemy.getEaseAngle(), Vx::iEasing::Normal, frames, Vx::iEasing::Parabolic, -1.0f, start, end,

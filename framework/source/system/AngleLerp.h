@@ -10,9 +10,9 @@ namespace Vx {
 
 namespace angle_lerp_detail {
 
-// c is the target wrapped into -pi..pi, sinC and cosC its sine and cosine.
-inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
-    const float sinA = std::sin(a), cosA = std::cos(a);
+// c is the target wrapped into -pi..pi, sinC and cosC its sine and cosine; sinA and cosA are
+// a's.
+inline float lerpTowardWrapped(float a, float sinA, float cosA, float c, float sinC, float cosC) {
     const float cosBetween = sinC * sinA + cosC * cosA;
     // Callers turn whole waves of characters at once toward drawn angles, so the cosines are
     // spread over the whole range: acosClampedInline has no branch on it to mispredict. It
@@ -28,6 +28,10 @@ inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
     return c + std::copysign(between, toward);
 }
 
+inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
+    return lerpTowardWrapped(a, std::sin(a), std::cos(a), c, sinC, cosC);
+}
+
 // wrapAngle(b) with the case of an angle within one turn of -pi worked out here, by the same
 // two roundings wrapAngle makes; the rest (and NaN) goes to wrapAngle.
 inline float wrapAngleNear(float b) {
@@ -35,6 +39,19 @@ inline float wrapAngleNear(float b) {
     if (shifted >= 0.0f && shifted < kTwoPi) [[likely]]
         return shifted - kPi;
     return wrapAngle(b);
+}
+
+// b wrapped as above; sinB and cosB, b's own, are kept while the wrap left b as it was and
+// replaced by the wrapped angle's otherwise.
+inline float wrapKeepingSinCos(float b, float& sinB, float& cosB) {
+    const float c = wrapAngleNear(b);
+    // Compared by bits: a wrap that moved b, even by its last bit, has other sines. A NaN has
+    // none of its own to keep.
+    if (std::bit_cast<uint32_t>(c) != std::bit_cast<uint32_t>(b) || c != c) {
+        sinB = std::sin(c);
+        cosB = std::cos(c);
+    }
+    return c;
 }
 
 }  // namespace angle_lerp_detail
@@ -51,14 +68,16 @@ inline float wrapAngleNear(float b) {
 // register spills about it and wrapAngle's call were a third of its cost.
 inline float lerpAngle(float a, float b, float sinB, float cosB) {
     if (std::fabs(a - b) < 1e-5f) return a;
-    const float c = angle_lerp_detail::wrapAngleNear(b);
-    // Compared by bits: a wrap that moved b, even by its last bit, has other sines. A NaN has
-    // none of its own to keep.
-    if (std::bit_cast<uint32_t>(c) != std::bit_cast<uint32_t>(b) || c != c) {
-        sinB = std::sin(c);
-        cosB = std::cos(c);
-    }
+    const float c = angle_lerp_detail::wrapKeepingSinCos(b, sinB, cosB);
     return angle_lerp_detail::lerpTowardWrapped(a, c, sinB, cosB);
+}
+
+// The same with a's sine and cosine too as the caller has them: std::sin(a) and std::cos(a), as
+// kept by a caller that turns the same characters from the same angles again and again.
+inline float lerpAngle(float a, float sinA, float cosA, float b, float sinB, float cosB) {
+    if (std::fabs(a - b) < 1e-5f) return a;
+    const float c = angle_lerp_detail::wrapKeepingSinCos(b, sinB, cosB);
+    return angle_lerp_detail::lerpTowardWrapped(a, sinA, cosA, c, sinB, cosB);
 }
 
 }  // namespace Vx

@@ -23,11 +23,14 @@ uint32_t bits(float value) {
     return std::bit_cast<uint32_t>(value);
 }
 
-// The form with the caller's sine and cosine against the one working them out, bit for bit.
+// The forms with the caller's sines and cosines against the one working them out, bit for bit.
 void expectSameBits(float a, float b, const char* what) {
     const float own = Vx::lerpAngle(a, b);
     const float given = Vx::lerpAngle(a, b, std::sin(b), std::cos(b));
     EXPECT_EQ(bits(given), bits(own)) << what << ": a " << a << ", b " << b << " gave " << given << " and " << own;
+    const float both = Vx::lerpAngle(a, std::sin(a), std::cos(a), b, std::sin(b), std::cos(b));
+    EXPECT_EQ(bits(both), bits(own)) << what << " with a's too: a " << a << ", b " << b << " gave " << both
+                                     << " and " << own;
 }
 
 TEST(AngleLerpTest, GivenSinesGiveTheSameBitsAsWorkedOutOnes) {

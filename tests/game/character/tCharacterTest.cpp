@@ -702,6 +702,12 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
           f(c.mMoveTargetData), f(c.getEasesInUse()),  f(c.mLimitRegions)},
          7},
         {"face update", {f(c.mAction), f(c.mModel), f(c.mFacial), f(c.mSpeak)}, 2},
+        {"flower-wave move order",
+         {f(c.mGroundHeight), f(c.getPosition()), f(c.mAngle), f(c.getEasesInUse()), f(c.getEaseAngle()),
+          f(c.getEasePosX()), f(c.getEasePosZ()), f(c.mOrderYaw)},
+         // The id line, the movement step's first line, the easings' five lines, and the next one,
+         // into which the yaw's entry after the easings runs.
+         8},
     };
     for (const PASS_T& pass : passes) {
         std::set<uintptr_t> lines;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -22,6 +23,7 @@
 #include "state/cSpecPlayData.h"
 #include "state/sSpec.h"
 #include "system/Hash.h"
+#include "system/StringUtil.h"
 #include "system/cRandomPool.h"
 #include "system/sAchieve.h"
 
@@ -627,6 +629,34 @@ TEST_F(HanasakaWaveTest, MoveEnemyAimsAboutItsFloorBandsTarget) {
         const float g = std::atan2(dx, dz) * 180.0f / std::numbers::pi_v<float>;
         EXPECT_NEAR(enemy->getEaseAngle().mEnd.y, g, 1e-2f);
         EXPECT_LE(std::fabs(enemy->getEaseAngle().mStart.y - g), 180.0f + 1e-3f) << "the shorter way round";
+    }
+}
+
+// An enemy ordered again from the yaw of its last order reuses that yaw's sine and cosine;
+// from any other yaw (even one bit away, as -0 from +0) they are worked out again. Each order
+// must start its turn where the uncached lerp puts it, bit for bit: the draw is made again from
+// a pool seeded alike.
+TEST_F(HanasakaWaveTest, MoveEnemyTurnsFromTheYawItStandsAtWhenOrderedAgain) {
+    setRecords();
+    mStage->mWaveNumber = 1;
+    tCharacter* enemy = fakeEnemy(0);
+    ASSERT_NE(enemy, nullptr);
+    constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
+    // -90 is where a character starts; the entry starts at +0.
+    const float yaws[] = {-90.0f, -90.0f, 45.0f, 45.0f, 0.0f, -0.0f, 170.0f, -170.0f, 725.0f, 0.0f};
+    uint32_t seed = 100;
+    for (const float yaw : yaws) {
+        SCOPED_TRACE(yaw);
+        enemy->mAngle.y = yaw;
+        mPool.reset();
+        mPool = std::make_unique<Vx::cRandomPool>(1, seed);
+        const float g = Vx::randomFloat(-std::numbers::pi_v<float>, std::numbers::pi_v<float>);
+        mPool.reset();
+        mPool = std::make_unique<Vx::cRandomPool>(1, seed++);
+        mStage->moveEnemy(*enemy, 60.0f, 50.0f);
+        const float expected = Vx::lerpAngle(yaw / kRadToDeg, g) * kRadToDeg;
+        EXPECT_EQ(std::bit_cast<uint32_t>(enemy->getEaseAngle().mStart.y), std::bit_cast<uint32_t>(expected));
+        EXPECT_EQ(enemy->getEaseAngle().mEnd.y, g * kRadToDeg);
     }
 }
 
