@@ -113,6 +113,38 @@ float winkClosure(float c) {
     return c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
 }
 
+// winkClosure without a branch: below a half the rising side is the smaller of the two, from a
+// half on the falling one (each computed as winkClosure computes it, so the values are the same).
+// Every character's eye is at its own point of its wink, so a branch here is mostly guessed wrong.
+float winkClosureFlat(float c) {
+    return std::min(2.0f * c, 1.0f - 2.0f * (c - 0.5f));
+}
+
+// a when c, else b, without a branch.
+float pick(bool c, float a, float b) {
+    const uint32_t mask = 0u - static_cast<uint32_t>(c);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
+// stepLinearWink on an easing that is either stopped or on the wink's own pass, without a branch
+// on which: a stopped one keeps its value and clock. The eye moves on a few frames of each blink
+// only, at a different frame for every character, so a branch on it is mostly guessed wrong.
+void stepWinkFlat(Vx::cEasing<float>& easing, float dt) {
+    const bool active = easing.mMode != Vx::iEasing::NoActive;
+    const float time = easing.mTime;
+    const float duration = easing.mDuration;
+    const float start = easing.mStart;
+    const float end = easing.mEnd;
+    const float along = end + (start - end) * ((duration - time) / duration);
+    float value = pick(duration < 1e-5f, start, pick(time >= duration, end, along));
+    const float next = time + dt;
+    const bool ends = next > duration;
+    value = pick(ends, end, value);
+    easing.mCurrent = pick(active, value, easing.mCurrent);
+    easing.mTime = pick(active, next, time);
+    easing.mMode = static_cast<uint8_t>(active & !ends);
+}
+
 // Slides the eye's texture to t within the wink's range.
 void slideEye(const cChrFacial::UV_WINK_T& wink, float* scroll, float t) {
     const Vx::Vec2& lo = wink.mRange.mMin;
@@ -469,11 +501,11 @@ inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial&
     if (((flags & FLAG_NO_FACE) ? -1 : record->mFace) != facial.mFace.mCurrent) return STEADY_NO;
     float* scroll = facial.mpWinkScroll;
     if (wink) {
+        // Stopped, or on its own pass: tested as one, since either is as likely.
         const Vx::cEasing<float>& easing = wink->mEasing;
-        if (easing.mMode != Vx::iEasing::NoActive &&
-            (easing.mMode != Vx::iEasing::Normal || easing.mKind != Vx::iEasing::Linear))
-            return STEADY_NO;
-        if (!scroll || facial.mWinkMaterial != wink->mMaterial) return STEADY_NO;
+        const bool own = (easing.mMode == Vx::iEasing::NoActive) |
+                         ((easing.mMode == Vx::iEasing::Normal) & (easing.mKind == Vx::iEasing::Linear));
+        if (!own || !scroll || facial.mWinkMaterial != wink->mMaterial) return STEADY_NO;
     }
     const cChrSpeak* speak = character.getSpeak();
     const bool talking = !(flags & FLAG_NO_TALK) && speak && speak->isSpeaking();
@@ -490,8 +522,8 @@ inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial&
     if (blinks) facial.mFace.mBlinkTimer = timer;
     if (wink) {
         // Checked above: the pass, if any, is the wink's own.
-        if (wink->mEasing.mMode != Vx::iEasing::NoActive) stepLinearWink(wink->mEasing, dt);
-        slideEye(*wink, scroll, winkClosure(wink->mEasing.mCurrent));
+        stepWinkFlat(wink->mEasing, dt);
+        slideEye(*wink, scroll, winkClosureFlat(wink->mEasing.mCurrent));
     }
     return STEADY_DONE;
 }
