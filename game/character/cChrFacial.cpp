@@ -5,6 +5,10 @@
 #include <cmath>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/sAudio.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrDbResource.h"
@@ -120,15 +124,41 @@ float winkClosureFlat(float c) {
     return std::min(2.0f * c, 1.0f - 2.0f * (c - 0.5f));
 }
 
-// a when c, else b, without a branch.
+// stepLinearWink on an easing that is either stopped or on the wink's own pass, without a branch
+// on which: a stopped one keeps its value and clock. The eye moves on a few frames of each blink
+// only, at a different frame for every character, so a branch on it is mostly guessed wrong.
+// Every value is worked out as stepLinearWink does, then the one it would keep is picked.
+#if defined(__SSE2__)
+// a where the mask is set, else b.
+__m128 pick(__m128 mask, __m128 a, __m128 b) {
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+void stepWinkFlat(Vx::cEasing<float>& easing, float dt) {
+    const bool active = easing.mMode != Vx::iEasing::NoActive;
+    const __m128 on = _mm_castsi128_ps(_mm_cvtsi32_si128(-static_cast<int32_t>(active)));
+    const __m128 time = _mm_set_ss(easing.mTime);
+    const __m128 duration = _mm_set_ss(easing.mDuration);
+    const __m128 start = _mm_set_ss(easing.mStart);
+    const __m128 end = _mm_set_ss(easing.mEnd);
+    const __m128 r = _mm_div_ss(_mm_sub_ss(duration, time), duration);
+    const __m128 along = _mm_add_ss(end, _mm_mul_ss(_mm_sub_ss(start, end), r));
+    __m128 value = pick(_mm_cmpge_ss(time, duration), end, along);
+    value = pick(_mm_cmplt_ss(duration, _mm_set_ss(1e-5f)), start, value);
+    const __m128 next = _mm_add_ss(time, _mm_set_ss(dt));
+    const __m128 ends = _mm_cmpgt_ss(next, duration);
+    value = pick(ends, end, value);
+    easing.mCurrent = _mm_cvtss_f32(pick(on, value, _mm_set_ss(easing.mCurrent)));
+    easing.mTime = _mm_cvtss_f32(pick(on, next, time));
+    easing.mMode = static_cast<uint8_t>(active & !(_mm_cvtsi128_si32(_mm_castps_si128(ends)) & 1));
+}
+#else
+// a when c, else b.
 float pick(bool c, float a, float b) {
     const uint32_t mask = 0u - static_cast<uint32_t>(c);
     return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
 }
 
-// stepLinearWink on an easing that is either stopped or on the wink's own pass, without a branch
-// on which: a stopped one keeps its value and clock. The eye moves on a few frames of each blink
-// only, at a different frame for every character, so a branch on it is mostly guessed wrong.
 void stepWinkFlat(Vx::cEasing<float>& easing, float dt) {
     const bool active = easing.mMode != Vx::iEasing::NoActive;
     const float time = easing.mTime;
@@ -144,6 +174,7 @@ void stepWinkFlat(Vx::cEasing<float>& easing, float dt) {
     easing.mTime = pick(active, next, time);
     easing.mMode = static_cast<uint8_t>(active & !ends);
 }
+#endif
 
 // Slides the eye's texture to t within the wink's range.
 void slideEye(const cChrFacial::UV_WINK_T& wink, float* scroll, float t) {
