@@ -604,10 +604,6 @@ inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial&
 
 // Every character runs this each frame.
 void cChrFacial::update(tCharacter& character) {
-    // The model's lines the steady step only writes (the mouth's weight, the eye's scroll) are
-    // asked for now, so that their stores do not wait for them.
-    if (mpTalkLayer) __builtin_prefetch(&mpTalkLayer->mWeight, 1);
-    if (mpWinkScroll) __builtin_prefetch(mpWinkScroll, 1);
     // The action is read once for the expression, both layers and the conversation entry. The
     // game of nearly every frame is none or a plain action, told here without a call; any other
     // is left to sAction::getAction.
