@@ -143,10 +143,11 @@ void stepWinkFlat(Vx::cEasing<float>& easing, float dt) {
     const __m128 end = _mm_set_ss(easing.mEnd);
     const __m128 r = _mm_div_ss(_mm_sub_ss(duration, time), duration);
     const __m128 along = _mm_add_ss(end, _mm_mul_ss(_mm_sub_ss(start, end), r));
-    __m128 value = pick(_mm_cmpge_ss(time, duration), end, along);
+    // The comparisons are written with the smaller side first: SSE2 has no greater-than of its own.
+    __m128 value = pick(_mm_cmple_ss(duration, time), end, along);
     value = pick(_mm_cmplt_ss(duration, _mm_set_ss(1e-5f)), start, value);
     const __m128 next = _mm_add_ss(time, _mm_set_ss(dt));
-    const __m128 ends = _mm_cmpgt_ss(next, duration);
+    const __m128 ends = _mm_cmplt_ss(duration, next);
     value = pick(ends, end, value);
     easing.mCurrent = _mm_cvtss_f32(pick(on, value, _mm_set_ss(easing.mCurrent)));
     easing.mTime = _mm_cvtss_f32(pick(on, next, time));
