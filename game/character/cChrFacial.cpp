@@ -5,6 +5,10 @@
 #include <cmath>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/sAudio.h"
 #include "character/cChrDatabase.h"
 #include "character/cChrDbResource.h"
@@ -112,6 +116,66 @@ float drawBlinkInterval(const Vx::cRangeValue<uint16_t>& interval) {
 float winkClosure(float c) {
     return c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
 }
+
+// winkClosure without a branch: below a half the rising side is the smaller of the two, from a
+// half on the falling one (each computed as winkClosure computes it, so the values are the same).
+// Every character's eye is at its own point of its wink, so a branch here is mostly guessed wrong.
+float winkClosureFlat(float c) {
+    return std::min(2.0f * c, 1.0f - 2.0f * (c - 0.5f));
+}
+
+// stepLinearWink on an easing that is either stopped or on the wink's own pass, without a branch
+// on which: a stopped one keeps its value and clock. The eye moves on a few frames of each blink
+// only, at a different frame for every character, so a branch on it is mostly guessed wrong.
+// Every value is worked out as stepLinearWink does, then the one it would keep is picked.
+#if defined(__SSE2__)
+// a where the mask is set, else b.
+__m128 pick(__m128 mask, __m128 a, __m128 b) {
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+void stepWinkFlat(Vx::cEasing<float>& easing, float dt) {
+    const bool active = easing.mMode != Vx::iEasing::NoActive;
+    const __m128 on = _mm_castsi128_ps(_mm_cvtsi32_si128(-static_cast<int32_t>(active)));
+    const __m128 time = _mm_set_ss(easing.mTime);
+    const __m128 duration = _mm_set_ss(easing.mDuration);
+    const __m128 start = _mm_set_ss(easing.mStart);
+    const __m128 end = _mm_set_ss(easing.mEnd);
+    const __m128 r = _mm_div_ss(_mm_sub_ss(duration, time), duration);
+    const __m128 along = _mm_add_ss(end, _mm_mul_ss(_mm_sub_ss(start, end), r));
+    // The comparisons are written with the smaller side first: SSE2 has no greater-than of its own.
+    __m128 value = pick(_mm_cmple_ss(duration, time), end, along);
+    value = pick(_mm_cmplt_ss(duration, _mm_set_ss(1e-5f)), start, value);
+    const __m128 next = _mm_add_ss(time, _mm_set_ss(dt));
+    const __m128 ends = _mm_cmplt_ss(duration, next);
+    value = pick(ends, end, value);
+    easing.mCurrent = _mm_cvtss_f32(pick(on, value, _mm_set_ss(easing.mCurrent)));
+    easing.mTime = _mm_cvtss_f32(pick(on, next, time));
+    easing.mMode = static_cast<uint8_t>(active & !(_mm_cvtsi128_si32(_mm_castps_si128(ends)) & 1));
+}
+#else
+// a when c, else b.
+float pick(bool c, float a, float b) {
+    const uint32_t mask = 0u - static_cast<uint32_t>(c);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
+void stepWinkFlat(Vx::cEasing<float>& easing, float dt) {
+    const bool active = easing.mMode != Vx::iEasing::NoActive;
+    const float time = easing.mTime;
+    const float duration = easing.mDuration;
+    const float start = easing.mStart;
+    const float end = easing.mEnd;
+    const float along = end + (start - end) * ((duration - time) / duration);
+    float value = pick(duration < 1e-5f, start, pick(time >= duration, end, along));
+    const float next = time + dt;
+    const bool ends = next > duration;
+    value = pick(ends, end, value);
+    easing.mCurrent = pick(active, value, easing.mCurrent);
+    easing.mTime = pick(active, next, time);
+    easing.mMode = static_cast<uint8_t>(active & !ends);
+}
+#endif
 
 // Slides the eye's texture to t within the wink's range.
 void slideEye(const cChrFacial::UV_WINK_T& wink, float* scroll, float t) {
@@ -469,11 +533,11 @@ inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial&
     if (((flags & FLAG_NO_FACE) ? -1 : record->mFace) != facial.mFace.mCurrent) return STEADY_NO;
     float* scroll = facial.mpWinkScroll;
     if (wink) {
+        // Stopped, or on its own pass: tested as one, since either is as likely.
         const Vx::cEasing<float>& easing = wink->mEasing;
-        if (easing.mMode != Vx::iEasing::NoActive &&
-            (easing.mMode != Vx::iEasing::Normal || easing.mKind != Vx::iEasing::Linear))
-            return STEADY_NO;
-        if (!scroll || facial.mWinkMaterial != wink->mMaterial) return STEADY_NO;
+        const bool own = (easing.mMode == Vx::iEasing::NoActive) |
+                         ((easing.mMode == Vx::iEasing::Normal) & (easing.mKind == Vx::iEasing::Linear));
+        if (!own || !scroll || facial.mWinkMaterial != wink->mMaterial) return STEADY_NO;
     }
     const cChrSpeak* speak = character.getSpeak();
     const bool talking = !(flags & FLAG_NO_TALK) && speak && speak->isSpeaking();
@@ -490,8 +554,8 @@ inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial&
     if (blinks) facial.mFace.mBlinkTimer = timer;
     if (wink) {
         // Checked above: the pass, if any, is the wink's own.
-        if (wink->mEasing.mMode != Vx::iEasing::NoActive) stepLinearWink(wink->mEasing, dt);
-        slideEye(*wink, scroll, winkClosure(wink->mEasing.mCurrent));
+        stepWinkFlat(wink->mEasing, dt);
+        slideEye(*wink, scroll, winkClosureFlat(wink->mEasing.mCurrent));
     }
     return STEADY_DONE;
 }
@@ -541,10 +605,6 @@ inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial&
 
 // Every character runs this each frame.
 void cChrFacial::update(tCharacter& character) {
-    // The model's lines the steady step only writes (the mouth's weight, the eye's scroll) are
-    // asked for now, so that their stores do not wait for them.
-    if (mpTalkLayer) __builtin_prefetch(&mpTalkLayer->mWeight, 1);
-    if (mpWinkScroll) __builtin_prefetch(mpWinkScroll, 1);
     // The action is read once for the expression, both layers and the conversation entry. The
     // game of nearly every frame is none or a plain action, told here without a call; any other
     // is left to sAction::getAction.

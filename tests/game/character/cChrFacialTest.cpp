@@ -291,16 +291,25 @@ TEST_F(ChrFacialTest, EachBlinkOfAUvWinkSlidesTheEyeAndDrawsTheNextInterval) {
     EXPECT_FLOAT_EQ(layer(2).getCurrent().mFrame, frame) << "the face did not restart";
 }
 
-// The wink's own pass is stepped in place; a pass of any other curve or mode that a script
-// starts on the wink's easing runs as the easing runs it.
+// The wink's own pass is stepped in place, for any length and frame time (a pass too short to
+// run shows its start); a pass of any other curve or mode that a script starts on the wink's
+// easing runs as the easing runs it.
 TEST_F(ChrFacialTest, AWinkPassOfAnyCurveSlidesTheEyeAsItsEasingRuns) {
     struct CASE_T {
         uint8_t mMode;
         uint8_t mKind;
+        float mDuration = 8.0f;
+        float mDelta = 1.0f;
     };
     const CASE_T cases[] = {
-        {Vx::iEasing::Normal, Vx::iEasing::Linear}, {Vx::iEasing::Normal, Vx::iEasing::Add},
-        {Vx::iEasing::Normal, Vx::iEasing::Sub},    {Vx::iEasing::Repeat, Vx::iEasing::Linear},
+        {Vx::iEasing::Normal, Vx::iEasing::Linear},
+        {Vx::iEasing::Normal, Vx::iEasing::Linear, 5.5f, 0.75f},
+        {Vx::iEasing::Normal, Vx::iEasing::Linear, 8.0f, 2.5f},
+        {Vx::iEasing::Normal, Vx::iEasing::Linear, 0.0f, 1.0f},
+        {Vx::iEasing::Normal, Vx::iEasing::Linear, 0.0f, 0.0f},
+        {Vx::iEasing::Normal, Vx::iEasing::Add},
+        {Vx::iEasing::Normal, Vx::iEasing::Sub},
+        {Vx::iEasing::Repeat, Vx::iEasing::Linear},
         {Vx::iEasing::Loop, Vx::iEasing::Linear},
     };
     mFacial->mFlags |= cChrFacial::FLAG_NO_BLINK;
@@ -310,19 +319,22 @@ TEST_F(ChrFacialTest, AWinkPassOfAnyCurveSlidesTheEyeAsItsEasingRuns) {
     const auto& eye = mPuppet->mModel->mMaterials[static_cast<size_t>(mFacial->mFace.mWink->mMaterial)];
     mFacial->update(*mPuppet);
     for (const CASE_T& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << int(c.mMode) << " kind " << int(c.mKind));
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mMode) << " kind " << int(c.mKind) << " length "
+                                        << c.mDuration << " delta " << c.mDelta);
+        mPuppet->setFrameDelta(c.mDelta);
         Vx::cEasing<float> expected;
-        expected.play(c.mMode, 8.0f, c.mKind, 2.0f, 0.0f, 1.0f, true);
-        mFacial->mFace.mWink->mEasing.play(c.mMode, 8.0f, c.mKind, 2.0f, 0.0f, 1.0f, true);
+        expected.play(c.mMode, c.mDuration, c.mKind, 2.0f, 0.0f, 1.0f, true);
+        mFacial->mFace.mWink->mEasing.play(c.mMode, c.mDuration, c.mKind, 2.0f, 0.0f, 1.0f, true);
         for (int frame = 0; frame < 20; ++frame) {
             mFacial->update(*mPuppet);
-            expected.update(1.0f);
+            expected.update(c.mDelta);
             const float v = expected.mCurrent;
             const float t = v < 0.5f ? 2.0f * v : 1.0f - 2.0f * (v - 0.5f);
             EXPECT_FLOAT_EQ(eye.mScroll[0], 0.5f * t) << frame;
             EXPECT_FLOAT_EQ(eye.mScroll[1], 0.25f * t) << frame;
+            EXPECT_FLOAT_EQ(mFacial->mFace.mWink->mEasing.mCurrent, v) << frame;
+            EXPECT_EQ(mFacial->mFace.mWink->mEasing.isActive(), expected.isActive()) << frame;
         }
-        EXPECT_EQ(mFacial->mFace.mWink->mEasing.isActive(), expected.isActive());
     }
 }
 
