@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,21 @@ TEST_F(LifeStatusTest, TheStatusStepMatchesEachLifesOwnStep) {
              c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_LIFE_RECOVER;
              for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
          }},
+        {"LifeRecover in a damage action does not fill",
+         [&](tCharacter& c) {
+             c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_LIFE_RECOVER;
+             c.setFlag(1, C::ACT_FLAG_DAMAGE);
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
+        {"a gauge and a share below the threshold, and a guard holding regeneration",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             c.setFlag(1, C::ACT_FLAG_GUARD);
+             for (iChrLife* life : lives(c)) life->mGaugeHp = 1e-7f;
+             static_cast<cChrLifeParts*>(lives(c)[2])->mTransferRate = -1e-7f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
         {"a named container's flags",
          [&](tCharacter& c) {
              c.mAbility->getContents("Named", 5)->mFlagsA |= cChrAbilityContents::FLAG_NO_HP_ROUND;
@@ -735,7 +751,14 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
     EXPECT_TRUE(within(&status, status.mRegenRate, 0));
     EXPECT_TRUE(within(&status, status.mRegenDelay, 0));
     EXPECT_TRUE(within(&status, status.mArmorMax, 0));
+    EXPECT_TRUE(within(&status, status.mWp, 0));
     EXPECT_EQ(reinterpret_cast<const char*>(&status.mMain) - reinterpret_cast<const char*>(&status), 64);
+    // A character holds its status, so reaching it from the character is no load of its own.
+    const auto character = std::make_unique<tCharacter>();
+    const auto* const bytes = reinterpret_cast<const char*>(character.get());
+    const auto* const held = reinterpret_cast<const char*>(character->mStatus.get());
+    EXPECT_TRUE(held >= bytes && held + sizeof(cChrStatus) <= bytes + sizeof(tCharacter));
+    EXPECT_EQ(character->mStatus->mpOwner, character.get());
     // The lives list holds the main life and two parts without a line of its own, and the
     // parts follow the main life in one block.
     status.getParts("Head", 2);
