@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "character/cChrAbility.h"
 #include "character/cChrDamage.h"
@@ -63,9 +64,10 @@ inline constexpr uint32_t kHeldActs = kHurtActs | tCharacter::ACT_FLAG_THROW | t
 
 // What the quiet step of a life needs of the frame, the same for every life of one status.
 struct QUIET_T {
-    // Regeneration is open (no RecoverNg) and the HP rounding applies.
-    bool mRecover = false;
-    bool mRound = false;
+    // 1 while the HP rounding applies; else minus infinity, so that the rounding never wins.
+    // RecoverNg (no regeneration at all) is minus infinity with gains of 0: the pending change
+    // then stays as it is, as the full step leaves it.
+    float mRoundTo = 1.0f;
     // What regeneration gives the main life and a part, summed in the full step's order.
     float mGainMain = 0.0f;
     float mGainPart = 0.0f;
@@ -85,13 +87,13 @@ template <bool kParts>
     const float start = life.mPending;
     const float* const hpSlot = life.mpHp;
     if (blockers != 0 || start >= kEpsilon || !hpSlot) return false;
-    const float hp = *hpSlot;
     float pending = start;
-    if (quiet.mRecover && hp + pending >= kEpsilon) {
+    const float level = *hpSlot + start;
+    if (level >= kEpsilon) [[likely]] {
         float e = kParts ? quiet.mGainPart : quiet.mGainMain;
         // A living life is never left between 0 and 1 HP.
-        const float round = 1.0f - (hp + pending);
-        if (round > e && quiet.mRound) e = round;
+        const float round = quiet.mRoundTo - level;
+        if (round > e) e = round;
         pending += e;
     }
     return std::fabs(pending) < kEpsilon;
@@ -105,8 +107,10 @@ template <bool kParts>
 
 }  // namespace chr_life_step
 
-// Steps every life of the status on one read of the frame: the parts in creation order, then
-// the main life (a part's death charges the main life before it steps). Fills in frame.
+// Steps the status's lives by the quiet step as long as they take it: the parts in creation
+// order, then the main life (a part's death charges the main life before it steps). Answers 0
+// when every life took it (delta is then the frame's delta), else the index of the life the
+// general walk goes on from (the number of lives for the main life).
 //
 // Most frames of most characters change no life but its position: the quiet step serves them
 // when the frame brings no fill and no damage state. This reads what the quiet step needs and
@@ -114,8 +118,8 @@ template <bool kParts>
 // life it does not serve hands the rest over to the general walk, as do buffs (their values are
 // calls), LifeRecover (it may fill) and parts among hit volumes (placed at the mean of their
 // own).
-[[gnu::always_inline]] inline void stepStatusLives(cChrStatus& status, tCharacter& character,
-                                                   STATUS_FRAME_T& frame) {
+[[gnu::always_inline]] inline size_t stepStatusLivesQuietly(cChrStatus& status, tCharacter& character,
+                                                           float& delta) {
     using namespace chr_life_step;
     using C = tCharacter;
     const cChrAbility& abilities = *character.mAbility;
@@ -130,33 +134,37 @@ template <bool kParts>
     };
     fold(abilities.mBase);
     for (const auto& contents : abilities.mNamed) fold(*contents);
-    const float delta = character.getFrameDelta();
     const uint32_t act = character.getFlagWord(1);
     const uint32_t state = character.getFlagWord(2);
     // The lives list holds the main life and then the parts in creation order (getParts
-    // appends to both lists, clearParts cuts both); walking it spares the parts list.
-    iChrLife* const* const lives = status.mLives.data();
+    // appends to both lists and makes the first parts in the slots, clearParts cuts both), so
+    // while every part fits the slots, part j is slot j and the walk needs no list.
     const size_t count = status.mLives.size();
+    const size_t parts = count - 1;
     if (buffs || (abilityB & cChrAbility::FLAG_B_LIFE_RECOVER) || (state & C::STATE_FLAG_DAMAGE) ||
-        (count > 1 && !character.mHitList.empty()))
-        return stepStatusLivesFrom(status, character, 1, frame);
+        parts > cChrStatus::kInlineParts || (parts != 0 && !character.mHitList.empty()))
+        return 1;
+    const float frameDelta = character.getFrameDelta();
     // Regeneration, the same for every life; without buffs the main life gains what a part does.
     const bool due = !(act & kHeldActs) && status.mRegenMode != 0 &&
                      character.mDamage->mSinceHitTaken > status.mRegenDelay;
+    const bool recover = !(abilityB & cChrAbility::FLAG_B_RECOVER_NG);
     QUIET_T quiet;
-    quiet.mRecover = !(abilityB & cChrAbility::FLAG_B_RECOVER_NG);
-    quiet.mRound = !(abilityA & cChrAbilityContents::FLAG_NO_HP_ROUND);
-    quiet.mGainPart = due ? delta * status.mRegenRate : 0.0f;
+    quiet.mRoundTo = recover && !(abilityA & cChrAbilityContents::FLAG_NO_HP_ROUND)
+                         ? 1.0f
+                         : -std::numeric_limits<float>::infinity();
+    quiet.mGainPart = recover && due ? frameDelta * status.mRegenRate : 0.0f;
     quiet.mGainMain = quiet.mGainPart;
     const Vx::Vec3 center = character.mCenter;
-    for (size_t i = 1; i < count; ++i) {
-        iChrLife& part = *lives[i];
-        if (!isQuietLife<true>(part, quiet)) return stepStatusLivesFrom(status, character, i, frame);
+    for (size_t j = 0; j < parts; ++j) {
+        cChrLifeParts& part = status.mPartSlots[j].mPart;
+        if (!isQuietLife<true>(part, quiet)) return j + 1;
         settleQuietLife(part);
         part.mPosition = center;
     }
-    if (!isQuietLife<false>(status.mMain, quiet)) return stepStatusLivesFrom(status, character, count, frame);
+    if (!isQuietLife<false>(status.mMain, quiet)) return count;
     settleQuietLife(status.mMain);
     status.mMain.mPosition = center;
-    frame.mDelta = delta;
+    delta = frameDelta;
+    return 0;
 }

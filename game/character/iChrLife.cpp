@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <type_traits>
 
@@ -483,8 +484,11 @@ namespace {
 chr_life_step::QUIET_T readQuiet(uint32_t abilityA, uint32_t abilityB, float buff0, float buff1, uint32_t act,
                                  float delta, const REGEN_T& regen) {
     chr_life_step::QUIET_T quiet;
-    quiet.mRecover = !(abilityB & cChrAbility::FLAG_B_RECOVER_NG);
-    quiet.mRound = !(abilityA & cChrAbilityContents::FLAG_NO_HP_ROUND);
+    if (abilityB & cChrAbility::FLAG_B_RECOVER_NG) {
+        quiet.mRoundTo = -std::numeric_limits<float>::infinity();
+        return quiet;
+    }
+    if (abilityA & cChrAbilityContents::FLAG_NO_HP_ROUND) quiet.mRoundTo = -std::numeric_limits<float>::infinity();
     float main = delta * buff1;
     float part = 0.0f;
     if (!(act & kHurtActs)) {

@@ -356,6 +356,20 @@ TEST_F(LifeStatusTest, PartsBeyondTheInlineRoomKeepOrderAndAddress) {
         EXPECT_EQ(status.getLife(0), c.getMainLife());
         EXPECT_TRUE(status.mParts.empty());
     }
+    // Two parts again, listed on the heap now: the frame's step still finds them in place.
+    c.mCenter = Vx::Vec3(1.0f, 2.0f, 3.0f);
+    cChrLifeParts* const arm = status.getParts("Arm", 1);
+    cChrLifeParts* const head = status.getParts("Head", 2);
+    step(c);
+    for (const iChrLife* life : {static_cast<const iChrLife*>(arm), static_cast<const iChrLife*>(head),
+                                 static_cast<const iChrLife*>(c.getMainLife())}) {
+        EXPECT_EQ(life->mPosition.x, 1.0f);
+        EXPECT_EQ(life->mPosition.z, 3.0f);
+    }
+    head->addHp(-10.0f);
+    step(c);
+    EXPECT_EQ(arm->getHp(), 100.0f);
+    EXPECT_EQ(head->getHp(), 90.0f);
 }
 
 // The status steps its lives through a shortcut when the frame leaves a life as it was; each
