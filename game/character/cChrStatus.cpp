@@ -157,14 +157,14 @@ void cChrStatus::update() {
     tCharacter& character = *mpOwner;
     // Armour and WP after the lives, out of line like the general walk: the quiet frame then
     // makes no call that needs a frame of its own.
-    const auto finish = [](cChrStatus& status, tCharacter& character, bool fill, float delta,
-                           float frames) __attribute__((noinline)) {
+    static constexpr auto finish = [](cChrStatus& status, tCharacter& character, bool fill, float delta,
+                                      float frames) __attribute__((noinline)) {
         if (status.mArmorMax != 0) status.updateArmor(character, fill, delta, frames);
         // Only the player has a WP gauge; the pointer spares the others the type test.
         if (status.mWp && character.isPlayer()) status.updateWp(character, delta);
     };
-    const auto general = [finish](cChrStatus& status, tCharacter& character, size_t first)
-                             __attribute__((noinline)) {
+    static constexpr auto general = [](cChrStatus& status, tCharacter& character, size_t first)
+                                        __attribute__((noinline)) {
         STATUS_FRAME_T frame;
         stepStatusLivesFrom(status, character, first, frame);
         finish(status, character, frame.mFill, frame.mDelta, frame.mFrames);
@@ -172,7 +172,7 @@ void cChrStatus::update() {
     float delta = 1.0f;
     const size_t first = stepStatusLivesQuietly(*this, character, delta);
     if (first != 0) return general(*this, character, first);
-    if (mArmorMax != 0 || mWp) finish(*this, character, false, delta, 1.0f);
+    if (mArmorMax != 0 || mWp) return finish(*this, character, false, delta, 1.0f);
 }
 
 void cChrStatus::updateArmor(tCharacter& character, bool fill, float delta, float frames) {
