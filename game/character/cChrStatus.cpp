@@ -155,8 +155,8 @@ bool cChrStatus::shouldFill() const {
 void cChrStatus::update() {
     if (!mpOwner) return;
     tCharacter& character = *mpOwner;
-    // Armour and WP after the lives, out of line like the general walk: the quiet frame then
-    // makes no call that needs a frame of its own.
+    // Armour and WP after the lives, like the general walk, stay out of line: a quiet frame of
+    // a character without either then makes no call.
     static constexpr auto finish = [](cChrStatus& status, tCharacter& character, bool fill, float delta,
                                       float frames) __attribute__((noinline)) {
         if (status.mArmorMax != 0) status.updateArmor(character, fill, delta, frames);
