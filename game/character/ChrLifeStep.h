@@ -141,13 +141,16 @@ template <bool kParts>
     // while every part fits the slots, part j is slot j and the walk needs no list.
     const size_t count = status.mLives.size();
     const size_t parts = count - 1;
+    // The branch hints here and for regeneration favour the longest quiet frames, of
+    // regenerating characters with parts; the others skip that work and lose a taken branch.
     if (buffs || (abilityB & cChrAbility::FLAG_B_LIFE_RECOVER) || (state & C::STATE_FLAG_DAMAGE) ||
-        parts > cChrStatus::kInlineParts || (parts != 0 && !character.mHitList.empty()))
+        parts > cChrStatus::kInlineParts || (__builtin_expect(parts != 0, 1) && !character.mHitList.empty()))
         return 1;
     const float frameDelta = character.getFrameDelta();
     // Regeneration, the same for every life; without buffs the main life gains what a part does.
-    const bool due = !(act & kHeldActs) && status.mRegenMode != 0 &&
-                     character.mDamage->mSinceHitTaken > status.mRegenDelay;
+    const bool due = __builtin_expect(!(act & kHeldActs) && status.mRegenMode != 0 &&
+                                          character.mDamage->mSinceHitTaken > status.mRegenDelay,
+                                      1);
     const bool recover = !(abilityB & cChrAbility::FLAG_B_RECOVER_NG);
     QUIET_T quiet;
     quiet.mRoundTo = recover && !(abilityA & cChrAbilityContents::FLAG_NO_HP_ROUND)
