@@ -155,11 +155,24 @@ bool cChrStatus::shouldFill() const {
 void cChrStatus::update() {
     if (!mpOwner) return;
     tCharacter& character = *mpOwner;
-    STATUS_FRAME_T frame;
-    stepStatusLives(*this, character, frame);
-    if (mArmorMax != 0) updateArmor(character, frame.mFill, frame.mDelta, frame.mFrames);
-    // Only the player has a WP gauge; the pointer spares the others the type test.
-    if (mWp && character.isPlayer()) updateWp(character, frame.mDelta);
+    // Armour and WP after the lives, like the general walk, stay out of line: a quiet frame of
+    // a character without either then makes no call.
+    static constexpr auto finish = [](cChrStatus& status, tCharacter& character, bool fill, float delta,
+                                      float frames) __attribute__((noinline)) {
+        if (status.mArmorMax != 0) status.updateArmor(character, fill, delta, frames);
+        // Only the player has a WP gauge; the pointer spares the others the type test.
+        if (status.mWp && character.isPlayer()) status.updateWp(character, delta);
+    };
+    static constexpr auto general = [](cChrStatus& status, tCharacter& character, size_t first)
+                                        __attribute__((noinline)) {
+        STATUS_FRAME_T frame;
+        stepStatusLivesFrom(status, character, first, frame);
+        finish(status, character, frame.mFill, frame.mDelta, frame.mFrames);
+    };
+    float delta = 1.0f;
+    const size_t first = stepStatusLivesQuietly(*this, character, delta);
+    if (first != 0) return general(*this, character, first);
+    if (mArmorMax != 0 || mWp) return finish(*this, character, false, delta, 1.0f);
 }
 
 void cChrStatus::updateArmor(tCharacter& character, bool fill, float delta, float frames) {

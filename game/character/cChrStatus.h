@@ -126,6 +126,8 @@ public:
     tCharacter* mpOwner = nullptr;
     // The main life first, then the parts in creation order; scripts address lives by index.
     cChrLifeList mLives;
+    // The player's WP gauge, bound to her character parameters; null for other characters.
+    std::unique_ptr<STATUS_WP_T> mWp;
     float mRegenRate = 0.1f;
     float mRegenDelay = 180.0f;
     uint16_t mArmorMax = 0;
@@ -146,8 +148,6 @@ public:
     std::vector<std::unique_ptr<cChrLifeParts>> mHeapParts;
     // Armour: hits while it is at least 1e-5 take no reaction.
     float mArmor = 0.0f;
-    // The player's WP gauge, bound to her character parameters; null for other characters.
-    std::unique_ptr<STATUS_WP_T> mWp;
     // Hit groups by number; group 0 holds the main life. Held by pointer: attacks key their
     // hit limits on a group's address.
     std::vector<std::unique_ptr<cChrLifeGroup>> mGroups;

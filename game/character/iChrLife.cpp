@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <type_traits>
 
@@ -316,8 +317,8 @@ inline void placePart(cChrLifeParts& part, const tCharacter& character, Vx::Vec3
     part.mPosition = count == 0 ? center : sum * (1.0f / static_cast<float>(count));
 }
 
-constexpr uint32_t kHurtActs = C::ACT_FLAG_GUARD | C::ACT_FLAG_DAMAGE | C::ACT_FLAG_DOWN;
-constexpr uint32_t kHeldActs = kHurtActs | C::ACT_FLAG_THROW | C::ACT_FLAG_TDOWN;
+using chr_life_step::kHeldActs;
+using chr_life_step::kHurtActs;
 
 // What the status's regeneration gives this frame: the same for every life of one status.
 struct REGEN_T {
@@ -480,21 +481,14 @@ void iChrLife::update(tCharacter& character, const LIFE_STEP_T& step) {
 
 namespace {
 
-// What the quiet step of a life needs of the frame, the same for every life of one status.
-struct QUIET_T {
-    // Regeneration is open (no RecoverNg) and the HP rounding applies.
-    bool mRecover = false;
-    bool mRound = false;
-    // What regeneration gives the main life and a part, summed in stepLife's order.
-    float mGainMain = 0.0f;
-    float mGainPart = 0.0f;
-};
-
-QUIET_T readQuiet(uint32_t abilityA, uint32_t abilityB, float buff0, float buff1, uint32_t act, float delta,
-                  const REGEN_T& regen) {
-    QUIET_T quiet;
-    quiet.mRecover = !(abilityB & cChrAbility::FLAG_B_RECOVER_NG);
-    quiet.mRound = !(abilityA & cChrAbilityContents::FLAG_NO_HP_ROUND);
+chr_life_step::QUIET_T readQuiet(uint32_t abilityA, uint32_t abilityB, float buff0, float buff1, uint32_t act,
+                                 float delta, const REGEN_T& regen) {
+    chr_life_step::QUIET_T quiet;
+    if (abilityB & cChrAbility::FLAG_B_RECOVER_NG) {
+        quiet.mRoundTo = -std::numeric_limits<float>::infinity();
+        return quiet;
+    }
+    if (abilityA & cChrAbilityContents::FLAG_NO_HP_ROUND) quiet.mRoundTo = -std::numeric_limits<float>::infinity();
     float main = delta * buff1;
     float part = 0.0f;
     if (!(act & kHurtActs)) {
@@ -509,41 +503,6 @@ QUIET_T readQuiet(uint32_t abilityA, uint32_t abilityB, float buff0, float buff1
     return quiet;
 }
 
-// The step of a living life of its own HP whose frame changes nothing but its position: no
-// change pending from the frame, no delayed gauge running, no fill, no damage state, no share
-// for the main life, and a regeneration that leaves nothing to apply. It writes what stepLife
-// writes then; false (nothing written) when the life does not qualify. With kAtCenter the
-// character has no hit volumes, so a part sits at the centre too.
-template <class Life, bool kAtCenter>
-inline bool stepQuietLife(Life& life, const tCharacter& character, const QUIET_T& quiet, const Vx::Vec3& center,
-                          bool hasHitVolumes) {
-    constexpr bool kParts = std::is_same_v<Life, cChrLifeParts>;
-    const uint32_t flags = life.mFlags;
-    const float start = life.mPending;
-    if ((flags & (iChrLife::FLAG_DEAD | iChrLife::FLAG_SHARED)) || start >= kEpsilon ||
-        life.mGaugeHp >= kEpsilon || !life.mpHp)
-        return false;
-    if constexpr (kParts) {
-        if (std::fabs(life.mTransferRate) >= kEpsilon) return false;
-    }
-    const float hp = *life.mpHp;
-    float pending = start;
-    if (quiet.mRecover && hp + pending >= kEpsilon) {
-        float e = kParts ? quiet.mGainPart : quiet.mGainMain;
-        const float round = 1.0f - (hp + pending);
-        if (round > e && quiet.mRound) e = round;
-        pending += e;
-    }
-    if (std::fabs(pending) >= kEpsilon) return false;
-    life.mFlags = flags & ~iChrLife::FLAG_GAUGE_SET;
-    life.mPending = 0.0f;
-    if constexpr (kParts && !kAtCenter)
-        placePart(life, character, center, hasHitVolumes);
-    else
-        life.mPosition = center;
-    return true;
-}
-
 // The full step of one of the status's lives, out of line: the quiet step serves most frames,
 // and the full one inlined beside it would crowd the caller's registers.
 template <class Life>
@@ -552,77 +511,45 @@ template <class Life>
     stepLife<Life, true>(life, character, step, regen);
 }
 
-// The lives from the part at index first on (the main life alone when first is past the
-// parts), each by the quiet step when it qualifies and in full otherwise. The caller has
-// stepped the lives before first by the quiet step, which writes nothing the frame's read
-// reads, so the frame read here is the one read before them; and a full step follows at
-// once, so the timer and the player test are read before the first full step.
+// The quiet step of a life in the general walk; false (nothing written) when it does not
+// qualify.
+template <class Life>
+bool stepQuietly(Life& life, const tCharacter& character, const chr_life_step::QUIET_T& quiet,
+                 const LIFE_STEP_T& step) {
+    constexpr bool kParts = std::is_same_v<Life, cChrLifeParts>;
+    if (!chr_life_step::isQuietLife<kParts>(life, quiet)) return false;
+    chr_life_step::settleQuietLife(life);
+    if constexpr (kParts)
+        placePart(life, character, step.mCenter, step.mHasHitVolumes);
+    else
+        life.mPosition = step.mCenter;
+    return true;
+}
+
+}  // namespace
+
+// The caller has stepped the lives before first by the quiet step, which writes nothing the
+// frame's read reads, so the frame read here is the one read before them; and a full step
+// follows at once, so the timer and the player test are read before the first full step.
 [[gnu::noinline]] void stepStatusLivesFrom(cChrStatus& status, tCharacter& character, size_t first,
                                           STATUS_FRAME_T& frame) {
     const LIFE_STEP_T step = LIFE_STEP_T::read(character);
     // The status's own lives all answer to it.
     const REGEN_T regen = readRegen(&status, step);
     const bool mayBeQuiet = !step.mFill && !(step.mStateFlags & C::STATE_FLAG_DAMAGE);
-    const QUIET_T quiet = readQuiet(step.mAbilityA, step.mAbilityB, step.mBuff0, step.mBuff1, step.mActFlags,
-                                    step.mDelta, regen);
+    const chr_life_step::QUIET_T quiet = readQuiet(step.mAbilityA, step.mAbilityB, step.mBuff0, step.mBuff1,
+                                                   step.mActFlags, step.mDelta, regen);
     iChrLife* const* const lives = status.mLives.data();
     const size_t count = status.mLives.size();
     for (size_t i = first; i < count; ++i) {
         auto& part = static_cast<cChrLifeParts&>(*lives[i]);
-        if (!(mayBeQuiet &&
-              stepQuietLife<cChrLifeParts, false>(part, character, quiet, step.mCenter, step.mHasHitVolumes)))
-            stepLifeFully(part, character, step, regen);
+        if (!(mayBeQuiet && stepQuietly(part, character, quiet, step))) stepLifeFully(part, character, step, regen);
     }
-    if (!(mayBeQuiet &&
-          stepQuietLife<cChrLifeCore, true>(status.mMain, character, quiet, step.mCenter, step.mHasHitVolumes)))
+    if (!(mayBeQuiet && stepQuietly(status.mMain, character, quiet, step)))
         stepLifeFully(status.mMain, character, step, regen);
     frame.mDelta = step.mDelta;
     frame.mFrames = step.mFrames;
     frame.mFill = step.mFill;
-}
-
-}  // namespace
-
-void stepStatusLives(cChrStatus& status, tCharacter& character, STATUS_FRAME_T& frame) {
-    // Most frames of most characters leave every life as it was: the quiet step serves them
-    // when the frame brings no fill and no damage state. This reads what the quiet step needs
-    // and takes it while it can, with no call in the way (so without saving registers); the
-    // first life it does not serve hands the rest over to the general walk, as do buffs
-    // (their values are calls) and parts among hit volumes (placed at the mean of their own).
-    const cChrAbility& abilities = *character.mAbility;
-    uint32_t abilityA = 0;
-    uint32_t abilityB = 0;
-    bool buffs = false;
-    const auto fold = [&](const cChrAbilityContents& contents) {
-        if (!contents.mEnabled) return;
-        abilityA |= contents.mFlagsA;
-        abilityB |= contents.mFlagsB;
-        buffs |= !contents.mBuffs.empty();
-    };
-    fold(abilities.mBase);
-    for (const auto& contents : abilities.mNamed) fold(*contents);
-    const float delta = character.getFrameDelta();
-    const uint32_t act = character.getFlagWord(1);
-    const uint32_t state = character.getFlagWord(2);
-    // The lives list holds the main life and then the parts in creation order (getParts
-    // appends to both lists, clearParts cuts both); walking it spares the parts list.
-    iChrLife* const* const lives = status.mLives.data();
-    const size_t count = status.mLives.size();
-    // Without buffs, buffs 0 and 1 are 0.
-    if (buffs || fillsThisFrame(abilityB, act, state, 0.0f) || (state & C::STATE_FLAG_DAMAGE) ||
-        (count > 1 && !character.mHitList.empty()))
-        return stepStatusLivesFrom(status, character, 1, frame);
-    const REGEN_T regen = readRegen(&status, act, character.mDamage->mSinceHitTaken, delta);
-    const QUIET_T quiet = readQuiet(abilityA, abilityB, 0.0f, 0.0f, act, delta, regen);
-    const Vx::Vec3 center = character.mCenter;
-    for (size_t i = 1; i < count; ++i) {
-        if (!stepQuietLife<cChrLifeParts, true>(static_cast<cChrLifeParts&>(*lives[i]), character, quiet, center,
-                                                 false))
-            return stepStatusLivesFrom(status, character, i, frame);
-    }
-    if (!stepQuietLife<cChrLifeCore, true>(status.mMain, character, quiet, center, false))
-        return stepStatusLivesFrom(status, character, count, frame);
-    frame.mDelta = delta;
 }
 
 void iChrLife::dieAtZero() {

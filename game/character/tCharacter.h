@@ -281,11 +281,13 @@ public:
     uint8_t mAirRecoveryMode = 0;
     // -1 normal landing, -2 none while Tdown, -3 no ground contact at all.
     int16_t mLandAction = -1;
-    // Line 1: the components the passes go through (the life step the abilities and the
-    // status, the movement step the abilities, the model and the record, the face update the
-    // model, the face and the speech queue, the decision the record and the attack).
+    // Line 1: the components the passes go through (the life step the abilities, the
+    // movement step the abilities, the model and the record, the face update the model, the
+    // face and the speech queue, the decision the record and the attack).
     std::unique_ptr<cChrAbility> mAbility;
-    std::unique_ptr<cChrStatus> mStatus;
+    // Free: the status lives inside the character (mStatus, after the commands); the slot
+    // keeps lines 2 and 3 where they are.
+    uint64_t mLine1Spare = 0;
     std::shared_ptr<Vx::cModel> mModel;
     std::unique_ptr<cChrFacial> mFacial;
     // Beside the face, which reads whether the queue speaks every frame.
@@ -378,6 +380,11 @@ public:
     alignas(64) ChrEmbedded<cChrInput> mInput{this};
     ChrEmbedded<cChrCmdSpatk> mCmdSpatk{this};
     ChrEmbedded<cChrCmdCombo> mCmdCombo{this};
+    // The lives and battle numbers. Inside the character, so that reaching the status is no
+    // load of its own: phase C steps every character's status, and the lives it walks sit on
+    // the status's first lines. Aligned to a line like the commands before it, so the members
+    // after it keep their place within a line.
+    ChrEmbedded<cChrStatus> mStatus{this};
 
     // Builds every component; a null record gives a character without a name.
     explicit tCharacter(const cChrDatabase* database = nullptr);

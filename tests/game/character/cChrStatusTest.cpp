@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,20 @@ TEST_F(LifeStatusTest, PartsBeyondTheInlineRoomKeepOrderAndAddress) {
         EXPECT_EQ(status.getLife(0), c.getMainLife());
         EXPECT_TRUE(status.mParts.empty());
     }
+    // Two parts again, listed on the heap now: the frame's step still finds them in place.
+    c.mCenter = Vx::Vec3(1.0f, 2.0f, 3.0f);
+    cChrLifeParts* const arm = status.getParts("Arm", 1);
+    cChrLifeParts* const head = status.getParts("Head", 2);
+    step(c);
+    for (const iChrLife* life : {static_cast<const iChrLife*>(arm), static_cast<const iChrLife*>(head),
+                                 static_cast<const iChrLife*>(c.getMainLife())}) {
+        EXPECT_EQ(life->mPosition.x, 1.0f);
+        EXPECT_EQ(life->mPosition.z, 3.0f);
+    }
+    head->addHp(-10.0f);
+    step(c);
+    EXPECT_EQ(arm->getHp(), 100.0f);
+    EXPECT_EQ(head->getHp(), 90.0f);
 }
 
 // The status steps its lives through a shortcut when the frame leaves a life as it was; each
@@ -434,6 +449,21 @@ TEST_F(LifeStatusTest, TheStatusStepMatchesEachLifesOwnStep) {
         {"LifeRecover fills",
          [&](tCharacter& c) {
              c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_LIFE_RECOVER;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
+        {"LifeRecover in a damage action does not fill",
+         [&](tCharacter& c) {
+             c.mAbility->mBase.mFlagsB |= cChrAbility::FLAG_B_LIFE_RECOVER;
+             c.setFlag(1, C::ACT_FLAG_DAMAGE);
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
+        {"a gauge and a share below the threshold, and a guard holding regeneration",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             c.setFlag(1, C::ACT_FLAG_GUARD);
+             for (iChrLife* life : lives(c)) life->mGaugeHp = 1e-7f;
+             static_cast<cChrLifeParts*>(lives(c)[2])->mTransferRate = -1e-7f;
              for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
          }},
         {"a named container's flags",
@@ -735,7 +765,14 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
     EXPECT_TRUE(within(&status, status.mRegenRate, 0));
     EXPECT_TRUE(within(&status, status.mRegenDelay, 0));
     EXPECT_TRUE(within(&status, status.mArmorMax, 0));
+    EXPECT_TRUE(within(&status, status.mWp, 0));
     EXPECT_EQ(reinterpret_cast<const char*>(&status.mMain) - reinterpret_cast<const char*>(&status), 64);
+    // A character holds its status, so reaching it from the character is no load of its own.
+    const auto character = std::make_unique<tCharacter>();
+    const auto* const bytes = reinterpret_cast<const char*>(character.get());
+    const auto* const held = reinterpret_cast<const char*>(character->mStatus.get());
+    EXPECT_TRUE(held >= bytes && held + sizeof(cChrStatus) <= bytes + sizeof(tCharacter));
+    EXPECT_EQ(character->mStatus->mpOwner, character.get());
     // The lives list holds the main life and two parts without a line of its own, and the
     // parts follow the main life in one block.
     status.getParts("Head", 2);

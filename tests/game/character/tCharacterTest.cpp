@@ -692,8 +692,12 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
          // one line of each command.
          6},
         {"life step",
-         {f(c.mAbility), f(c.mStatus), f(c.mCenter), f(c.mHitList), f(damage.mSinceHitTaken)},
-         2},
+         {f(c.mAbility), f(c.mCenter), f(c.mHitList), f(damage.mSinceHitTaken), f(c.mStatus->mpOwner),
+          f(c.mStatus->mLives), f(c.mStatus->mWp), f(c.mStatus->mRegenRate), f(c.mStatus->mRegenDelay),
+          f(c.mStatus->mArmorMax), f(c.mStatus->mRegenMode)},
+         // The abilities' line, the centre's line and the status's first line (the status lies
+         // in the character).
+         3},
         {"movement step",
          {f(c.mModel),          f(c.mAbility),         f(c.mDatabase),       f(c.getPosition()),
           f(c.mAngle),          f(c.mGroundNormal),    f(c.mSnapY),          f(c.mUpdateCallbackCount),
