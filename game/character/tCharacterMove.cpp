@@ -84,13 +84,13 @@ void cChrMoveTarget::applySpeed(tCharacter& character) const {
 }
 
 void cChrMoveTarget::clampStep(Vx::Vec3& displacement, const tCharacter& character) const {
-    if (!isActive() || mIndex >= mPoints.size()) return;
+    const Vx::Vec3* const point = getCurrentPoint();
+    if (!point) return;
     const float step = std::sqrt(displacement.x * displacement.x + displacement.z * displacement.z);
     if (step < kEpsilon) return;
     const Vx::Vec3& position = character.getPosition();
-    const Vx::Vec3& point = mPoints[mIndex];
-    const float dx = point.x - position.x;
-    const float dz = point.z - position.z;
+    const float dx = point->x - position.x;
+    const float dz = point->z - position.z;
     if (std::sqrt(dx * dx + dz * dz) <= step) {
         displacement.x = dx;
         displacement.z = dz;
@@ -100,7 +100,7 @@ void cChrMoveTarget::clampStep(Vx::Vec3& displacement, const tCharacter& charact
 void cChrMoveTarget::update(tCharacter& character) {
     if (!isActive()) return;
     if (mIndex < mPoints.size()) {
-        const Vx::Vec3 d = mPoints[mIndex] - character.getPosition();
+        const Vx::Vec3 d = mCurrentPoint - character.getPosition();
         const float length = std::sqrt(d.x * d.x + d.z * d.z);
         const Vx::Vec2 n = length >= kEpsilon ? Vx::Vec2(d.x / length, d.z / length) : Vx::Vec2(d.x, d.z);
         if (mPrevDirection.x * mPrevDirection.x + mPrevDirection.y * mPrevDirection.y < kEpsilon)
@@ -108,6 +108,7 @@ void cChrMoveTarget::update(tCharacter& character) {
         if (Vx::Vec3::lengthSq(d) < kEpsilon || mPrevDirection.x * n.x + mPrevDirection.y * n.y <= 0.0f) {
             mPrevDirection = Vx::Vec2();
             ++mIndex;
+            refreshCurrentPoint();
         } else if (!mbSteeringOff) {
             applySpeed(character);
             const float dt = character.getFrameDelta();
@@ -125,7 +126,10 @@ void cChrMoveTarget::update(tCharacter& character) {
         }
     }
     if (mIndex < mPoints.size()) return;
-    // The last point is reached.
+    finish(character);
+}
+
+void cChrMoveTarget::finish(tCharacter& character) {
     if (mEndAction >= 0) {
         character.mActionRequest.mKind = 1;
         character.mActionRequest.mAction = mEndAction;
@@ -156,7 +160,7 @@ float tCharacter::getMoveSpeed(uint8_t index) const {
 }
 
 void tCharacter::updatePosition() {
-    // The step reads its whole block of the character, the ability and the move target's points.
+    // The step reads its whole block of the character and the ability.
     // Asking for every line at once lets their misses overlap instead of following one another
     // as the step reaches each.
     const char* const block = reinterpret_cast<const char*>(&mPos);
@@ -164,7 +168,6 @@ void tCharacter::updatePosition() {
     for (const char* line = block; line < blockEnd; line += 64) __builtin_prefetch(line);
     __builtin_prefetch(blockEnd - 1);
     __builtin_prefetch(mAbility.get());
-    __builtin_prefetch(mMoveTargetData.mPoints.data());
 
     const float dt = getFrameDelta();
     // Only easings handed out for playing can run; the rest are not looked at.
