@@ -23,6 +23,7 @@ namespace {
 
 constexpr float kEpsilon = 1e-5f;
 constexpr float kRadToDeg = 57.295776f;
+constexpr float kDegreeToRad = 0.017453292f;
 constexpr float kGravity = -0.98f;
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 // Below the stage's lower bound by more than this a character goes back to safe ground.
@@ -62,6 +63,52 @@ float shortestTurn(float delta) {
     return delta;
 }
 
+// Toward the current point: passes it once it is under the feet or behind (the direction to it
+// turned against the last one), else sets the walk speed and turns toward it. Over the
+// target's public face, so that the movement step inlines it; the caller makes sure there is a
+// current point.
+[[gnu::always_inline]] inline void stepTowardPoint(cChrMoveTarget& target, tCharacter& character) {
+    const Vx::Vec3 d = *target.getCurrentPoint() - character.getPosition();
+    const float length = std::sqrt(d.x * d.x + d.z * d.z);
+    const Vx::Vec2 n = length >= kEpsilon ? Vx::Vec2(d.x / length, d.z / length) : Vx::Vec2(d.x, d.z);
+    Vx::Vec2& previous = target.mPrevDirection;
+    if (previous.x * previous.x + previous.y * previous.y < kEpsilon) previous = n;
+    if (Vx::Vec3::lengthSq(d) < kEpsilon || previous.x * n.x + previous.y * n.y <= 0.0f) {
+        previous = Vx::Vec2();
+        target.setIndex(static_cast<uint8_t>(target.getIndex() + 1));
+        return;
+    }
+    if (target.mbSteeringOff) return;
+    target.applySpeed(character);
+    const float dt = character.getFrameDelta();
+    const float t = Vx::wrapAngleDeg(character.mAngle.y);
+    float u = std::atan2(-n.y, n.x) * kRadToDeg - 90.0f;
+    if (std::fabs(t - u) >= 180.0f) u += u > t ? -360.0f : 360.0f;
+    const float k = std::min(dt * target.mTurnBlend, 1.0f);
+    const float v = t + (u - t) * k;
+    if (target.mTurnLimit < 0.0f) {
+        character.mAngle.y = v;
+    } else {
+        const float limit = target.mTurnLimit * dt;
+        character.mAngle.y = t + std::clamp(v - t, -limit, limit);
+    }
+}
+
+// chr_moveAlongAngle with its level case inline (in the air, or on ground facing straight up),
+// which the movement step takes almost every frame; slopes go through the full form.
+[[gnu::always_inline]] inline void moveAlongYaw(Vx::Vec3& displacement, const tCharacter& character, float speed,
+                                                 float yaw) {
+    const Vx::Vec3& normal = character.mGroundNormal;
+    if (!(character.getFlagWord(2) & tCharacter::STATE_FLAG_FLOAT) &&
+        !(normal.x == 0.0f && normal.y == 1.0f && normal.z == 0.0f)) {
+        chr_moveAlongAngle(displacement, character, speed, yaw);
+        return;
+    }
+    const float rad = yaw * kDegreeToRad;
+    displacement.x -= std::sin(rad) * speed;
+    displacement.z -= std::cos(rad) * speed;
+}
+
 }  // namespace
 
 // --- Move target ------------------------------------------------------------------------------
@@ -99,33 +146,8 @@ void cChrMoveTarget::clampStep(Vx::Vec3& displacement, const tCharacter& charact
 
 void cChrMoveTarget::update(tCharacter& character) {
     if (!isActive()) return;
-    if (mIndex < mPoints.size()) {
-        const Vx::Vec3 d = mCurrentPoint - character.getPosition();
-        const float length = std::sqrt(d.x * d.x + d.z * d.z);
-        const Vx::Vec2 n = length >= kEpsilon ? Vx::Vec2(d.x / length, d.z / length) : Vx::Vec2(d.x, d.z);
-        if (mPrevDirection.x * mPrevDirection.x + mPrevDirection.y * mPrevDirection.y < kEpsilon)
-            mPrevDirection = n;
-        if (Vx::Vec3::lengthSq(d) < kEpsilon || mPrevDirection.x * n.x + mPrevDirection.y * n.y <= 0.0f) {
-            mPrevDirection = Vx::Vec2();
-            ++mIndex;
-            refreshCurrentPoint();
-        } else if (!mbSteeringOff) {
-            applySpeed(character);
-            const float dt = character.getFrameDelta();
-            const float t = Vx::wrapAngleDeg(character.mAngle.y);
-            float u = std::atan2(-n.y, n.x) * kRadToDeg - 90.0f;
-            if (std::fabs(t - u) >= 180.0f) u += u > t ? -360.0f : 360.0f;
-            const float k = std::min(dt * mTurnBlend, 1.0f);
-            const float v = t + (u - t) * k;
-            if (mTurnLimit < 0.0f) {
-                character.mAngle.y = v;
-            } else {
-                const float limit = mTurnLimit * dt;
-                character.mAngle.y = t + std::clamp(v - t, -limit, limit);
-            }
-        }
-    }
-    if (mIndex < mPoints.size()) return;
+    if (getCurrentPoint()) stepTowardPoint(*this, character);
+    if (getCurrentPoint()) return;
     finish(character);
 }
 
@@ -201,9 +223,9 @@ void tCharacter::updatePosition() {
         if (velocity.isIdle()) return;
         using Kind = std::remove_reference_t<decltype(velocity)>;
         if constexpr (std::is_same_v<Kind, cChrVelocity>) {
-            chr_moveAlongAngle(d, *this, velocity.mSpeed, mAngle.y);
+            moveAlongYaw(d, *this, velocity.mSpeed, mAngle.y);
         } else if constexpr (std::is_same_v<Kind, cChrVelocityAngle>) {
-            chr_moveAlongAngle(d, *this, velocity.mSpeed, velocity.mAngle);
+            moveAlongYaw(d, *this, velocity.mSpeed, velocity.mAngle);
         } else {
             velocity.Kind::apply(d, *this);
         }
@@ -246,6 +268,7 @@ void tCharacter::updatePosition() {
         if (eases & EASE_POS_Z) ease(mEasePosZ, mPos.z);
     }
 
+    // The target's step inline; only the end of a walk takes the full call.
     mMoveTargetData.update(*this);
     if (mMoveCurve) mMoveCurve->update(*this);
     if (!mJointRolls.empty())
