@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "character/cChrAbility.h"
 #include "character/cChrDatabase.h"
 #include "character/tCharacter.h"
 #include "event/cEvComMove.h"
@@ -107,6 +108,14 @@ float shortestTurn(float delta) {
     const float rad = yaw * kDegreeToRad;
     displacement.x -= std::sin(rad) * speed;
     displacement.z -= std::cos(rad) * speed;
+}
+
+// The ability's buff value, without the call while no container holds a buff: the fold then
+// answers its starting value, 0 for an adding id and 1 for a multiplying one.
+float buffValue(const cChrAbility& ability, uint8_t id) {
+    if (ability.mNamed.empty() && ability.mBase.mBuffs.empty())
+        return kBuffIds[id].mCombine == CHR_BUFF_ID_T::COMBINE_ADD ? 0.0f : 1.0f;
+    return ability.getBuffValue(id);
 }
 
 }  // namespace
@@ -236,7 +245,7 @@ void tCharacter::updatePosition() {
     step(mVelocity2);
     step(mVelocity3);
     step(mVelocity4);
-    d.x *= mAbility->getBuffValue(cChrAbility::kBuffHorizonMoveRate);
+    d.x *= buffValue(*mAbility, cChrAbility::kBuffHorizonMoveRate);
     d = d * dt;
     mMoveTargetData.clampStep(d, *this);
 
@@ -299,7 +308,8 @@ void tCharacter::updatePosition() {
         mAngle.y = mEaseYaw.mCurrent;
     }
     moveHook();
-    runUpdateCallbacks(1);
+    // The count is checked here too, so that a character without callbacks makes no call.
+    if (mUpdateCallbackCount.load(std::memory_order_acquire) != 0) runUpdateCallbacks(1);
 
     if (!mLimitRegions.empty()) {
         Vx::cRangeValue<Vx::Vec3> box = cChrLimitRegion::openBox();
