@@ -64,10 +64,9 @@ float shortestTurn(float delta) {
     return delta;
 }
 
-// Toward the current point: passes it once it is under the feet or behind (the direction to it
-// turned against the last one), else sets the walk speed and turns toward it. Over the
-// target's public face, so that the movement step inlines it; the caller makes sure there is a
-// current point.
+// The move target's frame toward its current point, which the caller makes sure it has: the
+// point is passed once it is under the feet or behind (the direction to it turned against the
+// last one), else the walk speed is set and the character turns toward it.
 [[gnu::always_inline]] inline void stepTowardPoint(cChrMoveTarget& target, tCharacter& character) {
     const Vx::Vec3 d = *target.getCurrentPoint() - character.getPosition();
     const float length = std::sqrt(d.x * d.x + d.z * d.z);
@@ -277,7 +276,6 @@ void tCharacter::updatePosition() {
         if (eases & EASE_POS_Z) ease(mEasePosZ, mPos.z);
     }
 
-    // The target's step inline; only the end of a walk takes the full call.
     mMoveTargetData.update(*this);
     if (mMoveCurve) mMoveCurve->update(*this);
     if (!mJointRolls.empty())
