@@ -109,7 +109,7 @@ void handOverTurn(tCharacter& chr, const SPEC_T& spec) {
 void finishMoveTarget(tCharacter& chr) {
     cChrMoveTarget& target = *chr.mMoveTarget;
     if (!target.isActive()) return;
-    if (!target.mPoints.empty()) chr.setPosition(target.mPoints.back());
+    if (!target.getPoints().empty()) chr.setPosition(target.getPoints().back());
     if (!std::isnan(target.mFinalYaw)) chr.mAngle.y = target.mFinalYaw;
     target.reset();
     chr.mVelocities[0]->reset();

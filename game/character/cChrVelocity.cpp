@@ -108,6 +108,12 @@ void cChrMoveTarget::reset() {
 void cChrMoveTarget::addPoint(const Vx::Vec3& point) {
     mPoints.push_back(point);
     if (mIndex == kInactive) mIndex = 0;
+    refreshCurrentPoint();
+}
+
+void cChrMoveTarget::setIndex(uint8_t index) {
+    mIndex = index;
+    refreshCurrentPoint();
 }
 
 // --- Move curve --------------------------------------------------------------------------------

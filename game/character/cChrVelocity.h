@@ -119,6 +119,14 @@ public:
     void reset();
     // Appends; the first point of an idle target becomes current.
     void addPoint(const Vx::Vec3& point);
+    // Makes the point at the index current; kInactive leaves the target idle.
+    void setIndex(uint8_t index);
+    const std::vector<Vx::Vec3>& getPoints() const { return mPoints; }
+    uint8_t getIndex() const { return mIndex; }
+    // The point walked toward now; null while idle or once past the last point.
+    const Vx::Vec3* getCurrentPoint() const {
+        return isActive() && mIndex < mPoints.size() ? &mCurrentPoint : nullptr;
+    }
     void update(tCharacter& character);
     // The speed of the move: the own speed when set, else the database's by index; times the
     // multiplier.
@@ -128,20 +136,34 @@ public:
     void clampStep(Vx::Vec3& displacement, const tCharacter& character) const;
     bool isActive() const { return mIndex != kInactive; }
 
+private:
+    // After the last point: the end action and name, the final turn; then idle.
+    void finish(tCharacter& character);
+    // Copies the current point out of the list, so that the frame step reads it beside the
+    // rest of the target instead of following the list's pointer. Every write of mPoints or
+    // mIndex goes through here.
+    void refreshCurrentPoint() {
+        if (mIndex < mPoints.size()) mCurrentPoint = mPoints[mIndex];
+    }
+
+    // What the frame step reads comes first.
     std::vector<Vx::Vec3> mPoints;
+    Vx::Vec3 mCurrentPoint;  // mPoints[mIndex] while mIndex is within the list
+    uint8_t mIndex = kInactive;
+
+public:
     uint8_t mSpeedIndex = 1;
+    bool mbSteeringOff = false;
+    Vx::Vec2 mPrevDirection;
     float mSpeed = 0.0f;
     float mSpeedRate = 1.0f;
-    uint32_t mTag = 0;
     float mTurnBlend = 0.2f;
     float mTurnLimit = -1.0f;
+    int16_t mEndAction = -1;
+    uint32_t mTag = 0;
     float mFinalYaw = 0.0f;  // NaN: no final turn
     float mFinalTurnTime = 1.0f;
-    int16_t mEndAction = -1;
     uint32_t mEndName = 0;
-    uint8_t mIndex = kInactive;
-    Vx::Vec2 mPrevDirection;
-    bool mbSteeringOff = false;
 };
 
 // A spline that carries a character through its points (Catmull-Rom; the first point only

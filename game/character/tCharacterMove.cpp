@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "character/cChrAbility.h"
 #include "character/cChrDatabase.h"
 #include "character/tCharacter.h"
 #include "event/cEvComMove.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr float kEpsilon = 1e-5f;
 constexpr float kRadToDeg = 57.295776f;
+constexpr float kDegreeToRad = 0.017453292f;
 constexpr float kGravity = -0.98f;
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 // Below the stage's lower bound by more than this a character goes back to safe ground.
@@ -62,6 +64,59 @@ float shortestTurn(float delta) {
     return delta;
 }
 
+// The move target's frame toward its current point, which the caller makes sure it has: the
+// point is passed once it is under the feet or behind (the direction to it turned against the
+// last one), else the walk speed is set and the character turns toward it.
+[[gnu::always_inline]] inline void stepTowardPoint(cChrMoveTarget& target, tCharacter& character) {
+    const Vx::Vec3 d = *target.getCurrentPoint() - character.getPosition();
+    const float length = std::sqrt(d.x * d.x + d.z * d.z);
+    const Vx::Vec2 n = length >= kEpsilon ? Vx::Vec2(d.x / length, d.z / length) : Vx::Vec2(d.x, d.z);
+    Vx::Vec2& previous = target.mPrevDirection;
+    if (previous.x * previous.x + previous.y * previous.y < kEpsilon) previous = n;
+    if (Vx::Vec3::lengthSq(d) < kEpsilon || previous.x * n.x + previous.y * n.y <= 0.0f) {
+        previous = Vx::Vec2();
+        target.setIndex(static_cast<uint8_t>(target.getIndex() + 1));
+        return;
+    }
+    if (target.mbSteeringOff) return;
+    target.applySpeed(character);
+    const float dt = character.getFrameDelta();
+    const float t = Vx::wrapAngleDeg(character.mAngle.y);
+    float u = std::atan2(-n.y, n.x) * kRadToDeg - 90.0f;
+    if (std::fabs(t - u) >= 180.0f) u += u > t ? -360.0f : 360.0f;
+    const float k = std::min(dt * target.mTurnBlend, 1.0f);
+    const float v = t + (u - t) * k;
+    if (target.mTurnLimit < 0.0f) {
+        character.mAngle.y = v;
+    } else {
+        const float limit = target.mTurnLimit * dt;
+        character.mAngle.y = t + std::clamp(v - t, -limit, limit);
+    }
+}
+
+// chr_moveAlongAngle with its level case inline (in the air, or on ground facing straight up),
+// which the movement step takes almost every frame; slopes go through the full form.
+[[gnu::always_inline]] inline void moveAlongYaw(Vx::Vec3& displacement, const tCharacter& character, float speed,
+                                                 float yaw) {
+    const Vx::Vec3& normal = character.mGroundNormal;
+    if (!(character.getFlagWord(2) & tCharacter::STATE_FLAG_FLOAT) &&
+        !(normal.x == 0.0f && normal.y == 1.0f && normal.z == 0.0f)) {
+        chr_moveAlongAngle(displacement, character, speed, yaw);
+        return;
+    }
+    const float rad = yaw * kDegreeToRad;
+    displacement.x -= std::sin(rad) * speed;
+    displacement.z -= std::cos(rad) * speed;
+}
+
+// The ability's buff value, without the call while no container holds a buff: the fold then
+// answers its starting value, 0 for an adding id and 1 for a multiplying one.
+float buffValue(const cChrAbility& ability, uint8_t id) {
+    if (ability.mNamed.empty() && ability.mBase.mBuffs.empty())
+        return kBuffIds[id].mCombine == CHR_BUFF_ID_T::COMBINE_ADD ? 0.0f : 1.0f;
+    return ability.getBuffValue(id);
+}
+
 }  // namespace
 
 // --- Move target ------------------------------------------------------------------------------
@@ -84,13 +139,13 @@ void cChrMoveTarget::applySpeed(tCharacter& character) const {
 }
 
 void cChrMoveTarget::clampStep(Vx::Vec3& displacement, const tCharacter& character) const {
-    if (!isActive() || mIndex >= mPoints.size()) return;
+    const Vx::Vec3* const point = getCurrentPoint();
+    if (!point) return;
     const float step = std::sqrt(displacement.x * displacement.x + displacement.z * displacement.z);
     if (step < kEpsilon) return;
     const Vx::Vec3& position = character.getPosition();
-    const Vx::Vec3& point = mPoints[mIndex];
-    const float dx = point.x - position.x;
-    const float dz = point.z - position.z;
+    const float dx = point->x - position.x;
+    const float dz = point->z - position.z;
     if (std::sqrt(dx * dx + dz * dz) <= step) {
         displacement.x = dx;
         displacement.z = dz;
@@ -99,33 +154,12 @@ void cChrMoveTarget::clampStep(Vx::Vec3& displacement, const tCharacter& charact
 
 void cChrMoveTarget::update(tCharacter& character) {
     if (!isActive()) return;
-    if (mIndex < mPoints.size()) {
-        const Vx::Vec3 d = mPoints[mIndex] - character.getPosition();
-        const float length = std::sqrt(d.x * d.x + d.z * d.z);
-        const Vx::Vec2 n = length >= kEpsilon ? Vx::Vec2(d.x / length, d.z / length) : Vx::Vec2(d.x, d.z);
-        if (mPrevDirection.x * mPrevDirection.x + mPrevDirection.y * mPrevDirection.y < kEpsilon)
-            mPrevDirection = n;
-        if (Vx::Vec3::lengthSq(d) < kEpsilon || mPrevDirection.x * n.x + mPrevDirection.y * n.y <= 0.0f) {
-            mPrevDirection = Vx::Vec2();
-            ++mIndex;
-        } else if (!mbSteeringOff) {
-            applySpeed(character);
-            const float dt = character.getFrameDelta();
-            const float t = Vx::wrapAngleDeg(character.mAngle.y);
-            float u = std::atan2(-n.y, n.x) * kRadToDeg - 90.0f;
-            if (std::fabs(t - u) >= 180.0f) u += u > t ? -360.0f : 360.0f;
-            const float k = std::min(dt * mTurnBlend, 1.0f);
-            const float v = t + (u - t) * k;
-            if (mTurnLimit < 0.0f) {
-                character.mAngle.y = v;
-            } else {
-                const float limit = mTurnLimit * dt;
-                character.mAngle.y = t + std::clamp(v - t, -limit, limit);
-            }
-        }
-    }
-    if (mIndex < mPoints.size()) return;
-    // The last point is reached.
+    if (getCurrentPoint()) stepTowardPoint(*this, character);
+    if (getCurrentPoint()) return;
+    finish(character);
+}
+
+void cChrMoveTarget::finish(tCharacter& character) {
     if (mEndAction >= 0) {
         character.mActionRequest.mKind = 1;
         character.mActionRequest.mAction = mEndAction;
@@ -156,7 +190,7 @@ float tCharacter::getMoveSpeed(uint8_t index) const {
 }
 
 void tCharacter::updatePosition() {
-    // The step reads its whole block of the character, the ability and the move target's points.
+    // The step reads its whole block of the character and the ability.
     // Asking for every line at once lets their misses overlap instead of following one another
     // as the step reaches each.
     const char* const block = reinterpret_cast<const char*>(&mPos);
@@ -164,7 +198,6 @@ void tCharacter::updatePosition() {
     for (const char* line = block; line < blockEnd; line += 64) __builtin_prefetch(line);
     __builtin_prefetch(blockEnd - 1);
     __builtin_prefetch(mAbility.get());
-    __builtin_prefetch(mMoveTargetData.mPoints.data());
 
     const float dt = getFrameDelta();
     // Only easings handed out for playing can run; the rest are not looked at.
@@ -198,9 +231,9 @@ void tCharacter::updatePosition() {
         if (velocity.isIdle()) return;
         using Kind = std::remove_reference_t<decltype(velocity)>;
         if constexpr (std::is_same_v<Kind, cChrVelocity>) {
-            chr_moveAlongAngle(d, *this, velocity.mSpeed, mAngle.y);
+            moveAlongYaw(d, *this, velocity.mSpeed, mAngle.y);
         } else if constexpr (std::is_same_v<Kind, cChrVelocityAngle>) {
-            chr_moveAlongAngle(d, *this, velocity.mSpeed, velocity.mAngle);
+            moveAlongYaw(d, *this, velocity.mSpeed, velocity.mAngle);
         } else {
             velocity.Kind::apply(d, *this);
         }
@@ -211,7 +244,7 @@ void tCharacter::updatePosition() {
     step(mVelocity2);
     step(mVelocity3);
     step(mVelocity4);
-    d.x *= mAbility->getBuffValue(cChrAbility::kBuffHorizonMoveRate);
+    d.x *= buffValue(*mAbility, cChrAbility::kBuffHorizonMoveRate);
     d = d * dt;
     mMoveTargetData.clampStep(d, *this);
 
@@ -273,7 +306,8 @@ void tCharacter::updatePosition() {
         mAngle.y = mEaseYaw.mCurrent;
     }
     moveHook();
-    runUpdateCallbacks(1);
+    // The count is checked here too, so that a character without callbacks makes no call.
+    if (mUpdateCallbackCount.load(std::memory_order_acquire) != 0) runUpdateCallbacks(1);
 
     if (!mLimitRegions.empty()) {
         Vx::cRangeValue<Vx::Vec3> box = cChrLimitRegion::openBox();

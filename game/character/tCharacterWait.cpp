@@ -125,10 +125,8 @@ bool tCharacter::testWait(uint8_t kind, uint8_t track, float value) {
                    (mMoveTarget && mMoveTarget->isActive()) ||
                    (mMoveCurve && mMoveCurve->getPointCount() >= 4);
         case 13: {
-            if (!mMoveTarget || !mMoveTarget->isActive() ||
-                mMoveTarget->mIndex >= mMoveTarget->mPoints.size())
-                return false;
-            return Vx::Vec3::length(mMoveTarget->mPoints[mMoveTarget->mIndex] - mPos) > value;
+            const Vx::Vec3* point = mMoveTarget ? mMoveTarget->getCurrentPoint() : nullptr;
+            return point && Vx::Vec3::length(*point - mPos) > value;
         }
         case 15:
             return mEaseYaw.isActive();

@@ -144,7 +144,7 @@ void cChrExPet::comeBeside(tCharacter& other, float distance) {
     move.mFinalYaw = approach * kRadiansToDegrees;
     move.mFinalTurnTime = 2.0f;
     move.addPoint(spot);
-    move.mIndex = 0;
+    move.setIndex(0);
     mOwner.mVelocity0.setSpeed(mOwner.mDatabase ? mOwner.mDatabase->mMoveSpeed[1] : 0.0f);
     mOwner.mVelocity0.setAcceleration(0.0f);
     mOwner.mMoveStateOverride = 1;

@@ -36,12 +36,12 @@ float cChrExUsagi::walkToOwner(float duration, float forward, float stop) {
     cChrMoveTarget& move = *mOwner.getMoveTarget();
     move.addPoint(mWayPoint);
     move.addPoint(end);
-    move.mIndex = 0;
+    move.setIndex(0);
     move.mFinalYaw = std::numeric_limits<float>::quiet_NaN();
 
     const float a = duration < kEpsilon ? 1.0f : duration;
-    const float path = Vx::Vec3::distance(mOwner.getPosition(), move.mPoints[0]) +
-                       Vx::Vec3::distance(move.mPoints[0], move.mPoints[1]);
+    const float path = Vx::Vec3::distance(mOwner.getPosition(), move.getPoints()[0]) +
+                       Vx::Vec3::distance(move.getPoints()[0], move.getPoints()[1]);
     move.mSpeed = path / a;
     return path / kAnimationStride / a;
 }
@@ -50,7 +50,7 @@ void cChrExUsagi::walkBack() {
     cChrMoveTarget& move = *mOwner.getMoveTarget();
     move.addPoint(mWayPoint);
     move.addPoint(mSpawnPoint);
-    move.mIndex = 0;
+    move.setIndex(0);
     move.mSpeed = kWalkBackSpeed;
     move.mFinalYaw = std::numeric_limits<float>::quiet_NaN();
 }

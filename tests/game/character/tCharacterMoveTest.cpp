@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "character/cChrVelocity.h"
@@ -144,7 +145,7 @@ TEST_F(MoveTest, MoveTargetWalksTurnsAndFinishes) {
     target.addPoint(Vec3(0, 0, -100));
     EXPECT_TRUE(target.isActive());
     target.update(character);
-    EXPECT_EQ(target.mIndex, 1);
+    EXPECT_EQ(target.getIndex(), 1);
 
     // Unlimited turns blend a fifth of the way per frame; the walk speed is set.
     target.update(character);
@@ -166,7 +167,7 @@ TEST_F(MoveTest, MoveTargetWalksTurnsAndFinishes) {
     target.update(character);
     EXPECT_EQ(character.mAngle.y, 0.0f);
     EXPECT_FALSE(target.isActive());
-    EXPECT_TRUE(target.mPoints.empty());
+    EXPECT_TRUE(target.getPoints().empty());
     EXPECT_EQ(character.mActionRequest.mKind, 1);
     EXPECT_EQ(character.mActionRequest.mAction, 7);
     EXPECT_EQ(character.mRequestName, 0x1234u);
@@ -192,6 +193,80 @@ TEST_F(MoveTest, MoveTargetClampsTheStepOntoThePoint) {
     Vec3 shorter(1, 0, 0);
     character.mMoveTarget->clampStep(shorter, character);
     EXPECT_EQ(shorter, Vec3(1, 0, 0));
+}
+
+// The target keeps its own copy of the current point for the frame step; every way of changing
+// the points or the index must leave the step aiming at the right one.
+TEST_F(MoveTest, MoveTargetAimsAtTheCurrentPointAfterEveryChange) {
+    const Vec3 p(7, 0, 3);
+    const Vec3 q(0, 0, -100);
+    struct CASE_T {
+        const char* mName;
+        std::function<void(tCharacter&, cChrMoveTarget&)> mChange;
+        std::optional<Vec3> mAim;
+    };
+    const CASE_T cases[] = {
+        {"the first point of an idle target", [&](tCharacter&, cChrMoveTarget& t) { t.addPoint(p); }, p},
+        {"a point added behind the current one",
+         [&](tCharacter&, cChrMoveTarget& t) {
+             t.addPoint(p);
+             t.addPoint(q);
+         },
+         p},
+        {"the step passing a point under the feet",
+         [&](tCharacter& c, cChrMoveTarget& t) {
+             t.addPoint(Vec3());
+             t.addPoint(q);
+             t.update(c);
+         },
+         q},
+        {"the index set",
+         [&](tCharacter&, cChrMoveTarget& t) {
+             t.addPoint(p);
+             t.addPoint(q);
+             t.setIndex(1);
+         },
+         q},
+        {"the index set back",
+         [&](tCharacter& c, cChrMoveTarget& t) {
+             t.addPoint(Vec3());
+             t.addPoint(q);
+             t.update(c);
+             t.setIndex(0);
+         },
+         Vec3()},
+        {"a new walk after a reset",
+         [&](tCharacter&, cChrMoveTarget& t) {
+             t.addPoint(p);
+             t.reset();
+             t.addPoint(q);
+         },
+         q},
+        {"the target made idle",
+         [&](tCharacter&, cChrMoveTarget& t) {
+             t.addPoint(p);
+             t.setIndex(cChrMoveTarget::kInactive);
+         },
+         std::nullopt},
+    };
+    for (const CASE_T& c : cases) {
+        SCOPED_TRACE(c.mName);
+        tCharacter& character = make();
+        cChrMoveTarget& target = *character.mMoveTarget;
+        c.mChange(character, target);
+        const Vec3* aim = target.getCurrentPoint();
+        ASSERT_EQ(aim != nullptr, c.mAim.has_value());
+        // A long step lands exactly on the point aimed at, or is left alone without one.
+        Vec3 step(1000, 2, 0);
+        target.clampStep(step, character);
+        if (!c.mAim) {
+            EXPECT_EQ(step, Vec3(1000, 2, 0));
+            continue;
+        }
+        EXPECT_EQ(*aim, *c.mAim);
+        EXPECT_EQ(*aim, target.getPoints()[target.getIndex()]);
+        EXPECT_EQ(step, Vec3(c.mAim->x, 2, c.mAim->z));
+    }
 }
 
 TEST_F(MoveTest, MoveCurveRunsThroughItsPointsAndClears) {

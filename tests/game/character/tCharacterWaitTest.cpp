@@ -104,16 +104,10 @@ TEST_F(WaitTest, WaitKinds) {
         {"12: a position easing", 12, 0, 0.0f,
          [](tCharacter& c) { c.getEasePosY().play(1, 10.0f, 0, 2.0f, 0.0f, 5.0f, false); }, true},
         {"13: far from the target point", 13, 0, 10.0f,
-         [](tCharacter& c) {
-             c.mMoveTarget->mPoints = {Vec3(30, 0, 0)};
-             c.mMoveTarget->mIndex = 0;
-         },
+         [](tCharacter& c) { c.mMoveTarget->addPoint(Vec3(30, 0, 0)); },
          true},
         {"13: within reach", 13, 0, 40.0f,
-         [](tCharacter& c) {
-             c.mMoveTarget->mPoints = {Vec3(30, 0, 0)};
-             c.mMoveTarget->mIndex = 0;
-         },
+         [](tCharacter& c) { c.mMoveTarget->addPoint(Vec3(30, 0, 0)); },
          false},
         {"14: never", 14, 0, 0.0f, [](tCharacter& c) { c.setFlag(2, ~0u); }, false},
         {"15: turning", 15, 0, 0.0f,
@@ -234,8 +228,7 @@ TEST_F(WaitTest, FlagWordsByIndex) {
 TEST_F(WaitTest, MoveStateEventStartAndFrameEffects) {
     tCharacter& c = make();
     EXPECT_EQ(c.getMoveState(), 0);
-    c.mMoveTarget->mPoints = {Vec3(30, 0, 0)};
-    c.mMoveTarget->mIndex = 0;
+    c.mMoveTarget->addPoint(Vec3(30, 0, 0));
     EXPECT_EQ(c.getMoveState(), 1);
     c.mEaseYaw.play(1, 10.0f, 0, 2.0f, 0.0f, 90.0f, false);
     EXPECT_EQ(c.getMoveState(), 2);

@@ -419,8 +419,8 @@ TEST_F(EvComScriptTest, TheAreaMoveSetsItsFlagSendsThePlayerAndResetsTheArrival)
     EXPECT_EQ(move.mFlags, 0u);
     EXPECT_EQ(move.mFadeColour, 0xFF000000u);
     const cChrMoveTarget& target = *mPlayer->getMoveTarget();
-    ASSERT_EQ(target.mPoints.size(), 1u);
-    EXPECT_EQ(target.mPoints[0], Vec3(300.0f, 0.0f, 0.0f));
+    ASSERT_EQ(target.getPoints().size(), 1u);
+    EXPECT_EQ(target.getPoints()[0], Vec3(300.0f, 0.0f, 0.0f));
     EXPECT_EQ(target.mSpeedRate, 1.0f);
     EXPECT_EQ(target.mTurnBlend, 0.2f);
     EXPECT_EQ(mPlayer->mActionRequest.mKind, 1);
@@ -452,7 +452,7 @@ TEST_F(EvComScriptTest, TheAreaMoveSetsItsFlagSendsThePlayerAndResetsTheArrival)
     EXPECT_FALSE(mSpec->getEvent()->getFlagByName("Gate"));
     EXPECT_EQ(mWorld.mFlagHooks.size(), 3u) << "notified all the same";
     EXPECT_EQ(move.mFlags, cStage::MOVE_T::FLAG_ARRIVED);
-    EXPECT_TRUE(mPlayer->getMoveTarget()->mPoints.empty());
+    EXPECT_TRUE(mPlayer->getMoveTarget()->getPoints().empty());
     EXPECT_FALSE(mPlayer->mMoveMode & tCharacter::MOVE_MODE_AUTO);
 }
 

@@ -132,11 +132,11 @@ TEST_F(PetZuroExTest, ComeBesideFallsBackInFrontOfTheRoot) {
     auto& ex = SpeciesWorld::ex<cChrExPet>(*cat);
     ex.comeBeside(*other, 60.0f);
     const cChrMoveTarget& move = *cat->getMoveTarget();
-    ASSERT_EQ(move.mPoints.size(), 1u);
+    ASSERT_EQ(move.getPoints().size(), 1u);
     const Vx::Vec3 expected = Vx::Vec3::transform(Vx::Vec3(0.0f, 0.0f, -60.0f), other->getJointMatrix("Y"));
-    EXPECT_NEAR(move.mPoints[0].x, expected.x, 1e-3f);
-    EXPECT_NEAR(move.mPoints[0].z, expected.z, 1e-3f);
-    EXPECT_EQ(move.mIndex, 0);
+    EXPECT_NEAR(move.getPoints()[0].x, expected.x, 1e-3f);
+    EXPECT_NEAR(move.getPoints()[0].z, expected.z, 1e-3f);
+    EXPECT_EQ(move.getIndex(), 0);
     EXPECT_FLOAT_EQ(move.mFinalTurnTime, 2.0f);
     // Approach from +z: atan2(300, 0) - 90 degrees = 0; the other turns to 180.
     EXPECT_NEAR(move.mFinalYaw, 0.0f, 1e-3f);
@@ -147,8 +147,8 @@ TEST_F(PetZuroExTest, ComeBesideFallsBackInFrontOfTheRoot) {
     mStages->killTasks();
     namedStage("Open", GroundShapes().floor(0.0f, -2000.0f, 2000.0f, -2000.0f, 2000.0f));
     ex.comeBeside(*other, 60.0f);
-    ASSERT_EQ(move.mPoints.size(), 1u);
-    EXPECT_NEAR(Vx::Vec3::distance(move.mPoints[0], other->getPosition()), 60.0f, 1e-2f);
+    ASSERT_EQ(move.getPoints().size(), 1u);
+    EXPECT_NEAR(Vx::Vec3::distance(move.getPoints()[0], other->getPosition()), 60.0f, 1e-2f);
 }
 
 // The arc passes the circle's middle at u 0.5 and arrives at the end at u 1, carrying the

@@ -258,7 +258,7 @@ TEST_F(SmallCreatureExTest, HareWalksToItsOwnerAndBack) {
 
     hare->mParentId = 0;
     EXPECT_FLOAT_EQ(ex.walkToOwner(30.0f, 100.0f, 20.0f), 1.0f) << "no owner";
-    EXPECT_TRUE(move.mPoints.empty());
+    EXPECT_TRUE(move.getPoints().empty());
     hare->mParentId = boss->getId();
 
     struct Case {
@@ -289,12 +289,12 @@ TEST_F(SmallCreatureExTest, HareWalksToItsOwnerAndBack) {
         move.reset();
         ex.mWayPoint = c.mWayPoint;
         const float rate = ex.walkToOwner(c.mDuration, 100.0f, 20.0f);
-        ASSERT_EQ(move.mPoints.size(), 2u);
-        EXPECT_EQ(move.mIndex, 0);
+        ASSERT_EQ(move.getPoints().size(), 2u);
+        EXPECT_EQ(move.getIndex(), 0);
         EXPECT_TRUE(std::isnan(move.mFinalYaw));
-        EXPECT_NEAR(move.mPoints[1].x, c.mEnd.x, 1e-4f);
-        EXPECT_NEAR(move.mPoints[1].y, c.mEnd.y, 1e-4f);
-        EXPECT_NEAR(move.mPoints[1].z, c.mEnd.z, 1e-4f);
+        EXPECT_NEAR(move.getPoints()[1].x, c.mEnd.x, 1e-4f);
+        EXPECT_NEAR(move.getPoints()[1].y, c.mEnd.y, 1e-4f);
+        EXPECT_NEAR(move.getPoints()[1].z, c.mEnd.z, 1e-4f);
         EXPECT_NEAR(move.mSpeed, c.mPath / c.mFrames, 1e-3f);
         EXPECT_NEAR(rate, c.mPath / 14.5f / c.mFrames, 1e-4f);
         EXPECT_TRUE(std::isfinite(rate));
@@ -303,9 +303,9 @@ TEST_F(SmallCreatureExTest, HareWalksToItsOwnerAndBack) {
     move.reset();
     ex.mSpawnPoint = Vx::Vec3(5.0f, 0.0f, 500.0f);
     ex.walkBack();
-    ASSERT_EQ(move.mPoints.size(), 2u);
-    EXPECT_EQ(move.mPoints[0].z, 200.0f) << "the way point of the last walk";
-    EXPECT_EQ(move.mPoints[1].x, 5.0f);
+    ASSERT_EQ(move.getPoints().size(), 2u);
+    EXPECT_EQ(move.getPoints()[0].z, 200.0f) << "the way point of the last walk";
+    EXPECT_EQ(move.getPoints()[1].x, 5.0f);
     EXPECT_EQ(move.mSpeed, 16.0f);
     EXPECT_TRUE(std::isnan(move.mFinalYaw));
     hare->reset(0);
