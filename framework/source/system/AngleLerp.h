@@ -11,8 +11,8 @@ namespace Vx {
 namespace angle_lerp_detail {
 
 // c is the target wrapped into -pi..pi, sinC and cosC its sine and cosine; sinA and cosA are
-// a's.
-inline float lerpTowardWrapped(float a, float sinA, float cosA, float c, float sinC, float cosC) {
+// those of the angle the turn starts from (only they are needed of it).
+inline float lerpTowardWrapped(float sinA, float cosA, float c, float sinC, float cosC) {
     const float cosBetween = sinC * sinA + cosC * cosA;
     // Callers turn whole waves of characters at once toward drawn angles, so the cosines are
     // spread over the whole range: acosClampedInline has no branch on it to mispredict. It
@@ -29,7 +29,7 @@ inline float lerpTowardWrapped(float a, float sinA, float cosA, float c, float s
 }
 
 inline float lerpTowardWrapped(float a, float c, float sinC, float cosC) {
-    return lerpTowardWrapped(a, std::sin(a), std::cos(a), c, sinC, cosC);
+    return lerpTowardWrapped(std::sin(a), std::cos(a), c, sinC, cosC);
 }
 
 // wrapAngle(b) with the case of an angle within one turn of -pi worked out here, by the same
@@ -77,7 +77,7 @@ inline float lerpAngle(float a, float b, float sinB, float cosB) {
 inline float lerpAngle(float a, float sinA, float cosA, float b, float sinB, float cosB) {
     if (std::fabs(a - b) < 1e-5f) return a;
     const float c = angle_lerp_detail::wrapKeepingSinCos(b, sinB, cosB);
-    return angle_lerp_detail::lerpTowardWrapped(a, sinA, cosA, c, sinB, cosB);
+    return angle_lerp_detail::lerpTowardWrapped(sinA, cosA, c, sinB, cosB);
 }
 
 }  // namespace Vx
