@@ -73,68 +73,16 @@ void fadeOut(Vx::cPartsAnimation& layer, uint8_t frames) {
 }
 
 // The wink's own pass (linear, played once) one frame on, worked out step for step as the easing
-// does it.
-void stepLinearWink(Vx::cEasing<float>& easing, float dt) {
-    if (easing.mDuration < 1e-5f) {
-        easing.mCurrent = easing.mStart;
-    } else if (easing.mTime >= easing.mDuration) {
-        easing.mCurrent = easing.mEnd;
-    } else {
-        const float r = (easing.mDuration - easing.mTime) / easing.mDuration;
-        easing.mCurrent = easing.mEnd + (easing.mStart - easing.mEnd) * r;
-    }
-    easing.mTime += dt;
-    if (easing.mTime > easing.mDuration) {
-        easing.mCurrent = easing.mEnd;
-        easing.mMode = Vx::iEasing::NoActive;
-    }
-}
-
-// The wink's easing one frame on; any pass but its own, which a script set, goes through the
-// easing.
-void stepWink(Vx::cEasing<float>& easing, float dt) {
-    if (easing.mMode != Vx::iEasing::Normal || easing.mKind != Vx::iEasing::Linear) {
-        easing.update(dt);
-        return;
-    }
-    stepLinearWink(easing, dt);
-}
-
-// A blink's wink: a fresh linear pass from open to shut and back over the wink's frames.
-void closeEye(Vx::cEasing<float>& easing) {
-    easing.start(Vx::iEasing::Normal, cChrFacial::kWinkFrames, 0, 0.0f);
-    easing.mCurrent = easing.mStart = 0.0f;
-    easing.mEnd = 1.0f;
-}
-
-// The frames until the next blink.
-float drawBlinkInterval(const Vx::cRangeValue<uint16_t>& interval) {
-    return static_cast<float>(Vx::randomInt(interval.mMin, std::max(interval.mMin, interval.mMax)));
-}
-
-// The wink's place between open (0) and shut (1) for its easing's value: shut half way through.
-float winkClosure(float c) {
-    return c < 0.5f ? 2.0f * c : 1.0f - 2.0f * (c - 0.5f);
-}
-
-// winkClosure without a branch: below a half the rising side is the smaller of the two, from a
-// half on the falling one (each computed as winkClosure computes it, so the values are the same).
-// Every character's eye is at its own point of its wink, so a branch here is mostly guessed wrong.
-float winkClosureFlat(float c) {
-    return std::min(2.0f * c, 1.0f - 2.0f * (c - 0.5f));
-}
-
-// stepLinearWink on an easing that is either stopped or on the wink's own pass, without a branch
-// on which: a stopped one keeps its value and clock. The eye moves on a few frames of each blink
-// only, at a different frame for every character, so a branch on it is mostly guessed wrong.
-// Every value is worked out as stepLinearWink does, then the one it would keep is picked.
+// does it; an easing that is stopped keeps its value and clock. No branch on which: the eye moves
+// on a few frames of each blink only, at a different frame for every character, so a branch on it
+// is mostly guessed wrong. Every value is worked out, then the one the easing would keep is picked.
 #if defined(__SSE2__)
 // a where the mask is set, else b.
 __m128 pick(__m128 mask, __m128 a, __m128 b) {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-void stepWinkFlat(Vx::cEasing<float>& easing, float dt) {
+void stepLinearWink(Vx::cEasing<float>& easing, float dt) {
     const bool active = easing.mMode != Vx::iEasing::NoActive;
     const __m128 on = _mm_castsi128_ps(_mm_cvtsi32_si128(-static_cast<int32_t>(active)));
     const __m128 time = _mm_set_ss(easing.mTime);
@@ -160,7 +108,7 @@ float pick(bool c, float a, float b) {
     return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
 }
 
-void stepWinkFlat(Vx::cEasing<float>& easing, float dt) {
+void stepLinearWink(Vx::cEasing<float>& easing, float dt) {
     const bool active = easing.mMode != Vx::iEasing::NoActive;
     const float time = easing.mTime;
     const float duration = easing.mDuration;
@@ -176,6 +124,37 @@ void stepWinkFlat(Vx::cEasing<float>& easing, float dt) {
     easing.mMode = static_cast<uint8_t>(active & !ends);
 }
 #endif
+
+// The wink's easing one frame on; any pass but its own, which a script set, goes through the
+// easing.
+void stepWink(Vx::cEasing<float>& easing, float dt) {
+    if (easing.mMode != Vx::iEasing::Normal || easing.mKind != Vx::iEasing::Linear) {
+        easing.update(dt);
+        return;
+    }
+    stepLinearWink(easing, dt);
+}
+
+// A blink's wink: a fresh linear pass from open to shut and back over the wink's frames.
+void closeEye(Vx::cEasing<float>& easing) {
+    easing.start(Vx::iEasing::Normal, cChrFacial::kWinkFrames, 0, 0.0f);
+    easing.mCurrent = easing.mStart = 0.0f;
+    easing.mEnd = 1.0f;
+}
+
+// The frames until the next blink.
+float drawBlinkInterval(const Vx::cRangeValue<uint16_t>& interval) {
+    return static_cast<float>(Vx::randomInt(interval.mMin, std::max(interval.mMin, interval.mMax)));
+}
+
+// The wink's place between open (0) and shut (1) for its easing's value: shut half way through,
+// 2c below a half and 1 - 2(c - 0.5) from there; below a half the rising side is the smaller of
+// the two, so the smaller is taken without a branch. Every character's eye is at its own point of
+// its wink, so a branch here is mostly guessed wrong.
+float winkClosure(float c) {
+    return std::min(2.0f * c, 1.0f - 2.0f * (c - 0.5f));
+}
+
 
 // Slides the eye's texture to t within the wink's range.
 void slideEye(const cChrFacial::UV_WINK_T& wink, float* scroll, float t) {
@@ -554,8 +533,8 @@ inline cChrFacial::FRAME_T::STEADY_T cChrFacial::FRAME_T::stepSteady(cChrFacial&
     if (blinks) facial.mFace.mBlinkTimer = timer;
     if (wink) {
         // Checked above: the pass, if any, is the wink's own.
-        stepWinkFlat(wink->mEasing, dt);
-        slideEye(*wink, scroll, winkClosureFlat(wink->mEasing.mCurrent));
+        stepLinearWink(wink->mEasing, dt);
+        slideEye(*wink, scroll, winkClosure(wink->mEasing.mCurrent));
     }
     return STEADY_DONE;
 }
