@@ -45,6 +45,8 @@ protected:
         writeData(::sHud::kObjectListPath,
                   R"({"HudScript":["Script/hud/GaugeEnemy.vxs","Script/hud/GaugeBoss.vxs"]})");
         mHud->setup();
+        // The font archive is read on a loader; its "not found" line must land before a test marks the log.
+        mFile->waitIdle();
     }
     void TearDown() override {
         mCharacters.reset();
@@ -311,6 +313,7 @@ hit: 4.4 r42
         ASSERT_GE(mFile->read(Vx::cPath(kScript), sync()), 0);
         writeData(::sHud::kObjectListPath, std::string(R"({"HudScript":[")") + kScript + "\"]}");
         mHud->setup();
+        mFile->waitIdle();
     }
     // The in-game frame: the process, then the tasks (characters and HUD scripts).
     void frame() {

@@ -55,6 +55,8 @@ protected:
         for (size_t i = 0; i < paths.size(); ++i) list += (i ? ",\"" : "\"") + paths[i] + "\"";
         writeData(::sHud::kObjectListPath, list + "]}");
         mHud->setup();
+        // The font archive is read on a loader; its "not found" line must land before a test marks the log.
+        mFile->waitIdle();
     }
 
     uint32_t mJobThreads;
