@@ -769,7 +769,9 @@ public:
     uint32_t getRelationFlags(const Vx::Vec3& own, const Vx::Vec3& target) const;
     // The removal request: 0 none, 1 vanish, 2 vanish and drop, 3 kill and drop.
     uint8_t mRemove = 0;
-    Vx::Matrix mMatrix;
+    // On a 16-byte boundary, so that the translation row, which the body push's reject reads
+    // of every other character, lies on one cache line; the members after it keep their place.
+    alignas(16) Vx::Matrix mMatrix;
     std::vector<CHR_FIELD_VOLUME_T> mFieldVolumes;
     // The database record's name, the character's shot file (not owned) and the id of the
     // last shot it spawned (0 none).

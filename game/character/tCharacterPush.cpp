@@ -93,27 +93,21 @@ void reposeAfterPush(tCharacter& character) {
     }
 }
 
-}  // namespace
-
-void tCharacter::pushBody(tCharacter& other) {
-    tCharacter& b = other;
-    if (&b == this) return;
-    if ((b.getFlagWord(0) & CHR_FLAG_NO_ACTIVE) || (b.getFlagWord(2) & STATE_FLAG_SCREEN_OUT) ||
-        (b.mSysFlag & (SYS_FLAG_NOT_HITTABLE | SYS_FLAG_NO_GROUND_STEP)) ||
-        (b.getFlagWord(3) & (SWITCH_FLAG_DISP | SWITCH_FLAG_TOUCH)))
+// The rest of the push of a pair within reach: the skip words, the species that pass each
+// other, the deepest overlap of the body volumes and the push. Out of line, so that the reject
+// before it needs no frame.
+[[gnu::noinline]] void pushApart(tCharacter& a, tCharacter& b) {
+    if ((b.getFlagWord(0) & C::CHR_FLAG_NO_ACTIVE) || (b.getFlagWord(2) & C::STATE_FLAG_SCREEN_OUT) ||
+        (b.mSysFlag & (C::SYS_FLAG_NOT_HITTABLE | C::SYS_FLAG_NO_GROUND_STEP)) ||
+        (b.getFlagWord(3) & (C::SWITCH_FLAG_DISP | C::SWITCH_FLAG_TOUCH)))
         return;
-    // The radius reject first: it turns away nearly every pair, and the skips are all pure.
-    const Vx::Vec3 positionA = matrixPosition(*this);
-    const Vx::Vec3 positionB = matrixPosition(b);
-    const float reach = mModelRadius * modelScale(*this) + b.mModelRadius * modelScale(b);
-    if (Vx::Vec3::lengthSq(positionA - positionB) > reach * reach) return;
     if (b.mAbility->getFlagsB() & cChrAbility::FLAG_B_TOUCH_NG) return;
-    if (passesBy(*this, b)) return;
+    if (passesBy(a, b)) return;
 
     Vx::iCollision::HIT_T deepest;
     uint32_t flagsB = 0;
     bool touched = false;
-    for (const CHR_FIELD_VOLUME_T& mine : mFieldVolumes) {
+    for (const CHR_FIELD_VOLUME_T& mine : a.mFieldVolumes) {
         if (!mine.mpVolume || !mine.mpVolume->isEnabled()) continue;
         for (const CHR_FIELD_VOLUME_T& theirs : b.mFieldVolumes) {
             if (!theirs.mpVolume || !theirs.mpVolume->isEnabled()) continue;
@@ -128,6 +122,8 @@ void tCharacter::pushBody(tCharacter& other) {
     }
     if (!touched || deepest.mDepth < kEpsilon) return;
 
+    const Vx::Vec3 positionA = matrixPosition(a);
+    const Vx::Vec3 positionB = matrixPosition(b);
     const Vx::Vec3 reference =
         (flagsB & iChrCollision::FLAG_PUSH_FROM_CONTACT) ? deepest.mPosition : positionB;
     Vx::Vec3 direction =
@@ -135,37 +131,49 @@ void tCharacter::pushBody(tCharacter& other) {
     if (!(flagsB & iChrCollision::FLAG_PUSH_VERTICAL)) direction.y = 0.0f;
     if (isSideView()) direction.z = 0.0f;
     const float length = Vx::Vec3::length(direction);
-    direction = length < kEpsilon ? Vx::Vec3(-mMatrix.r2.x, -mMatrix.r2.y, -mMatrix.r2.z)
+    direction = length < kEpsilon ? Vx::Vec3(-a.mMatrix.r2.x, -a.mMatrix.r2.y, -a.mMatrix.r2.z)
                                   : direction * (1.0f / length);
 
     const auto immovable = [](const tCharacter& c) {
-        return (c.getFlagWord(3) & SWITCH_FLAG_PUSH_BACK) ||
+        return (c.getFlagWord(3) & C::SWITCH_FLAG_PUSH_BACK) ||
                (c.mAbility->getFlagsB() & cChrAbility::FLAG_B_PUSH_BACK_NG);
     };
     const auto yielding = [](const tCharacter& c) {
-        return (c.getFlagWord(3) & SWITCH_FLAG_PUSH) ||
-               (c.mAbility->getFlagsB() & cChrAbility::FLAG_B_PUSH_NG);
+        return (c.getFlagWord(3) & C::SWITCH_FLAG_PUSH) || (c.mAbility->getFlagsB() & cChrAbility::FLAG_B_PUSH_NG);
     };
     float shareA = 0.5f;
     float shareB = 0.5f;
-    const bool fixedA = immovable(*this);
+    const bool fixedA = immovable(a);
     const bool fixedB = immovable(b);
     if (fixedA != fixedB) {
         shareA = fixedA ? 0.0f : 1.0f;
         shareB = 1.0f - shareA;
     }
     // A yielding character takes the whole push, whatever the other holds.
-    const bool yieldsA = yielding(*this);
+    const bool yieldsA = yielding(a);
     const bool yieldsB = yielding(b);
     if (yieldsA != yieldsB) {
         shareA = yieldsA ? 1.0f : 0.0f;
         shareB = 1.0f - shareA;
     }
 
-    applyPush(b, direction * (shareA * deepest.mDepth));
-    b.applyPush(*this, direction * (-shareB * deepest.mDepth));
-    reposeAfterPush(*this);
+    a.applyPush(b, direction * (shareA * deepest.mDepth));
+    b.applyPush(a, direction * (-shareB * deepest.mDepth));
+    reposeAfterPush(a);
     reposeAfterPush(b);
+}
+
+}  // namespace
+
+void tCharacter::pushBody(tCharacter& other) {
+    if (&other == this) return;
+    // The radius reject first: it turns away nearly every pair of the pass, and every test
+    // after it is pure, so the order changes nothing. It reads three lines of the other
+    // character (the model, the radius and the matrix's translation); the skip words are read
+    // only for pairs within reach.
+    const float reach = mModelRadius * modelScale(*this) + other.mModelRadius * modelScale(other);
+    if (Vx::Vec3::lengthSq(matrixPosition(*this) - matrixPosition(other)) > reach * reach) return;
+    pushApart(*this, other);
 }
 
 void tCharacter::applyPush(tCharacter& other, const Vx::Vec3& push) {

@@ -706,6 +706,9 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
           f(c.mMoveTargetData), f(c.getEasesInUse()),  f(c.mLimitRegions)},
          7},
         {"face update", {f(c.mAction), f(c.mModel), f(c.mFacial), f(c.mSpeak)}, 2},
+        // What the body push reads of every other character to turn it away: the model line, the
+        // radius's line and the line of the matrix's translation.
+        {"body push reject", {f(c.mModel), f(c.mModelRadius), f(c.mMatrix.r3)}, 3},
         {"flower-wave move order",
          {f(c.mGroundHeight), f(c.getPosition()), f(c.mAngle), f(c.getEasesInUse()), f(c.getEaseAngle()),
           f(c.getEasePosX()), f(c.getEasePosZ()), f(c.mOrderYaw)},
