@@ -122,7 +122,7 @@ template <bool kParts>
                                                            float& delta) {
     using namespace chr_life_step;
     using C = tCharacter;
-    const cChrAbility& abilities = *character.mAbility;
+    const cChrAbility& abilities = *status.mpAbility;
     uint32_t abilityA = 0;
     uint32_t abilityB = 0;
     bool buffs = false;

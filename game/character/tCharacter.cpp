@@ -64,7 +64,9 @@ uint32_t demoFlags() {
 
 }  // namespace
 
-tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
+// The abilities come before the status, which holds them from its construction on.
+tCharacter::tCharacter(const cChrDatabase* database)
+    : mAbility(std::make_unique<cChrAbility>(this)), mDatabase(database) {
     setMessageId(-1);
     if (sCharacter* characters = sCharacter::get()) mId = characters->takeId();
     if (const Vx::sCamera* cameras = Vx::sCamera::get()) {
@@ -84,7 +86,6 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
     mInput->reset();
     mCmdSpatk->reset();
     mCmdCombo->reset();
-    mAbility = std::make_unique<cChrAbility>(this);
     mSound = std::make_unique<cChrSound>();
     mAi = std::make_unique<cChrAi>(this);
     mAi->reset();

@@ -760,6 +760,7 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
         EXPECT_TRUE(within(life, life->mTransferRate, 0));
     }
     EXPECT_TRUE(within(&status, status.mpOwner, 0));
+    EXPECT_TRUE(within(&status, status.mpAbility, 0));
     EXPECT_TRUE(within(&status, status.mLives, 0));
     EXPECT_TRUE(within(&status, status.mRegenMode, 0));
     EXPECT_TRUE(within(&status, status.mRegenRate, 0));
@@ -773,6 +774,11 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
     const auto* const held = reinterpret_cast<const char*>(character->mStatus.get());
     EXPECT_TRUE(held >= bytes && held + sizeof(cChrStatus) <= bytes + sizeof(tCharacter));
     EXPECT_EQ(character->mStatus->mpOwner, character.get());
+    // It reaches the abilities without the character: they are the character's, and a status
+    // made later for the character takes them too.
+    EXPECT_EQ(character->mStatus->mpAbility, character->mAbility.get());
+    EXPECT_EQ(cChrStatus(character.get()).mpAbility, character->mAbility.get());
+    EXPECT_EQ(status.mpAbility, nullptr);
     // The lives list holds the main life and two parts without a line of its own, and the
     // parts follow the main life in one block.
     status.getParts("Head", 2);
