@@ -64,9 +64,7 @@ uint32_t demoFlags() {
 
 }  // namespace
 
-// The abilities come before the status, which holds them from its construction on.
-tCharacter::tCharacter(const cChrDatabase* database)
-    : mAbility(std::make_unique<cChrAbility>(this)), mDatabase(database) {
+tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
     setMessageId(-1);
     if (sCharacter* characters = sCharacter::get()) mId = characters->takeId();
     if (const Vx::sCamera* cameras = Vx::sCamera::get()) {
@@ -86,6 +84,8 @@ tCharacter::tCharacter(const cChrDatabase* database)
     mInput->reset();
     mCmdSpatk->reset();
     mCmdCombo->reset();
+    mAbility = std::make_unique<cChrAbility>(this);
+    mStatus->mpAbility = mAbility.get();
     mSound = std::make_unique<cChrSound>();
     mAi = std::make_unique<cChrAi>(this);
     mAi->reset();
