@@ -466,6 +466,20 @@ TEST_F(LifeStatusTest, TheStatusStepMatchesEachLifesOwnStep) {
              static_cast<cChrLifeParts*>(lives(c)[2])->mTransferRate = -1e-7f;
              for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
          }},
+        {"a heal pending against a regeneration below 0",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mStatus->mRegenRate = -0.2f;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+             for (iChrLife* life : lives(c)) life->mPending = 0.3f;
+         }},
+        {"a heal pending against HpSub",
+         [&](tCharacter& c) {
+             setBuff(c, 1, -0.2f);
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+             for (iChrLife* life : lives(c)) life->mPending = 0.3f;
+         }},
         {"a named container's flags",
          [&](tCharacter& c) {
              c.mAbility->getContents("Named", 5)->mFlagsA |= cChrAbilityContents::FLAG_NO_HP_ROUND;
