@@ -126,9 +126,9 @@ public:
     // the main life (which starts the next one); the first parts follow the main life.
     tCharacter* mpOwner = nullptr;
     // The owner's abilities, which the frame's update folds: held here, so that reaching them
-    // reads no line of the character's and waits on no load of it. Taken from the owner at
-    // construction; a character makes its abilities before its status and keeps them for
-    // its life.
+    // reads no line of the character's and waits on no load of it. A character hands its
+    // status the abilities when it makes them and keeps them for its life; a status made for
+    // a character later takes them at construction.
     const cChrAbility* mpAbility = nullptr;
     // The player's WP gauge, bound to her character parameters; null for other characters.
     std::unique_ptr<STATUS_WP_T> mWp;
