@@ -328,6 +328,27 @@ TEST_F(LifeStatusTest, PartsShareTransferAndBreak) {
 // The first parts are made inside the status and the later ones on the heap, and the lives
 // list keeps its first pointers inline: past both limits lives keep their index, address and
 // name, step alike, and clearing and remaking parts reuses the room.
+// The list counts in two bytes: it must stop at its limit rather than wrap, keep its order
+// across every move to a larger room, and take lives again after a cut.
+TEST(LifeListTest, HoldsLivesInOrderUpToItsLimit) {
+    cChrLifeList list;
+    // The list never reads a life, so distinct addresses stand for them.
+    const auto life = [](size_t i) { return reinterpret_cast<iChrLife*>((i + 1) * 64); };
+    bool allTaken = true;
+    for (size_t i = 0; i < cChrLifeList::kMaxSize; ++i) allTaken &= list.push_back(life(i));
+    EXPECT_TRUE(allTaken);
+    EXPECT_FALSE(list.push_back(life(cChrLifeList::kMaxSize)));
+    ASSERT_EQ(list.size(), cChrLifeList::kMaxSize);
+    size_t misplaced = 0;
+    for (size_t i = 0; i < list.size(); ++i) misplaced += list[i] != life(i);
+    EXPECT_EQ(misplaced, 0u);
+    list.truncate(2);
+    EXPECT_TRUE(list.push_back(life(7)));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1], life(1));
+    EXPECT_EQ(list[2], life(7));
+}
+
 TEST_F(LifeStatusTest, PartsBeyondTheInlineRoomKeepOrderAndAddress) {
     tCharacter& c = plain();
     cChrStatus& status = *c.mStatus;
