@@ -12,6 +12,8 @@ class iChrLife;
 class cChrLifeList {
 public:
     static constexpr uint32_t kInline = 3;
+    // More lives than any character has; push_back refuses more.
+    static constexpr uint32_t kMaxSize = 0x8000;
 
     cChrLifeList() : mInline{} {}
     ~cChrLifeList() {
@@ -28,33 +30,39 @@ public:
     bool empty() const { return mSize == 0; }
     iChrLife* operator[](size_t index) const { return data()[index]; }
 
-    void push_back(iChrLife* life) {
+    // False (the list unchanged) once it holds kMaxSize lives.
+    bool push_back(iChrLife* life) {
+        if (mSize >= kMaxSize) return false;
         if (mSize == mCapacity) grow();
         (onHeap() ? mpHeap : mInline)[mSize++] = life;
+        return true;
     }
     // Keeps the first count lives (a larger count changes nothing); the room stays.
     void truncate(size_t count) {
-        if (count < mSize) mSize = static_cast<uint32_t>(count);
+        if (count < mSize) mSize = static_cast<uint16_t>(count);
     }
 
 private:
     // Once on the heap the list stays there: the capacity only grows.
     bool onHeap() const { return mCapacity > kInline; }
     void grow() {
-        const uint32_t capacity = mCapacity * 2;
+        // Doubling from 3 never passes kMaxSize's room: 3 * 2^14 holds 0x8000.
+        const uint32_t capacity = mCapacity * 2u;
         auto** data = new iChrLife*[capacity];
         const bool wasOnHeap = onHeap();
         iChrLife** old = wasOnHeap ? mpHeap : mInline;
         std::copy(old, old + mSize, data);
         if (wasOnHeap) delete[] old;
         mpHeap = data;
-        mCapacity = capacity;
+        mCapacity = static_cast<uint16_t>(capacity);
     }
 
     union {
         iChrLife* mInline[kInline];
         iChrLife** mpHeap;
     };
-    uint32_t mSize = 0;
-    uint32_t mCapacity = kInline;
+    // Two bytes each, so that the list's data ends 4 bytes before its size: a holder that
+    // declares it [[no_unique_address]] keeps a field of its own in that room.
+    uint16_t mSize = 0;
+    uint16_t mCapacity = kInline;
 };

@@ -68,34 +68,37 @@ struct QUIET_T {
     // RecoverNg (no regeneration at all) is minus infinity with gains of 0: the pending change
     // then stays as it is, as the full step leaves it.
     float mRoundTo = 1.0f;
-    // What regeneration gives the main life and a part, summed in the full step's order.
+    // What regeneration gives the main life and a part, summed in the full step's order. The
+    // quiet step takes neither below 0 (see isQuietLife).
     float mGainMain = 0.0f;
     float mGainPart = 0.0f;
+
+    bool gainsAreNotNegative() const { return mGainMain >= 0.0f && mGainPart >= 0.0f; }
 };
 
 // Whether a life's frame changes nothing but its position: a living life of its own HP with no
 // change pending from the frame (damage only: a heal starts the gauge), no delayed gauge, no
 // share for the main life, and a regeneration that leaves nothing to apply. The frame must
-// bring no fill and no damage state. Reads only the life's first line and its HP; writes
-// nothing. Any gauge or share that is not a plain zero goes to the full step, which then
-// decides exactly.
+// bring no fill and no damage state, and gains of 0 or more (gainsAreNotNegative). Reads only
+// the life's first line and its HP; writes nothing. Any gauge or share that is not a plain
+// zero, and a life at less than kEpsilon HP, go to the full step, which then decides exactly.
+//
+// A heal pending from the frame needs no test of its own: the regeneration adds 0 or more to
+// it, so that the change is then at least kEpsilon and the life is not quiet.
 template <bool kParts>
 [[gnu::always_inline]] inline bool isQuietLife(const iChrLife& life, const QUIET_T& quiet) {
     uint32_t blockers = (life.mFlags & (iChrLife::FLAG_DEAD | iChrLife::FLAG_SHARED)) |
                         std::bit_cast<uint32_t>(life.mGaugeHp);
     if constexpr (kParts) blockers |= std::bit_cast<uint32_t>(life.mTransferRate) << 1;
-    const float start = life.mPending;
     const float* const hpSlot = life.mpHp;
-    if (blockers != 0 || start >= kEpsilon || !hpSlot) return false;
-    float pending = start;
+    if (blockers != 0 || !hpSlot) return false;
+    const float start = life.mPending;
     const float level = *hpSlot + start;
-    if (level >= kEpsilon) [[likely]] {
-        float e = kParts ? quiet.mGainPart : quiet.mGainMain;
-        // A living life is never left between 0 and 1 HP.
-        const float round = quiet.mRoundTo - level;
-        if (round > e) e = round;
-        pending += e;
-    }
+    if (!(level >= kEpsilon)) return false;
+    // A living life is never left between 0 and 1 HP.
+    const float round = quiet.mRoundTo - level;
+    const float gain = kParts ? quiet.mGainPart : quiet.mGainMain;
+    const float pending = start + (round > gain ? round : gain);
     return std::fabs(pending) < kEpsilon;
 }
 
@@ -116,13 +119,13 @@ template <bool kParts>
 // when the frame brings no fill and no damage state. This reads what the quiet step needs and
 // takes it while it can, inline in the status's update and with no call in the way; the first
 // life it does not serve hands the rest over to the general walk, as do buffs (their values are
-// calls), LifeRecover (it may fill) and parts among hit volumes (placed at the mean of their
-// own).
+// calls), LifeRecover (it may fill), parts among hit volumes (placed at the mean of their own)
+// and a regeneration below 0.
 [[gnu::always_inline]] inline size_t stepStatusLivesQuietly(cChrStatus& status, tCharacter& character,
                                                            float& delta) {
     using namespace chr_life_step;
     using C = tCharacter;
-    const cChrAbility& abilities = *character.mAbility;
+    const cChrAbility& abilities = *status.mpAbility;
     uint32_t abilityA = 0;
     uint32_t abilityB = 0;
     bool buffs = false;
@@ -158,6 +161,8 @@ template <bool kParts>
                          : -std::numeric_limits<float>::infinity();
     quiet.mGainPart = recover && due ? frameDelta * status.mRegenRate : 0.0f;
     quiet.mGainMain = quiet.mGainPart;
+    if (!(quiet.mGainPart >= 0.0f)) [[unlikely]]
+        return 1;
     const Vx::Vec3 center = character.mCenter;
     for (size_t j = 0; j < parts; ++j) {
         cChrLifeParts& part = status.mPartSlots[j].mPart;

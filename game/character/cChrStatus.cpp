@@ -61,7 +61,8 @@ float adjust(float computed, float record, bool absolute) {
 
 }  // namespace
 
-cChrStatus::cChrStatus(tCharacter* owner) : mpOwner(owner), mMain(this) {
+cChrStatus::cChrStatus(tCharacter* owner)
+    : mpOwner(owner), mpAbility(owner ? owner->mAbility.get() : nullptr), mMain(this) {
     mLives.push_back(&mMain);
     mGroups.push_back(std::make_unique<cChrLifeGroup>());
     mGroups.front()->mLives.push_back(&mMain);
@@ -85,6 +86,10 @@ STATUS_OVERRIDE_T& cChrStatus::getOverride() {
 cChrLifeParts* cChrStatus::getParts(const std::string& name, uint8_t group) {
     for (cChrLifeParts* part : mParts) {
         if (part->mName == name) return part;
+    }
+    if (mLives.size() >= cChrLifeList::kMaxSize) {
+        VX_WARNING("cChrStatus::getParts: no room for the part %s", name.c_str());
+        return nullptr;
     }
     cChrLifeParts* made = nullptr;
     if (mParts.size() < kInlineParts) {

@@ -12,6 +12,7 @@
 #include "math/Vector.h"
 #include "state/DROP_ENTRY_T.h"
 
+class cChrAbility;
 class tCharacter;
 
 // An enemy's status adjustments, copied from its creation record: flags (bit 0 HP, bit 1
@@ -124,10 +125,17 @@ public:
     // What the frame's update reads of the status comes first, on one cache line ahead of
     // the main life (which starts the next one); the first parts follow the main life.
     tCharacter* mpOwner = nullptr;
-    // The main life first, then the parts in creation order; scripts address lives by index.
-    cChrLifeList mLives;
+    // The owner's abilities, which the frame's update folds: held here, so that reaching them
+    // reads no line of the character's and waits on no load of it. A character hands its
+    // status the abilities when it makes them and keeps them for its life; a status made for
+    // a character later takes them at construction.
+    const cChrAbility* mpAbility = nullptr;
     // The player's WP gauge, bound to her character parameters; null for other characters.
     std::unique_ptr<STATUS_WP_T> mWp;
+    // The main life first, then the parts in creation order; scripts address lives by index.
+    // The regeneration fields below sit in the list's tail padding, which keeps this line's
+    // fields within the line.
+    [[no_unique_address]] cChrLifeList mLives;
     float mRegenRate = 0.1f;
     float mRegenDelay = 180.0f;
     uint16_t mArmorMax = 0;

@@ -536,9 +536,10 @@ bool stepQuietly(Life& life, const tCharacter& character, const chr_life_step::Q
     const LIFE_STEP_T step = LIFE_STEP_T::read(character);
     // The status's own lives all answer to it.
     const REGEN_T regen = readRegen(&status, step);
-    const bool mayBeQuiet = !step.mFill && !(step.mStateFlags & C::STATE_FLAG_DAMAGE);
     const chr_life_step::QUIET_T quiet = readQuiet(step.mAbilityA, step.mAbilityB, step.mBuff0, step.mBuff1,
                                                    step.mActFlags, step.mDelta, regen);
+    const bool mayBeQuiet =
+        !step.mFill && !(step.mStateFlags & C::STATE_FLAG_DAMAGE) && quiet.gainsAreNotNegative();
     iChrLife* const* const lives = status.mLives.data();
     const size_t count = status.mLives.size();
     for (size_t i = first; i < count; ++i) {

@@ -85,6 +85,7 @@ tCharacter::tCharacter(const cChrDatabase* database) : mDatabase(database) {
     mCmdSpatk->reset();
     mCmdCombo->reset();
     mAbility = std::make_unique<cChrAbility>(this);
+    mStatus->mpAbility = mAbility.get();
     mSound = std::make_unique<cChrSound>();
     mAi = std::make_unique<cChrAi>(this);
     mAi->reset();

@@ -328,6 +328,27 @@ TEST_F(LifeStatusTest, PartsShareTransferAndBreak) {
 // The first parts are made inside the status and the later ones on the heap, and the lives
 // list keeps its first pointers inline: past both limits lives keep their index, address and
 // name, step alike, and clearing and remaking parts reuses the room.
+// The list counts in two bytes: it must stop at its limit rather than wrap, keep its order
+// across every move to a larger room, and take lives again after a cut.
+TEST(LifeListTest, HoldsLivesInOrderUpToItsLimit) {
+    cChrLifeList list;
+    // The list never reads a life, so distinct addresses stand for them.
+    const auto life = [](size_t i) { return reinterpret_cast<iChrLife*>((i + 1) * 64); };
+    bool allTaken = true;
+    for (size_t i = 0; i < cChrLifeList::kMaxSize; ++i) allTaken &= list.push_back(life(i));
+    EXPECT_TRUE(allTaken);
+    EXPECT_FALSE(list.push_back(life(cChrLifeList::kMaxSize)));
+    ASSERT_EQ(list.size(), cChrLifeList::kMaxSize);
+    size_t misplaced = 0;
+    for (size_t i = 0; i < list.size(); ++i) misplaced += list[i] != life(i);
+    EXPECT_EQ(misplaced, 0u);
+    list.truncate(2);
+    EXPECT_TRUE(list.push_back(life(7)));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1], life(1));
+    EXPECT_EQ(list[2], life(7));
+}
+
 TEST_F(LifeStatusTest, PartsBeyondTheInlineRoomKeepOrderAndAddress) {
     tCharacter& c = plain();
     cChrStatus& status = *c.mStatus;
@@ -465,6 +486,20 @@ TEST_F(LifeStatusTest, TheStatusStepMatchesEachLifesOwnStep) {
              for (iChrLife* life : lives(c)) life->mGaugeHp = 1e-7f;
              static_cast<cChrLifeParts*>(lives(c)[2])->mTransferRate = -1e-7f;
              for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+         }},
+        {"a heal pending against a regeneration below 0",
+         [&](tCharacter& c) {
+             c.mStatus->mRegenMode = 1;
+             c.mStatus->mRegenRate = -0.2f;
+             c.mDamage->mSinceHitTaken = 1000.0f;
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+             for (iChrLife* life : lives(c)) life->mPending = 0.3f;
+         }},
+        {"a heal pending against HpSub",
+         [&](tCharacter& c) {
+             setBuff(c, 1, -0.2f);
+             for (iChrLife* life : lives(c)) *life->mpHp = 50.0f;
+             for (iChrLife* life : lives(c)) life->mPending = 0.3f;
          }},
         {"a named container's flags",
          [&](tCharacter& c) {
@@ -760,6 +795,7 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
         EXPECT_TRUE(within(life, life->mTransferRate, 0));
     }
     EXPECT_TRUE(within(&status, status.mpOwner, 0));
+    EXPECT_TRUE(within(&status, status.mpAbility, 0));
     EXPECT_TRUE(within(&status, status.mLives, 0));
     EXPECT_TRUE(within(&status, status.mRegenMode, 0));
     EXPECT_TRUE(within(&status, status.mRegenRate, 0));
@@ -773,6 +809,11 @@ TEST(LifeLayoutTest, TheStepFieldsShareOneCacheLine) {
     const auto* const held = reinterpret_cast<const char*>(character->mStatus.get());
     EXPECT_TRUE(held >= bytes && held + sizeof(cChrStatus) <= bytes + sizeof(tCharacter));
     EXPECT_EQ(character->mStatus->mpOwner, character.get());
+    // It reaches the abilities without the character: they are the character's, and a status
+    // made later for the character takes them too.
+    EXPECT_EQ(character->mStatus->mpAbility, character->mAbility.get());
+    EXPECT_EQ(cChrStatus(character.get()).mpAbility, character->mAbility.get());
+    EXPECT_EQ(status.mpAbility, nullptr);
     // The lives list holds the main life and two parts without a line of its own, and the
     // parts follow the main life in one block.
     status.getParts("Head", 2);

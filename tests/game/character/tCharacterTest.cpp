@@ -692,12 +692,12 @@ TEST(CharacterLayoutTest, EachFramePassReadsItsFieldsFromFewCacheLines) {
          // one line of each command.
          6},
         {"life step",
-         {f(c.mAbility), f(c.mCenter), f(c.mHitList), f(damage.mSinceHitTaken), f(c.mStatus->mpOwner),
+         {f(c.mCenter), f(c.mHitList), f(damage.mSinceHitTaken), f(c.mStatus->mpOwner), f(c.mStatus->mpAbility),
           f(c.mStatus->mLives), f(c.mStatus->mWp), f(c.mStatus->mRegenRate), f(c.mStatus->mRegenDelay),
           f(c.mStatus->mArmorMax), f(c.mStatus->mRegenMode)},
-         // The abilities' line, the centre's line and the status's first line (the status lies
-         // in the character).
-         3},
+         // The centre's line and the status's first line (the status lies in the character and
+         // holds the way to the abilities).
+         2},
         {"movement step",
          {f(c.mModel),          f(c.mAbility),         f(c.mDatabase),       f(c.getPosition()),
           f(c.mAngle),          f(c.mGroundNormal),    f(c.mSnapY),          f(c.mUpdateCallbackCount),
