@@ -190,11 +190,11 @@ float tCharacter::getMoveSpeed(uint8_t index) const {
 }
 
 void tCharacter::updatePosition() {
-    // The step reads its whole block of the character and the ability.
-    // Asking for every line at once lets their misses overlap instead of following one another
-    // as the step reaches each.
+    // The step reads its block of the character, up to the move target's frame fields, and the
+    // ability. Asking for every line at once lets their misses overlap instead of following one
+    // another as the step reaches each.
     const char* const block = reinterpret_cast<const char*>(&mPos);
-    const char* const blockEnd = reinterpret_cast<const char*>(&mLimitRegions + 1);
+    const char* const blockEnd = reinterpret_cast<const char*>(&mMoveTargetData.mTurnLimit + 1);
     for (const char* line = block; line < blockEnd; line += 64) __builtin_prefetch(line);
     __builtin_prefetch(blockEnd - 1);
     __builtin_prefetch(mAbility.get());
@@ -309,7 +309,7 @@ void tCharacter::updatePosition() {
     // The count is checked here too, so that a character without callbacks makes no call.
     if (mUpdateCallbackCount.load(std::memory_order_acquire) != 0) runUpdateCallbacks(1);
 
-    if (!mLimitRegions.empty()) {
+    if (mbHasLimitRegions) {
         Vx::cRangeValue<Vx::Vec3> box = cChrLimitRegion::openBox();
         for (const auto& [name, region] : mLimitRegions) cChrLimitRegion::mergeInto(region, box);
         for (int axis = 0; axis < 3; ++axis) {
